@@ -1,0 +1,1 @@
+# Game-program pipeline: filled in with the module boundary.
