@@ -1,1 +1,114 @@
-# Game-program pipeline: filled in with the module boundary.
+# The game-program pipeline: freestanding C++ -> wasm32 objects -> linked module -> asyncify ->
+# wasm2c -> a static library that implements the module boundary (qel-game/module).
+
+find_program(QEL_WASM_CLANG clang++-14 REQUIRED)
+find_program(QEL_WASM_LD wasm-ld-14 REQUIRED)
+find_program(QEL_WASM_OPT wasm-opt REQUIRED)
+find_program(QEL_WASM2C wasm2c REQUIRED)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+set(QEL_WASM_RT_SOURCE /usr/share/wabt/wasm2c/wasm-rt-impl.c CACHE FILEPATH
+    "The translator's runtime source, built here with our own configuration")
+set(QEL_GAME_MODULE_MEMORY 2149580800)  # 32,800 pages of 64 KiB, never grown
+set(QEL_GAME_MODULE_DATA 268435456)  # 0x10000000
+set(QEL_GAME_ASYNC_IMPORTS qel.yield,qel.restart,qel.task_switch)
+set(QEL_GAME_CXX_FLAGS
+  --target=wasm32 -std=c++20 -O2 -ffreestanding -nostdlib -fno-exceptions -fno-rtti -fwrapv
+  -fno-builtin -fno-strict-aliasing -fno-threadsafe-statics -mmutable-globals -mbulk-memory -msign-ext
+  -Wall -Wextra -Wno-unused-parameter)
+
+# Our build of the translator's runtime: explicit bounds checks (no signal handlers, so host
+# crashes stay crashes), a 500-call depth limit, and traps delivered to a per-thread target.
+function(qel_wasm_runtime)
+  if(TARGET qel_wasm_rt)
+    return()
+  endif()
+  add_library(qel_wasm_rt STATIC ${QEL_WASM_RT_SOURCE} ${PROJECT_SOURCE_DIR}/qel-game/module/trap.c)
+  target_compile_definitions(qel_wasm_rt PUBLIC
+    WASM_RT_MEMCHECK_SIGNAL_HANDLER=0
+    WASM_RT_USE_STACK_DEPTH_COUNT=1
+    WASM_RT_MAX_CALL_STACK_DEPTH=500
+    WASM_RT_TRAP_HANDLER=qel_wasm_trap)
+  target_include_directories(qel_wasm_rt PUBLIC ${PROJECT_SOURCE_DIR}/qel-game/include)
+  target_compile_options(qel_wasm_rt PRIVATE -w
+    "SHELL:-include ${PROJECT_SOURCE_DIR}/qel-game/module/trap_handler.h")
+endfunction()
+
+# qel_add_game_module(NAME SOURCES src... [INCLUDES dir...] [DEFINES def...])
+# Builds the sources into one module and a static library NAME implementing the boundary.
+# Link exactly one such library into a program, after qel_game_native.
+function(qel_add_game_module name)
+  cmake_parse_arguments(arg "" "" "SOURCES;INCLUDES;DEFINES" ${ARGN})
+  qel_wasm_runtime()
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${name}.module)
+  file(MAKE_DIRECTORY ${out})
+
+  set(flags ${QEL_GAME_CXX_FLAGS} -I${PROJECT_SOURCE_DIR}/game -I${PROJECT_SOURCE_DIR}/qel-game/include)
+  foreach(dir ${arg_INCLUDES})
+    list(APPEND flags -I${dir})
+  endforeach()
+  foreach(def ${arg_DEFINES})
+    list(APPEND flags -D${def})
+  endforeach()
+
+  set(objects)
+  foreach(src ${arg_SOURCES})
+    get_filename_component(abs ${src} ABSOLUTE)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${abs})
+    string(MAKE_C_IDENTIFIER ${rel} stem)
+    set(obj ${out}/${stem}.o)
+    add_custom_command(OUTPUT ${obj}
+      COMMAND ${QEL_WASM_CLANG} ${flags} -MD -MF ${obj}.d -c ${abs} -o ${obj}
+      DEPENDS ${abs}
+      DEPFILE ${obj}.d
+      COMMENT "game module ${name}: ${rel}"
+      VERBATIM)
+    list(APPEND objects ${obj})
+  endforeach()
+
+  set(linked ${out}/linked.wasm)
+  add_custom_command(OUTPUT ${linked}
+    COMMAND ${QEL_WASM_LD} ${objects} -o ${linked} --no-entry
+      --global-base=${QEL_GAME_MODULE_DATA}
+      --initial-memory=${QEL_GAME_MODULE_MEMORY} --max-memory=${QEL_GAME_MODULE_MEMORY}
+      -z stack-size=0 --export=__stack_pointer --export=__data_end
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/check_module_layout.py ${linked}
+    DEPENDS ${objects} ${PROJECT_SOURCE_DIR}/tools/check_module_layout.py
+    COMMENT "game module ${name}: link"
+    VERBATIM)
+
+  set(module ${out}/game.wasm)
+  add_custom_command(OUTPUT ${module}
+    COMMAND ${QEL_WASM_OPT} -O1 --asyncify
+      --pass-arg=asyncify-imports@${QEL_GAME_ASYNC_IMPORTS} ${linked} -o ${module}
+    DEPENDS ${linked}
+    COMMENT "game module ${name}: asyncify"
+    VERBATIM)
+
+  set(c_source ${out}/game.c)
+  add_custom_command(OUTPUT ${c_source} ${out}/game.h
+    COMMAND ${QEL_WASM2C} -n game ${module} -o ${c_source}
+    DEPENDS ${module}
+    COMMENT "game module ${name}: translate"
+    VERBATIM)
+
+  set(content_id ${out}/content_id.c)
+  add_custom_command(OUTPUT ${content_id}
+    COMMAND ${CMAKE_COMMAND} -DMODULE=${module} -DOUTPUT=${content_id}
+      -P ${PROJECT_SOURCE_DIR}/tools/content_id.cmake
+    DEPENDS ${module} ${PROJECT_SOURCE_DIR}/tools/content_id.cmake
+    VERBATIM)
+
+  add_library(${name} STATIC ${c_source} ${content_id} ${PROJECT_SOURCE_DIR}/qel-game/module/glue.c)
+  target_include_directories(${name} PRIVATE ${out})
+  target_link_libraries(${name} PUBLIC qel_wasm_rt)
+  set_source_files_properties(${c_source} PROPERTIES COMPILE_OPTIONS "-w")
+  set_target_properties(${name} PROPERTIES QEL_MODULE_WASM ${module})
+endfunction()
+
+# qel_add_module_test(NAME MODULE module SOURCES... [LIBS...]): a test program acting as the
+# host of one translated module.
+function(qel_add_module_test name)
+  cmake_parse_arguments(arg "" "MODULE" "SOURCES;LIBS" ${ARGN})
+  qel_add_test(${name} SOURCES ${arg_SOURCES} LIBS ${arg_LIBS} qel_testkit qel_game_native ${arg_MODULE})
+endfunction()

@@ -1,0 +1,19 @@
+// Fixed-width types for the freestanding game program.
+#pragma once
+
+typedef unsigned char u8;
+typedef signed char s8;
+typedef unsigned short u16;
+typedef short s16;
+typedef unsigned int u32;
+typedef int s32;
+typedef unsigned long long u64;
+typedef long long s64;
+
+static_assert(sizeof(u16) == 2 && sizeof(u32) == 4 && sizeof(u64) == 8 && sizeof(void*) == 4);
+
+// Typed access to memory at a module address (console globals, runtime cells).
+template <class T>
+inline T& at(u32 address) {
+  return *reinterpret_cast<T*>(address);
+}

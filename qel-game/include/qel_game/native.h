@@ -1,0 +1,103 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qel_core/memory.h"
+#include "qel_core/module.h"
+#include "qel_game/module_abi.h"
+
+namespace qel_game::native {
+
+using ::ImportBridge;
+
+// The game-memory view over the module's linear memory; owns nothing.
+class RawMemory final : public qel_core::memory::GameMemory {
+ public:
+  using OutOfBounds = qel_core::memory::OutOfBounds;
+
+  RawMemory(std::uint8_t* base, std::uint64_t size) : base_(base), size_(size) {}
+
+  std::expected<void, OutOfBounds> read(std::uint32_t address,
+                                        std::span<std::uint8_t> destination) override;
+  std::expected<void, OutOfBounds> write(std::uint32_t address,
+                                         std::span<const std::uint8_t> source) override;
+  std::expected<void, OutOfBounds> with_bytes(std::uint32_t address, std::uint64_t len,
+                                              qel_core::FunctionRef<void(Bytes)> fn) override;
+  std::optional<Bytes> bytes(std::uint32_t address, std::uint64_t len) override;
+  std::expected<std::uint32_t, OutOfBounds> read_u32(std::uint32_t address) override;
+  std::expected<void, OutOfBounds> write_u32(std::uint32_t address, std::uint32_t value) override;
+
+  std::uint8_t* base() const { return base_; }
+  std::uint64_t size() const { return size_; }
+
+ private:
+  bool fits(std::uint32_t address, std::uint64_t len) const {
+    return len <= size_ && address <= size_ - len;
+  }
+
+  std::uint8_t* base_;
+  std::uint64_t size_;
+};
+
+// What the module's imports reach on the host side.
+struct HostCell {
+  qel_core::module::ImportHandler* handler = nullptr;
+  std::uint8_t* memory_base = nullptr;
+  std::uint64_t memory_size = 0;
+};
+
+// The import names in index order (the byte-wise order of the names).
+extern const std::array<std::string_view, QEL_IMPORT_COUNT> kImportNames;
+
+// The host callback stored in the bridge: answers one import through the cell's handler.
+std::uint32_t import(void* host, std::uint32_t index, const std::uint32_t* args,
+                     std::uint32_t count, std::uint32_t* result);
+
+// The game program linked into this program, as one module instance.
+class NativeModule {
+ public:
+  static NativeModule create();
+
+  NativeModule(NativeModule&&) noexcept = default;
+  NativeModule& operator=(NativeModule&&) noexcept;
+  ~NativeModule();
+
+  std::string content_id() const;
+  qel_core::module::AsyncState async_state() const;
+  void stop_unwind();
+  void start_rewind(std::uint32_t unwind_area);
+  std::uint32_t stack_pointer() const;
+  void set_stack_pointer(std::uint32_t value);
+  qel_core::module::RunResult run(std::uint32_t start_kind, std::uint32_t argument);
+  std::vector<std::uint32_t> globals() const;
+  qel_core::module::RunResult run_task();
+  qel_core::module::RunResult interrupt(std::uint32_t kind, std::uint32_t argument);
+  qel_core::module::RunResult call(std::uint32_t code_address);
+
+  static qel_core::module::Trap trap(std::uint32_t code);
+
+  // Puts a save state's globals back (the bridge's unwind area).
+  void restore_globals(std::span<const std::uint32_t> globals);
+  void set_handler(qel_core::module::ImportHandler* handler) { cell_->handler = handler; }
+  RawMemory memory() const { return RawMemory(cell_->memory_base, cell_->memory_size); }
+  ImportBridge& bridge() { return *bridge_; }
+  const ImportBridge& bridge() const { return *bridge_; }
+  void* instance() const { return instance_; }
+
+ private:
+  NativeModule() = default;
+
+  std::unique_ptr<ImportBridge> bridge_;
+  std::unique_ptr<HostCell> cell_;
+  void* instance_ = nullptr;
+};
+
+static_assert(qel_core::module::GameModule<NativeModule>);
+
+}  // namespace qel_game::native

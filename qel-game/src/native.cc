@@ -1,0 +1,179 @@
+#include "qel_game/native.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace qel_game::native {
+
+using qel_core::memory::OutOfBounds;
+using qel_core::module::AsyncState;
+using qel_core::module::ImportStatus;
+using qel_core::module::RunResult;
+using qel_core::module::Trap;
+
+const std::array<std::string_view, QEL_IMPORT_COUNT> kImportNames = {
+#define QEL_IMPORT(index, name, argc, returns) #name,
+#include "qel_game/imports.def"
+#undef QEL_IMPORT
+};
+
+std::expected<void, OutOfBounds> RawMemory::read(std::uint32_t address,
+                                                 std::span<std::uint8_t> destination) {
+  if (!fits(address, destination.size())) {
+    return std::unexpected(OutOfBounds{address, destination.size()});
+  }
+  if (!destination.empty()) {
+    std::memcpy(destination.data(), base_ + address, destination.size());
+  }
+  return {};
+}
+
+std::expected<void, OutOfBounds> RawMemory::write(std::uint32_t address,
+                                                  std::span<const std::uint8_t> source) {
+  if (!fits(address, source.size())) {
+    return std::unexpected(OutOfBounds{address, source.size()});
+  }
+  if (!source.empty()) {
+    std::memcpy(base_ + address, source.data(), source.size());
+  }
+  return {};
+}
+
+std::expected<void, OutOfBounds> RawMemory::with_bytes(std::uint32_t address, std::uint64_t len,
+                                                       qel_core::FunctionRef<void(Bytes)> fn) {
+  auto slice = bytes(address, len);
+  if (!slice) {
+    return std::unexpected(OutOfBounds{address, len});
+  }
+  fn(*slice);
+  return {};
+}
+
+std::optional<RawMemory::Bytes> RawMemory::bytes(std::uint32_t address, std::uint64_t len) {
+  if (!fits(address, len)) {
+    return std::nullopt;
+  }
+  return Bytes(base_ + address, len);
+}
+
+std::expected<std::uint32_t, OutOfBounds> RawMemory::read_u32(std::uint32_t address) {
+  if (!fits(address, 4)) {
+    return std::unexpected(OutOfBounds{address, 4});
+  }
+  const std::uint8_t* p = base_ + address;
+  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+         std::uint32_t{p[3]} << 24;
+}
+
+std::expected<void, OutOfBounds> RawMemory::write_u32(std::uint32_t address, std::uint32_t value) {
+  if (!fits(address, 4)) {
+    return std::unexpected(OutOfBounds{address, 4});
+  }
+  std::uint8_t* p = base_ + address;
+  p[0] = static_cast<std::uint8_t>(value);
+  p[1] = static_cast<std::uint8_t>(value >> 8);
+  p[2] = static_cast<std::uint8_t>(value >> 16);
+  p[3] = static_cast<std::uint8_t>(value >> 24);
+  return {};
+}
+
+std::uint32_t import(void* host, std::uint32_t index, const std::uint32_t* args,
+                     std::uint32_t count, std::uint32_t* result) {
+  auto* cell = static_cast<HostCell*>(host);
+  if (!cell->handler) {
+    return QEL_IMPORT_TRAP;
+  }
+  if (index >= kImportNames.size()) {
+    // Forwarders pass constants; anything else means the module and host disagree.
+    std::fprintf(stderr, "import index %u outside the import table\n", index);
+    std::abort();
+  }
+  RawMemory memory(cell->memory_base, cell->memory_size);
+  const qel_core::module::ImportCall call{kImportNames[index], {args, count}};
+  const auto answer = cell->handler->import(call, memory);
+  if (answer.status == ImportStatus::Done) {
+    *result = answer.value;
+  }
+  return static_cast<std::uint32_t>(answer.status);
+}
+
+NativeModule NativeModule::create() {
+  NativeModule module;
+  module.cell_ = std::make_unique<HostCell>();
+  module.bridge_ = std::make_unique<ImportBridge>(
+      ImportBridge{module.cell_.get(), &import, nullptr, 0, 0});
+  module.instance_ = qel_game_new(module.bridge_.get());
+  module.cell_->memory_base = qel_game_memory(module.instance_, &module.cell_->memory_size);
+  return module;
+}
+
+NativeModule& NativeModule::operator=(NativeModule&& other) noexcept {
+  if (this != &other) {
+    qel_game_free(instance_);
+    bridge_ = std::move(other.bridge_);
+    cell_ = std::move(other.cell_);
+    instance_ = std::exchange(other.instance_, nullptr);
+  }
+  return *this;
+}
+
+NativeModule::~NativeModule() {
+  // The instance goes first: the bridge and cell outlive it.
+  qel_game_free(instance_);
+}
+
+std::string NativeModule::content_id() const { return qel_game_content_id(); }
+
+AsyncState NativeModule::async_state() const {
+  return qel_core::module::async_state_from_raw(qel_game_async_state(instance_));
+}
+
+void NativeModule::stop_unwind() { qel_game_stop_unwind(instance_); }
+
+void NativeModule::start_rewind(std::uint32_t unwind_area) {
+  qel_game_start_rewind(instance_, unwind_area);
+}
+
+std::uint32_t NativeModule::stack_pointer() const { return *qel_game_stack_pointer(instance_); }
+
+void NativeModule::set_stack_pointer(std::uint32_t value) {
+  *qel_game_stack_pointer(instance_) = value;
+}
+
+Trap NativeModule::trap(std::uint32_t code) {
+  // The descriptions are our own ASCII table, so they are valid text as they stand.
+  return Trap::module(qel_game_trap_description(code));
+}
+
+static RunResult result_of(std::uint32_t code) {
+  if (code == 0) {
+    return {};
+  }
+  return std::unexpected(NativeModule::trap(code));
+}
+
+RunResult NativeModule::run(std::uint32_t start_kind, std::uint32_t argument) {
+  return result_of(qel_game_run(instance_, start_kind, argument));
+}
+
+RunResult NativeModule::run_task() { return result_of(qel_game_run_task(instance_)); }
+
+RunResult NativeModule::interrupt(std::uint32_t kind, std::uint32_t argument) {
+  return result_of(qel_game_interrupt(instance_, kind, argument));
+}
+
+RunResult NativeModule::call(std::uint32_t code_address) {
+  return result_of(qel_game_call(instance_, code_address));
+}
+
+std::vector<std::uint32_t> NativeModule::globals() const { return {bridge_->unwind_area}; }
+
+void NativeModule::restore_globals(std::span<const std::uint32_t> globals) {
+  if (!globals.empty()) {
+    bridge_->unwind_area = globals[0];
+  }
+}
+
+}  // namespace qel_game::native
