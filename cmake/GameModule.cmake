@@ -34,11 +34,15 @@ function(qel_wasm_runtime)
     "SHELL:-include ${PROJECT_SOURCE_DIR}/qel-game/module/trap_handler.h")
 endfunction()
 
-# qel_add_game_module(NAME SOURCES src... [INCLUDES dir...] [DEFINES def...])
-# Builds the sources into one module and a static library NAME implementing the boundary.
-# Link exactly one such library into a program, after qel_game_native.
+# qel_add_game_module(NAME SOURCES src... [INCLUDES dir...] [DEFINES def...] [PARTS n])
+# Builds the sources into one module and a static library NAME implementing the boundary. The
+# translated C is split into PARTS translation units (default 1) so large modules compile in
+# parallel. Link exactly one such library into a program, after qel_game_native.
 function(qel_add_game_module name)
-  cmake_parse_arguments(arg "" "" "SOURCES;INCLUDES;DEFINES" ${ARGN})
+  cmake_parse_arguments(arg "" "PARTS" "SOURCES;INCLUDES;DEFINES" ${ARGN})
+  if(NOT arg_PARTS)
+    set(arg_PARTS 1)
+  endif()
   qel_wasm_runtime()
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${name}.module)
   file(MAKE_DIRECTORY ${out})
@@ -79,16 +83,23 @@ function(qel_add_game_module name)
 
   set(module ${out}/game.wasm)
   add_custom_command(OUTPUT ${module}
-    COMMAND ${QEL_WASM_OPT} -O1 --asyncify
+    COMMAND ${QEL_WASM_OPT} -g -O1 --asyncify
       --pass-arg=asyncify-imports@${QEL_GAME_ASYNC_IMPORTS} ${linked} -o ${module}
     DEPENDS ${linked}
     COMMENT "game module ${name}: asyncify"
     VERBATIM)
 
   set(c_source ${out}/game.c)
-  add_custom_command(OUTPUT ${c_source} ${out}/game.h
+  set(c_parts ${out}/split/game_core.c)
+  math(EXPR last_part "${arg_PARTS} - 1")
+  foreach(k RANGE ${last_part})
+    list(APPEND c_parts ${out}/split/game_part_${k}.c)
+  endforeach()
+  add_custom_command(OUTPUT ${c_source} ${out}/game.h ${c_parts}
     COMMAND ${QEL_WASM2C} -n game ${module} -o ${c_source}
-    DEPENDS ${module}
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/split_module_c.py
+      ${c_source} ${out}/split ${arg_PARTS}
+    DEPENDS ${module} ${PROJECT_SOURCE_DIR}/tools/split_module_c.py
     COMMENT "game module ${name}: translate"
     VERBATIM)
 
@@ -99,10 +110,10 @@ function(qel_add_game_module name)
     DEPENDS ${module} ${PROJECT_SOURCE_DIR}/tools/content_id.cmake
     VERBATIM)
 
-  add_library(${name} STATIC ${c_source} ${content_id} ${PROJECT_SOURCE_DIR}/qel-game/module/glue.c)
+  add_library(${name} STATIC ${c_parts} ${content_id} ${PROJECT_SOURCE_DIR}/qel-game/module/glue.c)
   target_include_directories(${name} PRIVATE ${out})
   target_link_libraries(${name} PUBLIC qel_wasm_rt)
-  set_source_files_properties(${c_source} PROPERTIES COMPILE_OPTIONS "-w")
+  set_source_files_properties(${c_parts} PROPERTIES COMPILE_OPTIONS "-w")
   set_target_properties(${name} PROPERTIES QEL_MODULE_WASM ${module})
 endfunction()
 

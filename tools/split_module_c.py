@@ -1,0 +1,106 @@
+#!/usr/bin/env python3
+"""Splits one translated module's C source into several translation units.
+
+Usage: split_module_c.py SOURCE OUTPUT_DIR PARTS
+
+Writes OUTPUT_DIR/game_core.c (the module's set-up, data, exports) and PARTS files
+OUTPUT_DIR/game_part_<k>.c holding the module's functions, balanced by size. Every file keeps
+the translator's prelude (macros and inline helpers); the functions lose their internal linkage
+and are declared in every file, so calls cross files freely. A function that calls through
+the function table fails the build. A file is rewritten only when its
+text changes."""
+import os
+import re
+import sys
+
+DECL = re.compile(r"^static [^=(]*\b(w2c_\w+)\([^)]*\);$")
+DEFN = re.compile(r"^static [^=(]*\b(w2c_\w+)\([^)]*\) \{$")
+SHARED_NAMES = "#define func_types qel_module_func_types\n"
+
+
+def top_level_items(lines, start):
+    """Yields (first, last) line ranges of top-level items from `start` on."""
+    i = start
+    n = len(lines)
+    while i < n:
+        line = lines[i]
+        if not line.strip():
+            i += 1
+            continue
+        if line.endswith("{") and not line.startswith("#"):
+            j = i + 1
+            while j < n and lines[j] != "}":
+                j += 1
+            yield i, j
+            i = j + 1
+        else:
+            j = i
+            while j < n and line.startswith("#") and lines[j].endswith("\\"):
+                j += 1
+            if not line.startswith("#") and not line.endswith(";") and not line.endswith("}"):
+                # multi-line declaration or initialiser: runs to a line ending a statement
+                while j < n and not (lines[j].endswith(";") or lines[j] == "}"):
+                    j += 1
+            yield i, j
+            i = j + 1
+
+
+def write_if_changed(path, text):
+    if os.path.exists(path):
+        with open(path) as f:
+            if f.read() == text:
+                return
+    with open(path, "w") as f:
+        f.write(text)
+
+
+def main():
+    source, out_dir, parts = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    lines = open(source).read().split("\n")
+    marker = next(i for i, l in enumerate(lines) if l.startswith("static u32 func_types["))
+    prelude = "\n".join(lines[:marker]) + "\n"
+
+    declared = set()
+    declarations = []
+    core = []
+    functions = []
+    for first, last in top_level_items(lines, marker):
+        item = lines[first:last + 1]
+        head = item[0]
+        decl = DECL.match(head)
+        if decl and first == last:
+            declared.add(decl.group(1))
+            declarations.append(head[len("static "):])
+            continue
+        defn = DEFN.match(head)
+        if defn and any("CALL_INDIRECT(" in l for l in item):
+            # Game function pointers are resolved by the dispatch switches, never by the table.
+            sys.exit(f"{source}: {defn.group(1)} makes an indirect call through the table")
+        if defn and defn.group(1) in declared:
+            functions.append([head[len("static "):]] + item[1:])
+            continue
+        if head.startswith("static u32 func_types["):
+            item = [head[len("static "):]] + item[1:]
+        core.append(item)
+
+    header = SHARED_NAMES + prelude + "extern u32 func_types[];\n" + "\n".join(declarations) + "\n\n"
+    os.makedirs(out_dir, exist_ok=True)
+    write_if_changed(os.path.join(out_dir, "game_core.c"),
+                     header + "\n\n".join("\n".join(item) for item in core) + "\n")
+
+    sizes = [sum(len(l) for l in f) for f in functions]
+    share = max(1, sum(sizes) // parts + 1)
+    buckets = [[] for _ in range(parts)]
+    filled, k = 0, 0
+    for function, size in zip(functions, sizes):
+        if filled >= share and k < parts - 1:
+            k, filled = k + 1, 0
+        buckets[k].append("\n".join(function))
+        filled += size
+    for k, bucket in enumerate(buckets):
+        write_if_changed(os.path.join(out_dir, f"game_part_{k}.c"),
+                         header + "\n\n".join(bucket) + "\n")
+
+
+if __name__ == "__main__":
+    main()
