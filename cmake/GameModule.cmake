@@ -123,3 +123,19 @@ function(qel_add_module_test name)
   cmake_parse_arguments(arg "" "MODULE" "SOURCES;LIBS" ${ARGN})
   qel_add_test(${name} SOURCES ${arg_SOURCES} LIBS ${arg_LIBS} qel_testkit qel_game_native ${arg_MODULE})
 endfunction()
+
+# qel_add_test_module(NAME SOURCES... [STUB_EXPORTS] [PARTS n]): a translated module with a
+# test entry `qel_test(entry, a, b, c)`, called from tests through qel_testkit::call_test.
+# STUB_EXPORTS adds do-nothing module exports for code that does not carry the game's own.
+function(qel_add_test_module name)
+  cmake_parse_arguments(arg "STUB_EXPORTS" "PARTS" "SOURCES" ${ARGN})
+  set(sources ${arg_SOURCES})
+  if(arg_STUB_EXPORTS)
+    list(APPEND sources ${PROJECT_SOURCE_DIR}/qel-testkit/modules/stub_exports.cc)
+  endif()
+  if(NOT arg_PARTS)
+    set(arg_PARTS 1)
+  endif()
+  qel_add_game_module(${name} SOURCES ${sources} PARTS ${arg_PARTS})
+  target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/qel-testkit/module/test_entry.c)
+endfunction()
