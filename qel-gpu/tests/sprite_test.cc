@@ -54,7 +54,7 @@ TEST(Sprite, EverySelectedMemberAgreesWithTheReference) {
   reference::Image got = scene.vram();
   reference::Image want = got;
   std::set<std::tuple<int, bool, bool, bool>> chosen;
-  for (int i = 0; i < 4000; ++i) {
+  for (int i = 0; i < 10000; ++i) {
     const RandomSprite r = random_sprite(scene);
     const Shader s = scene.shader();
     if (r.clip.empty()) {
@@ -84,7 +84,7 @@ TEST(Sprite, EachMemberAgreesWithTheReference) {
         continue;
       }
       ++members;
-      for (int i = 0; i < 80; ++i) {
+      for (int i = 0; i < 200; ++i) {
         const RandomSprite r = random_sprite(scene);
         Shader s = scene.shader();
         s.textured = depth > 0;

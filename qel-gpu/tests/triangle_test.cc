@@ -34,7 +34,7 @@ TEST(Triangle, EverySelectedMemberAgreesWithTheReference) {
   reference::Image got = scene.vram();
   reference::Image want = got;
   std::set<std::tuple<int, bool, bool, bool, bool>> chosen;
-  for (int i = 0; i < 6000; ++i) {
+  for (int i = 0; i < 15000; ++i) {
     const std::array<Vertex, 3> v = scene.triangle();
     const Shader s = scene.shader();
     const ClipRect area = scene.drawing_area();
@@ -64,7 +64,7 @@ TEST(Triangle, EachMemberAgreesWithTheReference) {
         continue;
       }
       ++members;
-      for (int i = 0; i < 60; ++i) {
+      for (int i = 0; i < 150; ++i) {
         std::array<Vertex, 3> v = scene.triangle();
         Shader s = scene.shader();
         s.textured = depth > 0;

@@ -213,6 +213,8 @@ struct SpriteMember {
 TriangleMember triangle_member(const Shader& shader, const Vertex& first);
 SpriteMember sprite_member(const Shader& shader, const Sprite& sprite);
 
+// The fills write only inside their rows or clip area, which must lie inside video memory
+// (the run_ entries below cut it to video memory first).
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, bool kBlended>
 void fill_triangle(Vram vram, TriangleRows rows, const std::array<Vertex, 3>& vertices,
                    std::int64_t area, const Shader& shader);

@@ -30,6 +30,20 @@ struct DitherClamp {
 
 inline constexpr DitherClamp kDitherClamp{};
 
+// min(value, 255) >> 3: the undithered clamp as a table, cheaper than compare and select in the
+// modulation loops.
+struct Clamp {
+  std::uint8_t at[kChannelRange];
+
+  constexpr Clamp() : at{} {
+    for (int c = 0; c < static_cast<int>(kChannelRange); ++c) {
+      at[c] = static_cast<std::uint8_t>(std::min(c, 255) >> 3);
+    }
+  }
+};
+
+inline constexpr Clamp kClamp{};
+
 // A clip area cut to video memory, so that no fill can write outside it.
 inline ClipRect inside_vram(const ClipRect& a) {
   return {std::max(a.left, 0), std::max(a.top, 0), std::min(a.right, kVramWidth - 1),
@@ -107,12 +121,9 @@ inline std::uint16_t modulate(std::uint16_t texel, std::uint32_t r, std::uint32_
   const std::uint32_t mr = ((texel & 0x1F) * r) >> 4;
   const std::uint32_t mg = (((texel >> 5) & 0x1F) * g) >> 4;
   const std::uint32_t mb = (((texel >> 10) & 0x1F) * b) >> 4;
-  if constexpr (kDither) {
-    return pack(dither[mr & (kChannelRange - 1)], dither[mg & (kChannelRange - 1)],
-                dither[mb & (kChannelRange - 1)]);
-  } else {
-    return pack(std::min(mr, 255u) >> 3, std::min(mg, 255u) >> 3, std::min(mb, 255u) >> 3);
-  }
+  const std::uint8_t* clamp = kDither ? dither : kClamp.at;
+  return pack(clamp[mr & (kChannelRange - 1)], clamp[mg & (kChannelRange - 1)],
+              clamp[mb & (kChannelRange - 1)]);
 }
 
 // Where texels come from: the page, the lookup table and the window of one primitive.
