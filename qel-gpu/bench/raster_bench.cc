@@ -18,7 +18,8 @@ enum class Family {
   kClut4Modulated,
   kClut4GouraudDithered,
   kDirect15,
-  kSemiTransparent
+  kSemiTransparent,
+  kSemiTransparentFlat
 };
 
 Shader shader_of(Family family) {
@@ -54,6 +55,10 @@ Shader shader_of(Family family) {
       s.texture_depth = 0;
       s.semi_transparent = true;
       s.blend_mode = 0;
+      break;
+    case Family::kSemiTransparentFlat:
+      s.semi_transparent = true;
+      s.blend_mode = 1;
       break;
   }
   return s;
@@ -156,10 +161,14 @@ BENCHMARK_CAPTURE(triangles, clut4_gouraud_dithered, Family::kClut4GouraudDither
     ->Arg(64);
 BENCHMARK_CAPTURE(triangles, direct15, Family::kDirect15)->Arg(16)->Arg(64);
 BENCHMARK_CAPTURE(triangles, semi_transparent, Family::kSemiTransparent)->Arg(16)->Arg(64);
+BENCHMARK_CAPTURE(triangles, semi_transparent_flat, Family::kSemiTransparentFlat)
+    ->Arg(16)
+    ->Arg(64);
 BENCHMARK_CAPTURE(sprites, flat, Family::kFlat)->Arg(16)->Arg(64);
 BENCHMARK_CAPTURE(sprites, clut4_modulated, Family::kClut4Modulated)->Arg(16)->Arg(64);
 BENCHMARK_CAPTURE(sprites, direct15, Family::kDirect15)->Arg(16)->Arg(64);
 BENCHMARK_CAPTURE(sprites, semi_transparent, Family::kSemiTransparent)->Arg(16)->Arg(64);
+BENCHMARK_CAPTURE(sprites, semi_transparent_flat, Family::kSemiTransparentFlat)->Arg(16)->Arg(64);
 BENCHMARK(triangle_setups);
 BENCHMARK(row_walk_setups);
 

@@ -44,6 +44,29 @@ TEST(PixelRules, PackedBlendsEqualPerChannelArithmetic) {
   }
 }
 
+// Four pixels in one 64-bit word blend as four separate pixels would.
+TEST(PixelRules, FourLaneBlendsEqualSinglePixelBlends) {
+  std::mt19937 random(6);
+  for (int n = 0; n < 20000; ++n) {
+    std::uint64_t back = 0, front = 0;
+    for (int lane = 0; lane < 4; ++lane) {
+      back |= std::uint64_t{random() & 0x7FFFu} << (16 * lane);
+      front |= std::uint64_t{random() & 0x7FFFu} << (16 * lane);
+    }
+    const std::uint64_t got[4] = {
+        pixel::blend_lanes<0>(back, front), pixel::blend_lanes<1>(back, front),
+        pixel::blend_lanes<2>(back, front), pixel::blend_lanes<3>(back, front)};
+    for (int lane = 0; lane < 4; ++lane) {
+      const std::uint32_t b = (back >> (16 * lane)) & 0xFFFF, f = (front >> (16 * lane)) & 0xFFFF;
+      const std::uint16_t want[4] = {pixel::blend<0>(b, f), pixel::blend<1>(b, f),
+                                     pixel::blend<2>(b, f), pixel::blend<3>(b, f)};
+      for (int mode = 0; mode < 4; ++mode) {
+        ASSERT_EQ((got[mode] >> (16 * lane)) & 0xFFFF, want[mode]) << "mode " << mode;
+      }
+    }
+  }
+}
+
 TEST(PixelRules, DitherClampsAtBothEnds) {
   reference::Image vram(kVramPixels, 0x7FFF);
   Shader s;

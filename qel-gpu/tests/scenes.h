@@ -88,7 +88,7 @@ class Scene {
   // Mostly small triangles, some medium, a few up to the console's size limit and past it.
   std::array<Vertex, 3> triangle() {
     const int size_class = between(0, 99);
-    const int reach = size_class < 65 ? 24 : size_class < 93 ? 160 : 1100;
+    const int reach = size_class < 65 ? 24 : size_class < 90 ? 160 : size_class < 97 ? 510 : 1100;
     const int cx = between(-64, 1087);
     const int cy = between(-64, 575);
     std::array<Vertex, 3> v;

@@ -251,6 +251,27 @@ TEST(Triangle, NeutralColourReadsTexelsUnlessDithered) {
   EXPECT_EQ(vram[1], texel);
 }
 
+// With the page under the triangle and v = y - 1, every pixel copies the one above it, which
+// the triangle has already drawn: the first row's pattern runs all the way down.
+TEST(Triangle, TexelsAreReadAsTheFillProceeds) {
+  reference::Image vram(kVramPixels, 0x0999);
+  for (int x = 0; x < 1024; ++x) {
+    vram[x] = static_cast<std::uint16_t>(1 + x);
+  }
+  Shader s;
+  s.textured = true;
+  s.raw_texture = true;
+  s.texture_depth = 2;
+  draw(vram, {Vertex{0, 1, 0, 0, 0, 0, 0}, Vertex{200, 1, 0, 0, 0, 200, 0},
+              Vertex{0, 201, 0, 0, 0, 0, 200}},
+       s);
+  for (int y = 1; y < 100; ++y) {
+    for (int x = 0; x < 100 - y; ++x) {
+      ASSERT_EQ(vram[y * 1024 + x], 1 + x) << x << ", " << y;
+    }
+  }
+}
+
 TEST(Triangle, FlatUntexturedIsNeverDithered) {
   reference::Image vram(kVramPixels, 0);
   Shader s;

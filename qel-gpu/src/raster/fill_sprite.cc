@@ -23,8 +23,12 @@ void untextured(std::uint16_t* vram, const Shader& shader, const Area& a, std::u
   const std::int32_t count = a.right - a.left + 1;
   for (std::int32_t y = a.top; y <= a.bottom; ++y) {
     std::uint16_t* p = vram + y * kVramWidth + a.left;
-    if (kBlend == kNoBlend && mask_test == 0) {
-      std::fill_n(p, count, static_cast<std::uint16_t>(shader.mask_or | colour));
+    if (mask_test == 0) {
+      if constexpr (kBlend == kNoBlend) {
+        std::fill_n(p, count, static_cast<std::uint16_t>(shader.mask_or | colour));
+      } else {
+        pixel::blend_run<kBlend>(p, count, colour, shader.mask_or);
+      }
       continue;
     }
     for (std::int32_t i = 0; i < count; ++i) {

@@ -94,11 +94,13 @@ std::uint32_t integer(std::uint64_t fixed) { return static_cast<std::uint32_t>(f
 // One flat untextured span; opaque spans without a mask test are written as runs.
 template <int kBlend>
 void flat_span(std::uint16_t* p, std::int32_t count, const Setup& s) {
-  if constexpr (kBlend == kNoBlend) {
-    if (s.mask_test == 0) {
+  if (s.mask_test == 0) {
+    if constexpr (kBlend == kNoBlend) {
       std::fill_n(p, count, static_cast<std::uint16_t>(s.mask_or | s.flat));
-      return;
+    } else {
+      pixel::blend_run<kBlend>(p, count, s.flat, s.mask_or);
     }
+    return;
   }
   for (std::int32_t i = 0; i < count; ++i) {
     pixel::put_plain<kBlend>(p + i, s.flat, s.mask_or, s.mask_test);

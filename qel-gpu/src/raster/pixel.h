@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "qel_gpu/raster.h"
 
@@ -59,27 +60,61 @@ inline std::uint16_t pack_clamped(std::int32_t r, std::int32_t g, std::int32_t b
               std::clamp(b, 0, 255) >> 3);
 }
 
-// Per-channel min(31, b + f) on two 15-bit colours without unpacking: the top bit of each
-// field is added apart so that no carry crosses into the next field.
-inline std::uint32_t add_saturate(std::uint32_t b, std::uint32_t f) {
-  constexpr std::uint32_t kTop = 0x4210;
-  const std::uint32_t low = (b & ~kTop & 0x7FFF) + (f & ~kTop & 0x7FFF);
-  const std::uint32_t sum = low ^ ((b ^ f) & kTop);
-  const std::uint32_t carry = ((b & f) | ((b | f) & ~sum)) & kTop;
-  return (sum | ((carry << 1) - (carry >> 4))) & 0x7FFF;
+// A mask repeated in every pixel lane of W: one pixel in a u32, four 16-bit pixels in a u64.
+template <class W>
+constexpr W lanes(std::uint32_t mask) {
+  if constexpr (sizeof(W) == 8) {
+    return W{mask} * 0x0001000100010001ull;
+  } else {
+    return W{mask};
+  }
 }
 
-// Semi-transparency of colour f over pixel b, both 15-bit.
+// Per-channel min(31, b + f) on 15-bit colours without unpacking: the top bit of each field is
+// added apart so that no carry crosses into the next field (or the next pixel's lane).
+template <class W>
+inline W add_saturate(W b, W f) {
+  const W top = lanes<W>(0x4210);
+  const W low = (b & lanes<W>(0x3DEF)) + (f & lanes<W>(0x3DEF));
+  const W sum = low ^ ((b ^ f) & top);
+  const W carry = ((b & f) | ((b | f) & ~sum)) & top;
+  return (sum | ((carry << 1) - (carry >> 4))) & lanes<W>(0x7FFF);
+}
+
+// Semi-transparency of colour f over pixel b, both 15-bit (with bit 15 clear in every lane).
+template <int kMode, class W>
+inline W blend_lanes(W b, W f) {
+  if constexpr (kMode == 0) {
+    return (((b & lanes<W>(0x7BDE)) + (f & lanes<W>(0x7BDE))) >> 1) + (b & f & lanes<W>(0x0421));
+  } else if constexpr (kMode == 1) {
+    return add_saturate(b, f);
+  } else if constexpr (kMode == 2) {
+    return ~add_saturate(~b & lanes<W>(0x7FFF), f) & lanes<W>(0x7FFF);
+  } else {
+    return add_saturate(b, (f >> 2) & lanes<W>(0x1CE7));
+  }
+}
+
 template <int kMode>
 inline std::uint16_t blend(std::uint32_t b, std::uint32_t f) {
-  if constexpr (kMode == 0) {
-    return static_cast<std::uint16_t>((((b & 0x7BDE) + (f & 0x7BDE)) >> 1) + (b & f & 0x0421));
-  } else if constexpr (kMode == 1) {
-    return static_cast<std::uint16_t>(add_saturate(b, f));
-  } else if constexpr (kMode == 2) {
-    return static_cast<std::uint16_t>(~add_saturate(~b & 0x7FFF, f) & 0x7FFF);
-  } else {
-    return static_cast<std::uint16_t>(add_saturate(b, (f >> 2) & 0x1CE7));
+  return static_cast<std::uint16_t>(blend_lanes<kMode, std::uint32_t>(b, f));
+}
+
+// An untextured span without mask test blended four pixels at a time.
+template <int kBlend>
+inline void blend_run(std::uint16_t* p, std::int32_t count, std::uint16_t colour,
+                      std::uint16_t mask_or) {
+  const std::uint64_t front = lanes<std::uint64_t>(colour);
+  const std::uint64_t mask = lanes<std::uint64_t>(mask_or);
+  std::int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    std::uint64_t back;
+    std::memcpy(&back, p + i, sizeof back);
+    const std::uint64_t out = blend_lanes<kBlend>(back & lanes<std::uint64_t>(0x7FFF), front) | mask;
+    std::memcpy(p + i, &out, sizeof out);
+  }
+  for (; i < count; ++i) {
+    p[i] = mask_or | blend<kBlend>(p[i] & 0x7FFF, colour);
   }
 }
 
