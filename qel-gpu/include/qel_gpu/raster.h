@@ -106,8 +106,9 @@ struct TriangleRows {
   // Nothing for a zero-area triangle or an empty clipped bounding box.
   static std::optional<TriangleRows> create(Point p0, Point p1, Point p2, const ClipRect& clip);
 
-  // Every row from y_min to y_max once, in order, empty or not; then nothing.
-  std::optional<RowSpan> next() {
+  // Every row from y_min to y_max once, in order, empty or not; then nothing. Inlined into
+  // the fills' row loops.
+  [[gnu::always_inline]] std::optional<RowSpan> next() {
     if (y > y_max) {
       return std::nullopt;
     }

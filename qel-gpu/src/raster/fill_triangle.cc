@@ -47,7 +47,7 @@ std::uint64_t scale_of(std::int64_t area) {
   return (std::uint64_t{1} << kFraction) / static_cast<std::uint64_t>(area) + 1;
 }
 
-Gradient gradient_of(const std::array<Vertex, 3>& v, std::int64_t area, std::uint64_t k,
+[[gnu::always_inline]] inline Gradient gradient_of(const std::array<Vertex, 3>& v, std::int64_t area, std::uint64_t k,
                      std::int32_t y_min, std::int32_t Vertex::* c) {
   const std::int64_t c0 = v[0].*c;
   const std::int64_t d1 = v[1].*c - c0;
@@ -312,8 +312,8 @@ std::optional<PreparedTriangle> prepare_triangle(std::array<Vertex, 3> v,
   if (std::int64_t{x_hi} - x_lo > 1023 || std::int64_t{y_hi} - y_lo > 511) {
     return std::nullopt;
   }
-  std::int64_t area = (static_cast<std::int64_t>(v[1].x) - v[0].x) * (v[2].y - v[0].y) -
-                      (static_cast<std::int64_t>(v[1].y) - v[0].y) * (v[2].x - v[0].x);
+  std::int64_t area = (std::int64_t{v[1].x} - v[0].x) * (std::int64_t{v[2].y} - v[0].y) -
+                      (std::int64_t{v[1].y} - v[0].y) * (std::int64_t{v[2].x} - v[0].x);
   if (area == 0) {
     return std::nullopt;
   }

@@ -117,11 +117,13 @@ void run_line(Vram vram, const ClipRect& area, const Shader& shader, const Line&
 
 std::optional<PreparedLine> prepare_line(const LineEnds& ends, Point drawing_offset,
                                          const ClipRect& drawing_area) {
-  const std::int32_t dx = ends.x1 - ends.x0;
-  const std::int32_t dy = ends.y1 - ends.y0;
-  if (dx < -1023 || dx > 1023 || dy < -511 || dy > 511) {
+  const std::int64_t wide_dx = std::int64_t{ends.x1} - ends.x0;
+  const std::int64_t wide_dy = std::int64_t{ends.y1} - ends.y0;
+  if (wide_dx < -1023 || wide_dx > 1023 || wide_dy < -511 || wide_dy > 511) {
     return std::nullopt;
   }
+  const auto dx = static_cast<std::int32_t>(wide_dx);
+  const auto dy = static_cast<std::int32_t>(wide_dy);
   const std::int32_t x0 = ends.x0 + drawing_offset.x;
   const std::int32_t y0 = ends.y0 + drawing_offset.y;
   const std::int32_t x1 = ends.x1 + drawing_offset.x;

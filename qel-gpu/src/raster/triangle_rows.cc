@@ -54,8 +54,8 @@ void set_up_edge(TriangleRows& rows, RowEdge& edge, Point a, Point b) {
 
 std::optional<TriangleRows> TriangleRows::create(Point p0, Point p1, Point p2,
                                                  const ClipRect& clip) {
-  const std::int64_t c1 = (static_cast<std::int64_t>(p1.x) - p0.x) * (p2.y - p0.y);
-  const std::int64_t c2 = (static_cast<std::int64_t>(p1.y) - p0.y) * (p2.x - p0.x);
+  const std::int64_t c1 = (std::int64_t{p1.x} - p0.x) * (std::int64_t{p2.y} - p0.y);
+  const std::int64_t c2 = (std::int64_t{p1.y} - p0.y) * (std::int64_t{p2.x} - p0.x);
   if (c1 == c2) {
     return std::nullopt;
   }
