@@ -161,9 +161,7 @@ BENCHMARK_CAPTURE(triangles, clut4_gouraud_dithered, Family::kClut4GouraudDither
     ->Arg(64);
 BENCHMARK_CAPTURE(triangles, direct15, Family::kDirect15)->Arg(16)->Arg(64);
 BENCHMARK_CAPTURE(triangles, semi_transparent, Family::kSemiTransparent)->Arg(16)->Arg(64);
-BENCHMARK_CAPTURE(triangles, semi_transparent_flat, Family::kSemiTransparentFlat)
-    ->Arg(16)
-    ->Arg(64);
+BENCHMARK_CAPTURE(triangles, semi_transparent_flat, Family::kSemiTransparentFlat)->Arg(16)->Arg(64);
 BENCHMARK_CAPTURE(sprites, flat, Family::kFlat)->Arg(16)->Arg(64);
 BENCHMARK_CAPTURE(sprites, clut4_modulated, Family::kClut4Modulated)->Arg(16)->Arg(64);
 BENCHMARK_CAPTURE(sprites, direct15, Family::kDirect15)->Arg(16)->Arg(64);

@@ -18,8 +18,8 @@ std::int64_t floor_div(std::int64_t n, std::int64_t d) {
   return n / d - ((n % d != 0) && ((n < 0) != (d < 0)) ? 1 : 0);
 }
 
-void draw(reference::Image& vram, const LineEnds& ends, const Shader& s,
-          Point offset = {0, 0}, const ClipRect& area = kWhole) {
+void draw(reference::Image& vram, const LineEnds& ends, const Shader& s, Point offset = {0, 0},
+          const ClipRect& area = kWhole) {
   if (const std::optional<PreparedLine> l = prepare_line(ends, offset, area)) {
     run_line(view(vram), l->clip, s, l->line);
   }
@@ -116,7 +116,10 @@ TEST(Line, SteppedPointsMatchTheirClosedForm) {
     std::fill(got.begin(), got.end(), 0);
     std::fill(want.begin(), want.end(), 0);
     const int reach = scene.chance(80) ? 40 : 1023;
-    LineEnds e{scene.between(0, 1023), scene.between(0, 511), 0, 0,
+    LineEnds e{scene.between(0, 1023),
+               scene.between(0, 511),
+               0,
+               0,
                {scene.colour_channel(), scene.colour_channel(), scene.colour_channel()},
                {scene.colour_channel(), scene.colour_channel(), scene.colour_channel()}};
     e.x1 = std::clamp(e.x0 + scene.between(-reach, reach), 0, 1023);
@@ -138,12 +141,11 @@ TEST(Line, SteppedPointsMatchTheirClosedForm) {
       }
       int c[3];
       for (int k = 0; k < 3; ++k) {
-        c[k] = e.colour0[k] + (n ? static_cast<int>(floor_div(
-                                       (e.colour1[k] - e.colour0[k]) * m, n))
-                                 : 0);
+        c[k] = e.colour0[k] +
+               (n ? static_cast<int>(floor_div((e.colour1[k] - e.colour0[k]) * m, n)) : 0);
       }
-      want[y * 1024 + x] = static_cast<std::uint16_t>((c[0] >> 3) | ((c[1] >> 3) << 5) |
-                                                      ((c[2] >> 3) << 10));
+      want[y * 1024 + x] =
+          static_cast<std::uint16_t>((c[0] >> 3) | ((c[1] >> 3) << 5) | ((c[2] >> 3) << 10));
     }
     ASSERT_EQ(scenes::difference(got, want), "")
         << e.x0 << "," << e.y0 << " to " << e.x1 << "," << e.y1;

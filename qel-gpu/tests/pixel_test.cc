@@ -1,9 +1,10 @@
+#include "raster/pixel.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "qel_gpu/raster.h"
-#include "raster/pixel.h"
 #include "reference.h"
 #include "scenes.h"
 

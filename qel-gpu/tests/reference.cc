@@ -145,7 +145,7 @@ bool covers(const std::array<Vertex, 3>& vertices, std::int32_t x, std::int32_t 
          inside_edge(v[2], v[0], x, y);
 }
 
-std::int64_t attribute(const std::array<Vertex, 3>& vertices, std::int32_t Vertex::* c,
+std::int64_t attribute(const std::array<Vertex, 3>& vertices, std::int32_t Vertex::*c,
                        std::int32_t x, std::int32_t y) {
   const std::array<Vertex, 3> v = oriented(vertices);
   const Wide area = cross(v);
@@ -172,8 +172,8 @@ void fill_triangle(Image& vram, const std::array<Vertex, 3>& v, const ClipRect& 
   const auto [y_lo, y_hi] = std::minmax({v[0].y, v[1].y, v[2].y});
   for (std::int32_t y = std::max({clip.top, y_lo, 0}); y <= std::min({clip.bottom, y_hi, 511});
        ++y) {
-    for (std::int32_t x = std::max({clip.left, x_lo, 0});
-         x <= std::min({clip.right, x_hi, 1023}); ++x) {
+    for (std::int32_t x = std::max({clip.left, x_lo, 0}); x <= std::min({clip.right, x_hi, 1023});
+         ++x) {
       if (!covers(v, x, y)) {
         continue;
       }

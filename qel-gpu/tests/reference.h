@@ -32,7 +32,7 @@ void fill_triangle(Image& vram, const std::array<Vertex, 3>& v, const ClipRect& 
 void fill_sprite(Image& vram, const ClipRect& clip, const Shader& shader, const Sprite& sprite);
 
 // The interpolated attribute of the oriented triangle at (x, y), exactly as (true F) >> 46.
-std::int64_t attribute(const std::array<Vertex, 3>& v, std::int32_t Vertex::* c, std::int32_t x,
+std::int64_t attribute(const std::array<Vertex, 3>& v, std::int32_t Vertex::*c, std::int32_t x,
                        std::int32_t y);
 
 }  // namespace qel_gpu::reference

@@ -131,8 +131,8 @@ inline std::string describe(const Shader& s) {
                 static_cast<unsigned long long>(s.page_y),
                 static_cast<unsigned long long>(s.clut_x),
                 static_cast<unsigned long long>(s.clut_y), s.window_and_u, s.window_and_v,
-                s.window_or_u, s.window_or_v, s.texture_depth, s.mask_or, s.textured,
-                s.raw_texture, s.gouraud, s.dither, s.check_mask);
+                s.window_or_u, s.window_or_v, s.texture_depth, s.mask_or, s.textured, s.raw_texture,
+                s.gouraud, s.dither, s.check_mask);
   return text;
 }
 
@@ -155,8 +155,8 @@ inline std::string difference(const reference::Image& got, const reference::Imag
   for (std::size_t i = 0; i < got.size(); ++i) {
     if (got[i] != want[i]) {
       char text[96];
-      std::snprintf(text, sizeof text, "pixel (%zu, %zu): got %04x, want %04x", i % 1024,
-                    i / 1024, got[i], want[i]);
+      std::snprintf(text, sizeof text, "pixel (%zu, %zu): got %04x, want %04x", i % 1024, i / 1024,
+                    got[i], want[i]);
       return text;
     }
   }

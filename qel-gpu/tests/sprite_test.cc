@@ -100,8 +100,8 @@ TEST(Sprite, EachMemberAgreesWithTheReference) {
           continue;
         }
         const Sprite& p = r.sprite;
-        sprite_fill(m)(view(got), s, r.clip.left, r.clip.right, r.clip.top, r.clip.bottom, p.x,
-                       p.y, p.u, p.v, p.du, p.dv, p.r, p.g, p.b);
+        sprite_fill(m)(view(got), s, r.clip.left, r.clip.right, r.clip.top, r.clip.bottom, p.x, p.y,
+                       p.u, p.v, p.du, p.dv, p.r, p.g, p.b);
         reference::fill_sprite(want, r.clip, s, p);
         const std::string diff = difference(got, want);
         ASSERT_TRUE(diff.empty()) << "member " << depth << flags << ": " << diff << "\n"
@@ -129,9 +129,9 @@ class TexturedSprite : public ::testing::Test {
   }
 
   static std::uint16_t texel(int u, int v) {
-    return static_cast<std::uint16_t>(((u & 31) | ((v & 31) << 5) | ((u >> 5) << 10) |
-                                       ((v & 1) << 15)) |
-                                      (u == 0 && v == 0 ? 1 : 0));
+    return static_cast<std::uint16_t>(
+        ((u & 31) | ((v & 31) << 5) | ((u >> 5) << 10) | ((v & 1) << 15)) |
+        (u == 0 && v == 0 ? 1 : 0));
   }
 
   void draw(ClipRect clip, Sprite s) { run_sprite(view(vram), clip, shader, s); }
@@ -178,9 +178,9 @@ TEST_F(TexturedSprite, SemiTransparentSpriteBlendsOnlyMaskedTexels) {
   shader.semi_transparent = true;
   shader.blend_mode = 0;
   draw({0, 0, 3, 0}, Sprite{128, 128, 128, 0, 0, 0, 0, 1, 1});
-  EXPECT_EQ(at(0, 0), 0x0007);                          // opaque
-  EXPECT_EQ(at(1, 0), 10 * 0x421);                      // skipped
-  EXPECT_EQ(at(2, 0), 0x8000 | 5 * 0x421);              // blended with black
+  EXPECT_EQ(at(0, 0), 0x0007);              // opaque
+  EXPECT_EQ(at(1, 0), 10 * 0x421);          // skipped
+  EXPECT_EQ(at(2, 0), 0x8000 | 5 * 0x421);  // blended with black
   EXPECT_EQ(at(3, 0), 0x8000 | ((10 + 4) >> 1) | 5 << 5 | 5 << 10);
 }
 

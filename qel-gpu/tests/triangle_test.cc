@@ -138,8 +138,8 @@ TEST(Triangle, GouraudRedRampOfTheWorkedExample) {
   reference::Image vram(kVramPixels, 0);
   Shader s;
   s.gouraud = true;
-  draw(vram, {Vertex{0, 0, 0, 0, 0, 0, 0}, Vertex{10, 0, 255, 0, 0, 0, 0},
-              Vertex{0, 10, 0, 0, 0, 0, 0}},
+  draw(vram,
+       {Vertex{0, 0, 0, 0, 0, 0, 0}, Vertex{10, 0, 255, 0, 0, 0, 0}, Vertex{0, 10, 0, 0, 0, 0, 0}},
        s);
   const int red[] = {0, 25, 51, 76, 102, 127, 153, 178, 204, 229};
   for (int x = 0; x < 10; ++x) {
@@ -162,8 +162,8 @@ TEST(Triangle, SizeLimit) {
     int width, height;
     bool drawn;
   };
-  for (const Case& c : {Case{1023, 10, true}, Case{1024, 10, false}, Case{10, 511, true},
-                        Case{10, 512, false}}) {
+  for (const Case& c :
+       {Case{1023, 10, true}, Case{1024, 10, false}, Case{10, 511, true}, Case{10, 512, false}}) {
     const std::array<Vertex, 3> v = {Vertex{-5, -5}, Vertex{-5 + c.width, -5},
                                      Vertex{-5, -5 + c.height}};
     EXPECT_EQ(prepare_triangle(v, kWhole).has_value(), c.drawn) << c.width << "x" << c.height;
@@ -188,9 +188,8 @@ TEST(Triangle, EqualVertexValuesAreExactEverywhere) {
   reference::Image vram(kVramPixels, 0);
   Shader s;
   s.gouraud = true;
-  draw(vram, {Vertex{3, 2, 200, 100, 8}, Vertex{300, 40, 200, 100, 8},
-              Vertex{50, 250, 200, 100, 8}},
-       s);
+  draw(vram,
+       {Vertex{3, 2, 200, 100, 8}, Vertex{300, 40, 200, 100, 8}, Vertex{50, 250, 200, 100, 8}}, s);
   const std::uint16_t want = (200 >> 3) | ((100 >> 3) << 5) | ((8 >> 3) << 10);
   int count = 0;
   for (std::uint16_t p : vram) {
@@ -210,8 +209,9 @@ TEST(Triangle, EqualVertexValuesAreExactEverywhere) {
   t.texture_depth = 2;
   t.page_x = 512;
   t.page_y = 256;
-  draw(textured, {Vertex{0, 0, 0, 0, 0, 77, 44}, Vertex{90, 3, 0, 0, 0, 77, 44},
-                  Vertex{20, 60, 0, 0, 0, 77, 44}},
+  draw(textured,
+       {Vertex{0, 0, 0, 0, 0, 77, 44}, Vertex{90, 3, 0, 0, 0, 77, 44},
+        Vertex{20, 60, 0, 0, 0, 77, 44}},
        t);
   EXPECT_EQ(textured[10 * 1024 + 20], 0x4321);
   EXPECT_EQ(textured[50 * 1024 + 22], 0x4321);
@@ -221,8 +221,7 @@ TEST(Triangle, CoveredVertexGetsItsOwnAttributesExactly) {
   reference::Image vram(kVramPixels, 0);
   Shader s;
   s.gouraud = true;
-  draw(vram, {Vertex{0, 0, 97, 255, 33}, Vertex{40, 0, 0, 1, 250}, Vertex{0, 40, 200, 0, 0}},
-       s);
+  draw(vram, {Vertex{0, 0, 97, 255, 33}, Vertex{40, 0, 0, 1, 250}, Vertex{0, 40, 200, 0, 0}}, s);
   EXPECT_EQ(vram[0], (97 >> 3) | ((255 >> 3) << 5) | ((33 >> 3) << 10));
 }
 
@@ -262,8 +261,9 @@ TEST(Triangle, TexelsAreReadAsTheFillProceeds) {
   s.textured = true;
   s.raw_texture = true;
   s.texture_depth = 2;
-  draw(vram, {Vertex{0, 1, 0, 0, 0, 0, 0}, Vertex{200, 1, 0, 0, 0, 200, 0},
-              Vertex{0, 201, 0, 0, 0, 0, 200}},
+  draw(vram,
+       {Vertex{0, 1, 0, 0, 0, 0, 0}, Vertex{200, 1, 0, 0, 0, 200, 0},
+        Vertex{0, 201, 0, 0, 0, 0, 200}},
        s);
   for (int y = 1; y < 100; ++y) {
     for (int x = 0; x < 100 - y; ++x) {

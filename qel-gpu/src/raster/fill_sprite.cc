@@ -69,10 +69,10 @@ void textured(std::uint16_t* vram, const Shader& shader, const Area& a, const Te
 template <int kDepth, bool kWindowed, bool kModulated, int kBlend>
 void fill(std::uint16_t* vram, const Shader& shader, const Area& a, const Texturing& s) {
   if constexpr (kDepth == 0) {
-    untextured<kBlend>(vram, shader, a,
-                       pixel::pack_clamped(static_cast<std::int32_t>(s.r),
-                                           static_cast<std::int32_t>(s.g),
-                                           static_cast<std::int32_t>(s.b)));
+    untextured<kBlend>(
+        vram, shader, a,
+        pixel::pack_clamped(static_cast<std::int32_t>(s.r), static_cast<std::int32_t>(s.g),
+                            static_cast<std::int32_t>(s.b)));
   } else {
     textured<kDepth, kWindowed, kModulated, kBlend>(vram, shader, a, s);
   }
@@ -122,9 +122,8 @@ void fill_sprite(Vram vram, const Shader& shader, std::int32_t left, std::int32_
 namespace {
 
 template <int kDepth, bool kWindowed, bool kModulated>
-constexpr std::array<SpriteFill, 2> kByBlend = {
-    &fill_sprite<kDepth, kWindowed, kModulated, false>,
-    &fill_sprite<kDepth, kWindowed, kModulated, true>};
+constexpr std::array<SpriteFill, 2> kByBlend = {&fill_sprite<kDepth, kWindowed, kModulated, false>,
+                                                &fill_sprite<kDepth, kWindowed, kModulated, true>};
 
 template <int kDepth>
 constexpr std::array<std::array<std::array<SpriteFill, 2>, 2>, 2> kByFlags = {{
@@ -158,8 +157,8 @@ SpriteMember sprite_member(const Shader& shader, const Sprite& sprite) {
 
 void run_sprite(Vram vram, const ClipRect& area, const Shader& shader, const Sprite& op) {
   const ClipRect a = pixel::inside_vram(area);
-  sprite_fill(sprite_member(shader, op))(vram, shader, a.left, a.right, a.top, a.bottom, op.x,
-                                         op.y, op.u, op.v, op.du, op.dv, op.r, op.g, op.b);
+  sprite_fill(sprite_member(shader, op))(vram, shader, a.left, a.right, a.top, a.bottom, op.x, op.y,
+                                         op.u, op.v, op.du, op.dv, op.r, op.g, op.b);
 }
 
 }  // namespace qel_gpu::raster

@@ -47,8 +47,9 @@ std::uint64_t scale_of(std::int64_t area) {
   return (std::uint64_t{1} << kFraction) / static_cast<std::uint64_t>(area) + 1;
 }
 
-[[gnu::always_inline]] inline Gradient gradient_of(const std::array<Vertex, 3>& v, std::int64_t area, std::uint64_t k,
-                     std::int32_t y_min, std::int32_t Vertex::* c) {
+[[gnu::always_inline]] inline Gradient gradient_of(const std::array<Vertex, 3>& v,
+                                                   std::int64_t area, std::uint64_t k,
+                                                   std::int32_t y_min, std::int32_t Vertex::*c) {
   const std::int64_t c0 = v[0].*c;
   const std::int64_t d1 = v[1].*c - c0;
   const std::int64_t d2 = v[2].*c - c0;
@@ -56,15 +57,15 @@ std::uint64_t scale_of(std::int64_t area) {
                           (static_cast<std::int64_t>(v[1].y) - v[0].y) * d2;
   const std::int64_t ny = (static_cast<std::int64_t>(v[1].x) - v[0].x) * d2 -
                           (static_cast<std::int64_t>(v[2].x) - v[0].x) * d1;
-  const std::uint64_t start = static_cast<std::uint64_t>(area * c0) +
-                              static_cast<std::uint64_t>(ny) *
-                                  static_cast<std::uint64_t>(std::int64_t{y_min} - v[0].y);
+  const std::uint64_t start =
+      static_cast<std::uint64_t>(area * c0) +
+      static_cast<std::uint64_t>(ny) * static_cast<std::uint64_t>(std::int64_t{y_min} - v[0].y);
   return {start * k, static_cast<std::uint64_t>(nx) * k, static_cast<std::uint64_t>(ny) * k};
 }
 
 template <bool kGouraud, bool kTextured>
-Setup set_up(Vram vram, const TriangleRows& rows, const std::array<Vertex, 3>& v,
-             std::int64_t area, const Shader& shader) {
+Setup set_up(Vram vram, const TriangleRows& rows, const std::array<Vertex, 3>& v, std::int64_t area,
+             const Shader& shader) {
   Setup s;
   s.x0 = v[0].x;
   s.r = static_cast<std::uint32_t>(v[0].r);
@@ -89,7 +90,9 @@ Setup set_up(Vram vram, const TriangleRows& rows, const std::array<Vertex, 3>& v
   return s;
 }
 
-std::uint32_t integer(std::uint64_t fixed) { return static_cast<std::uint32_t>(fixed >> kFraction); }
+std::uint32_t integer(std::uint64_t fixed) {
+  return static_cast<std::uint32_t>(fixed >> kFraction);
+}
 
 // One flat untextured span; opaque spans without a mask test are written as runs.
 template <int kBlend>
@@ -124,8 +127,8 @@ void gouraud_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::
       const std::uint8_t* d = dither[x & 3];
       colour = pixel::pack(d[integer(r) & 511], d[integer(g) & 511], d[integer(b) & 511]);
     } else {
-      colour = pixel::pack((integer(r) & 255) >> 3, (integer(g) & 255) >> 3,
-                           (integer(b) & 255) >> 3);
+      colour =
+          pixel::pack((integer(r) & 255) >> 3, (integer(g) & 255) >> 3, (integer(b) & 255) >> 3);
     }
     pixel::put_plain<kBlend>(p, colour, s.mask_or, s.mask_test);
     r += dr;
@@ -264,11 +267,11 @@ constexpr std::array<std::array<std::array<std::array<TriangleFill, 2>, 2>, 2>, 
 
 // [depth][windowed][modulated][gouraud][blended]; depth 0 has only its unwindowed, unmodulated
 // four members.
-constexpr std::array<std::array<std::array<std::array<TriangleFill, 2>, 2>, 2>, 2> kUntextured =
-    {{{{{kByBlend<0, false, false, false>, kByBlend<0, false, false, true>},
-        {kByBlend<0, false, false, false>, kByBlend<0, false, false, true>}}},
-      {{{kByBlend<0, false, false, false>, kByBlend<0, false, false, true>},
-        {kByBlend<0, false, false, false>, kByBlend<0, false, false, true>}}}}};
+constexpr std::array<std::array<std::array<std::array<TriangleFill, 2>, 2>, 2>, 2> kUntextured = {
+    {{{{kByBlend<0, false, false, false>, kByBlend<0, false, false, true>},
+       {kByBlend<0, false, false, false>, kByBlend<0, false, false, true>}}},
+     {{{kByBlend<0, false, false, false>, kByBlend<0, false, false, true>},
+       {kByBlend<0, false, false, false>, kByBlend<0, false, false, true>}}}}};
 
 constexpr std::array<std::array<std::array<std::array<std::array<TriangleFill, 2>, 2>, 2>, 2>, 4>
     kTriangleFills = {kUntextured, kByFlags<1>, kByFlags<2>, kByFlags<3>};
@@ -276,8 +279,7 @@ constexpr std::array<std::array<std::array<std::array<std::array<TriangleFill, 2
 }  // namespace
 
 TriangleFill triangle_fill(const TriangleMember& m) {
-  return kTriangleFills[std::clamp(m.depth, 0, 3)][m.windowed][m.modulated][m.gouraud]
-                       [m.blended];
+  return kTriangleFills[std::clamp(m.depth, 0, 3)][m.windowed][m.modulated][m.gouraud][m.blended];
 }
 
 TriangleMember triangle_member(const Shader& shader, const Vertex& first) {
@@ -286,17 +288,15 @@ TriangleMember triangle_member(const Shader& shader, const Vertex& first) {
   }
   const int depth = static_cast<int>(std::min(shader.texture_depth, 2u)) + 1;
   const bool grey = first.r == 128 && first.g == 128 && first.b == 128;
-  const bool modulated =
-      !shader.raw_texture && (shader.gouraud || shader.dither || !grey);
+  const bool modulated = !shader.raw_texture && (shader.gouraud || shader.dither || !grey);
   return {depth, shader.windowed(), modulated, shader.gouraud && !shader.raw_texture,
           shader.semi_transparent};
 }
 
 void run_triangle(Vram vram, const ClipRect& area, const Shader& shader, const Triangle& op) {
   const std::array<Vertex, 3>& v = op.vertices;
-  const std::optional<TriangleRows> rows =
-      TriangleRows::create({v[0].x, v[0].y}, {v[1].x, v[1].y}, {v[2].x, v[2].y},
-                           pixel::inside_vram(area));
+  const std::optional<TriangleRows> rows = TriangleRows::create(
+      {v[0].x, v[0].y}, {v[1].x, v[1].y}, {v[2].x, v[2].y}, pixel::inside_vram(area));
   if (!rows) {
     return;
   }

@@ -72,10 +72,9 @@ void step_line(std::uint16_t* vram, const ClipRect& area, const Shader& shader, 
   }
   Stepper x(n, 2 * std::int64_t{op.dx}, 2 * n);
   Stepper y(n, 2 * std::int64_t{op.dy}, 2 * n);
-  std::array<Stepper, 3> colour = {
-      Stepper(0, std::int64_t{op.colour1[0]} - op.colour0[0], n),
-      Stepper(0, std::int64_t{op.colour1[1]} - op.colour0[1], n),
-      Stepper(0, std::int64_t{op.colour1[2]} - op.colour0[2], n)};
+  std::array<Stepper, 3> colour = {Stepper(0, std::int64_t{op.colour1[0]} - op.colour0[0], n),
+                                   Stepper(0, std::int64_t{op.colour1[1]} - op.colour0[1], n),
+                                   Stepper(0, std::int64_t{op.colour1[2]} - op.colour0[2], n)};
   for (std::int64_t m = 0; m <= n; ++m) {
     const std::int64_t px = op.x0 + x.value();
     const std::int64_t py = op.y0 + y.value();

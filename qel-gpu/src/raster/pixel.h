@@ -56,8 +56,7 @@ inline std::uint16_t pack(std::uint32_t r5, std::uint32_t g5, std::uint32_t b5) 
 }
 
 inline std::uint16_t pack_clamped(std::int32_t r, std::int32_t g, std::int32_t b) {
-  return pack(std::clamp(r, 0, 255) >> 3, std::clamp(g, 0, 255) >> 3,
-              std::clamp(b, 0, 255) >> 3);
+  return pack(std::clamp(r, 0, 255) >> 3, std::clamp(g, 0, 255) >> 3, std::clamp(b, 0, 255) >> 3);
 }
 
 // A mask repeated in every pixel lane of W: one pixel in a u32, four 16-bit pixels in a u64.
@@ -110,7 +109,8 @@ inline void blend_run(std::uint16_t* p, std::int32_t count, std::uint16_t colour
   for (; i + 4 <= count; i += 4) {
     std::uint64_t back;
     std::memcpy(&back, p + i, sizeof back);
-    const std::uint64_t out = blend_lanes<kBlend>(back & lanes<std::uint64_t>(0x7FFF), front) | mask;
+    const std::uint64_t out =
+        blend_lanes<kBlend>(back & lanes<std::uint64_t>(0x7FFF), front) | mask;
     std::memcpy(p + i, &out, sizeof out);
   }
   for (; i < count; ++i) {
