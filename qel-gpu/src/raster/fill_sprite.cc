@@ -1,0 +1,164 @@
+// The sprite fill family: rectangles with a per-pixel texture step of +1 or -1, never dithered.
+
+#include <algorithm>
+
+#include "qel_gpu/raster.h"
+#include "raster/pixel.h"
+
+namespace qel_gpu::raster {
+namespace {
+
+using pixel::kNoBlend;
+
+struct Area {
+  std::int32_t left;
+  std::int32_t right;
+  std::int32_t top;
+  std::int32_t bottom;
+};
+
+template <int kBlend>
+void untextured(std::uint16_t* vram, const Shader& shader, const Area& a, std::uint16_t colour) {
+  const std::uint16_t mask_test = shader.check_mask ? 0x8000 : 0;
+  const std::int32_t count = a.right - a.left + 1;
+  for (std::int32_t y = a.top; y <= a.bottom; ++y) {
+    std::uint16_t* p = vram + y * kVramWidth + a.left;
+    if (mask_test == 0) {
+      if constexpr (kBlend == kNoBlend) {
+        std::fill_n(p, count, static_cast<std::uint16_t>(shader.mask_or | colour));
+      } else {
+        pixel::blend_run<kBlend>(p, count, colour, shader.mask_or);
+      }
+      continue;
+    }
+    for (std::int32_t i = 0; i < count; ++i) {
+      pixel::put_plain<kBlend>(p + i, colour, shader.mask_or, mask_test);
+    }
+  }
+}
+
+struct Texturing {
+  std::int32_t x, y, u, v, du, dv;
+  std::uint32_t r, g, b;
+};
+
+template <int kDepth, bool kWindowed, bool kModulated, int kBlend>
+void textured(std::uint16_t* vram, const Shader& shader, const Area& a, const Texturing& s) {
+  const pixel::Texture t = pixel::Texture::of(vram, shader);
+  const std::uint16_t mask_test = shader.check_mask ? 0x8000 : 0;
+  const std::uint32_t du = static_cast<std::uint32_t>(s.du);
+  const std::uint32_t u_left = static_cast<std::uint32_t>(s.u + s.du * (a.left - s.x));
+  std::uint32_t v = static_cast<std::uint32_t>(s.v + s.dv * (a.top - s.y));
+  for (std::int32_t y = a.top; y <= a.bottom; ++y) {
+    const std::uint16_t* texture_row = t.row(t.window_v<kWindowed>(v & 0xFF));
+    std::uint16_t* p = vram + y * kVramWidth + a.left;
+    std::uint32_t u = u_left;
+    for (std::int32_t x = a.left; x <= a.right; ++x, ++p, u += du) {
+      const std::uint16_t texel = t.at<kDepth>(texture_row, t.window_u<kWindowed>(u & 0xFF));
+      if (texel == 0) {
+        continue;
+      }
+      const std::uint16_t colour =
+          kModulated ? pixel::modulate<false>(texel, s.r, s.g, s.b, nullptr) : texel & 0x7FFF;
+      pixel::put_textured<kBlend>(p, texel, colour, shader.mask_or, mask_test);
+    }
+    v += static_cast<std::uint32_t>(s.dv);
+  }
+}
+
+template <int kDepth, bool kWindowed, bool kModulated, int kBlend>
+void fill(std::uint16_t* vram, const Shader& shader, const Area& a, const Texturing& s) {
+  if constexpr (kDepth == 0) {
+    untextured<kBlend>(
+        vram, shader, a,
+        pixel::pack_clamped(static_cast<std::int32_t>(s.r), static_cast<std::int32_t>(s.g),
+                            static_cast<std::int32_t>(s.b)));
+  } else {
+    textured<kDepth, kWindowed, kModulated, kBlend>(vram, shader, a, s);
+  }
+}
+
+}  // namespace
+
+template <int kDepth, bool kWindowed, bool kModulated, bool kBlended>
+void fill_sprite(Vram vram, const Shader& shader, std::int32_t left, std::int32_t right,
+                 std::int32_t top, std::int32_t bottom, std::int32_t x, std::int32_t y,
+                 std::int32_t u, std::int32_t v, std::int32_t du, std::int32_t dv, std::int32_t r,
+                 std::int32_t g, std::int32_t b) {
+  if (bottom < top || right < left) {
+    return;
+  }
+  constexpr bool kWindow = kWindowed && kDepth > 0;
+  constexpr bool kModulate = kModulated && kDepth > 0;
+  const Area a{left, right, top, bottom};
+  // Untextured colours are clamped when packed; modulating colours are 0..255 already.
+  const Texturing s{x,
+                    y,
+                    u,
+                    v,
+                    du,
+                    dv,
+                    static_cast<std::uint32_t>(kDepth == 0 ? r : r & 255),
+                    static_cast<std::uint32_t>(kDepth == 0 ? g : g & 255),
+                    static_cast<std::uint32_t>(kDepth == 0 ? b : b & 255)};
+  std::uint16_t* const pixels = vram.data();
+  if constexpr (kBlended) {
+    if (shader.semi_transparent) {
+      switch (shader.blend_mode & 3) {
+        case 0:
+          return fill<kDepth, kWindow, kModulate, 0>(pixels, shader, a, s);
+        case 1:
+          return fill<kDepth, kWindow, kModulate, 1>(pixels, shader, a, s);
+        case 2:
+          return fill<kDepth, kWindow, kModulate, 2>(pixels, shader, a, s);
+        default:
+          return fill<kDepth, kWindow, kModulate, 3>(pixels, shader, a, s);
+      }
+    }
+  }
+  fill<kDepth, kWindow, kModulate, kNoBlend>(pixels, shader, a, s);
+}
+
+namespace {
+
+template <int kDepth, bool kWindowed, bool kModulated>
+constexpr std::array<SpriteFill, 2> kByBlend = {&fill_sprite<kDepth, kWindowed, kModulated, false>,
+                                                &fill_sprite<kDepth, kWindowed, kModulated, true>};
+
+template <int kDepth>
+constexpr std::array<std::array<std::array<SpriteFill, 2>, 2>, 2> kByFlags = {{
+    {{kByBlend<kDepth, false, false>, kByBlend<kDepth, false, true>}},
+    {{kByBlend<kDepth, true, false>, kByBlend<kDepth, true, true>}},
+}};
+
+// Depth 0 has only its two unwindowed, unmodulated members.
+constexpr std::array<std::array<std::array<SpriteFill, 2>, 2>, 2> kUntextured = {{
+    {{kByBlend<0, false, false>, kByBlend<0, false, false>}},
+    {{kByBlend<0, false, false>, kByBlend<0, false, false>}},
+}};
+
+constexpr std::array<std::array<std::array<std::array<SpriteFill, 2>, 2>, 2>, 4> kSpriteFills = {
+    kUntextured, kByFlags<1>, kByFlags<2>, kByFlags<3>};
+
+}  // namespace
+
+SpriteFill sprite_fill(const SpriteMember& m) {
+  return kSpriteFills[std::clamp(m.depth, 0, 3)][m.windowed][m.modulated][m.blended];
+}
+
+SpriteMember sprite_member(const Shader& shader, const Sprite& sprite) {
+  if (!shader.textured) {
+    return {0, false, false, shader.semi_transparent};
+  }
+  const int depth = static_cast<int>(std::min(shader.texture_depth, 2u)) + 1;
+  const bool grey = sprite.r == 128 && sprite.g == 128 && sprite.b == 128;
+  return {depth, shader.windowed(), !grey && !shader.raw_texture, shader.semi_transparent};
+}
+
+void run_sprite(Vram vram, const ClipRect& area, const Shader& shader, const Sprite& op) {
+  const ClipRect a = pixel::inside_vram(area);
+  sprite_fill(sprite_member(shader, op))(vram, shader, a.left, a.right, a.top, a.bottom, op.x, op.y,
+                                         op.u, op.v, op.du, op.dv, op.r, op.g, op.b);
+}
+
+}  // namespace qel_gpu::raster

@@ -1,0 +1,329 @@
+// The triangle fill family: one member per texture depth, window, modulation, shading and
+// blending, each walking the exact coverage rows and interpolating in 46-bit fixed point.
+
+#include <algorithm>
+
+#include "qel_gpu/raster.h"
+#include "raster/pixel.h"
+
+namespace qel_gpu::raster {
+namespace {
+
+using pixel::kNoBlend;
+
+constexpr int kFraction = 46;
+
+// An attribute's fixed-point value at (x0, current row) and its change per column and row.
+struct Gradient {
+  std::uint64_t row = 0;
+  std::uint64_t dx = 0;
+  std::uint64_t dy = 0;
+
+  std::uint64_t at(std::int64_t columns_from_x0) const {
+    return row + dx * static_cast<std::uint64_t>(columns_from_x0);
+  }
+};
+
+enum Attribute { kR, kG, kB, kU, kV };
+
+struct Setup {
+  std::int32_t x0 = 0;
+  std::array<Gradient, 5> gradients{};
+  std::uint32_t r = 0;  // flat colour for modulation
+  std::uint32_t g = 0;
+  std::uint32_t b = 0;
+  std::uint16_t flat = 0;  // flat untextured colour, packed
+  std::uint16_t mask_or = 0;
+  std::uint16_t mask_test = 0;
+  pixel::Texture texture{};
+};
+
+// K = floor(2^46 / area) + 1, so that an attribute that is an integer at a pixel is never
+// rounded down. A member handed no area interpolates nothing.
+std::uint64_t scale_of(std::int64_t area) {
+  if (area <= 0) {
+    return 0;
+  }
+  return (std::uint64_t{1} << kFraction) / static_cast<std::uint64_t>(area) + 1;
+}
+
+[[gnu::always_inline]] inline Gradient gradient_of(const std::array<Vertex, 3>& v,
+                                                   std::int64_t area, std::uint64_t k,
+                                                   std::int32_t y_min, std::int32_t Vertex::*c) {
+  const std::int64_t c0 = v[0].*c;
+  const std::int64_t d1 = v[1].*c - c0;
+  const std::int64_t d2 = v[2].*c - c0;
+  const std::int64_t nx = (static_cast<std::int64_t>(v[2].y) - v[0].y) * d1 -
+                          (static_cast<std::int64_t>(v[1].y) - v[0].y) * d2;
+  const std::int64_t ny = (static_cast<std::int64_t>(v[1].x) - v[0].x) * d2 -
+                          (static_cast<std::int64_t>(v[2].x) - v[0].x) * d1;
+  const std::uint64_t start =
+      static_cast<std::uint64_t>(area * c0) +
+      static_cast<std::uint64_t>(ny) * static_cast<std::uint64_t>(std::int64_t{y_min} - v[0].y);
+  return {start * k, static_cast<std::uint64_t>(nx) * k, static_cast<std::uint64_t>(ny) * k};
+}
+
+template <bool kGouraud, bool kTextured>
+Setup set_up(Vram vram, const TriangleRows& rows, const std::array<Vertex, 3>& v, std::int64_t area,
+             const Shader& shader) {
+  Setup s;
+  s.x0 = v[0].x;
+  s.r = static_cast<std::uint32_t>(v[0].r);
+  s.g = static_cast<std::uint32_t>(v[0].g);
+  s.b = static_cast<std::uint32_t>(v[0].b);
+  s.flat = pixel::pack_clamped(v[0].r, v[0].g, v[0].b);
+  s.mask_or = shader.mask_or;
+  s.mask_test = shader.check_mask ? 0x8000 : 0;
+  if constexpr (kGouraud || kTextured) {
+    const std::uint64_t k = scale_of(area);
+    if constexpr (kGouraud) {
+      s.gradients[kR] = gradient_of(v, area, k, rows.y_min, &Vertex::r);
+      s.gradients[kG] = gradient_of(v, area, k, rows.y_min, &Vertex::g);
+      s.gradients[kB] = gradient_of(v, area, k, rows.y_min, &Vertex::b);
+    }
+    if constexpr (kTextured) {
+      s.gradients[kU] = gradient_of(v, area, k, rows.y_min, &Vertex::u);
+      s.gradients[kV] = gradient_of(v, area, k, rows.y_min, &Vertex::v);
+      s.texture = pixel::Texture::of(vram.data(), shader);
+    }
+  }
+  return s;
+}
+
+std::uint32_t integer(std::uint64_t fixed) {
+  return static_cast<std::uint32_t>(fixed >> kFraction);
+}
+
+// One flat untextured span; opaque spans without a mask test are written as runs.
+template <int kBlend>
+void flat_span(std::uint16_t* p, std::int32_t count, const Setup& s) {
+  if (s.mask_test == 0) {
+    if constexpr (kBlend == kNoBlend) {
+      std::fill_n(p, count, static_cast<std::uint16_t>(s.mask_or | s.flat));
+    } else {
+      pixel::blend_run<kBlend>(p, count, s.flat, s.mask_or);
+    }
+    return;
+  }
+  for (std::int32_t i = 0; i < count; ++i) {
+    pixel::put_plain<kBlend>(p + i, s.flat, s.mask_or, s.mask_test);
+  }
+}
+
+template <int kBlend, bool kDither>
+void gouraud_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::int32_t y,
+                  const Setup& s) {
+  const std::int64_t from_x0 = left - s.x0;
+  std::uint64_t r = s.gradients[kR].at(from_x0);
+  std::uint64_t g = s.gradients[kG].at(from_x0);
+  std::uint64_t b = s.gradients[kB].at(from_x0);
+  const std::uint64_t dr = s.gradients[kR].dx;
+  const std::uint64_t dg = s.gradients[kG].dx;
+  const std::uint64_t db = s.gradients[kB].dx;
+  const auto& dither = pixel::kDitherClamp.at[y & 3];
+  for (std::int32_t x = left; x <= right; ++x, ++p) {
+    std::uint16_t colour;
+    if constexpr (kDither) {
+      const std::uint8_t* d = dither[x & 3];
+      colour = pixel::pack(d[integer(r) & 511], d[integer(g) & 511], d[integer(b) & 511]);
+    } else {
+      colour =
+          pixel::pack((integer(r) & 255) >> 3, (integer(g) & 255) >> 3, (integer(b) & 255) >> 3);
+    }
+    pixel::put_plain<kBlend>(p, colour, s.mask_or, s.mask_test);
+    r += dr;
+    g += dg;
+    b += db;
+  }
+}
+
+template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend, bool kDither>
+void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::int32_t y,
+                   const Setup& s) {
+  const std::int64_t from_x0 = left - s.x0;
+  std::uint64_t u = s.gradients[kU].at(from_x0);
+  std::uint64_t v = s.gradients[kV].at(from_x0);
+  const std::uint64_t du = s.gradients[kU].dx;
+  const std::uint64_t dv = s.gradients[kV].dx;
+  std::uint64_t r = 0, g = 0, b = 0, dr = 0, dg = 0, db = 0;
+  if constexpr (kGouraud) {
+    r = s.gradients[kR].at(from_x0);
+    g = s.gradients[kG].at(from_x0);
+    b = s.gradients[kB].at(from_x0);
+    dr = s.gradients[kR].dx;
+    dg = s.gradients[kG].dx;
+    db = s.gradients[kB].dx;
+  }
+  const auto& dither = pixel::kDitherClamp.at[y & 3];
+  const pixel::Texture& t = s.texture;
+  for (std::int32_t x = left; x <= right; ++x, ++p) {
+    const std::uint32_t tu = t.window_u<kWindowed>(integer(u));
+    const std::uint32_t tv = t.window_v<kWindowed>(integer(v));
+    const std::uint16_t texel = t.at<kDepth>(t.row(tv), tu);
+    if (texel != 0) {
+      std::uint16_t colour;
+      if constexpr (kModulated) {
+        const std::uint8_t* d = kDither ? dither[x & 3] : nullptr;
+        if constexpr (kGouraud) {
+          colour = pixel::modulate<kDither>(texel, integer(r) & 255, integer(g) & 255,
+                                            integer(b) & 255, d);
+        } else {
+          colour = pixel::modulate<kDither>(texel, s.r & 255, s.g & 255, s.b & 255, d);
+        }
+      } else {
+        colour = texel & 0x7FFF;
+      }
+      pixel::put_textured<kBlend>(p, texel, colour, s.mask_or, s.mask_test);
+    }
+    u += du;
+    v += dv;
+    if constexpr (kGouraud) {
+      r += dr;
+      g += dg;
+      b += db;
+    }
+  }
+}
+
+template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend, bool kDither>
+void walk(std::uint16_t* vram, TriangleRows rows, Setup s) {
+  while (const std::optional<RowSpan> span = rows.next()) {
+    if (span->left <= span->right) {
+      std::uint16_t* p = vram + span->y * kVramWidth + span->left;
+      if constexpr (kDepth > 0) {
+        textured_span<kDepth, kWindowed, kModulated, kGouraud, kBlend, kDither>(
+            p, span->left, span->right, span->y, s);
+      } else if constexpr (kGouraud) {
+        gouraud_span<kBlend, kDither>(p, span->left, span->right, span->y, s);
+      } else {
+        flat_span<kBlend>(p, span->right - span->left + 1, s);
+      }
+    }
+    for (Gradient& gradient : s.gradients) {
+      gradient.row += gradient.dy;
+    }
+  }
+}
+
+template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend>
+void walk_dithered_or_not(std::uint16_t* vram, const TriangleRows& rows, const Setup& s,
+                          bool dither) {
+  if constexpr (kModulated || (kDepth == 0 && kGouraud)) {
+    if (dither) {
+      walk<kDepth, kWindowed, kModulated, kGouraud, kBlend, true>(vram, rows, s);
+      return;
+    }
+  }
+  walk<kDepth, kWindowed, kModulated, kGouraud, kBlend, false>(vram, rows, s);
+}
+
+}  // namespace
+
+template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, bool kBlended>
+void fill_triangle(Vram vram, TriangleRows rows, const std::array<Vertex, 3>& vertices,
+                   std::int64_t area, const Shader& shader) {
+  // A raw texel never uses the colour, so those members share the flat walk.
+  constexpr bool kShaded = kGouraud && (kDepth == 0 || kModulated);
+  constexpr bool kWindow = kWindowed && kDepth > 0;
+  constexpr bool kModulate = kModulated && kDepth > 0;
+  const Setup s = set_up<kShaded, (kDepth > 0)>(vram, rows, vertices, area, shader);
+  const bool dither = shader.dither;
+  std::uint16_t* const pixels = vram.data();
+  if constexpr (kBlended) {
+    if (shader.semi_transparent) {
+      switch (shader.blend_mode & 3) {
+        case 0:
+          return walk_dithered_or_not<kDepth, kWindow, kModulate, kShaded, 0>(pixels, rows, s,
+                                                                              dither);
+        case 1:
+          return walk_dithered_or_not<kDepth, kWindow, kModulate, kShaded, 1>(pixels, rows, s,
+                                                                              dither);
+        case 2:
+          return walk_dithered_or_not<kDepth, kWindow, kModulate, kShaded, 2>(pixels, rows, s,
+                                                                              dither);
+        default:
+          return walk_dithered_or_not<kDepth, kWindow, kModulate, kShaded, 3>(pixels, rows, s,
+                                                                              dither);
+      }
+    }
+  }
+  walk_dithered_or_not<kDepth, kWindow, kModulate, kShaded, kNoBlend>(pixels, rows, s, dither);
+}
+
+namespace {
+
+template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud>
+constexpr std::array<TriangleFill, 2> kByBlend = {
+    &fill_triangle<kDepth, kWindowed, kModulated, kGouraud, false>,
+    &fill_triangle<kDepth, kWindowed, kModulated, kGouraud, true>};
+
+template <int kDepth>
+constexpr std::array<std::array<std::array<std::array<TriangleFill, 2>, 2>, 2>, 2> kByFlags = {{
+    {{{kByBlend<kDepth, false, false, false>, kByBlend<kDepth, false, false, true>},
+      {kByBlend<kDepth, false, true, false>, kByBlend<kDepth, false, true, true>}}},
+    {{{kByBlend<kDepth, true, false, false>, kByBlend<kDepth, true, false, true>},
+      {kByBlend<kDepth, true, true, false>, kByBlend<kDepth, true, true, true>}}},
+}};
+
+// [depth][windowed][modulated][gouraud][blended]; depth 0 has only its unwindowed, unmodulated
+// four members.
+constexpr std::array<std::array<std::array<std::array<TriangleFill, 2>, 2>, 2>, 2> kUntextured = {
+    {{{{kByBlend<0, false, false, false>, kByBlend<0, false, false, true>},
+       {kByBlend<0, false, false, false>, kByBlend<0, false, false, true>}}},
+     {{{kByBlend<0, false, false, false>, kByBlend<0, false, false, true>},
+       {kByBlend<0, false, false, false>, kByBlend<0, false, false, true>}}}}};
+
+constexpr std::array<std::array<std::array<std::array<std::array<TriangleFill, 2>, 2>, 2>, 2>, 4>
+    kTriangleFills = {kUntextured, kByFlags<1>, kByFlags<2>, kByFlags<3>};
+
+}  // namespace
+
+TriangleFill triangle_fill(const TriangleMember& m) {
+  return kTriangleFills[std::clamp(m.depth, 0, 3)][m.windowed][m.modulated][m.gouraud][m.blended];
+}
+
+TriangleMember triangle_member(const Shader& shader, const Vertex& first) {
+  if (!shader.textured) {
+    return {0, false, false, shader.gouraud, shader.semi_transparent};
+  }
+  const int depth = static_cast<int>(std::min(shader.texture_depth, 2u)) + 1;
+  const bool grey = first.r == 128 && first.g == 128 && first.b == 128;
+  const bool modulated = !shader.raw_texture && (shader.gouraud || shader.dither || !grey);
+  return {depth, shader.windowed(), modulated, shader.gouraud && !shader.raw_texture,
+          shader.semi_transparent};
+}
+
+void run_triangle(Vram vram, const ClipRect& area, const Shader& shader, const Triangle& op) {
+  const std::array<Vertex, 3>& v = op.vertices;
+  const std::optional<TriangleRows> rows = TriangleRows::create(
+      {v[0].x, v[0].y}, {v[1].x, v[1].y}, {v[2].x, v[2].y}, pixel::inside_vram(area));
+  if (!rows) {
+    return;
+  }
+  const TriangleMember member = triangle_member(shader, v[0]);
+  const bool needs_scale = member.depth > 0 || member.gouraud;
+  triangle_fill(member)(vram, *rows, v, needs_scale ? op.area : 0, shader);
+}
+
+std::optional<PreparedTriangle> prepare_triangle(std::array<Vertex, 3> v,
+                                                 const ClipRect& drawing_area) {
+  const auto [x_lo, x_hi] = std::minmax({v[0].x, v[1].x, v[2].x});
+  const auto [y_lo, y_hi] = std::minmax({v[0].y, v[1].y, v[2].y});
+  if (std::int64_t{x_hi} - x_lo > 1023 || std::int64_t{y_hi} - y_lo > 511) {
+    return std::nullopt;
+  }
+  std::int64_t area = (std::int64_t{v[1].x} - v[0].x) * (std::int64_t{v[2].y} - v[0].y) -
+                      (std::int64_t{v[1].y} - v[0].y) * (std::int64_t{v[2].x} - v[0].x);
+  if (area == 0) {
+    return std::nullopt;
+  }
+  if (area < 0) {
+    std::swap(v[1], v[2]);
+    area = -area;
+  }
+  const ClipRect clip{std::max(drawing_area.left, x_lo), std::max(drawing_area.top, y_lo),
+                      std::min(drawing_area.right, x_hi), std::min(drawing_area.bottom, y_hi)};
+  return PreparedTriangle{clip, Triangle{v, area}};
+}
+
+}  // namespace qel_gpu::raster

@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <tuple>
+
+#include "qel_gpu/raster.h"
+#include "reference.h"
+#include "scenes.h"
+
+namespace qel_gpu::raster {
+namespace {
+
+using scenes::describe;
+using scenes::difference;
+using scenes::view;
+
+const ClipRect kWhole{0, 0, 1023, 511};
+
+void draw(reference::Image& vram, const std::array<Vertex, 3>& v, const Shader& s,
+          const ClipRect& area = kWhole) {
+  if (const std::optional<PreparedTriangle> t = prepare_triangle(v, area); t && !t->clip.empty()) {
+    run_triangle(view(vram), t->clip, s, t->triangle);
+  }
+}
+
+std::tuple<int, bool, bool, bool, bool> key(const TriangleMember& m) {
+  return {m.depth, m.windowed, m.modulated, m.gouraud, m.blended};
+}
+
+// Whole console triangles with shaders whose every flag is random: the member chosen for each
+// must draw exactly what the per-pixel rules give.
+TEST(Triangle, EverySelectedMemberAgreesWithTheReference) {
+  scenes::Scene scene(1);
+  reference::Image got = scene.vram();
+  reference::Image want = got;
+  std::set<std::tuple<int, bool, bool, bool, bool>> chosen;
+  for (int i = 0; i < 15000; ++i) {
+    const std::array<Vertex, 3> v = scene.triangle();
+    const Shader s = scene.shader();
+    const ClipRect area = scene.drawing_area();
+    chosen.insert(key(triangle_member(s, v[0])));
+    draw(got, v, s, area);
+    reference::draw_triangle(want, v, area, s);
+    const std::string diff = difference(got, want);
+    ASSERT_TRUE(diff.empty()) << "triangle " << i << ": " << diff << "\n"
+                              << describe(v) << "\n"
+                              << describe(s);
+  }
+  // Four untextured members and, per depth, the twelve that selection can reach.
+  EXPECT_EQ(chosen.size(), 4u + 3 * 12);
+}
+
+// Each of the 52 members called directly with a shader that matches its flags.
+TEST(Triangle, EachMemberAgreesWithTheReference) {
+  scenes::Scene scene(2);
+  reference::Image got = scene.vram();
+  reference::Image want = got;
+  int members = 0;
+  for (int depth = 0; depth < 4; ++depth) {
+    for (int flags = 0; flags < 16; ++flags) {
+      const TriangleMember m{depth, (flags & 8) != 0, (flags & 4) != 0, (flags & 2) != 0,
+                             (flags & 1) != 0};
+      if (depth == 0 && (m.windowed || m.modulated)) {
+        continue;
+      }
+      ++members;
+      for (int i = 0; i < 150; ++i) {
+        std::array<Vertex, 3> v = scene.triangle();
+        Shader s = scene.shader();
+        s.textured = depth > 0;
+        s.texture_depth = depth == 3 ? 2 + scene.between(0, 1) : depth - 1;
+        s.window_and_u = s.window_and_v = 255;
+        s.window_or_u = s.window_or_v = 0;
+        while (m.windowed && !s.windowed()) {
+          scene.window(s);
+        }
+        s.raw_texture = depth > 0 && !m.modulated;
+        s.gouraud = m.gouraud;
+        s.semi_transparent = m.blended;
+        const ClipRect area = scene.drawing_area();
+        const std::optional<PreparedTriangle> t = prepare_triangle(v, area);
+        if (!t) {
+          continue;
+        }
+        if (std::optional<TriangleRows> rows = TriangleRows::create(
+                {t->triangle.vertices[0].x, t->triangle.vertices[0].y},
+                {t->triangle.vertices[1].x, t->triangle.vertices[1].y},
+                {t->triangle.vertices[2].x, t->triangle.vertices[2].y}, t->clip)) {
+          triangle_fill(m)(view(got), *rows, t->triangle.vertices, t->triangle.area, s);
+        }
+        reference::fill_triangle(want, v, t->clip, s);
+        const std::string diff = difference(got, want);
+        ASSERT_TRUE(diff.empty()) << "member " << depth << flags << ": " << diff << "\n"
+                                  << describe(v) << "\n"
+                                  << describe(s);
+      }
+    }
+  }
+  EXPECT_EQ(members, 52);
+}
+
+TEST(Triangle, MemberSelection) {
+  Shader s;
+  const Vertex grey{0, 0, 128, 128, 128, 0, 0};
+  const Vertex red{0, 0, 255, 0, 0, 0, 0};
+  struct Case {
+    bool textured, raw, gouraud, dither, semi;
+    std::uint32_t depth;
+    Vertex first;
+    TriangleMember want;
+  };
+  const Case cases[] = {
+      {false, false, false, true, false, 0, red, {0, false, false, false, false}},
+      {false, true, true, false, true, 2, red, {0, false, false, true, true}},
+      {true, false, false, false, false, 0, grey, {1, false, false, false, false}},
+      {true, false, false, true, false, 1, grey, {2, false, true, false, false}},
+      {true, false, false, false, true, 2, red, {3, false, true, false, true}},
+      {true, false, false, false, false, 3, red, {3, false, true, false, false}},
+      {true, true, false, true, false, 0, red, {1, false, false, false, false}},
+      {true, true, true, true, false, 0, red, {1, false, false, false, false}},
+      {true, false, true, false, false, 1, grey, {2, false, true, true, false}},
+  };
+  for (const Case& c : cases) {
+    s.textured = c.textured;
+    s.raw_texture = c.raw;
+    s.gouraud = c.gouraud;
+    s.dither = c.dither;
+    s.semi_transparent = c.semi;
+    s.texture_depth = c.depth;
+    EXPECT_EQ(triangle_member(s, c.first), c.want);
+  }
+  s.window_and_u = 7;
+  s.window_or_u = 16;
+  EXPECT_TRUE(triangle_member(s, grey).windowed);
+}
+
+TEST(Triangle, GouraudRedRampOfTheWorkedExample) {
+  reference::Image vram(kVramPixels, 0);
+  Shader s;
+  s.gouraud = true;
+  draw(vram,
+       {Vertex{0, 0, 0, 0, 0, 0, 0}, Vertex{10, 0, 255, 0, 0, 0, 0}, Vertex{0, 10, 0, 0, 0, 0, 0}},
+       s);
+  const int red[] = {0, 25, 51, 76, 102, 127, 153, 178, 204, 229};
+  for (int x = 0; x < 10; ++x) {
+    EXPECT_EQ(vram[x], red[x] >> 3) << x;
+  }
+  EXPECT_EQ(vram[10], 0);  // not covered
+}
+
+TEST(Triangle, ScaleRoundsIntegersUp) {
+  // K = floor(2^46 / 100) + 1 = 703,687,441,777 gives 51 at x = 2 where floor(2^46 / 100)
+  // alone gives 50: check it through the reference's exact value.
+  const std::array<Vertex, 3> v = {Vertex{0, 0, 0, 0, 0, 0, 0}, Vertex{10, 0, 255, 0, 0, 0, 0},
+                                   Vertex{0, 10, 0, 0, 0, 0, 0}};
+  EXPECT_EQ(reference::attribute(v, &Vertex::r, 2, 0), 51);
+  EXPECT_EQ(reference::attribute(v, &Vertex::r, 4, 0), 102);
+}
+
+TEST(Triangle, SizeLimit) {
+  struct Case {
+    int width, height;
+    bool drawn;
+  };
+  for (const Case& c :
+       {Case{1023, 10, true}, Case{1024, 10, false}, Case{10, 511, true}, Case{10, 512, false}}) {
+    const std::array<Vertex, 3> v = {Vertex{-5, -5}, Vertex{-5 + c.width, -5},
+                                     Vertex{-5, -5 + c.height}};
+    EXPECT_EQ(prepare_triangle(v, kWhole).has_value(), c.drawn) << c.width << "x" << c.height;
+  }
+  EXPECT_FALSE(prepare_triangle({Vertex{0, 0}, Vertex{5, 5}, Vertex{10, 10}}, kWhole));
+}
+
+TEST(Triangle, BothWindingsDrawTheSamePixels) {
+  scenes::Scene scene(3);
+  reference::Image a = scene.vram();
+  reference::Image b = a;
+  for (int i = 0; i < 300; ++i) {
+    const std::array<Vertex, 3> v = scene.triangle();
+    const Shader s = scene.shader();
+    draw(a, v, s);
+    draw(b, {v[0], v[2], v[1]}, s);
+    ASSERT_EQ(difference(a, b), "") << describe(v);
+  }
+}
+
+TEST(Triangle, EqualVertexValuesAreExactEverywhere) {
+  reference::Image vram(kVramPixels, 0);
+  Shader s;
+  s.gouraud = true;
+  draw(vram,
+       {Vertex{3, 2, 200, 100, 8}, Vertex{300, 40, 200, 100, 8}, Vertex{50, 250, 200, 100, 8}}, s);
+  const std::uint16_t want = (200 >> 3) | ((100 >> 3) << 5) | ((8 >> 3) << 10);
+  int count = 0;
+  for (std::uint16_t p : vram) {
+    if (p != 0) {
+      EXPECT_EQ(p, want);
+      ++count;
+    }
+  }
+  EXPECT_GT(count, 1000);
+
+  // One texel everywhere when the vertices share u and v.
+  reference::Image textured(kVramPixels, 0x1234);
+  textured[300 * 1024 + 512 + 77] = 0x4321;
+  Shader t;
+  t.textured = true;
+  t.raw_texture = true;
+  t.texture_depth = 2;
+  t.page_x = 512;
+  t.page_y = 256;
+  draw(textured,
+       {Vertex{0, 0, 0, 0, 0, 77, 44}, Vertex{90, 3, 0, 0, 0, 77, 44},
+        Vertex{20, 60, 0, 0, 0, 77, 44}},
+       t);
+  EXPECT_EQ(textured[10 * 1024 + 20], 0x4321);
+  EXPECT_EQ(textured[50 * 1024 + 22], 0x4321);
+}
+
+TEST(Triangle, CoveredVertexGetsItsOwnAttributesExactly) {
+  reference::Image vram(kVramPixels, 0);
+  Shader s;
+  s.gouraud = true;
+  draw(vram, {Vertex{0, 0, 97, 255, 33}, Vertex{40, 0, 0, 1, 250}, Vertex{0, 40, 200, 0, 0}}, s);
+  EXPECT_EQ(vram[0], (97 >> 3) | ((255 >> 3) << 5) | ((33 >> 3) << 10));
+}
+
+TEST(Triangle, NeutralColourReadsTexelsUnlessDithered) {
+  reference::Image vram(kVramPixels, 0);
+  const std::uint16_t texel = 9 | (17 << 5) | (30 << 10);
+  for (int x = 0; x < 256; ++x) {
+    vram[256 * 1024 + 512 + x] = texel;
+  }
+  Shader s;
+  s.textured = true;
+  s.texture_depth = 2;
+  s.page_x = 512;
+  s.page_y = 256;
+  const std::array<Vertex, 3> v = {Vertex{0, 0, 128, 128, 128, 0, 0},
+                                   Vertex{16, 0, 128, 128, 128, 16, 0},
+                                   Vertex{0, 16, 128, 128, 128, 0, 0}};
+  draw(vram, v, s);
+  EXPECT_EQ(vram[0], texel);
+  EXPECT_EQ(vram[1], texel);
+  s.dither = true;
+  draw(vram, v, s);
+  // At (0, 0) the offset is -4: every channel t * 8 - 4 truncates to t - 1.
+  EXPECT_EQ(vram[0], 8 | (16 << 5) | (29 << 10));
+  // At (1, 0) it is 0: unchanged.
+  EXPECT_EQ(vram[1], texel);
+}
+
+// With the page under the triangle and v = y - 1, every pixel copies the one above it, which
+// the triangle has already drawn: the first row's pattern runs all the way down.
+TEST(Triangle, TexelsAreReadAsTheFillProceeds) {
+  reference::Image vram(kVramPixels, 0x0999);
+  for (int x = 0; x < 1024; ++x) {
+    vram[x] = static_cast<std::uint16_t>(1 + x);
+  }
+  Shader s;
+  s.textured = true;
+  s.raw_texture = true;
+  s.texture_depth = 2;
+  draw(vram,
+       {Vertex{0, 1, 0, 0, 0, 0, 0}, Vertex{200, 1, 0, 0, 0, 200, 0},
+        Vertex{0, 201, 0, 0, 0, 0, 200}},
+       s);
+  for (int y = 1; y < 100; ++y) {
+    for (int x = 0; x < 100 - y; ++x) {
+      ASSERT_EQ(vram[y * 1024 + x], 1 + x) << x << ", " << y;
+    }
+  }
+}
+
+TEST(Triangle, FlatUntexturedIsNeverDithered) {
+  reference::Image vram(kVramPixels, 0);
+  Shader s;
+  s.dither = true;
+  draw(vram, {Vertex{0, 0, 101, 101, 101}, Vertex{8, 0, 0, 0, 0}, Vertex{0, 8, 0, 0, 0}}, s);
+  for (int x = 0; x < 6; ++x) {
+    EXPECT_EQ(vram[x], (101 >> 3) * 0x421) << x;
+  }
+}
+
+TEST(Triangle, QuadrilateralHalvesBlendTheirSharedEdgeOnce) {
+  reference::Image vram(kVramPixels, 1 | (1 << 5) | (1 << 10));
+  Shader s;
+  s.semi_transparent = true;
+  s.blend_mode = 1;
+  const Vertex q[4] = {Vertex{0, 0, 16, 16, 16}, Vertex{12, 0, 16, 16, 16},
+                       Vertex{0, 12, 16, 16, 16}, Vertex{12, 12, 16, 16, 16}};
+  draw(vram, {q[0], q[1], q[2]}, s);
+  draw(vram, {q[1], q[2], q[3]}, s);
+  for (int y = 0; y < 14; ++y) {
+    for (int x = 0; x < 14; ++x) {
+      const std::uint16_t want = (x < 12 && y < 12) ? 3 * 0x421 : 0x421;
+      EXPECT_EQ(vram[y * 1024 + x], want) << x << ", " << y;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qel_gpu::raster
