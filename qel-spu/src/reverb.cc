@@ -28,8 +28,12 @@ class WorkArea {
         rel_(std::int64_t{address} - base_) {}
 
   std::uint32_t at(std::int64_t units, std::int64_t extra = 0) const {
-    std::int64_t v = (rel_ + 8 * units + extra) % size_;
-    if (v < 0) v += size_;
+    std::int64_t v = rel_ + 8 * units + extra;
+    if (v >= size_) {
+      v = v < 2 * size_ ? v - size_ : v % size_;
+    } else if (v < 0) {
+      v = v >= -size_ ? v + size_ : (v % size_ + size_) % size_;
+    }
     return base_ + static_cast<std::uint32_t>(v);
   }
 

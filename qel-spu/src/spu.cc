@@ -42,11 +42,6 @@ bool ignored_on_write(std::uint32_t offset) {
   }
 }
 
-std::uint32_t voice_bits(const std::array<std::uint16_t, kRegisterCount>& regs,
-                         std::uint32_t low_offset) {
-  return (regs[low_offset >> 1] | (std::uint32_t{regs[(low_offset >> 1) + 1]} << 16)) & 0xFFFFFF;
-}
-
 std::pair<std::int16_t, std::int16_t> unpack(std::uint32_t sample) {
   return {static_cast<std::int16_t>(sample & 0xFFFF), static_cast<std::int16_t>(sample >> 16)};
 }
@@ -88,6 +83,7 @@ void Spu::write16(std::uint32_t offset, std::uint16_t value) {
   if (ignored_on_write(offset)) return;
   registers[offset >> 1] = value;
   if (offset < kMainVolumeLeft) {
+    dormant_voices_ &= ~(1u << (offset >> 4));
     if ((offset & 0xF) == 0xC) voices[offset >> 4].envelope_level = static_cast<std::int16_t>(value);
     return;
   }
@@ -145,6 +141,7 @@ void Spu::key_on(unsigned first_voice, std::uint16_t bits, unsigned count) {
     if (!(bits & (1u << i))) continue;
     const unsigned v = first_voice + i;
     voices[v].key_on(registers[v * 8 + kAddress]);
+    dormant_voices_ &= ~(1u << v);
     end_flags &= ~(1u << v);
   }
 }
@@ -278,33 +275,6 @@ void Spu::push_cd_audio(std::span<const std::int16_t> samples) {
   }
   for (std::size_t p = pairs - keep; p < pairs; ++p) {
     cd_audio.push({samples[2 * p], samples[2 * p + 1]});
-  }
-}
-
-void Spu::step_voices(IrqWatch& w, MixSums& sums, TapFrame* tap) {
-  const std::uint16_t c = control();
-  const std::uint32_t pitch_mod = voice_bits(registers, kPitchModLow);
-  const std::uint32_t noise = voice_bits(registers, kNoiseLow);
-  const std::uint32_t reverb_on = voice_bits(registers, kReverbOnLow);
-  const ConstSoundRam source = sound_ram();
-  std::int16_t previous = 0;
-  for (unsigned v = 0; v < kVoiceCount; ++v) {
-    Voice& voice = voices[v];
-    const VoiceInput in{c,
-                        v > 0 && ((pitch_mod >> v) & 1) != 0,
-                        ((noise >> v) & 1) != 0,
-                        ((reverb_on >> v) & 1) != 0,
-                        static_cast<std::int16_t>(noise_level),
-                        previous};
-    const std::array<std::int16_t, 2> volumes = voice.volume_current;
-    if (voice.step(source, VoiceRegisters(registers.data() + v * 8, 8), in, w, sums)) {
-      end_flags |= 1u << v;
-    }
-    previous = voice.output;
-    if (tap) {
-      tap->voices[v] = voice.output;
-      tap->voice_volumes[v] = volumes;
-    }
   }
 }
 

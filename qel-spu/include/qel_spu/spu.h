@@ -84,6 +84,8 @@ class CdQueue {
 };
 
 // A sample-exact model of the console's sound processor, one stereo sample per tick.
+// Its fields are open for inspection; registers change through write16 and sync_window, which
+// also keep the cache of dormant voices right.
 class Spu {
  public:
   Spu();
@@ -140,6 +142,8 @@ class Spu {
   void cd_and_capture(IrqWatch& watch, std::array<std::int32_t, 2>& dry_cd,
                             std::array<std::int32_t, 2>& reverb_cd);
   void step_noise();
+
+  std::uint32_t dormant_voices_ = 0;  // voices whose step is known to change nothing
 };
 
 // Stops the program on a broken calling contract.

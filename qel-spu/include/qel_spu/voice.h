@@ -39,7 +39,15 @@ struct EnvelopeRate {
 void envelope_step(std::int16_t& level, std::uint16_t& counter, const EnvelopeRate& rate);
 
 // A volume register swept into its current value (bit 15 set) or taken as a fixed volume.
-void sweep_volume(std::uint16_t reg, std::int16_t& current, std::uint16_t& counter);
+void sweep_volume_step(std::uint16_t reg, std::int16_t& current, std::uint16_t& counter);
+inline void sweep_volume(std::uint16_t reg, std::int16_t& current, std::uint16_t& counter) {
+  if (reg & 0x8000) {
+    sweep_volume_step(reg, current, counter);
+    return;
+  }
+  current = static_cast<std::int16_t>(static_cast<std::uint16_t>(reg << 1));
+  counter = 0;
+}
 
 // Indices of a voice's registers within its eight halfwords.
 enum VoiceRegister : unsigned {
@@ -103,11 +111,13 @@ struct Voice {
   // The interpolated sample at the current pitch position.
   std::int32_t interpolate() const;
   bool silent() const { return phase == Phase::Off && envelope_level == 0; }
+  // Whether a step would change nothing until a register write or a key-on: silent, output 0,
+  // pitch 0 and fixed volumes already applied.
+  bool dormant(VoiceRegisters regs) const;
 
  private:
   void decode_into_window(const adpcm::Block& block);
   void defer(const adpcm::Block& block);
-  void adsr_step(std::uint16_t adsr1, std::uint16_t adsr2);
 };
 
 }  // namespace qel_spu
