@@ -84,7 +84,8 @@ void Spu::write16(std::uint32_t offset, std::uint16_t value) {
   registers[offset >> 1] = value;
   if (offset < kMainVolumeLeft) {
     dormant_voices_ &= ~(1u << (offset >> 4));
-    if ((offset & 0xF) == 0xC) voices[offset >> 4].envelope_level = static_cast<std::int16_t>(value);
+    if ((offset & 0xF) == 0xC)
+      voices[offset >> 4].envelope_level = static_cast<std::int16_t>(value);
     return;
   }
   switch (offset) {
@@ -279,10 +280,11 @@ void Spu::push_cd_audio(std::span<const std::int16_t> samples) {
 }
 
 void Spu::cd_and_capture(IrqWatch& w, std::array<std::int32_t, 2>& dry_cd,
-                               std::array<std::int32_t, 2>& reverb_cd) {
+                         std::array<std::int32_t, 2>& reverb_cd) {
   const StereoPair in = cd_audio.pop().value_or(StereoPair{0, 0});
   const std::uint16_t c = control();
-  const std::int32_t left = (in[0] * std::int32_t{static_cast<std::int16_t>(reg(kCdVolumeLeft))}) >> 15;
+  const std::int32_t left =
+      (in[0] * std::int32_t{static_cast<std::int16_t>(reg(kCdVolumeLeft))}) >> 15;
   const std::int32_t right =
       (in[1] * std::int32_t{static_cast<std::int16_t>(reg(kCdVolumeRight))}) >> 15;
   dry_cd = (c & 1) ? std::array<std::int32_t, 2>{left, right} : std::array<std::int32_t, 2>{};
@@ -297,7 +299,6 @@ void Spu::cd_and_capture(IrqWatch& w, std::array<std::int32_t, 2>& dry_cd,
     write_sample(dst, address, static_cast<std::uint16_t>(value));
     if (watched) w.check(address);
   }
-
 }
 
 void Spu::step_noise() {
@@ -305,7 +306,8 @@ void Spu::step_noise() {
   noise_timer -= static_cast<std::int32_t>(((c >> 8) & 3) + 4);
   if (noise_timer >= 0) return;
   const unsigned n = noise_level;
-  const unsigned feedback = 1u ^ ((n >> 15) & 1) ^ ((n >> 12) & 1) ^ ((n >> 11) & 1) ^ ((n >> 10) & 1);
+  const unsigned feedback =
+      1u ^ ((n >> 15) & 1) ^ ((n >> 12) & 1) ^ ((n >> 11) & 1) ^ ((n >> 10) & 1);
   noise_level = static_cast<std::uint16_t>((n << 1) | feedback);
   const std::int32_t period = 0x20000 >> ((c >> 10) & 0xF);
   noise_timer += period;
@@ -329,10 +331,9 @@ std::uint32_t Spu::tick(TapFrame* tap) {
        static_cast<std::int16_t>(reg(kReverbVolumeRight))},
       reg(kReverbStart),
       (c & 0x80) != 0};
-  const auto [reverb_left, reverb_right] =
-      reverb.tick(writable_ram(), params,
-                  static_cast<std::int16_t>(clamp16(reverb_cd[0] + sums.reverb_left)),
-                  static_cast<std::int16_t>(clamp16(reverb_cd[1] + sums.reverb_right)), w);
+  const auto [reverb_left, reverb_right] = reverb.tick(
+      writable_ram(), params, static_cast<std::int16_t>(clamp16(reverb_cd[0] + sums.reverb_left)),
+      static_cast<std::int16_t>(clamp16(reverb_cd[1] + sums.reverb_right)), w);
 
   std::array<std::int32_t, 2> out{};
   const std::int32_t dry[2] = {sums.dry_left, sums.dry_right};
@@ -357,11 +358,13 @@ std::uint32_t Spu::tick(TapFrame* tap) {
   step_noise();
   raise_if_hit(w);
   ++sample_counter;
-  return static_cast<std::uint16_t>(out[0]) | (std::uint32_t{static_cast<std::uint16_t>(out[1])} << 16);
+  return static_cast<std::uint16_t>(out[0]) |
+         (std::uint32_t{static_cast<std::uint16_t>(out[1])} << 16);
 }
 
 void Spu::run(std::size_t samples, std::optional<std::span<std::int16_t>> out) {
-  if (out && out->size() < 2 * samples) contract_violation("output buffer shorter than 2 * samples");
+  if (out && out->size() < 2 * samples)
+    contract_violation("output buffer shorter than 2 * samples");
   for (std::size_t i = 0; i < samples; ++i) {
     const auto [left, right] = unpack(tick());
     if (out) {

@@ -11,8 +11,8 @@ using snapshot::Writer;
 constexpr std::uint32_t kMagic = 0x55505351;  // "QSPU"
 
 // Reads one field into a new variable, returning the reader's error from the enclosing function.
-#define QEL_SPU_READ(var, expr)                               \
-  auto var##_read = (expr);                                   \
+#define QEL_SPU_READ(var, expr)                                \
+  auto var##_read = (expr);                                    \
   if (!var##_read) return std::unexpected(var##_read.error()); \
   const auto var = *var##_read
 

@@ -1,9 +1,10 @@
+#include "qel_spu/voice.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "qel_spu/interpolation.h"
 #include "qel_spu/spu.h"
-#include "qel_spu/voice.h"
 
 namespace qel_spu {
 namespace {
@@ -82,7 +83,7 @@ std::uint32_t pitch_step(VoiceRegisters regs, const VoiceInput& in) {
 }
 
 [[gnu::always_inline]] inline std::int32_t gaussian(const std::array<std::int16_t, 31>& window,
-                                                   std::uint32_t pitch_counter) {
+                                                    std::uint32_t pitch_counter) {
   const auto& t = kInterpolationTable;
   const unsigned n = pitch_counter >> 12;
   const unsigned i = (pitch_counter >> 4) & 0xFF;
@@ -90,8 +91,8 @@ std::uint32_t pitch_step(VoiceRegisters regs, const VoiceInput& in) {
          ((t[256 + i] * window[n + 2]) >> 15) + ((t[i] * window[n + 3]) >> 15);
 }
 
-
-[[gnu::always_inline]] inline void step_adsr(Voice& voice, std::uint16_t adsr1, std::uint16_t adsr2) {
+[[gnu::always_inline]] inline void step_adsr(Voice& voice, std::uint16_t adsr1,
+                                             std::uint16_t adsr2) {
   auto& phase = voice.phase;
   auto& envelope_level = voice.envelope_level;
   auto& envelope_counter = voice.envelope_counter;

@@ -13,8 +13,8 @@ TEST(Fir, IsTheSymmetricHalfBandFilter) {
     unsigned age;
     std::int32_t weight;
   };
-  const Case cases[] = {{0, -1}, {1, 0}, {2, 2}, {18, 10246}, {19, 16384}, {20, 10246},
-                        {37, 0}, {38, -1}, {39, 0}, {63, 0}};
+  const Case cases[] = {{0, -1},     {1, 0},  {2, 2},   {18, 10246}, {19, 16384},
+                        {20, 10246}, {37, 0}, {38, -1}, {39, 0},     {63, 0}};
   for (const Case& c : cases) {
     Ring ring{};
     const unsigned newest = 5;
@@ -36,12 +36,15 @@ struct ReverbFixture : ::testing::Test {
   ReverbParams params(bool enabled, std::int16_t volume = 0x7FFF, std::uint16_t start = 0x1000) {
     return {regs, {volume, volume}, start, enabled};
   }
-  void put(std::uint32_t address, std::int16_t v) { write_sample(ram(), address, static_cast<std::uint16_t>(v)); }
+  void put(std::uint32_t address, std::int16_t v) {
+    write_sample(ram(), address, static_cast<std::uint16_t>(v));
+  }
   std::int16_t at(std::uint32_t address) { return read_sample(ram(), address); }
 };
 
 TEST_F(ReverbFixture, AddressAdvancesPerPairAndWrapsToTheWorkAreaStart) {
-  for (const auto [start, wrapped] : {std::pair{std::uint16_t{0x1000}, 0x8000u}, std::pair{std::uint16_t{0}, 0u}}) {
+  for (const auto [start, wrapped] :
+       {std::pair{std::uint16_t{0x1000}, 0x8000u}, std::pair{std::uint16_t{0}, 0u}}) {
     rv = Reverb{};
     rv.address = 0x7FFFC;
     rv.tick(ram(), params(false, 0, start), 0, 0, watch);  // left: no move
@@ -61,7 +64,7 @@ TEST_F(ReverbFixture, ReflectionReadsBelowItsAddressWrappingToTheTop) {
   regs[kApf1Left] = 0x200;
   regs[kApf2Left] = 0x300;
   regs[kSameSourceLeft] = 0x400;
-  put(0x7FFFE, 1234);  // two bytes below the start, wrapped
+  put(0x7FFFE, 1234);                            // two bytes below the start, wrapped
   rv.compute(ram(), params(true), 0, 0, watch);  // iir volume 0: the old value is kept
   EXPECT_EQ(at(0x8000), 1234);
 }
@@ -98,7 +101,8 @@ TEST_F(ReverbFixture, AllPassBelowItsOffsetWrapsWithinTheWorkArea) {
 
 TEST_F(ReverbFixture, DisabledUnitPlaysTheWorkAreaBackWithoutWriting) {
   std::mt19937 rng(2);
-  for (std::uint32_t a = 0x8000; a < kSoundRamSize; ++a) memory[a] = static_cast<std::uint8_t>(rng());
+  for (std::uint32_t a = 0x8000; a < kSoundRamSize; ++a)
+    memory[a] = static_cast<std::uint8_t>(rng());
   for (auto& r : regs) r = static_cast<std::uint16_t>(rng() % 0x800);
   regs[kCombVolume1] = 0x7000;
   const auto before = memory;

@@ -54,7 +54,8 @@ inline std::vector<Instrument> write_instruments(Spu& spu, std::mt19937& rng, un
 inline void write_reverb(Spu& spu, std::mt19937& rng) {
   spu.write16(kReverbStart, 0xF000);
   for (unsigned i = 0; i < 32; ++i) {
-    const bool volume = i == reverb::kIirVolume || (i >= reverb::kCombVolume1 && i <= reverb::kApfVolume2) ||
+    const bool volume = i == reverb::kIirVolume ||
+                        (i >= reverb::kCombVolume1 && i <= reverb::kApfVolume2) ||
                         i >= reverb::kInputVolumeLeft;
     const std::uint16_t v = volume ? static_cast<std::uint16_t>(rng() % 0x10000)
                                    : static_cast<std::uint16_t>(rng() % 0x1000);
@@ -93,7 +94,8 @@ inline void random_write(Spu& spu, std::mt19937& rng, const std::vector<Instrume
       spu.write16(base + 12, rng() % 2 ? 0 : r16());
       break;
     case 7:
-      spu.write16(base + (rng() % 2) * 2, rng() % 4 ? static_cast<std::uint16_t>(rng() % 0x8000) : r16());
+      spu.write16(base + (rng() % 2) * 2,
+                  rng() % 4 ? static_cast<std::uint16_t>(rng() % 0x8000) : r16());
       break;
     case 8:
       spu.write16(kPitchModLow + 2 * (rng() % 2), static_cast<std::uint16_t>(r16() & r16()));
@@ -111,8 +113,8 @@ inline void random_write(Spu& spu, std::mt19937& rng, const std::vector<Instrume
       spu.write16(kCdVolumeLeft + 2 * (rng() % 2), r16());
       break;
     case 13:
-      spu.write16(kControl, static_cast<std::uint16_t>(0xC085 | (rng() % 2 ? 0x40 : 0) |
-                                                       (r16() & 0x3F00)));
+      spu.write16(kControl,
+                  static_cast<std::uint16_t>(0xC085 | (rng() % 2 ? 0x40 : 0) | (r16() & 0x3F00)));
       break;
     case 14:
       spu.write16(kIrqAddress, static_cast<std::uint16_t>(0x200 + rng() % 0x400));

@@ -16,8 +16,9 @@ TEST(Snapshot, WriterIsLittleEndianAndReaderReadsItBack) {
   w.boolean(true);
   const std::uint8_t raw[] = {9, 8};
   w.bytes(raw);
-  EXPECT_EQ(out, (std::vector<std::uint8_t>{0xAB, 0xFE, 0xFF, 4, 3, 2, 1, 0xFB, 0xFF, 0xFF, 0xFF,
-                                            0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11, 1, 9, 8}));
+  EXPECT_EQ(out, (std::vector<std::uint8_t>{0xAB, 0xFE, 0xFF, 4,    3,    2,    1,    0xFB,
+                                            0xFF, 0xFF, 0xFF, 0x88, 0x77, 0x66, 0x55, 0x44,
+                                            0x33, 0x22, 0x11, 1,    9,    8}));
   Reader r(out);
   EXPECT_EQ(*r.u8(), 0xAB);
   EXPECT_EQ(*r.i16(), -2);

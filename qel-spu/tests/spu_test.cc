@@ -12,22 +12,22 @@ namespace {
 
 using testing::write_block;
 
-std::array<std::uint16_t, kRegisterCount> exchange(Spu& spu,
-                                                   std::array<std::uint16_t, kRegisterCount> image) {
+std::array<std::uint16_t, kRegisterCount> exchange(
+    Spu& spu, std::array<std::uint16_t, kRegisterCount> image) {
   spu.sync_window(image);
   return image;
 }
 
 TEST(Registers, ReadBackFollowsTheRegisterMap) {
   Spu spu;
-  spu.write16(0x0C, 0x1234);       // adsr_volume of voice 0 sets the level
-  spu.write16(0x1E, 0x0042);       // repeat of voice 1, stored
+  spu.write16(0x0C, 0x1234);  // adsr_volume of voice 0 sets the level
+  spu.write16(0x1E, 0x0042);  // repeat of voice 1, stored
   spu.write16(kKeyOffLow, 0x0002);
   spu.write16(kEndFlagsLow, 0xFFFF);
   spu.write16(kStatus, 0xFFFF);
-  spu.write16(0x204, 0x7777);      // current volume of voice 1: ignored
-  spu.write16(0x260, 0x5555);      // past the voice volumes: stored
-  spu.write16(0x300, 0x1111);      // unmapped
+  spu.write16(0x204, 0x7777);                    // current volume of voice 1: ignored
+  spu.write16(0x260, 0x5555);                    // past the voice volumes: stored
+  spu.write16(0x300, 0x1111);                    // unmapped
   spu.write16(0x400 + kMainVolumeLeft, 0x2222);  // offsets wrap at 0x400
   spu.end_flags = 0x00ABCDEF;
   spu.voices[1].volume_current = {-5, 9};
@@ -37,13 +37,20 @@ TEST(Registers, ReadBackFollowsTheRegisterMap) {
     std::uint16_t value;
   };
   const Case cases[] = {
-      {0x0C, 0x1234},         {0x1E, 0x0042},
-      {kKeyOffLow, 0},        {kKeyOnLow, 0},
-      {kEndFlagsLow, 0xCDEF}, {kEndFlagsHigh, 0x00AB},
-      {0x204, 0xFFFB},        {0x206, 9},
-      {0x260, 0x5555},        {0x300, 0xFFFF},
-      {0x3FE, 0xFFFF},        {kMainVolumeLeft, 0x2222},
-      {kCurrentMainVolumeLeft, 100}, {kCurrentMainVolumeRight, 0xFF9C},
+      {0x0C, 0x1234},
+      {0x1E, 0x0042},
+      {kKeyOffLow, 0},
+      {kKeyOnLow, 0},
+      {kEndFlagsLow, 0xCDEF},
+      {kEndFlagsHigh, 0x00AB},
+      {0x204, 0xFFFB},
+      {0x206, 9},
+      {0x260, 0x5555},
+      {0x300, 0xFFFF},
+      {0x3FE, 0xFFFF},
+      {kMainVolumeLeft, 0x2222},
+      {kCurrentMainVolumeLeft, 100},
+      {kCurrentMainVolumeRight, 0xFF9C},
   };
   for (const Case& c : cases) EXPECT_EQ(spu.read_back(c.offset), c.value) << std::hex << c.offset;
   EXPECT_EQ(spu.voices[0].envelope_level, 0x1234);
@@ -59,7 +66,7 @@ TEST(Registers, StatusIsComposedFromControlIrqAndCapture) {
     std::uint16_t status;
   };
   const Case cases[] = {
-      {0x0025, false, 0, 0x01A5}, {0x0030, false, 0, 0x02B0}, {0x0010, false, 0, 0x0010},
+      {0x0025, false, 0, 0x01A5},    {0x0030, false, 0, 0x02B0},    {0x0010, false, 0, 0x0010},
       {0xC0C0, true, 0x100, 0x0840}, {0x003F, false, 0xFF, 0x02BF},
   };
   for (const Case& c : cases) {
@@ -139,7 +146,8 @@ TEST(Transfers, FifoHolds32EntriesAndFlushesThroughTheTransferType) {
   EXPECT_EQ(spu.fifo[31], 32);
   spu.write16(kControl, 0x0010);
   EXPECT_EQ(spu.fifo_length, 0);
-  for (std::uint32_t i = 0; i < 32; ++i) EXPECT_EQ(read_sample(spu.sound_ram(), 0x800 + 2 * i), std::int16_t(i + 1));
+  for (std::uint32_t i = 0; i < 32; ++i)
+    EXPECT_EQ(read_sample(spu.sound_ram(), 0x800 + 2 * i), std::int16_t(i + 1));
   EXPECT_EQ(spu.transfer_address, 0x840u);
 }
 
@@ -149,8 +157,8 @@ TEST(Transfers, TypesPickTheChunkElementsTheyRepeat) {
     std::vector<std::uint16_t> written;
   };
   const Case cases[] = {
-      {2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}, {3, {1, 1, 3, 3, 5, 5, 7, 7, 9, 9}},
-      {4, {1, 1, 1, 1, 5, 5, 5, 5, 9, 9}},  {5, {8, 8, 8, 8, 8, 8, 8, 8, 10, 10}},
+      {2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},          {3, {1, 1, 3, 3, 5, 5, 7, 7, 9, 9}},
+      {4, {1, 1, 1, 1, 5, 5, 5, 5, 9, 9}},           {5, {8, 8, 8, 8, 8, 8, 8, 8, 10, 10}},
       {0, {10, 10, 10, 10, 10, 10, 10, 10, 10, 10}}, {7, {10, 10, 10, 10, 10, 10, 10, 10, 10, 10}},
   };
   std::vector<std::uint16_t> values(10);
@@ -194,9 +202,9 @@ TEST(Transfers, OddSizesDropOrFillTheLastByteAndAddressesWrap) {
 }
 
 TEST(Transfers, HitTheInterruptOnlyWhenArmed) {
-  for (const auto [control, raised] : {std::pair{std::uint16_t{0xC040}, true},
-                                       std::pair{std::uint16_t{0x4040}, false},
-                                       std::pair{std::uint16_t{0xC000}, false}}) {
+  for (const auto [control, raised] :
+       {std::pair{std::uint16_t{0xC040}, true}, std::pair{std::uint16_t{0x4040}, false},
+        std::pair{std::uint16_t{0xC000}, false}}) {
     Spu spu;
     spu.sample_counter = 77;
     spu.write16(kControl, control);
@@ -230,9 +238,9 @@ TEST(CdAudio, MutedOutputStillCarriesCdAudioScaledByTheMainVolume) {
   for (const bool unmuted : {false, true}) {
     Spu spu;
     spu.write16(kControl, unmuted ? 0xC001 : 0x8001);
-    spu.write16(kMainVolumeLeft, 0x2000);   // 0.5
+    spu.write16(kMainVolumeLeft, 0x2000);  // 0.5
     spu.write16(kMainVolumeRight, 0x3FFF);
-    spu.write16(kCdVolumeLeft, 0x4000);     // 0.5
+    spu.write16(kCdVolumeLeft, 0x4000);  // 0.5
     spu.write16(kCdVolumeRight, 0x7FFF);
     spu.write16(kReverbVolumeLeft, 0x7FFF);
     spu.reverb.output[0].fill(1000);  // a reverb tail that only the unmuted mix hears
@@ -242,7 +250,8 @@ TEST(CdAudio, MutedOutputStillCarriesCdAudioScaledByTheMainVolume) {
     spu.tick();  // the main volume takes effect after the first sample
     TapFrame tap;
     const std::uint32_t out = spu.tick(&tap);
-    const std::int16_t left = static_cast<std::int16_t>(out), right = static_cast<std::int16_t>(out >> 16);
+    const std::int16_t left = static_cast<std::int16_t>(out),
+                       right = static_cast<std::int16_t>(out >> 16);
     EXPECT_EQ(tap.cd[0], 4000);
     EXPECT_EQ(tap.cd[1], (-8000 * 32767) >> 15);
     EXPECT_EQ(tap.muted, !unmuted);
@@ -256,7 +265,8 @@ TEST(CdAudio, MutedOutputStillCarriesCdAudioScaledByTheMainVolume) {
 }
 
 TEST(Capture, StoresCdAndVoicesOneAndThreeAndIsWatchedOnlyWithTransferControl) {
-  for (const auto [transfer_control, raised] : {std::pair{std::uint16_t{0}, false}, std::pair{std::uint16_t{4}, true}}) {
+  for (const auto [transfer_control, raised] :
+       {std::pair{std::uint16_t{0}, false}, std::pair{std::uint16_t{4}, true}}) {
     Spu spu;
     spu.write16(kControl, 0xC040);
     spu.write16(kTransferControl, transfer_control);
@@ -312,7 +322,8 @@ TEST(Interrupt, CallbackReceivesTheSampleIndex) {
 TEST(Noise, ShiftsItsRegisterByTheDocumentedFeedback) {
   Spu spu;
   spu.write16(kControl, 0x3F00);  // shift 15, step 3: every sample
-  const std::uint16_t expected[] = {1, 3, 7, 0xF, 0x1F, 0x3F, 0x7F, 0xFF, 0x1FF, 0x3FF, 0x7FF, 0xFFE, 0x1FFD};
+  const std::uint16_t expected[] = {1,    3,     7,     0xF,   0x1F,  0x3F,  0x7F,
+                                    0xFF, 0x1FF, 0x3FF, 0x7FF, 0xFFE, 0x1FFD};
   for (const std::uint16_t value : expected) {
     spu.tick();
     EXPECT_EQ(spu.noise_level, value);

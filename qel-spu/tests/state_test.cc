@@ -80,7 +80,8 @@ TEST(CoreState, SaveLoadAndContinueMatchesAnUninterruptedRun) {
     b.wake_voices();
     const auto heard = a.play(8000);
     EXPECT_EQ(heard, b.play(8000)) << seed;
-    EXPECT_GT(std::count_if(heard.begin(), heard.end(), [](std::int16_t v) { return v != 0; }), 8000);
+    EXPECT_GT(std::count_if(heard.begin(), heard.end(), [](std::int16_t v) { return v != 0; }),
+              8000);
     EXPECT_EQ(blob_of(a.spu), blob_of(b.spu)) << seed;
   }
 }
@@ -160,12 +161,16 @@ TEST(CoreState, LoadRefusesBadBlobsInFieldOrderAndChangesNothing) {
       {"irq present", byte_at(kGlobalsAt + 606, 7), field + "bool"},
       {"capture", byte_at(kGlobalsAt + 616, 2), field + "capture position"},
       {"cd length", word_at(kGlobalsAt + 625, 4411), field + "CD audio queue length"},
-      {"more pairs", word_at(kGlobalsAt + 625, static_cast<std::uint32_t>(pairs + 1)), "truncated SPU snapshot"},
-      {"trailing", [](std::vector<std::uint8_t>& b) { b.push_back(0); }, "trailing data after SPU snapshot"},
-      {"first failure wins", [&](std::vector<std::uint8_t>& b) {
+      {"more pairs", word_at(kGlobalsAt + 625, static_cast<std::uint32_t>(pairs + 1)),
+       "truncated SPU snapshot"},
+      {"trailing", [](std::vector<std::uint8_t>& b) { b.push_back(0); },
+       "trailing data after SPU snapshot"},
+      {"first failure wins",
+       [&](std::vector<std::uint8_t>& b) {
          b[kVoicesAt] = 9;
          b.resize(kGlobalsAt);
-       }, field + "voice phase"},
+       },
+       field + "voice phase"},
   };
   Spu target = s.spu;
   target.run(100);

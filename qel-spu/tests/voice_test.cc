@@ -35,11 +35,11 @@ TEST(AdpcmDecode, AppliesShiftFilterAndClamp) {
     std::int16_t first, second;
   };
   const Case cases[] = {
-      {0x00, 0x21, 0, 0, 4096, 8192},          // shift 0, filter 0: nibbles 1 then 2
-      {0x00, 0xF8, 0, 0, -32768, -4096},       // nibbles 8 and F are negative
-      {0x1C, 0x01, 1000, 0, 939, 880},         // filter 1 rounds (s1 * 60 + 32) >> 6
-      {0x2C, 0x00, 1000, 500, 1391, 1687},     // filter 2 uses both history samples
-      {0x1C, 0x00, -1001, 0, -938, -879},      // arithmetic shifts round down
+      {0x00, 0x21, 0, 0, 4096, 8192},             // shift 0, filter 0: nibbles 1 then 2
+      {0x00, 0xF8, 0, 0, -32768, -4096},          // nibbles 8 and F are negative
+      {0x1C, 0x01, 1000, 0, 939, 880},            // filter 1 rounds (s1 * 60 + 32) >> 6
+      {0x2C, 0x00, 1000, 500, 1391, 1687},        // filter 2 uses both history samples
+      {0x1C, 0x00, -1001, 0, -938, -879},         // arithmetic shifts round down
       {0x4C, 0x07, 32767, -32768, 32767, 31743},  // filter 4 limits to 16 bits
   };
   for (const Case& c : cases) {
@@ -84,19 +84,19 @@ TEST(Envelope, StepsByRateDirectionAndShape) {
     std::uint16_t counter_after;
   };
   const Case cases[] = {
-      {0, 0, {0}, 14336, 0},                                   // fastest linear rise
-      {30000, 0, {0}, 32767, 0},                               // limited to 16 bits
-      {0, 5, {127, false, false, false, true}, 0, 5},          // never steps
-      {0, 5, {127}, 0, 6},                                     // slowest rate still counts
-      {32767, 0, {0, true, true}, 16383, 0},                   // exponential fall
-      {100, 0, {0, true}, 0, 0},                               // linear fall stops at 0
-      {0x7000, 0, {0, false, true}, 32256, 0},                 // exponential rise, quarter step
-      {0x7000, 0x4000, {40, false, true}, 0x7007, 0},          // rates 40..43: half step
-      {0x7000, 0, {44, false, true}, 0x7000, 0x2000},          // rates 44 up: slower counter
+      {0, 0, {0}, 14336, 0},                           // fastest linear rise
+      {30000, 0, {0}, 32767, 0},                       // limited to 16 bits
+      {0, 5, {127, false, false, false, true}, 0, 5},  // never steps
+      {0, 5, {127}, 0, 6},                             // slowest rate still counts
+      {32767, 0, {0, true, true}, 16383, 0},           // exponential fall
+      {100, 0, {0, true}, 0, 0},                       // linear fall stops at 0
+      {0x7000, 0, {0, false, true}, 32256, 0},         // exponential rise, quarter step
+      {0x7000, 0x4000, {40, false, true}, 0x7007, 0},  // rates 40..43: half step
+      {0x7000, 0, {44, false, true}, 0x7000, 0x2000},  // rates 44 up: slower counter
       {0x7000, 0x6000, {44, false, true}, 0x7007, 0},
-      {-100, 0, {0, true, false, true}, 0, 0},                 // negative phase stops at 0
+      {-100, 0, {0, true, false, true}, 0, 0},  // negative phase stops at 0
       {-20000, 0, {0, true, false, true}, -5664, 0},
-      {-20000, 0, {0, false, false, true}, -32768, 0},         // rising with negative phase
+      {-20000, 0, {0, false, false, true}, -32768, 0},  // rising with negative phase
   };
   for (const Case& c : cases) {
     std::int16_t level = c.level;
@@ -193,8 +193,8 @@ TEST_F(VoiceFixture, LoopStartMovesTheRepeatRegisterAndOffVoicesKeepStepping) {
 }
 
 TEST_F(VoiceFixture, SustainField15GoesStraightFromAttackToSustain) {
-  for (const auto [adsr1, phase] :
-       {std::pair{std::uint16_t{0x000F}, Phase::Sustain}, std::pair{std::uint16_t{0x000E}, Phase::Decay}}) {
+  for (const auto [adsr1, phase] : {std::pair{std::uint16_t{0x000F}, Phase::Sustain},
+                                    std::pair{std::uint16_t{0x000E}, Phase::Decay}}) {
     voice(0, 0, 0x200, adsr1, 0x1FC0);
     key_on(1);
     for (int i = 0; i < 3; ++i) spu.tick();
@@ -227,7 +227,8 @@ TEST_F(VoiceFixture, SlowestRatesNeverMoveTheLevel) {
 
 TEST_F(VoiceFixture, PitchAbove0x4000PlaysAt0x4000AndVoice0IgnoresModulation) {
   std::mt19937 rng(3);
-  for (unsigned b = 0; b < 8; ++b) write_block(spu, 0x1000 + 16 * b, testing::random_block(rng, b == 0 ? 4 : b == 7 ? 3 : 0));
+  for (unsigned b = 0; b < 8; ++b)
+    write_block(spu, 0x1000 + 16 * b, testing::random_block(rng, b == 0 ? 4 : b == 7 ? 3 : 0));
   const Spu start = spu;
   const auto play = [&](std::uint16_t pitch, bool modulate) {
     spu = start;
@@ -243,7 +244,8 @@ TEST_F(VoiceFixture, PitchAbove0x4000PlaysAt0x4000AndVoice0IgnoresModulation) {
 
 TEST_F(VoiceFixture, ModulationFollowsThePreviousVoiceOfTheSameSample) {
   std::mt19937 rng(9);
-  for (unsigned b = 0; b < 8; ++b) write_block(spu, 0x1000 + 16 * b, testing::random_block(rng, b == 0 ? 4 : b == 7 ? 3 : 0));
+  for (unsigned b = 0; b < 8; ++b)
+    write_block(spu, 0x1000 + 16 * b, testing::random_block(rng, b == 0 ? 4 : b == 7 ? 3 : 0));
   voice(0, 0x0800, 0x200, 0x000F, 0x1FC0);
   voice(1, 0x1800, 0x200, 0x000F, 0x1FC0);
   spu.write16(kPitchModLow, 2);
@@ -253,7 +255,9 @@ TEST_F(VoiceFixture, ModulationFollowsThePreviousVoiceOfTheSameSample) {
   for (int i = 0; i < 500; ++i) {
     spu.tick();
     const std::int32_t product = (spu.voices[0].output + 32768) * 0x1800;
-    position = (position + std::min<std::uint32_t>(static_cast<std::uint32_t>(product) >> 15, 0x4000)) % 0x1C000;
+    position =
+        (position + std::min<std::uint32_t>(static_cast<std::uint32_t>(product) >> 15, 0x4000)) %
+        0x1C000;
     ASSERT_EQ(spu.voices[1].pitch_counter, position) << i;
     modulated += spu.voices[0].output != 0;
   }

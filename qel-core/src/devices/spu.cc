@@ -18,7 +18,8 @@ std::uint32_t arg(std::span<const std::uint32_t> args, std::size_t i) {
   return i < args.size() ? args[i] : 0;
 }
 
-std::array<std::uint16_t, kRegisterCount> halfwords(const std::array<std::uint8_t, kWindowBytes>& b) {
+std::array<std::uint16_t, kRegisterCount> halfwords(
+    const std::array<std::uint8_t, kWindowBytes>& b) {
   std::array<std::uint16_t, kRegisterCount> out{};
   for (std::size_t i = 0; i < out.size(); ++i) {
     out[i] = static_cast<std::uint16_t>(b[2 * i] | (b[2 * i + 1] << 8));
@@ -26,7 +27,8 @@ std::array<std::uint16_t, kRegisterCount> halfwords(const std::array<std::uint8_
   return out;
 }
 
-std::array<std::uint8_t, kWindowBytes> bytes_of(const std::array<std::uint16_t, kRegisterCount>& h) {
+std::array<std::uint8_t, kWindowBytes> bytes_of(
+    const std::array<std::uint16_t, kRegisterCount>& h) {
   std::array<std::uint8_t, kWindowBytes> out{};
   for (std::size_t i = 0; i < h.size(); ++i) {
     out[2 * i] = static_cast<std::uint8_t>(h[i]);
@@ -42,8 +44,8 @@ std::unexpected<std::string> bad(std::string_view reason) {
 }  // namespace
 
 std::expected<std::uint32_t, ImportFailed> Spu::import(std::string_view name,
-                                                      std::span<const std::uint32_t> args,
-                                                      DeviceContext& context) {
+                                                       std::span<const std::uint32_t> args,
+                                                       DeviceContext& context) {
   if (name == "sync") {
     if (!exchange(context)) return std::unexpected(ImportFailed{});
     return 0;
@@ -77,7 +79,7 @@ bool Spu::exchange(DeviceContext& context) {
 }
 
 std::expected<std::uint32_t, ImportFailed> Spu::transfer(std::span<const std::uint32_t> args,
-                                                        DeviceContext& context, bool scheduled) {
+                                                         DeviceContext& context, bool scheduled) {
   if (!exchange(context)) return std::unexpected(ImportFailed{});
   const std::uint32_t spu_address = arg(args, 0);
   const std::uint32_t ram_address = arg(args, 1);
@@ -148,8 +150,8 @@ void Spu::advance_audio(std::uint64_t cycles, std::vector<Interrupt>& pending) {
 void Spu::render_audio(std::vector<Interrupt>& pending) {
   const std::uint64_t target = audio_clock_ / kCyclesPerSample;
   while (core_.sample_counter < target) {
-    const std::size_t n =
-        static_cast<std::size_t>(std::min<std::uint64_t>(target - core_.sample_counter, kChunkSamples));
+    const std::size_t n = static_cast<std::size_t>(
+        std::min<std::uint64_t>(target - core_.sample_counter, kChunkSamples));
     if (!output_) {
       core_.run(n);
     } else {

@@ -22,7 +22,8 @@ class FakeMemory final : public memory::GameMemory {
     std::memcpy(d.data(), p, d.size());
     return {};
   }
-  std::expected<void, OutOfBounds> write(std::uint32_t address, std::span<const std::uint8_t> s) override {
+  std::expected<void, OutOfBounds> write(std::uint32_t address,
+                                         std::span<const std::uint8_t> s) override {
     auto* p = at(address, s.size());
     if (!p) return std::unexpected(OutOfBounds{address, s.size()});
     std::memcpy(p, s.data(), s.size());
@@ -46,12 +47,17 @@ class FakeMemory final : public memory::GameMemory {
     return b[0] | (b[1] << 8) | (b[2] << 16) | (std::uint32_t{b[3]} << 24);
   }
   std::expected<void, OutOfBounds> write_u32(std::uint32_t address, std::uint32_t v) override {
-    const std::uint8_t b[4] = {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
+    const std::uint8_t b[4] = {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16),
+                               std::uint8_t(v >> 24)};
     return write(address, b);
   }
 
-  std::uint16_t reg(std::uint32_t offset) { return *read_u16(memory::kSoundRegisterWindow + offset); }
-  void set_reg(std::uint32_t offset, std::uint16_t v) { (void)write_u16(memory::kSoundRegisterWindow + offset, v); }
+  std::uint16_t reg(std::uint32_t offset) {
+    return *read_u16(memory::kSoundRegisterWindow + offset);
+  }
+  void set_reg(std::uint32_t offset, std::uint16_t v) {
+    (void)write_u16(memory::kSoundRegisterWindow + offset, v);
+  }
 
  private:
   std::uint8_t* at(std::uint32_t address, std::uint64_t len) {
@@ -77,7 +83,8 @@ struct DeviceFixture : ::testing::Test {
   Spu device;
 
   DeviceContext context(std::uint64_t cycle) { return {memory, pending, error, cycle}; }
-  std::expected<std::uint32_t, ImportFailed> call(std::string_view name, std::vector<std::uint32_t> args,
+  std::expected<std::uint32_t, ImportFailed> call(std::string_view name,
+                                                  std::vector<std::uint32_t> args,
                                                   std::uint64_t cycle = 0) {
     auto ctx = context(cycle);
     return device.import(name, args, ctx);
@@ -105,7 +112,8 @@ TEST_F(DeviceFixture, AudioTimeRunsAtOneOverTheSpeedWithoutDrift) {
   EXPECT_EQ(slow.audio_clock(), 1u);
   EXPECT_EQ(slow.clock_remainder(), 2 * (kSpeedLcm / 3));
   std::uint64_t now = 5;
-  for (int i = 0; i < 1000; ++i) slow.advance_to(now += 2303, pending);  // 3 * 768 cycles a step, unevenly
+  for (int i = 0; i < 1000; ++i)
+    slow.advance_to(now += 2303, pending);  // 3 * 768 cycles a step, unevenly
   EXPECT_EQ(slow.audio_clock(), now / 3);
   EXPECT_EQ(slow.core().sample_counter, now / 3 / 768);
 }
@@ -176,9 +184,15 @@ TEST_F(DeviceFixture, MemoryErrorsStopTheGameWithTheirMessage) {
     std::string message;
   };
   const Case cases[] = {
-      {"transfer", {0, 0x90000000, 16}, "SPU transfer: game memory access 0x90000000+0x10 is out of bounds"},
-      {"transfer", {0, 0x801FFFF0, 0x20, 1}, "SPU transfer: game memory access 0x801ffff0+0x20 is out of bounds"},
-      {"write_io", {0, 0x70000000, 4}, "SPU FIFO write: game memory access 0x70000000+0x4 is out of bounds"},
+      {"transfer",
+       {0, 0x90000000, 16},
+       "SPU transfer: game memory access 0x90000000+0x10 is out of bounds"},
+      {"transfer",
+       {0, 0x801FFFF0, 0x20, 1},
+       "SPU transfer: game memory access 0x801ffff0+0x20 is out of bounds"},
+      {"write_io",
+       {0, 0x70000000, 4},
+       "SPU FIFO write: game memory access 0x70000000+0x4 is out of bounds"},
       {"bogus", {}, "unknown import qel.spu_bogus"},
   };
   for (const Case& c : cases) {
@@ -293,14 +307,16 @@ TEST_F(DeviceFixture, CaptureRecordsEverythingEnteringTheOutput) {
 
 // A device driven by a small game: voices, reverb, CD audio, transfers and interrupts.
 void drive(Spu& device, FakeMemory& memory, std::vector<Interrupt>& pending,
-           std::optional<std::string>& error, std::uint64_t from, std::uint64_t to, std::uint32_t seed) {
+           std::optional<std::string>& error, std::uint64_t from, std::uint64_t to,
+           std::uint32_t seed) {
   std::uint32_t x = seed;
   const auto next = [&] { return x = x * 1664525u + 1013904223u; };
   for (std::uint64_t cycle = from; cycle < to; cycle += 9000) {
     DeviceContext ctx{memory, pending, error, cycle};
     switch (next() % 6) {
       case 0:
-        memory.set_reg(static_cast<std::uint32_t>((next() % 24) * 16 + 4), static_cast<std::uint16_t>(next() % 0x3000));
+        memory.set_reg(static_cast<std::uint32_t>((next() % 24) * 16 + 4),
+                       static_cast<std::uint16_t>(next() % 0x3000));
         memory.set_reg(qel_spu::kKeyOnLow, static_cast<std::uint16_t>(next()));
         break;
       case 1:
@@ -313,7 +329,11 @@ void drive(Spu& device, FakeMemory& memory, std::vector<Interrupt>& pending,
         break;
       }
       case 3:
-        (void)device.import("transfer", std::vector<std::uint32_t>{0x2000 + (next() % 0x100) * 16, 0x80000000 + (next() % 0x1000) * 4, 256, next() % 2}, ctx);
+        (void)device.import(
+            "transfer",
+            std::vector<std::uint32_t>{0x2000 + (next() % 0x100) * 16,
+                                       0x80000000 + (next() % 0x1000) * 4, 256, next() % 2},
+            ctx);
         break;
       case 4:  // the game acknowledges the sound interrupt and arms it again
         memory.set_reg(qel_spu::kControl, 0xC085);
@@ -334,7 +354,8 @@ struct GameFixture : DeviceFixture {
     std::vector<std::uint8_t> ram(0x40000);
     std::uint32_t x = 99;
     for (auto& b : ram) b = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 16);
-    for (std::size_t i = 0; i < ram.size(); i += 16) ram[i + 1] = (i % 0x200 == 0x1F0) ? 3 : (i % 0x200 == 0 ? 4 : 0);
+    for (std::size_t i = 0; i < ram.size(); i += 16)
+      ram[i + 1] = (i % 0x200 == 0x1F0) ? 3 : (i % 0x200 == 0 ? 4 : 0);
     ASSERT_TRUE(memory.write(0x80000000, ram));
     device.set_output(true);
     memory.set_reg(qel_spu::kControl, 0xC0C5);
@@ -348,9 +369,10 @@ struct GameFixture : DeviceFixture {
     memory.set_reg(qel_spu::kReverbStart, 0xE000);
     memory.set_reg(qel_spu::kIrqAddress, 0x500);  // the start of voice 4's sample
     memory.set_reg(qel_spu::kTransferControl, 4);
-    const std::uint16_t reverb[32] = {0x7D, 0x5B, 0x6D80, 0x54B8, 0xBED0, 0, 0, 0xBA80, 0x5800, 0x5300,
-                                      0x4D6, 0x333, 0x3F0, 0x227, 0x374, 0x1EF, 0x334, 0x1B5, 0, 0,
-                                      0, 0, 0, 0, 0, 0, 0x1B4, 0x136, 0xB8, 0x5C, 0x8000, 0x8000};
+    const std::uint16_t reverb[32] = {
+        0x7D,  0x5B,  0x6D80, 0x54B8, 0xBED0, 0,     0,     0xBA80, 0x5800, 0x5300, 0x4D6,
+        0x333, 0x3F0, 0x227,  0x374,  0x1EF,  0x334, 0x1B5, 0,      0,      0,      0,
+        0,     0,     0,      0,      0x1B4,  0x136, 0xB8,  0x5C,   0x8000, 0x8000};
     for (unsigned i = 0; i < 32; ++i) memory.set_reg(qel_spu::kReverbRegisters + 2 * i, reverb[i]);
     for (unsigned v = 0; v < 24; ++v) {
       memory.set_reg(v * 16 + 0, 0x1000);
@@ -457,20 +479,25 @@ TEST(DeviceBlob, LoadRefusesBadBlobsAndChangesNothing) {
   };
   const Case cases[] = {
       {"short", {4, 0, 0}, "bad snapshot: truncated"},
-      {"version", with([&](auto& b) { put32(b, 0, 3); }), "bad snapshot: SPU device version 3, expected 4"},
+      {"version", with([&](auto& b) { put32(b, 0, 3); }),
+       "bad snapshot: SPU device version 3, expected 4"},
       {"no length", with([](auto& b) { b.resize(6); }), "bad snapshot: truncated"},
       {"short core", with([](auto& b) { b.resize(5000); }), "bad snapshot: truncated"},
-      {"core refused", with([&](auto& b) { b[8] = 'X'; }), "snapshot device state: not an SPU snapshot"},
+      {"core refused", with([&](auto& b) { b[8] = 'X'; }),
+       "snapshot device state: not an SPU snapshot"},
       {"core trailing", with([&](auto& b) {
          put32(b, 4, static_cast<std::uint32_t>(core_size + 1));
          b.insert(b.begin() + 8 + static_cast<std::ptrdiff_t>(core_size), 0);
-       }), "snapshot device state: trailing data after SPU snapshot"},
+       }),
+       "snapshot device state: trailing data after SPU snapshot"},
       {"no count", with([&](auto& b) { b.resize(8 + core_size + 2); }), "bad snapshot: truncated"},
-      {"count", with([&](auto& b) { put32(b, 8 + core_size, 7); }), "bad snapshot: record count exceeds limit"},
+      {"count", with([&](auto& b) { put32(b, 8 + core_size, 7); }),
+       "bad snapshot: record count exceeds limit"},
       {"short tail", with([](auto& b) { b.pop_back(); }), "bad snapshot: truncated"},
       {"remainder", device_blob(1000, 768 * 1000, 0, kSpeedLcm), "bad snapshot: SPU audio clock"},
       {"clock", device_blob(999, 768 * 1000 + 767, 0), "bad snapshot: SPU audio clock"},
-      {"trailing", with([](auto& b) { b.push_back(0); }), "bad snapshot: trailing SPU device bytes"},
+      {"trailing", with([](auto& b) { b.push_back(0); }),
+       "bad snapshot: trailing SPU device bytes"},
       {"limit", device_blob(0, 0, 65537), "bad snapshot: record count exceeds limit"},
   };
   Spu device;

@@ -12,9 +12,9 @@ namespace qel_spu::snapshot {
 struct SnapshotError {
   enum class Kind { Truncated, NotSnapshot, Version, InvalidField, TrailingData };
   Kind kind = Kind::Truncated;
-  std::uint64_t needed = 0;    // Truncated: bytes the reader needed in total
-  std::uint32_t version = 0;   // Version: the version found
-  std::string field;           // InvalidField: what was wrong
+  std::uint64_t needed = 0;   // Truncated: bytes the reader needed in total
+  std::uint32_t version = 0;  // Version: the version found
+  std::string field;          // InvalidField: what was wrong
 
   std::string message() const;
   bool operator==(const SnapshotError&) const = default;

@@ -140,7 +140,7 @@ class Spu {
   std::uint16_t status() const;
   void step_voices(IrqWatch& watch, MixSums& sums, TapFrame* tap);
   void cd_and_capture(IrqWatch& watch, std::array<std::int32_t, 2>& dry_cd,
-                            std::array<std::int32_t, 2>& reverb_cd);
+                      std::array<std::int32_t, 2>& reverb_cd);
   void step_noise();
 
   std::uint32_t dormant_voices_ = 0;  // voices whose step is known to change nothing

@@ -33,8 +33,8 @@ class Spu final : public Device {
   Spu() = default;
 
   std::expected<std::uint32_t, ImportFailed> import(std::string_view name,
-                                                   std::span<const std::uint32_t> args,
-                                                   DeviceContext& context) override;
+                                                    std::span<const std::uint32_t> args,
+                                                    DeviceContext& context) override;
   std::optional<std::uint64_t> next_event() const override;
   void run_events(DeviceContext& context) override;
   // The slot form has no interrupt list: a rising sound interrupt is held and handed over at
