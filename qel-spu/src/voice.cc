@@ -306,14 +306,17 @@ void Spu::step_voices(IrqWatch& w, MixSums& sums, TapFrame* tap) {
   const std::uint32_t noise = voice_bits(registers, kNoiseLow);
   const std::uint32_t reverb_on = voice_bits(registers, kReverbOnLow);
   const ConstSoundRam source = sound_ram();
+  // Locals keep the sums and masks in registers across the voices.
+  MixSums mix = sums;
+  IrqWatch watch = w;
+  std::uint32_t dormant = dormant_voices_;
+  std::uint32_t ended = 0;
   std::int16_t previous = 0;
   for (unsigned v = 0; v < kVoiceCount; ++v) {
     Voice& voice = voices[v];
     const std::uint32_t bit = 1u << v;
-    if (tap) {
-      tap->voice_volumes[v] = voice.volume_current;
-    }
-    if (!(dormant_voices_ & bit)) {
+    if (tap) tap->voice_volumes[v] = voice.volume_current;
+    if (!(dormant & bit)) {
       const VoiceInput in{c,
                           v > 0 && (pitch_mod & bit) != 0,
                           (noise & bit) != 0,
@@ -321,12 +324,16 @@ void Spu::step_voices(IrqWatch& w, MixSums& sums, TapFrame* tap) {
                           static_cast<std::int16_t>(noise_level),
                           previous};
       const VoiceRegisters regs(registers.data() + v * 8, 8);
-      if (step_voice(voice, source, regs, in, w, sums)) end_flags |= bit;
-      if (voice.dormant(regs)) dormant_voices_ |= bit;
+      if (step_voice(voice, source, regs, in, watch, mix)) ended |= bit;
+      if (voice.dormant(regs)) dormant |= bit;
     }
     previous = voice.output;
     if (tap) tap->voices[v] = voice.output;
   }
+  sums = mix;
+  w = watch;
+  dormant_voices_ = dormant;
+  end_flags |= ended;
 }
 
 }  // namespace qel_spu
