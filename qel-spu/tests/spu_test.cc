@@ -112,6 +112,18 @@ TEST(SyncWindow, KeyOffThenKeyOnInOneExchangeEndsKeyedOn) {
   EXPECT_EQ(image[kKeyOffLow >> 1], 0);
 }
 
+TEST(SyncWindow, HighKeyOnHalfStartsVoices16To23Only) {
+  Spu spu;
+  spu.write16(kControl, 0x8000);
+  std::array<std::uint16_t, kRegisterCount> image = spu.shadow;
+  image[kKeyOnHigh >> 1] = 0xFF81;
+  spu.sync_window(image);
+  for (unsigned v = 0; v < kVoiceCount; ++v) {
+    const bool on = v == 16 || v == 23;
+    EXPECT_EQ(spu.voices[v].phase, on ? Phase::Attack : Phase::Off) << v;
+  }
+}
+
 TEST(SyncWindow, KeyOnWhileDisabledIsStoredButStartsNothing) {
   Spu spu;
   std::array<std::uint16_t, kRegisterCount> image{};
@@ -214,6 +226,14 @@ TEST(Transfers, HitTheInterruptOnlyWhenArmed) {
     spu.write_halfwords(data);
     EXPECT_EQ(spu.irq_flag, raised);
     EXPECT_EQ(spu.irq_at, raised ? std::optional<std::uint64_t>(77) : std::nullopt);
+
+    spu.write16(kControl, control & ~0x40);  // acknowledged, then armed again for a read
+    spu.write16(kControl, control);
+    spu.sample_counter = 80;
+    spu.write16(kTransferAddress, 0x11);
+    std::vector<std::uint8_t> back(3);
+    spu.dma_read(back);
+    EXPECT_EQ(spu.irq_at, raised ? std::optional<std::uint64_t>(80) : std::nullopt);
   }
 }
 
