@@ -43,7 +43,7 @@ struct ReverbFixture : ::testing::Test {
 };
 
 TEST_F(ReverbFixture, AddressAdvancesPerPairAndWrapsToTheWorkAreaStart) {
-  for (const auto [start, wrapped] :
+  for (const auto& [start, wrapped] :
        {std::pair{std::uint16_t{0x1000}, 0x8000u}, std::pair{std::uint16_t{0}, 0u}}) {
     rv = Reverb{};
     rv.address = 0x7FFFC;

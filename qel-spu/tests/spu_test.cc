@@ -214,7 +214,7 @@ TEST(Transfers, OddSizesDropOrFillTheLastByteAndAddressesWrap) {
 }
 
 TEST(Transfers, HitTheInterruptOnlyWhenArmed) {
-  for (const auto [control, raised] :
+  for (const auto& [control, raised] :
        {std::pair{std::uint16_t{0xC040}, true}, std::pair{std::uint16_t{0x4040}, false},
         std::pair{std::uint16_t{0xC000}, false}}) {
     Spu spu;
@@ -285,7 +285,7 @@ TEST(CdAudio, MutedOutputStillCarriesCdAudioScaledByTheMainVolume) {
 }
 
 TEST(Capture, StoresCdAndVoicesOneAndThreeAndIsWatchedOnlyWithTransferControl) {
-  for (const auto [transfer_control, raised] :
+  for (const auto& [transfer_control, raised] :
        {std::pair{std::uint16_t{0}, false}, std::pair{std::uint16_t{4}, true}}) {
     Spu spu;
     spu.write16(kControl, 0xC040);
@@ -297,7 +297,8 @@ TEST(Capture, StoresCdAndVoicesOneAndThreeAndIsWatchedOnlyWithTransferControl) {
     EXPECT_FALSE(spu.irq_flag);
     spu.run(2);
     EXPECT_EQ(spu.irq_flag, raised);
-    if (raised) EXPECT_EQ(*spu.irq_at, 4u);  // the capture of position 4 hits the unit 0x408
+    // The capture of position 4 hits the unit 0x408.
+    EXPECT_EQ(spu.irq_at, raised ? std::optional<std::uint64_t>(4) : std::nullopt);
     EXPECT_EQ(read_sample(spu.sound_ram(), 2 * 5), 123);
     EXPECT_EQ(read_sample(spu.sound_ram(), 0x400 + 2 * 5), 456);
     EXPECT_EQ(spu.capture_position, 6);

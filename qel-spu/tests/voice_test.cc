@@ -193,7 +193,7 @@ TEST_F(VoiceFixture, LoopStartMovesTheRepeatRegisterAndOffVoicesKeepStepping) {
 }
 
 TEST_F(VoiceFixture, SustainField15GoesStraightFromAttackToSustain) {
-  for (const auto [adsr1, phase] : {std::pair{std::uint16_t{0x000F}, Phase::Sustain},
+  for (const auto& [adsr1, phase] : {std::pair{std::uint16_t{0x000F}, Phase::Sustain},
                                     std::pair{std::uint16_t{0x000E}, Phase::Decay}}) {
     voice(0, 0, 0x200, adsr1, 0x1FC0);
     key_on(1);
