@@ -44,4 +44,20 @@ void BM_IdleVoices(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleVoices)->Unit(benchmark::kMillisecond);
 
+// Keyed-off voices still step through their samples, deferring the decoding.
+void BM_SilentVoicesStillStepping(benchmark::State& state) {
+  std::vector<qel_spu::testing::Instrument> instruments;
+  qel_spu::Spu spu = qel_spu::testing::busy_spu(1, instruments, true);
+  spu.write16(qel_spu::kKeyOffLow, 0xFFFF);
+  spu.write16(qel_spu::kKeyOffHigh, 0x00FF);
+  for (unsigned v = 0; v < qel_spu::kVoiceCount; ++v) spu.write16(v * 16 + 12, 0);
+  spu.write16(qel_spu::kControl, 0xC000);
+  std::vector<std::int16_t> out(2 * kSamplesPerSecond);
+  for (auto _ : state) {
+    spu.run(kSamplesPerSecond, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_SilentVoicesStillStepping)->Unit(benchmark::kMillisecond);
+
 }  // namespace

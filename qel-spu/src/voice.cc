@@ -263,15 +263,6 @@ void Voice::decode_into_window(const adpcm::Block& block) {
 
 std::int32_t Voice::interpolate() const { return gaussian(window, pitch_counter); }
 
-bool Voice::dormant(VoiceRegisters regs) const {
-  const auto fixed = [&](unsigned ch) {
-    const std::uint16_t reg = regs[kVolumeLeft + ch];
-    return !(reg & 0x8000) && volume_counter[ch] == 0 &&
-           volume_current[ch] == static_cast<std::int16_t>(static_cast<std::uint16_t>(reg << 1));
-  };
-  return silent() && fetched && output == 0 && regs[kPitch] == 0 && fixed(0) && fixed(1);
-}
-
 bool Voice::step(ConstSoundRam ram, VoiceRegisters regs, const VoiceInput& in, IrqWatch& watch,
                  MixSums& sums) {
   return step_voice(*this, ram, regs, in, watch, sums);

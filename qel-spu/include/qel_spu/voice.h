@@ -113,7 +113,14 @@ struct Voice {
   bool silent() const { return phase == Phase::Off && envelope_level == 0; }
   // Whether a step would change nothing until a register write or a key-on: silent, output 0,
   // pitch 0 and fixed volumes already applied.
-  bool dormant(VoiceRegisters regs) const;
+  bool dormant(VoiceRegisters regs) const {
+    const auto fixed = [&](unsigned ch) {
+      const std::uint16_t reg = regs[kVolumeLeft + ch];
+      return !(reg & 0x8000) && volume_counter[ch] == 0 &&
+             volume_current[ch] == static_cast<std::int16_t>(static_cast<std::uint16_t>(reg << 1));
+    };
+    return regs[kPitch] == 0 && silent() && fetched && output == 0 && fixed(0) && fixed(1);
+  }
 
  private:
   void decode_into_window(const adpcm::Block& block);
