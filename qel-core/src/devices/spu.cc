@@ -109,28 +109,31 @@ std::expected<std::uint32_t, ImportFailed> Spu::transfer(std::span<const std::ui
 std::optional<std::uint64_t> Spu::next_event() const {
   std::optional<std::uint64_t> next;
   if (!transfers_.empty()) next = transfers_.front();
-  if (!held_.empty()) next = std::min(next.value_or(last_cycle_), last_cycle_);
+  if (edge_unreported()) next = std::min(next.value_or(last_cycle_), last_cycle_);
   return next;
 }
 
 void Spu::run_events(DeviceContext& context) {
-  context.pending.insert(context.pending.end(), held_.begin(), held_.end());
-  held_.clear();
+  interrupt_edge(context.pending);
   while (!transfers_.empty() && transfers_.front() <= context.cycle) {
     transfers_.pop_front();
     context.raise(kTransferDoneKind, kTransferChannel);
   }
 }
 
-void Spu::advance(std::uint64_t cycle) { advance_to(cycle, held_); }
-
-void Spu::sync(DeviceContext& context) {
-  context.pending.insert(context.pending.end(), held_.begin(), held_.end());
-  held_.clear();
-  exchange(context);
+void Spu::advance(std::uint64_t cycle) {
+  advance_clock(cycle);
+  if (!live_music_) render(nullptr);
 }
 
+void Spu::sync(DeviceContext& context) { exchange(context); }
+
 void Spu::advance_to(std::uint64_t cycle, std::vector<Interrupt>& pending) {
+  advance_clock(cycle);
+  if (!live_music_) render(&pending);
+}
+
+void Spu::advance_clock(std::uint64_t cycle) {
   if (!live_music_) {
     const std::uint64_t elapsed = cycle > last_cycle_ ? cycle - last_cycle_ : 0;
     const unsigned __int128 acc =
@@ -139,15 +142,16 @@ void Spu::advance_to(std::uint64_t cycle, std::vector<Interrupt>& pending) {
     clock_remainder_ = static_cast<std::uint64_t>(acc % kSpeedLcm);
   }
   last_cycle_ = std::max(last_cycle_, cycle);
-  if (!live_music_) render_audio(pending);
 }
 
 void Spu::advance_audio(std::uint64_t cycles, std::vector<Interrupt>& pending) {
   audio_clock_ += cycles;
-  render_audio(pending);
+  render(&pending);
 }
 
-void Spu::render_audio(std::vector<Interrupt>& pending) {
+void Spu::render_audio(std::vector<Interrupt>& pending) { render(&pending); }
+
+void Spu::render(std::vector<Interrupt>* pending) {
   const std::uint64_t target = audio_clock_ / kCyclesPerSample;
   while (core_.sample_counter < target) {
     const std::size_t n = static_cast<std::size_t>(
@@ -159,7 +163,7 @@ void Spu::render_audio(std::vector<Interrupt>& pending) {
       core_.run(n, scratch_);
       append_output(scratch_);
     }
-    interrupt_edge(pending);
+    if (pending) interrupt_edge(*pending);
   }
 }
 
@@ -202,7 +206,6 @@ std::expected<void, memory::OutOfBounds> Spu::power_on(memory::GameMemory& memor
   core_.reset();
   transfers_.clear();
   irq_seen_ = false;
-  held_.clear();
   if (output_) output_->clear();
   sound_source_ = 0;
   std::array<std::uint16_t, kRegisterCount> image{};
@@ -285,7 +288,6 @@ std::expected<void, std::string> Spu::load(std::span<const std::uint8_t> blob) {
   last_cycle_ = last_cycle;
   audio_clock_ = audio_clock;
   clock_remainder_ = remainder;
-  held_.clear();
   if (output_) output_->clear();
   return {};
 }

@@ -260,17 +260,22 @@ TEST_F(DeviceFixture, SoundInterruptIsRaisedOnceOnItsRisingEdge) {
   EXPECT_EQ(pending.back(), (Interrupt{9, 0}));
 }
 
-TEST_F(DeviceFixture, SlotAdvanceHoldsTheInterruptUntilTheNextRun) {
+TEST_F(DeviceFixture, SlotAdvanceLeavesTheInterruptForTheNextRun) {
   enable(0xC040);
   memory.set_reg(qel_spu::kIrqAddress, 0);
   ASSERT_TRUE(call("sync", {}));
   device.advance(768 * 10);
   EXPECT_TRUE(pending.empty());
   EXPECT_EQ(device.next_event(), 7680u);
+  Spu restored;  // the unreported edge survives a save state
+  ASSERT_TRUE(restored.load(blob()));
+  EXPECT_EQ(restored.next_event(), 7680u);
   auto ctx = context(7680);
   device.run_events(ctx);
   EXPECT_EQ(pending, (std::vector<Interrupt>{{9, 0}}));
   EXPECT_EQ(device.next_event(), std::nullopt);
+  device.run_events(ctx);
+  EXPECT_EQ(pending.size(), 1u);
 }
 
 TEST_F(DeviceFixture, PowerOnResetsTheCoreAndWritesThePowerOnImage) {

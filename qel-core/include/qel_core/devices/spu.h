@@ -37,8 +37,9 @@ class Spu final : public Device {
                                                     DeviceContext& context) override;
   std::optional<std::uint64_t> next_event() const override;
   void run_events(DeviceContext& context) override;
-  // The slot form has no interrupt list: a rising sound interrupt is held and handed over at
-  // the next run_events or sync (next_event reports it due). advance_to is the full form.
+  // The slot form has no interrupt list: a rising sound interrupt is left unreported, next_event
+  // reports it due and run_events (or the next exchange) hands it over. advance_to is the full
+  // form.
   void advance(std::uint64_t cycle) override;
   void sync(DeviceContext& context) override;
   void save_into(std::vector<std::uint8_t>& out) const override;
@@ -73,7 +74,10 @@ class Spu final : public Device {
  private:
   std::expected<std::uint32_t, ImportFailed> transfer(std::span<const std::uint32_t> args,
                                                       DeviceContext& context, bool scheduled);
+  void advance_clock(std::uint64_t cycle);
+  void render(std::vector<Interrupt>* pending);
   void interrupt_edge(std::vector<Interrupt>& pending);
+  bool edge_unreported() const { return core_.irq_flag && !irq_seen_; }
   void append_output(std::span<const std::int16_t> values);
 
   qel_spu::Spu core_;
@@ -88,7 +92,6 @@ class Spu final : public Device {
   std::uint32_t sound_source_ = 0;
   bool irq_seen_ = false;
   bool live_music_ = false;
-  std::vector<Interrupt> held_;
 };
 
 }  // namespace qel_core::devices::spu
