@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qel_core/device.h"
+#include "qel_core/memory.h"
+#include "qel_spu/spu.h"
+
+namespace qel_core::devices::spu {
+
+// The least common multiple of the playback speeds 1 to 20: audio time advances by exact
+// rational steps at every speed.
+inline constexpr std::uint64_t kSpeedLcm = 232792560;
+inline constexpr std::size_t kOutputLimit = 176400;  // two seconds of interleaved stereo
+inline constexpr std::size_t kChunkSamples = 4096;
+inline constexpr std::uint32_t kDeviceBlobVersion = 4;
+inline constexpr std::uint32_t kTransferDoneKind = 3;
+inline constexpr std::uint32_t kTransferChannel = 4;
+inline constexpr std::uint32_t kSoundInterruptKind = 9;
+
+// The sound-processor device behind the `spu_` imports: register exchange with the game's
+// window at 0x1F801C00, sample transfers with their completion events, audio rendered at the
+// playback speed, and the device's state blob.
+class Spu final : public Device {
+ public:
+  Spu() = default;
+
+  std::expected<std::uint32_t, ImportFailed> import(std::string_view name,
+                                                    std::span<const std::uint32_t> args,
+                                                    DeviceContext& context) override;
+  std::optional<std::uint64_t> next_event() const override;
+  void run_events(DeviceContext& context) override;
+  // The slot form has no interrupt list: a rising sound interrupt is left unreported, next_event
+  // reports it due and run_events (or the next exchange) hands it over. advance_to is the full
+  // form.
+  void advance(std::uint64_t cycle) override;
+  void sync(DeviceContext& context) override;
+  void save_into(std::vector<std::uint8_t>& out) const override;
+  std::expected<void, std::string> load(std::span<const std::uint8_t> blob) override;
+
+  // The register exchange; false when game memory failed (its message is in the error slot).
+  bool exchange(DeviceContext& context);
+  void advance_to(std::uint64_t cycle, std::vector<Interrupt>& pending);
+  void render_audio(std::vector<Interrupt>& pending);
+  void advance_audio(std::uint64_t cycles, std::vector<Interrupt>& pending);
+  void push_cd_audio(std::span<const std::int16_t> samples) { core_.push_cd_audio(samples); }
+  void set_speed(std::uint32_t speed);
+  void set_live_music(bool on) { live_music_ = on; }
+  void set_output(bool on);
+  std::size_t take_audio(std::span<std::int16_t> out);
+  std::size_t audio_queued() const { return output_ ? output_->size() : 0; }
+  std::expected<void, memory::OutOfBounds> power_on(memory::GameMemory& memory);
+  void restore_state(Spu&& loaded);
+  bool start_capture();
+  std::optional<std::vector<std::int16_t>> take_capture();
+
+  const qel_spu::Spu& core() const { return core_; }
+  qel_spu::Spu& core() { return core_; }
+  const std::deque<std::uint64_t>& transfers() const { return transfers_; }
+  std::uint64_t audio_clock() const { return audio_clock_; }
+  std::uint64_t last_cycle() const { return last_cycle_; }
+  std::uint64_t clock_remainder() const { return clock_remainder_; }
+  std::uint32_t speed() const { return speed_; }
+  bool live_music() const { return live_music_; }
+  std::uint32_t sound_source() const { return sound_source_; }
+
+ private:
+  std::expected<std::uint32_t, ImportFailed> transfer(std::span<const std::uint32_t> args,
+                                                      DeviceContext& context, bool scheduled);
+  void advance_clock(std::uint64_t cycle);
+  void render(std::vector<Interrupt>* pending);
+  void interrupt_edge(std::vector<Interrupt>& pending);
+  bool edge_unreported() const { return core_.irq_flag && !irq_seen_; }
+  void append_output(std::span<const std::int16_t> values);
+
+  qel_spu::Spu core_;
+  std::deque<std::uint64_t> transfers_;
+  std::vector<std::int16_t> scratch_;
+  std::optional<std::deque<std::int16_t>> output_;
+  std::optional<std::vector<std::int16_t>> capture_;
+  std::uint64_t last_cycle_ = 0;
+  std::uint64_t audio_clock_ = 0;
+  std::uint64_t clock_remainder_ = 0;
+  std::uint32_t speed_ = 1;
+  std::uint32_t sound_source_ = 0;
+  bool irq_seen_ = false;
+  bool live_music_ = false;
+};
+
+}  // namespace qel_core::devices::spu

@@ -1,0 +1,295 @@
+#include "qel_core/devices/spu.h"
+
+#include <algorithm>
+#include <array>
+
+#include "qel_spu/snapshot.h"
+
+namespace qel_core::devices::spu {
+namespace {
+
+using qel_spu::kCyclesPerSample;
+using qel_spu::kRegisterCount;
+
+constexpr std::size_t kWindowBytes = memory::kSoundRegisterWindowSize;
+constexpr std::uint32_t kMaxTransferRecords = 65536;
+
+std::uint32_t arg(std::span<const std::uint32_t> args, std::size_t i) {
+  return i < args.size() ? args[i] : 0;
+}
+
+std::array<std::uint16_t, kRegisterCount> halfwords(
+    const std::array<std::uint8_t, kWindowBytes>& b) {
+  std::array<std::uint16_t, kRegisterCount> out{};
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    out[i] = static_cast<std::uint16_t>(b[2 * i] | (b[2 * i + 1] << 8));
+  }
+  return out;
+}
+
+std::array<std::uint8_t, kWindowBytes> bytes_of(
+    const std::array<std::uint16_t, kRegisterCount>& h) {
+  std::array<std::uint8_t, kWindowBytes> out{};
+  for (std::size_t i = 0; i < h.size(); ++i) {
+    out[2 * i] = static_cast<std::uint8_t>(h[i]);
+    out[2 * i + 1] = static_cast<std::uint8_t>(h[i] >> 8);
+  }
+  return out;
+}
+
+std::unexpected<std::string> bad(std::string_view reason) {
+  return std::unexpected("bad snapshot: " + std::string(reason));
+}
+
+}  // namespace
+
+std::expected<std::uint32_t, ImportFailed> Spu::import(std::string_view name,
+                                                       std::span<const std::uint32_t> args,
+                                                       DeviceContext& context) {
+  if (name == "sync") {
+    if (!exchange(context)) return std::unexpected(ImportFailed{});
+    return 0;
+  }
+  if (name == "transfer") return transfer(args, context, true);
+  if (name == "write_io") return transfer(args, context, false);
+  if (name == "sound_source") {
+    sound_source_ = arg(args, 0);
+    return 0;
+  }
+  if (name == "effect_started") return 0;  // only a binaural presenter tags effect voices
+  context.error = unknown_import("spu", name);
+  return std::unexpected(ImportFailed{});
+}
+
+bool Spu::exchange(DeviceContext& context) {
+  std::array<std::uint8_t, kWindowBytes> window{};
+  if (auto read = context.memory.read(memory::kSoundRegisterWindow, window); !read) {
+    context.error = read.error().message();
+    return false;
+  }
+  auto image = halfwords(window);
+  core_.sync_window(image);
+  window = bytes_of(image);
+  if (auto written = context.memory.write(memory::kSoundRegisterWindow, window); !written) {
+    context.error = written.error().message();
+    return false;
+  }
+  interrupt_edge(context.pending);
+  return true;
+}
+
+std::expected<std::uint32_t, ImportFailed> Spu::transfer(std::span<const std::uint32_t> args,
+                                                         DeviceContext& context, bool scheduled) {
+  if (!exchange(context)) return std::unexpected(ImportFailed{});
+  const std::uint32_t spu_address = arg(args, 0);
+  const std::uint32_t ram_address = arg(args, 1);
+  const std::uint32_t size = arg(args, 2);
+  const bool to_ram = scheduled && arg(args, 3) != 0;
+  core_.write16(qel_spu::kTransferAddress, static_cast<std::uint16_t>(spu_address >> 3));
+  const auto moved = context.memory.with_bytes(ram_address, size, [&](memory::GameMemory::Bytes b) {
+    if (to_ram) {
+      core_.dma_read(b);
+    } else {
+      core_.dma_write(b);
+    }
+  });
+  if (!moved) {
+    context.error = (scheduled ? "SPU transfer: " : "SPU FIFO write: ") + moved.error().message();
+    return std::unexpected(ImportFailed{});
+  }
+  interrupt_edge(context.pending);
+  if (scheduled) {
+    const std::uint64_t start = std::max(context.cycle, transfers_.empty() ? 0 : transfers_.back());
+    // 16 cycles a halfword, one transfer after another.
+    transfers_.push_back(start + std::uint64_t{size & ~1u} * 8);
+  }
+  return 0;
+}
+
+std::optional<std::uint64_t> Spu::next_event() const {
+  std::optional<std::uint64_t> next;
+  if (!transfers_.empty()) next = transfers_.front();
+  if (edge_unreported()) next = std::min(next.value_or(last_cycle_), last_cycle_);
+  return next;
+}
+
+void Spu::run_events(DeviceContext& context) {
+  interrupt_edge(context.pending);
+  while (!transfers_.empty() && transfers_.front() <= context.cycle) {
+    transfers_.pop_front();
+    context.raise(kTransferDoneKind, kTransferChannel);
+  }
+}
+
+void Spu::advance(std::uint64_t cycle) {
+  advance_clock(cycle);
+  if (!live_music_) render(nullptr);
+}
+
+void Spu::sync(DeviceContext& context) { exchange(context); }
+
+void Spu::advance_to(std::uint64_t cycle, std::vector<Interrupt>& pending) {
+  advance_clock(cycle);
+  if (!live_music_) render(&pending);
+}
+
+void Spu::advance_clock(std::uint64_t cycle) {
+  if (!live_music_) {
+    const std::uint64_t elapsed = cycle > last_cycle_ ? cycle - last_cycle_ : 0;
+    const unsigned __int128 acc =
+        static_cast<unsigned __int128>(elapsed) * (kSpeedLcm / speed_) + clock_remainder_;
+    audio_clock_ += static_cast<std::uint64_t>(acc / kSpeedLcm);
+    clock_remainder_ = static_cast<std::uint64_t>(acc % kSpeedLcm);
+  }
+  last_cycle_ = std::max(last_cycle_, cycle);
+}
+
+void Spu::advance_audio(std::uint64_t cycles, std::vector<Interrupt>& pending) {
+  audio_clock_ += cycles;
+  render(&pending);
+}
+
+void Spu::render_audio(std::vector<Interrupt>& pending) { render(&pending); }
+
+void Spu::render(std::vector<Interrupt>* pending) {
+  const std::uint64_t target = audio_clock_ / kCyclesPerSample;
+  while (core_.sample_counter < target) {
+    const std::size_t n = static_cast<std::size_t>(
+        std::min<std::uint64_t>(target - core_.sample_counter, kChunkSamples));
+    if (!output_) {
+      core_.run(n);
+    } else {
+      scratch_.resize(2 * n);
+      core_.run(n, scratch_);
+      append_output(scratch_);
+    }
+    if (pending) interrupt_edge(*pending);
+  }
+}
+
+void Spu::append_output(std::span<const std::int16_t> values) {
+  output_->insert(output_->end(), values.begin(), values.end());
+  if (capture_) capture_->insert(capture_->end(), values.begin(), values.end());
+  if (output_->size() > kOutputLimit) {
+    output_->erase(output_->begin(),
+                   output_->begin() + static_cast<std::ptrdiff_t>(output_->size() - kOutputLimit));
+  }
+}
+
+void Spu::interrupt_edge(std::vector<Interrupt>& pending) {
+  if (core_.irq_flag && !irq_seen_) pending.push_back({kSoundInterruptKind, 0});
+  irq_seen_ = core_.irq_flag;
+}
+
+void Spu::set_speed(std::uint32_t speed) {
+  if (speed < 1 || speed > 20) qel_spu::contract_violation("playback speed outside 1 to 20");
+  speed_ = speed;
+}
+
+void Spu::set_output(bool on) {
+  if (on) {
+    output_.emplace();
+  } else {
+    output_.reset();
+  }
+}
+
+std::size_t Spu::take_audio(std::span<std::int16_t> out) {
+  if (!output_) return 0;
+  const std::size_t n = std::min(out.size(), output_->size());
+  std::copy_n(output_->begin(), n, out.begin());
+  output_->erase(output_->begin(), output_->begin() + static_cast<std::ptrdiff_t>(n));
+  return n;
+}
+
+std::expected<void, memory::OutOfBounds> Spu::power_on(memory::GameMemory& memory) {
+  core_.reset();
+  transfers_.clear();
+  irq_seen_ = false;
+  if (output_) output_->clear();
+  sound_source_ = 0;
+  std::array<std::uint16_t, kRegisterCount> image{};
+  core_.sync_window(image);
+  return memory.write(memory::kSoundRegisterWindow, bytes_of(image));
+}
+
+void Spu::restore_state(Spu&& loaded) {
+  loaded.set_output(output_.has_value());
+  loaded.live_music_ = live_music_;
+  loaded.speed_ = speed_;
+  loaded.capture_ = std::move(capture_);
+  *this = std::move(loaded);
+}
+
+bool Spu::start_capture() {
+  if (!output_) return false;
+  capture_.emplace();
+  return true;
+}
+
+std::optional<std::vector<std::int16_t>> Spu::take_capture() {
+  auto taken = std::move(capture_);
+  capture_.reset();
+  return taken;
+}
+
+void Spu::save_into(std::vector<std::uint8_t>& out) const {
+  qel_spu::snapshot::Writer w(out);
+  w.u32(kDeviceBlobVersion);
+  const std::size_t length_at = out.size();
+  w.u32(0);
+  core_.save_into(out);
+  const auto length = static_cast<std::uint32_t>(out.size() - length_at - 4);
+  for (int i = 0; i < 4; ++i) out[length_at + i] = static_cast<std::uint8_t>(length >> (8 * i));
+  w.u32(static_cast<std::uint32_t>(transfers_.size()));
+  for (const std::uint64_t t : transfers_) w.u64(t);
+  w.u32(irq_seen_ ? 1 : 0);
+  w.u64(last_cycle_);
+  w.u64(audio_clock_);
+  w.u64(clock_remainder_);
+}
+
+std::expected<void, std::string> Spu::load(std::span<const std::uint8_t> blob) {
+  qel_spu::snapshot::Reader r(blob);
+  const auto version = r.u32();
+  if (!version) return bad("truncated");
+  if (*version != kDeviceBlobVersion) {
+    return std::unexpected("bad snapshot: SPU device version " + std::to_string(*version) +
+                           ", expected " + std::to_string(kDeviceBlobVersion));
+  }
+  const auto length = r.u32();
+  if (!length) return bad("truncated");
+  const auto core_blob = r.bytes(*length);
+  if (!core_blob) return bad("truncated");
+  qel_spu::Spu core;
+  if (auto loaded = core.load(*core_blob); !loaded) {
+    return std::unexpected("snapshot device state: " + loaded.error().message());
+  }
+  const auto count = r.u32();
+  if (!count) return bad("truncated");
+  if (*count > kMaxTransferRecords || *count > r.remaining() / 8) {
+    return bad("record count exceeds limit");
+  }
+  std::deque<std::uint64_t> transfers;
+  for (std::uint32_t i = 0; i < *count; ++i) transfers.push_back(*r.u64());
+  if (r.remaining() < 28) return bad("truncated");
+  const std::uint32_t irq_seen = *r.u32();
+  const std::uint64_t last_cycle = *r.u64();
+  const std::uint64_t audio_clock = *r.u64();
+  const std::uint64_t remainder = *r.u64();
+  if (remainder >= kSpeedLcm || audio_clock / kCyclesPerSample != core.sample_counter) {
+    return bad("SPU audio clock");
+  }
+  if (r.remaining() != 0) return bad("trailing SPU device bytes");
+
+  core_ = std::move(core);
+  transfers_ = std::move(transfers);
+  irq_seen_ = irq_seen != 0;
+  last_cycle_ = last_cycle;
+  audio_clock_ = audio_clock;
+  clock_remainder_ = remainder;
+  if (output_) output_->clear();
+  return {};
+}
+
+}  // namespace qel_core::devices::spu

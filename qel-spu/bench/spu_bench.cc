@@ -1,0 +1,63 @@
+// Host time per second of audio (44,100 samples): one iteration renders one second.
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+#include "../tests/scenario.h"
+#include "qel_spu/spu.h"
+
+namespace {
+
+constexpr std::size_t kSamplesPerSecond = 44100;
+constexpr std::size_t kCdBatch = 4410;
+
+void BM_LoopingVoicesReverbAndCd(benchmark::State& state) {
+  std::vector<qel_spu::testing::Instrument> instruments;
+  qel_spu::Spu spu = qel_spu::testing::busy_spu(1, instruments, true);
+  std::mt19937 rng(1);
+  const auto cd = qel_spu::testing::random_cd_audio(rng, kCdBatch);
+  std::vector<std::int16_t> out(2 * kCdBatch);
+  for (auto _ : state) {
+    for (std::size_t done = 0; done < kSamplesPerSecond; done += kCdBatch) {
+      spu.push_cd_audio(cd);
+      spu.run(kCdBatch, out);
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  int audible = 0;
+  for (const auto& v : spu.voices) audible += v.envelope_level != 0;
+  state.counters["audible_voices"] = audible;
+}
+BENCHMARK(BM_LoopingVoicesReverbAndCd)->Unit(benchmark::kMillisecond);
+
+void BM_IdleVoices(benchmark::State& state) {
+  qel_spu::Spu spu;
+  spu.write16(qel_spu::kControl, 0xC000);
+  spu.write16(qel_spu::kMainVolumeLeft, 0x3FFF);
+  spu.write16(qel_spu::kMainVolumeRight, 0x3FFF);
+  std::vector<std::int16_t> out(2 * kSamplesPerSecond);
+  for (auto _ : state) {
+    spu.run(kSamplesPerSecond, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_IdleVoices)->Unit(benchmark::kMillisecond);
+
+// Keyed-off voices still step through their samples, deferring the decoding.
+void BM_SilentVoicesStillStepping(benchmark::State& state) {
+  std::vector<qel_spu::testing::Instrument> instruments;
+  qel_spu::Spu spu = qel_spu::testing::busy_spu(1, instruments, true);
+  spu.write16(qel_spu::kKeyOffLow, 0xFFFF);
+  spu.write16(qel_spu::kKeyOffHigh, 0x00FF);
+  for (unsigned v = 0; v < qel_spu::kVoiceCount; ++v) spu.write16(v * 16 + 12, 0);
+  spu.write16(qel_spu::kControl, 0xC000);
+  std::vector<std::int16_t> out(2 * kSamplesPerSecond);
+  for (auto _ : state) {
+    spu.run(kSamplesPerSecond, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_SilentVoicesStillStepping)->Unit(benchmark::kMillisecond);
+
+}  // namespace

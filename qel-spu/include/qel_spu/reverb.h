@@ -1,0 +1,79 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <utility>
+
+#include "qel_spu/sound_ram.h"
+
+namespace qel_spu::reverb {
+
+// Halfword indices of the reverb registers, counted from register offset 0x1C0.
+enum ReverbRegister : unsigned {
+  kApfOffset1 = 0,
+  kApfOffset2,
+  kIirVolume,
+  kCombVolume1,
+  kCombVolume2,
+  kCombVolume3,
+  kCombVolume4,
+  kWallVolume,
+  kApfVolume1,
+  kApfVolume2,
+  kSameLeft,
+  kSameRight,
+  kComb1Left,
+  kComb1Right,
+  kComb2Left,
+  kComb2Right,
+  kSameSourceLeft,
+  kSameSourceRight,
+  kDiffLeft,
+  kDiffRight,
+  kComb3Left,
+  kComb3Right,
+  kComb4Left,
+  kComb4Right,
+  kDiffSourceLeft,
+  kDiffSourceRight,
+  kApf1Left,
+  kApf1Right,
+  kApf2Left,
+  kApf2Right,
+  kInputVolumeLeft,
+  kInputVolumeRight,
+};
+
+// The registers the unit reads for one sample.
+struct ReverbParams {
+  std::span<const std::uint16_t, 32> registers;
+  std::array<std::int16_t, 2> output_volume{};  // left, right
+  std::uint16_t work_area_start = 0;            // 8-byte units
+  bool enabled = false;
+};
+
+inline constexpr std::size_t kRing = 64;
+using Ring = std::array<std::int16_t, kRing>;
+
+// The 39-tap half-band filter over a ring whose newest entry is at `newest`.
+std::int32_t fir(const Ring& buffer, unsigned newest);
+
+struct Reverb {
+  std::array<Ring, 2> input{};   // left, right
+  std::array<Ring, 2> output{};  // left, right
+  std::uint8_t ring_position = 0;
+  std::uint8_t tail = 0;
+  std::uint8_t channel = 0;
+  std::uint32_t address = 0;
+
+  // One output sample: stores the input pair, computes one channel, returns the output pair.
+  std::pair<std::int16_t, std::int16_t> tick(SoundRam ram, const ReverbParams& params,
+                                             std::int16_t left, std::int16_t right,
+                                             IrqWatch& watch);
+  std::int32_t compute(SoundRam ram, const ReverbParams& params, unsigned c, std::int16_t x,
+                       IrqWatch& watch) const;
+  void restore_tail();
+};
+
+}  // namespace qel_spu::reverb

@@ -1,0 +1,152 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "qel_spu/reverb.h"
+#include "qel_spu/snapshot.h"
+#include "qel_spu/sound_ram.h"
+#include "qel_spu/voice.h"
+
+namespace qel_spu {
+
+inline constexpr std::size_t kVoiceCount = 24;
+inline constexpr std::size_t kRegisterCount = 512;
+inline constexpr std::size_t kCdQueuePairs = 4410;
+inline constexpr std::uint32_t kCyclesPerSample = 768;
+
+// Register offsets (bytes) of the block at 0x1F801C00.
+enum Register : std::uint32_t {
+  kMainVolumeLeft = 0x180,
+  kMainVolumeRight = 0x182,
+  kReverbVolumeLeft = 0x184,
+  kReverbVolumeRight = 0x186,
+  kKeyOnLow = 0x188,
+  kKeyOnHigh = 0x18A,
+  kKeyOffLow = 0x18C,
+  kKeyOffHigh = 0x18E,
+  kPitchModLow = 0x190,
+  kPitchModHigh = 0x192,
+  kNoiseLow = 0x194,
+  kNoiseHigh = 0x196,
+  kReverbOnLow = 0x198,
+  kReverbOnHigh = 0x19A,
+  kEndFlagsLow = 0x19C,
+  kEndFlagsHigh = 0x19E,
+  kReverbStart = 0x1A2,
+  kIrqAddress = 0x1A4,
+  kTransferAddress = 0x1A6,
+  kTransferFifo = 0x1A8,
+  kControl = 0x1AA,
+  kTransferControl = 0x1AC,
+  kStatus = 0x1AE,
+  kCdVolumeLeft = 0x1B0,
+  kCdVolumeRight = 0x1B2,
+  kCurrentMainVolumeLeft = 0x1B8,
+  kCurrentMainVolumeRight = 0x1BA,
+  kReverbRegisters = 0x1C0,
+  kVoiceCurrentVolumes = 0x200,
+  kUnmapped = 0x280,
+};
+
+// One sample as the binaural renderer sees it.
+struct TapFrame {
+  std::array<std::int16_t, kVoiceCount> voices{};
+  std::array<std::array<std::int16_t, 2>, kVoiceCount> voice_volumes{};
+  std::array<std::int16_t, 2> reverb{};
+  std::array<std::int32_t, 2> cd{};
+  std::array<std::int16_t, 2> main_volume{};
+  std::array<std::int16_t, 2> mix{};
+  bool muted = false;
+};
+
+using StereoPair = std::array<std::int16_t, 2>;
+
+// The CD-audio input: a bounded queue of stereo pairs, newest audio winning.
+class CdQueue {
+ public:
+  std::size_t size() const { return size_; }
+  void push(StereoPair pair);
+  std::optional<StereoPair> pop();
+  void drop_front(std::size_t count);
+  void clear() { head_ = size_ = 0; }
+  StereoPair at(std::size_t i) const { return pairs_[(head_ + i) % kCdQueuePairs]; }
+
+ private:
+  std::array<StereoPair, kCdQueuePairs> pairs_{};
+  std::size_t head_ = 0;
+  std::size_t size_ = 0;
+};
+
+// A sample-exact model of the console's sound processor, one stereo sample per tick.
+// Its fields are open for inspection; registers change through write16 and sync_window, which
+// also keep the cache of dormant voices right.
+class Spu {
+ public:
+  Spu();
+
+  void reset();
+  void write16(std::uint32_t offset, std::uint16_t value);
+  std::uint16_t sync_window(std::span<std::uint16_t, kRegisterCount> image);
+  void write_halfwords(std::span<const std::uint16_t> values);
+  void dma_write(std::span<const std::uint8_t> bytes);
+  void dma_read(std::span<std::uint8_t> bytes);
+  void push_cd_audio(std::span<const std::int16_t> samples);
+  std::uint32_t tick(TapFrame* tap = nullptr);
+  void run(std::size_t samples, std::optional<std::span<std::int16_t>> out = std::nullopt);
+  void run_tapped(std::size_t samples, std::span<std::int16_t> out, std::vector<TapFrame>& taps);
+
+  void save_into(std::vector<std::uint8_t>& out) const;
+  std::expected<void, snapshot::SnapshotError> load(std::span<const std::uint8_t> blob);
+
+  std::uint16_t reg(std::uint32_t offset) const { return registers[(offset & 0x3FE) >> 1]; }
+  std::uint16_t control() const { return reg(kControl); }
+  // The halfword the game sees at a register offset in the image handed back.
+  std::uint16_t read_back(std::uint32_t offset) const;
+  ConstSoundRam sound_ram() const { return ConstSoundRam(ram.data(), kSoundRamSize); }
+
+  std::vector<std::uint8_t> ram;
+  std::array<std::uint16_t, kRegisterCount> registers{};
+  std::array<std::uint16_t, kRegisterCount> shadow{};
+  std::array<Voice, kVoiceCount> voices{};
+  std::uint32_t end_flags = 0;
+  std::int32_t noise_timer = 0;
+  std::uint16_t noise_level = 0;
+  std::array<std::int16_t, 2> main_volume_current{};
+  std::array<std::uint16_t, 2> main_volume_counter{};
+  std::uint32_t transfer_address = 0;
+  std::array<std::uint16_t, 32> fifo{};
+  std::uint8_t fifo_length = 0;
+  bool irq_flag = false;
+  std::optional<std::uint64_t> irq_at;
+  std::function<void(std::uint64_t)> irq_callback;
+  std::uint16_t capture_position = 0;
+  std::uint64_t sample_counter = 0;
+  CdQueue cd_audio;
+  reverb::Reverb reverb;
+
+ private:
+  SoundRam writable_ram() { return SoundRam(ram.data(), kSoundRamSize); }
+  IrqWatch watch() const;
+  void raise_if_hit(const IrqWatch& watch);
+  void write_control(std::uint16_t value);
+  void key_on(unsigned first_voice, std::uint16_t bits, unsigned count);
+  void key_off(unsigned first_voice, std::uint16_t bits, unsigned count);
+  std::uint16_t status() const;
+  void step_voices(IrqWatch& watch, MixSums& sums, TapFrame* tap);
+  void cd_and_capture(IrqWatch& watch, std::array<std::int32_t, 2>& dry_cd,
+                      std::array<std::int32_t, 2>& reverb_cd);
+  void step_noise();
+
+  std::uint32_t dormant_voices_ = 0;  // voices whose step is known to change nothing
+};
+
+// Stops the program on a broken calling contract.
+[[noreturn]] void contract_violation(const char* message);
+
+}  // namespace qel_spu

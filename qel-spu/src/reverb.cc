@@ -1,0 +1,145 @@
+#include "qel_spu/reverb.h"
+
+#include <algorithm>
+
+namespace qel_spu::reverb {
+namespace {
+
+struct Tap {
+  unsigned age;
+  std::int32_t weight;
+};
+
+// The half-band filter's nonzero taps; it is symmetric about age 19.
+constexpr Tap kTaps[] = {
+    {0, -1},    {2, 2},      {4, -10},    {6, 35},     {8, -103},   {10, 266},   {12, -616},
+    {14, 1332}, {16, -2960}, {18, 10246}, {19, 16384}, {20, 10246}, {22, -2960}, {24, 1332},
+    {26, -616}, {28, 266},   {30, -103},  {32, 35},    {34, -10},   {36, 2},     {38, -1},
+};
+
+std::int32_t scaled(std::int32_t sample, std::int16_t volume) { return (sample * volume) >> 15; }
+
+// Addresses within the work area, which runs from its start to the top of sound RAM.
+class WorkArea {
+ public:
+  WorkArea(std::uint32_t address, std::uint16_t start)
+      : base_(std::uint32_t{start} * 8),
+        size_(std::int64_t{kSoundRamSize} - base_),
+        rel_(std::int64_t{address} - base_) {}
+
+  std::uint32_t at(std::int64_t units, std::int64_t extra = 0) const {
+    std::int64_t v = rel_ + 8 * units + extra;
+    if (v >= size_) {
+      v = v < 2 * size_ ? v - size_ : v % size_;
+    } else if (v < 0) {
+      v = v >= -size_ ? v + size_ : (v % size_ + size_) % size_;
+    }
+    return base_ + static_cast<std::uint32_t>(v);
+  }
+
+ private:
+  std::uint32_t base_;
+  std::int64_t size_;
+  std::int64_t rel_;
+};
+
+std::int32_t reflect(std::int32_t v, std::int32_t old, std::int16_t iir) {
+  std::int32_t r = std::max(old + scaled(v, iir), -32768);
+  if (iir == -32768) r = -std::min(r, 32767);
+  return std::min(r, 32767);
+}
+
+}  // namespace
+
+std::int32_t fir(const Ring& buffer, unsigned newest) {
+  std::int32_t sum = 0;
+  for (const Tap& tap : kTaps) sum += tap.weight * buffer[(newest - tap.age) & (kRing - 1)];
+  return sum;
+}
+
+std::int32_t Reverb::compute(SoundRam ram, const ReverbParams& p, unsigned c, std::int16_t x,
+                             IrqWatch& watch) const {
+  const auto r = [&](unsigned index) { return p.registers[index]; };
+  const auto vol = [&](unsigned index) { return static_cast<std::int16_t>(p.registers[index]); };
+  const unsigned o = 1 - c;
+  const WorkArea area(address, p.work_area_start);
+  const auto load = [&](std::uint32_t a) -> std::int32_t { return read_sample(ram, a); };
+  const auto store = [&](std::uint32_t a, std::int32_t v) {
+    write_sample(ram, a, static_cast<std::uint16_t>(v));
+    watch.check(a);
+  };
+
+  if (p.enabled) {
+    const std::int32_t in = scaled(x, vol(kInputVolumeLeft + c));
+    const std::int16_t iir = vol(kIirVolume);
+    std::int32_t old = load(area.at(r(kSameLeft + c), -2));
+    std::int32_t v =
+        clamp16(in + scaled(load(area.at(r(kSameSourceLeft + c))), vol(kWallVolume)) - old);
+    store(area.at(r(kSameLeft + c)), reflect(v, old, iir));
+    old = load(area.at(r(kDiffLeft + c), -2));
+    v = clamp16(in + scaled(load(area.at(r(kDiffSourceLeft + o))), vol(kWallVolume)) - old);
+    store(area.at(r(kDiffLeft + c)), reflect(v, old, iir));
+  }
+
+  std::int32_t acc = scaled(load(area.at(r(kComb1Left + c))), vol(kCombVolume1));
+  acc += scaled(load(area.at(r(kComb2Left + c))), vol(kCombVolume2));
+  acc += scaled(load(area.at(r(kComb3Left + c))), vol(kCombVolume3));
+  acc += scaled(load(area.at(r(kComb4Left + c))), vol(kCombVolume4));
+  acc = clamp16(acc);
+
+  const std::int32_t a1 =
+      load(area.at(std::int32_t{r(kApf1Left + c)} - std::int32_t{r(kApfOffset1)}));
+  acc = clamp16(acc - scaled(a1, vol(kApfVolume1)));
+  if (p.enabled) store(area.at(r(kApf1Left + c)), acc);
+  std::int32_t y = clamp16(scaled(acc, vol(kApfVolume1)) + a1);
+
+  const std::int32_t a2 =
+      load(area.at(std::int32_t{r(kApf2Left + c)} - std::int32_t{r(kApfOffset2)}));
+  y = clamp16(y - scaled(a2, vol(kApfVolume2)));
+  if (p.enabled) store(area.at(r(kApf2Left + c)), y);
+  y = clamp16(scaled(y, vol(kApfVolume2)) + a2);
+
+  return std::min(scaled(y, p.output_volume[c]), 32767);
+}
+
+std::pair<std::int16_t, std::int16_t> Reverb::tick(SoundRam ram, const ReverbParams& p,
+                                                   std::int16_t left, std::int16_t right,
+                                                   IrqWatch& watch) {
+  ring_position = (ring_position + 1) & (kRing - 1);
+  input[0][ring_position] = left;
+  input[1][ring_position] = right;
+
+  const unsigned c = channel;
+  std::int32_t d = 0;
+  if (p.enabled) {
+    const auto x = static_cast<std::int16_t>(clamp16(fir(input[c], ring_position) >> 15));
+    d = compute(ram, p, c, x, watch);
+  } else if (p.output_volume[c] != 0) {
+    d = compute(ram, p, c, 0, watch);
+  }
+  output[c][ring_position] = static_cast<std::int16_t>(d);
+  output[1 - c][ring_position] = 0;
+  if (c == 1) {
+    address = std::max(std::uint32_t{p.work_area_start} * 8, (address + 2) & 0x7FFFE);
+  }
+  channel = static_cast<std::uint8_t>(1 - c);
+
+  if (d != 0) {
+    tail = 38;
+  } else if (tail == 0) {
+    return {0, 0};
+  } else {
+    --tail;
+  }
+  return {static_cast<std::int16_t>(clamp16(fir(output[0], ring_position) >> 14)),
+          static_cast<std::int16_t>(clamp16(fir(output[1], ring_position) >> 14))};
+}
+
+void Reverb::restore_tail() {
+  const auto nonzero = [](const Ring& ring) {
+    return std::any_of(ring.begin(), ring.end(), [](std::int16_t v) { return v != 0; });
+  };
+  tail = nonzero(output[0]) || nonzero(output[1]) ? 39 : 0;
+}
+
+}  // namespace qel_spu::reverb

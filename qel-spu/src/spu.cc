@@ -1,0 +1,390 @@
+#include "qel_spu/spu.h"
+
+#include <algorithm>
+
+namespace qel_spu {
+namespace {
+
+constexpr unsigned kKeyOnIndex = kKeyOnLow >> 1;
+constexpr unsigned kKeyOffIndex = kKeyOffLow >> 1;
+constexpr std::size_t kTransferChunk = 32;
+
+// Which element of a transfer chunk lands at index i, by transfer type.
+std::size_t chunk_source(unsigned type, std::size_t i, std::size_t n) {
+  switch (type) {
+    case 2:
+      return i;
+    case 3:
+      return i & ~std::size_t{1};
+    case 4:
+      return i & ~std::size_t{3};
+    case 5:
+      return std::min(i | 7, n - 1);
+    default:
+      return n - 1;
+  }
+}
+
+bool ignored_on_write(std::uint32_t offset) {
+  if (offset >= kUnmapped) return true;
+  if (offset >= kVoiceCurrentVolumes && offset < kVoiceCurrentVolumes + 4 * kVoiceCount) {
+    return true;
+  }
+  switch (offset) {
+    case kEndFlagsLow:
+    case kEndFlagsHigh:
+    case kStatus:
+    case kCurrentMainVolumeLeft:
+    case kCurrentMainVolumeRight:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::pair<std::int16_t, std::int16_t> unpack(std::uint32_t sample) {
+  return {static_cast<std::int16_t>(sample & 0xFFFF), static_cast<std::int16_t>(sample >> 16)};
+}
+
+}  // namespace
+
+void CdQueue::push(StereoPair pair) {
+  if (size_ == kCdQueuePairs) drop_front(1);
+  pairs_[(head_ + size_) % kCdQueuePairs] = pair;
+  ++size_;
+}
+
+std::optional<StereoPair> CdQueue::pop() {
+  if (size_ == 0) return std::nullopt;
+  const StereoPair pair = pairs_[head_];
+  head_ = (head_ + 1) % kCdQueuePairs;
+  --size_;
+  return pair;
+}
+
+void CdQueue::drop_front(std::size_t count) {
+  count = std::min(count, size_);
+  head_ = (head_ + count) % kCdQueuePairs;
+  size_ -= count;
+}
+
+Spu::Spu() : ram(kSoundRamSize, 0) {}
+
+void Spu::reset() {
+  const std::uint64_t samples = sample_counter;
+  auto callback = std::move(irq_callback);
+  *this = Spu();
+  sample_counter = samples;
+  irq_callback = std::move(callback);
+}
+
+void Spu::write16(std::uint32_t offset, std::uint16_t value) {
+  offset &= 0x3FE;
+  if (ignored_on_write(offset)) return;
+  registers[offset >> 1] = value;
+  if (offset < kMainVolumeLeft) {
+    dormant_voices_ &= ~(1u << (offset >> 4));
+    if ((offset & 0xF) == 0xC)
+      voices[offset >> 4].envelope_level = static_cast<std::int16_t>(value);
+    return;
+  }
+  switch (offset) {
+    case kKeyOnLow:
+      if (control() & 0x8000) key_on(0, value, 16);
+      break;
+    case kKeyOnHigh:
+      if (control() & 0x8000) key_on(16, value, 8);
+      break;
+    case kKeyOffLow:
+      key_off(0, value, 16);
+      break;
+    case kKeyOffHigh:
+      key_off(16, value, 8);
+      break;
+    case kReverbStart:
+      reverb.address = (std::uint32_t{value} * 8) & kSoundRamMask;
+      break;
+    case kTransferAddress:
+      transfer_address = (std::uint32_t{value} * 8) & kSoundRamMask;
+      break;
+    case kTransferFifo:
+      if (fifo_length < fifo.size()) fifo[fifo_length++] = value;
+      break;
+    case kControl:
+      write_control(value);
+      break;
+    default:
+      break;
+  }
+}
+
+void Spu::write_control(std::uint16_t value) {
+  if (!(value & 0x40)) {
+    irq_flag = false;
+    irq_at.reset();
+  }
+  if (!(value & 0x8000)) {
+    for (Voice& v : voices) {
+      v.phase = Phase::Off;
+      v.envelope_level = 0;
+    }
+  }
+  if (((value >> 4) & 3) == 1) {
+    const std::array<std::uint16_t, 32> entries = fifo;
+    const std::size_t count = fifo_length;
+    fifo_length = 0;
+    write_halfwords(std::span<const std::uint16_t>(entries.data(), count));
+  }
+}
+
+void Spu::key_on(unsigned first_voice, std::uint16_t bits, unsigned count) {
+  for (unsigned i = 0; i < count; ++i) {
+    if (!(bits & (1u << i))) continue;
+    const unsigned v = first_voice + i;
+    voices[v].key_on(registers[v * 8 + kAddress]);
+    dormant_voices_ &= ~(1u << v);
+    end_flags &= ~(1u << v);
+  }
+}
+
+void Spu::key_off(unsigned first_voice, std::uint16_t bits, unsigned count) {
+  for (unsigned i = 0; i < count; ++i) {
+    if (bits & (1u << i)) voices[first_voice + i].key_off();
+  }
+}
+
+std::uint16_t Spu::status() const {
+  const std::uint16_t c = control();
+  std::uint16_t s = c & 0x3F;
+  if (irq_flag) s |= 0x40;
+  switch ((c >> 4) & 3) {
+    case 2:
+      s |= 0x180;
+      break;
+    case 3:
+      s |= 0x280;
+      break;
+    default:
+      break;
+  }
+  s |= (capture_position & 0x100) << 3;
+  return s;
+}
+
+std::uint16_t Spu::read_back(std::uint32_t offset) const {
+  offset &= 0x3FE;
+  if (offset >= kUnmapped) return 0xFFFF;
+  if (offset < kMainVolumeLeft) {
+    return (offset & 0xF) == 0xC ? static_cast<std::uint16_t>(voices[offset >> 4].envelope_level)
+                                 : registers[offset >> 1];
+  }
+  if (offset >= kVoiceCurrentVolumes) {
+    const std::uint32_t rel = offset - kVoiceCurrentVolumes;
+    if (rel >= 4 * kVoiceCount) return registers[offset >> 1];
+    return static_cast<std::uint16_t>(voices[rel >> 2].volume_current[(rel >> 1) & 1]);
+  }
+  switch (offset) {
+    case kKeyOnLow:
+    case kKeyOnHigh:
+    case kKeyOffLow:
+    case kKeyOffHigh:
+      return 0;
+    case kEndFlagsLow:
+      return static_cast<std::uint16_t>(end_flags);
+    case kEndFlagsHigh:
+      return static_cast<std::uint16_t>(end_flags >> 16);
+    case kStatus:
+      return status();
+    case kCurrentMainVolumeLeft:
+      return static_cast<std::uint16_t>(main_volume_current[0]);
+    case kCurrentMainVolumeRight:
+      return static_cast<std::uint16_t>(main_volume_current[1]);
+    default:
+      return registers[offset >> 1];
+  }
+}
+
+std::uint16_t Spu::sync_window(std::span<std::uint16_t, kRegisterCount> image) {
+  for (unsigned i = 0; i < kRegisterCount; ++i) {
+    if (i >= kKeyOnIndex && i < kKeyOffIndex + 2) continue;
+    if (image[i] != shadow[i]) write16(2 * i, image[i]);
+  }
+  // Key-off before key-on: a voice keyed off and on in one exchange ends keyed on.
+  for (const std::uint32_t offset : {kKeyOffLow, kKeyOffHigh, kKeyOnLow, kKeyOnHigh}) {
+    if (image[offset >> 1] != 0) write16(offset, image[offset >> 1]);
+  }
+  for (unsigned i = 0; i < kRegisterCount; ++i) {
+    const std::uint16_t v = read_back(2 * i);
+    image[i] = v;
+    shadow[i] = v;
+  }
+  return control() & 0x30;
+}
+
+IrqWatch Spu::watch() const {
+  const std::uint16_t c = control();
+  return {(std::uint32_t{reg(kIrqAddress)} * 8) & 0x7FFF8,
+          (c & 0x8000) != 0 && (c & 0x40) != 0 && !irq_flag, false};
+}
+
+void Spu::raise_if_hit(const IrqWatch& w) {
+  if (!w.hit || irq_flag) return;
+  irq_flag = true;
+  irq_at = sample_counter;
+  if (irq_callback) irq_callback(sample_counter);
+}
+
+void Spu::write_halfwords(std::span<const std::uint16_t> values) {
+  const unsigned type = (reg(kTransferControl) >> 1) & 7;
+  IrqWatch w = watch();
+  const SoundRam dst = writable_ram();
+  for (std::size_t start = 0; start < values.size(); start += kTransferChunk) {
+    const auto chunk = values.subspan(start, std::min(kTransferChunk, values.size() - start));
+    for (std::size_t i = 0; i < chunk.size(); ++i) {
+      write_sample(dst, transfer_address, chunk[chunk_source(type, i, chunk.size())]);
+      w.check(transfer_address);
+      transfer_address = (transfer_address + 2) & kSoundRamMask;
+    }
+  }
+  raise_if_hit(w);
+}
+
+void Spu::dma_write(std::span<const std::uint8_t> bytes) {
+  std::vector<std::uint16_t> halfwords(bytes.size() / 2);
+  for (std::size_t i = 0; i < halfwords.size(); ++i) {
+    halfwords[i] = static_cast<std::uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+  }
+  write_halfwords(halfwords);
+}
+
+void Spu::dma_read(std::span<std::uint8_t> bytes) {
+  IrqWatch w = watch();
+  for (std::size_t i = 0; i < bytes.size(); i += 2) {
+    bytes[i] = ram[transfer_address];
+    if (i + 1 < bytes.size()) bytes[i + 1] = ram[(transfer_address + 1) & kSoundRamMask];
+    w.check(transfer_address);
+    transfer_address = (transfer_address + 2) & kSoundRamMask;
+  }
+  raise_if_hit(w);
+}
+
+void Spu::push_cd_audio(std::span<const std::int16_t> samples) {
+  const std::size_t pairs = samples.size() / 2;
+  const std::size_t keep = std::min(pairs, kCdQueuePairs);
+  if (cd_audio.size() + keep > kCdQueuePairs) {
+    cd_audio.drop_front(cd_audio.size() + keep - kCdQueuePairs);
+  }
+  for (std::size_t p = pairs - keep; p < pairs; ++p) {
+    cd_audio.push({samples[2 * p], samples[2 * p + 1]});
+  }
+}
+
+void Spu::cd_and_capture(IrqWatch& w, std::array<std::int32_t, 2>& dry_cd,
+                         std::array<std::int32_t, 2>& reverb_cd) {
+  const StereoPair in = cd_audio.pop().value_or(StereoPair{0, 0});
+  const std::uint16_t c = control();
+  const std::int32_t left =
+      (in[0] * std::int32_t{static_cast<std::int16_t>(reg(kCdVolumeLeft))}) >> 15;
+  const std::int32_t right =
+      (in[1] * std::int32_t{static_cast<std::int16_t>(reg(kCdVolumeRight))}) >> 15;
+  dry_cd = (c & 1) ? std::array<std::int32_t, 2>{left, right} : std::array<std::int32_t, 2>{};
+  reverb_cd = (c & 4) ? std::array<std::int32_t, 2>{left, right} : std::array<std::int32_t, 2>{};
+
+  const bool watched = (reg(kTransferControl) & 0xC) != 0;
+  const std::uint32_t g = 2u * capture_position;
+  const SoundRam dst = writable_ram();
+  const std::pair<std::uint32_t, std::int16_t> stores[] = {
+      {g, in[0]}, {0x400 + g, in[1]}, {0x800 + g, voices[1].output}, {0xC00 + g, voices[3].output}};
+  for (const auto& [address, value] : stores) {
+    write_sample(dst, address, static_cast<std::uint16_t>(value));
+    if (watched) w.check(address);
+  }
+}
+
+void Spu::step_noise() {
+  const std::uint16_t c = control();
+  noise_timer -= static_cast<std::int32_t>(((c >> 8) & 3) + 4);
+  if (noise_timer >= 0) return;
+  const unsigned n = noise_level;
+  const unsigned feedback =
+      1u ^ ((n >> 15) & 1) ^ ((n >> 12) & 1) ^ ((n >> 11) & 1) ^ ((n >> 10) & 1);
+  noise_level = static_cast<std::uint16_t>((n << 1) | feedback);
+  const std::int32_t period = 0x20000 >> ((c >> 10) & 0xF);
+  noise_timer += period;
+  if (noise_timer < 0) noise_timer += period;
+}
+
+std::uint32_t Spu::tick(TapFrame* tap) {
+  IrqWatch w = watch();
+  MixSums sums;
+  step_voices(w, sums, tap);
+
+  std::array<std::int32_t, 2> dry_cd{};
+  std::array<std::int32_t, 2> reverb_cd{};
+  cd_and_capture(w, dry_cd, reverb_cd);
+  capture_position = (capture_position + 1) & 0x1FF;
+
+  const std::uint16_t c = control();
+  const reverb::ReverbParams params{
+      std::span<const std::uint16_t, 32>(registers.data() + (kReverbRegisters >> 1), 32),
+      {static_cast<std::int16_t>(reg(kReverbVolumeLeft)),
+       static_cast<std::int16_t>(reg(kReverbVolumeRight))},
+      reg(kReverbStart),
+      (c & 0x80) != 0};
+  const auto [reverb_left, reverb_right] = reverb.tick(
+      writable_ram(), params, static_cast<std::int16_t>(clamp16(reverb_cd[0] + sums.reverb_left)),
+      static_cast<std::int16_t>(clamp16(reverb_cd[1] + sums.reverb_right)), w);
+
+  std::array<std::int32_t, 2> out{};
+  const std::int32_t dry[2] = {sums.dry_left, sums.dry_right};
+  const std::int32_t wet[2] = {reverb_left, reverb_right};
+  for (unsigned ch = 0; ch < 2; ++ch) {
+    if (c & 0x4000) {
+      const std::int32_t s = clamp16(dry_cd[ch] + dry[ch] + wet[ch]);
+      out[ch] = std::min((s * main_volume_current[ch]) >> 15, 32767);
+    } else {
+      out[ch] = (std::min(dry_cd[ch], 32767) * main_volume_current[ch]) >> 15;
+    }
+  }
+  if (tap) {
+    tap->reverb = {reverb_left, reverb_right};
+    tap->cd = dry_cd;
+    tap->main_volume = main_volume_current;
+    tap->muted = (c & 0x4000) == 0;
+  }
+
+  sweep_volume(reg(kMainVolumeLeft), main_volume_current[0], main_volume_counter[0]);
+  sweep_volume(reg(kMainVolumeRight), main_volume_current[1], main_volume_counter[1]);
+  step_noise();
+  raise_if_hit(w);
+  ++sample_counter;
+  return static_cast<std::uint16_t>(out[0]) |
+         (std::uint32_t{static_cast<std::uint16_t>(out[1])} << 16);
+}
+
+void Spu::run(std::size_t samples, std::optional<std::span<std::int16_t>> out) {
+  if (out && out->size() < 2 * samples)
+    contract_violation("output buffer shorter than 2 * samples");
+  for (std::size_t i = 0; i < samples; ++i) {
+    const auto [left, right] = unpack(tick());
+    if (out) {
+      (*out)[2 * i] = left;
+      (*out)[2 * i + 1] = right;
+    }
+  }
+}
+
+void Spu::run_tapped(std::size_t samples, std::span<std::int16_t> out,
+                     std::vector<TapFrame>& taps) {
+  if (out.size() < 2 * samples) contract_violation("output buffer shorter than 2 * samples");
+  for (std::size_t i = 0; i < samples; ++i) {
+    TapFrame frame{};
+    const auto [left, right] = unpack(tick(&frame));
+    frame.mix = {left, right};
+    out[2 * i] = left;
+    out[2 * i + 1] = right;
+    taps.push_back(frame);
+  }
+}
+
+}  // namespace qel_spu

@@ -1,0 +1,330 @@
+#include "qel_spu/voice.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "qel_spu/interpolation.h"
+#include "qel_spu/spu.h"
+
+namespace qel_spu {
+namespace {
+
+constexpr std::uint32_t kBlockPositions = 0x1C000;  // 28 samples of 0x1000 each
+constexpr std::uint32_t kMaxPitchStep = 0x4000;
+
+adpcm::Block read_block(ConstSoundRam ram, std::uint32_t a) {
+  adpcm::Block block;
+  if (a + adpcm::kBlockBytes <= kSoundRamSize) {
+    std::memcpy(block.data(), ram.data() + a, block.size());
+  } else {
+    for (std::size_t k = 0; k < block.size(); ++k) block[k] = ram[(a + k) & kSoundRamMask];
+  }
+  return block;
+}
+
+bool all_zero(const adpcm::Block& block) {
+  return std::all_of(block.begin(), block.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+std::uint32_t voice_bits(const std::array<std::uint16_t, kRegisterCount>& regs,
+                         std::uint32_t low_offset) {
+  return (regs[low_offset >> 1] | (std::uint32_t{regs[(low_offset >> 1) + 1]} << 16)) & 0xFFFFFF;
+}
+
+std::uint32_t pitch_step(VoiceRegisters regs, const VoiceInput& in) {
+  std::uint32_t step = regs[kPitch];
+  if (in.pitch_mod) {
+    const std::int32_t product = (std::int32_t{in.previous_output} + 32768) *
+                                 std::int32_t{static_cast<std::int16_t>(regs[kPitch])};
+    step = (static_cast<std::uint32_t>(product) >> 15) & 0xFFFF;
+  }
+  return std::min(step, kMaxPitchStep);
+}
+
+[[gnu::always_inline]] inline void step_envelope(std::int16_t& level, std::uint16_t& counter,
+                                                 const EnvelopeRate& r) {
+  const int shift = static_cast<int>(r.rate >> 2);
+  const int k = static_cast<int>(r.rate & 3);
+  const bool negative = r.decrease != r.negative_phase;
+  std::int32_t step = negative ? -(8 - k) : 7 - k;
+  step <<= std::max(0, 11 - shift);
+  std::uint32_t increment = 0x8000u >> std::max(0, shift - 11);
+  if (r.exponential) {
+    if (r.decrease) {
+      step = (step * level) >> 15;
+    } else if (level > 0x6000) {
+      if (r.rate < 40) {
+        step >>= 2;
+      } else if (r.rate < 44) {
+        step >>= 1;
+        increment = 0x4000;
+      } else {
+        increment = 0x2000u >> (shift - 11);
+      }
+    }
+  }
+  if (increment == 0 && !r.never_steps) increment = 1;
+  const std::uint32_t sum = counter + increment;
+  if (!(sum & 0x8000)) {
+    counter = static_cast<std::uint16_t>(sum);
+    return;
+  }
+  counter = 0;
+  std::int32_t next = level + step;
+  if (!r.decrease) {
+    next = clamp16(next);
+  } else if (r.negative_phase) {
+    next = std::max(next, -32768);
+    if (next >= 0) next = 0;
+  } else if (next <= 0) {
+    next = 0;
+  }
+  level = static_cast<std::int16_t>(clamp16(next));
+}
+
+[[gnu::always_inline]] inline std::int32_t gaussian(const std::array<std::int16_t, 31>& window,
+                                                    std::uint32_t pitch_counter) {
+  const auto& t = kInterpolationTable;
+  const unsigned n = pitch_counter >> 12;
+  const unsigned i = (pitch_counter >> 4) & 0xFF;
+  return ((t[255 - i] * window[n]) >> 15) + ((t[511 - i] * window[n + 1]) >> 15) +
+         ((t[256 + i] * window[n + 2]) >> 15) + ((t[i] * window[n + 3]) >> 15);
+}
+
+[[gnu::always_inline]] inline void step_adsr(Voice& voice, std::uint16_t adsr1,
+                                             std::uint16_t adsr2) {
+  auto& phase = voice.phase;
+  auto& envelope_level = voice.envelope_level;
+  auto& envelope_counter = voice.envelope_counter;
+  const std::int32_t sustain_level = ((adsr1 & 0xF) + 1) * 0x800;
+  switch (phase) {
+    case Phase::Off:
+      return;
+    case Phase::Attack:
+      if (envelope_level == 0x7FFF) {
+        phase = (adsr1 & 0xF) == 15 ? Phase::Sustain : Phase::Decay;
+        envelope_counter = 0;
+      }
+      break;
+    case Phase::Decay:
+      if (envelope_level <= sustain_level) {
+        phase = Phase::Sustain;
+        envelope_counter = 0;
+      }
+      break;
+    case Phase::Sustain:
+      break;
+    case Phase::Release:
+      if (envelope_level <= 0) {
+        envelope_level = 0;
+        envelope_counter = 0;
+        phase = Phase::Off;
+        return;
+      }
+      break;
+  }
+  EnvelopeRate rate;
+  switch (phase) {
+    case Phase::Attack:
+      rate.rate = (adsr1 >> 8) & 0x7F;
+      rate.exponential = (adsr1 & 0x8000) != 0;
+      rate.never_steps = rate.rate == 127;
+      break;
+    case Phase::Decay:
+      rate.rate = ((adsr1 >> 4) & 0xF) * 4;
+      rate.decrease = true;
+      rate.exponential = true;
+      break;
+    case Phase::Sustain:
+      rate.rate = (adsr2 >> 6) & 0x7F;
+      rate.decrease = (adsr2 & 0x4000) != 0;
+      rate.exponential = (adsr2 & 0x8000) != 0;
+      rate.never_steps = rate.rate == 127;
+      break;
+    default:  // Release
+      rate.rate = (adsr2 & 0x1F) * 4;
+      rate.decrease = true;
+      rate.exponential = (adsr2 & 0x20) != 0;
+      rate.never_steps = (adsr2 & 0x1F) == 31;
+      break;
+  }
+  step_envelope(envelope_level, envelope_counter, rate);
+}
+
+[[gnu::always_inline]] inline bool step_voice(Voice& voice, ConstSoundRam ram, VoiceRegisters regs,
+                                              const VoiceInput& in, IrqWatch& watch,
+                                              MixSums& sums) {
+  if (!(in.control & 0x8000)) {
+    voice.phase = Phase::Off;
+    voice.envelope_level = 0;
+  }
+  if (!voice.fetched) voice.fetch(ram, regs[kRepeat], watch);
+
+  std::int32_t out = 0;
+  if (voice.envelope_level != 0) {
+    std::int32_t raw = in.noise_level;
+    if (!in.noise) {
+      if (voice.pending_count) voice.decode_pending();
+      raw = gaussian(voice.window, voice.pitch_counter);
+    }
+    out = clamp16((voice.envelope_level * raw) >> 15);
+  }
+  voice.output = static_cast<std::int16_t>(out);
+  if (out != 0) {
+    const std::int32_t left = (out * voice.volume_current[0]) >> 15;
+    const std::int32_t right = (out * voice.volume_current[1]) >> 15;
+    sums.dry_left += left;
+    sums.dry_right += right;
+    if (in.reverb) {
+      sums.reverb_left += left;
+      sums.reverb_right += right;
+    }
+  }
+
+  bool ended = false;
+  voice.pitch_counter += pitch_step(regs, in);
+  while (voice.pitch_counter >= kBlockPositions) {
+    voice.pitch_counter -= kBlockPositions;
+    if (voice.block_flags & 1) {
+      ended = true;
+      voice.current_address = (std::uint32_t{regs[kRepeat]} * 8) & kSoundRamMask;
+      if (!(voice.block_flags & 2)) {
+        voice.phase = Phase::Release;
+        voice.envelope_level = 0;
+        voice.envelope_counter = 0;
+      }
+    } else {
+      voice.current_address = (voice.current_address + 16) & kSoundRamMask;
+    }
+    voice.fetch(ram, regs[kRepeat], watch);
+  }
+
+  step_adsr(voice, regs[kAdsr1], regs[kAdsr2]);
+  sweep_volume(regs[kVolumeLeft], voice.volume_current[0], voice.volume_counter[0]);
+  sweep_volume(regs[kVolumeRight], voice.volume_current[1], voice.volume_counter[1]);
+  return ended;
+}
+
+}  // namespace
+
+void envelope_step(std::int16_t& level, std::uint16_t& counter, const EnvelopeRate& r) {
+  step_envelope(level, counter, r);
+}
+
+void sweep_volume_step(std::uint16_t reg, std::int16_t& current, std::uint16_t& counter) {
+  const unsigned rate = reg & 0x7F;
+  step_envelope(current, counter,
+                {rate, (reg & 0x2000) != 0, (reg & 0x4000) != 0, (reg & 0x1000) != 0, rate == 127});
+}
+
+void Voice::fetch(ConstSoundRam ram, std::uint16_t& repeat, IrqWatch& watch) {
+  const std::uint32_t a = current_address & kSoundRamMask;
+  const adpcm::Block block = read_block(ram, a);
+  if (watch.armed && !watch.hit) {
+    for (std::uint32_t k = 0; k < 8; ++k) watch.check(a + 2 * k);
+  }
+  block_flags = block[1];
+  if (block_flags & 4) repeat = static_cast<std::uint16_t>(a >> 3);
+  if (silent()) {
+    defer(block);
+  } else {
+    decode_pending();
+    decode_into_window(block);
+  }
+  fetched = true;
+}
+
+void Voice::defer(const adpcm::Block& block) {
+  // A block that ignores the history only needs the last three samples of the one before it.
+  if (pending_count > 0 && adpcm::history_free(block) &&
+      adpcm::history_free(pending[pending_count - 1])) {
+    pending[0] = pending[pending_count - 1];
+    pending_count = 1;
+  }
+  if (pending_count == kMaxPending) decode_pending();
+  pending[pending_count++] = block;
+}
+
+void Voice::decode_pending() {
+  for (std::size_t i = 0; i < pending_count; ++i) decode_into_window(pending[i]);
+  pending_count = 0;
+}
+
+void Voice::decode_into_window(const adpcm::Block& block) {
+  std::copy(window.begin() + 28, window.end(), window.begin());
+  const std::span<std::int16_t, adpcm::kBlockSamples> samples(window.data() + 3,
+                                                              adpcm::kBlockSamples);
+  if (s1 == 0 && s2 == 0 && all_zero(block)) {
+    std::fill(samples.begin(), samples.end(), 0);
+    return;
+  }
+  adpcm::decode_block(block, s1, s2, samples);
+}
+
+std::int32_t Voice::interpolate() const { return gaussian(window, pitch_counter); }
+
+bool Voice::step(ConstSoundRam ram, VoiceRegisters regs, const VoiceInput& in, IrqWatch& watch,
+                 MixSums& sums) {
+  return step_voice(*this, ram, regs, in, watch, sums);
+}
+
+void Voice::key_on(std::uint16_t address_register) {
+  current_address = (std::uint32_t{address_register} * 8) & kSoundRamMask;
+  pitch_counter = 0;
+  envelope_level = 0;
+  envelope_counter = 0;
+  phase = Phase::Attack;
+  fetched = false;
+  block_flags = 0;
+  window.fill(0);
+  pending_count = 0;
+  s1 = 0;
+  s2 = 0;
+}
+
+void Voice::key_off() {
+  if (phase == Phase::Off) return;
+  phase = Phase::Release;
+  envelope_counter = 0;
+}
+
+// The core's voice loop lives beside the voice step so that the step inlines into it.
+void Spu::step_voices(IrqWatch& w, MixSums& sums, TapFrame* tap) {
+  constexpr std::uint32_t kAllVoices = (1u << kVoiceCount) - 1;
+  if (dormant_voices_ == kAllVoices && !tap) return;
+  const std::uint16_t c = control();
+  const std::uint32_t pitch_mod = voice_bits(registers, kPitchModLow);
+  const std::uint32_t noise = voice_bits(registers, kNoiseLow);
+  const std::uint32_t reverb_on = voice_bits(registers, kReverbOnLow);
+  const ConstSoundRam source = sound_ram();
+  // Locals keep the sums and masks in registers across the voices.
+  MixSums mix = sums;
+  IrqWatch watch = w;
+  std::uint32_t dormant = dormant_voices_;
+  std::uint32_t ended = 0;
+  std::int16_t previous = 0;
+  for (unsigned v = 0; v < kVoiceCount; ++v) {
+    Voice& voice = voices[v];
+    const std::uint32_t bit = 1u << v;
+    if (tap) tap->voice_volumes[v] = voice.volume_current;
+    if (!(dormant & bit)) {
+      const VoiceInput in{c,
+                          v > 0 && (pitch_mod & bit) != 0,
+                          (noise & bit) != 0,
+                          (reverb_on & bit) != 0,
+                          static_cast<std::int16_t>(noise_level),
+                          previous};
+      const VoiceRegisters regs(registers.data() + v * 8, 8);
+      if (step_voice(voice, source, regs, in, watch, mix)) ended |= bit;
+      if (voice.dormant(regs)) dormant |= bit;
+    }
+    previous = voice.output;
+    if (tap) tap->voices[v] = voice.output;
+  }
+  sums = mix;
+  w = watch;
+  dormant_voices_ = dormant;
+  end_flags |= ended;
+}
+
+}  // namespace qel_spu

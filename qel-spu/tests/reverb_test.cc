@@ -1,0 +1,164 @@
+#include "qel_spu/reverb.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace qel_spu::reverb {
+namespace {
+
+TEST(Fir, IsTheSymmetricHalfBandFilter) {
+  struct Case {
+    unsigned age;
+    std::int32_t weight;
+  };
+  const Case cases[] = {{0, -1},     {1, 0},  {2, 2},   {18, 10246}, {19, 16384},
+                        {20, 10246}, {37, 0}, {38, -1}, {39, 0},     {63, 0}};
+  for (const Case& c : cases) {
+    Ring ring{};
+    const unsigned newest = 5;
+    ring[(newest - c.age) & 63] = 1;
+    EXPECT_EQ(fir(ring, newest), c.weight) << c.age;
+  }
+  Ring ones;
+  ones.fill(1);
+  EXPECT_EQ(fir(ones, 0), 32766);
+}
+
+struct ReverbFixture : ::testing::Test {
+  std::vector<std::uint8_t> memory = std::vector<std::uint8_t>(kSoundRamSize);
+  std::array<std::uint16_t, 32> regs{};
+  Reverb rv;
+  IrqWatch watch;
+
+  SoundRam ram() { return SoundRam(memory.data(), kSoundRamSize); }
+  ReverbParams params(bool enabled, std::int16_t volume = 0x7FFF, std::uint16_t start = 0x1000) {
+    return {regs, {volume, volume}, start, enabled};
+  }
+  void put(std::uint32_t address, std::int16_t v) {
+    write_sample(ram(), address, static_cast<std::uint16_t>(v));
+  }
+  std::int16_t at(std::uint32_t address) { return read_sample(ram(), address); }
+};
+
+TEST_F(ReverbFixture, AddressAdvancesPerPairAndWrapsToTheWorkAreaStart) {
+  for (const auto& [start, wrapped] :
+       {std::pair{std::uint16_t{0x1000}, 0x8000u}, std::pair{std::uint16_t{0}, 0u}}) {
+    rv = Reverb{};
+    rv.address = 0x7FFFC;
+    rv.tick(ram(), params(false, 0, start), 0, 0, watch);  // left: no move
+    EXPECT_EQ(rv.address, 0x7FFFCu);
+    rv.tick(ram(), params(false, 0, start), 0, 0, watch);
+    EXPECT_EQ(rv.address, 0x7FFFEu);
+    rv.tick(ram(), params(false, 0, start), 0, 0, watch);
+    rv.tick(ram(), params(false, 0, start), 0, 0, watch);
+    EXPECT_EQ(rv.address, wrapped);
+  }
+}
+
+TEST_F(ReverbFixture, ReflectionReadsBelowItsAddressWrappingToTheTop) {
+  rv.address = 0x8000;  // at the work-area start
+  regs[kSameLeft] = 0;
+  regs[kDiffLeft] = 0x100;
+  regs[kApf1Left] = 0x200;
+  regs[kApf2Left] = 0x300;
+  regs[kSameSourceLeft] = 0x400;
+  put(0x7FFFE, 1234);                            // two bytes below the start, wrapped
+  rv.compute(ram(), params(true), 0, 0, watch);  // iir volume 0: the old value is kept
+  EXPECT_EQ(at(0x8000), 1234);
+}
+
+TEST_F(ReverbFixture, ReflectionFollowsTheIirVolume) {
+  struct Case {
+    std::uint16_t iir;
+    std::int16_t written;
+  };
+  for (const Case c : {Case{0x8000, 14383}, Case{0x4000, 8691}, Case{0, 1000}}) {
+    memory.assign(kSoundRamSize, 0);
+    rv.address = 0x8000;
+    regs[kSameLeft] = 0x10;
+    regs[kSameSourceLeft] = 0x20;
+    regs[kDiffLeft] = 0x100;
+    regs[kApf1Left] = 0x200;
+    regs[kApf2Left] = 0x300;
+    regs[kInputVolumeLeft] = 0x7FFF;
+    regs[kIirVolume] = c.iir;
+    put(0x8000 + 0x80 - 2, 1000);
+    rv.compute(ram(), params(true), 0, 0x4000, watch);
+    EXPECT_EQ(at(0x8080), c.written) << c.iir;
+  }
+}
+
+TEST_F(ReverbFixture, AllPassBelowItsOffsetWrapsWithinTheWorkArea) {
+  rv.address = 0x8000;
+  regs[kApf2Left] = 0;
+  regs[kApfOffset2] = 1;  // one unit below the start: the top of sound RAM
+  regs[kApf1Left] = 0x100;
+  put(0x7FFF8, 0x4000);
+  EXPECT_EQ(rv.compute(ram(), params(false), 0, 0, watch), (0x4000 * 0x7FFF) >> 15);
+}
+
+TEST_F(ReverbFixture, DisabledUnitPlaysTheWorkAreaBackWithoutWriting) {
+  std::mt19937 rng(2);
+  for (std::uint32_t a = 0x8000; a < kSoundRamSize; ++a)
+    memory[a] = static_cast<std::uint8_t>(rng());
+  for (auto& r : regs) r = static_cast<std::uint16_t>(rng() % 0x800);
+  regs[kCombVolume1] = 0x7000;
+  const auto before = memory;
+  watch = {rv.address & 0x7FFF8, true, false};
+  int audible = 0;
+  for (int i = 0; i < 2000; ++i) {
+    watch.target = (0x8000 + 8 * (rng() % 0x1000)) & 0x7FFF8;
+    const auto [l, r] = rv.tick(ram(), params(false), 0, 0, watch);
+    audible += l != 0 || r != 0;
+  }
+  EXPECT_EQ(memory, before);
+  EXPECT_FALSE(watch.hit);
+  EXPECT_GT(audible, 1000);
+}
+
+TEST_F(ReverbFixture, EnabledWritesAreWatched) {
+  rv.address = 0x8000;
+  regs[kSameLeft] = 0x40;
+  watch = {0x8200, true, false};
+  rv.compute(ram(), params(true), 0, 0, watch);
+  EXPECT_TRUE(watch.hit);
+}
+
+TEST_F(ReverbFixture, SilentDisabledUnitReturnsZeroOnceTheTailRunsOut) {
+  rv.output[0][3] = 500;
+  rv.restore_tail();
+  EXPECT_EQ(rv.tail, 39);
+  for (int i = 0; i < 39; ++i) rv.tick(ram(), params(false, 0), 0, 0, watch);
+  EXPECT_EQ(rv.tail, 0);
+  const auto [l, r] = rv.tick(ram(), params(false, 0), 0, 0, watch);
+  EXPECT_EQ(l, 0);
+  EXPECT_EQ(r, 0);
+}
+
+// The silent shortcut returns exactly what filtering the output buffers would.
+TEST_F(ReverbFixture, ShortcutEqualsTheFullComputationOnRandomStreams) {
+  std::mt19937 rng(17);
+  int shortcuts = 0;
+  for (int burst = 0; burst < 200; ++burst) {
+    for (auto& r : regs) r = static_cast<std::uint16_t>(rng() % 3 ? rng() % 0x800 : rng());
+    const bool enabled = rng() % 4 != 0;
+    const auto volume = static_cast<std::int16_t>(rng() % 3 ? rng() : 0);
+    const std::uint16_t start = static_cast<std::uint16_t>(0x8000 + rng() % 0x7000);
+    const bool loud = rng() % 2;
+    for (int i = 0; i < 120; ++i) {
+      const auto in = [&] { return static_cast<std::int16_t>(loud && i < 40 ? rng() : 0); };
+      const std::int16_t l = in(), r = in();
+      const auto [out_l, out_r] = rv.tick(ram(), params(enabled, volume, start), l, r, watch);
+      ASSERT_EQ(out_l, clamp16(fir(rv.output[0], rv.ring_position) >> 14));
+      ASSERT_EQ(out_r, clamp16(fir(rv.output[1], rv.ring_position) >> 14));
+      shortcuts += rv.tail == 0;
+    }
+    if (rng() % 3 == 0) memory.assign(kSoundRamSize, 0);
+  }
+  EXPECT_GT(shortcuts, 1000);
+}
+
+}  // namespace
+}  // namespace qel_spu::reverb

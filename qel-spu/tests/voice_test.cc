@@ -1,0 +1,337 @@
+#include "qel_spu/voice.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "qel_spu/spu.h"
+#include "scenario.h"
+
+namespace qel_spu {
+namespace {
+
+using testing::write_block;
+
+adpcm::Block block_of(std::uint8_t header, std::uint8_t flags, std::uint8_t fill) {
+  adpcm::Block b;
+  b.fill(fill);
+  b[0] = header;
+  b[1] = flags;
+  return b;
+}
+
+std::array<std::int16_t, 28> decode(const adpcm::Block& b, std::int32_t s1, std::int32_t s2) {
+  std::array<std::int16_t, 28> out{};
+  adpcm::decode_block(b, s1, s2, out);
+  return out;
+}
+
+TEST(AdpcmDecode, AppliesShiftFilterAndClamp) {
+  struct Case {
+    std::uint8_t header;
+    std::uint8_t byte2;
+    std::int32_t s1, s2;
+    std::int16_t first, second;
+  };
+  const Case cases[] = {
+      {0x00, 0x21, 0, 0, 4096, 8192},             // shift 0, filter 0: nibbles 1 then 2
+      {0x00, 0xF8, 0, 0, -32768, -4096},          // nibbles 8 and F are negative
+      {0x1C, 0x01, 1000, 0, 939, 880},            // filter 1 rounds (s1 * 60 + 32) >> 6
+      {0x2C, 0x00, 1000, 500, 1391, 1687},        // filter 2 uses both history samples
+      {0x1C, 0x00, -1001, 0, -938, -879},         // arithmetic shifts round down
+      {0x4C, 0x07, 32767, -32768, 32767, 31743},  // filter 4 limits to 16 bits
+  };
+  for (const Case& c : cases) {
+    adpcm::Block b{};
+    b[0] = c.header;
+    b[2] = c.byte2;
+    const auto out = decode(b, c.s1, c.s2);
+    EXPECT_EQ(out[0], c.first) << int{c.header};
+    EXPECT_EQ(out[1], c.second) << int{c.header};
+  }
+}
+
+TEST(AdpcmDecode, CarriesHistoryAndTreatsLargeShiftsAndFiltersAsDocumented) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 50; ++round) {
+    adpcm::Block b;
+    for (auto& x : b) x = static_cast<std::uint8_t>(rng());
+    const std::int32_t s1 = static_cast<std::int16_t>(rng()), s2 = static_cast<std::int16_t>(rng());
+    const unsigned filter = (b[0] >> 4) & 7;
+    auto with = [&](unsigned shift, unsigned f) {
+      adpcm::Block c = b;
+      c[0] = static_cast<std::uint8_t>(shift | (f << 4) | (b[0] & 0x80));
+      return decode(c, s1, s2);
+    };
+    for (unsigned shift : {13u, 14u, 15u}) EXPECT_EQ(with(shift, filter % 5), with(9, filter % 5));
+    for (unsigned f : {5u, 6u, 7u}) EXPECT_EQ(with(b[0] & 0xF, f), with(b[0] & 0xF, 0));
+
+    std::int32_t h1 = s1, h2 = s2;
+    std::array<std::int16_t, 28> out{};
+    adpcm::decode_block(b, h1, h2, out);
+    EXPECT_EQ(h1, out[27]);
+    EXPECT_EQ(h2, out[26]);
+  }
+}
+
+TEST(Envelope, StepsByRateDirectionAndShape) {
+  struct Case {
+    std::int16_t level;
+    std::uint16_t counter;
+    EnvelopeRate rate;
+    std::int16_t level_after;
+    std::uint16_t counter_after;
+  };
+  const Case cases[] = {
+      {0, 0, {0}, 14336, 0},                           // fastest linear rise
+      {30000, 0, {0}, 32767, 0},                       // limited to 16 bits
+      {0, 5, {127, false, false, false, true}, 0, 5},  // never steps
+      {0, 5, {127}, 0, 6},                             // slowest rate still counts
+      {32767, 0, {0, true, true}, 16383, 0},           // exponential fall
+      {100, 0, {0, true}, 0, 0},                       // linear fall stops at 0
+      {0x7000, 0, {0, false, true}, 32256, 0},         // exponential rise, quarter step
+      {0x7000, 0x4000, {40, false, true}, 0x7007, 0},  // rates 40..43: half step
+      {0x7000, 0, {44, false, true}, 0x7000, 0x2000},  // rates 44 up: slower counter
+      {0x7000, 0x6000, {44, false, true}, 0x7007, 0},
+      {-100, 0, {0, true, false, true}, 0, 0},  // negative phase stops at 0
+      {-20000, 0, {0, true, false, true}, -5664, 0},
+      {-20000, 0, {0, false, false, true}, -32768, 0},  // rising with negative phase
+  };
+  for (const Case& c : cases) {
+    std::int16_t level = c.level;
+    std::uint16_t counter = c.counter;
+    envelope_step(level, counter, c.rate);
+    EXPECT_EQ(level, c.level_after) << c.level << " rate " << c.rate.rate;
+    EXPECT_EQ(counter, c.counter_after) << c.level << " rate " << c.rate.rate;
+  }
+}
+
+TEST(Envelope, FixedVolumesAreSigned15Bit) {
+  struct Case {
+    std::uint16_t reg;
+    std::int16_t current;
+  };
+  for (const Case c : {Case{0x3FFF, 0x7FFE}, Case{0x4000, -32768}, Case{0x7FFF, -2}, Case{0, 0}}) {
+    std::int16_t current = 123;
+    std::uint16_t counter = 9;
+    sweep_volume(c.reg, current, counter);
+    EXPECT_EQ(current, c.current);
+    EXPECT_EQ(counter, 0);
+  }
+  std::int16_t current = 0;
+  std::uint16_t counter = 0;
+  sweep_volume(0x8000, current, counter);  // a sweep up at rate 0
+  EXPECT_EQ(current, 14336);
+}
+
+// A core with the sound processor enabled and one voice set up on a block at 0x1000.
+struct VoiceFixture : ::testing::Test {
+  Spu spu;
+  void SetUp() override {
+    spu.write16(kControl, 0xC000);
+    spu.write16(kMainVolumeLeft, 0x3FFF);
+    spu.write16(kMainVolumeRight, 0x3FFF);
+  }
+  void voice(unsigned v, std::uint16_t pitch, std::uint16_t address, std::uint16_t adsr1,
+             std::uint16_t adsr2) {
+    spu.write16(v * 16 + 0, 0x3FFF);
+    spu.write16(v * 16 + 2, 0x3FFF);
+    spu.write16(v * 16 + 4, pitch);
+    spu.write16(v * 16 + 6, address);
+    spu.write16(v * 16 + 8, adsr1);
+    spu.write16(v * 16 + 10, adsr2);
+  }
+  void key_on(std::uint32_t mask) {
+    spu.write16(kKeyOnLow, static_cast<std::uint16_t>(mask));
+    spu.write16(kKeyOnHigh, static_cast<std::uint16_t>(mask >> 16));
+  }
+  std::vector<std::int16_t> run(std::size_t n) {
+    std::vector<std::int16_t> out(2 * n);
+    spu.run(n, out);
+    return out;
+  }
+};
+
+TEST_F(VoiceFixture, FirstSampleAfterKeyOnIsSilent) {
+  write_block(spu, 0x1000, block_of(0x00, 0, 0x77));
+  voice(0, 0x1000, 0x200, 0x0000, 0x1FC0);
+  key_on(1);
+  spu.tick();
+  EXPECT_EQ(spu.voices[0].output, 0);
+  EXPECT_EQ(spu.voices[0].envelope_level, 14336);
+  spu.tick();
+  EXPECT_NE(spu.voices[0].output, 0);
+}
+
+TEST_F(VoiceFixture, LoopEndWithoutRepeatStopsTheVoiceInTheSameSample) {
+  write_block(spu, 0x1000, block_of(0x00, 0x01, 0x77));
+  voice(0, 0x4000, 0x200, 0x2000, 0x1FC0);
+  spu.write16(0x0E, 0x300);  // repeat address 0x1800
+  key_on(1);
+  for (int i = 0; i < 6; ++i) spu.tick();
+  EXPECT_EQ(spu.voices[0].phase, Phase::Attack);
+  EXPECT_EQ(spu.end_flags, 0u);
+  spu.tick();  // seven samples at 0x4000 cover the 28 of the block
+  EXPECT_EQ(spu.voices[0].phase, Phase::Off);
+  EXPECT_EQ(spu.voices[0].envelope_level, 0);
+  EXPECT_EQ(spu.end_flags, 1u);
+  EXPECT_EQ(spu.voices[0].current_address, 0x1800u);
+}
+
+TEST_F(VoiceFixture, LoopStartMovesTheRepeatRegisterAndOffVoicesKeepStepping) {
+  write_block(spu, 0x1000, block_of(0x00, 0x00, 0));
+  write_block(spu, 0x1010, block_of(0x00, 0x04, 0));
+  write_block(spu, 0x1020, block_of(0x00, 0x03, 0));
+  voice(2, 0x4000, 0x200, 0, 0);
+  key_on(4);
+  spu.write16(kKeyOffLow, 4);
+  spu.run(40);
+  EXPECT_EQ(spu.reg(2 * 16 + 0xE), 0x1010 >> 3);
+  EXPECT_EQ(spu.end_flags, 4u);
+  EXPECT_EQ(spu.voices[2].current_address, 0x1010u);
+}
+
+TEST_F(VoiceFixture, SustainField15GoesStraightFromAttackToSustain) {
+  for (const auto& [adsr1, phase] : {std::pair{std::uint16_t{0x000F}, Phase::Sustain},
+                                    std::pair{std::uint16_t{0x000E}, Phase::Decay}}) {
+    voice(0, 0, 0x200, adsr1, 0x1FC0);
+    key_on(1);
+    for (int i = 0; i < 3; ++i) spu.tick();
+    EXPECT_EQ(spu.voices[0].envelope_level, 0x7FFF);
+    EXPECT_EQ(spu.voices[0].phase, Phase::Attack);
+    spu.tick();
+    EXPECT_EQ(spu.voices[0].phase, phase);
+  }
+}
+
+TEST_F(VoiceFixture, SlowestRatesNeverMoveTheLevel) {
+  voice(0, 0, 0x200, 0x7F00, 0x1FC0);  // attack rate 127
+  key_on(1);
+  spu.run(2000);
+  EXPECT_EQ(spu.voices[0].envelope_level, 0);
+  EXPECT_EQ(spu.voices[0].phase, Phase::Attack);
+
+  voice(1, 0, 0x200, 0x000F, 0x1FC0 | 0x1F);  // sustain rate 127, release rate 31
+  key_on(2);
+  spu.run(4);
+  EXPECT_EQ(spu.voices[1].phase, Phase::Sustain);
+  spu.write16(1 * 16 + 12, 0x5000);
+  spu.run(2000);
+  EXPECT_EQ(spu.voices[1].envelope_level, 0x5000);
+  spu.write16(kKeyOffLow, 2);
+  spu.run(2000);
+  EXPECT_EQ(spu.voices[1].phase, Phase::Release);
+  EXPECT_EQ(spu.voices[1].envelope_level, 0x5000);
+}
+
+TEST_F(VoiceFixture, PitchAbove0x4000PlaysAt0x4000AndVoice0IgnoresModulation) {
+  std::mt19937 rng(3);
+  for (unsigned b = 0; b < 8; ++b)
+    write_block(spu, 0x1000 + 16 * b, testing::random_block(rng, b == 0 ? 4 : b == 7 ? 3 : 0));
+  const Spu start = spu;
+  const auto play = [&](std::uint16_t pitch, bool modulate) {
+    spu = start;
+    voice(0, pitch, 0x200, 0x000F, 0x1FC0);
+    spu.write16(kPitchModLow, modulate ? 1 : 0);
+    key_on(1);
+    return run(300);
+  };
+  EXPECT_EQ(play(0x4000, false), play(0x5000, false));
+  EXPECT_EQ(play(0x4000, false), play(0xFFFF, false));
+  EXPECT_EQ(play(0x1234, false), play(0x1234, true));
+}
+
+TEST_F(VoiceFixture, ModulationFollowsThePreviousVoiceOfTheSameSample) {
+  std::mt19937 rng(9);
+  for (unsigned b = 0; b < 8; ++b)
+    write_block(spu, 0x1000 + 16 * b, testing::random_block(rng, b == 0 ? 4 : b == 7 ? 3 : 0));
+  voice(0, 0x0800, 0x200, 0x000F, 0x1FC0);
+  voice(1, 0x1800, 0x200, 0x000F, 0x1FC0);
+  spu.write16(kPitchModLow, 2);
+  key_on(3);
+  std::uint32_t position = 0;
+  int modulated = 0;
+  for (int i = 0; i < 500; ++i) {
+    spu.tick();
+    const std::int32_t product = (spu.voices[0].output + 32768) * 0x1800;
+    position =
+        (position + std::min<std::uint32_t>(static_cast<std::uint32_t>(product) >> 15, 0x4000)) %
+        0x1C000;
+    ASSERT_EQ(spu.voices[1].pitch_counter, position) << i;
+    modulated += spu.voices[0].output != 0;
+  }
+  EXPECT_GT(modulated, 400);
+}
+
+TEST_F(VoiceFixture, BlockAtTheTopOfSoundRamWrapsToItsStart) {
+  std::mt19937 rng(11);
+  const adpcm::Block block = testing::random_block(rng, 0);
+  write_block(spu, 0x7FFF8, block);
+  EXPECT_EQ(spu.ram[0x0], block[8]);
+  voice(0, 0, 0xFFFF, 0x000F, 0x1FC0);
+  key_on(1);
+  spu.tick();
+  const auto expected = decode(block, 0, 0);
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), spu.voices[0].window.begin() + 3));
+}
+
+TEST_F(VoiceFixture, SilentVoiceDefersFilterTwoBlocksWithoutChangingTheSamples) {
+  std::mt19937 rng(5);
+  for (unsigned b = 0; b < 60; ++b) {
+    adpcm::Block block = testing::random_block(rng, 0);
+    block[0] = static_cast<std::uint8_t>(0x20 | (4 + rng() % 8));
+    write_block(spu, 0x1000 + 16 * b, block);
+  }
+  voice(0, 0x4000, 0x200, 0x000F, 0x1FC0);
+  key_on(1);
+  spu.write16(kKeyOffLow, 1);
+  spu.run(40 * 7);  // 40 blocks fetched while silent
+  EXPECT_EQ(spu.voices[0].phase, Phase::Off);
+  EXPECT_GT(spu.voices[0].pending_count, 0);
+  Spu immediate = spu;
+  immediate.voices[0].decode_pending();
+
+  for (Spu* s : {&spu, &immediate}) s->write16(0x0C, 0x6000);
+  int audible = 0;
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_EQ(spu.tick(), immediate.tick()) << i;
+    ASSERT_EQ(spu.voices[0].output, immediate.voices[0].output) << i;
+    audible += spu.voices[0].output != 0;
+  }
+  EXPECT_GT(audible, 50);
+  EXPECT_EQ(spu.voices[0].window, immediate.voices[0].window);
+}
+
+// Every voice and register stream plays the same whether silent voices defer their decoding
+// or not.
+TEST(DeferredDecoding, EqualsImmediateDecodingOnRandomStreams) {
+  for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+    std::vector<testing::Instrument> instruments;
+    Spu deferred = testing::busy_spu(seed, instruments);
+    Spu immediate = deferred;
+    std::mt19937 rng(seed * 977);
+    std::size_t deferrals = 0;
+    for (int sample = 0; sample < 20000; ++sample) {
+      if (rng() % 24 == 0) {
+        const std::uint32_t state = rng();
+        std::mt19937 a(state), b(state);
+        testing::random_write(deferred, a, instruments);
+        testing::random_write(immediate, b, instruments);
+      }
+      ASSERT_EQ(deferred.tick(), immediate.tick()) << "seed " << seed << " sample " << sample;
+      for (Voice& v : immediate.voices) {
+        deferrals += v.pending_count;
+        v.decode_pending();
+      }
+    }
+    std::vector<std::uint8_t> a, b;
+    deferred.save_into(a);
+    immediate.save_into(b);
+    EXPECT_EQ(a, b) << "seed " << seed;
+    EXPECT_GT(deferrals, 0u) << "seed " << seed;
+  }
+}
+
+}  // namespace
+}  // namespace qel_spu
