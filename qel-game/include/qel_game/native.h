@@ -64,7 +64,7 @@ class NativeModule {
  public:
   static NativeModule create();
 
-  NativeModule(NativeModule&&) noexcept = default;
+  NativeModule(NativeModule&& other) noexcept;
   NativeModule& operator=(NativeModule&&) noexcept;
   ~NativeModule();
 
