@@ -442,6 +442,69 @@ TEST(Runtime, GamePausedReadsTheDriverAndArenaFlags) {
   EXPECT_TRUE(h.runtime.game_paused());
 }
 
+TEST(Runtime, ComboInputOnlyInABattleWaitingForNoModeChange) {
+  static int reads = 0;
+  FakeModule m;
+  GameReaders readers;
+  readers.combo_phase = [](memory::GameMemory&) -> std::optional<bool> {
+    reads += 1;
+    return true;
+  };
+  Runtime<FakeModule> runtime(m, {}, readers);
+  auto& s = runtime.services();
+  EXPECT_FALSE(runtime.combo_input());
+  s.mode_announced = 1;
+  s.mode = 1;
+  EXPECT_FALSE(runtime.combo_input());
+  EXPECT_EQ(reads, 0);
+  s.mode = 2;
+  ASSERT_TRUE(runtime.memory().write_u32(0x80018088, 3));
+  EXPECT_FALSE(runtime.combo_input());
+  ASSERT_TRUE(runtime.memory().write_u32(0x80018088, 0));
+  EXPECT_TRUE(runtime.combo_input());
+  EXPECT_EQ(reads, 1);
+}
+
+TEST(Runtime, SubtitleWithoutALineHasLanguage255) {
+  FakeModule m;
+  GameReaders readers;
+  readers.subtitle_line = [](memory::GameMemory&, std::uint32_t, std::uint32_t mode,
+                             std::uint8_t disc) -> std::optional<std::string> {
+    if (mode != 6) return std::nullopt;
+    return "disc " + std::to_string(disc);
+  };
+  Runtime<FakeModule> runtime(m, {}, readers);
+  EXPECT_EQ(runtime.subtitle(), (Subtitle{std::nullopt, 255}));
+  runtime.services().mode = 6;
+  runtime.services().language = 3;
+  runtime.services().disc_number = 2;
+  EXPECT_EQ(runtime.subtitle(), (Subtitle{"disc 2", 3}));
+}
+
+TEST(Runtime, KanjiFontRecordsWhichFontIsInUse) {
+  FakeModule m;
+  GameReaders readers;
+  readers.install_kanji_font = [](memory::GameMemory&, std::optional<std::span<const std::uint8_t>> bios)
+      -> std::expected<bool, std::string> {
+    if (bios && bios->size() != 524'288) return std::unexpected("BIOS image is not 512 KiB");
+    return !bios;
+  };
+  Runtime<FakeModule> runtime(m, {}, readers);
+  auto& s = runtime.services();
+  EXPECT_EQ(s.kanji_font, 2);
+  s.kanji_font_notice = "BIOS image not used";
+  ASSERT_TRUE(runtime.install_kanji_font(std::nullopt));
+  EXPECT_EQ(s.kanji_font, 1);
+  EXPECT_TRUE(s.kanji_font_notice);
+  const std::vector<std::uint8_t> small(16);
+  EXPECT_EQ(runtime.install_kanji_font(std::span(small)).error(), "BIOS image is not 512 KiB");
+  EXPECT_EQ(s.kanji_font, 1);
+  const std::vector<std::uint8_t> bios(524'288);
+  ASSERT_TRUE(runtime.install_kanji_font(std::span(bios)));
+  EXPECT_EQ(s.kanji_font, 0);
+  EXPECT_FALSE(s.kanji_font_notice);
+}
+
 TEST(Runtime, MusicAdvanceIsBoundedAndNeedsDetachedMusic) {
   Harness h;
   EXPECT_EQ(h.runtime.advance_music(1).error(), "music clock is paced by game frames");

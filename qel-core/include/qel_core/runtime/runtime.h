@@ -47,6 +47,12 @@ struct StateIdentity {
   std::vector<std::string> packages;
 };
 
+struct Subtitle {
+  std::optional<std::string> line;
+  std::uint8_t language = 255;  // 255 without a line
+  bool operator==(const Subtitle&) const = default;
+};
+
 struct BootExecutable {
   std::uint32_t load_address = 0;
   std::vector<std::uint8_t> bytes;
@@ -58,6 +64,10 @@ std::string fiber_text(const char* format, std::uint32_t a, std::uint32_t b = 0)
 std::string interrupt_suspended(std::uint32_t kind, const std::optional<Pending>& pending);
 bool japanese_installed(memory::GameMemory& memory);
 bool game_paused(memory::GameMemory& memory, std::uint32_t announced, std::uint32_t mode);
+bool combo_input(memory::GameMemory& memory, const Services& services);
+Subtitle subtitle(memory::GameMemory& memory, const Services& services);
+std::expected<void, std::string> install_kanji_font(memory::GameMemory& memory, Services& services,
+                                                    std::optional<std::span<const std::uint8_t>> bios);
 
 }  // namespace detail
 
@@ -84,6 +94,13 @@ class Runtime {
   void require_japanese();
   bool japanese() { return japanese_action_ != nullptr || detail::japanese_installed(memory_); }
   bool game_paused() { return detail::game_paused(memory_, services_->mode_announced, services_->mode); }
+
+  bool combo_input() { return detail::combo_input(memory_, *services_); }
+  Subtitle subtitle() { return detail::subtitle(memory_, *services_); }
+  std::expected<void, std::string> install_kanji_font(
+      std::optional<std::span<const std::uint8_t>> bios) {
+    return detail::install_kanji_font(memory_, *services_, bios);
+  }
 
   memory::GameMemory& memory() { return memory_; }
   Services& services() { return *services_; }

@@ -92,7 +92,20 @@ struct GameReaders {
   using InstallLocale =
       std::expected<std::optional<std::string>, std::string> (*)(memory::GameMemory&);
 
+  // The battle's current command phase reads combo input; none outside a battle.
+  using ComboPhase = std::optional<bool> (*)(memory::GameMemory&);
+  // The current subtitle line for the announced mode and the inserted disc number.
+  using SubtitleLine = std::optional<std::string> (*)(memory::GameMemory&, std::uint32_t announced,
+                                                      std::uint32_t mode, std::uint8_t disc);
+  // Installs the kanji font from a BIOS image, or substitutes without one: whether the
+  // substitutes are in use, or an error text.
+  using InstallKanji = std::expected<bool, std::string> (*)(
+      memory::GameMemory&, std::optional<std::span<const std::uint8_t>> bios);
+
   ModeQuery file_screen = nullptr;
+  ComboPhase combo_phase = nullptr;
+  SubtitleLine subtitle_line = nullptr;
+  InstallKanji install_kanji_font = nullptr;
   ModeQuery page_counted_out = nullptr;
   Unpack unpack_lzss = nullptr;
   InstallLocale install_locale = nullptr;
@@ -162,6 +175,10 @@ class Services final : public module::ImportHandler {
   bool pause_wanted = false;
   bool pause_reached = false;
   bool full_sheets_failed = false;
+
+  std::uint8_t language = 0;
+  std::uint8_t disc_number = 0;  // of the inserted disc; 0 when not one of the game's
+  std::uint8_t kanji_font = 2;   // 0 the BIOS font, 1 substitutes, 2 none installed yet
 
   std::optional<std::string> locale_notice;
   std::optional<std::string> kanji_font_notice;
