@@ -47,8 +47,7 @@ std::uint32_t Clock::read_counter(std::uint32_t counter) const {
   }
   static constexpr std::uint64_t kUnits[3] = {1, kHblankCycles, 8};
   const std::uint64_t unit = counter == 2 && sound_tick() ? 8 * speed : kUnits[counter];
-  const std::uint64_t wrap =
-      c.target != 0 && (c.mode & kCounterInterruptMode) ? c.target : 0x10000;
+  const std::uint64_t wrap = c.target != 0 && (c.mode & kCounterInterruptMode) ? c.target : 0x10000;
   return static_cast<std::uint32_t>((saturating_sub(cycles, c.base) / unit) % wrap);
 }
 

@@ -21,7 +21,8 @@ std::uint64_t AudioTime::advance(std::uint64_t now) {
 void CdAudioQueue::push(std::span<const std::int16_t> interleaved) {
   const std::size_t n = interleaved.size() / 2;
   const std::size_t keep = std::min(n, kMaxFrames);
-  const std::size_t overflow = frames_.size() + keep > kMaxFrames ? frames_.size() + keep - kMaxFrames : 0;
+  const std::size_t overflow =
+      frames_.size() + keep > kMaxFrames ? frames_.size() + keep - kMaxFrames : 0;
   frames_.erase(frames_.begin(), frames_.begin() + static_cast<std::ptrdiff_t>(overflow));
   for (std::size_t i = n - keep; i < n; i++) {
     frames_.push_back({interleaved[2 * i], interleaved[2 * i + 1]});

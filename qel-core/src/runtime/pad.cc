@@ -25,7 +25,8 @@ std::expected<void, memory::OutOfBounds> Pads::write_receive_buffer(
   std::array<std::uint8_t, kAnswerBytes> head{0xFF, 0, 0, 0};
   if (port < 2 && length >= kAnswerBytes && ports[port].connected) {
     const std::uint16_t inverted = static_cast<std::uint16_t>(~ports[port].buttons);
-    head = {0x00, 0x41, static_cast<std::uint8_t>(inverted), static_cast<std::uint8_t>(inverted >> 8)};
+    head = {0x00, 0x41, static_cast<std::uint8_t>(inverted),
+            static_cast<std::uint8_t>(inverted >> 8)};
   }
   std::fill(target->begin(), target->end(), std::uint8_t{0});
   std::copy_n(head.begin(), std::min<std::size_t>(length, kAnswerBytes), target->begin());

@@ -13,10 +13,33 @@ using module::ImportResult;
 namespace {
 
 enum class Host {
-  ActorView, AttackPage, BadCall, DebugBreak, FullSprite, InputRead, Missing, Mode, MovieSkip,
-  PadRead, PauseReached, PauseRequested, PollNow, Present, RandomBattles, RcntRead, RcntSet,
-  RcntStart, RcntStop, Restart, RewardScale, SoundMode, SoundModeChange, SoundModeChosen,
-  TaskSwitch, TextSpeed, Yield,
+  ActorView,
+  AttackPage,
+  BadCall,
+  DebugBreak,
+  FullSprite,
+  InputRead,
+  Missing,
+  Mode,
+  MovieSkip,
+  PadRead,
+  PauseReached,
+  PauseRequested,
+  PollNow,
+  Present,
+  RandomBattles,
+  RcntRead,
+  RcntSet,
+  RcntStart,
+  RcntStop,
+  Restart,
+  RewardScale,
+  SoundMode,
+  SoundModeChange,
+  SoundModeChosen,
+  TaskSwitch,
+  TextSpeed,
+  Yield,
 };
 
 struct HostImport {
@@ -56,11 +79,14 @@ constexpr std::array<HostImport, 27> kHostImports = {{
 }};
 
 static_assert(std::is_sorted(kHostImports.begin(), kHostImports.end(),
-                             [](const HostImport& a, const HostImport& b) { return a.name < b.name; }));
+                             [](const HostImport& a, const HostImport& b) {
+                               return a.name < b.name;
+                             }));
 
 std::optional<Host> host_import(std::string_view name) {
-  const auto it = std::lower_bound(kHostImports.begin(), kHostImports.end(), name,
-                                   [](const HostImport& e, std::string_view n) { return e.name < n; });
+  const auto it =
+      std::lower_bound(kHostImports.begin(), kHostImports.end(), name,
+                       [](const HostImport& e, std::string_view n) { return e.name < n; });
   if (it == kHostImports.end() || it->name != name) return std::nullopt;
   return it->host;
 }
@@ -78,10 +104,14 @@ std::string formatted(const char* format, auto... values) {
 
 const char* yield_text(const YieldReason& reason) {
   switch (reason.kind) {
-    case YieldReason::Kind::VSync: return "VSync";
-    case YieldReason::Kind::DrawSync: return "DrawSync";
-    case YieldReason::Kind::Poll: return "Poll";
-    case YieldReason::Kind::Other: return nullptr;
+    case YieldReason::Kind::VSync:
+      return "VSync";
+    case YieldReason::Kind::DrawSync:
+      return "DrawSync";
+    case YieldReason::Kind::Poll:
+      return "Poll";
+    case YieldReason::Kind::Other:
+      return nullptr;
   }
   return nullptr;
 }
@@ -89,7 +119,8 @@ const char* yield_text(const YieldReason& reason) {
 std::string describe_stop(const Stop& stop) {
   if (const auto* y = std::get_if<Yield>(&stop)) {
     const char* text = yield_text(y->reason);
-    return text ? formatted("Stop(Yield(%s))", text) : formatted("Stop(Yield(Other(%u)))", y->reason.other);
+    return text ? formatted("Stop(Yield(%s))", text)
+                : formatted("Stop(Yield(Other(%u)))", y->reason.other);
   }
   if (const auto* r = std::get_if<Restart>(&stop)) {
     return formatted("Stop(Restart { kind: %u, arg: %u })", r->kind, r->arg);
@@ -156,50 +187,67 @@ ImportResult Services::answer_here(const ImportCall& call, memory::GameMemory& m
   if (!host) return {};
   const std::uint32_t a = call.arg(0);
   switch (*host) {
-    case Host::ActorView: return ImportResult::done(actor_view);
-    case Host::AttackPage: return ImportResult::done(attack_page);
-    case Host::BadCall: return bad_call(call);
+    case Host::ActorView:
+      return ImportResult::done(actor_view);
+    case Host::AttackPage:
+      return ImportResult::done(attack_page);
+    case Host::BadCall:
+      return bad_call(call);
     case Host::DebugBreak:
       debug_log.push_back(formatted("break %u", a));
       return ImportResult::done();
-    case Host::FullSprite: return full_sprite(a, memory);
+    case Host::FullSprite:
+      return full_sprite(a, memory);
     case Host::InputRead:
       input_reads += 1;
       return ImportResult::done();
-    case Host::Missing: return missing(call);
+    case Host::Missing:
+      return missing(call);
     case Host::Mode:
       mode_announced = 1;
       mode = a;
       mode_changes += 1;
       return ImportResult::done();
-    case Host::MovieSkip: return ImportResult::done(movie_skip);
-    case Host::PadRead: return pad_read(call, memory);
+    case Host::MovieSkip:
+      return ImportResult::done(movie_skip);
+    case Host::PadRead:
+      return pad_read(call, memory);
     case Host::PauseReached:
       pause_reached = true;
       return ImportResult::done();
-    case Host::PauseRequested: return ImportResult::done(pause_wanted && !pause_reached ? 1 : 0);
-    case Host::PollNow: return poll_now(memory);
-    case Host::Present: return present(call, memory);
-    case Host::RandomBattles: return random_battles(a);
+    case Host::PauseRequested:
+      return ImportResult::done(pause_wanted && !pause_reached ? 1 : 0);
+    case Host::PollNow:
+      return poll_now(memory);
+    case Host::Present:
+      return present(call, memory);
+    case Host::RandomBattles:
+      return random_battles(a);
     case Host::RcntRead:
     case Host::RcntSet:
     case Host::RcntStart:
-    case Host::RcntStop: return counter(call);
+    case Host::RcntStop:
+      return counter(call);
     case Host::Restart:
       pending = Stop{Restart{a, call.arg(1)}};
       return ImportResult::suspend();
-    case Host::RewardScale: return ImportResult::done(half_encounters + 1u);
-    case Host::SoundMode: return ImportResult::done(wanted_sound_mode.value_or(kNoSoundMode));
+    case Host::RewardScale:
+      return ImportResult::done(half_encounters + 1u);
+    case Host::SoundMode:
+      return ImportResult::done(wanted_sound_mode.value_or(kNoSoundMode));
     case Host::SoundModeChange:
       if (!sound_mode_change_pending) return ImportResult::done(kNoSoundMode);
       sound_mode_change_pending = false;
       return ImportResult::done(wanted_sound_mode.value_or(kNoSoundMode));
-    case Host::SoundModeChosen: return sound_mode_chosen(a);
+    case Host::SoundModeChosen:
+      return sound_mode_chosen(a);
     case Host::TaskSwitch:
       pending = Switch{a, call.arg(1)};
       return ImportResult::suspend();
-    case Host::TextSpeed: return text_speed_answer(memory);
-    case Host::Yield: return yield(call);
+    case Host::TextSpeed:
+      return text_speed_answer(memory);
+    case Host::Yield:
+      return yield(call);
   }
   return {};
 }

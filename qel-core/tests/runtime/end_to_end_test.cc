@@ -21,7 +21,14 @@ constexpr std::uint32_t kTaskLoops = 0x80000018;
 constexpr std::uint32_t kCounterSeen = 0x8000001C;
 constexpr std::uint32_t kPadBuffer = 0x80000100;
 
-enum Scenario : std::uint32_t { kWait = 0, kSoundTick = 1, kRestart = 2, kArena = 3, kMissing = 4, kPads = 5 };
+enum Scenario : std::uint32_t {
+  kWait = 0,
+  kSoundTick = 1,
+  kRestart = 2,
+  kArena = 3,
+  kMissing = 4,
+  kPads = 5
+};
 
 struct Game {
   explicit Game(Scenario scenario) : runtime(NativeModule::create()) {

@@ -47,7 +47,8 @@ class MemoryView final : public memory::GameMemory {
     if (!d.empty()) std::memcpy(d.data(), base_ + a, d.size());
     return {};
   }
-  std::expected<void, OutOfBounds> write(std::uint32_t a, std::span<const std::uint8_t> s) override {
+  std::expected<void, OutOfBounds> write(std::uint32_t a,
+                                         std::span<const std::uint8_t> s) override {
     if (!fits(a, s.size())) return std::unexpected(OutOfBounds{a, s.size()});
     if (!s.empty()) std::memcpy(base_ + a, s.data(), s.size());
     return {};
@@ -156,7 +157,9 @@ class FakeModule {
   }
   std::uint32_t stack_pointer() const { return state->stack_pointer; }
   void set_stack_pointer(std::uint32_t v) { state->stack_pointer = v; }
-  module::RunResult run(std::uint32_t kind, std::uint32_t argument) { return enter(0, kind, argument); }
+  module::RunResult run(std::uint32_t kind, std::uint32_t argument) {
+    return enter(0, kind, argument);
+  }
   module::RunResult run_task() { return enter(1, 0, 0); }
   std::vector<std::uint32_t> globals() const { return {state->unwind_area}; }
   module::RunResult interrupt(std::uint32_t kind, std::uint32_t argument) {
@@ -178,7 +181,8 @@ class FakeModule {
   module::RunResult enter(std::uint32_t fiber, std::uint32_t kind, std::uint32_t argument) {
     const bool rewound = state->async == module::AsyncState::Rewinding;
     state->async = module::AsyncState::Normal;
-    state->entries.push_back({fiber, rewound, state->stack_pointer, kind, argument, state->order++});
+    state->entries.push_back(
+        {fiber, rewound, state->stack_pointer, kind, argument, state->order++});
     Guest guest{*this, fiber};
     auto& script = state->scripts[fiber];
     if (script.empty()) {
@@ -217,7 +221,8 @@ class FakeDevice : public Port {
     imports.push_back(std::string(name));
     if (name == "status") return 0x14000000u + static_cast<std::uint32_t>(args.size());
     if (name == "schedule") {
-      events.push_back({context.cycle + (args.empty() ? 0 : args[0]), {args.size() > 1 ? args[1] : 0, 0}});
+      events.push_back(
+          {context.cycle + (args.empty() ? 0 : args[0]), {args.size() > 1 ? args[1] : 0, 0}});
       return 0u;
     }
     context.error = devices::unknown_import(prefix, name);

@@ -162,7 +162,8 @@ TEST(FrameLoop, DispatchWriteOutsideMemoryStopsTheGame) {
   Harness h;
   h.runtime.dispatch_write = {true, 0x80200000, 7};
   h.module.then(0, [](Guest& g) { g.call("restart", {1, 0}); });
-  EXPECT_EQ(h.trap_text(), host("dispatch write: game memory access 0x80200000+0x4 is out of bounds"));
+  EXPECT_EQ(h.trap_text(),
+            host("dispatch write: game memory access 0x80200000+0x4 is out of bounds"));
 }
 
 TEST(FrameLoop, RestartAtTheBudgetEndEndsTheFrame) {
@@ -224,19 +225,23 @@ INSTANTIATE_TEST_SUITE_P(
     FrameLoop, FrameTraps,
     ::testing::Values(
         TrapCase{"switch_to_empty_fiber",
-                 [](Harness& h) { h.module.then(0, [](Guest& g) { g.call("task_switch", {1, 0}); }); },
+                 [](Harness& h) {
+                   h.module.then(0, [](Guest& g) { g.call("task_switch", {1, 0}); });
+                 },
                  host("fiber 0 switched to fiber 1, which is not suspended")},
         TrapCase{"switch_to_itself",
-                 [](Harness& h) { h.module.then(0, [](Guest& g) { g.call("task_switch", {0, 0}); }); },
+                 [](Harness& h) {
+                   h.module.then(0, [](Guest& g) { g.call("task_switch", {0, 0}); });
+                 },
                  host("fiber 0 switched to fiber 0")},
         TrapCase{"switch_beyond_two",
-                 [](Harness& h) { h.module.then(0, [](Guest& g) { g.call("task_switch", {2, 16}); }); },
+                 [](Harness& h) {
+                   h.module.then(0, [](Guest& g) { g.call("task_switch", {2, 16}); });
+                 },
                  host("fiber 0 switched to fiber 2")},
-        TrapCase{"empty_fiber",
-                 [](Harness& h) { h.runtime.fibers[0] = Fiber{}; },
+        TrapCase{"empty_fiber", [](Harness& h) { h.runtime.fibers[0] = Fiber{}; },
                  host("fiber 0 has no stack to run on")},
-        TrapCase{"main_line_returned",
-                 [](Harness& h) { h.module.then(0, [](Guest&) {}); },
+        TrapCase{"main_line_returned", [](Harness& h) { h.module.then(0, [](Guest&) {}); },
                  host("qel_run returned")},
         TrapCase{"task_returned",
                  [](Harness& h) {
@@ -252,7 +257,9 @@ INSTANTIATE_TEST_SUITE_P(
                  Trap::module("unreachable executed").message()},
         TrapCase{"interrupt_handler_waits",
                  [](Harness& h) {
-                   h.module.state->on_interrupt = [](Guest& g, std::uint32_t, std::uint32_t) { g.yield(1); };
+                   h.module.state->on_interrupt = [](Guest& g, std::uint32_t, std::uint32_t) {
+                     g.yield(1);
+                   };
                    h.runtime.services().pending_interrupts.push_back({7, 3});
                  },
                  host("interrupt 7 handler suspended (Some(Stop(Yield(VSync))))")}),
@@ -348,7 +355,8 @@ TEST(Runtime, ConstructionNotesTheMissingTranslations) {
 TEST(Runtime, InstalledTranslationsJoinTheIdentity) {
   FakeModule m;
   GameReaders readers;
-  readers.install_locale = [](memory::GameMemory&) -> std::expected<std::optional<std::string>, std::string> {
+  readers.install_locale =
+      [](memory::GameMemory&) -> std::expected<std::optional<std::string>, std::string> {
     return std::optional<std::string>("en 1.0");
   };
   Runtime<FakeModule> runtime(m, {}, readers);
@@ -420,7 +428,8 @@ TEST(Runtime, JapaneseIsPendingUntilTheActionRunsEvenIfItFails) {
   h.runtime.require_japanese();
   EXPECT_EQ(runs, 1);
   EXPECT_FALSE(h.runtime.japanese());
-  EXPECT_EQ(h.runtime.services().locale_notice, "Japanese discs not used: receiving on a closed channel");
+  EXPECT_EQ(h.runtime.services().locale_notice,
+            "Japanese discs not used: receiving on a closed channel");
   auto& memory = h.runtime.memory();
   ASSERT_TRUE(memory.write_u32(memory::kTranslationPackageBase, 0x32434C51));
   EXPECT_FALSE(h.runtime.japanese());
@@ -484,8 +493,9 @@ TEST(Runtime, SubtitleWithoutALineHasLanguage255) {
 TEST(Runtime, KanjiFontRecordsWhichFontIsInUse) {
   FakeModule m;
   GameReaders readers;
-  readers.install_kanji_font = [](memory::GameMemory&, std::optional<std::span<const std::uint8_t>> bios)
-      -> std::expected<bool, std::string> {
+  readers.install_kanji_font =
+      [](memory::GameMemory&,
+         std::optional<std::span<const std::uint8_t>> bios) -> std::expected<bool, std::string> {
     if (bios && bios->size() != 524'288) return std::unexpected("BIOS image is not 512 KiB");
     return !bios;
   };

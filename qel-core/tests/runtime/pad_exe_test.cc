@@ -67,9 +67,11 @@ std::vector<std::uint8_t> exe_file(std::uint32_t load, std::uint32_t size, std::
   std::copy(magic, magic + 8, file.begin());
   const std::uint32_t words[4] = {0x80010000, 0x8005F000, load, size};
   for (int w = 0; w < 4; w++) {
-    for (int b = 0; b < 4; b++) file[0x10 + 4 * w + b] = static_cast<std::uint8_t>(words[w] >> (8 * b));
+    for (int b = 0; b < 4; b++)
+      file[0x10 + 4 * w + b] = static_cast<std::uint8_t>(words[w] >> (8 * b));
   }
-  for (std::size_t i = 0; i < text; i++) file[exe::kHeaderSize + i] = static_cast<std::uint8_t>(i * 7);
+  for (std::size_t i = 0; i < text; i++)
+    file[exe::kHeaderSize + i] = static_cast<std::uint8_t>(i * 7);
   return file;
 }
 

@@ -84,9 +84,10 @@ TEST_F(ServicesTest, MissingNamesTheRoutineByItsStubCode) {
     std::uint32_t code;
     const char* message;
   };
-  for (const Case& c : {Case{0x10005, "called unmapped inline assembly #5, which the port does not define"},
-                        Case{7, "called stub #7, which the port does not define"},
-                        Case{2, "called sound_set_reverb, which the port does not define"}}) {
+  for (const Case& c :
+       {Case{0x10005, "called unmapped inline assembly #5, which the port does not define"},
+        Case{7, "called stub #7, which the port does not define"},
+        Case{2, "called sound_set_reverb, which the port does not define"}}) {
     expect_trap(call("missing", {c.code}), c.message);
   }
   EXPECT_EQ(services.missing_codes, (std::vector<std::uint32_t>{0x10005, 7, 2}));
@@ -103,12 +104,10 @@ TEST_F(ServicesTest, YieldLeavesItsReason) {
     YieldReason reason;
     std::uint32_t index;
   };
-  for (const Case& c : {Case{{1}, {YieldReason::Kind::VSync, 0}, 1},
-                        Case{{2}, {YieldReason::Kind::DrawSync, 0}, 2},
-                        Case{{3}, {YieldReason::Kind::Poll, 0}, 3},
-                        Case{{0}, {YieldReason::Kind::Other, 0}, 0},
-                        Case{{4}, {YieldReason::Kind::Other, 4}, 0},
-                        Case{{}, {YieldReason::Kind::Other, 0}, 0}}) {
+  for (const Case& c :
+       {Case{{1}, {YieldReason::Kind::VSync, 0}, 1}, Case{{2}, {YieldReason::Kind::DrawSync, 0}, 2},
+        Case{{3}, {YieldReason::Kind::Poll, 0}, 3}, Case{{0}, {YieldReason::Kind::Other, 0}, 0},
+        Case{{4}, {YieldReason::Kind::Other, 4}, 0}, Case{{}, {YieldReason::Kind::Other, 0}, 0}}) {
     EXPECT_EQ(call("yield", c.args), ImportResult::suspend());
     EXPECT_EQ(services.pending, (Pending{Stop{Yield{c.reason}}}));
     EXPECT_EQ(services.last_yield, c.index);
@@ -125,8 +124,10 @@ TEST_F(ServicesTest, RestartAndSwitchLeaveTheirRecords) {
 TEST_F(ServicesTest, PendingRecordsHaveTheirTextForms) {
   EXPECT_EQ(describe(std::nullopt), "None");
   EXPECT_EQ(describe(Pending{Switch{1, 5}}), "Some(Switch { fiber: 1, stack_top: 5 })");
-  EXPECT_EQ(describe(Pending{Stop{Yield{{YieldReason::Kind::DrawSync, 0}}}}), "Some(Stop(Yield(DrawSync)))");
-  EXPECT_EQ(describe(Pending{Stop{Yield{{YieldReason::Kind::Other, 9}}}}), "Some(Stop(Yield(Other(9))))");
+  EXPECT_EQ(describe(Pending{Stop{Yield{{YieldReason::Kind::DrawSync, 0}}}}),
+            "Some(Stop(Yield(DrawSync)))");
+  EXPECT_EQ(describe(Pending{Stop{Yield{{YieldReason::Kind::Other, 9}}}}),
+            "Some(Stop(Yield(Other(9))))");
   EXPECT_EQ(describe(Pending{Stop{Restart{2, 3}}}), "Some(Stop(Restart { kind: 2, arg: 3 }))");
   EXPECT_EQ(describe(Pending{Stop{Returned{}}}), "Some(Stop(Returned))");
 }
@@ -156,8 +157,10 @@ TEST_F(ServicesTest, PresentFeedsTheDrawTraceWhileItRuns) {
   call("present", {4, 0x80003000, 8});
   call("present", {5, 0x80003000, 8});
   call("present", {6, 0x80002000, 8});
-  EXPECT_EQ(gpu().facings, (std::vector<std::pair<std::uint32_t, bool>>{{0x80003000, false}, {0x80003000, true}}));
-  EXPECT_EQ(gpu().dialogues, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0x00100020, 0x00300040}}));
+  EXPECT_EQ(gpu().facings,
+            (std::vector<std::pair<std::uint32_t, bool>>{{0x80003000, false}, {0x80003000, true}}));
+  EXPECT_EQ(gpu().dialogues,
+            (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0x00100020, 0x00300040}}));
   expect_trap(call("present", {4, 0, 8}), "invalid sprite facing record");
   expect_trap(call("present", {6, 0x801FFFFC, 8}), "presentation record outside memory");
   gpu().tracing = false;
@@ -175,8 +178,9 @@ TEST_F(ServicesTest, FullSpriteLoadsOnceAndGivesUpAfterAFailure) {
   EXPECT_EQ(call("full_sprite", {3}).value, 0u);
   EXPECT_FALSE(services.full_sheets_failed);
   cd().file = {FileRead::Status::Ready, {1, 2, 3, 4, 5}, ""};
-  services.readers.unpack_lzss = [](std::span<const std::uint8_t> packed, std::size_t max)
-      -> std::expected<std::vector<std::uint8_t>, std::string> {
+  services.readers.unpack_lzss =
+      [](std::span<const std::uint8_t> packed,
+         std::size_t max) -> std::expected<std::vector<std::uint8_t>, std::string> {
     EXPECT_EQ(max, memory::kFullSpriteSheetSize);
     return std::vector<std::uint8_t>(packed.rbegin(), packed.rend());
   };
@@ -196,8 +200,9 @@ TEST_F(ServicesTest, FullSpriteLoadsOnceAndGivesUpAfterAFailure) {
 
 TEST_F(ServicesTest, FullSpriteShorterThanAWordFails) {
   cd().file = {FileRead::Status::Ready, {1, 2, 3}, ""};
-  services.readers.unpack_lzss = [](std::span<const std::uint8_t> packed, std::size_t)
-      -> std::expected<std::vector<std::uint8_t>, std::string> {
+  services.readers.unpack_lzss =
+      [](std::span<const std::uint8_t> packed,
+         std::size_t) -> std::expected<std::vector<std::uint8_t>, std::string> {
     return std::vector<std::uint8_t>(packed.begin(), packed.end());
   };
   EXPECT_EQ(call("full_sprite", {0}).value, 0u);
@@ -214,7 +219,8 @@ TEST_F(ServicesTest, DeviceImportsLoseTheirPrefix) {
 }
 
 TEST_F(ServicesTest, PadReadOutsideMemoryTraps) {
-  expect_trap(call("pad_read", {0, 0x801FFFF0, 34}), "game memory access 0x801ffff0+0x22 is out of bounds");
+  expect_trap(call("pad_read", {0, 0x801FFFF0, 34}),
+              "game memory access 0x801ffff0+0x22 is out of bounds");
   EXPECT_EQ(call("pad_read", {0, 0x80001000, 34}), ImportResult::done());
   EXPECT_EQ(memory.read_u32(0x80001000).value(), 0xFFFF4100u);
 }
@@ -247,7 +253,9 @@ TEST_F(ServicesTest, TextSpeedStopsAtACountedOutPage) {
   services.text_speed = 3;
   EXPECT_EQ(call("text_speed").value, 3u);
   services.readers.page_counted_out = [](memory::GameMemory&, std::uint32_t announced,
-                                         std::uint32_t mode) { return announced == 1 && mode == 1; };
+                                         std::uint32_t mode) {
+    return announced == 1 && mode == 1;
+  };
   call("mode", {1});
   EXPECT_EQ(call("text_speed").value, 0u);
 }
@@ -293,8 +301,7 @@ TEST_F(ServicesTest, DueEventsRunInDeviceOrder) {
   gpu().events = {{5, {3, 2}}};
   services.clock.cycles = 10;
   services.run_device_events(memory);
-  EXPECT_EQ(services.pending_interrupts,
-            (std::vector<devices::Interrupt>{{3, 2}, {2, 0}, {3, 4}}));
+  EXPECT_EQ(services.pending_interrupts, (std::vector<devices::Interrupt>{{3, 2}, {2, 0}, {3, 4}}));
   EXPECT_EQ(services.next_device_event(), 11u);
 }
 

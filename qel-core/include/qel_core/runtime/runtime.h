@@ -66,8 +66,9 @@ bool japanese_installed(memory::GameMemory& memory);
 bool game_paused(memory::GameMemory& memory, std::uint32_t announced, std::uint32_t mode);
 bool combo_input(memory::GameMemory& memory, const Services& services);
 Subtitle subtitle(memory::GameMemory& memory, const Services& services);
-std::expected<void, std::string> install_kanji_font(memory::GameMemory& memory, Services& services,
-                                                    std::optional<std::span<const std::uint8_t>> bios);
+std::expected<void, std::string> install_kanji_font(
+    memory::GameMemory& memory, Services& services,
+    std::optional<std::span<const std::uint8_t>> bios);
 
 }  // namespace detail
 
@@ -93,7 +94,9 @@ class Runtime {
   void prepare_japanese(JapaneseAction action) { japanese_action_ = std::move(action); }
   void require_japanese();
   bool japanese() { return japanese_action_ != nullptr || detail::japanese_installed(memory_); }
-  bool game_paused() { return detail::game_paused(memory_, services_->mode_announced, services_->mode); }
+  bool game_paused() {
+    return detail::game_paused(memory_, services_->mode_announced, services_->mode);
+  }
 
   bool combo_input() { return detail::combo_input(memory_, *services_); }
   Subtitle subtitle() { return detail::subtitle(memory_, *services_); }
@@ -250,7 +253,8 @@ std::expected<typename Runtime<M>::Entered, module::Trap> Runtime<M>::run_fiber(
     }
     const Fiber current = fibers[fiber];
     if (current.kind == Fiber::Kind::Empty) {
-      return std::unexpected(module::Trap::host(detail::fiber_text("fiber %u has no stack to run on", fiber)));
+      return std::unexpected(
+          module::Trap::host(detail::fiber_text("fiber %u has no stack to run on", fiber)));
     }
     module_.set_stack_pointer(current.stack_pointer);
     if (current.kind == Fiber::Kind::Suspended) module_.start_rewind(current.unwind_area);
@@ -282,11 +286,12 @@ std::expected<typename Runtime<M>::Entered, module::Trap> Runtime<M>::after_unwi
   if (pending && std::holds_alternative<Switch>(*pending)) {
     const Switch& to = std::get<Switch>(*pending);
     if (to.fiber > 1 || to.fiber == fiber) {
-      return std::unexpected(module::Trap::host(detail::fiber_text("fiber %u switched to fiber %u", fiber, to.fiber)));
+      return std::unexpected(
+          module::Trap::host(detail::fiber_text("fiber %u switched to fiber %u", fiber, to.fiber)));
     }
     if (to.stack_top == 0 && fibers[to.fiber].kind != Fiber::Kind::Suspended) {
-      return std::unexpected(module::Trap::host(
-          detail::fiber_text("fiber %u switched to fiber %u, which is not suspended", fiber, to.fiber)));
+      return std::unexpected(module::Trap::host(detail::fiber_text(
+          "fiber %u switched to fiber %u, which is not suspended", fiber, to.fiber)));
     }
     fibers[fiber] = suspended;
     if (to.stack_top != 0) fibers[to.fiber] = {Fiber::Kind::Fresh, to.stack_top, 0};
@@ -311,8 +316,8 @@ std::expected<typename Runtime<M>::Entered, module::Trap> Runtime<M>::after_unwi
 }
 
 template <module::GameModule M>
-std::expected<typename Runtime<M>::Entered, module::Trap> Runtime<M>::restart(
-    const Restart& asked, FrameReport& report) {
+std::expected<typename Runtime<M>::Entered, module::Trap> Runtime<M>::restart(const Restart& asked,
+                                                                              FrameReport& report) {
   if (asked.kind == 1 && dispatch_write.armed) {
     dispatch_write.armed = false;
     if (auto written = memory_.write_u32(dispatch_write.address, dispatch_write.value); !written) {
@@ -461,7 +466,8 @@ std::expected<void, std::string> Runtime<M>::advance_music(std::uint64_t cycles)
   const std::uint64_t goal = clock.audio_clock + cycles;
   for (;;) {
     const clock::RootCounter& c2 = clock.counters[2];
-    const bool ticking = clock.sound_tick() && c2.active && (c2.mode & clock::kCounterInterruptMode);
+    const bool ticking =
+        clock.sound_tick() && c2.active && (c2.mode & clock::kCounterInterruptMode);
     const bool tick = ticking && goal >= clock.music_tick;
     const std::uint64_t step = tick ? std::max(clock.audio_clock, clock.music_tick) : goal;
     if (s.devices.spu && step > clock.audio_clock) {
@@ -473,7 +479,8 @@ std::expected<void, std::string> Runtime<M>::advance_music(std::uint64_t cycles)
     clock.rebase_sound_tick();
     FrameReport unused;
     std::uint64_t delivered = 0;
-    if (auto done = deliver_pending(unused, delivered); !done) return std::unexpected(done.error().message());
+    if (auto done = deliver_pending(unused, delivered); !done)
+      return std::unexpected(done.error().message());
     if (!tick) return {};
     if (auto done = interrupt(6, 0); !done) return std::unexpected(done.error().message());
   }

@@ -117,8 +117,7 @@ class Services final : public module::ImportHandler {
   static constexpr std::uint32_t kNoYield = 0xFFFFFFFF;
   static constexpr std::uint32_t kNoSoundMode = 0xFFFFFFFF;
 
-  module::ImportResult import(const module::ImportCall& call,
-                              memory::GameMemory& memory) override;
+  module::ImportResult import(const module::ImportCall& call, memory::GameMemory& memory) override;
 
   std::string stub_name(std::uint32_t code) const;
 
