@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -125,10 +127,11 @@ class Runtime {
   std::uint64_t save_state_size_hint = 0x300000;
 
  private:
-  enum class Entered { Waiting, Restarted, RestartedAtEnd };
+  // Switched: the other fiber runs next, at once.
+  enum class Entered { Waiting, Switched, Restarted, RestartedAtEnd };
 
   std::expected<Entered, module::Trap> run_fiber(FrameReport& report);
-  std::expected<Entered, module::Trap> after_unwind(FrameReport& report, bool& again);
+  std::expected<Entered, module::Trap> after_unwind(FrameReport& report);
   std::expected<Entered, module::Trap> restart(const Restart& asked, FrameReport& report);
   Result wait(FrameReport& report);
   Result deliver_pending(FrameReport& report, std::uint64_t& delivered);
@@ -269,15 +272,14 @@ std::expected<typename Runtime<M>::Entered, module::Trap> Runtime<M>::run_fiber(
       fibers[0] = {Fiber::Kind::Fresh, initial_stack_pointer, 0};
       return std::unexpected(module::Trap::host("qel_run returned"));
     }
-    bool again = false;
-    auto outcome = after_unwind(report, again);
-    if (!again) return outcome;
+    auto outcome = after_unwind(report);
+    if (!outcome || *outcome != Entered::Switched) return outcome;
   }
 }
 
 template <module::GameModule M>
 std::expected<typename Runtime<M>::Entered, module::Trap> Runtime<M>::after_unwind(
-    FrameReport& report, bool& again) {
+    FrameReport& report) {
   module_.stop_unwind();
   const std::uint32_t sp = module_.stack_pointer();
   const std::uint32_t area = module_.unwind_area();
@@ -297,8 +299,7 @@ std::expected<typename Runtime<M>::Entered, module::Trap> Runtime<M>::after_unwi
     if (to.stack_top != 0) fibers[to.fiber] = {Fiber::Kind::Fresh, to.stack_top, 0};
     fiber = to.fiber;
     module_.set_resume_result(0);
-    again = true;
-    return Entered::Waiting;
+    return Entered::Switched;
   }
   const Stop* stop = pending ? &std::get<Stop>(*pending) : nullptr;
   if (stop && std::holds_alternative<Yield>(*stop)) {
