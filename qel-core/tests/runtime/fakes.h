@@ -333,6 +333,15 @@ class FakeSound final : public FakeDevice<SoundPort> {
   std::vector<std::uint64_t> music_steps;
 };
 
+class FakeMovie final : public FakeDevice<MoviePort> {
+ public:
+  FakeMovie() { prefix = "mdec"; }
+  void keep_decoded(bool keep) override { kept.push_back(keep); }
+  void pass_decoded(GpuPort&) override { passes += 1; }
+  std::vector<bool> kept;
+  int passes = 0;
+};
+
 class FakeCard final : public FakeDevice<CardPort> {
  public:
   FakeCard() { prefix = "card"; }

@@ -437,6 +437,26 @@ TEST(Runtime, JapaneseIsPendingUntilTheActionRunsEvenIfItFails) {
   EXPECT_TRUE(h.runtime.japanese());
 }
 
+TEST(Runtime, JapaneseHandOverActivatesTheLanguageAgain) {
+  static std::vector<std::uint8_t> activated;
+  FakeModule m;
+  GameReaders readers;
+  readers.activate_locale = [](memory::GameMemory&, std::uint8_t language) {
+    activated.push_back(language);
+  };
+  Runtime<FakeModule> runtime(m, {}, readers);
+  runtime.services().language = 6;
+  runtime.prepare_japanese([](Runtime<FakeModule>& r) -> std::expected<void, std::string> {
+    r.identity.packages.push_back("japanese 1");
+    return {};
+  });
+  runtime.require_japanese();
+  EXPECT_EQ(activated, (std::vector<std::uint8_t>{6}));
+  EXPECT_EQ(runtime.identity.packages.back(), "japanese 1");
+  EXPECT_EQ(runtime.services().locale_notice,
+            "translations not installed: no translation tables are built in");
+}
+
 TEST(Runtime, GamePausedReadsTheDriverAndArenaFlags) {
   Harness h;
   auto& memory = h.runtime.memory();

@@ -305,6 +305,17 @@ TEST_F(ServicesTest, DueEventsRunInDeviceOrder) {
   EXPECT_EQ(services.next_device_event(), 11u);
 }
 
+TEST_F(ServicesTest, DecodedMacroblocksAreKeptOnlyWhileTheTraceRuns) {
+  auto movie = std::make_unique<testing::FakeMovie>();
+  testing::FakeMovie& mdec = *movie;
+  services.devices.mdec = std::move(movie);
+  services.run_device_events(memory);
+  gpu().tracing = true;
+  services.run_device_events(memory);
+  EXPECT_EQ(mdec.kept, (std::vector<bool>{false, true}));
+  EXPECT_EQ(mdec.passes, 1);
+}
+
 TEST_F(ServicesTest, CdAudioBatchKeepsItsNewestFramesOnly) {
   std::vector<std::int16_t> first(2 * 100, 1);
   std::vector<std::int16_t> batch(2 * 10'000);

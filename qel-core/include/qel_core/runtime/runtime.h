@@ -452,8 +452,11 @@ template <module::GameModule M>
 void Runtime<M>::require_japanese() {
   if (!japanese_action_) return;
   JapaneseAction action = std::exchange(japanese_action_, nullptr);
+  Services& s = *services_;
   if (auto done = action(*this); !done) {
-    services_->locale_notice = "Japanese discs not used: " + done.error();
+    s.locale_notice = "Japanese discs not used: " + done.error();
+  } else if (s.readers.activate_locale) {
+    s.readers.activate_locale(memory_, s.language);
   }
 }
 

@@ -102,7 +102,11 @@ struct GameReaders {
   using InstallKanji = std::expected<bool, std::string> (*)(
       memory::GameMemory&, std::optional<std::span<const std::uint8_t>> bios);
 
+  // Selects the language in the installed translation package.
+  using ActivateLocale = void (*)(memory::GameMemory&, std::uint8_t language);
+
   ModeQuery file_screen = nullptr;
+  ActivateLocale activate_locale = nullptr;
   ComboPhase combo_phase = nullptr;
   SubtitleLine subtitle_line = nullptr;
   InstallKanji install_kanji_font = nullptr;
