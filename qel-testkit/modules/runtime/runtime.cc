@@ -13,13 +13,13 @@ constexpr u32 kFiberOneStackTop = 0x100C0FF0;
 
 // Cells the host reads and writes.
 constexpr u32 kScenario = 0x80000000;
-constexpr u32 kLoops = 0x80000004;         // passes of the main loop
-constexpr u32 kVblanks = 0x80000008;       // vertical-blank interrupts seen
-constexpr u32 kSoundTicks = 0x8000000C;    // root counter 2 interrupts seen
-constexpr u32 kStarts = 0x80000010;        // entries of qel_run
-constexpr u32 kLastStart = 0x80000014;     // (kind << 16) | argument of the last entry
-constexpr u32 kTaskLoops = 0x80000018;     // passes of the arena task
-constexpr u32 kCounterSeen = 0x8000001C;   // counter 2 read in the last sound tick
+constexpr u32 kLoops = 0x80000004;        // passes of the main loop
+constexpr u32 kVblanks = 0x80000008;      // vertical-blank interrupts seen
+constexpr u32 kSoundTicks = 0x8000000C;   // root counter 2 interrupts seen
+constexpr u32 kStarts = 0x80000010;       // entries of qel_run
+constexpr u32 kLastStart = 0x80000014;    // (kind << 16) | argument of the last entry
+constexpr u32 kTaskLoops = 0x80000018;    // passes of the arena task
+constexpr u32 kCounterSeen = 0x8000001C;  // counter 2 read in the last sound tick
 constexpr u32 kPadBuffer = 0x80000100;
 constexpr u32 kPadLength = 34;
 
