@@ -109,6 +109,12 @@ NativeModule NativeModule::create() {
   return module;
 }
 
+// The moved-from module must not free the instance it handed over.
+NativeModule::NativeModule(NativeModule&& other) noexcept
+    : bridge_(std::move(other.bridge_)),
+      cell_(std::move(other.cell_)),
+      instance_(std::exchange(other.instance_, nullptr)) {}
+
 NativeModule& NativeModule::operator=(NativeModule&& other) noexcept {
   if (this != &other) {
     qel_game_free(instance_);

@@ -77,6 +77,12 @@ concept GameModule = requires(M& m, const M& cm, std::uint32_t v) {
   { cm.globals() } -> std::same_as<std::vector<std::uint32_t>>;
   { m.run_task() } -> std::same_as<RunResult>;
   { m.interrupt(v, v) } -> std::same_as<RunResult>;
+  // What the host needs to drive it: its import handler, its memory, and the bridge's
+  // unwind area and resume result across a suspension.
+  m.set_handler(static_cast<ImportHandler*>(nullptr));
+  { m.memory() } -> std::derived_from<memory::GameMemory>;
+  { cm.unwind_area() } -> std::same_as<std::uint32_t>;
+  m.set_resume_result(v);
 };
 
 }  // namespace qel_core::module

@@ -64,7 +64,7 @@ class NativeModule {
  public:
   static NativeModule create();
 
-  NativeModule(NativeModule&&) noexcept = default;
+  NativeModule(NativeModule&& other) noexcept;
   NativeModule& operator=(NativeModule&&) noexcept;
   ~NativeModule();
 
@@ -86,6 +86,8 @@ class NativeModule {
   void restore_globals(std::span<const std::uint32_t> globals);
   void set_handler(qel_core::module::ImportHandler* handler) { cell_->handler = handler; }
   RawMemory memory() const { return RawMemory(cell_->memory_base, cell_->memory_size); }
+  std::uint32_t unwind_area() const { return bridge_->unwind_area; }
+  void set_resume_result(std::uint32_t value) { bridge_->resume_result = value; }
   ImportBridge& bridge() { return *bridge_; }
   const ImportBridge& bridge() const { return *bridge_; }
   void* instance() const { return instance_; }

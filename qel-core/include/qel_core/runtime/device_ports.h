@@ -1,0 +1,112 @@
+#pragma once
+
+// What the runtime asks of each console device beyond the common `Device` interface. The real
+// devices implement these; the runtime holds each of them through its port.
+
+#include <cstdint>
+#include <deque>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "qel_core/device.h"
+#include "qel_core/memory.h"
+
+namespace qel_core::runtime {
+
+class GpuPort : public devices::Device {
+ public:
+  // One vertical blank of the GPU.
+  virtual void vblank() = 0;
+  virtual bool trace_on() const = 0;
+  // Parses the sprite facing record at the address and records it in the draw trace, as a
+  // full-size sheet when asked; the error is the parser's text.
+  virtual std::expected<void, std::string> trace_sprite_facing(memory::GameMemory& memory,
+                                                               std::uint32_t address,
+                                                               bool full_size) = 0;
+  virtual void trace_dialogue(std::uint32_t first, std::uint32_t second) = 0;
+};
+
+// A whole file of the game's CD file system, as far as the drive has it.
+struct FileRead {
+  enum class Status { Ready, NotReady, Failed };
+  Status status = Status::NotReady;
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+};
+
+class CdPort : public devices::Device {
+ public:
+  // A sector read met image bytes not fetched yet; events stop until the stall is cleared.
+  virtual bool stalled() const = 0;
+  virtual void clear_stall() = 0;
+  // Fast disc: a whole-sector read is about to deliver within 1,024 cycles of now.
+  virtual bool sector_at_hand(std::uint64_t now) const = 0;
+  // Fast disc: once the game took the last sector, bring the next one to now + 1,024.
+  virtual void pull_in_sectors(std::uint64_t now) = 0;
+  // Interleaved stereo samples decoded since the last call.
+  virtual std::vector<std::int16_t> take_audio() = 0;
+  virtual FileRead read_file(std::uint32_t group, std::uint32_t index) = 0;
+  virtual void power_on() = 0;
+};
+
+class MoviePort : public devices::Device {
+ public:
+  virtual void keep_decoded(bool keep) = 0;
+  // Moves the kept macroblocks, oldest first, into the GPU's draw trace.
+  virtual void pass_decoded(GpuPort& gpu) = 0;
+};
+
+class SoundPort : public devices::Device {
+ public:
+  virtual void set_speed(std::uint32_t speed) = 0;
+  // While live music is on, `advance_with` renders nothing and only moves its last time on.
+  virtual void set_live_music(bool live) = 0;
+  virtual std::uint64_t audio_clock() const = 0;
+  // Moves audio time to the context's cycle, scaled by the speed, and renders.
+  virtual void advance_with(devices::DeviceContext& context) = 0;
+  // Moves audio time on by the cycles, unscaled, and renders.
+  virtual void advance_audio(std::uint64_t cycles, devices::DeviceContext& context) = 0;
+  virtual void push_cd_audio(std::span<const std::int16_t> interleaved) = 0;
+  // Power-on: core reset, empty transfer queue, the register window synchronised.
+  virtual void power_on(devices::DeviceContext& context) = 0;
+};
+
+class CardPort : public devices::Device {
+ public:
+  virtual void set_file_screen(bool on) = 0;
+};
+
+// Audio time that runs at exactly 1 / speed of emulated time, with no drift at any speed.
+struct AudioTime {
+  static constexpr std::uint64_t kCommonMultiple = 232'792'560;  // lcm(1..20)
+
+  std::uint64_t position = 0;
+  std::uint64_t last_cycle = 0;
+  std::uint64_t remainder = 0;
+  std::uint32_t speed = 1;
+  bool held = false;
+
+  // Returns the audio cycles added.
+  std::uint64_t advance(std::uint64_t now);
+};
+
+// The sound device's CD input: at most 0.1 s of stereo frames, the newest audio kept.
+class CdAudioQueue {
+ public:
+  static constexpr std::size_t kMaxFrames = 4'410;
+  struct Frame {
+    std::int16_t left = 0;
+    std::int16_t right = 0;
+  };
+
+  void push(std::span<const std::int16_t> interleaved);
+  const std::deque<Frame>& frames() const { return frames_; }
+
+ private:
+  std::deque<Frame> frames_;
+};
+
+}  // namespace qel_core::runtime

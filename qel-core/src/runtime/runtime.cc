@@ -1,0 +1,74 @@
+#include "qel_core/runtime/runtime.h"
+
+#include <cstdio>
+
+namespace qel_core::runtime::detail {
+
+namespace {
+
+constexpr std::uint32_t kSoundDriverFlags = 0x8005957C;
+constexpr std::uint8_t kSoundDriverPaused = 0x40;
+constexpr std::uint32_t kArenaMenuPaused = 0x80092758;
+constexpr std::uint32_t kArenaMode = 4;
+constexpr std::uint32_t kPackageMagic = 0x32434C51;  // "QLC2"
+constexpr std::uint32_t kBattleMode = 2;
+constexpr std::uint32_t kModeNextMode = 0x80018088;
+constexpr std::uint32_t kJapanesePlace = memory::kTranslationPackageBase + 0x14;
+
+}  // namespace
+
+std::string fiber_text(const char* format, std::uint32_t a, std::uint32_t b) {
+  char text[96];
+  std::snprintf(text, sizeof text, format, a, b);
+  return text;
+}
+
+std::string interrupt_suspended(std::uint32_t kind, const std::optional<Pending>& pending) {
+  char head[48];
+  std::snprintf(head, sizeof head, "interrupt %u handler suspended (", kind);
+  return head + describe(pending) + ")";
+}
+
+bool japanese_installed(memory::GameMemory& memory) {
+  const auto magic = memory.read_u32(memory::kTranslationPackageBase);
+  const auto place = memory.read_u32(kJapanesePlace);
+  return magic && *magic == kPackageMagic && place && *place != 0;
+}
+
+bool game_paused(memory::GameMemory& memory, std::uint32_t announced, std::uint32_t mode) {
+  const auto flags = memory.read_u8(kSoundDriverFlags);
+  if (flags && (*flags & kSoundDriverPaused)) return true;
+  if (announced == 0 || mode != kArenaMode) return false;
+  const auto arena = memory.read_u8(kArenaMenuPaused);
+  return arena && *arena != 0;
+}
+
+bool combo_input(memory::GameMemory& memory, const Services& services) {
+  if (services.mode_announced == 0 || services.mode != kBattleMode) return false;
+  const auto next = memory.read_u32(kModeNextMode);
+  if (!next || *next != 0 || !services.readers.combo_phase) return false;
+  return services.readers.combo_phase(memory).value_or(false);
+}
+
+Subtitle subtitle(memory::GameMemory& memory, const Services& services) {
+  if (!services.readers.subtitle_line) return {};
+  auto line = services.readers.subtitle_line(memory, services.mode_announced, services.mode,
+                                             services.disc_number);
+  if (!line) return {};
+  return {std::move(line), services.language};
+}
+
+std::expected<void, std::string> install_kanji_font(
+    memory::GameMemory& memory, Services& services,
+    std::optional<std::span<const std::uint8_t>> bios) {
+  if (!services.readers.install_kanji_font) {
+    return std::unexpected("no kanji font installer is built in");
+  }
+  const auto substitutes = services.readers.install_kanji_font(memory, bios);
+  if (!substitutes) return std::unexpected(substitutes.error());
+  services.kanji_font = *substitutes ? 1 : 0;
+  if (bios) services.kanji_font_notice.reset();
+  return {};
+}
+
+}  // namespace qel_core::runtime::detail

@@ -1,0 +1,352 @@
+#pragma once
+
+// Test doubles for the runtime: a scripted game module over a full-size memory, and devices
+// that record what the runtime asks of them.
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "qel_core/module.h"
+#include "qel_core/runtime/device_ports.h"
+
+namespace qel_core::runtime::testing {
+
+// The module memory, mapped lazily so that its full 0x80200000 bytes cost nothing.
+class Mapping {
+ public:
+  Mapping() {
+    void* p = mmap(nullptr, memory::kModuleMemorySize, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    base_ = static_cast<std::uint8_t*>(p);
+  }
+  ~Mapping() { munmap(base_, memory::kModuleMemorySize); }
+  Mapping(const Mapping&) = delete;
+  Mapping& operator=(const Mapping&) = delete;
+  std::uint8_t* base() const { return base_; }
+
+ private:
+  std::uint8_t* base_;
+};
+
+class MemoryView final : public memory::GameMemory {
+ public:
+  using OutOfBounds = memory::OutOfBounds;
+  explicit MemoryView(std::uint8_t* base) : base_(base) {}
+
+  std::expected<void, OutOfBounds> read(std::uint32_t a, std::span<std::uint8_t> d) override {
+    if (!fits(a, d.size())) return std::unexpected(OutOfBounds{a, d.size()});
+    if (!d.empty()) std::memcpy(d.data(), base_ + a, d.size());
+    return {};
+  }
+  std::expected<void, OutOfBounds> write(std::uint32_t a,
+                                         std::span<const std::uint8_t> s) override {
+    if (!fits(a, s.size())) return std::unexpected(OutOfBounds{a, s.size()});
+    if (!s.empty()) std::memcpy(base_ + a, s.data(), s.size());
+    return {};
+  }
+  std::expected<void, OutOfBounds> with_bytes(std::uint32_t a, std::uint64_t len,
+                                              FunctionRef<void(Bytes)> fn) override {
+    auto b = bytes(a, len);
+    if (!b) return std::unexpected(OutOfBounds{a, len});
+    fn(*b);
+    return {};
+  }
+  std::optional<Bytes> bytes(std::uint32_t a, std::uint64_t len) override {
+    if (!fits(a, len)) return std::nullopt;
+    return Bytes(base_ + a, len);
+  }
+  std::expected<std::uint32_t, OutOfBounds> read_u32(std::uint32_t a) override {
+    std::uint32_t v = 0;
+    if (!fits(a, 4)) return std::unexpected(OutOfBounds{a, 4});
+    std::memcpy(&v, base_ + a, 4);
+    return v;
+  }
+  std::expected<void, OutOfBounds> write_u32(std::uint32_t a, std::uint32_t v) override {
+    if (!fits(a, 4)) return std::unexpected(OutOfBounds{a, 4});
+    std::memcpy(base_ + a, &v, 4);
+    return {};
+  }
+
+ private:
+  static bool fits(std::uint32_t a, std::uint64_t len) {
+    return len <= memory::kModuleMemorySize && a <= memory::kModuleMemorySize - len;
+  }
+  std::uint8_t* base_;
+};
+
+// A game module driven by scripts: each entry into a fiber runs the next scripted step, which
+// makes import calls like the game program would. A step that gets a suspend answer must
+// return at once, leaving the module unwinding.
+class FakeModule {
+ public:
+  struct Guest {
+    FakeModule& module;
+    std::uint32_t fiber;
+    // Calls one import; a suspend answer leaves the module unwinding.
+    module::ImportResult call(std::string_view name, std::initializer_list<std::uint32_t> args) {
+      const std::vector<std::uint32_t> words(args);
+      auto view = module.memory();
+      const auto answer = module.state->handler->import({name, words}, view);
+      if (answer.status == module::ImportStatus::Suspend) {
+        module.state->async = module::AsyncState::Unwinding;
+        module.state->unwind_area = kUnwindAreas + fiber * 0x40008;
+        module.state->stack_pointer -= 0x100;  // what the frames below left on the stack
+      }
+      if (answer.status == module::ImportStatus::Trap) module.state->trapped = true;
+      return answer;
+    }
+    // Yields with the reason; the common body of a scripted step.
+    void yield(std::uint32_t reason = 1) { call("yield", {reason}); }
+    void fail() { module.state->trapped = true; }
+  };
+  using Step = std::function<void(Guest&)>;
+  using Handler = std::function<void(Guest&, std::uint32_t kind, std::uint32_t argument)>;
+
+  struct Entry {
+    std::uint32_t fiber = 0;
+    bool rewound = false;
+    std::uint32_t stack_pointer = 0;
+    std::uint32_t start_kind = 0;
+    std::uint32_t argument = 0;
+    std::uint64_t order = 0;  // position among entries and interrupts
+  };
+  struct Delivered {
+    std::uint32_t kind = 0;
+    std::uint32_t argument = 0;
+    std::uint64_t order = 0;
+  };
+
+  static constexpr std::uint32_t kUnwindAreas = 0x10000FD4;
+
+  struct State {
+    Mapping mapping;
+    module::ImportHandler* handler = nullptr;
+    module::AsyncState async = module::AsyncState::Normal;
+    std::uint32_t stack_pointer = memory::kInitialStackPointer;
+    std::uint32_t unwind_area = 0;
+    std::uint32_t resume_result = 0xFFFFFFFF;
+    std::uint32_t rewound_from = 0;
+    bool trapped = false;
+    std::array<std::deque<Step>, 2> scripts;
+    Handler on_interrupt;
+    std::vector<Entry> entries;
+    std::vector<Delivered> interrupts;
+    std::uint64_t order = 0;
+  };
+
+  FakeModule() : state(std::make_shared<State>()) {}
+
+  // The script of one fiber; an entry beyond it yields for the vertical blank.
+  void then(std::uint32_t fiber, Step step) { state->scripts[fiber].push_back(std::move(step)); }
+
+  std::string content_id() const { return "fake-module"; }
+  module::AsyncState async_state() const { return state->async; }
+  void stop_unwind() { state->async = module::AsyncState::Normal; }
+  void start_rewind(std::uint32_t area) {
+    state->async = module::AsyncState::Rewinding;
+    state->rewound_from = area;
+  }
+  std::uint32_t stack_pointer() const { return state->stack_pointer; }
+  void set_stack_pointer(std::uint32_t v) { state->stack_pointer = v; }
+  module::RunResult run(std::uint32_t kind, std::uint32_t argument) {
+    return enter(0, kind, argument);
+  }
+  module::RunResult run_task() { return enter(1, 0, 0); }
+  std::vector<std::uint32_t> globals() const { return {state->unwind_area}; }
+  module::RunResult interrupt(std::uint32_t kind, std::uint32_t argument) {
+    state->interrupts.push_back({kind, argument, state->order++});
+    if (state->on_interrupt) {
+      Guest guest{*this, 0};
+      state->on_interrupt(guest, kind, argument);
+    }
+    return finish();
+  }
+  void set_handler(module::ImportHandler* h) { state->handler = h; }
+  MemoryView memory() const { return MemoryView(state->mapping.base()); }
+  std::uint32_t unwind_area() const { return state->unwind_area; }
+  void set_resume_result(std::uint32_t v) { state->resume_result = v; }
+
+  std::shared_ptr<State> state;
+
+ private:
+  module::RunResult enter(std::uint32_t fiber, std::uint32_t kind, std::uint32_t argument) {
+    const bool rewound = state->async == module::AsyncState::Rewinding;
+    state->async = module::AsyncState::Normal;
+    state->entries.push_back(
+        {fiber, rewound, state->stack_pointer, kind, argument, state->order++});
+    Guest guest{*this, fiber};
+    auto& script = state->scripts[fiber];
+    if (script.empty()) {
+      guest.yield(1);
+    } else {
+      Step step = std::move(script.front());
+      script.pop_front();
+      step(guest);
+    }
+    return finish();
+  }
+  module::RunResult finish() {
+    if (std::exchange(state->trapped, false)) {
+      state->async = module::AsyncState::Normal;
+      return std::unexpected(module::Trap::module("unreachable executed"));
+    }
+    return {};
+  }
+};
+
+static_assert(module::GameModule<FakeModule>);
+
+// One scheduled event of a fake device: at its time it raises its interrupt.
+struct FakeEvent {
+  std::uint64_t time = 0;
+  devices::Interrupt raised;
+};
+
+// The common part of the fake devices: scheduled events, answered imports, calls seen.
+template <class Port>
+class FakeDevice : public Port {
+ public:
+  std::expected<std::uint32_t, devices::ImportFailed> import(
+      std::string_view name, std::span<const std::uint32_t> args,
+      devices::DeviceContext& context) override {
+    imports.push_back(std::string(name));
+    if (name == "status") return 0x14000000u + static_cast<std::uint32_t>(args.size());
+    if (name == "schedule") {
+      events.push_back(
+          {context.cycle + (args.empty() ? 0 : args[0]), {args.size() > 1 ? args[1] : 0, 0}});
+      return 0u;
+    }
+    context.error = devices::unknown_import(prefix, name);
+    return std::unexpected(devices::ImportFailed{});
+  }
+  std::optional<std::uint64_t> next_event() const override {
+    std::optional<std::uint64_t> earliest;
+    for (const FakeEvent& e : events) {
+      if (!earliest || e.time < *earliest) earliest = e.time;
+    }
+    return earliest;
+  }
+  void run_events(devices::DeviceContext& context) override {
+    runs.push_back(context.cycle);
+    std::vector<FakeEvent> left;
+    for (const FakeEvent& e : events) {
+      if (e.time <= context.cycle) {
+        context.raise(e.raised.kind, e.raised.argument);
+      } else {
+        left.push_back(e);
+      }
+    }
+    events = std::move(left);
+  }
+  void save_into(std::vector<std::uint8_t>&) const override {}
+  std::expected<void, std::string> load(std::span<const std::uint8_t>) override { return {}; }
+
+  std::string prefix;
+  std::vector<FakeEvent> events;
+  std::vector<std::string> imports;
+  std::vector<std::uint64_t> runs;
+};
+
+class FakeGpu final : public FakeDevice<GpuPort> {
+ public:
+  FakeGpu() { prefix = "gpu"; }
+  void vblank() override { vblanks += 1; }
+  bool trace_on() const override { return tracing; }
+  std::expected<void, std::string> trace_sprite_facing(memory::GameMemory&, std::uint32_t address,
+                                                       bool full_size) override {
+    if (address == 0) return std::unexpected("invalid sprite facing record");
+    facings.push_back({address, full_size});
+    return {};
+  }
+  void trace_dialogue(std::uint32_t a, std::uint32_t b) override { dialogues.push_back({a, b}); }
+
+  std::uint64_t vblanks = 0;
+  bool tracing = false;
+  std::vector<std::pair<std::uint32_t, bool>> facings;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> dialogues;
+};
+
+class FakeCd final : public FakeDevice<CdPort> {
+ public:
+  FakeCd() { prefix = "cd"; }
+  bool stalled() const override { return stall; }
+  void clear_stall() override {
+    stall = false;
+    clears += 1;
+  }
+  bool sector_at_hand(std::uint64_t) const override { return at_hand; }
+  void pull_in_sectors(std::uint64_t now) override { pulls.push_back(now); }
+  std::vector<std::int16_t> take_audio() override { return std::exchange(audio, {}); }
+  FileRead read_file(std::uint32_t group, std::uint32_t index) override {
+    reads.push_back({group, index});
+    return file;
+  }
+  void power_on() override { powered_on += 1; }
+  void run_events(devices::DeviceContext& context) override {
+    FakeDevice<CdPort>::run_events(context);
+    if (stall_on_run) stall = true;
+  }
+
+  bool stall = false;
+  bool stall_on_run = false;
+  bool at_hand = false;
+  int clears = 0;
+  int powered_on = 0;
+  std::vector<std::uint64_t> pulls;
+  std::vector<std::int16_t> audio;
+  FileRead file;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> reads;
+};
+
+class FakeSound final : public FakeDevice<SoundPort> {
+ public:
+  FakeSound() { prefix = "spu"; }
+  void set_speed(std::uint32_t speed) override { time.speed = speed; }
+  void set_live_music(bool live) override { time.held = live; }
+  std::uint64_t audio_clock() const override { return time.position; }
+  void advance_with(devices::DeviceContext& context) override { time.advance(context.cycle); }
+  void advance_audio(std::uint64_t cycles, devices::DeviceContext&) override {
+    time.position += cycles;
+    music_steps.push_back(cycles);
+  }
+  void push_cd_audio(std::span<const std::int16_t> interleaved) override { cd.push(interleaved); }
+  void power_on(devices::DeviceContext& context) override {
+    powered_on += 1;
+    window_at_power_on = context.memory.read_u32(memory::kSoundRegisterWindow).value_or(0xDEAD);
+  }
+  void sync(devices::DeviceContext& context) override { syncs.push_back(context.cycle); }
+
+  AudioTime time;
+  CdAudioQueue cd;
+  int powered_on = 0;
+  std::uint32_t window_at_power_on = 0;
+  std::vector<std::uint64_t> syncs;
+  std::vector<std::uint64_t> music_steps;
+};
+
+class FakeMovie final : public FakeDevice<MoviePort> {
+ public:
+  FakeMovie() { prefix = "mdec"; }
+  void keep_decoded(bool keep) override { kept.push_back(keep); }
+  void pass_decoded(GpuPort&) override { passes += 1; }
+  std::vector<bool> kept;
+  int passes = 0;
+};
+
+class FakeCard final : public FakeDevice<CardPort> {
+ public:
+  FakeCard() { prefix = "card"; }
+  void set_file_screen(bool on) override { file_screen.push_back(on); }
+  std::vector<bool> file_screen;
+};
+
+}  // namespace qel_core::runtime::testing

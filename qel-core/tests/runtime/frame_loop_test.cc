@@ -1,0 +1,566 @@
+#include <gtest/gtest.h>
+
+#include "fakes.h"
+#include "qel_core/runtime/runtime.h"
+
+namespace qel_core::runtime {
+namespace {
+
+using clock::kFrameCycles;
+using module::Trap;
+using testing::FakeCard;
+using testing::FakeCd;
+using testing::FakeGpu;
+using testing::FakeModule;
+using testing::FakeSound;
+using Guest = FakeModule::Guest;
+
+struct Harness {
+  Harness() : Harness(FakeModule()) {}
+  explicit Harness(FakeModule m) : module(m), runtime(std::move(m), make_devices()) {}
+
+  Devices make_devices() {
+    Devices d;
+    auto g = std::make_unique<FakeGpu>();
+    auto c = std::make_unique<FakeCd>();
+    auto s = std::make_unique<FakeSound>();
+    auto k = std::make_unique<FakeCard>();
+    gpu = g.get();
+    cd = c.get();
+    spu = s.get();
+    card = k.get();
+    d.gpu = std::move(g);
+    d.cd = std::move(c);
+    d.spu = std::move(s);
+    d.card = std::move(k);
+    return d;
+  }
+  FrameReport frame() {
+    auto report = runtime.run_frame();
+    EXPECT_TRUE(report) << (report ? "" : report.error().message());
+    return report.value_or(FrameReport{});
+  }
+  std::string trap_text() {
+    auto report = runtime.run_frame();
+    EXPECT_FALSE(report);
+    return report ? "<no trap>" : report.error().message();
+  }
+  FakeModule::State& state() { return *module.state; }
+  std::uint64_t cycles() { return runtime.services().clock.cycles; }
+
+  FakeModule module;
+  FakeGpu* gpu = nullptr;
+  FakeCd* cd = nullptr;
+  FakeSound* spu = nullptr;
+  FakeCard* card = nullptr;
+  Runtime<FakeModule> runtime;
+};
+
+std::string host(const std::string& text) { return Trap::host(text).message(); }
+
+TEST(FrameLoop, VsyncOnlyGameEndsEachFrameOnTheVerticalBlank) {
+  Harness h;
+  const FrameReport first = h.frame();
+  EXPECT_EQ(first.fiber_entries, 1u);
+  EXPECT_EQ(first.interrupts, 0u);
+  EXPECT_EQ(h.cycles(), kFrameCycles);
+  for (std::uint64_t n = 2; n <= 5; n++) {
+    const FrameReport report = h.frame();
+    EXPECT_EQ(report.fiber_entries, 1u);
+    EXPECT_EQ(report.interrupts, 1u);
+    EXPECT_EQ(h.cycles(), n * kFrameCycles);
+    EXPECT_EQ(h.runtime.frames, n);
+  }
+  // The boundary's vertical blank reaches the game before it resumes.
+  ASSERT_EQ(h.state().interrupts.size(), 4u);
+  EXPECT_EQ(h.state().interrupts[0].kind, 0u);
+  EXPECT_LT(h.state().interrupts[0].order, h.state().entries[1].order);
+  EXPECT_TRUE(h.state().entries[1].rewound);
+  EXPECT_EQ(h.state().entries[1].stack_pointer, memory::kInitialStackPointer - 0x100);
+  EXPECT_EQ(h.gpu->vblanks, 5u);
+  EXPECT_EQ(h.runtime.services().clock.vblanks, 4u);
+  EXPECT_EQ(h.card->file_screen.size(), 5u);
+}
+
+TEST(FrameLoop, FasterPlayNeverLengthensAFrame) {
+  Harness h;
+  ASSERT_TRUE(h.runtime.services().set_playback_speed(5));
+  h.module.then(0, [](Guest& g) {
+    g.call("rcnt_set", {2, clock::kSoundTickTarget, clock::kCounterInterruptMode});
+    g.call("rcnt_start", {2});
+    g.yield(1);
+  });
+  std::uint64_t sound_ticks = 0;
+  for (std::uint64_t n = 1; n <= 10; n++) {
+    h.frame();
+    EXPECT_EQ(h.cycles(), n * kFrameCycles);
+  }
+  for (const auto& i : h.state().interrupts) sound_ticks += i.kind == 6;
+  // Ticks every 705,600 cycles; the eighth falls on the tenth boundary, delivered after it.
+  EXPECT_EQ(sound_ticks, 7u);
+  EXPECT_EQ(h.spu->time.position, 10 * kFrameCycles / 5);
+}
+
+TEST(FrameLoop, SoundTickWakesTheWaitingGameWithinTheFrame) {
+  Harness h;
+  h.module.then(0, [](Guest& g) {
+    g.call("rcnt_set", {2, clock::kSoundTickTarget, clock::kCounterInterruptMode});
+    g.call("rcnt_start", {2});
+    g.yield(1);
+  });
+  const FrameReport first = h.frame();
+  // Ticks at 141,120, 282,240 and 423,360 wake the game; the fourth falls on the boundary.
+  EXPECT_EQ(first.interrupts, 3u);
+  EXPECT_EQ(first.fiber_entries, 4u);
+  const FrameReport second = h.frame();
+  EXPECT_EQ(second.interrupts, 5u);
+  EXPECT_EQ(h.state().interrupts[3].kind, 0u);
+  EXPECT_EQ(h.state().interrupts[4].kind, 6u);
+}
+
+TEST(FrameLoop, DrawSyncLetsNoTimePassBeyondTheYield) {
+  Harness h;
+  h.module.then(0, [&](Guest& g) {
+    g.call("gpu_schedule", {0, 3});
+    g.call("gpu_schedule", {5'000, 3});
+    g.yield(2);
+  });
+  h.module.then(0, [&](Guest& g) { g.yield(1); });
+  const FrameReport report = h.frame();
+  EXPECT_EQ(report.fiber_entries, 3u);  // the draw wait, its resumption, then the interrupt's
+  ASSERT_GE(h.gpu->runs.size(), 1u);
+  EXPECT_EQ(h.gpu->runs[0], 0u);
+  EXPECT_EQ(h.state().interrupts[0].kind, 3u);
+  EXPECT_LT(h.state().interrupts[0].order, h.state().entries[1].order);
+  EXPECT_EQ(h.cycles(), kFrameCycles);
+}
+
+TEST(FrameLoop, RestartOfKindOneWritesTheArmedDispatchWord) {
+  Harness h;
+  h.runtime.dispatch_write = {true, 0x80018088, 7};
+  h.module.then(0, [](Guest& g) { g.call("restart", {0, 5}); });
+  h.module.then(0, [](Guest& g) {
+    EXPECT_EQ(g.module.memory().read_u32(0x80018088).value(), 0u);
+    g.call("restart", {1, 9});
+  });
+  h.module.then(0, [](Guest& g) {
+    EXPECT_EQ(g.module.memory().read_u32(0x80018088).value(), 7u);
+    g.yield(1);
+  });
+  const FrameReport report = h.frame();
+  EXPECT_EQ(report.restarts, (std::vector<Restart>{{0, 5}, {1, 9}}));
+  ASSERT_EQ(h.state().entries.size(), 3u);
+  EXPECT_EQ(h.state().entries[1].start_kind, 0u);
+  EXPECT_EQ(h.state().entries[2].start_kind, 1u);
+  EXPECT_EQ(h.state().entries[2].argument, 9u);
+  EXPECT_FALSE(h.state().entries[2].rewound);
+  EXPECT_EQ(h.state().entries[2].stack_pointer, memory::kInitialStackPointer);
+  EXPECT_FALSE(h.runtime.dispatch_write.armed);
+}
+
+TEST(FrameLoop, DispatchWriteOutsideMemoryStopsTheGame) {
+  Harness h;
+  h.runtime.dispatch_write = {true, 0x80200000, 7};
+  h.module.then(0, [](Guest& g) { g.call("restart", {1, 0}); });
+  EXPECT_EQ(h.trap_text(),
+            host("dispatch write: game memory access 0x80200000+0x4 is out of bounds"));
+}
+
+TEST(FrameLoop, RestartAtTheBudgetEndEndsTheFrame) {
+  Harness h;
+  h.gpu->events = {{kFrameCycles, {3, 2}}};
+  h.module.then(0, [](Guest& g) {
+    EXPECT_EQ(g.call("poll_now", {}).value, 1u);
+    g.call("restart", {2, 0});
+  });
+  const FrameReport report = h.frame();
+  EXPECT_EQ(report.restarts, (std::vector<Restart>{{2, 0}}));
+  EXPECT_EQ(report.fiber_entries, 1u);
+  EXPECT_EQ(h.runtime.frames, 1u);
+  h.frame();
+  EXPECT_EQ(h.state().entries[1].start_kind, 2u);
+  EXPECT_FALSE(h.state().entries[1].rewound);
+}
+
+TEST(FrameLoop, FibersSwitchWithinOneEntry) {
+  Harness h;
+  h.module.then(0, [](Guest& g) { g.call("task_switch", {1, 0x100C0FF0}); });
+  h.module.then(1, [](Guest& g) { g.call("task_switch", {0, 0}); });
+  h.module.then(0, [](Guest& g) { g.call("task_switch", {1, 0}); });
+  h.module.then(1, [](Guest& g) { g.yield(1); });
+  const FrameReport report = h.frame();
+  EXPECT_EQ(report.fiber_entries, 1u);
+  const auto& e = h.state().entries;
+  ASSERT_EQ(e.size(), 4u);
+  EXPECT_EQ(e[1].fiber, 1u);
+  EXPECT_EQ(e[1].stack_pointer, 0x100C0FF0u);
+  EXPECT_FALSE(e[1].rewound);
+  EXPECT_EQ(e[2].fiber, 0u);
+  EXPECT_TRUE(e[2].rewound);
+  EXPECT_EQ(h.state().rewound_from, FakeModule::kUnwindAreas + 0x40008);
+  EXPECT_EQ(e[3].fiber, 1u);
+  EXPECT_TRUE(e[3].rewound);
+  EXPECT_EQ(h.state().resume_result, 0u);
+  EXPECT_EQ(h.runtime.fiber, 1u);
+  // The next frame resumes fiber 1, where the game waited.
+  h.frame();
+  EXPECT_EQ(h.state().entries[4].fiber, 1u);
+}
+
+struct TrapCase {
+  const char* name;
+  std::function<void(Harness&)> arrange;
+  std::string message;
+};
+
+class FrameTraps : public ::testing::TestWithParam<TrapCase> {};
+
+TEST_P(FrameTraps, StopWithTheHostsWords) {
+  Harness h;
+  GetParam().arrange(h);
+  EXPECT_EQ(h.trap_text(), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FrameLoop, FrameTraps,
+    ::testing::Values(
+        TrapCase{"switch_to_empty_fiber",
+                 [](Harness& h) {
+                   h.module.then(0, [](Guest& g) { g.call("task_switch", {1, 0}); });
+                 },
+                 host("fiber 0 switched to fiber 1, which is not suspended")},
+        TrapCase{"switch_to_itself",
+                 [](Harness& h) {
+                   h.module.then(0, [](Guest& g) { g.call("task_switch", {0, 0}); });
+                 },
+                 host("fiber 0 switched to fiber 0")},
+        TrapCase{"switch_beyond_two",
+                 [](Harness& h) {
+                   h.module.then(0, [](Guest& g) { g.call("task_switch", {2, 16}); });
+                 },
+                 host("fiber 0 switched to fiber 2")},
+        TrapCase{"empty_fiber", [](Harness& h) { h.runtime.fibers[0] = Fiber{}; },
+                 host("fiber 0 has no stack to run on")},
+        TrapCase{"main_line_returned", [](Harness& h) { h.module.then(0, [](Guest&) {}); },
+                 host("qel_run returned")},
+        TrapCase{"task_returned",
+                 [](Harness& h) {
+                   h.module.then(0, [](Guest& g) { g.call("task_switch", {1, 0x100C0FF0}); });
+                   h.module.then(1, [](Guest&) {});
+                 },
+                 host("the arena task returned from its entry, which the original re-enters")},
+        TrapCase{"module_trap_with_message",
+                 [](Harness& h) { h.module.then(0, [](Guest& g) { g.call("missing", {3}); }); },
+                 host("called stub #3, which the port does not define")},
+        TrapCase{"module_trap_alone",
+                 [](Harness& h) { h.module.then(0, [](Guest& g) { g.fail(); }); },
+                 Trap::module("unreachable executed").message()},
+        TrapCase{"interrupt_handler_waits",
+                 [](Harness& h) {
+                   h.module.state->on_interrupt = [](Guest& g, std::uint32_t, std::uint32_t) {
+                     g.yield(1);
+                   };
+                   h.runtime.services().pending_interrupts.push_back({7, 3});
+                 },
+                 host("interrupt 7 handler suspended (Some(Stop(Yield(VSync))))")}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(FrameLoop, UnwindWithoutARecordIsAFault) {
+  Harness h;
+  h.module.then(0, [](Guest& g) {
+    g.module.state->async = module::AsyncState::Unwinding;  // suspended without an import
+  });
+  EXPECT_EQ(h.trap_text(), host("the game unwound without a reason"));
+}
+
+TEST(FrameLoop, CdStallEndsTheCallEarlyAndTheNextContinuesTheFrame) {
+  Harness h;
+  h.frame();
+  h.cd->events = {{kFrameCycles + 1'000, {2, 0}}};
+  h.cd->stall_on_run = true;
+  const FrameReport stalled = h.frame();
+  EXPECT_TRUE(stalled.stalled);
+  EXPECT_EQ(h.runtime.frames, 1u);
+  EXPECT_EQ(h.cycles(), kFrameCycles + 1'000);
+  h.cd->stall_on_run = false;
+  const FrameReport resumed = h.frame();
+  EXPECT_FALSE(resumed.stalled);
+  EXPECT_EQ(h.runtime.frames, 2u);
+  EXPECT_EQ(h.cycles(), 2 * kFrameCycles);
+  EXPECT_EQ(h.cd->clears, 3);
+}
+
+TEST(FrameLoop, DeviceInterruptWakesTheWaitingGameAtItsTime) {
+  Harness h;
+  h.module.then(0, [](Guest& g) {
+    g.call("cd_schedule", {50'401, 2});
+    g.yield(1);
+  });
+  h.module.then(0, [](Guest& g) { g.yield(1); });
+  const FrameReport report = h.frame();
+  EXPECT_EQ(report.interrupts, 1u);
+  EXPECT_EQ(report.fiber_entries, 2u);
+  EXPECT_EQ(h.state().interrupts[0].kind, 2u);
+  EXPECT_EQ(h.cycles(), kFrameCycles);
+  EXPECT_EQ(h.cd->runs, (std::vector<std::uint64_t>{50'401}));
+}
+
+TEST(FrameLoop, FastDiscKeepsAdvancingPastDeliveredInterrupts) {
+  Harness h;
+  h.cd->at_hand = true;
+  h.module.then(0, [](Guest& g) {
+    g.call("cd_schedule", {100, 2});
+    g.call("cd_schedule", {200, 2});
+    g.yield(1);
+  });
+  h.frame();
+  // Both sectors arrive without the game being entered in between.
+  EXPECT_EQ(h.state().entries.size(), 1u);
+  EXPECT_EQ(h.state().interrupts.size(), 2u);
+  EXPECT_EQ(h.cd->pulls.size(), h.state().entries.size() + h.state().interrupts.size());
+}
+
+TEST(FrameLoop, VerticalBlankMovesThePresentationAndInputCounts) {
+  Harness h;
+  h.runtime.services().presentation.enabled = true;
+  h.module.then(0, [](Guest& g) {
+    g.call("present", {1, 0x80000000, 4});
+    g.call("input_read", {});
+    g.yield(1);
+  });
+  h.frame();
+  EXPECT_EQ(h.runtime.services().presentation.current.size(), 1u);
+  h.frame();
+  EXPECT_EQ(h.runtime.services().presentation.previous.size(), 1u);
+  EXPECT_TRUE(h.runtime.services().presentation.current.empty());
+  EXPECT_EQ(h.runtime.services().input_reads_last_frame, 1u);
+}
+
+std::vector<std::uint8_t> text_of(std::size_t n, std::uint8_t seed) {
+  std::vector<std::uint8_t> text(n);
+  for (std::size_t i = 0; i < n; i++) text[i] = static_cast<std::uint8_t>(seed + i);
+  return text;
+}
+
+TEST(Runtime, ConstructionNotesTheMissingTranslations) {
+  Harness h;
+  EXPECT_EQ(h.runtime.identity.module, "fake-module");
+  EXPECT_EQ(h.runtime.initial_stack_pointer, memory::kInitialStackPointer);
+  EXPECT_EQ(h.runtime.services().locale_notice,
+            "translations not installed: no translation tables are built in");
+  EXPECT_TRUE(h.runtime.identity.packages.empty());
+  EXPECT_EQ(h.state().handler, &h.runtime.services());
+}
+
+TEST(Runtime, InstalledTranslationsJoinTheIdentity) {
+  FakeModule m;
+  GameReaders readers;
+  readers.install_locale =
+      [](memory::GameMemory&) -> std::expected<std::optional<std::string>, std::string> {
+    return std::optional<std::string>("en 1.0");
+  };
+  Runtime<FakeModule> runtime(m, {}, readers);
+  EXPECT_EQ(runtime.identity.packages, (std::vector<std::string>{"translations en 1.0"}));
+  EXPECT_FALSE(runtime.services().locale_notice);
+}
+
+TEST(Runtime, ExecutableLoadsAndOnlyTheLastIsKept) {
+  Harness h;
+  ASSERT_TRUE(h.runtime.load_executable(0x80010000, text_of(16, 1)));
+  ASSERT_TRUE(h.runtime.load_executable(0x80020000, text_of(8, 50)));
+  ASSERT_TRUE(h.runtime.boot_executable);
+  EXPECT_EQ(h.runtime.boot_executable->load_address, 0x80020000u);
+  EXPECT_EQ(h.runtime.boot_executable->bytes, text_of(8, 50));
+  ASSERT_TRUE(h.runtime.load_executable(0x801FFFF8, text_of(8, 0)));  // ends at the memory's end
+  const auto refused = h.runtime.load_executable(0x80200000 - 4, text_of(8, 0));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), (memory::OutOfBounds{0x80200000 - 4, 8}));
+  EXPECT_EQ(h.runtime.boot_executable->load_address, 0x801FFFF8u);
+  ASSERT_TRUE(h.runtime.load_executable(0x80030000, {}));
+  EXPECT_TRUE(h.runtime.boot_executable->bytes.empty());
+}
+
+TEST(Runtime, ResetTwiceIsResetOnce) {
+  Harness h;
+  ASSERT_TRUE(h.runtime.load_executable(0x80010000, text_of(64, 9)));
+  h.frame();
+  h.frame();
+  auto& memory = h.runtime.memory();
+  ASSERT_TRUE(memory.write_u32(0x80010000, 0xFFFFFFFF));
+  ASSERT_TRUE(memory.write_u32(memory::kSoundRegisterWindow, 0x1234));
+  auto& s = h.runtime.services();
+  s.pause_wanted = s.pause_reached = true;
+  s.mode_announced = 1;
+  s.pending_interrupts.push_back({2, 0});
+  s.clock.set_counter(0, 10, 0x1000);
+  const std::uint64_t time = s.clock.cycles;
+  for (int i = 0; i < 2; i++) {
+    h.runtime.reset();
+    EXPECT_EQ(memory.read_u32(0x80010000).value(), 0x0C0B0A09u);
+    EXPECT_EQ(h.spu->window_at_power_on, 0u);
+    EXPECT_EQ(h.runtime.start_kind, 2u);
+    EXPECT_EQ(h.runtime.run_state, RunState::Enter);
+    EXPECT_EQ(h.runtime.fibers[0], (Fiber{Fiber::Kind::Fresh, memory::kInitialStackPointer, 0}));
+    EXPECT_EQ(h.runtime.fibers[1].kind, Fiber::Kind::Empty);
+    EXPECT_FALSE(s.pause_wanted || s.pause_reached);
+    EXPECT_EQ(s.last_yield, Services::kNoYield);
+    EXPECT_TRUE(s.pending_interrupts.empty());
+    EXPECT_EQ(s.clock.counters[0], clock::RootCounter{});
+    EXPECT_EQ(s.clock.cycles, time);
+    EXPECT_EQ(h.cd->powered_on, i + 1);
+    ASSERT_TRUE(memory.write_u32(0x80010000, 0xFFFFFFFF));
+  }
+  h.frame();
+  EXPECT_EQ(h.state().entries.back().start_kind, 2u);
+  EXPECT_FALSE(h.state().entries.back().rewound);
+}
+
+TEST(Runtime, JapaneseIsPendingUntilTheActionRunsEvenIfItFails) {
+  Harness h;
+  EXPECT_FALSE(h.runtime.japanese());
+  int runs = 0;
+  h.runtime.prepare_japanese([&](Runtime<FakeModule>&) -> std::expected<void, std::string> {
+    runs += 1;
+    return std::unexpected("receiving on a closed channel");
+  });
+  EXPECT_TRUE(h.runtime.japanese());
+  h.runtime.require_japanese();
+  h.runtime.require_japanese();
+  EXPECT_EQ(runs, 1);
+  EXPECT_FALSE(h.runtime.japanese());
+  EXPECT_EQ(h.runtime.services().locale_notice,
+            "Japanese discs not used: receiving on a closed channel");
+  auto& memory = h.runtime.memory();
+  ASSERT_TRUE(memory.write_u32(memory::kTranslationPackageBase, 0x32434C51));
+  EXPECT_FALSE(h.runtime.japanese());
+  ASSERT_TRUE(memory.write_u32(memory::kTranslationPackageBase + 0x14, 0x100));
+  EXPECT_TRUE(h.runtime.japanese());
+}
+
+TEST(Runtime, JapaneseHandOverActivatesTheLanguageAgain) {
+  static std::vector<std::uint8_t> activated;
+  FakeModule m;
+  GameReaders readers;
+  readers.activate_locale = [](memory::GameMemory&, std::uint8_t language) {
+    activated.push_back(language);
+  };
+  Runtime<FakeModule> runtime(m, {}, readers);
+  runtime.services().language = 6;
+  runtime.prepare_japanese([](Runtime<FakeModule>& r) -> std::expected<void, std::string> {
+    r.identity.packages.push_back("japanese 1");
+    return {};
+  });
+  runtime.require_japanese();
+  EXPECT_EQ(activated, (std::vector<std::uint8_t>{6}));
+  EXPECT_EQ(runtime.identity.packages.back(), "japanese 1");
+  EXPECT_EQ(runtime.services().locale_notice,
+            "translations not installed: no translation tables are built in");
+}
+
+TEST(Runtime, GamePausedReadsTheDriverAndArenaFlags) {
+  Harness h;
+  auto& memory = h.runtime.memory();
+  EXPECT_FALSE(h.runtime.game_paused());
+  ASSERT_TRUE(memory.write_u8(0x80092758, 1));
+  EXPECT_FALSE(h.runtime.game_paused());
+  h.runtime.services().mode_announced = 1;
+  h.runtime.services().mode = 4;
+  EXPECT_TRUE(h.runtime.game_paused());
+  ASSERT_TRUE(memory.write_u8(0x80092758, 0));
+  ASSERT_TRUE(memory.write_u8(0x8005957C, 0x40));
+  EXPECT_TRUE(h.runtime.game_paused());
+}
+
+TEST(Runtime, ComboInputOnlyInABattleWaitingForNoModeChange) {
+  static int reads = 0;
+  FakeModule m;
+  GameReaders readers;
+  readers.combo_phase = [](memory::GameMemory&) -> std::optional<bool> {
+    reads += 1;
+    return true;
+  };
+  Runtime<FakeModule> runtime(m, {}, readers);
+  auto& s = runtime.services();
+  EXPECT_FALSE(runtime.combo_input());
+  s.mode_announced = 1;
+  s.mode = 1;
+  EXPECT_FALSE(runtime.combo_input());
+  EXPECT_EQ(reads, 0);
+  s.mode = 2;
+  ASSERT_TRUE(runtime.memory().write_u32(0x80018088, 3));
+  EXPECT_FALSE(runtime.combo_input());
+  ASSERT_TRUE(runtime.memory().write_u32(0x80018088, 0));
+  EXPECT_TRUE(runtime.combo_input());
+  EXPECT_EQ(reads, 1);
+}
+
+TEST(Runtime, SubtitleWithoutALineHasLanguage255) {
+  FakeModule m;
+  GameReaders readers;
+  readers.subtitle_line = [](memory::GameMemory&, std::uint32_t, std::uint32_t mode,
+                             std::uint8_t disc) -> std::optional<std::string> {
+    if (mode != 6) return std::nullopt;
+    return "disc " + std::to_string(disc);
+  };
+  Runtime<FakeModule> runtime(m, {}, readers);
+  EXPECT_EQ(runtime.subtitle(), (Subtitle{std::nullopt, 255}));
+  runtime.services().mode = 6;
+  runtime.services().language = 3;
+  runtime.services().disc_number = 2;
+  EXPECT_EQ(runtime.subtitle(), (Subtitle{"disc 2", 3}));
+}
+
+TEST(Runtime, KanjiFontRecordsWhichFontIsInUse) {
+  FakeModule m;
+  GameReaders readers;
+  readers.install_kanji_font =
+      [](memory::GameMemory&,
+         std::optional<std::span<const std::uint8_t>> bios) -> std::expected<bool, std::string> {
+    if (bios && bios->size() != 524'288) return std::unexpected("BIOS image is not 512 KiB");
+    return !bios;
+  };
+  Runtime<FakeModule> runtime(m, {}, readers);
+  auto& s = runtime.services();
+  EXPECT_EQ(s.kanji_font, 2);
+  s.kanji_font_notice = "BIOS image not used";
+  ASSERT_TRUE(runtime.install_kanji_font(std::nullopt));
+  EXPECT_EQ(s.kanji_font, 1);
+  EXPECT_TRUE(s.kanji_font_notice);
+  const std::vector<std::uint8_t> small(16);
+  EXPECT_EQ(runtime.install_kanji_font(std::span(small)).error(), "BIOS image is not 512 KiB");
+  EXPECT_EQ(s.kanji_font, 1);
+  const std::vector<std::uint8_t> bios(524'288);
+  ASSERT_TRUE(runtime.install_kanji_font(std::span(bios)));
+  EXPECT_EQ(s.kanji_font, 0);
+  EXPECT_FALSE(s.kanji_font_notice);
+}
+
+TEST(Runtime, MusicAdvanceIsBoundedAndNeedsDetachedMusic) {
+  Harness h;
+  EXPECT_EQ(h.runtime.advance_music(1).error(), "music clock is paced by game frames");
+  h.runtime.services().set_music_detached(true);
+  EXPECT_EQ(h.runtime.advance_music(3'386'881).error(), "music advance is bounded to 100 ms");
+  EXPECT_TRUE(h.runtime.advance_music(3'386'880));
+  EXPECT_EQ(h.runtime.services().clock.audio_clock, 3'386'880u);
+}
+
+TEST(Runtime, MusicAdvanceRunsTheSoundTicksThatFallDue) {
+  Harness h;
+  auto& s = h.runtime.services();
+  s.clock.set_counter(2, clock::kSoundTickTarget, clock::kCounterInterruptMode);
+  s.clock.start_counter(2);
+  s.set_music_detached(true);
+  ASSERT_TRUE(h.runtime.advance_music(3 * clock::kSoundTickCycles + 10));
+  ASSERT_EQ(h.state().interrupts.size(), 3u);
+  for (const auto& i : h.state().interrupts) EXPECT_EQ(i.kind, 6u);
+  EXPECT_EQ(s.clock.audio_clock, 3 * clock::kSoundTickCycles + 10);
+  EXPECT_EQ(s.clock.music_tick, 4 * clock::kSoundTickCycles);
+  EXPECT_EQ(h.spu->music_steps,
+            (std::vector<std::uint64_t>{clock::kSoundTickCycles, clock::kSoundTickCycles,
+                                        clock::kSoundTickCycles, 10}));
+  EXPECT_EQ(s.clock.counters[2].deadline,
+            s.clock.cycles + (4 * clock::kSoundTickCycles - s.clock.audio_clock));
+}
+
+}  // namespace
+}  // namespace qel_core::runtime

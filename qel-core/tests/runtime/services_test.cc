@@ -1,0 +1,401 @@
+#include "qel_core/runtime/services.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "fakes.h"
+
+namespace qel_core::runtime {
+namespace {
+
+using module::ImportResult;
+using module::ImportStatus;
+using testing::FakeCd;
+using testing::FakeEvent;
+using testing::FakeGpu;
+using testing::FakeSound;
+using testing::Mapping;
+using testing::MemoryView;
+
+class ServicesTest : public ::testing::Test {
+ protected:
+  ImportResult call(std::string_view name, std::vector<std::uint32_t> args = {}) {
+    return services.import({name, args}, memory);
+  }
+  FakeGpu& gpu() {
+    if (!services.devices.gpu) services.devices.gpu = std::make_unique<FakeGpu>();
+    return static_cast<FakeGpu&>(*services.devices.gpu);
+  }
+  FakeCd& cd() {
+    if (!services.devices.cd) services.devices.cd = std::make_unique<FakeCd>();
+    return static_cast<FakeCd&>(*services.devices.cd);
+  }
+  FakeSound& spu() {
+    if (!services.devices.spu) services.devices.spu = std::make_unique<FakeSound>();
+    return static_cast<FakeSound&>(*services.devices.spu);
+  }
+  void expect_trap(ImportResult result, const std::string& message) {
+    EXPECT_EQ(result.status, ImportStatus::Trap);
+    EXPECT_EQ(services.pending_error.value_or("<none>"), message);
+  }
+
+  Mapping mapping;
+  MemoryView memory{mapping.base()};
+  Services services;
+};
+
+TEST_F(ServicesTest, RandomBattlesFollowTheBattleFreeMaps) {
+  EXPECT_EQ(call("random_battles", {12}).value, 1u);
+  services.half_encounters = 1;
+  EXPECT_EQ(call("random_battles", {0}).value, 2u);
+  services.battle_free_maps = {3, 12, 400};
+  EXPECT_EQ(call("random_battles", {12}).value, 0u);
+  EXPECT_EQ(call("random_battles", {13}).value, 2u);
+  EXPECT_EQ(call("random_battles", {0x10000 + 12}).value, 2u);
+  EXPECT_EQ(call("reward_scale").value, 2u);
+}
+
+TEST_F(ServicesTest, SoundModeChangeIsAnsweredOnce) {
+  services.wanted_sound_mode = 2;
+  services.sound_mode_change_pending = true;
+  EXPECT_EQ(call("sound_mode_change").value, 2u);
+  EXPECT_EQ(call("sound_mode_change").value, 0xFFFFFFFFu);
+  EXPECT_EQ(call("sound_mode").value, 2u);
+}
+
+TEST_F(ServicesTest, SoundModeChosenAboveTwoOnlyClearsThePendingChange) {
+  services.wanted_sound_mode = 1;
+  services.sound_mode_change_pending = true;
+  call("sound_mode_chosen", {3});
+  EXPECT_FALSE(services.sound_mode_change_pending);
+  EXPECT_EQ(services.wanted_sound_mode, 1u);
+  EXPECT_FALSE(services.chosen_sound_mode);
+  call("sound_mode_chosen", {1});
+  EXPECT_FALSE(services.chosen_sound_mode);
+  call("sound_mode_chosen", {0});
+  EXPECT_EQ(services.wanted_sound_mode, 0u);
+  EXPECT_EQ(services.chosen_sound_mode, 0u);
+}
+
+TEST_F(ServicesTest, MissingNamesTheRoutineByItsStubCode) {
+  services.stub_names = {"a", "b", "sound_set_reverb"};
+  struct Case {
+    std::uint32_t code;
+    const char* message;
+  };
+  for (const Case& c :
+       {Case{0x10005, "called unmapped inline assembly #5, which the port does not define"},
+        Case{7, "called stub #7, which the port does not define"},
+        Case{2, "called sound_set_reverb, which the port does not define"}}) {
+    expect_trap(call("missing", {c.code}), c.message);
+  }
+  EXPECT_EQ(services.missing_codes, (std::vector<std::uint32_t>{0x10005, 7, 2}));
+}
+
+TEST_F(ServicesTest, BadCallNamesTheAddressAndSignature) {
+  expect_trap(call("bad_call", {0x801D5A04, 12}),
+              "indirect call to 0x801d5a04 (signature #12) found no loaded function");
+}
+
+TEST_F(ServicesTest, YieldLeavesItsReason) {
+  struct Case {
+    std::vector<std::uint32_t> args;
+    YieldReason reason;
+    std::uint32_t index;
+  };
+  for (const Case& c :
+       {Case{{1}, {YieldReason::Kind::VSync, 0}, 1}, Case{{2}, {YieldReason::Kind::DrawSync, 0}, 2},
+        Case{{3}, {YieldReason::Kind::Poll, 0}, 3}, Case{{0}, {YieldReason::Kind::Other, 0}, 0},
+        Case{{4}, {YieldReason::Kind::Other, 4}, 0}, Case{{}, {YieldReason::Kind::Other, 0}, 0}}) {
+    EXPECT_EQ(call("yield", c.args), ImportResult::suspend());
+    EXPECT_EQ(services.pending, (Pending{Stop{Yield{c.reason}}}));
+    EXPECT_EQ(services.last_yield, c.index);
+  }
+}
+
+TEST_F(ServicesTest, RestartAndSwitchLeaveTheirRecords) {
+  EXPECT_EQ(call("restart", {1, 9}), ImportResult::suspend());
+  EXPECT_EQ(services.pending, (Pending{Stop{Restart{1, 9}}}));
+  EXPECT_EQ(call("task_switch", {1, 0x100C0FF0}), ImportResult::suspend());
+  EXPECT_EQ(services.pending, (Pending{Switch{1, 0x100C0FF0}}));
+}
+
+TEST_F(ServicesTest, PendingRecordsHaveTheirTextForms) {
+  EXPECT_EQ(describe(std::nullopt), "None");
+  EXPECT_EQ(describe(Pending{Switch{1, 5}}), "Some(Switch { fiber: 1, stack_top: 5 })");
+  EXPECT_EQ(describe(Pending{Stop{Yield{{YieldReason::Kind::DrawSync, 0}}}}),
+            "Some(Stop(Yield(DrawSync)))");
+  EXPECT_EQ(describe(Pending{Stop{Yield{{YieldReason::Kind::Other, 9}}}}),
+            "Some(Stop(Yield(Other(9))))");
+  EXPECT_EQ(describe(Pending{Stop{Restart{2, 3}}}), "Some(Stop(Restart { kind: 2, arg: 3 }))");
+  EXPECT_EQ(describe(Pending{Stop{Returned{}}}), "Some(Stop(Returned))");
+}
+
+TEST_F(ServicesTest, PresentCopiesAtMostFourKilobytes) {
+  services.presentation.enabled = true;
+  EXPECT_EQ(call("present", {1, 0x80001000, 10'000}), ImportResult::done());
+  ASSERT_EQ(services.presentation.current.size(), 1u);
+  EXPECT_EQ(services.presentation.current[0].bytes.size(), 4'096u);
+  call("present", {2, 0x80001000});
+  EXPECT_TRUE(services.presentation.current[1].bytes.empty());
+  expect_trap(call("present", {1, 0x801FFFF0, 100}), "presentation record outside memory");
+  services.presentation.end_frame();
+  EXPECT_TRUE(services.presentation.current.empty());
+  EXPECT_EQ(services.presentation.previous.size(), 2u);
+}
+
+TEST_F(ServicesTest, PresentWithoutRecordsWantedStoresNothing) {
+  EXPECT_EQ(call("present", {1, 0xFFFFFFF0, 100}), ImportResult::done());
+  EXPECT_TRUE(services.presentation.current.empty());
+}
+
+TEST_F(ServicesTest, PresentFeedsTheDrawTraceWhileItRuns) {
+  gpu().tracing = true;
+  ASSERT_TRUE(memory.write_u32(0x80002000, 0x00100020));
+  ASSERT_TRUE(memory.write_u32(0x80002004, 0x00300040));
+  call("present", {4, 0x80003000, 8});
+  call("present", {5, 0x80003000, 8});
+  call("present", {6, 0x80002000, 8});
+  EXPECT_EQ(gpu().facings,
+            (std::vector<std::pair<std::uint32_t, bool>>{{0x80003000, false}, {0x80003000, true}}));
+  EXPECT_EQ(gpu().dialogues,
+            (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0x00100020, 0x00300040}}));
+  expect_trap(call("present", {4, 0, 8}), "invalid sprite facing record");
+  expect_trap(call("present", {6, 0x801FFFFC, 8}), "presentation record outside memory");
+  gpu().tracing = false;
+  EXPECT_EQ(call("present", {4, 0, 8}), ImportResult::done());
+}
+
+TEST_F(ServicesTest, FullSpriteAboveTheLastSheetLeavesTheDiscAlone) {
+  EXPECT_EQ(call("full_sprite", {11}).value, 0u);
+  EXPECT_TRUE(cd().reads.empty());
+}
+
+TEST_F(ServicesTest, FullSpriteLoadsOnceAndGivesUpAfterAFailure) {
+  const std::uint32_t slot3 = memory::kFullSpriteSheets + 3 * memory::kFullSpriteSheetSize;
+  cd().file = {FileRead::Status::NotReady, {}, "image bytes not fetched yet"};
+  EXPECT_EQ(call("full_sprite", {3}).value, 0u);
+  EXPECT_FALSE(services.full_sheets_failed);
+  cd().file = {FileRead::Status::Ready, {1, 2, 3, 4, 5}, ""};
+  services.readers.unpack_lzss =
+      [](std::span<const std::uint8_t> packed,
+         std::size_t max) -> std::expected<std::vector<std::uint8_t>, std::string> {
+    EXPECT_EQ(max, memory::kFullSpriteSheetSize);
+    return std::vector<std::uint8_t>(packed.rbegin(), packed.rend());
+  };
+  EXPECT_EQ(call("full_sprite", {3}).value, slot3);
+  EXPECT_EQ(memory.read_u32(slot3).value(), 0x02030405u);
+  EXPECT_EQ(cd().reads.back(), (std::pair<std::uint32_t, std::uint32_t>{4, 8}));
+  EXPECT_EQ(call("full_sprite", {3}).value, slot3);
+  EXPECT_EQ(cd().reads.size(), 2u);
+
+  cd().file = {FileRead::Status::Failed, {}, "sectors outside the track"};
+  EXPECT_EQ(call("full_sprite", {4}).value, 0u);
+  EXPECT_TRUE(services.full_sheets_failed);
+  cd().file = {FileRead::Status::Ready, {1, 2, 3, 4}, ""};
+  EXPECT_EQ(call("full_sprite", {4}).value, 0u);
+  EXPECT_EQ(cd().reads.size(), 3u);
+}
+
+TEST_F(ServicesTest, FullSpriteShorterThanAWordFails) {
+  cd().file = {FileRead::Status::Ready, {1, 2, 3}, ""};
+  services.readers.unpack_lzss =
+      [](std::span<const std::uint8_t> packed,
+         std::size_t) -> std::expected<std::vector<std::uint8_t>, std::string> {
+    return std::vector<std::uint8_t>(packed.begin(), packed.end());
+  };
+  EXPECT_EQ(call("full_sprite", {0}).value, 0u);
+  EXPECT_TRUE(services.full_sheets_failed);
+}
+
+TEST_F(ServicesTest, DeviceImportsLoseTheirPrefix) {
+  gpu();
+  EXPECT_EQ(call("gpu_status", {7, 8}).value, 0x14000002u);
+  EXPECT_EQ(gpu().imports, (std::vector<std::string>{"status"}));
+  expect_trap(call("gpu_unknown"), "unknown import qel.gpu_unknown");
+  expect_trap(call("mdec_status"), "unknown import qel.mdec_status");
+  expect_trap(call("nonsense"), "unknown import qel.nonsense");
+}
+
+TEST_F(ServicesTest, PadReadOutsideMemoryTraps) {
+  expect_trap(call("pad_read", {0, 0x801FFFF0, 34}),
+              "game memory access 0x801ffff0+0x22 is out of bounds");
+  EXPECT_EQ(call("pad_read", {0, 0x80001000, 34}), ImportResult::done());
+  EXPECT_EQ(memory.read_u32(0x80001000).value(), 0xFFFF4100u);
+}
+
+TEST_F(ServicesTest, HostAnswersAndFlags) {
+  call("debug_break", {42});
+  EXPECT_EQ(services.debug_log, (std::vector<std::string>{"break 42"}));
+  call("mode", {4});
+  call("mode", {1});
+  EXPECT_EQ(services.mode_announced, 1u);
+  EXPECT_EQ(services.mode, 1u);
+  EXPECT_EQ(services.mode_changes, 2u);
+  call("input_read", {0});
+  call("input_read");
+  EXPECT_EQ(services.input_reads, 2u);
+  services.pause_wanted = true;
+  EXPECT_EQ(call("pause_requested").value, 1u);
+  call("pause_reached");
+  EXPECT_EQ(call("pause_requested").value, 0u);
+  services.actor_view = 3;
+  services.attack_page = 1;
+  services.movie_skip = 1;
+  EXPECT_EQ(call("actor_view").value, 3u);
+  EXPECT_EQ(call("attack_page").value, 1u);
+  EXPECT_EQ(call("movie_skip").value, 1u);
+}
+
+TEST_F(ServicesTest, TextSpeedStopsAtACountedOutPage) {
+  EXPECT_EQ(call("text_speed").value, 0u);
+  services.text_speed = 3;
+  EXPECT_EQ(call("text_speed").value, 3u);
+  services.readers.page_counted_out = [](memory::GameMemory&, std::uint32_t announced,
+                                         std::uint32_t mode) {
+    return announced == 1 && mode == 1;
+  };
+  call("mode", {1});
+  EXPECT_EQ(call("text_speed").value, 0u);
+}
+
+TEST_F(ServicesTest, CounterImportsReachTheClock) {
+  services.clock.cycles = 500;
+  call("rcnt_set", {4, 100, 0x1000});  // counter 1, taken modulo 3
+  EXPECT_EQ(services.clock.counters[1].target, 100u);
+  EXPECT_EQ(services.clock.counters[1].deadline, 500u + 100 * 2146);
+  call("rcnt_start", {1});
+  EXPECT_TRUE(services.clock.counters[1].active);
+  services.clock.cycles = 500 + 2146 * 7;
+  EXPECT_EQ(call("rcnt_read", {1}).value, 7u);
+  call("rcnt_stop", {1});
+  EXPECT_FALSE(services.clock.counters[1].active);
+  call("rcnt_set");
+  EXPECT_EQ(services.clock.counters[0], (clock::RootCounter{0, 0, false, services.clock.cycles,
+                                                            services.clock.cycles + 0x10000}));
+}
+
+TEST_F(ServicesTest, PollNowWithoutEventsAnswersZero) {
+  gpu();
+  EXPECT_FALSE(services.next_device_event());
+  EXPECT_EQ(call("poll_now").value, 0u);
+}
+
+TEST_F(ServicesTest, PollNowRunsTheEarliestEventAndNeverMovesTimeBack) {
+  gpu().events = {{3 * clock::kFrameCycles + 5, {3, 2}}};
+  cd().events = {{100, {2, 0}}};
+  services.clock.cycles = 1000;
+  EXPECT_EQ(call("poll_now").value, 1u);
+  EXPECT_EQ(services.clock.cycles, 1000u);
+  EXPECT_EQ(services.pending_interrupts, (std::vector<devices::Interrupt>{{2, 0}}));
+  EXPECT_EQ(call("poll_now").value, 1u);
+  EXPECT_EQ(services.clock.cycles, 3 * clock::kFrameCycles + 5);
+  EXPECT_EQ(gpu().vblanks, 3u);
+  EXPECT_EQ(services.pending_interrupts.back(), (devices::Interrupt{3, 2}));
+}
+
+TEST_F(ServicesTest, DueEventsRunInDeviceOrder) {
+  spu().events = {{10, {3, 4}}};
+  cd().events = {{10, {2, 0}}, {11, {2, 0}}};
+  gpu().events = {{5, {3, 2}}};
+  services.clock.cycles = 10;
+  services.run_device_events(memory);
+  EXPECT_EQ(services.pending_interrupts, (std::vector<devices::Interrupt>{{3, 2}, {2, 0}, {3, 4}}));
+  EXPECT_EQ(services.next_device_event(), 11u);
+}
+
+TEST_F(ServicesTest, DecodedMacroblocksAreKeptOnlyWhileTheTraceRuns) {
+  auto movie = std::make_unique<testing::FakeMovie>();
+  testing::FakeMovie& mdec = *movie;
+  services.devices.mdec = std::move(movie);
+  services.run_device_events(memory);
+  gpu().tracing = true;
+  services.run_device_events(memory);
+  EXPECT_EQ(mdec.kept, (std::vector<bool>{false, true}));
+  EXPECT_EQ(mdec.passes, 1);
+}
+
+TEST_F(ServicesTest, CdAudioBatchKeepsItsNewestFramesOnly) {
+  std::vector<std::int16_t> first(2 * 100, 1);
+  std::vector<std::int16_t> batch(2 * 10'000);
+  std::iota(batch.begin(), batch.end(), std::int16_t{0});
+  cd().audio = first;
+  spu();
+  services.route_cd_audio();
+  EXPECT_EQ(spu().cd.frames().size(), 100u);
+  cd().audio = batch;
+  services.route_cd_audio();
+  const auto& frames = spu().cd.frames();
+  ASSERT_EQ(frames.size(), CdAudioQueue::kMaxFrames);
+  EXPECT_EQ(frames.front().left, static_cast<std::int16_t>(2 * (10'000 - 4'410)));
+  EXPECT_EQ(frames.back().right, static_cast<std::int16_t>(2 * 10'000 - 1));
+}
+
+TEST(CdAudioQueue, DropsTheOldestFramesWhenFull) {
+  CdAudioQueue queue;
+  queue.push(std::vector<std::int16_t>(2 * 4'000, 1));
+  queue.push(std::vector<std::int16_t>(2 * 1'000, 2));
+  ASSERT_EQ(queue.frames().size(), 4'410u);
+  EXPECT_EQ(queue.frames().front().left, 1);
+  EXPECT_EQ(queue.frames()[3'410].left, 2);
+  EXPECT_EQ(queue.frames()[3'409].left, 1);
+}
+
+TEST(AudioTime, CarriesTheRemainderWithoutDrift) {
+  AudioTime time;
+  time.speed = 3;
+  std::vector<std::uint64_t> steps;
+  for (std::uint64_t now : {10u, 20u, 30u}) steps.push_back(time.advance(now));
+  EXPECT_EQ(steps, (std::vector<std::uint64_t>{3, 3, 4}));
+  EXPECT_EQ(time.position, 10u);
+  for (std::uint32_t speed = 1; speed <= 20; speed++) {
+    AudioTime t{0, 0, 0, speed, false};
+    for (std::uint64_t now = 1; now <= 1000; now++) t.advance(now * 7);
+    EXPECT_EQ(t.position, 7000u / speed) << speed;
+  }
+}
+
+TEST(AudioTime, HeldTimeIsNotMadeUpLater) {
+  AudioTime time;
+  time.held = true;
+  time.advance(1'000);
+  time.held = false;
+  time.advance(1'500);
+  EXPECT_EQ(time.position, 500u);
+}
+
+TEST_F(ServicesTest, EachDeviceBringsVerticalBlanksAndSoundUpToTheClock) {
+  gpu();
+  spu();
+  services.clock.cycles = 3 * clock::kFrameCycles + 10;
+  services.each_device(memory);
+  EXPECT_EQ(gpu().vblanks, 3u);
+  EXPECT_EQ(services.clock.audio_clock, 3 * clock::kFrameCycles + 10);
+  services.each_device(memory);
+  EXPECT_EQ(gpu().vblanks, 3u);
+}
+
+TEST_F(ServicesTest, PlaybackSpeedReachesTheSoundDeviceAndZeroIsRefused) {
+  spu();
+  EXPECT_TRUE(services.set_playback_speed(4));
+  EXPECT_EQ(spu().time.speed, 4u);
+  EXPECT_FALSE(services.set_playback_speed(0));
+  EXPECT_EQ(spu().time.speed, 4u);
+  EXPECT_EQ(services.clock.speed, 4u);
+}
+
+TEST_F(ServicesTest, DetachedMusicRebasesTheSoundTickFromTheAudioPosition) {
+  spu();
+  services.clock.set_counter(2, clock::kSoundTickTarget, clock::kCounterInterruptMode);
+  services.clock.start_counter(2);
+  ASSERT_TRUE(services.set_playback_speed(2));
+  services.clock.cycles = 1'000;
+  services.clock.audio_clock = 41'120;
+  services.set_music_detached(true);
+  EXPECT_TRUE(spu().time.held);
+  EXPECT_EQ(services.clock.counters[2].deadline, 1'000u + 2 * 100'000u);
+}
+
+}  // namespace
+}  // namespace qel_core::runtime
