@@ -38,8 +38,9 @@ std::expected<std::string, std::string> read_string(memory::GameMemory& memory,
   return std::unexpected(std::string(message));
 }
 
-// "?" matches one character, "*" the rest of the name.
+// "?" matches one character, "*" the rest of the name; an empty pattern matches every name.
 bool matches(std::string_view pattern, std::string_view name) {
+  if (pattern.empty()) return true;
   std::size_t i = 0;
   for (; i < pattern.size(); ++i) {
     if (pattern[i] == '*') return true;
