@@ -128,7 +128,8 @@ std::optional<std::string> move_into(const fs::path& data_directory) {
   if (!notes.empty()) return "not moved into " + data_directory.string() + ": " + notes;
 
   const fs::path marker = data_directory / kMovedInMarker;
-  if (auto written = replace(marker, {}); !written) return path_message(marker, written.error().text);
+  if (auto written = replace(marker, {}); !written)
+    return path_message(marker, written.error().text);
   return std::nullopt;
 }
 

@@ -201,11 +201,11 @@ TEST_F(Storage, AFailureAtAnyStepLeavesTheOldFileWhole) {
   for (Step failing : {Step::create_parent, Step::create_temporary, Step::write, Step::flush,
                        Step::close, Step::rename}) {
     const auto injected = std::make_error_code(std::errc::no_space_on_device);
-    const auto result = replace(target, bytes("new contents"),
-                                [&](Step step) -> std::optional<std::error_code> {
-                                  if (step == failing) return injected;
-                                  return std::nullopt;
-                                });
+    const auto result =
+        replace(target, bytes("new contents"), [&](Step step) -> std::optional<std::error_code> {
+          if (step == failing) return injected;
+          return std::nullopt;
+        });
     ASSERT_FALSE(result) << static_cast<int>(failing);
     EXPECT_EQ(result.error().text, injected.message());
     EXPECT_EQ(get(target), "old contents");

@@ -64,18 +64,18 @@ struct Card::Call {
 };
 
 std::expected<std::uint32_t, ImportFailed> Card::import(std::string_view name,
-                                                       std::span<const std::uint32_t> args,
-                                                       DeviceContext& context) {
+                                                        std::span<const std::uint32_t> args,
+                                                        DeviceContext& context) {
   using Handler = Answer (Card::*)(Call&);
   struct Entry {
     std::string_view name;
     Handler handler;
   };
   static constexpr Entry kCalls[] = {
-      {"info", &Card::card_info},         {"open", &Card::card_open},
-      {"close", &Card::card_close},       {"read", &Card::card_read},
-      {"write", &Card::card_write},       {"delete", &Card::card_delete},
-      {"rename", &Card::card_rename},     {"format", &Card::card_format},
+      {"info", &Card::card_info},           {"open", &Card::card_open},
+      {"close", &Card::card_close},         {"read", &Card::card_read},
+      {"write", &Card::card_write},         {"delete", &Card::card_delete},
+      {"rename", &Card::card_rename},       {"format", &Card::card_format},
       {"firstfile", &Card::card_firstfile}, {"nextfile", &Card::card_nextfile},
   };
   Call call{args, context};

@@ -1,8 +1,8 @@
 // Recognising card files by their bytes and turning each into a card image.
+#include "qel_core/devices/card_file.h"
+
 #include <algorithm>
 #include <cstdio>
-
-#include "qel_core/devices/card_file.h"
 
 namespace qel_core::devices::card_file {
 
@@ -42,7 +42,8 @@ bool directory_name_form(std::string_view name) {
   auto digit = [](char c) { return c >= '0' && c <= '9'; };
   return name[0] == 'B' && (name[1] == 'A' || name[1] == 'E' || name[1] == 'I') &&
          std::all_of(name.begin() + 2, name.begin() + 6, upper) &&
-         (name[6] == 'P' || name[6] == '-') && std::all_of(name.begin() + 7, name.begin() + 12, digit);
+         (name[6] == 'P' || name[6] == '-') &&
+         std::all_of(name.begin() + 7, name.begin() + 12, digit);
 }
 
 // Control characters as escapes, the rest as themselves.
@@ -51,13 +52,26 @@ std::string quoted(std::string_view bytes) {
   for (char ch : bytes) {
     const auto c = static_cast<std::uint8_t>(ch);
     switch (c) {
-      case '"': text += "\\\""; continue;
-      case '\\': text += "\\\\"; continue;
-      case '\n': text += "\\n"; continue;
-      case '\r': text += "\\r"; continue;
-      case '\t': text += "\\t"; continue;
-      case 0: text += "\\0"; continue;
-      default: break;
+      case '"':
+        text += "\\\"";
+        continue;
+      case '\\':
+        text += "\\\\";
+        continue;
+      case '\n':
+        text += "\\n";
+        continue;
+      case '\r':
+        text += "\\r";
+        continue;
+      case '\t':
+        text += "\\t";
+        continue;
+      case 0:
+        text += "\\0";
+        continue;
+      default:
+        break;
     }
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
       char escape[12];
@@ -70,8 +84,8 @@ std::string quoted(std::string_view bytes) {
   return text + "\"";
 }
 
-std::expected<Detected, std::string> card_behind(std::string_view name, Bytes bytes,
-                                                 FileKind kind, std::size_t header) {
+std::expected<Detected, std::string> card_behind(std::string_view name, Bytes bytes, FileKind kind,
+                                                 std::size_t header) {
   if (bytes.size() != header + kImageSize || !begins(bytes, "MC", header)) {
     return std::unexpected(std::string(name) + " begins as a " + std::string(display_name(kind)) +
                            " but is not one: that is " + std::to_string(header + kImageSize) +
@@ -94,8 +108,8 @@ std::expected<Detected, std::string> single_save(std::string_view name, Bytes by
                            std::to_string(bytes.size()) + " bytes");
   }
   if (!save) {
-    return std::unexpected(std::string(name) + " (" + std::string(display_name(layout.kind)) + "): " +
-                           save.error());
+    return std::unexpected(std::string(name) + " (" + std::string(display_name(layout.kind)) +
+                           "): " + save.error());
   }
   card::Image image = card::formatted();
   const auto count = static_cast<std::uint32_t>(blocks->size() / kBlockSize);
@@ -147,8 +161,7 @@ std::expected<std::string, std::string> field_name(std::optional<Bytes> name_fie
   if (!name_field) return std::unexpected(std::string("its name field is cut short"));
   const auto end = std::ranges::find(*name_field, 0);
   const std::string name(name_field->begin(), end);
-  const bool printable =
-      std::ranges::all_of(name, [](char c) { return c >= 0x20 && c <= 0x7E; });
+  const bool printable = std::ranges::all_of(name, [](char c) { return c >= 0x20 && c <= 0x7E; });
   if (name.empty() || name.size() > card::kMaxName || !printable) {
     return std::unexpected("its name " + quoted(name) +
                            " is not a card file's (1-20 printable ASCII characters)");

@@ -51,7 +51,8 @@ std::optional<std::string> Card::busy_with(std::uint32_t slot, std::uint64_t now
     return "the game's file screen shows the cards' saves and would act on the ones it listed; "
            "leave it, then try again";
   }
-  const auto open = std::ranges::count_if(files_, [&](const auto& f) { return f && f->slot == slot; });
+  const auto open =
+      std::ranges::count_if(files_, [&](const auto& f) { return f && f->slot == slot; });
   if (open > 0) {
     const std::string files = open == 1 ? "a file" : std::to_string(open) + " files";
     return "the game has " + files + " open on memory card " + card_number(slot) +
@@ -91,8 +92,7 @@ std::expected<std::pair<Image, std::string>, std::string> Card::read_file(
                    "Card " + card_number(slot) + ": " + listing.found(detected->kind)};
 }
 
-std::expected<std::string, std::string> Card::import_file(std::uint32_t slot,
-                                                          std::string_view path,
+std::expected<std::string, std::string> Card::import_file(std::uint32_t slot, std::string_view path,
                                                           std::span<const std::uint8_t> bytes,
                                                           std::uint64_t now) {
   auto read = read_file(slot, path, bytes, now);

@@ -29,6 +29,7 @@ bool is_formatted(std::span<const std::uint8_t> image) {
 }
 
 void format_image(std::span<std::uint8_t> image) {
+  if (image.size() < kBlockSize) return;
   std::fill(image.begin() + 2, image.begin() + kBlockSize, 0);
   image[0] = 'M';
   image[1] = 'C';

@@ -45,11 +45,12 @@ void check_directory(Bytes image, Listing& listing) {
   for (std::uint32_t d = 1; d <= kDirectoryFrames; ++d) {
     const auto f = card::frame(image, d);
     const std::uint32_t state = card::state(image, d);
-    const std::string sums = " has the checksum " + hex2(f[127]) + ", its bytes give " +
-                             hex2(card::checksum(f));
+    const std::string sums =
+        " has the checksum " + hex2(f[127]) + ", its bytes give " + hex2(card::checksum(f));
     const bool sound = f[127] == card::checksum(f);
     if (in_use(state)) {
-      if (!sound) listing.problems.push_back("directory frame " + num(d) + " (a file's block)" + sums);
+      if (!sound)
+        listing.problems.push_back("directory frame " + num(d) + " (a file's block)" + sums);
     } else if (state >= 0xA0 && state <= 0xA3) {
       if (!sound) listing.notes.push_back("directory frame " + num(d) + " (a free block)" + sums);
     } else {
@@ -132,8 +133,9 @@ Kind game_kind(std::string_view name, Bytes data, std::vector<std::string>& prob
   }
   const std::uint32_t disc = get_u16(data, 4824);
   if (disc >= 2) {
-    problems.push_back("its disc (vars[82]) is " + num(disc) + ": after a load the game asks for a disc " +
-                       num(disc + 1) + " that does not exist");
+    problems.push_back("its disc (vars[82]) is " + num(disc) +
+                       ": after a load the game asks for a disc " + num(disc + 1) +
+                       " that does not exist");
   } else {
     kind.disc = disc + 1;
   }
@@ -158,7 +160,8 @@ Listing list(Bytes image) {
     const auto blocks = walk(image, d, entry.name, listing.problems);
     for (std::uint32_t b : blocks) {
       if (auto [at, fresh] = claims.try_emplace(b, entry.name); !fresh) {
-        listing.problems.push_back(entry.name + " and " + at->second + " both claim block " + num(b));
+        listing.problems.push_back(entry.name + " and " + at->second + " both claim block " +
+                                   num(b));
       }
     }
     const std::uint32_t size = get_u32(card::frame(image, d), 4);
@@ -186,10 +189,10 @@ Listing list(Bytes image) {
 std::string Listing::found(FileKind kind) const {
   const bool fresh = kind >= FileKind::single_save;
   const std::size_t count = saves.size();
-  std::string summary = std::string(display_name(kind)) + (fresh ? " on a fresh card" : "") +
-                        ", " + (count == 0   ? std::string("no saves")
-                                : count == 1 ? std::string("1 save")
-                                             : num(count) + " saves");
+  std::string summary = std::string(display_name(kind)) + (fresh ? " on a fresh card" : "") + ", " +
+                        (count == 0   ? std::string("no saves")
+                         : count == 1 ? std::string("1 save")
+                                      : num(count) + " saves");
   std::vector<const Entry*> troubled;
   for (const auto& save : saves) {
     if (save.kind.game == Game::tessalune && !save.problems.empty()) troubled.push_back(&save);

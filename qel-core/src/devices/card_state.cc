@@ -55,8 +55,8 @@ class Reader {
   std::size_t at_ = 0;
 };
 
-#define QEL_TRY(var, expr)                               \
-  auto var##_result = (expr);                            \
+#define QEL_TRY(var, expr)                                         \
+  auto var##_result = (expr);                                      \
   if (!var##_result) return std::unexpected(var##_result.error()); \
   auto var = *var##_result
 

@@ -207,59 +207,102 @@ Image listing_card() {
 TEST(CardListing, EveryMessage) {
   const ListingCase cases[] = {
       {"sound", [](Image&) {}, {}, {}, {}},
-      {"header checksum", [](Image& i) { i[127] = 0x0F; }, {},
-       {"the header frame's checksum is 0x0f, its bytes give 0x0e"}, {}},
-      {"file frame checksum", [](Image& i) { i[2 * 128 + 127] = 0; },
-       {"directory frame 2 (a file's block) has the checksum 0x00, its bytes give 0x57"}, {}, {}},
-      {"free frame checksum", [](Image& i) { i[5 * 128 + 127] = 0; }, {},
-       {"directory frame 5 (a free block) has the checksum 0x00, its bytes give 0xa0"}, {}},
-      {"odd state", [](Image& i) { set_frame(i, 6, 0x1234, 0xFFFF); }, {},
+      {"header checksum",
+       [](Image& i) { i[127] = 0x0F; },
+       {},
+       {"the header frame's checksum is 0x0f, its bytes give 0x0e"},
+       {}},
+      {"file frame checksum",
+       [](Image& i) { i[2 * 128 + 127] = 0; },
+       {"directory frame 2 (a file's block) has the checksum 0x00, its bytes give 0x57"},
+       {},
+       {}},
+      {"free frame checksum",
+       [](Image& i) { i[5 * 128 + 127] = 0; },
+       {},
+       {"directory frame 5 (a free block) has the checksum 0x00, its bytes give 0xa0"},
+       {}},
+      {"odd state",
+       [](Image& i) { set_frame(i, 6, 0x1234, 0xFFFF); },
+       {},
        {"directory frame 6 has the state 0x1234, neither in use nor free: its block is not used"},
        {}},
-      {"unmarked end", [](Image& i) { set_frame(i, 3, 0x52, 0xFFFF); },
-       {"OTHER ends at block 3, which is not marked as its last block"}, {}, {}},
-      {"past the card", [](Image& i) { set_frame(i, 3, 0x53, 15); },
-       {"OTHER's block 3 links to block 16, past the card"}, {}, {}},
-      {"loop", [](Image& i) { set_frame(i, 3, 0x52, 1); },
-       {"OTHER's blocks loop back to block 2"}, {}, {}},
-      {"not following", [](Image& i) { set_frame(i, 2, 0x51, 4); },
+      {"unmarked end",
+       [](Image& i) { set_frame(i, 3, 0x52, 0xFFFF); },
+       {"OTHER ends at block 3, which is not marked as its last block"},
+       {},
+       {}},
+      {"past the card",
+       [](Image& i) { set_frame(i, 3, 0x53, 15); },
+       {"OTHER's block 3 links to block 16, past the card"},
+       {},
+       {}},
+      {"loop",
+       [](Image& i) { set_frame(i, 3, 0x52, 1); },
+       {"OTHER's blocks loop back to block 2"},
+       {},
+       {}},
+      {"not following",
+       [](Image& i) { set_frame(i, 2, 0x51, 4); },
        {"OTHER's block 2 links to block 5, which is not a following block (0xa0)"},
-       {"block 3 is marked as a file's (0x53) but no file's chain reaches it"}, {}},
+       {"block 3 is marked as a file's (0x53) but no file's chain reaches it"},
+       {}},
       {"links on",
        [](Image& i) {
          set_frame(i, 3, 0x53, 3);
          set_frame(i, 4, 0x53, 0xFFFF);
        },
        {"OTHER's last block 3 links on to block 4"},
-       {"block 4 is marked as a file's (0x53) but no file's chain reaches it"}, {}},
+       {"block 4 is marked as a file's (0x53) but no file's chain reaches it"},
+       {}},
       {"shared block",
        [](Image& i) {
          ASSERT_TRUE(card::create(i, "THIRD", 1));
          set_frame(i, 4, 0x51, 2);
        },
-       {"THIRD and OTHER both claim block 3"}, {}, {}},
+       {"THIRD and OTHER both claim block 3"},
+       {},
+       {}},
       {"size",
        [](Image& i) {
          card::put_u32(card::frame(i, 1), 4, 4096);
          card::seal(card::frame(i, 1));
        },
-       {}, {}, {"its directory gives 4096 bytes, its blocks hold 8192"}},
-      {"no title frame", [](Image& i) { edit_game_block(i, [](auto d) { d[0] = 'X'; }); }, {}, {},
+       {},
+       {},
+       {"its directory gives 4096 bytes, its blocks hold 8192"}},
+      {"no title frame",
+       [](Image& i) { edit_game_block(i, [](auto d) { d[0] = 'X'; }); },
+       {},
+       {},
        {"its first block has no title frame (it does not begin \"SC\")"}},
-      {"icon flag", [](Image& i) { edit_game_block(i, [](auto d) { d[2] = 0x14; }); }, {}, {},
+      {"icon flag",
+       [](Image& i) { edit_game_block(i, [](auto d) { d[2] = 0x14; }); },
+       {},
+       {},
        {"its icon flag is 0x14 (0x11-0x13 show an icon of one to three frames)"}},
-      {"title blocks", [](Image& i) { edit_game_block(i, [](auto d) { d[3] = 2; }); }, {}, {},
+      {"title blocks",
+       [](Image& i) { edit_game_block(i, [](auto d) { d[3] = 2; }); },
+       {},
+       {},
        {"its title frame gives 2 block(s), its directory 1"}},
-      {"title", [](Image& i) { edit_game_block(i, [](auto d) { d[4 + 3] = 0x80; }); }, {}, {},
+      {"title",
+       [](Image& i) { edit_game_block(i, [](auto d) { d[4 + 3] = 0x80; }); },
+       {},
+       {},
        {"its title is not Shift-JIS from byte 3"}},
-      {"file digit", [](Image& i) { edit_game_block(i, [](auto d) { d[291] = 15; }); }, {}, {},
+      {"file digit",
+       [](Image& i) { edit_game_block(i, [](auto d) { d[291] = 15; }); },
+       {},
+       {},
        {"its file digit is 15, past the game's 15 files (0-14)"}},
       {"checksum byte",
        [](Image& i) {
-         edit_game_block(i, [](auto d) { d[8191] = static_cast<std::uint8_t>(d[8191] + 1); },
-                         false);
+         edit_game_block(
+             i, [](auto d) { d[8191] = static_cast<std::uint8_t>(d[8191] + 1); }, false);
        },
-       {}, {},
+       {},
+       {},
        {[] {
          const Image card = listing_card();
          char t[96];
@@ -269,8 +312,11 @@ TEST(CardListing, EveryMessage) {
                        (card[kBlockSize + 8191] + 1) & 0xFF, card[kBlockSize + 8191]);
          return std::string(t);
        }()}},
-      {"disc", [](Image& i) { edit_game_block(i, [](auto d) { card::put_u16(d, 4824, 2); }); },
-       {}, {}, {"its disc (vars[82]) is 2: after a load the game asks for a disc 3 that does not exist"}},
+      {"disc",
+       [](Image& i) { edit_game_block(i, [](auto d) { card::put_u16(d, 4824, 2); }); },
+       {},
+       {},
+       {"its disc (vars[82]) is 2: after a load the game asks for a disc 3 that does not exist"}},
   };
   for (const auto& c : cases) {
     Image image = listing_card();
@@ -370,16 +416,17 @@ TEST_F(CardImport, Refusals) {
   };
   const Case cases[] = {
       {2, raw_card(), "memory cards are 0 and 1"},
-      {0, {1, 2}, "memory card 1 not changed: x.bin (2 bytes) is not a memory card or a save this "
-                  "host reads: a card (raw, DexDrive, VGS, PSP), a single save (.mcs, .ps1, "
-                  ".psv, .psx, .mcb, .mcx, .pda) or a raw save named by its directory name"},
+      {0,
+       {1, 2},
+       "memory card 1 not changed: x.bin (2 bytes) is not a memory card or a save this "
+       "host reads: a card (raw, DexDrive, VGS, PSP), a single save (.mcs, .ps1, "
+       ".psv, .psx, .mcb, .mcx, .pda) or a raw save named by its directory name"},
       {0, shared_block,
        "memory card 1 not changed: the picked card's directory is damaged: OTHER's block 3 links "
        "to block 16, past the card (and 2 more)"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(device_.import_file(c.slot, "dir/x.bin", c.bytes, now_),
-              std::unexpected(c.error));
+    EXPECT_EQ(device_.import_file(c.slot, "dir/x.bin", c.bytes, now_), std::unexpected(c.error));
   }
   EXPECT_EQ(image(0), before);
   EXPECT_TRUE(list(shared_block).saves.size() == 3);

@@ -19,7 +19,8 @@ class PagedMemory final : public memory::GameMemory {
  public:
   std::expected<void, memory::OutOfBounds> read(std::uint32_t address,
                                                 std::span<std::uint8_t> out) override {
-    if (!fits(address, out.size())) return std::unexpected(memory::OutOfBounds{address, out.size()});
+    if (!fits(address, out.size()))
+      return std::unexpected(memory::OutOfBounds{address, out.size()});
     for (std::size_t i = 0; i < out.size(); ++i) out[i] = at(address + i);
     return {};
   }
@@ -50,8 +51,8 @@ class PagedMemory final : public memory::GameMemory {
   }
 
   void put_string(std::uint32_t address, const std::string& text) {
-    (void)write(address, std::span(reinterpret_cast<const std::uint8_t*>(text.c_str()),
-                                   text.size() + 1));
+    (void)write(address,
+                std::span(reinterpret_cast<const std::uint8_t*>(text.c_str()), text.size() + 1));
   }
   std::vector<std::uint8_t> get(std::uint32_t address, std::size_t length) {
     std::vector<std::uint8_t> out(length);

@@ -25,7 +25,8 @@ TEST(CardImage, FormattedGoldens) {
   ASSERT_EQ(image.size(), kImageSize);
   EXPECT_EQ(bytes_of(frame(image, 0)), golden_frame({'M', 'C'}, 0x0E));
   for (std::size_t d = 1; d <= 15; ++d) {
-    EXPECT_EQ(bytes_of(frame(image, d)), golden_frame({0xA0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF}, 0xA0))
+    EXPECT_EQ(bytes_of(frame(image, d)),
+              golden_frame({0xA0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF}, 0xA0))
         << d;
   }
   for (std::size_t k = 16; k <= 35; ++k) {
@@ -75,8 +76,8 @@ TEST(CardImage, CreateTakesTheLowestFreeFrames) {
     std::uint32_t size;
     std::uint16_t link;
   };
-  for (const auto& e : {Expect{2, 0x51, 3 * 8192, 4}, Expect{5, 0x52, 0, 5},
-                        Expect{6, 0x53, 0, 0xFFFF}}) {
+  for (const auto& e :
+       {Expect{2, 0x51, 3 * 8192, 4}, Expect{5, 0x52, 0, 5}, Expect{6, 0x53, 0, 0xFFFF}}) {
     const auto f = frame(image, e.index);
     EXPECT_EQ(get_u32(f, 0), e.state) << e.index;
     EXPECT_EQ(get_u32(f, 4), e.size) << e.index;
@@ -105,10 +106,10 @@ TEST(CardImage, ChainsAreCutWhereTheyBreak) {
     std::vector<std::uint32_t> chain;
   };
   const Case cases[] = {
-      {{{3, 2}}, {3}},                    // links to itself
-      {{{3, 15}}, {3}},                   // past the card
-      {{{3, 3}, {4, 0xFFFF}}, {3, 4}},    // ends
-      {{{3, 3}, {4, 2}}, {3, 4}},         // loops back to 3
+      {{{3, 2}}, {3}},                  // links to itself
+      {{{3, 15}}, {3}},                 // past the card
+      {{{3, 3}, {4, 0xFFFF}}, {3, 4}},  // ends
+      {{{3, 3}, {4, 2}}, {3, 4}},       // loops back to 3
       {{{3, 9}, {10, 0}, {1, 14}, {15, 0xFFFF}}, {3, 10, 1, 15}},
   };
   for (const auto& c : cases) {
@@ -145,7 +146,8 @@ TEST(CardImage, FileDigestCoversWhatTheHandleSaw) {
   put_u32(frame(image, 1), 0, kFirstBlock);  // taken, so the file starts at block 2
   const auto made = create(image, "F", 2);
   ASSERT_EQ(*made, (std::vector<std::uint32_t>{2, 3}));
-  for (std::size_t i = kBlockSize; i < kImageSize; ++i) image[i] = static_cast<std::uint8_t>(i * 31);
+  for (std::size_t i = kBlockSize; i < kImageSize; ++i)
+    image[i] = static_cast<std::uint8_t>(i * 31);
   OpenFile file{.index = 2, .size = 2 * 8192};
 
   auto part = [&](std::size_t block, std::size_t length) {

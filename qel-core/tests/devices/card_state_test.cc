@@ -26,8 +26,8 @@ class CardState : public testing::CardRig {
     return static_cast<std::uint32_t>(open("bu00:SAVE", mode));
   }
   void make_save(std::uint32_t blocks) {
-    const auto fd = static_cast<std::uint32_t>(
-        open("bu00:SAVE", kModeCreate | kModeWrite | (blocks << 16)));
+    const auto fd =
+        static_cast<std::uint32_t>(open("bu00:SAVE", kModeCreate | kModeWrite | (blocks << 16)));
     ASSERT_TRUE(memory_.write(kBuffer, testing::save_data(blocks)));
     ASSERT_EQ(value("write", {fd, kBuffer, blocks * 8192}), static_cast<int>(blocks * 8192));
     value("close", {fd});
@@ -82,9 +82,12 @@ TEST_F(CardState, BadBlobs) {
     std::function<void(std::vector<std::uint8_t>&)> edit;
     std::string error;
   };
-  auto put = [](std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) { put_u32(b, at, v); };
+  auto put = [](std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+    put_u32(b, at, v);
+  };
   const Case cases[] = {
-      {"version", [&](auto& b) { put(b, 0, 2); }, "bad snapshot: card device version 2, expected 3"},
+      {"version", [&](auto& b) { put(b, 0, 2); },
+       "bad snapshot: card device version 2, expected 3"},
       {"short", [](auto& b) { b.resize(3); }, "bad snapshot: truncated"},
       {"cut", [](auto& b) { b.pop_back(); }, "bad snapshot: truncated"},
       {"extra", [](auto& b) { b.push_back(0); }, "bad snapshot: trailing card device bytes"},
@@ -100,7 +103,8 @@ TEST_F(CardState, BadBlobs) {
        },
        "bad snapshot: card search directory"},
       {"search slot", [&](auto& b) { put(b, search + 4, 2); }, "bad snapshot: card search"},
-      {"pattern length", [&](auto& b) { put(b, search + 8, 0xFFFFFFF0); }, "bad snapshot: truncated"},
+      {"pattern length", [&](auto& b) { put(b, search + 8, 0xFFFFFFF0); },
+       "bad snapshot: truncated"},
   };
   for (const auto& c : cases) {
     auto edited = blob;
@@ -120,8 +124,8 @@ TEST_F(CardState, RestoreAfterAnImportClosesStaleHandles) {
   const auto fd = open_save(kModeRead);
   const auto blob = device_.save();
   value("close", {fd});
-  ASSERT_TRUE(device_.import_file(0, "BASLUS-273010", testing::save_data(1, 40),
-                                  device_.busy_until()));
+  ASSERT_TRUE(
+      device_.import_file(0, "BASLUS-273010", testing::save_data(1, 40), device_.busy_until()));
   device_.restore_state(loaded_from(blob));
   EXPECT_FALSE(device_.files()[0]);
   EXPECT_EQ(value("read", {fd, kBuffer, 128}), -1);

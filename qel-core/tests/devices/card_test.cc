@@ -142,7 +142,8 @@ TEST_F(CardDevice, ReadFollowsTheChain) {
   put_u32(frame(card, 1), 0, kFirstBlock);
   put_u32(frame(card, 3), 0, kFirstBlock);
   ASSERT_EQ(*create(card, "SPLIT", 2), (std::vector<std::uint32_t>{2, 4}));
-  for (std::size_t i = kBlockSize; i < kImageSize; ++i) card[i] = static_cast<std::uint8_t>(i / 128);
+  for (std::size_t i = kBlockSize; i < kImageSize; ++i)
+    card[i] = static_cast<std::uint8_t>(i / 128);
   attach(card, formatted());
   const auto fd = static_cast<std::uint32_t>(open("bu00:SPLIT", kModeRead));
   ASSERT_EQ(value("read", {fd, kBuffer, 8192 - 128}), 8192 - 128);
@@ -165,8 +166,8 @@ TEST_F(CardDevice, RefusedTransfers) {
     std::uint32_t length;
   };
   const Case cases[] = {
-      {"read", reader, 100},   {"read", reader, 0},      {"read", reader, 8192 + 128},
-      {"read", writer, 128},   {"write", reader, 128},   {"read", 20, 128},
+      {"read", reader, 100},         {"read", reader, 0},    {"read", reader, 8192 + 128},
+      {"read", writer, 128},         {"write", reader, 128}, {"read", 20, 128},
       {"write", writer, 0xFFFFFF80}, {"read", 1, 128},
   };
   const auto busy = device_.busy_until();
@@ -263,7 +264,8 @@ TEST_F(CardDevice, Rename) {
     memory_.put_string(kOtherName, to);
     return value("rename", {kNameAddress, kOtherName});
   };
-  for (const std::string& refused : std::vector<std::string>{"bu10:NEW", "bu00:TAKEN", "bu00:", "bu00:" + std::string(21, 'N'), "NEW"}) {
+  for (const std::string& refused : std::vector<std::string>{
+           "bu10:NEW", "bu00:TAKEN", "bu00:", "bu00:" + std::string(21, 'N'), "NEW"}) {
     EXPECT_EQ(rename(refused), 0) << refused;
   }
   const auto busy = std::max(now_, device_.busy_until());
@@ -326,14 +328,9 @@ TEST_F(CardDevice, PatternsMatchAsTheConsoleDoes) {
     std::vector<std::uint32_t> found;
   };
   const Case cases[] = {
-      {"bu00:*", {1, 2, 3}},
-      {"bu00:", {1, 2, 3}},
-      {"bu00:BA?LUS*", {1, 2}},
-      {"bu00:B?SL*", {1, 2, 3}},
-      {"bu00:BASLUS-27301", {2}},
-      {"bu00:BASLUS-27301AX", {}},
-      {"bu00:BASLUS-27301?", {1}},
-      {"bu00:basl*", {}},
+      {"bu00:*", {1, 2, 3}},       {"bu00:", {1, 2, 3}},       {"bu00:BA?LUS*", {1, 2}},
+      {"bu00:B?SL*", {1, 2, 3}},   {"bu00:BASLUS-27301", {2}}, {"bu00:BASLUS-27301AX", {}},
+      {"bu00:BASLUS-27301?", {1}}, {"bu00:basl*", {}},
   };
   for (const auto& c : cases) {
     std::vector<std::uint32_t> found;
@@ -427,7 +424,8 @@ TEST_F(CardDevice, HostChangesWaitForTheGame) {
 TEST_F(CardDevice, Change) {
   const Image other = testing::card_with({{"OTHER", 1}});
   const auto later = device_.busy_until() + 1;
-  EXPECT_EQ(device_.change(2, other, later), std::unexpected(std::string("memory cards are 0 and 1")));
+  EXPECT_EQ(device_.change(2, other, later),
+            std::unexpected(std::string("memory cards are 0 and 1")));
   EXPECT_EQ(device_.change(1, Image(100), later),
             std::unexpected(std::string("a memory card image is 100 bytes, not 131072")));
   shared_->failure = "Permission denied";

@@ -52,13 +52,13 @@ TEST(CardTitle, Decoding) {
   const Case cases[] = {
       {title_bytes({'A', ' ', '~'}), "A ~", std::nullopt},
       {title_bytes({0x82, 0xA0, 0x82, 0x60}), "\u3042\uFF21", std::nullopt},  // hiragana a, A
-      {title_bytes({0xB1, 0xDF}), "\uFF71\uFF9F", std::nullopt},            // half-width kana
-      {title_bytes({0x88, 0x9F, 'x'}), "\uFFFDx", std::nullopt},            // a kanji pair
+      {title_bytes({0xB1, 0xDF}), "\uFF71\uFF9F", std::nullopt},              // half-width kana
+      {title_bytes({0x88, 0x9F, 'x'}), "\uFFFDx", std::nullopt},              // a kanji pair
       {title_bytes({0xE0, 0x40}), "\uFFFD", std::nullopt},
       {title_bytes({'A', 0x80, 'B'}), "A", 1},
-      {title_bytes({'A', 0x81, 0x7F}), "A", 1},   // not a trail byte
-      {title_bytes({'A', 0x81}), "A", 1},         // the pair runs into the NUL
-      {title_bytes({0x81, 0xAD}), "", 0},         // undefined in the symbol rows
+      {title_bytes({'A', 0x81, 0x7F}), "A", 1},  // not a trail byte
+      {title_bytes({'A', 0x81}), "A", 1},        // the pair runs into the NUL
+      {title_bytes({0x81, 0xAD}), "", 0},        // undefined in the symbol rows
       {title_bytes({0x1F}), "", 0},
       {title_bytes({0xFD}), "", 0},
   };

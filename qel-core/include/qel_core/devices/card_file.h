@@ -37,7 +37,7 @@ enum class Game : std::uint8_t { tessalune, japanese_tessalune, other };
 
 struct Kind {
   Game game = Game::other;
-  std::uint32_t file = 0;            // this game's saves: file digit + 1
+  std::uint32_t file = 0;             // this game's saves: file digit + 1
   std::optional<std::uint32_t> disc;  // this game's saves: the disc a load asks for
   bool operator==(const Kind&) const = default;
 };

@@ -38,8 +38,8 @@ using Digest = std::array<std::uint8_t, 32>;
 
 // One of the game's open file handles.
 struct OpenFile {
-  Frame frame{};          // the file's first directory frame as last refreshed
-  Digest digest{};        // file_digest when last refreshed
+  Frame frame{};    // the file's first directory frame as last refreshed
+  Digest digest{};  // file_digest when last refreshed
   std::uint32_t slot = 0;
   std::uint32_t index = 0;  // directory index of the first block, 1 to 15
   std::uint32_t size = 0;
