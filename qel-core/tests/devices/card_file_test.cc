@@ -403,6 +403,41 @@ TEST_F(CardImport, ARawSaveGoesOntoAFreshCard) {
   EXPECT_EQ(shared_->files[0], image(0));
 }
 
+TEST_F(CardImport, EveryKindImports) {
+  const Bytes data = game_save(2);
+  Image card = card::formatted();
+  card::create(card, "BASLUS-273010", 2);
+  std::copy(data.begin(), data.end(), card.begin() + kBlockSize);
+  Bytes psv = header(132, std::string_view("\0VSP", 4), 100, "BASLUS-273010");
+  psv[60] = 1;
+  struct Case {
+    std::string path;
+    Bytes bytes;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"card.mcd", card, "raw card, 1 save"},
+      {"card.gme", join(header(0xF40, "123-456-STD"), card), "DexDrive card, 1 save"},
+      {"card.mem", join(header(0x40, "VgsM"), card), "Connectix VGS card, 1 save"},
+      {"card.vmp", join(header(0x80, std::string_view("\0PMV", 4)), card),
+       "PSP or PS Vita card, 1 save"},
+      {"save.mcs", join(header(128, "Q", 10, "BASLUS-273010"), data),
+       "single save (.mcs, .ps1) on a fresh card, 1 save"},
+      {"save.psv", join(psv, data), "PS3 save (.psv) on a fresh card, 1 save"},
+      {"save.mcb", join(header(54, "BASLUS-273010"), data),
+       "Action Replay save (.psx, .mcb, .mcx, .pda) on a fresh card, 1 save"},
+      {"BASLUS-273010", data, "raw save on a fresh card, 1 save"},
+  };
+  for (const auto& c : cases) {
+    attach(card::formatted(), card::formatted());
+    const auto message = device_.import_file(1, "imports/" + c.path, c.bytes, now_);
+    ASSERT_TRUE(message) << message.error();
+    EXPECT_EQ(*message, "Card 2: " + c.message);
+    EXPECT_EQ(image(1), card) << c.path;
+    EXPECT_EQ(shared_->files[1], card) << c.path;
+  }
+}
+
 TEST_F(CardImport, Refusals) {
   Image shared_block = listing_card();
   card::create(shared_block, "THIRD", 1);
