@@ -72,27 +72,19 @@ std::expected<std::uint32_t, ImportFailed> Card::import(std::string_view name,
     Handler handler;
   };
   static constexpr Entry kCalls[] = {
-      {"info", &Card::card_info},           {"open", &Card::card_open},
+      {"init", &Card::card_init},           {"start", &Card::card_start},
+      {"bu_init", &Card::card_bu_init},     {"info", &Card::card_info},
+      {"busy", &Card::card_busy},           {"open", &Card::card_open},
       {"close", &Card::card_close},         {"read", &Card::card_read},
       {"write", &Card::card_write},         {"delete", &Card::card_delete},
       {"rename", &Card::card_rename},       {"format", &Card::card_format},
       {"firstfile", &Card::card_firstfile}, {"nextfile", &Card::card_nextfile},
   };
   Call call{args, context};
-  auto done = [](std::int32_t value) { return static_cast<std::uint32_t>(value); };
-  if (name == "init" || name == "start") {
-    started_ = name == "start";
-    return 0u;
-  }
-  if (name == "bu_init") {
-    search_.reset();
-    return 0u;
-  }
-  if (name == "busy") return done(context.cycle < busy_until_ ? 1 : 0);
   for (const auto& entry : kCalls) {
     if (entry.name != name) continue;
     auto answer = (this->*entry.handler)(call);
-    if (answer) return done(*answer);
+    if (answer) return static_cast<std::uint32_t>(*answer);
     context.error = "card_" + std::string(name) + ": " + answer.error();
     return std::unexpected(ImportFailed{});
   }
@@ -173,6 +165,23 @@ void Card::close_slot(std::uint32_t slot) {
     if (file && file->slot == slot) file.reset();
   }
 }
+
+Card::Answer Card::card_init(Call&) {
+  started_ = false;
+  return 0;
+}
+
+Card::Answer Card::card_start(Call&) {
+  started_ = true;
+  return 0;
+}
+
+Card::Answer Card::card_bu_init(Call&) {
+  search_.reset();
+  return 0;
+}
+
+Card::Answer Card::card_busy(Call& call) { return call.now() < busy_until_ ? 1 : 0; }
 
 Card::Answer Card::card_info(Call& call) {
   if (!started_ || check_) return 0;

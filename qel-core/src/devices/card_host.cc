@@ -16,6 +16,7 @@ std::string not_changed(std::uint32_t slot, const std::string& why) {
 }  // namespace
 
 void Card::attach_storage(std::unique_ptr<CardStorage> storage) {
+  if (!storage) return;
   std::array<std::optional<Image>, 2> loaded;
   for (std::uint32_t slot = 0; slot < 2; ++slot) {
     auto image = storage->load(slot);

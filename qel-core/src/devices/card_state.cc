@@ -172,4 +172,6 @@ std::expected<void, std::string> Card::load(std::span<const std::uint8_t> blob) 
   return {};
 }
 
+#undef QEL_TRY
+
 }  // namespace qel_core::devices::card

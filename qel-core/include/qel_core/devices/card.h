@@ -108,6 +108,10 @@ class Card final : public Device {
   struct Call;
   using Answer = std::expected<std::int32_t, std::string>;  // a trap's message on error
 
+  Answer card_init(Call& call);
+  Answer card_start(Call& call);
+  Answer card_bu_init(Call& call);
+  Answer card_busy(Call& call);
   Answer card_info(Call& call);
   Answer card_open(Call& call);
   Answer card_close(Call& call);
