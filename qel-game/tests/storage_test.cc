@@ -1,0 +1,112 @@
+#include "qel_game/storage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace qel_game::storage {
+namespace {
+namespace fs = std::filesystem;
+namespace card = qel_core::devices::card;
+
+class CardFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "qel-cards-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  void put(const fs::path& path, std::size_t size, std::uint8_t fill = 0) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << std::string(size, static_cast<char>(fill));
+  }
+
+  fs::path root_;
+};
+
+TEST_F(CardFiles, SlotsAreNamedCard1AndCard2) {
+  FileStorage storage(root_ / "cards");
+  EXPECT_EQ(storage.path(0), root_ / "cards" / "card1.mcd");
+  EXPECT_EQ(storage.path(1), root_ / "cards" / "card2.mcd");
+}
+
+TEST_F(CardFiles, AMissingFileLoadsBlankAndIsWrittenOnlyWhenStored) {
+  FileStorage storage(root_ / "cards");
+  for (std::uint32_t slot : {0u, 1u}) {
+    const auto loaded = storage.load(slot);
+    ASSERT_TRUE(loaded && *loaded);
+    EXPECT_EQ(**loaded, card::formatted());
+  }
+  EXPECT_FALSE(fs::exists(root_ / "cards"));
+
+  std::vector<std::uint8_t> image = card::formatted();
+  image[9000] = 0x5A;
+  ASSERT_TRUE(storage.store(0, image));
+  EXPECT_TRUE(fs::exists(storage.path(0)));
+  EXPECT_FALSE(fs::exists(storage.path(1)));
+  EXPECT_EQ(**storage.load(0), image);
+}
+
+TEST_F(CardFiles, FilesLoadAsTheyAreUpToTheLimit) {
+  FileStorage storage(root_);
+  put(storage.path(0), 8192, 0x11);
+  put(storage.path(1), card::kImageSize + 1);
+  const auto short_card = storage.load(0);
+  ASSERT_TRUE(short_card && *short_card);
+  EXPECT_EQ((*short_card)->size(), 8192u);
+  const auto long_card = storage.load(1);
+  ASSERT_FALSE(long_card);
+  EXPECT_EQ(long_card.error(), "file exceeds size limit");
+}
+
+TEST_F(CardFiles, TheDeviceLeavesUnusableSlotsEmpty) {
+  put(root_ / "card1.mcd", 8192);
+  put(root_ / "card2.mcd", card::kImageSize + 1);
+  card::Card device;
+  device.attach_storage(std::make_unique<FileStorage>(root_));
+  EXPECT_FALSE(device.image(0));
+  EXPECT_FALSE(device.image(1));
+  EXPECT_EQ(device.write_errors(),
+            (std::vector<std::string>{
+                "memory card 1: expected a raw 128 KiB image; slot left empty, file unchanged",
+                "memory card 2: file exceeds size limit; slot left empty, file unchanged"}));
+  EXPECT_EQ(fs::file_size(root_ / "card1.mcd"), 8192u);
+}
+
+TEST_F(CardFiles, OtherReadErrorsAreGiven) {
+  fs::create_directories(root_ / "card1.mcd");
+  FileStorage storage(root_);
+  const auto loaded = storage.load(0);
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(loaded.error(), "Is a directory");
+}
+
+TEST_F(CardFiles, StoringRecreatesADeletedFolder) {
+  FileStorage storage(root_ / "cards");
+  ASSERT_TRUE(storage.store(1, card::formatted()));
+  fs::remove_all(root_ / "cards");
+  ASSERT_TRUE(storage.store(1, card::formatted()));
+  EXPECT_EQ(fs::file_size(storage.path(1)), card::kImageSize);
+}
+
+TEST_F(CardFiles, StoredBiosIsAFileNamedBiosBin) {
+  EXPECT_EQ(stored_bios(root_), std::nullopt);
+  fs::create_directories(root_ / "bios.bin");
+  EXPECT_EQ(stored_bios(root_), std::nullopt);
+  fs::remove(root_ / "bios.bin");
+  put(root_ / "real.bin", 512 * 1024);
+  fs::create_symlink(root_ / "real.bin", root_ / "bios.bin");
+  EXPECT_EQ(stored_bios(root_), root_ / "bios.bin");
+}
+
+TEST_F(CardFiles, ErrorTexts) {
+  const auto error = qel_storage::Error::system(std::make_error_code(std::errc::permission_denied));
+  EXPECT_EQ(error_text(error), "Permission denied");
+  EXPECT_EQ(error_text(fs::path("/x/card.mcd"), error), "/x/card.mcd: Permission denied");
+}
+
+}  // namespace
+}  // namespace qel_game::storage

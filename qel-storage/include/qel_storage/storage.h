@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace qel_storage {
+
+// A failed file operation: the system's error with its text, or one of this component's own
+// refusals (kind "other": `code` is empty).
+struct Error {
+  std::error_code code;
+  std::string text;
+
+  static Error system(std::error_code code);
+  static Error other(std::string text);
+  bool not_found() const { return code == std::errc::no_such_file_or_directory; }
+};
+
+template <class T>
+using Result = std::expected<T, Error>;
+
+// The data directory: QEL_DATA_DIR when set, else beside the program.
+Result<std::filesystem::path> application_directory();
+// The same rule for a given QEL_DATA_DIR value (absent or empty: unset) and program path.
+Result<std::filesystem::path> locate(std::optional<std::string_view> data_dir_variable,
+                                     const std::filesystem::path& program);
+
+// Moves the older data beside the program into the data directory once; a message for the
+// player when something could not be moved.
+std::optional<std::string> move_into_launcher_data();
+// The same for a data directory already found.
+std::optional<std::string> move_into(const std::filesystem::path& data_directory);
+
+// The whole file; a file longer than `limit` bytes is refused.
+Result<std::vector<std::uint8_t>> read(const std::filesystem::path& path, std::uint64_t limit);
+
+// Whether the path holds data (links are not followed; an empty folder holds nothing).
+bool holds(const std::filesystem::path& path);
+
+// Writes `bytes` as the file's complete new contents, or leaves the old contents whole.
+Result<void> replace(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+// The steps of `replace` that can fail once the target is known.
+enum class Step { create_parent, create_temporary, write, flush, close, rename };
+// A test seam: answers an error to fail that step as the system would, or none to run it.
+using StepFault = std::function<std::optional<std::error_code>(Step)>;
+Result<void> replace(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                     const StepFault& fault);
+
+// The temporary name `replace` writes beside `target` for the counter value given.
+std::string temporary_name(const std::filesystem::path& target, std::uint64_t counter);
+
+}  // namespace qel_storage

@@ -1,0 +1,237 @@
+#include "qel_storage/storage.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+
+namespace qel_storage {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kDataFolderName = "recompdata";
+constexpr const char* kMovedInMarker = ".moved-in";
+// The older layout's entries, in the order they are moved.
+constexpr const char* kOlderEntries[] = {"settings.json", "bios.bin", "retroachievements.json",
+                                         "cards", "saves"};
+
+std::atomic<std::uint64_t> temporary_counter{0};
+
+std::error_code last_error() { return {errno, std::system_category()}; }
+
+std::string path_message(const fs::path& path, const std::string& text) {
+  return path.string() + ": " + text;
+}
+
+// A macOS application bundle stands for the program inside it.
+bool names_bundle(const fs::path& path) {
+  const std::string name = path.filename().string();
+  const auto dot = name.rfind('.');
+  return dot != std::string::npos && dot != 0 && name.substr(dot + 1) == "app";
+}
+
+std::optional<fs::path> parent_of(const fs::path& path) {
+  if (!path.has_parent_path() || path.parent_path() == path) return std::nullopt;
+  return path.parent_path();
+}
+
+Result<fs::path> program_path() {
+  std::error_code ec;
+  fs::path program = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return std::unexpected(Error::system(ec));
+  return program;
+}
+
+// Moves one older entry in; a note when it could not be moved.
+std::optional<std::string> move_entry(const fs::path& older, const fs::path& data_directory,
+                                      const char* name) {
+  const fs::path target = data_directory / name;
+  if (std::string_view(name) != "settings.json" && holds(target)) return std::nullopt;
+  const fs::path source = older / name;
+  if (!holds(source)) return std::nullopt;
+  std::error_code ec;
+  if (fs::is_directory(fs::symlink_status(target, ec)) && fs::is_empty(target, ec)) {
+    fs::remove(target, ec);
+  }
+  if (::rename(source.c_str(), target.c_str()) != 0 && errno != ENOENT) {
+    return path_message(source, last_error().message());
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Error Error::system(std::error_code code) { return Error{code, code.message()}; }
+
+Error Error::other(std::string text) { return Error{{}, std::move(text)}; }
+
+Result<fs::path> locate(std::optional<std::string_view> data_dir_variable,
+                        const fs::path& program) {
+  std::error_code ec;
+  if (data_dir_variable && !data_dir_variable->empty()) {
+    fs::path directory = fs::absolute(fs::path(*data_dir_variable), ec);
+    if (ec) return std::unexpected(Error::system(ec));
+    return directory;
+  }
+  if (program.empty()) {
+    return std::unexpected(Error::system(std::make_error_code(std::errc::invalid_argument)));
+  }
+  const fs::path own = fs::absolute(program, ec);
+  if (ec) return std::unexpected(Error::system(ec));
+  fs::path stop = own;
+  for (fs::path at = own;;) {
+    if (names_bundle(at)) {
+      stop = at;
+      break;
+    }
+    const auto up = parent_of(at);
+    if (!up) break;
+    at = *up;
+  }
+  const auto parent = parent_of(stop);
+  if (!parent) return std::unexpected(Error::other("the executable has no parent directory"));
+  const fs::path data = *parent / kDataFolderName;
+  if (fs::symlink_status(data, ec).type() == fs::file_type::directory) return data;
+  return *parent;
+}
+
+Result<fs::path> application_directory() {
+  const char* variable = std::getenv("QEL_DATA_DIR");
+  if (variable != nullptr && *variable != '\0') return locate(std::string_view(variable), {});
+  auto program = program_path();
+  if (!program) return std::unexpected(program.error());
+  return locate(std::nullopt, *program);
+}
+
+std::optional<std::string> move_into(const fs::path& data_directory) {
+  if (data_directory.filename() != kDataFolderName) return std::nullopt;
+  const auto older = parent_of(data_directory);
+  if (!older) return std::nullopt;
+  std::error_code ec;
+  if (fs::symlink_status(data_directory / kMovedInMarker, ec).type() != fs::file_type::not_found &&
+      !ec) {
+    return std::nullopt;
+  }
+  fs::create_directories(data_directory, ec);
+  if (ec) return path_message(data_directory, ec.message());
+
+  std::string notes;
+  for (const char* name : kOlderEntries) {
+    if (auto note = move_entry(*older, data_directory, name)) {
+      notes += (notes.empty() ? "" : "; ") + *note;
+    }
+  }
+  if (!notes.empty()) return "not moved into " + data_directory.string() + ": " + notes;
+
+  const fs::path marker = data_directory / kMovedInMarker;
+  if (auto written = replace(marker, {}); !written)
+    return path_message(marker, written.error().text);
+  return std::nullopt;
+}
+
+std::optional<std::string> move_into_launcher_data() {
+  auto directory = application_directory();
+  if (!directory) return std::nullopt;
+  return move_into(*directory);
+}
+
+Result<std::vector<std::uint8_t>> read(const fs::path& path, std::uint64_t limit) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(Error::system(last_error()));
+  const std::uint64_t wanted =
+      limit == std::numeric_limits<std::uint64_t>::max() ? limit : limit + 1;
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t chunk[65536];
+  while (bytes.size() < wanted) {
+    const std::size_t ask =
+        static_cast<std::size_t>(std::min<std::uint64_t>(sizeof chunk, wanted - bytes.size()));
+    const ssize_t got = ::read(fd, chunk, ask);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const auto error = last_error();
+      ::close(fd);
+      return std::unexpected(Error::system(error));
+    }
+    if (got == 0) break;
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  }
+  ::close(fd);
+  if (bytes.size() > limit) return std::unexpected(Error::other("file exceeds size limit"));
+  return bytes;
+}
+
+bool holds(const fs::path& path) {
+  std::error_code ec;
+  const auto status = fs::symlink_status(path, ec);
+  if (ec || status.type() == fs::file_type::not_found) return false;
+  if (status.type() != fs::file_type::directory) return true;
+  fs::directory_iterator entries(path, ec);
+  return !ec && entries != fs::directory_iterator();
+}
+
+std::string temporary_name(const fs::path& target, std::uint64_t counter) {
+  return "." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
+         std::to_string(counter) + ".partial";
+}
+
+Result<void> replace(const fs::path& path, std::span<const std::uint8_t> bytes) {
+  return replace(path, bytes, nullptr);
+}
+
+Result<void> replace(const fs::path& path, std::span<const std::uint8_t> bytes,
+                     const StepFault& fault) {
+  auto injected = [&](Step step) -> std::optional<std::error_code> {
+    return fault ? fault(step) : std::nullopt;
+  };
+
+  std::error_code ec;
+  const fs::path parent = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  if (auto error = injected(Step::create_parent)) {
+    ec = *error;
+  } else {
+    fs::create_directories(parent, ec);
+  }
+  if (ec) return std::unexpected(Error::system(ec));
+  const fs::path name = path.filename();
+  if (name.empty() || name == "." || name == "..") {
+    return std::unexpected(Error::other("missing file name"));
+  }
+
+  const fs::path temporary = parent / temporary_name(path, temporary_counter.fetch_add(1));
+  int fd = -1;
+  bool created = false;
+  // The first error wins; the temporary file never outlives a failure.
+  auto fail = [&](std::error_code error) -> Result<void> {
+    if (fd >= 0) ::close(fd);
+    if (created) ::unlink(temporary.c_str());
+    return std::unexpected(Error::system(error));
+  };
+
+  if (auto error = injected(Step::create_temporary)) return fail(*error);
+  fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return fail(last_error());
+  created = true;
+
+  if (auto error = injected(Step::write)) return fail(*error);
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return fail(last_error());
+    done += static_cast<std::size_t>(put);
+  }
+  if (auto error = injected(Step::flush)) return fail(*error);
+  if (::fsync(fd) != 0) return fail(last_error());
+  if (auto error = injected(Step::close)) return fail(*error);
+  const int closing = fd;
+  fd = -1;
+  if (::close(closing) != 0) return fail(last_error());
+  if (auto error = injected(Step::rename)) return fail(*error);
+  if (::rename(temporary.c_str(), path.c_str()) != 0) return fail(last_error());
+  return {};
+}
+
+}  // namespace qel_storage

@@ -1,0 +1,254 @@
+#include "qel_storage/storage.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+namespace qel_storage {
+namespace {
+namespace fs = std::filesystem;
+
+class Storage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "qel-storage-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  void put(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  std::string get(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  std::vector<std::string> names(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      found.push_back(entry.path().filename().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+  static std::vector<std::uint8_t> bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+  }
+
+  fs::path root_;
+};
+
+TEST_F(Storage, DataDirectoryVariableIsMadeAbsoluteAndEmptyIsIgnored) {
+  const auto relative = locate("some/data", root_ / "bin" / "qel");
+  ASSERT_TRUE(relative);
+  EXPECT_EQ(*relative, fs::current_path() / "some/data");
+
+  fs::create_directories(root_ / "bin");
+  const auto ignored = locate("", root_ / "bin" / "qel");
+  ASSERT_TRUE(ignored);
+  EXPECT_EQ(*ignored, root_ / "bin");
+}
+
+TEST_F(Storage, ApplicationDirectoryReadsTheVariable) {
+  ::setenv("QEL_DATA_DIR", root_.c_str(), 1);
+  const auto found = application_directory();
+  ::unsetenv("QEL_DATA_DIR");
+  ASSERT_TRUE(found) << found.error().text;
+  EXPECT_EQ(*found, root_);
+
+  ::setenv("QEL_DATA_DIR", "", 1);
+  const auto beside = application_directory();
+  ::unsetenv("QEL_DATA_DIR");
+  ASSERT_TRUE(beside);
+  EXPECT_EQ(*beside, fs::read_symlink("/proc/self/exe").parent_path());
+}
+
+TEST_F(Storage, BesideTheProgramRules) {
+  fs::create_directories(root_ / "plain");
+  fs::create_directories(root_ / "with" / "recompdata");
+  fs::create_directories(root_ / "linked");
+  fs::create_directory_symlink(root_ / "with" / "recompdata", root_ / "linked" / "recompdata");
+  fs::create_directories(root_ / "Tessalune.app" / "Contents" / "MacOS");
+  fs::create_directories(root_ / "dotted" / ".app");
+  struct Case {
+    fs::path program;
+    fs::path directory;
+  };
+  const Case cases[] = {
+      {root_ / "plain" / "qel-desktop", root_ / "plain"},
+      {root_ / "with" / "qel-desktop", root_ / "with" / "recompdata"},
+      // a link named "recompdata" is not the data folder
+      {root_ / "linked" / "qel-desktop", root_ / "linked"},
+      {root_ / "Tessalune.app" / "Contents" / "MacOS" / "qel-desktop", root_},
+      // ".app" has no extension, so it is no bundle
+      {root_ / "dotted" / ".app" / "qel-desktop", root_ / "dotted" / ".app"},
+      {root_ / "plain" / "Tessalune.APP", root_ / "plain"},
+  };
+  for (const auto& c : cases) {
+    const auto found = locate(std::nullopt, c.program);
+    ASSERT_TRUE(found) << c.program;
+    EXPECT_EQ(*found, c.directory) << c.program;
+  }
+}
+
+TEST_F(Storage, ProgramWithoutParentIsRefused) {
+  const auto found = locate(std::nullopt, "/");
+  ASSERT_FALSE(found);
+  EXPECT_EQ(found.error().text, "the executable has no parent directory");
+  EXPECT_FALSE(locate(std::nullopt, ""));
+}
+
+TEST_F(Storage, OlderDataMovesInOnce) {
+  const fs::path data = root_ / "recompdata";
+  put(root_ / "settings.json", "old settings");
+  put(data / "settings.json", "new settings");
+  put(root_ / "bios.bin", "old bios");
+  put(data / "bios.bin", "kept bios");
+  put(root_ / "cards" / "card1.mcd", "old card");
+  fs::create_directories(data / "cards");  // empty: the older cards replace it
+  put(root_ / "saves" / "a.state", "old save");
+  put(data / "saves" / "b.state", "kept save");
+  fs::create_directories(root_ / "retroachievements.json");  // an empty folder holds nothing
+
+  EXPECT_EQ(move_into(data), std::nullopt);
+  EXPECT_EQ(get(data / "settings.json"), "old settings");
+  EXPECT_EQ(get(data / "bios.bin"), "kept bios");
+  EXPECT_EQ(get(root_ / "bios.bin"), "old bios");
+  EXPECT_EQ(get(data / "cards" / "card1.mcd"), "old card");
+  EXPECT_FALSE(fs::exists(root_ / "cards"));
+  EXPECT_EQ(names(data / "saves"), std::vector<std::string>{"b.state"});
+  EXPECT_FALSE(fs::exists(data / "retroachievements.json"));
+  EXPECT_TRUE(fs::exists(data / ".moved-in"));
+  EXPECT_EQ(fs::file_size(data / ".moved-in"), 0u);
+
+  put(root_ / "settings.json", "newer still");
+  EXPECT_EQ(move_into(data), std::nullopt);
+  EXPECT_EQ(get(data / "settings.json"), "old settings");
+}
+
+TEST_F(Storage, NoMoveOutsideARecompdataFolder) {
+  put(root_ / "settings.json", "old");
+  EXPECT_EQ(move_into(root_ / "data"), std::nullopt);
+  EXPECT_FALSE(fs::exists(root_ / "data"));
+}
+
+TEST_F(Storage, AFailedMoveIsReportedAndTriedAgain) {
+  const fs::path data = root_ / "recompdata";
+  put(root_ / "settings.json", "old");
+  put(data / "settings.json" / "inside", "blocks the rename");
+  const auto message = move_into(data);
+  ASSERT_TRUE(message);
+  EXPECT_EQ(*message, "not moved into " + data.string() + ": " +
+                          (root_ / "settings.json").string() + ": Is a directory");
+  EXPECT_FALSE(fs::exists(data / ".moved-in"));
+
+  fs::remove_all(data / "settings.json");
+  EXPECT_EQ(move_into(data), std::nullopt);
+  EXPECT_EQ(get(data / "settings.json"), "old");
+}
+
+TEST_F(Storage, ReadKeepsToTheLimit) {
+  put(root_ / "f", "12345");
+  const auto exact = read(root_ / "f", 5);
+  ASSERT_TRUE(exact);
+  EXPECT_EQ(*exact, bytes("12345"));
+  const auto over = read(root_ / "f", 4);
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().text, "file exceeds size limit");
+  EXPECT_FALSE(over.error().not_found());
+
+  const auto missing = read(root_ / "none", 5);
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(missing.error().not_found());
+  EXPECT_EQ(missing.error().text, "No such file or directory");
+  EXPECT_FALSE(read(root_, 5));
+}
+
+TEST_F(Storage, HoldsData) {
+  fs::create_directories(root_ / "empty");
+  put(root_ / "full" / "x", "");
+  put(root_ / "file", "");
+  fs::create_symlink(root_ / "nowhere", root_ / "link");
+  struct Case {
+    const char* name;
+    bool holds;
+  };
+  const Case cases[] = {
+      {"empty", false}, {"full", true}, {"file", true}, {"link", true}, {"missing", false}};
+  for (const auto& c : cases) EXPECT_EQ(holds(root_ / c.name), c.holds) << c.name;
+}
+
+TEST_F(Storage, ReplaceCreatesFoldersAndOverwrites) {
+  const fs::path target = root_ / "a" / "b" / "card1.mcd";
+  ASSERT_TRUE(replace(target, bytes("first")));
+  ASSERT_TRUE(replace(target, bytes("second")));
+  EXPECT_EQ(get(target), "second");
+  EXPECT_EQ(names(target.parent_path()), std::vector<std::string>{"card1.mcd"});
+
+  const auto nameless = replace(root_ / "a" / "", bytes("x"));
+  ASSERT_FALSE(nameless);
+  EXPECT_EQ(nameless.error().text, "missing file name");
+}
+
+TEST_F(Storage, AFailureAtAnyStepLeavesTheOldFileWhole) {
+  const fs::path target = root_ / "settings.json";
+  put(target, "old contents");
+  for (Step failing : {Step::create_parent, Step::create_temporary, Step::write, Step::flush,
+                       Step::close, Step::rename}) {
+    const auto injected = std::make_error_code(std::errc::no_space_on_device);
+    const auto result =
+        replace(target, bytes("new contents"), [&](Step step) -> std::optional<std::error_code> {
+          if (step == failing) return injected;
+          return std::nullopt;
+        });
+    ASSERT_FALSE(result) << static_cast<int>(failing);
+    EXPECT_EQ(result.error().text, injected.message());
+    EXPECT_EQ(get(target), "old contents");
+    EXPECT_EQ(names(root_), std::vector<std::string>{"settings.json"});
+  }
+}
+
+TEST_F(Storage, ACrashBeforeTheRenameLeavesOnlyAPartialFile) {
+  const fs::path target = root_ / "card1.mcd";
+  put(target, "old");
+  EXPECT_EXIT(
+      {
+        (void)replace(target, bytes("new"), [](Step step) -> std::optional<std::error_code> {
+          if (step == Step::rename) ::_exit(0);
+          return std::nullopt;
+        });
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(get(target), "old");
+  const auto found = names(root_);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_TRUE(found[0].starts_with(".card1.mcd.") && found[0].ends_with(".partial")) << found[0];
+}
+
+TEST_F(Storage, TemporaryNamesCarryProcessAndCounter) {
+  EXPECT_EQ(temporary_name(root_ / "card2.mcd", 7),
+            ".card2.mcd." + std::to_string(::getpid()) + ".7.partial");
+}
+
+TEST_F(Storage, ConcurrentWritersNeverShareATemporaryFile) {
+  std::vector<std::thread> writers;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < 8; ++t) {
+    writers.emplace_back([&, t] {
+      for (int i = 0; i < 20; ++i) {
+        if (!replace(root_ / ("f" + std::to_string(t % 2)), bytes(std::to_string(t)))) ++failures;
+      }
+    });
+  }
+  for (auto& w : writers) w.join();
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(names(root_), (std::vector<std::string>{"f0", "f1"}));
+}
+
+}  // namespace
+}  // namespace qel_storage
