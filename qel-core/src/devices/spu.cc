@@ -213,6 +213,12 @@ std::expected<void, memory::OutOfBounds> Spu::power_on(memory::GameMemory& memor
   return memory.write(memory::kSoundRegisterWindow, bytes_of(image));
 }
 
+void Spu::power_on(DeviceContext& context) {
+  if (auto written = power_on(context.memory); !written) {
+    context.error = written.error().message();
+  }
+}
+
 void Spu::restore_state(Spu&& loaded) {
   loaded.set_output(output_.has_value());
   loaded.live_music_ = live_music_;

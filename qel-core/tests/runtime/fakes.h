@@ -3,6 +3,7 @@
 // Test doubles for the runtime: a scripted game module over a full-size memory, and devices
 // that record what the runtime asks of them.
 
+#include <algorithm>
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -305,6 +306,58 @@ class FakeCd final : public FakeDevice<CdPort> {
   std::vector<std::int16_t> audio;
   FileRead file;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> reads;
+};
+
+// Test doubles of the sound device's own timing and CD queue.
+// Audio time that runs at exactly 1 / speed of emulated time, with no drift at any speed.
+struct AudioTime {
+  static constexpr std::uint64_t kCommonMultiple = 232'792'560;  // lcm(1..20)
+
+  std::uint64_t position = 0;
+  std::uint64_t last_cycle = 0;
+  std::uint64_t remainder = 0;
+  std::uint32_t speed = 1;
+  bool held = false;
+
+  // Returns the audio cycles added.
+  std::uint64_t advance(std::uint64_t now) {
+    const std::uint64_t elapsed = now > last_cycle ? now - last_cycle : 0;
+    last_cycle = std::max(last_cycle, now);
+    if (held) {
+      return 0;
+    }
+    const unsigned __int128 scaled =
+        static_cast<unsigned __int128>(elapsed) * (kCommonMultiple / speed) + remainder;
+    const auto added = static_cast<std::uint64_t>(scaled / kCommonMultiple);
+    remainder = static_cast<std::uint64_t>(scaled % kCommonMultiple);
+    position += added;
+    return added;
+  }
+};
+
+// The sound device's CD input: at most 0.1 s of stereo frames, the newest audio kept.
+class CdAudioQueue {
+ public:
+  static constexpr std::size_t kMaxFrames = 4'410;
+  struct Frame {
+    std::int16_t left = 0;
+    std::int16_t right = 0;
+  };
+
+  void push(std::span<const std::int16_t> interleaved) {
+    const std::size_t n = interleaved.size() / 2;
+    const std::size_t keep = std::min(n, kMaxFrames);
+    const std::size_t overflow =
+        frames_.size() + keep > kMaxFrames ? frames_.size() + keep - kMaxFrames : 0;
+    frames_.erase(frames_.begin(), frames_.begin() + static_cast<std::ptrdiff_t>(overflow));
+    for (std::size_t i = n - keep; i < n; i++) {
+      frames_.push_back({interleaved[2 * i], interleaved[2 * i + 1]});
+    }
+  }
+  const std::deque<Frame>& frames() const { return frames_; }
+
+ private:
+  std::deque<Frame> frames_;
 };
 
 class FakeSound final : public FakeDevice<SoundPort> {

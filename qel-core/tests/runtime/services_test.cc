@@ -327,43 +327,11 @@ TEST_F(ServicesTest, CdAudioBatchKeepsItsNewestFramesOnly) {
   cd().audio = batch;
   services.route_cd_audio();
   const auto& frames = spu().cd.frames();
-  ASSERT_EQ(frames.size(), CdAudioQueue::kMaxFrames);
+  ASSERT_EQ(frames.size(), testing::CdAudioQueue::kMaxFrames);
   EXPECT_EQ(frames.front().left, static_cast<std::int16_t>(2 * (10'000 - 4'410)));
   EXPECT_EQ(frames.back().right, static_cast<std::int16_t>(2 * 10'000 - 1));
 }
 
-TEST(CdAudioQueue, DropsTheOldestFramesWhenFull) {
-  CdAudioQueue queue;
-  queue.push(std::vector<std::int16_t>(2 * 4'000, 1));
-  queue.push(std::vector<std::int16_t>(2 * 1'000, 2));
-  ASSERT_EQ(queue.frames().size(), 4'410u);
-  EXPECT_EQ(queue.frames().front().left, 1);
-  EXPECT_EQ(queue.frames()[3'410].left, 2);
-  EXPECT_EQ(queue.frames()[3'409].left, 1);
-}
-
-TEST(AudioTime, CarriesTheRemainderWithoutDrift) {
-  AudioTime time;
-  time.speed = 3;
-  std::vector<std::uint64_t> steps;
-  for (std::uint64_t now : {10u, 20u, 30u}) steps.push_back(time.advance(now));
-  EXPECT_EQ(steps, (std::vector<std::uint64_t>{3, 3, 4}));
-  EXPECT_EQ(time.position, 10u);
-  for (std::uint32_t speed = 1; speed <= 20; speed++) {
-    AudioTime t{0, 0, 0, speed, false};
-    for (std::uint64_t now = 1; now <= 1000; now++) t.advance(now * 7);
-    EXPECT_EQ(t.position, 7000u / speed) << speed;
-  }
-}
-
-TEST(AudioTime, HeldTimeIsNotMadeUpLater) {
-  AudioTime time;
-  time.held = true;
-  time.advance(1'000);
-  time.held = false;
-  time.advance(1'500);
-  EXPECT_EQ(time.position, 500u);
-}
 
 TEST_F(ServicesTest, EachDeviceBringsVerticalBlanksAndSoundUpToTheClock) {
   gpu();

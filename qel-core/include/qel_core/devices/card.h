@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "qel_core/device.h"
+#include "qel_core/runtime/device_ports.h"
 #include "qel_core/devices/card_file.h"
 #include "qel_core/devices/card_image.h"
 
@@ -61,7 +62,7 @@ struct CardStatus {
 };
 
 // The console's two memory-card slots behind the card imports.
-class Card final : public Device {
+class Card final : public runtime::CardPort {
  public:
   Card() = default;
   Card(Card&&) = default;
@@ -92,7 +93,7 @@ class Card final : public Device {
   std::optional<std::string> busy_with(std::uint32_t slot, std::uint64_t now) const;
   // Takes over a device into which `load` has just read a save state's blob.
   void restore_state(Card&& loaded);
-  void set_file_screen(bool shown) { file_screen_ = shown; }
+  void set_file_screen(bool shown) override { file_screen_ = shown; }
 
   // What the device holds, for the host and the tests.
   const std::optional<Image>& image(std::uint32_t slot) const { return images_[slot]; }

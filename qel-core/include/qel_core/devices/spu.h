@@ -11,6 +11,7 @@
 
 #include "qel_core/device.h"
 #include "qel_core/memory.h"
+#include "qel_core/runtime/device_ports.h"
 #include "qel_spu/spu.h"
 
 namespace qel_core::devices::spu {
@@ -28,7 +29,7 @@ inline constexpr std::uint32_t kSoundInterruptKind = 9;
 // The sound-processor device behind the `spu_` imports: register exchange with the game's
 // window at 0x1F801C00, sample transfers with their completion events, audio rendered at the
 // playback speed, and the device's state blob.
-class Spu final : public Device {
+class Spu final : public runtime::SoundPort {
  public:
   Spu() = default;
 
@@ -45,14 +46,23 @@ class Spu final : public Device {
   void save_into(std::vector<std::uint8_t>& out) const override;
   std::expected<void, std::string> load(std::span<const std::uint8_t> blob) override;
 
+  // The runtime's side of the sound device.
+  void advance_with(DeviceContext& context) override { advance_to(context.cycle, context.pending); }
+  void advance_audio(std::uint64_t cycles, DeviceContext& context) override {
+    advance_audio(cycles, context.pending);
+  }
+  void power_on(DeviceContext& context) override;
+
   // The register exchange; false when game memory failed (its message is in the error slot).
   bool exchange(DeviceContext& context);
   void advance_to(std::uint64_t cycle, std::vector<Interrupt>& pending);
   void render_audio(std::vector<Interrupt>& pending);
   void advance_audio(std::uint64_t cycles, std::vector<Interrupt>& pending);
-  void push_cd_audio(std::span<const std::int16_t> samples) { core_.push_cd_audio(samples); }
-  void set_speed(std::uint32_t speed);
-  void set_live_music(bool on) { live_music_ = on; }
+  void push_cd_audio(std::span<const std::int16_t> samples) override {
+    core_.push_cd_audio(samples);
+  }
+  void set_speed(std::uint32_t speed) override;
+  void set_live_music(bool on) override { live_music_ = on; }
   void set_output(bool on);
   std::size_t take_audio(std::span<std::int16_t> out);
   std::size_t audio_queued() const { return output_ ? output_->size() : 0; }
@@ -64,7 +74,7 @@ class Spu final : public Device {
   const qel_spu::Spu& core() const { return core_; }
   qel_spu::Spu& core() { return core_; }
   const std::deque<std::uint64_t>& transfers() const { return transfers_; }
-  std::uint64_t audio_clock() const { return audio_clock_; }
+  std::uint64_t audio_clock() const override { return audio_clock_; }
   std::uint64_t last_cycle() const { return last_cycle_; }
   std::uint64_t clock_remainder() const { return clock_remainder_; }
   std::uint32_t speed() const { return speed_; }

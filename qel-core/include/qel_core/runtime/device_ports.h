@@ -4,7 +4,6 @@
 // devices implement these; the runtime holds each of them through its port.
 
 #include <cstdint>
-#include <deque>
 #include <expected>
 #include <optional>
 #include <span>
@@ -77,36 +76,6 @@ class SoundPort : public devices::Device {
 class CardPort : public devices::Device {
  public:
   virtual void set_file_screen(bool on) = 0;
-};
-
-// Audio time that runs at exactly 1 / speed of emulated time, with no drift at any speed.
-struct AudioTime {
-  static constexpr std::uint64_t kCommonMultiple = 232'792'560;  // lcm(1..20)
-
-  std::uint64_t position = 0;
-  std::uint64_t last_cycle = 0;
-  std::uint64_t remainder = 0;
-  std::uint32_t speed = 1;
-  bool held = false;
-
-  // Returns the audio cycles added.
-  std::uint64_t advance(std::uint64_t now);
-};
-
-// The sound device's CD input: at most 0.1 s of stereo frames, the newest audio kept.
-class CdAudioQueue {
- public:
-  static constexpr std::size_t kMaxFrames = 4'410;
-  struct Frame {
-    std::int16_t left = 0;
-    std::int16_t right = 0;
-  };
-
-  void push(std::span<const std::int16_t> interleaved);
-  const std::deque<Frame>& frames() const { return frames_; }
-
- private:
-  std::deque<Frame> frames_;
 };
 
 }  // namespace qel_core::runtime
