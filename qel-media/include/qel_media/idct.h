@@ -1,0 +1,25 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace qel_media::mdec {
+
+// An 8x8 block of signed 16-bit values, row-major.
+using Block = std::array<std::int16_t, 64>;
+
+// The decoder's IDCT as written: two passes of t[k*8+x] = (sum_z c[z*8+k] * (s[z*8+x] >> 3)
+// + 0xFFF) >> 13 in 64-bit arithmetic, then saturation to 16 bits.
+Block idct_reference(const Block& coefficients, const Block& scale);
+
+// The scale table with its entries pre-shifted, ready for `idct`.
+struct IdctMatrix {
+  std::array<std::int32_t, 64> s{};
+  static IdctMatrix from_scale(const Block& scale);
+};
+
+// The same transform in 32-bit lanes; equal to idct_reference for every input (a pass whose
+// sums could leave 32 bits is done in 64).
+void idct(const Block& coefficients, const IdctMatrix& matrix, Block& out);
+
+}  // namespace qel_media::mdec
