@@ -318,20 +318,25 @@ void Mdec::emit_macroblock() {
   const Block& cr = blocks[0];
   const Block& cb = blocks[1];
   const std::size_t first_word = output.size();
+  // Each chroma sample serves a 2x2 square of pixels: its three offsets are worked out once.
+  int red[64], green[64], blue[64];
+  for (int c = 0; c < 64; ++c) {
+    red[c] = (cr[c] * 5743 + 2048) >> 12;
+    green[c] = (cr[c] * -2926 + cb[c] * -1408 + 2048) >> 12;
+    blue[c] = (cb[c] * 7258 + 2048) >> 12;
+  }
   std::uint8_t rgb[16 * 16 * 3];
   for (int y = 0; y < 16; ++y) {
-    const Block& luma_pair0 = blocks[2 + (y >= 8 ? 2 : 0)];
-    const Block& luma_pair1 = blocks[3 + (y >= 8 ? 2 : 0)];
-    for (int x = 0; x < 16; ++x) {
-      const int luma = (x < 8 ? luma_pair0 : luma_pair1)[(y % 8) * 8 + x % 8];
+    const Block& left = blocks[y < 8 ? 2 : 4];
+    const Block& right = blocks[y < 8 ? 3 : 5];
+    const std::int16_t* luma_rows[2] = {&left[(y % 8) * 8], &right[(y % 8) * 8]};
+    std::uint8_t* p = rgb + y * 48;
+    for (int x = 0; x < 16; ++x, p += 3) {
+      const int luma = luma_rows[x / 8][x % 8];
       const int c = (x / 2) + (y / 2) * 8;
-      const int r = luma + ((cr[c] * 5743 + 2048) >> 12);
-      const int g = luma + ((cr[c] * -2926 + cb[c] * -1408 + 2048) >> 12);
-      const int b = luma + ((cb[c] * 7258 + 2048) >> 12);
-      std::uint8_t* p = rgb + (y * 16 + x) * 3;
-      p[0] = pixel_byte(clamp_byte(r), is_signed);
-      p[1] = pixel_byte(clamp_byte(g), is_signed);
-      p[2] = pixel_byte(clamp_byte(b), is_signed);
+      p[0] = pixel_byte(clamp_byte(luma + red[c]), is_signed);
+      p[1] = pixel_byte(clamp_byte(luma + green[c]), is_signed);
+      p[2] = pixel_byte(clamp_byte(luma + blue[c]), is_signed);
     }
   }
   if (truecolor) {

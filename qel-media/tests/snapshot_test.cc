@@ -51,7 +51,8 @@ TEST(Snapshot, WriterAndReaderAgree) {
 }
 
 TEST(Snapshot, ShortFieldsAndBadBools) {
-  auto r = Reader::open(blob({'T', 'E', 'S', 'T', 1, 2, 0, 0, 0}), "TEST", 1);
+  const auto bytes = blob({'T', 'E', 'S', 'T', 1, 2, 0, 0, 0});
+  auto r = Reader::open(bytes, "TEST", 1);
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->boolean().error().message, "snapshot field bool is out of range");
   EXPECT_EQ(r->u32().error().message, "snapshot is truncated");
