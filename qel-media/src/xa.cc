@@ -84,14 +84,32 @@ void decode_adpcm(std::span<const std::uint8_t> data, Coding coding, std::array<
   }
 }
 
-std::int16_t Resampler::interpolate(int channel, std::size_t table) const {
-  const auto& buffer = buffers[static_cast<std::size_t>(channel)];
-  const auto& taps = kTables7[table];
+namespace {
+
+// The last 29 samples of a buffer, newest first, as one run for the tap loops.
+std::array<std::int16_t, Resampler::kTaps> history_of(const std::array<std::int16_t, 32>& buffer,
+                                                       std::uint8_t position) {
+  std::array<std::int16_t, Resampler::kTaps> recent;
+  for (std::size_t i = 0; i < Resampler::kTaps; ++i) {
+    recent[i] = buffer[(position - 1 - i) & 31];
+  }
+  return recent;
+}
+
+// Each product is shifted on its own before the sum, so every term rounds towards minus infinity.
+std::int16_t weigh(const std::array<std::int16_t, Resampler::kTaps>& recent,
+                   const std::array<std::int16_t, Resampler::kTaps>& taps) {
   int sum = 0;
-  for (std::size_t i = 1; i <= kTaps; ++i) {
-    sum += (buffer[(position - i) & 31] * taps[i - 1]) >> 15;
+  for (std::size_t i = 0; i < Resampler::kTaps; ++i) {
+    sum += (recent[i] * taps[i]) >> 15;
   }
   return clamp16(sum);
+}
+
+}  // namespace
+
+std::int16_t Resampler::interpolate(int channel, std::size_t table) const {
+  return weigh(history_of(buffers[static_cast<std::size_t>(channel)], position), kTables7[table]);
 }
 
 void Resampler::push(Pair pair, Fifo<Pair>& queue) {
@@ -102,8 +120,10 @@ void Resampler::push(Pair pair, Fifo<Pair>& queue) {
     return;
   }
   countdown = 6;
+  const auto left = history_of(buffers[0], position);
+  const auto right = history_of(buffers[1], position);
   for (std::size_t t = 0; t < kTables; ++t) {
-    queue.push(make_pair(interpolate(0, t), interpolate(1, t)));
+    queue.push(make_pair(weigh(left, kTables7[t]), weigh(right, kTables7[t])));
   }
 }
 
