@@ -20,13 +20,15 @@ std::vector<std::uint32_t> movie_stream(int macroblocks) {
     halves.push_back(static_cast<std::uint16_t>((2 + rng() % 8) << 10 | (rng() & 0x1FF)));
     const int terms = 4 + static_cast<int>(rng() % 20);
     for (int t = 0; t < terms; ++t) {
-      halves.push_back(static_cast<std::uint16_t>((rng() % 3) << 10 | ((static_cast<int>(rng() % 64) - 32) & 0x3FF)));
+      halves.push_back(static_cast<std::uint16_t>((rng() % 3) << 10 |
+                                                  ((static_cast<int>(rng() % 64) - 32) & 0x3FF)));
     }
     halves.push_back(0xFE00);
   }
   if (halves.size() % 2) halves.push_back(0xFE00);
   std::vector<std::uint32_t> words;
-  for (std::size_t i = 0; i < halves.size(); i += 2) words.push_back(halves[i] | std::uint32_t{halves[i + 1]} << 16);
+  for (std::size_t i = 0; i < halves.size(); i += 2)
+    words.push_back(halves[i] | std::uint32_t{halves[i + 1]} << 16);
   return words;
 }
 
@@ -36,7 +38,8 @@ void decode_macroblocks(benchmark::State& state, Depth depth) {
   Mdec mdec;
   std::vector<std::uint32_t> out(192 * kMacroblocks);
   for (auto _ : state) {
-    mdec.command(1u << 29 | static_cast<std::uint32_t>(depth) << 27 | static_cast<std::uint32_t>(words.size()));
+    mdec.command(1u << 29 | static_cast<std::uint32_t>(depth) << 27 |
+                 static_cast<std::uint32_t>(words.size()));
     mdec.push_input(words);
     mdec.pop_output(out);
     benchmark::DoNotOptimize(out.data());
@@ -53,7 +56,8 @@ void BM_XaSectors(benchmark::State& state) {
   std::vector<std::uint8_t> data(qel_media::xa::kDeliveredLength);
   for (auto& b : data) b = static_cast<std::uint8_t>(rng());
   for (std::size_t g = 0; g < 18; ++g) {
-    for (std::size_t u = 0; u < 8; ++u) data[g * 128 + 4 + u] = static_cast<std::uint8_t>(rng() % 13 | (rng() % 4) << 4);
+    for (std::size_t u = 0; u < 8; ++u)
+      data[g * 128 + 4 + u] = static_cast<std::uint8_t>(rng() % 13 | (rng() % 4) << 4);
   }
   const std::uint32_t coding = static_cast<std::uint32_t>(state.range(0));
   qel_media::xa::XaAudio xa;

@@ -75,11 +75,16 @@ void pass_pairs(const std::int16_t* in, const IdctMatrix& m, __m128i* out) {
     __m128i low = _mm_setzero_si128();
     __m128i high = _mm_setzero_si128();
     for (int p = 0; p < 4; ++p) {
-      const std::uint32_t pair = static_cast<std::uint16_t>(in[2 * p * 8 + k]) |
-                                 static_cast<std::uint32_t>(static_cast<std::uint16_t>(in[(2 * p + 1) * 8 + k])) << 16;
+      const std::uint32_t pair =
+          static_cast<std::uint16_t>(in[2 * p * 8 + k]) |
+          static_cast<std::uint32_t>(static_cast<std::uint16_t>(in[(2 * p + 1) * 8 + k])) << 16;
       const __m128i both = _mm_set1_epi32(static_cast<int>(pair));
-      low = _mm_add_epi32(low, _mm_madd_epi16(both, _mm_load_si128(reinterpret_cast<const __m128i*>(m.pairs[p][0]))));
-      high = _mm_add_epi32(high, _mm_madd_epi16(both, _mm_load_si128(reinterpret_cast<const __m128i*>(m.pairs[p][1]))));
+      low = _mm_add_epi32(
+          low,
+          _mm_madd_epi16(both, _mm_load_si128(reinterpret_cast<const __m128i*>(m.pairs[p][0]))));
+      high = _mm_add_epi32(
+          high,
+          _mm_madd_epi16(both, _mm_load_si128(reinterpret_cast<const __m128i*>(m.pairs[p][1]))));
     }
     out[2 * k] = _mm_srai_epi32(_mm_add_epi32(low, round), 13);
     out[2 * k + 1] = _mm_srai_epi32(_mm_add_epi32(high, round), 13);
@@ -125,19 +130,24 @@ void idct(const Block& coefficients, const IdctMatrix& matrix, Block& out) {
   for (int i = 0; i < 8; ++i) {
     const __m128i packed = _mm_packs_epi32(t[2 * i], t[2 * i + 1]);
     _mm_store_si128(reinterpret_cast<__m128i*>(narrow + 8 * i), packed);
-    same = _mm_and_si128(same, _mm_cmpeq_epi32(_mm_unpacklo_epi16(packed, _mm_srai_epi16(packed, 15)), t[2 * i]));
-    same = _mm_and_si128(same, _mm_cmpeq_epi32(_mm_unpackhi_epi16(packed, _mm_srai_epi16(packed, 15)), t[2 * i + 1]));
+    same = _mm_and_si128(
+        same, _mm_cmpeq_epi32(_mm_unpacklo_epi16(packed, _mm_srai_epi16(packed, 15)), t[2 * i]));
+    same = _mm_and_si128(
+        same,
+        _mm_cmpeq_epi32(_mm_unpackhi_epi16(packed, _mm_srai_epi16(packed, 15)), t[2 * i + 1]));
   }
   if (_mm_movemask_epi8(same) == 0xFFFF) {
     __m128i u[16];
     pass_pairs(narrow, matrix, u);
     for (int i = 0; i < 8; ++i) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + 8 * i), _mm_packs_epi32(u[2 * i], u[2 * i + 1]));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + 8 * i),
+                       _mm_packs_epi32(u[2 * i], u[2 * i + 1]));
     }
     return;
   }
   std::array<std::int32_t, 64> wide;
-  for (int i = 0; i < 16; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(wide.data() + 4 * i), t[i]);
+  for (int i = 0; i < 16; ++i)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(wide.data() + 4 * i), t[i]);
   std::array<std::int64_t, 64> u;
   pass_wide(wide, matrix, u);
   std::transform(u.begin(), u.end(), out.begin(), saturate);
@@ -153,7 +163,8 @@ void idct_portable(const Block& coefficients, const IdctMatrix& matrix, Block& o
   nonzero_lines(coefficients, rows, columns);
   std::array<std::int32_t, 64> t;
   pass_narrow(coefficients, matrix, rows, columns, t);
-  const bool narrow = std::all_of(t.begin(), t.end(), [](std::int32_t v) { return std::abs(v) < 65536; });
+  const bool narrow =
+      std::all_of(t.begin(), t.end(), [](std::int32_t v) { return std::abs(v) < 65536; });
   if (narrow) {
     // Row z of t is zero wherever column z of the coefficients was.
     std::array<std::int32_t, 64> v;

@@ -213,9 +213,8 @@ std::uint32_t Mdec::status() const {
 
 std::size_t Mdec::pop_output(std::span<std::uint32_t> out) {
   const std::size_t taken = output.pop(out);
-  output_count = output.empty()
-                     ? 0
-                     : static_cast<std::uint32_t>((output_count + taken) % unit_words(depth()));
+  output_count =
+      output.empty() ? 0 : static_cast<std::uint32_t>((output_count + taken) % unit_words(depth()));
   return taken;
 }
 
@@ -292,7 +291,8 @@ void Mdec::emit_monochrome() {
   const bool is_signed = (command_word >> 26) & 1;
   std::uint8_t pixels[64];
   for (int i = 0; i < 64; ++i) {
-    const int wrapped = (blocks[0][i] & 0x1FF) >= 0x100 ? (blocks[0][i] & 0x1FF) - 0x200 : blocks[0][i] & 0x1FF;
+    const int wrapped =
+        (blocks[0][i] & 0x1FF) >= 0x100 ? (blocks[0][i] & 0x1FF) - 0x200 : blocks[0][i] & 0x1FF;
     pixels[i] = pixel_byte(clamp_byte(wrapped), is_signed);
   }
   if (depth() == Depth::kEightBit) {

@@ -15,7 +15,9 @@ constexpr char kTag[] = "XAAD";
 // Prediction filters: coefficients of s1 and s2 in 1/64.
 constexpr std::array<std::array<int, 2>, 4> kFilters{{{0, 0}, {60, 0}, {115, -52}, {98, -55}}};
 
-std::int16_t clamp16(int value) { return static_cast<std::int16_t>(std::clamp(value, -32768, 32767)); }
+std::int16_t clamp16(int value) {
+  return static_cast<std::int16_t>(std::clamp(value, -32768, 32767));
+}
 
 std::uint32_t word_at(std::span<const std::uint8_t> bytes, std::size_t offset) {
   return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 |
@@ -47,6 +49,7 @@ void decode_unit(std::span<const std::uint8_t> group, unsigned u, bool eight_bit
 
 }  // namespace
 
+// clang-format off
 const std::array<std::array<std::int16_t, Resampler::kTaps>, Resampler::kTables> Resampler::kTables7{{
     {0, 0, 0, 0, 0, -2, 10, -34, 65, -84, 52, 9, -266, 1024, -2680, 9036, 26516, -6016, 3021, -1571,
      848, -365, 107, 10, -16, 17, -8, 3, -1},
@@ -63,6 +66,7 @@ const std::array<std::array<std::int16_t, Resampler::kTaps>, Resampler::kTables>
     {-5, 17, -35, 70, -23, -68, 347, -839, 2062, -4681, 15367, 21472, -5882, 2810, -1352, 635, -235,
      26, 43, -35, 16, -8, 2, 0, 0, 0, 0, 0, 0},
 }};
+// clang-format on
 
 Coding Coding::unpack(std::uint8_t byte) {
   return {.stereo = (byte & 0x01) != 0,
@@ -71,8 +75,9 @@ Coding Coding::unpack(std::uint8_t byte) {
           .emphasis = (byte & 0x40) != 0};
 }
 
-void decode_adpcm(std::span<const std::uint8_t> data, Coding coding, std::array<History, 2>& history,
-                  std::vector<std::int16_t>& left, std::vector<std::int16_t>& right) {
+void decode_adpcm(std::span<const std::uint8_t> data, Coding coding,
+                  std::array<History, 2>& history, std::vector<std::int16_t>& left,
+                  std::vector<std::int16_t>& right) {
   const std::size_t groups = std::min(kGroups, data.size() / kGroupBytes);
   const unsigned units = coding.eight_bit ? 4 : 8;
   for (std::size_t g = 0; g < groups; ++g) {
@@ -88,7 +93,7 @@ namespace {
 
 // The last 29 samples of a buffer, newest first, as one run for the tap loops.
 std::array<std::int16_t, Resampler::kTaps> history_of(const std::array<std::int16_t, 32>& buffer,
-                                                       std::uint8_t position) {
+                                                      std::uint8_t position) {
   std::array<std::int16_t, Resampler::kTaps> recent;
   for (std::size_t i = 0; i < Resampler::kTaps; ++i) {
     recent[i] = buffer[(position - 1 - i) & 31];

@@ -10,12 +10,15 @@ namespace {
 
 constexpr std::uint16_t kEnd = 0xFE00;
 
-std::uint32_t decode_command(Depth depth, std::uint32_t words, bool is_signed = false, bool bit15 = false) {
+std::uint32_t decode_command(Depth depth, std::uint32_t words, bool is_signed = false,
+                             bool bit15 = false) {
   return 1u << 29 | static_cast<std::uint32_t>(depth) << 27 | std::uint32_t{is_signed} << 26 |
          std::uint32_t{bit15} << 25 | words;
 }
 
-std::uint16_t dc(unsigned scale, int level) { return static_cast<std::uint16_t>(scale << 10 | (level & 0x3FF)); }
+std::uint16_t dc(unsigned scale, int level) {
+  return static_cast<std::uint16_t>(scale << 10 | (level & 0x3FF));
+}
 std::uint16_t ac(unsigned run, int level) { return dc(run, level); }
 
 // Half-words packed two to a word, low half first, padded with filler.
@@ -53,9 +56,7 @@ std::vector<std::uint8_t> bytes_of(const std::vector<std::uint32_t>& words) {
 // The flat value that a lone DC coefficient gives with the default scale table.
 int flat(int dc_value) { return (((dc_value * 2896 + 4095) >> 13) * 2896 + 4095) >> 13; }
 
-TEST(MdecCommands, NewDecoderStatus) {
-  EXPECT_EQ(Mdec{}.status(), 0x80040000u);
-}
+TEST(MdecCommands, NewDecoderStatus) { EXPECT_EQ(Mdec{}.status(), 0x80040000u); }
 
 TEST(MdecCommands, EmptyDecodeCompletesAtOnce) {
   Mdec m;
@@ -101,7 +102,8 @@ TEST(MdecCommands, QuantisationTables) {
     Mdec m;
     m.command(2u << 29 | (both ? 1 : 0));
     std::vector<std::uint32_t> words;
-    for (std::uint32_t i = 0; i < (both ? 32u : 16u); ++i) words.push_back(0x03020100u + 0x04040404u * i);
+    for (std::uint32_t i = 0; i < (both ? 32u : 16u); ++i)
+      words.push_back(0x03020100u + 0x04040404u * i);
     EXPECT_EQ(m.push_input(words), words.size());
     EXPECT_EQ(m.phase, 0);
     for (int i = 0; i < 64; ++i) {
@@ -216,7 +218,10 @@ TEST(MdecBlocks, RunsEndBlocks) {
       {"end code inside a block", {kEnd, dc(1, 4), ac(3, 2), kEnd, kEnd}, 16, false},
       {"run passing 62 ends without storing", {dc(0, 5), ac(61, 7), ac(1, 9)}, 16, false},
       {"the 63rd coefficient ends at once", {dc(0, 5), ac(62, 3), kEnd}, 16, false},
-      {"after the 63rd, the next half starts a block", {dc(0, 5), ac(62, 3), dc(0, 1), ac(0, 1)}, 16, true},
+      {"after the 63rd, the next half starts a block",
+       {dc(0, 5), ac(62, 3), dc(0, 1), ac(0, 1)},
+       16,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -238,7 +243,7 @@ struct ColourCase {
 };
 
 std::vector<std::uint16_t> dc_macroblock(const ColourCase& c) {
-  return {dc(1, c.cr), kEnd, dc(1, c.cb), kEnd, dc(1, c.y[0]), kEnd,
+  return {dc(1, c.cr),   kEnd, dc(1, c.cb),   kEnd, dc(1, c.y[0]), kEnd,
           dc(1, c.y[1]), kEnd, dc(1, c.y[2]), kEnd, dc(1, c.y[3]), kEnd};
 }
 
@@ -259,9 +264,11 @@ struct Rgb {
 
 Rgb expected_rgb(const ColourCase& c, int x, int y, bool is_signed) {
   const int luma = flat(2 * c.y[(y >= 8 ? 2 : 0) + (x >= 8 ? 1 : 0)]);
-  const int cr = flat(std::clamp(3 * c.cr, -1024, 1023)), cb = flat(std::clamp(3 * c.cb, -1024, 1023));
+  const int cr = flat(std::clamp(3 * c.cr, -1024, 1023)),
+            cb = flat(std::clamp(3 * c.cb, -1024, 1023));
   auto finish = [&](int v) { return std::clamp(v, -128, 127) + (is_signed ? 0 : 128); };
-  return {finish(luma + ((cr * 5743 + 2048) >> 12)), finish(luma + ((cr * -2926 + cb * -1408 + 2048) >> 12)),
+  return {finish(luma + ((cr * 5743 + 2048) >> 12)),
+          finish(luma + ((cr * -2926 + cb * -1408 + 2048) >> 12)),
           finish(luma + ((cb * 7258 + 2048) >> 12))};
 }
 
@@ -304,7 +311,9 @@ TEST(MdecColour, FifteenBitPixels) {
       for (int i = 0; i < 256; ++i) {
         const Rgb e = expected_rgb(c, i % 16, i / 16, false);
         const std::uint32_t pixel = (words[i / 2] >> (16 * (i % 2))) & 0xFFFF;
-        ASSERT_EQ(pixel, static_cast<std::uint32_t>(e.r >> 3 | (e.g >> 3) << 5 | (e.b >> 3) << 10 | bit15 << 15)) << i;
+        ASSERT_EQ(pixel, static_cast<std::uint32_t>(e.r >> 3 | (e.g >> 3) << 5 | (e.b >> 3) << 10 |
+                                                    bit15 << 15))
+            << i;
       }
     }
   }
@@ -371,8 +380,8 @@ TEST(MdecKeep, OldestDropsAfter4096AndClearingEmpties) {
   m.keep_decoded(true);
   m.command(decode_command(Depth::kTrueColor, 0xFFFF));
   for (int i = 0; i < 4097; ++i) {
-    m.push_input(pack({dc(i % 64, i % 400), kEnd, dc(1, 0), kEnd, dc(1, 0), kEnd, dc(1, 0), kEnd, dc(1, 0),
-                       kEnd, dc(1, 0), kEnd}));
+    m.push_input(pack({dc(i % 64, i % 400), kEnd, dc(1, 0), kEnd, dc(1, 0), kEnd, dc(1, 0), kEnd,
+                       dc(1, 0), kEnd, dc(1, 0), kEnd}));
   }
   ASSERT_EQ(m.decoded.size(), kKeptMacroblocks);
   EXPECT_EQ(m.decoded.front().scales[0], 1);  // macroblock 1's Cr scale; macroblock 0's was 0
@@ -387,7 +396,8 @@ std::vector<std::uint16_t> random_stream(std::mt19937& rng, int macroblocks) {
     for (int block = 0; block < 6; ++block) {
       halves.push_back(dc(rng() % 64, static_cast<int>(rng() % 1024) - 512));
       const int terms = static_cast<int>(rng() % 12);
-      for (int t = 0; t < terms; ++t) halves.push_back(ac(rng() % 8, static_cast<int>(rng() % 64) - 32));
+      for (int t = 0; t < terms; ++t)
+        halves.push_back(ac(rng() % 8, static_cast<int>(rng() % 64) - 32));
       halves.push_back(kEnd);
     }
   }
@@ -400,7 +410,7 @@ TEST(MdecBlob, LayoutAndRoundTrip) {
   ASSERT_EQ(fresh.size(), 1187u);
   EXPECT_EQ((std::vector<std::uint8_t>(fresh.begin(), fresh.begin() + 5)),
             (std::vector<std::uint8_t>{'M', 'D', 'E', 'C', 1}));
-  EXPECT_EQ(fresh[5], 2);     // luma table
+  EXPECT_EQ(fresh[5], 2);       // luma table
   EXPECT_EQ(fresh[133], 0x82);  // scale table, 0x5A82
   EXPECT_EQ(fresh[134], 0x5A);
 
@@ -453,7 +463,8 @@ TEST(MdecBlob, SaveMidBlockContinuesIdentically) {
       for (std::size_t slot = 0; slot < 6; ++slot) {
         EXPECT_EQ(first.scales[slot], slot < open_slot ? 0 : reference.scales[slot]) << slot;
       }
-      for (std::size_t i = 1; i < after->decoded.size(); ++i) EXPECT_EQ(after->decoded[i], whole[kept_before + i]);
+      for (std::size_t i = 1; i < after->decoded.size(); ++i)
+        EXPECT_EQ(after->decoded[i], whole[kept_before + i]);
     }
   }
 }
@@ -484,9 +495,19 @@ TEST(MdecBlob, CorruptBlobs) {
       {with({{4, 2}}), "unsupported snapshot version 2, expected 1"},
       {with({{265, 4}}), "snapshot field mdec phase is out of range"},
       {with({{276, 2}}), "snapshot field bool is out of range"},
-      {with({{265, 1}, {266, 0}, {267, 0}, {268, 0}, {269, 0}}), "snapshot field mdec command state is out of range"},
-      {with({{265, 0}, {266, 5}, {267, 0}, {268, 0}, {269, 0}}), "snapshot field mdec command state is out of range"},
-      {with({{265, 2}, {266, 16}, {267, 0}, {268, 0}, {269, 0}, {270, 17}, {271, 0}, {272, 0}, {273, 0}}),
+      {with({{265, 1}, {266, 0}, {267, 0}, {268, 0}, {269, 0}}),
+       "snapshot field mdec command state is out of range"},
+      {with({{265, 0}, {266, 5}, {267, 0}, {268, 0}, {269, 0}}),
+       "snapshot field mdec command state is out of range"},
+      {with({{265, 2},
+             {266, 16},
+             {267, 0},
+             {268, 0},
+             {269, 0},
+             {270, 17},
+             {271, 0},
+             {272, 0},
+             {273, 0}}),
        "snapshot field mdec command state is out of range"},
       {with({{279, 6}}), "snapshot field mdec command state is out of range"},
       {with({{281, 64}}), "snapshot field mdec command state is out of range"},
@@ -500,8 +521,15 @@ TEST(MdecBlob, CorruptBlobs) {
     EXPECT_EQ(loaded.error().message, c.message);
   }
   // A table phase with room left loads.
-  EXPECT_TRUE(Mdec::load(with({{265, 2}, {266, 16}, {267, 0}, {268, 0}, {269, 0}, {270, 16}, {271, 0},
-                               {272, 0}, {273, 0}}))
+  EXPECT_TRUE(Mdec::load(with({{265, 2},
+                               {266, 16},
+                               {267, 0},
+                               {268, 0},
+                               {269, 0},
+                               {270, 16},
+                               {271, 0},
+                               {272, 0},
+                               {273, 0}}))
                   .has_value());
   for (std::size_t n = 4; n < good.size(); ++n) {
     auto loaded = Mdec::load(std::span(good).first(n));

@@ -37,7 +37,8 @@ TEST(Snapshot, WriterAndReaderAgree) {
   const std::uint8_t raw[] = {9, 8, 7};
   w.bytes(raw);
   const auto bytes = std::move(w).finish();
-  EXPECT_EQ(bytes, blob({'T', 'E', 'S', 'T', 1, 0xAB, 0xFE, 0xFF, 0x78, 0x56, 0x34, 0x12, 1, 9, 8, 7}));
+  EXPECT_EQ(bytes,
+            blob({'T', 'E', 'S', 'T', 1, 0xAB, 0xFE, 0xFF, 0x78, 0x56, 0x34, 0x12, 1, 9, 8, 7}));
 
   auto r = Reader::open(bytes, "TEST", 1);
   ASSERT_TRUE(r.has_value());
@@ -57,7 +58,8 @@ TEST(Snapshot, ShortFieldsAndBadBools) {
   EXPECT_EQ(r->boolean().error().message, "snapshot field bool is out of range");
   EXPECT_EQ(r->u32().error().message, "snapshot is truncated");
   EXPECT_EQ(r->finish().error().message, "snapshot has trailing bytes");
-  EXPECT_EQ(SnapshotError::out_of_range("mdec phase").message, "snapshot field mdec phase is out of range");
+  EXPECT_EQ(SnapshotError::out_of_range("mdec phase").message,
+            "snapshot field mdec phase is out of range");
 }
 
 }  // namespace

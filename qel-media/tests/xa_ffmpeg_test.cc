@@ -1,6 +1,4 @@
 // The ADPCM decoding checked against ffmpeg's XA decoder on the same synthetic sectors.
-#include "qel_media/xa.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +8,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "qel_media/xa.h"
 
 namespace qel_media::xa {
 namespace {
@@ -22,7 +22,8 @@ bool have_ffmpeg() { return std::system("ffmpeg -version > /dev/null 2>&1") == 0
 
 // A raw Mode 2 Form 2 sector of real-time audio whose sound units walk through every
 // shift and filter in turn, starting at `unit`.
-std::vector<std::uint8_t> audio_sector(std::mt19937& rng, std::uint8_t coding, std::uint32_t lba, int& unit) {
+std::vector<std::uint8_t> audio_sector(std::mt19937& rng, std::uint8_t coding, std::uint32_t lba,
+                                       int& unit) {
   std::vector<std::uint8_t> s(kRawSector);
   for (int i = 1; i < 11; ++i) s[i] = 0xFF;
   s[12] = 0x00;
@@ -47,7 +48,8 @@ std::vector<std::uint8_t> audio_sector(std::mt19937& rng, std::uint8_t coding, s
 }
 
 std::vector<std::int16_t> run_ffmpeg(const std::filesystem::path& input) {
-  const std::string command = "ffmpeg -nostdin -v quiet -f psxstr -i '" + input.string() + "' -f s16le -";
+  const std::string command =
+      "ffmpeg -nostdin -v quiet -f psxstr -i '" + input.string() + "' -f s16le -";
   std::vector<std::int16_t> samples;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return samples;
@@ -62,15 +64,17 @@ std::vector<std::int16_t> run_ffmpeg(const std::filesystem::path& input) {
 
 TEST(XaFfmpeg, DecodingMatchesFfmpeg) {
   if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("qel_xa_ffmpeg_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                    "_" + std::to_string(static_cast<long>(getpid())));
+  const auto dir =
+      std::filesystem::temp_directory_path() /
+      ("qel_xa_ffmpeg_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+       std::to_string(static_cast<long>(getpid())));
   std::filesystem::create_directories(dir);
   struct Case {
     const char* name;
     std::uint8_t coding;
   };
-  const Case cases[] = {{"mono", 0x00}, {"stereo", 0x01}, {"mono-half", 0x04}, {"stereo-half", 0x05}};
+  const Case cases[] = {
+      {"mono", 0x00}, {"stereo", 0x01}, {"mono-half", 0x04}, {"stereo-half", 0x05}};
   constexpr int kSectors = 6;
   std::mt19937 rng(2024);
   for (const Case& c : cases) {
@@ -84,9 +88,11 @@ TEST(XaFfmpeg, DecodingMatchesFfmpeg) {
       int unit = 0;
       for (int s = 0; s < kSectors; ++s) {
         const auto sector = audio_sector(rng, c.coding, static_cast<std::uint32_t>(s), unit);
-        file.write(reinterpret_cast<const char*>(sector.data()), static_cast<std::streamsize>(sector.size()));
+        file.write(reinterpret_cast<const char*>(sector.data()),
+                   static_cast<std::streamsize>(sector.size()));
         std::vector<std::int16_t> left, right;
-        decode_adpcm(std::span(sector).subspan(kSectorDataOffset, kDeliveredLength), coding, history, left, right);
+        decode_adpcm(std::span(sector).subspan(kSectorDataOffset, kDeliveredLength), coding,
+                     history, left, right);
         for (std::size_t i = 0; i < left.size(); ++i) {
           expected.push_back(left[i]);
           if (coding.stereo) expected.push_back(right[i]);

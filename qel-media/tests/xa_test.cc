@@ -14,7 +14,8 @@ constexpr std::uint8_t kEightBit = 0x10;
 constexpr std::uint8_t kEmphasis = 0x40;
 constexpr std::uint8_t kAudioRealTime = kSubmodeAudio | kSubmodeRealTime;
 
-std::uint32_t subheader(std::uint8_t file, std::uint8_t channel, std::uint8_t submode, std::uint8_t coding) {
+std::uint32_t subheader(std::uint8_t file, std::uint8_t channel, std::uint8_t submode,
+                        std::uint8_t coding) {
   return file | channel << 8 | submode << 16 | static_cast<std::uint32_t>(coding) << 24;
 }
 
@@ -49,11 +50,13 @@ TEST(XaDeliver, DecodesOnlyWantedSectors) {
   const Case cases[] = {
       {"playback off", 0x08, subheader(1, 2, kAudioRealTime, 0), kDeliveredLength, true},
       {"audio without real time", 0x40, subheader(1, 2, kSubmodeAudio, 0), kDeliveredLength, true},
-      {"real time without audio", 0x40, subheader(1, 2, kSubmodeRealTime, 0), kDeliveredLength, true},
+      {"real time without audio", 0x40, subheader(1, 2, kSubmodeRealTime, 0), kDeliveredLength,
+       true},
       {"filter, other file", 0x48, subheader(3, 2, kAudioRealTime, 0), kDeliveredLength, true},
       {"filter, other channel", 0x48, subheader(1, 3, kAudioRealTime, 0), kDeliveredLength, true},
       {"filter, same stream", 0x48, subheader(1, 2, kAudioRealTime, 0), kDeliveredLength, false},
-      {"no filter, any stream", 0x40, subheader(7, 9, kAudioRealTime | 0x20, 0), kDeliveredLength, false},
+      {"no filter, any stream", 0x40, subheader(7, 9, kAudioRealTime | 0x20, 0), kDeliveredLength,
+       false},
       {"short payload", 0x40, subheader(1, 2, kAudioRealTime, 0), kSoundBytes - 1, true},
       {"sound groups only", 0x40, subheader(1, 2, kAudioRealTime, 0), kSoundBytes, false},
   };
@@ -81,7 +84,8 @@ TEST(XaDeliver, OutputPairsPerSector) {
     std::size_t pairs;
   };
   const Case cases[] = {
-      {0, 4704}, {kStereo, 2352}, {kHalfRate, 9408}, {kHalfRate | kStereo, 4704},
+      {0, 4704},         {kStereo, 2352},
+      {kHalfRate, 9408}, {kHalfRate | kStereo, 4704},
       {kEightBit, 2352}, {kEightBit | kStereo, 1176},
   };
   std::mt19937 rng(6);
@@ -106,14 +110,14 @@ TEST(XaDecode, UnitSamples) {
     std::int16_t first;
   };
   const Case cases[] = {
-      {0x00, 0x7, {1234, -99}, false, 0x7000},      // filter 0 ignores the history, shift 0
-      {0x0C, 0x8, {1234, -99}, false, -8},          // shift 12
-      {0x2C, 0x3, {1000, -500}, false, 2206},       // 3 + (115*1000 + 52*500 + 32) >> 6
-      {0x3C, 0xF, {-1000, 400}, false, -1876},      // -1 + (-98000 - 22000 + 32) >> 6
-      {0x1C, 0x1, {-1, 0}, false, 0},               // 1 + (-60 + 32) >> 6 = 1 - 1
-      {0x10, 0x7, {32767, 32767}, false, 32767},    // clamps high
-      {0x10, 0x8, {-32768, 0}, false, -32768},      // clamps low
-      {0x08, 0x81, {0, 0}, true, -127},             // eight-bit: -127 * 256 >> 8
+      {0x00, 0x7, {1234, -99}, false, 0x7000},    // filter 0 ignores the history, shift 0
+      {0x0C, 0x8, {1234, -99}, false, -8},        // shift 12
+      {0x2C, 0x3, {1000, -500}, false, 2206},     // 3 + (115*1000 + 52*500 + 32) >> 6
+      {0x3C, 0xF, {-1000, 400}, false, -1876},    // -1 + (-98000 - 22000 + 32) >> 6
+      {0x1C, 0x1, {-1, 0}, false, 0},             // 1 + (-60 + 32) >> 6 = 1 - 1
+      {0x10, 0x7, {32767, 32767}, false, 32767},  // clamps high
+      {0x10, 0x8, {-32768, 0}, false, -32768},    // clamps low
+      {0x08, 0x81, {0, 0}, true, -127},           // eight-bit: -127 * 256 >> 8
       {0x00, 0x7F, {0, 0}, true, 0x7F00},
   };
   for (const Case& c : cases) {
@@ -183,6 +187,7 @@ TEST(XaDecode, EmphasisChangesNothing) {
 }
 
 // The tables as published, written out again so that a slip in either copy shows.
+// clang-format off
 constexpr std::int16_t kExpectedTables[7][29] = {
     {0, 0, 0, 0, 0, -2, 10, -34, 65, -84, 52, 9, -266, 1024, -2680, 9036, 26516, -6016, 3021, -1571, 848,
      -365, 107, 10, -16, 17, -8, 3, -1},
@@ -199,6 +204,7 @@ constexpr std::int16_t kExpectedTables[7][29] = {
     {-5, 17, -35, 70, -23, -68, 347, -839, 2062, -4681, 15367, 21472, -5882, 2810, -1352, 635, -235, 26,
      43, -35, 16, -8, 2, 0, 0, 0, 0, 0, 0},
 };
+// clang-format on
 
 TEST(XaResampler, ImpulseResponseIsTheTables) {
   // An impulse of -32768 makes every term exactly minus its tap; starting it 0..5 pushes into
@@ -259,7 +265,9 @@ TEST(XaResampler, SumSaturates) {
   for (int push = 1; push <= 30; ++push) {
     const int age = 30 - push;
     const int sign = age < 29 ? (kExpectedTables[0][age] > 0) - (kExpectedTables[0][age] < 0) : 0;
-    resampler.push(make_pair(static_cast<std::int16_t>(sign * 32767), static_cast<std::int16_t>(-sign * 32767)), queue);
+    resampler.push(make_pair(static_cast<std::int16_t>(sign * 32767),
+                             static_cast<std::int16_t>(-sign * 32767)),
+                   queue);
   }
   ASSERT_EQ(queue.size(), 35u);
   EXPECT_EQ(left_of(queue[28]), 32767);

@@ -43,8 +43,8 @@ std::uint64_t Mdec::deadline(std::uint64_t now, std::uint32_t words) const {
 }
 
 std::expected<std::uint32_t, ImportFailed> Mdec::import(std::string_view name,
-                                                       std::span<const std::uint32_t> args,
-                                                       DeviceContext& context) {
+                                                        std::span<const std::uint32_t> args,
+                                                        DeviceContext& context) {
   if (name == "in") return transfer_in(args, context);
   if (name == "out") return transfer_out(args, context.cycle);
   if (name == "status") return core.status();
@@ -71,7 +71,8 @@ std::expected<std::uint32_t, ImportFailed> Mdec::transfer_in(std::span<const std
     std::array<std::uint32_t, kSlice> words;
     for (std::size_t at = 4; at < bytes.size() && core.phase != 0;) {
       const std::size_t n = std::min(kSlice, (bytes.size() - at) / 4);
-      for (std::size_t i = 0; i < n; ++i) words[i] = static_cast<std::uint32_t>(get_le(bytes, at + 4 * i, 4));
+      for (std::size_t i = 0; i < n; ++i)
+        words[i] = static_cast<std::uint32_t>(get_le(bytes, at + 4 * i, 4));
       core.push_input(std::span(words.data(), n));
       at += 4 * n;
     }
@@ -159,7 +160,8 @@ std::expected<void, std::string> Mdec::load(std::span<const std::uint8_t> blob) 
     out_address = static_cast<std::uint32_t>(get_le(blob, tail + 12, 4));
     out_words = static_cast<std::uint32_t>(get_le(blob, tail + 16, 4));
   }
-  if (blob.size() != tail + (flag == 1 ? 20 : 4)) return std::unexpected(std::string("trailing mdec bytes"));
+  if (blob.size() != tail + (flag == 1 ? 20 : 4))
+    return std::unexpected(std::string("trailing mdec bytes"));
   return {};
 }
 

@@ -9,8 +9,8 @@
 namespace qel_core::devices::mdec {
 namespace {
 
-using qel_media::mdec::Depth;
 using memory::OutOfBounds;
+using qel_media::mdec::Depth;
 
 constexpr std::uint32_t kBase = 0x80000000;
 constexpr std::uint16_t kEnd = 0xFE00;
@@ -20,13 +20,15 @@ class WindowMemory final : public memory::GameMemory {
  public:
   std::vector<std::uint8_t> bytes_ = std::vector<std::uint8_t>(0x40000);
 
-  std::expected<void, OutOfBounds> read(std::uint32_t address, std::span<std::uint8_t> out) override {
+  std::expected<void, OutOfBounds> read(std::uint32_t address,
+                                        std::span<std::uint8_t> out) override {
     auto slice = bytes(address, out.size());
     if (!slice) return std::unexpected(OutOfBounds{address, out.size()});
     std::memcpy(out.data(), slice->data(), out.size());
     return {};
   }
-  std::expected<void, OutOfBounds> write(std::uint32_t address, std::span<const std::uint8_t> in) override {
+  std::expected<void, OutOfBounds> write(std::uint32_t address,
+                                         std::span<const std::uint8_t> in) override {
     auto slice = bytes(address, in.size());
     if (!slice) return std::unexpected(OutOfBounds{address, in.size()});
     std::memcpy(slice->data(), in.data(), in.size());
@@ -40,7 +42,8 @@ class WindowMemory final : public memory::GameMemory {
     return {};
   }
   std::optional<Bytes> bytes(std::uint32_t address, std::uint64_t len) override {
-    if (address < kBase || address - kBase > bytes_.size() || len > bytes_.size() - (address - kBase)) {
+    if (address < kBase || address - kBase > bytes_.size() ||
+        len > bytes_.size() - (address - kBase)) {
       return std::nullopt;
     }
     return Bytes(bytes_.data() + (address - kBase), len);
@@ -52,7 +55,8 @@ class WindowMemory final : public memory::GameMemory {
   }
   std::expected<void, OutOfBounds> write_u32(std::uint32_t address, std::uint32_t v) override {
     const std::uint8_t b[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-                               static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+                               static_cast<std::uint8_t>(v >> 16),
+                               static_cast<std::uint8_t>(v >> 24)};
     return write(address, b);
   }
 };
@@ -64,13 +68,15 @@ struct Fixture {
   DeviceContext context{memory, pending, error, 1000};
   Mdec device;
 
-  std::expected<std::uint32_t, ImportFailed> call(std::string_view name, std::vector<std::uint32_t> args = {}) {
+  std::expected<std::uint32_t, ImportFailed> call(std::string_view name,
+                                                  std::vector<std::uint32_t> args = {}) {
     return device.import(name, args, context);
   }
   void at(std::uint64_t cycle) { context.cycle = cycle; }
   // Writes words to memory at kBase + offset.
   void put(std::uint32_t offset, const std::vector<std::uint32_t>& words) {
-    for (std::size_t i = 0; i < words.size(); ++i) ASSERT_TRUE(memory.write_u32(kBase + offset + 4 * i, words[i]));
+    for (std::size_t i = 0; i < words.size(); ++i)
+      ASSERT_TRUE(memory.write_u32(kBase + offset + 4 * i, words[i]));
   }
   std::uint32_t word_at(std::uint32_t offset) { return *memory.read_u32(kBase + offset); }
 };
@@ -82,7 +88,8 @@ std::uint32_t decode_command(Depth depth, std::uint32_t words) {
 // `count` flat 24-bit macroblocks as parameter words: DC-only blocks.
 std::vector<std::uint32_t> flat_macroblocks(int count) {
   std::vector<std::uint32_t> words;
-  for (int i = 0; i < count * 6; ++i) words.push_back((1u << 10 | (i % 200)) | std::uint32_t{kEnd} << 16);
+  for (int i = 0; i < count * 6; ++i)
+    words.push_back((1u << 10 | (i % 200)) | std::uint32_t{kEnd} << 16);
   return words;
 }
 
@@ -234,7 +241,9 @@ TEST(MdecDevice, WriteOutsideMemoryIsAFaultNotAStop) {
   f.at(1000 + 3763);
   f.device.run_events(f.context);
   EXPECT_FALSE(f.error.has_value());
-  EXPECT_EQ(f.device.take_fault(), std::optional<std::string>("mdec DMA1: game memory access 0x00000100+0x300 is out of bounds"));
+  EXPECT_EQ(f.device.take_fault(),
+            std::optional<std::string>(
+                "mdec DMA1: game memory access 0x00000100+0x300 is out of bounds"));
   EXPECT_FALSE(f.device.take_fault().has_value());
   EXPECT_EQ(*f.call("out_busy"), 0u);
   EXPECT_EQ(f.pending, (std::vector<Interrupt>{{3, 1}}));
@@ -339,7 +348,8 @@ TEST(MdecDevice, SaveMidTransferContinuesIdentically) {
       f.at(*f.device.next_event());
       f.device.run_events(f.context);
     }
-    return std::vector<std::uint8_t>(f.memory.bytes_.begin() + 0x10000, f.memory.bytes_.begin() + 0x10000 + 128 * 20 * 4);
+    return std::vector<std::uint8_t>(f.memory.bytes_.begin() + 0x10000,
+                                     f.memory.bytes_.begin() + 0x10000 + 128 * 20 * 4);
   };
   EXPECT_EQ(run(true), run(false));
 }

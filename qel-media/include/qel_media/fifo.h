@@ -44,7 +44,9 @@ class Fifo {
     }
   }
 
-  bool operator==(const Fifo& other) const { return std::equal(begin(), end(), other.begin(), other.end()); }
+  bool operator==(const Fifo& other) const {
+    return std::equal(begin(), end(), other.begin(), other.end());
+  }
 
  private:
   std::vector<T> items_;

@@ -22,10 +22,10 @@ std::uint32_t unit_words(Depth depth);
 
 // One decoded colour macroblock, kept for the enhanced renderer's movie enlargement.
 struct Macroblock {
-  std::array<Block, 6> blocks{};       // Y1, Y2, Y3, Y4, Cb, Cr
-  std::uint64_t hash = 0;              // FNV-1a 64 of the output words it produced
+  std::array<Block, 6> blocks{};         // Y1, Y2, Y3, Y4, Cb, Cr
+  std::uint64_t hash = 0;                // FNV-1a 64 of the output words it produced
   std::array<std::uint8_t, 6> scales{};  // quantiser scales, decode order Cr, Cb, Y1..Y4
-  bool truecolor = false;              // 24-bit output rather than 15-bit
+  bool truecolor = false;                // 24-bit output rather than 15-bit
   bool operator==(const Macroblock&) const = default;
 };
 

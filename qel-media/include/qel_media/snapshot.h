@@ -32,7 +32,9 @@ class Writer {
   void i16(std::int16_t value);
   void u32(std::uint32_t value);
   void boolean(bool value) { bytes_.push_back(value ? 1 : 0); }
-  void bytes(std::span<const std::uint8_t> raw) { bytes_.insert(bytes_.end(), raw.begin(), raw.end()); }
+  void bytes(std::span<const std::uint8_t> raw) {
+    bytes_.insert(bytes_.end(), raw.begin(), raw.end());
+  }
 
   std::vector<std::uint8_t> finish() && { return std::move(bytes_); }
 

@@ -29,7 +29,8 @@ inline constexpr std::uint8_t kSubmodeRealTime = 0x40;
 using Pair = std::uint32_t;
 
 constexpr Pair make_pair(std::int16_t left, std::int16_t right) {
-  return static_cast<std::uint16_t>(left) | static_cast<Pair>(static_cast<std::uint16_t>(right)) << 16;
+  return static_cast<std::uint16_t>(left) | static_cast<Pair>(static_cast<std::uint16_t>(right))
+                                                << 16;
 }
 constexpr std::int16_t left_of(Pair pair) { return static_cast<std::int16_t>(pair & 0xFFFF); }
 constexpr std::int16_t right_of(Pair pair) { return static_cast<std::int16_t>(pair >> 16); }
@@ -68,8 +69,9 @@ struct Resampler {
 };
 
 // Decodes min(18, data.size() / 128) sound groups, appending to left (and right in stereo).
-void decode_adpcm(std::span<const std::uint8_t> data, Coding coding, std::array<History, 2>& history,
-                  std::vector<std::int16_t>& left, std::vector<std::int16_t>& right);
+void decode_adpcm(std::span<const std::uint8_t> data, Coding coding,
+                  std::array<History, 2>& history, std::vector<std::int16_t>& left,
+                  std::vector<std::int16_t>& right);
 
 // The CD drive's XA-ADPCM decoder.
 struct XaAudio {

@@ -25,8 +25,8 @@ class Mdec final : public Device {
   static constexpr std::uint32_t kChannelOut = 1;
 
   std::expected<std::uint32_t, ImportFailed> import(std::string_view name,
-                                                   std::span<const std::uint32_t> args,
-                                                   DeviceContext& context) override;
+                                                    std::span<const std::uint32_t> args,
+                                                    DeviceContext& context) override;
   std::optional<std::uint64_t> next_event() const override;
   void run_events(DeviceContext& context) override;
   void save_into(std::vector<std::uint8_t>& out) const override;
