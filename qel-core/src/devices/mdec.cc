@@ -1,0 +1,168 @@
+#include "qel_core/devices/mdec.h"
+
+#include <algorithm>
+#include <array>
+
+namespace qel_core::devices::mdec {
+namespace {
+
+using qel_media::mdec::Depth;
+
+std::uint32_t arg(std::span<const std::uint32_t> args, std::size_t i) {
+  return i < args.size() ? args[i] : 0;
+}
+
+void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int s = 0; s < 32; s += 8) out.push_back(static_cast<std::uint8_t>(v >> s));
+}
+
+void put_u64(std::vector<std::uint8_t>& out, std::uint64_t v) {
+  for (int s = 0; s < 64; s += 8) out.push_back(static_cast<std::uint8_t>(v >> s));
+}
+
+std::uint64_t get_le(std::span<const std::uint8_t> bytes, std::size_t at, int size) {
+  std::uint64_t v = 0;
+  for (int i = 0; i < size; ++i) v |= std::uint64_t{bytes[at + i]} << (8 * i);
+  return v;
+}
+
+// Input words are handed to the core in slices of this many, converted from memory bytes.
+constexpr std::size_t kSlice = 256;
+
+}  // namespace
+
+std::uint64_t transfer_cycles(Depth depth, std::uint32_t words) {
+  constexpr std::uint64_t kCycles[4] = {627, 627, 3763, 3763};
+  const std::uint64_t unit = qel_media::mdec::unit_words(depth);
+  return kCycles[static_cast<int>(depth)] * ((words + unit - 1) / unit);
+}
+
+std::uint64_t Mdec::deadline(std::uint64_t now, std::uint32_t words) const {
+  const std::uint64_t duration = transfer_cycles(core.depth(), words);
+  return now + std::max<std::uint64_t>(duration, 1);
+}
+
+std::expected<std::uint32_t, ImportFailed> Mdec::import(std::string_view name,
+                                                        std::span<const std::uint32_t> args,
+                                                        DeviceContext& context) {
+  if (name == "in") return transfer_in(args, context);
+  if (name == "out") return transfer_out(args, context.cycle);
+  if (name == "status") return core.status();
+  if (name == "control") {
+    core.control(arg(args, 0));
+    return 0;
+  }
+  if (name == "out_busy") return out_pending;
+  if (name == "stop_dma") {
+    out_pending = 0;
+    return 0;
+  }
+  context.error = unknown_import("mdec", name);
+  return std::unexpected(ImportFailed{});
+}
+
+std::expected<std::uint32_t, ImportFailed> Mdec::transfer_in(std::span<const std::uint32_t> args,
+                                                             DeviceContext& context) {
+  const std::uint32_t address = arg(args, 0);
+  const std::uint64_t length = 4 + 128 * std::uint64_t{arg(args, 1) / 32};
+  // with_bytes checks the whole range against memory before anything is read or kept.
+  auto read = context.memory.with_bytes(address, length, [&](memory::GameMemory::Bytes bytes) {
+    core.command(static_cast<std::uint32_t>(get_le(bytes, 0, 4)));
+    std::array<std::uint32_t, kSlice> words;
+    for (std::size_t at = 4; at < bytes.size() && core.phase != 0;) {
+      const std::size_t n = std::min(kSlice, (bytes.size() - at) / 4);
+      for (std::size_t i = 0; i < n; ++i)
+        words[i] = static_cast<std::uint32_t>(get_le(bytes, at + 4 * i, 4));
+      core.push_input(std::span(words.data(), n));
+      at += 4 * n;
+    }
+  });
+  if (!read) {
+    context.error = "mdec_in: " + read.error().message();
+    return std::unexpected(ImportFailed{});
+  }
+  context.raise(kDmaInterrupt, kChannelIn);
+  return 0;
+}
+
+std::uint32_t Mdec::transfer_out(std::span<const std::uint32_t> args, std::uint64_t now) {
+  out_pending = 1;
+  out_address = arg(args, 0);
+  out_words = arg(args, 1) / 32 * 32;
+  out_deadline = deadline(now, out_words);
+  return 0;
+}
+
+std::optional<std::uint64_t> Mdec::next_event() const {
+  if (out_pending == 0) return std::nullopt;
+  return out_deadline;
+}
+
+void Mdec::run_events(DeviceContext& context) {
+  if (out_pending == 0 || context.cycle < out_deadline) return;
+  // Only what the core holds is taken, however many words the game asked for.
+  const std::size_t ready = std::min<std::size_t>(out_words, core.output.size());
+  std::vector<std::uint32_t> words(ready);
+  const std::size_t taken = core.pop_output(words);
+  if (taken > 0) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(4 * taken);
+    for (std::uint32_t w : words) put_u32(bytes, w);
+    if (auto written = context.memory.write(out_address, bytes); !written) {
+      fault = "mdec DMA1: " + written.error().message();
+    }
+    last_output = context.cycle;
+  }
+  if (taken < out_words) {
+    out_words -= static_cast<std::uint32_t>(taken);
+    out_address += static_cast<std::uint32_t>(4 * taken);
+    out_deadline = deadline(context.cycle, out_words);
+    return;
+  }
+  out_pending = 0;
+  context.raise(kDmaInterrupt, kChannelOut);
+}
+
+std::optional<std::string> Mdec::take_fault() {
+  std::optional<std::string> taken = std::move(fault);
+  fault.reset();
+  return taken;
+}
+
+void Mdec::save_into(std::vector<std::uint8_t>& out) const {
+  const std::vector<std::uint8_t> blob = core.save();
+  put_u32(out, static_cast<std::uint32_t>(blob.size()));
+  out.insert(out.end(), blob.begin(), blob.end());
+  put_u32(out, out_pending);
+  if (out_pending != 0) {
+    put_u64(out, out_deadline);
+    put_u32(out, out_address);
+    put_u32(out, out_words);
+  }
+}
+
+std::expected<void, std::string> Mdec::load(std::span<const std::uint8_t> blob) {
+  const std::string truncated = "bad snapshot: truncated";
+  if (blob.size() < 4) return std::unexpected(truncated);
+  const std::uint64_t length = get_le(blob, 0, 4);
+  if (blob.size() - 4 < length) return std::unexpected(truncated);
+  auto loaded = qel_media::mdec::Mdec::load(blob.subspan(4, length));
+  if (!loaded) return std::unexpected(loaded.error().message);
+  core = std::move(*loaded);
+  const std::size_t tail = 4 + length;
+  if (blob.size() < tail + 4) return std::unexpected(truncated);
+  const std::uint64_t flag = get_le(blob, tail, 4);
+  if (flag > 1) return std::unexpected(std::string("bad mdec output"));
+  if (flag == 1 && blob.size() < tail + 20) return std::unexpected(truncated);
+  out_pending = static_cast<std::uint32_t>(flag);
+  if (flag == 1) {
+    out_deadline = get_le(blob, tail + 4, 8);
+    out_address = static_cast<std::uint32_t>(get_le(blob, tail + 12, 4));
+    out_words = static_cast<std::uint32_t>(get_le(blob, tail + 16, 4));
+  }
+  if (blob.size() != tail + (flag == 1 ? 20 : 4))
+    return std::unexpected(std::string("trailing mdec bytes"));
+  return {};
+}
+
+}  // namespace qel_core::devices::mdec

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace qel_media::mdec {
+
+// An 8x8 block of signed 16-bit values, row-major.
+using Block = std::array<std::int16_t, 64>;
+
+// The decoder's IDCT as written: two passes of t[k*8+x] = (sum_z c[z*8+k] * (s[z*8+x] >> 3)
+// + 0xFFF) >> 13 in 64-bit arithmetic, then saturation to 16 bits.
+Block idct_reference(const Block& coefficients, const Block& scale);
+
+// The scale table with its entries pre-shifted, ready for `idct`.
+struct IdctMatrix {
+  std::array<std::int32_t, 64> s{};
+  // s again, rows 2p and 2p + 1 interleaved entry by entry, for pairwise multiply-adds:
+  // pairs[p][h] holds x = 4h..4h+3.
+  alignas(16) std::int16_t pairs[4][2][8] = {};
+  static IdctMatrix from_scale(const Block& scale);
+};
+
+// The same transform in 16- and 32-bit lanes; equal to idct_reference for every input (a pass
+// whose sums could leave 32 bits is done in 64).
+void idct(const Block& coefficients, const IdctMatrix& matrix, Block& out);
+// The same without vector instructions: what `idct` runs where SSE2 is missing.
+void idct_portable(const Block& coefficients, const IdctMatrix& matrix, Block& out);
+
+}  // namespace qel_media::mdec

@@ -1,0 +1,436 @@
+#include "qel_media/mdec.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+namespace qel_media::mdec {
+namespace {
+
+using snapshot::Reader;
+using snapshot::SnapshotError;
+using snapshot::Writer;
+
+constexpr std::uint8_t kVersion = 1;
+constexpr std::string_view kTag{"MDEC", 4};
+constexpr std::uint16_t kFiller = 0xFE00;
+
+constexpr std::uint64_t kFnvBasis = 0xCBF29CE484222325ull;
+constexpr std::uint64_t kFnvPrime = 0x100000001B3ull;
+
+int clamp_level(int v) { return std::clamp(v, -1024, 1023); }
+int clamp_byte(int v) { return std::clamp(v, -128, 127); }
+
+// The pixel byte of a signed value -128..127, with 128 added for unsigned output.
+std::uint8_t pixel_byte(int v, bool is_signed) {
+  return static_cast<std::uint8_t>(is_signed ? v : v + 128);
+}
+
+std::uint64_t fnv1a(std::uint64_t hash, std::uint32_t word) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    hash = (hash ^ ((word >> shift) & 0xFF)) * kFnvPrime;
+  }
+  return hash;
+}
+
+// Reads fields in order and keeps the first failure; later reads then give zeros.
+class Fields {
+ public:
+  explicit Fields(Reader& reader) : reader_(reader) {}
+
+  template <class T>
+  T get(std::expected<T, SnapshotError> value) {
+    if (error) {
+      return T{};
+    }
+    if (!value) {
+      error = value.error();
+      return T{};
+    }
+    return *value;
+  }
+  std::uint8_t u8() { return get(reader_.u8()); }
+  std::int16_t i16() { return get(reader_.i16()); }
+  std::uint32_t u32() { return get(reader_.u32()); }
+  bool boolean() { return get(reader_.boolean()); }
+  template <std::size_t N>
+  void u8s(std::array<std::uint8_t, N>& out) {
+    for (auto& v : out) v = u8();
+  }
+  void i16s(Block& out) {
+    for (auto& v : out) v = i16();
+  }
+
+  std::optional<SnapshotError> error;
+
+ private:
+  Reader& reader_;
+};
+
+}  // namespace
+
+const Block Mdec::kDefaultScale = [] {
+  constexpr std::uint16_t rows[64] = {
+      0x5A82, 0x5A82, 0x5A82, 0x5A82, 0x5A82, 0x5A82, 0x5A82, 0x5A82,  //
+      0x7D8A, 0x6A6D, 0x471C, 0x18F8, 0xE707, 0xB8E3, 0x9592, 0x8275,  //
+      0x7641, 0x30FB, 0xCF04, 0x89BE, 0x89BE, 0xCF04, 0x30FB, 0x7641,  //
+      0x6A6D, 0xE707, 0x8275, 0xB8E3, 0x471C, 0x7D8A, 0x18F8, 0x9592,  //
+      0x5A82, 0xA57D, 0xA57D, 0x5A82, 0x5A82, 0xA57D, 0xA57D, 0x5A82,  //
+      0x471C, 0x8275, 0x18F8, 0x6A6D, 0x9592, 0xE707, 0x7D8A, 0xB8E3,  //
+      0x30FB, 0x89BE, 0x7641, 0xCF04, 0xCF04, 0x7641, 0x89BE, 0x30FB,  //
+      0x18F8, 0xB8E3, 0x6A6D, 0x8275, 0x7D8A, 0x9592, 0x471C, 0xE707,  //
+  };
+  Block b{};
+  for (int i = 0; i < 64; ++i) b[i] = static_cast<std::int16_t>(rows[i]);
+  return b;
+}();
+
+const std::array<std::uint8_t, 64> Mdec::kDefaultQuant = {
+    2,  16, 16, 19, 16, 19, 22, 22, 22, 22, 22, 22, 26, 24, 26, 27, 27, 27, 26, 26, 26, 26,
+    27, 27, 27, 29, 29, 29, 34, 34, 34, 29, 29, 29, 27, 27, 29, 29, 32, 32, 34, 34, 37, 38,
+    37, 35, 35, 34, 35, 38, 38, 40, 40, 40, 48, 48, 46, 46, 56, 56, 58, 69, 69, 83};
+
+const std::array<std::uint8_t, 64> Mdec::kZigzag = {
+    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+std::uint32_t unit_words(Depth depth) {
+  constexpr std::uint32_t kWords[4] = {8, 16, 192, 128};
+  return kWords[static_cast<int>(depth)];
+}
+
+void Mdec::command(std::uint32_t word) {
+  if (phase != 0) {
+    parameter(word);
+    return;
+  }
+  command_word = word;
+  last_word = false;
+  index = 0;
+  switch (word >> 29) {
+    case 1:
+      block_index = 0;
+      coefficient_index = 0;
+      in_block = false;
+      qscale = 0;
+      remaining = word & 0xFFFF;
+      phase = 1;
+      if (remaining == 0) complete();
+      break;
+    case 2:
+      phase = 2;
+      remaining = 16 + 16 * (word & 1);
+      break;
+    case 3:
+      phase = 3;
+      remaining = 32;
+      break;
+    default:
+      reply = static_cast<std::uint16_t>(word);
+      break;
+  }
+}
+
+void Mdec::parameter(std::uint32_t word) {
+  switch (phase) {
+    case 0:
+      return;
+    case 1:
+      feed(static_cast<std::uint16_t>(word));
+      feed(static_cast<std::uint16_t>(word >> 16));
+      break;
+    case 2:
+      for (std::uint32_t b = 0; b < 4; ++b) {
+        const std::uint32_t at = 4 * index + b;
+        auto& table = at < 64 ? luma_table : color_table;
+        table[at % 64] = static_cast<std::uint8_t>(word >> (8 * b));
+      }
+      break;
+    default:
+      scale_table[2 * index] = static_cast<std::int16_t>(word & 0xFFFF);
+      scale_table[2 * index + 1] = static_cast<std::int16_t>(word >> 16);
+      break;
+  }
+  ++index;
+  if (--remaining == 0) complete();
+}
+
+void Mdec::complete() {
+  phase = 0;
+  remaining = 0;
+  reply = 0xFFFF;
+  last_word = true;
+}
+
+std::size_t Mdec::push_input(std::span<const std::uint32_t> words) {
+  std::size_t taken = 0;
+  while (taken < words.size() && phase != 0) {
+    parameter(words[taken++]);
+  }
+  return taken;
+}
+
+void Mdec::control(std::uint32_t word) {
+  if (word & 0x80000000u) {
+    command_word = 0;
+    remaining = 0;
+    index = 0;
+    reply = 0;
+    last_word = false;
+    in_block = false;
+    phase = 0;
+    block_index = 0;
+    coefficient_index = 0;
+    qscale = 0;
+    output_count = 0;
+    output.clear();
+  }
+  dma_in = (word >> 30) & 1;
+  dma_out = (word >> 29) & 1;
+}
+
+std::uint32_t Mdec::status() const {
+  const bool empty = output.empty();
+  std::uint32_t current;
+  const Depth d = depth();
+  if (d == Depth::kFourBit || d == Depth::kEightBit) {
+    current = 4;
+  } else if (!empty) {
+    current = output_count / (d == Depth::kTrueColor ? 48 : 32);
+  } else {
+    constexpr std::uint32_t kCodes[6] = {4, 5, 0, 1, 2, 3};
+    current = kCodes[block_index % 6];
+  }
+  std::uint32_t s = (empty ? 1u << 31 : 0) | (last_word ? 1u << 30 : 0) |
+                    (phase != 0 || !empty ? 1u << 29 : 0) | (dma_in && phase != 0 ? 1u << 28 : 0) |
+                    (dma_out && !empty ? 1u << 27 : 0);
+  s |= ((command_word >> 25) & 15) << 23;
+  s |= (current & 7) << 16;
+  s |= phase != 0 ? (remaining - 1) & 0xFFFF : reply;
+  return s;
+}
+
+std::size_t Mdec::pop_output(std::span<std::uint32_t> out) {
+  const std::size_t taken = output.pop(out);
+  output_count =
+      output.empty() ? 0 : static_cast<std::uint32_t>((output_count + taken) % unit_words(depth()));
+  return taken;
+}
+
+void Mdec::keep_decoded(bool flag) {
+  keep = flag;
+  if (!flag) decoded.clear();
+}
+
+std::vector<Macroblock> Mdec::take_decoded() {
+  std::vector<Macroblock> taken(std::make_move_iterator(decoded.begin()),
+                                std::make_move_iterator(decoded.end()));
+  decoded.clear();
+  return taken;
+}
+
+const std::array<std::uint8_t, 64>& Mdec::quant_table() const {
+  const Depth d = depth();
+  const bool colour = d == Depth::kTrueColor || d == Depth::kFifteenBit;
+  return colour && block_index < 2 ? color_table : luma_table;
+}
+
+void Mdec::feed(std::uint16_t half) {
+  const int level = (half & 0x3FF) >= 0x200 ? (half & 0x3FF) - 0x400 : half & 0x3FF;
+  const unsigned n = half >> 10;
+  if (!in_block) {
+    if (half != kFiller) start_block(level, n);
+    return;
+  }
+  const unsigned d = coefficient_index + n;
+  if (d > 62) {
+    finish_block();
+    return;
+  }
+  const unsigned k = d + 1;
+  coefficient_index = static_cast<std::uint8_t>(k);
+  if (qscale == 0) {
+    coefficients[k] = static_cast<std::int16_t>(2 * level);
+  } else {
+    const int v = (level * qscale * quant_table()[k] + 4) >> 3;
+    coefficients[kZigzag[k]] = static_cast<std::int16_t>(clamp_level(v));
+  }
+  if (k == 63) finish_block();
+}
+
+void Mdec::start_block(int level, unsigned scale) {
+  coefficients.fill(0);
+  qscale = static_cast<std::uint8_t>(scale);
+  coefficient_index = 0;
+  in_block = true;
+  coefficients[0] =
+      static_cast<std::int16_t>(scale == 0 ? 2 * level : clamp_level(level * quant_table()[0]));
+}
+
+void Mdec::finish_block() {
+  in_block = false;
+  const IdctMatrix matrix = IdctMatrix::from_scale(scale_table);
+  const Depth d = depth();
+  if (d == Depth::kFourBit || d == Depth::kEightBit) {
+    idct(coefficients, matrix, blocks[0]);
+    emit_monochrome();
+    return;
+  }
+  const std::size_t slot = block_index % 6;
+  idct(coefficients, matrix, blocks[slot]);
+  block_scales[slot] = qscale;
+  block_index = static_cast<std::uint8_t>(slot + 1);
+  if (block_index == 6) {
+    block_index = 0;
+    emit_macroblock();
+  }
+}
+
+void Mdec::emit_monochrome() {
+  const bool is_signed = (command_word >> 26) & 1;
+  std::uint8_t pixels[64];
+  for (int i = 0; i < 64; ++i) {
+    const int wrapped =
+        (blocks[0][i] & 0x1FF) >= 0x100 ? (blocks[0][i] & 0x1FF) - 0x200 : blocks[0][i] & 0x1FF;
+    pixels[i] = pixel_byte(clamp_byte(wrapped), is_signed);
+  }
+  if (depth() == Depth::kEightBit) {
+    for (int w = 0; w < 16; ++w) {
+      output.push(pixels[4 * w] | pixels[4 * w + 1] << 8 | pixels[4 * w + 2] << 16 |
+                  static_cast<std::uint32_t>(pixels[4 * w + 3]) << 24);
+    }
+    return;
+  }
+  for (int row = 0; row < 8; ++row) {
+    std::uint32_t word = 0;
+    for (int x = 0; x < 8; ++x) {
+      word |= static_cast<std::uint32_t>(pixels[row * 8 + x] >> 4) << (4 * x);
+    }
+    output.push(word);
+  }
+}
+
+void Mdec::emit_macroblock() {
+  const bool is_signed = (command_word >> 26) & 1;
+  const bool truecolor = depth() == Depth::kTrueColor;
+  const std::uint32_t bit15 = ((command_word >> 25) & 1) << 15;
+  const Block& cr = blocks[0];
+  const Block& cb = blocks[1];
+  const std::size_t first_word = output.size();
+  // Each chroma sample serves a 2x2 square of pixels: its three offsets are worked out once.
+  int red[64], green[64], blue[64];
+  for (int c = 0; c < 64; ++c) {
+    red[c] = (cr[c] * 5743 + 2048) >> 12;
+    green[c] = (cr[c] * -2926 + cb[c] * -1408 + 2048) >> 12;
+    blue[c] = (cb[c] * 7258 + 2048) >> 12;
+  }
+  std::uint8_t rgb[16 * 16 * 3];
+  for (int y = 0; y < 16; ++y) {
+    const Block& left = blocks[y < 8 ? 2 : 4];
+    const Block& right = blocks[y < 8 ? 3 : 5];
+    const std::int16_t* luma_rows[2] = {&left[(y % 8) * 8], &right[(y % 8) * 8]};
+    std::uint8_t* p = rgb + y * 48;
+    for (int x = 0; x < 16; ++x, p += 3) {
+      const int luma = luma_rows[x / 8][x % 8];
+      const int c = (x / 2) + (y / 2) * 8;
+      p[0] = pixel_byte(clamp_byte(luma + red[c]), is_signed);
+      p[1] = pixel_byte(clamp_byte(luma + green[c]), is_signed);
+      p[2] = pixel_byte(clamp_byte(luma + blue[c]), is_signed);
+    }
+  }
+  if (truecolor) {
+    for (int w = 0; w < 192; ++w) {
+      const std::uint8_t* p = rgb + 4 * w;
+      output.push(p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24);
+    }
+  } else {
+    std::uint32_t halves[2];
+    for (int i = 0; i < 256; ++i) {
+      const std::uint8_t* p = rgb + 3 * i;
+      halves[i & 1] = (p[0] >> 3) | (p[1] >> 3) << 5 | (p[2] >> 3) << 10 | bit15;
+      if (i & 1) output.push(halves[0] | halves[1] << 16);
+    }
+  }
+  if (keep) keep_macroblock(first_word);
+}
+
+void Mdec::keep_macroblock(std::size_t first_word) {
+  if (decoded.size() >= kKeptMacroblocks) decoded.pop_front();
+  Macroblock& mb = decoded.emplace_back();
+  constexpr std::size_t kOrder[6] = {2, 3, 4, 5, 1, 0};
+  for (std::size_t i = 0; i < 6; ++i) mb.blocks[i] = blocks[kOrder[i]];
+  mb.scales = block_scales;
+  mb.truecolor = depth() == Depth::kTrueColor;
+  std::uint64_t hash = kFnvBasis;
+  for (std::size_t i = first_word; i < output.size(); ++i) hash = fnv1a(hash, output[i]);
+  mb.hash = hash;
+}
+
+std::vector<std::uint8_t> Mdec::save() const {
+  Writer w(kTag, kVersion);
+  w.bytes(luma_table);
+  w.bytes(color_table);
+  for (std::int16_t v : scale_table) w.i16(v);
+  w.u32(command_word);
+  w.u8(phase);
+  w.u32(remaining);
+  w.u32(index);
+  w.i16(static_cast<std::int16_t>(reply));
+  w.boolean(last_word);
+  w.boolean(dma_in);
+  w.boolean(dma_out);
+  w.u8(block_index);
+  w.boolean(in_block);
+  w.u8(coefficient_index);
+  w.u8(qscale);
+  for (std::int16_t v : coefficients) w.i16(v);
+  for (const Block& block : blocks) {
+    for (std::int16_t v : block) w.i16(v);
+  }
+  w.u32(static_cast<std::uint32_t>(output.size()));
+  for (std::uint32_t word : output) w.u32(word);
+  w.u32(output_count);
+  return std::move(w).finish();
+}
+
+std::expected<Mdec, SnapshotError> Mdec::load(std::span<const std::uint8_t> blob) {
+  auto reader = Reader::open(blob, kTag, kVersion);
+  if (!reader) return std::unexpected(reader.error());
+  Fields f(*reader);
+  Mdec m;
+  f.u8s(m.luma_table);
+  f.u8s(m.color_table);
+  f.i16s(m.scale_table);
+  m.command_word = f.u32();
+  m.phase = f.u8();
+  if (!f.error && m.phase >= 4) return std::unexpected(SnapshotError::out_of_range("mdec phase"));
+  m.remaining = f.u32();
+  m.index = f.u32();
+  m.reply = static_cast<std::uint16_t>(f.i16());
+  m.last_word = f.boolean();
+  m.dma_in = f.boolean();
+  m.dma_out = f.boolean();
+  m.block_index = f.u8();
+  m.in_block = f.boolean();
+  m.coefficient_index = f.u8();
+  m.qscale = f.u8();
+  f.i16s(m.coefficients);
+  for (Block& block : m.blocks) f.i16s(block);
+  const std::uint32_t count = f.u32();
+  // The count is checked against the bytes present before anything is reserved.
+  if (!f.error && count > reader->remaining() / 4) f.error = SnapshotError::truncated();
+  for (std::uint32_t i = 0; i < count && !f.error; ++i) m.output.push(f.u32());
+  m.output_count = f.u32();
+  if (f.error) return std::unexpected(*f.error);
+  if (auto end = reader->finish(); !end) return std::unexpected(end.error());
+
+  const bool tables = m.phase == 2 || m.phase == 3;
+  const std::uint64_t wanted = std::uint64_t{m.remaining} + m.index;
+  const bool valid = m.block_index < 6 && m.coefficient_index < 64 && m.qscale < 64 &&
+                     (m.phase == 0) == (m.remaining == 0) && (!tables || wanted <= 32);
+  if (!valid) return std::unexpected(SnapshotError::out_of_range("mdec command state"));
+  return m;
+}
+
+}  // namespace qel_media::mdec

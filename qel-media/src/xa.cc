@@ -1,0 +1,240 @@
+#include "qel_media/xa.h"
+
+#include <algorithm>
+
+namespace qel_media::xa {
+namespace {
+
+using snapshot::Reader;
+using snapshot::SnapshotError;
+using snapshot::Writer;
+
+constexpr std::uint8_t kVersion = 1;
+constexpr char kTag[] = "XAAD";
+
+// Prediction filters: coefficients of s1 and s2 in 1/64.
+constexpr std::array<std::array<int, 2>, 4> kFilters{{{0, 0}, {60, 0}, {115, -52}, {98, -55}}};
+
+std::int16_t clamp16(int value) {
+  return static_cast<std::int16_t>(std::clamp(value, -32768, 32767));
+}
+
+std::uint32_t word_at(std::span<const std::uint8_t> bytes, std::size_t offset) {
+  return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 |
+         static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
+}
+
+// The scaled sample of unit u in word w, before the shift.
+int unit_sample(std::uint32_t w, unsigned u, bool eight_bit) {
+  if (eight_bit) {
+    return static_cast<std::int8_t>((w >> (8 * u)) & 0xFF) * 256;
+  }
+  const int nibble = static_cast<int>((w >> (4 * u)) & 15);
+  return (nibble >= 8 ? nibble - 16 : nibble) * 4096;
+}
+
+void decode_unit(std::span<const std::uint8_t> group, unsigned u, bool eight_bit, History& h,
+                 std::vector<std::int16_t>& out) {
+  const std::uint8_t p = group[4 + u];
+  const int shift = (p & 15) >= 13 ? 9 : p & 15;
+  const auto [a, b] = kFilters[(p >> 4) & 3];
+  for (std::size_t k = 0; k < 28; ++k) {
+    const int t = unit_sample(word_at(group, 16 + 4 * k), u, eight_bit);
+    const int s = (t >> shift) + ((a * h.s1 + b * h.s2 + 32) >> 6);
+    h.s2 = h.s1;
+    h.s1 = clamp16(s);
+    out.push_back(h.s1);
+  }
+}
+
+}  // namespace
+
+// clang-format off
+const std::array<std::array<std::int16_t, Resampler::kTaps>, Resampler::kTables> Resampler::kTables7{{
+    {0, 0, 0, 0, 0, -2, 10, -34, 65, -84, 52, 9, -266, 1024, -2680, 9036, 26516, -6016, 3021, -1571,
+     848, -365, 107, 10, -16, 17, -8, 3, -1},
+    {0, 0, 0, -2, 0, 3, -19, 60, -75, 162, -227, 306, -67, -615, 3229, 29883, -4532, 2488, -1471, 882,
+     -424, 166, -27, 5, 6, -8, 3, -1, 0},
+    {0, 0, -1, 3, -2, -5, 31, -74, 179, -402, 689, -926, 1272, -1446, 31033, -1446, 1272, -926, 689,
+     -402, 179, -74, 31, -5, -2, 3, -1, 0, 0},
+    {0, -1, 3, -8, 6, 5, -27, 166, -424, 882, -1471, 2488, -4532, 29883, 3229, -615, -67, 306, -227,
+     162, -75, 60, -19, 3, 0, -2, 0, 0, 0},
+    {-1, 3, -8, 17, -16, 10, 107, -365, 848, -1571, 3021, -6016, 26516, 9036, -2680, 1024, -266, 9,
+     52, -84, 65, -34, 10, -1, 0, 1, 0, 0, 0},
+    {2, -8, 16, -35, 43, 26, -235, 635, -1352, 2810, -5882, 21472, 15367, -4681, 2062, -839, 347, -68,
+     -23, 70, -35, 17, -5, 0, 0, 0, 0, 0, 0},
+    {-5, 17, -35, 70, -23, -68, 347, -839, 2062, -4681, 15367, 21472, -5882, 2810, -1352, 635, -235,
+     26, 43, -35, 16, -8, 2, 0, 0, 0, 0, 0, 0},
+}};
+// clang-format on
+
+Coding Coding::unpack(std::uint8_t byte) {
+  return {.stereo = (byte & 0x01) != 0,
+          .half_rate = (byte & 0x04) != 0,
+          .eight_bit = (byte & 0x10) != 0,
+          .emphasis = (byte & 0x40) != 0};
+}
+
+void decode_adpcm(std::span<const std::uint8_t> data, Coding coding,
+                  std::array<History, 2>& history, std::vector<std::int16_t>& left,
+                  std::vector<std::int16_t>& right) {
+  const std::size_t groups = std::min(kGroups, data.size() / kGroupBytes);
+  const unsigned units = coding.eight_bit ? 4 : 8;
+  for (std::size_t g = 0; g < groups; ++g) {
+    const auto group = data.subspan(g * kGroupBytes, kGroupBytes);
+    for (unsigned u = 0; u < units; ++u) {
+      const unsigned c = coding.stereo ? (u & 1) : 0;
+      decode_unit(group, u, coding.eight_bit, history[c], c == 1 ? right : left);
+    }
+  }
+}
+
+namespace {
+
+// The last 29 samples of a buffer, newest first, as one run for the tap loops.
+std::array<std::int16_t, Resampler::kTaps> history_of(const std::array<std::int16_t, 32>& buffer,
+                                                      std::uint8_t position) {
+  std::array<std::int16_t, Resampler::kTaps> recent;
+  for (std::size_t i = 0; i < Resampler::kTaps; ++i) {
+    recent[i] = buffer[(position - 1 - i) & 31];
+  }
+  return recent;
+}
+
+// Each product is shifted on its own before the sum, so every term rounds towards minus infinity.
+std::int16_t weigh(const std::array<std::int16_t, Resampler::kTaps>& recent,
+                   const std::array<std::int16_t, Resampler::kTaps>& taps) {
+  int sum = 0;
+  for (std::size_t i = 0; i < Resampler::kTaps; ++i) {
+    sum += (recent[i] * taps[i]) >> 15;
+  }
+  return clamp16(sum);
+}
+
+}  // namespace
+
+std::int16_t Resampler::interpolate(int channel, std::size_t table) const {
+  return weigh(history_of(buffers[static_cast<std::size_t>(channel)], position), kTables7[table]);
+}
+
+void Resampler::push(Pair pair, Fifo<Pair>& queue) {
+  buffers[0][position] = left_of(pair);
+  buffers[1][position] = right_of(pair);
+  position = (position + 1) & 31;
+  if (--countdown > 0) {
+    return;
+  }
+  countdown = 6;
+  const auto left = history_of(buffers[0], position);
+  const auto right = history_of(buffers[1], position);
+  for (std::size_t t = 0; t < kTables; ++t) {
+    queue.push(make_pair(weigh(left, kTables7[t]), weigh(right, kTables7[t])));
+  }
+}
+
+bool XaAudio::deliver(std::uint32_t subheader, std::span<const std::uint8_t> data) {
+  const auto sub_file = static_cast<std::uint8_t>(subheader);
+  const auto sub_channel = static_cast<std::uint8_t>(subheader >> 8);
+  const auto submode = static_cast<std::uint8_t>(subheader >> 16);
+  const auto coding = static_cast<std::uint8_t>(subheader >> 24);
+  const std::uint8_t realtime_audio = kSubmodeAudio | kSubmodeRealTime;
+  const bool wanted = (mode & kModeXaAdpcm) != 0 && (submode & realtime_audio) == realtime_audio &&
+                      data.size() >= kSoundBytes &&
+                      ((mode & kModeXaFilter) == 0 || (sub_file == file && sub_channel == channel));
+  if (!wanted) {
+    return true;
+  }
+  decode_sector(coding, data);
+  return false;
+}
+
+void XaAudio::decode_sector(std::uint8_t coding_byte, std::span<const std::uint8_t> data) {
+  const Coding coding = Coding::unpack(coding_byte);
+  std::vector<std::int16_t> left;
+  std::vector<std::int16_t> right;
+  left.reserve(4032);
+  right.reserve(2016);
+  decode_adpcm(data, coding, history, left, right);
+  const int repeats = coding.half_rate ? 2 : 1;
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    const Pair pair = make_pair(left[i], coding.stereo ? right[i] : left[i]);
+    for (int r = 0; r < repeats; ++r) {
+      resampler.push(pair, queue);
+    }
+  }
+}
+
+std::vector<std::uint8_t> XaAudio::save() const {
+  Writer w(std::string_view(kTag, 4), kVersion);
+  w.u8(mode);
+  w.u8(file);
+  w.u8(channel);
+  for (const History& h : history) {
+    w.i16(h.s1);
+    w.i16(h.s2);
+  }
+  for (const auto& buffer : resampler.buffers) {
+    for (std::int16_t sample : buffer) {
+      w.i16(sample);
+    }
+  }
+  w.u8(resampler.position);
+  w.u8(resampler.countdown);
+  w.u32(static_cast<std::uint32_t>(queue.size()));
+  for (Pair pair : queue) {
+    w.i16(left_of(pair));
+    w.i16(right_of(pair));
+  }
+  return std::move(w).finish();
+}
+
+std::expected<XaAudio, SnapshotError> XaAudio::load(std::span<const std::uint8_t> blob) {
+  auto reader = Reader::open(blob, std::string_view(kTag, 4), kVersion);
+  if (!reader) {
+    return std::unexpected(reader.error());
+  }
+  Reader& r = *reader;
+  XaAudio xa;
+  // The fields before the pair count carry no checks of their own, so one length check covers
+  // them all.
+  constexpr std::size_t kFixedBytes = 3 + 8 + 128 + 2;
+  if (r.remaining() < kFixedBytes) {
+    return std::unexpected(SnapshotError::truncated());
+  }
+  xa.mode = *r.u8();
+  xa.file = *r.u8();
+  xa.channel = *r.u8();
+  for (History& h : xa.history) {
+    h.s1 = *r.i16();
+    h.s2 = *r.i16();
+  }
+  for (auto& buffer : xa.resampler.buffers) {
+    for (std::int16_t& sample : buffer) {
+      sample = *r.i16();
+    }
+  }
+  xa.resampler.position = *r.u8();
+  xa.resampler.countdown = *r.u8();
+  if (xa.resampler.position >= 32 || xa.resampler.countdown < 1 || xa.resampler.countdown > 6) {
+    return std::unexpected(SnapshotError::out_of_range("xa resampler"));
+  }
+  auto count = r.u32();
+  if (!count) {
+    return std::unexpected(count.error());
+  }
+  // The count is checked against the bytes present before anything is reserved.
+  if (*count > r.remaining() / 4) {
+    return std::unexpected(SnapshotError::truncated());
+  }
+  for (std::uint32_t i = 0; i < *count; ++i) {
+    const std::int16_t left = *r.i16();
+    const std::int16_t right = *r.i16();
+    xa.queue.push(make_pair(left, right));
+  }
+  if (auto end = r.finish(); !end) {
+    return std::unexpected(end.error());
+  }
+  return xa;
+}
+
+}  // namespace qel_media::xa
