@@ -263,6 +263,11 @@ DiscBuilder& DiscBuilder::sector(std::uint32_t lba, const RawSector& raw) {
   return *this;
 }
 
+DiscBuilder& DiscBuilder::overwrite(std::uint32_t lba, const RawSector& raw) {
+  overwrites_[lba] = raw;
+  return *this;
+}
+
 DiscBuilder& DiscBuilder::form2_run(std::uint32_t lba, std::uint32_t count, Subheader subheader,
                                     std::uint32_t seed) {
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -400,6 +405,7 @@ Bytes DiscBuilder::build() const {
     end = std::max(end, node->lba + std::max<std::uint32_t>(blocks(node->size), 1));
   }
   if (!raw_.empty()) end = std::max(end, raw_.rbegin()->first + 1);
+  if (!overwrites_.empty()) end = std::max(end, overwrites_.rbegin()->first + 1);
   const std::uint32_t volume = std::max(end, min_sectors_);
 
   const Bytes little = path_table(layout.dirs, false);
@@ -415,6 +421,7 @@ Bytes DiscBuilder::build() const {
   for (const Node* d : layout.dirs) image.put_data(d->lba, directory_data(*d));
   for (const auto& [path, node] : layout.by_path) image.put_data(node->lba, *node->data);
   for (const auto& [lba, sector] : raw_) image.put(lba, sector);
+  for (const auto& [lba, sector] : overwrites_) image.put(lba, sector);
   return image.flatten(volume);
 }
 

@@ -27,14 +27,16 @@ class DiscBuilder {
   DiscBuilder& boot(std::string name, Bytes executable);
   // Any raw sector, written over whatever the file system puts there.
   DiscBuilder& sector(std::uint32_t lba, const RawSector& raw);
+  // A raw sector written last, over the file system's own (to damage it); takes no room.
+  DiscBuilder& overwrite(std::uint32_t lba, const RawSector& raw);
   // Form 2 sectors, count of them from lba, with one subheader and deterministic data.
   DiscBuilder& form2_run(std::uint32_t lba, std::uint32_t count, Subheader subheader,
                          std::uint32_t seed);
   // XA ADPCM audio sectors of one file and channel (the last carries end of file).
   DiscBuilder& xa_audio(std::uint32_t lba, std::uint32_t count, std::uint8_t file,
                         std::uint8_t channel, std::uint8_t coding = 0x01);
-  // Movie sectors: each frame's bytes split over real-time Form 1 sectors behind the movie
-  // sector header; returns the sectors used through next_lba when given.
+  // Movie sectors from lba on: each frame's bytes split over real-time Form 1 sectors, each
+  // behind the 32-byte movie sector header.
   DiscBuilder& movie(std::uint32_t lba, const std::vector<Bytes>& frames, std::uint16_t width,
                      std::uint16_t height, std::uint8_t file = 1, std::uint8_t channel = 0);
   // The track holds at least this many sectors.
@@ -54,6 +56,7 @@ class DiscBuilder {
   };
   std::vector<File> files_;
   std::map<std::uint32_t, RawSector> raw_;
+  std::map<std::uint32_t, RawSector> overwrites_;
   std::uint32_t min_sectors_ = 0;
   std::string volume_id_ = "QEL_TEST";
 };
