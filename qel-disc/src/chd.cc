@@ -184,8 +184,8 @@ std::expected<std::uint32_t, std::string> first_track(const std::vector<Metadata
 
 namespace {
 
-Error reader_error(const std::atomic<bool>& not_ready, const std::string& message) {
-  if (not_ready.load()) return Error::not_ready();
+Error reader_error(std::atomic<bool>& not_ready, const std::string& message) {
+  if (not_ready.exchange(false)) return Error::not_ready();
   return Error::format("chd: " + message);
 }
 

@@ -80,9 +80,9 @@ Status zstd_raw(std::span<const std::uint8_t> src, std::span<std::uint8_t> dest)
 class FlacReader {
  public:
   FlacReader(std::span<const std::uint8_t> frames, std::span<std::uint8_t> dest)
-      : dest_(dest) {
-    stream_.assign(kHeader.begin(), kHeader.end());
-    stream_.insert(stream_.end(), frames.begin(), frames.end());
+      : stream_(kHeader.size() + frames.size()), dest_(dest) {
+    std::memcpy(stream_.data(), kHeader.data(), kHeader.size());
+    if (!frames.empty()) std::memcpy(stream_.data() + kHeader.size(), frames.data(), frames.size());
   }
 
   // The bytes of FLAC frames consumed, or an error.

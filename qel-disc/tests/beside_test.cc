@@ -71,7 +71,11 @@ TEST_F(Beside, FirstImageOfADiscInNameOrderWins) {
   const fs::path one = put("disc1.bin", 1);
   put("disc2.bin", 2);
   kit::write_text(dir / "disc2.cue", kit::cue_sheet({{"disc2.bin", {{.number = 1}}}}));
-  kit::write_text(dir / "disc2.chd", "MComprHD but no image");  // would fail if it were opened
+  if (kit::chdman_available()) {
+    // The same disc again, identified and passed over without being verified.
+    ASSERT_EQ(kit::chdman_createcd(dir / "disc2.cue", dir / "disc2.chd"), std::nullopt);
+    fs::remove(dir / "disc2.chd.log");
+  }
   put("disc1 copy.bin", 1);
   kit::write_file(dir / "disc0.iso", std::vector<std::uint8_t>(2048 * 20, 0));
   EXPECT_EQ(names(discs_beside(one, disc1)), (std::vector<std::string>{"disc2.bin:2:ok"}));

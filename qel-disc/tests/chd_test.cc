@@ -125,6 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
     Codecs, ChdReadBack,
     ::testing::Values(CodecCase{"", 0, true}, CodecCase{"cdlz", 0, true},
                       CodecCase{"cdzl", 0, true}, CodecCase{"cdfl", 0, true},
+                      CodecCase{"none", 0, true},
                       CodecCase{"", 300, true}, CodecCase{"cdfl", 300, true},
                       CodecCase{"cdzl", 300, false}, CodecCase{"cdlz", 300, false}),
     [](const auto& info) {
