@@ -14,10 +14,10 @@ class Bytes final : public qel_disc::read_at::ReadAt {
   Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
   std::uint64_t length() const override { return size_; }
   std::expected<void, qel_disc::read_at::IoError> read_at(std::uint64_t offset,
-                                                         std::span<std::uint8_t> buffer) override {
+                                                          std::span<std::uint8_t> buffer) override {
     if (offset > size_ || buffer.size() > size_ - offset) {
-      return std::unexpected(qel_disc::read_at::IoError{qel_disc::read_at::IoKind::kUnexpectedEof,
-                                                       "past the end"});
+      return std::unexpected(
+          qel_disc::read_at::IoError{qel_disc::read_at::IoKind::kUnexpectedEof, "past the end"});
     }
     if (!buffer.empty()) std::memcpy(buffer.data(), data_ + offset, buffer.size());
     return {};

@@ -15,7 +15,8 @@ class UserData final : public qel_disc::source::SectorSource {
   std::uint32_t sector_count() const override { return count_; }
   qel_disc::source::Result read_sector(std::uint32_t lba,
                                        std::span<std::uint8_t, 2352> buffer) override {
-    if (lba >= count_) return std::unexpected(qel_disc::source::Error::out_of_range(lba, 1, count_));
+    if (lba >= count_)
+      return std::unexpected(qel_disc::source::Error::out_of_range(lba, 1, count_));
     std::memset(buffer.data(), 0, buffer.size());
     const std::size_t from = (std::size_t{lba} - 16) * 2048;
     if (lba >= 16 && from < size_) {

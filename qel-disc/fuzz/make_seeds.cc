@@ -16,13 +16,16 @@ int main(int argc, char** argv) {
   fs::create_directories(out / "iso");
   fs::create_directories(out / "image");
   kit::write_text(out / "cue" / "one.cue", kit::cue_sheet({{"disc one.bin", {{.number = 1}}}}));
-  kit::write_text(out / "cue" / "two.cue",
-                  kit::cue_sheet({{"d.bin", {{.number = 1}, {.number = 2, .mode = "AUDIO",
-                                                             .index00 = 900, .index01 = 1050}}}},
-                                 {.crlf = true, .comments = true}));
-  kit::write_text(out / "cue" / "files.cue",
-                  kit::cue_sheet({{"a.bin", {{.number = 1}}}, {"b.bin", {{.number = 2, .mode = "AUDIO"}}}},
-                                 {.lower_case = true}));
+  kit::write_text(
+      out / "cue" / "two.cue",
+      kit::cue_sheet(
+          {{"d.bin",
+            {{.number = 1}, {.number = 2, .mode = "AUDIO", .index00 = 900, .index01 = 1050}}}},
+          {.crlf = true, .comments = true}));
+  kit::write_text(
+      out / "cue" / "files.cue",
+      kit::cue_sheet({{"a.bin", {{.number = 1}}}, {"b.bin", {{.number = 2, .mode = "AUDIO"}}}},
+                     {.lower_case = true}));
 
   kit::DiscBuilder disc;
   disc.boot("SLUS_273.01", kit::ps_x_exe(kit::pattern(3000, 1)))
@@ -43,8 +46,9 @@ int main(int argc, char** argv) {
   const auto audio = kit::audio_sectors(40, 3);
   both.insert(both.end(), audio.begin(), audio.end());
   kit::write_file(out / "image" / "disc.bin", both);
-  kit::write_text(out / "image" / "disc.cue",
-                  kit::cue_sheet({{"disc.bin", {{.number = 1}, {.number = 2, .mode = "AUDIO",
-                                                                .index01 = sectors}}}}));
+  kit::write_text(
+      out / "image" / "disc.cue",
+      kit::cue_sheet(
+          {{"disc.bin", {{.number = 1}, {.number = 2, .mode = "AUDIO", .index01 = sectors}}}}));
   return 0;
 }

@@ -87,7 +87,8 @@ std::expected<Header, std::string> read_header(Cursor& cursor) {
   if (auto r = cursor.read_exact(std::span(raw + 16, kV5HeaderBytes - 16)); !r) {
     return std::unexpected(r.error().text);
   }
-  for (int i = 0; i < 4; ++i) h.compressors[i] = static_cast<std::uint32_t>(be(raw + 16 + 4 * i, 4));
+  for (int i = 0; i < 4; ++i)
+    h.compressors[i] = static_cast<std::uint32_t>(be(raw + 16 + 4 * i, 4));
   h.logical_bytes = be(raw + 32, 8);
   h.map_offset = be(raw + 40, 8);
   h.meta_offset = be(raw + 48, 8);
@@ -141,8 +142,7 @@ std::optional<std::string_view> key_value(std::string_view text, std::string_vie
     std::size_t end = i;
     while (end < text.size() && !text::is_space(text[end])) ++end;
     const std::string_view word = text.substr(i, end - i);
-    if (word.size() > key.size() && word.substr(0, key.size()) == key &&
-        word[key.size()] == ':') {
+    if (word.size() > key.size() && word.substr(0, key.size()) == key && word[key.size()] == ':') {
       return word.substr(key.size() + 1);
     }
     i = end;
@@ -298,8 +298,7 @@ std::expected<void, std::string> ChdSource::decode_into(std::uint32_t hunk,
   return {};
 }
 
-std::expected<void, Error> ChdSource::decode_hunk(std::uint32_t hunk,
-                                                  std::span<std::uint8_t> out) {
+std::expected<void, Error> ChdSource::decode_hunk(std::uint32_t hunk, std::span<std::uint8_t> out) {
   not_ready_->store(false);
   ++hunks_decoded_;
   if (auto d = decode_into(hunk, out, 0); !d) {

@@ -48,8 +48,7 @@ Status lzma_raw(std::span<const std::uint8_t> src, std::span<std::uint8_t> dest)
   std::uint32_t dict = LZMA_DICT_SIZE_MIN;
   while (dict < dest.size()) dict <<= 1;
   options.dict_size = dict;
-  const lzma_filter filters[] = {{LZMA_FILTER_LZMA1, &options},
-                                 {LZMA_VLI_UNKNOWN, nullptr}};
+  const lzma_filter filters[] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
   lzma_stream stream = LZMA_STREAM_INIT;
   if (lzma_raw_decoder(&stream, filters) != LZMA_OK) return std::unexpected("LZMA decoder failed");
   stream.next_in = src.data();
@@ -92,8 +91,8 @@ class FlacReader {
     FLAC__stream_decoder_set_md5_checking(decoder, false);
     std::expected<std::size_t, std::string> result = std::unexpected("FLAC data corrupt");
     if (FLAC__stream_decoder_init_stream(decoder, &read, &seek, &tell, &length, &eof, &write,
-                                         nullptr, &error, this) ==
-        FLAC__STREAM_DECODER_INIT_STATUS_OK) {
+                                         nullptr, &error,
+                                         this) == FLAC__STREAM_DECODER_INIT_STATUS_OK) {
       while (written_ < dest_.size() && !failed_) {
         if (!FLAC__stream_decoder_process_single(decoder)) break;
         const auto state = FLAC__stream_decoder_get_state(decoder);
@@ -115,12 +114,11 @@ class FlacReader {
 
  private:
   static constexpr std::array<std::uint8_t, 42> kHeader = {
-      'f', 'L', 'a', 'C',
-      0x80, 0x00, 0x00, 0x22,                    // last block, STREAMINFO, 34 bytes
-      0x00, 0x10, 0xFF, 0xFF,                    // block sizes 16 to 65535
-      0x00, 0x00, 0x00, 0x00, 0x00, 0x00,        // frame sizes unknown
+      'f',  'L',  'a',  'C',  0x80, 0x00, 0x00, 0x22,  // last block, STREAMINFO, 34 bytes
+      0x00, 0x10, 0xFF, 0xFF,                          // block sizes 16 to 65535
+      0x00, 0x00, 0x00, 0x00, 0x00, 0x00,              // frame sizes unknown
       0x0A, 0xC4, 0x42, 0xF0, 0x00, 0x00, 0x00, 0x00,  // 44100 Hz, 2 channels, 16 bits
-      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // no MD5
+      0,    0,    0,    0,    0,    0,    0,    0,    0, 0, 0, 0, 0, 0, 0, 0,  // no MD5
   };
 
   static FlacReader& self(void* data) { return *static_cast<FlacReader*>(data); }
@@ -209,7 +207,8 @@ Status decompress_with_header(BaseCodec base_codec, BaseCodec subcode_codec,
   const std::size_t header_bytes = ecc_bytes + length_bytes;
   if (src.size() < header_bytes) return std::unexpected("CD hunk shorter than its header");
   std::size_t base_length = 0;
-  for (std::size_t i = 0; i < length_bytes; ++i) base_length = (base_length << 8) | src[ecc_bytes + i];
+  for (std::size_t i = 0; i < length_bytes; ++i)
+    base_length = (base_length << 8) | src[ecc_bytes + i];
   if (base_length > src.size() - header_bytes) return std::unexpected("CD hunk base past its end");
   std::vector<std::uint8_t> buffer(std::size_t{frames} * (kSectorBytes + kSubcodeBytes));
   auto sectors = std::span(buffer).first(std::size_t{frames} * kSectorBytes);

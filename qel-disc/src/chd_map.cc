@@ -19,8 +19,7 @@ class BitReader {
     std::uint64_t value = 0;
     for (unsigned i = 0; i < count; ++i) {
       const std::uint64_t bit = position_ + i;
-      const std::uint32_t b =
-          bit / 8 < data_.size() ? (data_[bit / 8] >> (7 - bit % 8)) & 1u : 0u;
+      const std::uint32_t b = bit / 8 < data_.size() ? (data_[bit / 8] >> (7 - bit % 8)) & 1u : 0u;
       value = (value << 1) | b;
     }
     return static_cast<std::uint32_t>(value);
@@ -161,13 +160,12 @@ struct MapHeader {
 
 void append_raw(std::vector<std::uint8_t>& raw, const MapEntry& e) {
   const std::uint8_t bytes[12] = {
-      static_cast<std::uint8_t>(e.type),
-      static_cast<std::uint8_t>(e.length >> 16), static_cast<std::uint8_t>(e.length >> 8),
-      static_cast<std::uint8_t>(e.length),
+      static_cast<std::uint8_t>(e.type),         static_cast<std::uint8_t>(e.length >> 16),
+      static_cast<std::uint8_t>(e.length >> 8),  static_cast<std::uint8_t>(e.length),
       static_cast<std::uint8_t>(e.offset >> 40), static_cast<std::uint8_t>(e.offset >> 32),
       static_cast<std::uint8_t>(e.offset >> 24), static_cast<std::uint8_t>(e.offset >> 16),
-      static_cast<std::uint8_t>(e.offset >> 8), static_cast<std::uint8_t>(e.offset),
-      static_cast<std::uint8_t>(e.crc >> 8), static_cast<std::uint8_t>(e.crc)};
+      static_cast<std::uint8_t>(e.offset >> 8),  static_cast<std::uint8_t>(e.offset),
+      static_cast<std::uint8_t>(e.crc >> 8),     static_cast<std::uint8_t>(e.crc)};
   raw.insert(raw.end(), bytes, bytes + 12);
 }
 
@@ -255,12 +253,12 @@ std::expected<std::vector<MapEntry>, std::string> read_compressed_map(Cursor& cu
   // The map's length comes from the image: it must lie within the file before it is read.
   const std::uint64_t file_length = cursor.seek(Cursor::Whence::kEnd, 0).value_or(0);
   if (header.map_offset + 16 > file_length || map.length > file_length - header.map_offset - 16) {
-    return std::unexpected(text::format("hunk map of %u bytes past the end of the file",
-                                        map.length));
+    return std::unexpected(
+        text::format("hunk map of %u bytes past the end of the file", map.length));
   }
   std::vector<std::uint8_t> compressed(map.length);
-  if (auto s = cursor.seek(Cursor::Whence::kStart,
-                           static_cast<std::int64_t>(header.map_offset + 16));
+  if (auto s =
+          cursor.seek(Cursor::Whence::kStart, static_cast<std::int64_t>(header.map_offset + 16));
       !s) {
     return std::unexpected(s.error().text);
   }

@@ -130,8 +130,8 @@ struct Parser {
     if (first->end && *first->end < *first->index01) {
       return std::unexpected("cue: second track starts before the first");
     }
-    return Cue{.file = first->file, .number = first->number, .start = *first->index01,
-               .end = first->end};
+    return Cue{
+        .file = first->file, .number = first->number, .start = *first->index01, .end = first->end};
   }
 };
 

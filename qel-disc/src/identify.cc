@@ -128,13 +128,11 @@ std::uint32_t le32(const std::uint8_t* p) {
 }
 
 DirEntry entry_of(const std::uint8_t* record) {
-  return DirEntry{.lba = le32(record + 2), .size = le32(record + 10),
-                  .directory = (record[25] & 2) != 0};
+  return DirEntry{
+      .lba = le32(record + 2), .size = le32(record + 10), .directory = (record[25] & 2) != 0};
 }
 
-std::string_view before_semicolon(std::string_view name) {
-  return name.substr(0, name.find(';'));
-}
+std::string_view before_semicolon(std::string_view name) { return name.substr(0, name.find(';')); }
 
 std::vector<std::string_view> components(std::string_view path) {
   std::vector<std::string_view> out;
@@ -167,8 +165,8 @@ std::expected<std::optional<DirEntry>, Error> find_in(std::span<const std::uint8
     if (33 + name_length > length) {
       return std::unexpected(Error::format("ISO9660 name past its record"));
     }
-    const std::string name = text::utf8_lossy(
-        std::string_view(reinterpret_cast<const char*>(record + 33), name_length));
+    const std::string name =
+        text::utf8_lossy(std::string_view(reinterpret_cast<const char*>(record + 33), name_length));
     if (text::iequals(before_semicolon(name), wanted)) {
       if (length == 33) return std::unexpected(Error::format("short ISO9660 directory record"));
       return entry_of(record);
@@ -191,8 +189,8 @@ std::expected<std::optional<DirEntry>, Error> iso_find(SectorSource& source,
   for (std::string_view component : components(path)) {
     if (!current.directory) return std::nullopt;
     if (current.size > kMaxDirectoryBytes) {
-      return std::unexpected(Error::format(
-          text::format("ISO9660 directory of %u bytes is too large", current.size)));
+      return std::unexpected(
+          Error::format(text::format("ISO9660 directory of %u bytes is too large", current.size)));
     }
     auto data = read_data(source, current.lba, current.size);
     if (!data) return std::unexpected(data.error());
@@ -212,7 +210,8 @@ std::optional<std::string> boot_path(std::string_view system_cnf) {
     if (!text::iequals(text::trim(line.substr(0, equals)), "BOOT")) return;
     std::string_view value = text::trim(line.substr(equals + 1));
     if (text::istarts_with(value, "cdrom:")) value.remove_prefix(6);
-    while (!value.empty() && (value.front() == '\\' || value.front() == '/')) value.remove_prefix(1);
+    while (!value.empty() && (value.front() == '\\' || value.front() == '/'))
+      value.remove_prefix(1);
     result = std::string(value);
   });
   return result;
@@ -227,9 +226,9 @@ std::expected<std::vector<std::uint8_t>, Error> read_file(SectorSource& source,
                                                           std::uint32_t limit,
                                                           std::string_view name) {
   if (entry.size > limit) {
-    return std::unexpected(Error::format(
-        text::format("%.*s of %u bytes is larger than %u", static_cast<int>(name.size()),
-                     name.data(), entry.size, limit)));
+    return std::unexpected(
+        Error::format(text::format("%.*s of %u bytes is larger than %u",
+                                   static_cast<int>(name.size()), name.data(), entry.size, limit)));
   }
   return read_data(source, entry.lba, entry.size);
 }
@@ -264,8 +263,8 @@ std::expected<Identification, Error> identify(SectorSource& source) {
 // ---- Verification
 
 Error Verification::mismatch(std::string reason) const {
-  return Error::format(text::format("not Redump's dump of Tessalune (USA) disc %u: ",
-                                    disc_.number()) + reason);
+  return Error::format(
+      text::format("not Redump's dump of Tessalune (USA) disc %u: ", disc_.number()) + reason);
 }
 
 std::expected<bool, Error> Verification::advance(SectorSource& source) {
@@ -275,8 +274,8 @@ std::expected<bool, Error> Verification::advance(SectorSource& source) {
   }
   const std::uint32_t expected = disc_.track_sectors();
   if (source.sector_count() != expected) {
-    return std::unexpected(mismatch(text::format("its track has %u sectors, Redump's %u",
-                                                 source.sector_count(), expected)));
+    return std::unexpected(mismatch(
+        text::format("its track has %u sectors, Redump's %u", source.sector_count(), expected)));
   }
   std::vector<std::uint8_t> buffer(kChunkSectors * source::kSectorSize, 0);
   while (sectors_done_ < expected) {

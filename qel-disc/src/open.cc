@@ -23,10 +23,9 @@ bool has_extension(const std::filesystem::path& path, std::string_view wanted) {
 std::expected<std::string, Error> read_cue_text(ReadAt& file) {
   const std::uint64_t length = file.length();
   if (length > cue::kMaxCueSheetBytes) {
-    return std::unexpected(Error::format(
-        text::format("cue: sheet of %llu bytes is longer than %llu",
-                     static_cast<unsigned long long>(length),
-                     static_cast<unsigned long long>(cue::kMaxCueSheetBytes))));
+    return std::unexpected(Error::format(text::format(
+        "cue: sheet of %llu bytes is longer than %llu", static_cast<unsigned long long>(length),
+        static_cast<unsigned long long>(cue::kMaxCueSheetBytes))));
   }
   std::string bytes(length, '\0');
   auto read = file.read_at(0, std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), length));
@@ -34,8 +33,8 @@ std::expected<std::string, Error> read_cue_text(ReadAt& file) {
     return std::unexpected(Error::from_io(std::move(read.error())));
   }
   if (!text::valid_utf8(bytes)) {
-    return std::unexpected(Error::from_io(
-        IoError{IoKind::kInvalidData, "stream did not contain valid UTF-8"}));
+    return std::unexpected(
+        Error::from_io(IoError{IoKind::kInvalidData, "stream did not contain valid UTF-8"}));
   }
   return bytes;
 }

@@ -11,8 +11,8 @@
 namespace qel_disc::read_at {
 
 IoError system_error(int error_number) {
-  const IoKind kind =
-      (error_number == EAGAIN || error_number == EWOULDBLOCK) ? IoKind::kWouldBlock : IoKind::kOther;
+  const IoKind kind = (error_number == EAGAIN || error_number == EWOULDBLOCK) ? IoKind::kWouldBlock
+                                                                              : IoKind::kOther;
   return IoError{kind, std::strerror(error_number)};
 }
 
@@ -22,7 +22,7 @@ std::expected<std::unique_ptr<FileReadAt>, IoError> FileReadAt::open(
   if (fd < 0) {
     return std::unexpected(system_error(errno));
   }
-  struct stat info{};
+  struct stat info {};
   if (::fstat(fd, &info) != 0) {
     const int error_number = errno;
     ::close(fd);
@@ -49,8 +49,8 @@ std::expected<void, IoError> FileReadAt::read_at(std::uint64_t offset,
   }
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t n = ::pread(fd_, buffer.data() + done, size - done,
-                              static_cast<off_t>(offset + done));
+    const ssize_t n =
+        ::pread(fd_, buffer.data() + done, size - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) {
         continue;

@@ -34,8 +34,9 @@ std::string Error::message() const {
 std::expected<std::uint32_t, Error> check_span(std::uint32_t lba, std::uint64_t byte_length,
                                                std::uint32_t sector_count) {
   if (byte_length % kSectorSize != 0) {
-    return std::unexpected(Error::format(text::format(
-        "buffer of %llu bytes is not whole sectors", static_cast<unsigned long long>(byte_length))));
+    return std::unexpected(
+        Error::format(text::format("buffer of %llu bytes is not whole sectors",
+                                   static_cast<unsigned long long>(byte_length))));
   }
   const std::uint64_t count = byte_length / kSectorSize;
   if (static_cast<std::uint64_t>(lba) + count > sector_count) {

@@ -25,10 +25,12 @@ std::string exe_digest(std::uint32_t seed) {
 class Beside : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (std::uint32_t seed = 1; seed <= 4; ++seed) tracks[seed] = small_disc(seed, 100 + seed).build();
+    for (std::uint32_t seed = 1; seed <= 4; ++seed)
+      tracks[seed] = small_disc(seed, 100 + seed).build();
     identify::KnownTable table;
     for (int d = 0; d < 2; ++d) {
-      table.discs[d] = {.executable_sha256 = exe_digest(d + 1), .track_sha1 = sha1_hex(tracks[d + 1]),
+      table.discs[d] = {.executable_sha256 = exe_digest(d + 1),
+                        .track_sha1 = sha1_hex(tracks[d + 1]),
                         .track_sectors = 101u + d};
     }
     table.japanese_executable_sha256 = {exe_digest(3), exe_digest(4)};
@@ -64,7 +66,8 @@ TEST_F(Beside, FindsTheOtherDiscEitherWay) {
   EXPECT_EQ(names(found), (std::vector<std::string>{"Tessalune (Disc 2).bin:2:ok"}));
   ASSERT_TRUE(found[0].source);
   EXPECT_EQ((*found[0].source)->sector_count(), 102u);
-  EXPECT_EQ(names(discs_beside(two, disc2)), (std::vector<std::string>{"Tessalune (Disc 1).bin:1:ok"}));
+  EXPECT_EQ(names(discs_beside(two, disc2)),
+            (std::vector<std::string>{"Tessalune (Disc 1).bin:1:ok"}));
 }
 
 TEST_F(Beside, FirstImageOfADiscInNameOrderWins) {

@@ -5,7 +5,9 @@
 namespace qel_disc::cache {
 namespace {
 
-std::vector<std::uint8_t> bytes(std::size_t n, std::uint8_t v) { return std::vector<std::uint8_t>(n, v); }
+std::vector<std::uint8_t> bytes(std::size_t n, std::uint8_t v) {
+  return std::vector<std::uint8_t>(n, v);
+}
 
 TEST(ByteLru, EvictsTheLeastRecentlyUsedByBytes) {
   ByteLru lru(10);

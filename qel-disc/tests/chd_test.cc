@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 #include "fixture.h"
 
@@ -30,7 +30,8 @@ TEST(FirstTrack, ReadsTrackOneAndRefusesWhatCannotBeServed) {
     std::vector<Metadata> entries;
     std::expected<std::uint32_t, std::string> want;
   };
-  const std::string refused_pregap = "chd: track 1 has its pregap stored in the image (unsupported)";
+  const std::string refused_pregap =
+      "chd: track 1 has its pregap stored in the image (unsupported)";
   const Case cases[] = {
       {{track("TRACK:1 TYPE:MODE2_RAW SUBTYPE:NONE FRAMES:1234 PREGAP:0 PGTYPE:MODE1")}, 1234},
       {{track("TRACK:1 TYPE:MODE1_RAW FRAMES:10")},
@@ -61,7 +62,8 @@ struct ChdFixture {
 
   fs::path write(std::uint32_t data_sectors, std::uint32_t audio_sectors, bool one_file = true) {
     kit::DiscBuilder disc = small_disc(3, data_sectors);
-    disc.xa_audio(100, 20, 1, 0).movie(130, {kit::pattern(5000, 1), kit::pattern(3000, 2)}, 320, 240);
+    disc.xa_audio(100, 20, 1, 0)
+        .movie(130, {kit::pattern(5000, 1), kit::pattern(3000, 2)}, 320, 240);
     disc.sector(150, kit::mode1_sector(150, kit::pattern(2048, 9)));
     track1 = disc.build();
     track2 = kit::audio_sectors(audio_sectors, 5);
@@ -121,19 +123,20 @@ TEST_P(ChdReadBack, ServesTrackOneByteForByte) {
   EXPECT_TRUE(source->chd_raw_sha1().has_value());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codecs, ChdReadBack,
-    ::testing::Values(CodecCase{"", 0, true}, CodecCase{"cdlz", 0, true},
-                      CodecCase{"cdzl", 0, true}, CodecCase{"cdfl", 0, true},
-                      CodecCase{"none", 0, true},
-                      CodecCase{"", 300, true}, CodecCase{"cdfl", 300, true},
-                      CodecCase{"cdzl", 300, false}, CodecCase{"cdlz", 300, false}),
-    [](const auto& info) {
-      std::string name = info.param.codecs.empty() ? "default" : info.param.codecs;
-      if (info.param.audio_sectors) name += info.param.one_file ? "_two_tracks" : "_two_files";
-      return name;
-    });
-
+INSTANTIATE_TEST_SUITE_P(Codecs, ChdReadBack,
+                         ::testing::Values(CodecCase{"", 0, true}, CodecCase{"cdlz", 0, true},
+                                           CodecCase{"cdzl", 0, true}, CodecCase{"cdfl", 0, true},
+                                           CodecCase{"none", 0, true}, CodecCase{"", 300, true},
+                                           CodecCase{"cdfl", 300, true},
+                                           CodecCase{"cdzl", 300, false},
+                                           CodecCase{"cdlz", 300, false}),
+                         [](const auto& info) {
+                           std::string name =
+                               info.param.codecs.empty() ? "default" : info.param.codecs;
+                           if (info.param.audio_sectors)
+                             name += info.param.one_file ? "_two_tracks" : "_two_files";
+                           return name;
+                         });
 
 // A CHD of a one-track image, made by chdman in the test's folder.
 fs::path make_chd(const TempDir& dir, const std::vector<std::uint8_t>& track,
@@ -246,7 +249,8 @@ TEST_F(ChdmanTest, RefusesImagesItCannotServe) {
   };
   const Case cases[] = {
       {[](auto& b) { put_be32(b, 60, 512); }, "chd: not a CD image (unit 512, hunk 19584)"},
-      {[](auto& b) { put_be32(b, 56, 2448 * 8 + 1); }, "chd: not a CD image (unit 2448, hunk 19585)"},
+      {[](auto& b) { put_be32(b, 56, 2448 * 8 + 1); },
+       "chd: not a CD image (unit 2448, hunk 19585)"},
       {[](auto& b) { put_be32(b, 56, 0); }, "chd: not a CD image (unit 2448, hunk 0)"},
       {[](auto& b) { b[110] = 1; }, "chd: images with a parent are not supported"},
       {[](auto& b) { put_be32(b, 12, 4); }, "chd: unsupported version 4"},
@@ -323,7 +327,8 @@ TEST_F(ChdmanTest, CacheKeepsRecentHunksDecoded) {
   for (std::uint32_t lba = 0; lba < 8; ++lba) ASSERT_TRUE(source.read_sector(lba, sector));
   EXPECT_EQ(source.hunks_decoded(), 1u);
   // 214 hunks of 19,584 bytes fit the budget; the 215th pushes out the oldest.
-  for (std::uint32_t hunk = 1; hunk < 214; ++hunk) ASSERT_TRUE(source.read_sector(hunk * 8, sector));
+  for (std::uint32_t hunk = 1; hunk < 214; ++hunk)
+    ASSERT_TRUE(source.read_sector(hunk * 8, sector));
   ASSERT_TRUE(source.read_sector(3, sector));
   EXPECT_EQ(source.hunks_decoded(), 214u);
   ASSERT_TRUE(source.read_sector(214 * 8, sector));  // evicts hunk 1, now the oldest

@@ -24,20 +24,24 @@ TEST(CueSheet, ParsesTheFormsDumpsComeIn) {
        "  TRACK 02 AUDIO\n    INDEX 00 52:10:12\n    INDEX 01 52:12:12\n",
        {"disc.bin", 1, 0, 234'762}},
       {"audio track without a pregap",
-       kit::cue_sheet({{"disc.bin",
-                        {{.number = 1, .index01 = 150}, {.number = 2, .mode = "AUDIO", .index01 = 900}}}}),
+       kit::cue_sheet(
+           {{"disc.bin",
+             {{.number = 1, .index01 = 150}, {.number = 2, .mode = "AUDIO", .index01 = 900}}}}),
        {"disc.bin", 1, 150, 900}},
       {"one file per track",
        kit::cue_sheet({{"disc (Track 1).bin", {{.number = 1}}},
-                       {"disc (Track 2).bin", {{.number = 2, .mode = "AUDIO", .index00 = 0, .index01 = 150}}}}),
+                       {"disc (Track 2).bin",
+                        {{.number = 2, .mode = "AUDIO", .index00 = 0, .index01 = 150}}}}),
        {"disc (Track 1).bin", 1, 0, std::nullopt}},
       {"lower-case keywords",
-       kit::cue_sheet({{"disc.bin", {{.number = 1}, {.number = 2, .mode = "AUDIO", .index01 = 77}}}},
-                      {.lower_case = true}),
+       kit::cue_sheet(
+           {{"disc.bin", {{.number = 1}, {.number = 2, .mode = "AUDIO", .index01 = 77}}}},
+           {.lower_case = true}),
        {"disc.bin", 1, 0, 77}},
       {"CR LF lines and lines the reader ignores",
-       kit::cue_sheet({{"disc.bin", {{.number = 1}, {.number = 2, .mode = "AUDIO", .index01 = 77}}}},
-                      {.crlf = true, .comments = true}),
+       kit::cue_sheet(
+           {{"disc.bin", {{.number = 1}, {.number = 2, .mode = "AUDIO", .index01 = 77}}}},
+           {.crlf = true, .comments = true}),
        {"disc.bin", 1, 0, 77}},
       {"unquoted name, minutes past 99, later INDEX 01 wins, no final line end",
        "file disc.bin binary\ntrack +3 mode2/2352\nindex 01 100:00:00\nINDEX 01 00:00:05",
@@ -82,7 +86,8 @@ TEST(CueSheet, ReportsTheFirstProblem) {
 }
 
 TEST(CueSheet, WordsTimesAndFiles) {
-  EXPECT_EQ(words("  FILE \"a b.bin\" BINARY  "), (std::vector<std::string>{"FILE", "a b.bin", "BINARY"}));
+  EXPECT_EQ(words("  FILE \"a b.bin\" BINARY  "),
+            (std::vector<std::string>{"FILE", "a b.bin", "BINARY"}));
   EXPECT_EQ(words("FILE \"\" x"), (std::vector<std::string>{"FILE", "", "x"}));
   EXPECT_EQ(words("a\"b c"), (std::vector<std::string>{"a\"b", "c"}));
   EXPECT_TRUE(words(" \t ").empty());

@@ -110,7 +110,9 @@ TEST_F(Identify, FindsPathsInTheFileSystem) {
   disc.file("MOVIE/SUB/OPEN.STR", kit::pattern(100, 2), 150);
   for (int i = 0; i < 60; ++i) disc.file("MANY/FILE" + std::to_string(100 + i) + ".DAT", {});
   auto b = built(disc);
-  const auto find = [&](std::string_view path) { return identify::iso_find(*b->source, path).value(); };
+  const auto find = [&](std::string_view path) {
+    return identify::iso_find(*b->source, path).value();
+  };
   EXPECT_EQ(find("movie\\sub/open.str;1"), (DirEntry{150, 100, false}));
   EXPECT_EQ(find("//MOVIE//SUB///OPEN.STR;5"), (DirEntry{150, 100, false}));
   EXPECT_EQ(find("DATA/FIELD.BIN")->size, 10000u);
@@ -172,7 +174,8 @@ TEST_F(Identify, RefusesDamagedDirectories) {
 
   // An empty name matches the empty name before a version; a record of 33 bytes is short.
   auto b = built(with_root({root_self, record("", 33, 0)}));
-  EXPECT_EQ(identify::iso_find(*b->source, ";1").error().message(), "short ISO9660 directory record");
+  EXPECT_EQ(identify::iso_find(*b->source, ";1").error().message(),
+            "short ISO9660 directory record");
   EXPECT_EQ(identify::iso_find(*b->source, "X").value(), std::nullopt);
 }
 

@@ -68,10 +68,11 @@ TEST(OpenPath, CueSheetTrackEndsWhereTheSecondBegins) {
   const auto audio = kit::audio_sectors(30, 1);
   image.insert(image.end(), audio.begin(), audio.end());
   kit::write_file(dir / "my disc.bin", image);
-  kit::write_text(dir / "two.cue",
-                  kit::cue_sheet({{"my disc.bin",
-                                   {{.number = 1},
-                                    {.number = 2, .mode = "AUDIO", .index00 = 60, .index01 = 62}}}}));
+  kit::write_text(
+      dir / "two.cue",
+      kit::cue_sheet(
+          {{"my disc.bin",
+            {{.number = 1}, {.number = 2, .mode = "AUDIO", .index00 = 60, .index01 = 62}}}}));
   auto source = open_ok(dir / "two.cue");
   ASSERT_NE(source, nullptr);
   EXPECT_EQ(source->sector_count(), 60u);
@@ -79,8 +80,9 @@ TEST(OpenPath, CueSheetTrackEndsWhereTheSecondBegins) {
 
   // The first track need not start at the file's first sector.
   kit::write_text(dir / "late.cue",
-                  kit::cue_sheet({{"my disc.bin", {{.number = 1, .index01 = 10},
-                                                   {.number = 2, .mode = "AUDIO", .index01 = 60}}}}));
+                  kit::cue_sheet({{"my disc.bin",
+                                   {{.number = 1, .index01 = 10},
+                                    {.number = 2, .mode = "AUDIO", .index01 = 60}}}}));
   source = open_ok(dir / "late.cue");
   ASSERT_NE(source, nullptr);
   EXPECT_EQ(source->sector_count(), 50u);
@@ -99,7 +101,8 @@ TEST(OpenPath, CueSheetFailures) {
   TempDir dir;
   write_zeros(dir / "short.bin", kSectorSize * 299'000 / 1000);
   const std::pair<std::string, std::string> cases[] = {
-      {kit::cue_sheet({{"short.bin", {{.number = 1}, {.number = 2, .mode = "AUDIO", .index01 = 300}}}}),
+      {kit::cue_sheet(
+           {{"short.bin", {{.number = 1}, {.number = 2, .mode = "AUDIO", .index01 = 300}}}}),
        "track of 300 sectors exceeds its file (299)"},
       {kit::cue_sheet({{"short.bin", {{.number = 1, .index01 = 300}}}}),
        "track starts past the end of its file"},
@@ -131,7 +134,8 @@ TEST(SectorSpan, ChecksWholeSectorsWithinTheTrack) {
 
 TEST(BinSource, ReadsARawImageOfAThousandSectors) {
   std::vector<std::uint8_t> image(1000 * kSectorSize);
-  for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i / kSectorSize);
+  for (std::size_t i = 0; i < image.size(); ++i)
+    image[i] = static_cast<std::uint8_t>(i / kSectorSize);
   auto file = std::make_unique<MemoryReadAt>(image);
   MemoryReadAt* raw = file.get();
   auto source = BinSource::new_source(std::move(file), image.size(), 0, std::nullopt);
@@ -170,7 +174,8 @@ TEST(BinSource, SizesItsTrackFromTheFile) {
   EXPECT_EQ(make(10 * kSectorSize, 4, std::nullopt), "6");
   EXPECT_EQ(make(10 * kSectorSize + 5, 0, std::nullopt), "file is not whole 2352-byte sectors");
   EXPECT_EQ(make(3 * kSectorSize, 4, std::nullopt), "track starts past the end of its file");
-  EXPECT_EQ(make(299'000 * kSectorSize, 0, 300'000), "track of 300000 sectors exceeds its file (299000)");
+  EXPECT_EQ(make(299'000 * kSectorSize, 0, 300'000),
+            "track of 300000 sectors exceeds its file (299000)");
   EXPECT_EQ(make(kSectorSize * (std::uint64_t{1} << 32), 0, std::nullopt), "track too long");
 }
 

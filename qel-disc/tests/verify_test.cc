@@ -35,7 +35,8 @@ class FlakySource final : public source::SectorSource {
       --failures;
       return std::unexpected(failure);
     }
-    std::memcpy(buffer.data(), bytes_.data() + std::size_t{lba} * source::kSectorSize, buffer.size());
+    std::memcpy(buffer.data(), bytes_.data() + std::size_t{lba} * source::kSectorSize,
+                buffer.size());
     return {};
   }
   std::optional<source::Sha1> chd_raw_sha1() const override { return raw_sha1; }
@@ -55,8 +56,8 @@ class Verify : public ::testing::Test {
   void SetUp() override {
     track = small_disc(1, 300).build();
     identify::KnownTable table;
-    table.discs[0] = {.track_sha1 = sha1_hex(track), .chd_raw_sha1 = std::string(40, 'a'),
-                      .track_sectors = 300};
+    table.discs[0] = {
+        .track_sha1 = sha1_hex(track), .chd_raw_sha1 = std::string(40, 'a'), .track_sectors = 300};
     table.discs[1] = {.track_sha1 = sha1_hex(track), .track_sectors = 300};
     identify::set_known_table(table);
   }
@@ -147,8 +148,9 @@ TEST_F(Verify, VerifyReportsNotReadyAndReadErrors) {
 TEST_F(Verify, WithoutTheRetailDigestsNothingVerifies) {
   identify::set_known_table({});
   FlakySource source(track);
-  EXPECT_EQ(identify::verify(source, disc1).error().message(),
-            "not Redump's dump of Tessalune (USA) disc 1: its track has 300 sectors, Redump's 305586");
+  EXPECT_EQ(
+      identify::verify(source, disc1).error().message(),
+      "not Redump's dump of Tessalune (USA) disc 1: its track has 300 sectors, Redump's 305586");
 }
 
 }  // namespace

@@ -69,8 +69,7 @@ inline constexpr std::uint32_t kMaxExecutableBytes = 0x200000 + 2048;
 inline constexpr std::uint32_t kMaxDirectoryBytes = 1 << 20;
 
 std::expected<Identification, Error> identify(SectorSource& source);
-std::expected<std::optional<DirEntry>, Error> iso_find(SectorSource& source,
-                                                       std::string_view path);
+std::expected<std::optional<DirEntry>, Error> iso_find(SectorSource& source, std::string_view path);
 std::optional<std::string> boot_path(std::string_view system_cnf);
 std::optional<std::uint32_t> japanese_disc(const Identification& identification);
 std::string state_identity(const Identification& identification);

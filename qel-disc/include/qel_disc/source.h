@@ -31,8 +31,8 @@ struct Error {
 
   static Error not_ready() { return Error{.kind = Kind::kNotReady}; }
   static Error out_of_range(std::uint32_t lba, std::uint32_t count, std::uint32_t sector_count) {
-    return Error{.kind = Kind::kOutOfRange, .lba = lba, .count = count,
-                 .sector_count = sector_count};
+    return Error{
+        .kind = Kind::kOutOfRange, .lba = lba, .count = count, .sector_count = sector_count};
   }
   static Error format(std::string text) {
     return Error{.kind = Kind::kFormat, .text = std::move(text)};

@@ -1,8 +1,8 @@
+#include "qel_testkit/disc/cue_writer.h"
+
 #include <cctype>
 #include <cstdio>
 #include <fstream>
-
-#include "qel_testkit/disc/cue_writer.h"
 
 namespace qel_testkit::disc {
 
@@ -38,7 +38,8 @@ std::string cue_sheet(const std::vector<CueFile>& files, CueStyle style) {
 
 void write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 void write_text(const std::filesystem::path& path, std::string_view text) {

@@ -179,11 +179,13 @@ class Image {
     const std::uint32_t count = std::max<std::uint32_t>(blocks(data.size()), 1);
     for (std::uint32_t i = 0; i < count; ++i) {
       const bool last = i + 1 == count;
-      const Subheader h{.submode = static_cast<std::uint8_t>(
-                            submode::kData | (last ? submode::kEndOfRecord | submode::kEndOfFile : 0))};
+      const Subheader h{
+          .submode = static_cast<std::uint8_t>(
+              submode::kData | (last ? submode::kEndOfRecord | submode::kEndOfFile : 0))};
       const std::size_t from = std::size_t{i} * kBlock;
-      const auto piece = from < data.size() ? data.subspan(from, std::min<std::size_t>(kBlock, data.size() - from))
-                                            : std::span<const std::uint8_t>();
+      const auto piece = from < data.size()
+                             ? data.subspan(from, std::min<std::size_t>(kBlock, data.size() - from))
+                             : std::span<const std::uint8_t>();
       put(lba + i, form1_sector(lba + i, h, piece));
     }
   }
@@ -282,13 +284,13 @@ DiscBuilder& DiscBuilder::xa_audio(std::uint32_t lba, std::uint32_t count, std::
     const bool last = i + 1 == count;
     const Subheader h{file, channel,
                       static_cast<std::uint8_t>(submode::kRealTime | submode::kForm2 |
-                                                submode::kAudio |
-                                                (last ? submode::kEndOfFile : 0)),
+                                                submode::kAudio | (last ? submode::kEndOfFile : 0)),
                       coding};
     // 18 sound groups of 128 bytes: 16 header bytes (filter and shift) and 112 of samples.
     Bytes data = pattern(kForm2Data, lba + i);
     for (std::size_t g = 0; g < 18; ++g) {
-      for (std::size_t b = 0; b < 16; ++b) data[g * 128 + b] = static_cast<std::uint8_t>((b % 4) << 4 | 0x08);
+      for (std::size_t b = 0; b < 16; ++b)
+        data[g * 128 + b] = static_cast<std::uint8_t>((b % 4) << 4 | 0x08);
     }
     std::fill(data.begin() + 18 * 128, data.end(), 0);
     raw_[lba + i] = form2_sector(lba + i, h, data);

@@ -48,7 +48,9 @@ void parity(const std::uint8_t* src, unsigned major_count, unsigned minor_count,
   }
 }
 
-std::uint8_t bcd(unsigned value) { return static_cast<std::uint8_t>((value / 10) << 4 | value % 10); }
+std::uint8_t bcd(unsigned value) {
+  return static_cast<std::uint8_t>((value / 10) << 4 | value % 10);
+}
 
 void sync_and_header(RawSector& s, std::uint32_t lba, std::uint8_t mode) {
   s.fill(0);
@@ -135,7 +137,8 @@ Bytes audio_sectors(std::uint32_t count, std::uint32_t seed) {
   // A slow wave with a little noise: FLAC finds something to predict, zlib something to match.
   const Bytes noise = pattern(out.size() / 4 + 1, seed);
   for (std::size_t i = 0; i < out.size() / 4; ++i) {
-    const auto left = static_cast<std::int16_t>(((i * 37 + seed) % 2000) * 8 - 8000 + noise[i] % 16);
+    const auto left =
+        static_cast<std::int16_t>(((i * 37 + seed) % 2000) * 8 - 8000 + noise[i] % 16);
     const auto right = static_cast<std::int16_t>(-left / 2);
     out[4 * i + 0] = static_cast<std::uint8_t>(left);
     out[4 * i + 1] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(left) >> 8);

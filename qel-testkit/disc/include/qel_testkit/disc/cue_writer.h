@@ -11,7 +11,7 @@ namespace qel_testkit::disc {
 
 struct CueTrack {
   std::uint32_t number = 1;
-  std::string mode = "MODE2/2352";  // or "AUDIO"
+  std::string mode = "MODE2/2352";       // or "AUDIO"
   std::optional<std::uint32_t> index00;  // sectors within the track's file
   std::uint32_t index01 = 0;
 };
