@@ -99,12 +99,14 @@ TEST(OpenPath, CueSheetTrackEndsWhereTheSecondBegins) {
 
 TEST(OpenPath, CueSheetFailures) {
   TempDir dir;
-  write_zeros(dir / "short.bin", kSectorSize * 299'000 / 1000);
+  // A sparse file of 299,000 whole sectors.
+  kit::write_file(dir / "short.bin", {});
+  fs::resize_file(dir / "short.bin", kSectorSize * 299'000);
   const std::pair<std::string, std::string> cases[] = {
       {kit::cue_sheet(
-           {{"short.bin", {{.number = 1}, {.number = 2, .mode = "AUDIO", .index01 = 300}}}}),
-       "track of 300 sectors exceeds its file (299)"},
-      {kit::cue_sheet({{"short.bin", {{.number = 1, .index01 = 300}}}}),
+           {{"short.bin", {{.number = 1}, {.number = 2, .mode = "AUDIO", .index01 = 300'000}}}}),
+       "track of 300000 sectors exceeds its file (299000)"},
+      {kit::cue_sheet({{"short.bin", {{.number = 1, .index01 = 299'001}}}}),
        "track starts past the end of its file"},
       {"FILE short.bin\nTRACK 01 MODE1/2352\nINDEX 01 00:00:00\n",
        "cue: first track is MODE1/2352, not MODE2/2352"},
