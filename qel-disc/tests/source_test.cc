@@ -205,11 +205,13 @@ TEST(ReadData, CollectsUserDataOfWholeSectors) {
   TempDir dir;
   const auto payload = kit::pattern(5000, 3);
   kit::DiscBuilder builder;
-  builder.file("A.BIN", payload, 30).min_sectors(40);
+  const auto table = kit::pattern(122, 4);
+  builder.file("A.BIN", payload, 30).data(24, table).min_sectors(40);
   kit::write_file(dir / "d.bin", builder.build());
   auto source = open_ok(dir / "d.bin");
   ASSERT_NE(source, nullptr);
   EXPECT_EQ(read_data(*source, 30, 5000), payload);
+  EXPECT_EQ(read_data(*source, 24, 122), table);
   const auto two = read_data(*source, 30, 2049);
   ASSERT_TRUE(two);
   EXPECT_EQ(*two, std::vector<std::uint8_t>(payload.begin(), payload.begin() + 2049));

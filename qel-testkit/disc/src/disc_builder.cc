@@ -168,26 +168,34 @@ Bytes primary_descriptor(const Node& root, std::uint32_t volume_sectors, std::si
   return d;
 }
 
+// Form 1 sectors for data; the last sector marks the end of the record and the file.
+std::vector<RawSector> data_sectors(std::uint32_t lba, std::span<const std::uint8_t> data) {
+  const std::uint32_t count = std::max<std::uint32_t>(blocks(data.size()), 1);
+  std::vector<RawSector> out;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const bool last = i + 1 == count;
+    const Subheader h{
+        .submode = static_cast<std::uint8_t>(
+            submode::kData | (last ? submode::kEndOfRecord | submode::kEndOfFile : 0))};
+    const std::size_t from = std::size_t{i} * kBlock;
+    const auto piece = from < data.size()
+                           ? data.subspan(from, std::min<std::size_t>(kBlock, data.size() - from))
+                           : std::span<const std::uint8_t>();
+    out.push_back(form1_sector(lba + i, h, piece));
+  }
+  return out;
+}
+
 class Image {
  public:
   void put(std::uint32_t lba, const RawSector& s) {
     if (sectors_.size() <= lba) sectors_.resize(lba + 1, std::nullopt);
     sectors_[lba] = s;
   }
-  // Form 1 sectors for data; the last sector marks the end of the record and the file.
   void put_data(std::uint32_t lba, std::span<const std::uint8_t> data) {
-    const std::uint32_t count = std::max<std::uint32_t>(blocks(data.size()), 1);
-    for (std::uint32_t i = 0; i < count; ++i) {
-      const bool last = i + 1 == count;
-      const Subheader h{
-          .submode = static_cast<std::uint8_t>(
-              submode::kData | (last ? submode::kEndOfRecord | submode::kEndOfFile : 0))};
-      const std::size_t from = std::size_t{i} * kBlock;
-      const auto piece = from < data.size()
-                             ? data.subspan(from, std::min<std::size_t>(kBlock, data.size() - from))
-                             : std::span<const std::uint8_t>();
-      put(lba + i, form1_sector(lba + i, h, piece));
-    }
+    const auto sectors = data_sectors(lba, data);
+    for (std::size_t i = 0; i < sectors.size(); ++i)
+      put(lba + static_cast<std::uint32_t>(i), sectors[i]);
   }
   Bytes flatten(std::uint32_t min_sectors) const {
     const std::size_t count = std::max<std::size_t>(sectors_.size(), min_sectors);
@@ -258,6 +266,13 @@ DiscBuilder& DiscBuilder::system_cnf(std::string text) {
 DiscBuilder& DiscBuilder::boot(std::string name, Bytes executable) {
   system_cnf("BOOT = cdrom:\\" + name + ";1\r\nTCB = 4\r\nEVENT = 10\r\nSTACK = 801FFFF0\r\n");
   return file(std::move(name), std::move(executable));
+}
+
+DiscBuilder& DiscBuilder::data(std::uint32_t lba, std::span<const std::uint8_t> bytes) {
+  const auto sectors = data_sectors(lba, bytes);
+  for (std::size_t i = 0; i < sectors.size(); ++i)
+    raw_[lba + static_cast<std::uint32_t>(i)] = sectors[i];
+  return *this;
 }
 
 DiscBuilder& DiscBuilder::sector(std::uint32_t lba, const RawSector& raw) {

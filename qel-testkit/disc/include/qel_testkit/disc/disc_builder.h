@@ -25,6 +25,9 @@ class DiscBuilder {
   DiscBuilder& system_cnf(std::string text);
   // The boot executable under name, and a SYSTEM.CNF that boots it from "cdrom:\name;1".
   DiscBuilder& boot(std::string name, Bytes executable);
+  // Form 1 sectors holding bytes at lba, outside the file system (tables the game reads by
+  // sector); the last sector ends the record and the file.
+  DiscBuilder& data(std::uint32_t lba, std::span<const std::uint8_t> bytes);
   // Any raw sector, written over whatever the file system puts there.
   DiscBuilder& sector(std::uint32_t lba, const RawSector& raw);
   // A raw sector written last, over the file system's own (to damage it); takes no room.
