@@ -105,7 +105,7 @@ Result BinSource::read_sectors(std::uint32_t lba, std::span<std::uint8_t> buffer
 std::optional<std::string> extension(const std::filesystem::path& name) {
   const std::string file = name.filename().string();
   const std::size_t dot = file.rfind('.');
-  if (dot == std::string::npos || dot == 0) {
+  if (dot == std::string::npos || dot == 0 || file == "..") {
     return std::nullopt;
   }
   return file.substr(dot + 1);

@@ -121,6 +121,14 @@ TEST(OpenPath, CueSheetFailures) {
   EXPECT_EQ(failure_of(dir / "huge.cue"), "cue: sheet of 1048577 bytes is longer than 1048576");
 }
 
+TEST(OpenPath, ExtensionsFollowTheLastDot) {
+  EXPECT_EQ(source::extension("a/disc.tar.cue"), "cue");
+  EXPECT_EQ(source::extension("a/.cue"), std::nullopt);
+  EXPECT_EQ(source::extension(".."), std::nullopt);
+  EXPECT_EQ(source::extension("a/cue"), std::nullopt);
+  EXPECT_EQ(source::extension("disc."), "");
+}
+
 TEST(SectorSpan, ChecksWholeSectorsWithinTheTrack) {
   EXPECT_EQ(source::check_span(0, 0, 0), 0u);
   EXPECT_EQ(source::check_span(998, 2 * kSectorSize, 1000), 2u);
