@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "ecc.h"
 #include "qel_disc/chd.h"
 #include "qel_testkit/disc/sectors.h"
 
@@ -58,6 +59,22 @@ TEST(ChdCodec, ZstandardHunkRestoresLeftOutParity) {
   hunk[1] = 0xFF;  // the base's length past the hunk
   EXPECT_EQ(decompress_cd_hunk(kCdZstd, hunk, out).error(), "CD hunk base past its end");
   EXPECT_EQ(decompress_cd_hunk(fourcc("zlib"), hunk, out).error(), "unsupported compression zlib");
+}
+
+TEST(ChdCodec, Crc16OfHunksAndMaps) {
+  const std::string check = "123456789";
+  EXPECT_EQ(ecc::crc16(std::span(reinterpret_cast<const std::uint8_t*>(check.data()), 9)), 0x29B1);
+  // Bit by bit, for every length around the eight-byte steps.
+  const auto bytes = kit::pattern(40, 9);
+  for (std::size_t n = 0; n <= bytes.size(); ++n) {
+    std::uint16_t crc = 0xFFFF;
+    for (std::size_t i = 0; i < n; ++i) {
+      crc ^= static_cast<std::uint16_t>(bytes[i] << 8);
+      for (int b = 0; b < 8; ++b)
+        crc = static_cast<std::uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
+    }
+    EXPECT_EQ(ecc::crc16(std::span(bytes).first(n)), crc) << n;
+  }
 }
 
 }  // namespace
