@@ -1,0 +1,41 @@
+// CHD files of any bytes: the header, the map and the metadata are read, and a spread of
+// sectors decoded; every failure is a value.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "qel_disc/chd.h"
+
+namespace {
+
+class Bytes final : public qel_disc::read_at::ReadAt {
+ public:
+  Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  std::uint64_t length() const override { return size_; }
+  std::expected<void, qel_disc::read_at::IoError> read_at(std::uint64_t offset,
+                                                          std::span<std::uint8_t> buffer) override {
+    if (offset > size_ || buffer.size() > size_ - offset) {
+      return std::unexpected(
+          qel_disc::read_at::IoError{qel_disc::read_at::IoKind::kUnexpectedEof, "past the end"});
+    }
+    if (!buffer.empty()) std::memcpy(buffer.data(), data_ + offset, buffer.size());
+    return {};
+  }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  auto source = qel_disc::chd::ChdSource::open(std::make_unique<Bytes>(data, size), size, 1 << 20);
+  if (!source) return 0;
+  std::array<std::uint8_t, 2352> sector{};
+  const std::uint32_t count = (*source)->sector_count();
+  const std::uint32_t step = count / 32 + 1;
+  for (std::uint32_t lba = 0; lba < count; lba += step) (void)(*source)->read_sector(lba, sector);
+  return 0;
+}

@@ -1,0 +1,90 @@
+#include "qel_disc/beside.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "text.h"
+
+namespace qel_disc::source {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool image_extension(const fs::path& name) {
+  const auto ext = extension(name);
+  if (!ext || ext->size() != 3 || !text::valid_utf8(*ext)) return false;
+  for (std::string_view wanted : {"bin", "iso", "cue", "chd"}) {
+    if (text::iequals(*ext, wanted)) return true;
+  }
+  return false;
+}
+
+std::vector<fs::path> candidates(const fs::path& current) {
+  fs::path folder = current.parent_path();
+  if (folder.empty()) folder = ".";
+  std::vector<fs::path> out;
+  std::error_code error;
+  fs::directory_iterator it(folder, error);
+  if (error) return out;
+  for (; it != fs::directory_iterator(); it.increment(error)) {
+    if (error) break;
+    if (image_extension(it->path().filename())) out.push_back(it->path());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+bool same_file(const fs::path& a, const fs::path& b) {
+  std::error_code ea, eb;
+  const fs::path ca = fs::canonical(a, ea);
+  const fs::path cb = fs::canonical(b, eb);
+  return !ea && !eb && ca == cb;
+}
+
+}  // namespace
+
+std::vector<DiscBeside> discs_beside(const fs::path& current, identify::KnownDisc current_disc) {
+  std::vector<DiscBeside> found;
+  for (const fs::path& path : candidates(current)) {
+    if (same_file(current, path)) continue;
+    auto source = open_path(path);
+    if (!source) continue;
+    auto id = identify::identify(**source);
+    if (!id || !id->disc || *id->disc == current_disc) continue;
+    const identify::KnownDisc disc = *id->disc;
+    if (std::any_of(found.begin(), found.end(),
+                    [&](const DiscBeside& entry) { return entry.disc == disc; })) {
+      continue;
+    }
+    identify::Verification verification(disc);
+    auto verified = verification.advance(**source);
+    DiscBeside entry{.path = path, .disc = disc, .source = std::unexpected(Error::not_ready())};
+    if (verified && *verified) {
+      entry.source = std::move(*source);
+    } else if (!verified) {
+      entry.source = std::unexpected(verified.error());
+    }
+    found.push_back(std::move(entry));
+  }
+  return found;
+}
+
+std::vector<JapaneseDiscBeside> japanese_discs_beside(const fs::path& current) {
+  std::vector<JapaneseDiscBeside> found;
+  for (const fs::path& path : candidates(current)) {
+    auto source = open_path(path);
+    if (!source) continue;
+    auto id = identify::identify(**source);
+    if (!id) continue;
+    const auto number = identify::japanese_disc(*id);
+    if (!number) continue;
+    if (std::any_of(found.begin(), found.end(),
+                    [&](const JapaneseDiscBeside& entry) { return entry.number == *number; })) {
+      continue;
+    }
+    found.push_back({.path = path, .number = *number, .source = std::move(*source)});
+  }
+  return found;
+}
+
+}  // namespace qel_disc::source

@@ -1,0 +1,68 @@
+#include "qel_disc/read_at.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace qel_disc::read_at {
+
+IoError system_error(int error_number) {
+  const IoKind kind = (error_number == EAGAIN || error_number == EWOULDBLOCK) ? IoKind::kWouldBlock
+                                                                              : IoKind::kOther;
+  return IoError{kind, std::strerror(error_number)};
+}
+
+std::expected<std::unique_ptr<FileReadAt>, IoError> FileReadAt::open(
+    const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return std::unexpected(system_error(errno));
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    const int error_number = errno;
+    ::close(fd);
+    return std::unexpected(system_error(error_number));
+  }
+  if (S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return std::unexpected(system_error(EISDIR));
+  }
+  return std::unique_ptr<FileReadAt>(new FileReadAt(fd, static_cast<std::uint64_t>(info.st_size)));
+}
+
+FileReadAt::~FileReadAt() { ::close(fd_); }
+
+std::expected<void, IoError> FileReadAt::read_at(std::uint64_t offset,
+                                                 std::span<std::uint8_t> buffer) {
+  const std::uint64_t size = buffer.size();
+  if (offset > UINT64_MAX - size || offset + size > length_) {
+    char text[128];
+    std::snprintf(text, sizeof text, "read of %llu bytes at %llu past the end (%llu)",
+                  static_cast<unsigned long long>(size), static_cast<unsigned long long>(offset),
+                  static_cast<unsigned long long>(length_));
+    return std::unexpected(IoError{IoKind::kUnexpectedEof, text});
+  }
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n =
+        ::pread(fd_, buffer.data() + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return std::unexpected(system_error(errno));
+    }
+    if (n == 0) {
+      return std::unexpected(IoError{IoKind::kUnexpectedEof, "failed to fill whole buffer"});
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+}  // namespace qel_disc::read_at

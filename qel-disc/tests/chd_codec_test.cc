@@ -1,0 +1,81 @@
+#include "chd_codec.h"
+
+#include <gtest/gtest.h>
+#include <zstd.h>
+
+#include <cstring>
+
+#include "ecc.h"
+#include "qel_disc/chd.h"
+#include "qel_testkit/disc/sectors.h"
+
+namespace qel_disc::chd {
+namespace {
+
+namespace kit = qel_testkit::disc;
+
+std::vector<std::uint8_t> zstd(std::span<const std::uint8_t> bytes) {
+  std::vector<std::uint8_t> out(ZSTD_compressBound(bytes.size()));
+  out.resize(ZSTD_compress(out.data(), out.size(), bytes.data(), bytes.size(), 3));
+  return out;
+}
+
+// A cdzs hunk as a writer lays it out: the ECC bitmap, the base's length, the Zstandard
+// sector data (sync and parity left out where the bitmap says so), the Zstandard subcode.
+TEST(ChdCodec, ZstandardHunkRestoresLeftOutParity) {
+  constexpr std::uint32_t kFrames = 8;
+  std::vector<kit::RawSector> sectors;
+  for (std::uint32_t i = 0; i < kFrames; ++i) {
+    const kit::Subheader h{.file = 1, .channel = static_cast<std::uint8_t>(i)};
+    sectors.push_back(i % 2 == 0 ? kit::form1_sector(100 + i, h, kit::pattern(2048, i))
+                                 : kit::form2_sector(100 + i, h, kit::pattern(2324, i)));
+  }
+  std::vector<std::uint8_t> base, subcode(kFrames * 96, 0);
+  std::uint8_t bitmap = 0;
+  for (std::uint32_t i = 0; i < kFrames; ++i) {
+    kit::RawSector stripped = sectors[i];
+    if (i % 2 == 0) {
+      bitmap |= static_cast<std::uint8_t>(1u << i);
+      std::memset(stripped.data(), 0, 12);
+      std::memset(stripped.data() + 2076, 0, 276);
+    }
+    base.insert(base.end(), stripped.begin(), stripped.end());
+    subcode[i * 96] = static_cast<std::uint8_t>(i + 1);
+  }
+  const auto packed_base = zstd(base);
+  const auto packed_subcode = zstd(subcode);
+  std::vector<std::uint8_t> hunk = {bitmap, static_cast<std::uint8_t>(packed_base.size() >> 8),
+                                    static_cast<std::uint8_t>(packed_base.size())};
+  hunk.insert(hunk.end(), packed_base.begin(), packed_base.end());
+  hunk.insert(hunk.end(), packed_subcode.begin(), packed_subcode.end());
+
+  std::vector<std::uint8_t> out(kFrames * kFrameSize);
+  ASSERT_TRUE(decompress_cd_hunk(kCdZstd, hunk, out));
+  for (std::uint32_t i = 0; i < kFrames; ++i) {
+    EXPECT_TRUE(std::equal(sectors[i].begin(), sectors[i].end(), out.begin() + i * kFrameSize))
+        << "frame " << i;
+    EXPECT_EQ(out[i * kFrameSize + 2352], i + 1);
+  }
+  hunk[1] = 0xFF;  // the base's length past the hunk
+  EXPECT_EQ(decompress_cd_hunk(kCdZstd, hunk, out).error(), "CD hunk base past its end");
+  EXPECT_EQ(decompress_cd_hunk(fourcc("zlib"), hunk, out).error(), "unsupported compression zlib");
+}
+
+TEST(ChdCodec, Crc16OfHunksAndMaps) {
+  const std::string check = "123456789";
+  EXPECT_EQ(ecc::crc16(std::span(reinterpret_cast<const std::uint8_t*>(check.data()), 9)), 0x29B1);
+  // Bit by bit, for every length around the eight-byte steps.
+  const auto bytes = kit::pattern(40, 9);
+  for (std::size_t n = 0; n <= bytes.size(); ++n) {
+    std::uint16_t crc = 0xFFFF;
+    for (std::size_t i = 0; i < n; ++i) {
+      crc ^= static_cast<std::uint16_t>(bytes[i] << 8);
+      for (int b = 0; b < 8; ++b)
+        crc = static_cast<std::uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x1021 : crc << 1);
+    }
+    EXPECT_EQ(ecc::crc16(std::span(bytes).first(n)), crc) << n;
+  }
+}
+
+}  // namespace
+}  // namespace qel_disc::chd

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "qel_disc/identify.h"
+#include "qel_disc/source.h"
+#include "qel_testkit/disc/cue_writer.h"
+#include "qel_testkit/disc/disc_builder.h"
+
+namespace qel_disc::testing {
+
+namespace fs = std::filesystem;
+namespace kit = qel_testkit::disc;
+
+// A fresh folder per test, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "qel-disc-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+  fs::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  fs::path path_;
+};
+
+// A small disc with a boot executable whose text depends on the seed.
+inline kit::DiscBuilder small_disc(std::uint32_t seed, std::uint32_t sectors = 200) {
+  kit::DiscBuilder disc;
+  disc.boot("SLUS_273.0" + std::to_string(seed % 10), kit::ps_x_exe(kit::pattern(6000, seed)))
+      .file("DATA/FIELD.BIN", kit::pattern(10000, seed + 1))
+      .min_sectors(sectors);
+  return disc;
+}
+
+// Image bytes in memory; reads touching [block_from, block_to) would block while blocking is set.
+class MemoryReadAt final : public read_at::ReadAt {
+ public:
+  explicit MemoryReadAt(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  std::uint64_t length() const override { return bytes_.size(); }
+  std::expected<void, read_at::IoError> read_at(std::uint64_t offset,
+                                                std::span<std::uint8_t> buffer) override {
+    if (blocking && offset < block_to && offset + buffer.size() > block_from) {
+      return std::unexpected(read_at::IoError{read_at::IoKind::kWouldBlock, "would block"});
+    }
+    if (offset > bytes_.size() || buffer.size() > bytes_.size() - offset) {
+      return std::unexpected(read_at::IoError{read_at::IoKind::kUnexpectedEof, "past the end"});
+    }
+    std::memcpy(buffer.data(), bytes_.data() + offset, buffer.size());
+    ++reads;
+    return {};
+  }
+
+  bool blocking = false;
+  std::uint64_t block_from = 0;
+  std::uint64_t block_to = UINT64_MAX;
+  int reads = 0;
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+inline std::vector<std::uint8_t> read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+inline std::unique_ptr<source::SectorSource> open_ok(const fs::path& path) {
+  auto source = source::open_path(path);
+  EXPECT_TRUE(source.has_value()) << (source ? "" : source.error().message());
+  return source ? std::move(*source) : nullptr;
+}
+
+inline std::vector<std::uint8_t> read_all(source::SectorSource& source) {
+  std::vector<std::uint8_t> out(std::size_t{source.sector_count()} * source::kSectorSize);
+  auto read = source.read_sectors(0, out);
+  EXPECT_TRUE(read.has_value()) << (read ? "" : read.error().message());
+  return out;
+}
+
+}  // namespace qel_disc::testing
