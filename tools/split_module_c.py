@@ -45,6 +45,23 @@ def top_level_items(lines, start):
             i = j + 1
 
 
+def join_wrapped_heads(lines):
+    """Puts declarations and definition heads that the translator wraps (long parameter
+    lists) back on one line, so each top-level item starts with its whole head."""
+    joined = []
+    i = 0
+    while i < len(lines):
+        line = lines[i]
+        if line and not line[0].isspace() and not line.startswith("#") and \
+                line.count("(") > line.count(")"):
+            while line.count("(") > line.count(")") and i + 1 < len(lines):
+                i += 1
+                line = line.rstrip() + " " + lines[i].strip()
+        joined.append(line)
+        i += 1
+    return joined
+
+
 def write_if_changed(path, text):
     if os.path.exists(path):
         with open(path) as f:
@@ -56,7 +73,7 @@ def write_if_changed(path, text):
 
 def main():
     source, out_dir, parts = sys.argv[1], sys.argv[2], int(sys.argv[3])
-    lines = open(source).read().split("\n")
+    lines = join_wrapped_heads(open(source).read().split("\n"))
     marker = next(i for i, l in enumerate(lines) if l.startswith("static u32 func_types["))
     prelude = "\n".join(lines[:marker]) + "\n"
 

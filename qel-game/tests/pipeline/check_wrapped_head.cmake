@@ -1,0 +1,13 @@
+# Splits the wrapped-head fixture and checks where the routine landed.
+execute_process(COMMAND ${PYTHON} ${SPLIT} ${INPUT} ${OUT} 2 RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "split failed")
+endif()
+file(READ ${OUT}/game_part_0.c part)
+file(READ ${OUT}/game_core.c core)
+string(FIND "${part}" "u32 w2c_wide(Z_game_instance_t* instance, u32 w2c_p0" at)
+string(FIND "${part}" "static u32 w2c_wide" static_at)
+string(FIND "${core}" "w2c_p8) {" in_core)
+if(at EQUAL -1 OR NOT static_at EQUAL -1 OR NOT in_core EQUAL -1)
+  message(FATAL_ERROR "wrapped routine not moved whole into a part")
+endif()
