@@ -7,6 +7,8 @@
 
 using namespace kernel_test;
 
+extern "C" u32 qel_unwind_area();
+
 namespace {
 
 u32 repeat_polls(u32 times) {
@@ -150,6 +152,8 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 
       return call_adapter(a, &at<u32>(kAdapterArguments));
     case 45:
       return churn(a, b, static_cast<s32>(c));
+    case 46:
+      return qel_unwind_area();
   }
   return 0xFFFFFFFF;
 }

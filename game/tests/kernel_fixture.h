@@ -105,6 +105,7 @@ enum Entry : u32 {
   kDispatch,
   kAdapter,
   kChurn,
+  kUnwindArea,
 };
 
 class Kernel : public ::testing::Test {

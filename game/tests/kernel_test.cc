@@ -2,8 +2,8 @@
 // waits, code identity, console arithmetic, adapters and events.
 #include <tuple>
 
-#include "qel_testkit/fibers.h"
 #include "kernel_fixture.h"
+#include "qel_testkit/fibers.h"
 
 namespace kernel_test {
 namespace {
@@ -112,14 +112,26 @@ TEST_F(Kernel, EachFiberSuspendsIntoItsOwnUnwindArea) {
   expect_step(0, kFiberZeroArea);
   expect_step(1, kFiberOneArea);
   expect_step(0, kFiberZeroArea);
-  EXPECT_EQ(log(), (std::vector<u32>{kTagModeDispatch, 0x502, 1, kTagFiberZero | 1, kTagCoroutine | 1, 0x77, kTagCoroutine | 2,
-                                     kTagFiberZero | 2, kTagFiberZero | 3, kTagCoroutine | 3,
-                                     kTagFiberZero | 4, kTagCoroutine | 4, kTagFiberZero | 5}));
+  EXPECT_EQ(log(), (std::vector<u32>{kTagModeDispatch, 0x502, 1, kTagFiberZero | 1,
+                                     kTagCoroutine | 1, 0x77, kTagCoroutine | 2, kTagFiberZero | 2,
+                                     kTagFiberZero | 3, kTagCoroutine | 3, kTagFiberZero | 4,
+                                     kTagCoroutine | 4, kTagFiberZero | 5}));
   // Each suspension saved its frames into its own fiber's area.
   EXPECT_GT(word(kFiberZeroArea), kFiberZeroArea + 8);
   EXPECT_LT(word(kFiberZeroArea), kFiberOneArea);
   EXPECT_GT(word(kFiberOneArea), kFiberOneArea + 8);
   EXPECT_EQ(word(kFiberOneArea + 4), kFiberOneArea + 8 + 0x40000);
+}
+
+TEST_F(Kernel, TheUnwindAreaIsTheCurrentFibersAndHandedOutEmpty) {
+  for (auto [task, area] : {std::pair<u32, u32>{0, kFiberZeroArea}, {1, kFiberOneArea}}) {
+    set_byte(kCurrentTask, static_cast<std::uint8_t>(task));
+    set(area, area + 0x1000);
+    EXPECT_EQ(call(kUnwindArea), area);
+    EXPECT_EQ(call(kUnwindArea), area);
+    EXPECT_EQ(word(area), area + 8);
+    EXPECT_EQ(word(area + 4), area + 8 + 0x40000);
+  }
 }
 
 TEST_F(Kernel, QelCallReachesTheRoutineThroughTheVoidDispatcher) {
@@ -202,6 +214,21 @@ TEST_F(Kernel, ADeliveryInsideSetIntrMaskMaySuspendAndResumes) {
                          callback(9, kRecording)}));
   EXPECT_EQ(word(kInInterrupt), 0u);
   EXPECT_EQ(word(kIntrMask), 0b110u);
+}
+
+TEST_F(Kernel, AResumedInterruptGoesStraightBackIntoItsDelivery) {
+  set(kIntrMask, 0xFFFFFFFF);
+  set(kIntrCallbacks + 4, kYieldingCallback);
+  ASSERT_TRUE(module.interrupt(1, 0));
+  ASSERT_EQ(module.async_state(), AsyncState::Unwinding);
+  module.stop_unwind();
+  set(kIntrMask, 0);  // masked meanwhile: the resumed delivery does not test again
+  module.bridge().resume_result = 0;
+  module.start_rewind(module.bridge().unwind_area);
+  ASSERT_TRUE(module.interrupt(0, 0));
+  EXPECT_EQ(log(), join({callback(9, kYieldingCallback, 1), callback(9, kYieldingCallback, 2)}));
+  EXPECT_EQ(word(kIntrPending), 0u);
+  EXPECT_EQ(word(kInInterrupt), 0u);
 }
 
 TEST_F(Kernel, AVerticalBlankCountsReadsRegisteredPadsAndRunsBothCallbacks) {
@@ -615,7 +642,8 @@ TEST_F(Kernel, AdaptersConvertArgumentsAsTheRoutinesDeclareThem) {
       {29, {1, 2, 3}, {k | 27, 1, 2, 3, 0x80077C78}, 0},
   };
   for (const AdapterCase& c : cases) {
-    // Adapters of more than eight arguments are not in the test module yet (kernel_adapter_calls.h).
+    // Adapters of more than eight arguments are not in the test module yet
+    // (kernel_adapter_calls.h).
     if (c.index == 0 || c.index == 8 || c.index == 20) continue;
     clear_log();
     for (u32 i = 0; i < 9; ++i) {
