@@ -76,11 +76,12 @@ u32 find_and_take(u32 need, s32 policy, u32 caller) {
     if (tag == kTagSentinel) break;
     if (tag != kTagFree) continue;
     const u32 size = size_of(block);
-    if (size == need || size == need + 4) {
-      // Four spare bytes are too few for a header: the block goes whole.
+    if (size == need || (size >= need + 4 && size < need + 8)) {
+      // Spare bytes too few for a header go with the block. (Only blocks shrunk to an odd size
+      // have 5 to 7 spare; splitting those would lay the new header over the next one.)
       if (policy != kFromTop) return take_whole(block, caller);
       exact = block;
-    } else if (size > need + 4) {
+    } else if (size >= need + 8) {
       if (policy == kFromTop) {
         split = block;
       } else if (policy == kBestFit) {

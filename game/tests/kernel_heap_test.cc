@@ -168,6 +168,17 @@ TEST_F(Heap, BestFitTakesTheLowestOfTheSmallestOrAnExactFitAtOnce) {
   EXPECT_EQ(call(kHeapAlloc, 400, 2), 0u);  // nothing holds it
 }
 
+TEST_F(Heap, ABlockShrunkToAnOddSizeIsNeverSplitOverTheNextHeader) {
+  const u32 a = alloc(64);
+  alloc(16);
+  call(kHeapShrink, a, 21);  // a 35-byte free tail
+  const u32 tail = a + 29;
+  EXPECT_EQ(size(tail), 35u);
+  EXPECT_EQ(alloc(28), tail);  // 7 spare bytes: taken whole
+  EXPECT_EQ(size(tail), 35u);
+  EXPECT_EQ(word(tail - 8), a + 72);
+}
+
 TEST_F(Heap, AFreeMarksTheBlockAndTheNextAllocationCoalesces) {
   const u32 a = alloc(32);
   const u32 b = alloc(32);
@@ -386,10 +397,10 @@ struct Model {
     for (std::size_t i = 0; i < blocks.size(); ++i) {
       const Block& b = blocks[i];
       if (tag_of(b.info) != 0) continue;
-      if (b.size == need || b.size == need + 4) {
+      if (b.size == need || (b.size >= need + 4 && b.size < need + 8)) {
         if (policy != 1) return take(i);
         exact = i;
-      } else if (b.size > need + 4) {
+      } else if (b.size >= need + 8) {
         if (policy == 1) {
           split = i;
         } else if (policy == 2) {
@@ -579,9 +590,7 @@ TEST_F(Heap, ALongRandomRunMatchesTheModelAtEveryStep) {
     } else if (op < 95) {
       if (auto block = pick(used_block)) {
         const u32 old = model.blocks[model.index(*block)].size;
-        // Whole words: an odd size would leave free blocks of need + 5 to 7 bytes, whose split
-        // overlaps the next header (as on the console).
-        const u32 size = old ? (random() % old) & ~3u : 0;
+        const u32 size = old ? random() % old : 0;  // not rounded, as the game may ask
         snprintf(text, sizeof text, "shrink %x to %u", *block, size);
         call(kHeapShrink, *block, size);
         model.shrink(*block, size);
