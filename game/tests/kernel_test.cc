@@ -123,6 +123,16 @@ TEST_F(Kernel, EachFiberSuspendsIntoItsOwnUnwindArea) {
   EXPECT_EQ(word(kFiberOneArea + 4), kFiberOneArea + 8 + 0x40000);
 }
 
+TEST_F(Kernel, TheSecondFiberCallsTheCoroutinesEntryWithItsArgument) {
+  set(0x80002000 + 124, kRecording + 8);
+  set(0x80002000 + 16, 0x55);
+  set(kArenaTask, 0xA0002000);  // a game pointer: folded
+  Fibers fibers(module);
+  EXPECT_EQ(fibers.step(1).outcome, Outcome::Returned);
+  EXPECT_EQ(log(), callback(10, kRecording + 8, 0x55, 0));
+  EXPECT_EQ(byte(kCurrentTask), 1u);
+}
+
 TEST_F(Kernel, TheUnwindAreaIsTheCurrentFibersAndHandedOutEmpty) {
   for (auto [task, area] : {std::pair<u32, u32>{0, kFiberZeroArea}, {1, kFiberOneArea}}) {
     set_byte(kCurrentTask, static_cast<std::uint8_t>(task));
