@@ -388,7 +388,9 @@ TEST_F(Kernel, GpuWaitsYieldUntilReadyOutsideInterrupts) {
   EXPECT_EQ(word(kWaitCount), 3u);
   EXPECT_EQ(imports.count("yield"), 3u);
   for (const auto& c : imports.calls()) {
-    if (c.name == "yield") EXPECT_EQ(c.args, std::vector<u32>{2});
+    if (c.name == "yield") {
+      EXPECT_EQ(c.args, std::vector<u32>{2});
+    }
   }
 }
 
