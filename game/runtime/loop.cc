@@ -1,0 +1,89 @@
+// Busy-wait polls and pause points: every wait of the game program hands control back to the
+// host now and then, or the devices that would end it never advance.
+#include "runtime/cells.h"
+#include "runtime/imports.h"
+#include "runtime/runtime.h"
+
+namespace {
+
+constexpr u32 kPollBudget = 0xFFFF;  // the 65,536th poll yields
+constexpr u32 kStuckLimit = 0xFFFFF;
+constexpr u32 kGpuReady = 0x04000000;
+constexpr u32 kStart = 0x800;
+
+bool gpu_ready() { return (qel_gpu_status() & kGpuReady) != 0; }
+
+// Asks the host only where the mode may pause now; otherwise only the pad counts.
+u32 ask_host(u32 pad) {
+  if (qel_pause_requested()) return kStart;
+  return pad & kStart;
+}
+
+}  // namespace
+
+extern "C" {
+
+void qel_loop_poll() {
+  if (qel_alternative_active()) return;
+  const u32 count = qel_poll_count() + 1;
+  qel_poll_count() = count;
+  if (count <= kPollBudget) return;
+  // Inside a critical section or an interrupt the count stays high, so the next poll outside
+  // yields.
+  if (qel_critical() || qel_in_interrupt()) return;
+  qel_poll_count() = 0;
+  qel_yield(kYieldPoll);
+}
+
+void qel_loop_spin() {
+  if (!qel_alternative_active() && qel_poll_count() < kPollBudget &&
+      at<u32>(globals::kCdPendingReadCount) != 0) {
+    qel_poll_count() = kPollBudget;
+  }
+  qel_loop_poll();
+}
+
+void qel_wait_step(u32 reason) {
+  qel_wait_count() += 1;
+  if (!qel_in_interrupt()) {
+    qel_yield(reason);
+    return;
+  }
+  // An interrupt cannot yield: run due device events instead, and report a wait that never
+  // sees one.
+  if (qel_poll_now()) {
+    qel_stuck_polls() = 0;
+    return;
+  }
+  qel_stuck_polls() += 1;
+  if (qel_stuck_polls() > kStuckLimit) qel_bad_call(0xFFFFFFFF, reason);
+}
+
+void qel_gpu_wait_ready() {
+  if (gpu_ready()) return;
+  do {
+    qel_wait_step(kYieldDrawSync);
+  } while (!gpu_ready());
+}
+
+u32 qel_pause_start(u32 pad) { return ask_host(pad); }
+
+u32 qel_battle_pause_start(u32 pad) {
+  if (at<u8>(globals::kBattleTurnsActive) == 0) return pad & kStart;
+  return ask_host(pad);
+}
+
+u32 qel_field_pause_start(u32 pad) {
+  const bool may_pause = at<u32>(globals::kFieldCameraCutTimer) == 0 &&
+                         (at<u16>(globals::kFieldWorkInputMask) & kStart) &&
+                         (at<u16>(globals::kFieldPadPort0AllowedMask) & kStart);
+  if (!may_pause) return pad & kStart;
+  return ask_host(pad);
+}
+
+u32 qel_arena_pause_start(u32 pad) {
+  if (at<u8>(globals::kArenaPauseBlocked) != 0) return pad & kStart;
+  return ask_host(pad);
+}
+
+}  // extern "C"

@@ -1,0 +1,21 @@
+// The pointer fold every computed or read game pointer goes through, and typed access through it.
+#pragma once
+
+#include "runtime/types.h"
+
+// RAM mirrors fold onto RAM, the low 8 MiB of each segment onto RAM, the rest of the segments
+// onto their physical address; the module's own regions stay where they are.
+constexpr u32 qel_fold(u32 address) {
+  if (address < 0x20000000 || (address >= 0x80000000 && address <= 0xBFFFFFFF)) {
+    const u32 physical = address & 0x1FFFFFFF;
+    if (physical & 0x1F800000) return physical;
+    return 0x80000000 | (address & 0x1FFFFF);
+  }
+  return address;
+}
+
+// Typed access to memory at a game pointer, after the fold.
+template <class T>
+inline T& folded(u32 address) {
+  return at<T>(qel_fold(address));
+}

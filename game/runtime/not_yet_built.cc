@@ -1,0 +1,51 @@
+// Stand-ins for routines of subsystems not built yet, so the whole game program links today.
+// Each stops the game through `missing` with its own routine code; each is deleted here when
+// its routine lands (its declaration moves out of not_yet_built.h with it).
+#include "runtime/not_yet_built.h"
+
+#include "runtime/imports.h"
+
+namespace {
+// Routine codes of the stand-ins, in one run so the host's message tells them apart.
+constexpr u32 kFirstStandIn = 0xF000;
+
+[[noreturn]] void not_built(u32 index) {
+  qel_missing(kFirstStandIn + index);
+  __builtin_trap();
+}
+}  // namespace
+
+extern "C" {
+void boot_sequence() { not_built(0); }
+void mode_dispatch(s32) { not_built(1); }
+void qel_spu_transfer_done() { not_built(2); }
+void sound_sync_transfer(u32) { not_built(3); }
+void console_set_external_block(u32) { not_built(4); }
+void heap_report_printf(u32, u32) { not_built(5); }
+void battle_create_object(u32, u16, u32, u32, s16, s16, s16) { not_built(6); }
+u32 battle_get_slot_bit(u8) { not_built(7); }
+void battle_init_text_quad_pair(u32, u8, u8) { not_built(8); }
+u32 battle_is_target_at_lower_x(u8, u8) { not_built(9); }
+void battle_screen_fade_start(u16, u32, u32, u32, u32) { not_built(10); }
+void battle_window_close(u8) { not_built(11); }
+void battle_window_open(u8, u16, u16, u16, u16, u8, u8) { not_built(12); }
+void cd_set_mode(u8) { not_built(13); }
+void field_set_quad_uvs_clamped(u32, s16, s16, s16, s16, s16, s16, s16, s16) { not_built(14); }
+u32 item_shop_test_bit(u16, u8) { not_built(15); }
+void menu_detail_layout_tabs(u32, u8) { not_built(16); }
+void model_load_image_list(u32, s16, u32, u32, s16, u16, u16) { not_built(17); }
+u32 sprite_add_clamp_byte(u8, u32) { not_built(18); }
+u32 sprite_create(u32, s16, s16, s16, s16) { not_built(19); }
+void sprite_set_direction(u32, s16) { not_built(20); }
+void sprite_set_facing(u32, s16) { not_built(21); }
+void sprite_set_svector(u32, s16, s16, s16) { not_built(22); }
+u32 sprite_sheet_draw_scaled_flip(u32, u32, u32, u32, s16, s16) { not_built(23); }
+void sprite_vm_run_generic_command(u32, u8, u32) { not_built(24); }
+u32 text_get_accessory_name(u8) { not_built(25); }
+u32 text_get_gear_accessory_name(u8) { not_built(26); }
+u32 text_get_gear_part_name(u8) { not_built(27); }
+u32 text_get_item_name(u8) { not_built(28); }
+u32 text_get_weapon_name(u8) { not_built(29); }
+u32 window_render_text_line(u32, u32, s16, u32) { not_built(30); }
+void field_actor_update_position(u32, u32, u32, u32) { not_built(31); }
+}

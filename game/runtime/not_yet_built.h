@@ -1,0 +1,46 @@
+// Routines of subsystems not built yet that the kernel calls. Each declaration moves to its
+// subsystem's header, and its stand-in in not_yet_built.cc goes, when the routine lands.
+#pragma once
+
+#include "runtime/types.h"
+
+extern "C" {
+// Boot and the mode loop.
+void boot_sequence();
+void mode_dispatch(s32 code);
+// Sound.
+void qel_spu_transfer_done();
+void sound_sync_transfer(u32 limit);
+// Debug console and heap report.
+void console_set_external_block(u32 block);
+void heap_report_printf(u32 format, u32 argument);
+
+// The routines behind the signature adapters, with the parameters they declare.
+void battle_create_object(u32 a1, u16 a2, u32 a3, u32 a4, s16 a5, s16 a6, s16 a7);
+u32 battle_get_slot_bit(u8 slot);
+void battle_init_text_quad_pair(u32 a1, u8 a2, u8 a3);
+u32 battle_is_target_at_lower_x(u8 a1, u8 a2);
+void battle_screen_fade_start(u16 a1, u32 a2, u32 a3, u32 a4, u32 a5);
+void battle_window_close(u8 window);
+void battle_window_open(u8 window, u16 a2, u16 a3, u16 a4, u16 a5, u8 a6, u8 a7);
+void cd_set_mode(u8 mode);
+void field_set_quad_uvs_clamped(u32 a1, s16 a2, s16 a3, s16 a4, s16 a5, s16 a6, s16 a7, s16 a8,
+                                s16 a9);
+u32 item_shop_test_bit(u16 a1, u8 a2);
+void menu_detail_layout_tabs(u32 a1, u8 a2);
+void model_load_image_list(u32 a1, s16 a2, u32 a3, u32 a4, s16 a5, u16 a6, u16 a7);
+u32 sprite_add_clamp_byte(u8 a1, u32 a2);
+u32 sprite_create(u32 a1, s16 a2, s16 a3, s16 a4, s16 a5);
+void sprite_set_direction(u32 sprite, s16 direction);
+void sprite_set_facing(u32 sprite, s16 facing);
+void sprite_set_svector(u32 a1, s16 a2, s16 a3, s16 a4);
+u32 sprite_sheet_draw_scaled_flip(u32 a1, u32 a2, u32 a3, u32 a4, s16 a5, s16 a6);
+void sprite_vm_run_generic_command(u32 a1, u8 a2, u32 a3);
+u32 text_get_accessory_name(u8 id);
+u32 text_get_gear_accessory_name(u8 id);
+u32 text_get_gear_part_name(u8 id);
+u32 text_get_item_name(u8 id);
+u32 text_get_weapon_name(u8 id);
+u32 window_render_text_line(u32 a1, u32 a2, s16 a3, u32 a4);
+void field_actor_update_position(u32 a1, u32 a2, u32 a3, u32 a4);
+}

@@ -1,0 +1,46 @@
+// The game program's own kernel routines: interrupt dispatch, waits, code identity, console
+// arithmetic. The module's exports are in entry.cc.
+#pragma once
+
+#include "runtime/types.h"
+
+// Console globals the kernel reads or writes.
+namespace globals {
+constexpr u32 kVblankCount = 0x80058960;
+constexpr u32 kCdPendingReadCount = 0x8004FDFC;
+constexpr u32 kBattleTurnsActive = 0x800CCC58;
+constexpr u32 kFieldCameraCutTimer = 0x800ADC18;
+constexpr u32 kFieldWorkInputMask = 0x800B217A;
+constexpr u32 kFieldPadPort0AllowedMask = 0x800ADB00;
+constexpr u32 kArenaPauseBlocked = 0x800928C4;
+// The sound library's transfer completion, replaced by qel_spu_transfer_done.
+constexpr u32 kSpuTransferCompletion = 0x8004CB3C;
+}  // namespace globals
+
+inline u32& vblank_count() { return at<u32>(globals::kVblankCount); }
+
+// Yield reasons of the `yield` import.
+enum YieldReason : u32 { kYieldVsync = 1, kYieldDrawSync = 2, kYieldPoll = 3 };
+
+extern "C" {
+void qel_dispatch(u32 kind, u32 argument);
+// One DMA completion callback (channels 0 to 6; the sound channel's own completion inline).
+void qel_run_dma_callback(u32 channel);
+
+void qel_loop_poll();
+void qel_loop_spin();
+void qel_wait_step(u32 reason);
+void qel_gpu_wait_ready();
+u32 qel_pause_start(u32 pad);
+u32 qel_battle_pause_start(u32 pad);
+u32 qel_field_pause_start(u32 pad);
+u32 qel_arena_pause_start(u32 pad);
+
+u32 qel_code_matches(u32 address, s32 count, u64 expected);
+
+s32 qel_mips_div(s32 dividend, s32 divisor);
+u32 qel_mips_divu(u32 dividend, u32 divisor);
+s32 qel_mips_rem(s32 dividend, s32 divisor);
+u32 qel_mips_remu(u32 dividend, u32 divisor);
+void qel_asm_get_return_address(u32 result_address);
+}

@@ -1,0 +1,163 @@
+// The host side of the kernel test module: one module, scripted imports, and readers of the
+// log its stand-ins keep.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "qel_game/native.h"
+#include "qel_testkit/scripted_imports.h"
+#include "qel_testkit/test_entry.h"
+
+namespace kernel_test {
+
+using u32 = std::uint32_t;
+
+constexpr u32 kLogCount = 0x80001000;
+constexpr u32 kLog = 0x80001004;
+constexpr u32 kExpectedHash = 0x80000F00;
+constexpr u32 kEventHandler = 0x80000F08;
+constexpr u32 kUnmaskTo = 0x80000F0C;
+constexpr u32 kAdapterArguments = 0x80000E00;
+constexpr u32 kRecording = 0x80100000;
+constexpr u32 kYieldingCallback = 0x80100400;
+constexpr u32 kUnmaskingCallback = 0x80100404;
+constexpr u32 kTagCallback = 0xCA110000;
+constexpr u32 kTagBoot = 0xB0070000;
+constexpr u32 kTagModeDispatch = 0x30DE0000;
+constexpr u32 kTagSpuTransferDone = 0x5B0D0000;
+constexpr u32 kTagExternalBlock = 0xEB0C0000;
+constexpr u32 kTagCoroutine = 0xC0400000;
+constexpr u32 kTagFiberZero = 0xF0000000;
+constexpr u32 kTagRoutine = 0x0A000000;
+
+// Runtime cells.
+constexpr u32 kIntrMask = 0x10000FBC;
+constexpr u32 kModeNotify = 0x10000FC0;
+constexpr u32 kStuckPolls = 0x10000FC4;
+constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kCurrentTask = 0x10000FCC;
+constexpr u32 kArenaTask = 0x10000FD0;
+constexpr u32 kEvents = 0x100C0FF0;
+constexpr u32 kCritical = 0x100C11B0;
+constexpr u32 kPadBuffers = 0x100C11B4;
+constexpr u32 kPadLengths = 0x100C11BC;
+constexpr u32 kPadsStarted = 0x100C11C4;
+constexpr u32 kCdIntrDepth = 0x100C11D0;
+constexpr u32 kCdDmaDeferred = 0x100C11D4;
+constexpr u32 kVsyncCallback = 0x100C11D8;
+constexpr u32 kIntrCallbacks = 0x100C11DC;
+constexpr u32 kDmaCallbacks = 0x100C1208;
+constexpr u32 kWaitCount = 0x100C1228;
+constexpr u32 kIntrPending = 0x100C122C;
+constexpr u32 kDmaPending = 0x100C1230;
+constexpr u32 kInInterrupt = 0x100C1234;
+constexpr u32 kGteRegisters = 0x100C1238;
+constexpr u32 kAlternativeActive = 0x70B00000;
+constexpr u32 kVblankCount = 0x80058960;
+
+// Entries of the test module.
+enum Entry : u32 {
+  kHeapInit = 1,
+  kHeapAlloc,
+  kHeapFree,
+  kHeapDelayFree,
+  kHeapUpdateDelayed,
+  kHeapFlushDelayed,
+  kHeapCoalesce,
+  kHeapMoveStart,
+  kHeapShrink,
+  kHeapBlockSize,
+  kHeapProtect,
+  kHeapUnprotect,
+  kHeapSetNextClass,
+  kHeapSetOwnerTag,
+  kHeapSelectOwnerTag,
+  kHeapSetQuiet,
+  kHeapResetDefaults,
+  kHeapGetLastRequest,
+  kHeapFreeTag,
+  kPolls,
+  kSpins,
+  kGpuWaitReady,
+  kPauseStart,
+  kBattlePauseStart,
+  kFieldPauseStart,
+  kArenaPauseStart,
+  kCodeMatches,
+  kDiv,
+  kDivu,
+  kRem,
+  kRemu,
+  kGetReturnAddress,
+  kOpenEvent,
+  kCloseEvent,
+  kEnableEvent,
+  kDisableEvent,
+  kTestEvent,
+  kUnDeliverEvent,
+  kEnterCritical,
+  kExitCritical,
+  kSetIntrMask,
+  kGetRCnt,
+  kDispatch,
+  kAdapter,
+  kChurn,
+  kUnwindArea,
+};
+
+class Kernel : public ::testing::Test {
+ protected:
+  void SetUp() override { module.set_handler(&imports); }
+
+  u32 word(u32 address) { return module.memory().read_u32(address).value(); }
+  std::uint16_t half(u32 address) {
+    return static_cast<std::uint16_t>(word(address & ~3u) >> (8 * (address & 2)));
+  }
+  std::uint8_t byte(u32 address) { return module.memory().base()[address]; }
+  void set(u32 address, u32 value) { ASSERT_TRUE(module.memory().write_u32(address, value)); }
+  void set_byte(u32 address, std::uint8_t value) { module.memory().base()[address] = value; }
+  void set_half(u32 address, std::uint16_t value) {
+    module.memory().base()[address] = static_cast<std::uint8_t>(value);
+    module.memory().base()[address + 1] = static_cast<std::uint8_t>(value >> 8);
+  }
+
+  u32 call(u32 entry, u32 a = 0, u32 b = 0, u32 c = 0) {
+    auto result = qel_testkit::call_test(module, entry, a, b, c);
+    EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text);
+    return result.value_or(0xDEADDEAD);
+  }
+
+  std::vector<u32> log() {
+    std::vector<u32> words;
+    for (u32 i = 0; i < word(kLogCount); ++i) words.push_back(word(kLog + 4 * i));
+    return words;
+  }
+  void clear_log() { set(kLogCount, 0); }
+
+  // Writes an open event entry directly.
+  void open_event(u32 n, u32 event_class, u32 spec, u32 mode, u32 handler, u32 enabled = 1) {
+    const u32 fields[] = {event_class, spec, mode, handler, 1, enabled, 0};
+    for (u32 i = 0; i < 7; ++i) set(kEvents + 28 * n + 4 * i, fields[i]);
+  }
+
+  // The log entry a recording callback leaves.
+  static std::vector<u32> callback(u32 number, u32 address, u32 argument = 0,
+                                   u32 in_interrupt = 1) {
+    return {kTagCallback | number, address, argument, in_interrupt};
+  }
+
+  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
+  qel_testkit::ScriptedImports imports;
+};
+
+// Concatenates log fragments.
+inline std::vector<u32> join(std::initializer_list<std::vector<u32>> parts) {
+  std::vector<u32> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+}  // namespace kernel_test

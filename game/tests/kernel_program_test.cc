@@ -1,0 +1,54 @@
+// The shipped game program as it links today: its exports and the stand-ins they reach.
+#include <gtest/gtest.h>
+
+#include "qel_game/native.h"
+#include "qel_testkit/fibers.h"
+#include "qel_testkit/scripted_imports.h"
+
+namespace {
+
+using qel_testkit::Fibers;
+using qel_testkit::ScriptedImports;
+
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override { module.set_handler(&imports); }
+  std::uint32_t word(std::uint32_t address) { return module.memory().read_u32(address).value(); }
+
+  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
+  ScriptedImports imports;
+};
+
+TEST_F(Program, CodeAddressesAreReportedByTheDispatchUntilItsMapsExist) {
+  EXPECT_FALSE(module.call(0x80019524));
+  EXPECT_EQ(*imports.message, "test stop at bad_call 2147587364");
+  EXPECT_EQ(imports.calls().back().args, (std::vector<std::uint32_t>{0x80019524, 9}));
+}
+
+TEST_F(Program, MaskedInterruptsWaitInThePendingBits) {
+  ASSERT_TRUE(module.memory().write_u32(0x10000FBC, 0));
+  ASSERT_TRUE(module.interrupt(3, 2));
+  ASSERT_TRUE(module.interrupt(0, 0));
+  EXPECT_EQ(word(0x100C122C), 0b1001u);
+  EXPECT_EQ(word(0x100C1230), 0b100u);
+  EXPECT_TRUE(imports.calls().empty());
+}
+
+TEST_F(Program, AVerticalBlankCountsWithNothingInstalled) {
+  ASSERT_TRUE(module.memory().write_u32(0x10000FBC, 0xFFFFFFFF));
+  ASSERT_TRUE(module.interrupt(0, 0));
+  EXPECT_EQ(word(0x80058960), 1u);
+}
+
+TEST_F(Program, RoutinesNotBuiltYetStopTheGameWithTheirCode) {
+  Fibers fibers(module);
+  const auto boot = fibers.step(0, 0, 0);
+  EXPECT_EQ(boot.outcome, Fibers::Outcome::Trapped);
+  EXPECT_EQ(imports.calls().back().name, "missing");
+  const auto boot_code = imports.calls().back().args.at(0);
+  fibers.step(0, 1, 130);
+  EXPECT_EQ(imports.calls().back().name, "missing");
+  EXPECT_NE(imports.calls().back().args.at(0), boot_code);
+}
+
+}  // namespace
