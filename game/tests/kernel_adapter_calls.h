@@ -4,21 +4,14 @@
 #include "runtime/adapters.h"
 #include "runtime/types.h"
 
-// Adapters of more than eight arguments wait for the module splitter to take function
-// definitions that the translator writes over several lines.
-#ifndef QEL_KERNEL_WIDE_ADAPTERS
-#define QEL_KERNEL_WIDE_ADAPTERS 0
-#endif
 
 // Calls adapter `index` with the nine argument words; the adapter's result or 0.
 inline u32 call_adapter(u32 index, const u32* a) {
   switch (index) {
-#if QEL_KERNEL_WIDE_ADAPTERS
     case 0:
       qel_adapt_battle_create_object_void_i32i32i32i32i32i32i32i32i32(a[0], a[1], a[2], a[3], a[4],
                                                                       a[5], a[6], a[7], a[8]);
       return 0;
-#endif
     case 1:
       return qel_adapt_battle_get_slot_bit_i32_i32(a[0]);
     case 2:
@@ -39,11 +32,9 @@ inline u32 call_adapter(u32 index, const u32* a) {
     case 7:
       qel_adapt_cd_set_mode_void_i32(a[0]);
       return 0;
-#if QEL_KERNEL_WIDE_ADAPTERS
     case 8:
       return qel_adapt_field_set_quad_uvs_clamped_i32_i32i32i32i32i32i32i32i32i32(
           a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
-#endif
     case 9:
       qel_adapt_heap_report_printf_void_i32(a[0]);
       return 0;
@@ -74,11 +65,9 @@ inline u32 call_adapter(u32 index, const u32* a) {
     case 19:
       qel_adapt_sprite_set_svector_void_i32i32i32i32(a[0], a[1], a[2], a[3]);
       return 0;
-#if QEL_KERNEL_WIDE_ADAPTERS
     case 20:
       return qel_adapt_sprite_sheet_draw_scaled_flip_i32_i32i32i32i32i32i32i32i32i32(
           a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
-#endif
     case 21:
       qel_adapt_sprite_vm_run_generic_command_void_i32i32i32(a[0], a[1], a[2]);
       return 0;

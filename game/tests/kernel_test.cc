@@ -654,9 +654,6 @@ TEST_F(Kernel, AdaptersConvertArgumentsAsTheRoutinesDeclareThem) {
       {29, {1, 2, 3}, {k | 27, 1, 2, 3, 0x80077C78}, 0},
   };
   for (const AdapterCase& c : cases) {
-    // Adapters of more than eight arguments are not in the test module yet
-    // (kernel_adapter_calls.h).
-    if (c.index == 0 || c.index == 8 || c.index == 20) continue;
     clear_log();
     for (u32 i = 0; i < 9; ++i) {
       set(kAdapterArguments + 4 * i, i < c.arguments.size() ? c.arguments[i] : 0xEEEEEEEE);
