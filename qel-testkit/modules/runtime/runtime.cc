@@ -6,9 +6,6 @@
 namespace {
 
 constexpr u32 kCurrentTask = 0x10000FCC;
-constexpr u32 kUnwindAreas = 0x10000FD4;
-constexpr u32 kUnwindAreaStride = 0x40008;
-constexpr u32 kUnwindAreaData = 0x40000;
 constexpr u32 kFiberOneStackTop = 0x100C0FF0;
 
 // Cells the host reads and writes.
@@ -100,11 +97,5 @@ __attribute__((export_name("qel_interrupt"))) void qel_interrupt(u32 kind, u32) 
 
 __attribute__((export_name("qel_call"))) void qel_call(u32) {}
 
-__attribute__((export_name("qel_unwind_area"))) u32 qel_unwind_area() {
-  const u32 header = kUnwindAreas + at<u8>(kCurrentTask) * kUnwindAreaStride;
-  at<u32>(header) = header + 8;
-  at<u32>(header + 4) = header + 8 + kUnwindAreaData;
-  return header;
-}
 
 }  // extern "C"
