@@ -1,11 +1,10 @@
-#include "qel_gpu/pixels.h"
-
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <vector>
 
 #include "qel_gpu/gpu.h"
+#include "qel_gpu/pixels.h"
 
 namespace qel_gpu::raster {
 namespace {
@@ -183,9 +182,9 @@ TEST(Deferred, FillRunsDrawsThatSampleWhatItCovers) {
   Pair pair;
   pair.feed({0xA0000000, xy(0, 0), 2 | 1 << 16, 0x03E07C00});
   pair.feed({0xE1000100});
-  pair.feed({0x6D000000, xy(400, 300), 0});   // samples (0, 0) from outside the fill
-  pair.feed({0x680000FF, xy(4, 4)});           // lies inside the fill
-  pair.feed({0x6800FF00, xy(600, 300)});       // elsewhere, stays queued
+  pair.feed({0x6D000000, xy(400, 300), 0});  // samples (0, 0) from outside the fill
+  pair.feed({0x680000FF, xy(4, 4)});         // lies inside the fill
+  pair.feed({0x6800FF00, xy(600, 300)});     // elsewhere, stays queued
   pair.feed({0x02000000, xy(0, 0), 32 | 32 << 16});
   const auto pending = pair.deferred.pixels.pending();
   ASSERT_EQ(pending.size(), 2u);

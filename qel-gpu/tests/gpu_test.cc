@@ -42,11 +42,10 @@ TEST(CommandLength, FollowsTheFirstWord) {
     std::uint32_t command;
     std::size_t words;
   } cases[] = {
-      {0x02, 3},  {0x20, 4}, {0x28, 5}, {0x24, 7}, {0x2C, 9}, {0x30, 6}, {0x38, 8},
-      {0x34, 9},  {0x3C, 12}, {0x40, 3}, {0x48, 3}, {0x50, 4}, {0x58, 4}, {0x60, 3},
-      {0x64, 4},  {0x68, 2}, {0x6C, 3}, {0x70, 2}, {0x78, 2}, {0x7C, 3}, {0x80, 4},
-      {0x9F, 4},  {0xA0, 3}, {0xC0, 3}, {0xDF, 3}, {0x00, 1}, {0x01, 1}, {0x1F, 1},
-      {0xE1, 1},  {0xE6, 1}, {0xFF, 1}, {0x03, 1},
+      {0x02, 3},  {0x20, 4}, {0x28, 5}, {0x24, 7}, {0x2C, 9}, {0x30, 6}, {0x38, 8}, {0x34, 9},
+      {0x3C, 12}, {0x40, 3}, {0x48, 3}, {0x50, 4}, {0x58, 4}, {0x60, 3}, {0x64, 4}, {0x68, 2},
+      {0x6C, 3},  {0x70, 2}, {0x78, 2}, {0x7C, 3}, {0x80, 4}, {0x9F, 4}, {0xA0, 3}, {0xC0, 3},
+      {0xDF, 3},  {0x00, 1}, {0x01, 1}, {0x1F, 1}, {0xE1, 1}, {0xE6, 1}, {0xFF, 1}, {0x03, 1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(command_length(c.command << 24), c.words) << std::hex << c.command;
@@ -101,11 +100,11 @@ TEST(Fill, RoundsAndWraps) {
     std::int32_t first, last;  // filled columns of row 10 (first > last: wraps)
     int count;
   } cases[] = {
-      {0, 0, 4, 0, 0, 0},            // width 0
-      {0, 1, 4, 0, 15, 16 * 4},      // width 1 fills 16 columns
+      {0, 0, 4, 0, 0, 0},              // width 0
+      {0, 1, 4, 0, 15, 16 * 4},        // width 1 fills 16 columns
       {1000, 64, 2, 992, 31, 64 * 2},  // wraps at column 1024
-      {5, 20, 0, 0, 0, 0},           // height 0
-      {0, 1015, 1, 0, 1023, 1024},   // 1009-1023 give 1024
+      {5, 20, 0, 0, 0, 0},             // height 0
+      {0, 1015, 1, 0, 1023, 1024},     // 1009-1023 give 1024
   };
   for (const auto& c : cases) {
     Gpu gpu;
@@ -135,6 +134,46 @@ TEST(Fill, WrapsAtTheBottomRow) {
   EXPECT_EQ(at(gpu, 0, 2), 0);
 }
 
+// The words of one polygon in the command's own layout: colours of later vertices (shaded),
+// positions, texture words (textured, the second carrying the page).
+std::vector<std::uint32_t> polygon_words(std::uint32_t command, std::uint32_t colour) {
+  const bool textured = (command & 4) != 0, gouraud = (command & 0x10) != 0;
+  const int corners[4][2] = {{200, 200}, {216, 200}, {200, 216}, {216, 216}};
+  std::vector<std::uint32_t> words{command << 24 | colour};
+  for (int k = 0; k < ((command & 8) != 0 ? 4 : 3); ++k) {
+    if (gouraud && k > 0) {
+      words.push_back(colour);
+    }
+    words.push_back(xy(corners[k][0], corners[k][1]));
+    if (textured) {
+      words.push_back((k == 1 ? 0x0100u << 16 : 0) | static_cast<std::uint32_t>(2 * k));
+    }
+  }
+  return words;
+}
+
+TEST(Polygon, EveryLayoutDecodes) {
+  for (std::uint32_t command = 0x20; command < 0x40; ++command) {
+    Gpu gpu = open_gpu();
+    feed(gpu, {0x02FFFFFF, 0, 64 | 64 << 16});  // texels 0x7FFF on page 0
+    const std::vector<std::uint32_t> words = polygon_words(command, 0x0000FF);
+    ASSERT_EQ(words.size(), command_length(words[0])) << std::hex << command;
+    for (std::uint32_t w : words) {
+      gpu.write_gp0(w);
+    }
+    const bool textured = (command & 4) != 0, raw = (command & 1) != 0;
+    const std::uint16_t expected = !textured ? 0x001F : raw ? 0x7FFF : 0x001F;
+    const bool semi = (command & 2) != 0;
+    if (!semi) {
+      EXPECT_EQ(at(gpu, 201, 201), expected) << std::hex << command;
+      EXPECT_EQ(at(gpu, 214, 214), (command & 8) != 0 ? expected : 0) << std::hex << command;
+    } else {
+      EXPECT_NE(at(gpu, 201, 201), 0) << std::hex << command;
+    }
+    EXPECT_EQ(at(gpu, 199, 201), 0) << std::hex << command;
+  }
+}
+
 TEST(Polygon, FlatTriangleUsesOffsetAndArea) {
   Gpu gpu = open_gpu();
   feed(gpu, {0xE5000000 | 10 | 20 << 11});
@@ -161,8 +200,8 @@ TEST(Polygon, QuadDrawsTwoTrianglesSharingAnEdgeOnce) {
 
 TEST(Polygon, ShadedTexturedQuadCompletesOnItsTwelfthWord) {
   Gpu gpu = open_gpu();
-  const std::uint32_t words[] = {0x3C808080, xy(0, 0), 0,        0x808080, xy(4, 0), 0,
-                                 0x808080,   xy(0, 4), 0,        0x808080, xy(4, 4)};
+  const std::uint32_t words[] = {0x3C808080, xy(0, 0), 0, 0x808080, xy(4, 0), 0,
+                                 0x808080,   xy(0, 4), 0, 0x808080, xy(4, 4)};
   for (std::uint32_t w : words) {
     gpu.write_gp0(w);
   }
@@ -173,8 +212,8 @@ TEST(Polygon, ShadedTexturedQuadCompletesOnItsTwelfthWord) {
 
 TEST(Polygon, TexturePageWordPersistsButRectanglesDoNotChangeIt) {
   Gpu gpu = open_gpu();
-  feed(gpu, {0xE1000000 | 0x3600});  // dither, drawing to display, flips
-  const std::uint32_t page = 0x0905;   // page x 5, 4-bit, texture disable
+  feed(gpu, {0xE1000000 | 0x3600});   // dither, drawing to display, flips
+  const std::uint32_t page = 0x0905;  // page x 5, 4-bit, texture disable
   feed(gpu, {0x24808080, xy(0, 0), 0, xy(1, 0), page << 16, xy(0, 1), 0});
   EXPECT_EQ(gpu.draw_mode, 0x3600u | (page & 0x9FF));
   feed(gpu, {0x64808080, xy(0, 0), 0x7FFF0000, 4 | 4 << 16});
@@ -356,8 +395,8 @@ TEST(Load, ThreePixelsUseTwoWords) {
 
 TEST(Load, WordRunsLeaveTheRestAsCommands) {
   Gpu gpu;
-  const std::uint32_t run[] = {0xA0000000, xy(0, 0), 2 | 2 << 16, 0x00020001, 0x00040003,
-                               0x1F000000};
+  const std::uint32_t run[] = {0xA0000000, xy(0, 0),   2 | 2 << 16,
+                               0x00020001, 0x00040003, 0x1F000000};
   gpu.write_gp0_words(run);
   EXPECT_EQ(at(gpu, 1, 1), 4);
   EXPECT_TRUE(gpu.irq);
@@ -459,9 +498,9 @@ TEST(Gp1, RegistersAreMasked) {
     std::uint32_t Gpu::*field;
     std::uint32_t value;
   } cases[] = {
-      {0x04FFFFFF, &Gpu::dma_direction, 3},       {0x05FFFFFF, &Gpu::display_start, 0x7FFFF},
+      {0x04FFFFFF, &Gpu::dma_direction, 3},           {0x05FFFFFF, &Gpu::display_start, 0x7FFFF},
       {0x06FFFFFF, &Gpu::horizontal_range, 0xFFFFFF}, {0x07FFFFFF, &Gpu::vertical_range, 0xFFFFF},
-      {0x08FFFFFF, &Gpu::display_mode, 0xFF},      {0x48000012, &Gpu::display_mode, 0x12},
+      {0x08FFFFFF, &Gpu::display_mode, 0xFF},         {0x48000012, &Gpu::display_mode, 0x12},
   };
   for (const auto& c : cases) {
     gpu.write_gp1(c.word);
@@ -484,9 +523,9 @@ TEST(Gp1, InformationCommands) {
     std::uint32_t word;
     std::uint32_t latch;
   } cases[] = {
-      {0x10000002, 0x12345}, {0x10000003, 0x23456}, {0x1F000004, 0x34567},
-      {0x10000005, 0x123456}, {0x10000007, 2},      {0x10000000, 2},
-      {0x10000001, 2},        {0x10000006, 2},      {0x10000008, 2},
+      {0x10000002, 0x12345},  {0x10000003, 0x23456}, {0x1F000004, 0x34567},
+      {0x10000005, 0x123456}, {0x10000007, 2},       {0x10000000, 2},
+      {0x10000001, 2},        {0x10000006, 2},       {0x10000008, 2},
   };
   for (const auto& c : cases) {
     gpu.write_gp1(c.word);

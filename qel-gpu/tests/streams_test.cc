@@ -40,9 +40,7 @@ class Stream {
     return (static_cast<std::uint32_t>(x) & 0x7FF) | (static_cast<std::uint32_t>(y) & 0x7FF) << 16;
   }
   std::uint32_t position() { return xy(hot_x() & 1023, hot_y() & 511); }
-  std::uint32_t colour() {
-    return chance(20) ? 0x808080 : any() & 0xFFFFFF;
-  }
+  std::uint32_t colour() { return chance(20) ? 0x808080 : any() & 0xFFFFFF; }
   std::uint32_t clut() {
     return static_cast<std::uint32_t>((hot_x() & 1023) / 16 | (hot_y() & 511) << 6);
   }
@@ -257,8 +255,8 @@ Outcome run(const std::vector<Step>& steps, bool tracing) {
 std::string first_difference(const Outcome& a, const Outcome& b) {
   for (std::size_t i = 0; i < a.vram.size(); ++i) {
     if (a.vram[i] != b.vram[i]) {
-      return "pixel (" + std::to_string(i % 1024) + ", " + std::to_string(i / 1024) + "): " +
-             std::to_string(a.vram[i]) + " drawn at once, " + std::to_string(b.vram[i]) +
+      return "pixel (" + std::to_string(i % 1024) + ", " + std::to_string(i / 1024) +
+             "): " + std::to_string(a.vram[i]) + " drawn at once, " + std::to_string(b.vram[i]) +
              " deferred";
     }
   }

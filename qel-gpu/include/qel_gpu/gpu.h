@@ -136,14 +136,15 @@ struct Gpu {
   void execute_copy(std::span<const std::uint32_t> words);
   void execute_fill(std::span<const std::uint32_t> words);
   void execute_environment(std::uint32_t word);
+  void defer_raster(const raster::ClipRect& area, const raster::Shader& shader,
+                    const raster::PixelsOp& op);
   void reset_command_buffer();
   raster::Shader base_shader() const;
 
   // Hooks of the draw trace's command capture.
   void trace_before_command(std::span<const std::uint32_t> words);
   void trace_command(std::span<const std::uint32_t> words);
-  void trace_write(std::uint16_t x, std::uint16_t y, std::uint16_t w, std::uint16_t h,
-                   bool upload);
+  void trace_write(std::uint16_t x, std::uint16_t y, std::uint16_t w, std::uint16_t h, bool upload);
   void trace_vblank();
 };
 

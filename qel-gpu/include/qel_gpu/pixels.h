@@ -89,6 +89,8 @@ class Pixels {
  private:
   void materialise();
   void run_marked();
+  // Moves a kept draw down to position `kept` of the queue being compacted.
+  void keep(RasterDraw& draw, std::size_t& kept);
 
   std::vector<RasterDraw> pending_;
   std::optional<std::vector<std::uint16_t>> current_;

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <vector>
 
 #include "qel_gpu/gpu.h"
 
@@ -36,28 +37,50 @@ inline std::uint32_t rgba_of(std::uint32_t p) {
   return (spread << 3 | (spread >> 2 & 0x070707)) | 0xFF000000u;
 }
 
-void row_15bit(const std::uint16_t* line, std::uint32_t x, std::uint32_t width,
-               std::uint8_t* out) {
+// Every 15-bit colour as its RGBA8 word: one load per pixel instead of the channel arithmetic.
+const std::uint32_t* rgba_table() {
+  static const std::vector<std::uint32_t> table = [] {
+    std::vector<std::uint32_t> t(0x8000);
+    for (std::uint32_t p = 0; p < 0x8000; ++p) {
+      t[p] = rgba_of(p);
+    }
+    return t;
+  }();
+  return table.data();
+}
+
+void row_15bit(const std::uint16_t* line, std::uint32_t x, std::uint32_t width, std::uint8_t* out) {
+  const std::uint32_t* table = rgba_table();
   if (x + width <= 1024) {
     const std::uint16_t* from = line + x;
     for (std::uint32_t k = 0; k < width; ++k) {
-      const std::uint32_t rgba = rgba_of(from[k]);
-      std::memcpy(out + 4 * k, &rgba, 4);
+      std::memcpy(out + 4 * k, &table[from[k] & 0x7FFF], 4);
     }
     return;
   }
   for (std::uint32_t k = 0; k < width; ++k) {
-    const std::uint32_t rgba = rgba_of(line[(x + k) & 1023]);
-    std::memcpy(out + 4 * k, &rgba, 4);
+    std::memcpy(out + 4 * k, &table[line[(x + k) & 1023] & 0x7FFF], 4);
   }
 }
 
-void row_24bit(const std::uint16_t* line, std::uint32_t x, std::uint32_t width,
-               std::uint8_t* out) {
+// The row as 2048 bytes, low byte of each pixel first; a picture starting near the end of the
+// row wraps to its first bytes.
+void row_24bit(const std::uint16_t* line, std::uint32_t x, std::uint32_t width, std::uint8_t* out) {
   std::uint8_t bytes[2048];
-  std::memcpy(bytes, line, sizeof bytes);  // little-endian host: low byte first
+  std::memcpy(bytes, line, 2048);  // little-endian host: low byte first
+  const std::uint32_t first = 2 * x;
+  if (first + 3 * width <= 2048) {
+    for (std::uint32_t k = 0; k < width; ++k) {
+      const std::uint8_t* from = bytes + first + 3 * k;
+      out[4 * k] = from[0];
+      out[4 * k + 1] = from[1];
+      out[4 * k + 2] = from[2];
+      out[4 * k + 3] = 255;
+    }
+    return;
+  }
   for (std::uint32_t k = 0; k < width; ++k) {
-    const std::uint32_t at = 2 * x + 3 * k;
+    const std::uint32_t at = first + 3 * k;
     out[4 * k] = bytes[at % 2048];
     out[4 * k + 1] = bytes[(at + 1) % 2048];
     out[4 * k + 2] = bytes[(at + 2) % 2048];

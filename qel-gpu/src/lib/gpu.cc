@@ -29,7 +29,8 @@ struct Position {
 };
 
 Position position_of(std::uint32_t word) {
-  return {static_cast<std::uint16_t>(word & 0x3FF), static_cast<std::uint16_t>((word >> 16) & 0x1FF)};
+  return {static_cast<std::uint16_t>(word & 0x3FF),
+          static_cast<std::uint16_t>((word >> 16) & 0x1FF)};
 }
 
 Transfer transfer_of(std::uint32_t position, std::uint32_t size) {
@@ -227,8 +228,8 @@ void Gpu::execute_environment(std::uint32_t word) {
     std::uint32_t mask;
   };
   static constexpr Register kRegisters[] = {
-      {&Gpu::draw_mode, 0x3FFF},       {&Gpu::texture_window, 0xFFFFF},
-      {&Gpu::area_top_left, 0x7FFFF},  {&Gpu::area_bottom_right, 0x7FFFF},
+      {&Gpu::draw_mode, 0x3FFF},        {&Gpu::texture_window, 0xFFFFF},
+      {&Gpu::area_top_left, 0x7FFFF},   {&Gpu::area_bottom_right, 0x7FFFF},
       {&Gpu::drawing_offset, 0x3FFFFF}, {&Gpu::mask_setting, 3}};
   const Register& r = kRegisters[(word >> 24) - 0xE1];
   this->*r.field = word & r.mask;
@@ -452,9 +453,14 @@ void Gpu::write_gp1(std::uint32_t word) {
       break;
     default:
       if (command >= 0x10 && command < 0x20) {
-        static constexpr std::uint32_t Gpu::*kInformation[8] = {
-            nullptr, nullptr, &Gpu::texture_window, &Gpu::area_top_left, &Gpu::area_bottom_right,
-            &Gpu::drawing_offset, nullptr, nullptr};
+        static constexpr std::uint32_t Gpu::*kInformation[8] = {nullptr,
+                                                                nullptr,
+                                                                &Gpu::texture_window,
+                                                                &Gpu::area_top_left,
+                                                                &Gpu::area_bottom_right,
+                                                                &Gpu::drawing_offset,
+                                                                nullptr,
+                                                                nullptr};
         const std::uint32_t which = word & 7;
         if (which == 7) {
           gpuread = 2;
@@ -511,9 +517,9 @@ void Gpu::draw_line(std::uint32_t command, std::uint32_t colour0, std::uint32_t 
   s.semi_transparent = bit(command, 25);
   s.gouraud = bit(command, 28);
   s.dither = bit(draw_mode, 9) && s.gouraud;
-  raster::LineEnds ends{signed11(vertex0),       signed11(vertex0 >> 16),
-                        signed11(vertex1),       signed11(vertex1 >> 16),
-                        channels(colour0),       channels(s.gouraud ? colour1 : colour0)};
+  raster::LineEnds ends{signed11(vertex0), signed11(vertex0 >> 16),
+                        signed11(vertex1), signed11(vertex1 >> 16),
+                        channels(colour0), channels(s.gouraud ? colour1 : colour0)};
   const std::optional<raster::PreparedLine> prepared =
       raster::prepare_line(ends, offset(), drawing_area());
   if (!prepared) {
@@ -527,11 +533,16 @@ void Gpu::raster(const ClipRect& area, const Shader& shader, const PixelsOp& op)
     return;
   }
   if (trace) {
-    read_prepared = false;
-    pixels.defer(raster::RasterDraw::of(area, shader, op));
+    defer_raster(area, shader, op);
     return;
   }
   raster::run_op(op, pixels.pixels_mut(), area, shader);
+}
+
+void Gpu::defer_raster(const ClipRect& area, const Shader& shader, const PixelsOp& op) {
+  // A read in progress must prepare its rectangle again before its next word.
+  read_prepared = false;
+  pixels.defer(raster::RasterDraw::of(area, shader, op));
 }
 
 void Gpu::set_trace(bool on) {

@@ -31,13 +31,11 @@ bool contains(const ClipRect& outer, const ClipRect& inner) {
          inner.bottom <= outer.bottom;
 }
 
-ClipRect inclusive(const trace::VramRect& r) {
-  return {r.x, r.y, r.x + r.w - 1, r.y + r.h - 1};
-}
+ClipRect inclusive(const trace::VramRect& r) { return {r.x, r.y, r.x + r.w - 1, r.y + r.h - 1}; }
 
 // The smallest and largest texture coordinate a draw can reach along one axis, as bytes.
-std::pair<std::uint32_t, std::uint32_t> axis_bounds(std::int32_t a, std::int32_t b,
-                                                    std::int32_t c, std::uint32_t window_and,
+std::pair<std::uint32_t, std::uint32_t> axis_bounds(std::int32_t a, std::int32_t b, std::int32_t c,
+                                                    std::uint32_t window_and,
                                                     std::uint32_t window_or) {
   const std::int32_t lo = std::min({a, b, c});
   const std::int32_t hi = std::max({a, b, c});
@@ -116,7 +114,9 @@ RasterDraw::Rects RasterDraw::textures() const {
     return out;
   }
   const auto add = [&out](std::int32_t left, std::int32_t top, std::int32_t right,
-                          std::int32_t bottom) { out.rects[out.count++] = {left, top, right, bottom}; };
+                          std::int32_t bottom) {
+    out.rects[out.count++] = {left, top, right, bottom};
+  };
   const std::int32_t u_min = uv_bounds & 0xFF, v_min = (uv_bounds >> 8) & 0xFF;
   const std::int32_t u_max = (uv_bounds >> 16) & 0xFF, v_max = uv_bounds >> 24;
   const int shift = shader.texture_depth == 0 ? 2 : shader.texture_depth == 1 ? 1 : 0;
@@ -184,7 +184,7 @@ void Pixels::defer(RasterDraw draw) {
     current_.reset();
     pending_.clear();
   }
-  pending_.push_back(draw);
+  pending_.push_back(std::move(draw));
 }
 
 void Pixels::prepare_image(std::uint16_t x, std::uint16_t y, std::uint16_t width,
@@ -197,13 +197,20 @@ void Pixels::prepare_image(std::uint16_t x, std::uint16_t y, std::uint16_t width
   }
 }
 
+void Pixels::keep(RasterDraw& draw, std::size_t& kept) {
+  if (&pending_[kept] != &draw) {
+    pending_[kept] = std::move(draw);
+  }
+  ++kept;
+}
+
 void Pixels::run_marked() {
   std::size_t kept = 0;
   for (RasterDraw& draw : pending_) {
     if (draw.run_now) {
       draw.run(vram_of(base_));
     } else {
-      pending_[kept++] = draw;
+      keep(draw, kept);
     }
   }
   pending_.resize(kept);
@@ -272,7 +279,7 @@ void Pixels::overwrite(const ClipRect& area) {
     if (draw.run_now) {
       draw.run(vram_of(base_));
     } else if (!contains(area, draw.area)) {
-      pending_[kept++] = draw;
+      keep(draw, kept);
     }
   }
   pending_.resize(kept);
