@@ -437,6 +437,37 @@ TEST(Store, ReadsWrapAndRunOnDuringOtherCommands) {
   EXPECT_EQ(gpu.read_gpuread(), 0x00000003u);
 }
 
+TEST(Trace, WordAddressesFollowTheCommandBeingAssembled) {
+  Gpu gpu;
+  feed(gpu, {0x28000000, 0});
+  gpu.set_trace(true);
+  EXPECT_EQ(gpu.trace->word_addresses, (std::vector<std::uint32_t>{0, 0}));
+  gpu.trace->source = 0x00012344;
+  feed(gpu, {0, 0});
+  EXPECT_EQ(gpu.trace->word_addresses, (std::vector<std::uint32_t>{0, 0, 0x12344, 0x12344}));
+  feed(gpu, {0});
+  EXPECT_TRUE(gpu.trace->word_addresses.empty());
+  feed(gpu, {0x20000000});
+  gpu.write_gp1(0x01000000);
+  EXPECT_TRUE(gpu.trace->word_addresses.empty());
+  feed(gpu, {0x20000000});
+  gpu.write_gp1(0x00000000);
+  EXPECT_TRUE(gpu.trace->word_addresses.empty());
+  EXPECT_TRUE(gpu.tracing());
+}
+
+TEST(Trace, TurningOnTwiceKeepsTheRecorder) {
+  Gpu gpu;
+  gpu.set_trace(true);
+  gpu.trace->ops.push_back(trace::VBlank{});
+  gpu.set_trace(true);
+  EXPECT_EQ(gpu.trace->ops.size(), 1u);
+  gpu.set_trace(false);
+  EXPECT_FALSE(gpu.tracing());
+  gpu.set_trace(false);
+  EXPECT_FALSE(gpu.tracing());
+}
+
 TEST(Gp1, ResetRestoresRegistersButNotMemory) {
   Gpu gpu;
   gpu.pixels.pixels_mut()[0] = 0x7FFF;

@@ -14,7 +14,7 @@ namespace {
 
 // One step of a stream: a GP0 word, a GP1 word or a GPUREAD.
 struct Step {
-  enum Kind { kGp0, kGp1, kRead } kind;
+  enum Kind { kGp0, kGp1, kRead, kToggleTrace } kind;
   std::uint32_t word = 0;
 };
 
@@ -190,6 +190,9 @@ class Stream {
     if (chance(2)) {
       burst();
     }
+    if (chance(1)) {
+      steps.push_back({Step::kToggleTrace, 0});
+    }
     const int kind = between(0, 99);
     if (kind < 12) {
       environment();
@@ -243,6 +246,11 @@ Outcome run(const std::vector<Step>& steps, bool tracing) {
         break;
       case Step::kRead:
         out.reads.push_back(gpu.read_gpuread());
+        break;
+      case Step::kToggleTrace:
+        if (tracing) {  // the host turning the trace off and on again mid-frame
+          gpu.set_trace(!gpu.tracing());
+        }
         break;
     }
     out.most_queued = std::max(out.most_queued, gpu.pixels.pending().size());

@@ -121,6 +121,12 @@ struct Gpu {
   // Tracing is on while a recorder is attached; turning it off runs the queued draws.
   void set_trace(bool on);
   bool tracing() const { return trace != nullptr; }
+  // The draw trace's hooks around every complete command (the intake and the linked-list node
+  // writer call them), at the end of a load and at every vertical blank.
+  void trace_before_command(std::span<const std::uint32_t> words);
+  void trace_command(std::span<const std::uint32_t> words);
+  void trace_write(std::uint16_t x, std::uint16_t y, std::uint16_t w, std::uint16_t h, bool upload);
+  void trace_vblank();
 
   // Display.
   DisplayInfo display() const;
@@ -140,12 +146,6 @@ struct Gpu {
                     const raster::PixelsOp& op);
   void reset_command_buffer();
   raster::Shader base_shader() const;
-
-  // Hooks of the draw trace's command capture.
-  void trace_before_command(std::span<const std::uint32_t> words);
-  void trace_command(std::span<const std::uint32_t> words);
-  void trace_write(std::uint16_t x, std::uint16_t y, std::uint16_t w, std::uint16_t h, bool upload);
-  void trace_vblank();
 };
 
 }  // namespace qel_gpu
