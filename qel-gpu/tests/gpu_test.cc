@@ -406,6 +406,32 @@ TEST(Load, WordRunsLeaveTheRestAsCommands) {
   EXPECT_EQ(t.index, 4u);
 }
 
+TEST(Load, RunsOfAnyLengthMatchWordByWord) {
+  std::vector<std::uint32_t> data(8);  // 5 x 3 pixels: 15 halves, the last word half used
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    data[i] = static_cast<std::uint32_t>((0x100 + 2 * i) | (0x101 + 2 * i) << 16);
+  }
+  Gpu by_word;
+  feed(by_word, {0xA0000000, xy(1021, 511), 5 | 3 << 16});
+  for (std::uint32_t w : data) {
+    by_word.write_gp0(w);
+  }
+  for (std::size_t split : {1u, 2u, 3u, 7u, 8u}) {
+    Gpu by_run;
+    feed(by_run, {0xA0000000, xy(1021, 511), 5 | 3 << 16});
+    by_run.write_gp0_words(std::span(data).first(split));
+    by_run.write_gp0_words(std::span(data).subspan(split));
+    const auto a = by_word.pixels.deref();
+    const auto b = by_run.pixels.deref();
+    EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin())) << split;
+  }
+  EXPECT_EQ(at(by_word, 1021, 511), 0x0100);
+  EXPECT_EQ(at(by_word, 1, 511), 0x0104);   // the fifth pixel wraps to column 1
+  EXPECT_EQ(at(by_word, 1021, 0), 0x0105);  // the second row wraps to row 0
+  EXPECT_EQ(at(by_word, 1, 1), 0x010E);
+  EXPECT_TRUE(std::holds_alternative<AwaitCommand>(by_word.receiver));
+}
+
 TEST(Load, MaskSettingApplies) {
   Gpu gpu;
   gpu.pixels.pixels_mut()[1] = 0x8001;

@@ -100,8 +100,8 @@ struct Gpu {
   // Command intake.
   void write_gp0(std::uint32_t word);
   void write_gp0_words(std::span<const std::uint32_t> words);
-  // Pixel words of a load; returns the words used (a word of which only the low half was
-  // needed counts). Later words are commands again.
+  // Pixel words of the load held by the receiver (advanced in place); returns the words used
+  // (a word of which only the low half was needed counts). Later words are commands again.
   std::size_t load_image_words(Transfer& transfer, std::span<const std::uint32_t> words);
   // One complete command.
   void execute(std::span<const std::uint32_t> words);

@@ -171,14 +171,18 @@ std::size_t Gpu::load_image_words(Transfer& t, std::span<const std::uint32_t> wo
   const std::uint16_t mask_or = bit(mask_setting, 0) ? 0x8000 : 0;
   const bool check_mask = bit(mask_setting, 1);
   const std::uint32_t total = t.pixels();
+  std::uint32_t column = t.index % t.width;  // within the rectangle, stepped without division
+  std::uint32_t row = t.index / t.width;
   const auto put = [&](std::uint16_t half) {
-    const std::uint32_t column = (t.x + t.index % t.width) & 1023;
-    const std::uint32_t row = (t.y + t.index / t.width) & 511;
-    std::uint16_t& p = vram[row * raster::kVramWidth + column];
+    std::uint16_t& p = vram[((t.y + row) & 511) * raster::kVramWidth + ((t.x + column) & 1023)];
     if (!check_mask || (p & 0x8000) == 0) {
       p = half | mask_or;
     }
     ++t.index;
+    if (++column == t.width) {
+      column = 0;
+      ++row;
+    }
   };
   std::size_t used = 0;
   while (used < words.size() && t.index < total) {
@@ -189,7 +193,7 @@ std::size_t Gpu::load_image_words(Transfer& t, std::span<const std::uint32_t> wo
     }
   }
   if (t.index >= total) {
-    const Transfer done = t;
+    const Transfer done = t;  // t is the receiver's, about to go
     receiver = AwaitCommand{};
     trace_write(done.x, done.y, done.width, done.height, true);
   }
@@ -198,27 +202,41 @@ std::size_t Gpu::load_image_words(Transfer& t, std::span<const std::uint32_t> wo
 
 void Gpu::execute(std::span<const std::uint32_t> words) {
   const std::uint32_t command = words[0] >> 24;
-  if (command == 0x02) {
-    execute_fill(words);
-  } else if (command == 0x1F) {
-    irq = true;
-  } else if (command >= 0x20 && command < 0x40) {
-    execute_polygon(words);
-  } else if (command >= 0x40 && command < 0x60) {
-    execute_line(words);
-  } else if (command >= 0x60 && command < 0x80) {
-    execute_rectangle(words);
-  } else if (command >= 0x80 && command < 0xA0) {
-    execute_copy(words);
-  } else if (command >= 0xA0 && command < 0xC0) {
-    const Transfer t = transfer_of(words[1], words[2]);
-    pixels.prepare_image(t.x, t.y, t.width, t.height, true);
-    receiver = t;
-  } else if (command >= 0xC0 && command < 0xE0) {
-    read_transfer = transfer_of(words[1], words[2]);
-    read_prepared = false;
-  } else if (command >= 0xE1 && command <= 0xE6) {
-    execute_environment(words[0]);
+  switch (command >> 5) {
+    case 0:
+      if (command == 0x02) {
+        execute_fill(words);
+      } else if (command == 0x1F) {
+        irq = true;
+      }
+      break;
+    case 1:
+      execute_polygon(words);
+      break;
+    case 2:
+      execute_line(words);
+      break;
+    case 3:
+      execute_rectangle(words);
+      break;
+    case 4:
+      execute_copy(words);
+      break;
+    case 5: {
+      const Transfer t = transfer_of(words[1], words[2]);
+      pixels.prepare_image(t.x, t.y, t.width, t.height, true);
+      receiver = t;
+      break;
+    }
+    case 6:
+      read_transfer = transfer_of(words[1], words[2]);
+      read_prepared = false;
+      break;
+    default:
+      if (command >= 0xE1 && command <= 0xE6) {
+        execute_environment(words[0]);
+      }
+      break;
   }
 }
 
