@@ -113,7 +113,7 @@ Rgba8Picture Gpu::display_rgba8() {
     }
     return picture;
   }
-  if (info.height == 0 || info.width == 0) {
+  if (info.height == 0) {
     return picture;
   }
   const std::span<const std::uint16_t, raster::kVramPixels> vram = pixels.deref();
