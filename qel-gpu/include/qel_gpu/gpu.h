@@ -145,7 +145,10 @@ struct Gpu {
   void defer_raster(const raster::ClipRect& area, const raster::Shader& shader,
                     const raster::PixelsOp& op);
   void reset_command_buffer();
+  // The registers' part of every primitive's shader.
   raster::Shader base_shader() const;
+  // With a polygon's or rectangle's flags and CLUT (the high half of clut_word).
+  raster::Shader primitive_shader(std::uint32_t command, std::uint32_t clut_word) const;
 };
 
 }  // namespace qel_gpu

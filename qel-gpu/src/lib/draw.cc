@@ -57,6 +57,17 @@ Shader Gpu::base_shader() const {
   return s;
 }
 
+Shader Gpu::primitive_shader(std::uint32_t command, std::uint32_t clut_word) const {
+  Shader s = base_shader();
+  s.semi_transparent = bit(command, 25);
+  s.clut_x = ((clut_word >> 16) & 0x3F) * 16;
+  s.clut_y = (clut_word >> 22) & 0x1FF;
+  // The draw mode's texture disable holds only once GP1 09h has allowed it.
+  s.textured = bit(command, 26) && !(bit(draw_mode, 11) && texture_disable_allowed);
+  s.raw_texture = bit(command, 24);
+  return s;
+}
+
 void Gpu::execute_polygon(std::span<const std::uint32_t> words) {
   const std::uint32_t command = words[0];
   const bool textured = bit(command, 26), gouraud = bit(command, 28);
@@ -79,12 +90,7 @@ void Gpu::execute_polygon(std::span<const std::uint32_t> words) {
   if (textured) {
     draw_mode = (draw_mode & ~0x9FFu) | ((texture_words[1] >> 16) & 0x9FF);
   }
-  Shader s = base_shader();
-  s.semi_transparent = bit(command, 25);
-  s.clut_x = ((texture_words[0] >> 16) & 0x3F) * 16;
-  s.clut_y = (texture_words[0] >> 22) & 0x1FF;
-  s.textured = textured && !(bit(draw_mode, 11) && texture_disable_allowed);
-  s.raw_texture = bit(command, 24);
+  Shader s = primitive_shader(command, texture_words[0]);
   s.gouraud = gouraud;
   s.dither = bit(draw_mode, 9) && (gouraud || (s.textured && !s.raw_texture));
   std::array<Vertex, 3> first{v[0], v[1], v[2]};
@@ -127,12 +133,7 @@ void Gpu::execute_rectangle(std::span<const std::uint32_t> words) {
   if (clip.empty()) {
     return;
   }
-  Shader s = base_shader();
-  s.semi_transparent = bit(command, 25);
-  s.clut_x = ((texture_word >> 16) & 0x3F) * 16;
-  s.clut_y = (texture_word >> 22) & 0x1FF;
-  s.textured = textured && !(bit(draw_mode, 11) && texture_disable_allowed);
-  s.raw_texture = bit(command, 24);
+  const Shader s = primitive_shader(command, texture_word);
   const std::int64_t pixel_count =
       std::int64_t{clip.right - clip.left + 1} * (clip.bottom - clip.top + 1);
   if (trace && !s.semi_transparent && !s.textured && !s.check_mask &&
@@ -205,4 +206,5 @@ void Gpu::set_trace(bool on) {
     trace.reset();
   }
 }
+
 }  // namespace qel_gpu
