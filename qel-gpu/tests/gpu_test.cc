@@ -279,14 +279,25 @@ TEST(Rectangle, ClippedToTheDrawingArea) {
 TEST(Rectangle, TexturedWithFlips) {
   Gpu gpu = open_gpu();
   raster::Vram vram = gpu.pixels.pixels_mut();
-  for (int u = 0; u < 4; ++u) {
-    vram[u] = static_cast<std::uint16_t>(0x100 + u);  // 15-bit texels on page 0
-  }
-  feed(gpu, {0xE1000100 | 0x1000});  // 15-bit, x-flip
-  feed(gpu, {0x65808080, xy(200, 200), 3, 4 | 1 << 16});
   for (int k = 0; k < 4; ++k) {
-    EXPECT_EQ(at(gpu, 200 + k, 200), 0x100 + 3 - k);
+    vram[k] = static_cast<std::uint16_t>(0x100 + k);              // texels (k, 0), 15-bit page 0
+    vram[k * kVramWidth] = static_cast<std::uint16_t>(0x200 + k);  // texels (0, k)
   }
+  vram[0] = 0x300;
+  feed(gpu, {0xE1000100 | 0x1000});  // x-flip
+  feed(gpu, {0x65808080, xy(200, 200), 3, 4 | 1 << 16});
+  for (int k = 1; k < 4; ++k) {
+    EXPECT_EQ(at(gpu, 200 + 3 - k, 200), 0x100 + k);
+  }
+  feed(gpu, {0xE1000100 | 0x2000});  // y-flip
+  feed(gpu, {0x65808080, xy(300, 200), 3 << 8, 1 | 4 << 16});
+  for (int k = 1; k < 4; ++k) {
+    EXPECT_EQ(at(gpu, 300, 200 + 3 - k), 0x200 + k);
+  }
+  feed(gpu, {0xE1000100});  // neither: the texture runs forwards
+  feed(gpu, {0x65808080, xy(400, 200), 0, 4 | 1 << 16});
+  EXPECT_EQ(at(gpu, 400, 200), 0x300);
+  EXPECT_EQ(at(gpu, 403, 200), 0x103);
 }
 
 TEST(Line, FlatAndShaded) {
