@@ -146,9 +146,7 @@ bool RasterDraw::samples(const ClipRect& r) const {
                      [&r](const ClipRect& t) { return intersects(t, r); });
 }
 
-Pixels::Pixels() : current_(std::vector<std::uint16_t>(kVramPixels, 0)) {
-  pending_.reserve(kQueueLimit);
-}
+Pixels::Pixels() : current_(std::vector<std::uint16_t>(kVramPixels, 0)) {}
 
 void Pixels::materialise() {
   if (current_) {
@@ -183,6 +181,8 @@ void Pixels::defer(RasterDraw draw) {
     base_ = std::move(*current_);
     current_.reset();
     pending_.clear();
+    // Room for a whole queue once, on the first deferral: the queue never grows past it.
+    pending_.reserve(kQueueLimit);
   }
   pending_.push_back(std::move(draw));
 }
