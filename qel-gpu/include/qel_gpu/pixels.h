@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <array>
 #include <variant>
 #include <vector>
 
