@@ -1,0 +1,154 @@
+#pragma once
+
+// The console's graphics processor as the game program sees it: the GP0 command port, the GP1
+// control port, GPUREAD, video memory with its drawing and display registers, and the
+// displayed picture. Untimed: a command takes effect when its last word arrives.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <variant>
+#include <vector>
+
+#include "qel_gpu/pixels.h"
+#include "qel_gpu/raster.h"
+#include "qel_gpu/trace.h"
+
+namespace qel_gpu {
+
+// The number of words of the GP0 command that starts with this word.
+std::size_t command_length(std::uint32_t first_word);
+
+// A rectangle of a VRAM transfer; pixel k lies at column (x + k mod width) AND 1023, row
+// (y + k div width) AND 511.
+struct Transfer {
+  std::uint16_t x = 0;
+  std::uint16_t y = 0;
+  std::uint16_t width = 1;
+  std::uint16_t height = 1;
+  std::uint32_t index = 0;  // the next pixel, row-major
+
+  std::uint32_t pixels() const { return std::uint32_t{width} * height; }
+  bool operator==(const Transfer&) const = default;
+};
+
+// A polyline being received: its command and the last vertex with its colour.
+struct Polyline {
+  std::uint32_t command = 0;
+  std::uint32_t colour = 0;
+  std::uint32_t vertex = 0;
+  std::optional<std::uint32_t> pending_colour;  // a shaded polyline's colour before its vertex
+  bool operator==(const Polyline&) const = default;
+};
+
+// Where the next GP0 word goes: into a command, a polyline, or the pixels of a load.
+struct AwaitCommand {
+  bool operator==(const AwaitCommand&) const = default;
+};
+using Receiver = std::variant<AwaitCommand, Polyline, Transfer>;
+
+struct DisplayInfo {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint32_t nominal_width = 0;
+  std::uint16_t x = 0;
+  std::uint16_t y = 0;
+  bool enabled = false;
+  bool depth24 = false;
+  bool interlaced = false;
+  bool pal = false;
+  bool operator==(const DisplayInfo&) const = default;
+};
+
+struct Rgba8Picture {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> pixels;  // rows top to bottom, red, green, blue, alpha
+};
+
+inline constexpr std::uint32_t kHorizontalRangeAtReset = 0xC00200;
+inline constexpr std::uint32_t kVerticalRangeAtReset = 0x40010;
+
+// The processor's record; its fields are the state a snapshot keeps.
+struct Gpu {
+  Gpu();
+
+  raster::Pixels pixels;
+  std::uint32_t draw_mode = 0;
+  std::uint32_t texture_window = 0;
+  std::uint32_t area_top_left = 0;
+  std::uint32_t area_bottom_right = 0;
+  std::uint32_t drawing_offset = 0;
+  std::uint32_t mask_setting = 0;
+  std::uint32_t dma_direction = 0;
+  std::uint32_t display_start = 0;
+  std::uint32_t horizontal_range = kHorizontalRangeAtReset;
+  std::uint32_t vertical_range = kVerticalRangeAtReset;
+  std::uint32_t display_mode = 0;
+  std::uint32_t gpuread = 0;
+  bool display_disabled = true;
+  bool texture_disable_allowed = false;
+  bool irq = false;
+  bool odd_field = false;
+  std::vector<std::uint32_t> partial;
+  Receiver receiver;
+  std::optional<Transfer> read_transfer;
+  std::unique_ptr<trace::Recorder> trace;
+  bool read_prepared = false;
+
+  // Command intake.
+  void write_gp0(std::uint32_t word);
+  void write_gp0_words(std::span<const std::uint32_t> words);
+  // Pixel words of the load held by the receiver (advanced in place); returns the words used
+  // (a word of which only the low half was needed counts). Later words are commands again.
+  std::size_t load_image_words(Transfer& transfer, std::span<const std::uint32_t> words);
+  // One complete command.
+  void execute(std::span<const std::uint32_t> words);
+  void write_gp1(std::uint32_t word);
+  std::uint32_t read_gpuread();
+
+  // Drawing.
+  void draw_triangle(std::array<raster::Vertex, 3>& vertices, const raster::Shader& shader);
+  void draw_line(std::uint32_t command, std::uint32_t colour0, std::uint32_t vertex0,
+                 std::uint32_t colour1, std::uint32_t vertex1);
+  // The single drawing entry: at once, or queued while tracing.
+  void raster(const raster::ClipRect& area, const raster::Shader& shader,
+              const raster::PixelsOp& op);
+  raster::ClipRect drawing_area() const;
+  raster::Point offset() const;
+
+  // Tracing is on while a recorder is attached; turning it off runs the queued draws.
+  void set_trace(bool on);
+  bool tracing() const { return trace != nullptr; }
+  // The draw trace's hooks around every complete command (the intake and the linked-list node
+  // writer call them), at the end of a load and at every vertical blank.
+  void trace_before_command(std::span<const std::uint32_t> words);
+  void trace_command(std::span<const std::uint32_t> words);
+  void trace_write(std::uint16_t x, std::uint16_t y, std::uint16_t w, std::uint16_t h, bool upload);
+  void trace_vblank();
+
+  // Display.
+  DisplayInfo display() const;
+  Rgba8Picture display_rgba8();
+  void vblank();
+
+ private:
+  void finish_command();
+  void write_polyline(Polyline& p, std::uint32_t word);
+  void execute_polygon(std::span<const std::uint32_t> words);
+  void execute_line(std::span<const std::uint32_t> words);
+  void execute_rectangle(std::span<const std::uint32_t> words);
+  void execute_copy(std::span<const std::uint32_t> words);
+  void execute_fill(std::span<const std::uint32_t> words);
+  void execute_environment(std::uint32_t word);
+  void defer_raster(const raster::ClipRect& area, const raster::Shader& shader,
+                    const raster::PixelsOp& op);
+  void reset_command_buffer();
+  // The registers' part of every primitive's shader.
+  raster::Shader base_shader() const;
+  // With a polygon's or rectangle's flags and CLUT (the high half of clut_word).
+  raster::Shader primitive_shader(std::uint32_t command, std::uint32_t clut_word) const;
+};
+
+}  // namespace qel_gpu

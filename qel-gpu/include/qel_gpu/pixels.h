@@ -1,0 +1,101 @@
+#pragma once
+
+// Video memory with its queue of deferred draws. While the draw trace is on, primitives are
+// queued and run only when their pixels are needed: all of them when memory is read whole, and
+// only those that matter for one rectangle when a transfer reads or writes it. Dependencies are
+// tracked on a grid of 8 x 8 tiles of 128 x 64 pixels.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <array>
+#include <variant>
+#include <vector>
+
+#include "qel_gpu/raster.h"
+#include "qel_gpu/trace.h"
+
+namespace qel_gpu::raster {
+
+// A set of tiles: tile (row, column) is bit row * 8 + column.
+using TileMask = std::uint64_t;
+
+// The tiles of an inclusive rectangle inside video memory.
+TileMask tiles_of(const ClipRect& r);
+
+struct Fill {
+  std::uint16_t colour = 0;  // the final pixel; no mask test, no mask bit
+};
+
+using PixelsOp = std::variant<Fill, Triangle, Sprite, Line>;
+
+// Run one op into video memory within its clip area.
+void run_op(const PixelsOp& op, Vram vram, const ClipRect& area, const Shader& shader);
+
+struct RasterDraw {
+  Shader shader;
+  PixelsOp op;
+  TileMask sampled_tiles = 0;  // texels and CLUT read
+  TileMask written_tiles = 0;  // tiles of the area
+  ClipRect area;
+  std::uint32_t uv_bounds = 0;  // u_min | v_min << 8 | u_max << 16 | v_max << 24
+  bool run_now = false;
+
+  // A draw ready for the queue, its tile masks and texel bounds worked out.
+  static RasterDraw of(const ClipRect& area, const Shader& shader, const PixelsOp& op);
+
+  void run(Vram vram) const { run_op(op, vram, area, shader); }
+  std::uint32_t sampled_uv() const;
+  // The rectangles of video memory the draw reads (none when untextured).
+  struct Rects {
+    std::array<ClipRect, 4> rects{};
+    std::size_t count = 0;
+    const ClipRect* begin() const { return rects.data(); }
+    const ClipRect* end() const { return rects.data() + count; }
+  };
+  Rects textures() const;
+  bool samples(const ClipRect& r) const;
+};
+
+class Pixels {
+ public:
+  static constexpr std::size_t kQueueLimit = 8192;
+
+  Pixels();
+
+  // The materialised image (every queued draw run first).
+  std::span<const std::uint16_t, kVramPixels> deref();
+  // The same, for changing in place: the last handed-off content is no longer current.
+  Vram pixels_mut();
+  // The image the queue applies to, or the materialised one; only the rectangles prepared by
+  // prepare_image are final in it.
+  Vram live();
+
+  void defer(RasterDraw draw);
+  // Afterwards the rectangle's pixels in the live image are final; with include_samplers no
+  // queued draw reads them either, so they may be written directly.
+  void prepare_image(std::uint16_t x, std::uint16_t y, std::uint16_t width, std::uint16_t height,
+                     bool include_samplers);
+  void prepare_region(const trace::VramRect& r, bool include_samplers);
+  // Runs the queued draws whose output outside `area` depends on it, and drops those lying
+  // wholly inside it: the caller is about to paint it over opaquely.
+  void overwrite(const ClipRect& area);
+
+  bool materialised() const { return current_.has_value(); }
+  std::span<const RasterDraw> pending() const { return pending_; }
+
+  // The hand-off number of the trace whose final content is still current.
+  std::optional<std::uint64_t> unchanged_since;
+
+ private:
+  void materialise();
+  void run_marked();
+  // Moves a kept draw down to position `kept` of the queue being compacted.
+  void keep(RasterDraw& draw, std::size_t& kept);
+
+  std::vector<RasterDraw> pending_;
+  std::optional<std::vector<std::uint16_t>> current_;
+  std::vector<std::uint16_t> base_;
+};
+
+}  // namespace qel_gpu::raster

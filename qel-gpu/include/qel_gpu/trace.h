@@ -1,0 +1,294 @@
+#pragma once
+
+// The records of the draw trace: everything the graphics processor did in one frame, with what
+// the game told the host about the scene behind each primitive. Plain values; pixel buffers,
+// facing records and movie blocks are shared read-only, so copying a record never copies pixels.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace qel_gpu::trace {
+
+using SharedPixels = std::shared_ptr<const std::vector<std::uint16_t>>;
+
+// A rectangle of video memory in pixels; once split by `wrapped` it never crosses column 1024
+// or line 512.
+struct VramRect {
+  std::uint16_t x = 0;
+  std::uint16_t y = 0;
+  std::uint16_t w = 0;
+  std::uint16_t h = 0;
+
+  bool operator==(const VramRect&) const = default;
+
+  std::uint64_t packed() const {
+    return std::uint64_t{x} | std::uint64_t{y} << 16 | std::uint64_t{w} << 32 |
+           std::uint64_t{h} << 48;
+  }
+  static VramRect unpacked(std::uint64_t p) {
+    return {static_cast<std::uint16_t>(p), static_cast<std::uint16_t>(p >> 16),
+            static_cast<std::uint16_t>(p >> 32), static_cast<std::uint16_t>(p >> 48)};
+  }
+
+  struct Pieces;
+  // The pieces of an unwrapped rectangle (x taken modulo 1024, y modulo 512), in the order
+  // (x, y), (0, y), (x, 0), (0, 0); none for a zero width or height.
+  static Pieces wrapped(std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h);
+};
+
+struct VramRect::Pieces {
+  std::array<VramRect, 4> rects{};
+  std::size_t count = 0;
+
+  const VramRect* begin() const { return rects.data(); }
+  const VramRect* end() const { return rects.data() + count; }
+  std::size_t size() const { return count; }
+  const VramRect& operator[](std::size_t i) const { return rects[i]; }
+};
+
+struct TraceVertex {
+  std::optional<std::array<float, 3>> view;  // view-space position of its projection
+  std::int32_t x = 0;                        // vertex plus drawing offset
+  std::int32_t y = 0;
+  std::array<float, 2> position{};  // precise screen position
+  float depth = 0.0f;               // SZ, 0 read as 1; 0 without a projection
+  std::uint32_t colour = 0;         // low 24 bits of the colour word
+  std::uint16_t u = 0;
+  std::uint16_t v = 0;
+};
+
+enum class Class : std::uint8_t { kFlat = 0, kScene = 1, kModel = 2, kSpritePiece = 3 };
+
+// What a linked vertex learned from its projection record.
+struct Projected {
+  std::uint32_t offset = 0;  // screen offset: x low half, y high half
+  std::uint32_t owner = 0;
+  std::uint32_t source = 0;  // placement number of the owner, 0 when none
+  std::uint16_t h = 0;
+  std::int16_t sz = 0;
+  Class class_of = Class::kScene;
+  bool backdrop = false;
+};
+
+// One part of a sprite alternative: four projected corners and the part's nine packet words.
+struct SpriteFacingCorner {
+  std::int32_t xy = 0;
+  std::int32_t screen_x = 0;  // signed 16.16
+  std::int32_t screen_y = 0;
+  std::uint32_t offset = 0;
+  std::uint32_t owner = 0;
+  std::array<std::int32_t, 3> view{};
+  std::uint16_t sz = 0;
+  std::int16_t h = 0;
+  std::uint16_t kind = 0;
+};
+
+struct SpriteFacingPart {
+  std::array<SpriteFacingCorner, 4> corners{};
+  std::array<std::uint32_t, 9> packet{};
+};
+
+struct SpriteFacing {
+  std::vector<SpriteFacingPart> parts;
+  std::vector<std::pair<VramRect, SharedPixels>> textures;
+  std::vector<std::pair<VramRect, SharedPixels>> pictures;
+};
+
+using SharedFacing = std::shared_ptr<const SpriteFacing>;
+
+// One macroblock as the movie decoder produced it.
+struct MovieBlock {
+  std::array<std::uint8_t, 768> samples{};
+  std::uint32_t word = 0;  // kept for the decoder, never read here
+  std::uint16_t half = 0;
+  bool depth24 = false;
+};
+
+struct Primitive {
+  std::array<TraceVertex, 4> vertices{};
+  std::optional<std::pair<std::array<float, 2>, float>> anchor;
+  std::optional<std::pair<std::uint32_t, std::uint16_t>> projection;  // offset, h
+  std::array<std::uint16_t, 4> area{};                                // x1, y1, x2, y2
+  std::uint32_t mode = 0;
+  std::uint32_t window = 0;
+  std::uint32_t mask = 0;
+  std::int16_t offset_x = 0;
+  std::int16_t offset_y = 0;
+  SharedFacing facing;
+  SharedFacing full_size;
+  std::uint32_t owner = 0;
+  std::uint32_t source = 0;
+  std::uint32_t order = 0;  // packet address << 8 | sequence number in the packet
+  std::uint16_t clut = 0;
+  bool textured = false;
+  bool raw = false;
+  bool gouraud = false;
+  bool semi = false;
+  bool dither = false;
+  bool revealed = false;
+  bool backdrop = false;
+  bool movie = false;
+  bool dialogue = false;
+  std::uint8_t shape = 0;  // 0 triangle, 1 quad, 2 rectangle, 3 line
+  Class class_of = Class::kFlat;
+
+  // The mean of the vertex depths above 0, or 0 when there are none.
+  float depth() const;
+};
+
+// The class of a primitive from the projections of its linked vertices.
+Class primitive_class(std::span<const Projected> linked, std::size_t vertex_count);
+
+struct Placement {
+  std::uint32_t number = 0;
+  std::uint32_t key = 0;
+  std::uint32_t first = 0;
+  std::uint32_t second = 0;
+  std::array<float, 9> rotation{};  // three columns
+  std::array<float, 3> translation{};
+};
+
+struct Combatant {
+  float size = 0.0f;
+  std::array<float, 3> position{};
+
+  bool operator==(const Combatant&) const = default;
+};
+
+struct Stage {
+  bool flag_a = false;
+  std::array<std::optional<Combatant>, 11> combatants{};
+  std::array<float, 3> point_a{};
+  std::array<float, 3> point_b{};
+
+  bool operator==(const Stage&) const = default;
+};
+
+struct Camera {
+  std::optional<float> value18;
+  std::optional<Stage> stage;
+  std::array<float, 9> rotation{};
+  std::array<float, 3> translation{};
+  std::array<float, 3> focus{};
+  float focus_depth = 0.0f;
+  std::optional<std::array<float, 3>> point19;
+  std::uint8_t mode = 0;  // 0 field, 1 battle, 2 world map
+  std::uint8_t around = 0;
+};
+
+// The words of one command, at most 12.
+struct FaceWords {
+  std::array<std::uint32_t, 12> words{};
+  std::uint8_t count = 0;
+
+  static FaceWords from(std::span<const std::uint32_t> words);
+  std::span<const std::uint32_t> view() const { return {words.data(), count}; }
+};
+
+inline constexpr std::uint32_t kNoFace = 0xFFFFFFFF;
+
+struct Revealed {
+  std::array<std::optional<std::uint32_t>, 4> slots{};
+  std::uint32_t next = kNoFace;
+  FaceWords words;
+  std::uint32_t frame = 0;
+};
+
+struct Projection {
+  std::uint32_t sxy = 0;
+  std::int32_t x = 0;  // 16.16
+  std::int32_t y = 0;
+  std::uint32_t offset = 0;
+  std::uint32_t owner = 0;
+  std::array<std::int32_t, 3> view{};
+  std::uint16_t sz = 0;
+  std::uint16_t h = 0;
+  std::uint8_t kind = 0;
+};
+
+// The payloads of the trace records.
+struct Identity {
+  std::optional<std::uint64_t> continues;
+  std::uint64_t id = 0;
+};
+
+struct Fill {
+  VramRect rect;
+  std::uint32_t colour = 0;  // the command's 24-bit colour
+};
+
+struct Copy {
+  std::uint16_t source_x = 0;
+  std::uint16_t source_y = 0;
+  std::uint16_t destination_x = 0;
+  std::uint16_t destination_y = 0;
+  std::uint16_t width = 0;
+  std::uint16_t height = 0;
+};
+
+struct Write {
+  SharedPixels pixels;  // row-major, w x h
+  VramRect rect;
+  bool upload = false;  // from main RAM (or the whole memory at a trace's start)
+};
+
+struct VBlank {};
+
+struct MovieBlockAt {
+  std::shared_ptr<const MovieBlock> block;
+  std::uint16_t x = 0;
+  std::uint16_t y = 0;
+};
+
+struct MovieFramesLeft {
+  std::uint16_t frames = 0;
+};
+
+struct History {
+  std::uint32_t first = 0;
+  std::uint32_t second = 0;
+  std::uintptr_t third = 0;
+  bool flush = false;
+};
+
+struct ViewPoint {
+  std::array<float, 3> position{};
+  std::array<float, 9> rotation{};
+  std::uint32_t key = 0;
+};
+
+// One record of the trace; the alternatives keep this order.
+using TraceOp = std::variant<Identity, Primitive, Fill, Copy, Write, VBlank, MovieBlockAt,
+                             MovieFramesLeft, History, ViewPoint, Camera, Placement>;
+
+// What a frame hand-off returns.
+struct Trace {
+  std::vector<TraceOp> ops;
+  std::optional<std::uint16_t> backdrop_depth;
+  std::optional<std::uint16_t> zoom;
+};
+
+// The recorder's state the command intake and the vertical blank use. Tracing is on while the
+// processor holds one.
+struct Recorder {
+  // A trace that nobody takes is dropped at its next vertical blank past this many records.
+  static constexpr std::size_t kKeptOps = 100'000;
+
+  std::optional<std::uint64_t> identity;
+  std::vector<TraceOp> ops;
+  bool fresh = true;
+  std::vector<std::uint32_t> word_addresses;  // one console address per word being assembled
+  std::uint32_t source = 0;                   // address of the word being written, 0 outside nodes
+
+  void restart();
+  void vblank();
+};
+
+}  // namespace qel_gpu::trace

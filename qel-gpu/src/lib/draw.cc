@@ -1,0 +1,210 @@
+#include <algorithm>
+#include <array>
+
+#include "lib/fields.h"
+
+// Drawing commands turned into primitives for the single drawing entry, which draws at once or
+// queues while tracing.
+
+namespace qel_gpu {
+namespace {
+
+using fields::bit;
+using fields::channels;
+using fields::signed11;
+using raster::ClipRect;
+using raster::PixelsOp;
+using raster::Shader;
+using raster::Vertex;
+
+// Opaque plain rectangles at least this large let the queue drop what they paint over.
+constexpr std::int64_t kOverwriteArea = 4096;
+
+void set_colour(Vertex& v, std::uint32_t colour) {
+  v.r = static_cast<std::int32_t>(colour & 0xFF);
+  v.g = static_cast<std::int32_t>((colour >> 8) & 0xFF);
+  v.b = static_cast<std::int32_t>((colour >> 16) & 0xFF);
+}
+
+}  // namespace
+
+ClipRect Gpu::drawing_area() const {
+  return {static_cast<std::int32_t>(area_top_left & 0x3FF),
+          static_cast<std::int32_t>((area_top_left >> 10) & 0x1FF),
+          static_cast<std::int32_t>(area_bottom_right & 0x3FF),
+          static_cast<std::int32_t>((area_bottom_right >> 10) & 0x1FF)};
+}
+
+raster::Point Gpu::offset() const {
+  return {signed11(drawing_offset), signed11(drawing_offset >> 11)};
+}
+
+Shader Gpu::base_shader() const {
+  Shader s;
+  s.blend_mode = (draw_mode >> 5) & 3;
+  s.page_x = (draw_mode & 0xF) * 64;
+  s.page_y = ((draw_mode >> 4) & 1) * 256;
+  s.texture_depth = (draw_mode >> 7) & 3;
+  const std::uint32_t mask_x = texture_window & 0x1F, mask_y = (texture_window >> 5) & 0x1F;
+  const std::uint32_t offset_x = (texture_window >> 10) & 0x1F;
+  const std::uint32_t offset_y = (texture_window >> 15) & 0x1F;
+  s.window_and_u = (mask_x * 8) ^ 0xFF;
+  s.window_and_v = (mask_y * 8) ^ 0xFF;
+  s.window_or_u = (offset_x & mask_x) * 8;
+  s.window_or_v = (offset_y & mask_y) * 8;
+  s.mask_or = bit(mask_setting, 0) ? 0x8000 : 0;
+  s.check_mask = bit(mask_setting, 1);
+  return s;
+}
+
+Shader Gpu::primitive_shader(std::uint32_t command, std::uint32_t clut_word) const {
+  Shader s = base_shader();
+  s.semi_transparent = bit(command, 25);
+  s.clut_x = ((clut_word >> 16) & 0x3F) * 16;
+  s.clut_y = (clut_word >> 22) & 0x1FF;
+  // The draw mode's texture disable holds only once GP1 09h has allowed it.
+  s.textured = bit(command, 26) && !(bit(draw_mode, 11) && texture_disable_allowed);
+  s.raw_texture = bit(command, 24);
+  return s;
+}
+
+void Gpu::execute_polygon(std::span<const std::uint32_t> words) {
+  const std::uint32_t command = words[0];
+  const bool textured = bit(command, 26), gouraud = bit(command, 28);
+  const std::size_t count = bit(command, 27) ? 4 : 3;
+  std::array<Vertex, 4> v{};
+  std::array<std::uint32_t, 4> texture_words{};
+  const raster::Point off = offset();
+  std::size_t i = 1;
+  for (std::size_t k = 0; k < count; ++k) {
+    set_colour(v[k], gouraud && k > 0 ? words[i++] : command);
+    const std::uint32_t xy = words[i++];
+    v[k].x = signed11(xy) + off.x;
+    v[k].y = signed11(xy >> 16) + off.y;
+    if (textured) {
+      texture_words[k] = words[i++];
+      v[k].u = static_cast<std::int32_t>(texture_words[k] & 0xFF);
+      v[k].v = static_cast<std::int32_t>((texture_words[k] >> 8) & 0xFF);
+    }
+  }
+  if (textured) {
+    draw_mode = (draw_mode & ~0x9FFu) | ((texture_words[1] >> 16) & 0x9FF);
+  }
+  Shader s = primitive_shader(command, texture_words[0]);
+  s.gouraud = gouraud;
+  s.dither = bit(draw_mode, 9) && (gouraud || (s.textured && !s.raw_texture));
+  std::array<Vertex, 3> first{v[0], v[1], v[2]};
+  draw_triangle(first, s);
+  if (count == 4) {
+    std::array<Vertex, 3> second{v[1], v[2], v[3]};
+    draw_triangle(second, s);
+  }
+}
+
+void Gpu::execute_line(std::span<const std::uint32_t> words) {
+  const std::uint32_t command = words[0];
+  const bool gouraud = bit(command, 28);
+  const std::uint32_t colour1 = gouraud ? words[2] : command;
+  const std::uint32_t vertex1 = gouraud ? words[3] : words[2];
+  draw_line(command, command, words[1], colour1, vertex1);
+  if (bit(command, 27)) {
+    receiver = Polyline{command, colour1, vertex1, std::nullopt};
+  }
+}
+
+void Gpu::execute_rectangle(std::span<const std::uint32_t> words) {
+  const std::uint32_t command = words[0];
+  const bool textured = bit(command, 26);
+  const std::uint32_t size_bits = (command >> 27) & 3;
+  const std::uint32_t texture_word = textured ? words[2] : 0;
+  static constexpr std::int32_t kSizes[] = {0, 1, 8, 16};
+  std::int32_t width = kSizes[size_bits], height = kSizes[size_bits];
+  if (size_bits == 0) {
+    const std::uint32_t size = words[textured ? 3 : 2];
+    width = static_cast<std::int32_t>(size & 0x3FF);
+    height = static_cast<std::int32_t>((size >> 16) & 0x1FF);
+  }
+  const raster::Point off = offset();
+  const std::int32_t x = signed11(words[1]) + off.x;
+  const std::int32_t y = signed11(words[1] >> 16) + off.y;
+  const ClipRect area = drawing_area();
+  const ClipRect clip{std::max(x, area.left), std::max(y, area.top),
+                      std::min(x + width - 1, area.right), std::min(y + height - 1, area.bottom)};
+  if (clip.empty()) {
+    return;
+  }
+  const Shader s = primitive_shader(command, texture_word);
+  const std::int64_t pixel_count =
+      std::int64_t{clip.right - clip.left + 1} * (clip.bottom - clip.top + 1);
+  if (trace && !s.semi_transparent && !s.textured && !s.check_mask &&
+      pixel_count >= kOverwriteArea) {
+    pixels.overwrite(clip);
+  }
+  const auto [r, g, b] = channels(command);
+  const raster::Sprite sprite{r,
+                              g,
+                              b,
+                              x,
+                              y,
+                              static_cast<std::int32_t>(texture_word & 0xFF),
+                              static_cast<std::int32_t>((texture_word >> 8) & 0xFF),
+                              bit(draw_mode, 12) ? -1 : 1,
+                              bit(draw_mode, 13) ? -1 : 1};
+  raster(clip, s, sprite);
+}
+
+void Gpu::draw_triangle(std::array<Vertex, 3>& vertices, const Shader& shader) {
+  const std::optional<raster::PreparedTriangle> prepared =
+      raster::prepare_triangle(vertices, drawing_area());
+  if (!prepared) {
+    return;
+  }
+  vertices = prepared->triangle.vertices;
+  raster(prepared->clip, shader, prepared->triangle);
+}
+
+void Gpu::draw_line(std::uint32_t command, std::uint32_t colour0, std::uint32_t vertex0,
+                    std::uint32_t colour1, std::uint32_t vertex1) {
+  Shader s = base_shader();
+  s.semi_transparent = bit(command, 25);
+  s.gouraud = bit(command, 28);
+  s.dither = bit(draw_mode, 9) && s.gouraud;
+  raster::LineEnds ends{signed11(vertex0), signed11(vertex0 >> 16),
+                        signed11(vertex1), signed11(vertex1 >> 16),
+                        channels(colour0), channels(s.gouraud ? colour1 : colour0)};
+  const std::optional<raster::PreparedLine> prepared =
+      raster::prepare_line(ends, offset(), drawing_area());
+  if (!prepared) {
+    return;
+  }
+  raster(prepared->clip, s, prepared->line);
+}
+
+void Gpu::raster(const ClipRect& area, const Shader& shader, const PixelsOp& op) {
+  if (area.empty()) {
+    return;
+  }
+  if (trace) {
+    defer_raster(area, shader, op);
+    return;
+  }
+  raster::run_op(op, pixels.pixels_mut(), area, shader);
+}
+
+void Gpu::defer_raster(const ClipRect& area, const Shader& shader, const PixelsOp& op) {
+  // A read in progress must prepare its rectangle again before its next word.
+  read_prepared = false;
+  pixels.defer(raster::RasterDraw::of(area, shader, op));
+}
+
+void Gpu::set_trace(bool on) {
+  if (on && !trace) {
+    trace = std::make_unique<trace::Recorder>();
+    trace->word_addresses.assign(partial.size(), 0);
+  } else if (!on && trace) {
+    pixels.deref();
+    trace.reset();
+  }
+}
+
+}  // namespace qel_gpu

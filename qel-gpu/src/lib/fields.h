@@ -1,0 +1,32 @@
+#pragma once
+
+// Word formats of the command port, shared by the intake, the transfers and the drawing.
+
+#include <array>
+#include <cstdint>
+
+#include "qel_gpu/gpu.h"
+
+namespace qel_gpu::fields {
+
+constexpr bool bit(std::uint32_t word, int n) { return ((word >> n) & 1) != 0; }
+
+// A signed 11-bit field (vertex coordinates, the drawing offset).
+constexpr std::int32_t signed11(std::uint32_t v) {
+  return static_cast<std::int32_t>((v & 0x7FF) ^ 0x400) - 0x400;
+}
+
+// The rectangle of a transfer from its position and size words; sizes of 0 mean 1024 and 512.
+inline Transfer transfer_of(std::uint32_t position, std::uint32_t size) {
+  const auto width = static_cast<std::uint16_t>((((size & 0xFFFF) - 1) & 0x3FF) + 1);
+  const auto height = static_cast<std::uint16_t>((((size >> 16) - 1) & 0x1FF) + 1);
+  return {static_cast<std::uint16_t>(position & 0x3FF),
+          static_cast<std::uint16_t>((position >> 16) & 0x1FF), width, height, 0};
+}
+
+inline std::array<std::int32_t, 3> channels(std::uint32_t colour) {
+  return {static_cast<std::int32_t>(colour & 0xFF), static_cast<std::int32_t>((colour >> 8) & 0xFF),
+          static_cast<std::int32_t>((colour >> 16) & 0xFF)};
+}
+
+}  // namespace qel_gpu::fields

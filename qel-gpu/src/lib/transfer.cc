@@ -1,0 +1,136 @@
+#include <array>
+
+#include "lib/fields.h"
+
+// Video memory transfers: loads from the CPU, stores read through GPUREAD, copies and fills.
+
+namespace qel_gpu {
+
+using fields::bit;
+using fields::transfer_of;
+
+namespace {
+
+std::uint16_t pixel_of(std::uint32_t colour) {
+  return static_cast<std::uint16_t>(((colour & 0xFF) >> 3) | (((colour >> 8) & 0xFF) >> 3) << 5 |
+                                    (((colour >> 16) & 0xFF) >> 3) << 10);
+}
+
+}  // namespace
+
+std::size_t Gpu::load_image_words(Transfer& t, std::span<const std::uint32_t> words) {
+  pixels.unchanged_since.reset();
+  raster::Vram vram = pixels.live();
+  const std::uint16_t mask_or = bit(mask_setting, 0) ? 0x8000 : 0;
+  const bool check_mask = bit(mask_setting, 1);
+  const std::uint32_t total = t.pixels();
+  std::uint32_t column = t.index % t.width;  // within the rectangle, stepped without division
+  std::uint32_t row = t.index / t.width;
+  const auto put = [&](std::uint16_t half) {
+    std::uint16_t& p = vram[((t.y + row) & 511) * raster::kVramWidth + ((t.x + column) & 1023)];
+    if (!check_mask || (p & 0x8000) == 0) {
+      p = half | mask_or;
+    }
+    ++t.index;
+    if (++column == t.width) {
+      column = 0;
+      ++row;
+    }
+  };
+  std::size_t used = 0;
+  while (used < words.size() && t.index < total) {
+    const std::uint32_t word = words[used++];
+    put(static_cast<std::uint16_t>(word));
+    if (t.index < total) {
+      put(static_cast<std::uint16_t>(word >> 16));
+    }
+  }
+  if (t.index >= total) {
+    const Transfer done = t;  // t is the receiver's, about to go
+    receiver = AwaitCommand{};
+    trace_write(done.x, done.y, done.width, done.height, true);
+  }
+  return used;
+}
+
+std::uint32_t Gpu::read_gpuread() {
+  if (!read_transfer) {
+    return gpuread;
+  }
+  Transfer& t = *read_transfer;
+  if (!read_prepared) {
+    pixels.prepare_image(t.x, t.y, t.width, t.height, false);
+    read_prepared = true;
+  }
+  pixels.unchanged_since.reset();
+  raster::Vram vram = pixels.live();
+  const auto next = [&]() -> std::uint32_t {
+    if (t.index >= t.pixels()) {
+      return 0;
+    }
+    const std::uint32_t column = (t.x + t.index % t.width) & 1023;
+    const std::uint32_t row = (t.y + t.index / t.width) & 511;
+    ++t.index;
+    return vram[row * raster::kVramWidth + column];
+  };
+  const std::uint32_t low = next();
+  const std::uint32_t high = next();
+  if (t.index >= t.pixels()) {
+    read_transfer.reset();
+  }
+  gpuread = low | high << 16;
+  return gpuread;
+}
+
+void Gpu::execute_copy(std::span<const std::uint32_t> words) {
+  const Transfer source = transfer_of(words[1], words[3]);
+  const Transfer destination = transfer_of(words[2], words[3]);
+  const bool set_mask = bit(mask_setting, 0), check_mask = bit(mask_setting, 1);
+  if (source.x == destination.x && source.y == destination.y && !set_mask) {
+    return;
+  }
+  pixels.prepare_image(source.x, source.y, source.width, source.height, false);
+  pixels.prepare_image(destination.x, destination.y, destination.width, destination.height, true);
+  pixels.unchanged_since.reset();
+  raster::Vram vram = pixels.live();
+  const std::uint16_t mask_or = set_mask ? 0x8000 : 0;
+  std::array<std::uint16_t, raster::kVramWidth> row;
+  for (std::uint32_t i = 0; i < source.height; ++i) {
+    const std::uint16_t* from = vram.data() + ((source.y + i) & 511) * raster::kVramWidth;
+    for (std::uint32_t j = 0; j < source.width; ++j) {
+      row[j] = from[(source.x + j) & 1023];
+    }
+    std::uint16_t* to = vram.data() + ((destination.y + i) & 511) * raster::kVramWidth;
+    for (std::uint32_t j = 0; j < source.width; ++j) {
+      std::uint16_t& p = to[(destination.x + j) & 1023];
+      if (!check_mask || (p & 0x8000) == 0) {
+        p = row[j] | mask_or;
+      }
+    }
+  }
+}
+
+void Gpu::execute_fill(std::span<const std::uint32_t> words) {
+  const std::uint16_t value = pixel_of(words[0]);
+  const std::uint32_t x = words[1] & 0x3F0, y = (words[1] >> 16) & 0x1FF;
+  const std::uint32_t width = ((words[2] & 0x3FF) + 15) & ~15u;
+  const std::uint32_t height = (words[2] >> 16) & 0x1FF;
+  if (trace) {
+    raster::Shader s = base_shader();
+    for (const trace::VramRect& piece : trace::VramRect::wrapped(x, y, width, height)) {
+      const raster::ClipRect area{piece.x, piece.y, piece.x + piece.w - 1, piece.y + piece.h - 1};
+      pixels.overwrite(area);
+      raster(area, s, raster::Fill{value});
+    }
+    return;
+  }
+  raster::Vram vram = pixels.pixels_mut();
+  const std::uint32_t first_run = std::min(width, 1024 - x);
+  for (std::uint32_t i = 0; i < height; ++i) {
+    std::uint16_t* row = vram.data() + ((y + i) & 511) * raster::kVramWidth;
+    std::fill(row + x, row + x + first_run, value);
+    std::fill(row, row + (width - first_run), value);
+  }
+}
+
+}  // namespace qel_gpu
