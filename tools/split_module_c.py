@@ -45,6 +45,19 @@ def top_level_items(lines, start):
             i = j + 1
 
 
+def join_wrapped_heads(lines):
+    """The translator wraps the parameter lists of functions with many parameters; joins
+    such a head back onto one line."""
+    joined = []
+    for line in lines:
+        if (joined and joined[-1].startswith("static ") and joined[-1].endswith(", ")
+                and line.startswith("    ")):
+            joined[-1] += line.strip()
+        else:
+            joined.append(line)
+    return joined
+
+
 def write_if_changed(path, text):
     if os.path.exists(path):
         with open(path) as f:
@@ -56,7 +69,7 @@ def write_if_changed(path, text):
 
 def main():
     source, out_dir, parts = sys.argv[1], sys.argv[2], int(sys.argv[3])
-    lines = open(source).read().split("\n")
+    lines = join_wrapped_heads(open(source).read().split("\n"))
     marker = next(i for i, l in enumerate(lines) if l.startswith("static u32 func_types["))
     prelude = "\n".join(lines[:marker]) + "\n"
 
