@@ -130,6 +130,114 @@ void push_color(s32 r, s32 g, s32 b) {
   data(RGB2) = s32(u32(r) | u32(g) << 8 | u32(b) << 16 | (u32(data(RGBC)) & 0xFF000000));
 }
 
+// The registers a projection reads and never writes, loaded once per command (inlined, so
+// they stay in locals).
+struct View {
+  s64 r[3][3];
+  s64 t[3];  // TR · 4096
+  u32 h;
+  s64 ofx, ofy, dqa, dqb;
+  bool tracking;
+};
+
+[[gnu::always_inline]] inline View load_view() {
+  View v;
+  const s32 w0 = control(R11R12), w1 = control(R13R21), w2 = control(R22R23);
+  const s32 w3 = control(R31R32), w4 = control(R33);
+  v.r[0][0] = low16(w0), v.r[0][1] = high16(w0), v.r[0][2] = low16(w1);
+  v.r[1][0] = high16(w1), v.r[1][1] = low16(w2), v.r[1][2] = high16(w2);
+  v.r[2][0] = low16(w3), v.r[2][1] = high16(w3), v.r[2][2] = low16(w4);
+  for (u32 i = 0; i < 3; ++i) {
+    v.t[i] = s64(control(TRX + i)) * 4096;
+  }
+  v.h = u32(control(H)) & 0xFFFF;
+  v.ofx = control(OFX);
+  v.ofy = control(OFY);
+  v.dqa = control(DQA);
+  v.dqb = control(DQB);
+  v.tracking = at<u32>(kTracking) != 0;
+  return v;
+}
+
+// The perspective step of one vertex; the view's registers are not changed by it.
+[[gnu::always_inline]] inline void project(const View& view, s32 vertex, s32 shift, s32 lm,
+                                           s32 last, u32& flag) {
+  const s32 xy = data(VXY0 + 2 * u32(vertex));
+  const s64 x = low16(xy), y = high16(xy), z = data(VZ0 + 2 * u32(vertex));
+  s64 sums[3];
+  for (u32 r = 0; r < 3; ++r) {
+    s64 s = accumulate(view.t[r] + view.r[r][0] * x, r, flag);
+    s = accumulate(s + view.r[r][1] * y, r, flag);
+    sums[r] = accumulate(s + view.r[r][2] * z, r, flag);
+  }
+  const s32 mac1 = s32(sums[0] >> shift), mac2 = s32(sums[1] >> shift);
+  const s32 mac3 = s32(sums[2] >> shift);
+  const s32 ir1 = saturate_ir(mac1, 0, lm, flag);
+  const s32 ir2 = saturate_ir(mac2, 1, lm, flag);
+  const s32 depth = s32(sums[2] >> 12);
+  s32 ir3;
+  if (shift) {
+    ir3 = saturate_ir(mac3, 2, lm, flag);
+  } else {
+    u32 ignored = 0;
+    ir3 = saturate_ir(mac3, 2, lm, ignored);
+    if (depth < -0x8000 || depth > 0x7FFF) {
+      flag |= 1u << 22;
+    }
+  }
+  u32 sz = u32(depth);
+  if (depth < 0 || depth > 0xFFFF) {
+    flag |= 1u << 18;
+    sz = depth < 0 ? 0 : 0xFFFF;
+  }
+  const u32 n = divide(view.h, sz, flag);
+  const s64 sx64 = s64(n) * ir1 + view.ofx;
+  const s64 sy64 = s64(n) * ir2 + view.ofy;
+  test_mac0(sx64, flag);
+  test_mac0(sy64, flag);
+  const s32 sx = screen_clamp(sx64, 1u << 14, flag);
+  const s32 sy = screen_clamp(sy64, 1u << 13, flag);
+  const s32 sxy = s32((u32(sx) & 0xFFFF) | u32(sy) << 16);
+
+  data(MAC1) = mac1;
+  data(MAC2) = mac2;
+  data(MAC3) = mac3;
+  data(IR1) = ir1;
+  data(IR2) = ir2;
+  data(IR3) = ir3;
+  data(SZ0) = data(SZ1);
+  data(SZ1) = data(SZ2);
+  data(SZ2) = data(SZ3);
+  data(SZ3) = s32(sz);
+  data(MAC0) = s32(sy64);
+  data(SXY0) = data(SXY1);
+  data(SXY1) = data(SXY2);
+  data(SXY2) = sxy;
+  if (view.tracking) {
+    write_record(sx64, sy64, depth);
+  }
+  if (last) {
+    const s64 d = s64(n) * view.dqa + view.dqb;
+    test_mac0(d, flag);
+    data(MAC0) = s32(d);
+    s32 ir0 = s32(d >> 12);
+    if (d < 0 || d >= 0x1001000) {
+      flag |= 1u << 12;
+      ir0 = d < 0 ? 0 : 0x1000;
+    }
+    data(IR0) = ir0;
+  }
+}
+
+void project_three(s32 shift, s32 lm) {
+  const View view = load_view();
+  u32 flag = 0;
+  project(view, 0, shift, lm, 0, flag);
+  project(view, 1, shift, lm, 0, flag);
+  project(view, 2, shift, lm, 1, flag);
+  control(FLAG) |= s32(flag);
+}
+
 }  // namespace gte
 
 using namespace gte;
@@ -164,83 +272,9 @@ void multiply_matrix_vector(s32 mx, s32 v, s32 cv, s32 shift, s32 lm) {
 }
 
 void transform_perspective(s32 vertex, s32 shift, s32 lm, s32 last) {
-  const s32 xy = data(VXY0 + 2 * u32(vertex));
-  const s64 x = low16(xy), y = high16(xy), z = data(VZ0 + 2 * u32(vertex));
+  const View view = load_view();
   u32 flag = 0;
-  s64 sums[3];
-  for (u32 r = 0; r < 3; ++r) {
-    s64 e0, e1, e2;
-    // Row r's elements sit at element indexes 3r..3r+2 of the packed matrix.
-    switch (r) {
-      case 0:
-        e0 = low16(control(R11R12)), e1 = high16(control(R11R12)), e2 = low16(control(R13R21));
-        break;
-      case 1:
-        e0 = high16(control(R13R21)), e1 = low16(control(R22R23)), e2 = high16(control(R22R23));
-        break;
-      default:
-        e0 = low16(control(R31R32)), e1 = high16(control(R31R32)), e2 = low16(control(R33));
-        break;
-    }
-    s64 s = accumulate(s64(control(TRX + r)) * 4096 + e0 * x, r, flag);
-    s = accumulate(s + e1 * y, r, flag);
-    sums[r] = accumulate(s + e2 * z, r, flag);
-  }
-  const s32 mac1 = s32(sums[0] >> shift), mac2 = s32(sums[1] >> shift);
-  const s32 mac3 = s32(sums[2] >> shift);
-  data(MAC1) = mac1;
-  data(MAC2) = mac2;
-  data(MAC3) = mac3;
-  const s32 ir1 = saturate_ir(mac1, 0, lm, flag);
-  const s32 ir2 = saturate_ir(mac2, 1, lm, flag);
-  data(IR1) = ir1;
-  data(IR2) = ir2;
-  const s32 depth = s32(sums[2] >> 12);
-  if (shift) {
-    data(IR3) = saturate_ir(mac3, 2, lm, flag);
-  } else {
-    u32 ignored = 0;
-    data(IR3) = saturate_ir(mac3, 2, lm, ignored);
-    if (depth < -0x8000 || depth > 0x7FFF) {
-      flag |= 1u << 22;
-    }
-  }
-  u32 sz = u32(depth);
-  if (depth < 0 || depth > 0xFFFF) {
-    flag |= 1u << 18;
-    sz = depth < 0 ? 0 : 0xFFFF;
-  }
-  data(SZ0) = data(SZ1);
-  data(SZ1) = data(SZ2);
-  data(SZ2) = data(SZ3);
-  data(SZ3) = s32(sz);
-
-  const u32 n = divide(u32(control(H)) & 0xFFFF, sz, flag);
-  const s64 sx64 = s64(n) * ir1 + control(OFX);
-  const s64 sy64 = s64(n) * ir2 + control(OFY);
-  test_mac0(sx64, flag);
-  test_mac0(sy64, flag);
-  data(MAC0) = s32(sy64);
-  const s32 sx = screen_clamp(sx64, 1u << 14, flag);
-  const s32 sy = screen_clamp(sy64, 1u << 13, flag);
-  data(SXY0) = data(SXY1);
-  data(SXY1) = data(SXY2);
-  data(SXY2) = s32((u32(sx) & 0xFFFF) | u32(sy) << 16);
-
-  if (at<u32>(kTracking)) {
-    write_record(sx64, sy64, depth);
-  }
-  if (last) {
-    const s64 d = s64(n) * control(DQA) + control(DQB);
-    test_mac0(d, flag);
-    data(MAC0) = s32(d);
-    s32 ir0 = s32(d >> 12);
-    if (d < 0 || d >= 0x1001000) {
-      flag |= 1u << 12;
-      ir0 = d < 0 ? 0 : 0x1000;
-    }
-    data(IR0) = ir0;
-  }
+  project(view, vertex, shift, lm, last, flag);
   control(FLAG) |= s32(flag);
 }
 

@@ -225,9 +225,7 @@ void run(u32 command) {
       average_z(control(ZSF4), s64(data(SZ0)) + data(SZ1) + data(SZ2) + data(SZ3));
       break;
     case 0x30:
-      transform_perspective(0, f.shift, f.lm, 0);
-      transform_perspective(1, f.shift, f.lm, 0);
-      transform_perspective(2, f.shift, f.lm, 1);
+      project_three(f.shift, f.lm);
       break;
     case 0x3D:
       general_interpolation(f, false);
@@ -268,9 +266,7 @@ void qel_gte_rtps() {
 
 void qel_gte_rtpt() {
   control(FLAG) = 0;
-  transform_perspective(0, 12, 0, 0);
-  transform_perspective(1, 12, 0, 0);
-  transform_perspective(2, 12, 0, 1);
+  project_three(12, 0);
   refresh();
 }
 

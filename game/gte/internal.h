@@ -64,10 +64,8 @@ inline void refresh() {
 // One accumulation step: tests the sum against 44 bits (component i = 0..2) and goes on with
 // its low 44 bits sign-extended.
 inline s64 accumulate(s64 sum, u32 i, u32& flag) {
-  if (sum > kMax44) {
-    flag |= 1u << (30 - i);
-  } else if (sum < kMin44) {
-    flag |= 1u << (27 - i);
+  if (u64(sum - kMin44) >> 44) {
+    flag |= sum > 0 ? 1u << (30 - i) : 1u << (27 - i);
   }
   return s64(u64(sum) << 20) >> 20;
 }
@@ -102,6 +100,8 @@ inline u32 leading_sign_bits(s32 value) {
   const u32 x = u32(value ^ (value >> 31));
   return x == 0 ? 32 : u32(__builtin_clz(x));
 }
+
+void project_three(s32 shift, s32 lm);  // RTPT: vertices 0, 1, 2, the depth cue on the last
 
 void write_ir(u32 i, s32 value);  // IR1-IR3 (i = 1..3) with the refresh
 void push_color(s32 r, s32 g, s32 b);
