@@ -43,9 +43,7 @@ constexpr u32 flag_summary(u32 flag) {
   return (flag & kFlagErrorMask) ? flag | 0x80000000 : flag;
 }
 
-constexpr u32 pack_component(s32 ir) {
-  return ir < 128 ? 0 : ir >= 3968 ? 31 : u32(ir) >> 7;
-}
+constexpr u32 pack_component(s32 ir) { return ir < 128 ? 0 : ir >= 3968 ? 31 : u32(ir) >> 7; }
 
 inline u32 pack_ir() {
   return pack_component(data(IR1)) | pack_component(data(IR2)) << 5 |

@@ -7,7 +7,7 @@
 namespace geometry {
 
 // Game globals and tables of the game's executable (read, never built here).
-constexpr u32 rcossin_tbl = 0x800523F0;      // 4096 words: sine low half, cosine high half
+constexpr u32 rcossin_tbl = 0x800523F0;        // 4096 words: sine low half, cosine high half
 constexpr u32 kMatrixStackDepth = 0x80056D2C;  // bytes, 0 to 640
 constexpr u32 kMatrixStack = 0x80056D30;       // 20 entries of control registers 0-7
 constexpr u32 kRootTable = 0x80056980;         // indexed by the mantissa 64..255
@@ -34,8 +34,8 @@ void outer_product(u32 a, u32 b, u32 out, u32 command);
 void normalize_vector(u32 v);
 s32 ratan2(s32 y, s32 x);
 u32 project_quad(u32 v0, u32 v1, u32 v2, u32 v3, u32 s0, u32 s1, u32 s2, u32 s3, u32 p);
-s32 libgte_project_front_quad(u32 v0, u32 v1, u32 v2, u32 v3, u32 s0, u32 s1, u32 s2, u32 s3,
-                              u32 p, u32 otz, u32 flag);
+s32 libgte_project_front_quad(u32 v0, u32 v1, u32 v2, u32 v3, u32 s0, u32 s1, u32 s2, u32 s3, u32 p,
+                              u32 otz, u32 flag);
 
 // Matrices.
 void RotMatrix(u32 angles, u32 m);
@@ -63,10 +63,8 @@ void ApplyMatrix(u32 m, u32 v, u32 r);
 void ApplyMatrixLV(u32 m, u32 v, u32 r);
 s32 RotTransPers(u32 v, u32 sxy, u32 p, u32 flag);
 s32 RotTransPers3(u32 v0, u32 v1, u32 v2, u32 s0, u32 s1, u32 s2, u32 p, u32 flag);
-s32 RotTransPers4(u32 v0, u32 v1, u32 v2, u32 v3, u32 s0, u32 s1, u32 s2, u32 s3, u32 p,
-                  u32 flag);
-s32 RotAverage4(u32 v0, u32 v1, u32 v2, u32 v3, u32 s0, u32 s1, u32 s2, u32 s3, u32 p,
-                u32 flag);
+s32 RotTransPers4(u32 v0, u32 v1, u32 v2, u32 v3, u32 s0, u32 s1, u32 s2, u32 s3, u32 p, u32 flag);
+s32 RotAverage4(u32 v0, u32 v1, u32 v2, u32 v3, u32 s0, u32 s1, u32 s2, u32 s3, u32 p, u32 flag);
 s32 NormalClip(u32 sxy0, u32 sxy1, u32 sxy2);
 
 // Lighting, colour and fog.

@@ -115,8 +115,8 @@ u32 project_quad(u32 v0, u32 v1, u32 v2, u32 v3, u32 s0, u32 s1, u32 s2, u32 s3,
   return first | fourth;
 }
 
-s32 libgte_project_front_quad(u32 v0, u32 v1, u32 v2, u32 v3, u32 s0, u32 s1, u32 s2, u32 s3,
-                              u32 p, u32 otz, u32 flag) {
+s32 libgte_project_front_quad(u32 v0, u32 v1, u32 v2, u32 v3, u32 s0, u32 s1, u32 s2, u32 s3, u32 p,
+                              u32 otz, u32 flag) {
   const u32 first = project_first_three(v0, v1, v2);
   game<u32>(flag) = first;
   qel_gte_execute(0x4B400006);
@@ -132,14 +132,12 @@ s32 libgte_project_front_quad(u32 v0, u32 v1, u32 v2, u32 v3, u32 s0, u32 s1, u3
   return winding;
 }
 
-s32 RotTransPers4(u32 v0, u32 v1, u32 v2, u32 v3, u32 s0, u32 s1, u32 s2, u32 s3, u32 p,
-                  u32 flag) {
+s32 RotTransPers4(u32 v0, u32 v1, u32 v2, u32 v3, u32 s0, u32 s1, u32 s2, u32 s3, u32 p, u32 flag) {
   game<u32>(flag) = project_quad(v0, v1, v2, v3, s0, s1, s2, s3, p);
   return data(SZ3) >> 2;
 }
 
-s32 RotAverage4(u32 v0, u32 v1, u32 v2, u32 v3, u32 s0, u32 s1, u32 s2, u32 s3, u32 p,
-                u32 flag) {
+s32 RotAverage4(u32 v0, u32 v1, u32 v2, u32 v3, u32 s0, u32 s1, u32 s2, u32 s3, u32 p, u32 flag) {
   game<u32>(flag) = project_quad(v0, v1, v2, v3, s0, s1, s2, s3, p);
   qel_gte_execute(0x4B68002E);
   return data(OTZ);

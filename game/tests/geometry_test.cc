@@ -1,19 +1,18 @@
 // The geometry library routines in the translated module, with the game's sine, root and
 // arctangent tables filled in game memory as the game's executable brings them.
 #include <array>
-#include <cmath>
+#include <random>
 
 #include "tests/gte_module.h"
+#include "tests/gte_reference.h"
 
 namespace gte_test {
 namespace {
 
-constexpr std::uint32_t kSinCos = 0x800523F0, kRoots = 0x80056980, kInverseRoots = 0x80056B14;
-constexpr std::uint32_t kArctangent = 0x80057030, kStackDepth = 0x80056D2C;
+constexpr std::uint32_t kStackDepth = 0x80056D2C;
 constexpr std::uint32_t kM1 = 0x80040000, kM2 = 0x80040040, kR = 0x80040080;
 constexpr std::uint32_t kV = 0x80040100, kW = 0x80040120, kOut = 0x80040140;
 constexpr std::uint32_t kFlag = 0x80040200, kCue = 0x80040204, kS = 0x80040210;
-constexpr double kPi = 3.14159265358979323846;
 
 using Matrix = std::array<std::int16_t, 9>;
 const Matrix kIdentity = {4096, 0, 0, 0, 4096, 0, 0, 0, 4096};
@@ -22,19 +21,7 @@ class Geometry : public GteModule {
  public:
   void SetUp() override {
     GteModule::SetUp();
-    for (unsigned i = 0; i < 4096; ++i) {
-      const auto s = std::int16_t(std::lround(4096 * std::sin(2 * kPi * i / 4096)));
-      const auto c = std::int16_t(std::lround(4096 * std::cos(2 * kPi * i / 4096)));
-      set_word(kSinCos + 4 * i, std::uint16_t(s) | std::uint32_t(std::uint16_t(c)) << 16);
-    }
-    for (unsigned m = 64; m < 256; ++m) {
-      set_half(kRoots + 2 * m, std::uint16_t(std::lround(512 * std::sqrt(m))));
-      set_half(kInverseRoots + 2 * m, std::uint16_t(std::lround(32768 / std::sqrt(m))));
-    }
-    set_half(kInverseRoots, 0);
-    for (unsigned i = 0; i <= 1024; ++i) {
-      set_half(kArctangent + 2 * i, std::uint16_t(std::lround(std::atan(i / 1024.0) * 2048 / kPi)));
-    }
+    install_game_tables();
   }
 
   void set_matrix(std::uint32_t m, const Matrix& e, std::array<std::int32_t, 3> t = {}) {
@@ -50,11 +37,15 @@ class Geometry : public GteModule {
     return {sword(m + 20), sword(m + 24), sword(m + 28)};
   }
   void set_vector(std::uint32_t v, std::int32_t x, std::int32_t y, std::int32_t z) {
-    set_word(v, std::uint32_t(x)), set_word(v + 4, std::uint32_t(y)), set_word(v + 8, std::uint32_t(z));
+    set_word(v, std::uint32_t(x)), set_word(v + 4, std::uint32_t(y)),
+        set_word(v + 8, std::uint32_t(z));
   }
-  std::array<std::int32_t, 3> vector(std::uint32_t v) { return {sword(v), sword(v + 4), sword(v + 8)}; }
+  std::array<std::int32_t, 3> vector(std::uint32_t v) {
+    return {sword(v), sword(v + 4), sword(v + 8)};
+  }
   void set_svector(std::uint32_t v, std::int16_t x, std::int16_t y, std::int16_t z) {
-    set_half(v, std::uint16_t(x)), set_half(v + 2, std::uint16_t(y)), set_half(v + 4, std::uint16_t(z));
+    set_half(v, std::uint16_t(x)), set_half(v + 2, std::uint16_t(y)),
+        set_half(v + 4, std::uint16_t(z));
   }
   void set_angles(std::int16_t x, std::int16_t y, std::int16_t z) { set_svector(kV, x, y, z); }
 };
@@ -289,8 +280,8 @@ class Quads : public Geometry {
   }
   std::uint32_t vertex(unsigned i) { return kV + 8 * i; }
   std::uint32_t quad(Routine r) {
-    return call(r, {vertex(0), vertex(1), vertex(2), vertex(3), kS, kS + 4, kS + 8, kS + 12,
-                    kCue, kFlag});
+    return call(
+        r, {vertex(0), vertex(1), vertex(2), vertex(3), kS, kS + 4, kS + 8, kS + 12, kCue, kFlag});
   }
 };
 
@@ -321,8 +312,8 @@ TEST_F(Quads, ProjectQuadLinksEveryCoordinate) {
   set_word(0x70000000, 0);
   set_word(0x70300000, 0);
   for (unsigned i = 0; i < 4; ++i) set_svector(vertex(i), std::int16_t(10 * i), 0, 0);
-  const std::uint32_t flags = call(k_project_quad, {vertex(0), vertex(1), vertex(2), vertex(3),
-                                                    kS, kS + 4, kS + 8, kS + 12, kCue});
+  const std::uint32_t flags = call(k_project_quad, {vertex(0), vertex(1), vertex(2), vertex(3), kS,
+                                                    kS + 4, kS + 8, kS + 12, kCue});
   EXPECT_EQ(flags, 0x1000u);
   EXPECT_EQ(word(0x70000000), 4u);
   EXPECT_EQ(word(0x70300000), 4u);
@@ -342,9 +333,9 @@ TEST_F(Quads, FrontQuadStopsAtABackFace) {
   set_svector(vertex(0), 0, 0, 0), set_svector(vertex(1), 0, 10, 0);
   set_svector(vertex(2), 10, 0, 0), set_svector(vertex(3), 10, 10, 0);
   auto front = [&] {
-    return std::int32_t(call(k_libgte_project_front_quad, {vertex(0), vertex(1), vertex(2),
-                                                           vertex(3), kS, kS + 4, kS + 8,
-                                                           kS + 12, kCue, otz, kFlag}));
+    return std::int32_t(
+        call(k_libgte_project_front_quad, {vertex(0), vertex(1), vertex(2), vertex(3), kS, kS + 4,
+                                           kS + 8, kS + 12, kCue, otz, kFlag}));
   };
   EXPECT_EQ(front(), -100);
   EXPECT_EQ(word(kFlag), 0x1000u);
@@ -365,7 +356,8 @@ TEST_F(Geometry, ThreeVertexProjection) {
   call(k_qel_gte_SetRotMatrix, {kM1});
   call(k_qel_gte_SetTransMatrix, {kM1});
   set_svector(kV, 1, 2, 500), set_svector(kV + 8, 3, 4, 1500), set_svector(kV + 16, 0, 0, 19500);
-  const std::uint32_t r = call(k_RotTransPers3, {kV, kV + 8, kV + 16, kS, kS + 4, kS + 8, kCue, kFlag});
+  const std::uint32_t r =
+      call(k_RotTransPers3, {kV, kV + 8, kV + 16, kS, kS + 4, kS + 8, kCue, kFlag});
   EXPECT_EQ(r, 5000u);                     // the last vertex's depth 20000, / 4
   EXPECT_EQ(word(kS), 1u | 2u << 16);      // depth 1000: one pixel per unit
   EXPECT_EQ(word(kS + 4), 1u | 2u << 16);  // depth 2000: half
@@ -512,7 +504,8 @@ TEST_F(Geometry, Arctangent) {
   EXPECT_EQ(atan2(0, -1), 2048);
   EXPECT_EQ(atan2(-1, 0), -1024);
   EXPECT_EQ(atan2(1000, 1732), half(kArctangent + 2 * (1000 * 1024 / 1732)));
-  EXPECT_EQ(atan2(-3000000, -5000000), -(2048 - half(kArctangent + 2 * (3000000 / (5000000 >> 10)))));
+  EXPECT_EQ(atan2(-3000000, -5000000),
+            -(2048 - half(kArctangent + 2 * (3000000 / (5000000 >> 10)))));
   // Out of the documented range: answers without stopping the game.
   EXPECT_TRUE(qel_testkit::call_test(module, kEntryCall, k_ratan2, kArguments));
   set_word(kArguments, 0x80000000), set_word(kArguments + 4, 0);
@@ -523,6 +516,229 @@ TEST_F(Geometry, AbsoluteValue) {
   EXPECT_EQ(call(k_abs, {std::uint32_t(-5)}), 5u);
   EXPECT_EQ(call(k_abs, {0x80000000}), 0x80000000u);
   EXPECT_EQ(call(k_abs, {7}), 7u);
+}
+
+// Random inputs against the routines' formulas, with the coprocessor steps run on the host model.
+using Rng = std::mt19937;
+constexpr int kCases = 100000;
+
+std::int32_t spread(Rng& rng, int bits) {
+  const int width = int(rng() % unsigned(bits + 1));
+  const std::int64_t magnitude = std::int64_t(rng() & ((std::uint64_t(1) << width) - 1));
+  return std::int32_t((rng() & 1) ? -magnitude : magnitude);
+}
+std::int16_t spread16(Rng& rng) { return std::int16_t(spread(rng, 16)); }
+
+Matrix random_matrix(Rng& rng) {
+  Matrix m;
+  for (auto& e : m) e = spread16(rng);
+  return m;
+}
+
+struct SinCosPair {
+  std::int32_t s, c;
+};
+SinCosPair host_sin_cos(std::int32_t a) {
+  const unsigned i = (a < 0 ? 0u - std::uint32_t(a) : std::uint32_t(a)) & 0xFFF;
+  return {a < 0 ? -GteModule::sine(i) : GteModule::sine(i), GteModule::cosine(i)};
+}
+
+// The coprocessor's MVMVA on the host model: rotation m (packed), vector (x, y, z) in V0 or IR.
+GteState model_with_rotation(const Matrix& m) {
+  GteState st;
+  for (unsigned i = 0; i < 4; ++i) {
+    st.regs[32 + i] = std::uint16_t(m[2 * i]) | std::uint32_t(std::uint16_t(m[2 * i + 1])) << 16;
+  }
+  st.regs[32 + 4] = std::uint32_t(std::int32_t(m[8]));
+  return st;
+}
+
+TEST_F(Geometry, RotationBuildersFollowTheirFormulas) {
+  Rng rng(1);
+  for (int k = 0; k < kCases / 4; ++k) {
+    const std::int16_t ax = spread16(rng), ay = spread16(rng), az = spread16(rng);
+    set_angles(ax, ay, az);
+    const auto [sx, cx] = host_sin_cos(ax);
+    const auto [sy, cy] = host_sin_cos(ay);
+    const auto [sz, cz] = host_sin_cos(az);
+    call(k_RotMatrix, {kV, kM1});
+    const Matrix zyx = {std::int16_t((cz * cy) >> 12),
+                        std::int16_t(((cz * ((sy * sx) >> 12)) >> 12) - ((cx * sz) >> 12)),
+                        std::int16_t(((cz * ((cx * sy) >> 12)) >> 12) + ((sz * sx) >> 12)),
+                        std::int16_t((cy * sz) >> 12),
+                        std::int16_t(((cz * cx) >> 12) + ((((sy * sx) >> 12) * sz) >> 12)),
+                        std::int16_t(((((cx * sy) >> 12) * sz) >> 12) - ((cz * sx) >> 12)),
+                        std::int16_t(-sy),
+                        std::int16_t((cy * sx) >> 12),
+                        std::int16_t((cy * cx) >> 12)};
+    ASSERT_EQ(matrix(kM1), zyx) << ax << " " << ay << " " << az;
+    call(k_RotMatrixYXZ, {kV, kM1});
+    const Matrix yxz = {std::int16_t(((cz * cy) >> 12) + ((sz * ((sx * sy) >> 12)) >> 12)),
+                        std::int16_t(((((sx * sy) >> 12) * cz) >> 12) - ((sz * cy) >> 12)),
+                        std::int16_t((cx * sy) >> 12),
+                        std::int16_t((cx * sz) >> 12),
+                        std::int16_t((cx * cz) >> 12),
+                        std::int16_t(-sx),
+                        std::int16_t(((((sx * cy) >> 12) * sz) >> 12) - ((cz * sy) >> 12)),
+                        std::int16_t(((sz * sy) >> 12) + ((cz * ((sx * cy) >> 12)) >> 12)),
+                        std::int16_t((cx * cy) >> 12)};
+    ASSERT_EQ(matrix(kM1), yxz) << ax << " " << ay << " " << az;
+    // One axis on a random matrix: rows A, B and the sine's sign per axis.
+    const Matrix m = random_matrix(rng);
+    const std::int32_t angle = spread(rng, 32);
+    const auto [s, c] = host_sin_cos(angle);
+    const struct {
+      Routine routine;
+      unsigned a, b;
+      std::int32_t s;
+    } axes[] = {{k_RotMatrixX, 1, 2, s}, {k_RotMatrixY, 0, 2, -s}, {k_RotMatrixZ, 0, 1, s}};
+    for (const auto& axis : axes) {
+      set_matrix(kM1, m);
+      call(axis.routine, {std::uint32_t(angle), kM1});
+      Matrix want = m;
+      for (unsigned j = 0; j < 3; ++j) {
+        const std::int32_t a = m[3 * axis.a + j], b = m[3 * axis.b + j];
+        want[3 * axis.a + j] = std::int16_t((c * a - axis.s * b) >> 12);
+        want[3 * axis.b + j] = std::int16_t((c * b + axis.s * a) >> 12);
+      }
+      ASSERT_EQ(matrix(kM1), want) << angle;
+    }
+  }
+}
+
+TEST_F(Geometry, ProductsFollowTheCoprocessor) {
+  Rng rng(2);
+  for (int k = 0; k < kCases / 4; ++k) {
+    const Matrix a = random_matrix(rng), b = random_matrix(rng);
+    const std::array<std::int32_t, 3> ta = {spread(rng, 32), spread(rng, 32), spread(rng, 32)};
+    const std::array<std::int32_t, 3> tb = {spread(rng, 32), spread(rng, 32), spread(rng, 32)};
+    set_matrix(kM1, a, ta), set_matrix(kM2, b, tb);
+    EXPECT_EQ(call(k_CompMatrix, {kM1, kM2, kR}), kR);
+    GteState st = model_with_rotation(a);
+    Matrix product;
+    for (unsigned j = 0; j < 3; ++j) {
+      st.regs[VXY0] = std::uint16_t(b[j]) | std::uint32_t(std::uint16_t(b[3 + j])) << 16;
+      st.regs[VZ0] = std::uint32_t(std::int32_t(b[6 + j]));
+      reference_execute(st, 0x86012);  // MVMVA RT, V0, no translation, sf 1
+      for (unsigned i = 0; i < 3; ++i) product[3 * i + j] = std::int16_t(st.regs[IR1 + i]);
+    }
+    ASSERT_EQ(matrix(kR), product);
+    st.regs[VXY0] = std::uint16_t(tb[0]) | std::uint32_t(std::uint16_t(tb[1])) << 16;
+    st.regs[VZ0] = std::uint32_t(std::int32_t(std::int16_t(tb[2])));
+    reference_execute(st, 0x86012);
+    for (unsigned i = 0; i < 3; ++i) {
+      ASSERT_EQ(translation(kR)[i], std::int32_t(std::uint32_t(ta[i]) + st.regs[MAC1 + i]));
+    }
+    ASSERT_EQ(c(FLAG), st.regs[32 + FLAG]);
+    // The long-vector rotation: the high parts unshifted, the low parts shifted, summed.
+    const std::array<std::int32_t, 3> v = {spread(rng, 31), spread(rng, 31), spread(rng, 31)};
+    set_vector(kV, v[0], v[1], v[2]);
+    call(k_ApplyMatrixLV, {kM1, kV, kOut});
+    GteState lv = model_with_rotation(a);
+    std::int32_t hi[3], lo[3], high[3];
+    for (unsigned i = 0; i < 3; ++i) {
+      hi[i] = v[i] / 32768, lo[i] = v[i] - 32768 * hi[i];
+      lv.regs[IR1 + i] = std::uint32_t(std::int32_t(std::int16_t(hi[i])));
+    }
+    reference_execute(lv, 0x1E012);  // MVMVA RT, IR, no translation, sf 0
+    for (unsigned i = 0; i < 3; ++i) {
+      high[i] = std::int32_t(lv.regs[MAC1 + i]);
+      lv.regs[IR1 + i] = std::uint32_t(lo[i]);
+    }
+    reference_execute(lv, 0x9E012);
+    for (unsigned i = 0; i < 3; ++i) {
+      ASSERT_EQ(vector(kOut)[i], std::int32_t(lv.regs[MAC1 + i] + 8 * std::uint32_t(high[i])));
+    }
+  }
+}
+
+TEST_F(Geometry, ScalingFollowsItsFormula) {
+  Rng rng(3);
+  for (int k = 0; k < kCases / 4; ++k) {
+    const Matrix m = random_matrix(rng);
+    const std::array<std::int32_t, 3> v = {spread(rng, 32), spread(rng, 32), spread(rng, 32)};
+    set_vector(kV, v[0], v[1], v[2]);
+    for (const bool rows : {false, true}) {
+      set_matrix(kM1, m);
+      call(rows ? k_ScaleMatrixL : k_ScaleMatrix, {kM1, kV});
+      Matrix want;
+      for (unsigned e = 0; e < 9; ++e) {
+        const std::int32_t factor = v[rows ? e / 3 : e % 3];
+        want[e] = std::int16_t(std::int32_t(std::uint32_t(factor) * std::uint32_t(m[e])) >> 12);
+      }
+      ASSERT_EQ(matrix(kM1), want);
+    }
+  }
+}
+
+TEST_F(Geometry, RootsNormalsAndAnglesFollowTheirFormulas) {
+  Rng rng(4);
+  auto leading = [](std::int32_t v) { return reference_leading_count(std::uint32_t(v)); };
+  for (int k = 0; k < kCases; ++k) {
+    const std::int32_t a = std::abs(spread(rng, 31));
+    const std::uint32_t count = leading(a);
+    std::uint32_t want = 0;
+    if (count < 32) {
+      const std::uint32_t e = count & ~1u;
+      const std::int32_t m = count <= 23 ? a >> (24 - e) : a << (e - 24);
+      want = (std::uint32_t(std::int32_t(root(unsigned(m)))) << ((30 - e) / 2)) >> 12;
+    }
+    ASSERT_EQ(call(k_SquareRoot0, {std::uint32_t(a)}), want) << a;
+
+    const std::int32_t y = spread(rng, 31), x = spread(rng, 31);
+    std::int32_t angle = 0;
+    if (x != 0 || y != 0) {
+      const std::int32_t p = std::abs(y), q = std::abs(x);
+      if (p < q) {
+        angle = arctangent(unsigned(p < (1 << 21) ? (p << 10) / q : p / (q >> 10)));
+      } else {
+        angle = 1024 - arctangent(unsigned(q < (1 << 21) ? (q << 10) / p : q / (p >> 10)));
+      }
+      if (x < 0) angle = 2048 - angle;
+      if (y < 0) angle = -angle;
+    }
+    ASSERT_EQ(std::int32_t(call(k_ratan2, {std::uint32_t(y), std::uint32_t(x)})), angle)
+        << y << " " << x;
+
+    // Normalisation of components small enough that the squared length stays below 2^31.
+    const std::int32_t v[3] = {spread(rng, 14), spread(rng, 14), spread(rng, 14)};
+    set_vector(kV, v[0], v[1], v[2]);
+    call(k_VectorNormal, {kV, kOut});
+    const std::int32_t sum = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    const std::uint32_t c2 = leading(sum), e2 = c2 & ~1u;
+    const std::int32_t n =
+        c2 <= 23 ? sum >> (24 - e2) : std::int32_t(std::uint32_t(sum) << ((e2 - 24) & 31));
+    const std::int64_t scale = inverse_root(unsigned(n));
+    const int shift = ((30 - std::int32_t(e2)) >> 1) & 31;
+    for (unsigned i = 0; i < 3; ++i) {
+      ASSERT_EQ(vector(kOut)[i], std::int32_t(scale * v[i]) >> shift)
+          << v[0] << " " << v[1] << " " << v[2];
+    }
+  }
+}
+
+TEST_F(Geometry, FogLineFollowsItsFormula) {
+  Rng rng(5);
+  auto div = [](std::int32_t a, std::int32_t b) {
+    if (b == 0) return a < 0 ? 1 : -1;
+    if (a == INT32_MIN && b == -1) return a;
+    return a / b;
+  };
+  for (int k = 0; k < kCases; ++k) {
+    const std::int32_t near = spread(rng, 17), far = near + spread(rng, 17), h = spread(rng, 16);
+    set_c(DQA, 0x1234), set_c(DQB, 0x5678);
+    call(k_SetFogNearFar, {std::uint32_t(near), std::uint32_t(far), std::uint32_t(h)});
+    const std::int32_t span = std::int32_t(std::uint32_t(far) - std::uint32_t(near));
+    if (span < 100) {
+      ASSERT_EQ(c(DQA), 0x1234u);
+      continue;
+    }
+    const std::int32_t d = div(std::int32_t(0u - std::uint32_t(near) * std::uint32_t(far)), span);
+    const std::int32_t dqa =
+        std::clamp(div(std::int32_t(std::uint32_t(d) * 256), h), -0x8000, 0x7FFF);
+    ASSERT_EQ(c(DQA), std::uint32_t(dqa)) << near << " " << far << " " << h;
+    ASSERT_EQ(c(DQB), std::uint32_t(div(std::int32_t(std::uint32_t(far) * 4096), span)) * 4096);
+  }
 }
 
 }  // namespace

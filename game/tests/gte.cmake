@@ -11,7 +11,7 @@ qel_add_module_test(game_gte_random_tests MODULE qel_test_module_gte
   SOURCES ${gte_dir}/tests/gte_random_test.cc ${gte_dir}/tests/gte_reference.cc)
 target_include_directories(game_gte_random_tests PRIVATE ${gte_dir})
 qel_add_module_test(game_geometry_tests MODULE qel_test_module_gte
-  SOURCES ${gte_dir}/tests/geometry_test.cc)
+  SOURCES ${gte_dir}/tests/geometry_test.cc ${gte_dir}/tests/gte_reference.cc)
 target_include_directories(game_geometry_tests PRIVATE ${gte_dir})
 
 qel_add_benchmark(bench_gte SOURCES ${gte_dir}/tests/gte_bench.cc

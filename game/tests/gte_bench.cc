@@ -15,9 +15,12 @@ constexpr std::uint32_t kData = 0x100C1238, kControl = 0x100C12B8;
 
 void set_scene(qel_game::native::RawMemory memory, bool tracking) {
   // Identity rotation, a translation in front of the screen, InitGeom's screen settings.
-  const std::uint32_t control[32] = {0x1000, 0, 0x1000, 0, 0x1000, 0, 0, 2000, 0, 0, 0, 0, 0,
-                                     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 160 << 16, 120 << 16,
-                                     1000, std::uint32_t(-4194), 0x1400000, 341, 256, 0};
+  const std::uint32_t control[32] = {
+      0x1000,    0,   0x1000, 0,         0x1000,    0,    0,
+      2000,      0,   0,      0,         0,         0,    0,
+      0,         0,   0,      0,         0,         0,    0,
+      0,         0,   0,      160 << 16, 120 << 16, 1000, std::uint32_t(-4194),
+      0x1400000, 341, 256,    0};
   for (unsigned i = 0; i < 32; ++i) (void)memory.write_u32(kControl + 4 * i, control[i]);
   for (unsigned i = 0; i < 3; ++i) {
     (void)memory.write_u32(kBenchVertices + 8 * i, (i * 37) | (i * 11) << 16);

@@ -1,8 +1,9 @@
 // Test entries of the geometry test module: command batches, routines by number, bench loops.
+#include "tests/gte_entries.h"
+
 #include "gte/gte.h"
 #include "runtime/imports.h"
 #include "system/geometry.h"
-#include "tests/gte_entries.h"
 
 using namespace gte_test;
 
@@ -33,8 +34,7 @@ void run_batch(u32 states, u32 count) {
     copy_words(out, gte::kData, 64);
     copy_words(out + 256, gte::kRecordCount, 8);
     for (u32 r = 0; r < 3; ++r) {
-      copy_words(out + 288 + 40 * r, gte::kRecords + ((first + r) & 0xFFFF) * gte::kRecordSize,
-                 10);
+      copy_words(out + 288 + 40 * r, gte::kRecords + ((first + r) & 0xFFFF) * gte::kRecordSize, 10);
     }
   }
 }

@@ -4,10 +4,10 @@
 namespace gte_test {
 
 enum Entry : unsigned {
-  kEntryBatch = 1,    // b = input states, c = count; results at kBatchOut
-  kEntryCall = 2,     // a = routine number, b = argument words; returns the routine's result
-  kEntryBench = 3,    // a = bench kind, b = iterations
-  kEntryYield = 4,    // a = reason
+  kEntryBatch = 1,  // b = input states, c = count; results at kBatchOut
+  kEntryCall = 2,   // a = routine number, b = argument words; returns the routine's result
+  kEntryBench = 3,  // a = bench kind, b = iterations
+  kEntryYield = 4,  // a = reason
 };
 
 enum Routine : unsigned {

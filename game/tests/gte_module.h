@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 
@@ -17,14 +18,75 @@ constexpr std::uint32_t kDataBlock = 0x100C1238, kControlBlock = 0x100C12B8;
 
 // Register numbers by name.
 enum : unsigned {
-  VXY0, VZ0, VXY1, VZ1, VXY2, VZ2, RGBC, OTZ, IR0, IR1, IR2, IR3, SXY0, SXY1, SXY2, SXYP,
-  SZ0, SZ1, SZ2, SZ3, RGB0, RGB1, RGB2, RES1, MAC0, MAC1, MAC2, MAC3, IRGB, ORGB, LZCS, LZCR
+  VXY0,
+  VZ0,
+  VXY1,
+  VZ1,
+  VXY2,
+  VZ2,
+  RGBC,
+  OTZ,
+  IR0,
+  IR1,
+  IR2,
+  IR3,
+  SXY0,
+  SXY1,
+  SXY2,
+  SXYP,
+  SZ0,
+  SZ1,
+  SZ2,
+  SZ3,
+  RGB0,
+  RGB1,
+  RGB2,
+  RES1,
+  MAC0,
+  MAC1,
+  MAC2,
+  MAC3,
+  IRGB,
+  ORGB,
+  LZCS,
+  LZCR
 };
 enum : unsigned {
-  R11R12, R13R21, R22R23, R31R32, R33, TRX, TRY, TRZ, L11L12, L13L21, L22L23, L31L32, L33,
-  RBK, GBK, BBK, LR1LR2, LR3LG1, LG2LG3, LB1LB2, LB3, RFC, GFC, BFC, OFX, OFY, H, DQA, DQB,
-  ZSF3, ZSF4, FLAG
+  R11R12,
+  R13R21,
+  R22R23,
+  R31R32,
+  R33,
+  TRX,
+  TRY,
+  TRZ,
+  L11L12,
+  L13L21,
+  L22L23,
+  L31L32,
+  L33,
+  RBK,
+  GBK,
+  BBK,
+  LR1LR2,
+  LR3LG1,
+  LG2LG3,
+  LB1LB2,
+  LB3,
+  RFC,
+  GFC,
+  BFC,
+  OFX,
+  OFY,
+  H,
+  DQA,
+  DQB,
+  ZSF3,
+  ZSF4,
+  FLAG
 };
+
+constexpr double kPi = 3.14159265358979323846;
 
 class GteModule : public ::testing::Test {
  public:
@@ -62,6 +124,36 @@ class GteModule : public ::testing::Test {
     return result.value_or(0xDEADBEEF);
   }
   void execute(std::uint32_t command) { call(k_qel_gte_execute, {command}); }
+
+  // The tables the game's executable brings into RAM: sine and cosine, roots, inverse roots,
+  // arctangent, with the contents the geometry routines need.
+  static constexpr std::uint32_t kSinCos = 0x800523F0, kRoots = 0x80056980;
+  static constexpr std::uint32_t kInverseRoots = 0x80056B14, kArctangent = 0x80057030;
+  static std::int16_t sine(unsigned i) {
+    return std::int16_t(std::lround(4096 * std::sin(2 * kPi * i / 4096)));
+  }
+  static std::int16_t cosine(unsigned i) {
+    return std::int16_t(std::lround(4096 * std::cos(2 * kPi * i / 4096)));
+  }
+  static std::int16_t root(unsigned m) { return std::int16_t(std::lround(512 * std::sqrt(m))); }
+  static std::int16_t inverse_root(unsigned m) {
+    return m < 64 ? 0 : std::int16_t(std::lround(32768 / std::sqrt(m)));
+  }
+  static std::int16_t arctangent(unsigned i) {
+    return std::int16_t(std::lround(std::atan(i / 1024.0) * 2048 / kPi));
+  }
+  void install_game_tables() {
+    for (unsigned i = 0; i < 4096; ++i) {
+      set_word(kSinCos + 4 * i, std::uint16_t(sine(i)) | std::uint32_t(std::uint16_t(cosine(i)))
+                                                             << 16);
+    }
+    for (unsigned m = 0; m < 256; ++m) {
+      set_half(kRoots + 2 * m, std::uint16_t(m < 64 ? 0 : root(m)));
+      set_half(kInverseRoots + 2 * m, std::uint16_t(inverse_root(m)));
+    }
+    for (unsigned i = 0; i <= 1024; ++i)
+      set_half(kArctangent + 2 * i, std::uint16_t(arctangent(i)));
+  }
 
   // Identity rotation, no translation: the vector's z reaches the depth unchanged.
   void set_identity_rotation() {

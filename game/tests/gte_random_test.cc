@@ -42,7 +42,9 @@ std::int64_t spread(Rng& rng, int bits) {
   }
 }
 
-std::uint32_t s16_word(Rng& rng) { return std::uint32_t(std::int32_t(std::int16_t(spread(rng, 16)))); }
+std::uint32_t s16_word(Rng& rng) {
+  return std::uint32_t(std::int32_t(std::int16_t(spread(rng, 16))));
+}
 std::uint32_t u16_word(Rng& rng) { return std::uint32_t(spread(rng, 17)) & 0xFFFF; }
 std::uint32_t halves(Rng& rng) { return (s16_word(rng) & 0xFFFF) | s16_word(rng) << 16; }
 std::uint32_t long_word(Rng& rng) { return std::uint32_t(spread(rng, 32)); }
@@ -88,12 +90,13 @@ GteState random_state(Rng& rng) {
 }
 
 const char* kRegisterNames[64] = {
-    "VXY0", "VZ0", "VXY1", "VZ1", "VXY2", "VZ2", "RGBC", "OTZ", "IR0", "IR1", "IR2", "IR3",
-    "SXY0", "SXY1", "SXY2", "SXYP", "SZ0", "SZ1", "SZ2", "SZ3", "RGB0", "RGB1", "RGB2", "RES1",
-    "MAC0", "MAC1", "MAC2", "MAC3", "IRGB", "ORGB", "LZCS", "LZCR", "R11R12", "R13R21", "R22R23",
-    "R31R32", "R33", "TRX", "TRY", "TRZ", "L11L12", "L13L21", "L22L23", "L31L32", "L33", "RBK",
-    "GBK", "BBK", "LR1LR2", "LR3LG1", "LG2LG3", "LB1LB2", "LB3", "RFC", "GFC", "BFC", "OFX",
-    "OFY", "H", "DQA", "DQB", "ZSF3", "ZSF4", "FLAG"};
+    "VXY0",   "VZ0",    "VXY1",   "VZ1",    "VXY2",   "VZ2",    "RGBC", "OTZ",  "IR0",    "IR1",
+    "IR2",    "IR3",    "SXY0",   "SXY1",   "SXY2",   "SXYP",   "SZ0",  "SZ1",  "SZ2",    "SZ3",
+    "RGB0",   "RGB1",   "RGB2",   "RES1",   "MAC0",   "MAC1",   "MAC2", "MAC3", "IRGB",   "ORGB",
+    "LZCS",   "LZCR",   "R11R12", "R13R21", "R22R23", "R31R32", "R33",  "TRX",  "TRY",    "TRZ",
+    "L11L12", "L13L21", "L22L23", "L31L32", "L33",    "RBK",    "GBK",  "BBK",  "LR1LR2", "LR3LG1",
+    "LG2LG3", "LB1LB2", "LB3",    "RFC",    "GFC",    "BFC",    "OFX",  "OFY",  "H",      "DQA",
+    "DQB",    "ZSF3",   "ZSF4",   "FLAG"};
 
 std::string word_name(unsigned w) {
   if (w < 64) return kRegisterNames[w];
@@ -115,10 +118,10 @@ constexpr std::uint32_t kSaturation = 0x81C00000, kAverage = 0x80058000;
 class RandomStates : public ::testing::TestWithParam<Case> {};
 
 std::uint32_t command_word(Rng& rng, std::uint32_t code) {
-  static const std::uint32_t kNoOperation[] = {0x00, 0x02, 0x03, 0x04, 0x05, 0x07, 0x08, 0x09,
-      0x0A, 0x0B, 0x0D, 0x0E, 0x0F, 0x15, 0x17, 0x18, 0x19, 0x1A, 0x1D, 0x1F, 0x21, 0x22, 0x23,
-      0x24, 0x25, 0x26, 0x27, 0x2B, 0x2C, 0x2F, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38,
-      0x39, 0x3A, 0x3B, 0x3C};
+  static const std::uint32_t kNoOperation[] = {
+      0x00, 0x02, 0x03, 0x04, 0x05, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0D, 0x0E, 0x0F, 0x15,
+      0x17, 0x18, 0x19, 0x1A, 0x1D, 0x1F, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x2B,
+      0x2C, 0x2F, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3A, 0x3B, 0x3C};
   if (code == 0x40) code = kNoOperation[rng() % std::size(kNoOperation)];
   return (std::uint32_t(rng()) & ~0x3Fu) | code;
 }
@@ -179,18 +182,16 @@ TEST_P(RandomStates, TranslatedCommandMatchesTheModel) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, RandomStates,
-    ::testing::Values(Case{"RTPS", 0x01, kProjection}, Case{"NCLIP", 0x06, 0x80018000},
-                      Case{"OP", 0x0C, kSaturation}, Case{"DPCS", 0x10, kColorBelow},
-                      Case{"INTPL", 0x11, kColor}, Case{"MVMVA", 0x12, kMatrix},
-                      Case{"NCDS", 0x13, kColor}, Case{"CDP", 0x14, kColor},
-                      Case{"NCDT", 0x16, kColor}, Case{"NCCS", 0x1B, kColor},
-                      Case{"CC", 0x1C, kColor}, Case{"NCS", 0x1E, kColor},
-                      Case{"NCT", 0x20, kColor}, Case{"SQR", 0x28, kSaturation},
-                      Case{"DCPL", 0x29, kColor}, Case{"DPCT", 0x2A, kColorBelow},
-                      Case{"AVSZ3", 0x2D, kAverage}, Case{"AVSZ4", 0x2E, kAverage},
-                      Case{"RTPT", 0x30, kProjection}, Case{"GPF", 0x3D, 0x81F80000},
-                      Case{"GPL", 0x3E, kColor}, Case{"NCCT", 0x3F, kColor},
-                      Case{"NoOperation", 0x40, 0}),
+    ::testing::Values(
+        Case{"RTPS", 0x01, kProjection}, Case{"NCLIP", 0x06, 0x80018000},
+        Case{"OP", 0x0C, kSaturation}, Case{"DPCS", 0x10, kColorBelow}, Case{"INTPL", 0x11, kColor},
+        Case{"MVMVA", 0x12, kMatrix}, Case{"NCDS", 0x13, kColor}, Case{"CDP", 0x14, kColor},
+        Case{"NCDT", 0x16, kColor}, Case{"NCCS", 0x1B, kColor}, Case{"CC", 0x1C, kColor},
+        Case{"NCS", 0x1E, kColor}, Case{"NCT", 0x20, kColor}, Case{"SQR", 0x28, kSaturation},
+        Case{"DCPL", 0x29, kColor}, Case{"DPCT", 0x2A, kColorBelow}, Case{"AVSZ3", 0x2D, kAverage},
+        Case{"AVSZ4", 0x2E, kAverage}, Case{"RTPT", 0x30, kProjection},
+        Case{"GPF", 0x3D, 0x81F80000}, Case{"GPL", 0x3E, kColor}, Case{"NCCT", 0x3F, kColor},
+        Case{"NoOperation", 0x40, 0}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

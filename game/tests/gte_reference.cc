@@ -40,8 +40,14 @@ struct Model {
   }
   i128 sat(i128 v, int i, bool low_zero) {
     const i128 lo = low_zero ? 0 : -0x8000;
-    if (v < lo) { bit(24 - i); return lo; }
-    if (v > 0x7FFF) { bit(24 - i); return 0x7FFF; }
+    if (v < lo) {
+      bit(24 - i);
+      return lo;
+    }
+    if (v > 0x7FFF) {
+      bit(24 - i);
+      return 0x7FFF;
+    }
     return v;
   }
   void test_mac0(i128 v) {
@@ -105,7 +111,9 @@ struct Model {
   void record(i128 x, i128 y, i128 depth) {
     const u32 count = st.header[0];
     const u32 r = count - first_count;
-    auto clamp31 = [](i128 v) { return v > INT32_MAX ? INT32_MAX : v < -INT32_MAX ? -INT32_MAX : v; };
+    auto clamp31 = [](i128 v) {
+      return v > INT32_MAX ? INT32_MAX : v < -INT32_MAX ? -INT32_MAX : v;
+    };
     if (r < 3) {
       u32* rec = &st.records[10 * r];
       rec[0] = st.regs[14];
@@ -171,8 +179,10 @@ struct Model {
       test_mac0(d);
       set_d(24, d);
       i128 ir0 = shr(d, 12);
-      if (d < 0) ir0 = 0, bit(12);
-      else if (d >= 0x1001000) ir0 = 0x1000, bit(12);
+      if (d < 0)
+        ir0 = 0, bit(12);
+      else if (d >= 0x1001000)
+        ir0 = 0x1000, bit(12);
       set_d(8, ir0);
     }
   }
@@ -257,18 +267,23 @@ struct Model {
     lm = (command >> 10) & 1;
     const int cv = (command >> 13) & 3, v = (command >> 15) & 3, mx = (command >> 17) & 3;
     switch (command & 0x3F) {
-      case 0x01: perspective(0, sf, lm, true); break;
+      case 0x01:
+        perspective(0, sf, lm, true);
+        break;
       case 0x06: {
         i128 x[3], y[3];
-        for (int k = 0; k < 3; ++k) x[k] = half(st.regs[12 + k], false), y[k] = half(st.regs[12 + k], true);
-        const i128 t = x[0] * y[1] + x[1] * y[2] + x[2] * y[0] - x[0] * y[2] - x[1] * y[0] - x[2] * y[1];
+        for (int k = 0; k < 3; ++k)
+          x[k] = half(st.regs[12 + k], false), y[k] = half(st.regs[12 + k], true);
+        const i128 t =
+            x[0] * y[1] + x[1] * y[2] + x[2] * y[0] - x[0] * y[2] - x[1] * y[0] - x[2] * y[1];
         test_mac0(t);
         set_d(24, t);
         break;
       }
       case 0x0C: {
         const i128 r11 = element(0, 0), r22 = element(0, 4), r33 = element(0, 8);
-        const i128 a[3] = {r22 * dr(11) - r33 * dr(10), r33 * dr(9) - r11 * dr(11), r11 * dr(10) - r22 * dr(9)};
+        const i128 a[3] = {r22 * dr(11) - r33 * dr(10), r33 * dr(9) - r11 * dr(11),
+                           r11 * dr(10) - r22 * dr(9)};
         for (int i = 0; i < 3; ++i) {
           const i128 mac = low32(shr(test44(a[i], i), sf));
           set_d(25 + i, mac);
@@ -276,21 +291,39 @@ struct Model {
         }
         break;
       }
-      case 0x10: depth_cue(st.regs[6]); break;
+      case 0x10:
+        depth_cue(st.regs[6]);
+        break;
       case 0x11: {
         i128 m[3] = {dr(9) * 4096, dr(10) * 4096, dr(11) * 4096};
         interpolate(m, sf);
         finish(m, sf, lm);
         break;
       }
-      case 0x12: mvmva(mx, v, cv, sf, lm); break;
-      case 0x13: lit(0, true, true); break;
-      case 0x14: lit(-1, true, true); break;
-      case 0x16: for (int k = 0; k < 3; ++k) lit(k, true, true); break;
-      case 0x1B: lit(0, false, true); break;
-      case 0x1C: lit(-1, false, true); break;
-      case 0x1E: lit(0, false, false); break;
-      case 0x20: for (int k = 0; k < 3; ++k) lit(k, false, false); break;
+      case 0x12:
+        mvmva(mx, v, cv, sf, lm);
+        break;
+      case 0x13:
+        lit(0, true, true);
+        break;
+      case 0x14:
+        lit(-1, true, true);
+        break;
+      case 0x16:
+        for (int k = 0; k < 3; ++k) lit(k, true, true);
+        break;
+      case 0x1B:
+        lit(0, false, true);
+        break;
+      case 0x1C:
+        lit(-1, false, true);
+        break;
+      case 0x1E:
+        lit(0, false, false);
+        break;
+      case 0x20:
+        for (int k = 0; k < 3; ++k) lit(k, false, false);
+        break;
       case 0x28:
         for (int i = 0; i < 3; ++i) {
           const i128 mac = low32(shr(test44(dr(9 + i) * dr(9 + i), i), sf));
@@ -305,9 +338,15 @@ struct Model {
         finish(m, sf, lm);
         break;
       }
-      case 0x2A: for (int k = 0; k < 3; ++k) depth_cue(st.regs[20]); break;
-      case 0x2D: avsz(cr(29), dr(17) + dr(18) + dr(19)); break;
-      case 0x2E: avsz(cr(30), dr(16) + dr(17) + dr(18) + dr(19)); break;
+      case 0x2A:
+        for (int k = 0; k < 3; ++k) depth_cue(st.regs[20]);
+        break;
+      case 0x2D:
+        avsz(cr(29), dr(17) + dr(18) + dr(19));
+        break;
+      case 0x2E:
+        avsz(cr(30), dr(16) + dr(17) + dr(18) + dr(19));
+        break;
       case 0x30:
         perspective(0, sf, lm, false);
         perspective(1, sf, lm, false);
@@ -317,12 +356,16 @@ struct Model {
       case 0x3E: {
         const bool base = (command & 0x3F) == 0x3E;
         i128 m[3];
-        for (int i = 0; i < 3; ++i) m[i] = test44((base ? dr(25 + i) * (i128(1) << sf) : 0) + dr(8) * dr(9 + i), i);
+        for (int i = 0; i < 3; ++i)
+          m[i] = test44((base ? dr(25 + i) * (i128(1) << sf) : 0) + dr(8) * dr(9 + i), i);
         finish(m, sf, lm);
         break;
       }
-      case 0x3F: for (int k = 0; k < 3; ++k) lit(k, false, true); break;
-      default: break;
+      case 0x3F:
+        for (int k = 0; k < 3; ++k) lit(k, false, true);
+        break;
+      default:
+        break;
     }
   }
 };

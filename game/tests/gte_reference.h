@@ -8,8 +8,8 @@
 namespace gte_test {
 
 struct GteState {
-  std::array<std::uint32_t, 64> regs{};    // data registers 0-31, then control registers 0-31
-  std::array<std::uint32_t, 8> header{};   // tracking words from 0x70000000
+  std::array<std::uint32_t, 64> regs{};     // data registers 0-31, then control registers 0-31
+  std::array<std::uint32_t, 8> header{};    // tracking words from 0x70000000
   std::array<std::uint32_t, 30> records{};  // the record slots from the state's record count
 };
 

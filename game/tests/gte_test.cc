@@ -120,6 +120,19 @@ TEST_F(Commands, FarColourTranslationKeepsOnlyTheFlagsOfItsFirstStep) {
   EXPECT_EQ(c(FLAG), 0x81000000u);
 }
 
+// The far-colour difference saturates to -0x8000..0x7FFF whatever lm says: with lm = 1 a
+// negative difference still pulls the colour all the way to a black far colour.
+TEST_F(Commands, FarColourInterpolationIgnoresLimitMode) {
+  set_d(RGBC, 0x000000FF);
+  set_d(IR0, 0x1000);
+  set_c(RFC, 0), set_c(GFC, 0), set_c(BFC, 0);
+  execute(0x80010 | 1 << 10);  // DPCS, sf 1, lm 1
+  EXPECT_EQ(d(RGB2), 0u);
+  EXPECT_EQ(c(FLAG), 0u);
+  execute(0x80010);
+  EXPECT_EQ(d(RGB2), 0u);
+}
+
 TEST_F(Commands, ReservedMatrixRows) {
   set_d(RGBC, 1);
   set_d(IR0, 5);
@@ -462,8 +475,8 @@ TEST_F(Transfers, StoredForms) {
     unsigned reg;
     std::uint32_t value, stored;
   };
-  const Write cases[] = {{VZ0, 0x18000, 0xFFFF8000}, {IR0, 0x1FFFF, 0xFFFFFFFF},
-                         {SZ1, 0xFFFF, 0xFFFF},      {OTZ, 0xF8000, 0x8000},
+  const Write cases[] = {{VZ0, 0x18000, 0xFFFF8000},     {IR0, 0x1FFFF, 0xFFFFFFFF},
+                         {SZ1, 0xFFFF, 0xFFFF},          {OTZ, 0xF8000, 0x8000},
                          {RGB1, 0x12345678, 0x12345678}, {MAC2, 0x80000000, 0x80000000},
                          {VXY1, 0xDEADBEEF, 0xDEADBEEF}};
   for (const Write& w : cases) {
@@ -472,11 +485,10 @@ TEST_F(Transfers, StoredForms) {
   }
   call(k_qel_gte_write_data, {32 + SZ2, 7});  // register numbers are taken modulo 32
   EXPECT_EQ(d(SZ2), 7u);
-  const Write controls[] = {{R33, 0x18000, 0xFFFF8000}, {L33, 0x8001, 0xFFFF8001},
-                            {LB3, 0x7FFF, 0x7FFF},      {H, 0x8000, 0xFFFF8000},
-                            {DQA, 0x10000, 0},          {ZSF3, 0xFFFF, 0xFFFFFFFF},
-                            {ZSF4, 0x100, 0x100},       {TRX, 0x18000, 0x18000},
-                            {DQB, 0x80000000, 0x80000000}};
+  const Write controls[] = {
+      {R33, 0x18000, 0xFFFF8000}, {L33, 0x8001, 0xFFFF8001}, {LB3, 0x7FFF, 0x7FFF},
+      {H, 0x8000, 0xFFFF8000},    {DQA, 0x10000, 0},         {ZSF3, 0xFFFF, 0xFFFFFFFF},
+      {ZSF4, 0x100, 0x100},       {TRX, 0x18000, 0x18000},   {DQB, 0x80000000, 0x80000000}};
   for (const Write& w : controls) {
     call(k_qel_gte_write_control, {w.reg, w.value});
     EXPECT_EQ(c(w.reg), w.stored) << w.reg;
@@ -484,8 +496,10 @@ TEST_F(Transfers, StoredForms) {
 }
 
 TEST_F(Transfers, FlagWritesKeepBitsTwelveToThirtyAndSummarise) {
-  const std::uint32_t cases[][2] = {{0x00000FFF, 0}, {0x00400000, 0x00400000},
-                                    {0x00002000, 0x80002000}, {0x7FFFFFFF, 0xFFFFF000},
+  const std::uint32_t cases[][2] = {{0x00000FFF, 0},
+                                    {0x00400000, 0x00400000},
+                                    {0x00002000, 0x80002000},
+                                    {0x7FFFFFFF, 0xFFFFF000},
                                     {0x80000000, 0}};
   for (const auto& w : cases) {
     call(k_qel_gte_write_control, {FLAG, w[0]});
@@ -515,8 +529,9 @@ TEST_F(Transfers, ScreenFifoPushAndSerials) {
 }
 
 TEST_F(Transfers, LeadingBitCount) {
-  const std::uint32_t cases[][2] = {{0, 32}, {0xFFFFFFFF, 32}, {1, 31}, {0xFFFFFFFE, 31},
-                                    {0x40000000, 1}, {0x80000000, 1}, {0x00010000, 15}};
+  const std::uint32_t cases[][2] = {{0, 32},          {0xFFFFFFFF, 32}, {1, 31},
+                                    {0xFFFFFFFE, 31}, {0x40000000, 1},  {0x80000000, 1},
+                                    {0x00010000, 15}};
   for (const auto& w : cases) {
     call(k_qel_gte_write_data, {LZCS, w[0]});
     EXPECT_EQ(d(LZCR), w[1]) << std::hex << w[0];
@@ -579,8 +594,8 @@ TEST_F(Transfers, OuterProductLoadsAndDepthStores) {
 
 TEST_F(Transfers, Setters) {
   const std::uint32_t m = 0x80020000;
-  const std::uint32_t words[8] = {0x10002000, 0x30004000, 0x50006000, 0x70008000, 0x1234F001,
-                                  5, 6, 0xFFFFFFF9};
+  const std::uint32_t words[8] = {0x10002000, 0x30004000, 0x50006000, 0x70008000,
+                                  0x1234F001, 5,          6,          0xFFFFFFF9};
   for (unsigned i = 0; i < 8; ++i) set_word(m + 4 * i, words[i]);
   call(k_qel_gte_SetRotMatrix, {m});
   EXPECT_EQ(c(R13R21), 0x30004000u);
