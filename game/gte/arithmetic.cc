@@ -98,18 +98,24 @@ s32 clamp_record(s64 value) {
   return value > 0x7FFFFFFF ? 0x7FFFFFFF : value < -0x7FFFFFFF ? -0x7FFFFFFF : s32(value);
 }
 
-void write_record(s64 x, s64 y, s32 depth) {
+struct Projected {
+  s32 mac[3], ir[3];
+  u32 sz, n;
+  s32 sxy, mac0;
+};
+
+void write_record(const Projected& p, s64 x, s64 y, s32 depth) {
   const u32 count = at<u32>(kRecordCount);
   const u32 record = kRecords + (count & 0xFFFF) * kRecordSize;
-  at<u32>(record) = u32(data(SXY2));
-  at<u32>(record + 4) = u32(data(SZ3)) | (at<u32>(kSourceKind) & 0xFF) << 16;
+  at<u32>(record) = u32(p.sxy);
+  at<u32>(record + 4) = p.sz | (at<u32>(kSourceKind) & 0xFF) << 16;
   at<s32>(record + 8) = clamp_record(x);
   at<s32>(record + 12) = clamp_record(y);
   at<u32>(record + 16) = ((u32(control(OFX)) >> 16) & 0xFFFF) | (u32(control(OFY)) >> 16) << 16;
   at<u32>(record + 20) = u32(control(H)) & 0xFFFF;
   at<u32>(record + 24) = at<u32>(kSourceWord);
-  at<s32>(record + 28) = data(MAC1);
-  at<s32>(record + 32) = data(MAC2);
+  at<s32>(record + 28) = p.mac[0];
+  at<s32>(record + 32) = p.mac[1];
   at<s32>(record + 36) = depth == s32(0x80000000) ? -0x7FFFFFFF : depth;
   at<u32>(kSerials) = at<u32>(kSerials + 4);
   at<u32>(kSerials + 4) = at<u32>(kSerials + 8);
@@ -159,9 +165,10 @@ struct View {
   return v;
 }
 
-// The perspective step of one vertex; the view's registers are not changed by it.
-[[gnu::always_inline]] inline void project(const View& view, s32 vertex, s32 shift, s32 lm,
-                                           s32 last, u32& flag) {
+// The perspective step of one vertex, up to the screen coordinate (and its record while
+// tracking); the caller stores the results, so the three vertices of RTPT push the FIFOs once.
+[[gnu::always_inline]] inline Projected project(const View& view, s32 vertex, s32 shift, s32 lm,
+                                                u32& flag) {
   const s32 xy = data(VXY0 + 2 * u32(vertex));
   const s64 x = low16(xy), y = high16(xy), z = data(VZ0 + 2 * u32(vertex));
   s64 sums[3];
@@ -170,71 +177,96 @@ struct View {
     s = accumulate(s + view.r[r][1] * y, r, flag);
     sums[r] = accumulate(s + view.r[r][2] * z, r, flag);
   }
-  const s32 mac1 = s32(sums[0] >> shift), mac2 = s32(sums[1] >> shift);
-  const s32 mac3 = s32(sums[2] >> shift);
-  const s32 ir1 = saturate_ir(mac1, 0, lm, flag);
-  const s32 ir2 = saturate_ir(mac2, 1, lm, flag);
+  Projected p;
+  for (u32 r = 0; r < 3; ++r) {
+    p.mac[r] = s32(sums[r] >> shift);
+  }
+  p.ir[0] = saturate_ir(p.mac[0], 0, lm, flag);
+  p.ir[1] = saturate_ir(p.mac[1], 1, lm, flag);
   const s32 depth = s32(sums[2] >> 12);
-  s32 ir3;
   if (shift) {
-    ir3 = saturate_ir(mac3, 2, lm, flag);
+    p.ir[2] = saturate_ir(p.mac[2], 2, lm, flag);
   } else {
     u32 ignored = 0;
-    ir3 = saturate_ir(mac3, 2, lm, ignored);
+    p.ir[2] = saturate_ir(p.mac[2], 2, lm, ignored);
     if (depth < -0x8000 || depth > 0x7FFF) {
       flag |= 1u << 22;
     }
   }
-  u32 sz = u32(depth);
+  p.sz = u32(depth);
   if (depth < 0 || depth > 0xFFFF) {
     flag |= 1u << 18;
-    sz = depth < 0 ? 0 : 0xFFFF;
+    p.sz = depth < 0 ? 0 : 0xFFFF;
   }
-  const u32 n = divide(view.h, sz, flag);
-  const s64 sx64 = s64(n) * ir1 + view.ofx;
-  const s64 sy64 = s64(n) * ir2 + view.ofy;
+  p.n = divide(view.h, p.sz, flag);
+  const s64 sx64 = s64(p.n) * p.ir[0] + view.ofx;
+  const s64 sy64 = s64(p.n) * p.ir[1] + view.ofy;
   test_mac0(sx64, flag);
   test_mac0(sy64, flag);
+  p.mac0 = s32(sy64);
   const s32 sx = screen_clamp(sx64, 1u << 14, flag);
   const s32 sy = screen_clamp(sy64, 1u << 13, flag);
-  const s32 sxy = s32((u32(sx) & 0xFFFF) | u32(sy) << 16);
+  p.sxy = s32((u32(sx) & 0xFFFF) | u32(sy) << 16);
+  if (view.tracking) {
+    write_record(p, sx64, sy64, depth);
+  }
+  return p;
+}
 
-  data(MAC1) = mac1;
-  data(MAC2) = mac2;
-  data(MAC3) = mac3;
-  data(IR1) = ir1;
-  data(IR2) = ir2;
-  data(IR3) = ir3;
+// MAC0 and IR0 from the depth cue line.
+[[gnu::always_inline]] inline void depth_cue(const View& view, u32 n, u32& flag) {
+  const s64 d = s64(n) * view.dqa + view.dqb;
+  test_mac0(d, flag);
+  data(MAC0) = s32(d);
+  s32 ir0 = s32(d >> 12);
+  if (d < 0 || d >= 0x1001000) {
+    flag |= 1u << 12;
+    ir0 = d < 0 ? 0 : 0x1000;
+  }
+  data(IR0) = ir0;
+}
+
+[[gnu::always_inline]] inline void store_vector_results(const Projected& p) {
+  for (u32 i = 0; i < 3; ++i) {
+    data(MAC1 + i) = p.mac[i];
+    data(IR1 + i) = p.ir[i];
+  }
+  data(MAC0) = p.mac0;
+}
+
+[[gnu::always_inline]] inline void project_one(s32 vertex, s32 shift, s32 lm, s32 last) {
+  const View view = load_view();
+  u32 flag = 0;
+  const Projected p = project(view, vertex, shift, lm, flag);
+  store_vector_results(p);
   data(SZ0) = data(SZ1);
   data(SZ1) = data(SZ2);
   data(SZ2) = data(SZ3);
-  data(SZ3) = s32(sz);
-  data(MAC0) = s32(sy64);
+  data(SZ3) = s32(p.sz);
   data(SXY0) = data(SXY1);
   data(SXY1) = data(SXY2);
-  data(SXY2) = sxy;
-  if (view.tracking) {
-    write_record(sx64, sy64, depth);
-  }
+  data(SXY2) = p.sxy;
   if (last) {
-    const s64 d = s64(n) * view.dqa + view.dqb;
-    test_mac0(d, flag);
-    data(MAC0) = s32(d);
-    s32 ir0 = s32(d >> 12);
-    if (d < 0 || d >= 0x1001000) {
-      flag |= 1u << 12;
-      ir0 = d < 0 ? 0 : 0x1000;
-    }
-    data(IR0) = ir0;
+    depth_cue(view, p.n, flag);
   }
+  control(FLAG) |= s32(flag);
 }
 
 void project_three(s32 shift, s32 lm) {
   const View view = load_view();
   u32 flag = 0;
-  project(view, 0, shift, lm, 0, flag);
-  project(view, 1, shift, lm, 0, flag);
-  project(view, 2, shift, lm, 1, flag);
+  const Projected p0 = project(view, 0, shift, lm, flag);
+  const Projected p1 = project(view, 1, shift, lm, flag);
+  const Projected p2 = project(view, 2, shift, lm, flag);
+  store_vector_results(p2);
+  data(SZ0) = data(SZ3);
+  data(SZ1) = s32(p0.sz);
+  data(SZ2) = s32(p1.sz);
+  data(SZ3) = s32(p2.sz);
+  data(SXY0) = p0.sxy;
+  data(SXY1) = p1.sxy;
+  data(SXY2) = p2.sxy;
+  depth_cue(view, p2.n, flag);
   control(FLAG) |= s32(flag);
 }
 
@@ -272,10 +304,7 @@ void multiply_matrix_vector(s32 mx, s32 v, s32 cv, s32 shift, s32 lm) {
 }
 
 void transform_perspective(s32 vertex, s32 shift, s32 lm, s32 last) {
-  const View view = load_view();
-  u32 flag = 0;
-  project(view, vertex, shift, lm, last, flag);
-  control(FLAG) |= s32(flag);
+  project_one(vertex, shift, lm, last);
 }
 
 void interpolate_far_color(u32 sums, s32 shift) {
