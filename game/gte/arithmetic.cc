@@ -234,9 +234,20 @@ struct View {
   data(MAC0) = p.mac0;
 }
 
-[[gnu::always_inline]] inline void project_one(s32 vertex, s32 shift, s32 lm, s32 last) {
+// The closing steps of a projection command from its own results: SXYP, FLAG, IRGB, ORGB.
+[[gnu::always_inline]] inline void close_projection(const Projected& p, u32 flag) {
+  data(SXYP) = p.sxy;
+  control(FLAG) = s32(flag_summary(flag));
+  const u32 packed =
+      pack_component(p.ir[0]) | pack_component(p.ir[1]) << 5 | pack_component(p.ir[2]) << 10;
+  data(IRGB) = s32(packed);
+  data(ORGB) = s32(packed);
+}
+
+// One vertex; returns the flags for the caller to OR into FLAG.
+[[gnu::always_inline]] inline Projected project_one(s32 vertex, s32 shift, s32 lm, s32 last,
+                                                    u32& flag) {
   const View view = load_view();
-  u32 flag = 0;
   const Projected p = project(view, vertex, shift, lm, flag);
   store_vector_results(p);
   data(SZ0) = data(SZ1);
@@ -249,12 +260,11 @@ struct View {
   if (last) {
     depth_cue(view, p.n, flag);
   }
-  control(FLAG) |= s32(flag);
+  return p;
 }
 
-void project_three(s32 shift, s32 lm) {
+[[gnu::always_inline]] inline Projected project_three_vertices(s32 shift, s32 lm, u32& flag) {
   const View view = load_view();
-  u32 flag = 0;
   const Projected p0 = project(view, 0, shift, lm, flag);
   const Projected p1 = project(view, 1, shift, lm, flag);
   const Projected p2 = project(view, 2, shift, lm, flag);
@@ -267,6 +277,12 @@ void project_three(s32 shift, s32 lm) {
   data(SXY1) = p1.sxy;
   data(SXY2) = p2.sxy;
   depth_cue(view, p2.n, flag);
+  return p2;
+}
+
+void project_three(s32 shift, s32 lm) {
+  u32 flag = 0;
+  project_three_vertices(shift, lm, flag);
   control(FLAG) |= s32(flag);
 }
 
@@ -304,7 +320,20 @@ void multiply_matrix_vector(s32 mx, s32 v, s32 cv, s32 shift, s32 lm) {
 }
 
 void transform_perspective(s32 vertex, s32 shift, s32 lm, s32 last) {
-  project_one(vertex, shift, lm, last);
+  u32 flag = 0;
+  project_one(vertex, shift, lm, last, flag);
+  control(FLAG) |= s32(flag);
+}
+
+// The shortcuts run the whole command frame on their own results (FLAG starts at 0).
+void qel_gte_rtps() {
+  u32 flag = 0;
+  close_projection(project_one(0, 12, 0, 1, flag), flag);
+}
+
+void qel_gte_rtpt() {
+  u32 flag = 0;
+  close_projection(project_three_vertices(12, 0, flag), flag);
 }
 
 void interpolate_far_color(u32 sums, s32 shift) {

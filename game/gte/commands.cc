@@ -258,16 +258,4 @@ void qel_gte_rt() { qel_gte_execute(0x00080012); }
 void qel_gte_rtv0() { qel_gte_execute(0x00086012); }
 void qel_gte_rtir() { qel_gte_execute(0x0009E012); }
 
-void qel_gte_rtps() {
-  control(FLAG) = 0;
-  transform_perspective(0, 12, 0, 1);
-  refresh();
-}
-
-void qel_gte_rtpt() {
-  control(FLAG) = 0;
-  project_three(12, 0);
-  refresh();
-}
-
 void qel_gte_dpcs() { qel_gte_execute(0x00080010); }

@@ -17,7 +17,25 @@ void copy_words(u32 to, u32 from, u32 count) {
   }
 }
 
-void run_batch(u32 states, u32 count) {
+void run_command(u32 shortcut, u32 command) {
+  switch (shortcut) {
+    case kRt:
+      return qel_gte_rt();
+    case kRtv0:
+      return qel_gte_rtv0();
+    case kRtir:
+      return qel_gte_rtir();
+    case kRtps:
+      return qel_gte_rtps();
+    case kRtpt:
+      return qel_gte_rtpt();
+    case kDpcs:
+      return qel_gte_dpcs();
+  }
+  qel_gte_execute(command);
+}
+
+void run_batch(u32 shortcut, u32 states, u32 count) {
   for (u32 k = 0; k < count; ++k) {
     const u32 in = states + k * kStateInWords * 4;
     const u32 out = kBatchOut + k * kStateOutWords * 4;
@@ -30,7 +48,7 @@ void run_batch(u32 states, u32 count) {
         at<u32>(slot + 4 * w) = 0;
       }
     }
-    qel_gte_execute(at<u32>(in + 288));
+    run_command(shortcut, at<u32>(in + 288));
     copy_words(out, gte::kData, 64);
     copy_words(out + 256, gte::kRecordCount, 8);
     for (u32 r = 0; r < 3; ++r) {
@@ -101,7 +119,7 @@ u32 bench(u32 kind, u32 iterations) {
 extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 a, u32 b, u32 c) {
   switch (entry) {
     case kEntryBatch:
-      run_batch(b, c);
+      run_batch(a, b, c);
       return c;
     case kEntryCall:
       return call(a, b);

@@ -18,6 +18,9 @@ enum Routine : unsigned {
 #undef GTE_VALUE
 };
 
+// The fixed-command shortcuts a batch may run instead of each state's command word.
+enum Shortcut : unsigned { kNoShortcut, kRt, kRtv0, kRtir, kRtps, kRtpt, kDpcs };
+
 enum BenchKind : unsigned { kBenchRtps, kBenchRtpt, kBenchRotTransPers, kBenchRotTransPers3 };
 
 // A state in: the 64 registers, the 8 tracking header words from 0x70000000 and the command

@@ -106,8 +106,9 @@ std::string word_name(unsigned w) {
 
 struct Case {
   const char* name;
-  std::uint32_t code;   // function code; 0x40 marks the codes without an operation
-  std::uint32_t flags;  // the FLAG bits the command can set
+  std::uint32_t code;               // function code; 0x40 marks the codes without an operation
+  std::uint32_t flags;              // the FLAG bits the command can set
+  Shortcut shortcut = kNoShortcut;  // run through a fixed-command shortcut instead
 };
 
 constexpr std::uint32_t kProjection = 0xFFC7F000, kColor = 0xFFF80000, kMatrix = 0xFFC00000;
@@ -116,6 +117,26 @@ constexpr std::uint32_t kColorBelow = 0x8FF80000;
 constexpr std::uint32_t kSaturation = 0x81C00000, kAverage = 0x80058000;
 
 class RandomStates : public ::testing::TestWithParam<Case> {};
+
+// The command word each shortcut stands for.
+std::uint32_t shortcut_word(Shortcut shortcut) {
+  switch (shortcut) {
+    case kRt:
+      return 0x80012;
+    case kRtv0:
+      return 0x86012;
+    case kRtir:
+      return 0x9E012;
+    case kRtps:
+      return 0x80001;
+    case kRtpt:
+      return 0x80030;
+    case kDpcs:
+      return 0x80010;
+    default:
+      return 0;
+  }
+}
 
 std::uint32_t command_word(Rng& rng, std::uint32_t code) {
   static const std::uint32_t kNoOperation[] = {
@@ -131,7 +152,7 @@ TEST_P(RandomStates, TranslatedCommandMatchesTheModel) {
   qel_testkit::ScriptedImports imports;
   module.set_handler(&imports);
   auto memory = module.memory();
-  Rng rng(0x9E3779B97F4A7C15ull ^ GetParam().code);
+  Rng rng(0x9E3779B97F4A7C15ull ^ GetParam().code ^ std::uint64_t(GetParam().shortcut) << 8);
 
   std::uint32_t flags_seen = 0;
   std::vector<GteState> states(kBatch);
@@ -139,7 +160,8 @@ TEST_P(RandomStates, TranslatedCommandMatchesTheModel) {
   for (unsigned done = 0; done < kStates; done += kBatch) {
     for (unsigned k = 0; k < kBatch; ++k) {
       states[k] = random_state(rng);
-      commands[k] = command_word(rng, GetParam().code);
+      commands[k] = GetParam().shortcut ? shortcut_word(GetParam().shortcut)
+                                        : command_word(rng, GetParam().code);
       std::uint32_t* w = &in[k * kStateInWords];
       std::memcpy(w, states[k].regs.data(), 256);
       std::memcpy(w + 64, states[k].header.data(), 32);
@@ -148,7 +170,7 @@ TEST_P(RandomStates, TranslatedCommandMatchesTheModel) {
     auto input = memory.bytes(kBatchIn, in.size() * 4);
     ASSERT_TRUE(input);
     std::memcpy(input->data(), in.data(), in.size() * 4);
-    ASSERT_TRUE(qel_testkit::call_test(module, kEntryBatch, 0, kBatchIn, kBatch));
+    ASSERT_TRUE(qel_testkit::call_test(module, kEntryBatch, GetParam().shortcut, kBatchIn, kBatch));
     auto output = memory.bytes(kBatchOut, std::uint64_t(kBatch) * kStateOutWords * 4);
     ASSERT_TRUE(output);
     const auto* out = reinterpret_cast<const std::uint32_t*>(output->data());
@@ -191,7 +213,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"DCPL", 0x29, kColor}, Case{"DPCT", 0x2A, kColorBelow}, Case{"AVSZ3", 0x2D, kAverage},
         Case{"AVSZ4", 0x2E, kAverage}, Case{"RTPT", 0x30, kProjection},
         Case{"GPF", 0x3D, 0x81F80000}, Case{"GPL", 0x3E, kColor}, Case{"NCCT", 0x3F, kColor},
-        Case{"NoOperation", 0x40, 0}),
+        Case{"NoOperation", 0x40, 0}, Case{"ShortcutRt", 0x12, kMatrix, kRt},
+        Case{"ShortcutRtv0", 0x12, kSaturation, kRtv0},
+        Case{"ShortcutRtir", 0x12, kSaturation, kRtir},
+        Case{"ShortcutRtps", 0x01, kProjection, kRtps},
+        Case{"ShortcutRtpt", 0x30, kProjection, kRtpt},
+        Case{"ShortcutDpcs", 0x10, kColorBelow, kDpcs}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
