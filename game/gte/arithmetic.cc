@@ -1,0 +1,377 @@
+// The arithmetic cores of the coprocessor commands: matrix times vector, the perspective step
+// with its table-driven division, and the colour stages.
+#include "gte/internal.h"
+
+namespace gte {
+namespace {
+
+struct Vector {
+  s64 x, y, z;
+};
+
+void load_matrix(s32 mx, s64 (&m)[3][3]) {
+  if (mx == 3) {
+    // The reserved matrix of the hardware.
+    const s64 red = u32(data(RGBC)) & 0xFF;
+    const s64 r13 = low16(control(R13R21));
+    const s64 r22 = low16(control(R22R23));
+    m[0][0] = -(red * 16);
+    m[0][1] = red * 16;
+    m[0][2] = data(IR0);
+    m[1][0] = m[1][1] = m[1][2] = r13;
+    m[2][0] = m[2][1] = m[2][2] = r22;
+    return;
+  }
+  const u32 base = u32(mx) * 8;
+  const s32 w0 = control(base), w1 = control(base + 1), w2 = control(base + 2);
+  const s32 w3 = control(base + 3), w4 = control(base + 4);
+  m[0][0] = low16(w0);
+  m[0][1] = high16(w0);
+  m[0][2] = low16(w1);
+  m[1][0] = high16(w1);
+  m[1][1] = low16(w2);
+  m[1][2] = high16(w2);
+  m[2][0] = low16(w3);
+  m[2][1] = high16(w3);
+  m[2][2] = low16(w4);
+}
+
+Vector load_vector(s32 v) {
+  if (v == 3) {
+    return {data(IR1), data(IR2), data(IR3)};
+  }
+  const s32 xy = data(VXY0 + 2 * u32(v));
+  return {low16(xy), high16(xy), data(VZ0 + 2 * u32(v))};
+}
+
+s32 saturate_ir64(s64 value, u32 i, u32& flag) {
+  if (value < -0x8000) {
+    flag |= 1u << (24 - i);
+    return -0x8000;
+  }
+  if (value > 0x7FFF) {
+    flag |= 1u << (24 - i);
+    return 0x7FFF;
+  }
+  return s32(value);
+}
+
+void build_division_table() {
+  for (u32 i = 0; i <= 256; ++i) {
+    const u32 p = (0x40000 / (0x100 + i) + 1) >> 1;
+    at<u8>(kDivisionTable + i) = u8((p < 257 ? 257 : p) - 257);
+  }
+}
+
+// H over SZ3 as the hardware divides: unsigned Newton-Raphson from a 257-entry table.
+u32 divide(u32 h, u32 sz3, u32& flag) {
+  if (h >= sz3 * 2) {
+    flag |= 1u << 17;
+    return 0x1FFFF;
+  }
+  if (at<u8>(kDivisionTable) == 0) {
+    build_division_table();
+  }
+  const u32 z = u32(__builtin_clz(sz3)) - 16;
+  const u64 dn = u64(sz3) << z;
+  const u64 u = u64(at<u8>(kDivisionTable + u32((dn - 0x7FC0) >> 7))) + 0x101;
+  const u64 d2 = (0x2000080 - dn * u) >> 8;
+  const u64 d3 = (u * d2 + 0x80) >> 8;
+  const u64 n = ((u64(h) << z) * d3 + 0x8000) >> 16;
+  return n > 0x1FFFF ? 0x1FFFF : u32(n);
+}
+
+s32 screen_clamp(s64 value, u32 bit, u32& flag) {
+  const s64 v = value >> 16;
+  if (v < -0x400) {
+    flag |= bit;
+    return -0x400;
+  }
+  if (v > 0x3FF) {
+    flag |= bit;
+    return 0x3FF;
+  }
+  return s32(v);
+}
+
+s32 clamp_record(s64 value) {
+  return value > 0x7FFFFFFF ? 0x7FFFFFFF : value < -0x7FFFFFFF ? -0x7FFFFFFF : s32(value);
+}
+
+struct Projected {
+  s32 mac[3], ir[3];
+  u32 sz, n;
+  s32 sxy, mac0;
+};
+
+void write_record(const Projected& p, s64 x, s64 y, s32 depth) {
+  const u32 count = at<u32>(kRecordCount);
+  const u32 record = kRecords + (count & 0xFFFF) * kRecordSize;
+  at<u32>(record) = u32(p.sxy);
+  at<u32>(record + 4) = p.sz | (at<u32>(kSourceKind) & 0xFF) << 16;
+  at<s32>(record + 8) = clamp_record(x);
+  at<s32>(record + 12) = clamp_record(y);
+  at<u32>(record + 16) = ((u32(control(OFX)) >> 16) & 0xFFFF) | (u32(control(OFY)) >> 16) << 16;
+  at<u32>(record + 20) = u32(control(H)) & 0xFFFF;
+  at<u32>(record + 24) = at<u32>(kSourceWord);
+  at<s32>(record + 28) = p.mac[0];
+  at<s32>(record + 32) = p.mac[1];
+  at<s32>(record + 36) = depth == s32(0x80000000) ? -0x7FFFFFFF : depth;
+  at<u32>(kSerials) = at<u32>(kSerials + 4);
+  at<u32>(kSerials + 4) = at<u32>(kSerials + 8);
+  at<u32>(kSerials + 8) = count + 1;
+  at<u32>(kRecordCount) = count + 1;
+}
+
+}  // namespace
+
+void write_ir(u32 i, s32 value) {
+  data(IR0 + i) = low16(value);
+  refresh();
+}
+
+void push_color(s32 r, s32 g, s32 b) {
+  data(RGB0) = data(RGB1);
+  data(RGB1) = data(RGB2);
+  data(RGB2) = s32(u32(r) | u32(g) << 8 | u32(b) << 16 | (u32(data(RGBC)) & 0xFF000000));
+}
+
+// The registers a projection reads and never writes, loaded once per command (inlined, so
+// they stay in locals).
+struct View {
+  s64 r[3][3];
+  s64 t[3];  // TR · 4096
+  u32 h;
+  s64 ofx, ofy, dqa, dqb;
+  bool tracking;
+};
+
+[[gnu::always_inline]] inline View load_view() {
+  View v;
+  const s32 w0 = control(R11R12), w1 = control(R13R21), w2 = control(R22R23);
+  const s32 w3 = control(R31R32), w4 = control(R33);
+  v.r[0][0] = low16(w0), v.r[0][1] = high16(w0), v.r[0][2] = low16(w1);
+  v.r[1][0] = high16(w1), v.r[1][1] = low16(w2), v.r[1][2] = high16(w2);
+  v.r[2][0] = low16(w3), v.r[2][1] = high16(w3), v.r[2][2] = low16(w4);
+  for (u32 i = 0; i < 3; ++i) {
+    v.t[i] = s64(control(TRX + i)) * 4096;
+  }
+  v.h = u32(control(H)) & 0xFFFF;
+  v.ofx = control(OFX);
+  v.ofy = control(OFY);
+  v.dqa = control(DQA);
+  v.dqb = control(DQB);
+  v.tracking = at<u32>(kTracking) != 0;
+  return v;
+}
+
+// The perspective step of one vertex, up to the screen coordinate (and its record while
+// tracking); the caller stores the results, so the three vertices of RTPT push the FIFOs once.
+[[gnu::always_inline]] inline Projected project(const View& view, s32 vertex, s32 shift, s32 lm,
+                                                u32& flag) {
+  const s32 xy = data(VXY0 + 2 * u32(vertex));
+  const s64 x = low16(xy), y = high16(xy), z = data(VZ0 + 2 * u32(vertex));
+  s64 sums[3];
+  for (u32 r = 0; r < 3; ++r) {
+    s64 s = accumulate(view.t[r] + view.r[r][0] * x, r, flag);
+    s = accumulate(s + view.r[r][1] * y, r, flag);
+    sums[r] = accumulate(s + view.r[r][2] * z, r, flag);
+  }
+  Projected p;
+  for (u32 r = 0; r < 3; ++r) {
+    p.mac[r] = s32(sums[r] >> shift);
+  }
+  p.ir[0] = saturate_ir(p.mac[0], 0, lm, flag);
+  p.ir[1] = saturate_ir(p.mac[1], 1, lm, flag);
+  const s32 depth = s32(sums[2] >> 12);
+  if (shift) {
+    p.ir[2] = saturate_ir(p.mac[2], 2, lm, flag);
+  } else {
+    u32 ignored = 0;
+    p.ir[2] = saturate_ir(p.mac[2], 2, lm, ignored);
+    if (depth < -0x8000 || depth > 0x7FFF) {
+      flag |= 1u << 22;
+    }
+  }
+  p.sz = u32(depth);
+  if (depth < 0 || depth > 0xFFFF) {
+    flag |= 1u << 18;
+    p.sz = depth < 0 ? 0 : 0xFFFF;
+  }
+  p.n = divide(view.h, p.sz, flag);
+  const s64 sx64 = s64(p.n) * p.ir[0] + view.ofx;
+  const s64 sy64 = s64(p.n) * p.ir[1] + view.ofy;
+  test_mac0(sx64, flag);
+  test_mac0(sy64, flag);
+  p.mac0 = s32(sy64);
+  const s32 sx = screen_clamp(sx64, 1u << 14, flag);
+  const s32 sy = screen_clamp(sy64, 1u << 13, flag);
+  p.sxy = s32((u32(sx) & 0xFFFF) | u32(sy) << 16);
+  if (view.tracking) {
+    write_record(p, sx64, sy64, depth);
+  }
+  return p;
+}
+
+// MAC0 and IR0 from the depth cue line.
+[[gnu::always_inline]] inline void depth_cue(const View& view, u32 n, u32& flag) {
+  const s64 d = s64(n) * view.dqa + view.dqb;
+  test_mac0(d, flag);
+  data(MAC0) = s32(d);
+  s32 ir0 = s32(d >> 12);
+  if (d < 0 || d >= 0x1001000) {
+    flag |= 1u << 12;
+    ir0 = d < 0 ? 0 : 0x1000;
+  }
+  data(IR0) = ir0;
+}
+
+[[gnu::always_inline]] inline void store_vector_results(const Projected& p) {
+  for (u32 i = 0; i < 3; ++i) {
+    data(MAC1 + i) = p.mac[i];
+    data(IR1 + i) = p.ir[i];
+  }
+  data(MAC0) = p.mac0;
+}
+
+// The closing steps of a projection command from its own results: SXYP, FLAG, IRGB, ORGB.
+[[gnu::always_inline]] inline void close_projection(const Projected& p, u32 flag) {
+  data(SXYP) = p.sxy;
+  control(FLAG) = s32(flag_summary(flag));
+  const u32 packed =
+      pack_component(p.ir[0]) | pack_component(p.ir[1]) << 5 | pack_component(p.ir[2]) << 10;
+  data(IRGB) = s32(packed);
+  data(ORGB) = s32(packed);
+}
+
+// One vertex; returns the flags for the caller to OR into FLAG.
+[[gnu::always_inline]] inline Projected project_one(s32 vertex, s32 shift, s32 lm, s32 last,
+                                                    u32& flag) {
+  const View view = load_view();
+  const Projected p = project(view, vertex, shift, lm, flag);
+  store_vector_results(p);
+  data(SZ0) = data(SZ1);
+  data(SZ1) = data(SZ2);
+  data(SZ2) = data(SZ3);
+  data(SZ3) = s32(p.sz);
+  data(SXY0) = data(SXY1);
+  data(SXY1) = data(SXY2);
+  data(SXY2) = p.sxy;
+  if (last) {
+    depth_cue(view, p.n, flag);
+  }
+  return p;
+}
+
+[[gnu::always_inline]] inline Projected project_three_vertices(s32 shift, s32 lm, u32& flag) {
+  const View view = load_view();
+  const Projected p0 = project(view, 0, shift, lm, flag);
+  const Projected p1 = project(view, 1, shift, lm, flag);
+  const Projected p2 = project(view, 2, shift, lm, flag);
+  store_vector_results(p2);
+  data(SZ0) = data(SZ3);
+  data(SZ1) = s32(p0.sz);
+  data(SZ2) = s32(p1.sz);
+  data(SZ3) = s32(p2.sz);
+  data(SXY0) = p0.sxy;
+  data(SXY1) = p1.sxy;
+  data(SXY2) = p2.sxy;
+  depth_cue(view, p2.n, flag);
+  return p2;
+}
+
+void project_three(s32 shift, s32 lm) {
+  u32 flag = 0;
+  project_three_vertices(shift, lm, flag);
+  control(FLAG) |= s32(flag);
+}
+
+}  // namespace gte
+
+using namespace gte;
+
+void multiply_matrix_vector(s32 mx, s32 v, s32 cv, s32 shift, s32 lm) {
+  s64 m[3][3];
+  load_matrix(mx & 3, m);
+  const Vector in = load_vector(v & 3);
+  const bool far_color = (cv & 3) == 2;
+  const bool translated = (cv & 3) != 3;
+  const u32 first = u32(cv & 3) * 8 + TRX;
+  u32 flag = 0;
+  s32 mac[3], ir[3];
+  for (u32 i = 0; i < 3; ++i) {
+    const s64 t = translated ? s64(control(first + i)) * 4096 : 0;
+    s64 s = accumulate(t + m[i][0] * in.x, i, flag);
+    if (far_color) {
+      // The far colour's first step only leaves its flags; the row keeps the other two.
+      saturate_ir(s32(s >> shift), i, lm, flag);
+      s = 0;
+    }
+    s = accumulate(s + m[i][1] * in.y, i, flag);
+    s = accumulate(s + m[i][2] * in.z, i, flag);
+    mac[i] = s32(s >> shift);
+    ir[i] = saturate_ir(mac[i], i, lm, flag);
+  }
+  for (u32 i = 0; i < 3; ++i) {
+    data(MAC1 + i) = mac[i];
+    data(IR1 + i) = ir[i];
+  }
+  control(FLAG) |= s32(flag);
+}
+
+void transform_perspective(s32 vertex, s32 shift, s32 lm, s32 last) {
+  u32 flag = 0;
+  project_one(vertex, shift, lm, last, flag);
+  control(FLAG) |= s32(flag);
+}
+
+// The shortcuts run the whole command frame on their own results (FLAG starts at 0).
+void qel_gte_rtps() {
+  u32 flag = 0;
+  close_projection(project_one(0, 12, 0, 1, flag), flag);
+}
+
+void qel_gte_rtpt() {
+  u32 flag = 0;
+  close_projection(project_three_vertices(12, 0, flag), flag);
+}
+
+void interpolate_far_color(u32 sums, s32 shift) {
+  s64* s = reinterpret_cast<s64*>(sums);
+  u32 flag = 0;
+  s32 ir[3];
+  for (u32 i = 0; i < 3; ++i) {
+    const s64 d = accumulate(s64(control(RFC + i)) * 4096 - s[i], i, flag);
+    ir[i] = saturate_ir64(d >> shift, i, flag);
+    data(IR1 + i) = ir[i];
+  }
+  const s64 ir0 = data(IR0);
+  for (u32 i = 0; i < 3; ++i) {
+    s[i] = accumulate(s[i] + ir[i] * ir0, i, flag);
+  }
+  control(FLAG) |= s32(flag);
+}
+
+void finish_color(u32 sums, s32 shift, s32 lm) {
+  const s64* s = reinterpret_cast<const s64*>(sums);
+  u32 flag = 0;
+  s32 c[3];
+  for (u32 i = 0; i < 3; ++i) {
+    const s32 mac = s32(s[i] >> shift);
+    data(MAC1 + i) = mac;
+    data(IR1 + i) = saturate_ir(mac, i, lm, flag);
+    const s32 color = mac >> 4;
+    c[i] = color < 0 ? 0 : color > 255 ? 255 : color;
+    if (c[i] != color) {
+      flag |= 1u << (21 - i);
+    }
+  }
+  push_color(c[0], c[1], c[2]);
+  control(FLAG) |= s32(flag);
+}
+
+void load_ir_halves(u32 address, s32 stride) {
+  write_ir(1, game<s16>(address));
+  write_ir(2, game<s16>(address + u32(stride)));
+  write_ir(3, game<s16>(address + 2 * u32(stride)));
+}

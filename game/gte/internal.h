@@ -1,0 +1,107 @@
+// Inside the coprocessor emulation: the fold, flag bits and the small steps every command shares.
+#pragma once
+
+#include "gte/gte.h"
+
+namespace gte {
+
+// The game program's pointer fold (RAM mirrors and segments onto their module address).
+constexpr u32 fold(u32 a) {
+  if (a < 0x20000000 || (a >= 0x80000000 && a <= 0xBFFFFFFF)) {
+    const u32 physical = a & 0x1FFFFFFF;
+    if (physical & 0x1F800000) {
+      return physical;
+    }
+    return 0x80000000 | (a & 0x1FFFFF);
+  }
+  return a;
+}
+
+// Typed access at a game address (folded).
+template <class T>
+inline T& game(u32 address) {
+  return at<T>(fold(address));
+}
+
+// The console processor's signed quotient, which never traps.
+constexpr s32 mips_div(s32 dividend, s32 divisor) {
+  if (divisor == 0) {
+    return dividend < 0 ? 1 : -1;
+  }
+  if (dividend == s32(0x80000000) && divisor == -1) {
+    return dividend;
+  }
+  return dividend / divisor;
+}
+
+constexpr u32 kFlagErrorMask = 0x7F87E000;
+constexpr s64 kMax44 = (s64(1) << 43) - 1;
+constexpr s64 kMin44 = -(s64(1) << 43);
+
+constexpr u32 flag_summary(u32 flag) {
+  flag &= 0x7FFFF000;
+  return (flag & kFlagErrorMask) ? flag | 0x80000000 : flag;
+}
+
+constexpr u32 pack_component(s32 ir) { return ir < 128 ? 0 : ir >= 3968 ? 31 : u32(ir) >> 7; }
+
+inline u32 pack_ir() {
+  return pack_component(data(IR1)) | pack_component(data(IR2)) << 5 |
+         pack_component(data(IR3)) << 10;
+}
+
+// SXYP = SXY2, FLAG summary, IRGB = ORGB = packed IR.
+inline void refresh() {
+  data(SXYP) = data(SXY2);
+  control(FLAG) = s32(flag_summary(u32(control(FLAG))));
+  const u32 packed = pack_ir();
+  data(IRGB) = s32(packed);
+  data(ORGB) = s32(packed);
+}
+
+// One accumulation step: tests the sum against 44 bits (component i = 0..2) and goes on with
+// its low 44 bits sign-extended.
+inline s64 accumulate(s64 sum, u32 i, u32& flag) {
+  if (u64(sum - kMin44) >> 44) {
+    flag |= sum > 0 ? 1u << (30 - i) : 1u << (27 - i);
+  }
+  return s64(u64(sum) << 20) >> 20;
+}
+
+inline s32 saturate_ir(s32 value, u32 i, s32 lm, u32& flag) {
+  const s32 lower = lm ? 0 : -0x8000;
+  if (value < lower) {
+    flag |= 1u << (24 - i);
+    return lower;
+  }
+  if (value > 0x7FFF) {
+    flag |= 1u << (24 - i);
+    return 0x7FFF;
+  }
+  return value;
+}
+
+// MAC0's range test: bit 16 above, bit 15 below the signed 32-bit range.
+inline void test_mac0(s64 value, u32& flag) {
+  if (value > 0x7FFFFFFF) {
+    flag |= 1u << 16;
+  } else if (value < -s64(0x80000000)) {
+    flag |= 1u << 15;
+  }
+}
+
+inline s32 low16(s32 word) { return s16(word); }
+inline s32 high16(s32 word) { return word >> 16; }
+
+// The signed 32-bit sign-bit run count of LZCR.
+inline u32 leading_sign_bits(s32 value) {
+  const u32 x = u32(value ^ (value >> 31));
+  return x == 0 ? 32 : u32(__builtin_clz(x));
+}
+
+void project_three(s32 shift, s32 lm);  // RTPT: vertices 0, 1, 2, the depth cue on the last
+
+void write_ir(u32 i, s32 value);  // IR1-IR3 (i = 1..3) with the refresh
+void push_color(s32 r, s32 g, s32 b);
+
+}  // namespace gte

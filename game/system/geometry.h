@@ -1,0 +1,87 @@
+// The console geometry library: matrices, transforms and projection, lighting, vectors and roots,
+// with the cores they share. Arguments are game addresses unless named as values.
+#pragma once
+
+#include "runtime/types.h"
+
+namespace geometry {
+
+// Game globals and tables of the game's executable (read, never built here).
+constexpr u32 rcossin_tbl = 0x800523F0;        // 4096 words: sine low half, cosine high half
+constexpr u32 kMatrixStackDepth = 0x80056D2C;  // bytes, 0 to 640
+constexpr u32 kMatrixStack = 0x80056D30;       // 20 entries of control registers 0-7
+constexpr u32 kRootTable = 0x80056980;         // indexed by the mantissa 64..255
+constexpr u32 kInverseRootTable = 0x80056B14;  // indexed by the mantissa 64..255
+constexpr u32 kArctangentTable = 0x80057030;   // 1025 halfwords
+
+// Writes the fixed index tables of module data (translation registers and scalings).
+void install_tables();
+
+}  // namespace geometry
+
+// Cores.
+void set_rotation(u32 m);
+void set_matrix(u32 m, u32 first);
+void multiply_columns(u32 a, u32 b, u32 out);
+void store_product(u32 dst, u32 src);
+void libgte_multiply_matrix_in_place(u32 a, u32 b);
+void libgte_rotate_svector(u32 in, u32 out);
+void libgte_transpose_matrix(u32 src, u32 dst);
+void rotate_rows(u32 m, s32 s, s32 c, u32 row_a, u32 row_b);
+u32 scale_matrix(u32 m, u32 v, u32 table);
+void rotate_long_vector(u32 in, u32 out);
+void outer_product(u32 a, u32 b, u32 out, u32 command);
+void normalize_vector(u32 v);
+s32 ratan2(s32 y, s32 x);
+u32 project_quad(u32 v0, u32 v1, u32 v2, u32 v3, u32 s0, u32 s1, u32 s2, u32 s3, u32 p);
+s32 libgte_project_front_quad(u32 v0, u32 v1, u32 v2, u32 v3, u32 s0, u32 s1, u32 s2, u32 s3, u32 p,
+                              u32 otz, u32 flag);
+
+// Matrices.
+void RotMatrix(u32 angles, u32 m);
+void RotMatrixYXZ(u32 angles, u32 m);
+void RotMatrixX(s32 angle, u32 m);
+void RotMatrixY(s32 angle, u32 m);
+void RotMatrixZ(s32 angle, u32 m);
+void MulMatrix0(u32 m1, u32 m2, u32 r);
+void MulMatrix2(u32 m1, u32 m2);
+u32 CompMatrix(u32 m1, u32 m2, u32 r);
+void ScaleMatrix(u32 m, u32 v);
+void ScaleMatrixL(u32 m, u32 v);
+void TransMatrix(u32 m, u32 v);
+void PushMatrix();
+void PopMatrix();
+
+// Transforms and projection.
+void InitGeom();
+void SetGeomOffset(s32 x, s32 y);
+void SetGeomScreen(s32 h);
+void ReadGeomOffset(u32 x, u32 y);
+void RotTrans(u32 v, u32 r, u32 flag);
+void RotTransSV(u32 v, u32 r, u32 flag);
+void ApplyMatrix(u32 m, u32 v, u32 r);
+void ApplyMatrixLV(u32 m, u32 v, u32 r);
+s32 RotTransPers(u32 v, u32 sxy, u32 p, u32 flag);
+s32 RotTransPers3(u32 v0, u32 v1, u32 v2, u32 s0, u32 s1, u32 s2, u32 p, u32 flag);
+s32 RotTransPers4(u32 v0, u32 v1, u32 v2, u32 v3, u32 s0, u32 s1, u32 s2, u32 s3, u32 p, u32 flag);
+s32 RotAverage4(u32 v0, u32 v1, u32 v2, u32 v3, u32 s0, u32 s1, u32 s2, u32 s3, u32 p, u32 flag);
+s32 NormalClip(u32 sxy0, u32 sxy1, u32 sxy2);
+
+// Lighting, colour and fog.
+void SetLightMatrix(u32 m);
+void SetColorMatrix(u32 m);
+void SetFarColor(s32 r, s32 g, s32 b);
+void SetFogNearFar(s32 near, s32 far, s32 h);
+void NormalColor(u32 n, u32 c);
+void NormalColor3(u32 n0, u32 n1, u32 n2, u32 c0, u32 c1, u32 c2);
+void NormalColorCol(u32 n, u32 base, u32 c);
+void NormalColorCol3(u32 n0, u32 n1, u32 n2, u32 base, u32 c0, u32 c1, u32 c2);
+
+// Vectors and roots.
+void VectorNormal(u32 v, u32 r);
+void VectorNormalS(u32 v, u32 r);
+void Square0(u32 v, u32 r);
+s32 SquareRoot0(s32 a);
+void OuterProduct0(u32 a, u32 b, u32 r);
+void OuterProduct12(u32 a, u32 b, u32 r);
+u32 abs(s32 value);
