@@ -91,11 +91,12 @@ function(qel_add_game_module name)
 
   set(c_source ${out}/game.c)
   set(c_parts ${out}/split/game_core.c)
+  set(module_info ${out}/split/module_info.h)
   math(EXPR last_part "${arg_PARTS} - 1")
   foreach(k RANGE ${last_part})
     list(APPEND c_parts ${out}/split/game_part_${k}.c)
   endforeach()
-  add_custom_command(OUTPUT ${c_source} ${out}/game.h ${c_parts}
+  add_custom_command(OUTPUT ${c_source} ${out}/game.h ${c_parts} ${module_info}
     COMMAND ${QEL_WASM2C} -n game ${module} -o ${c_source}
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/split_module_c.py
       ${c_source} ${out}/split ${arg_PARTS}
@@ -111,7 +112,7 @@ function(qel_add_game_module name)
     VERBATIM)
 
   add_library(${name} STATIC ${c_parts} ${content_id} ${PROJECT_SOURCE_DIR}/qel-game/module/glue.c)
-  target_include_directories(${name} PRIVATE ${out})
+  target_include_directories(${name} PRIVATE ${out} ${out}/split)
   target_link_libraries(${name} PUBLIC qel_wasm_rt)
   set_source_files_properties(${c_parts} PROPERTIES COMPILE_OPTIONS "-w")
   set_target_properties(${name} PROPERTIES QEL_MODULE_WASM ${module})

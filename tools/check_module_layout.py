@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Fails when a game module's initialised data reaches the runtime cells above it.
+"""Fails when a game module's initialised data reaches the fixed cells above it.
 
-The module's data must end below the first fixed cell; the translated module would otherwise
-overwrite (or be overwritten by) the runtime's own state."""
+The linker places the module's data from 0x10000000 up; the game program's fixed tables and the
+runtime cells stand at set addresses above it (the first, the geometry library's scale shifts,
+at 0x10000F60; the runtime cells from 0x10000FBC). Data reaching them would overwrite (or be
+overwritten by) that state. Lower the limit when a fixed table lower down comes into use."""
 import sys
 
-LIMIT = 0x10000FBC
+LIMIT = 0x10000F60
 
 
 def leb(data, pos, signed=False):

@@ -3,7 +3,8 @@
 
 Usage: split_module_c.py SOURCE OUTPUT_DIR PARTS
 
-Writes OUTPUT_DIR/game_core.c (the module's set-up, data, exports) and PARTS files
+Writes OUTPUT_DIR/game_core.c (the module's set-up, data, exports), module_info.h (facts the
+glue needs) and PARTS files
 OUTPUT_DIR/game_part_<k>.c holding the module's functions, balanced by size. Every file keeps
 the translator's prelude (macros and inline helpers); the functions lose their internal linkage
 and are declared in every file, so calls cross files freely. A function that calls through
@@ -104,6 +105,11 @@ def main():
     os.makedirs(out_dir, exist_ok=True)
     write_if_changed(os.path.join(out_dir, "game_core.c"),
                      header + "\n\n".join("\n".join(item) for item in core) + "\n")
+
+    # The glue instantiates differently when the module imports nothing.
+    imports = any("struct Z_qel_instance_t*" in l for l in lines)
+    write_if_changed(os.path.join(out_dir, "module_info.h"),
+                     f"#define QEL_MODULE_HAS_IMPORTS {1 if imports else 0}\n")
 
     sizes = [sum(len(l) for l in f) for f in functions]
     share = max(1, sum(sizes) // parts + 1)

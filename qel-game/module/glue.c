@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include "game.h"
+#include "module_info.h"
 #include "qel_game/module_abi.h"
 
 enum { kInitialStackPointer = 0x101C1340, kRewinding = 2 };
@@ -26,7 +27,11 @@ void* qel_game_new(ImportBridge* bridge) {
     abort();
   }
   bridge->instance = instance;
+#if QEL_MODULE_HAS_IMPORTS
   Z_game_instantiate(&instance->module, bridge);
+#else
+  Z_game_instantiate(&instance->module);
+#endif
   *Z_gameZ___stack_pointer(&instance->module) = kInitialStackPointer;
   return instance;
 }
