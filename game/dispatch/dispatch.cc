@@ -15,4 +15,7 @@ extern "C" {
 void qel_icall_i32_6bba4b70(u32 address) { unmapped(address, dispatch::kI32); }
 void qel_icall_void_aa9e61f5(u32 address) { unmapped(address, dispatch::kVoid); }
 void qel_icall_void_i32_67cb7ab2(u32 address, u32) { unmapped(address, dispatch::kVoidI32); }
+void qel_icall_void_i32i32_76f1fa1f(u32 address, u32, u32) {
+  unmapped(address, dispatch::kVoidI32I32);
+}
 }

@@ -2,6 +2,7 @@
 #include "runtime/adapters.h"
 
 #include "runtime/not_yet_built.h"
+#include "system/cd.h"
 #include "system/system.h"
 
 // Each adapter converts as the call site requires; arguments beyond the routine's are dropped.

@@ -29,7 +29,6 @@ u32 battle_is_target_at_lower_x(u8, u8) { not_built(9); }
 void battle_screen_fade_start(u16, u32, u32, u32, u32) { not_built(10); }
 void battle_window_close(u8) { not_built(11); }
 void battle_window_open(u8, u16, u16, u16, u16, u8, u8) { not_built(12); }
-void cd_set_mode(u8) { not_built(13); }
 void field_set_quad_uvs_clamped(u32, s16, s16, s16, s16, s16, s16, s16, s16) { not_built(14); }
 u32 item_shop_test_bit(u16, u8) { not_built(15); }
 void menu_detail_layout_tabs(u32, u8) { not_built(16); }
@@ -48,4 +47,21 @@ u32 text_get_item_name(u8) { not_built(28); }
 u32 text_get_weapon_name(u8) { not_built(29); }
 u32 window_render_text_line(u32, u32, s16, u32) { not_built(30); }
 void field_actor_update_position(u32, u32, u32, u32) { not_built(31); }
+void ResetCallback() { not_built(32); }
+void ResetGraph(s32) { not_built(33); }
+void ClearImage(u32, u32, u32, u32) { not_built(34); }
+s32 _sync() { not_built(35); }
+void SetDefDrawEnv(u32, s32, s32, s32) { not_built(36); }
+void SetDefDispEnv(u32, s32, s32, s32) { not_built(37); }
+void PutDrawEnv(u32) { not_built(38); }
+void PutDispEnv(u32) { not_built(39); }
+void SetDispMask(s32) { not_built(40); }
+void ClearOTagR(u32, s32) { not_built(41); }
+void DrawOTag(u32) { not_built(42); }
+void console_open(s32, s32, s32, s32, s32, u32, s32, s32, s32, s32) { not_built(43); }
+s32 console_printf(u32, u32) { not_built(44); }
+void console_flush(u32) { not_built(45); }
+void stream_select_ring(u32) { not_built(46); }
+void stream_reset_ring() { not_built(47); }
+void st_drop_frame() { not_built(48); }
 }

@@ -14,6 +14,26 @@ void sound_sync_transfer(u32 limit);
 // Debug console and heap report.
 void console_set_external_block(u32 block);
 void heap_report_printf(u32 format, u32 argument);
+// Graphics library and debug console, used by the CD read error screen and the CD start-up.
+void ResetCallback();
+void ResetGraph(s32 mode);
+void ClearImage(u32 rect, u32 r, u32 g, u32 b);
+s32 _sync();
+void SetDefDrawEnv(u32 env, s32 y, s32 w, s32 h);
+void SetDefDispEnv(u32 env, s32 y, s32 w, s32 h);
+void PutDrawEnv(u32 env);
+void PutDispEnv(u32 env);
+void SetDispMask(s32 on);
+void ClearOTagR(u32 ot, s32 n);
+void DrawOTag(u32 list);
+void console_open(s32 x, s32 y, s32 w, s32 h, s32 capacity, u32 flags, s32 tex_x, s32 tex_y,
+                  s32 clut_x, s32 clut_y);
+s32 console_printf(u32 format, u32 arguments);
+void console_flush(u32 target);
+// The sector stream ring and the movie stream's frame drop, used by the CD reads and intake.
+void stream_select_ring(u32 ring);
+void stream_reset_ring();
+void st_drop_frame();
 
 // The routines behind the signature adapters, with the parameters they declare.
 void battle_create_object(u32 a1, u16 a2, u32 a3, u32 a4, s16 a5, s16 a6, s16 a7);
@@ -23,7 +43,6 @@ u32 battle_is_target_at_lower_x(u8 a1, u8 a2);
 void battle_screen_fade_start(u16 a1, u32 a2, u32 a3, u32 a4, u32 a5);
 void battle_window_close(u8 window);
 void battle_window_open(u8 window, u16 a2, u16 a3, u16 a4, u16 a5, u8 a6, u8 a7);
-void cd_set_mode(u8 mode);
 void field_set_quad_uvs_clamped(u32 a1, s16 a2, s16 a3, s16 a4, s16 a5, s16 a6, s16 a7, s16 a8,
                                 s16 a9);
 u32 item_shop_test_bit(u16 a1, u8 a2);

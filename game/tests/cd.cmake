@@ -1,0 +1,28 @@
+# The CD suite: the CD library, its interrupt intake, the stream intake and the game's CD file
+# system, run inside a translated test module against a scripted drive.
+set(cd_game_sources
+  ${CMAKE_CURRENT_SOURCE_DIR}/runtime/entry.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/runtime/interrupts.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/runtime/loop.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/runtime/arithmetic.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/system/heap.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/system/events.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/system/cd_library.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/system/cd_intake.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/system/cd_stream.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/system/cd_file.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/system/cd_read.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/system/cd_list.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/system/cd_host.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/system/cd_stubs.cc)
+
+qel_add_test_module(qel_test_module_cd SOURCES
+  ${cd_game_sources}
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/cd_world.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/cd_entries.cc)
+
+qel_add_module_test(game_cd_tests MODULE qel_test_module_cd SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/cd_drive.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/cd_library_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/cd_read_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/cd_stream_test.cc)
