@@ -20,7 +20,9 @@ u32 entry_address(s32 file, s32 base) {
   return cd_word(kFileIndex) + static_cast<u32>(file + base - 1) * kEntrySize;
 }
 
-u8 entry_byte(s32 file, s32 base, u32 offset) { return folded<u8>(entry_address(file, base) + offset); }
+u8 entry_byte(s32 file, s32 base, u32 offset) {
+  return folded<u8>(entry_address(file, base) + offset);
+}
 
 s32 entry_size(s32 file, s32 base) {
   u32 size = 0;

@@ -82,8 +82,7 @@ namespace cd {
 void drain_interrupts() {
   for (u32 r = getintr(); r != 0; r = getintr()) {
     if (r >= 4 && cd_word(kReadyCallback)) {
-      qel_icall_void_i32i32_76f1fa1f(cd_word(kReadyCallback), cd_byte(kReadyStatus),
-                                     kReadyResult);
+      qel_icall_void_i32i32_76f1fa1f(cd_word(kReadyCallback), cd_byte(kReadyStatus), kReadyResult);
     }
     if ((r & 2) && cd_word(kSyncCallback)) {
       qel_icall_void_i32i32_76f1fa1f(cd_word(kSyncCallback), cd_byte(kSyncStatus), kSyncResult);

@@ -112,7 +112,8 @@ void cd_read_file_list(u32 list, s32 next) {
   cd_int(kRemainingListFileCount) = static_cast<s32>(n);
   // Leading entries with nothing to read are complete already.
   u32 first = 0;
-  while (first < n && entry(list, first).destination != 0 && nothing_to_read(entry(list, first).file)) {
+  while (first < n && entry(list, first).destination != 0 &&
+         nothing_to_read(entry(list, first).file)) {
     first++;
   }
   cd_int(kReadCursor) = static_cast<s32>(first);
@@ -172,8 +173,6 @@ void cd_copy_list_sector(s32 status, u32) {
   take_next_entry();
 }
 
-void cd_update_pending_read_count() {
-  cd_int(kPendingReadCount) = cd_int(kRemainingListFileCount);
-}
+void cd_update_pending_read_count() { cd_int(kPendingReadCount) = cd_int(kRemainingListFileCount); }
 
 }  // extern "C"

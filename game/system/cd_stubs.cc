@@ -14,23 +14,40 @@ constexpr u32 kNotInFont = 0xFFFFFFFF;
 // The non-kanji ranges, font order: row << 16 | first cell << 8 | last cell.
 u32 non_kanji_range(u32 n) {
   switch (n) {
-    case 0: return 1 << 16 | 1 << 8 | 94;
-    case 1: return 2 << 16 | 1 << 8 | 14;
-    case 2: return 2 << 16 | 26 << 8 | 33;
-    case 3: return 2 << 16 | 42 << 8 | 48;
-    case 4: return 2 << 16 | 60 << 8 | 74;
-    case 5: return 2 << 16 | 82 << 8 | 89;
-    case 6: return 2 << 16 | 94 << 8 | 94;
-    case 7: return 3 << 16 | 16 << 8 | 25;
-    case 8: return 3 << 16 | 33 << 8 | 58;
-    case 9: return 3 << 16 | 65 << 8 | 90;
-    case 10: return 4 << 16 | 1 << 8 | 83;
-    case 11: return 5 << 16 | 1 << 8 | 86;
-    case 12: return 6 << 16 | 1 << 8 | 24;
-    case 13: return 6 << 16 | 33 << 8 | 56;
-    case 14: return 7 << 16 | 1 << 8 | 33;
-    case 15: return 7 << 16 | 49 << 8 | 81;
-    default: return 8 << 16 | 1 << 8 | 32;
+    case 0:
+      return 1 << 16 | 1 << 8 | 94;
+    case 1:
+      return 2 << 16 | 1 << 8 | 14;
+    case 2:
+      return 2 << 16 | 26 << 8 | 33;
+    case 3:
+      return 2 << 16 | 42 << 8 | 48;
+    case 4:
+      return 2 << 16 | 60 << 8 | 74;
+    case 5:
+      return 2 << 16 | 82 << 8 | 89;
+    case 6:
+      return 2 << 16 | 94 << 8 | 94;
+    case 7:
+      return 3 << 16 | 16 << 8 | 25;
+    case 8:
+      return 3 << 16 | 33 << 8 | 58;
+    case 9:
+      return 3 << 16 | 65 << 8 | 90;
+    case 10:
+      return 4 << 16 | 1 << 8 | 83;
+    case 11:
+      return 5 << 16 | 1 << 8 | 86;
+    case 12:
+      return 6 << 16 | 1 << 8 | 24;
+    case 13:
+      return 6 << 16 | 33 << 8 | 56;
+    case 14:
+      return 7 << 16 | 1 << 8 | 33;
+    case 15:
+      return 7 << 16 | 49 << 8 | 81;
+    default:
+      return 8 << 16 | 1 << 8 | 32;
   }
 }
 

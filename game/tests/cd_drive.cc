@@ -93,14 +93,16 @@ void CdDrive::command(u32 code, std::vector<u8> parameters) {
     return;
   }
   queue(kKindAcknowledge, {answer});
-  const bool second = code == kPause || code == kStop || code == kInit || code == kSeekL ||
-                      code == kStandby;
+  const bool second =
+      code == kPause || code == kStop || code == kInit || code == kSeekL || code == kStandby;
   if (second) queue(kKindComplete, {answer});
 }
 
 bool CdDrive::step() {
   if (queue_.empty() && reading) {
-    Event event{kKindReady, {static_cast<u8>(status | 0x20)}, static_cast<int>(head),
+    Event event{kKindReady,
+                {static_cast<u8>(status | 0x20)},
+                static_cast<int>(head),
                 static_cast<int>(head)};
     if (auto it = failing_sectors.find(head); it != failing_sectors.end() && it->second > 0) {
       it->second--;
@@ -120,7 +122,8 @@ u32 CdDrive::take(Memory& memory, u32 address) {
   if (queue_.empty()) return 0;
   Event event = queue_.front();
   queue_.pop_front();
-  if (event.sector >= 0) fill(static_cast<u32>(event.sector), static_cast<u32>(event.header_sector));
+  if (event.sector >= 0)
+    fill(static_cast<u32>(event.sector), static_cast<u32>(event.header_sector));
   std::vector<u8> bytes = event.response;
   bytes.resize(8);
   (void)memory.write(address, bytes);
@@ -231,10 +234,10 @@ void CdSuite::write_file_table(const std::vector<std::pair<u32, std::int32_t>>& 
     const u32 entry = kFileTable + 7 * static_cast<u32>(k);
     const u32 sector = files[k].first;
     const u32 size = static_cast<u32>(files[k].second);
-    set_bytes(entry, {static_cast<u8>(sector), static_cast<u8>(sector >> 8),
-                      static_cast<u8>(sector >> 16), static_cast<u8>(size),
-                      static_cast<u8>(size >> 8), static_cast<u8>(size >> 16),
-                      static_cast<u8>(size >> 24)});
+    set_bytes(entry,
+              {static_cast<u8>(sector), static_cast<u8>(sector >> 8), static_cast<u8>(sector >> 16),
+               static_cast<u8>(size), static_cast<u8>(size >> 8), static_cast<u8>(size >> 16),
+               static_cast<u8>(size >> 24)});
   }
 }
 

@@ -48,11 +48,11 @@ class CdDrive {
     return static_cast<u8>(s * 7 + i * 13 + (i >> 8));
   };
   u8 status = 0x02;
-  u32 lid_open_answers = 0;  // the next status answers show the lid open
-  std::map<u32, u32> failing_commands;  // command -> failures left (error acknowledge)
-  std::map<u32, u32> failing_sectors;  // sector -> deliveries left that arrive with an error
+  u32 lid_open_answers = 0;              // the next status answers show the lid open
+  std::map<u32, u32> failing_commands;   // command -> failures left (error acknowledge)
+  std::map<u32, u32> failing_sectors;    // sector -> deliveries left that arrive with an error
   std::map<u32, u32> misplaced_sectors;  // sector -> deliveries left that carry another header
-  bool silent = false;  // commands get no answer at all
+  bool silent = false;                   // commands get no answer at all
   std::function<void(u32 command)> on_command = [](u32) {};
   bool reading = false;
   u32 head = 0;

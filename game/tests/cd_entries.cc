@@ -42,55 +42,119 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 
   const s32 sc = static_cast<s32>(c);
   const u8 command = static_cast<u8>(a);
   switch (entry) {
-    case 1: return static_cast<u32>(CD_cw(command, b, c, static_cast<s32>(a >> 8)));
-    case 2: return static_cast<u32>(CD_sync(sa, b));
-    case 3: return static_cast<u32>(CD_init());
-    case 4: return static_cast<u32>(CdInit());
-    case 5: return static_cast<u32>(CdControlB(command, b, c));
-    case 6: CdControlF(command, b); return 0;
-    case 7: return static_cast<u32>(libcd_control(command, b, c, static_cast<s32>(a >> 8)));
-    case 8: return static_cast<u32>(libcd_wait());
-    case 9: return getintr();
-    case 10: callback(); return 0;
-    case 11: CdGetSector(a, sb); return 0;
-    case 12: return static_cast<u32>(CdRead2(sa));
-    case 13: CdIntToPos(sa, b); return 0;
-    case 14: return static_cast<u32>(CdPosToInt(a));
-    case 15: return round_trip_mismatches(a, b);
-    case 16: StCdInterrupt(); return 0;
-    case 17: cd_select_directory(a, b); return 0;
-    case 18: cd_get_selected_directory(a, b); return 0;
-    case 19: return cd_get_disc_number();
-    case 20: return cd_get_file_sector(sa);
-    case 21: return static_cast<u32>(cd_get_file_size(sa));
-    case 22: return static_cast<u32>(cd_get_aligned_file_size(sa));
-    case 23: return static_cast<u32>(cd_get_directory_file_count(sa));
-    case 24: return cd_get_pc_file_name(sa);
-    case 25: return cd_alloc_directory_file_table();
-    case 26: cd_free_file_table(a); return 0;
-    case 27: cd_read_file(sa, b, sc, extra()); return 0;
-    case 28: cd_read_raw_sectors(sa, b, sc); return 0;
-    case 29: return static_cast<u32>(cd_sync_reads(sa));
-    case 30: return static_cast<u32>(cd_get_pending_read_count());
-    case 31: cd_stop_read(); return 0;
-    case 32: cd_seek_or_pause(sa); return 0;
-    case 33: cd_set_mode(command); return 0;
-    case 34: cd_read_file_list(a, sb); return 0;
-    case 35: cd_draw_error_indicator(sa, sb, sc, extra()); return 0;
-    case 36: return Krom2RawAdd(a);
-    case 37: return static_cast<u32>(pc_call(a));
-    case 38:
-      if (a) def_cbsync(0, 0);
-      else def_cbready(0, 0);
+    case 1:
+      return static_cast<u32>(CD_cw(command, b, c, static_cast<s32>(a >> 8)));
+    case 2:
+      return static_cast<u32>(CD_sync(sa, b));
+    case 3:
+      return static_cast<u32>(CD_init());
+    case 4:
+      return static_cast<u32>(CdInit());
+    case 5:
+      return static_cast<u32>(CdControlB(command, b, c));
+    case 6:
+      CdControlF(command, b);
       return 0;
-    case 39: heap_init(); return 0;
-    case 40: return CdSyncCallback(a);
-    case 41: return CdReadyCallback(a);
-    case 42: return CdReadCallback(a);
-    case 43: CdDataCallback(a); return 0;
-    case 44: return static_cast<u32>(CdDataSync());
-    case 45: return static_cast<u32>(cd_start_read(sa, b, sc, extra()));
-    case 46: return static_cast<u32>(cd_get_aligned_file_size_in_reading_directory(sa));
+    case 7:
+      return static_cast<u32>(libcd_control(command, b, c, static_cast<s32>(a >> 8)));
+    case 8:
+      return static_cast<u32>(libcd_wait());
+    case 9:
+      return getintr();
+    case 10:
+      callback();
+      return 0;
+    case 11:
+      CdGetSector(a, sb);
+      return 0;
+    case 12:
+      return static_cast<u32>(CdRead2(sa));
+    case 13:
+      CdIntToPos(sa, b);
+      return 0;
+    case 14:
+      return static_cast<u32>(CdPosToInt(a));
+    case 15:
+      return round_trip_mismatches(a, b);
+    case 16:
+      StCdInterrupt();
+      return 0;
+    case 17:
+      cd_select_directory(a, b);
+      return 0;
+    case 18:
+      cd_get_selected_directory(a, b);
+      return 0;
+    case 19:
+      return cd_get_disc_number();
+    case 20:
+      return cd_get_file_sector(sa);
+    case 21:
+      return static_cast<u32>(cd_get_file_size(sa));
+    case 22:
+      return static_cast<u32>(cd_get_aligned_file_size(sa));
+    case 23:
+      return static_cast<u32>(cd_get_directory_file_count(sa));
+    case 24:
+      return cd_get_pc_file_name(sa);
+    case 25:
+      return cd_alloc_directory_file_table();
+    case 26:
+      cd_free_file_table(a);
+      return 0;
+    case 27:
+      cd_read_file(sa, b, sc, extra());
+      return 0;
+    case 28:
+      cd_read_raw_sectors(sa, b, sc);
+      return 0;
+    case 29:
+      return static_cast<u32>(cd_sync_reads(sa));
+    case 30:
+      return static_cast<u32>(cd_get_pending_read_count());
+    case 31:
+      cd_stop_read();
+      return 0;
+    case 32:
+      cd_seek_or_pause(sa);
+      return 0;
+    case 33:
+      cd_set_mode(command);
+      return 0;
+    case 34:
+      cd_read_file_list(a, sb);
+      return 0;
+    case 35:
+      cd_draw_error_indicator(sa, sb, sc, extra());
+      return 0;
+    case 36:
+      return Krom2RawAdd(a);
+    case 37:
+      return static_cast<u32>(pc_call(a));
+    case 38:
+      if (a)
+        def_cbsync(0, 0);
+      else
+        def_cbready(0, 0);
+      return 0;
+    case 39:
+      heap_init();
+      return 0;
+    case 40:
+      return CdSyncCallback(a);
+    case 41:
+      return CdReadyCallback(a);
+    case 42:
+      return CdReadCallback(a);
+    case 43:
+      CdDataCallback(a);
+      return 0;
+    case 44:
+      return static_cast<u32>(CdDataSync());
+    case 45:
+      return static_cast<u32>(cd_start_read(sa, b, sc, extra()));
+    case 46:
+      return static_cast<u32>(cd_get_aligned_file_size_in_reading_directory(sa));
   }
   return 0xFFFFFFFF;
 }

@@ -138,8 +138,7 @@ TEST_F(CdSuite, TheCommandCoreSendsThePositionFirstAndTheStatusWithTheLidOpen) {
   set(kLastStatus, 0x12);
   drive.failing_commands[kReadN] = 1;
   EXPECT_EQ(run(kLibcdControl, kReadN, kParameter, 0), 1u);
-  EXPECT_EQ(drive.commands(),
-            (std::vector<u32>{kNop, kSetloc, kReadN, kSetloc, kReadN}));
+  EXPECT_EQ(drive.commands(), (std::vector<u32>{kNop, kSetloc, kReadN, kSetloc, kReadN}));
   drive.clear();
   EXPECT_EQ(run(kLibcdControl, kReadN, 0, 0), 1u);  // no parameter: the command alone
   EXPECT_EQ(drive.commands(), std::vector<u32>{kReadN});
@@ -182,11 +181,8 @@ TEST_F(CdSuite, InterruptKindsSetTheirStatusesAndResults) {
   const Case cases[] = {
       {1, {0x23}, 4, 0, 1, 0},        // a one-byte ready is ready whatever its status
       {1, {0x23, 0x40}, 4, 0, 5, 0},  // error bits with more bytes
-      {1, {0x22, 0x40}, 4, 0, 1, 0},
-      {2, {0x03}, 2, 5, 0, 0},
-      {4, {0x02}, 4, 0, 4, 4},
-      {5, {0x03, 0x20}, 6, 5, 5, 0},
-      {7, {0x02}, 0, 0, 0, 0},
+      {1, {0x22, 0x40}, 4, 0, 1, 0}, {2, {0x03}, 2, 5, 0, 0}, {4, {0x02}, 4, 0, 4, 4},
+      {5, {0x03, 0x20}, 6, 5, 5, 0}, {7, {0x02}, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     set(kSyncStatus, 0);
@@ -289,7 +285,9 @@ TEST_F(CdSuite, PositionsFollowTheLeadInAndBinaryCodedDecimal) {
     std::int32_t sector;
     u32 minute, second, frame;
   };
-  for (const Case c : {Case{0, 0x00, 0x02, 0x00}, {16, 0x00, 0x02, 0x16}, {4350, 0x01, 0x00, 0x00},
+  for (const Case c : {Case{0, 0x00, 0x02, 0x00},
+                       {16, 0x00, 0x02, 0x16},
+                       {4350, 0x01, 0x00, 0x00},
                        {449849, 0x99, 0x59, 0x74}}) {
     set(0x80003000, 0xAA000000);
     run(kCdIntToPos, static_cast<u32>(c.sector), 0x80003000);
@@ -352,12 +350,18 @@ TEST_F(CdSuite, HostFileCallsReportAndFail) {
 
 TEST_F(CdSuite, KanjiCodesFindTheirGlyphsInTheRomFont) {
   const std::pair<u32, u32> cases[] = {
-      {0x8140, 0x1FC66000},           {0x8240, 0xFFFFFFFF},
-      {0x824F, 0x1FC66000 + 147 * 30}, {0x889F, 0x1FC69D68},
-      {0x9872, 0x1FC7F8DE - 30},      {0x9873, 0xFFFFFFFF},
-      {0x8540, 0xFFFFFFFF},           {0xA040, 0xFFFFFFFF},
-      {0x817F, 0xFFFFFFFF},           {0x8480, 0x1FC66000 + 474 * 30},
-      {0x80FF, 0xFFFFFFFF},           {0x8199, 0x1FC66000 + 88 * 30},
+      {0x8140, 0x1FC66000},
+      {0x8240, 0xFFFFFFFF},
+      {0x824F, 0x1FC66000 + 147 * 30},
+      {0x889F, 0x1FC69D68},
+      {0x9872, 0x1FC7F8DE - 30},
+      {0x9873, 0xFFFFFFFF},
+      {0x8540, 0xFFFFFFFF},
+      {0xA040, 0xFFFFFFFF},
+      {0x817F, 0xFFFFFFFF},
+      {0x8480, 0x1FC66000 + 474 * 30},
+      {0x80FF, 0xFFFFFFFF},
+      {0x8199, 0x1FC66000 + 88 * 30},
   };
   for (auto [code, address] : cases) {
     EXPECT_EQ(run(kKrom2RawAdd, code), address) << std::hex << code;

@@ -31,7 +31,7 @@ enum Routine : u32 {
   kSetDispMask,
   kClearOTagR,
   kDrawOTag,
-  kConsoleOpen,  // its ten arguments
+  kConsoleOpen,    // its ten arguments
   kConsolePrintf,  // the format's first two bytes, the argument word
   kConsoleFlush,
   kStreamSelectRing,

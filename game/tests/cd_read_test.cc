@@ -24,9 +24,7 @@ class CdRead : public CdSuite {
     drive.data = [](u32 sector, u32 i) { return static_cast<u8>(sector + i); };
   }
 
-  void fill_destination(u32 bytes) {
-    set_bytes(kDestination, std::vector<u8>(bytes, 0xCC));
-  }
+  void fill_destination(u32 bytes) { set_bytes(kDestination, std::vector<u8>(bytes, 0xCC)); }
   bool file_arrived(u32 destination, u32 first_sector, u32 bytes) {
     for (u32 i = 0; i < bytes; i++) {
       if (byte(destination + i) != static_cast<u8>(first_sector + i / 2048 + i % 2048)) {
@@ -70,7 +68,8 @@ TEST_F(CdRead, DirectoriesSetTheBaseOfFileNumbers) {
 }
 
 TEST_F(CdRead, FileEntriesGiveSectorsSizesAndDirectoryCounts) {
-  write_file_table({{0x123456, 5}, {1, 8}, {2, -5}, {3, -7}, {4, static_cast<std::int32_t>(0xFFFFFFF9)}});
+  write_file_table(
+      {{0x123456, 5}, {1, 8}, {2, -5}, {3, -7}, {4, static_cast<std::int32_t>(0xFFFFFFF9)}});
   EXPECT_EQ(run(kGetFileSector, 1), 0x123456u);
   EXPECT_EQ(run(kGetAlignedFileSize, 1), 8u);
   EXPECT_EQ(run(kGetAlignedFileSize, 2), 8u);
@@ -131,8 +130,8 @@ TEST_F(CdRead, AFileOfWholeSectorsEndsWithItsLastAndSeeksToTheNextFile) {
 }
 
 TEST_F(CdRead, ReadsOfNothingDoNothing) {
-  for (auto [file, destination] : {std::pair<u32, u32>{0, kDestination}, {4, kDestination},
-                                   {5, kDestination}, {1, 0}}) {
+  for (auto [file, destination] :
+       {std::pair<u32, u32>{0, kDestination}, {4, kDestination}, {5, kDestination}, {1, 0}}) {
     run(kReadFile, file, destination, 0);
   }
   EXPECT_TRUE(drive.sent().empty());
@@ -253,6 +252,34 @@ TEST_F(CdRead, AListIsSortedIntoDiscOrderInTheCallersArray) {
   EXPECT_EQ(drive.commands(), (std::vector<u32>{kSetloc, kReadN, kPause}));
 }
 
+TEST_F(CdRead, AListOfOneEntryUsesTheListCallbacks) {
+  write_list({{3, kDestination}});
+  run(kReadFileList, kList, 0);
+  EXPECT_EQ(word(kReadyCallbackCell), 0x8002AC24u);
+  EXPECT_EQ(word(kDmaCallbacks + 12), 0x8002BA40u);
+  EXPECT_EQ(run(kSyncReads, 0), 0u);
+  EXPECT_TRUE(file_arrived(kDestination, 300, 2048));
+  EXPECT_EQ(word(kCurrentFileList), kList);
+}
+
+TEST_F(CdRead, TheDriveCountsAsBusyUntilTheFinalSeekCompletes) {
+  drive.on_command = [&](u32 command) {
+    if (command == kSeekL) drive.silent = true;  // the seek's answers held back
+  };
+  set(kExtraArgument, 0x80);
+  run(kReadFile, 3, kDestination, 7);
+  settle();
+  EXPECT_EQ(word(kPendingReadCount), 0u);
+  EXPECT_EQ(word(kCommandState), 4u);
+  EXPECT_EQ(run(kGetPendingReadCount), 1u);
+  EXPECT_EQ(run(kSyncReads, 1), 1u);
+  drive.queue(3, {0x02});
+  drive.queue(2, {0x02});
+  deliver();
+  EXPECT_EQ(run(kGetPendingReadCount), 0u);
+  EXPECT_EQ(drive.commands(), (std::vector<u32>{kSetloc, kReadN, kSetloc, kSeekL}));
+}
+
 TEST_F(CdRead, AdjacentFilesAreReadInOnePassCountingDown) {
   write_file_table({{100, 5000}, {103, 2048}});
   write_list({{1, kDestination}, {2, kDestination + 0x2000}});
@@ -307,7 +334,9 @@ TEST_F(CdRead, AListStopsAtANullDestination) {
 
 TEST_F(CdRead, EntriesWithNothingToReadAreSkipped) {
   set(kMaxListGapSectors, 1000);
-  write_list({{3, kDestination}, {4, kDestination + 0x1000}, {5, kDestination + 0x2000},
+  write_list({{3, kDestination},
+              {4, kDestination + 0x1000},
+              {5, kDestination + 0x2000},
               {6, kDestination + 0x3000}});
   run(kReadFileList, kList, 0);
   EXPECT_EQ(run(kSyncReads, 0), 0u);
@@ -367,12 +396,53 @@ TEST_F(CdRead, InHostFileModeAReadEndsOnTheErrorScreen) {
   expected.insert(expected.end(), white.begin(), white.end());
   ASSERT_GE(words.size(), expected.size());
   EXPECT_EQ(std::vector<u32>(words.begin(), words.begin() + expected.size()), expected);
-  const std::vector<u32> screen{kTagRoutine | 2, 0, kTagRoutine | 18, kTagRoutine | 5, 0, 320,
-                                256, kTagRoutine | 6, 0, 320, 240, kTagRoutine | 7, 0, 1, 0,
-                                kTagRoutine | 8, 0, kTagRoutine | 12, 16, 16, 640, 240, 1024, 0,
-                                640, 0, 640, 256, kTagRoutine | 9, 1, kTagRoutine | 3, 0, 0, 640,
-                                48, 0, 0, 0, kTagRoutine | 10, kSectorBuffer, 8, kTagRoutine | 13,
-                                0x0064250A, 2, kTagRoutine | 13, 0x0073250A, 0x80040000 + 2 * 64};
+  const std::vector<u32> screen{kTagRoutine | 2,
+                                0,
+                                kTagRoutine | 18,
+                                kTagRoutine | 5,
+                                0,
+                                320,
+                                256,
+                                kTagRoutine | 6,
+                                0,
+                                320,
+                                240,
+                                kTagRoutine | 7,
+                                0,
+                                1,
+                                0,
+                                kTagRoutine | 8,
+                                0,
+                                kTagRoutine | 12,
+                                16,
+                                16,
+                                640,
+                                240,
+                                1024,
+                                0,
+                                640,
+                                0,
+                                640,
+                                256,
+                                kTagRoutine | 9,
+                                1,
+                                kTagRoutine | 3,
+                                0,
+                                0,
+                                640,
+                                48,
+                                0,
+                                0,
+                                0,
+                                kTagRoutine | 10,
+                                kSectorBuffer,
+                                8,
+                                kTagRoutine | 13,
+                                0x0064250A,
+                                2,
+                                kTagRoutine | 13,
+                                0x0073250A,
+                                0x80040000 + 2 * 64};
   EXPECT_EQ(std::vector<u32>(words.begin() + expected.size(),
                              words.begin() + expected.size() + screen.size()),
             screen);

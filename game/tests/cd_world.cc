@@ -146,7 +146,8 @@ void DrawOTag(u32 list) {
 void console_open(s32 x, s32 y, s32 w, s32 h, s32 capacity, u32 flags, s32 tex_x, s32 tex_y,
                   s32 clut_x, s32 clut_y) {
   log_routine(kConsoleOpen);
-  const s32 values[] = {x, y, w, h, capacity, static_cast<s32>(flags), tex_x, tex_y, clut_x, clut_y};
+  const s32 values[] = {x,     y,     w,      h,     capacity, static_cast<s32>(flags),
+                        tex_x, tex_y, clut_x, clut_y};
   for (s32 value : values) log(static_cast<u32>(value));
 }
 
