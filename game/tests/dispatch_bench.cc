@@ -49,8 +49,9 @@ void run(benchmark::State& state, int dispatcher, std::uint32_t address, std::si
   for (auto _ : state) {
     benchmark::DoNotOptimize(qel_testkit::call_test(module, 200 + dispatcher, address, kCalls, 5));
   }
-  state.counters["ns_per_call"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kCalls * 1e-9,
+  // Seconds per dispatched call (printed with an SI prefix: n = nanoseconds).
+  state.counters["per_call"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kCalls,
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 

@@ -159,7 +159,8 @@ def generate(m, out_dir):
         if r.thunk:
             target = r.name[len('qel_thunk_'):]
             names = ', '.join(f'p{i}' for i in range(len(r.params)))
-            src += [f'extern "C" {prototype(r, True)} {{ {target}({names}); }}', '']
+            src += [f'extern "C" __attribute__((noinline)) {prototype(r, True)} {{ '
+                    f'{target}({names}); }}', '']
     for d in sorted(m.dispatchers.values(), key=lambda d: d.number):
         src += dispatcher_text(m, d, group_index)
     write(os.path.join(out_dir, 'dispatchers.cc'), '\n'.join(src))
