@@ -165,6 +165,7 @@ expect('field span', (min(r.address for r in field), max(r.address for r in fiel
 shared = sum(1 for i, r in enumerate(field) if any(o.candidates[0].group == r.candidates[0].group for o in field[:i]))
 expect('field rows with the code of an earlier one', shared, 137)
 expect('other rows of 9', len(d9) - len(field), 97)
+expect('other checked rows of 9', len([r for r in d9 if r not in field and not plain(r)]), 84)
 expect('routines of 9 outside the field', len(routines([r for r in d9 if r not in field])), 85)
 multi = {}
 for r in field:
@@ -214,6 +215,9 @@ expect('narrowed one-argument routines of 10',
 expect('console_printf rows', [r.address for r in d10 if calls(r) and r.candidates[0].routine == 'console_printf'],
        [0x8003700C, 0x800379C8])
 expect('console_printf arguments', rows[10][0x8003700C].candidates[0].args, ['a', 0])
+
+expect('checked rows of 10 below the overlays',
+       [r.address for r in d10 if r.candidates[0].length and r.address < 0x80070CFC], [0x8003F190])
 
 # Dispatchers 12 to 14.
 d12 = list(rows[12].values())
@@ -265,6 +269,9 @@ guarded = [r for r in d12 if len(r.candidates) == 1 and r.candidates[0].length]
 expect('direct, guarded and shared rows of 14',
        (len([r for r in d12 if plain(r)]), len(guarded), len([r for r in d12 if len(r.candidates) > 1])),
        (75, 657, 4))
+expect('unchecked rows of 14 beyond the resident code', [r.address for r in d12 if plain(r) and r.address > 0x8004696C], [])
+expect('checked rows of 14 in the resident code',
+       [r.address for r in d12 if not plain(r) and r.address <= 0x8004696C], [0x8003F190])
 expect('lengths of 14 candidates', sorted({c.length for c in checks(d12)}), [8, 16, 20, 24, 32])
 expect('32-byte candidates of 14', len([c for c in checks(d12) if c.length == 32]), 650)
 
