@@ -18,8 +18,8 @@ constexpr std::uint32_t kDigestTable = 0x60000000;
 constexpr std::uint32_t kCalls = 1000;
 
 void run(benchmark::State& state, int dispatcher, std::uint32_t address, std::size_t candidate) {
-  auto map = read_dispatch_map(QEL_DISPATCH_MAP_FILE, QEL_DISPATCH_STUB_NAMES,
-                               QEL_DISPATCH_DIGEST_GROUPS);
+  auto map =
+      read_dispatch_map(QEL_DISPATCH_MAP_FILE, QEL_DISPATCH_STUB_NAMES, QEL_DISPATCH_DIGEST_GROUPS);
   if (!map) {
     state.SkipWithError(map.error().c_str());
     return;
@@ -50,9 +50,9 @@ void run(benchmark::State& state, int dispatcher, std::uint32_t address, std::si
     benchmark::DoNotOptimize(qel_testkit::call_test(module, 200 + dispatcher, address, kCalls, 5));
   }
   // Seconds per dispatched call (printed with an SI prefix: n = nanoseconds).
-  state.counters["per_call"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kCalls,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_call"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kCalls,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_PlainRow(benchmark::State& state) { run(state, 11, 0x80022DF4, 0); }

@@ -12,21 +12,45 @@ constexpr u32 kReturned = 0xD15BA7C4;
 u32 dispatch(u32 number, u32 address, u32 a, u32 b) {
   const u32 c = at<u32>(kThirdArgument);
   switch (number) {
-    case 0: qel_icall_i32__6bba4b70(address); return kReturned;
-    case 1: return qel_icall_i32_i32_cffbfe1d(address, a);
-    case 2: return qel_icall_i32_i32_ec06b728(address, a);
-    case 3: qel_icall_i32_i32i32_e9f5178f(address, a, b); return kReturned;
-    case 5: return battle_step_image_anim_dispatch(address, a, b, c);
-    case 6: return model_build_packets_dispatch(address, a, b, c);
-    case 7: return sound_run_tick_dispatch(address, a, b, c);
-    case 8: return worldmap_actor_script_run_dispatch(address, a, b, c);
-    case 9: qel_icall_void__aa9e61f5(address); return kReturned;
-    case 10: qel_icall_void_i32_67cb7ab2(address, a); return kReturned;
-    case 11: qel_icall_void_i32_6a4c9609(address, a); return kReturned;
-    case 12: qel_icall_void_i32i32_76f1fa1f(address, a, b); return kReturned;
-    case 13: qel_original_model_draw_sprite_model_dispatch(address, a, b); return kReturned;
-    case 14: qel_icall_void_i32i32_c1e15438(address, a, b); return kReturned;
-    case 15: movie_slice_decoded_dispatch(address, a, b); return kReturned;
+    case 0:
+      qel_icall_i32__6bba4b70(address);
+      return kReturned;
+    case 1:
+      return qel_icall_i32_i32_cffbfe1d(address, a);
+    case 2:
+      return qel_icall_i32_i32_ec06b728(address, a);
+    case 3:
+      qel_icall_i32_i32i32_e9f5178f(address, a, b);
+      return kReturned;
+    case 5:
+      return battle_step_image_anim_dispatch(address, a, b, c);
+    case 6:
+      return model_build_packets_dispatch(address, a, b, c);
+    case 7:
+      return sound_run_tick_dispatch(address, a, b, c);
+    case 8:
+      return worldmap_actor_script_run_dispatch(address, a, b, c);
+    case 9:
+      qel_icall_void__aa9e61f5(address);
+      return kReturned;
+    case 10:
+      qel_icall_void_i32_67cb7ab2(address, a);
+      return kReturned;
+    case 11:
+      qel_icall_void_i32_6a4c9609(address, a);
+      return kReturned;
+    case 12:
+      qel_icall_void_i32i32_76f1fa1f(address, a, b);
+      return kReturned;
+    case 13:
+      qel_original_model_draw_sprite_model_dispatch(address, a, b);
+      return kReturned;
+    case 14:
+      qel_icall_void_i32i32_c1e15438(address, a, b);
+      return kReturned;
+    case 15:
+      movie_slice_decoded_dispatch(address, a, b);
+      return kReturned;
   }
   return 0;
 }

@@ -44,8 +44,9 @@ const DispatchMap& the_map() {
 
 std::string unmapped_message(std::uint32_t address, std::uint32_t number) {
   char text[96];
-  std::snprintf(text, sizeof text, "indirect call to 0x%08x (signature #%u) found no loaded function",
-                address, number);
+  std::snprintf(text, sizeof text,
+                "indirect call to 0x%08x (signature #%u) found no loaded function", address,
+                number);
   return text;
 }
 
@@ -77,7 +78,7 @@ struct Expected {
 Expected expected(const DispatchMap& m, const Dispatcher& d, const Candidate& c) {
   Expected e;
   if (c.action != Action::Call) {
-    e.result = !d.gives_result           ? kReturned
+    e.result = !d.gives_result                   ? kReturned
                : c.action == Action::Answer      ? c.answer
                : c.action == Action::AnswerFirst ? kArgs[0]
                                                  : 0;
@@ -194,8 +195,9 @@ class Dispatch : public ::testing::Test {
     };
     if (e.stops_missing) {
       ASSERT_FALSE(result) << where();
-      EXPECT_EQ(imports.message, "called " + m.stub_names[*e.code] +
-                                     ", which the port does not define") << where();
+      EXPECT_EQ(imports.message,
+                "called " + m.stub_names[*e.code] + ", which the port does not define")
+          << where();
       return;
     }
     ASSERT_TRUE(result) << where() << ": " << result.error().message() << " "
@@ -258,7 +260,7 @@ TEST_F(Dispatch, EveryRowOfEveryDispatcher) {
 }
 
 TEST_F(Dispatch, AddressesInNoMapAreReportedWithTheDispatchersNumber) {
-  const std::uint32_t addresses[] = {0, 0xFFFFFFFC, 0xA0019524, 0xA003C020, 0x00019524,
+  const std::uint32_t addresses[] = {0,          0xFFFFFFFC, 0xA0019524, 0xA003C020, 0x00019524,
                                      0x80071A54, 0x80071A51, 0x8008A4E4, 0x8008A4F8, 0x8008CD49};
   for (const auto& [d, dispatcher] : the_map().dispatchers) {
     for (const std::uint32_t a : addresses) expect_unmapped(d, a);
@@ -302,7 +304,11 @@ TEST_F(Dispatch, NarrowingAndConstantsAtSingleRows) {
       {12, 0x80088CF8, 99, 5, "field_event_set_template_pairs", {0}},
       {12, 0x8003700C, 0x1FF, 5, "console_printf", {0xFF, 0}},
       {14, 0x801E9894, 0x180, 0x12345, "battle_event_script_turn_actor_to_target", {0x180, 0x2345}},
-      {12, 0x801E9894, 0x180, 0x12345, "battle_event_script_turn_actor_to_target",
+      {12,
+       0x801E9894,
+       0x180,
+       0x12345,
+       "battle_event_script_turn_actor_to_target",
        {0xFFFFFF80, 0x2345}},
       {12, 0x8002A68C, 0x1FF, 0x12345, "cd_advance_command_state", {0xFF, 0x12345}},
   };
@@ -312,8 +318,8 @@ TEST_F(Dispatch, NarrowingAndConstantsAtSingleRows) {
     ASSERT_NE(row, nullptr);
     place(*row, 0);
     set_word(kThirdArgument, 0);
-    const auto result =
-        qel_testkit::call_test(module, static_cast<std::uint32_t>(c.dispatcher), c.address, c.a, c.b);
+    const auto result = qel_testkit::call_test(module, static_cast<std::uint32_t>(c.dispatcher),
+                                               c.address, c.a, c.b);
     ASSERT_TRUE(result) << c.routine;
     EXPECT_EQ(word(kRecord), m.routines.at(c.routine).code) << c.routine;
     ASSERT_EQ(word(kRecord + 4), c.params.size()) << c.routine;
@@ -328,9 +334,10 @@ TEST_F(Dispatch, AnswersGivenInPlace) {
     int dispatcher;
     std::uint32_t address, result;
   };
-  const Case cases[] = {{1, 0x80071A50, 1}, {2, 0x8007A568, 3}, {0, 0x80071A50, kReturned},
-                        {3, 0x80071A50, kReturned}, {2, 0x8003CD00, kArgs[0]},
-                        {5, 0x8003CD00, kArgs[0]}, {1, 0x8003F190, 0}, {12, 0x80025710, kReturned}};
+  const Case cases[] = {{1, 0x80071A50, 1},         {2, 0x8007A568, 3},
+                        {0, 0x80071A50, kReturned}, {3, 0x80071A50, kReturned},
+                        {2, 0x8003CD00, kArgs[0]},  {5, 0x8003CD00, kArgs[0]},
+                        {1, 0x8003F190, 0},         {12, 0x80025710, kReturned}};
   for (const auto& c : cases) {
     place(*the_map().find(c.dispatcher, c.address), 0);
     EXPECT_EQ(call(c.dispatcher, c.address).value(), c.result) << c.dispatcher << " " << c.address;
@@ -346,8 +353,9 @@ TEST_F(Dispatch, ChecksAreTriedInTheirOrderAndTheFirstMatchWins) {
   };
   const Case cases[] = {
       {9, 0x800737EC, {"movie_mode_main", "worldmap_sky_draw"}},
-      {11, 0x801FC000, {"battle_module_spin_update", "battle_module_tiles_update",
-                        "battle_module_burst_update"}},
+      {11,
+       0x801FC000,
+       {"battle_module_spin_update", "battle_module_tiles_update", "battle_module_burst_update"}},
       {14, 0x801FC0EC, {"battle_module_hold_update", "battle_module_scroll_update"}},
       {12, 0x8008CF9C, {"arena_spark_place_at_origin", "field_event_set_character"}},
       {9, 0x8008CF9C, {"field_event_set_character"}},
@@ -371,8 +379,8 @@ TEST_F(Dispatch, ASuspendedRoutineResumesWithoutASecondCheck) {
     std::uint32_t address;
     std::size_t candidate;
   };
-  const Case cases[] = {{1, 0x80076B34, 0}, {12, 0x800B3358, 0}, {8, 0x80076BDC, 0},
-                        {14, 0x801FC000, 2}, {9, 0x800737EC, 1}, {6, 0x8003CD08, 0}};
+  const Case cases[] = {{1, 0x80076B34, 0},  {12, 0x800B3358, 0}, {8, 0x80076BDC, 0},
+                        {14, 0x801FC000, 2}, {9, 0x800737EC, 1},  {6, 0x8003CD08, 0}};
   const auto& m = the_map();
   for (const auto& c : cases) {
     const Row* row = m.find(c.dispatcher, c.address);
