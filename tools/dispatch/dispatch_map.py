@@ -148,15 +148,21 @@ class Map:
         lengths = {}
         for row in self.rows:
             for c in row.candidates:
-                if c.length and c.action != 'open':
-                    if lengths.setdefault(c.group, c.length) != c.length:
-                        raise MapError(f'group {c.group}: checks of different lengths')
+                if c.length and c.action != 'open' and lengths.setdefault(c.group, c.length) != c.length:
+                    raise MapError(f'group {c.group}: checks of different lengths')
         for g, b in self.known.items():
             if lengths.get(g) != len(b):
                 raise MapError(f'known group {g}: length differs from its checks')
 
     def rows_of(self, number):
         return sorted((r for r in self.rows if number in r.dispatchers), key=lambda r: r.address)
+
+    def ordered_dispatchers(self):
+        return [self.dispatchers[n] for n in sorted(self.dispatchers)]
+
+    def group_lengths(self):
+        return {c.group: c.length for r in self.rows for c in r.candidates
+                if c.length and c.action != 'open'}
 
     def groups(self):
         """The digest groups in table order: every group a check of a mapped row names."""

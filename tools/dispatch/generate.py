@@ -72,10 +72,8 @@ def action(m, dispatcher, c):
 
 
 def dispatcher_text(m, d, group_index):
-    params = ['u32 address'] + [f'u32 {n}' for n in 'abc'[:d.arguments]]
-    result = 'u32' if d.gives_result else 'void'
-    out = [f'// Dispatcher {d.number}: {d.name}.',
-           f'extern "C" {result} {d.c_name}({", ".join(params)}) {{', '  switch (address) {']
+    out = [f'// Dispatcher {d.number}: {d.name}.', f'extern "C" {dispatcher_prototype(d)} {{',
+           '  switch (address) {']
     for row in m.rows_of(d.number):
         cands = [c for c in row.candidates if c.action != 'open']
         if not cands:
@@ -93,99 +91,111 @@ def dispatcher_text(m, d, group_index):
     return out
 
 
+SUPPORT = r"""namespace {
+
+constexpr u32 fold(u32 a) {
+  if (a < 0x20000000u || (a >= 0x80000000u && a <= 0xBFFFFFFFu)) {
+    const u32 physical = a & 0x1FFFFFFFu;
+    return (physical & 0x1F800000u) ? physical : 0x80000000u | (a & 0x1FFFFFu);
+  }
+  return a;
+}
+
+// An entry that holds no digest never matches, so unknown code stops the game.
+inline bool dispatch_check(u32 address, s32 length, u32 group) {
+  const u32 entry = kDispatchDigestTable + group * kDispatchDigestEntry;
+  return at<u32>(entry + 8) == kDispatchDigestKnown &&
+         qel_code_matches(address, length, at<u64>(entry)) != 0;
+}
+
+[[noreturn]] void dispatch_unmapped(u32 address, u32 number) {
+  qel_bad_call(address, number);
+  __builtin_trap();
+}
+
+}  // namespace
+
+// Replaced by the runtime's own definition where the module has one.
+extern "C" __attribute__((weak)) u32 qel_code_matches(u32 address, s32 count, u64 expected) {
+  u64 hash = 0xCBF29CE484222325ull;
+  for (s32 i = 0; i < count; i++) {
+    hash = (hash ^ at<u8>(fold(address + static_cast<u32>(i)))) * 0x100000001B3ull;
+  }
+  return hash == expected ? 1 : 0;
+}
+"""
+
+
+def dispatcher_prototype(d):
+    params = ['u32 address'] + [f'u32 {n}' for n in 'abc'[:d.arguments]]
+    return f'{"u32" if d.gives_result else "void"} {d.c_name}({", ".join(params)})'
+
+
+def header_text(m, groups):
+    out = ['// Generated from the dispatch map: the indirect-call dispatchers of the game program.',
+           '#pragma once', '', '#include "runtime/types.h"', '',
+           '// The expected code digests: one entry per same-code group, written by the host.',
+           f'constexpr u32 kDispatchDigestTable = {DIGEST_TABLE:#x}u;',
+           f'constexpr u32 kDispatchDigestEntry = {DIGEST_ENTRY}u;',
+           f'constexpr u32 kDispatchDigestKnown = {DIGEST_KNOWN}u;',
+           f'constexpr u32 kDispatchDigestGroups = {len(groups)}u;', '',
+           'extern "C" {',
+           "// Stores the digests that are known without the disc (the empty routine's).",
+           'void qel_dispatch_digests_init();',
+           '// FNV-1a 64 over count bytes of console memory from address: 1 when it equals expected.',
+           'u32 qel_code_matches(u32 address, s32 count, u64 expected);']
+    out += [f'{dispatcher_prototype(d)};  // {d.number}' for d in m.ordered_dispatchers()]
+    return '\n'.join(out + ['}', ''])
+
+
+def registry_text(routines):
+    out = ['// Generated from the dispatch map: every routine that a dispatcher calls.',
+           '#pragma once', '', '#include "runtime/types.h"', '', 'extern "C" {']
+    out += [f'{prototype(r)};' for r in routines]
+    return '\n'.join(out + ['}', ''])
+
+
+def source_text(m, routines, group_index):
+    out = ['// Generated from the dispatch map: switches over the console code address, direct',
+           "// calls only. A check compares the code bytes now in memory with its group's digest.",
+           '#include "dispatch/dispatchers.h"', '#include "dispatch/routines.h"',
+           '#include "runtime/imports.h"', '', SUPPORT, 'extern "C" void qel_dispatch_digests_init() {']
+    for g, data in sorted(m.known.items()):
+        entry = DIGEST_TABLE + group_index[g] * DIGEST_ENTRY
+        out += [f'  at<u64>({entry:#x}u) = {fnv1a64(data):#x}ull;  // {g}',
+                f'  at<u32>({entry + 8:#x}u) = kDispatchDigestKnown;']
+    out += ['}', '']
+    for r in routines:
+        if r.thunk:
+            names = ', '.join(f'p{i}' for i in range(len(r.params)))
+            out += [f'extern "C" __attribute__((noinline)) {prototype(r, True)} {{ '
+                    f'{r.name[len("qel_thunk_"):]}({names}); }}', '']
+    for d in m.ordered_dispatchers():
+        out += dispatcher_text(m, d, group_index)
+    return '\n'.join(out)
+
+
+def standins_text(routines):
+    out = ['// Generated: stand-ins for the routines not built yet. Each stops the game through',
+           '// `missing` with its code in the stub names list; a real definition replaces it.',
+           '#include "dispatch/routines.h"', '#include "runtime/imports.h"', '']
+    out += [f'extern "C" __attribute__((weak)) {prototype(r)} {{ '
+            f'qel_missing({r.code}); __builtin_trap(); }}' for r in routines if not r.thunk]
+    return '\n'.join(out) + '\n'
+
+
 def generate(m, out_dir):
     groups = m.groups()
     group_index = {g: i for i, g in enumerate(groups)}
+    lengths = m.group_lengths()
     routines = [m.routines[n] for n in sorted(m.routines)]
-
-    header = [
-        '// Generated from the dispatch map: the indirect-call dispatchers of the game program.',
-        '#pragma once', '',
-        '#include "runtime/types.h"', '',
-        '// The expected code digests: one entry per same-code group, written by the host.',
-        f'constexpr u32 kDispatchDigestTable = {DIGEST_TABLE:#x}u;',
-        f'constexpr u32 kDispatchDigestEntry = {DIGEST_ENTRY}u;',
-        f'constexpr u32 kDispatchDigestKnown = {DIGEST_KNOWN}u;',
-        f'constexpr u32 kDispatchDigestGroups = {len(groups)}u;', '',
-        'extern "C" {',
-        '// Stores the digests that are known without the disc (the empty routine\'s).',
-        'void qel_dispatch_digests_init();',
-        '// FNV-1a 64 over count bytes of console memory from address: 1 when it equals expected.',
-        'u32 qel_code_matches(u32 address, s32 count, u64 expected);',
-    ]
-    for d in sorted(m.dispatchers.values(), key=lambda d: d.number):
-        params = ['u32 address'] + [f'u32 {n}' for n in 'abc'[:d.arguments]]
-        result = 'u32' if d.gives_result else 'void'
-        header.append(f'{result} {d.c_name}({", ".join(params)});  // {d.number}')
-    header += ['}', '']
-    write(os.path.join(out_dir, 'dispatch', 'dispatchers.h'), '\n'.join(header))
-
-    registry = ['// Generated from the dispatch map: every routine that a dispatcher calls.',
-                '#pragma once', '', '#include "runtime/types.h"', '', 'extern "C" {']
-    registry += [f'{prototype(r)};' for r in routines]
-    registry += ['}', '']
-    write(os.path.join(out_dir, 'dispatch', 'routines.h'), '\n'.join(registry))
-
-    src = ['// Generated from the dispatch map: switches over the console code address, direct',
-           '// calls only. A check compares the code bytes now in memory with its group\'s digest.',
-           '#include "dispatch/dispatchers.h"', '#include "dispatch/routines.h"',
-           '#include "runtime/imports.h"', '', 'namespace {', '',
-           'constexpr u32 fold(u32 a) {',
-           '  if (a < 0x20000000u || (a >= 0x80000000u && a <= 0xBFFFFFFFu)) {',
-           '    const u32 physical = a & 0x1FFFFFFFu;',
-           '    return (physical & 0x1F800000u) ? physical : 0x80000000u | (a & 0x1FFFFFu);',
-           '  }', '  return a;', '}', '',
-           'inline bool dispatch_check(u32 address, s32 length, u32 group) {',
-           '  const u32 entry = kDispatchDigestTable + group * kDispatchDigestEntry;',
-           '  return at<u32>(entry + 8) == kDispatchDigestKnown &&',
-           '         qel_code_matches(address, length, at<u64>(entry)) != 0;', '}', '',
-           '[[noreturn]] void dispatch_unmapped(u32 address, u32 number) {',
-           '  qel_bad_call(address, number);', '  __builtin_trap();', '}', '',
-           '}  // namespace', '',
-           '// Replaced by the runtime\'s own definition where the module has one.',
-           'extern "C" __attribute__((weak)) u32 qel_code_matches(u32 address, s32 count, '
-           'u64 expected) {',
-           '  u64 hash = 0xCBF29CE484222325ull;',
-           '  for (s32 i = 0; i < count; i++) {',
-           '    hash = (hash ^ at<u8>(fold(address + static_cast<u32>(i)))) * 0x100000001B3ull;',
-           '  }', '  return hash == expected ? 1 : 0;', '}', '',
-           'extern "C" void qel_dispatch_digests_init() {']
-    for g, data in sorted(m.known.items()):
-        entry = DIGEST_TABLE + group_index[g] * DIGEST_ENTRY
-        src += [f'  at<u64>({entry:#x}u) = {fnv1a64(data):#x}ull;  // {g}',
-                f'  at<u32>({entry + 8:#x}u) = kDispatchDigestKnown;']
-    src += ['}', '']
-    for r in routines:
-        if r.thunk:
-            target = r.name[len('qel_thunk_'):]
-            names = ', '.join(f'p{i}' for i in range(len(r.params)))
-            src += [f'extern "C" __attribute__((noinline)) {prototype(r, True)} {{ '
-                    f'{target}({names}); }}', '']
-    for d in sorted(m.dispatchers.values(), key=lambda d: d.number):
-        src += dispatcher_text(m, d, group_index)
-    write(os.path.join(out_dir, 'dispatchers.cc'), '\n'.join(src))
-
-    standins = ['// Generated: stand-ins for the routines not built yet. Each stops the game through',
-                '// `missing` with its code in the stub names list; a real definition replaces it.',
-                '#include "dispatch/routines.h"', '#include "runtime/imports.h"', '']
-    for r in routines:
-        if r.thunk:
-            continue
-        standins.append(f'extern "C" __attribute__((weak)) {prototype(r)} {{ '
-                        f'qel_missing({r.code}); __builtin_trap(); }}')
-    write(os.path.join(out_dir, 'standins.cc'), '\n'.join(standins) + '\n')
-    write(os.path.join(out_dir, 'stub_names.txt'),
-          ''.join(f'{r.code} {r.name}\n' for r in routines))
+    write(os.path.join(out_dir, 'dispatch', 'dispatchers.h'), header_text(m, groups))
+    write(os.path.join(out_dir, 'dispatch', 'routines.h'), registry_text(routines))
+    write(os.path.join(out_dir, 'dispatchers.cc'), source_text(m, routines, group_index))
+    write(os.path.join(out_dir, 'standins.cc'), standins_text(routines))
+    write(os.path.join(out_dir, 'stub_names.txt'), ''.join(f'{r.code} {r.name}\n' for r in routines))
     write(os.path.join(out_dir, 'digest_groups.txt'),
-          ''.join(f'{i} {g} {m_length(m, g)}\n' for i, g in enumerate(groups)))
-
-
-def m_length(m, group):
-    for row in m.rows:
-        for c in row.candidates:
-            if c.group == group and c.length:
-                return c.length
-    return 0
+          ''.join(f'{i} {g} {lengths[g]}\n' for i, g in enumerate(groups)))
 
 
 def probes(m, out_dir, skip):
