@@ -91,7 +91,9 @@ def dispatcher_text(m, d, group_index):
     return out
 
 
-SUPPORT = r"""namespace {
+SUPPORT = r"""extern "C" u32 qel_code_matches(u32 address, s32 count, u64 expected);
+
+namespace {
 
 constexpr u32 fold(u32 a) {
   if (a < 0x20000000u || (a >= 0x80000000u && a <= 0xBFFFFFFFu)) {
@@ -115,7 +117,8 @@ inline bool dispatch_check(u32 address, s32 length, u32 group) {
 
 }  // namespace
 
-// Replaced by the runtime's own definition where the module has one.
+// FNV-1a 64 over count bytes of console memory from address (each folded): 1 when it equals
+// expected. Replaced by the runtime's own definition where the module has one.
 extern "C" __attribute__((weak)) u32 qel_code_matches(u32 address, s32 count, u64 expected) {
   u64 hash = 0xCBF29CE484222325ull;
   for (s32 i = 0; i < count; i++) {
@@ -141,9 +144,7 @@ def header_text(m, groups):
            f'constexpr u32 kDispatchDigestGroups = {len(groups)}u;', '',
            'extern "C" {',
            "// Stores the digests that are known without the disc (the empty routine's).",
-           'void qel_dispatch_digests_init();',
-           '// FNV-1a 64 over count bytes of console memory from address: 1 when it equals expected.',
-           'u32 qel_code_matches(u32 address, s32 count, u64 expected);']
+           'void qel_dispatch_digests_init();']
     out += [f'{dispatcher_prototype(d)};  // {d.number}' for d in m.ordered_dispatchers()]
     return '\n'.join(out + ['}', ''])
 
