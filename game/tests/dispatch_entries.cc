@@ -1,11 +1,15 @@
 // Test entries of the dispatch test module: entry n (0 to 15) calls dispatcher n with the
 // console code address a and the call's arguments b, c and the word at kThirdArgument;
-// entry 100 stores the known digests; entry 200 + n calls dispatcher n b times (benchmark).
+// entry 100 stores the known digests; entry 101 runs the code check over b bytes at a against
+// the digest at kExpectedDigest; entry 200 + n calls dispatcher n b times (benchmark).
 #include "dispatch/dispatchers.h"
+
+extern "C" u32 qel_code_matches(u32 address, s32 count, u64 expected);
 
 namespace {
 
 constexpr u32 kThirdArgument = 0x61000100;
+constexpr u32 kExpectedDigest = 0x61000108;
 // What a dispatcher without a result gives back to the host, to tell a return from a stop.
 constexpr u32 kReturned = 0xD15BA7C4;
 
@@ -61,6 +65,9 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 
   if (entry == 100) {
     qel_dispatch_digests_init();
     return kReturned;
+  }
+  if (entry == 101) {
+    return qel_code_matches(a, static_cast<s32>(b), at<u64>(kExpectedDigest));
   }
   if (entry >= 200) {
     u32 sum = 0;

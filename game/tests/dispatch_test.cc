@@ -284,6 +284,38 @@ TEST_F(Dispatch, TheEmptyRoutineIsKnownOnlyOnceTheModuleStoredItsDigest) {
   EXPECT_EQ(qel_testkit::call_test(fresh, 9, 0x8008A4E0).value(), kReturned);
 }
 
+TEST_F(Dispatch, TheCodeCheckHashesFoldedBytesWithFnv1a64) {
+  constexpr std::uint32_t kExpectedDigest = 0x61000108;
+  constexpr std::uint32_t kCheck = 101;
+  std::memcpy(memory + 0x80001000, "abcdefghi", 9);
+  struct Case {
+    std::uint32_t address;
+    std::int32_t count;
+    std::uint64_t expected;
+    std::uint32_t matches;
+  };
+  const std::uint64_t basis = 0xCBF29CE484222325ull;
+  const std::uint64_t abc = 0xE71FA2190541574Bull;
+  const Case cases[] = {
+      {0x80001000, 3, abc, 1},
+      {0x80001000, 3, abc ^ 1, 0},
+      {0x00001000, 3, abc, 1},  // mirrors fold onto RAM
+      {0xA0201000, 3, abc, 1},
+      {0x80001000, 0, basis, 1},
+      {0x80001000, -4, basis, 1},
+      {0x80001000, 0, abc, 0},
+      {0x80001000, 9, fnv1a64(reinterpret_cast<const std::uint8_t*>("abcdefghi"), 9), 1},
+      {0x80001000, 8, fnv1a64(reinterpret_cast<const std::uint8_t*>("abcdefghi"), 9), 0},
+  };
+  for (const auto& c : cases) {
+    std::memcpy(memory + kExpectedDigest, &c.expected, 8);
+    EXPECT_EQ(qel_testkit::call_test(module, kCheck, c.address, static_cast<std::uint32_t>(c.count))
+                  .value(),
+              c.matches)
+        << std::hex << c.address << " " << std::dec << c.count;
+  }
+}
+
 // A few behaviours spelled out by hand, independent of how the map source is read.
 TEST_F(Dispatch, NarrowingAndConstantsAtSingleRows) {
   struct Case {
