@@ -209,6 +209,7 @@ expect('plain routine rows 10 adds', len([r for r in added if plain(r) and calls
 expect('row answered without a check', [r.address for r in d10 if plain(r) and not calls(r)], [0x80025710])
 cand10 = [c for r in d10 for c in r.candidates if c.action == 'call']
 expect('one-argument candidates of 10', len([c for c in cand10 if c.args == ['a']]), 98 + 2)
+expect('candidates of 10 called without the argument', len([c for c in cand10 if not c.args]), 558)
 expect('narrowed one-argument routines of 10',
        sorted(n for n in routines(d10) if m.routines[n].params[:1] == ['u8']),
        ['battle_action_list_play', 'battle_window_init_prims'])
