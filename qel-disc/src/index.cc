@@ -10,8 +10,8 @@ constexpr std::uint16_t kNoDirectory = 0xFFFF;
 
 Record decode_entry(std::span<const std::uint8_t, kRecordBytes> b) {
   const std::uint32_t lba = b[0] | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16;
-  const std::uint32_t size = b[3] | std::uint32_t{b[4]} << 8 | std::uint32_t{b[5]} << 16 |
-                             std::uint32_t{b[6]} << 24;
+  const std::uint32_t size =
+      b[3] | std::uint32_t{b[4]} << 8 | std::uint32_t{b[5]} << 16 | std::uint32_t{b[6]} << 24;
   return {lba, static_cast<std::int32_t>(size)};
 }
 
@@ -23,12 +23,11 @@ std::expected<Index, source::Error> Index::from_disc(source::SectorSource& sourc
   Index index;
   index.records.reserve(files->size() / kRecordBytes);
   for (std::size_t at = 0; at + kRecordBytes <= files->size(); at += kRecordBytes) {
-    index.records.push_back(
-        decode_entry(std::span<const std::uint8_t, kRecordBytes>(files->data() + at, kRecordBytes)));
+    index.records.push_back(decode_entry(
+        std::span<const std::uint8_t, kRecordBytes>(files->data() + at, kRecordBytes)));
   }
   for (std::size_t at = 0; at + 2 <= dirs->size(); at += 2) {
-    index.directories.push_back(
-        static_cast<std::uint16_t>((*dirs)[at] | (*dirs)[at + 1] << 8));
+    index.directories.push_back(static_cast<std::uint16_t>((*dirs)[at] | (*dirs)[at + 1] << 8));
   }
   return index;
 }

@@ -21,8 +21,8 @@ std::unique_ptr<source::SectorSource> memory_source(std::vector<std::uint8_t> im
 void put_entry(std::vector<std::uint8_t>& table, std::size_t k, std::uint32_t lba,
                std::int32_t size) {
   const auto s = static_cast<std::uint32_t>(size);
-  const std::uint8_t b[7] = {std::uint8_t(lba), std::uint8_t(lba >> 8), std::uint8_t(lba >> 16),
-                             std::uint8_t(s), std::uint8_t(s >> 8), std::uint8_t(s >> 16),
+  const std::uint8_t b[7] = {std::uint8_t(lba),    std::uint8_t(lba >> 8), std::uint8_t(lba >> 16),
+                             std::uint8_t(s),      std::uint8_t(s >> 8),   std::uint8_t(s >> 16),
                              std::uint8_t(s >> 24)};
   std::copy(std::begin(b), std::end(b), table.begin() + static_cast<std::ptrdiff_t>(7 * k));
 }
@@ -73,17 +73,14 @@ TEST_F(DiscIndex, LooksFilesUpByDirectoryAndNumber) {
     std::optional<Record> want;
   };
   const Case cases[] = {
-      {0, 1, Record{0x123456, -5}},  // a directory entry introducing 5 files
-      {0, 2, Record{300, 4096}},
-      {0, 0, std::nullopt},  // index -1
-      {1, 1, Record{310, 1}},
-      {1, 4679, Record{999, 7}},
+      {0, 1, Record{0x123456, -5}},                        // a directory entry introducing 5 files
+      {0, 2, Record{300, 4096}},    {0, 0, std::nullopt},  // index -1
+      {1, 1, Record{310, 1}},       {1, 4679, Record{999, 7}},
       {1, 4680, std::nullopt},  // past the table
       {2, 1, std::nullopt},     // entry 0: no directory
       {3, 1, std::nullopt},     // entry 65535: no directory
       {60, 1, std::nullopt},    // the disc number, not a directory
-      {61, 1, std::nullopt},
-      {0, 0xFFFFFFFF, std::nullopt},
+      {61, 1, std::nullopt},        {0, 0xFFFFFFFF, std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(table.file(c.directory, c.number), c.want) << c.directory << "/" << c.number;
@@ -112,8 +109,8 @@ TEST(RecordEncoding, MatchesTheCompactForm) {
 }
 
 TEST(RecordEncoding, RoundTripsAndRefusesTruncation) {
-  const Record records[] = {{0, 0}, {250, 1}, {251, -1}, {0xFFFF, 0x7FFFFFFF},
-                            {0x10000, INT32_MIN}, {0xFFFFFF, -2}};
+  const Record records[] = {
+      {0, 0}, {250, 1}, {251, -1}, {0xFFFF, 0x7FFFFFFF}, {0x10000, INT32_MIN}, {0xFFFFFF, -2}};
   for (const Record& r : records) {
     varint::Writer out;
     index::encode(r, out);

@@ -134,14 +134,14 @@ std::vector<std::string> stub_names(std::string_view text) {
 }
 
 std::expected<Booted, std::string> boot_source(std::unique_ptr<SectorSource> source,
-                                               const BootOptions& options,
-                                               const BootParts& parts) {
+                                               const BootOptions& options, const BootParts& parts) {
   auto identification = identify_known(*source);
   if (!identification) return fail(identification.error());
   const auto header = qel_core::exe::parse(identification->executable);
   if (!header) return fail(header.error());
 
-  qel_core::runtime::Devices devices = parts.devices ? parts.devices() : qel_core::runtime::Devices{};
+  qel_core::runtime::Devices devices =
+      parts.devices ? parts.devices() : qel_core::runtime::Devices{};
   auto spu = std::make_unique<qel_core::devices::spu::Spu>();
   auto card = std::make_unique<qel_core::devices::card::Card>();
   qel_core::devices::spu::Spu& sound = *spu;

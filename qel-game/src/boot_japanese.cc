@@ -6,7 +6,8 @@ namespace qel_game::boot {
 
 namespace {
 
-using Sources = std::vector<std::pair<std::uint32_t, std::unique_ptr<qel_disc::source::SectorSource>>>;
+using Sources =
+    std::vector<std::pair<std::uint32_t, std::unique_ptr<qel_disc::source::SectorSource>>>;
 
 // What the runtime's Japanese action owns: the channel's receiving end and the boot's own
 // sources of the Japanese discs.
@@ -44,7 +45,8 @@ GameRuntime::JapaneseAction take_result(std::shared_ptr<Waiting> waiting) {
 void install_japanese(Game& game, std::vector<JapaneseDiscBeside> found,
                       const japanese::Hooks& hooks) {
   for (const auto& disc : found) {
-    std::fprintf(stderr, "Japanese disc %u beside it: %s\n", disc.number, disc.path.string().c_str());
+    std::fprintf(stderr, "Japanese disc %u beside it: %s\n", disc.number,
+                 disc.path.string().c_str());
   }
   auto cache = japanese_cache(game.paths, found, false);
   auto [sender, receiver] = japanese::Channel<japanese::Result>::make();
@@ -64,8 +66,8 @@ void install_japanese(Game& game, std::vector<JapaneseDiscBeside> found,
     return;
   }
   game.japanese_reader = std::move(*reader);
-  game.runtime->prepare_japanese(take_result(std::make_shared<Waiting>(
-      Waiting{std::move(receiver), std::move(sources), hooks.install})));
+  game.runtime->prepare_japanese(take_result(
+      std::make_shared<Waiting>(Waiting{std::move(receiver), std::move(sources), hooks.install})));
 }
 
 }  // namespace qel_game::boot

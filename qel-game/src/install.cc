@@ -48,12 +48,24 @@ std::string debug_quoted(std::string_view text) {
   std::string out = "\"";
   for (const char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
           char escape[12];
@@ -100,9 +112,9 @@ Result<std::vector<fs::path>> files_of(const fs::path& candidate) {
   const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
   for (const std::string& name : qel_disc::cue::files(text)) {
     if (!plain_name(name)) {
-      return std::unexpected(Error::other(
-          candidate.string() + " references " + debug_quoted(name) +
-          ": place its tracks beside the cue sheet before installing"));
+      return std::unexpected(
+          Error::other(candidate.string() + " references " + debug_quoted(name) +
+                       ": place its tracks beside the cue sheet before installing"));
     }
     paths.push_back(candidate.parent_path() / name);
   }
@@ -132,7 +144,8 @@ bool same_bytes(const fs::path& a, const fs::path& b) {
   std::vector<char> x(kCopyChunk), y(kCopyChunk);
   while (same) {
     const std::size_t n = std::fread(x.data(), 1, x.size(), fa);
-    same = std::fread(y.data(), 1, y.size(), fb) == n && std::equal(x.begin(), x.begin() + n, y.begin());
+    same = std::fread(y.data(), 1, y.size(), fb) == n &&
+           std::equal(x.begin(), x.begin() + n, y.begin());
     if (n < x.size()) break;
   }
   same = same && !std::ferror(fa) && !std::ferror(fb);
@@ -171,8 +184,8 @@ std::optional<std::error_code> injected(const StepFault& fault, Step step, const
 std::error_code last_error() { return {errno, std::generic_category()}; }
 
 // A new file with the source's bytes, flushed to the device before it counts.
-Result<void> copy_into(const fs::path& source, const fs::path& target, std::vector<fs::path>& created,
-                       const StepFault& fault) {
+Result<void> copy_into(const fs::path& source, const fs::path& target,
+                       std::vector<fs::path>& created, const StepFault& fault) {
   const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (out < 0) return std::unexpected(Error::system(last_error()));
   created.push_back(target);
@@ -198,7 +211,8 @@ Result<void> copy_into(const fs::path& source, const fs::path& target, std::vect
   return {};
 }
 
-Result<void> place(const std::vector<fs::path>& files, const fs::path& discs, const StepFault& fault) {
+Result<void> place(const std::vector<fs::path>& files, const fs::path& discs,
+                   const StepFault& fault) {
   std::vector<fs::path> created;
   for (const fs::path& path : files) {
     const fs::path target = discs / path.filename();
@@ -233,7 +247,8 @@ Result<void> remove_sources(const std::set<fs::path>& set, const StepFault& faul
   return {};
 }
 
-Result<void> install(const fs::path& data_directory, const fs::path& discs, const StepFault& fault) {
+Result<void> install(const fs::path& data_directory, const fs::path& discs,
+                     const StepFault& fault) {
   auto set = install_set(data_directory);
   if (!set) return std::unexpected(set.error());
   if (set->empty()) return {};

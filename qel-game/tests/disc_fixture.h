@@ -67,7 +67,8 @@ class Discs {
  public:
   Discs() {
     identify::KnownTable table;
-    for (std::uint32_t seed = 1; seed <= 5; ++seed) images[seed] = disc_image(seed, executable(seed));
+    for (std::uint32_t seed = 1; seed <= 5; ++seed)
+      images[seed] = disc_image(seed, executable(seed));
     for (int d = 0; d < 2; ++d) {
       table.discs[d] = {.executable_sha256 = identify::hex(identify::sha256(executable(d + 1))),
                         .track_sha1 = sha1_hex(images[d + 1]),

@@ -1,7 +1,6 @@
 #include "qel_game/install.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include "disc_fixture.h"
@@ -15,11 +14,14 @@ using install::Step;
 
 class Install : public ::testing::Test {
  protected:
-  fs::path top(const std::string& name, std::uint32_t seed) { return discs.put(data.path(), name, seed); }
+  fs::path top(const std::string& name, std::uint32_t seed) {
+    return discs.put(data.path(), name, seed);
+  }
   fs::path in_discs(const std::string& name) { return data / "discs" / name; }
   std::vector<std::string> discs_folder() {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(data / "discs")) names.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(data / "discs"))
+      names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -104,11 +106,24 @@ TEST_F(Install, TargetOfTheSameNameStopsTheInstallationButNotTheStart) {
   EXPECT_EQ(prepared->disc, in_discs("Game.bin"));  // the selection still ran
 }
 
+TEST_F(Install, TargetHoldingTheSameBytesCountsAsInstalled) {
+  top("Game.bin", 1);
+  fs::create_directories(data / "discs");
+  discs.put(data / "discs", "Game.bin", 1);
+  const auto prepared = prepare(data.path());
+  ASSERT_TRUE(prepared.has_value());
+  EXPECT_EQ(prepared->failure, std::nullopt);
+  EXPECT_FALSE(fs::exists(data / "Game.bin"));
+  EXPECT_EQ(read_file(in_discs("Game.bin")), discs.images.at(1));
+  EXPECT_EQ(prepared->disc, in_discs("Game.bin"));
+}
+
 TEST_F(Install, FailedCopyRemovesWhatItMade) {
   top("a.bin", 1);
   top("b.bin", 2);
   const auto prepared = prepare(data.path(), [](Step step, const fs::path& path) {
-    if (step == Step::link) return std::optional(std::make_error_code(std::errc::cross_device_link));
+    if (step == Step::link)
+      return std::optional(std::make_error_code(std::errc::cross_device_link));
     if (step == Step::copy && path.filename() == "b.bin") {
       return std::optional(std::make_error_code(std::errc::no_space_on_device));
     }
@@ -164,7 +179,8 @@ TEST_F(Install, UndeletedSourcesDoNotBlockTheNextStart) {
 }
 
 TEST_F(Install, CandidatesByNameAndKind) {
-  for (const char* name : {"notes.cue.txt", ".bin", "DISC.BIN", "b.iso", "a.chd", "x.cue", "c.bn"}) {
+  for (const char* name :
+       {"notes.cue.txt", ".bin", "DISC.BIN", "b.iso", "a.chd", "x.cue", "c.bn"}) {
     kit::write_text(data / name, "x");
   }
   fs::create_directories(data / "folder.bin");

@@ -29,12 +29,20 @@ Japanese sample() {
   p.translations.entries = {{77, {kit::pattern(260, 2), 0x10000, 1}}};
   p.paired = 251;
   p.entries = 0xFFFFFFFFFULL;
-  p.media[0] = {{.slot = 12, .english = {300, -5}, .japanese = {301, 4096}, .disc = 1,
-                 .lba = 70000, .sectors = 3}};
-  p.media[1] = {{.slot = 0, .english = {0, 0}, .japanese = {0xFFFFFF, INT32_MIN}, .disc = 2,
-                 .lba = 0, .sectors = 0},
-                {.slot = 1, .english = {5, 1}, .japanese = {6, -1}, .disc = 1, .lba = 1,
-                 .sectors = 1}};
+  p.media[0] = {{.slot = 12,
+                 .english = {300, -5},
+                 .japanese = {301, 4096},
+                 .disc = 1,
+                 .lba = 70000,
+                 .sectors = 3}};
+  p.media[1] = {
+      {.slot = 0,
+       .english = {0, 0},
+       .japanese = {0xFFFFFF, INT32_MIN},
+       .disc = 2,
+       .lba = 0,
+       .sectors = 0},
+      {.slot = 1, .english = {5, 1}, .japanese = {6, -1}, .disc = 1, .lba = 1, .sectors = 1}};
   return p;
 }
 
@@ -154,7 +162,8 @@ TEST(TrackStamp, FollowsTheFileAndItsCueSheet) {
 
 class CacheKey : public ::testing::Test {
  protected:
-  std::vector<JapaneseDiscBeside> open(std::initializer_list<std::pair<std::uint32_t, fs::path>> list) {
+  std::vector<JapaneseDiscBeside> open(
+      std::initializer_list<std::pair<std::uint32_t, fs::path>> list) {
     std::vector<JapaneseDiscBeside> out;
     for (const auto& [number, path] : list) {
       auto source = qel_disc::source::open_path(path);
@@ -200,7 +209,8 @@ TEST_F(CacheKey, RecordsWhichDiscsArePresent) {
 
   // The key of Japanese disc 2 alone: byte 0 stands for the missing disc 1.
   std::vector<std::uint8_t> text;
-  for (char c : std::string_view("QEL Japanese package 1")) text.push_back(static_cast<std::uint8_t>(c));
+  for (char c : std::string_view("QEL Japanese package 1"))
+    text.push_back(static_cast<std::uint8_t>(c));
   const auto track = identify::KnownDisc{identify::KnownDisc::kDisc1}.track_sha1();
   text.insert(text.end(), track->begin(), track->end());
   text.insert(text.end(), 20, 0);
@@ -285,15 +295,17 @@ TEST_F(ReaderStarts, AlteredPackageIsRebuiltUnderTheSameName) {
 
 TEST_F(ReaderStarts, FailuresAreSentAndNotStored) {
   auto [sender, receiver] = Channel<Result>::make();
-  boot::read_japanese({std::move(sender), {{1, images / "gone.bin"}}, std::nullopt, one, reading()});
+  boot::read_japanese(
+      {std::move(sender), {{1, images / "gone.bin"}}, std::nullopt, one, reading()});
   auto got = receiver.receive();
   ASSERT_TRUE(got && !*got);
   EXPECT_FALSE(got->error().empty());
   EXPECT_EQ(reads, 0);
 
   auto [s2, r2] = Channel<Result>::make();
-  boot::read_japanese({std::move(s2), {{1, j1}}, std::nullopt, one,
-                       [](auto, auto) -> Result { return std::unexpected("no Japanese font"); }});
+  boot::read_japanese({std::move(s2), {{1, j1}}, std::nullopt, one, [](auto, auto) -> Result {
+                         return std::unexpected("no Japanese font");
+                       }});
   auto failed = r2.receive();
   ASSERT_TRUE(failed && !*failed);
   EXPECT_EQ(failed->error(), "no Japanese font");

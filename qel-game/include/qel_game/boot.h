@@ -69,9 +69,9 @@ struct Booted {
 std::expected<Booted, std::string> boot(const std::filesystem::path& path,
                                         const BootOptions& options, const BootParts& parts = {});
 // Boots an opened source without verifying it or looking beside it.
-std::expected<Booted, std::string> boot_source(std::unique_ptr<qel_disc::source::SectorSource> source,
-                                               const BootOptions& options,
-                                               const BootParts& parts = {});
+std::expected<Booted, std::string> boot_source(
+    std::unique_ptr<qel_disc::source::SectorSource> source, const BootOptions& options,
+    const BootParts& parts = {});
 
 // The stub names of a stub list: the text after the first space of each line that has one.
 std::vector<std::string> stub_names(std::string_view text);
