@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "qel_core/devices/card.h"
+#include "qel_core/devices/spu.h"
 #include "qel_core/runtime/exe.h"
 #include "qel_disc/beside.h"
 #include "qel_game/storage.h"

@@ -15,8 +15,6 @@
 #include <string_view>
 #include <vector>
 
-#include "qel_core/devices/card.h"
-#include "qel_core/devices/spu.h"
 #include "qel_core/runtime/runtime.h"
 #include "qel_disc/identify.h"
 #include "qel_disc/source.h"
