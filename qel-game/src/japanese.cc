@@ -1,11 +1,15 @@
 #include "qel_game/japanese.h"
 
 #include <openssl/evp.h>
+
+#if defined(__linux__)
 #include <pthread.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
 #include <string_view>
+#include <system_error>
 
 #include "qel_disc/cue.h"
 #include "qel_disc/identify.h"
@@ -375,8 +379,10 @@ std::expected<std::unique_ptr<JapaneseReader>, std::string> JapaneseReader::star
   std::unique_ptr<JapaneseReader> reader(new JapaneseReader());
   try {
     reader->thread_ = std::thread([in = std::move(inputs)]() mutable {
+#if defined(__linux__)
       // Linux keeps 15 characters of a thread's name.
       pthread_setname_np(pthread_self(), "Japanese disc r");
+#endif
       read_japanese(std::move(in));
     });
   } catch (const std::system_error& error) {
