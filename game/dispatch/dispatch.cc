@@ -15,4 +15,5 @@ extern "C" {
 void qel_icall_i32_6bba4b70(u32 address) { unmapped(address, dispatch::kI32); }
 void qel_icall_void_aa9e61f5(u32 address) { unmapped(address, dispatch::kVoid); }
 void qel_icall_void_i32_67cb7ab2(u32 address, u32) { unmapped(address, dispatch::kVoidI32); }
+void qel_icall_void_i32_6a4c9609(u32 address, u32) { unmapped(address, dispatch::kVoidI32Tasks); }
 }

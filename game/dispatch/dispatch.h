@@ -12,8 +12,10 @@ void qel_icall_i32_6bba4b70(u32 address) __asm__("qel.icall.i32_.6bba4b70");
 void qel_icall_void_aa9e61f5(u32 address) __asm__("qel.icall.void_.aa9e61f5");
 // Number 10: an (i32) -> void routine (the arena coroutine's entry).
 void qel_icall_void_i32_67cb7ab2(u32 address, u32 a) __asm__("qel.icall.void_i32.67cb7ab2");
+// Number 11: an (i32) -> void routine (task update, draw and destroy routines).
+void qel_icall_void_i32_6a4c9609(u32 address, u32 a) __asm__("qel.icall.void_i32.6a4c9609");
 }
 
 namespace dispatch {
-enum Number : u32 { kI32 = 0, kVoid = 9, kVoidI32 = 10 };
+enum Number : u32 { kI32 = 0, kVoid = 9, kVoidI32 = 10, kVoidI32Tasks = 11 };
 }

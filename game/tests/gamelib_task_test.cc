@@ -1,0 +1,1 @@
+#include "gamelib_fixture.h"
