@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,11 +91,27 @@ class Gamelib : public ::testing::Test {
   }
   void clear_log() { set(kLogCount, 0); }
 
+  // Answers an import from a list of values, then with the last one for ever.
+  void answer_in_turn(const std::string& name, std::vector<u32> values) {
+    auto next = std::make_shared<std::size_t>(0);
+    imports.on(name, [values, next](const auto&, auto&) {
+      const u32 value = values[std::min(*next, values.size() - 1)];
+      ++*next;
+      return ImportResult::done(value);
+    });
+  }
+  std::vector<std::string> import_names() {
+    std::vector<std::string> names;
+    for (const auto& c : imports.calls()) names.push_back(c.name);
+    return names;
+  }
+
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
   qel_testkit::ScriptedImports imports;
 };
 
-// Answers every import with 0 and only counts: for waits of a million passes.
+// Counts the busy polls of a wait of a million passes and records every other import by name:
+// `busy` answers `busy_answer`, yield and poll_now answer 0, the rest 0.
 class CountingImports final : public qel_core::module::ImportHandler {
  public:
   ImportResult import(const qel_core::module::ImportCall& call,
@@ -110,14 +128,20 @@ class CountingImports final : public qel_core::module::ImportHandler {
       ++yields;
       return ImportResult::done(0);
     }
-    ++others;
-    return ImportResult::done(busy_answer);
+    if (call.name == busy) {
+      ++busy_queries;
+      return ImportResult::done(busy_answer);
+    }
+    others.emplace_back(call.name);
+    return ImportResult::done(0);
   }
 
+  std::string busy;
   u32 busy_answer = 1;
   std::uint64_t polls = 0;
   std::uint64_t yields = 0;
-  std::uint64_t others = 0;
+  std::uint64_t busy_queries = 0;
+  std::vector<std::string> others;
   std::vector<u32> bad_call;
 };
 
