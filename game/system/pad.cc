@@ -171,8 +171,8 @@ s32 pad_remap_buttons(u32 buttons) {
 }
 
 s32 pad_swap_button_layout(u32 w) {
-  const u32 swapped = (w & 0xFF61) | ((w << 1) & 0x14) | ((w << 5) & 0x80) | ((w >> 6) & 0x02) |
-                      ((w >> 1) & 0x08);
+  const u32 swapped =
+      (w & 0xFF61) | ((w << 1) & 0x14) | ((w << 5) & 0x80) | ((w >> 6) & 0x02) | ((w >> 1) & 0x08);
   return static_cast<s16>(swapped);
 }
 

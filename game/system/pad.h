@@ -10,15 +10,15 @@ constexpr u32 kReceiveBuffers = 0x800625FC;
 constexpr u32 kReceiveBufferSize = 34;
 
 // Current words; port 1's sit 4 bytes above port 0's.
-constexpr u32 kPort0Held = 0x80059570;            // u16
-constexpr u32 kPort0Pressed = 0x8005948C;         // u16
-constexpr u32 kPort0Repeated = 0x800594A4;        // u16
-constexpr u32 kPort0LastHeld = 0x80059374;        // u32
+constexpr u32 kPort0Held = 0x80059570;             // u16
+constexpr u32 kPort0Pressed = 0x8005948C;          // u16
+constexpr u32 kPort0Repeated = 0x800594A4;         // u16
+constexpr u32 kPort0LastHeld = 0x80059374;         // u32
 constexpr u32 kPort0UnchangedFrames = 0x8005022C;  // s32
-constexpr u32 kPort0LeftStickX = 0x80059430;      // u8
-constexpr u32 kPort0LeftStickY = 0x80059438;      // u8
-constexpr u32 kPort0RightStickX = 0x80059444;     // u8
-constexpr u32 kPort0RightStickY = 0x8005944C;     // u8
+constexpr u32 kPort0LeftStickX = 0x80059430;       // u8
+constexpr u32 kPort0LeftStickY = 0x80059438;       // u8
+constexpr u32 kPort0RightStickX = 0x80059444;      // u8
+constexpr u32 kPort0RightStickY = 0x8005944C;      // u8
 constexpr u32 kPortStride = 4;
 
 constexpr u32 kLastReadType = 0x80059388;  // u8

@@ -27,9 +27,7 @@ constexpr u32 kBlock = 64;
 
 u16& reg(u32 offset) { return folded<u16>(at<u32>(kWindowPointer) + offset); }
 u16& control() { return reg(kControl); }
-void set_control_bit(u16 bit, bool on) {
-  control() = on ? (control() | bit) : (control() & ~bit);
-}
+void set_control_bit(u16 bit, bool on) { control() = on ? (control() | bit) : (control() & ~bit); }
 
 struct SpuVolume {
   s16 left;
@@ -125,7 +123,8 @@ void SpuSetCommonAttr() {
   const SpuCommonAttr& attr = at<SpuCommonAttr>(kCommonAttr);
   const u32 mask = attr.mask;
   auto chosen = [mask](u32 bit) { return mask == 0 || (mask & bit) != 0; };
-  if (chosen(0x1)) reg(kMainVolumeLeft) = main_volume(attr.mvol.left, attr.mvolmode.left, mask, 0x4);
+  if (chosen(0x1))
+    reg(kMainVolumeLeft) = main_volume(attr.mvol.left, attr.mvolmode.left, mask, 0x4);
   if (chosen(0x2)) {
     reg(kMainVolumeRight) = main_volume(attr.mvol.right, attr.mvolmode.right, mask, 0x8);
   }

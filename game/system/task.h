@@ -7,15 +7,15 @@
 namespace task {
 constexpr u32 kMainList = 0x8005958C;
 constexpr u32 kDrawList = 0x80059594;
-constexpr u32 kMainCount = 0x80059188;         // s32
-constexpr u32 kDrawCount = 0x8005918C;         // s32
-constexpr u32 kActiveMainCount = 0x80059464;   // s32
-constexpr u32 kNewTasksActive = 0x800591AC;    // u8
-constexpr u32 kNextSerial = 0x80059184;        // u32
-constexpr u32 kNextNode = 0x80059590;          // Task pointer
+constexpr u32 kMainCount = 0x80059188;          // s32
+constexpr u32 kDrawCount = 0x8005918C;          // s32
+constexpr u32 kActiveMainCount = 0x80059464;    // s32
+constexpr u32 kNewTasksActive = 0x800591AC;     // u8
+constexpr u32 kNextSerial = 0x80059184;         // u32
+constexpr u32 kNextNode = 0x80059590;           // Task pointer
 constexpr u32 kUnreadCurrentNode = 0x800594C0;  // Task pointer, written only
-constexpr u32 kAllocMode = 0x800591AF;         // u8, heap placement
-constexpr u32 kMainPauseTimer = 0x80059428;    // s32
+constexpr u32 kAllocMode = 0x800591AF;          // u8, heap placement
+constexpr u32 kMainPauseTimer = 0x80059428;     // s32
 constexpr u32 kCatchUpFrameCount = 0x80059494;  // s16
 
 // Default routines, as console code addresses.

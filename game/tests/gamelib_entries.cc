@@ -1,10 +1,12 @@
 // The gamelib test module's entry: one case per routine under test.
+#include "tests/gamelib_entries.h"
+
+#include "runtime/runtime.h"
 #include "system/clib.h"
 #include "system/pad.h"
 #include "system/sdk.h"
 #include "system/system.h"
 #include "system/task.h"
-#include "tests/gamelib_entries.h"
 
 using namespace gamelib_test;
 
@@ -201,6 +203,10 @@ u32 sdk_entry(u32 entry, u32 a, u32 b, u32 c) {
 }  // namespace
 
 extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 a, u32 b, u32 c) {
+  if (entry == kDispatch) {
+    qel_dispatch(a, b);
+    return 0;
+  }
   if (entry < kHeapInit) return pad_entry(entry, a);
   if (entry < kMemcpy) return task_entry(entry, a, b, c);
   if (entry < kSpuSetCommonAttr) return clib_entry(entry, a, b, c);

@@ -66,6 +66,7 @@ enum Entry : unsigned {
   kRename,
   kFormat,
   kDelete,
+  kDispatch,  // interrupt delivery: kind, argument
 };
 
 // The log the stand-ins keep: a count, then words.

@@ -52,7 +52,8 @@ class Gamelib : public ::testing::Test {
   }
   void set_byte(u32 address, u8 value) { module.memory().base()[address] = value; }
   void set_bytes(u32 address, const std::vector<u8>& bytes) {
-    for (std::size_t i = 0; i < bytes.size(); ++i) set_byte(address + static_cast<u32>(i), bytes[i]);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      set_byte(address + static_cast<u32>(i), bytes[i]);
   }
   void set_text(u32 address, const std::string& text) {
     set_bytes(address, std::vector<u8>(text.begin(), text.end()));

@@ -84,8 +84,8 @@ TEST_F(Pad, ReadingAPortAcceptsPadsAndAnalogTypesOnly) {
     u8 last_type;
   };
   const Case cases[] = {
-      {0x00, 0x41, 0x0840, 0x40}, {0xFF, 0x41, 0, 0},        {0x00, 0x53, 0x0840, 0x50},
-      {0x00, 0x73, 0x0840, 0x70}, {0x00, 0x12, 0, 0x10},     {0x00, 0x23, 0, 0x20},
+      {0x00, 0x41, 0x0840, 0x40}, {0xFF, 0x41, 0, 0},    {0x00, 0x53, 0x0840, 0x50},
+      {0x00, 0x73, 0x0840, 0x70}, {0x00, 0x12, 0, 0x10}, {0x00, 0x23, 0, 0x20},
       {0x00, 0x63, 0, 0x60},      {0x01, 0x41, 0, 0},
   };
   for (const Case& c : cases) {
@@ -102,8 +102,8 @@ TEST_F(Pad, ControllerKindsFollowTheTypesHighNibble) {
     u8 type;
     std::int32_t kind;
   };
-  const Case cases[] = {{0xFF, 0x41, 0}, {0, 0x12, 2},  {0, 0x41, 1},  {0, 0x53, 3},
-                        {0, 0x73, 4},    {0, 0x23, -1}, {0, 0x31, -1}, {0, 0x63, -1},
+  const Case cases[] = {{0xFF, 0x41, 0}, {0, 0x12, 2},  {0, 0x41, 1},   {0, 0x53, 3},
+                        {0, 0x73, 4},    {0, 0x23, -1}, {0, 0x31, -1},  {0, 0x63, -1},
                         {0, 0x05, -1},   {0, 0x80, -1}, {0x01, 0x41, 1}};
   for (const Case& c : cases) {
     set_port(0, c.status, c.type, 0);
@@ -113,7 +113,7 @@ TEST_F(Pad, ControllerKindsFollowTheTypesHighNibble) {
 
 TEST_F(Pad, RemappingExchangesTheStartUpPairsAndKeepsTheHighByte) {
   const std::pair<u32, u32> cases[] = {
-      {0x0001, 0x0002}, {0x0002, 0x0001}, {0x0004, 0x0008}, {0x0008, 0x0004},
+      {0x0001, 0x0002}, {0x0002, 0x0001},     {0x0004, 0x0008},     {0x0008, 0x0004},
       {0x00F0, 0x00F0}, {0xF900, 0xFFFFF900}, {0x8003, 0xFFFF8003},
   };
   for (auto [in, out] : cases) EXPECT_EQ(call(kPadRemap, in), out) << std::hex << in;
@@ -124,7 +124,7 @@ TEST_F(Pad, RemappingExchangesTheStartUpPairsAndKeepsTheHighByte) {
 
 TEST_F(Pad, TheJoystickLayoutMovesOntoThePads) {
   const std::pair<u32, u32> cases[] = {
-      {0x0002, 0x0004}, {0x0004, 0x0080}, {0x0008, 0x0010}, {0x0010, 0x0008},
+      {0x0002, 0x0004}, {0x0004, 0x0080}, {0x0008, 0x0010},     {0x0010, 0x0008},
       {0x0080, 0x0002}, {0x0061, 0x0061}, {0x8F00, 0xFFFF8F00},
   };
   for (auto [in, out] : cases) EXPECT_EQ(call(kPadSwap, in), out) << std::hex << in;
@@ -155,7 +155,9 @@ TEST_F(Pad, ASecondPressRestartsTheRepeatDelayForBoth) {
   for (u32 blank = 20; blank <= 56; ++blank) {
     vblank();
     if (half(kRepeated0)) repeated.insert(blank);
-    if (blank == 20) EXPECT_EQ(half(kPressed0), kCircle);
+    if (blank == 20) {
+      EXPECT_EQ(half(kPressed0), kCircle);
+    }
   }
   EXPECT_EQ(repeated, (std::set<u32>{20, 52, 56}));
   EXPECT_EQ(half(kRepeated0), kCross | kCircle);
@@ -347,6 +349,34 @@ TEST_F(Pad, TheBlankEndsWithTheHookAndTheHostPollingStop) {
   call(kPadSetHook, 0);
   vblank();
   EXPECT_TRUE(log().empty());
+}
+
+TEST_F(Pad, TheVerticalBlankInterruptReadsBothPortsThenDecodesThem) {
+  constexpr u32 kPadBuffers = 0x100C11B4;
+  constexpr u32 kPadLengths = 0x100C11BC;
+  constexpr u32 kPadsStarted = 0x100C11C4;
+  set(kPadBuffers, kBuffer0);
+  set(kPadBuffers + 4, kBuffer1);
+  set(kPadLengths, 34);
+  set(kPadLengths + 4, 34);
+  set_byte(kPadsStarted, 1);
+  set(kVsyncCallback, 0x8003634C);
+  // The host writes a digital pad with Start on port 0 and leaves port 1 empty.
+  imports.on("pad_read", [](const auto& c, auto& memory) {
+    const std::vector<u8> reply = c.arg(0) == 0 ? std::vector<u8>{0x00, 0x41, 0xF7, 0xFF}
+                                                : std::vector<u8>{0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_TRUE(memory.write(c.arg(1), reply));
+    return ImportResult::done();
+  });
+  call(kDispatch, 0, 0);
+  EXPECT_EQ(imports.count("pad_read"), 2u);
+  EXPECT_EQ(half(kHeld0), 0x0800u);
+  EXPECT_EQ(half(kPressed0), 0x0800u);
+  EXPECT_EQ(half(kHeld1), 0u);
+  EXPECT_EQ(word(kQueueCount), 1u);
+  EXPECT_EQ(word(kPadVblankCount), 1u);
+  EXPECT_EQ(word(kVblankCount), 1u);
+  EXPECT_EQ(call(kPadKind, 1), 0u);
 }
 
 }  // namespace

@@ -53,8 +53,7 @@ class Sound : public Gamelib {
 };
 
 TEST_F(Sound, CommonAttributesWithMaskZeroWriteEveryItem) {
-  const u32 attr[] = {0,          0xFFFF00C8, 0x00000003, 0,          0x22221111,
-                      1,          0,          0x44443333, 0,          5};
+  const u32 attr[] = {0, 0xFFFF00C8, 0x00000003, 0, 0x22221111, 1, 0, 0x44443333, 0, 5};
   for (u32 i = 0; i < 10; ++i) set(kAttr + 4 * i, attr[i]);
   set_reg(kControl, 0x0001);
   call(kSpuSetCommonAttr);
@@ -76,7 +75,7 @@ TEST_F(Sound, MainVolumesAreSweepsOnlyForSelectedModesOneToSeven) {
     u16 expected;
   };
   const Case cases[] = {
-      {200, 3, 0, 0xA07F}, {-1, 0, 0, 0x7FFF},  {50, 1, 0, 0x8032},     {0, 7, 0, 0xE000},
+      {200, 3, 0, 0xA07F}, {-1, 0, 0, 0x7FFF},  {50, 1, 0, 0x8032},    {0, 7, 0, 0xE000},
       {-5, 2, 0, 0x9000},  {127, 8, 0, 0x007F}, {200, 3, 0x5, 0xA07F}, {200, 3, 0x1, 0x00C8},
   };
   for (const Case& c : cases) {
@@ -87,7 +86,9 @@ TEST_F(Sound, MainVolumesAreSweepsOnlyForSelectedModesOneToSeven) {
     set_reg(0x182, 0x5555);
     call(kSpuSetCommonAttr);
     EXPECT_EQ(reg(0x180), c.expected) << c.value << " " << c.mode << " " << c.mask;
-    if (c.mask == 0x1 || c.mask == 0x5) EXPECT_EQ(reg(0x182), 0x5555u);
+    if (c.mask == 0x1 || c.mask == 0x5) {
+      EXPECT_EQ(reg(0x182), 0x5555u);
+    }
   }
 }
 
@@ -98,8 +99,11 @@ TEST_F(Sound, InterruptEnableModesAndTheReArm) {
     u16 after;
     std::size_t syncs;
   };
-  const Case cases[] = {{0, 0x40, 0x00, 1}, {1, 0x00, 0x40, 1}, {3, 0x40, 0x40, 2},
-                        {2, 0x40, 0x40, 0}, {4, 0x00, 0x00, 0}};
+  const Case cases[] = {{0, 0x40, 0x00, 1},
+                        {1, 0x00, 0x40, 1},
+                        {3, 0x40, 0x40, 2},
+                        {2, 0x40, 0x40, 0},
+                        {4, 0x00, 0x00, 0}};
   for (const Case& c : cases) {
     imports.clear();
     set_reg(kControl, c.before);
@@ -191,7 +195,9 @@ TEST_F(Sound, TypeZeroClearsTheLastSixteenUnitsAndTheDelayTypesSetTheirState) {
   call(kSpuSetReverbType, 0x100);
   ASSERT_EQ(imports.count("spu_transfer"), 1u);
   for (const auto& c : imports.calls()) {
-    if (c.name == "spu_transfer") EXPECT_EQ(c.args, (std::vector<u32>{0x7FF80, kZeros, 128, 0}));
+    if (c.name == "spu_transfer") {
+      EXPECT_EQ(c.args, (std::vector<u32>{0x7FF80, kZeros, 128, 0}));
+    }
   }
   EXPECT_EQ(imports.count("spu_sync"), 2u);  // reverb was off: no sync around it
 
@@ -264,8 +270,8 @@ TEST_F(Sound, DecodedDataIsReadFromTheChosenHalf) {
     set_reg(kControl, 0x0001);
     set_reg(0x1AE, 0x0800);
     call(kSpuReadDecoded, 0x80010000, static_cast<u32>(c.which));
-    EXPECT_EQ(import_names(), (std::vector<std::string>{"spu_sync", "spu_sync", "spu_transfer",
-                                                        "spu_sync"}));
+    EXPECT_EQ(import_names(),
+              (std::vector<std::string>{"spu_sync", "spu_sync", "spu_transfer", "spu_sync"}));
     EXPECT_EQ(imports.calls()[2].args, c.transfer);
     EXPECT_EQ(reg(0x1A6), c.transfer_address);
     EXPECT_EQ(reg(kControl), 0x0031u);
@@ -318,16 +324,15 @@ TEST_F(MovieDecoder, ResetSendsTheTwoTableBlocksAndClearsCallbacksOnlyOnce) {
   set(0x80057848, 5);
   answer_in_turn("mdec_status", {0x20000000, 0});
   call(kDecDctReset);
-  EXPECT_EQ(import_names(),
-            (std::vector<std::string>{"mdec_control", "mdec_stop_dma", "mdec_control",
-                                      "mdec_status", "yield", "mdec_status", "mdec_in",
-                                      "mdec_status", "mdec_in"}));
+  EXPECT_EQ(import_names(), (std::vector<std::string>{
+                                "mdec_control", "mdec_stop_dma", "mdec_control", "mdec_status",
+                                "yield", "mdec_status", "mdec_in", "mdec_status", "mdec_in"}));
   EXPECT_EQ(imports.calls()[0].args, std::vector<u32>{0x80000000});
   EXPECT_EQ(imports.calls()[2].args, std::vector<u32>{0x60000000});
   EXPECT_EQ(imports.calls()[6].args, (std::vector<u32>{0x801D76E0, 32}));
   EXPECT_EQ(imports.calls()[8].args, (std::vector<u32>{0x801D7764, 32}));
-  for (u32 cell : {kIntrCallbacks + 40, kDmaCallbacks + 24, kVsyncCallback, kVblankCount,
-                   0x80057848u}) {
+  for (u32 cell :
+       {kIntrCallbacks + 40, kDmaCallbacks + 24, kVsyncCallback, kVblankCount, 0x80057848u}) {
     EXPECT_EQ(word(cell), 0u) << std::hex << cell;
   }
   EXPECT_EQ(half(kResetFlag), 1u);

@@ -192,6 +192,18 @@ TEST_F(Tasks, ATwoNodeTasksCascadeTakesItsOwnDrawNode) {
   EXPECT_EQ(list(kMainList), std::vector<u32>{t});
 }
 
+TEST_F(Tasks, AFailedQuietAllocationLinksNoTask) {
+  constexpr u32 kQuietFailures = 0x80059330;
+  call(kHeapInit);
+  set(kQuietFailures, 1);
+  EXPECT_EQ(call(kTaskAllocMain, 0, 0x300000), 0u);
+  EXPECT_EQ(call(kTaskAllocTwoNode, 0x300000, 0, kRoutine(1)), 0u);
+  EXPECT_EQ(word(kMainList), 0u);
+  EXPECT_EQ(word(kDrawList), 0u);
+  EXPECT_EQ(word(kMainCount), 0u);
+  EXPECT_EQ(word(kNextSerial), 0u);
+}
+
 TEST_F(Tasks, UnlinkingFromAnEmptyListCountsOnlyOnTheMainList) {
   set(kMainCount, 5);
   set(kDrawCount, 5);
@@ -230,8 +242,8 @@ TEST_F(Tasks, DestroyAllRunsEveryHeadsDestroyRoutine) {
   set(kArguments + 4, 0);
   const u32 pair = call(kTaskAllocTwoNode, 100, 0, 0);
   call(kTaskDestroyAll);
-  EXPECT_EQ(log(), (std::vector<u32>{kFollowerDestroy, pair, kDestroyMain, child, kDestroyMain,
-                                     owner}));
+  EXPECT_EQ(log(),
+            (std::vector<u32>{kFollowerDestroy, pair, kDestroyMain, child, kDestroyMain, owner}));
   EXPECT_EQ(word(kMainList), 0u);
   EXPECT_EQ(word(kDrawList), 0u);
   EXPECT_EQ(word(kMainCount), 0u);

@@ -1,9 +1,11 @@
-// The gamelib test module's stand-ins: the dispatchers with the game's default task routines
-// and test routines, and the few kernel neighbours the heap and interrupts reach.
+// The gamelib test module's stand-ins: the dispatchers with the game's default task routines,
+// the pad's vertical-blank callback and test routines, and the few kernel neighbours the heap and
+// interrupts reach.
 #include "dispatch/dispatch.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
+#include "system/pad.h"
 #include "system/system.h"
 #include "system/task.h"
 #include "tests/gamelib_entries.h"
@@ -89,6 +91,10 @@ void qel_spu_transfer_done() {}
 
 void qel_icall_i32_6bba4b70(u32 address) { unmapped(address, dispatch::kI32); }
 void qel_icall_void_aa9e61f5(u32 address) {
+  if (address == pad::kVblankCallbackAddress) {
+    pad_vblank_callback();
+    return;
+  }
   if (!recording(address)) unmapped(address, dispatch::kVoid);
   log_call(address, 0);
 }
