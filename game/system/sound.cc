@@ -96,7 +96,6 @@ void clear_work_area(u32 start, u32 end) {
     const u32 blocks = (bytes + kBlock - 1) / kBlock;
     const u32 units = chunk >> shift();
     reg(kTransferAddress) = static_cast<u16>(units);
-    at<u16>(kTransferStart) = static_cast<u16>(units);
     at<u32>(kTransferDirection) = 0;
     qel_spu_sync();
     control() = (control() & ~kControlTransferMode) | kControlWrite;
