@@ -195,18 +195,12 @@ void pad_step_actuator(u32 address) {
 s32 pad_get_controller_kind(u32 port) {
   const u32 reply = buffer(port);
   if (at<u8>(reply) == 0xFF) return 0;
-  switch (at<u8>(reply + 1) >> 4) {
-    case 1:
-      return 2;
-    case 4:
-      return 1;
-    case 5:
-      return 3;
-    case 7:
-      return 4;
-    default:
-      return -1;
-  }
+  const u32 type = at<u8>(reply + 1);
+  if (type < 0x10 || type > 0x7F) return -1;
+  // Kind + 1 for each high nibble, four bits apiece: {2, -1, -1, 1, 3, -1, 4} for 1 to 7. An
+  // immediate rather than a switch, which the compiler would turn into a table in module data.
+  constexpr u32 kKindsPlusOne = 0x50420030;
+  return static_cast<s32>((kKindsPlusOne >> (4 * (type >> 4))) & 0xF) - 1;
 }
 
 u32 pad_get_dpad_stick_x(u32 buttons) { return at<u8>(kDpadStickXTable + ((buttons >> 12) & 0xF)); }
