@@ -29,6 +29,12 @@ TEST_F(Program, CodeAddressesGoThroughTheDispatch) {
   EXPECT_EQ(imports.calls().back().args, (std::vector<std::uint32_t>{0x80019528, 9}));
 }
 
+TEST_F(Program, ABuiltRoutineReplacesItsStandIn) {
+  // The pad's vertical-blank hook is built: the dispatch reaches it, not its stand-in.
+  EXPECT_TRUE(module.call(0x8003634C));
+  for (const auto& call : imports.calls()) EXPECT_NE(call.name, "missing");
+}
+
 TEST_F(Program, MaskedInterruptsWaitInThePendingBits) {
   ASSERT_TRUE(module.memory().write_u32(0x10000FBC, 0));
   ASSERT_TRUE(module.interrupt(3, 2));
