@@ -98,8 +98,8 @@ std::expected<std::uint32_t, ImportFailed> Cd::import(std::string_view name,
     const std::uint64_t length = args.size() < 2 ? 0 : std::uint64_t{args[1]} * 4;
     // The range is checked against memory before anything is copied; the read position moves
     // on either way.
-    auto written = context.memory.with_bytes(arg(args, 0), length,
-                                             [&](memory::GameMemory::Bytes out) { read_buffer(out); });
+    auto written = context.memory.with_bytes(
+        arg(args, 0), length, [&](memory::GameMemory::Bytes out) { read_buffer(out); });
     if (!written) {
       buffer_read = true;
       buffer_pos += length;
@@ -198,9 +198,10 @@ std::uint32_t Cd::take_target() {
 
 std::optional<Scheduled> Cd::take_next_event() {
   if (events.empty()) return std::nullopt;
-  const auto next = std::min_element(events.begin(), events.end(), [](const auto& a, const auto& b) {
-    return a.time != b.time ? a.time < b.time : a.seq < b.seq;
-  });
+  const auto next =
+      std::min_element(events.begin(), events.end(), [](const auto& a, const auto& b) {
+        return a.time != b.time ? a.time < b.time : a.seq < b.seq;
+      });
   // The list is unordered: the last entry takes the freed place.
   std::swap(*next, events.back());
   std::optional<Scheduled> taken(std::move(events.back()));
@@ -339,7 +340,8 @@ void Cd::command(std::uint8_t code, std::span<const std::uint8_t> params, std::u
 void Cd::get_status(std::uint64_t now, std::uint64_t ack) {
   schedule_response(ack, Irq::Acknowledge, {status(now)});
   if (lid_open) {
-    std::erase_if(events, [](const Scheduled& s) { return std::holds_alternative<CloseLid>(s.event); });
+    std::erase_if(events,
+                  [](const Scheduled& s) { return std::holds_alternative<CloseLid>(s.event); });
     schedule(now + kFrame, CloseLid{});
   } else {
     shell_opened = false;
@@ -360,8 +362,8 @@ void Cd::start_read(std::uint64_t now) {
 
 void Cd::start_seek(std::uint64_t now) {
   const std::uint32_t target = take_target();
-  const std::uint64_t seek = fast_disc ? kSeekCommandFloor
-                                       : std::max(kSeekCommandFloor, seek_time(target));
+  const std::uint64_t seek =
+      fast_disc ? kSeekCommandFloor : std::max(kSeekCommandFloor, seek_time(target));
   cancel_read();
   motor_on = true;
   location = target;
@@ -375,7 +377,7 @@ void Cd::stop(std::uint64_t ack) {
   cancel_read();
   drive = {};
   motor_on = false;
-  const std::uint64_t delay = !spinning || fast_disc        ? kQuickSecond
+  const std::uint64_t delay = !spinning || fast_disc       ? kQuickSecond
                               : (mode & kDoubleSpeed) != 0 ? 25'845'878
                                                            : 13'863'626;
   schedule_response(ack + delay, Irq::Complete, {static_cast<std::uint8_t>(shell_opened << 4)});
@@ -385,7 +387,7 @@ void Cd::pause(std::uint64_t ack) {
   const bool was_idle = drive.state == DriveState::Idle;
   cancel_read();
   drive = {};
-  const std::uint64_t delay = was_idle || fast_disc          ? kQuickSecond
+  const std::uint64_t delay = was_idle || fast_disc        ? kQuickSecond
                               : (mode & kDoubleSpeed) != 0 ? 1'097'107
                                                            : 2'168'860;
   schedule_response(ack + delay, Irq::Complete, {status(ack)});

@@ -80,7 +80,8 @@ std::expected<std::optional<Bytes>, Error> Cd::disc_file(std::uint32_t directory
   if (!disc) return std::nullopt;
   auto index = read_index(*disc);
   if (!index) return std::unexpected(index.error());
-  const auto entry = directory <= kLastDirectory ? directory_entry(*index, directory) : std::nullopt;
+  const auto entry =
+      directory <= kLastDirectory ? directory_entry(*index, directory) : std::nullopt;
   const auto record = entry ? record_at(*index, *entry, file) : std::nullopt;
   if (!record || record->size < 0) return std::unexpected(no_file(directory, file));
   auto bytes = qel_disc::read_data(*disc, record->lba,
@@ -116,8 +117,7 @@ std::expected<std::optional<std::uint16_t>, Error> Cd::movie_last_frame(std::uin
   const auto record = record_at(*index, *entry, layout.offset + movie);
   if (!record || record->size <= 0) return std::nullopt;
   const std::uint64_t size = round_up(static_cast<std::uint32_t>(record->size), 4);
-  const std::uint64_t last =
-      record->lba + size / layout.unit + (size % layout.unit != 0 ? 1 : 0);
+  const std::uint64_t last = record->lba + size / layout.unit + (size % layout.unit != 0 ? 1 : 0);
   for (std::uint64_t sector = last, scanned = 0; sector > record->lba && scanned < kMovieScan;
        --sector, ++scanned) {
     auto head = qel_disc::read_data(*disc, static_cast<std::uint32_t>(sector - 1), 12);

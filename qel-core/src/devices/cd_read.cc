@@ -9,8 +9,8 @@ namespace {
 
 using qel_disc::source::Error;
 
-constexpr std::uint8_t kXaRealTimeAudio = qel_media::xa::kSubmodeAudio |
-                                          qel_media::xa::kSubmodeRealTime;
+constexpr std::uint8_t kXaRealTimeAudio =
+    qel_media::xa::kSubmodeAudio | qel_media::xa::kSubmodeRealTime;
 
 std::int16_t clamp16(std::int32_t value) {
   return static_cast<std::int16_t>(std::clamp(value, -32'768, 32'767));
@@ -43,8 +43,8 @@ void Cd::read_sector(std::uint64_t time, std::uint64_t seq, std::vector<Interrup
     return;
   }
   const bool substituting = japanese && japanese->active && (disc_number == 1 || disc_number == 2);
-  const std::vector<Substitution>& list = substituting ? japanese_media(disc_number)
-                                                       : japanese_media(0);
+  const std::vector<Substitution>& list =
+      substituting ? japanese_media(disc_number) : japanese_media(0);
   Origin origin;
   const auto entry = std::find_if(list.begin(), list.end(), [&](const Substitution& s) {
     return s.first <= location && location < std::uint64_t{s.first} + s.sectors;
@@ -80,7 +80,8 @@ void Cd::read_sector(std::uint64_t time, std::uint64_t seq, std::vector<Interrup
   }
   if (!read) {
     drive = {};
-    queue({static_cast<std::uint8_t>(Irq::Error), {static_cast<std::uint8_t>(status(time) | 0x01), 0x04},
+    queue({static_cast<std::uint8_t>(Irq::Error),
+           {static_cast<std::uint8_t>(status(time) | 0x01), 0x04},
            nullptr},
           pending);
     return;
@@ -104,10 +105,10 @@ void Cd::read_sector(std::uint64_t time, std::uint64_t seq, std::vector<Interrup
 }
 
 void Cd::deliver_xa(const RawSector& raw) {
-  const std::uint32_t subheader = raw[16] | raw[17] << 8 | raw[18] << 16 |
-                                  static_cast<std::uint32_t>(raw[19]) << 24;
-  const auto data = std::span(raw).subspan(qel_media::xa::kSectorDataOffset,
-                                           qel_media::xa::kDeliveredLength);
+  const std::uint32_t subheader =
+      raw[16] | raw[17] << 8 | raw[18] << 16 | static_cast<std::uint32_t>(raw[19]) << 24;
+  const auto data =
+      std::span(raw).subspan(qel_media::xa::kSectorDataOffset, qel_media::xa::kDeliveredLength);
   if (!xa.deliver(subheader, data)) xa_decoded += 1;
   if (xa.queue.size() > kXaQueueLimit) xa.queue.drop(xa.queue.size() - kXaQueueLimit);
 }

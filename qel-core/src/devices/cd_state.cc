@@ -61,8 +61,8 @@ class Reader {
   std::size_t at_ = 0;
 };
 
-#define QEL_CD_READ(name, expression)        \
-  auto name = (expression);                  \
+#define QEL_CD_READ(name, expression) \
+  auto name = (expression);           \
   if (!name) return std::unexpected(name.error())
 
 std::expected<Response, std::string> read_response(Reader& r) {

@@ -100,8 +100,10 @@ class ImageBytes final : public qel_disc::read_at::ReadAt {
     const auto last =
         static_cast<std::uint32_t>((offset + out.size() - 1) / qel_testkit::disc::kSectorSize);
     for (std::uint32_t s = first; s <= last; ++s) {
-      if (control_->blocked.contains(s)) return std::unexpected(qel_disc::read_at::IoError{IoKind::kWouldBlock, "would block"});
-      if (control_->broken.contains(s)) return std::unexpected(qel_disc::read_at::IoError{IoKind::kOther, "bad block"});
+      if (control_->blocked.contains(s))
+        return std::unexpected(qel_disc::read_at::IoError{IoKind::kWouldBlock, "would block"});
+      if (control_->broken.contains(s))
+        return std::unexpected(qel_disc::read_at::IoError{IoKind::kOther, "bad block"});
     }
     std::memcpy(out.data(), bytes_.data() + offset, out.size());
     return {};
@@ -112,8 +114,8 @@ class ImageBytes final : public qel_disc::read_at::ReadAt {
   std::shared_ptr<ImageControl> control_;
 };
 
-inline DiscImage image_of(std::vector<std::uint8_t> bytes,
-                          std::shared_ptr<ImageControl> control = std::make_shared<ImageControl>()) {
+inline DiscImage image_of(std::vector<std::uint8_t> bytes, std::shared_ptr<ImageControl> control =
+                                                               std::make_shared<ImageControl>()) {
   const std::uint64_t length = bytes.size();
   auto source = qel_disc::source::BinSource::new_source(
       std::make_unique<ImageBytes>(std::move(bytes), std::move(control)), length, 0, std::nullopt);
@@ -126,8 +128,8 @@ class BlankSource final : public SectorSource {
  public:
   explicit BlankSource(std::uint32_t count) : count_(count) {}
   std::uint32_t sector_count() const override { return count_; }
-  qel_disc::source::Result read_sector(std::uint32_t,
-                                       std::span<std::uint8_t, qel_disc::source::kSectorSize> out) override {
+  qel_disc::source::Result read_sector(
+      std::uint32_t, std::span<std::uint8_t, qel_disc::source::kSectorSize> out) override {
     std::fill(out.begin(), out.end(), 0);
     return {};
   }

@@ -111,8 +111,8 @@ TEST_F(CdReading, XaSectorsGoToTheDecoderOnlyWhileXaIsOn) {
     std::size_t responses;
     std::uint64_t decoded;
   };
-  for (const Case c : {Case{0x00, 0, 1, 0}, Case{0x40, 0, 0, 1}, Case{0x48, 1, 0, 1},
-                       Case{0x48, 9, 0, 0}}) {
+  for (const Case c :
+       {Case{0x00, 0, 1, 0}, Case{0x40, 0, 0, 1}, Case{0x48, 1, 0, 1}, Case{0x48, 9, 0, 0}}) {
     Harness t;
     t.cd.insert_disc(1, image_of(game_disc().build()));
     t.cd.command(0x0E, Bytes{c.mode}, 0);
@@ -169,8 +169,8 @@ TEST_F(CdReading, TakeAudioMixesAndLeavesWhatItWasNotAskedFor) {
     Cd cd;
     cd.mix = c.mix;
     cd.muted = c.muted;
-    for (auto [l, r] : {std::pair<std::int16_t, std::int16_t>{1'000, -2'000}, {32'767, 32'767},
-                        {-32'768, 5}}) {
+    for (auto [l, r] :
+         {std::pair<std::int16_t, std::int16_t>{1'000, -2'000}, {32'767, 32'767}, {-32'768, 5}}) {
       cd.xa.queue.push(make_pair(l, r));
     }
     EXPECT_EQ(cd.take_audio(SIZE_MAX), c.out);
@@ -225,9 +225,8 @@ TEST_F(CdReading, MissingImageBytesStallTheReadWithoutLosingIt) {
   h.cd.clear_stall();
   h.run_to(first + 2 * kPeriod);
   EXPECT_FALSE(h.cd.stalled());
-  EXPECT_EQ(*h.cd.trace,
-            (std::vector<DeliveredSector>{{first, 100}, {first + kPeriod, 101},
-                                          {first + 2 * kPeriod, 102}}));
+  EXPECT_EQ(*h.cd.trace, (std::vector<DeliveredSector>{
+                             {first, 100}, {first + kPeriod, 101}, {first + 2 * kPeriod, 102}}));
   EXPECT_EQ(h.first_event(kReadEvent)->time, first + 3 * kPeriod) << "the rhythm is kept";
 }
 

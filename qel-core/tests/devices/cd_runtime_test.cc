@@ -7,12 +7,12 @@
 namespace qel_core::devices::cd::testing {
 namespace {
 
+using qel_testkit::disc::DiscBuilder;
+using qel_testkit::disc::pattern;
 using runtime::testing::FakeCard;
 using runtime::testing::FakeGpu;
 using runtime::testing::FakeModule;
 using runtime::testing::FakeSound;
-using qel_testkit::disc::DiscBuilder;
-using qel_testkit::disc::pattern;
 using Guest = FakeModule::Guest;
 
 constexpr std::uint32_t kParams = 0x80001000;

@@ -123,7 +123,8 @@ TEST(CdState, EveryCutOfABlobIsTruncated) {
   busy.h.cd.events.push_back({5, 6, SwapDisc{2}});
   const Bytes blob = busy.h.cd.save();
   for (std::size_t n = 0; n < blob.size(); ++n) {
-    const auto loaded = load_into_new(Bytes(blob.begin(), blob.begin() + static_cast<std::ptrdiff_t>(n)));
+    const auto loaded =
+        load_into_new(Bytes(blob.begin(), blob.begin() + static_cast<std::ptrdiff_t>(n)));
     ASSERT_FALSE(loaded) << n;
     ASSERT_EQ(loaded.error(), "bad snapshot: truncated") << n;
   }
@@ -145,10 +146,15 @@ TEST(CdState, OneCorruptionPerMessage) {
          put_le(b, 32, 7, 4);
          b.erase(b.begin() + 43);
        }},
-      {"bad cd event", [](Cd& cd) { cd.events.push_back({1, 1, CloseLid{}}); },
+      {"bad cd event",
+       [](Cd& cd) {
+         cd.events.push_back({1, 1, CloseLid{}});
+       },
        [](Bytes& b) { b[kEvents + 4 + 16] = 5; }},
       {"bad cd sector",
-       [](Cd& cd) { cd.responses.push_back({1, {0x22}, std::make_unique<RawSector>()}); },
+       [](Cd& cd) {
+         cd.responses.push_back({1, {0x22}, std::make_unique<RawSector>()});
+       },
        [](Bytes& b) {
          // count, kind, the one-byte string, then the sector length
          put_le(b, kEvents + 4 + 4 + 4 + 4 + 1, 2'048, 4);
@@ -180,9 +186,9 @@ TEST(CdState, FieldsReadBackByTheirBits) {
   Cd cd;
   cd.events.push_back({3, 4, SwapDisc{2}});
   Bytes blob = cd.save();
-  put_le(blob, 0, 0x00FF0201, 4);   // disc 1, disc 2 wanted, the high bits ignored
-  put_le(blob, 4, 0xFFFFFFF5, 4);   // lid open, motor on, others ignored
-  put_le(blob, 8, 0xFF070348, 4);   // mode 0x48, filter 3 / 7
+  put_le(blob, 0, 0x00FF0201, 4);    // disc 1, disc 2 wanted, the high bits ignored
+  put_le(blob, 4, 0xFFFFFFF5, 4);    // lid open, motor on, others ignored
+  put_le(blob, 8, 0xFF070348, 4);    // mode 0x48, filter 3 / 7
   put_le(blob, 12, 0x100000000, 8);  // not a sector: no setloc
   put_le(blob, kEvents + 4 + 20, 0x0102, 4);
   Cd loaded;

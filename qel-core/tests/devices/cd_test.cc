@@ -157,11 +157,10 @@ TEST_F(CdCommands, SecondResponseTimings) {
     t.cd.motor_on = c.motor;
     t.cd.fast_disc = c.fast;
     if (c.reading) t.cd.command(0x06, Bytes{}, 0);
-    t.cd.events.erase(std::remove_if(t.cd.events.begin(), t.cd.events.end(),
-                                     [](const Scheduled& s) {
-                                       return std::holds_alternative<Respond>(s.event);
-                                     }),
-                      t.cd.events.end());
+    t.cd.events.erase(
+        std::remove_if(t.cd.events.begin(), t.cd.events.end(),
+                       [](const Scheduled& s) { return std::holds_alternative<Respond>(s.event); }),
+        t.cd.events.end());
     t.cd.command(c.code, Bytes{}, kT);
     std::vector<std::uint64_t> times;
     for (const Scheduled& s : t.cd.events) {
@@ -180,9 +179,9 @@ TEST_F(CdCommands, SeekTimesByDistanceAndMotor) {
     bool motor;
     std::uint64_t seek;
   };
-  for (const Case c : {Case{100, true, 20'000}, Case{2'250, true, 10'395'840},
-                       Case{2'249, true, 235'095}, Case{100, false, 20'000 + 33'868'800},
-                       Case{2'250, false, 10'395'840 + 33'868'800}}) {
+  for (const Case c :
+       {Case{100, true, 20'000}, Case{2'250, true, 10'395'840}, Case{2'249, true, 235'095},
+        Case{100, false, 20'000 + 33'868'800}, Case{2'250, false, 10'395'840 + 33'868'800}}) {
     Harness t;
     t.cd.insert_disc(1, std::make_unique<BlankSource>(10'000));
     t.cd.motor_on = c.motor;
@@ -220,8 +219,7 @@ TEST_F(CdCommands, GetTdAnswersTrackPositions) {
   Harness big;
   big.cd.insert_disc(1, std::make_unique<BlankSource>(300'000));
   big.cd.command(0x14, Bytes{0x00}, kT);
-  EXPECT_EQ(std::get<Respond>(big.cd.events.at(0).event).response.bytes,
-            (Bytes{0x00, 0x66, 0x42}));
+  EXPECT_EQ(std::get<Respond>(big.cd.events.at(0).event).response.bytes, (Bytes{0x00, 0x66, 0x42}));
   h.command(0x14, {0x01});
   EXPECT_EQ(filed(Irq::Acknowledge).second, (Bytes{0x00, 0x00, 0x02}));
   h.cd.events.clear();
@@ -248,8 +246,7 @@ TEST_F(CdCommands, InitResetsModeAndSpinsUp) {
   EXPECT_FALSE(h.cd.muted);
   EXPECT_TRUE(h.cd.motor_on);
   EXPECT_EQ(filed(Irq::Acknowledge), (std::pair<std::uint64_t, Bytes>{kT + 81'102, {0x02}}));
-  EXPECT_EQ(filed(Irq::Complete),
-            (std::pair<std::uint64_t, Bytes>{kT + 81'102 + 61'968, {0x02}}));
+  EXPECT_EQ(filed(Irq::Complete), (std::pair<std::uint64_t, Bytes>{kT + 81'102 + 61'968, {0x02}}));
   EXPECT_TRUE(h.cd.idle());
 }
 

@@ -36,7 +36,13 @@ inline constexpr std::size_t kXaQueueLimit = 88'200;      // two seconds of pair
 inline constexpr std::size_t kAudioChunk = 256;
 
 // Interrupt numbers of the responses.
-enum class Irq : std::uint8_t { DataReady = 1, Complete = 2, Acknowledge = 3, DataEnd = 4, Error = 5 };
+enum class Irq : std::uint8_t {
+  DataReady = 1,
+  Complete = 2,
+  Acknowledge = 3,
+  DataEnd = 4,
+  Error = 5
+};
 
 struct Response {
   std::uint8_t kind = 0;
