@@ -158,7 +158,7 @@ void Cd::schedule(std::uint64_t time, Event event) {
 }
 
 void Cd::schedule_response(std::uint64_t time, Irq kind, Bytes bytes) {
-  schedule(time, Respond{{static_cast<std::uint8_t>(kind), std::move(bytes), nullptr}});
+  schedule(time, Respond{Response::of(kind, std::move(bytes))});
 }
 
 void Cd::respond_at(std::uint64_t time, Bytes bytes) {
@@ -210,7 +210,7 @@ std::optional<Scheduled> Cd::take_next_event() {
 }
 
 void Cd::run_due(std::uint64_t now, std::vector<Interrupt>& pending) {
-  while (!stalled_) {
+  while (!read_stalled) {
     const auto due = next_event();
     if (!due || *due > now) return;
     auto next = take_next_event();
@@ -220,25 +220,25 @@ void Cd::run_due(std::uint64_t now, std::vector<Interrupt>& pending) {
 
 void Cd::run_event(std::uint64_t time, std::uint64_t seq, Event event,
                    std::vector<Interrupt>& pending) {
-  switch (event.index()) {
-    case 0:
-      queue(std::move(std::get<Respond>(event).response), pending);
-      return;
-    case 1:
-      read_sector(time, seq, pending);
-      return;
-    case 2:
-      drive = {};
-      queue({static_cast<std::uint8_t>(Irq::Complete), {status(time)}, nullptr}, pending);
-      return;
-    case 3:
-      change(std::get<SwapDisc>(event).disc);
-      return;
-    case 4:
-      lid_open = false;
-      motor_on = disc != nullptr;
-      return;
-  }
+  struct Run {
+    Cd& cd;
+    std::uint64_t time;
+    std::uint64_t seq;
+    std::vector<Interrupt>& pending;
+
+    void operator()(Respond& r) { cd.queue(std::move(r.response), pending); }
+    void operator()(ReadSector) { cd.read_sector(time, seq, pending); }
+    void operator()(SeekDone) {
+      cd.drive = {};
+      cd.queue(Response::of(Irq::Complete, {cd.status(time)}), pending);
+    }
+    void operator()(SwapDisc swap) { cd.change(swap.disc); }
+    void operator()(CloseLid) {
+      cd.lid_open = false;
+      cd.motor_on = cd.disc != nullptr;
+    }
+  };
+  std::visit(Run{*this, time, seq, pending}, event);
 }
 
 std::optional<std::pair<std::uint8_t, Bytes>> Cd::take_interrupt() {
@@ -432,7 +432,7 @@ void Cd::power_on() {
   mix = {0x80, 0, 0x80, 0};
   muted = false;
   motor_on = false;
-  stalled_ = false;
+  read_stalled = false;
 }
 
 }  // namespace qel_core::devices::cd

@@ -16,13 +16,6 @@ std::int16_t clamp16(std::int32_t value) {
   return static_cast<std::int16_t>(std::clamp(value, -32'768, 32'767));
 }
 
-// Where a sector comes from: a Japanese disc in place of the running one, or the running disc.
-struct Origin {
-  SectorSource* source = nullptr;
-  std::uint32_t sector = 0;
-  bool substituted = false;
-};
-
 }  // namespace
 
 std::uint64_t JapaneseMedia::end(const std::vector<Substitution>& list) {
@@ -37,59 +30,59 @@ const std::vector<Substitution>& Cd::japanese_media(std::uint8_t number) const {
   return japanese->substitutions[number - 1];
 }
 
+const std::vector<Substitution>& Cd::substitutions() const {
+  return japanese_media(japanese && japanese->active ? disc_number : 0);
+}
+
+std::optional<Cd::Origin> Cd::substitute(const std::vector<Substitution>& list) const {
+  // The first range that holds the sector decides, even when its disc is not here.
+  const auto entry = std::find_if(list.begin(), list.end(), [&](const Substitution& s) {
+    return s.first <= location && location < std::uint64_t{s.first} + s.sectors;
+  });
+  if (entry == list.end()) return std::nullopt;
+  for (const auto& [number, source] : japanese->discs) {
+    if (number == entry->disc && source) {
+      return Origin{source.get(), entry->lba + (location - entry->first)};
+    }
+  }
+  return std::nullopt;
+}
+
+qel_disc::source::Result Cd::fetch(const std::optional<Origin>& origin, RawSector& raw) {
+  raw.fill(0);
+  if (origin) return origin->source->read_sector(origin->sector, raw);
+  if (location < disc->sector_count()) return disc->read_sector(location, raw);
+  return std::unexpected(Error::out_of_range(location, 1, disc->sector_count()));
+}
+
 void Cd::read_sector(std::uint64_t time, std::uint64_t seq, std::vector<Interrupt>& pending) {
   if (!disc) {
     drive = {};
     return;
   }
-  const bool substituting = japanese && japanese->active && (disc_number == 1 || disc_number == 2);
-  const std::vector<Substitution>& list =
-      substituting ? japanese_media(disc_number) : japanese_media(0);
-  Origin origin;
-  const auto entry = std::find_if(list.begin(), list.end(), [&](const Substitution& s) {
-    return s.first <= location && location < std::uint64_t{s.first} + s.sectors;
-  });
-  if (entry != list.end()) {
-    for (auto& [number, source] : japanese->discs) {
-      if (number == entry->disc && source) {
-        origin = {source.get(), entry->lba + (location - entry->first), true};
-        break;
-      }
-    }
-  }
+  const std::vector<Substitution>& list = substitutions();
+  const std::optional<Origin> origin = substitute(list);
   const std::uint64_t end = std::max<std::uint64_t>(disc->sector_count(), JapaneseMedia::end(list));
-  if (!origin.substituted && location >= end) {
+  if (!origin && location >= end) {
     drive = {};
-    queue({static_cast<std::uint8_t>(Irq::DataEnd), {status(time)}, nullptr}, pending);
+    queue(Response::of(Irq::DataEnd, {status(time)}), pending);
     return;
   }
   auto raw = std::make_unique<RawSector>();
-  raw->fill(0);
-  qel_disc::source::Result read;
-  if (origin.substituted) {
-    read = origin.source->read_sector(origin.sector, *raw);
-  } else if (location < disc->sector_count()) {
-    read = disc->read_sector(location, *raw);
-  } else {
-    read = std::unexpected(Error::out_of_range(location, 1, disc->sector_count()));
-  }
+  const auto read = fetch(origin, *raw);
   if (!read && read.error().kind == Error::Kind::kNotReady) {
-    stalled_ = true;
+    read_stalled = true;
     events.push_back({time, seq, ReadSector{}});
     return;
   }
   if (!read) {
     drive = {};
-    queue({static_cast<std::uint8_t>(Irq::Error),
-           {static_cast<std::uint8_t>(status(time) | 0x01), 0x04},
-           nullptr},
+    queue(Response::of(Irq::Error, {static_cast<std::uint8_t>(status(time) | 0x01), 0x04}),
           pending);
     return;
   }
-  if (origin.substituted) {
-    const auto at = bcd_position(std::uint64_t{location} + 150);
-    std::copy(at.begin(), at.end(), raw->begin() + 12);
-  }
+  // A replacement carries the running disc's position.
+  if (origin) std::ranges::copy(bcd_position(std::uint64_t{location} + 150), raw->begin() + 12);
   std::copy_n(raw->begin() + 12, header.size(), header.begin());
   const std::uint32_t delivered = location;
   location += 1;
@@ -101,7 +94,7 @@ void Cd::read_sector(std::uint64_t time, std::uint64_t seq, std::vector<Interrup
     return;
   }
   if (trace) trace->push_back({time, delivered});
-  queue({static_cast<std::uint8_t>(Irq::DataReady), {status(time)}, std::move(raw)}, pending);
+  queue(Response::of(Irq::DataReady, {status(time)}, std::move(raw)), pending);
 }
 
 void Cd::deliver_xa(const RawSector& raw) {

@@ -218,7 +218,7 @@ TEST(CdState, LoadKeepsOnlyWhatTheHostOwns) {
   h.cd.japanese.emplace();
   h.cd.fast_disc = true;
   h.cd.xa_decoded = 9;
-  h.cd.stalled_ = true;
+  h.cd.read_stalled = true;
   h.cd.buffer_read = true;
   h.cd.location = 33;
   Cd other;

@@ -331,7 +331,7 @@ TEST_F(CdCommands, PowerOnKeepsTheDiscsAndTheHostSettings) {
   h.cd.mix = {1, 2, 3, 4};
   h.cd.muted = true;
   h.cd.motor_on = true;
-  h.cd.stalled_ = true;
+  h.cd.read_stalled = true;
   h.command(0x01, {}, kT);
   const std::uint64_t seq = h.cd.next_seq;
   h.cd.power_on();

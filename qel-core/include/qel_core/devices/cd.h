@@ -49,6 +49,10 @@ struct Response {
   Bytes bytes;
   // Becomes the sector at hand when the game takes the interrupt.
   std::unique_ptr<RawSector> sector;
+
+  static Response of(Irq kind, Bytes bytes, std::unique_ptr<RawSector> sector = nullptr) {
+    return {static_cast<std::uint8_t>(kind), std::move(bytes), std::move(sector)};
+  }
 };
 
 // Scheduled drive events; their variant index is their code in the state blob.
@@ -120,8 +124,8 @@ class Cd final : public runtime::CdPort {
   std::expected<void, std::string> load(std::span<const std::uint8_t> blob) override;
 
   // The runtime's port.
-  bool stalled() const override { return stalled_; }
-  void clear_stall() override { stalled_ = false; }
+  bool stalled() const override { return read_stalled; }
+  void clear_stall() override { read_stalled = false; }
   bool sector_at_hand(std::uint64_t now) const override;
   void pull_in_sectors(std::uint64_t now) override;
   std::vector<std::int16_t> take_audio(std::size_t max_pairs) override;
@@ -191,7 +195,7 @@ class Cd final : public runtime::CdPort {
   bool shell_opened = false;
   std::optional<std::uint8_t> wanted;
   bool fast_disc = false;
-  bool stalled_ = false;
+  bool read_stalled = false;
 
  private:
   void schedule(std::uint64_t time, Event event);
@@ -214,6 +218,14 @@ class Cd final : public runtime::CdPort {
   void init(std::uint64_t now);
   void get_td(std::span<const std::uint8_t> params, std::uint64_t now, std::uint64_t ack);
 
+  // Where a sector comes from when a Japanese disc stands in for the running one.
+  struct Origin {
+    SectorSource* source = nullptr;
+    std::uint32_t sector = 0;
+  };
+  const std::vector<Substitution>& substitutions() const;
+  std::optional<Origin> substitute(const std::vector<Substitution>& list) const;
+  qel_disc::source::Result fetch(const std::optional<Origin>& origin, RawSector& raw);
   void read_sector(std::uint64_t time, std::uint64_t seq, std::vector<Interrupt>& pending);
   void deliver_xa(const RawSector& raw);
 };
