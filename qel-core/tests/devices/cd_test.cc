@@ -332,6 +332,9 @@ TEST_F(CdCommands, PowerOnKeepsTheDiscsAndTheHostSettings) {
   h.cd.muted = true;
   h.cd.motor_on = true;
   h.cd.read_stalled = true;
+  h.cd.xa.queue.push(qel_media::xa::make_pair(5, 5));
+  h.cd.buffer = Bytes(2'048, 1);
+  h.cd.buffer_pos = 12;
   h.command(0x01, {}, kT);
   const std::uint64_t seq = h.cd.next_seq;
   h.cd.power_on();
@@ -352,6 +355,9 @@ TEST_F(CdCommands, PowerOnKeepsTheDiscsAndTheHostSettings) {
   EXPECT_FALSE(h.cd.muted);
   EXPECT_FALSE(h.cd.motor_on);
   EXPECT_FALSE(h.cd.stalled());
+  EXPECT_TRUE(h.cd.xa.queue.empty());
+  EXPECT_TRUE(h.cd.buffer.empty());
+  EXPECT_EQ(h.cd.buffer_pos, 0u);
 }
 
 }  // namespace
