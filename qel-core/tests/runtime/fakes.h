@@ -286,7 +286,18 @@ class FakeCd final : public FakeDevice<CdPort> {
   }
   bool sector_at_hand(std::uint64_t) const override { return at_hand; }
   void pull_in_sectors(std::uint64_t now) override { pulls.push_back(now); }
-  std::vector<std::int16_t> take_audio() override { return std::exchange(audio, {}); }
+  std::vector<std::int16_t> take_audio(std::size_t max_pairs) override {
+    const std::size_t n = std::min(audio.size(), 2 * max_pairs);
+    std::vector<std::int16_t> taken(audio.begin(), audio.begin() + static_cast<std::ptrdiff_t>(n));
+    audio.erase(audio.begin(), audio.begin() + static_cast<std::ptrdiff_t>(n));
+    return taken;
+  }
+  void insert_disc(std::uint8_t number, std::unique_ptr<qel_disc::source::SectorSource>) override {
+    inserted.push_back(number);
+  }
+  void add_disc(std::uint8_t number, std::unique_ptr<qel_disc::source::SectorSource>) override {
+    added.push_back(number);
+  }
   FileRead read_file(std::uint32_t group, std::uint32_t index) override {
     reads.push_back({group, index});
     return file;
@@ -306,6 +317,8 @@ class FakeCd final : public FakeDevice<CdPort> {
   std::vector<std::int16_t> audio;
   FileRead file;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> reads;
+  std::vector<std::uint8_t> inserted;
+  std::vector<std::uint8_t> added;
 };
 
 // Test doubles of the sound device's own timing and CD queue.
@@ -372,6 +385,9 @@ class FakeSound final : public FakeDevice<SoundPort> {
     music_steps.push_back(cycles);
   }
   void push_cd_audio(std::span<const std::int16_t> interleaved) override { cd.push(interleaved); }
+  std::size_t cd_audio_room() const override {
+    return CdAudioQueue::kMaxFrames - cd.frames().size();
+  }
   void power_on(devices::DeviceContext& context) override {
     powered_on += 1;
     window_at_power_on = context.memory.read_u32(memory::kSoundRegisterWindow).value_or(0xDEAD);

@@ -316,7 +316,7 @@ TEST_F(ServicesTest, DecodedMacroblocksAreKeptOnlyWhileTheTraceRuns) {
   EXPECT_EQ(mdec.passes, 1);
 }
 
-TEST_F(ServicesTest, CdAudioBatchKeepsItsNewestFramesOnly) {
+TEST_F(ServicesTest, CdAudioBeyondTheSoundInputsRoomStaysWithTheDrive) {
   std::vector<std::int16_t> first(2 * 100, 1);
   std::vector<std::int16_t> batch(2 * 10'000);
   std::iota(batch.begin(), batch.end(), std::int16_t{0});
@@ -328,10 +328,27 @@ TEST_F(ServicesTest, CdAudioBatchKeepsItsNewestFramesOnly) {
   services.route_cd_audio();
   const auto& frames = spu().cd.frames();
   ASSERT_EQ(frames.size(), testing::CdAudioQueue::kMaxFrames);
-  EXPECT_EQ(frames.front().left, static_cast<std::int16_t>(2 * (10'000 - 4'410)));
-  EXPECT_EQ(frames.back().right, static_cast<std::int16_t>(2 * 10'000 - 1));
+  EXPECT_EQ(frames[100].left, 0) << "the oldest of the batch comes first, nothing dropped";
+  EXPECT_EQ(frames.back().right, static_cast<std::int16_t>(2 * 4'310 - 1));
+  EXPECT_EQ(cd().audio.size(), 2u * (10'000 - 4'310));
+  services.route_cd_audio();
+  EXPECT_EQ(cd().audio.size(), 2u * (10'000 - 4'310)) << "no room, nothing taken";
 }
 
+TEST_F(ServicesTest, CdAudioWithoutASoundDeviceIsDrained) {
+  cd().audio = std::vector<std::int16_t>(2 * 5'000, 3);
+  services.route_cd_audio();
+  EXPECT_TRUE(cd().audio.empty());
+}
+
+TEST_F(ServicesTest, DiscsGoToTheDrive) {
+  cd();
+  services.insert_disc(2, nullptr);
+  services.add_disc(1, nullptr);
+  EXPECT_EQ(cd().inserted, std::vector<std::uint8_t>{2});
+  EXPECT_EQ(cd().added, std::vector<std::uint8_t>{1});
+  EXPECT_EQ(services.disc_number, 2);
+}
 
 TEST_F(ServicesTest, EachDeviceBringsVerticalBlanksAndSoundUpToTheClock) {
   gpu();
