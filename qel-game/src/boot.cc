@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "qel_core/devices/card.h"
+#include "qel_core/devices/cd.h"
 #include "qel_core/devices/spu.h"
 #include "qel_core/runtime/exe.h"
 #include "qel_disc/beside.h"
@@ -106,8 +107,7 @@ void add_discs_beside(Game& game, const fs::path& path, identify::KnownDisc disc
       continue;
     }
     std::fprintf(stderr, "disc %u beside it: %s\n", number, where.c_str());
-    // The CD drive takes it here once it offers `add_disc`; until then the game keeps it.
-    game.discs[number - 1] = std::move(*found.source);
+    game.runtime->services().add_disc(static_cast<std::uint8_t>(number), std::move(*found.source));
     game.paths[number - 1] = found.path;
   }
 }
@@ -150,6 +150,7 @@ std::expected<Booted, std::string> boot_source(std::unique_ptr<SectorSource> sou
   qel_core::devices::card::Card& cards = *card;
   devices.spu = std::move(spu);
   devices.card = std::move(card);
+  if (!devices.cd) devices.cd = std::make_unique<qel_core::devices::cd::Cd>();
 
   Booted booted{.game = {}, .identification = std::move(*identification)};
   Game& game = booted.game;
@@ -167,10 +168,8 @@ std::expected<Booted, std::string> boot_source(std::unique_ptr<SectorSource> sou
     return fail(loaded.error().message());
   }
 
-  // The CD drive's `insert_disc` takes the source once it is there; the game keeps it until then.
   const std::uint32_t number = booted.identification.disc->number();
-  runtime.services().disc_number = static_cast<std::uint8_t>(number);
-  game.discs[number - 1] = std::move(source);
+  runtime.services().insert_disc(static_cast<std::uint8_t>(number), std::move(source));
 
   // The inspection schema is parsed here and the session created from the runtime, the schema
   // and `Game::elapsed` once those components exist; the game holds what the session will own.

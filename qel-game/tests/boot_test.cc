@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "disc_fixture.h"
+#include "qel_core/devices/cd.h"
 #include "qel_disc/source.h"
 
 namespace qel_game::testing {
@@ -32,6 +33,11 @@ std::vector<std::string> lines(const std::string& text) {
     at = end + 1;
   }
   return out;
+}
+
+// The drive the booted runtime holds the game's discs in.
+const qel_core::devices::cd::Cd& drive_of(const boot::Booted& booted) {
+  return dynamic_cast<const qel_core::devices::cd::Cd&>(*booted.game.runtime->services().devices.cd);
 }
 
 class Boot : public ::testing::Test {
@@ -80,8 +86,10 @@ TEST_F(Boot, DiscTwoBootsWithDiscOneBesideIt) {
   EXPECT_EQ(booted->identification.disc->number(), 2u);
   EXPECT_EQ(runtime.services().disc_number, 2u);
   EXPECT_EQ(runtime.identity.disc, "SLUS-27301+SLUS-27302");
-  ASSERT_TRUE(game.discs[0] && game.discs[1]);
-  EXPECT_EQ(game.discs[0]->sector_count(), discs.images.at(1).size() / 2352);
+  const auto& drive = dynamic_cast<const qel_core::devices::cd::Cd&>(*runtime.services().devices.cd);
+  EXPECT_EQ(drive.disc_number, 2u);
+  EXPECT_TRUE(drive.holds(2));
+  EXPECT_TRUE(drive.holds(1));
   EXPECT_EQ(game.paths, (boot::DiscPaths{one, two}));
   // The boot executable's text is in RAM at its load address and kept for resets.
   const auto text = kit::pattern(6000, 2);
@@ -99,7 +107,7 @@ TEST_F(Boot, OneImageAloneAddsNothing) {
   auto booted = run(one);
   ASSERT_TRUE(booted.has_value()) << booted.error();
   EXPECT_EQ(printed.size(), 1u);
-  EXPECT_EQ(booted->game.discs[1], nullptr);
+  EXPECT_FALSE(drive_of(*booted).holds(2));
   EXPECT_EQ(booted->game.paths, (boot::DiscPaths{one, std::nullopt}));
 }
 
@@ -115,7 +123,7 @@ TEST_F(Boot, DamagedDiscsAreReported) {
       printed[1].starts_with("disc 2 beside it not used: " + (images / "disc2.bin").string() +
                              ": not Redump's dump of Tessalune (USA) disc 2: "))
       << printed[1];
-  EXPECT_EQ(booted->game.discs[1], nullptr);
+  EXPECT_FALSE(drive_of(*booted).holds(2));
 
   const auto refused = run(images / "disc2.bin");
   ASSERT_FALSE(refused.has_value());

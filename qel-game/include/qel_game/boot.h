@@ -45,14 +45,13 @@ struct BootParts {
   static qel_core::runtime::GameReaders default_readers();
 };
 
-// The booted game. Until the session and the CD drive take them over, it holds what they will
-// own: the runtime, the session clock's start and the game's disc sources by number.
+// The booted game. Until the session takes them over, it holds what the session will own: the
+// runtime (whose CD drive has the game's discs) and the session clock's start.
 struct Game {
   // Declared first so that it goes last: the reader is joined after the runtime has gone.
   std::unique_ptr<JapaneseReader> japanese_reader;
   std::unique_ptr<GameRuntime> runtime;
   std::chrono::steady_clock::time_point started;
-  std::array<std::unique_ptr<qel_disc::source::SectorSource>, 2> discs;  // disc 1, disc 2
   DiscPaths paths;
 
   // The session clock: the time since the boot began, never negative.
