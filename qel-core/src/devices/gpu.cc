@@ -99,8 +99,8 @@ std::uint32_t Gpu::status() const {
   const qel_gpu::Gpu& g = core_;
   const bool interlace = bit(g.display_mode, 5);
   const bool reading = g.read_transfer.has_value();
-  const bool request = g.dma_direction == 1 || g.dma_direction == 2 ||
-                       (g.dma_direction == 3 && reading);
+  const bool request =
+      g.dma_direction == 1 || g.dma_direction == 2 || (g.dma_direction == 3 && reading);
   const auto b = [](bool v) { return static_cast<std::uint32_t>(v); };
   return (g.draw_mode & 0x7FF) | g.mask_setting << 11 | b(interlace ? g.odd_field : true) << 13 |
          b(bit(g.display_mode, 7)) << 14 | b(bit(g.draw_mode, 11)) << 15 |

@@ -112,8 +112,8 @@ std::string load_error(const std::vector<std::uint8_t>& blob) {
 TEST(GpuBlob, WrittenFieldsLoadAndSaveBackByteForByte) {
   const std::vector<CoreBlob> blobs = [] {
     std::vector<CoreBlob> all(4);
-    all[1].registers = {0x3FFF, 0xFFFFF, 0x7FFFF, 0x7FFFF, 0x3FFFFF, 3,
-                        3,      0x7FFFF, 0xFFFFFF, 0xFFFFF, 0xFF,    0xFFFFFFFF};
+    all[1].registers = {0x3FFF, 0xFFFFF, 0x7FFFF,  0x7FFFF, 0x3FFFFF, 3,
+                        3,      0x7FFFF, 0xFFFFFF, 0xFFFFF, 0xFF,     0xFFFFFFFF};
     all[1].flags = {0, 1, 1, 1};
     all[1].partial = {0x3C000000, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     all[2].receiver = polyline(0x5A000000, 1, 0x00ABCDEF);
@@ -136,8 +136,8 @@ TEST(GpuBlob, SavedDeviceRoundTripsByteForByte) {
                           0x0000FF00u, xy(300, 40), 0x00FF0000u, xy(80, 200)}) {
     h.value("gp0", {w});
   }
-  for (std::uint32_t w : {0x02102030u, xy(512, 256), xy(64, 64), 0x48FFFFFFu, xy(0, 0),
-                          xy(100, 30), xy(30, 100), 0x55555555u, 0xA0000000u, xy(1020, 510), xy(8, 4)}) {
+  for (std::uint32_t w : {0x02102030u, xy(512, 256), xy(64, 64), 0x48FFFFFFu, xy(0, 0), xy(100, 30),
+                          xy(30, 100), 0x55555555u, 0xA0000000u, xy(1020, 510), xy(8, 4)}) {
     h.value("gp0", {w});
   }
   h.value("gp0", {0x12345678});
@@ -184,13 +184,15 @@ TEST(GpuBlob, CorruptedBlobsAreRefusedWithTheirMessages) {
     std::vector<std::uint8_t> blob;
     std::string message;
   } cases[] = {
-      {"short device header", [] {
+      {"short device header",
+       [] {
          auto b = device_blob({});
          b.pop_back();
          return b;
        }(),
        "not a GPU device snapshot"},
-      {"device magic", [] {
+      {"device magic",
+       [] {
          auto b = device_blob({});
          b[7] = '2';
          return b;
@@ -219,17 +221,19 @@ TEST(GpuBlob, CorruptedBlobsAreRefusedWithTheirMessages) {
       {"thirteen partial words",
        core([](CoreBlob& b) { b.partial = std::vector<std::uint32_t>(13, 0x3C000000); }),
        invalid + "partial command"},
-      {"complete partial command",
-       core([](CoreBlob& b) { b.partial = {0x28000000, 1, 2, 3, 4}; }), invalid + "partial command"},
+      {"complete partial command", core([](CoreBlob& b) {
+         b.partial = {0x28000000, 1, 2, 3, 4};
+       }),
+       invalid + "partial command"},
       {"short partial words", bytes([](auto& b) {
          b[kPartialAt] = 3;
          b.resize(kPartialAt + 1 + 11);
        }),
        length},
-      {"line without polyline bit", core([](CoreBlob& b) { b.receiver = polyline(0x40000000, 0, 0); }),
-       invalid + "polyline"},
-      {"polyline past its commands", core([](CoreBlob& b) { b.receiver = polyline(0x68000000, 0, 0); }),
-       invalid + "polyline"},
+      {"line without polyline bit",
+       core([](CoreBlob& b) { b.receiver = polyline(0x40000000, 0, 0); }), invalid + "polyline"},
+      {"polyline past its commands",
+       core([](CoreBlob& b) { b.receiver = polyline(0x68000000, 0, 0); }), invalid + "polyline"},
       {"pending byte", core([](CoreBlob& b) { b.receiver = polyline(0x48000000, 2, 0); }),
        invalid + "flag"},
       {"polyline with a partial word", core([](CoreBlob& b) {

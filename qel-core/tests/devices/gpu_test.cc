@@ -79,8 +79,7 @@ TEST(GpuStatus, OddFieldShowsInBits13And31WhileInterlaced) {
 // A copy of RAM that counts the runs of packet words read.
 class CountingRam final : public qel_gpu::dma::Memory {
  public:
-  explicit CountingRam(testing::RamMemory& memory)
-      : ram_(*memory.bytes(kRam, testing::kRamSize)) {}
+  explicit CountingRam(testing::RamMemory& memory) : ram_(*memory.bytes(kRam, testing::kRamSize)) {}
   std::uint32_t read_u32(std::uint32_t address) override { return ram_.read_u32(address); }
   void read_words(std::uint32_t address, std::span<std::uint32_t> out) override {
     runs += 1;
@@ -92,21 +91,34 @@ class CountingRam final : public qel_gpu::dma::Memory {
   qel_gpu::dma::Ram ram_;
 };
 
+// Three nodes of 4, 0 and 9 words: two fills and the six environment registers.
+void three_nodes(testing::RamMemory& memory) {
+  memory.put(0x1000, {0x04001100, 0x020000F8, xy(16, 8), xy(16, 2), 0xE1000005});
+  memory.put(0x1100, {0x00001200});
+  memory.put(0x1200, {0x09FFFFFF, 0xE2000003, 0xE3000401, 0xE4000802, 0xE5000007, 0xE6000001,
+                      0x02F80000, xy(32, 8), xy(16, 1), 0xE1000009});
+}
+
+TEST(GpuDmaList, EmptyNodesAreHandedOverOnlyWhileTracing) {
+  testing::RamMemory memory;
+  three_nodes(memory);
+  for (const bool tracing : {false, true}) {
+    qel_gpu::Gpu core;
+    core.set_trace(tracing);
+    CountingRam ram(memory);
+    EXPECT_EQ(core.dma_linked_list(ram, 0x1000, kListBudget), (qel_gpu::dma::ListDone{3, 13}));
+    EXPECT_EQ(ram.runs, tracing ? 3 : 2);
+  }
+}
+
 class GpuDma : public ::testing::TestWithParam<bool> {
  protected:
   GpuDma() : h(GetParam()) {}
-  // Three nodes of 4, 0 and 9 words: two fills and the six environment registers.
-  void three_nodes() {
-    h.memory.put(0x1000, {0x04001100, 0x020000F8, xy(16, 8), xy(16, 2), 0xE1000005});
-    h.memory.put(0x1100, {0x00001200});
-    h.memory.put(0x1200, {0x09FFFFFF, 0xE2000003, 0xE3000401, 0xE4000802, 0xE5000007, 0xE6000001,
-                          0x02F80000, xy(32, 8), xy(16, 1), 0xE1000009});
-  }
   Harness h;
 };
 
 TEST_P(GpuDma, LinkedListOfThreeNodesWritesThirteenWords) {
-  three_nodes();
+  three_nodes(h.memory);
   h.value("dma", {kRam + 0x1000, 0, kList});
   const qel_gpu::Gpu& core = h.device.core();
   EXPECT_EQ(h.pixel(16, 9), 0x001F);
@@ -120,17 +132,6 @@ TEST_P(GpuDma, LinkedListOfThreeNodesWritesThirteenWords) {
   EXPECT_EQ(core.mask_setting, 1u);
   EXPECT_EQ(h.device.madr(), 0x1000u);
   EXPECT_EQ(h.device.next_event(), 0u);
-}
-
-TEST_P(GpuDma, EmptyNodesAreHandedOverOnlyWhileTracing) {
-  three_nodes();
-  for (const bool tracing : {false, true}) {
-    qel_gpu::Gpu core;
-    core.set_trace(tracing);
-    CountingRam ram(h.memory);
-    EXPECT_EQ(core.dma_linked_list(ram, 0x1000, kListBudget), (qel_gpu::dma::ListDone{3, 13}));
-    EXPECT_EQ(ram.runs, tracing ? 3 : 2);
-  }
 }
 
 TEST_P(GpuDma, CommandsAndLoadsSplitAcrossNodesStillComplete) {

@@ -116,8 +116,8 @@ struct Gpu {
   void dma_block_write(dma::Memory& memory, std::uint32_t address, std::uint64_t words);
   // Stops before a node that would take the words past `budget`, and at a loop.
   std::expected<dma::ListDone, dma::DmaError> dma_linked_list(dma::Memory& memory,
-                                                             std::uint32_t start,
-                                                             std::uint32_t budget);
+                                                              std::uint32_t start,
+                                                              std::uint32_t budget);
   // The words of one packet: whole commands run in place, the rest go through GP0.
   void write_node(std::uint32_t node_address, std::span<const std::uint32_t> words);
 

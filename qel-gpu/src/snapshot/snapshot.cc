@@ -105,8 +105,8 @@ constexpr Register kRegisters[] = {
     {&Gpu::gpuread, 32, nullptr},
 };
 
-constexpr bool Gpu::*kFlags[] = {&Gpu::display_disabled, &Gpu::texture_disable_allowed,
-                                 &Gpu::irq, &Gpu::odd_field};
+constexpr bool Gpu::*kFlags[] = {&Gpu::display_disabled, &Gpu::texture_disable_allowed, &Gpu::irq,
+                                 &Gpu::odd_field};
 
 std::unexpected<SnapshotError> invalid(const char* field) {
   return std::unexpected(SnapshotError{SnapshotError::Kind::Invalid, 0, field});
@@ -134,8 +134,8 @@ std::expected<Transfer, SnapshotError> read_transfer_record(Reader& r) {
   if (r.short_read()) {
     return wrong_length();
   }
-  const bool fits = t.x < 1024 && t.y < 512 && t.width >= 1 && t.width <= 1024 &&
-                    t.height >= 1 && t.height <= 512 && t.index < t.pixels();
+  const bool fits = t.x < 1024 && t.y < 512 && t.width >= 1 && t.width <= 1024 && t.height >= 1 &&
+                    t.height <= 512 && t.index < t.pixels();
   if (!fits) {
     return invalid("transfer");
   }

@@ -33,9 +33,9 @@ void Gpu::keep_presentation(Gpu& old) {
   trace->fresh = false;
   trace->identity.reset();
   trace->ops.clear();
-  trace->ops.emplace_back(trace::Write{
-      std::make_shared<const std::vector<std::uint16_t>>(vram.begin(), vram.end()),
-      trace::VramRect{0, 0, raster::kVramWidth, raster::kVramHeight}, true});
+  trace->ops.emplace_back(
+      trace::Write{std::make_shared<const std::vector<std::uint16_t>>(vram.begin(), vram.end()),
+                   trace::VramRect{0, 0, raster::kVramWidth, raster::kVramHeight}, true});
   old.trace.reset();
 }
 
