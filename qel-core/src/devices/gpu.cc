@@ -21,17 +21,19 @@ constexpr bool bit(std::uint32_t word, int n) { return ((word >> n) & 1) != 0; }
 class DmaMemory final : public qel_gpu::dma::Memory, public qel_gpu::dma::MemoryMut {
  public:
   explicit DmaMemory(memory::GameMemory& memory) : memory_(memory) {}
+  // Word-aligned like the lent view, so that both read the same words at any address.
   std::uint32_t read_u32(std::uint32_t address) override {
-    return memory_.read_u32((address & 0x1FFFFF) | kRamBase).value_or(0);
+    return memory_.read_u32((address & qel_gpu::dma::kWordMask) | kRamBase).value_or(0);
   }
   void read_words(std::uint32_t address, std::span<std::uint32_t> out) override {
     for (std::size_t i = 0; i < out.size(); ++i) {
-      const std::uint32_t at = (address + 4 * static_cast<std::uint32_t>(i)) & 0x1FFFFC;
+      const std::uint32_t at =
+          (address + 4 * static_cast<std::uint32_t>(i)) & qel_gpu::dma::kWordMask;
       out[i] = memory_.read_u32(at | kRamBase).value_or(0);
     }
   }
   void write_u32(std::uint32_t address, std::uint32_t value) override {
-    (void)memory_.write_u32((address & 0x1FFFFF) | kRamBase, value);
+    (void)memory_.write_u32((address & qel_gpu::dma::kWordMask) | kRamBase, value);
   }
 
  private:

@@ -134,6 +134,15 @@ TEST_P(GpuDma, LinkedListOfThreeNodesWritesThirteenWords) {
   EXPECT_EQ(h.device.next_event(), 0u);
 }
 
+TEST_P(GpuDma, UnalignedNodeAddressesReadTheirWord) {
+  three_nodes(h.memory);
+  h.memory.put(0x1000, {0x04001103});
+  h.value("dma", {kRam + 0x1002, 0, kList});
+  EXPECT_EQ(h.pixel(16, 9), 0x001F);
+  EXPECT_EQ(h.pixel(47, 8), 0x7C00);
+  EXPECT_EQ(h.device.core().draw_mode, 9u);
+}
+
 TEST_P(GpuDma, CommandsAndLoadsSplitAcrossNodesStillComplete) {
   h.memory.put(0x1000, {0x04001100, 0xA0000000, xy(0, 0), xy(2, 2), 0x00020001});
   h.memory.put(0x1100, {0x04001200, 0x00040003, 0x020000F8, xy(64, 0), xy(16, 1)});
