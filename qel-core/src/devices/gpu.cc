@@ -178,41 +178,37 @@ void Gpu::projections(std::span<const std::uint32_t> args, memory::GameMemory& m
   for (std::size_t i = 0; i < kRings; ++i) {
     const auto count = memory.read_u32(bases[i]);
     if (!count) return;
-    if (!tracing) {
-      ring_counts_[i] = *count;
-      continue;
-    }
     const std::uint32_t fresh = std::min(*count - ring_counts_[i], kRingEntries);
     ring_counts_[i] = *count;
+    if (!tracing) continue;
     if (i == 0) first_projection = *count - fresh;
-    const Ring shape = kRingShapes[i];
-    const std::uint32_t entries = bases[i] + shape.header;
-    const std::uint32_t start = (*count - fresh) % kRingEntries;
-    const std::uint32_t head = std::min(fresh, kRingEntries - start);
-    const std::uint32_t spans[2][2] = {{start, head}, {0, fresh - head}};
-    // Lent in place when memory allows; otherwise copied into the ring's scratch buffer.
-    std::optional<memory::GameMemory::Bytes> lent[2];
-    bool all_lent = true;
-    for (int k = 0; k < 2; ++k) {
-      const std::uint64_t length = std::uint64_t{spans[k][1]} * shape.entry;
-      lent[k] = memory.bytes(entries + spans[k][0] * shape.entry, length);
-      all_lent = all_lent && lent[k].has_value();
-    }
-    if (all_lent) {
-      runs[i] = {*lent[0], *lent[1]};
-      continue;
-    }
-    std::vector<std::uint8_t>& buffer = ring_buffers_[i];
-    buffer.resize(std::size_t{fresh} * shape.entry);
-    const std::size_t split = std::size_t{head} * shape.entry;
-    const std::span<std::uint8_t> whole(buffer);
-    if (!memory.read(entries + start * shape.entry, whole.first(split)) ||
-        !memory.read(entries, whole.subspan(split))) {
-      return;
-    }
-    runs[i] = {whole.first(split), whole.subspan(split)};
+    const auto entries = new_entries(i, bases[i], *count, fresh, memory);
+    if (!entries) return;
+    runs[i] = *entries;
   }
   if (tracing) core_.trace_projection_iter(first_projection, runs[0], runs[1], runs[2]);
+}
+
+std::optional<qel_gpu::trace::RingRuns> Gpu::new_entries(std::size_t ring, std::uint32_t base,
+                                                         std::uint32_t count, std::uint32_t fresh,
+                                                         memory::GameMemory& memory) {
+  const Ring shape = kRingShapes[ring];
+  const std::uint32_t entries = base + shape.header;
+  const std::uint32_t start = (count - fresh) % kRingEntries;
+  const std::uint32_t head = std::min(fresh, kRingEntries - start);
+  const std::uint32_t at = entries + start * shape.entry;
+  const std::size_t split = std::size_t{head} * shape.entry;
+  const std::size_t rest = std::size_t{fresh - head} * shape.entry;
+  const auto first = memory.bytes(at, split);
+  const auto second = memory.bytes(entries, rest);
+  if (first && second) return qel_gpu::trace::RingRuns{*first, *second};
+  std::vector<std::uint8_t>& buffer = ring_buffers_[ring];
+  buffer.resize(split + rest);
+  const std::span<std::uint8_t> whole(buffer);
+  if (!memory.read(at, whole.first(split)) || !memory.read(entries, whole.subspan(split))) {
+    return std::nullopt;
+  }
+  return qel_gpu::trace::RingRuns{whole.first(split), whole.subspan(split)};
 }
 
 void Gpu::vblank() {

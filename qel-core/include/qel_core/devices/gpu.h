@@ -72,6 +72,11 @@ class Gpu final : public runtime::GpuPort {
   std::expected<void, std::string> transfer(memory::GameMemory& memory);
   void complete_due(DeviceContext& context);
   void projections(std::span<const std::uint32_t> args, memory::GameMemory& memory);
+  // A ring's `fresh` newest entries up to `count` as at most two runs: lent in place when
+  // memory allows, else copied into the ring's scratch buffer; none when unreadable.
+  std::optional<qel_gpu::trace::RingRuns> new_entries(std::size_t ring, std::uint32_t base,
+                                                      std::uint32_t count, std::uint32_t fresh,
+                                                      memory::GameMemory& memory);
 
   // Saving materialises the deferred draws, which changes no saved state.
   mutable qel_gpu::Gpu core_;
