@@ -405,10 +405,7 @@ void Services::run_device_events(memory::GameMemory& memory) {
 }
 
 void Services::each_device(memory::GameMemory& memory) {
-  const std::uint64_t due = clock.cycles / clock::kFrameCycles;
-  for (; gpu_vblanks < due; gpu_vblanks++) {
-    if (devices.gpu) devices.gpu->vblank();
-  }
+  if (devices.gpu) catch_up_vblanks(*devices.gpu, clock.cycles);
   if (devices.spu) {
     auto lent = context(memory);
     devices.spu->advance_with(lent);

@@ -260,7 +260,8 @@ class FakeDevice : public Port {
 class FakeGpu final : public FakeDevice<GpuPort> {
  public:
   FakeGpu() { prefix = "gpu"; }
-  void vblank() override { vblanks += 1; }
+  void vblank() override { blanks += 1; }
+  std::uint64_t vblanks() const override { return blanks; }
   bool trace_on() const override { return tracing; }
   std::expected<void, std::string> trace_sprite_facing(memory::GameMemory&, std::uint32_t address,
                                                        bool full_size) override {
@@ -270,7 +271,7 @@ class FakeGpu final : public FakeDevice<GpuPort> {
   }
   void trace_dialogue(std::uint32_t a, std::uint32_t b) override { dialogues.push_back({a, b}); }
 
-  std::uint64_t vblanks = 0;
+  std::uint64_t blanks = 0;
   bool tracing = false;
   std::vector<std::pair<std::uint32_t, bool>> facings;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> dialogues;

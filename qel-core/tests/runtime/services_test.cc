@@ -291,7 +291,7 @@ TEST_F(ServicesTest, PollNowRunsTheEarliestEventAndNeverMovesTimeBack) {
   EXPECT_EQ(services.pending_interrupts, (std::vector<devices::Interrupt>{{2, 0}}));
   EXPECT_EQ(call("poll_now").value, 1u);
   EXPECT_EQ(services.clock.cycles, 3 * clock::kFrameCycles + 5);
-  EXPECT_EQ(gpu().vblanks, 3u);
+  EXPECT_EQ(gpu().blanks, 3u);
   EXPECT_EQ(services.pending_interrupts.back(), (devices::Interrupt{3, 2}));
 }
 
@@ -355,10 +355,10 @@ TEST_F(ServicesTest, EachDeviceBringsVerticalBlanksAndSoundUpToTheClock) {
   spu();
   services.clock.cycles = 3 * clock::kFrameCycles + 10;
   services.each_device(memory);
-  EXPECT_EQ(gpu().vblanks, 3u);
+  EXPECT_EQ(gpu().blanks, 3u);
   EXPECT_EQ(services.clock.audio_clock, 3 * clock::kFrameCycles + 10);
   services.each_device(memory);
-  EXPECT_EQ(gpu().vblanks, 3u);
+  EXPECT_EQ(gpu().blanks, 3u);
 }
 
 TEST_F(ServicesTest, PlaybackSpeedReachesTheSoundDeviceAndZeroIsRefused) {

@@ -14,14 +14,17 @@
 
 #include "qel_core/device.h"
 #include "qel_core/memory.h"
+#include "qel_core/runtime/clock.h"
 #include "qel_disc/source.h"
 
 namespace qel_core::runtime {
 
 class GpuPort : public devices::Device {
  public:
-  // One vertical blank of the GPU.
+  // One vertical blank of the GPU, counted by the device.
   virtual void vblank() = 0;
+  // The vertical blanks performed since power-on: the only count of them.
+  virtual std::uint64_t vblanks() const = 0;
   virtual bool trace_on() const = 0;
   // Parses the sprite facing record at the address and records it in the draw trace, as a
   // full-size sheet when asked; the error is the parser's text.
@@ -30,6 +33,15 @@ class GpuPort : public devices::Device {
                                                                bool full_size) = 0;
   virtual void trace_dialogue(std::uint32_t first, std::uint32_t second) = 0;
 };
+
+// The one vertical-blank catch-up: blanks until the GPU's own count reaches the cycle's, so
+// each blank happens once whoever brings the GPU up to the clock.
+inline void catch_up_vblanks(GpuPort& gpu, std::uint64_t cycle) {
+  const std::uint64_t due = cycle / clock::kFrameCycles;
+  while (gpu.vblanks() < due) {
+    gpu.vblank();
+  }
+}
 
 // A whole file of the game's CD file system, as far as the drive has it.
 struct FileRead {

@@ -151,7 +151,6 @@ class Services final : public module::ImportHandler {
   Presentation presentation;
   clock::Clock clock;
   pad::Pads pads;
-  std::uint64_t gpu_vblanks = 0;
 
   std::optional<Pending> pending;
   std::optional<std::string> pending_error;
