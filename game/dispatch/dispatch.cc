@@ -13,6 +13,9 @@ namespace {
 
 extern "C" {
 void qel_icall_i32_6bba4b70(u32 address) { unmapped(address, dispatch::kI32); }
+void qel_icall_i32_i32i32_e9f5178f(u32 address, u32, u32) {
+  unmapped(address, dispatch::kI32I32I32);
+}
 void qel_icall_void_aa9e61f5(u32 address) { unmapped(address, dispatch::kVoid); }
 void qel_icall_void_i32_67cb7ab2(u32 address, u32) { unmapped(address, dispatch::kVoidI32); }
 }
