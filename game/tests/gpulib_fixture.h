@@ -1,18 +1,17 @@
-// The host side of the graphics-library test module: one module, a recording GPU device behind
-// scripted imports, argument words, and readers of memory and of the stand-ins' log.
+// The host side of the graphics-library test module: one module, the test kit's recording GPU
+// device behind scripted imports, argument words, and readers of memory and of the stand-ins' log.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <deque>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "gpulib_ids.h"
 #include "qel_game/native.h"
+#include "qel_testkit/gpu_recorder.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 
@@ -56,75 +55,7 @@ constexpr u32 kHeapFirstBlock = 0x80059320;
 // Scratch memory of the tests, clear of the log and the argument words.
 constexpr u32 kScratch = 0x80008000;
 
-inline std::string hex(u32 value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%08X", value);
-  return text;
-}
-
-// A GPU device that records what reaches its ports, answering from a small model: the status
-// word, the transfer channel's busy bit (set by every transfer when asked) and read answers.
-struct GpuRecorder {
-  u32 status = 0x1C000000;  // ready for commands, ready to send, ready for transfers
-  bool busy = false;
-  bool transfers_make_busy = false;
-  std::deque<u32> reads;
-  std::vector<std::string> trace;
-
-  void install(qel_testkit::ScriptedImports& imports) {
-    imports.on("gpu_gp0", [this](const auto& call, auto&) {
-      trace.push_back("gp0 " + hex(call.arg(0)));
-      return ImportResult::done();
-    });
-    imports.on("gpu_gp1", [this](const auto& call, auto&) {
-      trace.push_back("gp1 " + hex(call.arg(0)));
-      return ImportResult::done();
-    });
-    imports.on("gpu_projections", [this](const auto&, auto&) {
-      trace.push_back("projections");
-      return ImportResult::done();
-    });
-    imports.on("gpu_dma", [this](const auto& call, auto& memory) {
-      trace.push_back(describe_dma(call.arg(0), call.arg(1), call.arg(2), memory));
-      if (transfers_make_busy && (call.arg(2) & 0x01000000)) busy = true;
-      return ImportResult::done();
-    });
-    imports.on("gpu_dma_control", [this](const auto&, auto&) {
-      return ImportResult::done(busy ? 0x01000000 : 0);
-    });
-    imports.on("gpu_status", [this](const auto&, auto&) { return ImportResult::done(status); });
-    imports.on("gpu_read", [this](const auto&, auto&) {
-      u32 value = 0;
-      if (!reads.empty()) {
-        value = reads.front();
-        reads.pop_front();
-      }
-      return ImportResult::done(value);
-    });
-  }
-
-  // A block transfer to the GPU lists its words; a list transfer the words after each tag.
-  static std::string describe_dma(u32 address, u32 blocks, u32 control,
-                                  qel_core::memory::GameMemory& memory) {
-    std::string text = "dma " + hex(address) + " " + hex(blocks) + " " + hex(control);
-    auto read = [&](u32 at) { return memory.read_u32(at).value_or(0xBAD0BAD0); };
-    if (control == 0x01000201) {
-      text += ":";
-      for (u32 i = 0; i < (blocks >> 16) * (blocks & 0xFFFF); ++i) {
-        text += " " + hex(read(address + 4 * i));
-      }
-    } else if (control == 0x01000401) {
-      text += ":";
-      for (u32 packet = address, steps = 0; steps < 1000; ++steps) {
-        const u32 tag = read(packet);
-        for (u32 i = 1; i <= tag >> 24; ++i) text += " " + hex(read(packet + 4 * i));
-        if ((tag & 0xFFFFFF) == 0xFFFFFF) break;
-        packet = 0x80000000 | (tag & 0xFFFFFF);
-      }
-    }
-    return text;
-  }
-};
+inline std::string hex(u32 value) { return qel_testkit::hex_word(value); }
 
 class GpuLib : public ::testing::Test {
  protected:
@@ -205,7 +136,7 @@ class GpuLib : public ::testing::Test {
 
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
   qel_testkit::ScriptedImports imports;
-  GpuRecorder gpu;
+  qel_testkit::GpuRecorder gpu;
 };
 
 using Trace = std::vector<std::string>;
