@@ -9,7 +9,8 @@ extern "C" {
 // Number 0: a () -> i32 routine; its result is dropped (event handlers).
 void qel_icall_i32_6bba4b70(u32 address) __asm__("qel.icall.i32_.6bba4b70");
 // Number 3: an (i32, i32) -> i32 routine; its result is dropped (the GPU queue's workers).
-void qel_icall_i32_i32i32_e9f5178f(u32 address, u32 a, u32 b) __asm__("qel.icall.i32_i32i32.e9f5178f");
+void qel_icall_i32_i32i32_e9f5178f(u32 address, u32 a,
+                                   u32 b) __asm__("qel.icall.i32_i32i32.e9f5178f");
 // Number 9: a () -> void routine (interrupt callbacks, qel_call).
 void qel_icall_void_aa9e61f5(u32 address) __asm__("qel.icall.void_.aa9e61f5");
 // Number 10: an (i32) -> void routine (the arena coroutine's entry).

@@ -111,8 +111,9 @@ void console_open(s32 x, s32 y, s32 w, s32 h, s32 capacity, u32 flags, s32 tex_x
   const u32 block = allocate(capacity, flags);
   Console& c = folded<Console>(block);
   c.buffer[0] = block + kHeaderSize;
-  c.buffer[1] = (flags & kSingleBuffer) ? c.buffer[0]
-                                        : block + kHeaderSize + kGlyphSize * static_cast<u32>(capacity);
+  c.buffer[1] = (flags & kSingleBuffer)
+                    ? c.buffer[0]
+                    : block + kHeaderSize + kGlyphSize * static_cast<u32>(capacity);
   const u32 font = text_unpack_lzss_alloc(kPackedFont, heap::kFirstFit);
   c.unk14 = folded<u8>(font + 2);
   c.unk16 = folded<u8>(font + 3);

@@ -10,12 +10,12 @@ namespace gpu {
 constexpr u32 kQueueEntries = 0x8006BE34;  // 64 GpuQueueEntry of 96 bytes
 constexpr u32 kQueueEntrySize = 96;
 constexpr u32 kQueueLength = 64;
-constexpr u32 kQueueWrite = 0x800569D4;      // u32
-constexpr u32 kQueueRead = 0x800569D8;       // u32
-constexpr u32 kQueueEnabled = 0x800568D1;    // u8
-constexpr u32 kSyncPending = 0x800568D8;     // u32
+constexpr u32 kQueueWrite = 0x800569D4;        // u32
+constexpr u32 kQueueRead = 0x800569D8;         // u32
+constexpr u32 kQueueEnabled = 0x800568D1;      // u8
+constexpr u32 kSyncPending = 0x800568D8;       // u32
 constexpr u32 kDrawSyncCallback = 0x800568DC;  // code address
-constexpr u32 kClearPacket = 0x8005A238;     // 13 words
+constexpr u32 kClearPacket = 0x8005A238;       // 13 words
 constexpr u32 kClearPacketTail = 0x8005A25C;
 
 // Reset, limits and the cached environments.
@@ -114,8 +114,12 @@ static_assert(sizeof(TextureScroll) == 24);
 inline u8 gpu_type() { return at<u8>(gpu::kGpuType); }
 inline s16 gpu_max_width() { return at<s16>(gpu::kMaxWidth); }
 inline s16 gpu_max_height() { return at<s16>(gpu::kMaxHeight); }
-inline u32 rect_first_word(const RECT& r) { return static_cast<u16>(r.x) | static_cast<u32>(r.y) << 16; }
-inline u32 rect_second_word(const RECT& r) { return static_cast<u16>(r.w) | static_cast<u32>(r.h) << 16; }
+inline u32 rect_first_word(const RECT& r) {
+  return static_cast<u16>(r.x) | static_cast<u32>(r.y) << 16;
+}
+inline u32 rect_second_word(const RECT& r) {
+  return static_cast<u16>(r.w) | static_cast<u32>(r.h) << 16;
+}
 
 // The command-word layouts of the GPU types: the wide one for types 1 and 2.
 inline bool gpu_wide_layout() { return gpu_type() == 1 || gpu_type() == 2; }
@@ -221,13 +225,11 @@ void gpu_update_texture_scroll(u32 scroll);
 void gpu_free_texture_scroll(u32 scroll);
 
 // The panorama and texture-scroll constructors exist only under their adapters' names.
-u32 qel_adapt_gpu_create_panorama(u32 tex_x, u32 tex_y, u32 width, u32 height, u32 clut_x,
-                                  u32 clut_y, u32 mode, u32 turn, u32 direction, u32 colours,
-                                  u32 fill_scale, u32 fade_range, u32 fade_start)
-    __asm__("qel.adapt.gpu_create_panorama.i32_i32i32i32i32i32i32i32i32i32i32i32i32i32");
-void qel_adapt_gpu_init_texture_scroll(u32 scroll, u32 x, u32 y, u32 w, u32 h, u32 count,
-                                       u32 source_x, u32 source_y, u32 speeds)
-    __asm__("qel.adapt.gpu_init_texture_scroll.void_i32i32i32i32i32i32i32i32i32");
+u32 qel_adapt_gpu_create_panorama(u32 tex_x, u32 tex_y, u32 width, u32 height, u32 clut_x, u32 clut_y, u32 mode, u32 turn, u32 direction, u32 colours, u32 fill_scale, u32 fade_range, u32 fade_start) __asm__(
+    "qel.adapt.gpu_create_panorama.i32_i32i32i32i32i32i32i32i32i32i32i32i32i32");
+void qel_adapt_gpu_init_texture_scroll(
+    u32 scroll, u32 x, u32 y, u32 w, u32 h, u32 count, u32 source_x, u32 source_y,
+    u32 speeds) __asm__("qel.adapt.gpu_init_texture_scroll.void_i32i32i32i32i32i32i32i32i32");
 
 // Battle draw buffers.
 void swap_buffers();

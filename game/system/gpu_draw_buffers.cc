@@ -13,5 +13,4 @@ void swap_buffers() {
   ClearOTagR(buffer + kBattleBufferOt, kBattleOtLength);
 }
 
-
 }  // extern "C"

@@ -64,8 +64,8 @@ void SetDrawMode(u32 packet, s32 dfe, s32 dtd, s32 tpage, u32 tw) {
 
 void SetDrawTPage(u32 packet, s32 dfe, s32 dtd, s32 tpage) {
   set_length(packet, 1);
-  code_word(packet, 0) = 0xE1000000 | (static_cast<u32>(tpage) & 0x9FF) | (dfe ? 0x400 : 0) |
-                         (dtd ? 0x200 : 0);
+  code_word(packet, 0) =
+      0xE1000000 | (static_cast<u32>(tpage) & 0x9FF) | (dfe ? 0x400 : 0) | (dtd ? 0x200 : 0);
 }
 
 void SetTexWindow(u32 packet, u32 tw) {
@@ -88,8 +88,8 @@ u32 get_tw(u32 tw) {
   if (tw == 0) return 0;
   const RECT& r = folded<RECT>(tw);
   return 0xE2000000 | (static_cast<u32>(r.y >> 3) & 0x1F) << 15 |
-         (static_cast<u32>(r.x >> 3) & 0x1F) << 10 |
-         (static_cast<u32>((-r.h) >> 3) & 0x1F) << 5 | (static_cast<u32>((-r.w) >> 3) & 0x1F);
+         (static_cast<u32>(r.x >> 3) & 0x1F) << 10 | (static_cast<u32>((-r.h) >> 3) & 0x1F) << 5 |
+         (static_cast<u32>((-r.w) >> 3) & 0x1F);
 }
 
 u16 GetTPage(s32 tp, s32 abr, s32 x, s32 y) {

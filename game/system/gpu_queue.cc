@@ -32,7 +32,9 @@ u32& queue_write() { return at<u32>(kQueueWrite); }
 u32& queue_read() { return at<u32>(kQueueRead); }
 u32& sync_pending() { return at<u32>(kSyncPending); }
 u32 drawsync_callback() { return at<u32>(kDrawSyncCallback); }
-GpuQueueEntry& entry(u32 index) { return at<GpuQueueEntry>(kQueueEntries + kQueueEntrySize * index); }
+GpuQueueEntry& entry(u32 index) {
+  return at<GpuQueueEntry>(kQueueEntries + kQueueEntrySize * index);
+}
 
 bool transfer_busy() { return (qel_gpu_dma_control() & kTransferBusy) != 0; }
 bool queue_empty() { return queue_read() == queue_write(); }
@@ -82,8 +84,8 @@ void _addque2(u32 worker, u32 argument, u32 size, u32 parameter) {
   }
   const u32 saved = mask_interrupts();
   sync_pending() = 1;
-  const bool now = at<u8>(kQueueEnabled) == 0 ||
-                   (queue_empty() && !transfer_busy() && drawsync_callback() == 0);
+  const bool now =
+      at<u8>(kQueueEnabled) == 0 || (queue_empty() && !transfer_busy() && drawsync_callback() == 0);
   if (now) {
     qel_gpu_wait_ready();
     qel_icall_i32_i32i32_e9f5178f(worker, argument, parameter);

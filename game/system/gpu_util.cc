@@ -10,7 +10,9 @@ namespace {
 
 using namespace gpu;
 
-u32 table_entry(s32 angle) { return at<u32>(kRcossinTable + 4 * (static_cast<u32>(angle) & 0xFFF)); }
+u32 table_entry(s32 angle) {
+  return at<u32>(kRcossinTable + 4 * (static_cast<u32>(angle) & 0xFFF));
+}
 
 s16& element(u32 matrix, u32 row, u32 column) { return folded<s16>(matrix + 6 * row + 2 * column); }
 

@@ -46,8 +46,8 @@ class ConsoleTest : public GpuLib {
   // Opens a console at (16, 16), 256 x 64, font at (640, 0), palettes at (0, 480).
   u32 open(u32 capacity = 20, u32 flags = 0, const Font& font = {}, int w = 256, int h = 64) {
     write_font(font);
-    call(kConsoleOpen, {16, 16, static_cast<u32>(w), static_cast<u32>(h), capacity, flags, 640, 0,
-                        0, 480});
+    call(kConsoleOpen,
+         {16, 16, static_cast<u32>(w), static_cast<u32>(h), capacity, flags, 640, 0, 0, 480});
     return word(kCurrent);
   }
 
@@ -81,11 +81,11 @@ TEST_F(ConsoleTest, OpeningUploadsTheFontAndPalettesAndHomesTheCursor) {
   const u32 c = open();
   const u32 font = font_block();
   ASSERT_NE(c, 0u);
-  EXPECT_EQ(word(c - 4) >> 26, 50u);                      // heap class of consoles
+  EXPECT_EQ(word(c - 4) >> 26, 50u);  // heap class of consoles
   EXPECT_EQ(words(c + 4, 2), (std::vector<u32>{c + 212, c + 212 + 320}));
-  EXPECT_EQ(log()[2], 0u);                                // unpacked with policy 0
-  EXPECT_EQ(word(font - 4) >> 26, kFreeClass);            // released after the upload
-  EXPECT_EQ(half(c + 2), 10u);                            // texture page of (640, 0)
+  EXPECT_EQ(log()[2], 0u);                      // unpacked with policy 0
+  EXPECT_EQ(word(font - 4) >> 26, kFreeClass);  // released after the upload
+  EXPECT_EQ(half(c + 2), 10u);                  // texture page of (640, 0)
   EXPECT_EQ(words(c + 12, 4), (std::vector<u32>{0x00100010, 0x00400100, 0x00080008, 0x74FFFFFF}));
   EXPECT_EQ(words(c + 28, 4), (std::vector<u32>{0x01000000, 0xE100000A, 0x01000000, 0xE100000A}));
   EXPECT_EQ(half(c + 44), 20u);
@@ -104,10 +104,10 @@ TEST_F(ConsoleTest, OpeningUploadsTheFontAndPalettesAndHomesTheCursor) {
     const u32 low = (entry >> k) & 1 ? 0x7FFF : 0, high = ((entry + 1) >> k) & 1 ? 0x7FFF : 0;
     palettes += " " + hex(low | high << 16);
   }
-  EXPECT_EQ(gpu.trace, (Trace{"gp1 04000000", "gp0 01000000", "gp0 A0000000", "gp0 00000280",
-                              "gp0 00080020", "gp1 04000002", image, "gp1 04000000",
-                              "gp0 01000000", "gp0 A0000000", "gp0 01E00000", "gp0 00010040",
-                              "gp1 04000002", palettes}));
+  EXPECT_EQ(gpu.trace,
+            (Trace{"gp1 04000000", "gp0 01000000", "gp0 A0000000", "gp0 00000280", "gp0 00080020",
+                   "gp1 04000002", image, "gp1 04000000", "gp0 01000000", "gp0 A0000000",
+                   "gp0 01E00000", "gp0 00010040", "gp1 04000002", palettes}));
 }
 
 TEST_F(ConsoleTest, TheFontStaysAllocatedUntilAQueuedUploadHasReadIt) {
@@ -221,8 +221,8 @@ TEST_F(ConsoleTest, TheBackgroundTileIsDrawnFirst) {
   gpu.trace.clear();
   call(kFlush, {static_cast<u32>(-1)});
   const std::string a = " 74FFFFFF " + hex(at_xy(16, 16)) + " " + hex(glyph_uv(8, 0, 0x7802));
-  EXPECT_EQ(gpu.trace.back(), "dma " + hex(c + 196) +
-                                  " 00000000 01000401: 62000000 00100010 00400100 E100000A" + a);
+  EXPECT_EQ(gpu.trace.back(),
+            "dma " + hex(c + 196) + " 00000000 01000401: 62000000 00100010 00400100 E100000A" + a);
   EXPECT_EQ(half(c + 46) & 1, 0u);  // one buffer: always buffer 0
 }
 

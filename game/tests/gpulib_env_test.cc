@@ -133,8 +133,8 @@ TEST_F(Env, PutDispEnvSendsOnlyWhatChanged) {
   gpu.trace.clear();
   call(kSetDispMask, {0});
   call(kPutDispEnv, {kEnv});
-  EXPECT_EQ(gpu.trace,
-            (Trace{"gp1 03000001", "gp1 05040000", "gp1 06C60260", "gp1 07040010", "gp1 08000001"}));
+  EXPECT_EQ(gpu.trace, (Trace{"gp1 03000001", "gp1 05040000", "gp1 06C60260", "gp1 07040010",
+                              "gp1 08000001"}));
   EXPECT_EQ(byte(kControlWords + 3), 1u);
   call(kSetDispMask, {1});
   EXPECT_EQ(gpu.trace.back(), "gp1 03000000");
@@ -245,8 +245,8 @@ TEST_F(Env, GetDrawEnvCopiesTheLastEnvironment) {
 TEST_F(Env, DefaultEnvironmentsStartAtTheLeftEdge) {
   for (u32 i = 0; i < 23; ++i) set(kEnv + 4 * i, 0xEEEEEEEE);
   call(kSetDefDrawEnv, {kEnv, 240, 320, 224});
-  EXPECT_EQ(words(kEnv, 7), (std::vector<u32>{240u << 16, 224u << 16 | 320, 240u << 16, 0, 0,
-                                              0x0101000A, 0}));
+  EXPECT_EQ(words(kEnv, 7),
+            (std::vector<u32>{240u << 16, 224u << 16 | 320, 240u << 16, 0, 0, 0x0101000A, 0}));
   call(kSetDefDrawEnv, {kEnv, 0, 640, 480});
   EXPECT_EQ(byte(kEnv + 23), 0u);
   set(kVideoMode, 1);

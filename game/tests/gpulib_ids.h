@@ -87,9 +87,9 @@ enum Entry : unsigned {
   kConsoleClose,
   kPrintf,
   kVprintf,
-  kInterrupt,      // kind, argument: delivered as the host's interrupt export would
-  kStackUpload,    // w, h: LoadImage from a buffer on the module's stack (words 1, 2, ...)
-  kStackList,      // next: DrawOTag of a packet on the stack (GP0 words 0x11, 0x22) linking on
+  kInterrupt,    // kind, argument: delivered as the host's interrupt export would
+  kStackUpload,  // w, h: LoadImage from a buffer on the module's stack (words 1, 2, ...)
+  kStackList,    // next: DrawOTag of a packet on the stack (GP0 words 0x11, 0x22) linking on
   kHeapInit,
   kHeapAlloc,
 };

@@ -25,8 +25,8 @@ class Prim : public GpuLib {
 
 TEST_F(Prim, ClearOTagRLinksEachEntryToThePreviousOne) {
   call(kClearOTagR, {kOt, 4});
-  EXPECT_EQ(words(kOt, 4), (std::vector<u32>{kOtEnd, kOt & 0xFFFFFF, (kOt + 4) & 0xFFFFFF,
-                                             (kOt + 8) & 0xFFFFFF}));
+  EXPECT_EQ(words(kOt, 4),
+            (std::vector<u32>{kOtEnd, kOt & 0xFFFFFF, (kOt + 4) & 0xFFFFFF, (kOt + 8) & 0xFFFFFF}));
   for (u32 n : {1u, 0u}) {
     set(kOt, 0x12345678);
     call(kClearOTagR, {kOt, n});
@@ -80,7 +80,7 @@ TEST_F(Prim, SpritesAndTilesLinkWithTheirFixedLengths) {
 TEST_F(Prim, SettersWriteLengthAndCodeOnly) {
   const struct {
     u32 length, code;
-  } setters[] = {{3, 0x40}, {5, 0x48}, {5, 0x28}, {7, 0x24}, {9, 0x2C},
+  } setters[] = {{3, 0x40}, {5, 0x48}, {5, 0x28},  {7, 0x24}, {9, 0x2C},
                  {8, 0x38}, {9, 0x34}, {12, 0x3C}, {4, 0x64}, {3, 0x60}};
   for (u32 which = 0; which < 10; ++which) {
     for (u32 i = 0; i < 16; ++i) set(kPrim + 4 * i, 0xEEEEEEEE);
@@ -258,8 +258,8 @@ class Heaped : public Prim {
 TEST_F(Heaped, APanoramaWithoutColoursPreparesOnlyItsQuads) {
   fill(kFirstBlock, 844, 0xEE);
   set_words(kScratch, {1, 2, static_cast<u32>(-5)});
-  const u32 p = call(kCreatePanorama,
-                     {640, 0x1234, 0x10140, 240, 32, 480, 3, 300, kScratch, 0, 7, 8, 9});
+  const u32 p =
+      call(kCreatePanorama, {640, 0x1234, 0x10140, 240, 32, 480, 3, 300, kScratch, 0, 7, 8, 9});
   ASSERT_EQ(p, kFirstBlock);
   EXPECT_EQ(owner_tag(p), 4u);
   EXPECT_EQ(words(p + 808, 3), (std::vector<u32>{0x140, 240, static_cast<u32>(-300)}));
@@ -277,8 +277,8 @@ TEST_F(Heaped, APanoramaWithoutColoursPreparesOnlyItsQuads) {
 TEST_F(Heaped, APanoramaWithColoursPaintsItsBandsAndGradient) {
   set_words(kScratch, {0, 0, 0});
   set_words(kScratch + 0x10, {0xFF1E140A, 0xFF3C3228, 0xFF5A5046});
-  const u32 p = call(kCreatePanorama,
-                     {0, 0, 320, 240, 0, 0, 0, 300, kScratch, kScratch + 0x10, 0, 0, 0});
+  const u32 p =
+      call(kCreatePanorama, {0, 0, 320, 240, 0, 0, 0, 300, kScratch, kScratch + 0x10, 0, 0, 0});
   EXPECT_EQ(shalf(p + 836), 1);
   EXPECT_EQ(word(p + 816), 300u);
   const u32 fills = p + 640, fades = p + 736;
@@ -297,8 +297,8 @@ TEST_F(Heaped, APanoramaWithColoursPaintsItsBandsAndGradient) {
   for (u32 i = 0; i < 2; ++i) {
     const u32 g = fades + 36 * i;
     EXPECT_EQ(byte(g + 3), 8u);
-    EXPECT_EQ(words(g + 4, 8), (std::vector<u32>{0x383C3228, 0, 0x003C3228, 320, 0x005A5046, 0,
-                                                 0x005A5046, 320}));
+    EXPECT_EQ(words(g + 4, 8),
+              (std::vector<u32>{0x383C3228, 0, 0x003C3228, 320, 0x005A5046, 0, 0x005A5046, 320}));
   }
 }
 
@@ -333,15 +333,14 @@ TEST_F(Prim, TextureScrollsRotateEachRowByItsPhase) {
   set_words(phases, {0, 0});
   call(kUpdateScroll, {scroll});
   auto move = [](u32 src, u32 dst, u32 size) {
-    return "dma " + hex(kMovePacket) + " 00000000 01000401: 80000000 " + hex(src) + " " +
-           hex(dst) + " " + hex(size);
+    return "dma " + hex(kMovePacket) + " 00000000 01000401: 80000000 " + hex(src) + " " + hex(dst) +
+           " " + hex(size);
   };
   Trace expected;
-  for (const auto& m : {move(0x00000140, 0x0100023F, 0x00080001),
-                        move(0x00000141, 0x01000200, 0x0008003F),
-                        move(0x00080140, 0x01080201, 0x0008003F),
-                        move(0x0008017F, 0x01080200, 0x00080001),
-                        move(0x00100140, 0x01100200, 0x00080040)}) {
+  for (const auto& m :
+       {move(0x00000140, 0x0100023F, 0x00080001), move(0x00000141, 0x01000200, 0x0008003F),
+        move(0x00080140, 0x01080201, 0x0008003F), move(0x0008017F, 0x01080200, 0x00080001),
+        move(0x00100140, 0x01100200, 0x00080040)}) {
     expected.insert(expected.end(), {"projections", "gp1 04000002", m});
   }
   EXPECT_EQ(gpu.trace, expected);

@@ -46,7 +46,8 @@ TEST_F(Queue, UploadsSendThePartialBlockByHandAndWholeBlocksByTransfer) {
   const Case cases[] = {
       {1, 1, {"gp0 D0000000"}},
       {16, 2, {"gp1 04000002", "dma " + hex(kData) + " 00010010 01000201:" + data_words(0, 16)}},
-      {33, 1,
+      {33,
+       1,
        {"gp0 D0000000", "gp1 04000002",
         "dma " + hex(kData + 4) + " 00010010 01000201:" + data_words(1, 16)}},
   };
@@ -211,8 +212,9 @@ TEST_F(Queue, ClearImageUsesTheFillPacketOnAlignedRectangles) {
   gpu.status = 0x1C00002A;
   set_rect(64, 16, 320, 240);
   call(kClearImage, {kRect, 1, 2, 3});
-  EXPECT_EQ(gpu.trace, (Trace{"projections", "gp1 04000002",
-                              list_dma(kClearPacket) + " E6000000 E100002A 02030201 00100040 00F00140"}));
+  EXPECT_EQ(gpu.trace,
+            (Trace{"projections", "gp1 04000002",
+                   list_dma(kClearPacket) + " E6000000 E100002A 02030201 00100040 00F00140"}));
 }
 
 TEST_F(Queue, ClearImageOfAnUnalignedRectangleRestoresTheDrawingArea) {
@@ -240,9 +242,9 @@ TEST_F(Queue, MoveImageQueuesItsOwnCopyOfThePacket) {
   call(kMoveImage, {kRect, 30, 40});
   complete_transfer();
   complete_transfer();
-  EXPECT_EQ(dmas(), (Trace{list_dma(kQueueEntries + 12) + " 80000000 00020001 0014000A 00040003",
-                           list_dma(kQueueEntries + 96 + 12) +
-                               " 80000000 00060005 0028001E 00080007"}));
+  EXPECT_EQ(dmas(),
+            (Trace{list_dma(kQueueEntries + 12) + " 80000000 00020001 0014000A 00040003",
+                   list_dma(kQueueEntries + 96 + 12) + " 80000000 00060005 0028001E 00080007"}));
 }
 
 TEST_F(Queue, DrawPrimWaitsForTheQueueThenSendsItsWordsByHand) {

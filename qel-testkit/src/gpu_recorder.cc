@@ -38,9 +38,8 @@ void GpuRecorder::install(ScriptedImports& imports) {
     if (transfers_make_busy && (call.arg(2) & kTransferStart)) busy = true;
     return ImportResult::done();
   });
-  imports.on("gpu_dma_control", [this](const auto&, auto&) {
-    return ImportResult::done(busy ? kTransferStart : 0);
-  });
+  imports.on("gpu_dma_control",
+             [this](const auto&, auto&) { return ImportResult::done(busy ? kTransferStart : 0); });
   imports.on("gpu_status", [this](const auto&, auto&) { return ImportResult::done(status); });
   imports.on("gpu_read", [this](const auto&, auto&) {
     std::uint32_t value = 0;
