@@ -162,6 +162,27 @@ TEST_F(ConsoleTest, CharactersAdvanceWrapAndStartNewLines) {
             (std::vector<u32>{0x74FFFFFF, at_xy(32, 24), glyph_uv(64, 0, 0x7803)}));  // x as X
 }
 
+TEST_F(ConsoleTest, GlyphsComeFromTheirPlaneAndRowOfTheFontImage) {
+  Font lower;
+  lower.flags = 2;  // 8x8 with lower case
+  u32 c = open(20, 0, lower);
+  EXPECT_EQ(half(c + 46), 0u);
+  type("a");
+  EXPECT_EQ(word(c + 212 + 12), glyph_uv(8, 8, 0x7800));  // glyph 65: plane 0, second row
+
+  Font large;
+  large.flags = 1;  // 16x16, upper case only
+  large.advance = 16;
+  large.line = 16;
+  large.image_bytes = 64 * 32;
+  c = open(20, 0, large);
+  EXPECT_EQ(byte(c + 27), 0x7Cu);
+  type("AZ");
+  EXPECT_EQ(word(c + 212 + 12), glyph_uv(16, 16, 0x7800));       // glyph 33
+  EXPECT_EQ(word(c + 212 + 16 + 12), glyph_uv(32, 16, 0x7803));  // glyph 58
+  EXPECT_EQ(word(c + 212 + 16 + 8), at_xy(32, 16));
+}
+
 TEST_F(ConsoleTest, LinesWrapOrDropAndFullConsolesIgnoreCharacters) {
   u32 c = open(20, 0, {}, 24, 64);
   type("ABC");
