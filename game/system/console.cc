@@ -141,7 +141,9 @@ void console_open(s32 x, s32 y, s32 w, s32 h, s32 capacity, u32 flags, s32 tex_x
   console_home_cursor();
   // The upload may still wait in the queue: it reads the unpacked font when it runs.
   _sync();
-  heap_free(font);
+  // A failed unpack leaves nothing to free; freeing 0 would be a fatal error, and the fatal
+  // error screen opens this console again.
+  if (font != 0) heap_free(font);
 }
 
 void console_load_font_cluts(u32 background) {

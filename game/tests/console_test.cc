@@ -125,6 +125,14 @@ TEST_F(ConsoleTest, TheFontStaysAllocatedUntilAQueuedUploadHasReadIt) {
   EXPECT_EQ(word(kQueueRead), word(kQueueWrite));
 }
 
+TEST_F(ConsoleTest, AFailedFontUnpackIsNotFreed) {
+  write_font({});
+  set(kPackedFont, 0xFFFFFFFF);
+  call(kConsoleOpen, {16, 16, 256, 64, 20, 0, 640, 0, 0, 480});
+  EXPECT_NE(word(kCurrent), 0u);
+  for (u32 w : log()) EXPECT_NE(w, kTagModeDispatch);
+}
+
 TEST_F(ConsoleTest, OpeningVariants) {
   Font large;
   large.flags = 3;  // 16x16 with lower case

@@ -39,11 +39,12 @@ void mode_dispatch(s32 code) {
 
 void qel_spu_transfer_done() {}
 
-// The synthetic "packed" data is a byte count followed by the bytes themselves.
+// The synthetic "packed" data is a byte count followed by the bytes themselves; a count of
+// 0xFFFFFFFF plays a failed allocation.
 u32 text_unpack_lzss_alloc(u32 packed, s32 policy) {
   const u32 size = folded<u32>(packed);
-  const u32 block = heap_alloc(size, policy);
-  for (u32 i = 0; i < size; i++) folded<u8>(block + i) = folded<u8>(packed + 4 + i);
+  const u32 block = size == 0xFFFFFFFF ? 0 : heap_alloc(size, policy);
+  for (u32 i = 0; block != 0 && i < size; i++) folded<u8>(block + i) = folded<u8>(packed + 4 + i);
   log(kTagUnpack);
   log(packed);
   log(static_cast<u32>(policy));
