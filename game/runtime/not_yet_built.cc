@@ -20,7 +20,6 @@ void boot_sequence() { not_built(0); }
 void mode_dispatch(s32) { not_built(1); }
 void qel_spu_transfer_done() { not_built(2); }
 void sound_sync_transfer(u32) { not_built(3); }
-void console_set_external_block(u32) { not_built(4); }
 void heap_report_printf(u32, u32) { not_built(5); }
 void battle_create_object(u32, u16, u32, u32, s16, s16, s16) { not_built(6); }
 u32 battle_get_slot_bit(u8) { not_built(7); }
@@ -48,4 +47,7 @@ u32 text_get_item_name(u8) { not_built(28); }
 u32 text_get_weapon_name(u8) { not_built(29); }
 u32 window_render_text_line(u32, u32, s16, u32) { not_built(30); }
 void field_actor_update_position(u32, u32, u32, u32) { not_built(31); }
+u32 text_unpack_lzss_alloc(u32, s32) { not_built(32); }
+void qel_original_gpu_draw_panorama(u32, u32, u32, u32, u32, s32) { not_built(33); }
+void qel_reveal_backdrop_fills(u32, u32, u32) { not_built(34); }
 }

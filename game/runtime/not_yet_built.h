@@ -11,9 +11,13 @@ void mode_dispatch(s32 code);
 // Sound.
 void qel_spu_transfer_done();
 void sound_sync_transfer(u32 limit);
-// Debug console and heap report.
-void console_set_external_block(u32 block);
+// Heap report.
 void heap_report_printf(u32 format, u32 argument);
+// Text unpacking of the dialogue subsystem.
+u32 text_unpack_lzss_alloc(u32 packed, s32 policy);
+// The panorama's inner drawer and the wide view's reveals of the presentation hooks.
+void qel_original_gpu_draw_panorama(u32 panorama, u32 a, u32 b, u32 view, u32 entry, s32 buffer);
+void qel_reveal_backdrop_fills(u32 entry, u32 tag, u32 width);
 
 // The routines behind the signature adapters, with the parameters they declare.
 void battle_create_object(u32 a1, u16 a2, u32 a3, u32 a4, s16 a5, s16 a6, s16 a7);

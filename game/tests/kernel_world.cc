@@ -4,6 +4,7 @@
 #include "runtime/cells.h"
 #include "runtime/imports.h"
 #include "runtime/not_yet_built.h"
+#include "system/console.h"
 #include "system/system.h"
 #include "tests/kernel_log.h"
 
