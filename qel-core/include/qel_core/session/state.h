@@ -118,11 +118,13 @@ class Loaded final : public LoadedDevice {
     return std::nullopt;
   }
   void install(runtime::Devices& running) override {
-    if (replace_) {
-      Slotted::set(running, std::make_unique<T>(std::move(value_)));
-    } else {
-      static_cast<T&>(*Slotted::get(running)).restore_state(std::move(value_));
+    if constexpr (requires(T& t) { t.restore_state(std::move(t)); }) {
+      if (!replace_) {
+        static_cast<T&>(*Slotted::get(running)).restore_state(std::move(value_));
+        return;
+      }
     }
+    Slotted::set(running, std::make_unique<T>(std::move(value_)));
   }
 
  private:
@@ -155,6 +157,8 @@ Loader loader_of(bool replace) {
 // The running device of kind T takes a loaded state over with `restore_state`.
 template <class T>
 Loader adopting() {
+  static_assert(requires(T& t) { t.restore_state(std::move(t)); },
+                "an adopting device takes a loaded state with restore_state");
   return detail::loader_of<T>(false);
 }
 // The loaded device of kind T replaces the running one.
