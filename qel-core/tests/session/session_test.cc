@@ -93,6 +93,23 @@ TEST(SessionFrame, APausedGameIsNotCapturedAndItsTimeDoesNotCount) {
   EXPECT_EQ(p.session.rewind().checkpoints().size(), 2u);
 }
 
+TEST(SessionFrame, DuePadChangesApplyBeforeTheFrameInOrder) {
+  Play p;
+  p.frames(2);
+  p.session.recording.emplace();
+  const std::uint64_t now = p.game().services().clock.vblanks;
+  p.session.pending_changes = {{now, 0, 0x0010}, {now + 5, 1, 0x0020}, {now, 2, 0x0001},
+                               {now - 1, 0, 0x4000}};
+  p.frames(1);
+  EXPECT_EQ(p.game().services().pads.ports[0].buttons, 0x4000);
+  EXPECT_EQ(p.session.player_buttons(), 0x4000);
+  EXPECT_EQ(p.game().services().pads.ports[1].buttons, 0);
+  using Change = control::Recording::Change;
+  EXPECT_EQ(p.session.pending_changes, (std::vector<Change>{{now + 5, 1, 0x0020}}));
+  EXPECT_EQ(p.session.recording->changes,
+            (std::vector<Change>{{now, 0, 0x0010}, {now, 2, 0x0001}, {now, 0, 0x4000}}));
+}
+
 TEST(SessionFrame, FrameFactor) {
   struct Case {
     bool on;
@@ -284,6 +301,24 @@ TEST(RewindStep, RefusedWhileOffAndSteppingBackRestoresAnOlderFrame) {
   EXPECT_EQ(p.watcher.jumps, std::vector<bool>{false});
   EXPECT_TRUE(std::none_of(history.begin(), history.end(),
                            [&](const rewind::Checkpoint& c) { return c.frame > target; }));
+}
+
+TEST(RewindStep, StopsOnceThePictureMovedThreeTimes) {
+  Play p;
+  ASSERT_FALSE(p.session.configure_rewind(1 << 30, 1, 60));
+  p.now = p.now.plus({1, 0});
+  p.frames(1);
+  const std::uint64_t restored = p.session.rewind().checkpoints().back().frame;
+  p.frames(20);
+  std::uint32_t reads = 0;
+  // The start position moves at every second reading.
+  p.session.display_start = [&] {
+    reads += 1;
+    return std::pair<std::uint32_t, std::uint32_t>{0, (reads / 2) * 240};
+  };
+  ASSERT_EQ(p.session.rewind_step(), true);
+  // Readings 1 (before), 2 (moved), 3, 4 (moved), 5, 6 (moved): five frames ran.
+  EXPECT_EQ(p.game().frames, restored + 5);
 }
 
 TEST(RewindStep, AFailedStepKeepsItsCheckpoint) {

@@ -3,6 +3,7 @@
 // The game session around one runtime: its frame with the stopped state, reset, the rewind
 // checkpoint hook, fast-forward, the music clock, save states and rewind steps.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -116,6 +117,12 @@ class Session {
   std::uint16_t player_buttons() const { return player_buttons_; }
   void attach(Observer* observer) { observer_ = observer; }
 
+  // Pad changes still to come, in the order queued: [vblank, port, buttons].
+  std::vector<Recording::Change> pending_changes;
+  // The display's start position in video memory, read by a rewind step to tell when the
+  // picture has settled; the GPU device supplies it.
+  std::function<std::pair<std::uint32_t, std::uint32_t>()> display_start;
+
   // Hooks of the session's other duties, which live with their own operations.
   std::optional<Recording> recording;
   bool debug_running = false;
@@ -130,6 +137,7 @@ class Session {
   void apply_speed();
   void set_live_music(bool live);
   void run_catch_up(std::uint64_t current, std::uint64_t restored, std::optional<std::string>& failed);
+  void apply_pending_changes();
 
   runtime::Runtime<M> runtime_;
   snapshot::DeviceKinds kinds_;
@@ -149,6 +157,7 @@ class Session {
 template <module::GameModule M>
 FrameResult Session<M>::frame() {
   if (stopped_) return FrameResult::host_stop(*stopped_);
+  apply_pending_changes();
   runtime::Services& s = runtime_.services();
   if (s.readers.activate_locale) s.readers.activate_locale(runtime_.memory(), s.language);
   auto ran = runtime_.run_frame();
@@ -164,6 +173,26 @@ FrameResult Session<M>::frame() {
   checkpoint();
   if (observer_) observer_->frame(runtime_.memory());
   return FrameResult::done(true);
+}
+
+template <module::GameModule M>
+void Session<M>::apply_pending_changes() {
+  const std::uint64_t now = vblanks();
+  std::vector<Recording::Change> later;
+  for (const Recording::Change& c : pending_changes) {
+    if (c.vblank > now) {
+      later.push_back(c);
+      continue;
+    }
+    auto& pads = runtime_.services().pads.ports;
+    if (c.port == 1) pads[1].buttons = c.buttons;
+    if (c.port == 0) {
+      player_buttons_ = c.buttons;
+      pads[0].buttons = c.buttons;
+    }
+    if (recording) recording->changes.push_back({now, c.port, c.buttons});
+  }
+  pending_changes = std::move(later);
 }
 
 template <module::GameModule M>
@@ -411,6 +440,9 @@ void Session<M>::run_catch_up(std::uint64_t current, std::uint64_t restored,
                               std::optional<std::string>& failed) {
   if (restored + 1 >= current) return;
   const std::uint64_t frames = std::min<std::uint64_t>(current - restored - 1, kRewindCatchUpFrames);
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> shown;
+  if (display_start) shown = display_start();
+  int changes = 0;
   for (std::uint64_t k = 0; k < frames; k++) {
     const FrameResult ran = frame();
     if (!ran.ok()) {
@@ -424,6 +456,11 @@ void Session<M>::run_catch_up(std::uint64_t current, std::uint64_t restored,
         return;
       }
     }
+    if (!display_start) continue;
+    const auto now_shown = display_start();
+    if (now_shown != shown) changes += 1;
+    shown = now_shown;
+    if (changes == 3) return;
   }
 }
 
