@@ -27,8 +27,8 @@ class Video final : public runtime::GpuPort {
  public:
   Video() : vram(kVideoBytes, 0) {}
   std::expected<std::uint32_t, devices::ImportFailed> import(std::string_view,
-                                                            std::span<const std::uint32_t>,
-                                                            devices::DeviceContext&) override {
+                                                             std::span<const std::uint32_t>,
+                                                             devices::DeviceContext&) override {
     return 0u;
   }
   std::optional<std::uint64_t> next_event() const override { return std::nullopt; }
@@ -44,7 +44,8 @@ class Video final : public runtime::GpuPort {
     out.insert(out.end(), vram.begin(), vram.end());
   }
   std::expected<void, std::string> load(std::span<const std::uint8_t> blob) override {
-    if (blob.size() != kVideoBytes) return std::unexpected(std::string("GPU snapshot has the wrong length"));
+    if (blob.size() != kVideoBytes)
+      return std::unexpected(std::string("GPU snapshot has the wrong length"));
     std::memcpy(vram.data(), blob.data(), kVideoBytes);
     return {};
   }
@@ -155,7 +156,8 @@ void BM_RewindCapture(benchmark::State& state) {
     captures += 1;
     state.ResumeTiming();
   }
-  state.counters["bytes_per_checkpoint"] = static_cast<double>(added) / static_cast<double>(captures);
+  state.counters["bytes_per_checkpoint"] =
+      static_cast<double>(added) / static_cast<double>(captures);
   state.counters["first_checkpoint_bytes"] = static_cast<double>(first);
 }
 BENCHMARK(BM_RewindCapture)->Arg(1)->Arg(10)->Iterations(300)->Unit(benchmark::kMillisecond);

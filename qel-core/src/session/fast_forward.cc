@@ -62,7 +62,8 @@ std::optional<std::uint32_t> FastForwardPacer::note(double elapsed_seconds, std:
     achieved = std::min<std::uint64_t>(static_cast<std::uint64_t>(clamped), factor);
   }
   clear();
-  const std::uint64_t paced = achieved == 0 ? 1 : std::min<std::uint64_t>(achieved, std::max(rate, 1u));
+  const std::uint64_t paced =
+      achieved == 0 ? 1 : std::min<std::uint64_t>(achieved, std::max(rate, 1u));
   if (paced == factor) return std::nullopt;
   return static_cast<std::uint32_t>(paced);
 }

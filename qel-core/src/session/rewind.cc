@@ -89,8 +89,7 @@ void Section::lay_out(std::vector<std::uint8_t>& out) const {
   const std::size_t start = out.size();
   out.resize(start + len, 0);
   for (const Chunk& c : chunks) {
-    std::memcpy(out.data() + start + std::size_t{c.page} * kPage, c.block->data(),
-                c.block->size());
+    std::memcpy(out.data() + start + std::size_t{c.page} * kPage, c.block->data(), c.block->size());
   }
 }
 

@@ -122,24 +122,42 @@ class JsonText {
 
  private:
   void skip() {
-    while (i_ < text_.size() && (text_[i_] == ' ' || text_[i_] == '\n' || text_[i_] == '\t' ||
-                                 text_[i_] == '\r')) {
+    while (i_ < text_.size() &&
+           (text_[i_] == ' ' || text_[i_] == '\n' || text_[i_] == '\t' || text_[i_] == '\r')) {
       i_ += 1;
     }
   }
   std::expected<void, std::string> escape(std::string& out) {
     const char c = text_[i_++];
     switch (c) {
-      case '"': out += '"'; return {};
-      case '\\': out += '\\'; return {};
-      case '/': out += '/'; return {};
-      case 'b': out += '\b'; return {};
-      case 'f': out += '\f'; return {};
-      case 'n': out += '\n'; return {};
-      case 'r': out += '\r'; return {};
-      case 't': out += '\t'; return {};
-      case 'u': return unicode(out);
-      default: return fail("invalid escape");
+      case '"':
+        out += '"';
+        return {};
+      case '\\':
+        out += '\\';
+        return {};
+      case '/':
+        out += '/';
+        return {};
+      case 'b':
+        out += '\b';
+        return {};
+      case 'f':
+        out += '\f';
+        return {};
+      case 'n':
+        out += '\n';
+        return {};
+      case 'r':
+        out += '\r';
+        return {};
+      case 't':
+        out += '\t';
+        return {};
+      case 'u':
+        return unicode(out);
+      default:
+        return fail("invalid escape");
     }
   }
   std::expected<void, std::string> unicode(std::string& out) {
@@ -215,25 +233,32 @@ bool japanese_entry(const std::string& p) { return p.size() > 8 && p.starts_with
 
 std::string SnapshotError::message() const {
   switch (kind) {
-    case Kind::Malformed: return "bad snapshot: " + detail;
+    case Kind::Malformed:
+      return "bad snapshot: " + detail;
     case Kind::Size:
       return "bad snapshot: state size " + std::to_string(found) +
              " bytes, outside 32 bytes to 64 MiB";
     case Kind::Version:
       return "bad snapshot: " + detail + " version " + std::to_string(found) + ", expected " +
              std::to_string(expected);
-    case Kind::Identity: return "bad snapshot: identity: " + detail;
-    case Kind::Incompatible: return "incompatible state: " + detail;
-    case Kind::Memory: return "snapshot memory: " + detail;
-    case Kind::Device: return "snapshot device state: " + detail;
-    case Kind::TooLarge: return "state exceeds 64 MiB";
+    case Kind::Identity:
+      return "bad snapshot: identity: " + detail;
+    case Kind::Incompatible:
+      return "incompatible state: " + detail;
+    case Kind::Memory:
+      return "snapshot memory: " + detail;
+    case Kind::Device:
+      return "snapshot device state: " + detail;
+    case Kind::TooLarge:
+      return "state exceeds 64 MiB";
   }
   return detail;
 }
 
 void Writer::u32(std::uint32_t v) {
   const std::uint8_t b[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-                             static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+                             static_cast<std::uint8_t>(v >> 16),
+                             static_cast<std::uint8_t>(v >> 24)};
   out_.insert(out_.end(), b, b + 4);
 }
 
@@ -489,8 +514,8 @@ std::optional<std::string> difference(const StateIdentity& running, const StateI
   }
   std::vector<std::string> kept;
   for (const std::string& p : running.packages) {
-    const bool saved_has = std::find(saved.packages.begin(), saved.packages.end(), p) !=
-                           saved.packages.end();
+    const bool saved_has =
+        std::find(saved.packages.begin(), saved.packages.end(), p) != saved.packages.end();
     if (japanese_entry(p) && !saved_has) continue;
     kept.push_back(p);
   }

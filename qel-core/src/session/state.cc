@@ -29,7 +29,9 @@ Result<std::uint32_t> read_tag(Reader& r, std::uint32_t highest, const char* wor
 
 void write_fiber(Writer& w, const runtime::Fiber& f) {
   switch (f.kind) {
-    case runtime::Fiber::Kind::Empty: w.u32(kFiberNone); return;
+    case runtime::Fiber::Kind::Empty:
+      w.u32(kFiberNone);
+      return;
     case runtime::Fiber::Kind::Fresh:
       w.u32(kFiberStart);
       w.u32(f.stack_pointer);
@@ -179,8 +181,8 @@ Result<ServicesRecord> read_services(Reader& r) {
 }
 
 Result<std::array<std::unique_ptr<LoadedDevice>, 5>> read_devices(Reader& r,
-                                                                   const DeviceKinds& kinds,
-                                                                   runtime::Devices& running) {
+                                                                  const DeviceKinds& kinds,
+                                                                  runtime::Devices& running) {
   std::array<std::unique_ptr<LoadedDevice>, 5> out;
   for (std::size_t k = 0; k < 5; k++) {
     auto blob = r.bytes();
@@ -246,8 +248,9 @@ Result<void> apply_memory(memory::GameMemory& memory,
   for (std::size_t i = 0; i < writes.size(); i++) {
     const Undo& u = writes[i];
     const std::size_t k = static_cast<std::size_t>(
-        std::find_if(kRegions.begin(), kRegions.end(),
-                     [&](const Region& r) { return u.address >= r.base && u.address < r.base + r.size; }) -
+        std::find_if(
+            kRegions.begin(), kRegions.end(),
+            [&](const Region& r) { return u.address >= r.base && u.address < r.base + r.size; }) -
         kRegions.begin());
     const std::size_t at = u.address - kRegions[k].base;
     const std::span<const std::uint8_t> bytes(regions[k].data() + at, u.bytes.size());

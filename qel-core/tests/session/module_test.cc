@@ -102,7 +102,8 @@ struct Play {
   std::vector<std::uint8_t> device_bytes() {
     std::vector<std::uint8_t> out;
     for (std::size_t k = 0; k < 5; k++) {
-      const auto* d = snapshot::slot_device(session.runtime().services().devices, snapshot::Slot(k));
+      const auto* d =
+          snapshot::slot_device(session.runtime().services().devices, snapshot::Slot(k));
       if (d) d->save_into(out);
       out.push_back(0xEE);
     }

@@ -33,7 +33,8 @@ std::uint64_t recount(const Rewind& r) {
     for (const Section& s : c.sections) {
       total += Rewind::kSectionCost + Rewind::kChunkCost * s.chunks.size();
       for (const rewind::Chunk& chunk : s.chunks) {
-        if (blocks.insert(chunk.block.get()).second) total += (chunk.block->size() + 7) / 8 * 8 + 16;
+        if (blocks.insert(chunk.block.get()).second)
+          total += (chunk.block->size() + 7) / 8 * 8 + 16;
       }
     }
   }
@@ -48,9 +49,9 @@ TEST(Rewind, ConfigurationLimits) {
     std::uint32_t interval, history;
     bool accepted;
   };
-  for (const Case c : {Case{0, 5, 3, false}, Case{0, 0, 3, false}, Case{2147483648, 1, 30, true},
-                       Case{2147483649, 1, 30, false}, Case{0, 1, 3601, false},
-                       Case{1, 3600, 3600, true}}) {
+  for (const Case c :
+       {Case{0, 5, 3, false}, Case{0, 0, 3, false}, Case{2147483648, 1, 30, true},
+        Case{2147483649, 1, 30, false}, Case{0, 1, 3601, false}, Case{1, 3600, 3600, true}}) {
     Rewind r;
     const auto refused = r.configure(c.max_bytes, c.interval, c.history, {});
     EXPECT_EQ(!refused, c.accepted) << c.max_bytes << " " << c.interval << " " << c.history;

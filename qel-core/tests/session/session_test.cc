@@ -98,8 +98,8 @@ TEST(SessionFrame, DuePadChangesApplyBeforeTheFrameInOrder) {
   p.frames(2);
   p.session.recording.emplace();
   const std::uint64_t now = p.game().services().clock.vblanks;
-  p.session.pending_changes = {{now, 0, 0x0010}, {now + 5, 1, 0x0020}, {now, 2, 0x0001},
-                               {now - 1, 0, 0x4000}};
+  p.session.pending_changes = {
+      {now, 0, 0x0010}, {now + 5, 1, 0x0020}, {now, 2, 0x0001}, {now - 1, 0, 0x4000}};
   p.frames(1);
   EXPECT_EQ(p.game().services().pads.ports[0].buttons, 0x4000);
   EXPECT_EQ(p.session.player_buttons(), 0x4000);
@@ -118,9 +118,9 @@ TEST(SessionFrame, FrameFactor) {
     std::optional<std::uint32_t> factor;
   };
   const std::vector<Case> cases = {
-      {true, FastForwardRate::fixed(10), 15, 10},   {true, FastForwardRate::fixed(10), 4, 4},
-      {false, FastForwardRate::fixed(20), 4, 1},    {true, FastForwardRate::unbounded(), {}, {}},
-      {true, FastForwardRate::fixed(5), {}, 5},     {false, FastForwardRate::unbounded(), {}, 1},
+      {true, FastForwardRate::fixed(10), 15, 10}, {true, FastForwardRate::fixed(10), 4, 4},
+      {false, FastForwardRate::fixed(20), 4, 1},  {true, FastForwardRate::unbounded(), {}, {}},
+      {true, FastForwardRate::fixed(5), {}, 5},   {false, FastForwardRate::unbounded(), {}, 1},
   };
   for (const Case& c : cases) {
     Play p;
@@ -142,9 +142,11 @@ TEST(SessionReset, ClearsPadsWhileRecordingAndTellsTheObserver) {
   const std::uint64_t generation = p.session.timeline_generation();
   p.session.reset_game();
   using Change = control::Recording::Change;
-  EXPECT_EQ(p.session.recording->changes,
-            (std::vector<Change>{{vblank, 0, 0x4000}, {vblank, 1, 0x0010}, {vblank, 2, 0x0001},
-                                 {vblank, 0, 0}, {vblank, 1, 0}}));
+  EXPECT_EQ(p.session.recording->changes, (std::vector<Change>{{vblank, 0, 0x4000},
+                                                               {vblank, 1, 0x0010},
+                                                               {vblank, 2, 0x0001},
+                                                               {vblank, 0, 0},
+                                                               {vblank, 1, 0}}));
   EXPECT_EQ(p.game().services().pads.ports[0].buttons, 0);
   EXPECT_EQ(p.game().services().pads.ports[1].buttons, 0);
   EXPECT_EQ(p.watcher.jumps, std::vector<bool>{true});

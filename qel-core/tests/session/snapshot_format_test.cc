@@ -142,7 +142,8 @@ TEST(Seal, TrailerIsTheDigestThatSha256sumComputes) {
   const auto sealed = seal(content);
   const std::string path = ::testing::TempDir() + "qel_seal_content.bin";
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+      .write(reinterpret_cast<const char*>(content.data()),
+             static_cast<std::streamsize>(content.size()));
   FILE* pipe = popen(("sha256sum " + path).c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   char line[128] = {};
@@ -183,11 +184,11 @@ TEST(Identity, CompactJsonInItsOwnOrderAndTolerantReading) {
   EXPECT_EQ(back->module, id.module);
   EXPECT_EQ(back->packages, id.packages);
   EXPECT_TRUE(read_identity(R"( {"packages":[], "disc":"d" ,"module":"m"} )"));
-  for (const char* bad : {R"({"module":"m","disc":"d"})",
-                          R"({"module":"m","disc":"d","packages":[],"extra":1})",
-                          R"({"module":"m","module":"m","disc":"d","packages":[]})",
-                          R"({"module":1,"disc":"d","packages":[]})",
-                          R"({"module":"m","disc":"d","packages":[1]})", R"([])", ""}) {
+  for (const char* bad :
+       {R"({"module":"m","disc":"d"})", R"({"module":"m","disc":"d","packages":[],"extra":1})",
+        R"({"module":"m","module":"m","disc":"d","packages":[]})",
+        R"({"module":1,"disc":"d","packages":[]})", R"({"module":"m","disc":"d","packages":[1]})",
+        R"([])", ""}) {
     const auto refused = read_identity(bad);
     ASSERT_FALSE(refused) << bad;
     EXPECT_TRUE(refused.error().message().starts_with("bad snapshot: identity: ")) << bad;

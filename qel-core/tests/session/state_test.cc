@@ -164,9 +164,17 @@ TEST(State, EveryRefusalLeavesMemoryAndDevicesAsTheyWere) {
       {"fiber", [](Pieces& p) { p.runtime[3] = 3; }, "bad snapshot: fiber"},
       {"active fiber", [](Pieces& p) { p.runtime[2] = 1; }, "bad snapshot: active fiber"},
       {"active fiber 2", [](Pieces& p) { p.runtime[2] = 2; }, "bad snapshot: active fiber"},
-      {"globals short", [](Pieces& p) { p.runtime[8] = 0; p.runtime.pop_back(); },
+      {"globals short",
+       [](Pieces& p) {
+         p.runtime[8] = 0;
+         p.runtime.pop_back();
+       },
        "bad snapshot: module globals"},
-      {"globals long", [](Pieces& p) { p.runtime[8] = 2; p.runtime.push_back(0); },
+      {"globals long",
+       [](Pieces& p) {
+         p.runtime[8] = 2;
+         p.runtime.push_back(0);
+       },
        "bad snapshot: record count exceeds limit"},
       {"memory size", [](Pieces& p) { patch_u32(p.memory, 0, 0x800001); },
        "bad snapshot: memory size exceeds limit"},

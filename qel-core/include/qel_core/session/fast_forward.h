@@ -26,8 +26,8 @@ struct FastForwardRate {
 class FastForwardPacer {
  public:
   // What the host achieved in one update; a new pace once a window of half a second is done.
-  std::optional<std::uint32_t> note(double elapsed_seconds, std::uint32_t frames,
-                                    bool fell_short, std::uint32_t factor, std::uint32_t rate);
+  std::optional<std::uint32_t> note(double elapsed_seconds, std::uint32_t frames, bool fell_short,
+                                    std::uint32_t factor, std::uint32_t rate);
   void clear() { *this = {}; }
 
  private:

@@ -45,8 +45,7 @@ struct Section {
   std::uint32_t len = 0;
   bool memory = false;
 
-  static Section capture(std::span<const std::uint8_t> bytes, const Section* previous,
-                         bool memory);
+  static Section capture(std::span<const std::uint8_t> bytes, const Section* previous, bool memory);
   // The section's bytes laid out, zeros where no chunk is.
   void lay_out(std::vector<std::uint8_t>& out) const;
 };

@@ -26,7 +26,9 @@ struct FrameResult {
   std::string text;
 
   static FrameResult done(bool whole) { return {Kind::Completed, whole, {}}; }
-  static FrameResult host_stop(std::string text) { return {Kind::HostStop, false, std::move(text)}; }
+  static FrameResult host_stop(std::string text) {
+    return {Kind::HostStop, false, std::move(text)};
+  }
   bool ok() const { return kind == Kind::Completed; }
   std::string display() const {
     if (kind == Kind::Trap) return "game module trap: " + text;
@@ -136,7 +138,8 @@ class Session {
   void record_control(std::string json);
   void apply_speed();
   void set_live_music(bool live);
-  void run_catch_up(std::uint64_t current, std::uint64_t restored, std::optional<std::string>& failed);
+  void run_catch_up(std::uint64_t current, std::uint64_t restored,
+                    std::optional<std::string>& failed);
   void apply_pending_changes();
 
   runtime::Runtime<M> runtime_;
@@ -163,7 +166,7 @@ FrameResult Session<M>::frame() {
   auto ran = runtime_.run_frame();
   if (!ran) {
     FrameResult failed{ran.error().kind == module::Trap::Kind::Module ? FrameResult::Kind::Trap
-                                                                       : FrameResult::Kind::HostStop,
+                                                                      : FrameResult::Kind::HostStop,
                        false, ran.error().text};
     debug_running = false;
     stopped_ = failed.display();
@@ -269,7 +272,8 @@ void Session<M>::record_control(std::string json) {
 
 template <module::GameModule M>
 void Session<M>::set_live_music(bool live) {
-  if (runtime_.services().clock.music_detached != live) runtime_.services().set_music_detached(live);
+  if (runtime_.services().clock.music_detached != live)
+    runtime_.services().set_music_detached(live);
 }
 
 template <module::GameModule M>
@@ -401,8 +405,7 @@ std::optional<std::string> Session<M>::configure_rewind(std::uint64_t max_bytes,
 }
 
 template <module::GameModule M>
-std::optional<std::string> Session<M>::restore_rewind_state(
-    std::span<const std::uint8_t> content) {
+std::optional<std::string> Session<M>::restore_rewind_state(std::span<const std::uint8_t> content) {
   const std::uint64_t from = vblanks();
   if (auto restored = snapshot::restore_content(runtime_, kinds_, content); !restored) {
     return restored.error().message();
@@ -439,7 +442,8 @@ template <module::GameModule M>
 void Session<M>::run_catch_up(std::uint64_t current, std::uint64_t restored,
                               std::optional<std::string>& failed) {
   if (restored + 1 >= current) return;
-  const std::uint64_t frames = std::min<std::uint64_t>(current - restored - 1, kRewindCatchUpFrames);
+  const std::uint64_t frames =
+      std::min<std::uint64_t>(current - restored - 1, kRewindCatchUpFrames);
   std::optional<std::pair<std::uint32_t, std::uint32_t>> shown;
   if (display_start) shown = display_start();
   int changes = 0;

@@ -27,11 +27,16 @@ inline constexpr std::array<const char*, 5> kSlotNames{"GPU", "CD", "movie decod
 
 inline devices::Device* slot_device(runtime::Devices& d, Slot s) {
   switch (s) {
-    case Slot::Gpu: return d.gpu.get();
-    case Slot::Cd: return d.cd.get();
-    case Slot::Mdec: return d.mdec.get();
-    case Slot::Spu: return d.spu.get();
-    case Slot::Card: return d.card.get();
+    case Slot::Gpu:
+      return d.gpu.get();
+    case Slot::Cd:
+      return d.cd.get();
+    case Slot::Mdec:
+      return d.mdec.get();
+    case Slot::Spu:
+      return d.spu.get();
+    case Slot::Card:
+      return d.card.get();
   }
   return nullptr;
 }
@@ -61,33 +66,28 @@ struct DeviceKinds {
 namespace detail {
 
 template <class T>
-std::unique_ptr<runtime::GpuPort>& port(runtime::Devices& d)
-  requires std::derived_from<T, runtime::GpuPort>
-{
+std::unique_ptr<runtime::GpuPort>& port(
+    runtime::Devices& d) requires std::derived_from<T, runtime::GpuPort> {
   return d.gpu;
 }
 template <class T>
-std::unique_ptr<runtime::CdPort>& port(runtime::Devices& d)
-  requires std::derived_from<T, runtime::CdPort>
-{
+std::unique_ptr<runtime::CdPort>& port(
+    runtime::Devices& d) requires std::derived_from<T, runtime::CdPort> {
   return d.cd;
 }
 template <class T>
-std::unique_ptr<runtime::MoviePort>& port(runtime::Devices& d)
-  requires std::derived_from<T, runtime::MoviePort>
-{
+std::unique_ptr<runtime::MoviePort>& port(
+    runtime::Devices& d) requires std::derived_from<T, runtime::MoviePort> {
   return d.mdec;
 }
 template <class T>
-std::unique_ptr<runtime::SoundPort>& port(runtime::Devices& d)
-  requires std::derived_from<T, runtime::SoundPort>
-{
+std::unique_ptr<runtime::SoundPort>& port(
+    runtime::Devices& d) requires std::derived_from<T, runtime::SoundPort> {
   return d.spu;
 }
 template <class T>
-std::unique_ptr<runtime::CardPort>& port(runtime::Devices& d)
-  requires std::derived_from<T, runtime::CardPort>
-{
+std::unique_ptr<runtime::CardPort>& port(
+    runtime::Devices& d) requires std::derived_from<T, runtime::CardPort> {
   return d.card;
 }
 
@@ -118,7 +118,7 @@ class Loaded final : public LoadedDevice {
     return std::nullopt;
   }
   void install(runtime::Devices& running) override {
-    if constexpr (requires(T& t) { t.restore_state(std::move(t)); }) {
+    if constexpr (requires(T & t) { t.restore_state(std::move(t)); }) {
       if (!replace_) {
         static_cast<T&>(*Slotted::get(running)).restore_state(std::move(value_));
         return;
@@ -140,9 +140,8 @@ struct PortOf {
 
 template <class T>
 Loader loader_of(bool replace) {
-  return [replace](std::span<const std::uint8_t> blob,
-                   runtime::Devices& running) -> std::expected<std::unique_ptr<LoadedDevice>,
-                                                               std::string> {
+  return [replace](std::span<const std::uint8_t> blob, runtime::Devices& running)
+             -> std::expected<std::unique_ptr<LoadedDevice>, std::string> {
     if (!replace && !dynamic_cast<T*>(PortOf<T>::get(running))) {
       return std::unexpected(std::string("the running device cannot take this state"));
     }
@@ -157,8 +156,9 @@ Loader loader_of(bool replace) {
 // The running device of kind T takes a loaded state over with `restore_state`.
 template <class T>
 Loader adopting() {
-  static_assert(requires(T& t) { t.restore_state(std::move(t)); },
-                "an adopting device takes a loaded state with restore_state");
+  static_assert(
+      requires(T & t) { t.restore_state(std::move(t)); },
+      "an adopting device takes a loaded state with restore_state");
   return detail::loader_of<T>(false);
 }
 // The loaded device of kind T replaces the running one.
@@ -221,8 +221,8 @@ void write_services(Writer& w, const ServicesRecord& s);
 Result<ServicesRecord> read_services(Reader& r);
 Result<RuntimeRecord> read_runtime(Reader& r, std::size_t global_count);
 Result<std::array<std::unique_ptr<LoadedDevice>, 5>> read_devices(Reader& r,
-                                                                   const DeviceKinds& kinds,
-                                                                   runtime::Devices& running);
+                                                                  const DeviceKinds& kinds,
+                                                                  runtime::Devices& running);
 // The memory phase of an apply: only the pages that differ; undone whole when a write fails.
 Result<void> apply_memory(memory::GameMemory& memory,
                           const std::array<std::vector<std::uint8_t>, 4>& regions);
@@ -296,7 +296,8 @@ Result<void> snapshot_content_into(runtime::Runtime<M>& rt, std::vector<std::uin
       if (device) device->save_into(out);
     });
   }
-  if (content.size() > kMaxContent) return std::unexpected(SnapshotError{SnapshotError::Kind::TooLarge});
+  if (content.size() > kMaxContent)
+    return std::unexpected(SnapshotError{SnapshotError::Kind::TooLarge});
   if (!sink) rt.save_state_size_hint = content.size() + kTrailer;
   return {};
 }
