@@ -295,6 +295,22 @@ TEST(State, DiscOfTheSetBesideTheDriveIsAccepted) {
   EXPECT_EQ(cd_of(f.game).drive, 2);
 }
 
+TEST(State, AJapaneseStateFinishesAPendingInstallationBeforeTheIdentityIsCompared) {
+  Fixture f;
+  Pieces p = f.pieces;
+  p.identity.replace(p.identity.find("\"packages\":["), 12, "\"packages\":[\"japanese 1\"");
+  const auto sealed = snapshot::seal(p.content());
+  auto refused = snapshot::restore(f.game, blob_kinds(), sealed);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().message().starts_with("incompatible state: the state's packages"));
+  f.game.prepare_japanese([](Game& g) -> std::expected<void, std::string> {
+    g.identity.packages.push_back("japanese 1");
+    return {};
+  });
+  const auto restored = snapshot::restore(f.game, blob_kinds(), sealed);
+  EXPECT_TRUE(restored) << restored.error().message();
+}
+
 TEST(State, MemoryOutsideTheRegionsIsLeftAlone) {
   Fixture f;
   const auto sealed = *snapshot::snapshot(f.game);

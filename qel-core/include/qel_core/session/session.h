@@ -180,14 +180,15 @@ FrameResult Session<M>::frame() {
 
 template <module::GameModule M>
 void Session<M>::apply_pending_changes() {
+  if (pending_changes.empty()) return;
   const std::uint64_t now = vblanks();
-  std::vector<Recording::Change> later;
-  for (const Recording::Change& c : pending_changes) {
+  auto& pads = runtime_.services().pads.ports;
+  std::size_t kept = 0;
+  for (const Recording::Change c : pending_changes) {
     if (c.vblank > now) {
-      later.push_back(c);
+      pending_changes[kept++] = c;
       continue;
     }
-    auto& pads = runtime_.services().pads.ports;
     if (c.port == 1) pads[1].buttons = c.buttons;
     if (c.port == 0) {
       player_buttons_ = c.buttons;
@@ -195,7 +196,7 @@ void Session<M>::apply_pending_changes() {
     }
     if (recording) recording->changes.push_back({now, c.port, c.buttons});
   }
-  pending_changes = std::move(later);
+  pending_changes.resize(kept);
 }
 
 template <module::GameModule M>
