@@ -4,6 +4,8 @@
 
 #include "qel_core/devices/card.h"
 #include "qel_core/devices/cd.h"
+#include "qel_core/devices/gpu.h"
+#include "qel_core/devices/mdec.h"
 #include "qel_core/devices/spu.h"
 #include "qel_core/runtime/exe.h"
 #include "qel_disc/beside.h"
@@ -150,7 +152,9 @@ std::expected<Booted, std::string> boot_source(std::unique_ptr<SectorSource> sou
   qel_core::devices::card::Card& cards = *card;
   devices.spu = std::move(spu);
   devices.card = std::move(card);
+  if (!devices.gpu) devices.gpu = std::make_unique<qel_core::devices::gpu::Gpu>();
   if (!devices.cd) devices.cd = std::make_unique<qel_core::devices::cd::Cd>();
+  if (!devices.mdec) devices.mdec = std::make_unique<qel_core::devices::mdec::Mdec>();
 
   Booted booted{.game = {}, .identification = std::move(*identification)};
   Game& game = booted.game;

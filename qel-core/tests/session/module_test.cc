@@ -17,26 +17,6 @@ using Game = runtime::Runtime<NativeModule>;
 
 constexpr std::uint32_t kFrames = 0x80000004;
 
-// The movie decoder as a runtime device, until its own port lands.
-class Movie final : public runtime::MoviePort {
- public:
-  std::expected<std::uint32_t, devices::ImportFailed> import(
-      std::string_view name, std::span<const std::uint32_t> args,
-      devices::DeviceContext& context) override {
-    return inner.import(name, args, context);
-  }
-  std::optional<std::uint64_t> next_event() const override { return inner.next_event(); }
-  void run_events(devices::DeviceContext& context) override { inner.run_events(context); }
-  void save_into(std::vector<std::uint8_t>& out) const override { inner.save_into(out); }
-  std::expected<void, std::string> load(std::span<const std::uint8_t> blob) override {
-    return inner.load(blob);
-  }
-  void keep_decoded(bool keep) override { inner.keep_decoded(keep); }
-  void pass_decoded(runtime::GpuPort&) override { (void)inner.take_decoded(); }
-
-  devices::mdec::Mdec inner;
-};
-
 devices::spu::Spu& spu_of(Game& g) {
   return static_cast<devices::spu::Spu&>(*g.services().devices.spu);
 }
@@ -57,17 +37,13 @@ struct Play {
     auto spu = std::make_unique<devices::spu::Spu>();
     spu->set_output(true);
     devices.spu = std::move(spu);
-    devices.mdec = std::make_unique<Movie>();
+    devices.mdec = std::make_unique<devices::mdec::Mdec>();
     devices.card = std::make_unique<devices::card::Card>();
     Game game(NativeModule::create(), std::move(devices));
     game.identity.disc = "session-test";
     return game;
   }
-  static snapshot::DeviceKinds kinds() {
-    snapshot::DeviceKinds k = snapshot::standard_kinds();
-    k[snapshot::Slot::Mdec] = snapshot::replacing<Movie>();
-    return k;
-  }
+  static snapshot::DeviceKinds kinds() { return snapshot::standard_kinds(); }
 
   void drain(Hashes* into) {
     std::vector<std::int16_t> buffer(8192);
