@@ -4,6 +4,7 @@
 
 #include "qel_core/devices/card.h"
 #include "qel_core/devices/cd.h"
+#include "qel_core/session/device_kinds.h"
 #include "qel_core/devices/gpu.h"
 #include "qel_core/devices/mdec.h"
 #include "qel_core/devices/spu.h"
@@ -109,9 +110,22 @@ void add_discs_beside(Game& game, const fs::path& path, identify::KnownDisc disc
       continue;
     }
     std::fprintf(stderr, "disc %u beside it: %s\n", number, where.c_str());
-    game.runtime->services().add_disc(static_cast<std::uint8_t>(number), std::move(*found.source));
+    game.runtime().services().add_disc(static_cast<std::uint8_t>(number), std::move(*found.source));
     game.paths[number - 1] = found.path;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The time since a start as the session's rewind clock reads it.
+qel_core::rewind::Time since(std::chrono::steady_clock::time_point start) {
+  const auto elapsed = std::max(std::chrono::steady_clock::duration::zero(),
+                                std::chrono::steady_clock::now() - start);
+  const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
+  return {static_cast<std::uint64_t>(nanos / 1'000'000'000),
+          static_cast<std::uint32_t>(nanos % 1'000'000'000)};
 }
 
 }  // namespace
@@ -158,9 +172,7 @@ std::expected<Booted, std::string> boot_source(std::unique_ptr<SectorSource> sou
 
   Booted booted{.game = {}, .identification = std::move(*identification)};
   Game& game = booted.game;
-  game.runtime = std::make_unique<GameRuntime>(native::NativeModule::create(), std::move(devices),
-                                               parts.readers);
-  GameRuntime& runtime = *game.runtime;
+  GameRuntime runtime(native::NativeModule::create(), std::move(devices), parts.readers);
   runtime.identity.disc = identify::state_identity(booted.identification);
   if (options.stub_list) read_stub_list(runtime, *options.stub_list);
   if (options.card_folder) attach_cards(cards, *options.card_folder);
@@ -175,9 +187,12 @@ std::expected<Booted, std::string> boot_source(std::unique_ptr<SectorSource> sou
   const std::uint32_t number = booted.identification.disc->number();
   runtime.services().insert_disc(static_cast<std::uint8_t>(number), std::move(source));
 
-  // The inspection schema is parsed here and the session created from the runtime, the schema
-  // and `Game::elapsed` once those components exist; the game holds what the session will own.
+  // The inspection schema is parsed here once it exists; the session keeps time by the boot's
+  // own clock.
   game.started = std::chrono::steady_clock::now();
+  game.session = std::make_unique<GameSession>(
+      std::move(runtime), qel_core::snapshot::standard_kinds(),
+      [started = game.started] { return since(started); });
   return booted;
 }
 

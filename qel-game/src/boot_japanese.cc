@@ -66,7 +66,7 @@ void install_japanese(Game& game, std::vector<JapaneseDiscBeside> found,
     return;
   }
   game.japanese_reader = std::move(*reader);
-  game.runtime->prepare_japanese(take_result(
+  game.runtime().prepare_japanese(take_result(
       std::make_shared<Waiting>(Waiting{std::move(receiver), std::move(sources), hooks.install})));
 }
 

@@ -36,8 +36,8 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 // The drive the booted runtime holds the game's discs in.
-const qel_core::devices::cd::Cd& drive_of(const boot::Booted& booted) {
-  return dynamic_cast<const qel_core::devices::cd::Cd&>(*booted.game.runtime->services().devices.cd);
+const qel_core::devices::cd::Cd& drive_of(boot::Booted& booted) {
+  return dynamic_cast<const qel_core::devices::cd::Cd&>(*booted.game.runtime().services().devices.cd);
 }
 
 class Boot : public ::testing::Test {
@@ -82,7 +82,8 @@ TEST_F(Boot, DiscTwoBootsWithDiscOneBesideIt) {
                          "kanji font: substitute glyphs for save titles (no BIOS image)",
                          "disc 1 beside it: " + one.string()}));
   boot::Game& game = booted->game;
-  boot::GameRuntime& runtime = *game.runtime;
+  ASSERT_NE(game.session, nullptr);  // the session owns the runtime from here on
+  boot::GameRuntime& runtime = game.runtime();
   EXPECT_EQ(booted->identification.disc->number(), 2u);
   EXPECT_EQ(runtime.services().disc_number, 2u);
   EXPECT_EQ(runtime.identity.disc, "SLUS-27301+SLUS-27302");
@@ -143,16 +144,16 @@ TEST_F(Boot, BiosImages) {
   ASSERT_EQ(printed.size(), 1u);
   EXPECT_TRUE(printed[0].starts_with("Imported BIOS image " + missing.string() + " not used: "));
   EXPECT_TRUE(printed[0].ends_with("; save titles use the substitute glyphs."));
-  EXPECT_EQ(imported->game.runtime->services().kanji_font_notice, printed[0]);
-  EXPECT_EQ(imported->game.runtime->services().kanji_font, 1u);
+  EXPECT_EQ(imported->game.runtime().services().kanji_font_notice, printed[0]);
+  EXPECT_EQ(imported->game.runtime().services().kanji_font, 1u);
 
   auto bios = kit::pattern(524'288, 7);
   kit::write_file(images / "bios.bin", bios);
   auto with_bios = run(one, {.bios_image = images / "bios.bin"});
   ASSERT_TRUE(with_bios.has_value()) << with_bios.error();
   EXPECT_TRUE(printed.empty());
-  EXPECT_EQ(with_bios->game.runtime->services().kanji_font, 0u);
-  EXPECT_EQ(memory_at(*with_bios->game.runtime, kKanjiFont, 104'670),
+  EXPECT_EQ(with_bios->game.runtime().services().kanji_font, 0u);
+  EXPECT_EQ(memory_at(with_bios->game.runtime(), kKanjiFont, 104'670),
             std::vector<std::uint8_t>(bios.begin() + 0x66000, bios.begin() + 0x66000 + 104'670));
 }
 
@@ -161,11 +162,11 @@ TEST_F(Boot, StubListsAndCards) {
   kit::write_text(images / "stubs.txt", "0 first stub\nnospace\n\n7 second\r\n");
   auto listed = run(one, {.stub_list = images / "stubs.txt"});
   ASSERT_TRUE(listed.has_value());
-  EXPECT_EQ(listed->game.runtime->services().stub_names,
+  EXPECT_EQ(listed->game.runtime().services().stub_names,
             (std::vector<std::string>{"first stub", "second"}));
   kit::write_text(images / "plain.txt", "a\nb\n");
   auto plain = run(one, {.stub_list = images / "plain.txt"});
-  EXPECT_TRUE(plain->game.runtime->services().stub_names.empty());
+  EXPECT_TRUE(plain->game.runtime().services().stub_names.empty());
   auto missing = run(one, {.stub_list = images / "none.txt"});
   ASSERT_TRUE(missing.has_value());
 
@@ -242,7 +243,7 @@ TEST_F(BootJapanese, ReaderDeliversThePackageWhenFirstNeeded) {
   auto booted = run(one, {}, parts());
   ASSERT_TRUE(booted.has_value()) << booted.error();
   EXPECT_EQ(printed.back(), "Japanese disc 2 beside it: " + jp.string());
-  boot::GameRuntime& runtime = *booted->game.runtime;
+  boot::GameRuntime& runtime = booted->game.runtime();
   ASSERT_NE(booted->game.japanese_reader, nullptr);
   EXPECT_TRUE(runtime.japanese());
   runtime.require_japanese();
@@ -260,8 +261,8 @@ TEST_F(BootJapanese, FailedReadingBecomesTheRuntimesNotice) {
   discs.put(images.path(), "jp1.bin", 3);
   auto booted = run(one);  // no reading built in
   ASSERT_TRUE(booted.has_value()) << booted.error();
-  booted->game.runtime->require_japanese();
-  EXPECT_EQ(booted->game.runtime->services().locale_notice,
+  booted->game.runtime().require_japanese();
+  EXPECT_EQ(booted->game.runtime().services().locale_notice,
             "Japanese discs not used: Japanese text reading is not built in");
 }
 

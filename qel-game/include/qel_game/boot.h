@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "qel_core/runtime/runtime.h"
+#include "qel_core/session/session.h"
 #include "qel_disc/identify.h"
 #include "qel_disc/source.h"
 #include "qel_game/japanese.h"
@@ -24,6 +25,7 @@
 namespace qel_game::boot {
 
 using GameRuntime = qel_core::runtime::Runtime<native::NativeModule>;
+using GameSession = qel_core::control::Session<native::NativeModule>;
 
 struct BootOptions {
   std::optional<std::filesystem::path> card_folder;    // none: no card storage
@@ -45,17 +47,19 @@ struct BootParts {
   static qel_core::runtime::GameReaders default_readers();
 };
 
-// The booted game. Until the session takes them over, it holds what the session will own: the
-// runtime (whose CD drive has the game's discs) and the session clock's start.
+// The booted game: its session (which owns the runtime, whose CD drive has the game's discs),
+// the session clock's start and the Japanese disc reader.
 struct Game {
   // Declared first so that it goes last: the reader is joined after the runtime has gone.
   std::unique_ptr<JapaneseReader> japanese_reader;
-  std::unique_ptr<GameRuntime> runtime;
+  std::unique_ptr<GameSession> session;
   std::chrono::steady_clock::time_point started;
   DiscPaths paths;
 
   // The session clock: the time since the boot began, never negative.
   std::chrono::nanoseconds elapsed() const;
+  GameRuntime& runtime() { return session->runtime(); }
+  const GameRuntime& runtime() const { return session->runtime(); }
 };
 
 struct Booted {
