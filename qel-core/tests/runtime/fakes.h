@@ -38,51 +38,10 @@ class Mapping {
   std::uint8_t* base_;
 };
 
-class MemoryView final : public memory::GameMemory {
- public:
-  using OutOfBounds = memory::OutOfBounds;
-  explicit MemoryView(std::uint8_t* base) : base_(base) {}
-
-  std::expected<void, OutOfBounds> read(std::uint32_t a, std::span<std::uint8_t> d) override {
-    if (!fits(a, d.size())) return std::unexpected(OutOfBounds{a, d.size()});
-    if (!d.empty()) std::memcpy(d.data(), base_ + a, d.size());
-    return {};
-  }
-  std::expected<void, OutOfBounds> write(std::uint32_t a,
-                                         std::span<const std::uint8_t> s) override {
-    if (!fits(a, s.size())) return std::unexpected(OutOfBounds{a, s.size()});
-    if (!s.empty()) std::memcpy(base_ + a, s.data(), s.size());
-    return {};
-  }
-  std::expected<void, OutOfBounds> with_bytes(std::uint32_t a, std::uint64_t len,
-                                              FunctionRef<void(Bytes)> fn) override {
-    auto b = bytes(a, len);
-    if (!b) return std::unexpected(OutOfBounds{a, len});
-    fn(*b);
-    return {};
-  }
-  std::optional<Bytes> bytes(std::uint32_t a, std::uint64_t len) override {
-    if (!fits(a, len)) return std::nullopt;
-    return Bytes(base_ + a, len);
-  }
-  std::expected<std::uint32_t, OutOfBounds> read_u32(std::uint32_t a) override {
-    std::uint32_t v = 0;
-    if (!fits(a, 4)) return std::unexpected(OutOfBounds{a, 4});
-    std::memcpy(&v, base_ + a, 4);
-    return v;
-  }
-  std::expected<void, OutOfBounds> write_u32(std::uint32_t a, std::uint32_t v) override {
-    if (!fits(a, 4)) return std::unexpected(OutOfBounds{a, 4});
-    std::memcpy(base_ + a, &v, 4);
-    return {};
-  }
-
- private:
-  static bool fits(std::uint32_t a, std::uint64_t len) {
-    return len <= memory::kModuleMemorySize && a <= memory::kModuleMemorySize - len;
-  }
-  std::uint8_t* base_;
-};
+// The whole module memory over a mapping of its size.
+inline memory::RawMemory module_memory(std::uint8_t* base) {
+  return memory::RawMemory(base, memory::kModuleMemorySize);
+}
 
 // A game module driven by scripts: each entry into a fiber runs the next scripted step, which
 // makes import calls like the game program would. A step that gets a suspend answer must
@@ -172,7 +131,7 @@ class FakeModule {
     return finish();
   }
   void set_handler(module::ImportHandler* h) { state->handler = h; }
-  MemoryView memory() const { return MemoryView(state->mapping.base()); }
+  memory::RawMemory memory() const { return module_memory(state->mapping.base()); }
   std::uint32_t unwind_area() const { return state->unwind_area; }
   void set_resume_result(std::uint32_t v) { state->resume_result = v; }
 

@@ -16,7 +16,6 @@ using testing::FakeEvent;
 using testing::FakeGpu;
 using testing::FakeSound;
 using testing::Mapping;
-using testing::MemoryView;
 
 class ServicesTest : public ::testing::Test {
  protected:
@@ -41,7 +40,7 @@ class ServicesTest : public ::testing::Test {
   }
 
   Mapping mapping;
-  MemoryView memory{mapping.base()};
+  memory::RawMemory memory = testing::module_memory(mapping.base());
   Services services;
 };
 
