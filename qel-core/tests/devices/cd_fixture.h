@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "qel_core/devices/cd.h"
+#include "qel_testkit/window_memory.h"
 #include "qel_disc/source.h"
 #include "qel_testkit/disc/disc_builder.h"
 #include "qel_testkit/disc/sectors.h"
@@ -21,59 +22,6 @@ using memory::OutOfBounds;
 
 inline constexpr std::uint32_t kRam = 0x80000000;
 
-// Game memory of a 64 KiB window at kRam; everything else is out of bounds.
-class WindowMemory final : public memory::GameMemory {
- public:
-  std::vector<std::uint8_t> bytes_ = std::vector<std::uint8_t>(0x10000);
-
-  std::expected<void, OutOfBounds> read(std::uint32_t address,
-                                        std::span<std::uint8_t> out) override {
-    auto slice = bytes(address, out.size());
-    if (!slice) return std::unexpected(OutOfBounds{address, out.size()});
-    std::memcpy(out.data(), slice->data(), out.size());
-    return {};
-  }
-  std::expected<void, OutOfBounds> write(std::uint32_t address,
-                                         std::span<const std::uint8_t> in) override {
-    auto slice = bytes(address, in.size());
-    if (!slice) return std::unexpected(OutOfBounds{address, in.size()});
-    std::memcpy(slice->data(), in.data(), in.size());
-    return {};
-  }
-  std::expected<void, OutOfBounds> with_bytes(std::uint32_t address, std::uint64_t len,
-                                              FunctionRef<void(Bytes)> fn) override {
-    auto slice = bytes(address, len);
-    if (!slice) return std::unexpected(OutOfBounds{address, len});
-    fn(*slice);
-    return {};
-  }
-  std::optional<Bytes> bytes(std::uint32_t address, std::uint64_t len) override {
-    if (address < kRam || address - kRam > bytes_.size() ||
-        len > bytes_.size() - (address - kRam)) {
-      return std::nullopt;
-    }
-    return Bytes(bytes_.data() + (address - kRam), len);
-  }
-  std::expected<std::uint32_t, OutOfBounds> read_u32(std::uint32_t address) override {
-    std::uint8_t b[4];
-    if (auto r = read(address, b); !r) return std::unexpected(r.error());
-    return b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-  }
-  std::expected<void, OutOfBounds> write_u32(std::uint32_t address, std::uint32_t v) override {
-    const std::uint8_t b[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-                               static_cast<std::uint8_t>(v >> 16),
-                               static_cast<std::uint8_t>(v >> 24)};
-    return write(address, b);
-  }
-
-  std::vector<std::uint8_t> at(std::uint32_t address, std::size_t length) const {
-    const auto from = bytes_.begin() + (address - kRam);
-    return {from, from + static_cast<std::ptrdiff_t>(length)};
-  }
-  void put(std::uint32_t address, std::span<const std::uint8_t> data) {
-    std::memcpy(bytes_.data() + (address - kRam), data.data(), data.size());
-  }
-};
 
 // What the image holds back or fails, shared with the test after the drive took the image.
 struct ImageControl {
@@ -141,7 +89,7 @@ class BlankSource final : public SectorSource {
 // A drive with its fake device context.
 struct Harness {
   Cd cd;
-  WindowMemory memory;
+  qel_testkit::WindowMemory memory{kRam, 0x10000};  // a window of RAM; the rest is out of bounds
   std::vector<Interrupt> pending;
   std::optional<std::string> error;
 
