@@ -14,6 +14,7 @@
 
 #include "qel_disc/identify.h"
 #include "qel_testkit/disc/cue_writer.h"
+#include "qel_testkit/temp_dir.h"
 #include "qel_testkit/disc/disc_builder.h"
 
 namespace qel_game::testing {
@@ -21,23 +22,8 @@ namespace qel_game::testing {
 namespace fs = std::filesystem;
 namespace kit = qel_testkit::disc;
 namespace identify = qel_disc::identify;
+using qel_testkit::TempDir;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "qel-game-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
 
 inline std::vector<std::uint8_t> read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
