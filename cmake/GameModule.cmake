@@ -72,7 +72,7 @@ function(qel_add_game_module name)
 
   set(linked ${out}/linked.wasm)
   add_custom_command(OUTPUT ${linked}
-    COMMAND ${QEL_WASM_LD} ${objects} -o ${linked} --no-entry
+    COMMAND ${QEL_WASM_LD} ${objects} -o ${linked} --no-entry --fatal-warnings
       --global-base=${QEL_GAME_MODULE_DATA}
       --initial-memory=${QEL_GAME_MODULE_MEMORY} --max-memory=${QEL_GAME_MODULE_MEMORY}
       -z stack-size=0 --export=__stack_pointer --export=__data_end

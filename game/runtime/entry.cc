@@ -1,5 +1,5 @@
 // The module's five exports: the host enters the game program only through these.
-#include "dispatch/dispatch.h"
+#include "dispatch/dispatchers.h"
 #include "runtime/cells.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
@@ -49,6 +49,8 @@ __attribute__((export_name("qel_run"))) void qel_run(u32 start_kind, u32 argumen
   qel_current_task() = 0;
   if (start_kind == kStartReset) clear_runtime_cells();
   if (start_kind == kStartBoot || start_kind == kStartReset) {
+    // The one code digest known without the disc: the empty routine's.
+    qel_dispatch_digests_init();
     boot_sequence();
   } else {
     // A restart into the mode loop: RAM is kept, the mode switch announces the mode again.
@@ -78,7 +80,7 @@ __attribute__((export_name("qel_interrupt"))) void qel_interrupt(u32 kind, u32 a
 }
 
 __attribute__((export_name("qel_call"))) void qel_call(u32 code_address) {
-  qel_icall_void_aa9e61f5(code_address);
+  qel_icall_void__aa9e61f5(code_address);
 }
 
 // Every call hands out an empty area, so one suspension's frames never mix with an earlier one.

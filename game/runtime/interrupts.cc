@@ -1,6 +1,6 @@
 // Interrupt delivery inside the game program: what the console's BIOS and the SDK's handler
 // did when the hardware raised an interrupt.
-#include "dispatch/dispatch.h"
+#include "dispatch/dispatchers.h"
 #include "runtime/cells.h"
 #include "runtime/imports.h"
 #include "runtime/not_yet_built.h"
@@ -16,7 +16,7 @@ constexpr u32 kCardSoftwareClass = 0xF4000001;
 constexpr u32 kSpuChannel = 4;
 
 void call_if_set(u32 address) {
-  if (address) qel_icall_void_aa9e61f5(address);
+  if (address) qel_icall_void__aa9e61f5(address);
 }
 
 // Every open, enabled entry of the class whose spec shares a bit with the cause, in table order.
@@ -28,7 +28,7 @@ void deliver_events(u32 event_class, u32 cause) {
     if (event.mode == kReadyOnlyMode) {
       event.ready = 1;
     } else if (event.handler) {
-      qel_icall_i32_6bba4b70(event.handler);
+      qel_icall_i32__6bba4b70(event.handler);
     }
   }
 }

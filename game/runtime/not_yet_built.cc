@@ -20,7 +20,6 @@ void boot_sequence() { not_built(0); }
 void mode_dispatch(s32) { not_built(1); }
 void qel_spu_transfer_done() { not_built(2); }
 void sound_sync_transfer(u32) { not_built(3); }
-void console_set_external_block(u32) { not_built(4); }
 void heap_report_printf(u32, u32) { not_built(5); }
 void battle_create_object(u32, u16, u32, u32, s16, s16, s16) { not_built(6); }
 u32 battle_get_slot_bit(u8) { not_built(7); }
@@ -47,21 +46,10 @@ u32 text_get_item_name(u8) { not_built(28); }
 u32 text_get_weapon_name(u8) { not_built(29); }
 u32 window_render_text_line(u32, u32, s16, u32) { not_built(30); }
 void field_actor_update_position(u32, u32, u32, u32) { not_built(31); }
-void ResetCallback() { not_built(32); }
-void ResetGraph(s32) { not_built(33); }
-void ClearImage(u32, u32, u32, u32) { not_built(34); }
-s32 _sync() { not_built(35); }
-void SetDefDrawEnv(u32, s32, s32, s32) { not_built(36); }
-void SetDefDispEnv(u32, s32, s32, s32) { not_built(37); }
-void PutDrawEnv(u32) { not_built(38); }
-void PutDispEnv(u32) { not_built(39); }
-void SetDispMask(s32) { not_built(40); }
-void ClearOTagR(u32, s32) { not_built(41); }
-void DrawOTag(u32) { not_built(42); }
-void console_open(s32, s32, s32, s32, s32, u32, s32, s32, s32, s32) { not_built(43); }
-s32 console_printf(u32, u32) { not_built(44); }
-void console_flush(u32) { not_built(45); }
-void stream_select_ring(u32) { not_built(46); }
-void stream_reset_ring() { not_built(47); }
-void st_drop_frame() { not_built(48); }
+u32 text_unpack_lzss_alloc(u32, s32) { not_built(32); }
+void qel_original_gpu_draw_panorama(u32, u32, u32, u32, u32, s32) { not_built(33); }
+void qel_reveal_backdrop_fills(u32, u32, u32) { not_built(34); }
+void stream_select_ring(u32) { not_built(35); }
+void stream_reset_ring() { not_built(36); }
+void st_drop_frame() { not_built(37); }
 }

@@ -11,29 +11,17 @@ void mode_dispatch(s32 code);
 // Sound.
 void qel_spu_transfer_done();
 void sound_sync_transfer(u32 limit);
-// Debug console and heap report.
-void console_set_external_block(u32 block);
+// Heap report.
 void heap_report_printf(u32 format, u32 argument);
-// Graphics library and debug console, used by the CD read error screen and the CD start-up.
-void ResetCallback();
-void ResetGraph(s32 mode);
-void ClearImage(u32 rect, u32 r, u32 g, u32 b);
-s32 _sync();
-void SetDefDrawEnv(u32 env, s32 y, s32 w, s32 h);
-void SetDefDispEnv(u32 env, s32 y, s32 w, s32 h);
-void PutDrawEnv(u32 env);
-void PutDispEnv(u32 env);
-void SetDispMask(s32 on);
-void ClearOTagR(u32 ot, s32 n);
-void DrawOTag(u32 list);
-void console_open(s32 x, s32 y, s32 w, s32 h, s32 capacity, u32 flags, s32 tex_x, s32 tex_y,
-                  s32 clut_x, s32 clut_y);
-s32 console_printf(u32 format, u32 arguments);
-void console_flush(u32 target);
 // The sector stream ring and the movie stream's frame drop, used by the CD reads and intake.
 void stream_select_ring(u32 ring);
 void stream_reset_ring();
 void st_drop_frame();
+// Text unpacking of the dialogue subsystem.
+u32 text_unpack_lzss_alloc(u32 packed, s32 policy);
+// The panorama's inner drawer and the wide view's reveals of the presentation hooks.
+void qel_original_gpu_draw_panorama(u32 panorama, u32 a, u32 b, u32 view, u32 entry, s32 buffer);
+void qel_reveal_backdrop_fills(u32 entry, u32 tag, u32 width);
 
 // The routines behind the signature adapters, with the parameters they declare.
 void battle_create_object(u32 a1, u16 a2, u32 a3, u32 a4, s16 a5, s16 a6, s16 a7);

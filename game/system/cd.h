@@ -199,8 +199,10 @@ void CdControlF(u8 command, u32 parameter);
 u32 CdSyncCallback(u32 routine);
 u32 CdReadyCallback(u32 routine);
 u32 CdReadCallback(u32 routine);
-void def_cbsync(s32 status, u32 result);
-void def_cbready(s32 status, u32 result);
+// Called as callbacks with a status and a result, which they ignore; their signatures are
+// the dispatch map's.
+void def_cbsync();
+void def_cbready();
 s32 libcd_control(u8 command, u32 parameter, u32 result, s32 no_wait);
 s32 libcd_wait();
 void libcd_copy_result(u32 destination, u32 source);
@@ -242,12 +244,12 @@ void cd_set_mode(u8 mode);
 void cd_stop_read();
 s32 cd_sync_reads(s32 mode);
 s32 cd_get_pending_read_count();
-void cd_copy_file_sector(s32 status, u32 response);
-void cd_advance_command_state(s32 status, u32 response);
+void cd_copy_file_sector(u8 status);
+void cd_advance_command_state(u8 status, u32 response);
 
 // File-list reads.
 void cd_read_file_list(u32 list, s32 next);
-void cd_copy_list_sector(s32 status, u32 response);
+void cd_copy_list_sector(u8 status);
 void cd_update_pending_read_count();
 
 // Host-file mode and the read error screen.

@@ -1,10 +1,11 @@
 // Host-file mode: the development kit's reads from a host computer. This system has no such
 // computer, so every open fails and a read in this mode ends on the read error screen.
 #include "runtime/memory.h"
-#include "runtime/not_yet_built.h"
 #include "runtime/runtime.h"
 #include "system/cd.h"
+#include "system/console.h"
 #include "system/geometry.h"
+#include "system/gpu.h"
 
 namespace {
 

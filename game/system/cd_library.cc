@@ -1,12 +1,12 @@
 // The CD library's commands, waits and callbacks: every drive command of the game goes through
 // CD_cw to the host's drive, and the drive's answers come back through getintr.
-#include "dispatch/dispatch.h"
+#include "dispatch/dispatchers.h"
 #include "runtime/cells.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
-#include "runtime/not_yet_built.h"
 #include "runtime/runtime.h"
 #include "system/cd.h"
+#include "system/gpu.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ void deliver_cd_events(u32 cause) {
     if (event.mode == kReadyOnlyMode) {
       event.ready = 1;
     } else if (event.handler) {
-      qel_icall_i32_6bba4b70(event.handler);
+      qel_icall_i32__6bba4b70(event.handler);
     }
   }
 }
@@ -219,7 +219,7 @@ u32 CdSyncCallback(u32 routine) { return swap_callback(kSyncCallback, routine); 
 u32 CdReadyCallback(u32 routine) { return swap_callback(kReadyCallback, routine); }
 u32 CdReadCallback(u32 routine) { return swap_callback(kReadCallback, routine); }
 
-void def_cbsync(s32, u32) { deliver_cd_events(kSpecSync); }
-void def_cbready(s32, u32) { deliver_cd_events(kSpecReady); }
+void def_cbsync() { deliver_cd_events(kSpecSync); }
+void def_cbready() { deliver_cd_events(kSpecReady); }
 
 }  // extern "C"

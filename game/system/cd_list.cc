@@ -147,8 +147,8 @@ void cd_read_file_list(u32 list, s32 next) {
   CdControlF(kSetloc, kSetlocParameter);
 }
 
-void cd_copy_list_sector(s32 status, u32) {
-  if (status != static_cast<s32>(kReadyData)) return read_error();
+void cd_copy_list_sector(u8 status) {
+  if (status != kReadyData) return read_error();
   if (cd_int(kStopRequested) > 0) {
     CdReadyCallback(0);
     CdDataCallback(0);

@@ -268,8 +268,8 @@ s32 cd_sync_reads(s32 mode) {
   return cd_get_pending_read_count();
 }
 
-void cd_copy_file_sector(s32 status, u32) {
-  if (status != static_cast<s32>(kReadyData)) {
+void cd_copy_file_sector(u8 status) {
+  if (status != kReadyData) {
     read_error();
     return;
   }
@@ -291,8 +291,8 @@ void cd_copy_file_sector(s32 status, u32) {
   finish_read();
 }
 
-void cd_advance_command_state(s32 status, u32 response) {
-  const bool ok = status == static_cast<s32>(kStatusComplete);
+void cd_advance_command_state(u8 status, u32 response) {
+  const bool ok = status == kStatusComplete;
   switch (cd_word(kCommandState)) {
     case kReadSetloc:
       if (!ok) return read_failed();

@@ -1,6 +1,6 @@
 // The movie stream's sector intake: gathers the sectors of each frame into consecutive ring
 // slots and hands complete frames on; the first half-word of each slot is the hand-over.
-#include "dispatch/dispatch.h"
+#include "dispatch/dispatchers.h"
 #include "runtime/cells.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
@@ -48,7 +48,7 @@ u32 slot_header(u32 index) { return st(kStRingHeaders) + index * kHeaderSize; }
 void finish(Event event) { st(kStStatus) = event; }
 
 void call_end_callback() {
-  if (st(kStEndCallback)) qel_icall_void_aa9e61f5(st(kStEndCallback));
+  if (st(kStEndCallback)) qel_icall_void__aa9e61f5(st(kStEndCallback));
 }
 
 // Takes the drive's data event as the non-blocking ready wait does; false on an error event.

@@ -3,6 +3,7 @@
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
 #include "runtime/runtime.h"
+#include "system/console.h"
 #include "system/system.h"
 
 namespace {

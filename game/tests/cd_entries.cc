@@ -133,9 +133,9 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 
       return static_cast<u32>(pc_call(a));
     case 38:
       if (a)
-        def_cbsync(0, 0);
+        def_cbsync();
       else
-        def_cbready(0, 0);
+        def_cbready();
       return 0;
     case 39:
       heap_init();

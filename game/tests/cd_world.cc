@@ -1,7 +1,7 @@
 // The CD test module's stand-ins: the dispatch of the CD library's callbacks, the graphics and
 // console routines of the read error screen, and the stream ring's routines. They log what
 // reaches them.
-#include "dispatch/dispatch.h"
+#include "dispatch/dispatchers.h"
 #include "runtime/cells.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
@@ -38,45 +38,46 @@ extern "C" {
 void boot_sequence() { qel_missing(0xB007); }
 void mode_dispatch(s32 code) { qel_restart(1, static_cast<u32>(code)); }
 void qel_spu_transfer_done() {}
+void qel_dispatch_digests_init() {}
 void sound_sync_transfer(u32) {}
 void console_set_external_block(u32) {}
 
-void qel_icall_i32_6bba4b70(u32 address) {
-  if (!recording(address)) unmapped(address, dispatch::kI32);
-  log_call(dispatch::kI32, address, 0, 0);
+void qel_icall_i32__6bba4b70(u32 address) {
+  if (!recording(address)) unmapped(address, 0u);
+  log_call(0u, address, 0, 0);
 }
 
-void qel_icall_void_aa9e61f5(u32 address) {
+void qel_icall_void__aa9e61f5(u32 address) {
   switch (address) {
     case cd::kCallbackCode:
       return callback();
     case cd::kUpdatePendingReadCount:
       return cd_update_pending_read_count();
   }
-  if (!recording(address)) unmapped(address, dispatch::kVoid);
-  log_call(dispatch::kVoid, address, 0, 0);
+  if (!recording(address)) unmapped(address, 9u);
+  log_call(9u, address, 0, 0);
 }
 
-void qel_icall_void_i32_67cb7ab2(u32 address, u32) { unmapped(address, dispatch::kVoidI32); }
+void qel_icall_void_i32_67cb7ab2(u32 address, u32) { unmapped(address, 10u); }
 
 void qel_icall_void_i32i32_76f1fa1f(u32 address, u32 a, u32 b) {
-  const s32 status = static_cast<s32>(a);
+  const u8 status = static_cast<u8>(a);
   switch (address) {
     case cd::kAdvanceCommandState:
       return cd_advance_command_state(status, b);
     case cd::kCopyFileSector:
-      return cd_copy_file_sector(status, b);
+      return cd_copy_file_sector(status);
     case cd::kCopyListSector:
-      return cd_copy_list_sector(status, b);
+      return cd_copy_list_sector(status);
     case cd::kDefCbsync:
-      return def_cbsync(status, b);
+      return def_cbsync();
     case cd::kDefCbready:
-      return def_cbready(status, b);
+      return def_cbready();
     case cd::kStCdInterrupt:
       return StCdInterrupt();
   }
-  if (!recording(address)) unmapped(address, dispatch::kVoidI32I32);
-  log_call(dispatch::kVoidI32I32, address, a, b);
+  if (!recording(address)) unmapped(address, 12u);
+  log_call(12u, address, a, b);
 }
 
 void ResetCallback() { log_routine(kResetCallback); }

@@ -19,10 +19,20 @@ class Program : public ::testing::Test {
   ScriptedImports imports;
 };
 
-TEST_F(Program, CodeAddressesAreReportedByTheDispatchUntilItsMapsExist) {
+TEST_F(Program, CodeAddressesGoThroughTheDispatch) {
+  // A mapped resident routine not built yet stops through its stand-in.
   EXPECT_FALSE(module.call(0x80019524));
-  EXPECT_EQ(*imports.message, "test stop at bad_call 2147587364");
-  EXPECT_EQ(imports.calls().back().args, (std::vector<std::uint32_t>{0x80019524, 9}));
+  EXPECT_EQ(imports.calls().back().name, "missing");
+  // An address in no map is reported with the dispatcher's number.
+  EXPECT_FALSE(module.call(0x80019528));
+  EXPECT_EQ(*imports.message, "test stop at bad_call 2147587368");
+  EXPECT_EQ(imports.calls().back().args, (std::vector<std::uint32_t>{0x80019528, 9}));
+}
+
+TEST_F(Program, ABuiltRoutineReplacesItsStandIn) {
+  // The pad's vertical-blank hook is built: the dispatch reaches it, not its stand-in.
+  EXPECT_TRUE(module.call(0x8003634C));
+  for (const auto& call : imports.calls()) EXPECT_NE(call.name, "missing");
 }
 
 TEST_F(Program, MaskedInterruptsWaitInThePendingBits) {
@@ -38,6 +48,18 @@ TEST_F(Program, AVerticalBlankCountsWithNothingInstalled) {
   ASSERT_TRUE(module.memory().write_u32(0x10000FBC, 0xFFFFFFFF));
   ASSERT_TRUE(module.interrupt(0, 0));
   EXPECT_EQ(word(0x80058960), 1u);
+}
+
+TEST_F(Program, BootKnowsTheEmptyRoutinesDigest) {
+  Fibers fibers(module);
+  fibers.step(0, 0, 0);
+  // FNV-1a 64 of the empty routine: jr ra (0x03E00008) and a no-op, little-endian.
+  std::uint64_t digest = 0xCBF29CE484222325ull;
+  for (std::uint8_t byte : {0x08, 0x00, 0xE0, 0x03, 0x00, 0x00, 0x00, 0x00}) {
+    digest = (digest ^ byte) * 0x100000001B3ull;
+  }
+  EXPECT_EQ(word(0x60000000) | std::uint64_t{word(0x60000004)} << 32, digest);
+  EXPECT_EQ(word(0x60000008), 1u);
 }
 
 TEST_F(Program, RoutinesNotBuiltYetStopTheGameWithTheirCode) {

@@ -1,9 +1,10 @@
 // The kernel test module's stand-ins for boot, the mode loop and the dispatch: they log what
 // reaches them and play the few scenarios the tests drive.
-#include "dispatch/dispatch.h"
+#include "dispatch/dispatchers.h"
 #include "runtime/cells.h"
 #include "runtime/imports.h"
 #include "runtime/not_yet_built.h"
+#include "system/console.h"
 #include "system/system.h"
 #include "tests/kernel_log.h"
 
@@ -117,14 +118,17 @@ void console_set_external_block(u32 block) {
   log(block);
 }
 
-void qel_icall_i32_6bba4b70(u32 address) { answer(dispatch::kI32, address, 0); }
-void qel_icall_void_aa9e61f5(u32 address) { answer(dispatch::kVoid, address, 0); }
+// The kernel's tests carry their own dispatchers, and with them the digests' set-up.
+void qel_dispatch_digests_init() {}
+
+void qel_icall_i32__6bba4b70(u32 address) { answer(0u, address, 0); }
+void qel_icall_void__aa9e61f5(u32 address) { answer(9u, address, 0); }
 void qel_icall_void_i32_67cb7ab2(u32 address, u32 a) {
   if (address == kCoroutineEntry) {
     coroutine(a);
     return;
   }
-  answer(dispatch::kVoidI32, address, a);
+  answer(10u, address, a);
 }
 
 }  // extern "C"

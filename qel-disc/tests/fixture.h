@@ -13,30 +13,15 @@
 #include "qel_disc/identify.h"
 #include "qel_disc/source.h"
 #include "qel_testkit/disc/cue_writer.h"
+#include "qel_testkit/temp_dir.h"
 #include "qel_testkit/disc/disc_builder.h"
 
 namespace qel_disc::testing {
 
 namespace fs = std::filesystem;
 namespace kit = qel_testkit::disc;
+using qel_testkit::TempDir;
 
-// A fresh folder per test, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "qel-disc-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
 
 // A small disc with a boot executable whose text depends on the seed.
 inline kit::DiscBuilder small_disc(std::uint32_t seed, std::uint32_t sectors = 200) {

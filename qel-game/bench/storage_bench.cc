@@ -7,19 +7,12 @@
 #include <map>
 
 #include "qel_game/storage.h"
+#include "qel_testkit/temp_dir.h"
 
 namespace {
 namespace fs = std::filesystem;
 namespace card = qel_core::devices::card;
 
-struct TempFolder {
-  fs::path path;
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "qel-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
-  }
-  ~TempFolder() { fs::remove_all(path); }
-};
 
 // Enough game memory for one save's bytes.
 class SmallMemory final : public qel_core::memory::GameMemory {
@@ -55,8 +48,8 @@ class SmallMemory final : public qel_core::memory::GameMemory {
 };
 
 void BM_StoreCardImage(benchmark::State& state) {
-  TempFolder folder;
-  qel_game::storage::FileStorage storage(folder.path);
+  qel_testkit::TempDir folder;
+  qel_game::storage::FileStorage storage(folder.path());
   const card::Image image = card::formatted();
   for (auto _ : state) {
     if (!storage.store(0, image)) state.SkipWithError("store failed");
@@ -66,9 +59,9 @@ BENCHMARK(BM_StoreCardImage)->Unit(benchmark::kMillisecond);
 
 // The game's save of one block: open for write, write its 8 KiB in `writes` calls, close.
 void BM_GameSave(benchmark::State& state) {
-  TempFolder folder;
+  qel_testkit::TempDir folder;
   card::Card device;
-  device.attach_storage(std::make_unique<qel_game::storage::FileStorage>(folder.path));
+  device.attach_storage(std::make_unique<qel_game::storage::FileStorage>(folder.path()));
   SmallMemory memory;
   std::vector<qel_core::devices::Interrupt> pending;
   std::optional<std::string> error;

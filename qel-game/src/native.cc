@@ -7,7 +7,6 @@
 
 namespace qel_game::native {
 
-using qel_core::memory::OutOfBounds;
 using qel_core::module::AsyncState;
 using qel_core::module::ImportStatus;
 using qel_core::module::RunResult;
@@ -18,66 +17,6 @@ const std::array<std::string_view, QEL_IMPORT_COUNT> kImportNames = {
 #include "qel_game/imports.def"
 #undef QEL_IMPORT
 };
-
-std::expected<void, OutOfBounds> RawMemory::read(std::uint32_t address,
-                                                 std::span<std::uint8_t> destination) {
-  if (!fits(address, destination.size())) {
-    return std::unexpected(OutOfBounds{address, destination.size()});
-  }
-  if (!destination.empty()) {
-    std::memcpy(destination.data(), base_ + address, destination.size());
-  }
-  return {};
-}
-
-std::expected<void, OutOfBounds> RawMemory::write(std::uint32_t address,
-                                                  std::span<const std::uint8_t> source) {
-  if (!fits(address, source.size())) {
-    return std::unexpected(OutOfBounds{address, source.size()});
-  }
-  if (!source.empty()) {
-    std::memcpy(base_ + address, source.data(), source.size());
-  }
-  return {};
-}
-
-std::expected<void, OutOfBounds> RawMemory::with_bytes(std::uint32_t address, std::uint64_t len,
-                                                       qel_core::FunctionRef<void(Bytes)> fn) {
-  auto slice = bytes(address, len);
-  if (!slice) {
-    return std::unexpected(OutOfBounds{address, len});
-  }
-  fn(*slice);
-  return {};
-}
-
-std::optional<RawMemory::Bytes> RawMemory::bytes(std::uint32_t address, std::uint64_t len) {
-  if (!fits(address, len)) {
-    return std::nullopt;
-  }
-  return Bytes(base_ + address, len);
-}
-
-std::expected<std::uint32_t, OutOfBounds> RawMemory::read_u32(std::uint32_t address) {
-  if (!fits(address, 4)) {
-    return std::unexpected(OutOfBounds{address, 4});
-  }
-  const std::uint8_t* p = base_ + address;
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-         std::uint32_t{p[3]} << 24;
-}
-
-std::expected<void, OutOfBounds> RawMemory::write_u32(std::uint32_t address, std::uint32_t value) {
-  if (!fits(address, 4)) {
-    return std::unexpected(OutOfBounds{address, 4});
-  }
-  std::uint8_t* p = base_ + address;
-  p[0] = static_cast<std::uint8_t>(value);
-  p[1] = static_cast<std::uint8_t>(value >> 8);
-  p[2] = static_cast<std::uint8_t>(value >> 16);
-  p[3] = static_cast<std::uint8_t>(value >> 24);
-  return {};
-}
 
 std::uint32_t import(void* host, std::uint32_t index, const std::uint32_t* args,
                      std::uint32_t count, std::uint32_t* result) {

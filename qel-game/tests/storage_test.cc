@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "qel_testkit/temp_dir.h"
+
 #include <cstdlib>
 #include <fstream>
 
@@ -12,19 +14,15 @@ namespace card = qel_core::devices::card;
 
 class CardFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "qel-cards-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(root_); }
+  void SetUp() override { ASSERT_FALSE(temp_.path().empty()); }
 
   void put(const fs::path& path, std::size_t size, std::uint8_t fill = 0) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << std::string(size, static_cast<char>(fill));
   }
 
-  fs::path root_;
+  qel_testkit::TempDir temp_;
+  const fs::path root_ = temp_.path();
 };
 
 TEST_F(CardFiles, SlotsAreNamedCard1AndCard2) {

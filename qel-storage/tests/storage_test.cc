@@ -1,6 +1,8 @@
 #include "qel_storage/storage.h"
 
 #include <gtest/gtest.h>
+
+#include "qel_testkit/temp_dir.h"
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,12 +15,7 @@ namespace fs = std::filesystem;
 
 class Storage : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "qel-storage-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(root_); }
+  void SetUp() override { ASSERT_FALSE(temp_.path().empty()); }
 
   void put(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
@@ -40,7 +37,8 @@ class Storage : public ::testing::Test {
     return {text.begin(), text.end()};
   }
 
-  fs::path root_;
+  qel_testkit::TempDir temp_;
+  const fs::path root_ = temp_.path();
 };
 
 TEST_F(Storage, DataDirectoryVariableIsMadeAbsoluteAndEmptyIsIgnored) {

@@ -66,6 +66,34 @@ class GameMemory {
   std::expected<void, OutOfBounds> write_u16(std::uint32_t address, std::uint16_t value);
 };
 
+// Game memory over a block of bytes that starts at module address 0; owns nothing. The module's
+// own memory is viewed this way.
+class RawMemory final : public GameMemory {
+ public:
+  RawMemory(std::uint8_t* base, std::uint64_t size) : base_(base), size_(size) {}
+
+  std::expected<void, OutOfBounds> read(std::uint32_t address,
+                                        std::span<std::uint8_t> destination) override;
+  std::expected<void, OutOfBounds> write(std::uint32_t address,
+                                         std::span<const std::uint8_t> source) override;
+  std::expected<void, OutOfBounds> with_bytes(std::uint32_t address, std::uint64_t len,
+                                              FunctionRef<void(Bytes)> fn) override;
+  std::optional<Bytes> bytes(std::uint32_t address, std::uint64_t len) override;
+  std::expected<std::uint32_t, OutOfBounds> read_u32(std::uint32_t address) override;
+  std::expected<void, OutOfBounds> write_u32(std::uint32_t address, std::uint32_t value) override;
+
+  std::uint8_t* base() const { return base_; }
+  std::uint64_t size() const { return size_; }
+
+ private:
+  bool fits(std::uint32_t address, std::uint64_t len) const {
+    return len <= size_ && address <= size_ - len;
+  }
+
+  std::uint8_t* base_;
+  std::uint64_t size_;
+};
+
 // The fold the game program applies to every computed pointer: RAM mirrors onto RAM,
 // the low 8 MiB of each segment onto RAM, the rest of the segments onto their physical address.
 constexpr std::uint32_t fold_pointer(std::uint32_t a) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -404,10 +405,7 @@ void Services::run_device_events(memory::GameMemory& memory) {
 }
 
 void Services::each_device(memory::GameMemory& memory) {
-  const std::uint64_t due = clock.cycles / clock::kFrameCycles;
-  for (; gpu_vblanks < due; gpu_vblanks++) {
-    if (devices.gpu) devices.gpu->vblank();
-  }
+  if (devices.gpu) catch_up_vblanks(*devices.gpu, clock.cycles);
   if (devices.spu) {
     auto lent = context(memory);
     devices.spu->advance_with(lent);
@@ -418,8 +416,22 @@ void Services::each_device(memory::GameMemory& memory) {
 
 void Services::route_cd_audio() {
   if (!devices.cd) return;
-  const std::vector<std::int16_t> audio = devices.cd->take_audio();
+  // What the sound device's CD input has no room for stays with the drive for the next step;
+  // without a sound device the audio has nowhere to go and is dropped.
+  const std::size_t room = devices.spu ? devices.spu->cd_audio_room() : SIZE_MAX;
+  const std::vector<std::int16_t> audio = devices.cd->take_audio(room);
   if (devices.spu && !audio.empty()) devices.spu->push_cd_audio(audio);
+}
+
+void Services::insert_disc(std::uint8_t number,
+                           std::unique_ptr<qel_disc::source::SectorSource> source) {
+  disc_number = number;
+  if (devices.cd) devices.cd->insert_disc(number, std::move(source));
+}
+
+void Services::add_disc(std::uint8_t number,
+                        std::unique_ptr<qel_disc::source::SectorSource> source) {
+  if (devices.cd) devices.cd->add_disc(number, std::move(source));
 }
 
 void Services::sync_sound(memory::GameMemory& memory) {

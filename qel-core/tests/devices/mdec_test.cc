@@ -1,4 +1,5 @@
 #include "qel_core/devices/mdec.h"
+#include "qel_testkit/window_memory.h"
 
 #include <gtest/gtest.h>
 
@@ -15,54 +16,9 @@ using qel_media::mdec::Depth;
 constexpr std::uint32_t kBase = 0x80000000;
 constexpr std::uint16_t kEnd = 0xFE00;
 
-// Game memory of a small window at kBase; everything else is out of bounds.
-class WindowMemory final : public memory::GameMemory {
- public:
-  std::vector<std::uint8_t> bytes_ = std::vector<std::uint8_t>(0x40000);
-
-  std::expected<void, OutOfBounds> read(std::uint32_t address,
-                                        std::span<std::uint8_t> out) override {
-    auto slice = bytes(address, out.size());
-    if (!slice) return std::unexpected(OutOfBounds{address, out.size()});
-    std::memcpy(out.data(), slice->data(), out.size());
-    return {};
-  }
-  std::expected<void, OutOfBounds> write(std::uint32_t address,
-                                         std::span<const std::uint8_t> in) override {
-    auto slice = bytes(address, in.size());
-    if (!slice) return std::unexpected(OutOfBounds{address, in.size()});
-    std::memcpy(slice->data(), in.data(), in.size());
-    return {};
-  }
-  std::expected<void, OutOfBounds> with_bytes(std::uint32_t address, std::uint64_t len,
-                                              FunctionRef<void(Bytes)> fn) override {
-    auto slice = bytes(address, len);
-    if (!slice) return std::unexpected(OutOfBounds{address, len});
-    fn(*slice);
-    return {};
-  }
-  std::optional<Bytes> bytes(std::uint32_t address, std::uint64_t len) override {
-    if (address < kBase || address - kBase > bytes_.size() ||
-        len > bytes_.size() - (address - kBase)) {
-      return std::nullopt;
-    }
-    return Bytes(bytes_.data() + (address - kBase), len);
-  }
-  std::expected<std::uint32_t, OutOfBounds> read_u32(std::uint32_t address) override {
-    std::uint8_t b[4];
-    if (auto r = read(address, b); !r) return std::unexpected(r.error());
-    return b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-  }
-  std::expected<void, OutOfBounds> write_u32(std::uint32_t address, std::uint32_t v) override {
-    const std::uint8_t b[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-                               static_cast<std::uint8_t>(v >> 16),
-                               static_cast<std::uint8_t>(v >> 24)};
-    return write(address, b);
-  }
-};
 
 struct Fixture {
-  WindowMemory memory;
+  qel_testkit::WindowMemory memory{kBase, 0x40000};  // a window of RAM; the rest is out of bounds
   std::vector<Interrupt> pending;
   std::optional<std::string> error;
   DeviceContext context{memory, pending, error, 1000};
@@ -348,8 +304,8 @@ TEST(MdecDevice, SaveMidTransferContinuesIdentically) {
       f.at(*f.device.next_event());
       f.device.run_events(f.context);
     }
-    return std::vector<std::uint8_t>(f.memory.bytes_.begin() + 0x10000,
-                                     f.memory.bytes_.begin() + 0x10000 + 128 * 20 * 4);
+    return std::vector<std::uint8_t>(f.memory.window().begin() + 0x10000,
+                                     f.memory.window().begin() + 0x10000 + 128 * 20 * 4);
   };
   EXPECT_EQ(run(true), run(false));
 }

@@ -38,51 +38,10 @@ class Mapping {
   std::uint8_t* base_;
 };
 
-class MemoryView final : public memory::GameMemory {
- public:
-  using OutOfBounds = memory::OutOfBounds;
-  explicit MemoryView(std::uint8_t* base) : base_(base) {}
-
-  std::expected<void, OutOfBounds> read(std::uint32_t a, std::span<std::uint8_t> d) override {
-    if (!fits(a, d.size())) return std::unexpected(OutOfBounds{a, d.size()});
-    if (!d.empty()) std::memcpy(d.data(), base_ + a, d.size());
-    return {};
-  }
-  std::expected<void, OutOfBounds> write(std::uint32_t a,
-                                         std::span<const std::uint8_t> s) override {
-    if (!fits(a, s.size())) return std::unexpected(OutOfBounds{a, s.size()});
-    if (!s.empty()) std::memcpy(base_ + a, s.data(), s.size());
-    return {};
-  }
-  std::expected<void, OutOfBounds> with_bytes(std::uint32_t a, std::uint64_t len,
-                                              FunctionRef<void(Bytes)> fn) override {
-    auto b = bytes(a, len);
-    if (!b) return std::unexpected(OutOfBounds{a, len});
-    fn(*b);
-    return {};
-  }
-  std::optional<Bytes> bytes(std::uint32_t a, std::uint64_t len) override {
-    if (!fits(a, len)) return std::nullopt;
-    return Bytes(base_ + a, len);
-  }
-  std::expected<std::uint32_t, OutOfBounds> read_u32(std::uint32_t a) override {
-    std::uint32_t v = 0;
-    if (!fits(a, 4)) return std::unexpected(OutOfBounds{a, 4});
-    std::memcpy(&v, base_ + a, 4);
-    return v;
-  }
-  std::expected<void, OutOfBounds> write_u32(std::uint32_t a, std::uint32_t v) override {
-    if (!fits(a, 4)) return std::unexpected(OutOfBounds{a, 4});
-    std::memcpy(base_ + a, &v, 4);
-    return {};
-  }
-
- private:
-  static bool fits(std::uint32_t a, std::uint64_t len) {
-    return len <= memory::kModuleMemorySize && a <= memory::kModuleMemorySize - len;
-  }
-  std::uint8_t* base_;
-};
+// The whole module memory over a mapping of its size.
+inline memory::RawMemory module_memory(std::uint8_t* base) {
+  return memory::RawMemory(base, memory::kModuleMemorySize);
+}
 
 // A game module driven by scripts: each entry into a fiber runs the next scripted step, which
 // makes import calls like the game program would. A step that gets a suspend answer must
@@ -172,7 +131,7 @@ class FakeModule {
     return finish();
   }
   void set_handler(module::ImportHandler* h) { state->handler = h; }
-  MemoryView memory() const { return MemoryView(state->mapping.base()); }
+  memory::RawMemory memory() const { return module_memory(state->mapping.base()); }
   std::uint32_t unwind_area() const { return state->unwind_area; }
   void set_resume_result(std::uint32_t v) { state->resume_result = v; }
 
@@ -260,7 +219,8 @@ class FakeDevice : public Port {
 class FakeGpu final : public FakeDevice<GpuPort> {
  public:
   FakeGpu() { prefix = "gpu"; }
-  void vblank() override { vblanks += 1; }
+  void vblank() override { blanks += 1; }
+  std::uint64_t vblanks() const override { return blanks; }
   bool trace_on() const override { return tracing; }
   std::expected<void, std::string> trace_sprite_facing(memory::GameMemory&, std::uint32_t address,
                                                        bool full_size) override {
@@ -270,7 +230,7 @@ class FakeGpu final : public FakeDevice<GpuPort> {
   }
   void trace_dialogue(std::uint32_t a, std::uint32_t b) override { dialogues.push_back({a, b}); }
 
-  std::uint64_t vblanks = 0;
+  std::uint64_t blanks = 0;
   bool tracing = false;
   std::vector<std::pair<std::uint32_t, bool>> facings;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> dialogues;
@@ -286,7 +246,18 @@ class FakeCd final : public FakeDevice<CdPort> {
   }
   bool sector_at_hand(std::uint64_t) const override { return at_hand; }
   void pull_in_sectors(std::uint64_t now) override { pulls.push_back(now); }
-  std::vector<std::int16_t> take_audio() override { return std::exchange(audio, {}); }
+  std::vector<std::int16_t> take_audio(std::size_t max_pairs) override {
+    const std::size_t n = std::min(audio.size(), 2 * max_pairs);
+    std::vector<std::int16_t> taken(audio.begin(), audio.begin() + static_cast<std::ptrdiff_t>(n));
+    audio.erase(audio.begin(), audio.begin() + static_cast<std::ptrdiff_t>(n));
+    return taken;
+  }
+  void insert_disc(std::uint8_t number, std::unique_ptr<qel_disc::source::SectorSource>) override {
+    inserted.push_back(number);
+  }
+  void add_disc(std::uint8_t number, std::unique_ptr<qel_disc::source::SectorSource>) override {
+    added.push_back(number);
+  }
   FileRead read_file(std::uint32_t group, std::uint32_t index) override {
     reads.push_back({group, index});
     return file;
@@ -306,6 +277,8 @@ class FakeCd final : public FakeDevice<CdPort> {
   std::vector<std::int16_t> audio;
   FileRead file;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> reads;
+  std::vector<std::uint8_t> inserted;
+  std::vector<std::uint8_t> added;
 };
 
 // Test doubles of the sound device's own timing and CD queue.
@@ -372,6 +345,9 @@ class FakeSound final : public FakeDevice<SoundPort> {
     music_steps.push_back(cycles);
   }
   void push_cd_audio(std::span<const std::int16_t> interleaved) override { cd.push(interleaved); }
+  std::size_t cd_audio_room() const override {
+    return CdAudioQueue::kMaxFrames - cd.frames().size();
+  }
   void power_on(devices::DeviceContext& context) override {
     powered_on += 1;
     window_at_power_on = context.memory.read_u32(memory::kSoundRegisterWindow).value_or(0xDEAD);

@@ -77,7 +77,7 @@ TEST(FrameLoop, VsyncOnlyGameEndsEachFrameOnTheVerticalBlank) {
   EXPECT_LT(h.state().interrupts[0].order, h.state().entries[1].order);
   EXPECT_TRUE(h.state().entries[1].rewound);
   EXPECT_EQ(h.state().entries[1].stack_pointer, memory::kInitialStackPointer - 0x100);
-  EXPECT_EQ(h.gpu->vblanks, 5u);
+  EXPECT_EQ(h.gpu->blanks, 5u);
   EXPECT_EQ(h.runtime.services().clock.vblanks, 4u);
   EXPECT_EQ(h.card->file_screen.size(), 5u);
 }

@@ -10,7 +10,6 @@ namespace qel_core {
 namespace {
 
 using runtime::testing::Mapping;
-using runtime::testing::MemoryView;
 
 struct PadCase {
   const char* name;
@@ -26,7 +25,7 @@ class ReceiveBuffer : public ::testing::TestWithParam<PadCase> {};
 TEST_P(ReceiveBuffer, LeavesWhatTheControllerLibraryLeaves) {
   const PadCase& c = GetParam();
   Mapping mapping;
-  MemoryView memory(mapping.base());
+  auto memory = runtime::testing::module_memory(mapping.base());
   constexpr std::uint32_t kBuffer = 0x80010000;
   std::vector<std::uint8_t> junk(40, 0xAA);
   ASSERT_TRUE(memory.write(kBuffer, junk));
@@ -53,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReceiveBuffer, LengthPastMemoryFailsBeforeAnythingIsWritten) {
   Mapping mapping;
-  MemoryView memory(mapping.base());
+  auto memory = runtime::testing::module_memory(mapping.base());
   pad::Pads pads;
   const auto written = pads.write_receive_buffer(0, 0x80000000, 0xFFFFFFFF, memory);
   ASSERT_FALSE(written);

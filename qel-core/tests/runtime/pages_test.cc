@@ -8,7 +8,6 @@ namespace qel_core::runtime {
 namespace {
 
 using testing::Mapping;
-using testing::MemoryView;
 
 constexpr std::uint32_t kBase = 0x80000000;
 
@@ -19,7 +18,7 @@ struct PagesTest : ::testing::Test {
     return bytes;
   }
   Mapping mapping;
-  MemoryView memory{mapping.base()};
+  memory::RawMemory memory = testing::module_memory(mapping.base());
 };
 
 TEST_F(PagesTest, EqualMemoryIsNotWritten) {

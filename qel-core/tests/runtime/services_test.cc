@@ -16,7 +16,6 @@ using testing::FakeEvent;
 using testing::FakeGpu;
 using testing::FakeSound;
 using testing::Mapping;
-using testing::MemoryView;
 
 class ServicesTest : public ::testing::Test {
  protected:
@@ -41,7 +40,7 @@ class ServicesTest : public ::testing::Test {
   }
 
   Mapping mapping;
-  MemoryView memory{mapping.base()};
+  memory::RawMemory memory = testing::module_memory(mapping.base());
   Services services;
 };
 
@@ -291,7 +290,7 @@ TEST_F(ServicesTest, PollNowRunsTheEarliestEventAndNeverMovesTimeBack) {
   EXPECT_EQ(services.pending_interrupts, (std::vector<devices::Interrupt>{{2, 0}}));
   EXPECT_EQ(call("poll_now").value, 1u);
   EXPECT_EQ(services.clock.cycles, 3 * clock::kFrameCycles + 5);
-  EXPECT_EQ(gpu().vblanks, 3u);
+  EXPECT_EQ(gpu().blanks, 3u);
   EXPECT_EQ(services.pending_interrupts.back(), (devices::Interrupt{3, 2}));
 }
 
@@ -316,7 +315,7 @@ TEST_F(ServicesTest, DecodedMacroblocksAreKeptOnlyWhileTheTraceRuns) {
   EXPECT_EQ(mdec.passes, 1);
 }
 
-TEST_F(ServicesTest, CdAudioBatchKeepsItsNewestFramesOnly) {
+TEST_F(ServicesTest, CdAudioBeyondTheSoundInputsRoomStaysWithTheDrive) {
   std::vector<std::int16_t> first(2 * 100, 1);
   std::vector<std::int16_t> batch(2 * 10'000);
   std::iota(batch.begin(), batch.end(), std::int16_t{0});
@@ -328,20 +327,37 @@ TEST_F(ServicesTest, CdAudioBatchKeepsItsNewestFramesOnly) {
   services.route_cd_audio();
   const auto& frames = spu().cd.frames();
   ASSERT_EQ(frames.size(), testing::CdAudioQueue::kMaxFrames);
-  EXPECT_EQ(frames.front().left, static_cast<std::int16_t>(2 * (10'000 - 4'410)));
-  EXPECT_EQ(frames.back().right, static_cast<std::int16_t>(2 * 10'000 - 1));
+  EXPECT_EQ(frames[100].left, 0) << "the oldest of the batch comes first, nothing dropped";
+  EXPECT_EQ(frames.back().right, static_cast<std::int16_t>(2 * 4'310 - 1));
+  EXPECT_EQ(cd().audio.size(), 2u * (10'000 - 4'310));
+  services.route_cd_audio();
+  EXPECT_EQ(cd().audio.size(), 2u * (10'000 - 4'310)) << "no room, nothing taken";
 }
 
+TEST_F(ServicesTest, CdAudioWithoutASoundDeviceIsDrained) {
+  cd().audio = std::vector<std::int16_t>(2 * 5'000, 3);
+  services.route_cd_audio();
+  EXPECT_TRUE(cd().audio.empty());
+}
+
+TEST_F(ServicesTest, DiscsGoToTheDrive) {
+  cd();
+  services.insert_disc(2, nullptr);
+  services.add_disc(1, nullptr);
+  EXPECT_EQ(cd().inserted, std::vector<std::uint8_t>{2});
+  EXPECT_EQ(cd().added, std::vector<std::uint8_t>{1});
+  EXPECT_EQ(services.disc_number, 2);
+}
 
 TEST_F(ServicesTest, EachDeviceBringsVerticalBlanksAndSoundUpToTheClock) {
   gpu();
   spu();
   services.clock.cycles = 3 * clock::kFrameCycles + 10;
   services.each_device(memory);
-  EXPECT_EQ(gpu().vblanks, 3u);
+  EXPECT_EQ(gpu().blanks, 3u);
   EXPECT_EQ(services.clock.audio_clock, 3 * clock::kFrameCycles + 10);
   services.each_device(memory);
-  EXPECT_EQ(gpu().vblanks, 3u);
+  EXPECT_EQ(gpu().blanks, 3u);
 }
 
 TEST_F(ServicesTest, PlaybackSpeedReachesTheSoundDeviceAndZeroIsRefused) {

@@ -16,34 +16,8 @@ namespace qel_game::native {
 
 using ::ImportBridge;
 
-// The game-memory view over the module's linear memory; owns nothing.
-class RawMemory final : public qel_core::memory::GameMemory {
- public:
-  using OutOfBounds = qel_core::memory::OutOfBounds;
-
-  RawMemory(std::uint8_t* base, std::uint64_t size) : base_(base), size_(size) {}
-
-  std::expected<void, OutOfBounds> read(std::uint32_t address,
-                                        std::span<std::uint8_t> destination) override;
-  std::expected<void, OutOfBounds> write(std::uint32_t address,
-                                         std::span<const std::uint8_t> source) override;
-  std::expected<void, OutOfBounds> with_bytes(std::uint32_t address, std::uint64_t len,
-                                              qel_core::FunctionRef<void(Bytes)> fn) override;
-  std::optional<Bytes> bytes(std::uint32_t address, std::uint64_t len) override;
-  std::expected<std::uint32_t, OutOfBounds> read_u32(std::uint32_t address) override;
-  std::expected<void, OutOfBounds> write_u32(std::uint32_t address, std::uint32_t value) override;
-
-  std::uint8_t* base() const { return base_; }
-  std::uint64_t size() const { return size_; }
-
- private:
-  bool fits(std::uint32_t address, std::uint64_t len) const {
-    return len <= size_ && address <= size_ - len;
-  }
-
-  std::uint8_t* base_;
-  std::uint64_t size_;
-};
+// The game-memory view over the module's linear memory.
+using RawMemory = qel_core::memory::RawMemory;
 
 // What the module's imports reach on the host side.
 struct HostCell {

@@ -5,14 +5,17 @@
 // displayed picture. Untimed: a command takes effect when its last word arrives.
 
 #include <cstdint>
+#include <expected>
 #include <memory>
 #include <optional>
 #include <span>
 #include <variant>
 #include <vector>
 
+#include "qel_gpu/dma.h"
 #include "qel_gpu/pixels.h"
 #include "qel_gpu/raster.h"
+#include "qel_gpu/snapshot.h"
 #include "qel_gpu/trace.h"
 
 namespace qel_gpu {
@@ -108,6 +111,16 @@ struct Gpu {
   void write_gp1(std::uint32_t word);
   std::uint32_t read_gpuread();
 
+  // DMA: words from RAM to GP0, GPUREAD words to RAM, and linked lists of command packets.
+  void dma_block_read(dma::MemoryMut& memory, std::uint32_t address, std::uint64_t words);
+  void dma_block_write(dma::Memory& memory, std::uint32_t address, std::uint64_t words);
+  // Stops before a node that would take the words past `budget`, and at a loop.
+  std::expected<dma::ListDone, dma::DmaError> dma_linked_list(dma::Memory& memory,
+                                                              std::uint32_t start,
+                                                              std::uint32_t budget);
+  // The words of one packet: whole commands run in place, the rest go through GP0.
+  void write_node(std::uint32_t node_address, std::span<const std::uint32_t> words);
+
   // Drawing.
   void draw_triangle(std::array<raster::Vertex, 3>& vertices, const raster::Shader& shader);
   void draw_line(std::uint32_t command, std::uint32_t colour0, std::uint32_t vertex0,
@@ -127,6 +140,19 @@ struct Gpu {
   void trace_command(std::span<const std::uint32_t> words);
   void trace_write(std::uint16_t x, std::uint16_t y, std::uint16_t w, std::uint16_t h, bool upload);
   void trace_vblank();
+  // The packet whose words are written next, 0 after it.
+  void trace_source(std::uint32_t address);
+  // New entries of the game's projection, vertex-link and reveal-face rings, each as up to
+  // two runs of whole records in ring order; `first` numbers the first projection record.
+  void trace_projection_iter(std::uint32_t first, const trace::RingRuns& projections,
+                             const trace::RingRuns& links, const trace::RingRuns& faces);
+  // Called on a record that replaces `old` (a state load): the host's trace carries on.
+  void keep_presentation(Gpu& old);
+
+  // Snapshot: the core blob, with VRAM fully drawn.
+  void save_into(std::vector<std::uint8_t>& out);
+  // Replaces this record with the blob's; on an error nothing changes.
+  std::expected<void, snapshot::SnapshotError> load(std::span<const std::uint8_t> blob);
 
   // Display.
   DisplayInfo display() const;

@@ -268,6 +268,12 @@ struct ViewPoint {
 using TraceOp = std::variant<Identity, Primitive, Fill, Copy, Write, VBlank, MovieBlockAt,
                              MovieFramesLeft, History, ViewPoint, Camera, Placement>;
 
+// New entries of one of the game's rings: up to two runs, the second from the ring's start.
+struct RingRuns {
+  std::span<const std::uint8_t> first;
+  std::span<const std::uint8_t> second;
+};
+
 // What a frame hand-off returns.
 struct Trace {
   std::vector<TraceOp> ops;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "qel_core/device.h"
+#include "qel_core/runtime/device_ports.h"
 #include "qel_media/mdec.h"
 
 namespace qel_core::devices::mdec {
@@ -18,7 +19,7 @@ std::uint64_t transfer_cycles(qel_media::mdec::Depth depth, std::uint32_t words)
 
 // The movie decoder behind the game's `mdec_` imports: transfers in complete within the import,
 // transfers out are written when their deadline comes and raise the DMA interrupt.
-class Mdec final : public Device {
+class Mdec final : public runtime::MoviePort {
  public:
   static constexpr std::uint32_t kDmaInterrupt = 3;
   static constexpr std::uint32_t kChannelIn = 0;
@@ -33,8 +34,10 @@ class Mdec final : public Device {
   std::expected<void, std::string> load(std::span<const std::uint8_t> blob) override;
 
   // The draw trace's share: macroblocks are kept only while the GPU records a trace.
-  void keep_decoded(bool keep) { core.keep_decoded(keep); }
+  void keep_decoded(bool keep) override { core.keep_decoded(keep); }
   std::vector<qel_media::mdec::Macroblock> take_decoded() { return core.take_decoded(); }
+  // The GPU's trace does not record movie blocks yet, so the kept ones are released here.
+  void pass_decoded(runtime::GpuPort&) override { core.take_decoded(); }
 
   // A memory fault of a transfer out, for the runtime's fault slot; taking it clears it.
   std::optional<std::string> take_fault();

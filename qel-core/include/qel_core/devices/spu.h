@@ -61,6 +61,9 @@ class Spu final : public runtime::SoundPort {
   void push_cd_audio(std::span<const std::int16_t> samples) override {
     core_.push_cd_audio(samples);
   }
+  std::size_t cd_audio_room() const override {
+    return qel_spu::kCdQueuePairs - core_.cd_audio.size();
+  }
   void set_speed(std::uint32_t speed) override;
   void set_live_music(bool on) override { live_music_ = on; }
   void set_output(bool on);

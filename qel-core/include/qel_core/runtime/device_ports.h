@@ -3,8 +3,10 @@
 // What the runtime asks of each console device beyond the common `Device` interface. The real
 // devices implement these; the runtime holds each of them through its port.
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,13 +14,17 @@
 
 #include "qel_core/device.h"
 #include "qel_core/memory.h"
+#include "qel_core/runtime/clock.h"
+#include "qel_disc/source.h"
 
 namespace qel_core::runtime {
 
 class GpuPort : public devices::Device {
  public:
-  // One vertical blank of the GPU.
+  // One vertical blank of the GPU, counted by the device.
   virtual void vblank() = 0;
+  // The vertical blanks performed since power-on: the only count of them.
+  virtual std::uint64_t vblanks() const = 0;
   virtual bool trace_on() const = 0;
   // Parses the sprite facing record at the address and records it in the draw trace, as a
   // full-size sheet when asked; the error is the parser's text.
@@ -27,6 +33,15 @@ class GpuPort : public devices::Device {
                                                                bool full_size) = 0;
   virtual void trace_dialogue(std::uint32_t first, std::uint32_t second) = 0;
 };
+
+// The one vertical-blank catch-up: blanks until the GPU's own count reaches the cycle's, so
+// each blank happens once whoever brings the GPU up to the clock.
+inline void catch_up_vblanks(GpuPort& gpu, std::uint64_t cycle) {
+  const std::uint64_t due = cycle / clock::kFrameCycles;
+  while (gpu.vblanks() < due) {
+    gpu.vblank();
+  }
+}
 
 // A whole file of the game's CD file system, as far as the drive has it.
 struct FileRead {
@@ -45,10 +60,16 @@ class CdPort : public devices::Device {
   virtual bool sector_at_hand(std::uint64_t now) const = 0;
   // Fast disc: once the game took the last sector, bring the next one to now + 1,024.
   virtual void pull_in_sectors(std::uint64_t now) = 0;
-  // Interleaved stereo samples decoded since the last call.
-  virtual std::vector<std::int16_t> take_audio() = 0;
+  // Interleaved stereo samples decoded since the last call, at most max_pairs pairs of them;
+  // the rest stay queued for the next call.
+  virtual std::vector<std::int16_t> take_audio(std::size_t max_pairs) = 0;
   virtual FileRead read_file(std::uint32_t group, std::uint32_t index) = 0;
   virtual void power_on() = 0;
+  // The disc in the drive, and a disc of the set that the game may change to.
+  virtual void insert_disc(std::uint8_t number,
+                           std::unique_ptr<qel_disc::source::SectorSource> source) = 0;
+  virtual void add_disc(std::uint8_t number,
+                        std::unique_ptr<qel_disc::source::SectorSource> source) = 0;
 };
 
 class MoviePort : public devices::Device {
@@ -69,6 +90,8 @@ class SoundPort : public devices::Device {
   // Moves audio time on by the cycles, unscaled, and renders.
   virtual void advance_audio(std::uint64_t cycles, devices::DeviceContext& context) = 0;
   virtual void push_cd_audio(std::span<const std::int16_t> interleaved) = 0;
+  // Stereo pairs the CD input can take before it would drop its oldest.
+  virtual std::size_t cd_audio_room() const = 0;
   // Power-on: core reset, empty transfer queue, the register window synchronised.
   virtual void power_on(devices::DeviceContext& context) = 0;
 };

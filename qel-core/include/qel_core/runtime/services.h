@@ -131,6 +131,9 @@ class Services final : public module::ImportHandler {
   // Brings the GPU's vertical blanks and the sound device up to the clock.
   void each_device(memory::GameMemory& memory);
   void route_cd_audio();
+  // The disc in the drive (its number is kept for the subtitles), and a disc of the set.
+  void insert_disc(std::uint8_t number, std::unique_ptr<qel_disc::source::SectorSource> source);
+  void add_disc(std::uint8_t number, std::unique_ptr<qel_disc::source::SectorSource> source);
   void sync_sound(memory::GameMemory& memory);
   bool cd_stalled() const { return devices.cd && devices.cd->stalled(); }
 
@@ -148,7 +151,6 @@ class Services final : public module::ImportHandler {
   Presentation presentation;
   clock::Clock clock;
   pad::Pads pads;
-  std::uint64_t gpu_vblanks = 0;
 
   std::optional<Pending> pending;
   std::optional<std::string> pending_error;

@@ -6,12 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "qel_game/native.h"
+#include "qel_core/memory.h"
 
-namespace qel_game::native {
+namespace qel_core::memory {
 namespace {
 
-using qel_core::memory::OutOfBounds;
 
 // A memory of the module's full size (zero pages until touched), viewed like the real one.
 class TopOfMemory : public ::testing::Test {
@@ -82,4 +81,4 @@ TEST_F(TopOfMemory, FailedAccessesTouchNothing) {
 }
 
 }  // namespace
-}  // namespace qel_game::native
+}  // namespace qel_core::memory

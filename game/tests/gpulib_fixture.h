@@ -1,0 +1,144 @@
+// The host side of the graphics-library test module: one module, the test kit's recording GPU
+// device behind scripted imports, argument words, and readers of memory and of the stand-ins' log.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "gpulib_ids.h"
+#include "qel_game/native.h"
+#include "qel_testkit/gpu_recorder.h"
+#include "qel_testkit/scripted_imports.h"
+#include "qel_testkit/test_entry.h"
+
+namespace gpulib_test {
+
+using u32 = std::uint32_t;
+using qel_core::module::ImportResult;
+
+// Runtime cells and library globals the tests read or set.
+constexpr u32 kIntrMask = 0x10000FBC;
+constexpr u32 kStuckPolls = 0x10000FC4;
+constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kCritical = 0x100C11B0;
+constexpr u32 kVsyncCallback = 0x100C11D8;
+constexpr u32 kIntrCallbacks = 0x100C11DC;
+constexpr u32 kDmaCallbacks = 0x100C1208;
+constexpr u32 kWaitCount = 0x100C1228;
+constexpr u32 kInInterrupt = 0x100C1234;
+constexpr u32 kVblankCount = 0x80058960;
+constexpr u32 kQueueEntries = 0x8006BE34;
+constexpr u32 kQueueWrite = 0x800569D4;
+constexpr u32 kQueueRead = 0x800569D8;
+constexpr u32 kQueueEnabled = 0x800568D1;
+constexpr u32 kSyncPending = 0x800568D8;
+constexpr u32 kDrawSyncCallbackCell = 0x800568DC;
+constexpr u32 kGpuType = 0x800568D0;
+constexpr u32 kMaxWidth = 0x800568D4;
+constexpr u32 kMaxHeight = 0x800568D6;
+constexpr u32 kWidthLimits = 0x80056950;
+constexpr u32 kHeightLimits = 0x80056964;
+constexpr u32 kDrawEnvCache = 0x800568E0;
+constexpr u32 kDispEnvCache = 0x8005693C;
+constexpr u32 kControlWords = 0x8005A27C;
+constexpr u32 kResetWord = 0x800568C8;
+constexpr u32 kCallbacksReset = 0x800578A4;
+constexpr u32 kMovePacket = 0x80056978;
+constexpr u32 kClearPacket = 0x8005A238;
+constexpr u32 kExequeAddress = 0x8004696C;
+constexpr u32 kHeapFirstBlock = 0x80059320;
+
+// Scratch memory of the tests, clear of the log and the argument words.
+constexpr u32 kScratch = 0x80008000;
+
+inline std::string hex(u32 value) { return qel_testkit::hex_word(value); }
+
+class GpuLib : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    module.set_handler(&imports);
+    gpu.install(imports);
+    imports.answer("yield", 0);
+    imports.answer("rcnt_read", 0);
+  }
+
+  u32 word(u32 address) { return module.memory().read_u32(address).value(); }
+  std::uint16_t half(u32 address) {
+    return static_cast<std::uint16_t>(byte(address) | byte(address + 1) << 8);
+  }
+  std::int16_t shalf(u32 address) { return static_cast<std::int16_t>(half(address)); }
+  std::uint8_t byte(u32 address) { return module.memory().base()[address]; }
+  void set(u32 address, u32 value) { ASSERT_TRUE(module.memory().write_u32(address, value)); }
+  void set_byte(u32 address, std::uint8_t value) { module.memory().base()[address] = value; }
+  void set_half(u32 address, std::uint16_t value) {
+    set_byte(address, static_cast<std::uint8_t>(value));
+    set_byte(address + 1, static_cast<std::uint8_t>(value >> 8));
+  }
+  void set_halves(u32 address, std::initializer_list<int> values) {
+    for (int v : values) {
+      set_half(address, static_cast<std::uint16_t>(v));
+      address += 2;
+    }
+  }
+  void set_words(u32 address, std::initializer_list<u32> values) {
+    for (u32 v : values) {
+      set(address, v);
+      address += 4;
+    }
+  }
+  void set_text(u32 address, const std::string& text) {
+    for (char c : text) set_byte(address++, static_cast<std::uint8_t>(c));
+    set_byte(address, 0);
+  }
+  std::vector<u32> words(u32 address, u32 count) {
+    std::vector<u32> out;
+    for (u32 i = 0; i < count; ++i) out.push_back(word(address + 4 * i));
+    return out;
+  }
+
+  u32 call(u32 entry, std::initializer_list<u32> args = {}) {
+    u32 address = kArgs;
+    for (u32 a : args) {
+      set(address, a);
+      address += 4;
+    }
+    auto result = qel_testkit::call_test(module, entry);
+    EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text);
+    return result.value_or(0xDEADDEAD);
+  }
+
+  std::vector<u32> log() { return words(kLog, word(kLogCount)); }
+  void clear_log() { set(kLogCount, 0); }
+
+  // The boot-time reset on a GPU that answers the version query with 2: type 3, 1024 x 512.
+  void reset_graph() {
+    for (u32 type = 0; type < 5; ++type) {
+      set(kWidthLimits + 4 * type, 1024);
+      set(kHeightLimits + 4 * type, 512);
+    }
+    gpu.reads = {2};
+    call(kResetGraph, {0});
+    gpu.trace.clear();
+    imports.clear();
+  }
+
+  std::vector<std::string> yields() {
+    std::vector<std::string> reasons;
+    for (const auto& c : imports.calls()) {
+      if (c.name == "yield") reasons.push_back(std::to_string(c.args.at(0)));
+    }
+    return reasons;
+  }
+
+  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
+  qel_testkit::ScriptedImports imports;
+  qel_testkit::GpuRecorder gpu;
+};
+
+using Trace = std::vector<std::string>;
+
+}  // namespace gpulib_test

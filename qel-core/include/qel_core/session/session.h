@@ -1,0 +1,472 @@
+#pragma once
+
+// The game session around one runtime: its frame with the stopped state, reset, the rewind
+// checkpoint hook, fast-forward, the music clock, save states and rewind steps.
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "qel_core/runtime/runtime.h"
+#include "qel_core/session/fast_forward.h"
+#include "qel_core/session/rewind.h"
+#include "qel_core/session/state.h"
+
+namespace qel_core::control {
+
+struct FrameResult {
+  enum class Kind { Completed, Trap, HostStop };
+  Kind kind = Kind::Completed;
+  bool completed = true;  // of a completed result: false when a disc read is still fetched
+  std::string text;
+
+  static FrameResult done(bool whole) { return {Kind::Completed, whole, {}}; }
+  static FrameResult host_stop(std::string text) {
+    return {Kind::HostStop, false, std::move(text)};
+  }
+  bool ok() const { return kind == Kind::Completed; }
+  std::string display() const {
+    if (kind == Kind::Trap) return "game module trap: " + text;
+    if (kind == Kind::HostStop) return "host stopped the game: " + text;
+    return {};
+  }
+};
+
+class Observer {
+ public:
+  virtual ~Observer() = default;
+  virtual void frame(memory::GameMemory& memory) = 0;
+  virtual void timeline(bool reset) = 0;
+};
+
+// What the session writes into an input log being recorded: pad changes, controls at their
+// vblank (compact JSON objects) and the restores a replay cannot reproduce.
+struct Recording {
+  struct Change {
+    std::uint64_t vblank = 0;
+    std::uint32_t port = 0;
+    std::uint16_t buttons = 0;
+    bool operator==(const Change&) const = default;
+  };
+  struct Control {
+    std::uint64_t vblank = 0;
+    std::string json;
+  };
+  struct Restore {
+    std::string kind;  // "state_load" or "rewind_step"
+    std::uint64_t from = 0;
+    std::uint64_t to = 0;
+  };
+  std::vector<Change> changes;
+  std::vector<Control> controls;
+  std::vector<Restore> restores;
+};
+
+inline constexpr std::uint64_t kMusicAdvanceLimit = 3'386'880;
+inline constexpr std::uint16_t kPausedBit = 0x40;
+inline constexpr std::uint32_t kSoundDriverFlags = 0x8005957C;
+inline constexpr std::uint32_t kArenaMenuPaused = 0x80092758;
+inline constexpr std::uint32_t kArenaMode = 4;
+inline constexpr std::uint32_t kRewindCatchUpFrames = 12;
+
+template <module::GameModule M>
+class Session {
+ public:
+  using TimeSource = std::function<rewind::Time()>;
+
+  Session(runtime::Runtime<M> rt, snapshot::DeviceKinds kinds, TimeSource clock)
+      : runtime_(std::move(rt)), kinds_(std::move(kinds)), clock_(std::move(clock)) {
+    (void)rewind_.configure(0, 1, 30, clock_());
+    checkpoint();
+  }
+
+  FrameResult frame();
+  std::optional<std::uint32_t> frame_factor() const;
+  void reset_game();
+  void checkpoint();
+  void set_pad(std::uint32_t port, std::uint16_t buttons);
+
+  void set_fast_forward(bool enabled);
+  std::optional<std::string> configure_fast_forward(time::FastForwardRate rate);
+  std::optional<std::string> pace_fast_forward(std::optional<std::uint32_t> pace);
+
+  std::optional<std::string> advance_music(std::uint64_t cycles);
+  std::expected<bool, std::string> begin_live_music();
+  std::optional<std::string> advance_live_music(std::uint64_t cycles);
+
+  std::expected<std::vector<std::uint8_t>, std::string> snapshot_bytes();
+  std::optional<std::string> restore_bytes(std::span<const std::uint8_t> bytes);
+  void game_state_restored();
+
+  std::optional<std::string> configure_rewind(std::uint64_t max_bytes,
+                                              std::uint32_t interval_seconds,
+                                              std::uint32_t history_seconds);
+  std::expected<bool, std::string> rewind_step();
+  std::optional<std::string> restore_rewind_state(std::span<const std::uint8_t> content);
+
+  runtime::Runtime<M>& runtime() { return runtime_; }
+  rewind::Rewind& rewind() { return rewind_; }
+  const std::optional<std::string>& stopped() const { return stopped_; }
+  bool fast_forward() const { return fast_forward_; }
+  time::FastForwardRate fast_forward_rate() const { return fast_forward_rate_; }
+  std::optional<std::uint32_t> fast_forward_pace() const { return fast_forward_pace_; }
+  std::uint64_t timeline_generation() const { return timeline_generation_; }
+  std::uint16_t player_buttons() const { return player_buttons_; }
+  void attach(Observer* observer) { observer_ = observer; }
+
+  // Pad changes still to come, in the order queued: [vblank, port, buttons].
+  std::vector<Recording::Change> pending_changes;
+  // The display's start position in video memory, read by a rewind step to tell when the
+  // picture has settled; the GPU device supplies it.
+  std::function<std::pair<std::uint32_t, std::uint32_t>()> display_start;
+
+  // Hooks of the session's other duties, which live with their own operations.
+  std::optional<Recording> recording;
+  bool debug_running = false;
+  bool replaying = false;
+  bool auto_advance_pressing = false;
+  std::uint32_t auto_advance_waited = 0;
+
+ private:
+  std::uint64_t vblanks() { return runtime_.services().clock.vblanks; }
+  bool paused();
+  void record_control(std::string json);
+  void apply_speed();
+  void set_live_music(bool live);
+  void run_catch_up(std::uint64_t current, std::uint64_t restored,
+                    std::optional<std::string>& failed);
+  void apply_pending_changes();
+
+  runtime::Runtime<M> runtime_;
+  snapshot::DeviceKinds kinds_;
+  TimeSource clock_;
+  rewind::Rewind rewind_;
+  Observer* observer_ = nullptr;
+  std::optional<std::string> stopped_;
+  bool fast_forward_ = false;
+  time::FastForwardRate fast_forward_rate_ = time::FastForwardRate::fixed(10);
+  std::optional<std::uint32_t> fast_forward_pace_;
+  std::uint16_t player_buttons_ = 0;
+  bool rewind_stepping_ = false;
+  bool rewind_rebase_ = false;
+  std::uint64_t timeline_generation_ = 0;
+};
+
+template <module::GameModule M>
+FrameResult Session<M>::frame() {
+  if (stopped_) return FrameResult::host_stop(*stopped_);
+  apply_pending_changes();
+  runtime::Services& s = runtime_.services();
+  if (s.readers.activate_locale) s.readers.activate_locale(runtime_.memory(), s.language);
+  auto ran = runtime_.run_frame();
+  if (!ran) {
+    FrameResult failed{ran.error().kind == module::Trap::Kind::Module ? FrameResult::Kind::Trap
+                                                                      : FrameResult::Kind::HostStop,
+                       false, ran.error().text};
+    debug_running = false;
+    stopped_ = failed.display();
+    return failed;
+  }
+  if (ran->stalled) return FrameResult::done(false);
+  checkpoint();
+  if (observer_) observer_->frame(runtime_.memory());
+  return FrameResult::done(true);
+}
+
+template <module::GameModule M>
+void Session<M>::apply_pending_changes() {
+  if (pending_changes.empty()) return;
+  const std::uint64_t now = vblanks();
+  auto& pads = runtime_.services().pads.ports;
+  std::size_t kept = 0;
+  for (const Recording::Change c : pending_changes) {
+    if (c.vblank > now) {
+      pending_changes[kept++] = c;
+      continue;
+    }
+    if (c.port == 1) pads[1].buttons = c.buttons;
+    if (c.port == 0) {
+      player_buttons_ = c.buttons;
+      pads[0].buttons = c.buttons;
+    }
+    if (recording) recording->changes.push_back({now, c.port, c.buttons});
+  }
+  pending_changes.resize(kept);
+}
+
+template <module::GameModule M>
+std::optional<std::uint32_t> Session<M>::frame_factor() const {
+  if (!fast_forward_) return 1;
+  if (fast_forward_rate_.uncapped) return std::nullopt;
+  const std::uint32_t n = fast_forward_rate_.n;
+  if (!fast_forward_pace_) return n;
+  return std::clamp(*fast_forward_pace_, 1u, n);
+}
+
+template <module::GameModule M>
+bool Session<M>::paused() {
+  memory::GameMemory& memory = runtime_.memory();
+  const auto flags = memory.read_u16(kSoundDriverFlags);
+  if (flags && (*flags & kPausedBit)) return true;
+  const runtime::Services& s = runtime_.services();
+  if (s.mode_announced == 0 || s.mode != kArenaMode) return false;
+  const auto arena = memory.read_u8(kArenaMenuPaused);
+  return arena && *arena != 0;
+}
+
+template <module::GameModule M>
+void Session<M>::checkpoint() {
+  if (!debug_running && rewind_.max_bytes() != 0 && !rewind_stepping_) {
+    if (paused()) {
+      rewind_.rebase(clock_());
+      rewind_rebase_ = true;
+      return;
+    }
+    if (std::exchange(rewind_rebase_, false)) rewind_.rebase(clock_());
+    const rewind::Time now = clock_();
+    if (rewind_.due(now)) {
+      if (auto captured = rewind_.capture(runtime_, runtime_.frames, now); !captured) {
+        rewind_.set_failure(captured.error().message());
+      }
+    }
+  }
+}
+
+template <module::GameModule M>
+void Session<M>::set_pad(std::uint32_t port, std::uint16_t buttons) {
+  auto& pads = runtime_.services().pads.ports;
+  if (port == 1) pads[1].buttons = buttons;
+  if (port == 0) {
+    player_buttons_ = buttons;
+    pads[0].buttons = buttons;
+  }
+  if (recording) recording->changes.push_back({vblanks(), port, buttons});
+}
+
+template <module::GameModule M>
+void Session<M>::reset_game() {
+  runtime_.reset();
+  player_buttons_ = 0;
+  auto& pads = runtime_.services().pads.ports;
+  pads[0].buttons = 0;
+  pads[1].buttons = 0;
+  if (recording) {
+    recording->changes.push_back({vblanks(), 0, 0});
+    recording->changes.push_back({vblanks(), 1, 0});
+  }
+  rewind_.clear();
+  rewind_.set_failure(std::nullopt);
+  rewind_rebase_ = false;
+  game_state_restored();
+  if (observer_) observer_->timeline(true);
+}
+
+template <module::GameModule M>
+void Session<M>::record_control(std::string json) {
+  if (recording) recording->controls.push_back({vblanks(), std::move(json)});
+}
+
+template <module::GameModule M>
+void Session<M>::set_live_music(bool live) {
+  if (runtime_.services().clock.music_detached != live)
+    runtime_.services().set_music_detached(live);
+}
+
+template <module::GameModule M>
+void Session<M>::apply_speed() {
+  std::uint32_t speed = 1;
+  if (fast_forward_ && !fast_forward_rate_.uncapped) {
+    speed = fast_forward_pace_ ? std::clamp(*fast_forward_pace_, 1u, fast_forward_rate_.n)
+                               : fast_forward_rate_.n;
+  }
+  (void)runtime_.services().set_playback_speed(speed);
+}
+
+template <module::GameModule M>
+void Session<M>::set_fast_forward(bool enabled) {
+  if (enabled == fast_forward_) return;
+  record_control(std::string("{\"cmd\":\"fast_forward\",\"enabled\":") +
+                 (enabled ? "true" : "false") + "}");
+  fast_forward_ = enabled;
+  fast_forward_pace_.reset();
+  apply_speed();
+  set_live_music(enabled && fast_forward_rate_.uncapped);
+}
+
+template <module::GameModule M>
+std::optional<std::string> Session<M>::configure_fast_forward(time::FastForwardRate rate) {
+  if (auto refused = rate.validate()) return refused;
+  if (rate == fast_forward_rate_) return std::nullopt;
+  record_control("{\"cmd\":\"fast_forward_configure\",\"rate\":" + rate.json() + "}");
+  fast_forward_rate_ = rate;
+  fast_forward_pace_.reset();
+  if (fast_forward_) {
+    apply_speed();
+    set_live_music(rate.uncapped);
+  }
+  return std::nullopt;
+}
+
+template <module::GameModule M>
+std::optional<std::string> Session<M>::pace_fast_forward(std::optional<std::uint32_t> pace) {
+  if (pace && (*pace < 1 || *pace > clock::kMaxSpeed)) return "fast-forward pace must be 1-20";
+  if (pace == fast_forward_pace_) return std::nullopt;
+  record_control("{\"cmd\":\"fast_forward_pace\",\"pace\":" +
+                 (pace ? std::to_string(*pace) : std::string("null")) + "}");
+  fast_forward_pace_ = pace;
+  if (fast_forward_ && !fast_forward_rate_.uncapped) apply_speed();
+  return std::nullopt;
+}
+
+template <module::GameModule M>
+std::optional<std::string> Session<M>::advance_music(std::uint64_t cycles) {
+  if (cycles > kMusicAdvanceLimit) return "music advance is bounded to 100 ms";
+  set_live_music(true);
+  if (auto advanced = runtime_.advance_music(cycles); !advanced) {
+    stopped_ = advanced.error();
+    return stopped_;
+  }
+  record_control("{\"cmd\":\"music_advance\",\"cycles\":" + std::to_string(cycles) + "}");
+  return std::nullopt;
+}
+
+template <module::GameModule M>
+std::expected<bool, std::string> Session<M>::begin_live_music() {
+  if (!fast_forward_ || replaying || stopped_) return false;
+  if (!runtime_.services().clock.music_detached) {
+    if (auto failed = advance_music(0)) return std::unexpected(*failed);
+  }
+  return true;
+}
+
+template <module::GameModule M>
+std::optional<std::string> Session<M>::advance_live_music(std::uint64_t cycles) {
+  if (!fast_forward_ || replaying || stopped_ || !runtime_.services().clock.music_detached) {
+    return std::nullopt;
+  }
+  return advance_music(cycles);
+}
+
+template <module::GameModule M>
+std::expected<std::vector<std::uint8_t>, std::string> Session<M>::snapshot_bytes() {
+  if (debug_running) {
+    return std::unexpected(
+        std::string("Wait for the debug operation to finish before saving a state."));
+  }
+  auto made = snapshot::snapshot(runtime_);
+  if (!made) return std::unexpected(made.error().message());
+  return std::move(*made);
+}
+
+template <module::GameModule M>
+std::optional<std::string> Session<M>::restore_bytes(std::span<const std::uint8_t> bytes) {
+  if (auto sized = snapshot::size_check(bytes.size()); !sized) return sized.error().message();
+  const std::uint64_t from = vblanks();
+  auto content = snapshot::checked(bytes);
+  if (!content) return content.error().message();
+  if (auto restored = snapshot::restore_content(runtime_, kinds_, *content); !restored) {
+    return restored.error().message();
+  }
+  if (recording) recording->restores.push_back({"state_load", from, vblanks()});
+  game_state_restored();
+  if (observer_) observer_->timeline(false);
+  rewind_.clear();
+  checkpoint();
+  return std::nullopt;
+}
+
+template <module::GameModule M>
+void Session<M>::game_state_restored() {
+  debug_running = false;
+  stopped_.reset();
+  if (std::exchange(auto_advance_pressing, false)) {
+    runtime_.services().pads.ports[0].buttons = player_buttons_;
+  }
+  auto_advance_waited = 0;
+  timeline_generation_ += 1;
+  rewind_.rebase(clock_());
+  runtime::Services& s = runtime_.services();
+  s.sound_mode_change_pending = s.chosen_sound_mode.has_value();
+}
+
+template <module::GameModule M>
+std::optional<std::string> Session<M>::configure_rewind(std::uint64_t max_bytes,
+                                                        std::uint32_t interval_seconds,
+                                                        std::uint32_t history_seconds) {
+  if (auto refused = rewind_.configure(max_bytes, interval_seconds, history_seconds, clock_())) {
+    return refused;
+  }
+  checkpoint();
+  return std::nullopt;
+}
+
+template <module::GameModule M>
+std::optional<std::string> Session<M>::restore_rewind_state(std::span<const std::uint8_t> content) {
+  const std::uint64_t from = vblanks();
+  if (auto restored = snapshot::restore_content(runtime_, kinds_, content); !restored) {
+    return restored.error().message();
+  }
+  if (recording) recording->restores.push_back({"rewind_step", from, vblanks()});
+  game_state_restored();
+  if (observer_) observer_->timeline(false);
+  return std::nullopt;
+}
+
+template <module::GameModule M>
+std::expected<bool, std::string> Session<M>::rewind_step() {
+  if (rewind_.failure()) return std::unexpected(*rewind_.failure());
+  if (rewind_.max_bytes() == 0) {
+    return std::unexpected(std::string("Enable rewind history in Settings first."));
+  }
+  const std::uint64_t current = runtime_.frames;
+  // Looked up first and dropped only once restored, so that a failed step loses nothing.
+  auto found = rewind_.peek_before(current);
+  if (!found) return false;
+  if (auto failed = restore_rewind_state(found->content)) return std::unexpected(*failed);
+  rewind_.drop_before(current);
+  rewind_stepping_ = true;
+  std::optional<std::string> failed;
+  run_catch_up(current, found->frame, failed);
+  rewind_stepping_ = false;
+  if (failed) return std::unexpected(*failed);
+  return true;
+}
+
+// Runs the frames between the restored checkpoint and the frame the step began at, so that the
+// picture is whole again.
+template <module::GameModule M>
+void Session<M>::run_catch_up(std::uint64_t current, std::uint64_t restored,
+                              std::optional<std::string>& failed) {
+  if (restored + 1 >= current) return;
+  const std::uint64_t frames =
+      std::min<std::uint64_t>(current - restored - 1, kRewindCatchUpFrames);
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> shown;
+  if (display_start) shown = display_start();
+  int changes = 0;
+  for (std::uint64_t k = 0; k < frames; k++) {
+    const FrameResult ran = frame();
+    if (!ran.ok()) {
+      failed = ran.display();
+      return;
+    }
+    if (!ran.completed) return;
+    if (fast_forward_ && !replaying && !stopped_ && runtime_.services().clock.music_detached) {
+      if (auto music = advance_music(clock::kFrameCycles)) {
+        failed = *music;
+        return;
+      }
+    }
+    if (!display_start) continue;
+    const auto now_shown = display_start();
+    if (now_shown != shown) changes += 1;
+    shown = now_shown;
+    if (changes == 3) return;
+  }
+}
+
+}  // namespace qel_core::control

@@ -1,0 +1,166 @@
+// The session over the translated session test module, with the real sound, movie-decoder and
+// card devices: a state loaded twice replays the same frames byte for byte.
+#include <gtest/gtest.h>
+
+#include "qel_core/devices/card.h"
+#include "qel_core/devices/mdec.h"
+#include "qel_core/devices/spu.h"
+#include "qel_core/session/device_kinds.h"
+#include "qel_core/session/session.h"
+#include "qel_game/native.h"
+
+namespace qel_core::control {
+namespace {
+
+using qel_game::native::NativeModule;
+using Game = runtime::Runtime<NativeModule>;
+
+constexpr std::uint32_t kFrames = 0x80000004;
+
+devices::spu::Spu& spu_of(Game& g) {
+  return static_cast<devices::spu::Spu&>(*g.services().devices.spu);
+}
+
+struct Hashes {
+  snapshot::Digest memory{};
+  std::uint64_t audio = 0xCBF29CE484222325;
+  std::size_t samples = 0;
+  bool audible = false;
+  std::uint32_t frames_seen = 0;
+};
+
+struct Play {
+  Play() : session(make_game(), kinds(), [] { return rewind::Time{}; }) {}
+
+  static Game make_game() {
+    runtime::Devices devices;
+    auto spu = std::make_unique<devices::spu::Spu>();
+    spu->set_output(true);
+    devices.spu = std::move(spu);
+    devices.mdec = std::make_unique<devices::mdec::Mdec>();
+    devices.card = std::make_unique<devices::card::Card>();
+    Game game(NativeModule::create(), std::move(devices));
+    game.identity.disc = "session-test";
+    return game;
+  }
+  static snapshot::DeviceKinds kinds() { return snapshot::standard_kinds(); }
+
+  void drain(Hashes* into) {
+    std::vector<std::int16_t> buffer(8192);
+    for (;;) {
+      const std::size_t n = spu_of(session.runtime()).take_audio(buffer);
+      if (n == 0) return;
+      if (!into) continue;
+      for (std::size_t i = 0; i < n; i++) {
+        into->audio = (into->audio ^ static_cast<std::uint16_t>(buffer[i])) * 0x100000001B3;
+        into->audible = into->audible || buffer[i] != 0;
+      }
+      into->samples += n;
+    }
+  }
+  Hashes run(int frames) {
+    Hashes h;
+    for (int k = 0; k < frames; k++) {
+      const FrameResult ran = session.frame();
+      EXPECT_TRUE(ran.ok() && ran.completed) << ran.display();
+      drain(&h);
+    }
+    Game& g = session.runtime();
+    std::vector<std::uint8_t> all;
+    for (const snapshot::Region& r : snapshot::kRegions) {
+      const auto bytes = *g.memory().bytes(r.base, r.size);
+      all.insert(all.end(), bytes.begin(), bytes.end());
+    }
+    h.memory = snapshot::digest(all);
+    h.frames_seen = *g.memory().read_u32(kFrames);
+    return h;
+  }
+  std::vector<std::uint8_t> device_bytes() {
+    std::vector<std::uint8_t> out;
+    for (std::size_t k = 0; k < 5; k++) {
+      const auto* d =
+          snapshot::slot_device(session.runtime().services().devices, snapshot::Slot(k));
+      if (d) d->save_into(out);
+      out.push_back(0xEE);
+    }
+    return out;
+  }
+
+  Session<NativeModule> session;
+};
+
+TEST(SessionModule, SaveRunLoadRunReplaysTheSameMemoryAndAudio) {
+  Play p;
+  p.run(20);
+  const auto saved = p.session.snapshot_bytes();
+  ASSERT_TRUE(saved) << saved.error();
+  const Hashes first = p.run(300);
+  EXPECT_TRUE(first.audible) << "the voices sound";
+  EXPECT_GT(first.samples, 300u * 1400);
+  const auto failed = p.session.restore_bytes(*saved);
+  ASSERT_FALSE(failed) << *failed;
+  p.drain(nullptr);
+  const Hashes second = p.run(300);
+  EXPECT_EQ(second.frames_seen, first.frames_seen);
+  EXPECT_EQ(second.memory, first.memory);
+  EXPECT_EQ(second.audio, first.audio);
+  EXPECT_EQ(second.samples, first.samples);
+}
+
+TEST(SessionModule, ARewindStepReplaysToo) {
+  rewind::Time now;
+  Session<NativeModule> session(Play::make_game(), Play::kinds(), [&] { return now; });
+  ASSERT_FALSE(session.configure_rewind(64 << 20, 1, 60));
+  now = {1, 0};
+  ASSERT_TRUE(session.frame().ok());
+  ASSERT_EQ(session.rewind().checkpoints().back().frame, 1u);
+  const std::uint32_t at_checkpoint = *session.runtime().memory().read_u32(kFrames);
+  for (int k = 0; k < 20; k++) ASSERT_TRUE(session.frame().ok());
+  const auto stepped = session.rewind_step();
+  ASSERT_TRUE(stepped) << stepped.error();
+  EXPECT_TRUE(*stepped);
+  // Back at the checkpoint of frame 1, then twelve frames forward.
+  EXPECT_EQ(session.runtime().frames, 13u);
+  EXPECT_EQ(*session.runtime().memory().read_u32(kFrames), at_checkpoint + 12);
+}
+
+TEST(SessionModule, RefusedStatesLeaveMemoryAndEveryDeviceAsTheyWere) {
+  Play p;
+  p.run(10);
+  const auto saved = *p.session.snapshot_bytes();
+  p.run(15);
+  p.drain(nullptr);
+  std::vector<std::uint8_t> content(saved.begin(), saved.end() - 32);
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> content;
+    const char* message;
+  };
+  auto trailing = content;
+  trailing.push_back(0);
+  auto identity = content;
+  identity[16 + 11] ^= 0x01;  // a letter of the module's id
+  std::vector<Case> cases = {
+      {"trailing", trailing, "bad snapshot: trailing bytes"},
+      {"identity", identity, "incompatible state: ..."},
+  };
+  for (const Case& c : cases) {
+    const auto memory = p.run(0).memory;
+    const auto devices = p.device_bytes();
+    const std::uint64_t cycles = p.session.runtime().services().clock.cycles;
+    const auto refused = p.session.restore_bytes(snapshot::seal(c.content));
+    ASSERT_TRUE(refused) << c.name;
+    const std::string expected = c.message;
+    if (expected.ends_with("...")) {
+      EXPECT_TRUE(refused->starts_with(expected.substr(0, expected.size() - 3))) << *refused;
+    } else {
+      EXPECT_EQ(*refused, expected);
+    }
+    EXPECT_EQ(p.run(0).memory, memory) << c.name;
+    EXPECT_EQ(p.device_bytes(), devices) << c.name;
+    EXPECT_EQ(p.session.runtime().services().clock.cycles, cycles) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace qel_core::control

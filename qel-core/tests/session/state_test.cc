@@ -1,0 +1,323 @@
+// Capture and restore over the runtime: round trips, the clock's speed, and every refusal of a
+// crafted state leaving the running game as it was.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "session_fakes.h"
+
+namespace qel_core::session_testing {
+namespace {
+
+using snapshot::Reader;
+using snapshot::Writer;
+
+// A content taken apart at its records, so that a test can change one and put it back together.
+struct Pieces {
+  std::string identity;
+  std::vector<std::uint32_t> runtime;  // the runtime record as words
+  std::vector<std::uint8_t> memory;
+  std::vector<std::uint8_t> clock_pads;
+  std::vector<std::uint8_t> services;
+  std::vector<std::vector<std::uint8_t>> blobs;
+  std::vector<std::uint8_t> tail;
+
+  static Pieces of(const std::vector<std::uint8_t>& content, const snapshot::Boundaries& b) {
+    Pieces p;
+    const std::span<const std::uint8_t> all(content);
+    Reader r(all.first(b[0]));
+    EXPECT_TRUE(snapshot::read_header(r));
+    const auto id = *r.bytes();
+    p.identity.assign(id.begin(), id.end());
+    while (r.remaining() > 0) p.runtime.push_back(*r.u32());
+    Reader m(all.subspan(b[0]));
+    EXPECT_TRUE(snapshot::read_memory(m));
+    const std::size_t memory_end = b[0] + m.position();
+    p.memory.assign(content.begin() + b[0], content.begin() + memory_end);
+    p.clock_pads.assign(content.begin() + memory_end, content.begin() + memory_end + 132);
+    p.services.assign(content.begin() + memory_end + 132, content.begin() + b[1]);
+    Reader d(all.subspan(b[1]));
+    for (int k = 0; k < 5; k++) {
+      const auto blob = *d.bytes();
+      p.blobs.emplace_back(blob.begin(), blob.end());
+    }
+    return p;
+  }
+  std::vector<std::uint8_t> content() const {
+    std::vector<std::uint8_t> out;
+    Writer w(out);
+    snapshot::write_header(w);
+    w.bytes({reinterpret_cast<const std::uint8_t*>(identity.data()), identity.size()});
+    for (const std::uint32_t v : runtime) w.u32(v);
+    out.insert(out.end(), memory.begin(), memory.end());
+    out.insert(out.end(), clock_pads.begin(), clock_pads.end());
+    out.insert(out.end(), services.begin(), services.end());
+    for (const auto& blob : blobs) w.bytes(blob);
+    out.insert(out.end(), tail.begin(), tail.end());
+    return out;
+  }
+};
+
+void patch_u32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+  std::memcpy(b.data() + at, &v, 4);
+}
+void patch_u64(std::vector<std::uint8_t>& b, std::size_t at, std::uint64_t v) {
+  std::memcpy(b.data() + at, &v, 8);
+}
+
+struct Fixture {
+  Fixture() : game(blob_game()) {
+    run_frames(game, 3);
+    EXPECT_TRUE(game.memory().write_u32(0x80001000, 0x12345678));
+    gpu_of(game).vram[3] = 7;
+    snapshot::Boundaries b;
+    EXPECT_TRUE(snapshot::snapshot_content_into(game, content, b));
+    pieces = Pieces::of(content, b);
+  }
+  Game game;
+  std::vector<std::uint8_t> content;
+  Pieces pieces;
+};
+
+TEST(State, ContentTakenApartPutsBackTogether) {
+  Fixture f;
+  EXPECT_EQ(f.pieces.content(), f.content);
+  EXPECT_TRUE(f.pieces.services.size() >= 60);
+  EXPECT_EQ(get_u32(f.pieces.services, 0), 0u) << "the cases below expect no pending interrupts";
+}
+
+TEST(State, SnapshotThenRestoreChangesNothingAndTheGameGoesOn) {
+  Fixture f;
+  const auto memory_before = regions_of(f.game);
+  const auto devices_before = device_bytes(f.game);
+  const auto sealed = snapshot::snapshot(f.game);
+  ASSERT_TRUE(sealed);
+  EXPECT_EQ(f.game.save_state_size_hint, sealed->size());
+  ASSERT_TRUE(snapshot::restore(f.game, blob_kinds(), *sealed)) << "";
+  EXPECT_EQ(regions_of(f.game), memory_before);
+  EXPECT_EQ(device_bytes(f.game), devices_before);
+  run_frames(f.game, 2);
+  EXPECT_EQ(f.game.frames, 5u);
+}
+
+TEST(State, RestoreBringsBackMemoryDevicesAndFrameState) {
+  Fixture f;
+  const auto sealed = *snapshot::snapshot(f.game);
+  const auto memory_then = regions_of(f.game);
+  const std::uint64_t cycles_then = f.game.services().clock.cycles;
+  const auto fibers_then = f.game.fibers;
+  const std::uint64_t vblanks_kept = gpu_of(f.game).blanks;
+  run_frames(f.game, 4);
+  ASSERT_TRUE(f.game.memory().write_u32(0x80000000, 99));
+  ASSERT_TRUE(f.game.memory().write_u32(0x10400000, 5));
+  gpu_of(f.game).vram[3] = 9;
+  f.game.services().pending_error = "left over";
+  const auto restored = snapshot::restore(f.game, blob_kinds(), sealed);
+  ASSERT_TRUE(restored) << restored.error().message();
+  EXPECT_EQ(regions_of(f.game), memory_then);
+  EXPECT_EQ(gpu_of(f.game).vram[3], 7);
+  EXPECT_GT(gpu_of(f.game).blanks, vblanks_kept) << "what the device owns outside its state stays";
+  EXPECT_EQ(f.game.services().clock.cycles, cycles_then);
+  EXPECT_EQ(f.game.frames, 3u);
+  EXPECT_EQ(f.game.fibers, fibers_then);
+  EXPECT_FALSE(f.game.services().pending_error);
+  run_frames(f.game, 1);
+  EXPECT_EQ(f.game.services().clock.cycles, cycles_then + clock::kFrameCycles);
+}
+
+TEST(State, MusicTickIsSavedAtSpeedOneAndRescaledOnRestore) {
+  Game game = blob_game();
+  clock::Clock& c = game.services().clock;
+  c.set_counter(2, clock::kSoundTickTarget, clock::kCounterInterruptMode);
+  c.start_counter(2);
+  ASSERT_TRUE(game.services().set_playback_speed(5));
+  c.counters[2].deadline = c.cycles + 1001;
+  std::vector<std::uint8_t> content;
+  snapshot::Boundaries b;
+  ASSERT_TRUE(snapshot::snapshot_content_into(game, content, b));
+  const Pieces p = Pieces::of(content, b);
+  // Counter 2 is the third counter record: 32 bytes of clock, then 28 a counter; deadline last.
+  std::uint64_t stored = 0;
+  std::memcpy(&stored, p.clock_pads.data() + 32 + 2 * 28 + 20, 8);
+  EXPECT_EQ(stored, c.cycles + 201);  // ceil(1001 / 5)
+  EXPECT_EQ(c.counters[2].deadline, c.cycles + 1001) << "the running clock is not changed";
+  ASSERT_TRUE(snapshot::restore(game, blob_kinds(), snapshot::seal(content)));
+  EXPECT_EQ(c.speed, 5u);
+  EXPECT_EQ(c.counters[2].deadline, c.cycles + 1005);
+}
+
+struct Refusal {
+  const char* name;
+  std::function<void(Pieces&)> craft;
+  std::string message;  // the message, or its start when it ends with "..."
+};
+
+TEST(State, EveryRefusalLeavesMemoryAndDevicesAsTheyWere) {
+  const std::vector<Refusal> cases = {
+      {"magic", [](Pieces& p) { p.identity = p.identity; }, ""},  // replaced below
+      {"identity json", [](Pieces& p) { p.identity = "{\"module\":1}"; },
+       "bad snapshot: identity: ..."},
+      {"identity key", [](Pieces& p) { p.identity.insert(1, "\"extra\":\"x\","); },
+       "bad snapshot: identity: ..."},
+      {"disc", [](Pieces& p) { p.identity.replace(p.identity.find("disc-1"), 6, "disc-2"); },
+       "incompatible state: the state's disc is \"disc-2\", this session's is \"disc-1\""},
+      {"fiber", [](Pieces& p) { p.runtime[3] = 3; }, "bad snapshot: fiber"},
+      {"active fiber", [](Pieces& p) { p.runtime[2] = 1; }, "bad snapshot: active fiber"},
+      {"active fiber 2", [](Pieces& p) { p.runtime[2] = 2; }, "bad snapshot: active fiber"},
+      {"globals short",
+       [](Pieces& p) {
+         p.runtime[8] = 0;
+         p.runtime.pop_back();
+       },
+       "bad snapshot: module globals"},
+      {"globals long",
+       [](Pieces& p) {
+         p.runtime[8] = 2;
+         p.runtime.push_back(0);
+       },
+       "bad snapshot: record count exceeds limit"},
+      {"memory size", [](Pieces& p) { patch_u32(p.memory, 0, 0x800001); },
+       "bad snapshot: memory size exceeds limit"},
+      {"zero run of 0", [](Pieces& p) { patch_u32(p.memory, 4, 0x80000000); },
+       "bad snapshot: invalid memory run"},
+      {"region size",
+       [](Pieces& p) {
+         std::vector<std::uint8_t> small;
+         Writer w(small);
+         w.memory(std::vector<std::uint8_t>(16, 0));
+         patch_u32(p.memory, 0, 0x800000);
+         p.memory.erase(p.memory.begin(), p.memory.begin() + 8);
+         p.memory.insert(p.memory.begin(), small.begin(), small.end());
+       },
+       "bad snapshot: region size"},
+      {"interrupts", [](Pieces& p) { patch_u32(p.services, 0, 65'537); },
+       "bad snapshot: record count exceeds limit"},
+      {"dispatch write", [](Pieces& p) { patch_u32(p.services, 20, 2); },
+       "bad snapshot: dispatch write"},
+      {"mode", [](Pieces& p) { patch_u64(p.services, 24, 0x100000000); }, "bad snapshot: mode"},
+      {"wait", [](Pieces& p) { patch_u64(p.services, 48, 0x100000000); }, "bad snapshot: wait"},
+      {"resume advance", [](Pieces& p) { patch_u32(p.services, 56, 2); },
+       "bad snapshot: resume advance"},
+      {"gpu blob", [](Pieces& p) { p.blobs[0][0] = 'X'; },
+       "snapshot device state: not a GPU snapshot"},
+      {"disc in the drive", [](Pieces& p) { p.blobs[1][0] = 2; },
+       "snapshot device state: the state has disc 2 in the drive, which is not here"},
+      {"audio clock", [](Pieces& p) { p.blobs[3][0] ^= 1; },
+       "bad snapshot: inconsistent music clock speed"},
+      {"absent device", [](Pieces& p) { p.blobs[2].push_back(1); },
+       "snapshot device state: no movie decoder device here to take its state"},
+      {"trailing bytes", [](Pieces& p) { p.tail.push_back(0); }, "bad snapshot: trailing bytes"},
+      {"truncated", [](Pieces& p) { p.blobs.pop_back(); }, "bad snapshot: truncated"},
+  };
+  for (const Refusal& c : cases) {
+    Fixture f;
+    std::vector<std::uint8_t> content;
+    if (std::string(c.name) == "magic") {
+      content = f.content;
+      content[0] ^= 0x20;
+    } else {
+      Pieces p = f.pieces;
+      c.craft(p);
+      content = p.content();
+    }
+    // Something to undo, so that a change would show.
+    run_frames(f.game, 1);
+    ASSERT_TRUE(f.game.memory().write_u32(0x80001000, 1));
+    gpu_of(f.game).vram[3] = 1;
+    const auto memory_before = regions_of(f.game);
+    const auto devices_before = device_bytes(f.game);
+    const auto frames_before = f.game.frames;
+    const auto cycles_before = f.game.services().clock.cycles;
+    const auto restored = snapshot::restore(f.game, blob_kinds(), snapshot::seal(content));
+    ASSERT_FALSE(restored) << c.name;
+    const std::string expected = c.name == std::string("magic") ? "bad snapshot: magic" : c.message;
+    if (expected.ends_with("...")) {
+      EXPECT_TRUE(restored.error().message().starts_with(expected.substr(0, expected.size() - 3)))
+          << c.name << ": " << restored.error().message();
+    } else {
+      EXPECT_EQ(restored.error().message(), expected) << c.name;
+    }
+    EXPECT_EQ(regions_of(f.game), memory_before) << c.name;
+    EXPECT_EQ(device_bytes(f.game), devices_before) << c.name;
+    EXPECT_EQ(f.game.frames, frames_before) << c.name;
+    EXPECT_EQ(f.game.services().clock.cycles, cycles_before) << c.name;
+  }
+}
+
+TEST(State, VersionAndSizeAndChecksumComeFirst) {
+  Fixture f;
+  auto versioned = f.content;
+  versioned[8] = 8;
+  auto refused = snapshot::restore(f.game, blob_kinds(), snapshot::seal(versioned));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "bad snapshot: format version 8, expected 9");
+
+  auto sealed = snapshot::seal(f.content);
+  sealed[0] ^= 1;  // the magic is broken too, but the trailer is checked before it
+  refused = snapshot::restore(f.game, blob_kinds(), sealed);
+  EXPECT_EQ(refused.error().message(), "bad snapshot: checksum");
+
+  const std::vector<std::uint8_t> tiny(31, 0);
+  refused = snapshot::restore(f.game, blob_kinds(), tiny);
+  EXPECT_EQ(refused.error().message(),
+            "bad snapshot: state size 31 bytes, outside 32 bytes to 64 MiB");
+}
+
+TEST(State, ModeAndWaitOfAllOnesReadAsNone) {
+  Fixture f;
+  f.game.services().mode_announced = 1;
+  f.game.services().mode = 3;
+  Pieces p = f.pieces;
+  patch_u64(p.services, 24, ~std::uint64_t{0});
+  patch_u64(p.services, 48, ~std::uint64_t{0});
+  ASSERT_TRUE(snapshot::restore(f.game, blob_kinds(), snapshot::seal(p.content())));
+  EXPECT_EQ(f.game.services().mode_announced, 0u);
+  EXPECT_EQ(f.game.services().last_yield, runtime::Services::kNoYield);
+}
+
+TEST(State, AWaitForAnOtherReasonKeepsItsCode) {
+  Fixture f;
+  f.game.services().last_yield = 0;
+  f.game.services().last_yield_raw = 77;
+  const auto sealed = *snapshot::snapshot(f.game);
+  f.game.services().last_yield = 1;
+  ASSERT_TRUE(snapshot::restore(f.game, blob_kinds(), sealed));
+  EXPECT_EQ(f.game.services().last_yield, 0u);
+  EXPECT_EQ(f.game.services().last_yield_raw, 77u);
+}
+
+TEST(State, DiscOfTheSetBesideTheDriveIsAccepted) {
+  Fixture f;
+  Pieces p = f.pieces;
+  p.blobs[1][0] = 2;
+  cd_of(f.game).discs.insert(2);
+  ASSERT_TRUE(snapshot::restore(f.game, blob_kinds(), snapshot::seal(p.content())));
+  EXPECT_EQ(cd_of(f.game).disc_number, 2);
+}
+
+TEST(State, AJapaneseStateFinishesAPendingInstallationBeforeTheIdentityIsCompared) {
+  Fixture f;
+  Pieces p = f.pieces;
+  p.identity.replace(p.identity.find("\"packages\":["), 12, "\"packages\":[\"japanese 1\"");
+  const auto sealed = snapshot::seal(p.content());
+  auto refused = snapshot::restore(f.game, blob_kinds(), sealed);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().message().starts_with("incompatible state: the state's packages"));
+  f.game.prepare_japanese([](Game& g) -> std::expected<void, std::string> {
+    g.identity.packages.push_back("japanese 1");
+    return {};
+  });
+  const auto restored = snapshot::restore(f.game, blob_kinds(), sealed);
+  EXPECT_TRUE(restored) << restored.error().message();
+}
+
+TEST(State, MemoryOutsideTheRegionsIsLeftAlone) {
+  Fixture f;
+  const auto sealed = *snapshot::snapshot(f.game);
+  ASSERT_TRUE(f.game.memory().write_u32(memory::kTranslationPackageBase, 0x32434C51));
+  ASSERT_TRUE(snapshot::restore(f.game, blob_kinds(), sealed));
+  EXPECT_EQ(*f.game.memory().read_u32(memory::kTranslationPackageBase), 0x32434C51u);
+}
+
+}  // namespace
+}  // namespace qel_core::session_testing

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "qel_disc/source.h"
+#include "qel_disc/varint.h"
+
+namespace qel_disc::index {
+
+// One entry of the game's file table. A negative size marks a directory entry whose low 16 bits
+// hold the negated number of files that follow it.
+struct Record {
+  std::uint32_t lba = 0;  // 24 bits on the disc
+  std::int32_t size = 0;
+  bool operator==(const Record&) const = default;
+};
+
+inline constexpr std::uint32_t kFileTableSector = 24;
+inline constexpr std::uint32_t kFileTableBytes = 32'768;
+inline constexpr std::uint32_t kRecordBytes = 7;
+inline constexpr std::uint32_t kDirectorySector = 40;
+inline constexpr std::uint32_t kDirectoryBytes = 122;
+// Entries 0 to 59 are directories; entry 60 holds the disc's number.
+inline constexpr std::uint32_t kDirectories = 60;
+
+// The game's own file and directory tables, read from fixed sectors of a disc.
+struct Index {
+  std::vector<Record> records;
+  std::vector<std::uint16_t> directories;
+
+  static std::expected<Index, source::Error> from_disc(source::SectorSource& source);
+
+  // The 1-based file-table index of file 1 of the directory, when it exists.
+  std::optional<std::uint16_t> directory_start(std::uint32_t directory) const;
+  // File `number` (from 1) of the directory.
+  std::optional<Record> file(std::uint32_t directory, std::uint32_t number) const;
+  bool slot(std::uint32_t directory, std::uint32_t number) const {
+    return file(directory, number).has_value();
+  }
+};
+
+// A file-table entry as the disc holds it: 24-bit first sector, signed 32-bit size.
+Record decode_entry(std::span<const std::uint8_t, kRecordBytes> bytes);
+
+void encode(const Record& record, varint::Writer& out);
+std::optional<Record> decode(varint::Reader& in);
+
+}  // namespace qel_disc::index

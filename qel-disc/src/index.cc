@@ -1,0 +1,62 @@
+#include "qel_disc/index.h"
+
+namespace qel_disc::index {
+
+namespace {
+
+constexpr std::uint16_t kNoDirectory = 0xFFFF;
+
+}  // namespace
+
+Record decode_entry(std::span<const std::uint8_t, kRecordBytes> b) {
+  const std::uint32_t lba = b[0] | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16;
+  const std::uint32_t size =
+      b[3] | std::uint32_t{b[4]} << 8 | std::uint32_t{b[5]} << 16 | std::uint32_t{b[6]} << 24;
+  return {lba, static_cast<std::int32_t>(size)};
+}
+
+std::expected<Index, source::Error> Index::from_disc(source::SectorSource& source) {
+  auto files = read_data(source, kFileTableSector, kFileTableBytes);
+  if (!files) return std::unexpected(files.error());
+  auto dirs = read_data(source, kDirectorySector, kDirectoryBytes);
+  if (!dirs) return std::unexpected(dirs.error());
+  Index index;
+  index.records.reserve(files->size() / kRecordBytes);
+  for (std::size_t at = 0; at + kRecordBytes <= files->size(); at += kRecordBytes) {
+    index.records.push_back(decode_entry(
+        std::span<const std::uint8_t, kRecordBytes>(files->data() + at, kRecordBytes)));
+  }
+  for (std::size_t at = 0; at + 2 <= dirs->size(); at += 2) {
+    index.directories.push_back(static_cast<std::uint16_t>((*dirs)[at] | (*dirs)[at + 1] << 8));
+  }
+  return index;
+}
+
+std::optional<std::uint16_t> Index::directory_start(std::uint32_t directory) const {
+  if (directory >= kDirectories || directory >= directories.size()) return std::nullopt;
+  const std::uint16_t start = directories[directory];
+  if (start == 0 || start == kNoDirectory) return std::nullopt;
+  return start;
+}
+
+std::optional<Record> Index::file(std::uint32_t directory, std::uint32_t number) const {
+  const auto start = directory_start(directory);
+  if (!start) return std::nullopt;
+  const std::uint64_t one_based = std::uint64_t{*start} + number;
+  if (one_based < 2 || one_based - 2 >= records.size()) return std::nullopt;
+  return records[one_based - 2];
+}
+
+void encode(const Record& record, varint::Writer& out) {
+  out.u(record.lba);
+  out.s32(record.size);
+}
+
+std::optional<Record> decode(varint::Reader& in) {
+  const auto lba = in.u32();
+  const auto size = in.s32();
+  if (!lba || !size) return std::nullopt;
+  return Record{*lba, *size};
+}
+
+}  // namespace qel_disc::index

@@ -1,0 +1,162 @@
+#include "qel_disc/index.h"
+
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+
+namespace qel_disc::testing {
+namespace {
+
+using index::Index;
+using index::Record;
+
+std::unique_ptr<source::SectorSource> memory_source(std::vector<std::uint8_t> image) {
+  const std::uint64_t length = image.size();
+  auto made = source::BinSource::new_source(std::make_unique<MemoryReadAt>(std::move(image)),
+                                            length, 0, std::nullopt);
+  EXPECT_TRUE(made.has_value());
+  return std::move(*made);
+}
+
+void put_entry(std::vector<std::uint8_t>& table, std::size_t k, std::uint32_t lba,
+               std::int32_t size) {
+  const auto s = static_cast<std::uint32_t>(size);
+  const std::uint8_t b[7] = {std::uint8_t(lba),    std::uint8_t(lba >> 8), std::uint8_t(lba >> 16),
+                             std::uint8_t(s),      std::uint8_t(s >> 8),   std::uint8_t(s >> 16),
+                             std::uint8_t(s >> 24)};
+  std::copy(std::begin(b), std::end(b), table.begin() + static_cast<std::ptrdiff_t>(7 * k));
+}
+
+void put_directory(std::vector<std::uint8_t>& table, std::size_t d, std::uint16_t start) {
+  table[2 * d] = std::uint8_t(start);
+  table[2 * d + 1] = std::uint8_t(start >> 8);
+}
+
+// A disc whose file table holds entries 0 to 3 and whose directory table names directories
+// 0 (from entry 1), 1 (from entry 3), 2 missing (0), 3 missing (65535) and 60 (the disc number).
+class DiscIndex : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<std::uint8_t> files(index::kFileTableBytes, 0);
+    put_entry(files, 0, 0x123456, -5);
+    put_entry(files, 1, 300, 4096);
+    put_entry(files, 2, 310, 1);
+    put_entry(files, 4680, 999, 7);  // the last whole entry
+    files.back() = 0xAB;             // the byte after it is ignored
+    std::vector<std::uint8_t> dirs(index::kDirectoryBytes, 0);
+    put_directory(dirs, 0, 1);
+    put_directory(dirs, 1, 3);
+    put_directory(dirs, 3, 0xFFFF);
+    put_directory(dirs, 60, 1);
+    kit::DiscBuilder disc;
+    disc.data(index::kFileTableSector, files).data(index::kDirectorySector, dirs).min_sectors(48);
+    auto source = memory_source(disc.build());
+    auto built = Index::from_disc(*source);
+    ASSERT_TRUE(built.has_value()) << built.error().message();
+    table = std::move(*built);
+  }
+  Index table;
+};
+
+TEST_F(DiscIndex, ReadsBothTables) {
+  ASSERT_EQ(table.records.size(), 4681u);
+  EXPECT_EQ(table.records[0], (Record{0x123456, -5}));
+  EXPECT_EQ(table.records[1], (Record{300, 4096}));
+  EXPECT_EQ(table.records[4680], (Record{999, 7}));
+  ASSERT_EQ(table.directories.size(), 61u);
+  EXPECT_EQ(table.directories[60], 1u);
+}
+
+TEST_F(DiscIndex, LooksFilesUpByDirectoryAndNumber) {
+  struct Case {
+    std::uint32_t directory, number;
+    std::optional<Record> want;
+  };
+  const Case cases[] = {
+      {0, 1, Record{0x123456, -5}},                        // a directory entry introducing 5 files
+      {0, 2, Record{300, 4096}},    {0, 0, std::nullopt},  // index -1
+      {1, 1, Record{310, 1}},       {1, 4679, Record{999, 7}},
+      {1, 4680, std::nullopt},  // past the table
+      {2, 1, std::nullopt},     // entry 0: no directory
+      {3, 1, std::nullopt},     // entry 65535: no directory
+      {60, 1, std::nullopt},    // the disc number, not a directory
+      {61, 1, std::nullopt},        {0, 0xFFFFFFFF, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(table.file(c.directory, c.number), c.want) << c.directory << "/" << c.number;
+    EXPECT_EQ(table.slot(c.directory, c.number), c.want.has_value());
+  }
+  EXPECT_EQ(table.directory_start(1), 3u);
+  EXPECT_EQ(table.directory_start(60), std::nullopt);
+}
+
+TEST(DiscIndexSource, ShortDiscIsOutOfRange) {
+  kit::DiscBuilder disc;
+  disc.min_sectors(40);
+  auto source = memory_source(disc.build());
+  ASSERT_LT(source->sector_count(), 41u);
+  auto built = Index::from_disc(*source);
+  ASSERT_FALSE(built.has_value());
+  EXPECT_EQ(built.error().kind, source::Error::Kind::kOutOfRange);
+}
+
+TEST(RecordEncoding, MatchesTheCompactForm) {
+  const std::uint8_t raw[7] = {0x2C, 0x01, 0x00, 0xFB, 0xFF, 0xFF, 0xFF};
+  EXPECT_EQ(index::decode_entry(raw), (Record{300, -5}));
+  varint::Writer out;
+  index::encode(Record{300, -5}, out);
+  EXPECT_EQ(out.out, (std::vector<std::uint8_t>{0xFB, 0x2C, 0x01, 0x09}));
+}
+
+TEST(RecordEncoding, RoundTripsAndRefusesTruncation) {
+  const Record records[] = {
+      {0, 0}, {250, 1}, {251, -1}, {0xFFFF, 0x7FFFFFFF}, {0x10000, INT32_MIN}, {0xFFFFFF, -2}};
+  for (const Record& r : records) {
+    varint::Writer out;
+    index::encode(r, out);
+    varint::Reader in(out.out);
+    EXPECT_EQ(index::decode(in), r);
+    EXPECT_TRUE(in.done());
+    out.out.pop_back();
+    varint::Reader cut(out.out);
+    EXPECT_EQ(index::decode(cut), std::nullopt);
+  }
+}
+
+TEST(Varint, WidthsAndRefusals) {
+  struct Case {
+    std::uint64_t value;
+    std::vector<std::uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {250, {250}},
+      {251, {251, 251, 0}},
+      {0xFFFF, {251, 0xFF, 0xFF}},
+      {0x10000, {252, 0, 0, 1, 0}},
+      {0x100000000, {253, 0, 0, 0, 0, 1, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    varint::Writer out;
+    out.u(c.value);
+    EXPECT_EQ(out.out, c.bytes);
+    varint::Reader in(out.out);
+    EXPECT_EQ(in.u(), c.value);
+  }
+  // A length that claims more than the text holds, or beyond the limit, is refused.
+  const std::vector<std::uint8_t> long_claim = {252, 0, 0, 0, 1, 7};
+  varint::Reader in(long_claim);
+  EXPECT_EQ(in.bytes(), std::nullopt);
+  const std::vector<std::uint8_t> small = {3, 1, 2, 3};
+  varint::Reader limited(small, 3);
+  EXPECT_EQ(limited.bytes(), std::nullopt);
+  varint::Reader fits(small, 4);
+  EXPECT_EQ(fits.bytes(), (std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_TRUE(fits.done());
+  // A u32 field refuses a wider value.
+  const std::vector<std::uint8_t> wide = {253, 0, 0, 0, 0, 1, 0, 0, 0};
+  varint::Reader narrow(wide);
+  EXPECT_EQ(narrow.u32(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace qel_disc::testing

@@ -1,0 +1,85 @@
+#pragma once
+
+// The boot sequence: from the path of a disc image to a running game with its devices, cards,
+// kanji font and boot executable, the other disc and the Japanese disc reader.
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qel_core/runtime/runtime.h"
+#include "qel_core/session/session.h"
+#include "qel_disc/identify.h"
+#include "qel_disc/source.h"
+#include "qel_game/japanese.h"
+#include "qel_game/native.h"
+
+namespace qel_game::boot {
+
+using GameRuntime = qel_core::runtime::Runtime<native::NativeModule>;
+using GameSession = qel_core::control::Session<native::NativeModule>;
+
+struct BootOptions {
+  std::optional<std::filesystem::path> card_folder;    // none: no card storage
+  std::optional<std::filesystem::path> bios_image;     // named by the user: must be usable
+  std::optional<std::filesystem::path> imported_bios;  // from the data directory: may fall back
+  std::optional<std::filesystem::path> stub_list;
+  bool sound_output = false;
+};
+
+// What the components that are not part of boot plug into it: the game readers of the text
+// subsystem (translations, kanji font), the devices boot does not make itself (GPU, CD drive,
+// movie decoder), and the Japanese reading and installation.
+struct BootParts {
+  qel_core::runtime::GameReaders readers = default_readers();
+  std::function<qel_core::runtime::Devices()> devices;
+  japanese::Hooks japanese;
+
+  // The kanji font installer built in until the text subsystem brings its own.
+  static qel_core::runtime::GameReaders default_readers();
+};
+
+// The booted game: its session (which owns the runtime, whose CD drive has the game's discs),
+// the session clock's start and the Japanese disc reader.
+struct Game {
+  // Declared first so that it goes last: the reader is joined after the runtime has gone.
+  std::unique_ptr<JapaneseReader> japanese_reader;
+  std::unique_ptr<GameSession> session;
+  std::chrono::steady_clock::time_point started;
+  DiscPaths paths;
+
+  // The session clock: the time since the boot began, never negative.
+  std::chrono::nanoseconds elapsed() const;
+  GameRuntime& runtime() { return session->runtime(); }
+  const GameRuntime& runtime() const { return session->runtime(); }
+};
+
+struct Booted {
+  Game game;
+  qel_disc::identify::Identification identification;
+};
+
+std::expected<Booted, std::string> boot(const std::filesystem::path& path,
+                                        const BootOptions& options, const BootParts& parts = {});
+// Boots an opened source without verifying it or looking beside it.
+std::expected<Booted, std::string> boot_source(
+    std::unique_ptr<qel_disc::source::SectorSource> source, const BootOptions& options,
+    const BootParts& parts = {});
+
+// The stub names of a stub list: the text after the first space of each line that has one.
+std::vector<std::string> stub_names(std::string_view text);
+
+// Starts the Japanese disc reader for the discs found beside the image and hands the runtime
+// the action that takes its result.
+void install_japanese(Game& game, std::vector<JapaneseDiscBeside> found,
+                      const japanese::Hooks& hooks);
+
+}  // namespace qel_game::boot

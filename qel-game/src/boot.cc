@@ -1,0 +1,218 @@
+#include "qel_game/boot.h"
+
+#include <cstdio>
+
+#include "qel_core/devices/card.h"
+#include "qel_core/devices/cd.h"
+#include "qel_core/session/device_kinds.h"
+#include "qel_core/devices/gpu.h"
+#include "qel_core/devices/mdec.h"
+#include "qel_core/devices/spu.h"
+#include "qel_core/runtime/exe.h"
+#include "qel_disc/beside.h"
+#include "qel_game/storage.h"
+#include "qel_storage/storage.h"
+
+namespace qel_game::boot {
+
+namespace fs = std::filesystem;
+namespace identify = qel_disc::identify;
+using qel_disc::source::SectorSource;
+
+namespace {
+
+constexpr std::uint64_t kBiosReadLimit = 16'777'216;
+constexpr std::uint64_t kStubListLimit = 16'777'216;
+constexpr std::string_view kUnknownDisc = "not a known Tessalune disc";
+
+template <class T = Booted>
+std::expected<T, std::string> fail(std::string message) {
+  return std::unexpected(std::move(message));
+}
+
+std::string text_of(const fs::path& path) { return path.string(); }
+
+std::expected<identify::Identification, std::string> identify_known(SectorSource& source) {
+  auto found = identify::identify(source);
+  if (!found) return fail<identify::Identification>(found.error().message());
+  if (!found->disc) return fail<identify::Identification>(std::string(kUnknownDisc));
+  return std::move(*found);
+}
+
+std::expected<void, std::string> verified(SectorSource& source, identify::KnownDisc disc) {
+  identify::Verification verification(disc);
+  const auto done = verification.advance(source);
+  if (!done) return std::unexpected(done.error().message());
+  if (!*done) return std::unexpected(qel_disc::source::Error::not_ready().message());
+  return {};
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> read_bios(const fs::path& path) {
+  auto bytes = qel_storage::read(path, kBiosReadLimit);
+  if (!bytes) return std::unexpected(bytes.error().text);
+  return std::move(*bytes);
+}
+
+// The font from a BIOS image the player named, from the one imported into the data directory,
+// or the substitute glyphs.
+std::expected<void, std::string> install_font(GameRuntime& runtime, const BootOptions& options) {
+  auto from_image = [&](const fs::path& path) -> std::expected<void, std::string> {
+    auto bytes = read_bios(path);
+    if (!bytes) return std::unexpected(bytes.error());
+    return runtime.install_kanji_font(std::span<const std::uint8_t>(*bytes));
+  };
+  if (options.bios_image) {
+    if (auto done = from_image(*options.bios_image); !done) {
+      return std::unexpected("BIOS image " + text_of(*options.bios_image) + ": " + done.error());
+    }
+    return {};
+  }
+  if (options.imported_bios) {
+    auto done = from_image(*options.imported_bios);
+    if (done) return {};
+    const std::string notice = "Imported BIOS image " + text_of(*options.imported_bios) +
+                               " not used: " + done.error() +
+                               "; save titles use the substitute glyphs.";
+    std::fprintf(stderr, "%s\n", notice.c_str());
+    if (auto substitutes = runtime.install_kanji_font(std::nullopt); !substitutes) {
+      return substitutes;
+    }
+    runtime.services().kanji_font_notice = notice;
+    return {};
+  }
+  if (auto substitutes = runtime.install_kanji_font(std::nullopt); !substitutes) return substitutes;
+  std::fprintf(stderr, "kanji font: substitute glyphs for save titles (no BIOS image)\n");
+  return {};
+}
+
+void attach_cards(qel_core::devices::card::Card& card, const fs::path& folder) {
+  card.attach_storage(std::make_unique<storage::FileStorage>(folder));
+  for (const std::string& warning : card.write_errors()) {
+    std::fprintf(stderr, "%s\n", warning.c_str());
+  }
+}
+
+void read_stub_list(GameRuntime& runtime, const fs::path& path) {
+  const auto bytes = qel_storage::read(path, kStubListLimit);
+  if (!bytes) return;
+  runtime.services().stub_names =
+      stub_names(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+}
+
+// Hands the other discs found beside the image to the game; says why one is not used.
+void add_discs_beside(Game& game, const fs::path& path, identify::KnownDisc disc) {
+  for (auto& found : qel_disc::source::discs_beside(path, disc)) {
+    const std::uint32_t number = found.disc.number();
+    const std::string where = text_of(found.path);
+    if (!found.source) {
+      std::fprintf(stderr, "disc %u beside it not used: %s: %s\n", number, where.c_str(),
+                   found.source.error().message().c_str());
+      continue;
+    }
+    std::fprintf(stderr, "disc %u beside it: %s\n", number, where.c_str());
+    game.runtime().services().add_disc(static_cast<std::uint8_t>(number), std::move(*found.source));
+    game.paths[number - 1] = found.path;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The time since a start as the session's rewind clock reads it.
+qel_core::rewind::Time since(std::chrono::steady_clock::time_point start) {
+  const auto elapsed = std::max(std::chrono::steady_clock::duration::zero(),
+                                std::chrono::steady_clock::now() - start);
+  const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
+  return {static_cast<std::uint64_t>(nanos / 1'000'000'000),
+          static_cast<std::uint32_t>(nanos % 1'000'000'000)};
+}
+
+}  // namespace
+
+std::chrono::nanoseconds Game::elapsed() const {
+  const auto since = std::chrono::steady_clock::now() - started;
+  return std::max(std::chrono::nanoseconds(0),
+                  std::chrono::duration_cast<std::chrono::nanoseconds>(since));
+}
+
+std::vector<std::string> stub_names(std::string_view text) {
+  std::vector<std::string> names;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (const std::size_t space = line.find(' '); space != std::string_view::npos) {
+      names.emplace_back(line.substr(space + 1));
+    }
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return names;
+}
+
+std::expected<Booted, std::string> boot_source(std::unique_ptr<SectorSource> source,
+                                               const BootOptions& options, const BootParts& parts) {
+  auto identification = identify_known(*source);
+  if (!identification) return fail(identification.error());
+  const auto header = qel_core::exe::parse(identification->executable);
+  if (!header) return fail(header.error());
+
+  qel_core::runtime::Devices devices =
+      parts.devices ? parts.devices() : qel_core::runtime::Devices{};
+  auto spu = std::make_unique<qel_core::devices::spu::Spu>();
+  auto card = std::make_unique<qel_core::devices::card::Card>();
+  qel_core::devices::spu::Spu& sound = *spu;
+  qel_core::devices::card::Card& cards = *card;
+  devices.spu = std::move(spu);
+  devices.card = std::move(card);
+  if (!devices.gpu) devices.gpu = std::make_unique<qel_core::devices::gpu::Gpu>();
+  if (!devices.cd) devices.cd = std::make_unique<qel_core::devices::cd::Cd>();
+  if (!devices.mdec) devices.mdec = std::make_unique<qel_core::devices::mdec::Mdec>();
+
+  Booted booted{.game = {}, .identification = std::move(*identification)};
+  Game& game = booted.game;
+  GameRuntime runtime(native::NativeModule::create(), std::move(devices), parts.readers);
+  runtime.identity.disc = identify::state_identity(booted.identification);
+  if (options.stub_list) read_stub_list(runtime, *options.stub_list);
+  if (options.card_folder) attach_cards(cards, *options.card_folder);
+  if (auto font = install_font(runtime, options); !font) return fail(font.error());
+  sound.set_output(options.sound_output);
+
+  const auto text = qel_core::exe::text(booted.identification.executable, *header);
+  if (auto loaded = runtime.load_executable(header->load_address, text); !loaded) {
+    return fail(loaded.error().message());
+  }
+
+  const std::uint32_t number = booted.identification.disc->number();
+  runtime.services().insert_disc(static_cast<std::uint8_t>(number), std::move(source));
+
+  // The inspection schema is parsed here once it exists; the session keeps time by the boot's
+  // own clock.
+  game.started = std::chrono::steady_clock::now();
+  game.session = std::make_unique<GameSession>(
+      std::move(runtime), qel_core::snapshot::standard_kinds(),
+      [started = game.started] { return since(started); });
+  return booted;
+}
+
+std::expected<Booted, std::string> boot(const fs::path& path, const BootOptions& options,
+                                        const BootParts& parts) {
+  auto opened = qel_disc::source::open_path(path);
+  if (!opened) return fail(opened.error().message());
+  auto identification = identify_known(**opened);
+  if (!identification) return fail(identification.error());
+  const identify::KnownDisc disc = *identification->disc;
+  if (auto checked = verified(**opened, disc); !checked) return fail(checked.error());
+
+  auto booted = boot_source(std::move(*opened), options, parts);
+  if (!booted) return booted;
+  Game& game = booted->game;
+  game.paths[disc.number() - 1] = path;
+  add_discs_beside(game, path, disc);
+  auto japanese = qel_disc::source::japanese_discs_beside(path);
+  if (!japanese.empty()) install_japanese(game, std::move(japanese), parts.japanese);
+  return booted;
+}
+
+}  // namespace qel_game::boot

@@ -1,0 +1,287 @@
+#include "qel_game/boot.h"
+
+#include <gtest/gtest.h>
+
+#include "disc_fixture.h"
+#include "qel_core/devices/cd.h"
+#include "qel_disc/source.h"
+
+namespace qel_game::testing {
+namespace {
+
+using boot::boot;
+using boot::boot_source;
+using boot::BootOptions;
+using boot::BootParts;
+
+constexpr std::uint32_t kKanjiFont = qel_core::memory::kKanjiFontBase;
+
+std::vector<std::uint8_t> memory_at(boot::GameRuntime& runtime, std::uint32_t address,
+                                    std::size_t size) {
+  std::vector<std::uint8_t> out(size);
+  EXPECT_TRUE(runtime.memory().read(address, out).has_value());
+  return out;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find('\n', at);
+    out.push_back(text.substr(at, end - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return out;
+}
+
+// The drive the booted runtime holds the game's discs in.
+const qel_core::devices::cd::Cd& drive_of(boot::Booted& booted) {
+  return dynamic_cast<const qel_core::devices::cd::Cd&>(*booted.game.runtime().services().devices.cd);
+}
+
+class Boot : public ::testing::Test {
+ protected:
+  // Boots and returns the standard-error lines it printed.
+  std::expected<boot::Booted, std::string> run(const fs::path& path,
+                                               const BootOptions& options = {},
+                                               const BootParts& parts = {}) {
+    ::testing::internal::CaptureStderr();
+    auto booted = boot(path, options, parts);
+    printed = lines(::testing::internal::GetCapturedStderr());
+    return booted;
+  }
+
+  Discs discs;
+  TempDir images;
+  TempDir data;
+  DataDirectory env{data.path()};
+  std::vector<std::string> printed;
+};
+
+TEST_F(Boot, UnknownDiscIsRefused) {
+  const auto path = discs.put(images.path(), "other.bin", 5);
+  const auto booted = run(path);
+  ASSERT_FALSE(booted.has_value());
+  EXPECT_EQ(booted.error(), "not a known Tessalune disc");
+  auto source = qel_disc::source::open_path(path);
+  ASSERT_TRUE(source.has_value());
+  const auto from_source = boot_source(std::move(*source), {});
+  ASSERT_FALSE(from_source.has_value());
+  EXPECT_EQ(from_source.error(), "not a known Tessalune disc");
+  EXPECT_EQ(run(images / "missing.bin").has_value(), false);
+}
+
+TEST_F(Boot, DiscTwoBootsWithDiscOneBesideIt) {
+  const auto two = discs.put(images.path(), "Tessalune (Disc 2).bin", 2);
+  const auto one = discs.put(images.path(), "Tessalune (Disc 1).bin", 1);
+  discs.put(images.path(), "Other game.bin", 5);
+  auto booted = run(two);
+  ASSERT_TRUE(booted.has_value()) << booted.error();
+  EXPECT_EQ(printed, (std::vector<std::string>{
+                         "kanji font: substitute glyphs for save titles (no BIOS image)",
+                         "disc 1 beside it: " + one.string()}));
+  boot::Game& game = booted->game;
+  ASSERT_NE(game.session, nullptr);  // the session owns the runtime from here on
+  boot::GameRuntime& runtime = game.runtime();
+  EXPECT_EQ(booted->identification.disc->number(), 2u);
+  EXPECT_EQ(runtime.services().disc_number, 2u);
+  EXPECT_EQ(runtime.identity.disc, "SLUS-27301+SLUS-27302");
+  const auto& drive = dynamic_cast<const qel_core::devices::cd::Cd&>(*runtime.services().devices.cd);
+  EXPECT_EQ(drive.disc_number, 2u);
+  EXPECT_TRUE(drive.holds(2));
+  EXPECT_TRUE(drive.holds(1));
+  EXPECT_EQ(game.paths, (boot::DiscPaths{one, two}));
+  // The boot executable's text is in RAM at its load address and kept for resets.
+  const auto text = kit::pattern(6000, 2);
+  EXPECT_EQ(memory_at(runtime, 0x80010000, text.size()), text);
+  ASSERT_TRUE(runtime.boot_executable.has_value());
+  EXPECT_EQ(runtime.boot_executable->load_address, 0x80010000u);
+  EXPECT_EQ(runtime.services().kanji_font, 1u);
+  EXPECT_FALSE(runtime.japanese());
+  EXPECT_EQ(game.japanese_reader, nullptr);
+  EXPECT_GE(game.elapsed().count(), 0);
+}
+
+TEST_F(Boot, OneImageAloneAddsNothing) {
+  const auto one = discs.put(images.path(), "disc1.bin", 1);
+  auto booted = run(one);
+  ASSERT_TRUE(booted.has_value()) << booted.error();
+  EXPECT_EQ(printed.size(), 1u);
+  EXPECT_FALSE(drive_of(*booted).holds(2));
+  EXPECT_EQ(booted->game.paths, (boot::DiscPaths{one, std::nullopt}));
+}
+
+TEST_F(Boot, DamagedDiscsAreReported) {
+  auto damaged = discs.images.at(2);
+  damaged[2352 * 50 + 100] ^= 0xFF;
+  kit::write_file(images / "disc2.bin", damaged);
+  const auto one = discs.put(images.path(), "disc1.bin", 1);
+  auto booted = run(one);
+  ASSERT_TRUE(booted.has_value()) << booted.error();
+  ASSERT_EQ(printed.size(), 2u);
+  EXPECT_TRUE(
+      printed[1].starts_with("disc 2 beside it not used: " + (images / "disc2.bin").string() +
+                             ": not Redump's dump of Tessalune (USA) disc 2: "))
+      << printed[1];
+  EXPECT_FALSE(drive_of(*booted).holds(2));
+
+  const auto refused = run(images / "disc2.bin");
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_TRUE(refused.error().starts_with("not Redump's dump of Tessalune (USA) disc 2"))
+      << refused.error();
+}
+
+TEST_F(Boot, BiosImages) {
+  const auto one = discs.put(images.path(), "disc1.bin", 1);
+  const fs::path missing = images / "bios-missing.bin";
+  const auto named = run(one, {.bios_image = missing});
+  ASSERT_FALSE(named.has_value());
+  EXPECT_TRUE(named.error().starts_with("BIOS image " + missing.string() + ": ")) << named.error();
+
+  auto imported = run(one, {.imported_bios = missing});
+  ASSERT_TRUE(imported.has_value()) << imported.error();
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_TRUE(printed[0].starts_with("Imported BIOS image " + missing.string() + " not used: "));
+  EXPECT_TRUE(printed[0].ends_with("; save titles use the substitute glyphs."));
+  EXPECT_EQ(imported->game.runtime().services().kanji_font_notice, printed[0]);
+  EXPECT_EQ(imported->game.runtime().services().kanji_font, 1u);
+
+  auto bios = kit::pattern(524'288, 7);
+  kit::write_file(images / "bios.bin", bios);
+  auto with_bios = run(one, {.bios_image = images / "bios.bin"});
+  ASSERT_TRUE(with_bios.has_value()) << with_bios.error();
+  EXPECT_TRUE(printed.empty());
+  EXPECT_EQ(with_bios->game.runtime().services().kanji_font, 0u);
+  EXPECT_EQ(memory_at(with_bios->game.runtime(), kKanjiFont, 104'670),
+            std::vector<std::uint8_t>(bios.begin() + 0x66000, bios.begin() + 0x66000 + 104'670));
+}
+
+TEST_F(Boot, StubListsAndCards) {
+  const auto one = discs.put(images.path(), "disc1.bin", 1);
+  kit::write_text(images / "stubs.txt", "0 first stub\nnospace\n\n7 second\r\n");
+  auto listed = run(one, {.stub_list = images / "stubs.txt"});
+  ASSERT_TRUE(listed.has_value());
+  EXPECT_EQ(listed->game.runtime().services().stub_names,
+            (std::vector<std::string>{"first stub", "second"}));
+  kit::write_text(images / "plain.txt", "a\nb\n");
+  auto plain = run(one, {.stub_list = images / "plain.txt"});
+  EXPECT_TRUE(plain->game.runtime().services().stub_names.empty());
+  auto missing = run(one, {.stub_list = images / "none.txt"});
+  ASSERT_TRUE(missing.has_value());
+
+  fs::create_directories(data / "cards");
+  kit::write_text(data / "cards" / "card1.mcd", "short");
+  auto carded = run(one, {.card_folder = data / "cards"});
+  ASSERT_TRUE(carded.has_value()) << carded.error();
+  ASSERT_EQ(printed.size(), 2u);
+  EXPECT_EQ(printed[0],
+            "memory card 1: expected a raw 128 KiB image; slot left empty, file unchanged");
+}
+
+// A disc 1 whose boot executable is the given file.
+class BootExecutable : public ::testing::Test {
+ protected:
+  std::string boot_with(kit::Bytes exe) {
+    auto table = identify::known_table();
+    table.discs[0].executable_sha256 = identify::hex(identify::sha256(exe));
+    identify::set_known_table(table);
+    kit::write_file(images / "odd.bin", disc_image(1, exe));
+    auto source = qel_disc::source::open_path(images / "odd.bin");
+    EXPECT_TRUE(source.has_value());
+    ::testing::internal::CaptureStderr();
+    auto booted = boot_source(std::move(*source), {});
+    ::testing::internal::GetCapturedStderr();
+    return booted ? "booted" : booted.error();
+  }
+
+  Discs discs;
+  TempDir images;
+};
+
+TEST_F(BootExecutable, HeaderIsChecked) {
+  auto exe = executable(1, 4096);
+  exe[0x1C] = 0x00;
+  exe[0x1D] = 0xF0;
+  exe[0x1E] = 0x01;  // 126,976 bytes of text named, 4,096 present
+  EXPECT_EQ(boot_with(exe), "text size 0x1f000 exceeds the file");
+  auto not_exe = executable(1, 4096);
+  not_exe[0] = 'X';
+  EXPECT_EQ(boot_with(not_exe), "not a PS-X EXE");
+  auto high = executable(1, 4096);
+  high[0x18] = 0xF8;  // text from 0x801FFFF8 runs past the end of game memory
+  high[0x19] = 0xFF;
+  high[0x1A] = 0x1F;
+  high[0x1B] = 0x80;
+  EXPECT_EQ(boot_with(high), (qel_core::memory::OutOfBounds{0x801FFFF8, 4096}.message()));
+}
+
+class BootJapanese : public Boot {
+ protected:
+  BootParts parts() {
+    BootParts p;
+    p.japanese.read = [](japanese::Hooks::Sources game,
+                         japanese::Hooks::Sources jp) -> japanese::Result {
+      if (!game[0] || !jp[1] || jp[0]) return std::unexpected("unexpected sources");
+      japanese::Japanese package;
+      package.font = {1, 2, 3};
+      return package;
+    };
+    p.japanese.install = [this](qel_core::memory::GameMemory&, const japanese::Japanese& package)
+        -> std::expected<std::optional<std::string>, std::string> {
+      installed = package.font.size();
+      return std::optional<std::string>("ja-font-3");
+    };
+    return p;
+  }
+  std::size_t installed = 0;
+};
+
+TEST_F(BootJapanese, ReaderDeliversThePackageWhenFirstNeeded) {
+  const auto one = discs.put(images.path(), "disc1.bin", 1);
+  const auto jp = discs.put(images.path(), "jp2.bin", 4);
+  auto booted = run(one, {}, parts());
+  ASSERT_TRUE(booted.has_value()) << booted.error();
+  EXPECT_EQ(printed.back(), "Japanese disc 2 beside it: " + jp.string());
+  boot::GameRuntime& runtime = booted->game.runtime();
+  ASSERT_NE(booted->game.japanese_reader, nullptr);
+  EXPECT_TRUE(runtime.japanese());
+  runtime.require_japanese();
+  EXPECT_EQ(installed, 3u);
+  EXPECT_EQ(runtime.identity.packages.back(), "japanese ja-font-3");
+  EXPECT_EQ(runtime.services().locale_notice.value_or("").find("Japanese discs not used"),
+            std::string::npos);
+  booted->game.japanese_reader->join();
+  // The package went into the cache of this data directory.
+  EXPECT_TRUE(fs::exists(data / "cache" / "japanese"));
+}
+
+TEST_F(BootJapanese, FailedReadingBecomesTheRuntimesNotice) {
+  const auto one = discs.put(images.path(), "disc1.bin", 1);
+  discs.put(images.path(), "jp1.bin", 3);
+  auto booted = run(one);  // no reading built in
+  ASSERT_TRUE(booted.has_value()) << booted.error();
+  booted->game.runtime().require_japanese();
+  EXPECT_EQ(booted->game.runtime().services().locale_notice,
+            "Japanese discs not used: Japanese text reading is not built in");
+}
+
+TEST_F(BootJapanese, ReaderIsJoinedWhenTheGameGoes) {
+  const auto one = discs.put(images.path(), "disc1.bin", 1);
+  discs.put(images.path(), "jp2.bin", 4);
+  std::atomic<bool> finished = false;
+  BootParts slow = parts();
+  slow.japanese.read = [&finished](auto, auto) -> japanese::Result {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    finished = true;
+    return std::unexpected("late");
+  };
+  {
+    auto booted = run(one, {}, slow);
+    ASSERT_TRUE(booted.has_value());
+  }
+  EXPECT_TRUE(finished);
+}
+
+}  // namespace
+}  // namespace qel_game::testing
