@@ -272,6 +272,7 @@ u32 file_sector_in(s32 file, s32 base);
 s32 file_size_in(s32 file, s32 base);
 void read_error();
 void take_sector(s32 bytes);
+void clear_sector_header();
 bool host_mode();
 void host_read_whole_file();
 void host_open_stream();

@@ -127,7 +127,6 @@ void fill(s16 x, s16 y, s16 w, s16 h, s32 red, s32 green, s32 blue) {
 namespace cd {
 
 s32 host_file_size(s32 file) {
-  cd_get_pc_file_name(file);
   if (PCopen() == -1) return -1;
   const s32 size = PClseek();
   PCclose();

@@ -102,14 +102,8 @@ void cd_read_file_list(u32 list, s32 next) {
   if (n > 1) sort_entries(list, n);
   cd_sync_reads(0);
   cd_int(kReadingDirectory) = cd_int(kSelectedDirectory);
-  for (u32 i = 3; i-- > 0;) {
-    cd_word(kSectorHeader + 4 * i) = 0;
-    qel_loop_poll();
-  }
-  cd_int(kReadCursor) = 0;
+  clear_sector_header();
   cd_word(kCurrentFileList) = list;
-  cd_int(kPendingReadCount) = static_cast<s32>(n);
-  cd_int(kRemainingListFileCount) = static_cast<s32>(n);
   // Leading entries with nothing to read are complete already.
   u32 first = 0;
   while (first < n && entry(list, first).destination != 0 &&

@@ -88,13 +88,6 @@ void resume() {
   }
 }
 
-void clear_sector_header() {
-  for (u32 i = 3; i-- > 0;) {
-    cd_word(kSectorHeader + 4 * i) = 0;
-    qel_loop_poll();
-  }
-}
-
 void clear_setmode_parameter() {
   for (u32 i = 4; i-- > 0;) {
     cd_byte(kSetmodeParameter + i) = 0;
@@ -138,6 +131,14 @@ void finish_read() {
 }  // namespace
 
 namespace cd {
+
+// Last word first, a poll after each.
+void clear_sector_header() {
+  for (u32 i = 3; i-- > 0;) {
+    cd_word(kSectorHeader + 4 * i) = 0;
+    qel_loop_poll();
+  }
+}
 
 bool host_mode() { return cd_word(kPcFileNames) != 0; }
 
