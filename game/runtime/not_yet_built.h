@@ -5,19 +5,52 @@
 #include "runtime/types.h"
 
 extern "C" {
-// Boot and the mode loop.
-void boot_sequence();
+// The mode kernel.
 void mode_dispatch(s32 code);
-// Sound.
+void mode_select_next_mode(s32 mode);
+void mode_init_game_data();
+void mode_set_arena_task();
+// The sound driver.
 void qel_spu_transfer_done();
 void sound_sync_transfer(u32 limit);
-// Heap report.
-void heap_report_printf(u32 format, u32 argument);
+void sound_report_error(s32 code);
+u32 sound_alloc_memory_low(u32 size);
+void sound_alloc_spu_memory_at(u32 address, u32 size);
+void sound_set_output_mode(s32 mode);
+s32 sound_get_output_mode();
+void sound_set_stereo_volume(s32 volume, u32 pair, s32 side);
+void sound_set_cd_volume(s32 volume, s32 ticks);
+void sound_set_cd_mix_volume(s32 volume);
+u32 sound_get_seq_size(s32 channels);
+void sound_reset_seq_playback(u32 sequence);
+void sound_link_seq(u32 sequence);
+void sound_set_reverb(s32 type, s32 delay, s32 feedback, s32 depth);
+u32 sound_load_wave_bank(u32 buffer);
+void sound_write_voice_release(u32 voice);
+// The CD library and the game's CD file system.
+s32 CdInit();
+u32 CdDataCallback(u32 routine);
+u32 CdSyncCallback(u32 routine);
+u32 CdReadyCallback(u32 routine);
+s32 CdControlB(u8 command, u32 parameter, u32 result);
+s32 libcd_control(u8 command, u32 parameter, u32 result, s32 no_wait);
+s32 cd_sync_reads(s32 mode);
+void cd_read_raw_sectors(s32 sector, u32 destination, s32 bytes);
+void cd_read_file(s32 file, u32 destination, s32 next, s32 flags);
+void cd_select_directory(u32 group, u32 sub);
+s32 cd_get_file_size(s32 file);
+u16 cd_get_disc_number();
+void cd_stop_read();
+// Sprites.
+void sprite_clear_pending_list();
 // Text unpacking of the dialogue subsystem.
 u32 text_unpack_lzss_alloc(u32 packed, s32 policy);
+void text_relocate_offset_table(u32 block);
 // The panorama's inner drawer and the wide view's reveals of the presentation hooks.
 void qel_original_gpu_draw_panorama(u32 panorama, u32 a, u32 b, u32 view, u32 entry, s32 buffer);
 void qel_reveal_backdrop_fills(u32 entry, u32 tag, u32 width);
+
+void cd_set_mode(u8 mode);
 
 // The routines behind the signature adapters, with the parameters they declare.
 void battle_create_object(u32 a1, u16 a2, u32 a3, u32 a4, s16 a5, s16 a6, s16 a7);
@@ -27,7 +60,6 @@ u32 battle_is_target_at_lower_x(u8 a1, u8 a2);
 void battle_screen_fade_start(u16 a1, u32 a2, u32 a3, u32 a4, u32 a5);
 void battle_window_close(u8 window);
 void battle_window_open(u8 window, u16 a2, u16 a3, u16 a4, u16 a5, u8 a6, u8 a7);
-void cd_set_mode(u8 mode);
 void field_set_quad_uvs_clamped(u32 a1, s16 a2, s16 a3, s16 a4, s16 a5, s16 a6, s16 a7, s16 a8,
                                 s16 a9);
 u32 item_shop_test_bit(u16 a1, u8 a2);

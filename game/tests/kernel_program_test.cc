@@ -21,7 +21,7 @@ class Program : public ::testing::Test {
 
 TEST_F(Program, CodeAddressesGoThroughTheDispatch) {
   // A mapped resident routine not built yet stops through its stand-in.
-  EXPECT_FALSE(module.call(0x80019524));
+  EXPECT_FALSE(module.call(0x8001B6C4));
   EXPECT_EQ(imports.calls().back().name, "missing");
   // An address in no map is reported with the dispatcher's number.
   EXPECT_FALSE(module.call(0x80019528));
@@ -63,12 +63,19 @@ TEST_F(Program, BootKnowsTheEmptyRoutinesDigest) {
 }
 
 TEST_F(Program, RoutinesNotBuiltYetStopTheGameWithTheirCode) {
-  Fibers fibers(module);
-  const auto boot = fibers.step(0, 0, 0);
-  EXPECT_EQ(boot.outcome, Fibers::Outcome::Trapped);
+  // Waits pass at once: the GPU is ready and every yield lets a vertical blank go by.
+  imports.answer("gpu_status", 0x1C000000);
+  imports.on("yield", [](const auto&, auto& memory) {
+    memory.write_u32(0x80058960, memory.read_u32(0x80058960).value() + 1).value();
+    return qel_core::module::ImportResult::done();
+  });
+  EXPECT_FALSE(module.run(0, 0));
+  // Boot got past the console libraries before a routine not built yet stopped it.
+  EXPECT_EQ(imports.count("card_bu_init"), 1u);
+  EXPECT_EQ(imports.count("spu_write_io"), 1u);
   EXPECT_EQ(imports.calls().back().name, "missing");
   const auto boot_code = imports.calls().back().args.at(0);
-  fibers.step(0, 1, 130);
+  EXPECT_FALSE(module.run(1, 130));
   EXPECT_EQ(imports.calls().back().name, "missing");
   EXPECT_NE(imports.calls().back().args.at(0), boot_code);
 }
