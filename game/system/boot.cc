@@ -23,6 +23,10 @@ void clear_uninitialised_data() {
 }
 
 void start_graphics() {
+  // A fresh module holds its interrupt mask at 0, which would keep every interrupt pending for
+  // good: the first boot opens it as the host's reset does. (The guard stays set afterwards,
+  // so a soft reset keeps the mask the game left.)
+  if (at<u16>(gpu::kCallbacksReset) == 0) qel_intr_mask() = 0xFFFFFFFF;
   ResetCallback();
   at<u32>(gpu::kVideoMode) = 0;
   ResetGraph(0);

@@ -19,7 +19,9 @@ qel_add_test_module(qel_test_module_boot PARTS 4 SOURCES
 
 qel_add_module_test(game_boot_tests MODULE qel_test_module_boot SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/boot_test.cc
-  ${CMAKE_CURRENT_SOURCE_DIR}/tests/heap_report_test.cc)
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/boot_reset_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/heap_report_test.cc
+  LIBS qel::game_boot qel::testkit_disc)
 
 # The kernel's own stand-ins, named by their codes (0xF000 + n), for the runtime's stub names.
 file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/runtime/not_yet_built.cc standin_lines

@@ -55,6 +55,9 @@ constexpr unsigned kOutputMode = 0x80001008;
 constexpr unsigned kUnpackFails = 0x8000100C;
 constexpr unsigned kEffectPoolFull = 0x80001010;
 constexpr unsigned kReportColumns = 0x80001014;
+// Non-zero: the mode switch's double runs a frame loop that checks the reset chord.
+constexpr unsigned kFrameLoop = 0x80001018;
+constexpr unsigned kModeSwitchArrivals = 0x8000101C;
 // The report output's record: a byte count, then the pieces' text.
 constexpr unsigned kOutputCount = 0x80002000;
 constexpr unsigned kOutputText = 0x80002004;

@@ -3,23 +3,15 @@
 // the runtime's stop names.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include "qel_disc/identify.h"
-#include "qel_disc/source.h"
-#include "qel_game/boot.h"
-#include "qel_testkit/disc/cue_writer.h"
-#include "qel_testkit/disc/disc_builder.h"
+#include "boot_disc.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-namespace kit = qel_testkit::disc;
-namespace identify = qel_disc::identify;
 
 std::string read_text(const fs::path& path) {
   std::ifstream in(path);
@@ -39,38 +31,10 @@ std::vector<std::string> stub_names() {
   return names;
 }
 
-class ProgramBoot : public ::testing::Test {
- protected:
-  void SetUp() override {
-    // The boot executable's first data word 0: the file tables come from the disc.
-    kit::Bytes text = kit::pattern(8192, 11);
-    std::fill(text.begin(), text.begin() + 4, 0);
-    exe = kit::ps_x_exe(text, 0x80010000);
-    auto table = identify::known_table();
-    table.discs[0].executable_sha256 = identify::hex(identify::sha256(exe));
-    identify::set_known_table(table);
-    std::string pattern = (fs::temp_directory_path() / "qel-boot-XXXXXX").string();
-    folder = ::mkdtemp(pattern.data());
-    kit::DiscBuilder disc;
-    disc.boot("SLUS_273.01", exe).min_sectors(80);
-    kit::write_file(folder / "disc.bin", disc.build());
-  }
-  void TearDown() override {
-    identify::set_known_table({});
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-  }
-
-  kit::Bytes exe;
-  fs::path folder;
-};
-
-TEST_F(ProgramBoot, BootsUntilTheFirstRoutineNotBuiltYetAndNamesIt) {
-  auto source = qel_disc::source::open_path(folder / "disc.bin");
-  ASSERT_TRUE(source.has_value());
-  ::testing::internal::CaptureStderr();
-  auto booted = qel_game::boot::boot_source(std::move(*source), {});
-  ::testing::internal::GetCapturedStderr();
+TEST(ProgramBoot, BootsUntilTheFirstRoutineNotBuiltYetAndNamesIt) {
+  // The boot executable's first data word 0: the file tables come from the disc.
+  const boot_disc::SyntheticDisc disc(0);
+  auto booted = disc.boot();
   ASSERT_TRUE(booted.has_value()) << booted.error();
   auto& runtime = booted->game.runtime();
   runtime.services().stub_names = stub_names();

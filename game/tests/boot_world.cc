@@ -4,6 +4,7 @@
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
+#include "system/boot.h"
 #include "system/console.h"
 #include "system/gpu.h"
 #include "system/pad.h"
@@ -113,8 +114,14 @@ void qel_spu_transfer_done() {}
 void mode_init_game_data() { note(kModeInitGameData); }
 void mode_select_next_mode(s32 mode) { note(kModeSelectNextMode, static_cast<u32>(mode)); }
 void mode_set_arena_task() { note(kModeSetArenaTask); }
+// As a mode's frame loop: a frame at each vertical blank, the reset chord checked once a frame.
 void mode_dispatch(s32 code) {
   note(kModeDispatch, static_cast<u32>(code));
+  at<u32>(kModeSwitchArrivals) += 1;
+  while (at<u32>(kFrameLoop)) {
+    VSync(0);
+    boot_check_soft_reset();
+  }
   qel_missing(kMissingCode);
   __builtin_trap();
 }
