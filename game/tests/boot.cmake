@@ -6,7 +6,7 @@ set(boot_game_sources
   runtime/not_yet_built.cc
   system/boot.cc system/boot_entry.cc system/boot_reset.cc system/sound_start.cc
   system/heap.cc system/heap_report.cc system/events.cc system/pad.cc system/card.cc
-  system/task.cc system/clib.cc system/sound.cc
+  system/task.cc system/clib.cc system/sound.cc system/console.cc system/console_printf.cc
   system/gpu_queue.cc system/gpu_image.cc system/gpu_env.cc system/gpu_vsync.cc system/gpu_prim.cc
   system/geometry_matrix.cc system/geometry_transform.cc system/geometry_light.cc
   system/geometry_vector.cc gte/arithmetic.cc gte/commands.cc gte/transfers.cc)

@@ -45,7 +45,6 @@ enum Id : unsigned {
   kTextRelocate,
   kSpriteClearPending,
   kTaskClearLists,
-  kExternalBlock,
 };
 
 // Cells that steer the doubles (console RAM the boot does not touch).
@@ -63,6 +62,7 @@ constexpr unsigned kOutputCount = 0x80002000;
 constexpr unsigned kOutputText = 0x80002004;
 constexpr unsigned kOutputCapacity = 0x3000;
 constexpr unsigned kRecordingOutput = 0x80DEAD00;
+constexpr unsigned kRecordingChar = 0x80DEAD04;  // the console's character output
 constexpr unsigned kMissingCode = 0x30DE;
 
 enum Entry : unsigned {

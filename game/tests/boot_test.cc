@@ -30,7 +30,7 @@ class Boot : public BootModule {
 TEST_F(Boot, RunsToTheMovieModeInTheOrderGiven) {
   boot();
   const std::vector<std::string> expected = {
-      "card_init", "card_start", "card_bu_init", mark(kExternalBlock, 0), "spu_write_io",
+      "card_init", "card_start", "card_bu_init", "spu_write_io",
       // The drive, then the file tables from the disc.
       mark(kCdInit), mark(kCdDataCallback), mark(kCdSyncCallback), mark(kCdReadyCallback),
       mark(kLibcdControl, 7), mark(kCdSetMode, 0xA0), mark(kCdSyncReads), mark(kCdReadRaw, 24),

@@ -137,7 +137,6 @@ u32 text_unpack_lzss_alloc(u32 packed, s32 policy) {
 }
 void text_relocate_offset_table(u32) { note(kTextRelocate); }
 void sprite_clear_pending_list() { note(kSpriteClearPending); }
-void console_set_external_block(u32 block) { note(kExternalBlock, block); }
 
 // The digests of the shipped dispatch are not needed here.
 void qel_dispatch_digests_init() {}
@@ -155,9 +154,20 @@ void qel_icall_void_i32_67cb7ab2(u32 address, u32 a) {
     record_output(a);
     return;
   }
-  if (address == 0x80032DCC) {
-    heap_write_report_line(a);
+  if (address == kRecordingChar) {
+    const u32 count = at<u32>(kOutputCount);
+    if (count < kOutputCapacity) at<u8>(kOutputText + count) = static_cast<u8>(a);
+    at<u32>(kOutputCount) = count + 1;
     return;
+  }
+  switch (address) {
+    case 0x80032DCC:
+      heap_write_report_line(a);
+      return;
+    case console::kPrintfAddress:
+    case 0x800379C8:
+      console_printf(a, 0);
+      return;
   }
   unmapped(address, 10u);
 }

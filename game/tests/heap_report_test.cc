@@ -114,6 +114,20 @@ TEST_F(HeapReport, AnEmptyHeapPrintsOnlyTheFrame) {
   EXPECT_EQ(report(0, 0, 0, 0), "No- ADDR-- SIZE-- CONTENTS\n--- ------ ------ \nFree      0\n");
 }
 
+TEST_F(HeapReport, ThePiecesReachTheDebugConsoleThroughItsPrintf) {
+  alloc(0x100);
+  const std::string expected = report(0, 0, 0, 0);
+  set(0x80059394, 0x80004000);  // a console is open
+  set(0x80050594, kRecordingChar);
+  for (u32 printf_address : {0x8003700Cu, 0x800379C8u}) {
+    set(kReportOutput, printf_address);
+    EXPECT_EQ(report(0, 0, 0, 0), expected);
+  }
+  // Without a console the pieces go nowhere.
+  set(0x80059394, 0);
+  EXPECT_EQ(report(0, 0, 0, 0), "");
+}
+
 TEST_F(HeapReport, TheHostFileWriterOnlyMeasuresThePiece) {
   set(kReportOutput, 0x80032DCC);
   report(0, 0, 0, 0x1);
