@@ -130,8 +130,8 @@ void load_resident_files() {
   cd_select_directory(kResidentGroup, kResidentSub);
   u32 banks[kWaveBankFiles];
   for (s32 i = 0; i < kWaveBankFiles; i++) {
-    banks[i] = heap_alloc(static_cast<u32>(cd_get_file_size(kFirstWaveBankFile + i)),
-                          heap::kFirstFit);
+    banks[i] =
+        heap_alloc(static_cast<u32>(cd_get_file_size(kFirstWaveBankFile + i)), heap::kFirstFit);
   }
   for (s32 i = 0; i < kWaveBankFiles; i++) cd_read_file(kFirstWaveBankFile + i, banks[i], 0, 0);
   cd_sync_reads(0);

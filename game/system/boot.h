@@ -77,9 +77,9 @@ constexpr u8 kSyncComplete = 2;
 
 // The sound driver's globals boot and the soft reset touch.
 namespace sound_driver {
-constexpr u32 kFlags = 0x8005957C;        // s16; negative = started
-constexpr u32 kTickEvent = 0x800595BC;    // s32 handle
-constexpr u32 kRegisters = 0x800508E4;    // pointer to the driver's view of the register window
+constexpr u32 kFlags = 0x8005957C;            // s16; negative = started
+constexpr u32 kTickEvent = 0x800595BC;        // s32 handle
+constexpr u32 kRegisters = 0x800508E4;        // pointer to the driver's view of the register window
 constexpr u32 kUnreadLastError = 0x80059500;  // s16
 constexpr u32 kMemoryPool = 0x80065B0C;
 constexpr u32 kMemoryPoolEnd = 0x8006BE00;

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "boot_ids.h"
 #include "qel_game/native.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
-#include "boot_ids.h"
 
 namespace boot_test {
 

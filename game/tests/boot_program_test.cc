@@ -51,9 +51,9 @@ TEST(ProgramBoot, BootsUntilTheFirstRoutineNotBuiltYetAndNamesIt) {
             std::string::npos)
       << stop->message();
   auto& memory = runtime.memory();
-  EXPECT_EQ(memory.read_u32(0x100C11C4).value() & 0xFF, 1u);  // pads read every blank
+  EXPECT_EQ(memory.read_u32(0x100C11C4).value() & 0xFF, 1u);    // pads read every blank
   EXPECT_EQ(memory.read_u32(0x80059320).value(), 0x8006FAF8u);  // a fresh heap
-  EXPECT_EQ(memory.read_u32(0x80058E04).value(), 1u);  // the sound library started
+  EXPECT_EQ(memory.read_u32(0x80058E04).value(), 1u);           // the sound library started
 }
 
 }  // namespace

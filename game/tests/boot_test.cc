@@ -43,12 +43,12 @@ TEST_F(Boot, RunsToTheMovieModeInTheOrderGiven) {
       mark(kSoundSetReverb, 4), "sound_mode",
       // The resident files.
       mark(kCdSelectDirectory, 1), mark(kCdGetFileSize, 2), mark(kCdGetFileSize, 3),
-      mark(kCdGetFileSize, 4), mark(kCdGetFileSize, 5), mark(kCdReadFile, 2),
-      mark(kCdReadFile, 3), mark(kCdReadFile, 4), mark(kCdReadFile, 5), mark(kCdSyncReads),
+      mark(kCdGetFileSize, 4), mark(kCdGetFileSize, 5), mark(kCdReadFile, 2), mark(kCdReadFile, 3),
+      mark(kCdReadFile, 4), mark(kCdReadFile, 5), mark(kCdSyncReads), mark(kSoundLoadWaveBank, 0),
       mark(kSoundLoadWaveBank, 0), mark(kSoundLoadWaveBank, 0), mark(kSoundLoadWaveBank, 0),
-      mark(kSoundLoadWaveBank, 0), mark(kCdGetFileSize, 6), mark(kCdReadFile, 6),
-      mark(kCdSyncReads), mark(kTextUnpack, 1), mark(kCdGetFileSize, 7), mark(kCdReadFile, 7),
-      mark(kCdSyncReads), mark(kTextUnpack, 1), mark(kTextRelocate), mark(kSoundSyncTransfer, 16),
+      mark(kCdGetFileSize, 6), mark(kCdReadFile, 6), mark(kCdSyncReads), mark(kTextUnpack, 1),
+      mark(kCdGetFileSize, 7), mark(kCdReadFile, 7), mark(kCdSyncReads), mark(kTextUnpack, 1),
+      mark(kTextRelocate), mark(kSoundSyncTransfer, 16),
       // The mode kernel, the logo and the mode loop.
       mark(kModeInitGameData), mark(kSpriteClearPending), mark(kModeSetArenaTask),
       mark(kCdGetDiscNumber), mark(kTextUnpack, 1), mark(kModeSelectNextMode, 6),
@@ -170,8 +170,8 @@ TEST_P(BootSoundMode, TheHostsModeIsAppliedWhenItDiffers) {
   boot();
   const auto t = trace({"sound_mode"});
   const auto after = t.begin() + static_cast<long>(position(t, "sound_mode"));
-  const bool set_after = std::find(after, t.end(), mark(kSoundSetOutputMode, GetParam().host)) !=
-                         t.end();
+  const bool set_after =
+      std::find(after, t.end(), mark(kSoundSetOutputMode, GetParam().host)) != t.end();
   EXPECT_EQ(set_after, GetParam().changed);
 }
 
@@ -233,8 +233,7 @@ TEST_P(ResetChord, OnlyTheExactChordOnPortZeroResets) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Chords, ResetChord,
-                         ::testing::Values(ChordCase{0x090C, 0, true},
-                                           ChordCase{0x090D, 0, false},
+                         ::testing::Values(ChordCase{0x090C, 0, true}, ChordCase{0x090D, 0, false},
                                            ChordCase{0x0908, 0, false},
                                            ChordCase{0, 0x090C, false}));
 
@@ -252,9 +251,9 @@ TEST_F(SoftReset, TearsDownDiscSoundAndCallbacksThenRestartsAtBoot) {
   EXPECT_EQ(imports.calls().back().args, (std::vector<u32>{0, 0}));
   const auto t = trace({"rcnt_stop", "cd_flush"});
   std::vector<std::string> expected = {
-      mark(kCdStopRead), mark(kCdSyncReads), mark(kCdControlB, 9), mark(kCdSetMode, 0xA0),
-      mark(kCdSyncReads), mark(kCdDataCallback), mark(kCdSyncCallback), mark(kCdReadyCallback),
-      "rcnt_stop"};
+      mark(kCdStopRead),      mark(kCdSyncReads),     mark(kCdControlB, 9),
+      mark(kCdSetMode, 0xA0), mark(kCdSyncReads),     mark(kCdDataCallback),
+      mark(kCdSyncCallback),  mark(kCdReadyCallback), "rcnt_stop"};
   for (u32 v = 0; v < 24; ++v) expected.push_back(mark(kSoundVoiceRelease, v));
   expected.push_back("cd_flush");
   EXPECT_EQ(t, expected);

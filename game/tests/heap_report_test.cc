@@ -28,7 +28,8 @@ class HeapReport : public BootModule {
 
   u32 text(const std::string& s) {
     const u32 at = next_name_;
-    for (std::size_t i = 0; i <= s.size(); ++i) module.memory().base()[at + i] = i < s.size() ? s[i] : 0;
+    for (std::size_t i = 0; i <= s.size(); ++i)
+      module.memory().base()[at + i] = i < s.size() ? s[i] : 0;
     next_name_ += static_cast<u32>(s.size() + 1);
     return at;
   }
