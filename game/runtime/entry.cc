@@ -4,6 +4,7 @@
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
 #include "runtime/runtime.h"
+#include "system/boot.h"
 
 namespace {
 

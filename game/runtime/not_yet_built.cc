@@ -1,6 +1,7 @@
 // Stand-ins for routines of subsystems not built yet, so the whole game program links today.
 // Each stops the game through `missing` with its own routine code; each is deleted here when
-// its routine lands (its declaration moves out of not_yet_built.h with it).
+// its routine lands (its declaration moves out of not_yet_built.h with it). They are weak, so a
+// test module that links this file can put its own doubles in place of some.
 #include "runtime/not_yet_built.h"
 
 #include "runtime/imports.h"
@@ -15,12 +16,11 @@ constexpr u32 kFirstStandIn = 0xF000;
 }
 }  // namespace
 
+#pragma clang attribute push(__attribute__((weak)), apply_to = function)
 extern "C" {
-void boot_sequence() { not_built(0); }
 void mode_dispatch(s32) { not_built(1); }
 void qel_spu_transfer_done() { not_built(2); }
 void sound_sync_transfer(u32) { not_built(3); }
-void heap_report_printf(u32, u32) { not_built(5); }
 void battle_create_object(u32, u16, u32, u32, s16, s16, s16) { not_built(6); }
 u32 battle_get_slot_bit(u8) { not_built(7); }
 void battle_init_text_quad_pair(u32, u8, u8) { not_built(8); }
@@ -49,7 +49,27 @@ void field_actor_update_position(u32, u32, u32, u32) { not_built(31); }
 u32 text_unpack_lzss_alloc(u32, s32) { not_built(32); }
 void qel_original_gpu_draw_panorama(u32, u32, u32, u32, u32, s32) { not_built(33); }
 void qel_reveal_backdrop_fills(u32, u32, u32) { not_built(34); }
-void stream_select_ring(u32) { not_built(35); }
-void stream_reset_ring() { not_built(36); }
-void st_drop_frame() { not_built(37); }
+void mode_select_next_mode(s32) { not_built(35); }
+void mode_init_game_data() { not_built(36); }
+void mode_set_arena_task() { not_built(37); }
+void sound_report_error(s32) { not_built(38); }
+u32 sound_alloc_memory_low(u32) { not_built(39); }
+void sound_alloc_spu_memory_at(u32, u32) { not_built(40); }
+void sound_set_output_mode(s32) { not_built(41); }
+s32 sound_get_output_mode() { not_built(42); }
+void sound_set_stereo_volume(s32, u32, s32) { not_built(43); }
+void sound_set_cd_volume(s32, s32) { not_built(44); }
+void sound_set_cd_mix_volume(s32) { not_built(45); }
+u32 sound_get_seq_size(s32) { not_built(46); }
+void sound_reset_seq_playback(u32) { not_built(47); }
+void sound_link_seq(u32) { not_built(48); }
+void sound_set_reverb(s32, s32, s32, s32) { not_built(49); }
+u32 sound_load_wave_bank(u32) { not_built(50); }
+void sound_write_voice_release(u32) { not_built(51); }
+void sprite_clear_pending_list() { not_built(65); }
+void text_relocate_offset_table(u32) { not_built(66); }
+void stream_select_ring(u32) { not_built(67); }
+void stream_reset_ring() { not_built(68); }
+void st_drop_frame() { not_built(69); }
 }
+#pragma clang attribute pop

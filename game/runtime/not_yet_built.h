@@ -5,23 +5,42 @@
 #include "runtime/types.h"
 
 extern "C" {
-// Boot and the mode loop.
-void boot_sequence();
+// The mode kernel.
 void mode_dispatch(s32 code);
-// Sound.
+void mode_select_next_mode(s32 mode);
+void mode_init_game_data();
+void mode_set_arena_task();
+// The sound driver.
 void qel_spu_transfer_done();
 void sound_sync_transfer(u32 limit);
-// Heap report.
-void heap_report_printf(u32 format, u32 argument);
+void sound_report_error(s32 code);
+u32 sound_alloc_memory_low(u32 size);
+void sound_alloc_spu_memory_at(u32 address, u32 size);
+void sound_set_output_mode(s32 mode);
+s32 sound_get_output_mode();
+void sound_set_stereo_volume(s32 volume, u32 pair, s32 side);
+void sound_set_cd_volume(s32 volume, s32 ticks);
+void sound_set_cd_mix_volume(s32 volume);
+u32 sound_get_seq_size(s32 channels);
+void sound_reset_seq_playback(u32 sequence);
+void sound_link_seq(u32 sequence);
+void sound_set_reverb(s32 type, s32 delay, s32 feedback, s32 depth);
+u32 sound_load_wave_bank(u32 buffer);
+void sound_write_voice_release(u32 voice);
+// Sprites.
+void sprite_clear_pending_list();
 // The sector stream ring and the movie stream's frame drop, used by the CD reads and intake.
 void stream_select_ring(u32 ring);
 void stream_reset_ring();
 void st_drop_frame();
 // Text unpacking of the dialogue subsystem.
 u32 text_unpack_lzss_alloc(u32 packed, s32 policy);
+void text_relocate_offset_table(u32 block);
 // The panorama's inner drawer and the wide view's reveals of the presentation hooks.
 void qel_original_gpu_draw_panorama(u32 panorama, u32 a, u32 b, u32 view, u32 entry, s32 buffer);
 void qel_reveal_backdrop_fills(u32 entry, u32 tag, u32 width);
+
+void cd_set_mode(u8 mode);
 
 // The routines behind the signature adapters, with the parameters they declare.
 void battle_create_object(u32 a1, u16 a2, u32 a3, u32 a4, s16 a5, s16 a6, s16 a7);

@@ -16,6 +16,10 @@ constexpr u32 kLastRequestSize = 0x8005933C;     // s32
 constexpr u32 kLastRequestCaller = 0x80059340;   // s32
 constexpr u32 kTagClassNameTables = 0x80059FA4;  // 10 pointers
 constexpr u32 kDelayedFrees = 0x80059FCC;        // 3 list heads, only the first used
+constexpr u32 kReportOutput = 0x800592B8;        // code address of the report's output routine
+constexpr u32 kReportFile = 0x80059348;          // s32 host file handle
+constexpr u32 kTagNames = 0x80050110;            // 12 string pointers, by owner tag
+constexpr u32 kClassNames = 0x80050140;          // 20 string pointers, by class - 32
 
 // The layout boot writes: one free block up to the end sentinel.
 constexpr u32 kBootFirstBlock = 0x8006FAF8;
@@ -74,6 +78,10 @@ void heap_select_owner_tag(u16 tag, u32 class_names);
 s32 heap_set_quiet_failures(s32 flag);
 void heap_reset_defaults();
 void heap_get_last_request(u32 caller_out, u32 size_out);
+// The heap report.
+void heap_print_report(s32 grouping, u32 skip, s32 rows, s32 columns);
+void heap_report_printf(u32 format, u32 argument);
+void heap_write_report_line(u32 piece);
 // Exists only under its adapter's name.
 void qel_adapt_heap_free_tag_void_i32(u32 tag) __asm__("qel.adapt.heap_free_tag.void_i32");
 

@@ -21,7 +21,7 @@ class Program : public ::testing::Test {
 
 TEST_F(Program, CodeAddressesGoThroughTheDispatch) {
   // A mapped resident routine not built yet stops through its stand-in.
-  EXPECT_FALSE(module.call(0x80019524));
+  EXPECT_FALSE(module.call(0x8001B6C4));
   EXPECT_EQ(imports.calls().back().name, "missing");
   // An address in no map is reported with the dispatcher's number.
   EXPECT_FALSE(module.call(0x80019528));
@@ -63,14 +63,10 @@ TEST_F(Program, BootKnowsTheEmptyRoutinesDigest) {
 }
 
 TEST_F(Program, RoutinesNotBuiltYetStopTheGameWithTheirCode) {
-  Fibers fibers(module);
-  const auto boot = fibers.step(0, 0, 0);
-  EXPECT_EQ(boot.outcome, Fibers::Outcome::Trapped);
-  EXPECT_EQ(imports.calls().back().name, "missing");
-  const auto boot_code = imports.calls().back().args.at(0);
-  fibers.step(0, 1, 130);
-  EXPECT_EQ(imports.calls().back().name, "missing");
-  EXPECT_NE(imports.calls().back().args.at(0), boot_code);
+  // A restart into the mode loop reaches the mode switch, which is not built yet.
+  EXPECT_FALSE(module.run(1, 130));
+  ASSERT_EQ(imports.calls().back().name, "missing");
+  EXPECT_EQ(imports.calls().back().args, std::vector<std::uint32_t>{0xF001});
 }
 
 }  // namespace

@@ -1,0 +1,250 @@
+// The game's boot sequence: from the start of the main fiber to the mode loop, the same at
+// first boot, after the soft reset and after the host's reset. Every wait in it may suspend.
+#include "system/boot.h"
+
+#include "runtime/cells.h"
+#include "runtime/imports.h"
+#include "runtime/memory.h"
+#include "runtime/not_yet_built.h"
+#include "system/cd.h"
+#include "runtime/runtime.h"
+#include "system/geometry.h"
+#include "system/gpu.h"
+#include "system/pad.h"
+#include "system/sdk.h"
+#include "system/system.h"
+#include "system/task.h"
+
+namespace {
+
+using namespace boot;
+
+void clear_uninitialised_data() {
+  for (u32 i = 0; i < kUninitialisedWords; i++) at<u32>(kUninitialisedStart + 4 * i) = 0;
+}
+
+void start_graphics() {
+  // A fresh module holds its interrupt mask at 0, which would keep every interrupt pending for
+  // good: the first boot opens it as the host's reset does. (The guard stays set afterwards,
+  // so a soft reset keeps the mask the game left.)
+  if (at<u16>(gpu::kCallbacksReset) == 0) qel_intr_mask() = 0xFFFFFFFF;
+  ResetCallback();
+  at<u32>(gpu::kVideoMode) = 0;
+  ResetGraph(0);
+  RECT screen = {0, 0, 384, 480};
+  ClearImage(reinterpret_cast<u32>(&screen), 0, 0, 0);
+  _sync();
+  SetDispMask(1);
+  InitGeom();
+}
+
+void start_pads() {
+  qel_pad_buffer(0) = pad::kReceiveBuffers;
+  qel_pad_buffer(1) = kPadBuffer1;
+  qel_pad_length(0) = pad::kReceiveBufferSize;
+  qel_pad_length(1) = pad::kReceiveBufferSize;
+  qel_pads_started() = 1;
+  pad_clear_queue();
+  Actuator& first = at<Actuator>(pad::kActuators);
+  first.act[0] = 0;
+  first.timer = 0;
+  first.state = 0;
+  first.disabled = 0;
+  at<Actuator>(pad::kActuators + pad::kActuatorSize) = first;
+  at<u32>(pad::kVblankPollsHost) = 0;
+  // The game's own assignment: Circle and Cross, Square and Triangle swapped.
+  at<u32>(pad::kButtonAssignment) = 0x02030001;
+  at<u32>(pad::kButtonAssignment + 4) = 0x07060504;
+}
+
+void start_cards() {
+  InitCARD();
+  StartCARD();
+  qel_card_bu_init();
+  VSyncCallback(pad::kVblankCallbackAddress);
+}
+
+void start_drive() {
+  while (CdInit() == 0) qel_loop_poll();
+  CdDataCallback(0);
+  CdSyncCallback(0);
+  CdReadyCallback(0);
+  libcd_control(cd::kStandby, 0, cd::kCommandResult, 0);
+  cd_set_mode(cd::kDoubleSpeedRaw);
+  cd_sync_reads(0);
+  VSync(3);
+}
+
+void reset_file_system(u32 tables) {
+  at<u32>(cd::kPcFileNames) = tables == kTablesPresent ? 0 : tables;
+  at<u32>(cd::kFileIndex) = kFileIndexLoad;
+  at<u32>(cd::kDirectoryTable) = kDirectoryTableLoad;
+  at<s32>(cd::kSelectedDirectory) = 0;
+  at<s32>(cd::kPendingReadCount) = 0;
+  at<s32>(cd::kReadBytesLeft) = 0;
+  at<u32>(cd::kCommandState) = 0;
+  at<u32>(cd::kStatSetloc) = 0;
+  at<u32>(cd::kStatCommandOk) = 0;
+  at<u32>(cd::kStatCommandFail) = 0;
+  at<u32>(cd::kStatRetrySetloc) = 0;
+  at<u32>(cd::kStatRetryFail) = 0;
+  at<u32>(cd::kStatErrorLimit) = 0;
+  at<u32>(cd::kStatStopOk) = 0;
+  at<u32>(cd::kStatStopFail) = 0;
+}
+
+void start_cd() {
+  const u32 tables = at<u32>(kTablesWord);
+  const bool on_disc = tables == kTablesOnDisc || tables == kTablesPresent;
+  if (on_disc) {
+    start_drive();
+  } else {
+    qel_debug_break(kHostFileModeBreak);
+  }
+  reset_file_system(tables);
+  if (tables != kTablesOnDisc) return;
+  cd_read_raw_sectors(kFileIndexSector, kFileIndexLoad, kFileIndexBytes);
+  cd_sync_reads(0);
+  cd_read_raw_sectors(kDirectoryTableSector, at<u32>(cd::kDirectoryTable), kDirectoryTableBytes);
+  cd_sync_reads(0);
+}
+
+// Unpacks a resident file into a protected block of its class; 0 when it did not fit.
+u32 unpack_resident(s32 file, u16 block_class) {
+  const u32 buffer = heap_alloc(static_cast<u32>(cd_get_file_size(file)), heap::kFirstFit);
+  cd_read_file(file, buffer, 0, 0);
+  cd_sync_reads(0);
+  heap_set_next_class(block_class);
+  const u32 block = text_unpack_lzss_alloc(buffer, heap::kFromTop);
+  if (block) {
+    heap_protect_block(block);
+  } else {
+    heap_set_next_class(heap::kClassUnclassified);
+  }
+  heap_free(buffer);
+  return block;
+}
+
+// The wave banks go to sound memory; the font and the system text stay resident. Where the
+// text subsystem keeps the font and text pointers is its own; it reads them from the blocks.
+void load_resident_files() {
+  cd_select_directory(kResidentGroup, kResidentSub);
+  u32 banks[kWaveBankFiles];
+  for (s32 i = 0; i < kWaveBankFiles; i++) {
+    banks[i] =
+        heap_alloc(static_cast<u32>(cd_get_file_size(kFirstWaveBankFile + i)), heap::kFirstFit);
+  }
+  for (s32 i = 0; i < kWaveBankFiles; i++) cd_read_file(kFirstWaveBankFile + i, banks[i], 0, 0);
+  cd_sync_reads(0);
+  for (s32 i = 0; i < kWaveBankFiles; i++) sound_load_wave_bank(banks[i]);
+
+  const u16 owner = at<u16>(heap::kOwnerTag);
+  heap_set_owner_tag(kResidentOwnerTag);
+  unpack_resident(kFontFile, kFontClass);
+  const u32 text = unpack_resident(kSystemTextFile, kSystemTextClass);
+  if (text) text_relocate_offset_table(text);
+  heap_set_owner_tag(owner);
+
+  sound_sync_transfer(16);
+  for (s32 i = 0; i < kWaveBankFiles; i++) heap_free(banks[i]);
+}
+
+// The mode kernel's and the sprites' other starting values are theirs to place.
+void reset_mode_kernel() {
+  at<u16>(kSharedWaveBankNeedsReload) = 0;
+  mode_init_game_data();
+  task_clear_lists();
+  sprite_clear_pending_list();
+  mode_set_arena_task();
+}
+
+// A reset chord still held after a soft reset must not reset again.
+void wait_for_chord_release() {
+  if (pad_get_controller_kind(0) == 0) return;
+  while (at<u16>(pad::kPort0Held) == kResetChord) {
+    pad_dequeue_state();
+    qel_loop_poll();
+  }
+}
+
+struct Sprite {
+  u32 tag;
+  u8 r, g, b, code;
+  s16 x, y;
+  u8 u, v;
+  u16 clut;
+  s16 w, h;
+};
+
+struct LogoFrame {
+  Sprite sprite;
+  RECT area;
+  DRAWENV draw;
+  DISPENV display;
+};
+
+void draw_logo_frame(Sprite& sprite, u32 level) {
+  sprite.r = sprite.g = sprite.b = static_cast<u8>(level);
+  DrawPrim(reinterpret_cast<u32>(&sprite));
+  VSync(0);
+  qel_loop_poll();
+}
+
+void show_logo() {
+  heap_set_owner_tag(kResidentOwnerTag);
+  const u32 logo = text_unpack_lzss_alloc(kLogo, heap::kFromTop);
+  LogoFrame frame;
+  frame.area = {0, 240, 256, 1};
+  LoadImage(reinterpret_cast<u32>(&frame.area), logo + kLogoClutOffset);
+  frame.area = {640, 0, 64, 48};
+  LoadImage(reinterpret_cast<u32>(&frame.area), logo + kLogoPixelsOffset);
+  Sprite& sprite = frame.sprite;
+  SetSprt(reinterpret_cast<u32>(&sprite));
+  sprite.x = 32;
+  sprite.y = 88;
+  sprite.w = 256;
+  sprite.h = 48;
+  sprite.u = 0;
+  sprite.v = 0;
+  sprite.clut = GetClut(0, 240);
+  sprite.r = sprite.g = sprite.b = 0;
+  SetDefDrawEnv(reinterpret_cast<u32>(&frame.draw), 0, 320, 224);
+  SetDefDispEnv(reinterpret_cast<u32>(&frame.display), 0, 320, 224);
+  PutDrawEnv(reinterpret_cast<u32>(&frame.draw));
+  PutDispEnv(reinterpret_cast<u32>(&frame.display));
+  _sync();
+  for (u32 level = 0; level <= 120; level += 8) draw_logo_frame(sprite, level);
+  for (u32 i = 0; i < 110; i++) {
+    VSync(0);
+    qel_loop_poll();
+  }
+  for (s32 level = 128; level >= 0; level -= 8) draw_logo_frame(sprite, static_cast<u32>(level));
+  heap_free(logo);
+}
+
+}  // namespace
+
+extern "C" {
+
+void boot_sequence() {
+  clear_uninitialised_data();
+  start_graphics();
+  start_pads();
+  start_cards();
+  heap_init();
+  ResetCallback();
+  sound_start_library();
+  start_cd();
+  sound_start_driver();
+  sound_apply_host_mode();
+  load_resident_files();
+  reset_mode_kernel();
+  // The opening movie follows the disc number; the movie request is the movie mode's.
+  cd_get_disc_number();
+  wait_for_chord_release();
+  show_logo();
+  mode_select_next_mode(kMovieMode);
+  mode_dispatch(0);
+}
+
+}  // extern "C"

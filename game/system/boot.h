@@ -1,0 +1,95 @@
+// The game's boot: the sequence from the module's start to the mode loop, the sound start-up
+// inside it, and the soft reset that leads back to it. Globals at their console addresses.
+#pragma once
+
+#include "runtime/types.h"
+#include "system/cd.h"
+
+namespace boot {
+// The boot executable's uninitialised data, zeroed at every boot.
+constexpr u32 kUninitialisedStart = 0x800592BC;
+constexpr u32 kUninitialisedWords = 0x5A0D;
+
+// The first word of the executable's data says where the disc's file tables come from.
+constexpr u32 kTablesWord = 0x80010000;
+constexpr u32 kTablesOnDisc = 0;
+constexpr u32 kTablesPresent = 0xFFFFFFFF;
+constexpr u32 kFileIndexLoad = 0x80010004;
+constexpr u32 kFileIndexSector = 24;
+constexpr u32 kFileIndexBytes = 0x8000;
+constexpr u32 kDirectoryTableLoad = 0x80018004;
+constexpr u32 kDirectoryTableSector = 40;
+constexpr u32 kDirectoryTableBytes = 122;
+
+constexpr u32 kPadBuffer1 = 0x8006261E;
+constexpr u32 kLogo = 0x8004EABC;  // LZSS-packed
+constexpr u32 kLogoClutOffset = 20;
+constexpr u32 kLogoPixelsOffset = 64;
+
+// Held-button word of port 0 with exactly L1, R1, Select and Start held.
+constexpr u16 kResetChord = 0x090C;
+
+// The mode kernel's half-word that asks for the shared wave bank again.
+constexpr u32 kSharedWaveBankNeedsReload = 0x8004F384;
+
+// The resident files: directory group 0, entry 1.
+constexpr u32 kResidentGroup = 0;
+constexpr u32 kResidentSub = 1;
+constexpr s32 kFirstWaveBankFile = 2;
+constexpr s32 kWaveBankFiles = 4;
+constexpr s32 kFontFile = 6;
+constexpr s32 kSystemTextFile = 7;
+constexpr u16 kFontClass = 48;
+constexpr u16 kSystemTextClass = 49;
+constexpr u16 kResidentOwnerTag = 6;
+
+constexpr u32 kMovieMode = 6;
+constexpr u32 kHostFileModeBreak = 257;
+}  // namespace boot
+
+// The CD library and CD file system state boot and the soft reset set.
+namespace cd {
+constexpr u32 kCommandResult = 0x80059F1C;  // 8 bytes
+// The read statistics boot clears.
+constexpr u32 kStatSetloc = 0x8005A488;
+constexpr u32 kStatCommandOk = 0x8005A48C;
+constexpr u32 kStatCommandFail = 0x8005A490;
+constexpr u32 kStatRetrySetloc = 0x8005A494;
+constexpr u32 kStatRetryFail = 0x8005A498;
+constexpr u32 kStatErrorLimit = 0x8005A4A4;
+constexpr u32 kStatStopOk = 0x8005A4A8;
+constexpr u32 kStatStopFail = 0x8005A4B4;
+
+constexpr u8 kDoubleSpeedRaw = 0xA0;
+constexpr u8 kSyncComplete = 2;
+}  // namespace cd
+
+// The sound driver's globals boot and the soft reset touch.
+namespace sound_driver {
+constexpr u32 kFlags = 0x8005957C;            // s16; negative = started
+constexpr u32 kTickEvent = 0x800595BC;        // s32 handle
+constexpr u32 kRegisters = 0x800508E4;        // pointer to the driver's view of the register window
+constexpr u32 kUnreadLastError = 0x80059500;  // s16
+constexpr u32 kMemoryPool = 0x80065B0C;
+constexpr u32 kMemoryPoolEnd = 0x8006BE00;
+constexpr u32 kVolumes = 0x8005A3C0;  // SoundVolumes, attr first
+
+constexpr u32 kRunTick = 0x8003C020;
+constexpr u32 kCompleteTransfer = 0x8003BB64;
+constexpr u32 kDispatchSpuIrq = 0x8003BFA0;
+
+constexpr s16 kStartedFlags = static_cast<s16>(0xB801);
+constexpr s32 kErrorAlreadyStarted = 40;
+constexpr s32 kErrorNotRunning = 41;
+constexpr s32 kErrorNoEffectSequence = 30;
+}  // namespace sound_driver
+
+extern "C" {
+void boot_sequence();
+void sound_start_library();
+void sound_start_driver();
+void sound_apply_host_mode();
+void boot_check_soft_reset();
+void boot_restart();
+void boot_entry_point();
+}

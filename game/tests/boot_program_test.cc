@@ -1,0 +1,74 @@
+// The shipped game program booted from a synthetic disc through boot and the real runtime
+// with its devices: its boot sequence starts the console libraries and the CD drive and reads
+// the disc's file tables. (It does not reach the mode switch yet: after the tables it waits.)
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "boot_disc.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The runtime's stub names: the dispatch's stand-ins by position, the kernel's at their codes.
+std::vector<std::string> stub_names() {
+  auto names = qel_game::boot::stub_names(read_text(QEL_DISPATCH_STUB_NAMES_FILE));
+  std::istringstream kernel(read_text(QEL_KERNEL_STUB_NAMES_FILE));
+  std::uint32_t code = 0;
+  std::string name;
+  while (kernel >> code >> name) {
+    if (names.size() <= code) names.resize(code + 1);
+    names[code] = name;
+  }
+  return names;
+}
+
+// Passes every import on to the runtime and counts the CD commands among them.
+struct CountingCdCommands final : qel_core::module::ImportHandler {
+  qel_core::module::ImportHandler* runtime = nullptr;
+  std::map<std::uint32_t, int> commands;
+  qel_core::module::ImportResult import(const qel_core::module::ImportCall& call,
+                                        qel_core::memory::GameMemory& memory) override {
+    if (call.name == "cd_command") commands[call.arg(0)] += 1;
+    return runtime->import(call, memory);
+  }
+};
+
+TEST(ProgramBoot, StartsTheLibrariesAndReadsTheDiscsTables) {
+  // The boot executable's first data word 0: the file tables come from the disc.
+  const boot_disc::SyntheticDisc disc(0);
+  auto booted = disc.boot();
+  ASSERT_TRUE(booted.has_value()) << booted.error();
+  auto& runtime = booted->game.runtime();
+  runtime.services().stub_names = stub_names();
+  // A stop in a routine not built yet will name it, the kernel's stand-ins too.
+  ASSERT_GT(runtime.services().stub_names.size(), 0xF001u);
+  EXPECT_EQ(runtime.services().stub_names[0xF001], "mode_dispatch");
+  CountingCdCommands counting;
+  counting.runtime = &runtime.services();
+  runtime.module().set_handler(&counting);
+
+  for (int frame = 0; frame < 120; ++frame) {
+    auto report = runtime.run_frame();
+    ASSERT_TRUE(report) << report.error().message();
+  }
+  auto& memory = runtime.memory();
+  EXPECT_EQ(memory.read_u32(0x100C11C4).value() & 0xFF, 1u);    // pads read every blank
+  EXPECT_EQ(memory.read_u32(0x80059320).value(), 0x8006FAF8u);  // a fresh heap
+  EXPECT_EQ(memory.read_u32(0x80058E04).value(), 1u);           // the sound library started
+  // The drive was initialised and read from: Init, Setloc and ReadN went to the device.
+  EXPECT_GE(counting.commands[10], 1);
+  EXPECT_GE(counting.commands[2], 1);
+  EXPECT_GE(counting.commands[6], 1);
+}
+
+}  // namespace
