@@ -1,6 +1,6 @@
 // The shipped game program booted from a synthetic disc through boot and the real runtime
-// with its devices: its boot sequence starts the console libraries and the CD drive and reads
-// the disc's file tables. (It does not reach the mode switch yet: after the tables it waits.)
+// with its devices: it runs its boot sequence (console libraries, CD drive, the disc's file
+// tables) until the first routine not built yet, which the runtime's stop names.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -43,7 +43,7 @@ struct CountingCdCommands final : qel_core::module::ImportHandler {
   }
 };
 
-TEST(ProgramBoot, StartsTheLibrariesAndReadsTheDiscsTables) {
+TEST(ProgramBoot, BootsUntilTheFirstRoutineNotBuiltYetAndNamesIt) {
   // The boot executable's first data word 0: the file tables come from the disc.
   const boot_disc::SyntheticDisc disc(0);
   auto booted = disc.boot();
@@ -57,14 +57,24 @@ TEST(ProgramBoot, StartsTheLibrariesAndReadsTheDiscsTables) {
   counting.runtime = &runtime.services();
   runtime.module().set_handler(&counting);
 
-  for (int frame = 0; frame < 120; ++frame) {
+  std::optional<qel_core::module::Trap> stop;
+  for (int frame = 0; frame < 600 && !stop; ++frame) {
     auto report = runtime.run_frame();
-    ASSERT_TRUE(report) << report.error().message();
+    if (!report) stop = report.error();
   }
+  ASSERT_TRUE(stop.has_value()) << "the boot never stopped";
+  // The first routine on the way to the mode switch that is not built yet stops it, by name.
+  EXPECT_EQ(stop->message(),
+            "host stopped the game: called sound_alloc_memory_low, which the port does not define");
   auto& memory = runtime.memory();
   EXPECT_EQ(memory.read_u32(0x100C11C4).value() & 0xFF, 1u);    // pads read every blank
   EXPECT_EQ(memory.read_u32(0x80059320).value(), 0x8006FAF8u);  // a fresh heap
   EXPECT_EQ(memory.read_u32(0x80058E04).value(), 1u);           // the sound library started
+  // The disc's file and directory tables were read in: the first resident file at sector 100,
+  // 4,096 bytes; directory 1 starts at table entry 1.
+  EXPECT_EQ(memory.read_u32(0x80010004).value(), 0x00000064u);
+  EXPECT_EQ(memory.read_u32(0x80010007).value(), 4096u);
+  EXPECT_EQ(memory.read_u16(0x80018004 + 2).value(), 1u);
   // The drive was initialised and read from: Init, Setloc and ReadN went to the device.
   EXPECT_GE(counting.commands[10], 1);
   EXPECT_GE(counting.commands[2], 1);
