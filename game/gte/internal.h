@@ -1,38 +1,11 @@
-// Inside the coprocessor emulation: the fold, flag bits and the small steps every command shares.
+// Inside the coprocessor emulation: flag bits and the small steps every command shares.
 #pragma once
 
 #include "gte/gte.h"
+#include "runtime/arithmetic.h"
+#include "runtime/memory.h"
 
 namespace gte {
-
-// The game program's pointer fold (RAM mirrors and segments onto their module address).
-constexpr u32 fold(u32 a) {
-  if (a < 0x20000000 || (a >= 0x80000000 && a <= 0xBFFFFFFF)) {
-    const u32 physical = a & 0x1FFFFFFF;
-    if (physical & 0x1F800000) {
-      return physical;
-    }
-    return 0x80000000 | (a & 0x1FFFFF);
-  }
-  return a;
-}
-
-// Typed access at a game address (folded).
-template <class T>
-inline T& game(u32 address) {
-  return at<T>(fold(address));
-}
-
-// The console processor's signed quotient, which never traps.
-constexpr s32 mips_div(s32 dividend, s32 divisor) {
-  if (divisor == 0) {
-    return dividend < 0 ? 1 : -1;
-  }
-  if (dividend == s32(0x80000000) && divisor == -1) {
-    return dividend;
-  }
-  return dividend / divisor;
-}
 
 constexpr u32 kFlagErrorMask = 0x7F87E000;
 constexpr s64 kMax44 = (s64(1) << 43) - 1;

@@ -13,8 +13,8 @@ void write_sxy(u32 slot, u32 value) {
 }
 
 void load_vector(u32 n, u32 v) {
-  data(VXY0 + 2 * n) = game<s32>(v);
-  data(VZ0 + 2 * n) = game<s16>(v + 4);
+  data(VXY0 + 2 * n) = folded<s32>(v);
+  data(VZ0 + 2 * n) = folded<s16>(v + 4);
 }
 
 // Linked stores record where a projected coordinate went (addresses as the caller gave them).
@@ -125,19 +125,19 @@ void qel_gte_ldv3(u32 v0, u32 v1, u32 v2) {
 void qel_gte_ldv3c(u32 v) { qel_gte_ldv3(v, v + 8, v + 16); }
 
 void qel_gte_ldlv0(u32 v) {
-  data(VXY0) = s32((u32(game<s32>(v)) & 0xFFFF) | u32(game<s32>(v + 4)) << 16);
-  data(VZ0) = game<s16>(v + 8);
+  data(VXY0) = s32((u32(folded<s32>(v)) & 0xFFFF) | u32(folded<s32>(v + 4)) << 16);
+  data(VZ0) = folded<s16>(v + 8);
 }
 
 void qel_gte_ldlvl(u32 v) {
-  write_ir(1, game<s32>(v));
-  write_ir(2, game<s32>(v + 4));
-  write_ir(3, game<s32>(v + 8));
+  write_ir(1, folded<s32>(v));
+  write_ir(2, folded<s32>(v + 4));
+  write_ir(3, folded<s32>(v + 8));
 }
 
 void qel_gte_ldclmv(u32 column) { load_ir_halves(column, 6); }
 void qel_gte_lddp(u32 value) { data(IR0) = low16(s32(value)); }
-void qel_gte_ldrgb(u32 color) { data(RGBC) = game<s32>(color); }
+void qel_gte_ldrgb(u32 color) { data(RGBC) = folded<s32>(color); }
 
 void qel_gte_ldsxy3(u32 sxy0, u32 sxy1, u32 sxy2) {
   write_sxy(0, sxy0);
@@ -147,53 +147,53 @@ void qel_gte_ldsxy3(u32 sxy0, u32 sxy1, u32 sxy2) {
 }
 
 void qel_gte_ldopv1(u32 v) {
-  control(R11R12) = game<s32>(v);
-  control(R22R23) = game<s32>(v + 4);
-  control(R33) = game<s16>(v + 8);
+  control(R11R12) = folded<s32>(v);
+  control(R22R23) = folded<s32>(v + 4);
+  control(R33) = folded<s16>(v + 8);
 }
 
 void qel_gte_ldopv2(u32 v) {
-  write_ir(3, game<s32>(v + 8));
-  write_ir(1, game<s32>(v));
-  write_ir(2, game<s32>(v + 4));
+  write_ir(3, folded<s32>(v + 8));
+  write_ir(1, folded<s32>(v));
+  write_ir(2, folded<s32>(v + 4));
 }
 
 void qel_gte_stsv(u32 v) {
-  game<s16>(v) = s16(data(IR1));
-  game<s16>(v + 2) = s16(data(IR2));
-  game<s16>(v + 4) = s16(data(IR3));
+  folded<s16>(v) = s16(data(IR1));
+  folded<s16>(v + 2) = s16(data(IR2));
+  folded<s16>(v + 4) = s16(data(IR3));
 }
 
 void qel_gte_stlvl(u32 v) {
-  game<s32>(v) = data(IR1);
-  game<s32>(v + 4) = data(IR2);
-  game<s32>(v + 8) = data(IR3);
+  folded<s32>(v) = data(IR1);
+  folded<s32>(v + 4) = data(IR2);
+  folded<s32>(v + 8) = data(IR3);
 }
 
 void qel_gte_stlvnl(u32 v) {
-  game<s32>(v) = data(MAC1);
-  game<s32>(v + 4) = data(MAC2);
-  game<s32>(v + 8) = data(MAC3);
+  folded<s32>(v) = data(MAC1);
+  folded<s32>(v + 4) = data(MAC2);
+  folded<s32>(v + 8) = data(MAC3);
 }
 
 void qel_gte_stclmv(u32 column) {
-  game<s16>(column) = s16(data(IR1));
-  game<s16>(column + 6) = s16(data(IR2));
-  game<s16>(column + 12) = s16(data(IR3));
+  folded<s16>(column) = s16(data(IR1));
+  folded<s16>(column + 6) = s16(data(IR2));
+  folded<s16>(column + 12) = s16(data(IR3));
 }
 
-void qel_gte_stflg(u32 address) { game<s32>(address) = control(FLAG); }
-void qel_gte_stopz(u32 address) { game<s32>(address) = data(MAC0); }
-void qel_gte_stotz(u32 address) { game<s32>(address) = data(OTZ); }
-void qel_gte_strgb(u32 address) { game<s32>(address) = data(RGB2); }
-void qel_gte_stsz(u32 address) { game<s32>(address) = data(SZ3); }
-void qel_gte_stsz2(u32 address) { game<s32>(address) = data(SZ2); }
-void qel_gte_stszotz(u32 address) { game<s32>(address) = data(SZ3) >> 2; }
+void qel_gte_stflg(u32 address) { folded<s32>(address) = control(FLAG); }
+void qel_gte_stopz(u32 address) { folded<s32>(address) = data(MAC0); }
+void qel_gte_stotz(u32 address) { folded<s32>(address) = data(OTZ); }
+void qel_gte_strgb(u32 address) { folded<s32>(address) = data(RGB2); }
+void qel_gte_stsz(u32 address) { folded<s32>(address) = data(SZ3); }
+void qel_gte_stsz2(u32 address) { folded<s32>(address) = data(SZ2); }
+void qel_gte_stszotz(u32 address) { folded<s32>(address) = data(SZ3) >> 2; }
 
 void qel_gte_stsz3(u32 a0, u32 a1, u32 a2) {
-  game<s32>(a0) = data(SZ1);
-  game<s32>(a1) = data(SZ2);
-  game<s32>(a2) = data(SZ3);
+  folded<s32>(a0) = data(SZ1);
+  folded<s32>(a1) = data(SZ2);
+  folded<s32>(a2) = data(SZ3);
 }
 
 void qel_gte_stsz1() { at<s32>(0x1F8000B0) = data(SZ1); }
@@ -205,14 +205,14 @@ void qel_gte_stsz4c() {
 }
 
 void qel_gte_getsxy3(u32 address) {
-  game<s32>(address) = data(SXY0);
-  game<s32>(address + 4) = data(SXY1);
-  game<s32>(address + 8) = data(SXY2);
+  folded<s32>(address) = data(SXY0);
+  folded<s32>(address + 4) = data(SXY1);
+  folded<s32>(address + 8) = data(SXY2);
 }
 
 void qel_gte_store_linked(u32 address, u32 slot) {
   const u32 word = u32(data(SXY0 + slot));
-  game<u32>(address) = word;
+  folded<u32>(address) = word;
   link(address, word, slot);
 }
 
@@ -231,14 +231,14 @@ void qel_gte_stsxy3(u32 a0, u32 a1, u32 a2) {
 
 void qel_gte_SetRotMatrix(u32 m) {
   for (u32 i = 0; i < 5; ++i) {
-    qel_gte_write_control(R11R12 + i, game<u32>(m + 4 * i));
+    qel_gte_write_control(R11R12 + i, folded<u32>(m + 4 * i));
   }
 }
 
 void qel_gte_SetTransMatrix(u32 m) {
-  control(TRX) = game<s32>(m + 20);
-  control(TRY) = game<s32>(m + 24);
-  control(TRZ) = game<s32>(m + 28);
+  control(TRX) = folded<s32>(m + 20);
+  control(TRY) = folded<s32>(m + 24);
+  control(TRZ) = folded<s32>(m + 28);
 }
 
 void qel_gte_SetBackColor(s32 r, s32 g, s32 b) {

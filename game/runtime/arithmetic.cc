@@ -1,29 +1,18 @@
 // Division with the console processor's results where C's is undefined or traps.
+#include "runtime/arithmetic.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
 
-namespace {
-constexpr s32 kMostNegative = static_cast<s32>(0x80000000);
-}
-
 extern "C" {
 
-s32 qel_mips_div(s32 dividend, s32 divisor) {
-  if (divisor == 0) return dividend < 0 ? 1 : -1;
-  if (dividend == kMostNegative && divisor == -1) return kMostNegative;
-  return dividend / divisor;
-}
+s32 qel_mips_div(s32 dividend, s32 divisor) { return mips_quotient(dividend, divisor); }
 
 u32 qel_mips_divu(u32 dividend, u32 divisor) {
   if (divisor == 0) return 0xFFFFFFFF;
   return dividend / divisor;
 }
 
-s32 qel_mips_rem(s32 dividend, s32 divisor) {
-  if (divisor == 0) return dividend;
-  if (dividend == kMostNegative && divisor == -1) return 0;
-  return dividend % divisor;
-}
+s32 qel_mips_rem(s32 dividend, s32 divisor) { return mips_remainder(dividend, divisor); }
 
 u32 qel_mips_remu(u32 dividend, u32 divisor) {
   if (divisor == 0) return dividend;

@@ -8,8 +8,8 @@ using namespace gte;
 namespace {
 
 void load_svector(u32 n, u32 v) {
-  data(VXY0 + 2 * n) = game<s32>(v);
-  data(VZ0 + 2 * n) = game<s16>(v + 4);
+  data(VXY0 + 2 * n) = folded<s32>(v);
+  data(VZ0 + 2 * n) = folded<s16>(v + 4);
 }
 
 }  // namespace
@@ -28,16 +28,16 @@ void SetFogNearFar(s32 near, s32 far, s32 h) {
   if (span < 100) {
     return;
   }
-  const s32 d = mips_div(-(near * far), span);
-  const s32 dqa = mips_div(d * 256, h);
+  const s32 d = mips_quotient(-(near * far), span);
+  const s32 dqa = mips_quotient(d * 256, h);
   qel_gte_write_control(DQA, u32(dqa < -0x8000 ? -0x8000 : dqa > 0x7FFF ? 0x7FFF : dqa));
-  qel_gte_write_control(DQB, u32(mips_div(far * 4096, span) * 4096));
+  qel_gte_write_control(DQB, u32(mips_quotient(far * 4096, span) * 4096));
 }
 
 void NormalColor(u32 n, u32 c) {
   load_svector(0, n);
   qel_gte_execute(0x4AC8041E);
-  game<s32>(c) = data(RGB2);
+  folded<s32>(c) = data(RGB2);
 }
 
 void NormalColor3(u32 n0, u32 n1, u32 n2, u32 c0, u32 c1, u32 c2) {
@@ -45,25 +45,25 @@ void NormalColor3(u32 n0, u32 n1, u32 n2, u32 c0, u32 c1, u32 c2) {
   load_svector(1, n1);
   load_svector(2, n2);
   qel_gte_execute(0x4AD80420);
-  game<s32>(c0) = data(RGB0);
-  game<s32>(c1) = data(RGB1);
-  game<s32>(c2) = data(RGB2);
+  folded<s32>(c0) = data(RGB0);
+  folded<s32>(c1) = data(RGB1);
+  folded<s32>(c2) = data(RGB2);
 }
 
 void NormalColorCol(u32 n, u32 base, u32 c) {
   load_svector(0, n);
-  data(RGBC) = game<s32>(base);
+  data(RGBC) = folded<s32>(base);
   qel_gte_execute(0x4B08041B);
-  game<s32>(c) = data(RGB2);
+  folded<s32>(c) = data(RGB2);
 }
 
 void NormalColorCol3(u32 n0, u32 n1, u32 n2, u32 base, u32 c0, u32 c1, u32 c2) {
   load_svector(0, n0);
   load_svector(1, n1);
   load_svector(2, n2);
-  data(RGBC) = game<s32>(base);
+  data(RGBC) = folded<s32>(base);
   qel_gte_execute(0x4B18043F);
-  game<s32>(c0) = data(RGB0);
-  game<s32>(c1) = data(RGB1);
-  game<s32>(c2) = data(RGB2);
+  folded<s32>(c0) = data(RGB0);
+  folded<s32>(c1) = data(RGB1);
+  folded<s32>(c2) = data(RGB2);
 }

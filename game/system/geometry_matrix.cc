@@ -13,16 +13,16 @@ struct SinCos {
 
 SinCos sin_cos(s32 angle) {
   const u32 index = (angle < 0 ? 0u - u32(angle) : u32(angle)) & 0xFFF;
-  const u32 entry = game<u32>(rcossin_tbl + 4 * index);
+  const u32 entry = folded<u32>(rcossin_tbl + 4 * index);
   const s32 s = s16(entry);
   return {angle < 0 ? -s : s, s16(entry >> 16)};
 }
 
 void store_element(u32 m, u32 row, u32 column, s32 value) {
-  game<s16>(m + 6 * row + 2 * column) = s16(value);
+  folded<s16>(m + 6 * row + 2 * column) = s16(value);
 }
 
-s32 element(u32 m, u32 row, u32 column) { return game<s16>(m + 6 * row + 2 * column); }
+s32 element(u32 m, u32 row, u32 column) { return folded<s16>(m + 6 * row + 2 * column); }
 
 u32 module_address(const void* p) { return u32(reinterpret_cast<unsigned long>(p)); }
 
@@ -41,14 +41,14 @@ void geometry::install_tables() {
 
 void set_rotation(u32 m) {
   for (u32 i = 0; i < 4; ++i) {
-    control(R11R12 + i) = game<s32>(m + 4 * i);
+    control(R11R12 + i) = folded<s32>(m + 4 * i);
   }
-  control(R33) = game<s16>(m + 16);
+  control(R33) = folded<s16>(m + 16);
 }
 
 void set_matrix(u32 m, u32 first) {
   for (u32 i = 0; i < 5; ++i) {
-    qel_gte_write_control(first + i, game<u32>(m + 4 * i));
+    qel_gte_write_control(first + i, folded<u32>(m + 4 * i));
   }
 }
 
@@ -66,16 +66,16 @@ void multiply_columns(u32 a, u32 b, u32 out) {
     }
   }
   const auto pair = [](s32 low, s32 high) { return (u32(low) & 0xFFFF) | u32(high) << 16; };
-  game<u32>(out) = pair(product[0][0], product[1][0]);
-  game<u32>(out + 4) = pair(product[2][0], product[0][1]);
-  game<u32>(out + 8) = pair(product[1][1], product[2][1]);
-  game<u32>(out + 12) = pair(product[0][2], product[1][2]);
-  game<s32>(out + 16) = product[2][2];
+  folded<u32>(out) = pair(product[0][0], product[1][0]);
+  folded<u32>(out + 4) = pair(product[2][0], product[0][1]);
+  folded<u32>(out + 8) = pair(product[1][1], product[2][1]);
+  folded<u32>(out + 12) = pair(product[0][2], product[1][2]);
+  folded<s32>(out + 16) = product[2][2];
 }
 
 void store_product(u32 dst, u32 src) {
   for (u32 i = 0; i < 5; ++i) {
-    game<u32>(dst + 4 * i) = game<u32>(src + 4 * i);
+    folded<u32>(dst + 4 * i) = folded<u32>(src + 4 * i);
   }
 }
 
@@ -86,13 +86,13 @@ void libgte_multiply_matrix_in_place(u32 a, u32 b) {
 }
 
 void libgte_rotate_svector(u32 in, u32 out) {
-  data(VXY0) = game<s32>(in);
-  data(VZ0) = game<s16>(in + 4);
+  data(VXY0) = folded<s32>(in);
+  data(VZ0) = folded<s16>(in + 4);
   control(FLAG) = 0;
   multiply_matrix_vector(0, 0, 3, 12, 0);
   refresh();
   for (u32 i = 0; i < 3; ++i) {
-    game<s32>(out + 4 * i) = data(IR1 + i);
+    folded<s32>(out + 4 * i) = data(IR1 + i);
   }
 }
 
@@ -113,30 +113,30 @@ void libgte_transpose_matrix(u32 src, u32 dst) {
 void rotate_rows(u32 m, s32 s, s32 c, u32 row_a, u32 row_b) {
   s32 a[3], b[3];
   for (u32 k = 0; k < 3; ++k) {
-    a[k] = game<s16>(m + row_a + 2 * k);
-    b[k] = game<s16>(m + row_b + 2 * k);
+    a[k] = folded<s16>(m + row_a + 2 * k);
+    b[k] = folded<s16>(m + row_b + 2 * k);
   }
   for (u32 k = 0; k < 3; ++k) {
-    game<s16>(m + row_a + 2 * k) = s16((c * a[k] - s * b[k]) >> 12);
-    game<s16>(m + row_b + 2 * k) = s16((c * b[k] + s * a[k]) >> 12);
+    folded<s16>(m + row_a + 2 * k) = s16((c * a[k] - s * b[k]) >> 12);
+    folded<s16>(m + row_b + 2 * k) = s16((c * b[k] + s * a[k]) >> 12);
   }
 }
 
 u32 scale_matrix(u32 m, u32 v, u32 table) {
-  const s32 scale[4] = {game<s32>(v), game<s32>(v + 4), game<s32>(v + 8), 0};
+  const s32 scale[4] = {folded<s32>(v), folded<s32>(v + 4), folded<s32>(v + 8), 0};
   for (u32 k = 0; k < 8; ++k) {
-    const s32 factor = scale[u32(game<s32>(table + 4 * k)) & 3];
-    game<s16>(m + 2 * k) = s16((factor * game<s16>(m + 2 * k)) >> 12);
+    const s32 factor = scale[u32(folded<s32>(table + 4 * k)) & 3];
+    folded<s16>(m + 2 * k) = s16((factor * folded<s16>(m + 2 * k)) >> 12);
   }
-  const s32 factor = scale[u32(game<s32>(table + 32)) & 3];
-  game<s32>(m + 16) = (factor * game<s16>(m + 16)) >> 12;
+  const s32 factor = scale[u32(folded<s32>(table + 32)) & 3];
+  folded<s32>(m + 16) = (factor * folded<s16>(m + 16)) >> 12;
   return m;
 }
 
 void RotMatrix(u32 angles, u32 m) {
-  const auto [sx, cx] = sin_cos(game<s16>(angles));
-  const auto [sy, cy] = sin_cos(game<s16>(angles + 2));
-  const auto [sz, cz] = sin_cos(game<s16>(angles + 4));
+  const auto [sx, cx] = sin_cos(folded<s16>(angles));
+  const auto [sy, cy] = sin_cos(folded<s16>(angles + 2));
+  const auto [sz, cz] = sin_cos(folded<s16>(angles + 4));
   const s32 sysx = (sy * sx) >> 12, cxsy = (cx * sy) >> 12;
   store_element(m, 0, 0, (cz * cy) >> 12);
   store_element(m, 0, 1, ((cz * sysx) >> 12) - ((cx * sz) >> 12));
@@ -150,9 +150,9 @@ void RotMatrix(u32 angles, u32 m) {
 }
 
 void RotMatrixYXZ(u32 angles, u32 m) {
-  const auto [sx, cx] = sin_cos(game<s16>(angles));
-  const auto [sy, cy] = sin_cos(game<s16>(angles + 2));
-  const auto [sz, cz] = sin_cos(game<s16>(angles + 4));
+  const auto [sx, cx] = sin_cos(folded<s16>(angles));
+  const auto [sy, cy] = sin_cos(folded<s16>(angles + 2));
+  const auto [sz, cz] = sin_cos(folded<s16>(angles + 4));
   const s32 sxsy = (sx * sy) >> 12, sxcy = (sx * cy) >> 12;
   store_element(m, 0, 0, ((cz * cy) >> 12) + ((sz * sxsy) >> 12));
   store_element(m, 0, 1, ((sxsy * cz) >> 12) - ((sz * cy) >> 12));
@@ -193,7 +193,7 @@ void MulMatrix2(u32 m1, u32 m2) {
 }
 
 u32 CompMatrix(u32 m1, u32 m2, u32 r) {
-  const s32 t0 = game<s32>(m2 + 20), t1 = game<s32>(m2 + 24), t2 = game<s32>(m2 + 28);
+  const s32 t0 = folded<s32>(m2 + 20), t1 = folded<s32>(m2 + 24), t2 = folded<s32>(m2 + 28);
   MulMatrix0(m1, m2, r);
   data(VXY0) = s32((u32(t0) & 0xFFFF) | u32(t1) << 16);
   data(VZ0) = s16(t2);
@@ -201,7 +201,7 @@ u32 CompMatrix(u32 m1, u32 m2, u32 r) {
   multiply_matrix_vector(0, 0, 3, 12, 0);
   refresh();
   for (u32 i = 0; i < 3; ++i) {
-    game<s32>(r + 20 + 4 * i) = game<s32>(m1 + 20 + 4 * i) + data(MAC1 + i);
+    folded<s32>(r + 20 + 4 * i) = folded<s32>(m1 + 20 + 4 * i) + data(MAC1 + i);
   }
   return r;
 }
@@ -218,28 +218,28 @@ void ScaleMatrixL(u32 m, u32 v) {
 
 void TransMatrix(u32 m, u32 v) {
   for (u32 i = 0; i < 3; ++i) {
-    game<s32>(m + 20 + 4 * i) = game<s32>(v + 4 * i);
+    folded<s32>(m + 20 + 4 * i) = folded<s32>(v + 4 * i);
   }
 }
 
 void PushMatrix() {
-  s32& depth = game<s32>(kMatrixStackDepth);
+  s32& depth = folded<s32>(kMatrixStackDepth);
   if (depth > 639) {
     return;
   }
   for (u32 i = 0; i < 8; ++i) {
-    game<s32>(kMatrixStack + u32(depth) + 4 * i) = control(i);
+    folded<s32>(kMatrixStack + u32(depth) + 4 * i) = control(i);
   }
   depth += 32;
 }
 
 void PopMatrix() {
-  s32& depth = game<s32>(kMatrixStackDepth);
+  s32& depth = folded<s32>(kMatrixStackDepth);
   if (depth <= 0) {
     return;
   }
   depth -= 32;
   for (u32 i = 0; i < 8; ++i) {
-    qel_gte_write_control(i, game<u32>(kMatrixStack + u32(depth) + 4 * i));
+    qel_gte_write_control(i, folded<u32>(kMatrixStack + u32(depth) + 4 * i));
   }
 }

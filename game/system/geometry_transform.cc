@@ -8,8 +8,8 @@ using namespace gte;
 namespace {
 
 void load_svector(u32 n, u32 v) {
-  data(VXY0 + 2 * n) = game<s32>(v);
-  data(VZ0 + 2 * n) = game<s16>(v + 4);
+  data(VXY0 + 2 * n) = folded<s32>(v);
+  data(VZ0 + 2 * n) = folded<s16>(v + 4);
 }
 
 // Steps 1-2 of the four-vertex projection: the first three vertices; returns their FLAG.
@@ -56,24 +56,24 @@ void SetGeomOffset(s32 x, s32 y) {
 void SetGeomScreen(s32 h) { control(H) = s16(h); }
 
 void ReadGeomOffset(u32 x, u32 y) {
-  game<s32>(x) = control(OFX) >> 16;
-  game<s32>(y) = control(OFY) >> 16;
+  folded<s32>(x) = control(OFX) >> 16;
+  folded<s32>(y) = control(OFY) >> 16;
 }
 
 void RotTrans(u32 v, u32 r, u32 flag) {
   load_svector(0, v);
   qel_gte_rt();
   qel_gte_stlvnl(r);
-  game<s32>(flag) = control(FLAG);
+  folded<s32>(flag) = control(FLAG);
 }
 
 void RotTransSV(u32 v, u32 r, u32 flag) {
   load_svector(0, v);
   qel_gte_rt();
-  game<s32>(r + 4) = data(IR3);
-  game<s16>(r) = s16(data(IR1));
-  game<s16>(r + 2) = s16(data(IR2));
-  game<s32>(flag) = control(FLAG);
+  folded<s32>(r + 4) = data(IR3);
+  folded<s16>(r) = s16(data(IR1));
+  folded<s16>(r + 2) = s16(data(IR2));
+  folded<s32>(flag) = control(FLAG);
 }
 
 void ApplyMatrix(u32 m, u32 v, u32 r) {
@@ -92,8 +92,8 @@ s32 RotTransPers(u32 v, u32 sxy, u32 p, u32 flag) {
   load_svector(0, v);
   qel_gte_rtps();
   qel_gte_stsxy2(sxy);
-  game<s32>(p) = data(IR0);
-  game<s32>(flag) = control(FLAG);
+  folded<s32>(p) = data(IR0);
+  folded<s32>(flag) = control(FLAG);
   return data(SZ3) >> 2;
 }
 
@@ -103,42 +103,42 @@ s32 RotTransPers3(u32 v0, u32 v1, u32 v2, u32 s0, u32 s1, u32 s2, u32 p, u32 fla
   load_svector(2, v2);
   qel_gte_rtpt();
   qel_gte_stsxy3(s0, s1, s2);
-  game<s32>(p) = data(IR0);
-  game<s32>(flag) = control(FLAG);
+  folded<s32>(p) = data(IR0);
+  folded<s32>(flag) = control(FLAG);
   return data(SZ3) >> 2;
 }
 
 u32 project_quad(u32 v0, u32 v1, u32 v2, u32 v3, u32 s0, u32 s1, u32 s2, u32 s3, u32 p) {
   const u32 first = project_first_three(v0, v1, v2);
   const u32 fourth = store_three_project_fourth(v3, s0, s1, s2, s3);
-  game<s32>(p) = data(IR0);
+  folded<s32>(p) = data(IR0);
   return first | fourth;
 }
 
 s32 libgte_project_front_quad(u32 v0, u32 v1, u32 v2, u32 v3, u32 s0, u32 s1, u32 s2, u32 s3, u32 p,
                               u32 otz, u32 flag) {
   const u32 first = project_first_three(v0, v1, v2);
-  game<u32>(flag) = first;
+  folded<u32>(flag) = first;
   qel_gte_execute(0x4B400006);
   const s32 winding = data(MAC0);
   if (winding <= 0) {
     return winding;
   }
   const u32 fourth = store_three_project_fourth(v3, s0, s1, s2, s3);
-  game<s32>(p) = data(IR0);
-  game<u32>(flag) = first | fourth;
+  folded<s32>(p) = data(IR0);
+  folded<u32>(flag) = first | fourth;
   qel_gte_execute(0x4B68002E);
-  game<s32>(otz) = data(OTZ);
+  folded<s32>(otz) = data(OTZ);
   return winding;
 }
 
 s32 RotTransPers4(u32 v0, u32 v1, u32 v2, u32 v3, u32 s0, u32 s1, u32 s2, u32 s3, u32 p, u32 flag) {
-  game<u32>(flag) = project_quad(v0, v1, v2, v3, s0, s1, s2, s3, p);
+  folded<u32>(flag) = project_quad(v0, v1, v2, v3, s0, s1, s2, s3, p);
   return data(SZ3) >> 2;
 }
 
 s32 RotAverage4(u32 v0, u32 v1, u32 v2, u32 v3, u32 s0, u32 s1, u32 s2, u32 s3, u32 p, u32 flag) {
-  game<u32>(flag) = project_quad(v0, v1, v2, v3, s0, s1, s2, s3, p);
+  folded<u32>(flag) = project_quad(v0, v1, v2, v3, s0, s1, s2, s3, p);
   qel_gte_execute(0x4B68002E);
   return data(OTZ);
 }

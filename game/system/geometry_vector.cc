@@ -38,7 +38,7 @@ Mantissa mantissa(s32 value, u32 count) {
 void rotate_long_vector(u32 in, u32 out) {
   Split parts[3];
   for (u32 i = 0; i < 3; ++i) {
-    parts[i] = split(game<s32>(in + 4 * i));
+    parts[i] = split(folded<s32>(in + 4 * i));
   }
   for (u32 i = 0; i < 3; ++i) {
     qel_gte_write_data(IR1 + i, u32(parts[i].hi));
@@ -54,7 +54,7 @@ void rotate_long_vector(u32 in, u32 out) {
   multiply_matrix_vector(0, 3, 3, 12, 0);
   refresh();
   for (u32 i = 0; i < 3; ++i) {
-    game<s32>(out + 4 * i) = data(MAC1 + i) + 8 * high[i];
+    folded<s32>(out + 4 * i) = data(MAC1 + i) + 8 * high[i];
   }
 }
 
@@ -70,7 +70,7 @@ void outer_product(u32 a, u32 b, u32 out, u32 command) {
 }
 
 void normalize_vector(u32 v) {
-  const s32 x = game<s32>(v), y = game<s32>(v + 4), z = game<s32>(v + 8);
+  const s32 x = folded<s32>(v), y = folded<s32>(v + 4), z = folded<s32>(v + 8);
   write_ir(1, x);
   write_ir(2, y);
   write_ir(3, z);
@@ -78,14 +78,14 @@ void normalize_vector(u32 v) {
   const s32 sum = data(MAC1) + data(MAC2) + data(MAC3);
   qel_gte_write_data(LZCS, u32(sum));
   const Mantissa m = mantissa(sum, u32(data(LZCR)));
-  data(IR0) = game<s16>(kInverseRootTable + 2 * u32(m.index));
+  data(IR0) = folded<s16>(kInverseRootTable + 2 * u32(m.index));
   write_ir(1, x);
   write_ir(2, y);
   write_ir(3, z);
   qel_gte_execute(0x4B90003D);
   const u32 shift = u32((30 - s32(m.even)) >> 1) & 31;
   for (u32 i = 0; i < 3; ++i) {
-    game<s32>(v + 4 * i) = data(MAC1 + i) >> shift;
+    folded<s32>(v + 4 * i) = data(MAC1 + i) >> shift;
   }
 }
 
@@ -96,11 +96,11 @@ s32 ratan2(s32 y, s32 x) {
   const s32 a = y < 0 ? -y : y, b = x < 0 ? -x : x;
   s32 angle;
   if (a < b) {
-    const s32 i = a < (1 << 21) ? mips_div(a << 10, b) : mips_div(a, b >> 10);
-    angle = game<s16>(kArctangentTable + 2 * u32(i));
+    const s32 i = a < (1 << 21) ? mips_quotient(a << 10, b) : mips_quotient(a, b >> 10);
+    angle = folded<s16>(kArctangentTable + 2 * u32(i));
   } else {
-    const s32 i = b < (1 << 21) ? mips_div(b << 10, a) : mips_div(b, a >> 10);
-    angle = 1024 - game<s16>(kArctangentTable + 2 * u32(i));
+    const s32 i = b < (1 << 21) ? mips_quotient(b << 10, a) : mips_quotient(b, a >> 10);
+    angle = 1024 - folded<s16>(kArctangentTable + 2 * u32(i));
   }
   if (x < 0) {
     angle = 2048 - angle;
@@ -109,18 +109,18 @@ s32 ratan2(s32 y, s32 x) {
 }
 
 void VectorNormal(u32 v, u32 r) {
-  s32 w[4] = {game<s32>(v), game<s32>(v + 4), game<s32>(v + 8), 0};
+  s32 w[4] = {folded<s32>(v), folded<s32>(v + 4), folded<s32>(v + 8), 0};
   normalize_vector(module_address(w));
   for (u32 i = 0; i < 3; ++i) {
-    game<s32>(r + 4 * i) = w[i];
+    folded<s32>(r + 4 * i) = w[i];
   }
 }
 
 void VectorNormalS(u32 v, u32 r) {
-  s32 w[4] = {game<s32>(v), game<s32>(v + 4), game<s32>(v + 8), 0};
+  s32 w[4] = {folded<s32>(v), folded<s32>(v + 4), folded<s32>(v + 8), 0};
   normalize_vector(module_address(w));
   for (u32 i = 0; i < 3; ++i) {
-    game<s16>(r + 2 * i) = s16(w[i]);
+    folded<s16>(r + 2 * i) = s16(w[i]);
   }
 }
 
@@ -137,7 +137,7 @@ s32 SquareRoot0(s32 a) {
     return 0;
   }
   const Mantissa m = mantissa(a, count);
-  const s32 t = game<s16>(kRootTable + 2 * u32(m.index));
+  const s32 t = folded<s16>(kRootTable + 2 * u32(m.index));
   return s32((u32(t) << ((30 - m.even) / 2)) >> 12);
 }
 
