@@ -360,7 +360,7 @@ constexpr u32 kDrumTableSize = kDrumTableEntries * 4;
 constexpr u32 seq_size(u32 channels, bool drums) {
   return kSeqHeadSize + kSeqChannelSize * channels + (drums ? kDrumTableSize : 0);
 }
-// The music data's wave bank header members the memory map reads.
+// The members of a wave bank's header (`SoundSequence`) that the memory map reads.
 constexpr u32 kWaveBankSize = 20;
 constexpr u32 kWaveBankAddress = 40;
 }  // namespace sound_driver
@@ -573,7 +573,7 @@ void sound_init_spu_memory_map();
 u32 sound_alloc_spu_memory_at(u32 size, u32 address);
 u32 sound_alloc_wave_bank_spu_memory(u32 bank);
 u32 sound_free_spu_memory(u32 address);
-u32 sound_find_free_spu_block();
+u32 sound_find_free_spu_block();  // 0 when every entry is taken
 // Voice ownership and key control.
 void sound_claim_voice(u32 state, u32 voice);
 void sound_key_on_voice(u32 state, u32 voice);
