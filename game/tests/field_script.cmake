@@ -18,4 +18,5 @@ qel_add_module_test(game_field_script_tests MODULE qel_test_module_field_script 
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_script_core_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_script_operands_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_script_control_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_script_requests_test.cc
   LIBS qel::testkit_field)
