@@ -19,4 +19,9 @@ qel_add_module_test(game_field_script_tests MODULE qel_test_module_field_script 
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_script_operands_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_script_control_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_script_requests_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_script_trace_test.cc
   LIBS qel::testkit_field)
+if(TARGET game_field_script_tests)
+  target_compile_definitions(game_field_script_tests PRIVATE
+    QEL_FIELD_TRACE_FILE="${CMAKE_CURRENT_SOURCE_DIR}/tests/field_script_trace.txt")
+endif()
