@@ -335,7 +335,7 @@ TEST_F(FieldScript, AHandlerThatSuspendsTheGameResumesItsRunWhereItStopped) {
 
 TEST_F(FieldScript, ActorZerosOneOffRunLeavesItsRecordByteForByte) {
   auto a = script();
-  a.label("event").op("field_event_request_event", {O::actor(1), O::byte(4 | 2 << 5)});
+  a.label("event").op("field_event_request_event_started", {O::actor(1), O::byte(4 | 2 << 5)});
   a.op("field_event_yield").op("field_event_call", {O::label("sub")});
   a.op("field_event_end_slot");
   a.label("sub").op("field_event_wait_countdown", {O::immediate(2)}).op("field_event_return");
@@ -346,7 +346,10 @@ TEST_F(FieldScript, ActorZerosOneOffRunLeavesItsRecordByteForByte) {
   set_byte(actor(0) + L::kActorSlot, 5);
   set(actor(0) + L::kActorState, 0);
   set(actor(0) + L::kActorLayerFlags, 0);
+  // A request state no waiting form leaves: only cleared slots let the request go through.
+  set(slot_address(0, 5) + L::kSlotWord, 3u << L::kSlotRequestStateShift);
   const auto before = bytes(actor(0), L::kActorSize);
+  set(L::kMonitorAbsent, 0);
   set(L::kEventRunsPerFrame, 1);
   call(kRunActor0Event, 2);
   EXPECT_EQ(bytes(actor(0), L::kActorSize), before);
@@ -357,7 +360,9 @@ TEST_F(FieldScript, ActorZerosOneOffRunLeavesItsRecordByteForByte) {
   EXPECT_EQ(word(L::kEventRunsPerFrame), 1u);
   EXPECT_EQ(word(L::kCurrentEventActorIndex), 0u);
   EXPECT_EQ(word(L::kCurrentEventDescriptor), descriptor(0));
-  // Its effects elsewhere stay: actor 1 got the request.
+  // Its effects elsewhere stay: actor 1 got the request, and the run ended without the guard.
+  EXPECT_EQ(console(), "");
+  EXPECT_FALSE(slot(1, 0).reserved());
   EXPECT_EQ(slot(1, 0).tag, 4);
   EXPECT_EQ(slot(1, 0).priority(), 2u);
   EXPECT_EQ(slot(1, 0).resume_pc, a.pc_of("entry4").value());

@@ -200,6 +200,28 @@ TEST_F(Requests, ARemovedTargetOrAnEmptyPartySlotEndsEveryFormAtOnce) {
   EXPECT_EQ(slot(0, 0).request_state(), 0u);
 }
 
+TEST_F(Requests, AWaitingFormYieldsWhileItsRequestHasNotStartedOrEnded) {
+  struct Case {
+    const char* form;
+    u32 state;
+  };
+  for (const auto& c : {Case{"field_event_request_event_started", 1},
+                        Case{"field_event_request_event_finished", 1},
+                        Case{"field_event_request_event_finished", 2}}) {
+    const auto a = requester(c.form, [](auto& s) { s.op("field_event_end_slot"); });
+    load_requester(a);
+    Slot requesting;
+    requesting.word = (requesting.word & ~(3u << 16)) | c.state << 16;
+    set_slot(0, 0, requesting);
+    set_byte(actor(0) + L::kActorRequestSlot, 3);
+    set_slot(1, 3, Slot::running(0, 2, 4));  // queued, and actor 1 last ran slot 0
+    run(0, a.pc_of("request").value(), 8);
+    EXPECT_EQ(pc(0), a.pc_of("request").value()) << c.form << " " << c.state;
+    EXPECT_EQ(word(L::kEventYieldRequested), 1u) << c.form << " " << c.state;
+    EXPECT_EQ(slot(0, 0).request_state(), c.state);
+  }
+}
+
 TEST_F(Requests, StatesOutsideAFormsOwnStayWithoutYielding) {
   struct Case {
     const char* form;

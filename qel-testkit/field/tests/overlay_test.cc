@@ -83,5 +83,15 @@ TEST(FieldOverlay, InstallStopsAtMemoryItCannotReach) {
             first.address);
 }
 
+TEST(FieldOverlay, RowsOfOneCodeGroupGetTheSameCodeAndOtherGroupsOtherCode) {
+  WindowMemory ram(0x80000000, 0x200000);
+  (void)overlay().install(ram);  // stops at the digest table, after the code
+  // The map checks the handler at 0x80087148 against the code at 0x80086F7C.
+  const auto shared = ram.at(0x80086F7C, 32);
+  EXPECT_EQ(ram.at(0x80087148, 32), shared);
+  EXPECT_NE(ram.at(0x800869B8, 32), shared);
+  EXPECT_NE(shared, std::vector<std::uint8_t>(32, 0));
+}
+
 }  // namespace
 }  // namespace qel_testkit::field
