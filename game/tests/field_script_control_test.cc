@@ -75,6 +75,20 @@ TEST_F(FieldScript, FourCallsNestAndTheFifthYieldsOnItselfUntilTheStackHasRoom) 
   }
 }
 
+TEST_F(FieldScript, ADepthPastFourFromABrokenStateCountsAsAFullStack) {
+  auto a = script();
+  a.label("code").op("field_event_call", {O::label("code")});
+  load(a, {{0, 1, "code"}});
+  for (const u32 depth : {5u, 7u}) {
+    set(actor(2) + L::kActorState, depth << L::kActorCallDepthShift);
+    set(actor(2) + L::kActorWindowLayout, 0x12345678);
+    run(2, 0, 8);
+    EXPECT_EQ(call_depth(2), depth);
+    EXPECT_EQ(word(actor(2) + L::kActorWindowLayout), 0x12345678u);  // no push past the stack
+    EXPECT_EQ(word(L::kEventYieldRequested), 1u);
+  }
+}
+
 TEST_F(FieldScript, ReturnAtDepthZeroEndsTheSlotAndASetUpRun) {
   auto a = script();
   a.label("setup").op("field_event_yield").op("field_event_return").op("field_event_yield");

@@ -64,6 +64,12 @@ struct Slot {
     s.word = (s.word & ~(0xFu << L::kSlotPriorityShift)) | priority << L::kSlotPriorityShift;
     return s;
   }
+  // A free slot whose script waits on a request in this state.
+  static Slot requesting(u32 state) {
+    Slot s;
+    s.word = (s.word & ~(3u << L::kSlotRequestStateShift)) | state << L::kSlotRequestStateShift;
+    return s;
+  }
 };
 
 // An entry point of the package: actor, entry number and the label it starts at.

@@ -175,9 +175,7 @@ TEST_F(Requests, ARemovedTargetOrAnEmptyPartySlotEndsEveryFormAtOnce) {
   for (const auto& c : cases) {
     const auto a = requester(c.form, [](auto& s) { s.op("field_event_end_slot"); });
     load_requester(a);
-    Slot requesting;
-    requesting.word = (requesting.word & ~(3u << 16)) | c.state << 16;
-    set_slot(0, 0, requesting);
+    set_slot(0, 0, Slot::requesting(c.state));
     set_byte(actor(0) + L::kActorRequestSlot, 6);
     Slot held;
     held.word |= L::kSlotReserved;
@@ -200,44 +198,29 @@ TEST_F(Requests, ARemovedTargetOrAnEmptyPartySlotEndsEveryFormAtOnce) {
   EXPECT_EQ(slot(0, 0).request_state(), 0u);
 }
 
-TEST_F(Requests, AWaitingFormYieldsWhileItsRequestHasNotStartedOrEnded) {
+TEST_F(Requests, AWaitingFormYieldsUntilItsRequestStartsOrEndsAndStaysInForeignStates) {
   struct Case {
     const char* form;
     u32 state;
+    bool yields;
   };
-  for (const auto& c : {Case{"field_event_request_event_started", 1},
-                        Case{"field_event_request_event_finished", 1},
-                        Case{"field_event_request_event_finished", 2}}) {
+  const Case cases[] = {
+      {"field_event_request_event_started", 1, true},
+      {"field_event_request_event_finished", 1, true},
+      {"field_event_request_event_finished", 2, true},
+      {"field_event_request_event_started", 2, false},
+      {"field_event_request_event_started", 3, false},
+      {"field_event_request_event_finished", 3, false},
+  };
+  for (const auto& c : cases) {
     const auto a = requester(c.form, [](auto& s) { s.op("field_event_end_slot"); });
     load_requester(a);
-    Slot requesting;
-    requesting.word = (requesting.word & ~(3u << 16)) | c.state << 16;
-    set_slot(0, 0, requesting);
+    set_slot(0, 0, Slot::requesting(c.state));
     set_byte(actor(0) + L::kActorRequestSlot, 3);
     set_slot(1, 3, Slot::running(0, 2, 4));  // queued, and actor 1 last ran slot 0
     run(0, a.pc_of("request").value(), 8);
     EXPECT_EQ(pc(0), a.pc_of("request").value()) << c.form << " " << c.state;
-    EXPECT_EQ(word(L::kEventYieldRequested), 1u) << c.form << " " << c.state;
-    EXPECT_EQ(slot(0, 0).request_state(), c.state);
-  }
-}
-
-TEST_F(Requests, StatesOutsideAFormsOwnStayWithoutYielding) {
-  struct Case {
-    const char* form;
-    u32 state;
-  };
-  for (const auto& c : {Case{"field_event_request_event_started", 2},
-                        Case{"field_event_request_event_started", 3},
-                        Case{"field_event_request_event_finished", 3}}) {
-    const auto a = requester(c.form, [](auto& s) { s.op("field_event_end_slot"); });
-    load_requester(a);
-    Slot requesting;
-    requesting.word = (requesting.word & ~(3u << 16)) | c.state << 16;
-    set_slot(0, 0, requesting);
-    run(0, a.pc_of("request").value(), 8);
-    EXPECT_EQ(pc(0), a.pc_of("request").value()) << c.form << " " << c.state;
-    EXPECT_EQ(word(L::kEventYieldRequested), 0u);
+    EXPECT_EQ(word(L::kEventYieldRequested), c.yields ? 1u : 0u) << c.form << " " << c.state;
     EXPECT_EQ(slot(0, 0).request_state(), c.state);
   }
 }

@@ -86,6 +86,12 @@ bool request_ended(const Target& t) {
   return t.actor->slots[current().request_slot].priority() == ScriptSlot::kPriorityFree;
 }
 
+// A waiting form stays on its instruction, ending the run, until the condition holds.
+bool waited_for(bool condition) {
+  if (!condition) yield_requested() = 1;
+  return condition;
+}
+
 void release_and_go_on(const Target& t) {
   running_slot().set_request_state(kNone);
   t.actor->slots[current().request_slot].set_reserved(false);
@@ -123,11 +129,7 @@ void field_event_request_event_started() {
       fill_and_reserve(t);
       return;
     case kRequested:
-      if (request_started(t)) {
-        release_and_go_on(t);
-      } else {
-        yield_requested() = 1;
-      }
+      if (waited_for(request_started(t))) release_and_go_on(t);
       return;
     default:
       return;  // not a state of this form: stays, without yielding
@@ -142,18 +144,10 @@ void field_event_request_event_finished() {
       fill_and_reserve(t);
       return;
     case kRequested:
-      if (request_started(t)) {
-        running_slot().set_request_state(kStarted);
-      } else {
-        yield_requested() = 1;
-      }
+      if (waited_for(request_started(t))) running_slot().set_request_state(kStarted);
       return;
     case kStarted:
-      if (request_ended(t)) {
-        release_and_go_on(t);
-      } else {
-        yield_requested() = 1;
-      }
+      if (waited_for(request_ended(t))) release_and_go_on(t);
       return;
     default:
       return;
