@@ -8,16 +8,16 @@
 namespace field {
 
 // The event interpreter's globals (field overlay data).
-constexpr u32 kEventPackage = 0x800ADBF8;         // EventPackage*
-constexpr u32 kEventActorCount = 0x800ADBFC;      // s32
-constexpr u32 kEventBytecode = 0x800ADC00;        // u8*
-constexpr u32 kPrimaryHandlers = 0x800AE2A0;      // console code address[256]
-constexpr u32 kExtendedHandlers = 0x800AE6A0;     // console code address[227]
-constexpr u32 kEventBatchLimit = 0x800AFC7C;      // s32
-constexpr u32 kEventYieldRequested = 0x800B00C0;  // s32
-constexpr u32 kEventYieldEndsRun = 0x800AFFEC;    // s32
-constexpr u32 kEventRunsPerFrame = 0x800ADB1C;    // s32
-constexpr u32 kCurrentEventActor = 0x800B0078;    // FieldActor*
+constexpr u32 kEventPackage = 0x800ADBF8;            // EventPackage*
+constexpr u32 kEventActorCount = 0x800ADBFC;         // s32
+constexpr u32 kEventBytecode = 0x800ADC00;           // u8*
+constexpr u32 kPrimaryHandlers = 0x800AE2A0;         // console code address[256]
+constexpr u32 kExtendedHandlers = 0x800AE6A0;        // console code address[227]
+constexpr u32 kEventBatchLimit = 0x800AFC7C;         // s32
+constexpr u32 kEventYieldRequested = 0x800B00C0;     // s32
+constexpr u32 kEventYieldEndsRun = 0x800AFFEC;       // s32
+constexpr u32 kEventRunsPerFrame = 0x800ADB1C;       // s32
+constexpr u32 kCurrentEventActor = 0x800B0078;       // FieldActor*
 constexpr u32 kCurrentEventActorIndex = 0x800AFD1C;  // s32
 constexpr u32 kCurrentEventDescriptor = 0x800B06B8;  // FieldDescriptor*
 constexpr u32 kEventVariables = 0x800C3A68;          // s16[1024]

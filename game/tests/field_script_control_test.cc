@@ -21,8 +21,8 @@ TEST_F(FieldScript, TheJumpTableContinuesAtTheNthInstructionAfterIt) {
     s32 moved;  // from the table instruction
   };
   const Case cases[] = {
-      {O::immediate(0), 0, 3},  {O::immediate(2), 0, 9},  {O::variable(7), 1, 6},
-      {O::variable(7), -1, 0},  {O::variable(7), -4, -9},
+      {O::immediate(0), 0, 3}, {O::immediate(2), 0, 9},  {O::variable(7), 1, 6},
+      {O::variable(7), -1, 0}, {O::variable(7), -4, -9},
   };
   for (const auto& c : cases) {
     auto a = script();
@@ -38,7 +38,9 @@ TEST_F(FieldScript, CallsReturnPastThemselves) {
   auto a = script();
   a.label("short").op("field_event_call", {O::label("sub")}).label("after_short");
   a.op("field_event_yield");
-  a.label("long").op("field_event_call_long", {O::label("sub"), O::half(0xFFFF)}).label("after_long");
+  a.label("long")
+      .op("field_event_call_long", {O::label("sub"), O::half(0xFFFF)})
+      .label("after_long");
   a.op("field_event_yield");
   a.label("sub").op("field_event_nop_0f").op("field_event_return");
   load(a, {{0, 1, "short"}});
@@ -55,7 +57,9 @@ TEST_F(FieldScript, CallsReturnPastThemselves) {
 TEST_F(FieldScript, FourCallsNestAndTheFifthYieldsOnItselfUntilTheStackHasRoom) {
   auto a = script();
   a.label("code");
-  for (int i = 0; i < 5; ++i) a.op("field_event_call", {O::label("next" + std::to_string(i))}).label("next" + std::to_string(i));
+  for (int i = 0; i < 5; ++i)
+    a.op("field_event_call", {O::label("next" + std::to_string(i))})
+        .label("next" + std::to_string(i));
   a.op("field_event_yield");
   load(a, {{0, 1, "code"}});
   for (const bool monitor : {true, false}) {
@@ -143,9 +147,9 @@ TEST_F(Zones, PointsOnTheEdgeAreInsideAndTheOtherWindingHasNoInside) {
     bool inside;
   };
   const Case cases[] = {
-      {2, 5, 5, true},   {2, 0, 5, true},   {2, 10, 10, true}, {2, 5, 0, true},
-      {2, 11, 5, false}, {2, 5, -1, false}, {2, -1, -1, false},
-      {3, 5, 5, false},  {3, 0, 5, false}, {3, 10, 10, false},
+      {2, 5, 5, true},   {2, 0, 5, true},    {2, 10, 10, true},  {2, 5, 0, true},
+      {2, 11, 5, false}, {2, 5, -1, false},  {2, -1, -1, false}, {3, 5, 5, false},
+      {3, 0, 5, false},  {3, 10, 10, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(zone("field_event_branch_unless_in_zone", c.z, c.x, 0, c.zc),
@@ -160,8 +164,8 @@ TEST_F(Zones, TheHeightFormsNeedTheFloorBetweenTheActorsFeetAndHead) {
     s32 y;
     bool inside;
   };
-  for (const auto& c : {Case{101, true}, Case{129, true}, Case{100, false}, Case{130, false},
-                        Case{50, false}}) {
+  for (const auto& c :
+       {Case{101, true}, Case{129, true}, Case{100, false}, Case{130, false}, Case{50, false}}) {
     EXPECT_EQ(zone("field_event_branch_unless_in_zone_height", 2, 5, c.y, 5),
               c.inside ? kNext : kTargetFree)
         << c.y;

@@ -44,17 +44,15 @@ TEST_F(FieldScript, TheLowestPriorityRunsAndAmongEqualsTheLaterSlot) {
     u32 runs;
   };
   const Case cases[] = {
-      {{{2, 3}, {5, 3}}, 5},
-      {{{5, 3}, {1, 2}}, 1},
-      {{{7, 0}}, 7},
-      {{{0, 7}, {6, 6}, {3, 6}}, 6},
-      {{{4, 14}}, 4},
+      {{{2, 3}, {5, 3}}, 5},         {{{5, 3}, {1, 2}}, 1}, {{{7, 0}}, 7},
+      {{{0, 7}, {6, 6}, {3, 6}}, 6}, {{{4, 14}}, 4},
   };
   const auto a = nops("code", 200);
   for (const auto& c : cases) {
     load(a, {{0, 1, "code"}}, {}, 1);
     for (u32 k = 0; k < 8; ++k) set_slot(0, k, Slot{});
-    for (const auto& [k, p] : c.queued) set_slot(0, k, Slot::running(static_cast<u16>(10 * k), p, 1));
+    for (const auto& [k, p] : c.queued)
+      set_slot(0, k, Slot::running(static_cast<u16>(10 * k), p, 1));
     frame();
     EXPECT_EQ(running_slot(0), c.runs);
     for (const auto& [k, p] : c.queued) {
@@ -85,8 +83,8 @@ TEST_F(FieldScript, ActorsWithoutScriptBitsOrRemovedOrSuspendedDoNotRun) {
   set_half(descriptor(1) + L::kDescriptorFlags, 0xF0FF);  // every bit but 8-11
   set_half(descriptor(2) + L::kDescriptorFlags, 0x0800);  // bit 11 alone runs
   set(actor(3) + L::kActorLayerFlags, 1u << 20);
-  set(actor(4) + L::kActorFlags, 1);             // suspended: slot chosen, nothing run
-  set(actor(5) + L::kActorFlags, 0x01000000);    // cleared before the run
+  set(actor(4) + L::kActorFlags, 1);           // suspended: slot chosen, nothing run
+  set(actor(5) + L::kActorFlags, 0x01000000);  // cleared before the run
   frame();
   EXPECT_EQ(slot(1, 0).resume_pc, 0xFFFF);
   EXPECT_EQ(slot(2, 0).resume_pc, 8);
@@ -225,8 +223,8 @@ TEST_F(FieldScript, TheGuardStopsARunBeforeIts1026thInstruction) {
     bool message;
   };
   const Case cases[] = {
-      {true, 0xFFFF, true, true},   {false, 0xFFFF, true, false}, {true, 1025, true, false},
-      {true, 1026, true, true},     {true, 1, false, true},       {false, 1, false, false},
+      {true, 0xFFFF, true, true}, {false, 0xFFFF, true, false}, {true, 1025, true, false},
+      {true, 1026, true, true},   {true, 1, false, true},       {false, 1, false, false},
   };
   load(nops("code", 1100), {{0, 1, "code"}});
   for (const auto& c : cases) {

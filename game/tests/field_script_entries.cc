@@ -1,8 +1,9 @@
 // The field script test module's entry: one case per routine under test.
+#include "tests/field_script_entries.h"
+
 #include "dispatch/dispatchers.h"
 #include "field/script/script.h"
 #include "system/system.h"
-#include "tests/field_script_entries.h"
 
 using namespace field_script_test;
 

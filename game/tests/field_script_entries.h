@@ -16,12 +16,12 @@ enum Entry : unsigned {
   kReadS16,
   kReadImmOrVar,
   kReadVariable,
-  kWriteVariable,    // offset, value
+  kWriteVariable,  // offset, value
   kIsVariableUnsigned,
-  kReadSelected,     // offset, flag byte, the reader's bit
-  kReadActorIndex,   // offset
+  kReadSelected,    // offset, flag byte, the reader's bit
+  kReadActorIndex,  // offset
   kReadActorIndexOrLeader,
-  kReadCodeHalf,     // code address
+  kReadCodeHalf,  // code address
 };
 
 // What the debug console's output routine received: a count, then the characters.

@@ -122,7 +122,9 @@ class FieldScript : public ::testing::Test {
     std::memcpy(&v, memory + address, 4);
     return v;
   }
-  u16 half(u32 address) const { return static_cast<u16>(memory[address] | memory[address + 1] << 8); }
+  u16 half(u32 address) const {
+    return static_cast<u16>(memory[address] | memory[address + 1] << 8);
+  }
   u8 byte(u32 address) const { return memory[address]; }
   void set(u32 address, u32 v) { std::memcpy(memory + address, &v, 4); }
   void set_half(u32 address, u16 v) { std::memcpy(memory + address, &v, 2); }
@@ -149,14 +151,17 @@ class FieldScript : public ::testing::Test {
   }
   u16 pc(u32 i) const { return half(actor(i) + L::kActorPc); }
   u8 running_slot(u32 i) const { return byte(actor(i) + L::kActorSlot); }
-  u32 call_depth(u32 i) const { return word(actor(i) + L::kActorState) >> L::kActorCallDepthShift & 7; }
+  u32 call_depth(u32 i) const {
+    return word(actor(i) + L::kActorState) >> L::kActorCallDepthShift & 7;
+  }
   s32 variable(u32 n) const { return static_cast<std::int16_t>(half(L::kEventVariables + 2 * n)); }
   void set_variable(u32 n, u16 v) { set_half(L::kEventVariables + 2 * n, v); }
   // Places the player's actor (the controlled one) at whole units x, y, z.
   void place_player(u32 i, s32 x, s32 y, s32 z) {
     set(L::kWorkControlled, i);
     const s32 p[3] = {x, y, z};
-    for (u32 c = 0; c < 3; ++c) set(actor(i) + L::kActorPosition + 4 * c, static_cast<u32>(p[c]) << 16);
+    for (u32 c = 0; c < 3; ++c)
+      set(actor(i) + L::kActorPosition + 4 * c, static_cast<u32>(p[c]) << 16);
   }
   void set_zone(u32 z, const std::vector<std::array<std::int16_t, 3>>& corners) {
     for (u32 k = 0; k < 4; ++k) {
@@ -188,8 +193,8 @@ class FieldScript : public ::testing::Test {
   }
   u32 call(u32 entry, u32 a = 0, u32 b = 0, u32 c = 0) {
     auto result = try_call(entry, a, b, c);
-    EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text) << " "
-                                    << imports.message.value_or("");
+    EXPECT_TRUE(result.has_value())
+        << (result ? "" : result.error().text) << " " << imports.message.value_or("");
     EXPECT_EQ(module.async_state(), AsyncState::Normal);
     return result.value_or(0xDEADDEAD);
   }

@@ -14,7 +14,9 @@ class Operands : public FieldScript {
     load(a, {{0, 0, "here"}}, unsigned_variables);
     make_current(3, 10);
   }
-  s32 read(u32 entry, u32 a = 0, u32 b = 0, u32 c = 0) { return static_cast<s32>(call(entry, a, b, c)); }
+  s32 read(u32 entry, u32 a = 0, u32 b = 0, u32 c = 0) {
+    return static_cast<s32>(call(entry, a, b, c));
+  }
 };
 
 TEST_F(Operands, HalfwordsAreLittleEndianAndUnaligned) {
@@ -31,8 +33,8 @@ TEST_F(Operands, ImmediateOrVariable) {
     u16 operand;
     s32 value;
   };
-  const Case cases[] = {{0x8000, 0}, {0xFFFF, 32767}, {0x8005, 5}, {0x0004, 1234},
-                        {0x0006, -7}, {0x0007, -7}};
+  const Case cases[] = {{0x8000, 0},    {0xFFFF, 32767}, {0x8005, 5},
+                        {0x0004, 1234}, {0x0006, -7},    {0x0007, -7}};
   for (const auto& c : cases) {
     code({0, static_cast<u8>(c.operand), static_cast<u8>(c.operand >> 8)});
     set_variable(2, 1234);
@@ -99,9 +101,9 @@ TEST_F(Operands, ActorBytes) {
     s32 index;
   };
   const Case cases[] = {
-      {251, {255, 255, 255}, 3},  {252, {255, 255, 255}, 252}, {253, {1, 2, 255}, 255},
-      {253, {1, 2, 6}, 6},        {254, {1, 2, 6}, 2},         {255, {1, 2, 6}, 1},
-      {0, {1, 2, 6}, 0},          {250, {1, 2, 6}, 250},
+      {251, {255, 255, 255}, 3}, {252, {255, 255, 255}, 252}, {253, {1, 2, 255}, 255},
+      {253, {1, 2, 6}, 6},       {254, {1, 2, 6}, 2},         {255, {1, 2, 6}, 1},
+      {0, {1, 2, 6}, 0},         {250, {1, 2, 6}, 250},
   };
   for (const auto& c : cases) {
     code({0, c.byte});

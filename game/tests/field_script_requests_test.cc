@@ -11,9 +11,14 @@ class Requests : public FieldScript {
  protected:
   // Actor 0 waits a frame, requests entry 4 of actor 1 at priority 2 with the given form, then
   // yields on; actor 1's default script yields forever, its entry 4 is `requested`.
-  ScriptAssembler requester(const char* form, const std::function<void(ScriptAssembler&)>& requested) {
+  ScriptAssembler requester(const char* form,
+                            const std::function<void(ScriptAssembler&)>& requested) {
     auto a = script();
-    a.label("start").op("field_event_yield").label("request").op(form, {O::actor(1), O::byte(request(4, 2))}).label("after");
+    a.label("start")
+        .op("field_event_yield")
+        .label("request")
+        .op(form, {O::actor(1), O::byte(request(4, 2))})
+        .label("after");
     a.label("spin").op("field_event_yield").op("field_event_jump", {O::label("spin")});
     a.label("idle").op("field_event_yield").op("field_event_jump", {O::label("idle")});
     a.label("entry4");
@@ -26,7 +31,8 @@ class Requests : public FieldScript {
 };
 
 TEST_F(Requests, ARequestQueuesTheEntryInTheFirstFreeSlotAndGoesOn) {
-  const auto a = requester("field_event_request_event", [](auto& s) { s.op("field_event_end_slot"); });
+  const auto a =
+      requester("field_event_request_event", [](auto& s) { s.op("field_event_end_slot"); });
   load_requester(a);
   set_slot(1, 0, Slot::running(0, 7, 255));
   set_slot(1, 1, Slot::running(0, 9, 8));
@@ -40,7 +46,8 @@ TEST_F(Requests, ARequestQueuesTheEntryInTheFirstFreeSlotAndGoesOn) {
   EXPECT_EQ(s.resume_pc, a.pc_of("entry4").value());
   EXPECT_EQ(s.priority(), 2u);
   EXPECT_EQ(s.tag, 4);
-  EXPECT_EQ(s.word & 0xFFC3FFFF, (L::kSlotClearedWord | 0x80000000u) & 0xFFC3FFFF);  // the rest stays
+  EXPECT_EQ(s.word & 0xFFC3FFFF,
+            (L::kSlotClearedWord | 0x80000000u) & 0xFFC3FFFF);  // the rest stays
   EXPECT_EQ(word(L::kEventYieldRequested), 0u);
 }
 
@@ -48,7 +55,10 @@ TEST_F(Requests, APriorityZeroRequestPreemptsTheDefaultScriptWhichResumesAfterIt
   auto b = script();
   b.label("request").op("field_event_request_event", {O::actor(1), O::byte(request(4, 0))});
   b.label("spin").op("field_event_yield").op("field_event_jump", {O::label("spin")});
-  b.label("idle").op("field_event_nop_0f").op("field_event_yield").op("field_event_jump", {O::label("idle")});
+  b.label("idle")
+      .op("field_event_nop_0f")
+      .op("field_event_yield")
+      .op("field_event_jump", {O::label("idle")});
   b.label("entry4").op("field_event_nop_0f").op("field_event_yield").op("field_event_end_slot");
   load(b, {{0, 1, "spin"}, {1, 1, "idle"}, {1, 4, "entry4"}}, {}, 2);
   frame();  // both default scripts start
@@ -59,7 +69,7 @@ TEST_F(Requests, APriorityZeroRequestPreemptsTheDefaultScriptWhichResumesAfterIt
   EXPECT_EQ(running_slot(1), 1);
   EXPECT_EQ(slot(1, 1).resume_pc, b.pc_of("entry4").value() + 2);
   EXPECT_EQ(slot(1, 0).resume_pc, b.pc_of("idle").value() + 2);  // kept while preempted
-  frame();  // the request ends
+  frame();                                                       // the request ends
   EXPECT_EQ(slot(1, 1).priority(), 15u);
   EXPECT_EQ(slot(1, 1).tag, 255);
   frame();
@@ -228,8 +238,8 @@ TEST_F(Requests, AWaitingFormYieldsUntilItsRequestStartsOrEndsAndStaysInForeignS
 TEST_F(Requests, TheSlotTagTestLooksAtEverySlotWhateverItsPriority) {
   set_slot(2, 7, Slot::running(0, 15, 12));
   set_slot(2, 3, Slot::running(0, 4, 0));
-  for (const auto& [tag, found] : {std::pair{12, -1}, std::pair{0, -1}, std::pair{5, 0},
-                                   std::pair{255, -1}}) {
+  for (const auto& [tag, found] :
+       {std::pair{12, -1}, std::pair{0, -1}, std::pair{5, 0}, std::pair{255, -1}}) {
     EXPECT_EQ(static_cast<s32>(call(kHasSlotTag, actor(2), static_cast<u32>(tag))), found) << tag;
   }
   for (u32 k = 0; k < 8; ++k) set_slot(2, k, Slot::running(0, 3, 1));

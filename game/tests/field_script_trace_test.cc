@@ -31,7 +31,8 @@ ScriptAssembler field_script() {
   jump("finished");
   jump("started");
   jump("forget");
-  a.label("finished").op("field_event_request_event_finished", {O::actor(1), O::byte(request(4, 1))});
+  a.label("finished")
+      .op("field_event_request_event_finished", {O::actor(1), O::byte(request(4, 1))});
   jump("director");
   a.label("started").op("field_event_request_event_started", {O::actor(2), O::byte(request(4, 0))});
   jump("director");
@@ -115,10 +116,18 @@ class Trace : public FieldScript {
  protected:
   void SetUp() override {
     FieldScript::SetUp();
-    load(field_script(),
-         {{0, 1, "director"}, {1, 1, "one"}, {1, 4, "one_entry4"}, {2, 1, "two"},
-          {2, 4, "two_entry4"}, {3, 1, "three"}, {3, 5, "three_entry5"}, {4, 1, "four"},
-          {5, 1, "five"}, {6, 1, "six"}, {6, 3, "six_entry3"}, {7, 1, "seven"}});
+    load(field_script(), {{0, 1, "director"},
+                          {1, 1, "one"},
+                          {1, 4, "one_entry4"},
+                          {2, 1, "two"},
+                          {2, 4, "two_entry4"},
+                          {3, 1, "three"},
+                          {3, 5, "three_entry5"},
+                          {4, 1, "four"},
+                          {5, 1, "five"},
+                          {6, 1, "six"},
+                          {6, 3, "six_entry3"},
+                          {7, 1, "seven"}});
     set_zone(0, {{{0, 100, 0}, {20, 100, 0}, {20, 100, 10}, {0, 100, 10}}});
     set_zone(1, {{{-20, 100, 0}, {0, 100, 0}, {0, 100, 10}, {-20, 100, 10}}});
     set_half(actor(7) + L::kActorHeight, 30);

@@ -47,8 +47,7 @@ s32 cross(const ZonePoint& a, const ZonePoint& b, s32 x, s32 z) {
 
 // Whether the player's actor stands in the zone named at operand 1.
 bool player_in_zone(bool with_height) {
-  const Zone& zone =
-      folded<Zone>(at<u32>(field::kTriggerZones) + sizeof(Zone) * operand_byte(1));
+  const Zone& zone = folded<Zone>(at<u32>(field::kTriggerZones) + sizeof(Zone) * operand_byte(1));
   const FieldActor& player = actor(at<s32>(field::kWorkControlled));
   const s32 x = player.position[0] >> 16;
   const s32 y = player.position[1] >> 16;

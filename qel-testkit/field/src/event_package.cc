@@ -14,7 +14,8 @@ void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 EventPackageBuilder& EventPackageBuilder::entry(std::uint32_t actor, std::uint32_t entry,
                                                 std::uint16_t pc) {
   if (actor >= actor_count() || entry >= kEntryCount) {
-    if (error_.empty()) error_ = "no entry " + std::to_string(entry) + " of actor " + std::to_string(actor);
+    if (error_.empty())
+      error_ = "no entry " + std::to_string(entry) + " of actor " + std::to_string(actor);
     return *this;
   }
   entries_[actor * kEntryCount + entry] = pc;
@@ -57,7 +58,8 @@ std::expected<void, std::string> EventPackageBuilder::place(qel_core::memory::Ga
       {layout::kEventActorCount, actor_count()},
       {layout::kEventBytecode, address + code_offset()},
   };
-  if (auto done = memory.write(address, *bytes); !done) return std::unexpected(done.error().message());
+  if (auto done = memory.write(address, *bytes); !done)
+    return std::unexpected(done.error().message());
   for (const auto& [global, value] : globals) {
     if (auto done = memory.write_u32(global, value); !done) {
       return std::unexpected(done.error().message());

@@ -47,7 +47,8 @@ std::vector<Row> handler_rows(const DispatchMap& map) {
       }
     }
   }
-  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.address > b.address; });
+  std::sort(rows.begin(), rows.end(),
+            [](const Row& a, const Row& b) { return a.address > b.address; });
   return rows;
 }
 
@@ -90,7 +91,8 @@ std::expected<FieldOverlay, std::string> FieldOverlay::from_map(const DispatchMa
     o.handlers_.push_back({c.routine, r.address, op, stub});
 
     const auto group = map.groups.find(c.group);
-    if (group == map.groups.end()) return std::unexpected("no digest entry for code group " + c.group);
+    if (group == map.groups.end())
+      return std::unexpected("no digest entry for code group " + c.group);
     const auto known = map.known.find(c.group);
     auto bytes = known != map.known.end() ? known->second : code_of(group->second, c.length);
     const auto digest = qel_dispatch_test::fnv1a64(bytes.data(), bytes.size());
@@ -117,9 +119,10 @@ std::expected<void, std::string> FieldOverlay::install(qel_core::memory::GameMem
   std::vector<std::uint8_t> primary, extended;
   for (const auto a : primary_) put_u32(primary, a);
   for (const auto a : extended_) put_u32(extended, a);
-  const auto write = [&](std::uint32_t address, std::span<const std::uint8_t> bytes)
-      -> std::expected<void, std::string> {
-    if (auto done = memory.write(address, bytes); !done) return std::unexpected(done.error().message());
+  const auto write = [&](std::uint32_t address,
+                         std::span<const std::uint8_t> bytes) -> std::expected<void, std::string> {
+    if (auto done = memory.write(address, bytes); !done)
+      return std::unexpected(done.error().message());
     return {};
   };
   if (auto done = write(kPrimaryTable, primary); !done) return done;

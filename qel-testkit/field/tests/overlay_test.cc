@@ -38,8 +38,9 @@ TEST(FieldOverlay, EveryHandlerHasItsOwnOpcodeAndTheTablesNameItsAddress) {
   }
   const auto used = handlers.size() - FieldOverlay::kPrimaryCount;
   for (std::uint32_t sub = 0; sub < FieldOverlay::kExtendedCount; ++sub) {
-    EXPECT_EQ(overlay().extended_handler(static_cast<std::uint8_t>(sub)) == FieldOverlay::kNoHandler,
-              sub >= used)
+    EXPECT_EQ(
+        overlay().extended_handler(static_cast<std::uint8_t>(sub)) == FieldOverlay::kNoHandler,
+        sub >= used)
         << sub;
   }
 }
@@ -64,7 +65,8 @@ TEST(FieldOverlay, AHandlerAtSeveralAddressesIsNamedByItsFirstOpcode) {
 }
 
 TEST(FieldOverlay, RoutinesThatAreNoHandlersHaveNoOpcode) {
-  for (const char* name : {"field_main", "field_record_gpu_time", "heap_alloc", "no_such_routine"}) {
+  for (const char* name :
+       {"field_main", "field_record_gpu_time", "heap_alloc", "no_such_routine"}) {
     const auto op = overlay().opcode(name);
     ASSERT_FALSE(op) << name;
     EXPECT_EQ(op.error(), std::string("no field script handler is named ") + name);

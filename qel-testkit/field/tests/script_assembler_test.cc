@@ -51,8 +51,8 @@ TEST(ScriptAssembler, LabelsResolveForwardAndBackToPcs) {
       .label("end")
       .op("field_event_end_slot");
   const std::uint8_t jump = op("field_event_jump");
-  EXPECT_EQ(a.assemble().value(), (Bytes{jump, 7, 0, op("field_event_yield"), jump, 3, 0,
-                                         op("field_event_end_slot")}));
+  EXPECT_EQ(a.assemble().value(),
+            (Bytes{jump, 7, 0, op("field_event_yield"), jump, 3, 0, op("field_event_end_slot")}));
   EXPECT_EQ(a.pc_of("loop").value(), 3);
 }
 
@@ -86,14 +86,18 @@ TEST(ScriptAssembler, FaultsAreReportedByAssemble) {
     std::string error;
   };
   const Case cases[] = {
-      {[](auto& a) { a.op("no_such_routine"); }, "no field script handler is named no_such_routine"},
+      {[](auto& a) { a.op("no_such_routine"); },
+       "no field script handler is named no_such_routine"},
       {[](auto& a) { a.op("field_event_jump", {O::label("nowhere")}); }, "no label nowhere"},
       {[](auto& a) { a.label("x").label("x"); }, "label x is bound twice"},
       {[](auto& a) { a.op("field_event_yield", {O::byte(256)}); }, "byte out of range: 256"},
       {[](auto& a) { a.op("field_event_yield", {O::immediate(32768)}); },
        "immediate out of range: 32768"},
-      {[](auto& a) { a.op("field_event_yield", {O::variable(1024)}); }, "variable out of range: 1024"},
-      {[](auto& a) { a.op("field_event_yield", {O::byte(0), O::selected_immediate(1)}); },
+      {[](auto& a) { a.op("field_event_yield", {O::variable(1024)}); },
+       "variable out of range: 1024"},
+      {[](auto& a) {
+         a.op("field_event_yield", {O::byte(0), O::selected_immediate(1)});
+       },
        "a selected operand cannot stand at offset 2"},
       {[](auto& a) { a.raw(Bytes(0x10001)); }, "script code past 65,536 bytes"},
   };

@@ -25,8 +25,12 @@ class EventPackageBuilder {
   EventPackageBuilder& unsigned_variable(std::uint32_t variable);
   EventPackageBuilder& code(std::vector<std::uint8_t> code);
 
-  std::uint32_t actor_count() const { return static_cast<std::uint32_t>(entries_.size()) / kEntryCount; }
-  std::uint32_t code_offset() const { return kEntries + 2 * static_cast<std::uint32_t>(entries_.size()); }
+  std::uint32_t actor_count() const {
+    return static_cast<std::uint32_t>(entries_.size()) / kEntryCount;
+  }
+  std::uint32_t code_offset() const {
+    return kEntries + 2 * static_cast<std::uint32_t>(entries_.size());
+  }
   std::expected<std::vector<std::uint8_t>, std::string> build() const;
   // Writes the package at address and sets its three globals (package, actor count, code
   // base) as the map loader does.

@@ -48,7 +48,8 @@ class FieldOverlay {
   static std::expected<FieldOverlay, std::string> load();
   // Opcodes from the highest handler address down: primary 0 to 254, the prefix at 255, then
   // extended 0 up; what is left of the extended table has no handler.
-  static std::expected<FieldOverlay, std::string> from_map(const qel_dispatch_test::DispatchMap& map);
+  static std::expected<FieldOverlay, std::string> from_map(
+      const qel_dispatch_test::DispatchMap& map);
 
   // The routine's first handler (the one the assembler writes), and its opcode.
   std::expected<Handler, std::string> handler(std::string_view routine) const;
