@@ -19,6 +19,7 @@ constexpr s32 kGuardCount = 1025;
 constexpr s32 kDefaultEntry = 1;
 
 // Handlers take no arguments and return nothing: dispatcher 9.
+constexpr u32 kHandlerDispatcher = 9;
 void call_handler(u32 address) { qel_icall_void__aa9e61f5(address); }
 
 bool party_actor(s32 index) {
@@ -53,8 +54,7 @@ bool run_actor(s32 index) {
   FieldActor& a = actor_record(address);
   if (a.layer_flags & FieldActor::kLayerRemoved) return true;
   if (runs_per_frame() != 0 && exit_requested()) return false;
-  at<u32>(field::kCurrentEventDescriptor) =
-      at<u32>(field::kViewDescriptors) + sizeof(FieldDescriptor) * static_cast<u32>(index);
+  at<u32>(field::kCurrentEventDescriptor) = descriptor_address(index);
   a.flags &= ~FieldActor::kFlagScriptRan;
   current_index() = index;
   at<u32>(field::kCurrentEventActor) = address;
@@ -126,16 +126,15 @@ void field_event_run_extended_opcode() {
   const u32 entry = field::kExtendedHandlers + 4 * sub;
   if (sub >= field::kExtendedHandlerCount) {
     // No handler stands past the table: stop as an unmapped handler does, naming the entry.
-    qel_bad_call(entry, 9);
+    qel_bad_call(entry, kHandlerDispatcher);
     __builtin_trap();
   }
   call_handler(at<u32>(entry));
 }
 
 void field_event_run_actor0_event(s32 entry) {
-  const u32 descriptor_address = at<u32>(field::kViewDescriptors);
   const u32 address = descriptor(0).actor;
-  at<u32>(field::kCurrentEventDescriptor) = descriptor_address;
+  at<u32>(field::kCurrentEventDescriptor) = descriptor_address(0);
   at<u32>(field::kCurrentEventActor) = address;
   const u32 saved = heap_alloc(sizeof(FieldActor), heap::kFromTop);
   copy_record(saved, address);

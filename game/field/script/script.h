@@ -48,9 +48,11 @@ inline bool monitor_attached() { return at<s32>(field::kMonitorAbsent) == 0; }
 inline u32 bytecode() { return at<u32>(field::kEventBytecode); }
 inline u8 code_byte(u32 offset) { return folded<u8>(bytecode() + offset); }
 
+inline u32 descriptor_address(s32 index) {
+  return at<u32>(field::kViewDescriptors) + sizeof(FieldDescriptor) * static_cast<u32>(index);
+}
 inline FieldDescriptor& descriptor(s32 index) {
-  return folded<FieldDescriptor>(at<u32>(field::kViewDescriptors) +
-                                 sizeof(FieldDescriptor) * static_cast<u32>(index));
+  return folded<FieldDescriptor>(descriptor_address(index));
 }
 inline u32 actor_address(s32 index) { return descriptor(index).actor; }
 inline FieldActor& actor_record(u32 address) { return folded<FieldActor>(address); }
