@@ -45,7 +45,7 @@ class Observer {
 };
 
 // What the session writes into an input log being recorded: pad changes, controls at their
-// vblank (compact JSON objects) and the restores a replay cannot reproduce.
+// vblank (command objects) and the restores a replay cannot reproduce.
 struct Recording {
   struct Change {
     std::uint64_t vblank = 0;
@@ -55,7 +55,7 @@ struct Recording {
   };
   struct Control {
     std::uint64_t vblank = 0;
-    std::string json;
+    json::Value command;
   };
   struct Restore {
     std::string kind;  // "state_load" or "rewind_step"
@@ -135,7 +135,7 @@ class Session {
  private:
   std::uint64_t vblanks() { return runtime_.services().clock.vblanks; }
   bool paused();
-  void record_control(std::string json);
+  void record_control(json::Value command);
   void apply_speed();
   void set_live_music(bool live);
   void run_catch_up(std::uint64_t current, std::uint64_t restored,
@@ -267,8 +267,8 @@ void Session<M>::reset_game() {
 }
 
 template <module::GameModule M>
-void Session<M>::record_control(std::string json) {
-  if (recording) recording->controls.push_back({vblanks(), std::move(json)});
+void Session<M>::record_control(json::Value command) {
+  if (recording) recording->controls.push_back({vblanks(), std::move(command)});
 }
 
 template <module::GameModule M>
@@ -290,8 +290,7 @@ void Session<M>::apply_speed() {
 template <module::GameModule M>
 void Session<M>::set_fast_forward(bool enabled) {
   if (enabled == fast_forward_) return;
-  record_control(std::string("{\"cmd\":\"fast_forward\",\"enabled\":") +
-                 (enabled ? "true" : "false") + "}");
+  record_control({{"cmd", "fast_forward"}, {"enabled", enabled}});
   fast_forward_ = enabled;
   fast_forward_pace_.reset();
   apply_speed();
@@ -302,7 +301,7 @@ template <module::GameModule M>
 std::optional<std::string> Session<M>::configure_fast_forward(time::FastForwardRate rate) {
   if (auto refused = rate.validate()) return refused;
   if (rate == fast_forward_rate_) return std::nullopt;
-  record_control("{\"cmd\":\"fast_forward_configure\",\"rate\":" + rate.json() + "}");
+  record_control({{"cmd", "fast_forward_configure"}, {"rate", rate.to_json()}});
   fast_forward_rate_ = rate;
   fast_forward_pace_.reset();
   if (fast_forward_) {
@@ -316,8 +315,8 @@ template <module::GameModule M>
 std::optional<std::string> Session<M>::pace_fast_forward(std::optional<std::uint32_t> pace) {
   if (pace && (*pace < 1 || *pace > clock::kMaxSpeed)) return "fast-forward pace must be 1-20";
   if (pace == fast_forward_pace_) return std::nullopt;
-  record_control("{\"cmd\":\"fast_forward_pace\",\"pace\":" +
-                 (pace ? std::to_string(*pace) : std::string("null")) + "}");
+  record_control({{"cmd", "fast_forward_pace"},
+                  {"pace", pace ? json::Value(*pace) : json::Value(nullptr)}});
   fast_forward_pace_ = pace;
   if (fast_forward_ && !fast_forward_rate_.uncapped) apply_speed();
   return std::nullopt;
@@ -331,7 +330,7 @@ std::optional<std::string> Session<M>::advance_music(std::uint64_t cycles) {
     stopped_ = advanced.error();
     return stopped_;
   }
-  record_control("{\"cmd\":\"music_advance\",\"cycles\":" + std::to_string(cycles) + "}");
+  record_control({{"cmd", "music_advance"}, {"cycles", cycles}});
   return std::nullopt;
 }
 
