@@ -303,6 +303,11 @@ Field choice_field(std::string_view key, E& target, std::span<const std::string_
 // --- The command layer's arguments -----------------------------------------------------------
 // Each reads one member of a command object; anything but the form named counts as absent.
 
+// The member of an object, when it has one.
+const Value* member(const Value& object, std::string_view key);
+// A JSON number holding a non-negative integer, as an integer argument reads it.
+std::optional<std::uint64_t> integer_value(const Value& value);
+
 // A JSON number holding a non-negative integer (1.0, 1e3, -1, "3" and null are absent).
 std::optional<std::uint64_t> integer_argument(const Value& command, std::string_view key);
 // As `integer_argument`, and absent from 4294967296 on.

@@ -235,24 +235,24 @@ Status read_record(Node node, std::string_view name, std::initializer_list<Field
 
 // --- Command arguments -----------------------------------------------------------------------
 
-namespace {
-
-const Value* member_of(const Value& command, std::string_view key) {
-  if (!command.is_object()) return nullptr;
-  const auto it = command.find(key);
-  return it == command.end() ? nullptr : &*it;
+const Value* member(const Value& object, std::string_view key) {
+  if (!object.is_object()) return nullptr;
+  const auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
 }
 
-}  // namespace
-
-std::optional<std::uint64_t> integer_argument(const Value& command, std::string_view key) {
-  const Value* v = member_of(command, key);
-  if (!v) return std::nullopt;
-  if (const auto* u = v->get_ptr<const Value::number_unsigned_t*>()) return *u;
-  if (const auto* i = v->get_ptr<const Value::number_integer_t*>(); i && *i >= 0) {
+std::optional<std::uint64_t> integer_value(const Value& value) {
+  if (const auto* u = value.get_ptr<const Value::number_unsigned_t*>()) return *u;
+  if (const auto* i = value.get_ptr<const Value::number_integer_t*>(); i && *i >= 0) {
     return static_cast<std::uint64_t>(*i);
   }
   return std::nullopt;
+}
+
+std::optional<std::uint64_t> integer_argument(const Value& command, std::string_view key) {
+  const Value* v = member(command, key);
+  if (!v) return std::nullopt;
+  return integer_value(*v);
 }
 
 std::optional<std::uint32_t> u32_argument(const Value& command, std::string_view key) {
@@ -262,21 +262,21 @@ std::optional<std::uint32_t> u32_argument(const Value& command, std::string_view
 }
 
 std::optional<bool> boolean_argument(const Value& command, std::string_view key) {
-  const Value* v = member_of(command, key);
+  const Value* v = member(command, key);
   if (!v) return std::nullopt;
   if (const auto* b = v->get_ptr<const Value::boolean_t*>()) return *b;
   return std::nullopt;
 }
 
 std::optional<std::string_view> string_argument(const Value& command, std::string_view key) {
-  const Value* v = member_of(command, key);
+  const Value* v = member(command, key);
   if (!v) return std::nullopt;
   if (const auto* s = v->get_ptr<const Value::string_t*>()) return std::string_view(*s);
   return std::nullopt;
 }
 
 std::optional<float> coordinate_argument(const Value& command, std::string_view key) {
-  const Value* v = member_of(command, key);
+  const Value* v = member(command, key);
   if (!v) return std::nullopt;
   if (const auto* f = v->get_ptr<const Value::number_float_t*>()) return static_cast<float>(*f);
   if (const auto* u = v->get_ptr<const Value::number_unsigned_t*>()) return static_cast<float>(*u);
