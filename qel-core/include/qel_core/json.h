@@ -161,7 +161,14 @@ class Document {
   Node root() const { return {this, 0}; }
   Value value() const { return root().value(); }
 
-  // The layout behind the nodes; the parser and `of` fill it.
+ private:
+  friend class Node;
+  friend class Node::Children::iterator;
+  friend struct DocumentBuilder;
+  friend struct DocumentFlattener;
+  friend Result<Document> parse(std::string_view text);
+
+  // One value, its subtree's entries following it in text order.
   struct Entry {
     Kind kind = Kind::Null;
     bool keyed = false;
@@ -180,12 +187,6 @@ class Document {
       std::uint64_t text;  // offset of a string in the pool
     } data{};
   };
-
- private:
-  friend class Node;
-  friend class Node::Children::iterator;
-  friend struct DocumentBuilder;
-  friend Result<Document> parse(std::string_view text);
 
   Position position(std::uint64_t offset) const;
 
@@ -210,6 +211,10 @@ std::string write_compact(const Value& value);
 std::string write_pretty(const Value& value);
 // ... or in the order they were inserted (the settings-file form).
 std::string write_pretty(const OrderedValue& value);
+
+// The same value with its objects' keys in ascending byte order: the generic form of a value
+// built in declaration order.
+Value generic(const OrderedValue& value);
 
 // A 32-bit float as the number whose shortest text is the float's own (28.648, not
 // 28.648000717163086); null when it is not finite.

@@ -173,6 +173,8 @@ Result<Document> parse(std::string_view text) {
   Document d;
   d.placed_ = true;
   d.newlines_ = line_feeds(text);
+  // Room for a value every few bytes, so that a large text seldom moves its nodes.
+  d.entries_.reserve(text.size() / 8 + 1);
   DocumentBuilder events{d, text.data(), text.data() + text.size(), text.data(), {}, {}, 0};
   // The library skips a byte-order mark; the system's syntax does not.
   const bool marked = text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0;
@@ -289,56 +291,20 @@ Value Node::value() const {
 
 // --- From a generic value ----------------------------------------------------------------------
 
-namespace {
+struct DocumentFlattener {
+  std::vector<Document::Entry>& entries;
+  std::string& pool;
 
-void append(Document::Entry& e, const Value& v, std::string& pool) {
-  switch (v.type()) {
-    case Value::value_t::boolean:
-      e.kind = Kind::Boolean;
-      e.data.boolean = *v.get_ptr<const Value::boolean_t*>();
-      return;
-    case Value::value_t::number_unsigned:
-      e.kind = Kind::Unsigned;
-      e.data.unsigned_value = *v.get_ptr<const Value::number_unsigned_t*>();
-      return;
-    case Value::value_t::number_integer: {
-      const std::int64_t i = *v.get_ptr<const Value::number_integer_t*>();
-      e.kind = i < 0 ? Kind::Signed : Kind::Unsigned;
-      if (i < 0) {
-        e.data.signed_value = i;
-      } else {
-        e.data.unsigned_value = static_cast<std::uint64_t>(i);
-      }
-      return;
-    }
-    case Value::value_t::number_float:
-      e.kind = Kind::Float;
-      e.data.number = *v.get_ptr<const Value::number_float_t*>();
-      return;
-    case Value::value_t::string: {
-      const std::string& s = *v.get_ptr<const Value::string_t*>();
-      e.kind = Kind::String;
-      e.data.text = pool.size();
-      e.text_length = static_cast<std::uint32_t>(s.size());
-      pool += s;
-      return;
-    }
-    default:
-      e.kind = Kind::Null;
-  }
-}
-
-struct Flattener {
-  Document::Entry& at(std::uint32_t i) { return (*entries)[i]; }
+  Document::Entry& at(std::uint32_t i) { return entries[i]; }
 
   void walk(const Value& v, const std::string* key) {
-    const std::uint32_t index = static_cast<std::uint32_t>(entries->size());
-    entries->emplace_back();
+    const std::uint32_t index = static_cast<std::uint32_t>(entries.size());
+    entries.emplace_back();
     if (key) {
       at(index).keyed = true;
-      at(index).key = pool->size();
+      at(index).key = pool.size();
       at(index).key_length = static_cast<std::uint32_t>(key->size());
-      *pool += *key;
+      pool += *key;
     }
     if (v.is_array()) {
       at(index).kind = Kind::Array;
@@ -349,20 +315,52 @@ struct Flattener {
       at(index).count = static_cast<std::uint32_t>(v.size());
       for (const auto& [k, element] : *v.get_ptr<const Value::object_t*>()) walk(element, &k);
     } else {
-      append(at(index), v, *pool);
+      scalar(at(index), v);
     }
-    at(index).extent = static_cast<std::uint32_t>(entries->size() - index);
+    at(index).extent = static_cast<std::uint32_t>(entries.size() - index);
   }
 
-  std::vector<Document::Entry>* entries;
-  std::string* pool;
+  void scalar(Document::Entry& e, const Value& v) {
+    switch (v.type()) {
+      case Value::value_t::boolean:
+        e.kind = Kind::Boolean;
+        e.data.boolean = *v.get_ptr<const Value::boolean_t*>();
+        return;
+      case Value::value_t::number_unsigned:
+        e.kind = Kind::Unsigned;
+        e.data.unsigned_value = *v.get_ptr<const Value::number_unsigned_t*>();
+        return;
+      case Value::value_t::number_integer: {
+        const std::int64_t i = *v.get_ptr<const Value::number_integer_t*>();
+        e.kind = i < 0 ? Kind::Signed : Kind::Unsigned;
+        if (i < 0) {
+          e.data.signed_value = i;
+        } else {
+          e.data.unsigned_value = static_cast<std::uint64_t>(i);
+        }
+        return;
+      }
+      case Value::value_t::number_float:
+        e.kind = Kind::Float;
+        e.data.number = *v.get_ptr<const Value::number_float_t*>();
+        return;
+      case Value::value_t::string: {
+        const std::string& text = *v.get_ptr<const Value::string_t*>();
+        e.kind = Kind::String;
+        e.data.text = pool.size();
+        e.text_length = static_cast<std::uint32_t>(text.size());
+        pool += text;
+        return;
+      }
+      default:
+        e.kind = Kind::Null;
+    }
+  }
 };
-
-}  // namespace
 
 Document Document::of(const Value& value) {
   Document d;
-  Flattener{&d.entries_, &d.pool_}.walk(value, nullptr);
+  DocumentFlattener{d.entries_, d.pool_}.walk(value, nullptr);
   return d;
 }
 

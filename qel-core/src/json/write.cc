@@ -46,6 +46,37 @@ std::string write_compact(const Value& value) { return dumped(value, -1); }
 std::string write_pretty(const Value& value) { return dumped(value, 2); }
 std::string write_pretty(const OrderedValue& value) { return dumped(value, 2); }
 
+Value generic(const OrderedValue& value) {
+  if (value.is_object()) {
+    Value out = Value::object();
+    for (const auto& [key, member] : *value.get_ptr<const OrderedValue::object_t*>()) {
+      out[key] = generic(member);
+    }
+    return out;
+  }
+  if (value.is_array()) {
+    Value out = Value::array();
+    for (const OrderedValue& element : *value.get_ptr<const OrderedValue::array_t*>()) {
+      out.push_back(generic(element));
+    }
+    return out;
+  }
+  switch (value.type()) {
+    case OrderedValue::value_t::boolean:
+      return *value.get_ptr<const OrderedValue::boolean_t*>();
+    case OrderedValue::value_t::number_unsigned:
+      return *value.get_ptr<const OrderedValue::number_unsigned_t*>();
+    case OrderedValue::value_t::number_integer:
+      return *value.get_ptr<const OrderedValue::number_integer_t*>();
+    case OrderedValue::value_t::number_float:
+      return *value.get_ptr<const OrderedValue::number_float_t*>();
+    case OrderedValue::value_t::string:
+      return *value.get_ptr<const OrderedValue::string_t*>();
+    default:
+      return nullptr;
+  }
+}
+
 Value f32(float value) {
   if (!std::isfinite(value)) return nullptr;
   char buffer[32];

@@ -45,8 +45,8 @@ TEST(Writers, PrettyFormsKeepTheirKeyOrder) {
             "    \"two\"\n"
             "  ]\n"
             "}");
-  const Value generic = {{"zeta", 1}, {"alpha", {{"b", 2}, {"a", 3}}}};
-  EXPECT_EQ(write_pretty(generic),
+  const Value sorted = {{"zeta", 1}, {"alpha", {{"b", 2}, {"a", 3}}}};
+  EXPECT_EQ(write_pretty(sorted),
             "{\n  \"alpha\": {\n    \"a\": 3,\n    \"b\": 2\n  },\n  \"zeta\": 1\n}");
 }
 
@@ -104,15 +104,17 @@ std::string jq(const std::string& filter, const std::string& text) {
 }
 
 TEST(Writers, JqReadsWhatTheyWriteAndSortsTheGenericFormToTheCompactOne) {
-  const Value generic = *parse_value(R"({"zeta": [1, -2, 28.648, "t\u00e9xt \"q\" \\ \n"],
+  const Value mixed = *parse_value(R"({"zeta": [1, -2, 28.648, "t\u00e9xt \"q\" \\ \n"],
       "alpha": {"b": null, "a": true, "c": {}}, "m": [], "n": {"y": [[]], "x": 0.5}})");
-  const std::string pretty = write_pretty(generic);
-  EXPECT_EQ(jq("-S -c .", pretty), write_compact(generic));
-  EXPECT_EQ(jq("-c .", write_compact(generic)), write_compact(generic));
+  const std::string pretty = write_pretty(mixed);
+  EXPECT_EQ(jq("-S -c .", pretty), write_compact(mixed));
+  EXPECT_EQ(jq("-c .", write_compact(mixed)), write_compact(mixed));
   OrderedValue settings = OrderedValue::object();
   settings["b"] = {{"z", 1}, {"a", OrderedValue::array()}};
   settings["a"] = "x";
   EXPECT_EQ(jq("-c .", write_pretty(settings)), R"({"b":{"z":1,"a":[]},"a":"x"})");
+  EXPECT_EQ(write_compact(generic(settings)), R"({"a":"x","b":{"a":[],"z":1}})");
+  EXPECT_EQ(jq("-S -c .", write_pretty(generic(settings))), write_compact(generic(settings)));
 }
 
 TEST(Diagnostics, OneLineForms) {
