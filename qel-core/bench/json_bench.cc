@@ -1,7 +1,6 @@
 // A 20 MB document parsed and written back as one compact line, side by side with jq doing the
 // same to the same file ("jq -c .").
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -27,16 +26,17 @@ constexpr std::size_t kTarget = 20 * 1000 * 1000;
 std::string document() {
   std::mt19937 random(7);
   std::string text = "[";
-  const char* words[] = {"field", "battle", "window", "sprite", "caf\u00e9", "\u20ac",
-                         "line\\nbreak", "quote\\\"d"};
+  const char* words[] = {"field",     "battle", "window",       "sprite",
+                         "caf\u00e9", "\u20ac", "line\\nbreak", "quote\\\"d"};
   for (std::size_t n = 0; text.size() < kTarget; n++) {
     if (n > 0) text += ",";
     text += "{\"id\":" + std::to_string(n) + ",\"name\":\"" + words[random() % 8] + "_" +
-            std::to_string(random() % 1000) + "\",\"position\":{\"x\":" +
-            std::to_string(static_cast<int>(random() % 2000) - 1000) + "." +
-            std::to_string(random() % 1000) + ",\"y\":-" + std::to_string(random() % 500) +
+            std::to_string(random() % 1000) +
+            "\",\"position\":{\"x\":" + std::to_string(static_cast<int>(random() % 2000) - 1000) +
+            "." + std::to_string(random() % 1000) + ",\"y\":-" + std::to_string(random() % 500) +
             ".25,\"z\":" + std::to_string(random()) + "},\"flags\":[true,false,null],\"tags\":[";
-    for (int k = 0; k < 4; k++) text += (k ? ",\"" : "\"") + std::string(words[random() % 8]) + "\"";
+    for (int k = 0; k < 4; k++)
+      text += (k ? ",\"" : "\"") + std::string(words[random() % 8]) + "\"";
     text += "],\"ratio\":1e-3,\"children\":[[],{},{\"a\":[1,2,3]}]}";
   }
   return text + "]";

@@ -11,14 +11,13 @@
 // `parse`, `dump`); read a value with the readers below (`Document::of`) and write it with the
 // writers here.
 
-#include <nlohmann/json.hpp>
-
 #include <concepts>
 #include <cstdint>
 #include <expected>
 #include <functional>
 #include <initializer_list>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <string>
@@ -176,9 +175,9 @@ class Document {
     std::uint32_t extent = 1;  // entries in this value's subtree, itself included
     std::uint32_t key_length = 0;
     std::uint32_t text_length = 0;
-    std::uint64_t key = 0;       // offset of the key in the pool
-    std::uint64_t key_end = 0;   // offset in the text just past the key
-    std::uint64_t end = 0;       // offset in the text just past the value
+    std::uint64_t key = 0;      // offset of the key in the pool
+    std::uint64_t key_end = 0;  // offset in the text just past the key
+    std::uint64_t end = 0;      // offset in the text just past the value
     union {
       bool boolean;
       std::uint64_t unsigned_value;
@@ -248,8 +247,7 @@ Error invalid(Node node, std::string reason);
 // Integers of every width from u8 to i64 ("invalid value: integer `300`, expected u8",
 // "invalid type: string \"5\", expected u32").
 template <std::integral T>
-  requires(!std::same_as<T, bool>)
-Result<T> read_integer(Node node);
+requires(!std::same_as<T, bool>) Result<T> read_integer(Node node);
 Result<bool> read_boolean(Node node);
 Result<std::string> read_string(Node node);
 // Any number, rounded to the nearest 32-bit float.
@@ -330,8 +328,8 @@ std::optional<float> coordinate_argument(const Value& command, std::string_view 
 // signed type): "cannot parse integer from empty string", "invalid digit found in string",
 // "number too large to fit in target type", "number too small to fit in target type".
 template <std::integral T>
-  requires(!std::same_as<T, bool>)
-std::expected<T, std::string> parse_integer(std::string_view text, unsigned radix = 10);
+requires(!std::same_as<T, bool>) std::expected<T, std::string> parse_integer(std::string_view text,
+                                                                             unsigned radix = 10);
 
 // --- One-line diagnostic forms ---------------------------------------------------------------
 
@@ -373,15 +371,13 @@ constexpr std::string_view integer_name() {
   }
 }
 
-std::expected<std::uint64_t, std::string> parse_magnitude(std::string_view digits,
-                                                          unsigned radix, std::uint64_t limit,
-                                                          bool negative);
+std::expected<std::uint64_t, std::string> parse_magnitude(std::string_view digits, unsigned radix,
+                                                          std::uint64_t limit, bool negative);
 
 }  // namespace detail
 
 template <std::integral T>
-  requires(!std::same_as<T, bool>)
-Result<T> read_integer(Node node) {
+requires(!std::same_as<T, bool>) Result<T> read_integer(Node node) {
   constexpr std::string_view name = detail::integer_name<T>();
   if (node.kind() == Kind::Unsigned) {
     const std::uint64_t v = node.unsigned_value();
@@ -430,8 +426,8 @@ Field field(std::string_view key, T& target, bool required) {
 }
 
 template <std::integral T>
-  requires(!std::same_as<T, bool>)
-std::expected<T, std::string> parse_integer(std::string_view text, unsigned radix) {
+requires(!std::same_as<T, bool>) std::expected<T, std::string> parse_integer(std::string_view text,
+                                                                             unsigned radix) {
   bool negative = false;
   if (text.size() > 1 && (text[0] == '+' || (std::is_signed_v<T> && text[0] == '-'))) {
     negative = text[0] == '-';

@@ -184,8 +184,8 @@ Found<Location> Schema::index(Location at, std::uint32_t i, memory::GameMemory& 
   const Type* t = resolve(at.type);
   if (t && t->kind == Kind::Array) {
     if (i >= t->count) {
-      return std::unexpected(InspectError::bad_path("index " + std::to_string(i) +
-                                                    " >= " + std::to_string(t->count)));
+      return std::unexpected(
+          InspectError::bad_path("index " + std::to_string(i) + " >= " + std::to_string(t->count)));
     }
     return Location{t->target, at.address + i * size_of(t->target)};
   }
@@ -210,7 +210,8 @@ Found<Location> Schema::locate(std::string_view path, memory::GameMemory& memory
   while (!rest.empty()) {
     if (rest.front() == '[') {
       const std::size_t close = rest.find(']');
-      if (close == std::string_view::npos) return std::unexpected(InspectError::bad_path("missing ]"));
+      if (close == std::string_view::npos)
+        return std::unexpected(InspectError::bad_path("missing ]"));
       const auto i = json::parse_integer<std::uint32_t>(trimmed(rest.substr(1, close - 1)));
       if (!i) return std::unexpected(InspectError::bad_path("index"));
       auto stepped = index(at, *i, memory);
@@ -249,8 +250,8 @@ Found<Location> Schema::locate(std::string_view path, memory::GameMemory& memory
 // Deeper than the type list is long, only a looping list would still have levels to expand.
 Found<json::Value> Schema::decode(Location at, memory::GameMemory& memory,
                                   std::uint32_t depth) const {
-  const std::uint32_t levels = static_cast<std::uint32_t>(
-      std::min<std::uint64_t>(depth, types.size() + 1));
+  const std::uint32_t levels =
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(depth, types.size() + 1));
   return decode_within(at, memory, levels);
 }
 

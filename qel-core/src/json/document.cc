@@ -99,7 +99,9 @@ struct DocumentBuilder {
     return true;
   }
 
-  bool null() { return scalar(Kind::Null, here(), [](auto&) {}); }
+  bool null() {
+    return scalar(Kind::Null, here(), [](auto&) {});
+  }
   bool boolean(bool v) {
     return scalar(Kind::Boolean, here(), [v](auto& data) { data.boolean = v; });
   }
@@ -190,8 +192,8 @@ Result<Document> parse(std::string_view text) {
   }
   if (parsed && !d.entries_.empty()) return d;
   // The library only tells that the text is not JSON; the system's own scan names the fault.
-  const syntax::Fault f = syntax::find_fault(text, kMaxDepth)
-                              .value_or(syntax::Fault{"expected value", events.here()});
+  const syntax::Fault f =
+      syntax::find_fault(text, kMaxDepth).value_or(syntax::Fault{"expected value", events.here()});
   return std::unexpected(Error{std::string(f.reason), place(d.newlines_, f.through)});
 }
 

@@ -60,8 +60,7 @@ Error invalid_type(Node node, std::string_view expected) {
 }
 
 Error invalid_value(Node node, std::string_view expected) {
-  return {"invalid value: " + node.describe() + ", expected " + std::string(expected),
-          node.end()};
+  return {"invalid value: " + node.describe() + ", expected " + std::string(expected), node.end()};
 }
 
 Error invalid_length(Node node, std::size_t length, std::string_view expected) {
@@ -133,8 +132,8 @@ Result<Variant> read_variant(Node node, std::span<const VariantShape> shapes) {
     const auto k = index_of(node.string());
     if (!k) return failed<Variant>(unknown_variant(node.string(), node.end(), names));
     if (shapes[*k].carries_value) {
-      return failed<Variant>(Error{"invalid type: unit variant, expected newtype variant",
-                                   node.end()});
+      return failed<Variant>(
+          Error{"invalid type: unit variant, expected newtype variant", node.end()});
     }
     return Variant{*k, std::nullopt};
   }
@@ -186,8 +185,8 @@ namespace {
 Status read_keyed(Node node, std::span<const Field> fields, UnknownKeys unknown) {
   std::vector<bool> seen(fields.size(), false);
   for (const Node::Member m : node.children()) {
-    const auto it = std::find_if(fields.begin(), fields.end(),
-                                 [&](const Field& f) { return f.key == m.key; });
+    const auto it =
+        std::find_if(fields.begin(), fields.end(), [&](const Field& f) { return f.key == m.key; });
     if (it == fields.end()) {
       if (unknown == UnknownKeys::Skip) continue;
       std::vector<std::string_view> keys;
@@ -288,9 +287,8 @@ std::optional<float> coordinate_argument(const Value& command, std::string_view 
 
 namespace detail {
 
-std::expected<std::uint64_t, std::string> parse_magnitude(std::string_view digits,
-                                                          unsigned radix, std::uint64_t limit,
-                                                          bool negative) {
+std::expected<std::uint64_t, std::string> parse_magnitude(std::string_view digits, unsigned radix,
+                                                          std::uint64_t limit, bool negative) {
   if (digits.empty()) return std::unexpected(std::string("cannot parse integer from empty string"));
   std::uint64_t v = 0;
   for (const char c : digits) {

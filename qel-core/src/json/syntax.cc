@@ -17,9 +17,7 @@ using Found = std::optional<Fault>;
 
 bool white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool digit(char c) { return c >= '0' && c <= '9'; }
-bool hex_digit(char c) {
-  return digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool hex_digit(char c) { return digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 unsigned hex_value(char c) {
   if (digit(c)) return static_cast<unsigned>(c - '0');
   return static_cast<unsigned>((c | 0x20) - 'a' + 10);
@@ -28,7 +26,7 @@ unsigned hex_value(char c) {
 // The bytes that may follow a UTF-8 lead byte, as the well-formed sequences allow them.
 struct Continuation {
   int count;
-  unsigned char low;   // bounds of the first continuation byte
+  unsigned char low;  // bounds of the first continuation byte
   unsigned char high;
 };
 std::optional<Continuation> continuation_of(unsigned char lead) {
@@ -239,7 +237,8 @@ class Scan {
     i_++;
     unsigned first = 0;
     if (Found f = hex4(first)) return f;
-    if (first >= 0xDC00 && first <= 0xDFFF) return Fault{"lone leading surrogate in hex escape", i_};
+    if (first >= 0xDC00 && first <= 0xDFFF)
+      return Fault{"lone leading surrogate in hex escape", i_};
     if (first < 0xD800 || first > 0xDBFF) return std::nullopt;
     for (const char c : {'\\', 'u'}) {
       if (at_end()) return at_eof(kEofString);

@@ -50,7 +50,8 @@ json::Value FastForwardRate::to_json() const {
 }
 
 json::Result<FastForwardRate> FastForwardRate::read(json::Node node) {
-  static constexpr std::array<json::VariantShape, 2> kShapes{{{"Fixed", true}, {"Uncapped", false}}};
+  static constexpr std::array<json::VariantShape, 2> kShapes{
+      {{"Fixed", true}, {"Uncapped", false}}};
   auto variant = json::read_variant(node, kShapes);
   if (!variant) return std::unexpected(std::move(variant.error()));
   if (!variant->value) return unbounded();

@@ -83,8 +83,7 @@ std::optional<std::string> write_at_path(const inspect::Schema& schema, memory::
   return std::nullopt;
 }
 
-std::optional<std::string> first_person_refusal(memory::GameMemory& memory,
-                                                std::uint16_t buttons) {
+std::optional<std::string> first_person_refusal(memory::GameMemory& memory, std::uint16_t buttons) {
   std::array<std::uint8_t, 8> bytes{};
   const bool read = memory.read(kPadButtonAssignment, bytes).has_value();
   const std::array<std::uint8_t, 8> roles = read ? roles_of(bytes) : kDefaultRoles;

@@ -159,11 +159,12 @@ json::Value field_actor_entry(std::uint64_t index, FieldPoint position, std::int
     screen = {json::f32(v[0] * view.projection / v[2] + kScreenCentreX),
               json::f32(v[1] * view.projection / v[2] + kScreenCentreY)};
   }
-  return {{"index", index},
-          {"position",
-           {{"x", json::f32(position.x)}, {"y", json::f32(position.y)}, {"z", json::f32(position.z)}}},
-          {"radius", radius},
-          {"screen", std::move(screen)}};
+  return {
+      {"index", index},
+      {"position",
+       {{"x", json::f32(position.x)}, {"y", json::f32(position.y)}, {"z", json::f32(position.z)}}},
+      {"radius", radius},
+      {"screen", std::move(screen)}};
 }
 
 json::Value presentation_entry(const runtime::PresentationRecord& record) {

@@ -9,8 +9,16 @@ namespace qel_core::inspect::testing {
 
 // Type indices of the fixture.
 enum : std::uint64_t {
-  kUnsignedInt, kInt, kUnsignedChar, kShort, kUnsignedShort,  // base types
-  kU32, kS32, kU8, kS16, kU16,                                 // their typedefs
+  kUnsignedInt,
+  kInt,
+  kUnsignedChar,
+  kShort,
+  kUnsignedShort,  // base types
+  kU32,
+  kS32,
+  kU8,
+  kS16,
+  kU16,           // their typedefs
   kEntries,       // u16[3]
   kGameData,      // struct GameData
   kRow,           // s32[3]

@@ -74,8 +74,7 @@ TEST_F(Inspect, PointersAreFollowedThroughMemory) {
   const std::uint32_t edge = 0x801FFFFE;
   const Global g{edge, "field", kActorPointer};
   schema.globals["edge_pointer"] = g;
-  EXPECT_EQ(located("edge_pointer->unk0"),
-            "game memory access 0x801ffffe+0x4 is out of bounds");
+  EXPECT_EQ(located("edge_pointer->unk0"), "game memory access 0x801ffffe+0x4 is out of bounds");
   ASSERT_TRUE(memory.write_u32(kActorPointerAt, 0xFFFFFFF0));
   EXPECT_EQ(decoded("field_current_event_actor->layer_flags", 0),
             "game memory access 0xfffffff4+0x4 is out of bounds");
@@ -83,9 +82,9 @@ TEST_F(Inspect, PointersAreFollowedThroughMemory) {
 
 TEST_F(Inspect, SizesFollowTheirTypes) {
   const std::vector<std::pair<TypeRef, std::uint32_t>> cases = {
-      {std::nullopt, 4}, {kU16, 2},      {kGameData, 9048}, {kEntries, 6}, {kRows, 48},
-      {kActorPointer, 4}, {kCode, 4},    {kHidden, 4},      {kMood, 1},    {kLoop, 4},
-      {kTiny, 0},         {9999, 4},
+      {std::nullopt, 4}, {kU16, 2},          {kGameData, 9048}, {kEntries, 6},
+      {kRows, 48},       {kActorPointer, 4}, {kCode, 4},        {kHidden, 4},
+      {kMood, 1},        {kLoop, 4},         {kTiny, 0},        {9999, 4},
   };
   for (const auto& [type, size] : cases) {
     EXPECT_EQ(schema.size_of(type), size) << (type ? std::to_string(*type) : "untyped");

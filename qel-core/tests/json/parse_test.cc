@@ -46,10 +46,12 @@ TEST(Parse, EachSyntaxReasonNamesItsPlace) {
       {"[1" + std::string(400, '0') + "]", "number out of range at line 1 column 402"},
       {"\"\xFF\"", "invalid unicode code point at line 1 column 2"},
       {"\"\xED\xA0\x80\"", "invalid unicode code point at line 1 column 3"},
-      {"\"a\x01\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 "
-                    "column 3"},
-      {"\"a\nb\"", "control character (\\u0000-\\u001F) found while parsing a string at line 2 "
-                   "column 0"},
+      {"\"a\x01\"",
+       "control character (\\u0000-\\u001F) found while parsing a string at line 1 "
+       "column 3"},
+      {"\"a\nb\"",
+       "control character (\\u0000-\\u001F) found while parsing a string at line 2 "
+       "column 0"},
       {"{1:2}", "key must be a string at line 1 column 2"},
       {"\"\\ud800x\"", "unexpected end of hex escape at line 1 column 8"},
       {"\"\\udc00\"", "lone leading surrogate in hex escape at line 1 column 7"},

@@ -32,8 +32,7 @@ TEST(Readers, IntegersOfEveryWidth) {
   };
   const std::vector<Case> cases = {
       {"5", "5", "5", "5", "5"},
-      {"255", "255", "255", "invalid value: integer `255`, expected i8 at line 1 column 3",
-       "255"},
+      {"255", "255", "255", "invalid value: integer `255`, expected i8 at line 1 column 3", "255"},
       {"300", "invalid value: integer `300`, expected u8 at line 1 column 3", "300",
        "invalid value: integer `300`, expected i8 at line 1 column 3", "300"},
       {"-1", "invalid value: integer `-1`, expected u8 at line 1 column 2",
@@ -85,15 +84,17 @@ TEST(Readers, ChoicesByNameOrOneMemberMap) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"\"Wide\"", "2"},
       {"{\"Stereo\": null}", "1"},
-      {"\"wide\"", "unknown variant `wide`, expected one of `Mono`, `Stereo`, `Wide` at line 1 "
-                   "column 6"},
+      {"\"wide\"",
+       "unknown variant `wide`, expected one of `Mono`, `Stereo`, `Wide` at line 1 "
+       "column 6"},
       {"2", "invalid type: integer `2`, expected string or map at line 1 column 1"},
       {"{\"Stereo\": 1}", "invalid type: integer `1`, expected unit at line 1 column 12"},
       {"{}", "invalid value: map, expected map with a single key at line 1 column 2"},
       {"{\"Mono\": null, \"Wide\": null}",
        "invalid value: map, expected map with a single key at line 1 column 28"},
-      {"{\"Loud\": null}", "unknown variant `Loud`, expected one of `Mono`, `Stereo`, `Wide` "
-                           "at line 1 column 7"},
+      {"{\"Loud\": null}",
+       "unknown variant `Loud`, expected one of `Mono`, `Stereo`, `Wide` "
+       "at line 1 column 7"},
   };
   for (const auto& [text, expected] : cases) {
     EXPECT_EQ(outcome(read_choice(doc(text).root(), kThree)), expected) << text;
@@ -124,11 +125,11 @@ struct Panel {
 constexpr std::array<std::string_view, 2> kPointers{"Eye", "Head"};
 
 Status read_panel(Node node, Panel& p, UnknownKeys unknown, bool label_required = false) {
-  return read_record(node, "Panel",
-                     {field("opacity", p.opacity), field("gestures", p.gestures),
-                      field("label", p.label, label_required),
-                      choice_field("pointer", p.pointer, kPointers)},
-                     unknown);
+  return read_record(
+      node, "Panel",
+      {field("opacity", p.opacity), field("gestures", p.gestures),
+       field("label", p.label, label_required), choice_field("pointer", p.pointer, kPointers)},
+      unknown);
 }
 
 TEST(Readers, RecordsByKeyOrByPosition) {
@@ -138,8 +139,8 @@ TEST(Readers, RecordsByKeyOrByPosition) {
     std::string outcome;  // the record read, or the message
   };
   auto shown = [](const Panel& p) {
-    return std::to_string(p.opacity) + " " + (p.gestures ? "true" : "false") + " " + p.label +
-           " " + std::to_string(p.pointer);
+    return std::to_string(p.opacity) + " " + (p.gestures ? "true" : "false") + " " + p.label + " " +
+           std::to_string(p.pointer);
   };
   const std::vector<Case> cases = {
       {"{}", UnknownKeys::Refuse, "100 true x 1"},
@@ -206,10 +207,11 @@ TEST(Arguments, ReadOnlyTheFormsTheyName) {
     std::optional<std::uint32_t> u32;
   };
   const std::vector<Case> cases = {
-      {"minus", {}, {}}, {"float", {}, {}}, {"exp", {}, {}},
-      {"text", {}, {}},  {"null", {}, {}},  {"big", {}, {}},
-      {"wide", 4294967296u, {}}, {"top", 4294967295u, 4294967295u}, {"zero", 0u, 0u},
-      {"absent", {}, {}},
+      {"minus", {}, {}},         {"float", {}, {}},
+      {"exp", {}, {}},           {"text", {}, {}},
+      {"null", {}, {}},          {"big", {}, {}},
+      {"wide", 4294967296u, {}}, {"top", 4294967295u, 4294967295u},
+      {"zero", 0u, 0u},          {"absent", {}, {}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(integer_argument(command, c.key), c.integer) << c.key;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "qel_core/json.h"
 
@@ -128,8 +128,7 @@ TEST(Diagnostics, OneLineForms) {
   const std::vector<std::string> names = {diagnostic::quoted("Back"), diagnostic::quoted("South")};
   EXPECT_EQ(diagnostic::list(names), R"(["Back", "South"])");
   EXPECT_EQ(diagnostic::list({}), "[]");
-  const std::vector<std::pair<std::string, std::string>> entries = {{"Rewind", "1"},
-                                                                    {"Save", "2"}};
+  const std::vector<std::pair<std::string, std::string>> entries = {{"Rewind", "1"}, {"Save", "2"}};
   EXPECT_EQ(diagnostic::map(entries), "{Rewind: 1, Save: 2}");
   EXPECT_EQ(diagnostic::quoted("a\"b\\c\nd\x01"), "\"a\\\"b\\\\c\\nd\\u{1}\"");
   EXPECT_EQ(diagnostic::number(28.648f), "28.648");

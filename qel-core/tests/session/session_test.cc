@@ -182,7 +182,8 @@ TEST(FastForward, RatesReadFromTheirJsonForms) {
       {R"({"Uncapped": null})", "Uncapped"},
       {R"({"Fixed": 10})", "Fixed(10)"},
       {R"({"Fixed": 3})", "Fixed(3)"},  // refused later, by validation
-      {R"({"Slow": 3})", "unknown variant `Slow`, expected `Fixed` or `Uncapped` at line 1 column 7"},
+      {R"({"Slow": 3})",
+       "unknown variant `Slow`, expected `Fixed` or `Uncapped` at line 1 column 7"},
       {R"("Fixed")", "invalid type: unit variant, expected newtype variant at line 1 column 7"},
       {R"({"Fixed": "5"})", "invalid type: string \"5\", expected u32 at line 1 column 13"},
       {R"({"Uncapped": 1})", "invalid type: integer `1`, expected unit at line 1 column 14"},
@@ -194,8 +195,8 @@ TEST(FastForward, RatesReadFromTheirJsonForms) {
     const auto rate = FastForwardRate::read(d->root());
     EXPECT_EQ(rate ? rate->diagnostic() : rate.error().message(), c.read) << c.text;
   }
-  const FastForwardRate back = *FastForwardRate::read(
-      json::Document::of(FastForwardRate::fixed(15).to_json()).root());
+  const FastForwardRate back =
+      *FastForwardRate::read(json::Document::of(FastForwardRate::fixed(15).to_json()).root());
   EXPECT_EQ(back, FastForwardRate::fixed(15));
 }
 

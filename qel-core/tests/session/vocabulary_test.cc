@@ -1,8 +1,9 @@
 // The command layer's vocabulary: its readers, hexadecimal text and reply elements.
+#include "qel_core/session/vocabulary.h"
+
 #include <gtest/gtest.h>
 
 #include "qel_core/hash.h"
-#include "qel_core/session/vocabulary.h"
 
 namespace qel_core::control {
 namespace {
@@ -42,8 +43,8 @@ TEST(Vocabulary, LanguagesAndVoicesByTheirExactCodes) {
   EXPECT_EQ(language_codes(), R"("en", "en-x-qm", "pt-BR", "fr", "it", "es", "ja")");
   EXPECT_EQ(voices_of(v(R"({"language": "ja"})")), Voices::Japanese);
   EXPECT_EQ(voices_of(v(R"({"language": "en"})")), Voices::English);
-  for (const std::string_view none : {R"({"language": "JA"})", R"({"language": "fr"})",
-                                      R"({"language": true})", "5"}) {
+  for (const std::string_view none :
+       {R"({"language": "JA"})", R"({"language": "fr"})", R"({"language": true})", "5"}) {
     EXPECT_EQ(voices_of(v(none)), std::nullopt) << none;
   }
 }
@@ -59,8 +60,8 @@ TEST(Vocabulary, CardPresenceAndRandomBattleMaps) {
   using Maps = std::optional<std::vector<std::uint16_t>>;
   EXPECT_EQ(random_battle_maps(v(R"({"off": [4095, 3]})")), (Maps{{4095, 3}}));
   EXPECT_EQ(random_battle_maps(v(R"({"off": []})")), (Maps{std::vector<std::uint16_t>{}}));
-  for (const std::string_view none : {R"({"off": [4096]})", R"({"off": [1.0]})",
-                                      R"({"off": [-1]})", R"({"off": 3})", R"({})", "[]"}) {
+  for (const std::string_view none : {R"({"off": [4096]})", R"({"off": [1.0]})", R"({"off": [-1]})",
+                                      R"({"off": 3})", R"({})", "[]"}) {
     EXPECT_EQ(random_battle_maps(v(none)), std::nullopt) << none;
   }
 }

@@ -36,7 +36,15 @@ struct Member {
 
 struct Type {
   enum class Kind : std::uint8_t {
-    Base, Typedef, Pointer, Array, Struct, Union, Enum, Function, Opaque
+    Base,
+    Typedef,
+    Pointer,
+    Array,
+    Struct,
+    Union,
+    Enum,
+    Function,
+    Opaque
   };
 
   Kind kind = Kind::Opaque;
@@ -82,7 +90,9 @@ class InspectError {
   enum class Kind { NoGlobal, BadPath, Memory };
 
   static InspectError no_global(std::string name) { return {Kind::NoGlobal, std::move(name), {}}; }
-  static InspectError bad_path(std::string detail) { return {Kind::BadPath, std::move(detail), {}}; }
+  static InspectError bad_path(std::string detail) {
+    return {Kind::BadPath, std::move(detail), {}};
+  }
   static InspectError memory(memory::OutOfBounds bounds) { return {Kind::Memory, {}, bounds}; }
 
   Kind kind() const { return kind_; }

@@ -11,11 +11,17 @@
 namespace qel_core::locale {
 
 enum class Language : std::uint8_t {
-  English, Quillmark, BrazilianPortuguese, French, Italian, Spanish, Japanese
+  English,
+  Quillmark,
+  BrazilianPortuguese,
+  French,
+  Italian,
+  Spanish,
+  Japanese
 };
 
 inline constexpr std::array<std::string_view, 7> kLanguageCodes{"en", "en-x-qm", "pt-BR", "fr",
-                                                               "it", "es",      "ja"};
+                                                                "it", "es",      "ja"};
 
 // The language of a code, matched exactly (EN and pt-br are none).
 constexpr std::optional<Language> from_code(std::string_view code) {

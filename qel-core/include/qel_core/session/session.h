@@ -342,8 +342,8 @@ template <module::GameModule M>
 std::optional<std::string> Session<M>::pace_fast_forward(std::optional<std::uint32_t> pace) {
   if (pace && (*pace < 1 || *pace > clock::kMaxSpeed)) return "fast-forward pace must be 1-20";
   if (pace == fast_forward_pace_) return std::nullopt;
-  record_control({{"cmd", "fast_forward_pace"},
-                  {"pace", pace ? json::Value(*pace) : json::Value(nullptr)}});
+  record_control(
+      {{"cmd", "fast_forward_pace"}, {"pace", pace ? json::Value(*pace) : json::Value(nullptr)}});
   fast_forward_pace_ = pace;
   if (fast_forward_ && !fast_forward_rate_.uncapped) apply_speed();
   return std::nullopt;

@@ -27,10 +27,22 @@ struct ButtonName {
 };
 // The pad mask's buttons in bit order.
 inline constexpr std::array<ButtonName, 16> kButtons{{
-    {"select", 0x0001}, {"l3", 0x0002},     {"r3", 0x0004},     {"start", 0x0008},
-    {"up", 0x0010},     {"right", 0x0020},  {"down", 0x0040},   {"left", 0x0080},
-    {"l2", 0x0100},     {"r2", 0x0200},     {"l1", 0x0400},     {"r1", 0x0800},
-    {"triangle", 0x1000}, {"circle", 0x2000}, {"cross", 0x4000}, {"square", 0x8000},
+    {"select", 0x0001},
+    {"l3", 0x0002},
+    {"r3", 0x0004},
+    {"start", 0x0008},
+    {"up", 0x0010},
+    {"right", 0x0020},
+    {"down", 0x0040},
+    {"left", 0x0080},
+    {"l2", 0x0100},
+    {"r2", 0x0200},
+    {"l1", 0x0400},
+    {"r1", 0x0800},
+    {"triangle", 0x1000},
+    {"circle", 0x2000},
+    {"cross", 0x4000},
+    {"square", 0x8000},
 }};
 
 // The pad mask of a list of button names.
