@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 namespace qel_core::inspect {
 
@@ -11,12 +10,6 @@ namespace {
 using Kind = Type::Kind;
 
 constexpr std::uint32_t kMaxElements = 256;
-
-std::string hex_address(std::uint32_t address) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08x", address);
-  return text;
-}
 
 // A name runs to the next accessor.
 std::size_t name_length(std::string_view rest) {
@@ -289,11 +282,11 @@ Found<json::Value> Schema::decode_within(Location at, memory::GameMemory& memory
     case Kind::Pointer: {
       const auto w = word();
       if (!w) return std::unexpected(w.error());
-      return json::Value(hex_address(*w));
+      return json::Value(memory::hex_word(*w));
     }
     case Kind::Array: {
       if (depth == 0) {
-        return json::Value("[" + std::to_string(t->count) + "] @" + hex_address(at.address));
+        return json::Value("[" + std::to_string(t->count) + "] @" + memory::hex_word(at.address));
       }
       json::Value out = json::Value::array();
       const std::uint32_t step = size_of(t->target);
@@ -306,10 +299,10 @@ Found<json::Value> Schema::decode_within(Location at, memory::GameMemory& memory
     }
     case Kind::Struct:
     case Kind::Union:
-      if (depth == 0) return json::Value("{..} @" + hex_address(at.address));
+      if (depth == 0) return json::Value("{..} @" + memory::hex_word(at.address));
       return decode_record(*t, at.address, memory, depth);
     default:
-      return json::Value("@" + hex_address(at.address));
+      return json::Value("@" + memory::hex_word(at.address));
   }
 }
 

@@ -18,12 +18,6 @@ std::uint32_t word_at(std::span<const std::uint8_t> bytes, std::size_t at) {
          std::uint32_t{bytes[at + 2]} << 16 | std::uint32_t{bytes[at + 3]} << 24;
 }
 
-std::string hex_word(std::uint32_t word) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08x", word);
-  return text;
-}
-
 json::Value sources_of(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& routes) {
   json::Value sources = json::Value::object();
   for (const auto& [route, mask] : routes) {
@@ -172,7 +166,7 @@ json::Value presentation_entry(const runtime::PresentationRecord& record) {
   json::Value words = json::Value::array();
   for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) words.push_back(word_at(bytes, at));
   return {{"kind", record.kind},
-          {"object", hex_word(bytes.size() >= 4 ? word_at(bytes, 0) : 0)},
+          {"object", memory::hex_word(bytes.size() >= 4 ? word_at(bytes, 0) : 0)},
           {"words", std::move(words)}};
 }
 
