@@ -38,67 +38,33 @@ std::uint64_t integer_of(std::span<const std::uint8_t> bytes, bool sign_extend) 
 // --- Types -------------------------------------------------------------------------------------
 
 Type Type::base(std::string name, std::uint32_t size, std::string encoding) {
-  Type t;
-  t.kind = Kind::Base;
-  t.name = std::move(name);
-  t.size = size;
-  t.encoding = std::move(encoding);
-  return t;
+  return {
+      .kind = Kind::Base, .name = std::move(name), .size = size, .encoding = std::move(encoding)};
 }
 Type Type::typedef_of(std::string name, TypeRef type) {
-  Type t;
-  t.kind = Kind::Typedef;
-  t.name = std::move(name);
-  t.target = type;
-  return t;
+  return {.kind = Kind::Typedef, .name = std::move(name), .target = type};
 }
-Type Type::pointer(json::Value to) {
-  Type t;
-  t.kind = Kind::Pointer;
-  t.to = std::move(to);
-  return t;
-}
+Type Type::pointer(json::Value to) { return {.kind = Kind::Pointer, .to = std::move(to)}; }
 Type Type::array(TypeRef of, std::uint32_t count) {
-  Type t;
-  t.kind = Kind::Array;
-  t.target = of;
-  t.count = count;
-  return t;
+  return {.kind = Kind::Array, .target = of, .count = count};
 }
 Type Type::structure(std::optional<std::string> name, std::uint32_t size,
                      std::vector<Member> members) {
-  Type t;
-  t.kind = Kind::Struct;
-  t.name = std::move(name);
-  t.size = size;
-  t.members = std::move(members);
-  return t;
+  return {
+      .kind = Kind::Struct, .name = std::move(name), .size = size, .members = std::move(members)};
 }
 Type Type::union_of(std::optional<std::string> name, std::uint32_t size,
                     std::vector<Member> members) {
-  Type t = structure(std::move(name), size, std::move(members));
-  t.kind = Kind::Union;
-  return t;
+  return {
+      .kind = Kind::Union, .name = std::move(name), .size = size, .members = std::move(members)};
 }
 Type Type::enumeration(std::optional<std::string> name, std::uint32_t size,
                        std::map<std::string, std::int64_t, std::less<>> values) {
-  Type t;
-  t.kind = Kind::Enum;
-  t.name = std::move(name);
-  t.size = size;
-  t.values = std::move(values);
-  return t;
+  return {.kind = Kind::Enum, .name = std::move(name), .size = size, .values = std::move(values)};
 }
-Type Type::function() {
-  Type t;
-  t.kind = Kind::Function;
-  return t;
-}
+Type Type::function() { return {.kind = Kind::Function}; }
 Type Type::opaque(std::optional<std::string> name) {
-  Type t;
-  t.kind = Kind::Opaque;
-  t.name = std::move(name);
-  return t;
+  return {.kind = Kind::Opaque, .name = std::move(name)};
 }
 
 std::string InspectError::message() const {
