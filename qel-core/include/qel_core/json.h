@@ -167,7 +167,8 @@ class Document {
   friend struct DocumentFlattener;
   friend Result<Document> parse(std::string_view text);
 
-  // One value, its subtree's entries following it in text order.
+  // One value, its subtree's entries following it in text order. Offsets count in 32 bits: a
+  // text has fewer than 4 GiB bytes, and its pool of strings is no longer.
   struct Entry {
     Kind kind = Kind::Null;
     bool keyed = false;
@@ -175,15 +176,15 @@ class Document {
     std::uint32_t extent = 1;  // entries in this value's subtree, itself included
     std::uint32_t key_length = 0;
     std::uint32_t text_length = 0;
-    std::uint64_t key = 0;      // offset of the key in the pool
-    std::uint64_t key_end = 0;  // offset in the text just past the key
-    std::uint64_t end = 0;      // offset in the text just past the value
+    std::uint32_t key = 0;      // offset of the key in the pool
+    std::uint32_t key_end = 0;  // offset in the text just past the key
+    std::uint32_t end = 0;      // offset in the text just past the value
     union {
       bool boolean;
       std::uint64_t unsigned_value;
       std::int64_t signed_value;
       double number;
-      std::uint64_t text;  // offset of a string in the pool
+      std::uint32_t text;  // offset of a string in the pool
     } data{};
   };
 

@@ -56,15 +56,15 @@ struct DocumentBuilder {
   const char* read;
   std::vector<std::uint32_t> open;
   std::string pending_key;
-  std::uint64_t key_end = 0;
+  std::uint32_t key_end = 0;
 
-  std::uint64_t here() const { return static_cast<std::uint64_t>(read - begin); }
+  std::uint32_t here() const { return static_cast<std::uint32_t>(read - begin); }
   // A number is reported after the byte that ends it has been read, unless the text ended.
-  std::uint64_t number_end() const {
+  std::uint32_t number_end() const {
     return read > begin && !number_byte(read[-1]) ? here() - 1 : here();
   }
 
-  Document::Entry& add(Kind kind, std::uint64_t at) {
+  Document::Entry& add(Kind kind, std::uint32_t at) {
     Document::Entry& e = d.entries_.emplace_back();
     e.kind = kind;
     e.end = at;
@@ -73,7 +73,7 @@ struct DocumentBuilder {
       parent.count += 1;
       if (parent.kind == Kind::Object) {
         e.keyed = true;
-        e.key = d.pool_.size();
+        e.key = static_cast<std::uint32_t>(d.pool_.size());
         e.key_length = static_cast<std::uint32_t>(pending_key.size());
         e.key_end = key_end;
         d.pool_ += pending_key;
@@ -81,7 +81,7 @@ struct DocumentBuilder {
     }
     return e;
   }
-  bool scalar(Kind kind, std::uint64_t at, auto set) {
+  bool scalar(Kind kind, std::uint32_t at, auto set) {
     set(add(kind, at).data);
     return true;
   }
@@ -117,7 +117,7 @@ struct DocumentBuilder {
   }
   bool string(std::string& v) {
     Document::Entry& e = add(Kind::String, here());
-    e.data.text = d.pool_.size();
+    e.data.text = static_cast<std::uint32_t>(d.pool_.size());
     e.text_length = static_cast<std::uint32_t>(v.size());
     d.pool_ += v;
     return true;
@@ -178,10 +178,12 @@ Result<Document> parse(std::string_view text) {
   // Room for a value every few bytes, so that a large text seldom moves its nodes.
   d.entries_.reserve(text.size() / 8 + 1);
   DocumentBuilder events{d, text.data(), text.data() + text.size(), text.data(), {}, {}, 0};
-  // The library skips a byte-order mark; the system's syntax does not.
+  // The library skips a byte-order mark and ends the text at a zero byte; the system's syntax
+  // refuses both.
   const bool marked = text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0;
+  const bool zero = std::memchr(text.data(), 0, text.size()) != nullptr;
   bool parsed = false;
-  if (!marked) {
+  if (!marked && !zero) {
     try {
       parsed = Value::sax_parse(TrackedInput(text.data(), &events.read),
                                 TrackedInput(text.data() + text.size(), &events.read), &events,
@@ -304,7 +306,7 @@ struct DocumentFlattener {
     entries.emplace_back();
     if (key) {
       at(index).keyed = true;
-      at(index).key = pool.size();
+      at(index).key = static_cast<std::uint32_t>(pool.size());
       at(index).key_length = static_cast<std::uint32_t>(key->size());
       pool += *key;
     }
@@ -349,7 +351,7 @@ struct DocumentFlattener {
       case Value::value_t::string: {
         const std::string& text = *v.get_ptr<const Value::string_t*>();
         e.kind = Kind::String;
-        e.data.text = pool.size();
+        e.data.text = static_cast<std::uint32_t>(pool.size());
         e.text_length = static_cast<std::uint32_t>(text.size());
         pool += text;
         return;

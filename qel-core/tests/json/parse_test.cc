@@ -37,6 +37,10 @@ TEST(Parse, EachSyntaxReasonNamesItsPlace) {
       {"trux", "expected ident at line 1 column 4"},
       {"[x]", "expected value at line 1 column 2"},
       {"\xEF\xBB\xBF{}", "expected value at line 1 column 1"},
+      {std::string("{}\0{", 4), "trailing characters at line 1 column 3"},
+      {std::string("[\0]", 3), "expected value at line 1 column 2"},
+      {std::string("\"\0\"", 3),
+       "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 2"},
       {"\"\\x\"", "invalid escape at line 1 column 3"},
       {"\"\\u12G4\"", "invalid escape at line 1 column 6"},
       {"01", "invalid number at line 1 column 2"},
@@ -85,7 +89,9 @@ TEST(Parse, TheLibraryAndTheFaultScanAgree) {
       "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\"",
       nested(126),
   };
-  const std::string alphabet = "{}[]:,\"\\-+.eE0123456789 \n\tantrulfsx\x01\x80\xC3\xED\xF4\xFF";
+  static constexpr char kAlphabet[] =
+      "{}[]:,\"\\-+.eE0123456789 \n\tantrulfsx\x01\x80\xC3\xED\xF4\xFF";
+  const std::string alphabet(kAlphabet, sizeof kAlphabet);  // the zero byte included
   std::mt19937 random(20240611);
   int refused = 0;
   for (int round = 0; round < 6000; round++) {
