@@ -78,8 +78,9 @@ class Stream {
     }
   }
 
-  void polygon() {
-    const std::uint32_t command = static_cast<std::uint32_t>(between(0x20, 0x3F));
+  void polygon(bool may_texture = true) {
+    const std::uint32_t command =
+        static_cast<std::uint32_t>(between(0x20, 0x3F)) & (may_texture ? 0xFF : ~4u);
     const bool textured = (command & 4) != 0, gouraud = (command & 0x10) != 0;
     const int count = (command & 8) != 0 ? 4 : 3;
     const int x = hot_x(), y = hot_y(), reach = chance(10) ? 300 : 60;
@@ -295,7 +296,8 @@ TEST(Streams, DeferredDrawingMatchesImmediateDrawing) {
   }
 }
 
-// A long run of small primitives with no reads reaches the queue's cap again and again.
+// A long run of small untextured primitives, which read nothing, reaches the queue's cap again
+// and again.
 TEST(Streams, QueueCapKeepsTheSamePicture) {
   for (std::uint32_t seed = 100; seed <= 101; ++seed) {
     Stream stream(seed);
@@ -306,7 +308,7 @@ TEST(Streams, QueueCapKeepsTheSamePicture) {
         stream.gp0(0x68000000 | stream.colour());
         stream.gp0(stream.xy(stream.between(0, 1023), stream.between(0, 511)));
       } else {
-        stream.polygon();
+        stream.polygon(false);
       }
     }
     const Outcome deferred = run(stream.steps, true);
