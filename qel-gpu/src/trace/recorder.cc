@@ -26,10 +26,15 @@ SharedPixels read_rect(raster::Pixels& pixels, const VramRect& rect) {
   }
   pixels.prepare_region(rect, false);
   const raster::Vram vram = pixels.live();
+  const bool inside = rect.x + rect.w <= raster::kVramWidth;
   for (std::uint32_t row = 0; row < rect.h; ++row) {
     const std::uint16_t* from =
         vram.data() + std::size_t{(rect.y + row) & 511u} * raster::kVramWidth;
     std::uint16_t* to = out->data() + std::size_t{row} * rect.w;
+    if (inside) {
+      std::copy_n(from + rect.x, rect.w, to);
+      continue;
+    }
     for (std::uint32_t column = 0; column < rect.w; ++column) {
       to[column] = from[(rect.x + column) & 1023u];
     }
