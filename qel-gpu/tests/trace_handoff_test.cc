@@ -103,6 +103,21 @@ TEST(HandOff, OffAndOnAgainWithoutChangeContinuesTheOldNumber) {
   }
 }
 
+TEST(HandOff, TurningOnAgainKeepsTheIdentityOfATraceThatDrewNothing) {
+  for (const bool drew : {false, true}) {
+    Gpu gpu;
+    gpu.set_trace(true);
+    const std::uint64_t id = identity_of(gpu.take_render_trace())->id;
+    if (drew) {
+      draw_something(gpu);
+    }
+    gpu.set_trace(true);
+    EXPECT_EQ(gpu.trace->identity, drew ? std::nullopt : std::optional(id));
+    const trace::Identity* next = identity_of(gpu.take_render_trace());
+    EXPECT_EQ(next->continues, drew ? std::nullopt : std::optional(id));
+  }
+}
+
 TEST(HandOff, OffAfterDrawingContinuesNothing) {
   Gpu gpu;
   gpu.set_trace(true);
