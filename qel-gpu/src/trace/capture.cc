@@ -516,7 +516,10 @@ void Gpu::flush_sampled(const trace::VramRect& rect) {
     std::fprintf(stderr, "tracing\n");
     std::abort();
   }
-  const VramRect::Pieces pieces = VramRect::wrapped(rect.x, rect.y, rect.w, rect.h);
+  // Wider than video memory covers it once.
+  const VramRect::Pieces pieces =
+      VramRect::wrapped(rect.x, rect.y, std::min<std::uint32_t>(rect.w, raster::kVramWidth),
+                        std::min<std::uint32_t>(rect.h, raster::kVramHeight));
   trace->flush(pixels, std::span<const VramRect>(pieces.begin(), pieces.size()));
 }
 
