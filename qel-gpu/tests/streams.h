@@ -3,6 +3,7 @@
 // Seeded random command streams: drawing, transfers, fills and reads that keep hitting a few
 // texture pages and CLUT places, so that primitives often texture from what was drawn before.
 
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -224,5 +225,26 @@ class Stream {
   std::mt19937 random_;
   int pending_reads_ = 0;
 };
+
+// Gives one step to a processor, returning what a read reads. The host turning the trace off
+// and on again mid-frame applies only when `toggles` is set.
+inline std::optional<std::uint32_t> apply(Gpu& gpu, const Step& s, bool toggles) {
+  switch (s.kind) {
+    case Step::kGp0:
+      gpu.write_gp0(s.word);
+      break;
+    case Step::kGp1:
+      gpu.write_gp1(s.word);
+      break;
+    case Step::kRead:
+      return gpu.read_gpuread();
+    case Step::kToggleTrace:
+      if (toggles) {
+        gpu.set_trace(!gpu.tracing());
+      }
+      break;
+  }
+  return std::nullopt;
+}
 
 }  // namespace qel_gpu::streams

@@ -25,21 +25,8 @@ Outcome run(const std::vector<Step>& steps, bool tracing) {
   gpu.set_trace(tracing);
   Outcome out;
   for (const Step& s : steps) {
-    switch (s.kind) {
-      case Step::kGp0:
-        gpu.write_gp0(s.word);
-        break;
-      case Step::kGp1:
-        gpu.write_gp1(s.word);
-        break;
-      case Step::kRead:
-        out.reads.push_back(gpu.read_gpuread());
-        break;
-      case Step::kToggleTrace:
-        if (tracing) {  // the host turning the trace off and on again mid-frame
-          gpu.set_trace(!gpu.tracing());
-        }
-        break;
+    if (const std::optional<std::uint32_t> read = streams::apply(gpu, s, tracing)) {
+      out.reads.push_back(*read);
     }
     out.most_queued = std::max(out.most_queued, gpu.pixels.pending().size());
   }

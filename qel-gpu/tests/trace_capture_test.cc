@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <initializer_list>
 #include <vector>
 
 #include "qel_gpu/gpu.h"
+#include "words.h"
 
 namespace qel_gpu {
 namespace {
@@ -15,16 +15,6 @@ namespace {
 using trace::Class;
 using trace::TraceOp;
 using trace::VramRect;
-
-void feed(Gpu& gpu, std::initializer_list<std::uint32_t> words) {
-  for (std::uint32_t w : words) {
-    gpu.write_gp0(w);
-  }
-}
-
-std::uint32_t xy(int x, int y) {
-  return (static_cast<std::uint32_t>(x) & 0x7FF) | (static_cast<std::uint32_t>(y) & 0x7FF) << 16;
-}
 
 // A one-pixel line: it marks exactly its pixel as drawn.
 void dot(Gpu& gpu, int x, int y) { feed(gpu, {0x40FFFFFF, xy(x, y), xy(x, y)}); }

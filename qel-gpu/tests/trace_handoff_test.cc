@@ -4,26 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <vector>
 
 #include "qel_gpu/gpu.h"
+#include "words.h"
 
 namespace qel_gpu {
 namespace {
 
 using trace::TraceOp;
 using trace::VramRect;
-
-void feed(Gpu& gpu, std::initializer_list<std::uint32_t> words) {
-  for (std::uint32_t w : words) {
-    gpu.write_gp0(w);
-  }
-}
-
-std::uint32_t xy(int x, int y) {
-  return (static_cast<std::uint32_t>(x) & 0x7FF) | (static_cast<std::uint32_t>(y) & 0x7FF) << 16;
-}
 
 void draw_something(Gpu& gpu) {
   feed(gpu, {0xE3000000, 0xE4000000 | 1023 | 511 << 10, 0x600000FF, xy(10, 10), 4 | 4 << 16});

@@ -13,6 +13,7 @@
 
 #include "lib/fields.h"
 #include "streams.h"
+#include "words.h"
 
 namespace qel_gpu {
 namespace {
@@ -24,26 +25,6 @@ using trace::TraceOp;
 using trace::VramRect;
 
 constexpr std::size_t kStepsPerFrame = 400;
-
-std::uint32_t xy(int x, int y) {
-  return (static_cast<std::uint32_t>(x) & 0x7FF) | (static_cast<std::uint32_t>(y) & 0x7FF) << 16;
-}
-
-void apply(Gpu& gpu, const Step& s) {
-  switch (s.kind) {
-    case Step::kGp0:
-      gpu.write_gp0(s.word);
-      break;
-    case Step::kGp1:
-      gpu.write_gp1(s.word);
-      break;
-    case Step::kRead:
-      (void)gpu.read_gpuread();
-      break;
-    case Step::kToggleTrace:
-      break;  // the trace stays on: every frame is replayed
-  }
-}
 
 // One axis of the texels a primitive reads, as bytes; the whole axis under a texture window.
 std::vector<std::uint32_t> axis(std::int32_t first, std::int32_t last, bool windowed) {
@@ -119,14 +100,14 @@ Traced trace_frames(const std::vector<Step>& steps, bool cells) {
   take();
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const std::size_t before = traced.trace->ops.size();
-    apply(traced, steps[i]);
+    (void)streams::apply(traced, steps[i], false);  // the trace stays on
     for (std::size_t k = before; k < traced.trace->ops.size(); ++k) {
       const auto* p = std::get_if<Primitive>(&traced.trace->ops[k]);
       if (p != nullptr && p->textured) {
         out.sampled[out.ops.size() + k] = sampled_hash(console.pixels.deref(), *p);
       }
     }
-    apply(console, steps[i]);
+    (void)streams::apply(console, steps[i], false);
     if ((i + 1) % kStepsPerFrame == 0) {
       traced.vblank();
       take();

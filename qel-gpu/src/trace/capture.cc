@@ -355,6 +355,10 @@ std::pair<TraceVertex, std::optional<Projected>> Gpu::trace_vertex(
 }
 
 void Gpu::trace_polygon(std::span<const std::uint32_t> words, bool revealed) {
+  // Faces kept for the widened view come from game memory: one cut short is not a polygon.
+  if (words.empty() || words.size() < command_length(words[0])) {
+    return;
+  }
   trace::Recorder& r = *trace;
   const std::uint32_t command = words[0];
   const bool textured_bit = bit(command, 26), gouraud = bit(command, 28);
