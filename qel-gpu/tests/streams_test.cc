@@ -1,12 +1,12 @@
 // Seeded random command streams given to a processor drawing at once and to one deferring its
 // draws: video memory and every GPUREAD word must agree.
 
+#include "streams.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "streams.h"
 
 namespace qel_gpu {
 namespace {

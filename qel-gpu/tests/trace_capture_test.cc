@@ -63,9 +63,9 @@ TEST(TraceCopy, OntoItselfOnlyWithTheMaskBit) {
   ASSERT_NE(write, nullptr);
   EXPECT_EQ(write->rect, (VramRect{16, 16, 8, 8}));
   EXPECT_FALSE(write->upload);
-  EXPECT_TRUE(std::all_of(write->pixels->begin(), write->pixels->end(),
-                          [](std::uint16_t p) { return p == 0x8000; }))
-      << "the write holds the copy's result";
+  EXPECT_TRUE(std::all_of(write->pixels->begin(), write->pixels->end(), [](std::uint16_t p) {
+    return p == 0x8000;
+  })) << "the write holds the copy's result";
 }
 
 TEST(TraceCopy, SourceDrawnInTheFrameIsSampledFirst) {
@@ -83,8 +83,9 @@ TEST(TraceFill, RoundsToSixteenAndWraps) {
     std::vector<VramRect> pieces;
   } cases[] = {
       {xy(8, 40), 20 | 10 << 16, {{0, 40, 32, 10}}},
-      {xy(1000, 500), 64 | 20 << 16, {{992, 500, 32, 12}, {0, 500, 32, 12}, {992, 0, 32, 8},
-                                      {0, 0, 32, 8}}},
+      {xy(1000, 500),
+       64 | 20 << 16,
+       {{992, 500, 32, 12}, {0, 500, 32, 12}, {992, 0, 32, 8}, {0, 0, 32, 8}}},
       {xy(8, 40), 0 | 10 << 16, {}},
   };
   for (const bool cells : {false, true}) {
@@ -120,8 +121,8 @@ TEST(TraceSampling, RectangleTexelsWrapWithTheirMargin) {
     feed(gpu, {0xE1000100, 0x7C808080, xy(600, 300), 100 << 8 | 248});
     const std::vector<VramRect> writes = written(gpu.trace->ops);
     EXPECT_EQ(!writes.empty(), c.sampled) << c.column;
-    EXPECT_EQ(gpu.trace->cells_dirty(std::vector<VramRect>{{static_cast<std::uint16_t>(c.column),
-                                                            105, 1, 1}}),
+    EXPECT_EQ(gpu.trace->cells_dirty(
+                  std::vector<VramRect>{{static_cast<std::uint16_t>(c.column), 105, 1, 1}}),
               !c.sampled)
         << c.column;
   }
@@ -150,8 +151,7 @@ TEST(TraceSampling, ListModeCopiesWholeEntriesUnderThePageOrClut) {
   gpu.trace->ops.clear();
   // Its CLUT lies at (400, 400).
   feed(gpu, {0x7C808080, xy(600, 10), (400u << 6 | 25u) << 16});
-  EXPECT_EQ(written(gpu.trace->ops),
-            (std::vector<VramRect>{{70, 10, 831, 291}, {400, 400, 1, 1}}));
+  EXPECT_EQ(written(gpu.trace->ops), (std::vector<VramRect>{{70, 10, 831, 291}, {400, 400, 1, 1}}));
 }
 
 // The projections a test reports: numbers 50 to 99 are valid.
@@ -168,8 +168,15 @@ struct Linked {
   }
   void project(std::uint32_t number, std::uint32_t sxy, std::uint16_t sz, std::uint8_t kind = 0) {
     trace::Projection& p = r.projections[number & 0xFFFF];
-    p = {sxy, (static_cast<std::int32_t>(sxy & 0xFFFF) << 16) + 0x8000,
-         static_cast<std::int32_t>(sxy >> 16) << 16, 0, 0x1234, {1, 2, 3}, sz, 256, kind};
+    p = {sxy,
+         (static_cast<std::int32_t>(sxy & 0xFFFF) << 16) + 0x8000,
+         static_cast<std::int32_t>(sxy >> 16) << 16,
+         0,
+         0x1234,
+         {1, 2, 3},
+         sz,
+         256,
+         kind};
   }
   void link(std::uint32_t address, std::uint32_t word, std::uint32_t number) {
     auto& page = r.pages[(address & 0xFFFFFF) >> 10];
@@ -208,10 +215,8 @@ TEST(TraceVertices, FlatRuleUnlinksScreenSpaceDrawing) {
     bool revealed;
     Class expected;
   } cases[] = {
-      {{0, 0, 0}, false, Class::kFlat},
-      {{0, 0, 0}, true, Class::kScene},
-      {{256, 256, 256}, false, Class::kFlat},
-      {{256, 256, 256}, true, Class::kFlat},
+      {{0, 0, 0}, false, Class::kFlat},       {{0, 0, 0}, true, Class::kScene},
+      {{256, 256, 256}, false, Class::kFlat}, {{256, 256, 256}, true, Class::kFlat},
       {{256, 0, 256}, false, Class::kScene},
   };
   for (const auto& c : cases) {
@@ -329,8 +334,8 @@ TEST(TraceRecords, RectangleCornersHoldOnePastTheLastTexel) {
 
 TEST(TraceRecords, TexturedPolygonTakesItsPageAndFlags) {
   Gpu gpu = traced(true);
-  feed(gpu, {0xE1000200, 0x2D808080, xy(0, 0), 0x00110000, xy(32, 0), 0x00890000 | 31,
-             xy(0, 32), 31 << 8, xy(32, 32), 31 << 8 | 31});
+  feed(gpu, {0xE1000200, 0x2D808080, xy(0, 0), 0x00110000, xy(32, 0), 0x00890000 | 31, xy(0, 32),
+             31 << 8, xy(32, 32), 31 << 8 | 31});
   const auto p = all_of<trace::Primitive>(gpu.trace->ops).back();
   EXPECT_EQ(p.shape, 1);
   EXPECT_EQ(p.mode, 0x289u);
@@ -369,8 +374,7 @@ TEST(TraceCells, WholeCellsLeaveAsBlocks) {
        {{288, 40, 16, 1}, {64, 32, 128, 64}}},
       {{{0, xy(64, 32), 128 | 32 << 16}, {0, xy(64, 64), 64 | 32 << 16}},
        {{64, 32, 128, 32}, {64, 64, 64, 32}}},
-      {{{0, xy(960, 480), 64 | 32 << 16}, {0, xy(960, 448), 64 | 32 << 16}},
-       {{960, 448, 64, 64}}},
+      {{{0, xy(960, 480), 64 | 32 << 16}, {0, xy(960, 448), 64 | 32 << 16}}, {{960, 448, 64, 64}}},
   };
   for (const auto& c : cases) {
     Gpu gpu = traced(true);

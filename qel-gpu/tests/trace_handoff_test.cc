@@ -24,9 +24,8 @@ const trace::Identity* identity_of(const trace::Trace& t) {
 }
 
 bool holds_identity(const trace::Trace& t) {
-  return std::any_of(t.ops.begin(), t.ops.end(), [](const TraceOp& op) {
-    return std::holds_alternative<trace::Identity>(op);
-  });
+  return std::any_of(t.ops.begin(), t.ops.end(),
+                     [](const TraceOp& op) { return std::holds_alternative<trace::Identity>(op); });
 }
 
 TEST(HandOff, FirstRenderedTraceIsTheWholeMemoryThenItsIdentity) {
@@ -192,8 +191,10 @@ TEST(Reveals, EffectiveOnlyWithReachOrMargin) {
     std::uint16_t margin;
     bool tracing;
     bool effective;
-  } cases[] = {
-      {0, 0, true, false}, {5 | 7 << 16, 0, true, true}, {0, 40, true, true}, {5, 40, false, false}};
+  } cases[] = {{0, 0, true, false},
+               {5 | 7 << 16, 0, true, true},
+               {0, 40, true, true},
+               {5, 40, false, false}};
   for (const auto& c : cases) {
     Gpu gpu;
     gpu.set_trace(c.tracing);

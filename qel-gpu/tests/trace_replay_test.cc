@@ -51,8 +51,10 @@ std::uint64_t sampled_hash(std::span<const std::uint16_t> vram, const Primitive&
     const std::size_t n = p.shape == 1 ? 4 : 3;
     u0 = v0 = 255, u1 = v1 = 0;
     for (std::size_t k = 0; k < n; ++k) {
-      u0 = std::min<std::int32_t>(u0, p.vertices[k].u), u1 = std::max<std::int32_t>(u1, p.vertices[k].u);
-      v0 = std::min<std::int32_t>(v0, p.vertices[k].v), v1 = std::max<std::int32_t>(v1, p.vertices[k].v);
+      u0 = std::min<std::int32_t>(u0, p.vertices[k].u),
+      u1 = std::max<std::int32_t>(u1, p.vertices[k].u);
+      v0 = std::min<std::int32_t>(v0, p.vertices[k].v),
+      v1 = std::max<std::int32_t>(v1, p.vertices[k].v);
     }
   }
   const std::uint32_t depth = (p.mode >> 7) & 3;
@@ -127,8 +129,8 @@ std::vector<std::uint32_t> primitive_command(const Primitive& p) {
   const auto uv = [&p](std::size_t k) {
     return static_cast<std::uint32_t>(p.vertices[k].u & 0xFF) | (p.vertices[k].v & 0xFFu) << 8;
   };
-  const std::uint32_t flags = (p.semi ? 0x02000000u : 0) | (p.raw ? 0x01000000u : 0) |
-                              (p.textured ? 0x04000000u : 0);
+  const std::uint32_t flags =
+      (p.semi ? 0x02000000u : 0) | (p.raw ? 0x01000000u : 0) | (p.textured ? 0x04000000u : 0);
   std::vector<std::uint32_t> w;
   if (p.shape == 2) {
     w = {0x60000000 | flags | p.vertices[0].colour, at(0)};
@@ -166,11 +168,11 @@ std::vector<std::uint32_t> primitive_command(const Primitive& p) {
 void issue(Gpu& gpu, const std::vector<std::uint32_t>& words) { gpu.write_gp0_words(words); }
 
 void replay_primitive(Gpu& gpu, const Primitive& p) {
-  issue(gpu, {0xE1000000 | p.mode, 0xE2000000 | p.window,
-              0xE3000000 | p.area[0] | static_cast<std::uint32_t>(p.area[1]) << 10,
-              0xE4000000 | p.area[2] | static_cast<std::uint32_t>(p.area[3]) << 10,
-              0xE5000000 | (p.offset_x & 0x7FFu) | (p.offset_y & 0x7FFu) << 11,
-              0xE6000000 | p.mask});
+  issue(gpu,
+        {0xE1000000 | p.mode, 0xE2000000 | p.window,
+         0xE3000000 | p.area[0] | static_cast<std::uint32_t>(p.area[1]) << 10,
+         0xE4000000 | p.area[2] | static_cast<std::uint32_t>(p.area[3]) << 10,
+         0xE5000000 | (p.offset_x & 0x7FFu) | (p.offset_y & 0x7FFu) << 11, 0xE6000000 | p.mask});
   issue(gpu, primitive_command(p));
 }
 
@@ -193,7 +195,8 @@ std::string replay(const Traced& t, std::vector<std::uint16_t>& vram) {
                                           w->rect.w | static_cast<std::uint32_t>(w->rect.h) << 16};
       const std::vector<std::uint16_t>& px = *w->pixels;
       for (std::size_t k = 0; k < px.size(); k += 2) {
-        words.push_back(px[k] | (k + 1 < px.size() ? static_cast<std::uint32_t>(px[k + 1]) << 16 : 0));
+        words.push_back(px[k] |
+                        (k + 1 < px.size() ? static_cast<std::uint32_t>(px[k + 1]) << 16 : 0));
       }
       issue(gpu, words);
       write_into(view, w->rect, px);
@@ -201,7 +204,8 @@ std::string replay(const Traced& t, std::vector<std::uint16_t>& vram) {
       issue(gpu, {0x02000000 | f->colour, xy(f->rect.x, f->rect.y),
                   (f->rect.w - 1u) | static_cast<std::uint32_t>(f->rect.h) << 16});
       const std::uint16_t pixel = fields::pixel_of(f->colour);
-      write_into(view, f->rect, std::vector<std::uint16_t>(std::size_t{f->rect.w} * f->rect.h, pixel));
+      write_into(view, f->rect,
+                 std::vector<std::uint16_t>(std::size_t{f->rect.w} * f->rect.h, pixel));
     } else if (const auto* c = std::get_if<trace::Copy>(&op)) {
       issue(gpu, {0x80000000, xy(c->source_x, c->source_y), xy(c->destination_x, c->destination_y),
                   c->width | static_cast<std::uint32_t>(c->height) << 16});

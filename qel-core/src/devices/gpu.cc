@@ -189,13 +189,10 @@ void Gpu::projections(std::span<const std::uint32_t> args, memory::GameMemory& m
 void Gpu::write_reveals(std::uint32_t settings, memory::GameMemory& memory) {
   // All zeros while not tracing or without effective settings: the getters answer 0 then.
   const std::optional<std::array<std::uint32_t, 2>> viewpoint = core_.reveal_viewpoint();
-  const std::array<std::uint32_t, 7> words = {core_.reveal_reach(),
-                                              core_.reveal_pull_back(),
-                                              core_.reveal_around(),
-                                              viewpoint ? 1u : 0u,
-                                              viewpoint ? (*viewpoint)[0] : 0,
-                                              viewpoint ? (*viewpoint)[1] : 0,
-                                              core_.reveal_margin()};
+  const std::array<std::uint32_t, 7> words = {
+      core_.reveal_reach(), core_.reveal_pull_back(),        core_.reveal_around(),
+      viewpoint ? 1u : 0u,  viewpoint ? (*viewpoint)[0] : 0, viewpoint ? (*viewpoint)[1] : 0,
+      core_.reveal_margin()};
   for (std::size_t i = 0; i < words.size(); ++i) {
     (void)memory.write_u32(settings + 4 + 4 * static_cast<std::uint32_t>(i), words[i]);
   }

@@ -112,12 +112,12 @@ TEST(SessionCheckpoint, WhileTracingCapturesCopyWhatWasDrawnAndEveryStepLeavesAM
   std::vector<Mark> marks;
   for (const auto& m : gpu.marks) marks.emplace_back(m.oldest, m.frame, m.checkpoint);
   const std::uint64_t f = first;
-  EXPECT_EQ(marks, (std::vector<Mark>{{f, f, true}, {f, f + 1, false}, {f, f + 2, true},
-                                      {f, f + 3, false}}));
+  EXPECT_EQ(marks, (std::vector<Mark>{
+                       {f, f, true}, {f, f + 1, false}, {f, f + 2, true}, {f, f + 3, false}}));
   // Each capture first copies the whole of video memory, before its mark.
   using Flush = std::pair<std::uint64_t, std::size_t>;
-  EXPECT_EQ(gpu.flushes, (std::vector<Flush>{{control::kWholeVideoMemory, 0},
-                                             {control::kWholeVideoMemory, 2}}));
+  EXPECT_EQ(gpu.flushes,
+            (std::vector<Flush>{{control::kWholeVideoMemory, 0}, {control::kWholeVideoMemory, 2}}));
 }
 
 TEST(SessionCheckpoint, WithoutRewindTheMarkHoldsNoCheckpoint) {

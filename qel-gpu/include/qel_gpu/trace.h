@@ -288,7 +288,7 @@ struct Trace {
 
 // The widened-view settings the enhanced renderer computes for its view.
 struct Reveals {
-  std::uint32_t kind = 0;  // 0 or 1; 2 means none
+  std::uint32_t kind = 0;                    // 0 or 1; 2 means none
   std::array<std::uint32_t, 2> viewpoint{};  // x and z, used with kind 1
   std::uint32_t reach = 0;  // horizontal pixels in the low half, vertical in the high half
   std::uint32_t pull_back = 0;

@@ -139,7 +139,8 @@ Sampling polygon_sampling(std::span<const std::uint32_t> words) {
   Sampling s{words[layout.texture[1]] >> 16, words[layout.texture[0]] >> 16, 255, 0, 255, 0};
   for (std::size_t k = 0; k < layout.count; ++k) {
     const std::uint32_t t = words[layout.texture[k]];
-    const auto u = static_cast<std::int32_t>(t & 0xFF), v = static_cast<std::int32_t>((t >> 8) & 0xFF);
+    const auto u = static_cast<std::int32_t>(t & 0xFF),
+               v = static_cast<std::int32_t>((t >> 8) & 0xFF);
     s.u_min = std::min(s.u_min, u);
     s.u_max = std::max(s.u_max, u);
     s.v_min = std::min(s.v_min, v);
@@ -168,9 +169,10 @@ struct PageRect {
 };
 
 PageRect page_rect(std::uint32_t page) {
+  static constexpr std::int32_t kWidths[] = {64, 128, 256, 256};
   const std::uint32_t depth = (page >> 7) & 3;
   return {static_cast<std::int32_t>(page & 15) * 64, static_cast<std::int32_t>(page & 16) * 16,
-          depth == 0 ? 64 : depth == 1 ? 128 : 256, depth};
+          kWidths[depth], depth};
 }
 
 // The CLUT's pieces, none for direct textures.
@@ -215,7 +217,8 @@ void Gpu::trace_before_command(std::span<const std::uint32_t> words) {
   if (!(is_polygon(op) || is_rectangle(op)) || !bit(words[0], 26)) {
     return;
   }
-  const Sampling s = is_polygon(op) ? polygon_sampling(words) : rectangle_sampling(words, draw_mode);
+  const Sampling s =
+      is_polygon(op) ? polygon_sampling(words) : rectangle_sampling(words, draw_mode);
   const PageRect page = page_rect(s.page);
   const VramRect::Pieces clut = clut_pieces(s.clut, page.depth);
   reads.add(clut);
@@ -270,8 +273,8 @@ void Gpu::trace_fill(std::span<const std::uint32_t> words) {
   for (const VramRect& piece : VramRect::wrapped(x, y, w, h)) {
     r.ops.emplace_back(trace::Fill{piece, colour});
     std::erase_if(r.drawn, [&piece](const trace::DrawnArea& d) {
-      return d.rect.x >= piece.x && d.rect.y >= piece.y && d.rect.x + d.rect.w <= piece.x + piece.w &&
-             d.rect.y + d.rect.h <= piece.y + piece.h;
+      return d.rect.x >= piece.x && d.rect.y >= piece.y &&
+             d.rect.x + d.rect.w <= piece.x + piece.w && d.rect.y + d.rect.h <= piece.y + piece.h;
     });
     if (r.cells) {
       r.note_dirty({piece.x, piece.y, static_cast<std::uint16_t>(piece.x + piece.w - 1),

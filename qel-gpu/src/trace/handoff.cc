@@ -182,8 +182,7 @@ void Gpu::trace_movie_frames_left(std::uint16_t frames) {
   }
 }
 
-void Gpu::trace_history(std::optional<std::uint64_t> oldest, std::uint64_t frame,
-                        bool checkpoint) {
+void Gpu::trace_history(std::optional<std::uint64_t> oldest, std::uint64_t frame, bool checkpoint) {
   if (!trace) {
     return;
   }

@@ -95,8 +95,8 @@ void Recorder::note_dirty(const std::array<std::uint16_t, 4>& area, const VramRe
       if ((grid.rows[row] & bit) == 0) {
         cell = part;
       } else {
-        cell = {std::min(cell[0], part[0]), std::min(cell[1], part[1]),
-                std::max(cell[2], part[2]), std::max(cell[3], part[3])};
+        cell = {std::min(cell[0], part[0]), std::min(cell[1], part[1]), std::max(cell[2], part[2]),
+                std::max(cell[3], part[3])};
       }
       grid.rows[row] |= bit;
     }
