@@ -2,6 +2,8 @@
 // pacer, the music clock, save and load, and rewind steps.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "session_fakes.h"
 
 namespace qel_core::session_testing {
@@ -91,6 +93,46 @@ TEST(SessionFrame, APausedGameIsNotCapturedAndItsTimeDoesNotCount) {
   p.now = p.now.plus({1, 0});
   p.frames(1);
   EXPECT_EQ(p.session.rewind().checkpoints().size(), 2u);
+}
+
+TEST(SessionCheckpoint, WhileTracingCapturesCopyWhatWasDrawnAndEveryStepLeavesAMark) {
+  Play p;
+  BlobGpu& gpu = gpu_of(p.game());
+  EXPECT_TRUE(gpu.marks.empty()) << "not tracing when the session began";
+  gpu.tracing = true;
+  ASSERT_FALSE(p.session.configure_rewind(1 << 30, 1, 60));  // captures at once
+  p.frames(1);
+  p.now = p.now.plus({1, 0});
+  p.frames(1);
+  ASSERT_TRUE(p.game().memory().write_u8(control::kSoundDriverFlags, 0x40));
+  p.now = p.now.plus({1, 0});
+  p.frames(1);
+  const std::uint64_t first = p.session.rewind().checkpoints().front().frame;
+  using Mark = std::tuple<std::optional<std::uint64_t>, std::uint64_t, bool>;
+  std::vector<Mark> marks;
+  for (const auto& m : gpu.marks) marks.emplace_back(m.oldest, m.frame, m.checkpoint);
+  const std::uint64_t f = first;
+  EXPECT_EQ(marks, (std::vector<Mark>{
+                       {f, f, true}, {f, f + 1, false}, {f, f + 2, true}, {f, f + 3, false}}));
+  // Each capture first copies the whole of video memory, before its mark.
+  using Flush = std::pair<std::uint64_t, std::size_t>;
+  EXPECT_EQ(gpu.flushes,
+            (std::vector<Flush>{{control::kWholeVideoMemory, 0}, {control::kWholeVideoMemory, 2}}));
+}
+
+TEST(SessionCheckpoint, WithoutRewindTheMarkHoldsNoCheckpoint) {
+  Play p;
+  BlobGpu& gpu = gpu_of(p.game());
+  gpu.tracing = true;
+  p.frames(1);
+  ASSERT_EQ(gpu.marks.size(), 1u);
+  EXPECT_FALSE(gpu.marks[0].oldest.has_value());
+  EXPECT_EQ(gpu.marks[0].frame, p.game().frames);
+  EXPECT_FALSE(gpu.marks[0].checkpoint);
+  EXPECT_TRUE(gpu.flushes.empty());
+  gpu.tracing = false;
+  p.frames(1);
+  EXPECT_EQ(gpu.marks.size(), 1u);
 }
 
 TEST(SessionFrame, DuePadChangesApplyBeforeTheFrameInOrder) {

@@ -78,6 +78,8 @@ inline constexpr std::uint32_t kSoundDriverFlags = 0x8005957C;
 inline constexpr std::uint32_t kArenaMenuPaused = 0x80092758;
 inline constexpr std::uint32_t kArenaMode = 4;
 inline constexpr std::uint32_t kRewindCatchUpFrames = 12;
+// Video memory as one packed rectangle: (0, 0, 1024, 512).
+inline constexpr std::uint64_t kWholeVideoMemory = 0x200040000000000;
 
 template <module::GameModule M>
 class Session {
@@ -161,6 +163,8 @@ class Session {
  private:
   std::uint64_t vblanks() { return runtime_.services().clock.vblanks; }
   bool paused();
+  // The rewind capture of a checkpoint step: whether one was taken and kept.
+  bool capture_due();
   void record_control(json::Value command);
   void apply_speed();
   void set_live_music(bool live);
@@ -247,21 +251,33 @@ bool Session<M>::paused() {
 }
 
 template <module::GameModule M>
-void Session<M>::checkpoint() {
-  if (!debug_running && rewind_.max_bytes() != 0 && !rewind_stepping_) {
-    if (paused()) {
-      rewind_.rebase(clock_());
-      rewind_rebase_ = true;
-      return;
-    }
-    if (std::exchange(rewind_rebase_, false)) rewind_.rebase(clock_());
-    const rewind::Time now = clock_();
-    if (rewind_.due(now)) {
-      if (auto captured = rewind_.capture(runtime_, runtime_.frames, now); !captured) {
-        rewind_.set_failure(captured.error().message());
-      }
-    }
+bool Session<M>::capture_due() {
+  if (debug_running || rewind_.max_bytes() == 0 || rewind_stepping_) return false;
+  if (paused()) {
+    rewind_.rebase(clock_());
+    rewind_rebase_ = true;
+    return false;
   }
+  if (std::exchange(rewind_rebase_, false)) rewind_.rebase(clock_());
+  const rewind::Time now = clock_();
+  if (!rewind_.due(now)) return false;
+  if (auto captured = rewind_.capture(runtime_, runtime_.frames, now); !captured) {
+    rewind_.set_failure(captured.error().message());
+  }
+  return !rewind_.failure();
+}
+
+template <module::GameModule M>
+void Session<M>::checkpoint() {
+  const bool captured = capture_due();
+  runtime::GpuPort* gpu = runtime_.services().devices.gpu.get();
+  if (!gpu || !gpu->trace_on()) return;
+  // The renderer keeps the picture of a checkpoint whole, so what was drawn goes in first.
+  if (captured) gpu->flush_sampled(kWholeVideoMemory);
+  const auto& kept = rewind_.checkpoints();
+  const std::optional<std::uint64_t> oldest =
+      kept.empty() ? std::nullopt : std::optional(kept.front().frame);
+  gpu->trace_history(oldest, runtime_.frames, captured);
 }
 
 template <module::GameModule M>
