@@ -1,6 +1,7 @@
 // The boot test module's doubles for the subsystems boot reaches that are not part of it (the
 // CD library, the sound driver, the mode kernel, text and sprites) and its dispatchers: each
 // double marks itself in the import trace, so the host sees one ordered record of the boot.
+#include "mode/mode.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"

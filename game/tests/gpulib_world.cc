@@ -1,6 +1,7 @@
 // The graphics-library test module's stand-ins: the dispatch of the library's indirect calls,
 // and logging doubles for the subsystems it reaches (text unpacking, panorama drawing, modes).
 #include "dispatch/dispatchers.h"
+#include "mode/mode.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
