@@ -80,13 +80,19 @@ void set_up_screen(ScreenBuffers& buffers) {
   console_open(16, 16, 288, 240, 500, 0, 960, 256, 960, 511);
 }
 
-void print_last_request_caller(u32& value) {
+// The heap's last request, taken before the screen's own console allocations replace it.
+struct Request {
   u32 caller = 0;
-  heap_get_last_request(address_of(&caller), address_of(&value));
-  print("Program From %08x\n", caller);
+  u32 value = 0;
+};
+
+Request last_request() {
+  Request request;
+  heap_get_last_request(address_of(&request.caller), address_of(&request.value));
+  return request;
 }
 
-void print_details(s32 code, u32 from, s32 frame) {
+void print_details(s32 code, u32 from, s32 frame, const Request& request) {
   print("System Error No %d\n", static_cast<u32>(code));
   print("From  %08x\n", from);
   print("Count %d\n", at<u32>(kFatalErrorCount));
@@ -98,13 +104,12 @@ void print_details(s32 code, u32 from, s32 frame) {
     const u32 index = static_cast<u32>(code - kFirstMessageCode);
     print("%s\n", at<u32>(kFatalErrorMessages + 4 * index));
   }
-  u32 value = 0;
   if (code == heap::kErrorAllocation) {
-    print_last_request_caller(value);
-    print("Failure Size %d (%xh) byte \n", value, value);
+    print("Program From %08x\n", request.caller);
+    print("Failure Size %d (%xh) byte \n", request.value, request.value);
   } else if (code == kErrorBadPointer) {
-    print_last_request_caller(value);
-    print("Failure Pointer %p\n", value);
+    print("Program From %08x\n", request.caller);
+    print("Failure Pointer %p\n", request.value);
   }
 }
 
@@ -115,6 +120,7 @@ namespace mode {
 void show_fatal_error(s32 code) {
   u32 from = 0;
   qel_asm_get_return_address(address_of(&from));
+  const Request request = last_request();
   if (running_from_disc()) show_red_screen();
   report_heap();
   release_heap();
@@ -130,7 +136,7 @@ void show_fatal_error(s32 code) {
     PutDispEnv(address_of(odd ? &buffers.show_a : &buffers.show_b));
     // Draws what the previous frame printed.
     console_flush(0);
-    print_details(code, from, frame);
+    print_details(code, from, frame, request);
     VSync(0);
     qel_loop_poll();
   }

@@ -53,7 +53,11 @@ void pack_party_members() {
 void request_party_files(bool gear_files) {
   u32 n = 0;
   for (u32 i = 0; i < kPartySlots; i++) {
-    if (member(i) == static_cast<s32>(kNoMember)) continue;
+    // An empty slot's old file would be read again by a reload and never unpacked or freed.
+    if (member(i) == static_cast<s32>(kNoMember)) {
+      file_id(i) = kNoMember;
+      continue;
+    }
     const s32 file = wanted_file(member(i), gear_files);
     file_id(i) = file - kFirstSpriteFile;
     const u32 block = alloc_for(file, heap::kFirstFit);
