@@ -24,4 +24,5 @@ qel_add_module_test(game_gpulib_tests MODULE qel_test_module_gpulib SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/gpulib_queue_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/gpulib_env_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/gpulib_prim_test.cc
-  ${CMAKE_CURRENT_SOURCE_DIR}/tests/console_test.cc)
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/console_test.cc
+  LIBS qel::gpu)

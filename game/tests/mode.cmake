@@ -28,3 +28,14 @@ qel_add_module_test(game_mode_tests MODULE qel_test_module_mode SOURCES
 qel_add_benchmark(bench_mode
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/mode_bench.cc
   LIBS qel_testkit qel_game_native qel_test_module_mode)
+
+# The game program with doubles for what is not built yet, booted from a synthetic disc.
+if(TARGET qel_game_program)
+  qel_add_game_module(qel_test_module_mode_program PARTS 16 SOURCES ${QEL_GAME_SOURCES}
+    ${QEL_DISPATCH_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/tests/mode_program_doubles.cc)
+  qel_add_module_test(game_mode_program_tests MODULE qel_test_module_mode_program
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/mode_program_test.cc
+    LIBS qel::game_boot qel::testkit_disc)
+  target_compile_definitions(game_mode_program_tests PRIVATE
+    QEL_DISPATCH_DIGEST_GROUPS_FILE="${QEL_DISPATCH_DIGEST_GROUPS}")
+endif()
