@@ -41,6 +41,7 @@ TEST_F(GameData, ANewGameReadsTheInitialDataAndDecodesItsNames) {
   for (u32 slot = 0; slot < 31; slot++) put_codes(initial, slot, {0x000F});
   put_codes(initial, 0, {1, 3, 2, 0x000F});
   put_codes(initial, 1, std::vector<std::uint16_t>(10, 2));  // the longest name: 20 bytes
+  put_codes(initial, 2, {3, 0x000F});
   put_codes(initial, 3, {3, 0x000F, 1, 1});
   put_file(3, initial);
   set(kGameData + kGameDataSize, 0xC0FFEE00);
@@ -53,8 +54,9 @@ TEST_F(GameData, ANewGameReadsTheInitialDataAndDecodesItsNames) {
   Bytes longest;
   for (int i = 0; i < 10; i++) longest.insert(longest.end(), {0x81, 0x40});
   EXPECT_EQ(bytes(kGameData + 20, 20), longest);
-  EXPECT_EQ(name(2), "");
+  EXPECT_EQ(name(2), "B");
   EXPECT_EQ(name(3), "B");
+  EXPECT_EQ(name(4), "");
   // Past the names, the record is the file's; the word after it is not.
   EXPECT_EQ(bytes(kGameData + 620, kGameDataSize - 620),
             Bytes(initial.begin() + 620, initial.begin() + kGameDataSize));

@@ -91,9 +91,19 @@ TEST_F(TextResources, AnEmptyBlockAndABrokenStreamWriteNothingPastTheirSize) {
   EXPECT_EQ(bytes(kDestination, 12), (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 8, 8, 8, 8}));
 }
 
-TEST_F(TextResources, ASizeBeyondConsoleRamEnds) {
-  write(kSource, stream(0xFFFFFFFF, {0xFF, 0x01, 0xF0}));
-  call(kUnpackLzss, kSource, kDestination);
+TEST_F(TextResources, NoOutputGoesBeyondTheSizeOfConsoleRam) {
+  // From outside RAM, so the output cannot overwrite its own stream: 8 bytes more than RAM
+  // holds, the last 8 marked. The output wraps round RAM once and stops there.
+  constexpr u32 kOutsideRam = 0x70D00000;
+  constexpr u32 kRam = 0x200000;
+  Bytes packed = stream(kRam + 8, {});
+  for (u32 k = 0; k < kRam + 8; k++) {
+    if (k % 8 == 0) packed.push_back(0x00);
+    packed.push_back(k < kRam ? static_cast<std::uint8_t>(k & 0x7F) : 0xFF);
+  }
+  write(kOutsideRam, packed);
+  call(kUnpackLzss, kOutsideRam, kDestination);
+  EXPECT_EQ(bytes(kDestination, 8), (Bytes{0, 1, 2, 3, 4, 5, 6, 7}));
 }
 
 TEST_F(TextResources, PackedStreamsUnpackToTheirData) {
