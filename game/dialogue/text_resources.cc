@@ -1,7 +1,6 @@
 // The game's LZSS unpacker, through which every overlay and most data files pass, and the
 // decoding of 16-bit character codes into game text through the system text's code table.
 #include "dialogue/dialogue.h"
-
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
 

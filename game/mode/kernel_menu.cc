@@ -56,8 +56,8 @@ void print_menu() {
   const char* where = at<u32>(kExecutableFirstWord) != 0 ? "PC HDD" : "CD EMU";
   const u32 header[2] = {address_of(play_time), address_of(where)};
   console_printf(address_of(" TESSALUNE Kernel MENU\n  %s %s MODE\n\n"), address_of(header));
-  console_printf(address_of("    Field\n    Battle\n    Worldmap\n    Battling\n    Menu\n    Movie\n\n"),
-                 0);
+  console_printf(
+      address_of("    Field\n    Battle\n    Worldmap\n    Battling\n    Menu\n    Movie\n\n"), 0);
 }
 
 void place_cursor(POLY_F3& triangle) {

@@ -27,7 +27,9 @@ s32& next_mode() { return at<s32>(kNextMode); }
 u32& overlay_block() { return at<u32>(kOverlayBlock); }
 s32& overlay_block_mode() { return at<s32>(kOverlayBlockMode); }
 
-ModeEntry table_entry(s32 m) { return at<ModeEntry>(kTable + sizeof(ModeEntry) * static_cast<u32>(m)); }
+ModeEntry table_entry(s32 m) {
+  return at<ModeEntry>(kTable + sizeof(ModeEntry) * static_cast<u32>(m));
+}
 
 // Every word after bss_start up to and including bss_end.
 void clear_area(const ModeEntry& entry) {

@@ -8,7 +8,6 @@
 #include "system/cd.h"
 #include "system/boot.h"
 #include "system/console.h"
-#include "system/gpu.h"
 #include "system/pad.h"
 #include "system/system.h"
 #include "tests/boot_ids.h"
@@ -169,24 +168,6 @@ void qel_icall_void_i32_67cb7ab2(u32 address, u32 a) {
       return;
   }
   unmapped(address, 10u);
-}
-
-void qel_icall_i32_i32i32_e9f5178f(u32 address, u32 a, u32 b) {
-  switch (address) {
-    case gpu::kClr:
-      _clr(a, b);
-      return;
-    case gpu::kDws:
-      _dws(a, b);
-      return;
-    case gpu::kDrs:
-      _drs(a, b);
-      return;
-    case gpu::kCwc:
-      _cwc(a);
-      return;
-  }
-  unmapped(address, 3u);
 }
 
 void qel_icall_i32__6bba4b70(u32 address) { unmapped(address, 0u); }

@@ -15,6 +15,7 @@ list(TRANSFORM mode_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 qel_add_test_module(qel_test_module_mode STUB_EXPORTS PARTS 2 SOURCES
   ${mode_game_sources}
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/mode_world.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/gpu_queue_workers.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/mode_entries.cc)
 
 qel_add_module_test(game_mode_tests MODULE qel_test_module_mode SOURCES

@@ -117,7 +117,8 @@ TEST_F(FatalScreen, FromTheDiscTheScreenIsOnlyRed) {
     EXPECT_EQ(imports.calls().back().args, std::vector<u32>{3});
     for (const auto& c : imports.calls()) EXPECT_NE(c.name, "debug_break");
     bool red = false;
-    for (const auto& line : gpu.trace) red = red || line.find(" 020000FF 00000000 01E00280") != std::string::npos;
+    for (const auto& line : gpu.trace)
+      red = red || line.find(" 020000FF 00000000 01E00280") != std::string::npos;
     EXPECT_TRUE(red) << "no red fill of 640 x 480";
   }
 }

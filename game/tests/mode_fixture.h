@@ -167,35 +167,31 @@ class ModeModule : public ::testing::Test {
   }
 
   static std::string describe_mark(u32 id, u32 a) {
+    enum Form { kPair, kDecimal, kHex };
+    struct Mark {
+      u32 id;
+      const char* name;
+      Form form;
+    };
+    static constexpr Mark kMarks[] = {
+        {kCdSelect, "select", kPair},
+        {kCdRead, "read", kPair},
+        {kCdReadList, "list", kDecimal},
+        {kCdSync, "sync", kDecimal},
+        {kStopSeq, "stop seq", kHex},
+        {kReleaseSeq, "release seq", kHex},
+        {kReleaseWaveBank, "release bank", kHex},
+        {kEntered, "enter", kHex},
+    };
     char text[48];
-    switch (id) {
-      case kCdSelect:
-        std::snprintf(text, sizeof text, "select %u,%u", a >> 8, a & 0xFF);
-        break;
-      case kCdRead:
-        std::snprintf(text, sizeof text, "read %u,%u", a & 0xFF, a >> 8);
-        break;
-      case kCdReadList:
-        std::snprintf(text, sizeof text, "list %u", a);
-        break;
-      case kCdSync:
-        std::snprintf(text, sizeof text, "sync %u", a);
-        break;
-      case kStopSeq:
-        std::snprintf(text, sizeof text, "stop seq %x", a);
-        break;
-      case kReleaseSeq:
-        std::snprintf(text, sizeof text, "release seq %x", a);
-        break;
-      case kReleaseWaveBank:
-        std::snprintf(text, sizeof text, "release bank %x", a);
-        break;
-      case kEntered:
-        std::snprintf(text, sizeof text, "enter %x", a);
-        break;
-      default:
-        std::snprintf(text, sizeof text, "mark %u %x", id, a);
+    for (const Mark& m : kMarks) {
+      if (m.id != id) continue;
+      if (m.form == kPair) std::snprintf(text, sizeof text, "%s %u,%u", m.name, a >> 8, a & 0xFF);
+      if (m.form == kDecimal) std::snprintf(text, sizeof text, "%s %u", m.name, a);
+      if (m.form == kHex) std::snprintf(text, sizeof text, "%s %x", m.name, a);
+      return text;
     }
+    std::snprintf(text, sizeof text, "mark %u %x", id, a);
     return text;
   }
 
@@ -214,7 +210,8 @@ class ModeModule : public ::testing::Test {
 
 inline Bytes pattern(std::size_t size, u32 seed) {
   Bytes out(size);
-  for (std::size_t i = 0; i < size; i++) out[i] = static_cast<std::uint8_t>((i * 7 + seed * 13) ^ (i >> 5));
+  for (std::size_t i = 0; i < size; i++)
+    out[i] = static_cast<std::uint8_t>((i * 7 + seed * 13) ^ (i >> 5));
   return out;
 }
 

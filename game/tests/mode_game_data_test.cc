@@ -65,9 +65,9 @@ TEST_F(GameData, ANewGameReadsTheInitialDataAndDecodesItsNames) {
   // The battle AI variables and the four halfwords after them, and no more.
   EXPECT_EQ(bytes(kAiVariables, 40), Bytes(40, 0));
   EXPECT_EQ(word(kAiVariables + 40), 0xEEEEEEEEu);
-  EXPECT_EQ(byte(0x800594CC), 6u);  // the menu's saved cursor
-  EXPECT_EQ(byte(0x8005947C), 0u);  // no battle formation pending
-  EXPECT_EQ(byte(0x800594F8), 1u);  // battles stand alone
+  EXPECT_EQ(byte(0x800594CC), 6u);                         // the menu's saved cursor
+  EXPECT_EQ(byte(0x8005947C), 0u);                         // no battle formation pending
+  EXPECT_EQ(byte(0x800594F8), 1u);                         // battles stand alone
   EXPECT_EQ(bytes(0x800594D4, 3), (Bytes{136, 118, 84}));  // the message window colour
   EXPECT_EQ(word(0x800595A0), 2u);
 }
@@ -79,8 +79,8 @@ TEST_F(GameData, TheRandomByteFollowsItsRange) {
     int low, high;
     u32 expected;
   };
-  const Case cases[] = {{255, 9, 255}, {0, 0, 0},   {7, 7, 7},
-                        {0, 255, r},   {5, 3, 5},   {10, 20, (10 + r % 11) & 0xFF}};
+  const Case cases[] = {{255, 9, 255}, {0, 0, 0}, {7, 7, 7},
+                        {0, 255, r},   {5, 3, 5}, {10, 20, (10 + r % 11) & 0xFF}};
   for (const Case& c : cases) {
     set(kRandSeed, kSeed);
     EXPECT_EQ(call(kRandomByte, static_cast<u32>(c.low), static_cast<u32>(c.high)), c.expected)

@@ -9,7 +9,7 @@ constexpr unsigned kMark = 0xD0000000;
 constexpr unsigned kMarkMask = 0xFF000000;
 enum Id : unsigned {
   kCdSelect = 1,  // group << 8 | sub
-  kCdRead,        // file | flags << 8
+  kCdRead,        // file << 8 | flags
   kCdReadList,    // entries before the end entry
   kCdSync,
   kStopSeq,

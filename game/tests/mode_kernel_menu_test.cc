@@ -38,8 +38,8 @@ TEST_F(KernelMenu, TheCursorWrapsAtBothEnds) {
     std::uint16_t buttons;
     u32 to;
   };
-  const Case cases[] = {
-      {0, kUp, 5}, {5, kDown, 0}, {2, kUp | kDown, 2}, {2, kDown, 3}, {3, kUp, 2}, {4, 0, 4}};
+  const Case cases[] = {{0, kUp, 5},   {5, kDown, 0}, {2, kUp | kDown, 2},
+                        {2, kDown, 3}, {3, kUp, 2},   {4, 0, 4}};
   for (const Case& c : cases) {
     set(kCursor, c.from);
     set_half(kRepeated, c.buttons);

@@ -76,9 +76,8 @@ Bytes initial_game_data() {
 
 boot_disc::DiscExtras movie_disc(const Bytes& overlay) {
   boot_disc::DiscExtras extras;
-  extras.executable = {
-      {kModeTable + 16 * kMovie, words({kMovieEntry, 0x80080000, 0x80080400, 1})},
-      {kOverlayFiles + 4 * kMovie, words({kOverlayFile})}};
+  extras.executable = {{kModeTable + 16 * kMovie, words({kMovieEntry, 0x80080000, 0x80080400, 1})},
+                       {kOverlayFiles + 4 * kMovie, words({kOverlayFile})}};
   extras.resident = {qel_testkit::lzss::pack(overlay)};
   // Directory 16: the new game's data is its file 3.
   extras.directories = {{16, {Bytes(16, 1), Bytes(16, 2), initial_game_data()}}};
@@ -94,7 +93,8 @@ class BootToFirstMode : public ::testing::Test {
     ASSERT_TRUE(result.has_value()) << result.error();
     booted.emplace(std::move(*result));
     // The test knows the movie overlay's code; the player's disc would.
-    const Bytes code(overlay.begin() + kEntryOffset, overlay.begin() + kEntryOffset + kCheckedBytes);
+    const Bytes code(overlay.begin() + kEntryOffset,
+                     overlay.begin() + kEntryOffset + kCheckedBytes);
     const std::uint64_t digest = fnv1a(code.data(), code.size());
     const u32 entry = kDigestTable + 16 * movie_entry_group();
     auto& memory = runtime().memory();

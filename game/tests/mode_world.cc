@@ -61,7 +61,7 @@ s32 cd_get_file_size(s32 file) { return file_size(file); }
 s32 cd_get_aligned_file_size(s32 file) { return (file_size(file) + 3) & ~3; }
 // Reads arrive at once.
 void cd_read_file(s32 file, u32 destination, s32, s32 flags) {
-  note(kCdRead, static_cast<u32>(file) | static_cast<u32>(flags) << 8);
+  note(kCdRead, static_cast<u32>(file) << 8 | static_cast<u32>(flags));
   copy_file(file, destination);
 }
 void cd_read_file_list(u32 list, s32) {
@@ -119,24 +119,6 @@ void qel_icall_void_i32_67cb7ab2(u32 address, u32 a) {
       return;
   }
   unmapped(address, 10u);
-}
-
-void qel_icall_i32_i32i32_e9f5178f(u32 address, u32 a, u32 b) {
-  switch (address) {
-    case gpu::kClr:
-      _clr(a, b);
-      return;
-    case gpu::kDws:
-      _dws(a, b);
-      return;
-    case gpu::kDrs:
-      _drs(a, b);
-      return;
-    case gpu::kCwc:
-      _cwc(a);
-      return;
-  }
-  unmapped(address, 3u);
 }
 
 void qel_icall_i32__6bba4b70(u32 address) { unmapped(address, 0u); }

@@ -29,12 +29,14 @@ TEST_F(TextResources, TheUnpackerFollowsTheFormat) {
   Bytes run19(19, 0x41);
   run19.insert(run19.end(), {0x42, 0x43, 0x44, 0x45, 0x46, 0x47});
   const Case cases[] = {
-      {"eight literals", stream(8, {0x00, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48}),
+      {"eight literals",
+       stream(8, {0x00, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48}),
        {0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48}},
       {"a run of distance 1",
        stream(25, {0x02, 0x41, 0x01, 0xF0, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47}), run19},
       // 00 01: distance 256, length 3, from the output's own start.
-      {"distance 256", [] {
+      {"distance 256",
+       [] {
          Bytes b = stream(256 + 3 + 7, {});
          for (int g = 0; g < 32; g++) {
            b.push_back(0x00);
@@ -125,7 +127,8 @@ TEST_F(TextResources, PackedStreamsUnpackToTheirData) {
     const Bytes packed = qel_testkit::lzss::pack(data);
     write(kSource, packed);
     call(kUnpackLzss, kSource, kDestination);
-    const u32 size = static_cast<u32>(packed[0] | packed[1] << 8 | packed[2] << 16 | packed[3] << 24);
+    const u32 size =
+        static_cast<u32>(packed[0] | packed[1] << 8 | packed[2] << 16 | packed[3] << 24);
     ASSERT_GE(size, data.size());
     EXPECT_EQ(bytes(kDestination, data.size()), data) << data.size();
     // Only data with nothing to split gets zero bytes after it.

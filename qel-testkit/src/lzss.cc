@@ -92,7 +92,8 @@ bool split_one(std::vector<Item>& items) {
     if (items[i].distance == 0) continue;
     const std::size_t start = items[i].position;
     items[i] = {start, 0, 1};
-    items.insert(items.begin() + static_cast<std::ptrdiff_t>(i) + 1, {{start + 1, 0, 1}, {start + 2, 0, 1}});
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                 {{start + 1, 0, 1}, {start + 2, 0, 1}});
     return true;
   }
   return false;
@@ -125,7 +126,8 @@ std::vector<std::uint8_t> pack(std::span<const std::uint8_t> data) {
       }
       out[flag_at] |= static_cast<std::uint8_t>(1 << k);
       out.push_back(static_cast<std::uint8_t>(item.distance));
-      out.push_back(static_cast<std::uint8_t>((item.length - kMinLength) << 4 | item.distance >> 8));
+      out.push_back(
+          static_cast<std::uint8_t>((item.length - kMinLength) << 4 | item.distance >> 8));
     }
   }
   return out;
