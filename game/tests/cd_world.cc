@@ -2,6 +2,7 @@
 // console routines of the read error screen, and the stream ring's routines. They log what
 // reaches them.
 #include "dispatch/dispatchers.h"
+#include "mode/mode.h"
 #include "runtime/cells.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
