@@ -68,8 +68,5 @@ u32 sound_load_wave_bank(u32) { not_built(50); }
 void sound_write_voice_release(u32) { not_built(51); }
 void sprite_clear_pending_list() { not_built(65); }
 void text_relocate_offset_table(u32) { not_built(66); }
-void stream_select_ring(u32) { not_built(67); }
-void stream_reset_ring() { not_built(68); }
-void st_drop_frame() { not_built(69); }
 }
 #pragma clang attribute pop

@@ -29,10 +29,6 @@ u32 sound_load_wave_bank(u32 buffer);
 void sound_write_voice_release(u32 voice);
 // Sprites.
 void sprite_clear_pending_list();
-// The sector stream ring and the movie stream's frame drop, used by the CD reads and intake.
-void stream_select_ring(u32 ring);
-void stream_reset_ring();
-void st_drop_frame();
 // Text unpacking of the dialogue subsystem.
 u32 text_unpack_lzss_alloc(u32 packed, s32 policy);
 void text_relocate_offset_table(u32 block);

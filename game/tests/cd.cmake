@@ -1,5 +1,6 @@
-# The CD suite: the CD library, its interrupt intake, the stream intake and the game's CD file
-# system, run inside a translated test module against a scripted drive.
+# The CD suite: the CD library, its interrupt intake, the stream intake, the game's CD file
+# system and its sector stream ring, run inside a translated test module against a scripted
+# drive.
 set(cd_game_sources
   ${CMAKE_CURRENT_SOURCE_DIR}/runtime/entry.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/runtime/interrupts.cc
@@ -14,7 +15,10 @@ set(cd_game_sources
   ${CMAKE_CURRENT_SOURCE_DIR}/system/cd_read.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/system/cd_list.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/system/cd_host.cc
-  ${CMAKE_CURRENT_SOURCE_DIR}/system/cd_stubs.cc)
+  ${CMAKE_CURRENT_SOURCE_DIR}/system/cd_stubs.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/system/stream_ring.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/system/stream_frames.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/system/stream_image.cc)
 
 qel_add_test_module(qel_test_module_cd SOURCES
   ${cd_game_sources}

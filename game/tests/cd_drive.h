@@ -54,6 +54,8 @@ class CdDrive {
   std::map<u32, u32> misplaced_sectors;  // sector -> deliveries left that carry another header
   bool silent = false;                   // commands get no answer at all
   std::function<void(u32 command)> on_command = [](u32) {};
+  std::function<void(u32 kind, bool error)> on_take = [](u32, bool) {};  // each event taken
+  std::function<void(u32 words)> on_copy = [](u32) {};                 // before each copy
   bool reading = false;
   u32 head = 0;
   u32 mode = 0xA0;
@@ -163,6 +165,17 @@ enum Entry : u32 {
   kDataSync,
   kStartRead,
   kAlignedSizeInReadingDirectory,
+  kCreateRing,
+  kSelectRing,
+  kResetRing,
+  kMergeFreeSlots,
+  kReleaseChunk,
+  kGetNextChunk,
+  kGetNextMovieFrame,
+  kReleaseMovieFrame,
+  kDropFrame,
+  kStartImageLoad,
+  kConsumeChunks,
 };
 
 // Console addresses the tests use.

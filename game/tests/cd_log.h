@@ -34,9 +34,7 @@ enum Routine : u32 {
   kConsoleOpen,    // its ten arguments
   kConsolePrintf,  // the format's first two bytes, the argument word
   kConsoleFlush,
-  kStreamSelectRing,
-  kStreamResetRing,
-  kStDropFrame,
+  kLoadImage,  // x, y, w, h, the pixels' address, their first word
   kInitGeom,
 };
 

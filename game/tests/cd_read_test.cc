@@ -398,7 +398,7 @@ TEST_F(CdRead, InHostFileModeAReadEndsOnTheErrorScreen) {
   EXPECT_EQ(std::vector<u32>(words.begin(), words.begin() + expected.size()), expected);
   const std::vector<u32> screen{kTagRoutine | 2,
                                 0,
-                                kTagRoutine | 18,
+                                kTagRoutine | 16,
                                 kTagRoutine | 5,
                                 0,
                                 320,

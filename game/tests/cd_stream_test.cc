@@ -149,7 +149,8 @@ TEST_F(Stream, TheEndFrameEndsTheStream) {
   EXPECT_EQ(deliver_sector(0, 1, 20), 7u);
   EXPECT_EQ(word(kStResync), 1u);
   EXPECT_EQ(slot(0), 0u);
-  EXPECT_EQ(log(), (std::vector<u32>{kTagRoutine | 17, kTagCallback | 9, kRecording + 8, 0, 0}));
+  EXPECT_EQ(word(kStCurrentFrame), 0u);  // dropped
+  EXPECT_EQ(log(), (std::vector<u32>{kTagCallback | 9, kRecording + 8, 0, 0}));
 }
 
 TEST_F(Stream, ResynchronisingWaitsForTheStartFrameAndResumesWithTheNext) {

@@ -1,5 +1,5 @@
-// The CD test module's stand-ins: the dispatch of the CD library's callbacks, the graphics and
-// console routines of the read error screen, and the stream ring's routines. They log what
+// The CD test module's stand-ins: the dispatch of the CD library's callbacks, and the graphics
+// and console routines of the read error screen and the streamed image loader. They log what
 // reaches them.
 #include "dispatch/dispatchers.h"
 #include "runtime/cells.h"
@@ -53,6 +53,10 @@ void qel_icall_void__aa9e61f5(u32 address) {
       return callback();
     case cd::kUpdatePendingReadCount:
       return cd_update_pending_read_count();
+    case cd::kStreamMarkSectorComplete:
+      return stream_mark_sector_complete();
+    case cd::kStreamLoadImageStrip:
+      return stream_load_image_strip();
   }
   if (!recording(address)) unmapped(address, 9u);
   log_call(9u, address, 0, 0);
@@ -69,6 +73,9 @@ void qel_icall_void_i32i32_76f1fa1f(u32 address, u32 a, u32 b) {
       return cd_copy_file_sector(status);
     case cd::kCopyListSector:
       return cd_copy_list_sector(status);
+    case cd::kStreamStoreSector:
+    case cd::kStreamStoreImageSector:
+      return stream_store_sector(status);
     case cd::kDefCbsync:
       return def_cbsync();
     case cd::kDefCbready:
@@ -165,25 +172,12 @@ void console_flush(u32 target) {
   log(target);
 }
 
-void stream_select_ring(u32 ring) {
-  log_routine(kStreamSelectRing);
-  log(ring);
-  cd_word(cd::kStreamCurrentRing) = ring;
-}
-
-void stream_reset_ring() { log_routine(kStreamResetRing); }
-
-// As the movie code drops a partial frame.
-void st_drop_frame() {
-  log_routine(kStDropFrame);
-  using namespace cd;
-  at<u32>(kStCurrentFrame) = 0;
-  at<s16>(kStSectorCount) = 0;
-  for (u32 slot = at<u32>(kStFrameFirstSlot); slot < at<u32>(kStWriteIndex); slot++) {
-    folded<u32>(at<u32>(kStRingHeaders) + 32 * slot) = 0;
-  }
-  at<u32>(kStWriteIndex) = at<u32>(kStFrameFirstSlot);
-  folded<u16>(at<u32>(kStCurrentHeader)) = 0;
+s32 LoadImage(u32 rect, u32 pixels) {
+  log_routine(kLoadImage);
+  for (u32 i = 0; i < 4; i++) log(static_cast<u32>(folded<s16>(rect + 2 * i)));
+  log(pixels);
+  log(folded<u32>(pixels));
+  return 0;
 }
 
 }  // extern "C"

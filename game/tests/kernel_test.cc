@@ -652,10 +652,14 @@ TEST_F(Kernel, AdaptersConvertArgumentsAsTheRoutinesDeclareThem) {
       {27, {1, 2, 0x18000, 4}, {k | 26, 1, 2, 0xFFFF8000, 4}, kMarker | 26},
       {28, {1, 2, 3, 4}, {k | 26, 1, 2, 2, 0}, 0},
       {29, {1, 2, 3}, {k | 27, 1, 2, 3, 0x80077C78}, 0},
+      {30,
+       {0xFFFFFFFF, 0x80060000, 0x10001, 0x10000, 5, 6, 7, 8, 9, 10},
+       {k | 28, 0xFFFFFFFF, 0x80060000, 0x10001, 0x10000},
+       0},
   };
   for (const AdapterCase& c : cases) {
     clear_log();
-    for (u32 i = 0; i < 9; ++i) {
+    for (u32 i = 0; i < 10; ++i) {
       set(kAdapterArguments + 4 * i, i < c.arguments.size() ? c.arguments[i] : 0xEEEEEEEE);
     }
     EXPECT_EQ(call(kAdapter, c.index), c.result) << "adapter " << c.index;
