@@ -75,7 +75,7 @@ void reset_loader(s32 position_mode) {
 }
 
 // Returns true when the load ended at this header.
-bool take_header(u32 buffer) {
+bool take_header(StreamSlot& slot, u32 buffer) {
   const ImageHeader& header = folded<ImageHeader>(buffer);
   if (header.kind != kKind1200 && header.kind != kKind1201) {
     end_streamed_read();
@@ -85,6 +85,9 @@ bool take_header(u32 buffer) {
   if (remaining_groups() == 0) remaining_groups() = header.groups;
   remaining_strips() = header.strips;
   strip_heights() = buffer + kHeightTable;
+  // A group of no strips is finished at its header: its slot holding on would leave a ring of
+  // two slots no room for the next group's strips, and the read would wait for ever.
+  if (remaining_strips() == 0) slot.state = kSlotFree;
   complete_sequence() += 1;
   return false;
 }
@@ -130,7 +133,7 @@ bool handle_sector(u32 index) {
   StreamSlot& slot = stream_slot(index);
   slot.state = kSlotHeader;
   const u32 buffer = cd_word(kReadDestination) + kRingBufferBytes * index;
-  if (remaining_strips() == 0) return take_header(buffer);
+  if (remaining_strips() == 0) return take_header(slot, buffer);
   return take_strip(slot, buffer);
 }
 

@@ -31,4 +31,7 @@ qel_add_module_test(game_cd_tests MODULE qel_test_module_cd SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/cd_read_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/cd_stream_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/cd_disc_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/stream_ring_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/stream_frames_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/stream_image_test.cc
   LIBS qel::devices qel::testkit_disc)
