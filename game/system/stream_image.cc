@@ -93,22 +93,29 @@ bool take_header(StreamSlot& slot, u32 buffer) {
 }
 
 // The end of a group frees its header's slot with all the others.
+// A sector stored while an upload was awaited is still to be handled: it keeps its slot.
 void clear_slots() {
   const s32 count = cd_int(kStreamSlotCount);
   for (s32 i = 0; i < count; i++) {
     StreamSlot& slot = stream_slot(static_cast<u32>(i));
-    slot.state = kSlotFree;
-    slot.sequence = 0;
+    if (slot.state != kSlotStored) {
+      slot.state = kSlotFree;
+      slot.sequence = 0;
+    }
     qel_loop_poll();
   }
 }
+
+bool upload_waiting() { return at<u32>(gpu::kQueueRead) != at<u32>(gpu::kQueueWrite); }
 
 // Returns true when the load ended with this strip.
 bool take_strip(StreamSlot& slot, u32 buffer) {
   RECT rect{strip_x(), strip_y(), strip_width(), folded<s16>(strip_heights())};
   LoadImage(reinterpret_cast<u32>(&rect), buffer);
-  // A load from the host waits for each upload; from the disc the next sector comes later.
-  if (host_mode()) _sync();
+  // A load from the host waits for each upload. From the disc, an upload that a busy GPU
+  // queue holds back reads the pixels only when the queue reaches it: the slot is kept until
+  // then, or the next sector could be stored in it first.
+  if (host_mode() || upload_waiting()) _sync();
   strip_heights() += 2;
   strip_y() = static_cast<s16>(strip_y() + rect.h);
   remaining_strips() -= 1;
@@ -188,11 +195,15 @@ void stream_start_image_load(s32 file, u32 ring, s32 read_mode, s32 position_mod
   start_on_disc(kStreamLoadImageStrip, kStreamStoreImageSector);
 }
 
+// Handles the stored sectors in order. There is one as a rule; while an upload was awaited the
+// drive may have delivered several, and a single call follows them all.
 void stream_load_image_strip() {
   const u32 count = static_cast<u32>(cd_int(kStreamSlotCount));
-  const u32 index = find_slot(cd_word(kStreamSlots), count, kSlotStored, complete_sequence());
-  if (index >= count) return;
-  if (handle_sector(index)) return;
+  for (;;) {
+    const u32 index = find_slot(cd_word(kStreamSlots), count, kSlotStored, complete_sequence());
+    if (index >= count) break;
+    if (handle_sector(index)) return;
+  }
   // A file that ends with groups or strips still announced ends the load at its last sector,
   // or the read would stay pending for ever.
   if (cd_int(kReadBytesLeft) <= 0) end_streamed_read();

@@ -3,6 +3,7 @@
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
 #include "system/cd.h"
+#include "system/gpu.h"
 #include "system/system.h"
 #include "tests/cd_log.h"
 
@@ -206,6 +207,17 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 
       return 0;
     case 57:
       return consume_chunks(a, b, c);
+    case 58:
+      ResetGraph(sa);
+      return 0;
+    case 59:
+      return static_cast<u32>(_sync());
+    case 60:
+      stream_load_image_strip();
+      return 0;
+    case 61:
+      stream_store_sector(command);
+      return 0;
   }
   return 0xFFFFFFFF;
 }

@@ -38,6 +38,10 @@ enum Routine : u32 {
   kInitGeom,
 };
 
+// The module's world takes the calls of dispatcher 9 that the CD dispatch does not; true when it
+// took this one.
+bool world_void_call(u32 address);
+
 inline void log(u32 word) {
   const u32 n = at<u32>(kLogCount);
   if (n < kLogCapacity) at<u32>(kLog + 4 * n) = word;

@@ -14,6 +14,9 @@ constexpr u32 kNextFileSector = 700;
 constexpr u32 kImage1200BaseX = 0x80059F28;
 constexpr u32 kImage1200BaseY = 0x80059F2C;
 constexpr u32 kLoadImageTag = kTagRoutine | 15;
+constexpr u32 kSyncTag = kTagRoutine | 4;
+constexpr u32 kGpuQueueWrite = 0x800569D4;
+constexpr u32 kGpuQueueRead = 0x800569D8;
 
 struct Group {
   u32 kind = 0x1200;
@@ -32,6 +35,24 @@ std::ostream& operator<<(std::ostream& out, const Rect& r) {
   return out << "(" << r.x << ", " << r.y << ", " << r.w << ", " << r.h << ")";
 }
 
+void put(std::vector<u8>& bytes, u32 offset, u32 value, u32 width) {
+  for (u32 i = 0; i < width; i++) bytes[offset + i] = static_cast<u8>(value >> (8 * i));
+}
+
+std::vector<u8> header_sector(const Group& g) {
+  std::vector<u8> header(2048, 0);
+  put(header, 0, g.kind, 4);
+  const s16 halves[] = {g.x_offset, g.y_offset, g.x, g.y, g.width};
+  for (u32 i = 0; i < 5; i++) put(header, 4 + 2 * i, static_cast<std::uint16_t>(halves[i]), 2);
+  put(header, 20, static_cast<u32>(g.groups), 4);
+  const s32 announced = g.announced < 0 ? static_cast<s32>(g.heights.size()) : g.announced;
+  put(header, 24, static_cast<u32>(announced), 4);
+  for (std::size_t k = 0; k < g.heights.size(); k++) {
+    put(header, 28 + 2 * static_cast<u32>(k), static_cast<std::uint16_t>(g.heights[k]), 2);
+  }
+  return header;
+}
+
 class StreamImage : public StreamSuite {
  protected:
   StreamImage() {
@@ -46,17 +67,7 @@ class StreamImage : public StreamSuite {
   void write_image(const std::vector<Group>& groups, u32 missing = 0) {
     sectors_.clear();
     for (const Group& g : groups) {
-      std::vector<u8> header(2048, 0);
-      put(header, 0, g.kind, 4);
-      const s16 halves[] = {g.x_offset, g.y_offset, g.x, g.y, g.width};
-      for (u32 i = 0; i < 5; i++) put(header, 4 + 2 * i, static_cast<std::uint16_t>(halves[i]), 2);
-      put(header, 20, static_cast<u32>(g.groups), 4);
-      const s32 announced = g.announced < 0 ? static_cast<s32>(g.heights.size()) : g.announced;
-      put(header, 24, static_cast<u32>(announced), 4);
-      for (std::size_t k = 0; k < g.heights.size(); k++) {
-        put(header, 28 + 2 * static_cast<u32>(k), static_cast<std::uint16_t>(g.heights[k]), 2);
-      }
-      sectors_.push_back(header);
+      sectors_.push_back(header_sector(g));
       for (std::size_t k = 0; k < g.heights.size(); k++) {
         std::vector<u8> strip(2048);
         for (u32 i = 0; i < 2048; i++) strip[i] = static_cast<u8>(sectors_.size() * 11 + i);
@@ -98,12 +109,19 @@ class StreamImage : public StreamSuite {
     return true;
   }
 
+  // LoadImage calls that a drawing sync follows.
+  u32 awaited_uploads() {
+    const std::vector<u32> words = log();
+    u32 n = 0;
+    for (std::size_t i = 0; i + 7 < words.size(); i++) {
+      n += words[i] == kLoadImageTag && words[i + 7] == kSyncTag;
+    }
+    return n;
+  }
+
   std::vector<u32> pixels_;
 
  private:
-  static void put(std::vector<u8>& bytes, u32 offset, u32 value, u32 width) {
-    for (u32 i = 0; i < width; i++) bytes[offset + i] = static_cast<u8>(value >> (8 * i));
-  }
   std::vector<std::vector<u8>> sectors_;
 };
 
@@ -158,6 +176,35 @@ TEST_F(StreamImage, TheLoadInstallsItsCallbacksAndEndsWhereTheReadModeSays) {
   const std::vector<u32> commands = drive.commands();
   EXPECT_EQ(std::vector<u32>(commands.end() - 2, commands.end()), (std::vector<u32>{kSetloc, kSeekL}));
   EXPECT_EQ(drive.head, kNextFileSector);
+  EXPECT_EQ(awaited_uploads(), 0u);
+}
+
+TEST_F(StreamImage, AnUploadThatTheGpuQueueHoldsBackIsAwaitedBeforeItsSlotIsFreed) {
+  const u32 ring = create_ring(2);
+  write_image({{0x1200, 0, 0, 0, 0, 64, 1, {8, 8, 8}}});
+  set(kGpuQueueRead, 3);
+  set(kGpuQueueWrite, 4);  // an entry not yet sent
+  start(ring, 0);
+  EXPECT_EQ(run(kSyncReads, 0), 0u);
+  EXPECT_EQ(awaited_uploads(), 3u);
+}
+
+TEST_F(StreamImage, OneCallHandlesEverySectorStoredSinceTheLast) {
+  const u32 ring = create_ring(4);
+  run_on(ring);
+  set_bytes(buffer(ring, 0), header_sector({0x1200, 0, 0, 0, 0, 64, 2, {8}}));
+  set(buffer(ring, 1), 0x12345678);
+  set_bytes(buffer(ring, 2), header_sector({0x1200, 0, 0, 100, 0, 64, 9, {8}}));
+  for (u32 i = 0; i < 3; i++) set_slot(ring, i, {1, i, 0, 0});
+  set(kReadBytesLeft, 2048);
+  run(kLoadImageStrip);
+  EXPECT_EQ(strips(), (std::vector<Rect>{{0, 0, 64, 8}}));
+  EXPECT_EQ(pixels_, (std::vector<u32>{0x12345678}));
+  // The group's end freed its slots, not the next group's header stored meanwhile.
+  EXPECT_EQ(slot(ring, 0), (Slot{}));
+  EXPECT_EQ(slot(ring, 1), (Slot{}));
+  EXPECT_EQ(slot(ring, 2), (Slot{2, 2, 0, 0}));
+  EXPECT_EQ(half(kStreamNextCompleteSequence), 3u);
 }
 
 TEST_F(StreamImage, TheFirstHeaderAloneSaysHowManyGroupsFollow) {
