@@ -152,9 +152,7 @@ void retry_read() {
   CdIntToPos(cd_int(kNextSector), kSetlocParameter);
   if (cd_int(kErrorCount) > kErrorLimit) {
     // The console stalled the main line here before stopping the drive.
-    for (u32 round = 0; round < kLimitPauseRounds; round++) {
-      for (u32 poll = 0; poll < kLimitPausePolls; poll++) qel_loop_poll();
-    }
+    qel_loop_polls(kLimitPauseRounds * kLimitPausePolls);
     cd_int(kErrorCount) = 0;
     cd_word(kRetryReason) = kReasonErrorLimit;
     count(kStatErrorLimitCount);

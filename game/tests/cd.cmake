@@ -52,3 +52,7 @@ qel_add_module_test(game_cd_disc_tests MODULE qel_test_module_cd_disc SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/cd_disc_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/stream_disc_test.cc
   LIBS qel::devices qel::testkit_disc)
+
+qel_add_benchmark(bench_stream
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/stream_bench.cc ${CMAKE_CURRENT_SOURCE_DIR}/tests/disc_host.cc
+  LIBS qel_testkit qel_game_native qel_test_module_cd_disc qel::devices qel::testkit_disc)

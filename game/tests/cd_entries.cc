@@ -218,6 +218,9 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 
     case 61:
       stream_store_sector(command);
       return 0;
+    case 62:
+      for (u32 i = 0; i < a; i++) qel_loop_poll();
+      return 0;
   }
   return 0xFFFFFFFF;
 }

@@ -71,6 +71,7 @@ enum Entry : u32 {
   kDrawSync,
   kLoadImageStrip,
   kStoreSector,
+  kPollOneByOne,
 };
 
 // Console addresses the tests use.
