@@ -11,6 +11,7 @@ namespace {
 
 constexpr u32 kConsumed = 0x80180000;
 constexpr u32 kStatRetrySetlocCount = 0x8005A494;
+constexpr u32 kStreamOutOfOrderCount = 0x8004FDEC;
 constexpr u32 kWidthLimits = 0x80056950;
 constexpr u32 kHeightLimits = 0x80056964;
 constexpr std::uint64_t kSectorPeriod = 33'868'800 / 150;
@@ -104,7 +105,10 @@ TEST_F(StreamDisc, AFileStreamedIntoAFourSlotRingArrivesWholeAndInOrder) {
   // The consumer takes a chunk every sixth wait, slower than the drive delivers them.
   run(kConsumeChunks, kConsumed, 24, 6);
   EXPECT_EQ(disc.bytes(kConsumed, music.size()), music);
-  EXPECT_GT(disc.word(kStatRetrySetlocCount), 0u);  // the full ring sent the drive back
+  // The full ring sent the drive back; no sector was refused or went wrong.
+  EXPECT_GT(disc.word(kStatRetrySetlocCount), 0u);
+  EXPECT_EQ(disc.word(kStreamOutOfOrderCount), 0u);
+  EXPECT_EQ(disc.word(kStatErrorLimitCount), 0u);
   EXPECT_EQ(disc.word(kErrorCount), 0u);
   EXPECT_EQ(run(kSyncReads, 0), 0u);
 }

@@ -216,6 +216,7 @@ TEST_F(StreamRing, MergingTakesInTheFollowingFreeRunOnly) {
   run_on(ring);
   for (const MergeCase& c : cases) {
     for (u32 i = 0; i < 4; i++) set_slot(ring, i, c.slots[i]);
+    set_slot(ring, 4, {0, 0, 5, 0});  // the spare bytes past the table look like a free run
     run(kMergeFreeSlots, c.index);
     for (u32 i = 0; i < 4; i++) {
       Slot expected = c.slots[i];
@@ -237,8 +238,12 @@ TEST_F(StreamRing, ReleasingAChunkFreesTheSlotOfAnyOfItsBytes) {
   };
   all_complete();
   run(kReleaseChunk, 0);
+  // Without a current ring nothing is freed, not even what a ring at address 0 would hold.
+  set(0x80000000, 4);
+  set_half(0x80000000 + 4 + 8 * 2, 3);
   run(kSelectRing, 0);
-  run(kReleaseChunk, buffer(ring, 2));
+  run(kReleaseChunk, 36 + 8 * 4 + 2048 * 2);
+  EXPECT_EQ(half(0x80000000 + 4 + 8 * 2), 3u);
   run(kSelectRing, ring);
   EXPECT_EQ(states(), (std::vector<u32>{3, 3, 3, 3}));
   for (u32 offset : {0u, 1u, 2047u}) {
