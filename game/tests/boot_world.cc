@@ -170,24 +170,6 @@ void qel_icall_void_i32_67cb7ab2(u32 address, u32 a) {
   unmapped(address, 10u);
 }
 
-void qel_icall_i32_i32i32_e9f5178f(u32 address, u32 a, u32 b) {
-  switch (address) {
-    case gpu::kClr:
-      _clr(a, b);
-      return;
-    case gpu::kDws:
-      _dws(a, b);
-      return;
-    case gpu::kDrs:
-      _drs(a, b);
-      return;
-    case gpu::kCwc:
-      _cwc(a);
-      return;
-  }
-  unmapped(address, 3u);
-}
-
 void qel_icall_i32__6bba4b70(u32 address) { unmapped(address, 0u); }
 
 }  // extern "C"

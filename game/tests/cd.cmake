@@ -45,6 +45,7 @@ qel_add_test_module(qel_test_module_cd_disc SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/system/gpu_prim.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/cd_dispatch.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/cd_gpu_world.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/gpu_worker_dispatch.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/cd_entries.cc)
 
 qel_add_module_test(game_cd_disc_tests MODULE qel_test_module_cd_disc SOURCES

@@ -220,6 +220,13 @@ u32 CdSuite::run(u32 entry, u32 a, u32 b, u32 c) {
   return result.value_or(0xDEADDEAD);
 }
 
+void CdSuite::run_to_first_wait(u32 entry, u32 a, u32 b, u32 c) {
+  const auto result = qel_testkit::call_test(module, entry, a, b, c);
+  ASSERT_TRUE(result.has_value()) << result.error().text;
+  ASSERT_EQ(module.async_state(), AsyncState::Unwinding);
+  module.stop_unwind();
+}
+
 void CdSuite::settle(u32 limit) {
   for (u32 i = 0; i < limit && drive.step(); i++) deliver();
 }

@@ -101,6 +101,8 @@ class CdSuite : public ::testing::Test {
   // Runs an entry to its end, stepping the drive and delivering the CD interrupt at every
   // suspension as the frame loop would; `on_suspend` runs first at each.
   u32 run(u32 entry, u32 a = 0, u32 b = 0, u32 c = 0);
+  // Runs an entry up to its first suspension, for one that never ends.
+  void run_to_first_wait(u32 entry, u32 a = 0, u32 b = 0, u32 c = 0);
   // Host steps until the drive has nothing more to say.
   void settle(u32 limit = 100000);
   void deliver();

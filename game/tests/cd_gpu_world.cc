@@ -1,4 +1,4 @@
-// The world of the CD test module with the real graphics library: the GPU queue's workers
+// The world of the CD test module with the real graphics library: the GPU queue's runner
 // behind the dispatch, for the real GPU device. The read error screen's console and geometry
 // are never reached here; they stop the game if they are.
 #include "dispatch/dispatchers.h"
@@ -26,25 +26,6 @@ bool world_void_call(u32 address) {
 }  // namespace cd_test
 
 extern "C" {
-
-void qel_icall_i32_i32i32_e9f5178f(u32 address, u32 a, u32 b) {
-  switch (address) {
-    case gpu::kClr:
-      _clr(a, b);
-      return;
-    case gpu::kDws:
-      _dws(a, b);
-      return;
-    case gpu::kDrs:
-      _drs(a, b);
-      return;
-    case gpu::kCwc:
-      _cwc(a);
-      return;
-  }
-  qel_bad_call(address, 3u);
-  __builtin_trap();
-}
 
 void console_open(s32, s32, s32, s32, s32, u32, s32, s32, s32, s32) { not_here(0xC0); }
 s32 console_printf(u32, u32) { not_here(0xC1); }

@@ -151,6 +151,43 @@ constexpr u32 kStatCommandOkCount = 0x8005A48C;
 constexpr u32 kStatErrorLimitCount = 0x8005A4A4;
 constexpr u32 kStatStopOkCount = 0x8005A4A8;
 
+// The sector stream ring's globals, and the code addresses of its callbacks.
+constexpr u32 kStreamNextChunkSequence = 0x8004FE24;
+constexpr u32 kStreamNextStoreSequence = 0x8004FE26;
+constexpr u32 kStreamNextCompleteSequence = 0x8004FE28;
+constexpr u32 kStreamSlots = 0x8004FE2C;
+constexpr u32 kStreamCurrentRing = 0x8004FE30;
+constexpr u32 kStreamSlotCount = 0x8004FE40;
+constexpr u32 kStreamOutOfOrderCount = 0x8004FDEC;
+constexpr u32 kSavedReadyCallback = 0x80059F08;
+constexpr u32 kDataCallbackCell = kDmaCallbacks + 12;
+constexpr u32 kQuietFailures = 0x80059330;
+
+constexpr u32 kStoreSectorCode = 0x8002B2F0;
+constexpr u32 kStoreImageSectorCode = 0x8002B5D0;
+constexpr u32 kMarkCompleteCode = 0x8002BA58;
+constexpr u32 kLoadImageStripCode = 0x8002BB50;
+constexpr u32 kAdvanceCommandStateCode = 0x8002A68C;
+
+// The movie stream intake's state in the movie overlay's data.
+constexpr u32 kStStatus = 0x801E8908;
+constexpr u32 kStCurrentHeader = 0x801E89B4;
+constexpr u32 kStCurrentFrame = 0x801E89B8;
+constexpr u32 kStSectorCount = 0x801E89BC;
+constexpr u32 kStCheckMdec = 0x801E89C4;
+constexpr u32 kStEndCallback = 0x801E89CC;
+constexpr u32 kStMdecBusySeen = 0x801E89D0;
+constexpr u32 kStNextChannel = 0x801E89D8;
+constexpr u32 kStStartFrame = 0x801E89DC;
+constexpr u32 kStChannel = 0x801E89E4;
+constexpr u32 kStTransferBusy = 0x801E89E8;
+constexpr u32 kStWriteIndex = 0x801E89F8;
+constexpr u32 kStFrameFirstSlot = 0x801E89FC;
+constexpr u32 kStEndFrame = 0x801E8A08;
+constexpr u32 kStResync = 0x801E8A0C;
+constexpr u32 kStRingHeaders = 0x801E8A14;
+constexpr u32 kStRingSlots = 0x801E8A18;
+
 // Drive commands.
 enum Command : u32 {
   kNop = 1,

@@ -11,7 +11,6 @@ namespace {
 
 constexpr u32 kConsumed = 0x80180000;
 constexpr u32 kStatRetrySetlocCount = 0x8005A494;
-constexpr u32 kStreamOutOfOrderCount = 0x8004FDEC;
 constexpr u32 kWidthLimits = 0x80056950;
 constexpr u32 kHeightLimits = 0x80056964;
 constexpr std::uint64_t kSectorPeriod = 33'868'800 / 150;

@@ -6,23 +6,6 @@
 
 namespace cd_test {
 
-constexpr u32 kStreamNextChunkSequence = 0x8004FE24;
-constexpr u32 kStreamNextStoreSequence = 0x8004FE26;
-constexpr u32 kStreamNextCompleteSequence = 0x8004FE28;
-constexpr u32 kStreamSlots = 0x8004FE2C;
-constexpr u32 kStreamCurrentRing = 0x8004FE30;
-constexpr u32 kStreamSlotCount = 0x8004FE40;
-constexpr u32 kStreamOutOfOrderCount = 0x8004FDEC;
-constexpr u32 kSavedReadyCallback = 0x80059F08;
-constexpr u32 kDataCallbackCell = kDmaCallbacks + 12;
-constexpr u32 kQuietFailures = 0x80059330;
-
-constexpr u32 kStoreSectorCode = 0x8002B2F0;
-constexpr u32 kStoreImageSectorCode = 0x8002B5D0;
-constexpr u32 kMarkCompleteCode = 0x8002BA58;
-constexpr u32 kLoadImageStripCode = 0x8002BB50;
-constexpr u32 kAdvanceCommandStateCode = 0x8002A68C;
-
 struct Slot {
   u32 state = 0;
   u32 sequence = 0;

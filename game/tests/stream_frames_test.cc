@@ -9,12 +9,6 @@ constexpr u32 kHeaderOut = 0x80003000;
 constexpr u32 kPayloadOut = 0x80003004;
 constexpr u32 kUntouched = 0xEEEEEEEE;
 
-constexpr u32 kStCurrentHeader = 0x801E89B4;
-constexpr u32 kStCurrentFrame = 0x801E89B8;
-constexpr u32 kStSectorCount = 0x801E89BC;
-constexpr u32 kStWriteIndex = 0x801E89F8;
-constexpr u32 kStFrameFirstSlot = 0x801E89FC;
-constexpr u32 kStRingHeaders = 0x801E8A14;
 constexpr u32 kStRing = 0x80060000;
 
 class StreamFrames : public StreamSuite {

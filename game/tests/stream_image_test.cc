@@ -291,10 +291,7 @@ TEST_F(StreamImage, InHostFileModeTheLoadOpensTheHostFileAndEndsOnTheErrorScreen
   write_image({{0x1200, 0, 0, 0, 0, 64, 1, {8}}});
   set(kPcFileNames, 0x80040000);
   set(kExtraArgument, 0);
-  const auto result = qel_testkit::call_test(module, kStartImageLoad, 1, ring, 0);
-  ASSERT_TRUE(result.has_value());
-  ASSERT_EQ(module.async_state(), qel_core::module::AsyncState::Unwinding);
-  module.stop_unwind();
+  run_to_first_wait(kStartImageLoad, 1, ring, 0);
   // A red bar for each of three failed opens, then the white one of the error screen.
   const std::vector<u32> words = log();
   const std::vector<std::vector<u32>> bars{
