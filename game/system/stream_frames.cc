@@ -33,7 +33,9 @@ bool found(u32 index) { return static_cast<s32>(index) < cd_int(kStreamSlotCount
 
 u32 buffer_of(u32 ring, u32 index) { return stream_ring_buffers(ring) + kRingBufferBytes * index; }
 
-u32 slot_of(u32 ring, u32 buffer) { return (buffer - stream_ring_buffers(ring)) / kRingBufferBytes; }
+u32 slot_of(u32 ring, u32 buffer) {
+  return (buffer - stream_ring_buffers(ring)) / kRingBufferBytes;
+}
 
 // The next file of a file list, or the end of the read.
 void open_next_list_file() {

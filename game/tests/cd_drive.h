@@ -56,7 +56,7 @@ class CdDrive {
   bool silent = false;                   // commands get no answer at all
   std::function<void(u32 command)> on_command = [](u32) {};
   std::function<void(u32 kind, bool error)> on_take = [](u32, bool) {};  // each event taken
-  std::function<void(u32 words)> on_copy = [](u32) {};                 // before each copy
+  std::function<void(u32 words)> on_copy = [](u32) {};                   // before each copy
   bool reading = false;
   u32 head = 0;
   u32 mode = 0xA0;

@@ -139,14 +139,10 @@ void DiscRunner::insert(const std::vector<DiscFile>& files) {
 
 std::expected<void, std::string> DiscRunner::boot() {
   const std::pair<u32, std::vector<u32>> steps[] = {
-      {kCdInit, {}},
-      {kSetMode, {0xA0}},
-      {kSyncReads, {0}},
-      {kReadRawSectors, {kFileTableSector, kFileTable, 0x8000}},
-      {kSyncReads, {0}},
-      {kReadRawSectors, {kDirectoryTableSector, kDirectoryTable, 122}},
-      {kSyncReads, {0}},
-      {kSelectDirectory, {4, 0}},
+      {kCdInit, {}},     {kSetMode, {0xA0}},
+      {kSyncReads, {0}}, {kReadRawSectors, {kFileTableSector, kFileTable, 0x8000}},
+      {kSyncReads, {0}}, {kReadRawSectors, {kDirectoryTableSector, kDirectoryTable, 122}},
+      {kSyncReads, {0}}, {kSelectDirectory, {4, 0}},
       {kHeapInit, {}},
   };
   for (const auto& [entry, args] : steps) {
@@ -163,8 +159,8 @@ std::expected<std::uint32_t, std::string> DiscRunner::run(std::uint32_t entry, s
                                                           std::uint32_t b, std::uint32_t c) {
   auto result = qel_testkit::call_test(module, entry, a, b, c);
   for (u32 steps = 0; result && module.async_state() == AsyncState::Unwinding; steps++) {
-    if (steps > kSuspensionLimit) return std::unexpected("entry " + std::to_string(entry) +
-                                                         " never ends");
+    if (steps > kSuspensionLimit)
+      return std::unexpected("entry " + std::to_string(entry) + " never ends");
     module.stop_unwind();
     const u32 stack = module.stack_pointer();
     const u32 area = module.bridge().unwind_area;

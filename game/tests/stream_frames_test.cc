@@ -22,7 +22,9 @@ class StreamFrames : public StreamSuite {
   void complete(u32 first, u32 n, u32 sequence) {
     for (u32 k = 0; k < n; k++) set_slot(ring, first + k, {3, sequence + k, 0, 0});
   }
-  void frame_header(u32 i, u32 sectors) { set_half(buffer(ring, i) + 6, static_cast<u16>(sectors)); }
+  void frame_header(u32 i, u32 sectors) {
+    set_half(buffer(ring, i) + 6, static_cast<u16>(sectors));
+  }
   u32 next_frame() {
     set(kHeaderOut, kUntouched);
     set(kPayloadOut, kUntouched);
@@ -50,11 +52,11 @@ TEST_F(StreamFrames, ChunksAreTakenInSequenceOrderOnly) {
 
 struct FrameCase {
   const char* name;
-  u32 first;      // the frame's first slot
-  u32 sectors;    // in its header
-  u32 complete;   // slots complete from the first on
+  u32 first;     // the frame's first slot
+  u32 sectors;   // in its header
+  u32 complete;  // slots complete from the first on
   u32 result;
-  u32 advance;    // of the next chunk sequence
+  u32 advance;  // of the next chunk sequence
 };
 
 TEST_F(StreamFrames, AFrameIsReportedWhenItsSlotsAreCompleteAndInsideTheRing) {

@@ -75,8 +75,8 @@ class StreamImage : public StreamSuite {
       }
     }
     sectors_.resize(sectors_.size() - missing);
-    write_file_table({{kFirstSector, static_cast<s32>(2048 * sectors_.size())},
-                      {kNextFileSector, 2048}});
+    write_file_table(
+        {{kFirstSector, static_cast<s32>(2048 * sectors_.size())}, {kNextFileSector, 2048}});
   }
 
   void start(u32 ring, u32 position_mode, u32 read_mode = 0) {
@@ -174,7 +174,8 @@ TEST_F(StreamImage, TheLoadInstallsItsCallbacksAndEndsWhereTheReadModeSays) {
   EXPECT_EQ(log()[5], buffer(ring, 1));
   EXPECT_EQ(word(kDataCallbackCell), 0u);
   const std::vector<u32> commands = drive.commands();
-  EXPECT_EQ(std::vector<u32>(commands.end() - 2, commands.end()), (std::vector<u32>{kSetloc, kSeekL}));
+  EXPECT_EQ(std::vector<u32>(commands.end() - 2, commands.end()),
+            (std::vector<u32>{kSetloc, kSeekL}));
   EXPECT_EQ(drive.head, kNextFileSector);
   EXPECT_EQ(awaited_uploads(), 0u);
 }
@@ -267,7 +268,7 @@ TEST_F(StreamImage, ALoadThatCannotStartChangesNothing) {
 
 TEST_F(StreamImage, AFileThatEndsInsideAGroupEndsTheLoadAtItsLastSector) {
   const std::vector<std::vector<Group>> files{
-      {{0x1200, 0, 0, 0, 0, 64, 1, {8, 8, 8}}},                               // strips missing
+      {{0x1200, 0, 0, 0, 0, 64, 1, {8, 8, 8}}},                              // strips missing
       {{0x1200, 0, 0, 0, 0, 64, 2, {8}}, {0x1200, 0, 0, 0, 8, 64, 2, {8}}},  // a group missing
   };
   const u32 ring = create_ring(2);

@@ -181,8 +181,8 @@ TEST_F(StreamRing, AStopRequestEndsTheReadAtTheNextSectorAndKeepsCompleteSlots) 
 TEST_F(StreamRing, SequenceNumbersPass65535To0) {
   const u32 ring = create_ring(2);
   stream(3, ring);
-  for (u32 counter : {kStreamNextStoreSequence, kStreamNextCompleteSequence,
-                      kStreamNextChunkSequence}) {
+  for (u32 counter :
+       {kStreamNextStoreSequence, kStreamNextCompleteSequence, kStreamNextChunkSequence}) {
     set_half(counter, 65534);
   }
   // Slower than the drive: the ring fills and the drive is sent back.
