@@ -17,7 +17,7 @@ constexpr u8 kDataReady = 1;
 
 u16& sequence(u32 address) { return cd_half(address); }
 
-// Clears the read's globals as a stop request does; slots keep what they hold.
+// A stop request ends the read at this sector; slots already complete stay complete.
 void stop_now() {
   CdReadyCallback(0);
   end_streamed_read();
