@@ -60,9 +60,6 @@ void sound_set_reverb(s32, s32, s32, s32) { not_built(49); }
 u32 sound_load_wave_bank(u32) { not_built(50); }
 void sprite_clear_pending_list() { not_built(65); }
 void text_relocate_offset_table(u32) { not_built(66); }
-void stream_select_ring(u32) { not_built(67); }
-void stream_reset_ring() { not_built(68); }
-void st_drop_frame() { not_built(69); }
 void sound_stop_seq(u32) { not_built(70); }
 void sound_release_seq(u32) { not_built(71); }
 void sound_release_wave_bank(u32) { not_built(72); }

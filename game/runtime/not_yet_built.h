@@ -23,10 +23,6 @@ void sound_release_seq(u32 sequence);
 void sound_release_wave_bank(u32 bank);
 // Sprites.
 void sprite_clear_pending_list();
-// The sector stream ring and the movie stream's frame drop, used by the CD reads and intake.
-void stream_select_ring(u32 ring);
-void stream_reset_ring();
-void st_drop_frame();
 // Text unpacking of the dialogue subsystem.
 u32 text_unpack_lzss_alloc(u32 packed, s32 policy);
 void text_relocate_offset_table(u32 block);
