@@ -120,23 +120,11 @@ class CdDisc : public ::testing::Test {
   }
 
   u32 run(u32 entry, u32 a = 0, u32 b = 0, u32 c = 0) {
-    auto result = qel_testkit::call_test(module, entry, a, b, c);
-    for (u32 steps = 0; result && module.async_state() == AsyncState::Unwinding; steps++) {
-      if (steps > 100000) {
-        ADD_FAILURE() << "entry " << entry << " never ends";
-        return 0xDEADDEAD;
-      }
-      module.stop_unwind();
-      const u32 stack = module.stack_pointer();
-      const u32 area = module.bridge().unwind_area;
+    auto result = qel_testkit::call_test_resumed(module, entry, a, b, c, 100001, [this] {
       auto memory = module.memory();
       host.step(memory);
       deliver();
-      module.set_stack_pointer(stack);
-      module.bridge().resume_result = 0;
-      module.start_rewind(area);
-      result = qel_testkit::call_test(module, entry, a, b, c);
-    }
+    });
     EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text);
     EXPECT_FALSE(host.error) << *host.error;
     return result.value_or(0xDEADDEAD);

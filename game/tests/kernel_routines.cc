@@ -1,14 +1,16 @@
 // Test doubles for the routines the kernel reaches in subsystems not built yet: each logs its
 // routine index and arguments (as the routine receives them) and returns a marker.
 #include "runtime/not_yet_built.h"
+#include "sound/sound.h"
 #include "tests/kernel_log.h"
 
 using namespace kernel_test;
 
 extern "C" {
-void sound_sync_transfer(u32 a0) {
+u32 sound_sync_transfer(u32 a0) {
   log(kTagRoutine | 0);
   log(a0);
+  return 0x7E570000;
 }
 
 void heap_report_printf(u32 a0, u32 a1) {
