@@ -2,6 +2,7 @@
 #include "runtime/adapters.h"
 
 #include "runtime/not_yet_built.h"
+#include "sound/sound.h"
 #include "system/cd.h"
 #include "system/system.h"
 

@@ -6,8 +6,6 @@
 
 extern "C" {
 // The sound driver.
-void qel_spu_transfer_done();
-void sound_sync_transfer(u32 limit);
 void sound_report_error(s32 code);
 void sound_set_output_mode(s32 mode);
 s32 sound_get_output_mode();
@@ -17,10 +15,8 @@ u32 sound_get_seq_size(s32 channels);
 void sound_reset_seq_playback(u32 sequence);
 void sound_link_seq(u32 sequence);
 void sound_set_reverb(s32 type, s32 depth, s32 delay, s32 feedback);
-u32 sound_load_wave_bank(u32 buffer);
 void sound_stop_seq(u32 sequence);
 void sound_release_seq(u32 sequence);
-void sound_release_wave_bank(u32 bank);
 // Sprites.
 void sprite_clear_pending_list();
 // Text unpacking of the dialogue subsystem.

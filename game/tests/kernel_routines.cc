@@ -2,14 +2,16 @@
 // routine index and arguments (as the routine receives them) and returns a marker.
 #include "runtime/not_yet_built.h"
 #include "system/cd.h"
+#include "sound/sound.h"
 #include "tests/kernel_log.h"
 
 using namespace kernel_test;
 
 extern "C" {
-void sound_sync_transfer(u32 a0) {
+u32 sound_sync_transfer(u32 a0) {
   log(kTagRoutine | 0);
   log(a0);
+  return 0x7E570000;
 }
 
 void heap_report_printf(u32 a0, u32 a1) {
