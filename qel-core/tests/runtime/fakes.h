@@ -339,6 +339,7 @@ class FakeSound final : public FakeDevice<SoundPort> {
   void set_speed(std::uint32_t speed) override { time.speed = speed; }
   void set_live_music(bool live) override { time.held = live; }
   std::uint64_t audio_clock() const override { return time.position; }
+  std::uint64_t last_cycle() const override { return time.last_cycle; }
   void advance_with(devices::DeviceContext& context) override { time.advance(context.cycle); }
   void advance_audio(std::uint64_t cycles, devices::DeviceContext&) override {
     time.position += cycles;

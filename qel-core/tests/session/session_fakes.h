@@ -36,25 +36,33 @@ class BlobGpu final : public runtime::testing::FakeDevice<runtime::GpuPort> {
     return {};
   }
   void trace_dialogue(std::uint32_t, std::uint32_t) override {}
+  // Like the real device's blob: the vertical blanks it counted, then its video memory.
   void save_into(std::vector<std::uint8_t>& out) const override {
     out.insert(out.end(), {'F', 'G', 'P', 'U'});
+    put_u32(out, static_cast<std::uint32_t>(blanks));
+    put_u32(out, static_cast<std::uint32_t>(blanks >> 32));
     put_u32(out, static_cast<std::uint32_t>(vram.size()));
     out.insert(out.end(), vram.begin(), vram.end());
   }
   std::expected<void, std::string> load(std::span<const std::uint8_t> blob) override {
-    if (blob.size() < 8 || std::memcmp(blob.data(), "FGPU", 4) != 0) {
+    if (blob.size() < 16 || std::memcmp(blob.data(), "FGPU", 4) != 0) {
       return std::unexpected(std::string("not a GPU snapshot"));
     }
-    if (blob.size() != 8 + get_u32(blob, 4)) {
+    if (blob.size() != 16 + get_u32(blob, 12)) {
       return std::unexpected(std::string("GPU snapshot has the wrong length"));
     }
-    vram.assign(blob.begin() + 8, blob.end());
+    blanks = get_u32(blob, 4) | std::uint64_t{get_u32(blob, 8)} << 32;
+    vram.assign(blob.begin() + 16, blob.end());
     return {};
   }
-  void restore_state(BlobGpu&& loaded) { vram = std::move(loaded.vram); }
+  void restore_state(BlobGpu&& loaded) {
+    vram = std::move(loaded.vram);
+    blanks = loaded.blanks;
+  }
 
   std::vector<std::uint8_t> vram;
-  std::uint64_t blanks = 0;  // kept outside the state
+  std::uint64_t blanks = 0;
+  std::uint32_t trace_frames = 0;  // the host's, kept outside the state
 };
 
 class BlobCd final : public runtime::testing::FakeDevice<runtime::CdPort> {
@@ -102,6 +110,7 @@ class BlobSound final : public runtime::testing::FakeDevice<runtime::SoundPort> 
   void set_speed(std::uint32_t speed) override { time.speed = speed; }
   void set_live_music(bool live) override { time.held = live; }
   std::uint64_t audio_clock() const override { return time.position; }
+  std::uint64_t last_cycle() const override { return time.last_cycle; }
   void advance_with(devices::DeviceContext& context) override { time.advance(context.cycle); }
   void advance_audio(std::uint64_t cycles, devices::DeviceContext&) override {
     time.position += cycles;
