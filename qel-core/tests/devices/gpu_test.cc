@@ -425,9 +425,9 @@ TEST(GpuVblank, RuntimeAndDeviceShareOneCount) {
   device.core().write_gp1(0x08000024);
   testing::RamMemory memory;
   services.clock.cycles = 3 * clock::kFrameCycles + 10;
-  services.each_device(memory);
+  ASSERT_TRUE(services.each_device(memory));
   device.advance(services.clock.cycles);
-  services.each_device(memory);
+  ASSERT_TRUE(services.each_device(memory));
   EXPECT_EQ(device.vblanks(), 3u);
   EXPECT_TRUE(device.core().odd_field);  // toggled three times, not six
 }
