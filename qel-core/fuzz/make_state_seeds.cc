@@ -15,6 +15,12 @@ using Guest = qel_core::runtime::testing::FakeModule::Guest;
 
 namespace {
 
+void sound_tick(Guest& g) {
+  g.call("rcnt_set", {2, cycle_clock::kSoundTickTarget, cycle_clock::kCounterInterruptMode});
+  g.call("rcnt_start", {2});
+  g.yield(1);
+}
+
 bool write_state(const std::filesystem::path& path, testing::Game& game, int frames) {
   for (int k = 0; k < frames; ++k) {
     if (!game.run_frame()) return false;
@@ -41,20 +47,8 @@ int main(int argc, char** argv) {
     int frames;
   } seeds[] = {
       {"vsync", [](Guest& g) { g.yield(1); }, 1, 3},
-      {"sound-tick",
-       [](Guest& g) {
-         g.call("rcnt_set", {2, cycle_clock::kSoundTickTarget, cycle_clock::kCounterInterruptMode});
-         g.call("rcnt_start", {2});
-         g.yield(1);
-       },
-       1, 5},
-      {"sound-tick-fast",
-       [](Guest& g) {
-         g.call("rcnt_set", {2, cycle_clock::kSoundTickTarget, cycle_clock::kCounterInterruptMode});
-         g.call("rcnt_start", {2});
-         g.yield(1);
-       },
-       4, 5},
+      {"sound-tick", sound_tick, 1, 5},
+      {"sound-tick-fast", sound_tick, 4, 5},
       {"counters",
        [](Guest& g) {
          g.call("rcnt_set", {0, 0x8000, cycle_clock::kCounterInterruptMode});

@@ -103,14 +103,8 @@ class BlobCd final : public runtime::testing::FakeDevice<runtime::CdPort> {
   bool stall_on_run = false;
 };
 
-class BlobSound final : public runtime::testing::FakeDevice<runtime::SoundPort> {
+class BlobSound final : public runtime::testing::TimedSound {
  public:
-  BlobSound() { prefix = "spu"; }
-  void set_speed(std::uint32_t speed) override { time.speed = speed; }
-  void set_live_music(bool live) override { time.held = live; }
-  std::uint64_t audio_clock() const override { return time.position; }
-  std::uint64_t last_cycle() const override { return time.last_cycle; }
-  void advance_with(devices::DeviceContext& context) override { time.advance(context.cycle); }
   void advance_audio(std::uint64_t cycles, devices::DeviceContext&) override {
     time.position += cycles;
   }
@@ -134,8 +128,6 @@ class BlobSound final : public runtime::testing::FakeDevice<runtime::SoundPort> 
     time.last_cycle = loaded.time.last_cycle;
     time.remainder = 0;
   }
-
-  runtime::testing::AudioTime time;
 };
 
 inline snapshot::DeviceKinds blob_kinds() {
