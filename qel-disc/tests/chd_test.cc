@@ -290,7 +290,8 @@ TEST_F(ChdMetadataChain, LoopingAndLongChainsAreRefusedBeforeMemoryIsCommitted) 
       {kit::looping_metadata(good, 64),
        "chd: metadata chain loops back to offset " + std::to_string(good.size())},
       {kit::long_metadata(good, value), "chd: metadata chain holds more than 1048576 bytes"},
-      {kit::long_metadata(good, (1 << 10) + 1), "chd: metadata chain holds more than 1048576 bytes"},
+      {kit::long_metadata(good, (1 << 10) + 1),
+       "chd: metadata chain holds more than 1048576 bytes"},
       {kit::long_metadata(good, 64, 1025), "chd: metadata chain too long"},
   };
   for (const auto& c : cases) {

@@ -408,15 +408,17 @@ std::optional<std::string> Services::catch_up_refusal() const {
   constexpr std::uint64_t kMaxBlanks = kMaxCatchUpCycles / clock::kFrameCycles;
   const std::uint64_t due = clock.cycles / clock::kFrameCycles;
   if (devices.gpu && due > devices.gpu->vblanks() && due - devices.gpu->vblanks() > kMaxBlanks) {
-    return formatted("the GPU would catch up %llu vertical blanks at once, more than ten seconds "
-                     "of console time",
-                     static_cast<unsigned long long>(due - devices.gpu->vblanks()));
+    return formatted(
+        "the GPU would catch up %llu vertical blanks at once, more than ten seconds "
+        "of console time",
+        static_cast<unsigned long long>(due - devices.gpu->vblanks()));
   }
   if (devices.spu && clock.cycles > devices.spu->last_cycle() &&
       clock.cycles - devices.spu->last_cycle() > kMaxCatchUpCycles) {
-    return formatted("the sound device would catch up %llu cycles at once, more than ten seconds "
-                     "of console time",
-                     static_cast<unsigned long long>(clock.cycles - devices.spu->last_cycle()));
+    return formatted(
+        "the sound device would catch up %llu cycles at once, more than ten seconds "
+        "of console time",
+        static_cast<unsigned long long>(clock.cycles - devices.spu->last_cycle()));
   }
   return std::nullopt;
 }

@@ -236,11 +236,13 @@ TEST_P(GpuDma, BlockCountsItsWordsAgainstTheListBudget) {
   } cases[] = {
       {0x40000010, nullptr, 0},  // one full load
       {0x80000010, nullptr, 2 * 262'141},
-      {0x80010010, "GPU DMA block at 000000 of 524304 words exceeds the word budget after "
-                   "524288 words",
+      {0x80010010,
+       "GPU DMA block at 000000 of 524304 words exceeds the word budget after "
+       "524288 words",
        2 * 262'141},
-      {0xFFFF0000, "GPU DMA block at 000000 of 4294901760 words exceeds the word budget after "
-                   "524288 words",
+      {0xFFFF0000,
+       "GPU DMA block at 000000 of 4294901760 words exceeds the word budget after "
+       "524288 words",
        2 * 262'141},
   };
   for (const auto& c : cases) {

@@ -73,7 +73,9 @@ std::uint64_t get_u64(const std::vector<std::uint8_t>& b, std::size_t at) {
 // Fields of the clock record (the start of `clock_pads`), of a counter within it, of the resume
 // record in the services record, and of the fakes' GPU and sound blobs.
 enum : std::size_t { kCycles = 0, kVblanks = 8, kAudioClock = 16, kMusicTick = 24 };
-constexpr std::size_t counter_field(int counter, std::size_t field) { return 32 + 28 * counter + field; }
+constexpr std::size_t counter_field(int counter, std::size_t field) {
+  return 32 + 28 * counter + field;
+}
 enum : std::size_t { kTarget = 0, kMode = 4, kActive = 8, kDeadline = 20 };
 enum : std::size_t { kResumeTag = 56, kResumeTarget = 60, kResumeLimit = 68 };
 enum : std::size_t { kGpuBlanks = 4, kSoundPosition = 0, kSoundLastCycle = 8 };
@@ -232,9 +234,7 @@ TEST(State, EveryRefusalLeavesMemoryAndDevicesAsTheyWere) {
        "snapshot device state: no movie decoder device here to take its state"},
       {"trailing bytes", [](Pieces& p) { p.tail.push_back(0); }, "bad snapshot: trailing bytes"},
       {"vertical blanks ahead of cycles",
-       [](Pieces& p) {
-         patch_u64(p.clock_pads, kVblanks, cycles_of(p) / clock::kFrameCycles + 1);
-       },
+       [](Pieces& p) { patch_u64(p.clock_pads, kVblanks, cycles_of(p) / clock::kFrameCycles + 1); },
        "bad snapshot: inconsistent clock"},
       {"cycles at 2^40", [](Pieces& p) { patch_u64(p.clock_pads, kCycles, 1ull << 40); },
        "bad snapshot: inconsistent clock"},
@@ -259,7 +259,8 @@ TEST(State, EveryRefusalLeavesMemoryAndDevicesAsTheyWere) {
        "bad snapshot: inconsistent clock"},
       {"resume budget end behind the next vertical blank",
        [](Pieces& p) {
-         patch_u64(p.services, kResumeTarget, get_u64(p.services, kResumeTarget) - 2 * clock::kFrameCycles);
+         patch_u64(p.services, kResumeTarget,
+                   get_u64(p.services, kResumeTarget) - 2 * clock::kFrameCycles);
        },
        "bad snapshot: inconsistent clock"},
       {"wait limit past the budget end",

@@ -58,11 +58,13 @@ __attribute__((noinline)) void yield_at_depth(u32 levels) {
 // Each level keeps 96 values loaded before its call and used after it, so its unwind frame is
 // large: a few hundred levels fill an unwind area.
 constexpr u32 kWideCells = 0x80001000;
+// clang-format off
 #define QEL_EACH_8(F, b) F(b##0) F(b##1) F(b##2) F(b##3) F(b##4) F(b##5) F(b##6) F(b##7)
 #define QEL_EACH_96(F)                                                                    \
   QEL_EACH_8(F, 1) QEL_EACH_8(F, 2) QEL_EACH_8(F, 3) QEL_EACH_8(F, 4) QEL_EACH_8(F, 5) \
   QEL_EACH_8(F, 6) QEL_EACH_8(F, 7) QEL_EACH_8(F, 8) QEL_EACH_8(F, 9) QEL_EACH_8(F, 10) \
   QEL_EACH_8(F, 11) QEL_EACH_8(F, 12)
+// clang-format on
 #define QEL_WIDE_LOAD(i) const u64 v##i = u64{at<u32>(kWideCells + 4 * (i % 128))} * levels + i;
 #define QEL_WIDE_SUM(i) sum = sum * 3 + v##i;
 

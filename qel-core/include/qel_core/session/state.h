@@ -236,7 +236,8 @@ Result<std::array<std::unique_ptr<LoadedDevice>, 5>> read_devices(Reader& r,
                                                                   runtime::Devices& running);
 // A clock that disagrees with itself, or with where a frame left its wait, would have the frame
 // loop run through the span it claims at once; such a state is refused.
-Result<void> check_clock(const clock::Clock& c, const std::optional<ServicesRecord::Resume>& resume);
+Result<void> check_clock(const clock::Clock& c,
+                         const std::optional<ServicesRecord::Resume>& resume);
 // The GPU's vertical blanks and the sound device's last cycle against the clock.
 Result<void> check_device_times(const clock::Clock& c,
                                 const std::array<std::unique_ptr<LoadedDevice>, 5>& devices);
