@@ -158,5 +158,16 @@ TEST(Varint, WidthsAndRefusals) {
   EXPECT_EQ(narrow.u32(), std::nullopt);
 }
 
+TEST(Varint, FirstBytesTheEncodingDoesNotDefineAreRefused) {
+  for (const std::uint8_t first : {254, 255}) {
+    const std::vector<std::uint8_t> text = {first, 0, 0, 0, 0, 0, 0, 0, 0};
+    varint::Reader in(text);
+    EXPECT_EQ(in.u(), std::nullopt) << int{first};
+    EXPECT_TRUE(in.failed());
+    varint::Reader record(text);
+    EXPECT_EQ(index::decode(record), std::nullopt);
+  }
+}
+
 }  // namespace
 }  // namespace qel_disc::testing

@@ -339,13 +339,21 @@ class CdAudioQueue {
   std::deque<Frame> frames_;
 };
 
-class FakeSound final : public FakeDevice<SoundPort> {
+// A sound device whose audio time follows the clock as the real device's does.
+class TimedSound : public FakeDevice<SoundPort> {
  public:
-  FakeSound() { prefix = "spu"; }
+  TimedSound() { prefix = "spu"; }
   void set_speed(std::uint32_t speed) override { time.speed = speed; }
   void set_live_music(bool live) override { time.held = live; }
   std::uint64_t audio_clock() const override { return time.position; }
+  std::uint64_t last_cycle() const override { return time.last_cycle; }
   void advance_with(devices::DeviceContext& context) override { time.advance(context.cycle); }
+
+  AudioTime time;
+};
+
+class FakeSound final : public TimedSound {
+ public:
   void advance_audio(std::uint64_t cycles, devices::DeviceContext&) override {
     time.position += cycles;
     music_steps.push_back(cycles);
@@ -360,7 +368,6 @@ class FakeSound final : public FakeDevice<SoundPort> {
   }
   void sync(devices::DeviceContext& context) override { syncs.push_back(context.cycle); }
 
-  AudioTime time;
   CdAudioQueue cd;
   int powered_on = 0;
   std::uint32_t window_at_power_on = 0;

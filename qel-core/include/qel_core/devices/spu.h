@@ -78,7 +78,7 @@ class Spu final : public runtime::SoundPort {
   qel_spu::Spu& core() { return core_; }
   const std::deque<std::uint64_t>& transfers() const { return transfers_; }
   std::uint64_t audio_clock() const override { return audio_clock_; }
-  std::uint64_t last_cycle() const { return last_cycle_; }
+  std::uint64_t last_cycle() const override { return last_cycle_; }
   std::uint64_t clock_remainder() const { return clock_remainder_; }
   std::uint32_t speed() const { return speed_; }
   bool live_music() const { return live_music_; }

@@ -98,6 +98,8 @@ class SoundPort : public devices::Device {
   // While live music is on, `advance_with` renders nothing and only moves its last time on.
   virtual void set_live_music(bool live) = 0;
   virtual std::uint64_t audio_clock() const = 0;
+  // The cycle up to which audio time has been moved.
+  virtual std::uint64_t last_cycle() const = 0;
   // Moves audio time to the context's cycle, scaled by the speed, and renders.
   virtual void advance_with(devices::DeviceContext& context) = 0;
   // Moves audio time on by the cycles, unscaled, and renders.
