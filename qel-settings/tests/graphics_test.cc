@@ -48,12 +48,12 @@ TEST(GraphicsSettings, ReadsEveryKeyAsOptionalAndRefusesOthers) {
     std::optional<Graphics> record;  // the record read, or
     std::string message;             // the message that refused the text
   };
-  EffectLevels vellum_bloom_10;
-  vellum_bloom_10.bloom = 10;
+  // A levels object takes Vellum's level for each key it lacks.
+  const EffectLevels vellum{60, 80, 60, 50, 40, 50, 70, 60, 0};
+  const EffectLevels vellum_bloom_10{60, 80, 60, 50, 40, 10, 70, 60, 0};
   const std::vector<Case> cases = {
       {"{}", Graphics{}, ""},
-      {R"({"custom_effects": {}})", with([](Graphics& g) { g.custom_effects = EffectLevels{}; }),
-       ""},
+      {R"({"custom_effects": {}})", with([&](Graphics& g) { g.custom_effects = vellum; }), ""},
       {R"({"custom_effects": {"bloom": 10}})",
        with([&](Graphics& g) { g.custom_effects = vellum_bloom_10; }), ""},
       {R"({"renderer": "ostravel"})", std::nullopt,
