@@ -56,6 +56,8 @@ class Gpu final : public runtime::GpuPort {
   void restore_state(Gpu&& loaded);
   void set_trace(bool on) { core_.set_trace(on); }
   qel_gpu::Rgba8Picture display_rgba8() { return core_.display_rgba8(); }
+  std::span<const std::uint16_t, qel_gpu::raster::kVramPixels> vram() { return core_.vram(); }
+  qel_gpu::Rgba8Picture vram_rgba8() { return core_.vram_rgba8(); }
 
   // The status word GPUSTAT.
   std::uint32_t status() const;
