@@ -5,7 +5,6 @@
 
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "boot_disc.h"
@@ -19,17 +18,9 @@ std::string read_text(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The runtime's stub names: the dispatch's stand-ins by position, the kernel's at their codes.
+// The build's stub list: its n-th name names routine code n, the kernel's stand-ins too.
 std::vector<std::string> stub_names() {
-  auto names = qel_game::boot::stub_names(read_text(QEL_DISPATCH_STUB_NAMES_FILE));
-  std::istringstream kernel(read_text(QEL_KERNEL_STUB_NAMES_FILE));
-  std::uint32_t code = 0;
-  std::string name;
-  while (kernel >> code >> name) {
-    if (names.size() <= code) names.resize(code + 1);
-    names[code] = name;
-  }
-  return names;
+  return qel_game::boot::stub_names(read_text(QEL_STUB_LIST_FILE));
 }
 
 // Passes every import on to the runtime and counts the CD commands among them.
