@@ -35,8 +35,7 @@ struct CountingCdCommands final : qel_core::module::ImportHandler {
 };
 
 TEST(ProgramBoot, BootsUntilTheFirstRoutineNotBuiltYetAndNamesIt) {
-  // The boot executable's first data word 0: the file tables come from the disc.
-  const boot_disc::SyntheticDisc disc(0);
+  const boot_disc::SyntheticDisc disc(qel_testkit::disc::TessaluneDisc::Tables::kOnDisc);
   auto booted = disc.boot();
   ASSERT_TRUE(booted.has_value()) << booted.error();
   auto& runtime = booted->game.runtime();
@@ -61,9 +60,9 @@ TEST(ProgramBoot, BootsUntilTheFirstRoutineNotBuiltYetAndNamesIt) {
   EXPECT_EQ(memory.read_u32(0x100C11C4).value() & 0xFF, 1u);    // pads read every blank
   EXPECT_EQ(memory.read_u32(0x80059320).value(), 0x8006FAF8u);  // a fresh heap
   EXPECT_EQ(memory.read_u32(0x80058E04).value(), 1u);           // the sound library started
-  // The disc's file and directory tables were read in: the first resident file at sector 100,
-  // 4,096 bytes; directory 1 starts at table entry 1.
-  EXPECT_EQ(memory.read_u32(0x80010004).value(), 0x00000064u);
+  // The disc's file and directory tables were read in: the first resident file, 4,096 bytes;
+  // directory 1 starts at table entry 1.
+  EXPECT_EQ(memory.read_u32(0x80010004).value() & 0xFFFFFF, disc.first_file_sector());
   EXPECT_EQ(memory.read_u32(0x80010007).value(), 4096u);
   EXPECT_EQ(memory.read_u16(0x80018004 + 2).value(), 1u);
   // The drive was initialised and read from: Init, Setloc and ReadN went to the device.
