@@ -53,11 +53,8 @@ void mode_select_next_mode(s32) { not_built(35); }
 void mode_init_game_data() { not_built(36); }
 void mode_set_arena_task() { not_built(37); }
 void sound_report_error(s32) { not_built(38); }
-u32 sound_alloc_memory_low(u32) { not_built(39); }
-void sound_alloc_spu_memory_at(u32, u32) { not_built(40); }
 void sound_set_output_mode(s32) { not_built(41); }
 s32 sound_get_output_mode() { not_built(42); }
-void sound_set_stereo_volume(s32, u32, s32) { not_built(43); }
 void sound_set_cd_volume(s32, s32) { not_built(44); }
 void sound_set_cd_mix_volume(s32) { not_built(45); }
 u32 sound_get_seq_size(s32) { not_built(46); }
@@ -65,7 +62,6 @@ void sound_reset_seq_playback(u32) { not_built(47); }
 void sound_link_seq(u32) { not_built(48); }
 void sound_set_reverb(s32, s32, s32, s32) { not_built(49); }
 u32 sound_load_wave_bank(u32) { not_built(50); }
-void sound_write_voice_release(u32) { not_built(51); }
 void sprite_clear_pending_list() { not_built(65); }
 void text_relocate_offset_table(u32) { not_built(66); }
 void stream_select_ring(u32) { not_built(67); }

@@ -14,19 +14,15 @@ void mode_set_arena_task();
 void qel_spu_transfer_done();
 void sound_sync_transfer(u32 limit);
 void sound_report_error(s32 code);
-u32 sound_alloc_memory_low(u32 size);
-void sound_alloc_spu_memory_at(u32 address, u32 size);
 void sound_set_output_mode(s32 mode);
 s32 sound_get_output_mode();
-void sound_set_stereo_volume(s32 volume, u32 pair, s32 side);
 void sound_set_cd_volume(s32 volume, s32 ticks);
 void sound_set_cd_mix_volume(s32 volume);
 u32 sound_get_seq_size(s32 channels);
 void sound_reset_seq_playback(u32 sequence);
 void sound_link_seq(u32 sequence);
-void sound_set_reverb(s32 type, s32 delay, s32 feedback, s32 depth);
+void sound_set_reverb(s32 type, s32 depth, s32 delay, s32 feedback);
 u32 sound_load_wave_bank(u32 buffer);
-void sound_write_voice_release(u32 voice);
 // Sprites.
 void sprite_clear_pending_list();
 // The sector stream ring and the movie stream's frame drop, used by the CD reads and intake.

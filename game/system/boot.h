@@ -64,26 +64,6 @@ constexpr u8 kDoubleSpeedRaw = 0xA0;
 constexpr u8 kSyncComplete = 2;
 }  // namespace cd
 
-// The sound driver's globals boot and the soft reset touch.
-namespace sound_driver {
-constexpr u32 kFlags = 0x8005957C;            // s16; negative = started
-constexpr u32 kTickEvent = 0x800595BC;        // s32 handle
-constexpr u32 kRegisters = 0x800508E4;        // pointer to the driver's view of the register window
-constexpr u32 kUnreadLastError = 0x80059500;  // s16
-constexpr u32 kMemoryPool = 0x80065B0C;
-constexpr u32 kMemoryPoolEnd = 0x8006BE00;
-constexpr u32 kVolumes = 0x8005A3C0;  // SoundVolumes, attr first
-
-constexpr u32 kRunTick = 0x8003C020;
-constexpr u32 kCompleteTransfer = 0x8003BB64;
-constexpr u32 kDispatchSpuIrq = 0x8003BFA0;
-
-constexpr s16 kStartedFlags = static_cast<s16>(0xB801);
-constexpr s32 kErrorAlreadyStarted = 40;
-constexpr s32 kErrorNotRunning = 41;
-constexpr s32 kErrorNoEffectSequence = 30;
-}  // namespace sound_driver
-
 extern "C" {
 void boot_sequence();
 void sound_start_library();

@@ -6,6 +6,7 @@
 #include "runtime/not_yet_built.h"
 #include "system/cd.h"
 #include "runtime/runtime.h"
+#include "sound/sound.h"
 #include "system/boot.h"
 #include "system/gpu.h"
 #include "system/pad.h"

@@ -40,6 +40,8 @@ constexpr u32 kIrqCallback = 0x80058E44;
 constexpr u32 kTransferDirection = 0x80058E58;
 constexpr u32 kClearSource = 0x80058E5C;
 constexpr u32 kClearBlocks = 0x80058E60;
+constexpr u32 kAllocatorLimit = 0x80058E64;
+constexpr u32 kAllocatorCount = 0x80058E68;
 constexpr u32 kAllocatorTable = 0x80058E6C;
 constexpr u32 kReverbWorkTable = 0x80058E70;  // 10 words, 8-byte units
 constexpr u32 kReverbPresets = 0x80058EC0;    // 10 entries of 68 bytes
@@ -48,6 +50,26 @@ constexpr u32 kCommonAttr = 0x8005A3C0;  // sound_volumes.attr
 
 constexpr u32 kSoundMemoryUnits = 0x10000;  // 512 KiB in 8-byte units
 }  // namespace sound
+
+// The library's common attribute record, which the sound driver keeps in its volumes.
+struct SpuVolume {
+  s16 left;
+  s16 right;
+};
+struct SpuExtAttr {
+  SpuVolume volume;
+  s32 reverb;
+  s32 mix;
+};
+struct SpuCommonAttr {
+  u32 mask;
+  SpuVolume mvol;
+  SpuVolume mvolmode;
+  SpuVolume mvolx;
+  SpuExtAttr cd;
+  SpuExtAttr ext;
+};
+static_assert(sizeof(SpuCommonAttr) == 40);
 
 namespace movie_decoder {
 constexpr u32 kCallbackResetFlag = 0x800578A4;  // u16

@@ -29,25 +29,6 @@ u16& reg(u32 offset) { return folded<u16>(at<u32>(kWindowPointer) + offset); }
 u16& control() { return reg(kControl); }
 void set_control_bit(u16 bit, bool on) { control() = on ? (control() | bit) : (control() & ~bit); }
 
-struct SpuVolume {
-  s16 left;
-  s16 right;
-};
-struct SpuExtAttr {
-  SpuVolume volume;
-  s32 reverb;
-  s32 mix;
-};
-struct SpuCommonAttr {
-  u32 mask;
-  SpuVolume mvol;
-  SpuVolume mvolmode;
-  SpuVolume mvolx;
-  SpuExtAttr cd;
-  SpuExtAttr ext;
-};
-static_assert(sizeof(SpuCommonAttr) == 40);
-
 // A main volume: a sweep when its mode is 1 to 7 and selected, else the fixed value.
 u16 main_volume(s16 value, s16 mode, u32 mask, u32 mode_bit) {
   if (mode < 1 || mode > 7 || (mask != 0 && (mask & mode_bit) == 0)) return value & 0x7FFF;

@@ -6,6 +6,7 @@
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
 #include "runtime/runtime.h"
+#include "sound/sound.h"
 #include "system/boot.h"
 #include "system/sdk.h"
 #include "system/system.h"
@@ -13,17 +14,16 @@
 namespace {
 
 using namespace sound;
+using namespace sound_driver;
 
 // Library cells beyond those of the other library calls.
-constexpr u32 kStarted = 0x80058E04;
+constexpr u32 kLibraryStarted = 0x80058E04;
 constexpr u32 kTransferWord = 0x80058E28;
 constexpr u32 kConstant2C = 0x80058E2C;
 constexpr u32 kAddressUnit = 0x80058E34;
 constexpr u32 kConstant38 = 0x80058E38;
 constexpr u32 kOnFlag = 0x80058E3C;
-constexpr u32 kInitialBlock = 0x80058E48;  // 16 bytes written to sound memory
-constexpr u32 kAllocatorLimit = 0x80058E64;
-constexpr u32 kAllocatorCount = 0x80058E68;
+constexpr u32 kInitialBlock = 0x80058E48;     // 16 bytes written to sound memory
 constexpr u32 kVoiceAttributes = 0x800589D0;  // u16[24]
 constexpr u32 kReverbState0 = 0x800589A0;
 constexpr u32 kReverbState1 = 0x800589A4;
@@ -37,7 +37,6 @@ constexpr u32 kCommons = 0x8005A4C8;  // libspu_commons, u16[10]
 constexpr u32 kPitch = 4;
 constexpr u32 kStartAddress = 6;
 constexpr u32 kVoiceStride = 16;
-constexpr u32 kVoices = 24;
 constexpr u16 kFirstUnit = 0x200;  // byte 0x1000 of sound memory
 constexpr u16 kControlOn = 0xC000;
 constexpr u16 kControlReverb = 0x80;
@@ -65,8 +64,8 @@ void reset_voices() {
 
 // The transfer-completion event, opened once per started library.
 void open_transfer_event() {
-  if (at<u32>(kStarted) != 0) return;
-  at<u32>(kStarted) = 1;
+  if (at<u32>(kLibraryStarted) != 0) return;
+  at<u32>(kLibraryStarted) = 1;
   qel_dma_callback(kSoundChannel) = globals::kSpuTransferCompletion;
   qel_critical() = 1;
   const u32 handle = OpenEvent(kSpuEventClass, 0x20, 0x2000, 0);
@@ -97,64 +96,93 @@ void reset_reverb_state() {
   at<u32>(kLibraryWord) = 0;
 }
 
-// The driver's volumes: sound_volumes' attr, then the master slide and the CD volumes.
-namespace volumes {
-constexpr u32 kMask = 0;
-constexpr u32 kMainVolume = 4;
-constexpr u32 kMainModeRight = 10;
-constexpr u32 kMainExtraLeft = 12;
-constexpr u32 kCdReverb = 20;
-constexpr u32 kCdMix = 24;
-}  // namespace volumes
+SoundVolumes& volumes() { return at<SoundVolumes>(kVolumes); }
+u32 mvol_pair() { return kVolumes + __builtin_offsetof(SpuCommonAttr, mvol); }
 
-u32& attr_word(u32 offset) { return at<u32>(sound_driver::kVolumes + offset); }
+bool driver_started() { return (at<u16>(kFlags) & kStarted) != 0; }
 
-bool driver_started() { return at<s16>(sound_driver::kFlags) < 0; }
+// The owner table, the lists, the key masks and the random seed of a fresh driver.
+void clear_driver_state() {
+  for (u32 voice = 0; voice < kVoices; voice++) {
+    at<u32>(kVoiceOwners + 4 * voice) = 0;
+    qel_loop_poll();
+  }
+  at<s32>(kRandomState) = kRandomSeed;
+  at<u32>(kPlayingSeqList) = 0;
+  at<u32>(kEffectChannels) = 0;
+  at<u32>(kEffectBankList) = 0;
+  at<u32>(kWaveBankList) = 0;
+  at<u32>(kPendingKeyOnMask) = 0;
+  at<u32>(kPendingKeyOffMask) = 0;
+  at<u32>(kFastKeyOffMask) = 0;
+  volumes().attr.mvolmode.right = 0;
+  volumes().attr.mvolx.left = 0;
+  volumes().attr.mask = 12;
+}
 
+// The tick event is left disabled: the first pool call enables it.
 void start_tick() {
   EnterCriticalSection();
-  at<u32>(sound_driver::kTickEvent) = OpenEvent(0xF2000002, 2, 0x1000, sound_driver::kRunTick);
+  at<u32>(kTickEvent) = OpenEvent(0xF2000002, 2, 0x1000, kRunTick);
   qel_rcnt_set(2, 17640, 0x1000);
   qel_rcnt_start(2);
-  SpuSetTransferCallback(sound_driver::kCompleteTransfer);
-  SpuSetIRQCallback(sound_driver::kDispatchSpuIrq);
+  SpuSetTransferCallback(kCompleteTransfer);
+  SpuSetIRQCallback(kDispatchSpuIrq);
   SpuSetIRQ(0);
+  at<u32>(kTickCount) = 0;
   ExitCriticalSection();
 }
 
 void start_volumes() {
-  attr_word(volumes::kCdReverb) = 0;
-  attr_word(volumes::kCdMix) = 1;
-  attr_word(volumes::kMask) |= 0x300;
+  SoundVolumes& v = volumes();
+  v.attr.cd.reverb = 0;
+  v.attr.cd.mix = 1;
+  v.attr.mask |= 0x300;
   SpuSetCommonAttr();
-  sound_set_stereo_volume(0x3FFF, sound_driver::kVolumes + volumes::kMainVolume, 0);
-  attr_word(volumes::kMask) |= 3;
+  v.master_slide.target = 0x3FFF;
+  v.master_slide.value.value = 0x3FFF0000;
+  v.master_slide.frames = 0;
+  v.master = 0x3FFF;
+  sound_set_stereo_volume(0x3FFF, mvol_pair(), 0);
+  v.attr.mask |= 3;
   sound_set_cd_volume(0x7FFF, 0);
-  if (at<u16>(sound_driver::kFlags) & 0x4000) sound_set_cd_mix_volume(128);
+  if (at<u16>(kFlags) & 0x4000) sound_set_cd_mix_volume(128);
 }
 
 // The sequence that plays sound effects on 16 channels, or 0 when the pool has no room.
 u32 start_effect_sequence() {
-  const u32 sequence = sound_alloc_memory_low(sound_get_seq_size(16));
+  at<s32>(kEffectChannelCount) = kEffectChannelsAtStart;
+  const u32 sequence = sound_alloc_memory_low(sound_get_seq_size(kEffectChannelsAtStart));
   if (sequence == 0) {
-    sound_report_error(sound_driver::kErrorNoEffectSequence);
+    sound_report_error(kErrorNoPoolMemory);
     return 0;
   }
-  folded<u16>(sequence + 16) = 2;
-  folded<u16>(sequence + 18) = 0x7FFF;
-  folded<u16>(sequence + 22) = 0;
-  folded<u16>(sequence + 24) = 127;
-  folded<u8>(sequence + 20) = 16;
+  SoundSeq& seq = folded<SoundSeq>(sequence);
+  seq.flags = 2;
+  seq.unk12 = 0x7FFF;
+  seq.unk16 = 0;
+  seq.unk18 = 127;
+  seq.channels = kEffectChannelsAtStart;
   sound_reset_seq_playback(sequence);
-  for (u32 channel = 0; channel < 16; channel++) {
-    const u32 record = sequence + 148 + 344 * channel;
-    folded<u16>(record) = 0;
-    folded<u8>(record + 6) = static_cast<u8>(channel);
-    folded<u8>(record + 39) = static_cast<u8>(channel + 8);
+  for (u32 channel = 0; channel < kEffectChannelsAtStart; channel++) {
+    SoundSeqChannel& record =
+        folded<SoundSeqChannel>(sequence + kSeqHeadSize + kSeqChannelSize * channel);
+    record.flags = 0;
+    record.voice_bit = static_cast<u8>(channel);
+    record.voice = static_cast<u8>(channel + kFirstEffectVoice);
     qel_loop_poll();
   }
   sound_link_seq(sequence);
   return sequence;
+}
+
+// No reverb work area is reserved and no reverb set yet.
+void start_effects_and_reverb_state() {
+  at<u32>(kEffectChannels) = start_effect_sequence();
+  at<s32>(kEffectVoiceCount) = kEffectVoicesAtStart;
+  at<u32>(kReverbWorkAddress) = 0xFFFFFFFF;
+  at<s32>(kReverbClearBuffer) = 0;
+  at<SoundReverb>(kReverbSettings).type = 255;
 }
 
 // An allocation in use at or above the work area, or reaching into it, keeps the reverb off.
@@ -231,29 +259,24 @@ void sound_start_library() {
   reset_reverb_state();
 }
 
-// Only the driver's globals with a known console address are written here; its pool, memory
-// map, voice owners, lists and masks join when the driver's header places them.
 void sound_start_driver() {
   if (driver_started()) {
-    sound_report_error(sound_driver::kErrorAlreadyStarted);
+    sound_report_error(kErrorAlreadyStarted);
     return;
   }
-  at<s16>(sound_driver::kFlags) = sound_driver::kStartedFlags;
-  at<u32>(kAllocatorCount) = 0;
-  at<u32>(kAllocatorLimit) = 4;
-  // The transfer ring's block; where the driver keeps it is the driver's own.
-  sound_alloc_memory_low(160);
-  at<u16>(sound_driver::kVolumes + volumes::kMainModeRight) = 0;
-  at<u16>(sound_driver::kVolumes + volumes::kMainExtraLeft) = 0;
-  attr_word(volumes::kMask) = 12;
+  at<u16>(kFlags) = kStartedFlags;
+  sound_init_memory_pool();
+  sound_init_spu_memory_map();
+  at<u32>(kTransferRing) = sound_alloc_memory_low(160);
+  clear_driver_state();
   start_tick();
-  sound_alloc_spu_memory_at(0x2000, 0x10000);
+  sound_alloc_spu_memory_at(kReserveSize, kReserveAddress);
   sound_set_output_mode(1);
   start_volumes();
-  start_effect_sequence();
+  start_effects_and_reverb_state();
   sound_set_reverb(4, 0, 0, 0);
   switch_reverb_on();
-  at<s16>(sound_driver::kUnreadLastError) = 0;
+  at<s16>(kUnreadLastError) = 0;
 }
 
 void sound_apply_host_mode() {

@@ -1,6 +1,7 @@
-# The boot suite: the boot sequence with its sound start-up, the soft reset and the heap report,
-# run in a translated test module whose doubles mark the subsystems boot reaches; and the
-# shipped program booted from a synthetic disc through the real runtime.
+# The boot suite: the boot sequence with its sound start-up (on the driver's own pool and sound
+# memory map), the soft reset and the heap report, run in a translated test module whose doubles
+# mark the subsystems boot reaches; and the shipped program booted from a synthetic disc through
+# the real runtime.
 set(boot_game_sources
   runtime/entry.cc runtime/interrupts.cc runtime/loop.cc runtime/arithmetic.cc
   runtime/not_yet_built.cc
@@ -9,7 +10,8 @@ set(boot_game_sources
   system/task.cc system/clib.cc system/sound.cc system/console.cc system/console_printf.cc
   system/gpu_queue.cc system/gpu_image.cc system/gpu_env.cc system/gpu_vsync.cc system/gpu_prim.cc
   system/geometry_matrix.cc system/geometry_transform.cc system/geometry_light.cc
-  system/geometry_vector.cc gte/arithmetic.cc gte/commands.cc gte/transfers.cc)
+  system/geometry_vector.cc gte/arithmetic.cc gte/commands.cc gte/transfers.cc
+  sound/memory_pool.cc sound/spu_memory_map.cc)
 list(TRANSFORM boot_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 
 qel_add_test_module(qel_test_module_boot PARTS 4 SOURCES

@@ -23,8 +23,6 @@ enum Id : unsigned {
   kCdGetDiscNumber,
   kCdStopRead,
   kSoundReportError,
-  kSoundAllocLow,
-  kSoundAllocSpuAt,
   kSoundSetOutputMode,
   kSoundGetOutputMode,
   kSoundSetStereoVolume,

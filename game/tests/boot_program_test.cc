@@ -55,11 +55,14 @@ TEST(ProgramBoot, BootsUntilTheFirstRoutineNotBuiltYetAndNamesIt) {
   ASSERT_TRUE(stop.has_value()) << "the boot never stopped";
   // The first routine on the way to the mode switch that is not built yet stops it, by name.
   EXPECT_EQ(stop->message(),
-            "host stopped the game: called sound_alloc_memory_low, which the port does not define");
+            "host stopped the game: called sound_set_output_mode, which the port does not define");
   auto& memory = runtime.memory();
   EXPECT_EQ(memory.read_u32(0x100C11C4).value() & 0xFF, 1u);    // pads read every blank
   EXPECT_EQ(memory.read_u32(0x80059320).value(), 0x8006FAF8u);  // a fresh heap
   EXPECT_EQ(memory.read_u32(0x80058E04).value(), 1u);           // the sound library started
+  // The sound driver took its transfer ring from its pool and its reserve in sound memory.
+  EXPECT_EQ(memory.read_u32(0x80059458).value(), 0x80065B30u);
+  EXPECT_EQ(memory.read_u32(0x8006FA0C + 4).value(), 0x10000u);
   // The disc's file and directory tables were read in: the first resident file, 4,096 bytes;
   // directory 1 starts at table entry 1.
   EXPECT_EQ(memory.read_u32(0x80010004).value() & 0xFFFFFF, disc.first_file_sector());

@@ -36,11 +36,9 @@ TEST_F(Boot, RunsToTheMovieModeInTheOrderGiven) {
       mark(kLibcdControl, 7), mark(kCdSetMode, 0xA0), mark(kCdSyncReads), mark(kCdReadRaw, 24),
       mark(kCdSyncReads), mark(kCdReadRaw, 40), mark(kCdSyncReads),
       // The sound driver and the host's sound mode.
-      mark(kSoundAllocLow, 160), "rcnt_set", "rcnt_start", mark(kSoundAllocSpuAt, 0x2000),
-      mark(kSoundSetOutputMode, 1), mark(kSoundSetStereoVolume, 0x3FFF),
-      mark(kSoundSetCdVolume, 0x7FFF), mark(kSoundGetSeqSize, 16),
-      mark(kSoundAllocLow, 148 + 344 * 16), mark(kSoundResetSeq), mark(kSoundLinkSeq),
-      mark(kSoundSetReverb, 4), "sound_mode",
+      "rcnt_set", "rcnt_start", mark(kSoundSetOutputMode, 1), mark(kSoundSetStereoVolume, 0x3FFF),
+      mark(kSoundSetCdVolume, 0x7FFF), mark(kSoundGetSeqSize, 16), mark(kSoundResetSeq),
+      mark(kSoundLinkSeq), mark(kSoundSetReverb, 4), "sound_mode",
       // The resident files.
       mark(kCdSelectDirectory, 1), mark(kCdGetFileSize, 2), mark(kCdGetFileSize, 3),
       mark(kCdGetFileSize, 4), mark(kCdGetFileSize, 5), mark(kCdReadFile, 2), mark(kCdReadFile, 3),
@@ -103,6 +101,46 @@ TEST_F(Boot, LeavesTheConsoleStartedAndTheSoundProcessorInAKnownState) {
   EXPECT_EQ(word(0x8004FE48), 0u);
   EXPECT_EQ(half(0x8005931C), 6);  // the logo's owner tag is left in force
   EXPECT_EQ(word(0x80059320), 0x8006FAF8u);
+}
+
+// The driver's pool holds the transfer ring and the effect sequence, its sound memory map the
+// reserve, and what the tick and the host read starts empty.
+TEST_F(Boot, StartsTheSoundDriverOnItsPoolAndSoundMemoryMap) {
+  for (u32 v = 0; v < 24; ++v) set(0x8006252C + 4 * v, 0x80100000);
+  set(0x80059554, 0xFFFFFF);
+  set(0x80059558, 0x80100000);
+  boot();
+  constexpr u32 kHead = 0x80065B10;
+  EXPECT_EQ(word(0x80059410), kHead);
+  EXPECT_EQ(word(0x800595E4), 0x8006BE00u);
+  EXPECT_EQ(word(kHead + 12), 0x80065B20u);
+  EXPECT_EQ(word(0x80059458), 0x80065B30u);  // the transfer ring, 160 bytes
+  EXPECT_EQ(word(0x800595D8), 0x80065BE0u);  // the effect sequence after it
+  EXPECT_EQ(word(0x80065BD0 + 8), 0x80065BE0u + 5652);
+  EXPECT_EQ(half(0x80065BE0 + 16), 2);                    // its flags
+  EXPECT_EQ(byte(0x80065BE0 + 148 + 344 * 15 + 39), 23);  // channel 15 on voice 23
+  // The permanent block, then the reserve at 0x10000; the library's table marks the rest free.
+  EXPECT_EQ(word(0x8006F9FC), 0x00010581u);
+  EXPECT_EQ(word(0x8006F9FC + 8), 0x1010u);
+  EXPECT_EQ(word(0x8006FA0C), 0x00000080u);
+  EXPECT_EQ(word(0x8006FA0C + 4), 0x10000u);
+  EXPECT_EQ(word(0x8006FA0C + 8), 0x2000u);
+  EXPECT_EQ(word(0x8006FAC8), 0x40001010u);
+  EXPECT_EQ(word(0x8006FACC), 0x7EFF0u);
+  EXPECT_EQ(word(0x80058E6C), 0x8006FAC8u);
+  for (u32 v = 0; v < 24; ++v) EXPECT_EQ(word(0x8006252C + 4 * v), 0u) << v;
+  EXPECT_EQ(word(0x80059554), 0u);
+  EXPECT_EQ(word(0x80059558), 0u);
+  EXPECT_EQ(word(0x800594E4), 0x12345678u);
+  EXPECT_EQ(word(0x80059478), 16u);
+  EXPECT_EQ(word(0x80059544), 8u);
+  EXPECT_EQ(word(0x800594D8), 0xFFFFFFFFu);
+  EXPECT_EQ(byte(0x80059409), 255);
+  EXPECT_EQ(half(0x8005A3C0 + 40), 0x3FFF);  // the master volume and its slide
+  EXPECT_EQ(word(0x8005A3C0 + 48), 0x3FFF0000u);
+  // The effect sequence's allocation enabled the tick.
+  const u32 tick = word(0x800595BC);
+  EXPECT_EQ(word(kEvents + 28 * (tick & 0xFFFF) + 20), 1u);
 }
 
 TEST_F(Boot, TheLogoFadesInHoldsAndFadesOut) {

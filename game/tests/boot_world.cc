@@ -1,9 +1,11 @@
 // The boot test module's doubles for the subsystems boot reaches that are not part of it (the
-// CD library, the sound driver, the mode kernel, text and sprites) and its dispatchers: each
-// double marks itself in the import trace, so the host sees one ordered record of the boot.
+// CD library, the sound driver beyond its pool and memory map, the mode kernel, text and sprites)
+// and its dispatchers: each double marks itself in the import trace, so the host sees one ordered
+// record of the boot.
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
+#include "sound/sound.h"
 #include "system/cd.h"
 #include "system/boot.h"
 #include "system/console.h"
@@ -79,11 +81,6 @@ u16 cd_get_disc_number() {
 void cd_stop_read() { note(kCdStopRead); }
 
 void sound_report_error(s32 code) { note(kSoundReportError, static_cast<u32>(code)); }
-u32 sound_alloc_memory_low(u32 size) {
-  note(kSoundAllocLow, size);
-  return at<u32>(kEffectPoolFull) && size != 160 ? 0 : 0x80100000;
-}
-void sound_alloc_spu_memory_at(u32 address, u32) { note(kSoundAllocSpuAt, address); }
 void sound_set_output_mode(s32 mode) { note(kSoundSetOutputMode, static_cast<u32>(mode)); }
 s32 sound_get_output_mode() {
   note(kSoundGetOutputMode);
@@ -94,9 +91,10 @@ void sound_set_stereo_volume(s32 volume, u32, s32) {
 }
 void sound_set_cd_volume(s32 volume, s32) { note(kSoundSetCdVolume, static_cast<u32>(volume)); }
 void sound_set_cd_mix_volume(s32 volume) { note(kSoundSetCdMixVolume, static_cast<u32>(volume)); }
+// A full pool is played by asking for more than the pool holds.
 u32 sound_get_seq_size(s32 channels) {
   note(kSoundGetSeqSize, static_cast<u32>(channels));
-  return 148 + 344 * static_cast<u32>(channels);
+  return at<u32>(kEffectPoolFull) ? 0x10000 : 148 + 344 * static_cast<u32>(channels);
 }
 void sound_reset_seq_playback(u32) { note(kSoundResetSeq); }
 void sound_link_seq(u32) { note(kSoundLinkSeq); }
@@ -188,6 +186,9 @@ void qel_icall_i32_i32i32_e9f5178f(u32 address, u32 a, u32 b) {
   unmapped(address, 3u);
 }
 
-void qel_icall_i32__6bba4b70(u32 address) { unmapped(address, 0u); }
+// The sound tick, enabled once the driver's pool is first used, is not part of this module.
+void qel_icall_i32__6bba4b70(u32 address) {
+  if (address != sound_driver::kRunTick) unmapped(address, 0u);
+}
 
 }  // extern "C"

@@ -11,8 +11,18 @@ const fs::path kShipped = QEL_HEADLESS_PROGRAM;
 const fs::path kTestBuild = QEL_HEADLESS_TEST_PROGRAM;
 const fs::path kDiscs = QEL_SYNTHETIC_DISC_DIR;
 const fs::path kStubs = QEL_STUB_LIST_FILE;
-const std::string kStopLine =
-    ": host stopped the game: called sound_alloc_memory_low, which the port does not define";
+// The game runs until its first routine not built yet, which the stop names by the stub list.
+const std::regex kStopLine(
+    "frame [0-9]+: host stopped the game: called ([a-z_0-9A-Z]+), which the port does not define");
+
+// The code whose name the stub list gives on its n-th line (from 0); none when it has none.
+std::optional<std::size_t> code_of(const std::string& name) {
+  const auto lines = lines_of(read_text(kStubs));
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    if (lines[n] == std::to_string(n) + " " + name) return n;
+  }
+  return std::nullopt;
+}
 
 class Program : public ::testing::Test {
  protected:
@@ -75,17 +85,22 @@ TEST_F(Program, TheTestBuildRunsTheGameUntilItsFirstRoutineNotBuiltYet) {
               "disc 1 (SLUS-27301), SLUS_273.01;1\n");
     const auto lines = lines_of(ran.out);
     ASSERT_EQ(lines.size(), 2u) << ran.out;
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex("frame [0-9]+" + kStopLine))) << lines[0];
+    std::smatch stop;
+    ASSERT_TRUE(std::regex_match(lines[0], stop, kStopLine)) << lines[0];
     EXPECT_TRUE(std::regex_match(lines[1], std::regex("clock: [0-9]+ cycles, [0-9]+ vblanks")));
     if (!first_stop) first_stop = lines[0];
     EXPECT_EQ(lines[0], *first_stop) << "the same game from every image";
   }
-  // Without the stub list the stop names the routine by its code.
+  // The name is the stub list's; without the list the stop names the routine by its code.
+  std::smatch stop;
+  ASSERT_TRUE(first_stop && std::regex_match(*first_stop, stop, kStopLine));
+  const auto code = code_of(stop[1].str());
+  ASSERT_TRUE(code.has_value()) << stop[1].str() << " is not in " << kStubs;
   const Ran unnamed = headless(kTestBuild, {"--disc", images()[0].string(), "--stubs",
                                             (dir / "none.txt").string()});
-  EXPECT_NE(unnamed.out.find(": host stopped the game: called stub #61479, which the port does not define\n"),
-            std::string::npos)
-      << unnamed.out;
+  EXPECT_EQ(lines_of(unnamed.out)[0],
+            std::regex_replace(*first_stop, std::regex("called [a-z_0-9A-Z]+,"),
+                               "called stub #" + std::to_string(*code) + ","));
 }
 
 TEST_F(Program, EveryFileOptionWritesFilesThatOtherToolsRead) {
@@ -104,23 +119,38 @@ TEST_F(Program, EveryFileOptionWritesFilesThatOtherToolsRead) {
   ASSERT_EQ(ran.code, 0) << ran.err;
   EXPECT_EQ(ran.err, "disc 1 (SLUS-27301), SLUS_273.01;1\n") << "the BIOS font needs no notice";
   const auto lines = lines_of(ran.out);
-  ASSERT_EQ(lines.size(), 8u) << ran.out;
-  // The boot has read the file tables at sectors 24 and 40 so far: one run of 17 sectors.
-  EXPECT_TRUE(std::regex_match(lines[0], std::regex("frame [0-9]+" + kStopLine))) << lines[0];
-  EXPECT_EQ(lines[1], "cd: 17 data sectors in 1 runs");
-  EXPECT_TRUE(std::regex_match(lines[2], std::regex(R"(cd: LBA 24\+17 frames [0-9]+\.\.[0-9]+ \([0-9]+ cycles\))")))
-      << lines[2];
+  ASSERT_GE(lines.size(), 8u) << ran.out;
+  EXPECT_TRUE(std::regex_match(lines[0], kStopLine)) << lines[0];
+  // The CD trace report in the Part's lines; the boot reads the file tables at sectors 24 and
+  // 40 first, one run of 17 sectors in which no file starts.
+  const std::regex count(R"(cd: ([0-9]+) data sectors in ([0-9]+) runs)");
+  const std::regex run(R"(cd: LBA [0-9]+\+[0-9]+ frames [0-9]+\.\.[0-9]+ \([0-9]+ cycles\))");
+  const std::regex slot(R"(cd:   slot [0-9]+: LBA [0-9]+\+[0-9]+, [0-9]+ bytes(, in RAM at 0x[0-9a-f]{8}|, not \(or no longer\) in RAM)?)");
+  const std::regex nothing(R"(cd:   LBA [0-9]+\.\.[0-9]+: no file starts here)");
+  std::smatch counted;
+  ASSERT_TRUE(std::regex_match(lines[1], counted, count)) << lines[1];
+  EXPECT_TRUE(lines[2].starts_with("cd: LBA 24+17 frames ")) << lines[2];
   EXPECT_EQ(lines[3], "cd:   LBA 24..41: no file starts here");
-  EXPECT_EQ(lines[4], "cd: 0 XA audio sectors played");
-  EXPECT_TRUE(std::regex_match(lines[5], std::regex("clock: [0-9]+ cycles, [0-9]+ vblanks")));
+  std::size_t at = 2;
+  std::size_t runs = 0;
+  for (; at < lines.size() && !lines[at].ends_with("XA audio sectors played"); ++at) {
+    runs += std::regex_match(lines[at], run) ? 1 : 0;
+    EXPECT_TRUE(std::regex_match(lines[at], run) || std::regex_match(lines[at], slot) ||
+                std::regex_match(lines[at], nothing))
+        << lines[at];
+  }
+  EXPECT_EQ(std::to_string(runs), counted[2].str());
+  ASSERT_EQ(lines.size(), at + 4) << ran.out;
+  EXPECT_EQ(lines[at], "cd: 0 XA audio sectors played");
+  EXPECT_TRUE(std::regex_match(lines[at + 1], std::regex("clock: [0-9]+ cycles, [0-9]+ vblanks")));
   std::smatch audio_line;
-  ASSERT_TRUE(std::regex_match(lines[6], audio_line,
+  ASSERT_TRUE(std::regex_match(lines[at + 2], audio_line,
                                std::regex("audio: ([0-9]+) samples, peak [0-9]+, " + audio.string())))
-      << lines[6];
+      << lines[at + 2];
   std::smatch shot_line;
-  ASSERT_TRUE(std::regex_match(lines[7], shot_line,
+  ASSERT_TRUE(std::regex_match(lines[at + 3], shot_line,
                                std::regex("screenshot: ([0-9]+)x([0-9]+) " + shot.string())))
-      << lines[7];
+      << lines[at + 3];
   EXPECT_FALSE(fs::exists(dir / "vram.png")) << "written only at the end of control mode";
 
   std::vector<fs::path> pictures = {shot};

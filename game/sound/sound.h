@@ -1,0 +1,587 @@
+// The sound driver: its globals at their console addresses and its records byte for byte, as
+// the host, save states and the inspection schema read them.
+#pragma once
+
+#include "runtime/types.h"
+#include "system/sdk.h"
+
+namespace sound_driver {
+// Driver globals.
+constexpr u32 kFlags = 0x8005957C;              // u16; bit 0x8000 = started
+constexpr u32 kTickEvent = 0x800595BC;          // s32 handle of the tick's event
+constexpr u32 kPlayingSeqList = 0x80059564;     // SoundSeq*, newest first
+constexpr u32 kVoiceOwners = 0x8006252C;        // SoundChannel*[24]
+constexpr u32 kPendingKeyOnMask = 0x800594FC;   // u32, bit n = voice n
+constexpr u32 kPendingKeyOffMask = 0x80059550;  // u32
+constexpr u32 kFastKeyOffMask = 0x80059554;     // u32
+constexpr u32 kRegisters = 0x800508E4;          // SpuVoice*: the register block, boot data
+constexpr u32 kEffectChannels = 0x800595D8;     // SoundSeq*
+constexpr u32 kEffectBankList = 0x80059440;
+constexpr u32 kWaveBankList = 0x80059558;
+constexpr u32 kUnreadLastError = 0x80059500;     // s16
+constexpr u32 kTransferRing = 0x80059458;        // the ring's pool block
+constexpr u32 kRandomState = 0x800594E4;         // s32
+constexpr u32 kTickCount = 0x80059504;           // u32
+constexpr u32 kEffectChannelCount = 0x80059478;  // s32
+constexpr u32 kEffectVoiceCount = 0x80059544;    // s32
+constexpr u32 kVolumes = 0x8005A3C0;             // SoundVolumes
+constexpr u32 kReverbSettings = 0x80059408;      // SoundReverb
+constexpr u32 kReverbDepth = 0x8005940C;         // SpuVolume
+constexpr u32 kReverbWorkAddress = 0x800594D8;   // u32; -1 before the first reservation
+constexpr u32 kReverbClearBuffer = 0x800595A4;   // s32
+
+// The memory pool.
+constexpr u32 kMemoryPool = 0x80065B0C;            // u8[25344]
+constexpr u32 kMemoryPoolHead = 0x80059410;        // address of the head block
+constexpr u32 kMemoryPoolEnd = 0x800595E4;         // u32: first address past the pool
+constexpr u32 kUnreadMemoryPoolSize = 0x8005951C;  // s32, written only
+constexpr u32 kPoolHeadBlock = 0x80065B10;         // the first 16-byte boundary of the pool
+constexpr u32 kPoolLimit = 0x8006BE00;
+constexpr u32 kPoolWindow = kPoolLimit - kPoolHeadBlock;  // 25,328 bytes
+
+// The sound memory map and the console library's own allocation table.
+constexpr u32 kSpuMemoryMap = 0x8006F9FC;  // SpuMemBlock[12]
+constexpr u32 kSpuMemoryMapEntries = 12;
+constexpr u32 kSpuMallocTable = 0x8006FAC8;  // u8[40]: five (address, size) records
+constexpr u32 kSoundMemorySize = 0x80000;
+constexpr u32 kPermanentBlockSize = 0x1010;
+constexpr u32 kReserveAddress = 0x10000;  // freed by the first error signal
+constexpr u32 kReserveSize = 0x2000;
+
+// Console code addresses the start-up installs.
+constexpr u32 kRunTick = 0x8003C020;
+constexpr u32 kCompleteTransfer = 0x8003BB64;
+constexpr u32 kDispatchSpuIrq = 0x8003BFA0;
+
+constexpr u16 kStartedFlags = 0xB801;
+constexpr u16 kStarted = 0x8000;
+constexpr u16 kPaused = 0x0040;
+constexpr u16 kWideRight = 0x0200;  // the wide mode that inverts the master's right side
+constexpr u16 kWideLeft = 0x0400;
+constexpr u32 kVoices = 24;
+constexpr u32 kEffectChannelsAtStart = 16;
+constexpr u32 kEffectVoicesAtStart = 8;
+constexpr u32 kFirstEffectVoice = 8;
+constexpr s32 kRandomSeed = 0x12345678;
+
+constexpr s32 kErrorNoPoolMemory = 30;
+constexpr s32 kErrorAlreadyStarted = 40;
+constexpr s32 kErrorNotRunning = 41;
+}  // namespace sound_driver
+
+// A signed 16.16 number: slides step `value`, readers use `part.whole`.
+struct FixedParts {
+  u16 fraction;
+  s16 whole;
+};
+union Fixed {
+  s32 value;
+  FixedParts part;
+};
+
+struct SoundSlide {
+  Fixed value;
+  s32 step;
+  s16 frames;  // ticks left; 0 = not sliding
+  s16 target;
+};
+
+struct SoundEnvelope {
+  u8 attack_mode;
+  u8 sustain_mode;
+  u8 release_mode;
+  u8 attack_rate;
+  u8 decay_rate;
+  u8 sustain_rate;
+  u8 release_rate;
+  u8 sustain_level;
+};
+
+// One level of a channel's repeat stack.
+struct SoundLoop {
+  u8 count;
+  u8 unk1;
+  u8 transpose;
+  u8 exit_transpose;
+  u32 start;
+  u32 end;
+};
+
+// The voice state a channel writes to the voice it owns.
+struct SoundChannel {
+  u16 voice;
+  u16 mode;  // 0x0010 pitch modulation, 0x0020 noise, 0x0040 reverb
+  s16 priority;
+  u16 flags;  // register update requests
+  s16 volume_left;
+  s16 volume_right;
+  u16 unkC;
+  u16 unkE;
+  u8 unk10[4];
+  u16 pitch;
+  u8 unk16[6];
+  u32 sample_start;
+  u32 sample_loop;
+  SoundEnvelope envelope;
+};
+
+struct SoundModulator {
+  u32 wave;  // console code address of the wave routine
+  s32 phase;
+  s32 slope;
+  s32 step;
+  u16 count;
+  u16 rate;
+  u16 delay_count;
+  s16 delay;
+  s16 period_count;
+  s16 period;
+  u8 target;
+  u8 shape;
+  u16 flags;
+};
+
+struct SoundEffectIdParts {
+  u16 effect;
+  s16 bank;
+};
+union SoundEffectId {
+  s32 full;
+  SoundEffectIdParts part;
+};
+
+struct SoundSeqChannel {
+  u16 flags;
+  u16 flags2;
+  u16 flags3;
+  u8 voice_bit;
+  u8 priority;
+  SoundEffectId id;
+  u32 stamp;
+  u32 start;
+  u32 position;
+  u32 loop;
+  s32 unk1C;
+  u16 unk20;
+  u8 unk22;
+  u8 unk23;
+  u8 unk24;
+  u8 unk25;
+  u8 instrument;
+  u8 voice;  // 0xFF = none
+  u8 unk28;
+  u8 unk29[3];
+  u32 instruments;  // SoundSequence*
+  SoundChannel state;
+  s16 unk5C;
+  u16 unk5E;
+  u8 duration_adjust;
+  u8 unk61;
+  u16 gate_fraction;
+  u8 previous_note;
+  u8 current_note;
+  s16 transpose;
+  Fixed note;
+  s16 unk6C;
+  s16 detune;
+  u16 unk70;
+  u16 loop_depth;
+  s16 pan;
+  s16 volume;
+  Fixed level;
+  s32 unk7C;
+  s16 unk80;
+  s16 unk82;
+  s32 unk84;
+  s32 unk88;
+  s16 volume_step;
+  s16 volume_target;
+  s16 pan_step;
+  s16 pan_target;
+  u16 unk94;
+  u16 unk96;
+  u16 pan_frames;
+  u16 volume_frames;
+  SoundLoop loops[4];
+  u16 modulator_index;
+  u16 modulators;
+  s16 pitch_mod;
+  s16 level_mod;
+  s16 pan_mod;
+  u8 unkD6[2];
+  SoundModulator modulator[4];
+};
+
+// The sequence record's head; its channel records follow it, then the drum table if any.
+struct SoundSeq {
+  u32 next;
+  u32 snapshot;
+  u32 header;  // SoundSeqHeader*, not owned
+  u32 table;   // the drum table, or 0
+  u16 flags;
+  u16 unk12;
+  u8 channels;
+  u8 unk15;
+  s16 unk16;
+  u16 unk18;
+  u8 unk1A;
+  u8 unk1B;
+  u16 noise_clock;
+  u16 unk1E;
+  s32 unk20;
+  u32 unk24;
+  u32 ticks;
+  u32 unk2C;
+  u16 unk30;
+  u16 unk32;
+  u16 unk34;
+  u16 unk36;
+  u16 unk38;
+  u16 unk3A;
+  s16 unk3C;
+  s16 unk3E;
+  u8 unk40;
+  u8 reverb_type;
+  u8 reverb_delay;
+  u8 reverb_feedback;
+  s16 reverb_depth;
+  u8 unk46[2];
+  u32 voices;
+  u32 muted;
+  s32 unk50;
+  s32 tick_step;
+  Fixed rate;
+  s32 rate_step;
+  u16 rate_frames;
+  u16 rate_target;
+  Fixed tempo;
+  s32 tempo_step;
+  s16 tempo_frames;
+  s16 tempo_target;
+  Fixed fade;
+  s32 fade_step;
+  s16 fade_frames;
+  s16 fade_target;
+  Fixed pitch;
+  s32 pitch_step;
+  s16 pitch_frames;
+  s16 pitch_target;
+  Fixed pan;
+  s32 pan_step;
+  s16 pan_frames;
+  s16 pan_target;
+};
+
+// The music data as loaded from the disc; per-channel u16 offsets of command bytes follow.
+struct SoundSeqHeader {
+  u8 unread0[16];
+  u16 sequence;
+  u8 unread12[2];
+  u8 channels;
+  u8 drum_entries;
+  s16 wave_bank;
+  s16 unk18;
+  u8 reverb_type;
+  u8 reverb_depth;
+  u8 reverb_delay;
+  u8 reverb_feedback;
+  u8 unread1E[2];
+  u16 drum_offset;
+};
+
+// One drum entry of the music data: a key index below 96, then the table entry's bytes.
+struct SoundDrumEntry {
+  u8 key_index;
+  u8 instrument;
+  u8 key;
+  u8 unread;
+  u8 pan;
+};
+
+// One entry of a sequence's drum table.
+struct SoundDrum {
+  u8 instrument;
+  u8 key;
+  u8 unread;
+  u8 pan;
+};
+
+struct SoundMemoryBlock {
+  u16 kind;  // 0x8000 the head block, 2 a block handed out
+  u16 reserved2;
+  u32 reserved4;
+  u32 end;   // data address plus the requested size
+  u32 next;  // the next block by address, or 0
+};
+
+struct SpuMemBlock {
+  u8 flags;  // 0 free, 0x80 taken, 0x81 the permanent first block
+  u8 unk1;
+  s16 next;  // index of the next taken block; 0 ends the chain
+  u32 address;
+  u32 size;
+  u32 unkC;
+};
+
+// One voice's registers in the sound processor's register block.
+struct SpuVoice {
+  s16 volume_left;
+  s16 volume_right;
+  u16 pitch;
+  u16 address;
+  u16 adsr1;
+  u16 adsr2;
+  u16 adsr_volume;
+  u16 repeat;
+};
+
+struct SoundVolumes {
+  SpuCommonAttr attr;
+  s16 master;
+  s16 cd;
+  s16 unk2C;  // the reverb depth as last given
+  s16 cd_request;
+  SoundSlide master_slide;
+  SoundSlide cd_slide;
+};
+
+struct SoundReverb {
+  u8 unk0;
+  u8 type;  // 255 before the first reverb call
+  u8 delay;
+  u8 feedback;
+};
+
+namespace sound_driver {
+constexpr u32 kSeqHeadSize = 148;
+constexpr u32 kSeqChannelSize = 344;
+constexpr u32 kDrumTableEntries = 96;
+constexpr u32 kDrumTableSize = kDrumTableEntries * 4;
+constexpr u32 seq_size(u32 channels, bool drums) {
+  return kSeqHeadSize + kSeqChannelSize * channels + (drums ? kDrumTableSize : 0);
+}
+// The members of a wave bank's header (`SoundSequence`) that the memory map reads.
+constexpr u32 kWaveBankSize = 20;
+constexpr u32 kWaveBankAddress = 40;
+}  // namespace sound_driver
+
+#define QEL_SOUND_AT(record, member, offset) \
+  static_assert(__builtin_offsetof(record, member) == (offset), #record "." #member)
+
+static_assert(sizeof(Fixed) == 4);
+QEL_SOUND_AT(FixedParts, whole, 2);
+static_assert(sizeof(SoundSlide) == 12);
+QEL_SOUND_AT(SoundSlide, step, 4);
+QEL_SOUND_AT(SoundSlide, frames, 8);
+QEL_SOUND_AT(SoundSlide, target, 10);
+static_assert(sizeof(SoundEnvelope) == 8);
+QEL_SOUND_AT(SoundEnvelope, sustain_level, 7);
+static_assert(sizeof(SoundLoop) == 12);
+QEL_SOUND_AT(SoundLoop, exit_transpose, 3);
+QEL_SOUND_AT(SoundLoop, start, 4);
+QEL_SOUND_AT(SoundLoop, end, 8);
+
+static_assert(sizeof(SoundChannel) == 44);
+QEL_SOUND_AT(SoundChannel, mode, 2);
+QEL_SOUND_AT(SoundChannel, priority, 4);
+QEL_SOUND_AT(SoundChannel, flags, 6);
+QEL_SOUND_AT(SoundChannel, volume_left, 8);
+QEL_SOUND_AT(SoundChannel, volume_right, 10);
+QEL_SOUND_AT(SoundChannel, unkC, 12);
+QEL_SOUND_AT(SoundChannel, unkE, 14);
+QEL_SOUND_AT(SoundChannel, unk10, 16);
+QEL_SOUND_AT(SoundChannel, pitch, 20);
+QEL_SOUND_AT(SoundChannel, unk16, 22);
+QEL_SOUND_AT(SoundChannel, sample_start, 28);
+QEL_SOUND_AT(SoundChannel, sample_loop, 32);
+QEL_SOUND_AT(SoundChannel, envelope, 36);
+
+static_assert(sizeof(SoundModulator) == 32);
+QEL_SOUND_AT(SoundModulator, count, 16);
+QEL_SOUND_AT(SoundModulator, delay, 22);
+QEL_SOUND_AT(SoundModulator, period, 26);
+QEL_SOUND_AT(SoundModulator, target, 28);
+QEL_SOUND_AT(SoundModulator, flags, 30);
+static_assert(sizeof(SoundEffectId) == 4);
+QEL_SOUND_AT(SoundEffectIdParts, bank, 2);
+
+static_assert(sizeof(SoundSeqChannel) == sound_driver::kSeqChannelSize);
+QEL_SOUND_AT(SoundSeqChannel, flags2, 2);
+QEL_SOUND_AT(SoundSeqChannel, flags3, 4);
+QEL_SOUND_AT(SoundSeqChannel, voice_bit, 6);
+QEL_SOUND_AT(SoundSeqChannel, priority, 7);
+QEL_SOUND_AT(SoundSeqChannel, id, 8);
+QEL_SOUND_AT(SoundSeqChannel, stamp, 12);
+QEL_SOUND_AT(SoundSeqChannel, start, 16);
+QEL_SOUND_AT(SoundSeqChannel, position, 20);
+QEL_SOUND_AT(SoundSeqChannel, loop, 24);
+QEL_SOUND_AT(SoundSeqChannel, unk1C, 28);
+QEL_SOUND_AT(SoundSeqChannel, unk20, 32);
+QEL_SOUND_AT(SoundSeqChannel, unk22, 34);
+QEL_SOUND_AT(SoundSeqChannel, unk23, 35);
+QEL_SOUND_AT(SoundSeqChannel, unk24, 36);
+QEL_SOUND_AT(SoundSeqChannel, unk25, 37);
+QEL_SOUND_AT(SoundSeqChannel, instrument, 38);
+QEL_SOUND_AT(SoundSeqChannel, voice, 39);
+QEL_SOUND_AT(SoundSeqChannel, unk28, 40);
+QEL_SOUND_AT(SoundSeqChannel, unk29, 41);
+QEL_SOUND_AT(SoundSeqChannel, instruments, 44);
+QEL_SOUND_AT(SoundSeqChannel, state, 48);
+QEL_SOUND_AT(SoundSeqChannel, unk5C, 92);
+QEL_SOUND_AT(SoundSeqChannel, unk5E, 94);
+QEL_SOUND_AT(SoundSeqChannel, duration_adjust, 96);
+QEL_SOUND_AT(SoundSeqChannel, unk61, 97);
+QEL_SOUND_AT(SoundSeqChannel, gate_fraction, 98);
+QEL_SOUND_AT(SoundSeqChannel, previous_note, 100);
+QEL_SOUND_AT(SoundSeqChannel, current_note, 101);
+QEL_SOUND_AT(SoundSeqChannel, transpose, 102);
+QEL_SOUND_AT(SoundSeqChannel, note, 104);
+QEL_SOUND_AT(SoundSeqChannel, unk6C, 108);
+QEL_SOUND_AT(SoundSeqChannel, detune, 110);
+QEL_SOUND_AT(SoundSeqChannel, unk70, 112);
+QEL_SOUND_AT(SoundSeqChannel, loop_depth, 114);
+QEL_SOUND_AT(SoundSeqChannel, pan, 116);
+QEL_SOUND_AT(SoundSeqChannel, volume, 118);
+QEL_SOUND_AT(SoundSeqChannel, level, 120);
+QEL_SOUND_AT(SoundSeqChannel, unk7C, 124);
+QEL_SOUND_AT(SoundSeqChannel, unk80, 128);
+QEL_SOUND_AT(SoundSeqChannel, unk82, 130);
+QEL_SOUND_AT(SoundSeqChannel, unk84, 132);
+QEL_SOUND_AT(SoundSeqChannel, unk88, 136);
+QEL_SOUND_AT(SoundSeqChannel, volume_step, 140);
+QEL_SOUND_AT(SoundSeqChannel, volume_target, 142);
+QEL_SOUND_AT(SoundSeqChannel, pan_step, 144);
+QEL_SOUND_AT(SoundSeqChannel, pan_target, 146);
+QEL_SOUND_AT(SoundSeqChannel, unk94, 148);
+QEL_SOUND_AT(SoundSeqChannel, unk96, 150);
+QEL_SOUND_AT(SoundSeqChannel, pan_frames, 152);
+QEL_SOUND_AT(SoundSeqChannel, volume_frames, 154);
+QEL_SOUND_AT(SoundSeqChannel, loops, 156);
+QEL_SOUND_AT(SoundSeqChannel, modulator_index, 204);
+QEL_SOUND_AT(SoundSeqChannel, modulators, 206);
+QEL_SOUND_AT(SoundSeqChannel, pitch_mod, 208);
+QEL_SOUND_AT(SoundSeqChannel, level_mod, 210);
+QEL_SOUND_AT(SoundSeqChannel, pan_mod, 212);
+QEL_SOUND_AT(SoundSeqChannel, unkD6, 214);
+QEL_SOUND_AT(SoundSeqChannel, modulator, 216);
+
+static_assert(sizeof(SoundSeq) == sound_driver::kSeqHeadSize);
+QEL_SOUND_AT(SoundSeq, snapshot, 4);
+QEL_SOUND_AT(SoundSeq, header, 8);
+QEL_SOUND_AT(SoundSeq, table, 12);
+QEL_SOUND_AT(SoundSeq, flags, 16);
+QEL_SOUND_AT(SoundSeq, unk12, 18);
+QEL_SOUND_AT(SoundSeq, channels, 20);
+QEL_SOUND_AT(SoundSeq, unk15, 21);
+QEL_SOUND_AT(SoundSeq, unk16, 22);
+QEL_SOUND_AT(SoundSeq, unk18, 24);
+QEL_SOUND_AT(SoundSeq, unk1A, 26);
+QEL_SOUND_AT(SoundSeq, unk1B, 27);
+QEL_SOUND_AT(SoundSeq, noise_clock, 28);
+QEL_SOUND_AT(SoundSeq, unk1E, 30);
+QEL_SOUND_AT(SoundSeq, unk20, 32);
+QEL_SOUND_AT(SoundSeq, unk24, 36);
+QEL_SOUND_AT(SoundSeq, ticks, 40);
+QEL_SOUND_AT(SoundSeq, unk2C, 44);
+QEL_SOUND_AT(SoundSeq, unk30, 48);
+QEL_SOUND_AT(SoundSeq, unk32, 50);
+QEL_SOUND_AT(SoundSeq, unk34, 52);
+QEL_SOUND_AT(SoundSeq, unk36, 54);
+QEL_SOUND_AT(SoundSeq, unk38, 56);
+QEL_SOUND_AT(SoundSeq, unk3A, 58);
+QEL_SOUND_AT(SoundSeq, unk3C, 60);
+QEL_SOUND_AT(SoundSeq, unk3E, 62);
+QEL_SOUND_AT(SoundSeq, unk40, 64);
+QEL_SOUND_AT(SoundSeq, reverb_type, 65);
+QEL_SOUND_AT(SoundSeq, reverb_delay, 66);
+QEL_SOUND_AT(SoundSeq, reverb_feedback, 67);
+QEL_SOUND_AT(SoundSeq, reverb_depth, 68);
+QEL_SOUND_AT(SoundSeq, unk46, 70);
+QEL_SOUND_AT(SoundSeq, voices, 72);
+QEL_SOUND_AT(SoundSeq, muted, 76);
+QEL_SOUND_AT(SoundSeq, unk50, 80);
+QEL_SOUND_AT(SoundSeq, tick_step, 84);
+QEL_SOUND_AT(SoundSeq, rate, 88);
+QEL_SOUND_AT(SoundSeq, rate_step, 92);
+QEL_SOUND_AT(SoundSeq, rate_frames, 96);
+QEL_SOUND_AT(SoundSeq, rate_target, 98);
+QEL_SOUND_AT(SoundSeq, tempo, 100);
+QEL_SOUND_AT(SoundSeq, tempo_step, 104);
+QEL_SOUND_AT(SoundSeq, tempo_frames, 108);
+QEL_SOUND_AT(SoundSeq, tempo_target, 110);
+QEL_SOUND_AT(SoundSeq, fade, 112);
+QEL_SOUND_AT(SoundSeq, fade_step, 116);
+QEL_SOUND_AT(SoundSeq, fade_frames, 120);
+QEL_SOUND_AT(SoundSeq, fade_target, 122);
+QEL_SOUND_AT(SoundSeq, pitch, 124);
+QEL_SOUND_AT(SoundSeq, pitch_step, 128);
+QEL_SOUND_AT(SoundSeq, pitch_frames, 132);
+QEL_SOUND_AT(SoundSeq, pitch_target, 134);
+QEL_SOUND_AT(SoundSeq, pan, 136);
+QEL_SOUND_AT(SoundSeq, pan_step, 140);
+QEL_SOUND_AT(SoundSeq, pan_frames, 144);
+QEL_SOUND_AT(SoundSeq, pan_target, 146);
+static_assert(sound_driver::seq_size(16, false) == 5652);
+static_assert(sound_driver::seq_size(16, true) == 6036);
+
+static_assert(sizeof(SoundSeqHeader) == 34);
+QEL_SOUND_AT(SoundSeqHeader, sequence, 16);
+QEL_SOUND_AT(SoundSeqHeader, channels, 20);
+QEL_SOUND_AT(SoundSeqHeader, drum_entries, 21);
+QEL_SOUND_AT(SoundSeqHeader, wave_bank, 22);
+QEL_SOUND_AT(SoundSeqHeader, unk18, 24);
+QEL_SOUND_AT(SoundSeqHeader, reverb_type, 26);
+QEL_SOUND_AT(SoundSeqHeader, reverb_depth, 27);
+QEL_SOUND_AT(SoundSeqHeader, reverb_delay, 28);
+QEL_SOUND_AT(SoundSeqHeader, reverb_feedback, 29);
+QEL_SOUND_AT(SoundSeqHeader, drum_offset, 32);
+static_assert(sizeof(SoundDrumEntry) == 5);
+static_assert(sizeof(SoundDrum) == 4);
+QEL_SOUND_AT(SoundDrum, pan, 3);
+
+static_assert(sizeof(SoundMemoryBlock) == 16);
+QEL_SOUND_AT(SoundMemoryBlock, end, 8);
+QEL_SOUND_AT(SoundMemoryBlock, next, 12);
+static_assert(sizeof(SpuMemBlock) == 16);
+QEL_SOUND_AT(SpuMemBlock, next, 2);
+QEL_SOUND_AT(SpuMemBlock, address, 4);
+QEL_SOUND_AT(SpuMemBlock, size, 8);
+static_assert(sizeof(SpuVoice) == 16);
+QEL_SOUND_AT(SpuVoice, adsr1, 8);
+QEL_SOUND_AT(SpuVoice, adsr2, 10);
+static_assert(sizeof(SoundVolumes) == 72);
+QEL_SOUND_AT(SoundVolumes, master, 40);
+QEL_SOUND_AT(SoundVolumes, cd, 42);
+QEL_SOUND_AT(SoundVolumes, unk2C, 44);
+QEL_SOUND_AT(SoundVolumes, cd_request, 46);
+QEL_SOUND_AT(SoundVolumes, master_slide, 48);
+QEL_SOUND_AT(SoundVolumes, cd_slide, 60);
+static_assert(sizeof(SoundReverb) == 4);
+
+#undef QEL_SOUND_AT
+
+extern "C" {
+// The memory pool.
+void sound_init_memory_pool();
+u32 sound_alloc_memory_low(u32 size);
+u32 sound_alloc_memory_high(u32 size);
+void sound_free_memory(u32 data);
+void sound_clear_memory(u32 address, u32 n);
+void sound_copy_memory(u32 destination, u32 source, u32 n);
+// The sound memory map.
+void sound_init_spu_memory_map();
+u32 sound_alloc_spu_memory_at(u32 size, u32 address);
+u32 sound_alloc_wave_bank_spu_memory(u32 bank);
+u32 sound_free_spu_memory(u32 address);
+u32 sound_find_free_spu_block();  // 0 when every entry is taken
+// Voice ownership and key control.
+void sound_claim_voice(u32 state, u32 voice);
+void sound_key_on_voice(u32 state, u32 voice);
+void sound_release_voice(u32 state, u32 voice);
+void sound_request_key_off(u32 state, u32 voice);
+void sound_write_voice_release(u32 voice);
+void sound_silence_voices();
+void sound_restore_voices();
+void sound_apply_volumes();
+void sound_set_stereo_volume(s32 value, u32 pair, s32 side);
+}
