@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::size_t kWriteBuffer = 8192;
 // Fast compression: a screenshot is written once and read by tools; size matters less.
-constexpr int kCompressionLevel = 3;
+constexpr int kCompressionLevel = 1;
 
 struct Encoding {
   std::array<char, 256> message{};

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cinttypes>
+#include <cstring>
 #include <system_error>
 #include <vector>
 
@@ -11,7 +13,6 @@
 #include "qel_headless/cd_trace.h"
 #include "qel_headless/png.h"
 #include "qel_headless/wav.h"
-#include "qel_storage/storage.h"
 
 namespace qel_headless {
 namespace {
@@ -44,9 +45,15 @@ std::expected<qel_gpu::Rgba8Picture, std::string> write_displayed(GameRuntime& r
   return picture;
 }
 
+// Replaces the file; what a failed write left is not removed. No sync to the disk: a capture
+// or a checkpoint is read back by tools, not kept through a power cut.
 Done write_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
-  if (auto written = qel_storage::replace(path, bytes); !written) {
-    return fail(path.string() + ": " + written.error().text);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return fail(path.string() + ": " + std::strerror(errno));
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const int error = errno;
+  if (std::fclose(file) != 0 || !written) {
+    return fail(path.string() + ": " + std::strerror(written ? errno : error));
   }
   return {};
 }
@@ -56,11 +63,13 @@ Done write_checkpoint(GameRuntime& runtime, const fs::path& folder, std::uint64_
   if (auto picture = write_displayed(runtime, folder / (name + ".png")); !picture) {
     return fail(picture.error());
   }
-  std::vector<std::uint8_t> ram(qel_core::memory::kRamSize);
-  if (auto read = runtime.memory().read(qel_core::memory::kRamBase, ram); !read) {
-    return fail(read.error().message());
-  }
-  return write_file(folder / (name + ".ram"), ram);
+  // Written from game memory in place: a copy would double the checkpoint's cost.
+  Done written = fail("");
+  const auto lent = runtime.memory().with_bytes(
+      qel_core::memory::kRamBase, qel_core::memory::kRamSize,
+      [&](std::span<std::uint8_t> ram) { written = write_file(folder / (name + ".ram"), ram); });
+  if (!lent) return fail(lent.error().message());
+  return written;
 }
 
 std::string json_bool(bool value) { return value ? "true" : "false"; }

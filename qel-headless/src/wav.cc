@@ -36,7 +36,13 @@ std::vector<std::uint8_t> wav(std::span<const std::int16_t> samples) {
   put(out, 16, 2);
   put_tag(out, "data");
   put(out, static_cast<std::uint32_t>(data), 4);
-  for (const std::int16_t sample : samples) put(out, static_cast<std::uint16_t>(sample), 2);
+  out.resize(44 + data);
+  std::uint8_t* at = out.data() + 44;
+  for (const std::int16_t sample : samples) {
+    const auto bits = static_cast<std::uint16_t>(sample);
+    *at++ = static_cast<std::uint8_t>(bits);
+    *at++ = static_cast<std::uint8_t>(bits >> 8);
+  }
   return out;
 }
 
