@@ -84,11 +84,9 @@ const Option kOptions[] = {
        return std::nullopt;
      }},
     {"--binaural-config", true,
-     [](Options& o, Value v) -> std::optional<Exit> {
-       const auto config = v ? read_binaural_config(*v) : std::nullopt;
-       if (!config) return failure(kBinauralConfigHelp);
-       o.binaural = *config;
-       return std::nullopt;
+     [](Options&, Value v) -> std::optional<Exit> {
+       if (!v) return failure(kBinauralConfigHelp);
+       return failure(kBinauralConfigNotRead);
      }},
     {"--checkpoint-dir", true,
      [](Options& o, Value v) -> std::optional<Exit> {
@@ -135,10 +133,6 @@ std::variant<Options, Exit> parse_command_line(std::span<const std::string> argu
   }
   if (options.disc.empty()) return failure(kDiscRequired);
   return options;
-}
-
-std::optional<qel_core::binaural::Config> read_binaural_config(std::string_view) {
-  return std::nullopt;
 }
 
 }  // namespace qel_headless

@@ -25,6 +25,11 @@ TEST(InputRoute, AFileThatCannotBeReadEndsWithItsMessage) {
   const auto missing = read_input_route(dir / "route.json");
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error(), "No such file or directory");
+  kit::write_text(dir / "route.json", "[]");
+  const auto unread = read_input_route(dir / "route.json");
+  ASSERT_FALSE(unread.has_value());
+  EXPECT_EQ(unread.error(),
+            "--inputs: reading the route's JSON waits for the JSON layer, which is not built yet");
 }
 
 }  // namespace

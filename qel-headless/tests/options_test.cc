@@ -36,7 +36,7 @@ TEST(CommandLine, WhatEachArgumentListPrintsAndEndsWith) {
       {{"--version", "--bogus"}, 0, line(kVersionLine), ""},
       {{"--version"}, 0, line(kVersionLine), ""},
       {{"--disc", kNoDisc, "--binaural-config"}, 1, "", line(kBinauralConfigHelp)},
-      {{"--binaural-config", "--disc", kNoDisc}, 1, "", line(kBinauralConfigHelp)},
+      {{"--disc", kNoDisc, "--binaural-config", "{}"}, 1, "", line(kBinauralConfigNotRead)},
       // A value is the next argument unchanged, even when it looks like an option.
       {{"--disc", "--frames"}, 1, "", "error: --frames: No such file or directory\n"},
       {{"--disc", kNoDisc, "--frames", "--control"}, 1, "", kNoDiscError},
