@@ -16,31 +16,14 @@
 #include <vector>
 
 #include "known_disc.h"
+#include "qel_testkit/files.h"
 #include "qel_headless/run.h"
 
 namespace qel_headless::testing {
 
-inline std::vector<std::uint8_t> read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-inline std::string read_text(const fs::path& path) {
-  const auto bytes = read_file(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-inline std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t end = text.find('\n', at);
-    out.push_back(text.substr(at, end - at));
-    if (end == std::string::npos) break;
-    at = end + 1;
-  }
-  return out;
-}
+using qel_testkit::lines_of;
+using qel_testkit::read_file;
+using qel_testkit::read_text;
 
 // Standard output and standard error as strings.
 class Captured {

@@ -9,6 +9,7 @@
 #include "qel_disc/identify.h"
 #include "qel_testkit/disc/cue_writer.h"
 #include "qel_testkit/disc/tessalune_disc.h"
+#include "qel_testkit/known_disc.h"
 #include "qel_testkit/temp_dir.h"
 
 namespace qel_headless::testing {
@@ -32,12 +33,6 @@ inline constexpr std::uint32_t kMissingCode = 0x80020008;
 inline constexpr std::uint32_t kFrameCell = 0x80100000;
 inline constexpr std::uint32_t kPadHistory = 0x80100010;
 
-inline std::string sha1_hex(std::span<const std::uint8_t> bytes) {
-  identify::Sha1State sha1;
-  sha1.update(bytes);
-  return identify::hex(sha1.digest_of_copy());
-}
-
 // The synthetic disc with the game's words, written as a raw image and made the known disc 1
 // for as long as it lives.
 class KnownDisc {
@@ -49,9 +44,7 @@ class KnownDisc {
         .word(kMissingCode, game.missing_code);
     const kit::Bytes image = disc.build();
     identify::KnownTable table;
-    table.discs[0] = {.executable_sha256 = identify::hex(identify::sha256(disc.executable())),
-                      .track_sha1 = sha1_hex(image),
-                      .track_sectors = static_cast<std::uint32_t>(image.size() / kit::kSectorSize)};
+    table.discs[0] = qel_testkit::known_disc(disc.executable(), image);
     identify::set_known_table(table);
     path_ = folder_ / "disc.bin";
     kit::write_file(path_, image);

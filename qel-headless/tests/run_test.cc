@@ -31,10 +31,13 @@ class HeadlessRun : public ::testing::Test {
     options.stubs = dir / "stubs.txt";
     return options;
   }
+  // Set-up and frames mode as a run does them, printing into `into` (the test's own streams
+  // when none).
   std::expected<void, std::string> frames(Booted& booted, const Options& options,
-                                          const InputRoute& route = {}) {
-    if (auto ready = set_up(booted, options, captured.streams()); !ready) return ready;
-    return run_frames(booted, options, route, captured.streams());
+                                          const InputRoute& route = {}, Captured* into = nullptr) {
+    const Streams streams = (into ? *into : captured).streams();
+    if (auto ready = set_up(booted, options, streams); !ready) return ready;
+    return run_frames(booted, options, route, streams);
   }
   static std::uint32_t word(Booted& booted, std::uint32_t address) {
     return booted.game.runtime().memory().read_u32(address).value_or(0xDEADBEEF);
@@ -162,8 +165,7 @@ TEST_F(HeadlessRun, AStopInAFrameIsReportedByItsLineAndTheReportFollows) {
     options.checkpoint_dir = dir / ("cp" + std::to_string(stop_at));
     Booted booted = boot(options);
     Captured here;
-    ASSERT_TRUE(set_up(booted, options, here.streams()).has_value());
-    ASSERT_TRUE(run_frames(booted, options, {}, here.streams()).has_value());
+    ASSERT_TRUE(frames(booted, options, {}, &here).has_value());
     EXPECT_EQ(lines_of(here.out()),
               (std::vector<std::string>{
                   "frame " + std::to_string(stop_at - 1) +
@@ -236,8 +238,7 @@ TEST_F(HeadlessRun, CdTraceReportComesFirstAndNeedsTheBootProgramsIndex) {
   Booted short_program = boot(options);
   short_program.identification.executable.resize(100);
   Captured here;
-  ASSERT_TRUE(set_up(short_program, options, here.streams()).has_value());
-  const auto failed = run_frames(short_program, options, {}, here.streams());
+  const auto failed = frames(short_program, options, {}, &here);
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error(), "not a PS-X EXE large enough to hold the file index");
   EXPECT_EQ(here.out(), "");
@@ -264,8 +265,7 @@ TEST_F(HeadlessRun, BinauralAsksForStereoUnlessTheGameChoseAndReportsThatNothing
   chosen.game.runtime().services().chosen_sound_mode = 2;
   chosen.game.runtime().services().wanted_sound_mode = 2;
   Captured here;
-  ASSERT_TRUE(set_up(chosen, options, here.streams()).has_value());
-  ASSERT_TRUE(run_frames(chosen, options, {}, here.streams()).has_value());
+  ASSERT_TRUE(frames(chosen, options, {}, &here).has_value());
   EXPECT_EQ(chosen.game.runtime().services().wanted_sound_mode, 2u) << "the game's own choice";
   EXPECT_EQ(lines_of(here.out()).back(),
             "binaural: {\"config\":" + config + R"(,"presenting":false,"why":"off"})");
