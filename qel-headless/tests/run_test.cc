@@ -190,6 +190,31 @@ TEST_F(HeadlessRun, NoFramesStillReportAndWriteTheEmptyCapture) {
   EXPECT_EQ(read_file(dir / "a.wav"), wav({}));
 }
 
+TEST_F(HeadlessRun, AFailedWriteEndsTheReportWhereItStands) {
+  const KnownDisc disc;
+  Options options = options_for(disc);
+  options.frames = 2;
+  options.wav = dir / "missing" / "a.wav";
+  options.screenshot = dir / "s.png";
+  Booted no_wav = boot(options);
+  const auto failed = frames(no_wav, options);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error(), options.wav->string() + ": No such file or directory");
+  EXPECT_EQ(lines_of(captured.out()), std::vector<std::string>{clock_line(no_wav)});
+  EXPECT_FALSE(fs::exists(*options.screenshot));
+
+  options.wav = dir / "a.wav";
+  options.screenshot = dir / "missing" / "s.png";
+  Booted no_picture = boot(options);
+  Captured here;
+  const auto refused = frames(no_picture, options, {}, &here);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), options.screenshot->string() + ": No such file or directory");
+  const auto lines = lines_of(here.out());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(lines[1].starts_with("audio: ")) << lines[1];
+}
+
 TEST_F(HeadlessRun, CheckpointsNeedBothTheFolderAndTheInterval) {
   const KnownDisc disc;
   Options options = options_for(disc);
@@ -271,10 +296,15 @@ TEST_F(HeadlessRun, BinauralAsksForStereoUnlessTheGameChoseAndReportsThatNothing
             "binaural: {\"config\":" + config + R"(,"presenting":false,"why":"off"})");
 }
 
-TEST_F(HeadlessRun, SetUpRefusesADiscThatIsNotTheGames) {
+TEST_F(HeadlessRun, SetUpNamesTheDiscAndRefusesOneThatIsNotTheGames) {
   const KnownDisc disc;
   Options options = options_for(disc);
   Booted booted = boot(options);
+  booted.identification.disc = identify::KnownDisc{identify::KnownDisc::kDisc2};
+  booted.identification.boot_path = "SLUS_273.02;1";
+  Captured second;
+  ASSERT_TRUE(set_up(booted, options, second.streams()).has_value());
+  EXPECT_EQ(second.err(), "disc 2 (SLUS-27302), SLUS_273.02;1\n");
   booted.identification.disc.reset();
   const auto refused = set_up(booted, options, captured.streams());
   ASSERT_FALSE(refused.has_value());
