@@ -14,15 +14,20 @@ set(dispatch_files QEL_DISPATCH_MAP_FILE="${QEL_DISPATCH_MAP}"
   QEL_DISPATCH_STUB_NAMES="${QEL_DISPATCH_STUB_NAMES}"
   QEL_DISPATCH_DIGEST_GROUPS="${QEL_DISPATCH_DIGEST_GROUPS}"
   QEL_DISPATCH_STANDINS="${dispatch_standins}")
+# The tests' own reading of the map source, shared with the test kit's field overlay.
+add_library(qel_dispatch_map_reader STATIC ${CMAKE_CURRENT_LIST_DIR}/dispatch_map_reader.cc)
+target_include_directories(qel_dispatch_map_reader PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+qel_host_warnings(qel_dispatch_map_reader)
+
 qel_add_module_test(dispatch_test MODULE qel_test_module_dispatch
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/dispatch_test.cc ${CMAKE_CURRENT_LIST_DIR}/dispatch_map_reader.cc)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/dispatch_test.cc LIBS qel_dispatch_map_reader)
 if(TARGET dispatch_test)
   target_compile_definitions(dispatch_test PRIVATE ${dispatch_files})
 endif()
 
 qel_add_benchmark(bench_dispatch
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/dispatch_bench.cc ${CMAKE_CURRENT_LIST_DIR}/dispatch_map_reader.cc
-  LIBS qel_testkit qel_game_native qel_test_module_dispatch)
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/dispatch_bench.cc
+  LIBS qel_dispatch_map_reader qel_testkit qel_game_native qel_test_module_dispatch)
 if(TARGET bench_dispatch)
   target_compile_definitions(bench_dispatch PRIVATE ${dispatch_files})
 endif()

@@ -31,6 +31,7 @@ std::expected<Candidate, std::string> candidate(const std::vector<std::string>& 
   if (!w.empty() && w[0] == "check") {
     if (w.size() < 4) return std::unexpected("incomplete check");
     c.length = number(w[1]);
+    c.overlay = w[2];
     c.group = w[3];
     i = 4;
   }

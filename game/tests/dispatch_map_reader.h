@@ -37,6 +37,7 @@ struct Argument {
 struct Candidate {
   enum class Action { Call, Answer, AnswerFirst, Return, Open };
   std::uint32_t length = 0;  // 0: unconditional
+  std::string overlay;       // whose code the check expects
   std::string group;
   Action action = Action::Return;
   std::string routine;

@@ -1,0 +1,27 @@
+# The field script suite: the event interpreter's core, operands, control flow and requests in a
+# translated test module with the generated dispatchers, run on the test kit's synthetic field
+# overlay and scripts it assembles.
+set(field_script_game_sources
+  field/script/core.cc field/script/operands.cc field/script/control_flow.cc
+  field/script/requests.cc
+  runtime/loop.cc runtime/code_identity.cc runtime/arithmetic.cc runtime/not_yet_built.cc
+  system/heap.cc system/console_printf.cc system/geometry_transform.cc
+  gte/arithmetic.cc gte/commands.cc gte/transfers.cc)
+list(TRANSFORM field_script_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+
+qel_add_test_module(qel_test_module_field_script STUB_EXPORTS PARTS 8 SOURCES
+  ${field_script_game_sources} ${QEL_DISPATCH_SOURCES}
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_script_world.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_script_entries.cc)
+
+qel_add_module_test(game_field_script_tests MODULE qel_test_module_field_script SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_script_core_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_script_operands_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_script_control_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_script_requests_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_script_trace_test.cc
+  LIBS qel::testkit_field)
+if(TARGET game_field_script_tests)
+  target_compile_definitions(game_field_script_tests PRIVATE
+    QEL_FIELD_TRACE_FILE="${CMAKE_CURRENT_SOURCE_DIR}/tests/field_script_trace.txt")
+endif()

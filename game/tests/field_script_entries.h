@@ -1,0 +1,34 @@
+// The field script test module's entries and the cells its doubles use; shared by the module and
+// the host-side tests.
+#pragma once
+
+namespace field_script_test {
+
+enum Entry : unsigned {
+  kInitDigests = 1,
+  kHeapInit,
+  kRunAllActors,
+  kRunInstructions,  // limit
+  kRunActor0Event,   // entry
+  kGetEntryPc,       // actor, entry
+  kHasSlotTag,       // actor record, tag
+  kReadU16,          // offset
+  kReadS16,
+  kReadImmOrVar,
+  kReadVariable,
+  kWriteVariable,  // offset, value
+  kIsVariableUnsigned,
+  kReadSelected,    // offset, flag byte, the reader's bit
+  kReadActorIndex,  // offset
+  kReadActorIndexOrLeader,
+  kReadCodeHalf,  // code address
+};
+
+// What the debug console's output routine received: a count, then the characters.
+constexpr unsigned kConsoleCount = 0x80030000;
+constexpr unsigned kConsoleText = 0x80030004;
+constexpr unsigned kConsoleCapacity = 0x1000;
+// The exit flag the exit-request double clears (a console address).
+constexpr unsigned kExitFlagCell = 0x80031000;
+
+}  // namespace field_script_test

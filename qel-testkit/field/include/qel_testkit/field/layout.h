@@ -1,0 +1,80 @@
+#pragma once
+
+// Where the field keeps what its tests set up and read: the event interpreter's globals, the
+// field globals around it, and the offsets of the records (actor, descriptor, script slot,
+// trigger zone), as console addresses.
+
+#include <cstdint>
+
+namespace qel_testkit::field::layout {
+
+// The event interpreter's globals.
+constexpr std::uint32_t kEventPackage = 0x800ADBF8;
+constexpr std::uint32_t kEventActorCount = 0x800ADBFC;
+constexpr std::uint32_t kEventBytecode = 0x800ADC00;
+constexpr std::uint32_t kEventBatchLimit = 0x800AFC7C;
+constexpr std::uint32_t kEventYieldRequested = 0x800B00C0;
+constexpr std::uint32_t kEventYieldEndsRun = 0x800AFFEC;
+constexpr std::uint32_t kEventRunsPerFrame = 0x800ADB1C;
+constexpr std::uint32_t kCurrentEventActor = 0x800B0078;
+constexpr std::uint32_t kCurrentEventActorIndex = 0x800AFD1C;
+constexpr std::uint32_t kCurrentEventDescriptor = 0x800B06B8;
+constexpr std::uint32_t kEventVariables = 0x800C3A68;
+
+// Field globals the interpreter reads or writes.
+constexpr std::uint32_t kMonitorAbsent = 0x800C268C;
+constexpr std::uint32_t kMovieMode = 0x800ADB74;
+constexpr std::uint32_t kPlayerControlPolled = 0x800ADB68;
+constexpr std::uint32_t kDialoguePassOpenCount = 0x800C4268;
+constexpr std::uint32_t kTriggerZones = 0x800ADBF4;
+constexpr std::uint32_t kBattleNotRequested = 0x800ADBDC;
+constexpr std::uint32_t kScriptedBattleNotRequested = 0x800ADBE0;
+constexpr std::uint32_t kWorldmapExitNotRequested = 0x800ADBE4;
+constexpr std::uint32_t kMapChangeNotRequested = 0x800ADBEC;
+constexpr std::uint32_t kModePartyActors = 0x8005A444;
+constexpr std::uint32_t kWorkEncounterInhibition = 0x800B2176;
+constexpr std::uint32_t kWorkPartyProcessingMode = 0x800B21CC;
+constexpr std::uint32_t kWorkScriptControl = 0x800B21D0;
+constexpr std::uint32_t kWorkControlled = 0x800B226C;
+constexpr std::uint32_t kViewFlags = 0x800AF9D8;
+constexpr std::uint32_t kViewDescriptors = 0x800AFB10;
+
+// FieldDescriptor.
+constexpr std::uint32_t kDescriptorSize = 92;
+constexpr std::uint32_t kDescriptorActor = 76;
+constexpr std::uint32_t kDescriptorFlags = 88;
+constexpr std::uint16_t kDescriptorScriptRuns = 0x0100;  // one of bits 8-11
+
+// FieldActor.
+constexpr std::uint32_t kActorSize = 312;
+constexpr std::uint32_t kActorFlags = 0;
+constexpr std::uint32_t kActorLayerFlags = 4;
+constexpr std::uint32_t kActorHeight = 26;
+constexpr std::uint32_t kActorPosition = 32;
+constexpr std::uint32_t kActorCallStack = 120;
+constexpr std::uint32_t kActorWindowLayout = 132;
+constexpr std::uint32_t kActorSlots = 140;
+constexpr std::uint32_t kActorPc = 204;
+constexpr std::uint32_t kActorSlot = 206;
+constexpr std::uint32_t kActorRequestSlot = 207;
+constexpr std::uint32_t kActorState = 300;
+constexpr std::uint32_t kActorCallDepthShift = 6;
+
+// ScriptSlot (8 bytes) and the fields of its word.
+constexpr std::uint32_t kSlotSize = 8;
+constexpr std::uint32_t kSlotResumePc = 0;
+constexpr std::uint32_t kSlotCountdown = 2;
+constexpr std::uint32_t kSlotTag = 3;
+constexpr std::uint32_t kSlotWord = 4;
+constexpr std::uint32_t kSlotRequestStateShift = 16;
+constexpr std::uint32_t kSlotPriorityShift = 18;
+constexpr std::uint32_t kSlotReserved = 1u << 22;
+// A cleared slot: no pc, no tag, value 0xFFFF, free.
+constexpr std::uint16_t kSlotClearedPc = 0xFFFF;
+constexpr std::uint8_t kSlotClearedTag = 255;
+constexpr std::uint32_t kSlotClearedWord = 0xFFFF | 15u << kSlotPriorityShift;
+
+// Zone: four corners of three s16 (x, y, z).
+constexpr std::uint32_t kZoneSize = 24;
+
+}  // namespace qel_testkit::field::layout
