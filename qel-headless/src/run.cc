@@ -64,12 +64,11 @@ Done write_checkpoint(GameRuntime& runtime, const fs::path& folder, std::uint64_
     return fail(picture.error());
   }
   // Written from game memory in place: a copy would double the checkpoint's cost.
-  Done written = fail("");
-  const auto lent = runtime.memory().with_bytes(
-      qel_core::memory::kRamBase, qel_core::memory::kRamSize,
-      [&](std::span<std::uint8_t> ram) { written = write_file(folder / (name + ".ram"), ram); });
-  if (!lent) return fail(lent.error().message());
-  return written;
+  using qel_core::memory::kRamBase;
+  using qel_core::memory::kRamSize;
+  const auto ram = runtime.memory().bytes(kRamBase, kRamSize);
+  if (!ram) return fail(qel_core::memory::OutOfBounds{kRamBase, kRamSize}.message());
+  return write_file(folder / (name + ".ram"), *ram);
 }
 
 std::string json_bool(bool value) { return value ? "true" : "false"; }
