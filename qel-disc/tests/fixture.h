@@ -13,9 +13,9 @@
 #include "qel_disc/identify.h"
 #include "qel_disc/source.h"
 #include "qel_testkit/disc/cue_writer.h"
-#include "qel_testkit/temp_dir.h"
 #include "qel_testkit/disc/disc_builder.h"
 #include "qel_testkit/files.h"
+#include "qel_testkit/temp_dir.h"
 
 namespace qel_disc::testing {
 

@@ -41,7 +41,8 @@ TEST(OpenPath, TellsImagesByContentAndName) {
   EXPECT_EQ(open_ok(dir / "empty.img")->sector_count(), 0u);
   write_zeros(dir / "short", 7);
   EXPECT_EQ(failure_of(dir / "short"), "file is not whole 2352-byte sectors");
-  EXPECT_EQ(failure_of(dir / "missing.bin"), (dir / "missing.bin").string() + ": No such file or directory");
+  EXPECT_EQ(failure_of(dir / "missing.bin"),
+            (dir / "missing.bin").string() + ": No such file or directory");
   EXPECT_EQ(failure_of(dir.path()), dir.path().string() + ": Is a directory");
   EXPECT_EQ(source::open_path(dir / "missing.bin").error().kind, Error::Kind::kIo);
 }

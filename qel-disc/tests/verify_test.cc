@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
-#include "qel_testkit/known_disc.h"
 #include "qel_disc/identify.h"
+#include "qel_testkit/known_disc.h"
 
 namespace qel_disc::testing {
 namespace {

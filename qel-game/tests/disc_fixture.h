@@ -14,10 +14,10 @@
 
 #include "qel_disc/identify.h"
 #include "qel_testkit/disc/cue_writer.h"
+#include "qel_testkit/disc/disc_builder.h"
 #include "qel_testkit/files.h"
 #include "qel_testkit/known_disc.h"
 #include "qel_testkit/temp_dir.h"
-#include "qel_testkit/disc/disc_builder.h"
 
 namespace qel_game::testing {
 
@@ -25,7 +25,6 @@ namespace fs = std::filesystem;
 namespace kit = qel_testkit::disc;
 namespace identify = qel_disc::identify;
 using qel_testkit::TempDir;
-
 
 using qel_testkit::read_file;
 

@@ -1,6 +1,7 @@
+#include "qel_gpu/display.h"
+
 #include <gtest/gtest.h>
 
-#include "qel_gpu/display.h"
 #include "qel_gpu/gpu.h"
 
 namespace qel_gpu {
@@ -77,10 +78,9 @@ struct ColourCase {
   std::uint8_t r, g, b;
 };
 constexpr ColourCase kColours[] = {
-    {0x7FFF, 255, 255, 255}, {0x8000, 0, 0, 0},   {0x0421, 8, 8, 8},
-    {0x001F, 255, 0, 0},     {0x03E0, 0, 255, 0}, {0x7C00, 0, 0, 255},
-    {0x0010, 132, 0, 0},     {0x0200, 0, 132, 0}, {0x4000, 0, 0, 132},
-    {0xFFFF, 255, 255, 255},
+    {0x7FFF, 255, 255, 255}, {0x8000, 0, 0, 0},       {0x0421, 8, 8, 8},   {0x001F, 255, 0, 0},
+    {0x03E0, 0, 255, 0},     {0x7C00, 0, 0, 255},     {0x0010, 132, 0, 0}, {0x0200, 0, 132, 0},
+    {0x4000, 0, 0, 132},     {0xFFFF, 255, 255, 255},
 };
 
 TEST(Rgb555ToRgba8, RepeatsEachFieldsTopBitsAndIsOpaque) {

@@ -54,7 +54,9 @@ BENCHMARK(BM_FramesWithAudioAndCheckpoints)->Unit(benchmark::kMillisecond)->UseR
 std::vector<std::uint8_t> picture() {
   std::vector<std::uint8_t> pixels(640 * 480 * 4);
   for (std::size_t i = 0; i < pixels.size(); ++i) {
-    pixels[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>((i / 4 % 640) / 3 + (i / 2560) / 5 + i % 4 * 40);
+    pixels[i] = i % 4 == 3
+                    ? 255
+                    : static_cast<std::uint8_t>((i / 4 % 640) / 3 + (i / 2560) / 5 + i % 4 * 40);
   }
   return pixels;
 }

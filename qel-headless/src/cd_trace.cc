@@ -54,8 +54,8 @@ void walk(const Run& run, const qel_disc::index::Index& index, qel_disc::source:
     }
     const auto size = static_cast<std::uint64_t>(file->record.size);
     const std::uint64_t sectors = (size + kSectorBytes - 1) / kSectorBytes;
-    std::fprintf(out, "cd:   slot %zu: LBA %" PRIu64 "+%" PRIu64 ", %" PRIu64 " bytes", file->slot, p,
-                 sectors, size);
+    std::fprintf(out, "cd:   slot %zu: LBA %" PRIu64 "+%" PRIu64 ", %" PRIu64 " bytes", file->slot,
+                 p, sectors, size);
     if (p + sectors <= end) {
       if (const auto address = in_ram(disc, *file, ram)) {
         std::fprintf(out, ", in RAM at 0x%08" PRIx32, *address);
@@ -113,7 +113,9 @@ void report(std::span<const DeliveredSector> records, const qel_disc::index::Ind
   const std::vector<Run> all = runs(records);
   std::fprintf(out, "cd: %zu data sectors in %zu runs\n", records.size(), all.size());
   for (const Run& run : all) {
-    std::fprintf(out, "cd: LBA %" PRIu32 "+%" PRIu32 " frames %" PRIu64 "..%" PRIu64 " (%" PRIu64 " cycles)\n",
+    std::fprintf(out,
+                 "cd: LBA %" PRIu32 "+%" PRIu32 " frames %" PRIu64 "..%" PRIu64 " (%" PRIu64
+                 " cycles)\n",
                  run.first, run.count, run.first_cycle / qel_core::clock::kFrameCycles,
                  run.last_cycle / qel_core::clock::kFrameCycles, run.last_cycle - run.first_cycle);
     walk(run, index, disc, ram, out);

@@ -20,8 +20,8 @@ std::uint16_t buttons_at(const InputRoute& route, std::uint64_t frame) {
 std::expected<InputRoute, std::string> read_input_route(const std::filesystem::path& path) {
   const auto text = qel_storage::read(path, kRouteFileLimit);
   if (!text) return std::unexpected(text.error().text);
-  return std::unexpected(
-      std::string("--inputs: reading the route's JSON waits for the JSON layer, which is not built yet"));
+  return std::unexpected(std::string(
+      "--inputs: reading the route's JSON waits for the JSON layer, which is not built yet"));
 }
 
 }  // namespace qel_headless

@@ -38,7 +38,8 @@ bool encode(std::FILE* file, std::uint32_t width, std::uint32_t height, const st
   }
   png_infop info = png_create_info_struct(png);
   if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
-    if (info == nullptr) std::snprintf(encoding.message.data(), encoding.message.size(), "out of memory");
+    if (info == nullptr)
+      std::snprintf(encoding.message.data(), encoding.message.size(), "out of memory");
     png_destroy_write_struct(&png, &info);
     return false;
   }

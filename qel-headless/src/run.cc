@@ -104,8 +104,7 @@ Done print_cd_trace(Booted& booted, const Options& options, std::FILE* out) {
   if (!disc) return fail(disc.error().message());
   cd_trace::report(records ? *records : std::vector<cd_trace::DeliveredSector>{}, *index, **disc,
                    runtime.memory(), out);
-  std::fprintf(out, "cd: %" PRIu64 " XA audio sectors played\n",
-               cd ? cd->xa_sectors_played() : 0);
+  std::fprintf(out, "cd: %" PRIu64 " XA audio sectors played\n", cd ? cd->xa_sectors_played() : 0);
   return {};
 }
 
@@ -132,8 +131,8 @@ Done print_report(Booted& booted, const Options& options, std::span<const std::i
   if (options.screenshot) {
     const auto picture = write_displayed(runtime, *options.screenshot);
     if (!picture) return fail(picture.error());
-    std::fprintf(out, "screenshot: %" PRIu32 "x%" PRIu32 " %s\n", picture->width,
-                 picture->height, options.screenshot->string().c_str());
+    std::fprintf(out, "screenshot: %" PRIu32 "x%" PRIu32 " %s\n", picture->width, picture->height,
+                 options.screenshot->string().c_str());
   }
   if (options.binaural) std::fprintf(out, "binaural: %s\n", binaural_reply(runtime).c_str());
   return {};

@@ -37,8 +37,10 @@ TEST(CdTraceFind, TheLowestOffsetInLinearTime) {
     std::optional<std::size_t> at;
   };
   const Case cases[] = {
-      {{1, 2, 3}, 0}, {{2, 3, 4}, 4}, {{3, 1, 2, 3, 4}, 2}, {{1, 2}, 0}, {{4, 1, 2}, 6},
-      {{1, 2, 4}, std::nullopt}, {{}, std::nullopt}, {std::vector<std::uint8_t>(10, 1), std::nullopt},
+      {{1, 2, 3}, 0},       {{2, 3, 4}, 4},
+      {{3, 1, 2, 3, 4}, 2}, {{1, 2}, 0},
+      {{4, 1, 2}, 6},       {{1, 2, 4}, std::nullopt},
+      {{}, std::nullopt},   {std::vector<std::uint8_t>(10, 1), std::nullopt},
       {memory, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(cd_trace::find(memory, c.bytes), c.at) << c.bytes.size();
@@ -63,14 +65,14 @@ class CdTraceReport : public ::testing::Test {
     ASSERT_TRUE(opened.has_value());
     source = std::move(*opened);
     index.records.assign(20, Record{0, 0});
-    index.records[0] = {10, 2048};    // one sector
-    index.records[1] = {11, 2049};    // two sectors
-    index.records[2] = {13, 5000};    // the larger of two at sector 13
-    index.records[3] = {13, 1};       // one sector
-    index.records[4] = {14, 0};       // empty: not a file to report
+    index.records[0] = {10, 2048};  // one sector
+    index.records[1] = {11, 2049};  // two sectors
+    index.records[2] = {13, 5000};  // the larger of two at sector 13
+    index.records[3] = {13, 1};     // one sector
+    index.records[4] = {14, 0};     // empty: not a file to report
     index.records[5] = {0xFFFFFF, 9};
-    index.records[6] = {20, 4096};    // runs past its run
-    index.records[7] = {13, 1};       // the same size as slot 3: the lower slot wins
+    index.records[6] = {20, 4096};  // runs past its run
+    index.records[7] = {13, 1};     // the same size as slot 3: the lower slot wins
     // File 0 twice in RAM: the lower copy is reported; file 3's one byte once.
     ASSERT_TRUE(ram.write(0x80001000, bytes_of(10)).has_value());
     ASSERT_TRUE(ram.write(0x80000100, bytes_of(10)).has_value());

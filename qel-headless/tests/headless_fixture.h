@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "known_disc.h"
-#include "qel_testkit/files.h"
 #include "qel_headless/run.h"
+#include "qel_testkit/files.h"
 
 namespace qel_headless::testing {
 
@@ -28,7 +28,9 @@ using qel_testkit::read_text;
 // Standard output and standard error as strings.
 class Captured {
  public:
-  Captured() : out_(open_memstream(&out_text_, &out_size_)), err_(open_memstream(&err_text_, &err_size_)) {}
+  Captured()
+      : out_(open_memstream(&out_text_, &out_size_)),
+        err_(open_memstream(&err_text_, &err_size_)) {}
   ~Captured() {
     std::fclose(out_);
     std::fclose(err_);

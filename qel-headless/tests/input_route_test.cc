@@ -8,14 +8,15 @@ namespace {
 
 TEST(InputRoute, EntriesHoldTheirButtonsFromStartUntilEnd) {
   const InputRoute route = {
-      {0, 3, 0x4000},    // cross
-      {2, 5, 0x0010},    // up, overlapping: both held at frame 2
-      {4, 4, 0x0008},    // start not below end: never held
-      {9, 7, 0x0001},
-      {10, 11, 0x8000},
+      {0, 3, 0x4000},  // cross
+      {2, 5, 0x0010},  // up, overlapping: both held at frame 2
+      {4, 4, 0x0008},  // start not below end: never held
+      {9, 7, 0x0001}, {10, 11, 0x8000},
   };
-  const std::uint16_t expected[] = {0x4000, 0x4000, 0x4010, 0x0010, 0x0010, 0, 0, 0, 0, 0, 0x8000, 0};
-  for (std::uint64_t k = 0; k < std::size(expected); ++k) EXPECT_EQ(buttons_at(route, k), expected[k]) << k;
+  const std::uint16_t expected[] = {0x4000, 0x4000, 0x4010, 0x0010, 0x0010, 0,
+                                    0,      0,      0,      0,      0x8000, 0};
+  for (std::uint64_t k = 0; k < std::size(expected); ++k)
+    EXPECT_EQ(buttons_at(route, k), expected[k]) << k;
   EXPECT_EQ(buttons_at({}, 0), 0u);
   EXPECT_EQ(buttons_at({{0, UINT64_MAX, 0x0002}}, UINT64_MAX - 1), 0x0002u);
 }

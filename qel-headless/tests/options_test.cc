@@ -124,7 +124,8 @@ TEST(CommandLine, PathsAndFlags) {
   EXPECT_EQ(parsed({"--screenshot", "a.png", "--screenshot"}).screenshot, std::nullopt);
   EXPECT_EQ(parsed({"--screenshot", "a.png", "--screenshot", "b.png"}).screenshot, "b.png");
   EXPECT_EQ(parsed({"--stubs", "s.txt", "--stubs"}).stubs, "s.txt");
-  for (const char* option : {"--cards", "--bios", "--wav", "--vram", "--inputs", "--checkpoint-dir"}) {
+  for (const char* option :
+       {"--cards", "--bios", "--wav", "--vram", "--inputs", "--checkpoint-dir"}) {
     const Options o = parsed({option, "x", option});
     EXPECT_FALSE(o.cards || o.bios || o.wav || o.vram || o.inputs || o.checkpoint_dir) << option;
   }

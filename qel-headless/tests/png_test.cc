@@ -8,7 +8,8 @@ namespace {
 
 std::vector<std::uint8_t> gradient(std::uint32_t width, std::uint32_t height) {
   std::vector<std::uint8_t> pixels(std::size_t{width} * height * 4);
-  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 + i / 13);
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = static_cast<std::uint8_t>(i * 7 + i / 13);
   return pixels;
 }
 
@@ -25,8 +26,10 @@ TEST(WritePng, HeaderDataAndEndOnlyAndThePixelsDecodeBack) {
     EXPECT_TRUE(header_data_end(png_chunks(file))) << c.width << "x" << c.height;
     // IHDR: width, height, bit depth 8, colour type 6, no interlacing.
     ASSERT_GE(file.size(), 33u);
-    EXPECT_EQ(file[16] << 24 | file[17] << 16 | file[18] << 8 | file[19], static_cast<int>(c.width));
-    EXPECT_EQ(file[20] << 24 | file[21] << 16 | file[22] << 8 | file[23], static_cast<int>(c.height));
+    EXPECT_EQ(file[16] << 24 | file[17] << 16 | file[18] << 8 | file[19],
+              static_cast<int>(c.width));
+    EXPECT_EQ(file[20] << 24 | file[21] << 16 | file[22] << 8 | file[23],
+              static_cast<int>(c.height));
     EXPECT_EQ(file[24], 8);
     EXPECT_EQ(file[25], 6);
     EXPECT_EQ(file[28], 0);
@@ -60,7 +63,8 @@ TEST(WritePng, RefusalsCarryTheirCause) {
   const auto pixels = gradient(4, 4);
   const auto missing = write_png(dir / "no-folder" / "p.png", 4, 4, pixels);
   ASSERT_FALSE(missing.has_value());
-  EXPECT_EQ(missing.error(), (dir / "no-folder" / "p.png").string() + ": No such file or directory");
+  EXPECT_EQ(missing.error(),
+            (dir / "no-folder" / "p.png").string() + ": No such file or directory");
   const auto short_pixels = write_png(dir / "p.png", 4, 5, pixels);
   ASSERT_FALSE(short_pixels.has_value());
   EXPECT_EQ(short_pixels.error(), "picture of 4x5 needs 80 bytes, not 64");

@@ -60,7 +60,8 @@ TEST_F(Program, TheShippedProgramKnowsNoDiscAndNamesWhatItCannotOpen) {
     std::string err;
   };
   const Case cases[] = {
-      {dir / "missing.bin", "error: " + (dir / "missing.bin").string() + ": No such file or directory\n"},
+      {dir / "missing.bin",
+       "error: " + (dir / "missing.bin").string() + ": No such file or directory\n"},
       {dir / "lost.cue", "error: " + (dir / "lost.bin").string() + ": No such file or directory\n"},
       {dir / "tessalune.iso",
        "error: an ISO of 2048-byte sectors keeps none of the disc's XA audio or movie sectors: use "
@@ -96,8 +97,8 @@ TEST_F(Program, TheTestBuildRunsTheGameUntilItsFirstRoutineNotBuiltYet) {
   ASSERT_TRUE(first_stop && std::regex_match(*first_stop, stop, kStopLine));
   const auto code = code_of(stop[1].str());
   ASSERT_TRUE(code.has_value()) << stop[1].str() << " is not in " << kStubs;
-  const Ran unnamed = headless(kTestBuild, {"--disc", images()[0].string(), "--stubs",
-                                            (dir / "none.txt").string()});
+  const Ran unnamed = headless(
+      kTestBuild, {"--disc", images()[0].string(), "--stubs", (dir / "none.txt").string()});
   EXPECT_EQ(lines_of(unnamed.out)[0],
             std::regex_replace(*first_stop, std::regex("called [a-z_0-9A-Z]+,"),
                                "called stub #" + std::to_string(*code) + ","));
@@ -109,13 +110,12 @@ TEST_F(Program, EveryFileOptionWritesFilesThatOtherToolsRead) {
   const fs::path shot = dir / "shot.png";
   const fs::path audio = dir / "audio.wav";
   const fs::path checkpoints = dir / "checkpoints";
-  const Ran ran = headless(kTestBuild, {"--disc", (kDiscs / "tessalune.cue").string(), "--stubs",
-                                        kStubs.string(), "--screenshot", shot.string(), "--wav",
-                                        audio.string(), "--checkpoint-dir", checkpoints.string(),
-                                        "--checkpoint-every", "5", "--cd-trace", "--cards",
-                                        (dir / "cards").string(), "--bios",
-                                        (dir / "bios.bin").string(), "--vram",
-                                        (dir / "vram.png").string()});
+  const Ran ran =
+      headless(kTestBuild, {"--disc", (kDiscs / "tessalune.cue").string(), "--stubs",
+                            kStubs.string(), "--screenshot", shot.string(), "--wav", audio.string(),
+                            "--checkpoint-dir", checkpoints.string(), "--checkpoint-every", "5",
+                            "--cd-trace", "--cards", (dir / "cards").string(), "--bios",
+                            (dir / "bios.bin").string(), "--vram", (dir / "vram.png").string()});
   ASSERT_EQ(ran.code, 0) << ran.err;
   EXPECT_EQ(ran.err, "disc 1 (SLUS-27301), SLUS_273.01;1\n") << "the BIOS font needs no notice";
   const auto lines = lines_of(ran.out);
@@ -125,7 +125,8 @@ TEST_F(Program, EveryFileOptionWritesFilesThatOtherToolsRead) {
   // 40 first, one run of 17 sectors in which no file starts.
   const std::regex count(R"(cd: ([0-9]+) data sectors in ([0-9]+) runs)");
   const std::regex run(R"(cd: LBA [0-9]+\+[0-9]+ frames [0-9]+\.\.[0-9]+ \([0-9]+ cycles\))");
-  const std::regex slot(R"(cd:   slot [0-9]+: LBA [0-9]+\+[0-9]+, [0-9]+ bytes(, in RAM at 0x[0-9a-f]{8}|, not \(or no longer\) in RAM)?)");
+  const std::regex slot(
+      R"(cd:   slot [0-9]+: LBA [0-9]+\+[0-9]+, [0-9]+ bytes(, in RAM at 0x[0-9a-f]{8}|, not \(or no longer\) in RAM)?)");
   const std::regex nothing(R"(cd:   LBA [0-9]+\.\.[0-9]+: no file starts here)");
   std::smatch counted;
   ASSERT_TRUE(std::regex_match(lines[1], counted, count)) << lines[1];
@@ -144,8 +145,9 @@ TEST_F(Program, EveryFileOptionWritesFilesThatOtherToolsRead) {
   EXPECT_EQ(lines[at], "cd: 0 XA audio sectors played");
   EXPECT_TRUE(std::regex_match(lines[at + 1], std::regex("clock: [0-9]+ cycles, [0-9]+ vblanks")));
   std::smatch audio_line;
-  ASSERT_TRUE(std::regex_match(lines[at + 2], audio_line,
-                               std::regex("audio: ([0-9]+) samples, peak [0-9]+, " + audio.string())))
+  ASSERT_TRUE(
+      std::regex_match(lines[at + 2], audio_line,
+                       std::regex("audio: ([0-9]+) samples, peak [0-9]+, " + audio.string())))
       << lines[at + 2];
   std::smatch shot_line;
   ASSERT_TRUE(std::regex_match(lines[at + 3], shot_line,
@@ -172,19 +174,24 @@ TEST_F(Program, EveryFileOptionWritesFilesThatOtherToolsRead) {
     if (tool_available("pngcheck")) {
       const Ran checked = shell("pngcheck -v " + quoted(picture.string()), dir.path());
       EXPECT_EQ(checked.code, 0) << checked.out;
-      EXPECT_NE(checked.out.find("32-bit RGB+alpha, non-interlaced"), std::string::npos) << checked.out;
+      EXPECT_NE(checked.out.find("32-bit RGB+alpha, non-interlaced"), std::string::npos)
+          << checked.out;
     }
   }
   const auto shot_file = read_file(shot);
   EXPECT_EQ(std::to_string(shot_file[18] << 8 | shot_file[19]), shot_line[1].str());
   EXPECT_EQ(std::to_string(shot_file[22] << 8 | shot_file[23]), shot_line[2].str());
   if (tool_available("ffprobe")) {
-    const Ran probed = shell("ffprobe -v error -show_entries "
-                             "stream=codec_name,sample_rate,channels,bits_per_sample,duration_ts "
-                             "-of default=nw=1 " + quoted(audio.string()),
-                             dir.path());
-    EXPECT_EQ(probed.out, "codec_name=pcm_s16le\nsample_rate=44100\nchannels=2\n"
-                          "bits_per_sample=16\nduration_ts=" + audio_line[1].str() + "\n");
+    const Ran probed = shell(
+        "ffprobe -v error -show_entries "
+        "stream=codec_name,sample_rate,channels,bits_per_sample,duration_ts "
+        "-of default=nw=1 " +
+            quoted(audio.string()),
+        dir.path());
+    EXPECT_EQ(probed.out,
+              "codec_name=pcm_s16le\nsample_rate=44100\nchannels=2\n"
+              "bits_per_sample=16\nduration_ts=" +
+                  audio_line[1].str() + "\n");
   }
 }
 

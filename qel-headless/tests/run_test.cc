@@ -43,8 +43,7 @@ class HeadlessRun : public ::testing::Test {
     return booted.game.runtime().memory().read_u32(address).value_or(0xDEADBEEF);
   }
   static qel_gpu::Rgba8Picture displayed(Booted& booted) {
-    return dynamic_cast<qel_core::devices::gpu::Gpu&>(
-               *booted.game.runtime().services().devices.gpu)
+    return dynamic_cast<qel_core::devices::gpu::Gpu&>(*booted.game.runtime().services().devices.gpu)
         .display_rgba8();
   }
   static std::string clock_line(Booted& booted) {
@@ -97,15 +96,16 @@ TEST_F(HeadlessRun, FramesWriteCheckpointsAndTheReportInItsOrder) {
   EXPECT_EQ(wav_bytes, wav(samples));
   EXPECT_GT(peak(samples), 0u);
   EXPECT_NEAR(static_cast<double>(samples.size()), 30 * 735 * 2, 2 * 735);
-  EXPECT_EQ(lines_of(captured.out()),
-            (std::vector<std::string>{
-                "log: break 7",
-                clock_line(booted),
-                "card: memory card 1: expected a raw 128 KiB image; slot left empty, file unchanged",
-                "audio: " + std::to_string(samples.size() / 2) + " samples, peak " +
-                    std::to_string(peak(samples)) + ", " + options.wav->string(),
-                "screenshot: 256x240 " + options.screenshot->string(),
-            }));
+  EXPECT_EQ(
+      lines_of(captured.out()),
+      (std::vector<std::string>{
+          "log: break 7",
+          clock_line(booted),
+          "card: memory card 1: expected a raw 128 KiB image; slot left empty, file unchanged",
+          "audio: " + std::to_string(samples.size() / 2) + " samples, peak " +
+              std::to_string(peak(samples)) + ", " + options.wav->string(),
+          "screenshot: 256x240 " + options.screenshot->string(),
+      }));
 
   // Checkpoints after frames 10, 20 and 30, and nothing else; the whole-memory picture waits
   // for control mode.
@@ -114,9 +114,9 @@ TEST_F(HeadlessRun, FramesWriteCheckpointsAndTheReportInItsOrder) {
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"frame-000010.png", "frame-000010.ram",
-                                             "frame-000020.png", "frame-000020.ram",
-                                             "frame-000030.png", "frame-000030.ram"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"frame-000010.png", "frame-000010.ram", "frame-000020.png",
+                                      "frame-000020.ram", "frame-000030.png", "frame-000030.ram"}));
   EXPECT_FALSE(fs::exists(dir / "vram.png"));
   std::vector<std::uint8_t> ram(qel_core::memory::kRamSize);
   ASSERT_TRUE(booted.game.runtime().memory().read(qel_core::memory::kRamBase, ram).has_value());
@@ -131,7 +131,8 @@ TEST_F(HeadlessRun, FramesWriteCheckpointsAndTheReportInItsOrder) {
     if (tool_available("ffmpeg")) EXPECT_EQ(ffmpeg_rgba(png, dir.path()), picture.pixels) << png;
   }
   if (tool_available("ffmpeg")) {
-    EXPECT_NE(ffmpeg_rgba(*options.checkpoint_dir / "frame-000010.png", dir.path()), picture.pixels);
+    EXPECT_NE(ffmpeg_rgba(*options.checkpoint_dir / "frame-000010.png", dir.path()),
+              picture.pixels);
   }
 }
 
@@ -237,7 +238,8 @@ TEST_F(HeadlessRun, CheckpointsNeedBothTheFolderAndTheInterval) {
   Captured here;
   const auto failed = run_frames(refused, options, {}, here.streams());
   ASSERT_FALSE(failed.has_value());
-  EXPECT_TRUE(failed.error().starts_with((dir / "file" / "below").string() + ": ")) << failed.error();
+  EXPECT_TRUE(failed.error().starts_with((dir / "file" / "below").string() + ": "))
+      << failed.error();
   EXPECT_EQ(here.out(), "") << "no frame runs and nothing is reported";
 }
 
@@ -281,9 +283,10 @@ TEST_F(HeadlessRun, BinauralAsksForStereoUnlessTheGameChoseAndReportsThatNothing
     Booted booted = boot(options);
     ASSERT_TRUE(frames(booted, options).has_value());
     EXPECT_EQ(booted.game.runtime().services().wanted_sound_mode, 1u);
-    EXPECT_EQ(lines_of(captured.out()).back(),
-              "binaural: {\"config\":" + config +
-                  R"(,"presenting":false,"why":"the SPU's output is not kept for a host (headless without --wav): nothing to present"})");
+    EXPECT_EQ(
+        lines_of(captured.out()).back(),
+        "binaural: {\"config\":" + config +
+            R"(,"presenting":false,"why":"the SPU's output is not kept for a host (headless without --wav): nothing to present"})");
   }
   options.wav = dir / "a.wav";
   Booted chosen = boot(options);

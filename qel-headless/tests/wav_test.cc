@@ -9,7 +9,9 @@ namespace {
 std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
   return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
 }
-std::uint32_t le16(const std::vector<std::uint8_t>& b, std::size_t at) { return b[at] | b[at + 1] << 8; }
+std::uint32_t le16(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return b[at] | b[at + 1] << 8;
+}
 
 TEST(Wav, HeaderFieldsAndSamplesLittleEndian) {
   const std::vector<std::int16_t> samples = {1, -1, -32768, 32767, 0x1234};
@@ -27,8 +29,9 @@ TEST(Wav, HeaderFieldsAndSamplesLittleEndian) {
   EXPECT_EQ(le16(bytes, 34), 16u);
   EXPECT_EQ(std::string(bytes.begin() + 36, bytes.begin() + 40), "data");
   EXPECT_EQ(le32(bytes, 40), 10u);
-  EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 44, bytes.end()),
-            (std::vector<std::uint8_t>{0x01, 0x00, 0xFF, 0xFF, 0x00, 0x80, 0xFF, 0x7F, 0x34, 0x12}));
+  EXPECT_EQ(
+      std::vector<std::uint8_t>(bytes.begin() + 44, bytes.end()),
+      (std::vector<std::uint8_t>{0x01, 0x00, 0xFF, 0xFF, 0x00, 0x80, 0xFF, 0x7F, 0x34, 0x12}));
 }
 
 TEST(Wav, NoSamplesIsTheHeaderAlone) {
@@ -44,7 +47,8 @@ TEST(Wav, PeakIsTheLargestMagnitude) {
     std::uint32_t peak;
   };
   const Case cases[] = {
-      {{}, 0}, {{0}, 0}, {{0, 0, 0}, 0}, {{-32768}, 32768}, {{32767, -32767}, 32767}, {{5, -9, 8}, 9},
+      {{}, 0},         {{0}, 0}, {{0, 0, 0}, 0}, {{-32768}, 32768}, {{32767, -32767}, 32767},
+      {{5, -9, 8}, 9},
   };
   for (const Case& c : cases) EXPECT_EQ(peak(c.samples), c.peak) << c.samples.size();
 }
@@ -55,9 +59,11 @@ TEST(Wav, FfprobeReadsSixteenBitStereoAtItsLength) {
   std::vector<std::int16_t> samples(2 * 4410 + 1);  // an odd count is written whole
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>(i * 37);
   kit::write_file(dir / "a.wav", wav(samples));
-  const Ran probed = shell("ffprobe -v error -show_entries stream=codec_name,sample_rate,channels "
-                           "-of default=nw=1 " + quoted((dir / "a.wav").string()),
-                           dir.path());
+  const Ran probed = shell(
+      "ffprobe -v error -show_entries stream=codec_name,sample_rate,channels "
+      "-of default=nw=1 " +
+          quoted((dir / "a.wav").string()),
+      dir.path());
   EXPECT_EQ(probed.out, "codec_name=pcm_s16le\nsample_rate=44100\nchannels=2\n");
   EXPECT_EQ(fs::file_size(dir / "a.wav"), 44u + 2 * samples.size());
 }

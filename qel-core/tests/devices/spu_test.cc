@@ -149,7 +149,8 @@ TEST_F(DeviceFixture, ThePortHandsOverEveryKeptSampleOldestFirst) {
   memory.set_reg(qel_spu::kCdVolumeRight, 0x7FFF);
   enable(0xC001);  // CD audio on
   std::vector<std::int16_t> cd_audio(80);
-  for (std::size_t i = 0; i < cd_audio.size(); ++i) cd_audio[i] = static_cast<std::int16_t>(i * 300);
+  for (std::size_t i = 0; i < cd_audio.size(); ++i)
+    cd_audio[i] = static_cast<std::int16_t>(i * 300);
   device.push_cd_audio(cd_audio);
   ASSERT_TRUE(device.start_capture());
   device.advance_to(768 * 40, pending);

@@ -8,8 +8,8 @@ namespace qel_core::control {
 namespace {
 
 TEST(ButtonBit, EachNameItsOwnBitInPadOrder) {
-  const char* names[] = {"select", "l3", "r3",  "start",    "up",     "right", "down",  "left",
-                         "l2",     "r2", "l1",  "r1",       "triangle", "circle", "cross", "square"};
+  const char* names[] = {"select", "l3", "r3", "start", "up",       "right",  "down",  "left",
+                         "l2",     "r2", "l1", "r1",    "triangle", "circle", "cross", "square"};
   for (std::size_t k = 0; k < std::size(names); ++k) {
     EXPECT_EQ(button_bit(names[k]), 1u << k) << names[k];
     EXPECT_EQ(kButtons[k].name, names[k]);

@@ -1,7 +1,8 @@
+#include "qel_gpu/display.h"
+
 #include <cstring>
 #include <vector>
 
-#include "qel_gpu/display.h"
 #include "qel_gpu/gpu.h"
 
 namespace qel_gpu {

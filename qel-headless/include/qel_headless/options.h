@@ -46,7 +46,8 @@ inline constexpr std::string_view kUsage =
     "[--screenshot out.png] [--cd-trace] [--cards DIR] [--bios FILE] [--wav FILE] "
     "[--binaural | --binaural-config JSON]";
 inline constexpr std::string_view kBinauralConfigHelp =
-    "--binaural-config takes the settings as JSON, e.g. '{\"enabled\":true,\"music_immersion\":100}'";
+    "--binaural-config takes the settings as JSON, e.g. "
+    "'{\"enabled\":true,\"music_immersion\":100}'";
 inline constexpr std::string_view kDiscRequired = "--disc is required";
 // Reading the settings needs the JSON layer, which is not built yet.
 inline constexpr std::string_view kBinauralConfigNotRead =

@@ -33,8 +33,8 @@ qel_game::boot::BootOptions boot_options(const Options& options);
 // The steps of a run after boot, for a game booted by the caller.
 std::expected<void, std::string> set_up(qel_game::boot::Booted& booted, const Options& options,
                                         Streams streams);
-std::expected<void, std::string> frames_mode(qel_game::boot::Booted& booted,
-                                             const Options& options, Streams streams);
+std::expected<void, std::string> frames_mode(qel_game::boot::Booted& booted, const Options& options,
+                                             Streams streams);
 // Frames mode once the route is read: the frames, their checkpoints and the report.
 std::expected<void, std::string> run_frames(qel_game::boot::Booted& booted, const Options& options,
                                             const InputRoute& route, Streams streams);

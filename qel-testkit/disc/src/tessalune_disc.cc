@@ -41,7 +41,8 @@ std::map<std::uint32_t, std::uint32_t> cd_library_tables() {
 }
 
 std::uint32_t sectors_of(std::size_t bytes) {
-  return std::max<std::uint32_t>(1, static_cast<std::uint32_t>((bytes + kSectorData - 1) / kSectorData));
+  return std::max<std::uint32_t>(
+      1, static_cast<std::uint32_t>((bytes + kSectorData - 1) / kSectorData));
 }
 
 }  // namespace
@@ -90,8 +91,7 @@ Bytes TessaluneDisc::file_index() const {
   return index;
 }
 
-std::array<std::uint16_t, TessaluneDisc::kDirectoryValues> TessaluneDisc::directory_values()
-    const {
+std::array<std::uint16_t, TessaluneDisc::kDirectoryValues> TessaluneDisc::directory_values() const {
   std::array<std::uint16_t, kDirectoryValues> values{};
   std::uint32_t entry = 0;
   for (const auto& [directory, files] : files_) {
@@ -107,11 +107,12 @@ Bytes TessaluneDisc::executable() const {
   std::map<std::uint32_t, std::uint32_t> words = cd_library_tables();
   for (const auto& [address, value] : words_) words[address] = value;
   words[kTextAddress] = static_cast<std::uint32_t>(tables_);
-  const std::uint32_t end = std::max(words.rbegin()->first + 4, kDirectoryTableAddress +
-                                                                    2 * kDirectoryValues);
+  const std::uint32_t end =
+      std::max(words.rbegin()->first + 4, kDirectoryTableAddress + 2 * kDirectoryValues);
   Bytes text(end - kTextAddress, 0);
   for (const auto& [address, value] : words) {
-    if (address >= kTextAddress && address + 4 <= end) put_le(text, address - kTextAddress, value, 4);
+    if (address >= kTextAddress && address + 4 <= end)
+      put_le(text, address - kTextAddress, value, 4);
   }
   const Bytes index = file_index();
   std::copy(index.begin(), index.end(), text.begin() + (kFileIndexAddress - kTextAddress));
@@ -129,7 +130,8 @@ Bytes TessaluneDisc::build() const {
   index.resize(0x8000, 0);  // the 16 sectors the game reads
   Bytes directories(kDirectorySectorBytes, 0);
   const auto values = directory_values();
-  for (std::uint32_t d = 0; d < kDirectorySectorBytes / 2; ++d) put_le(directories, 2 * d, values[d], 2);
+  for (std::uint32_t d = 0; d < kDirectorySectorBytes / 2; ++d)
+    put_le(directories, 2 * d, values[d], 2);
   disc.data(kFileIndexSector, index).data(kDirectoryTableSector, directories);
   std::uint32_t end = kFirstFileSector;
   for (const Placed& file : placed()) {

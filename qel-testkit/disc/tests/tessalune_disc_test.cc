@@ -67,13 +67,16 @@ TEST(TessaluneDisc, TheExecutableCarriesTheTablesAndTheDiscToo) {
 
     const Bytes image = disc.build();
     for (std::size_t k = 0; k < index.size(); ++k) {
-      ASSERT_EQ(user_data(image, 24 + static_cast<std::uint32_t>(k / 2048))[k % 2048], index[k]) << k;
+      ASSERT_EQ(user_data(image, 24 + static_cast<std::uint32_t>(k / 2048))[k % 2048], index[k])
+          << k;
     }
-    for (std::uint32_t d = 0; d < 61; ++d) EXPECT_EQ(le(user_data(image, 40) + 2 * d, 2), values[d]);
+    for (std::uint32_t d = 0; d < 61; ++d)
+      EXPECT_EQ(le(user_data(image, 40) + 2 * d, 2), values[d]);
     const Bytes big = pattern(4097, 2);
     for (std::size_t k = 0; k < big.size(); ++k) {
-      ASSERT_EQ(user_data(image, disc.sector_of(1, 1) + static_cast<std::uint32_t>(k / 2048))[k % 2048],
-                big[k]);
+      ASSERT_EQ(
+          user_data(image, disc.sector_of(1, 1) + static_cast<std::uint32_t>(k / 2048))[k % 2048],
+          big[k]);
     }
   }
 }

@@ -59,18 +59,26 @@ struct Digests {
 
 std::string digests_text(const Digests& d) {
   return "executable_sha256 " + d.executable_sha256 + "\ntrack_sha1 " + d.track_sha1 +
-         "\ntrack_sectors " + std::to_string(d.track_sectors) + "\nchd_raw_sha1 " +
-         d.chd_raw_sha1 + "\n";
+         "\ntrack_sectors " + std::to_string(d.track_sectors) + "\nchd_raw_sha1 " + d.chd_raw_sha1 +
+         "\n";
 }
 
 std::string header_text(const Digests& d) {
   return "// Written by qel-synthetic-disc: the digests of the synthetic disc it wrote.\n"
          "#pragma once\n\n"
          "namespace qel_testkit::disc::synthetic {\n\n"
-         "inline constexpr char kExecutableSha256[] = \"" + d.executable_sha256 + "\";\n"
-         "inline constexpr char kTrackSha1[] = \"" + d.track_sha1 + "\";\n"
-         "inline constexpr char kChdRawSha1[] = \"" + d.chd_raw_sha1 + "\";\n"
-         "inline constexpr unsigned kTrackSectors = " + std::to_string(d.track_sectors) + ";\n\n"
+         "inline constexpr char kExecutableSha256[] = \"" +
+         d.executable_sha256 +
+         "\";\n"
+         "inline constexpr char kTrackSha1[] = \"" +
+         d.track_sha1 +
+         "\";\n"
+         "inline constexpr char kChdRawSha1[] = \"" +
+         d.chd_raw_sha1 +
+         "\";\n"
+         "inline constexpr unsigned kTrackSectors = " +
+         std::to_string(d.track_sectors) +
+         ";\n\n"
          "}  // namespace qel_testkit::disc::synthetic\n";
 }
 

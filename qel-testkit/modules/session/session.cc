@@ -1,8 +1,8 @@
 // A small game for the session's tests: every frame it writes game memory from a seeded
 // sequence, retunes and keys sound voices through the register window, and waits for the
 // vertical blank; so two runs from the same state can be compared byte for byte.
-#include "runtime/imports.h"
 #include "../tone.h"
+#include "runtime/imports.h"
 
 namespace {
 
