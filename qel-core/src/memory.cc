@@ -13,6 +13,12 @@ std::string OutOfBounds::message() const {
   return text;
 }
 
+std::string hex_word(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08x", value);
+  return text;
+}
+
 std::expected<std::uint8_t, OutOfBounds> GameMemory::read_u8(std::uint32_t address) {
   std::array<std::uint8_t, 1> b{};
   if (auto r = read(address, b); !r) return std::unexpected(r.error());

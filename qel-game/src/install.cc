@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "qel_core/json.h"
 #include "qel_disc/cue.h"
 #include "qel_disc/identify.h"
 #include "qel_disc/source.h"
@@ -42,42 +43,6 @@ std::optional<std::string> image_extension(const fs::path& path) {
 }
 
 bool is_cue(const fs::path& path) { return image_extension(path) == "cue"; }
-
-// A text as a quoted string literal with its escapes.
-std::string debug_quoted(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\0':
-        out += "\\0";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-          char escape[12];
-          std::snprintf(escape, sizeof escape, "\\u{%x}", static_cast<unsigned>(c));
-          out += escape;
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
-}
 
 Error already_exists(const fs::path& target) {
   return Error{std::make_error_code(std::errc::file_exists),
@@ -113,7 +78,7 @@ Result<std::vector<fs::path>> files_of(const fs::path& candidate) {
   for (const std::string& name : qel_disc::cue::files(text)) {
     if (!plain_name(name)) {
       return std::unexpected(
-          Error::other(candidate.string() + " references " + debug_quoted(name) +
+          Error::other(candidate.string() + " references " + qel_core::json::diagnostic::quoted(name) +
                        ": place its tracks beside the cue sheet before installing"));
     }
     paths.push_back(candidate.parent_path() / name);

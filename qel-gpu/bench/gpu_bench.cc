@@ -1,5 +1,6 @@
-// GP0 intake over a frame-like mix of primitives (drawn at once and deferred while tracing),
-// and the RGBA8 conversion of a 640x480 picture.
+// GP0 intake over a frame-like mix of primitives (drawn at once, deferred while tracing, and
+// traced with a render trace taken each frame), the hand-off alone, and the RGBA8 conversion of
+// a 640x480 picture.
 
 #include <benchmark/benchmark.h>
 
@@ -86,6 +87,9 @@ void run_frames(benchmark::State& state, bool tracing) {
       gpu.write_gp0(word);
     }
     benchmark::DoNotOptimize(gpu.pixels.deref().data());  // the frame's picture is read
+    if (tracing) {
+      (void)gpu.take(false);  // a capture's trace, taken each frame
+    }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(words.size()));
   state.counters["words"] = static_cast<double>(words.size());
@@ -95,6 +99,50 @@ void BM_Gp0FrameImmediate(benchmark::State& state) { run_frames(state, false); }
 void BM_Gp0FrameDeferred(benchmark::State& state) { run_frames(state, true); }
 BENCHMARK(BM_Gp0FrameImmediate);
 BENCHMARK(BM_Gp0FrameDeferred);
+
+// The frame traced in cells with a render trace taken at its end, as the enhanced renderer
+// runs it; beside BM_Gp0FrameImmediate, the cost of tracing.
+void BM_Gp0FrameTracedCells(benchmark::State& state) {
+  const std::vector<std::uint32_t> words = frame_words(1);
+  Gpu gpu;
+  prepare_textures(gpu);
+  gpu.set_trace(true);
+  (void)gpu.take_render_trace();
+  std::size_t ops = 0;
+  for (auto _ : state) {
+    for (std::uint32_t word : words) {
+      gpu.write_gp0(word);
+    }
+    benchmark::DoNotOptimize(gpu.pixels.deref().data());
+    const qel_gpu::trace::Trace trace = gpu.take_render_trace();
+    ops = trace.ops.size();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(words.size()));
+  state.counters["ops"] = static_cast<double>(ops);
+}
+BENCHMARK(BM_Gp0FrameTracedCells);
+
+// The hand-off alone of a traced frame of about 1,500 primitives.
+void BM_TakeRenderTrace(benchmark::State& state) {
+  const std::vector<std::uint32_t> words = frame_words(1);
+  Gpu gpu;
+  prepare_textures(gpu);
+  gpu.set_trace(true);
+  (void)gpu.take_render_trace();
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (std::uint32_t word : words) {
+      gpu.write_gp0(word);
+    }
+    state.ResumeTiming();
+    qel_gpu::trace::Trace trace = gpu.take_render_trace();
+    benchmark::DoNotOptimize(trace.ops.data());
+    state.PauseTiming();
+    trace = {};  // the renderer's to drop
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_TakeRenderTrace)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 // Queueing alone, the frame never read: the cost a traced frame pays at intake.
 void BM_Gp0FrameQueueOnly(benchmark::State& state) {

@@ -493,12 +493,16 @@ TEST(Trace, WordAddressesFollowTheCommandBeingAssembled) {
   EXPECT_TRUE(gpu.tracing());
 }
 
-TEST(Trace, TurningOnTwiceKeepsTheRecorder) {
+TEST(Trace, TurningOnAgainStartsAFreshTrace) {
   Gpu gpu;
   gpu.set_trace(true);
   gpu.trace->ops.push_back(trace::VBlank{});
+  gpu.trace->cells = true;
+  gpu.trace->fresh = false;
   gpu.set_trace(true);
-  EXPECT_EQ(gpu.trace->ops.size(), 1u);
+  EXPECT_TRUE(gpu.trace->ops.empty());
+  EXPECT_TRUE(gpu.trace->fresh);
+  EXPECT_TRUE(gpu.trace->cells) << "the sampling mode carries over";
   gpu.set_trace(false);
   EXPECT_FALSE(gpu.tracing());
   gpu.set_trace(false);

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "qel_core/json.h"
+
 namespace qel_headless {
 namespace {
 
@@ -84,9 +86,11 @@ const Option kOptions[] = {
        return std::nullopt;
      }},
     {"--binaural-config", true,
-     [](Options&, Value v) -> std::optional<Exit> {
-       if (!v) return failure(kBinauralConfigHelp);
-       return failure(kBinauralConfigNotRead);
+     [](Options& o, Value v) -> std::optional<Exit> {
+       const auto config = v ? read_binaural_config(*v) : std::nullopt;
+       if (!config) return failure(kBinauralConfigHelp);
+       o.binaural = *config;
+       return std::nullopt;
      }},
     {"--checkpoint-dir", true,
      [](Options& o, Value v) -> std::optional<Exit> {
@@ -120,6 +124,14 @@ std::optional<std::uint64_t> read_count(std::string_view text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
+}
+
+std::optional<qel_core::binaural::Config> read_binaural_config(std::string_view text) {
+  const auto document = qel_core::json::parse(text);
+  if (!document) return std::nullopt;
+  const auto config = qel_core::binaural::read_config(document->root());
+  if (!config || config->validate()) return std::nullopt;
+  return *config;
 }
 
 std::variant<Options, Exit> parse_command_line(std::span<const std::string> arguments) {

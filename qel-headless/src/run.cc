@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "qel_core/devices/gpu.h"
+#include "qel_core/json.h"
 #include "qel_disc/index.h"
 #include "qel_headless/cd_trace.h"
 #include "qel_headless/png.h"
@@ -71,29 +72,6 @@ Done write_checkpoint(GameRuntime& runtime, const fs::path& folder, std::uint64_
   return write_file(folder / (name + ".ram"), *ram);
 }
 
-std::string json_bool(bool value) { return value ? "true" : "false"; }
-
-// A configuration as the command layer writes it: compact, keys in ascending order.
-std::string config_json(const qel_core::binaural::Config& c) {
-  return "{\"bypass\":" + json_bool(c.bypass) + ",\"enabled\":" + json_bool(c.enabled) +
-         ",\"head_tracked_music\":" + json_bool(c.head_tracked_music) +
-         ",\"music_immersion\":" + std::to_string(c.music_immersion) +
-         ",\"positional_effects\":" + json_bool(c.positional_effects) +
-         ",\"spatial_music\":" + json_bool(c.spatial_music) + "}";
-}
-
-// The reply of the command {"cmd":"binaural"} while the sound device has no binaural presenter,
-// which it never has until binaural presentation is built: the default settings, and why
-// nothing presents.
-std::string binaural_reply(GameRuntime& runtime) {
-  const auto& spu = runtime.services().devices.spu;
-  const bool kept = spu && spu->output_kept();
-  const std::string why =
-      kept ? "off"
-           : "the SPU's output is not kept for a host (headless without --wav): nothing to present";
-  return "{\"config\":" + config_json({}) + ",\"presenting\":false,\"why\":\"" + why + "\"}";
-}
-
 Done print_cd_trace(Booted& booted, const Options& options, std::FILE* out) {
   GameRuntime& runtime = booted.game.runtime();
   auto& cd = runtime.services().devices.cd;
@@ -134,7 +112,10 @@ Done print_report(Booted& booted, const Options& options, std::span<const std::i
     std::fprintf(out, "screenshot: %" PRIu32 "x%" PRIu32 " %s\n", picture->width, picture->height,
                  options.screenshot->string().c_str());
   }
-  if (options.binaural) std::fprintf(out, "binaural: %s\n", binaural_reply(runtime).c_str());
+  if (options.binaural) {
+    const auto reply = booted.game.session->execute({{"cmd", "binaural"}});
+    std::fprintf(out, "binaural: %s\n", qel_core::json::write_compact(reply).c_str());
+  }
   return {};
 }
 

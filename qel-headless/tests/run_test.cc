@@ -157,6 +157,32 @@ TEST_F(HeadlessRun, TheRouteHoldsButtonsByFrameAndAnEmptyOneLeavesTheController)
   }
 }
 
+TEST_F(HeadlessRun, FramesModeTakesTheRouteFromItsFileAndEndsOnABadOne) {
+  const KnownDisc disc(Game{.features = Game::kRecordPad});
+  Options options = options_for(disc);
+  options.frames = 4;
+  options.inputs = dir / "route.json";
+  kit::write_text(*options.inputs, R"([{"start":1,"end":3,"buttons":["circle"]}])");
+  Booted booted = boot(options);
+  ASSERT_TRUE(set_up(booted, options, captured.streams()).has_value());
+  ASSERT_TRUE(frames_mode(booted, options, captured.streams()).has_value());
+  const std::uint16_t expected[] = {0, 0x2000, 0x2000, 0};
+  for (std::uint32_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(booted.game.runtime().memory().read_u16(kPadHistory + 2 * k).value(), expected[k]);
+  }
+
+  kit::write_text(*options.inputs, R"([{"start":0,"end":3,"buttons":["Circle"]}])");
+  options.checkpoint_dir = dir / "never";
+  Booted refused = boot(options);
+  Captured here;
+  const auto failed = frames_mode(refused, options, here.streams());
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error(), "unknown button Circle");
+  EXPECT_EQ(here.out(), "");
+  EXPECT_FALSE(fs::exists(dir / "never")) << "the route is read before anything is made";
+  EXPECT_EQ(refused.game.runtime().services().clock.vblanks, 0u);
+}
+
 TEST_F(HeadlessRun, AStopInAFrameIsReportedByItsLineAndTheReportFollows) {
   kit::write_text(dir / "stubs.txt", "0 first\n1 second\nnameless\n2 the_third\n");
   for (std::uint32_t stop_at : {4u, 1u}) {
@@ -271,32 +297,29 @@ TEST_F(HeadlessRun, CdTraceReportComesFirstAndNeedsTheBootProgramsIndex) {
   EXPECT_EQ(here.out(), "");
 }
 
-TEST_F(HeadlessRun, BinauralAsksForStereoUnlessTheGameChoseAndReportsThatNothingPresents) {
+TEST_F(HeadlessRun, BinauralAsksForStereoUnlessTheGameChoseAndPrintsTheCommandsReply) {
   const KnownDisc disc;
   Options options = options_for(disc);
   options.frames = 1;
   options.binaural = qel_core::binaural::Config{.enabled = true};
-  const std::string config =
-      R"({"bypass":false,"enabled":false,"head_tracked_music":false,"music_immersion":70,)"
-      R"("positional_effects":true,"spatial_music":true})";
-  {
-    Booted booted = boot(options);
-    ASSERT_TRUE(frames(booted, options).has_value());
-    EXPECT_EQ(booted.game.runtime().services().wanted_sound_mode, 1u);
-    EXPECT_EQ(
-        lines_of(captured.out()).back(),
-        "binaural: {\"config\":" + config +
-            R"(,"presenting":false,"why":"the SPU's output is not kept for a host (headless without --wav): nothing to present"})");
-  }
-  options.wav = dir / "a.wav";
+  const auto reply_line = [](Booted& booted) {
+    return "binaural: " +
+           qel_core::json::write_compact(booted.game.session->execute({{"cmd", "binaural"}}));
+  };
+  Booted booted = boot(options);
+  ASSERT_TRUE(frames(booted, options).has_value());
+  EXPECT_EQ(booted.game.runtime().services().wanted_sound_mode, 1u);
+  EXPECT_TRUE(booted.game.runtime().services().sound_mode_change_pending);
+  const auto lines = lines_of(captured.out());
+  EXPECT_EQ(lines, (std::vector<std::string>{clock_line(booted), reply_line(booted)}));
+
   Booted chosen = boot(options);
   chosen.game.runtime().services().chosen_sound_mode = 2;
   chosen.game.runtime().services().wanted_sound_mode = 2;
   Captured here;
   ASSERT_TRUE(frames(chosen, options, {}, &here).has_value());
   EXPECT_EQ(chosen.game.runtime().services().wanted_sound_mode, 2u) << "the game's own choice";
-  EXPECT_EQ(lines_of(here.out()).back(),
-            "binaural: {\"config\":" + config + R"(,"presenting":false,"why":"off"})");
+  EXPECT_EQ(lines_of(here.out()).back(), reply_line(chosen));
 }
 
 TEST_F(HeadlessRun, SetUpNamesTheDiscAndRefusesOneThatIsNotTheGames) {

@@ -41,6 +41,9 @@ struct OutOfBounds {
   bool operator==(const OutOfBounds&) const = default;
 };
 
+// A console address or a word as text shows it: 0x and eight lower-case hexadecimal digits.
+std::string hex_word(std::uint32_t value);
+
 // Byte access to game memory by module address.
 class GameMemory {
  public:

@@ -169,10 +169,7 @@ void Gpu::projections(std::span<const std::uint32_t> args, memory::GameMemory& m
   const std::array<std::uint32_t, kRings> bases = {arg(args, 0), arg(args, 1), arg(args, 2)};
   const bool tracing = core_.tracing();
   (void)memory.write_u32(bases[0] + 24, tracing ? 1 : 0);
-  // The wide view's settings: none until the enhanced renderer asks for a wider view.
-  for (std::uint32_t offset = 4; offset <= 28; offset += 4) {
-    (void)memory.write_u32(bases[2] + offset, 0);
-  }
+  write_reveals(bases[2], memory);
   std::array<qel_gpu::trace::RingRuns, kRings> runs{};
   std::uint32_t first_projection = 0;
   for (std::size_t i = 0; i < kRings; ++i) {
@@ -187,6 +184,18 @@ void Gpu::projections(std::span<const std::uint32_t> args, memory::GameMemory& m
     runs[i] = *entries;
   }
   if (tracing) core_.trace_projection_iter(first_projection, runs[0], runs[1], runs[2]);
+}
+
+void Gpu::write_reveals(std::uint32_t settings, memory::GameMemory& memory) {
+  // All zeros while not tracing or without effective settings: the getters answer 0 then.
+  const std::optional<std::array<std::uint32_t, 2>> viewpoint = core_.reveal_viewpoint();
+  const std::array<std::uint32_t, 7> words = {
+      core_.reveal_reach(), core_.reveal_pull_back(),        core_.reveal_around(),
+      viewpoint ? 1u : 0u,  viewpoint ? (*viewpoint)[0] : 0, viewpoint ? (*viewpoint)[1] : 0,
+      core_.reveal_margin()};
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    (void)memory.write_u32(settings + 4 + 4 * static_cast<std::uint32_t>(i), words[i]);
+  }
 }
 
 std::optional<qel_gpu::trace::RingRuns> Gpu::new_entries(std::size_t ring, std::uint32_t base,
@@ -224,6 +233,10 @@ std::expected<void, std::string> Gpu::trace_sprite_facing(memory::GameMemory&, s
 
 void Gpu::trace_dialogue(std::uint32_t, std::uint32_t) {
   // The draw trace keeps no dialogue ranges yet.
+}
+
+void Gpu::flush_sampled(std::uint64_t packed) {
+  if (core_.tracing()) core_.flush_sampled(qel_gpu::trace::VramRect::unpacked(packed));
 }
 
 void Gpu::restore_state(Gpu&& loaded) {

@@ -44,8 +44,24 @@ std::string FastForwardRate::display() const {
   return uncapped ? "Uncapped" : std::to_string(n) + "×";
 }
 
-std::string FastForwardRate::json() const {
-  return uncapped ? "\"Uncapped\"" : "{\"Fixed\":" + std::to_string(n) + "}";
+json::Value FastForwardRate::to_json() const {
+  if (uncapped) return "Uncapped";
+  return {{"Fixed", n}};
+}
+
+json::Result<FastForwardRate> FastForwardRate::read(json::Node node) {
+  static constexpr std::array<json::VariantShape, 2> kShapes{
+      {{"Fixed", true}, {"Uncapped", false}}};
+  auto variant = json::read_variant(node, kShapes);
+  if (!variant) return std::unexpected(std::move(variant.error()));
+  if (!variant->value) return unbounded();
+  auto multiple = json::read_integer<std::uint32_t>(*variant->value);
+  if (!multiple) return std::unexpected(std::move(multiple.error()));
+  return fixed(*multiple);
+}
+
+std::string FastForwardRate::diagnostic() const {
+  return uncapped ? "Uncapped" : json::diagnostic::variant("Fixed", std::to_string(n));
 }
 
 std::optional<std::uint32_t> FastForwardPacer::note(double elapsed_seconds, std::uint32_t frames,

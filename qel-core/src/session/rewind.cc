@@ -1,7 +1,6 @@
 #include "qel_core/session/rewind.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace qel_core::rewind {
@@ -21,19 +20,6 @@ bool all_zero(const std::uint8_t* p, std::size_t n) {
     if (p[i] != 0) return false;
   }
   return true;
-}
-
-std::string number_or_null(const std::optional<std::uint64_t>& v) {
-  return v ? std::to_string(*v) : "null";
-}
-
-std::string json_text(const std::string& s) {
-  std::string out = "\"";
-  for (const char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
 }
 
 }  // namespace
@@ -269,21 +255,17 @@ double Rewind::available_seconds() const {
   return clock_.minus(checkpoints_.front().time).as_seconds();
 }
 
-std::string Rewind::status() const {
-  char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%.9g", available_seconds());
-  std::string text = seconds;
-  if (text.find_first_of(".e") == std::string::npos) text += ".0";
+json::Value Rewind::status() const {
   const bool any = !checkpoints_.empty();
-  return "{\"available_seconds\":" + text + ",\"bytes\":" + std::to_string(bytes_) +
-         ",\"error\":" + (failure_ ? json_text(*failure_) : "null") +
-         ",\"history_seconds\":" + std::to_string(history_seconds_) +
-         ",\"interval_seconds\":" + std::to_string(interval_seconds_) +
-         ",\"max_bytes\":" + std::to_string(max_bytes_) + ",\"newest_frame\":" +
-         number_or_null(any ? std::optional(checkpoints_.back().frame) : std::nullopt) +
-         ",\"oldest_frame\":" +
-         number_or_null(any ? std::optional(checkpoints_.front().frame) : std::nullopt) +
-         ",\"states\":" + std::to_string(checkpoints_.size()) + "}";
+  return {{"available_seconds", available_seconds()},
+          {"bytes", bytes_},
+          {"error", failure_ ? json::Value(*failure_) : json::Value()},
+          {"history_seconds", history_seconds_},
+          {"interval_seconds", interval_seconds_},
+          {"max_bytes", max_bytes_},
+          {"newest_frame", any ? json::Value(checkpoints_.back().frame) : json::Value()},
+          {"oldest_frame", any ? json::Value(checkpoints_.front().frame) : json::Value()},
+          {"states", checkpoints_.size()}};
 }
 
 }  // namespace qel_core::rewind

@@ -363,6 +363,32 @@ TEST(GpuProjections, WhileTracingOnlyTheNewestRingOfEntriesIsRead) {
   }
 }
 
+TEST(GpuProjections, TheTracesRevealSettingsReachTheGame) {
+  using Words = std::array<std::uint32_t, 7>;
+  const struct {
+    std::uint32_t kind;
+    std::uint32_t reach;
+    bool tracing;
+    Words words;  // reach, pull-back, around, viewpoint flag, viewpoint x and z, margin
+  } cases[] = {
+      {1, 40 | 30 << 16, true, {40 | 30 << 16, 500, 2, 1, 0x11, 0x22, 200}},
+      {0, 40 | 30 << 16, true, {40 | 30 << 16, 500, 2, 0, 0, 0, 200}},
+      {1, 40 | 30 << 16, false, {}},
+  };
+  for (const auto& c : cases) {
+    Harness h(true, true);
+    Rings rings(h);
+    h.device.set_trace(true);
+    h.device.set_reveals(qel_gpu::trace::Reveals{c.kind, {0x11, 0x22}, c.reach, 500, 200, 100, 2});
+    if (!c.tracing) h.device.set_trace(false);
+    rings.counts(0, 0, 0);
+    rings.announce();
+    Words got{};
+    for (std::uint32_t i = 0; i < 7; ++i) got[i] = rings.word(Rings::kFaces + 4 + 4 * i);
+    EXPECT_EQ(got, c.words) << c.kind << " " << c.tracing;
+  }
+}
+
 TEST(GpuProjections, AnUnreadableHeaderEndsTheCallQuietly) {
   Harness h(true, true);
   Rings rings(h);

@@ -229,6 +229,12 @@ class FakeGpu final : public FakeDevice<GpuPort> {
     return {};
   }
   void trace_dialogue(std::uint32_t a, std::uint32_t b) override { dialogues.push_back({a, b}); }
+  void set_trace(bool on) override { tracing = on; }
+  qel_gpu::trace::Trace take_trace(bool) override { return {}; }
+  void set_reveals(const std::optional<qel_gpu::trace::Reveals>&) override {}
+  void trace_movie_frames_left(std::uint16_t) override {}
+  void trace_history(std::optional<std::uint64_t>, std::uint64_t, bool) override {}
+  void flush_sampled(std::uint64_t) override {}
 
   std::uint64_t blanks = 0;
   bool tracing = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "qel_core/devices/card.h"
+#include "qel_core/devices/gpu.h"
 #include "qel_core/devices/mdec.h"
 #include "qel_core/devices/spu.h"
 #include "qel_core/session/device_kinds.h"
@@ -32,8 +33,9 @@ struct Hashes {
 struct Play {
   Play() : session(make_game(), kinds(), [] { return rewind::Time{}; }) {}
 
-  static Game make_game() {
+  static Game make_game(bool with_gpu = false) {
     runtime::Devices devices;
+    if (with_gpu) devices.gpu = std::make_unique<devices::gpu::Gpu>();
     auto spu = std::make_unique<devices::spu::Spu>();
     spu->set_output(true);
     devices.spu = std::move(spu);
@@ -122,6 +124,32 @@ TEST(SessionModule, ARewindStepReplaysToo) {
   // Back at the checkpoint of frame 1, then twelve frames forward.
   EXPECT_EQ(session.runtime().frames, 13u);
   EXPECT_EQ(*session.runtime().memory().read_u32(kFrames), at_checkpoint + 12);
+}
+
+TEST(SessionModule, TracedCheckpointsReachTheRealDrawTrace) {
+  rewind::Time now;
+  Game game = Play::make_game(true);
+  game.services().devices.gpu->set_trace(true);
+  Session<NativeModule> session(std::move(game), Play::kinds(), [&] { return now; });
+  runtime::GpuPort& gpu = *session.runtime().services().devices.gpu;
+  (void)gpu.take_trace(true);  // the first hand-off is the whole of video memory
+  ASSERT_FALSE(session.configure_rewind(64 << 20, 1, 60));
+  now = {1, 0};
+  const FrameResult ran = session.frame();
+  ASSERT_TRUE(ran.ok()) << ran.display();
+  const qel_gpu::trace::Trace trace = gpu.take_trace(true);
+  std::vector<qel_gpu::trace::History> marks;
+  for (const auto& op : trace.ops) {
+    if (const auto* h = std::get_if<qel_gpu::trace::History>(&op)) marks.push_back(*h);
+  }
+  // Configuring rewind captures at once; the frame a second later captures again.
+  ASSERT_EQ(marks.size(), 2u);
+  EXPECT_EQ(marks[0].oldest, 0u);
+  EXPECT_EQ(marks[0].frame, 0u);
+  EXPECT_TRUE(marks[0].checkpoint);
+  EXPECT_EQ(marks[1].oldest, 0u);
+  EXPECT_EQ(marks[1].frame, 1u);
+  EXPECT_TRUE(marks[1].checkpoint);
 }
 
 TEST(SessionModule, RefusedStatesLeaveMemoryAndEveryDeviceAsTheyWere) {

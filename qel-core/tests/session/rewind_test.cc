@@ -121,7 +121,7 @@ TEST(Rewind, OneStateOverTheBudgetEmptiesTheHistoryAndStopsCaptures) {
   ASSERT_TRUE(r.failure());
   EXPECT_EQ(*r.failure(), "one state needs 5384 bytes; rewind budget is 100");
   EXPECT_FALSE(r.due(at(10)));
-  const std::string status = r.status();
+  const std::string status = json::write_compact(r.status());
   EXPECT_NE(status.find("\"error\":\"one state needs 5384 bytes; rewind budget is 100\""),
             std::string::npos);
   EXPECT_NE(status.find("\"states\":0"), std::string::npos);
@@ -185,7 +185,7 @@ TEST(Rewind, LookupsAndPopBefore) {
 
 TEST(Rewind, StatusWithoutCheckpoints) {
   Rewind r;
-  EXPECT_EQ(r.status(),
+  EXPECT_EQ(json::write_compact(r.status()),
             "{\"available_seconds\":0.0,\"bytes\":0,\"error\":null,\"history_seconds\":30,"
             "\"interval_seconds\":1,\"max_bytes\":0,\"newest_frame\":null,\"oldest_frame\":null,"
             "\"states\":0}");

@@ -30,12 +30,24 @@ class BlobGpu final : public runtime::testing::FakeDevice<runtime::GpuPort> {
   explicit BlobGpu(std::size_t vram_bytes = 64) : vram(vram_bytes, 0) { prefix = "gpu"; }
   void vblank() override { blanks += 1; }
   std::uint64_t vblanks() const override { return blanks; }
-  bool trace_on() const override { return false; }
+  bool trace_on() const override { return tracing; }
   std::expected<void, std::string> trace_sprite_facing(memory::GameMemory&, std::uint32_t,
                                                        bool) override {
     return {};
   }
   void trace_dialogue(std::uint32_t, std::uint32_t) override {}
+  void set_trace(bool on) override { tracing = on; }
+  qel_gpu::trace::Trace take_trace(bool) override { return {}; }
+  void set_reveals(const std::optional<qel_gpu::trace::Reveals>&) override {}
+  void trace_movie_frames_left(std::uint16_t) override {}
+  // The session's checkpoint steps as the trace sees them, in order.
+  void trace_history(std::optional<std::uint64_t> oldest, std::uint64_t frame,
+                     bool checkpoint) override {
+    if (tracing) marks.push_back(qel_gpu::trace::History{oldest, frame, checkpoint});
+  }
+  void flush_sampled(std::uint64_t packed) override {
+    if (tracing) flushes.push_back({packed, marks.size()});
+  }
   void save_into(std::vector<std::uint8_t>& out) const override {
     out.insert(out.end(), {'F', 'G', 'P', 'U'});
     put_u32(out, static_cast<std::uint32_t>(vram.size()));
@@ -55,6 +67,9 @@ class BlobGpu final : public runtime::testing::FakeDevice<runtime::GpuPort> {
 
   std::vector<std::uint8_t> vram;
   std::uint64_t blanks = 0;  // kept outside the state
+  bool tracing = false;
+  std::vector<qel_gpu::trace::History> marks;
+  std::vector<std::pair<std::uint64_t, std::size_t>> flushes;  // rectangle, marks before it
 };
 
 class BlobCd final : public runtime::testing::FakeDevice<runtime::CdPort> {

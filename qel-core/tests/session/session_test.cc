@@ -2,6 +2,8 @@
 // pacer, the music clock, save and load, and rewind steps.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "session_fakes.h"
 
 namespace qel_core::session_testing {
@@ -93,6 +95,46 @@ TEST(SessionFrame, APausedGameIsNotCapturedAndItsTimeDoesNotCount) {
   EXPECT_EQ(p.session.rewind().checkpoints().size(), 2u);
 }
 
+TEST(SessionCheckpoint, WhileTracingCapturesCopyWhatWasDrawnAndEveryStepLeavesAMark) {
+  Play p;
+  BlobGpu& gpu = gpu_of(p.game());
+  EXPECT_TRUE(gpu.marks.empty()) << "not tracing when the session began";
+  gpu.tracing = true;
+  ASSERT_FALSE(p.session.configure_rewind(1 << 30, 1, 60));  // captures at once
+  p.frames(1);
+  p.now = p.now.plus({1, 0});
+  p.frames(1);
+  ASSERT_TRUE(p.game().memory().write_u8(control::kSoundDriverFlags, 0x40));
+  p.now = p.now.plus({1, 0});
+  p.frames(1);
+  const std::uint64_t first = p.session.rewind().checkpoints().front().frame;
+  using Mark = std::tuple<std::optional<std::uint64_t>, std::uint64_t, bool>;
+  std::vector<Mark> marks;
+  for (const auto& m : gpu.marks) marks.emplace_back(m.oldest, m.frame, m.checkpoint);
+  const std::uint64_t f = first;
+  EXPECT_EQ(marks, (std::vector<Mark>{
+                       {f, f, true}, {f, f + 1, false}, {f, f + 2, true}, {f, f + 3, false}}));
+  // Each capture first copies the whole of video memory, before its mark.
+  using Flush = std::pair<std::uint64_t, std::size_t>;
+  EXPECT_EQ(gpu.flushes,
+            (std::vector<Flush>{{control::kWholeVideoMemory, 0}, {control::kWholeVideoMemory, 2}}));
+}
+
+TEST(SessionCheckpoint, WithoutRewindTheMarkHoldsNoCheckpoint) {
+  Play p;
+  BlobGpu& gpu = gpu_of(p.game());
+  gpu.tracing = true;
+  p.frames(1);
+  ASSERT_EQ(gpu.marks.size(), 1u);
+  EXPECT_FALSE(gpu.marks[0].oldest.has_value());
+  EXPECT_EQ(gpu.marks[0].frame, p.game().frames);
+  EXPECT_FALSE(gpu.marks[0].checkpoint);
+  EXPECT_TRUE(gpu.flushes.empty());
+  gpu.tracing = false;
+  p.frames(1);
+  EXPECT_EQ(gpu.marks.size(), 1u);
+}
+
 TEST(SessionFrame, DuePadChangesApplyBeforeTheFrameInOrder) {
   Play p;
   p.frames(2);
@@ -166,10 +208,38 @@ TEST(FastForward, Ladder) {
     EXPECT_EQ(c.rate.decrease(), c.down) << c.rate.display();
   }
   EXPECT_EQ(f(10).display(), "10×");
-  EXPECT_EQ(u.json(), "\"Uncapped\"");
-  EXPECT_EQ(f(15).json(), "{\"Fixed\":15}");
+  EXPECT_EQ(json::write_compact(u.to_json()), "\"Uncapped\"");
+  EXPECT_EQ(json::write_compact(f(15).to_json()), "{\"Fixed\":15}");
   EXPECT_EQ(*f(7).validate(), "fast-forward rate must be 1×, 5×, 10×, 15×, 20× or Uncapped");
   EXPECT_FALSE(u.validate());
+}
+
+TEST(FastForward, RatesReadFromTheirJsonForms) {
+  struct Case {
+    std::string text;
+    std::string read;  // the rate's diagnostic text, or the message
+  };
+  const std::vector<Case> cases = {
+      {R"("Uncapped")", "Uncapped"},
+      {R"({"Uncapped": null})", "Uncapped"},
+      {R"({"Fixed": 10})", "Fixed(10)"},
+      {R"({"Fixed": 3})", "Fixed(3)"},  // refused later, by validation
+      {R"({"Slow": 3})",
+       "unknown variant `Slow`, expected `Fixed` or `Uncapped` at line 1 column 7"},
+      {R"("Fixed")", "invalid type: unit variant, expected newtype variant at line 1 column 7"},
+      {R"({"Fixed": "5"})", "invalid type: string \"5\", expected u32 at line 1 column 13"},
+      {R"({"Uncapped": 1})", "invalid type: integer `1`, expected unit at line 1 column 14"},
+      {R"(10)", "invalid type: integer `10`, expected string or map at line 1 column 2"},
+  };
+  for (const Case& c : cases) {
+    const auto d = json::parse(c.text);
+    ASSERT_TRUE(d) << c.text;
+    const auto rate = FastForwardRate::read(d->root());
+    EXPECT_EQ(rate ? rate->diagnostic() : rate.error().message(), c.read) << c.text;
+  }
+  const FastForwardRate back =
+      *FastForwardRate::read(json::Document::of(FastForwardRate::fixed(15).to_json()).root());
+  EXPECT_EQ(back, FastForwardRate::fixed(15));
 }
 
 TEST(FastForward, PacerDecidesOverHalfSecondWindows) {
@@ -205,7 +275,9 @@ TEST(FastForward, SessionSetsSpeedMusicAndRecordsOnlyChanges) {
   p.session.set_fast_forward(false);
   EXPECT_FALSE(clock.music_detached);
   std::vector<std::string> recorded;
-  for (const auto& c : p.session.recording->controls) recorded.push_back(c.json);
+  for (const auto& c : p.session.recording->controls) {
+    recorded.push_back(json::write_compact(c.command));
+  }
   EXPECT_EQ(recorded, (std::vector<std::string>{
                           R"({"cmd":"fast_forward","enabled":true})",
                           R"({"cmd":"fast_forward_pace","pace":4})",
@@ -224,7 +296,8 @@ TEST(MusicClock, BoundsSwitchOnAndRecords) {
   EXPECT_FALSE(p.session.advance_music(0));
   EXPECT_TRUE(p.game().services().clock.music_detached);
   ASSERT_EQ(p.session.recording->controls.size(), 1u);
-  EXPECT_EQ(p.session.recording->controls[0].json, R"({"cmd":"music_advance","cycles":0})");
+  EXPECT_EQ(json::write_compact(p.session.recording->controls[0].command),
+            R"({"cmd":"music_advance","cycles":0})");
   const std::uint64_t audio = p.game().services().clock.audio_clock;
   EXPECT_FALSE(p.session.advance_music(3'386'880));
   EXPECT_EQ(p.game().services().clock.audio_clock, audio + 3'386'880);
@@ -247,7 +320,8 @@ TEST(SoundMode, RefusesModesAboveWideAndRecordsOnlyChangesNotTaken) {
   EXPECT_EQ(s.wanted_sound_mode, 2u);
   EXPECT_TRUE(s.sound_mode_change_pending);
   ASSERT_EQ(p.session.recording->controls.size(), 1u);
-  EXPECT_EQ(p.session.recording->controls[0].json, R"({"cmd":"sound_mode","mode":2})");
+  EXPECT_EQ(json::write_compact(p.session.recording->controls[0].command),
+            R"({"cmd":"sound_mode","mode":2})");
 }
 
 TEST(SaveLoad, AFlippedByteFailsOnItsChecksumAndKeepsEverything) {

@@ -4,11 +4,13 @@
 // control port, GPUREAD, video memory with its drawing and display registers, and the
 // displayed picture. Untimed: a command takes effect when its last word arrives.
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -19,6 +21,9 @@
 #include "qel_gpu/trace.h"
 
 namespace qel_gpu {
+
+// A traced vertex whose word came from no recorded address.
+inline constexpr std::size_t kNoWordAddress = static_cast<std::size_t>(-1);
 
 // The number of words of the GP0 command that starts with this word.
 std::size_t command_length(std::uint32_t first_word);
@@ -134,11 +139,28 @@ struct Gpu {
   // Tracing is on while a recorder is attached; turning it off runs the queued draws.
   void set_trace(bool on);
   bool tracing() const { return trace != nullptr; }
+  // The frame hand-off: the records since the last one, and a new trace begun. A rendered
+  // trace samples in cells and ends with its identity; any other samples in the drawn list.
+  trace::Trace take(bool render);
+  trace::Trace take_render_trace() { return take(true); }
+
   // The draw trace's hooks around every complete command (the intake and the linked-list node
   // writer call them), at the end of a load and at every vertical blank.
   void trace_before_command(std::span<const std::uint32_t> words);
   void trace_command(std::span<const std::uint32_t> words);
+  void trace_polygon(std::span<const std::uint32_t> words, bool revealed);
+  // One corner of a traced primitive from its words; `word_index` names its word's recorded
+  // address (kNoWordAddress for none). With the projection when the vertex is linked.
+  std::pair<trace::TraceVertex, std::optional<trace::Projected>> trace_vertex(
+      std::uint32_t offset, std::uint32_t vertex, std::size_t word_index, std::size_t slot,
+      std::uint32_t colour, std::uint32_t texture);
+  void trace_drawn(trace::Primitive primitive);
+  // One drawn line segment, from the words draw_line takes.
+  void trace_line(std::uint32_t command, std::uint32_t colour0, std::uint32_t vertex0,
+                  std::uint32_t colour1, std::uint32_t vertex1);
   void trace_write(std::uint16_t x, std::uint16_t y, std::uint16_t w, std::uint16_t h, bool upload);
+  // Copies every dirty part of video memory inside the rectangle into the trace. Tracing only.
+  void flush_sampled(const trace::VramRect& rect);
   void trace_vblank();
   // The packet whose words are written next, 0 after it.
   void trace_source(std::uint32_t address);
@@ -148,6 +170,23 @@ struct Gpu {
                              const trace::RingRuns& links, const trace::RingRuns& faces);
   // Called on a record that replaces `old` (a state load): the host's trace carries on.
   void keep_presentation(Gpu& old);
+
+  // The widened-view settings: set by the host, told to the game program while tracing.
+  void set_reveals(const std::optional<trace::Reveals>& reveals);
+  std::uint32_t reveal_reach() const;
+  std::uint32_t reveal_pull_back() const;
+  std::uint16_t reveal_margin() const;
+  std::uint8_t reveal_around() const;
+  // The viewpoint's x and z, for settings of kind 1.
+  std::optional<std::array<std::uint32_t, 2>> reveal_viewpoint() const;
+
+  // What the host passes to the trace between commands; nothing while tracing is off.
+  void trace_sprite_facing(std::uint32_t first, std::uint32_t end, trace::SpriteFacing facing);
+  void trace_sprite_full_size(std::uint32_t first, std::uint32_t end, trace::SpriteFacing facing);
+  void trace_dialogue(std::uint32_t first, std::uint32_t end);
+  void trace_movie_frames_left(std::uint16_t frames);
+  // The session's timeline marker; a captured checkpoint first copies every dirty part.
+  void trace_history(std::optional<std::uint64_t> oldest, std::uint64_t frame, bool checkpoint);
 
   // Snapshot: the core blob, with VRAM fully drawn.
   void save_into(std::vector<std::uint8_t>& out);
@@ -179,6 +218,11 @@ struct Gpu {
   raster::Shader base_shader() const;
   // With a polygon's or rectangle's flags and CLUT (the high half of clut_word).
   raster::Shader primitive_shader(std::uint32_t command, std::uint32_t clut_word) const;
+  // The traced commands other than polygons, and the registers every traced primitive carries.
+  void trace_fill(std::span<const std::uint32_t> words);
+  void trace_rectangle(std::span<const std::uint32_t> words);
+  void trace_copy(std::span<const std::uint32_t> words);
+  trace::Primitive traced_registers() const;
 };
 
 }  // namespace qel_gpu

@@ -10,9 +10,14 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
+
+namespace qel_gpu::raster {
+class Pixels;
+}
 
 namespace qel_gpu::trace {
 
@@ -251,11 +256,11 @@ struct MovieFramesLeft {
   std::uint16_t frames = 0;
 };
 
+// The session's timeline marker: its rewind history at one checkpoint step.
 struct History {
-  std::uint32_t first = 0;
-  std::uint32_t second = 0;
-  std::uintptr_t third = 0;
-  bool flush = false;
+  std::optional<std::uint64_t> oldest;  // frame of the oldest retained checkpoint
+  std::uint64_t frame = 0;
+  bool checkpoint = false;  // a checkpoint was captured at this step
 };
 
 struct ViewPoint {
@@ -281,20 +286,167 @@ struct Trace {
   std::optional<std::uint16_t> zoom;
 };
 
-// The recorder's state the command intake and the vertical blank use. Tracing is on while the
+// The widened-view settings the enhanced renderer computes for its view.
+struct Reveals {
+  std::uint32_t kind = 0;                    // 0 or 1; 2 means none
+  std::array<std::uint32_t, 2> viewpoint{};  // x and z, used with kind 1
+  std::uint32_t reach = 0;  // horizontal pixels in the low half, vertical in the high half
+  std::uint32_t pull_back = 0;
+  std::uint16_t margin = 0;  // back-face tolerance, a sine in units of 1/4096
+  std::uint16_t zoom = 100;  // percent
+  std::uint8_t around = 0;
+
+  bool operator==(const Reveals&) const = default;
+};
+
+// A sprite alternative kept for the projection numbers [first, end) its parts were drawn with.
+struct KeptAlternative {
+  std::uint32_t first = 0;
+  std::uint32_t end = 0;
+  std::shared_ptr<SpriteFacing> facing;
+};
+using Alternatives = std::vector<KeptAlternative>;
+
+// One entry of the drawn list: a drawing area and the bounds of what was drawn into it and not
+// yet copied into the trace.
+struct DrawnArea {
+  std::array<std::uint16_t, 4> area{};  // x1, y1, x2, y2
+  VramRect rect;
+};
+
+// Video memory cut into 16 x 16 cells of 64 x 32 pixels, each with the sub-rectangle drawn into
+// it since it was last copied into the trace.
+struct CellGrid {
+  static constexpr int kColumns = 16;
+  static constexpr int kRows = 16;
+  static constexpr int kWidth = 64;
+  static constexpr int kHeight = 32;
+
+  std::array<std::uint16_t, kRows> rows{};  // dirty cells of each row
+  // x0, y0, x1, y1 relative to the cell, x1 and y1 exclusive.
+  std::array<std::array<std::array<std::uint8_t, 4>, kColumns>, kRows> dirty{};
+  std::array<std::uint16_t, 2> halves{};  // columns dirty in rows 0-7 and in rows 8-15
+};
+
+// A RAM word that holds a projected screen coordinate, and the projection's number + 1.
+struct PageEntry {
+  std::uint32_t word = 0;
+  std::uint32_t number = 0;
+};
+using Page = std::array<PageEntry, 256>;
+
+enum class LinkMode : std::uint8_t { kAddress, kSlot };
+
+// The maps keyed by console words.
+struct WordHasher {
+  std::size_t operator()(std::uint32_t key) const {
+    const std::uint64_t product = std::uint64_t{key} * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(product ^ product >> 29);
+  }
+};
+
+// The pixels of a video-memory rectangle, row by row, once the deferred draws that write it
+// have run. Every read ends the claim that the last handed-off memory is still current.
+SharedPixels read_rect(raster::Pixels& pixels, const VramRect& rect);
+
+// Keeps a sprite alternative; entries that began more than 65,535 numbers before `end` go.
+void keep_alternative(Alternatives& list, std::uint32_t first, std::uint32_t end,
+                      SpriteFacing facing);
+// The newest alternative whose range holds projection number n, its pictures read from video
+// memory the first time it is found.
+SharedFacing alternative(Alternatives& list, std::uint32_t n, raster::Pixels& pixels);
+
+// Whether a trace holds anything that draws into video memory.
+bool has_drawing(std::span<const TraceOp> ops);
+
+// Everything the draw trace keeps between commands and across frames. Tracing is on while the
 // processor holds one.
 struct Recorder {
   // A trace that nobody takes is dropped at its next vertical blank past this many records.
   static constexpr std::size_t kKeptOps = 100'000;
+  static constexpr std::uint64_t kMostOpsHint = 16'384;
+  static constexpr std::size_t kDrawnAreas = 16;
+  static constexpr std::size_t kDialogueRanges = 8;
+  static constexpr std::uint32_t kProjections = 65'536;
+  static constexpr std::size_t kPages = 2'048;
 
   std::optional<std::uint64_t> identity;
   std::vector<TraceOp> ops;
-  bool fresh = true;
+  std::uint64_t capacity_hint = 0;
+  bool fresh = true;  // the next hand-off starts from the whole video memory
+
+  // Sampling: cells while the trace is taken for rendering, else the drawn list.
+  bool cells = false;
+  std::vector<DrawnArea> drawn;
+  CellGrid grid;
+
   std::vector<std::uint32_t> word_addresses;  // one console address per word being assembled
-  std::uint32_t source = 0;                   // address of the word being written, 0 outside nodes
+  std::uint32_t source = 0;                   // address of the packet being written, 0 outside
+  std::uint32_t sequence = 0;                 // primitives of that packet so far
+
+  // Projections the game program reported, and the RAM words that hold them.
+  LinkMode link_mode = LinkMode::kAddress;
+  std::array<std::optional<std::uint32_t>, 4> slots{};
+  std::vector<Projection> projections;  // number & 0xFFFF; empty until first reported
+  std::vector<std::uint32_t> sources;   // placement number of each projection's owner
+  std::uint32_t next_projection = 0;
+  std::uint32_t window = 0;  // how many of the latest numbers are held
+  std::vector<std::unique_ptr<Page>> pages;
+  std::unordered_map<std::uint32_t, std::uint32_t, WordHasher> anchors;  // owner -> number
+  std::optional<std::uint16_t> backdrop_depth;
+  bool scene_data = false;
+  std::uint32_t frame_count = 0;
+  std::uint64_t linked_vertices = 0;
+  std::uint64_t unlinked_vertices = 0;
+
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> dialogues;  // packet ranges
+  std::optional<std::uint32_t> dialogue;  // end of the range being executed
+  bool dialogue_met = false;
+
+  Alternatives facings;
+  Alternatives full_sizes;
+
+  std::optional<Reveals> requested;  // as last set
+  std::optional<Reveals> effective;  // what the game program is told
+  std::optional<Reveals> in_use;     // the requested settings at the previous projections call
+  std::optional<std::uint16_t> zoom;
+
+  std::vector<VramRect> movie_rects;  // 16 x 16 blocks holding movie pictures
+  std::optional<VramRect> movie_area;
 
   void restart();
   void vblank();
+
+  // Dirty tracking and sampling.
+  void note_dirty(const std::array<std::uint16_t, 4>& area, const VramRect& rect);
+  // Copies every dirty part inside the rectangles into the trace and marks it clean.
+  void flush(raster::Pixels& pixels, std::span<const VramRect> rects);
+  // Whether any cell of the rectangles is dirty.
+  bool cells_dirty(std::span<const VramRect> rects) const;
+  bool sampling_idle() const;
+
+  // Projection lookups.
+  bool valid(std::uint32_t number) const;
+  // The number a vertex word links to, without the validity test.
+  std::optional<std::uint32_t> point_index(std::uint32_t word, std::size_t word_index,
+                                           std::size_t slot) const;
+
+  void set_reveals(const std::optional<Reveals>& reveals);
+  // At each projections call: the frame's zoom, and the requested settings come into use.
+  void use_reveals();
+  void keep_dialogue(std::uint32_t first, std::uint32_t end);
+
+  // Movie pictures.
+  void forget_movie(const VramRect& rect);
+  bool movie_picture(std::uint32_t mode, bool windowed, std::int32_t u_min, std::int32_t u_max,
+                     std::int32_t v_min, std::int32_t v_max) const;
+  void movie_blocks(const VramRect& rect, const SharedPixels& pixels);
+  void refind_movie(raster::Pixels& pixels);
+  void keep_movies(Recorder& old, bool all);
+
+ private:
+  void flush_list(raster::Pixels& pixels, std::span<const VramRect> rects);
+  void flush_cells(raster::Pixels& pixels, std::span<const VramRect> rects);
 };
 
 }  // namespace qel_gpu::trace

@@ -177,6 +177,7 @@ void Gpu::draw_line(std::uint32_t command, std::uint32_t colour0, std::uint32_t 
   if (!prepared) {
     return;
   }
+  trace_line(command, colour0, vertex0, colour1, vertex1);
   raster(prepared->clip, s, prepared->line);
 }
 
@@ -195,16 +196,6 @@ void Gpu::defer_raster(const ClipRect& area, const Shader& shader, const PixelsO
   // A read in progress must prepare its rectangle again before its next word.
   read_prepared = false;
   pixels.defer(raster::RasterDraw::of(area, shader, op));
-}
-
-void Gpu::set_trace(bool on) {
-  if (on && !trace) {
-    trace = std::make_unique<trace::Recorder>();
-    trace->word_addresses.assign(partial.size(), 0);
-  } else if (!on && trace) {
-    pixels.deref();
-    trace.reset();
-  }
 }
 
 }  // namespace qel_gpu

@@ -24,6 +24,12 @@ inline Transfer transfer_of(std::uint32_t position, std::uint32_t size) {
           static_cast<std::uint16_t>((position >> 16) & 0x1FF), width, height, 0};
 }
 
+// A 24-bit colour as the 15-bit pixel a fill writes.
+constexpr std::uint16_t pixel_of(std::uint32_t colour) {
+  return static_cast<std::uint16_t>(((colour & 0xFF) >> 3) | (((colour >> 8) & 0xFF) >> 3) << 5 |
+                                    (((colour >> 16) & 0xFF) >> 3) << 10);
+}
+
 inline std::array<std::int32_t, 3> channels(std::uint32_t colour) {
   return {static_cast<std::int32_t>(colour & 0xFF), static_cast<std::int32_t>((colour >> 8) & 0xFF),
           static_cast<std::int32_t>((colour >> 16) & 0xFF)};

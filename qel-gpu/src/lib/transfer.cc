@@ -7,16 +7,8 @@
 namespace qel_gpu {
 
 using fields::bit;
+using fields::pixel_of;
 using fields::transfer_of;
-
-namespace {
-
-std::uint16_t pixel_of(std::uint32_t colour) {
-  return static_cast<std::uint16_t>(((colour & 0xFF) >> 3) | (((colour >> 8) & 0xFF) >> 3) << 5 |
-                                    (((colour >> 16) & 0xFF) >> 3) << 10);
-}
-
-}  // namespace
 
 std::size_t Gpu::load_image_words(Transfer& t, std::span<const std::uint32_t> words) {
   pixels.unchanged_since.reset();

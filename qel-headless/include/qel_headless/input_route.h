@@ -6,6 +6,7 @@
 #include <expected>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qel_headless {
@@ -22,7 +23,10 @@ using InputRoute = std::vector<RouteEntry>;
 // The buttons held at frame k: those of every entry with start <= k < end, together.
 std::uint16_t buttons_at(const InputRoute& route, std::uint64_t frame);
 
-// The route file: one JSON array of {"start", "end", "buttons": [names]} objects.
+// A route as JSON text: one array of objects with "start" and "end" (non-negative integers)
+// and "buttons" (an array of button names); other keys are ignored.
+std::expected<InputRoute, std::string> read_input_route(std::string_view text);
+// The route file, read whole.
 std::expected<InputRoute, std::string> read_input_route(const std::filesystem::path& path);
 
 }  // namespace qel_headless

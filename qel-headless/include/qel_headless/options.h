@@ -49,14 +49,15 @@ inline constexpr std::string_view kBinauralConfigHelp =
     "--binaural-config takes the settings as JSON, e.g. "
     "'{\"enabled\":true,\"music_immersion\":100}'";
 inline constexpr std::string_view kDiscRequired = "--disc is required";
-// Reading the settings needs the JSON layer, which is not built yet.
-inline constexpr std::string_view kBinauralConfigNotRead =
-    "--binaural-config: reading JSON settings waits for the JSON layer, which is not built yet";
+
 
 // The arguments after the program's name, compared whole and case-sensitively.
 std::variant<Options, Exit> parse_command_line(std::span<const std::string> arguments);
 
 // An unsigned 64-bit decimal count: an optional "+", then ASCII digits and nothing else.
 std::optional<std::uint64_t> read_count(std::string_view text);
+
+// The configuration `--binaural-config` gives: its JSON form, valid; none for anything else.
+std::optional<qel_core::binaural::Config> read_binaural_config(std::string_view text);
 
 }  // namespace qel_headless

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "qel_core/json.h"
+
 namespace qel_core::binaural {
 
 struct Config {
@@ -24,5 +26,11 @@ struct Config {
   }
   bool operator==(const Config&) const = default;
 };
+
+// The JSON form: an object of the keys "enabled", "spatial_music", "positional_effects",
+// "music_immersion", "head_tracked_music" and "bypass" (each may be left out for its default;
+// no other key, none twice), or an array of their values in that order, missing ones at its end
+// keeping their defaults. Reading does not validate.
+json::Result<Config> read_config(json::Node node);
 
 }  // namespace qel_core::binaural

@@ -54,7 +54,19 @@ class Gpu final : public runtime::GpuPort {
   // Takes the running device's trace and projection-ring state into `loaded`, which then
   // replaces this one.
   void restore_state(Gpu&& loaded);
-  void set_trace(bool on) { core_.set_trace(on); }
+  void set_trace(bool on) override { core_.set_trace(on); }
+  qel_gpu::trace::Trace take_trace(bool render) override { return core_.take(render); }
+  void set_reveals(const std::optional<qel_gpu::trace::Reveals>& reveals) override {
+    core_.set_reveals(reveals);
+  }
+  void trace_movie_frames_left(std::uint16_t frames) override {
+    core_.trace_movie_frames_left(frames);
+  }
+  void trace_history(std::optional<std::uint64_t> oldest, std::uint64_t frame,
+                     bool checkpoint) override {
+    core_.trace_history(oldest, frame, checkpoint);
+  }
+  void flush_sampled(std::uint64_t packed) override;
   qel_gpu::Rgba8Picture display_rgba8() { return core_.display_rgba8(); }
   std::span<const std::uint16_t, qel_gpu::raster::kVramPixels> vram() { return core_.vram(); }
   qel_gpu::Rgba8Picture vram_rgba8() { return core_.vram_rgba8(); }
@@ -74,6 +86,8 @@ class Gpu final : public runtime::GpuPort {
   std::expected<void, std::string> transfer(memory::GameMemory& memory);
   void complete_due(DeviceContext& context);
   void projections(std::span<const std::uint32_t> args, memory::GameMemory& memory);
+  // Words 1 to 7 of the game's wide-view settings, from the trace's effective reveals.
+  void write_reveals(std::uint32_t settings, memory::GameMemory& memory);
   // A ring's `fresh` newest entries up to `count` as at most two runs: lent in place when
   // memory allows, else copied into the ring's scratch buffer; none when unreadable.
   std::optional<qel_gpu::trace::RingRuns> new_entries(std::size_t ring, std::uint32_t base,

@@ -16,6 +16,7 @@
 #include "qel_core/memory.h"
 #include "qel_core/runtime/clock.h"
 #include "qel_disc/source.h"
+#include "qel_gpu/trace.h"
 
 namespace qel_core::runtime {
 
@@ -26,6 +27,18 @@ class GpuPort : public devices::Device {
   // The vertical blanks performed since power-on: the only count of them.
   virtual std::uint64_t vblanks() const = 0;
   virtual bool trace_on() const = 0;
+  // The draw trace for the enhanced renderer, a capture or the headset: on or off, and each
+  // frame's records taken for rendering or not.
+  virtual void set_trace(bool on) = 0;
+  virtual qel_gpu::trace::Trace take_trace(bool render) = 0;
+  // The widened view the renderer asks the game program for; kept only while tracing.
+  virtual void set_reveals(const std::optional<qel_gpu::trace::Reveals>& reveals) = 0;
+  virtual void trace_movie_frames_left(std::uint16_t frames) = 0;
+  // The session's timeline marker at each checkpoint step.
+  virtual void trace_history(std::optional<std::uint64_t> oldest, std::uint64_t frame,
+                             bool checkpoint) = 0;
+  // Copies what was drawn inside the packed rectangle into the trace; nothing while off.
+  virtual void flush_sampled(std::uint64_t packed) = 0;
   // Parses the sprite facing record at the address and records it in the draw trace, as a
   // full-size sheet when asked; the error is the parser's text.
   virtual std::expected<void, std::string> trace_sprite_facing(memory::GameMemory& memory,

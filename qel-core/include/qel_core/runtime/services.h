@@ -104,6 +104,8 @@ struct GameReaders {
 
   // Selects the language in the installed translation package.
   using ActivateLocale = void (*)(memory::GameMemory&, std::uint8_t language);
+  // The player walks freely in a field (first-person inspection then holds the character).
+  using Walking = ModeQuery;
 
   ModeQuery file_screen = nullptr;
   ActivateLocale activate_locale = nullptr;
@@ -113,6 +115,7 @@ struct GameReaders {
   ModeQuery page_counted_out = nullptr;
   Unpack unpack_lzss = nullptr;
   InstallLocale install_locale = nullptr;
+  Walking walking = nullptr;
 };
 
 // The host object that answers the module's imports.

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "qel_core/json.h"
+
 namespace qel_core::time {
 
 struct FastForwardRate {
@@ -19,7 +21,11 @@ struct FastForwardRate {
   FastForwardRate increase() const;
   FastForwardRate decrease() const;
   std::string display() const;
-  std::string json() const;
+  // "Uncapped" or {"Fixed": n}; read back by `read`, which also takes {"Uncapped": null}.
+  json::Value to_json() const;
+  static json::Result<FastForwardRate> read(json::Node node);
+  // Uncapped or Fixed(n), as a settings message quotes it.
+  std::string diagnostic() const;
   bool operator==(const FastForwardRate&) const = default;
 };
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "qel_core/json.h"
 #include "qel_core/session/state.h"
 
 namespace qel_core::rewind {
@@ -107,7 +108,7 @@ class Rewind {
     last_seen_ = now;
     last_capture_ = clock_;
   }
-  std::string status() const;
+  json::Value status() const;
   double available_seconds() const;
 
   void set_failure(std::optional<std::string> text) { failure_ = std::move(text); }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The game session around one runtime: its frame with the stopped state, reset, the rewind
-// checkpoint hook, fast-forward, the music clock, save states and rewind steps.
+// checkpoint hook, fast-forward, the music clock, save states and rewind steps, the command
+// layer's entry and path access to game memory through the inspection schema.
 
 #include <algorithm>
 #include <cstdint>
@@ -12,8 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "qel_core/inspect/schema.h"
+#include "qel_core/json.h"
 #include "qel_core/runtime/runtime.h"
+#include "qel_core/session/commands.h"
 #include "qel_core/session/fast_forward.h"
+#include "qel_core/session/inspection.h"
 #include "qel_core/session/rewind.h"
 #include "qel_core/session/state.h"
 
@@ -45,7 +50,7 @@ class Observer {
 };
 
 // What the session writes into an input log being recorded: pad changes, controls at their
-// vblank (compact JSON objects) and the restores a replay cannot reproduce.
+// vblank (command objects) and the restores a replay cannot reproduce.
 struct Recording {
   struct Change {
     std::uint64_t vblank = 0;
@@ -55,7 +60,7 @@ struct Recording {
   };
   struct Control {
     std::uint64_t vblank = 0;
-    std::string json;
+    json::Value command;
   };
   struct Restore {
     std::string kind;  // "state_load" or "rewind_step"
@@ -73,6 +78,8 @@ inline constexpr std::uint32_t kSoundDriverFlags = 0x8005957C;
 inline constexpr std::uint32_t kArenaMenuPaused = 0x80092758;
 inline constexpr std::uint32_t kArenaMode = 4;
 inline constexpr std::uint32_t kRewindCatchUpFrames = 12;
+// Video memory as one packed rectangle: (0, 0, 1024, 512).
+inline constexpr std::uint64_t kWholeVideoMemory = 0x200040000000000;
 
 template <module::GameModule M>
 class Session {
@@ -80,7 +87,13 @@ class Session {
   using TimeSource = std::function<rewind::Time()>;
 
   Session(runtime::Runtime<M> rt, snapshot::DeviceKinds kinds, TimeSource clock)
-      : runtime_(std::move(rt)), kinds_(std::move(kinds)), clock_(std::move(clock)) {
+      : Session(std::move(rt), std::move(kinds), std::nullopt, std::move(clock)) {}
+  Session(runtime::Runtime<M> rt, snapshot::DeviceKinds kinds,
+          std::optional<inspect::Schema> schema, TimeSource clock)
+      : runtime_(std::move(rt)),
+        kinds_(std::move(kinds)),
+        schema_(std::move(schema)),
+        clock_(std::move(clock)) {
     (void)rewind_.configure(0, 1, 30, clock_());
     checkpoint();
   }
@@ -113,6 +126,17 @@ class Session {
   std::expected<bool, std::string> rewind_step();
   std::optional<std::string> restore_rewind_state(std::span<const std::uint8_t> content);
 
+  // One command object in, its reply out; `execute` answers a failure with {"error": message}.
+  std::expected<json::Value, std::string> try_execute(const json::Value& command);
+  json::Value execute(const json::Value& command);
+
+  std::expected<const inspect::Schema*, std::string> schema() const;
+  std::expected<json::Value, std::string> inspect(std::string_view path, std::uint32_t depth);
+  std::optional<std::string> write_path(std::string_view path, const json::Value& value);
+  // Refuses input that would move the character while first-person inspection is on.
+  std::optional<std::string> inspection_allows(std::uint32_t port, std::uint16_t buttons);
+  std::expected<std::uint64_t, std::string> memory_hash();
+
   runtime::Runtime<M>& runtime() { return runtime_; }
   rewind::Rewind& rewind() { return rewind_; }
   const std::optional<std::string>& stopped() const { return stopped_; }
@@ -135,11 +159,17 @@ class Session {
   bool replaying = false;
   bool auto_advance_pressing = false;
   std::uint32_t auto_advance_waited = 0;
+  // First-person inspection is on (the host sets it).
+  bool inspecting = false;
+  // A scheduled or replayed command is running.
+  bool replaying_command = false;
 
  private:
   std::uint64_t vblanks() { return runtime_.services().clock.vblanks; }
   bool paused();
-  void record_control(std::string json);
+  // The rewind capture of a checkpoint step: whether one was taken and kept.
+  bool capture_due();
+  void record_control(json::Value command);
   void apply_speed();
   void set_live_music(bool live);
   void run_catch_up(std::uint64_t current, std::uint64_t restored,
@@ -148,6 +178,7 @@ class Session {
 
   runtime::Runtime<M> runtime_;
   snapshot::DeviceKinds kinds_;
+  std::optional<inspect::Schema> schema_;
   TimeSource clock_;
   rewind::Rewind rewind_;
   Observer* observer_ = nullptr;
@@ -224,21 +255,33 @@ bool Session<M>::paused() {
 }
 
 template <module::GameModule M>
-void Session<M>::checkpoint() {
-  if (!debug_running && rewind_.max_bytes() != 0 && !rewind_stepping_) {
-    if (paused()) {
-      rewind_.rebase(clock_());
-      rewind_rebase_ = true;
-      return;
-    }
-    if (std::exchange(rewind_rebase_, false)) rewind_.rebase(clock_());
-    const rewind::Time now = clock_();
-    if (rewind_.due(now)) {
-      if (auto captured = rewind_.capture(runtime_, runtime_.frames, now); !captured) {
-        rewind_.set_failure(captured.error().message());
-      }
-    }
+bool Session<M>::capture_due() {
+  if (debug_running || rewind_.max_bytes() == 0 || rewind_stepping_) return false;
+  if (paused()) {
+    rewind_.rebase(clock_());
+    rewind_rebase_ = true;
+    return false;
   }
+  if (std::exchange(rewind_rebase_, false)) rewind_.rebase(clock_());
+  const rewind::Time now = clock_();
+  if (!rewind_.due(now)) return false;
+  if (auto captured = rewind_.capture(runtime_, runtime_.frames, now); !captured) {
+    rewind_.set_failure(captured.error().message());
+  }
+  return !rewind_.failure();
+}
+
+template <module::GameModule M>
+void Session<M>::checkpoint() {
+  const bool captured = capture_due();
+  runtime::GpuPort* gpu = runtime_.services().devices.gpu.get();
+  if (!gpu || !gpu->trace_on()) return;
+  // The renderer keeps the picture of a checkpoint whole, so what was drawn goes in first.
+  if (captured) gpu->flush_sampled(kWholeVideoMemory);
+  const auto& kept = rewind_.checkpoints();
+  const std::optional<std::uint64_t> oldest =
+      kept.empty() ? std::nullopt : std::optional(kept.front().frame);
+  gpu->trace_history(oldest, runtime_.frames, captured);
 }
 
 template <module::GameModule M>
@@ -271,8 +314,8 @@ void Session<M>::reset_game() {
 }
 
 template <module::GameModule M>
-void Session<M>::record_control(std::string json) {
-  if (recording) recording->controls.push_back({vblanks(), std::move(json)});
+void Session<M>::record_control(json::Value command) {
+  if (recording) recording->controls.push_back({vblanks(), std::move(command)});
 }
 
 template <module::GameModule M>
@@ -294,8 +337,7 @@ void Session<M>::apply_speed() {
 template <module::GameModule M>
 void Session<M>::set_fast_forward(bool enabled) {
   if (enabled == fast_forward_) return;
-  record_control(std::string("{\"cmd\":\"fast_forward\",\"enabled\":") +
-                 (enabled ? "true" : "false") + "}");
+  record_control({{"cmd", "fast_forward"}, {"enabled", enabled}});
   fast_forward_ = enabled;
   fast_forward_pace_.reset();
   apply_speed();
@@ -306,7 +348,7 @@ template <module::GameModule M>
 std::optional<std::string> Session<M>::configure_fast_forward(time::FastForwardRate rate) {
   if (auto refused = rate.validate()) return refused;
   if (rate == fast_forward_rate_) return std::nullopt;
-  record_control("{\"cmd\":\"fast_forward_configure\",\"rate\":" + rate.json() + "}");
+  record_control({{"cmd", "fast_forward_configure"}, {"rate", rate.to_json()}});
   fast_forward_rate_ = rate;
   fast_forward_pace_.reset();
   if (fast_forward_) {
@@ -320,8 +362,8 @@ template <module::GameModule M>
 std::optional<std::string> Session<M>::pace_fast_forward(std::optional<std::uint32_t> pace) {
   if (pace && (*pace < 1 || *pace > clock::kMaxSpeed)) return "fast-forward pace must be 1-20";
   if (pace == fast_forward_pace_) return std::nullopt;
-  record_control("{\"cmd\":\"fast_forward_pace\",\"pace\":" +
-                 (pace ? std::to_string(*pace) : std::string("null")) + "}");
+  record_control(
+      {{"cmd", "fast_forward_pace"}, {"pace", pace ? json::Value(*pace) : json::Value(nullptr)}});
   fast_forward_pace_ = pace;
   if (fast_forward_ && !fast_forward_rate_.uncapped) apply_speed();
   return std::nullopt;
@@ -339,7 +381,7 @@ std::optional<std::string> Session<M>::apply_sound_mode(std::uint32_t mode, bool
   if (s.wanted_sound_mode == mode) return std::nullopt;
   s.wanted_sound_mode = mode;
   s.sound_mode_change_pending = true;
-  record_control("{\"cmd\":\"sound_mode\",\"mode\":" + std::to_string(mode) + "}");
+  record_control({{"cmd", "sound_mode"}, {"mode", mode}});
   return std::nullopt;
 }
 
@@ -351,7 +393,7 @@ std::optional<std::string> Session<M>::advance_music(std::uint64_t cycles) {
     stopped_ = advanced.error();
     return stopped_;
   }
-  record_control("{\"cmd\":\"music_advance\",\"cycles\":" + std::to_string(cycles) + "}");
+  record_control({{"cmd", "music_advance"}, {"cycles", cycles}});
   return std::nullopt;
 }
 
@@ -487,6 +529,59 @@ void Session<M>::run_catch_up(std::uint64_t current, std::uint64_t restored,
     shown = now_shown;
     if (changes == 3) return;
   }
+}
+
+template <module::GameModule M>
+std::expected<json::Value, std::string> Session<M>::try_execute(const json::Value& command) {
+  const auto named = command_of(command);
+  if (!named) return std::unexpected(named.error());
+  switch (*named) {
+    case Command::Readiness:
+      return readiness_reply(runtime_.services(), stopped_);
+  }
+  return std::unexpected(std::string("missing cmd"));
+}
+
+template <module::GameModule M>
+json::Value Session<M>::execute(const json::Value& command) {
+  auto reply = try_execute(command);
+  if (!reply) return error_reply(std::move(reply.error()));
+  return std::move(*reply);
+}
+
+template <module::GameModule M>
+std::expected<const inspect::Schema*, std::string> Session<M>::schema() const {
+  if (!schema_) return std::unexpected(std::string("no schema (build/game/schema.json) loaded"));
+  return &*schema_;
+}
+
+template <module::GameModule M>
+std::expected<json::Value, std::string> Session<M>::inspect(std::string_view path,
+                                                            std::uint32_t depth) {
+  if (!schema_) return std::unexpected(std::string("no schema loaded"));
+  return inspect_path(*schema_, runtime_.memory(), path, depth);
+}
+
+template <module::GameModule M>
+std::optional<std::string> Session<M>::write_path(std::string_view path, const json::Value& value) {
+  if (!schema_) return "no schema loaded";
+  return write_at_path(*schema_, runtime_.memory(), path, value);
+}
+
+template <module::GameModule M>
+std::optional<std::string> Session<M>::inspection_allows(std::uint32_t port,
+                                                         std::uint16_t buttons) {
+  if (port != 0 || !inspecting || replaying_command) return std::nullopt;
+  runtime::Services& s = runtime_.services();
+  if (!s.readers.walking || !s.readers.walking(runtime_.memory(), s.mode_announced, s.mode)) {
+    return std::nullopt;
+  }
+  return first_person_refusal(runtime_.memory(), buttons);
+}
+
+template <module::GameModule M>
+std::expected<std::uint64_t, std::string> Session<M>::memory_hash() {
+  return memory_digest(runtime_.memory());
 }
 
 }  // namespace qel_core::control

@@ -1,0 +1,66 @@
+// The command layer's costs: one command line parsed, dispatched and its reply written, and the
+// memory hash over console RAM and the scratchpad.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "qel_core/session/device_kinds.h"
+#include "qel_core/session/session.h"
+#include "qel_game/native.h"
+
+namespace {
+
+using namespace qel_core;
+using qel_game::native::NativeModule;
+using Session = control::Session<NativeModule>;
+
+Session& session() {
+  static Session s(runtime::Runtime<NativeModule>(NativeModule::create()),
+                   snapshot::standard_kinds(), [] { return rewind::Time{}; });
+  return s;
+}
+
+void BM_CommandLine(benchmark::State& state, std::string line) {
+  Session& s = session();
+  std::size_t reply = 0;
+  for (auto _ : state) {
+    auto command = json::parse_value(line);
+    if (!command) std::abort();
+    const std::string out = json::write_compact(s.execute(*command));
+    reply = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["reply_bytes"] = static_cast<double>(reply);
+}
+BENCHMARK_CAPTURE(BM_CommandLine, readiness, std::string(R"({"cmd": "readiness"})"))
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CommandLine, unknown, std::string(R"({"cmd": "Status", "x": [1, 2.5]})"))
+    ->Unit(benchmark::kMicrosecond);
+
+// RAM filled with random bytes (no zeros to skip), or with a game's mix: a page in seven zero.
+void BM_MemoryHash(benchmark::State& state) {
+  Session& s = session();
+  const int zero_pages_in_seven = static_cast<int>(state.range(0));
+  std::mt19937 random(5);
+  auto ram = *s.runtime().memory().bytes(memory::kRamBase, memory::kRamSize);
+  for (std::size_t page = 0; page < ram.size(); page += 4096) {
+    const bool zero = static_cast<int>(random() % 7) < zero_pages_in_seven;
+    for (std::size_t k = page; k < page + 4096; k++) {
+      ram[k] = zero ? 0 : static_cast<std::uint8_t>(random());
+    }
+  }
+  for (auto _ : state) {
+    auto hash = s.memory_hash();
+    if (!hash) std::abort();
+    benchmark::DoNotOptimize(*hash);
+  }
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(state.iterations() * (memory::kRamSize + memory::kScratchpadSize)));
+}
+BENCHMARK(BM_MemoryHash)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

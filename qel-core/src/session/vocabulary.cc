@@ -1,0 +1,184 @@
+#include "qel_core/session/vocabulary.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace qel_core::control {
+
+namespace {
+
+constexpr std::uint32_t kMapCount = 4096;
+constexpr std::uint32_t kBlockFrames = 128;
+constexpr std::uint32_t kVoiceCount = 24;
+constexpr float kScreenCentreX = 160;
+constexpr float kScreenCentreY = 112;
+
+std::uint32_t word_at(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8 |
+         std::uint32_t{bytes[at + 2]} << 16 | std::uint32_t{bytes[at + 3]} << 24;
+}
+
+json::Value sources_of(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& routes) {
+  json::Value sources = json::Value::object();
+  for (const auto& [route, mask] : routes) {
+    json::Value voices = json::Value::array();
+    for (std::uint32_t v = 0; v < kVoiceCount; v++) {
+      if (mask >> v & 1) voices.push_back(v);
+    }
+    sources[std::to_string(route)] = std::move(voices);
+  }
+  return sources;
+}
+
+}  // namespace
+
+std::expected<std::uint16_t, std::string> buttons_of(const json::Value& value) {
+  if (!value.is_array()) return std::unexpected(std::string("buttons must be a list of names"));
+  std::uint16_t mask = 0;
+  for (const json::Value& element : *value.get_ptr<const json::Value::array_t*>()) {
+    const auto* name = element.get_ptr<const json::Value::string_t*>();
+    if (!name) return std::unexpected(std::string("button names are strings"));
+    const auto* found = std::find_if(kButtons.begin(), kButtons.end(),
+                                     [&](const ButtonName& b) { return b.name == *name; });
+    if (found == kButtons.end()) return std::unexpected("unknown button " + *name);
+    mask |= found->bit;
+  }
+  return mask;
+}
+
+std::vector<std::string_view> names_of(std::uint16_t mask) {
+  std::vector<std::string_view> names;
+  for (const ButtonName& b : kButtons) {
+    if (mask & b.bit) names.push_back(b.name);
+  }
+  return names;
+}
+
+std::optional<locale::Language> language_of(const json::Value& arguments) {
+  const auto code = json::string_argument(arguments, "language");
+  if (!code) return std::nullopt;
+  return locale::from_code(*code);
+}
+
+std::string language_codes() {
+  std::string out;
+  for (const std::string_view code : locale::kLanguageCodes) {
+    if (!out.empty()) out += ", ";
+    out += "\"" + std::string(code) + "\"";
+  }
+  return out;
+}
+
+std::optional<Voices> voices_of(const json::Value& arguments) {
+  const auto code = json::string_argument(arguments, "language");
+  if (code == "en") return Voices::English;
+  if (code == "ja") return Voices::Japanese;
+  return std::nullopt;
+}
+
+std::optional<CardPresence> card_presence(const json::Value& arguments) {
+  const auto slot = json::integer_argument(arguments, "slot");
+  const auto present = json::boolean_argument(arguments, "present");
+  if (!slot || *slot >= 2 || !present) return std::nullopt;
+  return CardPresence{static_cast<std::uint32_t>(*slot), *present};
+}
+
+std::optional<std::vector<std::uint16_t>> random_battle_maps(const json::Value& arguments) {
+  const json::Value* off = json::member(arguments, "off");
+  if (!off || !off->is_array()) return std::nullopt;
+  std::vector<std::uint16_t> maps;
+  for (const json::Value& element : *off->get_ptr<const json::Value::array_t*>()) {
+    const auto map = json::integer_value(element);
+    if (!map || *map >= kMapCount) return std::nullopt;
+    maps.push_back(static_cast<std::uint16_t>(*map));
+  }
+  return maps;
+}
+
+json::Value tap_summary(const TapJournal& journal) {
+  json::Value routes = json::Value::array();
+  const auto& blocks = journal.block_routes;
+  for (std::size_t first = 0; first < blocks.size();) {
+    std::size_t last = first;
+    while (last + 1 < blocks.size() && blocks[last + 1] == blocks[first]) last++;
+    routes.push_back({{"blocks", {first, last}}, {"sources", sources_of(blocks[first])}});
+    first = last + 1;
+  }
+  return {{"block", kBlockFrames},
+          {"frames", journal.frames},
+          {"lead", journal.lead},
+          {"routes", std::move(routes)},
+          {"truncated", journal.truncated}};
+}
+
+std::string hex(std::span<const std::uint8_t> bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (const std::uint8_t b : bytes) {
+    out += kDigits[b >> 4];
+    out += kDigits[b & 15];
+  }
+  return out;
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> unhex(std::string_view text) {
+  if (text.size() % 2 != 0) return std::unexpected(std::string("odd hex length"));
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(text.size() / 2);
+  for (std::size_t k = 0; k < text.size(); k += 2) {
+    auto byte = json::parse_integer<std::uint8_t>(text.substr(k, 2), 16);
+    if (!byte) return std::unexpected(std::move(byte.error()));
+    bytes.push_back(*byte);
+  }
+  return bytes;
+}
+
+std::string digest_text(std::uint64_t digest) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(digest));
+  return text;
+}
+
+json::Value field_actor_entry(std::uint64_t index, FieldPoint position, std::int16_t radius,
+                              const CameraView& view) {
+  const std::array<float, 3> p{position.x, position.y, position.z};
+  std::array<float, 3> v{};
+  for (std::size_t row = 0; row < 3; row++) {
+    v[row] = view.rotation[row][0] * p[0] + view.rotation[row][1] * p[1] +
+             view.rotation[row][2] * p[2] + view.translation[row];
+  }
+  json::Value screen;
+  if (v[2] > 1) {
+    screen = {json::f32(v[0] * view.projection / v[2] + kScreenCentreX),
+              json::f32(v[1] * view.projection / v[2] + kScreenCentreY)};
+  }
+  return {
+      {"index", index},
+      {"position",
+       {{"x", json::f32(position.x)}, {"y", json::f32(position.y)}, {"z", json::f32(position.z)}}},
+      {"radius", radius},
+      {"screen", std::move(screen)}};
+}
+
+json::Value presentation_entry(const runtime::PresentationRecord& record) {
+  const std::span<const std::uint8_t> bytes(record.bytes);
+  json::Value words = json::Value::array();
+  for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) words.push_back(word_at(bytes, at));
+  return {{"kind", record.kind},
+          {"object", memory::hex_word(bytes.size() >= 4 ? word_at(bytes, 0) : 0)},
+          {"words", std::move(words)}};
+}
+
+std::vector<std::uint8_t> audio_bytes(std::span<const std::int16_t> samples) {
+  std::vector<std::uint8_t> out;
+  out.reserve(samples.size() * 2);
+  for (const std::int16_t s : samples) {
+    const auto u = static_cast<std::uint16_t>(s);
+    out.push_back(static_cast<std::uint8_t>(u));
+    out.push_back(static_cast<std::uint8_t>(u >> 8));
+  }
+  return out;
+}
+
+}  // namespace qel_core::control

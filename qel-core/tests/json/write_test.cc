@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "qel_core/json.h"
+
+namespace qel_core::json {
+namespace {
+
+TEST(Writers, CompactRepliesSortKeysAtEveryDepth) {
+  Value v = Value::object();
+  v["status"] = "ok";
+  v["blocked"] = false;
+  v["frames"] = {{"z", 1}, {"a", Value::array()}, {"m", Value::object()}};
+  EXPECT_EQ(write_compact(v), R"({"blocked":false,"frames":{"a":[],"m":{},"z":1},"status":"ok"})");
+}
+
+TEST(Writers, ReplaceTextThatIsNotUtf8WithoutThrowing) {
+  const Value v = {{"error", std::string("bad \xFF\xC3 byte")}};
+  EXPECT_EQ(write_compact(v), "{\"error\":\"bad \xEF\xBF\xBD\xEF\xBF\xBD byte\"}");
+  EXPECT_EQ(write_pretty(v), "{\n  \"error\": \"bad \xEF\xBF\xBD\xEF\xBF\xBD byte\"\n}");
+}
+
+TEST(Writers, PrettyFormsKeepTheirKeyOrder) {
+  OrderedValue settings = OrderedValue::object();
+  settings["master_volume"] = 80;
+  settings["presentation"] = {{"scale", "Fit"}, {"filter", "Nearest"}};
+  settings["app_bindings"] = OrderedValue::object();
+  settings["list"] = OrderedValue::array();
+  settings["pair"] = {1, "two"};
+  EXPECT_EQ(write_pretty(settings),
+            "{\n"
+            "  \"master_volume\": 80,\n"
+            "  \"presentation\": {\n"
+            "    \"scale\": \"Fit\",\n"
+            "    \"filter\": \"Nearest\"\n"
+            "  },\n"
+            "  \"app_bindings\": {},\n"
+            "  \"list\": [],\n"
+            "  \"pair\": [\n"
+            "    1,\n"
+            "    \"two\"\n"
+            "  ]\n"
+            "}");
+  const Value sorted = {{"zeta", 1}, {"alpha", {{"b", 2}, {"a", 3}}}};
+  EXPECT_EQ(write_pretty(sorted),
+            "{\n  \"alpha\": {\n    \"a\": 3,\n    \"b\": 2\n  },\n  \"zeta\": 1\n}");
+}
+
+TEST(Writers, AFloatIsWrittenInItsShortest32BitForm) {
+  EXPECT_EQ(write_compact(f32(28.648f)), "28.648");
+  EXPECT_EQ(write_compact(f32(0.1f)), "0.1");
+  EXPECT_EQ(write_compact(f32(1.0f)), "1.0");
+  EXPECT_EQ(write_compact(f32(-3.4028235e38f)), "-3.4028235e+38");
+  EXPECT_EQ(write_compact(f32(1.0f / 0.0f)), "null");
+  // Read back as a 32-bit float, it is the float written.
+  EXPECT_EQ(*read_f32(parse("28.648")->root()), 28.648f);
+}
+
+TEST(Equality, AnIntegerNeverEqualsAFloat) {
+  struct Case {
+    std::string a, b;
+    bool equal;
+  };
+  const std::vector<Case> cases = {
+      {"1", "1.0", false},
+      {"1", "1", true},
+      {"-1", "-1", true},
+      {"1.5", "1.5", true},
+      {"[1, {\"a\": 2}]", "[1, {\"a\": 2.0}]", false},
+      {"[1, {\"a\": 2}]", "[1, {\"a\": 2}]", true},
+      {"{\"a\": 1}", "{\"b\": 1}", false},
+      {"\"1\"", "1", false},
+      {"null", "null", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(equal(*parse_value(c.a), *parse_value(c.b)), c.equal) << c.a << " " << c.b;
+  }
+  EXPECT_TRUE(equal(Value(5), *parse_value("5")));  // signed and unsigned storage alike
+}
+
+// Runs jq over a text; its output without the final line break, or the empty text when jq
+// refused it.
+std::string jq(const std::string& filter, const std::string& text) {
+  char path[] = "/tmp/qel_json_jqXXXXXX";
+  const int fd = mkstemp(path);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  close(fd);
+  const std::string command = "jq " + filter + " " + path + " 2>/dev/null";
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 0) << text;
+  }
+  unlink(path);
+  if (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+TEST(Writers, JqReadsWhatTheyWriteAndSortsTheGenericFormToTheCompactOne) {
+  const Value mixed = *parse_value(R"({"zeta": [1, -2, 28.648, "t\u00e9xt \"q\" \\ \n"],
+      "alpha": {"b": null, "a": true, "c": {}}, "m": [], "n": {"y": [[]], "x": 0.5}})");
+  const std::string pretty = write_pretty(mixed);
+  EXPECT_EQ(jq("-S -c .", pretty), write_compact(mixed));
+  EXPECT_EQ(jq("-c .", write_compact(mixed)), write_compact(mixed));
+  OrderedValue settings = OrderedValue::object();
+  settings["b"] = {{"z", 1}, {"a", OrderedValue::array()}};
+  settings["a"] = "x";
+  EXPECT_EQ(jq("-c .", write_pretty(settings)), R"({"b":{"z":1,"a":[]},"a":"x"})");
+  EXPECT_EQ(write_compact(generic(settings)), R"({"a":"x","b":{"a":[],"z":1}})");
+  EXPECT_EQ(jq("-S -c .", write_pretty(generic(settings))), write_compact(generic(settings)));
+}
+
+TEST(Diagnostics, OneLineForms) {
+  EXPECT_EQ(diagnostic::record("Presentation", {{"scale", "Fit"},
+                                                {"filter", "Nearest"},
+                                                {"show_fps", "false"},
+                                                {"fullscreen", "false"}}),
+            "Presentation { scale: Fit, filter: Nearest, show_fps: false, fullscreen: false }");
+  EXPECT_EQ(diagnostic::record("Unit", {}), "Unit");
+  EXPECT_EQ(diagnostic::variant("Fixed", "10"), "Fixed(10)");
+  const std::vector<std::string> names = {diagnostic::quoted("Back"), diagnostic::quoted("South")};
+  EXPECT_EQ(diagnostic::list(names), R"(["Back", "South"])");
+  EXPECT_EQ(diagnostic::list({}), "[]");
+  const std::vector<std::pair<std::string, std::string>> entries = {{"Rewind", "1"}, {"Save", "2"}};
+  EXPECT_EQ(diagnostic::map(entries), "{Rewind: 1, Save: 2}");
+  EXPECT_EQ(diagnostic::quoted("a\"b\\c\nd\x01"), "\"a\\\"b\\\\c\\nd\\u{1}\"");
+  EXPECT_EQ(diagnostic::number(28.648f), "28.648");
+  EXPECT_EQ(diagnostic::number(2.0), "2.0");
+  EXPECT_EQ(diagnostic::number(1e21), "1e21");
+  EXPECT_EQ(diagnostic::number(1.5e-7), "1.5e-7");
+}
+
+}  // namespace
+}  // namespace qel_core::json
