@@ -29,7 +29,8 @@ TEST(InputRoute, ReadsEntriesInFileOrderIgnoringOtherKeys) {
   ASSERT_TRUE(route.has_value()) << route.error();
   EXPECT_EQ(*route, (InputRoute{{0, 3, 0x4000}, {2, 5, 0x4010}, {7, 7, 0}}));
   EXPECT_EQ(read_input_route(std::string_view("[]")), InputRoute{});
-  EXPECT_EQ(read_input_route(std::string_view(R"([{"start":18446744073709551615,"end":0,"buttons":[]}])")),
+  EXPECT_EQ(read_input_route(
+                std::string_view(R"([{"start":18446744073709551615,"end":0,"buttons":[]}])")),
             (InputRoute{{UINT64_MAX, 0, 0}}));
 }
 

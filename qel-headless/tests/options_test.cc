@@ -36,9 +36,14 @@ TEST(CommandLine, WhatEachArgumentListPrintsAndEndsWith) {
       {{"--version", "--bogus"}, 0, line(kVersionLine), ""},
       {{"--version"}, 0, line(kVersionLine), ""},
       {{"--disc", kNoDisc, "--binaural-config"}, 1, "", line(kBinauralConfigHelp)},
-      {{"--disc", kNoDisc, "--binaural-config", R"({"music_immersion":101})"}, 1, "",
+      {{"--disc", kNoDisc, "--binaural-config", R"({"music_immersion":101})"},
+       1,
+       "",
        line(kBinauralConfigHelp)},
-      {{"--disc", kNoDisc, "--binaural-config", R"({"enabled":1})"}, 1, "", line(kBinauralConfigHelp)},
+      {{"--disc", kNoDisc, "--binaural-config", R"({"enabled":1})"},
+       1,
+       "",
+       line(kBinauralConfigHelp)},
       {{"--disc", kNoDisc, "--binaural-config", "{}"}, 1, "", kNoDiscError},
       // A value is the next argument unchanged, even when it looks like an option.
       {{"--disc", "--frames"}, 1, "", "error: --frames: No such file or directory\n"},
@@ -111,15 +116,15 @@ TEST(CommandLine, BinauralSettingsAsJsonTheLaterOptionWinning) {
       {{"--binaural-config", "{}"}, Config{}},
       {{"--binaural-config", R"({"enabled":true,"music_immersion":100})"},
        Config{.enabled = true, .music_immersion = 100}},
-      {{"--binaural-config", "[true, true, false]"}, Config{.enabled = true, .positional_effects = false}},
+      {{"--binaural-config", "[true, true, false]"},
+       Config{.enabled = true, .positional_effects = false}},
       {{"--binaural", "--binaural-config", "{}"}, Config{}},
       {{"--binaural-config", R"({"bypass":true})", "--binaural"}, Config{.enabled = true}},
   };
   for (const Case& c : cases) EXPECT_EQ(parsed(c.arguments).binaural, c.want) << c.arguments[1];
-  for (const char* refused :
-       {R"({"music_immersion":101})", R"({"enabled":1})", R"({"volume":3})",
-        R"({"bypass":true,"bypass":true})", "[1,2,3,4,5,6,7]", "[false,true,true,70,false,false,true]",
-        "not json", ""}) {
+  for (const char* refused : {R"({"music_immersion":101})", R"({"enabled":1})", R"({"volume":3})",
+                              R"({"bypass":true,"bypass":true})", "[1,2,3,4,5,6,7]",
+                              "[false,true,true,70,false,false,true]", "not json", ""}) {
     EXPECT_EQ(read_binaural_config(refused), std::nullopt) << refused;
   }
 }

@@ -128,7 +128,9 @@ TEST_F(HeadlessRun, FramesWriteCheckpointsAndTheReportInItsOrder) {
   const qel_gpu::Rgba8Picture picture = displayed(booted);
   for (const fs::path& png : {*options.screenshot, *options.checkpoint_dir / "frame-000030.png"}) {
     EXPECT_TRUE(header_data_end(png_chunks(read_file(png))));
-    if (tool_available("ffmpeg")) EXPECT_EQ(ffmpeg_rgba(png, dir.path()), picture.pixels) << png;
+    if (tool_available("ffmpeg")) {
+      EXPECT_EQ(ffmpeg_rgba(png, dir.path()), picture.pixels) << png;
+    }
   }
   if (tool_available("ffmpeg")) {
     EXPECT_NE(ffmpeg_rgba(*options.checkpoint_dir / "frame-000010.png", dir.path()),

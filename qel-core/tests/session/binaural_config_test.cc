@@ -1,8 +1,8 @@
-#include "qel_core/binaural/config.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "qel_core/binaural/config.h"
 
 namespace qel_core::binaural {
 namespace {
@@ -35,9 +35,12 @@ TEST(BinauralConfig, ReadsTheObjectOrTheArrayForm) {
   };
   const Case cases[] = {
       {"{}", Config{}},
-      {R"({"enabled":true,"music_immersion":100})", Config{.enabled = true, .music_immersion = 100}},
+      {R"({"enabled":true,"music_immersion":100})",
+       Config{.enabled = true, .music_immersion = 100}},
       {R"({"bypass":true,"spatial_music":false,"positional_effects":false,"head_tracked_music":true})",
-       Config{.spatial_music = false, .positional_effects = false, .head_tracked_music = true,
+       Config{.spatial_music = false,
+              .positional_effects = false,
+              .head_tracked_music = true,
               .bypass = true}},
       {"[]", Config{}},
       {"[true, false]", Config{.enabled = true, .spatial_music = false}},

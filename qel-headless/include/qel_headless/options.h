@@ -50,7 +50,6 @@ inline constexpr std::string_view kBinauralConfigHelp =
     "'{\"enabled\":true,\"music_immersion\":100}'";
 inline constexpr std::string_view kDiscRequired = "--disc is required";
 
-
 // The arguments after the program's name, compared whole and case-sensitively.
 std::variant<Options, Exit> parse_command_line(std::span<const std::string> arguments);
 
