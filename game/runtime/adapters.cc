@@ -104,6 +104,13 @@ void qel_adapt_sprite_vm_run_generic_command_void_i32i32i32(u32 a1, u32 a2, u32 
   sprite_vm_run_generic_command(a1, static_cast<u8>(a2), a3);
 }
 
+// The loader reads four of its ten arguments; what its callers pass in the rest has no effect.
+void qel_adapt_stream_start_image_load_void_i32i32i32i32i32i32i32i32i32i32(u32 a1, u32 a2, u32 a3,
+                                                                           u32 a4, u32, u32, u32,
+                                                                           u32, u32, u32) {
+  stream_start_image_load(static_cast<s32>(a1), a2, static_cast<s32>(a3), static_cast<s32>(a4));
+}
+
 u32 qel_adapt_text_get_accessory_name_i32_i32(u32 a1) {
   return text_get_accessory_name(static_cast<u8>(a1));
 }

@@ -53,6 +53,9 @@ u32 qel_adapt_sprite_sheet_draw_scaled_flip_i32_i32i32i32i32i32i32i32i32i32(
     u32 a9) __asm__("qel.adapt.sprite_sheet_draw_scaled_flip.i32_i32i32i32i32i32i32i32i32i32");
 void qel_adapt_sprite_vm_run_generic_command_void_i32i32i32(u32 a1, u32 a2, u32 a3) __asm__(
     "qel.adapt.sprite_vm_run_generic_command.void_i32i32i32");
+void qel_adapt_stream_start_image_load_void_i32i32i32i32i32i32i32i32i32i32(
+    u32 a1, u32 a2, u32 a3, u32 a4, u32 a5, u32 a6, u32 a7, u32 a8, u32 a9,
+    u32 a10) __asm__("qel.adapt.stream_start_image_load.void_i32i32i32i32i32i32i32i32i32i32");
 u32 qel_adapt_text_get_accessory_name_i32_i32(u32 a1) __asm__(
     "qel.adapt.text_get_accessory_name.i32_i32");
 u32 qel_adapt_text_get_gear_accessory_name_i32_i32(u32 a1) __asm__(

@@ -1,8 +1,8 @@
 // The module's five exports: the host enters the game program only through these.
 #include "dispatch/dispatchers.h"
+#include "mode/mode.h"
 #include "runtime/cells.h"
 #include "runtime/memory.h"
-#include "runtime/not_yet_built.h"
 #include "runtime/runtime.h"
 #include "system/boot.h"
 

@@ -35,6 +35,16 @@ void qel_loop_poll() {
   qel_yield(kYieldPoll);
 }
 
+// As many passes of the poll point; where none of them can yield they only count, at once.
+void qel_loop_polls(u32 count) {
+  if (qel_alternative_active()) return;
+  if (qel_critical() || qel_in_interrupt()) {
+    qel_poll_count() += count;
+    return;
+  }
+  for (u32 i = 0; i < count; i++) qel_loop_poll();
+}
+
 void qel_loop_spin() {
   if (!qel_alternative_active() && qel_poll_count() < kPollBudget &&
       at<u32>(globals::kCdPendingReadCount) != 0) {

@@ -18,7 +18,6 @@ constexpr u32 kFirstStandIn = 0xF000;
 
 #pragma clang attribute push(__attribute__((weak)), apply_to = function)
 extern "C" {
-void mode_dispatch(s32) { not_built(1); }
 void qel_spu_transfer_done() { not_built(2); }
 void sound_sync_transfer(u32) { not_built(3); }
 void battle_create_object(u32, u16, u32, u32, s16, s16, s16) { not_built(6); }
@@ -49,9 +48,6 @@ void field_actor_update_position(u32, u32, u32, u32) { not_built(31); }
 u32 text_unpack_lzss_alloc(u32, s32) { not_built(32); }
 void qel_original_gpu_draw_panorama(u32, u32, u32, u32, u32, s32) { not_built(33); }
 void qel_reveal_backdrop_fills(u32, u32, u32) { not_built(34); }
-void mode_select_next_mode(s32) { not_built(35); }
-void mode_init_game_data() { not_built(36); }
-void mode_set_arena_task() { not_built(37); }
 void sound_report_error(s32) { not_built(38); }
 void sound_set_output_mode(s32) { not_built(41); }
 s32 sound_get_output_mode() { not_built(42); }
@@ -64,8 +60,8 @@ void sound_set_reverb(s32, s32, s32, s32) { not_built(49); }
 u32 sound_load_wave_bank(u32) { not_built(50); }
 void sprite_clear_pending_list() { not_built(65); }
 void text_relocate_offset_table(u32) { not_built(66); }
-void stream_select_ring(u32) { not_built(67); }
-void stream_reset_ring() { not_built(68); }
-void st_drop_frame() { not_built(69); }
+void sound_stop_seq(u32) { not_built(70); }
+void sound_release_seq(u32) { not_built(71); }
+void sound_release_wave_bank(u32) { not_built(72); }
 }
 #pragma clang attribute pop

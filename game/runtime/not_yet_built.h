@@ -5,11 +5,6 @@
 #include "runtime/types.h"
 
 extern "C" {
-// The mode kernel.
-void mode_dispatch(s32 code);
-void mode_select_next_mode(s32 mode);
-void mode_init_game_data();
-void mode_set_arena_task();
 // The sound driver.
 void qel_spu_transfer_done();
 void sound_sync_transfer(u32 limit);
@@ -23,12 +18,11 @@ void sound_reset_seq_playback(u32 sequence);
 void sound_link_seq(u32 sequence);
 void sound_set_reverb(s32 type, s32 depth, s32 delay, s32 feedback);
 u32 sound_load_wave_bank(u32 buffer);
+void sound_stop_seq(u32 sequence);
+void sound_release_seq(u32 sequence);
+void sound_release_wave_bank(u32 bank);
 // Sprites.
 void sprite_clear_pending_list();
-// The sector stream ring and the movie stream's frame drop, used by the CD reads and intake.
-void stream_select_ring(u32 ring);
-void stream_reset_ring();
-void st_drop_frame();
 // Text unpacking of the dialogue subsystem.
 u32 text_unpack_lzss_alloc(u32 packed, s32 policy);
 void text_relocate_offset_table(u32 block);

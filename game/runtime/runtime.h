@@ -28,6 +28,7 @@ void qel_dispatch(u32 kind, u32 argument);
 void qel_run_dma_callback(u32 channel);
 
 void qel_loop_poll();
+void qel_loop_polls(u32 count);
 void qel_loop_spin();
 void qel_wait_step(u32 reason);
 void qel_gpu_wait_ready();

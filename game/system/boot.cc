@@ -2,6 +2,7 @@
 // first boot, after the soft reset and after the host's reset. Every wait in it may suspend.
 #include "system/boot.h"
 
+#include "mode/mode.h"
 #include "runtime/cells.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"

@@ -1,6 +1,7 @@
 // The CD library and the game's CD file system, with their console globals in one place.
 #pragma once
 
+#include "runtime/memory.h"
 #include "runtime/types.h"
 
 namespace cd {
@@ -73,7 +74,9 @@ constexpr u32 kCopyFileSector = 0x8002B084;
 constexpr u32 kCopyListSector = 0x8002AC24;
 constexpr u32 kUpdatePendingReadCount = 0x8002BA40;
 constexpr u32 kStreamStoreSector = 0x8002B2F0;
+constexpr u32 kStreamStoreImageSector = 0x8002B5D0;
 constexpr u32 kStreamMarkSectorComplete = 0x8002BA58;
+constexpr u32 kStreamLoadImageStrip = 0x8002BB50;
 
 // The CD interrupt kind and the CD's transfer channel.
 constexpr u32 kCdInterrupt = 2;
@@ -121,14 +124,45 @@ constexpr u32 kStatErrorLimitCount = 0x8005A4A4;
 constexpr u32 kStatStopOkCount = 0x8005A4A8;
 constexpr u32 kStatStopFailCount = 0x8005A4B4;
 
-// The sector stream ring's globals that a streamed read sets up.
+// The sector stream ring's globals.
 constexpr u32 kStreamNextChunkSequence = 0x8004FE24;     // u16
 constexpr u32 kStreamNextStoreSequence = 0x8004FE26;     // u16
 constexpr u32 kStreamNextCompleteSequence = 0x8004FE28;  // u16
 constexpr u32 kStreamSlots = 0x8004FE2C;
 constexpr u32 kStreamCurrentRing = 0x8004FE30;
 constexpr u32 kStreamSlotCount = 0x8004FE40;
+constexpr u32 kStreamOutOfOrderCount = 0x8004FDEC;
+
+// The host-file movie frame being read into the ring.
+constexpr u32 kStreamFrameHeaders = 0x80059F54;
+constexpr u32 kStreamFramePayloads = 0x80059F58;
+constexpr u32 kStreamFrameSectorCount = 0x80059F5C;  // s16
 constexpr u32 kStreamFrameSectorIndex = 0x80059F60;  // s16
+constexpr u32 kStreamFrameNumber = 0x8005A4B8;       // u16
+
+// The streamed image loader's state.
+constexpr u32 kStreamImagePcFileDescriptor = 0x80059F04;
+constexpr u32 kStreamImage1200Mode = 0x80059F24;   // s16
+constexpr u32 kStreamImage1200BaseX = 0x80059F28;  // u16
+constexpr u32 kStreamImage1200BaseY = 0x80059F2C;  // u16
+constexpr u32 kStreamImage1201Mode = 0x80059F30;   // s16
+constexpr u32 kStreamImage1201BaseX = 0x80059F34;  // u16
+constexpr u32 kStreamImage1201BaseY = 0x80059F38;  // u16
+constexpr u32 kStreamImageRemainingCount = 0x80059F3C;
+constexpr u32 kStreamImageStripX = 0x80059F40;        // s16
+constexpr u32 kStreamImageStripY = 0x80059F44;        // s16
+constexpr u32 kStreamImageStripWidth = 0x80059F48;    // s16
+constexpr u32 kStreamImageStripHeights = 0x80059F4C;  // s16 pointer
+constexpr u32 kStreamImageRemainingStripCount = 0x80059F50;
+
+// A ring's layout: the slot count, the slot table, 32 spare bytes, then one buffer per slot.
+constexpr u32 kRingSlotTable = 4;
+constexpr u32 kRingSlotSize = 8;
+constexpr u32 kRingBuffers = 36;
+constexpr u32 kRingBufferBytes = 2048;
+
+// Slot states.
+enum SlotState : u16 { kSlotFree = 0, kSlotStored = 1, kSlotHeader = 2, kSlotComplete = 3 };
 
 // Read flags.
 constexpr s32 kFlagStream = 0x100;
@@ -183,10 +217,33 @@ struct FileRequest {
 };
 static_assert(sizeof(FileRequest) == 8);
 
+// One slot of a stream ring's table.
+struct StreamSlot {
+  u16 state;
+  u16 sequence;
+  u16 length;  // free slots in the run that begins here
+  u16 w6;
+};
+static_assert(sizeof(StreamSlot) == 8);
+
 // Typed access to the CD globals.
 inline u32& cd_word(u32 address) { return at<u32>(address); }
 inline s32& cd_int(u32 address) { return at<s32>(address); }
 inline u8& cd_byte(u32 address) { return at<u8>(address); }
+inline u16& cd_half(u32 address) { return at<u16>(address); }
+
+// A ring's slot count, slots and buffers.
+inline s32 stream_ring_count(u32 ring) { return folded<s32>(ring); }
+inline StreamSlot& stream_ring_slot(u32 ring, u32 index) {
+  return folded<StreamSlot>(ring + cd::kRingSlotTable + cd::kRingSlotSize * index);
+}
+inline u32 stream_ring_buffers(u32 ring) {
+  return ring + cd::kRingBuffers + cd::kRingSlotSize * static_cast<u32>(stream_ring_count(ring));
+}
+// The slot of the running read's ring (`stream_slots`) at an index.
+inline StreamSlot& stream_slot(u32 index) {
+  return folded<StreamSlot>(cd_word(cd::kStreamSlots) + cd::kRingSlotSize * index);
+}
 
 extern "C" {
 // Commands, waits and callbacks.
@@ -255,6 +312,25 @@ void cd_update_pending_read_count();
 // Host-file mode and the read error screen.
 void cd_draw_error_indicator(s32 position, s32 red, s32 green, s32 blue);
 
+// The sector stream ring and its callbacks.
+u32 stream_create_ring(s32 count, s32 placement);
+void stream_select_ring(u32 ring);
+void stream_reset_ring();
+void stream_store_sector(u8 intr);
+void stream_mark_sector_complete();
+void stream_merge_free_slots(s32 index);
+void stream_release_chunk(u32 chunk);
+
+// The ring's consumers, and the movie stream's frame drop.
+u32 stream_get_next_chunk();
+s32 stream_get_next_movie_frame(u32 payload_out, u32 header_out);
+void stream_release_movie_frame(u32 header);
+void st_drop_frame();
+
+// Streamed image loading; callers reach the loader through its ten-argument adapter.
+void stream_start_image_load(s32 file, u32 ring, s32 read_mode, s32 position_mode);
+void stream_load_image_strip();
+
 // Host-file stubs and the kanji font.
 s32 PCopen();
 s32 PCclose();
@@ -271,11 +347,20 @@ void complete_transfer();
 u32 file_sector_in(s32 file, s32 base);
 s32 file_size_in(s32 file, s32 base);
 void read_error();
+void retry_read();
+void start_on_disc(u32 data_done, u32 data_ready);
+void end_streamed_read();
+bool take_free_slot(u32& index);
+u32 find_slot(u32 slots, u32 count, u16 state, u16 sequence);
 void take_sector(s32 bytes);
 void clear_sector_header();
 bool host_mode();
 void host_read_whole_file();
 void host_open_stream();
+s32 host_open_file();
+void host_read_sector();
+void host_close_file();
+void host_seek();
 void host_read_list(u32 list);
 void host_stop_read();
 s32 host_file_size(s32 file);

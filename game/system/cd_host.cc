@@ -139,7 +139,15 @@ void host_read_whole_file() {
   cd_int(kPendingReadCount) = 0;
 }
 
-void host_open_stream() { cd_int(kPcFileDescriptor) = retried(kOpen); }
+void host_open_stream() { cd_int(kPcFileDescriptor) = host_open_file(); }
+
+s32 host_open_file() { return retried(kOpen); }
+
+void host_read_sector() { retried(kRead); }
+
+void host_close_file() { retried(kClose); }
+
+void host_seek() { PClseek(); }
 
 void host_read_list(u32 list) {
   for (u32 entry = list; folded<FileRequest>(entry).file != 0; entry += 8) {

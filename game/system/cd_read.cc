@@ -1,7 +1,6 @@
 // File reads and the drive command state machine: a read is started by the main line and
 // carried sector by sector by the CD library's callbacks, which also recover from failures.
 #include "runtime/memory.h"
-#include "runtime/not_yet_built.h"
 #include "runtime/runtime.h"
 #include "system/cd.h"
 
@@ -15,7 +14,6 @@ constexpr u32 kHeaderWords = 3;
 constexpr s32 kErrorLimit = 2;
 constexpr u32 kLimitPauseRounds = 10000;
 constexpr u32 kLimitPausePolls = 2001;
-constexpr u32 kRingHeader = 36;
 constexpr u32 kPreparedModeBits = 0xA0;
 
 enum State : u32 {
@@ -99,10 +97,10 @@ void clear_setmode_parameter() {
 bool set_up_ring(u32 ring, bool prepared) {
   stream_select_ring(ring);
   const u32 current = cd_word(kStreamCurrentRing);
-  const s32 slots = folded<s32>(current);
+  const s32 slots = stream_ring_count(current);
   if (slots == 0) return false;
-  cd_word(kReadDestination) = current + kRingHeader + 8 * static_cast<u32>(slots);
-  cd_word(kStreamSlots) = current + 4;
+  cd_word(kReadDestination) = stream_ring_buffers(current);
+  cd_word(kStreamSlots) = current + kRingSlotTable;
   cd_int(kStreamSlotCount) = slots;
   if (prepared) at<s16>(kStreamFrameSectorIndex) = 0;
   at<u16>(kStreamNextStoreSequence) = 0;
@@ -110,15 +108,6 @@ bool set_up_ring(u32 ring, bool prepared) {
   at<u16>(kStreamNextChunkSequence) = 0;
   stream_reset_ring();
   return true;
-}
-
-void start_on_disc(u32 data_done, u32 data_ready) {
-  cd_word(kCommandState) = kReadSetloc;
-  CdDataCallback(data_done);
-  CdSyncCallback(kAdvanceCommandState);
-  CdReadyCallback(data_ready);
-  count(kStatSetlocCount);
-  issue(kSetloc);
 }
 
 void finish_read() {
@@ -142,15 +131,28 @@ void clear_sector_header() {
 
 bool host_mode() { return cd_word(kPcFileNames) != 0; }
 
+// Installs a read's callbacks and sends the drive to its first sector.
+void start_on_disc(u32 data_done, u32 data_ready) {
+  cd_word(kCommandState) = kReadSetloc;
+  CdDataCallback(data_done);
+  CdSyncCallback(kAdvanceCommandState);
+  CdReadyCallback(data_ready);
+  count(kStatSetlocCount);
+  issue(kSetloc);
+}
+
 void read_error() {
   cd_int(kErrorCount) += 1;
+  retry_read();
+}
+
+// The drive goes back to the expected sector; the third error of a read stops it first.
+void retry_read() {
   cd_word(kSavedReadyCallback) = CdReadyCallback(0);
   CdIntToPos(cd_int(kNextSector), kSetlocParameter);
   if (cd_int(kErrorCount) > kErrorLimit) {
     // The console stalled the main line here before stopping the drive.
-    for (u32 round = 0; round < kLimitPauseRounds; round++) {
-      for (u32 poll = 0; poll < kLimitPausePolls; poll++) qel_loop_poll();
-    }
+    qel_loop_polls(kLimitPauseRounds * kLimitPausePolls);
     cd_int(kErrorCount) = 0;
     cd_word(kRetryReason) = kReasonErrorLimit;
     count(kStatErrorLimitCount);
@@ -160,6 +162,14 @@ void read_error() {
   cd_word(kCommandState) = kStatusPoll;
   CdSyncCallback(kAdvanceCommandState);
   issue(kNop);
+}
+
+// A streamed read or image load ends: the drive pauses or moves to the next file.
+void end_streamed_read() {
+  cd_int(kReadBytesLeft) = 0;
+  CdDataCallback(0);
+  cd_seek_or_pause(cd_int(kReadMode));
+  cd_int(kPendingReadCount) = 0;
 }
 
 // Takes the sector's header and up to `bytes` of its data; the rest of a last, partial sector

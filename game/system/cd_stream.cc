@@ -4,7 +4,6 @@
 #include "runtime/cells.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
-#include "runtime/not_yet_built.h"
 #include "system/cd.h"
 
 namespace {

@@ -200,7 +200,9 @@ void qel_gpu_draw_env(u32 packet, u32 env_address, s32 flag) {
   DR_ENV& out = folded<DR_ENV>(packet);
   const RECT& clip = env.clip;
   out.code[0] = gpu_corner_word(0xE3000000, clip.x, clip.y);
-  out.code[1] = gpu_corner_word(0xE4000000, clip.x + clip.w - 1, clip.y + clip.h - 1);
+  // The far corner is summed in 16 bits, as the console's halfword arithmetic did.
+  out.code[1] = gpu_corner_word(0xE4000000, static_cast<s16>(clip.x + clip.w - 1),
+                                static_cast<s16>(clip.y + clip.h - 1));
   out.code[2] = gpu_offset_word(env.ofs[0], env.ofs[1]);
   out.code[3] = gpu_mode_word(env.dfe, env.dtd, env.tpage);
   out.code[4] = get_tw(env_address + 12);

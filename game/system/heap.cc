@@ -1,7 +1,7 @@
 // The game heap: a chain of blocks in address order with 8-byte headers, first-fit, top-fit and
 // best-fit allocation, protected blocks, delayed frees and the fatal errors 130 and 131.
+#include "mode/mode.h"
 #include "runtime/memory.h"
-#include "runtime/not_yet_built.h"
 #include "runtime/runtime.h"
 #include "system/console.h"
 #include "system/system.h"

@@ -17,6 +17,7 @@ list(TRANSFORM boot_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 qel_add_test_module(qel_test_module_boot PARTS 4 SOURCES
   ${boot_game_sources}
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/boot_world.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/gpu_queue_workers.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/boot_entries.cc)
 
 qel_add_module_test(game_boot_tests MODULE qel_test_module_boot SOURCES

@@ -19,10 +19,23 @@ namespace fs = std::filesystem;
 namespace kit = qel_testkit::disc;
 namespace identify = qel_disc::identify;
 
+// What a test adds: bytes the boot executable carries at console addresses, files after the
+// resident ones in directory 1 (files 8 and up), and further directories by index (group + sub).
+struct DiscExtras {
+  std::vector<std::pair<std::uint32_t, kit::Bytes>> executable;
+  std::vector<kit::Bytes> resident;
+  std::vector<std::pair<std::uint32_t, std::vector<kit::Bytes>>> directories;
+};
+
 class SyntheticDisc {
  public:
-  explicit SyntheticDisc(kit::TessaluneDisc::Tables tables) {
-    const kit::TessaluneDisc disc = kit::TessaluneDisc::standard(tables);
+  explicit SyntheticDisc(kit::TessaluneDisc::Tables tables, const DiscExtras& extras = {}) {
+    kit::TessaluneDisc disc = kit::TessaluneDisc::standard(tables);
+    for (const auto& [address, bytes] : extras.executable) disc.text(address, bytes);
+    for (const auto& file : extras.resident) disc.file(1, file);
+    for (const auto& [index, files] : extras.directories) {
+      for (const auto& file : files) disc.file(index, file);
+    }
     auto table = identify::known_table();
     table.discs[0].executable_sha256 = identify::hex(identify::sha256(disc.executable()));
     identify::set_known_table(table);

@@ -41,8 +41,8 @@ TEST(ProgramBoot, BootsUntilTheFirstRoutineNotBuiltYetAndNamesIt) {
   auto& runtime = booted->game.runtime();
   runtime.services().stub_names = stub_names();
   // A stop in a routine not built yet will name it, the kernel's stand-ins too.
-  ASSERT_GT(runtime.services().stub_names.size(), 0xF001u);
-  EXPECT_EQ(runtime.services().stub_names[0xF001], "mode_dispatch");
+  ASSERT_GT(runtime.services().stub_names.size(), 0xF006u);
+  EXPECT_EQ(runtime.services().stub_names[0xF006], "battle_create_object");
   CountingCdCommands counting;
   counting.runtime = &runtime.services();
   runtime.module().set_handler(&counting);

@@ -2,6 +2,7 @@
 // CD library, the sound driver beyond its pool and memory map, the mode kernel, text and sprites)
 // and its dispatchers: each double marks itself in the import trace, so the host sees one ordered
 // record of the boot.
+#include "mode/mode.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
@@ -9,7 +10,6 @@
 #include "system/cd.h"
 #include "system/boot.h"
 #include "system/console.h"
-#include "system/gpu.h"
 #include "system/pad.h"
 #include "system/system.h"
 #include "tests/boot_ids.h"
@@ -166,24 +166,6 @@ void qel_icall_void_i32_67cb7ab2(u32 address, u32 a) {
       return;
   }
   unmapped(address, 10u);
-}
-
-void qel_icall_i32_i32i32_e9f5178f(u32 address, u32 a, u32 b) {
-  switch (address) {
-    case gpu::kClr:
-      _clr(a, b);
-      return;
-    case gpu::kDws:
-      _dws(a, b);
-      return;
-    case gpu::kDrs:
-      _drs(a, b);
-      return;
-    case gpu::kCwc:
-      _cwc(a);
-      return;
-  }
-  unmapped(address, 3u);
 }
 
 // The sound tick, enabled once the driver's pool is first used, is not part of this module.

@@ -35,6 +35,7 @@ CdDrive::CdDrive(qel_testkit::ScriptedImports& imports) {
     return ImportResult::done(take(memory, call.arg(0)));
   });
   imports.on("cd_get_sector", [this](const ImportCall& call, Memory& memory) {
+    on_copy(call.arg(1));
     copy(memory, call.arg(0), call.arg(1));
     return ImportResult::done();
   });
@@ -122,6 +123,7 @@ u32 CdDrive::take(Memory& memory, u32 address) {
   if (queue_.empty()) return 0;
   Event event = queue_.front();
   queue_.pop_front();
+  on_take(event.kind, !event.response.empty() && (event.response[0] & 0x01) != 0);
   if (event.sector >= 0)
     fill(static_cast<u32>(event.sector), static_cast<u32>(event.header_sector));
   std::vector<u8> bytes = event.response;
@@ -216,6 +218,13 @@ u32 CdSuite::run(u32 entry, u32 a, u32 b, u32 c) {
   }
   EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text);
   return result.value_or(0xDEADDEAD);
+}
+
+void CdSuite::run_to_first_wait(u32 entry, u32 a, u32 b, u32 c) {
+  const auto result = qel_testkit::call_test(module, entry, a, b, c);
+  ASSERT_TRUE(result.has_value()) << result.error().text;
+  ASSERT_EQ(module.async_state(), AsyncState::Unwinding);
+  module.stop_unwind();
 }
 
 void CdSuite::settle(u32 limit) {

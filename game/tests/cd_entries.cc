@@ -1,6 +1,9 @@
 // The CD test module's entry: one case per routine under test. A fourth argument, where a
 // routine takes one, comes from the word at kExtraArgument.
+#include "runtime/memory.h"
+#include "runtime/runtime.h"
 #include "system/cd.h"
+#include "system/gpu.h"
 #include "system/system.h"
 #include "tests/cd_log.h"
 
@@ -19,6 +22,26 @@ u32 round_trip_mismatches(u32 first, u32 last) {
     if (CdPosToInt(reinterpret_cast<u32>(&position)) != static_cast<s32>(n)) mismatches++;
   }
   return mismatches;
+}
+
+// As the music stream reads a file: takes `count` chunks in order into `destination`, one each
+// `pace` waits, so a slow consumer lets the ring fill. Returns the waits it took.
+u32 consume_chunks(u32 destination, u32 count, u32 pace) {
+  u32 waits = 0;
+  for (u32 taken = 0; taken < count; waits++) {
+    if (waits % pace == 0) {
+      const u32 chunk = stream_get_next_chunk();
+      if (chunk != 0) {
+        for (u32 i = 0; i < 2048; i += 4) {
+          folded<u32>(destination + 2048 * taken + i) = folded<u32>(chunk + i);
+        }
+        stream_release_chunk(chunk);
+        taken++;
+      }
+    }
+    qel_wait_step(kYieldPoll);
+  }
+  return waits;
 }
 
 s32 pc_call(u32 which) {
@@ -155,6 +178,49 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 
       return static_cast<u32>(cd_start_read(sa, b, sc, extra()));
     case 46:
       return static_cast<u32>(cd_get_aligned_file_size_in_reading_directory(sa));
+    case 47:
+      return stream_create_ring(sa, sb);
+    case 48:
+      stream_select_ring(a);
+      return 0;
+    case 49:
+      stream_reset_ring();
+      return 0;
+    case 50:
+      stream_merge_free_slots(sa);
+      return 0;
+    case 51:
+      stream_release_chunk(a);
+      return 0;
+    case 52:
+      return stream_get_next_chunk();
+    case 53:
+      return static_cast<u32>(stream_get_next_movie_frame(a, b));
+    case 54:
+      stream_release_movie_frame(a);
+      return 0;
+    case 55:
+      st_drop_frame();
+      return 0;
+    case 56:
+      stream_start_image_load(sa, b, sc, extra());
+      return 0;
+    case 57:
+      return consume_chunks(a, b, c);
+    case 58:
+      ResetGraph(sa);
+      return 0;
+    case 59:
+      return static_cast<u32>(_sync());
+    case 60:
+      stream_load_image_strip();
+      return 0;
+    case 61:
+      stream_store_sector(command);
+      return 0;
+    case 62:
+      for (u32 i = 0; i < a; i++) qel_loop_poll();
+      return 0;
   }
   return 0xFFFFFFFF;
 }

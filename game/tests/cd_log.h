@@ -34,11 +34,13 @@ enum Routine : u32 {
   kConsoleOpen,    // its ten arguments
   kConsolePrintf,  // the format's first two bytes, the argument word
   kConsoleFlush,
-  kStreamSelectRing,
-  kStreamResetRing,
-  kStDropFrame,
+  kLoadImage,  // x, y, w, h, the pixels' address, their first word
   kInitGeom,
 };
+
+// The module's world takes the calls of dispatcher 9 that the CD dispatch does not; true when it
+// took this one.
+bool world_void_call(u32 address);
 
 inline void log(u32 word) {
   const u32 n = at<u32>(kLogCount);

@@ -379,10 +379,7 @@ TEST_F(CdRead, InHostFileModeAReadEndsOnTheErrorScreen) {
   set(kPcFileNames, 0x80040000);
   set(kSelectedDirectory, 2);
   set(kExtraArgument, 0x80);
-  const auto result = qel_testkit::call_test(module, kReadFile, 1, kDestination, 0);
-  ASSERT_TRUE(result.has_value());
-  ASSERT_EQ(module.async_state(), qel_core::module::AsyncState::Unwinding);
-  module.stop_unwind();
+  run_to_first_wait(kReadFile, 1, kDestination, 0);
   const std::vector<u32> words = log();
   auto bar = [](u32 x, u32 r, u32 g, u32 b) {
     return std::vector<u32>{kTagRoutine | 3, x, 0, 8, 448, r, g, b, kTagRoutine | 4};
@@ -398,7 +395,7 @@ TEST_F(CdRead, InHostFileModeAReadEndsOnTheErrorScreen) {
   EXPECT_EQ(std::vector<u32>(words.begin(), words.begin() + expected.size()), expected);
   const std::vector<u32> screen{kTagRoutine | 2,
                                 0,
-                                kTagRoutine | 18,
+                                kTagRoutine | 16,
                                 kTagRoutine | 5,
                                 0,
                                 320,

@@ -4,22 +4,6 @@
 namespace cd_test {
 namespace {
 
-constexpr u32 kStStatus = 0x801E8908;
-constexpr u32 kStCurrentFrame = 0x801E89B8;
-constexpr u32 kStSectorCount = 0x801E89BC;
-constexpr u32 kStCheckMdec = 0x801E89C4;
-constexpr u32 kStEndCallback = 0x801E89CC;
-constexpr u32 kStMdecBusySeen = 0x801E89D0;
-constexpr u32 kStNextChannel = 0x801E89D8;
-constexpr u32 kStStartFrame = 0x801E89DC;
-constexpr u32 kStChannel = 0x801E89E4;
-constexpr u32 kStTransferBusy = 0x801E89E8;
-constexpr u32 kStWriteIndex = 0x801E89F8;
-constexpr u32 kStFrameFirstSlot = 0x801E89FC;
-constexpr u32 kStEndFrame = 0x801E8A08;
-constexpr u32 kStResync = 0x801E8A0C;
-constexpr u32 kStRingHeaders = 0x801E8A14;
-constexpr u32 kStRingSlots = 0x801E8A18;
 constexpr u32 kRing = 0x80060000;
 constexpr u32 kSlots = 6;
 
@@ -149,7 +133,8 @@ TEST_F(Stream, TheEndFrameEndsTheStream) {
   EXPECT_EQ(deliver_sector(0, 1, 20), 7u);
   EXPECT_EQ(word(kStResync), 1u);
   EXPECT_EQ(slot(0), 0u);
-  EXPECT_EQ(log(), (std::vector<u32>{kTagRoutine | 17, kTagCallback | 9, kRecording + 8, 0, 0}));
+  EXPECT_EQ(word(kStCurrentFrame), 0u);  // dropped
+  EXPECT_EQ(log(), (std::vector<u32>{kTagCallback | 9, kRecording + 8, 0, 0}));
 }
 
 TEST_F(Stream, ResynchronisingWaitsForTheStartFrameAndResumesWithTheNext) {

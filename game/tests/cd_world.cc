@@ -1,7 +1,5 @@
-// The CD test module's stand-ins: the dispatch of the CD library's callbacks, the graphics and
-// console routines of the read error screen, and the stream ring's routines. They log what
-// reaches them.
-#include "dispatch/dispatchers.h"
+// The CD test module's world: logging stand-ins for the graphics and console routines of the
+// read error screen and the streamed image loader.
 #include "runtime/cells.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
@@ -13,72 +11,16 @@ using namespace cd_test;
 
 namespace {
 
-bool recording(u32 address) {
-  return address >= kRecordingCallbacks && address < kRecordingCallbacksEnd && address % 4 == 0;
-}
-
-[[noreturn]] void unmapped(u32 address, u32 number) {
-  qel_bad_call(address, number);
-  __builtin_trap();
-}
-
-void log_call(u32 number, u32 address, u32 a, u32 b) {
-  log(kTagCallback | number);
-  log(address);
-  log(a);
-  log(b);
-}
-
 void log_routine(Routine routine) { log(kTagRoutine | static_cast<u32>(routine)); }
 
 }  // namespace
 
+namespace cd_test {
+// Nothing past the CD library is called through the dispatch here.
+bool world_void_call(u32) { return false; }
+}  // namespace cd_test
+
 extern "C" {
-
-void boot_sequence() { qel_missing(0xB007); }
-void mode_dispatch(s32 code) { qel_restart(1, static_cast<u32>(code)); }
-void qel_spu_transfer_done() {}
-void qel_dispatch_digests_init() {}
-void sound_sync_transfer(u32) {}
-void console_set_external_block(u32) {}
-
-void qel_icall_i32__6bba4b70(u32 address) {
-  if (!recording(address)) unmapped(address, 0u);
-  log_call(0u, address, 0, 0);
-}
-
-void qel_icall_void__aa9e61f5(u32 address) {
-  switch (address) {
-    case cd::kCallbackCode:
-      return callback();
-    case cd::kUpdatePendingReadCount:
-      return cd_update_pending_read_count();
-  }
-  if (!recording(address)) unmapped(address, 9u);
-  log_call(9u, address, 0, 0);
-}
-
-void qel_icall_void_i32_67cb7ab2(u32 address, u32) { unmapped(address, 10u); }
-
-void qel_icall_void_i32i32_76f1fa1f(u32 address, u32 a, u32 b) {
-  const u8 status = static_cast<u8>(a);
-  switch (address) {
-    case cd::kAdvanceCommandState:
-      return cd_advance_command_state(status, b);
-    case cd::kCopyFileSector:
-      return cd_copy_file_sector(status);
-    case cd::kCopyListSector:
-      return cd_copy_list_sector(status);
-    case cd::kDefCbsync:
-      return def_cbsync();
-    case cd::kDefCbready:
-      return def_cbready();
-    case cd::kStCdInterrupt:
-      return StCdInterrupt();
-  }
-  if (!recording(address)) unmapped(address, 12u);
-  log_call(12u, address, a, b);
-}
 
 void ResetCallback() { log_routine(kResetCallback); }
 
@@ -165,25 +107,12 @@ void console_flush(u32 target) {
   log(target);
 }
 
-void stream_select_ring(u32 ring) {
-  log_routine(kStreamSelectRing);
-  log(ring);
-  cd_word(cd::kStreamCurrentRing) = ring;
-}
-
-void stream_reset_ring() { log_routine(kStreamResetRing); }
-
-// As the movie code drops a partial frame.
-void st_drop_frame() {
-  log_routine(kStDropFrame);
-  using namespace cd;
-  at<u32>(kStCurrentFrame) = 0;
-  at<s16>(kStSectorCount) = 0;
-  for (u32 slot = at<u32>(kStFrameFirstSlot); slot < at<u32>(kStWriteIndex); slot++) {
-    folded<u32>(at<u32>(kStRingHeaders) + 32 * slot) = 0;
-  }
-  at<u32>(kStWriteIndex) = at<u32>(kStFrameFirstSlot);
-  folded<u16>(at<u32>(kStCurrentHeader)) = 0;
+s32 LoadImage(u32 rect, u32 pixels) {
+  log_routine(kLoadImage);
+  for (u32 i = 0; i < 4; i++) log(static_cast<u32>(folded<s16>(rect + 2 * i)));
+  log(pixels);
+  log(folded<u32>(pixels));
+  return 0;
 }
 
 }  // extern "C"

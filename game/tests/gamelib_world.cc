@@ -2,6 +2,7 @@
 // the pad's vertical-blank callback and test routines, and the few kernel neighbours the heap and
 // interrupts reach.
 #include "dispatch/dispatchers.h"
+#include "mode/mode.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"

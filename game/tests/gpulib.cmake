@@ -18,10 +18,12 @@ qel_add_test_module(qel_test_module_gpulib STUB_EXPORTS PARTS 2 SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/system/console.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/system/console_printf.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/gpulib_world.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/gpu_queue_workers.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/gpulib_entries.cc)
 
 qel_add_module_test(game_gpulib_tests MODULE qel_test_module_gpulib SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/gpulib_queue_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/gpulib_env_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/gpulib_prim_test.cc
-  ${CMAKE_CURRENT_SOURCE_DIR}/tests/console_test.cc)
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/console_test.cc
+  LIBS qel::gpu)

@@ -1,5 +1,6 @@
 // The GPU reset, the drawing and display environments and vertical sync.
 #include "gpulib_fixture.h"
+#include "qel_gpu/gpu.h"
 
 namespace gpulib_test {
 namespace {
@@ -233,6 +234,123 @@ TEST_F(Env, DrawEnvironmentsClampToVideoMemory) {
   set_draw_env({0, 0, 320, 240}, 0, 0, 0);
   call(kSetDrawEnv, {kScratch + 0x200, kEnv});
   EXPECT_EQ(word(kScratch + 0x200), 0x06000000u);  // the link is kept
+}
+
+// The drawing environment's packet, word by word, as SetDrawEnv (put 0) and PutDrawEnv (put 1)
+// build it.
+class DrawEnvPacket : public Env {
+ protected:
+  static constexpr u32 kPacket = kScratch + 0x200;
+
+  struct Env5114 {
+    int x, y, w, h, ofs_x = 0, ofs_y = 0;
+    int isbg = 0;
+  };
+  // The packet's words after the tag, for put 0 or 1.
+  std::vector<u32> packet(const Env5114& e, u32 put) {
+    set_draw_env({e.x, e.y, e.w, e.h}, e.ofs_x, e.ofs_y, e.isbg);
+    set(kPacket, 0x00ABCDEF);
+    if (put == 0) {
+      call(kSetDrawEnv, {kPacket, kEnv});
+      EXPECT_EQ(word(kPacket) & 0xFFFFFF, 0xABCDEFu);  // the link is kept
+      return words(kPacket + 4, word(kPacket) >> 24);
+    }
+    call(kPutDrawEnv, {kEnv});
+    return words(kEnv + 32, word(kEnv + 28) >> 24);
+  }
+};
+
+TEST_F(DrawEnvPacket, TheAreaIsClampedToVideoMemoryAndSummedInSixteenBits) {
+  struct Case {
+    Env5114 env;
+    u32 top_left, bottom_right;
+  };
+  const Case cases[] = {
+      {{0, 0, 320, 240}, 0xE3000000, 0xE4000000 | 239 << 10 | 319},
+      {{-5, -5, 100, 100}, 0xE3000000, 0xE4000000 | 94 << 10 | 94},
+      {{1000, 500, 100, 100}, 0xE3000000 | 500 << 10 | 1000, 0xE4000000 | 511 << 10 | 1023},
+      // 30000 + 10000 - 1 wraps to a negative halfword, which clamps to 0.
+      {{30000, 0, 10000, 240}, 0xE3000000 | 1023, 0xE4000000 | 239 << 10},
+  };
+  for (const Case& c : cases) {
+    const auto words = packet(c.env, 0);
+    ASSERT_EQ(words.size(), 6u) << c.env.x;
+    EXPECT_EQ(words[0], c.top_left) << c.env.x;
+    EXPECT_EQ(words[1], c.bottom_right) << c.env.x;
+    EXPECT_EQ(words[5], 0xE6000000u);
+  }
+}
+
+TEST_F(DrawEnvPacket, TheClearIsAFillWhenPutAndAlignedElseARectangle) {
+  struct Case {
+    Env5114 env;
+    u32 put;
+    u32 command, position, size;
+  };
+  const Case cases[] = {
+      // Put and aligned: a fill at absolute coordinates.
+      {{64, 16, 256, 200, 64, 16, 1}, 1, 0x02030201, 16u << 16 | 64, 200u << 16 | 256},
+      // Not aligned, or only set: a rectangle relative to the drawing offset.
+      {{8, 16, 256, 200, 4, 16, 1}, 1, 0x60030201, 0u << 16 | 4, 200u << 16 | 256},
+      {{64, 16, 256, 200, 64, 16, 1}, 0, 0x60030201, 0, 200u << 16 | 256},
+      // A negative height clears no lines; a size past video memory stops at its limit.
+      {{0, 0, 2000, -3, 0, 0, 1}, 0, 0x60030201, 0, 1023},
+  };
+  for (const Case& c : cases) {
+    const auto words = packet(c.env, c.put);
+    ASSERT_EQ(words.size(), 9u) << c.env.x << " put " << c.put;
+    EXPECT_EQ(words[6], c.command) << c.env.x << " put " << c.put;
+    EXPECT_EQ(words[7], c.position) << c.env.x << " put " << c.put;
+    EXPECT_EQ(words[8], c.size) << c.env.x << " put " << c.put;
+  }
+}
+
+TEST_F(DrawEnvPacket, GpuTypesOneAndTwoUseTheWideLayout) {
+  // Texture page 0x2A0A (bit 13 kept only when wide), dither and drawing to the display on.
+  const Env5114 e{100, 200, 50, 40, 2000, 1500};
+  for (std::uint8_t type : {0, 1, 2, 3}) {
+    set_byte(kGpuType, type);
+    set_draw_env({e.x, e.y, e.w, e.h}, e.ofs_x, e.ofs_y, 0);
+    set_half(kEnv + 20, 0x2A0A);
+    call(kSetDrawEnv, {kPacket, kEnv});
+    const auto words = this->words(kPacket + 4, 6);
+    const bool wide = type == 1 || type == 2;
+    if (wide) {
+      EXPECT_EQ(words[0], 0xE3000000u | 200 << 12 | 100);
+      EXPECT_EQ(words[1], 0xE4000000u | 239 << 12 | 149);
+      EXPECT_EQ(words[2], 0xE5000000u | 1500 << 12 | 2000);
+      EXPECT_EQ(words[3], 0xE1000000u | (0x2A0A & 0x27FF) | 0x800 | 0x1000);
+    } else {
+      EXPECT_EQ(words[0], 0xE3000000u | 200 << 10 | 100);
+      EXPECT_EQ(words[1], 0xE4000000u | 239 << 10 | 149);
+      EXPECT_EQ(words[2], 0xE5000000u | (1500 & 0x7FF) << 11 | (2000 & 0x7FF));
+      EXPECT_EQ(words[3], 0xE1000000u | (0x2A0A & 0x9FF) | 0x200 | 0x400);
+    }
+  }
+}
+
+TEST_F(DrawEnvPacket, TheRealGpuTakesTheRegistersThePacketNames) {
+  // Texture window 16 x 32 at (8, 64); a red clear of the whole area.
+  const Env5114 e{64, 32, 128, 96, 70, 40, 1};
+  set_draw_env({e.x, e.y, e.w, e.h}, e.ofs_x, e.ofs_y, e.isbg);
+  set_halves(kEnv + 12, {8, 64, 16, 32});
+  set_byte(kEnv + 25, 248);
+  set_byte(kEnv + 26, 0);
+  set_byte(kEnv + 27, 0);
+  call(kPutDrawEnv, {kEnv});
+  qel_gpu::Gpu core;
+  for (u32 w : words(kEnv + 32, word(kEnv + 28) >> 24)) core.write_gp0(w);
+  EXPECT_EQ(core.drawing_area(), (qel_gpu::raster::ClipRect{64, 32, 191, 127}));
+  EXPECT_EQ(core.offset().x, 70);
+  EXPECT_EQ(core.offset().y, 40);
+  EXPECT_EQ(core.draw_mode, 0x60Au);  // page 10, dither, drawing to the display
+  EXPECT_EQ(core.texture_window, 30u | 28u << 5 | 1u << 10 | 8u << 15);
+  EXPECT_EQ(core.mask_setting, 0u);
+  const auto vram = core.pixels.deref();
+  EXPECT_EQ(vram[32 * 1024 + 64], 0x001Fu);
+  EXPECT_EQ(vram[127 * 1024 + 191], 0x001Fu);
+  EXPECT_EQ(vram[128 * 1024 + 191], 0u);
+  EXPECT_EQ(vram[32 * 1024 + 192], 0u);
 }
 
 TEST_F(Env, GetDrawEnvCopiesTheLastEnvironment) {

@@ -1,6 +1,7 @@
 // The graphics-library test module's stand-ins: the dispatch of the library's indirect calls,
 // and logging doubles for the subsystems it reaches (text unpacking, panorama drawing, modes).
 #include "dispatch/dispatchers.h"
+#include "mode/mode.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
@@ -65,24 +66,6 @@ void qel_reveal_backdrop_fills(u32 entry, u32 tag, u32 width) {
   log(entry);
   log(tag);
   log(width);
-}
-
-void qel_icall_i32_i32i32_e9f5178f(u32 address, u32 a, u32 b) {
-  switch (address) {
-    case gpu::kClr:
-      _clr(a, b);
-      return;
-    case gpu::kDws:
-      _dws(a, b);
-      return;
-    case gpu::kDrs:
-      _drs(a, b);
-      return;
-    case gpu::kCwc:
-      _cwc(a);
-      return;
-  }
-  unmapped(address, 3u);
 }
 
 void qel_icall_void__aa9e61f5(u32 address) {

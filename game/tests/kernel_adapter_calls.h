@@ -5,7 +5,7 @@
 #include "runtime/types.h"
 
 
-// Calls adapter `index` with the nine argument words; the adapter's result or 0.
+// Calls adapter `index` with the ten argument words; the adapter's result or 0.
 inline u32 call_adapter(u32 index, const u32* a) {
   switch (index) {
     case 0:
@@ -88,6 +88,10 @@ inline u32 call_adapter(u32 index, const u32* a) {
       return 0;
     case 29:
       qel_adapt_field_actor_update_position(a[0], a[1], a[2]);
+      return 0;
+    case 30:
+      qel_adapt_stream_start_image_load_void_i32i32i32i32i32i32i32i32i32i32(
+          a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9]);
       return 0;
   }
   return 0xFFFFFFFF;

@@ -154,6 +154,9 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 
       return churn(a, b, static_cast<s32>(c));
     case 46:
       return qel_unwind_area();
+    case 47:
+      qel_loop_polls(a);
+      return qel_poll_count();
   }
   return 0xFFFFFFFF;
 }

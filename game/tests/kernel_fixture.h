@@ -106,6 +106,7 @@ enum Entry : u32 {
   kAdapter,
   kChurn,
   kUnwindArea,
+  kPollsAtOnce,
 };
 
 class Kernel : public ::testing::Test {

@@ -62,11 +62,19 @@ TEST_F(Program, BootKnowsTheEmptyRoutinesDigest) {
   EXPECT_EQ(word(0x60000008), 1u);
 }
 
-TEST_F(Program, RoutinesNotBuiltYetStopTheGameWithTheirCode) {
-  // A restart into the mode loop reaches the mode switch, which is not built yet.
-  EXPECT_FALSE(module.run(1, 130));
-  ASSERT_EQ(imports.calls().back().name, "missing");
-  EXPECT_EQ(imports.calls().back().args, std::vector<std::uint32_t>{0xF001});
+TEST_F(Program, ARestartWithAFatalCodeAnnouncesTheModeAndShowsTheErrorScreen) {
+  // Running from the disc (the executable's first word 0), the screen is a red picture that
+  // stays: the game waits in its poll loop.
+  imports.answer("gpu_status", 0x1C000000);
+  EXPECT_TRUE(module.run(1, 130));
+  EXPECT_EQ(module.async_state(), qel_core::module::AsyncState::Unwinding);
+  const auto& calls = imports.calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front().name, "mode");
+  EXPECT_EQ(calls.front().args, std::vector<std::uint32_t>{0});
+  EXPECT_EQ(imports.count("gpu_dma"), 1u);  // the clear
+  EXPECT_EQ(calls.back().name, "yield");
+  EXPECT_EQ(calls.back().args, std::vector<std::uint32_t>{3});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Test doubles for the routines the kernel reaches in subsystems not built yet: each logs its
 // routine index and arguments (as the routine receives them) and returns a marker.
 #include "runtime/not_yet_built.h"
+#include "system/cd.h"
 #include "tests/kernel_log.h"
 
 using namespace kernel_test;
@@ -216,6 +217,14 @@ void field_actor_update_position(u32 a0, u32 a1, u32 a2, u32 a3) {
   log(a1);
   log(a2);
   log(a3);
+}
+
+void stream_start_image_load(s32 a0, u32 a1, s32 a2, s32 a3) {
+  log(kTagRoutine | 28);
+  log(static_cast<u32>(a0));
+  log(a1);
+  log(static_cast<u32>(a2));
+  log(static_cast<u32>(a3));
 }
 
 }  // extern "C"

@@ -330,35 +330,46 @@ TEST_F(Kernel, AnUnmappedCallbackIsReportedWithItsDispatcher) {
 
 // ---- Waits and pause points ----
 
+// Each poll test runs the poll point one call at a time and as many passes at once.
+constexpr u32 kPollEntries[] = {kPolls, kPollsAtOnce};
+
 TEST_F(Kernel, APollYieldsExactlyAtThe65536thCall) {
   imports.answer("yield", 0);
-  EXPECT_EQ(call(kPolls, 65535), 65535u);
-  EXPECT_EQ(imports.count("yield"), 0u);
-  EXPECT_EQ(call(kPolls, 1), 0u);
-  ASSERT_EQ(imports.count("yield"), 1u);
-  EXPECT_EQ(imports.calls()[0].args, std::vector<u32>{3});
-  EXPECT_EQ(call(kPolls, 65536 * 3), 0u);
-  EXPECT_EQ(imports.count("yield"), 4u);
+  for (u32 polls : kPollEntries) {
+    set(kPollCount, 0);
+    imports.clear();
+    EXPECT_EQ(call(polls, 65535), 65535u);
+    EXPECT_EQ(imports.count("yield"), 0u);
+    EXPECT_EQ(call(polls, 1), 0u);
+    ASSERT_EQ(imports.count("yield"), 1u);
+    EXPECT_EQ(imports.calls()[0].args, std::vector<u32>{3});
+    EXPECT_EQ(call(polls, 65536 * 3), 0u);
+    EXPECT_EQ(imports.count("yield"), 4u);
+  }
 }
 
 TEST_F(Kernel, CriticalSectionsAndInterruptsHoldThePollsYield) {
   imports.answer("yield", 0);
-  for (u32 cell : {kCritical, kInInterrupt}) {
-    set(kPollCount, 0xFFFF);
-    set(cell, 1);
-    EXPECT_EQ(call(kPolls, 10), 0xFFFFu + 10);
-    EXPECT_EQ(imports.count("yield"), 0u);
-    set(cell, 0);
-    EXPECT_EQ(call(kPolls, 1), 0u);  // the first poll after yields
-    EXPECT_EQ(imports.count("yield"), 1u);
-    imports.clear();
+  for (u32 polls : kPollEntries) {
+    for (u32 cell : {kCritical, kInInterrupt}) {
+      set(kPollCount, 0xFFFF);
+      set(cell, 1);
+      EXPECT_EQ(call(polls, 10), 0xFFFFu + 10);
+      EXPECT_EQ(imports.count("yield"), 0u);
+      set(cell, 0);
+      EXPECT_EQ(call(polls, 1), 0u);  // the first poll after yields
+      EXPECT_EQ(imports.count("yield"), 1u);
+      imports.clear();
+    }
   }
 }
 
 TEST_F(Kernel, PollsDuringAnAlternativePassLeaveTheCount) {
   set(kAlternativeActive, 1);
-  set(kPollCount, 0xFFFF);
-  EXPECT_EQ(call(kPolls, 5), 0xFFFFu);
+  for (u32 polls : kPollEntries) {
+    set(kPollCount, 0xFFFF);
+    EXPECT_EQ(call(polls, 5), 0xFFFFu);
+  }
   EXPECT_EQ(call(kSpins, 5), 0xFFFFu);
   EXPECT_EQ(imports.count("yield"), 0u);
 }
@@ -652,10 +663,14 @@ TEST_F(Kernel, AdaptersConvertArgumentsAsTheRoutinesDeclareThem) {
       {27, {1, 2, 0x18000, 4}, {k | 26, 1, 2, 0xFFFF8000, 4}, kMarker | 26},
       {28, {1, 2, 3, 4}, {k | 26, 1, 2, 2, 0}, 0},
       {29, {1, 2, 3}, {k | 27, 1, 2, 3, 0x80077C78}, 0},
+      {30,
+       {0xFFFFFFFF, 0x80060000, 0x10001, 0x10000, 5, 6, 7, 8, 9, 10},
+       {k | 28, 0xFFFFFFFF, 0x80060000, 0x10001, 0x10000},
+       0},
   };
   for (const AdapterCase& c : cases) {
     clear_log();
-    for (u32 i = 0; i < 9; ++i) {
+    for (u32 i = 0; i < 10; ++i) {
       set(kAdapterArguments + 4 * i, i < c.arguments.size() ? c.arguments[i] : 0xEEEEEEEE);
     }
     EXPECT_EQ(call(kAdapter, c.index), c.result) << "adapter " << c.index;

@@ -1,6 +1,7 @@
 // The kernel test module's stand-ins for boot, the mode loop and the dispatch: they log what
 // reaches them and play the few scenarios the tests drive.
 #include "dispatch/dispatchers.h"
+#include "mode/mode.h"
 #include "runtime/cells.h"
 #include "runtime/imports.h"
 #include "runtime/not_yet_built.h"

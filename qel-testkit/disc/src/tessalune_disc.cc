@@ -58,9 +58,15 @@ TessaluneDisc& TessaluneDisc::file(std::uint32_t directory, Bytes data) {
   return *this;
 }
 
-TessaluneDisc& TessaluneDisc::word(std::uint32_t address, std::uint32_t value) {
-  words_[address] = value;
+TessaluneDisc& TessaluneDisc::text(std::uint32_t address, Bytes bytes) {
+  text_[address] = std::move(bytes);
   return *this;
+}
+
+TessaluneDisc& TessaluneDisc::word(std::uint32_t address, std::uint32_t value) {
+  Bytes bytes(4);
+  put_le(bytes, 0, value, 4);
+  return text(address, std::move(bytes));
 }
 
 TessaluneDisc& TessaluneDisc::disc_number(std::uint16_t number) {
@@ -104,15 +110,23 @@ std::array<std::uint16_t, TessaluneDisc::kDirectoryValues> TessaluneDisc::direct
 }
 
 Bytes TessaluneDisc::executable() const {
-  std::map<std::uint32_t, std::uint32_t> words = cd_library_tables();
-  for (const auto& [address, value] : words_) words[address] = value;
-  words[kTextAddress] = static_cast<std::uint32_t>(tables_);
-  const std::uint32_t end =
-      std::max(words.rbegin()->first + 4, kDirectoryTableAddress + 2 * kDirectoryValues);
+  std::map<std::uint32_t, Bytes> pieces;
+  for (const auto& [address, value] : cd_library_tables()) {
+    Bytes word(4);
+    put_le(word, 0, value, 4);
+    pieces[address] = std::move(word);
+  }
+  for (const auto& [address, bytes] : text_) pieces[address] = bytes;
+  Bytes first(4);
+  put_le(first, 0, static_cast<std::uint32_t>(tables_), 4);
+  pieces[kTextAddress] = std::move(first);
+  std::uint32_t end = kDirectoryTableAddress + 2 * kDirectoryValues;
+  for (const auto& [address, bytes] : pieces) {
+    end = std::max(end, address + static_cast<std::uint32_t>(bytes.size()));
+  }
   Bytes text(end - kTextAddress, 0);
-  for (const auto& [address, value] : words) {
-    if (address >= kTextAddress && address + 4 <= end)
-      put_le(text, address - kTextAddress, value, 4);
+  for (const auto& [address, bytes] : pieces) {
+    if (address >= kTextAddress) std::copy(bytes.begin(), bytes.end(), text.begin() + (address - kTextAddress));
   }
   const Bytes index = file_index();
   std::copy(index.begin(), index.end(), text.begin() + (kFileIndexAddress - kTextAddress));

@@ -49,13 +49,16 @@ TEST(TessaluneDisc, FilesByDirectoryMakeTheIndex) {
 
 TEST(TessaluneDisc, TheExecutableCarriesTheTablesAndTheDiscToo) {
   for (auto tables : {TessaluneDisc::Tables::kOnDisc, TessaluneDisc::Tables::kInExecutable}) {
-    const TessaluneDisc disc = two_directories(tables).word(0x80020000, 0xCAFEF00D);
+    const TessaluneDisc disc =
+        two_directories(tables).word(0x80020000, 0xCAFEF00D).text(0x80060000, {7, 8, 9});
     const Bytes exe = disc.executable();
     ASSERT_EQ(std::string(exe.begin(), exe.begin() + 8), "PS-X EXE");
     EXPECT_EQ(le(&exe[24], 4), 0x80010000u);
     const std::uint8_t* text = exe.data() + 2048;
     EXPECT_EQ(le(text, 4), static_cast<std::uint32_t>(tables));
     EXPECT_EQ(le(text + 0x10000, 4), 0xCAFEF00Du);
+    EXPECT_EQ(le(text + 0x50000, 3), 0x090807u) << "the text reaches the last bytes given";
+    EXPECT_EQ(le(&exe[0x1C], 4), (0x50003u + 2047) / 2048 * 2048);
     const Bytes index = disc.file_index();
     EXPECT_TRUE(std::equal(index.begin(), index.end(), text + 4));
     const auto values = disc.directory_values();

@@ -43,7 +43,9 @@ class TessaluneDisc {
 
   // Appends a file to a directory (0 to 59); its number in the directory counts from 1.
   TessaluneDisc& file(std::uint32_t directory, Bytes data);
-  // Words in the executable's text at a console address, for test modules that read them.
+  // Bytes of the executable's text at a console address (after the CD library's tables, before
+  // the file index, which they must not overlap), for tests whose game reads them.
+  TessaluneDisc& text(std::uint32_t address, Bytes bytes);
   TessaluneDisc& word(std::uint32_t address, std::uint32_t value);
   TessaluneDisc& disc_number(std::uint16_t number);
 
@@ -67,7 +69,7 @@ class TessaluneDisc {
 
   Tables tables_;
   std::map<std::uint32_t, std::vector<Bytes>> files_;
-  std::map<std::uint32_t, std::uint32_t> words_;
+  std::map<std::uint32_t, Bytes> text_;
   std::uint16_t disc_number_ = 1;
 };
 

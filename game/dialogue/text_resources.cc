@@ -1,0 +1,63 @@
+// The game's LZSS unpacker, through which every overlay and most data files pass, and the
+// decoding of 16-bit character codes into game text through the system text's code table.
+#include "dialogue/dialogue.h"
+#include "runtime/memory.h"
+#include "runtime/runtime.h"
+
+namespace {
+
+// No destination in the game program is larger than console RAM: a size word beyond it can only
+// be corrupt, and unpacking it whole would hold the host for seconds.
+constexpr u32 kLargestOutput = 0x200000;
+
+u32 bounded(u32 size) { return size < kLargestOutput ? size : kLargestOutput; }
+
+}  // namespace
+
+extern "C" {
+
+// Groups of a flag byte (bit 0 first) and eight items: a literal byte, or a back-reference of
+// 12-bit distance and length 3 to 18 copied forwards one byte at a time from the output itself.
+// Valid streams end between groups; a broken one stops at the size word's end.
+void text_unpack_lzss(u32 source, u32 destination) {
+  const u32 size = bounded(folded<u32>(source));
+  if (size == 0) return;
+  u32 in = source + 4;
+  u32 out = destination;
+  const u32 end = destination + size;
+  for (;;) {
+    const u32 flags = folded<u8>(in++);
+    for (u32 bit = 0; bit < 8; bit++) {
+      if (out == end) return;
+      if ((flags >> bit & 1) == 0) {
+        folded<u8>(out++) = folded<u8>(in++);
+        continue;
+      }
+      const u32 b0 = folded<u8>(in);
+      const u32 b1 = folded<u8>(in + 1);
+      in += 2;
+      const u32 distance = b0 | (b1 & 0x0F) << 8;
+      for (u32 n = (b1 >> 4) + 3; n != 0 && out != end; n--, out++) {
+        folded<u8>(out) = folded<u8>(out - distance);
+      }
+    }
+    if (out == end) return;
+  }
+}
+
+// A code's pair (first, second) is one text byte when first is 0, else two; a 0 ends the text.
+void text_decode_codes(u32 codes, u32 destination, s32 count) {
+  const u32 pairs = folded<u32>(at<u32>(text::kSystemResources) + 4 * text::kCodeTable);
+  for (s32 i = 0; i < count; i++) {
+    const u32 code = folded<u16>(codes);
+    codes += 2;
+    const u8 first = folded<u8>(pairs + 2 * code);
+    const u8 second = folded<u8>(pairs + 2 * code + 1);
+    if (first != 0) folded<u8>(destination++) = first;
+    folded<u8>(destination++) = second;
+    qel_loop_poll();
+  }
+  folded<u8>(destination) = 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,248 @@
+// The mode kernel: the mode table and mode switch with its restart through the host, overlay
+// loading and the fatal error screen; the game-wide data with the party files and the services
+// several modes share; the kernel menu. Its globals lie at their console addresses.
+#pragma once
+
+#include "runtime/types.h"
+#include "system/gpu.h"
+
+namespace mode {
+// Mode numbers.
+enum Mode : s32 {
+  kKernelMenu = 0,
+  kField = 1,
+  kBattle = 2,
+  kWorldmap = 3,
+  kBattling = 4,
+  kMenu = 5,
+  kMovie = 6,
+};
+constexpr u32 kModeCount = 7;
+
+// The mode switch.
+constexpr u32 kNextMode = 0x80018088;            // s32 mode_next_mode
+constexpr u32 kTable = 0x8001808C;               // ModeEntry[7] mode_table (disc data)
+constexpr u32 kOverlayFiles = 0x8004EAA0;        // s32[7] mode_overlay_files (disc data)
+constexpr u32 kOverlayArea = 0x8006FAF0;         // mode_overlay_area
+constexpr u32 kOverlayBlock = 0x800592BC;        // pointer mode_overlay_block
+constexpr u32 kOverlayBlockMode = 0x800592C0;    // s32 mode_overlay_block_mode, -1 when none
+constexpr u32 kFatalErrorCount = 0x8004F2BC;     // s32 mode_fatal_error_count
+constexpr u32 kFatalErrorMessages = 0x8004F2C0;  // char*[6] mode_fatal_error_messages (disc data)
+constexpr u32 kArenaTask = 0x80050618;           // s32 mode_arena_task
+
+// The overlays' directory: group 0, entry 1.
+constexpr u32 kOverlayGroup = 0;
+constexpr u32 kOverlaySub = 1;
+constexpr u16 kOverlayOwnerTag = 6;
+constexpr u16 kModeOwnerTag = 10;
+
+// Fatal error codes with a message: 128 to 133.
+constexpr s32 kFirstMessageCode = 128;
+constexpr s32 kMessageCount = 6;
+constexpr s32 kErrorBadPointer = 133;
+
+// The start kind of a restart into the mode loop.
+constexpr u32 kRestartIntoModeLoop = 1;
+
+// The boot executable's first word: 0 or all ones when the game runs from its disc.
+constexpr u32 kExecutableFirstWord = 0x80010000;
+
+// The game-wide data and the party files.
+constexpr u32 kGameData = 0x8006D634;         // GameData game_data
+constexpr u32 kGameCurrentData = 0x8005A39C;  // GameData* game_current_data
+constexpr u32 kGameDataFile = 3;              // in directory 16, 0
+constexpr u32 kGameDataGroup = 16;
+constexpr u16 kGameDataOwnerTag = 2;
+constexpr u32 kBattleStandalone = 0x800594F8;       // u8 mode_battle_standalone
+constexpr u32 kUnreadBattleSetupByte = 0x8005946C;  // u8 mode_unread_battle_setup_byte
+constexpr u32 kBattleAiVariables = 0x8005A3A0;  // u16[16] mode_battle_ai_variables, 4 more after
+constexpr u32 kBattleAiVariableBytes = 40;
+constexpr u32 kPendingBattleFormation = 0x8005947C;  // u8 mode_pending_battle_formation
+// The menu's saved cursor, which a new game sets.
+constexpr u32 kMenuStateSavedCursor = 0x800594CC;  // u8 menu_state_saved_cursor
+
+constexpr u32 kPartyMembers = 0x80062590;            // s32[3] mode_party_members
+constexpr u32 kPartyFileIds = 0x8006FABC;            // s32[3] mode_party_file_ids
+constexpr u32 kPartyFileList = 0x800625A4;           // FileRequest list for cd_read_file_list
+constexpr u32 kPartyFileBlocks = 0x80065AFC;         // pointer[3] mode_party_file_blocks
+constexpr u32 kPartySpriteBlocks = 0x8005A414;       // pointer[3] mode_party_sprite_blocks
+constexpr u32 kPartyFileKind = 0x8004F31C;           // s32 mode_party_file_kind
+constexpr u32 kPartyUsesGearFiles = 0x8004F320;      // s32 mode_party_uses_gear_files
+constexpr u32 kPartyFilesPending = 0x8004F374;       // s32 mode_party_files_pending
+constexpr u32 kFieldReturnPending = 0x8004F30C;      // s32 mode_field_return_pending
+constexpr u32 kFieldMapId = 0x8004F34C;              // s32 mode_field_map_id
+constexpr u32 kPreloadedTextImages = 0x8005A4A0;     // pointer mode_preloaded_text_images
+constexpr u32 kTextImagesPreloaded = 0x8004F344;     // s32 mode_text_images_preloaded
+constexpr u32 kPreloadedEffectBank = 0x8005A4BC;     // pointer mode_preloaded_effect_bank
+constexpr u32 kEffectBankNotPreloaded = 0x8004F32C;  // s32 mode_effect_bank_not_preloaded
+constexpr u32 kPartySlots = 3;
+constexpr u32 kNoMember = 255;
+constexpr u32 kGearMapBits = 0xC000;
+constexpr s32 kOnFootFiles = 1;
+constexpr s32 kGearFiles = 2;
+constexpr s32 kFirstSpriteFile = 5;  // character + 5 on foot
+constexpr s32 kFirstGearFile = 21;   // gear + 21 in a gear, 21 alone without one
+constexpr s32 kTextImagesFile = 167;
+constexpr s32 kEffectBankFile = 168;
+// Three members and the two extra files, then the end entry.
+constexpr u32 kPartyFileListEntries = 6;
+
+// Read-ahead of the next field map.
+constexpr u32 kReadAheadMap = 0x8004F330;    // s32 mode_read_ahead_map
+constexpr u32 kReadAheadSlot = 0x8004F334;   // s32 mode_read_ahead_slot, -1 when nothing is kept
+constexpr u32 kReadAheadSize = 0x8005A4C0;   // s32 mode_read_ahead_size
+constexpr u32 kReadAheadBlock = 0x8005A4E0;  // pointer mode_read_ahead_block
+constexpr s32 kFirstMapFile = 184;
+
+// The field's and the world map's music, stopped here.
+constexpr u32 kMusicStarted = 0x8004F36C;         // s32 mode_music_started
+constexpr u32 kMusicSeqActive = 0x8004F35C;       // s32 mode_music_seq_active
+constexpr u32 kMusicSeq = 0x80062528;             // s32 mode_music_seq
+constexpr u32 kMusicReuseSeq = 0x8004F348;        // s32 mode_music_reuse_seq
+constexpr u32 kMusicCachedSeq = 0x8004F2FC;       // s32 mode_music_cached_seq
+constexpr u32 kMusicWaveBankLoaded = 0x8004F360;  // s32 mode_music_wave_bank_loaded
+constexpr u32 kMusicWaveBank = 0x8006258C;        // s32 mode_music_wave_bank
+constexpr u32 kMusicLoadedTrack = 0x8004F338;     // s32 mode_music_loaded_track
+constexpr u32 kMusicLoadedWave = 0x8004F33C;      // s32 mode_music_loaded_wave
+
+// The kernel menu.
+constexpr u32 kKernelMenuCursor = 0x8004F2D8;       // s32 mode_kernel_menu_cursor
+constexpr u32 kKernelMenuFrameCount = 0x800592C4;   // s32 mode_kernel_menu_frame_count
+constexpr u32 kKernelMenuBufferIndex = 0x800592C8;  // s32 mode_kernel_menu_buffer_index
+constexpr u32 kKernelMenuCurrentBuffer =
+    0x800592CC;                                 // KernelBuffer* mode_kernel_menu_current_buffer
+constexpr u32 kKernelMenuRunning = 0x800592D0;  // s32 mode_kernel_menu_running
+constexpr u32 kKernelMenuBuffers = 0x800595E8;  // KernelBuffer[2] mode_kernel_menu_buffers
+constexpr s32 kKernelMenuLines = 6;
+}  // namespace mode
+
+// One entry of the mode table.
+struct ModeEntry {
+  u32 entry;      // the main routine, called through the () -> void dispatcher
+  u32 bss_start;  // one word below the zero-initialised area
+  u32 bss_end;    // its last word
+  s32 loaded;     // non-zero: an overlay to read and unpack; 0: resident
+};
+static_assert(sizeof(ModeEntry) == 16);
+
+// A character's record as the mode kernel reads it.
+struct CharacterRecord {
+  u8 unk00[0xA0];
+  u8 gearId;  // the gear the character pilots, 255 for none
+  u8 unkA1[3];
+};
+static_assert(sizeof(CharacterRecord) == 164);
+
+// The state a save keeps; fields at their offsets, names as the inspection schema gives them.
+struct GameData {
+  u8 names[31][20];  // slots 0-10 characters, 11-30 gears, game text
+  CharacterRecord characters[11];
+  u8 gears[20][164];
+  u8 unk1648[120];
+  u8 skills[11][32];
+  u8 worldmap[36];
+  u16 unk1844[3];
+  u16 unk184A;
+  u8 flight[10];
+  u16 unk1856;
+  u8 unk1858[204];
+  u32 gold;
+  u8 unk1928[8];
+  u16 vars[512];
+  u16 joined;
+  u16 available;
+  u8 party[3];  // character numbers, 255 for an empty slot
+  u8 unk1D37;
+  u8 weaponCounts[100];
+  u8 weaponIds[100];
+  u8 accessoryCounts[200];
+  u8 accessoryIds[200];
+  u8 itemCounts[150];
+  u8 itemIds[150];
+  u8 gearPartCounts[100];
+  u8 gearPartIds[100];
+  u8 gearAccessoryCounts[150];
+  u8 gearAccessoryIds[150];
+  u8 unk22B0;
+  u8 inGear[3];
+  u8 unk22B4[2];
+  u16 flags;
+  u8 ammo[48];
+  u8 gearAmmo[48];
+  u16 locked;
+  u16 map;
+  u16 entry[3];
+  u16 flagWords[17];
+  u8 progress[8];
+  u32 options;
+  u8 unk2350[5];
+  u8 flags2355;
+  u8 unk2356[2];
+};
+static_assert(sizeof(GameData) == 9048);
+static_assert(__builtin_offsetof(GameData, characters) == 0x026C);
+static_assert(__builtin_offsetof(GameData, gears) == 0x0978);
+static_assert(__builtin_offsetof(GameData, skills) == 0x16C0);
+static_assert(__builtin_offsetof(GameData, worldmap) == 0x1820);
+static_assert(__builtin_offsetof(GameData, flight) == 0x184C);
+static_assert(__builtin_offsetof(GameData, gold) == 0x1924);
+static_assert(__builtin_offsetof(GameData, vars) == 0x1930);
+static_assert(__builtin_offsetof(GameData, party) == 0x1D34);
+static_assert(__builtin_offsetof(GameData, weaponCounts) == 0x1D38);
+static_assert(__builtin_offsetof(GameData, accessoryCounts) == 0x1E00);
+static_assert(__builtin_offsetof(GameData, itemCounts) == 0x1F90);
+static_assert(__builtin_offsetof(GameData, gearPartCounts) == 0x20BC);
+static_assert(__builtin_offsetof(GameData, gearAccessoryCounts) == 0x2184);
+static_assert(__builtin_offsetof(GameData, inGear) == 0x22B1);
+static_assert(__builtin_offsetof(GameData, flags) == 0x22B6);
+static_assert(__builtin_offsetof(GameData, ammo) == 0x22B8);
+static_assert(__builtin_offsetof(GameData, locked) == 0x2318);
+static_assert(__builtin_offsetof(GameData, flagWords) == 0x2322);
+static_assert(__builtin_offsetof(GameData, options) == 0x234C);
+static_assert(__builtin_offsetof(GameData, flags2355) == 0x2355);
+
+struct POLY_F3 {
+  u32 tag;
+  u8 r0, g0, b0, code;
+  s16 x0, y0, x1, y1, x2, y2;
+};
+static_assert(sizeof(POLY_F3) == 20);
+
+// One of the kernel menu's two display buffers.
+struct KernelBuffer {
+  DRAWENV draw;
+  DISPENV disp;
+  u32 ot;  // a one-entry ordering table
+  POLY_F3 cursor;
+};
+static_assert(sizeof(KernelBuffer) == 136);
+
+extern "C" {
+// The mode switch: never returns. Code 0 enters mode_next_mode, any other opens the fatal
+// error screen with that code.
+void mode_dispatch(s32 code);
+void mode_select_next_mode(s32 mode);
+u32 mode_load_overlay_block(s32 mode);
+void mode_set_arena_task();
+
+// Game data, party files and the shared services.
+void mode_init_game_data();
+void mode_load_initial_game_data();
+u8 mode_get_character_gear_id(u32 character);
+u8 mode_get_random_byte_in_range(s32 low, s32 high);
+void mode_sync_party_files();
+void mode_reload_party_files(s32 extras);
+void mode_unpack_party_files();
+void mode_wait_for_disc_idle();
+s32 mode_read_map_ahead(s32 map, s32 slot);
+void mode_stop_music();
+
+// The kernel menu.
+void mode_run_kernel_menu();
+void mode_kernel_menu_init_buffer(u32 index);
+}
+
+namespace mode {
+// The fatal error screen of a non-zero dispatch code; it stays until the host resets the game.
+void show_fatal_error(s32 code);
+}  // namespace mode

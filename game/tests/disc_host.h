@@ -1,0 +1,82 @@
+// The CD test modules hosted the way the frame loop hosts the game: the real CD drive and GPU
+// devices behind the imports, time moving to the devices' next event at every wait, and the
+// raised interrupts delivered between runs. A synthetic disc holds the files and the game's
+// file table.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "qel_core/devices/cd.h"
+#include "qel_core/devices/gpu.h"
+#include "qel_game/native.h"
+#include "qel_testkit/scripted_imports.h"
+
+namespace cd_test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct DiscFile {
+  const char* path;
+  std::uint32_t lba;
+  Bytes data;
+};
+
+Bytes pattern(std::size_t size, std::uint32_t seed);
+
+// The devices behind the imports, and the clock they run on.
+class DiscHost final : public qel_core::module::ImportHandler {
+ public:
+  qel_core::module::ImportResult import(const qel_core::module::ImportCall& call,
+                                        qel_core::memory::GameMemory& memory) override;
+
+  // One wait: time moves to the devices' next event, or a frame on, and the events due run.
+  void step(qel_core::memory::GameMemory& memory);
+
+  qel_core::devices::cd::Cd cd;
+  qel_core::devices::gpu::Gpu gpu;
+  // A GPU slower than the device, whose transfers take no time: each transfer keeps the
+  // channel busy this many cycles.
+  std::uint64_t gpu_transfer_cycles = 0;
+  std::uint64_t cycle = 0;
+  std::vector<qel_core::devices::Interrupt> pending;
+  std::optional<std::string> error;
+  qel_testkit::ScriptedImports others;
+
+ private:
+  std::optional<std::uint64_t> next_event() const;
+  void run_due(qel_core::memory::GameMemory& memory);
+  qel_core::module::ImportResult gpu_import(const qel_core::module::ImportCall& call,
+                                            qel_core::devices::DeviceContext& context);
+  std::uint64_t gpu_free_at_ = 0;
+};
+
+// A test module on the host, with the CD library's tables as the game's executable brings them.
+class DiscRunner {
+ public:
+  DiscRunner();
+
+  // Puts a disc with the files in the drive, its file table at sector 24 and its directory
+  // table at sector 40 (directory (4, 0) numbers the files from 1).
+  void insert(const std::vector<DiscFile>& files);
+  // Runs an entry to its end, the host taking each suspension as one wait.
+  std::expected<std::uint32_t, std::string> run(std::uint32_t entry, std::uint32_t a = 0,
+                                                std::uint32_t b = 0, std::uint32_t c = 0);
+  // The drive set up and the tables read, as boot leaves them, directory (4, 0) selected.
+  std::expected<void, std::string> boot();
+
+  std::uint32_t word(std::uint32_t address);
+  void set(std::uint32_t address, std::uint32_t value);
+  Bytes bytes(std::uint32_t address, std::size_t size);
+
+  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
+  DiscHost host;
+
+ private:
+  std::expected<void, std::string> deliver();
+};
+
+}  // namespace cd_test

@@ -1,0 +1,237 @@
+// The party's files read in one list and unpacked into the members' sprite blocks, the reload
+// after a battle, the read-ahead of the next map, and the music stop.
+#include <map>
+
+#include "mode_fixture.h"
+
+namespace mode_test {
+namespace {
+
+constexpr u32 kGameData = 0x8006D634;
+constexpr u32 kParty = kGameData + 0x1D34;
+constexpr u32 kCurrentData = 0x8005A39C;
+constexpr u32 kMembers = 0x80062590;
+constexpr u32 kFileIds = 0x8006FABC;
+constexpr u32 kFileList = 0x800625A4;
+constexpr u32 kFileBlocks = 0x80065AFC;
+constexpr u32 kSpriteBlocks = 0x8005A414;
+constexpr u32 kFileKind = 0x8004F31C;
+constexpr u32 kUsesGearFiles = 0x8004F320;
+constexpr u32 kFilesPending = 0x8004F374;
+constexpr u32 kFieldReturnPending = 0x8004F30C;
+constexpr u32 kFieldMapId = 0x8004F34C;
+constexpr u32 kQuietFailures = 0x80059330;
+constexpr u32 kProtected = 0x02000000;
+constexpr u32 kSpriteBlockSize = 0x800;
+
+u32 gear_id_address(u32 character) { return kGameData + 0x26C + 164 * character + 0xA0; }
+
+class PartyFiles : public ModeModule {
+ protected:
+  void SetUp() override {
+    ModeModule::SetUp();
+    for (u32 file : {8u, 11u, 21u, 23u, 167u, 168u}) {
+      contents[file] = pattern(600 + file, file);
+      put_file(file, qel_testkit::lzss::pack(contents[file]));
+    }
+    for (u32 i = 0; i < 3; i++) {
+      set(kSpriteBlocks + 4 * i, call(kHeapAlloc, kSpriteBlockSize, 0));
+      call(kHeapProtect, word(kSpriteBlocks + 4 * i));
+    }
+    set_party(3, 255, 6);
+    set_byte(gear_id_address(3), 255);
+    set_byte(gear_id_address(6), 2);
+  }
+
+  void set_party(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
+    set_byte(kParty, a);
+    set_byte(kParty + 1, b);
+    set_byte(kParty + 2, c);
+  }
+  std::vector<u32> words_at(u32 address, u32 count) {
+    std::vector<u32> out;
+    for (u32 i = 0; i < count; i++) out.push_back(word(address + 4 * i));
+    return out;
+  }
+  // The list's files up to and including the end entry.
+  std::vector<u32> listed_files() {
+    std::vector<u32> files;
+    for (u32 n = 0; n < 8; n++) {
+      files.push_back(half(kFileList + 8 * n));
+      if (files.back() == 0) break;
+    }
+    return files;
+  }
+  bool is_protected(u32 block) { return (word(block - 4) & kProtected) != 0; }
+
+  std::map<u32, Bytes> contents;
+};
+
+TEST_F(PartyFiles, APartyOfTwoReadsTwoFilesAndEndsTheListAtTheThird) {
+  set(kFieldMapId, 0x0012);
+  call(kSyncPartyFiles);
+  EXPECT_EQ(trace(), (std::vector<std::string>{"sync 0", "list 2"}));
+  EXPECT_EQ(words_at(kMembers, 3), (std::vector<u32>{3, 6, 255}));
+  EXPECT_EQ(listed_files(), (std::vector<u32>{8, 11, 0}));
+  EXPECT_EQ(word(kFileList + 12), word(kFileBlocks + 4));
+  EXPECT_EQ(word(kFileList + 20), 0u);
+  // The empty slot requests nothing, so a reload after a battle asks for two files too.
+  EXPECT_EQ(words_at(kFileIds, 3), (std::vector<u32>{3, 6, 255}));
+  EXPECT_TRUE(is_protected(word(kFileBlocks)));
+  EXPECT_TRUE(is_protected(word(kFileBlocks + 4)));
+  EXPECT_EQ(word(kFilesPending), 1u);
+  EXPECT_EQ(word(kFileKind), 1u);
+  EXPECT_EQ(word(kUsesGearFiles), 0u);
+  EXPECT_EQ(word(kCurrentData), kGameData);
+}
+
+TEST_F(PartyFiles, GearMapsReadGearFilesAndFile21ForAMemberWithoutAGear) {
+  set(kFieldMapId, 0x4005);
+  call(kSyncPartyFiles);
+  EXPECT_EQ(listed_files(), (std::vector<u32>{21, 23, 0}));
+  EXPECT_EQ(words_at(kFileIds, 2), (std::vector<u32>{16, 18}));
+  EXPECT_EQ(word(kFileKind), 2u);
+  EXPECT_EQ(word(kUsesGearFiles), 1u);
+}
+
+TEST_F(PartyFiles, UnpackingFillsTheSpriteBlocksAndFreesThePackedFiles) {
+  call(kSyncPartyFiles);
+  const std::vector<u32> packed = words_at(kFileBlocks, 2);
+  const Bytes third = bytes(word(kSpriteBlocks + 8), 16);
+  imports.clear();
+  call(kUnpackPartyFiles);
+  EXPECT_EQ(trace(), (std::vector<std::string>{"sync 0"}));
+  EXPECT_EQ(bytes(word(kSpriteBlocks), contents[8].size()), contents[8]);
+  EXPECT_EQ(bytes(word(kSpriteBlocks + 4), contents[11].size()), contents[11]);
+  EXPECT_EQ(bytes(word(kSpriteBlocks + 8), 16), third);
+  for (u32 block : packed) EXPECT_EQ(word(block - 4), kFreeMark);
+  EXPECT_EQ(word(kFilesPending), 0u);
+  // Nothing pending: a second unpack does nothing.
+  imports.clear();
+  call(kUnpackPartyFiles);
+  EXPECT_TRUE(trace().empty());
+}
+
+TEST_F(PartyFiles, ASyncOnAMapOfTheSameKindUnpacksWhatCameAndRequestsNothing) {
+  call(kSyncPartyFiles);
+  imports.clear();
+  call(kSyncPartyFiles);
+  EXPECT_EQ(trace(), (std::vector<std::string>{"sync 0", "sync 0"}));
+  EXPECT_EQ(bytes(word(kSpriteBlocks), contents[8].size()), contents[8]);
+  EXPECT_EQ(word(kFilesPending), 0u);
+}
+
+TEST_F(PartyFiles, AReturnToTheFieldReadsTheSameFilesAgain) {
+  call(kSyncPartyFiles);
+  call(kUnpackPartyFiles);
+  set(kFieldReturnPending, 1);
+  imports.clear();
+  call(kSyncPartyFiles);
+  EXPECT_EQ(trace(), (std::vector<std::string>{"sync 0", "list 2"}));
+  EXPECT_EQ(listed_files(), (std::vector<u32>{8, 11, 0}));
+  EXPECT_EQ(word(kFilesPending), 1u);
+}
+
+TEST_F(PartyFiles, AReloadWithExtrasAddsTheTextImagesAndTheEffectBank) {
+  call(kSyncPartyFiles);
+  call(kUnpackPartyFiles);
+  set(0x8004F32C, 1);
+  call(kReloadPartyFiles, 1);
+  EXPECT_EQ(listed_files(), (std::vector<u32>{8, 11, 167, 168, 0}));
+  EXPECT_EQ(word(kFileList + 20), word(0x8005A4A0));
+  EXPECT_EQ(word(kFileList + 28), word(0x8005A4BC));
+  const Bytes images = qel_testkit::lzss::pack(contents[167]);
+  EXPECT_EQ(bytes(word(0x8005A4A0), images.size()), images);
+  EXPECT_TRUE(is_protected(word(0x8005A4BC)));
+  EXPECT_EQ(word(0x8004F344), 1u);  // text images preloaded
+  EXPECT_EQ(word(0x8004F32C), 0u);  // the effect bank is
+  EXPECT_EQ(word(kQuietFailures), 0u);
+}
+
+TEST_F(PartyFiles, AReloadWithoutRoomFreesWhatItTookAndReadsNothing) {
+  call(kSyncPartyFiles);
+  call(kUnpackPartyFiles);
+  put_file_size(11, 0x300000);
+  const std::vector<u32> before = used_blocks();
+  imports.clear();
+  call(kReloadPartyFiles, 0);
+  EXPECT_EQ(trace(), std::vector<std::string>{});
+  EXPECT_EQ(used_blocks(), before);
+  EXPECT_EQ(word(kQuietFailures), 0u);
+  EXPECT_EQ(word(kFilesPending), 0u);
+}
+
+class ReadAhead : public ModeModule {
+ protected:
+  void SetUp() override {
+    ModeModule::SetUp();
+    put_file(189, pattern(300, 1));
+    put_file(190, pattern(500, 2));
+    set(0x8004F334, 0xFFFFFFFF);  // nothing kept
+  }
+};
+
+TEST_F(ReadAhead, AMapIsReadOnceThenReportedReady) {
+  EXPECT_EQ(call(kReadMapAhead, 5, 1), 0xFFFFFFFFu);
+  EXPECT_EQ(trace(), (std::vector<std::string>{"sync 0", "read 189,128"}));
+  const u32 block = word(0x8005A4E0);
+  EXPECT_EQ(bytes(block, 300), pattern(300, 1));
+  EXPECT_EQ(word(block - 4) & 0x02000000, 0x02000000u);
+  EXPECT_EQ(word(0x8005A4C0), 300u);
+  imports.clear();
+  EXPECT_EQ(call(kReadMapAhead, 5, 1), 0u);
+  EXPECT_TRUE(trace().empty());
+}
+
+TEST_F(ReadAhead, WhileTheDiscIsBusyNothingChanges) {
+  call(kReadMapAhead, 5, 1);
+  const u32 block = word(0x8005A4E0);
+  imports.clear();
+  set(kPendingReads, 1);
+  EXPECT_EQ(call(kReadMapAhead, 6, 1), 0xFFFFFFFFu);
+  EXPECT_TRUE(trace().empty());
+  EXPECT_EQ(word(0x8004F330), 5u);
+  EXPECT_EQ(word(0x8005A4E0), block);
+  // Once it is idle, the kept block gives way to the new map's.
+  EXPECT_EQ(call(kReadMapAhead, 6, 1), 0xFFFFFFFFu);
+  EXPECT_EQ(trace(), (std::vector<std::string>{"sync 0", "read 190,128"}));
+  EXPECT_EQ(used_blocks(), std::vector<u32>{word(0x8005A4E0)});
+  EXPECT_EQ(bytes(word(0x8005A4E0), 500), pattern(500, 2));
+  EXPECT_EQ(call(kReadMapAhead, 6, 1), 0u);
+}
+
+using ModeMusic = ModeModule;
+
+TEST_F(ModeMusic, OnlyStartedMusicIsStoppedAndReleased) {
+  struct Case {
+    u32 started, active, reuse, bank;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {0, 1, 0, 1, {}},
+      {1, 1, 0, 0, {"stop seq 1234", "release seq 1234"}},
+      {1, 1, 1, 0, {"stop seq 1234"}},
+      {1, 0, 0, 1, {"release bank 5678"}},
+  };
+  for (const Case& c : cases) {
+    imports.clear();
+    set(0x8004F36C, c.started);
+    set(0x8004F35C, c.active);
+    set(0x8004F348, c.reuse);
+    set(0x8004F360, c.bank);
+    set(0x8004F2FC, 0);
+    set(0x80062528, 0x80101234);
+    set(0x8006258C, 0x80105678);
+    call(kStopMusic);
+    EXPECT_EQ(trace(), c.calls) << c.started << c.active << c.reuse << c.bank;
+    EXPECT_EQ(word(0x8004F338), 0xFFFFFFFFu);  // loaded track
+    EXPECT_EQ(word(0x8004F33C), 0xFFFFFFFFu);  // loaded wave
+    EXPECT_EQ(word(0x8004F36C), 0u);
+    EXPECT_EQ(word(0x8004F35C), c.started ? 0u : c.active);
+    EXPECT_EQ(word(0x8004F360), c.started ? 0u : c.bank);
+    EXPECT_EQ(word(0x8004F2FC), c.started && c.reuse ? 0x80101234u : 0u);  // kept for reuse
+  }
+}
+
+}  // namespace
+}  // namespace mode_test

@@ -1,0 +1,154 @@
+// The game program booted from a synthetic disc through the real runtime and CD drive, with
+// doubles for what is not built yet: boot's dispatch restarts through the host into the mode
+// loop, which announces the movie mode, reads its packed overlay from the disc, unpacks it and
+// enters it through the dispatcher once its code is known.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "boot_disc.h"
+#include "mode_program_ids.h"
+#include "qel_testkit/lzss.h"
+
+namespace mode_program_test {
+namespace {
+
+using u32 = std::uint32_t;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr u32 kOverlayArea = 0x8006FAF0;
+constexpr u32 kMovieEntry = 0x800737EC;
+constexpr u32 kEntryOffset = kMovieEntry - kOverlayArea;
+constexpr u32 kCheckedBytes = 32;
+constexpr u32 kModeTable = 0x8001808C;
+constexpr u32 kOverlayFiles = 0x8004EAA0;
+constexpr u32 kMovie = 6;
+constexpr u32 kOverlayFile = 8;  // the first file after the resident ones
+constexpr u32 kDigestTable = 0x60000000;
+constexpr u32 kGameDataBytes = 9048;
+
+Bytes words(std::initializer_list<u32> values) {
+  Bytes out;
+  for (u32 v : values) {
+    for (int i = 0; i < 4; i++) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  }
+  return out;
+}
+
+std::uint64_t fnv1a(const std::uint8_t* bytes, std::size_t n) {
+  std::uint64_t hash = 0xCBF29CE484222325ull;
+  for (std::size_t i = 0; i < n; i++) hash = (hash ^ bytes[i]) * 0x100000001B3ull;
+  return hash;
+}
+
+// The digest table entry of the movie mode's entry check, from the dispatch's group list.
+u32 movie_entry_group() {
+  std::ifstream in(QEL_DISPATCH_DIGEST_GROUPS_FILE);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    u32 index = 0;
+    std::string group;
+    if (fields >> index >> group && group == "0x800737EC.0") return index;
+  }
+  ADD_FAILURE() << "no digest group for the movie mode's entry";
+  return 0;
+}
+
+Bytes movie_overlay() {
+  Bytes overlay = boot_disc::kit::pattern(0x4400, 3);
+  for (u32 i = 0x100; i < 0x2000; i++) overlay[i] = overlay[i % 0x40];
+  return overlay;
+}
+
+constexpr u32 kGold = 0x1924;
+constexpr u32 kStartingGold = 0x00C0FFEE;
+
+// A new game's data: every name empty, and some money.
+Bytes initial_game_data() {
+  Bytes data(kGameDataBytes, 0);
+  for (u32 slot = 0; slot < 31; slot++) data[20 * slot] = 0x0F;
+  for (int i = 0; i < 4; i++) data[kGold + i] = static_cast<std::uint8_t>(kStartingGold >> (8 * i));
+  return data;
+}
+
+boot_disc::DiscExtras movie_disc(const Bytes& overlay) {
+  boot_disc::DiscExtras extras;
+  extras.executable = {{kModeTable + 16 * kMovie, words({kMovieEntry, 0x80080000, 0x80080400, 1})},
+                       {kOverlayFiles + 4 * kMovie, words({kOverlayFile})}};
+  extras.resident = {qel_testkit::lzss::pack(overlay)};
+  // Directory 16: the new game's data is its file 3.
+  extras.directories = {{16, {Bytes(16, 1), Bytes(16, 2), initial_game_data()}}};
+  return extras;
+}
+
+class BootToFirstMode : public ::testing::Test {
+ protected:
+  void boot(const Bytes& on_disc) {
+    disc.emplace(qel_testkit::disc::TessaluneDisc::Tables::kOnDisc, movie_disc(on_disc));
+    auto result = disc->boot();
+    ASSERT_TRUE(result.has_value()) << result.error();
+    booted.emplace(std::move(*result));
+    // The test knows the movie overlay's code; the player's disc would.
+    const Bytes code(overlay.begin() + kEntryOffset,
+                     overlay.begin() + kEntryOffset + kCheckedBytes);
+    const std::uint64_t digest = fnv1a(code.data(), code.size());
+    const u32 entry = kDigestTable + 16 * movie_entry_group();
+    auto& memory = runtime().memory();
+    ASSERT_TRUE(memory.write_u32(entry, static_cast<u32>(digest)));
+    ASSERT_TRUE(memory.write_u32(entry + 4, static_cast<u32>(digest >> 32)));
+    ASSERT_TRUE(memory.write_u32(entry + 8, 1));
+  }
+  qel_game::boot::GameRuntime& runtime() { return booted->game.runtime(); }
+
+  // Runs frames until the movie mode is entered or the game stops.
+  std::optional<qel_core::module::Trap> run_until_entered() {
+    for (int frame = 0; frame < 800; ++frame) {
+      auto report = runtime().run_frame();
+      if (!report) return report.error();
+      restarts.insert(restarts.end(), report->restarts.begin(), report->restarts.end());
+      if (runtime().memory().read_u32(kMovieEntered).value() != 0) return std::nullopt;
+    }
+    ADD_FAILURE() << "the movie mode was never entered";
+    return std::nullopt;
+  }
+
+  Bytes overlay = movie_overlay();
+  std::optional<boot_disc::SyntheticDisc> disc;
+  std::optional<qel_game::boot::Booted> booted;
+  std::vector<qel_core::runtime::Restart> restarts;
+};
+
+TEST_F(BootToFirstMode, TheMovieModeIsReadUnpackedAndEntered) {
+  boot(overlay);
+  const auto stop = run_until_entered();
+  ASSERT_FALSE(stop.has_value()) << stop->message();
+  EXPECT_EQ(restarts, (std::vector<qel_core::runtime::Restart>{{1, 0}}));
+  EXPECT_EQ(runtime().services().mode, kMovie);
+  EXPECT_EQ(runtime().services().mode_announced, 1u);
+  Bytes unpacked(overlay.size());
+  ASSERT_TRUE(runtime().memory().read(kOverlayArea, unpacked));
+  EXPECT_EQ(unpacked, overlay);
+  EXPECT_EQ(runtime().memory().read_u32(kMovieEntered).value(), 1u);
+  // Boot read the new game's data from its directory on the disc.
+  EXPECT_EQ(runtime().memory().read_u32(0x8006D634 + kGold).value(), kStartingGold);
+  // The kernel menu is the next mode unless the movie mode chooses another.
+  EXPECT_EQ(runtime().memory().read_u32(0x80018088).value(), 0u);
+}
+
+TEST_F(BootToFirstMode, OtherCodeAtTheEntryStopsTheGame) {
+  Bytes changed = overlay;
+  changed[kEntryOffset + 5] ^= 0x40;
+  boot(changed);
+  const auto stop = run_until_entered();
+  ASSERT_TRUE(stop.has_value());
+  EXPECT_EQ(stop->message(),
+            "host stopped the game: indirect call to 0x800737ec (signature #9) found no loaded "
+            "function");
+  EXPECT_EQ(runtime().memory().read_u32(kMovieEntered).value(), 0u);
+}
+
+}  // namespace
+}  // namespace mode_program_test
