@@ -126,7 +126,8 @@ Bytes TessaluneDisc::executable() const {
   }
   Bytes text(end - kTextAddress, 0);
   for (const auto& [address, bytes] : pieces) {
-    if (address >= kTextAddress) std::copy(bytes.begin(), bytes.end(), text.begin() + (address - kTextAddress));
+    if (address >= kTextAddress)
+      std::copy(bytes.begin(), bytes.end(), text.begin() + (address - kTextAddress));
   }
   const Bytes index = file_index();
   std::copy(index.begin(), index.end(), text.begin() + (kFileIndexAddress - kTextAddress));
