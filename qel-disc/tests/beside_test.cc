@@ -4,6 +4,7 @@
 
 #include "fixture.h"
 #include "qel_testkit/disc/chd_chain.h"
+#include "qel_testkit/known_disc.h"
 
 namespace qel_disc::testing {
 namespace {
@@ -12,11 +13,7 @@ using identify::KnownDisc;
 using source::discs_beside;
 using source::japanese_discs_beside;
 
-std::string sha1_hex(std::span<const std::uint8_t> bytes) {
-  identify::Sha1State sha1;
-  sha1.update(bytes);
-  return identify::hex(sha1.digest_of_copy());
-}
+using qel_testkit::sha1_hex;
 
 std::string exe_digest(std::uint32_t seed) {
   return identify::hex(identify::sha256(kit::ps_x_exe(kit::pattern(6000, seed))));

@@ -269,6 +269,9 @@ class FakeCd final : public FakeDevice<CdPort> {
     return file;
   }
   void power_on() override { powered_on += 1; }
+  void start_trace() override {}
+  std::optional<std::vector<DeliveredSector>> take_trace() override { return std::nullopt; }
+  std::uint64_t xa_sectors_played() const override { return 0; }
   void run_events(devices::DeviceContext& context) override {
     FakeDevice<CdPort>::run_events(context);
     if (stall_on_run) stall = true;
@@ -367,6 +370,8 @@ class FakeSound final : public TimedSound {
     window_at_power_on = context.memory.read_u32(memory::kSoundRegisterWindow).value_or(0xDEAD);
   }
   void sync(devices::DeviceContext& context) override { syncs.push_back(context.cycle); }
+  bool output_kept() const override { return false; }
+  void take_output(std::vector<std::int16_t>&) override {}
 
   CdAudioQueue cd;
   int powered_on = 0;
@@ -388,7 +393,9 @@ class FakeCard final : public FakeDevice<CardPort> {
  public:
   FakeCard() { prefix = "card"; }
   void set_file_screen(bool on) override { file_screen.push_back(on); }
+  const std::vector<std::string>& messages() const override { return no_messages; }
   std::vector<bool> file_screen;
+  std::vector<std::string> no_messages;
 };
 
 }  // namespace qel_core::runtime::testing

@@ -91,6 +91,11 @@ class BlobCd final : public runtime::testing::FakeDevice<runtime::CdPort> {
   void add_disc(std::uint8_t, std::unique_ptr<qel_disc::source::SectorSource>) override {}
   runtime::FileRead read_file(std::uint32_t, std::uint32_t) override { return {}; }
   void power_on() override {}
+  void start_trace() override {}
+  std::optional<std::vector<runtime::DeliveredSector>> take_trace() override {
+    return std::nullopt;
+  }
+  std::uint64_t xa_sectors_played() const override { return 0; }
   void run_events(devices::DeviceContext& context) override {
     FakeDevice<runtime::CdPort>::run_events(context);
     if (stall_on_run) stall = true;
@@ -126,6 +131,8 @@ class BlobSound final : public runtime::testing::TimedSound {
   void push_cd_audio(std::span<const std::int16_t>) override {}
   std::size_t cd_audio_room() const override { return 4'410; }
   void power_on(devices::DeviceContext&) override {}
+  bool output_kept() const override { return false; }
+  void take_output(std::vector<std::int16_t>&) override {}
   void save_into(std::vector<std::uint8_t>& out) const override {
     put_u32(out, static_cast<std::uint32_t>(time.position));
     put_u32(out, static_cast<std::uint32_t>(time.position >> 32));

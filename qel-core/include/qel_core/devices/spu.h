@@ -52,6 +52,8 @@ class Spu final : public runtime::SoundPort {
     advance_audio(cycles, context.pending);
   }
   void power_on(DeviceContext& context) override;
+  bool output_kept() const override { return output_.has_value(); }
+  void take_output(std::vector<std::int16_t>& into) override;
 
   // The register exchange; false when game memory failed (its message is in the error slot).
   bool exchange(DeviceContext& context);

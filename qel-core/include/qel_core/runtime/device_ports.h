@@ -64,6 +64,13 @@ struct FileRead {
   std::string error;
 };
 
+// A data sector handed to the game while the CD trace runs: the cycle and the sector.
+struct DeliveredSector {
+  std::uint64_t at = 0;
+  std::uint32_t sector = 0;
+  bool operator==(const DeliveredSector&) const = default;
+};
+
 class CdPort : public devices::Device {
  public:
   // A sector read met image bytes not fetched yet; events stop until the stall is cleared.
@@ -83,6 +90,11 @@ class CdPort : public devices::Device {
                            std::unique_ptr<qel_disc::source::SectorSource> source) = 0;
   virtual void add_disc(std::uint8_t number,
                         std::unique_ptr<qel_disc::source::SectorSource> source) = 0;
+  // The trace of data sectors delivered: started empty, taken out whole (which stops it).
+  virtual void start_trace() = 0;
+  virtual std::optional<std::vector<DeliveredSector>> take_trace() = 0;
+  // XA audio sectors played since boot.
+  virtual std::uint64_t xa_sectors_played() const = 0;
 };
 
 class MoviePort : public devices::Device {
@@ -109,11 +121,17 @@ class SoundPort : public devices::Device {
   virtual std::size_t cd_audio_room() const = 0;
   // Power-on: core reset, empty transfer queue, the register window synchronised.
   virtual void power_on(devices::DeviceContext& context) = 0;
+  // Whether rendered samples are kept for a host, and all of them taken, oldest first, onto
+  // the end of `into`.
+  virtual bool output_kept() const = 0;
+  virtual void take_output(std::vector<std::int16_t>& into) = 0;
 };
 
 class CardPort : public devices::Device {
  public:
   virtual void set_file_screen(bool on) = 0;
+  // Every storage notice and problem the device met, in order, kept for the session.
+  virtual const std::vector<std::string>& messages() const = 0;
 };
 
 }  // namespace qel_core::runtime
