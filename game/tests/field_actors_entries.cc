@@ -4,6 +4,7 @@
 
 #include "battle/battle.h"
 #include "field/actors/actors.h"
+#include "system/geometry.h"
 #include "system/system.h"
 
 using namespace field_actors_test;
@@ -71,6 +72,9 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return 0;
     case kMotionStep:
       field_run_actor_motion_step();
+      return 0;
+    case kVectorNormal:
+      VectorNormal(arg(0), arg(1));
       return 0;
     case kPlaneHeight:
       battle_compute_plane_height(arg(0), arg(1), arg(2), arg(3), arg(4));

@@ -28,7 +28,8 @@ enum Entry : unsigned {
   kTurnAngleOrCut,      // current, goal, step
   kUpdatePosition,      // index, ground, actor, platform
   kMotionStep,
-  kPlaneHeight,  // a, b, c, point, normal
+  kPlaneHeight,   // a, b, c, point, normal
+  kVectorNormal,  // in, out
 };
 
 constexpr unsigned kArguments = 0x80042000;  // u32[8]

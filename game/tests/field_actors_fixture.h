@@ -177,6 +177,56 @@ class FieldActorsTest : public ::testing::Test {
 
   static u32 u(s32 v) { return static_cast<u32>(v); }
 
+  // The floor lookup and the walks, with their outputs first filled with a mark so that what
+  // they leave unwritten shows.
+  static constexpr u32 kStep = kScratch, kEdge = kScratch + 0x20, kPoint = kScratch + 0x40;
+  static constexpr u32 kAttribute = kScratch + 0x50, kNormal = kScratch + 0x60;
+  static constexpr u8 kMark = 0x5A;
+  struct Found {
+    s32 triangle;
+    Point point;
+    Vec normal;
+  };
+  Found find(s32 x, s32 z, u32 layer) {
+    mark();
+    const s32 t = scall(kFindFloorTriangle, {u(x), u(z), layer, kPoint, kNormal});
+    return {t, point(kPoint), vec(kNormal)};
+  }
+  struct Walked {
+    s32 result;
+    Point first, second;  // the edge record
+    Point point;
+    u32 attribute;
+    u32 polls;
+  };
+  Walked walk(u32 i, const Vec& step, s32 mode = 0, bool attribute_aware = false) {
+    mark();
+    set_vec(kStep, step);
+    const u32 position = actor_at(i) + L::kActorPosition;
+    const s32 r = attribute_aware
+                      ? scall(kWalkAttributeAware,
+                              {kStep, position, actor_at(i), kEdge, kPoint, u(mode), kAttribute})
+                      : scall(kWalk, {kStep, position, actor_at(i), kEdge, kPoint, u(mode)});
+    return {r, point(kEdge), point(kEdge + 8), point(kPoint), word(kAttribute), polls()};
+  }
+  // The geometry library's unit vector, 4096 long as its tables make it.
+  Vec unit(const Vec& v) {
+    set_vec(kScratch + 0x80, v);
+    call(kVectorNormal, {kScratch + 0x80, kScratch + 0x90});
+    return vec(kScratch + 0x90);
+  }
+  void mark() { std::memset(memory + kScratch, kMark, 0x100); }
+  static constexpr s16 kMarkHalf = 0x5A5A;
+  static constexpr Point kMarkedPoint = {kMarkHalf, kMarkHalf, kMarkHalf};
+  // Puts actor i at whole (x, y, z) on triangle t of a layer.
+  void stand(u32 i, s32 x, s32 y, s32 z, s16 t, s16 layer = 0) {
+    ActorRecord a = actor(i);
+    a.place(x, y, z);
+    a.layer = layer;
+    a.triangle[layer] = t;
+    set_actor(i, a);
+  }
+
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
   qel_testkit::ScriptedImports imports;
   u8* memory = nullptr;

@@ -26,7 +26,9 @@ class FloorAttribute : public FieldActorsTest {
     mesh.grid(0, 0, 0, 10, 1, 1);
     mesh.grid(1, 0, 0, 10, 1, 1);
     mesh.at(1, 1).attribute = mesh.attribute(0x00123400);
-    place(mesh);
+    const auto placed = place(mesh);
+    // Where a record of triangle -1 would keep its attribute byte, a byte naming that word.
+    set_byte(placed.triangles[1] - 14 + 12, 1);
   }
 };
 
@@ -77,6 +79,7 @@ TEST_F(FieldActorsTest, PendingMotionAnswersAtTheFirstReason) {
       {"ground override", [](ActorRecord&) {}, 1, 1},
       {"a step", [](ActorRecord& a) { a.last_step[1] = 1; }},
       {"no update yet", [](ActorRecord&) {}, 0},
+      {"an update count not 1", [](ActorRecord&) {}, 2},
       {"riding", [](ActorRecord& a) { a.ridden_actor = 4; }},
       {"jump", [](ActorRecord& a) { a.flags |= 0x800; }},
       {"in the air", [](ActorRecord& a) { a.flags |= 0x1000; }},
