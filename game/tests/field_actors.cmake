@@ -20,4 +20,5 @@ qel_add_module_test(game_field_actors_tests MODULE qel_test_module_field_actors 
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_actors_record_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_actors_walk_mesh_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_actors_motion_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_actors_step_test.cc
   LIBS qel::testkit_field)
