@@ -22,3 +22,7 @@ qel_add_module_test(game_field_actors_tests MODULE qel_test_module_field_actors 
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_actors_motion_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_actors_step_test.cc
   LIBS qel::testkit_field)
+
+qel_add_benchmark(bench_field_actors
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_actors_bench.cc
+  LIBS qel_testkit qel_game_native qel_test_module_field_actors qel::testkit_field)

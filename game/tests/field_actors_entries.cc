@@ -76,6 +76,8 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     case kVectorNormal:
       VectorNormal(arg(0), arg(1));
       return 0;
+    case kNothing:
+      return 0;
     case kPlaneHeight:
       battle_compute_plane_height(arg(0), arg(1), arg(2), arg(3), arg(4));
       return 0;

@@ -30,6 +30,7 @@ enum Entry : unsigned {
   kMotionStep,
   kPlaneHeight,   // a, b, c, point, normal
   kVectorNormal,  // in, out
+  kNothing,
 };
 
 constexpr unsigned kArguments = 0x80042000;  // u32[8]
