@@ -113,29 +113,21 @@ class FieldActorsTest : public ::testing::Test {
 
   // The field's records.
   u32 actor_at(u32 i) const { return field.actor(i); }
-  ActorRecord actor(u32 i) {
+  ActorRecord actor(u32 i) { return record<ActorRecord>(field.actor(i)); }
+  void set_actor(u32 i, const ActorRecord& a) { set_record(field.actor(i), a); }
+  SpriteRecord sprite(u32 i) { return record<SpriteRecord>(field.sprite(i)); }
+  void set_sprite(u32 i, const SpriteRecord& s) { set_record(field.sprite(i), s); }
+  DescriptorRecord descriptor(u32 i) { return record<DescriptorRecord>(field.descriptor(i)); }
+  void set_descriptor(u32 i, const DescriptorRecord& d) { set_record(field.descriptor(i), d); }
+  template <class Record>
+  Record record(u32 address) {
     auto ram = module.memory();
-    return qel_testkit::field::read_record<ActorRecord>(ram, field.actor(i)).value();
+    return qel_testkit::field::read_record<Record>(ram, address).value();
   }
-  void set_actor(u32 i, const ActorRecord& a) {
+  template <class Record>
+  void set_record(u32 address, const Record& r) {
     auto ram = module.memory();
-    ASSERT_TRUE(qel_testkit::field::write_record(ram, field.actor(i), a));
-  }
-  SpriteRecord sprite(u32 i) {
-    auto ram = module.memory();
-    return qel_testkit::field::read_record<SpriteRecord>(ram, field.sprite(i)).value();
-  }
-  void set_sprite(u32 i, const SpriteRecord& s) {
-    auto ram = module.memory();
-    ASSERT_TRUE(qel_testkit::field::write_record(ram, field.sprite(i), s));
-  }
-  DescriptorRecord descriptor(u32 i) {
-    auto ram = module.memory();
-    return qel_testkit::field::read_record<DescriptorRecord>(ram, field.descriptor(i)).value();
-  }
-  void set_descriptor(u32 i, const DescriptorRecord& d) {
-    auto ram = module.memory();
-    ASSERT_TRUE(qel_testkit::field::write_record(ram, field.descriptor(i), d));
+    ASSERT_TRUE(qel_testkit::field::write_record(ram, address, r));
   }
   // Places the mesh; its attribute table and arrays where the kit put them.
   qel_testkit::field::PlacedMesh place(WalkMesh& mesh) {

@@ -80,6 +80,25 @@ TEST_F(FieldActorsTest, AnUprightTriangleHasFloorHeightZero) {
   EXPECT_EQ(f.point, (Point{30, 0, 100}));
 }
 
+TEST_F(FieldActorsTest, ThePlaneHeightWritesOnlyThePointsHeightAndTheNormal) {
+  const u32 a = kScratch + 0x80, b = a + 8, c = b + 8, p = c + 8, n = p + 8;
+  const s16 corners[3][3] = {{0, 10, 0}, {0, 10, 100}, {100, 10, 0}};
+  for (u32 k = 0; k < 3; ++k) {
+    for (u32 i = 0; i < 3; ++i) set_half(a + 8 * k + 2 * i, static_cast<u16>(corners[k][i]));
+  }
+  set_half(p, 30);
+  set_half(p + 2, 999);
+  set_half(p + 4, 40);
+  set_half(p + 6, 0x1234);
+  call(kPlaneHeight, {a, b, c, p, n});
+  EXPECT_EQ(point(p), (Point{30, 10, 40}));
+  EXPECT_EQ(half(p + 6), 0x1234u);
+  // The cross product of the unit edges; with the kit's winding it points along +y.
+  const Vec u1 = unit({0, 0, 100}), u2 = unit({100, 0, 0});
+  EXPECT_EQ(vec(n), (Vec{0, (u1.z * u2.x) >> 12, 0}));
+  EXPECT_GT(vec(n).y, 4000);
+}
+
 TEST_F(FieldActorsTest, FloorHeightOfASlope) {
   WalkMesh mesh;
   mesh.grid(0, 1, 1, [](u32 c, u32 r) {
@@ -124,6 +143,9 @@ TEST_F(FieldActorsTest, AWallStopsTheWalkWithTheEdgeInItsTrianglesWinding) {
     EXPECT_EQ(w.second, c.second) << c.x << ", " << c.z;
     EXPECT_EQ(w.point, (Point{static_cast<s16>(c.x), 0, static_cast<s16>(c.z)}));
   }
+  // A wall met before any triangle was entered leaves the attribute word unwritten.
+  stand(0, 2, 0, 2, 0);
+  EXPECT_EQ(walk(0, {fixed(-5), 0, fixed(2)}, 0, true).attribute, 0x5A5A5A5Au);
 }
 
 TEST_F(FieldActorsTest, BeyondAVertexTheStartChoosesTheEdge) {
