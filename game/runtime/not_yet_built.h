@@ -54,5 +54,8 @@ u32 text_get_gear_part_name(u8 id);
 u32 text_get_item_name(u8 id);
 u32 text_get_weapon_name(u8 id);
 u32 window_render_text_line(u32 a1, u32 a2, s16 a3, u32 a4);
-void field_actor_update_position(u32 a1, u32 a2, u32 a3, u32 a4);
+// The field actors' animation start, the sprites' own, and the party's movement history.
+void field_actor_start_animation(u32 sprite, s32 animation, u32 descriptor);
+u32 sprite_start_animation(u32 sprite, s32 animation);
+void field_record_movement_history(s32 index);
 }
