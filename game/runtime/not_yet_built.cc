@@ -43,7 +43,6 @@ u32 text_get_gear_accessory_name(u8) { not_built(26); }
 u32 text_get_gear_part_name(u8) { not_built(27); }
 u32 text_get_item_name(u8) { not_built(28); }
 u32 text_get_weapon_name(u8) { not_built(29); }
-u32 window_render_text_line(u32, u32, s16, u32) { not_built(30); }
 void field_actor_update_position(u32, u32, u32, u32) { not_built(31); }
 u32 text_unpack_lzss_alloc(u32, s32) { not_built(32); }
 void qel_original_gpu_draw_panorama(u32, u32, u32, u32, u32, s32) { not_built(33); }
@@ -63,5 +62,6 @@ void text_relocate_offset_table(u32) { not_built(66); }
 void sound_stop_seq(u32) { not_built(70); }
 void sound_release_seq(u32) { not_built(71); }
 void sound_release_wave_bank(u32) { not_built(72); }
+void window_reveal_text(u32) { not_built(73); }
 }
 #pragma clang attribute pop
