@@ -217,7 +217,6 @@ Placed place_label(u32 entry, s16 parts, u32 translation, u32 image, LabelCursor
 // Glyph images: 4 bits a pixel, 4 pixels a halfword, pixel 0 lowest; per plane an outline bit
 // above a body bit.
 constexpr u32 kCellHalfwords = 3;
-constexpr u32 kInsideCell = 0xFFF0;  // pixels 0 to 11, pixel 0 in bit 15
 
 u32 glyph_address(s32 lead, s32 code) {
   const u32 l = static_cast<u32>(lead) & 0xFFFF;
@@ -247,6 +246,8 @@ void clear_row(u32 row, u16 keep) {
   for (u32 h = 0; h < kCellHalfwords; h++) folded<u16>(row + 2 * h) &= keep;
 }
 
+// Masks hold a row's pixels from bit 15 down; only pixels 0 to 11 (bits 15 to 4) are painted,
+// so nothing lands past the cell's last column.
 void paint_row(u32 row, const Plane& plane, u32 outline, u32 body) {
   for (u32 h = 0; h < kCellHalfwords; h++) {
     const u32 shift = 12 - 4 * h;
@@ -386,12 +387,10 @@ void qel_original_text_draw_glyph(s32 lead, s32 code, u32 destination, s32 strid
   for (u32 y = 0; y < text::kGlyphRows; y++) {
     const u32 row = destination + row_bytes * y;
     clear_row(row + 2 * row_bytes, bits.keep);
-    const u32 pixels =
-        (u32{folded<u8>(glyph + 2 * y)} << 8 | folded<u8>(glyph + 2 * y + 1)) & kInsideCell;
-    const u32 around = (pixels | pixels >> 1 | pixels >> 2) & kInsideCell;
+    const u32 pixels = u32{folded<u8>(glyph + 2 * y)} << 8 | folded<u8>(glyph + 2 * y + 1);
+    const u32 around = pixels | pixels >> 1 | pixels >> 2;
     paint_row(row, bits, around, 0);
-    paint_row(row + row_bytes, bits, (pixels | pixels >> 2) & kInsideCell,
-              pixels >> 1 & kInsideCell);
+    paint_row(row + row_bytes, bits, pixels | pixels >> 2, pixels >> 1);
     paint_row(row + 2 * row_bytes, bits, around, 0);
     qel_loop_poll();
   }

@@ -14,6 +14,13 @@ constexpr u32 kPollCount = 0x10000FC8;
 constexpr u32 kStride = 62;
 constexpr u32 kRows = 13;
 
+Bytes random_bytes(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  Bytes out(size);
+  for (auto& b : out) b = static_cast<std::uint8_t>(random());
+  return out;
+}
+
 class Glyphs : public HooksModule {
  protected:
   void SetUp() override {
@@ -24,9 +31,7 @@ class Glyphs : public HooksModule {
     game_font.first_lead = 254;
     game_font.narrow_two_byte_limit = 100;
     game_font.two_byte_offset = 96 * 22;
-    std::mt19937 random(105);
-    game_font.glyphs.resize(96 * 22 + 2 * 256 * 22);
-    for (auto& b : game_font.glyphs) b = static_cast<std::uint8_t>(random());
+    game_font.glyphs = random_bytes(96 * 22 + 2 * 256 * 22, 105);
     game_record = install_game_font(game_font);
     image = stage(Bytes(2 * kStride * kRows, 0));
   }
@@ -174,9 +179,7 @@ class JapaneseGlyphs : public Glyphs {
     japanese.first_lead = 16;
     japanese.narrow_two_byte_limit = 80;
     japanese.two_byte_offset = 64 * 22;
-    japanese.glyphs.resize(64 * 22 + 7 * 5632);
-    std::mt19937 random(240);
-    for (auto& b : japanese.glyphs) b = static_cast<std::uint8_t>(random());
+    japanese.glyphs = random_bytes(64 * 22 + 7 * 5632, 240);
     limit = 16 + 64 * 22 + 6 * 5632 + 128 * 22;
     locale::Package package{.active = 2, .built_in = {{}}};
     package.added = locale::AddedLanguage{.font = japanese, .limit = limit};

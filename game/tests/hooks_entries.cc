@@ -71,6 +71,8 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return 0;
     case kSetQuietFailures:
       return static_cast<u32>(heap_set_quiet_failures(sarg(0)));
+    case kHeapAlloc:
+      return heap_alloc(arg(0), sarg(1));
   }
   return 0xFFFFFFFF;
 }

@@ -37,7 +37,6 @@ constexpr u32 kScratchGlyph = 0x800501D0;
 constexpr u32 kNameSlots = 0x8006D634;
 constexpr u32 kSingleLineWindow = 0x80059FD8;
 constexpr u32 kSingleLineLayout = 0x8005A068;
-constexpr u32 kHeapFirstBlock = 0x80059320;
 
 class HooksModule : public ::testing::Test {
  protected:

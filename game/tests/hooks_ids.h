@@ -36,6 +36,7 @@ enum Entry : unsigned {
   kDrawGlyph,
   kDrawGlyphs,  // a run of glyphs drawn side by side: count, first code
   kSetQuietFailures,
+  kHeapAlloc,
 };
 
 }  // namespace hooks_test

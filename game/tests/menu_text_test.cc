@@ -4,6 +4,7 @@
 #include <map>
 
 #include "glyph_reference.h"
+#include "heap_blocks.h"
 #include "hooks_fixture.h"
 
 namespace hooks_test {
@@ -183,17 +184,14 @@ class MenuResource {
   std::map<u32, std::vector<MenuPart>> entries_;
 };
 
-class MenuWords : public HooksModule {
+// A menu resource in module memory, with translations of its entries by their text keys.
+class Menu : public HooksModule {
  protected:
-  // Cells 10 and 44 (codes 32 and 69) and 11 (code 33), each with one part.
-  void SetUp() override {
-    HooksModule::SetUp();
-    for (const u32 cell : {10u, 11u, 44u})
-      menu.entry(cell, {{0, 0, static_cast<std::uint8_t>(cell)}});
-  }
-  void translate(const std::vector<std::pair<std::vector<MenuPart>, Bytes>>& words) {
+  using Translations = std::vector<std::pair<std::vector<MenuPart>, Bytes>>;
+
+  void translate(const Translations& entries) {
     locale::Language language;
-    for (const auto& [parts, codes] : words) {
+    for (const auto& [parts, codes] : entries) {
       language.by_text.push_back({locale::text_key(MenuResource::entry_bytes(parts)), codes});
     }
     install({.active = 1, .built_in = {language}});
@@ -204,17 +202,27 @@ class MenuWords : public HooksModule {
     return resource;
   }
   u32 entry(u32 n) { return resource + MenuResource::offset_of(bytes_, n); }
-  u32 part(u32 n, u32 k) { return entry(n) + 4 + 28 * k; }
-  // The part's pattern byte (byte 0) and position.
-  std::tuple<int, int, int> shown(u32 n, u32 k) {
-    return {byte(part(n, k)), shalf(part(n, k) + 8), shalf(part(n, k) + 10)};
-  }
 
   MenuResource menu;
   u32 resource = 0;
 
  private:
   Bytes bytes_;
+};
+
+class MenuWords : public Menu {
+ protected:
+  // Cells 10 and 44 (codes 32 and 69) and 11 (code 33), each with one part.
+  void SetUp() override {
+    Menu::SetUp();
+    for (const u32 cell : {10u, 11u, 44u})
+      menu.entry(cell, {{0, 0, static_cast<std::uint8_t>(cell)}});
+  }
+  u32 part(u32 n, u32 k) { return entry(n) + 4 + 28 * k; }
+  // The part's pattern byte (byte 0) and position.
+  std::tuple<int, int, int> shown(u32 n, u32 k) {
+    return {byte(part(n, k)), shalf(part(n, k) + 8), shalf(part(n, k) + 10)};
+  }
 };
 
 TEST_F(MenuWords, AWordIsRespelledFromTheSmallFontRightAligned) {
@@ -231,8 +239,19 @@ TEST_F(MenuWords, AWordIsRespelledFromTheSmallFontRightAligned) {
   EXPECT_EQ(bytes(part(230, 0) + 12, 16), bytes(part(10, 0) + 12, 16)) << "the cell's part";
 }
 
+TEST_F(MenuWords, OnlyALetterBeforeANarrowOneIsSpacedCloser) {
+  const std::vector<MenuPart> word{{100, 40, 0x60}, {100, 41, 0x70}, {100, 42, 0x80}};
+  menu.entry(248, word);
+  translate({{word, {69, 69, 32, 0}}});
+  call(kMenuWords, {load()});
+  // Widths 3 + 3 + 7: no letter is taken closer.
+  EXPECT_EQ(shown(248, 0), std::make_tuple(44, 93, 40));
+  EXPECT_EQ(shown(248, 1), std::make_tuple(44, 96, 40));
+  EXPECT_EQ(shown(248, 2), std::make_tuple(10, 99, 40));
+}
+
 TEST_F(MenuWords, TheMarkerKeepsTheRightHandPart) {
-  const std::vector<MenuPart> word{{100, 50, 0x60}, {140, 51, 0x70}, {120, 52, 0x80}};
+  const std::vector<MenuPart> word{{100, 50, 0x60}, {140, 51, 0x70}, {140, 52, 0x80}};
   menu.entry(222, word);
   translate({{word, {32, 69, 90, 0}}});
   call(kMenuWords, {load()});
@@ -270,13 +289,13 @@ TEST_F(MenuWords, AWordThatDoesNotFitIsLeftAlone) {
 
 // Labels: the game's font has full-width glyphs (3 halfwords) for codes 64 and up and narrow
 // ones (2 halfwords) below; every glyph differs.
-class MenuLabels : public HooksModule {
+class MenuLabels : public Menu {
  protected:
   // A halfword of a part's pattern: bytes fill + i and fill + i + 1.
   static int kept(int fill, int i) { return (fill + i) | (fill + i + 1) << 8; }
 
   void SetUp() override {
-    HooksModule::SetUp();
+    Menu::SetUp();
     set_half(kMaxWidth, 1024);
     set_half(kMaxHeight, 512);
     font.first_one_byte = 32;
@@ -318,42 +337,22 @@ class MenuLabels : public HooksModule {
     return out;
   }
   void translate(const std::vector<std::pair<std::vector<MenuPart>, std::string>>& labels) {
-    locale::Language language;
-    for (const auto& [parts, codes] : labels) {
-      language.by_text.push_back(
-          {locale::text_key(MenuResource::entry_bytes(parts)), locale::game_text(codes)});
-    }
-    install({.active = 1, .built_in = {language}});
+    Translations texts;
+    for (const auto& [parts, codes] : labels) texts.push_back({parts, locale::game_text(codes)});
+    Menu::translate(texts);
   }
-  u32 load() {
-    bytes_ = menu.build();
-    resource = stage(bytes_);
-    return resource;
-  }
-  u32 entry(u32 n) { return resource + MenuResource::offset_of(bytes_, n); }
   std::vector<int> label_part(u32 n) {
     std::vector<int> out;
     for (u32 h = 0; h < 28; h += 2)
       out.push_back(h == 8 || h == 10 ? shalf(entry(n) + 4 + h) : half(entry(n) + 4 + h));
     return out;
   }
-  // Heap blocks in use, in chain order.
   std::vector<u32> used_blocks() {
-    std::vector<u32> used;
-    for (u32 block = word(kHeapFirstBlock), n = 0; n < 10000; block = word(block - 8), n++) {
-      const u32 tag = (word(block - 4) >> 21) & 0xF;
-      if (tag == 1) break;
-      if (tag != 0) used.push_back(block);
-    }
-    return used;
+    auto memory = module.memory();
+    return heap_test::used_blocks(memory);
   }
 
   locale::Font font;
-  MenuResource menu;
-  u32 resource = 0;
-
- private:
-  Bytes bytes_;
 };
 
 TEST_F(MenuLabels, ALabelBecomesItsPictureInVideoMemory) {
@@ -443,6 +442,24 @@ TEST_F(MenuLabels, ALabelWiderThanTheWorkImageIsLeftAlone) {
   const Bytes before = menu.build();
   call(kMenuLabels, {load()});
   EXPECT_EQ(bytes(resource, before.size()), before);
+}
+
+TEST_F(MenuLabels, WithoutRoomForTheWorkImageTheLabelsStay) {
+  const std::vector<MenuPart> label{{10, 20, 0x10}};
+  menu.entry(291, label);
+  translate({{label, "!"}});
+  // All of the heap but 1 KiB.
+  ASSERT_NE(call(kHeapAlloc, {0x801FC000 - 0x8006FAF8 - 8 - 8 - 1024, 0}), 0u);
+  const Bytes before = menu.build();
+  call(kSetQuietFailures, {1});
+  call(kMenuLabels, {load()});
+  EXPECT_EQ(bytes(resource, before.size()), before);
+  EXPECT_EQ(word(kDispatchCount), 0u);
+  call(kSetQuietFailures, {0});
+  call(kMenuLabels, {load()});
+  EXPECT_EQ(bytes(resource, before.size()), before);
+  EXPECT_EQ(word(kDispatchCount), 1u);
+  EXPECT_EQ(word(kDispatchCode), 130u) << "the heap's fatal error";
 }
 
 TEST_F(MenuLabels, NothingHappensWithoutTheActiveLanguage) {

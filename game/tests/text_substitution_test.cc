@@ -96,7 +96,9 @@ class Languages : public HooksModule {
 };
 
 TEST_F(Languages, LanguageZeroLeavesEveryTextUnchanged) {
-  install({.active = 0, .built_in = {translating("Fay")}});
+  locale::Package package{.active = 0, .built_in = {translating("Fay")}};
+  package.added = locale::AddedLanguage{.language = translating("Fi")};
+  install(package);
   EXPECT_EQ(call(kTranslate, {fei}), fei);
   EXPECT_EQ(call(kLocaleLookup, {fei, 4}), 0u);
 }
@@ -114,6 +116,8 @@ TEST_F(Languages, TheActiveLanguagePicksItsTables) {
 
 TEST_F(Languages, TheAddedLanguageNeedsItsBlock) {
   install({.active = 2, .built_in = {translating("Fay")}});
+  // Even where a block at address 0 would have its header, language 1's tables.
+  for (u32 k = 0; k < 4; k++) set(8 + 4 * k, word(0x20000010 + 16 + 4 * k));
   EXPECT_EQ(call(kTranslate, {fei}), fei);
   EXPECT_EQ(call(kLocaleLookup, {fei, 4}), 0u);
 }
