@@ -2,6 +2,7 @@
 #include "runtime/adapters.h"
 
 #include "field/actors/actors.h"
+#include "hooks/hooks.h"
 #include "runtime/not_yet_built.h"
 #include "sound/sound.h"
 #include "system/cd.h"
