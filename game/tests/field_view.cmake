@@ -23,4 +23,6 @@ qel_add_module_test(game_field_view_tests MODULE qel_test_module_field_view SOUR
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_view_camera_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_view_frame_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_view_facing_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_view_commands_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_view_stores_test.cc
   LIBS qel::testkit_field)
