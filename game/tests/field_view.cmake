@@ -25,4 +25,9 @@ qel_add_module_test(game_field_view_tests MODULE qel_test_module_field_view SOUR
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_view_facing_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_view_commands_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_view_stores_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_view_trace_test.cc
   LIBS qel::testkit_field)
+if(TARGET game_field_view_tests)
+  target_compile_definitions(game_field_view_tests PRIVATE
+    QEL_FIELD_VIEW_TRACE_FILE="${CMAKE_CURRENT_SOURCE_DIR}/tests/field_view_trace.txt")
+endif()

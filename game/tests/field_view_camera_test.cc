@@ -85,10 +85,10 @@ TEST_F(CameraTest, TurnsByOneOctant) {
     s16 steps;
     s32 cut_frames;
   };
-  for (const Case c : {Case{1, 4, 1536, -0x800000, 4, 0}, Case{0, 0, 2560, 0x2000000, 1, 2},
-                       Case{7, 3, 1536, -0xAAAAAA, 3, 0}}) {
+  for (const Case c : {Case{1, 4, 1536, -0x800000, 4, 5}, Case{0, 0, 2560, 0x2000000, 1, 7},
+                       Case{7, 3, 1536, -0xAAAAAA, 3, 5}}) {
     set_view(ViewRecord::after_map_load());
-    set(L::kWorkCameraCounter, 0);
+    set(L::kWorkCameraCounter, 5);
     call(kTurnOneOctant, {c.direction, c.frames});
     const ViewRecord v = view();
     EXPECT_EQ(v.heading, c.heading) << c.direction << " " << c.frames;
@@ -109,10 +109,10 @@ TEST_F(CameraTest, TurnsToAnOctantByTheOverlaysTurnTable) {
   };
   // Octant 5 from octant 0 is three octants back; octant 6 from octant 2 four forward.
   for (const Case c :
-       {Case{0, 5, 0, 512, -3 << 25, 1, 2}, Case{-1024, 6, 4, 1024, (4 << 25) / 4, 4, 0},
-        Case{-1024, 2, 8, 3072, 0, 8, 0}}) {
+       {Case{0, 5, 0, 512, -3 << 25, 1, 7}, Case{-1024, 6, 4, 1024, (4 << 25) / 4, 4, 5},
+        Case{-1024, 2, 8, 3072, 0, 8, 5}}) {
     set_view(ViewRecord::after_map_load());
-    set(L::kWorkCameraCounter, 0);
+    set(L::kWorkCameraCounter, 5);
     edit_view([&](ViewRecord& v) { v.angle = c.angle; });
     call(kTurnToOctant, {u(c.octant), u(c.frames)});
     const ViewRecord v = view();
