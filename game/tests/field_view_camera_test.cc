@@ -184,15 +184,7 @@ TEST_F(CameraTest, TheLookAtMatrixTranslatesByThreeTimesTheEye) {
 }
 
 TEST_F(CameraTest, TheScreenPointLies64UnitsAboveTheDescriptor) {
-  edit_view([](ViewRecord& v) {
-    v.scaled_world = Matrix{};
-    v.scaled_world.t[2] = 512;
-  });
-  DescriptorRecord d = descriptor(2);
-  d.matrix.t[0] = 30;
-  d.matrix.t[1] = 100;
-  set_descriptor(2, d);
-  call(kSetGeometry, {512});
+  view_descriptor_at(2, 30, 100);
   call(kScreenPoint, {2, kX, kY});
   EXPECT_EQ(sword(kX), 190);
   EXPECT_EQ(sword(kY), 148);

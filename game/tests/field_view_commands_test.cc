@@ -407,15 +407,7 @@ TEST_F(Commands, SettingTheViewFacesTheOctantAtOnceAndSetsTheProjectionPlane) {
     EXPECT_EQ(v.projection, 256);
   }
   // The geometry unit projects with the new plane: half as far from the centre at 256 as 512.
-  edit_view([](ViewRecord& v) {
-    v.scaled_world = Matrix{};
-    v.scaled_world.t[2] = 512;
-  });
-  DescriptorRecord d = descriptor(0);
-  d.matrix.t[0] = 30;
-  d.matrix.t[1] = 100;
-  set_descriptor(0, d);
-  call(kSetGeometry, {512});
+  view_descriptor_at(0, 30, 100);
   command("field_event_set_camera_view", {O::immediate(0), O::immediate(30), O::immediate(256)});
   call(kScreenPoint, {0, kScratch, kScratch + 4});
   EXPECT_EQ(sword(kScratch), 175);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -152,14 +153,46 @@ class CameraTest : public ::testing::Test {
     EXPECT_TRUE(placed) << (placed ? "" : placed.error());
     return placed.value_or(qel_testkit::field::PlacedMesh{});
   }
-  // An open camera floor: a grid of 64-unit cells from (0, 0), flat at height y, every triangle
-  // one the camera may enter.
-  void place_open_floor(u32 columns, u32 rows, s16 y = 0) {
+  // A flat floor of `columns` x `rows` square cells of `cell` units from (0, 0) at height y,
+  // whose triangles (cell k is 2k and 2k + 1) the camera may enter where `open` says so; the
+  // others get the attribute word `closed`.
+  void place_grid(s16 cell, u32 columns, u32 rows, const std::function<bool(u32)>& open, s16 y = 0,
+                  u32 closed = 0) {
     WalkMesh mesh;
-    const u8 open = mesh.attribute(kCameraMayEnter);
-    mesh.grid(0, 0, 0, 64, columns, rows, y);
-    for (u32 t = 0; t < mesh.layer(0).triangles.size(); ++t) mesh.at(0, t).attribute = open;
+    const u8 open_attribute = mesh.attribute(kCameraMayEnter);
+    const u8 closed_attribute = mesh.attribute(closed);
+    mesh.grid(0, 0, 0, cell, columns, rows, y);
+    for (u32 t = 0; t < 2 * columns * rows; ++t) {
+      mesh.at(0, t).attribute = open(t) ? open_attribute : closed_attribute;
+    }
     place(mesh);
+  }
+  void place_open_floor(u32 columns, u32 rows, s16 y = 0) {
+    place_grid(
+        64, columns, rows, [](u32) { return true; }, y);
+  }
+  // The follow rectangle as the bounds command stores it: x from b0 to b0 + b2, z from b1 + b3
+  // to b1.
+  void set_bounds(s16 b0, s16 b1, s16 b2, s16 b3) {
+    edit_view([&](ViewRecord& v) {
+      v.bounds[0] = b0;
+      v.bounds[1] = b1;
+      v.bounds[2] = b2;
+      v.bounds[3] = b3;
+    });
+  }
+  // A view that draws the world unturned 512 units ahead at a projection plane of 512, and
+  // descriptor i's model matrix moved by (x, y): its origin projects to (160 + x, 112 + y).
+  void view_descriptor_at(u32 i, s32 x, s32 y) {
+    edit_view([](ViewRecord& v) {
+      v.scaled_world = Matrix{};
+      v.scaled_world.t[2] = 512;
+    });
+    DescriptorRecord d = descriptor(i);
+    d.matrix.t[0] = x;
+    d.matrix.t[1] = y;
+    set_descriptor(i, d);
+    call(kSetGeometry, {512});
   }
   Vec vec(u32 address) const { return {sword(address), sword(address + 4), sword(address + 8), 0}; }
   void set_vec(u32 address, const Vec& v) {

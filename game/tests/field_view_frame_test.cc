@@ -235,27 +235,17 @@ TEST_F(CameraFrame, TheScriptedModeResetsBothCountersAndOtherModesFreezeTheGoals
 
 class CameraFollow : public CameraFrame {
  protected:
-  // A floor of 8 x 2 cells of 64 units; the camera may not enter the columns from `closed_from`
-  // on.
-  void place_strip(u32 closed_from, s16 y = 0) {
-    WalkMesh mesh;
-    const u8 open = mesh.attribute(kCameraMayEnter);
-    const u8 closed = mesh.attribute(0x00400000);  // other bits of byte 2 set
-    mesh.grid(0, 0, 0, 64, 8, 2, y);
-    for (u32 t = 0; t < 32; ++t)
-      mesh.at(0, t).attribute = (t / 2) % 8 < closed_from ? open : closed;
-    place(mesh);
+  // A floor of 8 x 2 cells; the camera may not enter the columns from `closed_from` on, whose
+  // attribute has the other bits of byte 2 set.
+  void place_strip(u32 closed_from) {
+    place_grid(
+        64, 8, 2, [=](u32 t) { return (t / 2) % 8 < closed_from; }, 0, 0x007F0000);
   }
   Vec target_goal() { return view().target_goal; }
 };
 
 TEST_F(CameraFollow, AnActorInBoundsOnAnOpenFloorIsFollowed32UnitsAbove) {
-  edit_view([](ViewRecord& v) {
-    v.bounds[0] = 0;
-    v.bounds[1] = 1000;
-    v.bounds[2] = 1000;
-    v.bounds[3] = -1000;
-  });
+  set_bounds(0, 1000, 1000, -1000);
   ActorRecord a = actor(0);
   a.position[0] = fixed(300) + 0x1234;
   a.position[1] = fixed(-20) + 0x8000;
@@ -268,12 +258,7 @@ TEST_F(CameraFollow, AnActorInBoundsOnAnOpenFloorIsFollowed32UnitsAbove) {
 }
 
 TEST_F(CameraFollow, TheCameraActorIsTheOneFollowed) {
-  edit_view([](ViewRecord& v) {
-    v.bounds[0] = 0;
-    v.bounds[1] = 1000;
-    v.bounds[2] = 1000;
-    v.bounds[3] = -1000;
-  });
+  set_bounds(0, 1000, 1000, -1000);
   place_actor(2, 100, 0, 200);
   set_half(L::kWorkCameraActor, 2);
   step();
@@ -282,12 +267,7 @@ TEST_F(CameraFollow, TheCameraActorIsTheOneFollowed) {
 
 TEST_F(CameraFollow, BeyondTheXMaximumTheTargetStopsOnTheFirstClosedEdge) {
   place_strip(6);  // closed from x = 384
-  edit_view([](ViewRecord& v) {
-    v.bounds[0] = 0;
-    v.bounds[1] = 128;
-    v.bounds[2] = 200;
-    v.bounds[3] = -128;
-  });
+  set_bounds(0, 128, 200, -128);
   ActorRecord a = actor(0);
   a.place(450, 10, 40);
   a.ground_y = 7;
@@ -312,12 +292,7 @@ TEST_F(CameraFollow, BeyondTheXMaximumTheTargetStopsOnTheFirstClosedEdge) {
 TEST_F(CameraFollow, WithTheHeightFollowingTheTargetOnAnEdgeStays32UnitsAboveTheActor) {
   place_strip(6);
   set_byte(L::kWorkCameraFloorFixed, 1);
-  edit_view([](ViewRecord& v) {
-    v.bounds[0] = 0;
-    v.bounds[1] = 128;
-    v.bounds[2] = 200;
-    v.bounds[3] = -128;
-  });
+  set_bounds(0, 128, 200, -128);
   place_actor(0, 450, 10, 40);
   step();
   EXPECT_EQ(target_goal(), at_whole(384, -22, 40));
@@ -327,17 +302,8 @@ TEST_F(CameraFollow, WithTheHeightFollowingTheTargetOnAnEdgeStays32UnitsAboveThe
 TEST_F(CameraFollow, TheZExtentIsStoredNegated) {
   // Rows of z 0 to 64 closed, the bounds' z from 100 to 200: an actor at z 30 is clamped to
   // z 100 and its target stops on the closed row's edge at z 64.
-  WalkMesh mesh;
-  const u8 open = mesh.attribute(kCameraMayEnter);
-  mesh.grid(0, 0, 0, 64, 4, 4);
-  for (u32 t = 8; t < 32; ++t) mesh.at(0, t).attribute = open;
-  place(mesh);
-  edit_view([](ViewRecord& v) {
-    v.bounds[0] = 0;
-    v.bounds[1] = 200;
-    v.bounds[2] = 256;
-    v.bounds[3] = -100;
-  });
+  place_grid(64, 4, 4, [](u32 t) { return t >= 8; });
+  set_bounds(0, 200, 256, -100);
   place_actor(0, 90, 0, 30);
   step();
   EXPECT_EQ(target_goal().x, fixed(90));
@@ -348,17 +314,8 @@ TEST_F(CameraFollow, AWalkStopsOnThe240thCrossing) {
   // One row of 130 open cells of 8 units: from the clamped point at the strip's start the walk
   // toward an actor at its far end crosses, along z = 3, each cell's diagonal (at x = 8m + 5)
   // and its far side (x = 8m + 8), and stops on its 240th crossing, the side at x = 960.
-  WalkMesh mesh;
-  const u8 open = mesh.attribute(kCameraMayEnter);
-  mesh.grid(0, 0, 0, 8, 130, 1);
-  for (u32 t = 0; t < 260; ++t) mesh.at(0, t).attribute = open;
-  place(mesh);
-  edit_view([](ViewRecord& v) {
-    v.bounds[0] = 0;
-    v.bounds[1] = 8;
-    v.bounds[2] = 2;
-    v.bounds[3] = -8;
-  });
+  place_grid(8, 130, 1, [](u32) { return true; });
+  set_bounds(0, 8, 2, -8);
   place_actor(0, 1036, 0, 3);
   step();
   EXPECT_NEAR(target_goal().x, fixed(960), fixed(1));
@@ -372,11 +329,8 @@ TEST_F(CameraFollow, AWalkStopsOnThe240thCrossing) {
 // The eye goal.
 
 TEST_F(CameraFrame, TheEyeGoalStandsOffTheTargetByElevationDistanceAndHeading) {
+  set_bounds(0, 1000, 1000, -1000);
   edit_view([](ViewRecord& v) {
-    v.bounds[0] = 0;
-    v.bounds[1] = 1000;
-    v.bounds[2] = 1000;
-    v.bounds[3] = -1000;
     v.heading_angles.y = 0;
     v.heading = 0;
   });
@@ -393,12 +347,7 @@ TEST_F(CameraFrame, TheEyeGoalStandsOffTheTargetByElevationDistanceAndHeading) {
 
 TEST_F(CameraFrame, TheEyeGoalIsKeptAboveTheCameraFloorUnlessTheClampIsOff) {
   place_open_floor(30, 30, -1000);
-  edit_view([](ViewRecord& v) {
-    v.bounds[0] = 0;
-    v.bounds[1] = 1000;
-    v.bounds[2] = 1000;
-    v.bounds[3] = -1000;
-  });
+  set_bounds(0, 1000, 1000, -1000);
   place_actor(0, 600, 32, 1000);  // the eye stands off toward -z, over the floor
   step();
   EXPECT_EQ(view().eye_goal.y, fixed(-1000));

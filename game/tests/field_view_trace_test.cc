@@ -3,11 +3,11 @@
 // at set frames, and script commands blend the projection, elevation and distance, shake the
 // camera, run a scripted shot and close octants. Each frame's eye, target, heading and view
 // matrix must follow the golden trace.
-#include <fstream>
 #include <map>
 #include <sstream>
 
 #include "field_view_fixture.h"
+#include "qel_testkit/files.h"
 
 namespace field_view_test {
 namespace {
@@ -45,13 +45,8 @@ class Trace : public CameraTest {
     CameraTest::SetUp();
     place_map();
     load_commands();
-    edit_view([](ViewRecord& v) {
-      v.bounds[0] = 64;
-      v.bounds[1] = 960;
-      v.bounds[2] = 832;
-      v.bounds[3] = -896;
-      v.eye = v.target = path(0);
-    });
+    set_bounds(64, 960, 832, -896);
+    edit_view([](ViewRecord& v) { v.eye = v.target = path(0); });
     set(L::kWorkCameraCounter, 2);
     set(L::kCameraCutTimer, 4);
   }
@@ -144,20 +139,9 @@ TEST_F(Trace, TheCameraFollowsTheGoldenTraceFor300Frames) {
     end_frame();
     trace << f << ' ' << state() << '\n';
   }
-  std::ifstream golden_file(QEL_FIELD_VIEW_TRACE_FILE);
-  ASSERT_TRUE(golden_file) << "cannot read " << QEL_FIELD_VIEW_TRACE_FILE;
-  std::stringstream golden;
-  golden << golden_file.rdbuf();
-  if (trace.str() != golden.str()) {
-    const std::string actual = ::testing::TempDir() + "field_view_trace.txt";
-    std::ofstream(actual) << trace.str();
-    std::istringstream a(trace.str()), g(golden.str());
-    std::string la, lg;
-    while (std::getline(a, la) && std::getline(g, lg) && la == lg) {
-    }
-    FAIL() << "the trace leaves the golden one at\n  golden: " << lg << "\n  actual: " << la
-           << "\n(the whole trace is in " << actual << ")";
-  }
+  const auto difference = qel_testkit::golden_difference(
+      trace.str(), QEL_FIELD_VIEW_TRACE_FILE, ::testing::TempDir() + "field_view_trace.txt");
+  if (difference) FAIL() << *difference;
 }
 
 }  // namespace
