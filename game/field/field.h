@@ -482,7 +482,7 @@ static_assert(__builtin_offsetof(FieldView, components.layer_count) == 0x2D4);
 
 // The field's work block (`field_work`, 740 bytes at 0x800B2078), cleared and given its defaults
 // at map load; save states and the field's exit snapshot keep it whole. Where the field's parts
-// name a member differently, the other names are aliases in a union.
+// or the inspection schema name a member differently, the other names are aliases in a union.
 struct FieldWork {
   s16 distortion_active;
   s16 distortion_fading;
@@ -538,10 +538,12 @@ struct FieldWork {
   union {
     s32 layer_slot_count;
     s32 layer_model_count;
+    s32 unk2264;
   };
   union {
     s32 party_gear_mode;
     s32 party_in_gears;
+    s32 unk2268;
   };
   s32 controlled;  // descriptor of the player's actor
   u16 encounter_music[16];
