@@ -92,8 +92,6 @@ struct GameReaders {
   using InstallLocale =
       std::expected<std::optional<std::string>, std::string> (*)(memory::GameMemory&);
 
-  // The battle's current command phase reads combo input; none outside a battle.
-  using ComboPhase = std::optional<bool> (*)(memory::GameMemory&);
   // The current subtitle line for the announced mode and the inserted disc number.
   using SubtitleLine = std::optional<std::string> (*)(memory::GameMemory&, std::uint32_t announced,
                                                       std::uint32_t mode, std::uint8_t disc);
@@ -109,7 +107,6 @@ struct GameReaders {
 
   ModeQuery file_screen = nullptr;
   ActivateLocale activate_locale = nullptr;
-  ComboPhase combo_phase = nullptr;
   SubtitleLine subtitle_line = nullptr;
   InstallKanji install_kanji_font = nullptr;
   ModeQuery page_counted_out = nullptr;
@@ -168,6 +165,10 @@ class Services final : public module::ImportHandler {
 
   std::uint32_t mode_announced = 0;
   std::uint32_t mode = 0;
+  // The mode the game last reported; none before it reported one.
+  std::optional<std::uint32_t> game_mode() const {
+    return mode_announced != 0 ? std::optional(mode) : std::nullopt;
+  }
   std::uint64_t mode_changes = 0;
   std::uint32_t last_yield = kNoYield;  // reason index 0 to 3
   std::uint32_t last_yield_raw = 0;

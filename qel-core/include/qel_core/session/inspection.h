@@ -16,8 +16,6 @@
 
 namespace qel_core::control {
 
-inline constexpr std::uint32_t kPadButtonAssignment = 0x80050238;
-
 // The value at a path, `depth` levels of arrays and records expanded.
 std::expected<json::Value, std::string> inspect_path(const inspect::Schema& schema,
                                                      memory::GameMemory& memory,
