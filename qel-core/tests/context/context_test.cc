@@ -9,7 +9,7 @@
 
 #include "qel_core/json.h"
 #include "qel_testkit/game_memory/records.h"
-#include "qel_testkit/window_memory.h"
+#include "qel_testkit/game_memory/refusing_memory.h"
 
 namespace qel_core::context {
 namespace {
@@ -95,9 +95,9 @@ TEST(ReadContext, OneTableOfGameMemories) {
        [&](ModuleMemory& m) {
          put_field(m);
          const DialogueWindow windows[] = {
-             {.choice_status = 0, .choice_count = 9, .busy = 1},
              choosing,
              {.choice_status = 0, .choice_count = 2, .choice_index = 0},
+             {.choice_status = 0, .choice_count = 9, .busy = 1},
              {.choice_status = 0, .choice_count = 7, .age = 4},
          };
          put_dialogue_windows(m, windows);
@@ -216,7 +216,7 @@ TEST(ReadContext, OneTableOfGameMemories) {
 }
 
 TEST(ReadContext, RefusedReadsGiveNone) {
-  qel_testkit::WindowMemory nothing(0, 0);
+  RefusingMemory nothing;
   for (const std::uint32_t mode : {1u, 2u, 5u}) {
     EXPECT_EQ(read_context(nothing, mode), Context(None{})) << mode;
   }

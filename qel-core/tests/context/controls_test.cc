@@ -136,6 +136,8 @@ TEST(FieldControls, OneTableOfGameMemories) {
        [](ModuleMemory& m) {
          field_with_picture(321, 321, 1)(m);
          m.put_u32(kFieldPictureTable + 32, 0xFFFF);
+         m.put_u32(kFieldPictureTable + 64, 321);
+         m.put_u32(kFieldPictureTable + 64 + 16, kMapItem);
        },
        1,
        {.in_field = true}},
