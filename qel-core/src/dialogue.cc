@@ -23,17 +23,27 @@ constexpr std::uint16_t kCountedOutFlag = 0x0020;
 constexpr std::uint32_t kTextStepsScanned = 16;
 constexpr std::uint32_t kFreeSlot = 0xF;  // all four priority bits
 
-// The field's event script, addressed by 16-bit offsets that wrap.
-struct Script {
-  GameMemory& memory;
-  std::uint32_t base;
+// The field's event script, addressed by 16-bit offsets that wrap. Its bytes are looked at in
+// place when game memory lends them all (a word read at the last offset takes one byte past);
+// read one by one otherwise, with the same answers.
+class Script {
+ public:
+  Script(GameMemory& memory, std::uint32_t base)
+      : memory_(memory), base_(base), view_(memory.bytes(base, 0x10001)) {}
 
   std::optional<std::uint8_t> byte(std::uint16_t offset) const {
-    return u8_at(memory, base + offset);
+    if (view_) return (*view_)[offset];
+    return u8_at(memory_, base_ + offset);
   }
   std::optional<std::uint16_t> word(std::uint16_t offset) const {
-    return u16_at(memory, base + offset);
+    if (view_) return static_cast<std::uint16_t>((*view_)[offset] | (*view_)[offset + 1u] << 8);
+    return u16_at(memory_, base_ + offset);
   }
+
+ private:
+  GameMemory& memory_;
+  std::uint32_t base_;
+  std::optional<GameMemory::Bytes> view_;
 };
 
 std::uint16_t after(std::uint16_t offset, std::uint16_t bytes) {
@@ -152,7 +162,7 @@ bool page_counted_out(GameMemory& memory, context::Mode mode) {
   const auto descriptors = pointer_at(memory, kFieldDescriptors);
   const auto bytecode = pointer_at(memory, kFieldEventBytecode);
   if (!count || !descriptors || !bytecode || *count == 0) return false;
-  const Script script{memory, *bytecode};
+  const Script script(memory, *bytecode);
   for (std::uint32_t k = 0; k < std::min(*count, kMaxDescriptors); k++) {
     const auto actor = pointer_at(memory, *descriptors + kDescriptorSize * k + kDescriptorActor);
     if (!actor) continue;

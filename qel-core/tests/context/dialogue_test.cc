@@ -245,6 +245,21 @@ TEST(PageCountedOut, OneTableOfScripts) {
          m.put_u8(kBytecodeAt + 0x0100 + 3 + 6, 0x40);
        },
        false},
+      {"a script too near the end of memory to be lent whole",
+       [](ModuleMemory& m) {
+         field_actor(m, 0x0100);
+         std::vector<std::uint8_t> bytes = {0x26, 0, 0};
+         const auto loop = text_loop(0x0103);
+         bytes.insert(bytes.end(), loop.begin(), loop.end());
+         put_event_script(m, 0x801F8000, 0x0100, bytes);
+       },
+       true},
+      {"a script that runs past the end of memory",
+       [](ModuleMemory& m) {
+         field_actor(m, 0x7FFD);
+         put_event_script(m, 0x801F8000, 0x7FFD, std::vector<std::uint8_t>{0x26, 0, 0});
+       },
+       false},
       {"the script outside RAM",
        [&](ModuleMemory& m) {
          parked_at(0x0100, 1)(m);
