@@ -558,6 +558,25 @@ TEST(Runtime, ComboInputOnlyInABattleWaitingForNoModeChange) {
   EXPECT_TRUE(runtime.combo_input());
 }
 
+TEST(Runtime, TheContextFollowsTheModeTheGameReported) {
+  namespace kit = qel_testkit::game_memory;
+  FakeModule m;
+  m.then(0, [](Guest& g) {
+    g.call("mode", {1});
+    g.yield(1);
+  });
+  Runtime<FakeModule> runtime(m);
+  kit::put_field(m.state->mapping, 0x1141);
+  m.state->mapping.put_u32(kit::globals::kFieldPlayerControlPolled, 1);
+  EXPECT_EQ(runtime.context(), qel_core::context::Context(qel_core::context::None{}));
+  EXPECT_EQ(runtime.field_controls(), qel_core::context::FieldControls{});
+  ASSERT_TRUE(runtime.run_frame());
+  EXPECT_EQ(runtime.context(), qel_core::context::Context(qel_core::context::Walk{}));
+  EXPECT_EQ(runtime.field_controls(),
+            (qel_core::context::FieldControls{.in_field = true, .walking = true}));
+  EXPECT_EQ(runtime.field_script_buttons(), 0xF1DC);
+}
+
 TEST(Runtime, SubtitleWithoutALineHasLanguage255) {
   FakeModule m;
   GameReaders readers;
