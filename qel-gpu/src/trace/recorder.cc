@@ -86,6 +86,7 @@ void Recorder::vblank() {
   if (std::exchange(scene_data, false)) {
     frame_count += 1;
   }
+  prune_revealed();
   const std::size_t before = ops.size();
   ops.emplace_back(VBlank{});
   if (before >= kKeptOps) {
