@@ -154,8 +154,8 @@ TEST(TraceMovie, APrimitiveExactlyOnTheBlocksIsAMoviePrimitive) {
   const struct {
     int u0, u1, v0, v1;
     bool movie;
-  } cases[] = {{0, 15, 0, 31, true}, {0, 16, 0, 31, false}, {0, 15, 0, 32, false},
-               {4, 11, 10, 20, true}};
+  } cases[] = {
+      {0, 15, 0, 31, true}, {0, 16, 0, 31, false}, {0, 15, 0, 32, false}, {4, 11, 10, 20, true}};
   for (const auto& c : cases) {
     Gpu gpu = with_movie();
     EXPECT_EQ(movie_quad(gpu, c.u0, c.u1, c.v0, c.v1), c.movie)

@@ -21,14 +21,13 @@ using rings::Rings;
 using trace::Class;
 using trace::Primitive;
 
-constexpr std::array<std::uint32_t, 4> kTriangle = {0x20808080, xy(10, 10), xy(40, 10),
-                                                     xy(10, 40)};
+constexpr std::array<std::uint32_t, 4> kTriangle = {0x20808080, xy(10, 10), xy(40, 10), xy(10, 40)};
 
 // Projects the triangle's vertices and links them at the packet at 0x1000 (words at 0x1008 on).
 void project_triangle(Rings& rings, std::uint8_t kind = 0, std::uint32_t owner = 0) {
   for (std::uint32_t k = 0; k < 3; ++k) {
-    const std::uint32_t n = rings.vertex(kTriangle[k + 1], static_cast<std::uint16_t>(100 + k),
-                                         kind, owner);
+    const std::uint32_t n =
+        rings.vertex(kTriangle[k + 1], static_cast<std::uint16_t>(100 + k), kind, owner);
     rings.link(0x1008 + 4 * k, kTriangle[k + 1], n + 1);
   }
 }
@@ -342,8 +341,8 @@ TEST(TraceScene, PlacementsNumberTheirOwnersModelVertices) {
   for (std::uint16_t column = 0; column < 3; ++column) {
     rings.project({.sz = column, .kind = 11, .view = {column + 1, 0, 0}});
   }
-  rings.project({.sz = 3, .kind = 11, .owner = kModel, .view = {100, 200, 300}, .word8 = 5,
-                 .word12 = 6});
+  rings.project(
+      {.sz = 3, .kind = 11, .owner = kModel, .view = {100, 200, 300}, .word8 = 5, .word12 = 6});
   project_triangle(rings, 1, kModel);
   rings.hand_over(gpu);
   const auto placed = all_of<trace::Placement>(gpu.trace->ops);

@@ -1,12 +1,13 @@
 #include "qel_core/devices/mdec.h"
-#include "qel_core/devices/gpu.h"
-#include "qel_testkit/window_memory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
 #include <vector>
+
+#include "qel_core/devices/gpu.h"
+#include "qel_testkit/window_memory.h"
 
 namespace qel_core::devices::mdec {
 namespace {
@@ -16,7 +17,6 @@ using qel_media::mdec::Depth;
 
 constexpr std::uint32_t kBase = 0x80000000;
 constexpr std::uint16_t kEnd = 0xFE00;
-
 
 struct Fixture {
   qel_testkit::WindowMemory memory{kBase, 0x40000};  // a window of RAM; the rest is out of bounds

@@ -2,7 +2,6 @@
 #include <tuple>
 
 #include "qel_gpu/pixels.h"
-
 #include "qel_gpu/trace.h"
 
 // The video-memory blocks that hold movie pictures, and the rule that marks primitives drawing
@@ -169,8 +168,9 @@ void Recorder::refind_movie(raster::Pixels& pixels) {
       std::copy_n(vram.begin() + static_cast<std::ptrdiff_t>(from), r.w,
                   held.begin() + static_cast<std::ptrdiff_t>(row * r.w));
     }
-    const bool overlapping = std::any_of(movie_rects.begin(), movie_rects.end(),
-                                         [&r](const VramRect& m) { return overlap_area(m, r) > 0; });
+    const bool overlapping =
+        std::any_of(movie_rects.begin(), movie_rects.end(),
+                    [&r](const VramRect& m) { return overlap_area(m, r) > 0; });
     if (overlapping || !uploads.contains(MovieUpload{pixel_hash(held), r})) {
       continue;
     }

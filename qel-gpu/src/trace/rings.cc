@@ -158,9 +158,8 @@ void Recorder::prune_maps() {
     std::erase_if(anchors, [this](const auto& a) { return !valid(a.second); });
   }
   if (placements.size() > kKeptPlacements) {
-    std::erase_if(placements, [this](const auto& p) {
-      return placement_counter - p.second > kPlacementSpan;
-    });
+    std::erase_if(placements,
+                  [this](const auto& p) { return placement_counter - p.second > kPlacementSpan; });
     // The cache answers as the map does.
     last_placement.reset();
   }
