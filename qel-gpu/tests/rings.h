@@ -80,9 +80,15 @@ class Rings {
       put(reveals_, at + 16 + 4 * k, words[k]);
     }
   }
+  // The entries written since the last hand-over, as the device passes them on.
+  trace::RingRuns projection_entries() const { return {projections_, {}}; }
+  trace::RingRuns link_entries() const { return {links_, {}}; }
+  trace::RingRuns reveal_entries() const { return {reveals_, {}}; }
+  std::uint32_t first() const { return first_; }
+
   // Hands everything written since the last call to the trace, numbered from `first`.
   void hand_over(Gpu& gpu) {
-    gpu.trace_projection_iter(first_, {projections_, {}}, {links_, {}}, {reveals_, {}});
+    gpu.trace_projection_iter(first_, projection_entries(), link_entries(), reveal_entries());
     first_ = next_;
     projections_.clear();
     links_.clear();

@@ -485,8 +485,11 @@ struct Recorder {
   // revealed faces.
   void ingest(std::uint32_t first, const RingRuns& projection_entries, const RingRuns& links,
               const RingRuns& reveals);
-  // Projection lookups.
-  bool valid(std::uint32_t number) const;
+  // Projection lookups: a number is valid while its record is among the window's latest.
+  bool valid(std::uint32_t number) const {
+    const std::uint32_t behind = next_projection - number;
+    return !projections.empty() && behind >= 1 && behind <= window;
+  }
   // The number a vertex word links to, without the validity test.
   std::optional<std::uint32_t> point_index(std::uint32_t word, std::size_t word_index,
                                            std::size_t slot) const;

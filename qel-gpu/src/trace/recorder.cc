@@ -94,11 +94,6 @@ void Recorder::vblank() {
   }
 }
 
-bool Recorder::valid(std::uint32_t number) const {
-  const std::uint32_t behind = next_projection - number;
-  return !projections.empty() && behind >= 1 && behind <= window;
-}
-
 std::optional<std::uint32_t> Recorder::point_index(std::uint32_t word, std::size_t word_index,
                                                    std::size_t slot) const {
   if (link_mode == LinkMode::kSlot) {
