@@ -114,15 +114,6 @@ void BM_CopyFullRings(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyFullRings)->Unit(benchmark::kMillisecond);
 
-std::uint64_t fnv1a(std::span<const std::uint16_t> pixels) {
-  std::uint64_t hash = 0xCBF29CE484222325ull;
-  for (const std::uint16_t p : pixels) {
-    hash = (hash ^ (p & 0xFF)) * 0x100000001B3ull;
-    hash = (hash ^ (p >> 8)) * 0x100000001B3ull;
-  }
-  return hash;
-}
-
 // A 16 x 240 picture of fifteen decoded blocks, all known to the trace.
 struct Movie {
   qel_gpu::trace::SharedPixels pixels;
@@ -135,7 +126,8 @@ struct Movie {
     }
     for (std::size_t j = 0; j < 15; ++j) {
       qel_gpu::trace::DecodedMacroblock b;
-      b.key = fnv1a(std::span<const std::uint16_t>(*picture).subspan(256 * j, 256));
+      b.key = qel_gpu::trace::pixel_hash(
+          std::span<const std::uint16_t>(*picture).subspan(256 * j, 256));
       blocks.push_back(b);
     }
     pixels = std::move(picture);
@@ -161,7 +153,7 @@ BENCHMARK(BM_MovieBlocks16x240)->Unit(benchmark::kMicrosecond);
 void BM_HashUpload16x240(benchmark::State& state) {
   const Movie movie;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(fnv1a(*movie.pixels));
+    benchmark::DoNotOptimize(qel_gpu::trace::pixel_hash(*movie.pixels));
   }
 }
 BENCHMARK(BM_HashUpload16x240)->Unit(benchmark::kMicrosecond);

@@ -379,6 +379,10 @@ void keep_alternative(Alternatives& list, std::uint32_t first, std::uint32_t end
 // memory the first time it is found.
 SharedFacing alternative(Alternatives& list, std::uint32_t n, raster::Pixels& pixels);
 
+// FNV-1a 64 over pixels as bytes, each low byte first: how movie pictures and the decoder's
+// macroblocks are told apart.
+std::uint64_t pixel_hash(std::span<const std::uint16_t> pixels);
+
 // Whether a trace holds anything that draws into video memory.
 bool has_drawing(std::span<const TraceOp> ops);
 

@@ -4,8 +4,9 @@
 #include "qel_gpu/pixels.h"
 #include "qel_gpu/trace.h"
 
-// The video-memory blocks that hold movie pictures, and the rule that marks primitives drawing
-// from them.
+// Movie pictures: uploads recognised from the movie decoder's macroblocks and remembered so that
+// repeats count, the video-memory blocks that hold them, and the rule that marks primitives
+// drawing from them.
 
 namespace qel_gpu::trace {
 namespace {
@@ -22,16 +23,6 @@ std::int64_t overlap_area(const VramRect& a, std::int64_t x0, std::int64_t y0, s
 
 std::int64_t overlap_area(const VramRect& a, const VramRect& b) {
   return overlap_area(a, b.x, b.y, b.x + b.w, b.y + b.h);
-}
-
-// FNV-1a 64 over the pixels as bytes, low byte first, as the decoder hashes its output words.
-std::uint64_t pixel_hash(std::span<const std::uint16_t> pixels) {
-  std::uint64_t hash = 0xCBF29CE484222325ull;
-  for (const std::uint16_t p : pixels) {
-    hash = (hash ^ (p & 0xFF)) * 0x100000001B3ull;
-    hash = (hash ^ (p >> 8)) * 0x100000001B3ull;
-  }
-  return hash;
 }
 
 std::uint64_t serial_of(std::uint64_t serial) { return serial; }
@@ -98,6 +89,15 @@ bool Recorder::movie_picture(std::uint32_t mode, bool windowed, std::int32_t u_m
     covered += overlap_area(r, x0, y0, x1, y1);
   }
   return covered == (x1 - x0) * (y1 - y0);
+}
+
+std::uint64_t pixel_hash(std::span<const std::uint16_t> pixels) {
+  std::uint64_t hash = 0xCBF29CE484222325ull;
+  for (const std::uint16_t p : pixels) {
+    hash = (hash ^ (p & 0xFF)) * 0x100000001B3ull;
+    hash = (hash ^ (p >> 8)) * 0x100000001B3ull;
+  }
+  return hash;
 }
 
 void Recorder::keep_macroblocks(std::span<const DecodedMacroblock> blocks) {
