@@ -35,6 +35,7 @@ class BlobGpu final : public runtime::testing::FakeDevice<runtime::GpuPort> {
     return {};
   }
   void trace_dialogue(std::uint32_t, std::uint32_t) override {}
+  void trace_macroblocks(std::span<const qel_gpu::trace::DecodedMacroblock>) override {}
   void set_trace(bool on) override { tracing = on; }
   qel_gpu::trace::Trace take_trace(bool) override { return {}; }
   void set_reveals(const std::optional<qel_gpu::trace::Reveals>&) override {}

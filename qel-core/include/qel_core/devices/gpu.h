@@ -49,7 +49,12 @@ class Gpu final : public runtime::GpuPort {
   std::expected<void, std::string> trace_sprite_facing(memory::GameMemory& memory,
                                                        std::uint32_t address,
                                                        bool full_size) override;
-  void trace_dialogue(std::uint32_t first, std::uint32_t second) override;
+  void trace_dialogue(std::uint32_t first, std::uint32_t second) override {
+    core_.trace_dialogue(first, second);
+  }
+  void trace_macroblocks(std::span<const qel_gpu::trace::DecodedMacroblock> blocks) override {
+    core_.trace_macroblocks(blocks);
+  }
 
   // Takes the running device's trace and projection-ring state into `loaded`, which then
   // replaces this one.

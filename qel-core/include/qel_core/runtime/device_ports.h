@@ -45,6 +45,8 @@ class GpuPort : public devices::Device {
                                                                std::uint32_t address,
                                                                bool full_size) = 0;
   virtual void trace_dialogue(std::uint32_t first, std::uint32_t second) = 0;
+  // The movie decoder's kept macroblocks, in decoding order, for the trace's movie pictures.
+  virtual void trace_macroblocks(std::span<const qel_gpu::trace::DecodedMacroblock> blocks) = 0;
 };
 
 // The one vertical-blank catch-up: blanks until the GPU's own count reaches the cycle's, so
