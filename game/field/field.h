@@ -50,6 +50,12 @@ constexpr u32 kWorkPartyProcessingMode = kWork + 340;  // u8; non-zero skips the
 constexpr u32 kWorkScriptControl = kWork + 344;        // u8[2]
 constexpr u32 kWorkControlled = kWork + 500;           // s32; descriptor of the player's actor
 
+// The field's pad words and input the scripts test and set.
+constexpr u32 kPadPort0Held = 0x800AFE9C;          // u16 field_pad_port0_held
+constexpr u32 kPlayRecordButtons = 0x800AFC6C;     // u16 field_play_record_buttons
+constexpr u32 kWorkInputMask = kWork + 258;        // u16; port 1's buttons the field takes
+constexpr u32 kWorkUnreadHalfwords = kWork + 296;  // s16[6], stored and never read
+
 // FieldView (`field_view`) members the interpreter uses.
 constexpr u32 kView = 0x800AF880;
 constexpr u32 kViewFlags = kView + 344;        // u32
@@ -111,6 +117,7 @@ struct FieldActor {
   static constexpr u32 kCallDepthMask = 7u << kCallDepthShift;
   static constexpr u32 kSlotCount = 8;
   static constexpr u32 kCallStackDepth = 4;
+  static constexpr u32 kListEntries = 32;  // s32 words of the block `list` points to
 
   u32 flags;
   u32 layer_flags;
@@ -199,6 +206,7 @@ static_assert(__builtin_offsetof(FieldActor, split_flags) == 308);
 // A field descriptor (92 bytes): the members the interpreter reads.
 struct FieldDescriptor {
   static constexpr u16 kScriptRuns = 0x0F00;  // any of bits 8-11: the actor's script runs
+  static constexpr u16 kHasList = 0x2000;     // the actor has its `list` of channel words
 
   u32 instance;
   u32 model;

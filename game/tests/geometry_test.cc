@@ -540,7 +540,7 @@ struct SinCosPair {
 };
 SinCosPair host_sin_cos(std::int32_t a) {
   const unsigned i = (a < 0 ? 0u - std::uint32_t(a) : std::uint32_t(a)) & 0xFFF;
-  return {a < 0 ? -GteModule::sine(i) : GteModule::sine(i), GteModule::cosine(i)};
+  return {a < 0 ? -sine(i) : sine(i), cosine(i)};
 }
 
 // The coprocessor's MVMVA on the host model: rotation m (packed), vector (x, y, z) in V0 or IR.
