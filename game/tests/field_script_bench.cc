@@ -1,7 +1,8 @@
 // A field frame's scripts in the translated module: 64 actors each run 8 instructions of a mixed
 // script (arithmetic, compare-and-branches, a call and its return), side by side with the same
-// frame of plain one-byte instructions. The budget counter is a frame's time over 1/300 of the
-// console's 33.4 ms field frame: below 1 meets the aim.
+// frame of plain one-byte instructions. `of_budget` is a frame's time over 1/300 of the
+// console's 33.4 ms field frame, a plain ratio that the library prints with a seconds suffix:
+// below 1 meets the aim.
 #include <benchmark/benchmark.h>
 
 #include "qel_game/native.h"

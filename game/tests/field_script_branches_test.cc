@@ -9,10 +9,6 @@ constexpr u16 kTarget = 0x4321;
 
 class Branches : public FieldScript {
  protected:
-  void SetUp() override {
-    FieldScript::SetUp();
-    set(L::kGameCurrentData, kGameData);
-  }
   // Runs one branch as actor 0: true when it falls through (to `length`), false when it jumps.
   bool falls_through(std::string_view routine, std::vector<O> operands, u16 length,
                      const std::vector<u32>& unsigned_variables = {}) {

@@ -112,6 +112,7 @@ class FieldScript : public ::testing::Test {
     }
     for (u32 p = 0; p < 3; ++p) set(L::kModePartyActors + 4 * p, 255);
     set(L::kViewDescriptors, kDescriptors);
+    set(L::kGameCurrentData, kGameData);
     set(L::kTriggerZones, kZones);
     for (u32 i = 0; i < 16; ++i) {
       set(descriptor(i) + L::kDescriptorActor, actor(i));

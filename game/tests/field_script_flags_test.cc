@@ -13,7 +13,6 @@ class Flags : public FieldScript {
  protected:
   void SetUp() override {
     FieldScript::SetUp();
-    set(L::kGameCurrentData, kGameData);
     set(actor(0) + L::kActorList, kList);
   }
   u16 joined() const { return half(kGameData + L::kGameDataJoined); }

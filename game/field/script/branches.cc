@@ -107,8 +107,9 @@ void actor_flags(u32 k) {
 u16 held_buttons() { return at<u16>(field::kPadPort0Held); }
 u16 seen_buttons() { return at<u16>(field::kPlayRecordButtons); }
 
-// Variable 0 against the immediate-or-variable at 1.
 enum class Order { kAbove, kBelow, kEqual };
+
+// Variable 0, with its signedness, against the immediate-or-variable at 1.
 void var0_unless(Order order) {
   const s32 v = field_event_read_variable(kVariable0);
   const s32 x = field_event_read_imm_or_var(1);
