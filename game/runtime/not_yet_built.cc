@@ -53,6 +53,7 @@ u32 sound_get_seq_size(s32) { not_built(46); }
 void sound_reset_seq_playback(u32) { not_built(47); }
 void sound_link_seq(u32) { not_built(48); }
 void sound_set_reverb(s32, s32, s32, s32) { not_built(49); }
+s32 gear_model_get_node_matrix(u32, s32, s32) { not_built(58); }
 void sprite_clear_pending_list() { not_built(65); }
 void text_relocate_offset_table(u32) { not_built(66); }
 void sound_stop_seq(u32) { not_built(70); }

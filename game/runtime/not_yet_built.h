@@ -29,6 +29,10 @@ void qel_reveal_backdrop_fills(u32 entry, u32 tag, u32 width);
 
 void cd_set_mode(u8 mode);
 
+// The gear model animator: node k's world matrix of gear-model actor n into the MATRIX at
+// `matrix`; 0, writing nothing, when the actor has no gear model.
+s32 gear_model_get_node_matrix(u32 matrix, s32 actor, s32 node);
+
 // The routines behind the signature adapters, with the parameters they declare.
 void battle_create_object(u32 a1, u16 a2, u32 a3, u32 a4, s16 a5, s16 a6, s16 a7);
 u32 battle_get_slot_bit(u8 slot);
