@@ -65,7 +65,8 @@ TEST(Assignment, ActionsFollowTheRolesAndTheFixedButtonsNeverMove) {
 TEST(Assignment, TheGameHoldsItsAssignmentInMemory) {
   runtime::testing::Mapping mapping;
   memory::RawMemory memory = runtime::testing::module_memory(mapping.base());
-  ASSERT_TRUE(memory.write(kPadButtonAssignment, std::vector<std::uint8_t>{0, 1, 3, 2, 4, 5, 6, 7}));
+  ASSERT_TRUE(
+      memory.write(kPadButtonAssignment, std::vector<std::uint8_t>{0, 1, 3, 2, 4, 5, 6, 7}));
   EXPECT_EQ(game_assignment(memory).roles, (std::array<std::uint8_t, 8>{0, 1, 3, 2, 4, 5, 6, 7}));
   // Memory that ends inside the global leaves the default.
   memory::RawMemory short_memory(mapping.base(), kPadButtonAssignment + 7);

@@ -40,9 +40,9 @@ enum class GameAction : std::uint8_t {
 
 // The names in declaration order, which is also each action's JSON form.
 inline constexpr std::array<std::string_view, 19> kActionNames{
-    "Up",   "Down",       "Left",        "Right", "Confirm", "Cancel", "Run",
-    "Jump", "Menu",       "CameraLeft",  "CameraRight",      "Start",  "Select",
-    "L2",   "R2",         "AttackWeak",  "AttackStrong",     "AttackFierce", "AttackEnd"};
+    "Up",   "Down",       "Left",         "Right",        "Confirm",  "Cancel", "Run",
+    "Jump", "Menu",       "CameraLeft",   "CameraRight",  "Start",    "Select", "L2",
+    "R2",   "AttackWeak", "AttackStrong", "AttackFierce", "AttackEnd"};
 
 // The game global that holds the assignment: a role 0 to 7 for each button position.
 inline constexpr std::uint32_t kPadButtonAssignment = 0x80050238;

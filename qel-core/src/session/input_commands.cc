@@ -57,7 +57,8 @@ std::uint64_t frame_count(const json::Value& command) {
 
 std::expected<RunUntil, std::string> run_until_arguments(const json::Value& command) {
   const auto max_frames = json::integer_argument(command, "max_frames");
-  if (!max_frames) return std::unexpected(std::string("run_until needs max_frames (it is bounded)"));
+  if (!max_frames)
+    return std::unexpected(std::string("run_until needs max_frames (it is bounded)"));
   const json::Value* until = json::member(command, "until");
   if (!until) return std::unexpected(std::string("run_until needs until"));
   return RunUntil{*max_frames, until};

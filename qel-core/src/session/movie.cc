@@ -5,22 +5,22 @@ namespace qel_core::movie {
 namespace {
 
 // The game's globals, by their inspection names.
-constexpr std::uint32_t kMoviePlayerState = 0x801E8964;        // s8
-constexpr std::uint32_t kMovieFrameCallback = 0x801E8990;      // code address
-constexpr std::uint32_t kMovieShownFrame = 0x801E8988;         // s32
-constexpr std::uint32_t kMovieModeUnskippable = 0x80077028;    // s32
-constexpr std::uint32_t kMovieModeStopTimer = 0x80077014;      // s32
-constexpr std::uint32_t kFieldMovieRequested = 0x800ADB70;     // s32
-constexpr std::uint32_t kFieldMovieStopped = 0x800ADB6C;       // s32
+constexpr std::uint32_t kMoviePlayerState = 0x801E8964;         // s8
+constexpr std::uint32_t kMovieFrameCallback = 0x801E8990;       // code address
+constexpr std::uint32_t kMovieShownFrame = 0x801E8988;          // s32
+constexpr std::uint32_t kMovieModeUnskippable = 0x80077028;     // s32
+constexpr std::uint32_t kMovieModeStopTimer = 0x80077014;       // s32
+constexpr std::uint32_t kFieldMovieRequested = 0x800ADB70;      // s32
+constexpr std::uint32_t kFieldMovieStopped = 0x800ADB6C;        // s32
 constexpr std::uint32_t kFieldMovieAwaitingFrame = 0x800B00E4;  // s32
-constexpr std::uint32_t kFieldMovieMode = 0x800ADB74;          // s32
-constexpr std::uint32_t kFieldMonitorAbsent = 0x800C268C;      // s32
-constexpr std::uint32_t kFieldMovieFadeBits = 0x800ADB80;      // s32
-constexpr std::uint32_t kFieldStaffRollDrawing = 0x800AFE74;   // s32
-constexpr std::uint32_t kPadQueueCount = 0x8005937C;           // u32, compared as signed
-constexpr std::uint32_t kFieldInputMask = 0x800B2078 + 258;    // field_work.input_mask, u16
-constexpr std::uint32_t kFieldPadPort0Repeated = 0x800C3900;   // u16
-constexpr std::uint32_t kFieldMovieFrame = 0x800B06A0;         // s32
+constexpr std::uint32_t kFieldMovieMode = 0x800ADB74;           // s32
+constexpr std::uint32_t kFieldMonitorAbsent = 0x800C268C;       // s32
+constexpr std::uint32_t kFieldMovieFadeBits = 0x800ADB80;       // s32
+constexpr std::uint32_t kFieldStaffRollDrawing = 0x800AFE74;    // s32
+constexpr std::uint32_t kPadQueueCount = 0x8005937C;            // u32, compared as signed
+constexpr std::uint32_t kFieldInputMask = 0x800B2078 + 258;     // field_work.input_mask, u16
+constexpr std::uint32_t kFieldPadPort0Repeated = 0x800C3900;    // u16
+constexpr std::uint32_t kFieldMovieFrame = 0x800B06A0;          // s32
 
 constexpr std::uint32_t kModePlayerRoutine = 0x800768D8;
 constexpr std::uint32_t kFieldPlayerRoutine = 0x800A7120;

@@ -64,8 +64,8 @@ json::Value card_present_json(const runtime::Services& services) {
 
 json::Value dialogue_json(const runtime::Services& services, memory::GameMemory& memory) {
   if (!services.readers.dialogue_prompt) return prompt_json({});
-  return prompt_json(services.readers.dialogue_prompt(memory, services.mode_announced,
-                                                      services.mode));
+  return prompt_json(
+      services.readers.dialogue_prompt(memory, services.mode_announced, services.mode));
 }
 
 json::Value subtitle_json(const runtime::Services& services, memory::GameMemory& memory) {

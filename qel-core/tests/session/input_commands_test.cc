@@ -68,8 +68,8 @@ TEST(PadCommands, PadSetsAPortUntilChangedAndRepliesStatus) {
   EXPECT_EQ(c.port(0).buttons, 0x0008);
   c.frames(3);
   EXPECT_EQ(c.port(0).buttons, 0x0008) << "held until changed";
-  EXPECT_EQ(c.session.recording->changes, (std::vector<Change>{{0, 0, 0x2010}, {0, 1, 0x4000},
-                                                               {0, 0, 0x0008}}));
+  EXPECT_EQ(c.session.recording->changes,
+            (std::vector<Change>{{0, 0, 0x2010}, {0, 1, 0x4000}, {0, 0, 0x0008}}));
 }
 
 TEST(PadCommands, RefusalsChangeAndRecordNothing) {
@@ -240,7 +240,8 @@ TEST(FrameCommands, ADiscReadStillFetchedStopsTheFramesBlocked) {
 
   Commands u;
   u.stall_after(1);
-  const json::Value until = u.send(R"({"cmd": "run_until", "max_frames": 5, "until": {"frames": 4}})");
+  const json::Value until =
+      u.send(R"({"cmd": "run_until", "max_frames": 5, "until": {"frames": 4}})");
   EXPECT_EQ(json::write_compact(until),
             R"({"blocked":true,"frames":1,"met":false,"status":)" + u.status() + "}");
 }
@@ -288,7 +289,8 @@ TEST(FrameCommands, RunUntilTestsBeforeEachFrameAndOnceAfterTheLast) {
 TEST(FrameCommands, RunUntilMessages) {
   Commands c(fixture_schema());
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {R"({"cmd": "run_until", "until": {"frames": 1}})", "run_until needs max_frames (it is bounded)"},
+      {R"({"cmd": "run_until", "until": {"frames": 1}})",
+       "run_until needs max_frames (it is bounded)"},
       {R"({"cmd": "run_until", "max_frames": 1.0, "until": {"frames": 1}})",
        "run_until needs max_frames (it is bounded)"},
       {R"({"cmd": "run_until", "max_frames": 1})", "run_until needs until"},
@@ -305,8 +307,9 @@ TEST(FrameCommands, RunUntilMessages) {
   for (const auto& [line, message] : cases) EXPECT_EQ(c.error(line), message) << line;
   EXPECT_EQ(c.game().frames, 0u);
   Commands bare;
-  EXPECT_EQ(bare.error(R"({"cmd": "run_until", "max_frames": 1, "until": {"path": "x", "equals": 1}})"),
-            "no schema loaded");
+  EXPECT_EQ(
+      bare.error(R"({"cmd": "run_until", "max_frames": 1, "until": {"path": "x", "equals": 1}})"),
+      "no schema loaded");
 }
 
 TEST(FrameCommands, APathConditionComparesStrictly) {

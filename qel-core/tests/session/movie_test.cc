@@ -48,13 +48,24 @@ void put(memory::GameMemory& memory, const Writes& writes) {
   }
 }
 
-const Writes kModeMovie = {{kPlayerState, 1},  {kFrameCallback, kModeRoutine}, {kShownFrame, 42},
-                           {kUnskippable, 0}, {kStopTimer, 0}};
-const Writes kFieldMovie = {
-    {kRequested, 1},     {kStopped, 0},      {kAwaitingFrame, 0}, {kPlayerState, 2},
-    {kFrameCallback, kFieldRoutine},         {kFieldMovieMode, 0}, {kMonitorAbsent, 0},
-    {kFadeBits, 0},      {kStaffRoll, 0},    {kPadQueue, 3},      {kInputMask, 0x20},
-    {kRepeated, 0},      {kFieldFrame, 7}};
+const Writes kModeMovie = {{kPlayerState, 1},
+                           {kFrameCallback, kModeRoutine},
+                           {kShownFrame, 42},
+                           {kUnskippable, 0},
+                           {kStopTimer, 0}};
+const Writes kFieldMovie = {{kRequested, 1},
+                            {kStopped, 0},
+                            {kAwaitingFrame, 0},
+                            {kPlayerState, 2},
+                            {kFrameCallback, kFieldRoutine},
+                            {kFieldMovieMode, 0},
+                            {kMonitorAbsent, 0},
+                            {kFadeBits, 0},
+                            {kStaffRoll, 0},
+                            {kPadQueue, 3},
+                            {kInputMask, 0x20},
+                            {kRepeated, 0},
+                            {kFieldFrame, 7}};
 
 Writes with(Writes base, const Writes& changes) {
   base.insert(base.end(), changes.begin(), changes.end());
@@ -119,8 +130,8 @@ TEST(MovieStatus, OnlyTheFieldAndTheMovieModeShowMovies) {
   memory::RawMemory memory = runtime::testing::module_memory(mapping.base());
   put(memory, kModeMovie);
   put(memory, with(kFieldMovie, {{kPlayerState, 1}, {kFrameCallback, kModeRoutine}}));
-  for (const std::optional<std::uint32_t> mode : {std::optional<std::uint32_t>(), {0u}, {2u},
-                                                  {3u}, {4u}, {5u}, {7u}}) {
+  for (const std::optional<std::uint32_t> mode :
+       {std::optional<std::uint32_t>(), {0u}, {2u}, {3u}, {4u}, {5u}, {7u}}) {
     EXPECT_EQ(movie::movie(memory, mode), std::nullopt) << mode.value_or(99);
   }
   // Memory that ends before the globals gives no movie, never a fault.

@@ -592,14 +592,16 @@ std::expected<json::Value, std::string> Session<M>::pad_command(const json::Valu
   if (!pad) return std::unexpected(pad.error());
   if (auto refused = inspection_allows(pad->port, pad->buttons)) return std::unexpected(*refused);
   set_pad(pad->port, pad->buttons);
-  if (timed) pending_changes.push_back({release_at(vblanks(), press_frames(command)), pad->port, 0});
+  if (timed)
+    pending_changes.push_back({release_at(vblanks(), press_frames(command)), pad->port, 0});
   return status();
 }
 
 template <module::GameModule M>
 std::expected<json::Value, std::string> Session<M>::action_command(const json::Value& command,
                                                                    bool timed) {
-  const auto actions = action_arguments(command, timed ? "act needs actions" : "hold needs actions");
+  const auto actions =
+      action_arguments(command, timed ? "act needs actions" : "hold needs actions");
   if (!actions) return std::unexpected(actions.error());
   const std::uint16_t buttons =
       action::buttons_with(*actions, action::game_assignment(runtime_.memory()));
@@ -722,8 +724,7 @@ template <module::GameModule M>
 void Session<M>::trace_title_movie() {
   runtime::Services& s = runtime_.services();
   runtime::GpuPort* gpu = s.devices.gpu.get();
-  if (current_mode(s) != movie::kMovieMode || !gpu || !gpu->trace_on() ||
-      !gpu->display_depth24()) {
+  if (current_mode(s) != movie::kMovieMode || !gpu || !gpu->trace_on() || !gpu->display_depth24()) {
     return;
   }
   static constexpr std::array<std::string_view, 4> kGlobals{
