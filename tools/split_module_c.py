@@ -9,7 +9,11 @@ OUTPUT_DIR/game_part_<k>.c holding the module's functions, balanced by size. Eve
 the translator's prelude (macros and inline helpers); the functions lose their internal linkage
 and are declared in every file, so calls cross files freely. A function that calls through
 the function table fails the build. A file is rewritten only when its
-text changes."""
+text changes.
+
+Every function that saves a frame when the module unwinds adds the frame's bytes to
+`qel_unwind_bytes` while it runs, so that the forwarding routine can refuse a suspension whose
+frames would not fit the unwind area before any of them is written."""
 import os
 import re
 import sys
@@ -17,6 +21,50 @@ import sys
 DECL = re.compile(r"^static [^=(]*\b(w2c_\w+)\([^)]*\);$")
 DEFN = re.compile(r"^static [^=(]*\b(w2c_\w+)\([^)]*\) \{$")
 SHARED_NAMES = "#define func_types qel_module_func_types\n"
+UNWIND_COUNTER = "extern u32 qel_unwind_bytes;\n"
+START_UNWIND = re.compile(r"^static void w2c_asyncify_start_unwind\(.*\) \{$")
+
+
+def unwind_data_global(lines):
+    """The global that holds the unwind area's address: start_unwind stores its argument there."""
+    start = next((i for i, l in enumerate(lines) if START_UNWIND.match(l)), None)
+    if start is None:
+        return None
+    for i in range(start, len(lines) - 1):
+        if lines[i] == "}":
+            break
+        if lines[i].strip() == "w2c_i0 = w2c_p0;":
+            stored = re.match(r"^\s*instance->(w2c_\w+) = w2c_i0;$", lines[i + 1])
+            if stored:
+                return stored.group(1)
+    sys.exit("the unwind area's global was not found in asyncify_start_unwind")
+
+
+def frame_bytes(item, data_global):
+    """The bytes a function saves when it unwinds: the sum of its advances of the area's
+    current position (rewinding moves it back and is not counted)."""
+    g = re.escape(data_global)
+    advance = re.compile(
+        rf"(w2c_i\d+) = instance->{g};\n\s*(w2c_i\d+) = instance->{g};\n"
+        rf"\s*\2 = i32_load\(&instance->w2c_\w+, \(u64\)\(\2\)\);\n"
+        rf"\s*(w2c_i\d+) = (\d+)u;\n\s*\2 \+= \3;\n"
+        rf"\s*i32_store\(&instance->w2c_\w+, \(u64\)\(\1\), \2\);")
+    return sum(int(m.group(4)) for m in advance.finditer("\n".join(item)))
+
+
+def count_frame(item, data_global):
+    """The function with its frame's bytes added at entry and taken off at every exit."""
+    n = frame_bytes(item, data_global) if data_global else 0
+    if n == 0:
+        return item
+    out = []
+    for line in item:
+        if line.strip() == "FUNC_EPILOGUE;":
+            out.append(f"  qel_unwind_bytes -= {n}u;")
+        out.append(line)
+        if line.strip() == "FUNC_PROLOGUE;":
+            out.append(f"  qel_unwind_bytes += {n}u;")
+    return out
 
 
 def top_level_items(lines, start):
@@ -77,13 +125,14 @@ def main():
     lines = join_wrapped_heads(open(source).read().split("\n"))
     marker = next(i for i, l in enumerate(lines) if l.startswith("static u32 func_types["))
     prelude = "\n".join(lines[:marker]) + "\n"
+    data_global = unwind_data_global(lines)
 
     declared = set()
     declarations = []
     core = []
     functions = []
     for first, last in top_level_items(lines, marker):
-        item = lines[first:last + 1]
+        item = count_frame(lines[first:last + 1], data_global)
         head = item[0]
         decl = DECL.match(head)
         if decl and first == last:
@@ -101,7 +150,8 @@ def main():
             item = [head[len("static "):]] + item[1:]
         core.append(item)
 
-    header = SHARED_NAMES + prelude + "extern u32 func_types[];\n" + "\n".join(declarations) + "\n\n"
+    header = (SHARED_NAMES + prelude + UNWIND_COUNTER + "extern u32 func_types[];\n" +
+              "\n".join(declarations) + "\n\n")
     os.makedirs(out_dir, exist_ok=True)
     write_if_changed(os.path.join(out_dir, "game_core.c"),
                      header + "\n\n".join("\n".join(item) for item in core) + "\n")

@@ -3,6 +3,7 @@
 #include "mode/mode.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
+#include "sound/sound.h"
 #include "system/cd.h"
 #include "system/system.h"
 

@@ -3,8 +3,8 @@
 #include "dispatch/dispatchers.h"
 #include "runtime/cells.h"
 #include "runtime/imports.h"
-#include "runtime/not_yet_built.h"
 #include "runtime/runtime.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -19,17 +19,23 @@ void call_if_set(u32 address) {
   if (address) qel_icall_void__aa9e61f5(address);
 }
 
+bool listening(const EventEntry& event, u32 event_class) {
+  return event.in_use && event.enabled && event.event_class == event_class;
+}
+
+void fire(EventEntry& event) {
+  if (event.mode == kReadyOnlyMode) {
+    event.ready = 1;
+  } else if (event.handler) {
+    qel_icall_i32__6bba4b70(event.handler);
+  }
+}
+
 // Every open, enabled entry of the class whose spec shares a bit with the cause, in table order.
 void deliver_events(u32 event_class, u32 cause) {
   for (u32 n = 0; n < cells::kEventCount; n++) {
     EventEntry& event = qel_event(n);
-    if (!event.in_use || !event.enabled || event.event_class != event_class) continue;
-    if ((event.spec & cause) == 0) continue;
-    if (event.mode == kReadyOnlyMode) {
-      event.ready = 1;
-    } else if (event.handler) {
-      qel_icall_i32__6bba4b70(event.handler);
-    }
+    if (listening(event, event_class) && (event.spec & cause) != 0) fire(event);
   }
 }
 
@@ -47,6 +53,13 @@ void vertical_blank() {
 }  // namespace
 
 extern "C" {
+
+void qel_deliver_class_events(u32 event_class) {
+  for (u32 n = 0; n < cells::kEventCount; n++) {
+    EventEntry& event = qel_event(n);
+    if (listening(event, event_class)) fire(event);
+  }
+}
 
 void qel_run_dma_callback(u32 channel) {
   if (channel == kSpuChannel && qel_dma_callback(channel) == globals::kSpuTransferCompletion) {

@@ -18,8 +18,6 @@ constexpr u32 kFirstStandIn = 0xF000;
 
 #pragma clang attribute push(__attribute__((weak)), apply_to = function)
 extern "C" {
-void qel_spu_transfer_done() { not_built(2); }
-void sound_sync_transfer(u32) { not_built(3); }
 void battle_create_object(u32, u16, u32, u32, s16, s16, s16) { not_built(6); }
 u32 battle_get_slot_bit(u8) { not_built(7); }
 void battle_init_text_quad_pair(u32, u8, u8) { not_built(8); }
@@ -43,8 +41,6 @@ u32 text_get_gear_accessory_name(u8) { not_built(26); }
 u32 text_get_gear_part_name(u8) { not_built(27); }
 u32 text_get_item_name(u8) { not_built(28); }
 u32 text_get_weapon_name(u8) { not_built(29); }
-u32 window_render_text_line(u32, u32, s16, u32) { not_built(30); }
-void field_actor_update_position(u32, u32, u32, u32) { not_built(31); }
 u32 text_unpack_lzss_alloc(u32, s32) { not_built(32); }
 void qel_original_gpu_draw_panorama(u32, u32, u32, u32, u32, s32) { not_built(33); }
 void qel_reveal_backdrop_fills(u32, u32, u32) { not_built(34); }
@@ -57,11 +53,13 @@ u32 sound_get_seq_size(s32) { not_built(46); }
 void sound_reset_seq_playback(u32) { not_built(47); }
 void sound_link_seq(u32) { not_built(48); }
 void sound_set_reverb(s32, s32, s32, s32) { not_built(49); }
-u32 sound_load_wave_bank(u32) { not_built(50); }
 void sprite_clear_pending_list() { not_built(65); }
 void text_relocate_offset_table(u32) { not_built(66); }
 void sound_stop_seq(u32) { not_built(70); }
 void sound_release_seq(u32) { not_built(71); }
-void sound_release_wave_bank(u32) { not_built(72); }
+void field_actor_start_animation(u32, s32, u32) { not_built(80); }
+u32 sprite_start_animation(u32, s32) { not_built(81); }
+void field_record_movement_history(s32) { not_built(82); }
+void window_reveal_text(u32) { not_built(73); }
 }
 #pragma clang attribute pop

@@ -6,8 +6,6 @@
 
 extern "C" {
 // The sound driver.
-void qel_spu_transfer_done();
-void sound_sync_transfer(u32 limit);
 void sound_report_error(s32 code);
 void sound_set_output_mode(s32 mode);
 s32 sound_get_output_mode();
@@ -17,15 +15,14 @@ u32 sound_get_seq_size(s32 channels);
 void sound_reset_seq_playback(u32 sequence);
 void sound_link_seq(u32 sequence);
 void sound_set_reverb(s32 type, s32 depth, s32 delay, s32 feedback);
-u32 sound_load_wave_bank(u32 buffer);
 void sound_stop_seq(u32 sequence);
 void sound_release_seq(u32 sequence);
-void sound_release_wave_bank(u32 bank);
 // Sprites.
 void sprite_clear_pending_list();
-// Text unpacking of the dialogue subsystem.
+// Text unpacking and the message windows of the dialogue subsystem.
 u32 text_unpack_lzss_alloc(u32 packed, s32 policy);
 void text_relocate_offset_table(u32 block);
+void window_reveal_text(u32 window);
 // The panorama's inner drawer and the wide view's reveals of the presentation hooks.
 void qel_original_gpu_draw_panorama(u32 panorama, u32 a, u32 b, u32 view, u32 entry, s32 buffer);
 void qel_reveal_backdrop_fills(u32 entry, u32 tag, u32 width);
@@ -57,6 +54,8 @@ u32 text_get_gear_accessory_name(u8 id);
 u32 text_get_gear_part_name(u8 id);
 u32 text_get_item_name(u8 id);
 u32 text_get_weapon_name(u8 id);
-u32 window_render_text_line(u32 a1, u32 a2, s16 a3, u32 a4);
-void field_actor_update_position(u32 a1, u32 a2, u32 a3, u32 a4);
+// The field actors' animation start, the sprites' own, and the party's movement history.
+void field_actor_start_animation(u32 sprite, s32 animation, u32 descriptor);
+u32 sprite_start_animation(u32 sprite, s32 animation);
+void field_record_movement_history(s32 index);
 }

@@ -24,6 +24,9 @@ enum YieldReason : u32 { kYieldVsync = 1, kYieldDrawSync = 2, kYieldPoll = 3 };
 
 extern "C" {
 void qel_dispatch(u32 kind, u32 argument);
+// Every open, enabled event of the class, whatever its spec, in table order: marked ready in
+// the ready-only mode, its handler run otherwise.
+void qel_deliver_class_events(u32 event_class);
 // One DMA completion callback (channels 0 to 6; the sound channel's own completion inline).
 void qel_run_dma_callback(u32 channel);
 

@@ -48,6 +48,19 @@ constexpr u32 kPermanentBlockSize = 0x1010;
 constexpr u32 kReserveAddress = 0x10000;  // freed by the first error signal
 constexpr u32 kReserveSize = 0x2000;
 
+// The transfer queue.
+constexpr u32 kTransferRingWriteIndex = 0x800594F4;  // u16: the entry written last
+constexpr u32 kTransferRingReadIndex = 0x80059510;   // u16: the entry started last
+constexpr u32 kTransferRingEntries = 8;
+constexpr u32 kTransferRingSize = 160;
+constexpr u32 kSpuIrqHook = 0x8005950C;               // console code address, or 0
+constexpr u32 kUnreadSpuIrqCount = 0x80059514;        // s32, written only
+constexpr u32 kWaveBankStreamAddress = 0x80059584;    // s32: where the next part goes
+constexpr u32 kWaveBankStreamBytesLeft = 0x80059588;  // s32
+constexpr u16 kInHandler = 0x0004;     // inside the transfer completion or the sound interrupt
+constexpr u16 kTransferBusy = 0x0010;  // a transfer is in flight
+constexpr u32 kSyncWait = 0x10;        // `sound_sync_transfer`: wait instead of asking
+
 // Console code addresses the start-up installs.
 constexpr u32 kRunTick = 0x8003C020;
 constexpr u32 kCompleteTransfer = 0x8003BB64;
@@ -64,7 +77,11 @@ constexpr u32 kEffectVoicesAtStart = 8;
 constexpr u32 kFirstEffectVoice = 8;
 constexpr s32 kRandomSeed = 0x12345678;
 
+constexpr s32 kErrorWaveBankNotListed = 17;
 constexpr s32 kErrorNoPoolMemory = 30;
+constexpr s32 kErrorNoSoundMemory = 31;
+constexpr s32 kErrorWaveBankNotMapped = 36;
+constexpr s32 kErrorForeignTransferCallback = 38;
 constexpr s32 kErrorAlreadyStarted = 40;
 constexpr s32 kErrorNotRunning = 41;
 }  // namespace sound_driver
@@ -323,6 +340,40 @@ struct SpuMemBlock {
   u32 unkC;
 };
 
+// One entry of the transfer ring.
+struct SoundTransfer {
+  u16 kind;  // 1: an upload from game memory into sound memory, the only kind queued
+  u16 unk2;
+  u32 source;      // game memory
+  u32 target;      // sound memory, 8-byte aligned
+  u32 count;       // bytes
+  u32 completion;  // console code address of a routine run once it is done, or 0
+};
+
+// A wave bank's header as the file holds it and as the driver keeps its copy; its instrument
+// table follows, up to `header_size`.
+struct SoundSequence {
+  u8 unk0[16];
+  s32 header_size;
+  s32 size;    // bytes of sample data
+  s32 offset;  // of the sample data from the start of the file
+  u8 unk1C[2];
+  u16 volume;
+  u16 key;  // the bank's id
+  u8 unk22[6];
+  s32 address;  // in sound memory: fixed (0 = placed by the driver), or where it was placed
+  u32 next;     // the next listed copy
+};
+
+struct SoundInstrument {
+  u32 start;  // 8-byte units from the bank's address
+  u16 loop;   // 8-byte units after `start`
+  s16 note;
+  u32 envelope;
+  u16 modes;
+  u8 unkE[2];
+};
+
 // One voice's registers in the sound processor's register block.
 struct SpuVoice {
   s16 volume_left;
@@ -360,9 +411,6 @@ constexpr u32 kDrumTableSize = kDrumTableEntries * 4;
 constexpr u32 seq_size(u32 channels, bool drums) {
   return kSeqHeadSize + kSeqChannelSize * channels + (drums ? kDrumTableSize : 0);
 }
-// The members of a wave bank's header (`SoundSequence`) that the memory map reads.
-constexpr u32 kWaveBankSize = 20;
-constexpr u32 kWaveBankAddress = 40;
 }  // namespace sound_driver
 
 #define QEL_SOUND_AT(record, member, offset) \
@@ -546,6 +594,25 @@ static_assert(sizeof(SpuMemBlock) == 16);
 QEL_SOUND_AT(SpuMemBlock, next, 2);
 QEL_SOUND_AT(SpuMemBlock, address, 4);
 QEL_SOUND_AT(SpuMemBlock, size, 8);
+static_assert(sizeof(SoundTransfer) * sound_driver::kTransferRingEntries ==
+              sound_driver::kTransferRingSize);
+QEL_SOUND_AT(SoundTransfer, source, 4);
+QEL_SOUND_AT(SoundTransfer, target, 8);
+QEL_SOUND_AT(SoundTransfer, count, 12);
+QEL_SOUND_AT(SoundTransfer, completion, 16);
+static_assert(sizeof(SoundSequence) == 48);
+QEL_SOUND_AT(SoundSequence, header_size, 16);
+QEL_SOUND_AT(SoundSequence, size, 20);
+QEL_SOUND_AT(SoundSequence, offset, 24);
+QEL_SOUND_AT(SoundSequence, volume, 30);
+QEL_SOUND_AT(SoundSequence, key, 32);
+QEL_SOUND_AT(SoundSequence, address, 40);
+QEL_SOUND_AT(SoundSequence, next, 44);
+static_assert(sizeof(SoundInstrument) == 16);
+QEL_SOUND_AT(SoundInstrument, loop, 4);
+QEL_SOUND_AT(SoundInstrument, note, 6);
+QEL_SOUND_AT(SoundInstrument, envelope, 8);
+QEL_SOUND_AT(SoundInstrument, modes, 12);
 static_assert(sizeof(SpuVoice) == 16);
 QEL_SOUND_AT(SpuVoice, adsr1, 8);
 QEL_SOUND_AT(SpuVoice, adsr2, 10);
@@ -584,4 +651,17 @@ void sound_silence_voices();
 void sound_restore_voices();
 void sound_apply_volumes();
 void sound_set_stereo_volume(s32 value, u32 pair, s32 side);
+// The transfer queue.
+void sound_queue_transfer(u32 target, u32 source, u32 count, u32 completion);
+void sound_start_next_transfer();
+void sound_complete_transfer();
+u32 sound_sync_transfer(u32 mode);  // the kind in flight, or 0
+u32 sound_is_transfer_ring_full();
+void sound_transfer_wave_bank_part(u32 source, u32 limit);
+void sound_dispatch_spu_irq();
+void qel_spu_transfer_done();
+// Wave banks.
+u32 sound_load_wave_bank(u32 file);
+u32 sound_find_wave_bank(s32 id);
+void sound_release_wave_bank(u32 copy);
 }

@@ -101,8 +101,9 @@ u32 sound_alloc_spu_memory_at(u32 size, u32 address) {
 }
 
 u32 sound_alloc_wave_bank_spu_memory(u32 bank) {
-  const u32 size = folded<u32>(bank + kWaveBankSize);
-  const u32 fixed = folded<u32>(bank + kWaveBankAddress);
+  const SoundSequence& header = folded<SoundSequence>(bank);
+  const u32 size = static_cast<u32>(header.size);
+  const u32 fixed = static_cast<u32>(header.address);
   if (fixed != 0) return sound_alloc_spu_memory_at(size, fixed);
   u32 current = 0;
   for (u32 steps = 0; steps <= kLastEntry; steps++) {

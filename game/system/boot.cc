@@ -9,6 +9,7 @@
 #include "runtime/not_yet_built.h"
 #include "system/cd.h"
 #include "runtime/runtime.h"
+#include "sound/sound.h"
 #include "system/geometry.h"
 #include "system/gpu.h"
 #include "system/pad.h"

@@ -81,8 +81,8 @@ void clear_work_area(u32 start, u32 end) {
     qel_spu_sync();
     control() = (control() & ~kControlTransferMode) | kControlWrite;
     qel_spu_sync();
-    at<u32>(kClearSource) = kZeros;
-    at<u32>(kClearBlocks) = blocks;
+    at<u32>(kTransferSource) = kZeros;
+    at<u32>(kTransferBlocks) = blocks;
     qel_spu_transfer(chunk, kZeros, blocks * kBlock, 0);
     wait_for_transfer_event();
   }

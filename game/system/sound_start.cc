@@ -18,10 +18,6 @@ using namespace sound_driver;
 
 // Library cells beyond those of the other library calls.
 constexpr u32 kLibraryStarted = 0x80058E04;
-constexpr u32 kTransferWord = 0x80058E28;
-constexpr u32 kConstant2C = 0x80058E2C;
-constexpr u32 kAddressUnit = 0x80058E34;
-constexpr u32 kConstant38 = 0x80058E38;
 constexpr u32 kOnFlag = 0x80058E3C;
 constexpr u32 kInitialBlock = 0x80058E48;     // 16 bytes written to sound memory
 constexpr u32 kVoiceAttributes = 0x800589D0;  // u16[24]
@@ -220,10 +216,10 @@ void sound_start_library() {
   set_pair(kMainVolumeLeft, 0, 0);
   qel_spu_sync();
 
-  at<u32>(kConstant2C) = 2;
+  at<u32>(kAlignmentMode) = 2;
   at<u32>(kAddressShift) = 3;
   at<u32>(kAddressUnit) = 8;
-  at<u32>(kConstant38) = 7;
+  at<u32>(kAddressUnitMask) = 7;
 
   reg(0x1AC) = 4;
   set_pair(kReverbVolumeLeft, 0, 0);
@@ -267,7 +263,7 @@ void sound_start_driver() {
   at<u16>(kFlags) = kStartedFlags;
   sound_init_memory_pool();
   sound_init_spu_memory_map();
-  at<u32>(kTransferRing) = sound_alloc_memory_low(160);
+  at<u32>(kTransferRing) = sound_alloc_memory_low(kTransferRingSize);
   clear_driver_state();
   start_tick();
   sound_alloc_spu_memory_at(kReserveSize, kReserveAddress);

@@ -26,26 +26,10 @@ qel_add_module_test(game_boot_tests MODULE qel_test_module_boot SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/heap_report_test.cc
   LIBS qel::game_boot qel::testkit_disc)
 
-# The kernel's own stand-ins, named by their codes (0xF000 + n), for the runtime's stub names.
-file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/runtime/not_yet_built.cc standin_lines
-  REGEX "not_built\\([0-9]+\\)")
-set(kernel_stub_names "")
-foreach(line ${standin_lines})
-  if(line MATCHES "([A-Za-z_0-9]+)\\([^()]*\\)[^{]*{ not_built\\(([0-9]+)\\)")
-    math(EXPR code "61440 + ${CMAKE_MATCH_2}")
-    string(APPEND kernel_stub_names "${code} ${CMAKE_MATCH_1}\n")
-  endif()
-endforeach()
-set(QEL_KERNEL_STUB_NAMES ${CMAKE_BINARY_DIR}/game/kernel_stub_names.txt)
-file(WRITE ${QEL_KERNEL_STUB_NAMES} "${kernel_stub_names}")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-  ${CMAKE_CURRENT_SOURCE_DIR}/runtime/not_yet_built.cc)
-
 if(TARGET qel_game_program)
   qel_add_module_test(game_boot_program_tests MODULE qel_game_program
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/boot_program_test.cc
     LIBS qel::game_boot qel::testkit_disc)
-  target_compile_definitions(game_boot_program_tests PRIVATE
-    QEL_DISPATCH_STUB_NAMES_FILE="${QEL_DISPATCH_STUB_NAMES}"
-    QEL_KERNEL_STUB_NAMES_FILE="${QEL_KERNEL_STUB_NAMES}")
+  add_dependencies(game_boot_program_tests game_stub_list)
+  target_compile_definitions(game_boot_program_tests PRIVATE QEL_STUB_LIST_FILE="${QEL_STUB_LIST}")
 endif()

@@ -5,7 +5,6 @@
 
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "boot_disc.h"
@@ -19,17 +18,9 @@ std::string read_text(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The runtime's stub names: the dispatch's stand-ins by position, the kernel's at their codes.
+// The build's stub list: its n-th name names routine code n, the kernel's stand-ins too.
 std::vector<std::string> stub_names() {
-  auto names = qel_game::boot::stub_names(read_text(QEL_DISPATCH_STUB_NAMES_FILE));
-  std::istringstream kernel(read_text(QEL_KERNEL_STUB_NAMES_FILE));
-  std::uint32_t code = 0;
-  std::string name;
-  while (kernel >> code >> name) {
-    if (names.size() <= code) names.resize(code + 1);
-    names[code] = name;
-  }
-  return names;
+  return qel_game::boot::stub_names(read_text(QEL_STUB_LIST_FILE));
 }
 
 // Passes every import on to the runtime and counts the CD commands among them.
@@ -44,8 +35,7 @@ struct CountingCdCommands final : qel_core::module::ImportHandler {
 };
 
 TEST(ProgramBoot, BootsUntilTheFirstRoutineNotBuiltYetAndNamesIt) {
-  // The boot executable's first data word 0: the file tables come from the disc.
-  const boot_disc::SyntheticDisc disc(0);
+  const boot_disc::SyntheticDisc disc(qel_testkit::disc::TessaluneDisc::Tables::kOnDisc);
   auto booted = disc.boot();
   ASSERT_TRUE(booted.has_value()) << booted.error();
   auto& runtime = booted->game.runtime();
@@ -73,9 +63,9 @@ TEST(ProgramBoot, BootsUntilTheFirstRoutineNotBuiltYetAndNamesIt) {
   // The sound driver took its transfer ring from its pool and its reserve in sound memory.
   EXPECT_EQ(memory.read_u32(0x80059458).value(), 0x80065B30u);
   EXPECT_EQ(memory.read_u32(0x8006FA0C + 4).value(), 0x10000u);
-  // The disc's file and directory tables were read in: the first resident file at sector 100,
-  // 4,096 bytes; directory 1 starts at table entry 1.
-  EXPECT_EQ(memory.read_u32(0x80010004).value(), 0x00000064u);
+  // The disc's file and directory tables were read in: the first resident file, 4,096 bytes;
+  // directory 1 starts at table entry 1.
+  EXPECT_EQ(memory.read_u32(0x80010004).value() & 0xFFFFFF, disc.first_file_sector());
   EXPECT_EQ(memory.read_u32(0x80010007).value(), 4096u);
   EXPECT_EQ(memory.read_u16(0x80018004 + 2).value(), 1u);
   // The drive was initialised and read from: Init, Setloc and ReadN went to the device.

@@ -48,7 +48,7 @@ class RuntimeReset : public ::testing::Test {
     return -1;
   }
 
-  boot_disc::SyntheticDisc disc{0xFFFFFFFF};
+  boot_disc::SyntheticDisc disc{qel_testkit::disc::TessaluneDisc::Tables::kInExecutable};
   std::optional<qel_game::boot::Booted> booted;
   std::size_t restarts = 0;
   std::optional<qel_core::runtime::Restart> asked;

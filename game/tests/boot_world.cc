@@ -103,7 +103,10 @@ u32 sound_load_wave_bank(u32 buffer) {
   note(kSoundLoadWaveBank, buffer);
   return 0;
 }
-void sound_sync_transfer(u32 limit) { note(kSoundSyncTransfer, limit); }
+u32 sound_sync_transfer(u32 limit) {
+  note(kSoundSyncTransfer, limit);
+  return 0;
+}
 void sound_write_voice_release(u32 voice) { note(kSoundVoiceRelease, voice); }
 void qel_spu_transfer_done() {}
 

@@ -197,25 +197,12 @@ void CdSuite::deliver() {
 }
 
 u32 CdSuite::run(u32 entry, u32 a, u32 b, u32 c) {
-  auto result = qel_testkit::call_test(module, entry, a, b, c);
-  u32 steps = 0;
-  while (result && module.async_state() == AsyncState::Unwinding) {
-    module.stop_unwind();
+  auto result = qel_testkit::call_test_resumed(module, entry, a, b, c, kSuspensionLimit, [this] {
     suspensions++;
-    if (++steps > kSuspensionLimit) {
-      ADD_FAILURE() << "entry " << entry << " never ends";
-      return 0xDEADDEAD;
-    }
-    const u32 stack = module.stack_pointer();
-    const u32 area = module.bridge().unwind_area;
     on_suspend();
     drive.step();
     deliver();
-    module.set_stack_pointer(stack);
-    module.bridge().resume_result = 0;
-    module.start_rewind(area);
-    result = qel_testkit::call_test(module, entry, a, b, c);
-  }
+  });
   EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text);
   return result.value_or(0xDEADDEAD);
 }

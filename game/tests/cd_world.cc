@@ -4,6 +4,7 @@
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
+#include "sound/sound.h"
 #include "system/cd.h"
 #include "tests/cd_log.h"
 

@@ -12,6 +12,7 @@ list(TRANSFORM field_script_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 qel_add_test_module(qel_test_module_field_script STUB_EXPORTS PARTS 8 SOURCES
   ${field_script_game_sources} ${QEL_DISPATCH_SOURCES}
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_script_world.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/mode_dispatch_restart.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_script_entries.cc)
 
 qel_add_module_test(game_field_script_tests MODULE qel_test_module_field_script SOURCES

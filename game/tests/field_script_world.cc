@@ -1,9 +1,7 @@
 // The field script test module's doubles: the debug console's output routine, which keeps what
-// it is given, the console's block that the heap's defaults reset, an exit request, and the mode
-// switch that the heap's fatal errors call, which stops the test's game.
+// it is given, the console's block that the heap's defaults reset, and an exit request.
 #include "dispatch/routines.h"
 #include "field/script/script.h"
-#include "runtime/imports.h"
 #include "tests/field_script_entries.h"
 
 using namespace field_script_test;
@@ -17,8 +15,6 @@ void console_output_char(s32 code) {
 }
 
 void console_set_external_block(u32) {}
-
-void mode_dispatch(s32 code) { qel_restart(1, static_cast<u32>(code)); }
 
 // Stands for the instructions that request a battle, a world-map exit or a map change: clears
 // the exit flag named in the cell and steps over its opcode.

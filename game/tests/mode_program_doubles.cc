@@ -27,9 +27,6 @@ u32 sound_get_seq_size(s32 channels) { return 148 + 344 * static_cast<u32>(chann
 void sound_reset_seq_playback(u32) {}
 void sound_link_seq(u32) {}
 void sound_set_reverb(s32, s32, s32, s32) {}
-u32 sound_load_wave_bank(u32) { return 0; }
-void sound_sync_transfer(u32) {}
-void qel_spu_transfer_done() {}
 u32 sound_run_tick() { return 0; }
 
 // The resident files of the synthetic disc are not packed: each becomes a zeroed block.

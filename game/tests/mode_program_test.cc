@@ -87,8 +87,7 @@ boot_disc::DiscExtras movie_disc(const Bytes& overlay) {
 class BootToFirstMode : public ::testing::Test {
  protected:
   void boot(const Bytes& on_disc) {
-    // First word 0: the file tables come from the disc.
-    disc.emplace(0, movie_disc(on_disc));
+    disc.emplace(qel_testkit::disc::TessaluneDisc::Tables::kOnDisc, movie_disc(on_disc));
     auto result = disc->boot();
     ASSERT_TRUE(result.has_value()) << result.error();
     booted.emplace(std::move(*result));

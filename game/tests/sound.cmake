@@ -1,16 +1,25 @@
-# The sound suite: the sound driver's memory pool, sound memory map and voice ownership, run
-# inside one translated test module with the kernel's events and interrupt delivery.
-qel_add_test_module(qel_test_module_sound STUB_EXPORTS SOURCES
-  ${CMAKE_CURRENT_SOURCE_DIR}/runtime/loop.cc
-  ${CMAKE_CURRENT_SOURCE_DIR}/runtime/interrupts.cc
-  ${CMAKE_CURRENT_SOURCE_DIR}/system/events.cc
-  ${CMAKE_CURRENT_SOURCE_DIR}/sound/memory_pool.cc
-  ${CMAKE_CURRENT_SOURCE_DIR}/sound/spu_memory_map.cc
-  ${CMAKE_CURRENT_SOURCE_DIR}/sound/voices.cc
+# The sound suite: the sound driver's memory pool, sound memory map, voice ownership, transfer
+# queue and wave banks, run inside one translated test module with the kernel's events, interrupt
+# delivery and the sound library; and the same module booted by the real runtime with the sound
+# device, loading a synthetic wave bank into sound memory.
+set(sound_game_sources
+  runtime/entry.cc runtime/loop.cc runtime/interrupts.cc runtime/not_yet_built.cc
+  system/events.cc system/sound.cc system/sound_start.cc
+  sound/memory_pool.cc sound/spu_memory_map.cc sound/voices.cc sound/transfer_queue.cc
+  sound/wave_banks.cc)
+list(TRANSFORM sound_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+
+qel_add_test_module(qel_test_module_sound SOURCES
+  ${sound_game_sources}
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_world.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/mode_dispatch_restart.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_entries.cc)
 
 qel_add_module_test(game_sound_tests MODULE qel_test_module_sound SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_pool_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_memory_map_test.cc
-  ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_voices_test.cc)
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_voices_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_transfer_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_wave_bank_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_runtime_test.cc
+  LIBS qel::devices qel::testkit_sound)

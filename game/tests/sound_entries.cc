@@ -1,8 +1,12 @@
-// The sound test module's entry: one case per driver routine under test.
+// The sound test module's entry: one case per driver routine under test; and the boot that the
+// real runtime runs, a wave bank loaded and its upload awaited.
 #include "tests/sound_entries.h"
 
+#include "runtime/cells.h"
 #include "runtime/runtime.h"
 #include "sound/sound.h"
+#include "system/boot.h"
+#include "system/sdk.h"
 #include "system/system.h"
 
 using namespace sound_test;
@@ -81,6 +85,55 @@ u32 voice_entry(u32 entry, u32 a, u32 b, u32 c) {
   return 0xFFFFFFFF;
 }
 
+// The library started, then the driver's pool, sound memory map, ring, callbacks and reserve
+// as the driver's start-up leaves them.
+void start_queue() {
+  qel_intr_mask() = 0xFFFFFFFF;
+  sound_start_library();
+  at<u16>(sound_driver::kFlags) = sound_driver::kStartedFlags;
+  sound_init_memory_pool();
+  sound_init_spu_memory_map();
+  at<u32>(sound_driver::kTransferRing) = sound_alloc_memory_low(sound_driver::kTransferRingSize);
+  SpuSetTransferCallback(sound_driver::kCompleteTransfer);
+  SpuSetIRQCallback(sound_driver::kDispatchSpuIrq);
+  sound_alloc_spu_memory_at(sound_driver::kReserveSize, sound_driver::kReserveAddress);
+}
+
+u32 queue_entry(u32 entry, u32 a, u32 b, u32 c) {
+  switch (entry) {
+    case kStartQueue:
+      start_queue();
+      return 0;
+    case kQueue:
+      sound_queue_transfer(a, b, c, at<u32>(kNextCompletion));
+      return 0;
+    case kStartNext:
+      sound_start_next_transfer();
+      return 0;
+    case kSync:
+      return sound_sync_transfer(a);
+    case kRingFull:
+      return sound_is_transfer_ring_full();
+    case kStreamPart:
+      sound_transfer_wave_bank_part(a, b);
+      return 0;
+    case kTransferDone:
+      qel_dispatch(3, 4);
+      return 0;
+    case kSpuIrq:
+      qel_dispatch(9, 0);
+      return 0;
+    case kLoadWaveBank:
+      return sound_load_wave_bank(a);
+    case kFindWaveBank:
+      return sound_find_wave_bank(static_cast<s32>(a));
+    case kReleaseWaveBank:
+      sound_release_wave_bank(a);
+      return 0;
+  }
+  return 0xFFFFFFFF;
+}
+
 u32 tick_entry(u32 entry) {
   switch (entry) {
     case kOpenTickEvent:
@@ -102,5 +155,16 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 
   if (entry < kInitMap) return pool_entry(entry, a, b, c);
   if (entry < kClaim) return map_entry(entry, a, b);
   if (entry < kOpenTickEvent) return voice_entry(entry, a, b, c);
-  return tick_entry(entry);
+  if (entry < kStartQueue) return tick_entry(entry);
+  return queue_entry(entry, a, b, c);
+}
+
+extern "C" void boot_sequence() {
+  start_queue();
+  at<u32>(kScenarioCopy) = sound_load_wave_bank(at<u32>(kScenarioFile));
+  at<u32>(kScenarioFlagsLoaded) = at<u16>(sound_driver::kFlags);
+  sound_sync_transfer(sound_driver::kSyncWait);
+  at<u32>(kScenarioFlagsSynced) = at<u16>(sound_driver::kFlags);
+  at<u32>(kScenarioDone) = 1;
+  for (;;) qel_wait_step(kYieldVsync);
 }

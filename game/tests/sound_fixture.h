@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "qel_game/native.h"
@@ -39,12 +41,37 @@ constexpr u32 kPoolHead = 0x80065B10;
 constexpr u32 kPoolEnd = 0x8006BE00;
 constexpr u32 kMap = 0x8006F9FC;
 constexpr u32 kMapBytes = 12 * 16;
+constexpr u32 kWaveBankList = 0x80059558;
+
+// The transfer queue's globals and the library cells it uses.
+constexpr u32 kRingCell = 0x80059458;
+constexpr u32 kWriteIndex = 0x800594F4;
+constexpr u32 kReadIndex = 0x80059510;
+constexpr u32 kStreamAddress = 0x80059584;
+constexpr u32 kStreamBytesLeft = 0x80059588;
+constexpr u32 kIrqHook = 0x8005950C;
+constexpr u32 kIrqCount = 0x80059514;
+constexpr u32 kWindowPointer = 0x80058E08;
+constexpr u32 kTransferStart = 0x80058E20;
+constexpr u32 kTransferMode = 0x80058E24;
+constexpr u32 kTransferWord = 0x80058E28;
+constexpr u32 kTransferCallback = 0x80058E40;
+constexpr u32 kTransferDirection = 0x80058E58;
+constexpr u32 kTransferSource = 0x80058E5C;
+constexpr u32 kTransferBlocks = 0x80058E60;
+constexpr u32 kTransferAddressRegister = kRegisters + 0x1A6;
+constexpr u32 kControlRegister = kRegisters + 0x1AA;
+constexpr u32 kCritical = 0x100C11B0;
+constexpr u32 kCompleteTransfer = 0x8003BB64;
+constexpr u16 kBusy = 0x0010;
+constexpr u16 kInHandler = 0x0004;
 
 class SoundModule : public ::testing::Test {
  protected:
   void SetUp() override {
     module.set_handler(&imports);
     set(kRegistersPointer, kRegisters);
+    set(kWindowPointer, kRegisters);
   }
 
   u32 word(u32 address) { return module.memory().read_u32(address).value(); }
@@ -67,12 +94,39 @@ class SoundModule : public ::testing::Test {
     return result.value_or(0xDEADDEAD);
   }
 
+  // Runs an entry to its end; at each suspension `on_suspend` runs as the host would between
+  // frames, then the entry resumes.
+  u32 run(u32 entry, u32 a = 0, u32 b = 0, u32 c = 0) {
+    auto result = qel_testkit::call_test_resumed(module, entry, a, b, c, 64, [this] {
+      suspensions++;
+      on_suspend();
+    });
+    EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text);
+    return result.value_or(0xDEADDEAD);
+  }
+
+  // The words the doubles logged, and the error signal's codes.
+  std::vector<u32> logged() { return words(kLog, kLogLimit); }
+  std::vector<u32> errors() { return words(kErrors, kErrorLimit); }
+  std::vector<u32> words(u32 counted, u32 limit) {
+    std::vector<u32> out;
+    const u32 count = std::min(word(counted), limit);
+    for (u32 i = 0; i < count; ++i) out.push_back(word(counted + 4 + 4 * i));
+    return out;
+  }
+  void clear_logs() {
+    set(kLog, 0);
+    set(kErrors, 0);
+  }
+
   // The tick's event, opened as the start-up opens it.
   u32 open_tick_event() { return call(kOpenTickEvent); }
   bool tick_enabled() { return word(kEvents + 28 * (word(kTickEvent) & 0xFFFF) + kEventEnabled); }
 
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
   qel_testkit::ScriptedImports imports;
+  std::function<void()> on_suspend = [] {};
+  int suspensions = 0;
 };
 
 }  // namespace sound_test

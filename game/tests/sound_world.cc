@@ -1,8 +1,11 @@
-// The sound test module's doubles: the dispatchers interrupt delivery reaches, with the tick's
-// handler counting its runs, and the transfer completion the suite does not build.
+// The sound test module's doubles: the dispatchers interrupt delivery and the driver reach, with
+// the tick's handler counting its runs and the completion routines and hooks logging what they
+// see; the error signal keeping its codes; and the kernel's other entries.
 #include "dispatch/dispatchers.h"
+#include "runtime/cells.h"
 #include "runtime/imports.h"
 #include "runtime/runtime.h"
+#include "sound/sound.h"
 #include "tests/sound_entries.h"
 
 using namespace sound_test;
@@ -14,17 +17,69 @@ namespace {
   __builtin_trap();
 }
 
+void log(u32 value) {
+  const u32 count = at<u32>(kLog);
+  if (count >= kLogLimit) return;
+  at<u32>(kLog + 4 + 4 * count) = value;
+  at<u32>(kLog) = count + 1;
+}
+
+void log_queue_state(u32 tag) {
+  log(tag);
+  log(at<u16>(sound_driver::kFlags));
+  log(at<u16>(sound_driver::kTransferRingReadIndex));
+  log(at<u16>(sound_driver::kTransferRingWriteIndex));
+}
+
+void queue_again() {
+  sound_queue_transfer(at<u32>(kAgain), at<u32>(kAgain + 4), at<u32>(kAgain + 8), 0);
+}
+
 }  // namespace
 
 extern "C" {
 
-void qel_spu_transfer_done() {}
-
-void qel_icall_i32__6bba4b70(u32 address) {
-  if (address != kTickHandler) unmapped(address, 0u);
-  at<u32>(kTickRuns) += 1;
+void sound_report_error(s32 code) {
+  const u32 count = at<u32>(kErrors);
+  if (count >= kErrorLimit) return;
+  at<u32>(kErrors + 4 + 4 * count) = static_cast<u32>(code);
+  at<u32>(kErrors) = count + 1;
 }
 
-void qel_icall_void__aa9e61f5(u32 address) { unmapped(address, 9u); }
+void qel_dispatch_digests_init() {}
+
+void qel_icall_i32__6bba4b70(u32 address) {
+  switch (address) {
+    case kTickHandler:
+      at<u32>(kTickRuns) += 1;
+      return;
+    case kEventHandler:
+      log(kEventHandler);
+      return;
+  }
+  unmapped(address, 0u);
+}
+
+void qel_icall_void__aa9e61f5(u32 address) {
+  switch (address) {
+    case sound_driver::kCompleteTransfer:
+      log(kTagCompletion | qel_in_interrupt());
+      return sound_complete_transfer();
+    case sound_driver::kDispatchSpuIrq:
+      return sound_dispatch_spu_irq();
+    case kRecordDone:
+      return log_queue_state(kRecordDone);
+    case kQueueAgain:
+      log_queue_state(kQueueAgain);
+      return queue_again();
+    case kRecordHook:
+      log(kRecordHook);
+      log(at<u16>(sound_driver::kFlags));
+      return;
+  }
+  unmapped(address, 9u);
+}
+
+void qel_icall_void_i32_67cb7ab2(u32 address, u32) { unmapped(address, 10u); }
 
 }  // extern "C"

@@ -1,5 +1,5 @@
 // The GPU device's DMA word rate (linked lists of command packets, block uploads, over lent
-// and checked memory) and the cost of its state blob.
+// and checked memory), the host time of a crafted block transfer, and the cost of its state blob.
 
 #include <benchmark/benchmark.h>
 
@@ -150,6 +150,20 @@ void BM_DmaBlockWrite(benchmark::State& state) {
   state.SetLabel(state.range(0) ? "lent RAM, words/s" : "checked memory, words/s");
 }
 BENCHMARK(BM_DmaBlockWrite)->Arg(1)->Arg(0);
+
+// The host time of one block transfer: a legitimate full video-memory upload (262,144 words),
+// and one crafted block-control word (65,535 blocks of 65,536 words) stopped at the budget.
+void BM_DmaBlockHostTime(benchmark::State& state) {
+  Rig rig(true);
+  const bool crafted = state.range(0) != 0;
+  for (auto _ : state) {
+    for (std::uint32_t w : {0xA0000000u, xy(0, 0), xy(1024, 512)}) rig.call("gp0", w);
+    rig.call("dma", kRam, crafted ? 0xFFFF0000 : 0x40000010, 0x01000201);
+  }
+  state.SetLabel(crafted ? "crafted block control, stopped at the word budget"
+                         : "full video-memory upload");
+}
+BENCHMARK(BM_DmaBlockHostTime)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SaveInto(benchmark::State& state) {
   Rig rig(true);

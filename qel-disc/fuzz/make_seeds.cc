@@ -1,15 +1,35 @@
 // Writes seed inputs for the fuzzers into a folder: cue sheets, the file system of a synthetic
-// disc as the ISO fuzzer reads it, and a raw image with its cue sheet for chdman.
+// disc as the ISO fuzzer reads it, and a raw image with its cue sheet for chdman. With
+// --chains, derives CHD seeds with a looping and a long metadata chain from a CHD that chdman
+// made.
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string_view>
 
+#include "qel_testkit/disc/chd_chain.h"
 #include "qel_testkit/disc/cue_writer.h"
 #include "qel_testkit/disc/disc_builder.h"
 
 namespace kit = qel_testkit::disc;
 namespace fs = std::filesystem;
 
+namespace {
+
+int chain_seeds(const fs::path& chd, const fs::path& out) {
+  std::ifstream in(chd, std::ios::binary);
+  const kit::Bytes bytes(std::istreambuf_iterator<char>(in), {});
+  if (bytes.empty()) return 1;
+  kit::write_file(out / "loop.chd", kit::looping_metadata(bytes, 96));
+  kit::write_file(out / "long.chd", kit::long_metadata(bytes, 96, 64));
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string_view(argv[1]) == "--chains") return chain_seeds(argv[2], argv[3]);
   if (argc != 2) return 2;
   const fs::path out = argv[1];
   fs::create_directories(out / "cue");

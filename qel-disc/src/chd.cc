@@ -1,6 +1,7 @@
 #include "qel_disc/chd.h"
 
 #include <cstring>
+#include <set>
 
 #include "chd_codec.h"
 #include "ecc.h"
@@ -58,6 +59,8 @@ constexpr std::uint32_t kV5HeaderBytes = 124;
 constexpr std::uint32_t kMaxHunkBytes = 1 << 20;
 constexpr std::uint64_t kMaxLogicalBytes = std::uint64_t{1} << 31;
 constexpr std::size_t kMaxMetadataEntries = 1024;
+// A CD's track entries take a few kilobytes; the chain's values may not claim more in all.
+constexpr std::uint64_t kMaxMetadataBytes = 1 << 20;
 constexpr int kMaxSelfDepth = 16;
 
 std::uint64_t be(const std::uint8_t* p, int bytes) {
@@ -109,8 +112,14 @@ std::expected<std::vector<Metadata>, std::string> read_metadata(Cursor& cursor,
   std::vector<Metadata> entries;
   const std::uint64_t file_length = cursor.seek(Cursor::Whence::kEnd, 0).value_or(0);
   std::uint64_t offset = header.meta_offset;
+  std::set<std::uint64_t> visited;
+  std::uint64_t claimed = 0;
   while (offset != 0) {
     if (entries.size() == kMaxMetadataEntries) return std::unexpected("metadata chain too long");
+    if (!visited.insert(offset).second) {
+      return std::unexpected(text::format("metadata chain loops back to offset %llu",
+                                          static_cast<unsigned long long>(offset)));
+    }
     std::uint8_t raw[16];
     if (auto s = cursor.seek(Cursor::Whence::kStart, static_cast<std::int64_t>(offset)); !s) {
       return std::unexpected(s.error().text);
@@ -123,6 +132,11 @@ std::expected<std::vector<Metadata>, std::string> read_metadata(Cursor& cursor,
     if (length > file_length - cursor.position()) {
       return std::unexpected("metadata entry past the end of the file");
     }
+    if (length > kMaxMetadataBytes - claimed) {
+      return std::unexpected(text::format("metadata chain holds more than %llu bytes",
+                                          static_cast<unsigned long long>(kMaxMetadataBytes)));
+    }
+    claimed += length;
     entry.value.resize(length);
     if (auto r = cursor.read_exact(entry.value); !r) return std::unexpected(r.error().text);
     entries.push_back(std::move(entry));

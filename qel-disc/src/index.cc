@@ -1,10 +1,20 @@
 #include "qel_disc/index.h"
 
+#include <cstring>
+
+#include "text.h"
+
 namespace qel_disc::index {
 
 namespace {
 
 constexpr std::uint16_t kNoDirectory = 0xFFFF;
+constexpr std::size_t kLoadAddressOffset = 24;
+
+std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t at) {
+  return b[at] | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16 |
+         std::uint32_t{b[at + 3]} << 24;
+}
 
 }  // namespace
 
@@ -28,6 +38,28 @@ std::expected<Index, source::Error> Index::from_disc(source::SectorSource& sourc
   }
   for (std::size_t at = 0; at + 2 <= dirs->size(); at += 2) {
     index.directories.push_back(static_cast<std::uint16_t>((*dirs)[at] | (*dirs)[at + 1] << 8));
+  }
+  return index;
+}
+
+std::expected<Index, std::string> game_index(std::span<const std::uint8_t> image) {
+  if (image.size() < kGameIndexImageBytes || std::memcmp(image.data(), "PS-X EXE", 8) != 0) {
+    return std::unexpected(std::string("not a PS-X EXE large enough to hold the file index"));
+  }
+  if (const std::uint32_t text = le32(image, kLoadAddressOffset); text != kGameIndexTextAddress) {
+    return std::unexpected(
+        text::format("boot program text at 0x%x, not 0x%x", text, kGameIndexTextAddress));
+  }
+  Index index;
+  index.records.reserve(kGameIndexEntries);
+  for (std::uint32_t k = 0; k < kGameIndexEntries; ++k) {
+    const std::size_t at = kGameIndexEntriesOffset + std::size_t{k} * kRecordBytes;
+    index.records.push_back(
+        decode_entry(std::span<const std::uint8_t, kRecordBytes>(image.data() + at, kRecordBytes)));
+  }
+  for (std::uint32_t d = 0; d < kGameIndexDirectories; ++d) {
+    const std::size_t at = kGameIndexDirectoriesOffset + 2 * std::size_t{d};
+    index.directories.push_back(static_cast<std::uint16_t>(image[at] | image[at + 1] << 8));
   }
   return index;
 }

@@ -16,21 +16,32 @@ IoError system_error(int error_number) {
   return IoError{kind, std::strerror(error_number)};
 }
 
+namespace {
+
+// The failure to open names the file: a cue sheet's track file is not the path the user gave.
+IoError open_error(const std::filesystem::path& path, int error_number) {
+  IoError error = system_error(error_number);
+  error.text = path.string() + ": " + error.text;
+  return error;
+}
+
+}  // namespace
+
 std::expected<std::unique_ptr<FileReadAt>, IoError> FileReadAt::open(
     const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    return std::unexpected(system_error(errno));
+    return std::unexpected(open_error(path, errno));
   }
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
     const int error_number = errno;
     ::close(fd);
-    return std::unexpected(system_error(error_number));
+    return std::unexpected(open_error(path, error_number));
   }
   if (S_ISDIR(info.st_mode)) {
     ::close(fd);
-    return std::unexpected(system_error(EISDIR));
+    return std::unexpected(open_error(path, EISDIR));
   }
   return std::unique_ptr<FileReadAt>(new FileReadAt(fd, static_cast<std::uint64_t>(info.st_size)));
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "qel_testkit/disc/chd_chain.h"
+#include "qel_testkit/known_disc.h"
 
 namespace qel_disc::testing {
 namespace {
@@ -11,11 +13,7 @@ using identify::KnownDisc;
 using source::discs_beside;
 using source::japanese_discs_beside;
 
-std::string sha1_hex(std::span<const std::uint8_t> bytes) {
-  identify::Sha1State sha1;
-  sha1.update(bytes);
-  return identify::hex(sha1.digest_of_copy());
-}
+using qel_testkit::sha1_hex;
 
 std::string exe_digest(std::uint32_t seed) {
   return identify::hex(identify::sha256(kit::ps_x_exe(kit::pattern(6000, seed))));
@@ -104,6 +102,21 @@ TEST_F(Beside, DamagedOtherDiscIsListedWithWhy) {
   EXPECT_EQ(names(discs_beside(one, disc1)),
             (std::vector<std::string>{
                 "2.bin:2:not Redump's dump of Tessalune (USA) disc 2: its SHA-1 is not Redump's"}));
+}
+
+// Run by ctest under a 256 MiB address-space limit too: each crafted chain claims 300 MiB.
+TEST_F(Beside, PassesOverACraftedMetadataChain) {
+  if (!kit::chdman_available()) GTEST_SKIP() << "chdman is not installed";
+  const fs::path one = put("1.bin", 1);
+  put("2.bin", 2);
+  kit::write_text(dir / "other.cue", kit::cue_sheet({{"2.bin", {{.number = 1}}}}));
+  ASSERT_EQ(kit::chdman_createcd(dir / "other.cue", dir / "other.chd"), std::nullopt);
+  const auto chd = read_file(dir / "other.chd");
+  for (const char* name : {"other.cue", "other.chd", "other.chd.log"}) fs::remove(dir / name);
+  kit::write_file(dir / "0 loop.chd", kit::looping_metadata(chd, 300 << 10));
+  kit::write_file(dir / "0 long.chd", kit::long_metadata(chd, 300 << 10));
+  EXPECT_EQ(names(discs_beside(one, disc1)), (std::vector<std::string>{"2.bin:2:ok"}));
+  EXPECT_TRUE(japanese_discs_beside(one).empty());
 }
 
 TEST_F(Beside, FolderThatCannotBeListedGivesNothing) {

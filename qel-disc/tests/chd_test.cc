@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "fixture.h"
+#include "qel_testkit/disc/chd_chain.h"
 
 namespace qel_disc::testing {
 namespace {
@@ -271,6 +272,38 @@ TEST_F(ChdmanTest, RefusesImagesItCannotServe) {
     EXPECT_EQ(open_failure(std::move(bytes)), c.message);
   }
   EXPECT_EQ(open_failure(good), "opened");
+}
+
+// Run by ctest under a 256 MiB address-space limit too: the chains below claim 300 MiB.
+class ChdMetadataChain : public ChdmanTest {};
+
+TEST_F(ChdMetadataChain, LoopingAndLongChainsAreRefusedBeforeMemoryIsCommitted) {
+  TempDir dir;
+  const std::vector<std::uint8_t> good = read_file(make_chd(dir, small_disc(11, 128).build(), ""));
+  const std::uint32_t value = 300 << 10;
+  const struct {
+    std::vector<std::uint8_t> bytes;
+    std::string message;
+  } cases[] = {
+      {kit::looping_metadata(good, value),
+       "chd: metadata chain loops back to offset " + std::to_string(good.size())},
+      {kit::looping_metadata(good, 64),
+       "chd: metadata chain loops back to offset " + std::to_string(good.size())},
+      {kit::long_metadata(good, value), "chd: metadata chain holds more than 1048576 bytes"},
+      {kit::long_metadata(good, (1 << 10) + 1),
+       "chd: metadata chain holds more than 1048576 bytes"},
+      {kit::long_metadata(good, 64, 1025), "chd: metadata chain too long"},
+  };
+  for (const auto& c : cases) {
+    auto opened = open_bytes(c.bytes);
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error().kind, Error::Kind::kFormat);
+    EXPECT_EQ(opened.error().message(), c.message);
+  }
+  // A chain within the limits still opens and finds its track.
+  auto fits = open_bytes(kit::long_metadata(good, 64, 16));
+  ASSERT_TRUE(fits) << fits.error().message();
+  EXPECT_EQ((*fits)->sector_count(), 1u);
 }
 
 TEST_F(ChdmanTest, DamagedMapIsRefused) {

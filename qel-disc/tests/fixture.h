@@ -13,8 +13,9 @@
 #include "qel_disc/identify.h"
 #include "qel_disc/source.h"
 #include "qel_testkit/disc/cue_writer.h"
-#include "qel_testkit/temp_dir.h"
 #include "qel_testkit/disc/disc_builder.h"
+#include "qel_testkit/files.h"
+#include "qel_testkit/temp_dir.h"
 
 namespace qel_disc::testing {
 
@@ -59,10 +60,7 @@ class MemoryReadAt final : public read_at::ReadAt {
   std::vector<std::uint8_t> bytes_;
 };
 
-inline std::vector<std::uint8_t> read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
+using qel_testkit::read_file;
 
 inline std::unique_ptr<source::SectorSource> open_ok(const fs::path& path) {
   auto source = source::open_path(path);

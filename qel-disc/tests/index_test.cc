@@ -90,6 +90,62 @@ TEST_F(DiscIndex, LooksFilesUpByDirectoryAndNumber) {
   EXPECT_EQ(table.directory_start(60), std::nullopt);
 }
 
+// A boot program whose text carries entries 0, 1 and 4680 and directory values 0, 1 and 61.
+kit::Bytes boot_program(std::uint32_t text_address = 0x80010000) {
+  kit::Bytes text(0x8004 + 124, 0);
+  std::vector<std::uint8_t> entries(index::kGameIndexEntries * 7, 0);
+  put_entry(entries, 0, 0x123456, -5);
+  put_entry(entries, 1, 300, 4096);
+  put_entry(entries, 4680, 999, 7);
+  std::copy(entries.begin(), entries.end(), text.begin() + 4);
+  std::vector<std::uint8_t> dirs(124, 0);
+  put_directory(dirs, 0, 1);
+  put_directory(dirs, 1, 3);
+  put_directory(dirs, 61, 0xBEEF);
+  std::copy(dirs.begin(), dirs.end(), text.begin() + 0x8004);
+  return kit::ps_x_exe(text, text_address);
+}
+
+TEST(GameIndex, ReadsTheTablesTheBootProgramCarries) {
+  // Cut to the last byte of the directory table: nothing past it is needed.
+  kit::Bytes image = boot_program();
+  image.resize(index::kGameIndexImageBytes);
+  const auto built = index::game_index(image);
+  ASSERT_TRUE(built.has_value()) << built.error();
+  ASSERT_EQ(built->records.size(), 4681u);
+  EXPECT_EQ(built->records[0], (Record{0x123456, -5}));
+  EXPECT_EQ(built->records[1], (Record{300, 4096}));
+  EXPECT_EQ(built->records[2], (Record{0, 0}));
+  EXPECT_EQ(built->records[4680], (Record{999, 7}));
+  ASSERT_EQ(built->directories.size(), 62u);
+  EXPECT_EQ(built->directories[1], 3u);
+  EXPECT_EQ(built->directories[61], 0xBEEFu);
+  EXPECT_EQ(built->file(1, 1), (Record{0, 0}));
+}
+
+TEST(GameIndex, RefusesImagesThatCannotHoldIt) {
+  kit::Bytes short_image = boot_program();
+  short_image.resize(index::kGameIndexImageBytes - 1);
+  kit::Bytes not_exe = boot_program();
+  not_exe[0] = 'X';
+  struct Case {
+    kit::Bytes image;
+    std::string error;
+  };
+  const Case cases[] = {
+      {short_image, "not a PS-X EXE large enough to hold the file index"},
+      {not_exe, "not a PS-X EXE large enough to hold the file index"},
+      {{}, "not a PS-X EXE large enough to hold the file index"},
+      {boot_program(0x80020000), "boot program text at 0x80020000, not 0x80010000"},
+      {boot_program(0x10), "boot program text at 0x10, not 0x80010000"},
+  };
+  for (const Case& c : cases) {
+    const auto built = index::game_index(c.image);
+    ASSERT_FALSE(built.has_value()) << c.error;
+    EXPECT_EQ(built.error(), c.error);
+  }
+}
+
 TEST(DiscIndexSource, ShortDiscIsOutOfRange) {
   kit::DiscBuilder disc;
   disc.min_sectors(40);
@@ -156,6 +212,17 @@ TEST(Varint, WidthsAndRefusals) {
   const std::vector<std::uint8_t> wide = {253, 0, 0, 0, 0, 1, 0, 0, 0};
   varint::Reader narrow(wide);
   EXPECT_EQ(narrow.u32(), std::nullopt);
+}
+
+TEST(Varint, FirstBytesTheEncodingDoesNotDefineAreRefused) {
+  for (const std::uint8_t first : {254, 255}) {
+    const std::vector<std::uint8_t> text = {first, 0, 0, 0, 0, 0, 0, 0, 0};
+    varint::Reader in(text);
+    EXPECT_EQ(in.u(), std::nullopt) << int{first};
+    EXPECT_TRUE(in.failed());
+    varint::Reader record(text);
+    EXPECT_EQ(index::decode(record), std::nullopt);
+  }
 }
 
 }  // namespace

@@ -41,7 +41,9 @@ TEST(OpenPath, TellsImagesByContentAndName) {
   EXPECT_EQ(open_ok(dir / "empty.img")->sector_count(), 0u);
   write_zeros(dir / "short", 7);
   EXPECT_EQ(failure_of(dir / "short"), "file is not whole 2352-byte sectors");
-  EXPECT_EQ(failure_of(dir / "missing.bin"), "No such file or directory");
+  EXPECT_EQ(failure_of(dir / "missing.bin"),
+            (dir / "missing.bin").string() + ": No such file or directory");
+  EXPECT_EQ(failure_of(dir.path()), dir.path().string() + ": Is a directory");
   EXPECT_EQ(source::open_path(dir / "missing.bin").error().kind, Error::Kind::kIo);
 }
 
@@ -110,7 +112,8 @@ TEST(OpenPath, CueSheetFailures) {
        "track starts past the end of its file"},
       {"FILE short.bin\nTRACK 01 MODE1/2352\nINDEX 01 00:00:00\n",
        "cue: first track is MODE1/2352, not MODE2/2352"},
-      {kit::cue_sheet({{"absent.bin", {{.number = 1}}}}), "No such file or directory"},
+      {kit::cue_sheet({{"absent.bin", {{.number = 1}}}}),
+       (dir / "absent.bin").string() + ": No such file or directory"},
       {"FILE \"\xFF\xFE.bin\"\n", "stream did not contain valid UTF-8"},
   };
   for (const auto& [sheet, message] : cases) {

@@ -2,6 +2,7 @@
 
 #include "fixture.h"
 #include "qel_disc/identify.h"
+#include "qel_testkit/known_disc.h"
 
 namespace qel_disc::testing {
 namespace {
@@ -10,11 +11,7 @@ using identify::KnownDisc;
 using identify::Verification;
 using source::Error;
 
-std::string sha1_hex(std::span<const std::uint8_t> bytes) {
-  identify::Sha1State sha1;
-  sha1.update(bytes);
-  return identify::hex(sha1.digest_of_copy());
-}
+using qel_testkit::sha1_hex;
 
 // A source over bytes in memory that is not ready for chosen reads.
 class FlakySource final : public source::SectorSource {

@@ -1,6 +1,7 @@
 /* Host glue compiled into every translated module: instance life cycle, entries under a trap
    target, the import forwarders and the forwarding routine. */
 #include <stdlib.h>
+#include <string.h>
 
 #include "game.h"
 #include "module_info.h"
@@ -146,6 +147,19 @@ uint32_t qel_game_call(void* instance, uint32_t code_address) {
   return enter(instance, body_call, &call);
 }
 
+/* Whether the frames of the routines now running fit the unwind area handed out. The unwind
+   itself checks only after every frame is written, past the area's end if it overflows. */
+static int unwind_fits(Z_game_instance_t* module, uint32_t area) {
+  const wasm_rt_memory_t* memory = Z_gameZ_memory(module);
+  if ((uint64_t)area + 8 > memory->size) {
+    return 1; /* the unwind's own reads of the header trap */
+  }
+  uint32_t current, end;
+  memcpy(&current, memory->data + area, 4);
+  memcpy(&end, memory->data + area + 4, 4);
+  return end < current || qel_unwind_bytes <= end - current;
+}
+
 static int suspends(uint32_t index) {
   return index == QEL_IMPORT_YIELD || index == QEL_IMPORT_RESTART ||
          index == QEL_IMPORT_TASK_SWITCH;
@@ -163,6 +177,9 @@ uint32_t qel_forward(ImportBridge* bridge, uint32_t index, const uint32_t* args,
   if (status == QEL_IMPORT_SUSPEND && suspends(index)) {
     uint32_t area = Z_gameZ_qel_unwind_area(module);
     bridge->unwind_area = area;
+    if (!unwind_fits(module, area)) {
+      wasm_rt_trap(WASM_RT_TRAP_UNREACHABLE);
+    }
     Z_gameZ_asyncify_start_unwind(module, area);
     return result;
   }

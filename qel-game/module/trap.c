@@ -9,6 +9,8 @@
 
 static _Thread_local jmp_buf* trap_target;
 
+uint32_t qel_unwind_bytes;
+
 static uint32_t code_of(wasm_rt_trap_t trap) {
   switch (trap) {
     case WASM_RT_TRAP_NONE: return QEL_TRAP_NONE;
@@ -37,6 +39,7 @@ uint32_t qel_wasm_enter(void (*body)(void*), void* context) {
   jmp_buf target;
   jmp_buf* volatile saved = trap_target;
   volatile uint32_t depth = wasm_rt_call_stack_depth;
+  volatile uint32_t unwind_bytes = qel_unwind_bytes;
   trap_target = &target;
   int code = setjmp(target);
   if (code == 0) {
@@ -44,7 +47,9 @@ uint32_t qel_wasm_enter(void (*body)(void*), void* context) {
   }
   trap_target = saved;
   if (code != 0) {
+    /* The routines the trap left never reached their epilogues. */
     wasm_rt_call_stack_depth = depth;
+    qel_unwind_bytes = unwind_bytes;
   }
   return (uint32_t)code;
 }

@@ -23,17 +23,7 @@ std::vector<std::uint8_t> memory_at(boot::GameRuntime& runtime, std::uint32_t ad
   return out;
 }
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t end = text.find('\n', at);
-    out.push_back(text.substr(at, end - at));
-    if (end == std::string::npos) break;
-    at = end + 1;
-  }
-  return out;
-}
+using qel_testkit::lines_of;
 
 // The drive the booted runtime holds the game's discs in.
 const qel_core::devices::cd::Cd& drive_of(boot::Booted& booted) {
@@ -48,7 +38,7 @@ class Boot : public ::testing::Test {
                                                const BootParts& parts = {}) {
     ::testing::internal::CaptureStderr();
     auto booted = boot(path, options, parts);
-    printed = lines(::testing::internal::GetCapturedStderr());
+    printed = lines_of(::testing::internal::GetCapturedStderr());
     return booted;
   }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <optional>
 #include <vector>
 
 #include "qel_game/native.h"
@@ -26,6 +27,7 @@ enum : std::uint32_t {
   kBadCall = 103,
   kOutOfBounds = 107,
   kFibers = 108,
+  kYieldWithWideFrames = 110,
 };
 constexpr std::uint32_t kLogCount = 0x80000100;
 constexpr std::uint32_t kLog = 0x80000104;
@@ -33,6 +35,8 @@ constexpr std::uint32_t kMarker = 0x80000010;
 constexpr std::uint32_t kImportValue = 0x80000014;
 constexpr std::uint32_t kFiberZeroArea = 0x10000FD4;
 constexpr std::uint32_t kFiberOneArea = 0x10040FDC;
+constexpr std::uint32_t kUnwindData = 0x40000;
+constexpr std::uint32_t kEventsEnd = 0x100C0FF0 + 448;
 
 class Boundary : public ::testing::Test {
  protected:
@@ -150,6 +154,51 @@ TEST_F(Boundary, CallDepthIsLimitedToFiveHundredRoutines) {
   // The depth starts from zero again at the next entry.
   ASSERT_TRUE(module.run(kNest, 499));
   EXPECT_EQ(word(kMarker), 499u);
+}
+
+TEST_F(Boundary, AYieldWhoseFramesWouldOverflowItsAreaStopsBeforeWritingAny) {
+  // Fiber 1's unwind area, its stack and the event table, which lie beyond fiber 0's area.
+  std::vector<std::uint8_t> beyond(kEventsEnd - kFiberOneArea);
+  for (std::size_t i = 0; i < beyond.size(); ++i) beyond[i] = static_cast<std::uint8_t>(i * 7 + 1);
+  ASSERT_TRUE(module.memory().write(kFiberOneArea, beyond));
+  const auto untouched = [&] {
+    std::vector<std::uint8_t> now(beyond.size());
+    EXPECT_TRUE(module.memory().read(kFiberOneArea, now));
+    return now == beyond;
+  };
+  // The bytes a yield at that depth saved, once it resumed and finished; none when it stopped.
+  const auto saved = [&](std::uint32_t levels) -> std::optional<std::uint32_t> {
+    if (!module.run(kYieldWithWideFrames, levels)) return std::nullopt;
+    EXPECT_EQ(module.async_state(), AsyncState::Unwinding);
+    const std::uint32_t bytes = word(kFiberZeroArea) - (kFiberZeroArea + 8);
+    module.stop_unwind();
+    module.bridge().resume_result = 0;
+    module.start_rewind(module.bridge().unwind_area);
+    if (!module.run(0, 0)) return std::nullopt;
+    return bytes;
+  };
+  std::uint32_t fits = 1, overflows = 498;  // qel_run and 498 levels stay within the depth limit
+  ASSERT_TRUE(saved(fits));
+  ASSERT_FALSE(saved(overflows));
+  while (overflows - fits > 1) {
+    const std::uint32_t mid = (fits + overflows) / 2;
+    (saved(mid) ? fits : overflows) = mid;
+  }
+  // The refusal comes exactly when one more frame would not fit.
+  const std::uint32_t deepest = *saved(fits);
+  const std::uint32_t frame = deepest - *saved(fits - 1);
+  EXPECT_LE(deepest, kUnwindData);
+  EXPECT_GT(deepest + frame, kUnwindData);
+
+  const auto stopped = module.run(kYieldWithWideFrames, overflows);
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.error().message(), "game module trap: Unreachable instruction executed");
+  EXPECT_EQ(module.async_state(), AsyncState::Normal);
+  EXPECT_TRUE(untouched());
+  // The next start runs normally, and a yield that fits still resumes.
+  ASSERT_TRUE(module.run(kReturn, 1));
+  EXPECT_EQ(saved(fits), deepest);
+  EXPECT_TRUE(untouched());
 }
 
 TEST_F(Boundary, MissingAndBadCallStopTheGameWithTheHostsMessage) {

@@ -14,8 +14,10 @@
 
 #include "qel_disc/identify.h"
 #include "qel_testkit/disc/cue_writer.h"
-#include "qel_testkit/temp_dir.h"
 #include "qel_testkit/disc/disc_builder.h"
+#include "qel_testkit/files.h"
+#include "qel_testkit/known_disc.h"
+#include "qel_testkit/temp_dir.h"
 
 namespace qel_game::testing {
 
@@ -24,11 +26,7 @@ namespace kit = qel_testkit::disc;
 namespace identify = qel_disc::identify;
 using qel_testkit::TempDir;
 
-
-inline std::vector<std::uint8_t> read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
+using qel_testkit::read_file;
 
 // Seeds 1 and 2: the game's disc 1 and 2; 3 and 4: the Japanese discs 1 and 2; 5: another game.
 inline kit::Bytes executable(std::uint32_t seed, std::uint32_t text_size = 6000) {
@@ -43,12 +41,6 @@ inline kit::Bytes disc_image(std::uint32_t seed, const kit::Bytes& exe) {
   return disc.build();
 }
 
-inline std::string sha1_hex(std::span<const std::uint8_t> bytes) {
-  identify::Sha1State sha1;
-  sha1.update(bytes);
-  return identify::hex(sha1.digest_of_copy());
-}
-
 class Discs {
  public:
   Discs() {
@@ -56,9 +48,7 @@ class Discs {
     for (std::uint32_t seed = 1; seed <= 5; ++seed)
       images[seed] = disc_image(seed, executable(seed));
     for (int d = 0; d < 2; ++d) {
-      table.discs[d] = {.executable_sha256 = identify::hex(identify::sha256(executable(d + 1))),
-                        .track_sha1 = sha1_hex(images[d + 1]),
-                        .track_sectors = static_cast<std::uint32_t>(images[d + 1].size() / 2352)};
+      table.discs[d] = qel_testkit::known_disc(executable(d + 1), images[d + 1]);
     }
     table.japanese_executable_sha256 = {identify::hex(identify::sha256(executable(3))),
                                         identify::hex(identify::sha256(executable(4)))};

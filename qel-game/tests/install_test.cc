@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "disc_fixture.h"
+#include "qel_testkit/disc/chd_chain.h"
 
 namespace qel_game::testing {
 namespace {
@@ -49,6 +50,28 @@ TEST_F(Install, CueSheetAndTrackMoveTogether) {
   EXPECT_TRUE(fs::exists(data / "other.bin"));
   EXPECT_TRUE(fs::is_directory(data / "cards"));
   EXPECT_TRUE(fs::is_directory(data / "saves"));
+}
+
+// Run by ctest under a 256 MiB address-space limit too: each crafted chain claims 300 MiB.
+TEST_F(Install, LeavesACraftedMetadataChainWhereItIs) {
+  if (!kit::chdman_available()) GTEST_SKIP() << "chdman is not installed";
+  TempDir work;
+  kit::DiscBuilder other;
+  kit::write_file(work / "other.bin", other.min_sectors(128).build());
+  kit::write_text(work / "other.cue", kit::cue_sheet({{"other.bin", {{.number = 1}}}}));
+  ASSERT_EQ(kit::chdman_createcd(work / "other.cue", work / "other.chd"), std::nullopt);
+  const auto chd = read_file(work / "other.chd");
+  const auto looping = kit::looping_metadata(chd, 300 << 10);
+  const auto long_chain = kit::long_metadata(chd, 300 << 10);
+  kit::write_file(data / "a loop.chd", looping);
+  kit::write_file(data / "a long.chd", long_chain);
+  top("Game.bin", 1);
+  const auto prepared = prepare(data.path());
+  ASSERT_TRUE(prepared.has_value()) << prepared.error().text;
+  EXPECT_EQ(prepared->disc, in_discs("Game.bin"));
+  EXPECT_EQ(discs_folder(), (std::vector<std::string>{"Game.bin"}));
+  EXPECT_EQ(read_file(data / "a loop.chd"), looping);
+  EXPECT_EQ(read_file(data / "a long.chd"), long_chain);
 }
 
 TEST_F(Install, PicksTheLowestDiscAndNeverAJapaneseOne) {

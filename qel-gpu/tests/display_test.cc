@@ -1,3 +1,5 @@
+#include "qel_gpu/display.h"
+
 #include <gtest/gtest.h>
 
 #include "qel_gpu/gpu.h"
@@ -71,28 +73,65 @@ TEST(DisplayRgba8, DisabledIsOpaqueBlackOfTheConfiguredSize) {
   }
 }
 
+struct ColourCase {
+  std::uint16_t word;
+  std::uint8_t r, g, b;
+};
+constexpr ColourCase kColours[] = {
+    {0x7FFF, 255, 255, 255}, {0x8000, 0, 0, 0},       {0x0421, 8, 8, 8},   {0x001F, 255, 0, 0},
+    {0x03E0, 0, 255, 0},     {0x7C00, 0, 0, 255},     {0x0010, 132, 0, 0}, {0x0200, 0, 132, 0},
+    {0x4000, 0, 0, 132},     {0xFFFF, 255, 255, 255},
+};
+
+TEST(Rgb555ToRgba8, RepeatsEachFieldsTopBitsAndIsOpaque) {
+  for (const ColourCase& c : kColours) {
+    const std::array<std::uint8_t, 4> want{c.r, c.g, c.b, 255};
+    EXPECT_EQ(display::rgb555_to_rgba8(c.word), want) << std::hex << c.word;
+  }
+}
+
+// Both pictures of video memory follow the one colour rule.
+void expect_colours(const Rgba8Picture& picture) {
+  for (std::size_t k = 0; k < std::size(kColours); ++k) {
+    const std::array<std::uint8_t, 4> got{picture.pixels[4 * k], picture.pixels[4 * k + 1],
+                                          picture.pixels[4 * k + 2], picture.pixels[4 * k + 3]};
+    EXPECT_EQ(got, display::rgb555_to_rgba8(kColours[k].word)) << std::hex << kColours[k].word;
+  }
+}
+
 TEST(DisplayRgba8, FifteenBitChannelsExpand) {
-  const struct {
-    std::uint16_t pixel;
-    std::uint8_t r, g, b;
-  } cases[] = {
-      {0x7FFF, 255, 255, 255}, {0x8000, 0, 0, 0},   {0x0421, 8, 8, 8},
-      {0x001F, 255, 0, 0},     {0x03E0, 0, 255, 0}, {0x7C00, 0, 0, 255},
-      {0x0010, 132, 0, 0},     {0x0200, 0, 132, 0}, {0x4000, 0, 0, 132},
-  };
   Gpu gpu;
   gpu.write_gp1(0x03000000);
   raster::Vram vram = gpu.pixels.pixels_mut();
-  for (std::size_t k = 0; k < std::size(cases); ++k) {
-    vram[k] = cases[k].pixel;
+  for (std::size_t k = 0; k < std::size(kColours); ++k) vram[k] = kColours[k].word;
+  expect_colours(gpu.display_rgba8());
+}
+
+TEST(VramRgba8, TheWholeMemoryInRowOrder) {
+  Gpu gpu;  // the display is off: the whole-memory picture does not care
+  raster::Vram vram = gpu.pixels.pixels_mut();
+  for (std::size_t k = 0; k < std::size(kColours); ++k) vram[k] = kColours[k].word;
+  vram[511 * kVramWidth + 1023] = 0x001F;
+  const Rgba8Picture picture = gpu.vram_rgba8();
+  ASSERT_EQ(picture.width, 1024u);
+  ASSERT_EQ(picture.height, 512u);
+  ASSERT_EQ(picture.pixels.size(), 2'097'152u);
+  expect_colours(picture);
+  const std::uint8_t* last = picture.pixels.data() + picture.pixels.size() - 4;
+  EXPECT_EQ((std::array<std::uint8_t, 4>{last[0], last[1], last[2], last[3]}),
+            (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+  EXPECT_EQ(gpu.vram()[511 * kVramWidth + 1023], 0x001F);
+}
+
+TEST(Vram, RunsQueuedDrawsFirst) {
+  Gpu gpu;
+  gpu.set_trace(true);
+  for (std::uint32_t w : {0xE3000000u, 0xE4000000u | 1023 | 511 << 10, 0x680000FFu, 0u}) {
+    gpu.write_gp0(w);
   }
-  const Rgba8Picture picture = gpu.display_rgba8();
-  for (std::size_t k = 0; k < std::size(cases); ++k) {
-    EXPECT_EQ(picture.pixels[4 * k], cases[k].r) << std::hex << cases[k].pixel;
-    EXPECT_EQ(picture.pixels[4 * k + 1], cases[k].g) << std::hex << cases[k].pixel;
-    EXPECT_EQ(picture.pixels[4 * k + 2], cases[k].b) << std::hex << cases[k].pixel;
-    EXPECT_EQ(picture.pixels[4 * k + 3], 255);
-  }
+  ASSERT_FALSE(gpu.pixels.materialised());
+  EXPECT_EQ(gpu.vram()[0], 0x001F);
+  EXPECT_EQ(gpu.vram_rgba8().pixels[0], 255);
 }
 
 TEST(DisplayRgba8, RowsAndColumnsWrap) {

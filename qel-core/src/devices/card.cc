@@ -154,10 +154,13 @@ bool Card::persist(std::uint32_t slot) {
   }
   dirty_[slot] = true;
   std::string message = "memory card " + std::to_string(slot + 1) + ": " + stored.error();
-  if (std::ranges::find(write_errors_, message) == write_errors_.end()) {
-    write_errors_.push_back(std::move(message));
-  }
+  if (std::ranges::find(write_errors_, message) == write_errors_.end()) report(std::move(message));
   return false;
+}
+
+void Card::report(std::string message) {
+  messages_.push_back(message);
+  write_errors_.push_back(std::move(message));
 }
 
 void Card::close_slot(std::uint32_t slot) {

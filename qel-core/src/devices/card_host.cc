@@ -21,13 +21,13 @@ void Card::attach_storage(std::unique_ptr<CardStorage> storage) {
   for (std::uint32_t slot = 0; slot < 2; ++slot) {
     auto image = storage->load(slot);
     if (!image) {
-      write_errors_.push_back("memory card " + card_number(slot) + ": " + image.error() +
-                              "; slot left empty, file unchanged");
+      report("memory card " + card_number(slot) + ": " + image.error() +
+             "; slot left empty, file unchanged");
     } else if (*image && (*image)->size() == kImageSize) {
       loaded[slot] = std::move(**image);
     } else if (*image) {
-      write_errors_.push_back("memory card " + card_number(slot) +
-                              ": expected a raw 128 KiB image; slot left empty, file unchanged");
+      report("memory card " + card_number(slot) +
+             ": expected a raw 128 KiB image; slot left empty, file unchanged");
     }
   }
   images_ = std::move(loaded);
@@ -150,6 +150,7 @@ void Card::restore_state(Card&& loaded) {
   loaded.absent_ = absent_;
   loaded.dirty_ = dirty_;
   loaded.write_errors_ = std::move(write_errors_);
+  loaded.messages_ = std::move(messages_);
   loaded.file_screen_ = file_screen_;
   // What no longer matches the cards as they are now is dropped, not reported.
   for (auto& file : loaded.files_) {

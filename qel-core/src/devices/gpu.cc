@@ -55,6 +55,14 @@ std::string unsupported_mode(std::uint32_t chcr) {
   return text;
 }
 
+std::string block_over_budget(std::uint32_t madr, std::uint64_t words) {
+  char text[120];
+  std::snprintf(text, sizeof text,
+                "GPU DMA block at %06x of %llu words exceeds the word budget after %u words", madr,
+                static_cast<unsigned long long>(words), kListBudget);
+  return text;
+}
+
 void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
@@ -142,11 +150,16 @@ std::expected<void, std::string> Gpu::transfer(memory::GameMemory& memory) {
   if (mode <= 1) {
     const std::uint64_t per_block = (bcr_ & 0xFFFF) == 0 ? 0x10000 : bcr_ & 0xFFFF;
     const std::uint64_t blocks = mode == 1 ? std::max<std::uint64_t>(bcr_ >> 16, 1) : 1;
+    // A block counts its words against a linked list's budget: one control word may ask for
+    // four billion of them.
+    const std::uint64_t words = per_block * blocks;
+    const std::uint64_t done = std::min<std::uint64_t>(words, kListBudget);
     if (from_ram) {
-      core_.dma_block_write(source, madr_, per_block * blocks);
+      core_.dma_block_write(source, madr_, done);
     } else {
-      core_.dma_block_read(checked, madr_, per_block * blocks);
+      core_.dma_block_read(checked, madr_, done);
     }
+    if (words > done) return std::unexpected(block_over_budget(madr_, words));
     return {};
   }
   if (mode == 2 && from_ram) {

@@ -194,6 +194,12 @@ void Spu::set_output(bool on) {
   }
 }
 
+void Spu::take_output(std::vector<std::int16_t>& into) {
+  if (!output_) return;
+  into.insert(into.end(), output_->begin(), output_->end());
+  output_->clear();
+}
+
 std::size_t Spu::take_audio(std::span<std::int16_t> out) {
   if (!output_) return 0;
   const std::size_t n = std::min(out.size(), output_->size());

@@ -279,7 +279,7 @@ ImportResult Services::poll_now(memory::GameMemory& memory) {
   const auto event = next_device_event();
   if (!event) return ImportResult::done(0);
   clock.advance_to(*event);
-  each_device(memory);
+  if (auto caught_up = each_device(memory); !caught_up) return trap_with(caught_up.error());
   run_device_events(memory);
   return ImportResult::done(1);
 }
@@ -404,7 +404,27 @@ void Services::run_device_events(memory::GameMemory& memory) {
   }
 }
 
-void Services::each_device(memory::GameMemory& memory) {
+std::optional<std::string> Services::catch_up_refusal() const {
+  constexpr std::uint64_t kMaxBlanks = kMaxCatchUpCycles / clock::kFrameCycles;
+  const std::uint64_t due = clock.cycles / clock::kFrameCycles;
+  if (devices.gpu && due > devices.gpu->vblanks() && due - devices.gpu->vblanks() > kMaxBlanks) {
+    return formatted(
+        "the GPU would catch up %llu vertical blanks at once, more than ten seconds "
+        "of console time",
+        static_cast<unsigned long long>(due - devices.gpu->vblanks()));
+  }
+  if (devices.spu && clock.cycles > devices.spu->last_cycle() &&
+      clock.cycles - devices.spu->last_cycle() > kMaxCatchUpCycles) {
+    return formatted(
+        "the sound device would catch up %llu cycles at once, more than ten seconds "
+        "of console time",
+        static_cast<unsigned long long>(clock.cycles - devices.spu->last_cycle()));
+  }
+  return std::nullopt;
+}
+
+std::expected<void, std::string> Services::each_device(memory::GameMemory& memory) {
+  if (auto refused = catch_up_refusal()) return std::unexpected(*refused);
   if (devices.gpu) catch_up_vblanks(*devices.gpu, clock.cycles);
   if (devices.spu) {
     auto lent = context(memory);
@@ -412,6 +432,7 @@ void Services::each_device(memory::GameMemory& memory) {
     clock.audio_clock = devices.spu->audio_clock();
   }
   if (clock.music_detached) clock.rebase_sound_tick();
+  return {};
 }
 
 void Services::route_cd_audio() {

@@ -6,6 +6,15 @@ namespace qel_core::snapshot::detail {
 
 namespace {
 
+// The clock may have run this many ticks of a counter or vertical blanks past them: a poll
+// inside an interrupt moves it to the next device event, which can lie seconds ahead (a disc
+// change takes five). Past that the backlog would be delivered tick by tick.
+constexpr std::uint64_t kMaxBacklog = 4'096;
+// Over sixty years of play; keeps every sum of times far from overflowing.
+constexpr std::uint64_t kMaxCycles = std::uint64_t{1} << 56;
+
+SnapshotError inconsistent_clock() { return SnapshotError::bad("inconsistent clock"); }
+
 constexpr std::uint32_t kFiberNone = 0;
 constexpr std::uint32_t kFiberStart = 1;
 constexpr std::uint32_t kFiberSuspended = 2;
@@ -178,6 +187,51 @@ Result<ServicesRecord> read_services(Reader& r) {
     s.resume = ServicesRecord::Resume{*target, *reference, *draw != 0};
   }
   return s;
+}
+
+Result<void> check_clock(const clock::Clock& c,
+                         const std::optional<ServicesRecord::Resume>& resume) {
+  if (c.cycles >= kMaxCycles) return std::unexpected(inconsistent_clock());
+  const std::uint64_t passed = c.cycles / clock::kFrameCycles;
+  if (c.vblanks > passed || passed - c.vblanks > kMaxBacklog) {
+    return std::unexpected(inconsistent_clock());
+  }
+  for (std::uint32_t i = 0; i < 3; i++) {
+    const clock::RootCounter& k = c.counters[i];
+    if (!k.active || (k.mode & clock::kCounterInterruptMode) == 0) continue;
+    const std::uint64_t period = c.period(i);
+    if (k.deadline > c.cycles + period || c.cycles > k.deadline + kMaxBacklog * period) {
+      return std::unexpected(inconsistent_clock());
+    }
+  }
+  const clock::RootCounter& sound = c.counters[2];
+  if (c.sound_tick() && sound.active && (sound.mode & clock::kCounterInterruptMode) &&
+      c.audio_clock > c.music_tick + kMaxBacklog * clock::kSoundTickCycles) {
+    return std::unexpected(inconsistent_clock());
+  }
+  if (resume) {
+    const std::uint64_t next = c.next_vblank();
+    if (resume->target < next || resume->target > next + clock::kFrameCycles ||
+        resume->reference > std::max(resume->target, c.cycles)) {
+      return std::unexpected(inconsistent_clock());
+    }
+  }
+  return {};
+}
+
+Result<void> check_device_times(const clock::Clock& c,
+                                const std::array<std::unique_ptr<LoadedDevice>, 5>& devices) {
+  const auto& gpu = devices[static_cast<std::size_t>(Slot::Gpu)];
+  const std::uint64_t passed = c.cycles / clock::kFrameCycles;
+  if (gpu && gpu->vblanks() && (*gpu->vblanks() > passed || passed - *gpu->vblanks() > 1)) {
+    return std::unexpected(inconsistent_clock());
+  }
+  const auto& sound = devices[static_cast<std::size_t>(Slot::Spu)];
+  if (sound && sound->last_cycle() &&
+      (*sound->last_cycle() > c.cycles || c.cycles - *sound->last_cycle() > clock::kFrameCycles)) {
+    return std::unexpected(inconsistent_clock());
+  }
+  return {};
 }
 
 Result<std::array<std::unique_ptr<LoadedDevice>, 5>> read_devices(Reader& r,

@@ -182,13 +182,14 @@ TEST_F(CardState, SearchesEndWhenTheDirectoryChanged) {
   EXPECT_FALSE(device_.search());
 }
 
-TEST_F(CardState, WriteErrorsAndDirtyFlagsSurvive) {
+TEST_F(CardState, WriteErrorsMessagesAndDirtyFlagsSurvive) {
   shared_->failure = "Input/output error";
   open("bu00:F", kModeCreate);
   const auto blob = Card().save();
   device_.restore_state(loaded_from(blob));
   EXPECT_TRUE(device_.dirty(0));
   EXPECT_EQ(device_.write_errors(), std::vector<std::string>{"memory card 1: Input/output error"});
+  EXPECT_EQ(device_.messages(), device_.write_errors());
   shared_->failure.reset();
   EXPECT_EQ(device_.retry_writes(), std::nullopt);
   EXPECT_EQ(shared_->files[0], image(0));

@@ -198,9 +198,9 @@ TEST_F(CardDevice, WriteStoresTheCardAndAFailedStoreIsRetried) {
   EXPECT_EQ(value("write", {fd, kBuffer, 256}), -1);
   EXPECT_EQ(device_.write_errors(),
             std::vector<std::string>{"memory card 1: No space left on device"});
-  const runtime::CardPort& port = device_;
-  EXPECT_EQ(port.storage_errors(), device_.write_errors());
-  EXPECT_EQ(port.pending_writes(), 1u);
+  const runtime::CardPort& answers = device_;
+  EXPECT_EQ(answers.storage_errors(), device_.write_errors());
+  EXPECT_EQ(answers.pending_writes(), 1u);
   EXPECT_EQ(device_.retry_writes(), "memory card 1: No space left on device");
   EXPECT_TRUE(device_.dirty(0));
 
@@ -208,6 +208,12 @@ TEST_F(CardDevice, WriteStoresTheCardAndAFailedStoreIsRetried) {
   EXPECT_EQ(device_.retry_writes(), std::nullopt);
   EXPECT_EQ(device_.pending_writes(), 0u);
   EXPECT_EQ(shared_->files[0], image(0));
+  // The session keeps every problem in order, also those a retry cleared: once per write
+  // that met it anew.
+  EXPECT_TRUE(device_.write_errors().empty());
+  const qel_core::runtime::CardPort& port = device_;
+  EXPECT_EQ(port.messages(), (std::vector<std::string>{"memory card 1: No space left on device",
+                                                       "memory card 1: No space left on device"}));
 }
 
 TEST_F(CardDevice, Traps) {
@@ -390,6 +396,7 @@ TEST_F(CardDevice, AttachLoadsBothSlotsAndStoresNothing) {
   EXPECT_EQ(device.write_errors(),
             std::vector<std::string>{
                 "memory card 2: expected a raw 128 KiB image; slot left empty, file unchanged"});
+  EXPECT_EQ(device.messages(), device.write_errors());
   EXPECT_EQ(shared->stores, 0);
 }
 

@@ -104,6 +104,23 @@ TEST_F(CdReading, DataSectorsBecomeTheSectorAtHandByMode) {
             Bytes(expected.begin() + 2'048, expected.begin() + 2'058));
 }
 
+TEST_F(CdReading, TheTraceIsTakenOutWholeThroughThePortAndStops) {
+  insert(game_disc());
+  qel_core::runtime::CdPort& port = h.cd;
+  EXPECT_EQ(port.take_trace(), std::nullopt);
+  port.start_trace();
+  const std::uint64_t first = read_from(100);
+  h.cd.take_interrupt();
+  h.run_to(first + kPeriod);
+  EXPECT_EQ(port.take_trace(),
+            (std::vector<DeliveredSector>{{first, 100}, {first + kPeriod, 101}}));
+  h.cd.take_interrupt();
+  h.run_to(first + 2 * kPeriod);
+  EXPECT_EQ(port.take_trace(), std::nullopt);
+  port.start_trace();
+  EXPECT_EQ(port.take_trace(), std::vector<DeliveredSector>{});
+}
+
 TEST_F(CdReading, XaSectorsGoToTheDecoderOnlyWhileXaIsOn) {
   struct Case {
     std::uint8_t mode;
@@ -124,6 +141,7 @@ TEST_F(CdReading, XaSectorsGoToTheDecoderOnlyWhileXaIsOn) {
     t.run_to(t.first_event(kReadEvent)->time);
     EXPECT_EQ(t.cd.responses.size(), c.responses) << int(c.mode) << " " << int(c.filter_file);
     EXPECT_EQ(t.cd.xa_decoded, c.decoded);
+    EXPECT_EQ(static_cast<qel_core::runtime::CdPort&>(t.cd).xa_sectors_played(), c.decoded);
     EXPECT_EQ(t.cd.xa.queue.size(), c.decoded * 2'352) << "one stereo sector, 6 to 7";
     EXPECT_EQ(t.cd.location, 301u);
     EXPECT_EQ(t.count_events(kReadEvent), 1u);

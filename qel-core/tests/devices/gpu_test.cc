@@ -224,6 +224,43 @@ TEST_P(GpuDma, BlockWritesTakeTheirLengthFromBlockControl) {
   }
 }
 
+TEST_P(GpuDma, BlockCountsItsWordsAgainstTheListBudget) {
+  // A full video-memory load (262,144 words), then RAM's second half: a second full load whose
+  // command and first 262,141 words fill the budget.
+  for (std::uint32_t i = 0; i < testing::kRamSize / 4; ++i) h.memory.put(4 * i, {i});
+  h.memory.put(testing::kRamSize / 2, {0xA0000000, xy(0, 0), xy(1024, 512)});
+  const struct {
+    std::uint32_t bcr;
+    const char* failure;
+    std::uint32_t index;  // pixels of the second load written
+  } cases[] = {
+      {0x40000010, nullptr, 0},  // one full load
+      {0x80000010, nullptr, 2 * 262'141},
+      {0x80010010,
+       "GPU DMA block at 000000 of 524304 words exceeds the word budget after "
+       "524288 words",
+       2 * 262'141},
+      {0xFFFF0000,
+       "GPU DMA block at 000000 of 4294901760 words exceeds the word budget after "
+       "524288 words",
+       2 * 262'141},
+  };
+  for (const auto& c : cases) {
+    Harness& g = h;
+    g.device = Gpu();
+    for (std::uint32_t w : {0xA0000000u, xy(0, 0), xy(1024, 512)}) g.value("gp0", {w});
+    if (c.failure) {
+      EXPECT_EQ(g.failure("dma", {kRam, c.bcr, kBlocksFromRam}), c.failure);
+      EXPECT_EQ(g.device.next_event(), std::nullopt);
+    } else {
+      g.value("dma", {kRam, c.bcr, kBlocksFromRam});
+    }
+    EXPECT_EQ(g.pixel(1022, 511), (262'143 & 0xFFFF));  // the first load is whole
+    const auto* load = std::get_if<qel_gpu::Transfer>(&g.device.core().receiver);
+    EXPECT_EQ(load ? load->index : 0, c.index) << std::hex << c.bcr;
+  }
+}
+
 TEST_P(GpuDma, BlockWriteWrapsFromTheEndOfRamToItsStart) {
   h.memory.put(testing::kRamSize - 8, {0x00020001, 0x00040003});
   h.memory.put(0, {0x00060005, 0x00080007});
@@ -416,9 +453,9 @@ TEST(GpuVblank, RuntimeAndDeviceShareOneCount) {
   device.core().write_gp1(0x08000024);
   testing::RamMemory memory;
   services.clock.cycles = 3 * clock::kFrameCycles + 10;
-  services.each_device(memory);
+  ASSERT_TRUE(services.each_device(memory));
   device.advance(services.clock.cycles);
-  services.each_device(memory);
+  ASSERT_TRUE(services.each_device(memory));
   EXPECT_EQ(device.vblanks(), 3u);
   EXPECT_TRUE(device.core().odd_field);  // toggled three times, not six
 }

@@ -143,6 +143,38 @@ TEST_F(DeviceFixture, OutputKeepsItsNewestTwoSeconds) {
   EXPECT_EQ(silent.audio_queued(), 0u);
 }
 
+TEST_F(DeviceFixture, ThePortHandsOverEveryKeptSampleOldestFirst) {
+  device.set_output(true);
+  memory.set_reg(qel_spu::kCdVolumeLeft, 0x7FFF);
+  memory.set_reg(qel_spu::kCdVolumeRight, 0x7FFF);
+  enable(0xC001);  // CD audio on
+  std::vector<std::int16_t> cd_audio(80);
+  for (std::size_t i = 0; i < cd_audio.size(); ++i)
+    cd_audio[i] = static_cast<std::int16_t>(i * 300);
+  device.push_cd_audio(cd_audio);
+  ASSERT_TRUE(device.start_capture());
+  device.advance_to(768 * 40, pending);
+  ASSERT_EQ(device.audio_queued(), 80u);
+  const auto rendered = device.take_capture();
+  ASSERT_TRUE(rendered);
+  qel_core::runtime::SoundPort& port = device;
+  EXPECT_TRUE(port.output_kept());
+  std::vector<std::int16_t> into{7};
+  port.take_output(into);
+  std::vector<std::int16_t> expected{7};
+  expected.insert(expected.end(), rendered->begin(), rendered->end());
+  EXPECT_EQ(into, expected);
+  EXPECT_TRUE(std::any_of(into.begin() + 1, into.end(), [](std::int16_t v) { return v != 0; }));
+  EXPECT_EQ(device.audio_queued(), 0u);
+  port.take_output(into);
+  EXPECT_EQ(into, expected);
+  Spu silent;
+  qel_core::runtime::SoundPort& none = silent;
+  EXPECT_FALSE(none.output_kept());
+  none.take_output(into);
+  EXPECT_EQ(into, expected);
+}
+
 TEST_F(DeviceFixture, TransfersCompleteOneAfterAnotherAt16CyclesAHalfword) {
   ASSERT_EQ(call("transfer", {0x1000, 0x80010000, 1024}, 500), 0u);
   ASSERT_EQ(call("transfer", {0x2000, 0x80010000, 2}, 500), 0u);

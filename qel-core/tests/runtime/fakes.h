@@ -269,6 +269,9 @@ class FakeCd final : public FakeDevice<CdPort> {
     return file;
   }
   void power_on() override { powered_on += 1; }
+  void start_trace() override {}
+  std::optional<std::vector<DeliveredSector>> take_trace() override { return std::nullopt; }
+  std::uint64_t xa_sectors_played() const override { return 0; }
   void run_events(devices::DeviceContext& context) override {
     FakeDevice<CdPort>::run_events(context);
     if (stall_on_run) stall = true;
@@ -339,13 +342,21 @@ class CdAudioQueue {
   std::deque<Frame> frames_;
 };
 
-class FakeSound final : public FakeDevice<SoundPort> {
+// A sound device whose audio time follows the clock as the real device's does.
+class TimedSound : public FakeDevice<SoundPort> {
  public:
-  FakeSound() { prefix = "spu"; }
+  TimedSound() { prefix = "spu"; }
   void set_speed(std::uint32_t speed) override { time.speed = speed; }
   void set_live_music(bool live) override { time.held = live; }
   std::uint64_t audio_clock() const override { return time.position; }
+  std::uint64_t last_cycle() const override { return time.last_cycle; }
   void advance_with(devices::DeviceContext& context) override { time.advance(context.cycle); }
+
+  AudioTime time;
+};
+
+class FakeSound final : public TimedSound {
+ public:
   void advance_audio(std::uint64_t cycles, devices::DeviceContext&) override {
     time.position += cycles;
     music_steps.push_back(cycles);
@@ -359,8 +370,9 @@ class FakeSound final : public FakeDevice<SoundPort> {
     window_at_power_on = context.memory.read_u32(memory::kSoundRegisterWindow).value_or(0xDEAD);
   }
   void sync(devices::DeviceContext& context) override { syncs.push_back(context.cycle); }
+  bool output_kept() const override { return false; }
+  void take_output(std::vector<std::int16_t>&) override {}
 
-  AudioTime time;
   CdAudioQueue cd;
   int powered_on = 0;
   std::uint32_t window_at_power_on = 0;
@@ -381,7 +393,9 @@ class FakeCard final : public FakeDevice<CardPort> {
  public:
   FakeCard() { prefix = "card"; }
   void set_file_screen(bool on) override { file_screen.push_back(on); }
+  const std::vector<std::string>& messages() const override { return no_messages; }
   std::vector<bool> file_screen;
+  std::vector<std::string> no_messages;
 };
 
 }  // namespace qel_core::runtime::testing

@@ -135,6 +135,75 @@ TEST(FrameLoop, DrawSyncLetsNoTimePassBeyondTheYield) {
   EXPECT_EQ(h.cycles(), kFrameCycles);
 }
 
+TEST(FrameLoop, TwoWaitsInARowThatLetNoTimePassAndDeliverNothingStopTheGame) {
+  const std::string stuck = host(
+      "the game waits for what cannot come: twice in a row its wait let no time pass and "
+      "delivered nothing");
+  const struct {
+    const char* name;
+    std::vector<FakeModule::Step> steps;  // then vertical-blank waits
+    std::optional<std::string> stop;
+  } cases[] = {
+      {"draw waits with nothing due", {1000, [](Guest& g) { g.yield(2); }}, stuck},
+      {"a poll wait between them lets time pass",
+       {[](Guest& g) { g.yield(2); }, [](Guest& g) { g.yield(3); }, [](Guest& g) { g.yield(2); },
+        [](Guest& g) { g.yield(1); }},
+       std::nullopt},
+      {"an interrupt arrives for the second",
+       {[](Guest& g) { g.yield(2); },
+        [](Guest& g) {
+          g.call("gpu_schedule", {0, 3});
+          g.yield(2);
+        },
+        [](Guest& g) { g.yield(2); }, [](Guest& g) { g.yield(1); }},
+       std::nullopt},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    for (const auto& step : c.steps) h.module.then(0, step);
+    if (c.stop) {
+      EXPECT_EQ(h.trap_text(), *c.stop) << c.name;
+      EXPECT_EQ(h.state().entries.size(), 2u) << c.name;
+      EXPECT_EQ(h.cycles(), 0u) << c.name;
+    } else {
+      h.frame();
+      EXPECT_EQ(h.cycles(), kFrameCycles) << c.name;
+    }
+  }
+}
+
+TEST(FrameLoop, ACatchUpOfMoreThanTenSecondsStopsTheGame) {
+  const struct {
+    std::uint64_t event;  // a poll inside a wait moves the clock to it
+    std::optional<std::string> stop;
+  } cases[] = {
+      {5 * clock::kCyclesPerSecond, std::nullopt},  // a disc change
+      {10 * clock::kCyclesPerSecond, std::nullopt},
+      {20 * clock::kCyclesPerSecond,
+       host("the GPU would catch up 1200 vertical blanks at once, more than ten seconds of "
+            "console time")},
+      {std::uint64_t{1} << 62,
+       host("the GPU would catch up 8169795242395 vertical blanks at once, more than ten seconds "
+            "of console time")},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    h.cd->events = {{c.event, {2, 0}}};
+    h.module.then(0, [](Guest& g) {
+      if (g.call("poll_now", {}).status == module::ImportStatus::Done) g.yield(1);
+    });
+    if (c.stop) {
+      EXPECT_EQ(h.trap_text(), *c.stop);
+      EXPECT_EQ(h.gpu->blanks, 0u) << "nothing is caught up";
+      EXPECT_EQ(h.spu->time.last_cycle, 0u);
+    } else {
+      h.frame();
+      EXPECT_EQ(h.gpu->blanks, c.event / kFrameCycles);
+      EXPECT_EQ(h.spu->time.last_cycle, c.event);
+    }
+  }
+}
+
 TEST(FrameLoop, RestartOfKindOneWritesTheArmedDispatchWord) {
   Harness h;
   h.runtime.dispatch_write = {true, 0x80018088, 7};

@@ -353,11 +353,26 @@ TEST_F(ServicesTest, EachDeviceBringsVerticalBlanksAndSoundUpToTheClock) {
   gpu();
   spu();
   services.clock.cycles = 3 * clock::kFrameCycles + 10;
-  services.each_device(memory);
+  ASSERT_TRUE(services.each_device(memory));
   EXPECT_EQ(gpu().blanks, 3u);
   EXPECT_EQ(services.clock.audio_clock, 3 * clock::kFrameCycles + 10);
-  services.each_device(memory);
+  ASSERT_TRUE(services.each_device(memory));
   EXPECT_EQ(gpu().blanks, 3u);
+}
+
+TEST_F(ServicesTest, ASoundCatchUpOfMoreThanTenSecondsIsRefusedAndNothingAdvances) {
+  spu();
+  services.clock.cycles = kMaxCatchUpCycles;
+  ASSERT_TRUE(services.each_device(memory));
+  EXPECT_EQ(spu().time.last_cycle, kMaxCatchUpCycles);
+  services.clock.cycles = 2 * kMaxCatchUpCycles + 1;
+  const auto refused = services.each_device(memory);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(),
+            "the sound device would catch up 338688001 cycles at once, more than ten seconds of "
+            "console time");
+  EXPECT_EQ(spu().time.last_cycle, kMaxCatchUpCycles);
+  EXPECT_EQ(services.clock.audio_clock, kMaxCatchUpCycles);
 }
 
 TEST_F(ServicesTest, PlaybackSpeedReachesTheSoundDeviceAndZeroIsRefused) {

@@ -305,6 +305,25 @@ TEST(MusicClock, BoundsSwitchOnAndRecords) {
   EXPECT_EQ(p.game().services().clock.audio_clock, audio + 3'386'880);
 }
 
+TEST(SoundMode, RefusesModesAboveWideAndRecordsOnlyChangesNotTaken) {
+  Play p;
+  p.session.recording.emplace();
+  const runtime::Services& s = p.game().services();
+  EXPECT_EQ(p.session.apply_sound_mode(3, false), "sound_mode is 0 (Mono), 1 (Stereo) or 2 (Wide)");
+  EXPECT_FALSE(s.wanted_sound_mode) << "a refusal changes nothing";
+  EXPECT_FALSE(p.session.apply_sound_mode(1, true));
+  EXPECT_EQ(s.wanted_sound_mode, 1u);
+  EXPECT_FALSE(s.sound_mode_change_pending) << "the game chose it: nothing to pick up";
+  EXPECT_FALSE(p.session.apply_sound_mode(1, false));
+  EXPECT_FALSE(s.sound_mode_change_pending) << "already the mode";
+  EXPECT_FALSE(p.session.apply_sound_mode(2, false));
+  EXPECT_EQ(s.wanted_sound_mode, 2u);
+  EXPECT_TRUE(s.sound_mode_change_pending);
+  ASSERT_EQ(p.session.recording->controls.size(), 1u);
+  EXPECT_EQ(json::write_compact(p.session.recording->controls[0].command),
+            R"({"cmd":"sound_mode","mode":2})");
+}
+
 TEST(SaveLoad, AFlippedByteFailsOnItsChecksumAndKeepsEverything) {
   Play p;
   ASSERT_FALSE(p.session.configure_rewind(1 << 30, 1, 60));

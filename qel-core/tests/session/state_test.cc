@@ -64,6 +64,30 @@ void patch_u32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
 void patch_u64(std::vector<std::uint8_t>& b, std::size_t at, std::uint64_t v) {
   std::memcpy(b.data() + at, &v, 8);
 }
+std::uint64_t get_u64(const std::vector<std::uint8_t>& b, std::size_t at) {
+  std::uint64_t v = 0;
+  std::memcpy(&v, b.data() + at, 8);
+  return v;
+}
+
+// Fields of the clock record (the start of `clock_pads`), of a counter within it, of the resume
+// record in the services record, and of the fakes' GPU and sound blobs.
+enum : std::size_t { kCycles = 0, kVblanks = 8, kAudioClock = 16, kMusicTick = 24 };
+constexpr std::size_t counter_field(int counter, std::size_t field) {
+  return 32 + 28 * counter + field;
+}
+enum : std::size_t { kTarget = 0, kMode = 4, kActive = 8, kDeadline = 20 };
+enum : std::size_t { kResumeTag = 56, kResumeTarget = 60, kResumeLimit = 68 };
+enum : std::size_t { kGpuBlanks = 4, kSoundPosition = 0, kSoundLastCycle = 8 };
+
+// Counter `n` ticking with its interrupt at the target, due at the deadline.
+void tick_counter(Pieces& p, int n, std::uint32_t target, std::uint64_t deadline) {
+  patch_u32(p.clock_pads, counter_field(n, kTarget), target);
+  patch_u32(p.clock_pads, counter_field(n, kMode), clock::kCounterInterruptMode);
+  patch_u32(p.clock_pads, counter_field(n, kActive), 1);
+  patch_u64(p.clock_pads, counter_field(n, kDeadline), deadline);
+}
+std::uint64_t cycles_of(const Pieces& p) { return get_u64(p.clock_pads, kCycles); }
 
 struct Fixture {
   Fixture() : game(blob_game()) {
@@ -106,8 +130,9 @@ TEST(State, RestoreBringsBackMemoryDevicesAndFrameState) {
   const auto memory_then = regions_of(f.game);
   const std::uint64_t cycles_then = f.game.services().clock.cycles;
   const auto fibers_then = f.game.fibers;
-  const std::uint64_t vblanks_kept = gpu_of(f.game).blanks;
+  const std::uint64_t vblanks_then = gpu_of(f.game).blanks;
   run_frames(f.game, 4);
+  gpu_of(f.game).trace_frames = 6;
   ASSERT_TRUE(f.game.memory().write_u32(0x80000000, 99));
   ASSERT_TRUE(f.game.memory().write_u32(0x10400000, 5));
   gpu_of(f.game).vram[3] = 9;
@@ -116,7 +141,8 @@ TEST(State, RestoreBringsBackMemoryDevicesAndFrameState) {
   ASSERT_TRUE(restored) << restored.error().message();
   EXPECT_EQ(regions_of(f.game), memory_then);
   EXPECT_EQ(gpu_of(f.game).vram[3], 7);
-  EXPECT_GT(gpu_of(f.game).blanks, vblanks_kept) << "what the device owns outside its state stays";
+  EXPECT_EQ(gpu_of(f.game).blanks, vblanks_then);
+  EXPECT_EQ(gpu_of(f.game).trace_frames, 6u) << "what the device owns outside its state stays";
   EXPECT_EQ(f.game.services().clock.cycles, cycles_then);
   EXPECT_EQ(f.game.frames, 3u);
   EXPECT_EQ(f.game.fibers, fibers_then);
@@ -207,6 +233,54 @@ TEST(State, EveryRefusalLeavesMemoryAndDevicesAsTheyWere) {
       {"absent device", [](Pieces& p) { p.blobs[2].push_back(1); },
        "snapshot device state: no movie decoder device here to take its state"},
       {"trailing bytes", [](Pieces& p) { p.tail.push_back(0); }, "bad snapshot: trailing bytes"},
+      {"vertical blanks ahead of cycles",
+       [](Pieces& p) { patch_u64(p.clock_pads, kVblanks, cycles_of(p) / clock::kFrameCycles + 1); },
+       "bad snapshot: inconsistent clock"},
+      {"cycles at 2^40", [](Pieces& p) { patch_u64(p.clock_pads, kCycles, 1ull << 40); },
+       "bad snapshot: inconsistent clock"},
+      {"cycles at 2^62", [](Pieces& p) { patch_u64(p.clock_pads, kCycles, 1ull << 62); },
+       "bad snapshot: inconsistent clock"},
+      {"counter backlog", [](Pieces& p) { tick_counter(p, 0, 1, 0); },
+       "bad snapshot: inconsistent clock"},
+      {"counter deadline ahead",
+       [](Pieces& p) { tick_counter(p, 1, 10, cycles_of(p) + 2 * 10 * clock::kHblankCycles); },
+       "bad snapshot: inconsistent clock"},
+      {"music tick behind the audio clock",
+       [](Pieces& p) {
+         tick_counter(p, 2, clock::kSoundTickTarget, cycles_of(p) + 100);
+         patch_u64(p.clock_pads, kAudioClock, 1ull << 40);
+         patch_u64(p.blobs[3], kSoundPosition, 1ull << 40);
+       },
+       "bad snapshot: inconsistent clock"},
+      {"resume budget end far ahead",
+       [](Pieces& p) {
+         patch_u64(p.services, kResumeTarget, get_u64(p.services, kResumeTarget) + (1ull << 40));
+       },
+       "bad snapshot: inconsistent clock"},
+      {"resume budget end behind the next vertical blank",
+       [](Pieces& p) {
+         patch_u64(p.services, kResumeTarget,
+                   get_u64(p.services, kResumeTarget) - 2 * clock::kFrameCycles);
+       },
+       "bad snapshot: inconsistent clock"},
+      {"wait limit past the budget end",
+       [](Pieces& p) {
+         patch_u64(p.services, kResumeLimit, get_u64(p.services, kResumeTarget) + 1);
+       },
+       "bad snapshot: inconsistent clock"},
+      {"GPU blanks behind the clock", [](Pieces& p) { patch_u64(p.blobs[0], kGpuBlanks, 0); },
+       "bad snapshot: inconsistent clock"},
+      {"GPU blanks ahead of the clock",
+       [](Pieces& p) { patch_u64(p.blobs[0], kGpuBlanks, cycles_of(p) / clock::kFrameCycles + 1); },
+       "bad snapshot: inconsistent clock"},
+      {"sound last cycle ahead",
+       [](Pieces& p) { patch_u64(p.blobs[3], kSoundLastCycle, cycles_of(p) + 1); },
+       "bad snapshot: inconsistent clock"},
+      {"sound last cycle a frame and more behind",
+       [](Pieces& p) {
+         patch_u64(p.blobs[3], kSoundLastCycle, cycles_of(p) - clock::kFrameCycles - 1);
+       },
+       "bad snapshot: inconsistent clock"},
       {"truncated", [](Pieces& p) { p.blobs.pop_back(); }, "bad snapshot: truncated"},
   };
   for (const Refusal& c : cases) {
@@ -242,6 +316,38 @@ TEST(State, EveryRefusalLeavesMemoryAndDevicesAsTheyWere) {
     EXPECT_EQ(f.game.frames, frames_before) << c.name;
     EXPECT_EQ(f.game.services().clock.cycles, cycles_before) << c.name;
   }
+}
+
+TEST(State, TheClocksOfTheFixtureAreWhatTheCraftedCasesChange) {
+  Fixture f;
+  const Pieces& p = f.pieces;
+  const std::uint64_t cycles = cycles_of(p);
+  EXPECT_EQ(cycles, 3 * clock::kFrameCycles);
+  EXPECT_EQ(get_u64(p.clock_pads, kVblanks), 2u) << "the third vertical blank is delivered next";
+  EXPECT_EQ(get_u32(p.services, kResumeTag), 1u);
+  EXPECT_EQ(get_u64(p.services, kResumeTarget), 4 * clock::kFrameCycles);
+  EXPECT_EQ(get_u64(p.services, kResumeLimit), cycles);
+  EXPECT_EQ(get_u64(p.blobs[0], kGpuBlanks), 3u);
+  EXPECT_EQ(get_u64(p.blobs[3], kSoundLastCycle), cycles);
+}
+
+TEST(State, AClockLeftPastItsTicksByAPollIsAccepted) {
+  // A poll inside an interrupt moved the clock to a device event a second ahead: the vertical
+  // blanks and the sound counter's ticks of that second are still to come.
+  Fixture f;
+  Pieces p = f.pieces;
+  const std::uint64_t cycles = cycles_of(p) + clock::kCyclesPerSecond;
+  patch_u64(p.clock_pads, kCycles, cycles);
+  tick_counter(p, 2, clock::kSoundTickTarget, cycles_of(f.pieces) + 1000);
+  patch_u64(p.clock_pads, kMusicTick, get_u64(p.clock_pads, kAudioClock) + 1000);
+  patch_u64(p.blobs[0], kGpuBlanks, cycles / clock::kFrameCycles);
+  patch_u64(p.blobs[3], kSoundLastCycle, cycles);
+  patch_u64(p.services, kResumeTag, 0);
+  p.services.resize(kResumeTag + 4);
+  const auto restored = snapshot::restore(f.game, blob_kinds(), snapshot::seal(p.content()));
+  ASSERT_TRUE(restored) << restored.error().message();
+  EXPECT_EQ(f.game.services().clock.cycles, cycles);
+  run_frames(f.game, 2);
 }
 
 TEST(State, VersionAndSizeAndChecksumComeFirst) {

@@ -40,6 +40,7 @@ class Cards final : public runtime::testing::FakeDevice<runtime::CardPort> {
   bool present(std::uint32_t slot) const override { return slot == 0; }
   std::vector<std::string> storage_errors() const override { return errors; }
   std::uint32_t pending_writes() const override { return 2; }
+  const std::vector<std::string>& messages() const override { return errors; }
   std::vector<std::string> errors{"memory card 1: disk full", "memory card 2: read-only"};
 };
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "qel_disc/source.h"
@@ -42,6 +44,16 @@ struct Index {
     return file(directory, number).has_value();
   }
 };
+
+// The index the game's boot program carries ("PS-X EXE": a 2048-byte header, then the text
+// loaded at 0x80010000): the file entries at 0x80010004 and the directory table at 0x80018004.
+inline constexpr std::uint32_t kGameIndexTextAddress = 0x80010000;
+inline constexpr std::uint32_t kGameIndexEntries = 4'681;
+inline constexpr std::uint32_t kGameIndexDirectories = 62;
+inline constexpr std::size_t kGameIndexEntriesOffset = 2'052;
+inline constexpr std::size_t kGameIndexDirectoriesOffset = 34'820;
+inline constexpr std::size_t kGameIndexImageBytes = 34'944;
+std::expected<Index, std::string> game_index(std::span<const std::uint8_t> boot_program);
 
 // A file-table entry as the disc holds it: 24-bit first sector, signed 32-bit size.
 Record decode_entry(std::span<const std::uint8_t, kRecordBytes> bytes);

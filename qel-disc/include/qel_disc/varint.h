@@ -2,7 +2,8 @@
 
 // The compact binary encoding of the host's caches: unsigned integers in one byte below 251,
 // else a marker byte (251, 252, 253) and 2, 4 or 8 bytes little-endian; signed integers zig-zag
-// mapped first; byte strings and sequences behind their length. No names, tags or padding.
+// mapped first; byte strings and sequences behind their length. No names, tags or padding. The
+// first bytes 254 and 255 mean nothing and are refused.
 
 #include <cstdint>
 #include <optional>
@@ -55,8 +56,9 @@ class Reader {
   std::optional<std::uint64_t> u() {
     const auto marker = byte();
     if (!marker) return std::nullopt;
-    const int width = *marker == kU16 ? 2 : *marker == kU32 ? 4 : *marker == kU64 ? 8 : 0;
-    if (width == 0) return *marker;
+    if (*marker < kU16) return *marker;
+    if (*marker > kU64) return fail<std::uint64_t>();
+    const int width = *marker == kU16 ? 2 : *marker == kU32 ? 4 : 8;
     if (!take(width)) return std::nullopt;
     std::uint64_t v = 0;
     for (int i = 0; i < width; ++i) v |= std::uint64_t{text_[at_ - width + i]} << (8 * i);

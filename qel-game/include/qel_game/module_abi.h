@@ -66,6 +66,10 @@ uint32_t qel_forward(ImportBridge* bridge, uint32_t index, const uint32_t* args,
 /* Runs body(context) with a trap target armed on this thread; returns the trap code or 0. */
 uint32_t qel_wasm_enter(void (*body)(void*), void* context);
 
+/* The bytes that the module's routines now running would save in an unwind area if the module
+   unwound: each routine adds its frame while it runs (the translation step inserts this). */
+extern uint32_t qel_unwind_bytes;
+
 #ifdef __cplusplus
 }
 #endif

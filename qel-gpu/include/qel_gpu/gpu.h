@@ -196,6 +196,10 @@ struct Gpu {
   // Display.
   DisplayInfo display() const;
   Rgba8Picture display_rgba8();
+  // The whole video memory, every queued draw run first: as 16-bit words, 1024 a row, and as
+  // a 1024 x 512 picture.
+  std::span<const std::uint16_t, raster::kVramPixels> vram();
+  Rgba8Picture vram_rgba8();
   void vblank();
 
  private:

@@ -1,3 +1,5 @@
+#include "qel_gpu/display.h"
+
 #include <cstring>
 #include <vector>
 
@@ -30,19 +32,14 @@ std::uint32_t displayed_height(std::uint32_t vertical_range, std::uint32_t displ
   return (display_mode & 0x24) == 0x24 ? lines * 2 : lines;
 }
 
-// (c << 3) | (c >> 2) for every 5-bit channel of a pixel, with opaque alpha, as the four bytes
-// red, green, blue, alpha in memory order.
-inline std::uint32_t rgba_of(std::uint32_t p) {
-  const std::uint32_t spread = (p & 0x1F) | (p & 0x3E0) << 3 | (p & 0x7C00) << 6;
-  return (spread << 3 | (spread >> 2 & 0x070707)) | 0xFF000000u;
-}
-
-// Every 15-bit colour as its RGBA8 word: one load per pixel instead of the channel arithmetic.
+// Every 15-bit colour as its four bytes in one word: one load per pixel instead of the channel
+// arithmetic.
 const std::uint32_t* rgba_table() {
   static const std::vector<std::uint32_t> table = [] {
     std::vector<std::uint32_t> t(0x8000);
     for (std::uint32_t p = 0; p < 0x8000; ++p) {
-      t[p] = rgba_of(p);
+      const auto bytes = display::rgb555_to_rgba8(static_cast<std::uint16_t>(p));
+      std::memcpy(&t[p], bytes.data(), 4);
     }
     return t;
   }();
@@ -125,6 +122,19 @@ Rgba8Picture Gpu::display_rgba8() {
     } else {
       row_15bit(line, info.x, info.width, out);
     }
+  }
+  return picture;
+}
+
+std::span<const std::uint16_t, raster::kVramPixels> Gpu::vram() { return pixels.deref(); }
+
+Rgba8Picture Gpu::vram_rgba8() {
+  const std::span<const std::uint16_t, raster::kVramPixels> words = vram();
+  Rgba8Picture picture{raster::kVramWidth, raster::kVramPixels / raster::kVramWidth,
+                       std::vector<std::uint8_t>(raster::kVramPixels * 4)};
+  const std::uint32_t* table = rgba_table();
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    std::memcpy(picture.pixels.data() + 4 * i, &table[words[i] & 0x7FFF], 4);
   }
   return picture;
 }

@@ -26,6 +26,7 @@ enum Scenario : u32 {
   kOutOfBounds = 107,
   kFibers = 108,
   kYieldLoop = 109,
+  kYieldWithWideFrames = 110,
 };
 
 // Initialised data, so that instantiation has segments to place.
@@ -52,6 +53,32 @@ __attribute__((noinline)) void yield_at_depth(u32 levels) {
   }
   yield_at_depth(levels - 1);
   at<u32>(kDepthReached) = at<u32>(kDepthReached) + 1;
+}
+
+// Each level keeps 96 values loaded before its call and used after it, so its unwind frame is
+// large: a few hundred levels fill an unwind area.
+constexpr u32 kWideCells = 0x80001000;
+// clang-format off
+#define QEL_EACH_8(F, b) F(b##0) F(b##1) F(b##2) F(b##3) F(b##4) F(b##5) F(b##6) F(b##7)
+#define QEL_EACH_96(F)                                                                    \
+  QEL_EACH_8(F, 1) QEL_EACH_8(F, 2) QEL_EACH_8(F, 3) QEL_EACH_8(F, 4) QEL_EACH_8(F, 5) \
+  QEL_EACH_8(F, 6) QEL_EACH_8(F, 7) QEL_EACH_8(F, 8) QEL_EACH_8(F, 9) QEL_EACH_8(F, 10) \
+  QEL_EACH_8(F, 11) QEL_EACH_8(F, 12)
+// clang-format on
+#define QEL_WIDE_LOAD(i) const u64 v##i = u64{at<u32>(kWideCells + 4 * (i % 128))} * levels + i;
+#define QEL_WIDE_SUM(i) sum = sum * 3 + v##i;
+
+__attribute__((noinline)) u64 yield_with_wide_frames(u32 levels) {
+  QEL_EACH_96(QEL_WIDE_LOAD)
+  u64 sum = 0;
+  if (levels <= 1) {
+    qel_yield(1);
+  } else {
+    sum = yield_with_wide_frames(levels - 1);
+  }
+  at<u32>(kWideCells + 4 * (levels % 128)) += 1;
+  QEL_EACH_96(QEL_WIDE_SUM)
+  return sum;
 }
 
 // Switches to the other fiber and marks this one current again once resumed.
@@ -117,6 +144,9 @@ __attribute__((export_name("qel_run"))) void qel_run(u32 kind, u32 argument) {
       break;
     case kYieldLoop:
       for (;;) qel_yield(1);
+    case kYieldWithWideFrames:
+      at<u32>(kMarker) = static_cast<u32>(yield_with_wide_frames(argument));
+      break;
   }
 }
 

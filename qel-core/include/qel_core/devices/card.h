@@ -96,6 +96,7 @@ class Card final : public runtime::CardPort {
   // Takes over a device into which `load` has just read a save state's blob.
   void restore_state(Card&& loaded);
   void set_file_screen(bool shown) override { file_screen_ = shown; }
+  const std::vector<std::string>& messages() const override { return messages_; }
 
   // What the device holds, for the host and the tests.
   const std::optional<Image>& image(std::uint32_t slot) const { return images_[slot]; }
@@ -139,10 +140,13 @@ class Card final : public runtime::CardPort {
   void close_slot(std::uint32_t slot);
   Digest directory_digest(std::uint32_t slot) const;
   const Image* image_of(std::uint32_t slot) const;
+  // A storage notice or problem: kept for the session and among the current write errors.
+  void report(std::string message);
 
   std::array<std::optional<OpenFile>, kOpenFiles> files_;
   std::optional<Check> check_;
   std::vector<std::string> write_errors_;
+  std::vector<std::string> messages_;
   std::array<std::optional<Image>, 2> images_;
   std::optional<Search> search_;
   std::unique_ptr<CardStorage> storage_;

@@ -98,11 +98,7 @@ struct JapaneseMedia {
   static std::uint64_t end(const std::vector<Substitution>& list);
 };
 
-struct DeliveredSector {
-  std::uint64_t at = 0;
-  std::uint32_t sector = 0;
-  bool operator==(const DeliveredSector&) const = default;
-};
+using runtime::DeliveredSector;
 
 // The console's CD-ROM drive behind the game's `cd_` imports: commands answered by timed
 // responses, sector reads, XA audio for the sound processor, the disc set with its changes, and
@@ -133,6 +129,11 @@ class Cd final : public runtime::CdPort {
   void power_on() override;
   void insert_disc(std::uint8_t number, DiscImage source) override;
   void add_disc(std::uint8_t number, DiscImage source) override;
+  void start_trace() override { trace.emplace(); }
+  std::optional<std::vector<DeliveredSector>> take_trace() override {
+    return std::exchange(trace, std::nullopt);
+  }
+  std::uint64_t xa_sectors_played() const override { return xa_decoded; }
 
   // Commands and responses.
   void command(std::uint8_t code, std::span<const std::uint8_t> params, std::uint64_t now);

@@ -52,6 +52,8 @@ class Spu final : public runtime::SoundPort {
     advance_audio(cycles, context.pending);
   }
   void power_on(DeviceContext& context) override;
+  bool output_kept() const override { return output_.has_value(); }
+  void take_output(std::vector<std::int16_t>& into) override;
 
   // The register exchange; false when game memory failed (its message is in the error slot).
   bool exchange(DeviceContext& context);
@@ -78,7 +80,7 @@ class Spu final : public runtime::SoundPort {
   qel_spu::Spu& core() { return core_; }
   const std::deque<std::uint64_t>& transfers() const { return transfers_; }
   std::uint64_t audio_clock() const override { return audio_clock_; }
-  std::uint64_t last_cycle() const { return last_cycle_; }
+  std::uint64_t last_cycle() const override { return last_cycle_; }
   std::uint64_t clock_remainder() const { return clock_remainder_; }
   std::uint32_t speed() const { return speed_; }
   bool live_music() const { return live_music_; }

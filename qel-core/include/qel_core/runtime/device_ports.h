@@ -66,6 +66,13 @@ struct FileRead {
   std::string error;
 };
 
+// A data sector handed to the game while the CD trace runs: the cycle and the sector.
+struct DeliveredSector {
+  std::uint64_t at = 0;
+  std::uint32_t sector = 0;
+  bool operator==(const DeliveredSector&) const = default;
+};
+
 class CdPort : public devices::Device {
  public:
   // A sector read met image bytes not fetched yet; events stop until the stall is cleared.
@@ -85,6 +92,11 @@ class CdPort : public devices::Device {
                            std::unique_ptr<qel_disc::source::SectorSource> source) = 0;
   virtual void add_disc(std::uint8_t number,
                         std::unique_ptr<qel_disc::source::SectorSource> source) = 0;
+  // The trace of data sectors delivered: started empty, taken out whole (which stops it).
+  virtual void start_trace() = 0;
+  virtual std::optional<std::vector<DeliveredSector>> take_trace() = 0;
+  // XA audio sectors played since boot.
+  virtual std::uint64_t xa_sectors_played() const = 0;
   // The number of the disc in the drive, which follows the game's disc changes; 0 without one.
   virtual std::uint8_t disc_in_drive() const { return 0; }
   virtual bool fast_disc_enabled() const { return false; }
@@ -109,6 +121,8 @@ class SoundPort : public devices::Device {
   // While live music is on, `advance_with` renders nothing and only moves its last time on.
   virtual void set_live_music(bool live) = 0;
   virtual std::uint64_t audio_clock() const = 0;
+  // The cycle up to which audio time has been moved.
+  virtual std::uint64_t last_cycle() const = 0;
   // Moves audio time to the context's cycle, scaled by the speed, and renders.
   virtual void advance_with(devices::DeviceContext& context) = 0;
   // Moves audio time on by the cycles, unscaled, and renders.
@@ -118,11 +132,17 @@ class SoundPort : public devices::Device {
   virtual std::size_t cd_audio_room() const = 0;
   // Power-on: core reset, empty transfer queue, the register window synchronised.
   virtual void power_on(devices::DeviceContext& context) = 0;
+  // Whether rendered samples are kept for a host, and all of them taken, oldest first, onto
+  // the end of `into`.
+  virtual bool output_kept() const = 0;
+  virtual void take_output(std::vector<std::int16_t>& into) = 0;
 };
 
 class CardPort : public devices::Device {
  public:
   virtual void set_file_screen(bool on) = 0;
+  // Every storage notice and problem the device met, in order, kept for the session.
+  virtual const std::vector<std::string>& messages() const = 0;
   // A card is inserted in the slot (0 or 1).
   virtual bool present(std::uint32_t /*slot*/) const { return true; }
   // What writing card images to their storage left, in the order it arose.

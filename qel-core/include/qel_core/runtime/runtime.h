@@ -89,7 +89,7 @@ class Runtime {
   std::expected<void, memory::OutOfBounds> load_executable(std::uint32_t address,
                                                            std::span<const std::uint8_t> text);
 
-  void advance_devices();
+  Result advance_devices();
   void sync_devices();
   std::expected<void, std::string> advance_music(std::uint64_t cycles);
 
@@ -133,7 +133,8 @@ class Runtime {
   std::expected<Entered, module::Trap> run_fiber(FrameReport& report);
   std::expected<Entered, module::Trap> after_unwind(FrameReport& report);
   std::expected<Entered, module::Trap> restart(const Restart& asked, FrameReport& report);
-  Result wait(FrameReport& report);
+  // Whether anything happened: the clock moved, an interrupt was delivered or a device ran.
+  std::expected<bool, module::Trap> wait(FrameReport& report);
   Result deliver_pending(FrameReport& report, std::uint64_t& delivered);
   Result vertical_blank(FrameReport& report);
   module::Trap trap_of(module::Trap trap);
@@ -194,10 +195,19 @@ std::expected<FrameReport, module::Trap> Runtime<M>::run_frame() {
   return report;
 }
 
+namespace detail {
+inline constexpr const char* kStuckWait =
+    "the game waits for what cannot come: twice in a row its wait let no time pass and "
+    "delivered nothing";
+}  // namespace detail
+
 template <module::GameModule M>
 std::expected<FrameReport, module::Trap> Runtime<M>::frame_loop() {
   FrameReport report;
   Services& s = *services_;
+  // A wait for drawing lets no time pass; one that finds nothing to deliver twice in a row
+  // would hold the host for ever.
+  int idle_waits = 0;
   for (;;) {
     if (run_state == RunState::Enter) {
       report.fiber_entries += 1;
@@ -207,10 +217,16 @@ std::expected<FrameReport, module::Trap> Runtime<M>::frame_loop() {
         end_frame();
         return report;
       }
-      if (*entered == Entered::Restarted) continue;
+      if (*entered == Entered::Restarted) {
+        idle_waits = 0;
+        continue;
+      }
     }
     if (!s.cd_stalled()) {
-      if (auto waited = wait(report); !waited) return std::unexpected(waited.error());
+      const auto waited = wait(report);
+      if (!waited) return std::unexpected(waited.error());
+      idle_waits = *waited ? 0 : idle_waits + 1;
+      if (idle_waits == 2) return std::unexpected(module::Trap::host(detail::kStuckWait));
     }
     if (std::exchange(vblank_reached, false)) {
       // The next call continues this wait; its first clock tick is this vertical blank.
@@ -356,37 +372,44 @@ typename Runtime<M>::Result Runtime<M>::vertical_blank(FrameReport& report) {
 }
 
 template <module::GameModule M>
-typename Runtime<M>::Result Runtime<M>::wait(FrameReport& report) {
+std::expected<bool, module::Trap> Runtime<M>::wait(FrameReport& report) {
   Services& s = *services_;
   clock::Clock& clock = s.clock;
+  const std::uint64_t start = clock.cycles;
   std::uint64_t delivered = 0;
+  bool ran_events = false;
+  const auto happened = [&] { return clock.cycles != start || delivered > 0 || ran_events; };
   for (;;) {
-    if (auto done = deliver_pending(report, delivered); !done) return done;
+    if (auto done = deliver_pending(report, delivered); !done) return std::unexpected(done.error());
     const bool fast_disc = s.devices.cd && s.devices.cd->sector_at_hand(clock.cycles);
-    if (run_state == RunState::WaitTime && delivered > 0 && !fast_disc) return {};
+    if (run_state == RunState::WaitTime && delivered > 0 && !fast_disc) return happened();
     const std::optional<std::uint64_t> event = s.next_device_event();
     const clock::Due tick = clock.peek_tick();
     if (event && *event <= wait_limit && *event < tick.time) {
       clock.advance_to(*event);
-      advance_devices();
+      if (auto done = advance_devices(); !done) return std::unexpected(done.error());
       s.run_device_events(memory_);
-      if (s.cd_stalled()) return {};
+      ran_events = true;
+      if (s.cd_stalled()) return happened();
       continue;
     }
     if (!tick.counter && tick.time >= budget_end && tick.time <= wait_limit) {
       clock.advance_to(tick.time);
-      advance_devices();
+      if (auto done = advance_devices(); !done) return std::unexpected(done.error());
       vblank_reached = true;
-      return {};
+      return true;
     }
     const clock::Tick taken = clock.next_tick(wait_limit);
-    if (taken.kind == clock::TickKind::Nothing) return {};
-    advance_devices();
-    if (taken.kind == clock::TickKind::VBlank) return vertical_blank(report);
+    if (taken.kind == clock::TickKind::Nothing) return happened();
+    if (auto done = advance_devices(); !done) return std::unexpected(done.error());
+    if (taken.kind == clock::TickKind::VBlank) {
+      if (auto done = vertical_blank(report); !done) return std::unexpected(done.error());
+      return true;
+    }
     report.interrupts += 1;
     delivered += 1;
-    if (auto done = interrupt(4 + taken.counter, 0); !done) return done;
-    if (run_state == RunState::WaitTime) return {};
+    if (auto done = interrupt(4 + taken.counter, 0); !done) return std::unexpected(done.error());
+    if (run_state == RunState::WaitTime) return true;
   }
 }
 
@@ -407,9 +430,12 @@ typename Runtime<M>::Result Runtime<M>::interrupt(std::uint32_t kind, std::uint3
 }
 
 template <module::GameModule M>
-void Runtime<M>::advance_devices() {
+typename Runtime<M>::Result Runtime<M>::advance_devices() {
   services_->route_cd_audio();
-  services_->each_device(memory_);
+  if (auto caught_up = services_->each_device(memory_); !caught_up) {
+    return std::unexpected(module::Trap::host(caught_up.error()));
+  }
+  return {};
 }
 
 template <module::GameModule M>

@@ -150,6 +150,8 @@ struct GameReaders {
   CueText subtitle_text = nullptr;
 };
 
+inline constexpr std::uint64_t kMaxCatchUpCycles = 10 * clock::kCyclesPerSecond;
+
 // The host object that answers the module's imports.
 class Services final : public module::ImportHandler {
  public:
@@ -163,8 +165,10 @@ class Services final : public module::ImportHandler {
   // Device scheduling.
   std::optional<std::uint64_t> next_device_event() const;
   void run_device_events(memory::GameMemory& memory);
-  // Brings the GPU's vertical blanks and the sound device up to the clock.
-  void each_device(memory::GameMemory& memory);
+  // Brings the GPU's vertical blanks and the sound device up to the clock. A catch-up of more
+  // than kMaxCatchUpCycles is refused with its text and nothing is advanced: no wait of this
+  // system moves the clock that far at once (the longest, a disc change, takes five seconds).
+  std::expected<void, std::string> each_device(memory::GameMemory& memory);
   void route_cd_audio();
   // The disc in the drive (its number is kept for the subtitles), and a disc of the set.
   void insert_disc(std::uint8_t number, std::unique_ptr<qel_disc::source::SectorSource> source);
@@ -242,6 +246,7 @@ class Services final : public module::ImportHandler {
   module::ImportResult yield(const module::ImportCall& call);
   module::ImportResult full_sprite(std::uint32_t sheet, memory::GameMemory& memory);
   module::ImportResult counter(const module::ImportCall& call);
+  std::optional<std::string> catch_up_refusal() const;
 };
 
 }  // namespace qel_core::runtime

@@ -137,6 +137,10 @@ class Session {
   std::optional<std::string> configure_fast_forward(time::FastForwardRate rate);
   std::optional<std::string> pace_fast_forward(std::optional<std::uint32_t> pace);
 
+  // The sound mode the game is handed (0 Mono, 1 Stereo, 2 Wide). `taken` when the game chose
+  // it itself: then it is only kept, with no change for the game to pick up and no record.
+  std::optional<std::string> apply_sound_mode(std::uint32_t mode, bool taken);
+
   std::optional<std::string> advance_music(std::uint64_t cycles);
   std::expected<bool, std::string> begin_live_music();
   std::optional<std::string> advance_live_music(std::uint64_t cycles);
@@ -406,6 +410,22 @@ std::optional<std::string> Session<M>::pace_fast_forward(std::optional<std::uint
       {{"cmd", "fast_forward_pace"}, {"pace", pace ? json::Value(*pace) : json::Value(nullptr)}});
   fast_forward_pace_ = pace;
   if (fast_forward_ && !fast_forward_rate_.uncapped) apply_speed();
+  return std::nullopt;
+}
+
+template <module::GameModule M>
+std::optional<std::string> Session<M>::apply_sound_mode(std::uint32_t mode, bool taken) {
+  if (mode > 2) return "sound_mode is 0 (Mono), 1 (Stereo) or 2 (Wide)";
+  runtime::Services& s = runtime_.services();
+  if (taken) {
+    s.wanted_sound_mode = mode;
+    s.sound_mode_change_pending = false;
+    return std::nullopt;
+  }
+  if (s.wanted_sound_mode == mode) return std::nullopt;
+  s.wanted_sound_mode = mode;
+  s.sound_mode_change_pending = true;
+  record_control({{"cmd", "sound_mode"}, {"mode", mode}});
   return std::nullopt;
 }
 

@@ -48,6 +48,9 @@ class LoadedDevice {
   // Checks against the running devices before anything is applied; a text refuses the state.
   virtual std::optional<std::string> refusal(runtime::Devices&) { return std::nullopt; }
   virtual std::optional<std::uint64_t> audio_clock() const { return std::nullopt; }
+  // The device's own times, checked against the state's clock.
+  virtual std::optional<std::uint64_t> vblanks() const { return std::nullopt; }
+  virtual std::optional<std::uint64_t> last_cycle() const { return std::nullopt; }
   virtual void install(runtime::Devices& running) = 0;
 };
 
@@ -115,6 +118,14 @@ class Loaded final : public LoadedDevice {
   }
   std::optional<std::uint64_t> audio_clock() const override {
     if constexpr (std::derived_from<T, runtime::SoundPort>) return value_.audio_clock();
+    return std::nullopt;
+  }
+  std::optional<std::uint64_t> vblanks() const override {
+    if constexpr (std::derived_from<T, runtime::GpuPort>) return value_.vblanks();
+    return std::nullopt;
+  }
+  std::optional<std::uint64_t> last_cycle() const override {
+    if constexpr (std::derived_from<T, runtime::SoundPort>) return value_.last_cycle();
     return std::nullopt;
   }
   void install(runtime::Devices& running) override {
@@ -223,6 +234,13 @@ Result<RuntimeRecord> read_runtime(Reader& r, std::size_t global_count);
 Result<std::array<std::unique_ptr<LoadedDevice>, 5>> read_devices(Reader& r,
                                                                   const DeviceKinds& kinds,
                                                                   runtime::Devices& running);
+// A clock that disagrees with itself, or with where a frame left its wait, would have the frame
+// loop run through the span it claims at once; such a state is refused.
+Result<void> check_clock(const clock::Clock& c,
+                         const std::optional<ServicesRecord::Resume>& resume);
+// The GPU's vertical blanks and the sound device's last cycle against the clock.
+Result<void> check_device_times(const clock::Clock& c,
+                                const std::array<std::unique_ptr<LoadedDevice>, 5>& devices);
 // The memory phase of an apply: only the pages that differ; undone whole when a write fails.
 Result<void> apply_memory(memory::GameMemory& memory,
                           const std::array<std::vector<std::uint8_t>, 4>& regions);
@@ -350,6 +368,9 @@ Result<Checked> check_content(runtime::Runtime<M>& rt, const DeviceKinds& kinds,
   auto services = read_services(r);
   if (!services) return std::unexpected(services.error());
   c.services = std::move(*services);
+  if (auto agrees = check_clock(c.clock, c.services.resume); !agrees) {
+    return std::unexpected(agrees.error());
+  }
   auto loaded = read_devices(r, kinds, rt.services().devices);
   if (!loaded) return std::unexpected(loaded.error());
   c.devices = std::move(*loaded);
@@ -362,6 +383,9 @@ Result<Checked> check_content(runtime::Runtime<M>& rt, const DeviceKinds& kinds,
   const auto& sound = c.devices[static_cast<std::size_t>(Slot::Spu)];
   if (sound && sound->audio_clock() && *sound->audio_clock() != c.clock.audio_clock) {
     return std::unexpected(SnapshotError::bad("inconsistent music clock speed"));
+  }
+  if (auto agrees = check_device_times(c.clock, c.devices); !agrees) {
+    return std::unexpected(agrees.error());
   }
   if (r.remaining() != 0) return std::unexpected(SnapshotError::bad("trailing bytes"));
   return c;

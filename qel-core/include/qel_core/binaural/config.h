@@ -1,0 +1,36 @@
+#pragma once
+
+// The binaural presentation's settings, as the settings file, the command layer and the
+// headless options give them.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "qel_core/json.h"
+
+namespace qel_core::binaural {
+
+struct Config {
+  bool enabled = false;
+  bool spatial_music = true;
+  bool positional_effects = true;
+  std::uint32_t music_immersion = 70;  // 0 to 100
+  bool head_tracked_music = false;
+  bool bypass = false;
+
+  // The refusal of a value out of range, or none.
+  std::optional<std::string> validate() const {
+    if (music_immersion > 100) return "music immersion must be 0-100";
+    return std::nullopt;
+  }
+  bool operator==(const Config&) const = default;
+};
+
+// The JSON form: an object of the keys "enabled", "spatial_music", "positional_effects",
+// "music_immersion", "head_tracked_music" and "bypass" (each may be left out for its default;
+// no other key, none twice), or an array of their values in that order, missing ones at its end
+// keeping their defaults. Reading does not validate.
+json::Result<Config> read_config(json::Node node);
+
+}  // namespace qel_core::binaural

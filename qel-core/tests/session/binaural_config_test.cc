@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "qel_core/binaural/config.h"
+
+namespace qel_core::binaural {
+namespace {
+
+TEST(BinauralConfig, DefaultsAndTheImmersionRange) {
+  const Config config;
+  EXPECT_FALSE(config.enabled);
+  EXPECT_TRUE(config.spatial_music);
+  EXPECT_TRUE(config.positional_effects);
+  EXPECT_EQ(config.music_immersion, 70u);
+  EXPECT_FALSE(config.head_tracked_music);
+  EXPECT_FALSE(config.bypass);
+  EXPECT_EQ(config.validate(), std::nullopt);
+  EXPECT_EQ((Config{.music_immersion = 100}).validate(), std::nullopt);
+  EXPECT_EQ((Config{.music_immersion = 101}).validate(), "music immersion must be 0-100");
+}
+
+std::expected<Config, std::string> read(std::string_view text) {
+  auto document = json::parse(text);
+  if (!document) return std::unexpected(document.error().message());
+  auto config = read_config(document->root());
+  if (!config) return std::unexpected(config.error().message());
+  return *config;
+}
+
+TEST(BinauralConfig, ReadsTheObjectOrTheArrayForm) {
+  struct Case {
+    std::string_view text;
+    Config want;
+  };
+  const Case cases[] = {
+      {"{}", Config{}},
+      {R"({"enabled":true,"music_immersion":100})",
+       Config{.enabled = true, .music_immersion = 100}},
+      {R"({"bypass":true,"spatial_music":false,"positional_effects":false,"head_tracked_music":true})",
+       Config{.spatial_music = false,
+              .positional_effects = false,
+              .head_tracked_music = true,
+              .bypass = true}},
+      {"[]", Config{}},
+      {"[true, false]", Config{.enabled = true, .spatial_music = false}},
+      {"[false, true, true, 101, false, true]", Config{.music_immersion = 101, .bypass = true}},
+  };
+  for (const Case& c : cases) {
+    const auto config = read(c.text);
+    ASSERT_TRUE(config.has_value()) << c.text << ": " << config.error();
+    EXPECT_EQ(*config, c.want) << c.text;
+  }
+}
+
+TEST(BinauralConfig, RefusesOtherKeysRepeatsTypesAndLongArrays) {
+  const std::string_view refused[] = {
+      R"({"volume":3})",
+      R"({"enabled":true,"enabled":false})",
+      R"({"enabled":1})",
+      R"({"music_immersion":-1})",
+      R"({"music_immersion":1.5})",
+      R"({"music_immersion":"70"})",
+      "[false, true, true, 70, false, false, true]",
+      "true",
+      "{",
+  };
+  for (const std::string_view text : refused) EXPECT_FALSE(read(text).has_value()) << text;
+  EXPECT_EQ(read(R"({"enabled":true,"enabled":false})").error(),
+            "duplicate field `enabled` at line 1 column 25");
+}
+
+}  // namespace
+}  // namespace qel_core::binaural

@@ -1,0 +1,23 @@
+#include <cstdio>
+
+#include "qel_headless/run.h"
+
+namespace qel_headless {
+
+int main(std::span<const std::string> arguments, Streams streams) {
+  auto parsed = parse_command_line(arguments);
+  if (const Exit* exit = std::get_if<Exit>(&parsed)) {
+    std::fputs(exit->out.c_str(), streams.out);
+    std::fputs(exit->err.c_str(), streams.err);
+    return exit->code;
+  }
+  const auto ran = run(std::get<Options>(parsed), streams);
+  std::fflush(streams.out);
+  if (!ran) {
+    std::fprintf(streams.err, "error: %s\n", ran.error().c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace qel_headless

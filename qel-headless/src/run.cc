@@ -1,0 +1,229 @@
+#include "qel_headless/run.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+#include "qel_core/devices/gpu.h"
+#include "qel_core/json.h"
+#include "qel_disc/index.h"
+#include "qel_headless/cd_trace.h"
+#include "qel_headless/png.h"
+#include "qel_headless/wav.h"
+
+namespace qel_headless {
+namespace {
+
+namespace fs = std::filesystem;
+using qel_game::boot::Booted;
+using qel_game::boot::GameRuntime;
+using qel_game::boot::GameSession;
+
+using Done = std::expected<void, std::string>;
+
+constexpr std::string_view kProductCodes[] = {"SLUS-27301", "SLUS-27302"};
+
+Done fail(std::string message) { return std::unexpected(std::move(message)); }
+
+std::expected<qel_gpu::Rgba8Picture, std::string> displayed_picture(GameRuntime& runtime) {
+  auto* gpu = dynamic_cast<qel_core::devices::gpu::Gpu*>(runtime.services().devices.gpu.get());
+  if (gpu == nullptr) return std::unexpected(std::string("no GPU device to take a picture of"));
+  return gpu->display_rgba8();
+}
+
+// The displayed picture written as PNG; its size, as the picture was taken.
+std::expected<qel_gpu::Rgba8Picture, std::string> write_displayed(GameRuntime& runtime,
+                                                                  const fs::path& path) {
+  auto picture = displayed_picture(runtime);
+  if (!picture) return picture;
+  if (auto written = write_png(path, picture->width, picture->height, picture->pixels); !written) {
+    return std::unexpected(written.error());
+  }
+  return picture;
+}
+
+// Replaces the file; what a failed write left is not removed. No sync to the disk: a capture
+// or a checkpoint is read back by tools, not kept through a power cut.
+Done write_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return fail(path.string() + ": " + std::strerror(errno));
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const int error = errno;
+  if (std::fclose(file) != 0 || !written) {
+    return fail(path.string() + ": " + std::strerror(written ? errno : error));
+  }
+  return {};
+}
+
+Done write_checkpoint(GameRuntime& runtime, const fs::path& folder, std::uint64_t frame) {
+  const std::string name = checkpoint_name(frame);
+  if (auto picture = write_displayed(runtime, folder / (name + ".png")); !picture) {
+    return fail(picture.error());
+  }
+  // Written from game memory in place: a copy would double the checkpoint's cost.
+  using qel_core::memory::kRamBase;
+  using qel_core::memory::kRamSize;
+  const auto ram = runtime.memory().bytes(kRamBase, kRamSize);
+  if (!ram) return fail(qel_core::memory::OutOfBounds{kRamBase, kRamSize}.message());
+  return write_file(folder / (name + ".ram"), *ram);
+}
+
+Done print_cd_trace(Booted& booted, const Options& options, std::FILE* out) {
+  GameRuntime& runtime = booted.game.runtime();
+  auto& cd = runtime.services().devices.cd;
+  const auto records = cd ? cd->take_trace() : std::nullopt;
+  const auto index = qel_disc::index::game_index(booted.identification.executable);
+  if (!index) return fail(index.error());
+  auto disc = qel_disc::source::open_path(options.disc);
+  if (!disc) return fail(disc.error().message());
+  cd_trace::report(records ? *records : std::vector<cd_trace::DeliveredSector>{}, *index, **disc,
+                   runtime.memory(), out);
+  std::fprintf(out, "cd: %" PRIu64 " XA audio sectors played\n", cd ? cd->xa_sectors_played() : 0);
+  return {};
+}
+
+Done print_report(Booted& booted, const Options& options, std::span<const std::int16_t> audio,
+                  std::FILE* out) {
+  GameRuntime& runtime = booted.game.runtime();
+  qel_core::runtime::Services& services = runtime.services();
+  if (options.cd_trace) {
+    if (auto printed = print_cd_trace(booted, options, out); !printed) return printed;
+  }
+  for (const std::string& line : services.debug_log) std::fprintf(out, "log: %s\n", line.c_str());
+  std::fprintf(out, "clock: %" PRIu64 " cycles, %" PRIu64 " vblanks\n", services.clock.cycles,
+               services.clock.vblanks);
+  if (services.devices.card) {
+    for (const std::string& message : services.devices.card->messages()) {
+      std::fprintf(out, "card: %s\n", message.c_str());
+    }
+  }
+  if (options.wav) {
+    if (auto written = write_file(*options.wav, wav(audio)); !written) return written;
+    std::fprintf(out, "audio: %zu samples, peak %" PRIu32 ", %s\n", audio.size() / 2, peak(audio),
+                 options.wav->string().c_str());
+  }
+  if (options.screenshot) {
+    const auto picture = write_displayed(runtime, *options.screenshot);
+    if (!picture) return fail(picture.error());
+    std::fprintf(out, "screenshot: %" PRIu32 "x%" PRIu32 " %s\n", picture->width, picture->height,
+                 options.screenshot->string().c_str());
+  }
+  if (options.binaural) {
+    const auto reply = booted.game.session->execute({{"cmd", "binaural"}});
+    std::fprintf(out, "binaural: %s\n", qel_core::json::write_compact(reply).c_str());
+  }
+  return {};
+}
+
+bool is_terminal(std::FILE* stream) { return ::isatty(::fileno(stream)) == 1; }
+
+}  // namespace
+
+qel_game::boot::BootOptions boot_options(const Options& options) {
+  return {.card_folder = options.cards,
+          .bios_image = options.bios,
+          .imported_bios = std::nullopt,
+          .stub_list = options.stubs,
+          .sound_output = options.wav.has_value()};
+}
+
+std::string checkpoint_name(std::uint64_t frame) {
+  char name[32];
+  std::snprintf(name, sizeof name, "frame-%06" PRIu64, frame);
+  return name;
+}
+
+Progress::Progress(std::FILE* to, std::uint64_t total, bool shown)
+    : to_(to), total_(total), step_(std::max<std::uint64_t>(1, total / 500)), shown_(shown) {}
+
+void Progress::update(std::uint64_t done) {
+  if (!shown_ || (done % step_ != 0 && done != total_)) return;
+  char line[64];
+  const int n = std::snprintf(line, sizeof line, "frames: %" PRIu64 " of %" PRIu64, done, total_);
+  std::fprintf(to_, "\r%s", line);
+  width_ = static_cast<std::size_t>(n);
+  std::fflush(to_);
+}
+
+void Progress::clear() {
+  if (!shown_ || width_ == 0) return;
+  std::fprintf(to_, "\r%*s\r", static_cast<int>(width_), "");
+  std::fflush(to_);
+  width_ = 0;
+}
+
+Done run(const Options& options, Streams streams) {
+  auto booted = qel_game::boot::boot(options.disc, boot_options(options));
+  if (!booted) return fail(booted.error());
+  if (auto ready = set_up(*booted, options, streams); !ready) return ready;
+  if (options.control) return fail("control mode (--control) is not built yet");
+  return frames_mode(*booted, options, streams);
+}
+
+Done set_up(Booted& booted, const Options& options, Streams streams) {
+  const auto& id = booted.identification;
+  if (!id.disc) return fail("not a known Tessalune disc");
+  std::fprintf(streams.err, "disc %u (%s), %s\n", id.disc->number(),
+               std::string(kProductCodes[id.disc->value]).c_str(), id.boot_path.c_str());
+  GameSession& session = *booted.game.session;
+  qel_core::runtime::Services& services = session.runtime().services();
+  if (options.cd_trace && services.devices.cd) services.devices.cd->start_trace();
+  if (options.binaural) {
+    if (!session.replaying && !services.chosen_sound_mode) {
+      if (auto refused = session.apply_sound_mode(1, false)) return fail(*refused);
+    }
+    // The configuration itself goes to the sound device's binaural presenter, which binaural
+    // presentation will bring; until then the device has none to configure.
+  }
+  return {};
+}
+
+Done frames_mode(Booted& booted, const Options& options, Streams streams) {
+  InputRoute route;
+  if (options.inputs) {
+    auto read = read_input_route(*options.inputs);
+    if (!read) return fail(read.error());
+    route = std::move(*read);
+  }
+  return run_frames(booted, options, route, streams);
+}
+
+Done run_frames(Booted& booted, const Options& options, const InputRoute& route, Streams streams) {
+  if (options.checkpoint_dir) {
+    std::error_code error;
+    fs::create_directories(*options.checkpoint_dir, error);
+    if (error) return fail(options.checkpoint_dir->string() + ": " + error.message());
+  }
+  const bool checkpoints = options.checkpoint_dir && options.checkpoint_every > 0;
+
+  GameSession& session = *booted.game.session;
+  GameRuntime& runtime = session.runtime();
+  auto& spu = runtime.services().devices.spu;
+  std::vector<std::int16_t> audio;
+  Progress progress(streams.err, options.frames, is_terminal(streams.err));
+  for (std::uint64_t k = 0; k < options.frames; ++k) {
+    if (!route.empty()) session.set_pad(0, buttons_at(route, k));
+    const qel_core::control::FrameResult ran = session.frame();
+    if (spu && spu->output_kept()) spu->take_output(audio);
+    if (!ran.ok()) {
+      progress.clear();
+      std::fprintf(streams.out, "frame %" PRIu64 ": %s\n", k, ran.display().c_str());
+      break;
+    }
+    if (checkpoints && (k + 1) % options.checkpoint_every == 0) {
+      if (auto written = write_checkpoint(runtime, *options.checkpoint_dir, k + 1); !written) {
+        progress.clear();
+        return written;
+      }
+    }
+    progress.update(k + 1);
+  }
+  progress.clear();
+  return print_report(booted, options, audio, streams.out);
+}
+
+}  // namespace qel_headless

@@ -1,0 +1,199 @@
+// The programs tried as a new user would: processes on the synthetic disc's raw, cue and CHD
+// images, the shipped program (which knows no disc) and the test build (which knows this one).
+#include <regex>
+
+#include "headless_fixture.h"
+
+namespace qel_headless::testing {
+namespace {
+
+const fs::path kShipped = QEL_HEADLESS_PROGRAM;
+const fs::path kTestBuild = QEL_HEADLESS_TEST_PROGRAM;
+const fs::path kDiscs = QEL_SYNTHETIC_DISC_DIR;
+const fs::path kStubs = QEL_STUB_LIST_FILE;
+// The game runs until its first routine not built yet, which the stop names by the stub list.
+const std::regex kStopLine(
+    "frame [0-9]+: host stopped the game: called ([a-z_0-9A-Z]+), which the port does not define");
+
+// The code whose name the stub list gives on its n-th line (from 0); none when it has none.
+std::optional<std::size_t> code_of(const std::string& name) {
+  const auto lines = lines_of(read_text(kStubs));
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    if (lines[n] == std::to_string(n) + " " + name) return n;
+  }
+  return std::nullopt;
+}
+
+class Program : public ::testing::Test {
+ protected:
+  Ran headless(const fs::path& program, const std::vector<std::string>& arguments) {
+    std::string command = quoted(program.string());
+    for (const std::string& a : arguments) command += " " + quoted(a);
+    return shell(command, dir.path());
+  }
+  std::vector<fs::path> images() const {
+    std::vector<fs::path> out = {kDiscs / "tessalune.bin", kDiscs / "tessalune.cue"};
+    if (fs::exists(kDiscs / "tessalune.chd")) out.push_back(kDiscs / "tessalune.chd");
+    return out;
+  }
+
+  TempDir dir;
+};
+
+TEST_F(Program, TheShippedProgramKnowsNoDiscAndNamesWhatItCannotOpen) {
+  for (const fs::path& image : images()) {
+    const Ran ran = headless(kShipped, {"--disc", image.string()});
+    EXPECT_EQ(ran.code, 1) << image;
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(ran.err, "error: not a known Tessalune disc\n") << image;
+  }
+  // An ISO of the same disc's user data, and files that are not there, for either build.
+  const auto raw = read_file(kDiscs / "tessalune.bin");
+  std::vector<std::uint8_t> iso;
+  for (std::size_t at = 0; at + kit::kSectorSize <= raw.size(); at += kit::kSectorSize) {
+    iso.insert(iso.end(), raw.begin() + at + 24, raw.begin() + at + 24 + 2048);
+  }
+  kit::write_file(dir / "tessalune.iso", iso);
+  kit::write_text(dir / "lost.cue", kit::cue_sheet({{"lost.bin", {{.number = 1}}}}));
+  struct Case {
+    fs::path image;
+    std::string err;
+  };
+  const Case cases[] = {
+      {dir / "missing.bin",
+       "error: " + (dir / "missing.bin").string() + ": No such file or directory\n"},
+      {dir / "lost.cue", "error: " + (dir / "lost.bin").string() + ": No such file or directory\n"},
+      {dir / "tessalune.iso",
+       "error: an ISO of 2048-byte sectors keeps none of the disc's XA audio or movie sectors: use "
+       "a raw image (2352-byte sectors, as Redump records the discs) or a CHD\n"},
+  };
+  for (const fs::path& program : {kShipped, kTestBuild}) {
+    for (const Case& c : cases) {
+      const Ran ran = headless(program, {"--disc", c.image.string()});
+      EXPECT_EQ(ran.code, 1) << program << " " << c.image;
+      EXPECT_EQ(ran.err, c.err) << program;
+    }
+  }
+}
+
+TEST_F(Program, TheTestBuildRunsTheGameUntilItsFirstRoutineNotBuiltYet) {
+  std::optional<std::string> first_stop;
+  for (const fs::path& image : images()) {
+    const Ran ran = headless(kTestBuild, {"--disc", image.string(), "--stubs", kStubs.string()});
+    EXPECT_EQ(ran.code, 0) << image << "\n" << ran.err;
+    EXPECT_EQ(ran.err,
+              "kanji font: substitute glyphs for save titles (no BIOS image)\n"
+              "disc 1 (SLUS-27301), SLUS_273.01;1\n");
+    const auto lines = lines_of(ran.out);
+    ASSERT_EQ(lines.size(), 2u) << ran.out;
+    std::smatch stop;
+    ASSERT_TRUE(std::regex_match(lines[0], stop, kStopLine)) << lines[0];
+    EXPECT_TRUE(std::regex_match(lines[1], std::regex("clock: [0-9]+ cycles, [0-9]+ vblanks")));
+    if (!first_stop) first_stop = lines[0];
+    EXPECT_EQ(lines[0], *first_stop) << "the same game from every image";
+  }
+  // The name is the stub list's; without the list the stop names the routine by its code.
+  std::smatch stop;
+  ASSERT_TRUE(first_stop && std::regex_match(*first_stop, stop, kStopLine));
+  const auto code = code_of(stop[1].str());
+  ASSERT_TRUE(code.has_value()) << stop[1].str() << " is not in " << kStubs;
+  const Ran unnamed = headless(
+      kTestBuild, {"--disc", images()[0].string(), "--stubs", (dir / "none.txt").string()});
+  EXPECT_EQ(lines_of(unnamed.out)[0],
+            std::regex_replace(*first_stop, std::regex("called [a-z_0-9A-Z]+,"),
+                               "called stub #" + std::to_string(*code) + ","));
+}
+
+TEST_F(Program, EveryFileOptionWritesFilesThatOtherToolsRead) {
+  fs::create_directories(dir / "cards");
+  kit::write_file(dir / "bios.bin", kit::pattern(524'288, 9));
+  const fs::path shot = dir / "shot.png";
+  const fs::path audio = dir / "audio.wav";
+  const fs::path checkpoints = dir / "checkpoints";
+  const Ran ran =
+      headless(kTestBuild, {"--disc", (kDiscs / "tessalune.cue").string(), "--stubs",
+                            kStubs.string(), "--screenshot", shot.string(), "--wav", audio.string(),
+                            "--checkpoint-dir", checkpoints.string(), "--checkpoint-every", "5",
+                            "--cd-trace", "--cards", (dir / "cards").string(), "--bios",
+                            (dir / "bios.bin").string(), "--vram", (dir / "vram.png").string()});
+  ASSERT_EQ(ran.code, 0) << ran.err;
+  EXPECT_EQ(ran.err, "disc 1 (SLUS-27301), SLUS_273.01;1\n") << "the BIOS font needs no notice";
+  const auto lines = lines_of(ran.out);
+  ASSERT_GE(lines.size(), 8u) << ran.out;
+  EXPECT_TRUE(std::regex_match(lines[0], kStopLine)) << lines[0];
+  // The CD trace report in the Part's lines; the boot reads the file tables at sectors 24 and
+  // 40 first, one run of 17 sectors in which no file starts.
+  const std::regex count(R"(cd: ([0-9]+) data sectors in ([0-9]+) runs)");
+  const std::regex run(R"(cd: LBA [0-9]+\+[0-9]+ frames [0-9]+\.\.[0-9]+ \([0-9]+ cycles\))");
+  const std::regex slot(
+      R"(cd:   slot [0-9]+: LBA [0-9]+\+[0-9]+, [0-9]+ bytes(, in RAM at 0x[0-9a-f]{8}|, not \(or no longer\) in RAM)?)");
+  const std::regex nothing(R"(cd:   LBA [0-9]+\.\.[0-9]+: no file starts here)");
+  std::smatch counted;
+  ASSERT_TRUE(std::regex_match(lines[1], counted, count)) << lines[1];
+  EXPECT_TRUE(lines[2].starts_with("cd: LBA 24+17 frames ")) << lines[2];
+  EXPECT_EQ(lines[3], "cd:   LBA 24..41: no file starts here");
+  std::size_t at = 2;
+  std::size_t runs = 0;
+  for (; at < lines.size() && !lines[at].ends_with("XA audio sectors played"); ++at) {
+    runs += std::regex_match(lines[at], run) ? 1 : 0;
+    EXPECT_TRUE(std::regex_match(lines[at], run) || std::regex_match(lines[at], slot) ||
+                std::regex_match(lines[at], nothing))
+        << lines[at];
+  }
+  EXPECT_EQ(std::to_string(runs), counted[2].str());
+  ASSERT_EQ(lines.size(), at + 4) << ran.out;
+  EXPECT_EQ(lines[at], "cd: 0 XA audio sectors played");
+  EXPECT_TRUE(std::regex_match(lines[at + 1], std::regex("clock: [0-9]+ cycles, [0-9]+ vblanks")));
+  std::smatch audio_line;
+  ASSERT_TRUE(
+      std::regex_match(lines[at + 2], audio_line,
+                       std::regex("audio: ([0-9]+) samples, peak [0-9]+, " + audio.string())))
+      << lines[at + 2];
+  std::smatch shot_line;
+  ASSERT_TRUE(std::regex_match(lines[at + 3], shot_line,
+                               std::regex("screenshot: ([0-9]+)x([0-9]+) " + shot.string())))
+      << lines[at + 3];
+  EXPECT_FALSE(fs::exists(dir / "vram.png")) << "written only at the end of control mode";
+
+  std::vector<fs::path> pictures = {shot};
+  std::size_t rams = 0;
+  const auto index = kit::TessaluneDisc::standard().file_index();
+  for (const auto& entry : fs::directory_iterator(checkpoints)) {
+    if (entry.path().extension() == ".png") pictures.push_back(entry.path());
+    if (entry.path().extension() != ".ram") continue;
+    rams += 1;
+    const auto ram = read_file(entry.path());
+    ASSERT_EQ(ram.size(), 2'097'152u) << entry.path();
+    EXPECT_TRUE(std::equal(index.begin(), index.end(), ram.begin() + 0x10004)) << entry.path();
+  }
+  EXPECT_EQ(pictures.size(), rams + 1);
+  EXPECT_GE(rams, 2u);
+  for (const fs::path& picture : pictures) {
+    const auto file = read_file(picture);
+    EXPECT_TRUE(header_data_end(png_chunks(file))) << picture;
+    if (tool_available("pngcheck")) {
+      const Ran checked = shell("pngcheck -v " + quoted(picture.string()), dir.path());
+      EXPECT_EQ(checked.code, 0) << checked.out;
+      EXPECT_NE(checked.out.find("32-bit RGB+alpha, non-interlaced"), std::string::npos)
+          << checked.out;
+    }
+  }
+  const auto shot_file = read_file(shot);
+  EXPECT_EQ(std::to_string(shot_file[18] << 8 | shot_file[19]), shot_line[1].str());
+  EXPECT_EQ(std::to_string(shot_file[22] << 8 | shot_file[23]), shot_line[2].str());
+  if (tool_available("ffprobe")) {
+    const Ran probed = shell(
+        "ffprobe -v error -show_entries "
+        "stream=codec_name,sample_rate,channels,bits_per_sample,duration_ts "
+        "-of default=nw=1 " +
+            quoted(audio.string()),
+        dir.path());
+    EXPECT_EQ(probed.out,
+              "codec_name=pcm_s16le\nsample_rate=44100\nchannels=2\n"
+              "bits_per_sample=16\nduration_ts=" +
+                  audio_line[1].str() + "\n");
+  }
+}
+
+}  // namespace
+}  // namespace qel_headless::testing

@@ -1,0 +1,394 @@
+// A run over the test module's game on the synthetic disc: set-up, frames with a route and
+// checkpoints, and the report in its order.
+#include "qel_headless/run.h"
+
+#include <cinttypes>
+#include <cstring>
+
+#include "headless_fixture.h"
+#include "qel_core/devices/gpu.h"
+#include "qel_headless/png.h"
+#include "qel_headless/wav.h"
+
+namespace qel_headless::testing {
+namespace {
+
+using qel_game::boot::Booted;
+
+class HeadlessRun : public ::testing::Test {
+ protected:
+  // Boots the options' disc as a run does; the boot's own notices are not kept.
+  Booted boot(const Options& options) {
+    ::testing::internal::CaptureStderr();
+    auto booted = qel_game::boot::boot(options.disc, boot_options(options));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(booted.has_value()) << (booted ? "" : booted.error());
+    return std::move(*booted);
+  }
+  Options options_for(const KnownDisc& disc) {
+    Options options;
+    options.disc = disc.path();
+    options.stubs = dir / "stubs.txt";
+    return options;
+  }
+  // Set-up and frames mode as a run does them, printing into `into` (the test's own streams
+  // when none).
+  std::expected<void, std::string> frames(Booted& booted, const Options& options,
+                                          const InputRoute& route = {}, Captured* into = nullptr) {
+    const Streams streams = (into ? *into : captured).streams();
+    if (auto ready = set_up(booted, options, streams); !ready) return ready;
+    return run_frames(booted, options, route, streams);
+  }
+  static std::uint32_t word(Booted& booted, std::uint32_t address) {
+    return booted.game.runtime().memory().read_u32(address).value_or(0xDEADBEEF);
+  }
+  static qel_gpu::Rgba8Picture displayed(Booted& booted) {
+    return dynamic_cast<qel_core::devices::gpu::Gpu&>(*booted.game.runtime().services().devices.gpu)
+        .display_rgba8();
+  }
+  static std::string clock_line(Booted& booted) {
+    const auto& clock = booted.game.runtime().services().clock;
+    char text[96];
+    std::snprintf(text, sizeof text, "clock: %" PRIu64 " cycles, %" PRIu64 " vblanks", clock.cycles,
+                  clock.vblanks);
+    return text;
+  }
+
+  TempDir dir;
+  Captured captured;
+};
+
+TEST_F(HeadlessRun, BootOptionsFollowTheCommandLine) {
+  Options options;
+  options.cards = "cards";
+  options.bios = "bios.bin";
+  options.stubs = "s.txt";
+  qel_game::boot::BootOptions boot = boot_options(options);
+  EXPECT_EQ(boot.card_folder, "cards");
+  EXPECT_EQ(boot.bios_image, "bios.bin");
+  EXPECT_EQ(boot.imported_bios, std::nullopt);
+  EXPECT_EQ(boot.stub_list, "s.txt");
+  EXPECT_FALSE(boot.sound_output);
+  options.wav = "a.wav";
+  EXPECT_TRUE(boot_options(options).sound_output);
+}
+
+TEST_F(HeadlessRun, FramesWriteCheckpointsAndTheReportInItsOrder) {
+  const KnownDisc disc(Game{.features = Game::kDraw | Game::kSound | Game::kLogLine});
+  fs::create_directories(dir / "cards");
+  kit::write_text(dir / "cards" / "card1.mcd", "short");
+  Options options = options_for(disc);
+  options.frames = 30;
+  options.checkpoint_every = 10;
+  options.checkpoint_dir = dir / "checkpoints" / "run";
+  options.cards = dir / "cards";
+  options.wav = dir / "a.wav";
+  options.screenshot = dir / "shot.png";
+  options.vram = dir / "vram.png";
+  Booted booted = boot(options);
+  ASSERT_TRUE(frames(booted, options).has_value());
+
+  EXPECT_EQ(captured.err(), "disc 1 (SLUS-27301), SLUS_273.01;1\n");
+  const auto wav_bytes = read_file(dir / "a.wav");
+  ASSERT_GT(wav_bytes.size(), 44u);
+  std::vector<std::int16_t> samples((wav_bytes.size() - 44) / 2);
+  std::memcpy(samples.data(), wav_bytes.data() + 44, samples.size() * 2);
+  EXPECT_EQ(wav_bytes, wav(samples));
+  EXPECT_GT(peak(samples), 0u);
+  EXPECT_NEAR(static_cast<double>(samples.size()), 30 * 735 * 2, 2 * 735);
+  EXPECT_EQ(
+      lines_of(captured.out()),
+      (std::vector<std::string>{
+          "log: break 7",
+          clock_line(booted),
+          "card: memory card 1: expected a raw 128 KiB image; slot left empty, file unchanged",
+          "audio: " + std::to_string(samples.size() / 2) + " samples, peak " +
+              std::to_string(peak(samples)) + ", " + options.wav->string(),
+          "screenshot: 256x240 " + options.screenshot->string(),
+      }));
+
+  // Checkpoints after frames 10, 20 and 30, and nothing else; the whole-memory picture waits
+  // for control mode.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(*options.checkpoint_dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"frame-000010.png", "frame-000010.ram", "frame-000020.png",
+                                      "frame-000020.ram", "frame-000030.png", "frame-000030.ram"}));
+  EXPECT_FALSE(fs::exists(dir / "vram.png"));
+  std::vector<std::uint8_t> ram(qel_core::memory::kRamSize);
+  ASSERT_TRUE(booted.game.runtime().memory().read(qel_core::memory::kRamBase, ram).has_value());
+  EXPECT_EQ(read_file(*options.checkpoint_dir / "frame-000030.ram"), ram);
+  const auto tenth = read_file(*options.checkpoint_dir / "frame-000010.ram");
+  ASSERT_EQ(tenth.size(), ram.size());
+  EXPECT_EQ(tenth[kFrameCell - qel_core::memory::kRamBase], 9) << "the tenth frame is frame 9";
+
+  const qel_gpu::Rgba8Picture picture = displayed(booted);
+  for (const fs::path& png : {*options.screenshot, *options.checkpoint_dir / "frame-000030.png"}) {
+    EXPECT_TRUE(header_data_end(png_chunks(read_file(png))));
+    if (tool_available("ffmpeg")) {
+      EXPECT_EQ(ffmpeg_rgba(png, dir.path()), picture.pixels) << png;
+    }
+  }
+  if (tool_available("ffmpeg")) {
+    EXPECT_NE(ffmpeg_rgba(*options.checkpoint_dir / "frame-000010.png", dir.path()),
+              picture.pixels);
+  }
+}
+
+TEST_F(HeadlessRun, TheRouteHoldsButtonsByFrameAndAnEmptyOneLeavesTheController) {
+  const KnownDisc disc(Game{.features = Game::kRecordPad});
+  Options options = options_for(disc);
+  options.frames = 8;
+  const InputRoute route = {{0, 3, 0x4000}, {2, 5, 0x0010}, {4, 4, 0x0008}};
+  Booted booted = boot(options);
+  ASSERT_TRUE(frames(booted, options, route).has_value());
+  const std::uint16_t expected[] = {0x4000, 0x4000, 0x4010, 0x0010, 0x0010, 0, 0, 0};
+  auto& memory = booted.game.runtime().memory();
+  for (std::uint32_t k = 0; k < 8; ++k) {
+    EXPECT_EQ(memory.read_u16(kPadHistory + 2 * k).value(), expected[k]) << k;
+  }
+
+  Booted left = boot(options);
+  left.game.session->set_pad(0, 0x0020);
+  ASSERT_TRUE(frames(left, options, {}).has_value());
+  for (std::uint32_t k = 0; k < 8; ++k) {
+    EXPECT_EQ(left.game.runtime().memory().read_u16(kPadHistory + 2 * k).value(), 0x0020) << k;
+  }
+}
+
+TEST_F(HeadlessRun, FramesModeTakesTheRouteFromItsFileAndEndsOnABadOne) {
+  const KnownDisc disc(Game{.features = Game::kRecordPad});
+  Options options = options_for(disc);
+  options.frames = 4;
+  options.inputs = dir / "route.json";
+  kit::write_text(*options.inputs, R"([{"start":1,"end":3,"buttons":["circle"]}])");
+  Booted booted = boot(options);
+  ASSERT_TRUE(set_up(booted, options, captured.streams()).has_value());
+  ASSERT_TRUE(frames_mode(booted, options, captured.streams()).has_value());
+  const std::uint16_t expected[] = {0, 0x2000, 0x2000, 0};
+  for (std::uint32_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(booted.game.runtime().memory().read_u16(kPadHistory + 2 * k).value(), expected[k]);
+  }
+
+  kit::write_text(*options.inputs, R"([{"start":0,"end":3,"buttons":["Circle"]}])");
+  options.checkpoint_dir = dir / "never";
+  Booted refused = boot(options);
+  Captured here;
+  const auto failed = frames_mode(refused, options, here.streams());
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error(), "unknown button Circle");
+  EXPECT_EQ(here.out(), "");
+  EXPECT_FALSE(fs::exists(dir / "never")) << "the route is read before anything is made";
+  EXPECT_EQ(refused.game.runtime().services().clock.vblanks, 0u);
+}
+
+TEST_F(HeadlessRun, AStopInAFrameIsReportedByItsLineAndTheReportFollows) {
+  kit::write_text(dir / "stubs.txt", "0 first\n1 second\nnameless\n2 the_third\n");
+  for (std::uint32_t stop_at : {4u, 1u}) {
+    const KnownDisc disc(Game{.stop_at = stop_at, .missing_code = 2});
+    Options options = options_for(disc);
+    options.checkpoint_every = 2;
+    options.checkpoint_dir = dir / ("cp" + std::to_string(stop_at));
+    Booted booted = boot(options);
+    Captured here;
+    ASSERT_TRUE(frames(booted, options, {}, &here).has_value());
+    EXPECT_EQ(lines_of(here.out()),
+              (std::vector<std::string>{
+                  "frame " + std::to_string(stop_at - 1) +
+                      ": host stopped the game: called the_third, which the port does not define",
+                  clock_line(booted)}));
+    EXPECT_EQ(fs::exists(*options.checkpoint_dir / "frame-000002.ram"), stop_at == 4);
+  }
+}
+
+TEST_F(HeadlessRun, NoFramesStillReportAndWriteTheEmptyCapture) {
+  const KnownDisc disc(Game{.features = Game::kSound});
+  Options options = options_for(disc);
+  options.frames = 0;
+  options.wav = dir / "a.wav";
+  options.screenshot = dir / "s.png";
+  Booted booted = boot(options);
+  ASSERT_TRUE(frames(booted, options).has_value());
+  EXPECT_EQ(lines_of(captured.out()),
+            (std::vector<std::string>{"clock: 0 cycles, 0 vblanks",
+                                      "audio: 0 samples, peak 0, " + options.wav->string(),
+                                      "screenshot: 256x240 " + options.screenshot->string()}));
+  EXPECT_EQ(read_file(dir / "a.wav"), wav({}));
+}
+
+TEST_F(HeadlessRun, AFailedWriteEndsTheReportWhereItStands) {
+  const KnownDisc disc;
+  Options options = options_for(disc);
+  options.frames = 2;
+  options.wav = dir / "missing" / "a.wav";
+  options.screenshot = dir / "s.png";
+  Booted no_wav = boot(options);
+  const auto failed = frames(no_wav, options);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error(), options.wav->string() + ": No such file or directory");
+  EXPECT_EQ(lines_of(captured.out()), std::vector<std::string>{clock_line(no_wav)});
+  EXPECT_FALSE(fs::exists(*options.screenshot));
+
+  options.wav = dir / "a.wav";
+  options.screenshot = dir / "missing" / "s.png";
+  Booted no_picture = boot(options);
+  Captured here;
+  const auto refused = frames(no_picture, options, {}, &here);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), options.screenshot->string() + ": No such file or directory");
+  const auto lines = lines_of(here.out());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(lines[1].starts_with("audio: ")) << lines[1];
+}
+
+TEST_F(HeadlessRun, CheckpointsNeedBothTheFolderAndTheInterval) {
+  const KnownDisc disc;
+  Options options = options_for(disc);
+  options.frames = 4;
+  options.checkpoint_every = 1;
+  Booted every_only = boot(options);
+  ASSERT_TRUE(frames(every_only, options).has_value());
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+
+  options.checkpoint_every = 0;
+  options.checkpoint_dir = dir / "made" / "here";
+  Booted folder_only = boot(options);
+  ASSERT_TRUE(frames(folder_only, options).has_value());
+  EXPECT_TRUE(fs::is_directory(*options.checkpoint_dir));
+  EXPECT_TRUE(fs::is_empty(*options.checkpoint_dir));
+
+  kit::write_text(dir / "file", "x");
+  options.checkpoint_dir = dir / "file" / "below";
+  Booted refused = boot(options);
+  Captured here;
+  const auto failed = run_frames(refused, options, {}, here.streams());
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_TRUE(failed.error().starts_with((dir / "file" / "below").string() + ": "))
+      << failed.error();
+  EXPECT_EQ(here.out(), "") << "no frame runs and nothing is reported";
+}
+
+TEST_F(HeadlessRun, CheckpointNames) {
+  EXPECT_EQ(checkpoint_name(600), "frame-000600");
+  EXPECT_EQ(checkpoint_name(1), "frame-000001");
+  EXPECT_EQ(checkpoint_name(999'999), "frame-999999");
+  EXPECT_EQ(checkpoint_name(1'000'000), "frame-1000000");
+  EXPECT_EQ(checkpoint_name(UINT64_MAX), "frame-18446744073709551615");
+}
+
+TEST_F(HeadlessRun, CdTraceReportComesFirstAndNeedsTheBootProgramsIndex) {
+  const KnownDisc disc;
+  Options options = options_for(disc);
+  options.frames = 3;
+  options.cd_trace = true;
+  Booted booted = boot(options);
+  ASSERT_TRUE(frames(booted, options).has_value());
+  EXPECT_EQ(lines_of(captured.out()),
+            (std::vector<std::string>{"cd: 0 data sectors in 0 runs",
+                                      "cd: 0 XA audio sectors played", clock_line(booted)}));
+
+  Booted short_program = boot(options);
+  short_program.identification.executable.resize(100);
+  Captured here;
+  const auto failed = frames(short_program, options, {}, &here);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error(), "not a PS-X EXE large enough to hold the file index");
+  EXPECT_EQ(here.out(), "");
+}
+
+TEST_F(HeadlessRun, BinauralAsksForStereoUnlessTheGameChoseAndPrintsTheCommandsReply) {
+  const KnownDisc disc;
+  Options options = options_for(disc);
+  options.frames = 1;
+  options.binaural = qel_core::binaural::Config{.enabled = true};
+  const auto reply_line = [](Booted& booted) {
+    return "binaural: " +
+           qel_core::json::write_compact(booted.game.session->execute({{"cmd", "binaural"}}));
+  };
+  Booted booted = boot(options);
+  ASSERT_TRUE(frames(booted, options).has_value());
+  EXPECT_EQ(booted.game.runtime().services().wanted_sound_mode, 1u);
+  EXPECT_TRUE(booted.game.runtime().services().sound_mode_change_pending);
+  const auto lines = lines_of(captured.out());
+  EXPECT_EQ(lines, (std::vector<std::string>{clock_line(booted), reply_line(booted)}));
+
+  Booted chosen = boot(options);
+  chosen.game.runtime().services().chosen_sound_mode = 2;
+  chosen.game.runtime().services().wanted_sound_mode = 2;
+  Captured here;
+  ASSERT_TRUE(frames(chosen, options, {}, &here).has_value());
+  EXPECT_EQ(chosen.game.runtime().services().wanted_sound_mode, 2u) << "the game's own choice";
+  EXPECT_EQ(lines_of(here.out()).back(), reply_line(chosen));
+}
+
+TEST_F(HeadlessRun, SetUpNamesTheDiscAndRefusesOneThatIsNotTheGames) {
+  const KnownDisc disc;
+  Options options = options_for(disc);
+  Booted booted = boot(options);
+  booted.identification.disc = identify::KnownDisc{identify::KnownDisc::kDisc2};
+  booted.identification.boot_path = "SLUS_273.02;1";
+  Captured second;
+  ASSERT_TRUE(set_up(booted, options, second.streams()).has_value());
+  EXPECT_EQ(second.err(), "disc 2 (SLUS-27302), SLUS_273.02;1\n");
+  booted.identification.disc.reset();
+  const auto refused = set_up(booted, options, captured.streams());
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), "not a known Tessalune disc");
+  EXPECT_EQ(captured.err(), "");
+}
+
+TEST_F(HeadlessRun, AWholeRunBootsTheDiscAndEndsWithTheBootsError) {
+  const KnownDisc disc;
+  Options options = options_for(disc);
+  options.frames = 2;
+  const auto quietly = [&](const Options& o, Captured& into) {
+    ::testing::internal::CaptureStderr();
+    auto ran = run(o, into.streams());
+    ::testing::internal::GetCapturedStderr();
+    return ran;
+  };
+  const auto ran = quietly(options, captured);
+  ASSERT_TRUE(ran.has_value()) << ran.error();
+  EXPECT_EQ(lines_of(captured.out()).size(), 1u) << "the clock line";
+
+  options.control = true;
+  Captured control;
+  EXPECT_EQ(quietly(options, control).error(), "control mode (--control) is not built yet");
+  EXPECT_EQ(control.out(), "");
+
+  identify::set_known_table({});
+  Captured unknown;
+  options.control = false;
+  EXPECT_EQ(quietly(options, unknown).error(), "not a known Tessalune disc");
+  EXPECT_EQ(unknown.err(), "");
+}
+
+TEST(Progress, OneLineRewrittenInPlaceAndClearedOrNothing) {
+  {
+    Captured shown;
+    Progress progress(shown.streams().err, 3, true);
+    for (std::uint64_t done = 1; done <= 3; ++done) progress.update(done);
+    progress.clear();
+    EXPECT_EQ(shown.err(), "\rframes: 1 of 3\rframes: 2 of 3\rframes: 3 of 3\r              \r");
+  }
+  {
+    Captured shown;
+    Progress progress(shown.streams().err, 5000, true);
+    for (std::uint64_t done = 1; done <= 5000; ++done) progress.update(done);
+    progress.clear();
+    const std::string text = shown.err();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 500 + 2) << "every tenth frame";
+    EXPECT_TRUE(text.ends_with("\rframes: 5000 of 5000\r                    \r"));
+  }
+  Captured hidden;
+  Progress progress(hidden.streams().err, 3, false);
+  progress.update(1);
+  progress.clear();
+  EXPECT_EQ(hidden.err(), "");
+}
+
+}  // namespace
+}  // namespace qel_headless::testing

@@ -1,0 +1,76 @@
+#pragma once
+
+// A synthetic disc of the game as the game program and the host read it: a boot executable
+// that carries the CD library's per-command tables and the game's file index, the same index at
+// the sectors the game reads it from, and files by directory. Nothing in it comes from a real
+// disc; its digests are its own.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <span>
+#include <vector>
+
+#include "qel_testkit/disc/sectors.h"
+
+namespace qel_testkit::disc {
+
+class TessaluneDisc {
+ public:
+  // Where the game takes its file tables from, as the first word of the executable's text says.
+  enum class Tables : std::uint32_t { kOnDisc = 0, kInExecutable = 0xFFFFFFFF };
+
+  static constexpr std::uint32_t kTextAddress = 0x80010000;
+  static constexpr std::uint32_t kFileIndexAddress = 0x80010004;
+  static constexpr std::uint32_t kDirectoryTableAddress = 0x80018004;
+  static constexpr std::uint32_t kFileIndexSector = 24;
+  static constexpr std::uint32_t kDirectoryTableSector = 40;
+  static constexpr std::uint32_t kFileIndexEntries = 4'681;
+  static constexpr std::uint32_t kEntryBytes = 7;
+  // The executable carries 62 directory values, the disc sector the first 61 of them; value 60
+  // is the disc's number.
+  static constexpr std::uint32_t kDirectoryValues = 62;
+  static constexpr std::uint32_t kDirectorySectorBytes = 122;
+  static constexpr std::uint32_t kDirectories = 60;
+  static constexpr std::uint32_t kFirstFileSector = 100;
+  static constexpr const char* kBootName = "SLUS_273.01";
+
+  explicit TessaluneDisc(Tables tables = Tables::kOnDisc) : tables_(tables) {}
+
+  // The disc the project runs its programs on: the resident directory (1) with the seven files
+  // the boot reads (wave banks, font, system text), two sectors each.
+  static TessaluneDisc standard(Tables tables = Tables::kOnDisc);
+
+  // Appends a file to a directory (0 to 59); its number in the directory counts from 1.
+  TessaluneDisc& file(std::uint32_t directory, Bytes data);
+  // Bytes of the executable's text at a console address (after the CD library's tables, before
+  // the file index, which they must not overlap), for tests whose game reads them.
+  TessaluneDisc& text(std::uint32_t address, Bytes bytes);
+  TessaluneDisc& word(std::uint32_t address, std::uint32_t value);
+  TessaluneDisc& disc_number(std::uint16_t number);
+
+  // The file entries (7 bytes each) and the directory values as the index holds them.
+  Bytes file_index() const;
+  std::array<std::uint16_t, kDirectoryValues> directory_values() const;
+  // The "PS-X EXE" boot executable.
+  Bytes executable() const;
+  // The first track's raw sectors.
+  Bytes build() const;
+  // The first sector of file `number` (from 1) of a directory; 0 when there is none.
+  std::uint32_t sector_of(std::uint32_t directory, std::uint32_t number) const;
+
+ private:
+  struct Placed {
+    std::uint32_t sector = 0;
+    const Bytes* data = nullptr;
+  };
+  // Files in index order: directory by directory, each in the order given.
+  std::vector<Placed> placed() const;
+
+  Tables tables_;
+  std::map<std::uint32_t, std::vector<Bytes>> files_;
+  std::map<std::uint32_t, Bytes> text_;
+  std::uint16_t disc_number_ = 1;
+};
+
+}  // namespace qel_testkit::disc

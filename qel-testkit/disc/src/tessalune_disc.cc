@@ -1,0 +1,170 @@
+#include "qel_testkit/disc/tessalune_disc.h"
+
+#include <algorithm>
+
+#include "qel_testkit/disc/disc_builder.h"
+
+namespace qel_testkit::disc {
+namespace {
+
+constexpr std::uint32_t kSectorData = 2048;
+
+// The CD library's per-command tables the executable carries: which commands check the status,
+// how many parameter bytes each takes, which give a second response and which clear the ready
+// state; 32 words each.
+constexpr std::uint32_t kHasSecondResponse = 0x80056570;
+constexpr std::uint32_t kClearsReady = 0x800565F0;
+constexpr std::uint32_t kChecksStatus = 0x80056670;
+constexpr std::uint32_t kParameterCount = 0x800566F0;
+constexpr std::uint32_t kCommands = 32;
+
+void put_le(Bytes& bytes, std::size_t at, std::uint32_t value, int width) {
+  for (int i = 0; i < width; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+std::map<std::uint32_t, std::uint32_t> cd_library_tables() {
+  std::map<std::uint32_t, std::uint32_t> words;
+  auto put = [&](std::uint32_t table, std::uint32_t command, std::uint32_t value) {
+    words[table + 4 * command] = value;
+  };
+  for (std::uint32_t command = 0; command < kCommands; ++command) {
+    put(kChecksStatus, command, 1);
+    put(kParameterCount, command, 0);
+    put(kHasSecondResponse, command, 0);
+    put(kClearsReady, command, 0);
+  }
+  put(kParameterCount, 2, 3);   // Setloc
+  put(kParameterCount, 14, 1);  // Setmode
+  for (std::uint32_t command : {7u, 8u, 9u, 10u, 21u}) put(kHasSecondResponse, command, 1);
+  for (std::uint32_t command : {6u, 27u}) put(kClearsReady, command, 1);
+  return words;
+}
+
+std::uint32_t sectors_of(std::size_t bytes) {
+  return std::max<std::uint32_t>(
+      1, static_cast<std::uint32_t>((bytes + kSectorData - 1) / kSectorData));
+}
+
+}  // namespace
+
+TessaluneDisc TessaluneDisc::standard(Tables tables) {
+  TessaluneDisc disc(tables);
+  for (std::uint32_t k = 0; k < 7; ++k) disc.file(1, pattern(4096, 20 + k));
+  return disc;
+}
+
+TessaluneDisc& TessaluneDisc::file(std::uint32_t directory, Bytes data) {
+  files_[directory].push_back(std::move(data));
+  return *this;
+}
+
+TessaluneDisc& TessaluneDisc::text(std::uint32_t address, Bytes bytes) {
+  text_[address] = std::move(bytes);
+  return *this;
+}
+
+TessaluneDisc& TessaluneDisc::word(std::uint32_t address, std::uint32_t value) {
+  Bytes bytes(4);
+  put_le(bytes, 0, value, 4);
+  return text(address, std::move(bytes));
+}
+
+TessaluneDisc& TessaluneDisc::disc_number(std::uint16_t number) {
+  disc_number_ = number;
+  return *this;
+}
+
+std::vector<TessaluneDisc::Placed> TessaluneDisc::placed() const {
+  std::vector<Placed> out;
+  std::uint32_t sector = kFirstFileSector;
+  for (const auto& [directory, files] : files_) {
+    if (directory >= kDirectories) continue;
+    for (const Bytes& data : files) {
+      out.push_back({sector, &data});
+      sector += sectors_of(data.size());
+    }
+  }
+  return out;
+}
+
+Bytes TessaluneDisc::file_index() const {
+  Bytes index(std::size_t{kFileIndexEntries} * kEntryBytes, 0);
+  const std::vector<Placed> files = placed();
+  for (std::size_t k = 0; k < files.size() && k < kFileIndexEntries; ++k) {
+    put_le(index, kEntryBytes * k, files[k].sector, 3);
+    put_le(index, kEntryBytes * k + 3, static_cast<std::uint32_t>(files[k].data->size()), 4);
+  }
+  return index;
+}
+
+std::array<std::uint16_t, TessaluneDisc::kDirectoryValues> TessaluneDisc::directory_values() const {
+  std::array<std::uint16_t, kDirectoryValues> values{};
+  std::uint32_t entry = 0;
+  for (const auto& [directory, files] : files_) {
+    if (directory >= kDirectories) continue;
+    values[directory] = static_cast<std::uint16_t>(entry + 1);  // file 1 is entry value - 1
+    entry += static_cast<std::uint32_t>(files.size());
+  }
+  values[kDirectories] = disc_number_;
+  return values;
+}
+
+Bytes TessaluneDisc::executable() const {
+  std::map<std::uint32_t, Bytes> pieces;
+  for (const auto& [address, value] : cd_library_tables()) {
+    Bytes word(4);
+    put_le(word, 0, value, 4);
+    pieces[address] = std::move(word);
+  }
+  for (const auto& [address, bytes] : text_) pieces[address] = bytes;
+  Bytes first(4);
+  put_le(first, 0, static_cast<std::uint32_t>(tables_), 4);
+  pieces[kTextAddress] = std::move(first);
+  std::uint32_t end = kDirectoryTableAddress + 2 * kDirectoryValues;
+  for (const auto& [address, bytes] : pieces) {
+    end = std::max(end, address + static_cast<std::uint32_t>(bytes.size()));
+  }
+  Bytes text(end - kTextAddress, 0);
+  for (const auto& [address, bytes] : pieces) {
+    if (address >= kTextAddress)
+      std::copy(bytes.begin(), bytes.end(), text.begin() + (address - kTextAddress));
+  }
+  const Bytes index = file_index();
+  std::copy(index.begin(), index.end(), text.begin() + (kFileIndexAddress - kTextAddress));
+  const auto values = directory_values();
+  for (std::uint32_t d = 0; d < kDirectoryValues; ++d) {
+    put_le(text, kDirectoryTableAddress - kTextAddress + 2 * d, values[d], 2);
+  }
+  return ps_x_exe(text, kTextAddress);
+}
+
+Bytes TessaluneDisc::build() const {
+  DiscBuilder disc;
+  disc.boot(kBootName, executable());
+  Bytes index = file_index();
+  index.resize(0x8000, 0);  // the 16 sectors the game reads
+  Bytes directories(kDirectorySectorBytes, 0);
+  const auto values = directory_values();
+  for (std::uint32_t d = 0; d < kDirectorySectorBytes / 2; ++d)
+    put_le(directories, 2 * d, values[d], 2);
+  disc.data(kFileIndexSector, index).data(kDirectoryTableSector, directories);
+  std::uint32_t end = kFirstFileSector;
+  for (const Placed& file : placed()) {
+    disc.data(file.sector, *file.data);
+    end = file.sector + sectors_of(file.data->size());
+  }
+  disc.min_sectors(end + 8);
+  return disc.build();
+}
+
+std::uint32_t TessaluneDisc::sector_of(std::uint32_t directory, std::uint32_t number) const {
+  const auto values = directory_values();
+  const auto it = files_.find(directory);
+  if (directory >= kDirectories || it == files_.end() || number == 0 ||
+      number > it->second.size()) {
+    return 0;
+  }
+  return placed()[values[directory] - 1 + number - 1].sector;
+}
+
+}  // namespace qel_testkit::disc

@@ -1,0 +1,98 @@
+#include "qel_testkit/disc/tessalune_disc.h"
+
+#include <gtest/gtest.h>
+
+namespace qel_testkit::disc {
+namespace {
+
+std::uint32_t le(const std::uint8_t* p, int width) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < width; ++i) v |= std::uint32_t{p[i]} << (8 * i);
+  return v;
+}
+
+// The user data of a Form 1 sector of a raw image.
+const std::uint8_t* user_data(const Bytes& image, std::uint32_t sector) {
+  return image.data() + std::size_t{sector} * kSectorSize + 24;
+}
+
+// Two directories, their files in index order, one file taking three sectors.
+TessaluneDisc two_directories(TessaluneDisc::Tables tables) {
+  TessaluneDisc disc(tables);
+  disc.file(3, pattern(10, 1)).file(1, pattern(4097, 2)).file(1, pattern(1, 3)).disc_number(2);
+  return disc;
+}
+
+TEST(TessaluneDisc, FilesByDirectoryMakeTheIndex) {
+  const TessaluneDisc disc = two_directories(TessaluneDisc::Tables::kOnDisc);
+  const Bytes index = disc.file_index();
+  ASSERT_EQ(index.size(), 4681u * 7);
+  const std::uint32_t first = TessaluneDisc::kFirstFileSector;
+  // Directory 1 first: its 4,097-byte file takes three sectors.
+  EXPECT_EQ(le(&index[0], 3), first);
+  EXPECT_EQ(le(&index[3], 4), 4097u);
+  EXPECT_EQ(le(&index[7], 3), first + 3);
+  EXPECT_EQ(le(&index[10], 4), 1u);
+  EXPECT_EQ(le(&index[14], 3), first + 4);
+  EXPECT_EQ(le(&index[17], 4), 10u);
+  EXPECT_EQ(le(&index[21], 4), 0u);
+  const auto values = disc.directory_values();
+  EXPECT_EQ(values[1], 1u);
+  EXPECT_EQ(values[3], 3u);
+  EXPECT_EQ(values[0], 0u);
+  EXPECT_EQ(values[60], 2u);
+  EXPECT_EQ(disc.sector_of(1, 2), first + 3);
+  EXPECT_EQ(disc.sector_of(3, 1), first + 4);
+  EXPECT_EQ(disc.sector_of(3, 2), 0u);
+  EXPECT_EQ(disc.sector_of(2, 1), 0u);
+}
+
+TEST(TessaluneDisc, TheExecutableCarriesTheTablesAndTheDiscToo) {
+  for (auto tables : {TessaluneDisc::Tables::kOnDisc, TessaluneDisc::Tables::kInExecutable}) {
+    const TessaluneDisc disc =
+        two_directories(tables).word(0x80020000, 0xCAFEF00D).text(0x80060000, {7, 8, 9});
+    const Bytes exe = disc.executable();
+    ASSERT_EQ(std::string(exe.begin(), exe.begin() + 8), "PS-X EXE");
+    EXPECT_EQ(le(&exe[24], 4), 0x80010000u);
+    const std::uint8_t* text = exe.data() + 2048;
+    EXPECT_EQ(le(text, 4), static_cast<std::uint32_t>(tables));
+    EXPECT_EQ(le(text + 0x10000, 4), 0xCAFEF00Du);
+    EXPECT_EQ(le(text + 0x50000, 3), 0x090807u) << "the text reaches the last bytes given";
+    EXPECT_EQ(le(&exe[0x1C], 4), (0x50003u + 2047) / 2048 * 2048);
+    const Bytes index = disc.file_index();
+    EXPECT_TRUE(std::equal(index.begin(), index.end(), text + 4));
+    const auto values = disc.directory_values();
+    for (std::uint32_t d = 0; d < 62; ++d) EXPECT_EQ(le(text + 0x8004 + 2 * d, 2), values[d]);
+    // The CD library's tables: every command checks the status, Setloc takes three bytes.
+    EXPECT_EQ(le(text + (0x80056670 - 0x80010000) + 4 * 31, 4), 1u);
+    EXPECT_EQ(le(text + (0x800566F0 - 0x80010000) + 4 * 2, 4), 3u);
+    EXPECT_EQ(le(text + (0x80056570 - 0x80010000) + 4 * 9, 4), 1u);
+
+    const Bytes image = disc.build();
+    for (std::size_t k = 0; k < index.size(); ++k) {
+      ASSERT_EQ(user_data(image, 24 + static_cast<std::uint32_t>(k / 2048))[k % 2048], index[k])
+          << k;
+    }
+    for (std::uint32_t d = 0; d < 61; ++d)
+      EXPECT_EQ(le(user_data(image, 40) + 2 * d, 2), values[d]);
+    const Bytes big = pattern(4097, 2);
+    for (std::size_t k = 0; k < big.size(); ++k) {
+      ASSERT_EQ(
+          user_data(image, disc.sector_of(1, 1) + static_cast<std::uint32_t>(k / 2048))[k % 2048],
+          big[k]);
+    }
+  }
+}
+
+TEST(TessaluneDisc, TheStandardDiscHoldsTheResidentFiles) {
+  const TessaluneDisc disc = TessaluneDisc::standard();
+  EXPECT_EQ(disc.directory_values()[1], 1u);
+  for (std::uint32_t k = 1; k <= 7; ++k) {
+    EXPECT_EQ(disc.sector_of(1, k), TessaluneDisc::kFirstFileSector + 2 * (k - 1));
+  }
+  EXPECT_EQ(disc.sector_of(1, 8), 0u);
+  EXPECT_EQ(disc.build().size() % kSectorSize, 0u);
+}
+
+}  // namespace
+}  // namespace qel_testkit::disc
