@@ -14,41 +14,6 @@ using Change = control::Recording::Change;
 
 constexpr std::uint32_t kMapAt = kGameDataAt + 8986;  // game_data.map, u16
 
-struct Commands {
-  explicit Commands(std::optional<inspect::Schema> schema = std::nullopt)
-      : session(blob_game(), blob_kinds(), std::move(schema), [] { return rewind::Time{}; }) {}
-  Game& game() { return session.runtime(); }
-  pad::Pad& port(int p) { return game().services().pads.ports[p]; }
-  json::Value send(std::string_view line) {
-    const auto command = json::parse_value(line);
-    EXPECT_TRUE(command) << line;
-    return session.execute(command ? *command : json::Value());
-  }
-  std::string run(std::string_view line) { return json::write_compact(send(line)); }
-  std::string status() { return json::write_compact(session.status()); }
-  std::string error(std::string_view line) {
-    const json::Value reply = send(line);
-    const json::Value* message = json::member(reply, "error");
-    return message ? *message->get_ptr<const json::Value::string_t*>() : "no error";
-  }
-  void frames(int n) {
-    for (int k = 0; k < n; k++) ASSERT_TRUE(session.frame().ok());
-  }
-  // The next frame after this many stalls on a disc read still being fetched.
-  void stall_after(std::uint64_t frames) {
-    BlobCd& cd = cd_of(game());
-    cd.stall_on_run = true;
-    cd.events.push_back(
-        {game().services().clock.cycles + frames * clock::kFrameCycles + 100, {2, 0}});
-  }
-  void trap_next_frame() {
-    game().module().state->scripts[0].push_back([](FakeModule::Guest& g) { g.fail(); });
-    game().fibers[0] = {runtime::Fiber::Kind::Fresh, memory::kInitialStackPointer, 0};
-  }
-
-  control::Session<FakeModule> session;
-};
-
 bool walking(memory::GameMemory&, std::uint32_t, std::uint32_t) { return true; }
 
 TEST(PadCommands, PadSetsAPortUntilChangedAndRepliesStatus) {

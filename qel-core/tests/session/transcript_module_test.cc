@@ -5,13 +5,11 @@
 // After a deliberate change of the replies, run this test with QEL_TRANSCRIPT_UPDATE=1 to write
 // the new replies into the transcript, and read the difference before committing it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
+#include "../jq.h"
 #include "qel_core/devices/card.h"
 #include "qel_core/devices/mdec.h"
 #include "qel_core/devices/spu.h"
@@ -64,25 +62,6 @@ std::vector<Exchange> read_transcript(const std::string& path) {
   return exchanges;
 }
 
-// jq's sorted compact form of each line of a text, one a line.
-std::string jq_sorted(const std::string& lines) {
-  char path[] = "/tmp/qel_transcript_XXXXXX";
-  const int fd = mkstemp(path);
-  EXPECT_GE(fd, 0);
-  EXPECT_EQ(write(fd, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
-  close(fd);
-  const std::string command = std::string("jq -c -S . ") + path + " 2>/dev/null";
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    EXPECT_EQ(pclose(pipe), 0);
-  }
-  unlink(path);
-  return out;
-}
-
 TEST(Transcript, PadsFramesAndConditionsReplyAsRecorded) {
   const std::vector<Exchange> exchanges = read_transcript(QEL_SESSION_TRANSCRIPT);
   ASSERT_GE(exchanges.size(), 10u);
@@ -97,7 +76,7 @@ TEST(Transcript, PadsFramesAndConditionsReplyAsRecorded) {
     replies += reply + "\n";
     rewritten += e.request + "\n" + reply + "\n";
   }
-  EXPECT_EQ(jq_sorted(replies), replies);
+  EXPECT_EQ(testing::jq("-c -S .", replies) + "\n", replies);
   if (std::getenv("QEL_TRANSCRIPT_UPDATE")) std::ofstream(QEL_SESSION_TRANSCRIPT) << rewritten;
 }
 
