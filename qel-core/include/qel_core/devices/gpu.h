@@ -75,6 +75,7 @@ class Gpu final : public runtime::GpuPort {
   qel_gpu::Rgba8Picture display_rgba8() { return core_.display_rgba8(); }
   std::span<const std::uint16_t, qel_gpu::raster::kVramPixels> vram() { return core_.vram(); }
   qel_gpu::Rgba8Picture vram_rgba8() { return core_.vram_rgba8(); }
+  bool display_depth24() const override { return core_.display().depth24; }
 
   // The status word GPUSTAT.
   std::uint32_t status() const;
