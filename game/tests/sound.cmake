@@ -12,6 +12,7 @@ list(TRANSFORM sound_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 qel_add_test_module(qel_test_module_sound SOURCES
   ${sound_game_sources}
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_world.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/mode_dispatch_restart.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_entries.cc)
 
 qel_add_module_test(game_sound_tests MODULE qel_test_module_sound SOURCES

@@ -47,7 +47,6 @@ void sound_report_error(s32 code) {
 }
 
 void qel_dispatch_digests_init() {}
-void mode_dispatch(s32 code) { qel_restart(1, static_cast<u32>(code)); }
 
 void qel_icall_i32__6bba4b70(u32 address) {
   switch (address) {

@@ -1,5 +1,6 @@
 // The game readers built into boot: the game context's file screen and walking control, the
-// dialogue's counted-out page, and the kanji font until the text subsystem brings its own.
+// dialogue's prompt and counted-out page, and the kanji font until the text subsystem brings its
+// own.
 #include "boot_kanji.h"
 #include "qel_core/context.h"
 #include "qel_core/dialogue.h"
@@ -28,6 +29,10 @@ bool walking(GameMemory& memory, std::uint32_t announced, std::uint32_t mode) {
   return context::field_controls(memory, mode_of(announced, mode)).walking;
 }
 
+qel_core::dialogue::Prompt prompt(GameMemory& memory, std::uint32_t announced, std::uint32_t mode) {
+  return qel_core::dialogue::prompt(memory, mode_of(announced, mode));
+}
+
 }  // namespace
 
 qel_core::runtime::GameReaders BootParts::default_readers() {
@@ -35,6 +40,7 @@ qel_core::runtime::GameReaders BootParts::default_readers() {
   readers.file_screen = file_screen;
   readers.page_counted_out = page_counted_out;
   readers.walking = walking;
+  readers.dialogue_prompt = prompt;
   readers.install_kanji_font = install_font;
   return readers;
 }

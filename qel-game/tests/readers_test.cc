@@ -14,7 +14,7 @@ namespace kit = qel_testkit::game_memory;
 TEST(DefaultReaders, AnswerFromGameMemoryForTheAnnouncedMode) {
   const qel_core::runtime::GameReaders readers = BootParts::default_readers();
   ASSERT_TRUE(readers.file_screen && readers.page_counted_out && readers.walking &&
-              readers.install_kanji_font);
+              readers.dialogue_prompt && readers.install_kanji_font);
   kit::ModuleMemory m;
   auto& memory = m.memory();
   kit::put_field(m);
@@ -29,6 +29,13 @@ TEST(DefaultReaders, AnswerFromGameMemoryForTheAnnouncedMode) {
   EXPECT_FALSE(readers.walking(memory, 1, 2));
   EXPECT_TRUE(readers.page_counted_out(memory, 1, 1));
   EXPECT_FALSE(readers.page_counted_out(memory, 0, 1));
+
+  using Kind = qel_core::dialogue::Prompt::Kind;
+  const kit::DialogueWindow windows[] = {
+      {}, {.text_flags = kit::kPageWaits, .wait_style = 3}, {}, {}};
+  kit::put_dialogue_windows(m, windows);
+  EXPECT_EQ(readers.dialogue_prompt(memory, 1, 1), (qel_core::dialogue::Prompt{Kind::Waiting, 3}));
+  EXPECT_EQ(readers.dialogue_prompt(memory, 0, 1), qel_core::dialogue::Prompt{});
 
   EXPECT_FALSE(readers.file_screen(memory, 1, 5));
   kit::put_menu_state(m, kit::kFreeRam + 0x80000, {.file_screen = true});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "qel_core/action.h"
 #include "qel_core/hash.h"
@@ -11,13 +12,12 @@ namespace qel_core::control {
 namespace {
 
 using Kind = inspect::Type::Kind;
+using action::GameAction;
 
-constexpr std::array<action::GameAction, 4> kDirections{
-    action::GameAction::Up, action::GameAction::Down, action::GameAction::Left,
-    action::GameAction::Right};
-// What moves the character or its view besides the directions.
-constexpr std::array<action::GameAction, 3> kMoves{
-    action::GameAction::Jump, action::GameAction::CameraLeft, action::GameAction::CameraRight};
+constexpr std::array<GameAction, 4> kDirections{GameAction::Up, GameAction::Down, GameAction::Left,
+                                                GameAction::Right};
+constexpr std::array<GameAction, 3> kMoves{GameAction::Jump, GameAction::CameraLeft,
+                                           GameAction::CameraRight};
 
 }  // namespace
 
@@ -29,6 +29,15 @@ std::expected<json::Value, std::string> inspect_path(const inspect::Schema& sche
   auto value = schema.decode(*at, memory, depth);
   if (!value) return std::unexpected(value.error().message());
   return std::move(*value);
+}
+
+std::optional<std::int64_t> signed_integer(const json::Value& value) {
+  if (const auto* i = value.get_ptr<const json::Value::number_integer_t*>()) return *i;
+  const auto* u = value.get_ptr<const json::Value::number_unsigned_t*>();
+  if (!u || *u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    return std::nullopt;
+  }
+  return static_cast<std::int64_t>(*u);
 }
 
 std::optional<std::string> write_at_path(const inspect::Schema& schema, memory::GameMemory& memory,

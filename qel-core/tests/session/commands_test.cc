@@ -13,19 +13,6 @@ using inspect::testing::fixture_schema;
 using inspect::testing::kGameDataAt;
 using inspect::testing::kMiscAt;
 
-struct Commands {
-  explicit Commands(std::optional<inspect::Schema> schema = std::nullopt)
-      : session(blob_game(), blob_kinds(), std::move(schema), [] { return rewind::Time{}; }) {}
-  Game& game() { return session.runtime(); }
-  std::string run(std::string_view line) {
-    const auto command = json::parse_value(line);
-    EXPECT_TRUE(command) << line;
-    return json::write_compact(session.execute(command ? *command : json::Value()));
-  }
-
-  control::Session<FakeModule> session;
-};
-
 TEST(Protocol, ACommandIsAnObjectWhoseCmdNamesIt) {
   Commands c;
   for (const std::string_view line : {"{}", R"({"cmd": 5})", "[1,2]", R"({"command": "readiness"})",
