@@ -118,14 +118,14 @@ TEST_P(Waves, GiveTheirOutputsThroughTheDispatcher) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modulators, Waves,
-    ::testing::Values(
-        WaveCase{"pulse rate 1", wave::kPulse, 3 * kOne, 1, {3, 0, 3, 0, 3}},
-        WaveCase{"pulse rate 3", wave::kPulse, 3 * kOne, 3, {3, 3, 3, 0, 0, 0, 3}},
-        WaveCase{"square", wave::kSquare, 2 * kOne, 2, {2, 2, -2, -2, 2}},
-        WaveCase{"sawtooth", wave::kSawtooth, kOne, 2, {1, 2, 1, 0, 1, 2}},
-        WaveCase{
-            "triangle", wave::kTriangle, kOne, 4, {1, 2, 3, 4, 3, 2, 1, 0, -1, -2, -3, -4, -3, -2}},
-        WaveCase{"ramp", wave::kRamp, kOne, 4, {0, 1, 2, 3, 0, 1}}),
+    ::testing::Values(WaveCase{"pulse rate 1", wave::kPulse, 3 * kOne, 1, {3, 0, 3, 0, 3}},
+                      WaveCase{"pulse rate 3", wave::kPulse, 3 * kOne, 3, {3, 3, 3, 0, 0, 0, 3}},
+                      WaveCase{"square", wave::kSquare, 2 * kOne, 2, {2, 2, -2, -2, 2}},
+                      WaveCase{"sawtooth", wave::kSawtooth, kOne, 2, {1, 2, 1, 0, 1, 2}},
+                      WaveCase{"triangle", wave::kTriangle, kOne, 4, {1,  2,  3,  4,  3,  2,  1,
+                                                                      0,  -1, -2, -3, -4, -3, -2,
+                                                                      -1, 0,  1,  2,  3,  4,  3}},
+                      WaveCase{"ramp", wave::kRamp, kOne, 4, {0, 1, 2, 3, 0, 1}}),
     [](const auto& info) {
       std::string name = info.param.name;
       std::replace(name.begin(), name.end(), ' ', '_');
@@ -278,9 +278,12 @@ TEST_F(Pass, EachTargetTakesItsOffsetAndItsRequest) {
   EXPECT_EQ(pass(), (Offsets{5, -3, 9, 0x0300}));  // rebuilt from zero, not added up
 }
 
-TEST_F(Pass, OnlyLevelAndPanAskForVolumes) {
-  constant(1, 4 * kOne, 1);
-  EXPECT_EQ(pass(), (Offsets{0, 4, 0, 0x0100}));
+TEST_F(Pass, PitchAsksForThePitchLevelAndPanForVolumes) {
+  const Offsets want[] = {{4, 0, 0, 0x0200}, {0, 4, 0, 0x0100}, {0, 0, 4, 0x0100}};
+  for (u8 target = 0; target < 3; ++target) {
+    constant(0, 4 * kOne, target);
+    EXPECT_EQ(pass(), want[target]) << int{target};
+  }
 }
 
 TEST_F(Pass, TheDepthRampScalesTheFirstTicks) {

@@ -227,10 +227,11 @@ TEST_F(Playback, PlayingStartsFromTheBeginningAtTheLevel) {
   const MusicFile file = place(three_channels());
   const u32 seq = call(kCreateSeq, kData);
   call(kPlaySeq, seq, 127);
-  // As if it had played a while: moved on, slowed, released its voice 0.
+  // As if it had played a while: moved on, slowed, its voice 0 written and keyed on.
   set(channel(seq, 1) + ch::kPosition, kData + 0x30);
   set(seq + seq::kTempo, 0x800000);
-  call(kReleaseSeqVoices, seq);
+  set_half(state_of(seq, 1) + state::kFlags, 0);
+  set(sound_test::kPendingKeyOn, 0x1);
   set(sound_test::kFastKeyOff, 0);
   call(kPlaySeq, seq, 64);
   EXPECT_EQ(seq_flags(seq), 0x8001);
@@ -238,7 +239,10 @@ TEST_F(Playback, PlayingStartsFromTheBeginningAtTheLevel) {
   EXPECT_EQ(word(seq + seq::kTempo), 0x1000000u);
   EXPECT_EQ(word(seq + seq::kFade), 0x40000000u);
   EXPECT_EQ(half(seq + seq::kFadeTarget), 0x4000);
+  // A playing sequence is stopped first: its voices given back, then taken anew.
   EXPECT_EQ(owner(0), state_of(seq, 1));
+  EXPECT_EQ(half(state_of(seq, 1) + state::kFlags), 0xFFFF);
+  EXPECT_EQ(word(sound_test::kPendingKeyOn), 0u);
   EXPECT_EQ(fast_key_offs(), 0x3u);
 }
 
