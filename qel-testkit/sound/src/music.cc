@@ -1,19 +1,11 @@
 #include "qel_testkit/sound/music.h"
 
+#include "little_endian.h"
+
 namespace qel_testkit::sound {
 namespace {
 
 constexpr std::uint32_t kSwitchOffCodeBytes = 20;
-
-void put16(Bytes& out, std::size_t at, std::uint32_t value) {
-  out[at] = static_cast<std::uint8_t>(value);
-  out[at + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void put32(Bytes& out, std::size_t at, std::uint32_t value) {
-  put16(out, at, value & 0xFFFF);
-  put16(out, at + 2, value >> 16);
-}
 
 }  // namespace
 
