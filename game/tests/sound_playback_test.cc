@@ -260,14 +260,16 @@ TEST_F(Playback, PlayHoldsTheTickOffWhileItReadsAndStartsAndCreationDoesNot) {
   EXPECT_TRUE(tick_enabled());
 }
 
-// The state the tick leaves when a fade ran out: stopped, 0x0100 set, channel 1 had a note.
+// Played at level 0, then as the tick leaves it when it finds the fade at 0: stopped with 0x0100
+// set. The channels' flags say which had a note, which drums, which are muted, which ended.
 class Woken : public Playback {
  protected:
   void SetUp() override {
     Playback::SetUp();
     seq = create({.channels = {{0x90}, {0x90}, {0x90}, {0x90}, {0x90}}});
     call(kPlaySeq, seq, 0);
-    set_half(seq + seq::kFlags, 0x0101);
+    call(kStopSeq, seq);
+    set_half(seq + seq::kFlags, seq_flags(seq) | kStoppedByFade);
     const u16 notes[] = {0x0101, 0x0501, 0x0111, 0x0121, 0x0401};
     for (u32 k = 0; k < 5; ++k) {
       set_half(channel(seq, k) + ch::kFlags, notes[k]);
