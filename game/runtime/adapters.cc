@@ -1,6 +1,8 @@
 // The adapters of adapters.h.
 #include "runtime/adapters.h"
 
+#include "field/actors/actors.h"
+#include "hooks/hooks.h"
 #include "runtime/not_yet_built.h"
 #include "sound/sound.h"
 #include "system/cd.h"
@@ -139,7 +141,7 @@ void qel_adapt_window_render_text_line_void_i32i32i32i32(u32 a1, u32 a2, u32, u3
 }
 
 void qel_adapt_field_actor_update_position(u32 a1, u32 a2, u32 a3) {
-  field_actor_update_position(a1, a2, a3, 0x80077C78);
+  field_actor_update_position(static_cast<s32>(a1), static_cast<s32>(a2), a3, 0x80077C78);
 }
 
 }  // extern "C"

@@ -15,14 +15,19 @@ void sound_set_reverb(s32 type, s32 depth, s32 delay, s32 feedback);
 void sound_select_instrument(u8 instrument, u32 channel);
 // Sprites.
 void sprite_clear_pending_list();
-// Text unpacking of the dialogue subsystem.
+// Text unpacking and the message windows of the dialogue subsystem.
 u32 text_unpack_lzss_alloc(u32 packed, s32 policy);
 void text_relocate_offset_table(u32 block);
+void window_reveal_text(u32 window);
 // The panorama's inner drawer and the wide view's reveals of the presentation hooks.
 void qel_original_gpu_draw_panorama(u32 panorama, u32 a, u32 b, u32 view, u32 entry, s32 buffer);
 void qel_reveal_backdrop_fills(u32 entry, u32 tag, u32 width);
 
 void cd_set_mode(u8 mode);
+
+// The gear model animator: node k's world matrix of gear-model actor n into the MATRIX at
+// `matrix`; 0, writing nothing, when the actor has no gear model.
+s32 gear_model_get_node_matrix(u32 matrix, s32 actor, s32 node);
 
 // The routines behind the signature adapters, with the parameters they declare.
 void battle_create_object(u32 a1, u16 a2, u32 a3, u32 a4, s16 a5, s16 a6, s16 a7);
@@ -49,6 +54,8 @@ u32 text_get_gear_accessory_name(u8 id);
 u32 text_get_gear_part_name(u8 id);
 u32 text_get_item_name(u8 id);
 u32 text_get_weapon_name(u8 id);
-u32 window_render_text_line(u32 a1, u32 a2, s16 a3, u32 a4);
-void field_actor_update_position(u32 a1, u32 a2, u32 a3, u32 a4);
+// The field actors' animation start, the sprites' own, and the party's movement history.
+void field_actor_start_animation(u32 sprite, s32 animation, u32 descriptor);
+u32 sprite_start_animation(u32 sprite, s32 animation);
+void field_record_movement_history(s32 index);
 }

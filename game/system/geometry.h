@@ -19,6 +19,20 @@ void install_tables();
 
 }  // namespace geometry
 
+// The library's vector and matrix records (4096 = 1.0 in unit vectors and matrix elements).
+struct SVECTOR {
+  s16 vx, vy, vz, pad;
+};
+struct VECTOR {
+  s32 vx, vy, vz, pad;
+};
+struct MATRIX {
+  s16 m[3][3];
+  u16 pad;
+  s32 t[3];
+};
+static_assert(sizeof(SVECTOR) == 8 && sizeof(VECTOR) == 16 && sizeof(MATRIX) == 32);
+
 // Cores.
 void set_rotation(u32 m);
 void set_matrix(u32 m, u32 first);

@@ -23,6 +23,7 @@ set(cd_game_sources
 qel_add_test_module(qel_test_module_cd SOURCES
   ${cd_game_sources}
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/cd_dispatch.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/mode_dispatch_restart.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/cd_world.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/cd_entries.cc)
 
@@ -44,6 +45,7 @@ qel_add_test_module(qel_test_module_cd_disc SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/system/gpu_env.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/system/gpu_prim.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/cd_dispatch.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/mode_dispatch_restart.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/cd_gpu_world.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/gpu_queue_workers.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/cd_entries.cc)

@@ -32,7 +32,6 @@ void log_call(u32 number, u32 address, u32 a, u32 b) {
 extern "C" {
 
 void boot_sequence() { qel_missing(0xB007); }
-void mode_dispatch(s32 code) { qel_restart(1, static_cast<u32>(code)); }
 void qel_spu_transfer_done() {}
 void qel_dispatch_digests_init() {}
 u32 sound_sync_transfer(u32) { return 0; }

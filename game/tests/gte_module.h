@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "qel_game/native.h"
+#include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "tests/gte_entries.h"
@@ -86,7 +87,7 @@ enum : unsigned {
   FLAG
 };
 
-constexpr double kPi = 3.14159265358979323846;
+namespace tables = qel_testkit::geometry_tables;
 
 class GteModule : public ::testing::Test {
  public:
@@ -127,32 +128,17 @@ class GteModule : public ::testing::Test {
 
   // The tables the game's executable brings into RAM: sine and cosine, roots, inverse roots,
   // arctangent, with the contents the geometry routines need.
-  static constexpr std::uint32_t kSinCos = 0x800523F0, kRoots = 0x80056980;
-  static constexpr std::uint32_t kInverseRoots = 0x80056B14, kArctangent = 0x80057030;
-  static std::int16_t sine(unsigned i) {
-    return std::int16_t(std::lround(4096 * std::sin(2 * kPi * i / 4096)));
-  }
-  static std::int16_t cosine(unsigned i) {
-    return std::int16_t(std::lround(4096 * std::cos(2 * kPi * i / 4096)));
-  }
-  static std::int16_t root(unsigned m) { return std::int16_t(std::lround(512 * std::sqrt(m))); }
-  static std::int16_t inverse_root(unsigned m) {
-    return m < 64 ? 0 : std::int16_t(std::lround(32768 / std::sqrt(m)));
-  }
-  static std::int16_t arctangent(unsigned i) {
-    return std::int16_t(std::lround(std::atan(i / 1024.0) * 2048 / kPi));
-  }
+  static constexpr std::uint32_t kSinCos = tables::kSinCos, kRoots = tables::kRoots;
+  static constexpr std::uint32_t kInverseRoots = tables::kInverseRoots;
+  static constexpr std::uint32_t kArctangent = tables::kArctangent;
+  static std::int16_t sine(unsigned i) { return tables::sine(i); }
+  static std::int16_t cosine(unsigned i) { return tables::cosine(i); }
+  static std::int16_t root(unsigned m) { return tables::root(m); }
+  static std::int16_t inverse_root(unsigned m) { return tables::inverse_root(m); }
+  static std::int16_t arctangent(unsigned i) { return tables::arctangent(i); }
   void install_game_tables() {
-    for (unsigned i = 0; i < 4096; ++i) {
-      set_word(kSinCos + 4 * i, std::uint16_t(sine(i)) | std::uint32_t(std::uint16_t(cosine(i)))
-                                                             << 16);
-    }
-    for (unsigned m = 0; m < 256; ++m) {
-      set_half(kRoots + 2 * m, std::uint16_t(m < 64 ? 0 : root(m)));
-      set_half(kInverseRoots + 2 * m, std::uint16_t(inverse_root(m)));
-    }
-    for (unsigned i = 0; i <= 1024; ++i)
-      set_half(kArctangent + 2 * i, std::uint16_t(arctangent(i)));
+    auto memory = module.memory();
+    ASSERT_TRUE(tables::install(memory));
   }
 
   // Identity rotation, no translation: the vector's z reaches the depth unchanged.

@@ -1,5 +1,6 @@
 // Test doubles for the routines the kernel reaches in subsystems not built yet: each logs its
 // routine index and arguments (as the routine receives them) and returns a marker.
+#include "hooks/hooks.h"
 #include "runtime/not_yet_built.h"
 #include "system/cd.h"
 #include "sound/sound.h"
@@ -204,7 +205,7 @@ u32 text_get_weapon_name(u8 a0) {
   return 0x7E570000 | 25;
 }
 
-u32 window_render_text_line(u32 a0, u32 a1, s16 a2, u32 a3) {
+s32 window_render_text_line(u32 a0, u32 a1, s16 a2, u32 a3) {
   log(kTagRoutine | 26);
   log(a0);
   log(a1);

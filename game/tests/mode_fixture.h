@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "heap_blocks.h"
 #include "mode_ids.h"
 #include "qel_game/native.h"
 #include "qel_testkit/gpu_recorder.h"
@@ -134,15 +135,9 @@ class ModeModule : public ::testing::Test {
     set(at + 12, loaded);
   }
 
-  // Heap blocks in use, in chain order.
   std::vector<u32> used_blocks() {
-    std::vector<u32> used;
-    for (u32 block = word(kHeapFirstBlock), n = 0; n < 10000; block = word(block - 8), n++) {
-      const u32 tag = (word(block - 4) >> 21) & 0xF;
-      if (tag == 1) break;
-      if (tag != 0) used.push_back(block);
-    }
-    return used;
+    auto memory = module.memory();
+    return heap_test::used_blocks(memory);
   }
 
   std::string output() {

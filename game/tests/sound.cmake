@@ -14,6 +14,7 @@ qel_add_test_module(qel_test_module_sound SOURCES
   ${sound_game_sources}
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_world.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_test_support.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/mode_dispatch_restart.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_entries.cc)
 
 qel_add_module_test(game_sound_tests MODULE qel_test_module_sound SOURCES

@@ -34,7 +34,6 @@ void queue_again() {
 extern "C" {
 
 void qel_dispatch_digests_init() {}
-void mode_dispatch(s32 code) { qel_restart(1, static_cast<u32>(code)); }
 
 void qel_icall_i32__6bba4b70(u32 address) {
   switch (address) {

@@ -229,6 +229,9 @@ class FakeGpu final : public FakeDevice<GpuPort> {
     return {};
   }
   void trace_dialogue(std::uint32_t a, std::uint32_t b) override { dialogues.push_back({a, b}); }
+  void trace_macroblocks(std::span<const qel_gpu::trace::DecodedMacroblock> blocks) override {
+    macroblocks += blocks.size();
+  }
   void set_trace(bool on) override { tracing = on; }
   qel_gpu::trace::Trace take_trace(bool) override { return {}; }
   void set_reveals(const std::optional<qel_gpu::trace::Reveals>&) override {}
@@ -240,6 +243,7 @@ class FakeGpu final : public FakeDevice<GpuPort> {
   bool tracing = false;
   std::vector<std::pair<std::uint32_t, bool>> facings;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> dialogues;
+  std::size_t macroblocks = 0;
 };
 
 class FakeCd final : public FakeDevice<CdPort> {

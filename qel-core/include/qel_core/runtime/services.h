@@ -81,6 +81,26 @@ struct Devices {
   std::unique_ptr<CardPort> card;
 };
 
+// The dialogue window's prompt: none (always outside fields), waiting for the page key with its
+// wait count, or a choice.
+struct DialoguePrompt {
+  enum class Kind : std::uint8_t { None, Waiting, Choice };
+  Kind kind = Kind::None;
+  std::uint8_t wait = 0;
+  bool operator==(const DialoguePrompt&) const = default;
+};
+
+// A subtitle line of a movie: its frames, the movie file, its number within the file and the
+// disc, which together name it in the subtitle timing tables.
+struct SubtitleCue {
+  std::uint32_t first_frame = 0;
+  std::uint32_t end_frame = 0;
+  std::uint16_t file = 0;
+  std::uint16_t number = 0;
+  std::uint8_t disc = 0;
+  bool operator==(const SubtitleCue&) const = default;
+};
+
 // Readers of game state owned by subsystems that plug in here; an absent one answers as the
 // game's own behaviour would (no file screen, no page counted out, nothing unpacked).
 struct GameReaders {
@@ -102,6 +122,15 @@ struct GameReaders {
   using InstallKanji = std::expected<bool, std::string> (*)(
       memory::GameMemory&, std::optional<std::span<const std::uint8_t>> bios);
 
+  // The dialogue prompt for the announced mode.
+  using Prompt = DialoguePrompt (*)(memory::GameMemory&, std::uint32_t announced,
+                                    std::uint32_t mode);
+  // The subtitle line of the movie frame now shown, for the announced mode and the number of
+  // the disc in the drive; and a line's text in a language (0 to 6), none when it has none.
+  using Cue = std::optional<SubtitleCue> (*)(memory::GameMemory&, std::uint32_t announced,
+                                             std::uint32_t mode, std::uint8_t disc);
+  using CueText = std::optional<std::string> (*)(const SubtitleCue&, std::uint8_t language);
+
   // Selects the language in the installed translation package.
   using ActivateLocale = void (*)(memory::GameMemory&, std::uint8_t language);
   // The player walks freely in a field (first-person inspection then holds the character).
@@ -116,6 +145,9 @@ struct GameReaders {
   Unpack unpack_lzss = nullptr;
   InstallLocale install_locale = nullptr;
   Walking walking = nullptr;
+  Prompt dialogue_prompt = nullptr;
+  Cue subtitle_cue = nullptr;
+  CueText subtitle_text = nullptr;
 };
 
 inline constexpr std::uint64_t kMaxCatchUpCycles = 10 * clock::kCyclesPerSecond;
@@ -187,6 +219,7 @@ class Services final : public module::ImportHandler {
   bool pause_wanted = false;
   bool pause_reached = false;
   bool full_sheets_failed = false;
+  std::uint8_t voices_japanese = 0;
 
   std::uint8_t language = 0;
   std::uint8_t disc_number = 0;  // of the inserted disc; 0 when not one of the game's

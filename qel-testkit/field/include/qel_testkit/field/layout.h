@@ -39,11 +39,51 @@ constexpr std::uint32_t kWorkControlled = 0x800B226C;
 constexpr std::uint32_t kViewFlags = 0x800AF9D8;
 constexpr std::uint32_t kViewDescriptors = 0x800AFB10;
 
+// FieldComponents (`field_view.components`): the walk-mesh members.
+constexpr std::uint32_t kViewComponents = 0x800AFB0C;
+constexpr std::uint32_t kCollision = 0x800AFB18;
+constexpr std::uint32_t kCollisionAttributes = 0x800AFB20;
+constexpr std::uint32_t kCollisionTriangles = 0x800AFB24;  // pointer[4]
+constexpr std::uint32_t kCollisionVertices = 0x800AFB34;   // pointer[4]
+constexpr std::uint32_t kTriangleCounts = 0x800AFB44;      // s32[4]
+constexpr std::uint32_t kLayerCount = 0x800AFB54;          // s16
+constexpr std::uint32_t kTriangleSize = 14;
+constexpr std::uint32_t kVertexSize = 8;
+
+// Field globals of the actors' motion.
+constexpr std::uint32_t kUpdateRan = 0x800ADC0C;
+constexpr std::uint32_t kGroundOverrideEnabled = 0x800ADB98;
+constexpr std::uint32_t kPadPort0AllowedMask = 0x800ADB00;  // u16
+constexpr std::uint32_t kPadPort0Held = 0x800AFE9C;         // u16
+constexpr std::uint32_t kCameraCutTimer = 0x800ADC18;
+constexpr std::uint32_t kLayerNextIndex = 0x800AF858;
+constexpr std::uint32_t kTerrainPushAngles = 0x800ADFA8;  // u16[8]
+constexpr std::uint32_t kTerrainPushSpeeds = 0x800ADFC4;  // s16[4]
+constexpr std::uint32_t kModeFieldLastMovedActor = 0x80065B08;
+constexpr std::uint32_t kGearModelActors = 0x801E8670;  // pointer[10]
+constexpr std::uint32_t kGearRootMotionX = 0x128;
+constexpr std::uint32_t kGearRootMotionZ = 0x130;
+constexpr std::uint32_t kWorkTerrainAngle = 0x800B2178;
+constexpr std::uint32_t kWorkScale = 0x800B218C;
+constexpr std::uint32_t kWorkForcedPosition = 0x800B21CF;
+constexpr std::uint32_t kWorkJumpMode = 0x800B2344;
+constexpr std::uint32_t kWorkAnimationMode = 0x800B2346;
+
+// The game flags, pad words, input and random seed the scripts use.
+constexpr std::uint32_t kGameCurrentData = 0x8005A39C;  // GameData*
+constexpr std::uint32_t kGameDataJoined = 7472;         // u16, the game flags
+constexpr std::uint32_t kPlayRecordButtons = 0x800AFC6C;
+constexpr std::uint32_t kWorkInputMask = 0x800B217A;
+constexpr std::uint32_t kWorkUnreadHalfwords = 0x800B21A0;
+constexpr std::uint32_t kPadUnreadByte = 0x8005938C;
+constexpr std::uint32_t kRandSeed = 0x8005A1FC;
+
 // FieldDescriptor.
 constexpr std::uint32_t kDescriptorSize = 92;
 constexpr std::uint32_t kDescriptorActor = 76;
 constexpr std::uint32_t kDescriptorFlags = 88;
 constexpr std::uint16_t kDescriptorScriptRuns = 0x0100;  // one of bits 8-11
+constexpr std::uint16_t kDescriptorHasList = 0x2000;
 
 // FieldActor.
 constexpr std::uint32_t kActorSize = 312;
@@ -57,6 +97,7 @@ constexpr std::uint32_t kActorSlots = 140;
 constexpr std::uint32_t kActorPc = 204;
 constexpr std::uint32_t kActorSlot = 206;
 constexpr std::uint32_t kActorRequestSlot = 207;
+constexpr std::uint32_t kActorList = 280;  // s32*, 32 entries
 constexpr std::uint32_t kActorState = 300;
 constexpr std::uint32_t kActorCallDepthShift = 6;
 

@@ -1,0 +1,11 @@
+// Battle routines that other modes share.
+#pragma once
+
+#include "runtime/types.h"
+
+extern "C" {
+// The height of the plane through triangle (a, b, c) (SVECTOR*) under point (SVECTOR*: its x
+// and z are read, its y written) and the plane's normal (VECTOR*, 4096 = 1.0); a vertical plane
+// gives height 0.
+void battle_compute_plane_height(u32 a, u32 b, u32 c, u32 point, u32 normal);
+}

@@ -1,0 +1,140 @@
+// Field actors on the walk mesh: the actor record's accessors, the walk mesh's floor lookup,
+// walks and slide, the per-frame motion update, and the frame's motion step that builds each
+// actor's step. Pointers are console addresses (FieldActor*, Sprite*, FieldDescriptor*, VECTOR*,
+// SVECTOR*, edge records).
+#pragma once
+
+#include "field/field.h"
+#include "runtime/types.h"
+#include "sprite/sprite.h"
+
+extern "C" {
+// The actor record.
+s32 field_actor_get_controlled_facing_octant();
+u32 field_actor_get_floor_attribute(u32 actor);
+s32 field_actor_get_planar_distance(s32 a, s32 b);
+s32 field_actor_has_pending_motion(u32 actor);
+s32 field_actor_is_jump_blocked_by_floor(u32 actor);
+s32 field_actor_is_outside_box(s32 x, s32 z, u32 actor, s32 margin);
+void field_actor_set_controlled_flag_80();
+void field_actor_set_planar_velocity(u32 sprite, s32 angle, u32 descriptor);
+
+// The walk mesh.
+s32 field_collision_find_floor_triangle(s32 x, s32 z, s32 layer, u32 point_out, u32 normal_out);
+s32 field_collision_walk(u32 step, u32 position, u32 actor, u32 edge_out, u32 point_out, s32 mode);
+s32 field_collision_walk_attribute_aware(u32 step, u32 position, u32 actor, u32 edge_out,
+                                         u32 point_out, s32 mode, u32 attribute_out);
+void field_collision_slide_along_edge(s32 heading, u32 edge, u32 velocity);
+u32 field_collision_get_attribute_byte(u32 index, u32 which);
+void field_collision_set_attribute_byte(u32 index, u32 which, u32 value);
+s32 field_compute_abs_via_gte(s32 v);
+s32 field_compute_planar_length(s32 a, s32 b);
+s32 field_compute_vector_length(s32 a, s32 b, s32 c);
+s32 field_compute_xz_heading(u32 vector);
+s32 field_turn_angle_toward(s32 current, s32 goal, s32 step);
+s32 field_turn_angle_or_cut(s32 current, s32 goal, s32 step);
+
+// Per-frame motion of one actor: platform 0 imposes no ground; otherwise ground (whole units)
+// is the platform's height (see field_actor_update_position in motion.cc).
+void field_actor_update_position(s32 index, s32 ground, u32 actor, u32 platform);
+
+// The field frame's actor motion step: every moved actor's step for the frame is built, probed
+// on the walk mesh and committed to its `last_step`, with its motion animation.
+void field_run_actor_motion_step();
+}
+
+namespace field_actors {
+
+// The walk mesh's edge record: the two vertices of a blocking edge, in the left triangle's
+// winding order.
+struct Edge {
+  SVECTOR first, second;
+};
+static_assert(sizeof(Edge) == 16);
+
+inline constexpr s32 kWalkArrived = 0;
+inline constexpr s32 kWalkStopped = -1;
+inline constexpr s32 kModeTest = -1;  // no floor height wanted
+inline constexpr s32 kModeFloor = 0;  // the floor height at the target wanted
+inline constexpr u32 kMaxWalkTriangles = 32;
+
+// Attribute word bits the walks and the motion give meaning to.
+inline constexpr u32 kAttributeStepUp = 1u << 2;
+inline constexpr u32 kAttributeHalfStep = 1u << 8;
+inline constexpr u32 kAttributeSlope = 1u << 17;
+inline constexpr u32 kAttributeSpecialFloor = 1u << 21;
+inline constexpr u32 kAttributeLedge = 1u << 22;
+inline constexpr u32 kAttributeUpperOnly = 1u << 23;
+inline constexpr u32 kAttributeSlopes = kAttributeSlope | kAttributeLedge;
+
+inline u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
+inline s32 whole(s32 fixed) { return fixed >> 16; }
+
+inline FieldComponents& components() { return at<FieldComponents>(field::kViewComponents); }
+inline u32 descriptor_address(s32 index) {
+  return components().descriptors + sizeof(FieldDescriptor) * static_cast<u32>(index);
+}
+inline FieldDescriptor& descriptor(s32 index) {
+  return folded<FieldDescriptor>(descriptor_address(index));
+}
+inline FieldActor& actor_of(u32 address) { return folded<FieldActor>(address); }
+inline Sprite& sprite_of(const FieldDescriptor& d) { return folded<Sprite>(d.model); }
+inline bool is_controlled(s32 index) { return index == at<s32>(field::kWorkControlled); }
+inline bool party_processing() { return at<u8>(field::kWorkPartyProcessingMode) != 0; }
+
+// The walk mesh of one layer.
+inline CollisionTriangle& triangle(s32 layer, s32 t) {
+  return folded<CollisionTriangle>(components().collision_triangles[layer & 3] +
+                                   sizeof(CollisionTriangle) * static_cast<u32>(t));
+}
+inline u32 vertex_address(s32 layer, s32 v) {
+  return components().collision_vertices[layer & 3] + sizeof(SVECTOR) * static_cast<u32>(v);
+}
+inline u32& attribute_word(u32 index) {
+  return folded<u32>(components().collision_attributes + 4 * index);
+}
+// The mask the walks read attributes through: all ones unless the actor's `layer_flags` or the
+// party's processing turns the layer's attributes off.
+inline u32 attribute_mask(const FieldActor& a, s32 layer) {
+  return a.attributes_off(layer) || party_processing() ? 0 : 0xFFFFFFFF;
+}
+
+// The floor height of triangle t of a layer under (x, z), with its normal (VECTOR).
+s32 floor_height(s32 layer, s32 t, s32 x, s32 z, u32 normal_out);
+
+// The path rule of the walks, shared by the motion update's layer walks: from triangle `start`
+// of `layer` toward the packed target (start_point, the packed start, breaks ties at a vertex),
+// at most 32 triangles. Without a rule every triangle may be entered.
+struct EntryRule;
+struct PathEnd {
+  bool arrived;
+  s32 triangle;  // where the path arrived or stopped
+  s32 edge;      // the edge crossed out of `triangle` where it stopped, -1 none
+};
+PathEnd trace_path(s32 layer, s32 start, u32 target, u32 start_point, const EntryRule* rule);
+
+// Writes the edge's two vertices, in the winding of triangle t, to an edge record.
+void write_edge(s32 layer, s32 t, s32 edge, u32 edge_out);
+
+// A point packed as the edge tests read it: X in the high half with Z, signed, added below it
+// (a negative Z borrows one from X, as the console's packing does).
+inline u32 pack_point(s32 x, s32 z) {
+  return (static_cast<u32>(x) << 16) + static_cast<u32>(static_cast<s32>(static_cast<s16>(z)));
+}
+
+// The step the motion step builds for an actor and hands to the walks: the blocking edge they
+// report, then the step (16.16).
+struct StepWork {
+  Edge edge;
+  VECTOR delta;
+};
+
+// The frame's motion step's share from the floor and the ridden actor (floor push, slope slide,
+// platform carry, gear root motion), added to the actor's `velocity`; `push` receives the
+// floor's push.
+void apply_floor_motion(s32 index, FieldActor& a, Sprite& s, VECTOR& push);
+// The walk-mesh probe of a step along heading h: false rejects it; an accepted step is left in
+// `work.delta` with its height snapped to the floor reached.
+bool probe_step(FieldActor& a, StepWork& work, s32 h);
+
+}  // namespace field_actors

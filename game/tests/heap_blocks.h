@@ -1,0 +1,25 @@
+// The game heap's blocks in use, read by the host from the chain the game keeps.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "qel_core/memory.h"
+
+namespace heap_test {
+
+constexpr std::uint32_t kFirstBlock = 0x80059320;
+
+// Data addresses of the blocks in use, in chain order, up to the end sentinel.
+inline std::vector<std::uint32_t> used_blocks(qel_core::memory::GameMemory& memory) {
+  auto word = [&](std::uint32_t address) { return memory.read_u32(address).value_or(0); };
+  std::vector<std::uint32_t> used;
+  for (std::uint32_t block = word(kFirstBlock), n = 0; n < 10000; block = word(block - 8), n++) {
+    const std::uint32_t tag = (word(block - 4) >> 21) & 0xF;
+    if (tag == 1) break;
+    if (tag != 0) used.push_back(block);
+  }
+  return used;
+}
+
+}  // namespace heap_test
