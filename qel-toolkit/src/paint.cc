@@ -187,6 +187,13 @@ struct PathCache {
   std::string commands;
   PathData data;
   Rect bounds;
+  // The last raster of a one-colour path, in device pixels, and what it was made for.
+  cairo_surface_t* mask = nullptr;
+  std::vector<float> mask_key;
+  int mask_margin = 0;
+  ~PathCache() {
+    if (mask) cairo_surface_destroy(mask);
+  }
 };
 
 Rect bounds_of(const PathData& data) {
@@ -204,37 +211,29 @@ Rect bounds_of(const PathData& data) {
   return {left, top, right - left, bottom - top};
 }
 
-void paint_path(Element& element, cairo_t* cr, Rect box) {
-  PathStyle& style = element.path();
-  auto& cache = cache_of<PathCache>(element);
-  std::string commands = style.commands.get();
-  if (commands != cache.commands || (cache.data.commands.empty() && !commands.empty() && !cache.data.error)) {
-    cache.commands = commands;
-    cache.data = parse_path(commands);
-    cache.bounds = bounds_of(cache.data);
-  }
-  if (cache.data.commands.empty()) return;
-  Brush fill = style.fill.get(), stroke = style.stroke.get();
-  float stroke_width = std::max(style.stroke_width.get(), 0.0f);
-  bool stroked = stroke_width > 0 && !is_transparent(stroke);
-  bool filled = !is_transparent(fill);
-  if (!stroked && !filled) return;
+// How the view box maps into the element's box: one scale, centred, inset by the inset.
+struct Fit {
+  float scale = 1, offset_x = 0, offset_y = 0;
+};
 
-  Rect view = style.view_box.get();
-  if (view.width <= 0 || view.height <= 0) view = cache.bounds;
-  float inset = stroked ? stroke_width / 2 : 0;
+Fit fit_view(Rect view, Rect box, float inset) {
   float room_w = box.width - 2 * inset, room_h = box.height - 2 * inset;
-  float scale = 1;
-  if (view.width > 0 && view.height > 0) scale = std::min(room_w / view.width, room_h / view.height);
-  else if (view.width > 0) scale = room_w / view.width;
-  else if (view.height > 0) scale = room_h / view.height;
-  scale = std::max(scale, 0.0f);
-  float offset_x = inset + (room_w - view.width * scale) / 2 - view.x * scale;
-  float offset_y = inset + (room_h - view.height * scale) / 2 - view.y * scale;
-  auto map = [&](Point p) { return std::pair<double, double>{offset_x + p.x * scale, offset_y + p.y * scale}; };
+  Fit fit;
+  if (view.width > 0 && view.height > 0) fit.scale = std::min(room_w / view.width, room_h / view.height);
+  else if (view.width > 0) fit.scale = room_w / view.width;
+  else if (view.height > 0) fit.scale = room_h / view.height;
+  fit.scale = std::max(fit.scale, 0.0f);
+  fit.offset_x = inset + (room_w - view.width * fit.scale) / 2 - view.x * fit.scale;
+  fit.offset_y = inset + (room_h - view.height * fit.scale) / 2 - view.y * fit.scale;
+  return fit;
+}
 
+void trace_path(cairo_t* cr, const PathData& data, Fit fit) {
+  auto map = [&](Point p) {
+    return std::pair<double, double>{fit.offset_x + p.x * fit.scale, fit.offset_y + p.y * fit.scale};
+  };
   cairo_new_path(cr);
-  for (const PathCommand& command : cache.data.commands) {
+  for (const PathCommand& command : data.commands) {
     switch (command.verb) {
       case PathVerb::Move: {
         auto [x, y] = map(command.points[0]);
@@ -260,24 +259,90 @@ void paint_path(Element& element, cairo_t* cr, Rect box) {
         break;
     }
   }
-  if (filled) {
-    cairo_set_fill_rule(cr, style.fill_rule.get() == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-    set_brush(cr, fill, box.width, box.height);
-    if (stroked) cairo_fill_preserve(cr);
+}
+
+// Fills and strokes the traced path with the given sources (either may be absent).
+void render_path(cairo_t* cr, PathStyle& style, const PathData& data, Fit fit, const Brush* fill,
+                 const Brush* stroke, float stroke_width, Rect box) {
+  trace_path(cr, data, fit);
+  if (fill) {
+    cairo_set_fill_rule(cr, style.fill_rule.get() == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
+                                                                        : CAIRO_FILL_RULE_WINDING);
+    set_brush(cr, *fill, box.width, box.height);
+    if (stroke) cairo_fill_preserve(cr);
     else cairo_fill(cr);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
   }
-  if (stroked) {
+  if (stroke) {
     static constexpr cairo_line_cap_t kCaps[] = {CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_ROUND, CAIRO_LINE_CAP_SQUARE};
     static constexpr cairo_line_join_t kJoins[] = {CAIRO_LINE_JOIN_MITER, CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_JOIN_BEVEL};
     cairo_set_line_width(cr, stroke_width);
     cairo_set_line_cap(cr, kCaps[static_cast<int>(style.line_cap.get())]);
     cairo_set_line_join(cr, kJoins[static_cast<int>(style.line_join.get())]);
     cairo_set_miter_limit(cr, std::max(style.miter_limit.get(), 1.0f));
-    set_brush(cr, stroke, box.width, box.height);
+    set_brush(cr, *stroke, box.width, box.height);
     cairo_stroke(cr);
   }
   cairo_new_path(cr);
+}
+
+void paint_path(Element& element, cairo_t* cr, Rect box, float scale) {
+  PathStyle& style = element.path();
+  auto& cache = cache_of<PathCache>(element);
+  std::string commands = style.commands.get();
+  if (commands != cache.commands || (cache.data.commands.empty() && !commands.empty() && !cache.data.error)) {
+    cache.commands = commands;
+    cache.data = parse_path(commands);
+    cache.bounds = bounds_of(cache.data);
+  }
+  if (cache.data.commands.empty()) return;
+  Brush fill = style.fill.get(), stroke = style.stroke.get();
+  float stroke_width = std::max(style.stroke_width.get(), 0.0f);
+  bool stroked = stroke_width > 0 && !is_transparent(stroke);
+  bool filled = !is_transparent(fill);
+  if (!stroked && !filled) return;
+  Rect view = style.view_box.get();
+  if (view.width <= 0 || view.height <= 0) view = cache.bounds;
+  Fit fit = fit_view(view, box, stroked ? stroke_width / 2 : 0);
+
+  // A path in one solid colour (every icon) is rasterised once into a mask and then only
+  // composed, as long as its size, style and place within a device pixel stay the same.
+  const Color* solid = stroked != filled ? std::get_if<Color>(stroked ? &stroke : &fill) : nullptr;
+  if (!solid) {
+    render_path(cr, style, cache.data, fit, filled ? &fill : nullptr, stroked ? &stroke : nullptr,
+                stroke_width, box);
+    return;
+  }
+  double device_x = 0, device_y = 0;
+  cairo_user_to_device(cr, &device_x, &device_y);
+  double whole_x = std::floor(device_x), whole_y = std::floor(device_y);
+  float fraction_x = std::round(float(device_x - whole_x) * 8) / 8;
+  float fraction_y = std::round(float(device_y - whole_y) * 8) / 8;
+  float miter = style.line_join.get() == LineJoin::Miter ? std::max(style.miter_limit.get(), 1.0f) : 1.0f;
+  std::vector<float> key{box.width, box.height, view.x, view.y, view.width, view.height,
+                         stroked ? stroke_width : -1.0f, float(style.line_cap.get()), float(style.line_join.get()),
+                         miter, float(style.fill_rule.get()), scale, fraction_x, fraction_y};
+  if (!cache.mask || key != cache.mask_key) {
+    if (cache.mask) cairo_surface_destroy(cache.mask);
+    int margin = static_cast<int>(std::ceil((stroked ? stroke_width * miter : 0) * scale)) + 2;
+    int width = std::clamp(static_cast<int>(std::ceil(box.width * scale)) + 2 * margin, 1, 8192);
+    int height = std::clamp(static_cast<int>(std::ceil(box.height * scale)) + 2 * margin, 1, 8192);
+    cache.mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    cairo_t* mask_cr = cairo_create(cache.mask);
+    cairo_translate(mask_cr, margin + fraction_x, margin + fraction_y);
+    cairo_scale(mask_cr, scale, scale);
+    Brush opaque{Color::argb(0xFF000000)};
+    render_path(mask_cr, style, cache.data, fit, filled ? &opaque : nullptr, stroked ? &opaque : nullptr,
+                stroke_width, box);
+    cairo_destroy(mask_cr);
+    cache.mask_key = std::move(key);
+    cache.mask_margin = margin;
+  }
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  set_color(cr, *solid);
+  cairo_mask_surface(cr, cache.mask, whole_x - cache.mask_margin, whole_y - cache.mask_margin);
+  cairo_restore(cr);
 }
 
 void paint_image(ImageStyle& style, cairo_t* cr, Rect box) {
@@ -371,16 +436,26 @@ void paint(Element& element, cairo_t* cr, float scale) {
         } else if constexpr (std::is_same_v<Style, TextStyle>) {
           paint_text(style, cr, box);
         } else if constexpr (std::is_same_v<Style, PathStyle>) {
-          paint_path(element, cr, box);
+          paint_path(element, cr, box, scale);
         } else if constexpr (std::is_same_v<Style, ImageStyle>) {
           paint_image(style, cr, box);
         }
       },
       element.style());
-  if (auto* rectangle = std::get_if<RectangleStyle>(&element.style()); rectangle && rectangle->clip.get()) {
+  auto* rectangle = std::get_if<RectangleStyle>(&element.style());
+  bool clipped = rectangle && rectangle->clip.get();
+  if (clipped && rectangle->border_radius.get() > 0) {
+    // A rounded clip would send every drawing operation inside through a mask; drawing the
+    // children into a group and filling the rounded shape with it costs one composite.
+    cairo_push_group(cr);
+    for (const ElementPtr& child : element.children()) paint(*child, cr, scale);
+    cairo_pop_group_to_source(cr);
     clip_rectangle(*rectangle, cr, box);
+    cairo_paint(cr);
+  } else {
+    if (clipped) clip_rectangle(*rectangle, cr, box);
+    for (const ElementPtr& child : element.children()) paint(*child, cr, scale);
   }
-  for (const ElementPtr& child : element.children()) paint(*child, cr, scale);
   if (group) {
     cairo_pop_group_to_source(cr);
     cairo_paint_with_alpha(cr, opacity);

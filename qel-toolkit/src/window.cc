@@ -1,8 +1,10 @@
 #include "qel_toolkit/window.h"
 
 #include <cairo.h>
+#include <pixman.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "layout_pass.h"
@@ -15,6 +17,7 @@ namespace {
 // A few passes settle any tree that settles at all; one that oscillates keeps its last pass.
 constexpr int kLayoutPasses = 4;
 constexpr std::uint32_t kMaxSide = 16384;
+static_assert(std::endian::native == std::endian::little, "frames are converted from little-endian words");
 
 }  // namespace
 
@@ -76,7 +79,7 @@ std::expected<void, Error> Window::render() {
       return std::unexpected(Error{"the window's picture could not be made"});
     }
   }
-  for (int pass = 0; pass < kLayoutPasses && (pass == 0 || layout_node_.dirty()); ++pass) {
+  for (int pass = 0; pass < kLayoutPasses && layout_node_.dirty(); ++pass) {
     layout_node_.evaluate([&] {
       LayoutPass caching;
       lay_out(*root_, {0, 0, width_.get(), height_.get()});
@@ -98,23 +101,20 @@ std::expected<void, Error> Window::render() {
   }
   cairo_surface_flush(surface_->surface);
 
-  // Cairo's pixels are premultiplied 0xAARRGGBB words; the frame is R, G, B, A bytes.
-  const unsigned char* data = cairo_image_surface_get_data(surface_->surface);
-  int stride = cairo_image_surface_get_stride(surface_->surface);
+  // Cairo's pixels are premultiplied 0xAARRGGBB words; the frame is R, G, B, A bytes, which
+  // pixman's a8b8g8r8 words are on a little-endian machine.
   frame_.width = static_cast<std::uint32_t>(width);
   frame_.height = static_cast<std::uint32_t>(height);
   frame_.rgba.resize(std::size_t(width) * height * 4);
-  for (int y = 0; y < height; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
-    std::uint8_t* out = &frame_.rgba[std::size_t(y) * width * 4];
-    for (int x = 0; x < width; ++x) {
-      std::uint32_t p = row[x];
-      out[x * 4 + 0] = static_cast<std::uint8_t>(p >> 16);
-      out[x * 4 + 1] = static_cast<std::uint8_t>(p >> 8);
-      out[x * 4 + 2] = static_cast<std::uint8_t>(p);
-      out[x * 4 + 3] = static_cast<std::uint8_t>(p >> 24);
-    }
-  }
+  pixman_image_t* source = pixman_image_create_bits(
+      PIXMAN_a8r8g8b8, width, height,
+      reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface_->surface)),
+      cairo_image_surface_get_stride(surface_->surface));
+  pixman_image_t* target = pixman_image_create_bits(
+      PIXMAN_a8b8g8r8, width, height, reinterpret_cast<std::uint32_t*>(frame_.rgba.data()), width * 4);
+  pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, target, 0, 0, 0, 0, 0, 0, width, height);
+  pixman_image_unref(target);
+  pixman_image_unref(source);
   ++frames_drawn_;
   return {};
 }
