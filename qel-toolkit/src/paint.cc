@@ -12,6 +12,10 @@
 namespace qel_toolkit {
 namespace {
 
+// Masks (shadows, path rasters) are bounded whatever sizes an element is given.
+constexpr int kMaxMaskSide = 4096;
+constexpr float kMaxBlur = 512;
+
 void set_color(cairo_t* cr, Color color) {
   cairo_set_source_rgba(cr, color.r / 255.0, color.g / 255.0, color.b / 255.0, color.a / 255.0);
 }
@@ -98,12 +102,12 @@ void paint_shadow(Element& element, cairo_t* cr, Rect box, float scale) {
   auto key = std::make_tuple(width, height, radius, spread, blur, scale);
   if (cache.key != key || !cache.mask) {
     if (cache.mask) cairo_surface_destroy(cache.mask);
-    int blur_pixels = static_cast<int>(std::lround(blur * scale));
+    int blur_pixels = static_cast<int>(std::lround(std::min(blur * scale, kMaxBlur)));
     int margin = blur_pixels + 1;
     int mask_width = static_cast<int>(std::ceil(width * scale)) + 2 * margin;
     int mask_height = static_cast<int>(std::ceil(height * scale)) + 2 * margin;
-    mask_width = std::clamp(mask_width, 1, 16384);
-    mask_height = std::clamp(mask_height, 1, 16384);
+    mask_width = std::clamp(mask_width, 1, kMaxMaskSide);
+    mask_height = std::clamp(mask_height, 1, kMaxMaskSide);
     cache.mask = cairo_image_surface_create(CAIRO_FORMAT_A8, mask_width, mask_height);
     cairo_t* mask_cr = cairo_create(cache.mask);
     cairo_translate(mask_cr, margin, margin);
@@ -151,7 +155,7 @@ cairo_font_options_t* font_options(Face face, int weight) {
 void paint_text(TextStyle& style, cairo_t* cr, Rect box) {
   std::string content = style.text.get();
   Color color = style.color.get();
-  if (content.empty() || color.a == 0) return;
+  if (content.empty() || color.a == 0 || !(style.font_size.get() > 0)) return;
   Font font{style.family.get(), style.font_size.get(), style.font_weight.get()};
   TextBlock block = TextEngine::current().lay_out(font, content, style.wrap.get(),
                                                   style.overflow.get(), box.width);
@@ -176,7 +180,7 @@ void paint_text(TextStyle& style, cairo_t* cr, Rect box) {
         run.push_back({glyph.id, left + glyph.x, top + line.baseline + glyph.y});
       }
       cairo_set_font_face(cr, cairo_face(face));
-      cairo_set_font_size(cr, font.size);
+      cairo_set_font_size(cr, std::clamp(font.size, 0.0f, 1024.0f));
       cairo_set_font_options(cr, font_options(face, font.weight));
       cairo_show_glyphs(cr, run.data(), static_cast<int>(run.size()));
     }
@@ -303,7 +307,9 @@ void paint_path(Element& element, cairo_t* cr, Rect box, float scale) {
   if (!stroked && !filled) return;
   Rect view = style.view_box.get();
   if (view.width <= 0 || view.height <= 0) view = cache.bounds;
-  Fit fit = fit_view(view, box, stroked ? stroke_width / 2 : 0);
+  // The inset follows the stroke width even while the stroke is transparent, so that an icon
+  // keeps its place when its colour fades; a width of 0 fits the path to the whole box.
+  Fit fit = fit_view(view, box, stroke_width / 2);
 
   // A path in one solid colour (every icon) is rasterised once into a mask and then only
   // composed, as long as its size, style and place within a device pixel stay the same.
@@ -325,8 +331,8 @@ void paint_path(Element& element, cairo_t* cr, Rect box, float scale) {
   if (!cache.mask || key != cache.mask_key) {
     if (cache.mask) cairo_surface_destroy(cache.mask);
     int margin = static_cast<int>(std::ceil((stroked ? stroke_width * miter : 0) * scale)) + 2;
-    int width = std::clamp(static_cast<int>(std::ceil(box.width * scale)) + 2 * margin, 1, 8192);
-    int height = std::clamp(static_cast<int>(std::ceil(box.height * scale)) + 2 * margin, 1, 8192);
+    int width = std::clamp(static_cast<int>(std::ceil(box.width * scale)) + 2 * margin, 1, kMaxMaskSide);
+    int height = std::clamp(static_cast<int>(std::ceil(box.height * scale)) + 2 * margin, 1, kMaxMaskSide);
     cache.mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
     cairo_t* mask_cr = cairo_create(cache.mask);
     cairo_translate(mask_cr, margin + fraction_x, margin + fraction_y);

@@ -25,12 +25,15 @@ constexpr char32_t kReplacement = 0xFFFD;
 constexpr char32_t kEllipsis = 0x2026;
 constexpr std::size_t kCacheLimit = 4096;
 constexpr std::size_t kFaceCount = 3;
+// Text past this many characters is neither measured nor drawn, and sizes stay within reason.
+constexpr std::size_t kMaxCharacters = 1 << 16;
+constexpr float kMaxFontSize = 1024;
 
 std::u32string decode_utf8(std::string_view text) {
   std::u32string out;
-  out.reserve(text.size());
+  out.reserve(std::min(text.size(), kMaxCharacters));
   std::size_t i = 0;
-  while (i < text.size()) {
+  while (i < text.size() && out.size() < kMaxCharacters) {
     auto byte = static_cast<unsigned char>(text[i]);
     int length = byte < 0x80 ? 1 : (byte >> 5) == 6 ? 2 : (byte >> 4) == 14 ? 3 : (byte >> 3) == 30 ? 4 : 0;
     if (length == 0 || i + length > text.size()) {
@@ -67,6 +70,8 @@ bool may_turn_right_to_left(char32_t c) {
          (c >= 0x200E && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) ||
          (c >= 0x10800 && c < 0x11000) || (c >= 0x1E800 && c < 0x1F000);
 }
+
+float font_size(float size) { return std::isfinite(size) ? std::clamp(size, 0.0f, kMaxFontSize) : 0.0f; }
 
 struct FaceData {
   hb_blob_t* blob = nullptr;
@@ -116,7 +121,7 @@ struct TextEngine::Impl {
   }
 
   hb_font_t* font(Face which, float size, int weight) {
-    int scale = static_cast<int>(std::lround(size * kScale));
+    int scale = static_cast<int>(std::lround(font_size(size) * kScale));
     FaceData& face = faces[static_cast<std::size_t>(which)];
     if (!face.variable) weight = 0;
     auto key = std::make_tuple(static_cast<int>(which), scale, weight);

@@ -55,12 +55,18 @@ void Window::resize(std::uint32_t width, std::uint32_t height, float scale) {
   redraw_ = true;
 }
 
-std::expected<bool, Error> Window::update(std::int64_t now_ms) {
+void Window::advance(std::int64_t now_ms) {
   Clock::current().advance_to(now_ms);
   run_reactions();
+}
+
+bool Window::animations_running() const { return Clock::current().animations_running(); }
+
+std::expected<bool, Error> Window::update(std::int64_t now_ms) {
+  advance(now_ms);
   if (!redraw_) return false;
   if (auto drawn = render(); !drawn) return std::unexpected(drawn.error());
-  if (Clock::current().animations_running()) redraw_ = true;
+  if (animations_running()) redraw_ = true;
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -188,6 +189,29 @@ TEST(GradientDrawing, ALinearGradientRunsAlongItsAngle) {
   Frame sideways = render(in_window(fade), 10, 100).value();
   EXPECT_GT(sideways.pixel(0, 50)[3], 200) << "90 degrees runs from the left edge";
   EXPECT_LT(sideways.pixel(9, 50)[3], 30);
+}
+
+TEST(HostileSizes, AbsurdSizesDrawWithinBoundsAndFinish) {
+  auto group = make_group();
+  auto huge = placed(make_shadow(), -1e9f, 0, 2e9f, 1e9f);
+  huge->shadow().color.set(Color::argb(0xFF000000));
+  huge->shadow().blur.set(1e7f);
+  huge->shadow().spread.set(1e8f);
+  auto text = make_text(std::string(200000, 'W'));
+  text->text().font_size.set(1e9f);
+  text->text().color.set(Color::argb(0xFFFFFFFF));
+  auto nan_text = make_text("x");
+  nan_text->text().font_size.set(std::nanf(""));
+  auto path = placed(make_path("M0 0 L24 24"), 0, 0, 1e9f, 1e9f);
+  path->path().stroke.set(Color::argb(0xFFFFFFFF));
+  path->path().stroke_width.set(1e6f);
+  group->add(huge);
+  group->add(text);
+  group->add(nan_text);
+  group->add(path);
+  EXPECT_TRUE(render(group, 50, 50));
+  EXPECT_LE(TextEngine::current().measure({}, std::string(200000, 'i')).natural_width,
+            TextEngine::current().measure({}, std::string(70000, 'i')).natural_width);
 }
 
 // A small panel-like row against its committed golden image.

@@ -183,6 +183,26 @@ TEST(PathDrawing, FilledIconsUseTheFullBoxAndTheFillRule) {
   EXPECT_EQ(even_odd.pixel(23, 23)[3], 255);
 }
 
+TEST(PathDrawing, TheInsetFollowsTheStrokeWidthEvenWhileTheStrokeIsTransparent) {
+  // The chevron in a 12 x 12 box is scaled by (12 - 1.7) / 24 and shifted by 0.85, so its
+  // fill, drawn alone, keeps the place it has under the stroke.
+  auto draw = [](Color stroke) {
+    auto icon = make_path("M0 0 H24 V24 H0 Z");
+    icon->path().view_box.set({0, 0, 24, 24});
+    icon->path().fill.set(Color::argb(0xFF000000));
+    icon->path().stroke.set(stroke);
+    icon->path().stroke_width.set(2);
+    return qel_toolkit_testkit::render(icon, 12, 12, 1).value();
+  };
+  Frame clear = draw(Color{});
+  EXPECT_EQ(clear.pixel(0, 6)[3], 0) << "one pixel of inset on each side";
+  EXPECT_EQ(clear.pixel(1, 6)[3], 255);
+  EXPECT_EQ(clear.pixel(10, 6)[3], 255);
+  EXPECT_EQ(clear.pixel(11, 6)[3], 0);
+  Frame stroked = draw(Color::argb(0xFFFF0000));
+  EXPECT_EQ(stroked.pixel(0, 6), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+}
+
 TEST(PathDrawing, AnEmptyOrBrokenPathDrawsNothingBeyondItsError) {
   auto empty = make_path("");
   empty->path().stroke.set(Color::argb(0xFF000000));

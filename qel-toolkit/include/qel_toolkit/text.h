@@ -2,7 +2,8 @@
 
 // The text engine: the embedded fonts, shaping (HarfBuzz over the fonts' own tables), direction
 // (fribidi), line breaks (libunibreak), measurement, word wrap and end elision. Lengths are
-// logical pixels. Text is UTF-8; an invalid byte counts as U+FFFD.
+// logical pixels. Text is UTF-8; an invalid byte counts as U+FFFD. Only the first 65,536
+// characters of a text are laid out, and font sizes are kept within 0 to 1024.
 
 #include <cstdint>
 #include <optional>

@@ -65,12 +65,15 @@ class Window {
   void request_redraw() { redraw_ = true; }
   bool redraw_requested() const { return redraw_; }
 
-  // Advances the UI thread's clock to now (timers fire), runs the queued reactions, and draws
-  // when a redraw was asked for (by a change of anything drawn, by request, by a resize) or an
-  // animation runs. True when it drew.
+  // Advances the UI thread's clock to now (timers fire) and runs the queued reactions.
+  void advance(std::int64_t now_ms);
+  // advance, then draws when a redraw was asked for (by a change of anything drawn, by
+  // request, by a resize) or an animation runs. True when it drew.
   std::expected<bool, Error> update(std::int64_t now_ms);
-  // Lays out and draws now, whatever changed.
+  // Lays out and draws now, whatever changed, and clears the redraw request.
   std::expected<void, Error> render();
+  // Whether a property animation still moves at the clock's time.
+  bool animations_running() const;
 
   const Frame& frame() const { return frame_; }
   std::uint64_t frames_drawn() const { return frames_drawn_; }
