@@ -43,14 +43,16 @@ TEST(RectangleDrawing, FillBorderAndRadiusGiveTheirPremultipliedValues) {
   auto rect = placed(make_rectangle(), 10, 10, 40, 30);
   rect->rectangle().background.set(Color::argb(0x80FF0000));
   rect->rectangle().border_width.set(2);
-  rect->rectangle().border_color.set(Color::argb(0xFF00FF00));
+  rect->rectangle().border_color.set(Color::argb(0x8000FF00));
   rect->rectangle().border_radius.set(8);
   Frame frame = render(in_window(rect), 60, 50).value();
+  // The border lies inside the box and the background inside the border: a border pixel is
+  // the border colour alone, not the border over the background.
   for (const Probe& probe : {
            Probe{30, 25, {128, 0, 0, 128}, "inside: red at alpha 0x80, premultiplied"},
-           Probe{30, 10, {0, 255, 0, 255}, "top border row"},
-           Probe{11, 25, {0, 255, 0, 255}, "left border column"},
-           Probe{48, 25, {0, 255, 0, 255}, "right border, inside the box's last two columns"},
+           Probe{30, 10, {0, 128, 0, 128}, "top border row"},
+           Probe{11, 25, {0, 128, 0, 128}, "left border column"},
+           Probe{48, 25, {0, 128, 0, 128}, "right border, inside the box's last two columns"},
            Probe{50, 25, {0, 0, 0, 0}, "right of the box"},
            Probe{10, 10, {0, 0, 0, 0}, "the corner cut by the radius"},
            Probe{49, 39, {0, 0, 0, 0}, "the opposite corner"},

@@ -20,6 +20,8 @@ struct AxisCase {
   std::vector<Segment> expected;
 };
 
+void PrintTo(const AxisCase& c, std::ostream* os) { *os << c.name; }
+
 class SolveAxis : public ::testing::TestWithParam<AxisCase> {};
 
 TEST_P(SolveAxis, GivesTheExpectedSegments) {
@@ -196,6 +198,24 @@ TEST(FreeLayout, UnsetSizesFillTheParentAndBindingsSeeSolvedBoxes) {
   EXPECT_EQ(panel->geometry(), (Rect{10, 5, 60, 40})) << "logical size is physical / scale";
   EXPECT_EQ(highlight->geometry(), (Rect{-8, 0, 76, 40}));
   EXPECT_EQ(highlight->window_geometry(), (Rect{2, 5, 76, 40}));
+}
+
+TEST(FreeLayout, ABindingToALaterSiblingsSolvedBoxSettlesInOneRender) {
+  Window window;
+  window.resize(100, 100, 1);
+  auto follower = make_rectangle();
+  auto leader = make_rectangle();
+  leader->x.set(20);
+  leader->width.bind([&window] { return std::optional(window.width().get() / 2); });
+  follower->width.bind([l = leader.get()] { return std::optional(l->geometry().width); });
+  window.root().add(follower);
+  window.root().add(leader);
+  ASSERT_TRUE(window.render());
+  EXPECT_EQ(follower->geometry().width, 50);
+  EXPECT_FALSE(window.redraw_requested());
+  window.resize(60, 100, 1);
+  ASSERT_TRUE(window.render());
+  EXPECT_EQ(follower->geometry().width, 30);
 }
 
 }  // namespace

@@ -51,6 +51,10 @@ TEST(PathData, ArcsEndAtTheirEndPointAndKeepTheirRadius) {
   PathData circle = parse_path("M12 3.5 A8.5 8.5 0 1 1 11.99 3.5 Z M12 7.8 L12 12.6");
   ASSERT_FALSE(circle.error);
   EXPECT_EQ(circle.commands.size(), 1u + 4u + 1u + 2u);
+  PathData other_way = parse_path("M0 5 A5 5 0 0 0 10 5");
+  EXPECT_NEAR(other_way.commands[1].points[2].y, 10, 1e-4) << "sweep 0 turns the other way";
+  PathData long_way = parse_path("M0 5 A5 5 0 1 0 5 0");
+  EXPECT_EQ(long_way.commands.size(), 4u) << "three quarters of a circle";
   PathData compact = parse_path("M0 5a5 5 0 015 5");
   ASSERT_FALSE(compact.error) << compact.error->message;
   EXPECT_EQ(end_of(compact.commands.back()), (Point{5, 10}));
@@ -106,6 +110,8 @@ struct IconCase {
   LineCap cap;
   const char* svg_cap;
 };
+
+void PrintTo(const IconCase& c, std::ostream* os) { *os << c.name; }
 
 class IconAgainstRsvg : public ::testing::TestWithParam<IconCase> {};
 
@@ -163,6 +169,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(IconCase{"chevron", "M6 9 L12 15 L18 9", 12, 1.7f, LineCap::Round, "round"},
                       IconCase{"arc", "M12 3.5 A8.5 8.5 0 1 1 5.2 7 M12 7.8 L12 12.6", 18, 1.7f,
                                LineCap::Round, "round"},
+                      // The overlay's trophy: arcs of both sweeps, closed shapes.
+                      IconCase{"trophy",
+                               "M7 4 L17 4 L17 9 A5 5 0 0 1 7 9 Z M7 6 L4.5 6 A3 3 0 0 0 7.8 11.6 "
+                               "M17 6 L19.5 6 A3 3 0 0 1 16.2 11.6 M12 14 L12 17.5 M9 17.5 L15 17.5 "
+                               "L15.5 20 L8.5 20 Z",
+                               16, 1.7f, LineCap::Round, "round"},
                       IconCase{"square_caps", "M5 12.5 L10 17 L19 7.5", 15, 2.5f, LineCap::Square,
                                "square"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -54,6 +54,22 @@ TEST(Property, BindingsChainAndFollowTheSourcesTheyReadLast) {
   EXPECT_EQ(evaluations, 2) << "a is no longer read";
 }
 
+TEST(Graph, RepeatedReadsRegisterOneDependencyAndReevaluationReplacesIt) {
+  graph::Node source, reader;
+  for (int round = 0; round < 3; ++round) {
+    reader.evaluate([&] {
+      source.track();
+      source.track();
+      source.track();
+    });
+    EXPECT_EQ(source.dependent_count(), 1u) << "round " << round;
+  }
+  source.changed();
+  EXPECT_TRUE(reader.dirty());
+  reader.evaluate([] {});
+  EXPECT_EQ(source.dependent_count(), 0u) << "what is no longer read is no longer a source";
+}
+
 TEST(Property, SettingAValueDropsTheBinding) {
   Property<int> source(1);
   Property<int> bound;
