@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "qel_toolkit/element.h"
+#include "command.h"
 #include "qel_toolkit_testkit/golden.h"
 
 namespace qel_toolkit {
@@ -94,13 +95,6 @@ TEST(PathData, HostileSizesAreBounded) {
   EXPECT_EQ(data.commands.size(), kMaxPathCommands);
 }
 
-std::string run(const std::string& command) {
-  std::string output;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>&1").c_str(), "r"), pclose);
-  char buffer[4096];
-  while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe.get())) output.append(buffer, n);
-  return output;
-}
 
 struct IconCase {
   const char* name;
@@ -149,10 +143,10 @@ TEST_P(IconAgainstRsvg, MatchesWithinASmallMeanDifference) {
       << "</g></svg>";
   std::ofstream(svg_file) << svg.str();
   int pixels = static_cast<int>(c.size * kScale);
-  std::string converted = run(std::string(QEL_RSVG_CONVERT) + " -w " + std::to_string(pixels) + " -h " +
+  std::string converted = run_command(std::string(QEL_RSVG_CONVERT) + " -w " + std::to_string(pixels) + " -h " +
                               std::to_string(pixels) + " -o '" + theirs.string() + "' '" + svg_file.string() + "'");
   ASSERT_TRUE(std::filesystem::exists(theirs)) << converted;
-  std::string measured = run(std::string(QEL_IMAGEMAGICK_COMPARE) + " -metric MAE '" + ours.string() +
+  std::string measured = run_command(std::string(QEL_IMAGEMAGICK_COMPARE) + " -metric MAE '" + ours.string() +
                              "' '" + theirs.string() + "' null:");
   std::smatch match;
   ASSERT_TRUE(std::regex_search(measured, match, std::regex(R"(\(([0-9.e-]+)\))"))) << measured;

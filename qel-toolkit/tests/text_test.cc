@@ -10,19 +10,12 @@
 #include <string>
 
 #include "qel_toolkit/element.h"
+#include "command.h"
 #include "qel_toolkit_testkit/golden.h"
 
 namespace qel_toolkit {
 namespace {
 
-std::string run(const std::string& command) {
-  std::string output;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) return output;
-  char buffer[4096];
-  while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe.get())) output.append(buffer, n);
-  return output;
-}
 
 std::filesystem::path embedded_font_file(Face face, const char* name) {
   std::filesystem::path dir = QEL_TOOLKIT_TEST_OUTPUT;
@@ -46,7 +39,7 @@ TEST_P(ShapedAdvances, EqualHbShapeOnTheEmbeddedFont) {
   const ShapeCase& c = GetParam();
   auto font_file = embedded_font_file(Face::Inter, "inter.ttf");
   int scale = static_cast<int>(c.size * TextEngine::kScale);
-  std::string output = run(std::string(QEL_HB_SHAPE) + " --no-glyph-names --font-size=" +
+  std::string output = run_command(std::string(QEL_HB_SHAPE) + " --no-glyph-names --font-size=" +
                            std::to_string(scale) + " --variations=wght=" + std::to_string(c.weight) +
                            " '" + font_file.string() + "' '" + c.text + "'");
   std::regex glyph(R"(([0-9]+)=([0-9]+)(@-?[0-9]+,-?[0-9]+)?\+(-?[0-9]+))");
