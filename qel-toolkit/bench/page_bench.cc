@@ -21,7 +21,8 @@ struct Page {
   std::int64_t now = 1'000'000;
 
   explicit Page(float scale) {
-    window.resize(static_cast<std::uint32_t>(640 * scale), static_cast<std::uint32_t>(560 * scale), scale);
+    window.resize(static_cast<std::uint32_t>(640 * scale), static_cast<std::uint32_t>(560 * scale),
+                  scale);
     auto frame = make_rectangle();
     frame->rectangle().background.set(Color::argb(0xF715171C));
     frame->rectangle().border_width.set(1);
@@ -123,7 +124,8 @@ void BM_PageRedrawWithNewText(benchmark::State& state) {
   for (auto _ : state) {
     ++round;
     for (std::size_t i = 0; i < page.captions.size(); ++i) {
-      page.captions[i]->text().text.set("Caption " + std::to_string(i) + " in round " + std::to_string(round));
+      page.captions[i]->text().text.set("Caption " + std::to_string(i) + " in round " +
+                                        std::to_string(round));
     }
     page.update();
   }

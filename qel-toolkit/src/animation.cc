@@ -89,7 +89,8 @@ void Clock::advance_to(std::int64_t now_ms) {
     auto state = timer.lock();
     if (state && state->running && state->due <= now_) due.push_back(state);
   }
-  std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a->due < b->due; });
+  std::stable_sort(due.begin(), due.end(),
+                   [](const auto& a, const auto& b) { return a->due < b->due; });
   for (const auto& state : due) {
     if (!state->running || state->due > now_) continue;
     state->due += state->interval;

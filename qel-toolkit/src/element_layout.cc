@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "qel_toolkit/element.h"
 #include "layout_pass.h"
+#include "qel_toolkit/element.h"
 
 namespace qel_toolkit {
 namespace {
@@ -39,7 +39,7 @@ LayoutInfo text_info(const TextStyle& text, Axis axis, std::optional<float> acro
   Overflow overflow = text.overflow.get();
   if (axis == Axis::Horizontal) {
     TextMetrics metrics = engine.measure(font, content);
-    float min = wrap == Wrap::WordWrap ? metrics.min_width
+    float min = wrap == Wrap::WordWrap        ? metrics.min_width
                 : overflow == Overflow::Elide ? 0.0f
                                               : metrics.natural_width;
     return {min, metrics.natural_width, kUnbounded, 1};
@@ -116,7 +116,9 @@ LayoutInfo intrinsic_info(const Element& element, Axis axis, std::optional<float
   if (auto* box = std::get_if<BoxStyle>(&style)) return box_info(element, *box, axis, across);
   if (auto* image = std::get_if<ImageStyle>(&style)) {
     ImagePtr picture = image->source.get();
-    float natural = !picture ? 0.0f : axis == Axis::Horizontal ? float(picture->width()) : float(picture->height());
+    float natural = !picture                   ? 0.0f
+                    : axis == Axis::Horizontal ? float(picture->width())
+                                               : float(picture->height());
     return {0, natural, kUnbounded, 1};
   }
   return filling_children_info(element, axis, across);
@@ -129,12 +131,16 @@ LayoutInfo compute_info(const Element& element, Axis axis, std::optional<float> 
   auto& e = const_cast<Element&>(element);
   std::optional<float> stretch = (horizontal ? e.horizontal_stretch : e.vertical_stretch).get();
   bool is_box = std::holds_alternative<BoxStyle>(element.style());
-  if (stretch) info.stretch = *stretch;
-  else if (!is_box) info.stretch = 1;
-  if (auto fixed = (horizontal ? e.width : e.height).get()) info.min = info.preferred = info.max = *fixed;
+  if (stretch)
+    info.stretch = *stretch;
+  else if (!is_box)
+    info.stretch = 1;
+  if (auto fixed = (horizontal ? e.width : e.height).get())
+    info.min = info.preferred = info.max = *fixed;
   if (auto min = (horizontal ? e.min_width : e.min_height).get()) info.min = *min;
   if (auto max = (horizontal ? e.max_width : e.max_height).get()) info.max = *max;
-  if (auto preferred = (horizontal ? e.preferred_width : e.preferred_height).get()) info.preferred = *preferred;
+  if (auto preferred = (horizontal ? e.preferred_width : e.preferred_height).get())
+    info.preferred = *preferred;
   info.max = std::max(info.max, info.min);
   info.preferred = std::clamp(info.preferred, info.min, info.max);
   return info;
@@ -146,7 +152,8 @@ LayoutInfo layout_info(const Element& element, Axis axis, std::optional<float> a
   auto& cache = element.layout_cache();
   if (current_pass != 0 && cache.pass == current_pass) {
     if (axis == Axis::Horizontal && cache.horizontal) return *cache.horizontal;
-    if (axis == Axis::Vertical && cache.vertical_width == across.value_or(-1)) return cache.vertical;
+    if (axis == Axis::Vertical && cache.vertical_width == across.value_or(-1))
+      return cache.vertical;
   }
   LayoutInfo info = compute_info(element, axis, across);
   if (current_pass != 0) {
@@ -187,11 +194,13 @@ void lay_out(Element& element, Rect box) {
       std::vector<LayoutInfo> infos;
       std::vector<Segment> columns;
       for (Element* item : items) {
-        Segment column = place_across(layout_info(*item, Axis::Horizontal), padding.left, inner_width);
+        Segment column =
+            place_across(layout_info(*item, Axis::Horizontal), padding.left, inner_width);
         columns.push_back(column);
         infos.push_back(layout_info(*item, Axis::Vertical, column.size));
       }
-      auto rows = solve_axis(infos, padding.top, inner_height, style->spacing.get(), style->alignment.get());
+      auto rows = solve_axis(infos, padding.top, inner_height, style->spacing.get(),
+                             style->alignment.get());
       for (std::size_t i = 0; i < items.size(); ++i) {
         boxes[i] = {columns[i].position, rows[i].position, columns[i].size, rows[i].size};
       }

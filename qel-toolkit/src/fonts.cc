@@ -3,13 +3,16 @@
 
 #include "qel_toolkit/text.h"
 
-#define QEL_TOOLKIT_EMBED(name, path)                     \
-  asm(".section .rodata.qel_toolkit_fonts,\"a\"\n"        \
-      ".balign 16\n"                                      \
-      ".global " #name "_begin\n" #name "_begin:\n"       \
-      ".incbin \"" path "\"\n"                            \
-      ".global " #name "_end\n" #name "_end:\n"           \
-      ".byte 0\n"                                         \
+#define QEL_TOOLKIT_EMBED(name, path)              \
+  asm(".section .rodata.qel_toolkit_fonts,\"a\"\n" \
+      ".balign 16\n"                               \
+      ".global " #name "_begin\n" #name            \
+      "_begin:\n"                                  \
+      ".incbin \"" path                            \
+      "\"\n"                                       \
+      ".global " #name "_end\n" #name              \
+      "_end:\n"                                    \
+      ".byte 0\n"                                  \
       ".previous\n")
 
 QEL_TOOLKIT_EMBED(qel_toolkit_font_inter, QEL_TOOLKIT_FONT_INTER);

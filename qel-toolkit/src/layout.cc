@@ -13,8 +13,8 @@ float bounded_max(const LayoutInfo& item) { return std::max(item.max, item.min);
 // Hands `amount` to the items that can still move towards their limit, in proportion to their
 // weights, until it is used or no item can move. Returns what is left.
 template <class Limit, class Weight>
-float share(std::vector<float>& sizes, std::span<const LayoutInfo> items, float amount,
-            Limit limit, Weight weight) {
+float share(std::vector<float>& sizes, std::span<const LayoutInfo> items, float amount, Limit limit,
+            Weight weight) {
   for (std::size_t round = 0; round <= items.size() && std::fabs(amount) > kEpsilon; ++round) {
     float total_weight = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -78,8 +78,10 @@ std::vector<Segment> solve_axis(std::span<const LayoutInfo> items, float start, 
       offset = spare;
       break;
     case Alignment::SpaceBetween:
-      if (items.size() > 1) extra_gap = spare / (count - 1);
-      else offset = spare / 2;
+      if (items.size() > 1)
+        extra_gap = spare / (count - 1);
+      else
+        offset = spare / 2;
       break;
     case Alignment::SpaceAround:
       extra_gap = spare / count;
@@ -118,7 +120,8 @@ LayoutInfo across(std::span<const LayoutInfo> items, float padding) {
   LayoutInfo box{0, 0, kUnbounded, kUnbounded};
   for (const LayoutInfo& item : items) {
     box.min = std::max(box.min, item.min);
-    box.preferred = std::max(box.preferred, std::clamp(item.preferred, item.min, bounded_max(item)));
+    box.preferred =
+        std::max(box.preferred, std::clamp(item.preferred, item.min, bounded_max(item)));
     box.max = std::min(box.max, bounded_max(item));
     box.stretch = std::min(box.stretch, item.stretch);
   }

@@ -121,9 +121,11 @@ void paint_shadow(Element& element, cairo_t* cr, Rect box, float scale) {
       int stride = cairo_image_surface_get_stride(cache.mask);
       unsigned char* data = cairo_image_surface_get_data(cache.mask);
       std::vector<std::uint8_t> pixels(std::size_t(mask_width) * mask_height);
-      for (int y = 0; y < mask_height; ++y) std::copy_n(data + y * stride, mask_width, &pixels[std::size_t(y) * mask_width]);
+      for (int y = 0; y < mask_height; ++y)
+        std::copy_n(data + y * stride, mask_width, &pixels[std::size_t(y) * mask_width]);
       box_blur(pixels, mask_width, mask_height, blur_pixels);
-      for (int y = 0; y < mask_height; ++y) std::copy_n(&pixels[std::size_t(y) * mask_width], mask_width, data + y * stride);
+      for (int y = 0; y < mask_height; ++y)
+        std::copy_n(&pixels[std::size_t(y) * mask_width], mask_width, data + y * stride);
       cairo_surface_mark_dirty(cache.mask);
     }
     cache.origin_x = -spread - margin / double(scale);
@@ -161,9 +163,14 @@ void paint_text(TextStyle& style, cairo_t* cr, Rect box) {
                                                   style.overflow.get(), box.width);
   float top = 0;
   switch (style.vertical_alignment.get()) {
-    case VerticalAlignment::Top: break;
-    case VerticalAlignment::Center: top = (box.height - block.height) / 2; break;
-    case VerticalAlignment::Bottom: top = box.height - block.height; break;
+    case VerticalAlignment::Top:
+      break;
+    case VerticalAlignment::Center:
+      top = (box.height - block.height) / 2;
+      break;
+    case VerticalAlignment::Bottom:
+      top = box.height - block.height;
+      break;
   }
   HorizontalAlignment alignment = style.horizontal_alignment.get();
   set_color(cr, color);
@@ -223,9 +230,12 @@ struct Fit {
 Fit fit_view(Rect view, Rect box, float inset) {
   float room_w = box.width - 2 * inset, room_h = box.height - 2 * inset;
   Fit fit;
-  if (view.width > 0 && view.height > 0) fit.scale = std::min(room_w / view.width, room_h / view.height);
-  else if (view.width > 0) fit.scale = room_w / view.width;
-  else if (view.height > 0) fit.scale = room_h / view.height;
+  if (view.width > 0 && view.height > 0)
+    fit.scale = std::min(room_w / view.width, room_h / view.height);
+  else if (view.width > 0)
+    fit.scale = room_w / view.width;
+  else if (view.height > 0)
+    fit.scale = room_h / view.height;
   fit.scale = std::max(fit.scale, 0.0f);
   fit.offset_x = inset + (room_w - view.width * fit.scale) / 2 - view.x * fit.scale;
   fit.offset_y = inset + (room_h - view.height * fit.scale) / 2 - view.y * fit.scale;
@@ -234,7 +244,8 @@ Fit fit_view(Rect view, Rect box, float inset) {
 
 void trace_path(cairo_t* cr, const PathData& data, Fit fit) {
   auto map = [&](Point p) {
-    return std::pair<double, double>{fit.offset_x + p.x * fit.scale, fit.offset_y + p.y * fit.scale};
+    return std::pair<double, double>{fit.offset_x + p.x * fit.scale,
+                                     fit.offset_y + p.y * fit.scale};
   };
   cairo_new_path(cr);
   for (const PathCommand& command : data.commands) {
@@ -246,8 +257,10 @@ void trace_path(cairo_t* cr, const PathData& data, Fit fit) {
       }
       case PathVerb::Line: {
         auto [x, y] = map(command.points[0]);
-        if (!cairo_has_current_point(cr)) cairo_move_to(cr, x, y);
-        else cairo_line_to(cr, x, y);
+        if (!cairo_has_current_point(cr))
+          cairo_move_to(cr, x, y);
+        else
+          cairo_line_to(cr, x, y);
         break;
       }
       case PathVerb::Cubic: {
@@ -271,15 +284,19 @@ void render_path(cairo_t* cr, PathStyle& style, const PathData& data, Fit fit, c
   trace_path(cr, data, fit);
   if (fill) {
     cairo_set_fill_rule(cr, style.fill_rule.get() == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
-                                                                        : CAIRO_FILL_RULE_WINDING);
+                                                                       : CAIRO_FILL_RULE_WINDING);
     set_brush(cr, *fill, box.width, box.height);
-    if (stroke) cairo_fill_preserve(cr);
-    else cairo_fill(cr);
+    if (stroke)
+      cairo_fill_preserve(cr);
+    else
+      cairo_fill(cr);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
   }
   if (stroke) {
-    static constexpr cairo_line_cap_t kCaps[] = {CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_ROUND, CAIRO_LINE_CAP_SQUARE};
-    static constexpr cairo_line_join_t kJoins[] = {CAIRO_LINE_JOIN_MITER, CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_JOIN_BEVEL};
+    static constexpr cairo_line_cap_t kCaps[] = {CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_ROUND,
+                                                 CAIRO_LINE_CAP_SQUARE};
+    static constexpr cairo_line_join_t kJoins[] = {CAIRO_LINE_JOIN_MITER, CAIRO_LINE_JOIN_ROUND,
+                                                   CAIRO_LINE_JOIN_BEVEL};
     cairo_set_line_width(cr, stroke_width);
     cairo_set_line_cap(cr, kCaps[static_cast<int>(style.line_cap.get())]);
     cairo_set_line_join(cr, kJoins[static_cast<int>(style.line_join.get())]);
@@ -294,7 +311,8 @@ void paint_path(Element& element, cairo_t* cr, Rect box, float scale) {
   PathStyle& style = element.path();
   auto& cache = cache_of<PathCache>(element);
   std::string commands = style.commands.get();
-  if (commands != cache.commands || (cache.data.commands.empty() && !commands.empty() && !cache.data.error)) {
+  if (commands != cache.commands ||
+      (cache.data.commands.empty() && !commands.empty() && !cache.data.error)) {
     cache.commands = commands;
     cache.data = parse_path(commands);
     cache.bounds = bounds_of(cache.data);
@@ -324,22 +342,36 @@ void paint_path(Element& element, cairo_t* cr, Rect box, float scale) {
   double whole_x = std::floor(device_x), whole_y = std::floor(device_y);
   float fraction_x = std::round(float(device_x - whole_x) * 8) / 8;
   float fraction_y = std::round(float(device_y - whole_y) * 8) / 8;
-  float miter = style.line_join.get() == LineJoin::Miter ? std::max(style.miter_limit.get(), 1.0f) : 1.0f;
-  std::vector<float> key{box.width, box.height, view.x, view.y, view.width, view.height,
-                         stroked ? stroke_width : -1.0f, float(style.line_cap.get()), float(style.line_join.get()),
-                         miter, float(style.fill_rule.get()), scale, fraction_x, fraction_y};
+  float miter =
+      style.line_join.get() == LineJoin::Miter ? std::max(style.miter_limit.get(), 1.0f) : 1.0f;
+  std::vector<float> key{box.width,
+                         box.height,
+                         view.x,
+                         view.y,
+                         view.width,
+                         view.height,
+                         stroked ? stroke_width : -1.0f,
+                         float(style.line_cap.get()),
+                         float(style.line_join.get()),
+                         miter,
+                         float(style.fill_rule.get()),
+                         scale,
+                         fraction_x,
+                         fraction_y};
   if (!cache.mask || key != cache.mask_key) {
     if (cache.mask) cairo_surface_destroy(cache.mask);
     int margin = static_cast<int>(std::ceil((stroked ? stroke_width * miter : 0) * scale)) + 2;
-    int width = std::clamp(static_cast<int>(std::ceil(box.width * scale)) + 2 * margin, 1, kMaxMaskSide);
-    int height = std::clamp(static_cast<int>(std::ceil(box.height * scale)) + 2 * margin, 1, kMaxMaskSide);
+    int width =
+        std::clamp(static_cast<int>(std::ceil(box.width * scale)) + 2 * margin, 1, kMaxMaskSide);
+    int height =
+        std::clamp(static_cast<int>(std::ceil(box.height * scale)) + 2 * margin, 1, kMaxMaskSide);
     cache.mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
     cairo_t* mask_cr = cairo_create(cache.mask);
     cairo_translate(mask_cr, margin + fraction_x, margin + fraction_y);
     cairo_scale(mask_cr, scale, scale);
     Brush opaque{Color::argb(0xFF000000)};
-    render_path(mask_cr, style, cache.data, fit, filled ? &opaque : nullptr, stroked ? &opaque : nullptr,
-                stroke_width, box);
+    render_path(mask_cr, style, cache.data, fit, filled ? &opaque : nullptr,
+                stroked ? &opaque : nullptr, stroke_width, box);
     cairo_destroy(mask_cr);
     cache.mask_key = std::move(key);
     cache.mask_margin = margin;
@@ -353,15 +385,22 @@ void paint_path(Element& element, cairo_t* cr, Rect box, float scale) {
 
 void paint_image(ImageStyle& style, cairo_t* cr, Rect box) {
   ImagePtr image = style.source.get();
-  if (!image || image->width() == 0 || image->height() == 0 || box.width <= 0 || box.height <= 0) return;
+  if (!image || image->width() == 0 || image->height() == 0 || box.width <= 0 || box.height <= 0)
+    return;
   auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(image->pixels().data()));
   int width = static_cast<int>(image->width()), height = static_cast<int>(image->height());
-  cairo_surface_t* surface = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, width, height, width * 4);
+  cairo_surface_t* surface =
+      cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, width, height, width * 4);
   double sx = box.width / width, sy = box.height / height;
   switch (style.fit.get()) {
-    case ImageFit::Fill: break;
-    case ImageFit::Contain: sx = sy = std::min(sx, sy); break;
-    case ImageFit::Cover: sx = sy = std::max(sx, sy); break;
+    case ImageFit::Fill:
+      break;
+    case ImageFit::Contain:
+      sx = sy = std::min(sx, sy);
+      break;
+    case ImageFit::Cover:
+      sx = sy = std::max(sx, sy);
+      break;
   }
   cairo_save(cr);
   cairo_rectangle(cr, 0, 0, box.width, box.height);
@@ -379,7 +418,8 @@ void paint_image(ImageStyle& style, cairo_t* cr, Rect box) {
 
 }  // namespace
 
-void rounded_rectangle(cairo_t* cr, double x, double y, double width, double height, double radius) {
+void rounded_rectangle(cairo_t* cr, double x, double y, double width, double height,
+                       double radius) {
   if (width <= 0 || height <= 0) return;
   radius = std::clamp(radius, 0.0, std::min(width, height) / 2);
   if (radius <= 0) {
@@ -413,7 +453,8 @@ void box_blur(std::vector<std::uint8_t>& mask, int width, int height, int radius
       for (int i = 0; i < length; ++i) line[i + 1] = line[i] + mask[base + i * step];
       for (int i = 0; i < length; ++i) {
         int low = std::max(i - r, 0), high = std::min(i + r + 1, length);
-        mask[base + i * step] = static_cast<std::uint8_t>((line[high] - line[low] + window / 2) / window);
+        mask[base + i * step] =
+            static_cast<std::uint8_t>((line[high] - line[low] + window / 2) / window);
       }
     }
   };

@@ -15,7 +15,8 @@ class Reader {
   explicit Reader(std::string_view text) : text_(text) {}
 
   void skip_separators() {
-    while (pos_ < text_.size() && (std::isspace(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == ','))
+    while (pos_ < text_.size() &&
+           (std::isspace(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == ','))
       ++pos_;
   }
   bool at_end() {
@@ -36,10 +37,12 @@ class Reader {
     std::size_t start = pos_;
     if (pos_ < text_.size() && (text_[pos_] == '-' || text_[pos_] == '+')) ++pos_;
     bool digits = false;
-    while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_]))) pos_++, digits = true;
+    while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_])))
+      pos_++, digits = true;
     if (pos_ < text_.size() && text_[pos_] == '.') {
       ++pos_;
-      while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_]))) pos_++, digits = true;
+      while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_])))
+        pos_++, digits = true;
     }
     if (!digits) {
       pos_ = start;
@@ -49,7 +52,8 @@ class Reader {
       std::size_t mark = pos_++;
       if (pos_ < text_.size() && (text_[pos_] == '-' || text_[pos_] == '+')) ++pos_;
       bool exponent = false;
-      while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_]))) pos_++, exponent = true;
+      while (pos_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[pos_])))
+        pos_++, exponent = true;
       if (!exponent) pos_ = mark;
     }
     std::string copy(text_.substr(start, pos_ - start));
@@ -66,7 +70,8 @@ class Reader {
   // An arc flag is one character, 0 or 1, with or without a separator after it.
   std::optional<bool> flag() {
     skip_separators();
-    if (pos_ < text_.size() && (text_[pos_] == '0' || text_[pos_] == '1')) return text_[pos_++] == '1';
+    if (pos_ < text_.size() && (text_[pos_] == '0' || text_[pos_] == '1'))
+      return text_[pos_++] == '1';
     return std::nullopt;
   }
 
@@ -127,7 +132,9 @@ void arc_to(std::vector<PathCommand>& out, Point from, float rx, float ry, float
     double x = -rxd * std::sin(t), y = ryd * std::cos(t);
     return std::pair{cos_phi * x - sin_phi * y, sin_phi * x + cos_phi * y};
   };
-  auto to_point = [](double x, double y) { return Point{static_cast<float>(x), static_cast<float>(y)}; };
+  auto to_point = [](double x, double y) {
+    return Point{static_cast<float>(x), static_cast<float>(y)};
+  };
   for (int i = 0; i < segments; ++i) {
     double a = theta + step * i, b = a + step;
     auto [ax, ay] = on_ellipse(a);
@@ -193,17 +200,22 @@ PathData parse_path(std::string_view text) {
       PathCommand command;
       if (upper == 'M' || upper == 'L' || upper == 'T') {
         auto p = coordinate();
-        if (!p) { ok = false; break; }
+        if (!p) {
+          ok = false;
+          break;
+        }
         if (upper == 'M' && first) {
           command = {PathVerb::Move, {*p}};
           start = *p;
           last_control = *p;
         } else if (upper == 'T') {
-          Point control = (previous == 'Q' || previous == 'T')
-                              ? Point{2 * current.x - last_control.x, 2 * current.y - last_control.y}
-                              : current;
+          Point control =
+              (previous == 'Q' || previous == 'T')
+                  ? Point{2 * current.x - last_control.x, 2 * current.y - last_control.y}
+                  : current;
           command = {PathVerb::Cubic,
-                     {{current.x + 2.0f / 3 * (control.x - current.x), current.y + 2.0f / 3 * (control.y - current.y)},
+                     {{current.x + 2.0f / 3 * (control.x - current.x),
+                       current.y + 2.0f / 3 * (control.y - current.y)},
                       {p->x + 2.0f / 3 * (control.x - p->x), p->y + 2.0f / 3 * (control.y - p->y)},
                       *p}};
           last_control = control;
@@ -214,9 +226,13 @@ PathData parse_path(std::string_view text) {
         current = *p;
       } else if (upper == 'H' || upper == 'V') {
         auto value = reader.number();
-        if (!value) { ok = false; break; }
+        if (!value) {
+          ok = false;
+          break;
+        }
         Point p = current;
-        (upper == 'H' ? p.x : p.y) = *value + (relative ? (upper == 'H' ? current.x : current.y) : 0);
+        (upper == 'H' ? p.x : p.y) =
+            *value + (relative ? (upper == 'H' ? current.x : current.y) : 0);
         command = {PathVerb::Line, {p}};
         current = last_control = p;
       } else if (upper == 'C' || upper == 'S') {
@@ -230,18 +246,26 @@ PathData parse_path(std::string_view text) {
         }
         auto c2 = c1 ? coordinate() : std::nullopt;
         auto end = c2 ? coordinate() : std::nullopt;
-        if (!end) { ok = false; break; }
+        if (!end) {
+          ok = false;
+          break;
+        }
         command = {PathVerb::Cubic, {*c1, *c2, *end}};
         last_control = *c2;
         current = *end;
       } else if (upper == 'Q') {
         auto control = coordinate();
         auto end = control ? coordinate() : std::nullopt;
-        if (!end) { ok = false; break; }
-        command = {PathVerb::Cubic,
-                   {{current.x + 2.0f / 3 * (control->x - current.x), current.y + 2.0f / 3 * (control->y - current.y)},
-                    {end->x + 2.0f / 3 * (control->x - end->x), end->y + 2.0f / 3 * (control->y - end->y)},
-                    *end}};
+        if (!end) {
+          ok = false;
+          break;
+        }
+        command = {
+            PathVerb::Cubic,
+            {{current.x + 2.0f / 3 * (control->x - current.x),
+              current.y + 2.0f / 3 * (control->y - current.y)},
+             {end->x + 2.0f / 3 * (control->x - end->x), end->y + 2.0f / 3 * (control->y - end->y)},
+             *end}};
         last_control = *control;
         current = *end;
       } else {  // 'A'
@@ -251,7 +275,10 @@ PathData parse_path(std::string_view text) {
         auto large = angle ? reader.flag() : std::nullopt;
         auto sweep = large ? reader.flag() : std::nullopt;
         auto end = sweep ? coordinate() : std::nullopt;
-        if (!end) { ok = false; break; }
+        if (!end) {
+          ok = false;
+          break;
+        }
         arc_to(result.commands, current, *rx, *ry, *angle, *large, *sweep, *end);
         current = last_control = *end;
         first = false;

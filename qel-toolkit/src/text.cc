@@ -35,7 +35,11 @@ std::u32string decode_utf8(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && out.size() < kMaxCharacters) {
     auto byte = static_cast<unsigned char>(text[i]);
-    int length = byte < 0x80 ? 1 : (byte >> 5) == 6 ? 2 : (byte >> 4) == 14 ? 3 : (byte >> 3) == 30 ? 4 : 0;
+    int length = byte < 0x80         ? 1
+                 : (byte >> 5) == 6  ? 2
+                 : (byte >> 4) == 14 ? 3
+                 : (byte >> 3) == 30 ? 4
+                                     : 0;
     if (length == 0 || i + length > text.size()) {
       out.push_back(kReplacement);
       ++i;
@@ -49,7 +53,8 @@ std::u32string decode_utf8(std::string_view text) {
       code = (code << 6) | (next & 0x3F);
     }
     static constexpr std::array<char32_t, 5> kSmallest{0, 0, 0x80, 0x800, 0x10000};
-    if (!valid || code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+    if (!valid || code < kSmallest[length] || code > 0x10FFFF ||
+        (code >= 0xD800 && code <= 0xDFFF)) {
       out.push_back(kReplacement);
       ++i;
       continue;
@@ -61,7 +66,10 @@ std::u32string decode_utf8(std::string_view text) {
 }
 
 bool is_blank(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000 || c == 0xA0; }
-bool is_hard_break(char32_t c) { return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029 || c == 0x0B || c == 0x0C || c == 0x85; }
+bool is_hard_break(char32_t c) {
+  return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029 || c == 0x0B || c == 0x0C ||
+         c == 0x85;
+}
 
 // Characters of right-to-left scripts and explicit direction marks; text without them keeps the
 // left-to-right order and skips the bidi algorithm.
@@ -71,7 +79,9 @@ bool may_turn_right_to_left(char32_t c) {
          (c >= 0x10800 && c < 0x11000) || (c >= 0x1E800 && c < 0x1F000);
 }
 
-float font_size(float size) { return std::isfinite(size) ? std::clamp(size, 0.0f, kMaxFontSize) : 0.0f; }
+float font_size(float size) {
+  return std::isfinite(size) ? std::clamp(size, 0.0f, kMaxFontSize) : 0.0f;
+}
 
 struct FaceData {
   hb_blob_t* blob = nullptr;
@@ -105,13 +115,14 @@ struct TextEngine::Impl {
     auto data = font_data(which);
     FaceData& face = faces[static_cast<std::size_t>(which)];
     face.blob = hb_blob_create(reinterpret_cast<const char*>(data.data()),
-                               static_cast<unsigned>(data.size()), HB_MEMORY_MODE_READONLY,
-                               nullptr, nullptr);
+                               static_cast<unsigned>(data.size()), HB_MEMORY_MODE_READONLY, nullptr,
+                               nullptr);
     face.face = hb_face_create(face.blob, 0);
     face.probe = hb_font_create(face.face);
     hb_ot_font_set_funcs(face.probe);
     face.variable = hb_ot_var_has_data(face.face);
-    if (FT_New_Memory_Face(library, data.data(), static_cast<FT_Long>(data.size()), 0, &face.ft) == 0) {
+    if (FT_New_Memory_Face(library, data.data(), static_cast<FT_Long>(data.size()), 0, &face.ft) ==
+        0) {
       face.cairo = cairo_ft_font_face_create_for_ft_face(face.ft, 0);
       // Cairo keeps the FreeType face and releases it with its own face.
       static cairo_user_data_key_t key;
@@ -148,9 +159,13 @@ struct TextEngine::Impl {
 
   Face face_for(Face first, char32_t c) {
     hb_codepoint_t glyph;
-    if (c < 0x20 || is_blank(c) || hb_font_get_nominal_glyph(faces[static_cast<int>(first)].probe, c, &glyph)) return first;
+    if (c < 0x20 || is_blank(c) ||
+        hb_font_get_nominal_glyph(faces[static_cast<int>(first)].probe, c, &glyph))
+      return first;
     for (Face other : {Face::Inter, Face::Japanese}) {
-      if (other != first && hb_font_get_nominal_glyph(faces[static_cast<int>(other)].probe, c, &glyph)) return other;
+      if (other != first &&
+          hb_font_get_nominal_glyph(faces[static_cast<int>(other)].probe, c, &glyph))
+        return other;
     }
     return first;
   }
@@ -181,7 +196,8 @@ struct TextEngine::Impl {
       std::vector<FriBidiBracketType> brackets(length);
       const auto* chars = reinterpret_cast<const FriBidiChar*>(text.data() + begin);
       fribidi_get_bidi_types(chars, static_cast<FriBidiStrIndex>(length), types.data());
-      fribidi_get_bracket_types(chars, static_cast<FriBidiStrIndex>(length), types.data(), brackets.data());
+      fribidi_get_bracket_types(chars, static_cast<FriBidiStrIndex>(length), types.data(),
+                                brackets.data());
       FriBidiParType direction = FRIBIDI_PAR_ON;
       if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(),
                                               static_cast<FriBidiStrIndex>(length), &direction,
@@ -302,13 +318,15 @@ struct TextEngine::Impl {
     for (const Paragraph& p : paragraphs(text)) {
       auto widths = advances(f, text, p.begin, p.end);
       float total = 0;
-      for (std::size_t i = p.begin; i < trim_end(text, p.begin, p.end); ++i) total += widths[i - p.begin];
+      for (std::size_t i = p.begin; i < trim_end(text, p.begin, p.end); ++i)
+        total += widths[i - p.begin];
       result.natural_width = std::max(result.natural_width, total);
       std::size_t run_start = p.begin;
       for (std::size_t i = p.begin; i < p.end; ++i) {
         if (i + 1 == p.end || brks[i] == LINEBREAK_ALLOWBREAK) {
           float run = 0;
-          for (std::size_t k = run_start; k < trim_end(text, run_start, i + 1); ++k) run += widths[k - p.begin];
+          for (std::size_t k = run_start; k < trim_end(text, run_start, i + 1); ++k)
+            run += widths[k - p.begin];
           result.min_width = std::max(result.min_width, run);
           run_start = i + 1;
         }
@@ -319,8 +337,8 @@ struct TextEngine::Impl {
   }
 
   // Greedy word wrap of one paragraph: [begin, end) pieces.
-  std::vector<Paragraph> wrap(const Font& f, const std::u32string& text, const std::vector<char>& brks,
-                              Paragraph p, float width) {
+  std::vector<Paragraph> wrap(const Font& f, const std::u32string& text,
+                              const std::vector<char>& brks, Paragraph p, float width) {
     std::vector<Paragraph> lines;
     auto widths = advances(f, text, p.begin, p.end);
     std::size_t line_start = p.begin;
@@ -333,7 +351,8 @@ struct TextEngine::Impl {
         bool boundary = i + 1 == p.end || brks[i] == LINEBREAK_ALLOWBREAK;
         if (!boundary) continue;
         float trimmed = used;
-        for (std::size_t k = trim_end(text, line_start, i + 1); k <= i; ++k) trimmed -= widths[k - p.begin];
+        for (std::size_t k = trim_end(text, line_start, i + 1); k <= i; ++k)
+          trimmed -= widths[k - p.begin];
         if (trimmed <= width + 1e-3f || fit_end == 0) {
           fit_end = i + 1;
           if (trimmed > width + 1e-3f) break;  // one run longer than the line: it overflows
@@ -377,15 +396,18 @@ struct TextEngine::Impl {
       std::u32string shortened = text.substr(piece.begin, keep - piece.begin) + ellipsis;
       TextLine line;
       line.glyphs = shape_line(f, shortened, 0, shortened.size(), &line.width);
-      for (PlacedGlyph& glyph : line.glyphs) glyph.cluster += static_cast<std::uint32_t>(piece.begin);
+      for (PlacedGlyph& glyph : line.glyphs)
+        glyph.cluster += static_cast<std::uint32_t>(piece.begin);
       if (line.width <= width + 1e-3f || keep == piece.begin) return line;
       cut = keep - 1;
     }
     return whole;
   }
 
-  TextBlock lay_out(const Font& f, std::string_view utf8, Wrap wrap_mode, Overflow overflow, float width) {
-    auto key = cache_key(f, utf8, static_cast<int>(wrap_mode) * 2 + static_cast<int>(overflow), width);
+  TextBlock lay_out(const Font& f, std::string_view utf8, Wrap wrap_mode, Overflow overflow,
+                    float width) {
+    auto key =
+        cache_key(f, utf8, static_cast<int>(wrap_mode) * 2 + static_cast<int>(overflow), width);
     if (auto found = blocks.find(key); found != blocks.end()) return found->second;
     std::u32string text = decode_utf8(utf8);
     LineMetrics line_metrics = metrics(f);
@@ -393,7 +415,8 @@ struct TextEngine::Impl {
     auto brks = wrap_mode == Wrap::WordWrap ? breaks(text) : std::vector<char>{};
     for (const Paragraph& p : paragraphs(text)) {
       if (wrap_mode == Wrap::WordWrap) {
-        for (const Paragraph& piece : wrap(f, text, brks, p, width)) block.lines.push_back(place_line(f, text, piece));
+        for (const Paragraph& piece : wrap(f, text, brks, p, width))
+          block.lines.push_back(place_line(f, text, piece));
       } else if (overflow == Overflow::Elide) {
         block.lines.push_back(elide(f, text, p, width, &block.elided));
       } else {
@@ -402,7 +425,8 @@ struct TextEngine::Impl {
     }
     float lh = line_metrics.height();
     for (std::size_t i = 0; i < block.lines.size(); ++i) {
-      block.lines[i].baseline = lh * static_cast<float>(i) + line_metrics.ascent + line_metrics.gap / 2;
+      block.lines[i].baseline =
+          lh * static_cast<float>(i) + line_metrics.ascent + line_metrics.gap / 2;
       block.width = std::max(block.width, block.lines[i].width);
     }
     block.height = lh * static_cast<float>(block.lines.size());

@@ -17,7 +17,8 @@ namespace {
 // A few passes settle any tree that settles at all; one that oscillates keeps its last pass.
 constexpr int kLayoutPasses = 4;
 constexpr std::uint32_t kMaxSide = 16384;
-static_assert(std::endian::native == std::endian::little, "frames are converted from little-endian words");
+static_assert(std::endian::native == std::endian::little,
+              "frames are converted from little-endian words");
 
 }  // namespace
 
@@ -103,7 +104,8 @@ std::expected<void, Error> Window::render() {
   // What the layout settled on needs no second look at the next update.
   redraw_ = false;
   if (status != CAIRO_STATUS_SUCCESS) {
-    return std::unexpected(Error{std::string("drawing the window failed: ") + cairo_status_to_string(status)});
+    return std::unexpected(
+        Error{std::string("drawing the window failed: ") + cairo_status_to_string(status)});
   }
   cairo_surface_flush(surface_->surface);
 
@@ -116,8 +118,9 @@ std::expected<void, Error> Window::render() {
       PIXMAN_a8r8g8b8, width, height,
       reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface_->surface)),
       cairo_image_surface_get_stride(surface_->surface));
-  pixman_image_t* target = pixman_image_create_bits(
-      PIXMAN_a8b8g8r8, width, height, reinterpret_cast<std::uint32_t*>(frame_.rgba.data()), width * 4);
+  pixman_image_t* target =
+      pixman_image_create_bits(PIXMAN_a8b8g8r8, width, height,
+                               reinterpret_cast<std::uint32_t*>(frame_.rgba.data()), width * 4);
   pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, target, 0, 0, 0, 0, 0, 0, width, height);
   pixman_image_unref(target);
   pixman_image_unref(source);

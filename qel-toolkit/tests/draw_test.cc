@@ -85,7 +85,8 @@ TEST(RectangleDrawing, ClipCutsChildrenToTheRoundedInnerShape) {
   Frame frame = render(in_window(frame_rect), 40, 40).value();
   EXPECT_EQ(frame.pixel(1, 1), (Pixel{0, 0, 0, 0})) << "outside the rounded corner";
   EXPECT_EQ(frame.pixel(20, 20), (Pixel{255, 0, 0, 255}));
-  EXPECT_EQ(frame.pixel(20, 0), (Pixel{0, 0, 255, 255})) << "the border stays; the child is inside it";
+  EXPECT_EQ(frame.pixel(20, 0), (Pixel{0, 0, 255, 255}))
+      << "the border stays; the child is inside it";
   frame_rect->rectangle().clip.set(false);
   Frame unclipped = render(in_window(frame_rect), 40, 40).value();
   EXPECT_EQ(unclipped.pixel(1, 1), (Pixel{255, 0, 0, 255}));
@@ -262,13 +263,16 @@ TEST(GoldenImage, AMismatchFailsAndWritesTheActualAndDifferenceImages) {
   std::filesystem::create_directories(golden_dir);
   Frame first = render(in_window(red), 8, 8).value();
   ASSERT_TRUE(qel_toolkit_testkit::write_png(first, golden_dir / "square.png"));
-  EXPECT_TRUE(qel_toolkit_testkit::match_golden(first, golden_dir / "square.png", golden_dir / "out"));
+  EXPECT_TRUE(
+      qel_toolkit_testkit::match_golden(first, golden_dir / "square.png", golden_dir / "out"));
 
   red->width.set(6);
   Frame second = render(in_window(red), 8, 8).value();
-  auto result = qel_toolkit_testkit::match_golden(second, golden_dir / "square.png", golden_dir / "out");
+  auto result =
+      qel_toolkit_testkit::match_golden(second, golden_dir / "square.png", golden_dir / "out");
   ASSERT_FALSE(result);
-  EXPECT_NE(result.error().message.find("16 pixels differ"), std::string::npos) << result.error().message;
+  EXPECT_NE(result.error().message.find("16 pixels differ"), std::string::npos)
+      << result.error().message;
   auto diff = qel_toolkit_testkit::read_png(golden_dir / "out" / "square.diff.png");
   ASSERT_TRUE(diff);
   EXPECT_EQ(diff->pixel(7, 0)[0], 255) << "the lost red shows in the difference";

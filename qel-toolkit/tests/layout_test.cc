@@ -41,34 +41,71 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Spare room goes by stretch: 110 - 10 spacing = 100, preferred 20 + 20, 60 spare
         // split 1 : 3.
-        AxisCase{"stretch shares", {{0, 20, kInf, 1}, {0, 20, kInf, 3}}, 110, 10, Alignment::Stretch,
+        AxisCase{"stretch shares",
+                 {{0, 20, kInf, 1}, {0, 20, kInf, 3}},
+                 110,
+                 10,
+                 Alignment::Stretch,
                  {{10, 35}, {55, 65}}},
         // A maximum stops an item; the rest of the spare goes to the other.
-        AxisCase{"maximum caps", {{0, 20, 30, 1}, {0, 20, kInf, 1}}, 100, 0, Alignment::Stretch,
+        AxisCase{"maximum caps",
+                 {{0, 20, 30, 1}, {0, 20, kInf, 1}},
+                 100,
+                 0,
+                 Alignment::Stretch,
                  {{10, 30}, {40, 70}}},
         // Items without stretch keep their preferred sizes; the alignment places the spare.
-        AxisCase{"no stretch, centred", {{0, 20, kInf, 0}, {0, 30, kInf, 0}}, 100, 10, Alignment::Center,
+        AxisCase{"no stretch, centred",
+                 {{0, 20, kInf, 0}, {0, 30, kInf, 0}},
+                 100,
+                 10,
+                 Alignment::Center,
                  {{30, 20}, {60, 30}}},
         AxisCase{"no stretch, end", {{0, 20, kInf, 0}}, 100, 0, Alignment::End, {{90, 20}}},
-        AxisCase{"space between", {{0, 10, kInf, 0}, {0, 10, kInf, 0}, {0, 10, kInf, 0}}, 100, 0,
-                 Alignment::SpaceBetween, {{10, 10}, {55, 10}, {100, 10}}},
+        AxisCase{"space between",
+                 {{0, 10, kInf, 0}, {0, 10, kInf, 0}, {0, 10, kInf, 0}},
+                 100,
+                 0,
+                 Alignment::SpaceBetween,
+                 {{10, 10}, {55, 10}, {100, 10}}},
         // A shortfall comes from the stretching items first, never below a minimum.
-        AxisCase{"shrink by stretch", {{10, 50, kInf, 1}, {40, 50, kInf, 0}}, 80, 0, Alignment::Stretch,
+        AxisCase{"shrink by stretch",
+                 {{10, 50, kInf, 1}, {40, 50, kInf, 0}},
+                 80,
+                 0,
+                 Alignment::Stretch,
                  {{10, 30}, {40, 50}}},
-        AxisCase{"shrink to minima", {{10, 50, kInf, 1}, {40, 50, kInf, 0}}, 40, 0, Alignment::Stretch,
+        AxisCase{"shrink to minima",
+                 {{10, 50, kInf, 1}, {40, 50, kInf, 0}},
+                 40,
+                 0,
+                 Alignment::Stretch,
                  {{10, 10}, {20, 40}}},
-        AxisCase{"overflow past minima", {{30, 50, kInf, 1}, {40, 50, kInf, 1}}, 50, 0, Alignment::Stretch,
+        AxisCase{"overflow past minima",
+                 {{30, 50, kInf, 1}, {40, 50, kInf, 1}},
+                 50,
+                 0,
+                 Alignment::Stretch,
                  {{10, 30}, {40, 40}}},
         // A preferred size outside its limits is brought within them.
-        AxisCase{"preferred clamped", {{25, 10, 40, 0}, {0, 90, 40, 0}}, 200, 0, Alignment::Start,
+        AxisCase{"preferred clamped",
+                 {{25, 10, 40, 0}, {0, 90, 40, 0}},
+                 200,
+                 0,
+                 Alignment::Start,
                  {{10, 25}, {35, 40}}},
         // The caption and key caps of a control row: caption stretch 1 takes what the fixed
         // caps leave after 12 of spacing.
-        AxisCase{"caption and caps", {{60, 200, kInf, 1}, {58, 58, kInf, 0}}, 300, 12, Alignment::Stretch,
+        AxisCase{"caption and caps",
+                 {{60, 200, kInf, 1}, {58, 58, kInf, 0}},
+                 300,
+                 12,
+                 Alignment::Stretch,
                  {{10, 230}, {252, 58}}}),
     [](const auto& info) {
       std::string name = info.param.name;
-      for (char& c : name) if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
       return name;
     });
 
@@ -129,8 +166,8 @@ TEST(BoxLayout, AVerticalBoxStacksAndReportsItsConstraints) {
 }
 
 TEST(BoxLayout, AWrappedCaptionsHeightFollowsItsWidth) {
-  auto caption = make_text(
-      "Positional effects place each sound of the scene around the listener as it moves");
+  auto caption =
+      make_text("Positional effects place each sound of the scene around the listener as it moves");
   caption->text().wrap.set(Wrap::WordWrap);
   caption->text().font_size.set(13);
   float line = TextEngine::current().measure({FontFamily::Sans, 13, 400}, "x").line_height;

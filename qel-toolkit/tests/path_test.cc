@@ -9,8 +9,8 @@
 #include <regex>
 #include <sstream>
 
-#include "qel_toolkit/element.h"
 #include "command.h"
+#include "qel_toolkit/element.h"
 #include "qel_toolkit_testkit/golden.h"
 
 namespace qel_toolkit {
@@ -95,7 +95,6 @@ TEST(PathData, HostileSizesAreBounded) {
   EXPECT_EQ(data.commands.size(), kMaxPathCommands);
 }
 
-
 struct IconCase {
   const char* name;
   const char* path;
@@ -137,17 +136,19 @@ TEST_P(IconAgainstRsvg, MatchesWithinASmallMeanDifference) {
   svg << "<svg xmlns='http://www.w3.org/2000/svg' width='" << c.size << "' height='" << c.size
       << "' viewBox='0 0 " << c.size << " " << c.size << "'>"
       << "<rect width='100%' height='100%' fill='#ffffff'/>"
-      << "<g transform='translate(" << c.stroke / 2 << " " << c.stroke / 2 << ") scale(" << fit << ")'>"
+      << "<g transform='translate(" << c.stroke / 2 << " " << c.stroke / 2 << ") scale(" << fit
+      << ")'>"
       << "<path d='" << c.path << "' fill='none' stroke='#202329' stroke-width='" << c.stroke / fit
       << "' stroke-linecap='" << c.svg_cap << "' stroke-linejoin='round' stroke-miterlimit='4'/>"
       << "</g></svg>";
   std::ofstream(svg_file) << svg.str();
   int pixels = static_cast<int>(c.size * kScale);
-  std::string converted = run_command(std::string(QEL_RSVG_CONVERT) + " -w " + std::to_string(pixels) + " -h " +
-                              std::to_string(pixels) + " -o '" + theirs.string() + "' '" + svg_file.string() + "'");
+  std::string converted = run_command(std::string(QEL_RSVG_CONVERT) + " -w " +
+                                      std::to_string(pixels) + " -h " + std::to_string(pixels) +
+                                      " -o '" + theirs.string() + "' '" + svg_file.string() + "'");
   ASSERT_TRUE(std::filesystem::exists(theirs)) << converted;
-  std::string measured = run_command(std::string(QEL_IMAGEMAGICK_COMPARE) + " -metric MAE '" + ours.string() +
-                             "' '" + theirs.string() + "' null:");
+  std::string measured = run_command(std::string(QEL_IMAGEMAGICK_COMPARE) + " -metric MAE '" +
+                                     ours.string() + "' '" + theirs.string() + "' null:");
   std::smatch match;
   ASSERT_TRUE(std::regex_search(measured, match, std::regex(R"(\(([0-9.e-]+)\))"))) << measured;
   double mean = std::stod(match[1]);
@@ -160,17 +161,17 @@ TEST_P(IconAgainstRsvg, MatchesWithinASmallMeanDifference) {
 
 INSTANTIATE_TEST_SUITE_P(
     Icons, IconAgainstRsvg,
-    ::testing::Values(IconCase{"chevron", "M6 9 L12 15 L18 9", 12, 1.7f, LineCap::Round, "round"},
-                      IconCase{"arc", "M12 3.5 A8.5 8.5 0 1 1 5.2 7 M12 7.8 L12 12.6", 18, 1.7f,
-                               LineCap::Round, "round"},
-                      // The overlay's trophy: arcs of both sweeps, closed shapes.
-                      IconCase{"trophy",
-                               "M7 4 L17 4 L17 9 A5 5 0 0 1 7 9 Z M7 6 L4.5 6 A3 3 0 0 0 7.8 11.6 "
-                               "M17 6 L19.5 6 A3 3 0 0 1 16.2 11.6 M12 14 L12 17.5 M9 17.5 L15 17.5 "
-                               "L15.5 20 L8.5 20 Z",
-                               16, 1.7f, LineCap::Round, "round"},
-                      IconCase{"square_caps", "M5 12.5 L10 17 L19 7.5", 15, 2.5f, LineCap::Square,
-                               "square"}),
+    ::testing::Values(
+        IconCase{"chevron", "M6 9 L12 15 L18 9", 12, 1.7f, LineCap::Round, "round"},
+        IconCase{"arc", "M12 3.5 A8.5 8.5 0 1 1 5.2 7 M12 7.8 L12 12.6", 18, 1.7f, LineCap::Round,
+                 "round"},
+        // The overlay's trophy: arcs of both sweeps, closed shapes.
+        IconCase{"trophy",
+                 "M7 4 L17 4 L17 9 A5 5 0 0 1 7 9 Z M7 6 L4.5 6 A3 3 0 0 0 7.8 11.6 "
+                 "M17 6 L19.5 6 A3 3 0 0 1 16.2 11.6 M12 14 L12 17.5 M9 17.5 L15 17.5 "
+                 "L15.5 20 L8.5 20 Z",
+                 16, 1.7f, LineCap::Round, "round"},
+        IconCase{"square_caps", "M5 12.5 L10 17 L19 7.5", 15, 2.5f, LineCap::Square, "square"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PathDrawing, FilledIconsUseTheFullBoxAndTheFillRule) {

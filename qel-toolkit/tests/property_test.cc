@@ -216,7 +216,12 @@ TEST_F(AnimatedProperty, AReaderDependsOnTheClockOnlyWhileTheValueMoves) {
   width.animate({50, Easing::linear()});
   int paints = 0;
   graph::Node paint;
-  auto draw = [&] { paint.evaluate([&] { ++paints; return width.get(); }); };
+  auto draw = [&] {
+    paint.evaluate([&] {
+      ++paints;
+      return width.get();
+    });
+  };
   draw();
   Clock::current().advance_to(start + 10);
   EXPECT_FALSE(paint.dirty()) << "a still value does not follow the clock";

@@ -9,20 +9,20 @@
 #include <regex>
 #include <string>
 
-#include "qel_toolkit/element.h"
 #include "command.h"
+#include "qel_toolkit/element.h"
 #include "qel_toolkit_testkit/golden.h"
 
 namespace qel_toolkit {
 namespace {
-
 
 std::filesystem::path embedded_font_file(Face face, const char* name) {
   std::filesystem::path dir = QEL_TOOLKIT_TEST_OUTPUT;
   std::filesystem::create_directories(dir);
   auto path = dir / name;
   auto data = font_data(face);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), data.size());
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(data.data()), data.size());
   return path;
 }
 
@@ -39,9 +39,10 @@ TEST_P(ShapedAdvances, EqualHbShapeOnTheEmbeddedFont) {
   const ShapeCase& c = GetParam();
   auto font_file = embedded_font_file(Face::Inter, "inter.ttf");
   int scale = static_cast<int>(c.size * TextEngine::kScale);
-  std::string output = run_command(std::string(QEL_HB_SHAPE) + " --no-glyph-names --font-size=" +
-                           std::to_string(scale) + " --variations=wght=" + std::to_string(c.weight) +
-                           " '" + font_file.string() + "' '" + c.text + "'");
+  std::string output = run_command(std::string(QEL_HB_SHAPE) +
+                                   " --no-glyph-names --font-size=" + std::to_string(scale) +
+                                   " --variations=wght=" + std::to_string(c.weight) + " '" +
+                                   font_file.string() + "' '" + c.text + "'");
   std::regex glyph(R"(([0-9]+)=([0-9]+)(@-?[0-9]+,-?[0-9]+)?\+(-?[0-9]+))");
   std::vector<std::pair<std::uint32_t, int>> expected;
   for (std::sregex_iterator it(output.begin(), output.end(), glyph), end; it != end; ++it) {
@@ -103,8 +104,8 @@ TEST(TextEngine, WordWrapBreaksBetweenWordsAndOverflowsOnlyAnUnbreakableRun) {
   auto& engine = TextEngine::current();
   Font font;
   TextMetrics metrics = engine.measure(font, "one two three");
-  TextBlock block = engine.lay_out(font, "one two three", Wrap::WordWrap, Overflow::Clip,
-                                   metrics.min_width);
+  TextBlock block =
+      engine.lay_out(font, "one two three", Wrap::WordWrap, Overflow::Clip, metrics.min_width);
   ASSERT_EQ(block.lines.size(), 3u);
   EXPECT_FLOAT_EQ(block.height, 3 * metrics.line_height);
   for (const TextLine& line : block.lines) EXPECT_LE(line.width, metrics.min_width + 1e-3);
@@ -115,7 +116,9 @@ TEST(TextEngine, WordWrapBreaksBetweenWordsAndOverflowsOnlyAnUnbreakableRun) {
 }
 
 TEST(TextEngine, InvalidUtf8IsShownAsReplacementCharacters) {
-  auto shaped = TextEngine::current().shape({}, std::string("A\xFF\xC0\x80" "B", 5));
+  auto shaped = TextEngine::current().shape({}, std::string("A\xFF\xC0\x80"
+                                                            "B",
+                                                            5));
   // FF, the overlong C0 80 (whose lead and continuation each count) and B.
   EXPECT_EQ(shaped.size(), 5u);
   EXPECT_EQ(shaped[4].cluster, 4u);

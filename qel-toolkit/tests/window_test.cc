@@ -75,11 +75,12 @@ TEST_F(WindowTest, ScaleAndZeroSides) {
 TEST_F(WindowTest, AConditionalElementIsAFreshInstanceEachTimeItsConditionTurnsTrue) {
   Property<bool> shown(true);
   int made = 0;
-  auto slot = make_conditional([=] { return shown.get(); }, [&] {
-    auto instance = make_rectangle();
-    instance->id = std::to_string(++made);
-    return instance;
-  });
+  auto slot = make_conditional([=] { return shown.get(); },
+                               [&] {
+                                 auto instance = make_rectangle();
+                                 instance->id = std::to_string(++made);
+                                 return instance;
+                               });
   window.root().add(slot);
   ASSERT_EQ(slot->children().size(), 1u);
   EXPECT_EQ(slot->children()[0]->id, "1");

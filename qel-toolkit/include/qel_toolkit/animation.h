@@ -65,7 +65,7 @@ class Clock {
  public:
   static Clock& current();
 
-  std::int64_t now() const;      // tracked
+  std::int64_t now() const;                   // tracked
   std::int64_t peek() const { return now_; }  // not tracked
   // Moves the clock (never backwards) and fires the timers that are due, in time order.
   void advance_to(std::int64_t now_ms);

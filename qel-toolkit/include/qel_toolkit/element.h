@@ -246,7 +246,8 @@ struct RepeaterState {
   void apply(const ModelChange& change) {
     switch (change.kind) {
       case ModelChange::Kind::Changed:
-        if (change.index < rows.size()) rows[change.index].data.set(graph::untracked([&] { return shown->at(change.index); }));
+        if (change.index < rows.size())
+          rows[change.index].data.set(graph::untracked([&] { return shown->at(change.index); }));
         break;
       case ModelChange::Kind::Inserted:
         slot->insert(change.index, make_row(shown, change.index));
@@ -278,8 +279,8 @@ ElementPtr make_repeater(Property<ModelPtr<T>> model,
   state->make = std::move(make);
   state->rebuild();
   auto* raw = state.get();
-  state->model_reaction = Reaction::on_change<ModelPtr<T>>(
-      model, [raw](const ModelPtr<T>&) { raw->rebuild(); });
+  state->model_reaction =
+      Reaction::on_change<ModelPtr<T>>(model, [raw](const ModelPtr<T>&) { raw->rebuild(); });
   slot->keep_alive = state;
   return slot;
 }

@@ -107,9 +107,7 @@ class Property {
 
   // From now on each change of the value moves to the new value along the animation
   // (a duration of 0 changes at once). The first value a binding gives is not animated.
-  void animate(Animation animation)
-    requires Animatable<T>
-  {
+  void animate(Animation animation) requires Animatable<T> {
     auto& s = *slot_->storage;
     s.animation = animation.duration_ms > 0 ? std::optional(animation) : std::nullopt;
   }

@@ -15,7 +15,8 @@ namespace qel_toolkit_testkit {
 std::expected<Frame, Error> render(const qel_toolkit::ElementPtr& element, float width,
                                    float height, float scale) {
   qel_toolkit::Window window;
-  window.resize(static_cast<std::uint32_t>(width * scale), static_cast<std::uint32_t>(height * scale), scale);
+  window.resize(static_cast<std::uint32_t>(width * scale),
+                static_cast<std::uint32_t>(height * scale), scale);
   window.root().add(element);
   auto drawn = window.render();
   window.root().clear();
@@ -35,14 +36,16 @@ std::expected<void, Error> write_png(const Frame& frame, const std::filesystem::
     auto* row = reinterpret_cast<std::uint32_t*>(data + std::size_t(y) * stride);
     for (int x = 0; x < width; ++x) {
       const std::uint8_t* p = &frame.rgba[(std::size_t(y) * width + x) * 4];
-      row[x] = std::uint32_t(p[3]) << 24 | std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+      row[x] =
+          std::uint32_t(p[3]) << 24 | std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
     }
   }
   cairo_surface_mark_dirty(surface);
   cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
   cairo_surface_destroy(surface);
   if (status != CAIRO_STATUS_SUCCESS) {
-    return std::unexpected(Error{"could not write " + path.string() + ": " + cairo_status_to_string(status)});
+    return std::unexpected(
+        Error{"could not write " + path.string() + ": " + cairo_status_to_string(status)});
   }
   return {};
 }
@@ -50,7 +53,8 @@ std::expected<void, Error> write_png(const Frame& frame, const std::filesystem::
 std::expected<Frame, Error> read_png(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return std::unexpected(Error{"could not read " + path.string()});
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                  std::istreambuf_iterator<char>());
   auto image = qel_toolkit::Image::decode_png(bytes, 8192);
   if (!image) return std::unexpected(image.error());
   Frame frame{(*image)->width(), (*image)->height(), {}};
@@ -117,8 +121,9 @@ std::expected<void, Error> match_golden(const Frame& frame, const std::filesyste
   auto expected = read_png(golden);
   if (!expected) {
     (void)write_png(frame, actual_path);
-    return std::unexpected(Error{"golden image " + golden.string() + ": " + expected.error().message +
-                                 "; the actual picture is in " + actual_path.string()});
+    return std::unexpected(Error{"golden image " + golden.string() + ": " +
+                                 expected.error().message + "; the actual picture is in " +
+                                 actual_path.string()});
   }
   Difference difference = compare(frame, *expected, tolerance.channel);
   double pixels = std::max<double>(1, double(frame.width) * frame.height);
@@ -126,10 +131,11 @@ std::expected<void, Error> match_golden(const Frame& frame, const std::filesyste
   auto diff_path = output / (name + ".diff.png");
   (void)write_png(frame, actual_path);
   (void)write_png(difference_image(frame, *expected), diff_path);
-  return std::unexpected(Error{
-      golden.filename().string() + ": " + std::to_string(difference.differing) + " pixels differ by more than " +
-      std::to_string(tolerance.channel) + " (largest " + std::to_string(difference.largest) + ", mean " +
-      std::to_string(difference.mean) + "); see " + actual_path.string() + " and " + diff_path.string()});
+  return std::unexpected(
+      Error{golden.filename().string() + ": " + std::to_string(difference.differing) +
+            " pixels differ by more than " + std::to_string(tolerance.channel) + " (largest " +
+            std::to_string(difference.largest) + ", mean " + std::to_string(difference.mean) +
+            "); see " + actual_path.string() + " and " + diff_path.string()});
 }
 
 }  // namespace qel_toolkit_testkit
