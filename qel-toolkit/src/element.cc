@@ -16,12 +16,13 @@ const std::vector<ElementPtr>& Element::children() const {
 }
 
 void Element::adopt(const ElementPtr& child) {
-  if (child->parent_ && child->parent_ != this) {
-    auto& siblings = child->parent_->children_;
+  // An element has one place in one tree: moving it takes it out of where it was.
+  if (Element* previous = child->parent_) {
+    auto& siblings = previous->children_;
     auto found = std::find(siblings.begin(), siblings.end(), child);
     if (found != siblings.end()) {
       siblings.erase(found);
-      child->parent_->children_changed();
+      previous->children_changed();
     }
   }
   child->parent_ = this;
@@ -33,6 +34,9 @@ void Element::add(ElementPtr child) { insert(children_.size(), std::move(child))
 
 void Element::insert(std::size_t index, ElementPtr child) {
   if (!child || child.get() == this) return;
+  for (const Element* up = parent_; up != nullptr; up = up->parent_) {
+    if (up == child.get()) return;  // an ancestor cannot become a child
+  }
   adopt(child);
   index = std::min(index, children_.size());
   children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
@@ -48,10 +52,8 @@ void Element::remove(std::size_t index) {
 
 void Element::replace(std::size_t index, ElementPtr child) {
   if (index >= children_.size() || !child) return;
-  children_[index]->parent_ = nullptr;
-  adopt(child);
-  children_[index] = std::move(child);
-  children_changed();
+  remove(index);
+  insert(index, std::move(child));
 }
 
 void Element::clear() {

@@ -48,7 +48,9 @@ LayoutInfo text_info(const TextStyle& text, Axis axis, std::optional<float> acro
   if (wrap == Wrap::WordWrap && across) {
     height = engine.height_for_width(font, content, *across);
   } else {
-    height = engine.lay_out(font, content, Wrap::NoWrap, Overflow::Clip, kUnbounded).height;
+    // Unwrapped text is as many lines high as it has mandatory breaks, plus one.
+    float line = engine.measure(font, content).line_height;
+    height = line * static_cast<float>(engine.line_count(content));
   }
   return {height, height, kUnbounded, 1};
 }

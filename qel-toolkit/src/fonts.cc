@@ -12,7 +12,6 @@
       "\"\n"                                       \
       ".global " #name "_end\n" #name              \
       "_end:\n"                                    \
-      ".byte 0\n"                                  \
       ".previous\n")
 
 QEL_TOOLKIT_EMBED(qel_toolkit_font_inter, QEL_TOOLKIT_FONT_INTER);

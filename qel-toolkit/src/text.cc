@@ -383,7 +383,11 @@ struct TextEngine::Impl {
     std::u32string ellipsis(1, kEllipsis);
     float ellipsis_width = 0;
     shape_line(f, ellipsis, 0, 1, &ellipsis_width);
-    auto widths = advances(f, text, piece.begin, piece.end);
+    std::vector<float> widths(piece.end - piece.begin, 0.0f);
+    for (const PlacedGlyph& glyph : whole.glyphs) {
+      std::size_t cluster = std::clamp<std::size_t>(glyph.cluster, piece.begin, piece.end - 1);
+      widths[cluster - piece.begin] += glyph.advance;
+    }
     std::size_t cut = piece.begin;
     float used = 0;
     while (cut < piece.end && used + widths[cut - piece.begin] + ellipsis_width <= width) {
@@ -491,6 +495,10 @@ std::vector<ShapedGlyph> TextEngine::shape(const Font& font, std::string_view te
     result.push_back({glyph.id, glyph.face, glyph.advance, glyph.cluster});
   }
   return result;
+}
+
+std::size_t TextEngine::line_count(std::string_view text) {
+  return impl_->paragraphs(decode_utf8(text)).size();
 }
 
 cairo_font_face_t* cairo_face(Face face) {

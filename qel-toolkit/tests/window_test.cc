@@ -142,6 +142,21 @@ TEST_F(WindowTest, ARepeaterMakesUpdatesInPlaceAndRemovesRows) {
   EXPECT_EQ(texts(), (std::vector<std::string>{"MouseLeft"})) << "the old model is no longer shown";
 }
 
+TEST(ElementTree, AnElementHasOnePlaceAndNoCycles) {
+  auto a = make_group(), b = make_group(), child = make_rectangle();
+  a->add(child);
+  b->add(child);
+  EXPECT_TRUE(a->children().empty()) << "adding elsewhere moves it";
+  EXPECT_EQ(child->parent(), b.get());
+  b->add(child);
+  EXPECT_EQ(b->children().size(), 1u) << "adding it again keeps one";
+  child->add(b);
+  EXPECT_TRUE(child->children().empty()) << "an ancestor cannot become a child";
+  b->replace(0, a);
+  EXPECT_EQ(child->parent(), nullptr);
+  EXPECT_EQ(b->children().at(0), a);
+}
+
 struct PadFocus {
   Property<bool> list_open{false};
   Property<bool> shown{false};

@@ -85,6 +85,8 @@ class TextEngine {
   TextBlock lay_out(const Font& font, std::string_view text, Wrap wrap, Overflow overflow,
                     float width);
   std::vector<ShapedGlyph> shape(const Font& font, std::string_view text);
+  // The lines of text without wrapping: its mandatory breaks plus one.
+  std::size_t line_count(std::string_view text);
 
   // The engine's own HarfBuzz scale: font units are size x this many per pixel.
   static constexpr int kScale = 64;
