@@ -62,6 +62,25 @@ TEST_F(WindowTest, DrawsEveryUpdateWhileAnAnimationRuns) {
   EXPECT_FALSE(update());
 }
 
+TEST_F(WindowTest, ElementLengthsAnimateAndTheLayoutFollows) {
+  // A selection bar that grows from 0 to 16 over 160 ms.
+  Property<bool> selected(false);
+  auto bar = make_rectangle();
+  bar->height.animate({160, Easing::linear()});
+  bar->height.bind([=] { return std::optional<float>(selected.get() ? 16 : 0); });
+  bar->rectangle().background.set(Color::argb(0xFF60CDFF));
+  window.root().add(bar);
+  update();
+  EXPECT_EQ(bar->geometry().height, 0);
+  selected.set(true);
+  update(80);
+  EXPECT_NEAR(bar->geometry().height, 8, 0.2);
+  update(80);
+  EXPECT_EQ(bar->geometry().height, 16);
+  EXPECT_EQ(window.frame().pixel(1, 15)[3], 255);
+  EXPECT_EQ(window.frame().pixel(1, 16)[3], 0);
+}
+
 TEST_F(WindowTest, ScaleAndZeroSides) {
   window.resize(0, 30, 2);
   EXPECT_EQ(window.width().peek(), 0);

@@ -26,6 +26,7 @@ class Node {
   void changed();
 
   bool dirty() const { return dirty_; }
+  void set_on_dirty(std::function<void()> on_dirty) { on_dirty_ = std::move(on_dirty); }
   // Turns the node dirty (and its dependents); a dirty node stays as it is.
   void set_dirty();
   // Forgets the old sources, runs f with this node as the evaluator, and leaves it clean.

@@ -23,6 +23,12 @@ namespace qel_toolkit {
 
 inline float interpolate(float from, float to, float t) { return from + (to - from) * t; }
 inline double interpolate(double from, double to, float t) { return from + (to - from) * t; }
+// An element's set length moves; a length that turns set or unset jumps.
+inline std::optional<float> interpolate(std::optional<float> from, std::optional<float> to,
+                                        float t) {
+  if (from && to) return interpolate(*from, *to, t);
+  return to;
+}
 
 template <class T>
 concept Animatable = requires(const T& a, const T& b, float t) {
@@ -44,6 +50,9 @@ struct Storage {
   bool moving = false;
   T from{};
   std::int64_t start = 0;
+  // When the binding turned dirty: a bound value moves from the time it changed, not from
+  // the time it is next read.
+  std::int64_t dirtied_at = 0;
   std::vector<Slot<T>*> slots;
 };
 
@@ -110,6 +119,7 @@ class Property {
   void animate(Animation animation) requires Animatable<T> {
     auto& s = *slot_->storage;
     s.animation = animation.duration_ms > 0 ? std::optional(animation) : std::nullopt;
+    s.node.set_on_dirty([storage = &s] { storage->dirtied_at = Clock::current().peek(); });
   }
   // The value the property moves to (equal to get() when it does not move).
   T target() const {
@@ -146,15 +156,18 @@ class Property {
       return;
     }
     if (next == s.value) return;
-    retarget(s, std::move(next));
+    retarget(s, std::move(next), s.dirtied_at);
   }
 
   static void retarget(detail::Storage<T>& s, T next) {
+    retarget(s, std::move(next), Clock::current().peek());
+  }
+  static void retarget(detail::Storage<T>& s, T next, std::int64_t changed_at) {
     if constexpr (Animatable<T>) {
       if (s.animation) {
         Clock& clock = Clock::current();
-        s.from = s.moving ? moving_value(s, clock.peek()) : s.value;
-        s.start = clock.peek();
+        s.from = s.moving ? moving_value(s, changed_at) : s.value;
+        s.start = changed_at;
         s.moving = true;
         clock.note_animation_until(s.start + s.animation->delay_ms + s.animation->duration_ms);
       }
