@@ -1,6 +1,7 @@
 #include "qel_toolkit/text.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -19,7 +20,8 @@ namespace {
 std::filesystem::path embedded_font_file(Face face, const char* name) {
   std::filesystem::path dir = QEL_TOOLKIT_TEST_OUTPUT;
   std::filesystem::create_directories(dir);
-  auto path = dir / name;
+  // ctest runs each test in a process of its own, several at once: one file per process.
+  auto path = dir / (std::to_string(getpid()) + "-" + name);
   auto data = font_data(face);
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(data.data()), data.size());
@@ -43,6 +45,7 @@ TEST_P(ShapedAdvances, EqualHbShapeOnTheEmbeddedFont) {
                                    " --no-glyph-names --font-size=" + std::to_string(scale) +
                                    " --variations=wght=" + std::to_string(c.weight) + " '" +
                                    font_file.string() + "' '" + c.text + "'");
+  std::filesystem::remove(font_file);
   std::regex glyph(R"(([0-9]+)=([0-9]+)(@-?[0-9]+,-?[0-9]+)?\+(-?[0-9]+))");
   std::vector<std::pair<std::uint32_t, int>> expected;
   for (std::sregex_iterator it(output.begin(), output.end(), glyph), end; it != end; ++it) {
