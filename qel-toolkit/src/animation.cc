@@ -50,7 +50,8 @@ struct Timer::State {
 };
 
 Timer::Timer() : state_(std::make_shared<State>()) {}
-Timer::~Timer() = default;
+// A timer destroyed by another's tick in the same advance must not tick afterwards.
+Timer::~Timer() { state_->running = false; }
 
 void Timer::start(std::int64_t interval_ms, std::function<void()> tick) {
   state_->interval = std::max<std::int64_t>(interval_ms, 1);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -269,6 +270,19 @@ TEST(Timer, TicksEachIntervalOnTheHostClockAndOnceAfterAStall) {
   clock.advance_to(t0 + 70000);
   EXPECT_EQ(ticks, 4);
   EXPECT_FALSE(timer.running());
+}
+
+TEST(Timer, ATimerDestroyedByAnotherTickDoesNotTick) {
+  Clock& clock = Clock::current();
+  std::int64_t t0 = clock.peek() + 5000;
+  clock.advance_to(t0);
+  auto second = std::make_unique<Timer>();
+  int ticks = 0;
+  Timer first;
+  first.start(10, [&] { second.reset(); });
+  second->start(10, [&] { ++ticks; });
+  clock.advance_to(t0 + 10);
+  EXPECT_EQ(ticks, 0);
 }
 
 TEST(Timer, ATickMayStopItsOwnTimer) {
