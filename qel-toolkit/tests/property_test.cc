@@ -159,14 +159,19 @@ TEST(Reaction, ALoopThatNeverSettlesIsCutAtTheLimit) {
   EXPECT_EQ(counter.peek(), 51);
 }
 
-class AnimatedProperty : public ::testing::Test {
+// Each test starts at a fresh point of the thread's clock.
+class OnTheClock : public ::testing::Test {
  protected:
   void SetUp() override {
     start = Clock::current().peek() + 1000;
     Clock::current().advance_to(start);
   }
+  void at(std::int64_t ms) { Clock::current().advance_to(start + ms); }
   std::int64_t start = 0;
 };
+
+class AnimatedProperty : public OnTheClock {};
+class TimerTest : public OnTheClock {};
 
 TEST_F(AnimatedProperty, FollowsTheCubicBezierCurveOnTheHostClock) {
   Property<float> fill(0);
@@ -175,7 +180,7 @@ TEST_F(AnimatedProperty, FollowsTheCubicBezierCurveOnTheHostClock) {
   EXPECT_FLOAT_EQ(fill.get(), 0);
   EXPECT_TRUE(Clock::current().animations_running());
 
-  Clock::current().advance_to(start + 70);
+  at(70);
   // cubic-bezier(0, 0, 0.58, 1) at x = 0.5: bisect 3(1-s)s^2 0.58 + s^3 = 0.5, then y(s).
   double low = 0, high = 1;
   for (int i = 0; i < 60; ++i) {
@@ -187,7 +192,7 @@ TEST_F(AnimatedProperty, FollowsTheCubicBezierCurveOnTheHostClock) {
   EXPECT_NEAR(fill.get(), 0.6846, 1e-3);
   EXPECT_GT(fill.get(), 0.5f) << "ease-out runs ahead of linear";
 
-  Clock::current().advance_to(start + 140);
+  at(140);
   EXPECT_FLOAT_EQ(fill.get(), 1);
   EXPECT_FALSE(Clock::current().animations_running());
 }
@@ -200,15 +205,15 @@ TEST_F(AnimatedProperty, ABindingsFirstValueJumpsAndLaterValuesMove) {
   EXPECT_EQ(fill.get(), Color::argb(0x000000FF));
   hovered.set(true);
   EXPECT_EQ(fill.get().a, 0);
-  Clock::current().advance_to(start + 50);
+  at(50);
   EXPECT_NEAR(fill.get().a, 128, 1);
   EXPECT_EQ(fill.target(), Color::argb(0xFF0000FF));
   // Turning back half-way starts from where it stands.
   hovered.set(false);
   EXPECT_NEAR(fill.get().a, 128, 1);
-  Clock::current().advance_to(start + 100);
+  at(100);
   EXPECT_NEAR(fill.get().a, 64, 1);
-  Clock::current().advance_to(start + 150);
+  at(150);
   EXPECT_EQ(fill.get().a, 0);
 }
 
@@ -224,18 +229,18 @@ TEST_F(AnimatedProperty, AReaderDependsOnTheClockOnlyWhileTheValueMoves) {
     });
   };
   draw();
-  Clock::current().advance_to(start + 10);
+  at(10);
   EXPECT_FALSE(paint.dirty()) << "a still value does not follow the clock";
   width.set(10);
   EXPECT_TRUE(paint.dirty());
   draw();
-  Clock::current().advance_to(start + 30);
+  at(30);
   EXPECT_TRUE(paint.dirty());
   draw();
-  Clock::current().advance_to(start + 80);
+  at(80);
   EXPECT_TRUE(paint.dirty());
   draw();  // the value reaches its end here
-  Clock::current().advance_to(start + 90);
+  at(90);
   EXPECT_FALSE(paint.dirty());
   EXPECT_EQ(paints, 4);
 }
@@ -247,56 +252,47 @@ TEST(Easing, EndsAndLinear) {
   EXPECT_FLOAT_EQ(Easing::linear().at(2), 1);
 }
 
-TEST(Timer, TicksEachIntervalOnTheHostClockAndOnceAfterAStall) {
-  Clock& clock = Clock::current();
-  std::int64_t t0 = clock.peek() + 5000;
-  clock.advance_to(t0);
+TEST_F(TimerTest, TicksEachIntervalOnTheHostClockAndOnceAfterAStall) {
   Timer timer;
   int ticks = 0;
   timer.start(1000, [&] { ++ticks; });
-  clock.advance_to(t0 + 999);
+  at(999);
   EXPECT_EQ(ticks, 0);
-  clock.advance_to(t0 + 1000);
+  at(1000);
   EXPECT_EQ(ticks, 1);
-  clock.advance_to(t0 + 2000);
+  at(2000);
   EXPECT_EQ(ticks, 2);
-  clock.advance_to(t0 + 60000);
+  at(60000);
   EXPECT_EQ(ticks, 3) << "a stall gives one tick, not fifty-eight";
-  clock.advance_to(t0 + 60999);
+  at(60999);
   EXPECT_EQ(ticks, 3);
-  clock.advance_to(t0 + 61000);
+  at(61000);
   EXPECT_EQ(ticks, 4);
   timer.stop();
-  clock.advance_to(t0 + 70000);
+  at(70000);
   EXPECT_EQ(ticks, 4);
   EXPECT_FALSE(timer.running());
 }
 
-TEST(Timer, ATimerDestroyedByAnotherTickDoesNotTick) {
-  Clock& clock = Clock::current();
-  std::int64_t t0 = clock.peek() + 5000;
-  clock.advance_to(t0);
+TEST_F(TimerTest, ATimerDestroyedByAnotherTickDoesNotTick) {
   auto second = std::make_unique<Timer>();
   int ticks = 0;
   Timer first;
   first.start(10, [&] { second.reset(); });
   second->start(10, [&] { ++ticks; });
-  clock.advance_to(t0 + 10);
+  at(10);
   EXPECT_EQ(ticks, 0);
 }
 
-TEST(Timer, ATickMayStopItsOwnTimer) {
-  Clock& clock = Clock::current();
-  std::int64_t t0 = clock.peek() + 5000;
-  clock.advance_to(t0);
+TEST_F(TimerTest, ATickMayStopItsOwnTimer) {
   Timer timer;
   int ticks = 0;
   timer.start(10, [&] {
     ++ticks;
     timer.stop();
   });
-  clock.advance_to(t0 + 10);
-  clock.advance_to(t0 + 20);
+  at(10);
+  at(20);
   EXPECT_EQ(ticks, 1);
 }
 
