@@ -44,6 +44,9 @@ constexpr u32 kModePartyActors = 0x8005A444;  // s32[3]
 constexpr u32 kPartySlots = 3;
 constexpr s32 kNoActor = 255;
 
+// The field's pad words the scripts test and set.
+constexpr u32 kPlayRecordButtons = 0x800AFC6C;  // u16 field_play_record_buttons
+
 // Field globals of the actors' motion.
 constexpr u32 kUpdateRan = 0x800ADC0C;              // s32; 1 once the frame's update has run
 constexpr u32 kGroundOverrideEnabled = 0x800ADB98;  // s32
@@ -139,6 +142,7 @@ struct FieldActor {
   static constexpr u32 kLayers = 4;
   static constexpr u8 kNoActor = 255;
   static constexpr s16 kNoHeading = static_cast<s16>(0x8000);  // bit 15: no movement asked
+  static constexpr u32 kListEntries = 32;  // s32 words of the block `list` points to
 
   u32 flags;
   u32 layer_flags;
@@ -274,6 +278,7 @@ struct FieldDescriptor {
   static constexpr u32 kKindShift = 7;  // bits 7-11: the kind
   static constexpr u32 kKindMask = 0x1F;
   static constexpr u32 kKindMoved = 4;  // an actor the motion passes move
+  static constexpr u16 kHasList = 0x2000;     // the actor has its `list` of channel words
 
   u32 instance;
   u32 model;  // Sprite*
@@ -633,6 +638,8 @@ constexpr u32 kWorkScriptControl = kWork + __builtin_offsetof(FieldWork, script_
 constexpr u32 kWorkControlled = kWork + __builtin_offsetof(FieldWork, controlled);
 constexpr u32 kWorkJumpMode = kWork + __builtin_offsetof(FieldWork, jump_mode);
 constexpr u32 kWorkAnimationMode = kWork + __builtin_offsetof(FieldWork, animation_mode);
+constexpr u32 kWorkInputMask = kWork + __builtin_offsetof(FieldWork, input_mask);
+constexpr u32 kWorkUnreadHalfwords = kWork + __builtin_offsetof(FieldWork, unread_halfwords);
 
 // The camera's globals outside the record (the cut timer is the kernel's
 // globals::kFieldCameraCutTimer).
