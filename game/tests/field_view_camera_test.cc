@@ -170,7 +170,9 @@ TEST_F(CameraTest, TheLookAtMatrixTranslatesByThreeTimesTheEye) {
       for (u32 j = 0; j < 3; ++j) {
         const s32 e = m.m[i][j];
         EXPECT_EQ((e > 0) - (e < 0), c.signs[i][j]) << c.eye << " " << i << j;
-        if (e != 0) EXPECT_NEAR(std::abs(e), 4096, 20) << c.eye << " " << i << j;
+        if (e != 0) {
+          EXPECT_NEAR(std::abs(e), 4096, 20) << c.eye << " " << i << j;
+        }
         product += e * c.tripled[j];
       }
       EXPECT_EQ(m.t[i], -(product >> 12)) << c.eye << " " << i;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "field_suite_setup.h"
 #include "field_view_entries.h"
 #include "qel_game/native.h"
 #include "qel_testkit/field/event_package.h"
@@ -59,23 +60,14 @@ constexpr u32 kPackage = 0x80034000;
 constexpr u32 kPackageRoom = 0x4000;
 constexpr u32 kScratch = 0x80043000;  // the tests' own vectors and matrices
 constexpr u32 kPollCount = 0x10000FC8;
-constexpr u32 kDebugConsole = 0x80059394;
 constexpr u32 kDebugConsoleBlock = 0x80044000;
 constexpr u32 kActorCount = 4;
 constexpr u32 kCameraMayEnter = 1u << 23;
-constexpr s32 kNoRequest = -1;
 
 constexpr s32 fixed(s32 whole) { return static_cast<s32>(static_cast<u32>(whole) << 16); }
 inline Vec at_whole(s32 x, s32 y, s32 z) { return {fixed(x), fixed(y), fixed(z), 0}; }
 
-inline const FieldOverlay& overlay() {
-  static const FieldOverlay o = [] {
-    auto loaded = FieldOverlay::load();
-    if (!loaded) ADD_FAILURE() << loaded.error();
-    return loaded.value_or(FieldOverlay{});
-  }();
-  return o;
-}
+using field_suite::overlay;
 
 // What one script command did: where it left pc, whether it yielded, how far it raised the
 // run's budget.
@@ -95,14 +87,7 @@ class CameraTest : public ::testing::Test {
     ASSERT_TRUE(qel_testkit::geometry_tables::install(ram));
     ASSERT_TRUE(overlay().install(ram));
     call(kHeapInit);
-    set(L::kMonitorAbsent, 1);
-    set(kDebugConsole, kDebugConsoleBlock);
-    set(L::kEventRunsPerFrame, 1);
-    for (u32 flag : {L::kBattleNotRequested, L::kScriptedBattleNotRequested,
-                     L::kWorldmapExitNotRequested, L::kMapChangeNotRequested}) {
-      set(flag, static_cast<u32>(kNoRequest));
-    }
-    for (u32 p = 0; p < 3; ++p) set(L::kModePartyActors + 4 * p, 255);
+    field_suite::set_field_globals(memory, kDebugConsoleBlock);
     ASSERT_TRUE(field.place(ram));
     set_view(ViewRecord::after_map_load());
     set(L::kRandSeed, 1);

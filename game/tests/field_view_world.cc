@@ -1,6 +1,7 @@
 // The field view test module's doubles: the sprite routines the facing pass calls, each logging
 // its arguments, and the debug console's output routine.
 #include "runtime/not_yet_built.h"
+#include "tests/console_capture.h"
 #include "tests/field_view_entries.h"
 
 using namespace field_view_test;
@@ -33,9 +34,7 @@ void sprite_set_direction(u32 sprite, s16 direction) {
 }
 
 void console_output_char(s32 code) {
-  const u32 n = at<u32>(kConsoleCount);
-  if (n < kConsoleCapacity) at<u8>(kConsoleText + n) = static_cast<u8>(code);
-  at<u32>(kConsoleCount) = n + 1;
+  capture_console_char(kConsoleCount, kConsoleText, kConsoleCapacity, code);
 }
 
 void console_set_external_block(u32) {}
