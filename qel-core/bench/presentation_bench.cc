@@ -37,8 +37,9 @@ void BM_ParseLargestSpriteAlternative(benchmark::State& state) {
   for (std::uint32_t i = 0; i < 63; ++i)
     placed = alt::put_part(memory, kParts + 196 * i, part) && placed;
   for (std::uint32_t i = 0; i < 65; ++i) {
-    const alt::Upload upload{kPixels + 2 * kUploadPixels * i, static_cast<std::uint16_t>(16 * i),
-                             256, 16, 16};
+    const alt::Upload upload{kPixels + 2 * kUploadPixels * i,
+                             static_cast<std::uint16_t>(16 * (i % 32)),
+                             static_cast<std::uint16_t>(256 + 16 * (i / 32)), 16, 16};
     placed = alt::put_upload(memory, kUploads + 12 * i, upload) && placed;
   }
   if (!placed) state.SkipWithError("the record does not fit in memory");
