@@ -21,4 +21,6 @@ qel_add_test_module(qel_test_module_dialogue STUB_EXPORTS PARTS 2 SOURCES
 qel_add_module_test(game_dialogue_tests MODULE qel_test_module_dialogue SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/glyph_reference.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/dialogue_text_resources_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/dialogue_window_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/dialogue_draw_test.cc
   LIBS qel::devices)

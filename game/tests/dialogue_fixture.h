@@ -150,6 +150,7 @@ class DialogueModule : public ::testing::Test {
       return ImportResult::done();
     });
     imports.answer("text_speed", 0);
+    initial_stack_ = module.stack_pointer();
     set_half(kMaxWidth, 1024);
     set_half(kMaxWidth + 2, 512);
     call(kHeapInit);
@@ -163,6 +164,12 @@ class DialogueModule : public ::testing::Test {
     }
     auto result = qel_testkit::call_test(module, entry);
     EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text);
+    // Nothing here suspends the game for good: a fatal error would, through the mode switch.
+    if (module.async_state() == qel_core::module::AsyncState::Unwinding) {
+      ADD_FAILURE() << "entry " << entry << " suspended the game";
+      module.stop_unwind();
+      module.set_stack_pointer(initial_stack_);
+    }
     return result.value_or(0xDEADDEAD);
   }
 
@@ -278,6 +285,7 @@ class DialogueModule : public ::testing::Test {
 
  private:
   u32 staged_ = kStaging;
+  u32 initial_stack_ = 0;
 };
 
 }  // namespace dialogue_test
