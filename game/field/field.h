@@ -58,6 +58,11 @@ constexpr u32 kWorkForcedPosition = kWork + 0x157;  // u8; 1 moves the player's 
 constexpr u32 kWorkJumpMode = kWork + 0x2CC;        // s16
 constexpr u32 kWorkAnimationMode = kWork + 0x2CE;   // s16
 
+// The field's pad words and input the scripts test and set.
+constexpr u32 kPlayRecordButtons = 0x800AFC6C;     // u16 field_play_record_buttons
+constexpr u32 kWorkInputMask = kWork + 258;        // u16; port 1's buttons the field takes
+constexpr u32 kWorkUnreadHalfwords = kWork + 296;  // s16[6], stored and never read
+
 // FieldView (`field_view`) members the interpreter and the actors use.
 constexpr u32 kView = 0x800AF880;
 constexpr u32 kViewFlags = kView + 344;         // u32
@@ -162,6 +167,7 @@ struct FieldActor {
   static constexpr u32 kLayers = 4;
   static constexpr u8 kNoActor = 255;
   static constexpr s16 kNoHeading = static_cast<s16>(0x8000);  // bit 15: no movement asked
+  static constexpr u32 kListEntries = 32;  // s32 words of the block `list` points to
 
   u32 flags;
   u32 layer_flags;
@@ -297,6 +303,7 @@ struct FieldDescriptor {
   static constexpr u32 kKindShift = 7;  // bits 7-11: the kind
   static constexpr u32 kKindMask = 0x1F;
   static constexpr u32 kKindMoved = 4;  // an actor the motion passes move
+  static constexpr u16 kHasList = 0x2000;     // the actor has its `list` of channel words
 
   u32 instance;
   u32 model;  // Sprite*

@@ -1,5 +1,6 @@
 // Busy-wait polls and pause points: every wait of the game program hands control back to the
 // host now and then, or the devices that would end it never advance.
+#include "field/field.h"
 #include "runtime/cells.h"
 #include "runtime/imports.h"
 #include "runtime/runtime.h"
@@ -85,7 +86,7 @@ u32 qel_battle_pause_start(u32 pad) {
 
 u32 qel_field_pause_start(u32 pad) {
   const bool may_pause = at<u32>(globals::kFieldCameraCutTimer) == 0 &&
-                         (at<u16>(globals::kFieldWorkInputMask) & kStart) &&
+                         (at<u16>(field::kWorkInputMask) & kStart) &&
                          (at<u16>(globals::kFieldPadPort0AllowedMask) & kStart);
   if (!may_pause) return pad & kStart;
   return ask_host(pad);

@@ -11,12 +11,8 @@ void sound_set_output_mode(s32 mode);
 s32 sound_get_output_mode();
 void sound_set_cd_volume(s32 volume, s32 ticks);
 void sound_set_cd_mix_volume(s32 volume);
-u32 sound_get_seq_size(s32 channels);
-void sound_reset_seq_playback(u32 sequence);
-void sound_link_seq(u32 sequence);
 void sound_set_reverb(s32 type, s32 depth, s32 delay, s32 feedback);
-void sound_stop_seq(u32 sequence);
-void sound_release_seq(u32 sequence);
+void sound_select_instrument(u8 instrument, u32 channel);
 // Sprites.
 void sprite_clear_pending_list();
 // The panorama's inner drawer and the wide view's reveals of the presentation hooks.
@@ -24,6 +20,10 @@ void qel_original_gpu_draw_panorama(u32 panorama, u32 a, u32 b, u32 view, u32 en
 void qel_reveal_backdrop_fills(u32 entry, u32 tag, u32 width);
 
 void cd_set_mode(u8 mode);
+
+// The gear model animator: node k's world matrix of gear-model actor n into the MATRIX at
+// `matrix`; 0, writing nothing, when the actor has no gear model.
+s32 gear_model_get_node_matrix(u32 matrix, s32 actor, s32 node);
 
 // The routines behind the signature adapters, with the parameters they declare.
 void battle_create_object(u32 a1, u16 a2, u32 a3, u32 a4, s16 a5, s16 a6, s16 a7);

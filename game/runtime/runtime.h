@@ -10,7 +10,6 @@ constexpr u32 kVblankCount = 0x80058960;
 constexpr u32 kCdPendingReadCount = 0x8004FDFC;
 constexpr u32 kBattleTurnsActive = 0x800CCC58;
 constexpr u32 kFieldCameraCutTimer = 0x800ADC18;
-constexpr u32 kFieldWorkInputMask = 0x800B217A;
 constexpr u32 kFieldPadPort0AllowedMask = 0x800ADB00;
 constexpr u32 kArenaPauseBlocked = 0x800928C4;
 // The sound library's transfer completion, replaced by qel_spu_transfer_done.

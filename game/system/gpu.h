@@ -181,10 +181,10 @@ void _exeque();
 s32 _sync();
 void DrawSyncCallback(u32 callback);
 // The queue passes a second argument, which the worker does not read.
-s32 _cwc(u32 list);
-s32 _dws(u32 rect, u32 data);
-s32 _drs(u32 rect, u32 data);
-s32 _clr(u32 rect, u32 colour);
+u32 _cwc(u32 list);
+u32 _dws(u32 rect, u32 data);
+u32 _drs(u32 rect, u32 data);
+u32 _clr(u32 rect, u32 colour);
 
 // Images and ordering tables.
 s32 LoadImage(u32 rect, u32 data);

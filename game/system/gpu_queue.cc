@@ -142,7 +142,7 @@ s32 _sync() {
 
 void DrawSyncCallback(u32 callback) { at<u32>(kDrawSyncCallback) = callback; }
 
-s32 _cwc(u32 list) {
+u32 _cwc(u32 list) {
   qel_gpu_projections(kProjections, kVertexLinks, kWideViewSettings);
   while (on_stack(list)) {
     const u32 tag = folded<u32>(list);
@@ -156,7 +156,7 @@ s32 _cwc(u32 list) {
   return 0;
 }
 
-s32 _dws(u32 rect_address, u32 data) {
+u32 _dws(u32 rect_address, u32 data) {
   RECT& rect = folded<RECT>(rect_address);
   const s32 pixels = clamp_transfer(rect);
   u32 words = static_cast<u32>(pixels + 1) / 2;
@@ -176,7 +176,7 @@ s32 _dws(u32 rect_address, u32 data) {
   return 0;
 }
 
-s32 _drs(u32 rect_address, u32 data) {
+u32 _drs(u32 rect_address, u32 data) {
   RECT& rect = folded<RECT>(rect_address);
   const s32 pixels = clamp_transfer(rect);
   u32 words = static_cast<u32>(pixels + 1) / 2;
@@ -197,7 +197,7 @@ s32 _drs(u32 rect_address, u32 data) {
   return 0;
 }
 
-s32 _clr(u32 rect_address, u32 colour) {
+u32 _clr(u32 rect_address, u32 colour) {
   RECT& rect = folded<RECT>(rect_address);
   rect.w = clamp(rect.w, static_cast<s16>(gpu_max_width() - 1));
   rect.h = clamp(rect.h, static_cast<s16>(gpu_max_height() - 1));

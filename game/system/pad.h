@@ -22,6 +22,7 @@ constexpr u32 kPort0RightStickY = 0x8005944C;      // u8
 constexpr u32 kPortStride = 4;
 
 constexpr u32 kLastReadType = 0x80059388;  // u8
+constexpr u32 kUnreadByte = 0x8005938C;    // u8 pad_unread_byte; written, never read
 constexpr u32 kVblankCount = 0x80059488;   // s32
 constexpr u32 kVblankHook = 0x800501FC;    // code address
 constexpr u32 kVblankPollsHost = 0x80059390;

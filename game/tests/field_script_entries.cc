@@ -33,6 +33,16 @@ u32 read_selected(u32 offset, u32 flags, u32 bit) {
   return 0xFFFFFFFF;
 }
 
+void run_each(u32 count, u32 table) {
+  for (u32 i = 0; i < count; i++) {
+    u32& c = at<u32>(table + 4 * i);
+    field_script::current().pc = static_cast<u16>(c);
+    field_event_run_instructions(1);
+    const u16 watched = at<u16>(field::kEventVariables + ((c >> 16) & ~1u));
+    c = field_script::current().pc | static_cast<u32>(watched) << 16;
+  }
+}
+
 }  // namespace
 
 extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 a, u32 b, u32 c) {
@@ -77,6 +87,9 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 
       return value(field_event_read_actor_index_or_leader());
     case kReadCodeHalf:
       return field_event_read_code_half(a);
+    case kRunEach:
+      run_each(a, b);
+      return 0;
   }
   return 0xFFFFFFFF;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "field_script_entries.h"
@@ -33,6 +34,7 @@ using u32 = std::uint32_t;
 using u16 = std::uint16_t;
 using u8 = std::uint8_t;
 using s32 = std::int32_t;
+using s16 = std::int16_t;
 
 // Where the fixture lays out the field (below the heap, above nothing the suite runs).
 constexpr u32 kDescriptors = 0x80020000;
@@ -44,7 +46,9 @@ constexpr u32 kActorCount = 8;
 constexpr u32 kPollCount = 0x10000FC8;
 constexpr u32 kDebugConsole = 0x80059394;
 constexpr u32 kDebugConsoleBlock = 0x80032000;
-constexpr s32 kNone = -1;  // an exit flag with no request
+constexpr u32 kGameData = 0x80034000;  // the GameData record game_current_data points to
+constexpr u32 kList = 0x80038000;      // an actor's list of 32 words, with room around it
+constexpr s32 kNone = -1;              // an exit flag with no request
 
 // A script slot as the host reads it.
 struct Slot {
@@ -108,6 +112,7 @@ class FieldScript : public ::testing::Test {
     }
     for (u32 p = 0; p < 3; ++p) set(L::kModePartyActors + 4 * p, 255);
     set(L::kViewDescriptors, kDescriptors);
+    set(L::kGameCurrentData, kGameData);
     set(L::kTriggerZones, kZones);
     for (u32 i = 0; i < 16; ++i) {
       set(descriptor(i) + L::kDescriptorActor, actor(i));
@@ -185,6 +190,23 @@ class FieldScript : public ::testing::Test {
     ASSERT_TRUE(p.place(ram, kPackage));
   }
   u32 code_base() const { return word(L::kEventBytecode); }
+  // The pc after an instruction of `length` bytes at `start`: an extended instruction's length
+  // counts from its sub-opcode, after the prefix.
+  static u16 past(std::string_view routine, u32 length, u32 start = 0) {
+    const auto op = overlay().opcode(routine);
+    EXPECT_TRUE(op.has_value()) << op.error();
+    return static_cast<u16>(start + length + (op && op->extended ? 1 : 0));
+  }
+  // Loads a script of one instruction and runs it as actor 0 from pc 0; the pc after it.
+  u16 one(std::string_view routine, std::vector<O> operands,
+          const std::vector<u32>& unsigned_variables = {}) {
+    auto a = script();
+    a.label("code").op(routine, std::move(operands));
+    load(a, {{0, 1, "code"}}, unsigned_variables);
+    run(0, 0, 1);
+    return pc(0);
+  }
+  u16 raw_variable(u32 n) const { return half(L::kEventVariables + 2 * n); }
 
   // Runs.
   std::expected<u32, qel_core::module::Trap> try_call(u32 entry, u32 a = 0, u32 b = 0, u32 c = 0) {

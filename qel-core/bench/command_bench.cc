@@ -1,11 +1,16 @@
-// The command layer's costs: one command line parsed, dispatched and its reply written, and the
-// memory hash over console RAM and the scratchpad.
+// The command layer's costs: one command line parsed, dispatched and its reply written (the
+// status reply among them), 600 frames run by one frames command side by side with 600 direct
+// calls of the session's frame, and the memory hash over console RAM and the scratchpad.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <random>
 #include <string>
 
+#include "qel_core/devices/card.h"
+#include "qel_core/devices/gpu.h"
+#include "qel_core/devices/mdec.h"
+#include "qel_core/devices/spu.h"
 #include "qel_core/session/device_kinds.h"
 #include "qel_core/session/session.h"
 #include "qel_game/native.h"
@@ -19,6 +24,20 @@ using Session = control::Session<NativeModule>;
 Session& session() {
   static Session s(runtime::Runtime<NativeModule>(NativeModule::create()),
                    snapshot::standard_kinds(), [] { return rewind::Time{}; });
+  return s;
+}
+
+// The session test module with the devices its frames use.
+Session& playing() {
+  static Session s = [] {
+    runtime::Devices devices;
+    devices.gpu = std::make_unique<devices::gpu::Gpu>();
+    devices.spu = std::make_unique<devices::spu::Spu>();
+    devices.mdec = std::make_unique<devices::mdec::Mdec>();
+    devices.card = std::make_unique<devices::card::Card>();
+    return Session(runtime::Runtime<NativeModule>(NativeModule::create(), std::move(devices)),
+                   snapshot::standard_kinds(), [] { return rewind::Time{}; });
+  }();
   return s;
 }
 
@@ -38,6 +57,34 @@ BENCHMARK_CAPTURE(BM_CommandLine, readiness, std::string(R"({"cmd": "readiness"}
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_CommandLine, unknown, std::string(R"({"cmd": "Status", "x": [1, 2.5]})"))
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CommandLine, status, std::string(R"({"cmd": "status"})"))
+    ->Unit(benchmark::kMicrosecond);
+
+constexpr int kFrames = 600;
+
+void BM_FramesCommand(benchmark::State& state) {
+  Session& s = playing();
+  const json::Value command = {{"cmd", "frames"}, {"count", kFrames}};
+  for (auto _ : state) {
+    const json::Value reply = s.execute(command);
+    if (reply.contains("error") || reply.contains("blocked")) std::abort();
+    benchmark::DoNotOptimize(reply);
+  }
+  state.SetItemsProcessed(state.iterations() * kFrames);
+}
+BENCHMARK(BM_FramesCommand)->Unit(benchmark::kMillisecond);
+
+void BM_FramesDirect(benchmark::State& state) {
+  Session& s = playing();
+  for (auto _ : state) {
+    for (int k = 0; k < kFrames; k++) {
+      const control::FrameResult ran = s.frame();
+      if (!ran.ok() || !ran.completed) std::abort();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kFrames);
+}
+BENCHMARK(BM_FramesDirect)->Unit(benchmark::kMillisecond);
 
 // RAM filled with random bytes (no zeros to skip), or with a game's mix: a page in seven zero.
 void BM_MemoryHash(benchmark::State& state) {

@@ -479,7 +479,7 @@ TEST(Trace, WordAddressesFollowTheCommandBeingAssembled) {
   feed(gpu, {0x28000000, 0});
   gpu.set_trace(true);
   EXPECT_EQ(gpu.trace->word_addresses, (std::vector<std::uint32_t>{0, 0}));
-  gpu.trace->source = 0x00012344;
+  gpu.trace->word_source = 0x00012344;
   feed(gpu, {0, 0});
   EXPECT_EQ(gpu.trace->word_addresses, (std::vector<std::uint32_t>{0, 0, 0x12344, 0x12344}));
   feed(gpu, {0});

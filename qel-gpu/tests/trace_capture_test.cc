@@ -19,27 +19,6 @@ using trace::VramRect;
 // A one-pixel line: it marks exactly its pixel as drawn.
 void dot(Gpu& gpu, int x, int y) { feed(gpu, {0x40FFFFFF, xy(x, y), xy(x, y)}); }
 
-// A tracing processor past its first hand-off, drawing anywhere, sampling in cells or in the
-// drawn list.
-Gpu traced(bool cells) {
-  Gpu gpu;
-  gpu.set_trace(true);
-  (void)gpu.take(cells);
-  feed(gpu, {0xE3000000, 0xE4000000 | 1023 | 511 << 10});
-  return gpu;
-}
-
-template <class T>
-std::vector<T> all_of(const std::vector<TraceOp>& ops) {
-  std::vector<T> out;
-  for (const TraceOp& op : ops) {
-    if (const T* t = std::get_if<T>(&op)) {
-      out.push_back(*t);
-    }
-  }
-  return out;
-}
-
 std::vector<VramRect> written(const std::vector<TraceOp>& ops) {
   std::vector<VramRect> out;
   for (const trace::Write& w : all_of<trace::Write>(ops)) {

@@ -1,9 +1,10 @@
 #pragma once
 
-// Command words as tests write them.
+// Command words as tests write them, and a tracing processor with readers of its records.
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "qel_gpu/gpu.h"
 
@@ -16,8 +17,30 @@ inline void feed(Gpu& gpu, std::initializer_list<std::uint32_t> words) {
 }
 
 // A vertex or position word.
-inline std::uint32_t xy(int x, int y) {
+constexpr std::uint32_t xy(int x, int y) {
   return (static_cast<std::uint32_t>(x) & 0x7FF) | (static_cast<std::uint32_t>(y) & 0x7FF) << 16;
+}
+
+// A tracing processor past its first hand-off, drawing anywhere, sampling in cells or in the
+// drawn list.
+inline Gpu traced(bool cells) {
+  Gpu gpu;
+  gpu.set_trace(true);
+  (void)gpu.take(cells);
+  feed(gpu, {0xE3000000, 0xE4000000 | 1023 | 511 << 10});
+  return gpu;
+}
+
+// The records of one kind, in trace order.
+template <class T>
+std::vector<T> all_of(const std::vector<trace::TraceOp>& ops) {
+  std::vector<T> out;
+  for (const trace::TraceOp& op : ops) {
+    if (const T* t = std::get_if<T>(&op)) {
+      out.push_back(*t);
+    }
+  }
+  return out;
 }
 
 }  // namespace qel_gpu

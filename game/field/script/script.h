@@ -33,6 +33,12 @@ u32 field_event_read_selected_operand_80(u32 offset, u32 flags);
 s32 field_event_read_actor_index(u32 offset);
 s32 field_event_read_actor_index_or_leader();
 u16 field_event_read_code_half(u32 address);
+
+// The cores the specialised branches share: each tests the 16-bit value against the mask (or
+// compared value) at 1 and takes the target of its form when the test fails.
+void field_event_branch_unless_flags(u16 value);
+void field_event_branch_unless_operand_equals(u16 value);
+void field_event_branch_unless_actor_flags(u16 value);
 }
 
 namespace field_script {
@@ -65,6 +71,15 @@ inline ScriptSlot& running_slot() {
 }
 inline u8 operand_byte(u32 offset) { return code_byte(current().pc + offset); }
 inline void advance(u32 length) { current().pc = static_cast<u16>(current().pc + length); }
+
+// A bit reference: bit (r & 15) of the variable at byte offset (r >> 4) & 0xFFF.
+struct BitReference {
+  u32 offset;
+  s32 mask;
+};
+inline BitReference bit_reference(u32 r) {
+  return {(r >> 4) & 0xFFF, static_cast<s32>(1u << (r & 15))};
+}
 
 // Whether a scripted battle, world-map exit or map change stands requested.
 inline bool exit_requested() {

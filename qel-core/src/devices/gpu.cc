@@ -244,10 +244,6 @@ std::expected<void, std::string> Gpu::trace_sprite_facing(memory::GameMemory&, s
   return {};
 }
 
-void Gpu::trace_dialogue(std::uint32_t, std::uint32_t) {
-  // The draw trace keeps no dialogue ranges yet.
-}
-
 void Gpu::flush_sampled(std::uint64_t packed) {
   if (core_.tracing()) core_.flush_sampled(qel_gpu::trace::VramRect::unpacked(packed));
 }

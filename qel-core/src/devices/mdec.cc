@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace qel_core::devices::mdec {
 namespace {
@@ -24,6 +25,27 @@ std::uint64_t get_le(std::span<const std::uint8_t> bytes, std::size_t at, int si
   std::uint64_t v = 0;
   for (int i = 0; i < size; ++i) v |= std::uint64_t{bytes[at + i]} << (8 * i);
   return v;
+}
+
+// The trace's copy of a kept macroblock: its samples as little-endian bytes, and its six
+// quantiser scales in the two fields the trace carries without reading.
+qel_gpu::trace::DecodedMacroblock for_trace(const qel_media::mdec::Macroblock& kept) {
+  qel_gpu::trace::DecodedMacroblock out;
+  std::size_t at = 0;
+  for (const qel_media::mdec::Block& block : kept.blocks) {
+    for (const std::int16_t sample : block) {
+      const auto bits = static_cast<std::uint16_t>(sample);
+      out.block.samples[at++] = static_cast<std::uint8_t>(bits);
+      out.block.samples[at++] = static_cast<std::uint8_t>(bits >> 8);
+    }
+  }
+  const auto& s = kept.scales;
+  out.block.word = std::uint32_t{s[0]} | std::uint32_t{s[1]} << 8 | std::uint32_t{s[2]} << 16 |
+                   std::uint32_t{s[3]} << 24;
+  out.block.half = static_cast<std::uint16_t>(s[4] | s[5] << 8);
+  out.block.depth24 = kept.truecolor;
+  out.key = kept.hash;
+  return out;
 }
 
 // Input words are handed to the core in slices of this many, converted from memory bytes.
@@ -121,6 +143,15 @@ void Mdec::run_events(DeviceContext& context) {
   }
   out_pending = 0;
   context.raise(kDmaInterrupt, kChannelOut);
+}
+
+void Mdec::pass_decoded(runtime::GpuPort& gpu) {
+  const std::vector<qel_media::mdec::Macroblock> kept = core.take_decoded();
+  if (kept.empty()) return;
+  std::vector<qel_gpu::trace::DecodedMacroblock> blocks;
+  blocks.reserve(kept.size());
+  std::transform(kept.begin(), kept.end(), std::back_inserter(blocks), for_trace);
+  gpu.trace_macroblocks(blocks);
 }
 
 std::optional<std::string> Mdec::take_fault() {

@@ -12,8 +12,17 @@ struct Named {
 };
 
 // By name, for the lookup.
-constexpr std::array<Named, 1> kCommands{{
+constexpr std::array<Named, 10> kCommands{{
+    {"act", Command::Act},
+    {"connect_pad", Command::ConnectPad},
+    {"frames", Command::Frames},
+    {"hold", Command::Hold},
+    {"pad", Command::Pad},
+    {"press", Command::Press},
     {"readiness", Command::Readiness},
+    {"reset", Command::Reset},
+    {"run_until", Command::RunUntil},
+    {"status", Command::Status},
 }};
 
 constexpr std::array<std::string_view, 7> kModeNames{"kernel menu", "field", "battle", "world map",

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
+#include "qel_core/action.h"
 #include "qel_core/hash.h"
 
 namespace qel_core::control {
@@ -10,35 +12,12 @@ namespace qel_core::control {
 namespace {
 
 using Kind = inspect::Type::Kind;
+using action::GameAction;
 
-// The pad buttons of the assignment's eight slots, in slot order.
-constexpr std::array<std::uint16_t, 8> kSlotButtons{0x2000, 0x4000, 0x1000, 0x8000,
-                                                    0x0400, 0x0100, 0x0800, 0x0200};
-constexpr std::array<std::uint8_t, 8> kDefaultRoles{1, 0, 3, 2, 4, 5, 6, 7};
-constexpr std::uint16_t kDirections = 0x00F0;
-constexpr std::uint8_t kJump = 3;
-constexpr std::uint8_t kCameraLeft = 4;
-constexpr std::uint8_t kCameraRight = 6;
-
-// The role of each slot in the game's assignment bytes; the default unless they are a
-// permutation of the eight roles other than the identity. It stands in for the assist layer's
-// reading of the assignment until that layer is here.
-std::array<std::uint8_t, 8> roles_of(const std::array<std::uint8_t, 8>& bytes) {
-  std::array<bool, 8> held{};
-  bool identity = true;
-  for (std::size_t slot = 0; slot < 8; slot++) {
-    if (bytes[slot] >= 8 || held[bytes[slot]]) return kDefaultRoles;
-    held[bytes[slot]] = true;
-    identity = identity && bytes[slot] == slot;
-  }
-  return identity ? kDefaultRoles : bytes;
-}
-
-std::uint16_t slot_of(const std::array<std::uint8_t, 8>& roles, std::uint8_t role,
-                      std::size_t fallback) {
-  const auto it = std::find(roles.begin(), roles.end(), role);
-  return kSlotButtons[it == roles.end() ? fallback : static_cast<std::size_t>(it - roles.begin())];
-}
+constexpr std::array<GameAction, 4> kDirections{GameAction::Up, GameAction::Down, GameAction::Left,
+                                                GameAction::Right};
+constexpr std::array<GameAction, 3> kMoves{GameAction::Jump, GameAction::CameraLeft,
+                                           GameAction::CameraRight};
 
 }  // namespace
 
@@ -50,6 +29,15 @@ std::expected<json::Value, std::string> inspect_path(const inspect::Schema& sche
   auto value = schema.decode(*at, memory, depth);
   if (!value) return std::unexpected(value.error().message());
   return std::move(*value);
+}
+
+std::optional<std::int64_t> signed_integer(const json::Value& value) {
+  if (const auto* i = value.get_ptr<const json::Value::number_integer_t*>()) return *i;
+  const auto* u = value.get_ptr<const json::Value::number_unsigned_t*>();
+  if (!u || *u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    return std::nullopt;
+  }
+  return static_cast<std::int64_t>(*u);
 }
 
 std::optional<std::string> write_at_path(const inspect::Schema& schema, memory::GameMemory& memory,
@@ -84,11 +72,8 @@ std::optional<std::string> write_at_path(const inspect::Schema& schema, memory::
 }
 
 std::optional<std::string> first_person_refusal(memory::GameMemory& memory, std::uint16_t buttons) {
-  std::array<std::uint8_t, 8> bytes{};
-  const bool read = memory.read(kPadButtonAssignment, bytes).has_value();
-  const std::array<std::uint8_t, 8> roles = read ? roles_of(bytes) : kDefaultRoles;
-  const std::uint16_t refused = kDirections | slot_of(roles, kJump, 2) |
-                                slot_of(roles, kCameraLeft, 4) | slot_of(roles, kCameraRight, 6);
+  const std::uint16_t refused =
+      action::buttons(kDirections) | action::buttons_with(kMoves, action::game_assignment(memory));
   if ((buttons & refused) == 0) return std::nullopt;
   return "first-person inspection keeps the character where it stands: turn it off to walk, "
          "jump, turn the camera or interact";

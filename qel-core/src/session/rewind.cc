@@ -257,7 +257,8 @@ double Rewind::available_seconds() const {
 
 json::Value Rewind::status() const {
   const bool any = !checkpoints_.empty();
-  return {{"available_seconds", available_seconds()},
+  // No history: the integer 0, which every JSON tool writes back unchanged.
+  return {{"available_seconds", any ? json::Value(available_seconds()) : json::Value(0)},
           {"bytes", bytes_},
           {"error", failure_ ? json::Value(*failure_) : json::Value()},
           {"history_seconds", history_seconds_},

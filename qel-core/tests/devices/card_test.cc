@@ -110,7 +110,11 @@ TEST_F(CardDevice, OpenRefusals) {
   }
   device_.set_present(1, false);
   EXPECT_EQ(open("bu10:A", kModeCreate), -1);
+  const runtime::CardPort& port = device_;
+  EXPECT_FALSE(port.present(1));
+  EXPECT_TRUE(port.present(0));
   device_.set_present(1, true);
+  EXPECT_TRUE(port.present(1));
   attach(formatted(), Image(kImageSize, 0));
   EXPECT_EQ(open("bu10:A", kModeCreate), -1);
   attach(formatted(), std::nullopt);
@@ -194,6 +198,9 @@ TEST_F(CardDevice, WriteStoresTheCardAndAFailedStoreIsRetried) {
   EXPECT_EQ(value("write", {fd, kBuffer, 256}), -1);
   EXPECT_EQ(device_.write_errors(),
             std::vector<std::string>{"memory card 1: No space left on device"});
+  const runtime::CardPort& answers = device_;
+  EXPECT_EQ(answers.storage_errors(), device_.write_errors());
+  EXPECT_EQ(answers.pending_writes(), 1u);
   EXPECT_EQ(device_.retry_writes(), "memory card 1: No space left on device");
   EXPECT_TRUE(device_.dirty(0));
 

@@ -330,6 +330,7 @@ TEST_F(CdReading, DiscChangesSwapTheSetAndDiscZeroKeepsTheDisc) {
   h.cd.command(0x06, Bytes{}, 0);
   h.cd.change(2);
   EXPECT_EQ(h.cd.disc_number, 2);
+  EXPECT_EQ(static_cast<const runtime::CdPort&>(h.cd).disc_in_drive(), 2);
   EXPECT_EQ(h.cd.discs.size(), 1u);
   EXPECT_EQ(h.count_events(kReadEvent), 0u) << "reads are cancelled";
   EXPECT_EQ(h.cd.drive.state, DriveState::Idle);

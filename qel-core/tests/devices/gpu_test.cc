@@ -426,6 +426,36 @@ TEST(GpuProjections, TheTracesRevealSettingsReachTheGame) {
   }
 }
 
+TEST(GpuProjections, NewRecordsReachTheTraceInRingOrderAcrossTheWrap) {
+  for (const bool lend : {true, false}) {
+    Harness h(lend, true);
+    Rings rings(h);
+    h.device.set_trace(true);
+    rings.counts(65'534, 0, 0);
+    rings.announce();
+    for (std::uint32_t n = 65'534; n < 65'538; ++n) {
+      const std::uint32_t at = Rings::kProjections + 32 + (n & 0xFFFF) * 40;
+      (void)h.memory.write_u32(at, 0x1000 + n);
+    }
+    rings.counts(65'538, 0, 0);
+    rings.announce();
+    const qel_gpu::trace::Recorder& r = *h.device.core().trace;
+    EXPECT_EQ(r.next_projection, 65'538u);
+    EXPECT_EQ(r.window, 65'536u);
+    EXPECT_EQ(r.projections[65'535].sxy, 0x1000u + 65'535);
+    EXPECT_EQ(r.projections[1].sxy, 0x1000u + 65'537) << lend;
+  }
+}
+
+TEST(GpuProjections, DialogueRangesReachTheTrace) {
+  Gpu device;
+  device.trace_dialogue(0x80001000, 0x80001040);
+  device.set_trace(true);
+  device.trace_dialogue(0x80002000, 0x80002040);
+  EXPECT_EQ(device.core().trace->dialogues,
+            (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0x2000, 0x2040}}));
+}
+
 TEST(GpuProjections, AnUnreadableHeaderEndsTheCallQuietly) {
   Harness h(true, true);
   Rings rings(h);

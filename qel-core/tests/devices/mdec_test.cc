@@ -1,11 +1,13 @@
 #include "qel_core/devices/mdec.h"
-#include "qel_testkit/window_memory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
 #include <vector>
+
+#include "qel_core/devices/gpu.h"
+#include "qel_testkit/window_memory.h"
 
 namespace qel_core::devices::mdec {
 namespace {
@@ -15,7 +17,6 @@ using qel_media::mdec::Depth;
 
 constexpr std::uint32_t kBase = 0x80000000;
 constexpr std::uint16_t kEnd = 0xFE00;
-
 
 struct Fixture {
   qel_testkit::WindowMemory memory{kBase, 0x40000};  // a window of RAM; the rest is out of bounds
@@ -215,6 +216,39 @@ TEST(MdecDevice, MacroblocksKeptOnlyWhileTraced) {
   f.device.core.push_input(flat_macroblocks(2));
   EXPECT_EQ(f.device.take_decoded().size(), 2u);
   EXPECT_TRUE(f.device.take_decoded().empty());
+}
+
+TEST(MdecDevice, KeptMacroblocksGoToTheDrawTraceInDecodingOrder) {
+  Fixture f;
+  gpu::Gpu gpu;
+  gpu.set_trace(true);
+  f.device.keep_decoded(true);
+  f.device.core.command(decode_command(Depth::kFifteenBit, 0xFFFF));
+  // A bright and a dark macroblock: their pixels, and so their keys, differ.
+  for (const std::uint32_t level : {200u, 0x3FFu & -200u}) {
+    f.device.core.push_input(std::vector<std::uint32_t>(6, 1u << 10 | level | kEnd << 16));
+  }
+  const std::vector<qel_media::mdec::Macroblock> decoded(f.device.core.decoded.begin(),
+                                                         f.device.core.decoded.end());
+  ASSERT_EQ(decoded.size(), 2u);
+  f.device.pass_decoded(gpu);
+  EXPECT_TRUE(f.device.core.decoded.empty());
+  const auto& kept = gpu.core().trace->macroblocks;
+  ASSERT_EQ(kept.size(), 2u);
+  for (std::size_t i = 0; i < decoded.size(); ++i) {
+    const auto& [block, serial] = kept.at(decoded[i].hash);
+    EXPECT_EQ(serial, i + 1) << "in decoding order";
+    EXPECT_FALSE(block->depth24);
+    const auto sample = static_cast<std::uint16_t>(decoded[i].blocks[5][0]);
+    EXPECT_EQ(block->samples[5 * 128], sample & 0xFF) << "Cr's first sample";
+    EXPECT_EQ(block->samples[5 * 128 + 1], sample >> 8);
+    const auto& s = decoded[i].scales;
+    EXPECT_EQ(block->word, std::uint32_t{s[0]} | std::uint32_t{s[1]} << 8 |
+                               std::uint32_t{s[2]} << 16 | std::uint32_t{s[3]} << 24);
+    EXPECT_EQ(block->half, s[4] | s[5] << 8);
+  }
+  f.device.pass_decoded(gpu);
+  EXPECT_EQ(gpu.core().trace->macroblock_counter, 2u) << "each block is handed over once";
 }
 
 TEST(MdecDevice, BlobLayoutAndRoundTrip) {

@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "../jq.h"
 #include "qel_core/json.h"
 
 namespace qel_core::json {
 namespace {
+
+using testing::jq;
 
 TEST(Writers, CompactRepliesSortKeysAtEveryDepth) {
   Value v = Value::object();
@@ -80,27 +81,6 @@ TEST(Equality, AnIntegerNeverEqualsAFloat) {
     EXPECT_EQ(equal(*parse_value(c.a), *parse_value(c.b)), c.equal) << c.a << " " << c.b;
   }
   EXPECT_TRUE(equal(Value(5), *parse_value("5")));  // signed and unsigned storage alike
-}
-
-// Runs jq over a text; its output without the final line break, or the empty text when jq
-// refused it.
-std::string jq(const std::string& filter, const std::string& text) {
-  char path[] = "/tmp/qel_json_jqXXXXXX";
-  const int fd = mkstemp(path);
-  EXPECT_GE(fd, 0);
-  EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  close(fd);
-  const std::string command = "jq " + filter + " " + path + " 2>/dev/null";
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    EXPECT_EQ(pclose(pipe), 0) << text;
-  }
-  unlink(path);
-  if (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
 }
 
 TEST(Writers, JqReadsWhatTheyWriteAndSortsTheGenericFormToTheCompactOne) {

@@ -35,10 +35,12 @@ class BlobGpu final : public runtime::testing::FakeDevice<runtime::GpuPort> {
     return {};
   }
   void trace_dialogue(std::uint32_t, std::uint32_t) override {}
+  void trace_macroblocks(std::span<const qel_gpu::trace::DecodedMacroblock>) override {}
   void set_trace(bool on) override { tracing = on; }
   qel_gpu::trace::Trace take_trace(bool) override { return {}; }
   void set_reveals(const std::optional<qel_gpu::trace::Reveals>&) override {}
-  void trace_movie_frames_left(std::uint16_t) override {}
+  void trace_movie_frames_left(std::uint16_t frames) override { frames_left.push_back(frames); }
+  bool display_depth24() const override { return depth24; }
   // The session's checkpoint steps as the trace sees them, in order.
   void trace_history(std::optional<std::uint64_t> oldest, std::uint64_t frame,
                      bool checkpoint) override {
@@ -77,6 +79,8 @@ class BlobGpu final : public runtime::testing::FakeDevice<runtime::GpuPort> {
   bool tracing = false;
   std::vector<qel_gpu::trace::History> marks;
   std::vector<std::pair<std::uint64_t, std::size_t>> flushes;  // rectangle, marks before it
+  std::vector<std::uint16_t> frames_left;
+  bool depth24 = false;
 };
 
 class BlobCd final : public runtime::testing::FakeDevice<runtime::CdPort> {
@@ -115,12 +119,20 @@ class BlobCd final : public runtime::testing::FakeDevice<runtime::CdPort> {
     sectors_read = loaded.sectors_read;
   }
   bool holds(std::uint8_t n) const { return disc_number == n || discs.contains(n); }
+  std::uint8_t disc_in_drive() const override { return disc_number; }
+  std::expected<std::optional<std::uint16_t>, qel_disc::source::Error> movie_last_frame(
+      std::uint32_t group, std::uint32_t movie) override {
+    asked.emplace_back(group, movie);
+    return last_frame;
+  }
 
   std::uint8_t disc_number = 1;
   std::uint32_t sectors_read = 0;
   std::set<std::uint8_t> discs{1};  // the set beside the drive, kept outside the state
   bool stall = false;
   bool stall_on_run = false;
+  std::expected<std::optional<std::uint16_t>, qel_disc::source::Error> last_frame;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> asked;  // group, movie
 };
 
 class BlobSound final : public runtime::testing::TimedSound {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../inspect/schema_fixture.h"
+#include "qel_core/action.h"
 #include "session_fakes.h"
 
 namespace qel_core::session_testing {
@@ -11,19 +12,6 @@ namespace {
 using inspect::testing::fixture_schema;
 using inspect::testing::kGameDataAt;
 using inspect::testing::kMiscAt;
-
-struct Commands {
-  explicit Commands(std::optional<inspect::Schema> schema = std::nullopt)
-      : session(blob_game(), blob_kinds(), std::move(schema), [] { return rewind::Time{}; }) {}
-  Game& game() { return session.runtime(); }
-  std::string run(std::string_view line) {
-    const auto command = json::parse_value(line);
-    EXPECT_TRUE(command) << line;
-    return json::write_compact(session.execute(command ? *command : json::Value()));
-  }
-
-  control::Session<FakeModule> session;
-};
 
 TEST(Protocol, ACommandIsAnObjectWhoseCmdNamesIt) {
   Commands c;
@@ -172,12 +160,12 @@ TEST(Inspection, FirstPersonKeepsTheCharacterWhereItStands) {
   c.game().services().readers.walking = walking;
   // Jump on the circle slot: the circle is refused and the triangle goes through.
   const std::vector<std::uint8_t> assignment = {3, 0, 1, 2, 4, 5, 6, 7};
-  ASSERT_TRUE(c.game().memory().write(control::kPadButtonAssignment, assignment));
+  ASSERT_TRUE(c.game().memory().write(action::kPadButtonAssignment, assignment));
   EXPECT_TRUE(c.session.inspection_allows(0, 0x2000));
   EXPECT_FALSE(c.session.inspection_allows(0, 0x1000));
   // Bytes that are no permutation fall back to the default assignment.
   const std::vector<std::uint8_t> broken = {3, 3, 1, 2, 4, 5, 6, 7};
-  ASSERT_TRUE(c.game().memory().write(control::kPadButtonAssignment, broken));
+  ASSERT_TRUE(c.game().memory().write(action::kPadButtonAssignment, broken));
   EXPECT_FALSE(c.session.inspection_allows(0, 0x2000));
   EXPECT_TRUE(c.session.inspection_allows(0, 0x1000));
   c.session.inspecting = false;

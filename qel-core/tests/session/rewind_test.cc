@@ -186,7 +186,7 @@ TEST(Rewind, LookupsAndPopBefore) {
 TEST(Rewind, StatusWithoutCheckpoints) {
   Rewind r;
   EXPECT_EQ(json::write_compact(r.status()),
-            "{\"available_seconds\":0.0,\"bytes\":0,\"error\":null,\"history_seconds\":30,"
+            "{\"available_seconds\":0,\"bytes\":0,\"error\":null,\"history_seconds\":30,"
             "\"interval_seconds\":1,\"max_bytes\":0,\"newest_frame\":null,\"oldest_frame\":null,"
             "\"states\":0}");
 }

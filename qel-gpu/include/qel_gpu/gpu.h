@@ -185,6 +185,8 @@ struct Gpu {
   void trace_sprite_full_size(std::uint32_t first, std::uint32_t end, trace::SpriteFacing facing);
   void trace_dialogue(std::uint32_t first, std::uint32_t end);
   void trace_movie_frames_left(std::uint16_t frames);
+  // The movie decoder's macroblocks since the last call, in decoding order; dropped while off.
+  void trace_macroblocks(std::span<const trace::DecodedMacroblock> blocks);
   // The session's timeline marker; a captured checkpoint first copies every dirty part.
   void trace_history(std::optional<std::uint64_t> oldest, std::uint64_t frame, bool checkpoint);
 

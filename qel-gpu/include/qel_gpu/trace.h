@@ -5,8 +5,10 @@
 // facing records and movie blocks are shared read-only, so copying a record never copies pixels.
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
@@ -114,6 +116,13 @@ struct MovieBlock {
   std::uint32_t word = 0;  // kept for the decoder, never read here
   std::uint16_t half = 0;
   bool depth24 = false;
+};
+
+// A macroblock as the decoder hands it over: the block and the FNV-1a 64 hash of the output
+// words it produced, which is the hash of its pixels as the game uploads them.
+struct DecodedMacroblock {
+  MovieBlock block;
+  std::uint64_t key = 0;
 };
 
 struct Primitive {
@@ -337,6 +346,20 @@ using Page = std::array<PageEntry, 256>;
 
 enum class LinkMode : std::uint8_t { kAddress, kSlot };
 
+// An upload recognised as a movie picture: its pixels' hash and where it went.
+struct MovieUpload {
+  std::uint64_t hash = 0;
+  VramRect rect;
+
+  bool operator==(const MovieUpload&) const = default;
+};
+
+struct MovieUploadHasher {
+  std::size_t operator()(const MovieUpload& u) const {
+    return static_cast<std::size_t>(u.hash ^ u.rect.packed() * 0x9E3779B97F4A7C15ull);
+  }
+};
+
 // The maps keyed by console words.
 struct WordHasher {
   std::size_t operator()(std::uint32_t key) const {
@@ -356,6 +379,10 @@ void keep_alternative(Alternatives& list, std::uint32_t first, std::uint32_t end
 // memory the first time it is found.
 SharedFacing alternative(Alternatives& list, std::uint32_t n, raster::Pixels& pixels);
 
+// FNV-1a 64 over pixels as bytes, each low byte first: how movie pictures and the decoder's
+// macroblocks are told apart.
+std::uint64_t pixel_hash(std::span<const std::uint16_t> pixels);
+
 // Whether a trace holds anything that draws into video memory.
 bool has_drawing(std::span<const TraceOp> ops);
 
@@ -369,6 +396,11 @@ struct Recorder {
   static constexpr std::size_t kDialogueRanges = 8;
   static constexpr std::uint32_t kProjections = 65'536;
   static constexpr std::size_t kPages = 2'048;
+  static constexpr std::size_t kPositionBits = 4'096;
+  static constexpr std::size_t kKeptAnchors = 1'024;
+  static constexpr std::size_t kKeptPlacements = 4'096;
+  static constexpr std::size_t kKeptMacroblocks = 4'096;
+  static constexpr std::size_t kKeptUploads = 16'384;
 
   std::optional<std::uint64_t> identity;
   std::vector<TraceOp> ops;
@@ -381,8 +413,9 @@ struct Recorder {
   CellGrid grid;
 
   std::vector<std::uint32_t> word_addresses;  // one console address per word being assembled
-  std::uint32_t source = 0;                   // address of the packet being written, 0 outside
-  std::uint32_t sequence = 0;                 // primitives of that packet so far
+  std::uint32_t word_source = 0;  // address of the next word fed to the intake, 0 outside RAM
+  std::uint32_t source = 0;       // address of the packet being written, 0 outside
+  std::uint32_t sequence = 0;     // primitives of that packet so far
 
   // Projections the game program reported, and the RAM words that hold them.
   LinkMode link_mode = LinkMode::kAddress;
@@ -393,6 +426,24 @@ struct Recorder {
   std::uint32_t window = 0;  // how many of the latest numbers are held
   std::vector<std::unique_ptr<Page>> pages;
   std::unordered_map<std::uint32_t, std::uint32_t, WordHasher> anchors;  // owner -> number
+
+  // Faces the game culled at the 4:3 edge, kept until the drawing reaches their position.
+  std::vector<Revealed> faces;
+  std::vector<std::uint32_t> free_faces;
+  // Ordering-table position -> its newest face; older ones are chained through `next`.
+  std::unordered_map<std::uint32_t, std::uint32_t, WordHasher> deferred;
+  std::bitset<kPositionBits> positions;  // bit (position >> 2) & 4095: it may have faces
+
+  // The scene: placements of models, the camera, the battle stage.
+  std::unordered_map<std::uint32_t, std::uint32_t, WordHasher> placements;  // owner -> number
+  std::uint32_t placement_counter = 0;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> last_placement;  // owner, number
+  std::array<float, 9> camera_columns{};
+  std::array<float, 3> camera_translation{};
+  std::array<float, 9> placement_columns{};
+  std::optional<Stage> stage;
+  std::optional<float> value18;
+  std::optional<std::array<float, 3>> point19;
   std::optional<std::uint16_t> backdrop_depth;
   bool scene_data = false;
   std::uint32_t frame_count = 0;
@@ -411,6 +462,15 @@ struct Recorder {
   std::optional<Reveals> in_use;     // the requested settings at the previous projections call
   std::optional<std::uint16_t> zoom;
 
+  // The decoder's recent macroblocks by key, and the uploads recognised as movie pictures; each
+  // map forgets the entries its queue drops.
+  std::unordered_map<std::uint64_t, std::pair<std::shared_ptr<const MovieBlock>, std::uint64_t>>
+      macroblocks;
+  std::deque<std::pair<std::uint64_t, std::uint64_t>> macroblock_queue;  // key, serial
+  std::uint64_t macroblock_counter = 0;
+  std::unordered_map<MovieUpload, std::uint64_t, MovieUploadHasher> uploads;
+  std::deque<std::pair<MovieUpload, std::uint64_t>> upload_queue;
+  std::uint64_t upload_serial = 0;
   std::vector<VramRect> movie_rects;  // 16 x 16 blocks holding movie pictures
   std::optional<VramRect> movie_area;
 
@@ -425,11 +485,23 @@ struct Recorder {
   bool cells_dirty(std::span<const VramRect> rects) const;
   bool sampling_idle() const;
 
-  // Projection lookups.
-  bool valid(std::uint32_t number) const;
+  // The game's new ring entries: projections (the first numbered `first`), vertex links and
+  // revealed faces.
+  void ingest(std::uint32_t first, const RingRuns& projection_entries, const RingRuns& links,
+              const RingRuns& reveals);
+  // Projection lookups: a number is valid while its record is among the window's latest.
+  bool valid(std::uint32_t number) const {
+    const std::uint32_t behind = next_projection - number;
+    return !projections.empty() && behind >= 1 && behind <= window;
+  }
   // The number a vertex word links to, without the validity test.
   std::optional<std::uint32_t> point_index(std::uint32_t word, std::size_t word_index,
                                            std::size_t slot) const;
+  // The position's newest face, its entry removed (kNoFace when it has none); the older faces
+  // follow through `next`.
+  std::uint32_t take_position(std::uint32_t position);
+  // At each vertical blank: faces not reached for more than two counted frames go.
+  void prune_revealed();
 
   void set_reveals(const std::optional<Reveals>& reveals);
   // At each projections call: the frame's zoom, and the requested settings come into use.
@@ -440,6 +512,7 @@ struct Recorder {
   void forget_movie(const VramRect& rect);
   bool movie_picture(std::uint32_t mode, bool windowed, std::int32_t u_min, std::int32_t u_max,
                      std::int32_t v_min, std::int32_t v_max) const;
+  void keep_macroblocks(std::span<const DecodedMacroblock> blocks);
   void movie_blocks(const VramRect& rect, const SharedPixels& pixels);
   void refind_movie(raster::Pixels& pixels);
   void keep_movies(Recorder& old, bool all);
@@ -447,6 +520,18 @@ struct Recorder {
  private:
   void flush_list(raster::Pixels& pixels, std::span<const VramRect> rects);
   void flush_cells(raster::Pixels& pixels, std::span<const VramRect> rects);
+  // What one projection entry means beyond its vertex: its source, or a scene record.
+  std::uint32_t act_on(const Projection& p, std::uint32_t number, std::uint32_t word8,
+                       std::uint32_t word12);
+  std::uint32_t placement_of(std::uint32_t owner);
+  void commit_camera(const Projection& p);
+  void stage_entry(const Projection& p);
+  void place(const Projection& p, std::uint32_t word8, std::uint32_t word12);
+  void link(std::span<const std::uint8_t> entry);
+  void reveal(std::span<const std::uint8_t> entry);
+  void prune_maps();
+  void free_chain(std::uint32_t face);
+  void add_movie_rect(const VramRect& rect);
 };
 
 }  // namespace qel_gpu::trace

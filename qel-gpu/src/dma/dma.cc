@@ -147,13 +147,13 @@ void Gpu::write_node(std::uint32_t node_address, std::span<const std::uint32_t> 
       continue;
     }
     if (trace) {
-      trace->source = word_address(node_address, i);
+      trace->word_source = word_address(node_address, i);
     }
     write_gp0(rest.front());
     ++i;
   }
   if (trace) {
-    trace->source = 0;
+    trace->word_source = 0;
   }
 }
 

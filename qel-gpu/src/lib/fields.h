@@ -3,6 +3,7 @@
 // Word formats of the command port, shared by the intake, the transfers and the drawing.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "qel_gpu/gpu.h"
@@ -28,6 +29,29 @@ inline Transfer transfer_of(std::uint32_t position, std::uint32_t size) {
 constexpr std::uint16_t pixel_of(std::uint32_t colour) {
   return static_cast<std::uint16_t>(((colour & 0xFF) >> 3) | (((colour >> 8) & 0xFF) >> 3) << 5 |
                                     (((colour >> 16) & 0xFF) >> 3) << 10);
+}
+
+// Where each vertex's words lie in a polygon command; index 0 is the command word.
+struct PolygonWords {
+  std::size_t count = 3;
+  std::array<std::size_t, 4> colour{};
+  std::array<std::size_t, 4> xy{};
+  std::array<std::size_t, 4> texture{};
+  std::size_t length = 0;  // words of the whole command
+};
+
+constexpr PolygonWords polygon_words(std::uint32_t command) {
+  PolygonWords p;
+  p.count = bit(command, 27) ? 4 : 3;
+  const bool gouraud = bit(command, 28), textured = bit(command, 26);
+  std::size_t i = 1;
+  for (std::size_t k = 0; k < p.count; ++k) {
+    p.colour[k] = gouraud && k > 0 ? i++ : 0;
+    p.xy[k] = i++;
+    p.texture[k] = textured ? i++ : 0;
+  }
+  p.length = i;
+  return p;
 }
 
 inline std::array<std::int32_t, 3> channels(std::uint32_t colour) {

@@ -57,7 +57,7 @@ void Gpu::write_gp0(std::uint32_t word) {
   }
   partial.push_back(word);
   if (trace) {
-    trace->word_addresses.push_back(trace->source);
+    trace->word_addresses.push_back(trace->word_source);
   }
   if (partial.size() == command_length(partial.front())) {
     finish_command();

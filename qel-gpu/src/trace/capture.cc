@@ -13,6 +13,8 @@ namespace qel_gpu {
 namespace {
 
 using fields::bit;
+using fields::polygon_words;
+using fields::PolygonWords;
 using fields::signed11;
 using fields::transfer_of;
 using trace::Class;
@@ -20,27 +22,6 @@ using trace::Primitive;
 using trace::Projected;
 using trace::TraceVertex;
 using trace::VramRect;
-
-// Where each vertex's words lie in a polygon command; index 0 is the command word.
-struct PolygonWords {
-  std::size_t count = 3;
-  std::array<std::size_t, 4> colour{};
-  std::array<std::size_t, 4> xy{};
-  std::array<std::size_t, 4> texture{};
-};
-
-PolygonWords polygon_words(std::uint32_t command) {
-  PolygonWords p;
-  p.count = bit(command, 27) ? 4 : 3;
-  const bool gouraud = bit(command, 28), textured = bit(command, 26);
-  std::size_t i = 1;
-  for (std::size_t k = 0; k < p.count; ++k) {
-    p.colour[k] = gouraud && k > 0 ? i++ : 0;
-    p.xy[k] = i++;
-    p.texture[k] = textured ? i++ : 0;
-  }
-  return p;
-}
 
 // A small set of video-memory rectangles, each inside video memory.
 struct Rects {
@@ -528,20 +509,6 @@ void Gpu::flush_sampled(const trace::VramRect& rect) {
       VramRect::wrapped(rect.x, rect.y, std::min<std::uint32_t>(rect.w, raster::kVramWidth),
                         std::min<std::uint32_t>(rect.h, raster::kVramHeight));
   trace->flush(pixels, std::span<const VramRect>(pieces.begin(), pieces.size()));
-}
-
-void Gpu::trace_source(std::uint32_t address) {
-  if (trace) {
-    trace->source = address;
-    trace->sequence = 0;
-  }
-}
-
-void Gpu::trace_projection_iter(std::uint32_t, const trace::RingRuns&, const trace::RingRuns&,
-                                const trace::RingRuns&) {
-  if (trace) {
-    trace->use_reveals();
-  }
 }
 
 }  // namespace qel_gpu

@@ -182,6 +182,12 @@ void Gpu::trace_movie_frames_left(std::uint16_t frames) {
   }
 }
 
+void Gpu::trace_macroblocks(std::span<const trace::DecodedMacroblock> blocks) {
+  if (trace) {
+    trace->keep_macroblocks(blocks);
+  }
+}
+
 void Gpu::trace_history(std::optional<std::uint64_t> oldest, std::uint64_t frame, bool checkpoint) {
   if (!trace) {
     return;

@@ -86,16 +86,12 @@ void Recorder::vblank() {
   if (std::exchange(scene_data, false)) {
     frame_count += 1;
   }
+  prune_revealed();
   const std::size_t before = ops.size();
   ops.emplace_back(VBlank{});
   if (before >= kKeptOps) {
     restart();
   }
-}
-
-bool Recorder::valid(std::uint32_t number) const {
-  const std::uint32_t behind = next_projection - number;
-  return !projections.empty() && behind >= 1 && behind <= window;
 }
 
 std::optional<std::uint32_t> Recorder::point_index(std::uint32_t word, std::size_t word_index,

@@ -1,6 +1,7 @@
 // A small game for the session's tests: every frame it writes game memory from a seeded
 // sequence, retunes and keys sound voices through the register window, and waits for the
-// vertical blank; so two runs from the same state can be compared byte for byte.
+// vertical blank; so two runs from the same state can be compared byte for byte. At each
+// vertical blank it reads controller port 0 and keeps the buttons it saw.
 #include "../tone.h"
 #include "runtime/imports.h"
 
@@ -12,6 +13,9 @@ constexpr u32 kCurrentTask = 0x10000FCC;
 constexpr u32 kSeed = 0x80000000;
 constexpr u32 kFrames = 0x80000004;
 constexpr u32 kVblanks = 0x80000008;
+constexpr u32 kPadSeen = 0x8000000C;    // u16: port 0's pressed buttons at the last blank
+constexpr u32 kPadBuffer = 0x80000010;  // the controller's answer
+constexpr u32 kPadLength = 8;
 constexpr u32 kTable = 0x80100000;  // 16 KiB written a word a frame
 constexpr u32 kTableWords = 4096;
 constexpr u32 kSamples = 0x80010000;  // ADPCM blocks for the sound RAM
@@ -29,6 +33,14 @@ void frame_work() {
   tone::reg(0x4, 0x0800 + ((s >> 12) & 0x0FFF));
   if (at<u32>(kFrames) % 37 == 0) tone::reg(tone::kKeyOnLow, 0x2);
   qel_spu_sync();
+}
+
+void read_pad() {
+  qel_pad_read(0, kPadBuffer, kPadLength);
+  // A connected pad answers 0x00 0x41 and its button bits, cleared while pressed.
+  const bool answered = at<u8>(kPadBuffer) == 0 && at<u8>(kPadBuffer + 1) == 0x41;
+  const u32 bits = at<u8>(kPadBuffer + 2) | static_cast<u32>(at<u8>(kPadBuffer + 3)) << 8;
+  at<u16>(kPadSeen) = answered ? static_cast<u16>(~bits) : 0;
 }
 
 }  // namespace
@@ -50,7 +62,10 @@ __attribute__((export_name("qel_task_run"))) void qel_task_run() {
 }
 
 __attribute__((export_name("qel_interrupt"))) void qel_interrupt(u32 kind, u32) {
-  if (kind == 0) at<u32>(kVblanks) = at<u32>(kVblanks) + 1;
+  if (kind == 0) {
+    at<u32>(kVblanks) = at<u32>(kVblanks) + 1;
+    read_pad();
+  }
 }
 
 __attribute__((export_name("qel_call"))) void qel_call(u32) {}

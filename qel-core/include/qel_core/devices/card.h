@@ -89,7 +89,9 @@ class Card final : public runtime::CardPort {
   std::expected<void, std::string> change(std::uint32_t slot, std::span<const std::uint8_t> image,
                                           std::uint64_t now);
   std::optional<std::string> retry_writes();
-  std::uint32_t pending_writes() const;
+  std::uint32_t pending_writes() const override;
+  bool present(std::uint32_t slot) const override { return slot < 2 && !absent_[slot]; }
+  std::vector<std::string> storage_errors() const override { return write_errors_; }
   std::optional<std::string> busy_with(std::uint32_t slot, std::uint64_t now) const;
   // Takes over a device into which `load` has just read a save state's blob.
   void restore_state(Card&& loaded);

@@ -163,7 +163,9 @@ class Cd final : public runtime::CdPort {
   std::expected<std::optional<Bytes>, qel_disc::source::Error> disc_file(std::uint32_t directory,
                                                                          std::uint32_t file);
   std::expected<std::optional<std::uint16_t>, qel_disc::source::Error> movie_last_frame(
-      std::uint32_t group, std::uint32_t movie);
+      std::uint32_t group, std::uint32_t movie) override;
+  std::uint8_t disc_in_drive() const override { return disc ? disc_number : 0; }
+  bool fast_disc_enabled() const override { return fast_disc; }
 
   // The running device takes a loaded one over, keeping the discs really attached.
   void restore_state(Cd&& loaded);

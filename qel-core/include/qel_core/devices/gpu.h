@@ -49,7 +49,12 @@ class Gpu final : public runtime::GpuPort {
   std::expected<void, std::string> trace_sprite_facing(memory::GameMemory& memory,
                                                        std::uint32_t address,
                                                        bool full_size) override;
-  void trace_dialogue(std::uint32_t first, std::uint32_t second) override;
+  void trace_dialogue(std::uint32_t first, std::uint32_t second) override {
+    core_.trace_dialogue(first, second);
+  }
+  void trace_macroblocks(std::span<const qel_gpu::trace::DecodedMacroblock> blocks) override {
+    core_.trace_macroblocks(blocks);
+  }
 
   // Takes the running device's trace and projection-ring state into `loaded`, which then
   // replaces this one.
@@ -70,6 +75,7 @@ class Gpu final : public runtime::GpuPort {
   qel_gpu::Rgba8Picture display_rgba8() { return core_.display_rgba8(); }
   std::span<const std::uint16_t, qel_gpu::raster::kVramPixels> vram() { return core_.vram(); }
   qel_gpu::Rgba8Picture vram_rgba8() { return core_.vram_rgba8(); }
+  bool display_depth24() const override { return core_.display().depth24; }
 
   // The status word GPUSTAT.
   std::uint32_t status() const;

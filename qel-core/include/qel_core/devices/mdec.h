@@ -36,8 +36,7 @@ class Mdec final : public runtime::MoviePort {
   // The draw trace's share: macroblocks are kept only while the GPU records a trace.
   void keep_decoded(bool keep) override { core.keep_decoded(keep); }
   std::vector<qel_media::mdec::Macroblock> take_decoded() { return core.take_decoded(); }
-  // The GPU's trace does not record movie blocks yet, so the kept ones are released here.
-  void pass_decoded(runtime::GpuPort&) override { core.take_decoded(); }
+  void pass_decoded(runtime::GpuPort& gpu) override;
 
   // A memory fault of a transfer out, for the runtime's fault slot; taking it clears it.
   std::optional<std::string> take_fault();

@@ -45,6 +45,10 @@ class GpuPort : public devices::Device {
                                                                std::uint32_t address,
                                                                bool full_size) = 0;
   virtual void trace_dialogue(std::uint32_t first, std::uint32_t second) = 0;
+  // The movie decoder's kept macroblocks, in decoding order, for the trace's movie pictures.
+  virtual void trace_macroblocks(std::span<const qel_gpu::trace::DecodedMacroblock> blocks) = 0;
+  // The display shows 24-bit colour, the depth in which movies are shown.
+  virtual bool display_depth24() const { return false; }
 };
 
 // The one vertical-blank catch-up: blanks until the GPU's own count reaches the cycle's, so
@@ -95,6 +99,15 @@ class CdPort : public devices::Device {
   virtual std::optional<std::vector<DeliveredSector>> take_trace() = 0;
   // XA audio sectors played since boot.
   virtual std::uint64_t xa_sectors_played() const = 0;
+  // The number of the disc in the drive, which follows the game's disc changes; 0 without one.
+  virtual std::uint8_t disc_in_drive() const { return 0; }
+  virtual bool fast_disc_enabled() const { return false; }
+  // The last frame number of a movie file of group 0 or 1, as its last sector header gives it:
+  // none without a disc, a file or a header that names one.
+  virtual std::expected<std::optional<std::uint16_t>, qel_disc::source::Error> movie_last_frame(
+      std::uint32_t /*group*/, std::uint32_t /*movie*/) {
+    return std::nullopt;
+  }
 };
 
 class MoviePort : public devices::Device {
@@ -132,6 +145,12 @@ class CardPort : public devices::Device {
   virtual void set_file_screen(bool on) = 0;
   // Every storage notice and problem the device met, in order, kept for the session.
   virtual const std::vector<std::string>& messages() const = 0;
+  // A card is inserted in the slot (0 or 1).
+  virtual bool present(std::uint32_t /*slot*/) const { return true; }
+  // What writing card images to their storage left, in the order it arose.
+  virtual std::vector<std::string> storage_errors() const { return {}; }
+  // Slots whose changes could not yet be written to their storage.
+  virtual std::uint32_t pending_writes() const { return 0; }
 };
 
 }  // namespace qel_core::runtime

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qel_core/device.h"
+#include "qel_core/dialogue.h"
 #include "qel_core/memory.h"
 #include "qel_core/module.h"
 #include "qel_core/runtime/clock.h"
@@ -81,6 +82,21 @@ struct Devices {
   std::unique_ptr<CardPort> card;
 };
 
+// The dialogue window's prompt: none (always outside fields), waiting for the page key with its
+// wait style, or a choice.
+using DialoguePrompt = dialogue::Prompt;
+
+// A subtitle line of a movie: its frames, the movie file, its number within the file and the
+// disc, which together name it in the subtitle timing tables.
+struct SubtitleCue {
+  std::uint32_t first_frame = 0;
+  std::uint32_t end_frame = 0;
+  std::uint16_t file = 0;
+  std::uint16_t number = 0;
+  std::uint8_t disc = 0;
+  bool operator==(const SubtitleCue&) const = default;
+};
+
 // Readers of game state owned by subsystems that plug in here; an absent one answers as the
 // game's own behaviour would (no file screen, no page counted out, nothing unpacked).
 struct GameReaders {
@@ -92,8 +108,6 @@ struct GameReaders {
   using InstallLocale =
       std::expected<std::optional<std::string>, std::string> (*)(memory::GameMemory&);
 
-  // The battle's current command phase reads combo input; none outside a battle.
-  using ComboPhase = std::optional<bool> (*)(memory::GameMemory&);
   // The current subtitle line for the announced mode and the inserted disc number.
   using SubtitleLine = std::optional<std::string> (*)(memory::GameMemory&, std::uint32_t announced,
                                                       std::uint32_t mode, std::uint8_t disc);
@@ -102,6 +116,15 @@ struct GameReaders {
   using InstallKanji = std::expected<bool, std::string> (*)(
       memory::GameMemory&, std::optional<std::span<const std::uint8_t>> bios);
 
+  // The dialogue prompt for the announced mode.
+  using Prompt = DialoguePrompt (*)(memory::GameMemory&, std::uint32_t announced,
+                                    std::uint32_t mode);
+  // The subtitle line of the movie frame now shown, for the announced mode and the number of
+  // the disc in the drive; and a line's text in a language (0 to 6), none when it has none.
+  using Cue = std::optional<SubtitleCue> (*)(memory::GameMemory&, std::uint32_t announced,
+                                             std::uint32_t mode, std::uint8_t disc);
+  using CueText = std::optional<std::string> (*)(const SubtitleCue&, std::uint8_t language);
+
   // Selects the language in the installed translation package.
   using ActivateLocale = void (*)(memory::GameMemory&, std::uint8_t language);
   // The player walks freely in a field (first-person inspection then holds the character).
@@ -109,13 +132,15 @@ struct GameReaders {
 
   ModeQuery file_screen = nullptr;
   ActivateLocale activate_locale = nullptr;
-  ComboPhase combo_phase = nullptr;
   SubtitleLine subtitle_line = nullptr;
   InstallKanji install_kanji_font = nullptr;
   ModeQuery page_counted_out = nullptr;
   Unpack unpack_lzss = nullptr;
   InstallLocale install_locale = nullptr;
   Walking walking = nullptr;
+  Prompt dialogue_prompt = nullptr;
+  Cue subtitle_cue = nullptr;
+  CueText subtitle_text = nullptr;
 };
 
 inline constexpr std::uint64_t kMaxCatchUpCycles = 10 * clock::kCyclesPerSecond;
@@ -168,6 +193,10 @@ class Services final : public module::ImportHandler {
 
   std::uint32_t mode_announced = 0;
   std::uint32_t mode = 0;
+  // The mode the game last reported; none before it reported one.
+  std::optional<std::uint32_t> game_mode() const {
+    return mode_announced != 0 ? std::optional(mode) : std::nullopt;
+  }
   std::uint64_t mode_changes = 0;
   std::uint32_t last_yield = kNoYield;  // reason index 0 to 3
   std::uint32_t last_yield_raw = 0;
@@ -187,6 +216,7 @@ class Services final : public module::ImportHandler {
   bool pause_wanted = false;
   bool pause_reached = false;
   bool full_sheets_failed = false;
+  std::uint8_t voices_japanese = 0;
 
   std::uint8_t language = 0;
   std::uint8_t disc_number = 0;  // of the inserted disc; 0 when not one of the game's

@@ -16,7 +16,18 @@
 
 namespace qel_core::control {
 
-enum class Command : std::uint8_t { Readiness };
+enum class Command : std::uint8_t {
+  Act,
+  ConnectPad,
+  Frames,
+  Hold,
+  Pad,
+  Press,
+  Readiness,
+  Reset,
+  RunUntil,
+  Status,
+};
 
 // The command that "cmd" names, compared byte for byte: "missing cmd" when the value is not an
 // object or its "cmd" is absent or not a string, "unknown command " and the name for a name

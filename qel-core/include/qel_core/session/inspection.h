@@ -16,12 +16,12 @@
 
 namespace qel_core::control {
 
-inline constexpr std::uint32_t kPadButtonAssignment = 0x80050238;
-
 // The value at a path, `depth` levels of arrays and records expanded.
 std::expected<json::Value, std::string> inspect_path(const inspect::Schema& schema,
                                                      memory::GameMemory& memory,
                                                      std::string_view path, std::uint32_t depth);
+// A decoded integer as a signed value; none for anything else and above the signed range.
+std::optional<std::int64_t> signed_integer(const json::Value& value);
 // Writes an integer (or an enumerator's name) at a path: the low bytes of its 64-bit two's
 // complement, as many as the type holds up to 8, without a range check.
 std::optional<std::string> write_at_path(const inspect::Schema& schema, memory::GameMemory& memory,

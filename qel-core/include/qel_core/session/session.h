@@ -5,22 +5,28 @@
 // layer's entry and path access to game memory through the inspection schema.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "qel_core/action.h"
 #include "qel_core/inspect/schema.h"
 #include "qel_core/json.h"
 #include "qel_core/runtime/runtime.h"
 #include "qel_core/session/commands.h"
 #include "qel_core/session/fast_forward.h"
+#include "qel_core/session/input_commands.h"
 #include "qel_core/session/inspection.h"
+#include "qel_core/session/movie.h"
 #include "qel_core/session/rewind.h"
 #include "qel_core/session/state.h"
+#include "qel_core/session/status.h"
 
 namespace qel_core::control {
 
@@ -73,13 +79,19 @@ struct Recording {
 };
 
 inline constexpr std::uint64_t kMusicAdvanceLimit = 3'386'880;
-inline constexpr std::uint16_t kPausedBit = 0x40;
-inline constexpr std::uint32_t kSoundDriverFlags = 0x8005957C;
-inline constexpr std::uint32_t kArenaMenuPaused = 0x80092758;
-inline constexpr std::uint32_t kArenaMode = 4;
 inline constexpr std::uint32_t kRewindCatchUpFrames = 12;
 // Video memory as one packed rectangle: (0, 0, 1024, 512).
 inline constexpr std::uint64_t kWholeVideoMemory = 0x200040000000000;
+inline constexpr std::uint16_t kMostMovieFramesLeft = 0xFFFF;
+
+// What duties built elsewhere report in the status reply: the running assist task
+// ({"intent", "phase"}), how the last one ended, and the binaural configuration. An absent
+// reader reports null.
+struct StatusReaders {
+  std::function<json::Value()> assist;
+  std::function<json::Value()> assist_outcome;
+  std::function<json::Value()> binaural;
+};
 
 template <module::GameModule M>
 class Session {
@@ -103,6 +115,19 @@ class Session {
   void reset_game();
   void checkpoint();
   void set_pad(std::uint32_t port, std::uint16_t buttons);
+  // The test of run_until; its messages are the condition's and the path read's.
+  std::expected<bool, std::string> condition_met(const json::Value& until);
+  // Runs frames until the global at the path reads 1, testing before each frame.
+  std::optional<std::string> run_until_value(std::string_view path, std::uint64_t max_frames);
+
+  json::Value status();
+  // The scene text the renderer picks its lighting by; it keeps the scene cache.
+  std::string scene();
+  // Tells the draw trace how many frames the title movie has left.
+  void trace_title_movie();
+  // The last frame of a movie file, for the debug movie test.
+  std::expected<std::uint16_t, std::string> movie_last_frame(std::uint32_t number,
+                                                             std::uint32_t group);
 
   void set_fast_forward(bool enabled);
   std::optional<std::string> configure_fast_forward(time::FastForwardRate rate);
@@ -163,10 +188,14 @@ class Session {
   bool inspecting = false;
   // A scheduled or replayed command is running.
   bool replaying_command = false;
+  // The auto-advance dwell in vertical blanks, 0 when off.
+  std::uint32_t auto_advance_dwell = 0;
+  // Named save states kept in memory.
+  std::unordered_map<std::string, std::vector<std::uint8_t>> snapshots;
+  StatusReaders status_readers;
 
  private:
   std::uint64_t vblanks() { return runtime_.services().clock.vblanks; }
-  bool paused();
   // The rewind capture of a checkpoint step: whether one was taken and kept.
   bool capture_due();
   void record_control(json::Value command);
@@ -175,6 +204,13 @@ class Session {
   void run_catch_up(std::uint64_t current, std::uint64_t restored,
                     std::optional<std::string>& failed);
   void apply_pending_changes();
+  // The input and frame commands.
+  std::expected<json::Value, std::string> pad_command(const json::Value& command, bool timed);
+  std::expected<json::Value, std::string> action_command(const json::Value& command, bool timed);
+  std::expected<json::Value, std::string> connect_command(const json::Value& command);
+  json::Value reset_command();
+  std::expected<json::Value, std::string> frames_command(const json::Value& command);
+  std::expected<json::Value, std::string> run_until_command(const json::Value& command);
 
   runtime::Runtime<M> runtime_;
   snapshot::DeviceKinds kinds_;
@@ -190,6 +226,8 @@ class Session {
   bool rewind_stepping_ = false;
   bool rewind_rebase_ = false;
   std::uint64_t timeline_generation_ = 0;
+  // The field map the scene last trusted.
+  std::optional<std::int32_t> scene_field_;
 };
 
 template <module::GameModule M>
@@ -209,6 +247,7 @@ FrameResult Session<M>::frame() {
   }
   if (ran->stalled) return FrameResult::done(false);
   checkpoint();
+  trace_title_movie();
   if (observer_) observer_->frame(runtime_.memory());
   return FrameResult::done(true);
 }
@@ -244,20 +283,9 @@ std::optional<std::uint32_t> Session<M>::frame_factor() const {
 }
 
 template <module::GameModule M>
-bool Session<M>::paused() {
-  memory::GameMemory& memory = runtime_.memory();
-  const auto flags = memory.read_u16(kSoundDriverFlags);
-  if (flags && (*flags & kPausedBit)) return true;
-  const runtime::Services& s = runtime_.services();
-  if (s.mode_announced == 0 || s.mode != kArenaMode) return false;
-  const auto arena = memory.read_u8(kArenaMenuPaused);
-  return arena && *arena != 0;
-}
-
-template <module::GameModule M>
 bool Session<M>::capture_due() {
   if (debug_running || rewind_.max_bytes() == 0 || rewind_stepping_) return false;
-  if (paused()) {
+  if (runtime_.game_paused()) {
     rewind_.rebase(clock_());
     rewind_rebase_ = true;
     return false;
@@ -450,6 +478,7 @@ void Session<M>::game_state_restored() {
     runtime_.services().pads.ports[0].buttons = player_buttons_;
   }
   auto_advance_waited = 0;
+  scene_field_.reset();
   timeline_generation_ += 1;
   rewind_.rebase(clock_());
   runtime::Services& s = runtime_.services();
@@ -536,10 +565,193 @@ std::expected<json::Value, std::string> Session<M>::try_execute(const json::Valu
   const auto named = command_of(command);
   if (!named) return std::unexpected(named.error());
   switch (*named) {
+    case Command::Act:
+      return action_command(command, true);
+    case Command::ConnectPad:
+      return connect_command(command);
+    case Command::Frames:
+      return frames_command(command);
+    case Command::Hold:
+      return action_command(command, false);
+    case Command::Pad:
+      return pad_command(command, false);
+    case Command::Press:
+      return pad_command(command, true);
     case Command::Readiness:
       return readiness_reply(runtime_.services(), stopped_);
+    case Command::Reset:
+      return reset_command();
+    case Command::RunUntil:
+      return run_until_command(command);
+    case Command::Status:
+      return status();
   }
   return std::unexpected(std::string("missing cmd"));
+}
+
+template <module::GameModule M>
+std::expected<json::Value, std::string> Session<M>::pad_command(const json::Value& command,
+                                                                bool timed) {
+  const auto pad = pad_arguments(command, timed ? "press needs buttons" : "pad needs buttons");
+  if (!pad) return std::unexpected(pad.error());
+  if (auto refused = inspection_allows(pad->port, pad->buttons)) return std::unexpected(*refused);
+  set_pad(pad->port, pad->buttons);
+  if (timed)
+    pending_changes.push_back({release_at(vblanks(), press_frames(command)), pad->port, 0});
+  return status();
+}
+
+template <module::GameModule M>
+std::expected<json::Value, std::string> Session<M>::action_command(const json::Value& command,
+                                                                   bool timed) {
+  const auto actions =
+      action_arguments(command, timed ? "act needs actions" : "hold needs actions");
+  if (!actions) return std::unexpected(actions.error());
+  const std::uint16_t buttons =
+      action::buttons_with(*actions, action::game_assignment(runtime_.memory()));
+  if (auto refused = inspection_allows(0, buttons)) return std::unexpected(*refused);
+  set_pad(0, buttons);
+  if (timed) pending_changes.push_back({release_at(vblanks(), press_frames(command)), 0, 0});
+  return status();
+}
+
+template <module::GameModule M>
+std::expected<json::Value, std::string> Session<M>::connect_command(const json::Value& command) {
+  const auto connection = connect_arguments(command);
+  if (!connection) return std::unexpected(connection.error());
+  runtime_.services().pads.ports[connection->port].connected = connection->connected;
+  return status();
+}
+
+template <module::GameModule M>
+json::Value Session<M>::reset_command() {
+  record_control({{"cmd", "reset"}});
+  reset_game();
+  return status();
+}
+
+template <module::GameModule M>
+std::expected<json::Value, std::string> Session<M>::frames_command(const json::Value& command) {
+  const std::uint64_t count = frame_count(command);
+  for (std::uint64_t i = 0; i < count; i++) {
+    const FrameResult ran = frame();
+    if (!ran.ok()) return std::unexpected(ran.display());
+    if (!ran.completed) return blocked_reply(i, status());
+  }
+  return status();
+}
+
+template <module::GameModule M>
+std::expected<json::Value, std::string> Session<M>::run_until_command(const json::Value& command) {
+  const auto run = run_until_arguments(command);
+  if (!run) return std::unexpected(run.error());
+  for (std::uint64_t n = 0; n < run->max_frames; n++) {
+    const auto met = condition_met(*run->until);
+    if (!met) return std::unexpected(met.error());
+    if (*met) return run_until_reply(n, true, status(), false);
+    const FrameResult ran = frame();
+    if (!ran.ok()) return std::unexpected(ran.display());
+    if (!ran.completed) return run_until_reply(n, false, status(), true);
+  }
+  const auto met = condition_met(*run->until);
+  if (!met) return std::unexpected(met.error());
+  return run_until_reply(run->max_frames, *met, status(), false);
+}
+
+template <module::GameModule M>
+std::expected<bool, std::string> Session<M>::condition_met(const json::Value& until) {
+  const auto condition = condition_of(until);
+  if (!condition) return std::unexpected(condition.error());
+  switch (condition->kind) {
+    case Condition::Kind::Vblanks:
+      return vblanks() >= condition->count;
+    case Condition::Kind::Frames:
+      return runtime_.frames >= condition->count;
+    case Condition::Kind::Path:
+      break;
+  }
+  const auto value = inspect(condition->path, kConditionDepth);
+  if (!value) return std::unexpected(value.error());
+  return value_meets(until, *value);
+}
+
+template <module::GameModule M>
+std::optional<std::string> Session<M>::run_until_value(std::string_view path,
+                                                       std::uint64_t max_frames) {
+  for (std::uint64_t k = 0; k < max_frames; k++) {
+    const auto value = inspect(path, kConditionDepth);
+    if (!value) return value.error();
+    if (json::equal(*value, 1)) return std::nullopt;
+    const FrameResult ran = frame();
+    if (!ran.ok()) return ran.display();
+    if (!ran.completed) return "a disc read is still being fetched; retry";
+  }
+  return std::string(path) + " did not become 1 within " + std::to_string(max_frames) + " frames";
+}
+
+template <module::GameModule M>
+json::Value Session<M>::status() {
+  std::vector<std::string> names;
+  names.reserve(snapshots.size());
+  for (const auto& kept : snapshots) names.push_back(kept.first);
+  // The map keeps no order; the reply lists the names sorted so that it reads the same each time.
+  std::sort(names.begin(), names.end());
+  auto report = [](const std::function<json::Value()>& reader) {
+    return reader ? reader() : json::Value();
+  };
+  SessionFacts facts{
+      .frames = runtime_.frames,
+      .japanese = runtime_.japanese(),
+      .fast_forward = fast_forward_,
+      .fast_forward_rate = fast_forward_rate_,
+      .fast_forward_pace = fast_forward_pace_,
+      .inspecting = inspecting,
+      .recording = recording.has_value(),
+      .auto_advance = auto_advance_dwell,
+      .auto_advance_waited = auto_advance_waited,
+      .stopped = stopped_,
+      .snapshots = std::move(names),
+      .rewind = rewind_.status(),
+      .assist = report(status_readers.assist),
+      .assist_outcome = report(status_readers.assist_outcome),
+      .binaural = report(status_readers.binaural),
+  };
+  return status_reply(runtime_.services(), runtime_.memory(), std::move(facts));
+}
+
+template <module::GameModule M>
+std::string Session<M>::scene() {
+  return scene_text(runtime_.memory(), runtime_.services().game_mode(), scene_field_);
+}
+
+template <module::GameModule M>
+void Session<M>::trace_title_movie() {
+  runtime::Services& s = runtime_.services();
+  runtime::GpuPort* gpu = s.devices.gpu.get();
+  if (s.game_mode() != movie::kMovieMode || !gpu || !gpu->trace_on() || !gpu->display_depth24()) {
+    return;
+  }
+  static constexpr std::array<std::string_view, 4> kGlobals{
+      "cd_movie_request_kind", "movie_player_state", "movie_shown_frame", "movie_end_frame"};
+  std::array<std::int64_t, 4> values{};
+  for (std::size_t k = 0; k < kGlobals.size(); k++) {
+    const auto read = inspect(kGlobals[k], 0);
+    const auto value = read ? signed_integer(*read) : std::nullopt;
+    if (!value) return;
+    values[k] = *value;
+  }
+  const auto [request_kind, player_state, shown, end] = values;
+  if (request_kind != 1 || (player_state != 1 && player_state != -1) || shown < 0 || end < 0 ||
+      shown > end || end - shown > kMostMovieFramesLeft) {
+    return;
+  }
+  gpu->trace_movie_frames_left(static_cast<std::uint16_t>(end - shown));
+}
+
+template <module::GameModule M>
+std::expected<std::uint16_t, std::string> Session<M>::movie_last_frame(std::uint32_t number,
+                                                                       std::uint32_t group) {
+  return movie::last_frame(runtime_.services().devices.cd.get(), number, group);
 }
 
 template <module::GameModule M>

@@ -69,11 +69,21 @@ constexpr std::uint32_t kWorkForcedPosition = 0x800B21CF;
 constexpr std::uint32_t kWorkJumpMode = 0x800B2344;
 constexpr std::uint32_t kWorkAnimationMode = 0x800B2346;
 
+// The game flags, pad words, input and random seed the scripts use.
+constexpr std::uint32_t kGameCurrentData = 0x8005A39C;  // GameData*
+constexpr std::uint32_t kGameDataJoined = 7472;         // u16, the game flags
+constexpr std::uint32_t kPlayRecordButtons = 0x800AFC6C;
+constexpr std::uint32_t kWorkInputMask = 0x800B217A;
+constexpr std::uint32_t kWorkUnreadHalfwords = 0x800B21A0;
+constexpr std::uint32_t kPadUnreadByte = 0x8005938C;
+constexpr std::uint32_t kRandSeed = 0x8005A1FC;
+
 // FieldDescriptor.
 constexpr std::uint32_t kDescriptorSize = 92;
 constexpr std::uint32_t kDescriptorActor = 76;
 constexpr std::uint32_t kDescriptorFlags = 88;
 constexpr std::uint16_t kDescriptorScriptRuns = 0x0100;  // one of bits 8-11
+constexpr std::uint16_t kDescriptorHasList = 0x2000;
 
 // FieldActor.
 constexpr std::uint32_t kActorSize = 312;
@@ -87,6 +97,7 @@ constexpr std::uint32_t kActorSlots = 140;
 constexpr std::uint32_t kActorPc = 204;
 constexpr std::uint32_t kActorSlot = 206;
 constexpr std::uint32_t kActorRequestSlot = 207;
+constexpr std::uint32_t kActorList = 280;  // s32*, 32 entries
 constexpr std::uint32_t kActorState = 300;
 constexpr std::uint32_t kActorCallDepthShift = 6;
 

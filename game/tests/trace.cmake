@@ -1,0 +1,19 @@
+# The draw-trace suite: the geometry library, the graphics library and the movie decoder library
+# in a translated module hosted by the runtime's import services with the real GPU and movie
+# decoder devices; projections reach traced primitives and decoded macroblocks movie pictures.
+set(trace_game_sources
+  runtime/loop.cc runtime/interrupts.cc runtime/arithmetic.cc
+  system/events.cc system/gpu_queue.cc system/gpu_image.cc system/gpu_env.cc system/gpu_prim.cc
+  system/geometry_matrix.cc system/geometry_transform.cc system/geometry_light.cc
+  system/geometry_vector.cc gte/arithmetic.cc gte/commands.cc gte/transfers.cc
+  system/movie_decoder.cc
+  tests/trace_world.cc tests/gpu_queue_workers.cc tests/trace_entries.cc)
+list(TRANSFORM trace_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+
+qel_add_test_module(qel_test_module_trace STUB_EXPORTS PARTS 2 SOURCES ${trace_game_sources})
+
+qel_add_module_test(game_trace_tests MODULE qel_test_module_trace SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/trace_end_to_end_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/gte_reference.cc
+  LIBS qel::devices)
+target_include_directories(game_trace_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

@@ -1,0 +1,333 @@
+// The draw trace end to end: a translated module with the geometry, graphics and movie decoder
+// libraries, hosted by the runtime's import services with the real GPU and movie decoder
+// devices. Projected vertices reach the traced primitives with the reference model's view
+// positions and depths, marker records come out as scene records, and decoded macroblocks
+// uploaded by the game come out as movie pictures.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qel_core/devices/gpu.h"
+#include "qel_core/devices/mdec.h"
+#include "qel_core/runtime/services.h"
+#include "qel_game/native.h"
+#include "qel_testkit/test_entry.h"
+#include "tests/gte_reference.h"
+#include "tests/trace_ids.h"
+
+namespace trace_test {
+namespace {
+
+using u32 = std::uint32_t;
+using qel_core::module::AsyncState;
+using qel_gpu::trace::Class;
+using qel_gpu::trace::Primitive;
+using qel_gpu::trace::TraceOp;
+
+constexpr u32 kSuspensionLimit = 10'000;
+constexpr u32 kRecords = 0x70000000;   // the projection ring: count, kind word, owner word
+constexpr u32 kGte = 0x100C1238;       // the coprocessor's 64 registers
+constexpr u32 kOtEnd = 0x8005698C;     // the library's terminating packet
+constexpr u32 kMaxWidth = 0x800568D4;  // the transfer limits the GPU reset leaves, s16 each
+constexpr u32 kOt = 0x80010000;
+constexpr u32 kOtEntries = 4;
+constexpr u32 kMatrix = 0x80011000;
+constexpr u32 kVectors = 0x80011100;
+constexpr u32 kPackets = 0x80011200;
+constexpr u32 kMdecInput = 0x80020000;
+constexpr u32 kPicture = 0x80030000;
+constexpr u32 kRect = 0x80011800;
+
+// The module with the runtime's services answering its imports: every suspension is one wait,
+// in which the clock moves to the devices' next event (or a frame on) and the due work runs,
+// the movie decoder's hand-over to the GPU's trace included.
+class TraceHost {
+ public:
+  TraceHost() {
+    services_.devices.gpu = std::make_unique<qel_core::devices::gpu::Gpu>();
+    services_.devices.mdec = std::make_unique<qel_core::devices::mdec::Mdec>();
+    module_.set_handler(&services_);
+  }
+
+  qel_core::devices::gpu::Gpu& gpu() {
+    return static_cast<qel_core::devices::gpu::Gpu&>(*services_.devices.gpu);
+  }
+
+  u32 run(u32 entry, std::initializer_list<u32> args = {}) {
+    u32 at = kArgs;
+    for (u32 a : args) set(std::exchange(at, at + 4), a);
+    auto result = qel_testkit::call_test(module_, entry);
+    for (u32 steps = 0; result && module_.async_state() == AsyncState::Unwinding; ++steps) {
+      if (steps > kSuspensionLimit) {
+        ADD_FAILURE() << "entry " << entry << " never ends";
+        return 0;
+      }
+      module_.stop_unwind();
+      const u32 stack = module_.stack_pointer();
+      const u32 area = module_.bridge().unwind_area;
+      step();
+      module_.set_stack_pointer(stack);
+      module_.bridge().resume_result = 0;
+      module_.start_rewind(area);
+      result = qel_testkit::call_test(module_, entry);
+    }
+    EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text);
+    EXPECT_FALSE(services_.pending_error.has_value()) << services_.pending_error.value_or("");
+    return result.value_or(0xDEADDEAD);
+  }
+
+  void step() {
+    auto memory = module_.memory();
+    const auto next = services_.next_device_event();
+    auto& clock = services_.clock;
+    clock.cycles =
+        next ? std::max(clock.cycles, *next) : clock.cycles + qel_core::clock::kFrameCycles;
+    services_.each_device(memory);
+    services_.run_device_events(memory);
+    services_.pending.reset();
+    // The module's interrupt entry does nothing: the libraries here poll instead.
+    services_.pending_interrupts.clear();
+  }
+
+  u32 word(u32 address) { return module_.memory().read_u32(address).value_or(0xDEADDEAD); }
+  void set(u32 address, u32 value) { ASSERT_TRUE(module_.memory().write_u32(address, value)); }
+  void set_halves(u32 address, std::initializer_list<int> values) {
+    for (int v : values) {
+      const u32 aligned = address & ~3u;
+      const u32 shift = (address & 2) * 8;
+      set(aligned, (word(aligned) & ~(0xFFFFu << shift)) | (static_cast<u32>(v) & 0xFFFF) << shift);
+      address += 2;
+    }
+  }
+
+  // A marker record as the game's hooks write it: the next record of the projection ring.
+  void marker(std::uint8_t kind, u32 owner, std::uint16_t sz, std::array<std::int32_t, 3> view) {
+    const u32 count = word(kRecords);
+    const u32 at = kRecords + 32 + (count & 0xFFFF) * 40;
+    for (u32 offset = 0; offset < 40; offset += 4) set(at + offset, 0);
+    set(at + 4, sz | u32{kind} << 16);
+    set(at + 24, owner);
+    for (u32 i = 0; i < 3; ++i) set(at + 28 + 4 * i, static_cast<u32>(view[i]));
+    set(kRecords, count + 1);
+  }
+
+  std::array<u32, 64> gte_registers() {
+    std::array<u32, 64> regs;
+    for (u32 i = 0; i < 64; ++i) regs[i] = word(kGte + 4 * i);
+    return regs;
+  }
+
+ private:
+  qel_game::native::NativeModule module_ = qel_game::native::NativeModule::create();
+  qel_core::runtime::Services services_;
+};
+
+std::vector<Primitive> primitives(const std::vector<TraceOp>& ops) {
+  std::vector<Primitive> out;
+  for (const TraceOp& op : ops) {
+    if (const auto* p = std::get_if<Primitive>(&op)) out.push_back(*p);
+  }
+  return out;
+}
+
+template <class T>
+std::ptrdiff_t first_index(const std::vector<TraceOp>& ops) {
+  const auto found = std::find_if(ops.begin(), ops.end(),
+                                  [](const TraceOp& op) { return std::holds_alternative<T>(op); });
+  return found == ops.end() ? -1 : found - ops.begin();
+}
+
+// A tracing host past its first hand-off, with the projection offset and distance set and one
+// empty list drawn, so that the game records its projections.
+void start_tracing(TraceHost& host) {
+  host.set(kOtEnd, 0x00FFFFFF);
+  host.set_halves(kMaxWidth, {1024, 512});
+  host.gpu().set_trace(true);
+  (void)host.gpu().take_trace(true);
+  host.run(kSetGeometry, {160, 120, 256});
+  host.run(kClearOt, {kOt, kOtEntries});
+  host.run(kDraw, {kOt + 4 * (kOtEntries - 1)});
+  ASSERT_EQ(host.word(kRecords + 24), 1u) << "the device asks for projection records";
+}
+
+using Vector = std::array<std::int16_t, 3>;
+
+struct Triangle {
+  std::array<std::int16_t, 9> rotation;
+  std::array<std::int32_t, 3> translation;
+  std::array<Vector, 3> vertices;
+};
+
+// The geometry library projects the triangle into a flat triangle packet linked at the entry.
+void project(TraceHost& host, const Triangle& t, u32 packet, u32 entry) {
+  for (u32 i = 0; i < 9; ++i) host.set_halves(kMatrix + 2 * i, {t.rotation[i]});
+  for (u32 i = 0; i < 3; ++i) host.set(kMatrix + 20 + 4 * i, static_cast<u32>(t.translation[i]));
+  for (u32 k = 0; k < 3; ++k) {
+    host.set_halves(kVectors + 8 * k, {t.vertices[k][0], t.vertices[k][1], t.vertices[k][2], 0});
+  }
+  host.set(packet, 4u << 24);
+  host.set(packet + 4, 0x20406080);
+  host.run(kProjectTriangle, {kMatrix, kVectors, kVectors + 8, kVectors + 16, packet, entry});
+}
+
+// What the reference model gives for each vertex: view position and screen depth.
+std::array<std::pair<std::array<float, 3>, float>, 3> reference(TraceHost& host,
+                                                                const Triangle& t) {
+  gte_test::GteState state;
+  state.regs = host.gte_registers();
+  std::array<std::pair<std::array<float, 3>, float>, 3> out;
+  for (std::size_t k = 0; k < 3; ++k) {
+    const auto& v = t.vertices[k];
+    state.regs[0] =
+        static_cast<std::uint16_t>(v[0]) | static_cast<u32>(static_cast<std::uint16_t>(v[1])) << 16;
+    state.regs[1] = static_cast<u32>(static_cast<std::int32_t>(v[2]));
+    gte_test::reference_execute(state, 0x00080001);  // RTPS
+    const auto mac = [&](int i) {
+      return static_cast<float>(static_cast<std::int32_t>(state.regs[25 + i]));
+    };
+    const auto sz = static_cast<float>(state.regs[19] & 0xFFFF);
+    out[k] = {{mac(0), mac(1), mac(2)}, sz == 0 ? 1.0f : sz};
+  }
+  return out;
+}
+
+TEST(TraceEndToEnd, ProjectedVerticesCarryTheirViewPositionsAndDepths) {
+  TraceHost host;
+  start_tracing(host);
+  constexpr u32 kModel = 0x80123450;
+  // A field camera, as the hooks mark it: three rotation columns, the translation, the commit.
+  for (u32 column = 0; column < 3; ++column) {
+    host.marker(6, column, 0,
+                {column == 0 ? 4096 : 0, column == 1 ? 4096 : 0, column == 2 ? 4096 : 0});
+  }
+  host.marker(6, 3, 0, {0, 0, -500});
+  host.marker(8, 1, 300, {0, 0, 1000});
+  const Triangle scene{{4096, 0, 0, 0, 4096, 0, 0, 0, 4096},
+                       {0, 0, 1000},
+                       {{{-100, -100, 0}, {100, -100, 0}, {-100, 100, 200}}}};
+  project(host, scene, kPackets, kOt + 4 * 3);
+  const auto scene_want = reference(host, scene);
+
+  // A model placed by the hooks, whose vertices the game projects with its owner word set.
+  for (std::uint16_t column = 0; column < 3; ++column) host.marker(11, 0, column, {1, 2, 3});
+  host.marker(11, kModel, 3, {10, 20, 30});
+  host.set(kRecords + 4, 1);
+  host.set(kRecords + 8, kModel);
+  const Triangle model{{0, 0, 4096, 0, 4096, 0, -4096, 0, 0},
+                       {50, -20, 1500},
+                       {{{0, 0, 0}, {60, 0, 0}, {0, 60, 30}}}};
+  project(host, model, kPackets + 0x40, kOt);
+  const auto model_want = reference(host, model);
+  host.set(kRecords + 4, 0);
+  host.set(kRecords + 8, 0);
+
+  host.run(kDraw, {kOt + 4 * (kOtEntries - 1)});
+  const std::vector<TraceOp> ops = host.gpu().take_trace(true).ops;
+  const std::vector<Primitive> drawn = primitives(ops);
+  ASSERT_EQ(drawn.size(), 2u);
+  const struct {
+    const Primitive& p;
+    const std::array<std::pair<std::array<float, 3>, float>, 3>& want;
+    Class class_of;
+    u32 packet;
+  } cases[] = {{drawn[0], scene_want, Class::kScene, kPackets},
+               {drawn[1], model_want, Class::kModel, kPackets + 0x40}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.p.class_of, c.class_of);
+    EXPECT_EQ(c.p.order, (c.packet & 0xFFFFFF) << 8);
+    for (std::size_t k = 0; k < 3; ++k) {
+      ASSERT_TRUE(c.p.vertices[k].view.has_value()) << k;
+      EXPECT_EQ(*c.p.vertices[k].view, c.want[k].first) << k;
+      EXPECT_EQ(c.p.vertices[k].depth, c.want[k].second) << k;
+    }
+  }
+  EXPECT_EQ(drawn[1].owner, kModel);
+  EXPECT_EQ(drawn[1].source, 1u) << "the model's placement";
+
+  const auto camera = first_index<qel_gpu::trace::Camera>(ops);
+  const auto placement = first_index<qel_gpu::trace::Placement>(ops);
+  const auto primitive = first_index<Primitive>(ops);
+  ASSERT_GE(camera, 0);
+  ASSERT_GE(placement, 0);
+  EXPECT_LT(camera, placement);
+  EXPECT_LT(placement, primitive);
+  const auto& c = std::get<qel_gpu::trace::Camera>(ops[static_cast<std::size_t>(camera)]);
+  EXPECT_EQ(c.mode, 0);
+  EXPECT_EQ(c.translation, (std::array<float, 3>{0, 0, -500}));
+  EXPECT_EQ(c.focus_depth, 300.0f);
+  const auto& p = std::get<qel_gpu::trace::Placement>(ops[static_cast<std::size_t>(placement)]);
+  EXPECT_EQ(p.key, kModel);
+  EXPECT_EQ(p.translation, (std::array<float, 3>{10, 20, 30}));
+}
+
+// Fifteen macroblocks for 15-bit output, each of flat blocks whose brightness differs from the
+// others': a decode command and its parameter words, padded to whole transfer units.
+std::vector<u32> macroblocks() {
+  constexpr u32 kEndOfBlock = 0xFE00u << 16;
+  std::vector<u32> words = {0x38000000 | 90};
+  for (int m = 0; m < 15; ++m) {
+    const u32 luma = static_cast<u32>(-490 + 70 * m) & 0x3FF;
+    for (int block = 0; block < 6; ++block) {
+      words.push_back(1u << 10 | (block < 2 ? 0 : luma) | kEndOfBlock);  // Cr, Cb, then Y1-Y4
+    }
+  }
+  words.resize(1 + 96, 0);
+  return words;
+}
+
+std::uint32_t uv(int u, int v) { return static_cast<u32>(u | v << 8); }
+std::uint32_t xy(int x, int y) { return static_cast<u32>(x & 0xFFFF) | static_cast<u32>(y) << 16; }
+
+// A textured quad on the 15-bit page at column 512 sampling texels 0..u_max, 0..v_max.
+void textured_quad(TraceHost& host, u32 packet, int u_max, int v_max) {
+  const u32 page = 8 | 2 << 7;
+  const std::array<u32, 10> words = {
+      9u << 24,  0x2C808080,   xy(0, 0),   uv(0, 0),        xy(16, 0), page << 16 | uv(u_max, 0),
+      xy(0, 16), uv(0, v_max), xy(16, 16), uv(u_max, v_max)};
+  for (u32 i = 0; i < words.size(); ++i) host.set(packet + 4 * i, words[i]);
+}
+
+TEST(TraceEndToEnd, DecodedMacroblocksUploadedByTheGameAreMoviePictures) {
+  TraceHost host;
+  start_tracing(host);
+  host.step();  // the runtime tells the decoder to keep its blocks while tracing
+  const std::vector<u32> input = macroblocks();
+  for (u32 i = 0; i < input.size(); ++i) host.set(kMdecInput + 4 * i, input[i]);
+  host.run(kDecode, {kMdecInput, 96, kPicture, 15 * 128});
+  const qel_gpu::trace::Recorder& r = *host.gpu().core().trace;
+  ASSERT_EQ(r.macroblocks.size(), 15u) << "handed over by the runtime";
+
+  host.set_halves(kRect, {512, 0, 16, 240});
+  host.run(kUpload, {kRect, kPicture});
+  EXPECT_EQ(r.movie_rects.size(), 15u);
+  EXPECT_EQ(r.movie_area, (qel_gpu::trace::VramRect{512, 0, 16, 240}));
+
+  textured_quad(host, kPackets, 15, 239);
+  textured_quad(host, kPackets + 0x40, 16, 239);
+  host.run(kClearOt, {kOt, kOtEntries});
+  host.run(kAddPrim, {kOt + 4, kPackets});
+  host.run(kAddPrim, {kOt, kPackets + 0x40});
+  host.run(kDraw, {kOt + 4 * (kOtEntries - 1)});
+
+  const std::vector<TraceOp> ops = host.gpu().take_trace(true).ops;
+  std::vector<qel_gpu::trace::MovieBlockAt> blocks;
+  for (const TraceOp& op : ops) {
+    if (const auto* b = std::get_if<qel_gpu::trace::MovieBlockAt>(&op)) blocks.push_back(*b);
+  }
+  ASSERT_EQ(blocks.size(), 15u);
+  for (std::size_t j = 0; j < blocks.size(); ++j) {
+    EXPECT_EQ(blocks[j].x, 512);
+    EXPECT_EQ(blocks[j].y, 16 * j);
+    EXPECT_FALSE(blocks[j].block->depth24);
+  }
+  const std::vector<Primitive> drawn = primitives(ops);
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_TRUE(drawn[0].movie) << "its texels lie on the decoded blocks";
+  EXPECT_FALSE(drawn[1].movie) << "one texel column beyond them";
+}
+
+}  // namespace
+}  // namespace trace_test

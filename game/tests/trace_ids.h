@@ -1,0 +1,19 @@
+// Shared by the draw-trace test module and its host: entry numbers and the argument words.
+#pragma once
+
+namespace trace_test {
+
+// The entry's arguments, one word each, written by the host before a call.
+constexpr unsigned kArgs = 0x80000E00;
+
+enum Entry : unsigned {
+  kSetGeometry = 1,  // offset x, offset y, projection distance
+  kClearOt,          // table, entries
+  kProjectTriangle,  // matrix, three short vectors, packet, table entry
+  kAddPrim,          // table entry, packet
+  kDraw,             // first table entry
+  kDecode,           // input, input words, output, output words
+  kUpload,           // rectangle, pixels
+};
+
+}  // namespace trace_test
