@@ -26,3 +26,7 @@ qel_add_module_test(game_dialogue_tests MODULE qel_test_module_dialogue SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/dialogue_reveal_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/dialogue_screen_test.cc
   LIBS qel::devices)
+
+qel_add_benchmark(bench_dialogue
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/dialogue_bench.cc
+  LIBS qel_testkit qel_game_native qel_test_module_dialogue qel::devices)
