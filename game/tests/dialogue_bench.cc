@@ -9,7 +9,7 @@
 #include <string>
 
 #include "dialogue_ids.h"
-#include "qel_core/devices/gpu.h"
+#include "qel_testkit/hosted_gpu.h"
 #include "qel_game/native.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
@@ -18,7 +18,6 @@
 namespace {
 
 using namespace dialogue_test;
-using qel_core::module::ImportResult;
 using Bytes = std::vector<std::uint8_t>;
 namespace locale = qel_testkit::locale;
 
@@ -33,20 +32,7 @@ constexpr std::uint16_t kHeld = 0x0010;
 struct Bench {
   Bench() {
     module.set_handler(&imports);
-    for (const char* name : {"gpu_gp0", "gpu_gp1", "gpu_dma", "gpu_dma_control", "gpu_status",
-                             "gpu_read", "gpu_projections"}) {
-      imports.on(name, [this](const auto& call, auto& memory) {
-        qel_core::devices::DeviceContext context{memory, interrupts, gpu_error, cycle};
-        const auto result = gpu.import(std::string_view(call.name).substr(4), call.args, context);
-        return result ? ImportResult::done(*result) : ImportResult::trap();
-      });
-    }
-    imports.on("yield", [this](const auto&, auto& memory) {
-      qel_core::devices::DeviceContext context{memory, interrupts, gpu_error, cycle};
-      if (const auto next = gpu.next_event()) context.cycle = cycle = std::max(cycle, *next);
-      gpu.run_events(context);
-      return ImportResult::done();
-    });
+    hosted.attach(imports);
     imports.answer("text_speed", 0);
     auto memory = module.memory();
     ok = memory.write_u32(0x800568D4, 1024 | 512u << 16).has_value() &&
@@ -128,10 +114,7 @@ struct Bench {
 
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
   qel_testkit::ScriptedImports imports;
-  qel_core::devices::gpu::Gpu gpu;
-  std::vector<qel_core::devices::Interrupt> interrupts;
-  std::optional<std::string> gpu_error;
-  std::uint64_t cycle = 0;
+  qel_testkit::HostedGpu hosted;
   bool ok = false;
 };
 

@@ -16,7 +16,7 @@
 
 #include "dialogue_ids.h"
 #include "heap_blocks.h"
-#include "qel_core/devices/gpu.h"
+#include "qel_testkit/hosted_gpu.h"
 #include "qel_game/native.h"
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/scripted_imports.h"
@@ -31,7 +31,6 @@ using u16 = std::uint16_t;
 using u8 = std::uint8_t;
 using s16 = std::int16_t;
 using Bytes = std::vector<std::uint8_t>;
-using qel_core::module::ImportResult;
 namespace locale = qel_testkit::locale;
 namespace text_kit = qel_testkit::text;
 
@@ -131,24 +130,25 @@ inline locale::Font synthetic_font() {
   return font;
 }
 
+// Digits 0 to 9, then '-' and '+'; the second digit set from 16: 'a' to 'j', 'm' and 'p'.
+inline Bytes number_code_table() {
+  std::vector<std::pair<u8, u8>> pairs(28, {0, '?'});
+  for (u8 d = 0; d < 10; d++) {
+    pairs[d] = {0, static_cast<u8>('0' + d)};
+    pairs[16 + d] = {0, static_cast<u8>('a' + d)};
+  }
+  pairs[10] = {0, '-'};
+  pairs[11] = {0, '+'};
+  pairs[26] = {0, 'm'};
+  pairs[27] = {0, 'p'};
+  return text_kit::code_table(pairs);
+}
+
 class DialogueModule : public ::testing::Test {
  protected:
   void SetUp() override {
     module.set_handler(&imports);
-    for (const char* name : {"gpu_gp0", "gpu_gp1", "gpu_dma", "gpu_dma_control", "gpu_status",
-                             "gpu_read", "gpu_projections"}) {
-      imports.on(name, [this](const auto& call, auto& memory) {
-        qel_core::devices::DeviceContext context{memory, interrupts, gpu_error, cycle};
-        const auto result = gpu.import(std::string_view(call.name).substr(4), call.args, context);
-        return result ? ImportResult::done(*result) : ImportResult::trap();
-      });
-    }
-    imports.on("yield", [this](const auto&, auto& memory) {
-      qel_core::devices::DeviceContext context{memory, interrupts, gpu_error, cycle};
-      if (const auto next = gpu.next_event()) context.cycle = cycle = std::max(cycle, *next);
-      gpu.run_events(context);
-      return ImportResult::done();
-    });
+    hosted.attach(imports);
     imports.answer("text_speed", 0);
     initial_stack_ = module.stack_pointer();
     set_half(kMaxWidth, 1024);
@@ -278,10 +278,8 @@ class DialogueModule : public ::testing::Test {
 
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
   qel_testkit::ScriptedImports imports;
-  qel_core::devices::gpu::Gpu gpu;
-  std::vector<qel_core::devices::Interrupt> interrupts;
-  std::optional<std::string> gpu_error;
-  std::uint64_t cycle = 0;
+  qel_testkit::HostedGpu hosted;
+  qel_core::devices::gpu::Gpu& gpu = hosted.gpu;
 
  private:
   u32 staged_ = kStaging;

@@ -19,20 +19,6 @@ Bytes entry_text(u32 k, u32 e) {
   return locale::game_text("t" + std::to_string(k) + "e" + std::to_string(e));
 }
 
-// Digits 0 to 9, then '-' and '+'; the second digit set from 16: 'a' to 'j', 'm' and 'p'.
-Bytes number_code_table() {
-  std::vector<std::pair<u8, u8>> pairs(28, {0, '?'});
-  for (u8 d = 0; d < 10; d++) {
-    pairs[d] = {0, static_cast<u8>('0' + d)};
-    pairs[16 + d] = {0, static_cast<u8>('a' + d)};
-  }
-  pairs[10] = {0, '-'};
-  pairs[11] = {0, '+'};
-  pairs[26] = {0, 'm'};
-  pairs[27] = {0, 'p'};
-  return text_kit::code_table(pairs);
-}
-
 // A glyph as the font stores it: row r is bytes 2r (pixels 0 to 7) and 2r + 1.
 using Rows = std::array<u16, 11>;
 hooks_test::Glyph glyph_bytes(const Rows& rows) {

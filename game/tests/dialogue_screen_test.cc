@@ -48,7 +48,7 @@ class Screen : public DialogueModule {
          {24, text_kit::resource_table(24, {locale::game_text("r0"), locale::game_text("r1")})},
          {49, text_kit::resource_table(49, {locale::game_text("L1"), locale::game_text("R1"),
                                             locale::game_text("X")})},
-         {27, number_codes()}});
+         {27, number_code_table()}});
     write(kGameData + 20 * 4, locale::game_text("Alan"));
     write(kPartySlots, Bytes{4, 0xFF, 0xFF});
     write(kButtonAssignment, Bytes{0, 0, 0, 2});
@@ -60,17 +60,6 @@ class Screen : public DialogueModule {
                                             .limit = static_cast<u32>(japanese_.record().size())},
              .glyphs = {{.base = 'A', .wide = true, .replace = 0x07FF, .rows = kAdded}}});
     call(kStartScreen, {320, 240});
-  }
-
-  static Bytes number_codes() {
-    std::vector<std::pair<u8, u8>> pairs(28, {0, '?'});
-    for (u8 d = 0; d < 10; d++) {
-      pairs[d] = {0, static_cast<u8>('0' + d)};
-      pairs[16 + d] = {0, static_cast<u8>('a' + d)};
-    }
-    pairs[26] = {0, 'm'};
-    pairs[27] = {0, 'p'};
-    return text_kit::code_table(pairs);
   }
 
   Token character(u8 c) {
