@@ -50,5 +50,6 @@ void sprite_clear_pending_list() { not_built(65); }
 void field_actor_start_animation(u32, s32, u32) { not_built(80); }
 u32 sprite_start_animation(u32, s32) { not_built(81); }
 void field_record_movement_history(s32) { not_built(82); }
+void field_debug_mark_cpu_time() { not_built(90); }
 }
 #pragma clang attribute pop
