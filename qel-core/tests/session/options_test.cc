@@ -3,10 +3,13 @@
 // and the option commands with their own messages.
 #include <gtest/gtest.h>
 
+#include "qel_testkit/game_memory/records.h"
 #include "session_fakes.h"
 
 namespace qel_core::session_testing {
 namespace {
+
+using qel_testkit::game_memory::globals::kSoundDriverFlags;
 
 std::vector<std::string> controls_of(const control::InputLog& log) {
   std::vector<std::string> out;
@@ -66,12 +69,12 @@ TEST(GameOptions, WordsAreCheckedAndOnlyChangesRecorded) {
     EXPECT_EQ(stored(), c.refusal ? 0 : c.value) << c.what << " " << c.value;
     const std::vector<std::string> expected =
         c.refusal ? std::vector<std::string>{}
-                  : std::vector<std::string>{json::write_compact(
-                        {{"cmd", c.what},
-                         {c.what == "actor_view"   ? "view"
-                          : c.what == "text_speed" ? "glyphs"
-                                                   : "dwell",
-                          c.value}})};
+                  : std::vector<std::string>{json::write_compact(json::Value{
+                        {"cmd", c.what},
+                        {c.what == "actor_view"   ? "view"
+                         : c.what == "text_speed" ? "glyphs"
+                                                  : "dwell",
+                         c.value}})};
     EXPECT_EQ(o.recorded(), expected) << c.what << " " << c.value;
   }
 }
@@ -121,7 +124,7 @@ TEST(GameOptions, AFocusPauseOfAGamePausedByItselfIsReachedAtOnce) {
   o.session.request_focus_pause(true);
   EXPECT_TRUE(o.services().pause_wanted);
   EXPECT_FALSE(o.services().pause_reached);
-  ASSERT_TRUE(o.game().memory().write_u8(control::kSoundDriverFlags, 0x40));
+  ASSERT_TRUE(o.game().memory().write_u8(kSoundDriverFlags, 0x40));
   o.session.request_focus_pause(true);
   EXPECT_TRUE(o.services().pause_reached) << "already paused by the game";
   o.session.request_focus_pause(false);
@@ -211,10 +214,10 @@ TEST(AutoAdvance, APausedGameOrNoPromptRestartsTheWait) {
   o.services().readers.dialogue_prompt = waiting;
   o.frames(2);
   EXPECT_EQ(o.session.auto_advance_waited, 2u);
-  ASSERT_TRUE(o.game().memory().write_u8(control::kSoundDriverFlags, 0x40));
+  ASSERT_TRUE(o.game().memory().write_u8(kSoundDriverFlags, 0x40));
   o.frames(1);
   EXPECT_EQ(o.session.auto_advance_waited, 0u) << "paused";
-  ASSERT_TRUE(o.game().memory().write_u8(control::kSoundDriverFlags, 0));
+  ASSERT_TRUE(o.game().memory().write_u8(kSoundDriverFlags, 0));
   o.frames(2);
   o.services().readers.dialogue_prompt = nullptr;
   o.frames(1);

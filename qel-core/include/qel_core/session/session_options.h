@@ -96,7 +96,7 @@ void Session<M>::request_focus_pause(bool requested) {
     s.pause_wanted = requested;
     s.pause_reached = false;
   }
-  if (requested && paused()) s.pause_reached = true;
+  if (requested && runtime_.game_paused()) s.pause_reached = true;
 }
 
 template <module::GameModule M>
@@ -152,7 +152,7 @@ void Session<M>::set_binaural(const binaural::Config& config) {
   const bool had = spu->binaural_presenter();
   spu->configure_binaural(config);
   if (!had && spu->binaural_presenter()) {
-    spu->update_binaural_scene(runtime_.memory(), current_mode(s), movie_audio_playing());
+    spu->update_binaural_scene(runtime_.memory(), s.game_mode(), movie_audio_playing());
   }
 }
 

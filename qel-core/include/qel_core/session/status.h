@@ -36,9 +36,6 @@ struct SessionFacts {
   json::Value binaural;
 };
 
-// The mode the game program last announced, none before its first report.
-std::optional<std::uint32_t> current_mode(const runtime::Services& services);
-
 // The 35-key status object. It cannot fail: what cannot be read gives its null or short form.
 json::Value status_reply(const runtime::Services& services, memory::GameMemory& memory,
                          SessionFacts facts);
