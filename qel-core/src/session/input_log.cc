@@ -7,6 +7,7 @@ namespace qel_core::control {
 namespace {
 
 constexpr std::array<std::string_view, 2> kKindNames{"state_load", "rewind_step"};
+constexpr std::size_t kRestoreMembers = 3;
 
 template <class T>
 json::Status read_into(json::Node node, T& target) {
@@ -67,6 +68,11 @@ json::Value restore_json(const Restore& restore) {
 }
 
 json::Result<Restore> read_restore(json::Node node) {
+  // A short array is told with the members it lacks.
+  if (node.is_array() && node.size() < kRestoreMembers) {
+    return std::unexpected(
+        json::invalid_length(node, node.size(), "3 elements: kind, from_vblank, to_vblank"));
+  }
   Restore restore;
   const json::Status read = json::read_record(
       node, "Restore",

@@ -47,7 +47,8 @@ TEST(InputLog, ARestoreReadsFromItsObjectOrItsThreeValues) {
   const std::vector<std::pair<std::string_view, std::string>> refused = {
       {R"({"kind": "reset", "from_vblank": 1, "to_vblank": 2})",
        "unknown variant `reset`, expected `state_load` or `rewind_step` at line 1 column 16"},
-      {R"(["state_load", 40])", "invalid length 2, expected 3 elements at line 1 column 18"},
+      {R"(["state_load", 40])",
+       "invalid length 2, expected 3 elements: kind, from_vblank, to_vblank at line 1 column 18"},
       {R"({"kind": "state_load", "from_vblank": 1})",
        "missing field `to_vblank` at line 1 column 40"},
       {R"({"from_vblank": 1, "to_vblank": 2})", "missing field `kind` at line 1 column 34"},

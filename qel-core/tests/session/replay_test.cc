@@ -250,6 +250,30 @@ TEST(Replay, ResetsTheOptionsBeforeItsControlsRunAndRunsDueControlsAtOnce) {
   EXPECT_EQ(s.movie_skip, 1) << "due after the frame that reached vblank 3";
 }
 
+// An earlier music advance leaves the clock running on its own; the replay puts it back as
+// fast-forward has it, on exactly at Uncapped.
+TEST(Replay, TheMusicClockFollowsFastForwardAgain) {
+  struct Case {
+    std::vector<std::string> setup;
+    bool live;
+  };
+  const std::vector<Case> cases = {
+      {{}, false},
+      {{R"({"cmd": "fast_forward", "enabled": true})"}, false},
+      {{R"({"cmd": "fast_forward_configure", "rate": "Uncapped"})",
+        R"({"cmd": "fast_forward", "enabled": true})"},
+       true},
+  };
+  for (const Case& k : cases) {
+    Commands c;
+    for (const std::string& line : k.setup) c.run(line);
+    c.run(R"({"cmd": "music_advance", "cycles": 10})");
+    ASSERT_TRUE(c.game().services().clock.music_detached);
+    c.run(R"({"cmd": "replay", "changes": []})");
+    EXPECT_EQ(c.game().services().clock.music_detached, k.live) << k.setup.size();
+  }
+}
+
 TEST(Replay, ReplayedControlsReachALogBeingRecordedAtTheCurrentVblank) {
   Commands c;
   c.frames(3);
