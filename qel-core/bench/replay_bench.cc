@@ -6,29 +6,12 @@
 
 #include <cstdlib>
 
-#include "qel_core/devices/card.h"
-#include "qel_core/devices/gpu.h"
-#include "qel_core/devices/mdec.h"
-#include "qel_core/devices/spu.h"
-#include "qel_core/session/device_kinds.h"
-#include "qel_core/session/session.h"
-#include "qel_game/native.h"
+#include "playing_session.h"
 
 namespace {
 
 using namespace qel_core;
-using qel_game::native::NativeModule;
-using Session = control::Session<NativeModule>;
-
-Session playing() {
-  runtime::Devices devices;
-  devices.gpu = std::make_unique<devices::gpu::Gpu>();
-  devices.spu = std::make_unique<devices::spu::Spu>();
-  devices.mdec = std::make_unique<devices::mdec::Mdec>();
-  devices.card = std::make_unique<devices::card::Card>();
-  return Session(runtime::Runtime<NativeModule>(NativeModule::create(), std::move(devices)),
-                 snapshot::standard_kinds(), [] { return rewind::Time{}; });
-}
+using Session = bench::PlayingSession;
 
 // A log from vblank 0 with a change on port 0 at every vblank and a control at every tenth.
 control::InputLog busy_log(std::uint64_t vblanks) {
@@ -54,7 +37,7 @@ constexpr int kFrames = 600;
 
 // Frames in batches of 600, with a replay reinstalled before each batch when `replay` is set.
 void BM_Frames(benchmark::State& state, bool replay) {
-  Session s = playing();
+  Session s = bench::playing_session();
   for (int k = 0; k < 30; k++) (void)s.frame();
   const json::Value command = replay_command(busy_log(kFrames + 10));
   for (auto _ : state) {
