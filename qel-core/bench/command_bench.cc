@@ -1,5 +1,5 @@
 // The command layer's costs: one command line parsed, dispatched and its reply written (the
-// status reply among them), 600 frames run by one frames command side by side with 600 direct
+// status reply among them, and a read_memory of its most, 64 KiB), 600 frames run by one frames command side by side with 600 direct
 // calls of the session's frame, and the memory hash over console RAM and the scratchpad.
 #include <benchmark/benchmark.h>
 
@@ -58,6 +58,9 @@ BENCHMARK_CAPTURE(BM_CommandLine, readiness, std::string(R"({"cmd": "readiness"}
 BENCHMARK_CAPTURE(BM_CommandLine, unknown, std::string(R"({"cmd": "Status", "x": [1, 2.5]})"))
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_CommandLine, status, std::string(R"({"cmd": "status"})"))
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CommandLine, read_memory_64k,
+                  std::string(R"({"cmd": "read_memory", "address": 2147483648, "length": 65536})"))
     ->Unit(benchmark::kMicrosecond);
 
 constexpr int kFrames = 600;
