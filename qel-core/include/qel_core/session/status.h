@@ -36,6 +36,9 @@ struct SessionFacts {
   json::Value binaural;
 };
 
+// The kanji font in use: "bios", "substitute", or null before one is installed.
+json::Value kanji_font_json(std::uint8_t kind);
+
 // The mode the game program last announced, none before its first report.
 std::optional<std::uint32_t> current_mode(const runtime::Services& services);
 
