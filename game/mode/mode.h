@@ -95,6 +95,7 @@ constexpr u32 kReadAheadBlock = 0x8005A4E0;  // pointer mode_read_ahead_block
 constexpr s32 kFirstMapFile = 184;
 
 // The field's and the world map's music, stopped here.
+constexpr u32 kMusicBuffer = 0x80062648;          // u8[12800] mode_music_buffer: music data
 constexpr u32 kMusicStarted = 0x8004F36C;         // s32 mode_music_started
 constexpr u32 kMusicSeqActive = 0x8004F35C;       // s32 mode_music_seq_active
 constexpr u32 kMusicSeq = 0x80062528;             // s32 mode_music_seq

@@ -49,15 +49,11 @@ void sound_set_output_mode(s32) { not_built(41); }
 s32 sound_get_output_mode() { not_built(42); }
 void sound_set_cd_volume(s32, s32) { not_built(44); }
 void sound_set_cd_mix_volume(s32) { not_built(45); }
-u32 sound_get_seq_size(s32) { not_built(46); }
-void sound_reset_seq_playback(u32) { not_built(47); }
-void sound_link_seq(u32) { not_built(48); }
 void sound_set_reverb(s32, s32, s32, s32) { not_built(49); }
+void sound_select_instrument(u8, u32) { not_built(72); }
 s32 gear_model_get_node_matrix(u32, s32, s32) { not_built(58); }
 void sprite_clear_pending_list() { not_built(65); }
 void text_relocate_offset_table(u32) { not_built(66); }
-void sound_stop_seq(u32) { not_built(70); }
-void sound_release_seq(u32) { not_built(71); }
 void field_actor_start_animation(u32, s32, u32) { not_built(80); }
 u32 sprite_start_animation(u32, s32) { not_built(81); }
 void field_record_movement_history(s32) { not_built(82); }

@@ -11,12 +11,8 @@ void sound_set_output_mode(s32 mode);
 s32 sound_get_output_mode();
 void sound_set_cd_volume(s32 volume, s32 ticks);
 void sound_set_cd_mix_volume(s32 volume);
-u32 sound_get_seq_size(s32 channels);
-void sound_reset_seq_playback(u32 sequence);
-void sound_link_seq(u32 sequence);
 void sound_set_reverb(s32 type, s32 depth, s32 delay, s32 feedback);
-void sound_stop_seq(u32 sequence);
-void sound_release_seq(u32 sequence);
+void sound_select_instrument(u8 instrument, u32 channel);
 // Sprites.
 void sprite_clear_pending_list();
 // Text unpacking and the message windows of the dialogue subsystem.

@@ -29,6 +29,7 @@ constexpr u32 kReverbSettings = 0x80059408;      // SoundReverb
 constexpr u32 kReverbDepth = 0x8005940C;         // SpuVolume
 constexpr u32 kReverbWorkAddress = 0x800594D8;   // u32; -1 before the first reservation
 constexpr u32 kReverbClearBuffer = 0x800595A4;   // s32
+constexpr u32 kModulatorWaves = 0x800508A4;      // u32[16]: wave routine by shape, boot data
 
 // The memory pool.
 constexpr u32 kMemoryPool = 0x80065B0C;            // u8[25344]
@@ -77,6 +78,8 @@ constexpr u32 kEffectVoicesAtStart = 8;
 constexpr u32 kFirstEffectVoice = 8;
 constexpr s32 kRandomSeed = 0x12345678;
 
+constexpr s32 kErrorNoSequence = 5;
+constexpr s32 kErrorSequenceNotListed = 15;
 constexpr s32 kErrorWaveBankNotListed = 17;
 constexpr s32 kErrorNoPoolMemory = 30;
 constexpr s32 kErrorNoSoundMemory = 31;
@@ -664,4 +667,35 @@ void qel_spu_transfer_done();
 u32 sound_load_wave_bank(u32 file);
 u32 sound_find_wave_bank(s32 id);
 void sound_release_wave_bank(u32 copy);
+// Sequence playback control.
+u32 sound_get_seq_size(s32 channels);
+u32 sound_create_seq(u32 data);  // the new sequence, or 0
+void sound_read_seq_header(u32 seq);
+void sound_reset_seq_playback(u32 seq);
+void sound_free_seq_snapshots(u32 seq);
+void sound_start_seq_channels(u32 seq);
+void sound_link_seq(u32 seq);
+void sound_play_seq(u32 seq, s32 level);
+void sound_stop_seq(u32 seq);
+void sound_release_seq_voices(u32 seq);
+void sound_stop_all_seqs();
+void sound_restart_seq(u32 seq);
+void sound_release_seq(u32 seq);
+void sound_set_seq_fade(u32 seq, s32 level, s32 ticks);
+void sound_set_seq_tempo(u32 seq, s32 tempo, s32 ticks);
+void sound_request_seq_channel_updates(u32 mask, u32 seq);
+void sound_request_seq_key_on(u32 seq);
+void sound_request_seq_voice_updates(u32 seq);
+// The battle's music start: a sequence from the mode's music buffer, played at level & 0xFF.
+u32 qel_adapt_sound_create_and_play_seq(u32 level, u32,
+                                        u32) __asm__("qel.adapt.sound_create_and_play_seq");
+// Modulators and slides. The wave routines and the switch-off are declared with the
+// dispatch map's routines (dispatch/routines.h).
+void sound_step_slide(u32 slide);
+void sound_restart_modulator(u32 modulator);
+s32 sound_compute_modulator_step(s32 amount, s32 count, s32 shape);
+s32 sound_generate_random();  // 0 to 0x7FFF
+// The tick's modulator pass over one sequence's running channels: this tick's pitch, level and
+// pan offsets, and the channels' requests for them.
+void sound_run_seq_modulators(u32 seq);
 }

@@ -1,7 +1,7 @@
 // Doubles for the routines not built yet that the game program reaches from its boot to its
-// first mode: the sound driver's start-up calls beyond its pool and memory map, its tick, the resident files' unpacking, the
-// sprites' pending list, and the movie mode's main routine, which marks its arrival and then
-// waits frame after frame.
+// first mode: the sound driver's start-up calls not built yet, its tick, the resident files'
+// unpacking, the sprites' pending list, and the movie mode's main routine, which marks its
+// arrival and then waits frame after frame.
 #include "dispatch/routines.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
@@ -23,9 +23,6 @@ void sound_set_output_mode(s32) {}
 s32 sound_get_output_mode() { return 0; }
 void sound_set_cd_volume(s32, s32) {}
 void sound_set_cd_mix_volume(s32) {}
-u32 sound_get_seq_size(s32 channels) { return 148 + 344 * static_cast<u32>(channels); }
-void sound_reset_seq_playback(u32) {}
-void sound_link_seq(u32) {}
 void sound_set_reverb(s32, s32, s32, s32) {}
 u32 sound_run_tick() { return 0; }
 

@@ -2,12 +2,10 @@
 // real runtime runs, a wave bank loaded and its upload awaited.
 #include "tests/sound_entries.h"
 
-#include "runtime/cells.h"
 #include "runtime/runtime.h"
 #include "sound/sound.h"
-#include "system/boot.h"
-#include "system/sdk.h"
 #include "system/system.h"
+#include "tests/sound_test_support.h"
 
 using namespace sound_test;
 
@@ -83,20 +81,6 @@ u32 voice_entry(u32 entry, u32 a, u32 b, u32 c) {
       return 0;
   }
   return 0xFFFFFFFF;
-}
-
-// The library started, then the driver's pool, sound memory map, ring, callbacks and reserve
-// as the driver's start-up leaves them.
-void start_queue() {
-  qel_intr_mask() = 0xFFFFFFFF;
-  sound_start_library();
-  at<u16>(sound_driver::kFlags) = sound_driver::kStartedFlags;
-  sound_init_memory_pool();
-  sound_init_spu_memory_map();
-  at<u32>(sound_driver::kTransferRing) = sound_alloc_memory_low(sound_driver::kTransferRingSize);
-  SpuSetTransferCallback(sound_driver::kCompleteTransfer);
-  SpuSetIRQCallback(sound_driver::kDispatchSpuIrq);
-  sound_alloc_spu_memory_at(sound_driver::kReserveSize, sound_driver::kReserveAddress);
 }
 
 u32 queue_entry(u32 entry, u32 a, u32 b, u32 c) {

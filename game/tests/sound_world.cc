@@ -1,12 +1,13 @@
 // The sound test module's doubles: the dispatchers interrupt delivery and the driver reach, with
 // the tick's handler counting its runs and the completion routines and hooks logging what they
-// see; the error signal keeping its codes; and the kernel's other entries.
+// see; and the kernel's other entries.
 #include "dispatch/dispatchers.h"
 #include "runtime/cells.h"
 #include "runtime/imports.h"
 #include "runtime/runtime.h"
 #include "sound/sound.h"
 #include "tests/sound_entries.h"
+#include "tests/sound_test_support.h"
 
 using namespace sound_test;
 
@@ -15,13 +16,6 @@ namespace {
 [[noreturn]] void unmapped(u32 address, u32 number) {
   qel_bad_call(address, number);
   __builtin_trap();
-}
-
-void log(u32 value) {
-  const u32 count = at<u32>(kLog);
-  if (count >= kLogLimit) return;
-  at<u32>(kLog + 4 + 4 * count) = value;
-  at<u32>(kLog) = count + 1;
 }
 
 void log_queue_state(u32 tag) {
@@ -38,13 +32,6 @@ void queue_again() {
 }  // namespace
 
 extern "C" {
-
-void sound_report_error(s32 code) {
-  const u32 count = at<u32>(kErrors);
-  if (count >= kErrorLimit) return;
-  at<u32>(kErrors + 4 + 4 * count) = static_cast<u32>(code);
-  at<u32>(kErrors) = count + 1;
-}
 
 void qel_dispatch_digests_init() {}
 

@@ -10,7 +10,7 @@ namespace {
 constexpr std::array<std::uint16_t, 8> kPositionBits{0x2000, 0x4000, 0x1000, 0x8000,
                                                      0x0400, 0x0100, 0x0800, 0x0200};
 
-// Each action's fixed bit, or 0 with its role.
+// What an action presses: a fixed bit, or (fixed 0) the button that holds its role.
 struct Press {
   std::uint16_t fixed;
   std::uint8_t role;
@@ -56,6 +56,7 @@ Assignment Assignment::from_bytes(const std::array<std::uint8_t, 8>& bytes) {
     seen[bytes[p]] = true;
     identity = identity && bytes[p] == p;
   }
+  // The identity reads as the default, which swaps the bottom and right, top and left faces.
   if (identity) return {};
   return {bytes};
 }
@@ -70,8 +71,7 @@ std::uint16_t button_with(GameAction action, const Assignment& assignment) {
   const Press press = kPresses[static_cast<std::size_t>(action)];
   if (press.fixed != 0) return press.fixed;
   const auto* held = std::find(assignment.roles.begin(), assignment.roles.end(), press.role);
-  // A hand-made assignment may lack the role: the default's position stands in.
-  if (held == assignment.roles.end()) return button_with(action, Assignment{});
+  if (held == assignment.roles.end()) return button(action);
   return kPositionBits[static_cast<std::size_t>(held - assignment.roles.begin())];
 }
 
@@ -87,14 +87,26 @@ std::uint16_t buttons_with(std::span<const GameAction> actions, const Assignment
   return mask;
 }
 
+std::string_view name(GameAction action) { return kActionNames[static_cast<std::size_t>(action)]; }
+
+std::span<const std::string_view> names(GameAction) { return kActionNames; }
+
+json::Value to_json(GameAction action) { return std::string(name(action)); }
+
+json::Result<GameAction> read_action(json::Node node) {
+  auto k = json::read_choice(node, kActionNames);
+  if (!k) return std::unexpected(std::move(k.error()));
+  return static_cast<GameAction>(*k);
+}
+
 std::expected<std::vector<GameAction>, std::string> actions_of(const json::Value& value) {
   if (!value.is_array()) return std::unexpected(std::string("actions must be a list of names"));
   std::vector<GameAction> actions;
   for (const json::Value& element : *value.get_ptr<const json::Value::array_t*>()) {
-    const auto* name = element.get_ptr<const json::Value::string_t*>();
-    if (!name) return std::unexpected(std::string("action names are strings"));
-    const auto* found = std::find(kActionNames.begin(), kActionNames.end(), *name);
-    if (found == kActionNames.end()) return std::unexpected(unknown_action(*name));
+    const auto* text = element.get_ptr<const json::Value::string_t*>();
+    if (!text) return std::unexpected(std::string("action names are strings"));
+    const auto* found = std::find(kActionNames.begin(), kActionNames.end(), *text);
+    if (found == kActionNames.end()) return std::unexpected(unknown_action(*text));
     actions.push_back(static_cast<GameAction>(found - kActionNames.begin()));
   }
   return actions;

@@ -107,7 +107,7 @@ class FileCommands : public ::testing::Test {
   static std::string with_path(std::string_view cmd, const fs::path& path,
                                std::string_view more = "") {
     return R"({"cmd": ")" + std::string(cmd) + R"(", "path": )" +
-           json::write_compact(path.string()) + std::string(more) + "}";
+           json::write_compact(json::Value(path.string())) + std::string(more) + "}";
   }
   void frames(int n) {
     for (int k = 0; k < n; k++) ASSERT_TRUE(session.frame().ok());

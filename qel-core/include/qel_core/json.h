@@ -26,14 +26,9 @@
 #include <vector>
 
 #include "qel_core/function_ref.h"
+#include "qel_core/json_fwd.h"
 
 namespace qel_core::json {
-
-// A generic value; its objects keep their keys in ascending byte order at every depth, and the
-// later of two equal keys wins.
-using Value = nlohmann::json;
-// A value whose objects keep their keys in the order they were inserted (the settings file).
-using OrderedValue = nlohmann::ordered_json;
 
 // At most this many arrays and objects nest; the next one fails with "recursion limit exceeded".
 inline constexpr std::size_t kMaxDepth = 127;
@@ -204,8 +199,9 @@ Result<Document> parse(std::string_view text);
 Result<Value> parse_value(std::string_view text);
 
 // Writers. None of them throws; text that is not UTF-8 is written with U+FFFD in its place.
-// One line without spaces: the command layer's replies.
+// One line without spaces: the command layer's replies (and records kept in their own order).
 std::string write_compact(const Value& value);
+std::string write_compact(const OrderedValue& value);
 // Two spaces a level, "[]" and "{}" when empty, no final line break: keys in ascending byte order
 // (the generic form, as of a backup file) ...
 std::string write_pretty(const Value& value);

@@ -43,6 +43,7 @@ std::string shortest(F value) {
 }  // namespace
 
 std::string write_compact(const Value& value) { return dumped(value, -1); }
+std::string write_compact(const OrderedValue& value) { return dumped(value, -1); }
 std::string write_pretty(const Value& value) { return dumped(value, 2); }
 std::string write_pretty(const OrderedValue& value) { return dumped(value, 2); }
 

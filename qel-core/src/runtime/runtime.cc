@@ -6,13 +6,7 @@ namespace qel_core::runtime::detail {
 
 namespace {
 
-constexpr std::uint32_t kSoundDriverFlags = 0x8005957C;
-constexpr std::uint8_t kSoundDriverPaused = 0x40;
-constexpr std::uint32_t kArenaMenuPaused = 0x80092758;
-constexpr std::uint32_t kArenaMode = 4;
 constexpr std::uint32_t kPackageMagic = 0x32434C51;  // "QLC2"
-constexpr std::uint32_t kBattleMode = 2;
-constexpr std::uint32_t kModeNextMode = 0x80018088;
 constexpr std::uint32_t kJapanesePlace = memory::kTranslationPackageBase + 0x14;
 
 }  // namespace
@@ -33,21 +27,6 @@ bool japanese_installed(memory::GameMemory& memory) {
   const auto magic = memory.read_u32(memory::kTranslationPackageBase);
   const auto place = memory.read_u32(kJapanesePlace);
   return magic && *magic == kPackageMagic && place && *place != 0;
-}
-
-bool game_paused(memory::GameMemory& memory, std::uint32_t announced, std::uint32_t mode) {
-  const auto flags = memory.read_u8(kSoundDriverFlags);
-  if (flags && (*flags & kSoundDriverPaused)) return true;
-  if (announced == 0 || mode != kArenaMode) return false;
-  const auto arena = memory.read_u8(kArenaMenuPaused);
-  return arena && *arena != 0;
-}
-
-bool combo_input(memory::GameMemory& memory, const Services& services) {
-  if (services.mode_announced == 0 || services.mode != kBattleMode) return false;
-  const auto next = memory.read_u32(kModeNextMode);
-  if (!next || *next != 0 || !services.readers.combo_phase) return false;
-  return services.readers.combo_phase(memory).value_or(false);
 }
 
 Subtitle subtitle(memory::GameMemory& memory, const Services& services) {

@@ -119,27 +119,13 @@ json::Value kanji_font_json(std::uint8_t kind) {
   return kKanjiFonts[kind];
 }
 
-std::optional<std::uint32_t> current_mode(const runtime::Services& services) {
-  if (services.mode_announced == 0) return std::nullopt;
-  return services.mode;
-}
-
 json::Value prompt_json(const runtime::DialoguePrompt& prompt) {
-  using Kind = runtime::DialoguePrompt::Kind;
-  switch (prompt.kind) {
-    case Kind::Waiting:
-      return {{"kind", "waiting"}, {"wait", prompt.wait}};
-    case Kind::Choice:
-      return {{"kind", "choice"}};
-    case Kind::None:
-      break;
-  }
-  return {{"kind", "none"}};
+  return json::generic(dialogue::to_json(prompt));
 }
 
 json::Value status_reply(const runtime::Services& services, memory::GameMemory& memory,
                          SessionFacts facts) {
-  const std::optional<std::uint32_t> mode = current_mode(services);
+  const std::optional<std::uint32_t> mode = services.game_mode();
   const pad::Pads& pads = services.pads;
   return {
       {"actor_view", services.actor_view},

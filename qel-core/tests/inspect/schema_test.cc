@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "../runtime/fakes.h"
+#include "qel_testkit/game_memory/module_memory.h"
 #include "schema_fixture.h"
 
 namespace qel_core::inspect::testing {
@@ -11,8 +11,8 @@ namespace {
 
 class Inspect : public ::testing::Test {
  protected:
-  runtime::testing::Mapping mapping;
-  memory::RawMemory memory = runtime::testing::module_memory(mapping.base());
+  qel_testkit::game_memory::ModuleMemory module_memory;
+  memory::RawMemory& memory = module_memory.memory();
   Schema schema = fixture_schema();
 
   std::string located(std::string_view path) {

@@ -4,8 +4,6 @@
 // that record what the runtime asks of them.
 
 #include <algorithm>
-#include <sys/mman.h>
-
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -18,30 +16,9 @@
 
 #include "qel_core/module.h"
 #include "qel_core/runtime/device_ports.h"
+#include "qel_testkit/game_memory/module_memory.h"
 
 namespace qel_core::runtime::testing {
-
-// The module memory, mapped lazily so that its full 0x80200000 bytes cost nothing.
-class Mapping {
- public:
-  Mapping() {
-    void* p = mmap(nullptr, memory::kModuleMemorySize, PROT_READ | PROT_WRITE,
-                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    base_ = static_cast<std::uint8_t*>(p);
-  }
-  ~Mapping() { munmap(base_, memory::kModuleMemorySize); }
-  Mapping(const Mapping&) = delete;
-  Mapping& operator=(const Mapping&) = delete;
-  std::uint8_t* base() const { return base_; }
-
- private:
-  std::uint8_t* base_;
-};
-
-// The whole module memory over a mapping of its size.
-inline memory::RawMemory module_memory(std::uint8_t* base) {
-  return memory::RawMemory(base, memory::kModuleMemorySize);
-}
 
 // A game module driven by scripts: each entry into a fiber runs the next scripted step, which
 // makes import calls like the game program would. A step that gets a suspend answer must
@@ -88,7 +65,7 @@ class FakeModule {
   static constexpr std::uint32_t kUnwindAreas = 0x10000FD4;
 
   struct State {
-    Mapping mapping;
+    qel_testkit::game_memory::ModuleMemory mapping;
     module::ImportHandler* handler = nullptr;
     module::AsyncState async = module::AsyncState::Normal;
     std::uint32_t stack_pointer = memory::kInitialStackPointer;
@@ -131,7 +108,7 @@ class FakeModule {
     return finish();
   }
   void set_handler(module::ImportHandler* h) { state->handler = h; }
-  memory::RawMemory memory() const { return module_memory(state->mapping.base()); }
+  memory::RawMemory memory() const { return state->mapping.memory(); }
   std::uint32_t unwind_area() const { return state->unwind_area; }
   void set_resume_result(std::uint32_t v) { state->resume_result = v; }
 

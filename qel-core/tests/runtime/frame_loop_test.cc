@@ -2,6 +2,7 @@
 
 #include "fakes.h"
 #include "qel_core/runtime/runtime.h"
+#include "qel_testkit/game_memory/records.h"
 
 namespace qel_core::runtime {
 namespace {
@@ -583,26 +584,39 @@ TEST(Runtime, GamePausedReadsTheDriverAndArenaFlags) {
 }
 
 TEST(Runtime, ComboInputOnlyInABattleWaitingForNoModeChange) {
-  static int reads = 0;
+  namespace kit = qel_testkit::game_memory;
   FakeModule m;
-  GameReaders readers;
-  readers.combo_phase = [](memory::GameMemory&) -> std::optional<bool> {
-    reads += 1;
-    return true;
-  };
-  Runtime<FakeModule> runtime(m, {}, readers);
+  Runtime<FakeModule> runtime(m);
   auto& s = runtime.services();
-  EXPECT_FALSE(runtime.combo_input());
+  kit::put_turn_state(m.state->mapping, kit::kFreeRam, {.page = 5});
+  EXPECT_FALSE(runtime.combo_input()) << "before the game reported a mode";
   s.mode_announced = 1;
   s.mode = 1;
   EXPECT_FALSE(runtime.combo_input());
-  EXPECT_EQ(reads, 0);
   s.mode = 2;
-  ASSERT_TRUE(runtime.memory().write_u32(0x80018088, 3));
+  m.state->mapping.put_u32(kit::globals::kModeNextMode, 3);
   EXPECT_FALSE(runtime.combo_input());
-  ASSERT_TRUE(runtime.memory().write_u32(0x80018088, 0));
+  m.state->mapping.put_u32(kit::globals::kModeNextMode, 0);
   EXPECT_TRUE(runtime.combo_input());
-  EXPECT_EQ(reads, 1);
+}
+
+TEST(Runtime, TheContextFollowsTheModeTheGameReported) {
+  namespace kit = qel_testkit::game_memory;
+  FakeModule m;
+  m.then(0, [](Guest& g) {
+    g.call("mode", {1});
+    g.yield(1);
+  });
+  Runtime<FakeModule> runtime(m);
+  kit::put_field(m.state->mapping, 0x1141);
+  m.state->mapping.put_u32(kit::globals::kFieldPlayerControlPolled, 1);
+  EXPECT_EQ(runtime.context(), qel_core::context::Context(qel_core::context::None{}));
+  EXPECT_EQ(runtime.field_controls(), qel_core::context::FieldControls{});
+  ASSERT_TRUE(runtime.run_frame());
+  EXPECT_EQ(runtime.context(), qel_core::context::Context(qel_core::context::Walk{}));
+  EXPECT_EQ(runtime.field_controls(),
+            (qel_core::context::FieldControls{.in_field = true, .walking = true}));
+  EXPECT_EQ(runtime.field_script_buttons(), 0xF1DC);
 }
 
 TEST(Runtime, SubtitleWithoutALineHasLanguage255) {

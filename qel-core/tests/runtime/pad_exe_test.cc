@@ -9,7 +9,7 @@
 namespace qel_core {
 namespace {
 
-using runtime::testing::Mapping;
+using qel_testkit::game_memory::ModuleMemory;
 
 struct PadCase {
   const char* name;
@@ -24,8 +24,8 @@ class ReceiveBuffer : public ::testing::TestWithParam<PadCase> {};
 
 TEST_P(ReceiveBuffer, LeavesWhatTheControllerLibraryLeaves) {
   const PadCase& c = GetParam();
-  Mapping mapping;
-  auto memory = runtime::testing::module_memory(mapping.base());
+  ModuleMemory module_memory;
+  auto& memory = module_memory.memory();
   constexpr std::uint32_t kBuffer = 0x80010000;
   std::vector<std::uint8_t> junk(40, 0xAA);
   ASSERT_TRUE(memory.write(kBuffer, junk));
@@ -51,8 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(ReceiveBuffer, LengthPastMemoryFailsBeforeAnythingIsWritten) {
-  Mapping mapping;
-  auto memory = runtime::testing::module_memory(mapping.base());
+  ModuleMemory module_memory;
+  auto& memory = module_memory.memory();
   pad::Pads pads;
   const auto written = pads.write_receive_buffer(0, 0x80000000, 0xFFFFFFFF, memory);
   ASSERT_FALSE(written);

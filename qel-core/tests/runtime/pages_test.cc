@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "fakes.h"
+#include "qel_testkit/game_memory/module_memory.h"
 
 namespace qel_core::runtime {
 namespace {
 
-using testing::Mapping;
+using qel_testkit::game_memory::ModuleMemory;
 
 constexpr std::uint32_t kBase = 0x80000000;
 
@@ -17,8 +17,8 @@ struct PagesTest : ::testing::Test {
     EXPECT_TRUE(memory.read(kBase, bytes));
     return bytes;
   }
-  Mapping mapping;
-  memory::RawMemory memory = testing::module_memory(mapping.base());
+  ModuleMemory module_memory;
+  memory::RawMemory& memory = module_memory.memory();
 };
 
 TEST_F(PagesTest, EqualMemoryIsNotWritten) {

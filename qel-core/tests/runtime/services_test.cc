@@ -11,11 +11,11 @@ namespace {
 
 using module::ImportResult;
 using module::ImportStatus;
+using qel_testkit::game_memory::ModuleMemory;
 using testing::FakeCd;
 using testing::FakeEvent;
 using testing::FakeGpu;
 using testing::FakeSound;
-using testing::Mapping;
 
 class ServicesTest : public ::testing::Test {
  protected:
@@ -39,8 +39,8 @@ class ServicesTest : public ::testing::Test {
     EXPECT_EQ(services.pending_error.value_or("<none>"), message);
   }
 
-  Mapping mapping;
-  memory::RawMemory memory = testing::module_memory(mapping.base());
+  ModuleMemory module_memory;
+  memory::RawMemory& memory = module_memory.memory();
   Services services;
 };
 

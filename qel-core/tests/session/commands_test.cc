@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../inspect/schema_fixture.h"
+#include "qel_core/action.h"
 #include "session_fakes.h"
 
 namespace qel_core::session_testing {

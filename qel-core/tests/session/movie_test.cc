@@ -118,16 +118,16 @@ TEST(MovieStatus, TheGamesGlobalsDescribeTheMovie) {
        with(kFieldMovie, {{kFrameCallback, kModeRoutine}}), std::nullopt},
   };
   for (const Case& c : cases) {
-    runtime::testing::Mapping mapping;
-    memory::RawMemory memory = runtime::testing::module_memory(mapping.base());
+    qel_testkit::game_memory::ModuleMemory mapping;
+    memory::RawMemory& memory = mapping.memory();
     put(memory, c.writes);
     EXPECT_EQ(movie::movie(memory, c.mode), c.expected) << c.what;
   }
 }
 
 TEST(MovieStatus, OnlyTheFieldAndTheMovieModeShowMovies) {
-  runtime::testing::Mapping mapping;
-  memory::RawMemory memory = runtime::testing::module_memory(mapping.base());
+  qel_testkit::game_memory::ModuleMemory mapping;
+  memory::RawMemory& memory = mapping.memory();
   put(memory, kModeMovie);
   put(memory, with(kFieldMovie, {{kPlayerState, 1}, {kFrameCallback, kModeRoutine}}));
   for (const std::optional<std::uint32_t> mode :

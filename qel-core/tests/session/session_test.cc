@@ -4,12 +4,14 @@
 
 #include <tuple>
 
+#include "qel_testkit/game_memory/records.h"
 #include "session_fakes.h"
 
 namespace qel_core::session_testing {
 namespace {
 
 using control::FrameResult;
+using qel_testkit::game_memory::globals::kSoundDriverFlags;
 using time::FastForwardPacer;
 using time::FastForwardRate;
 
@@ -83,11 +85,11 @@ TEST(SessionFrame, APausedGameIsNotCapturedAndItsTimeDoesNotCount) {
   Play p;
   ASSERT_FALSE(p.session.configure_rewind(1 << 30, 1, 60));
   EXPECT_EQ(p.session.rewind().checkpoints().size(), 1u) << "configuring captures at once";
-  ASSERT_TRUE(p.game().memory().write_u8(control::kSoundDriverFlags, 0x40));
+  ASSERT_TRUE(p.game().memory().write_u8(kSoundDriverFlags, 0x40));
   p.now = p.now.plus({10, 0});
   p.frames(1);
   EXPECT_EQ(p.session.rewind().checkpoints().size(), 1u);
-  ASSERT_TRUE(p.game().memory().write_u8(control::kSoundDriverFlags, 0));
+  ASSERT_TRUE(p.game().memory().write_u8(kSoundDriverFlags, 0));
   p.frames(1);
   EXPECT_EQ(p.session.rewind().checkpoints().size(), 1u) << "the paused ten seconds do not count";
   p.now = p.now.plus({1, 0});
@@ -104,7 +106,7 @@ TEST(SessionCheckpoint, WhileTracingCapturesCopyWhatWasDrawnAndEveryStepLeavesAM
   p.frames(1);
   p.now = p.now.plus({1, 0});
   p.frames(1);
-  ASSERT_TRUE(p.game().memory().write_u8(control::kSoundDriverFlags, 0x40));
+  ASSERT_TRUE(p.game().memory().write_u8(kSoundDriverFlags, 0x40));
   p.now = p.now.plus({1, 0});
   p.frames(1);
   const std::uint64_t first = p.session.rewind().checkpoints().front().frame;

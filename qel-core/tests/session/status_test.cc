@@ -292,7 +292,7 @@ TEST(Scene, TheOpeningFormHoldsEarlyOnMapTwo) {
 }
 
 TEST(Scene, MemoryEndingBeforeAGlobalGivesTheShortForm) {
-  runtime::testing::Mapping mapping;
+  qel_testkit::game_memory::ModuleMemory mapping;
   std::optional<std::int32_t> cache = 12;
   memory::RawMemory before_map(mapping.base(), kFieldMapId + 3);
   EXPECT_EQ(control::scene_text(before_map, 1, cache), "field");

@@ -43,7 +43,8 @@ struct BootParts {
   std::function<qel_core::runtime::Devices()> devices;
   japanese::Hooks japanese;
 
-  // The kanji font installer built in until the text subsystem brings its own.
+  // The game context's file screen and walking control, the dialogue's prompt and counted-out
+  // page, and the kanji font installer built in until the text subsystem brings its own.
   static qel_core::runtime::GameReaders default_readers();
 };
 

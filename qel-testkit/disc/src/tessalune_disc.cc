@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "qel_testkit/disc/disc_builder.h"
+#include "qel_testkit/sound/music.h"
 
 namespace qel_testkit::disc {
 namespace {
@@ -116,6 +117,7 @@ Bytes TessaluneDisc::executable() const {
     put_le(word, 0, value, 4);
     pieces[address] = std::move(word);
   }
+  pieces[sound::kModulatorWavesAddress] = sound::modulator_wave_bytes();
   for (const auto& [address, bytes] : text_) pieces[address] = bytes;
   Bytes first(4);
   put_le(first, 0, static_cast<std::uint32_t>(tables_), 4);

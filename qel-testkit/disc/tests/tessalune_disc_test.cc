@@ -67,6 +67,9 @@ TEST(TessaluneDisc, TheExecutableCarriesTheTablesAndTheDiscToo) {
     EXPECT_EQ(le(text + (0x80056670 - 0x80010000) + 4 * 31, 4), 1u);
     EXPECT_EQ(le(text + (0x800566F0 - 0x80010000) + 4 * 2, 4), 3u);
     EXPECT_EQ(le(text + (0x80056570 - 0x80010000) + 4 * 9, 4), 1u);
+    // The sound driver's wave routines by modulator shape: 2 sawtooth, 3 triangle.
+    EXPECT_EQ(le(text + (0x800508A4 - 0x80010000) + 4 * 2, 4), 0x8003F240u);
+    EXPECT_EQ(le(text + (0x800508A4 - 0x80010000) + 4 * 3, 4), 0x8003F2A0u);
 
     const Bytes image = disc.build();
     for (std::size_t k = 0; k < index.size(); ++k) {

@@ -2,21 +2,13 @@
 
 #include <algorithm>
 
+#include "little_endian.h"
+
 namespace qel_testkit::sound {
 namespace {
 
 constexpr std::uint32_t kTransferBlock = 64;
 constexpr std::uint32_t kSampleAlignment = 16;
-
-void put16(Bytes& out, std::size_t at, std::uint32_t value) {
-  out[at] = static_cast<std::uint8_t>(value);
-  out[at + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void put32(Bytes& out, std::size_t at, std::uint32_t value) {
-  put16(out, at, value & 0xFFFF);
-  put16(out, at + 2, value >> 16);
-}
 
 std::uint32_t round_up(std::uint32_t value, std::uint32_t unit) {
   return (value + unit - 1) / unit * unit;

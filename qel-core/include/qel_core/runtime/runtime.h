@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "qel_core/context.h"
 #include "qel_core/memory.h"
 #include "qel_core/module.h"
 #include "qel_core/runtime/services.h"
@@ -65,8 +66,6 @@ namespace detail {
 std::string fiber_text(const char* format, std::uint32_t a, std::uint32_t b = 0);
 std::string interrupt_suspended(std::uint32_t kind, const std::optional<Pending>& pending);
 bool japanese_installed(memory::GameMemory& memory);
-bool game_paused(memory::GameMemory& memory, std::uint32_t announced, std::uint32_t mode);
-bool combo_input(memory::GameMemory& memory, const Services& services);
 Subtitle subtitle(memory::GameMemory& memory, const Services& services);
 std::expected<void, std::string> install_kanji_font(
     memory::GameMemory& memory, Services& services,
@@ -99,11 +98,18 @@ class Runtime {
   void prepare_japanese(JapaneseAction action) { japanese_action_ = std::move(action); }
   void require_japanese();
   bool japanese() { return japanese_action_ != nullptr || detail::japanese_installed(memory_); }
-  bool game_paused() {
-    return detail::game_paused(memory_, services_->mode_announced, services_->mode);
+  // What the game context tells of the game now, for the mode the game last reported.
+  qel_core::context::Context context() {
+    return qel_core::context::read_context(memory_, services_->game_mode());
   }
-
-  bool combo_input() { return detail::combo_input(memory_, *services_); }
+  qel_core::context::FieldControls field_controls() {
+    return qel_core::context::field_controls(memory_, services_->game_mode());
+  }
+  std::uint16_t field_script_buttons() {
+    return qel_core::context::field_script_buttons(memory_, services_->game_mode());
+  }
+  bool combo_input() { return qel_core::context::combo_input(memory_, services_->game_mode()); }
+  bool game_paused() { return qel_core::context::game_paused(memory_, services_->game_mode()); }
   Subtitle subtitle() { return detail::subtitle(memory_, *services_); }
   std::expected<void, std::string> install_kanji_font(
       std::optional<std::span<const std::uint8_t>> bios) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qel_core/device.h"
+#include "qel_core/dialogue.h"
 #include "qel_core/memory.h"
 #include "qel_core/module.h"
 #include "qel_core/runtime/clock.h"
@@ -82,13 +83,8 @@ struct Devices {
 };
 
 // The dialogue window's prompt: none (always outside fields), waiting for the page key with its
-// wait count, or a choice.
-struct DialoguePrompt {
-  enum class Kind : std::uint8_t { None, Waiting, Choice };
-  Kind kind = Kind::None;
-  std::uint8_t wait = 0;
-  bool operator==(const DialoguePrompt&) const = default;
-};
+// wait style, or a choice.
+using DialoguePrompt = dialogue::Prompt;
 
 // A subtitle line of a movie: its frames, the movie file, its number within the file and the
 // disc, which together name it in the subtitle timing tables.
@@ -112,8 +108,6 @@ struct GameReaders {
   using InstallLocale =
       std::expected<std::optional<std::string>, std::string> (*)(memory::GameMemory&);
 
-  // The battle's current command phase reads combo input; none outside a battle.
-  using ComboPhase = std::optional<bool> (*)(memory::GameMemory&);
   // The current subtitle line for the announced mode and the inserted disc number.
   using SubtitleLine = std::optional<std::string> (*)(memory::GameMemory&, std::uint32_t announced,
                                                       std::uint32_t mode, std::uint8_t disc);
@@ -138,7 +132,6 @@ struct GameReaders {
 
   ModeQuery file_screen = nullptr;
   ActivateLocale activate_locale = nullptr;
-  ComboPhase combo_phase = nullptr;
   SubtitleLine subtitle_line = nullptr;
   InstallKanji install_kanji_font = nullptr;
   ModeQuery page_counted_out = nullptr;
@@ -200,6 +193,10 @@ class Services final : public module::ImportHandler {
 
   std::uint32_t mode_announced = 0;
   std::uint32_t mode = 0;
+  // The mode the game last reported; none before it reported one.
+  std::optional<std::uint32_t> game_mode() const {
+    return mode_announced != 0 ? std::optional(mode) : std::nullopt;
+  }
   std::uint64_t mode_changes = 0;
   std::uint32_t last_yield = kNoYield;  // reason index 0 to 3
   std::uint32_t last_yield_raw = 0;

@@ -80,10 +80,6 @@ struct Recording {
 };
 
 inline constexpr std::uint64_t kMusicAdvanceLimit = 3'386'880;
-inline constexpr std::uint16_t kPausedBit = 0x40;
-inline constexpr std::uint32_t kSoundDriverFlags = 0x8005957C;
-inline constexpr std::uint32_t kArenaMenuPaused = 0x80092758;
-inline constexpr std::uint32_t kArenaMode = 4;
 inline constexpr std::uint32_t kRewindCatchUpFrames = 12;
 // Video memory as one packed rectangle: (0, 0, 1024, 512).
 inline constexpr std::uint64_t kWholeVideoMemory = 0x200040000000000;
@@ -201,7 +197,6 @@ class Session {
 
  private:
   std::uint64_t vblanks() { return runtime_.services().clock.vblanks; }
-  bool paused();
   // The rewind capture of a checkpoint step: whether one was taken and kept.
   bool capture_due();
   void record_control(json::Value command);
@@ -305,20 +300,9 @@ std::optional<std::uint32_t> Session<M>::frame_factor() const {
 }
 
 template <module::GameModule M>
-bool Session<M>::paused() {
-  memory::GameMemory& memory = runtime_.memory();
-  const auto flags = memory.read_u16(kSoundDriverFlags);
-  if (flags && (*flags & kPausedBit)) return true;
-  const runtime::Services& s = runtime_.services();
-  if (s.mode_announced == 0 || s.mode != kArenaMode) return false;
-  const auto arena = memory.read_u8(kArenaMenuPaused);
-  return arena && *arena != 0;
-}
-
-template <module::GameModule M>
 bool Session<M>::capture_due() {
   if (debug_running || rewind_.max_bytes() == 0 || rewind_stepping_) return false;
-  if (paused()) {
+  if (runtime_.game_paused()) {
     rewind_.rebase(clock_());
     rewind_rebase_ = true;
     return false;
@@ -826,7 +810,7 @@ std::expected<json::Value, std::string> Session<M>::scenario_command(const json:
 
 template <module::GameModule M>
 std::expected<bool, std::string> Session<M>::leave_field_loop() {
-  if (current_mode(runtime_.services()) != movie::kFieldMode) return false;
+  if (runtime_.services().game_mode() != movie::kFieldMode) return false;
   const auto running = inspect(game_globals::kKernelMenuRunning, 0);
   if (!running) return std::unexpected(running.error());
   if (!json::equal(*running, 0)) return false;
@@ -952,14 +936,14 @@ json::Value Session<M>::status() {
 
 template <module::GameModule M>
 std::string Session<M>::scene() {
-  return scene_text(runtime_.memory(), current_mode(runtime_.services()), scene_field_);
+  return scene_text(runtime_.memory(), runtime_.services().game_mode(), scene_field_);
 }
 
 template <module::GameModule M>
 void Session<M>::trace_title_movie() {
   runtime::Services& s = runtime_.services();
   runtime::GpuPort* gpu = s.devices.gpu.get();
-  if (current_mode(s) != movie::kMovieMode || !gpu || !gpu->trace_on() || !gpu->display_depth24()) {
+  if (s.game_mode() != movie::kMovieMode || !gpu || !gpu->trace_on() || !gpu->display_depth24()) {
     return;
   }
   static constexpr std::array<std::string_view, 4> kGlobals{

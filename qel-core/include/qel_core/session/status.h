@@ -39,9 +39,6 @@ struct SessionFacts {
 // The kanji font in use: "bios", "substitute", or null before one is installed.
 json::Value kanji_font_json(std::uint8_t kind);
 
-// The mode the game program last announced, none before its first report.
-std::optional<std::uint32_t> current_mode(const runtime::Services& services);
-
 // The 35-key status object. It cannot fail: what cannot be read gives its null or short form.
 json::Value status_reply(const runtime::Services& services, memory::GameMemory& memory,
                          SessionFacts facts);

@@ -1,8 +1,9 @@
 #pragma once
 
 // A synthetic disc of the game as the game program and the host read it: a boot executable
-// that carries the CD library's per-command tables and the game's file index, the same index at
-// the sectors the game reads it from, and files by directory. Nothing in it comes from a real
+// that carries the CD library's per-command tables, the sound driver's modulator wave table and
+// the game's file index, the same index at the sectors the game reads it from, and files by
+// directory. Nothing in it comes from a real
 // disc; its digests are its own.
 
 #include <array>

@@ -1,0 +1,41 @@
+// The sound test modules' shared pieces: the log, the error signal keeping its codes, and the
+// start of the driver's queue.
+#include "tests/sound_test_support.h"
+
+#include "runtime/cells.h"
+#include "runtime/memory.h"
+#include "sound/sound.h"
+#include "system/boot.h"
+#include "system/sdk.h"
+#include "tests/sound_entries.h"
+
+namespace sound_test {
+
+void log(u32 value) {
+  const u32 count = at<u32>(kLog);
+  if (count >= kLogLimit) return;
+  at<u32>(kLog + 4 + 4 * count) = value;
+  at<u32>(kLog) = count + 1;
+}
+
+void start_queue() {
+  qel_intr_mask() = 0xFFFFFFFF;
+  sound_start_library();
+  at<u16>(sound_driver::kFlags) = sound_driver::kStartedFlags;
+  sound_init_memory_pool();
+  sound_init_spu_memory_map();
+  at<u32>(sound_driver::kTransferRing) = sound_alloc_memory_low(sound_driver::kTransferRingSize);
+  SpuSetTransferCallback(sound_driver::kCompleteTransfer);
+  SpuSetIRQCallback(sound_driver::kDispatchSpuIrq);
+  sound_alloc_spu_memory_at(sound_driver::kReserveSize, sound_driver::kReserveAddress);
+}
+
+}  // namespace sound_test
+
+extern "C" void sound_report_error(s32 code) {
+  using namespace sound_test;
+  const u32 count = at<u32>(kErrors);
+  if (count >= kErrorLimit) return;
+  at<u32>(kErrors + 4 + 4 * count) = static_cast<u32>(code);
+  at<u32>(kErrors) = count + 1;
+}

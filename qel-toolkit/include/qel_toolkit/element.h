@@ -1,0 +1,288 @@
+#pragma once
+
+// The element tree. Every element has a box in logical pixels relative to its parent, layout
+// constraints, an opacity and children drawn over it in order; its kind adds what it draws:
+// a rectangle, a drop shadow, text, a vector path, an image, or a box layout of its children.
+// Conditional elements and repeaters are slots whose children come and go with a condition or
+// a list model; boxes lay a slot's children out as their own items.
+//
+// Placement: the children of a box get their boxes from the box's solver. Any other child
+// takes x and y (0 when unset) and width and height (the parent's when unset) from its own
+// properties.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "qel_toolkit/image.h"
+#include "qel_toolkit/layout.h"
+#include "qel_toolkit/model.h"
+#include "qel_toolkit/property.h"
+#include "qel_toolkit/text.h"
+#include "qel_toolkit/types.h"
+
+namespace qel_toolkit {
+
+class Element;
+using ElementPtr = std::shared_ptr<Element>;
+
+enum class HorizontalAlignment { Left, Center, Right };
+enum class VerticalAlignment { Top, Center, Bottom };
+enum class LineCap { Butt, Round, Square };
+enum class LineJoin { Miter, Round, Bevel };
+enum class FillRule { NonZero, EvenOdd };
+enum class ImageFit { Fill, Contain, Cover };
+enum class Axis { Horizontal, Vertical };
+
+// A rectangle: its border lies inside its box; with `clip` its children are cut to the
+// rounded shape inside the border.
+struct RectangleStyle {
+  Property<Brush> background{Brush{Color{}}};
+  Property<float> border_width{0};
+  Property<Color> border_color{Color{}};
+  Property<float> border_radius{0};
+  Property<bool> clip{false};
+};
+
+// A drop shadow of the element's box (a rounded rectangle of `radius`), moved by the offset,
+// grown by `spread` and blurred over `blur` pixels: it reaches offset + spread + blur beyond
+// the box and no further.
+struct ShadowStyle {
+  Property<Color> color{Color{}};
+  Property<float> offset_x{0};
+  Property<float> offset_y{0};
+  Property<float> blur{0};
+  Property<float> spread{0};
+  Property<float> radius{0};
+};
+
+struct TextStyle {
+  Property<std::string> text;
+  Property<FontFamily> family{FontFamily::Sans};
+  Property<float> font_size{13};
+  Property<int> font_weight{400};
+  Property<Color> color{Color::argb(0xFF000000)};
+  Property<HorizontalAlignment> horizontal_alignment{HorizontalAlignment::Left};
+  Property<VerticalAlignment> vertical_alignment{VerticalAlignment::Top};
+  Property<Wrap> wrap{Wrap::NoWrap};
+  Property<Overflow> overflow{Overflow::Clip};
+};
+
+// A path from SVG path data, its view box fitted into the element's box with one scale
+// (centred), inset by half the stroke width so the stroke stays inside. An empty view box
+// means the path's own bounds. Stroke widths are logical pixels, not view-box units.
+struct PathStyle {
+  Property<std::string> commands;
+  Property<Rect> view_box{Rect{}};
+  Property<Brush> fill{Brush{Color{}}};
+  Property<Brush> stroke{Brush{Color{}}};
+  Property<float> stroke_width{0};
+  Property<LineCap> line_cap{LineCap::Butt};
+  Property<LineJoin> line_join{LineJoin::Miter};
+  Property<float> miter_limit{4};
+  Property<FillRule> fill_rule{FillRule::NonZero};
+};
+
+struct ImageStyle {
+  Property<ImagePtr> source;
+  Property<ImageFit> fit{ImageFit::Cover};
+};
+
+struct BoxStyle {
+  Axis axis = Axis::Horizontal;
+  Property<float> spacing{0};
+  Property<Padding> padding{Padding{}};
+  Property<Alignment> alignment{Alignment::Stretch};
+};
+
+struct GroupStyle {};
+struct SlotStyle {};
+
+class Element {
+ public:
+  using Style = std::variant<GroupStyle, RectangleStyle, ShadowStyle, TextStyle, PathStyle,
+                             ImageStyle, BoxStyle, SlotStyle>;
+
+  explicit Element(Style style);
+  ~Element();
+  Element(const Element&) = delete;
+  Element& operator=(const Element&) = delete;
+
+  std::string id;
+
+  Property<std::optional<float>> x, y, width, height;
+  // Layout constraints; a set width or height fixes minimum, preferred and maximum alike,
+  // and these override what the element's content asks for.
+  Property<std::optional<float>> min_width, preferred_width, max_width;
+  Property<std::optional<float>> min_height, preferred_height, max_height;
+  // Unset: a box's own comes from its items (along its axis the largest, across it the
+  // smallest); any other element's is 1.
+  Property<std::optional<float>> horizontal_stretch, vertical_stretch;
+  Property<float> opacity{1};
+  Property<bool> visible{true};
+
+  const Style& style() const { return style_; }
+  Style& style() { return style_; }
+  RectangleStyle& rectangle() { return std::get<RectangleStyle>(style_); }
+  ShadowStyle& shadow() { return std::get<ShadowStyle>(style_); }
+  TextStyle& text() { return std::get<TextStyle>(style_); }
+  PathStyle& path() { return std::get<PathStyle>(style_); }
+  ImageStyle& image() { return std::get<ImageStyle>(style_); }
+  BoxStyle& box() { return std::get<BoxStyle>(style_); }
+  bool is_slot() const { return std::holds_alternative<SlotStyle>(style_); }
+
+  // The children, in drawing order; reading them is tracked like a property.
+  const std::vector<ElementPtr>& children() const;
+  void add(ElementPtr child);
+  void insert(std::size_t index, ElementPtr child);
+  void remove(std::size_t index);
+  void replace(std::size_t index, ElementPtr child);
+  void clear();
+  Element* parent() const { return parent_; }
+
+  // The box the last layout gave the element, relative to its parent (a slot's children are
+  // relative to the slot's parent).
+  Rect geometry() const { return geometry_.get(); }
+  // The same box in the window's logical pixels.
+  Rect window_geometry() const;
+  Property<Rect>& solved_geometry() { return geometry_; }
+
+  // What a slot's condition or repeater keeps alive with it.
+  std::shared_ptr<void> keep_alive;
+  // The painter's caches (shaped text, parsed paths, shadow masks).
+  std::shared_ptr<void> paint_cache;
+  // The layout pass's cache, valid for one pass.
+  struct LayoutCache {
+    std::uint64_t pass = 0;
+    std::optional<LayoutInfo> horizontal;
+    std::optional<float> vertical_width;
+    LayoutInfo vertical;
+  };
+  LayoutCache& layout_cache() const { return layout_cache_; }
+
+ private:
+  void adopt(const ElementPtr& child);
+  void children_changed();
+
+  Style style_;
+  std::vector<ElementPtr> children_;
+  mutable graph::Node children_node_;
+  Element* parent_ = nullptr;
+  Property<Rect> geometry_{Rect{}};
+  mutable LayoutCache layout_cache_;
+};
+
+ElementPtr make_group();
+ElementPtr make_rectangle();
+ElementPtr make_shadow();
+ElementPtr make_text(std::string text = {});
+ElementPtr make_path(std::string commands = {});
+ElementPtr make_image(ImagePtr image = {});
+ElementPtr make_horizontal_box();
+ElementPtr make_vertical_box();
+ElementPtr make_slot();
+
+// A slot holding one element while the condition holds: made afresh each time the condition
+// turns true (when reactions run), dropped when it turns false.
+ElementPtr make_conditional(std::function<bool()> condition, std::function<ElementPtr()> make);
+
+// One row handed to a repeater's maker: its data and index follow the model in place.
+template <class T>
+struct Row {
+  Property<T> data;
+  Property<int> index;
+};
+
+// A slot holding one element per row of the model: rows are made when inserted, updated in
+// place when changed (the row's data property is set) and removed when removed. Replacing the
+// model, or resetting it, makes every row afresh.
+template <class T>
+ElementPtr make_repeater(Property<ModelPtr<T>> model,
+                         std::function<ElementPtr(const Row<T>&)> make);
+
+// Layout queries, as a box asks them of its items; lengths are logical pixels. The vertical
+// constraints may depend on the width given in `across` (wrapped text, boxes of it).
+LayoutInfo layout_info(const Element& element, Axis axis, std::optional<float> across = {});
+// The height the element asks for at a width (its preferred height there).
+float height_for_width(const Element& element, float width);
+// Lays the tree out: the element gets `box` (relative to its parent) and its descendants theirs.
+void lay_out(Element& element, Rect box);
+
+// Implementation of make_repeater.
+namespace detail {
+
+template <class T>
+struct RepeaterState {
+  Element* slot = nullptr;
+  Property<ModelPtr<T>> model;
+  std::function<ElementPtr(const Row<T>&)> make;
+  std::vector<Row<T>> rows;
+  std::shared_ptr<void> listening;
+  ModelPtr<T> shown;
+  Reaction model_reaction;
+
+  ElementPtr make_row(const ModelPtr<T>& source, std::size_t index) {
+    Row<T> row{Property<T>(graph::untracked([&] { return source->at(index); })),
+               Property<int>(static_cast<int>(index))};
+    rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(index), row);
+    return make(row);
+  }
+  void renumber() {
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i].index.set(static_cast<int>(i));
+  }
+  void rebuild() {
+    shown = model.peek();
+    slot->clear();
+    rows.clear();
+    listening.reset();
+    if (!shown) return;
+    std::size_t count = graph::untracked([&] { return shown->size(); });
+    for (std::size_t i = 0; i < count; ++i) slot->add(make_row(shown, i));
+    listening = shown->listen([this](const ModelChange& change) { apply(change); });
+  }
+  void apply(const ModelChange& change) {
+    switch (change.kind) {
+      case ModelChange::Kind::Changed:
+        if (change.index < rows.size())
+          rows[change.index].data.set(graph::untracked([&] { return shown->at(change.index); }));
+        break;
+      case ModelChange::Kind::Inserted:
+        slot->insert(change.index, make_row(shown, change.index));
+        renumber();
+        break;
+      case ModelChange::Kind::Removed:
+        if (change.index < rows.size()) {
+          rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(change.index));
+          slot->remove(change.index);
+          renumber();
+        }
+        break;
+      case ModelChange::Kind::Reset:
+        rebuild();
+        break;
+    }
+  }
+};
+
+}  // namespace detail
+
+template <class T>
+ElementPtr make_repeater(Property<ModelPtr<T>> model,
+                         std::function<ElementPtr(const Row<T>&)> make) {
+  ElementPtr slot = make_slot();
+  auto state = std::make_shared<detail::RepeaterState<T>>();
+  state->slot = slot.get();
+  state->model = model;
+  state->make = std::move(make);
+  state->rebuild();
+  auto* raw = state.get();
+  state->model_reaction =
+      Reaction::on_change<ModelPtr<T>>(model, [raw](const ModelPtr<T>&) { raw->rebuild(); });
+  slot->keep_alive = state;
+  return slot;
+}
+
+}  // namespace qel_toolkit

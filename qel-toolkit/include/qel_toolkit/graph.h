@@ -1,0 +1,87 @@
+#pragma once
+
+// The dependency graph under properties, reactions and a window's layout and paint: a node is
+// read (it becomes a source of whatever is evaluating), changes (its dependents turn dirty) and
+// evaluates (what it reads becomes its sources). Everything runs on one thread, the UI thread.
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace qel_toolkit::graph {
+
+class Node {
+ public:
+  // on_dirty runs when the node turns from clean to dirty (a reaction queues itself, a window
+  // asks for a redraw). A new node is dirty: it has never evaluated.
+  explicit Node(std::function<void()> on_dirty = {});
+  ~Node();
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+
+  // Makes this node a source of the evaluation running now, if any.
+  void track();
+  // This node's value changed: every dependent turns dirty.
+  void changed();
+
+  bool dirty() const { return dirty_; }
+  void set_on_dirty(std::function<void()> on_dirty) { on_dirty_ = std::move(on_dirty); }
+  // Turns the node dirty (and its dependents); a dirty node stays as it is.
+  void set_dirty();
+  // Forgets the old sources, runs f with this node as the evaluator, and leaves it clean.
+  template <class F>
+  decltype(auto) evaluate(F&& f) {
+    Scope scope(*this);
+    return std::forward<F>(f)();
+  }
+
+  // Moves every dependent of `from` to this node and turns them dirty: two-way links join
+  // their storage this way.
+  void adopt_dependents(Node& from);
+  std::size_t dependent_count() const { return dependents_.size(); }
+  // Stops depending on what the last evaluation read (a binding that was dropped).
+  void forget_sources();
+
+ private:
+  class Scope {
+   public:
+    explicit Scope(Node& node);
+    ~Scope();
+
+   private:
+    Node* previous_;
+    std::uint64_t previous_epoch_;
+  };
+
+  void drop_dependent(Node* node);
+
+  std::function<void()> on_dirty_;
+  std::vector<Node*> dependents_;
+  std::vector<Node*> sources_;
+  bool dirty_ = true;
+  // The evaluation that registered this node last, so that repeated reads register once.
+  Node* registered_by_ = nullptr;
+  std::uint64_t registered_epoch_ = 0;
+};
+
+// Runs f with no evaluation current, so that what it reads is not tracked.
+template <class F>
+decltype(auto) untracked(F&& f);
+
+namespace detail {
+struct Untracked {
+  Untracked();
+  ~Untracked();
+  Node* previous;
+  std::uint64_t previous_epoch;
+};
+}  // namespace detail
+
+template <class F>
+decltype(auto) untracked(F&& f) {
+  detail::Untracked scope;
+  return std::forward<F>(f)();
+}
+
+}  // namespace qel_toolkit::graph

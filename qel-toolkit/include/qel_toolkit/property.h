@@ -1,0 +1,248 @@
+#pragma once
+
+// Typed properties with lazy bindings, two-way links, animations and change reactions.
+//
+// A Property is a handle: copies refer to the same property (bindings capture copies). A
+// binding is evaluated only when the property is read after something it read has changed, so
+// a binding over two properties recomputes once after both change and never while unread.
+// Setting a value drops the binding; setting the value the property already holds changes
+// nothing and notifies no one.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "qel_toolkit/animation.h"
+#include "qel_toolkit/graph.h"
+#include "qel_toolkit/types.h"
+
+namespace qel_toolkit {
+
+inline float interpolate(float from, float to, float t) { return from + (to - from) * t; }
+inline double interpolate(double from, double to, float t) { return from + (to - from) * t; }
+// An element's set length moves; a length that turns set or unset jumps.
+inline std::optional<float> interpolate(std::optional<float> from, std::optional<float> to,
+                                        float t) {
+  if (from && to) return interpolate(*from, *to, t);
+  return to;
+}
+
+template <class T>
+concept Animatable = requires(const T& a, const T& b, float t) {
+  { interpolate(a, b, t) } -> std::convertible_to<T>;
+};
+
+namespace detail {
+
+template <class T>
+struct Slot;
+
+template <class T>
+struct Storage {
+  graph::Node node;
+  T value{};
+  std::function<T()> binding;
+  bool evaluated = false;
+  std::optional<Animation> animation;
+  bool moving = false;
+  T from{};
+  std::int64_t start = 0;
+  // When the binding turned dirty: a bound value moves from the time it changed, not from
+  // the time it is next read.
+  std::int64_t dirtied_at = 0;
+  std::vector<Slot<T>*> slots;
+};
+
+template <class T>
+struct Slot {
+  explicit Slot(std::shared_ptr<Storage<T>> shared) : storage(std::move(shared)) {
+    storage->slots.push_back(this);
+  }
+  ~Slot() { std::erase(storage->slots, this); }
+  Slot(const Slot&) = delete;
+  Slot& operator=(const Slot&) = delete;
+  std::shared_ptr<Storage<T>> storage;
+};
+
+}  // namespace detail
+
+template <class T>
+class Property {
+ public:
+  Property() : Property(T{}) {}
+  Property(T initial)
+      : slot_(std::make_shared<detail::Slot<T>>(std::make_shared<detail::Storage<T>>())) {
+    slot_->storage->value = std::move(initial);
+  }
+
+  // The value; the evaluation running now (a binding, a reaction, a window's paint) depends
+  // on it from here on.
+  T get() const {
+    auto& s = *slot_->storage;
+    s.node.track();
+    refresh(s);
+    if (s.moving) return moving_value(s);
+    return s.value;
+  }
+  T operator()() const { return get(); }
+  // The value without becoming a dependency.
+  T peek() const {
+    return graph::untracked([&] { return get(); });
+  }
+
+  void set(T value) {
+    auto& s = *slot_->storage;
+    if (s.binding) {
+      s.binding = nullptr;
+      s.node.forget_sources();
+    }
+    s.evaluated = true;
+    if (value == s.value) return;
+    retarget(s, std::move(value));
+    s.node.changed();
+  }
+
+  // Replaces the value by a binding, evaluated lazily on the next read.
+  void bind(std::function<T()> binding) {
+    auto& s = *slot_->storage;
+    s.binding = std::move(binding);
+    s.node.set_dirty();
+    s.node.changed();
+  }
+  bool has_binding() const { return static_cast<bool>(slot_->storage->binding); }
+
+  // From now on each change of the value moves to the new value along the animation
+  // (a duration of 0 changes at once). The first value a binding gives is not animated.
+  void animate(Animation animation) requires Animatable<T> {
+    auto& s = *slot_->storage;
+    s.animation = animation.duration_ms > 0 ? std::optional(animation) : std::nullopt;
+    s.node.set_on_dirty([storage = &s] { storage->dirtied_at = Clock::current().peek(); });
+  }
+  // The value the property moves to (equal to get() when it does not move).
+  T target() const {
+    auto& s = *slot_->storage;
+    s.node.track();
+    refresh(s);
+    return s.value;
+  }
+
+  // Both properties share one storage from now on: `second` takes `first`'s value, binding
+  // and animation, and whoever depended on `second` now depends on the shared storage.
+  friend void link(Property& first, Property& second) {
+    auto kept = first.slot_->storage;
+    auto dropped = second.slot_->storage;
+    if (kept == dropped) return;
+    kept->node.adopt_dependents(dropped->node);
+    for (detail::Slot<T>* slot : std::vector(dropped->slots)) {
+      slot->storage = kept;
+      kept->slots.push_back(slot);
+    }
+    dropped->slots.clear();
+  }
+  bool shares_storage_with(const Property& other) const {
+    return slot_->storage == other.slot_->storage;
+  }
+
+ private:
+  static void refresh(detail::Storage<T>& s) {
+    if (!s.binding || !s.node.dirty()) return;
+    T next = s.node.evaluate(s.binding);
+    if (!s.evaluated) {
+      s.evaluated = true;
+      s.value = std::move(next);
+      return;
+    }
+    if (next == s.value) return;
+    retarget(s, std::move(next), s.dirtied_at);
+  }
+
+  static void retarget(detail::Storage<T>& s, T next) {
+    retarget(s, std::move(next), Clock::current().peek());
+  }
+  static void retarget(detail::Storage<T>& s, T next, std::int64_t changed_at) {
+    if constexpr (Animatable<T>) {
+      if (s.animation) {
+        Clock& clock = Clock::current();
+        s.from = s.moving ? moving_value(s, changed_at) : s.value;
+        s.start = changed_at;
+        s.moving = true;
+        clock.note_animation_until(s.start + s.animation->delay_ms + s.animation->duration_ms);
+      }
+    }
+    s.value = std::move(next);
+  }
+
+  // Reading a moving value depends on the clock, until the read that finds it at its end.
+  static T moving_value(detail::Storage<T>& s) {
+    T value = moving_value(s, Clock::current().peek());
+    if (s.moving) Clock::current().now();
+    return value;
+  }
+  static T moving_value(detail::Storage<T>& s, std::int64_t now) {
+    if constexpr (Animatable<T>) {
+      std::int64_t elapsed = now - s.start - s.animation->delay_ms;
+      if (elapsed <= 0) return s.from;
+      if (elapsed >= s.animation->duration_ms) {
+        s.moving = false;
+        return s.value;
+      }
+      float fraction = static_cast<float>(elapsed) / static_cast<float>(s.animation->duration_ms);
+      return interpolate(s.from, s.value, s.animation->easing.at(fraction));
+    } else {
+      return s.value;
+    }
+  }
+
+  std::shared_ptr<detail::Slot<T>> slot_;
+};
+
+// Runs a handler after each real change of what `watch` reads: never for the value at
+// creation, never when the new value equals the last one. Reactions are queued when what they
+// read changes and run by run_reactions() (a window runs them in each update), so a setter
+// never runs a handler inside itself. Destroying the Reaction stops it.
+class Reaction {
+ public:
+  Reaction() = default;
+
+  template <class T>
+  static Reaction watch(std::function<T()> watch, std::function<void(const T&)> handler) {
+    auto state = std::make_shared<State>();
+    auto last = std::make_shared<T>(state->node.evaluate(watch));
+    State* raw = state.get();
+    state->run = [raw, last, watch = std::move(watch), handler = std::move(handler)] {
+      T next = raw->node.evaluate(watch);
+      if (next == *last) return;
+      *last = next;
+      handler(next);
+    };
+    Reaction reaction;
+    reaction.state_ = std::move(state);
+    reaction.state_->self = reaction.state_;
+    return reaction;
+  }
+
+  template <class T>
+  static Reaction on_change(const Property<T>& property, std::function<void(const T&)> handler) {
+    return watch<T>([property] { return property.get(); }, std::move(handler));
+  }
+
+  struct State {
+    State();
+    graph::Node node;
+    std::function<void()> run;
+    std::weak_ptr<State> self;
+  };
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+// Runs the queued reactions, and those their handlers queue, up to `limit` runs; a reaction
+// loop that never settles is cut there and the rest stays queued. Returns the runs made.
+std::size_t run_reactions(std::size_t limit = 10000);
+bool reactions_pending();
+
+}  // namespace qel_toolkit

@@ -1,0 +1,94 @@
+#pragma once
+
+// A window: the root of an element tree with a logical size and a scale factor, drawn off
+// screen when something it shows changed. The host drives it: it advances the clock (timers,
+// animations, reactions) and takes the frame. The toolkit has no event loop of its own.
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "qel_toolkit/element.h"
+#include "qel_toolkit/graph.h"
+#include "qel_toolkit/types.h"
+
+namespace qel_toolkit {
+
+// A drawn picture: premultiplied, sRGB-encoded RGBA8, rows top first, width x 4 bytes a row.
+struct Frame {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> rgba;
+
+  // The premultiplied pixel at (x, y), as {r, g, b, a}.
+  std::array<std::uint8_t, 4> pixel(std::uint32_t x, std::uint32_t y) const;
+};
+
+// Values shared by the elements of one window (a panel's pad-focus state, say): one instance
+// of each type, made on first use.
+class Globals {
+ public:
+  template <class T>
+  T& get() {
+    auto& slot = values_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_shared<T>();
+    return *std::static_pointer_cast<T>(slot);
+  }
+
+ private:
+  std::unordered_map<std::type_index, std::shared_ptr<void>> values_;
+};
+
+class Window {
+ public:
+  Window();
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // The root element: it always covers the window; put the tree into it.
+  Element& root() { return *root_; }
+  Globals& globals() { return globals_; }
+
+  // The picture's size in physical pixels and the scale factor (physical per logical pixel);
+  // the logical size is the physical one divided by the scale. A side of 0 still draws one
+  // pixel. Asks for a redraw.
+  void resize(std::uint32_t width, std::uint32_t height, float scale);
+  // Logical size, readable in bindings.
+  const Property<float>& width() const { return width_; }
+  const Property<float>& height() const { return height_; }
+  float scale_factor() const { return scale_.peek(); }
+
+  void request_redraw() { redraw_ = true; }
+  bool redraw_requested() const { return redraw_; }
+
+  // Advances the UI thread's clock to now (timers fire) and runs the queued reactions.
+  void advance(std::int64_t now_ms);
+  // advance, then draws when a redraw was asked for (by a change of anything drawn, by
+  // request, by a resize) or an animation runs. True when it drew.
+  std::expected<bool, Error> update(std::int64_t now_ms);
+  // Lays out and draws now, whatever changed, and clears the redraw request.
+  std::expected<void, Error> render();
+  // Whether a property animation still moves at the clock's time.
+  bool animations_running() const;
+
+  const Frame& frame() const { return frame_; }
+  std::uint64_t frames_drawn() const { return frames_drawn_; }
+
+ private:
+  ElementPtr root_;
+  Globals globals_;
+  Property<float> width_{0}, height_{0}, scale_{1};
+  std::uint32_t physical_width_ = 1, physical_height_ = 1;
+  bool redraw_ = true;
+  graph::Node layout_node_, paint_node_;
+  Frame frame_;
+  std::uint64_t frames_drawn_ = 0;
+  struct Surface;
+  std::unique_ptr<Surface> surface_;
+};
+
+}  // namespace qel_toolkit

@@ -1,0 +1,245 @@
+// The layout pass over the element tree: what each element asks for, and the boxes it gets.
+
+#include <algorithm>
+
+#include "layout_pass.h"
+#include "qel_toolkit/element.h"
+
+namespace qel_toolkit {
+namespace {
+
+thread_local std::uint64_t current_pass = 0;
+
+// The items a box lays out: its children, with each slot's children in the slot's place.
+void collect_items(const Element& element, std::vector<Element*>& items) {
+  for (const ElementPtr& child : element.children()) {
+    if (child->is_slot()) {
+      collect_items(*child, items);
+    } else {
+      items.push_back(child.get());
+    }
+  }
+}
+
+std::vector<Element*> items_of(const Element& element) {
+  std::vector<Element*> items;
+  collect_items(element, items);
+  return items;
+}
+
+Font font_of(const TextStyle& text) {
+  return {text.family.get(), text.font_size.get(), text.font_weight.get()};
+}
+
+LayoutInfo text_info(const TextStyle& text, Axis axis, std::optional<float> across) {
+  TextEngine& engine = TextEngine::current();
+  Font font = font_of(text);
+  std::string content = text.text.get();
+  Wrap wrap = text.wrap.get();
+  Overflow overflow = text.overflow.get();
+  if (axis == Axis::Horizontal) {
+    TextMetrics metrics = engine.measure(font, content);
+    float min = wrap == Wrap::WordWrap        ? metrics.min_width
+                : overflow == Overflow::Elide ? 0.0f
+                                              : metrics.natural_width;
+    return {min, metrics.natural_width, kUnbounded, 1};
+  }
+  float height = 0;
+  if (wrap == Wrap::WordWrap && across) {
+    height = engine.height_for_width(font, content, *across);
+  } else {
+    // Unwrapped text is as many lines high as it has mandatory breaks, plus one.
+    float line = engine.measure(font, content).line_height;
+    height = line * static_cast<float>(engine.line_count(content));
+  }
+  return {height, height, kUnbounded, 1};
+}
+
+Padding padding_of(const BoxStyle& box) { return box.padding.get(); }
+
+float along_padding(const Padding& p, Axis axis) {
+  return axis == Axis::Horizontal ? p.left + p.right : p.top + p.bottom;
+}
+
+// The width each item of a horizontal box gets when the box is `width` wide.
+std::vector<Segment> solve_row(const Element& element, const BoxStyle& box, float width) {
+  auto items = items_of(element);
+  std::vector<LayoutInfo> infos;
+  for (Element* item : items) infos.push_back(layout_info(*item, Axis::Horizontal));
+  Padding padding = padding_of(box);
+  return solve_axis(infos, padding.left, width - padding.left - padding.right, box.spacing.get(),
+                    box.alignment.get());
+}
+
+LayoutInfo box_info(const Element& element, const BoxStyle& box, Axis axis,
+                    std::optional<float> across) {
+  auto items = items_of(element);
+  Padding padding = padding_of(box);
+  std::vector<LayoutInfo> infos;
+  if (axis == Axis::Horizontal) {
+    for (Element* item : items) infos.push_back(layout_info(*item, Axis::Horizontal));
+  } else if (box.axis == Axis::Horizontal) {
+    // Each item's height at the width the row gives it.
+    std::vector<Segment> widths;
+    if (across) widths = solve_row(element, box, *across);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      infos.push_back(layout_info(*items[i], Axis::Vertical,
+                                  across ? std::optional(widths[i].size) : std::nullopt));
+    }
+  } else {
+    float inner = across ? *across - padding.left - padding.right : 0;
+    for (Element* item : items) {
+      std::optional<float> width;
+      if (across) width = place_across(layout_info(*item, Axis::Horizontal), 0, inner).size;
+      infos.push_back(layout_info(*item, Axis::Vertical, width));
+    }
+  }
+  if (axis == box.axis) return along(infos, box.spacing.get(), along_padding(padding, axis));
+  return qel_toolkit::across(infos, along_padding(padding, axis));
+}
+
+// A plain element asks for what the children that fill it ask for.
+LayoutInfo filling_children_info(const Element& element, Axis axis, std::optional<float> across) {
+  std::vector<LayoutInfo> infos;
+  for (const ElementPtr& child : element.children()) {
+    if (!child->is_slot()) {
+      bool fills = axis == Axis::Horizontal ? !child->width.get() : !child->height.get();
+      if (!fills) continue;
+    }
+    infos.push_back(layout_info(*child, axis, across));
+  }
+  if (infos.empty()) return {};
+  return qel_toolkit::across(infos, 0);
+}
+
+LayoutInfo intrinsic_info(const Element& element, Axis axis, std::optional<float> across) {
+  const auto& style = element.style();
+  if (auto* text = std::get_if<TextStyle>(&style)) return text_info(*text, axis, across);
+  if (auto* box = std::get_if<BoxStyle>(&style)) return box_info(element, *box, axis, across);
+  if (auto* image = std::get_if<ImageStyle>(&style)) {
+    ImagePtr picture = image->source.get();
+    float natural = !picture                   ? 0.0f
+                    : axis == Axis::Horizontal ? float(picture->width())
+                                               : float(picture->height());
+    return {0, natural, kUnbounded, 1};
+  }
+  return filling_children_info(element, axis, across);
+}
+
+LayoutInfo compute_info(const Element& element, Axis axis, std::optional<float> across) {
+  LayoutInfo info = intrinsic_info(element, axis, across);
+  bool horizontal = axis == Axis::Horizontal;
+  // Reading a property is not a change; the element's properties are handles.
+  auto& e = const_cast<Element&>(element);
+  std::optional<float> stretch = (horizontal ? e.horizontal_stretch : e.vertical_stretch).get();
+  bool is_box = std::holds_alternative<BoxStyle>(element.style());
+  if (stretch)
+    info.stretch = *stretch;
+  else if (!is_box)
+    info.stretch = 1;
+  if (auto fixed = (horizontal ? e.width : e.height).get())
+    info.min = info.preferred = info.max = *fixed;
+  if (auto min = (horizontal ? e.min_width : e.min_height).get()) info.min = *min;
+  if (auto max = (horizontal ? e.max_width : e.max_height).get()) info.max = *max;
+  if (auto preferred = (horizontal ? e.preferred_width : e.preferred_height).get())
+    info.preferred = *preferred;
+  info.max = std::max(info.max, info.min);
+  info.preferred = std::clamp(info.preferred, info.min, info.max);
+  return info;
+}
+
+}  // namespace
+
+LayoutInfo layout_info(const Element& element, Axis axis, std::optional<float> across) {
+  auto& cache = element.layout_cache();
+  if (current_pass != 0 && cache.pass == current_pass) {
+    if (axis == Axis::Horizontal && cache.horizontal) return *cache.horizontal;
+    if (axis == Axis::Vertical && cache.vertical_width == across.value_or(-1))
+      return cache.vertical;
+  }
+  LayoutInfo info = compute_info(element, axis, across);
+  if (current_pass != 0) {
+    if (cache.pass != current_pass) {
+      cache = {};
+      cache.pass = current_pass;
+    }
+    if (axis == Axis::Horizontal) {
+      cache.horizontal = info;
+    } else {
+      cache.vertical_width = across.value_or(-1);
+      cache.vertical = info;
+    }
+  }
+  return info;
+}
+
+float height_for_width(const Element& element, float width) {
+  return layout_info(element, Axis::Vertical, width).preferred;
+}
+
+void lay_out(Element& element, Rect box) {
+  element.solved_geometry().set(box);
+  if (auto* style = std::get_if<BoxStyle>(&element.style())) {
+    auto items = items_of(element);
+    Padding padding = padding_of(*style);
+    float inner_width = box.width - padding.left - padding.right;
+    float inner_height = box.height - padding.top - padding.bottom;
+    std::vector<Rect> boxes(items.size());
+    if (style->axis == Axis::Horizontal) {
+      auto columns = solve_row(element, *style, box.width);
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        Segment row = place_across(layout_info(*items[i], Axis::Vertical, columns[i].size),
+                                   padding.top, inner_height);
+        boxes[i] = {columns[i].position, row.position, columns[i].size, row.size};
+      }
+    } else {
+      std::vector<LayoutInfo> infos;
+      std::vector<Segment> columns;
+      for (Element* item : items) {
+        Segment column =
+            place_across(layout_info(*item, Axis::Horizontal), padding.left, inner_width);
+        columns.push_back(column);
+        infos.push_back(layout_info(*item, Axis::Vertical, column.size));
+      }
+      auto rows = solve_axis(infos, padding.top, inner_height, style->spacing.get(),
+                             style->alignment.get());
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        boxes[i] = {columns[i].position, rows[i].position, columns[i].size, rows[i].size};
+      }
+    }
+    // Slots between the box and its items take the box's own area, so their children's boxes
+    // stay relative to the box.
+    for (const ElementPtr& child : element.children()) {
+      if (child->is_slot()) child->solved_geometry().set({0, 0, box.width, box.height});
+    }
+    std::size_t next = 0;
+    for (const ElementPtr& child : element.children()) {
+      if (!child->is_slot()) {
+        lay_out(*child, boxes[next++]);
+        continue;
+      }
+      std::vector<Element*> nested;
+      collect_items(*child, nested);
+      for (Element* item : nested) lay_out(*item, boxes[next++]);
+    }
+    return;
+  }
+  for (const ElementPtr& child : element.children()) {
+    if (child->is_slot()) {
+      lay_out(*child, {0, 0, box.width, box.height});
+      continue;
+    }
+    Rect placed{child->x.get().value_or(0), child->y.get().value_or(0),
+                child->width.get().value_or(box.width), child->height.get().value_or(box.height)};
+    lay_out(*child, placed);
+  }
+}
+
+LayoutPass::LayoutPass() : previous_(current_pass) {
+  static thread_local std::uint64_t counter = 0;
+  current_pass = ++counter;
+}
+
+LayoutPass::~LayoutPass() { current_pass = previous_; }
+
+}  // namespace qel_toolkit

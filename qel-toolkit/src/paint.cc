@@ -1,0 +1,513 @@
+#include "paint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <string>
+
+#include "qel_toolkit/path.h"
+#include "text_faces.h"
+
+namespace qel_toolkit {
+namespace {
+
+// Masks (shadows, path rasters) are bounded whatever sizes an element is given.
+constexpr int kMaxMaskSide = 4096;
+constexpr float kMaxBlur = 512;
+
+void set_color(cairo_t* cr, Color color) {
+  cairo_set_source_rgba(cr, color.r / 255.0, color.g / 255.0, color.b / 255.0, color.a / 255.0);
+}
+
+// Sets the brush as the source over a box of the given size at the origin.
+void set_brush(cairo_t* cr, const Brush& brush, double width, double height) {
+  if (auto* color = std::get_if<Color>(&brush)) {
+    set_color(cr, *color);
+    return;
+  }
+  const auto& gradient = std::get<LinearGradient>(brush);
+  // CSS: the line runs through the centre at the angle (0 up, clockwise), long enough that
+  // its ends' perpendiculars touch the corners.
+  double angle = gradient.angle * std::numbers::pi / 180.0;
+  double dx = std::sin(angle), dy = -std::cos(angle);
+  double half = (std::fabs(width * dx) + std::fabs(height * dy)) / 2;
+  double cx = width / 2, cy = height / 2;
+  cairo_pattern_t* pattern =
+      cairo_pattern_create_linear(cx - dx * half, cy - dy * half, cx + dx * half, cy + dy * half);
+  for (const GradientStop& stop : gradient.stops) {
+    cairo_pattern_add_color_stop_rgba(pattern, stop.position, stop.color.r / 255.0,
+                                      stop.color.g / 255.0, stop.color.b / 255.0,
+                                      stop.color.a / 255.0);
+  }
+  cairo_set_source(cr, pattern);
+  cairo_pattern_destroy(pattern);
+}
+
+void paint_rectangle(RectangleStyle& style, cairo_t* cr, Rect box) {
+  float radius = std::max(style.border_radius.get(), 0.0f);
+  float border = std::clamp(style.border_width.get(), 0.0f, std::min(box.width, box.height) / 2);
+  Brush background = style.background.get();
+  if (!is_transparent(background)) {
+    rounded_rectangle(cr, border, border, box.width - 2 * border, box.height - 2 * border,
+                      std::max(radius - border, 0.0f));
+    set_brush(cr, background, box.width, box.height);
+    cairo_fill(cr);
+  }
+  Color border_color = style.border_color.get();
+  if (border > 0 && border_color.a > 0) {
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    rounded_rectangle(cr, 0, 0, box.width, box.height, radius);
+    rounded_rectangle(cr, border, border, box.width - 2 * border, box.height - 2 * border,
+                      std::max(radius - border, 0.0f));
+    set_color(cr, border_color);
+    cairo_fill(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  }
+}
+
+void clip_rectangle(RectangleStyle& style, cairo_t* cr, Rect box) {
+  float radius = std::max(style.border_radius.get(), 0.0f);
+  float border = std::clamp(style.border_width.get(), 0.0f, std::min(box.width, box.height) / 2);
+  rounded_rectangle(cr, border, border, box.width - 2 * border, box.height - 2 * border,
+                    std::max(radius - border, 0.0f));
+  cairo_clip(cr);
+}
+
+struct ShadowCache {
+  std::tuple<float, float, float, float, float, float> key{-1, -1, -1, -1, -1, -1};
+  cairo_surface_t* mask = nullptr;
+  double origin_x = 0, origin_y = 0;  // logical offset of the mask's corner from the shape's
+  ~ShadowCache() {
+    if (mask) cairo_surface_destroy(mask);
+  }
+};
+
+template <class T>
+T& cache_of(Element& element) {
+  if (!element.paint_cache) element.paint_cache = std::make_shared<T>();
+  return *std::static_pointer_cast<T>(element.paint_cache);
+}
+
+void paint_shadow(Element& element, cairo_t* cr, Rect box, float scale) {
+  ShadowStyle& style = element.shadow();
+  Color color = style.color.get();
+  if (color.a == 0) return;
+  float spread = style.spread.get();
+  float blur = std::max(style.blur.get(), 0.0f);
+  float radius = std::max(style.radius.get(), 0.0f);
+  float width = box.width + 2 * spread, height = box.height + 2 * spread;
+  if (width <= 0 || height <= 0) return;
+  auto& cache = cache_of<ShadowCache>(element);
+  auto key = std::make_tuple(width, height, radius, spread, blur, scale);
+  if (cache.key != key || !cache.mask) {
+    if (cache.mask) cairo_surface_destroy(cache.mask);
+    int blur_pixels = static_cast<int>(std::lround(std::min(blur * scale, kMaxBlur)));
+    int margin = blur_pixels + 1;
+    int mask_width = static_cast<int>(std::ceil(width * scale)) + 2 * margin;
+    int mask_height = static_cast<int>(std::ceil(height * scale)) + 2 * margin;
+    mask_width = std::clamp(mask_width, 1, kMaxMaskSide);
+    mask_height = std::clamp(mask_height, 1, kMaxMaskSide);
+    cache.mask = cairo_image_surface_create(CAIRO_FORMAT_A8, mask_width, mask_height);
+    cairo_t* mask_cr = cairo_create(cache.mask);
+    cairo_translate(mask_cr, margin, margin);
+    cairo_scale(mask_cr, scale, scale);
+    rounded_rectangle(mask_cr, 0, 0, width, height, radius + std::max(spread, -radius));
+    cairo_set_source_rgba(mask_cr, 0, 0, 0, 1);
+    cairo_fill(mask_cr);
+    cairo_destroy(mask_cr);
+    cairo_surface_flush(cache.mask);
+    if (blur_pixels > 0) {
+      int stride = cairo_image_surface_get_stride(cache.mask);
+      unsigned char* data = cairo_image_surface_get_data(cache.mask);
+      std::vector<std::uint8_t> pixels(std::size_t(mask_width) * mask_height);
+      for (int y = 0; y < mask_height; ++y)
+        std::copy_n(data + y * stride, mask_width, &pixels[std::size_t(y) * mask_width]);
+      box_blur(pixels, mask_width, mask_height, blur_pixels);
+      for (int y = 0; y < mask_height; ++y)
+        std::copy_n(&pixels[std::size_t(y) * mask_width], mask_width, data + y * stride);
+      cairo_surface_mark_dirty(cache.mask);
+    }
+    cache.origin_x = -spread - margin / double(scale);
+    cache.origin_y = -spread - margin / double(scale);
+    cache.key = key;
+  }
+  cairo_save(cr);
+  cairo_translate(cr, cache.origin_x + style.offset_x.get(), cache.origin_y + style.offset_y.get());
+  cairo_scale(cr, 1.0 / scale, 1.0 / scale);
+  set_color(cr, color);
+  cairo_mask_surface(cr, cache.mask, 0, 0);
+  cairo_restore(cr);
+}
+
+cairo_font_options_t* font_options(Face face, int weight) {
+  thread_local std::map<int, cairo_font_options_t*> options;
+  int key = face_is_variable(face) ? weight : 0;
+  auto& slot = options[key];
+  if (!slot) {
+    slot = cairo_font_options_create();
+    cairo_font_options_set_hint_style(slot, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(slot, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(slot, CAIRO_ANTIALIAS_GRAY);
+    if (key != 0) cairo_font_options_set_variations(slot, ("wght=" + std::to_string(key)).c_str());
+  }
+  return slot;
+}
+
+void paint_text(TextStyle& style, cairo_t* cr, Rect box) {
+  std::string content = style.text.get();
+  Color color = style.color.get();
+  if (content.empty() || color.a == 0 || !(style.font_size.get() > 0)) return;
+  Font font{style.family.get(), style.font_size.get(), style.font_weight.get()};
+  TextBlock block = TextEngine::current().lay_out(font, content, style.wrap.get(),
+                                                  style.overflow.get(), box.width);
+  float top = 0;
+  switch (style.vertical_alignment.get()) {
+    case VerticalAlignment::Top:
+      break;
+    case VerticalAlignment::Center:
+      top = (box.height - block.height) / 2;
+      break;
+    case VerticalAlignment::Bottom:
+      top = box.height - block.height;
+      break;
+  }
+  HorizontalAlignment alignment = style.horizontal_alignment.get();
+  set_color(cr, color);
+  std::vector<cairo_glyph_t> run;
+  for (const TextLine& line : block.lines) {
+    float left = alignment == HorizontalAlignment::Left     ? 0
+                 : alignment == HorizontalAlignment::Center ? (box.width - line.width) / 2
+                                                            : box.width - line.width;
+    for (std::size_t i = 0; i < line.glyphs.size();) {
+      Face face = line.glyphs[i].face;
+      run.clear();
+      for (; i < line.glyphs.size() && line.glyphs[i].face == face; ++i) {
+        const PlacedGlyph& glyph = line.glyphs[i];
+        run.push_back({glyph.id, left + glyph.x, top + line.baseline + glyph.y});
+      }
+      cairo_set_font_face(cr, cairo_face(face));
+      cairo_set_font_size(cr, std::clamp(font.size, 0.0f, 1024.0f));
+      cairo_set_font_options(cr, font_options(face, font.weight));
+      cairo_show_glyphs(cr, run.data(), static_cast<int>(run.size()));
+    }
+  }
+}
+
+struct PathCache {
+  std::string commands;
+  PathData data;
+  Rect bounds;
+  // The last raster of a one-colour path, in device pixels, and what it was made for.
+  cairo_surface_t* mask = nullptr;
+  std::vector<float> mask_key;
+  int mask_margin = 0;
+  ~PathCache() {
+    if (mask) cairo_surface_destroy(mask);
+  }
+};
+
+Rect bounds_of(const PathData& data) {
+  float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+  for (const PathCommand& command : data.commands) {
+    int count = command.verb == PathVerb::Cubic ? 3 : command.verb == PathVerb::Close ? 0 : 1;
+    for (int i = 0; i < count; ++i) {
+      left = std::min(left, command.points[i].x);
+      right = std::max(right, command.points[i].x);
+      top = std::min(top, command.points[i].y);
+      bottom = std::max(bottom, command.points[i].y);
+    }
+  }
+  if (left > right) return {};
+  return {left, top, right - left, bottom - top};
+}
+
+// How the view box maps into the element's box: one scale, centred, inset by the inset.
+struct Fit {
+  float scale = 1, offset_x = 0, offset_y = 0;
+};
+
+Fit fit_view(Rect view, Rect box, float inset) {
+  float room_w = box.width - 2 * inset, room_h = box.height - 2 * inset;
+  Fit fit;
+  if (view.width > 0 && view.height > 0)
+    fit.scale = std::min(room_w / view.width, room_h / view.height);
+  else if (view.width > 0)
+    fit.scale = room_w / view.width;
+  else if (view.height > 0)
+    fit.scale = room_h / view.height;
+  fit.scale = std::max(fit.scale, 0.0f);
+  fit.offset_x = inset + (room_w - view.width * fit.scale) / 2 - view.x * fit.scale;
+  fit.offset_y = inset + (room_h - view.height * fit.scale) / 2 - view.y * fit.scale;
+  return fit;
+}
+
+void trace_path(cairo_t* cr, const PathData& data, Fit fit) {
+  auto map = [&](Point p) {
+    return std::pair<double, double>{fit.offset_x + p.x * fit.scale,
+                                     fit.offset_y + p.y * fit.scale};
+  };
+  cairo_new_path(cr);
+  for (const PathCommand& command : data.commands) {
+    switch (command.verb) {
+      case PathVerb::Move: {
+        auto [x, y] = map(command.points[0]);
+        cairo_move_to(cr, x, y);
+        break;
+      }
+      case PathVerb::Line: {
+        auto [x, y] = map(command.points[0]);
+        if (!cairo_has_current_point(cr))
+          cairo_move_to(cr, x, y);
+        else
+          cairo_line_to(cr, x, y);
+        break;
+      }
+      case PathVerb::Cubic: {
+        auto [x1, y1] = map(command.points[0]);
+        auto [x2, y2] = map(command.points[1]);
+        auto [x3, y3] = map(command.points[2]);
+        if (!cairo_has_current_point(cr)) cairo_move_to(cr, x1, y1);
+        cairo_curve_to(cr, x1, y1, x2, y2, x3, y3);
+        break;
+      }
+      case PathVerb::Close:
+        cairo_close_path(cr);
+        break;
+    }
+  }
+}
+
+// Fills and strokes the traced path with the given sources (either may be absent).
+void render_path(cairo_t* cr, PathStyle& style, const PathData& data, Fit fit, const Brush* fill,
+                 const Brush* stroke, float stroke_width, Rect box) {
+  trace_path(cr, data, fit);
+  if (fill) {
+    cairo_set_fill_rule(cr, style.fill_rule.get() == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
+                                                                       : CAIRO_FILL_RULE_WINDING);
+    set_brush(cr, *fill, box.width, box.height);
+    if (stroke)
+      cairo_fill_preserve(cr);
+    else
+      cairo_fill(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  }
+  if (stroke) {
+    static constexpr cairo_line_cap_t kCaps[] = {CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_ROUND,
+                                                 CAIRO_LINE_CAP_SQUARE};
+    static constexpr cairo_line_join_t kJoins[] = {CAIRO_LINE_JOIN_MITER, CAIRO_LINE_JOIN_ROUND,
+                                                   CAIRO_LINE_JOIN_BEVEL};
+    cairo_set_line_width(cr, stroke_width);
+    cairo_set_line_cap(cr, kCaps[static_cast<int>(style.line_cap.get())]);
+    cairo_set_line_join(cr, kJoins[static_cast<int>(style.line_join.get())]);
+    cairo_set_miter_limit(cr, std::max(style.miter_limit.get(), 1.0f));
+    set_brush(cr, *stroke, box.width, box.height);
+    cairo_stroke(cr);
+  }
+  cairo_new_path(cr);
+}
+
+void paint_path(Element& element, cairo_t* cr, Rect box, float scale) {
+  PathStyle& style = element.path();
+  auto& cache = cache_of<PathCache>(element);
+  std::string commands = style.commands.get();
+  if (commands != cache.commands ||
+      (cache.data.commands.empty() && !commands.empty() && !cache.data.error)) {
+    cache.commands = commands;
+    cache.data = parse_path(commands);
+    cache.bounds = bounds_of(cache.data);
+  }
+  if (cache.data.commands.empty()) return;
+  Brush fill = style.fill.get(), stroke = style.stroke.get();
+  float stroke_width = std::max(style.stroke_width.get(), 0.0f);
+  bool stroked = stroke_width > 0 && !is_transparent(stroke);
+  bool filled = !is_transparent(fill);
+  if (!stroked && !filled) return;
+  Rect view = style.view_box.get();
+  if (view.width <= 0 || view.height <= 0) view = cache.bounds;
+  // The inset follows the stroke width even while the stroke is transparent, so that an icon
+  // keeps its place when its colour fades; a width of 0 fits the path to the whole box.
+  Fit fit = fit_view(view, box, stroke_width / 2);
+
+  // A path in one solid colour (every icon) is rasterised once into a mask and then only
+  // composed, as long as its size, style and place within a device pixel stay the same.
+  const Color* solid = stroked != filled ? std::get_if<Color>(stroked ? &stroke : &fill) : nullptr;
+  if (!solid) {
+    render_path(cr, style, cache.data, fit, filled ? &fill : nullptr, stroked ? &stroke : nullptr,
+                stroke_width, box);
+    return;
+  }
+  double device_x = 0, device_y = 0;
+  cairo_user_to_device(cr, &device_x, &device_y);
+  double whole_x = std::floor(device_x), whole_y = std::floor(device_y);
+  float fraction_x = std::round(float(device_x - whole_x) * 8) / 8;
+  float fraction_y = std::round(float(device_y - whole_y) * 8) / 8;
+  float miter =
+      style.line_join.get() == LineJoin::Miter ? std::max(style.miter_limit.get(), 1.0f) : 1.0f;
+  std::vector<float> key{box.width,
+                         box.height,
+                         view.x,
+                         view.y,
+                         view.width,
+                         view.height,
+                         stroked ? stroke_width : -1.0f,
+                         float(style.line_cap.get()),
+                         float(style.line_join.get()),
+                         miter,
+                         float(style.fill_rule.get()),
+                         scale,
+                         fraction_x,
+                         fraction_y};
+  if (!cache.mask || key != cache.mask_key) {
+    if (cache.mask) cairo_surface_destroy(cache.mask);
+    int margin = static_cast<int>(std::ceil((stroked ? stroke_width * miter : 0) * scale)) + 2;
+    int width =
+        std::clamp(static_cast<int>(std::ceil(box.width * scale)) + 2 * margin, 1, kMaxMaskSide);
+    int height =
+        std::clamp(static_cast<int>(std::ceil(box.height * scale)) + 2 * margin, 1, kMaxMaskSide);
+    cache.mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    cairo_t* mask_cr = cairo_create(cache.mask);
+    cairo_translate(mask_cr, margin + fraction_x, margin + fraction_y);
+    cairo_scale(mask_cr, scale, scale);
+    Brush opaque{Color::argb(0xFF000000)};
+    render_path(mask_cr, style, cache.data, fit, filled ? &opaque : nullptr,
+                stroked ? &opaque : nullptr, stroke_width, box);
+    cairo_destroy(mask_cr);
+    cache.mask_key = std::move(key);
+    cache.mask_margin = margin;
+  }
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  set_color(cr, *solid);
+  cairo_mask_surface(cr, cache.mask, whole_x - cache.mask_margin, whole_y - cache.mask_margin);
+  cairo_restore(cr);
+}
+
+void paint_image(ImageStyle& style, cairo_t* cr, Rect box) {
+  ImagePtr image = style.source.get();
+  if (!image || image->width() == 0 || image->height() == 0 || box.width <= 0 || box.height <= 0)
+    return;
+  auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(image->pixels().data()));
+  int width = static_cast<int>(image->width()), height = static_cast<int>(image->height());
+  cairo_surface_t* surface =
+      cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, width, height, width * 4);
+  double sx = box.width / width, sy = box.height / height;
+  switch (style.fit.get()) {
+    case ImageFit::Fill:
+      break;
+    case ImageFit::Contain:
+      sx = sy = std::min(sx, sy);
+      break;
+    case ImageFit::Cover:
+      sx = sy = std::max(sx, sy);
+      break;
+  }
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, 0, box.width, box.height);
+  cairo_clip(cr);
+  cairo_translate(cr, (box.width - width * sx) / 2, (box.height - height * sy) / 2);
+  cairo_scale(cr, sx, sy);
+  cairo_set_source_surface(cr, surface, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_rectangle(cr, 0, 0, width, height);
+  cairo_fill(cr);
+  cairo_restore(cr);
+  cairo_surface_destroy(surface);
+}
+
+}  // namespace
+
+void rounded_rectangle(cairo_t* cr, double x, double y, double width, double height,
+                       double radius) {
+  if (width <= 0 || height <= 0) return;
+  radius = std::clamp(radius, 0.0, std::min(width, height) / 2);
+  if (radius <= 0) {
+    cairo_rectangle(cr, x, y, width, height);
+    return;
+  }
+  constexpr double kQuarter = std::numbers::pi / 2;
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x + width - radius, y + radius, radius, -kQuarter, 0);
+  cairo_arc(cr, x + width - radius, y + height - radius, radius, 0, kQuarter);
+  cairo_arc(cr, x + radius, y + height - radius, radius, kQuarter, 2 * kQuarter);
+  cairo_arc(cr, x + radius, y + radius, radius, 2 * kQuarter, 3 * kQuarter);
+  cairo_close_path(cr);
+}
+
+void box_blur(std::vector<std::uint8_t>& mask, int width, int height, int radius) {
+  if (radius <= 0 || width <= 0 || height <= 0) return;
+  int radii[3] = {radius / 3, radius / 3, radius / 3};
+  for (int i = 0; i < radius % 3; ++i) ++radii[i];
+  std::vector<std::uint32_t> line;
+  std::vector<std::uint8_t> source;
+  auto pass = [&](int r, bool horizontal) {
+    if (r <= 0) return;
+    int lines = horizontal ? height : width, length = horizontal ? width : height;
+    std::size_t step = horizontal ? 1 : width;
+    std::uint32_t window = 2 * r + 1;
+    line.assign(length + 1, 0);
+    for (int l = 0; l < lines; ++l) {
+      std::size_t base = horizontal ? std::size_t(l) * width : l;
+      // Prefix sums along the line; outside the mask counts as 0.
+      for (int i = 0; i < length; ++i) line[i + 1] = line[i] + mask[base + i * step];
+      for (int i = 0; i < length; ++i) {
+        int low = std::max(i - r, 0), high = std::min(i + r + 1, length);
+        mask[base + i * step] =
+            static_cast<std::uint8_t>((line[high] - line[low] + window / 2) / window);
+      }
+    }
+  };
+  for (int r : radii) {
+    pass(r, true);
+    pass(r, false);
+  }
+}
+
+void paint(Element& element, cairo_t* cr, float scale) {
+  if (!element.visible.get()) return;
+  float opacity = std::clamp(element.opacity.get(), 0.0f, 1.0f);
+  if (opacity <= 0) return;
+  Rect box = element.geometry();
+  cairo_save(cr);
+  cairo_translate(cr, box.x, box.y);
+  bool group = opacity < 1;
+  if (group) cairo_push_group(cr);
+  std::visit(
+      [&](auto& style) {
+        using Style = std::decay_t<decltype(style)>;
+        if constexpr (std::is_same_v<Style, RectangleStyle>) {
+          paint_rectangle(style, cr, box);
+        } else if constexpr (std::is_same_v<Style, ShadowStyle>) {
+          paint_shadow(element, cr, box, scale);
+        } else if constexpr (std::is_same_v<Style, TextStyle>) {
+          paint_text(style, cr, box);
+        } else if constexpr (std::is_same_v<Style, PathStyle>) {
+          paint_path(element, cr, box, scale);
+        } else if constexpr (std::is_same_v<Style, ImageStyle>) {
+          paint_image(style, cr, box);
+        }
+      },
+      element.style());
+  auto* rectangle = std::get_if<RectangleStyle>(&element.style());
+  bool clipped = rectangle && rectangle->clip.get();
+  if (clipped && rectangle->border_radius.get() > 0) {
+    // A rounded clip would send every drawing operation inside through a mask; drawing the
+    // children into a group and filling the rounded shape with it costs one composite.
+    cairo_push_group(cr);
+    for (const ElementPtr& child : element.children()) paint(*child, cr, scale);
+    cairo_pop_group_to_source(cr);
+    clip_rectangle(*rectangle, cr, box);
+    cairo_paint(cr);
+  } else {
+    if (clipped) clip_rectangle(*rectangle, cr, box);
+    for (const ElementPtr& child : element.children()) paint(*child, cr, scale);
+  }
+  if (group) {
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, opacity);
+  }
+  cairo_restore(cr);
+}
+
+}  // namespace qel_toolkit

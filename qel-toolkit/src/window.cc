@@ -1,0 +1,131 @@
+#include "qel_toolkit/window.h"
+
+#include <cairo.h>
+#include <pixman.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "layout_pass.h"
+#include "paint.h"
+
+namespace qel_toolkit {
+namespace {
+
+// Layout reads what it solves from: a box bound to another's solved size can move it again.
+// A few passes settle any tree that settles at all; one that oscillates keeps its last pass.
+constexpr int kLayoutPasses = 4;
+constexpr std::uint32_t kMaxSide = 16384;
+static_assert(std::endian::native == std::endian::little,
+              "frames are converted from little-endian words");
+
+}  // namespace
+
+struct Window::Surface {
+  ~Surface() {
+    if (surface) cairo_surface_destroy(surface);
+  }
+  cairo_surface_t* surface = nullptr;
+  int width = 0, height = 0;
+};
+
+std::array<std::uint8_t, 4> Frame::pixel(std::uint32_t x, std::uint32_t y) const {
+  if (x >= width || y >= height) return {0, 0, 0, 0};
+  std::size_t at = (std::size_t(y) * width + x) * 4;
+  return {rgba[at], rgba[at + 1], rgba[at + 2], rgba[at + 3]};
+}
+
+Window::Window()
+    : root_(make_group()),
+      layout_node_([this] { redraw_ = true; }),
+      paint_node_([this] { redraw_ = true; }),
+      surface_(std::make_unique<Surface>()) {}
+
+Window::~Window() = default;
+
+void Window::resize(std::uint32_t width, std::uint32_t height, float scale) {
+  if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
+  width = std::min(width, kMaxSide);
+  height = std::min(height, kMaxSide);
+  physical_width_ = width;
+  physical_height_ = height;
+  scale_.set(scale);
+  width_.set(static_cast<float>(width) / scale);
+  height_.set(static_cast<float>(height) / scale);
+  redraw_ = true;
+}
+
+void Window::advance(std::int64_t now_ms) {
+  Clock::current().advance_to(now_ms);
+  run_reactions();
+}
+
+bool Window::animations_running() const { return Clock::current().animations_running(); }
+
+std::expected<bool, Error> Window::update(std::int64_t now_ms) {
+  advance(now_ms);
+  if (!redraw_) return false;
+  if (auto drawn = render(); !drawn) return std::unexpected(drawn.error());
+  if (animations_running()) redraw_ = true;
+  return true;
+}
+
+std::expected<void, Error> Window::render() {
+  redraw_ = false;
+  int width = static_cast<int>(std::max<std::uint32_t>(physical_width_, 1));
+  int height = static_cast<int>(std::max<std::uint32_t>(physical_height_, 1));
+  if (!surface_->surface || surface_->width != width || surface_->height != height) {
+    if (surface_->surface) cairo_surface_destroy(surface_->surface);
+    surface_->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    surface_->width = width;
+    surface_->height = height;
+    if (cairo_surface_status(surface_->surface) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(surface_->surface);
+      surface_->surface = nullptr;
+      return std::unexpected(Error{"the window's picture could not be made"});
+    }
+  }
+  for (int pass = 0; pass < kLayoutPasses && layout_node_.dirty(); ++pass) {
+    layout_node_.evaluate([&] {
+      LayoutPass caching;
+      lay_out(*root_, {0, 0, width_.get(), height_.get()});
+    });
+  }
+  float scale = scale_.peek();
+  cairo_t* cr = cairo_create(surface_->surface);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  cairo_scale(cr, scale, scale);
+  paint_node_.evaluate([&] { paint(*root_, cr, scale); });
+  cairo_status_t status = cairo_status(cr);
+  cairo_destroy(cr);
+  // What the layout settled on needs no second look at the next update.
+  redraw_ = false;
+  if (status != CAIRO_STATUS_SUCCESS) {
+    return std::unexpected(
+        Error{std::string("drawing the window failed: ") + cairo_status_to_string(status)});
+  }
+  cairo_surface_flush(surface_->surface);
+
+  // Cairo's pixels are premultiplied 0xAARRGGBB words; the frame is R, G, B, A bytes, which
+  // pixman's a8b8g8r8 words are on a little-endian machine.
+  frame_.width = static_cast<std::uint32_t>(width);
+  frame_.height = static_cast<std::uint32_t>(height);
+  frame_.rgba.resize(std::size_t(width) * height * 4);
+  pixman_image_t* source = pixman_image_create_bits(
+      PIXMAN_a8r8g8b8, width, height,
+      reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface_->surface)),
+      cairo_image_surface_get_stride(surface_->surface));
+  pixman_image_t* target =
+      pixman_image_create_bits(PIXMAN_a8b8g8r8, width, height,
+                               reinterpret_cast<std::uint32_t*>(frame_.rgba.data()), width * 4);
+  pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, target, 0, 0, 0, 0, 0, 0, width, height);
+  pixman_image_unref(target);
+  pixman_image_unref(source);
+  ++frames_drawn_;
+  return {};
+}
+
+}  // namespace qel_toolkit

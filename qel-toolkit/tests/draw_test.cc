@@ -1,0 +1,284 @@
+// Drawing probed at chosen pixels: premultiplied RGBA values that follow from the colours,
+// border widths, radii, shadows, clips, opacity, images and gradients.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "qel_toolkit/element.h"
+#include "qel_toolkit/window.h"
+#include "qel_toolkit_testkit/golden.h"
+
+namespace qel_toolkit {
+namespace {
+
+using Pixel = std::array<std::uint8_t, 4>;
+using qel_toolkit_testkit::render;
+
+ElementPtr placed(ElementPtr element, float x, float y, float width, float height) {
+  element->x.set(x);
+  element->y.set(y);
+  element->width.set(width);
+  element->height.set(height);
+  return element;
+}
+
+ElementPtr in_window(ElementPtr child) {
+  auto group = make_group();
+  group->add(std::move(child));
+  return group;
+}
+
+struct Probe {
+  std::uint32_t x, y;
+  Pixel expected;
+  const char* where;
+};
+
+TEST(RectangleDrawing, FillBorderAndRadiusGiveTheirPremultipliedValues) {
+  auto rect = placed(make_rectangle(), 10, 10, 40, 30);
+  rect->rectangle().background.set(Color::argb(0x80FF0000));
+  rect->rectangle().border_width.set(2);
+  rect->rectangle().border_color.set(Color::argb(0x8000FF00));
+  rect->rectangle().border_radius.set(8);
+  Frame frame = render(in_window(rect), 60, 50).value();
+  // The border lies inside the box and the background inside the border: a border pixel is
+  // the border colour alone, not the border over the background.
+  for (const Probe& probe : {
+           Probe{30, 25, {128, 0, 0, 128}, "inside: red at alpha 0x80, premultiplied"},
+           Probe{30, 10, {0, 128, 0, 128}, "top border row"},
+           Probe{11, 25, {0, 128, 0, 128}, "left border column"},
+           Probe{48, 25, {0, 128, 0, 128}, "right border, inside the box's last two columns"},
+           Probe{50, 25, {0, 0, 0, 0}, "right of the box"},
+           Probe{10, 10, {0, 0, 0, 0}, "the corner cut by the radius"},
+           Probe{49, 39, {0, 0, 0, 0}, "the opposite corner"},
+           Probe{12, 39, {0, 0, 0, 0}, "below the bottom-left curve"},
+       }) {
+    EXPECT_EQ(frame.pixel(probe.x, probe.y), probe.expected) << probe.where;
+  }
+}
+
+TEST(RectangleDrawing, TranslucentColoursArePremultipliedAtScaleTwo) {
+  auto rect = placed(make_rectangle(), 1, 1, 4, 4);
+  rect->rectangle().background.set(Color::argb(0x1AFFFFFF));  // the panel's press fill
+  Frame frame = render(in_window(rect), 6, 6, 2).value();
+  EXPECT_EQ(frame.width, 12u);
+  EXPECT_EQ(frame.pixel(2, 2), (Pixel{26, 26, 26, 26}));
+  EXPECT_EQ(frame.pixel(9, 9), (Pixel{26, 26, 26, 26}));
+  EXPECT_EQ(frame.pixel(10, 10), (Pixel{0, 0, 0, 0}));
+  EXPECT_EQ(frame.pixel(1, 5), (Pixel{0, 0, 0, 0}));
+}
+
+TEST(RectangleDrawing, ClipCutsChildrenToTheRoundedInnerShape) {
+  auto frame_rect = placed(make_rectangle(), 0, 0, 40, 40);
+  frame_rect->rectangle().border_radius.set(14);
+  frame_rect->rectangle().border_width.set(1);
+  frame_rect->rectangle().border_color.set(Color::argb(0xFF0000FF));
+  frame_rect->rectangle().clip.set(true);
+  auto child = make_rectangle();  // fills its parent, corners and all
+  child->rectangle().background.set(Color::argb(0xFFFF0000));
+  frame_rect->add(child);
+  Frame frame = render(in_window(frame_rect), 40, 40).value();
+  EXPECT_EQ(frame.pixel(1, 1), (Pixel{0, 0, 0, 0})) << "outside the rounded corner";
+  EXPECT_EQ(frame.pixel(20, 20), (Pixel{255, 0, 0, 255}));
+  EXPECT_EQ(frame.pixel(20, 0), (Pixel{0, 0, 255, 255}))
+      << "the border stays; the child is inside it";
+  frame_rect->rectangle().clip.set(false);
+  Frame unclipped = render(in_window(frame_rect), 40, 40).value();
+  EXPECT_EQ(unclipped.pixel(1, 1), (Pixel{255, 0, 0, 255}));
+}
+
+TEST(ShadowDrawing, AShadowReachesOffsetPlusBlurAndNoFurther) {
+  auto shadow = placed(make_shadow(), 20, 20, 40, 40);
+  shadow->shadow().color.set(Color::argb(0xFF000000));
+  shadow->shadow().offset_y.set(10);
+  shadow->shadow().blur.set(8);
+  Frame frame = render(in_window(shadow), 100, 100).value();
+  EXPECT_EQ(frame.pixel(40, 50)[3], 255) << "far from the edges the shadow is solid";
+  // Bottom edge: 20 + 40 + offset 10 = 70; the blur reaches 8 further.
+  EXPECT_GT(frame.pixel(40, 76)[3], 0);
+  EXPECT_EQ(frame.pixel(40, 78)[3], 0);
+  EXPECT_NEAR(frame.pixel(40, 70)[3], 128, 20) << "half strength at the shape's edge";
+  // Right edge at 60 with no horizontal offset, top edge at 20 + 10.
+  EXPECT_GT(frame.pixel(66, 50)[3], 0);
+  EXPECT_EQ(frame.pixel(68, 50)[3], 0);
+  EXPECT_GT(frame.pixel(40, 23)[3], 0);
+  EXPECT_EQ(frame.pixel(40, 21)[3], 0);
+
+  shadow->shadow().spread.set(5);
+  Frame spread = render(in_window(shadow), 100, 100).value();
+  EXPECT_GT(spread.pixel(71, 50)[3], 0);
+  EXPECT_EQ(spread.pixel(73, 50)[3], 0);
+
+  shadow->shadow().color.set(Color::argb(0x59000000));  // the segmented control's shadow
+  shadow->shadow().spread.set(0);
+  Frame translucent = render(in_window(shadow), 100, 100).value();
+  EXPECT_EQ(translucent.pixel(40, 50), (Pixel{0, 0, 0, 0x59}));
+}
+
+TEST(ShadowDrawing, AtScaleTwoTheBlurIsInDevicePixels) {
+  auto shadow = placed(make_shadow(), 10, 10, 20, 20);
+  shadow->shadow().color.set(Color::argb(0xFF000000));
+  shadow->shadow().blur.set(4);
+  Frame frame = render(in_window(shadow), 50, 50, 2).value();
+  // Right edge at 30 logical = 60 device; the blur reaches 8 device pixels.
+  EXPECT_GT(frame.pixel(66, 40)[3], 0);
+  EXPECT_EQ(frame.pixel(68, 40)[3], 0);
+}
+
+TEST(OpacityDrawing, OpacityScalesTheWholeSubtree) {
+  auto group = placed(make_rectangle(), 0, 0, 10, 10);
+  group->opacity.set(0.5f);
+  auto a = placed(make_rectangle(), 0, 0, 10, 10);
+  a->rectangle().background.set(Color::argb(0xFFFF0000));
+  auto b = placed(make_rectangle(), 5, 0, 5, 10);
+  b->rectangle().background.set(Color::argb(0xFF0000FF));
+  group->add(a);
+  group->add(b);
+  Frame frame = render(in_window(group), 10, 10).value();
+  // The subtree is composed first, then faded: no red shows through the blue.
+  EXPECT_EQ(frame.pixel(2, 5), (Pixel{128, 0, 0, 128}));
+  EXPECT_EQ(frame.pixel(7, 5), (Pixel{0, 0, 128, 128}));
+  group->visible.set(false);
+  Frame hidden = render(in_window(group), 10, 10).value();
+  EXPECT_EQ(hidden.pixel(2, 5)[3], 0);
+}
+
+TEST(ImageDrawing, CoverFillsTheBoxKeepingProportionsAndCutsTheEdges) {
+  // Two pixels side by side, red then blue, premultiplied.
+  auto image = Image::from_pixels(2, 1, {0xFFFF0000, 0xFF0000FF}).value();
+  auto picture = placed(make_image(image), 0, 0, 10, 10);
+  Frame frame = render(in_window(picture), 20, 10).value();
+  // Scaled by 10 (to the height) to 20 x 10, centred: the box shows the middle of the pair.
+  EXPECT_EQ(frame.pixel(0, 5)[3], 255);
+  EXPECT_GT(frame.pixel(1, 5)[0], 200) << "red side";
+  EXPECT_GT(frame.pixel(8, 5)[2], 200) << "blue side";
+  EXPECT_EQ(frame.pixel(12, 5)[3], 0) << "nothing outside the box";
+}
+
+TEST(ImageDrawing, PngBytesDecodeOnlyWithinTheirBounds) {
+  auto frame = render(in_window(placed(make_rectangle(), 0, 0, 3, 2)), 3, 2).value();
+  auto path = std::filesystem::path(QEL_TOOLKIT_TEST_OUTPUT) / "tiny.png";
+  std::filesystem::create_directories(path.parent_path());
+  ASSERT_TRUE(qel_toolkit_testkit::write_png(frame, path));
+  std::ifstream file(path, std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
+  auto decoded = Image::decode_png(bytes);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ((*decoded)->width(), 3u);
+  EXPECT_FALSE(Image::decode_png(bytes, 2)) << "wider than the limit";
+  std::vector<std::uint8_t> truncated(bytes.begin(), bytes.begin() + 40);
+  EXPECT_FALSE(Image::decode_png(truncated));
+  std::vector<std::uint8_t> huge = bytes;
+  huge[16] = 0x7F;  // claims a width of about two billion
+  EXPECT_FALSE(Image::decode_png(huge));
+  EXPECT_FALSE(Image::decode_png(std::vector<std::uint8_t>(10, 0)));
+}
+
+TEST(GradientDrawing, ALinearGradientRunsAlongItsAngle) {
+  auto fade = placed(make_rectangle(), 0, 0, 10, 100);
+  fade->rectangle().background.set(
+      LinearGradient{180, {{Color::argb(0xF715171C), 0}, {Color::argb(0x0015171C), 1}}});
+  Frame frame = render(in_window(fade), 10, 100).value();
+  EXPECT_NEAR(frame.pixel(5, 0)[3], 0xF7, 4) << "180 degrees runs from the top edge";
+  EXPECT_NEAR(frame.pixel(5, 50)[3], 0xF7 / 2, 4);
+  EXPECT_LT(frame.pixel(5, 99)[3], 5);
+  fade->rectangle().background.set(
+      LinearGradient{90, {{Color::argb(0xFF000000), 0}, {Color::argb(0x00000000), 1}}});
+  Frame sideways = render(in_window(fade), 10, 100).value();
+  EXPECT_GT(sideways.pixel(0, 50)[3], 200) << "90 degrees runs from the left edge";
+  EXPECT_LT(sideways.pixel(9, 50)[3], 30);
+}
+
+TEST(HostileSizes, AbsurdSizesDrawWithinBoundsAndFinish) {
+  auto group = make_group();
+  auto huge = placed(make_shadow(), -1e9f, 0, 2e9f, 1e9f);
+  huge->shadow().color.set(Color::argb(0xFF000000));
+  huge->shadow().blur.set(1e7f);
+  huge->shadow().spread.set(1e8f);
+  auto text = make_text(std::string(200000, 'W'));
+  text->text().font_size.set(1e9f);
+  text->text().color.set(Color::argb(0xFFFFFFFF));
+  auto nan_text = make_text("x");
+  nan_text->text().font_size.set(std::nanf(""));
+  auto path = placed(make_path("M0 0 L24 24"), 0, 0, 1e9f, 1e9f);
+  path->path().stroke.set(Color::argb(0xFFFFFFFF));
+  path->path().stroke_width.set(1e6f);
+  group->add(huge);
+  group->add(text);
+  group->add(nan_text);
+  group->add(path);
+  EXPECT_TRUE(render(group, 50, 50));
+  EXPECT_LE(TextEngine::current().measure({}, std::string(200000, 'i')).natural_width,
+            TextEngine::current().measure({}, std::string(70000, 'i')).natural_width);
+}
+
+// A small panel-like row against its committed golden image.
+TEST(GoldenImage, AToggleLikeRowMatchesItsGolden) {
+  auto card = placed(make_rectangle(), 8, 8, 224, 48);
+  card->rectangle().background.set(Color::argb(0xF715171C));
+  card->rectangle().border_width.set(1);
+  card->rectangle().border_color.set(Color::argb(0x17FFFFFF));
+  card->rectangle().border_radius.set(14);
+  auto row = make_horizontal_box();
+  row->box().padding.set({12, 0, 12, 0});
+  row->box().spacing.set(10);
+  auto icon = make_path("M6 9 L12 15 L18 9");
+  icon->width.set(18);
+  icon->height.set(18);
+  icon->path().view_box.set({0, 0, 24, 24});
+  icon->path().stroke.set(Color::argb(0xA8FFFFFF));
+  icon->path().stroke_width.set(1.7f);
+  icon->path().line_cap.set(LineCap::Round);
+  icon->path().line_join.set(LineJoin::Round);
+  auto caption = make_text("Voices: 日本語 — long caption");
+  caption->text().color.set(Color::argb(0xEBFFFFFF));
+  caption->text().vertical_alignment.set(VerticalAlignment::Center);
+  caption->text().overflow.set(Overflow::Elide);
+  auto knob = make_rectangle();
+  knob->width.set(40);
+  knob->height.set(20);
+  knob->rectangle().background.set(Color::argb(0xFF60CDFF));
+  knob->rectangle().border_radius.set(10);
+  row->add(icon);
+  row->add(caption);
+  row->add(knob);
+  card->add(row);
+  auto frame = render(in_window(card), 240, 64, 2);
+  ASSERT_TRUE(frame);
+  auto matched = qel_toolkit_testkit::match_golden(
+      *frame, std::filesystem::path(QEL_TOOLKIT_GOLDEN) / "toggle_like_row.png",
+      std::filesystem::path(QEL_TOOLKIT_TEST_OUTPUT) / "golden", {8, 0.002});
+  EXPECT_TRUE(matched) << matched.error().message;
+}
+
+TEST(GoldenImage, AMismatchFailsAndWritesTheActualAndDifferenceImages) {
+  auto red = placed(make_rectangle(), 0, 0, 8, 8);
+  red->rectangle().background.set(Color::argb(0xFFFF0000));
+  auto golden_dir = std::filesystem::path(QEL_TOOLKIT_TEST_OUTPUT) / "mismatch";
+  std::filesystem::create_directories(golden_dir);
+  Frame first = render(in_window(red), 8, 8).value();
+  ASSERT_TRUE(qel_toolkit_testkit::write_png(first, golden_dir / "square.png"));
+  EXPECT_TRUE(
+      qel_toolkit_testkit::match_golden(first, golden_dir / "square.png", golden_dir / "out"));
+
+  red->width.set(6);
+  Frame second = render(in_window(red), 8, 8).value();
+  auto result =
+      qel_toolkit_testkit::match_golden(second, golden_dir / "square.png", golden_dir / "out");
+  ASSERT_FALSE(result);
+  EXPECT_NE(result.error().message.find("16 pixels differ"), std::string::npos)
+      << result.error().message;
+  auto diff = qel_toolkit_testkit::read_png(golden_dir / "out" / "square.diff.png");
+  ASSERT_TRUE(diff);
+  EXPECT_EQ(diff->pixel(7, 0)[0], 255) << "the lost red shows in the difference";
+  EXPECT_EQ(diff->pixel(2, 2)[0], 0);
+  EXPECT_TRUE(std::filesystem::exists(golden_dir / "out" / "square.actual.png"));
+}
+
+}  // namespace
+}  // namespace qel_toolkit

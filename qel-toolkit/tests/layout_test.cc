@@ -1,0 +1,259 @@
+#include "qel_toolkit/layout.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "qel_toolkit/element.h"
+#include "qel_toolkit/window.h"
+
+namespace qel_toolkit {
+namespace {
+
+struct AxisCase {
+  const char* name;
+  std::vector<LayoutInfo> items;
+  float length;
+  float spacing;
+  Alignment alignment;
+  std::vector<Segment> expected;
+};
+
+void PrintTo(const AxisCase& c, std::ostream* os) { *os << c.name; }
+
+class SolveAxis : public ::testing::TestWithParam<AxisCase> {};
+
+TEST_P(SolveAxis, GivesTheExpectedSegments) {
+  const AxisCase& c = GetParam();
+  auto solved = solve_axis(c.items, 10, c.length, c.spacing, c.alignment);
+  ASSERT_EQ(solved.size(), c.expected.size());
+  for (std::size_t i = 0; i < solved.size(); ++i) {
+    EXPECT_NEAR(solved[i].position, c.expected[i].position, 1e-3) << c.name << " item " << i;
+    EXPECT_NEAR(solved[i].size, c.expected[i].size, 1e-3) << c.name << " item " << i;
+  }
+}
+
+constexpr float kInf = kUnbounded;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SolveAxis,
+    ::testing::Values(
+        // Spare room goes by stretch: 110 - 10 spacing = 100, preferred 20 + 20, 60 spare
+        // split 1 : 3.
+        AxisCase{"stretch shares",
+                 {{0, 20, kInf, 1}, {0, 20, kInf, 3}},
+                 110,
+                 10,
+                 Alignment::Stretch,
+                 {{10, 35}, {55, 65}}},
+        // A maximum stops an item; the rest of the spare goes to the other.
+        AxisCase{"maximum caps",
+                 {{0, 20, 30, 1}, {0, 20, kInf, 1}},
+                 100,
+                 0,
+                 Alignment::Stretch,
+                 {{10, 30}, {40, 70}}},
+        // Items without stretch keep their preferred sizes; the alignment places the spare.
+        AxisCase{"no stretch, centred",
+                 {{0, 20, kInf, 0}, {0, 30, kInf, 0}},
+                 100,
+                 10,
+                 Alignment::Center,
+                 {{30, 20}, {60, 30}}},
+        AxisCase{"no stretch, end", {{0, 20, kInf, 0}}, 100, 0, Alignment::End, {{90, 20}}},
+        AxisCase{"space between",
+                 {{0, 10, kInf, 0}, {0, 10, kInf, 0}, {0, 10, kInf, 0}},
+                 100,
+                 0,
+                 Alignment::SpaceBetween,
+                 {{10, 10}, {55, 10}, {100, 10}}},
+        // A shortfall comes from the stretching items first, never below a minimum.
+        AxisCase{"shrink by stretch",
+                 {{10, 50, kInf, 1}, {40, 50, kInf, 0}},
+                 80,
+                 0,
+                 Alignment::Stretch,
+                 {{10, 30}, {40, 50}}},
+        AxisCase{"shrink to minima",
+                 {{10, 50, kInf, 1}, {40, 50, kInf, 0}},
+                 40,
+                 0,
+                 Alignment::Stretch,
+                 {{10, 10}, {20, 40}}},
+        AxisCase{"overflow past minima",
+                 {{30, 50, kInf, 1}, {40, 50, kInf, 1}},
+                 50,
+                 0,
+                 Alignment::Stretch,
+                 {{10, 30}, {40, 40}}},
+        // A preferred size outside its limits is brought within them.
+        AxisCase{"preferred clamped",
+                 {{25, 10, 40, 0}, {0, 90, 40, 0}},
+                 200,
+                 0,
+                 Alignment::Start,
+                 {{10, 25}, {35, 40}}},
+        // The caption and key caps of a control row: caption stretch 1 takes what the fixed
+        // caps leave after 12 of spacing.
+        AxisCase{"caption and caps",
+                 {{60, 200, kInf, 1}, {58, 58, kInf, 0}},
+                 300,
+                 12,
+                 Alignment::Stretch,
+                 {{10, 230}, {252, 58}}}),
+    [](const auto& info) {
+      std::string name = info.param.name;
+      for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return name;
+    });
+
+TEST(BoxConstraints, AlongAndAcross) {
+  std::vector<LayoutInfo> items{{10, 20, 30, 1}, {5, 40, kInf, 0}};
+  EXPECT_EQ(along(items, 4, 6), (LayoutInfo{10 + 5 + 4 + 6, 20 + 40 + 4 + 6, kInf, 1}));
+  EXPECT_EQ(across(items, 6), (LayoutInfo{16, 36, 36, 0}));
+  EXPECT_EQ(along({}, 4, 6), (LayoutInfo{6, 6, kInf, 1}));
+}
+
+TEST(BoxConstraints, PlaceAcrossCentresAnItemWhoseMaximumIsSmaller) {
+  EXPECT_EQ(place_across({0, 10, 20, 1}, 5, 50), (Segment{20, 20}));
+  EXPECT_EQ(place_across({30, 10, kInf, 1}, 5, 20), (Segment{5, 30}));
+}
+
+ElementPtr fixed(float width, float height) {
+  auto element = make_rectangle();
+  element->width.set(width);
+  element->height.set(height);
+  return element;
+}
+
+TEST(BoxLayout, PaddingSpacingAndStretchPlaceTheChildren) {
+  Window window;
+  window.resize(300, 100, 1);
+  auto row = make_horizontal_box();
+  row->box().padding.set({8, 4, 8, 4});
+  row->box().spacing.set(6);
+  auto a = make_rectangle();
+  a->min_width.set(20);
+  a->horizontal_stretch.set(2);
+  auto b = make_rectangle();
+  b->horizontal_stretch.set(1);
+  auto c = fixed(40, 20);  // shorter than the row: centred across it
+  row->add(a);
+  row->add(b);
+  row->add(c);
+  window.root().add(row);
+  ASSERT_TRUE(window.render());
+  // Inner width 300 - 16 - 12 = 272; 40 fixed; 232 shared 2 : 1 (a from its minimum of 20).
+  EXPECT_EQ(a->geometry(), (Rect{8, 4, 20 + (232 - 20) * 2.0f / 3, 92}));
+  EXPECT_NEAR(b->geometry().width, (232 - 20) / 3.0f, 1e-3);
+  EXPECT_EQ(c->geometry(), (Rect{252, 40, 40, 20}));
+}
+
+TEST(BoxLayout, AVerticalBoxStacksAndReportsItsConstraints) {
+  auto column = make_vertical_box();
+  column->box().spacing.set(10);
+  column->box().padding.set(Padding::all(5));
+  column->add(fixed(50, 20));
+  column->add(fixed(70, 30));
+  LayoutInfo vertical = layout_info(*column, Axis::Vertical);
+  EXPECT_EQ(vertical.min, 5 + 20 + 10 + 30 + 5);
+  EXPECT_EQ(vertical.max, vertical.min);
+  LayoutInfo horizontal = layout_info(*column, Axis::Horizontal);
+  EXPECT_EQ(horizontal.min, 80) << "the widest minimum plus padding";
+  EXPECT_EQ(horizontal.max, 80) << "the narrowest maximum, never below the minimum";
+}
+
+TEST(BoxLayout, AWrappedCaptionsHeightFollowsItsWidth) {
+  auto caption =
+      make_text("Positional effects place each sound of the scene around the listener as it moves");
+  caption->text().wrap.set(Wrap::WordWrap);
+  caption->text().font_size.set(13);
+  float line = TextEngine::current().measure({FontFamily::Sans, 13, 400}, "x").line_height;
+  float wide = height_for_width(*caption, 2000);
+  float narrow = height_for_width(*caption, 150);
+  EXPECT_FLOAT_EQ(wide, line);
+  EXPECT_GE(narrow, 3 * line);
+  EXPECT_FLOAT_EQ(std::fmod(narrow, line), 0) << "whole lines";
+
+  // In a row beside a fixed switch, the row's height follows the width the caption is left.
+  auto row = make_horizontal_box();
+  row->box().spacing.set(16);
+  row->add(caption);
+  row->add(fixed(40, 20));
+  EXPECT_FLOAT_EQ(height_for_width(*row, 2000), std::max(line, 20.0f));
+  EXPECT_FLOAT_EQ(height_for_width(*row, 150 + 16 + 40), narrow);
+}
+
+TEST(BoxLayout, TextReportsNaturalAndUnbreakableWidths) {
+  auto caption = make_text("Hold to rewind");
+  caption->text().wrap.set(Wrap::WordWrap);
+  auto& engine = TextEngine::current();
+  Font font;
+  LayoutInfo info = layout_info(*caption, Axis::Horizontal);
+  EXPECT_FLOAT_EQ(info.preferred, engine.measure(font, "Hold to rewind").natural_width);
+  EXPECT_FLOAT_EQ(info.min, engine.measure(font, "rewind").natural_width);
+  caption->text().wrap.set(Wrap::NoWrap);
+  caption->text().overflow.set(Overflow::Elide);
+  EXPECT_EQ(layout_info(*caption, Axis::Horizontal).min, 0) << "elided text can shrink to nothing";
+}
+
+TEST(BoxLayout, SlotChildrenAreTheBoxsItems) {
+  Window window;
+  window.resize(200, 40, 1);
+  Property<bool> shown(false);
+  auto row = make_horizontal_box();
+  row->box().spacing.set(10);
+  row->add(fixed(30, 40));
+  row->add(make_conditional([=] { return shown.get(); }, [] { return fixed(50, 40); }));
+  auto last = fixed(20, 40);
+  row->add(last);
+  row->box().alignment.set(Alignment::Start);
+  window.root().add(row);
+  ASSERT_TRUE(window.update(0));
+  EXPECT_EQ(last->geometry().x, 40) << "an absent conditional takes no space and no spacing";
+  shown.set(true);
+  ASSERT_TRUE(window.update(1));
+  EXPECT_EQ(last->geometry().x, 100);
+  EXPECT_EQ(last->window_geometry().x, 100);
+}
+
+TEST(FreeLayout, UnsetSizesFillTheParentAndBindingsSeeSolvedBoxes) {
+  Window window;
+  window.resize(120, 80, 2);
+  auto panel = make_rectangle();
+  panel->x.set(10);
+  panel->y.set(5);
+  auto highlight = make_rectangle();
+  // The highlight reaches 8 beyond its row on each side, as the toggle row's does.
+  highlight->x.set(-8);
+  highlight->width.bind([p = panel.get()] { return std::optional(p->geometry().width + 16); });
+  panel->add(highlight);
+  window.root().add(panel);
+  ASSERT_TRUE(window.render());
+  EXPECT_EQ(panel->geometry(), (Rect{10, 5, 60, 40})) << "logical size is physical / scale";
+  EXPECT_EQ(highlight->geometry(), (Rect{-8, 0, 76, 40}));
+  EXPECT_EQ(highlight->window_geometry(), (Rect{2, 5, 76, 40}));
+}
+
+TEST(FreeLayout, ABindingToALaterSiblingsSolvedBoxSettlesInOneRender) {
+  Window window;
+  window.resize(100, 100, 1);
+  auto follower = make_rectangle();
+  auto leader = make_rectangle();
+  leader->x.set(20);
+  leader->width.bind([&window] { return std::optional(window.width().get() / 2); });
+  follower->width.bind([l = leader.get()] { return std::optional(l->geometry().width); });
+  window.root().add(follower);
+  window.root().add(leader);
+  ASSERT_TRUE(window.render());
+  EXPECT_EQ(follower->geometry().width, 50);
+  EXPECT_FALSE(window.redraw_requested());
+  window.resize(60, 100, 1);
+  ASSERT_TRUE(window.render());
+  EXPECT_EQ(follower->geometry().width, 30);
+}
+
+}  // namespace
+}  // namespace qel_toolkit

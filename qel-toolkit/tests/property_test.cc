@@ -1,0 +1,300 @@
+#include "qel_toolkit/property.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qel_toolkit {
+namespace {
+
+TEST(Property, BindingOverTwoPropertiesRecomputesOnceAfterBothChangeAndNeverWhileUnread) {
+  Property<int> a(1), b(2);
+  int evaluations = 0;
+  Property<int> sum;
+  sum.bind([=, &evaluations] {
+    ++evaluations;
+    return a.get() + b.get();
+  });
+  EXPECT_EQ(evaluations, 0) << "a binding is lazy";
+  EXPECT_EQ(sum.get(), 3);
+  EXPECT_EQ(sum.get(), 3);
+  EXPECT_EQ(evaluations, 1);
+
+  a.set(10);
+  b.set(20);
+  EXPECT_EQ(evaluations, 1) << "nothing read the sum yet";
+  EXPECT_EQ(sum.get(), 30);
+  EXPECT_EQ(evaluations, 2);
+
+  a.set(10);
+  EXPECT_EQ(sum.get(), 30);
+  EXPECT_EQ(evaluations, 2) << "an equal set notifies no one";
+}
+
+TEST(Property, BindingsChainAndFollowTheSourcesTheyReadLast) {
+  Property<bool> use_a(true);
+  Property<int> a(1), b(2);
+  Property<int> chosen;
+  int evaluations = 0;
+  chosen.bind([=, &evaluations] {
+    ++evaluations;
+    return use_a.get() ? a.get() : b.get();
+  });
+  Property<int> doubled;
+  doubled.bind([=] { return chosen.get() * 2; });
+  EXPECT_EQ(doubled.get(), 2);
+  b.set(5);
+  EXPECT_EQ(doubled.get(), 2);
+  EXPECT_EQ(evaluations, 1) << "b was not read, so changing it dirties nothing";
+  use_a.set(false);
+  EXPECT_EQ(doubled.get(), 10);
+  a.set(7);
+  EXPECT_EQ(doubled.get(), 10);
+  EXPECT_EQ(evaluations, 2) << "a is no longer read";
+}
+
+TEST(Graph, RepeatedReadsRegisterOneDependencyAndReevaluationReplacesIt) {
+  graph::Node source, reader;
+  for (int round = 0; round < 3; ++round) {
+    reader.evaluate([&] {
+      source.track();
+      source.track();
+      source.track();
+    });
+    EXPECT_EQ(source.dependent_count(), 1u) << "round " << round;
+  }
+  source.changed();
+  EXPECT_TRUE(reader.dirty());
+  reader.evaluate([] {});
+  EXPECT_EQ(source.dependent_count(), 0u) << "what is no longer read is no longer a source";
+}
+
+TEST(Property, SettingAValueDropsTheBinding) {
+  Property<int> source(1);
+  Property<int> bound;
+  bound.bind([=] { return source.get() + 1; });
+  EXPECT_EQ(bound.get(), 2);
+  bound.set(40);
+  source.set(5);
+  EXPECT_EQ(bound.get(), 40);
+  EXPECT_FALSE(bound.has_binding());
+}
+
+TEST(Property, TwoWayLinkSharesOneStorageBothWays) {
+  Property<int> panel(3), widget(0);
+  Property<int> shown;
+  shown.bind([=] { return widget.get() * 10; });
+  EXPECT_EQ(shown.get(), 0);
+
+  link(panel, widget);
+  EXPECT_EQ(widget.get(), 3) << "the second takes the first's value";
+  EXPECT_EQ(shown.get(), 30) << "dependents of the second follow the shared storage";
+
+  widget.set(4);
+  EXPECT_EQ(panel.get(), 4);
+  panel.set(5);
+  EXPECT_EQ(widget.get(), 5);
+  EXPECT_EQ(shown.get(), 50);
+
+  Property<int> copy = widget;  // a handle made before a further link still follows it
+  Property<int> third(9);
+  link(third, panel);
+  EXPECT_EQ(copy.get(), 9);
+  copy.set(1);
+  EXPECT_EQ(third.get(), 1);
+  EXPECT_TRUE(panel.shares_storage_with(widget));
+}
+
+TEST(Reaction, RunsOnceForARealChangeNotForAnEqualSetNorAtCreation) {
+  Property<int> value(1);
+  std::vector<int> seen;
+  Reaction reaction = Reaction::on_change<int>(value, [&](const int& v) { seen.push_back(v); });
+  run_reactions();
+  EXPECT_TRUE(seen.empty()) << "no reaction for the initial value";
+
+  value.set(2);
+  EXPECT_TRUE(seen.empty()) << "reactions run when the host processes them";
+  run_reactions();
+  EXPECT_EQ(seen, std::vector<int>{2});
+
+  value.set(2);
+  run_reactions();
+  EXPECT_EQ(seen, std::vector<int>{2});
+
+  value.set(3);
+  value.set(2);  // back to the last value seen before the reaction ran
+  run_reactions();
+  EXPECT_EQ(seen, std::vector<int>{2});
+}
+
+TEST(Reaction, WatchesAnExpressionAndStopsWhenDestroyed) {
+  Property<int> a(1), b(1);
+  int runs = 0;
+  {
+    Reaction reaction = Reaction::watch<bool>([=] { return a.get() != 0 && b.get() != 0; },
+                                              [&](const bool&) { ++runs; });
+    b.set(0);
+    run_reactions();
+    EXPECT_EQ(runs, 1);
+    a.set(0);  // still false
+    run_reactions();
+    EXPECT_EQ(runs, 1);
+  }
+  a.set(1);
+  b.set(1);
+  run_reactions();
+  EXPECT_EQ(runs, 1);
+  EXPECT_FALSE(reactions_pending());
+}
+
+TEST(Reaction, ALoopThatNeverSettlesIsCutAtTheLimit) {
+  Property<int> counter(0);
+  Reaction reaction =
+      Reaction::on_change<int>(counter, [=](const int& v) mutable { counter.set(v + 1); });
+  counter.set(1);
+  EXPECT_EQ(run_reactions(50), 50u);
+  EXPECT_TRUE(reactions_pending());
+  EXPECT_EQ(counter.peek(), 51);
+}
+
+// Each test starts at a fresh point of the thread's clock.
+class OnTheClock : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    start = Clock::current().peek() + 1000;
+    Clock::current().advance_to(start);
+  }
+  void at(std::int64_t ms) { Clock::current().advance_to(start + ms); }
+  std::int64_t start = 0;
+};
+
+class AnimatedProperty : public OnTheClock {};
+class TimerTest : public OnTheClock {};
+
+TEST_F(AnimatedProperty, FollowsTheCubicBezierCurveOnTheHostClock) {
+  Property<float> fill(0);
+  fill.animate({140, Easing::ease_out()});
+  fill.set(1);
+  EXPECT_FLOAT_EQ(fill.get(), 0);
+  EXPECT_TRUE(Clock::current().animations_running());
+
+  at(70);
+  // cubic-bezier(0, 0, 0.58, 1) at x = 0.5: bisect 3(1-s)s^2 0.58 + s^3 = 0.5, then y(s).
+  double low = 0, high = 1;
+  for (int i = 0; i < 60; ++i) {
+    double s = (low + high) / 2;
+    (3 * (1 - s) * s * s * 0.58 + s * s * s < 0.5 ? low : high) = s;
+  }
+  double expected = 3 * (1 - low) * low * low + low * low * low;
+  EXPECT_NEAR(fill.get(), expected, 1e-4);
+  EXPECT_NEAR(fill.get(), 0.6846, 1e-3);
+  EXPECT_GT(fill.get(), 0.5f) << "ease-out runs ahead of linear";
+
+  at(140);
+  EXPECT_FLOAT_EQ(fill.get(), 1);
+  EXPECT_FALSE(Clock::current().animations_running());
+}
+
+TEST_F(AnimatedProperty, ABindingsFirstValueJumpsAndLaterValuesMove) {
+  Property<bool> hovered(false);
+  Property<Color> fill;
+  fill.animate({100, Easing::linear()});
+  fill.bind([=] { return hovered.get() ? Color::argb(0xFF0000FF) : Color::argb(0x000000FF); });
+  EXPECT_EQ(fill.get(), Color::argb(0x000000FF));
+  hovered.set(true);
+  EXPECT_EQ(fill.get().a, 0);
+  at(50);
+  EXPECT_NEAR(fill.get().a, 128, 1);
+  EXPECT_EQ(fill.target(), Color::argb(0xFF0000FF));
+  // Turning back half-way starts from where it stands.
+  hovered.set(false);
+  EXPECT_NEAR(fill.get().a, 128, 1);
+  at(100);
+  EXPECT_NEAR(fill.get().a, 64, 1);
+  at(150);
+  EXPECT_EQ(fill.get().a, 0);
+}
+
+TEST_F(AnimatedProperty, AReaderDependsOnTheClockOnlyWhileTheValueMoves) {
+  Property<float> width(0);
+  width.animate({50, Easing::linear()});
+  int paints = 0;
+  graph::Node paint;
+  auto draw = [&] {
+    paint.evaluate([&] {
+      ++paints;
+      return width.get();
+    });
+  };
+  draw();
+  at(10);
+  EXPECT_FALSE(paint.dirty()) << "a still value does not follow the clock";
+  width.set(10);
+  EXPECT_TRUE(paint.dirty());
+  draw();
+  at(30);
+  EXPECT_TRUE(paint.dirty());
+  draw();
+  at(80);
+  EXPECT_TRUE(paint.dirty());
+  draw();  // the value reaches its end here
+  at(90);
+  EXPECT_FALSE(paint.dirty());
+  EXPECT_EQ(paints, 4);
+}
+
+TEST(Easing, EndsAndLinear) {
+  EXPECT_FLOAT_EQ(Easing::ease_out().at(0), 0);
+  EXPECT_FLOAT_EQ(Easing::ease_out().at(1), 1);
+  EXPECT_FLOAT_EQ(Easing::linear().at(0.25f), 0.25f);
+  EXPECT_FLOAT_EQ(Easing::linear().at(2), 1);
+}
+
+TEST_F(TimerTest, TicksEachIntervalOnTheHostClockAndOnceAfterAStall) {
+  Timer timer;
+  int ticks = 0;
+  timer.start(1000, [&] { ++ticks; });
+  at(999);
+  EXPECT_EQ(ticks, 0);
+  at(1000);
+  EXPECT_EQ(ticks, 1);
+  at(2000);
+  EXPECT_EQ(ticks, 2);
+  at(60000);
+  EXPECT_EQ(ticks, 3) << "a stall gives one tick, not fifty-eight";
+  at(60999);
+  EXPECT_EQ(ticks, 3);
+  at(61000);
+  EXPECT_EQ(ticks, 4);
+  timer.stop();
+  at(70000);
+  EXPECT_EQ(ticks, 4);
+  EXPECT_FALSE(timer.running());
+}
+
+TEST_F(TimerTest, ATimerDestroyedByAnotherTickDoesNotTick) {
+  auto second = std::make_unique<Timer>();
+  int ticks = 0;
+  Timer first;
+  first.start(10, [&] { second.reset(); });
+  second->start(10, [&] { ++ticks; });
+  at(10);
+  EXPECT_EQ(ticks, 0);
+}
+
+TEST_F(TimerTest, ATickMayStopItsOwnTimer) {
+  Timer timer;
+  int ticks = 0;
+  timer.start(10, [&] {
+    ++ticks;
+    timer.stop();
+  });
+  at(10);
+  at(20);
+  EXPECT_EQ(ticks, 1);
+}
+
+}  // namespace
+}  // namespace qel_toolkit

@@ -1,0 +1,188 @@
+#include "qel_toolkit/text.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <string>
+
+#include "command.h"
+#include "qel_toolkit/element.h"
+#include "qel_toolkit_testkit/golden.h"
+
+namespace qel_toolkit {
+namespace {
+
+std::filesystem::path embedded_font_file(Face face, const char* name) {
+  std::filesystem::path dir = QEL_TOOLKIT_TEST_OUTPUT;
+  std::filesystem::create_directories(dir);
+  // ctest runs each test in a process of its own, several at once: one file per process.
+  auto path = dir / (std::to_string(getpid()) + "-" + name);
+  auto data = font_data(face);
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(data.data()), data.size());
+  return path;
+}
+
+struct ShapeCase {
+  std::string text;
+  float size;
+  int weight;
+};
+
+class ShapedAdvances : public ::testing::TestWithParam<ShapeCase> {};
+
+// hb-shape shapes the same font file at the same scale (size x 64 units a pixel) and weight.
+TEST_P(ShapedAdvances, EqualHbShapeOnTheEmbeddedFont) {
+  const ShapeCase& c = GetParam();
+  auto font_file = embedded_font_file(Face::Inter, "inter.ttf");
+  int scale = static_cast<int>(c.size * TextEngine::kScale);
+  std::string output = run_command(std::string(QEL_HB_SHAPE) +
+                                   " --no-glyph-names --font-size=" + std::to_string(scale) +
+                                   " --variations=wght=" + std::to_string(c.weight) + " '" +
+                                   font_file.string() + "' '" + c.text + "'");
+  std::filesystem::remove(font_file);
+  std::regex glyph(R"(([0-9]+)=([0-9]+)(@-?[0-9]+,-?[0-9]+)?\+(-?[0-9]+))");
+  std::vector<std::pair<std::uint32_t, int>> expected;
+  for (std::sregex_iterator it(output.begin(), output.end(), glyph), end; it != end; ++it) {
+    expected.emplace_back(std::stoul((*it)[1]), std::stoi((*it)[4]));
+  }
+  ASSERT_FALSE(expected.empty()) << output;
+  auto shaped = TextEngine::current().shape({FontFamily::Sans, c.size, c.weight}, c.text);
+  ASSERT_EQ(shaped.size(), expected.size()) << output;
+  for (std::size_t i = 0; i < shaped.size(); ++i) {
+    EXPECT_EQ(shaped[i].id, expected[i].first) << "glyph " << i;
+    EXPECT_FLOAT_EQ(shaped[i].advance * TextEngine::kScale, expected[i].second) << "glyph " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Inter, ShapedAdvances,
+                         ::testing::Values(ShapeCase{"Settings", 17, 650},
+                                           ShapeCase{"Hold to rewind", 13, 400},
+                                           ShapeCase{"Português (Brasil) — fi ffl", 12.5f, 600},
+                                           ShapeCase{"Wave 1/2 AVAT", 10.5f, 400}));
+
+TEST(TextEngine, ForeignCharactersFallBackToTheJapaneseSubset) {
+  auto shaped = TextEngine::current().shape({FontFamily::Sans, 13, 400}, "日本語 A");
+  ASSERT_EQ(shaped.size(), 5u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(shaped[i].face, Face::Japanese);
+    EXPECT_NE(shaped[i].id, 0u) << "the subset holds the panel's Japanese words";
+  }
+  EXPECT_EQ(shaped[4].face, Face::Inter);
+  auto mono = TextEngine::current().shape({FontFamily::Mono, 13, 400}, "60 FPS");
+  EXPECT_EQ(mono[0].face, Face::DejaVuSansMono);
+  EXPECT_FLOAT_EQ(mono[0].advance, mono[3].advance) << "monospace";
+}
+
+TEST(TextEngine, AnOverlongLineElidesWithAnEllipsis) {
+  auto& engine = TextEngine::current();
+  Font font{FontFamily::Sans, 13, 400};
+  std::string title = "Graphics: effects and console limits";
+  float natural = engine.measure(font, title).natural_width;
+  TextBlock whole = engine.lay_out(font, title, Wrap::NoWrap, Overflow::Elide, natural + 1);
+  EXPECT_FALSE(whole.elided);
+
+  TextBlock cut = engine.lay_out(font, title, Wrap::NoWrap, Overflow::Elide, 92);
+  ASSERT_EQ(cut.lines.size(), 1u);
+  EXPECT_TRUE(cut.elided);
+  EXPECT_LE(cut.lines[0].width, 92);
+  auto ellipsis = engine.shape(font, "…");
+  ASSERT_FALSE(cut.lines[0].glyphs.empty());
+  EXPECT_EQ(cut.lines[0].glyphs.back().id, ellipsis[0].id) << "the line ends with …";
+  // The kept part is the longest prefix that fits with the ellipsis.
+  std::size_t kept = cut.lines[0].glyphs.size() - 1;
+  float longer = engine.measure(font, title.substr(0, kept + 1) + "…").natural_width;
+  EXPECT_GT(longer, 92);
+
+  TextBlock nothing = engine.lay_out(font, title, Wrap::NoWrap, Overflow::Elide, 2);
+  ASSERT_EQ(nothing.lines[0].glyphs.size(), 1u) << "at worst the ellipsis alone";
+}
+
+TEST(TextEngine, WordWrapBreaksBetweenWordsAndOverflowsOnlyAnUnbreakableRun) {
+  auto& engine = TextEngine::current();
+  Font font;
+  TextMetrics metrics = engine.measure(font, "one two three");
+  TextBlock block =
+      engine.lay_out(font, "one two three", Wrap::WordWrap, Overflow::Clip, metrics.min_width);
+  ASSERT_EQ(block.lines.size(), 3u);
+  EXPECT_FLOAT_EQ(block.height, 3 * metrics.line_height);
+  for (const TextLine& line : block.lines) EXPECT_LE(line.width, metrics.min_width + 1e-3);
+  TextBlock narrow = engine.lay_out(font, "unbreakable", Wrap::WordWrap, Overflow::Clip, 5);
+  EXPECT_EQ(narrow.lines.size(), 1u);
+  TextBlock lines = engine.lay_out(font, "a\nb\r\nc", Wrap::NoWrap, Overflow::Clip, 100);
+  EXPECT_EQ(lines.lines.size(), 3u) << "mandatory breaks break";
+}
+
+TEST(TextEngine, InvalidUtf8IsShownAsReplacementCharacters) {
+  auto shaped = TextEngine::current().shape({}, std::string("A\xFF\xC0\x80"
+                                                            "B",
+                                                            5));
+  // FF, the overlong C0 80 (whose lead and continuation each count) and B.
+  EXPECT_EQ(shaped.size(), 5u);
+  EXPECT_EQ(shaped[4].cluster, 4u);
+}
+
+TEST(TextEngine, RightToLeftRunsAreOrderedVisually) {
+  // Hebrew falls back to no glyph in the embedded fonts, but the order still follows bidi:
+  // the two Hebrew letters come out in reverse, between the Latin words.
+  auto shaped = TextEngine::current().shape({}, "ab \u05D0\u05D1 cd");
+  ASSERT_EQ(shaped.size(), 8u);
+  EXPECT_EQ(shaped[3].cluster, 4u);
+  EXPECT_EQ(shaped[4].cluster, 3u);
+}
+
+std::uint64_t ink(const Frame& frame) {
+  std::uint64_t total = 0;
+  for (std::size_t i = 3; i < frame.rgba.size(); i += 4) total += frame.rgba[i];
+  return total;
+}
+
+TEST(TextDrawing, Weight650InksMoreThan600) {
+  auto draw = [](int weight) {
+    auto text = make_text("Quit Tessalune Ostravel?");
+    text->text().font_size.set(15);
+    text->text().font_weight.set(weight);
+    text->text().color.set(Color::argb(0xFFFFFFFF));
+    return qel_toolkit_testkit::render(text, 240, 24).value();
+  };
+  std::uint64_t regular = ink(draw(400)), semibold = ink(draw(600)), heavier = ink(draw(650));
+  EXPECT_GT(semibold, regular);
+  EXPECT_GT(heavier, semibold);
+}
+
+TEST(TextDrawing, AlignmentPlacesTheLineInItsBox) {
+  auto draw = [](HorizontalAlignment h, VerticalAlignment v) {
+    auto text = make_text("Reset");
+    text->text().color.set(Color::argb(0xFFFFFFFF));
+    text->text().horizontal_alignment.set(h);
+    text->text().vertical_alignment.set(v);
+    return qel_toolkit_testkit::render(text, 200, 60).value();
+  };
+  auto inked_columns = [](const Frame& f) {
+    std::uint32_t left = f.width, right = 0, top = f.height, bottom = 0;
+    for (std::uint32_t y = 0; y < f.height; ++y)
+      for (std::uint32_t x = 0; x < f.width; ++x)
+        if (f.pixel(x, y)[3] > 64) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    return std::array<std::uint32_t, 4>{left, right, top, bottom};
+  };
+  auto start = inked_columns(draw(HorizontalAlignment::Left, VerticalAlignment::Top));
+  auto centre = inked_columns(draw(HorizontalAlignment::Center, VerticalAlignment::Center));
+  auto end = inked_columns(draw(HorizontalAlignment::Right, VerticalAlignment::Bottom));
+  EXPECT_LE(start[0], 2u);
+  EXPECT_GE(end[1], 196u);
+  EXPECT_NEAR((centre[0] + centre[1]) / 2.0, 100, 2);
+  EXPECT_NEAR((centre[2] + centre[3]) / 2.0, 30, 3);
+  EXPECT_LT(start[3], 20u);
+  EXPECT_GT(end[2], 40u);
+}
+
+}  // namespace
+}  // namespace qel_toolkit
