@@ -9,10 +9,11 @@
 
 namespace qel_game::storage {
 
-namespace {
-
 namespace json = qel_core::json;
 namespace card = qel_core::devices::card;
+using detail::FileCommand;
+
+namespace {
 
 struct Named {
   std::string_view name;
@@ -37,6 +38,12 @@ bool names_a_card(FileCommand named) {
 
 }  // namespace
 
+card::Card* card_device(qel_core::runtime::Services& services) {
+  return dynamic_cast<card::Card*>(services.devices.card.get());
+}
+
+namespace detail {
+
 std::optional<FileCommand> file_command_of(const json::Value& command) {
   const auto name = json::string_argument(command, "cmd");
   if (!name) return std::nullopt;
@@ -50,6 +57,10 @@ std::expected<FileArguments, std::string> file_arguments(FileCommand named,
                                                          const json::Value& command) {
   const auto path = json::string_argument(command, "path");
   if (!path) return std::unexpected(std::string("file operation needs path"));
+  // The system would end the name at the first NUL and reach another file than the one named.
+  if (path->find('\0') != std::string_view::npos) {
+    return std::unexpected(std::string("file path holds a NUL character"));
+  }
   FileArguments args{std::filesystem::path(std::string(*path)), 0};
   if (!names_a_card(named)) return args;
   const auto slot = json::integer_argument(command, "slot");
@@ -117,8 +128,6 @@ json::Value bios_reply(std::uint8_t kanji_font) {
           {"ok", true}};
 }
 
-card::Card* card_device(qel_core::runtime::Services& services) {
-  return dynamic_cast<card::Card*>(services.devices.card.get());
-}
+}  // namespace detail
 
 }  // namespace qel_game::storage

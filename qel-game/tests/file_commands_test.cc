@@ -135,6 +135,23 @@ TEST_F(FileCommands, EveryFileCommandNeedsAStringPath) {
   }
 }
 
+TEST_F(FileCommands, APathWithANulIsRefusedBeforeAnyFileIsTouched) {
+  frames(1);
+  const fs::path file = temp / "kept.state";
+  put(file, std::vector<std::uint8_t>{1, 2, 3});
+  // JSON text for the kept file's name, a NUL, then more of a name.
+  const std::string cut = json::write_compact(json::Value(file.string()));
+  const std::string path = cut.substr(0, cut.size() - 1) + R"(\u0000.state")";
+  for (const std::string_view cmd :
+       {"state_save", "state_load", "card_export", "card_import", "bios_import"}) {
+    EXPECT_EQ(error(R"({"cmd": ")" + std::string(cmd) + R"(", "path": )" + path + "}"),
+              "file path holds a NUL character")
+        << cmd;
+  }
+  EXPECT_EQ(qel_testkit::read_file(file), (std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_EQ(session.runtime().frames, 1u);
+}
+
 TEST_F(FileCommands, OtherValuesGoOnToTheCommandLayer) {
   frames(2);
   EXPECT_EQ(run(R"({"cmd": "status", "path": "x"})"), status());

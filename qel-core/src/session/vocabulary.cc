@@ -151,11 +151,12 @@ json::Value tap_summary(const TapJournal& journal) {
 
 std::string hex(std::span<const std::uint8_t> bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
+  // Sized once and filled in place: a read_memory reply is up to 128 KiB of digits.
+  std::string out(bytes.size() * 2, '\0');
+  char* digit = out.data();
   for (const std::uint8_t b : bytes) {
-    out += kDigits[b >> 4];
-    out += kDigits[b & 15];
+    *digit++ = kDigits[b >> 4];
+    *digit++ = kDigits[b & 15];
   }
   return out;
 }

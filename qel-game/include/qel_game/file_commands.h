@@ -4,7 +4,7 @@
 // loaded from a file, a memory card exported to or imported from one, and a BIOS image imported
 // for the save titles' kanji font. Paths are used as the command gives them. Only the local user
 // reaches these: scheduled and replayed commands go through the command layer, which knows none
-// of them.
+// of them. The programs call `command`, at the end of this file, with each command object.
 
 #include <cstdint>
 #include <expected>
@@ -21,11 +21,16 @@
 
 namespace qel_game::storage {
 
-// Read limits: a save state, the largest card file (a 128 KiB image behind a 3,904-byte
-// header), a BIOS image.
+// Read limits: a save state and the largest card file (a 128 KiB image behind a 3,904-byte
+// header); a BIOS image's is `kMostBiosBytes`.
 inline constexpr std::uint64_t kMostStateBytes = 67'108'864;
 inline constexpr std::uint64_t kMostCardFileBytes = 134'976;
-inline constexpr std::uint64_t kMostBiosBytes = 16'777'216;
+
+// The running game's memory-card device, when it has the console's.
+qel_core::devices::card::Card* card_device(qel_core::runtime::Services& services);
+
+// The steps of `command`, in the header for its template only.
+namespace detail {
 
 enum class FileCommand : std::uint8_t { StateSave, StateLoad, CardExport, CardImport, BiosImport };
 
@@ -41,7 +46,6 @@ struct FileArguments {
 std::expected<FileArguments, std::string> file_arguments(FileCommand named,
                                                          const qel_core::json::Value& command);
 
-// The steps of the commands, each on what it needs of the running game.
 // Writes a sealed state to the path by atomic replace: {"bytes", "saved"}.
 std::expected<qel_core::json::Value, std::string> save_state(std::span<const std::uint8_t> state,
                                                              const std::filesystem::path& path);
@@ -60,11 +64,6 @@ std::expected<std::vector<std::uint8_t>, std::string> read_bios(const std::files
 std::string bios_not_imported(std::string_view why);
 // {"kanji_font", "message", "ok"}.
 qel_core::json::Value bios_reply(std::uint8_t kanji_font);
-
-// The running game's memory-card device, when it has the console's.
-qel_core::devices::card::Card* card_device(qel_core::runtime::Services& services);
-
-namespace detail {
 
 template <qel_core::module::GameModule M>
 std::expected<qel_core::json::Value, std::string> answer(qel_core::control::Session<M>& session,
@@ -110,7 +109,7 @@ std::expected<qel_core::json::Value, std::string> answer(qel_core::control::Sess
 template <qel_core::module::GameModule M>
 qel_core::json::Value command(qel_core::control::Session<M>& session,
                               const qel_core::json::Value& value) {
-  const auto named = file_command_of(value);
+  const auto named = detail::file_command_of(value);
   if (!named) return session.execute(value);
   auto reply = detail::answer(session, *named, value);
   if (!reply) return qel_core::control::error_reply(std::move(reply.error()));
