@@ -156,7 +156,6 @@ std::vector<AppRequest> AppInput::requests(const AppBindings& bindings, bool inv
 }
 
 bool AppInput::captures_key(std::string_view name, const AppBindings& bindings) const {
-  if (held_keys_.empty()) return false;
   return std::ranges::any_of(bindings, [&](const auto& entry) {
     const std::vector<std::string>& chord = entry.second.keyboard;
     return holds(chord, name) && keyboard_held(chord);

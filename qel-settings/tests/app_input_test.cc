@@ -180,6 +180,7 @@ TEST(AppInput, AButtonHeldThroughThePanelsCloseWaitsForItsRelease) {
   Frames().run({
       {{}, {"South"}, "", "", false, true},
       {{}, {"Back", "South"}, "", "Back"},
+      {{}, {"Back", "South"}, "", "Back"},
       {{}, {"Back"}, "", "Back"},
       {{}, {"Back", "South"}, "Action(SaveState)", ""},
   });

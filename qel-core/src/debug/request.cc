@@ -122,16 +122,14 @@ json::Result<std::size_t> tool_of(json::Node tag) {
   return static_cast<std::size_t>(found - kTools.begin());
 }
 
-// The tag of an object (its "tool", given once) or of an array (its first element).
+// The tag of an object (its "tool"; a repeated one is refused with the fields) or of an array
+// (its first element).
 json::Result<std::size_t> tag_of(json::Node node) {
-  std::optional<json::Node> tag;
-  for (const json::Node::Member m : node.children()) {
-    if (node.is_array()) return tool_of(m.value);
-    if (m.key != "tool") continue;
-    if (tag) return std::unexpected(json::duplicate_field(m));
-    tag = m.value;
+  if (node.is_array()) {
+    if (node.size() == 0) return std::unexpected(json::invalid_length(node, 0, "a tool first"));
+    return tool_of((*node.children().begin()).value);
   }
-  if (node.is_array()) return std::unexpected(json::invalid_length(node, 0, "a tool first"));
+  const auto tag = node.find("tool");
   if (!tag) return std::unexpected(json::missing_field(node, "tool"));
   return tool_of(*tag);
 }

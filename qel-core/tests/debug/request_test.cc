@@ -114,6 +114,7 @@ TEST(DebugRequest, ReaderRefusesShapesOutsideTheRules) {
        "`menu`, `movie` at line 1 column 17"},
       {R"({"tool": 0})", "invalid type: integer `0`, expected a string at line 1 column 10"},
       {R"({"tool": "worldmap", "tool": "field"})", "duplicate field `tool` at line 1 column 27"},
+      {R"({"tool": "field", "tool": "worldmap"})", "duplicate field `tool` at line 1 column 24"},
       {R"(["field", 3])", "invalid length 2, expected 3 elements at line 1 column 12"},
       {R"(["worldmap", 1])",
        "invalid length 2, expected fewer elements in array at line 1 column 15"},
