@@ -1,6 +1,7 @@
 #include "qel_settings/app_input.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace qel_settings::controls {
 
