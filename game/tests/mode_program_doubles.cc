@@ -1,5 +1,5 @@
 // Doubles for the routines not built yet that the game program reaches from its boot to its
-// first mode: the sound driver's start-up calls not built yet, its tick, the resident files'
+// first mode: the sound driver's start-up calls not built yet, the resident files'
 // unpacking, the sprites' pending list, and the movie mode's main routine, which marks its
 // arrival and then waits frame after frame.
 #include "dispatch/routines.h"
@@ -24,7 +24,6 @@ s32 sound_get_output_mode() { return 0; }
 void sound_set_cd_volume(s32, s32) {}
 void sound_set_cd_mix_volume(s32) {}
 void sound_set_reverb(s32, s32, s32, s32) {}
-u32 sound_run_tick() { return 0; }
 
 // The resident files of the synthetic disc are not packed: each becomes a zeroed block.
 u32 text_unpack_lzss_alloc(u32, s32 policy) {
