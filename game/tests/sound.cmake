@@ -70,4 +70,11 @@ qel_add_module_test(game_sound_tick_tests MODULE qel_test_module_sound_tick SOUR
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_tick_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_voice_output_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_command_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_heard.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_heard_test.cc
   LIBS qel::devices qel::testkit_sound)
+
+qel_add_benchmark(bench_sound_tick
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_tick_bench.cc
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_heard.cc
+  LIBS qel::devices qel::testkit_sound qel_testkit qel_game_native qel_test_module_sound_tick)

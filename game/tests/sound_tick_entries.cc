@@ -5,6 +5,7 @@
 
 #include "dispatch/dispatchers.h"
 #include "dispatch/routines.h"
+#include "runtime/cells.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
@@ -16,6 +17,8 @@
 using namespace sound_tick_test;
 
 namespace {
+
+constexpr u32 kRootCounter2Kind = 6;
 
 void start_driver() {
   sound_test::start_queue();
@@ -45,10 +48,7 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 
       sound_play_seq(a, static_cast<s32>(b));
       return 0;
     case kRunTicks:
-      for (u32 n = 0; n < a; n++) sound_run_tick();
-      return 0;
-    case kDeliverTick:
-      qel_dispatch(6, 0);
+      for (u32 n = 0; n < a; n++) qel_dispatch(kRootCounter2Kind, 0);
       return 0;
     case kCommand:
       return run_command(a, b, c);
@@ -65,7 +65,9 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 
   return 0xFFFFFFFF;
 }
 
+// The interrupts unmasked as the game's boot leaves them.
 extern "C" void boot_sequence() {
+  qel_intr_mask() = 0xFFFFFFFF;
   sound_start_library();
   sound_start_driver();
   sound_load_wave_bank(at<u32>(kBootBankFile));

@@ -12,8 +12,7 @@ enum Entry : unsigned {
   kLoadWaveBank,     // (file) -> the listed copy
   kCreateSeq,        // (music data) -> the sequence
   kPlaySeq,          // (sequence, level)
-  kRunTicks,         // (n): n calls of the tick's handler
-  kDeliverTick,      // root counter 2's interrupt, through interrupt delivery
+  kRunTicks,         // (n): root counter 2's interrupt n times, through interrupt delivery
   kCommand,          // (position of a command byte, sequence, channel) -> the next position
   kSelectInstrument, // (instrument, channel)
   kOutputSeq,        // (sequence): the channel output stage alone

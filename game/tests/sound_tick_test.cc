@@ -269,13 +269,5 @@ TEST_F(Channel, AnUnknownHandlerAddressStopsTheGame) {
             "indirect call to 0x8003fff0 (signature #7) found no loaded function");
 }
 
-TEST_F(Channel, TheTickIsDeliveredAsRootCounter2sEvent) {
-  start(note(0, 48));
-  const u32 count = word(kTickCount);
-  call(kDeliverTick);
-  EXPECT_EQ(word(kTickCount), count + 1);
-  EXPECT_EQ(word(s + seq::kUnk24), 1u);
-}
-
 }  // namespace
 }  // namespace sound_tick_test
