@@ -24,7 +24,9 @@ constexpr u32 kSawtooth = 0x8003F240;
 constexpr u8 kSawtoothShape = 2;
 constexpr u8 kTriangleShape = 3;
 
-SoundModulator& slot(u32 channel, u32 k) { return folded<SoundModulator>(modulator_of(channel, k)); }
+SoundModulator& slot(u32 channel, u32 k) {
+  return folded<SoundModulator>(modulator_of(channel, k));
+}
 
 u16 modulator_rate(u32 r) { return static_cast<u16>(r + r * r / 64); }
 s32 depth_squared(s32 d) { return (d < 0 ? -1 : 1) * d * d * (1 << 14); }
@@ -96,8 +98,8 @@ extern "C" {
 u32 sound_seq_vibrato(u32 position, u32, u32 channel) {
   if (set_up_skipped(position)) return position + 3;
   const u16 rate = modulator_rate(operand(position));
-  const s32 step =
-      sound_compute_modulator_step(depth_squared(signed_operand(position, 1)), rate, kTriangleShape);
+  const s32 step = sound_compute_modulator_step(depth_squared(signed_operand(position, 1)), rate,
+                                                kTriangleShape);
   set_up_fixed(channel, kVibrato, position, step, kTriangle, kTriangleShape);
   return position + 3;
 }

@@ -48,7 +48,9 @@ constexpr u32 kMostListed = 0x200000 / kSeqHeadSize;
 SoundVolumes& volumes() { return at<SoundVolumes>(kVolumes); }
 
 s32 product(s16 a, s16 b) { return static_cast<s32>(a) * static_cast<s32>(b); }
-void recompute_tick_step(SoundSeq& s) { s.tick_step = product(s.rate.part.whole, s.tempo.part.whole); }
+void recompute_tick_step(SoundSeq& s) {
+  s.tick_step = product(s.rate.part.whole, s.tempo.part.whole);
+}
 
 void follow_output_mode() {
   const s32 mode = static_cast<s32>(qel_sound_mode_change());
@@ -77,6 +79,19 @@ void step_common_volumes() {
   }
 }
 
+// A pan or volume slide: it lands on its target at its last step.
+void step_to_target(SoundSeqChannel& c, s16& value, u16& frames, s16 step, s16 target, u16 bit) {
+  const u16 left = frames;
+  frames = static_cast<u16>(left - 1);
+  if (left == 1) {
+    value = target;
+    c.flags3 &= static_cast<u16>(~bit);
+  } else {
+    value = static_cast<s16>(value + step);
+  }
+  c.flags2 |= kVolumeChanged;
+}
+
 // Pass A: a channel between events slides, counts down and releases at its gate.
 void count_down(SoundSeqChannel& c) {
   if (c.flags3 & kLevelSlide) {
@@ -95,27 +110,10 @@ void count_down(SoundSeqChannel& c) {
     c.note.value += c.unk84;
     c.flags2 |= kPitchChanged;
   }
-  if (c.flags3 & kPanSlide) {
-    const u16 left = c.pan_frames;
-    c.pan_frames = static_cast<u16>(left - 1);
-    if (left == 1) {
-      c.pan = c.pan_target;
-      c.flags3 &= static_cast<u16>(~kPanSlide);
-    } else {
-      c.pan = static_cast<s16>(c.pan + c.pan_step);
-    }
-    c.flags2 |= kVolumeChanged;
-  }
+  if (c.flags3 & kPanSlide)
+    step_to_target(c, c.pan, c.pan_frames, c.pan_step, c.pan_target, kPanSlide);
   if (c.flags3 & kVolumeSlide) {
-    const u16 left = c.volume_frames;
-    c.volume_frames = static_cast<u16>(left - 1);
-    if (left == 1) {
-      c.volume = c.volume_target;
-      c.flags3 &= static_cast<u16>(~kVolumeSlide);
-    } else {
-      c.volume = static_cast<s16>(c.volume + c.volume_step);
-    }
-    c.flags2 |= kVolumeChanged;
+    step_to_target(c, c.volume, c.volume_frames, c.volume_step, c.volume_target, kVolumeSlide);
   }
   // A fast release one sequence tick before the next note.
   if ((c.flags & kNoteFollows) && static_cast<s16>(c.unk5C - 1) == 1) {
@@ -404,7 +402,7 @@ void output_seq(u32 seq) {
   if ((s.flags & kSeqSilentUntilBar) == 0) sound_output_seq_channels(seq);
 }
 
-// A template, so each pass is a direct call.
+// Each pass is a lambda of its own type, so that it is called directly.
 template <class Pass>
 void for_each_playing(Pass pass) {
   u32 seq = at<u32>(kPlayingSeqList);
@@ -428,8 +426,8 @@ u32 sound_run_tick() {
   if (before & 1) step_common_volumes();
   sound_flush_voice_registers();
   sound_flush_key_on();
-  for_each_playing(advance_seq);
-  for_each_playing(output_seq);
+  for_each_playing([](u32 seq) { advance_seq(seq); });
+  for_each_playing([](u32 seq) { output_seq(seq); });
   sound_flush_key_off();
   const u32 end = GetRCnt(kRootCounter2);
   if (end >= start) {

@@ -80,8 +80,8 @@ void output_pitch(const SoundSeq& s, SoundSeqChannel& c) {
   const u32 row = folded<u8>(kSemitoneOctaveRows + k);
   const s32 base = folded<s16>(kPitchTable + 2 * ((row & 0x0F) * 256 + (u & 0xFF)));
   const u32 octave = row >> 4;
-  const s32 pitch = row < 0x70 ? base >> (6 - octave)
-                               : static_cast<s32>(static_cast<u32>(base) << (octave - 6));
+  const s32 pitch =
+      row < 0x70 ? base >> (6 - octave) : static_cast<s32>(static_cast<u32>(base) << (octave - 6));
   c.state.pitch = static_cast<u16>(pitch & kPitchBits);
   c.state.flags |= kUpdatePitch;
 }
@@ -90,7 +90,8 @@ void output_channel(const SoundSeq& s, u32 channel) {
   SoundSeqChannel& c = channel_at(channel);
   if (c.flags2 & kVolumeChanged) output_volume(s, c);
   if (c.flags2 & kPitchChanged) output_pitch(s, c);
-  if ((c.flags2 & kKeyOn) && (c.flags & kNoKeyOn) == 0) sound_key_on_voice(state_of(channel), c.voice);
+  if ((c.flags2 & kKeyOn) && (c.flags & kNoKeyOn) == 0)
+    sound_key_on_voice(state_of(channel), c.voice);
   if (c.flags2 & kKeyOff) sound_request_key_off(state_of(channel), c.voice);
   c.flags2 = 0;
 }
@@ -107,7 +108,8 @@ void write_requested(SpuVoice& r, const SoundChannel& o, u16 f) {
     r.repeat = static_cast<u16>(o.sample_loop >> 3);
   }
   if (f & kUpdateAttack) {
-    r.adsr1 = static_cast<u16>(((e.attack_mode << 13) & 0x8000) + ((e.attack_rate << 8) | (r.adsr1 & 0xFF)));
+    r.adsr1 = static_cast<u16>(((e.attack_mode << 13) & 0x8000) +
+                               ((e.attack_rate << 8) | (r.adsr1 & 0xFF)));
   }
   if (f & kUpdateDecay) r.adsr1 = static_cast<u16>(e.decay_rate * 16 + (r.adsr1 & 0xFF0F));
   if (f & kUpdateSustain) {

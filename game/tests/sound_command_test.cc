@@ -76,13 +76,15 @@ INSTANTIATE_TEST_SUITE_P(
                     {op::kPitchSlide, 4, 1},
                     3,
                     {{ch::kPitchTicks, 2, 4}, {ch::kPitchStep, 4, 1u << 22}, {ch::kFlags3, 2, 1}}},
-        CommandCase{"portamento", {op::kPortamento, 3}, 2, {{ch::kPortamento, 2, 3}, {ch::kFlags3, 2, 4}}},
+        CommandCase{
+            "portamento", {op::kPortamento, 3}, 2, {{ch::kPortamento, 2, 3}, {ch::kFlags3, 2, 4}}},
         CommandCase{"level", {op::kLevel, 0x40}, 2, {{ch::kLevel, 4, 0x40000000}}},
         CommandCase{"level add wraps", {op::kLevelAdd, 0x50}, 2, {{ch::kLevel, 4, 0x4F000000}}},
-        CommandCase{"level slide",
-                    {op::kLevelSlide, 4, 0x3F},
-                    3,
-                    {{ch::kLevelTicks, 2, 4}, {ch::kLevelStep, 4, 0xF0000000}, {ch::kFlags3, 2, 8}}},
+        CommandCase{
+            "level slide",
+            {op::kLevelSlide, 4, 0x3F},
+            3,
+            {{ch::kLevelTicks, 2, 4}, {ch::kLevelStep, 4, 0xF0000000}, {ch::kFlags3, 2, 8}}},
         CommandCase{"level sweep",
                     {op::kLevelSweep, 0x10, 4, 0x30},
                     4,
@@ -92,10 +94,11 @@ INSTANTIATE_TEST_SUITE_P(
                      {ch::kFlags3, 2, 0x100}}},
         CommandCase{"pan", {op::kPan, 0x20}, 2, {{ch::kPan, 2, 0x2000}}},
         CommandCase{"pan add", {op::kPanAdd, 0x50}, 2, {{ch::kPan, 2, 0x1000}}},
-        CommandCase{"pan slide",
-                    {op::kPanSlide, 4, 0x60},
-                    3,
-                    {{ch::kPanStep, 2, 0x800}, {ch::kPanTarget, 2, 0x6000}, {ch::kPanFrames, 2, 4}}},
+        CommandCase{
+            "pan slide",
+            {op::kPanSlide, 4, 0x60},
+            3,
+            {{ch::kPanStep, 2, 0x800}, {ch::kPanTarget, 2, 0x6000}, {ch::kPanFrames, 2, 4}}},
         CommandCase{"pan slide to itself", {op::kPanSlide, 4, 0x40}, 3, {{ch::kPanFrames, 2, 0}}},
         CommandCase{"release rate",
                     {op::kReleaseRate, 9},
@@ -105,16 +108,23 @@ INSTANTIATE_TEST_SUITE_P(
                     {op::kEnvelopeModes, 1, 2, 3},
                     4,
                     {{kEnvelope, 1, 1}, {kEnvelope + 1, 1, 2}, {kEnvelope + 2, 1, 3}}},
-        CommandCase{"decay and sustain", {op::kDecaySustain, 5, 6}, 3, {{kEnvelope + 4, 1, 5}, {kEnvelope + 7, 1, 6}}},
+        CommandCase{"decay and sustain",
+                    {op::kDecaySustain, 5, 6},
+                    3,
+                    {{kEnvelope + 4, 1, 5}, {kEnvelope + 7, 1, 6}}},
         CommandCase{"noise on", {op::kNoiseOn}, 1, {{ch::kState + state::kMode, 2, 0x20}}},
-        CommandCase{"pitch mod on an even voice", {op::kPitchModOn}, 1, {{ch::kState + state::kMode, 2, 0}}},
+        CommandCase{"pitch mod on an even voice",
+                    {op::kPitchModOn},
+                    1,
+                    {{ch::kState + state::kMode, 2, 0}}},
         CommandCase{"legato", {op::kLegatoOn}, 1, {{ch::kFlags, 2, 0x0C01}}},
         CommandCase{"drums without a table", {op::kDrumOn}, 1, {{ch::kFlags, 2, 0x0401}}},
         CommandCase{"tempo 0", {op::kTempo, 0}, 2, {{kInSeq | seq::kTempo, 4, 0x1000000}}},
-        CommandCase{"tempo",
-                    {op::kTempo, 2},
-                    2,
-                    {{kInSeq | seq::kTempo, 4, 0x2000000}, {kInSeq | seq::kTickStep, 4, 2 * 256 * 102}}},
+        CommandCase{
+            "tempo",
+            {op::kTempo, 2},
+            2,
+            {{kInSeq | seq::kTempo, 4, 0x2000000}, {kInSeq | seq::kTickStep, 4, 2 * 256 * 102}}},
         CommandCase{"rate 0", {op::kRate, 0}, 2, {{kInSeq | seq::kTickStep, 4, 0}}},
         CommandCase{"rate add", {op::kRateAdd, 1}, 2, {{kInSeq | seq::kTickStep, 4, 103 * 256}}},
         CommandCase{"rate slide keeps its target",
@@ -131,8 +141,13 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"time signature",
                     {op::kTimeSignature, 3, 4},
                     3,
-                    {{kInSeq | seq::kBeatTicks, 2, 48}, {kInSeq | seq::kBeats, 2, 3}, {kInSeq | seq::kBeatLeft, 2, 48}}},
-        CommandCase{"time signature 0", {op::kTimeSignature, 3, 0}, 3, {{kInSeq | seq::kBeatTicks, 2, 0xFFFF}}},
+                    {{kInSeq | seq::kBeatTicks, 2, 48},
+                     {kInSeq | seq::kBeats, 2, 3},
+                     {kInSeq | seq::kBeatLeft, 2, 48}}},
+        CommandCase{"time signature 0",
+                    {op::kTimeSignature, 3, 0},
+                    3,
+                    {{kInSeq | seq::kBeatTicks, 2, 0xFFFF}}},
         CommandCase{"three-byte skip", {op::kSkip3, 1, 2, 3}, 4, {}},
         CommandCase{"no-op", {op::kNoOp1, 1}, 1, {}}),
     [](const auto& info) {
@@ -214,9 +229,9 @@ class Repeats : public Ticks {
 TEST_F(Repeats, ABlockPlaysItsCountAndRestoresItsStartsOctave) {
   EXPECT_EQ(notes(Bytes{op::kRepeat, 1} + note(0, 1) + Bytes{op::kRepeatEnd}).size(), 1u);
   EXPECT_EQ(notes(Bytes{op::kRepeat, 0} + note(0, 1) + Bytes{op::kRepeatEnd}).size(), 256u);
-  EXPECT_EQ(notes(Bytes{op::kRepeat, 3} + note(0, 1) + Bytes{op::kOctaveUp, op::kRepeatEnd} +
-                  note(0, 1)),
-            (std::vector<u8>{60, 60, 60, 72}));
+  EXPECT_EQ(
+      notes(Bytes{op::kRepeat, 3} + note(0, 1) + Bytes{op::kOctaveUp, op::kRepeatEnd} + note(0, 1)),
+      (std::vector<u8>{60, 60, 60, 72}));
 }
 
 TEST_F(Repeats, ABreakOnTheLastPassLeavesWithTheOctaveReachedAtTheEnd) {
@@ -228,11 +243,13 @@ TEST_F(Repeats, ABreakOnTheLastPassLeavesWithTheOctaveReachedAtTheEnd) {
 TEST_F(Repeats, FourLevelsNestAndAFifthOpensNone) {
   const Bytes open = {op::kRepeat, 2};
   const Bytes close = {op::kRepeatEnd};
-  EXPECT_EQ(notes(open + open + open + open + note(0, 1) + close + close + close + close).size(), 16u);
-  // The fifth is skipped with its operand: its end closes the fourth level instead.
-  EXPECT_EQ(notes(open + open + open + open + open + note(0, 1) + close + close + close + close +
-                  close).size(),
+  EXPECT_EQ(notes(open + open + open + open + note(0, 1) + close + close + close + close).size(),
             16u);
+  // The fifth is skipped with its operand: its end closes the fourth level instead.
+  EXPECT_EQ(
+      notes(open + open + open + open + open + note(0, 1) + close + close + close + close + close)
+          .size(),
+      16u);
   EXPECT_EQ(half(c + ch::kLoopDepth), 0xFFFF);
 }
 
@@ -289,8 +306,8 @@ TEST_F(Commands, TheReverbSettingsKeepTheType) {
 TEST_F(Commands, TheEffectCommandsUseBank0AndConsumeTheirOperands) {
   EXPECT_EQ(run({op::kPlayEffect, 0x34, 0x12, 0x99}), 4u);
   EXPECT_EQ(run({op::kStopEffect, 0x35, 0x12}), 3u);
-  EXPECT_EQ(records(), (std::vector<Logged>{{kTagPlayEffect, {0x1234, 127, 64}},
-                                            {kTagStopEffect, {0x1235}}}));
+  EXPECT_EQ(records(),
+            (std::vector<Logged>{{kTagPlayEffect, {0x1234, 127, 64}}, {kTagStopEffect, {0x1235}}}));
 }
 
 TEST_F(Commands, TheEffectJumpContinuesInTheBanksData) {

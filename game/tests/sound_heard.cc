@@ -29,13 +29,8 @@ constexpr u32 kDriverFlags = 0x8005957C;
 constexpr u32 kErrorCount = sound_test::kErrors;
 constexpr std::uint8_t kDrumKey = 60;  // semitone 0 at the start octave
 
-Bytes note(std::uint8_t semitone, std::uint8_t ticks) {
-  return {0x7F, kit::note_index(semitone, kit::length_code(ticks))};
-}
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
+using kit::note;
+using kit::operator+;
 const Bytes kRest = {op::kRest, 144};
 
 }  // namespace
@@ -43,10 +38,11 @@ const Bytes kRest = {op::kRest, 144};
 // Channel 1: C, C (a repeat of two passes whose octave-up is undone at each return), then G an
 // octave up; channel 2 a beat later: E, A, B; the drums a beat after that, three hits.
 kit::Music song() {
-  const Bytes left = Bytes{op::kRate, 64, op::kGate, 8, op::kPan, 0, op::kVibrato, 10, 4, 0,
-                           op::kLoopPoint, op::kRepeat, 2} +
-                     note(0, 48) + kRest + Bytes{op::kOctaveUp, op::kRepeatEnd} + note(7, 48) +
-                     kRest + Bytes{op::kEnd};
+  const Bytes left =
+      Bytes{op::kRate, 64, op::kGate,      8,           op::kPan, 0, op::kVibrato, 10,
+            4,         0,  op::kLoopPoint, op::kRepeat, 2} +
+      note(0, 48) + kRest + Bytes{op::kOctaveUp, op::kRepeatEnd} + note(7, 48) + kRest +
+      Bytes{op::kEnd};
   const Bytes right = Bytes{op::kGate, 8, op::kPan, 0x7F, op::kRest, 48, op::kLoopPoint} +
                       note(4, 48) + kRest + note(9, 48) + kRest + note(11, 48) + kRest +
                       Bytes{op::kEnd};
@@ -147,6 +143,8 @@ std::expected<void, std::string> Booted::play_for(u32 ticks) {
   return {};
 }
 
-std::vector<std::int16_t> Booted::take_capture() { return spu_->take_capture().value_or(std::vector<std::int16_t>{}); }
+std::vector<std::int16_t> Booted::take_capture() {
+  return spu_->take_capture().value_or(std::vector<std::int16_t>{});
+}
 
 }  // namespace sound_heard

@@ -23,7 +23,7 @@ using u32 = std::uint32_t;
 constexpr u32 kSequenceTicksPerSecond = 60;  // rate 64 × tempo 256 over 65,536, at 240 Hz
 constexpr u32 kDriverTicksPerSecond = 240;
 constexpr u32 kSampleRate = 44100;
-constexpr u32 kLoopTicks = 576;  // each channel's looped body
+constexpr u32 kLoopTicks = 576;     // each channel's looped body
 constexpr u32 kSoundingTicks = 24;  // gate 8 of a 48-tick note
 
 enum class Side { kLeft, kRight, kBoth };

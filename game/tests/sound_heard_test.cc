@@ -2,17 +2,18 @@
 // of console time into a captured WAV file. ffprobe reads the file; each melodic note's pitch,
 // from interpolated zero crossings, lies within 0.5 % of the tables' frequency; the onsets fall
 // within two driver ticks of the times the tempo gives, and ffmpeg's silence detection agrees.
+#include "sound_heard.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
-#include <unistd.h>
 
 #include "qel_testkit/sound/wav.h"
-#include "sound_heard.h"
 
 namespace sound_heard {
 namespace {
@@ -64,7 +65,8 @@ double frequency(const std::vector<int>& x, double from, double to) {
   u32 crossings = 0;
   for (std::size_t i = begin + 1; i < end; ++i) {
     if (x[i - 1] < 0 && x[i] >= 0) {
-      const double t = static_cast<double>(i - 1) + static_cast<double>(-x[i - 1]) / (x[i] - x[i - 1]);
+      const double t =
+          static_cast<double>(i - 1) + static_cast<double>(-x[i - 1]) / (x[i] - x[i - 1]);
       if (first < 0) first = t;
       last = t;
       ++crossings;
@@ -152,8 +154,10 @@ TEST_F(Heard, TheDriverTicks240TimesASecondOfAudio) {
 }
 
 TEST_F(Heard, FfprobeReadsTheCapture) {
-  const std::string info = run_tool("ffprobe -v error -show_entries stream=sample_rate,channels,duration"
-                                    " -of default=noprint_wrappers=1 '" + wav->string() + "'");
+  const std::string info = run_tool(
+      "ffprobe -v error -show_entries stream=sample_rate,channels,duration"
+      " -of default=noprint_wrappers=1 '" +
+      wav->string() + "'");
   EXPECT_NE(info.find("sample_rate=44100"), std::string::npos) << info;
   EXPECT_NE(info.find("channels=2"), std::string::npos) << info;
   const std::vector<double> duration = numbers_after(info, "duration=");

@@ -29,13 +29,8 @@ constexpr u32 kTickStep = 84;
 constexpr u32 kTicksPerCall = 240;
 constexpr u32 kCommandsPerNote = 17;  // 16 detunes and the end that loops back
 
-Bytes note(std::uint8_t semitone, std::uint8_t ticks) {
-  return {0x7F, kit::note_index(semitone, kit::length_code(ticks))};
-}
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
+using kit::note;
+using kit::operator+;
 
 // Every channel with a vibrato and a looped phrase; `first_voice` moves the channels' voices.
 kit::Music with_modulators(u32 channels, u32 first_voice) {
@@ -56,7 +51,8 @@ kit::Music command_dense() {
   for (u32 k = 0; k < 16; ++k) {
     Bytes commands = {op::kLoopPoint};
     for (u32 i = 0; i + 1 < kCommandsPerNote; ++i) {
-      commands.insert(commands.end(), {op::kDetuneAddFine, static_cast<std::uint8_t>(i & 1 ? 1 : 0xFF)});
+      commands.insert(commands.end(),
+                      {op::kDetuneAddFine, static_cast<std::uint8_t>(i & 1 ? 1 : 0xFF)});
     }
     m.channels.push_back(commands + note(static_cast<std::uint8_t>(k % 12), 1) + Bytes{op::kEnd});
   }
@@ -122,8 +118,8 @@ void BM_MinuteThroughTheSoundDevice(benchmark::State& state) {
     state.ResumeTiming();
     if (!game.play_for(60 * sound_heard::kDriverTicksPerSecond)) state.SkipWithError("stopped");
   }
-  state.counters["of_real_time"] =
-      benchmark::Counter(60.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["of_real_time"] = benchmark::Counter(
+      60.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MinuteThroughTheSoundDevice)->Unit(benchmark::kMillisecond)->Iterations(1);
 

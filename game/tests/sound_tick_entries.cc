@@ -20,16 +20,10 @@ namespace {
 
 constexpr u32 kRootCounter2Kind = 6;
 
-void start_driver() {
-  sound_test::start_queue();
-  at<s32>(sound_driver::kRandomState) = sound_driver::kRandomSeed;
-  at<u32>(sound_driver::kTickEvent) = OpenEvent(0xF2000002, 2, 0x1000, sound_driver::kRunTick);
-  EnableEvent(at<u32>(sound_driver::kTickEvent));
-}
-
 // A command byte's routine from the handler table, as the tick finds it.
 u32 run_command(u32 position, u32 seq, u32 channel) {
-  const u32 handler = folded<u32>(sound_driver::kOpcodeHandlers + 4 * (folded<u8>(position) & 0x7F));
+  const u32 handler =
+      folded<u32>(sound_driver::kOpcodeHandlers + 4 * (folded<u8>(position) & 0x7F));
   return sound_run_tick_dispatch(handler, position + 1, seq, channel);
 }
 
@@ -38,7 +32,7 @@ u32 run_command(u32 position, u32 seq, u32 channel) {
 extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 a, u32 b, u32 c) {
   switch (entry) {
     case kStartDriver:
-      start_driver();
+      sound_test::start_driver();
       return 0;
     case kLoadWaveBank:
       return sound_load_wave_bank(a);

@@ -8,15 +8,15 @@
 namespace sound_tick_test {
 
 enum Entry : unsigned {
-  kStartDriver = 1,  // the queue started, the tick's event opened and enabled
-  kLoadWaveBank,     // (file) -> the listed copy
-  kCreateSeq,        // (music data) -> the sequence
-  kPlaySeq,          // (sequence, level)
-  kRunTicks,         // (n): root counter 2's interrupt n times, through interrupt delivery
-  kCommand,          // (position of a command byte, sequence, channel) -> the next position
-  kSelectInstrument, // (instrument, channel)
-  kOutputSeq,        // (sequence): the channel output stage alone
-  kFlushRegisters,   // the register flush alone
+  kStartDriver = 1,   // the queue started, the tick's event opened and enabled
+  kLoadWaveBank,      // (file) -> the listed copy
+  kCreateSeq,         // (music data) -> the sequence
+  kPlaySeq,           // (sequence, level)
+  kRunTicks,          // (n): root counter 2's interrupt n times, through interrupt delivery
+  kCommand,           // (position of a command byte, sequence, channel) -> the next position
+  kSelectInstrument,  // (instrument, channel)
+  kOutputSeq,         // (sequence): the channel output stage alone
+  kFlushRegisters,    // the register flush alone
 };
 
 // What the doubles log: a tag, then its words.

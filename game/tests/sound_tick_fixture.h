@@ -66,17 +66,8 @@ constexpr u32 kWave = 0, kStep = 12, kRate = 18, kDelay = 22, kPeriodCount = 24,
 constexpr u32 kTarget = 28, kShape = 29, kFlags = 30;
 }  // namespace mod
 
-// A note event of the kit's note tables: volume byte, then the index of semitone and length.
-inline Bytes note(u8 semitone, u8 ticks, u8 volume = 0x7F) {
-  const u8 code = kit::length_code(ticks);
-  Bytes out = {volume, kit::note_index(semitone, code)};
-  if (code == 0) out.push_back(ticks);
-  return out;
-}
-inline Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
+using kit::note;
+using kit::operator+;
 
 class Ticks : public sound_test::SoundModule {
  protected:
@@ -128,22 +119,8 @@ class Ticks : public sound_test::SoundModule {
     set_half(sound_test::kDriverFlags, on ? f | bit : f & ~bit);
   }
 
-  // The doubles' logs, split into records by tag.
-  struct Logged {
-    u32 tag;
-    std::vector<u32> words;
-    bool operator==(const Logged&) const = default;
-  };
   std::vector<Logged> records() {
-    std::vector<Logged> out;
-    for (const u32 w : logged()) {
-      if (w == kTagOutputMode || w == kTagReverb || w == kTagPlayEffect || w == kTagStopEffect) {
-        out.push_back({w, {}});
-      } else if (!out.empty()) {
-        out.back().words.push_back(w);
-      }
-    }
-    return out;
+    return records_tagged({kTagOutputMode, kTagReverb, kTagPlayEffect, kTagStopEffect});
   }
 
   kit::WaveBankFile bank_file;

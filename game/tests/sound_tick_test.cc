@@ -241,6 +241,15 @@ TEST_F(Channel, DataLoopingWithoutANoteHoldsNeitherTheTickNorTheLookAhead) {
   EXPECT_EQ(word(c + ch::kLoop), word(c + 16) + 3);
 }
 
+// Past 4,096 bytes of commands the scan gives up: no following note.
+TEST_F(Channel, TheLookAheadScansAtMost4096Bytes) {
+  for (const auto& [commands, follows] : {std::pair{4000u, true}, std::pair{4100u, false}}) {
+    start(note(0, 4) + Bytes(commands, op::kOctaveUp) + note(0, 4));
+    ticks(1);
+    EXPECT_EQ((flags() & 0x1000) != 0, follows) << commands;
+  }
+}
+
 TEST_F(Channel, TheLookAheadFollowsRepeatsAndLoopPoints) {
   // After the block's last note the scan returns to the block's start: a note follows.
   start(Bytes{op::kRepeat, 2} + note(0, 4) + Bytes{op::kRepeatEnd, op::kRest, 4});

@@ -51,8 +51,7 @@ class Pan : public Output, public ::testing::WithParamInterface<PanCase> {};
 // v = 16,002 from volume, level and fade 0x7F00; the sides are v × factor >> 15.
 TEST_P(Pan, SplitsTheVolumeByThePanLaw) {
   set_driver_flag(kStereo, true);
-  EXPECT_EQ(volumes_for_pan(GetParam().pan),
-            Sides(GetParam().left, GetParam().right));
+  EXPECT_EQ(volumes_for_pan(GetParam().pan), Sides(GetParam().left, GetParam().right));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ticks, Pan,

@@ -129,6 +129,13 @@ std::uint8_t length_code(std::uint8_t ticks) {
   return 0;
 }
 
+Bytes note(std::uint8_t semitone, std::uint8_t ticks, std::uint8_t volume) {
+  const std::uint8_t code = length_code(ticks);
+  Bytes out = {volume, note_index(semitone, code)};
+  if (code == 0) out.push_back(ticks);
+  return out;
+}
+
 std::int16_t octave6_pitch(std::uint32_t step) {
   return static_cast<std::int16_t>(std::lround(kUnity * std::exp2(step / (12.0 * 256.0))));
 }

@@ -10,7 +10,8 @@ std::expected<void, std::string> write_wav_file(const std::filesystem::path& pat
                                                 std::span<const std::int16_t> samples) {
   const std::vector<std::uint8_t> bytes = qel_headless::wav(samples);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) return std::unexpected("could not write " + path.string());
   return {};
 }

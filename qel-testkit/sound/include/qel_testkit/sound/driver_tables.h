@@ -145,6 +145,15 @@ constexpr std::uint8_t note_index(std::uint32_t semitone, std::uint32_t length_c
 // The length code of a length in ticks, or 0 (a third byte) when none has it.
 std::uint8_t length_code(std::uint8_t ticks);
 
+// A note event of these tables: volume byte, note index, and a third byte when no length code
+// has the length.
+Bytes note(std::uint8_t semitone, std::uint8_t ticks, std::uint8_t volume = 0x7F);
+// Command bytes one after the other.
+inline Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 // The pitch register value at octave 6 for 1/256 semitone steps: 0x1000 (the sample's own rate)
 // at semitone 0, equal-tempered above it.
 std::int16_t octave6_pitch(std::uint32_t step);
