@@ -7,13 +7,7 @@
 #include <random>
 #include <string>
 
-#include "qel_core/devices/card.h"
-#include "qel_core/devices/gpu.h"
-#include "qel_core/devices/mdec.h"
-#include "qel_core/devices/spu.h"
-#include "qel_core/session/device_kinds.h"
-#include "qel_core/session/session.h"
-#include "qel_game/native.h"
+#include "playing_session.h"
 
 namespace {
 
@@ -29,15 +23,7 @@ Session& session() {
 
 // The session test module with the devices its frames use.
 Session& playing() {
-  static Session s = [] {
-    runtime::Devices devices;
-    devices.gpu = std::make_unique<devices::gpu::Gpu>();
-    devices.spu = std::make_unique<devices::spu::Spu>();
-    devices.mdec = std::make_unique<devices::mdec::Mdec>();
-    devices.card = std::make_unique<devices::card::Card>();
-    return Session(runtime::Runtime<NativeModule>(NativeModule::create(), std::move(devices)),
-                   snapshot::standard_kinds(), [] { return rewind::Time{}; });
-  }();
+  static Session s = bench::playing_session();
   return s;
 }
 

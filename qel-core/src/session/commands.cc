@@ -11,8 +11,8 @@ struct Named {
   Command command;
 };
 
-// By name, for the lookup.
-constexpr std::array<Named, 10> kCommands{{
+// By name within each family, for the lookup.
+constexpr std::array<Named, 31> kCommands{{
     {"act", Command::Act},
     {"connect_pad", Command::ConnectPad},
     {"frames", Command::Frames},
@@ -23,6 +23,27 @@ constexpr std::array<Named, 10> kCommands{{
     {"reset", Command::Reset},
     {"run_until", Command::RunUntil},
     {"status", Command::Status},
+    {"record", Command::Record},
+    {"replay", Command::Replay},
+    {"schedule", Command::Schedule},
+    {"stop_recording", Command::StopRecording},
+    {"actor_view", Command::ActorView},
+    {"attack_page", Command::AttackPage},
+    {"auto_advance", Command::AutoAdvance},
+    {"card_present", Command::CardPresent},
+    {"fast_disc", Command::FastDisc},
+    {"fast_forward", Command::FastForward},
+    {"fast_forward_configure", Command::FastForwardConfigure},
+    {"fast_forward_pace", Command::FastForwardPace},
+    {"focus_pause", Command::FocusPause},
+    {"half_encounters", Command::HalfEncounters},
+    {"language", Command::Language},
+    {"movie_skip", Command::MovieSkip},
+    {"music_advance", Command::MusicAdvance},
+    {"random_battles", Command::RandomBattles},
+    {"sound_mode", Command::SoundMode},
+    {"text_speed", Command::TextSpeed},
+    {"voices", Command::Voices},
 }};
 
 constexpr std::array<std::string_view, 7> kModeNames{"kernel menu", "field", "battle", "world map",

@@ -27,6 +27,29 @@ enum class Command : std::uint8_t {
   Reset,
   RunUntil,
   Status,
+  // Recording, replay and schedule.
+  Record,
+  Replay,
+  Schedule,
+  StopRecording,
+  // Game options and pace.
+  ActorView,
+  AttackPage,
+  AutoAdvance,
+  CardPresent,
+  FastDisc,
+  FastForward,
+  FastForwardConfigure,
+  FastForwardPace,
+  FocusPause,
+  HalfEncounters,
+  Language,
+  MovieSkip,
+  MusicAdvance,
+  RandomBattles,
+  SoundMode,
+  TextSpeed,
+  Voices,
 };
 
 // The command that "cmd" names, compared byte for byte: "missing cmd" when the value is not an
