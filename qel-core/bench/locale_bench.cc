@@ -11,6 +11,14 @@ namespace {
 
 namespace locale = qel_core::locale;
 
+// The console's frame rate: the figures read as console frames per call.
+constexpr double kConsoleFramesPerSecond = 59.94;
+
+benchmark::Counter console_frames(const benchmark::State& state) {
+  return benchmark::Counter(static_cast<double>(state.iterations()) / kConsoleFramesPerSecond,
+                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 constexpr std::size_t kEntries[5] = {11'000, 16'400, 16'500, 16'600, 16'700};
 
 // Lines like the tables': a label, a key, a sentence with a break, a control and a letter.
@@ -53,6 +61,7 @@ void BM_BuildPackage(benchmark::State& state) {
     benchmark::DoNotOptimize(image);
   }
   state.counters["package_bytes"] = static_cast<double>(bytes);
+  state.counters["console_frames"] = console_frames(state);
 }
 BENCHMARK(BM_BuildPackage)->Unit(benchmark::kMillisecond);
 
@@ -65,6 +74,7 @@ void BM_Activate(benchmark::State& state) {
     auto done = locale::activate(memory.memory(), static_cast<locale::Language>(++k % 6));
     benchmark::DoNotOptimize(done);
   }
+  state.counters["console_frames"] = console_frames(state);
 }
 BENCHMARK(BM_Activate);
 

@@ -84,6 +84,7 @@ std::vector<std::pair<std::uint16_t, GlyphBytes>> read_substitutes(std::string_v
 std::span<const std::uint8_t> glyph_at(std::span<const std::uint8_t> font, std::uint16_t code) {
   const auto index = glyph_index(code);
   require(index.has_value(), "a code the font has");
+  require(kGlyphBytes * (*index + 1u) <= font.size(), "a whole font");
   return font.subspan(kGlyphBytes * *index, kGlyphBytes);
 }
 

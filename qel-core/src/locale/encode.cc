@@ -99,17 +99,17 @@ std::expected<void, std::string> encode_brace(std::string_view content, std::vec
     return {};
   }
   const Control* control = control_named(words[0]);
-  const std::string braced = "{" + std::string(content) + "}";
-  if (!control) return std::unexpected("unknown control " + braced);
+  const auto braced = [&] { return "{" + std::string(content) + "}"; };
+  if (!control) return std::unexpected("unknown control " + braced());
   if (words.size() - 1 != control->operands) {
-    return std::unexpected(braced + " takes " + std::to_string(control->operands) +
+    return std::unexpected(braced() + " takes " + std::to_string(control->operands) +
                            " operand(s)");
   }
   out.insert(out.end(), control->bytes.begin(), control->bytes.begin() + control->byte_count);
   for (std::size_t k = 1; k < words.size(); k++) {
     const auto operand = json::parse_integer<std::uint8_t>(words[k]);
     if (!operand) {
-      return std::unexpected(braced + ": " + json::diagnostic::quoted(words[k]) +
+      return std::unexpected(braced() + ": " + json::diagnostic::quoted(words[k]) +
                              " is not 0-255");
     }
     out.push_back(*operand);

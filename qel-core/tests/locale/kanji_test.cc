@@ -5,6 +5,7 @@
 #include <set>
 
 #include "qel_core/json.h"
+#include "qel_testkit/bios_image.h"
 #include "qel_testkit/game_memory/module_memory.h"
 
 namespace {
@@ -24,17 +25,7 @@ std::vector<std::uint16_t> title_letters() {
   return codes;
 }
 
-// A 512 KiB image whose letters and digits are drawn, each unlike the others.
-Bytes good_image() {
-  Bytes image(bios::kImageBytes, 0);
-  for (std::uint16_t code : title_letters()) {
-    const std::size_t at = bios::kFontOffset + 30 * *bios::glyph_index(code);
-    image[at + 2] = static_cast<std::uint8_t>(code);
-    image[at + 3] = static_cast<std::uint8_t>(code >> 8);
-  }
-  image[bios::kFontOffset + 30 * 3000 + 7] = 0x5A;  // a kanji
-  return image;
-}
+Bytes good_image() { return qel_testkit::good_bios_image(); }
 
 void set_glyph(Bytes& image, std::uint16_t code, std::uint8_t value) {
   const std::size_t at = bios::kFontOffset + 30 * *bios::glyph_index(code);
