@@ -44,30 +44,8 @@ constexpr u32 kModePartyActors = 0x8005A444;  // s32[3]
 constexpr u32 kPartySlots = 3;
 constexpr s32 kNoActor = 255;
 
-// FieldWork (`field_work`) members the interpreter uses.
-constexpr u32 kWork = 0x800B2078;
-constexpr u32 kWorkEncounterInhibition = kWork + 254;  // s16; -1 inhibits random encounters
-constexpr u32 kWorkPartyProcessingMode = kWork + 340;  // u8; non-zero skips the party's scripts
-constexpr u32 kWorkScriptControl = kWork + 344;        // u8[2]
-constexpr u32 kWorkControlled = kWork + 500;           // s32; descriptor of the player's actor
-
-// FieldWork members the actors use.
-constexpr u32 kWorkTerrainAngle = kWork + 0x100;    // s16; turns the pushing floors
-constexpr u32 kWorkScale = kWork + 0x114;           // s16
-constexpr u32 kWorkForcedPosition = kWork + 0x157;  // u8; 1 moves the player's actor at rest
-constexpr u32 kWorkJumpMode = kWork + 0x2CC;        // s16
-constexpr u32 kWorkAnimationMode = kWork + 0x2CE;   // s16
-
-// The field's pad words and input the scripts test and set.
-constexpr u32 kPlayRecordButtons = 0x800AFC6C;     // u16 field_play_record_buttons
-constexpr u32 kWorkInputMask = kWork + 258;        // u16; port 1's buttons the field takes
-constexpr u32 kWorkUnreadHalfwords = kWork + 296;  // s16[6], stored and never read
-
-// FieldView (`field_view`) members the interpreter and the actors use.
-constexpr u32 kView = 0x800AF880;
-constexpr u32 kViewFlags = kView + 344;         // u32
-constexpr u32 kViewComponents = kView + 0x28C;  // FieldComponents
-constexpr u32 kViewDescriptors = kView + 656;   // FieldDescriptor*
+// The field's pad words the scripts test and set.
+constexpr u32 kPlayRecordButtons = 0x800AFC6C;  // u16 field_play_record_buttons
 
 // Field globals of the actors' motion.
 constexpr u32 kUpdateRan = 0x800ADC0C;              // s32; 1 once the frame's update has run
@@ -82,9 +60,6 @@ constexpr u32 kModeFieldLastMovedActor = 0x80065B08;
 constexpr u32 kGearModelActors = 0x801E8670;
 constexpr u32 kGearRootMotionX = 0x128;  // s32 members of a GearModelActor
 constexpr u32 kGearRootMotionZ = 0x130;
-constexpr u32 kViewEyeClamp = 0x4000;
-constexpr u32 kViewHold = 0x8000;
-constexpr u32 kViewLowFlags = 0x3FFF;  // the bits script control leaves alone
 
 }  // namespace field
 
@@ -371,3 +346,311 @@ struct Zone {
   ZonePoint corner[4];
 };
 static_assert(sizeof(Zone) == 24);
+
+// ---- The field's view and work records, and the camera's globals.
+
+// The view saved by the save-view command (12 bytes).
+struct SavedView {
+  s16 octant;
+  u16 pad_2;
+  s32 projection;
+  s16 elevation;
+  u16 pad_a;
+};
+static_assert(sizeof(SavedView) == 12);
+
+// One of the field's three lights, from the map bundle (20 bytes).
+struct ModelLight {
+  s32 direction[3];
+  u16 color[3];
+  u16 pad_12;
+};
+static_assert(sizeof(ModelLight) == 20);
+
+// The field camera and view (`field_view`, 728 bytes at 0x800AF880). Save states, the
+// inspection schema and the navigation layer read it by offset, so every member keeps its place.
+// Positions are 16.16; angles 4096 to the turn.
+struct FieldView {
+  // `flags` bits; only the low 16 are used.
+  static constexpr u32 kDistanceBlend = 0x0001;
+  static constexpr u32 kElevationBlend = 0x0008;
+  static constexpr u32 kProjectionBlend = 0x0010;
+  static constexpr u32 kProjectionBlendStarted = 0x2000;  // cleared when a projection blend starts
+  static constexpr u32 kEyeClampOff = 0x4000;             // the eye goal may lie below the floor
+  static constexpr u32 kHold = 0x8000;                    // no player turns
+  // `scripted` bits.
+  static constexpr u16 kScriptedTarget = 1;
+  static constexpr u16 kScriptedEye = 2;
+  enum Mode : s16 { kFollow = 0, kScripted = 1, kReturning = 2 };
+  static constexpr u32 kPointCount = 4;
+
+  VECTOR eye;
+  VECTOR target;
+  VECTOR up;  // integer parts used
+  VECTOR eye_goal;
+  VECTOR target_goal;
+  VECTOR unused_050;
+  VECTOR shake_offset;
+  // The four camera points, numbered 0 to 3 in this order (camera_point reaches them by number).
+  VECTOR saved_target;
+  VECTOR point_actor_a;
+  VECTOR saved_eye;
+  VECTOR point_actor_b;
+  s32 scripted_zoom;
+  s16 mode;
+  s16 scripted_elevation;  // degrees
+  s16 scripted_heading;
+  s16 scripted_scale;  // 4096 = 1.0
+  u16 scripted;
+  s16 target_steps;
+  VECTOR scripted_target;
+  VECTOR target_step;
+  s16 eye_steps;
+  u16 pad_0e2;
+  s32 scripted_eye[3];
+  s32 pad_0f0;
+  s32 eye_step[3];
+  s32 pad_100;
+  s32 target_a;    // chase divisor of the target
+  s32 target_b;    // chase divisor of the eye
+  s16 angle;       // direction of the goal view, minus a quarter turn
+  s16 view_angle;  // direction of the live view, minus a quarter turn
+  MATRIX previous_view;
+  MATRIX orbit;
+  SVECTOR orbit_angles;
+  u32 flags;
+  s16 bounds[4];  // x from b0 to b0 + b2, z from b1 + b3 to b1
+  SVECTOR heading_angles;
+  s32 heading_velocity;  // 16.16
+  s32 heading_high;      // 16.16
+  u8 heading_blocks[2];  // 0: octants to rest out of; 1: octants not to turn into
+  s16 heading_steps;
+  s32 projection;
+  u16 elevation;  // degrees
+  s16 distance;
+  s16 elevation_steps;
+  u16 pad_182;
+  s32 elevation_value;
+  s32 elevation_step;
+  u32 heading;  // the goal heading, whole angle units
+  s16 projection_steps;
+  u16 pad_192;
+  s32 projection_value;
+  s32 projection_step;
+  s16 steps;  // of the distance blend
+  u16 pad_19e;
+  s32 start;
+  s32 step;
+  s16 shake;
+  s16 shake_time;
+  s16 shake_stop;
+  u16 pad_1ae;
+  s32 shake_amplitude[3];
+  s32 shake_step[3];
+  SavedView saved_view;
+  SVECTOR world_angles;
+  SVECTOR anchor;
+  MATRIX scaled_world;  // the matrix the field's geometry and actors are drawn with
+  MATRIX model_view;    // derived by the frame for model drawing
+  MATRIX world_matrix;
+  s32 scale;  // world draw scale, 4096 = 1.0
+  ModelLight lights[3];
+  s16 back_color[3];
+  u8 pad_28a[2];
+  FieldComponents components;
+};
+static_assert(sizeof(FieldView) == 728);
+static_assert(__builtin_offsetof(FieldView, saved_target) == 0x070);
+static_assert(__builtin_offsetof(FieldView, scripted_zoom) == 0x0B0);
+static_assert(__builtin_offsetof(FieldView, scripted_target) == 0x0C0);
+static_assert(__builtin_offsetof(FieldView, eye_steps) == 0x0E0);
+static_assert(__builtin_offsetof(FieldView, eye_step) == 0x0F4);
+static_assert(__builtin_offsetof(FieldView, target_a) == 0x104);
+static_assert(__builtin_offsetof(FieldView, previous_view) == 0x110);
+static_assert(__builtin_offsetof(FieldView, flags) == 0x158);
+static_assert(__builtin_offsetof(FieldView, heading_angles) == 0x164);
+static_assert(__builtin_offsetof(FieldView, heading_blocks) == 0x174);
+static_assert(__builtin_offsetof(FieldView, projection) == 0x178);
+static_assert(__builtin_offsetof(FieldView, elevation_value) == 0x184);
+static_assert(__builtin_offsetof(FieldView, heading) == 0x18C);
+static_assert(__builtin_offsetof(FieldView, start) == 0x1A0);
+static_assert(__builtin_offsetof(FieldView, shake) == 0x1A8);
+static_assert(__builtin_offsetof(FieldView, shake_amplitude) == 0x1B0);
+static_assert(__builtin_offsetof(FieldView, saved_view) == 0x1C8);
+static_assert(__builtin_offsetof(FieldView, world_angles) == 0x1D4);
+static_assert(__builtin_offsetof(FieldView, scaled_world) == 0x1E4);
+static_assert(__builtin_offsetof(FieldView, world_matrix) == 0x224);
+static_assert(__builtin_offsetof(FieldView, scale) == 0x244);
+static_assert(__builtin_offsetof(FieldView, back_color) == 0x284);
+static_assert(__builtin_offsetof(FieldView, components) == 0x28C);
+static_assert(__builtin_offsetof(FieldView, components.layer_count) == 0x2D4);
+
+// The field's work block (`field_work`, 740 bytes at 0x800B2078), cleared and given its defaults
+// at map load; save states and the field's exit snapshot keep it whole. Where the field's parts
+// or the inspection schema name a member differently, the other names are aliases in a union.
+struct FieldWork {
+  s16 distortion_active;
+  s16 distortion_fading;
+  s16 effect_steps;
+  u16 pad_006;
+  s32 effect_value[6];  // 16.16
+  s32 effect_step[6];
+  s16 distortion_phase[2];
+  u32 effect_buffers[4];
+  u8 fades[2][88];  // FadeChannel[2]
+  u16 pad_0fc;
+  s16 encounter_inhibition;  // -1 inhibits random encounters
+  s16 terrain_angle;         // turns the pushing floors
+  u16 input_mask;
+  u8 pad_104[8];
+  SVECTOR sprite_angles;
+  s16 scale;
+  s16 sprite_gate;
+  u8 fog_color[4];
+  u8 far_color[4];
+  s16 fog_range[2];
+  u8 clear_color[3];
+  u8 pad_127;
+  s16 unread_halfwords[6];
+  s16 emitter_range;
+  s16 piece_drift[3];
+  union {
+    s16 layer_turn_step;
+    s16 shared_turn_rate;
+  };
+  u16 pad_13e;
+  s32 last_sound_effect;
+  u8 pad_144[16];
+  u8 party_processing_mode;  // non-zero skips the party's scripts
+  u8 camera_floor_fixed;     // non-zero: the camera target's height follows the camera actor
+  u8 preserve_nonplayer_motion;
+  u8 forced_position;  // 1 moves the player's actor at rest
+  u8 script_control[2];
+  u8 piece_drift_mode;
+  u8 pad_15b;
+  s16 panorama_depth;
+  u16 pad_15e;
+  s32 camera_counter;  // camera cut frames still to apply
+  s16 layer_model_numbers[4];
+  s16 gear_actor_animation[4];
+  SVECTOR layer_positions[4];
+  s32 layer_scales[4];
+  MATRIX layer_light_matrix;
+  MATRIX layer_color_matrix;
+  u8 layer_back_color[3];
+  u8 layer_image_shifts[4];
+  u8 pad_1eb;
+  union {
+    s32 layer_slot_count;
+    s32 layer_model_count;
+    s32 unk2264;
+  };
+  union {
+    s32 party_gear_mode;
+    s32 party_in_gears;
+    s32 unk2268;
+  };
+  s32 controlled;  // descriptor of the player's actor
+  u16 encounter_music[16];
+  s16 battle_music;
+  u16 pad_21a;
+  s32 encounter_window;
+  s32 encounter_period;
+  s32 encounter_count;
+  u16 encounter_steps[32];
+  union {
+    s16 sound_listener;
+    s16 listener;
+  };
+  s16 emitter_descriptor[3];
+  union {
+    s16 emitter_start_colors[3][4];
+    u16 emitter_light_color[3][4];
+  };
+  union {
+    s16 emitter_end_colors[3][4];
+    u16 emitter_light_color_base[3][4];
+  };
+  union {
+    s32 emitter_ranges[3];
+    s32 emitter_light_radius[3];
+  };
+  s16 emitter_position[3][4];
+  u16 effects_kept;
+  u16 camera_actor;  // the actor the camera follows
+  s16 repeat_delay;
+  s16 repeat_remaining;
+  s16 jump_mode;
+  s16 animation_mode;
+  u16 gather_warp_requests;
+  s16 tween_slot_count;
+  s16 gear_riding_lock_override;
+  s16 followers_idle;
+  u32 walk_saved_flags;
+  u8 dpad_table;
+  u8 encounter_battle_sounds;
+  u8 event_battle_sounds;
+  u8 depth_cue_off;
+  u8 pad_2e0[4];
+};
+static_assert(sizeof(FieldWork) == 740);
+static_assert(__builtin_offsetof(FieldWork, fades) == 0x04C);
+static_assert(__builtin_offsetof(FieldWork, encounter_inhibition) == 0x0FE);
+static_assert(__builtin_offsetof(FieldWork, sprite_angles) == 0x10C);
+static_assert(__builtin_offsetof(FieldWork, unread_halfwords) == 0x128);
+static_assert(__builtin_offsetof(FieldWork, shared_turn_rate) == 0x13C);
+static_assert(__builtin_offsetof(FieldWork, party_processing_mode) == 0x154);
+static_assert(__builtin_offsetof(FieldWork, camera_counter) == 0x160);
+static_assert(__builtin_offsetof(FieldWork, layer_light_matrix) == 0x1A4);
+static_assert(__builtin_offsetof(FieldWork, layer_slot_count) == 0x1EC);
+static_assert(__builtin_offsetof(FieldWork, party_gear_mode) == 0x1F0);
+static_assert(__builtin_offsetof(FieldWork, controlled) == 0x1F4);
+static_assert(__builtin_offsetof(FieldWork, encounter_steps) == 0x228);
+static_assert(__builtin_offsetof(FieldWork, listener) == 0x268);
+static_assert(__builtin_offsetof(FieldWork, emitter_light_color) == 0x270);
+static_assert(__builtin_offsetof(FieldWork, emitter_position) == 0x2AC);
+static_assert(__builtin_offsetof(FieldWork, camera_actor) == 0x2C6);
+static_assert(__builtin_offsetof(FieldWork, gear_riding_lock_override) == 0x2D4);
+static_assert(__builtin_offsetof(FieldWork, depth_cue_off) == 0x2DF);
+
+namespace field {
+
+constexpr u32 kView = 0x800AF880;  // FieldView
+constexpr u32 kWork = 0x800B2078;  // FieldWork
+inline FieldView& view() { return at<FieldView>(kView); }
+inline FieldWork& work() { return at<FieldWork>(kWork); }
+
+// Members other parts reach by address.
+constexpr u32 kViewFlags = kView + __builtin_offsetof(FieldView, flags);
+constexpr u32 kViewComponents = kView + __builtin_offsetof(FieldView, components);
+constexpr u32 kViewDescriptors = kView + __builtin_offsetof(FieldView, components.descriptors);
+constexpr u32 kViewEyeClamp = FieldView::kEyeClampOff;
+constexpr u32 kViewHold = FieldView::kHold;
+constexpr u32 kViewLowFlags = 0x3FFF;  // the bits script control leaves alone
+constexpr u32 kWorkEncounterInhibition =
+    kWork + __builtin_offsetof(FieldWork, encounter_inhibition);
+constexpr u32 kWorkTerrainAngle = kWork + __builtin_offsetof(FieldWork, terrain_angle);
+constexpr u32 kWorkScale = kWork + __builtin_offsetof(FieldWork, scale);
+constexpr u32 kWorkPartyProcessingMode =
+    kWork + __builtin_offsetof(FieldWork, party_processing_mode);
+constexpr u32 kWorkForcedPosition = kWork + __builtin_offsetof(FieldWork, forced_position);
+constexpr u32 kWorkScriptControl = kWork + __builtin_offsetof(FieldWork, script_control);
+constexpr u32 kWorkControlled = kWork + __builtin_offsetof(FieldWork, controlled);
+constexpr u32 kWorkJumpMode = kWork + __builtin_offsetof(FieldWork, jump_mode);
+constexpr u32 kWorkAnimationMode = kWork + __builtin_offsetof(FieldWork, animation_mode);
+constexpr u32 kWorkInputMask = kWork + __builtin_offsetof(FieldWork, input_mask);
+constexpr u32 kWorkUnreadHalfwords = kWork + __builtin_offsetof(FieldWork, unread_halfwords);
+
+// The camera's globals outside the record (the cut timer is the kernel's
+// globals::kFieldCameraCutTimer).
+constexpr u32 kCameraNextView = 0x800AF85C;         // MATRIX: this frame's look-at, for the next
+constexpr u32 kCameraOctantTurnTable = 0x800AEA64;  // s16[64], overlay data: [current x 8 + wanted]
+constexpr u32 kCameraOctantBits = 0x800ADC1C;       // u8[8], overlay data: each octant's mask
+constexpr u32 kCameraSettleFrames = 0x800ADBAC;     // s32: frames counted in the follow mode
+constexpr u32 kCameraReleaseFrames = 0x800ADBB0;    // s32: frames counted returning from a shot
+constexpr u32 kCameraTargetAtEdge = 0x800ADBA8;     // s32: 1 while the target is held on an edge
+constexpr u32 kCameraPitch = 0x800B00B4;            // s32
+constexpr u32 kSpriteViewMatrix = 0x800AFC30;       // MATRIX
+constexpr u32 kCharactersHidden = 0x800ADB05;       // u8: non-zero sets no sprite facing
+
+}  // namespace field

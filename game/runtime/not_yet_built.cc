@@ -57,6 +57,7 @@ void text_relocate_offset_table(u32) { not_built(66); }
 void field_actor_start_animation(u32, s32, u32) { not_built(80); }
 u32 sprite_start_animation(u32, s32) { not_built(81); }
 void field_record_movement_history(s32) { not_built(82); }
+void field_debug_mark_cpu_time() { not_built(90); }
 void window_reveal_text(u32) { not_built(73); }
 }
 #pragma clang attribute pop

@@ -58,4 +58,6 @@ u32 text_get_weapon_name(u8 id);
 void field_actor_start_animation(u32 sprite, s32 animation, u32 descriptor);
 u32 sprite_start_animation(u32 sprite, s32 animation);
 void field_record_movement_history(s32 index);
+// The debug monitor's CPU-time mark, which the field reaches only with a monitor attached.
+void field_debug_mark_cpu_time();
 }

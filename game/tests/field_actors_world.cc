@@ -1,6 +1,7 @@
 // The field actors test module's doubles: the routines of subsystems not built yet that the
 // actors call, each logging its arguments, and the debug console's output routine.
 #include "runtime/not_yet_built.h"
+#include "tests/console_capture.h"
 #include "tests/field_actors_entries.h"
 
 using namespace field_actors_test;
@@ -41,9 +42,7 @@ void field_record_movement_history(s32 index) {
 }
 
 void console_output_char(s32 code) {
-  const u32 n = at<u32>(kConsoleCount);
-  if (n < kConsoleCapacity) at<u8>(kConsoleText + n) = static_cast<u8>(code);
-  at<u32>(kConsoleCount) = n + 1;
+  capture_console_char(kConsoleCount, kConsoleText, kConsoleCapacity, code);
 }
 
 void console_set_external_block(u32) {}

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "field_script_entries.h"
+#include "field_suite_setup.h"
 #include "qel_game/native.h"
 #include "qel_testkit/field/event_package.h"
 #include "qel_testkit/field/layout.h"
@@ -44,11 +45,10 @@ constexpr u32 kPackage = 0x80024000;
 constexpr u32 kPackageRoom = 0x8000;
 constexpr u32 kActorCount = 8;
 constexpr u32 kPollCount = 0x10000FC8;
-constexpr u32 kDebugConsole = 0x80059394;
 constexpr u32 kDebugConsoleBlock = 0x80032000;
 constexpr u32 kGameData = 0x80034000;  // the GameData record game_current_data points to
 constexpr u32 kList = 0x80038000;      // an actor's list of 32 words, with room around it
-constexpr s32 kNone = -1;              // an exit flag with no request
+constexpr s32 kNone = field_suite::kNoRequest;
 
 // A script slot as the host reads it.
 struct Slot {
@@ -83,14 +83,7 @@ struct EntryPoint {
   std::string label;
 };
 
-inline const FieldOverlay& overlay() {
-  static const FieldOverlay o = [] {
-    auto loaded = FieldOverlay::load();
-    if (!loaded) ADD_FAILURE() << loaded.error();
-    return loaded.value_or(FieldOverlay{});
-  }();
-  return o;
-}
+using field_suite::overlay;
 
 inline ScriptAssembler script() { return ScriptAssembler(overlay()); }
 
@@ -103,14 +96,7 @@ class FieldScript : public ::testing::Test {
     auto ram = module.memory();
     ASSERT_TRUE(overlay().install(ram));
     call(kHeapInit);
-    set(L::kMonitorAbsent, 1);
-    set(kDebugConsole, kDebugConsoleBlock);  // open, so its printf prints
-    set(L::kEventRunsPerFrame, 1);
-    for (u32 flag : {L::kBattleNotRequested, L::kScriptedBattleNotRequested,
-                     L::kWorldmapExitNotRequested, L::kMapChangeNotRequested}) {
-      set(flag, static_cast<u32>(kNone));
-    }
-    for (u32 p = 0; p < 3; ++p) set(L::kModePartyActors + 4 * p, 255);
+    field_suite::set_field_globals(memory, kDebugConsoleBlock);
     set(L::kViewDescriptors, kDescriptors);
     set(L::kGameCurrentData, kGameData);
     set(L::kTriggerZones, kZones);

@@ -2,10 +2,10 @@
 // calls, zone tests of a moving player, slot resets and script control. Each frame's pc and
 // slot of every actor, with the two variables the host changes, must follow the golden trace
 // (a line for each frame whose state differs from the frame before).
-#include <fstream>
 #include <sstream>
 
 #include "field_script_fixture.h"
+#include "qel_testkit/files.h"
 
 namespace field_script_test {
 namespace {
@@ -159,21 +159,9 @@ TEST_F(Trace, EightActorsFollowTheGoldenTraceFor600Frames) {
     if (now != last) trace << f << now << '\n';
     last = now;
   }
-  std::ifstream golden_file(QEL_FIELD_TRACE_FILE);
-  ASSERT_TRUE(golden_file) << "cannot read " << QEL_FIELD_TRACE_FILE;
-  std::stringstream golden;
-  golden << golden_file.rdbuf();
-  if (trace.str() != golden.str()) {
-    const std::string actual = ::testing::TempDir() + "field_script_trace.txt";
-    std::ofstream(actual) << trace.str();
-    // The first line that differs, for the report.
-    std::istringstream a(trace.str()), g(golden.str());
-    std::string la, lg;
-    while (std::getline(a, la) && std::getline(g, lg) && la == lg) {
-    }
-    FAIL() << "the trace leaves the golden one at\n  golden: " << lg << "\n  actual: " << la
-           << "\n(the whole trace is in " << actual << ")";
-  }
+  const auto difference = qel_testkit::golden_difference(
+      trace.str(), QEL_FIELD_TRACE_FILE, ::testing::TempDir() + "field_script_trace.txt");
+  if (difference) FAIL() << *difference;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "dispatch/routines.h"
 #include "field/script/script.h"
 #include "runtime/not_yet_built.h"
+#include "tests/console_capture.h"
 #include "tests/field_script_entries.h"
 
 using namespace field_script_test;
@@ -11,9 +12,7 @@ using namespace field_script_test;
 extern "C" {
 
 void console_output_char(s32 code) {
-  const u32 n = at<u32>(kConsoleCount);
-  if (n < kConsoleCapacity) at<u8>(kConsoleText + n) = static_cast<u8>(code);
-  at<u32>(kConsoleCount) = n + 1;
+  capture_console_char(kConsoleCount, kConsoleText, kConsoleCapacity, code);
 }
 
 void console_set_external_block(u32) {}

@@ -1,8 +1,9 @@
 // The draw trace end to end: a translated module with the geometry, graphics and movie decoder
 // libraries, hosted by the runtime's import services with the real GPU and movie decoder
 // devices. Projected vertices reach the traced primitives with the reference model's view
-// positions and depths, marker records come out as scene records, and decoded macroblocks
-// uploaded by the game come out as movie pictures.
+// positions and depths, marker records come out as scene records, sprite alternatives that the
+// game presents reach the sprite parts they stand for, and decoded macroblocks uploaded by the
+// game come out as movie pictures.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -261,6 +262,75 @@ TEST(TraceEndToEnd, ProjectedVerticesCarryTheirViewPositionsAndDepths) {
   const auto& p = std::get<qel_gpu::trace::Placement>(ops[static_cast<std::size_t>(placement)]);
   EXPECT_EQ(p.key, kModel);
   EXPECT_EQ(p.translation, (std::array<float, 3>{10, 20, 30}));
+}
+
+// The ring's record of projection number n.
+std::array<u32, 10> projection_record(TraceHost& host, u32 n) {
+  std::array<u32, 10> words;
+  for (u32 i = 0; i < 10; ++i) words[i] = host.word(kRecords + 32 + (n & 0xFFFF) * 40 + 4 * i);
+  return words;
+}
+
+TEST(TraceEndToEnd, SpritePartsCarryTheAlternativesPresentedForTheirProjections) {
+  TraceHost host;
+  start_tracing(host);
+  constexpr u32 kTexels = 0x80031000;
+  constexpr u32 kUploadEntry = 0x80011900;
+  // What video memory holds where the alternative's texture goes, and what the game uploads.
+  const std::vector<std::uint16_t> in_vram = {0x0101, 0x0202, 0x0303, 0x0404};
+  for (u32 i = 0; i < 4; ++i) host.set_halves(kPicture + 2 * i, {in_vram[i]});
+  host.set_halves(kRect, {640, 300, 2, 2});
+  host.run(kUpload, {kRect, kPicture});
+  for (u32 i = 0; i < 4; ++i) host.set_halves(kTexels + 2 * i, {static_cast<int>(0x7C00 + i)});
+  host.set(kUploadEntry, kTexels);
+  host.set(kUploadEntry + 4, 640 | 300u << 16);
+  host.set(kUploadEntry + 8, 2 | 2u << 16);
+
+  // Two sprite parts: the alternative stands for the first one's three projections only.
+  const Triangle part{{4096, 0, 0, 0, 4096, 0, 0, 0, 4096},
+                      {0, 0, 800},
+                      {{{-20, -40, 0}, {20, -40, 0}, {-20, 40, 0}}}};
+  const u32 first = host.word(kRecords);
+  host.set(kRecords + 4, 2);
+  project(host, part, kPackets, kOt + 4 * 2);
+  project(host, part, kPackets + 0x40, kOt + 4 * 1);
+  host.set(kRecords + 4, 0);
+  const std::array<u32, 10> vertex0 = projection_record(host, first);
+  host.run(kPresentAlternative, {4, first, first + 3, kPackets, 1, kUploadEntry});
+  host.run(kPresentAlternative, {5, first, first + 3, kPackets, 0, 0});
+  host.run(kDraw, {kOt + 4 * (kOtEntries - 1)});
+
+  const std::vector<Primitive> drawn = primitives(host.gpu().take_trace(true).ops);
+  ASSERT_EQ(drawn.size(), 2u);
+  const Primitive& inside = drawn[0].order >> 8 == (kPackets & 0xFFFFFF) ? drawn[0] : drawn[1];
+  const Primitive& outside = &inside == &drawn[0] ? drawn[1] : drawn[0];
+  EXPECT_EQ(inside.class_of, Class::kSpritePiece);
+  EXPECT_EQ(outside.class_of, Class::kSpritePiece);
+  EXPECT_EQ(outside.facing, nullptr);
+  EXPECT_EQ(outside.full_size, nullptr);
+
+  ASSERT_NE(inside.facing, nullptr);
+  const qel_gpu::trace::SpriteFacing& facing = *inside.facing;
+  ASSERT_EQ(facing.parts.size(), 1u);
+  EXPECT_EQ(facing.parts[0].packet[0], 0x20406080u);
+  EXPECT_EQ(static_cast<u32>(facing.parts[0].corners[0].xy), host.word(kPackets + 8));
+  EXPECT_EQ(facing.parts[0].corners[0].kind, 2);
+  EXPECT_EQ(facing.parts[0].corners[0].view,
+            (std::array<std::int32_t, 3>{static_cast<std::int32_t>(vertex0[7]),
+                                         static_cast<std::int32_t>(vertex0[8]),
+                                         static_cast<std::int32_t>(vertex0[9])}));
+  const qel_gpu::trace::VramRect rect{640, 300, 2, 2};
+  ASSERT_EQ(facing.textures.size(), 1u);
+  EXPECT_EQ(facing.textures[0].first, rect);
+  EXPECT_EQ(*facing.textures[0].second,
+            (std::vector<std::uint16_t>{0x7C00, 0x7C01, 0x7C02, 0x7C03}));
+  ASSERT_EQ(facing.pictures.size(), 1u) << "filled from video memory";
+  EXPECT_EQ(facing.pictures[0].first, rect);
+  EXPECT_EQ(*facing.pictures[0].second, in_vram);
+
+  ASSERT_NE(inside.full_size, nullptr);
+  EXPECT_EQ(inside.full_size->parts.size(), 1u);
+  EXPECT_TRUE(inside.full_size->textures.empty());
 }
 
 // Fifteen macroblocks for 15-bit output, each of flat blocks whose brightness differs from the

@@ -1,5 +1,6 @@
 // The draw-trace test module's entry: the geometry library projecting into packets, ordering
-// tables drawn through the GPU queue, the movie decoder's output and its upload.
+// tables drawn through the GPU queue, the movie decoder's output and its upload, and sprite
+// alternatives presented to the host.
 #include "gte/gte.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
@@ -37,6 +38,25 @@ u32 decode() {
   return 0;
 }
 
+// A sprite alternative of one captured part, as the hooks leave it for the host: the packet's
+// words after its tag and the ring's records of projections first to first + 3, then the
+// header, presented with the kind.
+u32 present_alternative() {
+  constexpr u32 kRing = 0x70000020;
+  const u32 kind = arg(0), first = arg(1), packet = arg(3);
+  for (u32 i = 0; i < 9; ++i) at<u32>(kAlternativePart + 4 * i) = folded<u32>(packet + 4 + 4 * i);
+  for (u32 k = 0; k < 4; ++k) {
+    const u32 record = kRing + ((first + k) & 0xFFFF) * 40;
+    for (u32 i = 0; i < 10; ++i) {
+      at<u32>(kAlternativePart + 36 + 40 * k + 4 * i) = at<u32>(record + 4 * i);
+    }
+  }
+  const u32 header[7] = {packet, first, arg(2), 1, kAlternativePart, arg(4), arg(5)};
+  for (u32 i = 0; i < 7; ++i) at<u32>(kAlternativeHeader + 4 * i) = header[i];
+  qel_present(kind, kAlternativeHeader, 28);
+  return 0;
+}
+
 }  // namespace
 
 extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32, u32, u32) {
@@ -61,6 +81,8 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     case kUpload:
       LoadImage(arg(0), arg(1));
       return static_cast<u32>(_sync());
+    case kPresentAlternative:
+      return present_alternative();
   }
   return 0xFFFFFFFF;
 }

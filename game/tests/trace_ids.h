@@ -14,6 +14,11 @@ enum Entry : unsigned {
   kDraw,             // first table entry
   kDecode,           // input, input words, output, output words
   kUpload,           // rectangle, pixels
+  kPresentAlternative,  // kind, first and end projection, packet, upload count, uploads
 };
+
+// Where the entry leaves the sprite alternative: its header, as the game does, and its one part.
+constexpr unsigned kAlternativeHeader = 0x70B04484;
+constexpr unsigned kAlternativePart = 0x70B04500;
 
 }  // namespace trace_test

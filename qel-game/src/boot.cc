@@ -8,6 +8,7 @@
 #include "qel_core/devices/gpu.h"
 #include "qel_core/devices/mdec.h"
 #include "qel_core/devices/spu.h"
+#include "qel_core/presentation.h"
 #include "qel_core/runtime/exe.h"
 #include "qel_disc/beside.h"
 #include "qel_game/storage.h"
@@ -172,7 +173,10 @@ std::expected<Booted, std::string> boot_source(std::unique_ptr<SectorSource> sou
 
   Booted booted{.game = {}, .identification = std::move(*identification)};
   Game& game = booted.game;
-  GameRuntime runtime(native::NativeModule::create(), std::move(devices), parts.readers);
+  qel_core::runtime::GameReaders readers = parts.readers;
+  // The runtime serves full-size sprite files with the host's unpacker unless given another.
+  if (!readers.unpack_lzss) readers.unpack_lzss = qel_core::presentation::unpack_lzss;
+  GameRuntime runtime(native::NativeModule::create(), std::move(devices), readers);
   runtime.identity.disc = identify::state_identity(booted.identification);
   if (options.stub_list) read_stub_list(runtime, *options.stub_list);
   if (options.card_folder) attach_cards(cards, *options.card_folder);

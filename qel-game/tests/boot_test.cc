@@ -4,6 +4,7 @@
 
 #include "disc_fixture.h"
 #include "qel_core/devices/cd.h"
+#include "qel_core/presentation.h"
 #include "qel_disc/source.h"
 #include "qel_testkit/bios_image.h"
 
@@ -105,6 +106,22 @@ TEST_F(Boot, OneImageAloneAddsNothing) {
   EXPECT_EQ(printed.size(), 1u);
   EXPECT_FALSE(drive_of(*booted).holds(2));
   EXPECT_EQ(booted->game.paths, (boot::DiscPaths{one, std::nullopt}));
+}
+
+TEST_F(Boot, FullSizeSpritesAreUnpackedByTheHostUnlessThePartsBringAnUnpacker) {
+  const auto one = discs.put(images.path(), "disc1.bin", 1);
+  auto booted = run(one);
+  ASSERT_TRUE(booted.has_value()) << booted.error();
+  EXPECT_EQ(booted->game.runtime().services().readers.unpack_lzss,
+            &qel_core::presentation::unpack_lzss);
+  BootParts parts;
+  parts.readers.unpack_lzss = [](std::span<const std::uint8_t>,
+                                 std::size_t) -> std::optional<std::vector<std::uint8_t>> {
+    return std::nullopt;
+  };
+  auto own = run(one, {}, parts);
+  ASSERT_TRUE(own.has_value()) << own.error();
+  EXPECT_EQ(own->game.runtime().services().readers.unpack_lzss, parts.readers.unpack_lzss);
 }
 
 TEST_F(Boot, DamagedDiscsAreReported) {

@@ -102,6 +102,16 @@ inline u32 attribute_mask(const FieldActor& a, s32 layer) {
 // The floor height of triangle t of a layer under (x, z), with its normal (VECTOR).
 s32 floor_height(s32 layer, s32 t, s32 x, s32 z, u32 normal_out);
 
+// A triangle's three corners packed as the edge tests read them (V0, V1, V2), the edges a packed
+// point lies beyond (bit k for edge k: V0-V1, V1-V2, V2-V0), and the edge to cross toward it,
+// where the packed start s decides beyond a vertex (kNoEdge when it lies beyond all three).
+struct Corners {
+  u32 a, b, c;
+};
+inline constexpr s32 kNoEdge = -1;
+u32 outside_edges(const Corners& k, u32 p);
+s32 crossed_edge(u32 outside, const Corners& k, u32 p, u32 s);
+
 // The path rule of the walks, shared by the motion update's layer walks: from triangle `start`
 // of `layer` toward the packed target (start_point, the packed start, breaks ties at a vertex),
 // at most 32 triangles. Without a rule every triangle may be entered.

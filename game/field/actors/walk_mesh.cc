@@ -22,24 +22,6 @@ struct EntryRule {
   u32 attribute_out;
 };
 
-namespace {
-
-constexpr s32 kNoEdge = -1;
-
-struct Corners {
-  u32 a, b, c;  // V0, V1, V2 packed
-};
-
-u32 packed_vertex(s32 layer, s32 v) {
-  const SVECTOR& p = folded<SVECTOR>(vertex_address(layer, v));
-  return pack_point(p.vx, p.vz);
-}
-
-Corners corners(s32 layer, const CollisionTriangle& t) {
-  return {packed_vertex(layer, t.vertex[0]), packed_vertex(layer, t.vertex[1]),
-          packed_vertex(layer, t.vertex[2])};
-}
-
 // The sides of the three directed edges the point lies beyond: bit k for edge k.
 u32 outside_edges(const Corners& k, u32 p) {
   u32 o = 0;
@@ -49,8 +31,7 @@ u32 outside_edges(const Corners& k, u32 p) {
   return o;
 }
 
-// The edge to cross toward p; beyond a vertex the start s decides. None when p is beyond all
-// three edges.
+// Beyond a vertex the start s decides which of its two edges to cross.
 s32 crossed_edge(u32 outside, const Corners& k, u32 p, u32 s) {
   switch (outside) {
     case 1:
@@ -67,6 +48,18 @@ s32 crossed_edge(u32 outside, const Corners& k, u32 p, u32 s) {
       return NormalClip(k.c, p, s) < 0 ? 1 : 2;
   }
   return kNoEdge;
+}
+
+namespace {
+
+u32 packed_vertex(s32 layer, s32 v) {
+  const SVECTOR& p = folded<SVECTOR>(vertex_address(layer, v));
+  return pack_point(p.vx, p.vz);
+}
+
+Corners corners(s32 layer, const CollisionTriangle& t) {
+  return {packed_vertex(layer, t.vertex[0]), packed_vertex(layer, t.vertex[1]),
+          packed_vertex(layer, t.vertex[2])};
 }
 
 bool may_enter(const EntryRule* rule, s32 t) {

@@ -238,12 +238,6 @@ void Gpu::vblank() {
   vblanks_ += 1;
 }
 
-std::expected<void, std::string> Gpu::trace_sprite_facing(memory::GameMemory&, std::uint32_t,
-                                                          bool) {
-  // The draw trace keeps no sprite alternatives yet: the record is left unread.
-  return {};
-}
-
 void Gpu::flush_sampled(std::uint64_t packed) {
   if (core_.tracing()) core_.flush_sampled(qel_gpu::trace::VramRect::unpacked(packed));
 }

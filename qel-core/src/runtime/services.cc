@@ -92,7 +92,6 @@ std::optional<Host> host_import(std::string_view name) {
   return it->host;
 }
 
-constexpr std::uint32_t kPresentLimit = 4'096;
 constexpr std::uint32_t kSheetGroup = 4;
 constexpr std::uint32_t kFirstSheetFile = 5;
 constexpr std::uint32_t kLastSheet = 10;
@@ -285,26 +284,9 @@ ImportResult Services::poll_now(memory::GameMemory& memory) {
 }
 
 ImportResult Services::present(const ImportCall& call, memory::GameMemory& memory) {
-  const std::uint32_t kind = call.arg(0);
-  const std::uint32_t address = call.arg(1);
-  const bool tracing = devices.gpu && devices.gpu->trace_on();
-  if (tracing && (kind == 4 || kind == 5)) {
-    if (auto traced = devices.gpu->trace_sprite_facing(memory, address, kind == 5); !traced) {
-      return trap_with(traced.error());
-    }
-  }
-  if (tracing && kind == 6) {
-    const auto first = memory.read_u32(address);
-    const auto second = memory.read_u32(address + 4);
-    if (!first || !second) return trap_with("presentation record outside memory");
-    devices.gpu->trace_dialogue(*first, *second);
-  }
-  if (presentation.enabled) {
-    const std::uint32_t length = call.args.size() < 3 ? 0 : std::min(call.arg(2), kPresentLimit);
-    std::vector<std::uint8_t> bytes(length);
-    if (!memory.read(address, bytes)) return trap_with("presentation record outside memory");
-    presentation.record(kind, std::move(bytes));
-  }
+  const auto presented = presentation::present(presentation, devices.gpu.get(), memory,
+                                               call.arg(0), call.arg(1), call.arg(2));
+  if (!presented) return trap_with(presented.error());
   return ImportResult::done();
 }
 
@@ -359,17 +341,18 @@ ImportResult Services::full_sprite(std::uint32_t sheet, memory::GameMemory& memo
   if (const auto first = memory.read_u32(slot); first && *first != 0) {
     return ImportResult::done(slot);
   }
-  if (full_sheets_failed || !devices.cd) return ImportResult::done(0);
+  if (full_sprites_unavailable || !devices.cd) return ImportResult::done(0);
   const FileRead file = devices.cd->read_file(kSheetGroup, kFirstSheetFile + sheet);
   if (file.status != FileRead::Status::Ready) {
-    full_sheets_failed = file.status == FileRead::Status::Failed;
+    // A file not yet fetched may come later; a failed disc read will not.
+    full_sprites_unavailable = file.status == FileRead::Status::Failed;
     return ImportResult::done(0);
   }
   const auto unpacked = readers.unpack_lzss
                             ? readers.unpack_lzss(file.bytes, memory::kFullSpriteSheetSize)
-                            : std::unexpected(std::string("no sprite sheet unpacker"));
+                            : std::nullopt;
   if (!unpacked || unpacked->size() < 4 || !memory.write(slot, *unpacked)) {
-    full_sheets_failed = true;
+    full_sprites_unavailable = true;
     return ImportResult::done(0);
   }
   return ImportResult::done(slot);

@@ -13,11 +13,6 @@ constexpr std::uint32_t kVoiceCount = 24;
 constexpr float kScreenCentreX = 160;
 constexpr float kScreenCentreY = 112;
 
-std::uint32_t word_at(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8 |
-         std::uint32_t{bytes[at + 2]} << 16 | std::uint32_t{bytes[at + 3]} << 24;
-}
-
 json::Value sources_of(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& routes) {
   json::Value sources = json::Value::object();
   for (const auto& [route, mask] : routes) {
@@ -161,12 +156,11 @@ json::Value field_actor_entry(std::uint64_t index, FieldPoint position, std::int
       {"screen", std::move(screen)}};
 }
 
-json::Value presentation_entry(const runtime::PresentationRecord& record) {
-  const std::span<const std::uint8_t> bytes(record.bytes);
+json::Value presentation_entry(const presentation::Record& record) {
   json::Value words = json::Value::array();
-  for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) words.push_back(word_at(bytes, at));
+  for (std::size_t i = 0; i < record.bytes.size() / 4; ++i) words.push_back(record.word(i));
   return {{"kind", record.kind},
-          {"object", memory::hex_word(bytes.size() >= 4 ? word_at(bytes, 0) : 0)},
+          {"object", memory::hex_word(record.word(0))},
           {"words", std::move(words)}};
 }
 

@@ -199,11 +199,13 @@ class FakeGpu final : public FakeDevice<GpuPort> {
   void vblank() override { blanks += 1; }
   std::uint64_t vblanks() const override { return blanks; }
   bool trace_on() const override { return tracing; }
-  std::expected<void, std::string> trace_sprite_facing(memory::GameMemory&, std::uint32_t address,
-                                                       bool full_size) override {
-    if (address == 0) return std::unexpected("invalid sprite facing record");
-    facings.push_back({address, full_size});
-    return {};
+  void trace_sprite_facing(std::uint32_t first, std::uint32_t end,
+                           qel_gpu::trace::SpriteFacing facing) override {
+    facings.push_back({first, end, std::move(facing), false});
+  }
+  void trace_sprite_full_size(std::uint32_t first, std::uint32_t end,
+                              qel_gpu::trace::SpriteFacing facing) override {
+    facings.push_back({first, end, std::move(facing), true});
   }
   void trace_dialogue(std::uint32_t a, std::uint32_t b) override { dialogues.push_back({a, b}); }
   void trace_macroblocks(std::span<const qel_gpu::trace::DecodedMacroblock> blocks) override {
@@ -218,7 +220,13 @@ class FakeGpu final : public FakeDevice<GpuPort> {
 
   std::uint64_t blanks = 0;
   bool tracing = false;
-  std::vector<std::pair<std::uint32_t, bool>> facings;
+  struct Alternative {
+    std::uint32_t first = 0;
+    std::uint32_t end = 0;
+    qel_gpu::trace::SpriteFacing facing;
+    bool full_size = false;
+  };
+  std::vector<Alternative> facings;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> dialogues;
   std::size_t macroblocks = 0;
 };

@@ -401,9 +401,11 @@ TEST(FrameLoop, VerticalBlankMovesThePresentationAndInputCounts) {
   h.frame();
   EXPECT_EQ(h.runtime.services().presentation.current.size(), 1u);
   h.frame();
-  EXPECT_EQ(h.runtime.services().presentation.previous.size(), 1u);
+  EXPECT_EQ(h.runtime.services().presentation.last.size(), 1u);
   EXPECT_TRUE(h.runtime.services().presentation.current.empty());
   EXPECT_EQ(h.runtime.services().input_reads_last_frame, 1u);
+  h.frame();
+  EXPECT_TRUE(h.runtime.services().presentation.last.empty()) << "a frame without records";
 }
 
 std::vector<std::uint8_t> text_of(std::size_t n, std::uint8_t seed) {

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "fakes.h"
+#include "qel_testkit/sprite_alternative.h"
 
 namespace qel_core::runtime {
 namespace {
@@ -131,39 +132,106 @@ TEST_F(ServicesTest, PendingRecordsHaveTheirTextForms) {
   EXPECT_EQ(describe(Pending{Stop{Returned{}}}), "Some(Stop(Returned))");
 }
 
-TEST_F(ServicesTest, PresentCopiesAtMostFourKilobytes) {
+TEST_F(ServicesTest, PresentStoresAtMostFourKilobytesOfEveryKind) {
   services.presentation.enabled = true;
-  EXPECT_EQ(call("present", {1, 0x80001000, 10'000}), ImportResult::done());
-  ASSERT_EQ(services.presentation.current.size(), 1u);
-  EXPECT_EQ(services.presentation.current[0].bytes.size(), 4'096u);
-  call("present", {2, 0x80001000});
-  EXPECT_TRUE(services.presentation.current[1].bytes.empty());
+  ASSERT_TRUE(memory.write_u32(0x80001000, 0x80123450));
+  const struct {
+    std::vector<std::uint32_t> args;
+    std::size_t stored;
+  } cases[] = {{{1, 0x80001000, 0}, 0},
+               {{2, 0x80001000}, 0},
+               {{3, 0x80001000, 6}, 6},
+               {{1, 0x80001000, 5'000}, 4'096},
+               {{1, 0x80001000, 0xFFFFFFFF}, 4'096},
+               {{77, 0x80001000, 8}, 8}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(call("present", c.args), ImportResult::done());
+    ASSERT_FALSE(services.presentation.current.empty());
+    const presentation::Record& stored = services.presentation.current.back();
+    EXPECT_EQ(stored.kind, c.args[0]);
+    EXPECT_EQ(stored.bytes.size(), c.stored) << c.args.size() << " arguments";
+  }
+  const presentation::Record& six = services.presentation.current[2];
+  EXPECT_EQ(six.word(0), 0x80123450u);
+  EXPECT_EQ(six.word(1), 0u) << "one whole word in six bytes";
+  EXPECT_EQ(services.presentation.current[0].word(0), 0u);
+
   expect_trap(call("present", {1, 0x801FFFF0, 100}), "presentation record outside memory");
   services.presentation.end_frame();
   EXPECT_TRUE(services.presentation.current.empty());
-  EXPECT_EQ(services.presentation.previous.size(), 2u);
+  EXPECT_EQ(services.presentation.last.size(), 6u);
 }
 
-TEST_F(ServicesTest, PresentWithoutRecordsWantedStoresNothing) {
-  EXPECT_EQ(call("present", {1, 0xFFFFFFF0, 100}), ImportResult::done());
+TEST_F(ServicesTest, PresentWithRecordingAndTracingOffDoesNothing) {
+  gpu();
+  ASSERT_TRUE(memory.write_u32(0x80003000 + 12, 64)) << "a malformed sprite alternative";
+  for (const std::uint32_t kind : {1u, 4u, 5u, 6u}) {
+    EXPECT_EQ(call("present", {kind, 0x80003000, 28}), ImportResult::done());
+    EXPECT_EQ(call("present", {kind, 0xFFFFFFF0, 100}), ImportResult::done());
+  }
   EXPECT_TRUE(services.presentation.current.empty());
+  EXPECT_TRUE(gpu().facings.empty());
+  EXPECT_TRUE(gpu().dialogues.empty());
 }
 
-TEST_F(ServicesTest, PresentFeedsTheDrawTraceWhileItRuns) {
+TEST_F(ServicesTest, SpriteAlternativesReachTheDrawTraceParsed) {
   gpu().tracing = true;
+  namespace alt = qel_testkit::sprite_alternative;
+  ASSERT_TRUE(alt::put_header(memory, alt::kHeaderAddress,
+                              {0x80120000, 40, 52, 1, 0x70B05000, 1, 0x70B06000}));
+  alt::Part part;
+  part.packet[0] = 0x2C808080;
+  part.corners[3][7] = 0xFFFFFF00;
+  ASSERT_TRUE(alt::put_part(memory, 0x70B05000, part));
+  ASSERT_TRUE(alt::put_upload(memory, 0x70B06000, alt::Upload{0, 512, 256, 4, 2}));
+  EXPECT_EQ(call("present", {4, alt::kHeaderAddress, 28}), ImportResult::done());
+  EXPECT_EQ(call("present", {5, alt::kHeaderAddress, 28}), ImportResult::done());
+  ASSERT_EQ(gpu().facings.size(), 2u);
+  for (const auto& kept : gpu().facings) {
+    EXPECT_EQ(kept.first, 40u);
+    EXPECT_EQ(kept.end, 52u);
+    ASSERT_EQ(kept.facing.parts.size(), 1u);
+    EXPECT_EQ(kept.facing.parts[0].packet[0], 0x2C808080u);
+    EXPECT_EQ(kept.facing.parts[0].corners[3].view[0], -256);
+    ASSERT_EQ(kept.facing.textures.size(), 1u);
+    EXPECT_EQ(kept.facing.textures[0].second->size(), 8u);
+  }
+  EXPECT_FALSE(gpu().facings[0].full_size);
+  EXPECT_TRUE(gpu().facings[1].full_size);
+  EXPECT_TRUE(services.presentation.current.empty()) << "recording is off";
+
+  ASSERT_TRUE(memory.write_u32(alt::kHeaderAddress + 20, 66));
+  for (const std::uint32_t kind : {4u, 5u}) {
+    expect_trap(call("present", {kind, alt::kHeaderAddress, 28}), "invalid sprite facing record");
+  }
+  expect_trap(call("present", {4, 0x801FFFF0, 28}),
+              "game memory access 0x801ffff0+0x1c is out of bounds");
+  EXPECT_EQ(gpu().facings.size(), 2u);
+}
+
+TEST_F(ServicesTest, WindowSpansReachTheDrawTraceAndFailOutsideMemory) {
+  gpu();
   ASSERT_TRUE(memory.write_u32(0x80002000, 0x00100020));
   ASSERT_TRUE(memory.write_u32(0x80002004, 0x00300040));
-  call("present", {4, 0x80003000, 8});
-  call("present", {5, 0x80003000, 8});
-  call("present", {6, 0x80002000, 8});
-  EXPECT_EQ(gpu().facings,
-            (std::vector<std::pair<std::uint32_t, bool>>{{0x80003000, false}, {0x80003000, true}}));
+  const struct {
+    bool tracing;
+    bool recording;
+  } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+  for (const auto& c : cases) {
+    gpu().tracing = c.tracing;
+    services.presentation.enabled = c.recording;
+    const ImportResult past_the_end = call("present", {6, 0x801FFFFC, 8});
+    if (c.tracing || c.recording) {
+      expect_trap(past_the_end, "presentation record outside memory");
+    } else {
+      EXPECT_EQ(past_the_end, ImportResult::done());
+    }
+    services.pending_error.reset();
+    EXPECT_EQ(call("present", {6, 0x80002000, 8}), ImportResult::done());
+  }
   EXPECT_EQ(gpu().dialogues,
-            (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0x00100020, 0x00300040}}));
-  expect_trap(call("present", {4, 0, 8}), "invalid sprite facing record");
-  expect_trap(call("present", {6, 0x801FFFFC, 8}), "presentation record outside memory");
-  gpu().tracing = false;
-  EXPECT_EQ(call("present", {4, 0, 8}), ImportResult::done());
+            (std::vector<std::pair<std::uint32_t, std::uint32_t>>(2, {0x00100020, 0x00300040})));
+  EXPECT_EQ(services.presentation.current.size(), 2u);
 }
 
 TEST_F(ServicesTest, FullSpriteAboveTheLastSheetLeavesTheDiscAlone) {
@@ -175,12 +243,11 @@ TEST_F(ServicesTest, FullSpriteLoadsOnceAndGivesUpAfterAFailure) {
   const std::uint32_t slot3 = memory::kFullSpriteSheets + 3 * memory::kFullSpriteSheetSize;
   cd().file = {FileRead::Status::NotReady, {}, "image bytes not fetched yet"};
   EXPECT_EQ(call("full_sprite", {3}).value, 0u);
-  EXPECT_FALSE(services.full_sheets_failed);
+  EXPECT_FALSE(services.full_sprites_unavailable);
   cd().file = {FileRead::Status::Ready, {1, 2, 3, 4, 5}, ""};
-  services.readers.unpack_lzss =
-      [](std::span<const std::uint8_t> packed,
-         std::size_t max) -> std::expected<std::vector<std::uint8_t>, std::string> {
-    EXPECT_EQ(max, memory::kFullSpriteSheetSize);
+  services.readers.unpack_lzss = [](std::span<const std::uint8_t> packed,
+                                    std::size_t limit) -> std::optional<std::vector<std::uint8_t>> {
+    EXPECT_EQ(limit, 81'920u);
     return std::vector<std::uint8_t>(packed.rbegin(), packed.rend());
   };
   EXPECT_EQ(call("full_sprite", {3}).value, slot3);
@@ -191,7 +258,7 @@ TEST_F(ServicesTest, FullSpriteLoadsOnceAndGivesUpAfterAFailure) {
 
   cd().file = {FileRead::Status::Failed, {}, "sectors outside the track"};
   EXPECT_EQ(call("full_sprite", {4}).value, 0u);
-  EXPECT_TRUE(services.full_sheets_failed);
+  EXPECT_TRUE(services.full_sprites_unavailable);
   cd().file = {FileRead::Status::Ready, {1, 2, 3, 4}, ""};
   EXPECT_EQ(call("full_sprite", {4}).value, 0u);
   EXPECT_EQ(cd().reads.size(), 3u);
@@ -199,13 +266,12 @@ TEST_F(ServicesTest, FullSpriteLoadsOnceAndGivesUpAfterAFailure) {
 
 TEST_F(ServicesTest, FullSpriteShorterThanAWordFails) {
   cd().file = {FileRead::Status::Ready, {1, 2, 3}, ""};
-  services.readers.unpack_lzss =
-      [](std::span<const std::uint8_t> packed,
-         std::size_t) -> std::expected<std::vector<std::uint8_t>, std::string> {
+  services.readers.unpack_lzss = [](std::span<const std::uint8_t> packed,
+                                    std::size_t) -> std::optional<std::vector<std::uint8_t>> {
     return std::vector<std::uint8_t>(packed.begin(), packed.end());
   };
   EXPECT_EQ(call("full_sprite", {0}).value, 0u);
-  EXPECT_TRUE(services.full_sheets_failed);
+  EXPECT_TRUE(services.full_sprites_unavailable);
 }
 
 TEST_F(ServicesTest, DeviceImportsLoseTheirPrefix) {

@@ -30,10 +30,9 @@ class BlobGpu final : public runtime::testing::FakeDevice<runtime::GpuPort> {
   void vblank() override { blanks += 1; }
   std::uint64_t vblanks() const override { return blanks; }
   bool trace_on() const override { return tracing; }
-  std::expected<void, std::string> trace_sprite_facing(memory::GameMemory&, std::uint32_t,
-                                                       bool) override {
-    return {};
-  }
+  void trace_sprite_facing(std::uint32_t, std::uint32_t, qel_gpu::trace::SpriteFacing) override {}
+  void trace_sprite_full_size(std::uint32_t, std::uint32_t,
+                              qel_gpu::trace::SpriteFacing) override {}
   void trace_dialogue(std::uint32_t, std::uint32_t) override {}
   void trace_macroblocks(std::span<const qel_gpu::trace::DecodedMacroblock>) override {}
   void set_trace(bool on) override { tracing = on; }

@@ -115,12 +115,15 @@ TEST(Vocabulary, FieldActorsStandOnTheScreenUnlessBehindTheCamera) {
 }
 
 TEST(Vocabulary, PresentationRecordsAndCapturedAudio) {
-  const runtime::PresentationRecord ten{7, {1, 0, 0, 0x80, 2, 0, 0, 0, 9, 9}};
+  const presentation::Record ten{7, {1, 0, 0, 0x80, 2, 0, 0, 0, 9, 9}};
   EXPECT_EQ(json::write_compact(presentation_entry(ten)),
             R"({"kind":7,"object":"0x80000001","words":[2147483649,2]})");
-  const runtime::PresentationRecord three{1, {1, 2, 3}};
+  const presentation::Record three{1, {1, 2, 3}};
   EXPECT_EQ(json::write_compact(presentation_entry(three)),
             R"({"kind":1,"object":"0x00000000","words":[]})");
+  const presentation::Record empty{2, {}};
+  EXPECT_EQ(json::write_compact(presentation_entry(empty)),
+            R"({"kind":2,"object":"0x00000000","words":[]})");
   const std::vector<std::int16_t> samples{1, -2};
   const std::vector<std::uint8_t> bytes = audio_bytes(samples);
   EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0x01, 0x00, 0xFE, 0xFF}));

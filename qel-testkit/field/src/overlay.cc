@@ -130,6 +130,17 @@ std::expected<void, std::string> FieldOverlay::install(qel_core::memory::GameMem
   for (const auto& c : code_) {
     if (auto done = write(c.address, c.bytes); !done) return done;
   }
+  std::vector<std::uint8_t> turns, bits;
+  for (unsigned c = 0; c < 8; ++c) {
+    bits.push_back(camera_octant_bit(c));
+    for (unsigned o = 0; o < 8; ++o) {
+      const auto k = static_cast<std::uint16_t>(camera_octant_turn(c, o));
+      turns.push_back(static_cast<std::uint8_t>(k));
+      turns.push_back(static_cast<std::uint8_t>(k >> 8));
+    }
+  }
+  if (auto done = write(kCameraOctantTurnTable, turns); !done) return done;
+  if (auto done = write(kCameraOctantBits, bits); !done) return done;
   for (const auto& d : digests_) {
     std::vector<std::uint8_t> entry(8);
     std::memcpy(entry.data(), &d.value, 8);

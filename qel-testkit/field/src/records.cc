@@ -35,6 +35,23 @@ void ActorRecord::place(std::int32_t x, std::int32_t y, std::int32_t z) {
   ground_y = static_cast<std::int16_t>(y);
 }
 
+ViewRecord ViewRecord::after_map_load() {
+  ViewRecord v;
+  v.projection = 512;
+  v.target_a = v.target_b = 8;
+  v.heading_velocity = 0x400000;
+  v.heading_high = 0x8000000;
+  v.heading_angles.y = 2048;
+  v.heading = 2048;
+  v.up.y = 0x10000000;
+  v.elevation = 30;
+  v.distance = 4096;
+  v.scripted_scale = 4096;
+  v.scale = 0x3000;
+  for (auto& b : v.bounds) b = 1;
+  return v;
+}
+
 std::expected<void, std::string> FieldActors::place(qel_core::memory::GameMemory& memory) const {
   for (std::uint32_t i = 0; i < count_; ++i) {
     DescriptorRecord d;

@@ -85,6 +85,23 @@ TEST(FieldOverlay, InstallStopsAtMemoryItCannotReach) {
             first.address);
 }
 
+TEST(FieldOverlay, InstallWritesTheCameraTablesOfTheKitsOwnMaking) {
+  WindowMemory ram(0x80000000, 0x200000);
+  (void)overlay().install(ram);  // stops at the digest table, after the tables
+  const auto turn = [&](unsigned c, unsigned o) {
+    const auto b = ram.at(FieldOverlay::kCameraOctantTurnTable + 2 * (8 * c + o), 2);
+    return static_cast<std::int16_t>(b[0] | b[1] << 8);
+  };
+  EXPECT_EQ(turn(3, 3), 0);
+  EXPECT_EQ(turn(0, 1), 1);
+  EXPECT_EQ(turn(0, 4), 4);  // the half turn goes forward
+  EXPECT_EQ(turn(0, 5), -3);
+  EXPECT_EQ(turn(6, 1), 3);
+  EXPECT_EQ(turn(1, 7), -2);
+  EXPECT_EQ(ram.at(FieldOverlay::kCameraOctantBits, 8),
+            (std::vector<std::uint8_t>{1, 2, 4, 8, 16, 32, 64, 128}));
+}
+
 TEST(FieldOverlay, RowsOfOneCodeGroupGetTheSameCodeAndOtherGroupsOtherCode) {
   WindowMemory ram(0x80000000, 0x200000);
   (void)overlay().install(ram);  // stops at the digest table, after the code

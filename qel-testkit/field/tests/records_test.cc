@@ -35,6 +35,28 @@ TEST(Records, ActorsAfterResetReadAtTheGameOffsets) {
   EXPECT_EQ(back->slots[7].word, 0x3CFFFFu);
 }
 
+TEST(Records, TheViewAfterMapLoadReadsAtTheGameOffsets) {
+  WindowMemory ram(kBase, 0x1000);
+  ViewRecord v = ViewRecord::after_map_load();
+  v.point(3).z = -5;
+  ASSERT_TRUE(write_record(ram, kBase, v));
+  EXPECT_EQ(ram.read_u32(kBase + 0x02C).value(), 0u);
+  EXPECT_EQ(ram.read_u32(kBase + 0x024).value(), 0x10000000u);  // up
+  EXPECT_EQ(ram.read_u32(kBase + 0x0A8).value(), 0xFFFFFFFBu);  // point B's z
+  EXPECT_EQ(ram.read_u16(kBase + 0x0BA).value(), 4096u);
+  EXPECT_EQ(ram.read_u32(kBase + 0x104).value(), 8u);
+  EXPECT_EQ(ram.read_u16(kBase + 0x110).value(), 4096u);  // identity view
+  EXPECT_EQ(ram.read_u16(kBase + 0x15C).value(), 1u);
+  EXPECT_EQ(ram.read_u16(kBase + 0x166).value(), 2048u);
+  EXPECT_EQ(ram.read_u32(kBase + 0x16C).value(), 0x400000u);
+  EXPECT_EQ(ram.read_u32(kBase + 0x170).value(), 0x8000000u);
+  EXPECT_EQ(ram.read_u32(kBase + 0x178).value(), 512u);
+  EXPECT_EQ(ram.read_u16(kBase + 0x17C).value(), 30u);
+  EXPECT_EQ(ram.read_u16(kBase + 0x17E).value(), 4096u);
+  EXPECT_EQ(ram.read_u32(kBase + 0x18C).value(), 2048u);
+  EXPECT_EQ(ram.read_u32(kBase + 0x244).value(), 0x3000u);
+}
+
 TEST(Records, FieldActorsLinkEachDescriptorToItsActorAndSprite) {
   WindowMemory ram(kBase, 0x200000);
   const FieldActors field(0x80010000, 3);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,26 @@ inline std::vector<std::string> lines_of(const std::string& text) {
     at = end + 1;
   }
   return out;
+}
+
+// A trace against its golden file: nothing when they agree; otherwise the trace is written to
+// `out` and the message says where the two first part, or that the golden file is unreadable.
+inline std::optional<std::string> golden_difference(const std::string& trace,
+                                                    const std::filesystem::path& golden,
+                                                    const std::filesystem::path& out) {
+  std::ifstream in(golden, std::ios::binary);
+  if (!in) return "cannot read " + golden.string();
+  const std::string expected(std::istreambuf_iterator<char>(in), {});
+  if (trace == expected) return std::nullopt;
+  std::ofstream(out, std::ios::binary) << trace;
+  const auto got = lines_of(trace), want = lines_of(expected);
+  std::size_t i = 0;
+  while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
+  const auto line = [](const std::vector<std::string>& v, std::size_t k) {
+    return k < v.size() ? v[k] : std::string();
+  };
+  return "the trace leaves the golden one at\n  golden: " + line(want, i) +
+         "\n  actual: " + line(got, i) + "\n(the whole trace is in " + out.string() + ")";
 }
 
 }  // namespace qel_testkit

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "qel_core/device.h"
@@ -46,9 +47,14 @@ class Gpu final : public runtime::GpuPort {
   void vblank() override;
   std::uint64_t vblanks() const override { return vblanks_; }
   bool trace_on() const override { return core_.tracing(); }
-  std::expected<void, std::string> trace_sprite_facing(memory::GameMemory& memory,
-                                                       std::uint32_t address,
-                                                       bool full_size) override;
+  void trace_sprite_facing(std::uint32_t first, std::uint32_t end,
+                           qel_gpu::trace::SpriteFacing facing) override {
+    core_.trace_sprite_facing(first, end, std::move(facing));
+  }
+  void trace_sprite_full_size(std::uint32_t first, std::uint32_t end,
+                              qel_gpu::trace::SpriteFacing facing) override {
+    core_.trace_sprite_full_size(first, end, std::move(facing));
+  }
   void trace_dialogue(std::uint32_t first, std::uint32_t second) override {
     core_.trace_dialogue(first, second);
   }

@@ -39,11 +39,12 @@ class GpuPort : public devices::Device {
                              bool checkpoint) = 0;
   // Copies what was drawn inside the packed rectangle into the trace; nothing while off.
   virtual void flush_sampled(std::uint64_t packed) = 0;
-  // Parses the sprite facing record at the address and records it in the draw trace, as a
-  // full-size sheet when asked; the error is the parser's text.
-  virtual std::expected<void, std::string> trace_sprite_facing(memory::GameMemory& memory,
-                                                               std::uint32_t address,
-                                                               bool full_size) = 0;
+  // A sprite alternative for the primitives projected in [first, end): turned toward the free
+  // viewer, or drawn from the full-size frames. Dropped while tracing is off.
+  virtual void trace_sprite_facing(std::uint32_t first, std::uint32_t end,
+                                   qel_gpu::trace::SpriteFacing facing) = 0;
+  virtual void trace_sprite_full_size(std::uint32_t first, std::uint32_t end,
+                                      qel_gpu::trace::SpriteFacing facing) = 0;
   virtual void trace_dialogue(std::uint32_t first, std::uint32_t second) = 0;
   // The movie decoder's kept macroblocks, in decoding order, for the trace's movie pictures.
   virtual void trace_macroblocks(std::span<const qel_gpu::trace::DecodedMacroblock> blocks) = 0;

@@ -13,6 +13,7 @@
 #include "qel_core/dialogue.h"
 #include "qel_core/memory.h"
 #include "qel_core/module.h"
+#include "qel_core/presentation.h"
 #include "qel_core/runtime/clock.h"
 #include "qel_core/runtime/device_ports.h"
 #include "qel_core/runtime/pad.h"
@@ -53,26 +54,6 @@ using Pending = std::variant<Switch, Stop>;
 // The record's text as the interrupt-suspension message shows it.
 std::string describe(const std::optional<Pending>& pending);
 
-struct PresentationRecord {
-  std::uint32_t kind = 0;
-  std::vector<std::uint8_t> bytes;
-};
-
-// The frame's presentation records for the host renderer.
-struct Presentation {
-  bool enabled = false;
-  std::vector<PresentationRecord> current;
-  std::vector<PresentationRecord> previous;
-
-  void record(std::uint32_t kind, std::vector<std::uint8_t> bytes) {
-    current.push_back({kind, std::move(bytes)});
-  }
-  void end_frame() {
-    previous = std::move(current);
-    current.clear();
-  }
-};
-
 // The five console devices, each behind its port; an absent device answers no import.
 struct Devices {
   std::unique_ptr<GpuPort> gpu;
@@ -101,8 +82,9 @@ struct SubtitleCue {
 // game's own behaviour would (no file screen, no page counted out, nothing unpacked).
 struct GameReaders {
   using ModeQuery = bool (*)(memory::GameMemory&, std::uint32_t announced, std::uint32_t mode);
-  using Unpack = std::expected<std::vector<std::uint8_t>, std::string> (*)(
-      std::span<const std::uint8_t> packed, std::size_t max_size);
+  // Unpacks a full-size sprite file of at most `limit` bytes; none when it is not acceptable.
+  using Unpack = std::optional<std::vector<std::uint8_t>> (*)(std::span<const std::uint8_t> packed,
+                                                              std::size_t limit);
   // Installs the translation package: its identifying text, none when it did not fit, or an
   // error text.
   using InstallLocale =
@@ -180,7 +162,7 @@ class Services final : public module::ImportHandler {
 
   Devices devices;
   GameReaders readers;
-  Presentation presentation;
+  presentation::Presentation presentation;
   clock::Clock clock;
   pad::Pads pads;
 
@@ -215,7 +197,7 @@ class Services final : public module::ImportHandler {
   bool sound_mode_change_pending = false;
   bool pause_wanted = false;
   bool pause_reached = false;
-  bool full_sheets_failed = false;
+  bool full_sprites_unavailable = false;
   std::uint8_t voices_japanese = 0;
 
   std::uint8_t language = 0;

@@ -421,7 +421,7 @@ void apply_checked(runtime::Runtime<M>& rt, Checked& c) {
   }
   s.pending_error.reset();
   s.presentation.current.clear();
-  s.presentation.previous.clear();
+  s.presentation.last.clear();
   if (v.resume) {
     rt.run_state = v.resume->draw ? runtime::RunState::WaitDraw : runtime::RunState::WaitTime;
     rt.budget_end = v.resume->target;

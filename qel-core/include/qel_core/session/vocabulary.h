@@ -109,7 +109,7 @@ struct CameraView {
 json::Value field_actor_entry(std::uint64_t index, FieldPoint position, std::int16_t radius,
                               const CameraView& view);
 // {kind, object, words}: the record's first word and all its whole little-endian words.
-json::Value presentation_entry(const runtime::PresentationRecord& record);
+json::Value presentation_entry(const presentation::Record& record);
 // Captured samples as two little-endian bytes each, in order.
 std::vector<std::uint8_t> audio_bytes(std::span<const std::int16_t> samples);
 

@@ -69,6 +69,22 @@ constexpr std::uint32_t kWorkForcedPosition = 0x800B21CF;
 constexpr std::uint32_t kWorkJumpMode = 0x800B2344;
 constexpr std::uint32_t kWorkAnimationMode = 0x800B2346;
 
+// The field camera: `field_view` (camera members in records.h's ViewRecord), the FieldWork
+// members it reads and writes, and its globals.
+constexpr std::uint32_t kView = 0x800AF880;
+constexpr std::uint32_t kWorkCameraCounter = 0x800B21D8;     // s32
+constexpr std::uint32_t kWorkCameraFloorFixed = 0x800B21CD;  // u8
+constexpr std::uint32_t kWorkCameraActor = 0x800B233E;       // u16
+constexpr std::uint32_t kWorkSharedTurnRate = 0x800B21B4;    // s16
+constexpr std::uint32_t kWorkSpriteAngles = 0x800B2184;      // SVECTOR
+constexpr std::uint32_t kCameraNextView = 0x800AF85C;        // MATRIX
+constexpr std::uint32_t kCameraSettleFrames = 0x800ADBAC;
+constexpr std::uint32_t kCameraReleaseFrames = 0x800ADBB0;
+constexpr std::uint32_t kCameraTargetAtEdge = 0x800ADBA8;
+constexpr std::uint32_t kCameraPitch = 0x800B00B4;
+constexpr std::uint32_t kSpriteViewMatrix = 0x800AFC30;  // MATRIX
+constexpr std::uint32_t kCharactersHidden = 0x800ADB05;  // u8
+
 // The game flags, pad words, input and random seed the scripts use.
 constexpr std::uint32_t kGameCurrentData = 0x8005A39C;  // GameData*
 constexpr std::uint32_t kGameDataJoined = 7472;         // u16, the game flags
@@ -80,7 +96,10 @@ constexpr std::uint32_t kRandSeed = 0x8005A1FC;
 
 // FieldDescriptor.
 constexpr std::uint32_t kDescriptorSize = 92;
+constexpr std::uint32_t kDescriptorMatrix = 12;     // MATRIX
+constexpr std::uint32_t kDescriptorTransform = 44;  // MATRIX
 constexpr std::uint32_t kDescriptorActor = 76;
+constexpr std::uint32_t kDescriptorRotation = 80;  // SVECTOR
 constexpr std::uint32_t kDescriptorFlags = 88;
 constexpr std::uint16_t kDescriptorScriptRuns = 0x0100;  // one of bits 8-11
 constexpr std::uint16_t kDescriptorHasList = 0x2000;

@@ -44,6 +44,19 @@ class FieldOverlay {
   // Table entries the overlay leaves without a handler hold this address, which no row names.
   static constexpr std::uint32_t kNoHandler = 0;
 
+  // The camera's octant tables, also overlay data, with values of this kit's own making: the
+  // turn from octant c to octant o goes the shorter way (forward at the half turn), and octant
+  // k's mask is bit k.
+  static constexpr std::uint32_t kCameraOctantTurnTable = 0x800AEA64;  // s16[8][8]
+  static constexpr std::uint32_t kCameraOctantBits = 0x800ADC1C;       // u8[8]
+  static constexpr std::int16_t camera_octant_turn(unsigned current, unsigned wanted) {
+    const int d = static_cast<int>((wanted - current) & 7);
+    return static_cast<std::int16_t>(d > 4 ? d - 8 : d);
+  }
+  static constexpr std::uint8_t camera_octant_bit(unsigned octant) {
+    return static_cast<std::uint8_t>(1u << (octant & 7));
+  }
+
   // The overlay for this build's dispatch map.
   static std::expected<FieldOverlay, std::string> load();
   // Opcodes from the highest handler address down: primary 0 to 254, the prefix at 255, then
@@ -59,7 +72,8 @@ class FieldOverlay {
   std::uint32_t extended_handler(std::uint8_t sub) const { return extended_[sub]; }
   const std::vector<Handler>& handlers() const { return handlers_; }
 
-  // Writes the handler tables, the code at every handler address and the code digests.
+  // Writes the handler tables, the code at every handler address, the code digests and the
+  // camera's tables.
   std::expected<void, std::string> install(qel_core::memory::GameMemory& memory) const;
 
  private:

@@ -150,6 +150,80 @@ struct DescriptorRecord {
   std::uint16_t sprite_flags = 0;
 };
 
+// The field camera and view: the first 652 bytes of the game's `field_view`, everything before
+// the map's parts (which the walk mesh and the actors place), so that writing it leaves them.
+struct ViewRecord {
+  struct Vector {
+    std::int32_t x = 0, y = 0, z = 0, pad = 0;
+    bool operator==(const Vector&) const = default;
+  };
+  struct ShortVector {
+    std::int16_t x = 0, y = 0, z = 0, pad = 0;
+  };
+  using Matrix = DescriptorRecord::Matrix;
+
+  Vector eye, target, up, eye_goal, target_goal, unused_050, shake_offset;
+  Vector saved_target, point_actor_a, saved_eye, point_actor_b;  // camera points 0 to 3
+  std::int32_t scripted_zoom = 0;
+  std::int16_t mode = 0;
+  std::int16_t scripted_elevation = 0;
+  std::int16_t scripted_heading = 0;
+  std::int16_t scripted_scale = 0;
+  std::uint16_t scripted = 0;
+  std::int16_t target_steps = 0;
+  Vector scripted_target, target_step;
+  std::int16_t eye_steps = 0;
+  std::uint16_t pad_0e2 = 0;
+  std::int32_t scripted_eye[3] = {};
+  std::int32_t pad_0f0 = 0;
+  std::int32_t eye_step[3] = {};
+  std::int32_t pad_100 = 0;
+  std::int32_t target_a = 0, target_b = 0;
+  std::int16_t angle = 0, view_angle = 0;
+  Matrix previous_view, orbit;
+  ShortVector orbit_angles;
+  std::uint32_t flags = 0;
+  std::int16_t bounds[4] = {};
+  ShortVector heading_angles;
+  std::int32_t heading_velocity = 0;
+  std::int32_t heading_high = 0;
+  std::uint8_t heading_blocks[2] = {};
+  std::int16_t heading_steps = 0;
+  std::int32_t projection = 0;
+  std::uint16_t elevation = 0;
+  std::int16_t distance = 0;
+  std::int16_t elevation_steps = 0;
+  std::uint16_t pad_182 = 0;
+  std::int32_t elevation_value = 0, elevation_step = 0;
+  std::uint32_t heading = 0;
+  std::int16_t projection_steps = 0;
+  std::uint16_t pad_192 = 0;
+  std::int32_t projection_value = 0, projection_step = 0;
+  std::int16_t steps = 0;
+  std::uint16_t pad_19e = 0;
+  std::int32_t start = 0, step = 0;
+  std::int16_t shake = 0, shake_time = 0, shake_stop = 0;
+  std::uint16_t pad_1ae = 0;
+  std::int32_t shake_amplitude[3] = {};
+  std::int32_t shake_step[3] = {};
+  std::int16_t saved_octant = 0;
+  std::uint16_t pad_1ca = 0;
+  std::int32_t saved_projection = 0;
+  std::int16_t saved_elevation = 0;
+  std::uint16_t pad_1d2 = 0;
+  ShortVector world_angles, anchor;
+  Matrix scaled_world, model_view, world_matrix;
+  std::int32_t scale = 0;
+  std::uint8_t lights_and_colour[0x44] = {};
+
+  // What the map loader leaves in the camera's own members (the map's parts not set).
+  static ViewRecord after_map_load();
+  Vector& point(unsigned k) {
+    Vector* points[4] = {&saved_target, &point_actor_a, &saved_eye, &point_actor_b};
+    return *points[k & 3];
+  }
+};
+
 static_assert(sizeof(ScriptSlotRecord) == 8);
 static_assert(sizeof(ActorRecord) == 312);
 static_assert(offsetof(ActorRecord, position) == 0x20);
@@ -167,6 +241,18 @@ static_assert(sizeof(DescriptorRecord) == 92);
 static_assert(offsetof(DescriptorRecord, matrix) == 0x0C);
 static_assert(offsetof(DescriptorRecord, actor) == 76);
 static_assert(offsetof(DescriptorRecord, flags) == 88);
+static_assert(sizeof(ViewRecord) == 0x28C);
+static_assert(offsetof(ViewRecord, scripted_zoom) == 0x0B0);
+static_assert(offsetof(ViewRecord, eye_steps) == 0x0E0);
+static_assert(offsetof(ViewRecord, target_a) == 0x104);
+static_assert(offsetof(ViewRecord, flags) == 0x158);
+static_assert(offsetof(ViewRecord, heading_angles) == 0x164);
+static_assert(offsetof(ViewRecord, projection) == 0x178);
+static_assert(offsetof(ViewRecord, heading) == 0x18C);
+static_assert(offsetof(ViewRecord, shake) == 0x1A8);
+static_assert(offsetof(ViewRecord, saved_octant) == 0x1C8);
+static_assert(offsetof(ViewRecord, scaled_world) == 0x1E4);
+static_assert(offsetof(ViewRecord, scale) == 0x244);
 
 // Reads and writes a record whole at a console address.
 template <class Record>
