@@ -66,7 +66,55 @@ std::expected<void, std::string> read_line(std::string_view line, const Added& a
   return {};
 }
 
+void write_map(qel_disc::varint::Writer& out, const std::map<std::uint64_t, Encoded>& map) {
+  out.u(map.size());
+  for (const auto& [key, value] : map) {
+    out.u(key);
+    write_binary(out, value);
+  }
+}
+
+// Keys must ascend, as they were written.
+std::optional<std::map<std::uint64_t, Encoded>> read_map(qel_disc::varint::Reader& in) {
+  const auto count = in.length();
+  if (!count) return std::nullopt;
+  std::map<std::uint64_t, Encoded> map;
+  for (std::uint64_t i = 0; i < *count; ++i) {
+    const auto key = in.u();
+    auto value = read_encoded(in);
+    if (!key || !value || (!map.empty() && *key <= map.rbegin()->first)) return std::nullopt;
+    map.emplace_hint(map.end(), *key, std::move(*value));
+  }
+  return map;
+}
+
 }  // namespace
+
+void write_binary(qel_disc::varint::Writer& out, const Encoded& encoded) {
+  out.bytes(encoded.bytes);
+  out.u(encoded.columns);
+  out.u(encoded.rows);
+}
+
+void write_binary(qel_disc::varint::Writer& out, const Translations& translations) {
+  write_map(out, translations.texts);
+  write_map(out, translations.entries);
+}
+
+std::optional<Encoded> read_encoded(qel_disc::varint::Reader& in) {
+  auto bytes = in.bytes();
+  const auto columns = in.u32();
+  const auto rows = in.u32();
+  if (!bytes || !columns || !rows) return std::nullopt;
+  return Encoded{std::move(*bytes), *columns, *rows};
+}
+
+std::optional<Translations> read_translations(qel_disc::varint::Reader& in) {
+  auto texts = read_map(in);
+  auto entries = texts ? read_map(in) : std::nullopt;
+  if (!entries) return std::nullopt;
+  return Translations{std::move(*texts), std::move(*entries)};
+}
 
 std::uint64_t place_key(std::span<const std::uint8_t> text, std::uint16_t index,
                         std::uint16_t offset, std::uint16_t count) {

@@ -100,6 +100,32 @@ TEST(Translations, KeysAreFnv1a64OfTheTextAndItsPlace) {
   EXPECT_EQ(locale::place_key(a, 0x1234, 0x100, 0xFFFF), locale::fnv1a64(high));
 }
 
+TEST(Translations, TheCompactBinaryFormKeepsBothMapsInKeyOrder) {
+  locale::Translations t;
+  t.texts = {{2, {{0x20, 0}, 300, 1}}, {0x1'0000'0000, {{0}, 0, 1}}};
+  t.entries = {{7, {{0x21, 0x01, 0}, 2, 2}}};
+  qel_disc::varint::Writer out;
+  locale::write_binary(out, t);
+  const std::vector<std::uint8_t> wanted = {
+      2,                                  // texts
+      2,   2, 0x20, 0, 251, 0x2C, 1, 1,   // key 2: two bytes, 300 columns, 1 row
+      253, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1,  // key 2^32
+      1,                                  // entries
+      7,   3, 0x21, 1, 0, 2, 2};
+  EXPECT_EQ(out.out, wanted);
+  qel_disc::varint::Reader in(out.out);
+  EXPECT_EQ(locale::read_translations(in), t);
+  EXPECT_TRUE(in.done());
+
+  // Keys that do not ascend, and a text cut short, are refused.
+  std::vector<std::uint8_t> swapped = {2, 5, 1, 0, 0, 1, 4, 1, 0, 0, 1, 0};
+  qel_disc::varint::Reader unordered(swapped);
+  EXPECT_EQ(locale::read_translations(unordered), std::nullopt);
+  const std::vector<std::uint8_t> cut(out.out.begin(), out.out.end() - 1);
+  qel_disc::varint::Reader short_text(cut);
+  EXPECT_EQ(locale::read_translations(short_text), std::nullopt);
+}
+
 TEST(Languages, CodesMatchExactly) {
   const std::pair<const char*, std::optional<locale::Language>> cases[] = {
       {"en", locale::Language::English},       {"en-x-qm", locale::Language::Quillmark},

@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <expected>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "qel_core/hash.h"
+#include "qel_disc/varint.h"
 #include "qel_core/locale/encode.h"
 
 namespace qel_core::locale {
@@ -39,6 +41,14 @@ inline std::uint64_t fnv1a64(std::span<const std::uint8_t> bytes) {
 // low byte first.
 std::uint64_t place_key(std::span<const std::uint8_t> text, std::uint16_t index,
                         std::uint16_t offset, std::uint16_t count);
+
+// The compact binary form of the caches: the byte count, the bytes, the columns and the rows
+// of a text; of a language its texts, then its entries, each map its count and then key and text
+// in ascending key order. A reading that fails, or whose keys do not ascend, gives none.
+void write_binary(qel_disc::varint::Writer& out, const Encoded& encoded);
+void write_binary(qel_disc::varint::Writer& out, const Translations& translations);
+std::optional<Encoded> read_encoded(qel_disc::varint::Reader& in);
+std::optional<Translations> read_translations(qel_disc::varint::Reader& in);
 
 // Reads one language's files in order; the first bad line fails with "file:line: message".
 std::expected<Translations, std::string> parse(std::span<const TextFile> files,
