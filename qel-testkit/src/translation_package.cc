@@ -131,6 +131,20 @@ qel_core::locale::Translations translations_of(const Language& language) {
   return out;
 }
 
+// An added glyph as the system's glyph record reads it.
+qel_core::locale::Glyph glyph_of(const AddedGlyph& added) {
+  qel_core::locale::Glyph glyph;
+  glyph.base = added.base;
+  glyph.wide = added.wide;
+  glyph.turn = added.turn;
+  glyph.drop = added.drop;
+  glyph.clear = added.replace;
+  for (std::size_t r = 0; r < glyph.accent.size(); r++) {
+    glyph.accent[r] = static_cast<std::uint16_t>(added.rows[2 * r] << 8 | added.rows[2 * r + 1]);
+  }
+  return glyph;
+}
+
 }  // namespace
 
 std::uint64_t text_key(std::span<const std::uint8_t> text) {
@@ -166,11 +180,14 @@ std::expected<Installed, std::string> install(const Package& package,
                                               qel_core::memory::GameMemory& memory) {
   std::vector<qel_core::locale::Translations> languages;
   for (const Language& language : package.built_in) languages.push_back(translations_of(language));
-  Bytes bytes = qel_core::locale::package_bytes(languages, {});
+  std::vector<qel_core::locale::Glyph> glyphs;
+  for (const AddedGlyph& added : package.glyphs) glyphs.push_back(glyph_of(added));
+  Bytes bytes = qel_core::locale::package_bytes(languages, glyphs);
   for (int i = 0; i < 4; i++) bytes[4 + i] = static_cast<std::uint8_t>(package.active >> (8 * i));
   Writer writer(memory, kPackageBase + align(static_cast<std::uint32_t>(bytes.size()), 16));
   writer.bytes(kPackageBase, bytes);
   Installed installed;
+  if (!glyphs.empty()) installed.glyphs = u32_at(bytes, 12);
   for (std::uint32_t l = 1; l <= languages.size(); l++) {
     const std::size_t record = 0x10 + kHeaderBytes * l;
     installed.languages[l] = {entries_of(bytes, record), entries_of(bytes, record + 8)};

@@ -25,12 +25,6 @@ json::Value or_null(const std::optional<std::string>& text) {
   return text ? json::Value(*text) : json::Value();
 }
 
-// The installed font's name; none before one is installed.
-json::Value kanji_font_json(std::uint8_t kind) {
-  if (kind >= bios::kKanjiFontNames.size()) return nullptr;
-  return std::string(bios::kKanjiFontNames[kind]);
-}
-
 json::Value language_json(std::uint8_t language) {
   if (language >= locale::kLanguageCodes.size()) return nullptr;
   return locale::kLanguageCodes[language];
@@ -118,6 +112,12 @@ std::string field_scene(memory::GameMemory& memory, std::optional<std::int32_t>&
 }
 
 }  // namespace
+
+// The installed font's name; none before one is installed.
+json::Value kanji_font_json(std::uint8_t kind) {
+  if (kind >= bios::kKanjiFontNames.size()) return nullptr;
+  return std::string(bios::kKanjiFontNames[kind]);
+}
 
 json::Value prompt_json(const runtime::DialoguePrompt& prompt) {
   return json::generic(dialogue::to_json(prompt));
