@@ -28,13 +28,13 @@ struct RingPage {
     kit::put_battle_ui(memory, kUiAt, {});
     memory.put_u8(kUiAt + kit::kUiPanelShown, 1);
     kit::put_turn_state(memory, kTurnAt, {.page = 2});
-    const std::vector<kit::GlyphImage> images = {
-        {1, {{32, 16, 0, 0}, {8, 8, 34, 4}}}, {84, {{10, 10, 0, 0}, {6, 6, 10, 2}}}};
+    const std::vector<kit::GlyphImage> images = {{1, {{32, 16, 0, 0}, {8, 8, 34, 4}}},
+                                                 {84, {{10, 10, 0, 0}, {6, 6, 10, 2}}}};
     kit::put_glyph_table(memory, kTableAt, images);
     kit::put_glyph_page(memory, 2, kPageAt, {0, 0xFF}, {3, 0});
     const std::vector<kit::GlyphEntry> set = {
-        {1, 100, 150, 0}, {1, 140, 170, 0x2001}, {1, 60, 170, 0}, {1, 100, 190, 0},
-        {84, 150, 100, 0}, {84, 120, 130, 0}, {84, 180, 130, 0}, {84, 150, 215, 0}};
+        {1, 100, 150, 0},  {1, 140, 170, 0x2001}, {1, 60, 170, 0},   {1, 100, 190, 0},
+        {84, 150, 100, 0}, {84, 120, 130, 0},     {84, 180, 130, 0}, {84, 150, 215, 0}};
     kit::put_glyph_set(memory, 3, kSetAt, set);
   }
   kit::ModuleMemory memory;

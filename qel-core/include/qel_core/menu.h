@@ -60,7 +60,7 @@ struct Entry {
 
 // How directional presses move the cursor.
 struct Ring {
-  std::uint32_t count = 0;  // positions on the ring
+  std::uint32_t count = 0;             // positions on the ring
   GameAction next = GameAction::Down;  // advances the cursor by one position
   bool operator==(const Ring&) const = default;
 };

@@ -21,15 +21,15 @@ using detail::whole_rect;
 
 // A glyph's image pieces as rectangles; a read failure gives none.
 std::optional<std::vector<Rect>> image_pieces(GameMemory& memory, std::uint32_t table,
-                                              std::uint32_t image, std::int64_t x,
-                                              std::int64_t y) {
+                                              std::uint32_t image, std::int64_t x, std::int64_t y) {
   const auto offset = u16_at(memory, table + kImageOffsets + 2 * image);
   if (!offset) return std::nullopt;
   const std::uint32_t at = table + *offset;
   const auto count = s16_at(memory, at);
   if (!count) return std::nullopt;
   std::vector<Rect> out;
-  for (std::uint32_t j = 0; j < static_cast<std::uint32_t>(std::max<std::int16_t>(*count, 0)); j++) {
+  for (std::uint32_t j = 0; j < static_cast<std::uint32_t>(std::max<std::int16_t>(*count, 0));
+       j++) {
     const std::uint32_t piece = at + kPieceSize * j + kPieces;
     const auto width = u16_at(memory, piece);
     const auto height = u16_at(memory, piece + 2);
@@ -136,8 +136,8 @@ std::optional<Entry> combatant(GameMemory& memory, const View& view, std::uint8_
   const float sx = static_cast<float>(view.row(0, p) + view.translation[0]) * scale + 160.0f;
   const float sy = static_cast<float>(view.row(1, p) + view.translation[1]) * scale + 164.0f;
   const std::uint16_t height = *stored_height == 0 ? 100 : *stored_height;
-  const float size = std::clamp(static_cast<float>(height) * 512.0f / static_cast<float>(depth),
-                                24.0f, 224.0f);
+  const float size =
+      std::clamp(static_cast<float>(height) * 512.0f / static_cast<float>(depth), 24.0f, 224.0f);
   return Entry{
       .rect = {sx - 0.35f * size, sy - size, 0.7f * size, size},
       .ground = Ground{.slot = slot,
@@ -258,8 +258,8 @@ std::vector<Rect> arrow_boxes(const GlyphSet& set) {
   for (const PanelGlyph& glyph : set) {
     if (glyph.id != kRingArrowA && glyph.id != kRingArrowB) continue;
     for (const Rect& rect : glyph.rects) {
-      const auto joined =
-          std::find_if(boxes.begin(), boxes.end(), [&](const Rect& box) { return touch(box, rect); });
+      const auto joined = std::find_if(boxes.begin(), boxes.end(),
+                                       [&](const Rect& box) { return touch(box, rect); });
       if (joined == boxes.end()) {
         boxes.push_back(rect);
       } else {
@@ -299,10 +299,12 @@ std::optional<Targets> battle_ring(GameMemory& memory, std::uint32_t page) {
   const std::vector<Rect> boxes = arrow_boxes(set);
   Targets out{.kind = Kind::BattleRing, .steps = Direct{}};
   if (!boxes.empty()) {
-    const Rect top = *std::min_element(boxes.begin(), boxes.end(), [](const Rect& a, const Rect& b) {
-      return detail::total_order_key(a.y) < detail::total_order_key(b.y);
-    });
-    for (const Rect& box : boxes) out.entries.push_back(arrow_entry(box, top, kRingActions[slot->slot]));
+    const Rect top =
+        *std::min_element(boxes.begin(), boxes.end(), [](const Rect& a, const Rect& b) {
+          return detail::total_order_key(a.y) < detail::total_order_key(b.y);
+        });
+    for (const Rect& box : boxes)
+      out.entries.push_back(arrow_entry(box, top, kRingActions[slot->slot]));
   }
   for (std::size_t k = 0; k < kRingActions.size(); k++) {
     Entry entry{.rect = union_of(set[k].rects)};
@@ -395,8 +397,8 @@ std::optional<std::vector<GlyphSet>> panel_glyph_sets(GameMemory& memory, std::u
   const auto turn = pointer_at(memory, kBattleTurnState);
   const auto actor_index = turn ? u8_at(memory, *turn + kTurnActor) : std::nullopt;
   const auto table = actor_index ? pointer_at(memory, kBattleGlyphTable) : std::nullopt;
-  const auto glyph_page = table ? pointer_at(memory, kBattleCommandPanelPages + 4 * page)
-                                : std::nullopt;
+  const auto glyph_page =
+      table ? pointer_at(memory, kBattleCommandPanelPages + 4 * page) : std::nullopt;
   if (!glyph_page) return std::nullopt;
   const std::uint32_t actor = *turn + kActorBlockSize * *actor_index;
   std::vector<GlyphSet> out;
@@ -405,8 +407,9 @@ std::optional<std::vector<GlyphSet>> panel_glyph_sets(GameMemory& memory, std::u
     if (!list) return std::nullopt;
     if (*list == kNoList) break;
     const auto set_index = u8_at(memory, *glyph_page + kPageSets + k);
-    const auto glyphs =
-        set_index ? pointer_at(memory, kBattleCommandPanelGlyphSets + 4 * *set_index) : std::nullopt;
+    const auto glyphs = set_index
+                            ? pointer_at(memory, kBattleCommandPanelGlyphSets + 4 * *set_index)
+                            : std::nullopt;
     auto set = glyphs ? glyph_set(memory, *glyphs, actor, *table) : std::nullopt;
     if (!set) return std::nullopt;
     out.push_back(std::move(*set));

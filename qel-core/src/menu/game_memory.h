@@ -37,14 +37,14 @@ inline constexpr std::uint32_t kFirstShownLine = kTextWindow + 46;
 inline constexpr std::uint32_t kMaxChoices = 8;
 
 // MenuState and its blocks.
-inline constexpr std::uint32_t kMenuYesNoBlock = 1064;    // u32, a pointer when it shows
-inline constexpr std::uint32_t kMenuCursorBlock = 1092;   // pointer to the list cursor sprites
-inline constexpr std::uint32_t kMenuShopBlock = 1104;     // pointer to the shop's working block
+inline constexpr std::uint32_t kMenuYesNoBlock = 1064;   // u32, a pointer when it shows
+inline constexpr std::uint32_t kMenuCursorBlock = 1092;  // pointer to the list cursor sprites
+inline constexpr std::uint32_t kMenuShopBlock = 1104;    // pointer to the shop's working block
 inline constexpr std::uint32_t kFlagYesNoA = 46;
 inline constexpr std::uint32_t kFlagYesNoB = 47;
 inline constexpr std::uint32_t kFlagChoices = 10;
 inline constexpr std::uint32_t kFlagCommands = context::game::kFlagCommands;
-inline constexpr std::uint32_t kFlagListDepth = 80;  // u8: which list shows, 0 for none
+inline constexpr std::uint32_t kFlagListDepth = 80;    // u8: which list shows, 0 for none
 inline constexpr std::uint32_t kYesNoHighlight = 322;  // u8 Y, u8 Z at +323
 inline constexpr std::uint32_t kYesNoPieces = 328;     // u8 per item, bit 0 the piece shown
 inline constexpr std::uint32_t kYesNoSprites = 8;      // sprites of 40 bytes, s16 x, s16 y
@@ -64,16 +64,16 @@ inline constexpr std::uint32_t kItemShopHighlightX = 0x801D2194;
 inline constexpr std::uint32_t kItemShopHighlightY = 0x801D21B0;
 
 // Battle.
-inline constexpr std::uint32_t kBattleGraphics = 0x800C3EA4;           // BattleGraphics*
-inline constexpr std::uint32_t kBattleCommandPanelPages = 0x800C3000;  // GlyphPage*[26]
+inline constexpr std::uint32_t kBattleGraphics = 0x800C3EA4;               // BattleGraphics*
+inline constexpr std::uint32_t kBattleCommandPanelPages = 0x800C3000;      // GlyphPage*[26]
 inline constexpr std::uint32_t kBattleCommandPanelGlyphSets = 0x800C2F4C;  // GlyphEntry*[]
-inline constexpr std::uint32_t kBattleGlyphTable = 0x800D2F5C;         // pointer
-inline constexpr std::uint32_t kBattleTargetCandidateMask = 0x800C3D64;  // u16
-inline constexpr std::uint32_t kBattleTargetCursorSlot = 0x800C3E2C;     // u8
-inline constexpr std::uint32_t kBattleTargetCandidates = 0x800C3E90;     // u8[11]
-inline constexpr std::uint32_t kBattleCameraMatrix = 0x800D30BC;         // 32 bytes
-inline constexpr std::uint32_t kBattleAreaSprites = 0x800CCB3C;          // Sprite*[11]
-inline constexpr std::uint32_t kBattleAreaSlots = 0x800C3EB4;            // 28 bytes each
+inline constexpr std::uint32_t kBattleGlyphTable = 0x800D2F5C;             // pointer
+inline constexpr std::uint32_t kBattleTargetCandidateMask = 0x800C3D64;    // u16
+inline constexpr std::uint32_t kBattleTargetCursorSlot = 0x800C3E2C;       // u8
+inline constexpr std::uint32_t kBattleTargetCandidates = 0x800C3E90;       // u8[11]
+inline constexpr std::uint32_t kBattleCameraMatrix = 0x800D30BC;           // 32 bytes
+inline constexpr std::uint32_t kBattleAreaSprites = 0x800CCB3C;            // Sprite*[11]
+inline constexpr std::uint32_t kBattleAreaSlots = 0x800C3EB4;              // 28 bytes each
 inline constexpr std::uint32_t kSlotSize = 28;
 inline constexpr std::uint32_t kSlotX = 10;
 inline constexpr std::uint32_t kSlotZ = 12;
@@ -86,9 +86,9 @@ inline constexpr std::uint32_t kUiCursorSecond = 167;
 inline constexpr std::uint32_t kGraphicsCursorX = 10192;  // s16, s16 y at +10194
 inline constexpr std::uint32_t kTurnActor = 723;          // u8: the actor block is T + 64*f
 inline constexpr std::uint32_t kActorBlockSize = 64;
-inline constexpr std::uint32_t kActorShades = 28;         // u16 per shade, 0 enabled
-inline constexpr std::uint32_t kTurnTargetCursor = 744;   // u8
-inline constexpr std::uint32_t kTurnNoTargets = 745;      // u8, nonzero: no target choice yet
+inline constexpr std::uint32_t kActorShades = 28;        // u16 per shade, 0 enabled
+inline constexpr std::uint32_t kTurnTargetCursor = 744;  // u8
+inline constexpr std::uint32_t kTurnNoTargets = 745;     // u8, nonzero: no target choice yet
 
 // GlyphPage: `lists` u8[2], then `sets` u8[2]. GlyphEntry: id, x, y, shade, 8 bytes.
 inline constexpr std::uint32_t kPageSets = 2;

@@ -1,7 +1,8 @@
 // The JSON forms of the targets: keys in declaration order, "select" and "selected" always
 // written, "press", "twice" and "ground" only when they say something.
-#include "menu/kinds.h"
 #include "qel_core/json.h"
+
+#include "menu/kinds.h"
 #include "qel_core/menu.h"
 
 namespace qel_core::menu {

@@ -83,7 +83,8 @@ std::optional<GameAction> grid_step(const Grid& grid, std::optional<std::size_t>
                                     std::size_t target) {
   if (!selected) return std::nullopt;
   const std::size_t k = std::max<std::size_t>(grid.columns, 1);
-  if (target / k != *selected / k) return target / k > *selected / k ? GameAction::Down : GameAction::Up;
+  if (target / k != *selected / k)
+    return target / k > *selected / k ? GameAction::Down : GameAction::Up;
   return target > *selected ? GameAction::Right : GameAction::Left;
 }
 
@@ -117,8 +118,8 @@ bool inside(const Sector& sector, std::int64_t angle) {
 }
 
 std::int64_t game_angle(std::int64_t dx, std::int64_t dz) {
-  const double turns = std::atan2(static_cast<double>(dz), static_cast<double>(dx)) /
-                       (2 * std::numbers::pi);
+  const double turns =
+      std::atan2(static_cast<double>(dz), static_cast<double>(dx)) / (2 * std::numbers::pi);
   return std::clamp<std::int64_t>(std::llround(turns * 4096),
                                   std::numeric_limits<std::int32_t>::min(),
                                   std::numeric_limits<std::int32_t>::max());
@@ -203,7 +204,8 @@ std::optional<std::size_t> Targets::near_ray(Point origin, Point direction, floa
     const auto& ground = entries[k].ground;
     if (!ground || !ground->selectable) continue;
     const float h = ground->height == 0 ? 1.0f : static_cast<float>(ground->height);
-    const Point foot = {static_cast<float>(ground->sprite[0]), static_cast<float>(ground->sprite[1]),
+    const Point foot = {static_cast<float>(ground->sprite[0]),
+                        static_cast<float>(ground->sprite[1]),
                         static_cast<float>(ground->sprite[2])};
     const float d = segment_distance(origin, ray, foot, {0, -h, 0});
     if (d <= std::max(radius, 0.35f * h) && (!best || d < best_distance)) {
@@ -216,14 +218,13 @@ std::optional<std::size_t> Targets::near_ray(Point origin, Point direction, floa
 
 std::optional<GameAction> Targets::step_toward(std::size_t index) const {
   if (selected == index || index >= entries.size()) return std::nullopt;
-  return std::visit(
-      detail::Overloaded{
-          [&](const Direct&) { return entries[index].select; },
-          [&](const Grid& grid) { return grid_step(grid, selected, index); },
-          [&](const Ring& ring) { return ring_step(ring, selected, index); },
-          [&](const Compass&) { return compass_step(entries, selected, index); },
-      },
-      steps);
+  return std::visit(detail::Overloaded{
+                        [&](const Direct&) { return entries[index].select; },
+                        [&](const Grid& grid) { return grid_step(grid, selected, index); },
+                        [&](const Ring& ring) { return ring_step(ring, selected, index); },
+                        [&](const Compass&) { return compass_step(entries, selected, index); },
+                    },
+                    steps);
 }
 
 }  // namespace qel_core::menu

@@ -96,7 +96,8 @@ std::optional<Targets> yes_no(GameMemory& memory, std::uint32_t block) {
     const auto x = s16_at(memory, sprite + kSpriteX);
     const auto y = s16_at(memory, sprite + kSpriteY);
     if (!x || !y) return std::nullopt;
-    out.entries.push_back({.rect = whole_rect(*x - 4, *y - 6, 56, 24), .select = kSelect[item - 2]});
+    out.entries.push_back(
+        {.rect = whole_rect(*x - 4, *y - 6, 56, 24), .select = kSelect[item - 2]});
   }
   const auto highlight = u8_at(memory, block + kYesNoHighlight);
   if (!highlight) return std::nullopt;
@@ -149,7 +150,8 @@ std::optional<Targets> list(GameMemory& memory, std::uint8_t screen, std::uint32
                               layout.column_width - 4, layout.row_height)});
     }
   }
-  out.selected = static_cast<std::size_t>(layout.cursor_row * layout.columns + layout.cursor_column);
+  out.selected =
+      static_cast<std::size_t>(layout.cursor_row * layout.columns + layout.cursor_column);
   return out;
 }
 
@@ -230,17 +232,16 @@ std::optional<Targets> menu_screen(GameMemory& memory, const context::Menu& show
 }  // namespace
 
 std::optional<Targets> targets(GameMemory& memory, const context::Context& context) {
-  return std::visit(
-      detail::Overloaded{
-          [&](const context::Dialogue& d) -> std::optional<Targets> {
-            if (!d.choice) return std::nullopt;
-            return dialogue_choice(memory);
-          },
-          [&](const context::Menu& m) { return menu_screen(memory, m); },
-          [&](const context::Battle& b) { return detail::battle(memory, b); },
-          [](const auto&) -> std::optional<Targets> { return std::nullopt; },
-      },
-      context);
+  return std::visit(detail::Overloaded{
+                        [&](const context::Dialogue& d) -> std::optional<Targets> {
+                          if (!d.choice) return std::nullopt;
+                          return dialogue_choice(memory);
+                        },
+                        [&](const context::Menu& m) { return menu_screen(memory, m); },
+                        [&](const context::Battle& b) { return detail::battle(memory, b); },
+                        [](const auto&) -> std::optional<Targets> { return std::nullopt; },
+                    },
+                    context);
 }
 
 std::optional<std::uint32_t> shop_amounts(GameMemory& memory) {

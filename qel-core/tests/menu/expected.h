@@ -1,9 +1,17 @@
 #pragma once
 
-// Expected JSON texts of the targets, written out from hand-worked numbers.
+// Expected JSON texts of the targets, written out from hand-worked numbers, and the check of
+// the golden lines.
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "qel_core/menu.h"
+#include "qel_testkit/game_memory/module_memory.h"
 
 namespace qel_core::menu::testing {
 
@@ -53,5 +61,21 @@ inline std::string grid_steps(int columns) {
 }
 inline const std::string kDirect = R"({"kind":"direct"})";
 inline const std::string kCompass = R"({"kind":"compass"})";
+
+// Each golden line against the targets of the case of its name, in the context `context_of`
+// gives for the case and its memory.
+using Golden = std::vector<std::pair<std::string, std::string>>;
+template <class Case, class ContextOf>
+void expect_golden_lines(const std::vector<Case>& cases, const Golden& golden,
+                         ContextOf context_of) {
+  for (const auto& [what, line] : golden) {
+    const auto c =
+        std::find_if(cases.begin(), cases.end(), [&](const Case& k) { return k.what == what; });
+    ASSERT_NE(c, cases.end()) << what;
+    qel_testkit::game_memory::ModuleMemory m;
+    c->lay_out(m);
+    EXPECT_EQ(menu::to_compact(menu::targets(m.memory(), context_of(*c, m))), line) << what;
+  }
+}
 
 }  // namespace qel_core::menu::testing

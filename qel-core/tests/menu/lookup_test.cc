@@ -29,9 +29,16 @@ TEST(TargetsAt, PlainEntriesFirstThenTheSmallestSelectableCombatant) {
                                   combatant({40, 40, 5, 5}, false), plain({200, 200, 10, 10}),
                                   combatant({20, 20, 10, 10}, true)}};
   const std::vector<std::pair<std::pair<float, float>, std::optional<std::size_t>>> points = {
-      {{5, 5}, 0},        {{10, 5}, 1},       {{5, 10}, 1},           {{25, 25}, 2},
-      {{42, 42}, 1},      {{205, 209.9f}, 4}, {{210, 200}, std::nullopt},
-      {{200, 210}, std::nullopt},             {{100, 50}, std::nullopt}, {{-1, 5}, std::nullopt}};
+      {{5, 5}, 0},
+      {{10, 5}, 1},
+      {{5, 10}, 1},
+      {{25, 25}, 2},
+      {{42, 42}, 1},
+      {{205, 209.9f}, 4},
+      {{210, 200}, std::nullopt},
+      {{200, 210}, std::nullopt},
+      {{100, 50}, std::nullopt},
+      {{-1, 5}, std::nullopt}};
   for (const auto& [point, index] : points) {
     EXPECT_EQ(shown.at(point.first, point.second), index) << point.first << ", " << point.second;
   }
@@ -111,7 +118,8 @@ TEST(StepToward, CompassSearchesTheGroundBreadthFirst) {
   // Another entry of the start's own slot is no candidate: 1 lies Right of 0 but is reached
   // round over 2.
   Targets shared{.entries = {standing(0, 0, 0), standing(0, 100, 0), standing(1, 0, 100)},
-                 .selected = 0, .steps = Compass{}};
+                 .selected = 0,
+                 .steps = Compass{}};
   EXPECT_EQ(shared.step_toward(1), A::Up);
   Targets plain_selected = blocked;
   plain_selected.entries[0].ground.reset();
@@ -120,18 +128,21 @@ TEST(StepToward, CompassSearchesTheGroundBreadthFirst) {
 
 TEST(StepToward, CompassCountsOnlyDistancesBelowTheLimit) {
   // 4095^2 counts, 4096^2 = 16,777,216 does not.
-  Targets near{.entries = {standing(0, 0, 0), standing(1, 4095, 0)}, .selected = 0,
-               .steps = Compass{}};
+  Targets near{
+      .entries = {standing(0, 0, 0), standing(1, 4095, 0)}, .selected = 0, .steps = Compass{}};
   EXPECT_EQ(near.step_toward(1), A::Right);
-  Targets far{.entries = {standing(0, 0, 0), standing(1, 4096, 0)}, .selected = 0,
-              .steps = Compass{}};
+  Targets far{
+      .entries = {standing(0, 0, 0), standing(1, 4096, 0)}, .selected = 0, .steps = Compass{}};
   EXPECT_EQ(far.step_toward(1), std::nullopt);
   // Either side of two sector edges: -512 is Right, 1536 Left.
   const std::vector<std::pair<std::pair<std::int16_t, std::int16_t>, A>> edges = {
-      {{1000, -1000}, A::Right}, {{900, -1000}, A::Down}, {{-1000, 1000}, A::Left},
+      {{1000, -1000}, A::Right},
+      {{900, -1000}, A::Down},
+      {{-1000, 1000}, A::Left},
       {{-900, 1000}, A::Up}};
   for (const auto& [at, press] : edges) {
-    Targets one{.entries = {standing(0, 0, 0), standing(1, at.first, at.second)}, .selected = 0,
+    Targets one{.entries = {standing(0, 0, 0), standing(1, at.first, at.second)},
+                .selected = 0,
                 .steps = Compass{}};
     EXPECT_EQ(one.step_toward(1), press) << at.first << ", " << at.second;
   }
@@ -199,14 +210,13 @@ TEST(NearRay, AgreesWithSamplingBothSegments) {
     Point direction{float(uniform(-1, 1)), float(uniform(-1, 1)), float(uniform(-1, 1))};
     float length = float(uniform(0, 40));
     if (trial % 7 == 0) direction = {0, trial % 2 ? 1.0f : -0.5f, 0};  // parallel to the body
-    if (trial % 11 == 0) length = 0;                                  // a point
+    if (trial % 11 == 0) length = 0;                                   // a point
     const double h = body.height == 0 ? 1 : body.height;
     const P ray{double(direction[0]) * length, double(direction[1]) * length,
                 double(direction[2]) * length};
-    const double d = brute_distance({origin[0], origin[1], origin[2]}, ray,
-                                    {double(body.sprite[0]), double(body.sprite[1]),
-                                     double(body.sprite[2])},
-                                    h);
+    const double d =
+        brute_distance({origin[0], origin[1], origin[2]}, ray,
+                       {double(body.sprite[0]), double(body.sprite[1]), double(body.sprite[2])}, h);
     const Targets one{.entries = {{.ground = body}}};
     EXPECT_EQ(one.near_ray(origin, direction, length, float(d + 1e-3)), 0u) << trial << ": " << d;
     if (d - 1e-3 > 0.35 * h) {
@@ -226,11 +236,11 @@ TEST(NearRay, TheNearestSelectableBodyWithinReach) {
   const Point origin{-100, -5, 3};
   const Point along{1, 0, 0};
   const std::vector<std::pair<Targets, std::optional<std::size_t>>> cases = {
-      {{.entries = {body(0, 10), body(50, 10)}}, 0u},                    // equal: the earlier
-      {{.entries = {body(0, 10, false), body(50, 10)}}, 1u},             // skips the unselectable
-      {{.entries = {plain({}), body(50, 4)}}, std::nullopt},             // sqrt(1 + 9) away
-      {{.entries = {body(50, 4), body(20, 6)}}, 1u},                     // the one it crosses
-      {{.entries = {body(300, 100)}}, std::nullopt},                     // beyond the ray's end
+      {{.entries = {body(0, 10), body(50, 10)}}, 0u},         // equal: the earlier
+      {{.entries = {body(0, 10, false), body(50, 10)}}, 1u},  // skips the unselectable
+      {{.entries = {plain({}), body(50, 4)}}, std::nullopt},  // sqrt(1 + 9) away
+      {{.entries = {body(50, 4), body(20, 6)}}, 1u},          // the one it crosses
+      {{.entries = {body(300, 100)}}, std::nullopt},          // beyond the ray's end
   };
   for (const auto& [targets, index] : cases) {
     EXPECT_EQ(targets.near_ray(origin, along, 200, 3.1f), index);

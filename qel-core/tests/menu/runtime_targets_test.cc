@@ -23,7 +23,8 @@ TEST(RuntimeTargets, FollowTheContextOfTheReportedMode) {
   kit::put_field(m.state->mapping);
   const kit::DialogueWindow choosing{.choice_status = 0, .choice_count = 2, .choice_index = 1};
   kit::put_dialogue_window(m.state->mapping, 0, choosing);
-  kit::put_choice_lines(m.state->mapping, 0, {.left = 16, .top = 20, .width = 8, .line_height = 10});
+  kit::put_choice_lines(m.state->mapping, 0,
+                        {.left = 16, .top = 20, .width = 8, .line_height = 10});
   EXPECT_EQ(runtime.targets(), std::nullopt) << "before the game reported a mode";
   ASSERT_TRUE(runtime.run_frame());
   const auto shown = runtime.targets();

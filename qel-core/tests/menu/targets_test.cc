@@ -1,8 +1,9 @@
 // The targets of dialogue choices and the menu's screens, read from synthetic game memories.
-#include "qel_core/menu.h"
+#include "qel_testkit/game_memory/targets.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <numeric>
 #include <optional>
@@ -10,9 +11,9 @@
 #include <vector>
 
 #include "expected.h"
+#include "qel_core/menu.h"
 #include "qel_testkit/game_memory/records.h"
 #include "qel_testkit/game_memory/refusing_memory.h"
-#include "qel_testkit/game_memory/targets.h"
 
 namespace qel_core::menu {
 namespace {
@@ -71,7 +72,11 @@ Layout menu(MenuLayout layout) {
 }
 
 MenuState main_menu(std::uint8_t choices = 0, bool list_open = false) {
-  return {.screen = 0, .cursor = 2, .choice = 1, .choices = choices, .list_open = list_open,
+  return {.screen = 0,
+          .cursor = 2,
+          .choice = 1,
+          .choices = choices,
+          .list_open = list_open,
           .commands = true};
 }
 
@@ -117,10 +122,16 @@ struct Case {
 constexpr context::Mode kField = context::kFieldMode;
 constexpr context::Mode kMenu = context::kMenuMode;
 
-TEST(Targets, OneTableOfGameMemories) {
+// The case's context: read from memory in its mode, or as the case gives it.
+context::Context shown_in(const Case& c, ModuleMemory& m) {
+  const auto* mode = std::get_if<context::Mode>(&c.shown);
+  return mode ? context::read_context(m.memory(), *mode) : std::get<context::Context>(c.shown);
+}
+
+std::vector<Case> all_cases() {
   const DialogueWindow busy{.choice_status = 0, .busy = 1};
   const ChoiceLines other{.left = 0, .top = 0, .width = 50, .line_height = 10};
-  const std::vector<Case> cases = {
+  return {
       {"a choice of three", dialogue({choosing(3, 1)}, {kLines}), kField,
        targets("dialogue_choice", choice_lines(3), "1", ring(3, "Down"))},
       {"a count of nine gives eight lines", dialogue({choosing(9, 0)}, {kLines}), kField,
@@ -128,10 +139,9 @@ TEST(Targets, OneTableOfGameMemories) {
       {"a negative index selects nothing", dialogue({choosing(2, -1)}, {kLines}), kField,
        targets("dialogue_choice", choice_lines(2), kNull, ring(2, "Down"))},
       {"a line height of 0 counts as 1",
-       dialogue({choosing(2, 0)}, {{.left = 16, .top = 50, .width = 10, .line_height = 0}}),
-       kField,
-       targets("dialogue_choice",
-               {entry(rect(0, 50, 26, 1)), entry(rect(0, 51, 26, 1))}, "0", ring(2, "Down"))},
+       dialogue({choosing(2, 0)}, {{.left = 16, .top = 50, .width = 10, .line_height = 0}}), kField,
+       targets("dialogue_choice", {entry(rect(0, 50, 26, 1)), entry(rect(0, 51, 26, 1))}, "0",
+               ring(2, "Down"))},
       {"of two qualifying windows the lower is used",
        dialogue({busy, choosing(3, 1), choosing(1, 0)}, {other, kLines, other}), kField,
        targets("dialogue_choice", choice_lines(3), "1", ring(3, "Down"))},
@@ -149,8 +159,8 @@ TEST(Targets, OneTableOfGameMemories) {
       {"a screen byte unlike the context's", menu({.state = main_menu()}),
        context::Menu{.screen = 4, .cursor = 2}, kNull},
       {"the commands flag cleared", menu({.state = {.screen = 0}}), kMenu, kNull},
-      {"a screen without highlight tables", menu({.state = {.screen = 2, .commands = true}}),
-       kMenu, kNull},
+      {"a screen without highlight tables", menu({.state = {.screen = 2, .commands = true}}), kMenu,
+       kNull},
       {"two choices after the commands",
        menu({.state = main_menu(2, true), .flags = {{menu_flags::kChoices, 1}}}), kMenu,
        targets("choices", grid({186}, {54, 70}, 74, 14), "1", ring(2, "Up"))},
@@ -161,13 +171,15 @@ TEST(Targets, OneTableOfGameMemories) {
       {"choices without their flag", menu({.state = main_menu(2, true)}), kMenu, kNull},
 
       {"yes/no with Y 0 selects the second", menu(yes_no(0, 1)), kMenu,
-       targets("yes_no",
-               {entry(rect(96, 74, 56, 24), R"("Left")"), entry(rect(156, 74, 56, 24), R"("Right")")},
-               "1", kDirect)},
+       targets(
+           "yes_no",
+           {entry(rect(96, 74, 56, 24), R"("Left")"), entry(rect(156, 74, 56, 24), R"("Right")")},
+           "1", kDirect)},
       {"yes/no with Y set selects the first", menu(yes_no(1, 0)), kMenu,
-       targets("yes_no",
-               {entry(rect(96, 74, 56, 24), R"("Left")"), entry(rect(156, 74, 56, 24), R"("Right")")},
-               "0", kDirect)},
+       targets(
+           "yes_no",
+           {entry(rect(96, 74, 56, 24), R"("Left")"), entry(rect(156, 74, 56, 24), R"("Right")")},
+           "0", kDirect)},
       {"yes/no with Y and Z 0 gives the shop's commands", menu(yes_no(0, 0)), kMenu,
        targets("commands", grid({-4}, {14, 34, 54}, 86, 14), "1", ring(3, "Up"))},
 
@@ -175,24 +187,22 @@ TEST(Targets, OneTableOfGameMemories) {
        targets("list", grid({-44, 92}, steps_from(17, 16, 8), 132, 16), "3", grid_steps(2))},
       {"list on screen 0 with x0 at 91 is column 0", menu(listed(0, 1, 91, 33)), kMenu,
        targets("list", grid({91, 227}, steps_from(17, 16, 8), 132, 16), "2", grid_steps(2))},
-      {"a row above 7 is clamped and the entries shift", menu(listed(0, 1, 92, 200)),
-       kMenu,
+      {"a row above 7 is clamped and the entries shift", menu(listed(0, 1, 92, 200)), kMenu,
        targets("list", grid({-44, 92}, steps_from(88, 16, 8), 132, 16), "15", grid_steps(2))},
       {"list of kind 2 on screen 0", menu(listed(0, 2, 50, 46)), kMenu,
        targets("list", grid({50}, steps_from(20, 13, 8), 132, 13), "2", grid_steps(1))},
-      {"gear shop list from the second cursor sprite", menu(listed(5, 1, 20, 89, true)),
-       kMenu,
+      {"gear shop list from the second cursor sprite", menu(listed(5, 1, 20, 89, true)), kMenu,
        targets("list", grid({20}, steps_from(50, 13, 8), 228, 13), "3", grid_steps(1))},
-      {"a list on screen 1", menu(listed(1, 1, 20, 89)),
-       kMenu, kNull},
+      {"a list on screen 1", menu(listed(1, 1, 20, 89)), kMenu, kNull},
   };
+}
+
+TEST(Targets, OneTableOfGameMemories) {
+  const std::vector<Case> cases = all_cases();
   for (const Case& c : cases) {
     ModuleMemory m;
     c.lay_out(m);
-    const auto* mode = std::get_if<context::Mode>(&c.shown);
-    const context::Context shown =
-        mode ? context::read_context(m.memory(), *mode) : std::get<context::Context>(c.shown);
-    EXPECT_EQ(to_compact(targets(m.memory(), shown)), c.json) << c.what;
+    EXPECT_EQ(to_compact(targets(m.memory(), shown_in(c, m))), c.json) << c.what;
   }
 }
 
@@ -253,6 +263,40 @@ TEST(Readers, ReadLittleEndianAndRefuseForeignPointers) {
   EXPECT_EQ(pointer_at(memory, kFreeRam + 12), std::nullopt);
   EXPECT_EQ(s32_at(memory, 0x801FFFFE), std::nullopt) << "a read past the module memory";
   EXPECT_EQ(bytes(memory, kFreeRam, kMaxBytes + 1), std::nullopt);
+}
+
+// The compact JSON line of one screen of each kind, as the "targets" command answers.
+TEST(Targets, GoldenLinePerKind) {
+  const Golden golden = {
+      {"a choice of three",
+       R"({"kind":"dialogue_choice","entries":[{"rect":{"x":24.0,"y":114.0,"width":136.0,"height":14.0},"select":null},)"
+       R"({"rect":{"x":24.0,"y":128.0,"width":136.0,"height":14.0},"select":null},)"
+       R"({"rect":{"x":24.0,"y":142.0,"width":136.0,"height":14.0},"select":null}],"selected":1,"steps":{"kind":"ring","count":3,"next":"Down"},"confirm":true})"},
+      {"the main menu's commands",
+       R"({"kind":"commands","entries":[{"rect":{"x":16.0,"y":34.0,"width":74.0,"height":14.0},"select":null},)"
+       R"({"rect":{"x":16.0,"y":50.0,"width":74.0,"height":14.0},"select":null},)"
+       R"({"rect":{"x":16.0,"y":66.0,"width":74.0,"height":14.0},"select":null},)"
+       R"({"rect":{"x":16.0,"y":82.0,"width":74.0,"height":14.0},"select":null},)"
+       R"({"rect":{"x":16.0,"y":98.0,"width":74.0,"height":14.0},"select":null},)"
+       R"({"rect":{"x":16.0,"y":114.0,"width":74.0,"height":14.0},"select":null},)"
+       R"({"rect":{"x":16.0,"y":130.0,"width":74.0,"height":14.0},"select":null}],"selected":2,"steps":{"kind":"ring","count":7,"next":"Up"},"confirm":true})"},
+      {"two choices after the commands",
+       R"({"kind":"choices","entries":[{"rect":{"x":186.0,"y":54.0,"width":74.0,"height":14.0},"select":null},)"
+       R"({"rect":{"x":186.0,"y":70.0,"width":74.0,"height":14.0},"select":null}],"selected":1,"steps":{"kind":"ring","count":2,"next":"Up"},"confirm":true})"},
+      {"yes/no with Y 0 selects the second",
+       R"({"kind":"yes_no","entries":[{"rect":{"x":96.0,"y":74.0,"width":56.0,"height":24.0},"select":"Left"},)"
+       R"({"rect":{"x":156.0,"y":74.0,"width":56.0,"height":24.0},"select":"Right"}],"selected":1,"steps":{"kind":"direct"},"confirm":true})"},
+      {"gear shop list from the second cursor sprite",
+       R"({"kind":"list","entries":[{"rect":{"x":20.0,"y":50.0,"width":228.0,"height":13.0},"select":null},)"
+       R"({"rect":{"x":20.0,"y":63.0,"width":228.0,"height":13.0},"select":null},)"
+       R"({"rect":{"x":20.0,"y":76.0,"width":228.0,"height":13.0},"select":null},)"
+       R"({"rect":{"x":20.0,"y":89.0,"width":228.0,"height":13.0},"select":null},)"
+       R"({"rect":{"x":20.0,"y":102.0,"width":228.0,"height":13.0},"select":null},)"
+       R"({"rect":{"x":20.0,"y":115.0,"width":228.0,"height":13.0},"select":null},)"
+       R"({"rect":{"x":20.0,"y":128.0,"width":228.0,"height":13.0},"select":null},)"
+       R"({"rect":{"x":20.0,"y":141.0,"width":228.0,"height":13.0},"select":null}],"selected":3,"steps":{"kind":"grid","columns":1},"confirm":true})"},
+  };
+  expect_golden_lines(all_cases(), golden, shown_in);
 }
 
 }  // namespace

@@ -81,7 +81,8 @@ void put_glyph_set(ModuleMemory& memory, std::uint32_t index, std::uint32_t at,
     memory.put_u16(at + 8 * k + 4, bits(entries[k].y));
     memory.put_u16(at + 8 * k + 6, entries[k].shade);
   }
-  if (entries.size() < 25) memory.put_u16(at + 8 * static_cast<std::uint32_t>(entries.size()), 0xFFFF);
+  if (entries.size() < 25)
+    memory.put_u16(at + 8 * static_cast<std::uint32_t>(entries.size()), 0xFFFF);
 }
 
 void put_glyph_page(ModuleMemory& memory, std::uint32_t page, std::uint32_t at,

@@ -72,16 +72,16 @@ void put_highlights(ModuleMemory& memory, const HighlightTables& tables,
 // --- Battle command panel ----------------------------------------------------------------------
 
 namespace battle_globals {
-inline constexpr std::uint32_t kGlyphSets = 0x800C2F4C;       // GlyphEntry*[]
-inline constexpr std::uint32_t kPanelPages = 0x800C3000;      // GlyphPage*[26]
-inline constexpr std::uint32_t kCandidateMask = 0x800C3D64;   // u16
-inline constexpr std::uint32_t kCursorSlot = 0x800C3E2C;      // u8
-inline constexpr std::uint32_t kCandidates = 0x800C3E90;      // u8[11]
-inline constexpr std::uint32_t kGraphics = 0x800C3EA4;        // BattleGraphics*
-inline constexpr std::uint32_t kSlots = 0x800C3EB4;           // 28-byte slot records
-inline constexpr std::uint32_t kSprites = 0x800CCB3C;         // Sprite*[11]
-inline constexpr std::uint32_t kGlyphTable = 0x800D2F5C;      // pointer
-inline constexpr std::uint32_t kCameraMatrix = 0x800D30BC;    // 32 bytes
+inline constexpr std::uint32_t kGlyphSets = 0x800C2F4C;      // GlyphEntry*[]
+inline constexpr std::uint32_t kPanelPages = 0x800C3000;     // GlyphPage*[26]
+inline constexpr std::uint32_t kCandidateMask = 0x800C3D64;  // u16
+inline constexpr std::uint32_t kCursorSlot = 0x800C3E2C;     // u8
+inline constexpr std::uint32_t kCandidates = 0x800C3E90;     // u8[11]
+inline constexpr std::uint32_t kGraphics = 0x800C3EA4;       // BattleGraphics*
+inline constexpr std::uint32_t kSlots = 0x800C3EB4;          // 28-byte slot records
+inline constexpr std::uint32_t kSprites = 0x800CCB3C;        // Sprite*[11]
+inline constexpr std::uint32_t kGlyphTable = 0x800D2F5C;     // pointer
+inline constexpr std::uint32_t kCameraMatrix = 0x800D30BC;   // 32 bytes
 }  // namespace battle_globals
 
 // Bytes of the battle UI and the turn state beyond `BattleUi` and `TurnState`.
