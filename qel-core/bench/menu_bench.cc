@@ -72,6 +72,17 @@ struct MenuList {
   kit::ModuleMemory memory;
 };
 
+// Times the targets of a screen, which must show the expected number of entries.
+void time_targets(benchmark::State& state, memory::GameMemory& memory,
+                  const context::Context& shown, std::size_t entries) {
+  const auto built = menu::targets(memory, shown);
+  if (!built || built->entries.size() != entries) {
+    state.SkipWithError("the screen does not show its targets");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(menu::targets(memory, shown));
+}
+
 template <class Frame>
 Frame& frame() {
   static Frame shown;
@@ -80,22 +91,19 @@ Frame& frame() {
 
 void BM_BattleRing(benchmark::State& state) {
   auto& memory = frame<RingPage>().memory.memory();
-  const context::Context shown = context::Battle{.page = 2};
-  for (auto _ : state) benchmark::DoNotOptimize(menu::targets(memory, shown));
+  time_targets(state, memory, context::Battle{.page = 2}, 8);
 }
 BENCHMARK(BM_BattleRing);
 
 void BM_BattleTargeting(benchmark::State& state) {
   auto& memory = frame<TargetingPage>().memory.memory();
-  const context::Context shown = context::Battle{.targeting = true};
-  for (auto _ : state) benchmark::DoNotOptimize(menu::targets(memory, shown));
+  time_targets(state, memory, context::Battle{.targeting = true}, 11);
 }
 BENCHMARK(BM_BattleTargeting);
 
 void BM_MenuList(benchmark::State& state) {
   auto& memory = frame<MenuList>().memory.memory();
-  const context::Context shown = context::read_context(memory, context::kMenuMode);
-  for (auto _ : state) benchmark::DoNotOptimize(menu::targets(memory, shown));
+  time_targets(state, memory, context::read_context(memory, context::kMenuMode), 16);
 }
 BENCHMARK(BM_MenuList);
 
