@@ -1,0 +1,489 @@
+#include "qel_settings/bindings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "qel_settings/keyboard.h"
+
+namespace qel_settings::bindings {
+
+namespace {
+
+using qel_core::action::button;
+using qel_core::action::kActionNames;
+
+constexpr std::size_t kMostInputs = 4;
+constexpr std::size_t kPlayActions = 15;  // Up to R2; the rest are attack actions
+constexpr float kStickThreshold = 0.5f;
+constexpr double kMostTurn = 400;
+constexpr double kMotionCarry = 100;  // ms between bursts over which the dead zone carries
+constexpr double kWheelTurn = 150;    // ms of turn a wheel notch gives
+constexpr double kTurnPerUnit = 4;    // ms of turn a unit of motion gives at 100 %
+
+struct DefaultRow {
+  GameAction action;
+  std::string_view keyboard;
+  std::string_view gamepad;
+  std::string_view mouse;
+};
+
+using A = GameAction;
+constexpr std::array<DefaultRow, 15> kDefaultPlay{{
+    {A::Up, "KeyW", "Up LStickUp", ""},
+    {A::Down, "KeyS", "Down LStickDown", ""},
+    {A::Left, "KeyA", "Left LStickLeft", ""},
+    {A::Right, "KeyD", "Right LStickRight", ""},
+    {A::Confirm, "KeyE Backslash", "South", "MouseLeft"},
+    {A::Cancel, "KeyF", "East", "MouseRight"},
+    {A::Run, "ShiftLeft ShiftRight", "East", ""},
+    {A::Jump, "Space", "North", ""},
+    {A::Menu, "Tab", "West", ""},
+    {A::CameraLeft, "ArrowLeft", "L1 RStickLeft", ""},
+    {A::CameraRight, "ArrowRight", "R1 RStickRight", ""},
+    {A::Start, "Enter", "Start", ""},
+    {A::Select, "Backspace", "Back", ""},
+    {A::L2, "Digit1", "LT", ""},
+    {A::R2, "Digit2", "RT", ""},
+}};
+constexpr std::array<DefaultRow, 4> kDefaultAttack{{
+    {A::AttackWeak, "KeyW", "North", ""},
+    {A::AttackStrong, "KeyA", "West", ""},
+    {A::AttackFierce, "KeyS", "South", ""},
+    {A::AttackEnd, "KeyD", "East", ""},
+}};
+
+template <std::size_t N>
+BindingMap map_of(const std::array<DefaultRow, N>& rows) {
+  BindingMap map;
+  for (const DefaultRow& row : rows) {
+    map.emplace(row.action, GameBinding::parse(row.keyboard, row.gamepad, row.mouse));
+  }
+  return map;
+}
+
+bool white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && white(text.front())) text.remove_prefix(1);
+  while (!text.empty() && white(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::vector<std::string> split(std::string_view text) {
+  std::vector<std::string> pieces;
+  while (true) {
+    const std::size_t end = text.find_first_of(" ,");
+    const std::string_view piece = trimmed(text.substr(0, end));
+    if (!piece.empty()) pieces.emplace_back(piece);
+    if (end == std::string_view::npos) return pieces;
+    text.remove_prefix(end + 1);
+  }
+}
+
+template <std::size_t N>
+std::optional<unsigned> position(const std::array<std::string_view, N>& names,
+                                 std::string_view name) {
+  const auto found = std::find(names.begin(), names.end(), name);
+  if (found == names.end()) return std::nullopt;
+  return static_cast<unsigned>(found - names.begin());
+}
+
+template <std::size_t N>
+std::string joined(const std::array<std::string_view, N>& names) {
+  std::string text;
+  for (const std::string_view name : names) {
+    if (!text.empty()) text += ", ";
+    text += name;
+  }
+  return text;
+}
+
+Check fail(std::string message) { return std::unexpected(std::move(message)); }
+
+bool distinct_and_few(const std::vector<std::string>& list) {
+  if (list.size() > kMostInputs) return false;
+  for (std::size_t k = 0; k < list.size(); k++) {
+    if (std::find(list.begin() + static_cast<std::ptrdiff_t>(k) + 1, list.end(), list[k]) !=
+        list.end()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool is_attack_action(GameAction action) { return static_cast<std::size_t>(action) >= kPlayActions; }
+
+void erase_all(std::vector<std::string>& list, std::string_view input) {
+  std::erase_if(list, [&](const std::string& name) { return name == input; });
+}
+
+BindingMap& map_of_context(GameBindings& bindings, InputContext context) {
+  return context == InputContext::Play ? bindings.play : bindings.attack;
+}
+
+bool any_held(const GameBinding& binding, const Held& held, const BindingMap* shadow);
+
+// Whether the name is in any list of the map.
+bool occurs_in(const BindingMap& map, std::string_view input) {
+  for (const auto& [action, binding] : map) {
+    for (const auto* list : {&binding.keyboard, &binding.gamepad, &binding.mouse}) {
+      if (std::find(list->begin(), list->end(), input) != list->end()) return true;
+    }
+  }
+  return false;
+}
+
+bool any_held(const GameBinding& binding, const Held& held, const BindingMap* shadow) {
+  for (const auto* list : {&binding.keyboard, &binding.gamepad, &binding.mouse}) {
+    for (const std::string& input : *list) {
+      if (held.holds(input) && !(shadow && occurs_in(*shadow, input))) return true;
+    }
+  }
+  return false;
+}
+
+Check validate_map(const BindingMap& map, InputContext context) {
+  const bool attack = context == InputContext::Attack;
+  std::map<std::string, GameAction, std::less<>> last_use;
+  for (const auto& [action, binding] : map) {
+    if (is_attack_action(action) != attack) {
+      return fail(std::string(qel_core::action::name(action)) + " belongs to the " +
+                  (attack ? "play" : "attack") + " context");
+    }
+    if (auto valid = binding.validate(); !valid) return valid;
+    for (const std::string_view input : binding.inputs()) {
+      const auto [at, fresh] = last_use.try_emplace(std::string(input), action);
+      if (!fresh && button(at->second) != button(action)) {
+        return fail(std::string(input) + " holds both " +
+                    std::string(qel_core::action::name(at->second)) + " and " +
+                    std::string(qel_core::action::name(action)));
+      }
+      at->second = action;
+    }
+  }
+  return {};
+}
+
+json::OrderedValue list_json(const std::vector<std::string>& list) {
+  json::OrderedValue out = json::OrderedValue::array();
+  for (const std::string& name : list) out.push_back(name);
+  return out;
+}
+
+json::OrderedValue map_json(const BindingMap& map) {
+  json::OrderedValue out = json::OrderedValue::object();
+  for (const auto& [action, binding] : map) {
+    out[std::string(qel_core::action::name(action))] = to_json(binding);
+  }
+  return out;
+}
+
+json::Field list_field(std::string_view key, std::vector<std::string>& target) {
+  return {key, [&target](json::Node node) -> json::Status {
+            std::vector<std::string> names;
+            auto read = json::read_sequence(node, [&](json::Node element) -> json::Status {
+              auto name = json::read_string(element);
+              if (!name) return std::unexpected(std::move(name.error()));
+              names.push_back(std::move(*name));
+              return {};
+            });
+            if (!read) return read;
+            target = std::move(names);
+            return {};
+          }};
+}
+
+json::Field map_field(std::string_view key, BindingMap& target) {
+  return {key, [&target](json::Node node) -> json::Status {
+            if (!node.is_object()) return std::unexpected(json::invalid_type(node, "a map"));
+            BindingMap map;
+            for (const json::Node::Member m : node.children()) {
+              const auto k = position(kActionNames, m.key);
+              if (!k) return std::unexpected(json::unknown_variant(m.key, m.key_end, kActionNames));
+              auto binding = read_binding(m.value);
+              if (!binding) return std::unexpected(std::move(binding.error()));
+              map.insert_or_assign(static_cast<GameAction>(*k), std::move(*binding));
+            }
+            target = std::move(map);
+            return {};
+          }};
+}
+
+std::string list_text(const std::vector<std::string>& list) {
+  std::vector<std::string> quoted;
+  for (const std::string& name : list) quoted.push_back(json::diagnostic::quoted(name));
+  return json::diagnostic::list(quoted);
+}
+
+std::string map_text(const BindingMap& map) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (const auto& [action, binding] : map) {
+    entries.emplace_back(std::string(qel_core::action::name(action)), diagnostic(binding));
+  }
+  return json::diagnostic::map(entries);
+}
+
+}  // namespace
+
+// --- Names and sets --------------------------------------------------------------------------
+
+std::optional<unsigned> gamepad_bit(std::string_view name) {
+  return position(kGamepadInputNames, name);
+}
+
+std::optional<unsigned> mouse_bit(std::string_view name) {
+  return position(kMouseButtonNames, name);
+}
+
+ActionSet::ActionSet(std::initializer_list<GameAction> actions) {
+  for (const GameAction action : actions) insert(action);
+}
+
+std::vector<GameAction> ActionSet::list() const {
+  std::vector<GameAction> actions;
+  for (std::size_t k = 0; k < kActionNames.size(); k++) {
+    if (bits_ & (1u << k)) actions.push_back(static_cast<GameAction>(k));
+  }
+  return actions;
+}
+
+std::uint16_t ActionSet::buttons_with(const qel_core::action::Assignment& assignment) const {
+  std::uint16_t word = 0;
+  for (std::size_t k = 0; k < kActionNames.size(); k++) {
+    if (bits_ & (1u << k)) {
+      word |= qel_core::action::button_with(static_cast<GameAction>(k), assignment);
+    }
+  }
+  return word;
+}
+
+// --- Held inputs -----------------------------------------------------------------------------
+
+void Held::set_gamepad(std::span<const bool> buttons, std::span<const float> axes) {
+  std::uint32_t mask = 0;
+  for (std::size_t i = 0; i < std::min<std::size_t>(buttons.size(), 16); i++) {
+    if (buttons[i]) mask |= 1u << i;
+  }
+  const auto direction = [&mask](float x, float y, unsigned up) {
+    if (y < -kStickThreshold) mask |= 1u << up;
+    if (y > kStickThreshold) mask |= 1u << (up + 1);
+    if (x < -kStickThreshold) mask |= 1u << (up + 2);
+    if (x > kStickThreshold) mask |= 1u << (up + 3);
+  };
+  if (!axes.empty()) direction(axes[0], axes.size() >= 2 ? axes[1] : 0.0f, 16);
+  float x = axes.size() > 2 ? axes[2] : 0.0f;
+  float y = axes.size() > 3 ? axes[3] : 0.0f;
+  if (!std::isfinite(x) || !std::isfinite(y)) {
+    x = 0;
+    y = 0;
+  }
+  if (std::fabs(x) >= std::fabs(y)) {
+    y = 0;
+  } else {
+    x = 0;
+  }
+  direction(x, y, 20);
+  gamepad = mask;
+}
+
+bool Held::holds(std::string_view input) const {
+  if (keys.contains(input)) return true;
+  if (const auto bit = gamepad_bit(input)) return (gamepad >> *bit) & 1u;
+  if (const auto bit = mouse_bit(input)) return (mouse >> *bit) & 1u;
+  return false;
+}
+
+// --- One binding -----------------------------------------------------------------------------
+
+GameBinding GameBinding::parse(std::string_view keyboard, std::string_view gamepad,
+                               std::string_view mouse) {
+  return {split(keyboard), split(gamepad), split(mouse)};
+}
+
+std::vector<std::string_view> GameBinding::inputs() const {
+  std::vector<std::string_view> all;
+  for (const auto* list : {&keyboard, &gamepad, &mouse}) all.insert(all.end(), list->begin(), list->end());
+  return all;
+}
+
+std::vector<std::string>* GameBinding::list_mut(std::string_view input) {
+  if (gamepad_bit(input)) return &gamepad;
+  if (mouse_bit(input)) return &mouse;
+  if (controls::keyboard_code(input)) return &keyboard;
+  return nullptr;
+}
+
+Check GameBinding::validate() const {
+  for (const auto* list : {&keyboard, &gamepad, &mouse}) {
+    if (!distinct_and_few(*list)) {
+      return fail("an action has at most four distinct inputs of each kind");
+    }
+  }
+  for (const std::string& name : keyboard) {
+    if (!controls::keyboard_code(name)) {
+      return fail(name + " is not a KeyboardEvent.code name such as KeyW or Space");
+    }
+  }
+  for (const std::string& name : gamepad) {
+    if (!gamepad_bit(name)) {
+      return fail(name + " is not a gamepad input (" + joined(kGamepadInputNames) + ")");
+    }
+  }
+  for (const std::string& name : mouse) {
+    if (!mouse_bit(name)) {
+      return fail(name + " is not a mouse button (" + joined(kMouseButtonNames) + ")");
+    }
+  }
+  return {};
+}
+
+// --- Both contexts ---------------------------------------------------------------------------
+
+GameBindings GameBindings::defaults() { return {map_of(kDefaultPlay), map_of(kDefaultAttack)}; }
+
+std::expected<GameBindings, std::string> GameBindings::with_input(InputContext context,
+                                                                  GameAction action,
+                                                                  std::string_view input) const {
+  GameBindings out = *this;
+  BindingMap& map = map_of_context(out, context);
+  GameBinding& binding = map[action];
+  std::vector<std::string>* list = binding.list_mut(input);
+  if (!list) {
+    return std::unexpected(std::string(input) + " is not a key, gamepad input or mouse button");
+  }
+  if (std::find(list->begin(), list->end(), input) == list->end()) {
+    if (list->size() >= kMostInputs) list->erase(list->begin());
+    list->emplace_back(input);
+  }
+  for (auto& [other, other_binding] : map) {
+    if (other == action || button(other) == button(action)) continue;
+    erase_all(*other_binding.list_mut(input), input);
+  }
+  return out;
+}
+
+GameBindings GameBindings::without_input(InputContext context, GameAction action,
+                                         std::string_view input) const {
+  GameBindings out = *this;
+  BindingMap& map = map_of_context(out, context);
+  const auto entry = map.find(action);
+  if (entry == map.end()) return out;
+  if (std::vector<std::string>* list = entry->second.list_mut(input)) erase_all(*list, input);
+  return out;
+}
+
+std::set<std::string, std::less<>> GameBindings::keys() const {
+  std::set<std::string, std::less<>> all;
+  for (const BindingMap* map : {&play, &attack}) {
+    for (const auto& [action, binding] : *map) all.insert(binding.keyboard.begin(), binding.keyboard.end());
+  }
+  return all;
+}
+
+bool GameBindings::binds_key(std::string_view key) const {
+  for (const BindingMap* map : {&play, &attack}) {
+    for (const auto& [action, binding] : *map) {
+      if (std::find(binding.keyboard.begin(), binding.keyboard.end(), key) != binding.keyboard.end()) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+ActionSet GameBindings::actions(const Held& held, bool in_attack) const {
+  ActionSet held_actions;
+  if (in_attack) {
+    for (const auto& [action, binding] : attack) {
+      if (any_held(binding, held, nullptr)) held_actions.insert(action);
+    }
+  }
+  const BindingMap* shadow = in_attack ? &attack : nullptr;
+  for (const auto& [action, binding] : play) {
+    if (any_held(binding, held, shadow)) held_actions.insert(action);
+  }
+  return held_actions;
+}
+
+Check GameBindings::validate() const {
+  if (auto valid = validate_map(play, InputContext::Play); !valid) return valid;
+  return validate_map(attack, InputContext::Attack);
+}
+
+// --- JSON and text ---------------------------------------------------------------------------
+
+json::OrderedValue to_json(const GameBinding& binding) {
+  json::OrderedValue out = json::OrderedValue::object();
+  out["keyboard"] = list_json(binding.keyboard);
+  out["gamepad"] = list_json(binding.gamepad);
+  out["mouse"] = list_json(binding.mouse);
+  return out;
+}
+
+json::OrderedValue to_json(const GameBindings& bindings) {
+  json::OrderedValue out = json::OrderedValue::object();
+  out["play"] = map_json(bindings.play);
+  out["attack"] = map_json(bindings.attack);
+  return out;
+}
+
+json::Result<GameBinding> read_binding(json::Node node) {
+  GameBinding out;
+  const json::Status read = json::read_record(
+      node, "GameBinding",
+      {list_field("keyboard", out.keyboard), list_field("gamepad", out.gamepad),
+       list_field("mouse", out.mouse)});
+  if (!read) return std::unexpected(read.error());
+  return out;
+}
+
+json::Result<GameBindings> read_bindings(json::Node node) {
+  GameBindings out = GameBindings::defaults();
+  const json::Status read = json::read_record(
+      node, "GameBindings", {map_field("play", out.play), map_field("attack", out.attack)});
+  if (!read) return std::unexpected(read.error());
+  return out;
+}
+
+std::string diagnostic(const GameBinding& binding) {
+  return json::diagnostic::record("GameBinding", {{"keyboard", list_text(binding.keyboard)},
+                                                  {"gamepad", list_text(binding.gamepad)},
+                                                  {"mouse", list_text(binding.mouse)}});
+}
+
+std::string diagnostic(const GameBindings& bindings) {
+  return json::diagnostic::record(
+      "GameBindings", {{"play", map_text(bindings.play)}, {"attack", map_text(bindings.attack)}});
+}
+
+// --- Mouse camera ----------------------------------------------------------------------------
+
+std::optional<GameAction> Mouse::turn(double now) {
+  const double elapsed = clock ? std::max(now - *clock, 0.0) : 0.0;
+  clock = now;
+  std::optional<GameAction> held;
+  if (pending > 0) held = GameAction::CameraRight;
+  if (pending < 0) held = GameAction::CameraLeft;
+  pending = std::copysign(std::max(std::fabs(pending) - elapsed, 0.0), pending);
+  return held;
+}
+
+void Mouse::moved(float dx, std::uint16_t sensitivity, std::uint16_t deadzone) {
+  if (std::isnan(dx)) return;
+  const double now = clock.value_or(0.0);
+  const float carry = last_motion && now - *last_motion <= kMotionCarry ? residue : 0.0f;
+  last_motion = now;
+  const float x = dx + carry;
+  const auto zone = static_cast<float>(deadzone);
+  residue = std::clamp(x, -zone, zone);
+  const float turned = (x - residue) * (static_cast<float>(sensitivity) / 100.0f);
+  pending = std::clamp(pending + static_cast<double>(turned) * kTurnPerUnit, -kMostTurn, kMostTurn);
+}
+
+void Mouse::scrolled(float dx) {
+  if (std::isnan(dx)) return;
+  pending = std::clamp(pending + static_cast<double>(dx) * kWheelTurn, -kMostTurn, kMostTurn);
+}
+
+}  // namespace qel_settings::bindings
