@@ -122,22 +122,40 @@ BindingMap& map_of_context(GameBindings& bindings, InputContext context) {
   return context == InputContext::Play ? bindings.play : bindings.attack;
 }
 
-bool any_held(const GameBinding& binding, const Held& held, const BindingMap* shadow);
+// Every name of a map, as the attack set shadows the play set: gamepad and mouse names as bits,
+// the others as names.
+struct Shadow {
+  std::uint32_t gamepad = 0;
+  std::uint32_t mouse = 0;
+  std::vector<std::string_view> others;
 
-// Whether the name is in any list of the map.
-bool occurs_in(const BindingMap& map, std::string_view input) {
-  for (const auto& [action, binding] : map) {
-    for (const auto* list : {&binding.keyboard, &binding.gamepad, &binding.mouse}) {
-      if (std::find(list->begin(), list->end(), input) != list->end()) return true;
+  explicit Shadow(const BindingMap& map) {
+    for (const auto& [action, binding] : map) {
+      for (const auto* list : {&binding.keyboard, &binding.gamepad, &binding.mouse}) {
+        for (const std::string& input : *list) {
+          if (const auto bit = gamepad_bit(input)) {
+            gamepad |= 1u << *bit;
+          } else if (const auto mbit = mouse_bit(input)) {
+            mouse |= 1u << *mbit;
+          } else {
+            others.push_back(input);
+          }
+        }
+      }
     }
   }
-  return false;
-}
 
-bool any_held(const GameBinding& binding, const Held& held, const BindingMap* shadow) {
+  bool contains(std::string_view input) const {
+    if (const auto bit = gamepad_bit(input)) return (gamepad >> *bit) & 1u;
+    if (const auto bit = mouse_bit(input)) return (mouse >> *bit) & 1u;
+    return std::find(others.begin(), others.end(), input) != others.end();
+  }
+};
+
+bool any_held(const GameBinding& binding, const Held& held, const Shadow* shadow) {
   for (const auto* list : {&binding.keyboard, &binding.gamepad, &binding.mouse}) {
     for (const std::string& input : *list) {
-      if (held.holds(input) && !(shadow && occurs_in(*shadow, input))) return true;
+      if (held.holds(input) && !(shadow && shadow->contains(input))) return true;
     }
   }
   return false;
@@ -228,12 +246,46 @@ std::string map_text(const BindingMap& map) {
 
 // --- Names and sets --------------------------------------------------------------------------
 
+// The bindings ask these for every bound name each frame: the length and a letter or two pick
+// the only candidate, and one comparison settles it.
 std::optional<unsigned> gamepad_bit(std::string_view name) {
-  return position(kGamepadInputNames, name);
+  unsigned k = 0;
+  switch (name.size()) {
+    case 2:  // L1 R1 LT RT L3 R3 Up
+      k = name[0] == 'U' ? 12 : name[1] == '1' ? 4 : name[1] == 'T' ? 6 : 10;
+      if (name[0] == 'R') k++;
+      break;
+    case 4:  // East West Back Down Left
+      k = name[0] == 'E' ? 1 : name[0] == 'W' ? 2 : name[0] == 'B' ? 8 : name[0] == 'D' ? 13 : 14;
+      break;
+    case 5:  // South North Start Right
+      k = name[0] == 'N' ? 3 : name[0] == 'R' ? 15 : name[1] == 't' ? 9 : 0;
+      break;
+    case 8:  // LStickUp RStickUp
+      k = 16;
+      break;
+    case 10:  // LStickDown LStickLeft RStickDown RStickLeft
+      k = name[6] == 'D' ? 17 : 18;
+      break;
+    case 11:  // LStickRight RStickRight
+      k = 19;
+      break;
+    default:
+      return std::nullopt;
+  }
+  if (k >= 16 && name[0] == 'R') k += 4;
+  if (kGamepadInputNames[k] != name) return std::nullopt;
+  return k;
 }
 
 std::optional<unsigned> mouse_bit(std::string_view name) {
-  return position(kMouseButtonNames, name);
+  // MouseLeft, MouseRight and MouseMiddle differ in length.
+  const std::size_t k = name.size() - kMouseButtonNames[0].size();
+  if (name.size() < kMouseButtonNames[0].size() || k >= kMouseButtonNames.size() ||
+      kMouseButtonNames[k] != name) {
+    return std::nullopt;
+  }
+  return static_cast<unsigned>(k);
 }
 
 ActionSet::ActionSet(std::initializer_list<GameAction> actions) {
@@ -288,7 +340,7 @@ void Held::set_gamepad(std::span<const bool> buttons, std::span<const float> axe
 }
 
 bool Held::holds(std::string_view input) const {
-  if (keys.contains(input)) return true;
+  if (!keys.empty() && keys.contains(input)) return true;
   if (const auto bit = gamepad_bit(input)) return (gamepad >> *bit) & 1u;
   if (const auto bit = mouse_bit(input)) return (mouse >> *bit) & 1u;
   return false;
@@ -399,9 +451,10 @@ ActionSet GameBindings::actions(const Held& held, bool in_attack) const {
       if (any_held(binding, held, nullptr)) held_actions.insert(action);
     }
   }
-  const BindingMap* shadow = in_attack ? &attack : nullptr;
+  const std::optional<Shadow> shadow =
+      in_attack ? std::optional<Shadow>(std::in_place, attack) : std::nullopt;
   for (const auto& [action, binding] : play) {
-    if (any_held(binding, held, shadow)) held_actions.insert(action);
+    if (any_held(binding, held, shadow ? &*shadow : nullptr)) held_actions.insert(action);
   }
   return held_actions;
 }

@@ -39,6 +39,23 @@ TEST(GameBinding, ParseSplitsAtBlanksAndCommasAndDropsEmptyPieces) {
   EXPECT_EQ(all.inputs(), (std::vector<std::string_view>{"KeyA", "South", "MouseLeft"}));
 }
 
+TEST(InputNames, EachNameHasItsBitAndNoOtherNameHasOne) {
+  for (std::size_t k = 0; k < kGamepadInputNames.size(); k++) {
+    EXPECT_EQ(gamepad_bit(kGamepadInputNames[k]), k) << kGamepadInputNames[k];
+    EXPECT_EQ(mouse_bit(kGamepadInputNames[k]), std::nullopt);
+  }
+  for (std::size_t k = 0; k < kMouseButtonNames.size(); k++) {
+    EXPECT_EQ(mouse_bit(kMouseButtonNames[k]), k);
+    EXPECT_EQ(gamepad_bit(kMouseButtonNames[k]), std::nullopt);
+  }
+  for (const std::string_view name : {"", "U1", "R2", "up", "Eest", "Sout", "South ", "XStickUp",
+                                      "LStickUq", "RStickDowN", "LStickRighT", "Mouse", "MouseLefT",
+                                      "MouseRights", "mouseleft", "KeyW"}) {
+    EXPECT_EQ(gamepad_bit(name), std::nullopt) << name;
+    EXPECT_EQ(mouse_bit(name), std::nullopt) << name;
+  }
+}
+
 TEST(GameBinding, ListOfAnInputIsDecidedByItsName) {
   GameBinding b;
   EXPECT_EQ(b.list_mut("RStickLeft"), &b.gamepad);
