@@ -59,6 +59,14 @@ TessaluneDisc& TessaluneDisc::file(std::uint32_t directory, Bytes data) {
   return *this;
 }
 
+TessaluneDisc& TessaluneDisc::replace(std::uint32_t directory, std::uint32_t number,
+                                      Bytes data) {
+  std::vector<Bytes>& files = files_[directory];
+  if (number == 0 || number > files.size()) return file(directory, std::move(data));
+  files[number - 1] = std::move(data);
+  return *this;
+}
+
 TessaluneDisc& TessaluneDisc::text(std::uint32_t address, Bytes bytes) {
   text_[address] = std::move(bytes);
   return *this;
