@@ -1,10 +1,12 @@
 #include "qel_settings/bindings.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
 
 #include "qel_settings/keyboard.h"
+#include "white_space.h"
 
 namespace qel_settings::bindings {
 
@@ -62,31 +64,15 @@ BindingMap map_of(const std::array<DefaultRow, N>& rows) {
   return map;
 }
 
-bool white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && white(text.front())) text.remove_prefix(1);
-  while (!text.empty() && white(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 std::vector<std::string> split(std::string_view text) {
   std::vector<std::string> pieces;
   while (true) {
     const std::size_t end = text.find_first_of(" ,");
-    const std::string_view piece = trimmed(text.substr(0, end));
+    const std::string_view piece = trim_white_space(text.substr(0, end));
     if (!piece.empty()) pieces.emplace_back(piece);
     if (end == std::string_view::npos) return pieces;
     text.remove_prefix(end + 1);
   }
-}
-
-template <std::size_t N>
-std::optional<unsigned> position(const std::array<std::string_view, N>& names,
-                                 std::string_view name) {
-  const auto found = std::find(names.begin(), names.end(), name);
-  if (found == names.end()) return std::nullopt;
-  return static_cast<unsigned>(found - names.begin());
 }
 
 template <std::size_t N>
@@ -183,65 +169,6 @@ Check validate_map(const BindingMap& map, InputContext context) {
   return {};
 }
 
-json::OrderedValue list_json(const std::vector<std::string>& list) {
-  json::OrderedValue out = json::OrderedValue::array();
-  for (const std::string& name : list) out.push_back(name);
-  return out;
-}
-
-json::OrderedValue map_json(const BindingMap& map) {
-  json::OrderedValue out = json::OrderedValue::object();
-  for (const auto& [action, binding] : map) {
-    out[std::string(qel_core::action::name(action))] = to_json(binding);
-  }
-  return out;
-}
-
-json::Field list_field(std::string_view key, std::vector<std::string>& target) {
-  return {key, [&target](json::Node node) -> json::Status {
-            std::vector<std::string> names;
-            auto read = json::read_sequence(node, [&](json::Node element) -> json::Status {
-              auto name = json::read_string(element);
-              if (!name) return std::unexpected(std::move(name.error()));
-              names.push_back(std::move(*name));
-              return {};
-            });
-            if (!read) return read;
-            target = std::move(names);
-            return {};
-          }};
-}
-
-json::Field map_field(std::string_view key, BindingMap& target) {
-  return {key, [&target](json::Node node) -> json::Status {
-            if (!node.is_object()) return std::unexpected(json::invalid_type(node, "a map"));
-            BindingMap map;
-            for (const json::Node::Member m : node.children()) {
-              const auto k = position(kActionNames, m.key);
-              if (!k) return std::unexpected(json::unknown_variant(m.key, m.key_end, kActionNames));
-              auto binding = read_binding(m.value);
-              if (!binding) return std::unexpected(std::move(binding.error()));
-              map.insert_or_assign(static_cast<GameAction>(*k), std::move(*binding));
-            }
-            target = std::move(map);
-            return {};
-          }};
-}
-
-std::string list_text(const std::vector<std::string>& list) {
-  std::vector<std::string> quoted;
-  for (const std::string& name : list) quoted.push_back(json::diagnostic::quoted(name));
-  return json::diagnostic::list(quoted);
-}
-
-std::string map_text(const BindingMap& map) {
-  std::vector<std::pair<std::string, std::string>> entries;
-  for (const auto& [action, binding] : map) {
-    entries.emplace_back(std::string(qel_core::action::name(action)), diagnostic(binding));
-  }
-  return json::diagnostic::map(entries);
-}
-
 }  // namespace
 
 // --- Names and sets --------------------------------------------------------------------------
@@ -249,18 +176,11 @@ std::string map_text(const BindingMap& map) {
 // The bindings ask these for every bound name each frame: the length and a letter or two pick
 // the only candidate, and one comparison settles it.
 std::optional<unsigned> gamepad_bit(std::string_view name) {
+  if (const auto button = controls::gamepad_bit(name)) {
+    return static_cast<unsigned>(std::countr_zero(*button));
+  }
   unsigned k = 0;
   switch (name.size()) {
-    case 2:  // L1 R1 LT RT L3 R3 Up
-      k = name[0] == 'U' ? 12 : name[1] == '1' ? 4 : name[1] == 'T' ? 6 : 10;
-      if (name[0] == 'R') k++;
-      break;
-    case 4:  // East West Back Down Left
-      k = name[0] == 'E' ? 1 : name[0] == 'W' ? 2 : name[0] == 'B' ? 8 : name[0] == 'D' ? 13 : 14;
-      break;
-    case 5:  // South North Start Right
-      k = name[0] == 'N' ? 3 : name[0] == 'R' ? 15 : name[1] == 't' ? 9 : 0;
-      break;
     case 8:  // LStickUp RStickUp
       k = 16;
       break;
@@ -273,7 +193,7 @@ std::optional<unsigned> gamepad_bit(std::string_view name) {
     default:
       return std::nullopt;
   }
-  if (k >= 16 && name[0] == 'R') k += 4;
+  if (name[0] == 'R') k += 4;
   if (kGamepadInputNames[k] != name) return std::nullopt;
   return k;
 }
@@ -392,7 +312,9 @@ Check GameBinding::validate() const {
 
 // --- Both contexts ---------------------------------------------------------------------------
 
-GameBindings GameBindings::defaults() { return {map_of(kDefaultPlay), map_of(kDefaultAttack)}; }
+BindingMap default_play() { return map_of(kDefaultPlay); }
+
+BindingMap default_attack() { return map_of(kDefaultAttack); }
 
 std::expected<GameBindings, std::string> GameBindings::with_input(InputContext context,
                                                                   GameAction action,
@@ -462,52 +384,6 @@ ActionSet GameBindings::actions(const Held& held, bool in_attack) const {
 Check GameBindings::validate() const {
   if (auto valid = validate_map(play, InputContext::Play); !valid) return valid;
   return validate_map(attack, InputContext::Attack);
-}
-
-// --- JSON and text ---------------------------------------------------------------------------
-
-json::OrderedValue to_json(const GameBinding& binding) {
-  json::OrderedValue out = json::OrderedValue::object();
-  out["keyboard"] = list_json(binding.keyboard);
-  out["gamepad"] = list_json(binding.gamepad);
-  out["mouse"] = list_json(binding.mouse);
-  return out;
-}
-
-json::OrderedValue to_json(const GameBindings& bindings) {
-  json::OrderedValue out = json::OrderedValue::object();
-  out["play"] = map_json(bindings.play);
-  out["attack"] = map_json(bindings.attack);
-  return out;
-}
-
-json::Result<GameBinding> read_binding(json::Node node) {
-  GameBinding out;
-  const json::Status read = json::read_record(
-      node, "GameBinding",
-      {list_field("keyboard", out.keyboard), list_field("gamepad", out.gamepad),
-       list_field("mouse", out.mouse)});
-  if (!read) return std::unexpected(read.error());
-  return out;
-}
-
-json::Result<GameBindings> read_bindings(json::Node node) {
-  GameBindings out = GameBindings::defaults();
-  const json::Status read = json::read_record(
-      node, "GameBindings", {map_field("play", out.play), map_field("attack", out.attack)});
-  if (!read) return std::unexpected(read.error());
-  return out;
-}
-
-std::string diagnostic(const GameBinding& binding) {
-  return json::diagnostic::record("GameBinding", {{"keyboard", list_text(binding.keyboard)},
-                                                  {"gamepad", list_text(binding.gamepad)},
-                                                  {"mouse", list_text(binding.mouse)}});
-}
-
-std::string diagnostic(const GameBindings& bindings) {
-  return json::diagnostic::record(
-      "GameBindings", {{"play", map_text(bindings.play)}, {"attack", map_text(bindings.attack)}});
 }
 
 // --- Mouse camera ----------------------------------------------------------------------------

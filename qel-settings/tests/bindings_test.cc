@@ -23,8 +23,8 @@ std::string message(const Check& check) { return check ? "ok" : check.error(); }
 std::string reading(std::string_view text) {
   auto document = json::parse(text);
   if (!document) return "not JSON";
-  auto read = read_bindings(document->root());
-  return read ? diagnostic(*read) : read.error().message();
+  auto read = qel_settings::read<GameBindings>(document->root());
+  return read ? qel_settings::diagnostic(*read) : read.error().message();
 }
 
 TEST(GameBinding, ParseSplitsAtBlanksAndCommasAndDropsEmptyPieces) {
@@ -88,7 +88,7 @@ TEST(GameBinding, ValidateReportsTheFirstBrokenRule) {
       {GameBinding::parse("", "", "Mouse4"),
        "Mouse4 is not a mouse button (MouseLeft, MouseRight, MouseMiddle)"},
   };
-  for (const auto& c : cases) EXPECT_EQ(message(c.binding.validate()), c.outcome) << diagnostic(c.binding);
+  for (const auto& c : cases) EXPECT_EQ(message(c.binding.validate()), c.outcome) << qel_settings::diagnostic(c.binding);
 }
 
 TEST(GameBindings, DefaultsAreValidAndComeFromTheirTexts) {
@@ -141,7 +141,7 @@ TEST(GameBindings, WithInputJoinsTheListAndLeavesActionsOfOtherButtons) {
   auto added = base.with_input(InputContext::Attack, A::AttackWeak, "MouseMiddle");
   ASSERT_TRUE(added);
   EXPECT_EQ(added->attack.at(A::AttackWeak).mouse, (Names{"MouseMiddle"}));
-  GameBindings empty;
+  GameBindings empty{{}, {}};
   auto fresh = empty.with_input(InputContext::Play, A::Jump, "Space");
   ASSERT_TRUE(fresh);
   EXPECT_EQ(play(*fresh, A::Jump), GameBinding::parse("Space", "", ""));
@@ -212,7 +212,7 @@ TEST(GameBindings, HeldActionsWithTheAttackSetShadowingThePlaySet) {
     EXPECT_EQ(b.actions(held, c.attack), c.outcome) << c.gamepad << " " << c.attack;
   }
   // A misspelt name is never held, whatever is held.
-  GameBindings misspelt;
+  GameBindings misspelt{{}, {}};
   misspelt.play[A::Up] = GameBinding::parse("Upp", "Upp", "Upp");
   Held held;
   held.gamepad = 0xFFFFFF;
@@ -310,15 +310,15 @@ TEST(GameBindingsJson, ReadsMissingSetsAsDefaultsAndRefusesUnknownMembers) {
   const GameBindings d = defaults();
   GameBindings only_attack = d;
   only_attack.play.clear();
-  EXPECT_EQ(reading(R"({"play": {}})"), diagnostic(only_attack));
-  EXPECT_EQ(reading("{}"), diagnostic(d));
-  EXPECT_EQ(reading("[]"), diagnostic(d));
-  EXPECT_EQ(reading(R"([{}, {}])"), diagnostic(GameBindings{}));
+  EXPECT_EQ(reading(R"({"play": {}})"), qel_settings::diagnostic(only_attack));
+  EXPECT_EQ(reading("{}"), qel_settings::diagnostic(d));
+  EXPECT_EQ(reading("[]"), qel_settings::diagnostic(d));
+  EXPECT_EQ(reading(R"([{}, {}])"), qel_settings::diagnostic(GameBindings{{}, {}}));
 
   GameBindings jump = d;
   jump.play = {{A::Jump, GameBinding::parse("KeyJ", "", "")}};
   EXPECT_EQ(reading(R"({"play": {"Jump": {"keyboard": ["Space"]}, "Jump": [["KeyJ"]]}})"),
-            diagnostic(jump));
+            qel_settings::diagnostic(jump));
 
   EXPECT_EQ(reading(R"({"play": {}, "extra": 1})"),
             "unknown field `extra`, expected `play` or `attack` at line 1 column 20");
@@ -341,17 +341,17 @@ TEST(GameBindingsJson, ReadsMissingSetsAsDefaultsAndRefusesUnknownMembers) {
 TEST(GameBindingsJson, ABindingReadsWithEmptyListsForMissingMembers) {
   auto document = json::parse(R"({"keyboard": ["KeyE", "Backslash"]})");
   ASSERT_TRUE(document);
-  auto read = read_binding(document->root());
+  auto read = qel_settings::read<GameBinding>(document->root());
   ASSERT_TRUE(read);
   EXPECT_EQ(*read, GameBinding::parse("KeyE Backslash", "", ""));
   auto positional = json::parse(R"([["KeyA"], ["South"]])");
   ASSERT_TRUE(positional);
-  EXPECT_EQ(read_binding(positional->root()), GameBinding::parse("KeyA", "South", ""));
+  EXPECT_EQ(qel_settings::read<GameBinding>(positional->root()), GameBinding::parse("KeyA", "South", ""));
 }
 
 TEST(GameBindingsJson, TheDefaultsWriteEveryListAndReadBackEqual) {
   const GameBindings d = defaults();
-  const std::string text = json::write_compact(to_json(d));
+  const std::string text = json::write_compact(qel_settings::to_json(d));
   EXPECT_TRUE(text.starts_with(
       R"({"play":{"Up":{"keyboard":["KeyW"],"gamepad":["Up","LStickUp"],"mouse":[]},"Down":{)"))
       << text;
@@ -359,7 +359,7 @@ TEST(GameBindingsJson, TheDefaultsWriteEveryListAndReadBackEqual) {
             std::string::npos);
   auto document = json::parse(text);
   ASSERT_TRUE(document);
-  auto back = read_bindings(document->root());
+  auto back = qel_settings::read<GameBindings>(document->root());
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, d);
   const json::Value generic = document->value();
@@ -372,7 +372,7 @@ TEST(GameBindingsJson, TheDefaultsWriteEveryListAndReadBackEqual) {
     }
   }
   EXPECT_EQ(bindings, 19u);
-  EXPECT_EQ(diagnostic(GameBinding::parse("KeyE", "", "")),
+  EXPECT_EQ(qel_settings::diagnostic(GameBinding::parse("KeyE", "", "")),
             R"(GameBinding { keyboard: ["KeyE"], gamepad: [], mouse: [] })");
 }
 

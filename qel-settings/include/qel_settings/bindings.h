@@ -5,6 +5,7 @@
 // which shadows the play set). Also what the player holds now as the bindings test it (`Held`)
 // and the mouse-camera accumulator (`Mouse`).
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <expected>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "qel_core/action.h"
+#include "qel_settings/controls.h"
 #include "qel_settings/form.h"
 
 namespace qel_settings::bindings {
@@ -28,13 +30,15 @@ enum class InputContext : std::uint8_t { Play, Attack };
 inline constexpr std::array<std::string_view, 2> kInputContextNames{"Play", "Attack"};
 constexpr std::span<const std::string_view> names(InputContext) { return kInputContextNames; }
 
-// The gamepad inputs by their bit in `Held::gamepad`: the 16 buttons in the standard order,
-// then the stick directions.
+// The gamepad inputs by their bit in `Held::gamepad`: the 16 buttons of the application chords
+// in the standard order, then the stick directions.
 inline constexpr std::array<std::string_view, 24> kGamepadInputNames{
     "South",   "East",      "West",       "North",       "L1",      "R1",        "LT",
     "RT",      "Back",      "Start",      "L3",          "R3",      "Up",        "Down",
     "Left",    "Right",     "LStickUp",   "LStickDown",  "LStickLeft", "LStickRight",
     "RStickUp", "RStickDown", "RStickLeft", "RStickRight"};
+static_assert(std::equal(controls::kGamepadButtonNames.begin(), controls::kGamepadButtonNames.end(),
+                         kGamepadInputNames.begin()));
 inline constexpr std::array<std::string_view, 3> kMouseButtonNames{"MouseLeft", "MouseRight",
                                                                    "MouseMiddle"};
 
@@ -99,16 +103,28 @@ struct GameBinding {
   Check validate() const;
 
   bool operator==(const GameBinding&) const = default;
+  // A missing list is empty; written always with all three.
+  static constexpr auto form() {
+    return record_form("GameBinding", json::UnknownKeys::Refuse,
+                       member("keyboard", &GameBinding::keyboard),
+                       member("gamepad", &GameBinding::gamepad),
+                       member("mouse", &GameBinding::mouse));
+  }
 };
 
 using BindingMap = std::map<GameAction, GameBinding>;
 
-struct GameBindings {
-  BindingMap play;
-  BindingMap attack;
+// The default sets of each context.
+BindingMap default_play();
+BindingMap default_attack();
 
-  // The default bindings of both contexts.
-  static GameBindings defaults();
+// Made empty-handed it holds the defaults, so that reading a value that lacks a set keeps that
+// set's defaults.
+struct GameBindings {
+  BindingMap play = default_play();
+  BindingMap attack = default_attack();
+
+  static GameBindings defaults() { return {}; }
 
   // The input joins the action's list (a fifth name drops the oldest) and leaves the lists of
   // the same kind of every other action of the context that presses another console button.
@@ -128,21 +144,14 @@ struct GameBindings {
   Check validate() const;
 
   bool operator==(const GameBindings&) const = default;
+  // JSON {"play": {...}, "attack": {...}}, each keyed by action names (of two equal keys the
+  // later wins), or an array of the two; a repeated or unknown member fails.
+  static constexpr auto form() {
+    return record_form("GameBindings", json::UnknownKeys::Refuse,
+                       member("play", &GameBindings::play),
+                       member("attack", &GameBindings::attack));
+  }
 };
-
-// JSON: {"play": {...}, "attack": {...}} of binding objects {"keyboard": [...], "gamepad": [...],
-// "mouse": [...]}, or the records as arrays of their values. A missing set is the default one,
-// a missing list empty; a repeated member or unknown name fails, of two equal action keys the
-// later wins.
-json::OrderedValue to_json(const GameBinding& binding);
-json::OrderedValue to_json(const GameBindings& bindings);
-json::Result<GameBinding> read_binding(json::Node node);
-json::Result<GameBindings> read_bindings(json::Node node);
-
-// GameBinding { keyboard: ["KeyW"], gamepad: [], mouse: [] }, and GameBindings { play: {…},
-// attack: {…} }.
-std::string diagnostic(const GameBinding& binding);
-std::string diagnostic(const GameBindings& bindings);
 
 // The mouse-camera accumulator; times in milliseconds on the view's clock.
 struct Mouse {
