@@ -1,7 +1,6 @@
 #include "qel_settings/bindings.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -98,7 +97,9 @@ bool distinct_and_few(const std::vector<std::string>& list) {
   return true;
 }
 
-bool is_attack_action(GameAction action) { return static_cast<std::size_t>(action) >= kPlayActions; }
+bool is_attack_action(GameAction action) {
+  return static_cast<std::size_t>(action) >= kPlayActions;
+}
 
 void erase_all(std::vector<std::string>& list, std::string_view input) {
   std::erase_if(list, [&](const std::string& name) { return name == input; });
@@ -173,41 +174,6 @@ Check validate_map(const BindingMap& map, InputContext context) {
 
 // --- Names and sets --------------------------------------------------------------------------
 
-// The bindings ask these for every bound name each frame: the length and a letter or two pick
-// the only candidate, and one comparison settles it.
-std::optional<unsigned> gamepad_bit(std::string_view name) {
-  if (const auto button = controls::gamepad_bit(name)) {
-    return static_cast<unsigned>(std::countr_zero(*button));
-  }
-  unsigned k = 0;
-  switch (name.size()) {
-    case 8:  // LStickUp RStickUp
-      k = 16;
-      break;
-    case 10:  // LStickDown LStickLeft RStickDown RStickLeft
-      k = name[6] == 'D' ? 17 : 18;
-      break;
-    case 11:  // LStickRight RStickRight
-      k = 19;
-      break;
-    default:
-      return std::nullopt;
-  }
-  if (name[0] == 'R') k += 4;
-  if (kGamepadInputNames[k] != name) return std::nullopt;
-  return k;
-}
-
-std::optional<unsigned> mouse_bit(std::string_view name) {
-  // MouseLeft, MouseRight and MouseMiddle differ in length.
-  const std::size_t k = name.size() - kMouseButtonNames[0].size();
-  if (name.size() < kMouseButtonNames[0].size() || k >= kMouseButtonNames.size() ||
-      kMouseButtonNames[k] != name) {
-    return std::nullopt;
-  }
-  return static_cast<unsigned>(k);
-}
-
 ActionSet::ActionSet(std::initializer_list<GameAction> actions) {
   for (const GameAction action : actions) insert(action);
 }
@@ -275,7 +241,8 @@ GameBinding GameBinding::parse(std::string_view keyboard, std::string_view gamep
 
 std::vector<std::string_view> GameBinding::inputs() const {
   std::vector<std::string_view> all;
-  for (const auto* list : {&keyboard, &gamepad, &mouse}) all.insert(all.end(), list->begin(), list->end());
+  for (const auto* list : {&keyboard, &gamepad, &mouse})
+    all.insert(all.end(), list->begin(), list->end());
   return all;
 }
 
@@ -350,7 +317,8 @@ GameBindings GameBindings::without_input(InputContext context, GameAction action
 std::set<std::string, std::less<>> GameBindings::keys() const {
   std::set<std::string, std::less<>> all;
   for (const BindingMap* map : {&play, &attack}) {
-    for (const auto& [action, binding] : *map) all.insert(binding.keyboard.begin(), binding.keyboard.end());
+    for (const auto& [action, binding] : *map)
+      all.insert(binding.keyboard.begin(), binding.keyboard.end());
   }
   return all;
 }
@@ -358,7 +326,8 @@ std::set<std::string, std::less<>> GameBindings::keys() const {
 bool GameBindings::binds_key(std::string_view key) const {
   for (const BindingMap* map : {&play, &attack}) {
     for (const auto& [action, binding] : *map) {
-      if (std::find(binding.keyboard.begin(), binding.keyboard.end(), key) != binding.keyboard.end()) {
+      if (std::find(binding.keyboard.begin(), binding.keyboard.end(), key) !=
+          binding.keyboard.end()) {
         return true;
       }
     }

@@ -43,9 +43,7 @@ float curve(float v) { return std::clamp((std::fabs(v) - kStickDeadZone) / 0.8f,
 // -1, 0 or 1; 0 for a value that is not a number, which the curve then carries on.
 float sign(float v) { return static_cast<float>((v > 0) - (v < 0)); }
 
-float degrees(float radians) {
-  return std::round(radians * kDegreesPerRadian * 1000.0f) / 1000.0f;
-}
+float degrees(float radians) { return std::round(radians * kDegreesPerRadian * 1000.0f) / 1000.0f; }
 
 // A finite number of degrees that a 32-bit float holds.
 std::expected<std::optional<float>, std::string> read_degrees(const json::Value& command,
@@ -106,12 +104,16 @@ std::uint16_t game_buttons(std::uint16_t word, bool first_person, std::uint32_t 
 }
 
 Angles Turn::radians(float dt) const {
-  const auto axis = [](bool plus, bool minus) { return static_cast<float>(plus) - static_cast<float>(minus); };
+  const auto axis = [](bool plus, bool minus) {
+    return static_cast<float>(plus) - static_cast<float>(minus);
+  };
   const float sx = curve(stick.x);
   const float sy = curve(stick.y);
-  const float yaw = mouse.x * 0.0025f + (sign(stick.x) * sx * sx * 3.0f + axis(right, left) * 2.0f) * dt -
+  const float yaw = mouse.x * 0.0025f +
+                    (sign(stick.x) * sx * sx * 3.0f + axis(right, left) * 2.0f) * dt -
                     drag.x * 0.003f;
-  const float pitch = drag.y * 0.003f + dt * (axis(up, down) * 1.5f - sign(stick.y) * sy * sy * 2.0f) -
+  const float pitch = drag.y * 0.003f +
+                      dt * (axis(up, down) * 1.5f - sign(stick.y) * sy * sy * 2.0f) -
                       mouse.y * 0.0025f;
   return {yaw, pitch};
 }
@@ -180,7 +182,8 @@ std::expected<Change, std::string> Command::change(bool on_now, std::optional<An
     return std::unexpected(std::string("the first-person view is off: turn it on to look around"));
   }
   if (controls & kMenuScreen) {
-    return std::unexpected(std::string("the field's menu has the screen: the view turns once it closes"));
+    return std::unexpected(
+        std::string("the field's menu has the screen: the view turns once it closes"));
   }
   // The current angles count only while the view is on.
   const Angles from = on_now && current ? *current : Angles{};

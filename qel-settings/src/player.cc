@@ -22,7 +22,9 @@ constexpr std::uint32_t kRingTries = 1;  // a ring's cursor wraps: one step that
 
 enum Kind : std::uint8_t { kNone, kWalk, kEvent, kDialogue, kMenu, kBattle, kWorldMap, kArena };
 
-std::uint8_t kind_of(const ctx::Context& context) { return static_cast<std::uint8_t>(context.index()); }
+std::uint8_t kind_of(const ctx::Context& context) {
+  return static_cast<std::uint8_t>(context.index());
+}
 
 bool offers_choice(const ctx::Context& context) {
   const auto* dialogue = std::get_if<ctx::Dialogue>(&context);
@@ -132,10 +134,9 @@ void PlayerInput::pulse(Pulse planned) { pulses.push_back(planned); }
 void PlayerInput::press_pointed(std::span<const GameAction> actions) {
   Pulse planned{ActionSet{}};
   for (const GameAction action : actions) planned.actions.insert(action);
-  if (first_attack_awaited &&
-      (planned.actions.contains(GameAction::AttackWeak) ||
-       planned.actions.contains(GameAction::AttackStrong) ||
-       planned.actions.contains(GameAction::AttackFierce))) {
+  if (first_attack_awaited && (planned.actions.contains(GameAction::AttackWeak) ||
+                               planned.actions.contains(GameAction::AttackStrong) ||
+                               planned.actions.contains(GameAction::AttackFierce))) {
     attack_pointed = true;
   }
   pulses.push_back(planned);
@@ -337,7 +338,8 @@ ActionSet PlayerInput::actions(const GameBindings& bindings, double now, const P
   return result;
 }
 
-std::uint16_t PlayerInput::buttons(const GameBindings& bindings, double now, const PadContext& pad) {
+std::uint16_t PlayerInput::buttons(const GameBindings& bindings, double now,
+                                   const PadContext& pad) {
   std::uint16_t word = actions(bindings, now, pad).buttons_with(pad.assignment);
   if (run_by_default && (word & kDirections) != 0 && kind_of(pad.context) == kWalk) {
     word ^= button_with(GameAction::Run, pad.assignment);

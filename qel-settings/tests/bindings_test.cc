@@ -48,9 +48,9 @@ TEST(InputNames, EachNameHasItsBitAndNoOtherNameHasOne) {
     EXPECT_EQ(mouse_bit(kMouseButtonNames[k]), k);
     EXPECT_EQ(gamepad_bit(kMouseButtonNames[k]), std::nullopt);
   }
-  for (const std::string_view name : {"", "U1", "R2", "up", "Eest", "Sout", "South ", "XStickUp",
-                                      "LStickUq", "RStickDowN", "LStickRighT", "Mouse", "MouseLefT",
-                                      "MouseRights", "mouseleft", "KeyW"}) {
+  for (const std::string_view name :
+       {"", "U1", "R2", "up", "Eest", "Sout", "South ", "XStickUp", "LStickUq", "RStickDowN",
+        "LStickRighT", "Mouse", "MouseLefT", "MouseRights", "mouseleft", "KeyW"}) {
     EXPECT_EQ(gamepad_bit(name), std::nullopt) << name;
     EXPECT_EQ(mouse_bit(name), std::nullopt) << name;
   }
@@ -88,7 +88,8 @@ TEST(GameBinding, ValidateReportsTheFirstBrokenRule) {
       {GameBinding::parse("", "", "Mouse4"),
        "Mouse4 is not a mouse button (MouseLeft, MouseRight, MouseMiddle)"},
   };
-  for (const auto& c : cases) EXPECT_EQ(message(c.binding.validate()), c.outcome) << qel_settings::diagnostic(c.binding);
+  for (const auto& c : cases)
+    EXPECT_EQ(message(c.binding.validate()), c.outcome) << qel_settings::diagnostic(c.binding);
 }
 
 TEST(GameBindings, DefaultsAreValidAndComeFromTheirTexts) {
@@ -101,9 +102,9 @@ TEST(GameBindings, DefaultsAreValidAndComeFromTheirTexts) {
   EXPECT_EQ(b.attack.at(A::AttackEnd), GameBinding::parse("KeyD", "East", ""));
   const auto keys = b.keys();
   EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.end()),
-            (Names{"ArrowLeft", "ArrowRight", "Backslash", "Backspace", "Digit1", "Digit2",
-                   "Enter", "KeyA", "KeyD", "KeyE", "KeyF", "KeyS", "KeyW", "ShiftLeft",
-                   "ShiftRight", "Space", "Tab"}));
+            (Names{"ArrowLeft", "ArrowRight", "Backslash", "Backspace", "Digit1", "Digit2", "Enter",
+                   "KeyA", "KeyD", "KeyE", "KeyF", "KeyS", "KeyW", "ShiftLeft", "ShiftRight",
+                   "Space", "Tab"}));
   EXPECT_TRUE(b.binds_key("KeyW"));
   EXPECT_FALSE(b.binds_key("KeyQ"));
 }
@@ -335,7 +336,8 @@ TEST(GameBindingsJson, ReadsMissingSetsAsDefaultsAndRefusesUnknownMembers) {
             "column 23");
   EXPECT_EQ(reading(R"({"play": {"Up": {"keyboard": [1]}}})"),
             "invalid type: integer `1`, expected a string at line 1 column 31");
-  EXPECT_EQ(reading(R"({"play": []})"), "invalid type: sequence, expected a map at line 1 column 11");
+  EXPECT_EQ(reading(R"({"play": []})"),
+            "invalid type: sequence, expected a map at line 1 column 11");
 }
 
 TEST(GameBindingsJson, ABindingReadsWithEmptyListsForMissingMembers) {
@@ -346,7 +348,8 @@ TEST(GameBindingsJson, ABindingReadsWithEmptyListsForMissingMembers) {
   EXPECT_EQ(*read, GameBinding::parse("KeyE Backslash", "", ""));
   auto positional = json::parse(R"([["KeyA"], ["South"]])");
   ASSERT_TRUE(positional);
-  EXPECT_EQ(qel_settings::read<GameBinding>(positional->root()), GameBinding::parse("KeyA", "South", ""));
+  EXPECT_EQ(qel_settings::read<GameBinding>(positional->root()),
+            GameBinding::parse("KeyA", "South", ""));
 }
 
 TEST(GameBindingsJson, TheDefaultsWriteEveryListAndReadBackEqual) {
@@ -355,8 +358,10 @@ TEST(GameBindingsJson, TheDefaultsWriteEveryListAndReadBackEqual) {
   EXPECT_TRUE(text.starts_with(
       R"({"play":{"Up":{"keyboard":["KeyW"],"gamepad":["Up","LStickUp"],"mouse":[]},"Down":{)"))
       << text;
-  EXPECT_NE(text.find(R"(},"attack":{"AttackWeak":{"keyboard":["KeyW"],"gamepad":["North"],"mouse":[]},)"),
-            std::string::npos);
+  EXPECT_NE(
+      text.find(
+          R"(},"attack":{"AttackWeak":{"keyboard":["KeyW"],"gamepad":["North"],"mouse":[]},)"),
+      std::string::npos);
   auto document = json::parse(text);
   ASSERT_TRUE(document);
   auto back = qel_settings::read<GameBindings>(document->root());

@@ -41,8 +41,9 @@ TEST(Toggle, KeysAndR3SwitchOnPressBackOnAReleaseAlone) {
   const PadButtons r3 = holding({kR3});
   using Frames = std::vector<std::pair<bool, PadButtons>>;
   using At = std::vector<std::size_t>;
-  EXPECT_EQ(switches(Frames{{true, none}, {true, none}, {false, none}, {true, none}}, kSelectToggles),
-            (At{0, 3}));
+  EXPECT_EQ(
+      switches(Frames{{true, none}, {true, none}, {false, none}, {true, none}}, kSelectToggles),
+      (At{0, 3}));
   EXPECT_EQ(switches(Frames{{false, back}, {false, back}, {false, none}}, kSelectToggles), (At{2}));
   EXPECT_EQ(switches(Frames{{false, back}, {false, back_south}, {false, back}, {false, none}},
                      kSelectToggles),
@@ -57,7 +58,8 @@ TEST(Toggle, KeysAndR3SwitchOnPressBackOnAReleaseAlone) {
   // A rearmed toggle ignores what is already held.
   Toggle rearmed;
   rearmed.rearm = true;
-  EXPECT_EQ(switches(Frames{{true, r3}, {true, r3}, {false, none}}, kSelectToggles, rearmed), (At{}));
+  EXPECT_EQ(switches(Frames{{true, r3}, {true, r3}, {false, none}}, kSelectToggles, rearmed),
+            (At{}));
   EXPECT_EQ(switches(Frames{{false, back}, {false, none}}, kSelectToggles, rearmed), (At{}));
 }
 
@@ -107,7 +109,8 @@ TEST(Turn, LookInputTurnsWithADeadZoneAndRates) {
     EXPECT_NEAR(a.yaw, c.angles.yaw, 1e-6);
     EXPECT_NEAR(a.pitch, c.angles.pitch, 1e-6);
   }
-  EXPECT_TRUE(std::isnan(Turn{.stick = {std::numeric_limits<float>::quiet_NaN(), 0}}.radians(1).yaw));
+  EXPECT_TRUE(
+      std::isnan(Turn{.stick = {std::numeric_limits<float>::quiet_NaN(), 0}}.radians(1).yaw));
 }
 
 TEST(DialogueHiding, BackAloneHidesDialogueFrom150Milliseconds) {
@@ -171,9 +174,8 @@ std::string changed(const Command& command, bool on_now, std::uint32_t controls,
                     bool enhanced = true, std::optional<Angles> current = Angles{0.25f, -0.5f}) {
   auto change = command.change(on_now, current, controls, enhanced);
   if (!change) return change.error();
-  return std::string(change->on ? "on" : "off") + " " +
-         json::diagnostic::number(change->turn.yaw) + " " +
-         json::diagnostic::number(change->turn.pitch);
+  return std::string(change->on ? "on" : "off") + " " + json::diagnostic::number(change->turn.yaw) +
+         " " + json::diagnostic::number(change->turn.pitch);
 }
 
 TEST(Command, ChangeSwitchesOrTurnsTheView) {
@@ -182,14 +184,18 @@ TEST(Command, ChangeSwitchesOrTurnsTheView) {
   const Command yaw{.yaw = 90.0f};
   EXPECT_EQ(changed(bare, true, field), "off 0.0 0.0");
   EXPECT_EQ(changed(bare, false, field), "on 0.0 0.0");
-  EXPECT_EQ(changed(yaw, true, field), "on " + json::diagnostic::number(90.0f * 0.017453292f - 0.25f) + " 0.0");
-  EXPECT_EQ(changed(yaw, false, field), "on " + json::diagnostic::number(90.0f * 0.017453292f) + " 0.0");
+  EXPECT_EQ(changed(yaw, true, field),
+            "on " + json::diagnostic::number(90.0f * 0.017453292f - 0.25f) + " 0.0");
+  EXPECT_EQ(changed(yaw, false, field),
+            "on " + json::diagnostic::number(90.0f * 0.017453292f) + " 0.0");
   EXPECT_EQ(changed(Command{.on = true}, true, 0, false), "on 0.0 0.0");  // no switch asked
   EXPECT_EQ(changed(bare, false, field, false),
             "the Original renderer shows the console's picture: there is no first-person view to "
             "look around in");
-  EXPECT_EQ(changed(bare, false, field | kMenuScreen), "the field's menu has the screen: close it first");
-  EXPECT_EQ(changed(bare, false, 0), "first-person inspection looks around a field: there is none now");
+  EXPECT_EQ(changed(bare, false, field | kMenuScreen),
+            "the field's menu has the screen: close it first");
+  EXPECT_EQ(changed(bare, false, 0),
+            "first-person inspection looks around a field: there is none now");
   EXPECT_EQ(changed(Command{.on = false, .pitch = 1}, false, field),
             "the first-person view is off: turn it on to look around");
   EXPECT_EQ(changed(yaw, true, field | kMenuScreen),
@@ -200,7 +206,8 @@ TEST(Reply, AnglesInDegreesToThreeDecimals) {
   EXPECT_EQ(json::write_compact(reply(true, Angles{0.5f, -0.1f})),
             R"({"first_person":true,"look":{"pitch":-5.73,"yaw":28.648}})");
   EXPECT_EQ(json::write_compact(reply(true, std::nullopt)), R"({"first_person":true,"look":null})");
-  EXPECT_EQ(json::write_compact(reply(false, Angles{0.5f, 0})), R"({"first_person":false,"look":null})");
+  EXPECT_EQ(json::write_compact(reply(false, Angles{0.5f, 0})),
+            R"({"first_person":false,"look":null})");
 }
 
 }  // namespace

@@ -164,11 +164,16 @@ TEST(PlayerInput, EpochsDifferOnlyWhereTheirKindsLook) {
     ctx::Context a, b;
     bool differ;
   } cases[] = {
-      {ctx::Walk{}, ctx::Event{}, true},     {event_a, event_b, false},
-      {ctx::Dialogue{}, choice, true},       {choice, moved, false},
-      {menu_screen(0), menu_screen(3), true}, {menu_screen(0, true), menu_screen(0), false},
-      {page, targeting, true},               {page, attack, true},
-      {ctx::Arena{1}, ctx::Arena{2}, true},  {ctx::WorldMap{1, 0}, ctx::WorldMap{2, 0}, false},
+      {ctx::Walk{}, ctx::Event{}, true},
+      {event_a, event_b, false},
+      {ctx::Dialogue{}, choice, true},
+      {choice, moved, false},
+      {menu_screen(0), menu_screen(3), true},
+      {menu_screen(0, true), menu_screen(0), false},
+      {page, targeting, true},
+      {page, attack, true},
+      {ctx::Arena{1}, ctx::Arena{2}, true},
+      {ctx::WorldMap{1, 0}, ctx::WorldMap{2, 0}, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(epoch(c.b).differs(epoch(c.a)), c.differ) << c.a.index() << " " << c.b.index();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <expected>
 #include <initializer_list>
@@ -33,18 +34,51 @@ constexpr std::span<const std::string_view> names(InputContext) { return kInputC
 // The gamepad inputs by their bit in `Held::gamepad`: the 16 buttons of the application chords
 // in the standard order, then the stick directions.
 inline constexpr std::array<std::string_view, 24> kGamepadInputNames{
-    "South",   "East",      "West",       "North",       "L1",      "R1",        "LT",
-    "RT",      "Back",      "Start",      "L3",          "R3",      "Up",        "Down",
-    "Left",    "Right",     "LStickUp",   "LStickDown",  "LStickLeft", "LStickRight",
-    "RStickUp", "RStickDown", "RStickLeft", "RStickRight"};
+    "South",      "East",        "West",     "North",      "L1",         "R1",
+    "LT",         "RT",          "Back",     "Start",      "L3",         "R3",
+    "Up",         "Down",        "Left",     "Right",      "LStickUp",   "LStickDown",
+    "LStickLeft", "LStickRight", "RStickUp", "RStickDown", "RStickLeft", "RStickRight"};
 static_assert(std::equal(controls::kGamepadButtonNames.begin(), controls::kGamepadButtonNames.end(),
                          kGamepadInputNames.begin()));
 inline constexpr std::array<std::string_view, 3> kMouseButtonNames{"MouseLeft", "MouseRight",
                                                                    "MouseMiddle"};
 
 // The bit of a gamepad input or mouse button name (case-sensitive); none for any other name.
-std::optional<unsigned> gamepad_bit(std::string_view name);
-std::optional<unsigned> mouse_bit(std::string_view name);
+// The bindings ask these for every bound name each frame: the length and a letter or two pick
+// the only candidate, and one comparison settles it.
+constexpr std::optional<unsigned> gamepad_bit(std::string_view name) {
+  if (const auto button = controls::gamepad_bit(name)) {
+    return static_cast<unsigned>(std::countr_zero(*button));
+  }
+  unsigned k = 0;
+  switch (name.size()) {
+    case 8:  // LStickUp RStickUp
+      k = 16;
+      break;
+    case 10:  // LStickDown LStickLeft RStickDown RStickLeft
+      k = name[6] == 'D' ? 17 : 18;
+      break;
+    case 11:  // LStickRight RStickRight
+      k = 19;
+      break;
+    default:
+      return std::nullopt;
+  }
+  if (name[0] == 'R') k += 4;
+  if (kGamepadInputNames[k] != name) return std::nullopt;
+  return k;
+}
+
+// MouseLeft, MouseRight and MouseMiddle differ in length.
+constexpr std::optional<unsigned> mouse_bit(std::string_view name) {
+  const std::size_t shortest = kMouseButtonNames[0].size();
+  if (name.size() < shortest || name.size() - shortest >= kMouseButtonNames.size()) {
+    return std::nullopt;
+  }
+  const std::size_t k = name.size() - shortest;
+  if (kMouseButtonNames[k] != name) return std::nullopt;
+  return static_cast<unsigned>(k);
+}
 
 // An ordered set of game actions, in action order.
 class ActionSet {
@@ -105,10 +139,9 @@ struct GameBinding {
   bool operator==(const GameBinding&) const = default;
   // A missing list is empty; written always with all three.
   static constexpr auto form() {
-    return record_form("GameBinding", json::UnknownKeys::Refuse,
-                       member("keyboard", &GameBinding::keyboard),
-                       member("gamepad", &GameBinding::gamepad),
-                       member("mouse", &GameBinding::mouse));
+    return record_form(
+        "GameBinding", json::UnknownKeys::Refuse, member("keyboard", &GameBinding::keyboard),
+        member("gamepad", &GameBinding::gamepad), member("mouse", &GameBinding::mouse));
   }
 };
 
@@ -131,8 +164,7 @@ struct GameBindings {
   std::expected<GameBindings, std::string> with_input(InputContext context, GameAction action,
                                                       std::string_view input) const;
   // The input leaves the action's list; anything unknown leaves the bindings as they are.
-  GameBindings without_input(InputContext context, GameAction action,
-                             std::string_view input) const;
+  GameBindings without_input(InputContext context, GameAction action, std::string_view input) const;
   // Every keyboard name of both contexts, once each, in byte order.
   std::set<std::string, std::less<>> keys() const;
   bool binds_key(std::string_view key) const;

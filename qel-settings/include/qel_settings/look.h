@@ -38,7 +38,7 @@ struct Angles {
 struct Toggle {
   bool was_pressed = false;
   bool r3_was_held = false;
-  bool rearm = false;          // the next update ignores new presses
+  bool rearm = false;           // the next update ignores new presses
   std::uint8_t back_alone = 2;  // 0 Back with something else, 1 Back alone, 2 idle
 
   // Whether the view switches this frame.

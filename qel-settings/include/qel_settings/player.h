@@ -70,9 +70,9 @@ struct Pulse {
 
 // What the player is looking at, for noticing that the game moved on.
 struct Epoch {
-  std::uint8_t kind = 0;     // the context kind, 0 none to 7 arena
-  std::uint8_t detail = 0;   // dialogue: a choice offered; battle: attack; menu: its screen
-  std::uint32_t extra = 0;   // battle: list and targeting in its low bytes; arena: its state
+  std::uint8_t kind = 0;    // the context kind, 0 none to 7 arena
+  std::uint8_t detail = 0;  // dialogue: a choice offered; battle: attack; menu: its screen
+  std::uint32_t extra = 0;  // battle: list and targeting in its low bytes; arena: its state
 
   // Whether the game moved on from `earlier` to this.
   bool differs(const Epoch& earlier) const;
