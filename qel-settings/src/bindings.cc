@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "input_lists.h"
 #include "qel_settings/keyboard.h"
-#include "white_space.h"
 
 namespace qel_settings::bindings {
 
@@ -14,7 +14,6 @@ namespace {
 using qel_core::action::button;
 using qel_core::action::kActionNames;
 
-constexpr std::size_t kMostInputs = 4;
 constexpr std::size_t kPlayActions = 15;  // Up to R2; the rest are attack actions
 constexpr float kStickThreshold = 0.5f;
 constexpr double kMostTurn = 400;
@@ -63,39 +62,7 @@ BindingMap map_of(const std::array<DefaultRow, N>& rows) {
   return map;
 }
 
-std::vector<std::string> split(std::string_view text) {
-  std::vector<std::string> pieces;
-  while (true) {
-    const std::size_t end = text.find_first_of(" ,");
-    const std::string_view piece = trim_white_space(text.substr(0, end));
-    if (!piece.empty()) pieces.emplace_back(piece);
-    if (end == std::string_view::npos) return pieces;
-    text.remove_prefix(end + 1);
-  }
-}
-
-template <std::size_t N>
-std::string joined(const std::array<std::string_view, N>& names) {
-  std::string text;
-  for (const std::string_view name : names) {
-    if (!text.empty()) text += ", ";
-    text += name;
-  }
-  return text;
-}
-
 Check fail(std::string message) { return std::unexpected(std::move(message)); }
-
-bool distinct_and_few(const std::vector<std::string>& list) {
-  if (list.size() > kMostInputs) return false;
-  for (std::size_t k = 0; k < list.size(); k++) {
-    if (std::find(list.begin() + static_cast<std::ptrdiff_t>(k) + 1, list.end(), list[k]) !=
-        list.end()) {
-      return false;
-    }
-  }
-  return true;
-}
 
 bool is_attack_action(GameAction action) {
   return static_cast<std::size_t>(action) >= kPlayActions;
@@ -236,7 +203,7 @@ bool Held::holds(std::string_view input) const {
 
 GameBinding GameBinding::parse(std::string_view keyboard, std::string_view gamepad,
                                std::string_view mouse) {
-  return {split(keyboard), split(gamepad), split(mouse)};
+  return {split_inputs(keyboard, " ,"), split_inputs(gamepad, " ,"), split_inputs(mouse, " ,")};
 }
 
 std::vector<std::string_view> GameBinding::inputs() const {
@@ -255,7 +222,7 @@ std::vector<std::string>* GameBinding::list_mut(std::string_view input) {
 
 Check GameBinding::validate() const {
   for (const auto* list : {&keyboard, &gamepad, &mouse}) {
-    if (!distinct_and_few(*list)) {
+    if (!few_and_distinct(*list)) {
       return fail("an action has at most four distinct inputs of each kind");
     }
   }
