@@ -134,8 +134,9 @@ Grid Grid::of(const Layer& layer) {
 
 std::optional<std::uint32_t> Grid::locate(const Layer& layer, float x, float z) const {
   if (columns == 0 || rows == 0 || x < min_x || z < min_z) return std::nullopt;
-  const std::uint32_t column = saturated(std::floor((x - min_x) / cell));
-  const std::uint32_t row = saturated(std::floor((z - min_z) / cell));
+  // Both offsets are not negative here, so truncation is the floor.
+  const std::uint32_t column = saturated((x - min_x) / cell);
+  const std::uint32_t row = saturated((z - min_z) / cell);
   if (column >= columns || row >= rows) return std::nullopt;
   for (const std::uint32_t t : triangles(row * columns + column)) {
     if (layer.contains(t, x, z)) return t;

@@ -48,6 +48,7 @@ bool Layer::contains(std::uint32_t triangle, float x, float z) const {
   const auto [a, b, c] = corners(triangle);
   const float s1 = (z - c.z) * (a.x - c.x) - (x - c.x) * (a.z - c.z);
   const float s2 = (z - a.z) * (b.x - a.x) - (x - a.x) * (b.z - a.z);
+  if ((s1 < 0 && s2 > 0) || (s1 > 0 && s2 < 0)) return false;  // most misses end here
   const float s3 = (z - b.z) * (c.x - b.x) - (x - b.x) * (c.z - b.z);
   const bool negative = s1 < 0 || s2 < 0 || s3 < 0;
   const bool positive = s1 > 0 || s2 > 0 || s3 > 0;
