@@ -44,6 +44,20 @@ inline SyntheticField small_field() {
   return field;
 }
 
+// A layer of separate triangles given by their corners.
+inline Layer layer_of(std::initializer_list<std::array<V3, 3>> triangles) {
+  Layer layer;
+  for (const auto& corners : triangles) {
+    Triangle t;
+    for (std::uint32_t k = 0; k < 3; ++k) {
+      t.vertices[k] = static_cast<std::uint32_t>(layer.vertices.size());
+      layer.vertices.push_back(corners[k]);
+    }
+    layer.triangles.push_back(t);
+  }
+  return layer;
+}
+
 inline PlacedField place(ModuleMemory& memory, SyntheticField& field) {
   auto placed = field.place(memory.memory(), kFieldAt);
   if (!placed) ADD_FAILURE() << placed.error();

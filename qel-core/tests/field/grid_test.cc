@@ -13,19 +13,6 @@ namespace {
 
 using namespace testing;
 
-Layer layer_of(std::initializer_list<std::array<V3, 3>> triangles) {
-  Layer layer;
-  for (const auto& corners : triangles) {
-    Triangle t;
-    for (std::uint32_t k = 0; k < 3; ++k) {
-      t.vertices[k] = static_cast<std::uint32_t>(layer.vertices.size());
-      layer.vertices.push_back(corners[k]);
-    }
-    layer.triangles.push_back(t);
-  }
-  return layer;
-}
-
 std::vector<std::uint32_t> list(std::span<const std::uint32_t> s) { return {s.begin(), s.end()}; }
 
 struct Visit {
@@ -138,6 +125,14 @@ TEST(GridAlong, ARangeEndingBeforeTheGridVisitsNothing) {
   EXPECT_TRUE(walk(g, {-100, 0, 8}, {1, 0, 0}, 0, 50).empty());
   EXPECT_EQ(cells_of(walk(g, {-100, 0, 8}, {1, 0, 0}, 0, 101)), (std::vector<std::uint32_t>{0}));
   EXPECT_TRUE(walk(g, {-100, 0, 8}, {-1, 0, 0}, 0, 1000).empty());
+}
+
+TEST(GridAlong, EndsAtTheEndOfItsRangeAlongEitherAxis) {
+  const Grid g = numbered(3, 3, 0, 0, 16);
+  EXPECT_EQ(cells_of(walk(g, {8, 0, 8}, {1, 0, 0}, 0, 7.5f)), (std::vector<std::uint32_t>{0}));
+  EXPECT_EQ(cells_of(walk(g, {8, 0, 8}, {1, 0, 0}, 0, 8)), (std::vector<std::uint32_t>{0, 1}));
+  EXPECT_EQ(cells_of(walk(g, {8, 0, 8}, {0, 0, 1}, 0, 7.5f)), (std::vector<std::uint32_t>{0}));
+  EXPECT_EQ(cells_of(walk(g, {8, 0, 8}, {0, 0, 1}, 0, 8)), (std::vector<std::uint32_t>{0, 3}));
 }
 
 TEST(GridAlong, ACornerCrossingStepsToTheNextRowFirst) {

@@ -7,19 +7,7 @@
 namespace qel_core::field {
 namespace {
 
-// Triangles by their corners.
-Layer layer_of(std::initializer_list<std::array<V3, 3>> triangles) {
-  Layer layer;
-  for (const auto& corners : triangles) {
-    Triangle t;
-    for (std::uint32_t k = 0; k < 3; ++k) {
-      t.vertices[k] = static_cast<std::uint32_t>(layer.vertices.size());
-      layer.vertices.push_back(corners[k]);
-    }
-    layer.triangles.push_back(t);
-  }
-  return layer;
-}
+using testing::layer_of;
 
 // The right triangle (0, 0), (100, 0), (0, 100) at height 5, and the same wound the other way.
 const Layer kRight = layer_of({{V3{0, 5, 0}, V3{100, 5, 0}, V3{0, 5, 100}},
