@@ -1,11 +1,12 @@
 #pragma once
 
 // Where the field snapshot's records lie in game memory (console addresses and record offsets),
-// and the little-endian fields read out of them.
+// beside the globals the context readers share, and the little-endian fields read out of them.
 
 #include <cstdint>
 #include <span>
 
+#include "context/game_memory.h"
 #include "presentation/little_endian.h"
 
 namespace qel_core::field::layout {
@@ -16,7 +17,7 @@ inline constexpr std::uint32_t kScaledWorldSize = 32;
 inline constexpr std::uint32_t kMatrixTranslation = 20;
 inline constexpr std::uint32_t kProjection = 0x800AF9F8;  // s32, 0 or less while unset
 inline constexpr std::uint32_t kViewAngle = 0x800AF98C;   // s16
-inline constexpr std::uint32_t kComponents = 0x800AFB0C;  // FieldComponents
+inline constexpr std::uint32_t kComponents = context::game::kFieldDescriptorCount;  // its start
 
 // FieldComponents.
 inline constexpr std::uint32_t kDescriptorCount = 0;     // s32
@@ -30,9 +31,9 @@ inline constexpr std::uint32_t kMeshKey = kTriangles;    // the walk-mesh member
 inline constexpr std::uint32_t kMeshKeySize = 50;        // the layer count
 
 // FieldDescriptor.
-inline constexpr std::uint32_t kDescriptorSize = 92;
+using context::game::kDescriptorActor;  // FieldActor*
+using context::game::kDescriptorSize;
 inline constexpr std::uint32_t kDescriptorTranslation = 32;  // s32[3] of its matrix
-inline constexpr std::uint32_t kDescriptorActor = 76;        // FieldActor*
 
 // FieldActor.
 inline constexpr std::uint32_t kActorSize = 312;
@@ -63,8 +64,7 @@ inline constexpr std::uint32_t kRandomSteps = 12;  // within the random draw
 inline constexpr std::uint32_t kMaxRandomSteps = 32;
 inline constexpr std::uint32_t kWorkFlag = 732;  // u16
 
-// Mode kernel.
-inline constexpr std::uint32_t kModeFieldMapId = 0x8004F34C;  // s32
+using context::game::kModeFieldMapId;  // s32
 
 using presentation::u16_at;
 using presentation::u32_at;
