@@ -11,8 +11,10 @@ constexpr u32 kPackage = 0x20000000;
 constexpr u32 kMagic = 0x32434C51;  // "QLC2"
 constexpr u32 kActiveLanguage = 0x20000004;
 constexpr u32 kBuiltInCount = 0x20000008;
-constexpr u32 kAddedBlock = 0x20000014;      // the added language's block, or 0
-constexpr u32 kBuiltInHeaders = 0x20000010;  // 16 bytes a language, from language 1
+constexpr u32 kAddedGlyphs = 0x2000000C;      // AddedGlyph records, or 0
+constexpr u32 kAddedGlyphCount = 0x20000010;  // (the word before language 1's header)
+constexpr u32 kAddedBlock = 0x20000014;       // the added language's block, or 0
+constexpr u32 kBuiltInHeaders = 0x20000010;   // 16 bytes a language, from language 1
 constexpr u32 kAddedHeader = 8;              // from the added block's start
 
 // Game text: where console RAM ends, and how far a text may run.
@@ -45,6 +47,17 @@ struct LocaleEntry {
   u8 unk0E[2];
 };
 static_assert(sizeof(LocaleEntry) == 16);
+
+// A glyph the translation adds to the game's font: a base glyph with rows dropped, turned and
+// overlaid. Rows as the font's: pixels 0 to 7 in the first byte, pixel 0 in bit 7.
+struct AddedGlyph {
+  u8 base;     // a one-byte code of the game's font
+  u8 flags;    // bit 0: width 3 (else 2); bit 1: the base turned by 180 degrees
+  u16 drop;    // bit r removes base row r
+  u16 replace;  // bit r replaces row r with the record's, else ORs it
+  u8 rows[22];
+};
+static_assert(sizeof(AddedGlyph) == 28);
 
 // A sprite part of a menu resource entry (an s16 part count, 2 bytes, then the parts).
 struct MenuPart {

@@ -6,7 +6,6 @@
 #include "hooks/hooks.h"
 #include "runtime/hash.h"
 #include "runtime/memory.h"
-#include "runtime/not_yet_built.h"
 
 namespace {
 
@@ -153,25 +152,26 @@ u32 text_get_resource_entry(u32 table, u32 n) {
   return qel_original_text_get_resource_entry(table, n);
 }
 
+// One reveal step with a count of 100 renders the line; the host's text speed does not apply.
 s32 qel_original_window_render_text_line(u32 text, u32 image, s32 width, u32 plane) {
   Window& window = at<Window>(window::kSingleLineWindow);
   WindowLine& line = at<WindowLine>(window::kSingleLineLayout);
-  const s32 halfwords = width | 1;
+  const s32 units = width | 1;
   window.x = 0;
   window.y = 0;
-  window.unk08 = static_cast<u16>(((width & 0x3FFF) | 1) * 4);
-  window.width = static_cast<s16>(halfwords);
+  window.image_width = static_cast<s16>(units * 4);
+  window.width = static_cast<s16>(units);
   window.lines = 1;
   window.flags = 0;
-  window.stride = static_cast<s16>(halfwords + 3);
+  window.stride = static_cast<s16>(units + 3);
   window.text = text;
   window.layout = window::kSingleLineLayout;
   window.image = image;
-  window.unk68 = 1;
-  window.unk69 = 100;
-  window.unk6A = 0;
-  window.unk6C = 0;
-  window.unk84 = 0;
+  window.speed = 1;
+  window.budget = 100;
+  window.saved_speed = 0;
+  window.ending = 0;
+  window.hold = 0;
   line.width = 0;
   line.plane = static_cast<u8>(plane & 1);
   window_reveal_text(window::kSingleLineWindow);

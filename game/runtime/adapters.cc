@@ -1,6 +1,7 @@
 // The adapters of adapters.h.
 #include "runtime/adapters.h"
 
+#include "dialogue/dialogue.h"
 #include "field/actors/actors.h"
 #include "hooks/hooks.h"
 #include "runtime/not_yet_built.h"

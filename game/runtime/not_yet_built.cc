@@ -36,12 +36,6 @@ void sprite_set_facing(u32, s16) { not_built(21); }
 void sprite_set_svector(u32, s16, s16, s16) { not_built(22); }
 u32 sprite_sheet_draw_scaled_flip(u32, u32, u32, u32, s16, s16) { not_built(23); }
 void sprite_vm_run_generic_command(u32, u8, u32) { not_built(24); }
-u32 text_get_accessory_name(u8) { not_built(25); }
-u32 text_get_gear_accessory_name(u8) { not_built(26); }
-u32 text_get_gear_part_name(u8) { not_built(27); }
-u32 text_get_item_name(u8) { not_built(28); }
-u32 text_get_weapon_name(u8) { not_built(29); }
-u32 text_unpack_lzss_alloc(u32, s32) { not_built(32); }
 void qel_original_gpu_draw_panorama(u32, u32, u32, u32, u32, s32) { not_built(33); }
 void qel_reveal_backdrop_fills(u32, u32, u32) { not_built(34); }
 void sound_report_error(s32) { not_built(38); }
@@ -50,14 +44,13 @@ s32 sound_get_output_mode() { not_built(42); }
 void sound_set_cd_volume(s32, s32) { not_built(44); }
 void sound_set_cd_mix_volume(s32) { not_built(45); }
 void sound_set_reverb(s32, s32, s32, s32) { not_built(49); }
-void sound_select_instrument(u8, u32) { not_built(72); }
+void sound_play_effect_volume_pan(s32, s32, s32) { not_built(96); }
+void sound_stop_effect(s32) { not_built(97); }
 s32 gear_model_get_node_matrix(u32, s32, s32) { not_built(58); }
 void sprite_clear_pending_list() { not_built(65); }
-void text_relocate_offset_table(u32) { not_built(66); }
 void field_actor_start_animation(u32, s32, u32) { not_built(80); }
 u32 sprite_start_animation(u32, s32) { not_built(81); }
 void field_record_movement_history(s32) { not_built(82); }
 void field_debug_mark_cpu_time() { not_built(90); }
-void window_reveal_text(u32) { not_built(73); }
 }
 #pragma clang attribute pop

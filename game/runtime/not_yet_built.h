@@ -12,13 +12,10 @@ s32 sound_get_output_mode();
 void sound_set_cd_volume(s32 volume, s32 ticks);
 void sound_set_cd_mix_volume(s32 volume);
 void sound_set_reverb(s32 type, s32 depth, s32 delay, s32 feedback);
-void sound_select_instrument(u8 instrument, u32 channel);
+void sound_play_effect_volume_pan(s32 effect, s32 volume, s32 pan);
+void sound_stop_effect(s32 effect);
 // Sprites.
 void sprite_clear_pending_list();
-// Text unpacking and the message windows of the dialogue subsystem.
-u32 text_unpack_lzss_alloc(u32 packed, s32 policy);
-void text_relocate_offset_table(u32 block);
-void window_reveal_text(u32 window);
 // The panorama's inner drawer and the wide view's reveals of the presentation hooks.
 void qel_original_gpu_draw_panorama(u32 panorama, u32 a, u32 b, u32 view, u32 entry, s32 buffer);
 void qel_reveal_backdrop_fills(u32 entry, u32 tag, u32 width);
@@ -49,11 +46,6 @@ void sprite_set_facing(u32 sprite, s16 facing);
 void sprite_set_svector(u32 a1, s16 a2, s16 a3, s16 a4);
 u32 sprite_sheet_draw_scaled_flip(u32 a1, u32 a2, u32 a3, u32 a4, s16 a5, s16 a6);
 void sprite_vm_run_generic_command(u32 a1, u8 a2, u32 a3);
-u32 text_get_accessory_name(u8 id);
-u32 text_get_gear_accessory_name(u8 id);
-u32 text_get_gear_part_name(u8 id);
-u32 text_get_item_name(u8 id);
-u32 text_get_weapon_name(u8 id);
 // The field actors' animation start, the sprites' own, and the party's movement history.
 void field_actor_start_animation(u32 sprite, s32 animation, u32 descriptor);
 u32 sprite_start_animation(u32 sprite, s32 animation);

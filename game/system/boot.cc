@@ -2,6 +2,7 @@
 // first boot, after the soft reset and after the host's reset. Every wait in it may suspend.
 #include "system/boot.h"
 
+#include "dialogue/dialogue.h"
 #include "mode/mode.h"
 #include "runtime/cells.h"
 #include "runtime/imports.h"
@@ -127,8 +128,18 @@ u32 unpack_resident(s32 file, u16 block_class) {
   return block;
 }
 
-// The wave banks go to sound memory; the font and the system text stay resident. Where the
-// text subsystem keeps the font and text pointers is its own; it reads them from the blocks.
+// The system text's tables stay where they are for the whole run: its offset table relocated,
+// `text_system_resources` then points at the first table's address.
+void load_system_text() {
+  const u32 block = unpack_resident(kSystemTextFile, kSystemTextClass);
+  if (!block) return;
+  at<u32>(text::kSystemData) = block;
+  at<u32>(text::kSystemResources) = block;
+  text_relocate_offset_table(block);
+  at<u32>(text::kSystemResources) = block + 4;
+}
+
+// The wave banks go to sound memory; the font and the system text stay resident.
 void load_resident_files() {
   cd_select_directory(kResidentGroup, kResidentSub);
   u32 banks[kWaveBankFiles];
@@ -143,8 +154,7 @@ void load_resident_files() {
   const u16 owner = at<u16>(heap::kOwnerTag);
   heap_set_owner_tag(kResidentOwnerTag);
   unpack_resident(kFontFile, kFontClass);
-  const u32 text = unpack_resident(kSystemTextFile, kSystemTextClass);
-  if (text) text_relocate_offset_table(text);
+  load_system_text();
   heap_set_owner_tag(owner);
 
   sound_sync_transfer(16);

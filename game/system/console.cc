@@ -2,9 +2,9 @@
 // into a double buffer of sprites, and flushing them into an ordering table.
 #include "system/console.h"
 
+#include "dialogue/dialogue.h"
 #include "dispatch/dispatchers.h"
 #include "runtime/memory.h"
-#include "runtime/not_yet_built.h"
 #include "runtime/runtime.h"
 #include "system/gpu.h"
 #include "system/system.h"

@@ -101,6 +101,32 @@ struct GpuQueueEntry {
 };
 static_assert(sizeof(GpuQueueEntry) == 96);
 
+// Primitive packets: a tag word (word count in the top byte, the next packet's address in the
+// low 24 bits), then the command words.
+struct DR_MODE {
+  u32 tag;
+  u32 code[2];
+};
+static_assert(sizeof(DR_MODE) == 12);
+
+struct TILE {
+  u32 tag;
+  u8 r0, g0, b0, code;
+  s16 x0, y0;
+  s16 w, h;
+};
+static_assert(sizeof(TILE) == 16);
+
+struct SPRT {
+  u32 tag;
+  u8 r0, g0, b0, code;
+  s16 x0, y0;
+  u8 u0, v0;
+  u16 clut;
+  s16 w, h;
+};
+static_assert(sizeof(SPRT) == 20);
+
 struct TimImage {
   u32 mode, crect, caddr, prect, paddr;
 };

@@ -20,11 +20,13 @@ namespace kit = qel_testkit::disc;
 namespace identify = qel_disc::identify;
 
 // What a test adds: bytes the boot executable carries at console addresses, files after the
-// resident ones in directory 1 (files 8 and up), and further directories by index (group + sub).
+// resident ones in directory 1 (files 8 and up), further directories by index (group + sub), and
+// resident files of its own by number (the font is 6, the system text 7).
 struct DiscExtras {
   std::vector<std::pair<std::uint32_t, kit::Bytes>> executable;
   std::vector<kit::Bytes> resident;
   std::vector<std::pair<std::uint32_t, std::vector<kit::Bytes>>> directories;
+  std::vector<std::pair<std::uint32_t, kit::Bytes>> replaced;
 };
 
 class SyntheticDisc {
@@ -33,6 +35,7 @@ class SyntheticDisc {
     kit::TessaluneDisc disc = kit::TessaluneDisc::standard(tables);
     for (const auto& [address, bytes] : extras.executable) disc.text(address, bytes);
     for (const auto& file : extras.resident) disc.file(1, file);
+    for (const auto& [number, file] : extras.replaced) disc.replace(1, number, file);
     for (const auto& [index, files] : extras.directories) {
       for (const auto& file : files) disc.file(index, file);
     }

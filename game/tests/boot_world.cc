@@ -2,6 +2,7 @@
 // CD library, the sound driver beyond its pool and memory map, the mode kernel, text and sprites)
 // and its dispatchers: each double marks itself in the import trace, so the host sees one ordered
 // record of the boot.
+#include "dialogue/dialogue.h"
 #include "mode/mode.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"

@@ -1,5 +1,6 @@
 // The graphics-library test module's stand-ins: the dispatch of the library's indirect calls,
 // and logging doubles for the subsystems it reaches (text unpacking, panorama drawing, modes).
+#include "dialogue/dialogue.h"
 #include "dispatch/dispatchers.h"
 #include "mode/mode.h"
 #include "runtime/imports.h"

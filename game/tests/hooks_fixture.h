@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "hooks_ids.h"
-#include "qel_core/devices/gpu.h"
+#include "qel_testkit/hosted_gpu.h"
 #include "qel_game/native.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
@@ -42,22 +42,7 @@ class HooksModule : public ::testing::Test {
  protected:
   void SetUp() override {
     module.set_handler(&imports);
-    for (const char* name : {"gpu_gp0", "gpu_gp1", "gpu_dma", "gpu_dma_control", "gpu_status",
-                             "gpu_read", "gpu_projections"}) {
-      imports.on(name, [this](const auto& call, auto& memory) {
-        qel_core::devices::DeviceContext context{memory, interrupts, gpu_error, cycle};
-        const auto result = gpu.import(std::string_view(call.name).substr(4), call.args, context);
-        return result ? ImportResult::done(*result) : ImportResult::trap();
-      });
-    }
-    // A wait lets the device finish what is due; the completion interrupts are not delivered
-    // (the queue runs at once while it is empty).
-    imports.on("yield", [this](const auto&, auto& memory) {
-      qel_core::devices::DeviceContext context{memory, interrupts, gpu_error, cycle};
-      if (const auto next = gpu.next_event()) context.cycle = cycle = std::max(cycle, *next);
-      gpu.run_events(context);
-      return ImportResult::done();
-    });
+    hosted.attach(imports);
     call(kHeapInit);
   }
 
@@ -131,10 +116,8 @@ class HooksModule : public ::testing::Test {
 
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
   qel_testkit::ScriptedImports imports;
-  qel_core::devices::gpu::Gpu gpu;
-  std::vector<qel_core::devices::Interrupt> interrupts;
-  std::optional<std::string> gpu_error;
-  std::uint64_t cycle = 0;
+  qel_testkit::HostedGpu hosted;
+  qel_core::devices::gpu::Gpu& gpu = hosted.gpu;
 
  private:
   u32 staged_ = kStaging;

@@ -1,5 +1,6 @@
 // Test doubles for the routines the kernel reaches in subsystems not built yet: each logs its
 // routine index and arguments (as the routine receives them) and returns a marker.
+#include "dialogue/dialogue.h"
 #include "hooks/hooks.h"
 #include "runtime/not_yet_built.h"
 #include "system/cd.h"
@@ -175,31 +176,31 @@ void sprite_vm_run_generic_command(u32 a0, u8 a1, u32 a2) {
   log(a2);
 }
 
-u32 text_get_accessory_name(u8 a0) {
+u32 text_get_accessory_name(u32 a0) {
   log(kTagRoutine | 21);
   log(a0);
   return 0x7E570000 | 21;
 }
 
-u32 text_get_gear_accessory_name(u8 a0) {
+u32 text_get_gear_accessory_name(u32 a0) {
   log(kTagRoutine | 22);
   log(a0);
   return 0x7E570000 | 22;
 }
 
-u32 text_get_gear_part_name(u8 a0) {
+u32 text_get_gear_part_name(u32 a0) {
   log(kTagRoutine | 23);
   log(a0);
   return 0x7E570000 | 23;
 }
 
-u32 text_get_item_name(u8 a0) {
+u32 text_get_item_name(u32 a0) {
   log(kTagRoutine | 24);
   log(a0);
   return 0x7E570000 | 24;
 }
 
-u32 text_get_weapon_name(u8 a0) {
+u32 text_get_weapon_name(u32 a0) {
   log(kTagRoutine | 25);
   log(a0);
   return 0x7E570000 | 25;

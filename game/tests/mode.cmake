@@ -1,8 +1,7 @@
 # The mode suite: the mode switch with its fatal error screen, the game data and party files, the
-# shared services, the kernel menu and the text routines, in a translated test module whose
-# doubles stand for the CD file system, the sound driver and the dispatchers; the game program
-# booted from a synthetic disc into its first mode through the real runtime; and the unpack
-# benchmark.
+# shared services and the kernel menu, in a translated test module whose doubles stand for the
+# CD file system, the sound driver and the dispatchers; the game program booted from a synthetic
+# disc into its first mode through the real runtime; and the unpack benchmark.
 set(mode_game_sources
   runtime/interrupts.cc runtime/loop.cc runtime/arithmetic.cc runtime/code_identity.cc
   system/heap.cc system/heap_report.cc system/events.cc system/clib.cc system/pad.cc
@@ -23,8 +22,7 @@ qel_add_module_test(game_mode_tests MODULE qel_test_module_mode SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/mode_fatal_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/mode_game_data_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/mode_party_test.cc
-  ${CMAKE_CURRENT_SOURCE_DIR}/tests/mode_kernel_menu_test.cc
-  ${CMAKE_CURRENT_SOURCE_DIR}/tests/text_resources_test.cc)
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/mode_kernel_menu_test.cc)
 
 qel_add_benchmark(bench_mode
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/mode_bench.cc

@@ -5,5 +5,8 @@ namespace mode_program_test {
 
 // Counts the movie mode's entries (console RAM the program leaves alone).
 constexpr unsigned kMovieEntered = 0x80001000;
+// The movie mode's double asks for this item's name and leaves its address here.
+constexpr unsigned kProbedItem = 2;
+constexpr unsigned kItemName = 0x80001004;
 
 }  // namespace mode_program_test

@@ -11,6 +11,7 @@
 #include "boot_disc.h"
 #include "mode_program_ids.h"
 #include "qel_testkit/lzss.h"
+#include "qel_testkit/text_tables.h"
 
 namespace mode_program_test {
 namespace {
@@ -66,12 +67,25 @@ Bytes movie_overlay() {
 constexpr u32 kGold = 0x1924;
 constexpr u32 kStartingGold = 0x00C0FFEE;
 
-// A new game's data: every name empty, and some money.
+// A new game's data: the first character named by three character codes, the other names
+// empty, and some money.
 Bytes initial_game_data() {
   Bytes data(kGameDataBytes, 0);
   for (u32 slot = 0; slot < 31; slot++) data[20 * slot] = 0x0F;
+  const Bytes first_name{2, 0, 0, 0, 1, 0, 0x0F, 0};
+  std::copy(first_name.begin(), first_name.end(), data.begin());
   for (int i = 0; i < 4; i++) data[kGold + i] = static_cast<std::uint8_t>(kStartingGold >> (8 * i));
   return data;
+}
+
+// The system text: item names in table 22 and the code table (27) the names decode through.
+const std::vector<Bytes> kItemNames = {{'A', 'x', 'e', 0}, {'R', 'o', 'p', 'e', 0},
+                                       {'T', 'o', 'r', 'c', 'h', 0}};
+Bytes system_text() {
+  namespace text = qel_testkit::text;
+  return text::system_text(
+      {{22, text::resource_table(0x1622, kItemNames)},
+       {27, text::code_table({{0, 'F'}, {0x81, 0x40}, {0, 'e'}})}});
 }
 
 boot_disc::DiscExtras movie_disc(const Bytes& overlay) {
@@ -79,6 +93,8 @@ boot_disc::DiscExtras movie_disc(const Bytes& overlay) {
   extras.executable = {{kModeTable + 16 * kMovie, words({kMovieEntry, 0x80080000, 0x80080400, 1})},
                        {kOverlayFiles + 4 * kMovie, words({kOverlayFile})}};
   extras.resident = {qel_testkit::lzss::pack(overlay)};
+  extras.replaced = {{6, qel_testkit::lzss::pack(Bytes(64, 0))},
+                     {7, qel_testkit::lzss::pack(system_text())}};
   // Directory 16: the new game's data is its file 3.
   extras.directories = {{16, {Bytes(16, 1), Bytes(16, 2), initial_game_data()}}};
   return extras;
@@ -136,6 +152,35 @@ TEST_F(BootToFirstMode, TheMovieModeIsReadUnpackedAndEntered) {
   EXPECT_EQ(runtime().memory().read_u32(0x8006D634 + kGold).value(), kStartingGold);
   // The kernel menu is the next mode unless the movie mode chooses another.
   EXPECT_EQ(runtime().memory().read_u32(0x80018088).value(), 0u);
+}
+
+// Boot leaves the system text in a protected block of class 49, its offset table relocated; the
+// new game's names decode through its code table and the item names come from its table 22.
+TEST_F(BootToFirstMode, TheSystemTextStaysResidentWithItsTablesInPlace) {
+  boot(overlay);
+  const auto stop = run_until_entered();
+  ASSERT_FALSE(stop.has_value()) << stop->message();
+  auto& memory = runtime().memory();
+  const u32 block = memory.read_u32(0x80059368).value();
+  EXPECT_EQ(memory.read_u32(0x80059360).value(), block + 4);
+  const u32 info = memory.read_u32(block - 4).value();
+  EXPECT_EQ(info >> 26, 49u);
+  EXPECT_NE(info & 0x02000000, 0u) << "protected";
+  const Bytes unpacked = system_text();
+  auto offset = [&](u32 k) {
+    return static_cast<u32>(unpacked[4 + 4 * k] | unpacked[5 + 4 * k] << 8 |
+                            unpacked[6 + 4 * k] << 16 | unpacked[7 + 4 * k] << 24);
+  };
+  for (u32 k : {0u, 22u, 27u}) EXPECT_EQ(memory.read_u32(block + 4 + 4 * k).value(), block + offset(k));
+  EXPECT_EQ(memory.read_u32(block).value(), 28u) << "the count stays";
+  Bytes name(5);
+  ASSERT_TRUE(memory.read(0x8006D634, name));
+  EXPECT_EQ(name, (Bytes{'e', 'F', 0x81, 0x40, 0}));
+  const u32 item = memory.read_u32(kItemName).value();
+  Bytes torch(6);
+  ASSERT_TRUE(memory.read(item, torch));
+  EXPECT_EQ(torch, kItemNames[2]);
+  EXPECT_EQ(item, block + offset(22) + 4 + 2 * 3 + 4 + 5);
 }
 
 TEST_F(BootToFirstMode, OtherCodeAtTheEntryStopsTheGame) {

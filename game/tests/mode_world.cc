@@ -1,7 +1,7 @@
 // The mode test module's doubles for what the mode kernel reaches outside it: the CD file system
-// over a "disc" of staged bytes, the sound driver, the console font's unpacking, and the
-// dispatchers. Each double that stands for a call the tests follow marks itself in the import
-// trace, so the host sees one ordered record.
+// over a "disc" of staged bytes, the sound driver and the dispatchers. Each double that stands
+// for a call the tests follow marks itself in the import trace, so the host sees one ordered
+// record.
 #include "dispatch/dispatchers.h"
 #include "mode/mode.h"
 #include "runtime/imports.h"
@@ -19,7 +19,6 @@ namespace {
 
 constexpr u32 kReportToFile = 0x80032DCC;
 constexpr u32 kReportToConsole = 0x800379C8;
-constexpr u32 kFontBytes = 64;
 
 void note(Id id, u32 argument = 0) { qel_debug_break(kMark | id << 16 | (argument & 0xFFFF)); }
 
@@ -86,13 +85,6 @@ void sound_stop_seq(u32 sequence) { note(kStopSeq, sequence); }
 void sound_release_seq(u32 sequence) { note(kReleaseSeq, sequence); }
 void sound_release_wave_bank(u32 bank) { note(kReleaseWaveBank, bank); }
 void qel_spu_transfer_done() {}
-
-// The console's font: a zeroed block.
-u32 text_unpack_lzss_alloc(u32, s32 policy) {
-  const u32 block = heap_alloc(kFontBytes, policy);
-  for (u32 i = 0; block != 0 && i < kFontBytes; i++) folded<u8>(block + i) = 0;
-  return block;
-}
 
 void qel_icall_void__aa9e61f5(u32 address) {
   if (address == gpu::kExeque) {

@@ -173,7 +173,7 @@ Done set_up(Booted& booted, const Options& options, Streams streams) {
   qel_core::runtime::Services& services = session.runtime().services();
   if (options.cd_trace && services.devices.cd) services.devices.cd->start_trace();
   if (options.binaural) {
-    if (!session.replaying && !services.chosen_sound_mode) {
+    if (!session.replaying() && !services.chosen_sound_mode) {
       if (auto refused = session.apply_sound_mode(1, false)) return fail(*refused);
     }
     // The configuration itself goes to the sound device's binaural presenter, which binaural

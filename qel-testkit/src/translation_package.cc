@@ -9,6 +9,9 @@ namespace {
 constexpr std::uint32_t kMagic = 0x32434C51;  // "QLC2"
 constexpr std::uint32_t kHeaders = kPackageBase + 0x10;
 constexpr std::uint32_t kAddedBlockCell = kPackageBase + 0x14;
+constexpr std::uint32_t kGlyphsCell = kPackageBase + 0x0C;
+constexpr std::uint32_t kGlyphCountCell = kPackageBase + 0x10;
+constexpr std::uint32_t kGlyphBytes = 28;
 constexpr std::uint32_t kEntryBytes = 16;
 constexpr std::uint32_t kHeaderBytes = 16;
 
@@ -100,6 +103,14 @@ class Writer {
   std::optional<std::string> error_;
 };
 
+Bytes glyph_record(const AddedGlyph& glyph) {
+  Bytes out{glyph.base, static_cast<std::uint8_t>((glyph.wide ? 1 : 0) | (glyph.turn ? 2 : 0))};
+  put_u16(out, glyph.drop);
+  put_u16(out, glyph.replace);
+  out.insert(out.end(), glyph.rows.begin(), glyph.rows.end());
+  return out;
+}
+
 }  // namespace
 
 std::uint64_t text_key(std::span<const std::uint8_t> text) {
@@ -161,6 +172,14 @@ std::expected<Installed, std::string> install(const Package& package,
     writer.word(installed.added_block + 4, added.limit);
     installed.languages[built_in + 1] = writer.language(installed.added_block + 8, added.language);
     writer.word(kAddedBlockCell, installed.added_block);
+  }
+  if (!package.glyphs.empty()) {
+    const auto count = static_cast<std::uint32_t>(package.glyphs.size());
+    installed.glyphs = writer.take(kGlyphBytes * count);
+    for (std::uint32_t i = 0; i < count; i++) writer.bytes(installed.glyphs + kGlyphBytes * i,
+                                                           glyph_record(package.glyphs[i]));
+    writer.word(kGlyphsCell, installed.glyphs);
+    writer.word(kGlyphCountCell, count);
   }
   if (writer.error()) return std::unexpected(*writer.error());
   installed.end = writer.end();

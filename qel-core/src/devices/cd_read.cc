@@ -18,23 +18,22 @@ std::int16_t clamp16(std::int32_t value) {
 
 }  // namespace
 
-std::uint64_t JapaneseMedia::end(const std::vector<Substitution>& list) {
+std::uint64_t JapaneseMedia::end(std::span<const Substitution> list) {
   std::uint64_t end = 0;
   for (const Substitution& s : list) end = std::max(end, std::uint64_t{s.first} + s.sectors);
   return end;
 }
 
-const std::vector<Substitution>& Cd::japanese_media(std::uint8_t number) const {
-  static const std::vector<Substitution> kNone;
-  if (!japanese || number < 1 || number > 2) return kNone;
+std::span<const Substitution> Cd::japanese_media(std::uint8_t number) const {
+  if (!japanese || number < 1 || number > 2) return {};
   return japanese->substitutions[number - 1];
 }
 
-const std::vector<Substitution>& Cd::substitutions() const {
+std::span<const Substitution> Cd::substitutions() const {
   return japanese_media(japanese && japanese->active ? disc_number : 0);
 }
 
-std::optional<Cd::Origin> Cd::substitute(const std::vector<Substitution>& list) const {
+std::optional<Cd::Origin> Cd::substitute(std::span<const Substitution> list) const {
   // The first range that holds the sector decides, even when its disc is not here.
   const auto entry = std::find_if(list.begin(), list.end(), [&](const Substitution& s) {
     return s.first <= location && location < std::uint64_t{s.first} + s.sectors;
@@ -60,7 +59,7 @@ void Cd::read_sector(std::uint64_t time, std::uint64_t seq, std::vector<Interrup
     drive = {};
     return;
   }
-  const std::vector<Substitution>& list = substitutions();
+  const std::span<const Substitution> list = substitutions();
   const std::optional<Origin> origin = substitute(list);
   const std::uint64_t end = std::max<std::uint64_t>(disc->sector_count(), JapaneseMedia::end(list));
   if (!origin && location >= end) {

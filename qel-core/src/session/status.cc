@@ -26,11 +26,6 @@ json::Value or_null(const std::optional<std::string>& text) {
   return text ? json::Value(*text) : json::Value();
 }
 
-json::Value kanji_font_json(std::uint8_t kind) {
-  if (kind >= kKanjiFonts.size() || !kKanjiFonts[kind]) return nullptr;
-  return kKanjiFonts[kind];
-}
-
 json::Value language_json(std::uint8_t language) {
   if (language >= locale::kLanguageCodes.size()) return nullptr;
   return locale::kLanguageCodes[language];
@@ -118,6 +113,11 @@ std::string field_scene(memory::GameMemory& memory, std::optional<std::int32_t>&
 }
 
 }  // namespace
+
+json::Value kanji_font_json(std::uint8_t kind) {
+  if (kind >= kKanjiFonts.size() || !kKanjiFonts[kind]) return nullptr;
+  return kKanjiFonts[kind];
+}
 
 json::Value prompt_json(const runtime::DialoguePrompt& prompt) {
   return json::generic(dialogue::to_json(prompt));

@@ -439,6 +439,28 @@ TEST_F(CdReading, JapaneseMediaReplacesRangesOfTheRunningDisc) {
   EXPECT_EQ(h.cd.responses.at(0).kind, irq(Irq::DataEnd)) << "inactive media are not read";
 }
 
+TEST_F(CdReading, ThePortHandsTheSessionTheJapaneseFilesAndTheirSwitch) {
+  runtime::CdPort& port = h.cd;
+  EXPECT_FALSE(port.has_japanese_media());
+  EXPECT_TRUE(port.japanese_media(1).empty());
+  port.set_japanese_active(true);
+  EXPECT_FALSE(h.cd.japanese) << "nothing to switch on";
+  JapaneseMedia media;
+  media.substitutions[1] = {{.first = 500, .sectors = 2, .disc = 2, .lba = 9, .slot = 4,
+                             .english = {70, 4'096}, .japanese_size = 5'000}};
+  h.cd.set_japanese(std::move(media));
+  EXPECT_TRUE(port.has_japanese_media());
+  EXPECT_TRUE(port.japanese_media(1).empty());
+  ASSERT_EQ(port.japanese_media(2).size(), 1u);
+  EXPECT_EQ(port.japanese_media(2)[0].japanese(), (runtime::FileEntry{500, 5'000}));
+  EXPECT_TRUE(port.japanese_media(3).empty());
+  port.set_japanese_active(true);
+  EXPECT_TRUE(h.cd.japanese->active);
+  EXPECT_TRUE(port.idle());
+  port.set_fast_disc(true);
+  EXPECT_TRUE(port.fast_disc_enabled());
+}
+
 TEST_F(CdReading, AudioThatDoesNotFitTheSoundInputStaysWithTheDrive) {
   runtime::Services services;
   auto drive = std::make_unique<Cd>();

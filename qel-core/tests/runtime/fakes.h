@@ -4,6 +4,7 @@
 // that record what the runtime asks of them.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -383,8 +384,11 @@ class FakeCard final : public FakeDevice<CardPort> {
   FakeCard() { prefix = "card"; }
   void set_file_screen(bool on) override { file_screen.push_back(on); }
   const std::vector<std::string>& messages() const override { return no_messages; }
+  bool present(std::uint32_t slot) const override { return slot < 2 && presence[slot]; }
+  void set_present(std::uint32_t slot, bool on) override { presence[slot] = on; }
   std::vector<bool> file_screen;
   std::vector<std::string> no_messages;
+  std::array<bool, 2> presence{true, true};
 };
 
 }  // namespace qel_core::runtime::testing

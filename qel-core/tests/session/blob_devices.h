@@ -8,6 +8,7 @@
 #include <set>
 
 #include "../runtime/fakes.h"
+#include "qel_core/binaural/config.h"
 #include "qel_core/session/session.h"
 
 namespace qel_core::session_testing {
@@ -119,6 +120,15 @@ class BlobCd final : public runtime::testing::FakeDevice<runtime::CdPort> {
   }
   bool holds(std::uint8_t n) const { return disc_number == n || discs.contains(n); }
   std::uint8_t disc_in_drive() const override { return disc_number; }
+  bool fast_disc_enabled() const override { return fast_disc; }
+  void set_fast_disc(bool on) override { fast_disc = on; }
+  bool idle() const override { return drive_idle; }
+  bool has_japanese_media() const override { return media.has_value(); }
+  std::span<const runtime::Substitution> japanese_media(std::uint8_t number) const override {
+    if (!media || number < 1 || number > 2) return {};
+    return (*media)[number - 1];
+  }
+  void set_japanese_active(bool active) override { japanese_active = active; }
   std::expected<std::optional<std::uint16_t>, qel_disc::source::Error> movie_last_frame(
       std::uint32_t group, std::uint32_t movie) override {
     asked.emplace_back(group, movie);
@@ -132,6 +142,11 @@ class BlobCd final : public runtime::testing::FakeDevice<runtime::CdPort> {
   bool stall_on_run = false;
   std::expected<std::optional<std::uint16_t>, qel_disc::source::Error> last_frame;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> asked;  // group, movie
+  // Kept outside the state, as the drive keeps them.
+  bool fast_disc = false;
+  bool drive_idle = true;
+  std::optional<std::array<std::vector<runtime::Substitution>, 2>> media;
+  bool japanese_active = false;
 };
 
 class BlobSound final : public runtime::testing::TimedSound {
@@ -161,6 +176,20 @@ class BlobSound final : public runtime::testing::TimedSound {
     time.last_cycle = loaded.time.last_cycle;
     time.remainder = 0;
   }
+  // A presenter starts with the first configuration that enables it and stays.
+  void configure_binaural(const binaural::Config& config) override {
+    configured.push_back(config);
+    presenter = presenter || config.enabled;
+  }
+  bool binaural_presenter() const override { return presenter; }
+  void update_binaural_scene(memory::GameMemory&, std::optional<std::uint32_t> mode,
+                             bool movie) override {
+    scenes.emplace_back(mode, movie);
+  }
+
+  std::vector<binaural::Config> configured;
+  bool presenter = false;
+  std::vector<std::pair<std::optional<std::uint32_t>, bool>> scenes;
 };
 
 inline snapshot::DeviceKinds blob_kinds() {

@@ -10,7 +10,7 @@ namespace {
 
 using inspect::testing::fixture_schema;
 using inspect::testing::kGameDataAt;
-using Change = control::Recording::Change;
+using Change = control::InputLog::Change;
 
 constexpr std::uint32_t kMapAt = kGameDataAt + 8986;  // game_data.map, u16
 
@@ -18,7 +18,7 @@ bool walking(memory::GameMemory&, std::uint32_t, std::uint32_t) { return true; }
 
 TEST(PadCommands, PadSetsAPortUntilChangedAndRepliesStatus) {
   Commands c;
-  c.session.recording = control::Recording{};
+  c.session.recording = control::InputLog{};
   const std::string reply = c.run(R"({"cmd": "pad", "buttons": ["up", "circle"]})");
   EXPECT_EQ(reply, c.status());
   EXPECT_EQ(c.port(0).buttons, 0x2010);
@@ -39,7 +39,7 @@ TEST(PadCommands, PadSetsAPortUntilChangedAndRepliesStatus) {
 
 TEST(PadCommands, RefusalsChangeAndRecordNothing) {
   Commands c;
-  c.session.recording = control::Recording{};
+  c.session.recording = control::InputLog{};
   const std::vector<std::pair<std::string, std::string>> cases = {
       {R"({"cmd": "pad", "port": 2, "buttons": ["up"]})", "port is 0 or 1"},
       {R"({"cmd": "press", "port": 4294967296, "buttons": []})", "port is 0 or 1"},
@@ -126,7 +126,7 @@ TEST(PadCommands, AReleaseFollowsWhateverChangedThePortMeanwhile) {
 
 TEST(PadCommands, ActionsFollowTheGamesButtonAssignment) {
   Commands c;
-  c.session.recording = control::Recording{};
+  c.session.recording = control::InputLog{};
   c.run(R"({"cmd": "hold", "actions": ["Confirm", "Up", "Confirm"]})");
   EXPECT_EQ(c.port(0).buttons, 0x4010);
   const std::vector<std::uint8_t> swapped = {0, 1, 3, 2, 4, 5, 6, 7};
@@ -143,7 +143,7 @@ TEST(PadCommands, ActionsFollowTheGamesButtonAssignment) {
 
 TEST(PadCommands, ConnectPadPlugsAPortWithoutRecordingIt) {
   Commands c;
-  c.session.recording = control::Recording{};
+  c.session.recording = control::InputLog{};
   {
     const std::string reply = c.run(R"({"cmd": "connect_pad", "port": 1, "connected": "no"})");
     EXPECT_EQ(reply, c.status());
@@ -161,7 +161,7 @@ TEST(PadCommands, ResetIsRecordedBeforeTheGameRestarts) {
   Commands c;
   c.frames(2);
   c.run(R"({"cmd": "pad", "port": 1, "buttons": ["up"]})");
-  c.session.recording = control::Recording{};
+  c.session.recording = control::InputLog{};
   const std::uint64_t vblank = c.game().services().clock.vblanks;
   const std::uint64_t generation = c.session.timeline_generation();
   {

@@ -2,6 +2,9 @@
 // card devices: a state loaded twice replays the same frames byte for byte.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 #include "qel_core/devices/card.h"
 #include "qel_core/devices/gpu.h"
 #include "qel_core/devices/mdec.h"
@@ -60,9 +63,11 @@ struct Play {
       into->samples += n;
     }
   }
-  Hashes run(int frames) {
+  // Runs the frames, each after `before` with its index.
+  Hashes run(int frames, const std::function<void(int)>& before = nullptr) {
     Hashes h;
     for (int k = 0; k < frames; k++) {
+      if (before) before(k);
       const FrameResult ran = session.frame();
       EXPECT_TRUE(ran.ok() && ran.completed) << ran.display();
       drain(&h);
@@ -88,8 +93,74 @@ struct Play {
     return out;
   }
 
+  // The command's reply, which must not be an error.
+  json::Value command(const std::string& line) {
+    const json::Value reply = session.execute(*json::parse_value(line));
+    EXPECT_FALSE(json::member(reply, "error")) << line << " " << json::write_compact(reply);
+    return reply;
+  }
+
   Session<NativeModule> session;
 };
+
+// What a player does before frame k of the recording: buttons on both ports, presses that
+// release themselves, option changes, and with `music` the music run ahead of the game.
+std::vector<std::string> inputs_before(int k, bool music) {
+  static const std::vector<std::string> kButtons = {
+      R"(["up"])", R"(["cross", "left"])", "[]", R"(["circle"])", R"(["start", "r1"])"};
+  static const std::map<int, std::string> kOptions = {
+      {60, R"({"cmd": "text_speed", "glyphs": 5})"},
+      {120, R"({"cmd": "actor_view", "view": 6553700})"},
+      {180, R"({"cmd": "random_battles", "off": [1, 5, 9]})"},
+      {240, R"({"cmd": "attack_page", "kept": true})"},
+      {300, R"({"cmd": "half_encounters", "enabled": true})"},
+      {360, R"({"cmd": "movie_skip", "enabled": true})"},
+      {420, R"({"cmd": "sound_mode", "mode": 1})"},
+      {480, R"({"cmd": "focus_pause", "requested": true})"},
+      {540, R"({"cmd": "text_speed", "glyphs": 0})"},
+  };
+  std::vector<std::string> lines;
+  if (k % 9 == 0) {
+    lines.push_back(R"({"cmd": "pad", "buttons": )" + kButtons[k / 9 % kButtons.size()] + "}");
+  }
+  if (k % 31 == 5) lines.push_back(R"({"cmd": "press", "buttons": ["square"], "frames": 3})");
+  if (k % 47 == 11) lines.push_back(R"({"cmd": "pad", "port": 1, "buttons": ["down"]})");
+  if (const auto option = kOptions.find(k); option != kOptions.end()) {
+    lines.push_back(option->second);
+  }
+  if (music && k >= 250 && k < 350) {
+    lines.push_back(R"({"cmd": "music_advance", "cycles": 564480})");
+  }
+  return lines;
+}
+
+TEST(SessionModule, ARecordedLogReplaysTheSameMemoryAndAudio) {
+  for (const bool music : {false, true}) {
+    Play p;
+    p.run(20);
+    const auto saved = p.session.snapshot_bytes();
+    ASSERT_TRUE(saved) << saved.error();
+    p.command(R"({"cmd": "record"})");
+    const Hashes recorded = p.run(600, [&](int k) {
+      for (const std::string& line : inputs_before(k, music)) p.command(line);
+    });
+    json::Value log = p.command(R"({"cmd": "stop_recording"})");
+    ASSERT_GT(log["changes"].size(), 100u);
+    ASSERT_GT(log["controls"].size(), music ? 100u : 10u);
+    const auto failed = p.session.restore_bytes(*saved);
+    ASSERT_FALSE(failed) << *failed;
+    p.drain(nullptr);
+    log["cmd"] = "replay";
+    p.session.execute(log);
+    const Hashes replayed = p.run(600);
+    EXPECT_FALSE(p.session.replaying());
+    EXPECT_EQ(replayed.frames_seen, recorded.frames_seen) << music;
+    EXPECT_EQ(replayed.memory, recorded.memory) << music;
+    EXPECT_EQ(replayed.audio, recorded.audio) << music;
+    EXPECT_EQ(replayed.samples, recorded.samples) << music;
+    EXPECT_TRUE(recorded.audible);
+  }
+}
 
 TEST(SessionModule, SaveRunLoadRunReplaysTheSameMemoryAndAudio) {
   Play p;

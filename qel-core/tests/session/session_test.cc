@@ -148,7 +148,7 @@ TEST(SessionFrame, DuePadChangesApplyBeforeTheFrameInOrder) {
   EXPECT_EQ(p.game().services().pads.ports[0].buttons, 0x4000);
   EXPECT_EQ(p.session.player_buttons(), 0x4000);
   EXPECT_EQ(p.game().services().pads.ports[1].buttons, 0);
-  using Change = control::Recording::Change;
+  using Change = control::InputLog::Change;
   EXPECT_EQ(p.session.pending_changes, (std::vector<Change>{{now + 5, 1, 0x0020}}));
   EXPECT_EQ(p.session.recording->changes,
             (std::vector<Change>{{now, 0, 0x0010}, {now, 2, 0x0001}, {now, 0, 0x4000}}));
@@ -185,7 +185,7 @@ TEST(SessionReset, ClearsPadsWhileRecordingAndTellsTheObserver) {
   const std::uint64_t vblank = p.game().services().clock.vblanks;
   const std::uint64_t generation = p.session.timeline_generation();
   p.session.reset_game();
-  using Change = control::Recording::Change;
+  using Change = control::InputLog::Change;
   EXPECT_EQ(p.session.recording->changes, (std::vector<Change>{{vblank, 0, 0x4000},
                                                                {vblank, 1, 0x0010},
                                                                {vblank, 2, 0x0001},
@@ -323,7 +323,7 @@ TEST(SoundMode, RefusesModesAboveWideAndRecordsOnlyChangesNotTaken) {
   EXPECT_TRUE(s.sound_mode_change_pending);
   ASSERT_EQ(p.session.recording->controls.size(), 1u);
   EXPECT_EQ(json::write_compact(p.session.recording->controls[0].command),
-            R"({"cmd":"sound_mode","mode":2})");
+            R"({"cmd":"sound_mode","mode":2,"taken":false})");
 }
 
 TEST(SaveLoad, AFlippedByteFailsOnItsChecksumAndKeepsEverything) {
@@ -356,10 +356,10 @@ TEST(SaveLoad, ALoadIsRecordedAndStartsTheRewindHistoryAfresh) {
   const std::uint64_t from = p.game().services().clock.vblanks;
   ASSERT_FALSE(p.session.restore_bytes(saved));
   ASSERT_EQ(p.session.recording->restores.size(), 1u);
-  EXPECT_EQ(p.session.recording->restores[0].kind, "state_load");
-  EXPECT_EQ(p.session.recording->restores[0].from, from);
-  EXPECT_EQ(p.session.recording->restores[0].to, p.game().services().clock.vblanks);
-  EXPECT_LT(p.session.recording->restores[0].to, from);
+  const control::Restore restore = p.session.recording->restores[0];
+  EXPECT_EQ(restore, (control::Restore{from, p.game().services().clock.vblanks,
+                                       control::RestoreKind::StateLoad}));
+  EXPECT_LT(restore.to_vblank, from);
   ASSERT_EQ(p.session.rewind().checkpoints().size(), 1u);
   EXPECT_EQ(p.session.rewind().checkpoints()[0].frame, p.game().frames);
 }
@@ -393,7 +393,7 @@ TEST(RewindStep, RefusedWhileOffAndSteppingBackRestoresAnOlderFrame) {
   EXPECT_TRUE(*stepped);
   // Back at the older checkpoint, then the frames up to where the step began, at most 12.
   EXPECT_EQ(p.game().frames, std::min(frames - 1, target + 12));
-  EXPECT_EQ(p.session.recording->restores.at(0).kind, "rewind_step");
+  EXPECT_EQ(p.session.recording->restores.at(0).kind, control::RestoreKind::RewindStep);
   EXPECT_EQ(p.watcher.jumps, std::vector<bool>{false});
   EXPECT_TRUE(std::none_of(history.begin(), history.end(),
                            [&](const rewind::Checkpoint& c) { return c.frame > target; }));

@@ -89,7 +89,7 @@ TEST(StatusReply, ItReportsTheOptionsAndTheSessionAsTheyStand) {
   EXPECT_EQ(s.key("sound_mode"), "null") << "never applied";
   v.wanted_sound_mode = 0;
   s.session.inspecting = true;
-  s.session.recording = control::Recording{};
+  s.session.recording = control::InputLog{};
   s.session.auto_advance_dwell = 30;
   s.session.auto_advance_waited = 4;
   s.session.snapshots["b"] = {1};

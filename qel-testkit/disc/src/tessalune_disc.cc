@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "qel_testkit/disc/disc_builder.h"
+#include "qel_testkit/sound/driver_tables.h"
 #include "qel_testkit/sound/music.h"
 
 namespace qel_testkit::disc {
@@ -56,6 +57,14 @@ TessaluneDisc TessaluneDisc::standard(Tables tables) {
 
 TessaluneDisc& TessaluneDisc::file(std::uint32_t directory, Bytes data) {
   files_[directory].push_back(std::move(data));
+  return *this;
+}
+
+TessaluneDisc& TessaluneDisc::replace(std::uint32_t directory, std::uint32_t number,
+                                      Bytes data) {
+  std::vector<Bytes>& files = files_[directory];
+  if (number == 0 || number > files.size()) return file(directory, std::move(data));
+  files[number - 1] = std::move(data);
   return *this;
 }
 
@@ -118,6 +127,7 @@ Bytes TessaluneDisc::executable() const {
     pieces[address] = std::move(word);
   }
   pieces[sound::kModulatorWavesAddress] = sound::modulator_wave_bytes();
+  for (auto& [address, bytes] : sound::driver_tables()) pieces[address] = std::move(bytes);
   for (const auto& [address, bytes] : text_) pieces[address] = bytes;
   Bytes first(4);
   put_le(first, 0, static_cast<std::uint32_t>(tables_), 4);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <map>
@@ -61,10 +62,23 @@ struct AddedLanguage {
   std::uint32_t limit = 0;
 };
 
+// A glyph the translation adds to the game's font, drawn for the character (0xFF, 32 + its
+// index): the base glyph's rows with some dropped, turned by 180 degrees when asked, and the
+// record's rows ORed over it or replacing it.
+struct AddedGlyph {
+  std::uint8_t base = 0;
+  bool wide = false;
+  bool turn = false;
+  std::uint16_t drop = 0;
+  std::uint16_t replace = 0;
+  std::array<std::uint8_t, 22> rows{};
+};
+
 struct Package {
   std::uint32_t active = 0;
   std::vector<Language> built_in;  // languages 1 to N
   std::optional<AddedLanguage> added;
+  std::vector<AddedGlyph> glyphs;
 };
 
 // Where the installed parts lie. Languages are numbered as the package numbers them.
@@ -76,11 +90,12 @@ struct Installed {
   std::map<std::uint32_t, Tables> languages;
   std::uint32_t added_block = 0;
   std::uint32_t font = 0;
+  std::uint32_t glyphs = 0;  // the added glyphs' records, 28 bytes each
   std::uint32_t end = 0;  // the first byte after the package
 };
 
 // Writes the package at 0x20000000: header, language headers, each table sorted by key, the
-// texts, and the added language's block with its font record.
+// texts, the added language's block with its font record, and the added glyphs.
 std::expected<Installed, std::string> install(const Package& package,
                                               qel_core::memory::GameMemory& memory);
 

@@ -78,7 +78,7 @@ class Card final : public runtime::CardPort {
 
   // Host operations.
   void attach_storage(std::unique_ptr<CardStorage> storage);
-  void set_present(std::uint32_t slot, bool present);
+  void set_present(std::uint32_t slot, bool present) override;
   CardStatus status(std::uint32_t slot, std::uint64_t now) const;
   std::expected<std::pair<Image, std::string>, std::string> read_file(
       std::uint32_t slot, std::string_view path, std::span<const std::uint8_t> bytes,

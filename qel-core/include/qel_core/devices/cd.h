@@ -81,13 +81,8 @@ struct Drive {
   std::uint64_t seek_end = 0;  // Reading only: the seek before the first sector ends here
 };
 
-// A range of the running disc's sectors taken from one of the player's Japanese discs.
-struct Substitution {
-  std::uint32_t first = 0;  // in the running disc's numbering; may lie past its last sector
-  std::uint32_t sectors = 0;
-  std::uint8_t disc = 0;  // the Japanese disc
-  std::uint32_t lba = 0;  // the replacement's first sector on that disc
-};
+using runtime::FileEntry;
+using runtime::Substitution;
 
 struct JapaneseMedia {
   std::vector<std::pair<std::uint8_t, DiscImage>> discs;
@@ -95,7 +90,7 @@ struct JapaneseMedia {
   bool active = false;
 
   // The largest first sector + count over the list (0 when empty).
-  static std::uint64_t end(const std::vector<Substitution>& list);
+  static std::uint64_t end(std::span<const Substitution> list);
 };
 
 using runtime::DeliveredSector;
@@ -144,7 +139,7 @@ class Cd final : public runtime::CdPort {
   std::optional<Scheduled> take_next_event();
   std::optional<std::pair<std::uint8_t, Bytes>> take_interrupt();
   void respond_at(std::uint64_t time, Bytes bytes);
-  bool idle() const;
+  bool idle() const override;
   std::uint8_t status(std::uint64_t now) const;
 
   // The sector at hand: fills out from the read position (zeros past the end) and moves on.
@@ -157,7 +152,11 @@ class Cd final : public runtime::CdPort {
   void change(std::uint8_t number);
   void wanted_disc(std::span<const std::uint32_t> args, std::uint64_t now);
   void set_japanese(std::optional<JapaneseMedia> media) { japanese = std::move(media); }
-  const std::vector<Substitution>& japanese_media(std::uint8_t number) const;
+  bool has_japanese_media() const override { return japanese.has_value(); }
+  std::span<const Substitution> japanese_media(std::uint8_t number) const override;
+  void set_japanese_active(bool active) override {
+    if (japanese) japanese->active = active;
+  }
 
   // Host reads of the disc in the drive; none without a disc.
   std::expected<std::optional<Bytes>, qel_disc::source::Error> disc_file(std::uint32_t directory,
@@ -166,6 +165,7 @@ class Cd final : public runtime::CdPort {
       std::uint32_t group, std::uint32_t movie) override;
   std::uint8_t disc_in_drive() const override { return disc ? disc_number : 0; }
   bool fast_disc_enabled() const override { return fast_disc; }
+  void set_fast_disc(bool on) override { fast_disc = on; }
 
   // The running device takes a loaded one over, keeping the discs really attached.
   void restore_state(Cd&& loaded);
@@ -226,8 +226,8 @@ class Cd final : public runtime::CdPort {
     SectorSource* source = nullptr;
     std::uint32_t sector = 0;
   };
-  const std::vector<Substitution>& substitutions() const;
-  std::optional<Origin> substitute(const std::vector<Substitution>& list) const;
+  std::span<const Substitution> substitutions() const;
+  std::optional<Origin> substitute(std::span<const Substitution> list) const;
   qel_disc::source::Result fetch(const std::optional<Origin>& origin, RawSector& raw);
   void read_sector(std::uint64_t time, std::uint64_t seq, std::vector<Interrupt>& pending);
   void deliver_xa(const RawSector& raw);

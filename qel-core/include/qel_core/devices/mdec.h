@@ -37,6 +37,7 @@ class Mdec final : public runtime::MoviePort {
   void keep_decoded(bool keep) override { core.keep_decoded(keep); }
   std::vector<qel_media::mdec::Macroblock> take_decoded() { return core.take_decoded(); }
   void pass_decoded(runtime::GpuPort& gpu) override;
+  std::optional<std::uint64_t> last_output_cycle() const override { return last_output; }
 
   // A memory fault of a transfer out, for the runtime's fault slot; taking it clears it.
   std::optional<std::string> take_fault();

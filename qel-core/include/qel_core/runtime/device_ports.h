@@ -18,6 +18,10 @@
 #include "qel_disc/source.h"
 #include "qel_gpu/trace.h"
 
+namespace qel_core::binaural {
+struct Config;
+}
+
 namespace qel_core::runtime {
 
 class GpuPort : public devices::Device {
@@ -76,6 +80,29 @@ struct DeliveredSector {
   bool operator==(const DeliveredSector&) const = default;
 };
 
+// An entry of the game's CD file table: the file's first sector (24 bits on the disc) and size.
+struct FileEntry {
+  std::uint32_t sector = 0;
+  std::uint32_t size = 0;
+  bool operator==(const FileEntry&) const = default;
+};
+
+// A file of the running disc that a Japanese disc's file stands in for: the range of the running
+// disc's sectors it replaces (which may lie past that disc's last sector) and where the
+// replacement lies, with the game's file-table index of the file and both of its entries, which
+// the session's voice swap writes into the game's table.
+struct Substitution {
+  std::uint32_t first = 0;  // the Japanese entry's sector
+  std::uint32_t sectors = 0;
+  std::uint8_t disc = 0;  // the Japanese disc
+  std::uint32_t lba = 0;  // the replacement's first sector on that disc
+  std::uint32_t slot = 0;
+  FileEntry english;
+  std::uint32_t japanese_size = 0;
+
+  FileEntry japanese() const { return {first, japanese_size}; }
+};
+
 class CdPort : public devices::Device {
  public:
   // A sector read met image bytes not fetched yet; events stop until the stall is cleared.
@@ -103,6 +130,14 @@ class CdPort : public devices::Device {
   // The number of the disc in the drive, which follows the game's disc changes; 0 without one.
   virtual std::uint8_t disc_in_drive() const { return 0; }
   virtual bool fast_disc_enabled() const { return false; }
+  virtual void set_fast_disc(bool /*on*/) {}
+  // No command or read in progress and no sector fetch pending.
+  virtual bool idle() const { return false; }
+  // The Japanese media: whether the drive has them, their substitutions for disc 1 or 2 of the
+  // running set (none for another disc), and the flag that makes the substitutions apply.
+  virtual bool has_japanese_media() const { return false; }
+  virtual std::span<const Substitution> japanese_media(std::uint8_t /*disc*/) const { return {}; }
+  virtual void set_japanese_active(bool /*active*/) {}
   // The last frame number of a movie file of group 0 or 1, as its last sector header gives it:
   // none without a disc, a file or a header that names one.
   virtual std::expected<std::optional<std::uint16_t>, qel_disc::source::Error> movie_last_frame(
@@ -116,6 +151,8 @@ class MoviePort : public devices::Device {
   virtual void keep_decoded(bool keep) = 0;
   // Moves the kept macroblocks, oldest first, into the GPU's draw trace.
   virtual void pass_decoded(GpuPort& gpu) = 0;
+  // The cycle at which the decoder last wrote output, none before it first did.
+  virtual std::optional<std::uint64_t> last_output_cycle() const { return std::nullopt; }
 };
 
 class SoundPort : public devices::Device {
@@ -139,6 +176,13 @@ class SoundPort : public devices::Device {
   // the end of `into`.
   virtual bool output_kept() const = 0;
   virtual void take_output(std::vector<std::int16_t>& into) = 0;
+  // The binaural presentation: its settings (with an output, settings that enable it start a
+  // presenter), whether a presenter runs, and the scene it places its sources in, read from game
+  // memory for the mode when known and whether a movie's audio plays.
+  virtual void configure_binaural(const binaural::Config& /*config*/) {}
+  virtual bool binaural_presenter() const { return false; }
+  virtual void update_binaural_scene(memory::GameMemory& /*memory*/,
+                                     std::optional<std::uint32_t> /*mode*/, bool /*movie*/) {}
 };
 
 class CardPort : public devices::Device {
@@ -148,6 +192,7 @@ class CardPort : public devices::Device {
   virtual const std::vector<std::string>& messages() const = 0;
   // A card is inserted in the slot (0 or 1).
   virtual bool present(std::uint32_t /*slot*/) const { return true; }
+  virtual void set_present(std::uint32_t /*slot*/, bool /*present*/) {}
   // What writing card images to their storage left, in the order it arose.
   virtual std::vector<std::string> storage_errors() const { return {}; }
   // Slots whose changes could not yet be written to their storage.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <span>
@@ -16,16 +17,22 @@
 #include <vector>
 
 #include "qel_core/action.h"
+#include "qel_core/binaural/config.h"
 #include "qel_core/inspect/schema.h"
 #include "qel_core/json.h"
 #include "qel_core/runtime/runtime.h"
 #include "qel_core/session/commands.h"
 #include "qel_core/session/fast_forward.h"
 #include "qel_core/session/input_commands.h"
+#include "qel_core/session/input_log.h"
 #include "qel_core/session/inspection.h"
+#include "qel_core/session/log_commands.h"
 #include "qel_core/session/movie.h"
+#include "qel_core/session/option_commands.h"
+#include "qel_core/session/options.h"
 #include "qel_core/session/rewind.h"
 #include "qel_core/session/state.h"
+#include "qel_core/session/state_commands.h"
 #include "qel_core/session/status.h"
 
 namespace qel_core::control {
@@ -55,34 +62,12 @@ class Observer {
   virtual void timeline(bool reset) = 0;
 };
 
-// What the session writes into an input log being recorded: pad changes, controls at their
-// vblank (command objects) and the restores a replay cannot reproduce.
-struct Recording {
-  struct Change {
-    std::uint64_t vblank = 0;
-    std::uint32_t port = 0;
-    std::uint16_t buttons = 0;
-    bool operator==(const Change&) const = default;
-  };
-  struct Control {
-    std::uint64_t vblank = 0;
-    json::Value command;
-  };
-  struct Restore {
-    std::string kind;  // "state_load" or "rewind_step"
-    std::uint64_t from = 0;
-    std::uint64_t to = 0;
-  };
-  std::vector<Change> changes;
-  std::vector<Control> controls;
-  std::vector<Restore> restores;
-};
-
-inline constexpr std::uint64_t kMusicAdvanceLimit = 3'386'880;
 inline constexpr std::uint32_t kRewindCatchUpFrames = 12;
 // Video memory as one packed rectangle: (0, 0, 1024, 512).
 inline constexpr std::uint64_t kWholeVideoMemory = 0x200040000000000;
 inline constexpr std::uint16_t kMostMovieFramesLeft = 0xFFFF;
+// A movie's audio counts as playing this long after the decoder's last output: half a second.
+inline constexpr std::uint64_t kMovieAudioCycles = 16'934'400;
 
 // What duties built elsewhere report in the status reply: the running assist task
 // ({"intent", "phase"}), how the last one ended, and the binaural configuration. An absent
@@ -133,9 +118,28 @@ class Session {
   std::optional<std::string> configure_fast_forward(time::FastForwardRate rate);
   std::optional<std::string> pace_fast_forward(std::optional<std::uint32_t> pace);
 
+  // The game options. Each refusal changes nothing; a value equal to the current one does
+  // nothing more; a change is recorded as the control that reproduces it.
+  std::optional<std::string> apply_actor_view(std::uint32_t view);
+  void apply_attack_page(bool kept);
+  // Keeps the maps sorted and without repeats.
+  std::optional<std::string> apply_random_battles(std::span<const std::uint16_t> maps);
+  void apply_half_encounters(bool enabled);
+  std::optional<std::string> apply_text_speed(std::uint32_t glyphs);
+  void apply_movie_skip(bool enabled);
   // The sound mode the game is handed (0 Mono, 1 Stereo, 2 Wide). `taken` when the game chose
   // it itself: then it is only kept, with no change for the game to pick up and no record.
   std::optional<std::string> apply_sound_mode(std::uint32_t mode, bool taken);
+  // Asks the game to pause; a game already paused by itself counts as having paused.
+  void request_focus_pause(bool requested);
+  void apply_fast_disc(bool enabled);
+  // The slot is 0 or 1.
+  void apply_card_present(std::uint32_t slot, bool present);
+  void apply_voices(bool japanese);
+  // Activates the language in the translation package even when it is the current one.
+  void apply_language(locale::Language language);
+  std::optional<std::string> apply_auto_advance(std::uint32_t dwell);
+  void set_binaural(const binaural::Config& config);
 
   std::optional<std::string> advance_music(std::uint64_t cycles);
   std::expected<bool, std::string> begin_live_music();
@@ -150,6 +154,17 @@ class Session {
                                               std::uint32_t history_seconds);
   std::expected<bool, std::string> rewind_step();
   std::optional<std::string> restore_rewind_state(std::span<const std::uint8_t> content);
+
+  // While recording, the command is appended to the log's controls at the current vblank.
+  void record_control(json::Value command);
+  // Runs the replayed controls that are due and ends a finished replay: a failing control's
+  // text, the rest staying queued.
+  std::optional<std::string> apply_replay_controls();
+  // A replay runs until its end vblank; one without an end runs no replay, only its queues.
+  bool replaying() const { return replay_end_.has_value(); }
+  const std::deque<InputLog::Change>& replay_changes() const { return replay_changes_; }
+  const std::deque<InputLog::Control>& replay_controls() const { return replay_controls_; }
+  const std::deque<ScheduledCommand>& scheduled() const { return scheduled_; }
 
   // One command object in, its reply out; `execute` answers a failure with {"error": message}.
   std::expected<json::Value, std::string> try_execute(const json::Value& command);
@@ -172,16 +187,16 @@ class Session {
   std::uint16_t player_buttons() const { return player_buttons_; }
   void attach(Observer* observer) { observer_ = observer; }
 
-  // Pad changes still to come, in the order queued: [vblank, port, buttons].
-  std::vector<Recording::Change> pending_changes;
+  // Pad changes that commands queued (the releases of press and act), in the order queued:
+  // [vblank, port, buttons]. A replay drops them.
+  std::vector<InputLog::Change> pending_changes;
   // The display's start position in video memory, read by a rewind step to tell when the
   // picture has settled; the GPU device supplies it.
   std::function<std::pair<std::uint32_t, std::uint32_t>()> display_start;
 
   // Hooks of the session's other duties, which live with their own operations.
-  std::optional<Recording> recording;
+  std::optional<InputLog> recording;
   bool debug_running = false;
-  bool replaying = false;
   bool auto_advance_pressing = false;
   std::uint32_t auto_advance_waited = 0;
   // First-person inspection is on (the host sets it).
@@ -198,12 +213,12 @@ class Session {
   std::uint64_t vblanks() { return runtime_.services().clock.vblanks; }
   // The rewind capture of a checkpoint step: whether one was taken and kept.
   bool capture_due();
-  void record_control(json::Value command);
   void apply_speed();
   void set_live_music(bool live);
   void run_catch_up(std::uint64_t current, std::uint64_t restored,
                     std::optional<std::string>& failed);
   void apply_pending_changes();
+  void apply_change(const InputLog::Change& change, std::uint64_t now);
   // The input and frame commands.
   std::expected<json::Value, std::string> pad_command(const json::Value& command, bool timed);
   std::expected<json::Value, std::string> action_command(const json::Value& command, bool timed);
@@ -211,6 +226,46 @@ class Session {
   json::Value reset_command();
   std::expected<json::Value, std::string> frames_command(const json::Value& command);
   std::expected<json::Value, std::string> run_until_command(const json::Value& command);
+  // The option commands.
+  std::expected<json::Value, std::string> option_command(Command which,
+                                                         const json::Value& command);
+  std::optional<std::string> apply_option(Command which, const json::Value& command);
+  std::optional<std::string> choice_option(Command which, const json::Value& command);
+  void flag_option(Command which, bool value);
+  std::optional<std::string> word_option(Command which, const json::Value& command);
+  std::optional<std::string> sound_mode_command(const json::Value& command);
+  // The recording, replay and schedule commands.
+  json::Value record_command();
+  std::expected<json::Value, std::string> stop_recording_command();
+  std::expected<json::Value, std::string> replay_command(const json::Value& command);
+  std::expected<json::Value, std::string> schedule_command(const json::Value& command);
+  // Frame steps of the options and the schedule.
+  std::optional<std::string> run_scheduled();
+  void press_auto_advance();
+  void time_auto_advance();
+  void end_auto_advance_press();
+  bool movie_audio_playing();
+  void reset_for_replay();
+  // Stores an option's new value and records the control that reproduces it; an unchanged
+  // value does nothing. The control is only made for a change.
+  template <class T, class Control>
+  void store_option(T& option, T value, Control control);
+  // The memory, state and scenario commands.
+  std::expected<json::Value, std::string> inspect_command(const json::Value& command);
+  std::expected<json::Value, std::string> write_command(const json::Value& command);
+  std::expected<json::Value, std::string> globals_command(const json::Value& command);
+  std::expected<json::Value, std::string> memory_hash_command();
+  std::expected<json::Value, std::string> snapshot_command(const json::Value& command);
+  std::expected<json::Value, std::string> restore_command(const json::Value& command);
+  std::expected<json::Value, std::string> rewind_command(const json::Value& command);
+  std::expected<json::Value, std::string> rewind_step_command(const json::Value& command);
+  std::expected<json::Value, std::string> rewind_configure_command(const json::Value& command);
+  std::expected<json::Value, std::string> scenario_command(const json::Value& command);
+  std::expected<json::Value, std::string> enter_field_command(const json::Value& command);
+  // enter_field from the field's own loop, which leaves for the kernel menu: false when the
+  // field cannot leave that way now (another mode, or the kernel menu's flag not 0).
+  std::expected<bool, std::string> leave_field_loop();
+  std::expected<json::Value, std::string> boot_mode_command(const json::Value& command);
 
   runtime::Runtime<M> runtime_;
   snapshot::DeviceKinds kinds_;
@@ -228,13 +283,24 @@ class Session {
   std::uint64_t timeline_generation_ = 0;
   // The field map the scene last trusted.
   std::optional<std::int32_t> scene_field_;
+  // The replay's end vblank, its pad changes and controls still to come and the scheduled
+  // commands, each in the order they come due. A replay's changes lie ahead of every pad change
+  // queued after it, so they keep a queue of their own that a frame takes from the front.
+  std::optional<std::uint64_t> replay_end_;
+  std::deque<InputLog::Change> replay_changes_;
+  std::deque<InputLog::Control> replay_controls_;
+  std::deque<ScheduledCommand> scheduled_;
 };
 
 template <module::GameModule M>
 FrameResult Session<M>::frame() {
   if (stopped_) return FrameResult::host_stop(*stopped_);
+  if (auto failed = apply_replay_controls()) return FrameResult::host_stop(std::move(*failed));
+  if (auto failed = run_scheduled()) return FrameResult::host_stop(std::move(*failed));
   apply_pending_changes();
   runtime::Services& s = runtime_.services();
+  press_auto_advance();
+  swap_voice_files(runtime_.memory(), s.devices.cd.get(), s.voices_japanese != 0);
   if (s.readers.activate_locale) s.readers.activate_locale(runtime_.memory(), s.language);
   auto ran = runtime_.run_frame();
   if (!ran) {
@@ -246,6 +312,8 @@ FrameResult Session<M>::frame() {
     return failed;
   }
   if (ran->stalled) return FrameResult::done(false);
+  time_auto_advance();
+  if (auto failed = apply_replay_controls()) return FrameResult::host_stop(std::move(*failed));
   checkpoint();
   trace_title_movie();
   if (observer_) observer_->frame(runtime_.memory());
@@ -254,23 +322,32 @@ FrameResult Session<M>::frame() {
 
 template <module::GameModule M>
 void Session<M>::apply_pending_changes() {
-  if (pending_changes.empty()) return;
   const std::uint64_t now = vblanks();
-  auto& pads = runtime_.services().pads.ports;
+  while (!replay_changes_.empty() && replay_changes_.front().vblank <= now) {
+    apply_change(replay_changes_.front(), now);
+    replay_changes_.pop_front();
+  }
+  if (pending_changes.empty()) return;
   std::size_t kept = 0;
-  for (const Recording::Change c : pending_changes) {
+  for (const InputLog::Change c : pending_changes) {
     if (c.vblank > now) {
       pending_changes[kept++] = c;
       continue;
     }
-    if (c.port == 1) pads[1].buttons = c.buttons;
-    if (c.port == 0) {
-      player_buttons_ = c.buttons;
-      pads[0].buttons = c.buttons;
-    }
-    if (recording) recording->changes.push_back({now, c.port, c.buttons});
+    apply_change(c, now);
   }
   pending_changes.resize(kept);
+}
+
+template <module::GameModule M>
+void Session<M>::apply_change(const InputLog::Change& change, std::uint64_t now) {
+  auto& pads = runtime_.services().pads.ports;
+  if (change.port == 1) pads[1].buttons = change.buttons;
+  if (change.port == 0) {
+    player_buttons_ = change.buttons;
+    pads[0].buttons = change.buttons;
+  }
+  if (recording) recording->changes.push_back({now, change.port, change.buttons});
 }
 
 template <module::GameModule M>
@@ -314,13 +391,7 @@ void Session<M>::checkpoint() {
 
 template <module::GameModule M>
 void Session<M>::set_pad(std::uint32_t port, std::uint16_t buttons) {
-  auto& pads = runtime_.services().pads.ports;
-  if (port == 1) pads[1].buttons = buttons;
-  if (port == 0) {
-    player_buttons_ = buttons;
-    pads[0].buttons = buttons;
-  }
-  if (recording) recording->changes.push_back({vblanks(), port, buttons});
+  apply_change({0, port, buttons}, vblanks());
 }
 
 template <module::GameModule M>
@@ -339,11 +410,6 @@ void Session<M>::reset_game() {
   rewind_rebase_ = false;
   game_state_restored();
   if (observer_) observer_->timeline(true);
-}
-
-template <module::GameModule M>
-void Session<M>::record_control(json::Value command) {
-  if (recording) recording->controls.push_back({vblanks(), std::move(command)});
 }
 
 template <module::GameModule M>
@@ -398,22 +464,6 @@ std::optional<std::string> Session<M>::pace_fast_forward(std::optional<std::uint
 }
 
 template <module::GameModule M>
-std::optional<std::string> Session<M>::apply_sound_mode(std::uint32_t mode, bool taken) {
-  if (mode > 2) return "sound_mode is 0 (Mono), 1 (Stereo) or 2 (Wide)";
-  runtime::Services& s = runtime_.services();
-  if (taken) {
-    s.wanted_sound_mode = mode;
-    s.sound_mode_change_pending = false;
-    return std::nullopt;
-  }
-  if (s.wanted_sound_mode == mode) return std::nullopt;
-  s.wanted_sound_mode = mode;
-  s.sound_mode_change_pending = true;
-  record_control({{"cmd", "sound_mode"}, {"mode", mode}});
-  return std::nullopt;
-}
-
-template <module::GameModule M>
 std::optional<std::string> Session<M>::advance_music(std::uint64_t cycles) {
   if (cycles > kMusicAdvanceLimit) return "music advance is bounded to 100 ms";
   set_live_music(true);
@@ -427,7 +477,7 @@ std::optional<std::string> Session<M>::advance_music(std::uint64_t cycles) {
 
 template <module::GameModule M>
 std::expected<bool, std::string> Session<M>::begin_live_music() {
-  if (!fast_forward_ || replaying || stopped_) return false;
+  if (!fast_forward_ || replaying() || stopped_) return false;
   if (!runtime_.services().clock.music_detached) {
     if (auto failed = advance_music(0)) return std::unexpected(*failed);
   }
@@ -436,7 +486,7 @@ std::expected<bool, std::string> Session<M>::begin_live_music() {
 
 template <module::GameModule M>
 std::optional<std::string> Session<M>::advance_live_music(std::uint64_t cycles) {
-  if (!fast_forward_ || replaying || stopped_ || !runtime_.services().clock.music_detached) {
+  if (!fast_forward_ || replaying() || stopped_ || !runtime_.services().clock.music_detached) {
     return std::nullopt;
   }
   return advance_music(cycles);
@@ -462,7 +512,7 @@ std::optional<std::string> Session<M>::restore_bytes(std::span<const std::uint8_
   if (auto restored = snapshot::restore_content(runtime_, kinds_, *content); !restored) {
     return restored.error().message();
   }
-  if (recording) recording->restores.push_back({"state_load", from, vblanks()});
+  if (recording) recording->restores.push_back({from, vblanks(), RestoreKind::StateLoad});
   game_state_restored();
   if (observer_) observer_->timeline(false);
   rewind_.clear();
@@ -474,10 +524,7 @@ template <module::GameModule M>
 void Session<M>::game_state_restored() {
   debug_running = false;
   stopped_.reset();
-  if (std::exchange(auto_advance_pressing, false)) {
-    runtime_.services().pads.ports[0].buttons = player_buttons_;
-  }
-  auto_advance_waited = 0;
+  end_auto_advance_press();
   scene_field_.reset();
   timeline_generation_ += 1;
   rewind_.rebase(clock_());
@@ -502,7 +549,7 @@ std::optional<std::string> Session<M>::restore_rewind_state(std::span<const std:
   if (auto restored = snapshot::restore_content(runtime_, kinds_, content); !restored) {
     return restored.error().message();
   }
-  if (recording) recording->restores.push_back({"rewind_step", from, vblanks()});
+  if (recording) recording->restores.push_back({from, vblanks(), RestoreKind::RewindStep});
   game_state_restored();
   if (observer_) observer_->timeline(false);
   return std::nullopt;
@@ -546,7 +593,7 @@ void Session<M>::run_catch_up(std::uint64_t current, std::uint64_t restored,
       return;
     }
     if (!ran.completed) return;
-    if (fast_forward_ && !replaying && !stopped_ && runtime_.services().clock.music_detached) {
+    if (fast_forward_ && !replaying() && !stopped_ && runtime_.services().clock.music_detached) {
       if (auto music = advance_music(clock::kFrameCycles)) {
         failed = *music;
         return;
@@ -585,6 +632,60 @@ std::expected<json::Value, std::string> Session<M>::try_execute(const json::Valu
       return run_until_command(command);
     case Command::Status:
       return status();
+    case Command::Record:
+      return record_command();
+    case Command::Replay:
+      return replay_command(command);
+    case Command::Schedule:
+      return schedule_command(command);
+    case Command::StopRecording:
+      return stop_recording_command();
+    case Command::ActorView:
+    case Command::AttackPage:
+    case Command::AutoAdvance:
+    case Command::CardPresent:
+    case Command::FastDisc:
+    case Command::FastForward:
+    case Command::FastForwardConfigure:
+    case Command::FastForwardPace:
+    case Command::FocusPause:
+    case Command::HalfEncounters:
+    case Command::Language:
+    case Command::MovieSkip:
+    case Command::MusicAdvance:
+    case Command::RandomBattles:
+    case Command::SoundMode:
+    case Command::TextSpeed:
+    case Command::Voices:
+      return option_command(*named, command);
+    case Command::BootMode:
+      return boot_mode_command(command);
+    case Command::EnterField:
+      return enter_field_command(command);
+    case Command::Globals:
+      return globals_command(command);
+    case Command::Inspect:
+      return inspect_command(command);
+    case Command::MemoryHash:
+      return memory_hash_command();
+    case Command::ReadMemory:
+      return read_memory(runtime_.memory(), command);
+    case Command::Restore:
+      return restore_command(command);
+    case Command::Rewind:
+      return rewind_command(command);
+    case Command::RewindConfigure:
+      return rewind_configure_command(command);
+    case Command::RewindStep:
+      return rewind_step_command(command);
+    case Command::Scenario:
+      return scenario_command(command);
+    case Command::Snapshot:
+      return snapshot_command(command);
+    case Command::Write:
+      return write_command(command);
+    case Command::WriteMemory:
+      return write_memory(runtime_.memory(), command);
   }
   return std::unexpected(std::string("missing cmd"));
 }
@@ -656,6 +757,176 @@ std::expected<json::Value, std::string> Session<M>::run_until_command(const json
   const auto met = condition_met(*run->until);
   if (!met) return std::unexpected(met.error());
   return run_until_reply(run->max_frames, *met, status(), false);
+}
+
+template <module::GameModule M>
+std::expected<json::Value, std::string> Session<M>::inspect_command(const json::Value& command) {
+  const auto args = inspect_arguments(command);
+  if (!args) return std::unexpected(args.error());
+  return inspect(args->path, args->depth);
+}
+
+template <module::GameModule M>
+std::expected<json::Value, std::string> Session<M>::write_command(const json::Value& command) {
+  const auto args = write_arguments(command);
+  if (!args) return std::unexpected(args.error());
+  if (auto refused = write_path(args->path, *args->value)) return std::unexpected(*refused);
+  return inspect(args->path, 1);
+}
+
+template <module::GameModule M>
+std::expected<json::Value, std::string> Session<M>::globals_command(const json::Value& command) {
+  const auto schema = this->schema();
+  if (!schema) return std::unexpected(schema.error());
+  return global_names(**schema, json::string_argument(command, "prefix").value_or(""));
+}
+
+template <module::GameModule M>
+std::expected<json::Value, std::string> Session<M>::memory_hash_command() {
+  const auto hash = memory_hash();
+  if (!hash) return std::unexpected(hash.error());
+  return memory_hash_reply(*hash);
+}
+
+template <module::GameModule M>
+std::expected<json::Value, std::string> Session<M>::snapshot_command(const json::Value& command) {
+  std::string name = state_name(command);
+  auto bytes = snapshot_bytes();
+  if (!bytes) return std::unexpected(bytes.error());
+  const std::uint64_t size = bytes->size();
+  snapshots[name] = std::move(*bytes);
+  return snapshot_reply(size, std::move(name));
+}
+
+template <module::GameModule M>
+std::expected<json::Value, std::string> Session<M>::restore_command(const json::Value& command) {
+  const std::string name = state_name(command);
+  const auto kept = snapshots.find(name);
+  if (kept == snapshots.end()) return std::unexpected(no_snapshot(name));
+  // A copy, so that nothing the restore sets off can change the state it reads.
+  const std::vector<std::uint8_t> bytes = kept->second;
+  if (auto failed = restore_bytes(bytes)) return std::unexpected(*failed);
+  return status();
+}
+
+template <module::GameModule M>
+std::expected<json::Value, std::string> Session<M>::rewind_command(const json::Value& command) {
+  const auto steps = rewind_steps(command);
+  if (!steps) return std::unexpected(steps.error());
+  const auto state = rewind_.previous(runtime_.frames, *steps);
+  if (!state) return std::unexpected(outside_rewind_history());
+  if (auto failed = restore_rewind_state(state->content)) return std::unexpected(*failed);
+  rewind_.truncate(state->frame);
+  return status();
+}
+
+template <module::GameModule M>
+std::expected<json::Value, std::string> Session<M>::rewind_step_command(
+    const json::Value& command) {
+  const std::uint64_t asked = rewind_step_count(command);
+  std::uint64_t made = 0;
+  // Each step takes a state out of the history, so the history bounds the loop too.
+  while (made < asked) {
+    const auto stepped = rewind_step();
+    if (!stepped) return std::unexpected(stepped.error());
+    if (!*stepped) break;
+    made += 1;
+  }
+  return rewind_step_reply(status(), made);
+}
+
+template <module::GameModule M>
+std::expected<json::Value, std::string> Session<M>::rewind_configure_command(
+    const json::Value& command) {
+  const auto limits = rewind_limits(command);
+  if (!limits) return std::unexpected(limits.error());
+  if (auto refused =
+          configure_rewind(limits->max_bytes, limits->interval_seconds, limits->history_seconds)) {
+    return std::unexpected(*refused);
+  }
+  return status();
+}
+
+template <module::GameModule M>
+std::expected<json::Value, std::string> Session<M>::scenario_command(const json::Value& command) {
+  if (const json::Value* writes = json::member(command, "writes"); writes && writes->is_array()) {
+    for (const json::Value& element : *writes) {
+      const auto write = scenario_write(element);
+      if (!write) return std::unexpected(write.error());
+      if (auto refused = write_path(write->path, *write->value)) return std::unexpected(*refused);
+    }
+  }
+  if (const auto mode = json::integer_argument(command, "mode")) {
+    if (auto refused = write_path(game_globals::kNextMode, *mode)) return std::unexpected(*refused);
+    runtime_.restart_mode_loop();
+    stopped_.reset();
+  }
+  return status();
+}
+
+template <module::GameModule M>
+std::expected<bool, std::string> Session<M>::leave_field_loop() {
+  if (runtime_.services().game_mode() != movie::kFieldMode) return false;
+  const auto running = inspect(game_globals::kKernelMenuRunning, 0);
+  if (!running) return std::unexpected(running.error());
+  if (!json::equal(*running, 0)) return false;
+  const auto menu = inspect(game_globals::kFieldMenuRequest, 0);
+  if (!menu) return std::unexpected(menu.error());
+  if (!json::equal(*menu, kFieldMenuClosed)) return std::unexpected(field_menu_open());
+  const std::array<std::pair<std::string_view, std::int64_t>, 3> leave{{
+      {game_globals::kEncounterInhibition, -1},
+      {game_globals::kFieldExitMode, 0},
+      {game_globals::kFieldExitNotRequested, 0},
+  }};
+  for (const auto& [path, value] : leave) {
+    if (auto refused = write_path(path, value)) return std::unexpected(*refused);
+  }
+  return true;
+}
+
+template <module::GameModule M>
+std::expected<json::Value, std::string> Session<M>::enter_field_command(
+    const json::Value& command) {
+  const auto args = enter_field_arguments(command);
+  if (!args) return std::unexpected(args.error());
+  const auto left = leave_field_loop();
+  if (!left) return std::unexpected(left.error());
+  if (!*left) {
+    if (auto failed = run_until_value(game_globals::kMovieRequestKind, args->max_frames)) {
+      return std::unexpected(*failed);
+    }
+    if (auto refused = write_path(game_globals::kNextMode, 0)) return std::unexpected(*refused);
+    runtime_.restart_mode_loop();
+  }
+  if (auto failed = run_until_value(game_globals::kKernelMenuRunning, args->max_frames)) {
+    return std::unexpected(*failed);
+  }
+  std::vector<std::pair<std::string_view, json::Value>> writes{{game_globals::kMap, args->map}};
+  if (args->entry) writes.emplace_back(game_globals::kEntry, *args->entry);
+  writes.emplace_back(game_globals::kNextMode, movie::kFieldMode);
+  writes.emplace_back(game_globals::kKernelMenuRunning, 0);
+  writes.emplace_back(game_globals::kFieldEnteredOnce, 0);
+  for (const auto& [path, value] : writes) {
+    if (auto refused = write_path(path, value)) return std::unexpected(*refused);
+  }
+  if (auto failed = run_until_value(game_globals::kFieldEnteredOnce, args->max_frames)) {
+    return std::unexpected(*failed);
+  }
+  auto map = inspect(game_globals::kFieldMapId, 0);
+  if (!map) return std::unexpected(map.error());
+  return enter_field_reply(std::move(*map), status());
+}
+
+template <module::GameModule M>
+std::expected<json::Value, std::string> Session<M>::boot_mode_command(const json::Value& command) {
+  if (runtime_.services().mode_changes != 0) return std::unexpected(boot_mode_too_late());
+  const auto mode = boot_mode_argument(command);
+  if (!mode) return std::unexpected(mode.error());
+  if (!schema_) return std::unexpected(std::string("no schema loaded"));
+  const auto at = schema_->locate(game_globals::kNextMode, runtime_.memory());
+  if (!at) return std::unexpected(at.error().message());
+  runtime_.dispatch_write = {true, at->address, *mode};
+  return status();
 }
 
 template <module::GameModule M>
@@ -797,3 +1068,7 @@ std::expected<std::uint64_t, std::string> Session<M>::memory_hash() {
 }
 
 }  // namespace qel_core::control
+
+// The definitions of the session's option and log duties, kept beside it.
+#include "qel_core/session/session_logs.h"
+#include "qel_core/session/session_options.h"

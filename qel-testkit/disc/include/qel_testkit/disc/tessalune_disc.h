@@ -44,6 +44,8 @@ class TessaluneDisc {
 
   // Appends a file to a directory (0 to 59); its number in the directory counts from 1.
   TessaluneDisc& file(std::uint32_t directory, Bytes data);
+  // Gives file `number` (from 1) of a directory other bytes; a file not there is added as it.
+  TessaluneDisc& replace(std::uint32_t directory, std::uint32_t number, Bytes data);
   // Bytes of the executable's text at a console address (after the CD library's tables, before
   // the file index, which they must not overlap), for tests whose game reads them.
   TessaluneDisc& text(std::uint32_t address, Bytes bytes);

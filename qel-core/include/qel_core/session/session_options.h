@@ -1,0 +1,309 @@
+#pragma once
+
+// The session's game options (part of session.h): the apply operations that hand each option to
+// the game and record its changes, the option commands, and the options the frame carries out
+// itself (the auto-advance press and its timing).
+
+#include "qel_core/session/session.h"
+
+namespace qel_core::control {
+
+template <module::GameModule M>
+template <class T, class Control>
+void Session<M>::store_option(T& option, T value, Control control) {
+  if (option == value) return;
+  record_control(control());
+  option = value;
+}
+
+template <module::GameModule M>
+std::optional<std::string> Session<M>::apply_actor_view(std::uint32_t view) {
+  if (auto refused = actor_view_refusal(view)) return refused;
+  store_option(runtime_.services().actor_view, view, [&]() -> json::Value {
+    return {{"cmd", "actor_view"}, {"view", view}};
+  });
+  return std::nullopt;
+}
+
+template <module::GameModule M>
+void Session<M>::apply_attack_page(bool kept) {
+  store_option<std::uint8_t>(runtime_.services().attack_page, kept, [&]() -> json::Value {
+    return {{"cmd", "attack_page"}, {"kept", kept}};
+  });
+}
+
+template <module::GameModule M>
+std::optional<std::string> Session<M>::apply_random_battles(std::span<const std::uint16_t> maps) {
+  std::vector<std::uint16_t>& current = runtime_.services().battle_free_maps;
+  if (std::equal(maps.begin(), maps.end(), current.begin(), current.end())) return std::nullopt;
+  if (auto refused = battle_maps_refusal(maps)) return refused;
+  std::vector<std::uint16_t> cleaned(maps.begin(), maps.end());
+  std::sort(cleaned.begin(), cleaned.end());
+  cleaned.erase(std::unique(cleaned.begin(), cleaned.end()), cleaned.end());
+  if (cleaned == current) return std::nullopt;
+  json::Value off = json::Value::array();
+  for (const std::uint16_t m : cleaned) off.push_back(m);
+  record_control({{"cmd", "random_battles"}, {"off", std::move(off)}});
+  current = std::move(cleaned);
+  return std::nullopt;
+}
+
+template <module::GameModule M>
+void Session<M>::apply_half_encounters(bool enabled) {
+  store_option<std::uint8_t>(runtime_.services().half_encounters, enabled, [&]() -> json::Value {
+    return {{"cmd", "half_encounters"}, {"enabled", enabled}};
+  });
+}
+
+template <module::GameModule M>
+std::optional<std::string> Session<M>::apply_text_speed(std::uint32_t glyphs) {
+  if (auto refused = text_speed_refusal(glyphs)) return refused;
+  store_option(runtime_.services().text_speed, glyphs, [&]() -> json::Value {
+    return {{"cmd", "text_speed"}, {"glyphs", glyphs}};
+  });
+  return std::nullopt;
+}
+
+template <module::GameModule M>
+void Session<M>::apply_movie_skip(bool enabled) {
+  store_option<std::uint8_t>(runtime_.services().movie_skip, enabled, [&]() -> json::Value {
+    return {{"cmd", "movie_skip"}, {"enabled", enabled}};
+  });
+}
+
+template <module::GameModule M>
+std::optional<std::string> Session<M>::apply_sound_mode(std::uint32_t mode, bool taken) {
+  if (auto refused = sound_mode_refusal(mode)) return refused;
+  runtime::Services& s = runtime_.services();
+  if (taken) {
+    s.wanted_sound_mode = mode;
+    s.sound_mode_change_pending = false;
+    return std::nullopt;
+  }
+  if (s.wanted_sound_mode == mode) return std::nullopt;
+  s.wanted_sound_mode = mode;
+  s.sound_mode_change_pending = true;
+  // With "taken", which a replayed control must carry.
+  record_control({{"cmd", "sound_mode"}, {"mode", mode}, {"taken", false}});
+  return std::nullopt;
+}
+
+template <module::GameModule M>
+void Session<M>::request_focus_pause(bool requested) {
+  runtime::Services& s = runtime_.services();
+  if (requested != s.pause_wanted) {
+    record_control({{"cmd", "focus_pause"}, {"requested", requested}});
+    s.pause_wanted = requested;
+    s.pause_reached = false;
+  }
+  if (requested && runtime_.game_paused()) s.pause_reached = true;
+}
+
+template <module::GameModule M>
+void Session<M>::apply_fast_disc(bool enabled) {
+  // Without a drive there is nothing to change, so nothing to record.
+  runtime::CdPort* cd = runtime_.services().devices.cd.get();
+  if (!cd || enabled == cd->fast_disc_enabled()) return;
+  record_control({{"cmd", "fast_disc"}, {"enabled", enabled}});
+  cd->set_fast_disc(enabled);
+}
+
+template <module::GameModule M>
+void Session<M>::apply_card_present(std::uint32_t slot, bool present) {
+  runtime::CardPort* card = runtime_.services().devices.card.get();
+  if (!card || present == card->present(slot)) return;
+  record_control({{"cmd", "card_present"}, {"present", present}, {"slot", slot}});
+  card->set_present(slot, present);
+}
+
+template <module::GameModule M>
+void Session<M>::apply_voices(bool japanese) {
+  if (japanese) runtime_.require_japanese();
+  store_option<std::uint8_t>(runtime_.services().voices_japanese, japanese, [&]() -> json::Value {
+    return {{"cmd", "voices"}, {"language", japanese ? "ja" : "en"}};
+  });
+}
+
+template <module::GameModule M>
+void Session<M>::apply_language(locale::Language language) {
+  if (language == locale::Language::Japanese) runtime_.require_japanese();
+  runtime::Services& s = runtime_.services();
+  store_option(s.language, static_cast<std::uint8_t>(language), [&]() -> json::Value {
+    return {{"cmd", "language"}, {"language", locale::code_of(language)}};
+  });
+  if (s.readers.activate_locale) s.readers.activate_locale(runtime_.memory(), s.language);
+}
+
+template <module::GameModule M>
+std::optional<std::string> Session<M>::apply_auto_advance(std::uint32_t dwell) {
+  if (auto refused = auto_advance_refusal(dwell)) return refused;
+  if (dwell == auto_advance_dwell) return std::nullopt;
+  record_control({{"cmd", "auto_advance"}, {"dwell", dwell}});
+  auto_advance_dwell = dwell;
+  end_auto_advance_press();
+  return std::nullopt;
+}
+
+template <module::GameModule M>
+void Session<M>::set_binaural(const binaural::Config& config) {
+  runtime::Services& s = runtime_.services();
+  runtime::SoundPort* spu = s.devices.spu.get();
+  if (!spu) return;
+  const bool had = spu->binaural_presenter();
+  spu->configure_binaural(config);
+  if (!had && spu->binaural_presenter()) {
+    spu->update_binaural_scene(runtime_.memory(), s.game_mode(), movie_audio_playing());
+  }
+}
+
+template <module::GameModule M>
+bool Session<M>::movie_audio_playing() {
+  const runtime::Services& s = runtime_.services();
+  const auto last = s.devices.mdec ? s.devices.mdec->last_output_cycle() : std::nullopt;
+  return last && s.clock.cycles - *last < kMovieAudioCycles;
+}
+
+// --- The option commands ---------------------------------------------------------------------
+
+template <module::GameModule M>
+std::expected<json::Value, std::string> Session<M>::option_command(Command which,
+                                                                   const json::Value& command) {
+  if (auto refused = apply_option(which, command)) return std::unexpected(std::move(*refused));
+  return status();
+}
+
+// Reads the command's argument and applies it: the command's message or the operation's refusal.
+template <module::GameModule M>
+std::optional<std::string> Session<M>::apply_option(Command which, const json::Value& command) {
+  switch (which) {
+    case Command::TextSpeed:
+    case Command::AutoAdvance:
+    case Command::ActorView:
+      return word_option(which, command);
+    case Command::SoundMode:
+      return sound_mode_command(command);
+    case Command::FastForwardConfigure: {
+      const auto rate = rate_argument(command, "fast_forward_configure needs rate");
+      return rate ? configure_fast_forward(*rate) : rate.error();
+    }
+    case Command::FastForwardPace: {
+      const auto pace = pace_argument(command);
+      return pace ? pace_fast_forward(*pace) : pace.error();
+    }
+    case Command::MusicAdvance: {
+      const auto cycles = cycles_argument(command);
+      return cycles ? advance_music(*cycles) : cycles.error();
+    }
+    case Command::RandomBattles: {
+      const auto maps = battle_maps_argument(command);
+      return maps ? apply_random_battles(*maps) : maps.error();
+    }
+    default:
+      return choice_option(which, command);
+  }
+}
+
+// The options whose operations always succeed once their argument has been read.
+template <module::GameModule M>
+std::optional<std::string> Session<M>::choice_option(Command which, const json::Value& command) {
+  if (which == Command::FastForward) {
+    const auto enabled = fast_forward_wanted(command, fast_forward_);
+    if (!enabled) return enabled.error();
+    set_fast_forward(*enabled);
+  } else if (which == Command::CardPresent) {
+    const auto card = card_argument(command);
+    if (!card) return card.error();
+    apply_card_present(card->slot, card->present);
+  } else if (which == Command::Voices) {
+    const auto voices = voices_argument(command);
+    if (!voices) return voices.error();
+    apply_voices(*voices == Voices::Japanese);
+  } else if (which == Command::Language) {
+    const auto language = language_argument(command);
+    if (!language) return language.error();
+    apply_language(*language);
+  } else {
+    const auto value = option_flag(command, which);
+    if (!value) return value.error();
+    flag_option(which, *value);
+  }
+  return std::nullopt;
+}
+
+template <module::GameModule M>
+void Session<M>::flag_option(Command which, bool value) {
+  switch (which) {
+    case Command::AttackPage:
+      return apply_attack_page(value);
+    case Command::HalfEncounters:
+      return apply_half_encounters(value);
+    case Command::MovieSkip:
+      return apply_movie_skip(value);
+    case Command::FastDisc:
+      return apply_fast_disc(value);
+    default:
+      return request_focus_pause(value);
+  }
+}
+
+template <module::GameModule M>
+std::optional<std::string> Session<M>::word_option(Command which, const json::Value& command) {
+  const auto word = option_word(command, which);
+  if (!word) return word.error();
+  if (which == Command::TextSpeed) return apply_text_speed(*word);
+  if (which == Command::AutoAdvance) return apply_auto_advance(*word);
+  return apply_actor_view(*word);
+}
+
+template <module::GameModule M>
+std::optional<std::string> Session<M>::sound_mode_command(const json::Value& command) {
+  const auto mode = option_word(command, Command::SoundMode);
+  if (!mode) return mode.error();
+  const auto taken = taken_argument(command);
+  if (!taken) return taken.error();
+  if (auto refused = apply_sound_mode(*mode, *taken)) return refused;
+  // The mode is the host's now, not one the game chose itself.
+  runtime_.services().chosen_sound_mode.reset();
+  return std::nullopt;
+}
+
+// --- Auto-advance in the frame ---------------------------------------------------------------
+
+template <module::GameModule M>
+void Session<M>::press_auto_advance() {
+  if (!auto_advance_pressing) return;
+  runtime_.services().pads.ports[0].buttons |=
+      action::button_with(action::GameAction::Confirm, action::game_assignment(runtime_.memory()));
+}
+
+// A press lasts one frame; a prompt that waits for the confirm button is counted while the game
+// runs, and pressed once it has waited the dwell.
+template <module::GameModule M>
+void Session<M>::time_auto_advance() {
+  if (auto_advance_dwell == 0) return;
+  if (auto_advance_pressing) {
+    end_auto_advance_press();
+    return;
+  }
+  runtime::Services& s = runtime_.services();
+  const bool waiting =
+      s.readers.dialogue_prompt &&
+      s.readers.dialogue_prompt(runtime_.memory(), s.mode_announced, s.mode).kind ==
+          runtime::DialoguePrompt::Kind::Waiting;
+  if (!waiting || runtime_.game_paused()) {
+    auto_advance_waited = 0;
+    return;
+  }
+  auto_advance_waited += 1;
+  auto_advance_pressing = auto_advance_waited >= auto_advance_dwell;
+}
+
+template <module::GameModule M>
+void Session<M>::end_auto_advance_press() {
+  if (std::exchange(auto_advance_pressing, false)) {
+    runtime_.services().pads.ports[0].buttons = player_buttons_;
+  }
+  auto_advance_waited = 0;
+}
+
+}  // namespace qel_core::control
