@@ -23,17 +23,22 @@ struct FourLayers {
   FourLayers() {
     kit::SyntheticField field(4);
     for (std::uint32_t l = 0; l < 4; ++l) {
-      field.grid(l, {.x0 = static_cast<std::int16_t>(-512), .z0 = -512, .cell = 16, .columns = 64,
+      field.grid(l, {.x0 = static_cast<std::int16_t>(-512),
+                     .z0 = -512,
+                     .cell = 16,
+                     .columns = 64,
                      .rows = 64,
-                     .height = [l](std::uint32_t c, std::uint32_t r) {
-                       return static_cast<std::int16_t>(-200 * static_cast<int>(l) +
-                                                        static_cast<int>((c * 7 + r * 3) % 23));
-                     },
+                     .height =
+                         [l](std::uint32_t c, std::uint32_t r) {
+                           return static_cast<std::int16_t>(-200 * static_cast<int>(l) +
+                                                            static_cast<int>((c * 7 + r * 3) % 23));
+                         },
                      .attributes = {{5, 0x4}, {77, 0x400000}},
                      .holes = {100, 200}});
     }
     for (std::int32_t k = 0; k < 64; ++k)
-      field.drawable({.x = 8 * k, .z = -4 * k, .triangles = {static_cast<std::int16_t>(k), 0, 0, 0}});
+      field.drawable(
+          {.x = 8 * k, .z = -4 * k, .triangles = {static_cast<std::int16_t>(k), 0, 0, 0}});
     field.work.controlled = 3;
     placed = *field.place(memory.memory(), qel_testkit::game_memory::kFreeRam);
     snapshot = *Field::read(memory.memory());

@@ -95,8 +95,8 @@ Grid Grid::of(const Layer& layer) {
   for (const V3& v : layer.vertices) b.add(v);
   if (layer.vertices.empty() || layer.triangles.empty() || b.min_x > b.max_x) return grid;
 
-  const auto k = std::max<std::uint32_t>(
-      1, static_cast<std::uint32_t>(std::ceil(std::sqrt(static_cast<double>(layer.triangles.size())))));
+  const auto k = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::ceil(std::sqrt(
+                                                static_cast<double>(layer.triangles.size())))));
   const float extent = std::max(b.max_x - b.min_x, b.max_z - b.min_z);
   grid.cell = std::max(extent / static_cast<float>(k), 16.0f);
   grid.columns = plus_one(saturated(std::floor((b.max_x - b.min_x) / grid.cell)));

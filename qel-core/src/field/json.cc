@@ -1,7 +1,8 @@
 // The JSON forms of field points, picks, reach answers, the random-encounter draw and the field
 // reply's actor entries, keys in their documented order.
-#include "qel_core/field/field.h"
 #include "qel_core/json.h"
+
+#include "qel_core/field/field.h"
 
 namespace qel_core::field {
 
@@ -63,10 +64,10 @@ OrderedValue actor_entry(const Actor& actor, std::optional<std::array<float, 2>>
 
 json::Result<V3> read_v3(json::Node node) {
   V3 v;
-  const auto read = json::read_record(node, "V3",
-                                      {json::field("x", v.x, true), json::field("y", v.y, true),
-                                       json::field("z", v.z, true)},
-                                      json::UnknownKeys::Skip);
+  const auto read = json::read_record(
+      node, "V3",
+      {json::field("x", v.x, true), json::field("y", v.y, true), json::field("z", v.z, true)},
+      json::UnknownKeys::Skip);
   if (!read) return std::unexpected(read.error());
   return v;
 }

@@ -20,15 +20,15 @@ inline constexpr std::uint32_t kViewAngle = 0x800AF98C;   // s16
 inline constexpr std::uint32_t kComponents = context::game::kFieldDescriptorCount;  // its start
 
 // FieldComponents.
-inline constexpr std::uint32_t kDescriptorCount = 0;     // s32
-inline constexpr std::uint32_t kDescriptors = 4;         // FieldDescriptor*
-inline constexpr std::uint32_t kAttributes = 20;         // u32*
-inline constexpr std::uint32_t kTriangles = 24;          // CollisionTriangle*[4]
-inline constexpr std::uint32_t kVertices = 40;           // SVECTOR*[4]
-inline constexpr std::uint32_t kTriangleCounts = 56;     // s32[4]
-inline constexpr std::uint32_t kLayerCount = 72;         // s16
-inline constexpr std::uint32_t kMeshKey = kTriangles;    // the walk-mesh members, through
-inline constexpr std::uint32_t kMeshKeySize = 50;        // the layer count
+inline constexpr std::uint32_t kDescriptorCount = 0;   // s32
+inline constexpr std::uint32_t kDescriptors = 4;       // FieldDescriptor*
+inline constexpr std::uint32_t kAttributes = 20;       // u32*
+inline constexpr std::uint32_t kTriangles = 24;        // CollisionTriangle*[4]
+inline constexpr std::uint32_t kVertices = 40;         // SVECTOR*[4]
+inline constexpr std::uint32_t kTriangleCounts = 56;   // s32[4]
+inline constexpr std::uint32_t kLayerCount = 72;       // s16
+inline constexpr std::uint32_t kMeshKey = kTriangles;  // the walk-mesh members, through
+inline constexpr std::uint32_t kMeshKeySize = 50;      // the layer count
 
 // FieldDescriptor.
 using context::game::kDescriptorActor;  // FieldActor*
@@ -37,18 +37,18 @@ inline constexpr std::uint32_t kDescriptorTranslation = 32;  // s32[3] of its ma
 
 // FieldActor.
 inline constexpr std::uint32_t kActorSize = 312;
-inline constexpr std::uint32_t kActorFlags = 0;        // u32
-inline constexpr std::uint32_t kActorLayerFlags = 4;   // u32
-inline constexpr std::uint32_t kActorTriangles = 8;    // s16[4]
-inline constexpr std::uint32_t kActorLayer = 16;       // s16
-inline constexpr std::uint32_t kActorHeight = 26;      // s16
-inline constexpr std::uint32_t kActorRadius = 30;      // s16
-inline constexpr std::uint32_t kActorHeading = 260;    // s16
+inline constexpr std::uint32_t kActorFlags = 0;          // u32
+inline constexpr std::uint32_t kActorLayerFlags = 4;     // u32
+inline constexpr std::uint32_t kActorTriangles = 8;      // s16[4]
+inline constexpr std::uint32_t kActorLayer = 16;         // s16
+inline constexpr std::uint32_t kActorHeight = 26;        // s16
+inline constexpr std::uint32_t kActorRadius = 30;        // s16
+inline constexpr std::uint32_t kActorHeading = 260;      // s16
 inline constexpr std::uint32_t kActorHeadingGoal = 262;  // s16
 
 // CollisionTriangle and the collision vertex (SVECTOR).
 inline constexpr std::uint32_t kTriangleSize = 14;
-inline constexpr std::uint32_t kTriangleLinks = 6;      // s16[3]
+inline constexpr std::uint32_t kTriangleLinks = 6;       // s16[3]
 inline constexpr std::uint32_t kTriangleAttribute = 12;  // u8
 inline constexpr std::uint32_t kTriangleThickness = 13;  // s8, a quarter of the thickness
 inline constexpr std::uint32_t kVertexSize = 8;

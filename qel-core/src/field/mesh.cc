@@ -127,10 +127,9 @@ std::optional<Mesh> mesh_layers(std::span<const std::uint8_t, kComponentsSize> c
   if (MESH && MESH->key == key && unchanged(*MESH, memory)) return MESH->mesh;
   auto built = build(components, memory);
   if (!built) return std::nullopt;
-  MESH = MeshCache{
-      key, std::move(built->regions),
-      Mesh{std::make_shared<const std::vector<Layer>>(std::move(built->layers)),
-           built->highest_attribute}};
+  MESH = MeshCache{key, std::move(built->regions),
+                   Mesh{std::make_shared<const std::vector<Layer>>(std::move(built->layers)),
+                        built->highest_attribute}};
   return MESH->mesh;
 }
 

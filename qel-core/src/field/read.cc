@@ -2,7 +2,6 @@
 // order; a refused read ends the read with none, except one actor record's, which only empties
 // its slot.
 #include <algorithm>
-#include <cstring>
 
 #include "field/layout.h"
 #include "qel_core/field/field.h"
@@ -45,7 +44,8 @@ Actor actor_of(std::uint32_t index, std::span<const std::uint8_t> descriptor,
   Actor a;
   a.index = index;
   a.layer = static_cast<std::uint32_t>(std::clamp<std::int16_t>(s16_at(record, kActorLayer), 0, 3));
-  for (std::uint32_t k = 0; k < 4; ++k) a.triangle_hints[k] = s16_at(record, kActorTriangles + 2 * k);
+  for (std::uint32_t k = 0; k < 4; ++k)
+    a.triangle_hints[k] = s16_at(record, kActorTriangles + 2 * k);
   a.position = {static_cast<float>(s32_at(descriptor, kDescriptorTranslation)),
                 static_cast<float>(s32_at(descriptor, kDescriptorTranslation + 4)),
                 static_cast<float>(s32_at(descriptor, kDescriptorTranslation + 8))};
@@ -147,7 +147,8 @@ std::optional<RandomDraw> RandomDraw::read(memory::GameMemory& memory) {
   out.count = s32_at(*draw, 8);
   const auto steps =
       static_cast<std::uint32_t>(std::clamp<std::int32_t>(out.count, 0, kMaxRandomSteps));
-  for (std::uint32_t k = 0; k < steps; ++k) out.steps.push_back(u16_at(*draw, kRandomSteps + 2 * k));
+  for (std::uint32_t k = 0; k < steps; ++k)
+    out.steps.push_back(u16_at(*draw, kRandomSteps + 2 * k));
   out.map = static_cast<std::uint16_t>(u32_at(*map, 0) & 0xFFF);
   return out;
 }

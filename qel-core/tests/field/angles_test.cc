@@ -15,9 +15,9 @@ TEST(Heading, IsTheGameAngleOfAGroundDirection) {
     float dx, dz;
     std::uint16_t angle;
   } cases[] = {
-      {1, 0, 0},       {0, -1, 1024}, {-1, 0, 2048}, {0, 1, 3072},
-      {1, -1, 512},    {1, 1, 3584},  {0, 0, 0},     {std::nanf(""), 1, 0},
-      {1, -0.0015f, 1},  // 0.98 of a unit, rounded up
+      {1, 0, 0},    {0, -1, 1024}, {-1, 0, 2048},         {0, 1, 3072},     {1, -1, 512},
+      {1, 1, 3584}, {0, 0, 0},     {std::nanf(""), 1, 0}, {1, -0.0015f, 1},  // 0.98 of a unit,
+                                                                             // rounded up
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.dx) + ", " + std::to_string(c.dz));
@@ -39,8 +39,8 @@ TEST(DpadOfSector, GivesUpDownLeftRightAroundTheEightSectors) {
   const auto both = [](D a, D b) {
     return D{a[0] || b[0], a[1] || b[1], a[2] || b[2], a[3] || b[3]};
   };
-  const D expected[] = {kRight,    both(kDown, kRight), kDown,  both(kDown, kLeft),
-                        kLeft,     both(kUp, kLeft),    kUp,    both(kUp, kRight)};
+  const D expected[] = {kRight, both(kDown, kRight), kDown, both(kDown, kLeft),
+                        kLeft,  both(kUp, kLeft),    kUp,   both(kUp, kRight)};
   for (std::uint32_t sector = 0; sector < 16; ++sector) {
     SCOPED_TRACE(sector);
     EXPECT_EQ(dpad_of_sector(sector), expected[sector % 8]);

@@ -33,10 +33,18 @@ inline constexpr std::uint32_t kLayerCount = kComponents + 72;
 // three drawables: an actor, one without an actor, and an actor on layer 2.
 inline SyntheticField small_field() {
   SyntheticField field;
-  field.grid(0, {.x0 = -64, .z0 = 0, .cell = 64, .columns = 2, .rows = 1, .y = -8,
-                 .attributes = {{1, 0x4}}});
-  field.drawable({.x = -32, .y = -8, .z = 20, .flags = 0x100, .layer_flags = 0x10, .radius = 24,
-                  .height = 80, .triangles = {0, -1, 5, 7}, .heading = 1024,
+  field.grid(
+      0,
+      {.x0 = -64, .z0 = 0, .cell = 64, .columns = 2, .rows = 1, .y = -8, .attributes = {{1, 0x4}}});
+  field.drawable({.x = -32,
+                  .y = -8,
+                  .z = 20,
+                  .flags = 0x100,
+                  .layer_flags = 0x10,
+                  .radius = 24,
+                  .height = 80,
+                  .triangles = {0, -1, 5, 7},
+                  .heading = 1024,
                   .heading_goal = -2048});
   field.drawable({.x = 40, .has_actor = false});
   field.drawable({.x = 10, .z = 30, .layer = 2});

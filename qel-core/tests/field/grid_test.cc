@@ -91,8 +91,8 @@ TEST(GridOf, ALayerWithoutTrianglesGivesTheEmptyGrid) {
 
 TEST(GridLocate, APointAtTheFarEdgeIsOutside) {
   // A 40 by 40 square: cell 40, two columns and two rows from (0, 0).
-  const Layer square = layer_of({{V3{0, 0, 0}, V3{40, 0, 0}, V3{0, 0, 40}},
-                                 {V3{40, 0, 0}, V3{40, 0, 40}, V3{0, 0, 40}}});
+  const Layer square = layer_of(
+      {{V3{0, 0, 0}, V3{40, 0, 0}, V3{0, 0, 40}}, {V3{40, 0, 0}, V3{40, 0, 40}, V3{0, 0, 40}}});
   const Grid g = Grid::of(square);
   ASSERT_EQ(g.cell, 20.0f);  // two triangles: half the extent a cell
   ASSERT_EQ(g.columns, 3u);
@@ -104,8 +104,8 @@ TEST(GridLocate, APointAtTheFarEdgeIsOutside) {
 }
 
 TEST(GridLocate, TriesOnlyTheTrianglesTheCellLists) {
-  const Layer square = layer_of({{V3{0, 0, 0}, V3{40, 0, 0}, V3{0, 0, 40}},
-                                 {V3{40, 0, 0}, V3{40, 0, 40}, V3{0, 0, 40}}});
+  const Layer square = layer_of(
+      {{V3{0, 0, 0}, V3{40, 0, 0}, V3{0, 0, 40}}, {V3{40, 0, 0}, V3{40, 0, 40}, V3{0, 0, 40}}});
   Grid g = numbered(1, 1, 0, 0, 64);
   g.items = {1};  // cell 0 lists triangle 1 only
   EXPECT_EQ(square.locate(5, 5), 0u);
@@ -146,9 +146,8 @@ TEST(GridAlong, ACornerCrossingStepsToTheNextRowFirst) {
 TEST(GridAlong, TheVisitorEndsTheWalk) {
   const Grid g = numbered(4, 1, 0, 0, 16);
   int visits = 0;
-  g.along({1, 0, 8}, {1, 0, 0}, 0, 1000, [&](float, std::span<const std::uint32_t>) {
-    return ++visits < 2;
-  });
+  g.along({1, 0, 8}, {1, 0, 0}, 0, 1000,
+          [&](float, std::span<const std::uint32_t>) { return ++visits < 2; });
   EXPECT_EQ(visits, 2);
 }
 
@@ -186,7 +185,8 @@ TEST(GridCrossCheck, LocateFindsWhatAScanOfTheLayerFinds) {
       const V3 c = layer.centroid(t);
       ASSERT_EQ(g.locate(layer, c.x, c.z), layer.locate(c.x, c.z));
       ASSERT_TRUE(g.locate(layer, c.x, c.z));
-      for (const V3& v : layer.corners(t)) ASSERT_EQ(g.locate(layer, v.x, v.z), layer.locate(v.x, v.z));
+      for (const V3& v : layer.corners(t))
+        ASSERT_EQ(g.locate(layer, v.x, v.z), layer.locate(v.x, v.z));
     }
   }
 }

@@ -13,11 +13,11 @@ TEST(FieldJson, WritesEachShapeWithItsKeysInOrder) {
   EXPECT_EQ(compact(to_json(Reach::Walk)), R"("walk")");
   EXPECT_EQ(compact(to_json(Reach::Jump)), R"("jump")");
   EXPECT_EQ(compact(to_json(Reach::Invalid)), R"("invalid")");
-  EXPECT_EQ(compact(to_json(Hit{.triangle = 7, .layer = 1, .point = {1, 2, 3},
-                                .reach = Reach::Jump})),
-            R"({"point":{"x":1.0,"y":2.0,"z":3.0},"triangle":7,"layer":1,"reach":"jump"})");
-  EXPECT_EQ(compact(to_json(RandomDraw{.map = 12, .period = 300, .count = -3, .window = 9,
-                                       .steps = {4, 5}})),
+  EXPECT_EQ(
+      compact(to_json(Hit{.triangle = 7, .layer = 1, .point = {1, 2, 3}, .reach = Reach::Jump})),
+      R"({"point":{"x":1.0,"y":2.0,"z":3.0},"triangle":7,"layer":1,"reach":"jump"})");
+  EXPECT_EQ(compact(to_json(
+                RandomDraw{.map = 12, .period = 300, .count = -3, .window = 9, .steps = {4, 5}})),
             R"({"map":12,"period":300,"count":-3,"window":9,"steps":[4,5]})");
   EXPECT_EQ(compact(to_json(RandomDraw{})),
             R"({"map":0,"period":0,"count":0,"window":0,"steps":[]})");

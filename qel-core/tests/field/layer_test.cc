@@ -10,16 +10,17 @@ namespace {
 using testing::layer_of;
 
 // The right triangle (0, 0), (100, 0), (0, 100) at height 5, and the same wound the other way.
-const Layer kRight = layer_of({{V3{0, 5, 0}, V3{100, 5, 0}, V3{0, 5, 100}},
-                               {V3{0, 5, 0}, V3{0, 5, 100}, V3{100, 5, 0}}});
+const Layer kRight = layer_of(
+    {{V3{0, 5, 0}, V3{100, 5, 0}, V3{0, 5, 100}}, {V3{0, 5, 0}, V3{0, 5, 100}, V3{100, 5, 0}}});
 
 TEST(LayerContains, EdgesAndCornersAreInsideInEitherWinding) {
   const struct {
     float x, z;
     bool inside;
   } cases[] = {
-      {10, 10, true},  {50, 50, true},   {0, 0, true},     {100, 0, true},  {0, 40, true},
-      {50.5f, 50.5f, false}, {-0.01f, 10, false}, {10, -0.01f, false}, {101, 0, false},
+      {10, 10, true},      {50, 50, true},      {0, 0, true},
+      {100, 0, true},      {0, 40, true},       {50.5f, 50.5f, false},
+      {-0.01f, 10, false}, {10, -0.01f, false}, {101, 0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.z));
@@ -40,8 +41,8 @@ TEST(LayerLocate, APointOnASharedEdgeIsInTheLowerIndex) {
 
 TEST(LayerHeight, FollowsTheTrianglesPlaneAndFallsBackOnAVerticalOne) {
   // y rises (grows smaller) by 1 per unit of x and by 2 per unit of z.
-  const Layer slope = layer_of({{V3{0, 10, 0}, V3{10, 0, 0}, V3{0, -10, 10}},
-                                {V3{0, 7, 0}, V3{0, 9, 10}, V3{0, 3, 20}}});
+  const Layer slope = layer_of(
+      {{V3{0, 10, 0}, V3{10, 0, 0}, V3{0, -10, 10}}, {V3{0, 7, 0}, V3{0, 9, 10}, V3{0, 3, 20}}});
   EXPECT_FLOAT_EQ(slope.height(0, 2, 3), 10 - 2 - 6);
   EXPECT_FLOAT_EQ(slope.height(0, 20, -5), 10 - 20 + 10);
   EXPECT_EQ(slope.height(1, 4, 4), 7.0f);

@@ -42,9 +42,15 @@ TEST(FieldRead, TakesEveryRecordOfTheField) {
 
   ASSERT_EQ(f.actors.size(), 3u);
   ASSERT_TRUE(f.actors[0]);
-  EXPECT_EQ(*f.actors[0], (Actor{.index = 0, .layer = 0, .triangle_hints = {0, -1, 5, 7},
-                                 .position = {-32, -8, 20}, .flags = 0x100, .layer_flags = 0x10,
-                                 .radius = 24, .height = 80, .heading = 1024,
+  EXPECT_EQ(*f.actors[0], (Actor{.index = 0,
+                                 .layer = 0,
+                                 .triangle_hints = {0, -1, 5, 7},
+                                 .position = {-32, -8, 20},
+                                 .flags = 0x100,
+                                 .layer_flags = 0x10,
+                                 .radius = 24,
+                                 .height = 80,
+                                 .heading = 1024,
                                  .heading_goal = -2048}));
   EXPECT_FALSE(f.actors[1]);
   ASSERT_TRUE(f.actors[2]);
@@ -107,14 +113,15 @@ TEST(FieldRead, TheCasesOfTheModel) {
        [](SyntheticField& f) {
          f = SyntheticField(4);
          f.grid(3, {});
-       }, layer_count(7),
+       },
+       layer_count(7),
        [](const Field& f) {
          ASSERT_EQ(f.layers->size(), 4u);
          EXPECT_EQ(f.layers->at(3).triangles.size(), 2u);
          EXPECT_TRUE(f.layers->at(1).triangles.empty());
        }},
-      {"a vertex pointer of 0",
-       as_built, [](ModuleMemory& m, const PlacedField&) { m.put_u32(kVertexPointers, 0); },
+      {"a vertex pointer of 0", as_built,
+       [](ModuleMemory& m, const PlacedField&) { m.put_u32(kVertexPointers, 0); },
        [](const Field& f) {
          ASSERT_EQ(f.layers->size(), 1u);
          EXPECT_EQ(f.layers->front().address, 0u);
@@ -128,8 +135,8 @@ TEST(FieldRead, TheCasesOfTheModel) {
        },
        [](ModuleMemory& m, const PlacedField&) { m.put_u32(kTriangleCounts, 9000); },
        [](const Field& f) { EXPECT_EQ(f.layers->front().triangles.size(), 8192u); }},
-      {"a negative triangle count",
-       as_built, [](ModuleMemory& m, const PlacedField&) { m.put_u32(kTriangleCounts, 0xFFFFFFFF); },
+      {"a negative triangle count", as_built,
+       [](ModuleMemory& m, const PlacedField&) { m.put_u32(kTriangleCounts, 0xFFFFFFFF); },
        [](const Field& f) {
          EXPECT_TRUE(f.layers->front().triangles.empty());
          EXPECT_EQ(f.layers->front().vertices.size(), 1u);  // a layer without triangles reads one
@@ -150,8 +157,7 @@ TEST(FieldRead, TheCasesOfTheModel) {
       {"controlled -1", controlled(-1), nothing, controlled_absent},
       {"controlled names a drawable without an actor", controlled(1), nothing, controlled_absent},
       {"controlled past the drawables", controlled(3), nothing, controlled_absent},
-      {"controlled 2", controlled(2), nothing,
-       [](const Field& f) { EXPECT_EQ(f.controlled, 2u); }},
+      {"controlled 2", controlled(2), nothing, [](const Field& f) { EXPECT_EQ(f.controlled, 2u); }},
       {"collisions off", [](SyntheticField& f) { f.work.party_processing_mode = 2; }, nothing,
        [](const Field& f) { EXPECT_TRUE(f.collisions_off); }},
       {"an attribute pointer outside RAM", as_built,

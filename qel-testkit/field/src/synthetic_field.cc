@@ -132,15 +132,15 @@ std::expected<PlacedField, std::string> SyntheticField::place(GameMemory& memory
       next += layout::kActorSize;
     }
     placed.actors.push_back(descriptor.actor);
-    if (auto done = write_record(memory, placed.descriptors + layout::kDescriptorSize * i,
-                                 descriptor);
+    if (auto done =
+            write_record(memory, placed.descriptors + layout::kDescriptorSize * i, descriptor);
         !done) {
       return std::unexpected(done.error());
     }
   }
   placed.end = next;
-  if (auto done = put_u32(memory, layout::kViewComponents,
-                          static_cast<std::uint32_t>(drawables_.size()));
+  if (auto done =
+          put_u32(memory, layout::kViewComponents, static_cast<std::uint32_t>(drawables_.size()));
       !done) {
     return std::unexpected(done.error());
   }

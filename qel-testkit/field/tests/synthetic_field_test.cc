@@ -17,8 +17,12 @@ std::uint16_t u16(WindowMemory& m, std::uint32_t at) { return *m.read_u16(at); }
 TEST(SyntheticField, CellsShareAttributeWordsAndHolesAddTheHoleBit) {
   WindowMemory m(kBase, 0x200000);
   SyntheticField field;
-  field.grid(0, {.cell = 32, .columns = 3, .rows = 1, .attributes = {{0, 0x4}, {2, 0x4}},
-                 .holes = {1, 2}, .thickness = -2});
+  field.grid(0, {.cell = 32,
+                 .columns = 3,
+                 .rows = 1,
+                 .attributes = {{0, 0x4}, {2, 0x4}},
+                 .holes = {1, 2},
+                 .thickness = -2});
   const auto placed = field.place(m, kField);
   ASSERT_TRUE(placed) << placed.error();
   const auto& layer = field.mesh().layer(0);
@@ -42,8 +46,12 @@ TEST(SyntheticField, DrawablesCameraAndWorkLandAtTheGameAddresses) {
   field.drawable({.has_actor = false});
   field.camera.projection = 300;
   field.camera.angle = -9;
-  field.work = {.controlled = 1, .open_windows = 2, .party_processing_mode = 3, .half_turn = 4,
-                .random_count = 5, .map = 0x1234};
+  field.work = {.controlled = 1,
+                .open_windows = 2,
+                .party_processing_mode = 3,
+                .half_turn = 4,
+                .random_count = 5,
+                .map = 0x1234};
   const auto placed = field.place(m, kField);
   ASSERT_TRUE(placed) << placed.error();
 

@@ -32,8 +32,8 @@ struct V3 {
 struct Triangle {
   std::array<std::uint32_t, 3> vertices = {};
   std::array<std::int32_t, 3> neighbours = {-1, -1, -1};  // negative: no neighbour
-  std::uint16_t attribute = 0;  // index into Field::attributes
-  std::int16_t thickness = 0;   // the game's signed byte times 4
+  std::uint16_t attribute = 0;                            // index into Field::attributes
+  std::int16_t thickness = 0;                             // the game's signed byte times 4
   bool operator==(const Triangle&) const = default;
 };
 
@@ -64,8 +64,8 @@ using Layers = std::shared_ptr<const std::vector<Layer>>;
 
 // One field actor (not the arena's fighter record).
 struct Actor {
-  std::uint32_t index = 0;  // the drawable's number
-  std::uint32_t layer = 0;  // 0 to 3
+  std::uint32_t index = 0;                          // the drawable's number
+  std::uint32_t layer = 0;                          // 0 to 3
   std::array<std::int16_t, 4> triangle_hints = {};  // per layer; negative when not known
   V3 position;                                      // the drawable matrix's translation
   std::uint32_t flags = 0;                          // bit 0: removed
@@ -87,8 +87,8 @@ struct Camera {
 };
 
 struct Field {
-  std::optional<std::uint32_t> controlled;  // a slot of `actors` that holds an actor
-  std::vector<std::uint32_t> attributes;    // collision attribute words by Triangle::attribute
+  std::optional<std::uint32_t> controlled;   // a slot of `actors` that holds an actor
+  std::vector<std::uint32_t> attributes;     // collision attribute words by Triangle::attribute
   std::vector<std::optional<Actor>> actors;  // one slot per drawable, at most 256
   Layers layers;
   Camera camera;
@@ -100,9 +100,6 @@ struct Field {
   // actor record only leaves its slot empty.
   static std::optional<Field> read(memory::GameMemory& memory);
 };
-
-// An attribute word with this bit set marks a hole.
-inline constexpr std::uint32_t kHoleBit = 0x800000;
 
 // Whether a walk-mesh target is reached on foot, only with a leap, or not at all.
 enum class Reach : std::uint8_t { Walk = 0, Jump = 1, Invalid = 2 };
