@@ -214,6 +214,16 @@ class FieldDrawTest : public ::testing::Test {
     return out;
   }
 
+  // x and y of a quad's four vertices (POLY_FT4).
+  std::vector<s16> positions(u32 q) const {
+    std::vector<s16> out;
+    for (u32 k = 0; k < 4; ++k) {
+      out.push_back(shalf(q + 8 + 8 * k));
+      out.push_back(shalf(q + 10 + 8 * k));
+    }
+    return out;
+  }
+
   // Video memory as the device holds it.
   u16 pixel(u32 x, u32 y) { return hosted.gpu.vram()[y * kVramWidth + x]; }
   // A rectangle of video memory filled through the game's own upload.

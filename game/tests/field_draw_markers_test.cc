@@ -50,14 +50,6 @@ class Markers : public FieldDrawTest {
     call(kSetGeometry, {512});
     set_matrix(kMatrix, {4096, 0, 0, 0, 4096, 0, 0, 0, 4096}, {0, 0, 512});
   }
-  std::vector<s16> positions(u32 q) const {
-    std::vector<s16> out;
-    for (u32 k = 0; k < 4; ++k) {
-      out.push_back(shalf(q + 8 + 8 * k));
-      out.push_back(shalf(q + 10 + 8 * k));
-    }
-    return out;
-  }
   std::vector<u8> uvs(u32 q) const {
     return {byte(q + 12), byte(q + 13), byte(q + 20), byte(q + 21),
             byte(q + 28), byte(q + 29), byte(q + 36), byte(q + 37)};

@@ -16,15 +16,6 @@ class Screen : public FieldDrawTest {
  protected:
   static u32 quad(u32 i, u32 b) { return kScreenPieces + kQuads + 80 * i + 40 * b; }
   static u32 mode(u32 i, u32 b) { return kScreenPieces + kModes + 24 * i + 12 * b; }
-  // x and y of the quad's four vertices.
-  std::vector<s16> positions(u32 q) const {
-    std::vector<s16> out;
-    for (u32 k = 0; k < 4; ++k) {
-      out.push_back(shalf(q + 8 + 8 * k));
-      out.push_back(shalf(q + 10 + 8 * k));
-    }
-    return out;
-  }
   std::vector<u32> used_heap() {
     auto ram = module.memory();
     return heap_test::used_blocks(ram);
