@@ -1,6 +1,7 @@
 // The command layer's costs: one command line parsed, dispatched and its reply written (the
-// status reply among them), 600 frames run by one frames command side by side with 600 direct
-// calls of the session's frame, and the memory hash over console RAM and the scratchpad.
+// status reply among them, and a read_memory of its most, 64 KiB, beside the same command
+// without its line), 600 frames run by one frames command side by side with 600 direct calls of
+// the session's frame, and the memory hash over console RAM and the scratchpad.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -45,6 +46,21 @@ BENCHMARK_CAPTURE(BM_CommandLine, unknown, std::string(R"({"cmd": "Status", "x":
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_CommandLine, status, std::string(R"({"cmd": "status"})"))
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_CommandLine, read_memory_64k,
+                  std::string(R"({"cmd": "read_memory", "address": 2147483648, "length": 65536})"))
+    ->Unit(benchmark::kMicrosecond);
+
+// read_memory's own share: the command answered as a value, with no line to parse or write.
+void BM_ReadMemoryCommand(benchmark::State& state) {
+  Session& s = session();
+  const json::Value command = {{"cmd", "read_memory"}, {"address", 0x80000000}, {"length", 65536}};
+  for (auto _ : state) {
+    const json::Value reply = s.execute(command);
+    if (!reply.is_string()) std::abort();
+    benchmark::DoNotOptimize(reply);
+  }
+}
+BENCHMARK(BM_ReadMemoryCommand)->Unit(benchmark::kMicrosecond);
 
 constexpr int kFrames = 600;
 

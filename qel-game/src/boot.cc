@@ -22,7 +22,6 @@ using qel_disc::source::SectorSource;
 
 namespace {
 
-constexpr std::uint64_t kBiosReadLimit = 16'777'216;
 constexpr std::uint64_t kStubListLimit = 16'777'216;
 constexpr std::string_view kUnknownDisc = "not a known Tessalune disc";
 
@@ -49,7 +48,7 @@ std::expected<void, std::string> verified(SectorSource& source, identify::KnownD
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> read_bios(const fs::path& path) {
-  auto bytes = qel_storage::read(path, kBiosReadLimit);
+  auto bytes = qel_storage::read(path, storage::kMostBiosBytes);
   if (!bytes) return std::unexpected(bytes.error().text);
   return std::move(*bytes);
 }

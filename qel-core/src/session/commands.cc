@@ -12,17 +12,31 @@ struct Named {
 };
 
 // By name within each family, for the lookup.
-constexpr std::array<Named, 31> kCommands{{
+constexpr std::array<Named, 45> kCommands{{
     {"act", Command::Act},
+    {"boot_mode", Command::BootMode},
     {"connect_pad", Command::ConnectPad},
+    {"enter_field", Command::EnterField},
     {"frames", Command::Frames},
+    {"globals", Command::Globals},
     {"hold", Command::Hold},
+    {"inspect", Command::Inspect},
+    {"memory_hash", Command::MemoryHash},
     {"pad", Command::Pad},
     {"press", Command::Press},
+    {"read_memory", Command::ReadMemory},
     {"readiness", Command::Readiness},
     {"reset", Command::Reset},
+    {"restore", Command::Restore},
+    {"rewind", Command::Rewind},
+    {"rewind_configure", Command::RewindConfigure},
+    {"rewind_step", Command::RewindStep},
     {"run_until", Command::RunUntil},
+    {"scenario", Command::Scenario},
+    {"snapshot", Command::Snapshot},
     {"status", Command::Status},
+    {"write", Command::Write},
+    {"write_memory", Command::WriteMemory},
     {"record", Command::Record},
     {"replay", Command::Replay},
     {"schedule", Command::Schedule},

@@ -25,6 +25,44 @@ json::Value sources_of(const std::vector<std::pair<std::uint32_t, std::uint32_t>
   return sources;
 }
 
+json::Value texts(const std::vector<std::string>& lines) {
+  json::Value list = json::Value::array();
+  for (const std::string& line : lines) list.push_back(line);
+  return list;
+}
+
+json::Value save_kind(const devices::card_file::Kind& kind) {
+  using devices::card_file::Game;
+  switch (kind.game) {
+    case Game::tessalune:
+      return {{"disc", kind.disc ? json::Value(*kind.disc) : json::Value()},
+              {"file", kind.file},
+              {"game", "tessalune"}};
+    case Game::japanese_tessalune:
+      return {{"game", "japanese_tessalune"}};
+    case Game::other:
+      break;
+  }
+  return {{"game", "other"}};
+}
+
+json::Value listing_json(const devices::card_file::Listing& listing) {
+  json::Value saves = json::Value::array();
+  for (const devices::card_file::Entry& save : listing.saves) {
+    saves.push_back({{"blocks", save.blocks},
+                     {"first_block", save.first_block},
+                     {"kind", save_kind(save.kind)},
+                     {"name", save.name},
+                     {"problems", texts(save.problems)},
+                     {"title", save.title}});
+  }
+  return {{"formatted", listing.formatted},
+          {"free_blocks", listing.free_blocks},
+          {"notes", texts(listing.notes)},
+          {"problems", texts(listing.problems)},
+          {"saves", std::move(saves)}};
+}
+
 }  // namespace
 
 std::expected<std::uint16_t, std::string> buttons_of(const json::Value& value) {
@@ -108,11 +146,12 @@ json::Value tap_summary(const TapJournal& journal) {
 
 std::string hex(std::span<const std::uint8_t> bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
+  // Sized once and filled in place: a read_memory reply is up to 128 KiB of digits.
+  std::string out(bytes.size() * 2, '\0');
+  char* digit = out.data();
   for (const std::uint8_t b : bytes) {
-    out += kDigits[b >> 4];
-    out += kDigits[b & 15];
+    *digit++ = kDigits[b >> 4];
+    *digit++ = kDigits[b & 15];
   }
   return out;
 }
@@ -173,6 +212,13 @@ std::vector<std::uint8_t> audio_bytes(std::span<const std::int16_t> samples) {
     out.push_back(static_cast<std::uint8_t>(u >> 8));
   }
   return out;
+}
+
+json::Value card_status_entry(const devices::card::CardStatus& status) {
+  return {{"busy", status.busy ? json::Value(*status.busy) : json::Value()},
+          {"card", status.card ? listing_json(*status.card) : json::Value()},
+          {"present", status.present},
+          {"slot", status.slot}};
 }
 
 }  // namespace qel_core::control

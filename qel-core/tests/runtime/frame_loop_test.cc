@@ -487,6 +487,48 @@ TEST(Runtime, ResetTwiceIsResetOnce) {
   EXPECT_FALSE(h.state().entries.back().rewound);
 }
 
+TEST(Runtime, ARestartIntoTheModeLoopKeepsMemoryAndDevices) {
+  Harness h;
+  h.frame();
+  h.frame();
+  auto& memory = h.runtime.memory();
+  ASSERT_TRUE(memory.write_u32(0x80010000, 0xFFFFFFFF));
+  ASSERT_TRUE(memory.write_u32(memory::kSoundRegisterWindow, 0x1234));
+  auto& s = h.runtime.services();
+  s.mode_announced = 1;
+  s.mode = 3;
+  s.pending_interrupts.push_back({2, 0});
+  s.clock.set_counter(0, 10, 0x1000);
+  const clock::RootCounter counter = s.clock.counters[0];
+  h.runtime.fibers[1] = {Fiber::Kind::Suspended, 0x100C0000, 0x10001000};
+  h.runtime.fiber = 1;
+  h.runtime.dispatch_write = {true, 0x80050000, 4};
+  h.runtime.restart_mode_loop();
+  EXPECT_EQ(h.runtime.start_kind, 1u);
+  EXPECT_EQ(h.runtime.start_argument, 0u);
+  EXPECT_EQ(h.runtime.run_state, RunState::Enter);
+  EXPECT_EQ(h.runtime.fiber, 0u);
+  EXPECT_EQ(h.runtime.fibers[0], (Fiber{Fiber::Kind::Fresh, memory::kInitialStackPointer, 0}));
+  EXPECT_EQ(h.runtime.fibers[1].kind, Fiber::Kind::Empty);
+  // Nothing of a reset's power-on: memory, the devices and the clock stay.
+  EXPECT_EQ(memory.read_u32(0x80010000).value(), 0xFFFFFFFFu);
+  EXPECT_EQ(memory.read_u32(memory::kSoundRegisterWindow).value(), 0x1234u);
+  EXPECT_EQ(h.cd->powered_on, 0);
+  EXPECT_EQ(h.spu->powered_on, 0);
+  EXPECT_EQ(s.mode_announced, 1u);
+  EXPECT_EQ(s.pending_interrupts.size(), 1u);
+  EXPECT_EQ(s.clock.counters[0], counter);
+  EXPECT_TRUE(h.runtime.dispatch_write.armed) << "performed at the game's own dispatch";
+  const std::size_t entries = h.state().entries.size();
+  h.frame();
+  ASSERT_GT(h.state().entries.size(), entries);
+  const auto& entered = h.state().entries[entries];
+  EXPECT_EQ(entered.fiber, 0u);
+  EXPECT_EQ(entered.start_kind, 1u);
+  EXPECT_EQ(entered.argument, 0u);
+  EXPECT_FALSE(entered.rewound);
+}
+
 TEST(Runtime, JapaneseIsPendingUntilTheActionRunsEvenIfItFails) {
   Harness h;
   EXPECT_FALSE(h.runtime.japanese());

@@ -16,7 +16,7 @@ inline void run_frames(Game& g, int n) {
 // A session over the blob devices, driven by command lines.
 struct Commands {
   explicit Commands(std::optional<inspect::Schema> schema = std::nullopt)
-      : session(blob_game(), blob_kinds(), std::move(schema), [] { return rewind::Time{}; }) {}
+      : session(blob_game(), blob_kinds(), std::move(schema), [this] { return now; }) {}
   Game& game() { return session.runtime(); }
   pad::Pad& port(int p) { return game().services().pads.ports[p]; }
   json::Value send(std::string_view line) {
@@ -47,6 +47,8 @@ struct Commands {
     game().fibers[0] = {runtime::Fiber::Kind::Fresh, memory::kInitialStackPointer, 0};
   }
 
+  // The session's clock, which only the tests move.
+  rewind::Time now;
   control::Session<FakeModule> session;
 };
 

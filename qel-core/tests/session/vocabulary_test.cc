@@ -130,5 +130,33 @@ TEST(Vocabulary, PresentationRecordsAndCapturedAudio) {
   EXPECT_EQ(digest_text(fnv1a64(bytes)), "ab55b1774609b203");
 }
 
+TEST(Vocabulary, ACardStatusWithItsListing) {
+  using devices::card_file::Game;
+  devices::card_file::Listing listing;
+  listing.formatted = true;
+  listing.free_blocks = 12;
+  listing.notes = {"an odd frame"};
+  listing.saves = {
+      {"BASLUS-27301", 1, 2, "Tessalune", {Game::tessalune, 3, 2}, {}},
+      {"BASLUS-27302", 3, 1, "", {Game::tessalune, 1, std::nullopt}, {"broken chain"}},
+      {"BISLPS-01160", 4, 1, "x", {Game::japanese_tessalune, 0, std::nullopt}, {}},
+      {"OTHER", 5, 1, "", {Game::other, 0, std::nullopt}, {}},
+  };
+  const devices::card::CardStatus status{1, listing, false, "the cards are busy"};
+  EXPECT_EQ(json::write_compact(card_status_entry(status)),
+            R"({"busy":"the cards are busy","card":{"formatted":true,"free_blocks":12,)"
+            R"("notes":["an odd frame"],"problems":[],"saves":[)"
+            R"({"blocks":2,"first_block":1,"kind":{"disc":2,"file":3,"game":"tessalune"},)"
+            R"("name":"BASLUS-27301","problems":[],"title":"Tessalune"},)"
+            R"({"blocks":1,"first_block":3,"kind":{"disc":null,"file":1,"game":"tessalune"},)"
+            R"("name":"BASLUS-27302","problems":["broken chain"],"title":""},)"
+            R"({"blocks":1,"first_block":4,"kind":{"game":"japanese_tessalune"},)"
+            R"("name":"BISLPS-01160","problems":[],"title":"x"},)"
+            R"({"blocks":1,"first_block":5,"kind":{"game":"other"},"name":"OTHER",)"
+            R"("problems":[],"title":""}]},"present":false,"slot":1})");
+  EXPECT_EQ(json::write_compact(card_status_entry({0, std::nullopt, true, std::nullopt})),
+            R"({"busy":null,"card":null,"present":true,"slot":0})");
+}
+
 }  // namespace
 }  // namespace qel_core::control

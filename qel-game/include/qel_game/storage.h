@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -25,6 +26,9 @@ class FileStorage final : public qel_core::devices::card::CardStorage {
  private:
   std::filesystem::path folder_;
 };
+
+// A BIOS image is read up to this many bytes.
+inline constexpr std::uint64_t kMostBiosBytes = 16'777'216;
 
 // The BIOS image the player imported into the data directory, when there is one.
 std::optional<std::filesystem::path> stored_bios(const std::filesystem::path& data_directory);

@@ -13,19 +13,25 @@
 //                        member("dwell", &AutoAdvance::dwell));
 //   }
 //
-// Members are booleans, integers, choices or records; a record member that is read starts from
-// its own type's default, not from the enclosing record's.
+// Members are booleans, integers, strings, choices, records, lists of these (a JSON array) and
+// maps keyed by a choice (a JSON object keyed by the choice's names, of two equal keys the later
+// winning); a record member that is read starts from its own type's default, not from the
+// enclosing record's. A member is optional (absent, it keeps its default) unless it is made with
+// `required_member`.
 
+#include <algorithm>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "qel_core/json.h"
 
@@ -53,11 +59,18 @@ template <class R, class T>
 struct Member {
   std::string_view key;
   T R::*value;
+  bool required = false;
 };
 
 template <class R, class T>
 constexpr Member<R, T> member(std::string_view key, T R::*value) {
   return {key, value};
+}
+
+// A member that reading refuses to miss ("missing field `key`").
+template <class R, class T>
+constexpr Member<R, T> required_member(std::string_view key, T R::*value) {
+  return {key, value, true};
 }
 
 template <class R, class... T>
@@ -78,6 +91,22 @@ concept Record = requires {
   R::form();
 };
 
+namespace detail {
+template <class T>
+struct IsList : std::false_type {};
+template <class T>
+struct IsList<std::vector<T>> : std::true_type {};
+template <class T>
+struct IsChoiceMap : std::false_type {};
+template <Choice K, class V>
+struct IsChoiceMap<std::map<K, V>> : std::true_type {};
+}  // namespace detail
+
+template <class T>
+concept List = detail::IsList<T>::value;
+template <class T>
+concept ChoiceMap = detail::IsChoiceMap<T>::value;
+
 // The settings-file form: keys in declaration order.
 template <class T>
 json::OrderedValue to_json(const T& value);
@@ -90,7 +119,8 @@ json::Value to_generic(const T& value) {
 // of its values in declaration order.
 template <class T>
 json::Result<T> read(json::Node node);
-// The one-line text: Name { key: value, … }, a choice by its bare name.
+// The one-line text: Name { key: value, … }, a choice by its bare name, a string in quotes, a
+// list as [a, b], a map as {Key: value, …}.
 template <class T>
 std::string diagnostic(const T& value);
 
@@ -99,13 +129,44 @@ std::string diagnostic(const T& value);
 namespace detail {
 
 template <class T>
-json::Field field_into(std::string_view key, T& target) {
-  return {key, [&target](json::Node node) -> json::Status {
+json::Field field_into(std::string_view key, T& target, bool required) {
+  return {key,
+          [&target](json::Node node) -> json::Status {
             auto value = read<T>(node);
             if (!value) return std::unexpected(std::move(value.error()));
-            target = *value;
+            target = std::move(*value);
             return {};
-          }};
+          },
+          required};
+}
+
+template <List T>
+json::Result<T> read_list(json::Node node) {
+  T out;
+  const json::Status read = json::read_sequence(node, [&](json::Node element) -> json::Status {
+    auto value = qel_settings::read<typename T::value_type>(element);
+    if (!value) return std::unexpected(std::move(value.error()));
+    out.push_back(std::move(*value));
+    return {};
+  });
+  if (!read) return std::unexpected(read.error());
+  return out;
+}
+
+template <ChoiceMap T>
+json::Result<T> read_map(json::Node node) {
+  using Key = typename T::key_type;
+  if (!node.is_object()) return std::unexpected(json::invalid_type(node, "a map"));
+  const std::span<const std::string_view> keys = names(Key{});
+  T out;
+  for (const json::Node::Member m : node.children()) {
+    const auto found = std::find(keys.begin(), keys.end(), m.key);
+    if (found == keys.end()) return std::unexpected(json::unknown_variant(m.key, m.key_end, keys));
+    auto value = qel_settings::read<typename T::mapped_type>(m.value);
+    if (!value) return std::unexpected(std::move(value.error()));
+    out.insert_or_assign(static_cast<Key>(found - keys.begin()), std::move(*value));
+  }
+  return out;
 }
 
 }  // namespace detail
@@ -118,8 +179,18 @@ json::OrderedValue to_json(const T& value) {
     return static_cast<std::int64_t>(value);
   } else if constexpr (std::unsigned_integral<T>) {
     return static_cast<std::uint64_t>(value);
+  } else if constexpr (std::same_as<T, std::string>) {
+    return value;
   } else if constexpr (Choice<T>) {
     return std::string(name(value));
+  } else if constexpr (List<T>) {
+    json::OrderedValue out = json::OrderedValue::array();
+    for (const auto& element : value) out.push_back(to_json(element));
+    return out;
+  } else if constexpr (ChoiceMap<T>) {
+    json::OrderedValue out = json::OrderedValue::object();
+    for (const auto& [key, element] : value) out[std::string(name(key))] = to_json(element);
+    return out;
   } else {
     static_assert(Record<T>, "no settings form for this type");
     json::OrderedValue out = json::OrderedValue::object();
@@ -136,17 +207,24 @@ json::Result<T> read(json::Node node) {
     return json::read_boolean(node);
   } else if constexpr (std::integral<T>) {
     return json::read_integer<T>(node);
+  } else if constexpr (std::same_as<T, std::string>) {
+    return json::read_string(node);
   } else if constexpr (Choice<T>) {
     auto k = json::read_choice(node, names(T{}));
     if (!k) return std::unexpected(std::move(k.error()));
     return static_cast<T>(*k);
+  } else if constexpr (List<T>) {
+    return detail::read_list<T>(node);
+  } else if constexpr (ChoiceMap<T>) {
+    return detail::read_map<T>(node);
   } else {
     static_assert(Record<T>, "no settings form for this type");
     constexpr auto form = T::form();
     T out{};
     const json::Status read = std::apply(
         [&](const auto&... m) {
-          return json::read_record(node, form.name, {detail::field_into(m.key, out.*m.value)...},
+          return json::read_record(node, form.name,
+                                   {detail::field_into(m.key, out.*m.value, m.required)...},
                                    form.unknown_keys);
         },
         form.members);
@@ -161,8 +239,21 @@ std::string diagnostic(const T& value) {
     return value ? "true" : "false";
   } else if constexpr (std::integral<T>) {
     return std::to_string(value);
+  } else if constexpr (std::same_as<T, std::string>) {
+    return json::diagnostic::quoted(value);
   } else if constexpr (Choice<T>) {
     return std::string(name(value));
+  } else if constexpr (List<T>) {
+    std::vector<std::string> items;
+    items.reserve(value.size());
+    for (const auto& element : value) items.push_back(diagnostic(element));
+    return json::diagnostic::list(items);
+  } else if constexpr (ChoiceMap<T>) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const auto& [key, element] : value) {
+      entries.emplace_back(std::string(name(key)), diagnostic(element));
+    }
+    return json::diagnostic::map(entries);
   } else {
     static_assert(Record<T>, "no settings form for this type");
     constexpr auto form = T::form();

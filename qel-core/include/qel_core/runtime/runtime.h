@@ -85,6 +85,9 @@ class Runtime {
   std::expected<FrameReport, module::Trap> run_frame();
   Result interrupt(std::uint32_t kind, std::uint32_t argument);
   void reset();
+  // The next frame enters the game's mode loop afresh (start kind 1): both fibers start again
+  // as at a reset, while memory and devices stay as they are.
+  void restart_mode_loop();
   std::expected<void, memory::OutOfBounds> load_executable(std::uint32_t address,
                                                            std::span<const std::uint8_t> text);
 
@@ -144,6 +147,8 @@ class Runtime {
   Result deliver_pending(FrameReport& report, std::uint64_t& delivered);
   Result vertical_blank(FrameReport& report);
   module::Trap trap_of(module::Trap trap);
+  // Fiber 0 starts at qel_run with these arguments and fiber 1 is empty.
+  void start_main_line(std::uint32_t kind, std::uint32_t argument);
   void end_frame();
   void tell_card_file_screen();
   std::expected<FrameReport, module::Trap> frame_loop();
@@ -347,12 +352,8 @@ std::expected<typename Runtime<M>::Entered, module::Trap> Runtime<M>::restart(co
       return std::unexpected(module::Trap::host("dispatch write: " + written.error().message()));
     }
   }
-  fibers = {Fiber{Fiber::Kind::Fresh, initial_stack_pointer, 0}, Fiber{}};
-  fiber = 0;
-  start_kind = asked.kind;
-  start_argument = asked.arg;
+  start_main_line(asked.kind, asked.arg);
   report.restarts.push_back(asked);
-  run_state = RunState::Enter;
   return services_->clock.cycles >= budget_end ? Entered::RestartedAtEnd : Entered::Restarted;
 }
 
@@ -450,12 +451,17 @@ void Runtime<M>::sync_devices() {
 }
 
 template <module::GameModule M>
-void Runtime<M>::reset() {
-  start_kind = 2;
-  start_argument = 0;
+void Runtime<M>::start_main_line(std::uint32_t kind, std::uint32_t argument) {
   fibers = {Fiber{Fiber::Kind::Fresh, initial_stack_pointer, 0}, Fiber{}};
   fiber = 0;
+  start_kind = kind;
+  start_argument = argument;
   run_state = RunState::Enter;
+}
+
+template <module::GameModule M>
+void Runtime<M>::reset() {
+  start_main_line(2, 0);
   vblank_reached = false;
   dispatch_write.armed = false;
   Services& s = *services_;
@@ -467,6 +473,12 @@ void Runtime<M>::reset() {
     }
   }
   tell_card_file_screen();
+}
+
+template <module::GameModule M>
+void Runtime<M>::restart_mode_loop() {
+  start_main_line(1, 0);
+  vblank_reached = false;
 }
 
 template <module::GameModule M>

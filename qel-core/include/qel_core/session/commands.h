@@ -50,6 +50,21 @@ enum class Command : std::uint8_t {
   SoundMode,
   TextSpeed,
   Voices,
+  // Memory, state and scenario.
+  BootMode,
+  EnterField,
+  Globals,
+  Inspect,
+  MemoryHash,
+  ReadMemory,
+  Restore,
+  Rewind,
+  RewindConfigure,
+  RewindStep,
+  Scenario,
+  Snapshot,
+  Write,
+  WriteMemory,
 };
 
 // The command that "cmd" names, compared byte for byte: "missing cmd" when the value is not an

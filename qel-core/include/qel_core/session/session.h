@@ -32,6 +32,7 @@
 #include "qel_core/session/options.h"
 #include "qel_core/session/rewind.h"
 #include "qel_core/session/state.h"
+#include "qel_core/session/state_commands.h"
 #include "qel_core/session/status.h"
 
 namespace qel_core::control {
@@ -249,6 +250,22 @@ class Session {
   // value does nothing. The control is only made for a change.
   template <class T, class Control>
   void store_option(T& option, T value, Control control);
+  // The memory, state and scenario commands.
+  std::expected<json::Value, std::string> inspect_command(const json::Value& command);
+  std::expected<json::Value, std::string> write_command(const json::Value& command);
+  std::expected<json::Value, std::string> globals_command(const json::Value& command);
+  std::expected<json::Value, std::string> memory_hash_command();
+  std::expected<json::Value, std::string> snapshot_command(const json::Value& command);
+  std::expected<json::Value, std::string> restore_command(const json::Value& command);
+  std::expected<json::Value, std::string> rewind_command(const json::Value& command);
+  std::expected<json::Value, std::string> rewind_step_command(const json::Value& command);
+  std::expected<json::Value, std::string> rewind_configure_command(const json::Value& command);
+  std::expected<json::Value, std::string> scenario_command(const json::Value& command);
+  std::expected<json::Value, std::string> enter_field_command(const json::Value& command);
+  // enter_field from the field's own loop, which leaves for the kernel menu: false when the
+  // field cannot leave that way now (another mode, or the kernel menu's flag not 0).
+  std::expected<bool, std::string> leave_field_loop();
+  std::expected<json::Value, std::string> boot_mode_command(const json::Value& command);
 
   runtime::Runtime<M> runtime_;
   snapshot::DeviceKinds kinds_;
@@ -641,6 +658,34 @@ std::expected<json::Value, std::string> Session<M>::try_execute(const json::Valu
     case Command::TextSpeed:
     case Command::Voices:
       return option_command(*named, command);
+    case Command::BootMode:
+      return boot_mode_command(command);
+    case Command::EnterField:
+      return enter_field_command(command);
+    case Command::Globals:
+      return globals_command(command);
+    case Command::Inspect:
+      return inspect_command(command);
+    case Command::MemoryHash:
+      return memory_hash_command();
+    case Command::ReadMemory:
+      return read_memory(runtime_.memory(), command);
+    case Command::Restore:
+      return restore_command(command);
+    case Command::Rewind:
+      return rewind_command(command);
+    case Command::RewindConfigure:
+      return rewind_configure_command(command);
+    case Command::RewindStep:
+      return rewind_step_command(command);
+    case Command::Scenario:
+      return scenario_command(command);
+    case Command::Snapshot:
+      return snapshot_command(command);
+    case Command::Write:
+      return write_command(command);
+    case Command::WriteMemory:
+      return write_memory(runtime_.memory(), command);
   }
   return std::unexpected(std::string("missing cmd"));
 }
@@ -712,6 +757,176 @@ std::expected<json::Value, std::string> Session<M>::run_until_command(const json
   const auto met = condition_met(*run->until);
   if (!met) return std::unexpected(met.error());
   return run_until_reply(run->max_frames, *met, status(), false);
+}
+
+template <module::GameModule M>
+std::expected<json::Value, std::string> Session<M>::inspect_command(const json::Value& command) {
+  const auto args = inspect_arguments(command);
+  if (!args) return std::unexpected(args.error());
+  return inspect(args->path, args->depth);
+}
+
+template <module::GameModule M>
+std::expected<json::Value, std::string> Session<M>::write_command(const json::Value& command) {
+  const auto args = write_arguments(command);
+  if (!args) return std::unexpected(args.error());
+  if (auto refused = write_path(args->path, *args->value)) return std::unexpected(*refused);
+  return inspect(args->path, 1);
+}
+
+template <module::GameModule M>
+std::expected<json::Value, std::string> Session<M>::globals_command(const json::Value& command) {
+  const auto schema = this->schema();
+  if (!schema) return std::unexpected(schema.error());
+  return global_names(**schema, json::string_argument(command, "prefix").value_or(""));
+}
+
+template <module::GameModule M>
+std::expected<json::Value, std::string> Session<M>::memory_hash_command() {
+  const auto hash = memory_hash();
+  if (!hash) return std::unexpected(hash.error());
+  return memory_hash_reply(*hash);
+}
+
+template <module::GameModule M>
+std::expected<json::Value, std::string> Session<M>::snapshot_command(const json::Value& command) {
+  std::string name = state_name(command);
+  auto bytes = snapshot_bytes();
+  if (!bytes) return std::unexpected(bytes.error());
+  const std::uint64_t size = bytes->size();
+  snapshots[name] = std::move(*bytes);
+  return snapshot_reply(size, std::move(name));
+}
+
+template <module::GameModule M>
+std::expected<json::Value, std::string> Session<M>::restore_command(const json::Value& command) {
+  const std::string name = state_name(command);
+  const auto kept = snapshots.find(name);
+  if (kept == snapshots.end()) return std::unexpected(no_snapshot(name));
+  // A copy, so that nothing the restore sets off can change the state it reads.
+  const std::vector<std::uint8_t> bytes = kept->second;
+  if (auto failed = restore_bytes(bytes)) return std::unexpected(*failed);
+  return status();
+}
+
+template <module::GameModule M>
+std::expected<json::Value, std::string> Session<M>::rewind_command(const json::Value& command) {
+  const auto steps = rewind_steps(command);
+  if (!steps) return std::unexpected(steps.error());
+  const auto state = rewind_.previous(runtime_.frames, *steps);
+  if (!state) return std::unexpected(outside_rewind_history());
+  if (auto failed = restore_rewind_state(state->content)) return std::unexpected(*failed);
+  rewind_.truncate(state->frame);
+  return status();
+}
+
+template <module::GameModule M>
+std::expected<json::Value, std::string> Session<M>::rewind_step_command(
+    const json::Value& command) {
+  const std::uint64_t asked = rewind_step_count(command);
+  std::uint64_t made = 0;
+  // Each step takes a state out of the history, so the history bounds the loop too.
+  while (made < asked) {
+    const auto stepped = rewind_step();
+    if (!stepped) return std::unexpected(stepped.error());
+    if (!*stepped) break;
+    made += 1;
+  }
+  return rewind_step_reply(status(), made);
+}
+
+template <module::GameModule M>
+std::expected<json::Value, std::string> Session<M>::rewind_configure_command(
+    const json::Value& command) {
+  const auto limits = rewind_limits(command);
+  if (!limits) return std::unexpected(limits.error());
+  if (auto refused =
+          configure_rewind(limits->max_bytes, limits->interval_seconds, limits->history_seconds)) {
+    return std::unexpected(*refused);
+  }
+  return status();
+}
+
+template <module::GameModule M>
+std::expected<json::Value, std::string> Session<M>::scenario_command(const json::Value& command) {
+  if (const json::Value* writes = json::member(command, "writes"); writes && writes->is_array()) {
+    for (const json::Value& element : *writes) {
+      const auto write = scenario_write(element);
+      if (!write) return std::unexpected(write.error());
+      if (auto refused = write_path(write->path, *write->value)) return std::unexpected(*refused);
+    }
+  }
+  if (const auto mode = json::integer_argument(command, "mode")) {
+    if (auto refused = write_path(game_globals::kNextMode, *mode)) return std::unexpected(*refused);
+    runtime_.restart_mode_loop();
+    stopped_.reset();
+  }
+  return status();
+}
+
+template <module::GameModule M>
+std::expected<bool, std::string> Session<M>::leave_field_loop() {
+  if (runtime_.services().game_mode() != movie::kFieldMode) return false;
+  const auto running = inspect(game_globals::kKernelMenuRunning, 0);
+  if (!running) return std::unexpected(running.error());
+  if (!json::equal(*running, 0)) return false;
+  const auto menu = inspect(game_globals::kFieldMenuRequest, 0);
+  if (!menu) return std::unexpected(menu.error());
+  if (!json::equal(*menu, kFieldMenuClosed)) return std::unexpected(field_menu_open());
+  const std::array<std::pair<std::string_view, std::int64_t>, 3> leave{{
+      {game_globals::kEncounterInhibition, -1},
+      {game_globals::kFieldExitMode, 0},
+      {game_globals::kFieldExitNotRequested, 0},
+  }};
+  for (const auto& [path, value] : leave) {
+    if (auto refused = write_path(path, value)) return std::unexpected(*refused);
+  }
+  return true;
+}
+
+template <module::GameModule M>
+std::expected<json::Value, std::string> Session<M>::enter_field_command(
+    const json::Value& command) {
+  const auto args = enter_field_arguments(command);
+  if (!args) return std::unexpected(args.error());
+  const auto left = leave_field_loop();
+  if (!left) return std::unexpected(left.error());
+  if (!*left) {
+    if (auto failed = run_until_value(game_globals::kMovieRequestKind, args->max_frames)) {
+      return std::unexpected(*failed);
+    }
+    if (auto refused = write_path(game_globals::kNextMode, 0)) return std::unexpected(*refused);
+    runtime_.restart_mode_loop();
+  }
+  if (auto failed = run_until_value(game_globals::kKernelMenuRunning, args->max_frames)) {
+    return std::unexpected(*failed);
+  }
+  std::vector<std::pair<std::string_view, json::Value>> writes{{game_globals::kMap, args->map}};
+  if (args->entry) writes.emplace_back(game_globals::kEntry, *args->entry);
+  writes.emplace_back(game_globals::kNextMode, movie::kFieldMode);
+  writes.emplace_back(game_globals::kKernelMenuRunning, 0);
+  writes.emplace_back(game_globals::kFieldEnteredOnce, 0);
+  for (const auto& [path, value] : writes) {
+    if (auto refused = write_path(path, value)) return std::unexpected(*refused);
+  }
+  if (auto failed = run_until_value(game_globals::kFieldEnteredOnce, args->max_frames)) {
+    return std::unexpected(*failed);
+  }
+  auto map = inspect(game_globals::kFieldMapId, 0);
+  if (!map) return std::unexpected(map.error());
+  return enter_field_reply(std::move(*map), status());
+}
+
+template <module::GameModule M>
+std::expected<json::Value, std::string> Session<M>::boot_mode_command(const json::Value& command) {
+  if (runtime_.services().mode_changes != 0) return std::unexpected(boot_mode_too_late());
+  const auto mode = boot_mode_argument(command);
+  if (!mode) return std::unexpected(mode.error());
+  if (!schema_) return std::unexpected(std::string("no schema loaded"));
+  const auto at = schema_->locate(game_globals::kNextMode, runtime_.memory());
+  if (!at) return std::unexpected(at.error().message());
+  runtime_.dispatch_write = {true, at->address, *mode};
+  return status();
 }
 
 template <module::GameModule M>

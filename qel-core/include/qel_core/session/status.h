@@ -36,6 +36,9 @@ struct SessionFacts {
   json::Value binaural;
 };
 
+// The kanji font in use: "bios", "substitute", or null before one is installed.
+json::Value kanji_font_json(std::uint8_t kind);
+
 // The 35-key status object. It cannot fail: what cannot be read gives its null or short form.
 json::Value status_reply(const runtime::Services& services, memory::GameMemory& memory,
                          SessionFacts facts);

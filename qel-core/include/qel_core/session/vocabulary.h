@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "qel_core/devices/card.h"
 #include "qel_core/json.h"
 #include "qel_core/locale/language.h"
 #include "qel_core/runtime/services.h"
@@ -112,5 +113,8 @@ json::Value field_actor_entry(std::uint64_t index, FieldPoint position, std::int
 json::Value presentation_entry(const presentation::Record& record);
 // Captured samples as two little-endian bytes each, in order.
 std::vector<std::uint8_t> audio_bytes(std::span<const std::int16_t> samples);
+// {busy, card, present, slot}: card is the slot's listing {formatted, free_blocks, notes,
+// problems, saves}, or null without an image.
+json::Value card_status_entry(const devices::card::CardStatus& status);
 
 }  // namespace qel_core::control
