@@ -313,9 +313,9 @@ std::expected<void, std::string> control_mode(qel_game::boot::Booted& booted,
     if (!line) return std::unexpected(line.error());
     if (!*line) break;
     if ((*line)->overlong) {
-      print_reply(error_reply("a request is at most " + std::to_string(kMostRequestBytes) +
-                              " bytes long"),
-                  streams.out);
+      print_reply(
+          error_reply("a request is at most " + std::to_string(kMostRequestBytes) + " bytes long"),
+          streams.out);
       continue;
     }
     if (auto reply = answer_line(session, (*line)->text)) print_reply(*reply, streams.out);

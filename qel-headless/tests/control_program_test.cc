@@ -13,9 +13,8 @@ class ControlProgram : public ::testing::Test {
  protected:
   // The program in the scratch folder, so that the transcripts' relative paths land there.
   Ran control(const fs::path& input, const std::vector<std::string>& arguments = {}) {
-    std::string command = "cd " + quoted(dir.path().string()) + " && " +
-                          quoted(kProgram.string()) + " --disc " + quoted(kDisc.string()) +
-                          " --control";
+    std::string command = "cd " + quoted(dir.path().string()) + " && " + quoted(kProgram.string()) +
+                          " --disc " + quoted(kDisc.string()) + " --control";
     for (const std::string& a : arguments) command += " " + quoted(a);
     return shell(command + " <" + quoted(input.string()), dir.path());
   }
@@ -42,8 +41,9 @@ TEST_F(ControlProgram, ATranscriptGetsItsGoldenReplies) {
   const Ran ran =
       control(kTranscripts / "transcript.jsonl", {"--screenshot", "end.png", "--vram", "end.bin"});
   expect_replies(ran, kTranscripts / "transcript.replies");
-  EXPECT_EQ(ran.err, "kanji font: substitute glyphs for save titles (no BIOS image)\n"
-                     "disc 1 (SLUS-27301), SLUS_273.01;1\n");
+  EXPECT_EQ(ran.err,
+            "kanji font: substitute glyphs for save titles (no BIOS image)\n"
+            "disc 1 (SLUS-27301), SLUS_273.01;1\n");
   // The state loaded back runs the same 60 frames to the same memory.
   const auto replies = lines_of(ran.out);
   ASSERT_GE(replies.size(), 14u);

@@ -89,7 +89,8 @@ TEST(ControlLines, Utf8IsCheckedByTheStandardsRanges) {
       {"\xE2\x82", false},
       {"\xE2\x28\xA1", false},
   };
-  for (const auto& [text, valid] : cases) EXPECT_EQ(valid_utf8(text), valid) << json::diagnostic::quoted(text);
+  for (const auto& [text, valid] : cases)
+    EXPECT_EQ(valid_utf8(text), valid) << json::diagnostic::quoted(text);
 }
 
 TEST(ControlDisplay, GeometryComesFromTheDisplayRegisters) {
@@ -155,8 +156,7 @@ TEST(ControlReveals, ArgumentsAreClampedToTheirFields) {
       {R"({"reach":[3,4,5],"pull_back":4294967296,"around":256,"count":0})", 3 | 4 << 16,
        0xFFFFFFFF, 0, 255, 0},
       {R"({"reach":7,"pull_back":9,"around":2,"margin":4096,"count":12})", 0, 9, 4096, 2, 12},
-      {R"({"reach":[-1,1.0],"pull_back":-3,"around":"2","margin":1e3,"count":-1})", 0, 0, 0, 0,
-       1},
+      {R"({"reach":[-1,1.0],"pull_back":-3,"around":"2","margin":1e3,"count":-1})", 0, 0, 0, 0, 1},
       {R"({"reach":[1.5,65535],"count":null})", 0xFFFF0000, 0, 0, 0, 1},
   };
   for (const Case& c : cases) {
@@ -188,8 +188,8 @@ void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 class NeverReady final : public qel_disc::source::SectorSource {
  public:
   std::uint32_t sector_count() const override { return 1000; }
-  qel_disc::source::Result read_sector(std::uint32_t,
-                                       std::span<std::uint8_t, qel_disc::source::kSectorSize>) override {
+  qel_disc::source::Result read_sector(
+      std::uint32_t, std::span<std::uint8_t, qel_disc::source::kSectorSize>) override {
     return std::unexpected(qel_disc::source::Error::not_ready());
   }
 };
@@ -211,7 +211,8 @@ class Control : public ::testing::Test {
     return answered ? json::write_compact(*answered) : "(none)";
   }
   static qel_core::devices::gpu::Gpu& gpu(Booted& booted) {
-    return dynamic_cast<qel_core::devices::gpu::Gpu&>(*booted.game.runtime().services().devices.gpu);
+    return dynamic_cast<qel_core::devices::gpu::Gpu&>(
+        *booted.game.runtime().services().devices.gpu);
   }
 
   TempDir dir;
@@ -229,7 +230,8 @@ TEST_F(Control, LinesGoToTheirCommandsAndEveryFailureIsAReply) {
   EXPECT_EQ(reply(booted, R"({"cmd":"display")"),
             R"({"error":"bad json: EOF while parsing an object at line 1 column 16"})");
   EXPECT_EQ(reply(booted, R"({"cmd":"screenshot"})"), R"({"error":"screenshot needs path"})");
-  EXPECT_EQ(reply(booted, R"({"cmd":"screenshot","path":7})"), R"({"error":"screenshot needs path"})");
+  EXPECT_EQ(reply(booted, R"({"cmd":"screenshot","path":7})"),
+            R"({"error":"screenshot needs path"})");
   EXPECT_EQ(reply(booted, R"({"cmd":"vram"})"), R"({"error":"vram needs path"})");
   const std::string missing = (dir / "none" / "v.png").string();
   EXPECT_EQ(reply(booted, R"({"cmd":"vram","path":")" + missing + "\"}"),
@@ -313,8 +315,9 @@ TEST_F(Control, ATrapEndsTracedFramesWithItsDescriptionAndTheNextRequestRuns) {
   kit::write_text(dir / "stubs.txt", "0 lost_routine\n");
   const KnownDisc disc(Game{.features = Game::kTriangles, .stop_at = 3, .missing_code = 0});
   Booted booted = boot(disc);
-  EXPECT_EQ(reply(booted, R"({"cmd":"reveal_frames","count":10,"reach":[4,4]})"),
-            R"({"error":"host stopped the game: called lost_routine, which the port does not define","frames":2})");
+  EXPECT_EQ(
+      reply(booted, R"({"cmd":"reveal_frames","count":10,"reach":[4,4]})"),
+      R"({"error":"host stopped the game: called lost_routine, which the port does not define","frames":2})");
   EXPECT_FALSE(gpu(booted).trace_on());
   EXPECT_EQ(reply(booted, R"({"cmd":"display"})"),
             R"({"height":240,"mode_width":256,"width":256,"x":0,"y":0})");
