@@ -51,5 +51,7 @@ void field_actor_start_animation(u32, s32, u32) { not_built(80); }
 u32 sprite_start_animation(u32, s32) { not_built(81); }
 void field_record_movement_history(s32) { not_built(82); }
 void field_debug_mark_cpu_time() { not_built(90); }
+s32 field_music_is_stream_or_disc_busy() { not_built(120); }
+void field_load_tim_at(u32, s32, s32, s32, s32, s32, s32) { not_built(121); }
 }
 #pragma clang attribute pop

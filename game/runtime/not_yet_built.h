@@ -49,6 +49,10 @@ void sprite_vm_run_generic_command(u32 a1, u8 a2, u32 a3);
 void field_actor_start_animation(u32 sprite, s32 animation, u32 descriptor);
 u32 sprite_start_animation(u32 sprite, s32 animation);
 void field_record_movement_history(s32 index);
+// Field mode's music stream or pending disc reads (-1 while the stream plays, else the reads
+// pending), and its upload of a TIM image with its palette.
+s32 field_music_is_stream_or_disc_busy();
+void field_load_tim_at(u32 image, s32 x, s32 y, s32 clut_x, s32 clut_y, s32 clut_w, s32 clut_h);
 // The debug monitor's CPU-time mark, which the field reaches only with a monitor attached.
 void field_debug_mark_cpu_time();
 }
