@@ -44,7 +44,8 @@ s32 sound_get_output_mode() { not_built(42); }
 void sound_set_cd_volume(s32, s32) { not_built(44); }
 void sound_set_cd_mix_volume(s32) { not_built(45); }
 void sound_set_reverb(s32, s32, s32, s32) { not_built(49); }
-void sound_select_instrument(u8, u32) { not_built(72); }
+void sound_play_effect_volume_pan(s32, s32, s32) { not_built(96); }
+void sound_stop_effect(s32) { not_built(97); }
 s32 gear_model_get_node_matrix(u32, s32, s32) { not_built(58); }
 void sprite_clear_pending_list() { not_built(65); }
 void field_actor_start_animation(u32, s32, u32) { not_built(80); }

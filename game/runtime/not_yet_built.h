@@ -12,7 +12,8 @@ s32 sound_get_output_mode();
 void sound_set_cd_volume(s32 volume, s32 ticks);
 void sound_set_cd_mix_volume(s32 volume);
 void sound_set_reverb(s32 type, s32 depth, s32 delay, s32 feedback);
-void sound_select_instrument(u8 instrument, u32 channel);
+void sound_play_effect_volume_pan(s32 effect, s32 volume, s32 pan);
+void sound_stop_effect(s32 effect);
 // Sprites.
 void sprite_clear_pending_list();
 // The panorama's inner drawer and the wide view's reveals of the presentation hooks.

@@ -30,6 +30,16 @@ constexpr u32 kReverbDepth = 0x8005940C;         // SpuVolume
 constexpr u32 kReverbWorkAddress = 0x800594D8;   // u32; -1 before the first reservation
 constexpr u32 kReverbClearBuffer = 0x800595A4;   // s32
 constexpr u32 kModulatorWaves = 0x800508A4;      // u32[16]: wave routine by shape, boot data
+constexpr u32 kUnreadTickTimeTotal = 0x800595C4;  // s32, root-counter-2 counts
+constexpr u32 kUnreadTimedTickCount = 0x80059540; // s32
+
+// The sequence tables of the boot executable.
+constexpr u32 kOpcodeHandlers = 0x80050624;      // u32[128]: routine of command 0x80 + i
+constexpr u32 kOpcodeLengths = 0x80050824;       // u8[128]: bytes of command 0x80 + i
+constexpr u32 kNoteDurations = 0x800509B0;       // u8[228]: 0 = the length follows
+constexpr u32 kNoteSemitones = 0x80050A94;       // u8[228]
+constexpr u32 kSemitoneOctaveRows = 0x80050B78;  // u8[120]: octave << 4 | semitone
+constexpr u32 kPitchTable = 0x80050BF0;          // s16[12 * 256] at octave 6
 
 // The memory pool.
 constexpr u32 kMemoryPool = 0x80065B0C;            // u8[25344]
@@ -698,4 +708,14 @@ s32 sound_generate_random();  // 0 to 0x7FFF
 // The tick's modulator pass over one sequence's running channels: this tick's pitch, level and
 // pan offsets, and the channels' requests for them.
 void sound_run_seq_modulators(u32 seq);
+// The driver tick (the tick event's handler, result unused) and its voice output stages: a
+// sequence's channels into their voice states, then the states into the register block.
+u32 sound_run_tick();
+void sound_output_seq_channels(u32 seq);
+void sound_flush_voice_registers();
+void sound_flush_key_on();
+void sound_flush_key_off();
+// An instrument of the channel's wave bank into its voice state. The sequence commands are
+// declared with the dispatch map's routines (dispatch/routines.h).
+void sound_select_instrument(u8 instrument, u32 channel);
 }

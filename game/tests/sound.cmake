@@ -48,3 +48,33 @@ if(TARGET game_sound_seq_tests)
     QEL_DISPATCH_MAP_FILE="${QEL_DISPATCH_MAP}" QEL_DISPATCH_STUB_NAMES="${QEL_DISPATCH_STUB_NAMES}"
     QEL_DISPATCH_DIGEST_GROUPS="${QEL_DISPATCH_DIGEST_GROUPS}")
 endif()
+
+# The driver tick, voice output and the sequence commands in a third module with every driver
+# source and the real dispatchers; the same module booted by the real runtime with the sound
+# device plays synthetic music into a captured WAV file.
+file(GLOB sound_driver_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/sound/*.cc)
+set(sound_tick_game_sources
+  runtime/entry.cc runtime/loop.cc runtime/interrupts.cc runtime/arithmetic.cc
+  runtime/code_identity.cc runtime/not_yet_built.cc system/events.cc system/sound.cc
+  system/sound_start.cc)
+list(TRANSFORM sound_tick_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+
+qel_add_test_module(qel_test_module_sound_tick SOURCES
+  ${sound_tick_game_sources} ${sound_driver_sources} ${QEL_DISPATCH_SOURCES}
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_tick_world.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_test_support.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/mode_dispatch_restart.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_tick_entries.cc)
+
+qel_add_module_test(game_sound_tick_tests MODULE qel_test_module_sound_tick SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_tick_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_voice_output_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_command_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_heard.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_heard_test.cc
+  LIBS qel::devices qel::testkit_sound)
+
+qel_add_benchmark(bench_sound_tick
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_tick_bench.cc
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_heard.cc
+  LIBS qel::devices qel::testkit_sound qel_testkit qel_game_native qel_test_module_sound_tick)

@@ -114,6 +114,23 @@ class SoundModule : public ::testing::Test {
     for (u32 i = 0; i < count; ++i) out.push_back(word(counted + 4 + 4 * i));
     return out;
   }
+  // The log split into records, each starting at one of the tags.
+  struct Logged {
+    u32 tag;
+    std::vector<u32> words;
+    bool operator==(const Logged&) const = default;
+  };
+  std::vector<Logged> records_tagged(std::initializer_list<u32> tags) {
+    std::vector<Logged> out;
+    for (const u32 w : logged()) {
+      if (std::find(tags.begin(), tags.end(), w) != tags.end()) {
+        out.push_back({w, {}});
+      } else if (!out.empty()) {
+        out.back().words.push_back(w);
+      }
+    }
+    return out;
+  }
   void clear_logs() {
     set(kLog, 0);
     set(kErrors, 0);

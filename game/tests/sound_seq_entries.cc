@@ -13,17 +13,10 @@ using namespace sound_seq_test;
 
 namespace {
 
-void start_driver() {
-  sound_test::start_queue();
-  at<s32>(sound_driver::kRandomState) = sound_driver::kRandomSeed;
-  at<u32>(sound_driver::kTickEvent) = OpenEvent(0xF2000002, 2, 0x1000, sound_driver::kRunTick);
-  EnableEvent(at<u32>(sound_driver::kTickEvent));
-}
-
 u32 driver_entry(u32 entry, u32 a, u32 b) {
   switch (entry) {
     case kStartDriver:
-      start_driver();
+      sound_test::start_driver();
       return 0;
     case kHoldTick:
       DisableEvent(at<u32>(sound_driver::kTickEvent));

@@ -104,23 +104,7 @@ class Sequences : public sound_test::SoundModule {
   // The end of a pool block's data as its header records it.
   u32 block_end(u32 data) { return word(data - 16 + 8); }
 
-  // The doubles' logs, split into records by tag.
-  struct Logged {
-    u32 tag;
-    std::vector<u32> words;
-    bool operator==(const Logged&) const = default;
-  };
-  std::vector<Logged> records() {
-    std::vector<Logged> out;
-    for (const u32 w : logged()) {
-      if (w == kTagReverb || w == kTagInstrument) {
-        out.push_back({w, {}});
-      } else if (!out.empty()) {
-        out.back().words.push_back(w);
-      }
-    }
-    return out;
-  }
+  std::vector<Logged> records() { return records_tagged({kTagReverb, kTagInstrument}); }
   std::vector<Logged> records(u32 tag) {
     std::vector<Logged> out;
     for (const Logged& r : records()) {

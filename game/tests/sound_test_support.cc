@@ -7,6 +7,7 @@
 #include "sound/sound.h"
 #include "system/boot.h"
 #include "system/sdk.h"
+#include "system/system.h"
 #include "tests/sound_entries.h"
 
 namespace sound_test {
@@ -28,6 +29,13 @@ void start_queue() {
   SpuSetTransferCallback(sound_driver::kCompleteTransfer);
   SpuSetIRQCallback(sound_driver::kDispatchSpuIrq);
   sound_alloc_spu_memory_at(sound_driver::kReserveSize, sound_driver::kReserveAddress);
+}
+
+void start_driver() {
+  start_queue();
+  at<s32>(sound_driver::kRandomState) = sound_driver::kRandomSeed;
+  at<u32>(sound_driver::kTickEvent) = OpenEvent(0xF2000002, 2, 0x1000, sound_driver::kRunTick);
+  EnableEvent(at<u32>(sound_driver::kTickEvent));
 }
 
 }  // namespace sound_test

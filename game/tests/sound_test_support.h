@@ -10,5 +10,7 @@ namespace sound_test {
 void log(u32 value);
 // The library started, then the driver's pool, sound memory map, ring, callbacks and reserve.
 void start_queue();
+// The queue started, the random seed set and the tick's event opened and enabled.
+void start_driver();
 
 }  // namespace sound_test

@@ -1,0 +1,126 @@
+// The driver tick in the translated module, side by side in one run: a 16-channel and an
+// 8-channel sequence playing together, every channel with a vibrato, where `of_240Hz` is the
+// ticks a second over the 240 the console needs; sequence commands a second on 16 channels that
+// read 17 commands before every one-tick note; and a minute of the 16-channel music rendered
+// through the real runtime and sound device, where `of_real_time` is console seconds a second.
+#include <benchmark/benchmark.h>
+
+#include "qel_game/native.h"
+#include "qel_testkit/scripted_imports.h"
+#include "qel_testkit/sound/driver_tables.h"
+#include "qel_testkit/sound/music.h"
+#include "qel_testkit/test_entry.h"
+#include "sound_heard.h"
+#include "sound_tick_entries.h"
+
+namespace {
+
+namespace kit = qel_testkit::sound;
+namespace op = qel_testkit::sound::op;
+using kit::Bytes;
+using u32 = std::uint32_t;
+
+constexpr u32 kData16 = 0x80100000;
+constexpr u32 kData8 = 0x80108000;
+constexpr u32 kRegistersPointer = 0x800508E4;
+constexpr u32 kLibraryWindow = 0x80058E08;
+constexpr u32 kWindow = 0x1F801C00;
+constexpr u32 kTickStep = 84;
+constexpr u32 kTicksPerCall = 240;
+constexpr u32 kCommandsPerNote = 17;  // 16 detunes and the end that loops back
+
+using kit::note;
+using kit::operator+;
+
+// Every channel with a vibrato and a looped phrase; `first_voice` moves the channels' voices.
+kit::Music with_modulators(u32 channels, u32 first_voice) {
+  kit::Music m;
+  for (u32 k = 0; k < channels; ++k) {
+    const auto s = static_cast<std::uint8_t>(k % 12);
+    m.channels.push_back(Bytes{op::kVoice, static_cast<std::uint8_t>(first_voice + k), op::kPan,
+                               static_cast<std::uint8_t>(8 * k), op::kVibrato, 20, 3, 0,
+                               op::kLoopPoint} +
+                         note(s, 4) + note(static_cast<std::uint8_t>((s + 4) % 12), 4) +
+                         note(static_cast<std::uint8_t>((s + 7) % 12), 8) + Bytes{op::kEnd});
+  }
+  return m;
+}
+
+kit::Music command_dense() {
+  kit::Music m;
+  for (u32 k = 0; k < 16; ++k) {
+    Bytes commands = {op::kLoopPoint};
+    for (u32 i = 0; i + 1 < kCommandsPerNote; ++i) {
+      commands.insert(commands.end(),
+                      {op::kDetuneAddFine, static_cast<std::uint8_t>(i & 1 ? 1 : 0xFF)});
+    }
+    m.channels.push_back(commands + note(static_cast<std::uint8_t>(k % 12), 1) + Bytes{op::kEnd});
+  }
+  return m;
+}
+
+struct Module {
+  Module() {
+    module.set_handler(&imports);
+    imports.answer("sound_mode_change", 0xFFFFFFFF);
+    auto memory = module.memory();
+    (void)memory.write_u32(kRegistersPointer, kWindow);
+    (void)memory.write_u32(kLibraryWindow, kWindow);
+    (void)memory.write(kit::kModulatorWavesAddress, kit::modulator_wave_bytes());
+    for (const auto& [address, bytes] : kit::driver_tables()) (void)memory.write(address, bytes);
+    call(sound_tick_test::kStartDriver);
+  }
+  u32 call(u32 entry, u32 a = 0, u32 b = 0, u32 c = 0) {
+    const auto result = qel_testkit::call_test(module, entry, a, b, c);
+    if (!result) failure = result.error().text;
+    return result.value_or(0);
+  }
+  u32 play(const kit::Music& music, u32 address) {
+    (void)module.memory().write(address, kit::write_music(music).bytes);
+    const u32 seq = call(sound_tick_test::kCreateSeq, address);
+    call(sound_tick_test::kPlaySeq, seq, 127);
+    return seq;
+  }
+  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
+  qel_testkit::ScriptedImports imports;
+  std::string failure;
+};
+
+void BM_DriverTicks(benchmark::State& state) {
+  Module m;
+  m.play(with_modulators(16, 0), kData16);
+  m.play(with_modulators(8, 15), kData8);
+  for (auto _ : state) m.call(sound_tick_test::kRunTicks, kTicksPerCall);
+  if (!m.failure.empty()) state.SkipWithError(m.failure.c_str());
+  const double ticks = static_cast<double>(state.iterations()) * kTicksPerCall;
+  state.counters["ticks"] = benchmark::Counter(ticks, benchmark::Counter::kIsRate);
+  state.counters["of_240Hz"] = benchmark::Counter(ticks / 240, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DriverTicks)->Unit(benchmark::kMillisecond);
+
+void BM_SequenceCommands(benchmark::State& state) {
+  Module m;
+  const u32 seq = m.play(command_dense(), kData16);
+  (void)m.module.memory().write_u32(seq + kTickStep, 0x10000);  // one sequence tick a tick
+  for (auto _ : state) m.call(sound_tick_test::kRunTicks, kTicksPerCall);
+  if (!m.failure.empty()) state.SkipWithError(m.failure.c_str());
+  const double commands =
+      static_cast<double>(state.iterations()) * kTicksPerCall * 16 * kCommandsPerNote;
+  state.counters["commands"] = benchmark::Counter(commands, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SequenceCommands)->Unit(benchmark::kMillisecond);
+
+void BM_MinuteThroughTheSoundDevice(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    sound_heard::Booted game;
+    if (!game.start(with_modulators(16, 0))) state.SkipWithError("the music did not start");
+    state.ResumeTiming();
+    if (!game.play_for(60 * sound_heard::kDriverTicksPerSecond)) state.SkipWithError("stopped");
+  }
+  state.counters["of_real_time"] = benchmark::Counter(
+      60.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MinuteThroughTheSoundDevice)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
