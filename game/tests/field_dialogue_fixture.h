@@ -54,6 +54,7 @@ constexpr u32 kPassOpenCount = 0x800C4268;
 constexpr u32 kMessageTable = 0x800ADBF0;
 constexpr u32 kDrawBlocks = 0x800B249C;
 constexpr u32 kDrawBlockSize = 33012;
+constexpr u32 kDrawBufferIndex = 0x800ADB08;
 constexpr u32 kMenuRequest = 0x800ADB64;
 constexpr u32 kMovieRequested = 0x800ADB70;
 constexpr u32 kMusicStreamRunning = 0x800ADB2C;
@@ -90,7 +91,6 @@ class FieldDialogue : public ::testing::Test {
   u32 word(u32 a) { u32 v; std::memcpy(&v, memory() + a, 4); return v; }
   u8* memory() { return module.memory().base(); }
 
- protected:
   void SetUp() override {
     module.set_handler(&imports);
     hosted.attach(imports);
@@ -114,6 +114,7 @@ class FieldDialogue : public ::testing::Test {
     set_half(kWorkTextSpeed, 8);
     set(kMenuRequest, 255);
     set(kFrameOt, 0x00FFFFFF);
+    set(kDrawBufferIndex, 0);
   }
 
   // File n of the disc doubles.

@@ -153,9 +153,13 @@ TEST_F(Windows, TwoOnTopWindowsAreEachLinkedOnceAndTheSpanIsReported) {
   set_half(win(1) + kOnTop, 1);
   set_half(win(3) + kOnTop, 1);
   imports.clear();
-  run(kDialogueFrame, {0});
+  // The windows are drawn without the expiry pass, which would close them: their messages have
+  // not started yet.
+  run(kDrawWindows, {kFrameOt, 0});
   const std::vector<u32> packets = chain(*this);
   ASSERT_FALSE(packets.empty()) << "the entry's chain loops";
+  // Four windows' modes, frames and text at least, and the texture-window reset.
+  EXPECT_GT(packets.size(), 4u * 10u);
   std::vector<u32> sorted = packets;
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
