@@ -55,6 +55,7 @@ constexpr u32 kMessageTable = 0x800ADBF0;
 constexpr u32 kDrawBlocks = 0x800B249C;
 constexpr u32 kDrawBlockSize = 33012;
 constexpr u32 kDrawBufferIndex = 0x800ADB08;
+constexpr u32 kGpuMaxSize = 0x800568D4;
 constexpr u32 kMenuRequest = 0x800ADB64;
 constexpr u32 kMovieRequested = 0x800ADB70;
 constexpr u32 kMusicStreamRunning = 0x800ADB2C;
@@ -95,6 +96,8 @@ class FieldDialogue : public ::testing::Test {
     module.set_handler(&imports);
     hosted.attach(imports);
     imports.answer("text_speed", 0);
+    // The graphics library's transfer bounds: video memory of 1024 x 512.
+    set(kGpuMaxSize, 1024 | 512u << 16);
     run(kHeapInit);
     run(kInitDigests);
     auto ram = module.memory();

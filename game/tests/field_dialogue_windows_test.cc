@@ -170,17 +170,34 @@ TEST_F(Windows, TwoOnTopWindowsAreEachLinkedOnceAndTheSpanIsReported) {
   EXPECT_EQ(word(call.args[1] + 4), packets.back());
 }
 
-// The pixels' brightening itself is not checked here: the strip's upload from the host did not
-// reach video memory in this module yet.
-TEST_F(Windows, TheTextStripClearsDitheringOnlyInAJumpMode) {
+// Each lit pixel of the strip gets the two low bits of every colour component, dark ones stay;
+// without a jump mode neither video memory nor the draw environments change.
+TEST_F(Windows, TheTextStripBrightensLitPixelsOnlyInAJumpMode) {
   run(kStartScreen);
+  const u16 before[4] = {0x0000, 0x8000, 0x7FFF, 0x0421};
+  const u16 after[4] = {0x0000, 0x8C63, 0x7FFF, 0x0C63};
+  std::vector<u16> strip(256 * 32, 0);
+  for (u32 i = 0; i < 4; i++) strip[256 * 31 + 252 + i] = strip[i] = before[i];
+  const s16 rect[4] = {0, 480, 256, 32};
+  const auto bytes = [](const void* p, std::size_t n) {
+    const u8* b = static_cast<const u8*>(p);
+    return Bytes(b, b + n);
+  };
+  run(kLoadImage, {stage(bytes(rect, sizeof rect)), stage(bytes(strip.data(), 2 * strip.size()))});
+  const auto vram = [this](u32 x, u32 y) { return hosted.gpu.vram()[1024 * y + x]; };
+  ASSERT_EQ(vram(1, 480), 0x8000);
   set_byte(kDrawBlocks + 22, 1);
   set_byte(kDrawBlocks + kDrawBlockSize + 22, 1);
   set_half(kWorkJumpMode, 0);
   run(kBrightenTextStrip);
+  EXPECT_EQ(vram(3, 480), 0x0421);
   EXPECT_EQ(byte(kDrawBlocks + 22), 1);
   set_half(kWorkJumpMode, 1);
   run(kBrightenTextStrip);
+  for (u32 i = 0; i < 4; i++) {
+    EXPECT_EQ(vram(i, 480), after[i]) << i;
+    EXPECT_EQ(vram(252 + i, 511), after[i]) << i;
+  }
   EXPECT_EQ(byte(kDrawBlocks + 22), 0);
   EXPECT_EQ(byte(kDrawBlocks + kDrawBlockSize + 22), 0);
 }
