@@ -172,13 +172,16 @@ struct FieldActor {
   u8 link_actor;       // parent_descriptor
   u16 motion_divisor;  // root_motion_divisor
   u16 call_stack[kCallStackDepth];
-  u8 character;
-  u8 byte_081;
-  u8 byte_082;
-  u8 byte_083;
-  s32 window_layout;
-  s16 half_088;
-  s16 half_08a;
+  u8 character;      // the portrait character of the actor's dialogue windows, 255 none
+  u8 choice_result;  // the line the actor's last dialogue choice confirmed, 255 while pending
+  // The actor's next message window layout (0 = not preset): text width in 4-pixel units, text
+  // lines, the standing style in the low half and the last effective style in the high half,
+  // left edge and text top in pixels.
+  u8 window_width;
+  u8 window_lines;
+  u32 window_style;
+  s16 window_x;
+  s16 window_y;
   ScriptSlot slots[kSlotCount];
   u16 pc;
   u8 slot;
@@ -241,7 +244,9 @@ static_assert(__builtin_offsetof(FieldActor, floor_normal) == 0x50);
 static_assert(__builtin_offsetof(FieldActor, last_position) == 0x68);
 static_assert(__builtin_offsetof(FieldActor, ground_y) == 0x72);
 static_assert(__builtin_offsetof(FieldActor, call_stack) == 0x78);
-static_assert(__builtin_offsetof(FieldActor, window_layout) == 0x84);
+static_assert(__builtin_offsetof(FieldActor, choice_result) == 0x81);
+static_assert(__builtin_offsetof(FieldActor, window_style) == 0x84);
+static_assert(__builtin_offsetof(FieldActor, window_x) == 0x88);
 static_assert(__builtin_offsetof(FieldActor, slots) == 0x8C);
 static_assert(__builtin_offsetof(FieldActor, pc) == 0xCC);
 static_assert(__builtin_offsetof(FieldActor, target) == 0xD0);
@@ -498,11 +503,12 @@ struct FieldWork {
   s16 distortion_phase[2];
   u32 effect_buffers[4];
   u8 fades[2][88];  // FadeChannel[2]
-  u16 pad_0fc;
+  u16 open_windows;          // bit k: dialogue window k is open
   s16 encounter_inhibition;  // -1 inhibits random encounters
   s16 terrain_angle;         // turns the pushing floors
   u16 input_mask;
-  u8 pad_104[8];
+  s32 speed_level;  // the text-speed command's operand: vertical blanks added to a field frame
+  u8 pad_108[4];
   SVECTOR sprite_angles;
   s16 scale;
   s16 sprite_gate;
@@ -529,7 +535,7 @@ struct FieldWork {
   u8 piece_drift_mode;
   u8 pad_15b;
   s16 panorama_depth;
-  u16 pad_15e;
+  s16 text_speed;  // frames of a dialogue window's opening
   s32 camera_counter;  // camera cut frames still to apply
   s16 layer_model_numbers[4];
   s16 gear_actor_animation[4];
@@ -595,7 +601,10 @@ struct FieldWork {
 };
 static_assert(sizeof(FieldWork) == 740);
 static_assert(__builtin_offsetof(FieldWork, fades) == 0x04C);
+static_assert(__builtin_offsetof(FieldWork, open_windows) == 0x0FC);
 static_assert(__builtin_offsetof(FieldWork, encounter_inhibition) == 0x0FE);
+static_assert(__builtin_offsetof(FieldWork, speed_level) == 0x104);
+static_assert(__builtin_offsetof(FieldWork, text_speed) == 0x15E);
 static_assert(__builtin_offsetof(FieldWork, sprite_angles) == 0x10C);
 static_assert(__builtin_offsetof(FieldWork, unread_halfwords) == 0x128);
 static_assert(__builtin_offsetof(FieldWork, shared_turn_rate) == 0x13C);

@@ -217,10 +217,7 @@ class FieldScript : public ::testing::Test {
     call(kRunInstructions, static_cast<u32>(limit));
   }
   void make_current(u32 i, u16 at_pc) {
-    set(L::kCurrentEventDescriptor, descriptor(i));
-    set(L::kCurrentEventActor, actor(i));
-    set(L::kCurrentEventActorIndex, i);
-    set_half(actor(i) + L::kActorPc, at_pc);
+    field_suite::make_current(memory, descriptor(i), actor(i), i, at_pc);
   }
   std::string console() const {
     return std::string(reinterpret_cast<const char*>(memory + kConsoleText), word(kConsoleCount));

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "qel_testkit/field/layout.h"
 #include "qel_testkit/field/overlay.h"
@@ -40,6 +41,19 @@ inline void set_field_globals(std::uint8_t* memory, std::uint32_t console_block)
     set(flag, static_cast<std::uint32_t>(kNoRequest));
   }
   for (std::uint32_t p = 0; p < 3; ++p) set(L::kModePartyActors + 4 * p, 255);
+}
+
+// The actor whose records are at `descriptor` and `actor`, numbered `index`, runs its script
+// next, from `pc`.
+inline void make_current(std::uint8_t* memory, std::uint32_t descriptor, std::uint32_t actor,
+                         std::uint32_t index, std::uint16_t pc) {
+  namespace L = qel_testkit::field::layout;
+  for (const auto& [address, v] : {std::pair{L::kCurrentEventDescriptor, descriptor},
+                                   std::pair{L::kCurrentEventActor, actor},
+                                   std::pair{L::kCurrentEventActorIndex, index}}) {
+    std::memcpy(memory + address, &v, 4);
+  }
+  std::memcpy(memory + actor + L::kActorPc, &pc, 2);
 }
 
 }  // namespace field_suite

@@ -216,10 +216,7 @@ class CameraTest : public ::testing::Test {
     ASSERT_TRUE(p.place(ram, kPackage));
   }
   void make_current(u32 i, u16 at_pc) {
-    set(L::kCurrentEventDescriptor, field.descriptor(i));
-    set(L::kCurrentEventActor, field.actor(i));
-    set(L::kCurrentEventActorIndex, i);
-    set_half(field.actor(i) + L::kActorPc, at_pc);
+    field_suite::make_current(memory, field.descriptor(i), field.actor(i), i, at_pc);
   }
   u16 pc(u32 i) const { return half(field.actor(i) + L::kActorPc); }
   // One command as one step of the interpreter, by actor 0 from pc 0.

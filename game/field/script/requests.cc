@@ -174,7 +174,7 @@ void field_event_reset_slots() {
   for (ScriptSlot& s : a.slots) s.clear();
   a.slot = 0;
   a.request_slot = 0;
-  a.window_layout = 0;
+  a.window_style = 0;
   a.set_call_depth(0);
   yield_requested() = 1;
 }
