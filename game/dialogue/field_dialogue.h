@@ -8,25 +8,6 @@
 #include "runtime/types.h"
 #include "system/gpu.h"
 
-// The console's textured four-point polygon packet.
-struct POLY_FT4 {
-  u32 tag;
-  u8 r0, g0, b0, code;
-  s16 x0, y0;
-  u8 u0, v0;
-  u16 clut;
-  s16 x1, y1;
-  u8 u1, v1;
-  u16 tpage;
-  s16 x2, y2;
-  u8 u2, v2;
-  u16 pad2;
-  s16 x3, y3;
-  u8 u3, v3;
-  u16 pad3;
-};
-static_assert(sizeof(POLY_FT4) == 40);
-
 struct DialogueFrame {
   static constexpr u32 kBorderSlots = 10;  // pieces 0 to 7 are used
   static constexpr u32 kBorderPieces = 8;
