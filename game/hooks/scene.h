@@ -1,0 +1,93 @@
+// The scene hooks of the game program: the wide-view settings the host publishes with the
+// reveal ring they head, the visibility tests of pieces the console discards, and the saved
+// ranges that bracket a second drawing. Their areas lie at fixed module addresses.
+#pragma once
+
+#include "runtime/types.h"
+
+namespace scene {
+// The projection ring (its writer is the geometry library).
+constexpr u32 kProjectionCount = 0x70000000;
+constexpr u32 kProjections = 0x70000020;
+constexpr u32 kProjectionBytes = 40;
+constexpr u32 kRingEntries = 0x10000;
+constexpr u32 kRingMask = 0xFFFF;
+
+// The wide-view settings and the reveal ring behind them.
+constexpr u32 kWideView = 0x70500000;
+constexpr u32 kReveals = 0x70500020;
+constexpr u32 kRevealBytes = 64;
+constexpr u32 kRevealWordsMax = 12;
+
+// The saved ranges' copies: 65,536 words.
+constexpr u32 kSaveArea = 0x70A20010;
+constexpr u32 kSaveAreaWords = 0x10000;
+constexpr u32 kSavedRangeSlots = 8;
+
+// The margin's unit: a sine of 1 is 4096.
+constexpr double kMarginUnit = 4096.0;
+}  // namespace scene
+
+// Written by the host on every projections call (words 1 to 7); reveal_count by the game only.
+struct WideViewSettings {
+  u32 reveal_count;
+  u32 reach;  // low 16 bits x, high 16 bits y
+  u32 pull_back;
+  u32 around;
+  u32 viewpoint_flag;
+  u32 viewpoint[2];
+  u32 margin;
+};
+static_assert(sizeof(WideViewSettings) == 32);
+
+struct RevealEntry {
+  u32 link;
+  u32 shape;  // bits 0-7 packet words, bits 8-15 vertex count
+  u32 projection_count;
+  u32 vertex_distances;
+  u32 words[12];
+};
+static_assert(sizeof(RevealEntry) == 64);
+
+// One projection ring entry, the fields the hooks read.
+struct ProjectionEntry {
+  u32 sxy;
+  u32 sz;  // low 16 bits
+  s32 screen_x;  // 16.16, offset included
+  s32 screen_y;
+  u32 offset;  // low 16 bits X, high 16 bits Y, signed
+  u32 h;       // low 16 bits
+  u32 source;
+  s32 view_x, view_y, view_z;
+};
+static_assert(sizeof(ProjectionEntry) == 40);
+
+struct SavedRanges {
+  u32 addresses[8];
+  u32 word_counts[8];
+  u32 starts[8];  // in words of the save area
+  u32 count;
+  u32 used;  // words of the save area
+};
+static_assert(sizeof(SavedRanges) == 104);
+
+extern "C" {
+// Saved ranges.
+u32 qel_save(u32 ranges, u32 address, u32 bytes);
+void qel_restore(u32 ranges, u32 from);
+
+// Wide-view visibility.
+u32 qel_present_face_visible(u32 projection_count, u32 vertex_count, s32 x_limit, s32 y_limit);
+u32 qel_present_points_visible(u32 projection_count);
+u32 qel_present_square_visible(s32 x, s32 y, s32 z, s32 half_size, s32 picture_height,
+                               s32 extra_x, s32 extra_y);
+}
+
+namespace scene {
+inline WideViewSettings& wide_view() { return at<WideViewSettings>(kWideView); }
+inline const ProjectionEntry& projection(u32 n) {
+  return at<ProjectionEntry>(kProjections + (n & kRingMask) * kProjectionBytes);
+}
+// Writes the next reveal entry; `words` counts the packet words (1 to 12, more are dropped).
+void write_reveal(u32 link, u32 vertex_count, u32 projection_count, const u32* words, u32 count);
+}  // namespace scene
