@@ -12,6 +12,9 @@ constexpr u32 kProjections = 0x70000020;
 constexpr u32 kProjectionBytes = 40;
 constexpr u32 kRingEntries = 0x10000;
 constexpr u32 kRingMask = 0xFFFF;
+constexpr u32 kRecordingFlag = 0x70000018;  // 1 while the host's draw trace is on
+// Set by the host while the sprite-model replay captures; no markers then.
+constexpr u32 kCaptureFlag = 0x70A00000;
 
 // The wide-view settings and the reveal ring behind them.
 constexpr u32 kWideView = 0x70500000;
@@ -75,6 +78,11 @@ extern "C" {
 // Saved ranges.
 u32 qel_save(u32 ranges, u32 address, u32 bytes);
 void qel_restore(u32 ranges, u32 from);
+
+// Transform capture and the ring's camera and placement markers.
+void qel_capture_transform(u32 out);
+void qel_present_camera(u32 matrix, s32 focus_x, s32 focus_y, s32 focus_z, s32 mode);
+void qel_record_placement(u32 owner, u32 first, u32 second);
 
 // Wide-view visibility.
 u32 qel_present_face_visible(u32 projection_count, u32 vertex_count, s32 x_limit, s32 y_limit);

@@ -36,6 +36,15 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     case kWriteReveal:
       scene::write_reveal(arg(0), arg(1), arg(2), &at<u32>(arg(3)), arg(4));
       return 0;
+    case kCaptureTransform:
+      qel_capture_transform(arg(0));
+      return 0;
+    case kPresentCamera:
+      qel_present_camera(arg(0), sarg(1), sarg(2), sarg(3), sarg(4));
+      return 0;
+    case kRecordPlacement:
+      qel_record_placement(arg(0), arg(1), arg(2));
+      return 0;
   }
   return 0xFFFFFFFF;
 }

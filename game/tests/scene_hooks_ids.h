@@ -17,6 +17,9 @@ enum Entry : unsigned {
   kPointsVisible,     // projection count
   kSquareVisible,     // x, y, z, half size, picture height, extra x, extra y
   kWriteReveal,       // link, vertex count, projection count, words address, word count
+  kCaptureTransform,  // out
+  kPresentCamera,     // matrix, focus x, y, z, mode
+  kRecordPlacement,   // owner, first, second
 };
 
 }  // namespace scene_hooks_test
