@@ -27,6 +27,44 @@ constexpr u32 kSaveArea = 0x70A20010;
 constexpr u32 kSaveAreaWords = 0x10000;
 constexpr u32 kSavedRangeSlots = 8;
 
+// The link ring: which projection gave a packet's vertex word.
+constexpr u32 kLinkCount = 0x70300000;
+constexpr u32 kLinkWindowStart = 0x70300004;  // the extra range links are made in
+constexpr u32 kLinkWindowEnd = 0x70300008;
+constexpr u32 kLinks = 0x70300010;
+
+// The coprocessor's register file: data registers, then control registers.
+constexpr u32 kGteRegisters = 0x100C1238;
+
+// The sprite alternative area.
+namespace alternative {
+constexpr u32 kActive = 0x70B00000;
+constexpr u32 kPhase = 0x70B00004;
+constexpr u32 kPendingList = 0x70B00008;
+constexpr u32 kCopy = 0x70B0000C;
+constexpr u32 kCopyRenderer = 0x70B000C0;
+constexpr u32 kCopyEntries = 0x70B00114;
+constexpr u32 kCopyParts = 0x70B00154;
+constexpr u32 kQueue = 0x70B0073C;  // 64 quads of 40 bytes
+constexpr u32 kQueueSlots = 64;
+constexpr u32 kQueueEnd = 0x70B0113C;
+constexpr u32 kCaptures = 0x70B0113C;  // 63 of 196 bytes
+constexpr u32 kUploads = 0x70B04178;
+constexpr u32 kHeader = 0x70B04484;
+constexpr u32 kHeaderBytes = 28;
+constexpr u32 kCaptureCount = 0x70B04490;
+constexpr u32 kUploadCount = 0x70B04498;
+constexpr u32 kTable = 0x70B044A0;  // 9 words
+constexpr u32 kSavedGte = 0x70B044C4;
+constexpr u32 kSavedCorners = 0x70B045C4;
+constexpr u32 kSavedSerials = 0x70B045E4;
+constexpr u32 kFullSizeImage = 0x70B045F0;
+// Console globals: the sprite packet queue's bounds and the corner buffers.
+constexpr u32 kQueueNextFree = 0x80059580;
+constexpr u32 kQueueBlockEnd = 0x80059534;
+constexpr u32 kQuadCorners = 0x8004FB98;
+}  // namespace alternative
+
 // The margin's unit: a sine of 1 is 4096.
 constexpr double kMarginUnit = 4096.0;
 }  // namespace scene
@@ -83,6 +121,11 @@ void qel_restore(u32 ranges, u32 from);
 void qel_capture_transform(u32 out);
 void qel_present_camera(u32 matrix, s32 focus_x, s32 focus_y, s32 focus_z, s32 mode);
 void qel_record_placement(u32 owner, u32 first, u32 second);
+
+// Sprite alternatives and the quad linker that records vertex links.
+void qel_alternative_begin(u32 sprite, u32 copy_entries);
+void qel_alternative_end(u32 sprite, u32 first, u32 end, u32 mode, s32 cut, u32 kind);
+void qel_asm_link_9_words(u32 ot_entry, u32 packet);
 
 // Wide-view visibility.
 u32 qel_present_face_visible(u32 projection_count, u32 vertex_count, s32 x_limit, s32 y_limit);

@@ -52,5 +52,9 @@ void field_actor_start_animation(u32, s32, u32) { not_built(80); }
 u32 sprite_start_animation(u32, s32) { not_built(81); }
 void field_record_movement_history(s32) { not_built(82); }
 void field_debug_mark_cpu_time() { not_built(90); }
+void qel_original_sprite_set_draw_matrix(u32) { not_built(140); }
+void qel_original_sprite_draw_parts(u32, u32) { not_built(141); }
+void qel_original_sprite_draw_parts_cut_below(u32, u32, s32) { not_built(142); }
+void qel_original_sprite_draw_parts_cut_above(u32, u32, s32) { not_built(143); }
 }
 #pragma clang attribute pop

@@ -45,6 +45,15 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     case kRecordPlacement:
       qel_record_placement(arg(0), arg(1), arg(2));
       return 0;
+    case kAlternativeBegin:
+      qel_alternative_begin(arg(0), arg(1));
+      return 0;
+    case kAlternativeEnd:
+      qel_alternative_end(arg(0), arg(1), arg(2), arg(3), sarg(4), arg(5));
+      return 0;
+    case kLink9Words:
+      qel_asm_link_9_words(arg(0), arg(1));
+      return 0;
   }
   return 0xFFFFFFFF;
 }

@@ -8,6 +8,13 @@ constexpr unsigned kArgs = 0x80000E00;
 // Where tests stage records: console RAM below the areas the tests read.
 constexpr unsigned kStaging = 0x80010000;
 
+// Steer the part drawers' double: 1 adds a newer link with a changed word after each quad,
+// 2 changes the packet's first vertex word after linking it.
+constexpr unsigned kDrawerLinks = 0x80000E40;
+// The drawer last called: 0 whole, 1 cut below, 2 cut above; and its cut.
+constexpr unsigned kDrawnWith = 0x80000E44;
+constexpr unsigned kDrawnCut = 0x80000E48;
+
 enum Entry : unsigned {
   kSave = 1,          // ranges, address, bytes
   kRestore,           // ranges, from
@@ -20,6 +27,9 @@ enum Entry : unsigned {
   kCaptureTransform,  // out
   kPresentCamera,     // matrix, focus x, y, z, mode
   kRecordPlacement,   // owner, first, second
+  kAlternativeBegin,  // sprite, copy entries
+  kAlternativeEnd,    // sprite, first, end, mode, cut, kind
+  kLink9Words,        // ordering-table entry, packet
 };
 
 }  // namespace scene_hooks_test
