@@ -127,6 +127,11 @@ void qel_alternative_begin(u32 sprite, u32 copy_entries);
 void qel_alternative_end(u32 sprite, u32 first, u32 end, u32 mode, s32 cut, u32 kind);
 void qel_asm_link_9_words(u32 ot_entry, u32 packet);
 
+// Sprite part presentation.
+void qel_present_sprite_parts(u32 sprite, u32 ot_entry, u32 mode, s32 cut);
+u32 qel_viewed_angle(u32 sprite, u32 out);
+u32 qel_facing_table(u32 file, u32 group, u32 facing);
+
 // Wide-view visibility.
 u32 qel_present_face_visible(u32 projection_count, u32 vertex_count, s32 x_limit, s32 y_limit);
 u32 qel_present_points_visible(u32 projection_count);
@@ -139,6 +144,9 @@ inline WideViewSettings& wide_view() { return at<WideViewSettings>(kWideView); }
 inline const ProjectionEntry& projection(u32 n) {
   return at<ProjectionEntry>(kProjections + (n & kRingMask) * kProjectionBytes);
 }
+// The full-size frame for `frame` of a field sprite file, matched facing by facing from the
+// preferred group on; false when no group matches or the frame is past the full-size file's.
+bool full_size_frame(u32 file, u32 full, u32 frame, u32 motion_group, u32* mapped);
 // Writes the next reveal entry; `words` counts the packet words (1 to 12, more are dropped).
 void write_reveal(u32 link, u32 vertex_count, u32 projection_count, const u32* words, u32 count);
 }  // namespace scene

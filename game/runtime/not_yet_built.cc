@@ -56,5 +56,6 @@ void qel_original_sprite_set_draw_matrix(u32) { not_built(140); }
 void qel_original_sprite_draw_parts(u32, u32) { not_built(141); }
 void qel_original_sprite_draw_parts_cut_below(u32, u32, s32) { not_built(142); }
 void qel_original_sprite_draw_parts_cut_above(u32, u32, s32) { not_built(143); }
+void sprite_build_frame(u32, s32, u32) { not_built(144); }
 }
 #pragma clang attribute pop

@@ -54,6 +54,17 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     case kLink9Words:
       qel_asm_link_9_words(arg(0), arg(1));
       return 0;
+    case kPresentSpriteParts:
+      qel_present_sprite_parts(arg(0), arg(1), arg(2), sarg(3));
+      return 0;
+    case kViewedAngle:
+      return qel_viewed_angle(arg(0), arg(1));
+    case kFacingTable:
+      return qel_facing_table(arg(0), arg(1), arg(2));
+    case kFullSizeFrame: {
+      u32 mapped = 0;
+      return scene::full_size_frame(arg(0), arg(1), arg(2), arg(3), &mapped) ? mapped : 0xFFFFFFFF;
+    }
   }
   return 0xFFFFFFFF;
 }

@@ -15,6 +15,10 @@ constexpr unsigned kDrawerLinks = 0x80000E40;
 constexpr unsigned kDrawnWith = 0x80000E44;
 constexpr unsigned kDrawnCut = 0x80000E48;
 
+// The facing the last sprite_set_facing double was given, and the frame sprite_build_frame was.
+constexpr unsigned kFacingGiven = 0x80000E4C;
+constexpr unsigned kFrameBuilt = 0x80000E50;
+
 enum Entry : unsigned {
   kSave = 1,          // ranges, address, bytes
   kRestore,           // ranges, from
@@ -30,6 +34,10 @@ enum Entry : unsigned {
   kAlternativeBegin,  // sprite, copy entries
   kAlternativeEnd,    // sprite, first, end, mode, cut, kind
   kLink9Words,        // ordering-table entry, packet
+  kPresentSpriteParts,  // sprite, ordering-table entry, mode, cut
+  kViewedAngle,       // sprite, out
+  kFacingTable,       // file, group, facing
+  kFullSizeFrame,     // file, full-size file, frame, motion group: the frame, or all ones
 };
 
 }  // namespace scene_hooks_test

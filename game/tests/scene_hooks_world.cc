@@ -63,6 +63,15 @@ void draw_parts(u32 sprite, u32 ot_entry) {
 
 extern "C" {
 
+// Facing picks the step bits from the facing's eighth of a turn.
+void sprite_set_facing(u32 sprite, s16 facing) {
+  at<s32>(kFacingGiven) = facing;
+  const u32 step = (static_cast<u32>(facing) >> 9) & 7;
+  folded<u32>(sprite + 168) = (folded<u32>(sprite + 168) & ~(7u << 17)) | step << 17;
+}
+
+void sprite_build_frame(u32, s32 frame, u32) { at<s32>(kFrameBuilt) = frame; }
+
 void qel_original_sprite_set_draw_matrix(u32) {
   at<u32>(scene::kGteRegisters + 4 * 32) = 0xDEAD;
   at<u32>(scene::kGteRegisters + 4 * 12) = 0xBEEF;
