@@ -20,3 +20,10 @@ qel_add_module_test(game_scene_hooks_tests MODULE qel_test_module_scene_hooks SO
   ${scene_hooks_dir}/tests/sprite_alternatives_test.cc
   ${scene_hooks_dir}/tests/sprite_parts_test.cc)
 target_include_directories(game_scene_hooks_tests PRIVATE ${scene_hooks_dir})
+
+qel_add_benchmark(bench_scene_hooks SOURCES ${scene_hooks_dir}/tests/scene_hooks_bench.cc
+  ${scene_hooks_dir}/tests/scene_reference.cc
+  LIBS qel_testkit qel_game_native qel_test_module_scene_hooks)
+if(TARGET bench_scene_hooks)
+  target_include_directories(bench_scene_hooks PRIVATE ${scene_hooks_dir})
+endif()

@@ -38,6 +38,7 @@ enum Entry : unsigned {
   kViewedAngle,       // sprite, out
   kFacingTable,       // file, group, facing
   kFullSizeFrame,     // file, full-size file, frame, motion group: the frame, or all ones
+  kFaceVisibleRun,    // as kFaceVisible, then a repeat count: how many faces showed
 };
 
 }  // namespace scene_hooks_test
