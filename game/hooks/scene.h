@@ -147,6 +147,8 @@ inline const ProjectionEntry& projection(u32 n) {
 // The full-size frame for `frame` of a field sprite file, matched facing by facing from the
 // preferred group on; false when no group matches or the frame is past the full-size file's.
 bool full_size_frame(u32 file, u32 full, u32 frame, u32 motion_group, u32* mapped);
+// The part drawer of a mode: 1 cuts below `cut`, 2 above, any other draws whole.
+void draw_sprite_parts(u32 sprite, u32 ot_entry, u32 mode, s32 cut);
 // Writes the next reveal entry; `words` counts the packet words (1 to 12, more are dropped).
 void write_reveal(u32 link, u32 vertex_count, u32 projection_count, const u32* words, u32 count);
 }  // namespace scene

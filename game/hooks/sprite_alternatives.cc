@@ -105,16 +105,24 @@ void capture(u32 first_link) {
 void draw_copy(u32 mode, s32 cut) {
   constexpr u32 kEntry = kTable + 4 * (kTableWords - 1);
   qel_original_sprite_set_draw_matrix(kCopy);
-  if (mode == 1) {
-    qel_original_sprite_draw_parts_cut_below(kCopy, kEntry, cut);
-  } else if (mode == 2) {
-    qel_original_sprite_draw_parts_cut_above(kCopy, kEntry, cut);
-  } else {
-    qel_original_sprite_draw_parts(kCopy, kEntry);
-  }
+  scene::draw_sprite_parts(kCopy, kEntry, mode, cut);
 }
 
 }  // namespace
+
+namespace scene {
+
+void draw_sprite_parts(u32 sprite, u32 ot_entry, u32 mode, s32 cut) {
+  if (mode == 1) {
+    qel_original_sprite_draw_parts_cut_below(sprite, ot_entry, cut);
+  } else if (mode == 2) {
+    qel_original_sprite_draw_parts_cut_above(sprite, ot_entry, cut);
+  } else {
+    qel_original_sprite_draw_parts(sprite, ot_entry);
+  }
+}
+
+}  // namespace scene
 
 extern "C" {
 

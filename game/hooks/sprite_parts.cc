@@ -113,16 +113,6 @@ void project_anchor(u32 sprite) {
   for (u32 i = 0; i < 3; i++) at<u32>(kSerials + 4 * i) = serials[i];
 }
 
-void draw(u32 sprite, u32 ot_entry, u32 mode, s32 cut) {
-  if (mode == 1) {
-    qel_original_sprite_draw_parts_cut_below(sprite, ot_entry, cut);
-  } else if (mode == 2) {
-    qel_original_sprite_draw_parts_cut_above(sprite, ot_entry, cut);
-  } else {
-    qel_original_sprite_draw_parts(sprite, ot_entry);
-  }
-}
-
 u32 sides(u32 sprite) { return folded<u32>(sprite + kRender) & 3; }
 
 void facing_alternative(u32 sprite, u32 first, u32 end, u32 mode, s32 cut) {
@@ -317,7 +307,7 @@ void qel_present_sprite_parts(u32 sprite, u32 ot_entry, u32 mode, s32 cut) {
   if (recording()) project_anchor(sprite);
   at<u32>(kProjectionKind) = kKindPart;
   const u32 first = at<u32>(scene::kProjectionCount);
-  draw(sprite, ot_entry, mode, cut);
+  scene::draw_sprite_parts(sprite, ot_entry, mode, cut);
   const u32 end = at<u32>(scene::kProjectionCount);
   facing_alternative(sprite, first, end, mode, cut);
   if (recording()) full_size_alternative(sprite, first, end, mode, cut);
