@@ -19,6 +19,8 @@ constexpr u32 kCritical = 0x100C11B0;
 constexpr u32 kPadBuffers = 0x100C11B4;
 constexpr u32 kPadLengths = 0x100C11BC;
 constexpr u32 kPadsStarted = 0x100C11C4;
+// Saved ranges held by the presentation hooks, kept below 0x70000000 so states keep it.
+constexpr u32 kSavedRangesHeld = 0x100C11C8;
 constexpr u32 kCdIntrDepth = 0x100C11D0;
 constexpr u32 kCdDmaDeferred = 0x100C11D4;
 constexpr u32 kVsyncCallback = 0x100C11D8;
@@ -59,6 +61,7 @@ inline u32& qel_intr_pending() { return at<u32>(cells::kIntrPending); }
 inline u32& qel_dma_pending() { return at<u32>(cells::kDmaPending); }
 inline u32& qel_in_interrupt() { return at<u32>(cells::kInInterrupt); }
 inline u32 qel_alternative_active() { return at<u32>(cells::kAlternativeActive); }
+inline u32& qel_saved_ranges_held() { return at<u32>(cells::kSavedRangesHeld); }
 
 // One entry of qel_events.
 struct EventEntry {

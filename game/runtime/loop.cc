@@ -12,6 +12,10 @@ constexpr u32 kStuckLimit = 0xFFFFF;
 constexpr u32 kGpuReady = 0x04000000;
 constexpr u32 kStart = 0x800;
 
+// A state keeps nothing from 0x70000000 up: one taken while a saved range is held would later
+// restore stale bytes, so the poll points neither count nor yield then.
+bool polls_held() { return qel_alternative_active() != 0 || qel_saved_ranges_held() != 0; }
+
 bool gpu_ready() { return (qel_gpu_status() & kGpuReady) != 0; }
 
 // Asks the host only where the mode may pause now; otherwise only the pad counts.
@@ -25,7 +29,7 @@ u32 ask_host(u32 pad) {
 extern "C" {
 
 void qel_loop_poll() {
-  if (qel_alternative_active()) return;
+  if (polls_held()) return;
   const u32 count = qel_poll_count() + 1;
   qel_poll_count() = count;
   if (count <= kPollBudget) return;
@@ -38,7 +42,7 @@ void qel_loop_poll() {
 
 // As many passes of the poll point; where none of them can yield they only count, at once.
 void qel_loop_polls(u32 count) {
-  if (qel_alternative_active()) return;
+  if (polls_held()) return;
   if (qel_critical() || qel_in_interrupt()) {
     qel_poll_count() += count;
     return;
@@ -47,7 +51,7 @@ void qel_loop_polls(u32 count) {
 }
 
 void qel_loop_spin() {
-  if (!qel_alternative_active() && qel_poll_count() < kPollBudget &&
+  if (!polls_held() && qel_poll_count() < kPollBudget &&
       at<u32>(globals::kCdPendingReadCount) != 0) {
     qel_poll_count() = kPollBudget;
   }

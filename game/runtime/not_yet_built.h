@@ -16,6 +16,12 @@ void sound_play_effect_volume_pan(s32 effect, s32 volume, s32 pan);
 void sound_stop_effect(s32 effect);
 // Sprites.
 void sprite_clear_pending_list();
+// The sprite routines a sprite alternative draws its copy with.
+void qel_original_sprite_set_draw_matrix(u32 sprite);
+void qel_original_sprite_draw_parts(u32 sprite, u32 ot_entry);
+void qel_original_sprite_draw_parts_cut_below(u32 sprite, u32 ot_entry, s32 cut);
+void qel_original_sprite_draw_parts_cut_above(u32 sprite, u32 ot_entry, s32 cut);
+void sprite_build_frame(u32 sprite, s32 frame, u32 image);
 // The panorama's inner drawer and the wide view's reveals of the presentation hooks.
 void qel_original_gpu_draw_panorama(u32 panorama, u32 a, u32 b, u32 view, u32 entry, s32 buffer);
 void qel_reveal_backdrop_fills(u32 entry, u32 tag, u32 width);
