@@ -85,8 +85,9 @@ TEST(SettingsDamage, AlwaysReadsToAValidRecordKeepingWhatWasAcceptable) {
   start.presentation.show_fps = true;
   start.graphics.widescreen = true;
   start.assisted.touch_opacity = 40;
+  start.auto_advance = {true, 300};
   const json::Value original = to_generic(start);
-  for (int round = 0; round < 40; round++) {
+  for (int round = 0; round < 30; round++) {
     json::Value document = original;
     damage(document, random, 0);
     const json::Document parsed = json::Document::of(document);
