@@ -59,6 +59,7 @@ TEST(BinauralConfig, RefusesOtherKeysRepeatsTypesAndLongArrays) {
       R"({"enabled":true,"enabled":false})",
       R"({"enabled":1})",
       R"({"music_immersion":-1})",
+      R"({"music_immersion":256})",
       R"({"music_immersion":1.5})",
       R"({"music_immersion":"70"})",
       "[false, true, true, 70, false, false, true]",
@@ -68,6 +69,18 @@ TEST(BinauralConfig, RefusesOtherKeysRepeatsTypesAndLongArrays) {
   for (const std::string_view text : refused) EXPECT_FALSE(read(text).has_value()) << text;
   EXPECT_EQ(read(R"({"enabled":true,"enabled":false})").error(),
             "duplicate field `enabled` at line 1 column 25");
+}
+
+TEST(BinauralConfig, WritesTheSixKeysInOrderAndReadsThemBack) {
+  const Config config{.enabled = true, .music_immersion = 255, .bypass = true};
+  const std::string text = json::write_compact(config_json(config));
+  EXPECT_EQ(text,
+            R"({"enabled":true,"spatial_music":true,"positional_effects":true,)"
+            R"("music_immersion":255,"head_tracked_music":false,"bypass":true})");
+  EXPECT_EQ(read(text), config);
+  EXPECT_EQ(config_text(Config{}),
+            "Config { enabled: false, spatial_music: true, positional_effects: true, "
+            "music_immersion: 70, head_tracked_music: false, bypass: false }");
 }
 
 }  // namespace

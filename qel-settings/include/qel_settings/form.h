@@ -13,7 +13,8 @@
 //                        member("dwell", &AutoAdvance::dwell));
 //   }
 //
-// Members are booleans, integers, strings, choices, records, lists of these (a JSON array) and
+// Members are booleans, integers, strings, choices, records (of this layer or, through
+// `OutsideForm`, of another component), lists of these (a JSON array) and
 // maps keyed by a choice (a JSON object keyed by the choice's names, of two equal keys the later
 // winning); a record member that is read starts from its own type's default, not from the
 // enclosing record's. A member is optional (absent, it keeps its default) unless it is made with
@@ -89,6 +90,17 @@ constexpr RecordForm<R, T...> record_form(std::string_view name, json::UnknownKe
 template <class R>
 concept Record = requires {
   R::form();
+};
+
+// A record or choice of another component gives its forms through a specialisation of this
+// with static `to_json` (the settings-file form), `read` and `diagnostic`.
+template <class T>
+struct OutsideForm {};
+template <class T>
+concept Outside = requires(const T& value, json::Node node) {
+  { OutsideForm<T>::to_json(value) } -> std::same_as<json::OrderedValue>;
+  { OutsideForm<T>::read(node) } -> std::same_as<json::Result<T>>;
+  { OutsideForm<T>::diagnostic(value) } -> std::same_as<std::string>;
 };
 
 namespace detail {
@@ -191,6 +203,8 @@ json::OrderedValue to_json(const T& value) {
     json::OrderedValue out = json::OrderedValue::object();
     for (const auto& [key, element] : value) out[std::string(name(key))] = to_json(element);
     return out;
+  } else if constexpr (Outside<T>) {
+    return OutsideForm<T>::to_json(value);
   } else {
     static_assert(Record<T>, "no settings form for this type");
     json::OrderedValue out = json::OrderedValue::object();
@@ -217,6 +231,8 @@ json::Result<T> read(json::Node node) {
     return detail::read_list<T>(node);
   } else if constexpr (ChoiceMap<T>) {
     return detail::read_map<T>(node);
+  } else if constexpr (Outside<T>) {
+    return OutsideForm<T>::read(node);
   } else {
     static_assert(Record<T>, "no settings form for this type");
     constexpr auto form = T::form();
@@ -254,6 +270,8 @@ std::string diagnostic(const T& value) {
       entries.emplace_back(std::string(name(key)), diagnostic(element));
     }
     return json::diagnostic::map(entries);
+  } else if constexpr (Outside<T>) {
+    return OutsideForm<T>::diagnostic(value);
   } else {
     static_assert(Record<T>, "no settings form for this type");
     constexpr auto form = T::form();

@@ -15,7 +15,7 @@ struct Config {
   bool enabled = false;
   bool spatial_music = true;
   bool positional_effects = true;
-  std::uint32_t music_immersion = 70;  // 0 to 100
+  std::uint8_t music_immersion = 70;  // validation keeps it within 0 to 100
   bool head_tracked_music = false;
   bool bypass = false;
 
@@ -32,5 +32,9 @@ struct Config {
 // no other key, none twice), or an array of their values in that order, missing ones at its end
 // keeping their defaults. Reading does not validate.
 json::Result<Config> read_config(json::Node node);
+// The object of the six keys in that order, as the settings file holds it.
+json::OrderedValue config_json(const Config& config);
+// Config { enabled: false, spatial_music: true, … }, as a settings message shows it.
+std::string config_text(const Config& config);
 
 }  // namespace qel_core::binaural
