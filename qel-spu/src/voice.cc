@@ -205,6 +205,108 @@ std::uint32_t pitch_step(VoiceRegisters regs, const VoiceInput& in) {
   return ended;
 }
 
+// Most fetches of a voice in one run (one per sample at most, as kMaxPitchStep < 28 samples);
+// each takes at most two block slots of the run's samples.
+constexpr std::size_t kRunFetches = (kRunBlock * kMaxPitchStep) / kBlockPositions + 2;
+constexpr std::size_t kRunSamples = 31 + 2 * kRunFetches * adpcm::kBlockSamples;
+
+// One voice through a block: a scalar pass steps the pitch, the fetches, the envelope and the
+// sweeps, recording what each sample needs; a second pass without branches interpolates,
+// applies the envelope and volumes and accumulates into the mix.
+bool run_voice(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const VoiceInput& in,
+               std::size_t n, const BlockNoise& previous, const BlockNoise& noise,
+               BlockNoise& output, BlockSums& sums) {
+  if (!(in.control & 0x8000)) {
+    voice.phase = Phase::Off;
+    voice.envelope_level = 0;
+  }
+  if (!voice.fetched) {
+    IrqWatch unarmed;
+    voice.fetch(ram, regs[kRepeat], unarmed);
+  }
+  // The window followed by every block decoded in the run: sample k reads at base[k].
+  std::array<std::int16_t, kRunSamples> samples;
+  std::copy(voice.window.begin(), voice.window.end(), samples.begin());
+  std::size_t decoded = 0;
+  std::array<std::int32_t, kRunBlock> envelope;
+  std::array<std::int32_t, kRunBlock> left_volume;
+  std::array<std::int32_t, kRunBlock> right_volume;
+  std::array<std::uint16_t, kRunBlock> base;
+  std::array<std::uint8_t, kRunBlock> phase;
+  const std::int32_t pitch = std::int32_t{static_cast<std::int16_t>(regs[kPitch])};
+  const std::uint32_t fixed_step = std::min<std::uint32_t>(regs[kPitch], kMaxPitchStep);
+  bool ended = false;
+  for (std::size_t k = 0; k < n; ++k) {
+    envelope[k] = voice.envelope_level;
+    left_volume[k] = voice.volume_current[0];
+    right_volume[k] = voice.volume_current[1];
+    base[k] = static_cast<std::uint16_t>(decoded * adpcm::kBlockSamples +
+                                          (voice.pitch_counter >> 12));
+    phase[k] = static_cast<std::uint8_t>(voice.pitch_counter >> 4);
+    std::uint32_t step = fixed_step;
+    if (in.pitch_mod) {
+      const std::int32_t product = (std::int32_t{previous[k]} + 32768) * pitch;
+      step = std::min((static_cast<std::uint32_t>(product) >> 15) & 0xFFFF, kMaxPitchStep);
+    }
+    voice.pitch_counter += step;
+    while (voice.pitch_counter >= kBlockPositions) {
+      voice.pitch_counter -= kBlockPositions;
+      if (voice.block_flags & 1) {
+        ended = true;
+        voice.current_address = (std::uint32_t{regs[kRepeat]} * 8) & kSoundRamMask;
+        if (!(voice.block_flags & 2)) {
+          voice.phase = Phase::Release;
+          voice.envelope_level = 0;
+          voice.envelope_counter = 0;
+        }
+      } else {
+        voice.current_address = (voice.current_address + 16) & kSoundRamMask;
+      }
+      if (voice.pending_count != 0 && !voice.silent()) {
+        // A loop end put a silent voice into release for this fetch: its deferred blocks
+        // decode through the window, placed past every sample read so far.
+        std::copy_n(samples.begin() + decoded * adpcm::kBlockSamples, voice.window.size(),
+                    voice.window.begin());
+        IrqWatch unarmed;
+        voice.fetch(ram, regs[kRepeat], unarmed);
+        decoded += 2;
+        std::copy(voice.window.begin(), voice.window.end(),
+                  samples.begin() + decoded * adpcm::kBlockSamples);
+        continue;
+      }
+      const std::span<std::int16_t, adpcm::kBlockSamples> target(
+          samples.data() + 31 + decoded * adpcm::kBlockSamples, adpcm::kBlockSamples);
+      if (voice.fetch_into(ram, regs[kRepeat], target)) ++decoded;
+    }
+    step_adsr(voice, regs[kAdsr1], regs[kAdsr2]);
+    sweep_volume(regs[kVolumeLeft], voice.volume_current[0], voice.volume_counter[0]);
+    sweep_volume(regs[kVolumeRight], voice.volume_current[1], voice.volume_counter[1]);
+  }
+  std::copy_n(samples.begin() + decoded * adpcm::kBlockSamples, voice.window.size(),
+              voice.window.begin());
+
+  // A silent sample has envelope 0, so whatever it interpolates is multiplied away.
+  const auto& t = kInterpolationTable;
+  const std::int32_t reverb = in.reverb ? -1 : 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const unsigned i = phase[k];
+    const std::int16_t* w = samples.data() + base[k];
+    const std::int32_t interpolated = ((t[255 - i] * w[0]) >> 15) + ((t[511 - i] * w[1]) >> 15) +
+                                      ((t[256 + i] * w[2]) >> 15) + ((t[i] * w[3]) >> 15);
+    const std::int32_t raw = in.noise ? std::int32_t{noise[k]} : interpolated;
+    const std::int32_t out = clamp16((envelope[k] * raw) >> 15);
+    output[k] = static_cast<std::int16_t>(out);
+    const std::int32_t left = (out * left_volume[k]) >> 15;
+    const std::int32_t right = (out * right_volume[k]) >> 15;
+    sums.dry_left[k] += left;
+    sums.dry_right[k] += right;
+    sums.reverb_left[k] += left & reverb;
+    sums.reverb_right[k] += right & reverb;
+  }
+  voice.output = output[n - 1];
+  return ended;
+}
+
 }  // namespace
 
 void envelope_step(std::int16_t& level, std::uint16_t& counter, const EnvelopeRate& r) {
@@ -234,6 +336,21 @@ void Voice::fetch(ConstSoundRam ram, std::uint16_t& repeat, IrqWatch& watch) {
   fetched = true;
 }
 
+bool Voice::fetch_into(ConstSoundRam ram, std::uint16_t& repeat,
+                       std::span<std::int16_t, adpcm::kBlockSamples> target) {
+  const std::uint32_t a = current_address & kSoundRamMask;
+  const adpcm::Block block = read_block(ram, a);
+  block_flags = block[1];
+  if (block_flags & 4) repeat = static_cast<std::uint16_t>(a >> 3);
+  fetched = true;
+  if (silent()) {
+    defer(block);
+    return false;
+  }
+  decode_samples(block, target);
+  return true;
+}
+
 void Voice::defer(const adpcm::Block& block) {
   // A block that ignores the history only needs the last three samples of the one before it.
   if (pending_count > 0 && adpcm::history_free(block) &&
@@ -252,8 +369,12 @@ void Voice::decode_pending() {
 
 void Voice::decode_into_window(const adpcm::Block& block) {
   std::copy(window.begin() + 28, window.end(), window.begin());
-  const std::span<std::int16_t, adpcm::kBlockSamples> samples(window.data() + 3,
-                                                              adpcm::kBlockSamples);
+  decode_samples(block, std::span<std::int16_t, adpcm::kBlockSamples>(window.data() + 3,
+                                                                       adpcm::kBlockSamples));
+}
+
+void Voice::decode_samples(const adpcm::Block& block,
+                           std::span<std::int16_t, adpcm::kBlockSamples> samples) {
   if (s1 == 0 && s2 == 0 && all_zero(block)) {
     std::fill(samples.begin(), samples.end(), 0);
     return;
@@ -324,6 +445,62 @@ void Spu::step_voices(IrqWatch& w, MixSums& sums, TapFrame* tap) {
   sums = mix;
   w = watch;
   dormant_voices_ = dormant;
+  end_flags |= ended;
+}
+
+}  // namespace qel_spu
+
+namespace qel_spu {
+
+void Spu::block_voices(std::size_t n, const BlockNoise& noise, BlockSums& sums) {
+  constexpr std::uint32_t kAllVoices = (1u << kVoiceCount) - 1;
+  if (dormant_voices_ == kAllVoices) return;  // dormant voices output 0
+  const std::uint16_t c = control();
+  const std::uint32_t pitch_mod = voice_bits(registers, kPitchModLow);
+  const std::uint32_t noise_bits = voice_bits(registers, kNoiseLow);
+  const std::uint32_t reverb_on = voice_bits(registers, kReverbOnLow);
+  const ConstSoundRam source = sound_ram();
+  BlockNoise previous{};
+  BlockNoise current{};
+  std::uint32_t ended = 0;
+  for (unsigned v = 0; v < kVoiceCount; ++v) {
+    Voice& voice = voices[v];
+    const std::uint32_t bit = 1u << v;
+    const VoiceRegisters regs(registers.data() + v * 8, 8);
+    if (dormant_voices_ & bit) {
+      current.fill(voice.output);
+    } else {
+      const VoiceInput in{c,
+                          v > 0 && (pitch_mod & bit) != 0,
+                          (noise_bits & bit) != 0,
+                          (reverb_on & bit) != 0,
+                          0,
+                          0};
+      if (voice.pending_count != 0 && !voice.silent()) {
+        // Deferred blocks decode at the first audible sample: the rare case steps sample by
+        // sample.
+        IrqWatch unarmed;
+        for (std::size_t k = 0; k < n; ++k) {
+          VoiceInput sample = in;
+          sample.noise_level = noise[k];
+          sample.previous_output = previous[k];
+          MixSums mix;
+          if (step_voice(voice, source, regs, sample, unarmed, mix)) ended |= bit;
+          current[k] = voice.output;
+          sums.dry_left[k] += mix.dry_left;
+          sums.dry_right[k] += mix.dry_right;
+          sums.reverb_left[k] += mix.reverb_left;
+          sums.reverb_right[k] += mix.reverb_right;
+        }
+      } else if (run_voice(voice, source, regs, in, n, previous, noise, current, sums)) {
+        ended |= bit;
+      }
+      if (voice.dormant(regs)) dormant_voices_ |= bit;
+    }
+    if (v == 1) sums.voice1 = current;
+    if (v == 3) sums.voice3 = current;
+    previous = current;
+  }
   end_flags |= ended;
 }
 
