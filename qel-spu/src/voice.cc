@@ -41,8 +41,14 @@ std::uint32_t pitch_step(VoiceRegisters regs, const VoiceInput& in) {
   return std::min(step, kMaxPitchStep);
 }
 
-[[gnu::always_inline]] inline void step_envelope(std::int16_t& level, std::uint16_t& counter,
-                                                 const EnvelopeRate& r) {
+// The step an envelope takes when its counter overflows, and what the counter gains a sample.
+struct EnvelopeShape {
+  std::int32_t step = 0;
+  std::uint32_t increment = 0;
+};
+
+[[gnu::always_inline]] inline EnvelopeShape envelope_shape(std::int16_t level,
+                                                           const EnvelopeRate& r) {
   const int shift = static_cast<int>(r.rate >> 2);
   const int k = static_cast<int>(r.rate & 3);
   const bool negative = r.decrease != r.negative_phase;
@@ -64,6 +70,12 @@ std::uint32_t pitch_step(VoiceRegisters regs, const VoiceInput& in) {
     }
   }
   if (increment == 0 && !r.never_steps) increment = 1;
+  return {step, increment};
+}
+
+[[gnu::always_inline]] inline void step_envelope(std::int16_t& level, std::uint16_t& counter,
+                                                 const EnvelopeRate& r) {
+  const auto [step, increment] = envelope_shape(level, r);
   const std::uint32_t sum = counter + increment;
   if (!(sum & 0x8000)) {
     counter = static_cast<std::uint16_t>(sum);
@@ -89,6 +101,36 @@ std::uint32_t pitch_step(VoiceRegisters regs, const VoiceInput& in) {
   const unsigned i = (pitch_counter >> 4) & 0xFF;
   return ((t[255 - i] * window[n]) >> 15) + ((t[511 - i] * window[n + 1]) >> 15) +
          ((t[256 + i] * window[n + 2]) >> 15) + ((t[i] * window[n + 3]) >> 15);
+}
+
+[[gnu::always_inline]] inline EnvelopeRate adsr_rate(Phase phase, std::uint16_t adsr1,
+                                                     std::uint16_t adsr2) {
+  EnvelopeRate rate;
+  switch (phase) {
+    case Phase::Attack:
+      rate.rate = (adsr1 >> 8) & 0x7F;
+      rate.exponential = (adsr1 & 0x8000) != 0;
+      rate.never_steps = rate.rate == 127;
+      break;
+    case Phase::Decay:
+      rate.rate = ((adsr1 >> 4) & 0xF) * 4;
+      rate.decrease = true;
+      rate.exponential = true;
+      break;
+    case Phase::Sustain:
+      rate.rate = (adsr2 >> 6) & 0x7F;
+      rate.decrease = (adsr2 & 0x4000) != 0;
+      rate.exponential = (adsr2 & 0x8000) != 0;
+      rate.never_steps = rate.rate == 127;
+      break;
+    default:  // Release
+      rate.rate = (adsr2 & 0x1F) * 4;
+      rate.decrease = true;
+      rate.exponential = (adsr2 & 0x20) != 0;
+      rate.never_steps = (adsr2 & 0x1F) == 31;
+      break;
+  }
+  return rate;
 }
 
 [[gnu::always_inline]] inline void step_adsr(Voice& voice, std::uint16_t adsr1,
@@ -123,32 +165,7 @@ std::uint32_t pitch_step(VoiceRegisters regs, const VoiceInput& in) {
       }
       break;
   }
-  EnvelopeRate rate;
-  switch (phase) {
-    case Phase::Attack:
-      rate.rate = (adsr1 >> 8) & 0x7F;
-      rate.exponential = (adsr1 & 0x8000) != 0;
-      rate.never_steps = rate.rate == 127;
-      break;
-    case Phase::Decay:
-      rate.rate = ((adsr1 >> 4) & 0xF) * 4;
-      rate.decrease = true;
-      rate.exponential = true;
-      break;
-    case Phase::Sustain:
-      rate.rate = (adsr2 >> 6) & 0x7F;
-      rate.decrease = (adsr2 & 0x4000) != 0;
-      rate.exponential = (adsr2 & 0x8000) != 0;
-      rate.never_steps = rate.rate == 127;
-      break;
-    default:  // Release
-      rate.rate = (adsr2 & 0x1F) * 4;
-      rate.decrease = true;
-      rate.exponential = (adsr2 & 0x20) != 0;
-      rate.never_steps = (adsr2 & 0x1F) == 31;
-      break;
-  }
-  step_envelope(envelope_level, envelope_counter, rate);
+  step_envelope(envelope_level, envelope_counter, adsr_rate(phase, adsr1, adsr2));
 }
 
 [[gnu::always_inline]] inline bool step_voice(Voice& voice, ConstSoundRam ram, VoiceRegisters regs,
@@ -210,12 +227,84 @@ std::uint32_t pitch_step(VoiceRegisters regs, const VoiceInput& in) {
 constexpr std::size_t kRunFetches = (kRunBlock * kMaxPitchStep) / kBlockPositions + 2;
 constexpr std::size_t kRunSamples = 31 + 2 * kRunFetches * adpcm::kBlockSamples;
 
-// One voice through a block: a scalar pass steps the pitch, the fetches, the envelope and the
-// sweeps, recording what each sample needs; a second pass without branches interpolates,
-// applies the envelope and volumes and accumulates into the mix.
-bool run_voice(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const VoiceInput& in,
-               std::size_t n, const BlockNoise& previous, const BlockNoise& noise,
-               BlockNoise& output, BlockSums& sums) {
+// What the stepping pass of a run records for the mixing pass: the window followed by every
+// block decoded in the run, and per sample where it reads and the levels it applies.
+struct VoiceRun {
+  std::array<std::int16_t, kRunSamples> samples;
+  std::array<std::uint16_t, kRunBlock> base;
+  std::array<std::uint8_t, kRunBlock> phase;
+  std::array<std::int32_t, kRunBlock> envelope;
+  std::array<std::int32_t, kRunBlock> left_volume;
+  std::array<std::int32_t, kRunBlock> right_volume;
+  bool audible = false;
+  bool ended = false;
+};
+
+// The ADSR step of a sample whose phase and level match the last step that changed neither:
+// its checks cannot fire, so only the counter moves until it overflows.
+struct EnvelopeShortcut {
+  bool valid = false;
+  Phase phase = Phase::Off;
+  std::int16_t level = 0;
+  std::uint32_t increment = 0;
+
+  bool step(Voice& voice) const {
+    if (!valid || voice.phase != phase || voice.envelope_level != level) return false;
+    const std::uint32_t sum = voice.envelope_counter + increment;
+    if (sum & 0x8000) return false;
+    voice.envelope_counter = static_cast<std::uint16_t>(sum);
+    return true;
+  }
+};
+
+void step_adsr_shortcut(Voice& voice, std::uint16_t adsr1, std::uint16_t adsr2,
+                        EnvelopeShortcut& shortcut) {
+  if (shortcut.step(voice)) return;
+  const Phase phase = voice.phase;
+  const std::int16_t level = voice.envelope_level;
+  step_adsr(voice, adsr1, adsr2);
+  shortcut.valid = phase != Phase::Off && voice.phase == phase && voice.envelope_level == level;
+  if (shortcut.valid) {
+    shortcut.phase = phase;
+    shortcut.level = level;
+    shortcut.increment = envelope_shape(level, adsr_rate(phase, adsr1, adsr2)).increment;
+  }
+}
+
+// The advance past the end of the current block and the fetch of the next, as in step_voice.
+void next_block(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, VoiceRun& run,
+                std::size_t& decoded) {
+  if (voice.block_flags & 1) {
+    run.ended = true;
+    voice.current_address = (std::uint32_t{regs[kRepeat]} * 8) & kSoundRamMask;
+    if (!(voice.block_flags & 2)) {
+      voice.phase = Phase::Release;
+      voice.envelope_level = 0;
+      voice.envelope_counter = 0;
+    }
+  } else {
+    voice.current_address = (voice.current_address + 16) & kSoundRamMask;
+  }
+  if (voice.pending_count != 0 && !voice.silent()) {
+    // A loop end put a silent voice into release for this fetch: its deferred blocks decode
+    // through the window, placed past every sample read so far.
+    std::copy_n(run.samples.begin() + decoded * adpcm::kBlockSamples, voice.window.size(),
+                voice.window.begin());
+    IrqWatch unarmed;
+    voice.fetch(ram, regs[kRepeat], unarmed);
+    decoded += 2;
+    std::copy(voice.window.begin(), voice.window.end(),
+              run.samples.begin() + decoded * adpcm::kBlockSamples);
+    return;
+  }
+  const std::span<std::int16_t, adpcm::kBlockSamples> target(
+      run.samples.data() + 31 + decoded * adpcm::kBlockSamples, adpcm::kBlockSamples);
+  if (voice.fetch_into(ram, regs[kRepeat], target)) ++decoded;
+}
+
+// The scalar pass of a run: pitch, fetches, envelope and sweeps, sample by sample.
+void step_run(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const VoiceInput& in,
+              std::size_t n, const BlockNoise& previous, VoiceRun& run) {
   if (!(in.control & 0x8000)) {
     voice.phase = Phase::Off;
     voice.envelope_level = 0;
@@ -224,25 +313,20 @@ bool run_voice(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const Voice
     IrqWatch unarmed;
     voice.fetch(ram, regs[kRepeat], unarmed);
   }
-  // The window followed by every block decoded in the run: sample k reads at base[k].
-  std::array<std::int16_t, kRunSamples> samples;
-  std::copy(voice.window.begin(), voice.window.end(), samples.begin());
+  std::copy(voice.window.begin(), voice.window.end(), run.samples.begin());
   std::size_t decoded = 0;
-  std::array<std::int32_t, kRunBlock> envelope;
-  std::array<std::int32_t, kRunBlock> left_volume;
-  std::array<std::int32_t, kRunBlock> right_volume;
-  std::array<std::uint16_t, kRunBlock> base;
-  std::array<std::uint8_t, kRunBlock> phase;
   const std::int32_t pitch = std::int32_t{static_cast<std::int16_t>(regs[kPitch])};
   const std::uint32_t fixed_step = std::min<std::uint32_t>(regs[kPitch], kMaxPitchStep);
-  bool ended = false;
+  EnvelopeShortcut shortcut;
+  std::int32_t any_envelope = 0;
   for (std::size_t k = 0; k < n; ++k) {
-    envelope[k] = voice.envelope_level;
-    left_volume[k] = voice.volume_current[0];
-    right_volume[k] = voice.volume_current[1];
-    base[k] = static_cast<std::uint16_t>(decoded * adpcm::kBlockSamples +
-                                          (voice.pitch_counter >> 12));
-    phase[k] = static_cast<std::uint8_t>(voice.pitch_counter >> 4);
+    run.envelope[k] = voice.envelope_level;
+    any_envelope |= voice.envelope_level;
+    run.left_volume[k] = voice.volume_current[0];
+    run.right_volume[k] = voice.volume_current[1];
+    run.base[k] =
+        static_cast<std::uint16_t>(decoded * adpcm::kBlockSamples + (voice.pitch_counter >> 12));
+    run.phase[k] = static_cast<std::uint8_t>(voice.pitch_counter >> 4);
     std::uint32_t step = fixed_step;
     if (in.pitch_mod) {
       const std::int32_t product = (std::int32_t{previous[k]} + 32768) * pitch;
@@ -251,60 +335,59 @@ bool run_voice(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const Voice
     voice.pitch_counter += step;
     while (voice.pitch_counter >= kBlockPositions) {
       voice.pitch_counter -= kBlockPositions;
-      if (voice.block_flags & 1) {
-        ended = true;
-        voice.current_address = (std::uint32_t{regs[kRepeat]} * 8) & kSoundRamMask;
-        if (!(voice.block_flags & 2)) {
-          voice.phase = Phase::Release;
-          voice.envelope_level = 0;
-          voice.envelope_counter = 0;
-        }
-      } else {
-        voice.current_address = (voice.current_address + 16) & kSoundRamMask;
-      }
-      if (voice.pending_count != 0 && !voice.silent()) {
-        // A loop end put a silent voice into release for this fetch: its deferred blocks
-        // decode through the window, placed past every sample read so far.
-        std::copy_n(samples.begin() + decoded * adpcm::kBlockSamples, voice.window.size(),
-                    voice.window.begin());
-        IrqWatch unarmed;
-        voice.fetch(ram, regs[kRepeat], unarmed);
-        decoded += 2;
-        std::copy(voice.window.begin(), voice.window.end(),
-                  samples.begin() + decoded * adpcm::kBlockSamples);
-        continue;
-      }
-      const std::span<std::int16_t, adpcm::kBlockSamples> target(
-          samples.data() + 31 + decoded * adpcm::kBlockSamples, adpcm::kBlockSamples);
-      if (voice.fetch_into(ram, regs[kRepeat], target)) ++decoded;
+      next_block(voice, ram, regs, run, decoded);
     }
-    step_adsr(voice, regs[kAdsr1], regs[kAdsr2]);
+    step_adsr_shortcut(voice, regs[kAdsr1], regs[kAdsr2], shortcut);
     sweep_volume(regs[kVolumeLeft], voice.volume_current[0], voice.volume_counter[0]);
     sweep_volume(regs[kVolumeRight], voice.volume_current[1], voice.volume_counter[1]);
   }
-  std::copy_n(samples.begin() + decoded * adpcm::kBlockSamples, voice.window.size(),
+  std::copy_n(run.samples.begin() + decoded * adpcm::kBlockSamples, voice.window.size(),
               voice.window.begin());
+  run.audible = any_envelope != 0;
+}
 
-  // A silent sample has envelope 0, so whatever it interpolates is multiplied away.
-  const auto& t = kInterpolationTable;
+// The mixing pass: interpolation (or noise), envelope, volumes and the sums. A silent sample
+// has envelope 0, so whatever it interpolates is multiplied away.
+void mix_run(const VoiceRun& run, const VoiceInput& in, std::size_t n, const BlockNoise& noise,
+             BlockNoise& output, BlockSums& sums) {
+  std::array<std::int32_t, kRunBlock> raw;
+  if (in.noise) {
+    std::copy_n(noise.begin(), n, raw.begin());
+  } else {
+    const auto& t = kInterpolationTable;
+    for (std::size_t k = 0; k < n; ++k) {
+      const unsigned i = run.phase[k];
+      const std::int16_t* w = run.samples.data() + run.base[k];
+      raw[k] = ((t[255 - i] * w[0]) >> 15) + ((t[511 - i] * w[1]) >> 15) +
+               ((t[256 + i] * w[2]) >> 15) + ((t[i] * w[3]) >> 15);
+    }
+  }
   const std::int32_t reverb = in.reverb ? -1 : 0;
   for (std::size_t k = 0; k < n; ++k) {
-    const unsigned i = phase[k];
-    const std::int16_t* w = samples.data() + base[k];
-    const std::int32_t interpolated = ((t[255 - i] * w[0]) >> 15) + ((t[511 - i] * w[1]) >> 15) +
-                                      ((t[256 + i] * w[2]) >> 15) + ((t[i] * w[3]) >> 15);
-    const std::int32_t raw = in.noise ? std::int32_t{noise[k]} : interpolated;
-    const std::int32_t out = clamp16((envelope[k] * raw) >> 15);
+    const std::int32_t out = clamp16((run.envelope[k] * raw[k]) >> 15);
     output[k] = static_cast<std::int16_t>(out);
-    const std::int32_t left = (out * left_volume[k]) >> 15;
-    const std::int32_t right = (out * right_volume[k]) >> 15;
+    const std::int32_t left = (out * run.left_volume[k]) >> 15;
+    const std::int32_t right = (out * run.right_volume[k]) >> 15;
     sums.dry_left[k] += left;
     sums.dry_right[k] += right;
     sums.reverb_left[k] += left & reverb;
     sums.reverb_right[k] += right & reverb;
   }
+}
+
+// One voice through a block; returns true when it passed the end of a loop-end block.
+bool run_voice(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const VoiceInput& in,
+               std::size_t n, const BlockNoise& previous, const BlockNoise& noise,
+               BlockNoise& output, BlockSums& sums) {
+  VoiceRun run;
+  step_run(voice, ram, regs, in, n, previous, run);
+  if (run.audible) {
+    mix_run(run, in, n, noise, output, sums);
+  } else {
+    std::fill_n(output.begin(), n, 0);
+  }
   voice.output = output[n - 1];
-  return ended;
+  return run.ended;
 }
 
 }  // namespace
