@@ -233,9 +233,9 @@ struct VoiceRun {
   std::array<std::int16_t, kRunSamples> samples;
   std::array<std::uint16_t, kRunBlock> base;
   std::array<std::uint8_t, kRunBlock> phase;
-  std::array<std::int32_t, kRunBlock> envelope;
-  std::array<std::int32_t, kRunBlock> left_volume;
-  std::array<std::int32_t, kRunBlock> right_volume;
+  std::array<std::int16_t, kRunBlock> envelope;  // 0 past the run's end
+  std::array<std::int16_t, kRunBlock> left_volume;
+  std::array<std::int16_t, kRunBlock> right_volume;
   bool audible = false;
   bool ended = false;
 };
@@ -303,7 +303,7 @@ void next_block(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, VoiceRun& 
 }
 
 // The scalar pass of a run: pitch, fetches, envelope and sweeps, sample by sample.
-void step_run(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const VoiceInput& in,
+[[gnu::noinline]] void step_run(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const VoiceInput& in,
               std::size_t n, const BlockNoise& previous, VoiceRun& run) {
   if (!(in.control & 0x8000)) {
     voice.phase = Phase::Off;
@@ -343,14 +343,34 @@ void step_run(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const VoiceI
   }
   std::copy_n(run.samples.begin() + decoded * adpcm::kBlockSamples, voice.window.size(),
               voice.window.begin());
+  std::fill(run.envelope.begin() + n, run.envelope.end(), 0);
   run.audible = any_envelope != 0;
 }
 
+// Envelope, volumes and the sums over a whole block; the restrict pointers let it vectorise.
+void accumulate(const std::int16_t* __restrict envelope, const std::int16_t* __restrict left_volume,
+                const std::int16_t* __restrict right_volume, const std::int32_t* __restrict raw,
+                std::int32_t reverb, std::int16_t* __restrict output,
+                std::int32_t* __restrict dry_left, std::int32_t* __restrict dry_right,
+                std::int32_t* __restrict reverb_left, std::int32_t* __restrict reverb_right) {
+  for (std::size_t k = 0; k < kRunBlock; ++k) {
+    const std::int32_t out = clamp16((envelope[k] * raw[k]) >> 15);
+    output[k] = static_cast<std::int16_t>(out);
+    const std::int32_t left = (out * left_volume[k]) >> 15;
+    const std::int32_t right = (out * right_volume[k]) >> 15;
+    dry_left[k] += left;
+    dry_right[k] += right;
+    reverb_left[k] += left & reverb;
+    reverb_right[k] += right & reverb;
+  }
+}
+
 // The mixing pass: interpolation (or noise), envelope, volumes and the sums. A silent sample
-// has envelope 0, so whatever it interpolates is multiplied away.
-void mix_run(const VoiceRun& run, const VoiceInput& in, std::size_t n, const BlockNoise& noise,
-             BlockNoise& output, BlockSums& sums) {
-  std::array<std::int32_t, kRunBlock> raw;
+// has envelope 0, so whatever it interpolates is multiplied away; the accumulation runs over
+// the whole block, past the end with envelope 0, so that it vectorises.
+[[gnu::noinline]] void mix_run(const VoiceRun& run, const VoiceInput& in, std::size_t n,
+                               const BlockNoise& noise, BlockNoise& output, BlockSums& sums) {
+  std::array<std::int32_t, kRunBlock> raw{};
   if (in.noise) {
     std::copy_n(noise.begin(), n, raw.begin());
   } else {
@@ -362,17 +382,9 @@ void mix_run(const VoiceRun& run, const VoiceInput& in, std::size_t n, const Blo
                ((t[256 + i] * w[2]) >> 15) + ((t[i] * w[3]) >> 15);
     }
   }
-  const std::int32_t reverb = in.reverb ? -1 : 0;
-  for (std::size_t k = 0; k < n; ++k) {
-    const std::int32_t out = clamp16((run.envelope[k] * raw[k]) >> 15);
-    output[k] = static_cast<std::int16_t>(out);
-    const std::int32_t left = (out * run.left_volume[k]) >> 15;
-    const std::int32_t right = (out * run.right_volume[k]) >> 15;
-    sums.dry_left[k] += left;
-    sums.dry_right[k] += right;
-    sums.reverb_left[k] += left & reverb;
-    sums.reverb_right[k] += right & reverb;
-  }
+  accumulate(run.envelope.data(), run.left_volume.data(), run.right_volume.data(), raw.data(),
+             in.reverb ? -1 : 0, output.data(), sums.dry_left.data(), sums.dry_right.data(),
+             sums.reverb_left.data(), sums.reverb_right.data());
 }
 
 // One voice through a block; returns true when it passed the end of a loop-end block.
