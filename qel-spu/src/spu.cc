@@ -221,6 +221,14 @@ std::uint16_t Spu::sync_window(std::span<std::uint16_t, kRegisterCount> image) {
   return control() & 0x30;
 }
 
+reverb::ReverbParams Spu::reverb_params() const {
+  return {std::span<const std::uint16_t, 32>(registers.data() + (kReverbRegisters >> 1), 32),
+          {static_cast<std::int16_t>(reg(kReverbVolumeLeft)),
+           static_cast<std::int16_t>(reg(kReverbVolumeRight))},
+          reg(kReverbStart),
+          (control() & 0x80) != 0};
+}
+
 IrqWatch Spu::watch() const {
   const std::uint16_t c = control();
   return {(std::uint32_t{reg(kIrqAddress)} * 8) & 0x7FFF8,
@@ -326,6 +334,30 @@ std::uint32_t Spu::tick(TapFrame* tap) {
   return out;
 }
 
+// A block of silence: dormant voices, no CD audio and a quiet reverb leave only the capture of
+// zeros, the bookkeeping and the main volume sweeps.
+void Spu::quiet_block(std::size_t samples, std::span<std::int16_t> out) {
+  for (std::size_t done = 0; done < samples;) {
+    const std::size_t run = std::min<std::size_t>(samples - done, 0x200 - capture_position);
+    for (const std::uint32_t buffer : {0x000u, 0x400u, 0x800u, 0xC00u}) {
+      std::fill_n(ram.begin() + buffer + 2 * capture_position, 2 * run, 0);
+    }
+    capture_position = static_cast<std::uint16_t>((capture_position + run) & 0x1FF);
+    done += run;
+  }
+  for (unsigned ch = 0; ch < 2; ++ch) {
+    const std::uint16_t r = reg(kMainVolumeLeft + 2 * ch);
+    const bool settled = !(r & 0x8000) && main_volume_counter[ch] == 0 &&
+                         main_volume_current[ch] == static_cast<std::int16_t>(r << 1);
+    for (std::size_t k = 0; k < samples && !settled; ++k) {
+      sweep_volume(r, main_volume_current[ch], main_volume_counter[ch]);
+    }
+  }
+  reverb.skip_quiet(samples, reg(kReverbStart));
+  sample_counter += samples;
+  std::fill(out.begin(), out.end(), 0);
+}
+
 // Everything of one sample after its voices: CD input, capture, reverb, the mix and the main
 // volume sweeps.
 std::uint32_t Spu::finish_sample(IrqWatch& w, const MixSums& sums, std::int16_t voice1,
@@ -335,13 +367,8 @@ std::uint32_t Spu::finish_sample(IrqWatch& w, const MixSums& sums, std::int16_t 
   cd_and_capture(w, dry_cd, reverb_cd, voice1, voice3);
   capture_position = (capture_position + 1) & 0x1FF;
 
+  const reverb::ReverbParams params = reverb_params();
   const std::uint16_t c = control();
-  const reverb::ReverbParams params{
-      std::span<const std::uint16_t, 32>(registers.data() + (kReverbRegisters >> 1), 32),
-      {static_cast<std::int16_t>(reg(kReverbVolumeLeft)),
-       static_cast<std::int16_t>(reg(kReverbVolumeRight))},
-      reg(kReverbStart),
-      (c & 0x80) != 0};
   const auto [reverb_left, reverb_right] = reverb.tick(
       writable_ram(), params, static_cast<std::int16_t>(clamp16(reverb_cd[0] + sums.reverb_left)),
       static_cast<std::int16_t>(clamp16(reverb_cd[1] + sums.reverb_right)), w);
@@ -398,6 +425,11 @@ void Spu::render_block(std::size_t samples, std::span<std::int16_t> out) {
   for (std::size_t k = 0; k < samples; ++k) {
     noise[k] = static_cast<std::int16_t>(noise_level);
     step_noise();
+  }
+  constexpr std::uint32_t kAllVoices = (1u << kVoiceCount) - 1;
+  if (dormant_voices_ == kAllVoices && cd_audio.size() == 0 && reverb.quiet(reverb_params())) {
+    quiet_block(samples, out);
+    return;
   }
   BlockSums sums;
   block_voices(samples, noise, sums);

@@ -117,5 +117,48 @@ TEST(BlockPath, AudibleVoiceWithDeferredBlocksMatchesTheReference) {
   EXPECT_NE(std::count(got.out.begin(), got.out.end(), 0), static_cast<long>(got.out.size()));
 }
 
+// Silence (dormant voices, no CD audio, a quiet reverb) still captures zeros, sweeps the main
+// volume and keeps the reverb's bookkeeping, as the reference does; CD audio and a ringing
+// reverb tail end it.
+TEST(BlockPath, SilenceMatchesTheReference) {
+  std::vector<testing::Instrument> instruments;
+  Spu block = testing::busy_spu(9, instruments);
+  block.run(300);
+  block.write16(kKeyOffLow, 0xFFFF);
+  block.write16(kKeyOffHigh, 0x00FF);
+  for (unsigned v = 0; v < kVoiceCount; ++v) {
+    block.write16(v * 16 + 4, 0);
+    block.write16(v * 16 + 12, 0);
+  }
+  block.write16(kControl, 0xC005);  // reverb off
+  block.write16(kMainVolumeLeft, 0x8000 | 0x1000 | 0x60);  // sweeping down
+  block.write16(kMainVolumeRight, 0x0200);
+  const auto set_reverb_volume = [](Spu& spu, std::uint16_t v) {
+    spu.write16(kReverbVolumeLeft, v);
+    spu.write16(kReverbVolumeRight, v);
+  };
+  set_reverb_volume(block, 0);
+  Spu reference = block;
+  std::mt19937 rng(3);
+  for (int round = 0; round < 14; ++round) {
+    if (round % 5 == 0) {  // captured into the buffers the silence then overwrites
+      const auto cd = testing::random_cd_audio(rng, 300);
+      block.push_cd_audio(cd);
+      reference.push_cd_audio(cd);
+    }
+    if (round == 7 || round == 10) {
+      set_reverb_volume(block, round == 7 ? 0x3000 : 0);
+      set_reverb_volume(reference, round == 7 ? 0x3000 : 0);
+    }
+    const std::size_t samples = 1 + rng() % 700;
+    const Rendered got = by_blocks(block, samples);
+    const Rendered want = by_samples(reference, samples);
+    ASSERT_EQ(got.out, want.out) << round;
+    ASSERT_TRUE(got.state == want.state) << round << ": " << first_difference(got.state, want.state);
+    ASSERT_EQ(block.capture_position, reference.capture_position) << round;
+    ASSERT_EQ(block.reverb.tail, reference.reverb.tail) << round;
+  }
+}
+
 }  // namespace
 }  // namespace qel_spu

@@ -155,6 +155,8 @@ class Spu {
   std::uint16_t status() const;
   void step_voices(IrqWatch& watch, MixSums& sums, TapFrame* tap);
   void render_block(std::size_t samples, std::span<std::int16_t> out);
+  void quiet_block(std::size_t samples, std::span<std::int16_t> out);
+  reverb::ReverbParams reverb_params() const;
   void block_voices(std::size_t samples, const BlockNoise& noise, BlockSums& sums);
   std::uint32_t finish_sample(IrqWatch& watch, const MixSums& sums, std::int16_t voice1,
                               std::int16_t voice3, TapFrame* tap);
