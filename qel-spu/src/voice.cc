@@ -168,6 +168,22 @@ struct EnvelopeShape {
   step_envelope(envelope_level, envelope_counter, adsr_rate(phase, adsr1, adsr2));
 }
 
+// Past the end of the current block: the next one, or the repeat address after a loop end
+// (which releases a voice without repeat). Returns true at a loop end.
+[[gnu::always_inline]] inline bool advance_address(Voice& voice, VoiceRegisters regs) {
+  if (!(voice.block_flags & 1)) {
+    voice.current_address = (voice.current_address + 16) & kSoundRamMask;
+    return false;
+  }
+  voice.current_address = (std::uint32_t{regs[kRepeat]} * 8) & kSoundRamMask;
+  if (!(voice.block_flags & 2)) {
+    voice.phase = Phase::Release;
+    voice.envelope_level = 0;
+    voice.envelope_counter = 0;
+  }
+  return true;
+}
+
 [[gnu::always_inline]] inline bool step_voice(Voice& voice, ConstSoundRam ram, VoiceRegisters regs,
                                               const VoiceInput& in, IrqWatch& watch,
                                               MixSums& sums) {
@@ -202,17 +218,7 @@ struct EnvelopeShape {
   voice.pitch_counter += pitch_step(regs, in);
   while (voice.pitch_counter >= kBlockPositions) {
     voice.pitch_counter -= kBlockPositions;
-    if (voice.block_flags & 1) {
-      ended = true;
-      voice.current_address = (std::uint32_t{regs[kRepeat]} * 8) & kSoundRamMask;
-      if (!(voice.block_flags & 2)) {
-        voice.phase = Phase::Release;
-        voice.envelope_level = 0;
-        voice.envelope_counter = 0;
-      }
-    } else {
-      voice.current_address = (voice.current_address + 16) & kSoundRamMask;
-    }
+    ended |= advance_address(voice, regs);
     voice.fetch(ram, regs[kRepeat], watch);
   }
 
@@ -272,19 +278,9 @@ void step_adsr_shortcut(Voice& voice, std::uint16_t adsr1, std::uint16_t adsr2,
 }
 
 // The advance past the end of the current block and the fetch of the next, as in step_voice.
-void next_block(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, VoiceRun& run,
-                std::size_t& decoded) {
-  if (voice.block_flags & 1) {
-    run.ended = true;
-    voice.current_address = (std::uint32_t{regs[kRepeat]} * 8) & kSoundRamMask;
-    if (!(voice.block_flags & 2)) {
-      voice.phase = Phase::Release;
-      voice.envelope_level = 0;
-      voice.envelope_counter = 0;
-    }
-  } else {
-    voice.current_address = (voice.current_address + 16) & kSoundRamMask;
-  }
+[[gnu::always_inline]] inline void next_block(Voice& voice, ConstSoundRam ram, VoiceRegisters regs,
+                                              VoiceRun& run, std::size_t& decoded) {
+  run.ended |= advance_address(voice, regs);
   if (voice.pending_count != 0 && !voice.silent()) {
     // A loop end put a silent voice into release for this fetch: its deferred blocks decode
     // through the window, placed past every sample read so far.
@@ -303,7 +299,7 @@ void next_block(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, VoiceRun& 
 }
 
 // The scalar pass of a run: pitch, fetches, envelope and sweeps, sample by sample.
-[[gnu::noinline]] void step_run(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const VoiceInput& in,
+void step_run(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const VoiceInput& in,
               std::size_t n, const BlockNoise& previous, VoiceRun& run) {
   if (!(in.control & 0x8000)) {
     voice.phase = Phase::Off;
@@ -368,8 +364,8 @@ void accumulate(const std::int16_t* __restrict envelope, const std::int16_t* __r
 // The mixing pass: interpolation (or noise), envelope, volumes and the sums. A silent sample
 // has envelope 0, so whatever it interpolates is multiplied away; the accumulation runs over
 // the whole block, past the end with envelope 0, so that it vectorises.
-[[gnu::noinline]] void mix_run(const VoiceRun& run, const VoiceInput& in, std::size_t n,
-                               const BlockNoise& noise, BlockNoise& output, BlockSums& sums) {
+void mix_run(const VoiceRun& run, const VoiceInput& in, std::size_t n, const BlockNoise& noise,
+             BlockNoise& output, BlockSums& sums) {
   std::array<std::int32_t, kRunBlock> raw{};
   if (in.noise) {
     std::copy_n(noise.begin(), n, raw.begin());
@@ -465,7 +461,7 @@ void Voice::decode_pending() {
 void Voice::decode_into_window(const adpcm::Block& block) {
   std::copy(window.begin() + 28, window.end(), window.begin());
   decode_samples(block, std::span<std::int16_t, adpcm::kBlockSamples>(window.data() + 3,
-                                                                       adpcm::kBlockSamples));
+                                                                      adpcm::kBlockSamples));
 }
 
 void Voice::decode_samples(const adpcm::Block& block,
@@ -565,12 +561,9 @@ void Spu::block_voices(std::size_t n, const BlockNoise& noise, BlockSums& sums) 
     if (dormant_voices_ & bit) {
       current.fill(voice.output);
     } else {
-      const VoiceInput in{c,
-                          v > 0 && (pitch_mod & bit) != 0,
-                          (noise_bits & bit) != 0,
-                          (reverb_on & bit) != 0,
-                          0,
-                          0};
+      const VoiceInput in{
+          c, v > 0 && (pitch_mod & bit) != 0, (noise_bits & bit) != 0, (reverb_on & bit) != 0, 0,
+          0};
       if (voice.pending_count != 0 && !voice.silent()) {
         // Deferred blocks decode at the first audible sample: the rare case steps sample by
         // sample.

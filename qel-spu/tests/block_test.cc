@@ -14,7 +14,8 @@ namespace qel_spu {
 namespace {
 
 // Where two core records first differ, named by region, for the failure message.
-std::string first_difference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+std::string first_difference(const std::vector<std::uint8_t>& a,
+                             const std::vector<std::uint8_t>& b) {
   std::size_t i = 0;
   while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
   if (i == a.size() && i == b.size()) return "none";
@@ -77,8 +78,8 @@ void expect_same_as_reference(std::uint32_t seed, bool loops_only, int rounds) {
     const Rendered got = by_blocks(block, samples);
     const Rendered want = by_samples(reference, samples);
     ASSERT_EQ(got.out, want.out) << "seed " << seed << " round " << round;
-    ASSERT_TRUE(got.state == want.state) << "seed " << seed << " round " << round << ": "
-                                         << first_difference(got.state, want.state);
+    ASSERT_TRUE(got.state == want.state)
+        << "seed " << seed << " round " << round << ": " << first_difference(got.state, want.state);
     ASSERT_EQ(block.irq_at, reference.irq_at) << "seed " << seed << " round " << round;
     for (unsigned v = 0; v < kVoiceCount; ++v) {
       ASSERT_EQ(block.voices[v].pending_count, reference.voices[v].pending_count)
@@ -130,7 +131,7 @@ TEST(BlockPath, SilenceMatchesTheReference) {
     block.write16(v * 16 + 4, 0);
     block.write16(v * 16 + 12, 0);
   }
-  block.write16(kControl, 0xC005);  // reverb off
+  block.write16(kControl, 0xC005);                         // reverb off
   block.write16(kMainVolumeLeft, 0x8000 | 0x1000 | 0x60);  // sweeping down
   block.write16(kMainVolumeRight, 0x0200);
   const auto set_reverb_volume = [](Spu& spu, std::uint16_t v) {
@@ -154,7 +155,8 @@ TEST(BlockPath, SilenceMatchesTheReference) {
     const Rendered got = by_blocks(block, samples);
     const Rendered want = by_samples(reference, samples);
     ASSERT_EQ(got.out, want.out) << round;
-    ASSERT_TRUE(got.state == want.state) << round << ": " << first_difference(got.state, want.state);
+    ASSERT_TRUE(got.state == want.state)
+        << round << ": " << first_difference(got.state, want.state);
     ASSERT_EQ(block.capture_position, reference.capture_position) << round;
     ASSERT_EQ(block.reverb.tail, reference.reverb.tail) << round;
   }
