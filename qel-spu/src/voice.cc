@@ -343,6 +343,18 @@ void step_run(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const VoiceI
   run.audible = any_envelope != 0;
 }
 
+// The four weights of each interpolation phase side by side, one load apart.
+using PhaseWeights = std::array<std::array<std::int32_t, 4>, 256>;
+const PhaseWeights& interpolation_weights() {
+  static const PhaseWeights weights = [] {
+    const auto& t = kInterpolationTable;
+    PhaseWeights out;
+    for (unsigned i = 0; i < 256; ++i) out[i] = {t[255 - i], t[511 - i], t[256 + i], t[i]};
+    return out;
+  }();
+  return weights;
+}
+
 // Envelope, volumes and the sums over a whole block; the restrict pointers let it vectorise.
 void accumulate(const std::int16_t* __restrict envelope, const std::int16_t* __restrict left_volume,
                 const std::int16_t* __restrict right_volume, const std::int32_t* __restrict raw,
@@ -370,12 +382,12 @@ void mix_run(const VoiceRun& run, const VoiceInput& in, std::size_t n, const Blo
   if (in.noise) {
     std::copy_n(noise.begin(), n, raw.begin());
   } else {
-    const auto& t = kInterpolationTable;
+    const auto& weights = interpolation_weights();
     for (std::size_t k = 0; k < n; ++k) {
-      const unsigned i = run.phase[k];
+      const auto& t = weights[run.phase[k]];
       const std::int16_t* w = run.samples.data() + run.base[k];
-      raw[k] = ((t[255 - i] * w[0]) >> 15) + ((t[511 - i] * w[1]) >> 15) +
-               ((t[256 + i] * w[2]) >> 15) + ((t[i] * w[3]) >> 15);
+      raw[k] = ((t[0] * w[0]) >> 15) + ((t[1] * w[1]) >> 15) + ((t[2] * w[2]) >> 15) +
+               ((t[3] * w[3]) >> 15);
     }
   }
   accumulate(run.envelope.data(), run.left_volume.data(), run.right_volume.data(), raw.data(),
