@@ -315,11 +315,14 @@ void step_run(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const VoiceI
   const std::uint32_t fixed_step = std::min<std::uint32_t>(regs[kPitch], kMaxPitchStep);
   EnvelopeShortcut shortcut;
   std::int32_t any_envelope = 0;
+  const bool sweeping = ((regs[kVolumeLeft] | regs[kVolumeRight]) & 0x8000) != 0;
   for (std::size_t k = 0; k < n; ++k) {
     run.envelope[k] = voice.envelope_level;
     any_envelope |= voice.envelope_level;
-    run.left_volume[k] = voice.volume_current[0];
-    run.right_volume[k] = voice.volume_current[1];
+    if (sweeping) {
+      run.left_volume[k] = voice.volume_current[0];
+      run.right_volume[k] = voice.volume_current[1];
+    }
     run.base[k] =
         static_cast<std::uint16_t>(decoded * adpcm::kBlockSamples + (voice.pitch_counter >> 12));
     run.phase[k] = static_cast<std::uint8_t>(voice.pitch_counter >> 4);
@@ -334,8 +337,19 @@ void step_run(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const VoiceI
       next_block(voice, ram, regs, run, decoded);
     }
     step_adsr_shortcut(voice, regs[kAdsr1], regs[kAdsr2], shortcut);
-    sweep_volume(regs[kVolumeLeft], voice.volume_current[0], voice.volume_counter[0]);
-    sweep_volume(regs[kVolumeRight], voice.volume_current[1], voice.volume_counter[1]);
+    if (sweeping) {
+      sweep_volume(regs[kVolumeLeft], voice.volume_current[0], voice.volume_counter[0]);
+      sweep_volume(regs[kVolumeRight], voice.volume_current[1], voice.volume_counter[1]);
+    }
+  }
+  if (!sweeping) {
+    // Fixed volumes take their register's value after the first sample and keep it.
+    for (unsigned ch = 0; ch < 2; ++ch) {
+      auto& recorded = ch == 0 ? run.left_volume : run.right_volume;
+      recorded[0] = voice.volume_current[ch];
+      sweep_volume(regs[kVolumeLeft + ch], voice.volume_current[ch], voice.volume_counter[ch]);
+      std::fill(recorded.begin() + 1, recorded.begin() + n, voice.volume_current[ch]);
+    }
   }
   std::copy_n(run.samples.begin() + decoded * adpcm::kBlockSamples, voice.window.size(),
               voice.window.begin());
