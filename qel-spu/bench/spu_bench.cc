@@ -1,4 +1,6 @@
-// Host time per second of audio (44,100 samples): one iteration renders one second.
+// Host time per second of audio (44,100 samples): one iteration renders one second. Each
+// workload runs twice, through the block path of `run` and through the sample-by-sample
+// reference, `tick`, so their ratio comes from one run.
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +14,21 @@ namespace {
 constexpr std::size_t kSamplesPerSecond = 44100;
 constexpr std::size_t kCdBatch = 4410;
 
-void BM_LoopingVoicesReverbAndCd(benchmark::State& state) {
+enum class Path { Blocks, Samples };
+
+void render(qel_spu::Spu& spu, Path path, std::size_t samples, std::vector<std::int16_t>& out) {
+  if (path == Path::Blocks) {
+    spu.run(samples, out);
+    return;
+  }
+  for (std::size_t i = 0; i < samples; ++i) {
+    const std::uint32_t pair = spu.tick();
+    out[2 * i] = static_cast<std::int16_t>(pair & 0xFFFF);
+    out[2 * i + 1] = static_cast<std::int16_t>(pair >> 16);
+  }
+}
+
+void BM_LoopingVoicesReverbAndCd(benchmark::State& state, Path path) {
   std::vector<qel_spu::testing::Instrument> instruments;
   qel_spu::Spu spu = qel_spu::testing::busy_spu(1, instruments, true);
   std::mt19937 rng(1);
@@ -21,7 +37,7 @@ void BM_LoopingVoicesReverbAndCd(benchmark::State& state) {
   for (auto _ : state) {
     for (std::size_t done = 0; done < kSamplesPerSecond; done += kCdBatch) {
       spu.push_cd_audio(cd);
-      spu.run(kCdBatch, out);
+      render(spu, path, kCdBatch, out);
     }
     benchmark::DoNotOptimize(out.data());
   }
@@ -29,23 +45,26 @@ void BM_LoopingVoicesReverbAndCd(benchmark::State& state) {
   for (const auto& v : spu.voices) audible += v.envelope_level != 0;
   state.counters["audible_voices"] = audible;
 }
-BENCHMARK(BM_LoopingVoicesReverbAndCd)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoopingVoicesReverbAndCd, blocks, Path::Blocks)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoopingVoicesReverbAndCd, samples, Path::Samples)
+    ->Unit(benchmark::kMillisecond);
 
-void BM_IdleVoices(benchmark::State& state) {
+void BM_IdleVoices(benchmark::State& state, Path path) {
   qel_spu::Spu spu;
   spu.write16(qel_spu::kControl, 0xC000);
   spu.write16(qel_spu::kMainVolumeLeft, 0x3FFF);
   spu.write16(qel_spu::kMainVolumeRight, 0x3FFF);
   std::vector<std::int16_t> out(2 * kSamplesPerSecond);
   for (auto _ : state) {
-    spu.run(kSamplesPerSecond, out);
+    render(spu, path, kSamplesPerSecond, out);
     benchmark::DoNotOptimize(out.data());
   }
 }
-BENCHMARK(BM_IdleVoices)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_IdleVoices, blocks, Path::Blocks)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_IdleVoices, samples, Path::Samples)->Unit(benchmark::kMillisecond);
 
 // Keyed-off voices still step through their samples, deferring the decoding.
-void BM_SilentVoicesStillStepping(benchmark::State& state) {
+void BM_SilentVoicesStillStepping(benchmark::State& state, Path path) {
   std::vector<qel_spu::testing::Instrument> instruments;
   qel_spu::Spu spu = qel_spu::testing::busy_spu(1, instruments, true);
   spu.write16(qel_spu::kKeyOffLow, 0xFFFF);
@@ -54,10 +73,13 @@ void BM_SilentVoicesStillStepping(benchmark::State& state) {
   spu.write16(qel_spu::kControl, 0xC000);
   std::vector<std::int16_t> out(2 * kSamplesPerSecond);
   for (auto _ : state) {
-    spu.run(kSamplesPerSecond, out);
+    render(spu, path, kSamplesPerSecond, out);
     benchmark::DoNotOptimize(out.data());
   }
 }
-BENCHMARK(BM_SilentVoicesStillStepping)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SilentVoicesStillStepping, blocks, Path::Blocks)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SilentVoicesStillStepping, samples, Path::Samples)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

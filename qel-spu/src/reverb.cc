@@ -135,6 +135,20 @@ std::pair<std::int16_t, std::int16_t> Reverb::tick(SoundRam ram, const ReverbPar
           static_cast<std::int16_t>(clamp16(fir(output[1], ring_position) >> 14))};
 }
 
+void Reverb::skip_quiet(std::size_t samples, std::uint16_t work_area_start) {
+  for (std::size_t k = 0; k < samples; ++k) {
+    ring_position = (ring_position + 1) & (kRing - 1);
+    input[0][ring_position] = 0;
+    input[1][ring_position] = 0;
+    output[0][ring_position] = 0;
+    output[1][ring_position] = 0;
+    if (channel == 1) {
+      address = std::max(std::uint32_t{work_area_start} * 8, (address + 2) & 0x7FFFE);
+    }
+    channel = static_cast<std::uint8_t>(1 - channel);
+  }
+}
+
 void Reverb::restore_tail() {
   const auto nonzero = [](const Ring& ring) {
     return std::any_of(ring.begin(), ring.end(), [](std::int16_t v) { return v != 0; });

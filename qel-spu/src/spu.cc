@@ -221,6 +221,14 @@ std::uint16_t Spu::sync_window(std::span<std::uint16_t, kRegisterCount> image) {
   return control() & 0x30;
 }
 
+reverb::ReverbParams Spu::reverb_params() const {
+  return {std::span<const std::uint16_t, 32>(registers.data() + (kReverbRegisters >> 1), 32),
+          {static_cast<std::int16_t>(reg(kReverbVolumeLeft)),
+           static_cast<std::int16_t>(reg(kReverbVolumeRight))},
+          reg(kReverbStart),
+          (control() & 0x80) != 0};
+}
+
 IrqWatch Spu::watch() const {
   const std::uint16_t c = control();
   return {(std::uint32_t{reg(kIrqAddress)} * 8) & 0x7FFF8,
@@ -280,7 +288,8 @@ void Spu::push_cd_audio(std::span<const std::int16_t> samples) {
 }
 
 void Spu::cd_and_capture(IrqWatch& w, std::array<std::int32_t, 2>& dry_cd,
-                         std::array<std::int32_t, 2>& reverb_cd) {
+                         std::array<std::int32_t, 2>& reverb_cd, std::int16_t voice1,
+                         std::int16_t voice3) {
   const StereoPair in = cd_audio.pop().value_or(StereoPair{0, 0});
   const std::uint16_t c = control();
   const std::int32_t left =
@@ -294,7 +303,7 @@ void Spu::cd_and_capture(IrqWatch& w, std::array<std::int32_t, 2>& dry_cd,
   const std::uint32_t g = 2u * capture_position;
   const SoundRam dst = writable_ram();
   const std::pair<std::uint32_t, std::int16_t> stores[] = {
-      {g, in[0]}, {0x400 + g, in[1]}, {0x800 + g, voices[1].output}, {0xC00 + g, voices[3].output}};
+      {g, in[0]}, {0x400 + g, in[1]}, {0x800 + g, voice1}, {0xC00 + g, voice3}};
   for (const auto& [address, value] : stores) {
     write_sample(dst, address, static_cast<std::uint16_t>(value));
     if (watched) w.check(address);
@@ -318,19 +327,48 @@ std::uint32_t Spu::tick(TapFrame* tap) {
   IrqWatch w = watch();
   MixSums sums;
   step_voices(w, sums, tap);
+  const std::uint32_t out = finish_sample(w, sums, voices[1].output, voices[3].output, tap);
+  step_noise();
+  raise_if_hit(w);
+  ++sample_counter;
+  return out;
+}
 
+// A block of silence: dormant voices, no CD audio and a quiet reverb leave only the capture of
+// zeros, the bookkeeping and the main volume sweeps.
+void Spu::quiet_block(std::size_t samples, std::span<std::int16_t> out) {
+  for (std::size_t done = 0; done < samples;) {
+    const std::size_t run = std::min<std::size_t>(samples - done, 0x200 - capture_position);
+    for (const std::uint32_t buffer : {0x000u, 0x400u, 0x800u, 0xC00u}) {
+      std::fill_n(ram.begin() + buffer + 2 * capture_position, 2 * run, 0);
+    }
+    capture_position = static_cast<std::uint16_t>((capture_position + run) & 0x1FF);
+    done += run;
+  }
+  for (unsigned ch = 0; ch < 2; ++ch) {
+    const std::uint16_t r = reg(kMainVolumeLeft + 2 * ch);
+    const bool settled = !(r & 0x8000) && main_volume_counter[ch] == 0 &&
+                         main_volume_current[ch] == static_cast<std::int16_t>(r << 1);
+    for (std::size_t k = 0; k < samples && !settled; ++k) {
+      sweep_volume(r, main_volume_current[ch], main_volume_counter[ch]);
+    }
+  }
+  reverb.skip_quiet(samples, reg(kReverbStart));
+  sample_counter += samples;
+  std::fill(out.begin(), out.end(), 0);
+}
+
+// Everything of one sample after its voices: CD input, capture, reverb, the mix and the main
+// volume sweeps.
+std::uint32_t Spu::finish_sample(IrqWatch& w, const MixSums& sums, std::int16_t voice1,
+                                 std::int16_t voice3, TapFrame* tap) {
   std::array<std::int32_t, 2> dry_cd{};
   std::array<std::int32_t, 2> reverb_cd{};
-  cd_and_capture(w, dry_cd, reverb_cd);
+  cd_and_capture(w, dry_cd, reverb_cd, voice1, voice3);
   capture_position = (capture_position + 1) & 0x1FF;
 
+  const reverb::ReverbParams params = reverb_params();
   const std::uint16_t c = control();
-  const reverb::ReverbParams params{
-      std::span<const std::uint16_t, 32>(registers.data() + (kReverbRegisters >> 1), 32),
-      {static_cast<std::int16_t>(reg(kReverbVolumeLeft)),
-       static_cast<std::int16_t>(reg(kReverbVolumeRight))},
-      reg(kReverbStart),
-      (c & 0x80) != 0};
   const auto [reverb_left, reverb_right] = reverb.tick(
       writable_ram(), params, static_cast<std::int16_t>(clamp16(reverb_cd[0] + sums.reverb_left)),
       static_cast<std::int16_t>(clamp16(reverb_cd[1] + sums.reverb_right)), w);
@@ -355,9 +393,6 @@ std::uint32_t Spu::tick(TapFrame* tap) {
 
   sweep_volume(reg(kMainVolumeLeft), main_volume_current[0], main_volume_counter[0]);
   sweep_volume(reg(kMainVolumeRight), main_volume_current[1], main_volume_counter[1]);
-  step_noise();
-  raise_if_hit(w);
-  ++sample_counter;
   return static_cast<std::uint16_t>(out[0]) |
          (std::uint32_t{static_cast<std::uint16_t>(out[1])} << 16);
 }
@@ -365,11 +400,49 @@ std::uint32_t Spu::tick(TapFrame* tap) {
 void Spu::run(std::size_t samples, std::optional<std::span<std::int16_t>> out) {
   if (out && out->size() < 2 * samples)
     contract_violation("output buffer shorter than 2 * samples");
-  for (std::size_t i = 0; i < samples; ++i) {
-    const auto [left, right] = unpack(tick());
-    if (out) {
-      (*out)[2 * i] = left;
-      (*out)[2 * i + 1] = right;
+  std::size_t done = 0;
+  while (done < samples) {
+    // An armed interrupt must fire at its exact sample, with its callback between samples.
+    if (watch().armed) {
+      const auto [left, right] = unpack(tick());
+      if (out) {
+        (*out)[2 * done] = left;
+        (*out)[2 * done + 1] = right;
+      }
+      ++done;
+      continue;
+    }
+    const std::size_t n = std::min(kRunBlock, samples - done);
+    render_block(n, out ? out->subspan(2 * done, 2 * n) : std::span<std::int16_t>{});
+    done += n;
+  }
+}
+
+// Up to kRunBlock samples with the interrupt unarmed: no register changes and no sound-RAM
+// access can raise it, so voices render whole runs one after another.
+void Spu::render_block(std::size_t samples, std::span<std::int16_t> out) {
+  BlockNoise noise{};
+  for (std::size_t k = 0; k < samples; ++k) {
+    noise[k] = static_cast<std::int16_t>(noise_level);
+    step_noise();
+  }
+  constexpr std::uint32_t kAllVoices = (1u << kVoiceCount) - 1;
+  if (dormant_voices_ == kAllVoices && cd_audio.size() == 0 && reverb.quiet(reverb_params())) {
+    quiet_block(samples, out);
+    return;
+  }
+  BlockSums sums;
+  block_voices(samples, noise, sums);
+  IrqWatch unarmed;
+  for (std::size_t k = 0; k < samples; ++k) {
+    const MixSums mix{sums.dry_left[k], sums.dry_right[k], sums.reverb_left[k],
+                      sums.reverb_right[k]};
+    const auto [left, right] =
+        unpack(finish_sample(unarmed, mix, sums.voice1[k], sums.voice3[k], nullptr));
+    ++sample_counter;
+    if (!out.empty()) {
+      out[2 * k] = left;
+      out[2 * k + 1] = right;
     }
   }
 }

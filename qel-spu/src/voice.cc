@@ -41,8 +41,14 @@ std::uint32_t pitch_step(VoiceRegisters regs, const VoiceInput& in) {
   return std::min(step, kMaxPitchStep);
 }
 
-[[gnu::always_inline]] inline void step_envelope(std::int16_t& level, std::uint16_t& counter,
-                                                 const EnvelopeRate& r) {
+// The step an envelope takes when its counter overflows, and what the counter gains a sample.
+struct EnvelopeShape {
+  std::int32_t step = 0;
+  std::uint32_t increment = 0;
+};
+
+[[gnu::always_inline]] inline EnvelopeShape envelope_shape(std::int16_t level,
+                                                           const EnvelopeRate& r) {
   const int shift = static_cast<int>(r.rate >> 2);
   const int k = static_cast<int>(r.rate & 3);
   const bool negative = r.decrease != r.negative_phase;
@@ -64,6 +70,12 @@ std::uint32_t pitch_step(VoiceRegisters regs, const VoiceInput& in) {
     }
   }
   if (increment == 0 && !r.never_steps) increment = 1;
+  return {step, increment};
+}
+
+[[gnu::always_inline]] inline void step_envelope(std::int16_t& level, std::uint16_t& counter,
+                                                 const EnvelopeRate& r) {
+  const auto [step, increment] = envelope_shape(level, r);
   const std::uint32_t sum = counter + increment;
   if (!(sum & 0x8000)) {
     counter = static_cast<std::uint16_t>(sum);
@@ -89,6 +101,36 @@ std::uint32_t pitch_step(VoiceRegisters regs, const VoiceInput& in) {
   const unsigned i = (pitch_counter >> 4) & 0xFF;
   return ((t[255 - i] * window[n]) >> 15) + ((t[511 - i] * window[n + 1]) >> 15) +
          ((t[256 + i] * window[n + 2]) >> 15) + ((t[i] * window[n + 3]) >> 15);
+}
+
+[[gnu::always_inline]] inline EnvelopeRate adsr_rate(Phase phase, std::uint16_t adsr1,
+                                                     std::uint16_t adsr2) {
+  EnvelopeRate rate;
+  switch (phase) {
+    case Phase::Attack:
+      rate.rate = (adsr1 >> 8) & 0x7F;
+      rate.exponential = (adsr1 & 0x8000) != 0;
+      rate.never_steps = rate.rate == 127;
+      break;
+    case Phase::Decay:
+      rate.rate = ((adsr1 >> 4) & 0xF) * 4;
+      rate.decrease = true;
+      rate.exponential = true;
+      break;
+    case Phase::Sustain:
+      rate.rate = (adsr2 >> 6) & 0x7F;
+      rate.decrease = (adsr2 & 0x4000) != 0;
+      rate.exponential = (adsr2 & 0x8000) != 0;
+      rate.never_steps = rate.rate == 127;
+      break;
+    default:  // Release
+      rate.rate = (adsr2 & 0x1F) * 4;
+      rate.decrease = true;
+      rate.exponential = (adsr2 & 0x20) != 0;
+      rate.never_steps = (adsr2 & 0x1F) == 31;
+      break;
+  }
+  return rate;
 }
 
 [[gnu::always_inline]] inline void step_adsr(Voice& voice, std::uint16_t adsr1,
@@ -123,32 +165,23 @@ std::uint32_t pitch_step(VoiceRegisters regs, const VoiceInput& in) {
       }
       break;
   }
-  EnvelopeRate rate;
-  switch (phase) {
-    case Phase::Attack:
-      rate.rate = (adsr1 >> 8) & 0x7F;
-      rate.exponential = (adsr1 & 0x8000) != 0;
-      rate.never_steps = rate.rate == 127;
-      break;
-    case Phase::Decay:
-      rate.rate = ((adsr1 >> 4) & 0xF) * 4;
-      rate.decrease = true;
-      rate.exponential = true;
-      break;
-    case Phase::Sustain:
-      rate.rate = (adsr2 >> 6) & 0x7F;
-      rate.decrease = (adsr2 & 0x4000) != 0;
-      rate.exponential = (adsr2 & 0x8000) != 0;
-      rate.never_steps = rate.rate == 127;
-      break;
-    default:  // Release
-      rate.rate = (adsr2 & 0x1F) * 4;
-      rate.decrease = true;
-      rate.exponential = (adsr2 & 0x20) != 0;
-      rate.never_steps = (adsr2 & 0x1F) == 31;
-      break;
+  step_envelope(envelope_level, envelope_counter, adsr_rate(phase, adsr1, adsr2));
+}
+
+// Past the end of the current block: the next one, or the repeat address after a loop end
+// (which releases a voice without repeat). Returns true at a loop end.
+[[gnu::always_inline]] inline bool advance_address(Voice& voice, VoiceRegisters regs) {
+  if (!(voice.block_flags & 1)) {
+    voice.current_address = (voice.current_address + 16) & kSoundRamMask;
+    return false;
   }
-  step_envelope(envelope_level, envelope_counter, rate);
+  voice.current_address = (std::uint32_t{regs[kRepeat]} * 8) & kSoundRamMask;
+  if (!(voice.block_flags & 2)) {
+    voice.phase = Phase::Release;
+    voice.envelope_level = 0;
+    voice.envelope_counter = 0;
+  }
+  return true;
 }
 
 [[gnu::always_inline]] inline bool step_voice(Voice& voice, ConstSoundRam ram, VoiceRegisters regs,
@@ -185,17 +218,7 @@ std::uint32_t pitch_step(VoiceRegisters regs, const VoiceInput& in) {
   voice.pitch_counter += pitch_step(regs, in);
   while (voice.pitch_counter >= kBlockPositions) {
     voice.pitch_counter -= kBlockPositions;
-    if (voice.block_flags & 1) {
-      ended = true;
-      voice.current_address = (std::uint32_t{regs[kRepeat]} * 8) & kSoundRamMask;
-      if (!(voice.block_flags & 2)) {
-        voice.phase = Phase::Release;
-        voice.envelope_level = 0;
-        voice.envelope_counter = 0;
-      }
-    } else {
-      voice.current_address = (voice.current_address + 16) & kSoundRamMask;
-    }
+    ended |= advance_address(voice, regs);
     voice.fetch(ram, regs[kRepeat], watch);
   }
 
@@ -203,6 +226,202 @@ std::uint32_t pitch_step(VoiceRegisters regs, const VoiceInput& in) {
   sweep_volume(regs[kVolumeLeft], voice.volume_current[0], voice.volume_counter[0]);
   sweep_volume(regs[kVolumeRight], voice.volume_current[1], voice.volume_counter[1]);
   return ended;
+}
+
+// Most fetches of a voice in one run (one per sample at most, as kMaxPitchStep < 28 samples);
+// each takes at most two block slots of the run's samples.
+constexpr std::size_t kRunFetches = (kRunBlock * kMaxPitchStep) / kBlockPositions + 2;
+constexpr std::size_t kRunSamples = 31 + 2 * kRunFetches * adpcm::kBlockSamples;
+
+// What the stepping pass of a run records for the mixing pass: the window followed by every
+// block decoded in the run, and per sample where it reads and the levels it applies.
+struct VoiceRun {
+  std::array<std::int16_t, kRunSamples> samples;
+  std::array<std::uint16_t, kRunBlock> base;
+  std::array<std::uint8_t, kRunBlock> phase;
+  std::array<std::int16_t, kRunBlock> envelope;  // 0 past the run's end
+  std::array<std::int16_t, kRunBlock> left_volume;
+  std::array<std::int16_t, kRunBlock> right_volume;
+  bool audible = false;
+  bool ended = false;
+};
+
+// The ADSR step of a sample whose phase and level match the last step that changed neither:
+// its checks cannot fire, so only the counter moves until it overflows.
+struct EnvelopeShortcut {
+  bool valid = false;
+  Phase phase = Phase::Off;
+  std::int16_t level = 0;
+  std::uint32_t increment = 0;
+
+  bool step(Voice& voice) const {
+    if (!valid || voice.phase != phase || voice.envelope_level != level) return false;
+    const std::uint32_t sum = voice.envelope_counter + increment;
+    if (sum & 0x8000) return false;
+    voice.envelope_counter = static_cast<std::uint16_t>(sum);
+    return true;
+  }
+};
+
+void step_adsr_shortcut(Voice& voice, std::uint16_t adsr1, std::uint16_t adsr2,
+                        EnvelopeShortcut& shortcut) {
+  if (shortcut.step(voice)) return;
+  const Phase phase = voice.phase;
+  const std::int16_t level = voice.envelope_level;
+  step_adsr(voice, adsr1, adsr2);
+  shortcut.valid = phase != Phase::Off && voice.phase == phase && voice.envelope_level == level;
+  if (shortcut.valid) {
+    shortcut.phase = phase;
+    shortcut.level = level;
+    shortcut.increment = envelope_shape(level, adsr_rate(phase, adsr1, adsr2)).increment;
+  }
+}
+
+// The advance past the end of the current block and the fetch of the next, as in step_voice.
+[[gnu::always_inline]] inline void next_block(Voice& voice, ConstSoundRam ram, VoiceRegisters regs,
+                                              VoiceRun& run, std::size_t& decoded) {
+  run.ended |= advance_address(voice, regs);
+  if (voice.pending_count != 0 && !voice.silent()) {
+    // A loop end put a silent voice into release for this fetch: its deferred blocks decode
+    // through the window, placed past every sample read so far.
+    std::copy_n(run.samples.begin() + decoded * adpcm::kBlockSamples, voice.window.size(),
+                voice.window.begin());
+    IrqWatch unarmed;
+    voice.fetch(ram, regs[kRepeat], unarmed);
+    decoded += 2;
+    std::copy(voice.window.begin(), voice.window.end(),
+              run.samples.begin() + decoded * adpcm::kBlockSamples);
+    return;
+  }
+  const std::span<std::int16_t, adpcm::kBlockSamples> target(
+      run.samples.data() + 31 + decoded * adpcm::kBlockSamples, adpcm::kBlockSamples);
+  if (voice.fetch_into(ram, regs[kRepeat], target)) ++decoded;
+}
+
+// The scalar pass of a run: pitch, fetches, envelope and sweeps, sample by sample.
+void step_run(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const VoiceInput& in,
+              std::size_t n, const BlockNoise& previous, VoiceRun& run) {
+  if (!(in.control & 0x8000)) {
+    voice.phase = Phase::Off;
+    voice.envelope_level = 0;
+  }
+  if (!voice.fetched) {
+    IrqWatch unarmed;
+    voice.fetch(ram, regs[kRepeat], unarmed);
+  }
+  std::copy(voice.window.begin(), voice.window.end(), run.samples.begin());
+  std::size_t decoded = 0;
+  const std::int32_t pitch = std::int32_t{static_cast<std::int16_t>(regs[kPitch])};
+  const std::uint32_t fixed_step = std::min<std::uint32_t>(regs[kPitch], kMaxPitchStep);
+  EnvelopeShortcut shortcut;
+  std::int32_t any_envelope = 0;
+  const bool sweeping = ((regs[kVolumeLeft] | regs[kVolumeRight]) & 0x8000) != 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    run.envelope[k] = voice.envelope_level;
+    any_envelope |= voice.envelope_level;
+    if (sweeping) {
+      run.left_volume[k] = voice.volume_current[0];
+      run.right_volume[k] = voice.volume_current[1];
+    }
+    run.base[k] =
+        static_cast<std::uint16_t>(decoded * adpcm::kBlockSamples + (voice.pitch_counter >> 12));
+    run.phase[k] = static_cast<std::uint8_t>(voice.pitch_counter >> 4);
+    std::uint32_t step = fixed_step;
+    if (in.pitch_mod) {
+      const std::int32_t product = (std::int32_t{previous[k]} + 32768) * pitch;
+      step = std::min((static_cast<std::uint32_t>(product) >> 15) & 0xFFFF, kMaxPitchStep);
+    }
+    voice.pitch_counter += step;
+    while (voice.pitch_counter >= kBlockPositions) {
+      voice.pitch_counter -= kBlockPositions;
+      next_block(voice, ram, regs, run, decoded);
+    }
+    step_adsr_shortcut(voice, regs[kAdsr1], regs[kAdsr2], shortcut);
+    if (sweeping) {
+      sweep_volume(regs[kVolumeLeft], voice.volume_current[0], voice.volume_counter[0]);
+      sweep_volume(regs[kVolumeRight], voice.volume_current[1], voice.volume_counter[1]);
+    }
+  }
+  if (!sweeping) {
+    // Fixed volumes take their register's value after the first sample and keep it.
+    for (unsigned ch = 0; ch < 2; ++ch) {
+      auto& recorded = ch == 0 ? run.left_volume : run.right_volume;
+      recorded[0] = voice.volume_current[ch];
+      sweep_volume(regs[kVolumeLeft + ch], voice.volume_current[ch], voice.volume_counter[ch]);
+      std::fill(recorded.begin() + 1, recorded.begin() + n, voice.volume_current[ch]);
+    }
+  }
+  std::copy_n(run.samples.begin() + decoded * adpcm::kBlockSamples, voice.window.size(),
+              voice.window.begin());
+  std::fill(run.envelope.begin() + n, run.envelope.end(), 0);
+  run.audible = any_envelope != 0;
+}
+
+// The four weights of each interpolation phase side by side, one load apart.
+using PhaseWeights = std::array<std::array<std::int32_t, 4>, 256>;
+const PhaseWeights& interpolation_weights() {
+  static const PhaseWeights weights = [] {
+    const auto& t = kInterpolationTable;
+    PhaseWeights out;
+    for (unsigned i = 0; i < 256; ++i) out[i] = {t[255 - i], t[511 - i], t[256 + i], t[i]};
+    return out;
+  }();
+  return weights;
+}
+
+// Envelope, volumes and the sums over a whole block; the restrict pointers let it vectorise.
+void accumulate(const std::int16_t* __restrict envelope, const std::int16_t* __restrict left_volume,
+                const std::int16_t* __restrict right_volume, const std::int32_t* __restrict raw,
+                std::int32_t reverb, std::int16_t* __restrict output,
+                std::int32_t* __restrict dry_left, std::int32_t* __restrict dry_right,
+                std::int32_t* __restrict reverb_left, std::int32_t* __restrict reverb_right) {
+  for (std::size_t k = 0; k < kRunBlock; ++k) {
+    const std::int32_t out = clamp16((envelope[k] * raw[k]) >> 15);
+    output[k] = static_cast<std::int16_t>(out);
+    const std::int32_t left = (out * left_volume[k]) >> 15;
+    const std::int32_t right = (out * right_volume[k]) >> 15;
+    dry_left[k] += left;
+    dry_right[k] += right;
+    reverb_left[k] += left & reverb;
+    reverb_right[k] += right & reverb;
+  }
+}
+
+// The mixing pass: interpolation (or noise), envelope, volumes and the sums. A silent sample
+// has envelope 0, so whatever it interpolates is multiplied away; the accumulation runs over
+// the whole block, past the end with envelope 0, so that it vectorises.
+void mix_run(const VoiceRun& run, const VoiceInput& in, std::size_t n, const BlockNoise& noise,
+             BlockNoise& output, BlockSums& sums) {
+  std::array<std::int32_t, kRunBlock> raw{};
+  if (in.noise) {
+    std::copy_n(noise.begin(), n, raw.begin());
+  } else {
+    const auto& weights = interpolation_weights();
+    for (std::size_t k = 0; k < n; ++k) {
+      const auto& t = weights[run.phase[k]];
+      const std::int16_t* w = run.samples.data() + run.base[k];
+      raw[k] = ((t[0] * w[0]) >> 15) + ((t[1] * w[1]) >> 15) + ((t[2] * w[2]) >> 15) +
+               ((t[3] * w[3]) >> 15);
+    }
+  }
+  accumulate(run.envelope.data(), run.left_volume.data(), run.right_volume.data(), raw.data(),
+             in.reverb ? -1 : 0, output.data(), sums.dry_left.data(), sums.dry_right.data(),
+             sums.reverb_left.data(), sums.reverb_right.data());
+}
+
+// One voice through a block; returns true when it passed the end of a loop-end block.
+bool run_voice(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const VoiceInput& in,
+               std::size_t n, const BlockNoise& previous, const BlockNoise& noise,
+               BlockNoise& output, BlockSums& sums) {
+  VoiceRun run;
+  step_run(voice, ram, regs, in, n, previous, run);
+  if (run.audible) {
+    mix_run(run, in, n, noise, output, sums);
+  } else {
+    std::fill_n(output.begin(), n, 0);
+  }
+  voice.output = output[n - 1];
+  return run.ended;
 }
 
 }  // namespace
@@ -234,6 +453,21 @@ void Voice::fetch(ConstSoundRam ram, std::uint16_t& repeat, IrqWatch& watch) {
   fetched = true;
 }
 
+bool Voice::fetch_into(ConstSoundRam ram, std::uint16_t& repeat,
+                       std::span<std::int16_t, adpcm::kBlockSamples> target) {
+  const std::uint32_t a = current_address & kSoundRamMask;
+  const adpcm::Block block = read_block(ram, a);
+  block_flags = block[1];
+  if (block_flags & 4) repeat = static_cast<std::uint16_t>(a >> 3);
+  fetched = true;
+  if (silent()) {
+    defer(block);
+    return false;
+  }
+  decode_samples(block, target);
+  return true;
+}
+
 void Voice::defer(const adpcm::Block& block) {
   // A block that ignores the history only needs the last three samples of the one before it.
   if (pending_count > 0 && adpcm::history_free(block) &&
@@ -252,8 +486,12 @@ void Voice::decode_pending() {
 
 void Voice::decode_into_window(const adpcm::Block& block) {
   std::copy(window.begin() + 28, window.end(), window.begin());
-  const std::span<std::int16_t, adpcm::kBlockSamples> samples(window.data() + 3,
-                                                              adpcm::kBlockSamples);
+  decode_samples(block, std::span<std::int16_t, adpcm::kBlockSamples>(window.data() + 3,
+                                                                      adpcm::kBlockSamples));
+}
+
+void Voice::decode_samples(const adpcm::Block& block,
+                           std::span<std::int16_t, adpcm::kBlockSamples> samples) {
   if (s1 == 0 && s2 == 0 && all_zero(block)) {
     std::fill(samples.begin(), samples.end(), 0);
     return;
@@ -324,6 +562,59 @@ void Spu::step_voices(IrqWatch& w, MixSums& sums, TapFrame* tap) {
   sums = mix;
   w = watch;
   dormant_voices_ = dormant;
+  end_flags |= ended;
+}
+
+}  // namespace qel_spu
+
+namespace qel_spu {
+
+void Spu::block_voices(std::size_t n, const BlockNoise& noise, BlockSums& sums) {
+  constexpr std::uint32_t kAllVoices = (1u << kVoiceCount) - 1;
+  if (dormant_voices_ == kAllVoices) return;  // dormant voices output 0
+  const std::uint16_t c = control();
+  const std::uint32_t pitch_mod = voice_bits(registers, kPitchModLow);
+  const std::uint32_t noise_bits = voice_bits(registers, kNoiseLow);
+  const std::uint32_t reverb_on = voice_bits(registers, kReverbOnLow);
+  const ConstSoundRam source = sound_ram();
+  BlockNoise previous{};
+  BlockNoise current{};
+  std::uint32_t ended = 0;
+  for (unsigned v = 0; v < kVoiceCount; ++v) {
+    Voice& voice = voices[v];
+    const std::uint32_t bit = 1u << v;
+    const VoiceRegisters regs(registers.data() + v * 8, 8);
+    if (dormant_voices_ & bit) {
+      current.fill(voice.output);
+    } else {
+      const VoiceInput in{
+          c, v > 0 && (pitch_mod & bit) != 0, (noise_bits & bit) != 0, (reverb_on & bit) != 0, 0,
+          0};
+      if (voice.pending_count != 0 && !voice.silent()) {
+        // Deferred blocks decode at the first audible sample: the rare case steps sample by
+        // sample.
+        IrqWatch unarmed;
+        for (std::size_t k = 0; k < n; ++k) {
+          VoiceInput sample = in;
+          sample.noise_level = noise[k];
+          sample.previous_output = previous[k];
+          MixSums mix;
+          if (step_voice(voice, source, regs, sample, unarmed, mix)) ended |= bit;
+          current[k] = voice.output;
+          sums.dry_left[k] += mix.dry_left;
+          sums.dry_right[k] += mix.dry_right;
+          sums.reverb_left[k] += mix.reverb_left;
+          sums.reverb_right[k] += mix.reverb_right;
+        }
+      } else if (run_voice(voice, source, regs, in, n, previous, noise, current, sums)) {
+        ended |= bit;
+      }
+      if (voice.dormant(regs)) dormant_voices_ |= bit;
+    }
+    if (v == 1) sums.voice1 = current;
+    if (v == 3) sums.voice3 = current;
+    previous = current;
+  }
   end_flags |= ended;
 }
 

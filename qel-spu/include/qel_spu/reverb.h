@@ -74,6 +74,13 @@ struct Reverb {
   std::int32_t compute(SoundRam ram, const ReverbParams& params, unsigned c, std::int16_t x,
                        IrqWatch& watch) const;
   void restore_tail();
+  // Whether a sample with zero input changes nothing but the ring and address bookkeeping.
+  bool quiet(const ReverbParams& params) const {
+    return !params.enabled && params.output_volume[0] == 0 && params.output_volume[1] == 0 &&
+           tail == 0;
+  }
+  // `samples` quiet samples with zero input: the bookkeeping of as many ticks.
+  void skip_quiet(std::size_t samples, std::uint16_t work_area_start);
 };
 
 }  // namespace qel_spu::reverb

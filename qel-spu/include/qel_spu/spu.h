@@ -19,6 +19,8 @@ inline constexpr std::size_t kVoiceCount = 24;
 inline constexpr std::size_t kRegisterCount = 512;
 inline constexpr std::size_t kCdQueuePairs = 4410;
 inline constexpr std::uint32_t kCyclesPerSample = 768;
+// Samples `run` renders voice by voice before mixing them one sample at a time.
+inline constexpr std::size_t kRunBlock = 64;
 
 // Register offsets (bytes) of the block at 0x1F801C00.
 enum Register : std::uint32_t {
@@ -67,6 +69,17 @@ struct TapFrame {
 
 using StereoPair = std::array<std::int16_t, 2>;
 
+// What a block's voices hand the mix, per sample.
+struct BlockSums {
+  std::array<std::int32_t, kRunBlock> dry_left{};
+  std::array<std::int32_t, kRunBlock> dry_right{};
+  std::array<std::int32_t, kRunBlock> reverb_left{};
+  std::array<std::int32_t, kRunBlock> reverb_right{};
+  std::array<std::int16_t, kRunBlock> voice1{};  // captured voices
+  std::array<std::int16_t, kRunBlock> voice3{};
+};
+using BlockNoise = std::array<std::int16_t, kRunBlock>;
+
 // The CD-audio input: a bounded queue of stereo pairs, newest audio winning.
 class CdQueue {
  public:
@@ -97,7 +110,9 @@ class Spu {
   void dma_write(std::span<const std::uint8_t> bytes);
   void dma_read(std::span<std::uint8_t> bytes);
   void push_cd_audio(std::span<const std::int16_t> samples);
+  // One sample, every voice stepped in turn: the reference the block path of `run` matches.
   std::uint32_t tick(TapFrame* tap = nullptr);
+  // Renders in blocks of kRunBlock samples, sample by sample while the interrupt is armed.
   void run(std::size_t samples, std::optional<std::span<std::int16_t>> out = std::nullopt);
   void run_tapped(std::size_t samples, std::span<std::int16_t> out, std::vector<TapFrame>& taps);
 
@@ -139,8 +154,15 @@ class Spu {
   void key_off(unsigned first_voice, std::uint16_t bits, unsigned count);
   std::uint16_t status() const;
   void step_voices(IrqWatch& watch, MixSums& sums, TapFrame* tap);
+  void render_block(std::size_t samples, std::span<std::int16_t> out);
+  void quiet_block(std::size_t samples, std::span<std::int16_t> out);
+  reverb::ReverbParams reverb_params() const;
+  void block_voices(std::size_t samples, const BlockNoise& noise, BlockSums& sums);
+  std::uint32_t finish_sample(IrqWatch& watch, const MixSums& sums, std::int16_t voice1,
+                              std::int16_t voice3, TapFrame* tap);
   void cd_and_capture(IrqWatch& watch, std::array<std::int32_t, 2>& dry_cd,
-                      std::array<std::int32_t, 2>& reverb_cd);
+                      std::array<std::int32_t, 2>& reverb_cd, std::int16_t voice1,
+                      std::int16_t voice3);
   void step_noise();
 
   std::uint32_t dormant_voices_ = 0;  // voices whose step is known to change nothing

@@ -102,6 +102,10 @@ struct Voice {
   // Reads the block at current_address and decodes it, or defers it while the voice is silent.
   void fetch(ConstSoundRam ram, std::uint16_t& repeat, IrqWatch& watch);
   void decode_pending();
+  // A fetch inside a block (interrupt unarmed, no deferred blocks unless silent): decodes into
+  // `target` and returns true, or defers the block while the voice is silent.
+  bool fetch_into(ConstSoundRam ram, std::uint16_t& repeat,
+                  std::span<std::int16_t, adpcm::kBlockSamples> target);
   // One output sample; returns true when the voice passed the end of a loop-end block.
   bool step(ConstSoundRam ram, VoiceRegisters regs, const VoiceInput& in, IrqWatch& watch,
             MixSums& sums);
@@ -124,6 +128,8 @@ struct Voice {
 
  private:
   void decode_into_window(const adpcm::Block& block);
+  void decode_samples(const adpcm::Block& block,
+                      std::span<std::int16_t, adpcm::kBlockSamples> samples);
   void defer(const adpcm::Block& block);
 };
 

@@ -1,0 +1,166 @@
+// The block path of `run` against the sample-by-sample reference, `tick`.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "qel_spu/spu.h"
+#include "scenario.h"
+
+namespace qel_spu {
+namespace {
+
+// Where two core records first differ, named by region, for the failure message.
+std::string first_difference(const std::vector<std::uint8_t>& a,
+                             const std::vector<std::uint8_t>& b) {
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  if (i == a.size() && i == b.size()) return "none";
+  constexpr std::size_t kVoices = 8 + kSoundRamSize + 4 * kRegisterCount;
+  constexpr std::size_t kVoiceRecord = 95;
+  if (i < 8 + kSoundRamSize) return "sound RAM at " + std::to_string(i - 8);
+  if (i < kVoices) return "registers at " + std::to_string(i - 8 - kSoundRamSize);
+  if (i < kVoices + kVoiceCount * kVoiceRecord) {
+    return "voice " + std::to_string((i - kVoices) / kVoiceRecord) + " byte " +
+           std::to_string((i - kVoices) % kVoiceRecord);
+  }
+  return "core byte " + std::to_string(i - kVoices - kVoiceCount * kVoiceRecord);
+}
+
+struct Rendered {
+  std::vector<std::int16_t> out;
+  std::vector<std::uint8_t> state;
+};
+
+Rendered by_blocks(Spu& spu, std::size_t samples) {
+  Rendered r{std::vector<std::int16_t>(2 * samples), {}};
+  spu.run(samples, r.out);
+  spu.save_into(r.state);
+  return r;
+}
+
+Rendered by_samples(Spu& spu, std::size_t samples) {
+  Rendered r;
+  for (std::size_t i = 0; i < samples; ++i) {
+    const std::uint32_t pair = spu.tick();
+    r.out.push_back(static_cast<std::int16_t>(pair & 0xFFFF));
+    r.out.push_back(static_cast<std::int16_t>(pair >> 16));
+  }
+  spu.save_into(r.state);
+  return r;
+}
+
+// Both cores get the same register writes between runs whose lengths cross block boundaries,
+// so key-ons, key-offs, pitch modulation, noise, sweeps, loops, reverb, CD input, capture and
+// the armed interrupt all meet the block path mid-block.
+void expect_same_as_reference(std::uint32_t seed, bool loops_only, int rounds) {
+  std::vector<testing::Instrument> instruments;
+  Spu block = testing::busy_spu(seed, instruments, loops_only);
+  Spu reference = block;
+  std::mt19937 rng(seed * 7919);
+  for (int round = 0; round < rounds; ++round) {
+    const unsigned writes = rng() % 6;
+    for (unsigned i = 0; i < writes; ++i) {
+      const std::mt19937 before = rng;
+      testing::random_write(block, rng, instruments);
+      std::mt19937 again = before;
+      testing::random_write(reference, again, instruments);
+    }
+    if (rng() % 3 == 0) {
+      const auto cd = testing::random_cd_audio(rng, rng() % 400);
+      block.push_cd_audio(cd);
+      reference.push_cd_audio(cd);
+    }
+    const std::size_t samples = rng() % 4 == 0 ? rng() % 8 : 1 + rng() % 300;
+    const Rendered got = by_blocks(block, samples);
+    const Rendered want = by_samples(reference, samples);
+    ASSERT_EQ(got.out, want.out) << "seed " << seed << " round " << round;
+    ASSERT_TRUE(got.state == want.state)
+        << "seed " << seed << " round " << round << ": " << first_difference(got.state, want.state);
+    ASSERT_EQ(block.irq_at, reference.irq_at) << "seed " << seed << " round " << round;
+    for (unsigned v = 0; v < kVoiceCount; ++v) {
+      ASSERT_EQ(block.voices[v].pending_count, reference.voices[v].pending_count)
+          << "seed " << seed << " round " << round << " voice " << v;
+    }
+  }
+}
+
+TEST(BlockPath, MatchesTheSampleReferenceOnRandomVoiceSetUps) {
+  for (std::uint32_t seed = 1; seed <= 10; ++seed) expect_same_as_reference(seed, false, 60);
+}
+
+TEST(BlockPath, MatchesTheSampleReferenceWithLoopingVoicesOnly) {
+  for (std::uint32_t seed = 40; seed <= 43; ++seed) expect_same_as_reference(seed, true, 40);
+}
+
+// Deferred blocks of a silent voice made audible by a direct envelope write decode at its
+// first audible sample, as in the reference.
+TEST(BlockPath, AudibleVoiceWithDeferredBlocksMatchesTheReference) {
+  std::vector<testing::Instrument> instruments;
+  Spu block = testing::busy_spu(5, instruments, true);
+  block.write16(kKeyOffLow, 0xFFFF);
+  block.write16(kKeyOffHigh, 0x00FF);
+  for (unsigned v = 0; v < kVoiceCount; ++v) block.write16(v * 16 + 12, 0);
+  block.run(200);  // silent voices step on, deferring their blocks
+  Spu reference = block;
+  for (unsigned v = 0; v < kVoiceCount; v += 3) {
+    block.write16(v * 16 + 12, 0x3000);
+    reference.write16(v * 16 + 12, 0x3000);
+  }
+  ASSERT_GT(block.voices[0].pending_count, 0);
+  const Rendered got = by_blocks(block, 300);
+  const Rendered want = by_samples(reference, 300);
+  EXPECT_EQ(got.out, want.out);
+  EXPECT_TRUE(got.state == want.state) << first_difference(got.state, want.state);
+  EXPECT_NE(std::count(got.out.begin(), got.out.end(), 0), static_cast<long>(got.out.size()));
+}
+
+// Silence (dormant voices, no CD audio, a quiet reverb) still captures zeros, sweeps the main
+// volume and keeps the reverb's bookkeeping, as the reference does; CD audio and a ringing
+// reverb tail end it.
+TEST(BlockPath, SilenceMatchesTheReference) {
+  std::vector<testing::Instrument> instruments;
+  Spu block = testing::busy_spu(9, instruments);
+  block.run(300);
+  block.write16(kKeyOffLow, 0xFFFF);
+  block.write16(kKeyOffHigh, 0x00FF);
+  for (unsigned v = 0; v < kVoiceCount; ++v) {
+    block.write16(v * 16 + 4, 0);
+    block.write16(v * 16 + 12, 0);
+  }
+  block.write16(kControl, 0xC005);                         // reverb off
+  block.write16(kMainVolumeLeft, 0x8000 | 0x1000 | 0x60);  // sweeping down
+  block.write16(kMainVolumeRight, 0x0200);
+  const auto set_reverb_volume = [](Spu& spu, std::uint16_t v) {
+    spu.write16(kReverbVolumeLeft, v);
+    spu.write16(kReverbVolumeRight, v);
+  };
+  set_reverb_volume(block, 0);
+  Spu reference = block;
+  std::mt19937 rng(3);
+  for (int round = 0; round < 14; ++round) {
+    if (round % 5 == 0) {  // captured into the buffers the silence then overwrites
+      const auto cd = testing::random_cd_audio(rng, 300);
+      block.push_cd_audio(cd);
+      reference.push_cd_audio(cd);
+    }
+    if (round == 7 || round == 10) {
+      set_reverb_volume(block, round == 7 ? 0x3000 : 0);
+      set_reverb_volume(reference, round == 7 ? 0x3000 : 0);
+    }
+    const std::size_t samples = 1 + rng() % 700;
+    const Rendered got = by_blocks(block, samples);
+    const Rendered want = by_samples(reference, samples);
+    ASSERT_EQ(got.out, want.out) << round;
+    ASSERT_TRUE(got.state == want.state)
+        << round << ": " << first_difference(got.state, want.state);
+    ASSERT_EQ(block.capture_position, reference.capture_position) << round;
+    ASSERT_EQ(block.reverb.tail, reference.reverb.tail) << round;
+  }
+}
+
+}  // namespace
+}  // namespace qel_spu
