@@ -26,7 +26,7 @@ constexpr u32 kBankKey = 3;
 constexpr u32 kFrameLimit = 100000;
 constexpr u32 kBootFrames = 60;
 constexpr u32 kDriverFlags = 0x8005957C;
-constexpr u32 kErrorCount = sound_test::kErrors;
+constexpr u32 kLastError = 0x80059500;
 constexpr std::uint8_t kDrumKey = 60;  // semitone 0 at the start octave
 
 using kit::note;
@@ -126,8 +126,8 @@ std::expected<void, std::string> Booted::start(const kit::Music& played) {
   }
   if (word(sound_tick_test::kBootSeq) == 0) {
     return std::unexpected("the music did not start: driver flags " +
-                           std::to_string(word(kDriverFlags) & 0xFFFF) + ", errors " +
-                           std::to_string(word(kErrorCount)));
+                           std::to_string(word(kDriverFlags) & 0xFFFF) + ", last error " +
+                           std::to_string(word(kLastError) & 0xFFFF));
   }
   return {};
 }
