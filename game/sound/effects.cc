@@ -61,7 +61,9 @@ void stop(u32 address) {
 }
 
 // The first channel of the pair that caller channel number n addresses.
-s32 addressed_pair(s32 n) { return static_cast<s32>((static_cast<u32>(n) & kPairMask) ^ kPairsSwap); }
+s32 addressed_pair(s32 n) {
+  return static_cast<s32>((static_cast<u32>(n) & kPairMask) ^ kPairsSwap);
+}
 
 // The playing channels of the pair that caller channel number n addresses.
 template <class Change>

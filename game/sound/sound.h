@@ -18,27 +18,27 @@ constexpr u32 kRegisters = 0x800508E4;          // SpuVoice*: the register block
 constexpr u32 kEffectChannels = 0x800595D8;     // SoundSeq*
 constexpr u32 kEffectBankList = 0x80059440;
 constexpr u32 kWaveBankList = 0x80059558;
-constexpr u32 kUnreadLastError = 0x80059500;     // s16
-constexpr u32 kTransferRing = 0x80059458;        // the ring's pool block
-constexpr u32 kRandomState = 0x800594E4;         // s32
-constexpr u32 kTickCount = 0x80059504;           // u32
-constexpr u32 kEffectChannelCount = 0x80059478;  // s32
-constexpr u32 kEffectVoiceCount = 0x80059544;    // s32
-constexpr u32 kVolumes = 0x8005A3C0;             // SoundVolumes
-constexpr u32 kReverbSettings = 0x80059408;      // SoundReverb
-constexpr u32 kReverbDepth = 0x8005940C;         // SpuVolume
-constexpr u32 kReverbWorkAddress = 0x800594D8;   // u32; -1 before the first reservation
-constexpr u32 kReverbClearBuffer = 0x800595A4;   // s32: the zero buffer, or 0
-constexpr u32 kReverbClearAddress = 0x800595DC;  // s32: the next part to clear
+constexpr u32 kUnreadLastError = 0x80059500;       // s16
+constexpr u32 kTransferRing = 0x80059458;          // the ring's pool block
+constexpr u32 kRandomState = 0x800594E4;           // s32
+constexpr u32 kTickCount = 0x80059504;             // u32
+constexpr u32 kEffectChannelCount = 0x80059478;    // s32
+constexpr u32 kEffectVoiceCount = 0x80059544;      // s32
+constexpr u32 kVolumes = 0x8005A3C0;               // SoundVolumes
+constexpr u32 kReverbSettings = 0x80059408;        // SoundReverb
+constexpr u32 kReverbDepth = 0x8005940C;           // SpuVolume
+constexpr u32 kReverbWorkAddress = 0x800594D8;     // u32; -1 before the first reservation
+constexpr u32 kReverbClearBuffer = 0x800595A4;     // s32: the zero buffer, or 0
+constexpr u32 kReverbClearAddress = 0x800595DC;    // s32: the next part to clear
 constexpr u32 kReverbClearBytesLeft = 0x800595E0;  // s32
 constexpr u32 kReverbWorkAreaSizes = 0x800508E8;   // s32[10] by type, boot data
 constexpr u32 kCdMix = 0x80059530;                 // u8[4]: L to L, L to R, R to R, R to L
 constexpr u32 kChannelsPerEffect = 0x80059404;     // s32; the host reads it
 constexpr u32 kErrorEffectBank = 0x80050910;       // boot data
 constexpr u32 kErrorWaveBank = 0x80050940;         // boot data
-constexpr u32 kModulatorWaves = 0x800508A4;      // u32[16]: wave routine by shape, boot data
-constexpr u32 kUnreadTickTimeTotal = 0x800595C4;  // s32, root-counter-2 counts
-constexpr u32 kUnreadTimedTickCount = 0x80059540; // s32
+constexpr u32 kModulatorWaves = 0x800508A4;        // u32[16]: wave routine by shape, boot data
+constexpr u32 kUnreadTickTimeTotal = 0x800595C4;   // s32, root-counter-2 counts
+constexpr u32 kUnreadTimedTickCount = 0x80059540;  // s32
 
 // The sequence tables of the boot executable.
 constexpr u32 kOpcodeHandlers = 0x80050624;      // u32[128]: routine of command 0x80 + i
@@ -777,9 +777,9 @@ void sound_play_effect(s32 effect);
 void sound_play_effect_volume_pan(s32 effect, s32 volume, s32 pan);
 void sound_play_effect_on_channel(s32 effect, s32 channel);
 void sound_play_effect_on_channel_volume_pan(s32 effect, s32 channel, s32 volume, s32 pan);
-void qel_adapt_sound_play_effect_on_channel_volume_pan_void_i32i32i32i32(u32 effect, u32 channel,
-                                                                         u32 volume, u32 pan)
-    __asm__("qel.adapt.sound_play_effect_on_channel_volume_pan.void_i32i32i32i32");
+void qel_adapt_sound_play_effect_on_channel_volume_pan_void_i32i32i32i32(
+    u32 effect, u32 channel, u32 volume,
+    u32 pan) __asm__("qel.adapt.sound_play_effect_on_channel_volume_pan.void_i32i32i32i32");
 void sound_play_effect_on_channels_12_13(s32 effect);
 void sound_play_effect_on_last_channels(s32 effect);
 void sound_start_effect(u32 channel_word, s32 effect, s32 volume, s32 pan);

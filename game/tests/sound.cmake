@@ -76,6 +76,7 @@ qel_add_module_test(game_sound_tick_tests MODULE qel_test_module_sound_tick SOUR
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_effect_bank_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_heard.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_heard_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_effect_heard_test.cc
   LIBS qel::devices qel::testkit_sound)
 
 qel_add_benchmark(bench_sound_tick

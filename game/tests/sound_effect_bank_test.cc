@@ -23,7 +23,8 @@ class Banks : public Driver {
   }
   std::vector<u32> listed() {
     std::vector<u32> out;
-    for (u32 b = word(kEffectBankList); b != 0 && out.size() < 8; b = word(b + 28)) out.push_back(b);
+    for (u32 b = word(kEffectBankList); b != 0 && out.size() < 8; b = word(b + 28))
+      out.push_back(b);
     return out;
   }
   u16 last_error() { return half(kLastError); }
@@ -80,8 +81,8 @@ TEST_F(Banks, ADuplicateIdIsError21UnlessTheChecksAreOff) {
   put(kDuplicate, bank_bytes(11));
   run_signalling(kAddEffectBank, kDuplicate);
   EXPECT_EQ(last_error(), 21);
-  EXPECT_EQ(listed(), (std::vector<u32>{kBanks[0], kBanks[1], kBanks[2],
-                                        kit::kErrorEffectBankAddress}));
+  EXPECT_EQ(listed(),
+            (std::vector<u32>{kBanks[0], kBanks[1], kBanks[2], kit::kErrorEffectBankAddress}));
   set_driver_flag(kSilenced, true);
   call(kAddEffectBank, kDuplicate);
   EXPECT_EQ(listed().back(), kDuplicate);
@@ -163,7 +164,8 @@ TEST_F(Banks, TheFirstErrorSoundsTheErrorEffectAndKeepsItsCode) {
   EXPECT_EQ(listed(), std::vector<u32>{kit::kErrorEffectBankAddress});
   EXPECT_EQ(half(word(kWaveBankListCell) + 32), kit::kErrorWaveBankKey);
   const u32 error_effect = static_cast<u32>(kit::kErrorBankId) << 16 | 1;
-  EXPECT_EQ(calls_of("spu_effect_started"), (std::vector<std::vector<u32>>{{0x200C, error_effect}}));
+  EXPECT_EQ(calls_of("spu_effect_started"),
+            (std::vector<std::vector<u32>>{{0x200C, error_effect}}));
   EXPECT_EQ(call(kActiveEffectMask, error_effect), 0x1000u);
   // A second signal changes nothing.
   imports.clear();

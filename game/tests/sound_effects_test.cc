@@ -11,7 +11,7 @@ constexpr u32 kOtherBank = 0x80131000;
 constexpr u32 kScratchCommand = 0x80120000;
 constexpr u16 kBankId = 0x0042;
 constexpr u16 kWaveKey = 9;
-constexpr s32 kBoth = kBankId << 16 | 0;      // data on both channels, volume byte 0x80
+constexpr s32 kBoth = kBankId << 16 | 0;       // data on both channels, volume byte 0x80
 constexpr s32 kFirstOnly = kBankId << 16 | 1;  // data on channel 0 only, volume byte 0x40
 constexpr s32 kLoud = kBankId << 16 | 2;       // volume byte 0x81
 constexpr s32 kLouder = kBankId << 16 | 3;     // volume byte 0x82
@@ -32,7 +32,8 @@ class Effects : public Driver {
     kit::Effect first{.volume = 0x40, .channels = {data, {}}};
     bank = kit::write_effect_bank({.id = kBankId,
                                    .wave_bank = kWaveKey,
-                                   .effects = {both, first,
+                                   .effects = {both,
+                                               first,
                                                {.volume = 0x81, .channels = {data, data}},
                                                {.volume = 0x82, .channels = {data, data}},
                                                both}});
@@ -92,8 +93,10 @@ TEST_F(Effects, WithEveryPairBusyTheOldestReplaceablePairIsTaken) {
     u32 s8, s10, s12;
     u8 p8, p10, p12;
     u32 first;
-  } cases[] = {{5, 3, 7, 0x20, 0x20, 0x20, 10}, {4, 4, 4, 0x20, 0x20, 0x20, 12},
-               {9, 8, 1, 0x20, 0x20, 0x60, 10}, {1, 1, 1, 0x60, 0x60, 0x60, 0},
+  } cases[] = {{5, 3, 7, 0x20, 0x20, 0x20, 10},
+               {4, 4, 4, 0x20, 0x20, 0x20, 12},
+               {9, 8, 1, 0x20, 0x20, 0x60, 10},
+               {1, 1, 1, 0x60, 0x60, 0x60, 0},
                {2, 3, 1, 0x20, 0x21, 0x21, 8}};
   for (const auto& c : cases) {
     call(kStopAllEffects);
@@ -149,7 +152,9 @@ TEST_F(Effects, TheEffectsVolumeByteScalesTheVolume) {
     s32 effect;
     u32 volume;
     s16 scaled;
-  } cases[] = {{kBoth, 0x60, 0x6000}, {kFirstOnly, 0x60, 0x3000}, {kLoud, 0x7F, 0x7FFE},
+  } cases[] = {{kBoth, 0x60, 0x6000},
+               {kFirstOnly, 0x60, 0x3000},
+               {kLoud, 0x7F, 0x7FFE},
                {kLouder, 0x7F, 0x7FFF}};
   for (const auto& c : cases) {
     call(kStopAllEffects);
@@ -234,7 +239,7 @@ TEST_F(Effects, StopsByIdByPairByBankAndAll) {
   call(kStopEffect, kBoth);
   EXPECT_EQ(mask(), 0x3000u);
   EXPECT_EQ(word(word(kEffectChannelsCell) + seq::kVoices), 0x3000u);
-  EXPECT_EQ(owner(16), 0u);  // channel 8's voice released
+  EXPECT_EQ(owner(16), 0u);            // channel 8's voice released
   call(kStopBankEffects, kOtherBank);  // a bank of id 0: not ours
   EXPECT_EQ(mask(), 0x3000u);
   call(kStopBankEffects, kBank);
@@ -267,7 +272,7 @@ TEST_F(Effects, ASlideOf0TicksTakesOneAndAChannelAtItsTargetIsLeftAlone) {
   set_half(effect_channel(9) + ch::kVolume, 0x2000);
   call(kSlideEffectVolume, kBoth, 0x20, 0);
   const u32 c = effect_channel(8);
-  EXPECT_EQ(half(c + 154), 1);                      // volume_frames
+  EXPECT_EQ(half(c + 154), 1);                       // volume_frames
   EXPECT_EQ(signed_half(c + 140), 0x2000 - 0x6000);  // volume_step
   EXPECT_EQ(half(c + 142), 0x2000);
   EXPECT_EQ(half(c + ch::kFlags3), 0x20);

@@ -54,10 +54,13 @@ class Booted {
   std::expected<void, std::string> play_for(u32 ticks);
   u32 driver_ticks();  // since the song began
   std::vector<std::int16_t> take_capture();
+  // Game memory, to set the boot's cells before `start` and read the driver's state after.
+  bool write(u32 address, const std::vector<std::uint8_t>& bytes);
+  u32 word(u32 address);
+  std::vector<std::uint8_t>& sound_ram();
 
  private:
   qel_core::runtime::Devices devices();
-  u32 word(u32 address);
 
   qel_core::devices::spu::Spu* spu_ = nullptr;
   qel_core::runtime::Runtime<qel_game::native::NativeModule> runtime_;

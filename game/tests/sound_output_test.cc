@@ -13,8 +13,8 @@ TEST_F(GlobalOutput, ModesSelectTheirBitsAndReadBack) {
     s32 mode;
     u16 bits;
     u32 read_back;
-  } cases[] = {{0, 0, 0},     {1, 0x100, 1}, {2, 0x300, 2}, {3, 0x500, 2},
-               {7, 0, 0},     {4, 0, 0},     {-1, 0, 0}};
+  } cases[] = {{0, 0, 0}, {1, 0x100, 1}, {2, 0x300, 2}, {3, 0x500, 2},
+               {7, 0, 0}, {4, 0, 0},     {-1, 0, 0}};
   for (const auto& c : cases) {
     call(kSetOutputMode, static_cast<u32>(c.mode));
     EXPECT_EQ(half(sound_test::kDriverFlags) & 0x0700, c.bits) << c.mode;
@@ -134,7 +134,9 @@ TEST_F(GlobalOutput, ANewTypesWorkAreaIsClearedInPartsBeforeItIsHeard) {
   const struct {
     u32 size;
     std::vector<u32> parts;
-  } cases[] = {{2112, {2112}}, {2113, {2048, 65}}, {0x4000, {2048, 2048, 2048, 2048, 2048, 2048, 2048, 2048}}};
+  } cases[] = {{2112, {2112}},
+               {2113, {2048, 65}},
+               {0x4000, {2048, 2048, 2048, 2048, 2048, 2048, 2048, 2048}}};
   call(kSetOutputMode, 1);
   for (const auto& c : cases) {
     auto sizes = kit::reverb_work_area_sizes();

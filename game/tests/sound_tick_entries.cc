@@ -170,12 +170,23 @@ extern "C" void boot_sequence() {
   qel_intr_mask() = 0xFFFFFFFF;
   sound_start_library();
   sound_start_driver();
+  if (const u32 type = at<u32>(kBootReverbType)) {
+    sound_set_reverb(static_cast<s32>(type), at<s32>(kBootReverbDepth), 0, 0);
+    while (at<u16>(sound_driver::kFlags) & sound_driver::kReverbClearing)
+      qel_wait_step(kYieldVsync);
+  }
   sound_load_wave_bank(at<u32>(kBootBankFile));
   sound_sync_transfer(sound_driver::kSyncWait);
   const u32 seq = sound_create_seq(at<u32>(kBootMusic));
   at<u32>(kBootSeq) = seq;
   at<u32>(kBootTickCount) = at<u32>(sound_driver::kTickCount);
   sound_play_seq(seq, 127);
+  at<u32>(kBootEffectTick) = at<u32>(sound_driver::kTickCount);
+  if (const u32 bank = at<u32>(kBootEffectBank)) {
+    sound_add_effect_bank(bank);
+    sound_play_effect(at<s32>(kBootEffect));
+  }
+  if (const s32 code = at<s32>(kBootError)) sound_report_error(code);
   at<u32>(kBootDone) = 1;
   for (;;) qel_wait_step(kYieldVsync);
 }

@@ -26,17 +26,17 @@ enum Entry : unsigned {
   kSetCdMixVolume,
   kSetCdVolume,  // (level, ticks)
   // Effects.
-  kPlayEffect,               // (effect)
-  kPlayEffectVolumePan,      // (effect, volume, pan)
-  kPlayEffectOnChannel,      // (effect, channel)
+  kPlayEffect,                  // (effect)
+  kPlayEffectVolumePan,         // (effect, volume, pan)
+  kPlayEffectOnChannel,         // (effect, channel)
   kPlayEffectOnChannelAdapted,  // (effect, channel, volume), pan from kFourth
-  kPlayEffectOn12And13,      // (effect)
-  kPlayEffectOnLastChannels,  // (effect)
-  kStartEffect,              // (word, effect, volume), pan from kFourth
-  kFindEffectChannels,       // (effect) -> the pair's first channel
-  kStopEffect,               // (effect)
-  kStopEffectOnChannel,      // (channel)
-  kStopBankEffects,          // (bank)
+  kPlayEffectOn12And13,         // (effect)
+  kPlayEffectOnLastChannels,    // (effect)
+  kStartEffect,                 // (word, effect, volume), pan from kFourth
+  kFindEffectChannels,          // (effect) -> the pair's first channel
+  kStopEffect,                  // (effect)
+  kStopEffectOnChannel,         // (channel)
+  kStopBankEffects,             // (bank)
   kStopAllEffects,
   kSetEffectVolume,           // (effect, volume)
   kSetEffectVolumeOnChannel,  // (channel, volume)
@@ -62,5 +62,14 @@ constexpr unsigned kBootMusic = 0x80001404;
 constexpr unsigned kBootSeq = 0x80001408;
 constexpr unsigned kBootTickCount = 0x8000140C;  // the driver's tick count when play began
 constexpr unsigned kBootDone = 0x80001410;
+// Optional steps of that boot, each when its cell is not 0: before the music, the reverb set
+// (type, depth) and its work area's clearing awaited; after it, the effect bank listed and the
+// effect played, and an error signalled. kBootEffectTick is the driver's tick count then.
+constexpr unsigned kBootReverbType = 0x80001414;
+constexpr unsigned kBootReverbDepth = 0x80001418;
+constexpr unsigned kBootEffectBank = 0x8000141C;
+constexpr unsigned kBootEffect = 0x80001420;
+constexpr unsigned kBootError = 0x80001424;
+constexpr unsigned kBootEffectTick = 0x80001428;
 
 }  // namespace sound_tick_test

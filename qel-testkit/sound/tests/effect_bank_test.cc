@@ -28,7 +28,8 @@ TEST(EffectBank, HeaderOffsetsVolumesAndCommandsLieWhereTheDriverReadsThem) {
   EXPECT_EQ(b[41], 0x81);
   EXPECT_EQ(file.offsets, (std::vector<std::array<std::uint32_t, 2>>{{42, 0}, {43, 46}}));
   for (std::uint32_t n = 0; n < 2; ++n) {
-    for (std::uint32_t k = 0; k < 2; ++k) EXPECT_EQ(le16(b, 32 + 4 * n + 2 * k), file.offsets[n][k]);
+    for (std::uint32_t k = 0; k < 2; ++k)
+      EXPECT_EQ(le16(b, 32 + 4 * n + 2 * k), file.offsets[n][k]);
   }
   EXPECT_EQ(Bytes(b.begin() + 42, b.begin() + 47), (Bytes{0x90, 0x7F, 0x10, 0x90, 0x90}));
   // Whole words, all of them checked, summing to 0.
