@@ -147,20 +147,7 @@ double energy(const std::vector<int>& x, std::size_t from, std::size_t to) {
   return e;
 }
 
-double frequency(const std::vector<int>& x, std::size_t begin, std::size_t end) {
-  double first = -1, last = -1;
-  u32 crossings = 0;
-  for (std::size_t i = begin + 1; i < std::min(end, x.size()); ++i) {
-    if (x[i - 1] < 0 && x[i] >= 0) {
-      const double t =
-          static_cast<double>(i - 1) + static_cast<double>(-x[i - 1]) / (x[i] - x[i - 1]);
-      if (first < 0) first = t;
-      last = t;
-      ++crossings;
-    }
-  }
-  return crossings < 2 ? 0 : (crossings - 1) * kSampleRate / (last - first);
-}
+double seconds(std::size_t sample) { return static_cast<double>(sample) / kSampleRate; }
 
 // The number of separate sounds: loud runs more than 50 ms apart.
 u32 sounds(const std::vector<int>& x) {
@@ -183,7 +170,7 @@ TEST(EffectHeard, AnEffectPlaysAtTheTablesPitch) {
   ASSERT_LT(onset, dry->left.size()) << "the effect was not heard";
   const std::size_t end = last_loud(dry->left);
   ASSERT_GT(end, onset + kSampleRate / 10);
-  const double f = frequency(dry->left, onset + kSampleRate / 50, end - kSampleRate / 50);
+  const double f = frequency(dry->left, seconds(onset) + 0.02, seconds(end) - 0.02);
   EXPECT_NEAR(f, sine_frequency(60), 0.005 * sine_frequency(60));
   EXPECT_EQ(sounds(dry->left), 1u);
 }
@@ -211,7 +198,7 @@ TEST(EffectHeard, AnErrorSignalPlaysTheErrorEffectOnce) {
   EXPECT_EQ(sounds(signalled->left), 1u);
   const std::size_t onset = first_loud(signalled->left);
   ASSERT_LT(onset, signalled->left.size());
-  const double f = frequency(signalled->left, onset + kSampleRate / 50, onset + kSampleRate / 8);
+  const double f = frequency(signalled->left, seconds(onset) + 0.02, seconds(onset) + 0.125);
   EXPECT_NEAR(f, sine_frequency(60), 0.005 * sine_frequency(60));
   const auto quiet = render(false, false, 0, 3.0);
   ASSERT_TRUE(quiet) << quiet.error();

@@ -43,6 +43,9 @@ qel_testkit::sound::WaveBank song_bank();
 std::vector<Event> song_events(u32 ticks);
 // The frequency of the sine instrument at a semitone number, as the kit's tables give it.
 double sine_frequency(u32 semitone);
+// The frequency of one side of a capture from the first to the last rising zero crossing in
+// [from, to) seconds.
+double frequency(const std::vector<int>& x, double from, double to);
 
 class Booted {
  public:
