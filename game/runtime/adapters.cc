@@ -3,6 +3,7 @@
 
 #include "dialogue/dialogue.h"
 #include "field/actors/actors.h"
+#include "field/view/screen.h"
 #include "hooks/hooks.h"
 #include "runtime/not_yet_built.h"
 #include "sound/sound.h"

@@ -25,7 +25,6 @@ u32 battle_is_target_at_lower_x(u8, u8) { not_built(9); }
 void battle_screen_fade_start(u16, u32, u32, u32, u32) { not_built(10); }
 void battle_window_close(u8) { not_built(11); }
 void battle_window_open(u8, u16, u16, u16, u16, u8, u8) { not_built(12); }
-void field_set_quad_uvs_clamped(u32, s16, s16, s16, s16, s16, s16, s16, s16) { not_built(14); }
 u32 item_shop_test_bit(u16, u8) { not_built(15); }
 void menu_detail_layout_tabs(u32, u8) { not_built(16); }
 void model_load_image_list(u32, s16, u32, u32, s16, u16, u16) { not_built(17); }
@@ -44,5 +43,8 @@ void field_actor_start_animation(u32, s32, u32) { not_built(80); }
 u32 sprite_start_animation(u32, s32) { not_built(81); }
 void field_record_movement_history(s32) { not_built(82); }
 void field_debug_mark_cpu_time() { not_built(90); }
+void field_sync_draw_and_vsync() { not_built(120); }
+void field_load_tim_at(u32, s32, s32, s32, s32, s32, s32) { not_built(121); }
+s32 field_music_is_stream_or_disc_busy() { not_built(122); }
 }
 #pragma clang attribute pop

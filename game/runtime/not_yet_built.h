@@ -25,8 +25,6 @@ u32 battle_is_target_at_lower_x(u8 a1, u8 a2);
 void battle_screen_fade_start(u16 a1, u32 a2, u32 a3, u32 a4, u32 a5);
 void battle_window_close(u8 window);
 void battle_window_open(u8 window, u16 a2, u16 a3, u16 a4, u16 a5, u8 a6, u8 a7);
-void field_set_quad_uvs_clamped(u32 a1, s16 a2, s16 a3, s16 a4, s16 a5, s16 a6, s16 a7, s16 a8,
-                                s16 a9);
 u32 item_shop_test_bit(u16 a1, u8 a2);
 void menu_detail_layout_tabs(u32 a1, u8 a2);
 void model_load_image_list(u32 a1, s16 a2, u32 a3, u32 a4, s16 a5, u16 a6, u16 a7);
@@ -41,6 +39,12 @@ void sprite_vm_run_generic_command(u32 a1, u8 a2, u32 a3);
 void field_actor_start_animation(u32 sprite, s32 animation, u32 descriptor);
 u32 sprite_start_animation(u32 sprite, s32 animation);
 void field_record_movement_history(s32 index);
+// The field frame bracket's wait for drawing and the next vertical blank, the field loader's
+// picture upload, and the music stream's disc-busy test (-1 busy, 0 idle).
+void field_sync_draw_and_vsync();
+void field_load_tim_at(u32 tim, s32 x, s32 y, s32 palette_x, s32 palette_y, s32 palette_w,
+                       s32 palette_h);
+s32 field_music_is_stream_or_disc_busy();
 // The debug monitor's CPU-time mark, which the field reaches only with a monitor attached.
 void field_debug_mark_cpu_time();
 }

@@ -127,6 +127,48 @@ struct SPRT {
 };
 static_assert(sizeof(SPRT) == 20);
 
+// A flat-shaded textured quad: colour and code, then per vertex its position and texture
+// coordinates (the palette after vertex 0's, the texture page after vertex 1's).
+struct POLY_FT4 {
+  u32 tag;
+  u8 r0, g0, b0, code;
+  s16 x0, y0;
+  u8 u0, v0;
+  u16 clut;
+  s16 x1, y1;
+  u8 u1, v1;
+  u16 tpage;
+  s16 x2, y2;
+  u8 u2, v2;
+  u16 pad1;
+  s16 x3, y3;
+  u8 u3, v3;
+  u16 pad2;
+};
+static_assert(sizeof(POLY_FT4) == 40);
+
+// A Gouraud-shaded textured quad: per vertex its colour, position and texture coordinates.
+struct POLY_GT4 {
+  u32 tag;
+  u8 r0, g0, b0, code;
+  s16 x0, y0;
+  u8 u0, v0;
+  u16 clut;
+  u8 r1, g1, b1, p1;
+  s16 x1, y1;
+  u8 u1, v1;
+  u16 tpage;
+  u8 r2, g2, b2, p2;
+  s16 x2, y2;
+  u8 u2, v2;
+  u16 pad2;
+  u8 r3, g3, b3, p3;
+  s16 x3, y3;
+  u8 u3, v3;
+  u16 pad3;
+};
+static_assert(sizeof(POLY_GT4) == 52);
+
 struct TimImage {
   u32 mode, crect, caddr, prect, paddr;
 };

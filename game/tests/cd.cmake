@@ -34,7 +34,8 @@ qel_add_module_test(game_cd_tests MODULE qel_test_module_cd SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/cd_stream_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/stream_ring_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/stream_frames_test.cc
-  ${CMAKE_CURRENT_SOURCE_DIR}/tests/stream_image_test.cc)
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/stream_image_test.cc
+  LIBS qel::locale)
 
 # The same library with the real graphics library, hosted on the real CD drive and GPU devices
 # with a synthetic disc: file reads, streams and streamed images end to end, and their benchmark.

@@ -1,6 +1,7 @@
 // The CD library against the scripted drive: commands and waits, the command core's attempts,
 // interrupt intake, sector transfers and positions, and the host-file stubs and font addresses.
 #include "cd_drive.h"
+#include "qel_core/bios/kanji.h"
 
 namespace cd_test {
 namespace {
@@ -369,6 +370,16 @@ TEST_F(CdSuite, KanjiCodesFindTheirGlyphsInTheRomFont) {
   // The range table stands at its fixed address once used.
   EXPECT_EQ(byte(0x10000F2C), 1);
   EXPECT_EQ(byte(0x10000F2C + 3 * 16 + 2), 32);
+}
+
+// The game's own conversion agrees with the host's glyph index for every code of the font's
+// lead bytes, so the font the host installs is the one the save screens read.
+TEST_F(CdSuite, KanjiAddressesAgreeWithTheHostsGlyphIndex) {
+  for (u32 code = 0x8140; code <= 0x9FFC; code++) {
+    const auto index = qel_core::bios::glyph_index(static_cast<std::uint16_t>(code));
+    const u32 wanted = index ? 0x1FC66000 + 30 * *index : 0xFFFFFFFF;
+    ASSERT_EQ(run(kKrom2RawAdd, code), wanted) << std::hex << code;
+  }
 }
 
 }  // namespace

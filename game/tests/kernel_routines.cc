@@ -1,6 +1,7 @@
 // Test doubles for the routines the kernel reaches in subsystems not built yet: each logs its
 // routine index and arguments (as the routine receives them) and returns a marker.
 #include "dialogue/dialogue.h"
+#include "field/view/screen.h"
 #include "hooks/hooks.h"
 #include "runtime/not_yet_built.h"
 #include "system/cd.h"

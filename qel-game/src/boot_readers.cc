@@ -1,9 +1,9 @@
 // The game readers built into boot: the game context's file screen and walking control, the
-// dialogue's prompt and counted-out page, and the kanji font until the text subsystem brings its
-// own.
-#include "boot_kanji.h"
+// dialogue's prompt and counted-out page, the translation package and the kanji font.
+#include "qel_core/bios/kanji.h"
 #include "qel_core/context.h"
 #include "qel_core/dialogue.h"
+#include "qel_core/locale/package.h"
 #include "qel_game/boot.h"
 
 namespace qel_game::boot {
@@ -33,6 +33,25 @@ qel_core::dialogue::Prompt prompt(GameMemory& memory, std::uint32_t announced, s
   return qel_core::dialogue::prompt(memory, mode_of(announced, mode));
 }
 
+std::expected<std::optional<std::string>, std::string> install_locale(GameMemory& memory) {
+  return qel_core::locale::install(memory);
+}
+
+// The callers do not act on a refused access: the next frame writes the word again.
+void activate_locale(GameMemory& memory, std::uint8_t number) {
+  if (const auto language = qel_core::locale::language_numbered(number)) {
+    (void)qel_core::locale::activate(memory, *language);
+  }
+}
+
+// Whether the substitute glyphs are in use.
+std::expected<bool, std::string> install_kanji_font(
+    GameMemory& memory, std::optional<std::span<const std::uint8_t>> bios) {
+  const auto installed = qel_core::bios::install_kanji_font(memory, bios);
+  if (!installed) return std::unexpected(installed.error());
+  return *installed == qel_core::bios::KanjiFont::Substitute;
+}
+
 }  // namespace
 
 qel_core::runtime::GameReaders BootParts::default_readers() {
@@ -41,7 +60,9 @@ qel_core::runtime::GameReaders BootParts::default_readers() {
   readers.page_counted_out = page_counted_out;
   readers.walking = walking;
   readers.dialogue_prompt = prompt;
-  readers.install_kanji_font = install_font;
+  readers.install_locale = install_locale;
+  readers.activate_locale = activate_locale;
+  readers.install_kanji_font = install_kanji_font;
   return readers;
 }
 

@@ -22,20 +22,6 @@ namespace {
 using qel_disc::varint::Reader;
 using qel_disc::varint::Writer;
 
-void put(Writer& out, const Encoded& e) {
-  out.bytes(e.bytes);
-  out.u(e.columns);
-  out.u(e.rows);
-}
-
-void put(Writer& out, const std::map<std::uint64_t, Encoded>& map) {
-  out.u(map.size());
-  for (const auto& [key, value] : map) {
-    out.u(key);
-    put(out, value);
-  }
-}
-
 void put(Writer& out, const Substitution& s) {
   out.u(s.slot);
   qel_disc::index::encode(s.english, out);
@@ -43,28 +29,6 @@ void put(Writer& out, const Substitution& s) {
   out.byte(s.disc);
   out.u(s.lba);
   out.u(s.sectors);
-}
-
-std::optional<Encoded> take_encoded(Reader& in) {
-  auto bytes = in.bytes();
-  const auto columns = in.u32();
-  const auto rows = in.u32();
-  if (!bytes || !columns || !rows) return std::nullopt;
-  return Encoded{std::move(*bytes), *columns, *rows};
-}
-
-// Keys must ascend, as they were written.
-std::optional<std::map<std::uint64_t, Encoded>> take_map(Reader& in) {
-  const auto count = in.length();
-  if (!count) return std::nullopt;
-  std::map<std::uint64_t, Encoded> map;
-  for (std::uint64_t i = 0; i < *count; ++i) {
-    const auto key = in.u();
-    auto value = take_encoded(in);
-    if (!key || !value || (!map.empty() && *key <= map.rbegin()->first)) return std::nullopt;
-    map.emplace_hint(map.end(), *key, std::move(*value));
-  }
-  return map;
 }
 
 std::optional<Substitution> take_substitution(Reader& in) {
@@ -95,8 +59,7 @@ std::optional<std::vector<Substitution>> take_media(Reader& in) {
 std::vector<std::uint8_t> encode(const Japanese& package) {
   Writer out;
   out.bytes(package.font);
-  put(out, package.translations.texts);
-  put(out, package.translations.entries);
+  qel_core::locale::write_binary(out, package.translations);
   out.u(package.paired);
   out.u(package.entries);
   for (const auto& disc : package.media) {
@@ -110,9 +73,8 @@ std::optional<Japanese> decode(std::span<const std::uint8_t> payload) {
   Reader in(payload);
   Japanese package;
   auto font = in.bytes();
-  auto texts = font ? take_map(in) : std::nullopt;
-  auto entries = texts ? take_map(in) : std::nullopt;
-  if (!entries) return std::nullopt;
+  auto translations = font ? qel_core::locale::read_translations(in) : std::nullopt;
+  if (!translations) return std::nullopt;
   const auto paired = in.u();
   const auto counted = in.u();
   if (!paired || !counted) return std::nullopt;
@@ -123,7 +85,7 @@ std::optional<Japanese> decode(std::span<const std::uint8_t> payload) {
   }
   if (!in.done()) return std::nullopt;
   package.font = std::move(*font);
-  package.translations = {std::move(*texts), std::move(*entries)};
+  package.translations = std::move(*translations);
   package.paired = *paired;
   package.entries = *counted;
   return package;

@@ -6,6 +6,7 @@
 #include "qel_core/devices/cd.h"
 #include "qel_core/presentation.h"
 #include "qel_disc/source.h"
+#include "qel_testkit/bios_image.h"
 
 namespace qel_game::testing {
 namespace {
@@ -89,6 +90,10 @@ TEST_F(Boot, DiscTwoBootsWithDiscOneBesideIt) {
   ASSERT_TRUE(runtime.boot_executable.has_value());
   EXPECT_EQ(runtime.boot_executable->load_address, 0x80010000u);
   EXPECT_EQ(runtime.services().kanji_font, 1u);
+  // The substitute draws the full-width A (glyph 157) and leaves a kanji (glyph 524) blank.
+  const auto letter = memory_at(runtime, kKanjiFont + 30 * 157, 30);
+  EXPECT_NE(letter, std::vector<std::uint8_t>(30, 0));
+  EXPECT_EQ(memory_at(runtime, kKanjiFont + 30 * 524, 30), std::vector<std::uint8_t>(30, 0));
   EXPECT_FALSE(runtime.japanese());
   EXPECT_EQ(game.japanese_reader, nullptr);
   EXPECT_GE(game.elapsed().count(), 0);
@@ -154,7 +159,16 @@ TEST_F(Boot, BiosImages) {
   EXPECT_EQ(imported->game.runtime().services().kanji_font_notice, printed[0]);
   EXPECT_EQ(imported->game.runtime().services().kanji_font, 1u);
 
-  auto bios = kit::pattern(524'288, 7);
+  // An image without a usable font is refused and the boot says why.
+  kit::write_file(images / "unchecked.bin", kit::pattern(524'288, 7));
+  const auto unchecked = run(one, {.bios_image = images / "unchecked.bin"});
+  ASSERT_FALSE(unchecked.has_value());
+  EXPECT_TRUE(unchecked.error().starts_with("BIOS image " + (images / "unchecked.bin").string() +
+                                            ": this file has no Kanji font where a PS1 BIOS "
+                                            "keeps it (offset 0x66000): "))
+      << unchecked.error();
+
+  const auto bios = qel_testkit::good_bios_image();
   kit::write_file(images / "bios.bin", bios);
   auto with_bios = run(one, {.bios_image = images / "bios.bin"});
   ASSERT_TRUE(with_bios.has_value()) << with_bios.error();

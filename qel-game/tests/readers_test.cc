@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "qel_game/boot.h"
+#include "qel_core/locale/package.h"
+#include "qel_testkit/bios_image.h"
 #include "qel_testkit/game_memory/records.h"
 
 namespace qel_game::boot {
@@ -43,6 +45,48 @@ TEST(DefaultReaders, AnswerFromGameMemoryForTheAnnouncedMode) {
   m.put_u8(kit::globals::kMenuStateDebugStart, 1);
   EXPECT_TRUE(readers.file_screen(memory, 1, 5));
   EXPECT_FALSE(readers.file_screen(memory, 0, 5)) << "before a mode, menu mode is not known";
+}
+
+TEST(DefaultReaders, InstallTheTranslationsAndSwitchTheirLanguage) {
+  const qel_core::runtime::GameReaders readers = BootParts::default_readers();
+  ASSERT_TRUE(readers.install_locale && readers.activate_locale);
+  kit::ModuleMemory m;
+  const auto installed = readers.install_locale(m.memory());
+  ASSERT_TRUE(installed) << installed.error();
+  ASSERT_TRUE(installed->has_value());
+  EXPECT_EQ(**installed, qel_core::locale::image()->id);
+  EXPECT_EQ(*m.memory().read_u32(0x20000000), 0x32434C51u);
+  readers.activate_locale(m.memory(), 3);
+  EXPECT_EQ(*m.memory().read_u32(0x20000004), 3u);
+  readers.activate_locale(m.memory(), 7);
+  EXPECT_EQ(*m.memory().read_u32(0x20000004), 3u) << "no language has number 7";
+}
+
+TEST(DefaultReaders, InstallACheckedKanjiFontOrTheSubstitute) {
+  const qel_core::runtime::GameReaders readers = BootParts::default_readers();
+  kit::ModuleMemory m;
+  const auto substitute = readers.install_kanji_font(m.memory(), std::nullopt);
+  ASSERT_TRUE(substitute);
+  EXPECT_TRUE(*substitute);
+  std::vector<std::uint8_t> before(104'670);
+  ASSERT_TRUE(m.memory().read(0x1FC66000, before));
+
+  const std::vector<std::uint8_t> unchecked(524'288, 7);
+  const auto refused = readers.install_kanji_font(m.memory(), std::span(unchecked));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(),
+            "this file has no Kanji font where a PS1 BIOS keeps it (offset 0x66000): its "
+            "full-width space is not blank");
+  std::vector<std::uint8_t> after(before.size());
+  ASSERT_TRUE(m.memory().read(0x1FC66000, after));
+  EXPECT_EQ(after, before);
+
+  const auto image = qel_testkit::good_bios_image();
+  const auto bios = readers.install_kanji_font(m.memory(), std::span(image));
+  ASSERT_TRUE(bios);
+  EXPECT_FALSE(*bios);
+  ASSERT_TRUE(m.memory().read(0x1FC66000, after));
+  EXPECT_TRUE(std::equal(after.begin(), after.end(), image.begin() + 0x66000));
 }
 
 }  // namespace

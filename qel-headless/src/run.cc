@@ -2,17 +2,16 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cinttypes>
-#include <cstring>
 #include <system_error>
 #include <vector>
 
+#include "pictures.h"
 #include "qel_core/devices/gpu.h"
 #include "qel_core/json.h"
 #include "qel_disc/index.h"
 #include "qel_headless/cd_trace.h"
-#include "qel_headless/png.h"
+#include "qel_headless/control.h"
 #include "qel_headless/wav.h"
 
 namespace qel_headless {
@@ -28,36 +27,6 @@ using Done = std::expected<void, std::string>;
 constexpr std::string_view kProductCodes[] = {"SLUS-27301", "SLUS-27302"};
 
 Done fail(std::string message) { return std::unexpected(std::move(message)); }
-
-std::expected<qel_gpu::Rgba8Picture, std::string> displayed_picture(GameRuntime& runtime) {
-  auto* gpu = dynamic_cast<qel_core::devices::gpu::Gpu*>(runtime.services().devices.gpu.get());
-  if (gpu == nullptr) return std::unexpected(std::string("no GPU device to take a picture of"));
-  return gpu->display_rgba8();
-}
-
-// The displayed picture written as PNG; its size, as the picture was taken.
-std::expected<qel_gpu::Rgba8Picture, std::string> write_displayed(GameRuntime& runtime,
-                                                                  const fs::path& path) {
-  auto picture = displayed_picture(runtime);
-  if (!picture) return picture;
-  if (auto written = write_png(path, picture->width, picture->height, picture->pixels); !written) {
-    return std::unexpected(written.error());
-  }
-  return picture;
-}
-
-// Replaces the file; what a failed write left is not removed. No sync to the disk: a capture
-// or a checkpoint is read back by tools, not kept through a power cut.
-Done write_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return fail(path.string() + ": " + std::strerror(errno));
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int error = errno;
-  if (std::fclose(file) != 0 || !written) {
-    return fail(path.string() + ": " + std::strerror(written ? errno : error));
-  }
-  return {};
-}
 
 Done write_checkpoint(GameRuntime& runtime, const fs::path& folder, std::uint64_t frame) {
   const std::string name = checkpoint_name(frame);
@@ -160,7 +129,7 @@ Done run(const Options& options, Streams streams) {
   auto booted = qel_game::boot::boot(options.disc, boot_options(options));
   if (!booted) return fail(booted.error());
   if (auto ready = set_up(*booted, options, streams); !ready) return ready;
-  if (options.control) return fail("control mode (--control) is not built yet");
+  if (options.control) return control_mode(*booted, options, streams);
   return frames_mode(*booted, options, streams);
 }
 

@@ -21,15 +21,23 @@ using qel_testkit::TempDir;
 
 // What the test module's game does, as the words of its boot executable select.
 struct Game {
-  enum Feature : std::uint32_t { kDraw = 1, kSound = 2, kRecordPad = 4, kLogLine = 8 };
+  enum Feature : std::uint32_t {
+    kDraw = 1,
+    kSound = 2,
+    kRecordPad = 4,
+    kLogLine = 8,
+    kTriangles = 16,  // a triangle a frame, and a revealed one while reveals are asked for
+  };
   std::uint32_t features = 0;
   std::uint32_t stop_at = 0;  // the frame index + 1 at which it calls a missing routine
   std::uint32_t missing_code = 0;
+  std::uint32_t read_at = 0;  // the frame index + 1 at which it starts reading sector 16
 };
 
 inline constexpr std::uint32_t kFeatures = 0x80020000;
 inline constexpr std::uint32_t kStopFrame = 0x80020004;
 inline constexpr std::uint32_t kMissingCode = 0x80020008;
+inline constexpr std::uint32_t kReadFrame = 0x8002000C;
 inline constexpr std::uint32_t kFrameCell = 0x80100000;
 inline constexpr std::uint32_t kPadHistory = 0x80100010;
 
@@ -41,7 +49,8 @@ class KnownDisc {
     kit::TessaluneDisc disc = kit::TessaluneDisc::standard();
     disc.word(kFeatures, game.features)
         .word(kStopFrame, game.stop_at)
-        .word(kMissingCode, game.missing_code);
+        .word(kMissingCode, game.missing_code)
+        .word(kReadFrame, game.read_at);
     const kit::Bytes image = disc.build();
     identify::KnownTable table;
     table.discs[0] = qel_testkit::known_disc(disc.executable(), image);

@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "headless_fixture.h"
+#include "qel_testkit/bios_image.h"
 
 namespace qel_headless::testing {
 namespace {
@@ -88,7 +89,7 @@ TEST_F(Program, TheTestBuildRunsTheGameForItsFrames) {
 
 TEST_F(Program, EveryFileOptionWritesFilesThatOtherToolsRead) {
   fs::create_directories(dir / "cards");
-  kit::write_file(dir / "bios.bin", kit::pattern(524'288, 9));
+  kit::write_file(dir / "bios.bin", qel_testkit::good_bios_image());
   const fs::path shot = dir / "shot.png";
   const fs::path audio = dir / "audio.wav";
   const fs::path checkpoints = dir / "checkpoints";

@@ -354,10 +354,27 @@ TEST_F(HeadlessRun, AWholeRunBootsTheDiscAndEndsWithTheBootsError) {
   ASSERT_TRUE(ran.has_value()) << ran.error();
   EXPECT_EQ(lines_of(captured.out()).size(), 1u) << "the clock line";
 
+  // Control mode answers the requests of its input instead of running frames.
   options.control = true;
+  options.frames = 600;
+  options.wav = dir / "never.wav";
+  kit::write_text(dir / "requests", "{\"cmd\":\"display\"}\n");
+  std::FILE* requests = std::fopen((dir / "requests").c_str(), "r");
   Captured control;
-  EXPECT_EQ(quietly(options, control).error(), "control mode (--control) is not built yet");
-  EXPECT_EQ(control.out(), "");
+  const auto quietly_from = [&](const Options& o, Captured& into) {
+    Streams streams = into.streams();
+    streams.in = requests;
+    ::testing::internal::CaptureStderr();
+    auto ran = run(o, streams);
+    ::testing::internal::GetCapturedStderr();
+    return ran;
+  };
+  EXPECT_TRUE(quietly_from(options, control).has_value());
+  std::fclose(requests);
+  EXPECT_EQ(control.out(), "{\"height\":240,\"mode_width\":256,\"width\":256,\"x\":0,\"y\":0}\n");
+  EXPECT_FALSE(fs::exists(*options.wav));
+  options.wav.reset();
+  options.frames = 2;
 
   identify::set_known_table({});
   Captured unknown;

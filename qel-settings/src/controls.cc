@@ -2,47 +2,16 @@
 
 #include <algorithm>
 
+#include "input_lists.h"
 #include "qel_settings/keyboard.h"
-#include "white_space.h"
 
 namespace qel_settings::controls {
 
 namespace {
 
-constexpr std::size_t kMostInputs = 4;
-
 Check fail(std::string message) { return std::unexpected(std::move(message)); }
 
-std::string gamepad_message() {
-  std::string message = "gamepad buttons: ";
-  for (std::size_t k = 0; k < kGamepadButtonNames.size(); k++) {
-    if (k > 0) message += ", ";
-    message += kGamepadButtonNames[k];
-  }
-  return message;
-}
-
-bool few_and_distinct(const std::vector<std::string>& inputs) {
-  if (inputs.size() > kMostInputs) return false;
-  for (std::size_t k = 0; k < inputs.size(); k++) {
-    if (std::find(inputs.begin() + static_cast<std::ptrdiff_t>(k) + 1, inputs.end(), inputs[k]) !=
-        inputs.end()) {
-      return false;
-    }
-  }
-  return true;
-}
-
-std::vector<std::string> split_chord(std::string_view text) {
-  std::vector<std::string> inputs;
-  while (true) {
-    const std::size_t plus = text.find('+');
-    const std::string_view piece = trim_white_space(text.substr(0, plus));
-    if (!piece.empty()) inputs.emplace_back(piece);
-    if (plus == std::string_view::npos) return inputs;
-    text.remove_prefix(plus + 1);
-  }
-}
+std::string gamepad_message() { return "gamepad buttons: " + joined(kGamepadButtonNames); }
 
 constexpr std::array<json::VariantShape, 4> kRequestShapes{{
     {"Debug", true},
@@ -133,7 +102,7 @@ std::string request_text(const AppRequest& request) {
 // --- Bindings --------------------------------------------------------------------------------
 
 AppBinding AppBinding::parse(std::string_view keyboard, std::string_view gamepad) {
-  return {split_chord(keyboard), split_chord(gamepad)};
+  return {split_inputs(keyboard, "+"), split_inputs(gamepad, "+")};
 }
 
 Check AppBinding::validate() const {

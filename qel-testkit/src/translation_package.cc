@@ -2,23 +2,15 @@
 
 #include <algorithm>
 
+#include "qel_core/locale/package.h"
+
 namespace qel_testkit::locale {
 
 namespace {
 
-constexpr std::uint32_t kMagic = 0x32434C51;  // "QLC2"
-constexpr std::uint32_t kHeaders = kPackageBase + 0x10;
 constexpr std::uint32_t kAddedBlockCell = kPackageBase + 0x14;
-constexpr std::uint32_t kGlyphsCell = kPackageBase + 0x0C;
-constexpr std::uint32_t kGlyphCountCell = kPackageBase + 0x10;
-constexpr std::uint32_t kGlyphBytes = 28;
 constexpr std::uint32_t kEntryBytes = 16;
 constexpr std::uint32_t kHeaderBytes = 16;
-
-std::uint64_t fnv1a64(std::uint64_t hash, std::span<const std::uint8_t> bytes) {
-  for (const std::uint8_t b : bytes) hash = (hash ^ b) * 0x100000001B3ull;
-  return hash;
-}
 
 void put_u16(Bytes& out, std::uint16_t value) {
   out.push_back(static_cast<std::uint8_t>(value));
@@ -36,7 +28,8 @@ std::uint32_t align(std::uint32_t address, std::uint32_t to) {
 // Lays out and writes the package piece by piece; the first failed write is kept.
 class Writer {
  public:
-  explicit Writer(qel_core::memory::GameMemory& memory) : memory_(memory) {}
+  Writer(qel_core::memory::GameMemory& memory, std::uint32_t cursor)
+      : memory_(memory), cursor_(cursor) {}
 
   void bytes(std::uint32_t address, std::span<const std::uint8_t> data) {
     if (error_) return;
@@ -56,7 +49,8 @@ class Writer {
     return at;
   }
 
-  // A table sorted by key, its texts after it; the entries' addresses by key.
+  // The added language's table sorted by key, its texts after it; the entries' addresses by
+  // key.
   std::map<std::uint64_t, std::uint32_t> table(std::uint32_t header_cell,
                                                const std::vector<Translation>& entries) {
     std::vector<const Translation*> sorted;
@@ -99,31 +93,67 @@ class Writer {
 
  private:
   qel_core::memory::GameMemory& memory_;
-  std::uint32_t cursor_ = kPackageBase;
+  std::uint32_t cursor_;
   std::optional<std::string> error_;
 };
 
-Bytes glyph_record(const AddedGlyph& glyph) {
-  Bytes out{glyph.base, static_cast<std::uint8_t>((glyph.wide ? 1 : 0) | (glyph.turn ? 2 : 0))};
-  put_u16(out, glyph.drop);
-  put_u16(out, glyph.replace);
-  out.insert(out.end(), glyph.rows.begin(), glyph.rows.end());
+std::uint32_t u32_at(const Bytes& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; i--) value = value << 8 | bytes[at + static_cast<std::size_t>(i)];
+  return value;
+}
+
+// A built-in language's tables as the package lays them out: each key's entry address.
+std::map<std::uint64_t, std::uint32_t> entries_of(const Bytes& package, std::size_t record) {
+  std::map<std::uint64_t, std::uint32_t> entries;
+  const std::uint32_t table = u32_at(package, record);
+  for (std::uint32_t i = 0; i < u32_at(package, record + 4); i++) {
+    const std::uint32_t entry = table + kEntryBytes * i;
+    const std::size_t at = entry - kPackageBase;
+    entries.emplace(u32_at(package, at) | std::uint64_t{u32_at(package, at + 4)} << 32, entry);
+  }
+  return entries;
+}
+
+// The test kit's translations as the system's: texts terminated, their window as measured.
+qel_core::locale::Translations translations_of(const Language& language) {
+  qel_core::locale::Translations out;
+  const auto fill = [](const std::vector<Translation>& from,
+                       std::map<std::uint64_t, qel_core::locale::Encoded>& to) {
+    for (const Translation& t : from) {
+      Bytes text = t.text;
+      if (text.empty() || text.back() != 0) text.push_back(0);
+      to.emplace(t.key, qel_core::locale::Encoded{std::move(text), t.width, t.height});
+    }
+  };
+  fill(language.by_text, out.texts);
+  fill(language.by_place, out.entries);
   return out;
+}
+
+// An added glyph as the system's glyph record reads it.
+qel_core::locale::Glyph glyph_of(const AddedGlyph& added) {
+  qel_core::locale::Glyph glyph;
+  glyph.base = added.base;
+  glyph.wide = added.wide;
+  glyph.turn = added.turn;
+  glyph.drop = added.drop;
+  glyph.clear = added.replace;
+  for (std::size_t r = 0; r < glyph.accent.size(); r++) {
+    glyph.accent[r] = static_cast<std::uint16_t>(added.rows[2 * r] << 8 | added.rows[2 * r + 1]);
+  }
+  return glyph;
 }
 
 }  // namespace
 
 std::uint64_t text_key(std::span<const std::uint8_t> text) {
-  return fnv1a64(0xCBF29CE484222325ull, text);
+  return qel_core::locale::fnv1a64(text);
 }
 
 std::uint64_t place_key(std::span<const std::uint8_t> text, std::uint16_t index,
                         std::uint16_t offset, std::uint16_t count) {
-  Bytes where;
-  put_u16(where, index);
-  put_u16(where, offset);
-  put_u16(where, count);
-  return fnv1a64(text_key(text), where);
+  return qel_core::locale::place_key(text, index, offset, count);
 }
 
 Bytes game_text(std::string_view text) {
@@ -148,20 +178,20 @@ Bytes Font::record() const {
 
 std::expected<Installed, std::string> install(const Package& package,
                                               qel_core::memory::GameMemory& memory) {
-  Writer writer(memory);
-  const auto built_in = static_cast<std::uint32_t>(package.built_in.size());
-  writer.take(kHeaders + kHeaderBytes * (built_in + 1) - kPackageBase);
-  writer.word(kPackageBase, kMagic);
-  writer.word(kActiveLanguage, package.active);
-  writer.word(kPackageBase + 8, built_in);
-  writer.word(kPackageBase + 12, 0);
-  for (std::uint32_t cell = kHeaders; cell < kHeaders + kHeaderBytes; cell += 4)
-    writer.word(cell, 0);
+  std::vector<qel_core::locale::Translations> languages;
+  for (const Language& language : package.built_in) languages.push_back(translations_of(language));
+  std::vector<qel_core::locale::Glyph> glyphs;
+  for (const AddedGlyph& added : package.glyphs) glyphs.push_back(glyph_of(added));
+  Bytes bytes = qel_core::locale::package_bytes(languages, glyphs);
+  for (int i = 0; i < 4; i++) bytes[4 + i] = static_cast<std::uint8_t>(package.active >> (8 * i));
+  Writer writer(memory, kPackageBase + align(static_cast<std::uint32_t>(bytes.size()), 16));
+  writer.bytes(kPackageBase, bytes);
   Installed installed;
-  for (std::uint32_t l = 1; l <= built_in; l++) {
-    installed.languages[l] = writer.language(kHeaders + kHeaderBytes * l, package.built_in[l - 1]);
+  if (!glyphs.empty()) installed.glyphs = u32_at(bytes, 12);
+  for (std::uint32_t l = 1; l <= languages.size(); l++) {
+    const std::size_t record = 0x10 + kHeaderBytes * l;
+    installed.languages[l] = {entries_of(bytes, record), entries_of(bytes, record + 8)};
   }
-  writer.word(kAddedBlockCell, 0);
   if (package.added) {
     const AddedLanguage& added = *package.added;
     installed.added_block = writer.take(8 + kHeaderBytes, kEntryBytes);
@@ -170,16 +200,9 @@ std::expected<Installed, std::string> install(const Package& package,
     writer.bytes(installed.font, record);
     writer.word(installed.added_block, installed.font);
     writer.word(installed.added_block + 4, added.limit);
-    installed.languages[built_in + 1] = writer.language(installed.added_block + 8, added.language);
+    installed.languages[languages.size() + 1] =
+        writer.language(installed.added_block + 8, added.language);
     writer.word(kAddedBlockCell, installed.added_block);
-  }
-  if (!package.glyphs.empty()) {
-    const auto count = static_cast<std::uint32_t>(package.glyphs.size());
-    installed.glyphs = writer.take(kGlyphBytes * count);
-    for (std::uint32_t i = 0; i < count; i++) writer.bytes(installed.glyphs + kGlyphBytes * i,
-                                                           glyph_record(package.glyphs[i]));
-    writer.word(kGlyphsCell, installed.glyphs);
-    writer.word(kGlyphCountCell, count);
   }
   if (writer.error()) return std::unexpected(*writer.error());
   installed.end = writer.end();

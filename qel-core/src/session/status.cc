@@ -1,5 +1,6 @@
 #include "qel_core/session/status.h"
 
+#include "qel_core/bios/kanji.h"
 #include "qel_core/locale/language.h"
 #include "qel_core/session/movie.h"
 #include "qel_core/session/vocabulary.h"
@@ -19,8 +20,6 @@ constexpr std::uint32_t kFieldMode = 1;
 constexpr std::uint32_t kBattleMode = 2;
 constexpr std::int32_t kOpeningMap = 2;
 constexpr std::uint32_t kOpeningBefore = 6;
-
-constexpr std::array<const char*, 3> kKanjiFonts{"bios", "substitute", nullptr};
 
 json::Value or_null(const std::optional<std::string>& text) {
   return text ? json::Value(*text) : json::Value();
@@ -114,9 +113,10 @@ std::string field_scene(memory::GameMemory& memory, std::optional<std::int32_t>&
 
 }  // namespace
 
+// The installed font's name; none before one is installed.
 json::Value kanji_font_json(std::uint8_t kind) {
-  if (kind >= kKanjiFonts.size() || !kKanjiFonts[kind]) return nullptr;
-  return kKanjiFonts[kind];
+  if (kind >= bios::kKanjiFontNames.size()) return nullptr;
+  return std::string(bios::kKanjiFontNames[kind]);
 }
 
 json::Value prompt_json(const runtime::DialoguePrompt& prompt) {

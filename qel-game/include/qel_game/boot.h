@@ -44,7 +44,7 @@ struct BootParts {
   japanese::Hooks japanese;
 
   // The game context's file screen and walking control, the dialogue's prompt and counted-out
-  // page, and the kanji font installer built in until the text subsystem brings its own.
+  // page, the translation package's installation and language switch, and the kanji font.
   static qel_core::runtime::GameReaders default_readers();
 };
 

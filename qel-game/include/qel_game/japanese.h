@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "qel_core/locale/translations.h"
 #include "qel_core/memory.h"
 #include "qel_disc/beside.h"
 #include "qel_disc/index.h"
@@ -26,19 +27,9 @@
 
 namespace qel_game::japanese {
 
-// The package as the text subsystem reads it from the discs and installs it into game memory.
-struct Encoded {
-  std::vector<std::uint8_t> bytes;
-  std::uint32_t columns = 0;
-  std::uint32_t rows = 0;
-  bool operator==(const Encoded&) const = default;
-};
-
-struct Translations {
-  std::map<std::uint64_t, Encoded> texts;    // by plain key
-  std::map<std::uint64_t, Encoded> entries;  // by place key
-  bool operator==(const Translations&) const = default;
-};
+// The package's texts as the text subsystem encodes them.
+using Encoded = qel_core::locale::Encoded;
+using Translations = qel_core::locale::Translations;
 
 // One English file replaced by a Japanese one.
 struct Substitution {

@@ -1,7 +1,8 @@
 #pragma once
 
-// qel-headless's run: boot the named disc, set up the CD trace and binaural audio, then run a
-// number of frames with an optional input route and checkpoints and print the report.
+// qel-headless's run: boot the named disc, set up the CD trace and binaural audio, then answer
+// requests in control mode or run a number of frames with an optional input route and
+// checkpoints and print the report.
 
 #include <cstdint>
 #include <cstdio>
@@ -15,10 +16,12 @@
 
 namespace qel_headless {
 
-// Where the program prints: reports on `out`, the disc line and progress on `err`.
+// Where the program prints: reports on `out`, the disc line and progress on `err`; control
+// mode reads its requests from `in`.
 struct Streams {
   std::FILE* out = stdout;
   std::FILE* err = stderr;
+  std::FILE* in = stdin;
 };
 
 // The whole program after its name: the exit code.

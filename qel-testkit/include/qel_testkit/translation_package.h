@@ -94,8 +94,9 @@ struct Installed {
   std::uint32_t end = 0;  // the first byte after the package
 };
 
-// Writes the package at 0x20000000: header, language headers, each table sorted by key, the
-// texts, the added language's block with its font record, and the added glyphs.
+// Writes the package at 0x20000000 as the system lays it out (its language records, added
+// glyphs, sorted tables and texts), the active language word set, and behind it the added
+// language's block with its font record.
 std::expected<Installed, std::string> install(const Package& package,
                                               qel_core::memory::GameMemory& memory);
 

@@ -16,6 +16,7 @@
 
 #include "qel_core/context.h"
 #include "qel_core/memory.h"
+#include "qel_core/menu.h"
 #include "qel_core/module.h"
 #include "qel_core/runtime/services.h"
 
@@ -101,6 +102,10 @@ class Runtime {
   // What the game context tells of the game now, for the mode the game last reported.
   qel_core::context::Context context() {
     return qel_core::context::read_context(memory_, services_->game_mode());
+  }
+  // The on-screen targets of the screen the context tells of now; callers link `qel::menu`.
+  std::optional<qel_core::menu::Targets> targets() {
+    return qel_core::menu::targets(memory_, context());
   }
   qel_core::context::FieldControls field_controls() {
     return qel_core::context::field_controls(memory_, services_->game_mode());

@@ -50,6 +50,14 @@ constexpr std::uint32_t kLayerCount = 0x800AFB54;          // s16
 constexpr std::uint32_t kTriangleSize = 14;
 constexpr std::uint32_t kVertexSize = 8;
 
+// FieldWork members the host's field snapshot reads, and the map number beside them.
+constexpr std::uint32_t kWork = 0x800B2078;
+constexpr std::uint32_t kWorkOpenWindows = 0x800B2174;    // u16
+constexpr std::uint32_t kWorkRandomWindow = 0x800B2294;   // s32; period and count follow
+constexpr std::uint32_t kWorkRandomSteps = 0x800B22A0;    // u16[32]
+constexpr std::uint32_t kWorkHalfTurn = 0x800B2354;       // u16
+constexpr std::uint32_t kModeFieldMapId = 0x8004F34C;     // s32
+
 // Field globals of the actors' motion.
 constexpr std::uint32_t kUpdateRan = 0x800ADC0C;
 constexpr std::uint32_t kGroundOverrideEnabled = 0x800ADB98;
