@@ -37,14 +37,6 @@ u32 sprite_sheet_draw_scaled_flip(u32, u32, u32, u32, s16, s16) { not_built(23);
 void sprite_vm_run_generic_command(u32, u8, u32) { not_built(24); }
 void qel_original_gpu_draw_panorama(u32, u32, u32, u32, u32, s32) { not_built(33); }
 void qel_reveal_backdrop_fills(u32, u32, u32) { not_built(34); }
-void sound_report_error(s32) { not_built(38); }
-void sound_set_output_mode(s32) { not_built(41); }
-s32 sound_get_output_mode() { not_built(42); }
-void sound_set_cd_volume(s32, s32) { not_built(44); }
-void sound_set_cd_mix_volume(s32) { not_built(45); }
-void sound_set_reverb(s32, s32, s32, s32) { not_built(49); }
-void sound_play_effect_volume_pan(s32, s32, s32) { not_built(96); }
-void sound_stop_effect(s32) { not_built(97); }
 s32 gear_model_get_node_matrix(u32, s32, s32) { not_built(58); }
 void sprite_clear_pending_list() { not_built(65); }
 void field_actor_start_animation(u32, s32, u32) { not_built(80); }

@@ -5,15 +5,6 @@
 #include "runtime/types.h"
 
 extern "C" {
-// The sound driver.
-void sound_report_error(s32 code);
-void sound_set_output_mode(s32 mode);
-s32 sound_get_output_mode();
-void sound_set_cd_volume(s32 volume, s32 ticks);
-void sound_set_cd_mix_volume(s32 volume);
-void sound_set_reverb(s32 type, s32 depth, s32 delay, s32 feedback);
-void sound_play_effect_volume_pan(s32 effect, s32 volume, s32 pan);
-void sound_stop_effect(s32 effect);
 // Sprites.
 void sprite_clear_pending_list();
 // The sprite routines a sprite alternative draws its copy with.

@@ -18,20 +18,27 @@ constexpr u32 kRegisters = 0x800508E4;          // SpuVoice*: the register block
 constexpr u32 kEffectChannels = 0x800595D8;     // SoundSeq*
 constexpr u32 kEffectBankList = 0x80059440;
 constexpr u32 kWaveBankList = 0x80059558;
-constexpr u32 kUnreadLastError = 0x80059500;     // s16
-constexpr u32 kTransferRing = 0x80059458;        // the ring's pool block
-constexpr u32 kRandomState = 0x800594E4;         // s32
-constexpr u32 kTickCount = 0x80059504;           // u32
-constexpr u32 kEffectChannelCount = 0x80059478;  // s32
-constexpr u32 kEffectVoiceCount = 0x80059544;    // s32
-constexpr u32 kVolumes = 0x8005A3C0;             // SoundVolumes
-constexpr u32 kReverbSettings = 0x80059408;      // SoundReverb
-constexpr u32 kReverbDepth = 0x8005940C;         // SpuVolume
-constexpr u32 kReverbWorkAddress = 0x800594D8;   // u32; -1 before the first reservation
-constexpr u32 kReverbClearBuffer = 0x800595A4;   // s32
-constexpr u32 kModulatorWaves = 0x800508A4;      // u32[16]: wave routine by shape, boot data
-constexpr u32 kUnreadTickTimeTotal = 0x800595C4;  // s32, root-counter-2 counts
-constexpr u32 kUnreadTimedTickCount = 0x80059540; // s32
+constexpr u32 kUnreadLastError = 0x80059500;       // s16
+constexpr u32 kTransferRing = 0x80059458;          // the ring's pool block
+constexpr u32 kRandomState = 0x800594E4;           // s32
+constexpr u32 kTickCount = 0x80059504;             // u32
+constexpr u32 kEffectChannelCount = 0x80059478;    // s32
+constexpr u32 kEffectVoiceCount = 0x80059544;      // s32
+constexpr u32 kVolumes = 0x8005A3C0;               // SoundVolumes
+constexpr u32 kReverbSettings = 0x80059408;        // SoundReverb
+constexpr u32 kReverbDepth = 0x8005940C;           // SpuVolume
+constexpr u32 kReverbWorkAddress = 0x800594D8;     // u32; -1 before the first reservation
+constexpr u32 kReverbClearBuffer = 0x800595A4;     // s32: the zero buffer, or 0
+constexpr u32 kReverbClearAddress = 0x800595DC;    // s32: the next part to clear
+constexpr u32 kReverbClearBytesLeft = 0x800595E0;  // s32
+constexpr u32 kReverbWorkAreaSizes = 0x800508E8;   // s32[10] by type, boot data
+constexpr u32 kCdMix = 0x80059530;                 // u8[4]: L to L, L to R, R to R, R to L
+constexpr u32 kChannelsPerEffect = 0x80059404;     // s32; the host reads it
+constexpr u32 kErrorEffectBank = 0x80050910;       // boot data
+constexpr u32 kErrorWaveBank = 0x80050940;         // boot data
+constexpr u32 kModulatorWaves = 0x800508A4;        // u32[16]: wave routine by shape, boot data
+constexpr u32 kUnreadTickTimeTotal = 0x800595C4;   // s32, root-counter-2 counts
+constexpr u32 kUnreadTimedTickCount = 0x80059540;  // s32
 
 // The sequence tables of the boot executable.
 constexpr u32 kOpcodeHandlers = 0x80050624;      // u32[128]: routine of command 0x80 + i
@@ -76,10 +83,18 @@ constexpr u32 kSyncWait = 0x10;        // `sound_sync_transfer`: wait instead of
 constexpr u32 kRunTick = 0x8003C020;
 constexpr u32 kCompleteTransfer = 0x8003BB64;
 constexpr u32 kDispatchSpuIrq = 0x8003BFA0;
+constexpr u32 kClearReverbWorkPart = 0x80038B4C;
 
 constexpr u16 kStartedFlags = 0xB801;
 constexpr u16 kStarted = 0x8000;
 constexpr u16 kPaused = 0x0040;
+constexpr u16 kErrorSignalled = 0x0008;  // the first error signal silences the later ones
+constexpr u16 kReverbClearing = 0x0020;
+constexpr u16 kErrorsSilenced = 0x0080;  // also lets banks of a listed id be added
+constexpr u16 kStereo = 0x0100;
+constexpr u16 kOutputModeBits = 0x0700;
+constexpr u16 kEffectsEnabled = 0x0800;
+constexpr u16 kCdMixFollowsMode = 0x4000;
 constexpr u16 kWideRight = 0x0200;  // the wide mode that inverts the master's right side
 constexpr u16 kWideLeft = 0x0400;
 constexpr u32 kVoices = 24;
@@ -88,11 +103,18 @@ constexpr u32 kEffectVoicesAtStart = 8;
 constexpr u32 kFirstEffectVoice = 8;
 constexpr s32 kRandomSeed = 0x12345678;
 
+constexpr s32 kErrorNotSeds = 1;
+constexpr s32 kErrorChecksum = 2;
+constexpr s32 kErrorVersion = 4;
 constexpr s32 kErrorNoSequence = 5;
+constexpr s32 kErrorBankChanged = 11;
 constexpr s32 kErrorSequenceNotListed = 15;
 constexpr s32 kErrorWaveBankNotListed = 17;
+constexpr s32 kErrorBankNotListed = 16;
+constexpr s32 kErrorBankIdListed = 21;
 constexpr s32 kErrorNoPoolMemory = 30;
 constexpr s32 kErrorNoSoundMemory = 31;
+constexpr s32 kErrorNoReverbWorkArea = 32;
 constexpr s32 kErrorWaveBankNotMapped = 36;
 constexpr s32 kErrorForeignTransferCallback = 38;
 constexpr s32 kErrorAlreadyStarted = 40;
@@ -416,6 +438,23 @@ struct SoundReverb {
   u8 feedback;
 };
 
+// An effect bank's header as the file holds it; the driver writes only `next`. The effects'
+// channel offsets follow it, two u16 per effect.
+struct SoundBank {
+  u32 magic;  // "seds"
+  u32 unk4;
+  u32 checked_size;  // bytes from the start that the word sum covers
+  u16 version;       // 0x0101
+  u16 unkE;
+  u16 flags;  // bit 0: the bank's effects may not switch reverb on
+  u16 unk12;
+  u16 id;
+  u16 unk16;    // the id of the wave bank whose instruments the effects use
+  u16 volumes;  // offset of the volume table, a byte per effect
+  u16 unk1A;
+  u32 next;  // the next listed bank, 0 in the file
+};
+
 namespace sound_driver {
 constexpr u32 kSeqHeadSize = 148;
 constexpr u32 kSeqChannelSize = 344;
@@ -637,6 +676,14 @@ QEL_SOUND_AT(SoundVolumes, cd_request, 46);
 QEL_SOUND_AT(SoundVolumes, master_slide, 48);
 QEL_SOUND_AT(SoundVolumes, cd_slide, 60);
 static_assert(sizeof(SoundReverb) == 4);
+static_assert(sizeof(SoundBank) == 32);
+QEL_SOUND_AT(SoundBank, checked_size, 8);
+QEL_SOUND_AT(SoundBank, version, 12);
+QEL_SOUND_AT(SoundBank, flags, 16);
+QEL_SOUND_AT(SoundBank, id, 20);
+QEL_SOUND_AT(SoundBank, unk16, 22);
+QEL_SOUND_AT(SoundBank, volumes, 24);
+QEL_SOUND_AT(SoundBank, next, 28);
 
 #undef QEL_SOUND_AT
 
@@ -718,4 +765,38 @@ void sound_flush_key_off();
 // An instrument of the channel's wave bank into its voice state. The sequence commands are
 // declared with the dispatch map's routines (dispatch/routines.h).
 void sound_select_instrument(u8 instrument, u32 channel);
+// Output mode, reverb and CD audio.
+s32 sound_get_output_mode();
+void sound_set_output_mode(s32 mode);
+void sound_set_reverb(s32 type, s32 depth, s32 delay, s32 feedback);
+void sound_set_cd_mix_volume(s32 volume);
+void sound_set_cd_volume(s32 level, s32 ticks);
+// Sound effects: volumes and pans as signed bytes, times 256; caller channel numbers n address
+// the pair at (n & 0xFE) ^ 8.
+void sound_play_effect(s32 effect);
+void sound_play_effect_volume_pan(s32 effect, s32 volume, s32 pan);
+void sound_play_effect_on_channel(s32 effect, s32 channel);
+void sound_play_effect_on_channel_volume_pan(s32 effect, s32 channel, s32 volume, s32 pan);
+void qel_adapt_sound_play_effect_on_channel_volume_pan_void_i32i32i32i32(
+    u32 effect, u32 channel, u32 volume,
+    u32 pan) __asm__("qel.adapt.sound_play_effect_on_channel_volume_pan.void_i32i32i32i32");
+void sound_play_effect_on_channels_12_13(s32 effect);
+void sound_play_effect_on_last_channels(s32 effect);
+void sound_start_effect(u32 channel_word, s32 effect, s32 volume, s32 pan);
+s32 sound_find_effect_channels(s32 effect);
+void sound_stop_effect(s32 effect);
+void sound_stop_effect_on_channel(s32 channel);
+void sound_stop_bank_effects(u32 bank);
+void sound_stop_all_effects();
+void sound_set_effect_volume(s32 effect, s32 volume);
+void sound_set_effect_volume_on_channel(s32 channel, s32 volume);
+void sound_set_effect_pan_on_channel(s32 channel, s32 pan);
+void sound_slide_effect_volume(s32 effect, s32 target, s32 ticks);
+u32 sound_get_active_effect_mask(s32 effect);
+// Effect banks and the error signal.
+u32 sound_check_file(u32 bank);  // 0 sound, 1 not "seds", 2 checksum, 4 version
+void sound_add_effect_bank(u32 bank);
+u32 sound_find_effect_bank(u32 header);
+void sound_remove_effect_bank(u32 bank);
+void sound_report_error(s32 code);
 }

@@ -11,7 +11,6 @@ namespace {
 using namespace sound_driver;
 using namespace sound_seq;
 
-constexpr u16 kStereo = 0x0100;
 constexpr s32 kFullSide = 0x7F00;
 constexpr u32 kCentreSide = 0x5A00;
 constexpr u32 kFarSide = 0x2500;

@@ -1,6 +1,7 @@
 // The shipped game program booted from a synthetic disc through boot and the real runtime
-// with its devices: it runs its boot sequence (console libraries, CD drive, the disc's file
-// tables) until the first routine not built yet, which the runtime's stop names.
+// with its devices: it runs its boot sequence (console libraries, the whole sound start-up, CD
+// drive, the disc's file tables) into the mode loop; no routine not built yet stops it on the
+// way, and one that did would be named by the runtime's stop.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -34,7 +35,7 @@ struct CountingCdCommands final : qel_core::module::ImportHandler {
   }
 };
 
-TEST(ProgramBoot, BootsUntilTheFirstRoutineNotBuiltYetAndNamesIt) {
+TEST(ProgramBoot, BootsIntoTheModeLoopWithTheSoundDriverStarted) {
   const boot_disc::SyntheticDisc disc(qel_testkit::disc::TessaluneDisc::Tables::kOnDisc);
   auto booted = disc.boot();
   ASSERT_TRUE(booted.has_value()) << booted.error();
@@ -47,22 +48,37 @@ TEST(ProgramBoot, BootsUntilTheFirstRoutineNotBuiltYetAndNamesIt) {
   counting.runtime = &runtime.services();
   runtime.module().set_handler(&counting);
 
-  std::optional<qel_core::module::Trap> stop;
-  for (int frame = 0; frame < 600 && !stop; ++frame) {
+  std::vector<qel_core::runtime::Restart> restarts;
+  for (int frame = 0; frame < 600 && restarts.empty(); ++frame) {
     auto report = runtime.run_frame();
-    if (!report) stop = report.error();
+    ASSERT_TRUE(report.has_value()) << report.error().message();
+    restarts = report->restarts;
   }
-  ASSERT_TRUE(stop.has_value()) << "the boot never stopped";
-  // The first routine on the way to the mode switch that is not built yet stops it, by name.
-  EXPECT_EQ(stop->message(),
-            "host stopped the game: called sound_set_output_mode, which the port does not define");
+  // The boot's mode switch restarts into the mode loop.
+  ASSERT_FALSE(restarts.empty()) << "the boot never reached the mode loop";
+  EXPECT_EQ(restarts.front().kind, 1u);
   auto& memory = runtime.memory();
   EXPECT_EQ(memory.read_u32(0x100C11C4).value() & 0xFF, 1u);    // pads read every blank
   EXPECT_EQ(memory.read_u32(0x80059320).value(), 0x8006FAF8u);  // a fresh heap
   EXPECT_EQ(memory.read_u32(0x80058E04).value(), 1u);           // the sound library started
-  // The sound driver took its transfer ring from its pool and its reserve in sound memory.
+  // The sound driver took its transfer ring from its pool. The disc's resident wave banks are
+  // patterned bytes that do not fit sound memory: the error signal (31) gave up the reserve at
+  // 0x10000 for the error wave bank.
   EXPECT_EQ(memory.read_u32(0x80059458).value(), 0x80065B30u);
-  EXPECT_EQ(memory.read_u32(0x8006FA0C + 4).value(), 0x10000u);
+  EXPECT_EQ(memory.read_u16(0x80059500).value(), 31);
+  EXPECT_NE(memory.read_u16(0x8005957C).value() & 0x0008, 0);
+  EXPECT_EQ(memory.read_u32(0x8006FA0C + 4).value(), 0x1010u);
+  // Its effect sequence of 16 channels, stereo, the master and CD volumes, and reverb type 4
+  // (the kit's 16 KiB work area at the top of sound memory) cleared and set.
+  EXPECT_NE(memory.read_u32(0x800595D8).value(), 0u);
+  EXPECT_EQ(memory.read_u32(0x80059478).value(), 16u);
+  EXPECT_EQ(memory.read_u16(0x8005957C).value() & 0x0F20, 0x0900);  // no clearing left
+  EXPECT_EQ(memory.read_u16(0x8005A3C0 + 40).value(), 0x3FFF);
+  EXPECT_EQ(memory.read_u16(0x8005A3C0 + 42).value(), 0x7FFF);
+  EXPECT_EQ(memory.read_u8(0x80059408 + 1).value(), 4);
+  EXPECT_EQ(memory.read_u32(0x800589B8).value(), 4u);
+  EXPECT_EQ(memory.read_u32(0x800594D8).value(), 0x7C000u);
+  EXPECT_EQ(memory.read_u32(0x800595A4).value(), 0u);
   // The disc's file and directory tables were read in: the first resident file, 4,096 bytes;
   // directory 1 starts at table entry 1.
   EXPECT_EQ(memory.read_u32(0x80010004).value() & 0xFFFFFF, disc.first_file_sector());

@@ -1,7 +1,6 @@
 // Doubles for the routines not built yet that the game program reaches from its boot to its
-// first mode: the sound driver's start-up calls not built yet, the sprites' pending list, and
-// the movie mode's main routine, which looks up an item's name, marks its arrival and then waits
-// frame after frame.
+// first mode: the sprites' pending list, and the movie mode's main routine, which looks up an
+// item's name, marks its arrival and then waits frame after frame.
 #include "dispatch/routines.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
@@ -11,13 +10,6 @@ extern "C" {
 
 s32 VSync(s32 mode);
 u32 text_get_item_name(u32 n);
-
-void sound_report_error(s32) {}
-void sound_set_output_mode(s32) {}
-s32 sound_get_output_mode() { return 0; }
-void sound_set_cd_volume(s32, s32) {}
-void sound_set_cd_mix_volume(s32) {}
-void sound_set_reverb(s32, s32, s32, s32) {}
 
 void sprite_clear_pending_list() {}
 

@@ -14,6 +14,7 @@ qel_add_test_module(qel_test_module_sound SOURCES
   ${sound_game_sources}
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_world.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_test_support.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_error_log.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/mode_dispatch_restart.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_entries.cc)
 
@@ -37,6 +38,7 @@ qel_add_test_module(qel_test_module_sound_seq STUB_EXPORTS SOURCES
   ${sound_seq_game_sources} ${QEL_DISPATCH_SOURCES}
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_seq_world.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_test_support.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_error_log.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_seq_entries.cc)
 
 qel_add_module_test(game_sound_seq_tests MODULE qel_test_module_sound_seq SOURCES
@@ -61,7 +63,6 @@ list(TRANSFORM sound_tick_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 
 qel_add_test_module(qel_test_module_sound_tick SOURCES
   ${sound_tick_game_sources} ${sound_driver_sources} ${QEL_DISPATCH_SOURCES}
-  ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_tick_world.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_test_support.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/mode_dispatch_restart.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_tick_entries.cc)
@@ -70,8 +71,12 @@ qel_add_module_test(game_sound_tick_tests MODULE qel_test_module_sound_tick SOUR
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_tick_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_voice_output_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_command_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_output_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_effects_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_effect_bank_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_heard.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_heard_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_effect_heard_test.cc
   LIBS qel::devices qel::testkit_sound)
 
 qel_add_benchmark(bench_sound_tick

@@ -9,6 +9,8 @@ namespace {
 constexpr u32 kScratch = 0x80120000;
 constexpr u32 kEffectBankList = 0x80059440;
 constexpr u32 kEffectBank = 0x80124000;
+constexpr u32 kReverbSettings = 0x80059408;
+constexpr u32 kLibraryReverbType = 0x800589B8;
 constexpr u32 kControl = sound_test::kRegisters + 0x1AA;
 
 class Commands : public Ticks {
@@ -297,17 +299,25 @@ TEST_F(Commands, ReverbOnAnEffectChannelNeedsTheDriversFlag) {
   EXPECT_EQ(half(c + ch::kState + state::kMode), 0);
 }
 
+// The type the library has set already: only depth, delay and feedback change.
 TEST_F(Commands, TheReverbSettingsKeepTheType) {
+  set(kReverbSettings, 3 << 8);
+  set(kLibraryReverbType, 3);
   EXPECT_EQ(run({op::kReverbSettings, 3, 4, 5}), 4u);
-  EXPECT_EQ(records(), (std::vector<Logged>{{kTagReverb, {0xFFFFFFFF, 768, 4, 5}}}));
+  EXPECT_EQ(half(sound_test::kVolumes + 44), 768);  // the depth as given
+  EXPECT_EQ(word(kReverbSettings), 5u << 24 | 4 << 16 | 3 << 8);
   EXPECT_EQ(half(s + 68), 768);
 }
 
+// Without an effect sequence nothing starts, but the host still hears of the start.
 TEST_F(Commands, TheEffectCommandsUseBank0AndConsumeTheirOperands) {
+  imports.clear();
   EXPECT_EQ(run({op::kPlayEffect, 0x34, 0x12, 0x99}), 4u);
   EXPECT_EQ(run({op::kStopEffect, 0x35, 0x12}), 3u);
-  EXPECT_EQ(records(),
-            (std::vector<Logged>{{kTagPlayEffect, {0x1234, 127, 64}}, {kTagStopEffect, {0x1235}}}));
+  ASSERT_EQ(imports.count("spu_effect_started"), 1u);
+  for (const auto& c : imports.calls()) {
+    if (c.name == "spu_effect_started") EXPECT_EQ(c.args, (std::vector<u32>{0x2000, 0x1234}));
+  }
 }
 
 TEST_F(Commands, TheEffectJumpContinuesInTheBanksData) {

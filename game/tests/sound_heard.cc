@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "qel_testkit/sound/driver_tables.h"
+#include "qel_testkit/sound/effect_bank.h"
 #include "sound_tick_entries.h"
 
 namespace sound_heard {
@@ -16,17 +17,18 @@ constexpr u32 kWindow = 0x1F801C00;
 constexpr u32 kLibraryWindow = 0x80058E08;
 constexpr u32 kDriverWindow = 0x800508E4;
 constexpr u32 kTickCount = 0x80059504;
-// The library's reverb work table is boot data: type 0's work area goes to the top of sound
-// memory, clear of the wave bank, so the running reverb does not overwrite its samples.
+// The library's reverb work table is boot data: each type's work area lies at the top of sound
+// memory where the kit's sizes put the driver's, clear of the wave bank, so the running reverb
+// does not overwrite its samples.
 constexpr u32 kReverbWorkTable = 0x80058E70;
-constexpr u32 kTopOfSoundMemory = 0xFFFE;  // in 8-byte units
 constexpr u32 kBankFile = 0x80100000;
+constexpr u32 kSoundMemoryBytes = 0x80000;
 constexpr u32 kMusic = 0x80118000;
 constexpr u32 kBankKey = 3;
 constexpr u32 kFrameLimit = 100000;
 constexpr u32 kBootFrames = 60;
 constexpr u32 kDriverFlags = 0x8005957C;
-constexpr u32 kErrorCount = sound_test::kErrors;
+constexpr u32 kLastError = 0x80059500;
 constexpr std::uint8_t kDrumKey = 60;  // semitone 0 at the start octave
 
 using kit::note;
@@ -84,6 +86,24 @@ std::vector<Event> song_events(u32 ticks) {
   return out;
 }
 
+double frequency(const std::vector<int>& x, double from, double to) {
+  const auto begin = static_cast<std::size_t>(from * kSampleRate);
+  const auto end = std::min(x.size(), static_cast<std::size_t>(to * kSampleRate));
+  double first = -1;
+  double last = -1;
+  u32 crossings = 0;
+  for (std::size_t i = begin + 1; i < end; ++i) {
+    if (x[i - 1] < 0 && x[i] >= 0) {
+      const double t =
+          static_cast<double>(i - 1) + static_cast<double>(-x[i - 1]) / (x[i] - x[i - 1]);
+      if (first < 0) first = t;
+      last = t;
+      ++crossings;
+    }
+  }
+  return crossings < 2 ? 0 : (crossings - 1) * kSampleRate / (last - first);
+}
+
 double sine_frequency(u32 semitone) {
   return kit::semitone_rate(semitone) * kSampleRate / kit::kSinePeriod;
 }
@@ -100,13 +120,26 @@ qel_core::runtime::Devices Booted::devices() {
 
 u32 Booted::word(u32 address) { return runtime_.memory().read_u32(address).value_or(0); }
 
+bool Booted::write(u32 address, const std::vector<std::uint8_t>& bytes) {
+  return runtime_.memory().write(address, bytes).has_value();
+}
+
+std::vector<std::uint8_t>& Booted::sound_ram() { return spu_->core().ram; }
+
 std::expected<void, std::string> Booted::start(const kit::Music& played) {
   auto& memory = runtime_.memory();
   bool written = memory.write_u32(kLibraryWindow, kWindow).has_value() &&
                  memory.write_u32(kDriverWindow, kWindow).has_value() &&
-                 memory.write_u32(kReverbWorkTable, kTopOfSoundMemory).has_value() &&
                  memory.write(kit::kModulatorWavesAddress, kit::modulator_wave_bytes()).has_value();
+  const auto sizes = kit::reverb_work_area_sizes();
+  for (u32 t = 0; t < kit::kReverbTypes; ++t) {
+    const u32 unit = (kSoundMemoryBytes - sizes[t]) / 8;
+    written = written && memory.write_u32(kReverbWorkTable + 4 * t, unit).has_value();
+  }
   for (const auto& [address, bytes] : kit::driver_tables()) {
+    written = written && memory.write(address, bytes).has_value();
+  }
+  for (const auto& [address, bytes] : kit::error_banks()) {
     written = written && memory.write(address, bytes).has_value();
   }
   const kit::WaveBankFile bank = kit::write_wave_bank(song_bank());
@@ -126,8 +159,8 @@ std::expected<void, std::string> Booted::start(const kit::Music& played) {
   }
   if (word(sound_tick_test::kBootSeq) == 0) {
     return std::unexpected("the music did not start: driver flags " +
-                           std::to_string(word(kDriverFlags) & 0xFFFF) + ", errors " +
-                           std::to_string(word(kErrorCount)));
+                           std::to_string(word(kDriverFlags) & 0xFFFF) + ", last error " +
+                           std::to_string(word(kLastError) & 0xFFFF));
   }
   return {};
 }

@@ -43,6 +43,9 @@ qel_testkit::sound::WaveBank song_bank();
 std::vector<Event> song_events(u32 ticks);
 // The frequency of the sine instrument at a semitone number, as the kit's tables give it.
 double sine_frequency(u32 semitone);
+// The frequency of one side of a capture from the first to the last rising zero crossing in
+// [from, to) seconds.
+double frequency(const std::vector<int>& x, double from, double to);
 
 class Booted {
  public:
@@ -54,10 +57,13 @@ class Booted {
   std::expected<void, std::string> play_for(u32 ticks);
   u32 driver_ticks();  // since the song began
   std::vector<std::int16_t> take_capture();
+  // Game memory, to set the boot's cells before `start` and read the driver's state after.
+  bool write(u32 address, const std::vector<std::uint8_t>& bytes);
+  u32 word(u32 address);
+  std::vector<std::uint8_t>& sound_ram();
 
  private:
   qel_core::runtime::Devices devices();
-  u32 word(u32 address);
 
   qel_core::devices::spu::Spu* spu_ = nullptr;
   qel_core::runtime::Runtime<qel_game::native::NativeModule> runtime_;

@@ -56,25 +56,6 @@ std::vector<double> onsets(const std::vector<int>& x) {
   return out;
 }
 
-// The frequency from the first to the last rising zero crossing in [from, to) seconds.
-double frequency(const std::vector<int>& x, double from, double to) {
-  const auto begin = static_cast<std::size_t>(from * kSampleRate);
-  const auto end = std::min(x.size(), static_cast<std::size_t>(to * kSampleRate));
-  double first = -1;
-  double last = -1;
-  u32 crossings = 0;
-  for (std::size_t i = begin + 1; i < end; ++i) {
-    if (x[i - 1] < 0 && x[i] >= 0) {
-      const double t =
-          static_cast<double>(i - 1) + static_cast<double>(-x[i - 1]) / (x[i] - x[i - 1]);
-      if (first < 0) first = t;
-      last = t;
-      ++crossings;
-    }
-  }
-  return crossings < 2 ? 0 : (crossings - 1) * kSampleRate / (last - first);
-}
-
 std::string run_tool(const std::string& command) {
   std::string out;
   FILE* pipe = popen(command.c_str(), "r");

@@ -1,5 +1,4 @@
-// The sound test modules' shared pieces: the log, the error signal keeping its codes, and the
-// start of the driver's queue.
+// The sound test modules' shared pieces: the log and the start of the driver's queue.
 #include "tests/sound_test_support.h"
 
 #include "runtime/cells.h"
@@ -39,11 +38,3 @@ void start_driver() {
 }
 
 }  // namespace sound_test
-
-extern "C" void sound_report_error(s32 code) {
-  using namespace sound_test;
-  const u32 count = at<u32>(kErrors);
-  if (count >= kErrorLimit) return;
-  at<u32>(kErrors + 4 + 4 * count) = static_cast<u32>(code);
-  at<u32>(kErrors) = count + 1;
-}

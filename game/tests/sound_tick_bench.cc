@@ -1,14 +1,18 @@
 // The driver tick in the translated module, side by side in one run: a 16-channel and an
 // 8-channel sequence playing together, every channel with a vibrato, where `of_240Hz` is the
-// ticks a second over the 240 the console needs; sequence commands a second on 16 channels that
-// read 17 commands before every one-tick note; and a minute of the 16-channel music rendered
-// through the real runtime and sound device, where `of_real_time` is console seconds a second.
+// ticks a second over the 240 the console needs; the same with the driver started whole and all
+// 16 effect channels busy; one effect start with its pair search over busy pairs; sequence commands
+// a second on 16 channels that read 17 commands before every one-tick note; and a minute of the
+// 16-channel music rendered through the real runtime and sound device, where `of_real_time` is
+// console seconds a second.
 #include <benchmark/benchmark.h>
 
 #include "qel_game/native.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/sound/driver_tables.h"
+#include "qel_testkit/sound/effect_bank.h"
 #include "qel_testkit/sound/music.h"
+#include "qel_testkit/sound/wave_bank.h"
 #include "qel_testkit/test_entry.h"
 #include "sound_heard.h"
 #include "sound_tick_entries.h"
@@ -28,6 +32,7 @@ constexpr u32 kWindow = 0x1F801C00;
 constexpr u32 kTickStep = 84;
 constexpr u32 kTicksPerCall = 240;
 constexpr u32 kCommandsPerNote = 17;  // 16 detunes and the end that loops back
+constexpr u32 kReverbWorkTable = 0x80058E70;
 
 using kit::note;
 using kit::operator+;
@@ -60,7 +65,8 @@ kit::Music command_dense() {
 }
 
 struct Module {
-  Module() {
+  // `booted`: the driver's whole start-up instead of its queue and tick alone.
+  explicit Module(bool booted = false) {
     module.set_handler(&imports);
     imports.answer("sound_mode_change", 0xFFFFFFFF);
     auto memory = module.memory();
@@ -68,10 +74,16 @@ struct Module {
     (void)memory.write_u32(kLibraryWindow, kWindow);
     (void)memory.write(kit::kModulatorWavesAddress, kit::modulator_wave_bytes());
     for (const auto& [address, bytes] : kit::driver_tables()) (void)memory.write(address, bytes);
-    call(sound_tick_test::kStartDriver);
+    for (const auto& [address, bytes] : kit::error_banks()) (void)memory.write(address, bytes);
+    const auto sizes = kit::reverb_work_area_sizes();
+    for (u32 t = 0; t < kit::kReverbTypes; ++t) {
+      (void)memory.write_u32(kReverbWorkTable + 4 * t, (0x80000 - sizes[t]) / 8);
+    }
+    call(booted ? sound_tick_test::kBootDriver : sound_tick_test::kStartDriver);
   }
+  // A poll that yields is resumed at once, as the host's next frame would.
   u32 call(u32 entry, u32 a = 0, u32 b = 0, u32 c = 0) {
-    const auto result = qel_testkit::call_test(module, entry, a, b, c);
+    const auto result = qel_testkit::call_test_resumed(module, entry, a, b, c, 64, [] {});
     if (!result) failure = result.error().text;
     return result.value_or(0);
   }
@@ -97,6 +109,67 @@ void BM_DriverTicks(benchmark::State& state) {
   state.counters["of_240Hz"] = benchmark::Counter(ticks / 240, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DriverTicks)->Unit(benchmark::kMillisecond);
+
+constexpr u32 kEffectBank = 0x80120000;
+constexpr u32 kWaveBankFile = 0x80130000;
+constexpr u32 kEffectId = 0x00070000;
+
+// The driver as the boot starts it, a wave bank and an effect bank of looping effects listed.
+struct BootedModule : Module {
+  BootedModule() : Module(true) {
+    auto memory = module.memory();
+    complete_transfers();
+    const auto bank = kit::write_wave_bank({.key = 1, .instruments = {kit::sine_instrument()}});
+    (void)memory.write(kWaveBankFile, bank.bytes);
+    call(sound_tick_test::kLoadWaveBank, kWaveBankFile);
+    complete_transfers();
+    const Bytes looped =
+        Bytes{op::kLoopPoint, op::kVibrato, 20, 3, 0} + note(0, 4) + note(4, 4) + Bytes{op::kEnd};
+    const kit::Effect effect{.channels = {looped, looped}};
+    const auto effects = kit::write_effect_bank({.id = static_cast<std::uint16_t>(kEffectId >> 16),
+                                                 .wave_bank = 1,
+                                                 .effects = {effect, effect}});
+    (void)memory.write(kEffectBank, effects.bytes);
+    call(sound_tick_test::kAddEffectBank, kEffectBank);
+  }
+  void complete_transfers() {
+    for (u32 n = 0; n < 64 && (module.memory().read_u16(0x8005957C).value_or(0) & 0x10); ++n) {
+      call(sound_tick_test::kTransferDone);
+    }
+  }
+  // All 16 effect channels: the pairs the caller numbers 0 to 14 address.
+  void fill_effect_channels() {
+    for (u32 n = 0; n < 16; n += 2) call(sound_tick_test::kPlayEffectOnChannel, kEffectId, n);
+  }
+};
+
+void BM_DriverTicksWithEffects(benchmark::State& state) {
+  BootedModule m;
+  m.play(with_modulators(16, 0), kData16);
+  m.play(with_modulators(8, 15), kData8);
+  m.fill_effect_channels();
+  for (auto _ : state) m.call(sound_tick_test::kRunTicks, kTicksPerCall);
+  if (m.call(sound_tick_test::kActiveEffectMask, 0xFFFFFFFF) != 0xFFFF) {
+    state.SkipWithError("the effect channels did not stay busy");
+  }
+  if (!m.failure.empty()) state.SkipWithError(m.failure.c_str());
+  const double ticks = static_cast<double>(state.iterations()) * kTicksPerCall;
+  state.counters["ticks"] = benchmark::Counter(ticks, benchmark::Counter::kIsRate);
+  state.counters["of_240Hz"] = benchmark::Counter(ticks / 240, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DriverTicksWithEffects)->Unit(benchmark::kMillisecond);
+
+// Every pair busy: each start stops nothing of its own and replaces the oldest pair.
+void BM_EffectStartWithPairSearch(benchmark::State& state) {
+  BootedModule m;
+  m.fill_effect_channels();
+  u32 effect = 0;
+  for (auto _ : state) m.call(sound_tick_test::kPlayEffect, kEffectId | (++effect & 1));
+  if (!m.failure.empty()) state.SkipWithError(m.failure.c_str());
+  state.counters["starts"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EffectStartWithPairSearch);
 
 void BM_SequenceCommands(benchmark::State& state) {
   Module m;

@@ -119,10 +119,6 @@ class Ticks : public sound_test::SoundModule {
     set_half(sound_test::kDriverFlags, on ? f | bit : f & ~bit);
   }
 
-  std::vector<Logged> records() {
-    return records_tagged({kTagOutputMode, kTagReverb, kTagPlayEffect, kTagStopEffect});
-  }
-
   kit::WaveBankFile bank_file;
 };
 

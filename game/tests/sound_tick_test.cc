@@ -46,23 +46,25 @@ class Channel : public Ticks {
   u32 c = 0;
 };
 
+// A mode change also sets the CD mix when the driver's flag 0x4000 asks for it.
 TEST_F(Channel, AnOutputModeChangeIsFollowedEvenWhilePaused) {
   start(note(0, 48));
-  set(kOutputMode, 1);
+  set_driver_flag(kStereo | 0x4000, true);
   set_driver_flag(kPaused, true);
   imports.answer("sound_mode_change", 0);
-  clear_logs();
   const u32 count = word(kTickCount);
+  imports.clear();
   ticks(1);
-  EXPECT_EQ(records(), (std::vector<Logged>{{kTagOutputMode, {0}}}));
+  EXPECT_EQ(half(sound_test::kDriverFlags) & 0x0700, 0);
+  EXPECT_EQ(imports.count("cd_mix"), 1u);
   EXPECT_EQ(word(kTickCount), count);
   EXPECT_EQ(word(s + seq::kUnk24), 0u);
   // The same mode again, or none, changes nothing.
-  clear_logs();
+  imports.clear();
   ticks(1);
   imports.answer("sound_mode_change", 0xFFFFFFFF);
   ticks(1);
-  EXPECT_TRUE(records().empty());
+  EXPECT_EQ(imports.count("cd_mix"), 0u);
 }
 
 // Every second tick, 120 times a second.

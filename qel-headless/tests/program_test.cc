@@ -12,19 +12,6 @@ const fs::path kShipped = QEL_HEADLESS_PROGRAM;
 const fs::path kTestBuild = QEL_HEADLESS_TEST_PROGRAM;
 const fs::path kDiscs = QEL_SYNTHETIC_DISC_DIR;
 const fs::path kStubs = QEL_STUB_LIST_FILE;
-// The game runs until its first routine not built yet, which the stop names by the stub list.
-const std::regex kStopLine(
-    "frame [0-9]+: host stopped the game: called ([a-z_0-9A-Z]+), which the port does not define");
-
-// The code whose name the stub list gives on its n-th line (from 0); none when it has none.
-std::optional<std::size_t> code_of(const std::string& name) {
-  const auto lines = lines_of(read_text(kStubs));
-  for (std::size_t n = 0; n < lines.size(); ++n) {
-    if (lines[n] == std::to_string(n) + " " + name) return n;
-  }
-  return std::nullopt;
-}
-
 class Program : public ::testing::Test {
  protected:
   Ran headless(const fs::path& program, const std::vector<std::string>& arguments) {
@@ -77,8 +64,10 @@ TEST_F(Program, TheShippedProgramKnowsNoDiscAndNamesWhatItCannotOpen) {
   }
 }
 
-TEST_F(Program, TheTestBuildRunsTheGameUntilItsFirstRoutineNotBuiltYet) {
-  std::optional<std::string> first_stop;
+// The boot now runs into the mode loop with no routine not built yet on its way: the run ends
+// at its frame count, the same game from every image, with or without the stub list.
+TEST_F(Program, TheTestBuildRunsTheGameForItsFrames) {
+  std::optional<std::string> first;
   for (const fs::path& image : images()) {
     const Ran ran = headless(kTestBuild, {"--disc", image.string(), "--stubs", kStubs.string()});
     EXPECT_EQ(ran.code, 0) << image << "\n" << ran.err;
@@ -86,23 +75,16 @@ TEST_F(Program, TheTestBuildRunsTheGameUntilItsFirstRoutineNotBuiltYet) {
               "kanji font: substitute glyphs for save titles (no BIOS image)\n"
               "disc 1 (SLUS-27301), SLUS_273.01;1\n");
     const auto lines = lines_of(ran.out);
-    ASSERT_EQ(lines.size(), 2u) << ran.out;
-    std::smatch stop;
-    ASSERT_TRUE(std::regex_match(lines[0], stop, kStopLine)) << lines[0];
-    EXPECT_TRUE(std::regex_match(lines[1], std::regex("clock: [0-9]+ cycles, [0-9]+ vblanks")));
-    if (!first_stop) first_stop = lines[0];
-    EXPECT_EQ(lines[0], *first_stop) << "the same game from every image";
+    ASSERT_EQ(lines.size(), 1u) << ran.out;
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex("clock: [0-9]+ cycles, 599 vblanks")))
+        << lines[0];
+    if (!first) first = lines[0];
+    EXPECT_EQ(lines[0], *first) << "the same game from every image";
   }
-  // The name is the stub list's; without the list the stop names the routine by its code.
-  std::smatch stop;
-  ASSERT_TRUE(first_stop && std::regex_match(*first_stop, stop, kStopLine));
-  const auto code = code_of(stop[1].str());
-  ASSERT_TRUE(code.has_value()) << stop[1].str() << " is not in " << kStubs;
   const Ran unnamed = headless(
       kTestBuild, {"--disc", images()[0].string(), "--stubs", (dir / "none.txt").string()});
-  EXPECT_EQ(lines_of(unnamed.out)[0],
-            std::regex_replace(*first_stop, std::regex("called [a-z_0-9A-Z]+,"),
-                               "called stub #" + std::to_string(*code) + ","));
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(lines_of(unnamed.out), std::vector<std::string>{*first});
 }
 
 TEST_F(Program, EveryFileOptionWritesFilesThatOtherToolsRead) {
@@ -120,8 +102,7 @@ TEST_F(Program, EveryFileOptionWritesFilesThatOtherToolsRead) {
   ASSERT_EQ(ran.code, 0) << ran.err;
   EXPECT_EQ(ran.err, "disc 1 (SLUS-27301), SLUS_273.01;1\n") << "the BIOS font needs no notice";
   const auto lines = lines_of(ran.out);
-  ASSERT_GE(lines.size(), 8u) << ran.out;
-  EXPECT_TRUE(std::regex_match(lines[0], kStopLine)) << lines[0];
+  ASSERT_GE(lines.size(), 7u) << ran.out;
   // The CD trace report in the Part's lines; the boot reads the file tables at sectors 24 and
   // 40 first, one run of 17 sectors in which no file starts.
   const std::regex count(R"(cd: ([0-9]+) data sectors in ([0-9]+) runs)");
@@ -130,10 +111,10 @@ TEST_F(Program, EveryFileOptionWritesFilesThatOtherToolsRead) {
       R"(cd:   slot [0-9]+: LBA [0-9]+\+[0-9]+, [0-9]+ bytes(, in RAM at 0x[0-9a-f]{8}|, not \(or no longer\) in RAM)?)");
   const std::regex nothing(R"(cd:   LBA [0-9]+\.\.[0-9]+: no file starts here)");
   std::smatch counted;
-  ASSERT_TRUE(std::regex_match(lines[1], counted, count)) << lines[1];
-  EXPECT_TRUE(lines[2].starts_with("cd: LBA 24+17 frames ")) << lines[2];
-  EXPECT_EQ(lines[3], "cd:   LBA 24..41: no file starts here");
-  std::size_t at = 2;
+  ASSERT_TRUE(std::regex_match(lines[0], counted, count)) << lines[0];
+  EXPECT_TRUE(lines[1].starts_with("cd: LBA 24+17 frames ")) << lines[1];
+  EXPECT_EQ(lines[2], "cd:   LBA 24..41: no file starts here");
+  std::size_t at = 1;
   std::size_t runs = 0;
   for (; at < lines.size() && !lines[at].ends_with("XA audio sectors played"); ++at) {
     runs += std::regex_match(lines[at], run) ? 1 : 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "little_endian.h"
+#include "qel_testkit/sound/effect_bank.h"
 
 namespace qel_testkit::sound {
 namespace {
@@ -175,6 +176,7 @@ std::map<std::uint32_t, Bytes> driver_tables() {
   out[kNoteSemitonesAddress] = std::move(semitones);
   out[kSemitoneOctaveRowsAddress] = std::move(rows);
   out[kPitchTableAddress] = std::move(pitches);
+  out[kReverbWorkAreaSizesAddress] = reverb_work_area_size_bytes(reverb_work_area_sizes());
   return out;
 }
 

@@ -161,7 +161,8 @@ std::int16_t octave6_pitch(std::uint32_t step);
 // 1.0 at number 72.
 double semitone_rate(std::uint32_t number);
 
-// Every table as the executable's bytes hold it, by console address.
+// Every table as the executable's bytes hold it, by console address, with the reverb
+// work-area sizes of effect_bank.h.
 std::map<std::uint32_t, Bytes> driver_tables();
 
 }  // namespace qel_testkit::sound

@@ -1,0 +1,101 @@
+// The host side of the tick module with the driver's whole start-up: the kit's boot tables, its
+// error banks and reverb work-area sizes (with the library's work table to match), the driver
+// started as the boot starts it and its start-up uploads completed.
+#pragma once
+
+#include "qel_testkit/sound/effect_bank.h"
+#include "sound_tick_fixture.h"
+
+namespace sound_tick_test {
+
+constexpr u32 kEffectChannelsCell = 0x800595D8;
+constexpr u32 kEffectBankList = 0x80059440;
+constexpr u32 kWaveBankListCell = 0x80059558;
+constexpr u32 kLastError = 0x80059500;
+constexpr u32 kReverbSettings = 0x80059408;
+constexpr u32 kReverbWorkAddress = 0x800594D8;
+constexpr u32 kReverbClearBuffer = 0x800595A4;
+constexpr u32 kCdMix = 0x80059530;
+constexpr u32 kChannelsPerEffect = 0x80059404;
+constexpr u32 kLibraryReverbType = 0x800589B8;
+constexpr u32 kLibraryWorkTable = 0x80058E70;
+constexpr u32 kReverbDepthRegisters = sound_test::kRegisters + 0x184;
+constexpr u32 kRing = 0x80059458;
+constexpr u16 kClearing = 0x0020;
+constexpr u16 kSignalled = 0x0008;
+constexpr u16 kSilenced = 0x0080;
+constexpr u16 kEffectsOn = 0x0800;
+constexpr u16 kCdMixFollows = 0x4000;
+
+// Members of the volume record.
+namespace vol {
+constexpr u32 kMask = 0, kMasterLeft = 4, kMasterRight = 6, kCdLeft = 16, kCdRight = 18;
+constexpr u32 kCd = 42, kDepth = 44, kCdRequest = 46, kCdSlide = 60, kCdSlideFrames = 68;
+}  // namespace vol
+
+// The library's work table, in 8-byte units, put where the kit's sizes place the areas.
+inline kit::Bytes library_work_table() {
+  kit::Bytes out(4 * kit::kReverbTypes);
+  const auto sizes = kit::reverb_work_area_sizes();
+  for (u32 t = 0; t < kit::kReverbTypes; ++t) {
+    const u32 unit = (0x80000 - sizes[t]) / 8;
+    for (u32 i = 0; i < 4; ++i) out[4 * t + i] = static_cast<u8>(unit >> (8 * i));
+  }
+  return out;
+}
+
+class Driver : public sound_test::SoundModule {
+ protected:
+  void SetUp() override {
+    SoundModule::SetUp();
+    auto write = [this](u32 address, const kit::Bytes& bytes) {
+      ASSERT_TRUE(module.memory().write(address, bytes));
+    };
+    for (const auto& [address, bytes] : kit::driver_tables()) write(address, bytes);
+    for (const auto& [address, bytes] : kit::error_banks()) write(address, bytes);
+    write(kit::kModulatorWavesAddress, kit::modulator_wave_bytes());
+    write(kLibraryWorkTable, library_work_table());
+    imports.answer("sound_mode_change", 0xFFFFFFFF);
+    call(kBootDriver);
+    complete_transfers();
+    imports.clear();
+  }
+
+  bool busy() { return (half(sound_test::kDriverFlags) & sound_test::kBusy) != 0; }
+  // Completes queued uploads one by one; the number completed.
+  u32 complete_transfers() {
+    u32 n = 0;
+    for (; busy() && n < 256; ++n) call(kTransferDone);
+    return n;
+  }
+  // The upload in flight: its sound memory address and byte count.
+  std::pair<u32, u32> in_flight() {
+    const u32 entry = word(kRing) + 20 * (half(sound_test::kReadIndex) & 7);
+    return {word(entry + 8), word(entry + 12)};
+  }
+  // Runs an entry whose error signal waits for its upload: each suspension stands for the
+  // completion the host would deliver meanwhile.
+  u32 run_signalling(u32 entry, u32 a = 0, u32 b = 0, u32 c = 0) {
+    on_suspend = [this] {
+      set_half(sound_test::kDriverFlags, half(sound_test::kDriverFlags) & ~sound_test::kBusy);
+    };
+    return run(entry, a, b, c);
+  }
+  void set_driver_flag(u16 bit, bool on) {
+    const u16 f = half(sound_test::kDriverFlags);
+    set_half(sound_test::kDriverFlags, on ? f | bit : f & ~bit);
+  }
+  s16 signed_half(u32 address) { return static_cast<s16>(half(address)); }
+  void ticks(u32 n) { call(kRunTicks, n); }
+  u32 owner(u32 voice) { return word(sound_test::kVoiceOwners + 4 * voice); }
+  u32 effect_channel(u32 i) { return word(kEffectChannelsCell) + kHead + kChannelSize * i; }
+  std::vector<std::vector<u32>> calls_of(const char* name) {
+    std::vector<std::vector<u32>> out;
+    for (const auto& c : imports.calls()) {
+      if (c.name == name) out.push_back(c.args);
+    }
+    return out;
+  }
+};
+
+}  // namespace sound_tick_test
