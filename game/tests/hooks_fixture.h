@@ -17,6 +17,7 @@
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "qel_testkit/translation_package.h"
+#include "staging_area.h"
 
 namespace hooks_test {
 
@@ -85,10 +86,8 @@ class HooksModule : public ::testing::Test {
 
   // Bytes in staging memory, word-aligned; their address.
   u32 stage(std::span<const std::uint8_t> data) {
-    const u32 at = staged_;
-    EXPECT_LE(at + data.size(), kStagingEnd);
+    const u32 at = staging_.take(data.size());
     write(at, data);
-    staged_ = (at + static_cast<u32>(data.size()) + 3) & ~3u;
     return at;
   }
   u32 stage_text(std::string_view s) { return stage(locale::game_text(s)); }
@@ -120,7 +119,7 @@ class HooksModule : public ::testing::Test {
   qel_core::devices::gpu::Gpu& gpu = hosted.gpu;
 
  private:
-  u32 staged_ = kStaging;
+  StagingArea staging_{kStaging, kStagingEnd};
 };
 
 }  // namespace hooks_test
