@@ -30,6 +30,10 @@ inline constexpr std::uint32_t kFullSpriteSheetSize = 0x14000;
 inline constexpr std::uint32_t kFullSpriteSheetCount = 11;
 inline constexpr std::uint32_t kRamBase = 0x80000000;
 inline constexpr std::uint32_t kRamSize = 0x200000;
+// Whether a pointer read from game memory lies in console RAM.
+constexpr bool in_ram(std::uint32_t pointer) {
+  return pointer >= kRamBase && pointer - kRamBase < kRamSize;
+}
 inline constexpr std::uint64_t kModuleMemorySize = 0x80200000;
 
 // The error of an access that leaves the module memory.

@@ -108,9 +108,7 @@ inline constexpr std::uint16_t kSoundDriverPaused = 0x40;
 
 // --- Reads -------------------------------------------------------------------------------------
 
-constexpr bool in_ram(std::uint32_t pointer) {
-  return pointer >= memory::kRamBase && pointer - memory::kRamBase < memory::kRamSize;
-}
+using memory::in_ram;
 
 inline std::optional<std::uint8_t> u8_at(memory::GameMemory& memory, std::uint32_t address) {
   const auto v = memory.read_u8(address);

@@ -165,7 +165,7 @@ std::optional<ReadBytes> read_bytes(memory::GameMemory& memory, std::uint32_t ad
 
 // The address of a pointer that lies in console RAM (0x80000000..0x801FFFFF); none otherwise.
 constexpr std::optional<std::uint32_t> ram(std::uint32_t pointer) {
-  if (pointer >= memory::kRamBase && pointer - memory::kRamBase < memory::kRamSize) return pointer;
+  if (memory::in_ram(pointer)) return pointer;
   return std::nullopt;
 }
 
