@@ -25,6 +25,7 @@ AnimationResource facing_resource() {
        {0x10, 0x00, 0xE2, 5, 0, 0x3F, 0x80, 0xB3, 0x05, 0x10, 0xBE, 0x07, 0x02, 0x30, 0x85}});
   r.animations.push_back({1, tables, {0x10, 0x80, 0x10, 0x10, 0x10}});
   r.animations.push_back({1, tables, {0x10, 0x86, 0xE1, 0xFF, 0xFF, 0x80}});
+  r.animations.push_back({1, tables, {0xE2, 3, 0, 0x1F, 0x80}});
   r.frames.assign(60, Frame{0x00, {}});
   return r;
 }
@@ -215,6 +216,27 @@ TEST_F(SpriteFacing, AReplayStopsAtAWaitWhereTheScriptStoodWhateverTheCount) {
   EXPECT_EQ(script(s), start + 1);
   EXPECT_EQ(frame_count(s), 1u);
   EXPECT_EQ(frame_index(s), 0u);
+}
+
+// Every replay passes the call again and pushes its return position on top of the ones before:
+// the stack fills to its last whole entry and no push goes past it.
+TEST_F(SpriteFacing, ReplaysInsideACallFillTheStackButNeverPassIt) {
+  const u32 s = create(resource.base);
+  call(kStartAnimation, {s, 7});
+  face(s, 0);
+  call(kTick, {s});
+  EXPECT_EQ(stack_top(s), 13);
+  const auto frames_area = bytes(s + off::kFramesArea, 4);
+  const u8 parent_animation = byte(s + off::kParentAnimation);
+  const auto after = bytes(s + off::kCountdown, 4);
+  for (u32 turn = 1; turn <= 8; ++turn) {
+    face(s, turn % 2 ? 2048 : 0);
+    EXPECT_EQ(stack_top(s), std::max(16 - 3 * static_cast<s32>(turn + 1), 1)) << turn;
+    EXPECT_EQ(script(s), resource.scripts[7] + 4) << turn;
+  }
+  EXPECT_EQ(bytes(s + off::kFramesArea, 4), frames_area);
+  EXPECT_EQ(byte(s + off::kParentAnimation), parent_animation);
+  EXPECT_EQ(bytes(s + off::kCountdown, 4), after);
 }
 
 TEST_F(SpriteFacing, AnAnimationStartTurnsToTheLastFacing) {
