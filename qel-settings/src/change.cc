@@ -21,6 +21,15 @@ constexpr std::size_t index_of = [] {
   return found;
 }();
 
+// A change of one value is placed by its own number.
+template <class T, std::size_t K>
+constexpr bool kPlaced = true;
+template <std::size_t J, class V, std::size_t K>
+constexpr bool kPlaced<SetValue<J, V>, K> = J == K;
+static_assert([]<std::size_t... K>(std::index_sequence<K...>) {
+  return (kPlaced<std::variant_alternative_t<K, Alternatives>, K> && ...);
+}(std::make_index_sequence<std::variant_size_v<Alternatives>>()));
+
 // A change without payload is an empty type; one with named members has a form; any other holds
 // its payload in `value`.
 template <class T>
@@ -89,6 +98,12 @@ Check with_game_bindings(Settings& settings,
 
 // --- The edits, one per variant --------------------------------------------------------------
 
+template <class T>
+Check set(T& member, const T& value) {
+  member = value;
+  return {};
+}
+
 Check edit(Settings& s, const C::Replace& c) {
   if (auto valid = c.value.validate(); !valid) return valid;
   s = c.value;
@@ -99,45 +114,21 @@ Check edit(Settings& s, const C::BindApp& c) {
   s.app_bindings.insert_or_assign(c.action, c.binding);
   return {};
 }
-Check edit(Settings& s, const C::FastForwardRate& c) {
-  s.fast_forward_rate = c.value;
-  return {};
-}
+Check edit(Settings& s, const C::FastForwardRate& c) { return set(s.fast_forward_rate, c.value); }
 Check edit(Settings& s, const C::InvertTriggerChords& c) {
-  s.invert_trigger_chords = c.value;
-  return {};
+  return set(s.invert_trigger_chords, c.value);
 }
-Check edit(Settings& s, const C::MouseCamera& c) {
-  s.mouse_camera = c.value;
-  return {};
-}
-Check edit(Settings& s, const C::MouseSensitivity& c) {
-  s.mouse_sensitivity = c.value;
-  return {};
-}
-Check edit(Settings& s, const C::MouseDeadzone& c) {
-  s.mouse_deadzone = c.value;
-  return {};
-}
-Check edit(Settings& s, const C::RunByDefault& c) {
-  s.run_by_default = c.value;
-  return {};
-}
-Check edit(Settings& s, const C::HideIdleCursor& c) {
-  s.hide_idle_cursor = c.value;
-  return {};
-}
-Check edit(Settings& s, const C::RewindEnabled& c) {
-  s.rewind_enabled = c.value;
-  return {};
-}
+Check edit(Settings& s, const C::MouseCamera& c) { return set(s.mouse_camera, c.value); }
+Check edit(Settings& s, const C::MouseSensitivity& c) { return set(s.mouse_sensitivity, c.value); }
+Check edit(Settings& s, const C::MouseDeadzone& c) { return set(s.mouse_deadzone, c.value); }
+Check edit(Settings& s, const C::RunByDefault& c) { return set(s.run_by_default, c.value); }
+Check edit(Settings& s, const C::HideIdleCursor& c) { return set(s.hide_idle_cursor, c.value); }
+Check edit(Settings& s, const C::RewindEnabled& c) { return set(s.rewind_enabled, c.value); }
 Check edit(Settings& s, const C::RewindIntervalSeconds& c) {
-  s.rewind_interval_seconds = c.value;
-  return {};
+  return set(s.rewind_interval_seconds, c.value);
 }
 Check edit(Settings& s, const C::RewindHistorySeconds& c) {
-  s.rewind_history_seconds = c.value;
-  return {};
+  return set(s.rewind_history_seconds, c.value);
 }
 Check edit(Settings& s, const C::MasterVolume& c) {
   if (c.value < 0 || c.value > 100) return refuse("volume must be 0-100");
@@ -150,33 +141,14 @@ Check edit(Settings& s, const C::AudioOutput& c) {
   s.binaural.enabled = false;
   return {};
 }
-Check edit(Settings& s, const C::Binaural& c) {
-  s.binaural = c.value;
-  return {};
-}
-Check edit(Settings& s, const C::Scale& c) {
-  s.presentation.scale = c.value;
-  return {};
-}
-Check edit(Settings& s, const C::Filter& c) {
-  s.presentation.filter = c.value;
-  return {};
-}
-Check edit(Settings& s, const C::ShowFps& c) {
-  s.presentation.show_fps = c.value;
-  return {};
-}
-Check edit(Settings& s, const C::Fullscreen& c) {
-  s.presentation.fullscreen = c.value;
-  return {};
-}
-Check edit(Settings& s, const C::Graphics& c) {
-  s.graphics = c.value;
-  return {};
-}
+Check edit(Settings& s, const C::Binaural& c) { return set(s.binaural, c.value); }
+Check edit(Settings& s, const C::Scale& c) { return set(s.presentation.scale, c.value); }
+Check edit(Settings& s, const C::Filter& c) { return set(s.presentation.filter, c.value); }
+Check edit(Settings& s, const C::ShowFps& c) { return set(s.presentation.show_fps, c.value); }
+Check edit(Settings& s, const C::Fullscreen& c) { return set(s.presentation.fullscreen, c.value); }
+Check edit(Settings& s, const C::Graphics& c) { return set(s.graphics, c.value); }
 Check edit(Settings& s, const C::PauseOnFocusLoss& c) {
-  s.pause_on_focus_loss = c.value;
-  return {};
+  return set(s.pause_on_focus_loss, c.value);
 }
 Check edit(Settings& s, const C::BindGame& c) {
   game_set(s, c.context).insert_or_assign(c.action, c.binding);
@@ -201,46 +173,16 @@ Check edit(Settings& s, const C::ResetGameBindings&) {
   s.game_bindings = bindings::GameBindings::defaults();
   return {};
 }
-Check edit(Settings& s, const C::Assisted& c) {
-  s.assisted = c.value;
-  return {};
-}
-Check edit(Settings& s, const C::RandomBattles& c) {
-  s.random_battles = c.value;
-  return {};
-}
-Check edit(Settings& s, const C::EncounterRate& c) {
-  s.encounter_rate = c.value;
-  return {};
-}
-Check edit(Settings& s, const C::TextSpeed& c) {
-  s.text_speed = c.value;
-  return {};
-}
-Check edit(Settings& s, const C::AutoAdvance& c) {
-  s.auto_advance = c.value;
-  return {};
-}
-Check edit(Settings& s, const C::MovieSkip& c) {
-  s.movie_skip = c.value;
-  return {};
-}
-Check edit(Settings& s, const C::MovieSubtitles& c) {
-  s.movie_subtitles = c.value;
-  return {};
-}
-Check edit(Settings& s, const C::FastDisc& c) {
-  s.fast_disc = c.value;
-  return {};
-}
-Check edit(Settings& s, const C::Language& c) {
-  s.language = c.value;
-  return {};
-}
-Check edit(Settings& s, const C::Voices& c) {
-  s.voices = c.value;
-  return {};
-}
+Check edit(Settings& s, const C::Assisted& c) { return set(s.assisted, c.value); }
+Check edit(Settings& s, const C::RandomBattles& c) { return set(s.random_battles, c.value); }
+Check edit(Settings& s, const C::EncounterRate& c) { return set(s.encounter_rate, c.value); }
+Check edit(Settings& s, const C::TextSpeed& c) { return set(s.text_speed, c.value); }
+Check edit(Settings& s, const C::AutoAdvance& c) { return set(s.auto_advance, c.value); }
+Check edit(Settings& s, const C::MovieSkip& c) { return set(s.movie_skip, c.value); }
+Check edit(Settings& s, const C::MovieSubtitles& c) { return set(s.movie_subtitles, c.value); }
+Check edit(Settings& s, const C::FastDisc& c) { return set(s.fast_disc, c.value); }
+Check edit(Settings& s, const C::Language& c) { return set(s.language, c.value); }
+Check edit(Settings& s, const C::Voices& c) { return set(s.voices, c.value); }
 
 }  // namespace
 

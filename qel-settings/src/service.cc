@@ -115,7 +115,7 @@ std::expected<Ack, Rejected> SettingsService::apply(SettingChange change) {
   }
   settings_ = std::move(candidate);
   revision_++;
-  const Ack ack{settings_, std::move(change), revision_};
+  Ack ack{settings_, std::move(change), revision_};
   for (const Observer& observer : listeners_) observer(ack);
   return ack;
 }

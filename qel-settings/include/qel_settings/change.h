@@ -17,11 +17,15 @@
 
 namespace qel_settings {
 
+// A change that carries one value; K is its variant's place in the declaration order.
+template <std::size_t K, class T>
+struct SetValue {
+  T value{};
+  bool operator==(const SetValue&) const = default;
+};
+
 struct SettingChange {
-  struct Replace {
-    Settings value;
-    bool operator==(const Replace&) const = default;
-  };
+  using Replace = SetValue<0, Settings>;
   struct BindApp {
     controls::AppAction action{};
     controls::AppBinding binding;
@@ -32,84 +36,27 @@ struct SettingChange {
                          required_member("binding", &BindApp::binding));
     }
   };
-  struct FastForwardRate {
-    qel_core::time::FastForwardRate value;
-    bool operator==(const FastForwardRate&) const = default;
-  };
-  struct InvertTriggerChords {
-    bool value = false;
-    bool operator==(const InvertTriggerChords&) const = default;
-  };
-  struct MouseCamera {
-    bool value = false;
-    bool operator==(const MouseCamera&) const = default;
-  };
-  struct MouseSensitivity {
-    std::uint16_t value = 0;
-    bool operator==(const MouseSensitivity&) const = default;
-  };
-  struct MouseDeadzone {
-    std::uint16_t value = 0;
-    bool operator==(const MouseDeadzone&) const = default;
-  };
-  struct RunByDefault {
-    bool value = false;
-    bool operator==(const RunByDefault&) const = default;
-  };
-  struct HideIdleCursor {
-    bool value = false;
-    bool operator==(const HideIdleCursor&) const = default;
-  };
-  struct RewindEnabled {
-    bool value = false;
-    bool operator==(const RewindEnabled&) const = default;
-  };
-  struct RewindIntervalSeconds {
-    std::uint32_t value = 0;
-    bool operator==(const RewindIntervalSeconds&) const = default;
-  };
-  struct RewindHistorySeconds {
-    std::uint32_t value = 0;
-    bool operator==(const RewindHistorySeconds&) const = default;
-  };
+  using FastForwardRate = SetValue<2, qel_core::time::FastForwardRate>;
+  using InvertTriggerChords = SetValue<3, bool>;
+  using MouseCamera = SetValue<4, bool>;
+  using MouseSensitivity = SetValue<5, std::uint16_t>;
+  using MouseDeadzone = SetValue<6, std::uint16_t>;
+  using RunByDefault = SetValue<7, bool>;
+  using HideIdleCursor = SetValue<8, bool>;
+  using RewindEnabled = SetValue<9, bool>;
+  using RewindIntervalSeconds = SetValue<10, std::uint32_t>;
+  using RewindHistorySeconds = SetValue<11, std::uint32_t>;
   // Signed and wider than the member, so that a refused value is quoted as it was given.
-  struct MasterVolume {
-    std::int32_t value = 0;
-    bool operator==(const MasterVolume&) const = default;
-  };
+  using MasterVolume = SetValue<12, std::int32_t>;
   // Also switches binaural play off.
-  struct AudioOutput {
-    qel_settings::AudioOutput value{};
-    bool operator==(const AudioOutput&) const = default;
-  };
-  struct Binaural {
-    qel_core::binaural::Config value;
-    bool operator==(const Binaural&) const = default;
-  };
-  struct Scale {
-    qel_settings::Scale value{};
-    bool operator==(const Scale&) const = default;
-  };
-  struct Filter {
-    qel_settings::Filter value{};
-    bool operator==(const Filter&) const = default;
-  };
-  struct ShowFps {
-    bool value = false;
-    bool operator==(const ShowFps&) const = default;
-  };
-  struct Fullscreen {
-    bool value = false;
-    bool operator==(const Fullscreen&) const = default;
-  };
-  struct Graphics {
-    graphics::Graphics value;
-    bool operator==(const Graphics&) const = default;
-  };
-  struct PauseOnFocusLoss {
-    bool value = false;
-    bool operator==(const PauseOnFocusLoss&) const = default;
-  };
+  using AudioOutput = SetValue<13, qel_settings::AudioOutput>;
+  using Binaural = SetValue<14, qel_core::binaural::Config>;
+  using Scale = SetValue<15, qel_settings::Scale>;
+  using Filter = SetValue<16, qel_settings::Filter>;
+  using ShowFps = SetValue<17, bool>;
+  using Fullscreen = SetValue<18, bool>;
+  using Graphics = SetValue<19, graphics::Graphics>;
+  using PauseOnFocusLoss = SetValue<20, bool>;
   struct BindGame {
     bindings::InputContext context{};
     bindings::GameAction action{};
@@ -170,46 +117,16 @@ struct SettingChange {
   struct ResetGameBindings {
     bool operator==(const ResetGameBindings&) const = default;
   };
-  struct Assisted {
-    qel_settings::Assisted value;
-    bool operator==(const Assisted&) const = default;
-  };
-  struct RandomBattles {
-    qel_settings::RandomBattles value{};
-    bool operator==(const RandomBattles&) const = default;
-  };
-  struct EncounterRate {
-    qel_settings::EncounterRate value{};
-    bool operator==(const EncounterRate&) const = default;
-  };
-  struct TextSpeed {
-    qel_settings::TextSpeed value{};
-    bool operator==(const TextSpeed&) const = default;
-  };
-  struct AutoAdvance {
-    qel_settings::AutoAdvance value;
-    bool operator==(const AutoAdvance&) const = default;
-  };
-  struct MovieSkip {
-    bool value = false;
-    bool operator==(const MovieSkip&) const = default;
-  };
-  struct MovieSubtitles {
-    bool value = false;
-    bool operator==(const MovieSubtitles&) const = default;
-  };
-  struct FastDisc {
-    bool value = false;
-    bool operator==(const FastDisc&) const = default;
-  };
-  struct Language {
-    qel_core::locale::Language value{};
-    bool operator==(const Language&) const = default;
-  };
-  struct Voices {
-    qel_settings::Voices value{};
-    bool operator==(const Voices&) const = default;
-  };
+  using Assisted = SetValue<27, qel_settings::Assisted>;
+  using RandomBattles = SetValue<28, qel_settings::RandomBattles>;
+  using EncounterRate = SetValue<29, qel_settings::EncounterRate>;
+  using TextSpeed = SetValue<30, qel_settings::TextSpeed>;
+  using AutoAdvance = SetValue<31, qel_settings::AutoAdvance>;
+  using MovieSkip = SetValue<32, bool>;
+  using MovieSubtitles = SetValue<33, bool>;
+  using FastDisc = SetValue<34, bool>;
+  using Language = SetValue<35, qel_core::locale::Language>;
+  using Voices = SetValue<36, qel_settings::Voices>;
 
   // In declaration order, which is the order of `kSettingChangeNames`.
   std::variant<Replace, BindApp, FastForwardRate, InvertTriggerChords, MouseCamera,
