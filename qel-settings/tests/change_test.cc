@@ -305,10 +305,16 @@ TEST(SettingChange, UnbindingAChordEmptiesOneSideOfAnEntryOnly) {
   ASSERT_TRUE(gamepad);
   EXPECT_EQ(json::write_compact((*gamepad)["app_bindings"]["SaveState"]),
             R"({"gamepad":[],"keyboard":["F5"]})");
-  // An action without an entry gets none.
-  const auto none = applied(R"({"UnbindAppChord": {"action": "Reset", "gamepad": true}})");
+  // An action without an entry gets none, and the change is still applied and stored.
+  auto owned = std::make_unique<MemoryStore>();
+  const MemoryStore& store = *owned;
+  SettingsService service = SettingsService::with_defaults(std::move(owned));
+  const auto none = service.apply(change_of(R"({"UnbindAppChord": {"action": "Reset",
+                                                                  "gamepad": true}})"));
   ASSERT_TRUE(none);
-  EXPECT_EQ(*none, to_generic(Settings::defaults()));
+  EXPECT_EQ(none->revision, 1u);
+  EXPECT_EQ(none->settings, Settings::defaults());
+  EXPECT_EQ(*store.load(), settings_file(Settings::defaults()));
 }
 
 TEST(SettingChange, GameBindingEditsStayInTheirContext) {
