@@ -30,13 +30,7 @@ constexpr u32 kMovie = 6;
 constexpr u32 kMovieFile = 8;  // the first files after the resident ones
 constexpr u32 kWorldmapFile = 9;
 
-Bytes words(std::initializer_list<u32> values) {
-  Bytes out;
-  for (u32 v : values) {
-    for (int i = 0; i < 4; i++) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-  }
-  return out;
-}
+using boot_disc::words;
 
 // An overlay with its group's code at each of its rows in the map.
 Bytes overlay(std::string_view name, u32 size, u32 seed) {

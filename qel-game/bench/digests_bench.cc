@@ -1,6 +1,7 @@
 // Deriving every code digest of a full-size synthetic disc (five packed mode overlays read,
 // unpacked and hashed at their rows) against only reading the same files through the disc
-// layer, side by side in one run.
+// layer, side by side in one run, from a raw image (argument 0) and, when chdman is installed,
+// from a CHD of it (argument 1).
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -60,12 +61,18 @@ struct Disc {
       files.push_back(file++);
     }
     kit::write_file(dir / "disc.bin", disc.build());
-    source = std::move(*qel_disc::source::open_path(dir / "disc.bin"));
+    sources.push_back(std::move(*qel_disc::source::open_path(dir / "disc.bin")));
+    if (kit::chdman_available()) {
+      kit::write_text(dir / "disc.cue", kit::cue_sheet({{"disc.bin", {{.number = 1}}}}));
+      if (!kit::chdman_createcd(dir / "disc.cue", dir / "disc.chd")) {
+        sources.push_back(std::move(*qel_disc::source::open_path(dir / "disc.chd")));
+      }
+    }
     executable = disc.executable();
     exe = {kText, std::span(executable).subspan(2048), executable};
   }
   qel_testkit::TempDir dir;
-  std::unique_ptr<qel_disc::source::SectorSource> source;
+  std::vector<std::unique_ptr<qel_disc::source::SectorSource>> sources;
   std::vector<std::uint8_t> executable;
   digests::Executable exe;
   std::vector<u32> files;
@@ -76,37 +83,51 @@ Disc& disc() {
   return d;
 }
 
+// The image of the benchmark's argument; none without chdman for the CHD.
+qel_disc::source::SectorSource* source_of(benchmark::State& state) {
+  Disc& d = disc();
+  const auto k = static_cast<std::size_t>(state.range(0));
+  if (k < d.sources.size()) return d.sources[k].get();
+  state.SkipWithError("no CHD without chdman");
+  return nullptr;
+}
+
 void BM_DeriveAllDigests(benchmark::State& state) {
   Disc& d = disc();
+  auto* source = source_of(state);
+  if (!source) return;
   for (auto _ : state) {
-    auto derived = digests::derive(d.exe, digests::disc_files(*d.source, d.exe));
+    auto derived = digests::derive(d.exe, digests::disc_files(*source, d.exe));
     if (!derived.notices.empty()) state.SkipWithError(derived.notices.front().c_str());
     benchmark::DoNotOptimize(derived);
   }
 }
-BENCHMARK(BM_DeriveAllDigests)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeriveAllDigests)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ReadTheSameFiles(benchmark::State& state) {
   Disc& d = disc();
+  auto* source = source_of(state);
+  if (!source) return;
   for (auto _ : state) {
-    auto index = qel_disc::index::Index::from_disc(*d.source);
+    auto index = qel_disc::index::Index::from_disc(*source);
     for (u32 file : d.files) {
       const auto record = index->file(1, file);
-      auto bytes = qel_disc::read_data(*d.source, record->lba, static_cast<u32>(record->size));
+      auto bytes = qel_disc::read_data(*source, record->lba, static_cast<u32>(record->size));
       benchmark::DoNotOptimize(bytes);
     }
   }
 }
-BENCHMARK(BM_ReadTheSameFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadTheSameFiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The part of the derivation that is neither reading nor hashing.
 void BM_UnpackTheSameFiles(benchmark::State& state) {
   Disc& d = disc();
-  auto index = qel_disc::index::Index::from_disc(*d.source);
+  auto& source = *d.sources.front();
+  auto index = qel_disc::index::Index::from_disc(source);
   std::vector<std::vector<std::uint8_t>> packed;
   for (u32 file : d.files) {
     const auto record = index->file(1, file);
-    packed.push_back(*qel_disc::read_data(*d.source, record->lba, static_cast<u32>(record->size)));
+    packed.push_back(*qel_disc::read_data(source, record->lba, static_cast<u32>(record->size)));
   }
   for (auto _ : state) {
     for (const auto& p : packed) {

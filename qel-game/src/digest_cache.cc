@@ -15,9 +15,7 @@ constexpr std::string_view kFirstLine = "qel code digests 1\n";
 constexpr std::string_view kUnmapped = "-";
 
 std::uint64_t fnv1a64(std::string_view text) {
-  std::uint64_t hash = 0xCBF29CE484222325ull;
-  for (char c : text) hash = (hash ^ static_cast<std::uint8_t>(c)) * 0x100000001B3ull;
-  return hash;
+  return digests::fnv1a64({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
 std::string hex64(std::uint64_t value) {
@@ -116,7 +114,7 @@ Loaded load(const std::optional<std::filesystem::path>& data_directory, std::str
         return out;
       }
       out.notices.push_back("code digests: " + path->string() +
-                            " is damaged or not this disc's; derived again");
+                            " is damaged, another disc's or another build's; derived again");
     } else if (!bytes.error().not_found()) {
       out.notices.push_back("code digests: " + path->string() + " not read: " +
                             bytes.error().text + "; derived again");

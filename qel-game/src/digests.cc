@@ -32,12 +32,6 @@ constexpr Place kPlaces[] = {
     {"movie", Place::Kind::kMode, 6},    {"sounddriver", Place::Kind::kExecutable, 0},
 };
 
-std::uint64_t fnv1a64(std::span<const std::uint8_t> bytes) {
-  std::uint64_t hash = 0xCBF29CE484222325ull;
-  for (std::uint8_t b : bytes) hash = (hash ^ b) * 0x100000001B3ull;
-  return hash;
-}
-
 std::string hex32(std::uint32_t value) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%08" PRIx32, value);
@@ -137,6 +131,12 @@ std::vector<Group> groups_of_map() {
 }
 
 }  // namespace
+
+std::uint64_t fnv1a64(std::span<const std::uint8_t> bytes) {
+  std::uint64_t hash = 0xCBF29CE484222325ull;
+  for (std::uint8_t b : bytes) hash = (hash ^ b) * 0x100000001B3ull;
+  return hash;
+}
 
 std::span<const Check> map_checks() {
   static const std::vector<Check> checks = checks_of_map();

@@ -332,7 +332,8 @@ TEST_F(CachedLoad, ADamagedOrForeignCacheIsRebuilt) {
     EXPECT_EQ(rebuilt.table, derived.table) << c.what;
     ASSERT_EQ(rebuilt.notices.size(), 1u) << c.what;
     EXPECT_EQ(rebuilt.notices[0],
-              "code digests: " + cache().string() + " is damaged or not this disc's; derived again");
+              "code digests: " + cache().string() +
+                  " is damaged, another disc's or another build's; derived again");
     EXPECT_EQ(load().from, digests::Loaded::From::kCache) << c.what << ": rewritten";
   }
 }
