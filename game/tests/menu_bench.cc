@@ -1,11 +1,12 @@
 // One frame of the menu mode's debug selection inside the translated test module, with the heap
-// report shown beside one without it; each figure also as a share of a console frame (aim: at
-// most 1% with the report).
+// report shown beside one without it; each figure also as the number of such frames that fit in
+// one console frame (aim: at least 100 with the report, 1% of the frame each).
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include "menu_ids.h"
 #include "qel_game/native.h"
-#include "qel_testkit/gpu_recorder.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 
@@ -30,7 +31,8 @@ class SelectionHost {
  public:
   explicit SelectionHost(bool report_shown) {
     module_.set_handler(&imports_);
-    gpu_.install(imports_);
+    // A GPU that is always ready and keeps nothing, so that only the game's work is timed.
+    imports_.answer("gpu_status", 0x1C000000);
     imports_.on("yield", [](const auto&, auto& memory) {
       (void)memory.write_u32(kVblankCount, memory.read_u32(kVblankCount).value() + 1);
       return qel_core::module::ImportResult::done();
@@ -52,7 +54,6 @@ class SelectionHost {
   }
 
   bool frame() {
-    gpu_.trace.clear();
     mode_test_output_count(0);
     auto result = qel_testkit::call_test(module_, menu_test::kSelectionFrame);
     return result.has_value();
@@ -64,17 +65,17 @@ class SelectionHost {
 
   qel_game::native::NativeModule module_ = qel_game::native::NativeModule::create();
   qel_testkit::ScriptedImports imports_;
-  qel_testkit::GpuRecorder gpu_;
 };
 
 void run_frames(benchmark::State& state, bool report_shown) {
   SelectionHost host(report_shown);
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     if (!host.frame()) state.SkipWithError("the frame stopped");
   }
-  state.counters["of_console_frame"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kConsoleFrameSeconds,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  state.counters["per_console_frame"] =
+      static_cast<double>(state.iterations()) * kConsoleFrameSeconds / took.count();
 }
 
 void BM_DebugSelectionFrameWithHeapReport(benchmark::State& state) { run_frames(state, true); }
