@@ -26,3 +26,13 @@ qel_add_module_test(game_menu_tests MODULE qel_test_module_menu SOURCES
 qel_add_benchmark(bench_menu
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu_bench.cc
   LIBS qel_testkit qel_game_native qel_test_module_menu)
+
+# The game program with doubles for what is not built yet, booted from a synthetic disc into the
+# kernel menu, from which the menu mode is entered.
+if(TARGET qel_game_program)
+  qel_add_game_module(qel_test_module_menu_program PARTS 16 SOURCES ${QEL_GAME_SOURCES}
+    ${QEL_DISPATCH_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu_program_doubles.cc)
+  qel_add_module_test(game_menu_program_tests MODULE qel_test_module_menu_program
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu_program_test.cc
+    LIBS qel::game_boot qel::testkit_disc qel::devices)
+endif()
