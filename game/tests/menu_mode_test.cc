@@ -56,6 +56,9 @@ TEST_F(MenuMode, TheSetUpLeavesTheStateAndBothBuffersReady) {
   EXPECT_EQ(byte(s + 807), 0u);
   EXPECT_EQ(byte(s + 809), 0u);
   EXPECT_EQ(word(s + 776), 0u);
+  // Everything else as the zero fill left it: every block pointer 0, the sounds off.
+  EXPECT_EQ(bytes(s, kBuffers), Bytes(kBuffers, 0));
+  EXPECT_EQ(bytes(s + 806, kHeapReportShown - 806), Bytes(kHeapReportShown - 806, 0));
   EXPECT_EQ(bytes(s + 472, 6), Bytes(6, 0));
   EXPECT_EQ(bytes(s + 536, 6), Bytes(6, 0));
   for (u32 at : {s + 480, s + 544}) {
