@@ -99,8 +99,10 @@ bool command_of(u16 repeated, u8& command) {
     u16 bit;
     u8 command;
   };
-  static constexpr Button kDirect[] = {{kPadRight, kActionRight}, {kPadDown, kActionDown},
-                                       {kPadLeft, kActionLeft},   {kPadUp, kActionUp},
+  static constexpr Button kDirect[] = {{kPadRight, kActionRight},
+                                       {kPadDown, kActionDown},
+                                       {kPadLeft, kActionLeft},
+                                       {kPadUp, kActionUp},
                                        {kPadCircle, kActionCircle}};
   for (const Button& b : kDirect) {
     if (repeated & b.bit) {

@@ -12,15 +12,15 @@
 namespace menu {
 
 // The menu mode's globals (main executable).
-constexpr u32 kStateCurrent = 0x800625A0;           // MenuState* menu_state_current
-constexpr u32 kStateScreen = 0x80059460;            // u8 menu_state_screen
-constexpr u32 kStateScreenParameter = 0x80059171;   // u8 menu_state_screen_parameter
-constexpr u32 kStateDebugStart = 0x80059178;        // u8 menu_state_debug_start
-constexpr u32 kStateScreenNames = 0x8004FA9C;       // char*[7] menu_state_screen_names (disc data)
-constexpr u32 kStateResourceFile = 0x8005945C;      // pointer menu_state_resource_file
-constexpr u32 kStateDebugHeapMarker = 0x800658CC;   // pointer menu_state_debug_heap_marker
+constexpr u32 kStateCurrent = 0x800625A0;          // MenuState* menu_state_current
+constexpr u32 kStateScreen = 0x80059460;           // u8 menu_state_screen
+constexpr u32 kStateScreenParameter = 0x80059171;  // u8 menu_state_screen_parameter
+constexpr u32 kStateDebugStart = 0x80059178;       // u8 menu_state_debug_start
+constexpr u32 kStateScreenNames = 0x8004FA9C;      // char*[7] menu_state_screen_names (disc data)
+constexpr u32 kStateResourceFile = 0x8005945C;     // pointer menu_state_resource_file
+constexpr u32 kStateDebugHeapMarker = 0x800658CC;  // pointer menu_state_debug_heap_marker
 constexpr u32 kStateDebugHeapReservation = 0x8006BE24;  // menu_state_debug_heap_reservation
-constexpr u32 kStateBigOts = 0x8005A4AC;            // pointer[2] menu_state_big_ots
+constexpr u32 kStateBigOts = 0x8005A4AC;                // pointer[2] menu_state_big_ots
 
 // The screens that `menu_state_screen` chooses; above kLastScreen none runs.
 enum Screen : u8 {

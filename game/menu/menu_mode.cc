@@ -15,8 +15,8 @@ namespace {
 
 using namespace menu;
 
-constexpr u32 kFirstFit = heap::kFirstFit;
-constexpr u32 kFromTop = heap::kFromTop;
+constexpr s32 kFirstFit = heap::kFirstFit;
+constexpr s32 kFromTop = heap::kFromTop;
 constexpr u32 kDebugGold = 999'999'999;
 constexpr u32 kMarkerBytes = 4;
 constexpr s32 kReadWhole = 128;

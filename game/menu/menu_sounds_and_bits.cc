@@ -12,7 +12,8 @@ void menu_play_sound(s32 sound) {
   const MenuState& s = state();
   if (s.sounds_on == 0) return;
   const u32 bank = folded<u16>(s.effect_bank + kEffectBankNumber);
-  sound_play_effect_on_last_channels(static_cast<s32>(bank << 16 | (static_cast<u32>(sound) & 0xFF)));
+  sound_play_effect_on_last_channels(
+      static_cast<s32>(bank << 16 | (static_cast<u32>(sound) & 0xFF)));
 }
 
 // The frame loop animates the zoom from here; it starts even with the sounds off.

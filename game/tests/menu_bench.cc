@@ -61,7 +61,9 @@ class SelectionHost {
 
  private:
   void call(u32 entry) { (void)qel_testkit::call_test(module_, entry); }
-  void mode_test_output_count(u32 n) { (void)module_.memory().write_u32(mode_test::kOutputCount, n); }
+  void mode_test_output_count(u32 n) {
+    (void)module_.memory().write_u32(mode_test::kOutputCount, n);
+  }
 
   qel_game::native::NativeModule module_ = qel_game::native::NativeModule::create();
   qel_testkit::ScriptedImports imports_;

@@ -14,7 +14,8 @@ class DebugSelection : public MenuModule {
            parameter + "\n";
   }
   bool ends_with(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
   }
   // The words the frames' ordering tables sent to the GPU, one text per frame.
   std::vector<std::string> drawn_lists() {

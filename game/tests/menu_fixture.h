@@ -54,7 +54,7 @@ constexpr u32 kGearModelFile = 1721 & 0xFF;
 constexpr u16 kRight = 0x2000, kDown = 0x4000, kLeft = 0x8000, kUp = 0x1000, kCircle = 0x20;
 constexpr u16 kSelect = 0x100, kL1 = 0x04, kL2 = 0x01;
 
-inline const std::array<std::string, 7> kNames = {"MAIN", "MEMBER", "FIELD", "NAME",
+inline const std::array<std::string, 7> kNames = {"MAIN",     "MEMBER",   "FIELD", "NAME",
                                                   "ITEMSHOP", "GEARSHOP", "DISC"};
 
 class MenuModule : public mode_test::ModeModule {
@@ -72,7 +72,9 @@ class MenuModule : public mode_test::ModeModule {
     frame_limit = 64;
   }
 
-  static Bytes program(u32 screen) { return mode_test::pattern(0x600 + 0x40 * screen, 20 + screen); }
+  static Bytes program(u32 screen) {
+    return mode_test::pattern(0x600 + 0x40 * screen, 20 + screen);
+  }
 
   // Pad states for the queue, port 0's repeated word each; at most the queue's 16.
   void queue_pads(const std::vector<u16>& repeated) {

@@ -14,9 +14,9 @@ enum Id : unsigned {
 };
 
 // Cells the doubles steer by or write (console RAM the code under test leaves alone).
-constexpr unsigned kProbeSize = 0x80001800;    // a screen main allocates this much, when not 0,
-constexpr unsigned kProbePolicy = 0x80001804;  // with this placement,
-constexpr unsigned kProbeBlock = 0x80001808;   // leaves the block's address here and frees it
+constexpr unsigned kProbeSize = 0x80001800;       // a screen main allocates this much, when not 0,
+constexpr unsigned kProbePolicy = 0x80001804;     // with this placement,
+constexpr unsigned kProbeBlock = 0x80001808;      // leaves the block's address here and frees it
 constexpr unsigned kScreenSawState = 0x8000180C;  // the MenuState a screen main found
 constexpr unsigned kEffectCount = 0x80001810;     // effects played on the last channels,
 constexpr unsigned kEffects = 0x80001814;         // their words

@@ -112,8 +112,8 @@ TEST_F(MenuMode, AModeEntryReadsItsFilesRunsTheScreenAndEntersTheNextMode) {
       for (std::string line : {"select 4,0", "read 185,128", "sync 0", "select 16,0"})
         expected.push_back(line);
     }
-    for (const std::string& line : Trace{"read " + program_file + ",128", "sync 0",
-                                         "select 16,0", "screen " + std::to_string(screen)})
+    for (const std::string& line : Trace{"read " + program_file + ",128", "sync 0", "select 16,0",
+                                         "screen " + std::to_string(screen)})
       expected.push_back(line);
     if (screen == 2 || screen == 6) expected.push_back("next mode 1");
     expected.push_back("restart 1 0");

@@ -30,6 +30,8 @@ constexpr u32 kKernelMenuRunning = 0x800592D0;
 constexpr u32 kKernelMenuFrameCount = 0x800592C4;
 constexpr u32 kConsoleCharOutput = 0x80050594;
 constexpr u32 kOtEnd = 0x8005698C;
+constexpr u32 kSoundWindowPointer = 0x80058E08;
+constexpr u32 kButtonBits = 0x800501E8;
 constexpr u32 kWidthLimits = 0x80056950;
 constexpr u32 kHeightLimits = 0x80056964;
 constexpr u32 kDiscModePointer = 0x8005917C;
@@ -48,27 +50,22 @@ constexpr u32 kGameDataBytes = 9048;
 // Raw pad bits: the game reads them with their bytes swapped.
 constexpr std::uint16_t kPadRight = 0x0020, kPadCircle = 0x2000;
 
-Bytes words(std::initializer_list<u32> values) {
-  Bytes out;
-  for (u32 v : values) {
-    for (int i = 0; i < 4; i++) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-  }
-  return out;
-}
+using boot_disc::words;
 
 // Resident modes: the kernel menu for the boot's first mode and the default one, the menu
 // mode for mode 5.
 Bytes resident_mode(u32 entry) { return words({entry, 0x80080000, 0x80080400, 0}); }
 
 Bytes screen_names() {
-  Bytes out = words({kNamesText, kNamesText + 8, kNamesText + 16, kNamesText + 24,
-                     kNamesText + 32, kNamesText + 40, kNamesText + 48});
+  Bytes out = words({kNamesText, kNamesText + 8, kNamesText + 16, kNamesText + 24, kNamesText + 32,
+                     kNamesText + 40, kNamesText + 48});
   return out;
 }
 Bytes names_text() {
   Bytes out(56, 0);
   const char* names[] = {"MAIN", "MEMBER", "FIELD", "NAME", "ISHOP", "GSHOP", "DISC"};
-  for (u32 i = 0; i < 7; i++) std::copy(names[i], names[i] + std::strlen(names[i]), out.begin() + 8 * i);
+  for (u32 i = 0; i < 7; i++)
+    std::copy(names[i], names[i] + std::strlen(names[i]), out.begin() + 8 * i);
   return out;
 }
 
@@ -98,6 +95,10 @@ boot_disc::DiscExtras menu_disc() {
                        {kHeightLimits, words({512, 512, 512, 512, 512})},
                        {kDiscModePointer, words({kDiscModeWord})},
                        {kDiscModeWord, words({0xFFFFFFFF})},
+                       // The sound library's register window, and the button assignment's bits
+                       // of the second button byte, each its own.
+                       {kSoundWindowPointer, words({0x1F801C00})},
+                       {kButtonBits, words({0x00020001, 0x00080004, 0x00200010, 0x00800040})},
                        // The menu mode starts out as a mode entry until a field calls it.
                        {kDebugStart, {1}}};
   // Directory 16: the resource file, two files the menu mode leaves alone, the new game's data
@@ -117,10 +118,6 @@ class MenuModeEndToEnd : public ::testing::Test {
     auto result = disc.boot();
     ASSERT_TRUE(result.has_value()) << result.error();
     booted.emplace(std::move(*result));
-    // Data of the executable the synthetic one lacks: the sound register window and the bits of
-    // the second button byte that the button assignment remaps.
-    set(0x80058E08, 0x1F801C00);
-    for (u32 i = 0; i < 8; i += 2) set(0x800501E8 + 2 * i, (1u << i) | (2u << i) << 16);
   }
   qel_game::boot::GameRuntime& runtime() { return booted->game.runtime(); }
   qel_core::devices::gpu::Gpu& gpu() {
@@ -134,9 +131,7 @@ class MenuModeEndToEnd : public ::testing::Test {
     EXPECT_TRUE(runtime().memory().read(address, out));
     return out;
   }
-  std::vector<u32> used_blocks() {
-    return heap_test::used_blocks(runtime().memory());
-  }
+  std::vector<u32> used_blocks() { return heap_test::used_blocks(runtime().memory()); }
   void press(std::uint16_t buttons) { runtime().services().pads.ports[0].buttons = buttons; }
 
   // Runs frames until the condition holds; the number of frames run, or -1.
@@ -160,7 +155,8 @@ class MenuModeEndToEnd : public ::testing::Test {
   }
   bool in_mode(u32 mode) { return runtime().services().mode == mode; }
 
-  boot_disc::SyntheticDisc disc{qel_testkit::disc::TessaluneDisc::Tables::kInExecutable, menu_disc()};
+  boot_disc::SyntheticDisc disc{qel_testkit::disc::TessaluneDisc::Tables::kInExecutable,
+                                menu_disc()};
   std::optional<qel_game::boot::Booted> booted;
   std::vector<qel_core::runtime::Restart> restarts;
 };
@@ -227,11 +223,13 @@ TEST_F(MenuModeEndToEnd, TheKernelMenuEntersTheMenuModeWhichRunsTheChosenScreenA
   }
   EXPECT_EQ(freed.size(), 4u);
   for (u32 b : {state, resource}) EXPECT_NE(std::find(freed.begin(), freed.end(), b), freed.end());
-  EXPECT_TRUE(std::any_of(freed.begin(), freed.end(),
-                          [](u32 b) { return b <= kScreenProgram && b + 0x100 > kScreenProgram; }))
-      << "the program's reservation";
-  ASSERT_GT(frames_until([&] { return in_mode(kKernelMenu) &&
-                                      word(kKernelMenuFrameCount) > kernel_frames; }, 20), 0);
+  EXPECT_TRUE(std::any_of(freed.begin(), freed.end(), [](u32 b) {
+    return b <= kScreenProgram && b + 0x100 > kScreenProgram;
+  })) << "the program's reservation";
+  ASSERT_GT(
+      frames_until(
+          [&] { return in_mode(kKernelMenu) && word(kKernelMenuFrameCount) > kernel_frames; }, 20),
+      0);
   EXPECT_EQ(restarts.front(), (qel_core::runtime::Restart{1, 0}));
 }
 

@@ -78,11 +78,16 @@ TEST_F(MenuServices, BitTestsAndTheValueWithTheTablesEntry) {
     u32 result;
   };
   const Case cases[] = {
-      {kTestBit, 0xFFFF, 3, 0x8},         {kTestBit, 0, 3, 0},
-      {kTestBit, 0xFFFFFFFF, 15, 0x8000}, {kTestBit, 0x7FFF, 15, 0},
-      {kTestBitMsbFirst, 0xFFFF, 0, 0x8000}, {kTestBitMsbFirst, 0xFFFFFFFF, 15, 1},
-      {kTestBitMsbFirst, 0x0100, 7, 0x0100}, {kTestBit32, 0xFFFFFFFF, 31, 0x80000000},
-      {kTestBit32, 0x00010000, 16, 0x10000}, {kTestBit32, 0x00010000, 15, 0},
+      {kTestBit, 0xFFFF, 3, 0x8},
+      {kTestBit, 0, 3, 0},
+      {kTestBit, 0xFFFFFFFF, 15, 0x8000},
+      {kTestBit, 0x7FFF, 15, 0},
+      {kTestBitMsbFirst, 0xFFFF, 0, 0x8000},
+      {kTestBitMsbFirst, 0xFFFFFFFF, 15, 1},
+      {kTestBitMsbFirst, 0x0100, 7, 0x0100},
+      {kTestBit32, 0xFFFFFFFF, 31, 0x80000000},
+      {kTestBit32, 0x00010000, 16, 0x10000},
+      {kTestBit32, 0x00010000, 15, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(call(c.entry, c.value, c.index), c.result) << c.entry << " " << c.index;
