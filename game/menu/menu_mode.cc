@@ -2,6 +2,7 @@
 // one screen. Called by a field or the world map, it finds its files loaded and returns; entered
 // as a mode, it lets the tester pick the screen, reads the files itself, frees them after the
 // screen and enters the next mode.
+#include "dispatch/routines.h"
 #include "menu/menu.h"
 #include "mode/mode.h"
 #include "runtime/not_yet_built.h"
