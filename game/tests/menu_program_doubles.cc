@@ -1,6 +1,5 @@
 // Doubles for the routines not built yet that the game program reaches from its boot through
-// the kernel menu into the menu mode: the sprites' pending list, and the member change screen's
-// main, which marks its arrival, takes a block from the top of the heap and frees it, waits
+// the kernel menu into the menu mode: the member change screen's main, which marks its arrival, takes a block from the top of the heap and frees it, waits
 // frame after frame until the host lets it go, then frees MenuState and the resource file as a
 // screen does.
 #include "menu/menu.h"
@@ -12,8 +11,6 @@
 using namespace menu_program_test;
 
 extern "C" {
-
-void sprite_clear_pending_list() {}
 
 void member_change_main() {
   at<u32>(kScreenArrivals) += 1;
