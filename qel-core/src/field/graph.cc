@@ -9,14 +9,14 @@ namespace qel_core::field {
 
 namespace {
 
+V3 midpoint(V3 a, V3 b) { return {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f}; }
+
+}  // namespace
+
 const std::vector<Layer>& layers_of(const Field& field) {
   static const std::vector<Layer> none;
   return field.layers ? *field.layers : none;
 }
-
-V3 midpoint(V3 a, V3 b) { return {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f}; }
-
-}  // namespace
 
 std::uint32_t navigation_layers(const std::vector<Layer>& layers) {
   const auto count = static_cast<std::uint32_t>(layers.size());

@@ -31,11 +31,6 @@ constexpr std::array<Sample, N> profile(float r0) {
 constexpr auto kShort = profile<22>(20.75f);
 constexpr auto kLong = profile<26>(24.75f);
 
-const std::vector<Layer>& layers_of(const Field& field) {
-  static const std::vector<Layer> none;
-  return field.layers ? *field.layers : none;
-}
-
 // A triangle of the march and the stretch of the jump line over it.
 struct Crossing {
   std::uint32_t triangle = 0;

@@ -26,8 +26,7 @@ std::uint64_t side_key(std::uint32_t layer, std::uint32_t triangle, std::uint32_
 }  // namespace
 
 void Leaps::keep_for(const Field& field, const Actor& actor, std::span<const Sample> jump) {
-  static const std::vector<Layer> none;
-  const std::vector<Layer>& layers = field.layers ? *field.layers : none;
+  const std::vector<Layer>& layers = layers_of(field);
   bool same = class_bits == (actor.flags & kClassBits) &&
               layer_bits == (actor.layer_flags & kLayerBits) &&
               collisions_off == field.collisions_off && height == actor.height &&

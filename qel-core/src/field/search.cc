@@ -20,11 +20,6 @@ bool after(const Open& a, const Open& b) {
   return a.priority > b.priority || (a.priority == b.priority && a.key < b.key);
 }
 
-const std::vector<Layer>& layers_of(const Field& field) {
-  static const std::vector<Layer> none;
-  return field.layers ? *field.layers : none;
-}
-
 bool clear_of(std::span<const Obstacle> obstacles, const Jump& jump) {
   return std::ranges::all_of(obstacles, [&](const Obstacle& o) {
     return o.radius <= ground_distance(o.position, jump.from) &&

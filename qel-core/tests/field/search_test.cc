@@ -413,10 +413,10 @@ TEST(FieldSearch, CostsEqualAPlainDijkstraOnRandomMeshes) {
       f.search(actor, lazy, s, goal, target.x, target.z, leaps, std::nullopt);
       if (goal == kNoNode) {
         for (std::uint32_t n = 0; n < full.nodes.count; ++n) {
-          if (std::isinf(expected[n]))
-            EXPECT_TRUE(std::isinf(s.cost[n])) << n;
-          else
+          EXPECT_EQ(std::isinf(s.cost[n]), std::isinf(expected[n])) << n;
+          if (!std::isinf(expected[n])) {
             EXPECT_NEAR(s.cost[n], expected[n], 1e-3) << n;
+          }
         }
         continue;
       }
@@ -438,7 +438,9 @@ TEST(FieldSearch, CostsEqualAPlainDijkstraOnRandomMeshes) {
       EXPECT_NEAR(walked, expected[goal], 1e-3);
     }
     for (std::uint32_t n = 0; n < full.nodes.count; ++n) {
-      if (lazy.expanded[n]) EXPECT_EQ(lazy.edges[n], full.edges[n]) << n;
+      if (lazy.expanded[n]) {
+        EXPECT_EQ(lazy.edges[n], full.edges[n]) << n;
+      }
     }
   }
   // The meshes exercise what they are meant to.

@@ -28,6 +28,8 @@ inline constexpr std::uint32_t kBlockingClassBits = 0xE0;  // bits 5 to 7
 inline constexpr std::uint32_t kSlide = 0x400000;
 inline constexpr std::uint32_t kHole = 0x800000;  // a wall on layer 0, a ledge on the others
 
+// The snapshot's layers; none for a snapshot without a layer list.
+const std::vector<Layer>& layers_of(const Field& field);
 // How many of the layers navigation covers: all but the last of two or more.
 std::uint32_t navigation_layers(const std::vector<Layer>& layers);
 // Whether the attribute words apply to a layer for the actor.
