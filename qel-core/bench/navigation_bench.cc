@@ -91,21 +91,15 @@ void BM_LeapFloodFromScratch(benchmark::State& state) {
 }
 BENCHMARK(BM_LeapFloodFromScratch)->Unit(benchmark::kMicrosecond);
 
-void BM_LeapFloodKept(benchmark::State& state) {
+// Floods again on a graph already expanded, with the jumps evaluated.
+void BM_FloodKept(benchmark::State& state, bool leaping) {
   auto& s = stripes();
   Leaps leaps;
-  flood(s.snapshot, s.actor, leaps, true);
-  for (auto _ : state) flood(s.snapshot, s.actor, leaps, true);
+  flood(s.snapshot, s.actor, leaps, leaping);
+  for (auto _ : state) flood(s.snapshot, s.actor, leaps, leaping);
 }
-BENCHMARK(BM_LeapFloodKept)->Unit(benchmark::kMicrosecond);
-
-void BM_WalkFloodKept(benchmark::State& state) {
-  auto& s = stripes();
-  Leaps leaps;
-  flood(s.snapshot, s.actor, leaps, false);
-  for (auto _ : state) flood(s.snapshot, s.actor, leaps, false);
-}
-BENCHMARK(BM_WalkFloodKept)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FloodKept, leaping, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FloodKept, walking, false)->Unit(benchmark::kMicrosecond);
 
 // A search across the first slide after a flood has expanded the graph and evaluated the jumps.
 void BM_SecondSearch(benchmark::State& state) {
