@@ -78,6 +78,14 @@ TEST(NodesSplit, PassesOverEmptyLayers) {
   EXPECT_EQ(nodes.split(11), (std::pair<std::uint32_t, std::uint32_t>{3, 2}));
 }
 
+TEST(GraphNode, TakesOnlyLinksInsideTheLayer) {
+  const Field f = field_of({two_cells(0), two_cells(0), two_cells(0)});
+  const Graph g = Graph::of(f, first_actor(f));
+  EXPECT_EQ(g.node(*f.layers, 1, 3), 7u);
+  EXPECT_FALSE(g.node(*f.layers, 1, 4));  // a link left by a dropped triangle
+  EXPECT_FALSE(g.node(*f.layers, 1, -1));
+}
+
 TEST(GraphExpand, AnOrdinaryStepCostsTheWayThroughTheSidesMidpoint) {
   const Field f = field_of({two_cells(0)});
   const Graph g = expanded(f, 0, 1);
