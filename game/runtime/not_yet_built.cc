@@ -45,6 +45,11 @@ void qel_original_sprite_draw_parts(u32, u32) { not_built(141); }
 void qel_original_sprite_draw_parts_cut_below(u32, u32, s32) { not_built(142); }
 void qel_original_sprite_draw_parts_cut_above(u32, u32, s32) { not_built(143); }
 void sprite_build_frame(u32, s32, u32) { not_built(144); }
+void menu_main() { not_built(210); }
+void member_change_main() { not_built(211); }
+void name_entry_main() { not_built(212); }
+void item_shop_main() { not_built(213); }
+void gear_shop_main() { not_built(214); }
 void battle_sprite_vm_run(u32) { not_built(220); }
 void battle_sprite_update_ground(u32) { not_built(221); }
 }

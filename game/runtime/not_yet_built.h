@@ -46,6 +46,13 @@ void field_load_tim_at(u32 tim, s32 x, s32 y, s32 palette_x, s32 palette_y, s32 
 s32 field_music_is_stream_or_disc_busy();
 // The debug monitor's CPU-time mark, which the field reaches only with a monitor attached.
 void field_debug_mark_cpu_time();
+// The menu mode's screens: the main menu and the member change, name entry, item shop and gear
+// shop screens' main routines.
+void menu_main();
+void member_change_main();
+void name_entry_main();
+void item_shop_main();
+void gear_shop_main();
 // The battle's own sprite script interpreter, and its ground search under a sprite.
 void battle_sprite_vm_run(u32 sprite);
 void battle_sprite_update_ground(u32 sprite);
