@@ -201,7 +201,7 @@ class Element {
   Rect window_geometry() const;
   Property<Rect>& solved_geometry() { return geometry_; }
 
-  // What a slot's condition or repeater keeps alive with it.
+  // What a slot's condition or repeater, or a control's behaviour, keeps alive with it.
   std::shared_ptr<void> keep_alive;
   // The painter's caches (shaped text, parsed paths, shadow masks).
   std::shared_ptr<void> paint_cache;
