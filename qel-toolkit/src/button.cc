@@ -44,12 +44,10 @@ void add_look(Button& control, Element& root, Property<bool> hovered) {
 Button make_button(std::string text) {
   Button control;
   control.text.set(std::move(text));
-  control.root = make_focus_scope();
+  control.root = make_control_root(control.enabled, control.has_focus);
   Element& root = *control.root;
   auto& scope = root.focus_scope();
-  control.has_focus = scope.has_focus;
   auto enabled = control.enabled;
-  scope.enabled.bind([enabled] { return enabled.get(); });
   root.min_width.set(kMinSide);
   root.min_height.set(kMinSide);
   root.preferred_height.set(kMinSide);
@@ -59,7 +57,6 @@ Button make_button(std::string text) {
                                2 * kPadding));
   });
   root.vertical_stretch.set(0);
-  dim_when_disabled(root, enabled);
 
   auto area = make_pointer_area();
   auto& pointer = area->pointer_area();

@@ -48,8 +48,13 @@ int saturate_to_int(double value) {
 bool is_space(const KeyEvent& event) { return event.key == Key::Space || event.text == " "; }
 bool is_return(const KeyEvent& event) { return event.key == Key::Return || event.text == "\n"; }
 
-void dim_when_disabled(Element& root, Property<bool> enabled) {
-  root.opacity.bind([enabled] { return enabled.get() ? 1.0f : 0.45f; });
+ElementPtr make_control_root(const Property<bool>& enabled, Property<bool>& has_focus) {
+  ElementPtr root = make_focus_scope();
+  auto& scope = root->focus_scope();
+  has_focus = scope.has_focus;
+  scope.enabled.bind([enabled] { return enabled.get(); });
+  root->opacity.bind([enabled] { return enabled.get() ? 1.0f : 0.45f; });
+  return root;
 }
 
 }  // namespace qel_toolkit

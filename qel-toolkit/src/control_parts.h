@@ -25,8 +25,9 @@ int saturate_to_int(double value);
 bool is_space(const KeyEvent& event);
 bool is_return(const KeyEvent& event);
 
-// The control's look while disabled.
-void dim_when_disabled(Element& root, Property<bool> enabled);
+// A control's root: a focus scope enabled with the control and dimmed while it is not, whose
+// has-focus property becomes the control's.
+ElementPtr make_control_root(const Property<bool>& enabled, Property<bool>& has_focus);
 
 // The font of the controls' text.
 inline Font control_font() { return {FontFamily::Sans, 13, 400}; }

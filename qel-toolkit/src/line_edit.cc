@@ -270,20 +270,17 @@ void add_pointer(LineEditState& s, Element& root) {
 LineEdit make_line_edit() {
   auto state = std::make_shared<LineEditState>();
   LineEdit made = state->control;
-  made.root = make_focus_scope();
+  made.root = make_control_root(made.enabled, made.has_focus);
   Element& root = *made.root;
   state->root = &root;
   auto& scope = root.focus_scope();
-  made.has_focus = scope.has_focus;
-  state->control.has_focus = scope.has_focus;
+  state->control.has_focus = made.has_focus;
   auto enabled = made.enabled;
-  scope.enabled.bind([enabled] { return enabled.get(); });
   root.min_width.set(2 * kPadding + 16);
   root.preferred_width.set(160);
   root.min_height.set(kHeight);
   root.preferred_height.set(kHeight);
   root.vertical_stretch.set(0);
-  dim_when_disabled(root, enabled);
   add_look(*state, root);
   add_pointer(*state, root);
   LineEditState* s = state.get();

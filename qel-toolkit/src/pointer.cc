@@ -45,6 +45,10 @@ bool scroll_to(Element& flickable, Point offset) {
 }  // namespace
 
 bool Window::Input::pointer(const PointerEvent& event) {
+  // A position or delta that is not a number would reach offsets and values; it goes nowhere.
+  for (float v : {event.position.x, event.position.y, event.delta.x, event.delta.y}) {
+    if (!std::isfinite(v)) return false;
+  }
   current_targets();
   switch (event.kind) {
     case PointerEventKind::Pressed:

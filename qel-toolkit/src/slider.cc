@@ -156,19 +156,15 @@ void add_accessibility(const std::shared_ptr<SliderState>& state, Element& root)
 Slider make_slider() {
   auto state = std::make_shared<SliderState>();
   Slider& control = state->control;
-  control.root = make_focus_scope();
+  control.root = make_control_root(control.enabled, control.has_focus);
   Element& root = *control.root;
   state->root = &root;
   auto& scope = root.focus_scope();
-  control.has_focus = scope.has_focus;
-  auto enabled = control.enabled;
-  scope.enabled.bind([enabled] { return enabled.get(); });
   root.min_width.set(0);
   root.preferred_width.set(kPreferredWidth);
   root.min_height.set(kHeight);
   root.preferred_height.set(kHeight);
   root.vertical_stretch.set(0);
-  dim_when_disabled(root, enabled);
   add_look(*state, root);
   add_pointer(state, root);
   add_accessibility(state, root);

@@ -40,19 +40,16 @@ void add_look(Switch& control, Element& root) {
 
 Switch make_switch() {
   Switch control;
-  control.root = make_focus_scope();
+  control.root = make_control_root(control.enabled, control.has_focus);
   Element& root = *control.root;
   auto& scope = root.focus_scope();
-  control.has_focus = scope.has_focus;
   auto enabled = control.enabled;
-  scope.enabled.bind([enabled] { return enabled.get(); });
   root.min_width.set(kWidth);
   root.preferred_width.set(kWidth);
   root.min_height.set(kHeight);
   root.preferred_height.set(kHeight);
   root.horizontal_stretch.set(0);
   root.vertical_stretch.set(0);
-  dim_when_disabled(root, enabled);
   add_look(control, root);
 
   auto toggle = [checked = control.checked, toggled = control.toggled, enabled]() mutable {

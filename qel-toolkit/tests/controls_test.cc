@@ -9,6 +9,8 @@
 namespace qel_toolkit {
 namespace {
 
+bool is_space_or_return(const KeyEvent& event) { return event.text == " " || event.text == "\n"; }
+
 // A counter of a callback's reports and the last value reported.
 template <class T>
 struct Reports {
@@ -244,6 +246,63 @@ TEST_F(SpinBoxTest, AValueFromOutsideIsShownWithoutAReport) {
   EXPECT_EQ(edited.count, 0);
 }
 
+TEST_F(InputTest, FocusMovedStraightBetweenTwoSpinBoxesLeavesTheSecondsFlagTrue) {
+  // Each box's watcher writes one shared flag, as a panel publishes which box has the focus.
+  SpinBox first = make_spin_box(), second = make_spin_box();
+  bool flag = false;
+  std::vector<Reaction> watchers;
+  for (SpinBox* box : {&first, &second}) {
+    window.root().add(box->root);
+    watchers.push_back(Reaction::on_change<bool>(box->has_focus, [&](const bool& f) { flag = f; }));
+  }
+  window.set_focus(*first.field.root);
+  update();
+  EXPECT_TRUE(flag);
+  window.set_focus(*second.field.root);
+  update();
+  EXPECT_TRUE(flag);
+  EXPECT_TRUE(second.has_focus.peek());
+  key(Key::Backtab);
+  update();
+  EXPECT_TRUE(first.has_focus.peek()) << "Tab reaches the fields";
+  EXPECT_TRUE(flag);
+}
+
+TEST_F(InputTest, AScopeAroundAButtonSeesItsKeyPressesFirstAndItsDeclinedReleases) {
+  // The shape of a hold button: a scope that takes no focus itself, around a standard button.
+  Button button = make_button("Hold to rewind");
+  auto holder = make_focus_scope();
+  holder->focus_scope().focus_on_click.set(false);
+  holder->focus_scope().focus_on_tab.set(false);
+  bool key_held = false;
+  int clicks = 0;
+  button.clicked.set([&] { ++clicks; });
+  holder->focus_scope().on_key_captured = [&](const KeyEvent& event) {
+    if (is_space_or_return(event)) key_held = true;
+    return KeyResult::Pass;
+  };
+  holder->focus_scope().on_key_released = [&](const KeyEvent& event) {
+    if (!key_held || !is_space_or_return(event)) return KeyResult::Pass;
+    key_held = false;
+    return KeyResult::Consume;
+  };
+  holder->add(button.root);
+  window.root().add(placed(holder, 10, 10, 120, 32));
+  update();
+  key(Key::Tab);
+  EXPECT_TRUE(button.has_focus.peek()) << "Tab passes over the holder to the button";
+  key(Key::Space);
+  key(Key::Space, KeyEventKind::Repeated);
+  EXPECT_TRUE(key_held);
+  EXPECT_EQ(clicks, 1) << "the button still got the press";
+  EXPECT_TRUE(key(Key::Space, KeyEventKind::Released));
+  EXPECT_FALSE(key_held);
+  press(20, 20);
+  EXPECT_TRUE(button.pressed.peek());
+  release(500, 500);
+  EXPECT_FALSE(button.pressed.peek());
+}
+
 TEST_F(InputTest, SwitchTogglesOncePerClickEvenOverARowThatTogglesToo) {
   Switch toggle = make_switch();
   Reports<bool> toggled;
@@ -428,6 +487,24 @@ TEST_F(InputTest, ScrollViewShowsABarOnlyForADirectionThatOverflows) {
   content->height.set(80);
   update();
   EXPECT_FALSE(bars[1]->visible.peek());
+}
+
+TEST_F(InputTest, DraggingAScrollBarThumbScrollsInProportion) {
+  auto content = make_vertical_box();
+  content->height.set(500);
+  ScrollView view = make_scroll_view(content);
+  window.root().add(placed(view.root, 0, 0, 200, 100));
+  update();
+  // A thumb of 20 on a track of 96 leaves it 76 to travel for the content's 400.
+  press(195, 10);
+  move(195, 29);
+  EXPECT_FLOAT_EQ(view.offset_y.peek(), 100);
+  move(195, 48);
+  EXPECT_FLOAT_EQ(view.offset_y.peek(), 200);
+  move(195, 290);
+  EXPECT_FLOAT_EQ(view.offset_y.peek(), 400);
+  release(195, 290);
+  EXPECT_FLOAT_EQ(view.offset_y.peek(), 400);
 }
 
 TEST(Palette, TheDarkAccentIsTheStandardBlue) {

@@ -1,3 +1,4 @@
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,15 @@ TEST_F(FlickableTest, TheWheelMovesTheOffsetWithinTheContent) {
   EXPECT_EQ(offset(), 0);
   update();
   EXPECT_EQ(area->window_geometry().y, 0);
+}
+
+TEST_F(FlickableTest, EventsThatAreNotNumbersGoNowhere) {
+  float nan = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_FALSE(wheel(50, 50, nan));
+  EXPECT_FALSE(wheel(50, 50, std::numeric_limits<float>::infinity()));
+  EXPECT_FALSE(press(nan, 50));
+  EXPECT_EQ(offset(), 0);
+  EXPECT_EQ(log, "");
 }
 
 TEST_F(FlickableTest, AnAreaThatTakesTheWheelKeepsItFromTheFlickable) {
