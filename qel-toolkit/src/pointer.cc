@@ -196,7 +196,8 @@ bool Window::Input::release(const PointerEvent& event) {
   auto& style = held->pointer_area();
   style.pressed.set(false);
   if (style.on_released) style.on_released(local(event, origin));
-  if (inside && event.button == PointerButton::Left && style.on_clicked) style.on_clicked();
+  bool primary = event.button == PointerButton::Left || event.touch;
+  if (inside && primary && style.on_clicked) style.on_clicked();
   update_hover(event.position);
   return true;
 }

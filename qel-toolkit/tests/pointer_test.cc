@@ -39,6 +39,7 @@ struct Step {
   PointerEventKind kind;
   float x, y;
   bool touch = false;
+  PointerButton button = PointerButton::Left;
 };
 
 struct PointerCase {
@@ -63,12 +64,20 @@ TEST_F(PointerTest, PressesReleasesAndClicksFollowTheRules) {
        {{K::Pressed, 80, 80}, {K::Released, 80, 80}}, "C+ C- C* "},
       {"a touch press reports touch", {{K::Pressed, 20, 20, true}, {K::Released, 20, 20, true}},
        "A+t A- A* "},
+      {"a touch without a button clicks like the left one",
+       {{K::Pressed, 20, 20, true, PointerButton::None},
+        {K::Released, 20, 20, true, PointerButton::None}},
+       "A+t A- A* "},
+      {"another button presses and releases without a click",
+       {{K::Pressed, 20, 20, false, PointerButton::Right},
+        {K::Released, 20, 20, false, PointerButton::Right}},
+       "A+ A- "},
       {"a press on nothing reaches no area", {{K::Pressed, 350, 250}, {K::Released, 20, 20}},
        ""},
   };
   for (const PointerCase& test : cases) {
     log.clear();
-    for (const Step& step : test.steps) pointer(step.kind, step.x, step.y, step.touch);
+    for (const Step& step : test.steps) pointer(step.kind, step.x, step.y, step.touch, step.button);
     EXPECT_EQ(log, test.log) << test.name;
   }
 }
