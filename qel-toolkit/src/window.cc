@@ -63,12 +63,16 @@ void Window::set_scale_factor(float scale) { resize(physical_width_, physical_he
 namespace {
 
 // A popup's box: at the anchor plus the requested position, its own size, kept in the window.
+// One asked for below its anchor that has no room there opens above it, as far from it.
 Rect place_popup(const Popup& popup, float window_width, float window_height) {
   Element& root = *popup.root;
   Rect anchor = popup.anchor ? popup.anchor->window_geometry() : Rect{};
   float width = root.width.get().value_or(layout_info(root, Axis::Horizontal).preferred);
   float height = root.height.get().value_or(height_for_width(root, width));
   float x = anchor.x + popup.position.x, y = anchor.y + popup.position.y;
+  float gap = popup.position.y - anchor.height;
+  float above = anchor.y - gap - height;
+  if (gap >= 0 && y + height > window_height && above >= 0) y = above;
   x = std::clamp(x, 0.0f, std::max(window_width - width, 0.0f));
   y = std::clamp(y, 0.0f, std::max(window_height - height, 0.0f));
   return {x, y, width, height};

@@ -71,11 +71,25 @@ TEST_F(PopupTest, ClosingByHandleTwiceIsHarmless) {
 }
 
 TEST_F(PopupTest, APopupThatWouldLeaveTheWindowIsMovedInside) {
-  anchor->x.set(350);
-  anchor->y.set(250);
-  update();
-  open();
-  EXPECT_EQ(popup->window_geometry(), (Rect{280, 220, 120, 80}));
+  struct {
+    const char* name;
+    std::uint32_t window_height;
+    float x, y;
+    Rect placed;
+  } cases[] = {
+      {"room below", 300, 50, 40, {50, 74, 120, 80}},
+      {"no room below or right: above, as far from the anchor", 300, 350, 250, {280, 166, 120, 80}},
+      {"no room below or above: kept inside", 175, 50, 70, {50, 95, 120, 80}},
+  };
+  for (const auto& test : cases) {
+    window.resize(400, test.window_height, 1);
+    anchor->x.set(test.x);
+    anchor->y.set(test.y);
+    update();
+    PopupHandle handle = open();
+    EXPECT_EQ(popup->window_geometry(), test.placed) << test.name;
+    window.close_popup(handle);
+  }
 }
 
 TEST_F(PopupTest, AShownPopupCannotBeShownTwice) {
