@@ -37,7 +37,7 @@ class DemoTest : public InputTest {
  protected:
   void SetUp() override {
     InputTest::SetUp();
-    window.resize(720, 480, 2);
+    window.resize(720, 760, 2);
     auto background = make_rectangle();
     background->rectangle().background.set(Color::argb(0xFF1B1D22));
     auto column = make_vertical_box();
