@@ -63,6 +63,7 @@ std::string single_line(std::string_view text) {
 struct LineEditState {
   LineEdit control;
   Element* root = nullptr;
+  Property<float> scroll{0};  // how far the line is moved left
 
   std::string text() const { return control.text.peek(); }
   int cursor() const { return on_boundary(text(), control.cursor.peek()); }
@@ -72,6 +73,7 @@ struct LineEditState {
   void place(int cursor, bool extend) {
     control.cursor.set(cursor);
     if (!extend) control.anchor.set(cursor);
+    keep_caret_in_view();
   }
   // Replaces the selection by `inserted`, within the size bound, and reports the edit.
   void replace_selection(std::string_view inserted) {
@@ -100,6 +102,15 @@ struct LineEditState {
         .measure(control_font(), shown_text(prefix, control.password.peek()))
         .natural_width;
   }
+  // Moves the line as little as keeps the caret inside the box, and no further than its end.
+  void keep_caret_in_view() {
+    float inner = std::max(root->geometry().width - 2 * kPadding, 1.0f);
+    float caret = x_of(cursor()), end = x_of(static_cast<int>(text().size()));
+    float next = scroll.peek();
+    if (caret - next > inner - 1) next = caret - inner + 1;
+    if (caret < next) next = caret;
+    scroll.set(std::clamp(next, 0.0f, std::max(end - inner + 1, 0.0f)));
+  }
   // The character boundary nearest to x.
   int offset_at(float x) const {
     std::string now = text();
@@ -121,7 +132,7 @@ KeyResult control_key(LineEditState& s, const KeyEvent& event) {
   bool password = s.control.password.peek();
   if (letter == "a") {
     s.control.anchor.set(0);
-    s.control.cursor.set(static_cast<int>(s.text().size()));
+    s.place(static_cast<int>(s.text().size()), true);
   } else if (letter == "c") {
     if (!password) Clipboard::current().write(s.selected());
   } else if (letter == "x") {
@@ -229,10 +240,16 @@ ElementPtr make_text_box(LineEditState& s) {
   caret->x.bind([=] { return std::optional(x_at(c.cursor)); });
   caret->visible.bind([c] { return c.has_focus.get() && c.enabled.get(); });
   caret->rectangle().background.bind([fg = p.foreground] { return Brush{fg.get()}; });
-  box->add(selection);
-  box->add(make_box_text(s, true));
-  box->add(make_box_text(s, false));
-  box->add(caret);
+  auto line_box = make_group();
+  line_box->x.bind([scroll = s.scroll] { return std::optional(-scroll.get()); });
+  line_box->width.bind([=, box = box.get(), scroll = s.scroll] {
+    return std::optional(box->geometry().width + scroll.get());
+  });
+  line_box->add(selection);
+  line_box->add(make_box_text(s, true));
+  line_box->add(make_box_text(s, false));
+  line_box->add(caret);
+  box->add(line_box);
   return box;
 }
 
@@ -257,10 +274,11 @@ void add_pointer(LineEditState& s, Element& root) {
   pointer.enabled.bind([enabled = s.control.enabled] { return enabled.get(); });
   LineEditState* state = &s;
   pointer.on_pressed = [state](const PointerEvent& event) {
-    state->place(state->offset_at(event.position.x - kPadding), false);
+    state->place(state->offset_at(event.position.x - kPadding + state->scroll.peek()), false);
   };
   pointer.on_moved = [state, pressed = pointer.pressed](const PointerEvent& event) {
-    if (pressed.peek()) state->place(state->offset_at(event.position.x - kPadding), true);
+    if (pressed.peek())
+      state->place(state->offset_at(event.position.x - kPadding + state->scroll.peek()), true);
   };
   root.add(area);
 }

@@ -459,6 +459,31 @@ TEST_F(LineEditTest, AcceptedOnReturnAndAPressPlacesTheCursor) {
   EXPECT_TRUE(edit.has_focus.peek());
 }
 
+TEST_F(LineEditTest, ALongLineMovesToKeepTheCaretInView) {
+  edit.text.set(std::string(80, 'm'));
+  key(Key::End);
+  update();
+  auto caret_right = [&] {
+    // The caret is the text box's last drawn element; its window box must stay in the field.
+    Element* line = edit.root->children()[1]->children()[0].get();
+    Rect caret = line->children().back()->window_geometry();
+    return caret.x + caret.width;
+  };
+  EXPECT_LE(caret_right(), 200 - 8 + 0.5f);
+  EXPECT_GT(caret_right(), 150) << "at the right end";
+  Rect line_before = edit.root->children()[1]->children()[0]->window_geometry();
+  click(100, 16);
+  int middle = edit.cursor.peek();
+  EXPECT_GT(middle, 40) << "a press maps through the moved line";
+  EXPECT_LT(middle, 80);
+  update();
+  EXPECT_EQ(edit.root->children()[1]->children()[0]->window_geometry(), line_before)
+      << "a caret already in view moves nothing";
+  key(Key::Home);
+  update();
+  EXPECT_LT(caret_right(), 10);
+}
+
 TEST_F(LineEditTest, TheTextIsKeptWithinItsBound) {
   edit.text.set(std::string(kMaxLineEditBytes - 1, 'x'));
   key(Key::End);
