@@ -39,17 +39,21 @@ void qel_original_gpu_draw_panorama(u32, u32, u32, u32, u32, s32) { not_built(33
 void qel_reveal_backdrop_fills(u32, u32, u32) { not_built(34); }
 s32 gear_model_get_node_matrix(u32, s32, s32) { not_built(58); }
 void sprite_clear_pending_list() { not_built(65); }
-void field_actor_start_animation(u32, s32, u32) { not_built(80); }
 u32 sprite_start_animation(u32, s32) { not_built(81); }
 void field_record_movement_history(s32) { not_built(82); }
 void field_debug_mark_cpu_time() { not_built(90); }
 void field_sync_draw_and_vsync() { not_built(120); }
-void field_load_tim_at(u32, s32, s32, s32, s32, s32, s32) { not_built(121); }
 s32 field_music_is_stream_or_disc_busy() { not_built(122); }
 void qel_original_sprite_set_draw_matrix(u32) { not_built(140); }
 void qel_original_sprite_draw_parts(u32, u32) { not_built(141); }
 void qel_original_sprite_draw_parts_cut_below(u32, u32, s32) { not_built(142); }
 void qel_original_sprite_draw_parts_cut_above(u32, u32, s32) { not_built(143); }
 void sprite_build_frame(u32, s32, u32) { not_built(144); }
+void sprite_destroy(u32) { not_built(200); }
+void sprite_realloc_parts_from_bottom(u32) { not_built(201); }
+void sprite_vm_tick(u32) { not_built(202); }
+void sprite_set_completion_callback(u32, u32) { not_built(203); }
+void gear_model_select_and_call_entry(s32, s32, s32) { not_built(204); }
+void field_event_sync_actor_position() { not_built(205); }
 }
 #pragma clang attribute pop

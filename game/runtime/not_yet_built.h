@@ -41,16 +41,21 @@ void sprite_set_facing(u32 sprite, s16 facing);
 void sprite_set_svector(u32 a1, s16 a2, s16 a3, s16 a4);
 u32 sprite_sheet_draw_scaled_flip(u32 a1, u32 a2, u32 a3, u32 a4, s16 a5, s16 a6);
 void sprite_vm_run_generic_command(u32 a1, u8 a2, u32 a3);
-// The field actors' animation start, the sprites' own, and the party's movement history.
-void field_actor_start_animation(u32 sprite, s32 animation, u32 descriptor);
+// The sprites' animation start, and the party's movement history.
 u32 sprite_start_animation(u32 sprite, s32 animation);
 void field_record_movement_history(s32 index);
-// The field frame bracket's wait for drawing and the next vertical blank, the field loader's
-// picture upload, and the music stream's disc-busy test (-1 busy, 0 idle).
+// The field frame bracket's wait for drawing and the next vertical blank, and the music
+// stream's disc-busy test (-1 busy, 0 idle).
 void field_sync_draw_and_vsync();
-void field_load_tim_at(u32 tim, s32 x, s32 y, s32 palette_x, s32 palette_y, s32 palette_w,
-                       s32 palette_h);
 s32 field_music_is_stream_or_disc_busy();
+// The sprite routines an actor's sprite is made and run with, the gear-model animator's entry
+// call, and the running actor's position copied into its descriptor and sprite.
+void sprite_destroy(u32 sprite);
+void sprite_realloc_parts_from_bottom(u32 sprite);
+void sprite_vm_tick(u32 sprite);
+void sprite_set_completion_callback(u32 sprite, u32 routine);
+void gear_model_select_and_call_entry(s32 actor, s32 zero, s32 entry);
+void field_event_sync_actor_position();
 // The debug monitor's CPU-time mark, which the field reaches only with a monitor attached.
 void field_debug_mark_cpu_time();
 }
