@@ -31,4 +31,6 @@ qel_add_test_module(qel_test_module_field_map STUB_EXPORTS PARTS 4 SOURCES
 
 qel_add_module_test(game_field_map_tests MODULE qel_test_module_field_map SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_map_load_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_map_parts_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_map_actors_test.cc
   LIBS qel::testkit_field qel::devices)
