@@ -34,3 +34,5 @@ qel_add_module_test(game_field_map_tests MODULE qel_test_module_field_map SOURCE
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_map_parts_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_map_actors_test.cc
   LIBS qel::testkit_field qel::devices)
+target_compile_definitions(game_field_map_tests PRIVATE
+  QEL_FIELD_SAMPLE_MAP="${PROJECT_SOURCE_DIR}/qel-testkit/field/tools/sample_map.json")

@@ -3,6 +3,11 @@
 // start-up scripts, the return path and the monitor's stops.
 #include "field_map_fixture.h"
 
+#include <fstream>
+#include <iterator>
+
+#include "qel_testkit/field/map_description.h"
+
 namespace field_map_test {
 namespace {
 
@@ -355,6 +360,24 @@ TEST_F(FieldMapTest, AnOversizedStreamIsNotUnpacked) {
   u32 nines = 0;
   for (u32 k = 0; k < 24; ++k) nines += byte(word(kMessageTable) + k) == 9;
   EXPECT_LT(nines, 24u);
+}
+
+// The sample description qel-field-bundle builds: its images reach video memory, its shared
+// slot gets no upload and its two descriptors load.
+TEST_F(FieldMapTest, TheToolsSampleMapLoads) {
+  std::ifstream in(QEL_FIELD_SAMPLE_MAP);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const auto d = K::read_map_description(text);
+  ASSERT_TRUE(d) << d.error();
+  load(d->contents);
+  EXPECT_EQ(pixel(640, 0), 4660);
+  EXPECT_EQ(pixel(655, 7), 4660);
+  EXPECT_EQ(pixel(15, 480), 31);
+  EXPECT_EQ(pixel(700, 64), 1);
+  EXPECT_EQ(pixel(707, 67), 32);
+  EXPECT_EQ(calls_of(kCallUploadSpriteImages).size(), 1u);
+  EXPECT_EQ(sword(kDescriptorCount), 2);
+  EXPECT_EQ(byte(kEncounterSet + 100), 7);
 }
 
 }  // namespace
