@@ -11,12 +11,11 @@ namespace {
 
 constexpr u32 kMorphListDescriptor = 0x800ADB58;  // s32
 constexpr u32 kMorphListIndex = 0x800ADB5C;       // s32
-constexpr u16 kFlagNoInstance = 0x40;
+constexpr u16 kFlagNoInstance = FieldDescriptor::kAnimated;  // a sprite actor
 constexpr u16 kFlagFogLit = 0x10;
 constexpr u16 kFlagBuildModes = 0x0C;
 constexpr u16 kFlagMode3 = 0x4000;
 constexpr u32 kFlagShown = 0x100;
-constexpr u32 kLayerDefaultSprite = 0x800;
 
 s16 draw_mode(u16 flags) {
   if (field::work().sprite_gate != 0) return (flags & kFlagFogLit) ? 5 : 4;
@@ -80,7 +79,7 @@ void field_event_show_first_sprite() {
   field_event_sync_actor_position();
   FieldActor& a = field_script::current();
   a.flags |= kFlagShown;
-  a.layer_flags |= kLayerDefaultSprite;
+  a.layer_flags |= FieldActor::kLayerDefaultSprite;
   field_script::advance(1);
 }
 

@@ -33,14 +33,9 @@ constexpr s32 kSpriteQueueBytes = 15360;
 constexpr u32 kMorphListUpdate = 0x80080A18;  // field_morph_read_list_word
 constexpr u32 kShadowSize = sizeof(FieldMarker);
 constexpr u32 kActorListBytes = 4 * FieldActor::kListEntries;
-constexpr u16 kFlagNoInstance = 0x0040;
-constexpr u16 kFlagSprite = 0x0020;
-constexpr u16 kFlagMorphs = 0x2000;
-constexpr u16 kFlagSecondOt = 0x8000;
+constexpr u16 kFlagNoInstance = FieldDescriptor::kAnimated;  // a sprite actor
+constexpr u16 kFlagMorphs = FieldDescriptor::kHasList;
 constexpr u32 kEmptyScriptEntry = 2;
-constexpr u32 kLayerEmptyEntry2 = 0x4000000;
-constexpr u32 kLayerDefaultSprite = 0x800;
-constexpr u32 kLayerDirectionOnly = 1u << 24;
 
 [[noreturn]] void monitor_routine_missing(u32 routine) {
   qel_missing(routine);
@@ -254,7 +249,7 @@ void make_descriptor(u32 b, s32 i) {
                        static_cast<s16>(r.rotation[2]), d.rotation.pad};
   for (u32 c = 0; c < 3; ++c) d.matrix.t[c] = d.transform.t[c] = r.position[c];
   if (flags & kFlagNoInstance) {
-    flags |= kFlagSprite;
+    flags |= FieldDescriptor::kSpriteActor;
     d.rotation = SVECTOR{0, 0, 0, d.rotation.pad};
   } else {
     d.instance = make_instance(flags, r.group);
@@ -303,7 +298,7 @@ void run_startup_scripts() {
     make_current(i);
     FieldActor& a = field_script::current();
     a.pc = field_event_get_entry_pc(i, kEmptyScriptEntry);
-    if (field_script::code_byte(a.pc) == 0) a.layer_flags |= kLayerEmptyEntry2;
+    if (field_script::code_byte(a.pc) == 0) a.layer_flags |= FieldActor::kLayerEntry2Empty;
     make_current(i);
     a.pc = field_event_get_entry_pc(i, 0);
     qel_loop_poll();
@@ -317,7 +312,7 @@ void run_startup_scripts() {
     if (at<s32>(field::kSpriteCreatedCount) == 0) {
       const u32 sprites = components().sprites;
       field_actor_create_sprite(i, 0, sprites + folded<u32>(sprites + 4), 0, 0, 128, 0);
-      field_script::actor(i).layer_flags |= kLayerDefaultSprite;
+      field_script::actor(i).layer_flags |= FieldActor::kLayerDefaultSprite;
     }
     qel_loop_poll();
   }
@@ -356,7 +351,8 @@ s32 needs_second_ot() {
   if (at<s16>(field::kPanoramaParameters + 0x32) != 0) return 1;
   const FieldComponents& c = components();
   for (s32 i = 0; i < c.descriptor_count; ++i) {
-    if ((field_script::descriptor(i).flags & (kFlagSecondOt | kFlagNoInstance)) == kFlagSecondOt) {
+    if ((field_script::descriptor(i).flags & (FieldDescriptor::kSecondOt | kFlagNoInstance)) ==
+        FieldDescriptor::kSecondOt) {
       return 1;
     }
   }
@@ -369,7 +365,7 @@ void set_sprite_facings() {
     const FieldDescriptor& d = field_script::descriptor(i);
     if ((d.flags & kFlagNoInstance) == 0) continue;
     const FieldActor& a = field_script::actor_record(d.actor);
-    if ((a.layer_flags & kLayerDirectionOnly) == 0) {
+    if ((a.layer_flags & FieldActor::kLayerFacingByDirection) == 0) {
       sprite_set_facing(d.model, static_cast<s16>(a.facing + field::view().view_angle));
     } else {
       sprite_set_direction(d.model, a.facing);

@@ -57,7 +57,7 @@ void set_mode_pair(DR_MODE* modes, u16 tpage, const RECT* window) {
 
 void field_work_defaults() {
   FieldWork& w = work();
-  store<u8>(field::kWork + 0x2DE, 5);  // unk2356
+  w.event_battle_sounds = 5;  // unk2356
   w.animation_mode = 3;
   w.tween_slot_count = 64;
   w.gear_riding_lock_override = 255;

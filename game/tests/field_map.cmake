@@ -36,3 +36,7 @@ qel_add_module_test(game_field_map_tests MODULE qel_test_module_field_map SOURCE
   LIBS qel::testkit_field qel::devices)
 target_compile_definitions(game_field_map_tests PRIVATE
   QEL_FIELD_SAMPLE_MAP="${PROJECT_SOURCE_DIR}/qel-testkit/field/tools/sample_map.json")
+
+qel_add_benchmark(bench_field_map
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_map_bench.cc
+  LIBS qel_testkit qel_game_native qel_test_module_field_map qel::testkit_field qel::devices)

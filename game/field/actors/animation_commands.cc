@@ -10,7 +10,6 @@ using field_script::operand_byte;
 
 namespace {
 
-constexpr u32 kLayerFinished = 0x10000;
 constexpr u32 kSequencerState = 12;
 constexpr s16 kStateKept = 1;
 
@@ -23,7 +22,7 @@ void set_override(bool complement, bool play) {
     a.animation_override = n;
     a.layer_flags &= ~FieldActor::kLayerAnimationFrozen;
   }
-  if (play) a.layer_flags &= ~kLayerFinished;
+  if (play) a.layer_flags &= ~FieldActor::kLayerAnimationFinished;
   advance(2);
 }
 
@@ -43,7 +42,7 @@ void field_event_set_idle_animation() {
 
 void field_event_wait_animation() {
   FieldActor& a = current();
-  if ((a.layer_flags & kLayerFinished) == 0) {
+  if ((a.layer_flags & FieldActor::kLayerAnimationFinished) == 0) {
     field_script::yield_requested() = 1;
     return;
   }

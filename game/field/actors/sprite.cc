@@ -22,7 +22,6 @@ constexpr u16 kSpriteMade = 1;             // bit 0 of the descriptor's sprite w
 constexpr u32 kSequencerState = 12;        // s16 of the sequencer buffer
 constexpr u32 kSequencerActor = 20;        // s16: the owning actor's index
 constexpr s16 kNothingAnimates = 255;
-constexpr u32 kLayerFinished = 0x10000;
 constexpr u32 kSpriteFogged = 0x40000;
 constexpr u32 kKindShift = 28;           // of the sprite layout word
 constexpr u32 kPaletteBits = 0xF;        // of the split word, with the deferred start above
@@ -126,7 +125,7 @@ void field_actor_create_sprite(s32 index, s32 slot, u32 resource, s32 kind, s32 
 
 void field_actor_on_sprite_done(u32 sprite) {
   const s32 index = folded<s16>(folded<Sprite>(sprite).sequencer + kSequencerActor);
-  actor_of(descriptor(index).actor).layer_flags |= kLayerFinished;
+  actor_of(descriptor(index).actor).layer_flags |= FieldActor::kLayerAnimationFinished;
 }
 
 // Gear-model actors outside the four animation slots, and animations without an entry in the
