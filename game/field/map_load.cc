@@ -11,7 +11,7 @@
 #include "mode/mode.h"
 #include "runtime/imports.h"
 #include "runtime/runtime.h"
-#include "runtime/not_yet_built.h"
+#include "sprite/sprite.h"
 #include "system/clib.h"
 #include "system/gpu.h"
 #include "system/system.h"

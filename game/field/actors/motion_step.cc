@@ -114,7 +114,7 @@ s32 wanted_animation(FieldActor& a, Sprite& s, s32 speed) {
     return kSpecialFloorAnimation;
   }
   if (at<s16>(field::kWorkJumpMode) == 0) {
-    s.speed = whole(s.y) == s.ground ? 0 : s.word82 * (speed == kRun ? 96 : 48);
+    s.speed = whole(s.y) == s.ground ? 0 : s.gravity_scale * (speed == kRun ? 96 : 48);
   }
   return at<s16>(field::kWorkAnimationMode);
 }

@@ -88,7 +88,7 @@ void field_actor_create_sprite(s32 index, s32 slot, u32 resource, s32 kind, s32 
   const s32 h = frame_height(s);
   s.flags = (s.flags & ~0x1F00u) | 0x300;
   s.scale = 3072;
-  s.word82 = 8192;
+  s.gravity_scale = 8192;
   if (at<s32>(mode::kFieldReturnPending) == 0) {
     s.x = a.position[0];
     s.y = a.position[1];
