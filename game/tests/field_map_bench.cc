@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "field_map_entries.h"
+#include "field_map_host.h"
 #include "field_suite_setup.h"
 #include "qel_game/native.h"
 #include "qel_testkit/field/event_package.h"
@@ -29,7 +30,6 @@ constexpr double kFieldFrame = 33.4e-3;
 constexpr std::uint32_t kReadAheadBlock = 0x8005A4E0;
 constexpr std::uint32_t kGameCurrentData = 0x8005A39C;
 constexpr std::uint32_t kGameData = 0x8006D634;
-constexpr std::uint32_t kVblankCount = 0x80058960;
 constexpr std::uint32_t kPollCount = 0x10000FC8;
 constexpr std::uint32_t kDescriptorCount = 0x800AFB0C;
 
@@ -87,16 +87,7 @@ struct World {
 
   World() {
     module.set_handler(&imports);
-    hosted.attach(imports);
-    imports.on("yield", [this](const auto&, auto& ram) {
-      qel_core::devices::DeviceContext context{ram, hosted.interrupts, hosted.error, hosted.cycle};
-      if (const auto next = hosted.gpu.next_event()) {
-        context.cycle = hosted.cycle = std::max(hosted.cycle, *next);
-      }
-      hosted.gpu.run_events(context);
-      (void)ram.write_u32(kVblankCount, ram.read_u32(kVblankCount).value_or(0) + 1);
-      return qel_core::module::ImportResult::done();
-    });
+    host_gpu(imports, hosted);
     auto ram = module.memory();
     if (!qel_testkit::call_test(module, kInitDigests)) return;
     if (!qel_testkit::geometry_tables::install(ram)) return;

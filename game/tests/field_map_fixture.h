@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "field_map_entries.h"
+#include "field_map_host.h"
 #include "field_suite_setup.h"
 #include "qel_game/native.h"
 #include "qel_testkit/field/event_package.h"
@@ -66,7 +67,6 @@ constexpr u32 kEncounterSet = 0x800658DC;
 constexpr u32 kMessageTable = 0x800ADBF0;
 constexpr u32 kSpriteCreatedCount = 0x800AFC74;
 constexpr u32 kPollCount = 0x10000FC8;
-constexpr u32 kVblankCount = 0x80058960;
 constexpr u32 kVramWidth = 1024;
 constexpr u32 kHeapStart = 0x8006FAF8;
 constexpr u32 kHeapEnd = 0x801FC000;
@@ -99,16 +99,7 @@ class FieldMapTest : public ::testing::Test {
  protected:
   void SetUp() override {
     module.set_handler(&imports);
-    hosted.attach(imports);
-    imports.on("yield", [this](const auto&, auto& ram) {
-      qel_core::devices::DeviceContext context{ram, hosted.interrupts, hosted.error, hosted.cycle};
-      if (const auto next = hosted.gpu.next_event()) {
-        context.cycle = hosted.cycle = std::max(hosted.cycle, *next);
-      }
-      hosted.gpu.run_events(context);
-      (void)ram.write_u32(kVblankCount, ram.read_u32(kVblankCount).value_or(0) + 1);
-      return qel_core::module::ImportResult::done();
-    });
+    host_gpu(imports, hosted);
     memory = module.memory().base();
     call(kInitDigests);
     auto ram = module.memory();
