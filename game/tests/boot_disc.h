@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 namespace kit = qel_testkit::disc;
 namespace identify = qel_disc::identify;
 
-// Words as the executable holds them, little-endian.
+// Little-endian words as the executable carries them.
 inline kit::Bytes words(std::initializer_list<std::uint32_t> values) {
   kit::Bytes out;
   for (std::uint32_t v : values) {
