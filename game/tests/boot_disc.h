@@ -62,11 +62,12 @@ class SyntheticDisc {
     fs::remove_all(folder_, ignored);
   }
 
-  std::expected<qel_game::boot::Booted, std::string> boot() const {
+  std::expected<qel_game::boot::Booted, std::string> boot(
+      const qel_game::boot::BootOptions& options = {}) const {
     auto source = qel_disc::source::open_path(folder_ / "disc.bin");
     if (!source) return std::unexpected("disc image did not open");
     ::testing::internal::CaptureStderr();
-    auto booted = qel_game::boot::boot_source(std::move(*source), {});
+    auto booted = qel_game::boot::boot_source(std::move(*source), options);
     ::testing::internal::GetCapturedStderr();
     return booted;
   }

@@ -34,6 +34,7 @@ if(TARGET qel_game_program)
     ${QEL_DISPATCH_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/tests/mode_program_doubles.cc)
   qel_add_module_test(game_mode_program_tests MODULE qel_test_module_mode_program
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/mode_program_test.cc
+      ${CMAKE_CURRENT_SOURCE_DIR}/tests/mode_digests_test.cc
     LIBS qel::game_boot qel::testkit_disc)
   target_compile_definitions(game_mode_program_tests PRIVATE
     QEL_DISPATCH_DIGEST_GROUPS_FILE="${QEL_DISPATCH_DIGEST_GROUPS}")

@@ -1,7 +1,9 @@
 // Doubles for the routines not built yet that the game program reaches from its boot to its
 // first mode: the movie mode's main routine, which looks up an item's name, marks its arrival
-// and then waits frame after frame.
+// and then waits frame after frame (or leaves for the mode the host asks for); and the world
+// map's sky routine, entered where the movie's main routine is.
 #include "dispatch/routines.h"
+#include "mode/mode.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "tests/mode_program_ids.h"
@@ -15,6 +17,16 @@ u32 text_get_item_name(u32 n);
 void movie_mode_main() {
   at<u32>(mode_program_test::kItemName) = text_get_item_name(mode_program_test::kProbedItem);
   at<u32>(mode_program_test::kMovieEntered) += 1;
+  if (const u32 next = at<u32>(mode_program_test::kMovieNextMode)) {
+    mode_select_next_mode(static_cast<s32>(next));
+    mode_dispatch(0);
+  }
+  for (;;) VSync(0);
+}
+
+// Reached as a mode's entry at the address it shares with the movie mode's main routine.
+void worldmap_sky_draw() {
+  at<u32>(mode_program_test::kSkyEntered) += 1;
   for (;;) VSync(0);
 }
 

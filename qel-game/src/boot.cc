@@ -115,6 +115,24 @@ void add_discs_beside(Game& game, const fs::path& path, identify::KnownDisc disc
   }
 }
 
+// The code digests of the overlays, from the cache or this disc, in the module's table before
+// its first dispatch; boot says which groups stay unmapped and why.
+std::expected<void, std::string> write_digests(Booted& booted, GameRuntime& runtime,
+                                               SectorSource& source, const BootOptions& options,
+                                               const qel_core::exe::ExeHeader& header) {
+  const auto& executable_file = booted.identification.executable;
+  const digests::Executable executable{header.load_address,
+                                       qel_core::exe::text(executable_file, header),
+                                       executable_file};
+  booted.digests =
+      digests::load(options.data_directory, identify::hex(booted.identification.executable_sha256),
+                    executable, digests::disc_files(source, executable));
+  for (const std::string& notice : booted.digests.notices) {
+    std::fprintf(stderr, "%s\n", notice.c_str());
+  }
+  return digests::install(runtime.memory(), booted.digests.table, digests::map_groups());
+}
+
 }  // namespace
 
 namespace {
@@ -185,6 +203,9 @@ std::expected<Booted, std::string> boot_source(std::unique_ptr<SectorSource> sou
   const auto text = qel_core::exe::text(booted.identification.executable, *header);
   if (auto loaded = runtime.load_executable(header->load_address, text); !loaded) {
     return fail(loaded.error().message());
+  }
+  if (auto written = write_digests(booted, runtime, *source, options, *header); !written) {
+    return fail(written.error());
   }
 
   const std::uint32_t number = booted.identification.disc->number();

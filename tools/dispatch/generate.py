@@ -7,7 +7,9 @@ Writes into OUT_DIR: dispatch/dispatchers.h (the dispatchers, the digest table's
 dispatch/routines.h (the registry: every routine the map names), dispatchers.cc (the
 dispatchers as switches with direct calls), standins.cc (weak stand-ins that stop through
 `missing`), stub_names.txt (one "<code> <name>" line per stand-in code) and digest_groups.txt
-(one "<index> <group> <length>" line per digest table entry). With --probes, writes probes.cc
+(one "<index> <group> <length>" line per digest table entry) and host/dispatch_checks.h (for the
+host, which derives the digests from the disc: every check with its overlay and group, and the
+groups). With --probes, writes probes.cc
 instead of nothing more: recording definitions of every routine except those named in
 SKIP_LIST (comma separated), for test modules. Files are rewritten only when they change."""
 import os
@@ -185,6 +187,30 @@ def standins_text(routines):
     return '\n'.join(out) + '\n'
 
 
+def host_checks_text(m, groups, group_index, lengths, fingerprint):
+    checks = sorted({(row.address, c.length, c.overlay, group_index[c.group])
+                     for row in m.rows for c in row.candidates
+                     if c.length and c.action != 'open'})
+    out = ['// Generated from the dispatch map: what the host needs to fill the digest table.',
+           '#pragma once', '', '#include <cstdint>', '', 'namespace qel_dispatch {', '',
+           '// One check of a row: the bytes from the address whose digest its group expects.',
+           'struct Check {', '  std::uint32_t address;', '  std::uint32_t length;',
+           '  const char* overlay;', '  std::uint32_t group;', '};', '',
+           'struct Group {', '  const char* name;', '  std::uint32_t length;',
+           '  bool known;  // stored by the module itself', '};', '',
+           f'inline constexpr std::uint32_t kDigestTable = {DIGEST_TABLE:#x}u;',
+           f'inline constexpr std::uint32_t kDigestEntry = {DIGEST_ENTRY}u;',
+           f'inline constexpr std::uint32_t kDigestKnown = {DIGEST_KNOWN}u;',
+           '// Tells one map\'s group list from another\'s (FNV-1a 64 of digest_groups.txt).',
+           f'inline constexpr std::uint64_t kGroupsFingerprint = {fingerprint:#x}ull;', '',
+           f'inline constexpr Group kGroups[{len(groups)}] = {{']
+    out += [f'    {{"{g}", {lengths[g]}, {"true" if g in m.known else "false"}}},' for g in groups]
+    out += ['};', '', f'inline constexpr Check kChecks[{len(checks)}] = {{']
+    out += [f'    {{{a:#010x}u, {n}, "{o}", {g}}},' for a, n, o, g in checks]
+    out += ['};', '', '}  // namespace qel_dispatch', '']
+    return '\n'.join(out)
+
+
 def generate(m, out_dir):
     groups = m.groups()
     group_index = {g: i for i, g in enumerate(groups)}
@@ -195,8 +221,10 @@ def generate(m, out_dir):
     write(os.path.join(out_dir, 'dispatchers.cc'), source_text(m, routines, group_index))
     write(os.path.join(out_dir, 'standins.cc'), standins_text(routines))
     write(os.path.join(out_dir, 'stub_names.txt'), ''.join(f'{r.code} {r.name}\n' for r in routines))
-    write(os.path.join(out_dir, 'digest_groups.txt'),
-          ''.join(f'{i} {g} {lengths[g]}\n' for i, g in enumerate(groups)))
+    group_list = ''.join(f'{i} {g} {lengths[g]}\n' for i, g in enumerate(groups))
+    write(os.path.join(out_dir, 'digest_groups.txt'), group_list)
+    write(os.path.join(out_dir, 'host', 'dispatch_checks.h'),
+          host_checks_text(m, groups, group_index, lengths, fnv1a64(group_list.encode())))
 
 
 def probes(m, out_dir, skip):

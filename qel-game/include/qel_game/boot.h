@@ -19,6 +19,7 @@
 #include "qel_core/session/session.h"
 #include "qel_disc/identify.h"
 #include "qel_disc/source.h"
+#include "qel_game/digests.h"
 #include "qel_game/japanese.h"
 #include "qel_game/native.h"
 
@@ -33,6 +34,8 @@ struct BootOptions {
   std::optional<std::filesystem::path> imported_bios;  // from the data directory: may fall back
   std::optional<std::filesystem::path> stub_list;
   bool sound_output = false;
+  // Where the code digests derived from the disc are kept; none: derived at every start.
+  std::optional<std::filesystem::path> data_directory;
 };
 
 // What the components that are not part of boot plug into it: the game readers of the text
@@ -66,6 +69,8 @@ struct Game {
 struct Booted {
   Game game;
   qel_disc::identify::Identification identification;
+  // The dispatch's code digests as boot wrote them into the module: from the cache or the disc.
+  digests::Loaded digests;
 };
 
 std::expected<Booted, std::string> boot(const std::filesystem::path& path,

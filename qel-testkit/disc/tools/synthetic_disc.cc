@@ -63,6 +63,16 @@ std::string digests_text(const Digests& d) {
          "\n";
 }
 
+// The known-disc values file a build is given (QEL_KNOWN_DISCS): this disc as disc 1.
+std::string values_text(const Digests& d) {
+  std::string text = "# The synthetic disc as disc 1, written by qel-synthetic-disc.\n"
+                     "disc1.executable_sha256 " + d.executable_sha256 +
+                     "\ndisc1.track_sha1 " + d.track_sha1 +
+                     "\ndisc1.track_sectors " + std::to_string(d.track_sectors) + "\n";
+  if (!d.chd_raw_sha1.empty()) text += "disc1.chd_raw_sha1 " + d.chd_raw_sha1 + "\n";
+  return text;
+}
+
 std::string header_text(const Digests& d) {
   return "// Written by qel-synthetic-disc: the digests of the synthetic disc it wrote.\n"
          "#pragma once\n\n"
@@ -115,6 +125,7 @@ int main(int argc, char** argv) {
     digests.chd_raw_sha1 = chd_raw_sha1(chd).value_or("");
   }
   kit::write_text(folder / "digests.txt", digests_text(digests));
+  kit::write_text(folder / "known-discs.txt", values_text(digests));
   if (argc == 3) kit::write_text(argv[2], header_text(digests));
   return 0;
 }

@@ -1,0 +1,139 @@
+// The code digests as boot derives them from a synthetic disc whose movie and world-map overlays
+// are packed as the game's, with made-up code at their rows: the dispatch reaches the movie
+// mode's entry, then the world map's routine at the same address once its overlay is loaded;
+// a second start takes the cache, and code that differs from it stops the game.
+#include <gtest/gtest.h>
+
+#include "boot_disc.h"
+#include "mode_program_ids.h"
+#include "qel_game/digests.h"
+#include "qel_testkit/disc/overlay_code.h"
+#include "qel_testkit/lzss.h"
+#include "qel_testkit/temp_dir.h"
+#include "qel_testkit/text_tables.h"
+
+namespace mode_digests_test {
+namespace {
+
+using u32 = std::uint32_t;
+using Bytes = std::vector<std::uint8_t>;
+namespace digests = qel_game::digests;
+using mode_program_test::kMovieEntered;
+using mode_program_test::kSkyEntered;
+
+constexpr u32 kOverlayArea = 0x8006FAF0;
+constexpr u32 kSharedEntry = 0x800737EC;  // the movie's main routine, the world map's sky
+constexpr u32 kModeTable = 0x8001808C;
+constexpr u32 kOverlayFiles = 0x8004EAA0;
+constexpr u32 kWorldmap = 3;
+constexpr u32 kMovie = 6;
+constexpr u32 kMovieFile = 8;  // the first files after the resident ones
+constexpr u32 kWorldmapFile = 9;
+
+using boot_disc::words;
+
+// An overlay with its group's code at each of its rows in the map.
+Bytes overlay(std::string_view name, u32 size, u32 seed) {
+  std::vector<qel_testkit::disc::CodeRow> rows;
+  for (const auto& c : digests::map_checks()) {
+    if (c.overlay == name) rows.push_back({c.address, c.length, c.group});
+  }
+  return qel_testkit::disc::overlay_code(kOverlayArea, size, rows, seed);
+}
+
+// The system text the movie mode's double looks an item's name up in.
+Bytes system_text() {
+  namespace text = qel_testkit::text;
+  const std::vector<Bytes> names = {{'A', 0}, {'B', 0}, {'C', 0}};
+  return text::system_text({{22, text::resource_table(0x1622, names)},
+                            {27, text::code_table({{0, 'F'}})}});
+}
+
+// Both modes enter at the shared address; the movie mode is the first after boot.
+boot_disc::DiscExtras disc_with(const Bytes& movie, const Bytes& worldmap) {
+  boot_disc::DiscExtras extras;
+  extras.executable = {
+      {kModeTable + 16 * kWorldmap, words({kSharedEntry, 0x800A0000, 0x800A0400, 1})},
+      {kModeTable + 16 * kMovie, words({kSharedEntry, 0x80080000, 0x80080400, 1})},
+      {kOverlayFiles + 4 * kWorldmap, words({kWorldmapFile})},
+      {kOverlayFiles + 4 * kMovie, words({kMovieFile})}};
+  extras.resident = {qel_testkit::lzss::pack(movie), qel_testkit::lzss::pack(worldmap)};
+  extras.replaced = {{6, qel_testkit::lzss::pack(Bytes(64, 0))},
+                     {7, qel_testkit::lzss::pack(system_text())}};
+  extras.directories = {{16, {Bytes(16, 1), Bytes(16, 2), Bytes(9048, 0)}}};
+  return extras;
+}
+
+class BootDigests : public ::testing::Test {
+ protected:
+  void boot(const Bytes& movie_code, const qel_game::boot::BootOptions& options = {}) {
+    booted.reset();
+    disc.reset();
+    disc.emplace(qel_testkit::disc::TessaluneDisc::Tables::kOnDisc,
+                 disc_with(movie_code, worldmap));
+    auto result = disc->boot(options);
+    ASSERT_TRUE(result.has_value()) << result.error();
+    booted.emplace(std::move(*result));
+  }
+  qel_game::boot::GameRuntime& runtime() { return booted->game.runtime(); }
+  u32 word(u32 address) { return runtime().memory().read_u32(address).value(); }
+
+  // Runs frames until the word counts an arrival or the game stops.
+  std::optional<qel_core::module::Trap> run_until(u32 arrival) {
+    for (int frame = 0; frame < 800; ++frame) {
+      auto report = runtime().run_frame();
+      if (!report) return report.error();
+      if (word(arrival) != 0) return std::nullopt;
+    }
+    ADD_FAILURE() << "never arrived";
+    return std::nullopt;
+  }
+
+  Bytes movie = overlay("movie", 0x8000, 1);
+  Bytes worldmap = overlay("worldmap", 0x28000, 2);
+  std::optional<boot_disc::SyntheticDisc> disc;
+  std::optional<qel_game::boot::Booted> booted;
+};
+
+TEST_F(BootDigests, TheDispatchReachesEachOverlaysRoutineAtTheSharedAddress) {
+  boot(movie);
+  EXPECT_EQ(booted->digests.from, digests::Loaded::From::kDisc);
+  EXPECT_EQ(booted->digests.files_read, 2u) << "the other modes are resident";
+  EXPECT_TRUE(booted->digests.notices.empty()) << booted->digests.notices.front();
+  ASSERT_TRUE(runtime().memory().write_u32(mode_program_test::kMovieNextMode, kWorldmap));
+  const auto stop = run_until(kSkyEntered);
+  ASSERT_FALSE(stop.has_value()) << stop->message();
+  EXPECT_EQ(word(kMovieEntered), 1u) << "the movie's candidate first";
+  EXPECT_EQ(word(kSkyEntered), 1u) << "then the world map's, its overlay in place";
+  EXPECT_EQ(runtime().services().mode, kWorldmap);
+}
+
+TEST_F(BootDigests, ASecondStartUsesTheCacheAndOtherCodeThanItsStops) {
+  qel_testkit::TempDir data;
+  const qel_game::boot::BootOptions options{.data_directory = data.path()};
+  boot(movie, options);
+  EXPECT_EQ(booted->digests.from, digests::Loaded::From::kDisc);
+  const digests::Table derived = booted->digests.table;
+
+  boot(movie, options);
+  EXPECT_EQ(booted->digests.from, digests::Loaded::From::kCache);
+  EXPECT_EQ(booted->digests.files_read, 0u) << "no overlay read";
+  EXPECT_EQ(booted->digests.table, derived);
+  auto stop = run_until(kMovieEntered);
+  ASSERT_FALSE(stop.has_value()) << stop->message();
+
+  // The same executable, so the same cache: one code byte at the entry no longer matches it.
+  Bytes changed = movie;
+  changed[kSharedEntry - kOverlayArea + 5] ^= 0x40;
+  boot(changed, options);
+  EXPECT_EQ(booted->digests.from, digests::Loaded::From::kCache);
+  stop = run_until(kMovieEntered);
+  ASSERT_TRUE(stop.has_value());
+  EXPECT_EQ(stop->message(),
+            "host stopped the game: indirect call to 0x800737ec (signature #9) found no loaded "
+            "function");
+  EXPECT_EQ(word(kMovieEntered), 0u);
+}
+
+}  // namespace
+}  // namespace mode_digests_test

@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""Checks a known-disc values file and writes the table a build carries.
+
+known_discs.py VALUES OUT.cc    writes OUT.cc from VALUES
+known_discs.py - OUT.cc         writes OUT.cc with the empty table
+known_discs.py --check VALUES   only checks VALUES
+
+The values file holds one "key value" pair a line; "#" starts a comment. Keys:
+disc1.executable_sha256, disc1.track_sha1, disc1.chd_raw_sha1, disc1.track_sectors, the same
+for disc2, japanese1.executable_sha256 and japanese2.executable_sha256. Digests are lowercase
+hexadecimal text (64 digits for SHA-256, 40 for SHA-1); a sector count is a decimal number.
+A key left out keeps the empty digest (which matches nothing) or the release's sector count."""
+import os
+import re
+import sys
+
+MOST_BYTES = 65536
+MOST_SECTORS = 360000  # far more than a CD holds
+DIGITS = {'executable_sha256': 64, 'track_sha1': 40, 'chd_raw_sha1': 40}
+KEYS = {f'disc{n}.{field}' for n in (1, 2) for field in (*DIGITS, 'track_sectors')}
+KEYS |= {f'japanese{n}.executable_sha256' for n in (1, 2)}
+
+
+class Malformed(Exception):
+    pass
+
+
+def check_value(key, value):
+    field = key.split('.', 1)[1]
+    if field == 'track_sectors':
+        if not re.fullmatch(r'[1-9][0-9]{0,5}', value) or int(value) > MOST_SECTORS:
+            raise Malformed(f'{key} must be a sector count from 1 to {MOST_SECTORS}, not "{value}"')
+        return int(value)
+    digits = DIGITS[field]
+    if not re.fullmatch(r'[0-9a-f]*', value):
+        raise Malformed(f'{key} must be lowercase hexadecimal digits, not "{value}"')
+    if len(value) != digits:
+        raise Malformed(f'{key} must have {digits} hexadecimal digits, not {len(value)}')
+    return value
+
+
+def read_values(path):
+    if os.path.getsize(path) > MOST_BYTES:
+        raise Malformed(f'larger than {MOST_BYTES} bytes')
+    with open(path, 'rb') as f:
+        raw = f.read()
+    try:
+        text = raw.decode('ascii')
+    except UnicodeDecodeError:
+        raise Malformed('not plain ASCII text')
+    values = {}
+    for number, line in enumerate(text.splitlines(), 1):
+        words = line.split('#', 1)[0].split()
+        if not words:
+            continue
+        if len(words) != 2:
+            raise Malformed(f'line {number}: expected "key value", got "{line.strip()}"')
+        key, value = words
+        if key not in KEYS:
+            raise Malformed(f'line {number}: unknown key "{key}"')
+        if key in values:
+            raise Malformed(f'line {number}: {key} given twice')
+        try:
+            values[key] = check_value(key, value)
+        except Malformed as e:
+            raise Malformed(f'line {number}: {e}')
+    return values
+
+
+def source_text(values, origin):
+    out = [f'// Written by known_discs.py from {origin}: the known discs this build carries.',
+           '#include "qel_disc/known_discs.h"', '', 'namespace qel_disc::identify {', '',
+           'KnownTable built_in_known_table() {', '  KnownTable table;']
+    for key in sorted(values):
+        who, field = key.split('.', 1)
+        index = int(who[-1]) - 1
+        place = (f'table.japanese_executable_sha256[{index}]' if who.startswith('japanese')
+                 else f'table.discs[{index}].{field}')
+        value = values[key]
+        out.append(f'  {place} = {value};' if field == 'track_sectors' else f'  {place} = "{value}";')
+    out += ['  return table;', '}', '', '}  // namespace qel_disc::identify', '']
+    return '\n'.join(out)
+
+
+def write(path, text):
+    if os.path.exists(path) and open(path).read() == text:
+        return
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    with open(path, 'w') as f:
+        f.write(text)
+
+
+def main(argv):
+    if len(argv) != 3:
+        raise SystemExit(__doc__)
+    check_only = argv[1] == '--check'
+    path = argv[2] if check_only else argv[1]
+    try:
+        values = {} if path == '-' else read_values(path)
+    except (Malformed, OSError) as e:
+        reason = e.strerror if isinstance(e, OSError) else str(e)
+        print(f'known-disc values {path}: {reason}', file=sys.stderr)
+        return 1
+    if not check_only:
+        write(argv[2], source_text(values, 'no values file (empty)' if path == '-'
+                                   else os.path.basename(path)))
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))

@@ -1,0 +1,141 @@
+// Deriving every code digest of a full-size synthetic disc (five packed mode overlays read,
+// unpacked and hashed at their rows) against only reading the same files through the disc
+// layer, side by side in one run, from a raw image (argument 0) and, when chdman is installed,
+// from a CHD of it (argument 1).
+#include <benchmark/benchmark.h>
+
+#include <map>
+
+#include "qel_core/presentation.h"
+#include "qel_disc/index.h"
+#include "qel_disc/source.h"
+#include "qel_game/digests.h"
+#include "qel_testkit/disc/cue_writer.h"
+#include "qel_testkit/disc/overlay_code.h"
+#include "qel_testkit/disc/tessalune_disc.h"
+#include "qel_testkit/lzss.h"
+#include "qel_testkit/temp_dir.h"
+
+namespace {
+
+namespace digests = qel_game::digests;
+namespace kit = qel_testkit::disc;
+using u32 = std::uint32_t;
+
+constexpr u32 kText = 0x80010000;
+constexpr u32 kOverlayArea = 0x8006FAF0;
+constexpr u32 kFirstFile = 8;  // after the resident files of directory 1
+
+// The mode overlays at sizes past each one's last row.
+struct Overlay {
+  const char* name;
+  u32 mode;
+  u32 size;
+};
+constexpr Overlay kOverlays[] = {{"field", 1, 0x40000},
+                                 {"battle", 2, 0x52000},
+                                 {"worldmap", 3, 0x28000},
+                                 {"arena", 4, 0x20000},
+                                 {"movie", 6, 0x10000}};
+
+std::vector<std::uint8_t> words(std::initializer_list<u32> values) {
+  std::vector<std::uint8_t> out;
+  for (u32 v : values) {
+    for (int i = 0; i < 4; i++) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  }
+  return out;
+}
+
+struct Disc {
+  Disc() {
+    kit::TessaluneDisc disc = kit::TessaluneDisc::standard();
+    u32 file = kFirstFile;
+    for (const Overlay& o : kOverlays) {
+      std::vector<kit::CodeRow> rows;
+      for (const auto& c : digests::map_checks()) {
+        if (c.overlay == o.name) rows.push_back({c.address, c.length, c.group});
+      }
+      disc.file(1, qel_testkit::lzss::pack(kit::overlay_code(kOverlayArea, o.size, rows, o.mode)));
+      disc.text(0x8001808C + 16 * o.mode, words({0, 0, 0, 1}));
+      disc.text(0x8004EAA0 + 4 * o.mode, words({file}));
+      files.push_back(file++);
+    }
+    kit::write_file(dir / "disc.bin", disc.build());
+    sources.push_back(std::move(*qel_disc::source::open_path(dir / "disc.bin")));
+    if (kit::chdman_available()) {
+      kit::write_text(dir / "disc.cue", kit::cue_sheet({{"disc.bin", {{.number = 1}}}}));
+      if (!kit::chdman_createcd(dir / "disc.cue", dir / "disc.chd")) {
+        sources.push_back(std::move(*qel_disc::source::open_path(dir / "disc.chd")));
+      }
+    }
+    executable = disc.executable();
+    exe = {kText, std::span(executable).subspan(2048), executable};
+  }
+  qel_testkit::TempDir dir;
+  std::vector<std::unique_ptr<qel_disc::source::SectorSource>> sources;
+  std::vector<std::uint8_t> executable;
+  digests::Executable exe;
+  std::vector<u32> files;
+};
+
+Disc& disc() {
+  static Disc d;
+  return d;
+}
+
+// The image of the benchmark's argument; none without chdman for the CHD.
+qel_disc::source::SectorSource* source_of(benchmark::State& state) {
+  Disc& d = disc();
+  const auto k = static_cast<std::size_t>(state.range(0));
+  if (k < d.sources.size()) return d.sources[k].get();
+  state.SkipWithError("no CHD without chdman");
+  return nullptr;
+}
+
+void BM_DeriveAllDigests(benchmark::State& state) {
+  Disc& d = disc();
+  auto* source = source_of(state);
+  if (!source) return;
+  for (auto _ : state) {
+    auto derived = digests::derive(d.exe, digests::disc_files(*source, d.exe));
+    if (!derived.notices.empty()) state.SkipWithError(derived.notices.front().c_str());
+    benchmark::DoNotOptimize(derived);
+  }
+}
+BENCHMARK(BM_DeriveAllDigests)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ReadTheSameFiles(benchmark::State& state) {
+  Disc& d = disc();
+  auto* source = source_of(state);
+  if (!source) return;
+  for (auto _ : state) {
+    auto index = qel_disc::index::Index::from_disc(*source);
+    for (u32 file : d.files) {
+      const auto record = index->file(1, file);
+      auto bytes = qel_disc::read_data(*source, record->lba, static_cast<u32>(record->size));
+      benchmark::DoNotOptimize(bytes);
+    }
+  }
+}
+BENCHMARK(BM_ReadTheSameFiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The part of the derivation that is neither reading nor hashing.
+void BM_UnpackTheSameFiles(benchmark::State& state) {
+  Disc& d = disc();
+  auto& source = *d.sources.front();
+  auto index = qel_disc::index::Index::from_disc(source);
+  std::vector<std::vector<std::uint8_t>> packed;
+  for (u32 file : d.files) {
+    const auto record = index->file(1, file);
+    packed.push_back(*qel_disc::read_data(source, record->lba, static_cast<u32>(record->size)));
+  }
+  for (auto _ : state) {
+    for (const auto& p : packed) {
+      auto bytes = qel_core::presentation::unpack_lzss(p, 0x200000);
+      benchmark::DoNotOptimize(bytes);
+    }
+  }
+}
+BENCHMARK(BM_UnpackTheSameFiles)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,118 @@
+#pragma once
+
+// The dispatch's code digests, which only the player's disc holds: each checked row expects the
+// FNV-1a 64 digest of the code bytes its overlay has at the row's address once loaded. Boot
+// reads the overlays whose places are known from the disc, unpacks them as the game does, takes
+// the digests, caches them in the data directory by the disc's identity and writes them into
+// the module's digest table before the game runs.
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qel_core/memory.h"
+#include "qel_disc/source.h"
+
+namespace qel_game::digests {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// One check of a dispatch row: `length` bytes from `address` in `overlay`, whose digest the
+// same-code group `group` (its index in the digest table) expects.
+struct Check {
+  std::uint32_t address = 0;
+  std::uint32_t length = 0;
+  std::string_view overlay;
+  std::uint32_t group = 0;
+};
+
+struct Group {
+  std::string_view name;
+  bool known = false;  // the module stores it itself
+};
+
+// The FNV-1a 64 digest the checks compare.
+std::uint64_t fnv1a64(std::span<const std::uint8_t> bytes);
+
+// The dispatch map's checks and groups, as generated with the game program.
+std::span<const Check> map_checks();
+std::span<const Group> map_groups();
+
+// Where an overlay the map names is loaded from: a mode's overlay (its file in directory (0, 1)
+// from `mode_overlay_files`, LZSS-packed, unpacked to 0x8006FAF0 when the mode table says it is
+// loaded) or the boot executable itself, as loaded. Overlays not listed have no known place.
+struct Place {
+  enum class Kind : std::uint8_t { kMode, kExecutable };
+  std::string_view overlay;
+  Kind kind = Kind::kMode;
+  std::uint32_t mode = 0;
+};
+std::span<const Place> places();
+
+// The boot executable: its text at its load address, and the whole "PS-X EXE" file.
+struct Executable {
+  std::uint32_t load_address = 0;
+  std::span<const std::uint8_t> text;
+  std::span<const std::uint8_t> file;
+};
+
+// File `number` (from 1) of directory-table entry `directory` of the game's file system.
+using ReadFile = std::function<std::expected<Bytes, std::string>(std::uint32_t directory,
+                                                                 std::uint32_t number)>;
+// The files of a disc as the game finds them: through the executable's own tables when its
+// first word is not 0, else through the tables of sectors 24 and 40.
+ReadFile disc_files(qel_disc::source::SectorSource& source, const Executable& executable);
+
+// A digest per same-code group, by table index; none where the group stays unmapped.
+struct Table {
+  std::vector<std::optional<std::uint64_t>> digests;
+  bool operator==(const Table&) const = default;
+};
+
+struct Derived {
+  Table table;
+  std::vector<std::string> notices;  // overlays not read, rows outside them, groups that differ
+  std::uint32_t files_read = 0;
+  bool complete = true;  // every placed overlay could be read: the table is worth keeping
+};
+
+Derived derive(const Executable& executable, const ReadFile& read);
+Derived derive(const Executable& executable, const ReadFile& read, std::span<const Check> checks,
+               std::span<const Group> groups);
+
+// Writes the table's digests into the module's digest table; unmapped groups read as unknown.
+// Groups the module stores itself are left alone.
+std::expected<void, std::string> install(qel_core::memory::GameMemory& memory, const Table& table,
+                                         std::span<const Group> groups);
+
+// The cache file in the data directory: the disc's identity (its boot executable's SHA-256 as
+// hexadecimal text) names it, and it holds that identity, the map's group list fingerprint, one
+// line per group and a check digest over them.
+inline constexpr std::uint64_t kMostCacheBytes = 1 << 20;
+std::filesystem::path cache_path(const std::filesystem::path& data_directory,
+                                 std::string_view identity);
+std::string encode_cache(const Table& table, std::string_view identity, std::uint64_t fingerprint);
+// None when the text is damaged, another disc's, or another map's.
+std::optional<Table> decode_cache(std::span<const std::uint8_t> bytes, std::string_view identity,
+                                  std::uint64_t fingerprint, std::size_t groups);
+
+struct Loaded {
+  enum class From : std::uint8_t { kCache, kDisc };
+  Table table;
+  From from = From::kDisc;
+  std::vector<std::string> notices;
+  std::uint32_t files_read = 0;
+};
+
+// The table from the cache when it is whole and this disc's, else derived from the disc (and
+// cached when a data directory is given and every overlay was read).
+Loaded load(const std::optional<std::filesystem::path>& data_directory, std::string_view identity,
+            const Executable& executable, const ReadFile& read);
+
+}  // namespace qel_game::digests

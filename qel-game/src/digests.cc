@@ -1,0 +1,253 @@
+#include "qel_game/digests.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "host/dispatch_checks.h"
+#include "qel_core/presentation.h"
+#include "qel_disc/index.h"
+
+namespace qel_game::digests {
+
+namespace {
+
+constexpr std::uint32_t kModeTable = 0x8001808C;  // ModeEntry[7]: entry, bss start, end, loaded
+constexpr std::uint32_t kModeEntryBytes = 16;
+constexpr std::uint32_t kLoadedField = 12;
+constexpr std::uint32_t kOverlayFiles = 0x8004EAA0;  // s32[7]
+constexpr std::uint32_t kOverlayDirectory = 1;       // (0, 1)
+constexpr std::uint32_t kOverlayArea = 0x8006FAF0;
+constexpr std::uint32_t kRamEnd = 0x80200000;
+constexpr std::size_t kMostOverlayBytes = kRamEnd - kOverlayArea;
+// A packed overlay is at most an eighth larger than its bytes, with its size word.
+constexpr std::uint32_t kMostPackedBytes = kMostOverlayBytes + kMostOverlayBytes / 8 + 16;
+// The rows named in a notice of a group whose rows differ.
+constexpr std::size_t kRowsNamed = 4;
+
+constexpr Place kPlaces[] = {
+    {"field", Place::Kind::kMode, 1},    {"battle", Place::Kind::kMode, 2},
+    {"worldmap", Place::Kind::kMode, 3}, {"arena", Place::Kind::kMode, 4},
+    {"movie", Place::Kind::kMode, 6},    {"sounddriver", Place::Kind::kExecutable, 0},
+};
+
+std::string hex32(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08" PRIx32, value);
+  return text;
+}
+
+std::optional<std::uint32_t> word_at(const Executable& executable, std::uint32_t address) {
+  if (address < executable.load_address) return std::nullopt;
+  const std::uint64_t offset = address - executable.load_address;
+  if (offset + 4 > executable.text.size()) return std::nullopt;
+  const std::uint8_t* p = executable.text.data() + offset;
+  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+         std::uint32_t{p[3]} << 24;
+}
+
+// An overlay's bytes as they stand in memory from `base`.
+struct Image {
+  std::uint32_t base = 0;
+  Bytes bytes;
+  bool told_outside = true;  // a row outside it is worth a notice
+};
+
+struct Loading {
+  std::optional<Image> image;
+  std::optional<std::string> why_not;
+  bool lasting = true;  // false: a read failed, another start may do better
+  bool read = false;
+};
+
+Loading mode_overlay(const Executable& executable, const ReadFile& read, std::uint32_t mode) {
+  Loading out;
+  const auto loaded = word_at(executable, kModeTable + kModeEntryBytes * mode + kLoadedField);
+  const auto file = word_at(executable, kOverlayFiles + 4 * mode);
+  // An executable too short for the mode table, or a resident mode: no overlay to read.
+  if (!loaded || !file || *loaded == 0) return out;
+  if (static_cast<std::int32_t>(*file) <= 0) {
+    out.why_not = "its file number " + std::to_string(static_cast<std::int32_t>(*file)) +
+                  " names no file";
+    return out;
+  }
+  auto packed = read(kOverlayDirectory, *file);
+  out.read = true;
+  if (!packed) {
+    out.why_not = "file " + std::to_string(*file) + " of directory 1: " + packed.error();
+    out.lasting = false;
+    return out;
+  }
+  auto unpacked = qel_core::presentation::unpack_lzss(*packed, kMostOverlayBytes);
+  if (!unpacked) {
+    out.why_not = "file " + std::to_string(*file) +
+                  " of directory 1 is not packed as the game packs overlays, or larger than RAM";
+    return out;
+  }
+  out.image = Image{kOverlayArea, std::move(*unpacked)};
+  return out;
+}
+
+Loading load_overlay(const Place& place, const Executable& executable, const ReadFile& read) {
+  if (place.kind == Place::Kind::kExecutable) {
+    Loading out;
+    // An executable that does not reach a row has none of its code.
+    out.image = Image{executable.load_address,
+                      Bytes(executable.text.begin(), executable.text.end()), false};
+    return out;
+  }
+  return mode_overlay(executable, read, place.mode);
+}
+
+struct Seen {
+  std::uint32_t address;
+  std::string_view overlay;
+  std::uint64_t digest;
+};
+
+std::string differing_rows(const std::vector<Seen>& rows) {
+  std::string text;
+  for (std::size_t i = 0; i < rows.size() && i < kRowsNamed; ++i) {
+    if (i) text += ", ";
+    text += hex32(rows[i].address) + " in " + std::string(rows[i].overlay);
+  }
+  if (rows.size() > kRowsNamed) text += ", ...";
+  return text;
+}
+
+std::vector<Check> checks_of_map() {
+  std::vector<Check> out;
+  out.reserve(std::size(qel_dispatch::kChecks));
+  for (const auto& c : qel_dispatch::kChecks) out.push_back({c.address, c.length, c.overlay, c.group});
+  return out;
+}
+
+std::vector<Group> groups_of_map() {
+  std::vector<Group> out;
+  out.reserve(std::size(qel_dispatch::kGroups));
+  for (const auto& g : qel_dispatch::kGroups) out.push_back({g.name, g.known});
+  return out;
+}
+
+}  // namespace
+
+std::uint64_t fnv1a64(std::span<const std::uint8_t> bytes) {
+  std::uint64_t hash = 0xCBF29CE484222325ull;
+  for (std::uint8_t b : bytes) hash = (hash ^ b) * 0x100000001B3ull;
+  return hash;
+}
+
+std::span<const Check> map_checks() {
+  static const std::vector<Check> checks = checks_of_map();
+  return checks;
+}
+
+std::span<const Group> map_groups() {
+  static const std::vector<Group> groups = groups_of_map();
+  return groups;
+}
+
+std::span<const Place> places() { return kPlaces; }
+
+ReadFile disc_files(qel_disc::source::SectorSource& source, const Executable& executable) {
+  // The tables are read once, at the first file asked for.
+  auto index = std::make_shared<std::optional<qel_disc::index::Index>>();
+  return [&source, executable, index](std::uint32_t directory,
+                                      std::uint32_t number) -> std::expected<Bytes, std::string> {
+    if (!*index) {
+      if (word_at(executable, executable.load_address).value_or(0) == 0) {
+        auto on_disc = qel_disc::index::Index::from_disc(source);
+        if (!on_disc) return std::unexpected(on_disc.error().message());
+        *index = std::move(*on_disc);
+      } else {
+        auto carried = qel_disc::index::game_index(executable.file);
+        if (!carried) return std::unexpected(carried.error());
+        *index = std::move(*carried);
+      }
+    }
+    const auto record = (*index)->file(directory, number);
+    if (!record || record->size < 0) return std::unexpected(std::string("no such file"));
+    if (static_cast<std::uint32_t>(record->size) > kMostPackedBytes) {
+      return std::unexpected("its " + std::to_string(record->size) + " bytes are more than " +
+                             std::to_string(kMostPackedBytes));
+    }
+    auto bytes = qel_disc::read_data(source, record->lba, static_cast<std::uint32_t>(record->size));
+    if (!bytes) return std::unexpected(bytes.error().message());
+    return std::move(*bytes);
+  };
+}
+
+Derived derive(const Executable& executable, const ReadFile& read) {
+  return derive(executable, read, map_checks(), map_groups());
+}
+
+Derived derive(const Executable& executable, const ReadFile& read, std::span<const Check> checks,
+               std::span<const Group> groups) {
+  Derived out;
+  std::map<std::string_view, Image> images;
+  for (const Place& place : kPlaces) {
+    const bool named = std::any_of(checks.begin(), checks.end(),
+                                   [&](const Check& c) { return c.overlay == place.overlay; });
+    if (!named) continue;
+    Loading loading = load_overlay(place, executable, read);
+    if (loading.read) out.files_read += 1;
+    if (!loading.lasting) out.complete = false;
+    if (loading.why_not) {
+      out.notices.push_back("code digests: the " + std::string(place.overlay) +
+                            " overlay not read: " + *loading.why_not);
+    }
+    if (loading.image) images.emplace(place.overlay, std::move(*loading.image));
+  }
+
+  std::vector<std::vector<Seen>> seen(groups.size());
+  for (const Check& check : checks) {
+    const auto found = images.find(check.overlay);
+    if (found == images.end() || check.group >= groups.size()) continue;
+    const Image& image = found->second;
+    const std::uint64_t end = std::uint64_t{check.address} + check.length;
+    if (check.address < image.base || end > image.base + image.bytes.size()) {
+      if (!image.told_outside) continue;
+      out.notices.push_back("code digests: row " + hex32(check.address) + " lies outside the " +
+                            std::string(check.overlay) + " overlay");
+      continue;
+    }
+    const auto code = std::span(image.bytes).subspan(check.address - image.base, check.length);
+    seen[check.group].push_back({check.address, check.overlay, fnv1a64(code)});
+  }
+
+  out.table.digests.assign(groups.size(), std::nullopt);
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const auto& rows = seen[g];
+    if (groups[g].known || rows.empty()) continue;
+    const bool agree = std::all_of(rows.begin(), rows.end(),
+                                   [&](const Seen& s) { return s.digest == rows.front().digest; });
+    if (agree) {
+      out.table.digests[g] = rows.front().digest;
+    } else {
+      out.notices.push_back("code digests: group " + std::string(groups[g].name) +
+                            " left unmapped: the code of its rows differs (" +
+                            differing_rows(rows) + ")");
+    }
+  }
+  return out;
+}
+
+std::expected<void, std::string> install(qel_core::memory::GameMemory& memory, const Table& table,
+                                         std::span<const Group> groups) {
+  for (std::size_t g = 0; g < groups.size() && g < table.digests.size(); ++g) {
+    if (groups[g].known) continue;
+    const auto digest = table.digests[g].value_or(0);
+    std::uint8_t entry[qel_dispatch::kDigestEntry] = {};
+    for (int i = 0; i < 8; ++i) entry[i] = static_cast<std::uint8_t>(digest >> (8 * i));
+    entry[8] = table.digests[g] ? qel_dispatch::kDigestKnown : 0;
+    const auto address =
+        qel_dispatch::kDigestTable + static_cast<std::uint32_t>(g) * qel_dispatch::kDigestEntry;
+    if (auto written = memory.write(address, entry); !written) {
+      return std::unexpected(written.error().message());
+    }
+  }
+  return {};
+}
+
+}  // namespace qel_game::digests

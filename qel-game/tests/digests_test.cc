@@ -1,0 +1,371 @@
+// The code digests derived from a disc: overlays read from their places and unpacked, one digest
+// per same-code group (or none where its rows differ), the module's table written, and the cache
+// in the data directory trusted only when whole and this disc's.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+
+#include "qel_core/memory.h"
+#include "qel_game/digests.h"
+#include "qel_disc/source.h"
+#include "qel_testkit/disc/cue_writer.h"
+#include "qel_testkit/disc/overlay_code.h"
+#include "qel_testkit/disc/tessalune_disc.h"
+#include "qel_testkit/files.h"
+#include "qel_testkit/game_memory/module_memory.h"
+#include "qel_testkit/lzss.h"
+#include "qel_testkit/temp_dir.h"
+
+namespace {
+
+namespace digests = qel_game::digests;
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using u32 = std::uint32_t;
+
+constexpr u32 kText = 0x80010000;
+constexpr u32 kModeTable = 0x8001808C;
+constexpr u32 kOverlayFiles = 0x8004EAA0;
+constexpr u32 kOverlayArea = 0x8006FAF0;
+constexpr u32 kTextBytes = 0x40000;  // reaches past the overlay file numbers
+
+std::uint64_t fnv1a64(std::span<const std::uint8_t> bytes) {
+  std::uint64_t hash = 0xCBF29CE484222325ull;
+  for (std::uint8_t b : bytes) hash = (hash ^ b) * 0x100000001B3ull;
+  return hash;
+}
+
+void put_u32(Bytes& bytes, u32 offset, u32 value) {
+  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// An overlay of made-up code: each byte from its offset and a seed.
+Bytes overlay_code(u32 size, u32 seed) {
+  Bytes out(size);
+  for (u32 i = 0; i < size; ++i) out[i] = static_cast<std::uint8_t>((i * 7 + seed * 31) ^ (i >> 8));
+  return out;
+}
+
+// A boot executable's text whose mode table marks the given modes loaded, their overlays in the
+// given files of directory 1.
+Bytes executable_text(const std::map<u32, u32>& files_of_modes) {
+  Bytes text(kTextBytes, 0);
+  for (const auto& [mode, file] : files_of_modes) {
+    put_u32(text, kModeTable - kText + 16 * mode + 12, 1);
+    put_u32(text, kOverlayFiles - kText + 4 * mode, file);
+  }
+  return text;
+}
+
+// Files of directory 1 by number; everything else is not there.
+struct Files {
+  std::map<u32, Bytes> by_number;
+  mutable u32 reads = 0;
+  digests::ReadFile reader() const {
+    return [this](u32 directory, u32 number) -> std::expected<Bytes, std::string> {
+      reads += 1;
+      const auto found = by_number.find(number);
+      if (directory != 1 || found == by_number.end()) return std::unexpected("no such file");
+      return found->second;
+    };
+  }
+};
+
+std::uint64_t digest_at(const Bytes& image, u32 base, u32 address, u32 length) {
+  return fnv1a64(std::span(image).subspan(address - base, length));
+}
+
+// Two mode overlays on a disc, and a table of six groups.
+struct Disc {
+  Disc() {
+    files.by_number = {{8, qel_testkit::lzss::pack(field)}, {9, qel_testkit::lzss::pack(battle)}};
+  }
+  digests::Derived derive(std::span<const digests::Check> checks) {
+    return digests::derive({kText, text, {}}, files.reader(), checks, groups);
+  }
+
+  Bytes field = overlay_code(0x800, 1);
+  Bytes battle = overlay_code(0x600, 2);
+  Bytes text = executable_text({{1, 8}, {2, 9}});
+  Files files;
+  std::vector<digests::Group> groups = {{"empty", true}, {"a", false}, {"b", false},
+                                        {"c", false},    {"d", false}, {"e", false}};
+};
+
+class Derivation : public ::testing::Test, public Disc {};
+
+TEST_F(Derivation, EachRowGetsTheDigestOfItsOwnOverlaysCode) {
+  const u32 shared = kOverlayArea + 0x100;
+  const digests::Check checks[] = {
+      {shared, 32, "field", 1},           // one address, two overlays
+      {shared, 32, "battle", 2},
+      {0x8003F190, 20, "sounddriver", 3},  // the executable as loaded
+      {kOverlayArea + 0x7F8, 8, "field", 4},
+  };
+  put_u32(text, 0x8003F190 - kText, 0x12345678);
+  const auto derived = derive(checks);
+  EXPECT_TRUE(derived.notices.empty()) << derived.notices.front();
+  EXPECT_TRUE(derived.complete);
+  EXPECT_EQ(derived.files_read, 2u);
+  const std::vector<std::optional<std::uint64_t>> expected = {
+      std::nullopt,
+      digest_at(field, kOverlayArea, shared, 32),
+      digest_at(battle, kOverlayArea, shared, 32),
+      digest_at(text, kText, 0x8003F190, 20),
+      digest_at(field, kOverlayArea, kOverlayArea + 0x7F8, 8),
+      std::nullopt};
+  EXPECT_EQ(derived.table.digests, expected);
+  EXPECT_NE(expected[1], expected[2]);
+}
+
+TEST_F(Derivation, ASameCodeGroupGetsOneDigestOrStaysUnmappedWithItsRowsNamed) {
+  // Group a: the same bytes at two rows of two overlays; group b: rows that differ.
+  const Bytes same = overlay_code(32, 9);
+  std::copy(same.begin(), same.end(), field.begin() + 0x40);
+  std::copy(same.begin(), same.end(), battle.begin() + 0x200);
+  files.by_number = {{8, qel_testkit::lzss::pack(field)}, {9, qel_testkit::lzss::pack(battle)}};
+  const digests::Check checks[] = {
+      {kOverlayArea + 0x40, 32, "field", 1},
+      {kOverlayArea + 0x200, 32, "battle", 1},
+      {kOverlayArea + 0x80, 32, "field", 2},
+      {kOverlayArea + 0xC0, 32, "battle", 2},
+  };
+  const auto derived = derive(checks);
+  EXPECT_EQ(derived.table.digests[1], fnv1a64(same));
+  EXPECT_FALSE(derived.table.digests[2].has_value());
+  EXPECT_EQ(derived.notices, std::vector<std::string>{
+                                 "code digests: group b left unmapped: the code of its rows "
+                                 "differs (0x8006fb70 in field, 0x8006fbb0 in battle)"});
+}
+
+// What stays unmapped, and what boot says of it: nothing where the executable has no such place.
+TEST_F(Derivation, WhatCannotBeDerivedStaysUnmapped) {
+  struct Case {
+    const char* what;
+    digests::Check check;
+    std::function<void(Disc&)> change;
+    std::vector<std::string> notices;
+    bool complete = true;
+  };
+  const Case cases[] = {
+      {"an overlay with no known place", {kOverlayArea, 32, "nameentry", 1}, nullptr, {}},
+      {"a group the module knows itself", {kOverlayArea, 8, "field", 0}, nullptr, {}},
+      {"a row past the overlay's end",
+       {kOverlayArea + 0x7F0, 32, "field", 1},
+       nullptr,
+       {"code digests: row 0x800702e0 lies outside the field overlay"}},
+      {"a resident mode",
+       {kOverlayArea, 32, "field", 1},
+       [](Disc& d) { put_u32(d.text, kModeTable - kText + 16 + 12, 0); },
+       {}},
+      {"a file that is not there",
+       {kOverlayArea, 32, "field", 1},
+       [](Disc& d) { d.files.by_number.erase(8); },
+       {"code digests: the field overlay not read: file 8 of directory 1: no such file"},
+       false},
+      {"a file number that names nothing",
+       {kOverlayArea, 32, "field", 1},
+       [](Disc& d) { put_u32(d.text, kOverlayFiles - kText + 4, 0xFFFFFFFF); },
+       {"code digests: the field overlay not read: its file number -1 names no file"}},
+      {"a file not packed as the game packs",
+       {kOverlayArea, 32, "field", 1},
+       [](Disc& d) { d.files.by_number[8] = {0x10, 0, 0, 0, 0x01, 0x05, 0x00}; },
+       {"code digests: the field overlay not read: file 8 of directory 1 is not packed as the "
+        "game packs overlays, or larger than RAM"}},
+      {"a mode table beyond the executable",
+       {kOverlayArea, 32, "field", 1},
+       [](Disc& d) { d.text.resize(0x8000); },
+       {}},
+      {"a resident row beyond the executable",
+       {0x8003F190, 20, "sounddriver", 1},
+       [](Disc& d) { d.text.resize(0x20000); },
+       {}},
+  };
+  for (const Case& c : cases) {
+    Disc d;
+    if (c.change) c.change(d);
+    const auto derived = d.derive(std::span(&c.check, 1));
+    EXPECT_EQ(derived.table.digests, std::vector<std::optional<std::uint64_t>>(6)) << c.what;
+    EXPECT_EQ(derived.notices, c.notices) << c.what;
+    EXPECT_EQ(derived.complete, c.complete) << c.what;
+  }
+}
+
+TEST(DigestTable, IsWrittenIntoTheModuleWithUnmappedGroupsUnknown) {
+  qel_testkit::game_memory::ModuleMemory module;
+  auto& memory = module.memory();
+  const std::vector<digests::Group> groups = {{"empty", true}, {"a", false}, {"b", false}};
+  // Old entries: the module's own, and stale ones that must not survive.
+  for (u32 word = 0; word < 12; ++word) ASSERT_TRUE(memory.write_u32(0x60000000 + 4 * word, 0xEE));
+  const digests::Table table{{0x1111, 0x0123456789ABCDEFull, std::nullopt}};
+  ASSERT_TRUE(digests::install(memory, table, groups));
+  const std::vector<u32> expected = {0xEE,       0xEE,       0xEE, 0xEE,  // left to the module
+                                     0x89ABCDEF, 0x01234567, 1,    0,     // a: known
+                                     0,          0,          0,    0};    // b: never matches
+  for (u32 word = 0; word < 12; ++word) {
+    EXPECT_EQ(memory.read_u32(0x60000000 + 4 * word).value(), expected[word]) << word;
+  }
+}
+
+const std::string kIdentity(64, 'a');
+constexpr std::uint64_t kFingerprint = 0x0F1E2D3C4B5A6978ull;
+
+std::span<const std::uint8_t> bytes_of(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+TEST(DigestCache, ReadsBackWhatItWroteAndNothingElse) {
+  const digests::Table table{{std::nullopt, 0xFEDCBA9876543210ull, 7}};
+  const std::string text = digests::encode_cache(table, kIdentity, kFingerprint);
+  EXPECT_EQ(digests::decode_cache(bytes_of(text), kIdentity, kFingerprint, 3), table);
+
+  const auto changed = [&](std::size_t at, char c) {
+    std::string t = text;
+    t[at] = c;
+    return t;
+  };
+  const std::size_t digest = text.find("fedcba");
+  const struct {
+    const char* what;
+    std::string text;
+    std::string identity;
+    std::uint64_t fingerprint;
+    std::size_t groups;
+  } refused[] = {
+      {"a changed digit", changed(digest, '0'), kIdentity, kFingerprint, 3},
+      {"cut short", text.substr(0, text.size() - 5), kIdentity, kFingerprint, 3},
+      {"empty", "", kIdentity, kFingerprint, 3},
+      {"another disc's", text, std::string(64, 'b'), kFingerprint, 3},
+      {"another map's", text, kIdentity, kFingerprint + 1, 3},
+      {"other groups", text, kIdentity, kFingerprint, 4},
+      {"more after its check", text + "x\n", kIdentity, kFingerprint, 3},
+  };
+  for (const auto& r : refused) {
+    EXPECT_FALSE(digests::decode_cache(bytes_of(r.text), r.identity, r.fingerprint, r.groups))
+        << r.what;
+  }
+}
+
+// An overlay with code at every row the map's checks give it.
+Bytes map_overlay(std::string_view overlay, u32 size, u32 seed) {
+  std::vector<qel_testkit::disc::CodeRow> rows;
+  for (const auto& c : digests::map_checks()) {
+    if (c.overlay == overlay) rows.push_back({c.address, c.length, c.group});
+  }
+  return qel_testkit::disc::overlay_code(kOverlayArea, size, rows, seed);
+}
+
+// A boot executable and overlay files for the map's own movie and world-map checks.
+class CachedLoad : public ::testing::Test {
+ protected:
+  CachedLoad() {
+    std::string pattern = (fs::temp_directory_path() / "qel-digests-XXXXXX").string();
+    folder = ::mkdtemp(pattern.data());
+    // Long enough for every row of the two.
+    files.by_number = {{8, qel_testkit::lzss::pack(map_overlay("movie", 0x28000, 3))},
+                       {9, qel_testkit::lzss::pack(map_overlay("worldmap", 0x28000, 4))}};
+  }
+  ~CachedLoad() override {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+  digests::Loaded load(const std::string& identity = kIdentity) {
+    return digests::load(folder, identity, {kText, text, {}}, files.reader());
+  }
+  fs::path cache() const { return digests::cache_path(folder, kIdentity); }
+
+  fs::path folder;
+  Bytes text = executable_text({{6, 8}, {3, 9}});
+  Files files;
+};
+
+TEST_F(CachedLoad, ASecondStartReadsNoOverlay) {
+  const auto first = load();
+  EXPECT_EQ(first.from, digests::Loaded::From::kDisc);
+  EXPECT_EQ(first.files_read, 2u);
+  ASSERT_TRUE(fs::exists(cache()));
+  const u32 reads = files.reads;
+  const auto second = load();
+  EXPECT_EQ(second.from, digests::Loaded::From::kCache);
+  EXPECT_EQ(files.reads, reads) << "no overlay read";
+  EXPECT_EQ(second.table, first.table);
+  EXPECT_TRUE(second.notices.empty());
+  // Every group of the movie's, the world map's and the sound driver's rows, and no other.
+  std::vector<bool> placed(digests::map_groups().size(), false);
+  for (const auto& c : digests::map_checks()) {
+    if (c.overlay == "movie" || c.overlay == "worldmap" || c.overlay == "sounddriver") {
+      placed[c.group] = !digests::map_groups()[c.group].known;
+    }
+  }
+  for (std::size_t g = 0; g < placed.size(); ++g) {
+    EXPECT_EQ(first.table.digests[g].has_value(), placed[g]) << digests::map_groups()[g].name;
+  }
+  EXPECT_TRUE(first.notices.empty()) << first.notices.front();
+}
+
+TEST_F(CachedLoad, ADamagedOrForeignCacheIsRebuilt) {
+  const auto derived = load();
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+  };
+  const Case cases[] = {
+      {"damaged",
+       [&] {
+         auto bytes = qel_testkit::read_file(cache());
+         bytes[bytes.size() / 2] ^= 1;
+         qel_testkit::disc::write_file(cache(), bytes);
+       }},
+      {"another disc's", [&] {
+         load(std::string(64, 'c'));
+         fs::copy_file(digests::cache_path(folder, std::string(64, 'c')), cache(),
+                       fs::copy_options::overwrite_existing);
+       }},
+  };
+  for (const Case& c : cases) {
+    c.spoil();
+    const u32 reads = files.reads;
+    const auto rebuilt = load();
+    EXPECT_EQ(rebuilt.from, digests::Loaded::From::kDisc) << c.what;
+    EXPECT_GT(files.reads, reads) << c.what;
+    EXPECT_EQ(rebuilt.table, derived.table) << c.what;
+    ASSERT_EQ(rebuilt.notices.size(), 1u) << c.what;
+    EXPECT_EQ(rebuilt.notices[0],
+              "code digests: " + cache().string() +
+                  " is damaged, another disc's or another build's; derived again");
+    EXPECT_EQ(load().from, digests::Loaded::From::kCache) << c.what << ": rewritten";
+  }
+}
+
+TEST_F(CachedLoad, AnIncompleteDerivationIsNotKept) {
+  files.by_number.erase(9);
+  const auto derived = load();
+  EXPECT_EQ(derived.from, digests::Loaded::From::kDisc);
+  EXPECT_FALSE(fs::exists(cache()));
+}
+
+// The disc's files as the game finds them, with its tables on the disc or in the executable.
+TEST(DiscFiles, ReadsAFileOfADirectoryThroughEitherTables) {
+  namespace kit = qel_testkit::disc;
+  for (const auto tables : {kit::TessaluneDisc::Tables::kOnDisc,
+                            kit::TessaluneDisc::Tables::kInExecutable}) {
+    kit::TessaluneDisc disc = kit::TessaluneDisc::standard(tables);
+    const Bytes file = overlay_code(5000, 7);
+    disc.file(1, file);
+    const u32 number = 8;  // the first after the resident files
+    qel_testkit::TempDir dir;
+    kit::write_file(dir / "disc.bin", disc.build());
+    auto source = qel_disc::source::open_path(dir / "disc.bin");
+    ASSERT_TRUE(source.has_value());
+    const Bytes executable = disc.executable();
+    const digests::Executable exe{kText, std::span(executable).subspan(2048), executable};
+    const auto read = digests::disc_files(**source, exe);
+    const auto got = read(1, number);
+    ASSERT_TRUE(got.has_value()) << got.error();
+    EXPECT_EQ(*got, file);
+    EXPECT_EQ(read(1, 6000).error(), "no such file") << "past the file table";
+  }
+}
+
+}  // namespace
