@@ -23,4 +23,5 @@ qel_add_test_module(qel_test_module_field_music STUB_EXPORTS PARTS 4 SOURCES
 qel_add_module_test(game_field_music_tests MODULE qel_test_module_field_music SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_music_stream_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_music_emitters_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_music_commands_test.cc
   LIBS qel::testkit_field)
