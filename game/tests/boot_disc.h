@@ -6,6 +6,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "qel_disc/identify.h"
 #include "qel_disc/source.h"
@@ -28,6 +31,36 @@ struct DiscExtras {
   std::vector<std::pair<std::uint32_t, std::vector<kit::Bytes>>> directories;
   std::vector<std::pair<std::uint32_t, kit::Bytes>> replaced;
 };
+
+// Little-endian words, as the boot executable carries them.
+inline kit::Bytes words(std::initializer_list<std::uint32_t> values) {
+  kit::Bytes out;
+  for (std::uint32_t v : values) {
+    for (int i = 0; i < 4; i++) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  }
+  return out;
+}
+
+// The digest the dispatchers check code bytes with (FNV-1a, 64 bits).
+inline std::uint64_t fnv1a(const std::uint8_t* bytes, std::size_t n) {
+  std::uint64_t hash = 0xCBF29CE484222325ull;
+  for (std::size_t i = 0; i < n; i++) hash = (hash ^ bytes[i]) * 0x100000001B3ull;
+  return hash;
+}
+
+// The digest table index of a same-code group, from the dispatch's group list file.
+inline std::uint32_t digest_group(const char* groups_file, const std::string& name) {
+  std::ifstream in(groups_file);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::uint32_t index = 0;
+    std::string group;
+    if (fields >> index >> group && group == name) return index;
+  }
+  ADD_FAILURE() << "no digest group " << name;
+  return 0;
+}
 
 class SyntheticDisc {
  public:
@@ -53,11 +86,12 @@ class SyntheticDisc {
     fs::remove_all(folder_, ignored);
   }
 
-  std::expected<qel_game::boot::Booted, std::string> boot() const {
+  std::expected<qel_game::boot::Booted, std::string> boot(
+      const qel_game::boot::BootOptions& options = {}) const {
     auto source = qel_disc::source::open_path(folder_ / "disc.bin");
     if (!source) return std::unexpected("disc image did not open");
     ::testing::internal::CaptureStderr();
-    auto booted = qel_game::boot::boot_source(std::move(*source), {});
+    auto booted = qel_game::boot::boot_source(std::move(*source), options);
     ::testing::internal::GetCapturedStderr();
     return booted;
   }

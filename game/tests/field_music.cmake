@@ -25,3 +25,17 @@ qel_add_module_test(game_field_music_tests MODULE qel_test_module_field_music SO
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_music_emitters_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_music_commands_test.cc
   LIBS qel::testkit_field)
+
+# End to end: the game program booted from a synthetic disc through the real runtime, CD drive
+# and sound device, the movie mode's double playing a field music change; the captured audio
+# has the track's notes at their pitches.
+if(TARGET qel_game_program)
+  qel_add_game_module(qel_test_module_field_music_heard PARTS 16 SOURCES ${QEL_GAME_SOURCES}
+    ${QEL_DISPATCH_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_music_heard_doubles.cc)
+  qel_add_module_test(game_field_music_heard_tests MODULE qel_test_module_field_music_heard
+    SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_music_heard_test.cc
+      ${CMAKE_CURRENT_SOURCE_DIR}/tests/sound_heard.cc
+    LIBS qel::game_boot qel::testkit_disc qel::testkit_sound qel::testkit_field qel::devices)
+  target_compile_definitions(game_field_music_heard_tests PRIVATE
+    QEL_DISPATCH_DIGEST_GROUPS_FILE="${QEL_DISPATCH_DIGEST_GROUPS}")
+endif()

@@ -81,10 +81,10 @@ void open_streamed_wave_bank() {
   kept.next = 0;
   u32 link = sound_driver::kWaveBankList;
   // The list is the driver's; its banks are at least their headers long in 2 MiB of memory.
-  for (u32 n = 0; at<u32>(link) != 0 && n < 0x200000 / sizeof(SoundSequence); ++n) {
-    link = at<u32>(link) + __builtin_offsetof(SoundSequence, next);
+  for (u32 n = 0; folded<u32>(link) != 0 && n < 0x200000 / sizeof(SoundSequence); ++n) {
+    link = folded<u32>(link) + __builtin_offsetof(SoundSequence, next);
   }
-  at<u32>(link) = header;
+  folded<u32>(link) = header;
   EnableEvent(tick);
   global(mode::kMusicWaveBank) = static_cast<s32>(header);
 }

@@ -4,6 +4,7 @@
 #include "dispatch/routines.h"
 #include "field/script/script.h"
 #include "field/view/audio.h"
+#include "field/view/sound_script.h"
 #include "mode/mode.h"
 #include "runtime/runtime.h"
 #include "sound/seq_access.h"
@@ -21,19 +22,17 @@ constexpr u16 kChannelDrums = 0x0010;
 constexpr u32 kPanUpdate = 0x100;
 constexpr u32 kPitchUpdate = 0x200;
 
-s32 operand(u32 offset) { return field_event_read_imm_or_var(offset); }
-void yield() { field_script::yield_requested() = 1; }
 u32 music_seq() { return at<u32>(mode::kMusicSeq); }
 
 // Whether the command acts; otherwise it has advanced (no music, or a set-up run) or stays on
 // its prefix until the selected track starts, with the yield either way.
 bool gate_open(u32 length) {
   if (global(mode::kMusicStarted) != 0) return true;
-  if (global(kSelectedTrack) == kNoTrack || field_script::runs_per_frame() == 0) {
-    advance(length);
-  } else {
-    field_script::current().pc = static_cast<u16>(field_script::current().pc - 1);
+  if (global(kSelectedTrack) != kNoTrack && field_script::runs_per_frame() != 0) {
+    stay_on_prefix();
+    return false;
   }
+  advance(length);
   yield();
   return false;
 }

@@ -4,7 +4,7 @@
 #include "dispatch/routines.h"
 #include "field/script/script.h"
 #include "field/view/audio.h"
-#include "mode/mode.h"
+#include "field/view/sound_script.h"
 #include "runtime/runtime.h"
 #include "sound/seq_access.h"
 #include "sound/sound.h"
@@ -29,13 +29,6 @@ constexpr s32 kFirstFlaggedBankFile = 31;
 constexpr s32 kStandaloneBankFile = 6;
 constexpr s32 kPlacementOrdinary = 0;
 
-s32 operand(u32 offset) { return field_event_read_imm_or_var(offset); }
-void yield() { field_script::yield_requested() = 1; }
-// A waiting extended command runs again from its prefix.
-void stay_on_prefix() {
-  field_script::current().pc = static_cast<u16>(field_script::current().pc - 1);
-  yield();
-}
 
 // Channel k (0 or 1) of a script voice's pair, or 0 past the driver's effect channels.
 u32 voice_channel_record(s32 voice, u32 k) {

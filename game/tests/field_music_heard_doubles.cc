@@ -1,0 +1,72 @@
+// Doubles for the routines not built yet that the game program reaches from its boot to its
+// first mode: the sprites' pending list, and the movie mode's main routine, which here plays a
+// field music change the way the field's per-frame loader completes it: the track's wave bank
+// streams in (at most five sectors a frame), then its sequence is read and played.
+#include "field/view/audio.h"
+#include "mode/mode.h"
+#include "runtime/memory.h"
+#include "sound/sound.h"
+#include "system/cd.h"
+#include "system/gpu.h"
+#include "system/system.h"
+#include "tests/field_music_heard_ids.h"
+
+using namespace field_audio;
+using namespace field_music_heard_test;
+
+namespace {
+
+constexpr s32 kStepsPerFrame = 5;
+constexpr s32 kFullVolume = 127;
+
+void stream_wave_bank(s32 track) {
+  while (global(kWaveStreaming) == 1) {
+    for (s32 k = 0; k < kStepsPerFrame; ++k) {
+      if (field_music_step_stream() != kStreamEnded) continue;
+      sound_sync_transfer(sound_driver::kSyncWait);
+      heap_free(at<u32>(kGatherBuffer));
+      global(kWaveStreaming) = 0;
+      global(mode::kMusicWaveBankLoaded) = 1;
+      global(mode::kMusicLoadedWave) = wave_bank_of(track);
+      break;
+    }
+    VSync(0);
+  }
+}
+
+void play_sequence(s32 track) {
+  cd_select_directory(kMusicGroup, 0);
+  cd_read_file(sequence_file(track), mode::kMusicBuffer, 0, kReadWhole);
+  cd_select_directory(kFieldGroup, 0);
+  global(kSeqReadPending) = 0;
+  cd_sync_reads(0);
+  const u32 seq = sound_create_seq(mode::kMusicBuffer);
+  sound_play_seq(seq, kFullVolume);
+  at<u32>(mode::kMusicSeq) = seq;
+  at<u32>(kSequence) = seq;
+  global(mode::kMusicSeqActive) = 1;
+  global(mode::kMusicLoadedTrack) = track;
+  global(mode::kMusicStarted) = 1;
+  global(kLoadPending) = 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+void sprite_clear_pending_list() {}
+
+void movie_mode_main() {
+  const s32 track = at<s32>(kTrack);
+  mode_stop_music();
+  global(kSelectedTrack) = track;
+  global(kLoadPending) = -1;
+  field_music_change_track(track);
+  at<u32>(kStage) = 1;
+  stream_wave_bank(track);
+  play_sequence(track);
+  at<u32>(kStage) = 2;
+  for (;;) VSync(0);
+}
+
+}  // extern "C"
