@@ -26,6 +26,8 @@ struct Config {
   }
   bool operator==(const Config&) const = default;
 };
+// A plain value, copied wherever it is needed.
+static_assert(sizeof(Config) == 6);
 
 // The JSON form: an object of the keys "enabled", "spatial_music", "positional_effects",
 // "music_immersion", "head_tracked_music" and "bypass" (each may be left out for its default;
