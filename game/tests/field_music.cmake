@@ -27,8 +27,9 @@ qel_add_module_test(game_field_music_tests MODULE qel_test_module_field_music SO
   LIBS qel::testkit_field)
 
 # End to end: the game program booted from a synthetic disc through the real runtime, CD drive
-# and sound device, the movie mode's double playing a field music change; the captured audio
-# has the track's notes at their pitches.
+# and sound device, the movie mode's double playing a field music change or running the
+# positional-sound stage; the captured audio has the track's notes at their pitches, and the
+# emitter's pan and distance.
 if(TARGET qel_game_program)
   qel_add_game_module(qel_test_module_field_music_heard PARTS 16 SOURCES ${QEL_GAME_SOURCES}
     ${QEL_DISPATCH_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_music_heard_doubles.cc)

@@ -1,12 +1,14 @@
 // Doubles for the routines not built yet that the game program reaches from its boot to its
 // first mode: the sprites' pending list, and the movie mode's main routine, which here plays a
 // field music change the way the field's per-frame loader completes it: the track's wave bank
-// streams in (at most five sectors a frame), then its sequence is read and played.
+// streams in (at most five sectors a frame), then its sequence is read and played; or, in the
+// emitter scene, an effect bank is listed and the frame's positional-sound stage runs.
 #include "field/view/audio.h"
 #include "mode/mode.h"
 #include "runtime/memory.h"
 #include "sound/sound.h"
 #include "system/cd.h"
+#include "system/geometry.h"
 #include "system/gpu.h"
 #include "system/system.h"
 #include "tests/field_music_heard_ids.h"
@@ -50,6 +52,29 @@ void play_sequence(s32 track) {
   global(kLoadPending) = 0;
 }
 
+void list_effect_bank() {
+  cd_select_directory(kMusicGroup, 0);
+  const s32 size = cd_get_aligned_file_size(kEffectBankFile);
+  const u32 bank = heap_alloc(static_cast<u32>(size), 0);
+  cd_read_file(kEffectBankFile, bank, 0, kReadWhole);
+  cd_select_directory(kFieldGroup, 0);
+  cd_sync_reads(0);
+  sound_add_effect_bank(bank);
+}
+
+[[noreturn]] void run_emitters() {
+  list_effect_bank();
+  at<u32>(kRecords) = heap_alloc(kRecordBytes, 0);
+  at<u32>(kStage) = 3;
+  while (at<u32>(kStage) != 4) VSync(0);
+  SetGeomOffset(160, 112);
+  SetGeomScreen(512);
+  for (;;) {
+    field_run_sound_stage();
+    VSync(0);
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -64,6 +89,7 @@ void movie_mode_main() {
   field_music_change_track(track);
   at<u32>(kStage) = 1;
   stream_wave_bank(track);
+  if (at<u32>(kScene) == 1) run_emitters();
   play_sequence(track);
   at<u32>(kStage) = 2;
   for (;;) VSync(0);

@@ -1,10 +1,13 @@
 // End to end with the real runtime, CD drive and sound device: the game program booted from a
 // synthetic disc whose music directory holds a track's wave bank and sequence made by the sound
 // kit. A field music change streams the wave bank from the disc sector by sector into sound
-// memory, the sequence starts, and the captured audio has the track's notes at their pitches.
+// memory, the sequence starts, and the captured audio has the track's notes at their pitches;
+// an emitter actor moved across the screen pans from left to right, and farther off it is
+// quieter, measured on the captured channels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,9 +15,12 @@
 #include "boot_disc.h"
 #include "field_music_heard_ids.h"
 #include "qel_testkit/field/music.h"
+#include "qel_testkit/field/records.h"
+#include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/text_tables.h"
 #include "qel_testkit/sound/driver_tables.h"
+#include "qel_testkit/sound/effect_bank.h"
 #include "qel_testkit/sound/music.h"
 #include "qel_testkit/sound/wave_bank.h"
 #include "sound_heard.h"
@@ -80,13 +86,26 @@ sound::WaveBank song_bank() {
   return {.key = kBankKey, .instruments = {silent, sine}};
 }
 
-// The music directory: files 1 to 2t + 20, the track's wave bank at 2w + 19 and its sequence
-// at 2t + 20, the others small fillers.
+// Effect 1 loops a sine note of the track's wave bank; it is bank 0's, so sound 1 names it.
+Bytes effect_bank() {
+  namespace op = sound::op;
+  using sound::operator+;
+  const sound::Effect none{.channels = {Bytes{op::kEnd}, {}}};
+  const sound::Effect loop{
+      .channels = {Bytes{op::kInstrument, 1, op::kLoopPoint} + sound::note(0, 48) + Bytes{op::kEnd},
+                   {}}};
+  return sound::write_effect_bank({.id = 0, .wave_bank = kBankKey, .effects = {none, loop}}).bytes;
+}
+
+// The music directory: files 1 to 2t + 20, the effect bank at 1, the track's wave bank at
+// 2w + 19 and its sequence at 2t + 20, the others small fillers.
 std::vector<Bytes> music_directory(const Bytes& bank, const Bytes& sequence) {
   const u32 wave = FieldMusic::track(kChosenTrack).wave_bank;
   std::vector<Bytes> files;
   for (u32 number = 1; number <= 2 * kChosenTrack + 20; ++number) {
-    if (number == 2 * wave + 19) {
+    if (number == kEffectBankFile) {
+      files.push_back(effect_bank());
+    } else if (number == 2 * wave + 19) {
       files.push_back(bank);
     } else if (number == 2 * kChosenTrack + 20) {
       files.push_back(sequence);
@@ -135,6 +154,19 @@ class FieldMusicHeard : public ::testing::Test {
 
   qel_game::boot::GameRuntime& runtime() { return booted->game.runtime(); }
   u32 word(u32 address) { return runtime().memory().read_u32(address).value_or(0); }
+  void set(u32 address, u32 value) { ASSERT_TRUE(runtime().memory().write_u32(address, value)); }
+  void set_half(u32 address, std::uint16_t value) {
+    ASSERT_TRUE(runtime().memory().write_u16(address, value));
+  }
+  // The root mean square of each side of the audio kept since `from` (stereo pairs).
+  std::pair<double, double> loudness(std::size_t from) const {
+    double sums[2] = {0, 0};
+    for (std::size_t i = 2 * from; i + 1 < audio.size(); i += 2) {
+      for (int k = 0; k < 2; ++k) sums[k] += double(audio[i + k]) * audio[i + k];
+    }
+    const double n = std::max<double>(1, audio.size() / 2.0 - from);
+    return {std::sqrt(sums[0] / n), std::sqrt(sums[1] / n)};
+  }
 
   // Runs frames, keeping the audio, until `done` or the limit; the audio's length when the
   // stage first reached 2.
@@ -177,6 +209,60 @@ TEST_F(FieldMusicHeard, TheTracksWaveBankStreamsInAndItsNotesSoundAtTheirPitches
     const double expected = sound_heard::sine_frequency(kSemitones[n]);
     EXPECT_NEAR(heard, expected, expected * 0.005) << "note " << n;
   }
+}
+
+// The emitter on actor 1, heard from the camera eye at the origin: its descriptor's screen x
+// sets the pan and its distance the volume, as the frame's stage refreshes them.
+TEST_F(FieldMusicHeard, AnEmitterPansAcrossTheScreenAndGrowsQuieterWithDistance) {
+  constexpr u32 kView = 0x800AF880;
+  constexpr u32 kScaledWorld = kView + 0x1E4;
+  constexpr u32 kWork = 0x800B2078;
+  constexpr u32 kSlots = 0x800AFE88;
+  constexpr u32 kMonitorAbsent = 0x800C268C;
+  set(kScene, 1);
+  run_until([&] { return word(kStage) == 3; });
+  // The geometry library's tables (the distances' roots), as the game's executable brings them.
+  ASSERT_TRUE(qel_testkit::geometry_tables::install(runtime().memory()));
+  const qel_testkit::field::FieldActors field{word(kRecords), 2};
+  ASSERT_TRUE(field.place(runtime().memory()));
+  for (u32 k = 0; k < 32; k += 4) set(kScaledWorld + k, 0);
+  for (u32 k : {0u, 8u, 16u}) set_half(kScaledWorld + k, 4096);
+  set(kScaledWorld + 28, 512);
+  for (u32 k = 0; k < 32; k += 4) set(kView + k, 0);  // eye and target at the origin
+  set_half(kWork + 0x134, 1000);                      // emitter range
+  set_half(kWork + 0x268, 1);                         // the eye listens
+  set(kMonitorAbsent, 1);
+  for (u32 k = 0; k < 6 * 3; k += 2) set_half(kSlots + k, 0xFFFF);
+  const u32 actor = field.actor(1);
+  set_half(actor + 0x10A, 1);
+  set_half(actor + 0x10C, 127);  // volume 127, mode 0
+  const u32 matrix = field.descriptor(1) + 12;
+  for (u32 k = 0; k < 32; k += 4) set(matrix + k, 0);
+  for (u32 k : {0u, 8u, 16u}) set_half(matrix + k, 4096);
+  set(kStage, 4);
+  struct Place {
+    std::int32_t screen_dx, distance;
+  };
+  std::vector<std::pair<double, double>> heard;
+  for (const Place& p : {Place{-150, 100}, Place{0, 100}, Place{150, 100}, Place{0, 800}}) {
+    set(matrix + 20, static_cast<u32>(p.screen_dx));
+    set(actor + 0x28, static_cast<u32>(p.distance) << 16);
+    const std::size_t settled = audio.size() / 2 + kSampleRate / 4;
+    const std::size_t until = settled + kSampleRate;
+    run_until([&] { return audio.size() / 2 > until; });
+    heard.push_back(loudness(settled));
+  }
+  const auto [left_l, left_r] = heard[0];
+  const auto [centre_l, centre_r] = heard[1];
+  const auto [right_l, right_r] = heard[2];
+  const auto [far_l, far_r] = heard[3];
+  EXPECT_GT(centre_l, 100.0);
+  EXPECT_GT(left_l, 2 * left_r);
+  EXPECT_GT(right_r, 2 * right_l);
+  EXPECT_NEAR(centre_l, centre_r, 0.2 * centre_l);
+  // Volume 115 near, 26 far: the far one about a quarter as loud.
+  EXPECT_LT(far_l + far_r, 0.4 * (centre_l + centre_r));
+  EXPECT_GT(far_l + far_r, 0.1 * (centre_l + centre_r));
 }
 
 }  // namespace
