@@ -7,6 +7,7 @@
 #include "hooks/hooks.h"
 #include "runtime/not_yet_built.h"
 #include "sound/sound.h"
+#include "sprite/sprite.h"
 #include "system/cd.h"
 #include "system/system.h"
 

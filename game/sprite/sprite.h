@@ -1,7 +1,10 @@
-// The sprite record every field actor draws with, as far as its members are known to the modes
-// that move sprites. Sprites are reached through game pointers, so through the fold.
+// The sprite object: its record, draw state, parts, image and sequencer records, the globals
+// the sprite routines share, and the routines themselves. Sprites are reached through game
+// pointers, so through the fold; the scratch sprite of the host's alternative view lies in module
+// memory, which the fold leaves where it is.
 #pragma once
 
+#include "runtime/memory.h"
 #include "runtime/types.h"
 
 // A sprite (180 bytes). Positions and speeds are 16.16; `speed_y` grows downward.
@@ -9,25 +12,318 @@ struct Sprite {
   s32 x, y, z;
   s32 speed_x, speed_y, speed_z;
   s32 speed;
-  s32 gravity;  // added to `speed_y` every frame the sprite is above its ground
-  u32 renderer;
-  u32 image;
-  u8 pad_028[4];
-  s16 scale;
-  u8 pad_02e[0x12];
+  s32 gravity;   // added to `speed_y` every step
+  u32 renderer;  // SpriteRenderer*, 0 = none
+  u32 image;     // SpriteImage*
+  u8 red, green, blue;
+  u8 colour_flags;  // the primitive code byte written with the colour
+  s16 scale;        // 4096 = 1.0, a copy of the renderer's
+  s16 depth;
+  s16 depth_bias;
+  s16 direction;  // 12-bit ground direction of movement
+  u16 frame;      // frame number requested or shown, 0 = none
+  u16 height;
+  u16 extent_depth;
+  u16 rate;  // 1024 = normal, 0 = none
+  u32 render;
   u32 flags;
-  u8 pad_044[0x38];
-  u32 sequencer;
-  u16 pad_080;
-  u16 word82;  // a size factor, 4096 = 1.0
-  s16 ground;  // the floor height under the sprite, whole units
-  u8 pad_086[0x26];
+  u32 resource_block;  // the animation resource bound now
+  u32 animations;      // the sprite's own resource (animations from 0 up)
+  u32 resource;        // the alternate resource (negative animation numbers)
+  u32 sound_bank;      // SpriteVoice*
+  u32 frame_table;     // u16* facing table in use
+  u32 animation;       // u16* entry of the current animation
+  u32 facings;         // method 0: address of the entry's second facing-table offset
+  u32 frame_bytes;     // the bytes after the own resource's animation offset table
+  u32 script;          // next script command, 0 = none
+  u32 callback;        // completion callback, a game code address
+  u32 block;
+  u32 parent;   // Sprite*
+  u32 partner;  // Sprite*
+  s32 ground_triangle;
+  u32 sequencer;      // SpriteSequencer*
+  s16 facing;         // the direction last given to sprite_set_facing
+  s16 gravity_scale;  // 4096 = 1.0
+  s16 ground;         // the floor height under the sprite, whole units
+  u16 size;
+  u32 frames;    // base of the script's variable area
+  s8 stack_top;  // 16 = empty
+  u8 parent_animation;
+  u8 stack[16];   // filled downward from index 15
+  u16 countdown;  // steps until the script runs again, 0 = halted
+  s16 target_x, target_y, target_z;
+  u8 reserved_a6[2];
+  u32 frame_bits;
   u32 motion;
-  u8 pad_0b0[4];
+  u32 b0;
 };
 static_assert(sizeof(Sprite) == 180);
-static_assert(__builtin_offsetof(Sprite, gravity) == 0x1C);
-static_assert(__builtin_offsetof(Sprite, flags) == 0x40);
-static_assert(__builtin_offsetof(Sprite, sequencer) == 0x7C);
-static_assert(__builtin_offsetof(Sprite, ground) == 0x84);
-static_assert(__builtin_offsetof(Sprite, motion) == 0xAC);
+static_assert(__builtin_offsetof(Sprite, gravity) == 28);
+static_assert(__builtin_offsetof(Sprite, renderer) == 32);
+static_assert(__builtin_offsetof(Sprite, red) == 40);
+static_assert(__builtin_offsetof(Sprite, colour_flags) == 43);
+static_assert(__builtin_offsetof(Sprite, scale) == 44);
+static_assert(__builtin_offsetof(Sprite, depth_bias) == 48);
+static_assert(__builtin_offsetof(Sprite, frame) == 52);
+static_assert(__builtin_offsetof(Sprite, rate) == 58);
+static_assert(__builtin_offsetof(Sprite, render) == 60);
+static_assert(__builtin_offsetof(Sprite, flags) == 64);
+static_assert(__builtin_offsetof(Sprite, sound_bank) == 80);
+static_assert(__builtin_offsetof(Sprite, frame_bytes) == 96);
+static_assert(__builtin_offsetof(Sprite, script) == 100);
+static_assert(__builtin_offsetof(Sprite, ground_triangle) == 120);
+static_assert(__builtin_offsetof(Sprite, sequencer) == 124);
+static_assert(__builtin_offsetof(Sprite, facing) == 128);
+static_assert(__builtin_offsetof(Sprite, gravity_scale) == 130);
+static_assert(__builtin_offsetof(Sprite, ground) == 132);
+static_assert(__builtin_offsetof(Sprite, size) == 134);
+static_assert(__builtin_offsetof(Sprite, frames) == 136);
+static_assert(__builtin_offsetof(Sprite, stack_top) == 140);
+static_assert(__builtin_offsetof(Sprite, stack) == 142);
+static_assert(__builtin_offsetof(Sprite, countdown) == 158);
+static_assert(__builtin_offsetof(Sprite, target_x) == 160);
+static_assert(__builtin_offsetof(Sprite, frame_bits) == 168);
+static_assert(__builtin_offsetof(Sprite, motion) == 172);
+static_assert(__builtin_offsetof(Sprite, b0) == 176);
+
+// A group entry of a parts sprite: the group's offsets (part units) and angles.
+struct SpriteRendererEntry {
+  s8 dx, dy;
+  s16 angle_x, angle_y, angle_z;
+};
+static_assert(sizeof(SpriteRendererEntry) == 8);
+
+// The sprite's draw state (84 bytes; parts sprites have only the first 64).
+struct SpriteRenderer {
+  s16 angle_x, angle_y, angle_z;
+  s16 scale_x, scale_y, scale_z;
+  s16 matrix[3][3];  // the orientation MATRIX: rotation, then its translation
+  u16 matrix_pad;
+  s32 translation[3];
+  u32 parts[2];      // SpritePart*; frames are built into and drawn from the second
+  u32 entries;       // SpriteRendererEntry[8], 0 = none yet
+  u32 next_pending;  // Sprite*, the pending-frame list's link
+  s8 offset_x, offset_y;
+  u8 reserved_3e[2];
+  s32 word40;
+  s16 light_angles[4];
+  u16 light_colour[3];
+  u16 pad_52;
+};
+static_assert(sizeof(SpriteRenderer) == 84);
+static_assert(__builtin_offsetof(SpriteRenderer, matrix) == 12);
+static_assert(__builtin_offsetof(SpriteRenderer, parts) == 44);
+static_assert(__builtin_offsetof(SpriteRenderer, entries) == 52);
+static_assert(__builtin_offsetof(SpriteRenderer, next_pending) == 56);
+static_assert(__builtin_offsetof(SpriteRenderer, offset_x) == 60);
+static_assert(__builtin_offsetof(SpriteRenderer, word40) == 64);
+static_assert(__builtin_offsetof(SpriteRenderer, light_angles) == 68);
+static_assert(__builtin_offsetof(SpriteRenderer, light_colour) == 76);
+
+// One textured rectangle of a frame.
+struct SpritePart {
+  s16 x, y;
+  u8 u, v, w, h;
+  u8 extra_w, extra_h;
+  u16 tpage;
+  u16 clut;
+  u8 reserved_0e[2];
+  u32 colour;
+  u32 flags;
+};
+static_assert(sizeof(SpritePart) == 24);
+static_assert(__builtin_offsetof(SpritePart, tpage) == 10);
+static_assert(__builtin_offsetof(SpritePart, colour) == 16);
+
+// The resolved resource and the texture placement.
+struct SpriteImage {
+  u32 cells;  // the frame table
+  s16 texture_x, texture_y;
+  s16 palette_x, palette_y;
+  u32 palettes;
+  u32 animation_table;
+};
+static_assert(sizeof(SpriteImage) == 20);
+static_assert(__builtin_offsetof(SpriteImage, palettes) == 12);
+
+struct SpriteSequencer {
+  s32 vertical_speed;  // owned: the scripts' vertical speed when non-zero
+  s32 gravity;         // owned: the scripts' gravity when non-zero
+  s32 word8;
+  s16 value;
+  s16 home_x, home_y;  // battle: the home texture position
+  u8 unused_12[6];
+  u32 page_positions;  // owned: (x, y) per cell page, 0 = none
+};
+static_assert(sizeof(SpriteSequencer) == 28);
+static_assert(__builtin_offsetof(SpriteSequencer, home_x) == 14);
+static_assert(__builtin_offsetof(SpriteSequencer, page_positions) == 24);
+
+namespace sprite {
+
+// The block of sprite_create: the sprite, its short renderer, sequencer, image record and group
+// entries.
+constexpr u32 kBlockBytes = 356;
+constexpr u32 kRendererOffset = 180;
+constexpr u32 kSequencerOffset = 244;
+constexpr u32 kImageOffset = 272;
+constexpr u32 kEntriesOffset = 292;
+constexpr u32 kEntriesBytes = 64;
+constexpr u32 kEntryCount = 8;
+constexpr u32 kPartBytes = 24;
+constexpr u32 kBottomPartsBytes = 768;  // 32 parts
+constexpr u32 kStackEmpty = 16;
+constexpr s16 kUnitScale = 4096;
+
+// Globals in console RAM.
+constexpr u32 kPendingList = 0x80059190;            // Sprite*
+constexpr u32 kFrameSkip = 0x80059198;              // s32, -1 freezes every script
+constexpr u32 kScriptSoundBank = 0x8005919C;        // SpriteVoice*
+constexpr u32 kDefaultScale = 0x800591A8;           // s32
+constexpr u32 kInBattle = 0x800591AD;               // u8
+constexpr u32 kInWorldmap = 0x800591AE;             // u8
+constexpr u32 kBattleModuleLoaded = 0x800591B0;     // u8
+constexpr u32 kRequestedBattleModule = 0x800591B3;  // u8
+constexpr u32 kPaletteBank = 0x800591B8;            // s32
+constexpr u32 kEffectSource = 0x8005A474;           // SpriteImage shared by effects
+constexpr u32 kSharedSource = 0x8006BE10;           // SpriteImage of the shared children
+constexpr u32 kCommandLengths = 0x8004FCC0;         // u8[128], entry = opcode - 0x80
+
+// The host's alternative view of one sprite (module memory).
+constexpr u32 kAlternativeActive = 0x70B00000;
+constexpr u32 kAlternativePendingList = 0x70B00008;
+constexpr u32 kAlternativeSprite = 0x70B0000C;
+
+// The battle's fixed texture area of sprites without a cell directory.
+constexpr u32 kBattleTextureWord = 768 | 256u << 16;
+
+// `render` bits.
+constexpr u32 kRenderSidesMask = 3;
+constexpr u32 kRenderSidesParts = 1;
+constexpr u32 kRenderFlip = 1u << 3;
+constexpr u32 kRenderFlipY = 1u << 4;
+constexpr u32 kRenderBankShift = 16;  // bits 16-19, and the palette variant in 20-23
+constexpr u32 kRenderModeShift = 20;
+constexpr u32 kRenderNoGround = 1u << 26;
+constexpr u32 kRenderDirty = 1u << 28;
+constexpr u32 kRenderPaletteUpload = 1u << 30;
+
+// `flags` bits.
+constexpr u32 kFlagsScaleFirst = 1u << 0;
+constexpr u32 kFlagsPartCountMask = 0x3Fu << 2;
+constexpr u32 kFlagsKindMask = 0xFu << 13;
+constexpr u32 kFlagsPending = 1u << 17;
+constexpr u32 kFlagsKeepGroups = 1u << 19;
+constexpr u32 kFlagsStarted = 1u << 20;
+
+// `frame_bits` fields.
+constexpr u32 kSequencerOwned = 1u << 0;
+constexpr u32 kBounceShift = 1, kBounceMask = 0x3FFu << 1;
+constexpr u32 kFrameIndexShift = 11, kFrameIndexMask = 0x3Fu << 11;
+constexpr u32 kStepShift = 17, kStepMask = 7u << 17;
+constexpr u32 kPhaseShift = 20, kPhaseMask = 3u << 20;
+constexpr u32 kCountShift = 22, kCountMask = 0x3Fu << 22;
+constexpr u32 kStateShift = 28, kStateMask = 3u << 28;
+constexpr u32 kStateStarted = 2;
+constexpr u32 kStateFinished = 1;
+constexpr u32 kFrameIndexNone = 63;
+constexpr u32 kCountMax = 63;
+
+// `motion` fields.
+constexpr u32 kMirror = 1u << 2;
+constexpr u32 kFrameFlip = 1u << 3;
+constexpr u32 kDivisorShift = 7, kDivisorMask = 0xFFFu << 7;
+constexpr u32 kNormalDivisor = 256;
+constexpr u32 kAnimationShift = 24;  // the playing animation's number, the byte at offset 175
+
+// `b0` bits.
+constexpr u32 kNextAnimationMask = 0xFF;
+constexpr u32 kBoundAlternate = 1u << 10;
+
+inline Sprite& sprite_at(u32 sprite) { return folded<Sprite>(sprite); }
+inline bool in_battle() { return at<u8>(kInBattle) != 0; }
+inline SpriteRenderer& renderer_of(const Sprite& s) { return folded<SpriteRenderer>(s.renderer); }
+inline SpriteImage& image_of(const Sprite& s) { return folded<SpriteImage>(s.image); }
+inline u32 field(u32 word, u32 mask, u32 shift) { return (word & mask) >> shift; }
+inline u32 with_field(u32 word, u32 mask, u32 shift, u32 value) {
+  return (word & ~mask) | ((value << shift) & mask);
+}
+inline u32 divisor(const Sprite& s) { return field(s.motion, kDivisorMask, kDivisorShift); }
+inline u32 frame_index(const Sprite& s) {
+  return field(s.frame_bits, kFrameIndexMask, kFrameIndexShift);
+}
+
+inline void set_bit(u32& word, u32 bit, bool on) { word = on ? word | bit : word & ~bit; }
+
+// The frame change of a frame command (below 0x80): the next or previous frame, or the next
+// index of the facing table; and the count of frame commands run, which stops at 63.
+void change_frame(u32 sprite, u32 command);
+void count_frame_command(Sprite& s);
+
+// A script command's whole length from the game's table, opcode byte included.
+inline u32 command_length(u32 opcode) { return at<u8>(kCommandLengths + (opcode & 0x7F)); }
+// Where a jump at `command` goes: its two operand bytes, signed, from the opcode's own address.
+inline u32 jump_target(u32 command, u32 operand) {
+  const u32 offset = folded<u8>(command + operand) | folded<u8>(command + operand + 1) << 8;
+  return command + static_cast<u32>(static_cast<s32>(static_cast<s16>(offset)));
+}
+
+}  // namespace sprite
+
+extern "C" {
+// Record and lifecycle.
+u32 sprite_create(u32 resource, s16 palette_x, s16 palette_y, s16 texture_x, s16 texture_y);
+u32 sprite_construct(u32 sprite, u32 resource, s16 palette_x, s16 palette_y, s16 texture_x,
+                     s16 texture_y);
+void sprite_destroy(u32 sprite);
+void sprite_reset_defaults(u32 sprite);
+void sprite_reset_renderer(u32 renderer);
+void sprite_attach_inline_storage(u32 sprite);
+void sprite_alloc_sequencer_buffer(u32 sprite, s32 count);
+void sprite_alloc_group_entries(u32 sprite);
+void sprite_clear_group_entries(u32 sprite);
+void sprite_realloc_parts_from_bottom(u32 sprite);
+u32 sprite_get_part_count(u32 frame_table);
+void sprite_set_scale(u32 sprite, s16 scale);
+void sprite_set_vector(u32 address, s32 x, s32 y, s32 z);
+void sprite_set_svector(u32 address, s16 x, s16 y, s16 z);
+
+// Resources and animation start. The start's result is always 0: callers that read one get 0.
+void sprite_resolve_resource(u32 image, u32 resource, u32 texture_word, u32 palette_word);
+void sprite_bind_resource(u32 sprite, u32 resource);
+u32 sprite_is_cell_directory(u32 frame_table);
+u32 sprite_get_header_kind(u32 entry);
+void sprite_apply_animation_header(u32 sprite, u32 entry);
+u32 sprite_start_animation(u32 sprite, s32 animation);
+void sprite_set_alternate_resource(u32 sprite, u32 resource);
+void sprite_set_completion_callback(u32 sprite, u32 callback);
+
+// Movement.
+void sprite_set_direction(u32 sprite, s16 direction);
+void sprite_update_velocity(u32 sprite);
+s32 sprite_scale_by_rate(u32 sprite, s32 value);
+void sprite_move(u32 sprite);
+void sprite_move_vertically(u32 sprite);
+s32 sprite_get_ground_direction(u32 point, u32 origin);
+
+// Frame requests and the pending list.
+void sprite_request_frame(u32 sprite, u16 frame);
+void qel_original_sprite_request_frame(u32 sprite, u16 frame);
+void sprite_show_indexed_frame(u32 sprite);
+void sprite_build_pending_frames();
+void sprite_remove_pending(u32 sprite);
+void sprite_clear_pending_list();
+
+// Facing and orientation.
+void sprite_set_facing(u32 sprite, s16 facing);
+void sprite_rebuild_orientation(u32 sprite);
+void sprite_update_orientation(u32 sprite);
+
+// The script machine and its stack.
+void sprite_vm_tick(u32 sprite);
+u32 sprite_vm_resolve_variable(u32 sprite, u32 operand);
+void sprite_stack_push_byte(u32 sprite, u32 value);
+u32 sprite_stack_pop_byte(u32 sprite);
+void sprite_stack_push_three_bytes(u32 sprite, u32 value);
+u32 sprite_stack_pop_three_bytes(u32 sprite);
+}

@@ -11,6 +11,7 @@
 #include "system/cd.h"
 #include "runtime/runtime.h"
 #include "sound/sound.h"
+#include "sprite/sprite.h"
 #include "system/geometry.h"
 #include "system/gpu.h"
 #include "system/pad.h"

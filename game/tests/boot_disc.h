@@ -22,6 +22,15 @@ namespace fs = std::filesystem;
 namespace kit = qel_testkit::disc;
 namespace identify = qel_disc::identify;
 
+// Little-endian words as the executable carries them.
+inline kit::Bytes words(std::initializer_list<std::uint32_t> values) {
+  kit::Bytes out;
+  for (std::uint32_t v : values) {
+    for (int i = 0; i < 4; i++) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  }
+  return out;
+}
+
 // What a test adds: bytes the boot executable carries at console addresses, files after the
 // resident ones in directory 1 (files 8 and up), further directories by index (group + sub), and
 // resident files of its own by number (the font is 6, the system text 7).
@@ -31,15 +40,6 @@ struct DiscExtras {
   std::vector<std::pair<std::uint32_t, std::vector<kit::Bytes>>> directories;
   std::vector<std::pair<std::uint32_t, kit::Bytes>> replaced;
 };
-
-// Little-endian words, as the boot executable carries them.
-inline kit::Bytes words(std::initializer_list<std::uint32_t> values) {
-  kit::Bytes out;
-  for (std::uint32_t v : values) {
-    for (int i = 0; i < 4; i++) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-  }
-  return out;
-}
 
 // The digest the dispatchers check code bytes with (FNV-1a, 64 bits).
 inline std::uint64_t fnv1a(const std::uint8_t* bytes, std::size_t n) {

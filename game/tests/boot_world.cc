@@ -8,6 +8,7 @@
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
 #include "sound/sound.h"
+#include "sprite/sprite.h"
 #include "system/cd.h"
 #include "system/boot.h"
 #include "system/console.h"

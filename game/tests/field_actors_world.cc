@@ -1,6 +1,7 @@
 // The field actors test module's doubles: the routines of subsystems not built yet that the
 // actors call, each logging its arguments, and the debug console's output routine.
 #include "runtime/not_yet_built.h"
+#include "sprite/sprite.h"
 #include "tests/console_capture.h"
 #include "tests/field_actors_entries.h"
 

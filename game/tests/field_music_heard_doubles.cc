@@ -1,5 +1,4 @@
-// Doubles for the routines not built yet that the game program reaches from its boot to its
-// first mode: the sprites' pending list, and the movie mode's main routine, which here plays a
+// The double for the movie mode's main routine, the game program's first mode, which here plays a
 // field music change the way the field's per-frame loader completes it: the track's wave bank
 // streams in (at most five sectors a frame), then its sequence is read and played; or, in the
 // emitter scene, an effect bank is listed and the frame's positional-sound stage runs.
@@ -78,8 +77,6 @@ void list_effect_bank() {
 }  // namespace
 
 extern "C" {
-
-void sprite_clear_pending_list() {}
 
 void movie_mode_main() {
   const s32 track = at<s32>(kTrack);

@@ -1,6 +1,7 @@
 // The field view test module's doubles: the sprite routines the facing pass calls, each logging
 // its arguments, and the debug console's output routine.
 #include "runtime/not_yet_built.h"
+#include "sprite/sprite.h"
 #include "tests/console_capture.h"
 #include "tests/field_view_entries.h"
 

@@ -4,6 +4,7 @@
 #include "field/view/screen.h"
 #include "hooks/hooks.h"
 #include "runtime/not_yet_built.h"
+#include "sprite/sprite.h"
 #include "system/cd.h"
 #include "sound/sound.h"
 #include "tests/kernel_log.h"

@@ -1,6 +1,6 @@
 // Doubles for the routines not built yet that the game program reaches from its boot to its
-// first mode: the sprites' pending list, and the movie mode's main routine, which looks up an
-// item's name, marks its arrival and then waits frame after frame.
+// first mode: the movie mode's main routine, which looks up an item's name, marks its arrival
+// and then waits frame after frame.
 #include "dispatch/routines.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
@@ -10,8 +10,6 @@ extern "C" {
 
 s32 VSync(s32 mode);
 u32 text_get_item_name(u32 n);
-
-void sprite_clear_pending_list() {}
 
 // Looks up the probed item's name in the system text boot left, then waits.
 void movie_mode_main() {

@@ -4,6 +4,7 @@
 #include "hooks/scene.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
+#include "sprite/sprite.h"
 #include "tests/scene_hooks_ids.h"
 
 using namespace scene_hooks_test;

@@ -2,6 +2,7 @@
 // and the player asked for becomes this frame's step, tested against the actor's boundary and
 // the walk mesh and committed to its `last_step`, and its motion animation follows.
 #include "field/actors/actors.h"
+#include "field/map_load.h"
 #include "runtime/not_yet_built.h"
 #include "runtime/runtime.h"
 #include "system/geometry.h"
@@ -113,7 +114,7 @@ s32 wanted_animation(FieldActor& a, Sprite& s, s32 speed) {
     return kSpecialFloorAnimation;
   }
   if (at<s16>(field::kWorkJumpMode) == 0) {
-    s.speed = whole(s.y) == s.ground ? 0 : s.word82 * (speed == kRun ? 96 : 48);
+    s.speed = whole(s.y) == s.ground ? 0 : s.gravity_scale * (speed == kRun ? 96 : 48);
   }
   return at<s16>(field::kWorkAnimationMode);
 }

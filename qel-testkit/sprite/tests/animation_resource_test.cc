@@ -1,0 +1,86 @@
+#include "qel_testkit/sprite/animation_resource.h"
+
+#include <gtest/gtest.h>
+
+#include "qel_testkit/window_memory.h"
+
+namespace qel_testkit::sprite {
+namespace {
+
+constexpr std::uint32_t kBase = 0x80010000;
+
+std::uint16_t half(WindowMemory& m, std::uint32_t a) { return m.read_u16(a).value(); }
+std::uint32_t word(WindowMemory& m, std::uint32_t a) { return m.read_u32(a).value(); }
+
+TEST(AnimationResource, HeaderWordsTablesAndEntriesPointWhereThePiecesLie) {
+  WindowMemory memory(kBase, 0x1000);
+  AnimationResource r;
+  r.animations = {{0x0802, {{0x0001, 0x0202}, {0x0003}}, {0x00, 0x80}}, {0x0001, {{5}}, {0x8E}}};
+  r.battle_module = 3;
+  r.frame_bytes = {7, 8, 9};
+  r.frames = {{0x02, {0x00, 1, 2, 0x00, 3, 4}}, {0x81, {0x00, 1, 0, 2, 0}}};
+  r.part_count = 12;
+  const auto placed = r.place(memory, kBase);
+  ASSERT_TRUE(placed) << placed.error();
+  const auto& p = *placed;
+  EXPECT_EQ(kBase + word(memory, kBase + 4), p.animation_table);
+  EXPECT_EQ(kBase + word(memory, kBase + 8), p.frame_table);
+  EXPECT_EQ(kBase + word(memory, kBase + 12), p.palettes);
+  EXPECT_EQ(half(memory, p.animation_table), 2 | 3 << 6);
+  EXPECT_EQ(p.frame_bytes, p.animation_table + 6);
+  EXPECT_EQ(memory.read_u8(p.frame_bytes + 2).value(), 9);
+  for (unsigned i = 0; i < 2; ++i) {
+    const std::uint32_t e = p.animation_table + half(memory, p.animation_table + 2 + 2 * i);
+    ASSERT_EQ(e, p.entries[i]);
+    EXPECT_EQ(e + 2 + half(memory, e + 2), p.scripts[i]);
+    for (unsigned k = 0; k < p.facing_tables[i].size(); ++k) {
+      const std::uint32_t slot = e + 4 + 2 * k;
+      EXPECT_EQ(slot + half(memory, slot), p.facing_tables[i][k]);
+    }
+  }
+  EXPECT_EQ(half(memory, p.facing_tables[0][0] + 2), 0x0202);
+  EXPECT_EQ(memory.read_u8(p.scripts[0] + 1).value(), 0x80);
+  EXPECT_EQ(half(memory, p.frame_table), 2 | 12 << 9);
+  // Pixel-cell frames: the stream follows 6 + 4n bytes of head and cells.
+  EXPECT_EQ(p.frame_table + half(memory, p.frame_table + 4), p.frames[1]);
+  EXPECT_EQ(memory.read_u8(p.frames[0] + 6 + 8 + 1).value(), 1);
+  EXPECT_EQ(memory.read_u8(p.frames[1] + 6 + 4 + 1).value(), 1);
+}
+
+TEST(AnimationResource, CellDirectoryFramesKeepTwoBytesPerCellReference) {
+  WindowMemory memory(kBase, 0x1000);
+  AnimationResource r;
+  r.animations = {{0, {{1}}, {0x8E}}};
+  r.frames = {{0x03, {0xC5}}};
+  r.cell_directory = true;
+  const auto placed = r.place(memory, kBase);
+  ASSERT_TRUE(placed) << placed.error();
+  EXPECT_EQ(half(memory, placed->frame_table) & 0x8000, 0x8000);
+  EXPECT_EQ(memory.read_u8(placed->frames[0] + 4 + 6).value(), 0xC5);
+}
+
+TEST(AnimationResource, RefusesWhatTheTablesCannotCountAndMemoryCannotHold) {
+  WindowMemory memory(kBase, 0x40);
+  AnimationResource r;
+  r.animations.resize(64);
+  EXPECT_FALSE(r.place(memory, kBase));
+  r.animations.resize(1);
+  r.palettes.resize(0x100);
+  EXPECT_FALSE(r.place(memory, kBase));
+}
+
+TEST(CommandLengths, CountTheOperandBytesOfEachCommand) {
+  struct Case {
+    std::uint8_t opcode, length;
+  };
+  for (const auto c : {Case{0x80, 1}, Case{0x8E, 1}, Case{0xA7, 2}, Case{0xB4, 2}, Case{0xBE, 3},
+                       Case{0xE2, 3}, Case{0xE4, 3}, Case{0xFA, 4}, Case{0xFC, 4}, Case{0xFF, 1}}) {
+    EXPECT_EQ(command_length(c.opcode), c.length) << int{c.opcode};
+  }
+  WindowMemory memory(kCommandLengths, 128);
+  ASSERT_TRUE(install_command_lengths(memory));
+  EXPECT_EQ(memory.read_u8(kCommandLengths + 0x62).value(), 3);  // 0xE2
+}
+
+}  // namespace
+}  // namespace qel_testkit::sprite
