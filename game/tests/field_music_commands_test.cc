@@ -353,6 +353,17 @@ INSTANTIATE_TEST_SUITE_P(
                       SlideFields{"field_event_music_pitch", 0x7C, 0x80, 0x84, 0x86, 0x200}),
     [](const auto& info) { return std::string(info.index == 0 ? "Pan" : "Pitch"); });
 
+TEST_F(MusicTest, ASlideWithoutASequenceWritesNothing) {
+  playing();
+  set(kMusicSeq, 0);
+  set(0x80000088, 0x5A5A5A5A);  // where a sequence at 0 would keep its pan
+  const auto name = "field_event_music_pan";
+  EXPECT_EQ(command(name, {O::selected_immediate(10), O::selected_immediate(0), O::flag_byte()}),
+            went(name, 6, true));
+  EXPECT_EQ(word(0x80000088), 0x5A5A5A5Au);
+  EXPECT_TRUE(calls().empty());
+}
+
 TEST_F(MusicTest, MuteBitThreeIsChannelThreeEvenPastUnusedChannels) {
   playing();
   set_half(channel(kMusicSeqRecord, 3), 0x0100);
