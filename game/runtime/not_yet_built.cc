@@ -37,7 +37,6 @@ s32 gear_model_get_node_matrix(u32, s32, s32) { not_built(58); }
 void field_record_movement_history(s32) { not_built(82); }
 void field_debug_mark_cpu_time() { not_built(90); }
 void field_sync_draw_and_vsync() { not_built(120); }
-s32 field_music_is_stream_or_disc_busy() { not_built(122); }
 void qel_original_sprite_set_draw_matrix(u32) { not_built(140); }
 void qel_original_sprite_draw_parts(u32, u32) { not_built(141); }
 void qel_original_sprite_draw_parts_cut_below(u32, u32, s32) { not_built(142); }

@@ -112,6 +112,7 @@ constexpr s32 kErrorSequenceNotListed = 15;
 constexpr s32 kErrorWaveBankNotListed = 17;
 constexpr s32 kErrorBankNotListed = 16;
 constexpr s32 kErrorBankIdListed = 21;
+constexpr s32 kErrorWaveBankIdListed = 22;
 constexpr s32 kErrorNoPoolMemory = 30;
 constexpr s32 kErrorNoSoundMemory = 31;
 constexpr s32 kErrorNoReverbWorkArea = 32;

@@ -6,6 +6,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "qel_disc/identify.h"
 #include "qel_disc/source.h"
@@ -37,6 +40,27 @@ struct DiscExtras {
   std::vector<std::pair<std::uint32_t, std::vector<kit::Bytes>>> directories;
   std::vector<std::pair<std::uint32_t, kit::Bytes>> replaced;
 };
+
+// The digest the dispatchers check code bytes with (FNV-1a, 64 bits).
+inline std::uint64_t fnv1a(const std::uint8_t* bytes, std::size_t n) {
+  std::uint64_t hash = 0xCBF29CE484222325ull;
+  for (std::size_t i = 0; i < n; i++) hash = (hash ^ bytes[i]) * 0x100000001B3ull;
+  return hash;
+}
+
+// The digest table index of a same-code group, from the dispatch's group list file.
+inline std::uint32_t digest_group(const char* groups_file, const std::string& name) {
+  std::ifstream in(groups_file);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::uint32_t index = 0;
+    std::string group;
+    if (fields >> index >> group && group == name) return index;
+  }
+  ADD_FAILURE() << "no digest group " << name;
+  return 0;
+}
 
 class SyntheticDisc {
  public:

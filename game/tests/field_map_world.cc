@@ -144,6 +144,7 @@ void field_compass_build_grid_quad(u32 marker, s32 column, s32 row, s32 kind) {
 }
 
 void field_music_wait_stream_and_disc_idle() { log_call(kCallMusicWait); }
+s32 field_music_is_stream_or_disc_busy() { return 0; }  // no music streams here
 void field_sync_and_flush_cache() { log_call(kCallSyncAndFlush); }
 void field_snapshot_restore_records() { log_call(kCallRestoreRecords); }
 void field_snapshot_restore_after_layers() { log_call(kCallRestoreAfterLayers); }

@@ -30,26 +30,12 @@ constexpr u32 kOverlayFile = 8;  // the first file after the resident ones
 constexpr u32 kDigestTable = 0x60000000;
 constexpr u32 kGameDataBytes = 9048;
 
+using boot_disc::fnv1a;
 using boot_disc::words;
-
-std::uint64_t fnv1a(const std::uint8_t* bytes, std::size_t n) {
-  std::uint64_t hash = 0xCBF29CE484222325ull;
-  for (std::size_t i = 0; i < n; i++) hash = (hash ^ bytes[i]) * 0x100000001B3ull;
-  return hash;
-}
 
 // The digest table entry of the movie mode's entry check, from the dispatch's group list.
 u32 movie_entry_group() {
-  std::ifstream in(QEL_DISPATCH_DIGEST_GROUPS_FILE);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    u32 index = 0;
-    std::string group;
-    if (fields >> index >> group && group == "0x800737EC.0") return index;
-  }
-  ADD_FAILURE() << "no digest group for the movie mode's entry";
-  return 0;
+  return boot_disc::digest_group(QEL_DISPATCH_DIGEST_GROUPS_FILE, "0x800737EC.0");
 }
 
 Bytes movie_overlay() {
