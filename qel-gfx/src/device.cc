@@ -122,6 +122,8 @@ const std::string& Texture::label() const { return state_->descriptor.label; }
 const Limits& Device::limits() const { return state_->limits; }
 const std::string& Device::label() const { return state_->label; }
 
+void Device::report(ErrorFilter filter, Error error) { state_->report(filter, std::move(error)); }
+
 void Device::push_error_scope(ErrorFilter filter) { state_->scopes.push_back({filter, {}}); }
 
 std::optional<Error> Device::pop_error_scope() {

@@ -172,6 +172,8 @@ class Device {
   void push_error_scope(ErrorFilter filter);
   // The first error captured since the matching push, if any.
   std::optional<Error> pop_error_scope();
+  // For surface implementations outside the layer: reports an error to the scopes.
+  void report(ErrorFilter filter, Error error);
   // Waits until every submitted command has run, then completes pending maps.
   std::expected<void, Error> poll_wait();
   const Limits& limits() const;
