@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "qel_gfx/surface.h"
 #include "state.h"
 
 namespace qel_gfx {
@@ -153,9 +154,12 @@ std::expected<Adapter, Error> Instance::request_adapter(const RequestAdapterOpti
     vkGetPhysicalDeviceProperties(physical, &properties);
     const int r = rank(properties.deviceType, options.power_preference);
     if (r <= best_rank) continue;
-    best_rank = r;
-    best = std::make_shared<AdapterState>(
+    auto candidate = std::make_shared<AdapterState>(
         AdapterState{state_, physical, *family, std::move(info), limits_of(physical)});
+    if (options.compatible_surface && !options.compatible_surface->capabilities(Adapter(candidate)))
+      continue;
+    best_rank = r;
+    best = std::move(candidate);
   }
   if (!best) return std::unexpected("no adapter with a graphics queue matches the request");
   return Adapter(std::move(best));

@@ -17,6 +17,26 @@ std::uint32_t at_least_one(std::uint32_t value) { return std::max(value, 1u); }
 
 }  // namespace
 
+std::expected<qel_gfx::Surface, std::string> create_surface(const qel_gfx::Instance& instance,
+                                                            const sdl::Window& window) {
+  const auto handles = window.window_handle();
+  if (!handles) return std::unexpected(handles.error());
+  return instance.create_surface({handles->display, handles->window});
+}
+
+std::expected<OpenedGpu, std::string> open_gpu(const sdl::Window& window,
+                                               qel_gfx::InstanceDescriptor descriptor,
+                                               std::optional<std::uint32_t> backends) {
+  if (backends) descriptor.backends = *backends;
+  auto instance = qel_gfx::Instance::create(descriptor);
+  if (!instance) return std::unexpected(instance.error());
+  auto surface = create_surface(*instance, window);
+  if (!surface) return std::unexpected(surface.error());
+  auto gpu = qel_render::gpu::Gpu::create(*instance, *surface);
+  if (!gpu) return std::unexpected(gpu.error().text());
+  return OpenedGpu{std::move(*gpu), std::move(*surface)};
+}
+
 std::expected<void, std::string> configure(qel_render::gpu::Gpu& gpu,
                                            const qel_gfx::Surface& surface,
                                            const qel_gfx::SurfaceConfiguration& configuration) {

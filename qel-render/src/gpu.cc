@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "qel_gfx/surface.h"
+
 namespace qel_render::gpu {
 
 namespace {
@@ -32,6 +34,11 @@ std::expected<Gpu, GpuError> Gpu::open(const qel_gfx::Instance& instance,
   auto opened = adapter->request_device({"qel", adapter->limits()});
   if (!opened) return std::unexpected(GpuError{GpuError::Kind::Device, opened.error()});
   return Gpu{instance, *adapter, std::move(opened->first), std::move(opened->second)};
+}
+
+std::expected<Gpu, GpuError> Gpu::create(const qel_gfx::Instance& instance,
+                                         const qel_gfx::Surface& surface) {
+  return open(instance, {qel_gfx::PowerPreference::HighPerformance, false, &surface});
 }
 
 std::uint32_t padded_row_bytes(std::uint32_t width) {

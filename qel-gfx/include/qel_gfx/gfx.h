@@ -190,10 +190,20 @@ struct DeviceDescriptor {
   Limits required_limits;
 };
 
+class Surface;
+
 struct RequestAdapterOptions {
   PowerPreference power_preference = PowerPreference::None;
   // Only a software adapter when true; any adapter otherwise.
   bool force_fallback_adapter = false;
+  // When given, the adapter must be able to present to it.
+  const Surface* compatible_surface = nullptr;
+};
+
+// An X11 window's raw handles (Display* and Window).
+struct XlibWindow {
+  void* display = nullptr;
+  unsigned long window = 0;
 };
 
 class Adapter {
@@ -213,6 +223,8 @@ class Instance {
  public:
   static std::expected<Instance, Error> create(const InstanceDescriptor& descriptor);
   std::expected<Adapter, Error> request_adapter(const RequestAdapterOptions& options) const;
+  // A presentation surface for the window (declared in qel_gfx/surface.h).
+  std::expected<Surface, Error> create_surface(const XlibWindow& window) const;
   std::shared_ptr<InstanceState> state() const { return state_; }
   explicit Instance(std::shared_ptr<InstanceState> state) : state_(std::move(state)) {}
 

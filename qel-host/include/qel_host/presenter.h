@@ -26,6 +26,21 @@ struct WindowView {
   }
 };
 
+// The window's surface from its X11 handles; the handle's or the GPU layer's text on failure.
+std::expected<qel_gfx::Surface, std::string> create_surface(const qel_gfx::Instance& instance,
+                                                            const sdl::Window& window);
+
+struct OpenedGpu {
+  qel_render::gpu::Gpu gpu;
+  qel_gfx::Surface surface;
+};
+
+// The instance (its backends replaced when a set is given), the window's surface, then an
+// adapter that presents to it and its device.
+std::expected<OpenedGpu, std::string> open_gpu(const sdl::Window& window,
+                                               qel_gfx::InstanceDescriptor descriptor,
+                                               std::optional<std::uint32_t> backends);
+
 // Makes a fresh surface for the window (after the platform took the old one away).
 using SurfaceMaker = std::function<std::expected<qel_gfx::Surface, std::string>()>;
 

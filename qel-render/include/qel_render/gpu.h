@@ -33,6 +33,9 @@ struct Gpu {
   // limits and no optional features.
   static std::expected<Gpu, GpuError> open(const qel_gfx::Instance& instance,
                                            const qel_gfx::RequestAdapterOptions& options);
+  // For the window: a high-performance adapter that can present to the surface, no fallback.
+  static std::expected<Gpu, GpuError> create(const qel_gfx::Instance& instance,
+                                             const qel_gfx::Surface& surface);
 };
 
 // The texture's pixels as tight RGBA8 rows, top row first, after every command submitted
