@@ -90,6 +90,38 @@ TEST_F(WindowOnLavapipe, AClearedFrameReadsBackAndPresents) {
   }
 }
 
+// What the X server shows is what our readback of the frame said.
+TEST_F(WindowOnLavapipe, ThePresentedColourIsOnTheScreen) {
+  auto presenter = present();
+  ASSERT_TRUE(presenter) << presenter.error();
+  std::vector<std::uint8_t> ours;
+  // Past the frames in flight, so that the first present has reached the server.
+  for (int frame = 0; frame < 4; frame++) {
+    auto texture = presenter->acquire(opened_->gpu, WindowView::of(*window_));
+    ASSERT_TRUE(texture && *texture);
+    qel_gfx::CommandEncoder encoder = opened_->gpu.device.create_command_encoder();
+    encoder.clear(**texture, {0.2, 0.6, 1.0, 1.0});
+    opened_->gpu.queue.submit(encoder.finish());
+    auto pixels = qel_render::gpu::read_rgba8(opened_->gpu.device, opened_->gpu.queue, **texture);
+    ASSERT_TRUE(pixels) << pixels.error();
+    ours = std::move(*pixels);
+    presenter->surface()->present();
+  }
+  const auto screen = server_->capture_root();
+  ASSERT_TRUE(screen) << screen.error();
+  ASSERT_EQ(screen->width, 1280u);
+  ASSERT_EQ(screen->height, 800u);
+  for (const std::size_t at : {std::size_t{0}, std::size_t{(400u * 1280u + 640u) * 4u}, ours.size() - 4}) {
+    SCOPED_TRACE(at);
+    EXPECT_EQ(screen->rgba[at + 0], ours[at + 0]);
+    EXPECT_EQ(screen->rgba[at + 1], ours[at + 1]);
+    EXPECT_EQ(screen->rgba[at + 2], ours[at + 2]);
+  }
+  EXPECT_EQ(ours[0], 51);
+  EXPECT_EQ(ours[1], 153);
+  EXPECT_EQ(ours[2], 255);
+}
+
 TEST_F(WindowOnLavapipe, ResumeBuildsAFreshSurface) {
   auto presenter = present();
   ASSERT_TRUE(presenter) << presenter.error();

@@ -52,7 +52,93 @@ std::expected<std::string, std::string> read_display(int fd, std::chrono::millis
   return std::unexpected("Xvfb reported a malformed display");
 }
 
+std::uint32_t big_endian(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// The channel a mask selects, scaled to 8 bits.
+std::uint8_t channel(std::uint32_t pixel, std::uint32_t mask) {
+  if (mask == 0) return 0;
+  int shift = 0;
+  while (((mask >> shift) & 1) == 0) shift++;
+  const std::uint32_t max = mask >> shift;
+  return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255 / max);
+}
+
+// XWD: a big-endian header of 25 words, the window name, the colour map, then the pixels.
+std::expected<RootCapture, std::string> parse_xwd(const std::vector<std::uint8_t>& file) {
+  constexpr std::size_t kHeaderWords = 25;
+  if (file.size() < kHeaderWords * 4) return std::unexpected("the capture is too short");
+  std::uint32_t h[kHeaderWords];
+  for (std::size_t i = 0; i < kHeaderWords; i++) h[i] = big_endian(&file[i * 4]);
+  const std::uint32_t header_size = h[0], width = h[4], height = h[5], byte_order = h[7];
+  const std::uint32_t bits_per_pixel = h[11], bytes_per_line = h[12];
+  const std::uint32_t red = h[14], green = h[15], blue = h[16], colours = h[19];
+  if (bits_per_pixel != 32 || width > 16384 || height > 16384 || bytes_per_line < width * 4)
+    return std::unexpected("the capture is not a 32-bit true-colour picture");
+  const std::uint64_t start = std::uint64_t{header_size} + std::uint64_t{colours} * 12;
+  if (start + std::uint64_t{bytes_per_line} * height > file.size())
+    return std::unexpected("the capture is truncated");
+  RootCapture capture{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4)};
+  for (std::uint32_t y = 0; y < height; y++) {
+    for (std::uint32_t x = 0; x < width; x++) {
+      const std::uint8_t* p = &file[start + std::uint64_t{y} * bytes_per_line + x * 4];
+      const std::uint32_t pixel = byte_order == 0 ? std::uint32_t{p[3]} << 24 | p[2] << 16 |
+                                                        p[1] << 8 | p[0]
+                                                  : big_endian(p);
+      std::uint8_t* out = &capture.rgba[(std::size_t{y} * width + x) * 4];
+      out[0] = channel(pixel, red);
+      out[1] = channel(pixel, green);
+      out[2] = channel(pixel, blue);
+      out[3] = 255;
+    }
+  }
+  return capture;
+}
+
 }  // namespace
+
+std::expected<RootCapture, std::string> Xvfb::capture_root(std::chrono::milliseconds time_out) const {
+  int pipe_fds[2];
+  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return std::unexpected(std::strerror(errno));
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> args = {"xwd", "-root", "-silent", "-display", display_};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = ::posix_spawnp(&pid, "xwd", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipe_fds[1]);
+  if (spawned != 0) {
+    ::close(pipe_fds[0]);
+    return std::unexpected(std::string("xwd: ") + std::strerror(spawned));
+  }
+  const int pidfd = open_pidfd(pid);
+  std::vector<std::uint8_t> file;
+  const auto deadline = std::chrono::steady_clock::now() + time_out;
+  std::uint8_t chunk[65536];
+  bool timed_out = false;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !wait_readable(pipe_fds[0], left)) {
+      timed_out = true;
+      break;
+    }
+    const ssize_t got = ::read(pipe_fds[0], chunk, sizeof chunk);
+    if (got <= 0) break;
+    file.insert(file.end(), chunk, chunk + got);
+    if (file.size() > (256u << 20)) break;
+  }
+  ::close(pipe_fds[0]);
+  end_process(pid, pidfd);
+  if (timed_out) return std::unexpected("xwd did not finish in time");
+  return parse_xwd(file);
+}
 
 std::expected<Xvfb, std::string> Xvfb::start(int width, int height,
                                              std::chrono::milliseconds time_out) {

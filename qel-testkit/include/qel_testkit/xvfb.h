@@ -8,9 +8,17 @@
 
 #include <chrono>
 #include <expected>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qel_testkit {
+
+// A screen capture as `xwd -root` gives it, turned into RGBA8 rows.
+struct RootCapture {
+  std::uint32_t width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;
+};
 
 class Xvfb {
  public:
@@ -23,6 +31,10 @@ class Xvfb {
   Xvfb(const Xvfb&) = delete;
   // Ends the server: SIGTERM, then SIGKILL if it has not gone within a second.
   ~Xvfb();
+
+  // The whole screen through `xwd -root`, which must end within the time-out.
+  std::expected<RootCapture, std::string> capture_root(
+      std::chrono::milliseconds time_out = std::chrono::seconds(10)) const;
 
   // ":N".
   const std::string& display() const { return display_; }
