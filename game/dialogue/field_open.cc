@@ -6,6 +6,7 @@
 #include "dialogue/field_dialogue.h"
 #include "dispatch/routines.h"
 #include "field/field.h"
+#include "field/map_load.h"
 #include "field/script/script.h"
 #include "field/view/view.h"
 #include "hooks/hooks.h"

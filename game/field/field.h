@@ -130,6 +130,10 @@ struct FieldActor {
   static constexpr u32 kLayerRemoved = 1u << 20;
   static constexpr u32 kLayerPlaced = 0x200000;  // set by placement: the motion update skips
   static constexpr u32 kLayerAnimationFrozen = 0x1000000;
+  static constexpr u32 kLayerDefaultSprite = 0x800;       // shows a sprite of the map's first set
+  static constexpr u32 kLayerAnimationFinished = 0x10000;  // set by the sprite's completion
+  static constexpr u32 kLayerFacingByDirection = 1u << 24;  // the loader sets a direction only
+  static constexpr u32 kLayerEntry2Empty = 0x4000000;
   // `state` fields.
   static constexpr u32 kCallDepthShift = 6;
   static constexpr u32 kCallDepthMask = 7u << kCallDepthShift;
@@ -284,6 +288,8 @@ struct FieldDescriptor {
   static constexpr u32 kKindMask = 0x1F;
   static constexpr u32 kKindMoved = 4;  // an actor the motion passes move
   static constexpr u16 kHasList = 0x2000;     // the actor has its `list` of channel words
+  static constexpr u16 kSpriteActor = 0x20;   // set by the loader on every descriptor without model
+  static constexpr u16 kSecondOt = 0x8000;    // a model that needs the second ordering table
 
   u32 instance;
   u32 model;  // Sprite*

@@ -46,6 +46,9 @@ constexpr u32 kRestartIntoModeLoop = 1;
 
 // The boot executable's first word: 0 or all ones when the game runs from its disc.
 constexpr u32 kExecutableFirstWord = 0x80010000;
+// s32* mode_disc_mode_pointer: the word it points to is -1 where no debug text may show.
+constexpr u32 kDiscModePointer = 0x8005917C;
+constexpr s32 kDiscModeSilent = -1;
 
 // The game-wide data and the party files.
 constexpr u32 kGameData = 0x8006D634;         // GameData game_data

@@ -35,17 +35,25 @@ void model_load_image_list(u32 a1, s16 a2, u32 a3, u32 a4, s16 a5, u16 a6, u16 a
 u32 sprite_add_clamp_byte(u8 a1, u32 a2);
 u32 sprite_sheet_draw_scaled_flip(u32 a1, u32 a2, u32 a3, u32 a4, s16 a5, s16 a6);
 void sprite_vm_run_generic_command(u32 a1, u8 a2, u32 a3);
-// The field actors' animation start and the party's movement history.
-void field_actor_start_animation(u32 sprite, s32 animation, u32 descriptor);
+// The party's movement history.
 void field_record_movement_history(s32 index);
-// The field frame bracket's wait for drawing and the next vertical blank, the field loader's
-// picture upload, and the music stream's disc-busy test (-1 busy, 0 idle).
+// The field frame bracket's wait for drawing and the next vertical blank, and the music
+// stream's disc-busy test (-1 busy, 0 idle).
 void field_sync_draw_and_vsync();
-void field_load_tim_at(u32 tim, s32 x, s32 y, s32 palette_x, s32 palette_y, s32 palette_w,
-                       s32 palette_h);
 s32 field_music_is_stream_or_disc_busy();
+// The gear-model animator's entry call, and the running actor's position copied into its
+// descriptor and sprite.
+void gear_model_select_and_call_entry(s32 actor, s32 zero, s32 entry);
+void field_event_sync_actor_position();
 // The debug monitor's CPU-time mark, which the field reaches only with a monitor attached.
 void field_debug_mark_cpu_time();
+// The menu mode's screens: the main menu and the member change, name entry, item shop and gear
+// shop screens' main routines.
+void menu_main();
+void member_change_main();
+void name_entry_main();
+void item_shop_main();
+void gear_shop_main();
 // The battle's own sprite script interpreter, and its ground search under a sprite.
 void battle_sprite_vm_run(u32 sprite);
 void battle_sprite_update_ground(u32 sprite);

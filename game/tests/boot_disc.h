@@ -19,6 +19,15 @@ namespace fs = std::filesystem;
 namespace kit = qel_testkit::disc;
 namespace identify = qel_disc::identify;
 
+// Little-endian words as the executable carries them.
+inline kit::Bytes words(std::initializer_list<std::uint32_t> values) {
+  kit::Bytes out;
+  for (std::uint32_t v : values) {
+    for (int i = 0; i < 4; i++) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  }
+  return out;
+}
+
 // What a test adds: bytes the boot executable carries at console addresses, files after the
 // resident ones in directory 1 (files 8 and up), further directories by index (group + sub), and
 // resident files of its own by number (the font is 6, the system text 7).

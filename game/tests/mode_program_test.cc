@@ -30,13 +30,7 @@ constexpr u32 kOverlayFile = 8;  // the first file after the resident ones
 constexpr u32 kDigestTable = 0x60000000;
 constexpr u32 kGameDataBytes = 9048;
 
-Bytes words(std::initializer_list<u32> values) {
-  Bytes out;
-  for (u32 v : values) {
-    for (int i = 0; i < 4; i++) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-  }
-  return out;
-}
+using boot_disc::words;
 
 std::uint64_t fnv1a(const std::uint8_t* bytes, std::size_t n) {
   std::uint64_t hash = 0xCBF29CE484222325ull;

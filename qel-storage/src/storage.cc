@@ -1,6 +1,7 @@
 #include "qel_storage/storage.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -140,8 +141,15 @@ std::optional<std::string> move_into_launcher_data() {
 }
 
 Result<std::vector<std::uint8_t>> read(const fs::path& path, std::uint64_t limit) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting, so a FIFO put where a file should be cannot hold the caller.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::unexpected(Error::system(last_error()));
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))) {
+    ::close(fd);
+    return std::unexpected(Error::other("not a regular file"));
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   const std::uint64_t wanted =
       limit == std::numeric_limits<std::uint64_t>::max() ? limit : limit + 1;
   std::vector<std::uint8_t> bytes;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "qel_testkit/temp_dir.h"
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -165,6 +166,14 @@ TEST_F(Storage, ReadKeepsToTheLimit) {
   EXPECT_TRUE(missing.error().not_found());
   EXPECT_EQ(missing.error().text, "No such file or directory");
   EXPECT_FALSE(read(root_, 5));
+}
+
+TEST_F(Storage, ReadRefusesAFifoWithoutWaitingForAWriter) {
+  const fs::path fifo = root_ / "settings.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto got = read(fifo, 5);
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error().text, "not a regular file");
 }
 
 TEST_F(Storage, HoldsData) {

@@ -82,6 +82,14 @@ ElementPtr make_image(ImagePtr image) {
   return element;
 }
 ElementPtr make_slot() { return std::make_shared<Element>(SlotStyle{}); }
+ElementPtr make_pointer_area() { return std::make_shared<Element>(PointerAreaStyle{}); }
+ElementPtr make_focus_scope() { return std::make_shared<Element>(FocusScopeStyle{}); }
+ElementPtr make_flickable() { return std::make_shared<Element>(FlickableStyle{}); }
+
+Accessible& Element::accessible() {
+  if (!accessible_) accessible_ = std::make_unique<Accessible>();
+  return *accessible_;
+}
 
 ElementPtr make_text(std::string text) {
   auto element = std::make_shared<Element>(TextStyle{});

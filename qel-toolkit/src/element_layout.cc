@@ -123,7 +123,10 @@ LayoutInfo intrinsic_info(const Element& element, Axis axis, std::optional<float
                                                : float(picture->height());
     return {0, natural, kUnbounded, 1};
   }
-  return filling_children_info(element, axis, across);
+  LayoutInfo info = filling_children_info(element, axis, across);
+  // A viewport shows any part of its content: it asks for its content's size, not more.
+  if (std::holds_alternative<FlickableStyle>(style)) info.min = 0;
+  return info;
 }
 
 LayoutInfo compute_info(const Element& element, Axis axis, std::optional<float> across) {
@@ -146,6 +149,23 @@ LayoutInfo compute_info(const Element& element, Axis axis, std::optional<float> 
   info.max = std::max(info.max, info.min);
   info.preferred = std::clamp(info.preferred, info.min, info.max);
   return info;
+}
+
+// A flickable's children take their own size, at least the viewport's, moved by the offset.
+void lay_out_flickable_content(Element& element, FlickableStyle& flickable, Rect box) {
+  float offset_x = flickable.offset_x.get(), offset_y = flickable.offset_y.get();
+  Size extent{0, 0};
+  for (const ElementPtr& child : element.children()) {
+    float width = child->width.get().value_or(
+        std::max(box.width, layout_info(*child, Axis::Horizontal).min));
+    float height =
+        child->height.get().value_or(std::max(box.height, height_for_width(*child, width)));
+    float x = child->x.get().value_or(0), y = child->y.get().value_or(0);
+    lay_out(*child, {x - offset_x, y - offset_y, width, height});
+    extent.width = std::max(extent.width, x + width);
+    extent.height = std::max(extent.height, y + height);
+  }
+  flickable.content_size.set(extent);
 }
 
 }  // namespace
@@ -222,6 +242,10 @@ void lay_out(Element& element, Rect box) {
       collect_items(*child, nested);
       for (Element* item : nested) lay_out(*item, boxes[next++]);
     }
+    return;
+  }
+  if (auto* flickable = std::get_if<FlickableStyle>(&element.style())) {
+    lay_out_flickable_content(element, *flickable, box);
     return;
   }
   for (const ElementPtr& child : element.children()) {

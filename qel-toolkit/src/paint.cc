@@ -501,6 +501,10 @@ void paint(Element& element, cairo_t* cr, float scale) {
     cairo_paint(cr);
   } else {
     if (clipped) clip_rectangle(*rectangle, cr, box);
+    if (std::holds_alternative<FlickableStyle>(element.style())) {
+      cairo_rectangle(cr, 0, 0, box.width, box.height);
+      cairo_clip(cr);
+    }
     for (const ElementPtr& child : element.children()) paint(*child, cr, scale);
   }
   if (group) {

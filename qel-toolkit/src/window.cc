@@ -9,6 +9,7 @@
 
 #include "layout_pass.h"
 #include "paint.h"
+#include "window_input.h"
 
 namespace qel_toolkit {
 namespace {
@@ -40,7 +41,8 @@ Window::Window()
     : root_(make_group()),
       layout_node_([this] { redraw_ = true; }),
       paint_node_([this] { redraw_ = true; }),
-      surface_(std::make_unique<Surface>()) {}
+      surface_(std::make_unique<Surface>()),
+      input_(std::make_unique<Input>(*this)) {}
 
 Window::~Window() = default;
 
@@ -56,9 +58,44 @@ void Window::resize(std::uint32_t width, std::uint32_t height, float scale) {
   redraw_ = true;
 }
 
+void Window::set_scale_factor(float scale) { resize(physical_width_, physical_height_, scale); }
+
+namespace {
+
+// A popup's box: at the anchor plus the requested position, its own size, kept in the window.
+// One asked for below its anchor that has no room there opens above it, as far from it.
+Rect place_popup(const Popup& popup, float window_width, float window_height) {
+  Element& root = *popup.root;
+  Rect anchor = popup.anchor ? popup.anchor->window_geometry() : Rect{};
+  float width = root.width.get().value_or(layout_info(root, Axis::Horizontal).preferred);
+  float height = root.height.get().value_or(height_for_width(root, width));
+  float x = anchor.x + popup.position.x, y = anchor.y + popup.position.y;
+  float gap = popup.position.y - anchor.height;
+  float above = anchor.y - gap - height;
+  if (gap >= 0 && y + height > window_height && above >= 0) y = above;
+  x = std::clamp(x, 0.0f, std::max(window_width - width, 0.0f));
+  y = std::clamp(y, 0.0f, std::max(window_height - height, 0.0f));
+  return {x, y, width, height};
+}
+
+}  // namespace
+
+void Window::lay_out_tree() {
+  for (int pass = 0; pass < kLayoutPasses && layout_node_.dirty(); ++pass) {
+    layout_node_.evaluate([&] {
+      LayoutPass caching;
+      lay_out(*root_, {0, 0, width_.get(), height_.get()});
+      for (const Popup& popup : input_->popups) {
+        lay_out(*popup.root, place_popup(popup, width_.get(), height_.get()));
+      }
+    });
+  }
+}
+
 void Window::advance(std::int64_t now_ms) {
   Clock::current().advance_to(now_ms);
   run_reactions();
+  input_->drop_focus_if_gone();
 }
 
 bool Window::animations_running() const { return Clock::current().animations_running(); }
@@ -86,19 +123,17 @@ std::expected<void, Error> Window::render() {
       return std::unexpected(Error{"the window's picture could not be made"});
     }
   }
-  for (int pass = 0; pass < kLayoutPasses && layout_node_.dirty(); ++pass) {
-    layout_node_.evaluate([&] {
-      LayoutPass caching;
-      lay_out(*root_, {0, 0, width_.get(), height_.get()});
-    });
-  }
+  lay_out_tree();
   float scale = scale_.peek();
   cairo_t* cr = cairo_create(surface_->surface);
   cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   cairo_scale(cr, scale, scale);
-  paint_node_.evaluate([&] { paint(*root_, cr, scale); });
+  paint_node_.evaluate([&] {
+    paint(*root_, cr, scale);
+    for (const Popup& popup : input_->popups) paint(*popup.root, cr, scale);
+  });
   cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
   // What the layout settled on needs no second look at the next update.

@@ -2,6 +2,7 @@
 // and the player asked for becomes this frame's step, tested against the actor's boundary and
 // the walk mesh and committed to its `last_step`, and its motion animation follows.
 #include "field/actors/actors.h"
+#include "field/map_load.h"
 #include "runtime/not_yet_built.h"
 #include "runtime/runtime.h"
 #include "system/geometry.h"

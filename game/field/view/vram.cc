@@ -3,6 +3,7 @@
 // rectangles, and the two script commands that upload pictures and move or clear rectangles.
 #include "dispatch/routines.h"
 #include "field/draw.h"
+#include "field/map_load.h"
 #include "field/script/script.h"
 #include "field/view/screen.h"
 #include "runtime/not_yet_built.h"

@@ -197,19 +197,30 @@ json::OrderedValue to_json(const T& value) {
     return std::string(name(value));
   } else if constexpr (List<T>) {
     json::OrderedValue out = json::OrderedValue::array();
-    for (const auto& element : value) out.push_back(to_json(element));
+    auto& elements = *out.get_ptr<json::OrderedValue::array_t*>();
+    elements.reserve(value.size());
+    for (const auto& element : value) elements.push_back(to_json(element));
     return out;
   } else if constexpr (ChoiceMap<T>) {
+    // Keys of a map and members of a record are distinct: they are appended without a search.
     json::OrderedValue out = json::OrderedValue::object();
-    for (const auto& [key, element] : value) out[std::string(name(key))] = to_json(element);
+    auto& entries = *out.get_ptr<json::OrderedValue::object_t*>();
+    entries.reserve(value.size());
+    for (const auto& [key, element] : value) {
+      entries.emplace_back(std::string(name(key)), to_json(element));
+    }
     return out;
   } else if constexpr (Outside<T>) {
     return OutsideForm<T>::to_json(value);
   } else {
     static_assert(Record<T>, "no settings form for this type");
     json::OrderedValue out = json::OrderedValue::object();
+    auto& members = *out.get_ptr<json::OrderedValue::object_t*>();
     std::apply(
-        [&](const auto&... m) { ((out[std::string(m.key)] = to_json(value.*m.value)), ...); },
+        [&](const auto&... m) {
+          members.reserve(sizeof...(m));
+          (members.emplace_back(std::string(m.key), to_json(value.*m.value)), ...);
+        },
         T::form().members);
     return out;
   }

@@ -17,7 +17,9 @@
 #include <variant>
 #include <vector>
 
+#include "qel_toolkit/accessibility.h"
 #include "qel_toolkit/image.h"
+#include "qel_toolkit/input.h"
 #include "qel_toolkit/layout.h"
 #include "qel_toolkit/model.h"
 #include "qel_toolkit/property.h"
@@ -101,10 +103,52 @@ struct BoxStyle {
 struct GroupStyle {};
 struct SlotStyle {};
 
+// A pointer area: hover, a press held until its release wherever the pointer goes, a click
+// when the release lands inside, the cursor shape. The topmost enabled area under the pointer
+// takes a press; it draws nothing. Positions given to the handlers are the area's own.
+struct PointerAreaStyle {
+  Property<bool> enabled{true};
+  Property<CursorShape> cursor{CursorShape::Default};
+  // Written by the window.
+  Property<bool> hovered{false};
+  Property<bool> pressed{false};
+  Property<Point> pressed_at{Point{}};
+  std::function<void(const PointerEvent&)> on_pressed, on_released, on_moved;
+  std::function<void()> on_clicked, on_cancelled;
+  // A wheel turn over the area; false passes it to what encloses the area.
+  std::function<bool(const PointerEvent&)> on_scrolled;
+};
+
+// A focus scope: it can hold the keyboard focus. Key presses go first to the capture handlers
+// of the scopes enclosing the focused one (outermost first), then to the focused scope's
+// handler and on outwards while each passes; releases go inside out only.
+struct FocusScopeStyle {
+  Property<bool> enabled{true};
+  Property<bool> focus_on_click{true};
+  Property<bool> focus_on_tab{true};
+  // Written by the window.
+  Property<bool> has_focus{false};
+  std::function<KeyResult(const KeyEvent&)> on_key_pressed, on_key_captured, on_key_released;
+  // The loser's runs before the gainer's.
+  std::function<void(bool focused, FocusReason)> on_focus_changed;
+};
+
+// A flickable viewport: its children are laid out at their own size (at least the viewport's)
+// and moved up and left by the offset, and drawn clipped to the viewport. The wheel moves the
+// offset; so does dragging the pointer, unless `interactive` is off.
+struct FlickableStyle {
+  Property<float> offset_x{0};
+  Property<float> offset_y{0};
+  Property<bool> interactive{true};
+  // Written by the layout: the extent of the children.
+  Property<Size> content_size{Size{}};
+};
+
 class Element {
  public:
   using Style = std::variant<GroupStyle, RectangleStyle, ShadowStyle, TextStyle, PathStyle,
-                             ImageStyle, BoxStyle, SlotStyle>;
+                             ImageStyle, BoxStyle, SlotStyle, PointerAreaStyle, FocusScopeStyle,
+                             FlickableStyle>;
 
   explicit Element(Style style);
   ~Element();
@@ -132,7 +176,14 @@ class Element {
   PathStyle& path() { return std::get<PathStyle>(style_); }
   ImageStyle& image() { return std::get<ImageStyle>(style_); }
   BoxStyle& box() { return std::get<BoxStyle>(style_); }
+  PointerAreaStyle& pointer_area() { return std::get<PointerAreaStyle>(style_); }
+  FocusScopeStyle& focus_scope() { return std::get<FocusScopeStyle>(style_); }
+  FlickableStyle& flickable() { return std::get<FlickableStyle>(style_); }
   bool is_slot() const { return std::holds_alternative<SlotStyle>(style_); }
+
+  // What the element tells assistive technology; made on first use.
+  Accessible& accessible();
+  const Accessible* accessibility() const { return accessible_.get(); }
 
   // The children, in drawing order; reading them is tracked like a property.
   const std::vector<ElementPtr>& children() const;
@@ -150,7 +201,7 @@ class Element {
   Rect window_geometry() const;
   Property<Rect>& solved_geometry() { return geometry_; }
 
-  // What a slot's condition or repeater keeps alive with it.
+  // What a slot's condition or repeater, or a control's behaviour, keeps alive with it.
   std::shared_ptr<void> keep_alive;
   // The painter's caches (shaped text, parsed paths, shadow masks).
   std::shared_ptr<void> paint_cache;
@@ -173,6 +224,7 @@ class Element {
   Element* parent_ = nullptr;
   Property<Rect> geometry_{Rect{}};
   mutable LayoutCache layout_cache_;
+  std::unique_ptr<Accessible> accessible_;
 };
 
 ElementPtr make_group();
@@ -184,6 +236,9 @@ ElementPtr make_image(ImagePtr image = {});
 ElementPtr make_horizontal_box();
 ElementPtr make_vertical_box();
 ElementPtr make_slot();
+ElementPtr make_pointer_area();
+ElementPtr make_focus_scope();
+ElementPtr make_flickable();
 
 // A slot holding one element while the condition holds: made afresh each time the condition
 // turns true (when reactions run), dropped when it turns false.

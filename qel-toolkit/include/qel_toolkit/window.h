@@ -13,6 +13,7 @@
 
 #include "qel_toolkit/element.h"
 #include "qel_toolkit/graph.h"
+#include "qel_toolkit/input.h"
 #include "qel_toolkit/types.h"
 
 namespace qel_toolkit {
@@ -40,6 +41,12 @@ class Globals {
 
  private:
   std::unordered_map<std::type_index, std::shared_ptr<void>> values_;
+};
+
+// A popup shown by a window; closing it twice is harmless.
+struct PopupHandle {
+  std::uint64_t id = 0;
+  friend bool operator==(const PopupHandle&, const PopupHandle&) = default;
 };
 
 class Window {
@@ -78,6 +85,36 @@ class Window {
   const Frame& frame() const { return frame_; }
   std::uint64_t frames_drawn() const { return frames_drawn_; }
 
+  // Input from the host, positions in logical pixels. True when something took the event.
+  // Handlers run inside dispatch; they may move the focus and show or close popups.
+  bool dispatch(const PointerEvent& event);
+  bool dispatch(const KeyEvent& event);
+  // A new scale factor for the same physical size.
+  void set_scale_factor(float scale);
+  // The cursor the host should show: the hovered area's, or the pressed one's while held.
+  CursorShape cursor() const;
+  // Ends a held press without a click (the host lost the pointer, say).
+  void cancel_pointer();
+
+  // Moves the keyboard focus to a focus scope shown in this window; false (and no change)
+  // for anything else or a disabled scope.
+  bool set_focus(Element& scope, FocusReason reason = FocusReason::Programmatic);
+  void clear_focus(FocusReason reason = FocusReason::Programmatic);
+  Element* focused() const;
+  // Tab and Backtab: the next or previous focus scope that takes Tab focus, in element order,
+  // within the topmost popup while one is open; it wraps around.
+  bool focus_next(bool backwards = false);
+
+  // Shows `popup` over the window at `position` relative to the anchor's top-left corner,
+  // kept inside the window, its size from its own width and height or what it asks for.
+  // The first focus scope inside takes the focus. A press outside closes it (and goes no
+  // further); closing gives the focus back to where it was, if that is still shown.
+  PopupHandle show_popup(ElementPtr popup, ElementPtr anchor, Point position);
+  void close_popup(PopupHandle handle);
+  bool popup_open(PopupHandle handle) const;
+  // The shown popups' roots, the topmost last.
+  std::vector<ElementPtr> popups() const;
+
  private:
   ElementPtr root_;
   Globals globals_;
@@ -89,6 +126,10 @@ class Window {
   std::uint64_t frames_drawn_ = 0;
   struct Surface;
   std::unique_ptr<Surface> surface_;
+
+  struct Input;
+  std::unique_ptr<Input> input_;
+  void lay_out_tree();
 };
 
 }  // namespace qel_toolkit

@@ -86,6 +86,28 @@ struct Camera {
   bool operator==(const Camera&) const = default;
 };
 
+// A leap across a slide: take-off and landing lie on one layer, each at the layer's height.
+struct Jump {
+  std::uint32_t triangle = 0;  // the take-off triangle
+  std::uint32_t layer = 0;
+  V3 from;  // the midpoint of the side leapt from
+  V3 to;    // the landing point
+  bool operator==(const Jump&) const = default;
+};
+
+// Another actor standing in the way, as a disc on the ground.
+struct Obstacle {
+  V3 position;
+  float radius = 0;
+  bool operator==(const Obstacle&) const = default;
+};
+
+// Walk navigation's types (graph.h, jump.h, search.h).
+class Graph;
+struct Sample;
+class Search;
+class Leaps;
+
 struct Field {
   std::optional<std::uint32_t> controlled;   // a slot of `actors` that holds an actor
   std::vector<std::uint32_t> attributes;     // collision attribute words by Triangle::attribute
@@ -99,6 +121,28 @@ struct Field {
   // The snapshot of the running field; none when a read it needs is refused. An unreadable
   // actor record only leaves its slot empty.
   static std::optional<Field> read(memory::GameMemory& memory);
+
+  // --- Walk navigation (graph.h, jump.h, search.h) ---
+
+  // The triangle of the actor's layer that the actor stands on: its hint when that contains the
+  // position, else the first that does, else a hint in range.
+  static std::optional<std::uint32_t> start(const std::vector<Layer>& layers, const Actor& actor);
+  // Whether the actor stands on a slide.
+  bool sliding(const Actor& actor) const;
+  // The leap from a side of a triangle across the slide behind it: the landing triangle and the
+  // jump, or none. The caller has built the grids of the graph's thick layers.
+  std::optional<std::pair<std::uint32_t, Jump>> flight(const Actor& actor, const Graph& graph,
+                                                       std::uint32_t layer, std::uint32_t triangle,
+                                                       std::uint32_t side,
+                                                       std::span<const Sample> profile,
+                                                       float height) const;
+  // How far slide ground rises at most above the jump's take-off within [from, to] along it.
+  float rise_ahead(const Actor& actor, const Jump& jump, float from, float to) const;
+  // Runs the search until the goal node comes up or the heap is empty. With an obstacle list the
+  // search also leaps across slides whose take-off and landing keep clear of every obstacle;
+  // without one it never leaps.
+  void search(const Actor& actor, Graph& graph, Search& search, std::uint32_t goal, float x,
+              float z, Leaps& leaps, std::optional<std::span<const Obstacle>> obstacles) const;
 };
 
 // Whether a walk-mesh target is reached on foot, only with a leap, or not at all.

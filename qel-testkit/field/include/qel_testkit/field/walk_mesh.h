@@ -70,6 +70,7 @@ class WalkMesh {
   // Appends an attribute word; returns its index.
   std::uint8_t attribute(std::uint32_t word);
   MeshTriangle& at(std::uint32_t layer, std::uint32_t t) { return layers_[layer].triangles[t]; }
+  const std::vector<std::uint32_t>& attributes() const { return attributes_; }
   const MeshLayer& layer(std::uint32_t l) const { return layers_[l]; }
   std::uint32_t layer_count() const { return static_cast<std::uint32_t>(layers_.size()); }
 

@@ -1,0 +1,456 @@
+// The menu mode's globals and records: the menu's working state `MenuState`, its two display
+// buffers, the block of shown bytes, the action codes of a frame, and the globals the menu mode
+// keeps, at their console addresses. The host's menu readers read the same offsets, so every
+// offset is checked here.
+#pragma once
+
+#include "runtime/memory.h"
+#include "runtime/types.h"
+#include "system/geometry.h"
+#include "system/gpu.h"
+
+namespace menu {
+
+// The menu mode's globals (main executable).
+constexpr u32 kStateCurrent = 0x800625A0;          // MenuState* menu_state_current
+constexpr u32 kStateScreen = 0x80059460;           // u8 menu_state_screen
+constexpr u32 kStateScreenParameter = 0x80059171;  // u8 menu_state_screen_parameter
+constexpr u32 kStateDebugStart = 0x80059178;       // u8 menu_state_debug_start
+constexpr u32 kStateScreenNames = 0x8004FA9C;      // char*[7] menu_state_screen_names (disc data)
+constexpr u32 kStateResourceFile = 0x8005945C;     // pointer menu_state_resource_file
+constexpr u32 kStateDebugHeapMarker = 0x800658CC;  // pointer menu_state_debug_heap_marker
+constexpr u32 kStateDebugHeapReservation = 0x8006BE24;  // menu_state_debug_heap_reservation
+constexpr u32 kStateBigOts = 0x8005A4AC;                // pointer[2] menu_state_big_ots
+
+// The screens that `menu_state_screen` chooses; above kLastScreen none runs.
+enum Screen : u8 {
+  kMainMenu = 0,
+  kMemberChange = 1,
+  kMainMenuToField = 2,
+  kNameEntry = 3,
+  kItemShop = 4,
+  kGearShop = 5,
+  kMainMenuDisc = 6,
+};
+constexpr u32 kLastScreen = kMainMenuDisc;
+constexpr u32 kScreenCount = kLastScreen + 1;
+
+// The menu's files: directory-table entry 16 holds the resource file and the screens'
+// programs (file 5 + screen), entry 4 the gear shop's gear model program.
+constexpr u32 kMenuGroup = 16;
+constexpr s32 kResourceFile = 1;
+constexpr s32 kFirstScreenFile = 5;
+constexpr u32 kGearModelGroup = 4;
+constexpr s32 kGearModelFile = 1721;
+constexpr u32 kScreenProgram = 0x801C5000;
+constexpr u32 kGearModelProgram = 0x801DC000;
+constexpr u32 kBigOtBytes = 0x4000;
+constexpr u16 kOwnerTag = 2;
+
+// Tables of the main menu's screen program (disc data).
+constexpr u32 kBitMasks = 0x801E96A8;          // u16[16] menu_bit_masks
+constexpr u32 kBitMasksMsbFirst = 0x801E96C8;  // u16[16] menu_bit_masks_msb_first
+constexpr u32 kBitMasks32 = 0x801E96E8;        // u32[32] menu_bit_masks32
+
+// Menu sound effects, numbered within the menu's effect bank.
+constexpr s32 kSoundCursor = 1;
+constexpr s32 kSoundConfirm = 2;
+constexpr s32 kSoundCancel = 3;
+constexpr s32 kSoundRefused = 4;
+constexpr s32 kSoundZoomIn = 91;
+constexpr s32 kSoundZoomOut = 92;
+// The bank number's place in an effect bank record.
+constexpr u32 kEffectBankNumber = 20;
+
+// `view_zoom`.
+enum ViewZoom : u8 {
+  kZoomStill = 0,
+  kZoomingIn = 1,
+  kZoomingOut = 2,
+  kStartZoomIn = 3,
+  kStartZoomOut = 4,
+};
+
+// The action codes a frame leaves in `input_event`, with the pad bits they come from.
+enum Action : u8 {
+  kActionRight = 0,
+  kActionDown = 1,
+  kActionLeft = 2,
+  kActionUp = 3,
+  kActionCircle = 4,
+  kActionCross = 5,
+  kActionFourthButton = 6,
+  kActionTriangle = 7,
+  kActionNone = 8,
+  kActionR1 = 9,
+  kActionL1 = 10,
+  kActionStart = 11,
+  kActionSelect = 12,
+};
+constexpr u16 kPadRight = 0x2000;
+constexpr u16 kPadDown = 0x4000;
+constexpr u16 kPadLeft = 0x8000;
+constexpr u16 kPadUp = 0x1000;
+constexpr u16 kPadCircle = 0x20;
+constexpr u16 kPadCross = 0x40;
+constexpr u16 kPadFourthButton = 0x80;
+constexpr u16 kPadTriangle = 0x10;
+constexpr u16 kPadR1 = 0x08;
+constexpr u16 kPadL1 = 0x04;
+constexpr u16 kPadL2 = 0x01;
+constexpr u16 kPadStart = 0x800;
+constexpr u16 kPadSelect = 0x100;
+
+}  // namespace menu
+
+// One of the menu's two display buffers.
+struct MenuDisplayBuffer {
+  DRAWENV draw;
+  DISPENV disp;
+  u32 ot[16];  // cleared in reverse: ot[15] is the head drawn first
+  u32 big_ot;  // the gear shop's large ordering table for this buffer
+};
+static_assert(sizeof(MenuDisplayBuffer) == 180);
+static_assert(__builtin_offsetof(MenuDisplayBuffer, disp) == 92);
+static_assert(__builtin_offsetof(MenuDisplayBuffer, ot) == 112);
+static_assert(__builtin_offsetof(MenuDisplayBuffer, big_ot) == 176);
+using MenuDrawBuffer = MenuDisplayBuffer;
+
+// A text label: a quad for each display buffer, the four corners it is projected from, and
+// its image.
+struct MenuLabel {
+  POLY_FT4 quads[2];
+  SVECTOR corners[4];
+  RECT image_rect;
+  u32 image_buffer;
+  u8 plane;
+  u8 buffer;  // the half of `quads` built last
+  u8 width;
+  u8 projected;
+};
+static_assert(sizeof(MenuLabel) == 128);
+static_assert(__builtin_offsetof(MenuLabel, corners) == 80);
+static_assert(__builtin_offsetof(MenuLabel, image_buffer) == 120);
+static_assert(__builtin_offsetof(MenuLabel, plane) == 124);
+static_assert(__builtin_offsetof(MenuLabel, projected) == 127);
+
+// A sliding-block mover; its fields are the movers' own.
+struct MenuMover {
+  u8 unk00[36];
+};
+static_assert(sizeof(MenuMover) == 36);
+
+// The menu's working state: one heap block, zero-filled at the menu mode's entry, reached
+// through `menu_state_current`; the screen that ran frees it. Pointers are console addresses of
+// blocks, 0 until allocated and left as they were once freed.
+struct MenuState {
+  MenuMover movers[3];
+  MenuDisplayBuffer draw_buffers[2];
+  u32 draw_buffer;  // the MenuDisplayBuffer being filled this frame
+  SVECTOR view_angles;
+  VECTOR view_offset;  // z is the view distance, 512 at rest
+  MATRIX view_matrix;
+  u8 unk210[8];
+  SVECTOR second_view_rotation;  // the gear shop's
+  VECTOR second_view_translation;
+  u8 unk230[104];
+  MATRIX light_matrix;  // the gear shop's lighting
+  MATRIX color_matrix;
+  s32 frame_counter;
+  u32 sprite_sheet;
+  u32 text_resource;
+  u32 effect_bank;  // the effect bank record menu sounds play from
+  u8 unk2E8[4];
+  s32 play_time_digits[7];
+  s32 buffer_index;  // 0 or 1: the display buffer and primitive half of this frame
+  u8 member_available[16];
+  u8 digit_buffer[9];
+  u8 input_event;  // menu::Action
+  u8 card_poll_timer;
+  u8 screen_running;
+  u8 unk328;
+  u8 view_zoom;  // menu::ViewZoom
+  u8 sounds_on;
+  u8 party_member_count;
+  u32 card_state;
+  u32 table_directory;
+  u8 card_port_flags[2];
+  u8 command_cursor;
+  u8 command_cursor_shown;  // 255 forces a redraw
+  u8 choice_cursor;
+  u8 choice_cursor_shown;
+  u8 choice_count;
+  u8 gear_member_count;
+  u32 flag_block;  // MenuFlagBlock
+  u32 field_menu_block;
+  u32 field_menu2_block;
+  u32 highlight_block;
+  u32 file_screen_block;
+  u32 screen_images;
+  u32 sprite_lists;
+  u32 page_block;
+  u32 equip_block;
+  u32 equip_list_block;
+  u32 panel_blocks[7];
+  u32 panel_grow_records[7];
+  u32 field_blocks[3];
+  u32 file_entry_blocks[32];
+  u32 marker_block;
+  u32 item_label_block;
+  u32 arts_label_block;
+  u32 equip_label_block;
+  u32 deathblow_block;
+  u32 scroll_bar_block;
+  u32 member_marks_block;
+  u32 list_cursor_blocks[2];
+  u8 unk44C[4];
+  u32 shop_details;
+  u32 gear_screen;
+  u32 gear_model_files_spare;
+  u32 gear_model_files;
+  u8 unk460[12];
+  s32 sheet_cell_textures[4][6];
+  s32 file_anim_step;
+  s32 file_anim_frame;
+  s32 file_anim_level;
+  u8 file_screen_flag;
+  u8 file_anim_flag;
+  u8 unk4DA[2];
+  u8 member_slot;
+  u8 unk4DD[3];
+  MenuLabel start_labels[4];  // start_labels[0].image_buffer is the label renderers' work buffer
+  MenuLabel command_labels[8];
+  MenuLabel row_labels[6];
+  u8 unkDE0[768];
+  MenuLabel list_screen_labels[8];
+  MenuLabel equip_labels[6];
+  MenuLabel deathblow_labels[2];
+  MenuLabel gear_command_labels[6];
+  MenuLabel sound_mode_labels[4];
+  u32 notice_labels[4];
+  u32 reserve_status_panels[6];
+  u32 target_panels[3];
+  u8 member_candidates[11];  // 255 after the last
+  u8 unk1E1F;
+  u32 name_entry_block;
+  u32 name_table;
+  u8 name_targets[3];
+  u8 unk1E2B;
+  u32 stock_table;
+  u8 stock_ids[48];
+  u8 stock_kinds[48];  // 0 weapon, 1 accessory, 2 item
+  u32 gear_stock_table;
+  u8 heap_report_shown;
+  u8 heap_report_page;
+  u8 unk1E96[2];
+};
+#define QEL_MENU_AT(field, offset) static_assert(__builtin_offsetof(MenuState, field) == offset)
+static_assert(sizeof(MenuState) == 7832);
+QEL_MENU_AT(draw_buffers, 108);
+QEL_MENU_AT(draw_buffers[1], 288);
+QEL_MENU_AT(draw_buffers[0].big_ot, 284);
+QEL_MENU_AT(draw_buffers[1].big_ot, 464);
+QEL_MENU_AT(draw_buffer, 468);
+QEL_MENU_AT(view_angles, 472);
+QEL_MENU_AT(view_offset, 480);
+QEL_MENU_AT(view_offset.vz, 488);
+QEL_MENU_AT(view_matrix, 496);
+QEL_MENU_AT(second_view_rotation, 536);
+QEL_MENU_AT(second_view_translation, 544);
+QEL_MENU_AT(light_matrix, 664);
+QEL_MENU_AT(color_matrix, 696);
+QEL_MENU_AT(frame_counter, 728);
+QEL_MENU_AT(sprite_sheet, 732);
+QEL_MENU_AT(text_resource, 736);
+QEL_MENU_AT(effect_bank, 740);
+QEL_MENU_AT(play_time_digits, 748);
+QEL_MENU_AT(buffer_index, 776);
+QEL_MENU_AT(member_available, 780);
+QEL_MENU_AT(digit_buffer, 796);
+QEL_MENU_AT(digit_buffer[8], 804);
+QEL_MENU_AT(input_event, 805);
+QEL_MENU_AT(card_poll_timer, 806);
+QEL_MENU_AT(screen_running, 807);
+QEL_MENU_AT(view_zoom, 809);
+QEL_MENU_AT(sounds_on, 810);
+QEL_MENU_AT(party_member_count, 811);
+QEL_MENU_AT(card_state, 812);
+QEL_MENU_AT(table_directory, 816);
+QEL_MENU_AT(card_port_flags, 820);
+QEL_MENU_AT(command_cursor, 822);
+QEL_MENU_AT(command_cursor_shown, 823);
+QEL_MENU_AT(choice_cursor, 824);
+QEL_MENU_AT(choice_cursor_shown, 825);
+QEL_MENU_AT(choice_count, 826);
+QEL_MENU_AT(gear_member_count, 827);
+QEL_MENU_AT(flag_block, 828);
+QEL_MENU_AT(field_menu_block, 832);
+QEL_MENU_AT(field_menu2_block, 836);
+QEL_MENU_AT(highlight_block, 840);
+QEL_MENU_AT(file_screen_block, 844);
+QEL_MENU_AT(screen_images, 848);
+QEL_MENU_AT(sprite_lists, 852);
+QEL_MENU_AT(page_block, 856);
+QEL_MENU_AT(equip_block, 860);
+QEL_MENU_AT(equip_list_block, 864);
+QEL_MENU_AT(panel_blocks, 868);
+QEL_MENU_AT(panel_grow_records, 896);
+QEL_MENU_AT(field_blocks, 924);
+QEL_MENU_AT(file_entry_blocks, 936);
+QEL_MENU_AT(marker_block, 1064);
+QEL_MENU_AT(item_label_block, 1068);
+QEL_MENU_AT(arts_label_block, 1072);
+QEL_MENU_AT(equip_label_block, 1076);
+QEL_MENU_AT(deathblow_block, 1080);
+QEL_MENU_AT(scroll_bar_block, 1084);
+QEL_MENU_AT(member_marks_block, 1088);
+QEL_MENU_AT(list_cursor_blocks, 1092);
+QEL_MENU_AT(shop_details, 1104);
+QEL_MENU_AT(gear_screen, 1108);
+QEL_MENU_AT(gear_model_files_spare, 1112);
+QEL_MENU_AT(gear_model_files, 1116);
+QEL_MENU_AT(sheet_cell_textures, 1132);
+QEL_MENU_AT(file_anim_step, 1228);
+QEL_MENU_AT(file_anim_frame, 1232);
+QEL_MENU_AT(file_anim_level, 1236);
+QEL_MENU_AT(file_screen_flag, 1240);
+QEL_MENU_AT(file_anim_flag, 1241);
+QEL_MENU_AT(member_slot, 1244);
+QEL_MENU_AT(start_labels, 1248);
+QEL_MENU_AT(start_labels[0].image_buffer, 1368);
+QEL_MENU_AT(command_labels, 1760);
+QEL_MENU_AT(row_labels, 2784);
+QEL_MENU_AT(list_screen_labels, 4320);
+QEL_MENU_AT(equip_labels, 5344);
+QEL_MENU_AT(deathblow_labels, 6112);
+QEL_MENU_AT(gear_command_labels, 6368);
+QEL_MENU_AT(sound_mode_labels, 7136);
+QEL_MENU_AT(notice_labels, 7648);
+QEL_MENU_AT(notice_labels[3], 7660);
+QEL_MENU_AT(reserve_status_panels, 7664);
+QEL_MENU_AT(target_panels, 7688);
+QEL_MENU_AT(member_candidates, 7700);
+QEL_MENU_AT(name_entry_block, 7712);
+QEL_MENU_AT(name_table, 7716);
+QEL_MENU_AT(name_targets, 7720);
+QEL_MENU_AT(stock_table, 7724);
+QEL_MENU_AT(stock_ids, 7728);
+QEL_MENU_AT(stock_kinds, 7776);
+QEL_MENU_AT(gear_stock_table, 7824);
+QEL_MENU_AT(heap_report_shown, 7828);
+QEL_MENU_AT(heap_report_page, 7829);
+#undef QEL_MENU_AT
+
+// The menu's shown bytes: the frame routines draw an element while its byte is non-zero. Bytes
+// not named belong to no routine of the menu.
+struct MenuFlagBlock {
+  u8 blocks_shown[3];  // the field-info blocks
+  u8 highlight_shown;
+  u8 highlight_sprite_shown;
+  u8 gold_shown;
+  u8 play_time_shown;
+  u8 detail_page_shown;
+  u8 equip_shown;
+  u8 command_window_shown;
+  u8 choice_window_shown;
+  u8 file_screen_shown;
+  u8 command_labels_shown[8];
+  u8 row_labels_shown[6];
+  u8 unk1A[6];
+  u8 panel_shown[7];
+  u8 panel_growing[7];
+  u8 notice_shown;
+  u8 markers_shown;
+  u8 party_slot_ids[3];  // the character of each party slot, 255 for none (not a shown byte)
+  u8 unk33[5];
+  u8 list_screen_labels_shown[8];
+  u8 equip_slot_labels_shown[6];  // MenuState equip_labels
+  u8 target_panels_shown;
+  u8 unk47;
+  u8 item_labels_shown;
+  u8 scroll_bar_shown;
+  u8 arts_labels_shown;
+  u8 equip_list_shown;
+  u8 equip_labels_shown;  // the equipment screen's list rows
+  u8 deathblow_shown;
+  u8 deathblow_labels_shown[2];
+  u8 list_cursor_shown[2];
+  u8 unk52;
+  u8 member_marks_shown;
+  u8 gear_command_labels_shown[6];
+  u8 portraits_shown;  // the item shop's
+  u8 unk5B;
+  u8 sound_mode_labels_shown[4];
+  u8 slot_has_gear[3];  // not a shown byte
+  u8 gear_model_shown;  // the gear shop's
+  u8 unk64[3];
+  u8 member_marks_allocated;
+  u8 unk68[4];
+};
+#define QEL_FLAG_AT(field, offset) static_assert(__builtin_offsetof(MenuFlagBlock, field) == offset)
+static_assert(sizeof(MenuFlagBlock) == 108);
+QEL_FLAG_AT(highlight_shown, 3);
+QEL_FLAG_AT(highlight_sprite_shown, 4);
+QEL_FLAG_AT(gold_shown, 5);
+QEL_FLAG_AT(play_time_shown, 6);
+QEL_FLAG_AT(detail_page_shown, 7);
+QEL_FLAG_AT(equip_shown, 8);
+QEL_FLAG_AT(command_window_shown, 9);
+QEL_FLAG_AT(choice_window_shown, 10);
+QEL_FLAG_AT(file_screen_shown, 11);
+QEL_FLAG_AT(command_labels_shown, 12);
+QEL_FLAG_AT(row_labels_shown, 20);
+QEL_FLAG_AT(panel_shown, 32);
+QEL_FLAG_AT(panel_growing, 39);
+QEL_FLAG_AT(notice_shown, 46);
+QEL_FLAG_AT(markers_shown, 47);
+QEL_FLAG_AT(party_slot_ids, 48);
+QEL_FLAG_AT(list_screen_labels_shown, 56);
+QEL_FLAG_AT(equip_slot_labels_shown, 64);
+QEL_FLAG_AT(target_panels_shown, 70);
+QEL_FLAG_AT(item_labels_shown, 72);
+QEL_FLAG_AT(scroll_bar_shown, 73);
+QEL_FLAG_AT(arts_labels_shown, 74);
+QEL_FLAG_AT(equip_list_shown, 75);
+QEL_FLAG_AT(equip_labels_shown, 76);
+QEL_FLAG_AT(deathblow_shown, 77);
+QEL_FLAG_AT(deathblow_labels_shown, 78);
+QEL_FLAG_AT(list_cursor_shown, 80);
+QEL_FLAG_AT(member_marks_shown, 83);
+QEL_FLAG_AT(gear_command_labels_shown, 84);
+QEL_FLAG_AT(portraits_shown, 90);
+QEL_FLAG_AT(sound_mode_labels_shown, 92);
+QEL_FLAG_AT(slot_has_gear, 96);
+QEL_FLAG_AT(gear_model_shown, 99);
+QEL_FLAG_AT(member_marks_allocated, 103);
+#undef QEL_FLAG_AT
+
+namespace menu {
+inline MenuState& state() { return folded<MenuState>(at<u32>(kStateCurrent)); }
+inline u8& screen() { return at<u8>(kStateScreen); }
+inline u8& screen_parameter() { return at<u8>(kStateScreenParameter); }
+inline u8& debug_start() { return at<u8>(kStateDebugStart); }
+
+// The debug selection of a mode entry: the tester picks the screen and its parameter on the
+// debug console, one frame at a time until a frame confirms them; they land in
+// `menu_state_screen` and its parameter.
+struct DebugSelection {
+  s32 screen;
+  s32 parameter;
+};
+bool run_debug_selection_frame(DebugSelection& selection);
+void run_debug_selection();
+}  // namespace menu
+
+extern "C" {
+// The menu mode: entered as mode 5 or called by the field and the world map.
+void mode_run_menu();
+void menu_state_init_buffer(u32 buffer);
+
+// Menu sounds, the view's zoom-in and the screen program's bit tests.
+void menu_play_sound(s32 sound);
+void menu_view_start_zoom_in();
+s32 menu_test_bit(s32 value, u32 index);
+s32 menu_test_bit_msb_first(s32 value, u32 index);
+s32 menu_test_bit32(s32 value, u32 index);
+}

@@ -1,0 +1,123 @@
+// The settings service and its stores.
+#include "qel_settings/service.h"
+
+#include <nlohmann/json.hpp>
+
+#include "qel_core/locale/encode.h"
+
+namespace qel_settings {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Far above any settings document the program writes (a few kilobytes); a larger file is
+// refused rather than read.
+constexpr std::uint64_t kMaxSettingsBytes = 1 << 20;
+
+bool valid_utf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const auto decoded = qel_core::locale::decode_utf8(text, at);
+    // A malformed sequence decodes as U+FFFD one byte long; the character itself takes three.
+    if (decoded.character == 0xFFFD && decoded.length == 1) return false;
+    at += decoded.length;
+  }
+  return true;
+}
+
+// The system's text, after the file it concerns.
+qel_storage::Error about(const fs::path& path, qel_storage::Error error) {
+  error.text = path.string() + ": " + error.text;
+  return error;
+}
+
+}  // namespace
+
+// --- Stores ----------------------------------------------------------------------------------
+
+std::optional<fs::path> FileStore::default_path() {
+  auto directory = qel_storage::application_directory();
+  if (!directory) return std::nullopt;
+  return *directory / "settings.json";
+}
+
+qel_storage::Result<std::optional<std::string>> FileStore::load() const {
+  auto bytes = qel_storage::read(path_, kMaxSettingsBytes);
+  if (!bytes) {
+    if (bytes.error().not_found()) return std::nullopt;
+    return std::unexpected(about(path_, std::move(bytes.error())));
+  }
+  std::string text(bytes->begin(), bytes->end());
+  if (!valid_utf8(text)) {
+    return std::unexpected(about(path_, qel_storage::Error::other("the file is not UTF-8 text")));
+  }
+  return text;
+}
+
+qel_storage::Result<void> FileStore::save(std::string_view document) {
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(document.data()),
+                                            document.size());
+  auto saved = qel_storage::replace(path_, bytes, fault_);
+  if (!saved) return std::unexpected(about(path_, std::move(saved.error())));
+  return {};
+}
+
+// --- Messages --------------------------------------------------------------------------------
+
+std::string LoadError::message() const {
+  if (const auto* unreadable = std::get_if<Unreadable>(&value)) {
+    return "settings could not be read: " + unreadable->error.text;
+  }
+  return "stored settings are invalid: " + std::get<Invalid>(value).text;
+}
+
+std::string Rejected::message() const {
+  return change_text(change) + (kind == Kind::Invalid ? " is invalid: " : " could not be saved: ") +
+         reason;
+}
+
+// --- The service -----------------------------------------------------------------------------
+
+std::expected<SettingsService, LoadError> SettingsService::open(
+    std::unique_ptr<SettingsStore> store) {
+  auto stored = store->load();
+  if (!stored) return std::unexpected(LoadError{LoadError::Unreadable{std::move(stored.error())}});
+  if (!*stored) return with_defaults(std::move(store));
+  const auto document = json::parse(**stored);
+  if (!document) return std::unexpected(LoadError{LoadError::Invalid{document.error().message()}});
+  auto settings = Settings::read(document->root());
+  if (!settings) return std::unexpected(LoadError{LoadError::Invalid{std::move(settings.error())}});
+  return with_settings(std::move(*settings), std::move(store));
+}
+
+SettingsService SettingsService::with_defaults(std::unique_ptr<SettingsStore> store) {
+  return with_settings(Settings::defaults(), std::move(store));
+}
+
+SettingsService SettingsService::with_settings(Settings settings,
+                                               std::unique_ptr<SettingsStore> store) {
+  return SettingsService(std::move(settings), std::move(store));
+}
+
+std::expected<Ack, Rejected> SettingsService::apply(SettingChange change) {
+  const auto refused = [&](Rejected::Kind kind, std::string reason) {
+    return std::unexpected(Rejected{kind, std::move(change), std::move(reason)});
+  };
+  Settings candidate = settings_;
+  if (auto edited = change.edit(candidate); !edited) {
+    return refused(Rejected::Kind::Invalid, std::move(edited.error()));
+  }
+  if (auto valid = candidate.validate(); !valid) {
+    return refused(Rejected::Kind::Invalid, std::move(valid.error()));
+  }
+  if (auto saved = store_->save(settings_file(candidate)); !saved) {
+    return refused(Rejected::Kind::Unsaved, std::move(saved.error().text));
+  }
+  settings_ = std::move(candidate);
+  revision_++;
+  Ack ack{settings_, std::move(change), revision_};
+  for (const Observer& observer : listeners_) observer(ack);
+  return ack;
+}
+
+}  // namespace qel_settings

@@ -1,0 +1,152 @@
+#include "qel_testkit/field/map_bundle.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "qel_testkit/field/map_description.h"
+
+namespace qel_testkit::field {
+namespace {
+
+std::uint32_t u32_at(const Bytes& b, std::size_t at) {
+  std::uint32_t v;
+  std::memcpy(&v, &b[at], 4);
+  return v;
+}
+std::uint16_t u16_at(const Bytes& b, std::size_t at) {
+  return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
+}
+
+// The game's unpacker, as the map loader runs it: the end is tested only between groups.
+Bytes unpack(const Bytes& b, std::size_t at, std::size_t& groups_end) {
+  const std::uint32_t size = u32_at(b, at);
+  Bytes out;
+  std::size_t in = at + 4;
+  while (out.size() < size) {
+    const std::uint8_t flags = b.at(in++);
+    for (int bit = 0; bit < 8; ++bit) {
+      if ((flags >> bit & 1) == 0) {
+        out.push_back(b.at(in++));
+        continue;
+      }
+      const std::uint32_t b0 = b.at(in), b1 = b.at(in + 1);
+      in += 2;
+      const std::size_t distance = b0 | (b1 & 0x0F) << 8;
+      for (std::uint32_t n = (b1 >> 4) + 3; n != 0; --n) out.push_back(out.at(out.size() - distance));
+    }
+  }
+  groups_end = in;
+  EXPECT_EQ(out.size(), size) << "the count is reached at the end of a group";
+  return out;
+}
+
+MapContents small_map() {
+  MapContents m;
+  m.slots[3] = {600, 300, 0, 1};
+  TimImage t;
+  t.x = 10, t.y = 20, t.width = 2, t.height = 1, t.pixels = {0x1111, 0x2222};
+  m.image_runs = {{t, t}};
+  m.geometry_groups = {Bytes(72, 5)};
+  m.sprite_sets = {Bytes(8, 0)};
+  m.message_table = Bytes(100, 0x41);
+  m.encounter_set = Bytes(512, 3);
+  m.descriptors = {{0x40, {1, 2, 3}, {4, 5, 6}, 7}};
+  m.lights[1] = {{-1, 2, -3}, {10, 20, 30}};
+  m.back_color = {7, 8, 9};
+  return m;
+}
+
+TEST(MapBundle, HeaderAndSectionsAreWhereTheLoaderReadsThem) {
+  const auto b = map_bundle(small_map());
+  ASSERT_TRUE(b) << b.error();
+  EXPECT_EQ(u16_at(*b, 3 * 8), 600);
+  EXPECT_EQ(u16_at(*b, 3 * 8 + 6), 1);
+  EXPECT_EQ(u16_at(*b, 0x18C), 1);
+  EXPECT_EQ(u16_at(*b, 0x190), 0x40);
+  EXPECT_EQ(u16_at(*b, 0x190 + 14), 7);
+  EXPECT_EQ(static_cast<std::int16_t>(u16_at(*b, 0x164)), -1);
+  EXPECT_EQ(u16_at(*b, 0x164 + 12), 30);
+  EXPECT_EQ(u16_at(*b, 0x184 + 4), 9);
+  const auto sections = map_sections(small_map());
+  ASSERT_TRUE(sections);
+  for (std::size_t k = 0; k < 9; ++k) {
+    std::size_t end = 0;
+    const Bytes out = unpack(*b, u32_at(*b, 0x130 + 4 * k), end);
+    EXPECT_EQ(u32_at(*b, 0x10C + 4 * k), out.size()) << k;
+    ASSERT_GE(out.size(), sections->unpacked[k].size()) << k;
+    EXPECT_TRUE(std::equal(sections->unpacked[k].begin(), sections->unpacked[k].end(), out.begin())) << k;
+    EXPECT_LE(out.size(), sections->unpacked[k].size() + 16) << "within its block";
+  }
+}
+
+TEST(MapBundle, ImagePacksHoldTimRunsEndedByAZeroWord) {
+  const Bytes pack = image_pack(small_map().image_runs);
+  EXPECT_EQ(u32_at(pack, 0), 1u);
+  const std::uint32_t run = u32_at(pack, 4);
+  EXPECT_EQ(u32_at(pack, run), 0x10u);
+  EXPECT_EQ(u32_at(pack, run + 4), 2u) << "16-bit, no palette";
+  EXPECT_EQ(u32_at(pack, run + 8), 12u + 4) << "the block's length counts its own word";
+  EXPECT_EQ(u16_at(pack, run + 12), 10);
+  EXPECT_EQ(u16_at(pack, run + 20), 0x1111);
+  EXPECT_EQ(u32_at(pack, run + 24), 0x10u) << "the second TIM follows";
+  EXPECT_EQ(u32_at(pack, run + 48), 0u);
+}
+
+TEST(MapBundle, CollisionLayersPointAtTheirArrays) {
+  WalkMesh mesh(2);
+  mesh.grid(0, 0, 0, 64, 2, 1);
+  mesh.grid(1, 0, 0, 64, 1, 1, -50);
+  const auto c = collision_section(mesh);
+  ASSERT_TRUE(c) << c.error();
+  EXPECT_EQ(u32_at(*c, 0), 2u);
+  EXPECT_EQ(u32_at(*c, 4), 4u * 14);
+  EXPECT_EQ(u32_at(*c, 8), 2u * 14);
+  const std::uint32_t vertices1 = u32_at(*c, 28 + 8);
+  EXPECT_EQ(static_cast<std::int16_t>(u16_at(*c, vertices1 + 2)), -50);
+  EXPECT_EQ(u32_at(*c, 24), u32_at(*c, 20) + 4) << "one attribute word, then layer 0";
+}
+
+TEST(MapBundle, AnEncounterSetPastItsGlobalIsRefused) {
+  MapContents m;
+  m.encounter_set = Bytes(513, 0);
+  EXPECT_FALSE(map_bundle(m));
+}
+
+TEST(MapDescription, ReadsAMapAndRefusesWhatIsOutOfBounds) {
+  const auto d = read_map_description(R"({"map": 3, "slots": [{"x": 1, "y": 2, "shared": 1}],
+    "message_table": "0aff", "encounter_set": {"fill": 9, "size": 4},
+    "descriptors": [{"flags": 64, "position": [1, 2, 3]}],
+    "events": {"actors": 1, "entries": [[0, 2, 5]], "code": "000000000000"}})");
+  ASSERT_TRUE(d) << d.error();
+  EXPECT_EQ(d->map, 3u);
+  EXPECT_EQ(d->contents.slots[0].shared, 1);
+  EXPECT_EQ(d->contents.message_table, (Bytes{0x0A, 0xFF}));
+  EXPECT_EQ(d->contents.encounter_set, Bytes(4, 9));
+  EXPECT_EQ(d->contents.descriptors.at(0).position[2], 3);
+  EXPECT_EQ(u16_at(d->contents.event_package, 132 + 4), 5);
+  for (const char* bad : {"not json", R"({"map": 5000})", R"({"message_table": "abc"})",
+                          R"({"message_table": "zz"})", R"({"slots": [)" "{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{}]}",
+                          R"({"image_runs": [[{"width": 2000, "height": 2000}]]})",
+                          R"({"events": {"actors": 1, "entries": [[1, 0, 0]]}})",
+                          R"({"encounter_set": {"fill": 0, "size": 600}})", "[1, 2]"}) {
+    const auto r = read_map_description(bad);
+    EXPECT_FALSE(r) << bad;
+    if (!r) {
+      EXPECT_FALSE(r.error().empty()) << bad;
+    }
+  }
+}
+
+TEST(MapDescription, TheDiscHoldsTheBundleAtItsNumberInDirectoryFour) {
+  const auto d = read_map_description(R"({"map": 2, "map_image": {"fill": 1, "size": 2048}})");
+  ASSERT_TRUE(d);
+  const auto disc = field_disc(*d);
+  ASSERT_TRUE(disc) << disc.error();
+  EXPECT_NE(disc->sector_of(kFieldDirectory, bundle_file(2)), 0u);
+  EXPECT_NE(disc->sector_of(kFieldDirectory, map_image_file(2)), 0u);
+  EXPECT_EQ(bundle_file(2 + 0x1000), bundle_file(2));
+}
+
+}  // namespace
+}  // namespace qel_testkit::field

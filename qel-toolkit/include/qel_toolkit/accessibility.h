@@ -1,0 +1,67 @@
+#pragma once
+
+// What an element tells assistive technology: a role, a label, a value and states, and the
+// actions it offers. Elements without a role are not in the tree; their children are.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qel_toolkit/property.h"
+
+namespace qel_toolkit {
+
+enum class Role {
+  None,
+  Button,
+  Switch,
+  Slider,
+  SpinBox,
+  ComboBox,
+  RadioButton,
+  ListItem,
+  Text,
+  TabPanel,
+  Image,
+  TextInput,
+};
+
+enum class Action { Default, Increment, Decrement, SetValue, Expand };
+
+struct Accessible {
+  Property<Role> role{Role::None};
+  Property<std::string> label;
+  Property<std::string> value;
+  Property<std::string> value_minimum;
+  Property<std::string> value_maximum;
+  Property<std::string> value_step;
+  Property<bool> checkable{false};
+  Property<bool> checked{false};
+  Property<bool> expanded{false};
+  Property<bool> selected{false};
+  Property<bool> enabled{true};
+  // The actions offered, and what performs them (SetValue gets its text, the others nothing).
+  std::vector<Action> actions;
+  std::function<void(Action, std::string_view)> perform;
+};
+
+class Element;
+class Window;
+
+// One element of the tree as assistive technology reads it.
+struct AccessibleNode {
+  Element* element = nullptr;
+  int depth = 0;  // among accessible nodes: a node's children are one deeper
+  Role role = Role::None;
+  std::string label, value, value_minimum, value_maximum, value_step;
+  bool checkable = false, checked = false, expanded = false, selected = false, enabled = true;
+  std::vector<Action> actions;
+};
+
+// The window's accessible elements in element order (the root's tree, then each popup's).
+std::vector<AccessibleNode> accessibility_tree(Window& window);
+// Performs an offered action; false when the element does not offer it or is disabled.
+bool invoke(Element& element, Action action, std::string_view argument = {});
+
+}  // namespace qel_toolkit
