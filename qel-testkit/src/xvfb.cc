@@ -33,6 +33,38 @@ void end_process(pid_t pid, int pidfd) {
   if (pidfd >= 0) ::close(pidfd);
 }
 
+// A started program whose file descriptor `target` is the write end of a pipe (the other
+// standard outputs silenced); the caller reads `output` and ends the program.
+struct Spawned {
+  pid_t pid;
+  int pidfd;
+  int output;
+};
+
+std::expected<Spawned, std::string> spawn_piped(std::vector<std::string> args, int target) {
+  int pipe_fds[2];
+  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return std::unexpected(std::strerror(errno));
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], target);
+  for (const int silenced : {1, 2}) {
+    if (silenced != target)
+      posix_spawn_file_actions_addopen(&actions, silenced, "/dev/null", O_WRONLY, 0);
+  }
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipe_fds[1]);
+  if (spawned != 0) {
+    ::close(pipe_fds[0]);
+    return std::unexpected(args[0] + ": " + std::strerror(spawned));
+  }
+  return Spawned{pid, open_pidfd(pid), pipe_fds[0]};
+}
+
 // Reads the display number Xvfb writes once it listens, up to its newline.
 std::expected<std::string, std::string> read_display(int fd, std::chrono::milliseconds time_out) {
   std::string number;
@@ -99,25 +131,8 @@ std::expected<RootCapture, std::string> parse_xwd(const std::vector<std::uint8_t
 }  // namespace
 
 std::expected<RootCapture, std::string> Xvfb::capture_root(std::chrono::milliseconds time_out) const {
-  int pipe_fds[2];
-  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return std::unexpected(std::strerror(errno));
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> args = {"xwd", "-root", "-silent", "-display", display_};
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = ::posix_spawnp(&pid, "xwd", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipe_fds[1]);
-  if (spawned != 0) {
-    ::close(pipe_fds[0]);
-    return std::unexpected(std::string("xwd: ") + std::strerror(spawned));
-  }
-  const int pidfd = open_pidfd(pid);
+  auto xwd = spawn_piped({"xwd", "-root", "-silent", "-display", display_}, 1);
+  if (!xwd) return std::unexpected(xwd.error());
   std::vector<std::uint8_t> file;
   const auto deadline = std::chrono::steady_clock::now() + time_out;
   std::uint8_t chunk[65536];
@@ -125,48 +140,32 @@ std::expected<RootCapture, std::string> Xvfb::capture_root(std::chrono::millisec
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0 || !wait_readable(pipe_fds[0], left)) {
+    if (left.count() <= 0 || !wait_readable(xwd->output, left)) {
       timed_out = true;
       break;
     }
-    const ssize_t got = ::read(pipe_fds[0], chunk, sizeof chunk);
+    const ssize_t got = ::read(xwd->output, chunk, sizeof chunk);
     if (got <= 0) break;
     file.insert(file.end(), chunk, chunk + got);
     if (file.size() > (256u << 20)) break;
   }
-  ::close(pipe_fds[0]);
-  end_process(pid, pidfd);
+  ::close(xwd->output);
+  end_process(xwd->pid, xwd->pidfd);
   if (timed_out) return std::unexpected("xwd did not finish in time");
   return parse_xwd(file);
 }
 
 std::expected<Xvfb, std::string> Xvfb::start(int width, int height,
                                              std::chrono::milliseconds time_out) {
-  int pipe_fds[2];
-  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return std::unexpected(std::strerror(errno));
-  // Only the write end goes to the server, under a fixed number it is told.
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 3);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  // Xvfb writes its display number to the descriptor it is told, once it listens.
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-  std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", screen,
-                                   "-nolisten", "tcp", "-noreset"};
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = ::posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipe_fds[1]);
-  if (spawned != 0) {
-    ::close(pipe_fds[0]);
-    return std::unexpected(std::string("Xvfb: ") + std::strerror(spawned));
-  }
-  const int pidfd = open_pidfd(pid);
-  auto display = read_display(pipe_fds[0], time_out);
-  ::close(pipe_fds[0]);
+  auto server = spawn_piped(
+      {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, 3);
+  if (!server) return std::unexpected(server.error());
+  const pid_t pid = server->pid;
+  const int pidfd = server->pidfd;
+  auto display = read_display(server->output, time_out);
+  ::close(server->output);
   if (!display) {
     end_process(pid, pidfd);
     return std::unexpected(display.error());
