@@ -1,0 +1,235 @@
+#pragma once
+
+// A small GPU layer in the WebGPU model over Vulkan: instance, adapter, device and queue,
+// textures, buffers, command encoders with copies and clears, buffer mapping completed by a
+// blocking device poll, and error scopes. Handles are shared: copying one shares the object,
+// which lives while any handle (or an object made from it) does. One thread at a time.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qel_gfx {
+
+struct InstanceState;
+struct AdapterState;
+struct DeviceState;
+struct TextureState;
+struct BufferState;
+struct EncoderState;
+
+// Failures carry plain English text.
+using Error = std::string;
+
+enum class Backend : std::uint32_t { Vulkan = 1 };
+
+struct InstanceDescriptor {
+  std::uint32_t backends = static_cast<std::uint32_t>(Backend::Vulkan);
+  bool validation = false;
+
+  // The layer's own environment settings: QEL_GFX_BACKEND ("vulkan"; anything else selects no
+  // backend) and QEL_GFX_VALIDATION ("1" turns Vulkan's validation layer on where installed).
+  static InstanceDescriptor from_env();
+};
+
+enum class PowerPreference { None, LowPower, HighPerformance };
+
+struct Limits {
+  std::uint32_t max_texture_dimension_2d = 8192;
+  std::uint32_t max_texture_array_layers = 256;
+  std::uint64_t max_buffer_size = 256ull << 20;
+  bool operator==(const Limits&) const = default;
+};
+
+struct AdapterInfo {
+  std::string name;
+  std::string backend;
+  std::string driver;
+  bool cpu = false;
+};
+
+enum class TextureFormat {
+  Rgba8Unorm, Rgba8UnormSrgb, Bgra8Unorm, Bgra8UnormSrgb, Rgba16Float,
+  Bc1RgbaUnormSrgb, Bc7RgbaUnormSrgb, Etc2Rgba8UnormSrgb, Astc4x4UnormSrgb,
+};
+// The WebGPU name ("bgra8unorm-srgb").
+std::string_view format_name(TextureFormat format);
+bool is_srgb(TextureFormat format);
+
+// Usage sets, as WebGPU's bits.
+namespace usage {
+inline constexpr std::uint32_t kCopySrc = 0x01;
+inline constexpr std::uint32_t kCopyDst = 0x02;
+inline constexpr std::uint32_t kTextureBinding = 0x04;
+inline constexpr std::uint32_t kStorageBinding = 0x08;
+inline constexpr std::uint32_t kRenderAttachment = 0x10;
+inline constexpr std::uint32_t kMapRead = 0x0100;  // buffers only
+}  // namespace usage
+// A usage set as the layer prints it: "COPY_SRC | RENDER_ATTACHMENT".
+std::string texture_usage_text(std::uint32_t usages);
+
+struct Extent {
+  std::uint32_t width = 1, height = 1, layers = 1;
+};
+
+struct TextureDescriptor {
+  std::string label;
+  Extent size;
+  TextureFormat format = TextureFormat::Rgba8Unorm;
+  std::uint32_t usage = 0;
+};
+
+class Texture {
+ public:
+  Extent size() const;
+  TextureFormat format() const;
+  std::uint32_t usage() const;
+  const std::string& label() const;
+  std::shared_ptr<TextureState> state() const { return state_; }
+  explicit Texture(std::shared_ptr<TextureState> state) : state_(std::move(state)) {}
+
+ private:
+  std::shared_ptr<TextureState> state_;
+};
+
+struct BufferDescriptor {
+  std::string label;
+  std::uint64_t size = 0;
+  std::uint32_t usage = 0;
+  bool mapped_at_creation = false;
+};
+
+class Buffer {
+ public:
+  std::uint64_t size() const;
+  // Asks for the whole buffer for reading; the callback runs in a later device poll, with the
+  // failure's text when the map is refused.
+  void map_read(std::function<void(std::expected<void, Error>)> done);
+  // The mapped bytes; refused unless a map completed.
+  std::expected<std::span<const std::uint8_t>, Error> mapped_range() const;
+  void unmap();
+  std::shared_ptr<BufferState> state() const { return state_; }
+  explicit Buffer(std::shared_ptr<BufferState> state) : state_(std::move(state)) {}
+
+ private:
+  std::shared_ptr<BufferState> state_;
+};
+
+struct Color {
+  double r = 0, g = 0, b = 0, a = 1;
+};
+
+class CommandBuffer {
+ public:
+  explicit CommandBuffer(std::shared_ptr<EncoderState> state) : state_(std::move(state)) {}
+  std::shared_ptr<EncoderState> state() const { return state_; }
+
+ private:
+  std::shared_ptr<EncoderState> state_;
+};
+
+class CommandEncoder {
+ public:
+  // Copies layers of mip level 0 from the origin into the buffer; rows of bytes_per_row (a
+  // multiple of 256), rows_per_image rows per layer (the height when none).
+  void copy_texture_to_buffer(const Texture& texture, const Buffer& buffer, std::uint64_t offset,
+                              std::uint32_t bytes_per_row,
+                              std::optional<std::uint32_t> rows_per_image, Extent extent);
+  // A pass that only clears the texture's every layer to the colour.
+  void clear(const Texture& texture, Color color);
+  CommandBuffer finish();
+  explicit CommandEncoder(std::shared_ptr<EncoderState> state) : state_(std::move(state)) {}
+
+ private:
+  std::shared_ptr<EncoderState> state_;
+};
+
+class Queue {
+ public:
+  void submit(const CommandBuffer& commands);
+  // Writes tightly described rows into layer `layer` of mip level 0 of the texture.
+  void write_texture(const Texture& texture, std::uint32_t layer, std::span<const std::uint8_t> data,
+                     std::uint32_t bytes_per_row, Extent extent);
+  explicit Queue(std::shared_ptr<DeviceState> state) : state_(std::move(state)) {}
+
+ private:
+  std::shared_ptr<DeviceState> state_;
+};
+
+enum class ErrorFilter { Validation, OutOfMemory };
+
+class Device {
+ public:
+  Texture create_texture(const TextureDescriptor& descriptor);
+  Buffer create_buffer(const BufferDescriptor& descriptor);
+  CommandEncoder create_command_encoder();
+  void push_error_scope(ErrorFilter filter);
+  // The first error captured since the matching push, if any.
+  std::optional<Error> pop_error_scope();
+  // For surface implementations outside the layer: reports an error to the scopes.
+  void report(ErrorFilter filter, Error error);
+  // Waits until every submitted command has run, then completes pending maps.
+  std::expected<void, Error> poll_wait();
+  const Limits& limits() const;
+  const std::string& label() const;
+  std::shared_ptr<DeviceState> state() const { return state_; }
+  explicit Device(std::shared_ptr<DeviceState> state) : state_(std::move(state)) {}
+
+ private:
+  std::shared_ptr<DeviceState> state_;
+};
+
+struct DeviceDescriptor {
+  std::string label;
+  Limits required_limits;
+};
+
+class Surface;
+
+struct RequestAdapterOptions {
+  PowerPreference power_preference = PowerPreference::None;
+  // Only a software adapter when true; any adapter otherwise.
+  bool force_fallback_adapter = false;
+  // When given, the adapter must be able to present to it.
+  const Surface* compatible_surface = nullptr;
+};
+
+// An X11 window's raw handles (Display* and Window).
+struct XlibWindow {
+  void* display = nullptr;
+  unsigned long window = 0;
+};
+
+class Adapter {
+ public:
+  const AdapterInfo& info() const;
+  const Limits& limits() const;
+  std::expected<std::pair<Device, Queue>, Error> request_device(
+      const DeviceDescriptor& descriptor) const;
+  std::shared_ptr<AdapterState> state() const { return state_; }
+  explicit Adapter(std::shared_ptr<AdapterState> state) : state_(std::move(state)) {}
+
+ private:
+  std::shared_ptr<AdapterState> state_;
+};
+
+class Instance {
+ public:
+  static std::expected<Instance, Error> create(const InstanceDescriptor& descriptor);
+  std::expected<Adapter, Error> request_adapter(const RequestAdapterOptions& options) const;
+  // A presentation surface for the window (declared in qel_gfx/surface.h).
+  std::expected<Surface, Error> create_surface(const XlibWindow& window) const;
+  std::shared_ptr<InstanceState> state() const { return state_; }
+  explicit Instance(std::shared_ptr<InstanceState> state) : state_(std::move(state)) {}
+
+ private:
+  std::shared_ptr<InstanceState> state_;
+};
+
+}  // namespace qel_gfx

@@ -1,0 +1,209 @@
+// Instance, adapters and devices over Vulkan.
+
+#include <cstdlib>
+#include <cstring>
+
+#include "qel_gfx/surface.h"
+#include "state.h"
+
+namespace qel_gfx {
+
+namespace {
+
+bool has_instance_extension(const char* name) {
+  std::uint32_t count = 0;
+  vkEnumerateInstanceExtensionProperties(nullptr, &count, nullptr);
+  std::vector<VkExtensionProperties> found(count);
+  vkEnumerateInstanceExtensionProperties(nullptr, &count, found.data());
+  for (const auto& extension : found) {
+    if (std::strcmp(extension.extensionName, name) == 0) return true;
+  }
+  return false;
+}
+
+bool has_layer(const char* name) {
+  std::uint32_t count = 0;
+  vkEnumerateInstanceLayerProperties(&count, nullptr);
+  std::vector<VkLayerProperties> found(count);
+  vkEnumerateInstanceLayerProperties(&count, found.data());
+  for (const auto& layer : found) {
+    if (std::strcmp(layer.layerName, name) == 0) return true;
+  }
+  return false;
+}
+
+// The preference order of device types: a real GPU first when performance is asked for.
+int rank(VkPhysicalDeviceType type, PowerPreference preference) {
+  switch (type) {
+    case VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU:
+      return preference == PowerPreference::LowPower ? 3 : 4;
+    case VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU:
+      return preference == PowerPreference::LowPower ? 4 : 3;
+    case VK_PHYSICAL_DEVICE_TYPE_VIRTUAL_GPU:
+      return 2;
+    case VK_PHYSICAL_DEVICE_TYPE_CPU:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+std::optional<std::uint32_t> graphics_family(VkPhysicalDevice physical) {
+  std::uint32_t count = 0;
+  vkGetPhysicalDeviceQueueFamilyProperties(physical, &count, nullptr);
+  std::vector<VkQueueFamilyProperties> families(count);
+  vkGetPhysicalDeviceQueueFamilyProperties(physical, &count, families.data());
+  for (std::uint32_t i = 0; i < count; i++) {
+    if (families[i].queueFlags & VK_QUEUE_GRAPHICS_BIT) return i;
+  }
+  return std::nullopt;
+}
+
+AdapterInfo describe(VkPhysicalDevice physical) {
+  VkPhysicalDeviceDriverProperties driver{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DRIVER_PROPERTIES};
+  VkPhysicalDeviceProperties2 properties{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PROPERTIES_2, &driver};
+  vkGetPhysicalDeviceProperties2(physical, &properties);
+  return {properties.properties.deviceName, "Vulkan",
+          std::string(driver.driverName) + " " + driver.driverInfo,
+          properties.properties.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU};
+}
+
+Limits limits_of(VkPhysicalDevice physical) {
+  VkPhysicalDeviceMaintenance3Properties maintenance{
+      VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_MAINTENANCE_3_PROPERTIES};
+  VkPhysicalDeviceProperties2 properties{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PROPERTIES_2,
+                                         &maintenance};
+  vkGetPhysicalDeviceProperties2(physical, &properties);
+  return {properties.properties.limits.maxImageDimension2D,
+          properties.properties.limits.maxImageArrayLayers,
+          maintenance.maxMemoryAllocationSize};
+}
+
+bool within(const Limits& asked, const Limits& allowed) {
+  return asked.max_texture_dimension_2d <= allowed.max_texture_dimension_2d &&
+         asked.max_texture_array_layers <= allowed.max_texture_array_layers &&
+         asked.max_buffer_size <= allowed.max_buffer_size;
+}
+
+}  // namespace
+
+std::string vulkan_text(const char* call, VkResult result) {
+  return std::string(call) + " failed with Vulkan result " + std::to_string(result);
+}
+
+InstanceDescriptor InstanceDescriptor::from_env() {
+  InstanceDescriptor descriptor;
+  if (const char* backend = std::getenv("QEL_GFX_BACKEND")) {
+    descriptor.backends =
+        std::string_view(backend) == "vulkan" ? static_cast<std::uint32_t>(Backend::Vulkan) : 0;
+  }
+  if (const char* validation = std::getenv("QEL_GFX_VALIDATION"))
+    descriptor.validation = std::string_view(validation) == "1";
+  return descriptor;
+}
+
+InstanceState::~InstanceState() {
+  if (instance != VK_NULL_HANDLE) vkDestroyInstance(instance, nullptr);
+}
+
+std::expected<Instance, Error> Instance::create(const InstanceDescriptor& descriptor) {
+  if ((descriptor.backends & static_cast<std::uint32_t>(Backend::Vulkan)) == 0)
+    return std::unexpected("no GPU backend was selected");
+  auto state = std::make_shared<InstanceState>();
+  std::vector<const char*> extensions;
+  const bool surfaces = has_instance_extension(VK_KHR_SURFACE_EXTENSION_NAME) &&
+                        has_instance_extension("VK_KHR_xlib_surface");
+  if (surfaces) {
+    extensions.push_back(VK_KHR_SURFACE_EXTENSION_NAME);
+    extensions.push_back("VK_KHR_xlib_surface");
+  }
+  std::vector<const char*> layers;
+  if (descriptor.validation && has_layer("VK_LAYER_KHRONOS_validation"))
+    layers.push_back("VK_LAYER_KHRONOS_validation");
+  VkApplicationInfo app{VK_STRUCTURE_TYPE_APPLICATION_INFO};
+  app.pApplicationName = "qel";
+  app.apiVersion = VK_API_VERSION_1_2;
+  VkInstanceCreateInfo info{VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO};
+  info.pApplicationInfo = &app;
+  info.enabledExtensionCount = static_cast<std::uint32_t>(extensions.size());
+  info.ppEnabledExtensionNames = extensions.data();
+  info.enabledLayerCount = static_cast<std::uint32_t>(layers.size());
+  info.ppEnabledLayerNames = layers.data();
+  if (const VkResult result = vkCreateInstance(&info, nullptr, &state->instance);
+      result != VK_SUCCESS) {
+    state->instance = VK_NULL_HANDLE;
+    return std::unexpected(vulkan_text("vkCreateInstance", result));
+  }
+  state->xlib_surface = surfaces;
+  return Instance(std::move(state));
+}
+
+std::expected<Adapter, Error> Instance::request_adapter(const RequestAdapterOptions& options) const {
+  std::uint32_t count = 0;
+  vkEnumeratePhysicalDevices(state_->instance, &count, nullptr);
+  std::vector<VkPhysicalDevice> devices(count);
+  vkEnumeratePhysicalDevices(state_->instance, &count, devices.data());
+  std::shared_ptr<AdapterState> best;
+  int best_rank = 0;
+  for (VkPhysicalDevice physical : devices) {
+    const auto family = graphics_family(physical);
+    if (!family) continue;
+    AdapterInfo info = describe(physical);
+    if (options.force_fallback_adapter && !info.cpu) continue;
+    VkPhysicalDeviceProperties properties;
+    vkGetPhysicalDeviceProperties(physical, &properties);
+    const int r = rank(properties.deviceType, options.power_preference);
+    if (r <= best_rank) continue;
+    auto candidate = std::make_shared<AdapterState>(
+        AdapterState{state_, physical, *family, std::move(info), limits_of(physical)});
+    if (options.compatible_surface && !options.compatible_surface->capabilities(Adapter(candidate)))
+      continue;
+    best_rank = r;
+    best = std::move(candidate);
+  }
+  if (!best) return std::unexpected("no adapter with a graphics queue matches the request");
+  return Adapter(std::move(best));
+}
+
+const AdapterInfo& Adapter::info() const { return state_->info; }
+const Limits& Adapter::limits() const { return state_->limits; }
+
+std::expected<std::pair<Device, Queue>, Error> Adapter::request_device(
+    const DeviceDescriptor& descriptor) const {
+  if (!within(descriptor.required_limits, state_->limits))
+    return std::unexpected("the requested limits exceed the adapter's");
+  auto device = std::make_shared<DeviceState>();
+  device->adapter = state_;
+  device->label = descriptor.label;
+  device->limits = descriptor.required_limits;
+  const float priority = 1.0f;
+  VkDeviceQueueCreateInfo queue{VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO};
+  queue.queueFamilyIndex = state_->queue_family;
+  queue.queueCount = 1;
+  queue.pQueuePriorities = &priority;
+  const char* swapchain = VK_KHR_SWAPCHAIN_EXTENSION_NAME;
+  VkDeviceCreateInfo info{VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO};
+  info.queueCreateInfoCount = 1;
+  info.pQueueCreateInfos = &queue;
+  if (state_->instance->xlib_surface) {
+    info.enabledExtensionCount = 1;
+    info.ppEnabledExtensionNames = &swapchain;
+  }
+  if (const VkResult result = vkCreateDevice(state_->physical, &info, nullptr, &device->device);
+      result != VK_SUCCESS) {
+    device->device = VK_NULL_HANDLE;
+    return std::unexpected(vulkan_text("vkCreateDevice", result));
+  }
+  vkGetDeviceQueue(device->device, state_->queue_family, 0, &device->queue);
+  vkGetPhysicalDeviceMemoryProperties(state_->physical, &device->memory);
+  VkCommandPoolCreateInfo pool{VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO};
+  pool.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
+  pool.queueFamilyIndex = state_->queue_family;
+  if (const VkResult result = vkCreateCommandPool(device->device, &pool, nullptr, &device->pool);
+      result != VK_SUCCESS) {
+    return std::unexpected(vulkan_text("vkCreateCommandPool", result));
+  }
+  return std::pair<Device, Queue>(Device(device), Queue(device));
+}
+
+}  // namespace qel_gfx

@@ -1,0 +1,130 @@
+#include "qel_gfx/gfx.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace qel_gfx {
+namespace {
+
+// The suite's environment points Vulkan at lavapipe alone.
+class Lavapipe : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto instance = Instance::create(InstanceDescriptor{});
+    ASSERT_TRUE(instance) << instance.error();
+    auto adapter = instance->request_adapter({PowerPreference::HighPerformance, false});
+    ASSERT_TRUE(adapter) << adapter.error();
+    auto opened = adapter->request_device({"qel", adapter->limits()});
+    ASSERT_TRUE(opened) << opened.error();
+    adapter_.emplace(*adapter);
+    device_.emplace(opened->first);
+    queue_.emplace(opened->second);
+  }
+
+  Texture texture(std::uint32_t width, std::uint32_t height, std::uint32_t layers = 1) {
+    return device_->create_texture(
+        {"test", {width, height, layers}, TextureFormat::Rgba8Unorm, usage::kCopySrc});
+  }
+
+  std::optional<Adapter> adapter_;
+  std::optional<Device> device_;
+  std::optional<Queue> queue_;
+};
+
+TEST_F(Lavapipe, TheDeviceTakesTheAdaptersOwnLimits) {
+  EXPECT_TRUE(adapter_->info().cpu);
+  EXPECT_EQ(adapter_->info().backend, "Vulkan");
+  EXPECT_EQ(device_->label(), "qel");
+  EXPECT_EQ(device_->limits(), adapter_->limits());
+  EXPECT_GE(device_->limits().max_texture_dimension_2d, 4096u);
+  Limits beyond = adapter_->limits();
+  beyond.max_texture_array_layers++;
+  const auto refused = adapter_->request_device({"qel", beyond});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "the requested limits exceed the adapter's");
+}
+
+TEST_F(Lavapipe, WrittenLayersComeBackThroughAMappedBuffer) {
+  const Texture layered = texture(2, 2, 2);
+  std::vector<std::uint8_t> pixels(16);
+  for (std::uint32_t layer = 0; layer < 2; layer++) {
+    for (std::size_t i = 0; i < pixels.size(); i++) pixels[i] = static_cast<std::uint8_t>(layer * 100 + i);
+    queue_->write_texture(layered, layer, pixels, 8, {2, 2, 1});
+  }
+  const Buffer buffer = device_->create_buffer({"read", 256 * 4, usage::kMapRead | usage::kCopyDst});
+  CommandEncoder encoder = device_->create_command_encoder();
+  encoder.copy_texture_to_buffer(layered, buffer, 0, 256, 2, {2, 2, 2});
+  queue_->submit(encoder.finish());
+  Buffer mapped = buffer;
+  std::optional<std::expected<void, Error>> outcome;
+  mapped.map_read([&](std::expected<void, Error> done) { outcome = done; });
+  EXPECT_FALSE(outcome);
+  ASSERT_TRUE(device_->poll_wait());
+  ASSERT_TRUE(outcome && *outcome);
+  const auto bytes = mapped.mapped_range();
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ((*bytes)[0], 0);
+  EXPECT_EQ((*bytes)[256 + 4], 12);        // layer 0, row 1, pixel 1
+  EXPECT_EQ((*bytes)[512 + 256 + 7], 115);  // layer 1, row 1, pixel 1, alpha
+  mapped.unmap();
+  EXPECT_FALSE(mapped.mapped_range());
+}
+
+TEST_F(Lavapipe, AClearFillsEveryTexel) {
+  const Texture cleared = texture(3, 1);
+  const Buffer buffer = device_->create_buffer({"read", 256, usage::kMapRead | usage::kCopyDst});
+  CommandEncoder encoder = device_->create_command_encoder();
+  encoder.clear(cleared, {1.0, 0.0, 0.5, 1.0});
+  encoder.copy_texture_to_buffer(cleared, buffer, 0, 256, std::nullopt, {3, 1, 1});
+  queue_->submit(encoder.finish());
+  Buffer mapped = buffer;
+  mapped.map_read([](std::expected<void, Error> done) { ASSERT_TRUE(done); });
+  ASSERT_TRUE(device_->poll_wait());
+  const auto bytes = mapped.mapped_range();
+  ASSERT_TRUE(bytes);
+  for (int pixel = 0; pixel < 3; pixel++) {
+    EXPECT_EQ((*bytes)[pixel * 4 + 0], 255);
+    EXPECT_EQ((*bytes)[pixel * 4 + 1], 0);
+    EXPECT_EQ((*bytes)[pixel * 4 + 2], 128);
+  }
+}
+
+TEST_F(Lavapipe, ErrorScopesCaptureValidationErrors) {
+  device_->push_error_scope(ErrorFilter::Validation);
+  const Buffer buffer = device_->create_buffer({"read", 256, usage::kMapRead | usage::kCopyDst});
+  CommandEncoder encoder = device_->create_command_encoder();
+  encoder.copy_texture_to_buffer(texture(4, 4), buffer, 0, 100, std::nullopt, {4, 4, 1});
+  EXPECT_EQ(device_->pop_error_scope(), "the copy's row layout is not allowed");
+  device_->push_error_scope(ErrorFilter::Validation);
+  EXPECT_EQ(device_->pop_error_scope(), std::nullopt);
+}
+
+TEST_F(Lavapipe, ABufferWithoutMapReadRefusesTheMap) {
+  Buffer buffer = device_->create_buffer({"plain", 256, usage::kCopyDst});
+  std::optional<std::expected<void, Error>> outcome;
+  buffer.map_read([&](std::expected<void, Error> done) { outcome = done; });
+  ASSERT_TRUE(device_->poll_wait());
+  ASSERT_TRUE(outcome);
+  ASSERT_FALSE(*outcome);
+  EXPECT_EQ(outcome->error(), "the buffer cannot be mapped for reading");
+}
+
+TEST(Formats, NamesAndSrgbAndUsageTexts) {
+  EXPECT_EQ(format_name(TextureFormat::Bgra8UnormSrgb), "bgra8unorm-srgb");
+  EXPECT_EQ(format_name(TextureFormat::Rgba16Float), "rgba16float");
+  EXPECT_TRUE(is_srgb(TextureFormat::Rgba8UnormSrgb));
+  EXPECT_TRUE(is_srgb(TextureFormat::Astc4x4UnormSrgb));
+  EXPECT_FALSE(is_srgb(TextureFormat::Bgra8Unorm));
+  EXPECT_EQ(texture_usage_text(usage::kCopySrc | usage::kRenderAttachment),
+            "COPY_SRC | RENDER_ATTACHMENT");
+}
+
+TEST(Instance, NoBackendIsRefused) {
+  const auto instance = Instance::create({0, false});
+  ASSERT_FALSE(instance);
+  EXPECT_EQ(instance.error(), "no GPU backend was selected");
+}
+
+}  // namespace
+}  // namespace qel_gfx

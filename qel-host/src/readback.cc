@@ -1,0 +1,83 @@
+#include "qel_host/readback.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+#include "qel_render/gpu.h"
+
+namespace qel_host::readback {
+
+namespace {
+
+bool is_blue_first(qel_gfx::TextureFormat format) {
+  return format == qel_gfx::TextureFormat::Bgra8Unorm ||
+         format == qel_gfx::TextureFormat::Bgra8UnormSrgb;
+}
+
+}  // namespace
+
+std::expected<void, std::string> write_png(const std::filesystem::path& path, std::uint32_t width,
+                                           std::uint32_t height,
+                                           std::span<const std::uint8_t> rgba) {
+  const std::string name = path.string();
+  if (rgba.size() != std::size_t{width} * height * 4)
+    return std::unexpected(name + ": the picture's bytes do not match its size");
+  std::FILE* file = std::fopen(name.c_str(), "wb");
+  if (file == nullptr) return std::unexpected(name + ": " + std::strerror(errno));
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = width;
+  image.height = height;
+  image.format = PNG_FORMAT_RGBA;
+  const bool encoded = png_image_write_to_stdio(&image, file, 0, rgba.data(), 0, nullptr) != 0;
+  const std::string message = encoded ? "" : image.message;
+  png_image_free(&image);
+  const bool closed = std::fclose(file) == 0;
+  if (!encoded) return std::unexpected(name + ": " + message);
+  if (!closed) return std::unexpected(name + ": " + std::strerror(errno));
+  return {};
+}
+
+Readback Readback::record(qel_gfx::Device& device, qel_gfx::CommandEncoder& encoder,
+                          const qel_gfx::Texture& texture) {
+  const qel_gfx::Extent size = texture.size();
+  const std::uint32_t bytes_per_row = qel_render::gpu::padded_row_bytes(size.width);
+  qel_gfx::Buffer buffer = device.create_buffer(
+      {"xr readback", std::uint64_t{size.layers} * size.height * bytes_per_row,
+       qel_gfx::usage::kCopyDst | qel_gfx::usage::kMapRead, false});
+  encoder.copy_texture_to_buffer(texture, buffer, 0, bytes_per_row, size.height, size);
+  return Readback(std::move(buffer), size.width, size.height, size.layers, bytes_per_row,
+                  is_blue_first(texture.format()));
+}
+
+std::expected<void, std::string> Readback::save(qel_gfx::Device& device,
+                                                std::span<const std::filesystem::path> paths) {
+  if (paths.size() != layers_)
+    return std::unexpected("the read-back has " + std::to_string(layers_) + " layers but " +
+                           std::to_string(paths.size()) + " paths were given");
+  std::expected<void, std::string> mapped = std::unexpected("the buffer map did not complete");
+  buffer_.map_read([&mapped](std::expected<void, qel_gfx::Error> done) { mapped = done; });
+  if (auto waited = device.poll_wait(); !waited) return std::unexpected(waited.error());
+  if (!mapped) return std::unexpected(mapped.error());
+  const auto range = buffer_.mapped_range();
+  if (!range) return std::unexpected(range.error());
+  const std::size_t layer_bytes = std::size_t{height_} * bytes_per_row_;
+  for (std::uint32_t layer = 0; layer < layers_; layer++) {
+    const std::vector<std::uint8_t> rgba = qel_render::gpu::unpad_rows(
+        range->subspan(layer * layer_bytes, layer_bytes), bytes_per_row_, width_ * 4, height_,
+        blue_first_);
+    const std::filesystem::path& path = paths[layer];
+    std::error_code error;
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
+    if (error) return std::unexpected(error.message());
+    if (auto written = write_png(path, width_, height_, rgba); !written) return written;
+  }
+  buffer_.unmap();
+  return {};
+}
+
+}  // namespace qel_host::readback

@@ -1,0 +1,199 @@
+#include "qel_host/sdl.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "qel_core/locale/encode.h"
+
+namespace qel_host::sdl {
+
+namespace {
+
+// Valid UTF-8 is kept byte for byte; each malformed byte becomes U+FFFD.
+std::string replace_invalid_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const auto decoded = qel_core::locale::decode_utf8(text, at);
+    const std::string_view bytes = text.substr(at, decoded.length);
+    out += decoded.character == 0xFFFD && bytes != "\xEF\xBF\xBD" ? "\xEF\xBF\xBD" : bytes;
+    at += decoded.length;
+  }
+  return out;
+}
+
+// The layer's enums are SDL's, value for value.
+static_assert(static_cast<int>(GamepadButton::South) == SDL_CONTROLLER_BUTTON_A);
+static_assert(static_cast<int>(GamepadButton::DpadRight) == SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+static_assert(static_cast<int>(GamepadAxis::RightTrigger) == SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+
+std::optional<X11Handles> x11_handles(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+  if (info.info.x11.display == nullptr || info.info.x11.window == 0) return std::nullopt;
+  return X11Handles{info.info.x11.display, info.info.x11.window};
+}
+
+// SDL3's answer for a scale or density that SDL could not tell.
+float positive_or_one(float value) { return value > 0 ? value : 1.0f; }
+
+std::uint32_t scaled(int value, float density) {
+  const long rounded = std::lround(static_cast<float>(value) * density);
+  return rounded < 0 ? 0 : static_cast<std::uint32_t>(rounded);
+}
+
+std::uint32_t non_negative(int value) { return value < 0 ? 0 : static_cast<std::uint32_t>(value); }
+
+}  // namespace
+
+std::string error() { return replace_invalid_utf8(SDL_GetError()); }
+
+std::expected<Sdl, std::string> Sdl::init() {
+  if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0)
+    return std::unexpected("SDL_Init: " + error());
+  return Sdl();
+}
+
+std::expected<Sdl, std::string> Sdl::init_without_video() {
+  if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0)
+    return std::unexpected("SDL_Init: " + error());
+  return Sdl();
+}
+
+Sdl::~Sdl() {
+  if (live_) SDL_Quit();
+}
+
+std::string SdlDisplay::debug_text() const {
+  char text[48];
+  std::snprintf(text, sizeof text, "SdlDisplay(%p)", display_);
+  return text;
+}
+
+Rect safe_area_in_pixels(float pixel_density, std::optional<PointRect> reported, int pixel_width,
+                         int pixel_height) {
+  const float density = positive_or_one(pixel_density);
+  if (reported && reported->width > 0 && reported->height > 0) {
+    return {scaled(std::max(reported->x, 0), density), scaled(std::max(reported->y, 0), density),
+            scaled(reported->width, density), scaled(reported->height, density)};
+  }
+  return {0, 0, non_negative(pixel_width), non_negative(pixel_height)};
+}
+
+std::expected<Window, std::string> Window::open(std::string_view title, int width, int height) {
+  if (title.find('\0') != std::string_view::npos)
+    return std::unexpected("SDL_CreateWindow: the title holds a NUL character");
+  SDL_Window* window =
+      SDL_CreateWindow(std::string(title).c_str(), SDL_WINDOWPOS_UNDEFINED,
+                       SDL_WINDOWPOS_UNDEFINED, width, height,
+                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window == nullptr) return std::unexpected("SDL_CreateWindow: " + error());
+  const auto handles = x11_handles(window);
+  if (!handles) {
+    SDL_DestroyWindow(window);
+    return std::unexpected("SDL gave no X11 window");
+  }
+  return Window(SdlDisplay(handles->display), window);
+}
+
+Window::~Window() {
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+}
+
+std::pair<std::uint32_t, std::uint32_t> Window::pixel_size() const {
+  int width = 0, height = 0;
+  SDL_GetWindowSizeInPixels(window_, &width, &height);
+  return {non_negative(width), non_negative(height)};
+}
+
+// SDL2 cannot tell the display's content scale.
+float Window::display_scale() const { return 1.0f; }
+
+// SDL3's pixel density: the drawable size over the window size.
+float Window::pixel_density() const {
+  int points = 0, pixels = 0, unused = 0;
+  SDL_GetWindowSize(window_, &points, &unused);
+  SDL_GetWindowSizeInPixels(window_, &pixels, &unused);
+  return points > 0 ? positive_or_one(static_cast<float>(pixels) / static_cast<float>(points))
+                    : 1.0f;
+}
+
+bool Window::focused() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0; }
+
+bool Window::set_fullscreen(bool on) {
+  return SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+}
+
+void Window::set_text_input(bool on) {
+  if (on) {
+    SDL_StartTextInput();
+  } else {
+    SDL_StopTextInput();
+  }
+}
+
+void Window::set_relative_mouse(bool on) {
+  SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+}
+
+void Window::show_cursor(bool on) { SDL_ShowCursor(on ? SDL_ENABLE : SDL_DISABLE); }
+
+// SDL2 reports no safe area, so the layer's rule gives the whole window.
+Rect Window::safe_area() const {
+  const auto [width, height] = pixel_size();
+  return safe_area_in_pixels(pixel_density(), std::nullopt, static_cast<int>(width),
+                             static_cast<int>(height));
+}
+
+std::optional<NativeSurface> Window::native_surface() const {
+  if (!x11_handles(window_)) return std::nullopt;
+  return NativeSurface{};
+}
+
+std::expected<X11Handles, std::string> Window::window_handle() const {
+  const auto handles = x11_handles(window_);
+  if (!handles) return std::unexpected("the window handle is unavailable");
+  return *handles;
+}
+
+std::optional<std::string> SdlClipboard::text() const {
+  char* text = SDL_GetClipboardText();
+  if (text == nullptr) return std::nullopt;
+  std::string copy = replace_invalid_utf8(text);
+  SDL_free(text);
+  if (copy.empty()) return std::nullopt;
+  return copy;
+}
+
+void SdlClipboard::set_text(std::string_view text) const {
+  if (text.find('\0') != std::string_view::npos) return;
+  SDL_SetClipboardText(std::string(text).c_str());
+}
+
+std::expected<Gamepad, std::string> Gamepad::open(int device_index) {
+  SDL_GameController* handle = SDL_GameControllerOpen(device_index);
+  if (handle == nullptr) return std::unexpected("SDL_OpenGamepad: " + error());
+  return Gamepad(handle);
+}
+
+Gamepad::~Gamepad() {
+  if (handle_ != nullptr) SDL_GameControllerClose(handle_);
+}
+
+bool Gamepad::button(GamepadButton button) const {
+  return SDL_GameControllerGetButton(handle_, static_cast<SDL_GameControllerButton>(button)) != 0;
+}
+
+std::int16_t Gamepad::axis(GamepadAxis axis) const {
+  return SDL_GameControllerGetAxis(handle_, static_cast<SDL_GameControllerAxis>(axis));
+}
+
+std::int32_t Gamepad::id() const {
+  return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(handle_));
+}
+
+}  // namespace qel_host::sdl
