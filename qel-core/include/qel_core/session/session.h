@@ -266,6 +266,11 @@ class Session {
   // field cannot leave that way now (another mode, or the kernel menu's flag not 0).
   std::expected<bool, std::string> leave_field_loop();
   std::expected<json::Value, std::string> boot_mode_command(const json::Value& command);
+  // The audio, card and presentation commands.
+  std::expected<json::Value, std::string> audio_capture_command(const json::Value& command);
+  std::expected<json::Value, std::string> binaural_command(const json::Value& command);
+  std::expected<json::Value, std::string> card_list_command(const json::Value& command);
+  json::Value presentation_command(const json::Value& command);
 
   runtime::Runtime<M> runtime_;
   snapshot::DeviceKinds kinds_;
@@ -686,6 +691,14 @@ std::expected<json::Value, std::string> Session<M>::try_execute(const json::Valu
       return write_command(command);
     case Command::WriteMemory:
       return write_memory(runtime_.memory(), command);
+    case Command::AudioCapture:
+      return audio_capture_command(command);
+    case Command::Binaural:
+      return binaural_command(command);
+    case Command::CardList:
+      return card_list_command(command);
+    case Command::Presentation:
+      return presentation_command(command);
   }
   return std::unexpected(std::string("missing cmd"));
 }
@@ -1072,3 +1085,4 @@ std::expected<std::uint64_t, std::string> Session<M>::memory_hash() {
 // The definitions of the session's option and log duties, kept beside it.
 #include "qel_core/session/session_logs.h"
 #include "qel_core/session/session_options.h"
+#include "qel_core/session/session_devices.h"
