@@ -70,6 +70,10 @@ enum class Command : std::uint8_t {
   Binaural,
   CardList,
   Presentation,
+  // Debug operations.
+  Debug,
+  DebugStatus,
+  DebugTick,
 };
 
 // The command that "cmd" names, compared byte for byte: "missing cmd" when the value is not an
