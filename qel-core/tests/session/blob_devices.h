@@ -193,7 +193,7 @@ class BlobSound final : public runtime::testing::TimedSound {
   }
   std::optional<json::Value> binaural_status() const override {
     if (!presenter) return std::nullopt;
-    return json::Value{{"config", json::generic(binaural::config_json(*binaural_config()))}};
+    return json::Value{{"immersion", binaural_config()->music_immersion}, {"presenter", "blob"}};
   }
   // Like the real device: a capture only of output kept for a host.
   bool start_capture() override {
