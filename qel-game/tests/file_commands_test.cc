@@ -219,7 +219,7 @@ TEST_F(FileCommands, ASaveThatCannotBeMadeOrWrittenSaysWhy) {
   const auto refused = qel_storage::replace(unwritable, std::vector<std::uint8_t>{1});
   ASSERT_FALSE(refused);
   EXPECT_EQ(error(with_path("state_save", unwritable)), refused.error().text);
-  session.debug_running = true;
+  session.debug.steps.push_back(qel_core::debug::WaitPadRead{});
   EXPECT_EQ(error(with_path("state_save", temp / "y.state")),
             "Wait for the debug operation to finish before saving a state.");
   EXPECT_FALSE(fs::exists(temp / "y.state"));

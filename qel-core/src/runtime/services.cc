@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "qel_core/devices/card.h"
+
 namespace qel_core::runtime {
 
 using module::ImportCall;
@@ -479,6 +481,11 @@ void Services::reset(memory::GameMemory& memory) {
     auto lent = context(memory);
     devices.spu->power_on(lent);
   }
+}
+
+std::optional<devices::card::CardStatus> CardPort::slot_status(std::uint32_t /*slot*/,
+                                                               std::uint64_t /*now*/) const {
+  return std::nullopt;
 }
 
 }  // namespace qel_core::runtime

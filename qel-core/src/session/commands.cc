@@ -12,7 +12,7 @@ struct Named {
 };
 
 // By name within each family, for the lookup.
-constexpr std::array<Named, 45> kCommands{{
+constexpr std::array<Named, 52> kCommands{{
     {"act", Command::Act},
     {"boot_mode", Command::BootMode},
     {"connect_pad", Command::ConnectPad},
@@ -58,6 +58,13 @@ constexpr std::array<Named, 45> kCommands{{
     {"sound_mode", Command::SoundMode},
     {"text_speed", Command::TextSpeed},
     {"voices", Command::Voices},
+    {"audio_capture", Command::AudioCapture},
+    {"binaural", Command::Binaural},
+    {"card_list", Command::CardList},
+    {"presentation", Command::Presentation},
+    {"debug", Command::Debug},
+    {"debug_status", Command::DebugStatus},
+    {"debug_tick", Command::DebugTick},
 }};
 
 constexpr std::array<std::string_view, 7> kModeNames{"kernel menu", "field", "battle", "world map",

@@ -157,7 +157,7 @@ class BlobSound final : public runtime::testing::TimedSound {
   void push_cd_audio(std::span<const std::int16_t>) override {}
   std::size_t cd_audio_room() const override { return 4'410; }
   void power_on(devices::DeviceContext&) override {}
-  bool output_kept() const override { return false; }
+  bool output_kept() const override { return keeps_output; }
   void take_output(std::vector<std::int16_t>&) override {}
   void save_into(std::vector<std::uint8_t>& out) const override {
     put_u32(out, static_cast<std::uint32_t>(time.position));
@@ -187,8 +187,31 @@ class BlobSound final : public runtime::testing::TimedSound {
     scenes.emplace_back(mode, movie);
   }
 
+  std::optional<binaural::Config> binaural_config() const override {
+    if (!presenter) return std::nullopt;
+    return configured.empty() ? binaural::Config{} : configured.back();
+  }
+  std::optional<json::Value> binaural_status() const override {
+    if (!presenter) return std::nullopt;
+    return json::Value{{"immersion", binaural_config()->music_immersion}, {"presenter", "blob"}};
+  }
+  // Like the real device: a capture only of output kept for a host.
+  bool start_capture() override {
+    if (!keeps_output) return false;
+    capture.emplace();
+    return true;
+  }
+  std::optional<std::vector<std::int16_t>> take_capture() override {
+    return std::exchange(capture, std::nullopt);
+  }
+  void start_tap_capture() override { tap_journal = true; }
+  void drop_tap_capture() override { tap_journal = false; }
+
   std::vector<binaural::Config> configured;
   bool presenter = false;
+  bool keeps_output = false;
+  std::optional<std::vector<std::int16_t>> capture;
+  bool tap_journal = false;
   std::vector<std::pair<std::optional<std::uint32_t>, bool>> scenes;
 };
 
@@ -212,6 +235,9 @@ inline Game blob_game(std::size_t vram_bytes = 64) {
 
 inline BlobGpu& gpu_of(Game& g) { return static_cast<BlobGpu&>(*g.services().devices.gpu); }
 inline BlobCd& cd_of(Game& g) { return static_cast<BlobCd&>(*g.services().devices.cd); }
+inline BlobSound& sound_of(Game& g) {
+  return static_cast<BlobSound&>(*g.services().devices.spu);
+}
 
 // Every byte of the four saved regions.
 inline std::vector<std::uint8_t> regions_of(Game& g) {

@@ -153,5 +153,23 @@ TEST(ScenarioModule, BootModeGivesTheFirstDispatchItsMode) {
             R"({"error":"boot_mode is only valid before the first dispatch"})");
 }
 
+TEST(ScenarioModule, ADebugRequestRestartsTheGameIntoItsTestsMode) {
+  Play p;
+  p.frames(3);
+  ASSERT_EQ(p.mode(), kMovie);
+  p.session.launch_debug = [](const debug::Request&, std::uint16_t) {
+    return debug::Debug{{debug::WaitMode{3}}, "Starting", debug::kFrameBudget, 0};
+  };
+  EXPECT_EQ(p.run(R"({"cmd": "debug", "request": {"tool": "worldmap"}})"),
+            R"({"busy":true,"message":"Starting"})");
+  const std::uint64_t dispatches = p.session.runtime().services().mode_changes;
+  p.frames(3);
+  EXPECT_EQ(p.mode(), 3u);
+  EXPECT_GT(p.session.runtime().services().mode_changes, dispatches);
+  EXPECT_FALSE(p.session.runtime().dispatch_write.armed);
+  EXPECT_EQ(p.run(R"({"cmd": "debug_status"})"),
+            R"({"busy":false,"message":"Debug test started."})");
+}
+
 }  // namespace
 }  // namespace qel_core::control

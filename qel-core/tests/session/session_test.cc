@@ -367,7 +367,7 @@ TEST(SaveLoad, ALoadIsRecordedAndStartsTheRewindHistoryAfresh) {
 TEST(SaveLoad, NoSaveDuringADebugOperation) {
   Play p;
   p.frames(1);
-  p.session.debug_running = true;
+  p.session.debug.steps.push_back(debug::WaitPadRead{});
   const std::uint64_t hint = p.game().save_state_size_hint;
   EXPECT_EQ(p.session.snapshot_bytes().error(),
             "Wait for the debug operation to finish before saving a state.");

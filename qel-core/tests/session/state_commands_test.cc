@@ -172,7 +172,7 @@ TEST(StateCommands, NamedStatesAreKeptAndRestoredAgain) {
   c.frames(2);
   c.run(R"({"cmd": "restore", "name": "b"})");
   EXPECT_EQ(c.game().frames, frames + 1);
-  c.session.debug_running = true;
+  c.session.debug.steps.push_back(debug::WaitPadRead{});
   EXPECT_EQ(c.error(R"({"cmd": "snapshot", "name": "c"})"),
             "Wait for the debug operation to finish before saving a state.");
   EXPECT_FALSE(c.session.snapshots.contains("c"));

@@ -80,6 +80,9 @@ class Card final : public runtime::CardPort {
   void attach_storage(std::unique_ptr<CardStorage> storage);
   void set_present(std::uint32_t slot, bool present) override;
   CardStatus status(std::uint32_t slot, std::uint64_t now) const;
+  std::optional<CardStatus> slot_status(std::uint32_t slot, std::uint64_t now) const override {
+    return status(slot, now);
+  }
   std::expected<std::pair<Image, std::string>, std::string> read_file(
       std::uint32_t slot, std::string_view path, std::span<const std::uint8_t> bytes,
       std::uint64_t now) const;

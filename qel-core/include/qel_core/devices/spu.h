@@ -73,8 +73,8 @@ class Spu final : public runtime::SoundPort {
   std::size_t audio_queued() const { return output_ ? output_->size() : 0; }
   std::expected<void, memory::OutOfBounds> power_on(memory::GameMemory& memory);
   void restore_state(Spu&& loaded);
-  bool start_capture();
-  std::optional<std::vector<std::int16_t>> take_capture();
+  bool start_capture() override;
+  std::optional<std::vector<std::int16_t>> take_capture() override;
 
   const qel_spu::Spu& core() const { return core_; }
   qel_spu::Spu& core() { return core_; }

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "qel_core/binaural/config.h"
 #include "qel_core/device.h"
+#include "qel_core/json.h"
 #include "qel_core/memory.h"
 #include "qel_core/runtime/clock.h"
 #include "qel_disc/source.h"
@@ -20,6 +22,10 @@
 
 namespace qel_core::binaural {
 struct Config;
+}
+
+namespace qel_core::devices::card {
+struct CardStatus;
 }
 
 namespace qel_core::runtime {
@@ -183,6 +189,16 @@ class SoundPort : public devices::Device {
   virtual bool binaural_presenter() const { return false; }
   virtual void update_binaural_scene(memory::GameMemory& /*memory*/,
                                      std::optional<std::uint32_t> /*mode*/, bool /*movie*/) {}
+  // The running presenter's settings and its status report; none without a presenter.
+  virtual std::optional<binaural::Config> binaural_config() const { return std::nullopt; }
+  virtual std::optional<json::Value> binaural_status() const { return std::nullopt; }
+  // The command layer's capture of the rendered output: false when no output is kept for a
+  // host; taking it ends it, none when none runs. A tap journal of the presenter's routing
+  // runs beside it when started; dropping it ends it unread.
+  virtual bool start_capture() { return false; }
+  virtual std::optional<std::vector<std::int16_t>> take_capture() { return std::nullopt; }
+  virtual void start_tap_capture() {}
+  virtual void drop_tap_capture() {}
 };
 
 class CardPort : public devices::Device {
@@ -197,6 +213,10 @@ class CardPort : public devices::Device {
   virtual std::vector<std::string> storage_errors() const { return {}; }
   // Slots whose changes could not yet be written to their storage.
   virtual std::uint32_t pending_writes() const { return 0; }
+  // The slot's status with its card's listing at the cycle; none from a device that keeps no
+  // images.
+  virtual std::optional<devices::card::CardStatus> slot_status(std::uint32_t slot,
+                                                               std::uint64_t now) const;
 };
 
 }  // namespace qel_core::runtime

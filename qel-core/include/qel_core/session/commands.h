@@ -65,6 +65,15 @@ enum class Command : std::uint8_t {
   Snapshot,
   Write,
   WriteMemory,
+  // Audio, card and presentation.
+  AudioCapture,
+  Binaural,
+  CardList,
+  Presentation,
+  // Debug operations.
+  Debug,
+  DebugStatus,
+  DebugTick,
 };
 
 // The command that "cmd" names, compared byte for byte: "missing cmd" when the value is not an

@@ -18,6 +18,7 @@
 
 #include "qel_core/action.h"
 #include "qel_core/binaural/config.h"
+#include "qel_core/debug/debug.h"
 #include "qel_core/inspect/schema.h"
 #include "qel_core/json.h"
 #include "qel_core/runtime/runtime.h"
@@ -155,6 +156,15 @@ class Session {
   std::expected<bool, std::string> rewind_step();
   std::optional<std::string> restore_rewind_state(std::span<const std::uint8_t> content);
 
+  // Debug operations: a request resets the game and sends its first dispatch to the test's
+  // mode, then the frames carry out the steps. Refusals change nothing.
+  std::optional<std::string> request_debug(const debug::Request& request);
+  json::Value debug_status() const;
+  // Runs up to four frames of the operation; a frame's failure ends it.
+  std::optional<std::string> tick_debug();
+  // Ends the operation with the text, which it returns, and releases port 0.
+  std::string fail_debug(std::string text);
+
   // While recording, the command is appended to the log's controls at the current vblank.
   void record_control(json::Value command);
   // Runs the replayed controls that are due and ends a finished replay: a failing control's
@@ -196,7 +206,10 @@ class Session {
 
   // Hooks of the session's other duties, which live with their own operations.
   std::optional<InputLog> recording;
-  bool debug_running = false;
+  // The running debug operation, and what builds one from a request (none until requests are
+  // built in).
+  debug::Debug debug;
+  std::optional<debug::Launch> launch_debug;
   bool auto_advance_pressing = false;
   std::uint32_t auto_advance_waited = 0;
   // First-person inspection is on (the host sets it).
@@ -266,6 +279,19 @@ class Session {
   // field cannot leave that way now (another mode, or the kernel menu's flag not 0).
   std::expected<bool, std::string> leave_field_loop();
   std::expected<json::Value, std::string> boot_mode_command(const json::Value& command);
+  // The audio, card and presentation commands.
+  std::expected<json::Value, std::string> audio_capture_command(const json::Value& command);
+  std::expected<json::Value, std::string> binaural_command(const json::Value& command);
+  std::expected<json::Value, std::string> card_list_command(const json::Value& command);
+  json::Value presentation_command(const json::Value& command);
+  // The debug commands and the frame's debug duties: one step of the operation before the
+  // console frame (a failure ends it) and its countdown after a completed one.
+  std::expected<json::Value, std::string> debug_command(const json::Value& command);
+  std::optional<std::string> run_debug_step();
+  void count_down_debug();
+  // Done (true), waiting (false) or the failure that ends the operation.
+  std::expected<bool, std::string> carry_out(debug::Step& step);
+  std::expected<bool, std::string> store_menu_command(std::uint8_t command);
 
   runtime::Runtime<M> runtime_;
   snapshot::DeviceKinds kinds_;
@@ -299,6 +325,9 @@ FrameResult Session<M>::frame() {
   if (auto failed = run_scheduled()) return FrameResult::host_stop(std::move(*failed));
   apply_pending_changes();
   runtime::Services& s = runtime_.services();
+  if (debug.running()) {
+    if (auto failed = run_debug_step()) return FrameResult::host_stop(std::move(*failed));
+  }
   press_auto_advance();
   swap_voice_files(runtime_.memory(), s.devices.cd.get(), s.voices_japanese != 0);
   if (s.readers.activate_locale) s.readers.activate_locale(runtime_.memory(), s.language);
@@ -307,11 +336,12 @@ FrameResult Session<M>::frame() {
     FrameResult failed{ran.error().kind == module::Trap::Kind::Module ? FrameResult::Kind::Trap
                                                                       : FrameResult::Kind::HostStop,
                        false, ran.error().text};
-    debug_running = false;
+    if (debug.running()) fail_debug(failed.display());
     stopped_ = failed.display();
     return failed;
   }
   if (ran->stalled) return FrameResult::done(false);
+  count_down_debug();
   time_auto_advance();
   if (auto failed = apply_replay_controls()) return FrameResult::host_stop(std::move(*failed));
   checkpoint();
@@ -361,7 +391,7 @@ std::optional<std::uint32_t> Session<M>::frame_factor() const {
 
 template <module::GameModule M>
 bool Session<M>::capture_due() {
-  if (debug_running || rewind_.max_bytes() == 0 || rewind_stepping_) return false;
+  if (debug.running() || rewind_.max_bytes() == 0 || rewind_stepping_) return false;
   if (runtime_.game_paused()) {
     rewind_.rebase(clock_());
     rewind_rebase_ = true;
@@ -494,7 +524,7 @@ std::optional<std::string> Session<M>::advance_live_music(std::uint64_t cycles) 
 
 template <module::GameModule M>
 std::expected<std::vector<std::uint8_t>, std::string> Session<M>::snapshot_bytes() {
-  if (debug_running) {
+  if (debug.running()) {
     return std::unexpected(
         std::string("Wait for the debug operation to finish before saving a state."));
   }
@@ -522,7 +552,7 @@ std::optional<std::string> Session<M>::restore_bytes(std::span<const std::uint8_
 
 template <module::GameModule M>
 void Session<M>::game_state_restored() {
-  debug_running = false;
+  debug = {};
   stopped_.reset();
   end_auto_advance_press();
   scene_field_.reset();
@@ -686,6 +716,21 @@ std::expected<json::Value, std::string> Session<M>::try_execute(const json::Valu
       return write_command(command);
     case Command::WriteMemory:
       return write_memory(runtime_.memory(), command);
+    case Command::AudioCapture:
+      return audio_capture_command(command);
+    case Command::Binaural:
+      return binaural_command(command);
+    case Command::CardList:
+      return card_list_command(command);
+    case Command::Presentation:
+      return presentation_command(command);
+    case Command::Debug:
+      return debug_command(command);
+    case Command::DebugStatus:
+      return debug_status();
+    case Command::DebugTick:
+      if (auto failed = tick_debug()) return std::unexpected(std::move(*failed));
+      return debug_status();
   }
   return std::unexpected(std::string("missing cmd"));
 }
@@ -1072,3 +1117,5 @@ std::expected<std::uint64_t, std::string> Session<M>::memory_hash() {
 // The definitions of the session's option and log duties, kept beside it.
 #include "qel_core/session/session_logs.h"
 #include "qel_core/session/session_options.h"
+#include "qel_core/session/session_devices.h"
+#include "qel_core/session/session_debug.h"
