@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "navigation_fixture.h"
@@ -321,6 +322,89 @@ TEST(RouteGeometry, IntersectFindsTheRayDistanceOfAHit) {
     SCOPED_TRACE(k.what);
     EXPECT_EQ(intersect(k.origin, k.direction, a, b, c), k.t);
   }
+}
+
+}  // namespace
+}  // namespace qel_core::field
+
+namespace qel_core::field {
+namespace {
+
+using namespace testing;
+
+// Whether p lies in one of the corridor's triangles, within `slack` on the ground.
+bool in_corridor(const Layer& layer, std::span<const std::uint32_t> corridor, V3 p, float slack) {
+  for (const std::uint32_t t : corridor) {
+    if (layer.contains(t, p.x, p.z)) return true;
+    const auto c = layer.corners(t);
+    for (std::uint32_t k = 0; k < 3; ++k) {
+      if (segment_planar(p, c[k], c[(k + 1) % 3]) <= slack) return true;
+    }
+  }
+  return false;
+}
+
+TEST(FieldRoute, RoutesOnRandomFlatMeshesStayInTheirCorridorsAndArePulledTight) {
+  std::mt19937 random(100);
+  std::uniform_int_distribution<int> bump(-6, 6);
+  std::uniform_real_distribution<float> chance(0, 1);
+  std::size_t routes = 0, bends = 0;
+  for (int trial = 0; trial < 20; ++trial) {
+    SCOPED_TRACE(trial);
+    SyntheticField built;
+    CellGrid g{.x0 = 0, .z0 = 0, .cell = 32, .columns = 6, .rows = 6};
+    std::vector<std::int16_t> heights(49);
+    for (auto& h : heights) h = static_cast<std::int16_t>(bump(random));
+    g.height = [heights](std::uint32_t c, std::uint32_t r) { return heights[r * 7 + c]; };
+    for (std::uint32_t cell = 1; cell < 36; ++cell) {
+      if (chance(random) < 0.2f) g.attributes[cell] = kWallWord;
+    }
+    built.grid(0, g);
+    built.drawable({.x = 12, .z = 20, .flags = kClassOne,
+                    .radius = static_cast<std::int16_t>(2 + trial)});
+    const Field f = snapshot(built);
+    const Actor& actor = first_actor(f);
+    const Layer& layer = (*f.layers)[0];
+    for (int k = 0; k < 6; ++k) {
+      const auto t = std::uniform_int_distribution<std::uint32_t>(0, 71)(random);
+      const V3 p = layer.centroid(t);
+      Leaps leaps;
+      const auto r = f.route_with(actor, 0, t, p, leaps);
+      if (!r) continue;
+      ++routes;
+      ASSERT_FALSE(r->has_jump);
+      ASSERT_EQ(leaps.memo.size(), 1u);
+      std::vector<std::uint32_t> corridor;
+      for (const Step& step : leaps.memo.back().path) corridor.push_back(step.node);
+      bends += r->points.size() > 1;
+
+      V3 from = actor.position;
+      for (const V3& q : r->points) {
+        EXPECT_GE(ground_distance(from, q), from == actor.position ? 0 : kMergeDistance);
+        for (int s = 0; s <= 16; ++s) {
+          const V3 at{from.x + (q.x - from.x) * s / 16, 0, from.z + (q.z - from.z) * s / 16};
+          EXPECT_TRUE(in_corridor(layer, corridor, at, 1e-3f)) << at.x << ", " << at.z;
+        }
+        from = q;
+      }
+
+      // The polyline through the middles of the sides crossed (the shrunk portals' middles).
+      float through_middles = 0;
+      V3 last = actor.position;
+      for (std::size_t i = 0; i + 1 < corridor.size(); ++i) {
+        const std::uint32_t side = side_to(layer, corridor[i], corridor[i + 1]);
+        const auto c = layer.corners(corridor[i]);
+        const V3 middle{(c[side].x + c[(side + 1) % 3].x) / 2, 0,
+                        (c[side].z + c[(side + 1) % 3].z) / 2};
+        through_middles += ground_distance(last, middle);
+        last = middle;
+      }
+      through_middles += ground_distance(last, p);
+      EXPECT_LE(r->length, through_middles + 1e-3f);
+    }
+  }
+  EXPECT_GT(routes, 60u);
+  EXPECT_GT(bends, 20u);
 }
 
 }  // namespace
