@@ -27,7 +27,11 @@ bool clear_of(std::span<const Obstacle> obstacles, const Jump& jump) {
   });
 }
 
+thread_local std::uint64_t SEARCHES = 0;
+
 }  // namespace
+
+std::uint64_t searches_run() { return SEARCHES; }
 
 void Search::reset(std::uint32_t nodes) {
   cost.assign(nodes, std::numeric_limits<float>::infinity());
@@ -92,6 +96,7 @@ Path Search::back(std::uint32_t node) const {
 void Field::search(const Actor& actor, Graph& graph, Search& search, std::uint32_t goal, float x,
                    float z, Leaps& leaps,
                    std::optional<std::span<const Obstacle>> obstacles) const {
+  ++SEARCHES;
   const std::vector<Layer>& all = layers_of(*this);
   const V3 target{x, 0, z};
   const auto to_target = [&](std::uint32_t node) {

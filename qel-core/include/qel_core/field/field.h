@@ -107,6 +107,10 @@ class Graph;
 struct Sample;
 class Search;
 class Leaps;
+struct Nodes;
+struct Step;
+struct Route;
+enum class Reach : std::uint8_t;
 
 struct Field {
   std::optional<std::uint32_t> controlled;   // a slot of `actors` that holds an actor
@@ -143,6 +147,49 @@ struct Field {
   // without one it never leaps.
   void search(const Actor& actor, Graph& graph, Search& search, std::uint32_t goal, float x,
               float z, Leaps& leaps, std::optional<std::span<const Obstacle>> obstacles) const;
+
+  // --- Reachability, obstacles and routes (route.h) ---
+
+  // The other present actors on the actor's layer, more than 2 units away on the ground, whose
+  // flags share no bit with the mask, as discs of both radii plus 4.
+  std::vector<Obstacle> others(const Actor& actor, std::uint32_t mask) const;
+  // The other actors a leap keeps clear of, and those in the way of the assist.
+  std::vector<Obstacle> obstacles(const Actor& actor) const;
+  std::vector<Obstacle> in_the_way(const Actor& actor) const;
+  // What route planning avoids: nothing for an actor whose flags have bit 7.
+  std::vector<Obstacle> planning_obstacles(const Actor& actor) const;
+  // The complete leap flood from a node, kept in the leap state and reused for the same start
+  // and an exactly equal obstacle list.
+  const Search& expanded(const Actor& actor, Graph& graph, std::uint32_t start,
+                         std::span<const Obstacle> obstacles, Leaps& leaps) const;
+  // One list per walk-mesh layer, one flag per triangle: whether the actor can get there.
+  std::vector<std::vector<bool>> reachable(const Actor& actor) const;
+
+  // The route to a point of a target triangle, through this thread's leap state; none when
+  // there is no way there.
+  std::optional<Route> route(const Actor& actor, std::uint32_t layer, std::uint32_t triangle,
+                             V3 target) const;
+  std::optional<Route> route_with(const Actor& actor, std::uint32_t layer,
+                                  std::uint32_t triangle, V3 target, Leaps& leaps) const;
+  // The planner: the memo, the walk stage, the leap stage and the gap fallback.
+  std::optional<Route> route_on(const Actor& actor, Graph& graph, std::uint32_t standing,
+                                std::uint32_t layer, std::uint32_t triangle, V3 target,
+                                Leaps& leaps) const;
+  // The route of a search that reached the target's node; the path is remembered and the
+  // search becomes the spare.
+  Route keep(const Actor& actor, const Nodes& nodes, Search search, std::uint32_t layer,
+             std::uint32_t triangle, V3 target, Leaps& leaps) const;
+  // The walked part of a path, up to its first height change, as ground waypoints.
+  Route route_along(const Actor& actor, const Nodes& nodes, const std::vector<Step>& path,
+                    std::uint32_t goal, V3 target) const;
+  // Where to run up to a jump from: a little behind its take-off, inside the take-off triangle.
+  std::optional<V3> approach(const Actor& actor, const Jump& jump) const;
+  // A leap from the reachable mesh's best outer edge towards a target cut off by a gap.
+  std::optional<Route> route_to_gap(const Actor& actor, Graph& graph, std::uint32_t standing,
+                                    std::uint32_t triangle, V3 target, Leaps& leaps) const;
+  // Whether the target triangle is reached on foot, only with a leap, or not at all; answers
+  // are kept per thread for the same footing.
+  Reach reach(const Actor& actor, std::uint32_t layer, std::uint32_t triangle, V3 target) const;
 };
 
 // Whether a walk-mesh target is reached on foot, only with a leap, or not at all.

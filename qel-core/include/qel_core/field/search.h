@@ -102,6 +102,9 @@ using Evaluated = std::optional<std::pair<std::uint32_t, Jump>>;
 
 class LeapsLoan;
 
+// How many times this thread has run `Field::search`; tests count the searches a request costs.
+std::uint64_t searches_run();
+
 class Leaps {
  public:
   static constexpr std::size_t kMemoSize = 4;
