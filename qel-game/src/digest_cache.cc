@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "host/dispatch_checks.h"
+#include "qel_core/hash.h"
 #include "qel_game/digests.h"
 #include "qel_storage/storage.h"
 
@@ -15,7 +16,7 @@ constexpr std::string_view kFirstLine = "qel code digests 1\n";
 constexpr std::string_view kUnmapped = "-";
 
 std::uint64_t fnv1a64(std::string_view text) {
-  return digests::fnv1a64({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  return qel_core::fnv1a64({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
 std::string hex64(std::uint64_t value) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "host/dispatch_checks.h"
+#include "qel_core/hash.h"
 #include "qel_core/presentation.h"
 #include "qel_disc/index.h"
 
@@ -132,12 +133,6 @@ std::vector<Group> groups_of_map() {
 
 }  // namespace
 
-std::uint64_t fnv1a64(std::span<const std::uint8_t> bytes) {
-  std::uint64_t hash = 0xCBF29CE484222325ull;
-  for (std::uint8_t b : bytes) hash = (hash ^ b) * 0x100000001B3ull;
-  return hash;
-}
-
 std::span<const Check> map_checks() {
   static const std::vector<Check> checks = checks_of_map();
   return checks;
@@ -213,7 +208,7 @@ Derived derive(const Executable& executable, const ReadFile& read, std::span<con
       continue;
     }
     const auto code = std::span(image.bytes).subspan(check.address - image.base, check.length);
-    seen[check.group].push_back({check.address, check.overlay, fnv1a64(code)});
+    seen[check.group].push_back({check.address, check.overlay, qel_core::fnv1a64(code)});
   }
 
   out.table.digests.assign(groups.size(), std::nullopt);

@@ -37,9 +37,6 @@ struct Group {
   bool known = false;  // the module stores it itself
 };
 
-// The FNV-1a 64 digest the checks compare.
-std::uint64_t fnv1a64(std::span<const std::uint8_t> bytes);
-
 // The dispatch map's checks and groups, as generated with the game program.
 std::span<const Check> map_checks();
 std::span<const Group> map_groups();
