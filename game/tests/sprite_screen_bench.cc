@@ -127,6 +127,7 @@ void run(benchmark::State& state, bool frame) {
   u32 n = 0;
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
+    world.imports.clear();  // the host's log of import calls grows with every frame
     if (!frame) {
       benchmark::DoNotOptimize(world.call(kNothing));
       continue;
