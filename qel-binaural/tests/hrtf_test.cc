@@ -473,6 +473,13 @@ TEST(Filter, WrapsAzimuthsAndMirrorsTheOtherSide) {
   expect_near(between.right, blend(1), 1e-4, "between right");
 }
 
+TEST(FilterDeathTest, NeedsTwoRings) {
+  const auto one_ring = Hrtf::parse(container({click(0, 0), click(0, 90)}));
+  ASSERT_TRUE(one_ring.has_value()) << one_ring.error();
+  Filter out;
+  EXPECT_DEATH(one_ring->filter(0, 0, out), "has two rings");
+}
+
 TEST(Around, FindsTheNeighboursAcrossZero) {
   const Ring& ring = Hrtf::kemar().rings[9];
   ASSERT_EQ(ring.elevation, 50);
