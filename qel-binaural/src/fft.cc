@@ -2,27 +2,18 @@
 
 #include <bit>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <numbers>
 
+#include "require.h"
+
 namespace qel_binaural::fft {
-namespace {
-
-// Misuse of a plan is a programming error, never a condition of the input.
-void require(bool holds, const char* what) {
-  if (holds) return;
-  std::fprintf(stderr, "qel-binaural: %s\n", what);
-  std::abort();
-}
-
-}  // namespace
 
 Fft::Fft(std::size_t size) : size_(size) {
   require(size >= 2 && std::has_single_bit(size), "FFT size must be a power of two");
   twiddles_.reserve(size / 2);
   for (std::size_t k = 0; k < size / 2; k++) {
-    const double theta = -2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(size);
+    const double theta =
+        -2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(size);
     twiddles_.push_back({static_cast<float>(std::cos(theta)), static_cast<float>(std::sin(theta))});
   }
   const int bits = std::countr_zero(size);

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <numbers>
+#include <string>
+
+#include "require.h"
 
 namespace qel_binaural::hrtf {
 namespace {
@@ -17,12 +19,6 @@ constexpr std::size_t kSize = 256;
 constexpr std::size_t kEntryBytes = 4 + kTaps * 4;
 constexpr float kMaxDelay = 34;
 constexpr float kPi = std::numbers::pi_v<float>;
-
-void require(bool holds, const char* what) {
-  if (holds) return;
-  std::fprintf(stderr, "qel-binaural: %s\n", what);
-  std::abort();
-}
 
 // The total order of floats: −0 before +0, NaNs at the ends.
 bool total_less(float a, float b) {
@@ -60,8 +56,8 @@ std::uint16_t u16(std::span<const std::uint8_t> bytes, std::size_t at) {
 }
 
 std::expected<std::uint16_t, std::string> header(std::span<const std::uint8_t> bytes) {
-  const bool magic = bytes.size() >= 4 && bytes[0] == 'K' && bytes[1] == 'E' && bytes[2] == 'M' &&
-                     bytes[3] == 'R';
+  const bool magic =
+      bytes.size() >= 4 && bytes[0] == 'K' && bytes[1] == 'E' && bytes[2] == 'M' && bytes[3] == 'R';
   if (!magic || bytes.size() < 6 || u16(bytes, 4) != 1) {
     return std::unexpected("not a version 1 KEMR file");
   }
@@ -78,7 +74,7 @@ struct Raw {
 };
 
 std::expected<std::vector<Raw>, std::string> read_entries(std::span<const std::uint8_t> bytes,
-                                                           std::size_t count) {
+                                                          std::size_t count) {
   std::vector<Raw> out(count);
   for (std::size_t i = 0; i < count; i++) {
     const std::size_t at = 8 + i * kEntryBytes;

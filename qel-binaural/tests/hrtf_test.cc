@@ -50,7 +50,9 @@ Measured click(std::int16_t elevation, std::uint16_t azimuth) {
 
 Measured read_entry(std::span<const std::uint8_t> bytes, std::size_t i) {
   const std::size_t at = 8 + i * 516;
-  const auto get = [&](std::size_t p) { return static_cast<std::int16_t>(bytes[p] | bytes[p + 1] << 8); };
+  const auto get = [&](std::size_t p) {
+    return static_cast<std::int16_t>(bytes[p] | bytes[p + 1] << 8);
+  };
   Measured m{get(at), static_cast<std::uint16_t>(get(at + 2))};
   for (std::size_t k = 0; k < 128; k++) {
     m.samples[0][k] = get(at + 4 + k * 4);
@@ -137,7 +139,8 @@ TEST(BuiltIn, ParsesIntoThePartsRingsWithDelaysUnderTheCap) {
   ASSERT_EQ(set.entries.size(), 368u);
   std::vector<std::size_t> sizes;
   for (const Ring& ring : set.rings) sizes.push_back(ring.points.size());
-  EXPECT_EQ(sizes, (std::vector<std::size_t>{56, 60, 72, 72, 72, 72, 72, 60, 56, 45, 36, 24, 12, 1}));
+  EXPECT_EQ(sizes,
+            (std::vector<std::size_t>{56, 60, 72, 72, 72, 72, 72, 60, 56, 45, 36, 24, 12, 1}));
   EXPECT_EQ(set.rings.front().elevation, -40);
   EXPECT_EQ(set.rings.back().elevation, 90);
   for (const Entry& e : set.entries) {
@@ -275,11 +278,8 @@ TEST(Onset, FindsWhereTheMagnitudeCrossesFifteenPercentOfThePeak) {
     float want;
   };
   const Case cases[] = {
-      {{0, 0, 0, 0}, 0},
-      {{0.2f, 0, -1, 0}, 0},
-      {{0, 0.1f, -0.2f, 1}, 1.5f},
-      {{0, 0, 0, 0.5f}, 2.15f},
-      {{0, 0.15f, 0.15f, -1}, 1},
+      {{0, 0, 0, 0}, 0},        {{0.2f, 0, -1, 0}, 0},      {{0, 0.1f, -0.2f, 1}, 1.5f},
+      {{0, 0, 0, 0.5f}, 2.15f}, {{0, 0.15f, 0.15f, -1}, 1},
   };
   for (const Case& c : cases) EXPECT_NEAR(onset(c.samples), c.want, 1e-6) << c.want;
 }
@@ -332,7 +332,8 @@ TEST(Parse, KeepsNinetyTwoTapsFromTwoBeforeTheOnsetAndFadesTheLastEight) {
     std::size_t tap;
     double want;
   };
-  const Case cases[] = {{0, 1}, {83, 1}, {84, 1}, {86, 0.853553}, {88, 0.5}, {91, 0.038060}, {92, 0}, {93, 0}, {95, 0}};
+  const Case cases[] = {{0, 1},         {83, 1}, {84, 1}, {86, 0.853553}, {88, 0.5},
+                        {91, 0.038060}, {92, 0}, {93, 0}, {95, 0}};
   for (const Case& c : cases) EXPECT_NEAR(y[2 + c.tap] / level, c.want, 0.01) << c.tap;
   EXPECT_NEAR(y[1] / level, 0, 0.01);
 }
@@ -465,7 +466,8 @@ TEST(Filter, WrapsAzimuthsAndMirrorsTheOtherSide) {
     for (const auto& [e, a] : {std::pair{0, 90}, {0, 95}, {10, 90}, {10, 95}}) {
       d += 0.25 * set.entries[built_in_index(e, a)].delays[channel];
     }
-    for (std::size_t k = 0; k < 128; k++) sum[k] *= std::polar(1.0, -2 * std::numbers::pi * k * d / 256);
+    for (std::size_t k = 0; k < 128; k++)
+      sum[k] *= std::polar(1.0, -2 * std::numbers::pi * k * d / 256);
     sum[128] = 0;
     return sum;
   };
@@ -491,7 +493,7 @@ TEST(Around, FindsTheNeighboursAcrossZero) {
   };
   const Case cases[] = {
       {178, 176, 184, 0.25f}, {355, 352, 0, 0.375f}, {0, 0, 8, 0},
-      {4, 0, 8, 0.5f},        {352, 352, 0, 0},       {359.99f, 352, 0, 0.99875f},
+      {4, 0, 8, 0.5f},        {352, 352, 0, 0},      {359.99f, 352, 0, 0.99875f},
   };
   for (const Case& c : cases) {
     const Around got = Hrtf::around(ring.points, c.azimuth);
@@ -518,7 +520,7 @@ TEST(Angles, TurnsDirectionsIntoDegrees) {
     float elevation;
   };
   const Case cases[] = {
-      {{0, 0, 1}, 0, 0},  {{1, 0, 0}, 90, 0},   {{0, -1, 0}, 0, 90},
+      {{0, 0, 1}, 0, 0},    {{1, 0, 0}, 90, 0},   {{0, -1, 0}, 0, 90},
       {{0, 0, -1}, 180, 0}, {{-1, 0, 1}, -45, 0}, {{0, 1, 1}, 0, -45},
   };
   for (const Case& c : cases) {

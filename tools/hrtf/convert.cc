@@ -26,9 +26,9 @@ struct Group {
 };
 
 constexpr Group kGroups[] = {
-    {-40, 29, 360.0 / 56}, {-30, 31, 6}, {-20, 37, 5}, {-10, 37, 5}, {0, 37, 5},
-    {10, 37, 5},           {20, 37, 5},  {30, 31, 6},  {40, 29, 360.0 / 56},
-    {50, 23, 8},           {60, 19, 10}, {70, 13, 15}, {80, 7, 30},  {90, 1, 0},
+    {-40, 29, 360.0 / 56}, {-30, 31, 6}, {-20, 37, 5}, {-10, 37, 5},         {0, 37, 5},
+    {10, 37, 5},           {20, 37, 5},  {30, 31, 6},  {40, 29, 360.0 / 56}, {50, 23, 8},
+    {60, 19, 10},          {70, 13, 15}, {80, 7, 30},  {90, 1, 0},
 };
 
 struct SofaDeleter {
@@ -78,7 +78,8 @@ std::string shape_problem(const MYSOFA_HRTF& h) {
 }
 
 std::int16_t sample(float value) {
-  return static_cast<std::int16_t>(std::clamp(std::nearbyint(value * 32768.0f), -32768.0f, 32767.0f));
+  return static_cast<std::int16_t>(
+      std::clamp(std::nearbyint(value * 32768.0f), -32768.0f, 32767.0f));
 }
 
 void put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
@@ -154,7 +155,8 @@ std::expected<std::vector<std::uint8_t>, std::string> convert(const std::string&
     const float* ears[kEars] = {&h.DataIR.values[(std::size_t{m} * h.R + 0) * h.N],
                                 &h.DataIR.values[(std::size_t{m} * h.R + 1) * h.N]};
     for (unsigned t = 0; t < kTaps; t++) {
-      for (const float* ear : ears) put16(out, static_cast<std::uint16_t>(sample(ear[kFirstTap + t])));
+      for (const float* ear : ears)
+        put16(out, static_cast<std::uint16_t>(sample(ear[kFirstTap + t])));
     }
   }
   return out;
@@ -165,7 +167,8 @@ std::string byte_array_source(std::span<const std::uint8_t> bytes, std::string_v
                     "; not edited by hand.\n"
                     "#include \"qel_binaural/hrtf.h\"\n\n"
                     "namespace qel_binaural::hrtf {\nnamespace {\n\n"
-                    "alignas(4) const std::uint8_t kContainer[" + number(bytes.size()) + "] = {\n";
+                    "alignas(4) const std::uint8_t kContainer[" +
+                    number(bytes.size()) + "] = {\n";
   for (std::size_t k = 0; k < bytes.size(); k++) {
     if (k) out += k % 20 == 0 ? "\n" : " ";
     out += std::to_string(bytes[k]) + ",";

@@ -23,8 +23,8 @@ struct Ring {
   double elevation;
   unsigned points;
 };
-constexpr Ring kRings[] = {{90, 1},   {80, 12},  {70, 24},  {60, 36},  {50, 45},
-                           {40, 56},  {30, 60},  {20, 72},  {10, 72},  {0, 72},
+constexpr Ring kRings[] = {{90, 1},   {80, 12},  {70, 24},  {60, 36}, {50, 45},
+                           {40, 56},  {30, 60},  {20, 72},  {10, 72}, {0, 72},
                            {-10, 72}, {-20, 72}, {-30, 60}, {-40, 56}};
 
 // An exact 16-bit sample per measurement, ear and tap.
@@ -203,8 +203,8 @@ TEST_F(Convert, TheProgramWritesTheSourceOrNothing) {
   const std::string good = written(measurement(), "good.sofa");
   const std::string out = (dir / "kemar.cc").string();
   const auto run = [&](const std::string& input) {
-    const std::string command = std::string(QEL_HRTF_CONVERT) + " " + input + " " + out +
-                                " 2>" + (dir / "stderr.txt").string();
+    const std::string command = std::string(QEL_HRTF_CONVERT) + " " + input + " " + out + " 2>" +
+                                (dir / "stderr.txt").string();
     return std::system(command.c_str());
   };
   EXPECT_NE(run(bad), 0);

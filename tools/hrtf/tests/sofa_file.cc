@@ -31,8 +31,7 @@ bool text_attribute(hid_t object, const char* name, const char* value) {
   H5Tset_size(type, std::strlen(value));
   H5Tset_strpad(type, H5T_STR_NULLTERM);
   const Handle space(H5Screate(H5S_SCALAR), H5Sclose);
-  const Handle attribute(H5Acreate2(object, name, type, space, H5P_DEFAULT, H5P_DEFAULT),
-                         H5Aclose);
+  const Handle attribute(H5Acreate2(object, name, type, space, H5P_DEFAULT, H5P_DEFAULT), H5Aclose);
   return attribute.ok() && H5Awrite(attribute, type, value) >= 0;
 }
 
@@ -94,7 +93,8 @@ bool write(const std::string& path, const SofaFile& f) {
   const hsize_t n = f.taps;
   std::vector<double> receivers = f.receivers;
   if (receivers.empty()) {
-    for (unsigned e = 0; e < f.ears; e++) receivers.insert(receivers.end(), {0, e ? -0.09 : 0.09, 0});
+    for (unsigned e = 0; e < f.ears; e++)
+      receivers.insert(receivers.end(), {0, e ? -0.09 : 0.09, 0});
   }
   std::vector<double> sources;
   for (const auto& s : f.sources) sources.insert(sources.end(), s.begin(), s.end());
