@@ -99,20 +99,17 @@ std::vector<Direction> set_directions() {
   return out;
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> convert(const std::string& path) {
-  const auto refuse = [&](const std::string& why) { return std::unexpected(path + ": " + why); };
-  const auto at = [](const Direction& d) {
-    return "elevation " + number(d.elevation) + ", azimuth " + number(d.azimuth);
-  };
-  int error = 0;
-  // mysofa_load keeps the responses as measured; mysofa_open would resample and normalise.
-  const Sofa sofa(mysofa_load(path.c_str(), &error));
-  if (!sofa) return refuse("libmysofa cannot read it as SOFA (error " + number(error) + ")");
-  const MYSOFA_HRTF& h = *sofa;
-  if (const std::string problem = shape_problem(h); !problem.empty()) return refuse(problem);
+namespace {
 
-  // The file turns counter-clockwise (90 is the left); the set's azimuths turn clockwise, and
-  // the set keeps the side from 0 to 180 of them. Groups by elevation, file order within one.
+using Kept = std::vector<std::pair<Direction, unsigned>>;
+
+std::string at(const Direction& d) {
+  return "elevation " + number(d.elevation) + ", azimuth " + number(d.azimuth);
+}
+
+// The file turns counter-clockwise (90 is the left); the set's azimuths turn clockwise, and the
+// set keeps the side from 0 to 180 of them. Groups by elevation, file order within one.
+std::expected<Kept, std::string> one_side(const MYSOFA_HRTF& h) {
   std::map<std::int16_t, std::vector<std::pair<std::uint16_t, unsigned>>> groups;
   for (unsigned m = 0; m < h.M; m++) {
     const double a = h.SourcePosition.values[3 * m];
@@ -120,31 +117,36 @@ std::expected<std::vector<std::uint8_t>, std::string> convert(const std::string&
     if (turned < 0) turned += 360.0;
     if (!(turned <= 180.0)) continue;
     const double elevation = std::nearbyint(h.SourcePosition.values[3 * m + 1]);
-    if (!(elevation >= -90 && elevation <= 90)) return refuse("it has an elevation past ±90");
+    if (!(elevation >= -90 && elevation <= 90)) {
+      return std::unexpected("it has an elevation past ±90");
+    }
     groups[static_cast<std::int16_t>(elevation)].emplace_back(
         static_cast<std::uint16_t>(std::lround(turned)), m);
   }
-
-  std::vector<std::pair<Direction, unsigned>> kept;
+  Kept kept;
   for (const auto& [elevation, members] : groups) {
     for (const auto& [azimuth, m] : members) kept.push_back({{elevation, azimuth}, m});
   }
+  return kept;
+}
+
+// Every direction of the set once, and nothing besides; empty when so.
+std::string set_problem(const Kept& kept) {
   const std::vector<Direction> wanted = set_directions();
   for (const Direction& d : wanted) {
     const auto count = std::ranges::count_if(kept, [&](const auto& k) { return k.first == d; });
-    if (count == 0) {
-      return refuse("it has no measurement at " + at(d));
-    }
-    if (count > 1) {
-      return refuse("it has " + number(count) + " measurements at " + at(d));
-    }
+    if (count == 0) return "it has no measurement at " + at(d);
+    if (count > 1) return "it has " + number(count) + " measurements at " + at(d);
   }
   for (const auto& [d, m] : kept) {
     if (std::ranges::find(wanted, d) == wanted.end()) {
-      return refuse("its measurement " + number(m) + " (" + at(d) + ") is not in the set");
+      return "its measurement " + number(m) + " (" + at(d) + ") is not in the set";
     }
   }
+  return {};
+}
 
+std::vector<std::uint8_t> container(const MYSOFA_HRTF& h, const Kept& kept) {
   std::vector<std::uint8_t> out{'K', 'E', 'M', 'R'};
   out.reserve(8 + kept.size() * kEntryBytes);
   put16(out, 1);
@@ -155,11 +157,27 @@ std::expected<std::vector<std::uint8_t>, std::string> convert(const std::string&
     const float* ears[kEars] = {&h.DataIR.values[(std::size_t{m} * h.R + 0) * h.N],
                                 &h.DataIR.values[(std::size_t{m} * h.R + 1) * h.N]};
     for (unsigned t = 0; t < kTaps; t++) {
-      for (const float* ear : ears)
+      for (const float* ear : ears) {
         put16(out, static_cast<std::uint16_t>(sample(ear[kFirstTap + t])));
+      }
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::expected<std::vector<std::uint8_t>, std::string> convert(const std::string& path) {
+  const auto refuse = [&](const std::string& why) { return std::unexpected(path + ": " + why); };
+  int error = 0;
+  // mysofa_load keeps the responses as measured; mysofa_open would resample and normalise.
+  const Sofa sofa(mysofa_load(path.c_str(), &error));
+  if (!sofa) return refuse("libmysofa cannot read it as SOFA (error " + number(error) + ")");
+  if (const std::string problem = shape_problem(*sofa); !problem.empty()) return refuse(problem);
+  const auto kept = one_side(*sofa);
+  if (!kept) return refuse(kept.error());
+  if (const std::string problem = set_problem(*kept); !problem.empty()) return refuse(problem);
+  return container(*sofa, *kept);
 }
 
 std::string byte_array_source(std::span<const std::uint8_t> bytes, std::string_view from) {
