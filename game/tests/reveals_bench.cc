@@ -21,6 +21,7 @@ constexpr u32 kOt = 0x80011000;
 constexpr u32 kPanorama = 0x80040000, kEye = 0x80041000, kTarget = 0x80041008;
 constexpr u32 kMatrix = 0x80041010, kEntry = 0x80041100;
 constexpr u32 kGte = 0x100C1238;
+constexpr u32 kPollCount = 0x10000FC8;
 
 struct Bench {
   Bench() {
@@ -110,6 +111,8 @@ void BM_PanoramaWith512PixelBands(benchmark::State& state) {
   if (!b.ok || !b.args({kPanorama, kEye, kTarget, kMatrix, kEntry, 0})) state.SkipWithError("no fixture");
   const u32 before = b.reveals();
   for (auto _ : state) {
+    // The strips are poll points: no yield in the middle of a measured call.
+    b.write(kPollCount, 0);
     b.write(kEntry, 0x00FFFFFF);
     qel_testkit::call_test(b.module, kDrawPanorama);
   }
