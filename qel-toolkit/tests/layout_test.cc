@@ -119,6 +119,10 @@ TEST(BoxConstraints, AlongAndAcross) {
 TEST(BoxConstraints, PlaceAcrossCentresAnItemWhoseMaximumIsSmaller) {
   EXPECT_EQ(place_across({0, 10, 20, 1}, 5, 50), (Segment{20, 20}));
   EXPECT_EQ(place_across({30, 10, kInf, 1}, 5, 20), (Segment{5, 30}));
+  EXPECT_EQ(place_across({0, 10, 20, 1}, 5, 50, Alignment::Start), (Segment{5, 20}));
+  EXPECT_EQ(place_across({0, 10, 20, 1}, 5, 50, Alignment::End), (Segment{35, 20}));
+  EXPECT_EQ(place_across({30, 10, kInf, 1}, 5, 20, Alignment::End), (Segment{5, 30}))
+      << "an item that overflows starts at the start whatever the alignment";
 }
 
 ElementPtr fixed(float width, float height) {
@@ -149,6 +153,12 @@ TEST(BoxLayout, PaddingSpacingAndStretchPlaceTheChildren) {
   EXPECT_EQ(a->geometry(), (Rect{8, 4, 20 + (232 - 20) * 2.0f / 3, 92}));
   EXPECT_NEAR(b->geometry().width, (232 - 20) / 3.0f, 1e-3);
   EXPECT_EQ(c->geometry(), (Rect{252, 40, 40, 20}));
+  row->box().cross_alignment.set(Alignment::Start);
+  ASSERT_TRUE(window.render());
+  EXPECT_EQ(c->geometry(), (Rect{252, 4, 40, 20})) << "at the top, inside the padding";
+  row->box().cross_alignment.set(Alignment::End);
+  ASSERT_TRUE(window.render());
+  EXPECT_EQ(c->geometry(), (Rect{252, 76, 40, 20}));
 }
 
 TEST(BoxLayout, AVerticalBoxStacksAndReportsItsConstraints) {
