@@ -21,7 +21,8 @@ struct Card {
   Window window;
   std::vector<ToggleRow> toggles;
   std::vector<ControlRow> controls;
-  std::int64_t now = 1'000'000;
+  // The thread's clock never goes back, and earlier benchmarks have moved it on.
+  std::int64_t now = Clock::current().peek() + 1000;
 
   explicit Card(float scale) {
     window.resize(static_cast<std::uint32_t>(480 * scale), static_cast<std::uint32_t>(760 * scale),
@@ -82,7 +83,9 @@ BENCHMARK(BM_CardRedrawDuringAHoverFade)->Unit(benchmark::kMillisecond);
 void BM_CardIdleUpdate(benchmark::State& state) {
   Card card(2);
   card.update(1000);
+  std::uint64_t before = card.window.frames_drawn();
   for (auto _ : state) card.update();
+  state.counters["frames"] = static_cast<double>(card.window.frames_drawn() - before);
 }
 BENCHMARK(BM_CardIdleUpdate)->Unit(benchmark::kMicrosecond);
 
