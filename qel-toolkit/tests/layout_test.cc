@@ -175,6 +175,23 @@ TEST(BoxLayout, AVerticalBoxStacksAndReportsItsConstraints) {
   EXPECT_EQ(horizontal.max, 80) << "the narrowest maximum, never below the minimum";
 }
 
+TEST(BoxLayout, AColumnPlacesNarrowItemsByItsCrossAlignment) {
+  Window window;
+  window.resize(100, 100, 1);
+  auto column = make_vertical_box();
+  column->box().padding.set(Padding::all(5));
+  auto item = fixed(40, 20);
+  column->add(item);
+  window.root().add(column);
+  const std::pair<Alignment, float> cases[] = {
+      {Alignment::Center, 30}, {Alignment::Start, 5}, {Alignment::End, 55}};
+  for (auto [alignment, x] : cases) {
+    column->box().cross_alignment.set(alignment);
+    ASSERT_TRUE(window.render());
+    EXPECT_EQ(item->geometry().x, x);
+  }
+}
+
 TEST(BoxLayout, AWrappedCaptionsHeightFollowsItsWidth) {
   auto caption =
       make_text("Positional effects place each sound of the scene around the listener as it moves");
