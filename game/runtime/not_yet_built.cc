@@ -51,5 +51,9 @@ void gear_model_select_and_call_entry(s32, s32, s32) { not_built(204); }
 void field_event_sync_actor_position() { not_built(205); }
 void battle_sprite_vm_run(u32) { not_built(220); }
 void battle_sprite_update_ground(u32) { not_built(221); }
+void qel_reveal_kept(u32, u32, u32, u32, u32, u32, u32, u32, u32, u32) { not_built(340); }
+void qel_reveal_dropped(u32, u32, u32, u32, u32, u32, u32, u32, u32) { not_built(341); }
+void qel_reveal_dropped_quad(u32, u32, u32, u32, u32) { not_built(342); }
+void qel_reveal_model(u32, u32, u32, s32, u32) { not_built(343); }
 }
 #pragma clang attribute pop

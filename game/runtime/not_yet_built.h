@@ -57,4 +57,12 @@ void gear_shop_main();
 // The battle's own sprite script interpreter, and its ground search under a sprite.
 void battle_sprite_vm_run(u32 sprite);
 void battle_sprite_update_ground(u32 sprite);
+// The wide view's reveals of the model drawing: a face the console drops, a dropped face or
+// back-facing quad offered to the wide view, and the reveal pass of a rejected model.
+void qel_reveal_kept(u32 run, u32 vertex_count, u32 xy_stride, u32 tag_words,
+                     u32 projection_counter, u32 order, u32 xy0, u32 xy1, u32 xy2, u32 xy3);
+void qel_reveal_dropped(u32 run, u32 vertex_count, u32 xy_stride, u32 tag, u32 order, u32 xy0,
+                        u32 xy1, u32 xy2, u32 xy3);
+void qel_reveal_dropped_quad(u32 run, u32 fourth_vertex, u32 xy_stride, u32 tag, u32 order);
+void qel_reveal_model(u32 model, u32 packet, u32 ot, s32 variant, u32 snapshot);
 }
