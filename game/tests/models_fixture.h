@@ -97,6 +97,19 @@ class ModelsTest : public ::testing::Test {
   std::vector<u8> bytes(u32 a, u32 n) const { return {memory + a, memory + a + n}; }
   void gte_control(u32 reg, u32 v) { set(kGteControl + 4 * reg, v); }
   u32 gte_data(u32 reg) const { return word(kGteData + 4 * reg); }
+  // The coprocessor as the geometry library sets it up, then an unrotated view: offset, screen
+  // distance and depth translation as given.
+  void plain_view(s32 h, s32 ofx = 0, s32 ofy = 0, s32 trz = 0) {
+    call(kInitGeom);
+    const u32 rotation[5] = {4096, 0, 4096, 0, 4096};
+    for (u32 r = 0; r < 5; ++r) gte_control(r, rotation[r]);
+    gte_control(5, 0);
+    gte_control(6, 0);
+    gte_control(7, static_cast<u32>(trz));
+    gte_control(24, static_cast<u32>(ofx) << 16);
+    gte_control(25, static_cast<u32>(ofy) << 16);
+    gte_control(26, static_cast<u32>(h));
+  }
 
   // Runs one entry; no yield to the host inside it.
   u32 call(u32 entry, std::initializer_list<u32> args = {}) {

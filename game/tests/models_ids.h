@@ -6,9 +6,10 @@ namespace models_test {
 
 constexpr unsigned kArgs = 0x80000E00;  // u32[12]
 
-// The doubles' log: a count, then records of 12 words (tag, then the call's arguments).
+// The doubles' log: a count, then records of 16 words: the tag, the call's arguments (10 at
+// most, the rest 0), then the run record's `source` and `packet` (0 for the reveal pass).
 constexpr unsigned kCalls = 0x70E00000;
-constexpr unsigned kCallWords = 12;
+constexpr unsigned kCallWords = 16;
 constexpr unsigned kCallCapacity = 4096;
 enum CallTag : unsigned {
   kCallKept = 1,    // run, n, xy stride, tag words, projection counter, order, xy0..xy3

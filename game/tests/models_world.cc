@@ -18,14 +18,19 @@ namespace {
 constexpr u32 kRevealPacketLimit = 0x40003;
 constexpr u32 kGteBytes = 256;
 
+constexpr u32 kArgumentWords = 10;
+
 template <u32 N>
-void log_call(u32 tag, const u32 (&args)[N]) {
-  static_assert(N < kCallWords);
+void log_call(u32 tag, const u32 (&args)[N], u32 run = 0) {
+  static_assert(N <= kArgumentWords);
   const u32 n = at<u32>(kCalls);
   if (n < kCallCapacity) {
     u32* record = &at<u32>(kCalls + 4 + 4 * kCallWords * n);
     record[0] = tag;
-    for (u32 i = 0; i < kCallWords - 1; i++) record[1 + i] = i < N ? args[i] : 0;
+    for (u32 i = 0; i < kArgumentWords; i++) record[1 + i] = i < N ? args[i] : 0;
+    record[11] = run ? at<ModelDrawRun>(run).source : 0;
+    record[12] = run ? at<ModelDrawRun>(run).packet : 0;
+    for (u32 i = 13; i < kCallWords; i++) record[i] = 0;
   }
   at<u32>(kCalls) = n + 1;
 }
@@ -42,18 +47,18 @@ extern "C" {
 void qel_reveal_kept(u32 run, u32 n, u32 xy_stride, u32 tag_words, u32 counter, u32 order,
                      u32 xy0, u32 xy1, u32 xy2, u32 xy3) {
   const u32 args[] = {run, n, xy_stride, tag_words, counter, order, xy0, xy1, xy2, xy3};
-  log_call(kCallKept, args);
+  log_call(kCallKept, args, run);
 }
 
 void qel_reveal_dropped(u32 run, u32 n, u32 xy_stride, u32 tag, u32 order, u32 xy0, u32 xy1,
                         u32 xy2, u32 xy3) {
   const u32 args[] = {run, n, xy_stride, tag, order, xy0, xy1, xy2, xy3};
-  log_call(kCallDropped, args);
+  log_call(kCallDropped, args, run);
 }
 
 void qel_reveal_dropped_quad(u32 run, u32 fourth_vertex, u32 xy_stride, u32 tag, u32 order) {
   const u32 args[] = {run, fourth_vertex, xy_stride, tag, order};
-  log_call(kCallDroppedQuad, args);
+  log_call(kCallDroppedQuad, args, run);
 }
 
 void qel_reveal_model(u32 model, u32 packet, u32 ot, s32 variant, u32 snapshot) {
