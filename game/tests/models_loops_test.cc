@@ -113,6 +113,7 @@ TEST_F(Loops, TheScreenLimitsNeedSomeYAndSomeXInside) {
       {{{-40, 10}, {30, -30}, {-40, 30}}, true},       // y of one vertex, x of another
       {{{300, 238}, {340, 238}, {300, 270}}, true},    // y = limit - 1
       {{{300, 239}, {340, 239}, {300, 270}}, false},   // y = limit
+      {{{0, 239}, {40, 239}, {0, 270}}, false},        // its packed word is the limit itself
       {{{319, 100}, {340, 100}, {319, 120}}, true},    // x = limit - 1
       {{{320, 100}, {340, 100}, {320, 120}}, false},   // x = limit
       {{{-500, -500}, {900, -500}, {-500, 900}}, false},  // larger than the screen

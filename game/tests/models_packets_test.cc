@@ -208,21 +208,23 @@ TEST_F(Packets, AnOverrideReachesTheOneBuildAfterIt) {
 }
 
 TEST_F(Packets, LightingPicksTheModeFromTheCacheFlags) {
+  // A back-lit flat lit triangle: lit modes darken it, mode 0 keeps the aux colour word.
   kit::Model m = base_model();
-  m.groups = {{kit::kF3Lit, {{{0, 1, 2}, {}, {40, 80, 120, 0x20}}}}};
+  m.groups = {{kit::kF3Lit, {{{3, 4, 5}, {}, {40, 80, 120, 0x20}}}}};
+  constexpr u32 kAux = 0x20785028, kDark = 0x20000000;
   struct Case {
     s32 lighting;
     std::optional<s32> aux_size;
     u16 flags_after;
-    u32 colour;  // of the packet
+    u32 colour;
   };
   const Case cases[] = {
-      {2, 0, 0, 0x20785028},          // mode 1: lit, nothing cached
-      {3, 0, 0, 0x20785028},          // mode 0: the aux colour word as it is
-      {1, std::nullopt, 1, 0x20785028},  // mode 1, the cache allocated
-      {2, std::nullopt, 3, 0x20785028},  // mode 3, filled
-      {3, std::nullopt, 3, 0x20785028},
-      {0, std::nullopt, 0, 0x20785028},
+      {2, 0, 0, kDark},             // mode 1, nothing cached
+      {3, 0, 0, kAux},              // mode 0
+      {1, std::nullopt, 1, kDark},  // mode 1, the cache allocated
+      {2, std::nullopt, 3, kDark},  // mode 3, filled
+      {3, std::nullopt, 3, kDark},  // mode 3
+      {0, std::nullopt, 0, kAux},
   };
   for (const Case& c : cases) {
     m.aux_size = c.aux_size;
@@ -231,14 +233,6 @@ TEST_F(Packets, LightingPicksTheModeFromTheCacheFlags) {
     EXPECT_EQ(half(model + off::kFlags), c.flags_after) << c.lighting;
     EXPECT_EQ(word(p + 4), c.colour) << c.lighting;
   }
-  // Mode 0 leaves the aux colour even where light would darken it: the back-lit triangle.
-  m.groups[0].primitives[0].indices = {3, 4, 5};
-  m.aux_size = 0;
-  u32 p = 0;
-  build(m, 3, &p);
-  EXPECT_EQ(word(p + 4), 0x20785028u);
-  build(m, 1, &p);
-  EXPECT_EQ(word(p + 4), 0x20000000u);
 }
 
 TEST_F(Packets, ASecondLightingTwoBuildReadsTheNormalsTheFirstCached) {
