@@ -21,5 +21,7 @@ qel_add_test_module(qel_test_module_models STUB_EXPORTS PARTS 4 SOURCES
 qel_add_module_test(game_models_tests MODULE qel_test_module_models SOURCES
   ${models_dir}/tests/models_relocation_test.cc ${models_dir}/tests/models_packets_test.cc
   ${models_dir}/tests/models_drawing_test.cc ${models_dir}/tests/models_loops_test.cc
-  LIBS qel::testkit_models)
+  ${models_dir}/tests/models_end_to_end_test.cc ${models_dir}/tests/models_reference.cc
+  ${models_dir}/tests/gte_reference.cc
+  LIBS qel::testkit_models qel::gpu)
 target_include_directories(game_models_tests PRIVATE ${models_dir})

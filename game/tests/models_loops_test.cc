@@ -230,6 +230,14 @@ TEST_F(Loops, ZeroDepthsAreDroppedAndCountedAsEachLoopSays) {
   EXPECT_TRUE(linked_entries().empty());
   ASSERT_EQ(calls().size(), 1u);
   EXPECT_EQ(calls()[0].tag, kCallDropped);
+  SetUp();
+  gte_control(26, 1);
+  faces({{{0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}}});
+  draw(kit::kF4, 0);
+  EXPECT_EQ(word(kDrawnCount), 1u);
+  EXPECT_TRUE(linked_entries().empty());
+  ASSERT_EQ(calls().size(), 1u);
+  EXPECT_EQ(calls()[0].args[1], 4u);
 }
 
 TEST_F(Loops, QuadsUseAllFourDepthsAndWriteFourXyWords) {
