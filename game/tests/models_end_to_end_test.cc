@@ -145,6 +145,47 @@ class EndToEnd : public ModelsTest {
     for (u32 i = 0; i < 384 * 256 / 2; ++i) gpu.write_gp0(((i * 2654435761u) >> 7) | 0x00010001);
   }
 
+  // A fresh module set up as SetUp does.
+  void restart() {
+    module = qel_game::native::NativeModule::create();
+    imports.clear();
+    SetUp();
+  }
+  // Runs an entry whose polls yield at every nth call, resuming it after each; the yields.
+  u32 call_yielding(u32 entry, std::initializer_list<u32> args, u32 n) {
+    u32 i = 0;
+    for (const u32 a : args) set(kArgs + 4 * i++, a);
+    u32 yields = 0;
+    set(kPollCount, 0x10000 - n);
+    auto result = qel_testkit::call_test_resumed(module, entry, 0, 0, 0, 100000, [&] {
+      ++yields;
+      set(kPollCount, 0x10000 - n);
+    });
+    EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text);
+    return yields;
+  }
+  // A frame where the model lies far to the side: the box test rejects it.
+  void load_rejecting_transform(u32 f) {
+    load_transform(f);
+    set(kMatrix + 20, 30000);
+    call(kLoadTransform, {kMatrix});
+  }
+  void draw_table(qel_gpu::Gpu& gpu, u32 b) {
+    for (u32 i = kOtEntries; i-- > 0;)
+      for (const u32 p : chain(b, i)) {
+        const u32* w = reinterpret_cast<const u32*>(memory + p + 4);
+        gpu.write_gp0_words(std::vector<u32>(w, w + byte(p + 3)));
+      }
+  }
+  // Console RAM, the scratchpad, the coprocessor's registers and the poll count.
+  std::vector<u8> game_state() const {
+    std::vector<u8> out(memory + 0x80000000u, memory + 0x80200000u);
+    out.insert(out.end(), memory + 0x1F800000u, memory + 0x1F800400u);
+    out.insert(out.end(), memory + kGteData, memory + kGteData + 256);
+    out.insert(out.end(), memory + kPollCount, memory + kPollCount + 4);
+    return out;
+  }
+
   struct Presented {
     u32 kind;
     std::vector<u8> record;
@@ -216,6 +257,100 @@ TEST_F(EndToEnd, EveryFrameTheTablesHoldTheHostModelsFacesAndDrawTheSamePicture)
   EXPECT_GT(changed, 10000u);  // the frames drew over much of the first buffer's area
   EXPECT_GT(linked_total, kFrames * 30);  // most frames show many faces
   EXPECT_GT(behind, 0u);                  // and some were counted at depth 0
+}
+
+TEST_F(EndToEnd, EveryCallPresentsItsPlacementAlsoForARejectedModel) {
+  set(kBoxTestMode, 1);
+  build(0);
+  for (u32 f = 0; f < 4; ++f) {
+    clear_ot(f & 1);
+    if (f % 2) load_rejecting_transform(f); else load_transform(f);
+    set(kProjectionClass, 5 + f);
+    set(kProjectionSource, 0x80001230 + f);
+    const u32 drawn_before = word(kSubmittedCount);
+    call(kDrawSpriteModel, {model, buffers[f & 1], kOts[f & 1], f % 3});
+    EXPECT_EQ(word(kSubmittedCount) == drawn_before, f % 2 == 1) << f;
+    ASSERT_EQ(presented.size(), f + 1);
+    const auto& r = presented[f].record;
+    ASSERT_EQ(r.size(), 68u);
+    u32 fields[4];
+    std::memcpy(fields, r.data(), 16);
+    EXPECT_EQ(fields[0], model);
+    EXPECT_EQ(fields[1], buffers[f & 1]);
+    EXPECT_EQ(fields[2], kOts[f & 1]);
+    EXPECT_EQ(fields[3], f % 3);
+    EXPECT_EQ(word(kProjectionClass), 5 + f);
+    EXPECT_EQ(word(kProjectionSource), 0x80001230 + f);
+  }
+}
+
+// Frames of a model in view and rejected in turn; the game state and the pictures they leave.
+struct Outcome {
+  std::vector<u8> state;
+  std::vector<std::uint16_t> vram;
+};
+
+TEST_F(EndToEnd, TheRevealPassOfARejectedModelLeavesTheGameAndThePictureAsWithoutIt) {
+  std::vector<Outcome> runs;
+  for (const u32 wide : {0u, 400u | 400u << 16}) {
+    restart();
+    set(kTracking, 1);
+    set(kBoxTestMode, 1);
+    set(kWideViewSwitch, wide);
+    build(2);
+    qel_gpu::Gpu gpu;
+    prepare(gpu);
+    for (u32 f = 0; f < 12; ++f) {
+      const u32 b = f & 1;
+      clear_ot(b);
+      load_transform(f);
+      // Every third frame the model's box lies far to the side: rejected, faces in view.
+      const s16 side = f % 3 == 1 ? 3000 : 0;
+      set_svector(model + off::kBoxMin, static_cast<s16>(side - 320), -240, -320);
+      set_svector(model + off::kBoxMax, static_cast<s16>(side + 320), 240, 320);
+      call(kDrawSpriteModel, {model, buffers[b], kOts[b], f % 3});
+      draw_table(gpu, b);
+    }
+    if (wide) {
+      // The four rejected frames went through the pass, which replayed the model's faces.
+      ASSERT_EQ(calls_tagged(kCallModel), 4u);
+      for (const Call& c : calls())
+        if (c.tag == kCallModel) EXPECT_GT(c.args[5], 0u);
+    } else {
+      EXPECT_EQ(calls_tagged(kCallModel), 0u);
+    }
+    const auto v = gpu.vram();
+    runs.push_back({game_state(), {v.begin(), v.end()}});
+  }
+  EXPECT_TRUE(runs[0].state == runs[1].state);
+  EXPECT_TRUE(runs[0].vram == runs[1].vram);
+}
+
+TEST_F(EndToEnd, ForcedYieldsChangeNoPacketAndNoTable) {
+  std::vector<std::vector<u8>> runs;
+  for (const u32 n : {0u, 7u}) {
+    restart();
+    std::vector<u8> seen;
+    u32 yields = 0;
+    const auto run = [&](u32 entry, std::initializer_list<u32> args) {
+      if (n == 0) call(entry, args); else yields += call_yielding(entry, args, n);
+    };
+    run(kBuildPackets, {model, buffers[0], 1});
+    put(buffers[1], bytes(buffers[0], packet_bytes));
+    for (u32 f = 0; f < 6; ++f) {
+      const u32 b = f & 1;
+      clear_ot(b);
+      load_transform(f);
+      run(kDrawSpriteModel, {model, buffers[b], kOts[b], f % 3});
+      const auto table = bytes(kOts[b], 4 * kOtEntries);
+      const auto packets = bytes(buffers[b], packet_bytes);
+      seen.insert(seen.end(), table.begin(), table.end());
+      seen.insert(seen.end(), packets.begin(), packets.end());
+    }
+    if (n) EXPECT_GT(yields, 300u / n);  // a yield every seventh poll of the build alone
+    runs.push_back(seen);
+  }
+  EXPECT_TRUE(runs[0] == runs[1]);
 }
 
 }  // namespace
