@@ -132,6 +132,93 @@ u32 largest_of(const u32* z, u32 n) {
   return d;
 }
 
+// The nearest and farthest loops index on the same scale as the average ones.
+void begin_run(ModelDrawRun& run, u32 records, s32 count, u32 order) {
+  qel_draw_begin(address_of(&run), records, count, 0);
+  if (order != kAverage) run.depth_shift += 2;
+}
+
+u32 chosen_depth(const u32* z, u32 n, u32 order) {
+  return order == kFarthest ? largest_of(z, n) : smallest_of(z, n);
+}
+
+// Triangles: the screen test before the facing; every face past both is counted, then one of
+// depth 0 is dropped.
+void draw_triangles(u32 records, s32 count, u32 xy_stride, u32 tag, u32 packet_bytes,
+                    u32 order) {
+  ModelDrawRun run;
+  begin_run(run, records, count, order);
+  u32 xy[4];
+  for (; run.remaining != 0; next_face(run, packet_bytes)) {
+    const s32 facing = project_three(run, xy);
+    if (!on_screen(run, xy, 3)) {
+      off_screen(run, 3, xy_stride, tag, order, xy);
+      continue;
+    }
+    if (facing <= 0) {
+      dropped(run, 3, xy_stride, tag, order, xy);
+      continue;
+    }
+    u32 depth;
+    if (order == kAverage) {
+      qel_gte_execute(kAvsz3);
+      depth = static_cast<u32>(data(gte::OTZ));
+    } else {
+      const u32 z[3] = {static_cast<u32>(data(gte::SZ1)), static_cast<u32>(data(gte::SZ2)),
+                        static_cast<u32>(data(gte::SZ3))};
+      depth = chosen_depth(z, 3, order);
+    }
+    run.drawn += 1;
+    if (depth == 0) {
+      dropped(run, 3, xy_stride, tag, order, xy);
+      continue;
+    }
+    link_at_depth(run, depth, tag);
+    qel_store_xy3(address_of(&run), xy_stride, xy[0], xy[1], xy[2]);
+  }
+  end_run(run);
+}
+
+// Quads: a back face goes to its own hook before the fourth vertex is projected; the average
+// loop counts before its zero test, the others only the faces they link (any depth 0 drops).
+void draw_quads(u32 records, s32 count, u32 xy_stride, u32 tag, u32 packet_bytes, u32 order) {
+  ModelDrawRun run;
+  begin_run(run, records, count, order);
+  u32 xy[4];
+  for (; run.remaining != 0; next_face(run, packet_bytes)) {
+    if (project_three(run, xy) <= 0) {
+      qel_reveal_dropped_quad(address_of(&run), fourth_vertex(run), xy_stride, tag, order);
+      continue;
+    }
+    project_fourth(run, xy);
+    if (!on_screen(run, xy, 4)) {
+      off_screen(run, 4, xy_stride, tag, order, xy);
+      continue;
+    }
+    u32 depth;
+    bool zero;
+    if (order == kAverage) {
+      qel_gte_execute(kAvsz4);
+      depth = static_cast<u32>(data(gte::OTZ));
+      run.drawn += 1;
+      zero = depth == 0;
+    } else {
+      const u32 z[4] = {static_cast<u32>(data(gte::SZ0)), static_cast<u32>(data(gte::SZ1)),
+                        static_cast<u32>(data(gte::SZ2)), static_cast<u32>(data(gte::SZ3))};
+      depth = chosen_depth(z, 4, order);
+      zero = smallest_of(z, 4) == 0;
+      if (!zero) run.drawn += 1;
+    }
+    if (zero) {
+      dropped(run, 4, xy_stride, tag, order, xy);
+      continue;
+    }
+    link_at_depth(run, depth, tag);
+    store_quad(run, xy_stride, xy);
+  }
+  end_run(run);
+}
+
 }  // namespace
 
 extern "C" {
@@ -173,118 +260,21 @@ void qel_store_xy3(u32 run_address, u32 xy_stride, u32 xy0, u32 xy1, u32 xy2) {
 }
 
 void qel_draw_avg_triangles(u32 records, s32 count, u32 xy_stride, u32 tag, u32 packet_bytes) {
-  ModelDrawRun run;
-  qel_draw_begin(address_of(&run), records, count, 0);
-  u32 xy[4];
-  for (; run.remaining != 0; next_face(run, packet_bytes)) {
-    const s32 facing = project_three(run, xy);
-    if (!on_screen(run, xy, 3)) {
-      off_screen(run, 3, xy_stride, tag, kAverage, xy);
-      continue;
-    }
-    if (facing <= 0) {
-      dropped(run, 3, xy_stride, tag, kAverage, xy);
-      continue;
-    }
-    qel_gte_execute(kAvsz3);
-    const u32 otz = static_cast<u32>(data(gte::OTZ));
-    run.drawn += 1;
-    if (otz == 0) {
-      dropped(run, 3, xy_stride, tag, kAverage, xy);
-      continue;
-    }
-    link_at_depth(run, otz, tag);
-    qel_store_xy3(address_of(&run), xy_stride, xy[0], xy[1], xy[2]);
-  }
-  end_run(run);
+  draw_triangles(records, count, xy_stride, tag, packet_bytes, kAverage);
 }
 
 void qel_draw_depth_triangles(u32 records, s32 count, u32 xy_stride, u32 tag, u32 packet_bytes,
                               s32 far) {
-  ModelDrawRun run;
-  qel_draw_begin(address_of(&run), records, count, 0);
-  run.depth_shift += 2;
-  const u32 order = far ? kFarthest : kNearest;
-  u32 xy[4];
-  for (; run.remaining != 0; next_face(run, packet_bytes)) {
-    const s32 facing = project_three(run, xy);
-    if (!on_screen(run, xy, 3)) {
-      off_screen(run, 3, xy_stride, tag, order, xy);
-      continue;
-    }
-    if (facing <= 0) {
-      dropped(run, 3, xy_stride, tag, order, xy);
-      continue;
-    }
-    const u32 z[3] = {static_cast<u32>(data(gte::SZ1)), static_cast<u32>(data(gte::SZ2)),
-                      static_cast<u32>(data(gte::SZ3))};
-    const u32 depth = far ? largest_of(z, 3) : smallest_of(z, 3);
-    run.drawn += 1;
-    if (depth == 0) {
-      dropped(run, 3, xy_stride, tag, order, xy);
-      continue;
-    }
-    link_at_depth(run, depth, tag);
-    qel_store_xy3(address_of(&run), xy_stride, xy[0], xy[1], xy[2]);
-  }
-  end_run(run);
+  draw_triangles(records, count, xy_stride, tag, packet_bytes, far ? kFarthest : kNearest);
 }
 
 void qel_draw_avg_quads(u32 records, s32 count, u32 xy_stride, u32 tag, u32 packet_bytes) {
-  ModelDrawRun run;
-  qel_draw_begin(address_of(&run), records, count, 0);
-  u32 xy[4];
-  for (; run.remaining != 0; next_face(run, packet_bytes)) {
-    if (project_three(run, xy) <= 0) {
-      qel_reveal_dropped_quad(address_of(&run), fourth_vertex(run), xy_stride, tag, kAverage);
-      continue;
-    }
-    project_fourth(run, xy);
-    if (!on_screen(run, xy, 4)) {
-      off_screen(run, 4, xy_stride, tag, kAverage, xy);
-      continue;
-    }
-    qel_gte_execute(kAvsz4);
-    const u32 otz = static_cast<u32>(data(gte::OTZ));
-    run.drawn += 1;
-    if (otz == 0) {
-      dropped(run, 4, xy_stride, tag, kAverage, xy);
-      continue;
-    }
-    link_at_depth(run, otz, tag);
-    store_quad(run, xy_stride, xy);
-  }
-  end_run(run);
+  draw_quads(records, count, xy_stride, tag, packet_bytes, kAverage);
 }
 
 void qel_draw_depth_quads(u32 records, s32 count, u32 xy_stride, u32 tag, u32 packet_bytes,
                           s32 far) {
-  ModelDrawRun run;
-  qel_draw_begin(address_of(&run), records, count, 0);
-  run.depth_shift += 2;
-  const u32 order = far ? kFarthest : kNearest;
-  u32 xy[4];
-  for (; run.remaining != 0; next_face(run, packet_bytes)) {
-    if (project_three(run, xy) <= 0) {
-      qel_reveal_dropped_quad(address_of(&run), fourth_vertex(run), xy_stride, tag, order);
-      continue;
-    }
-    project_fourth(run, xy);
-    if (!on_screen(run, xy, 4)) {
-      off_screen(run, 4, xy_stride, tag, order, xy);
-      continue;
-    }
-    const u32 z[4] = {static_cast<u32>(data(gte::SZ0)), static_cast<u32>(data(gte::SZ1)),
-                      static_cast<u32>(data(gte::SZ2)), static_cast<u32>(data(gte::SZ3))};
-    if (smallest_of(z, 4) == 0) {
-      dropped(run, 4, xy_stride, tag, order, xy);
-      continue;
-    }
-    run.drawn += 1;
-    link_at_depth(run, far ? largest_of(z, 4) : smallest_of(z, 4), tag);
-    store_quad(run, xy_stride, xy);
-  }
-  end_run(run);
+  draw_quads(records, count, xy_stride, tag, packet_bytes, far ? kFarthest : kNearest);
 }
 
 // Each routine forwards to its loop with the constants of its kind.

@@ -46,6 +46,17 @@ void light_textured_face(u32 p, u32 record, u32 mode) {
   cache() += 8;
 }
 
+// Gouraud colours of vertices 0 to 2 at packet offsets 4, 4 + step, 4 + 2 step: the aux
+// colour word lit by the vertex normals (NCCT), or plain vertex light (NCT) without one.
+void lit_corners(u32 p, u32 record, u32 aux, u32 step) {
+  NormalColorCol3(normal(record, 0), normal(record, 1), normal(record, 2), aux, p + 4,
+                  p + 4 + step, p + 4 + 2 * step);
+}
+void plain_lit_corners(u32 p, u32 record, u32 step) {
+  NormalColor3(normal(record, 0), normal(record, 1), normal(record, 2), p + 4, p + 4 + step,
+               p + 4 + 2 * step);
+}
+
 }  // namespace
 
 extern "C" {
@@ -140,8 +151,7 @@ u32 model_prepare_g3_lit(u32 aux, u32 record, u32 mode) {
     copy_word(cache(), 0, aux);
     cache() += 4;
   }
-  NormalColorCol3(normal(record, 0), normal(record, 1), normal(record, 2), aux, p + 4, p + 12,
-                  p + 20);
+  lit_corners(p, record, aux, 8);
   set_code(p, aux);
   return 1;
 }
@@ -149,8 +159,7 @@ u32 model_prepare_g3_lit(u32 aux, u32 record, u32 mode) {
 u32 model_prepare_g3_lit_uncached(u32 aux, u32 record) {
   const u32 p = packet();
   set_length(p, 6);
-  NormalColorCol3(normal(record, 0), normal(record, 1), normal(record, 2), aux, p + 4, p + 12,
-                  p + 20);
+  lit_corners(p, record, aux, 8);
   set_code(p, aux);
   return 1;
 }
@@ -158,8 +167,7 @@ u32 model_prepare_g3_lit_uncached(u32 aux, u32 record) {
 u32 model_prepare_g4_lit(u32 aux, u32 record) {
   const u32 p = packet();
   set_length(p, 8);
-  NormalColorCol3(normal(record, 0), normal(record, 1), normal(record, 2), aux, p + 4, p + 12,
-                  p + 20);
+  lit_corners(p, record, aux, 8);
   NormalColorCol(normal(record, 3), aux, p + 28);
   set_code(p, aux);
   return 1;
@@ -169,7 +177,7 @@ u32 model_prepare_gt3_lit(u32 aux, u32 record) {
   if (model_apply_override_command(aux) == 0) return 0;
   const u32 p = packet();
   set_length(p, 9);
-  NormalColor3(normal(record, 0), normal(record, 1), normal(record, 2), p + 4, p + 16, p + 28);
+  plain_lit_corners(p, record, 12);
   set_uv_words(p, 12, 24, aux);
   copy_half(p, 36, aux);
   set_code(p, aux);
@@ -180,7 +188,7 @@ u32 model_prepare_gt4_lit(u32 aux, u32 record) {
   if (model_apply_override_command(aux) == 0) return 0;
   const u32 p = packet();
   set_length(p, 12);
-  NormalColor3(normal(record, 0), normal(record, 1), normal(record, 2), p + 4, p + 16, p + 28);
+  plain_lit_corners(p, record, 12);
   NormalColor(normal(record, 3), p + 40);
   set_uv_words(p, 12, 24, aux);
   copy_half(p, 36, aux + 8);

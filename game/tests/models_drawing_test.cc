@@ -15,12 +15,7 @@ class Drawing : public ModelsTest {
  protected:
   void SetUp() override {
     ModelsTest::SetUp();
-    imports.on("present", [this](const auto& c, auto& memory) {
-      std::vector<u8> record(c.args[2]);
-      EXPECT_TRUE(memory.read(c.args[1], record));
-      presented.push_back({c.args[0], record});
-      return qel_core::module::ImportResult::done();
-    });
+    capture_presents();
     call(kSetScreenBounds, {320, 240});
   }
   // Screen position (x, y) at depth 100, exactly.
@@ -46,11 +41,6 @@ class Drawing : public ModelsTest {
     return out;
   }
 
-  struct Presented {
-    u32 kind;
-    std::vector<u8> record;
-  };
-  std::vector<Presented> presented;
 };
 
 TEST_F(Drawing, ScreenBoundsKeepTheLastRowAndNegativesOutside) {
@@ -195,7 +185,9 @@ TEST_F(Drawing, ASlotPastTheTableOrTheVariantsIsABadCallOfDispatcherThirteen) {
     EXPECT_NE(trap, "no trap");
     ASSERT_EQ(imports.count("bad_call"), 1u) << c.type << " " << c.variant;
     for (const auto& call : imports.calls()) {
-      if (call.name == "bad_call") EXPECT_EQ(call.args, (std::vector<u32>{0, 13}));
+      if (call.name == "bad_call") {
+        EXPECT_EQ(call.args, (std::vector<u32>{0, 13}));
+      }
     }
     module = qel_game::native::NativeModule::create();
     module.set_handler(&imports);

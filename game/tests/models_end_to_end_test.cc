@@ -70,12 +70,7 @@ class EndToEnd : public ModelsTest {
  protected:
   void SetUp() override {
     ModelsTest::SetUp();
-    imports.on("present", [this](const auto& c, auto& memory) {
-      std::vector<u8> record(c.args[2]);
-      EXPECT_TRUE(memory.read(c.args[1], record));
-      presented.push_back({c.args[0], record});
-      return qel_core::module::ImportResult::done();
-    });
+    capture_presents();
     model_data = mesh();
     const kit::Blob blob = kit::build_group(std::vector<kit::Model>{model_data});
     group = place(blob);
@@ -186,11 +181,6 @@ class EndToEnd : public ModelsTest {
     return out;
   }
 
-  struct Presented {
-    u32 kind;
-    std::vector<u8> record;
-  };
-  std::vector<Presented> presented;
   kit::Model model_data;
   u32 group = 0, model = 0, packet_bytes = 0;
   u32 buffers[2] = {};
@@ -315,7 +305,9 @@ TEST_F(EndToEnd, TheRevealPassOfARejectedModelLeavesTheGameAndThePictureAsWithou
       // The four rejected frames went through the pass, which replayed the model's faces.
       ASSERT_EQ(calls_tagged(kCallModel), 4u);
       for (const Call& c : calls())
-        if (c.tag == kCallModel) EXPECT_GT(c.args[5], 0u);
+        if (c.tag == kCallModel) {
+          EXPECT_GT(c.args[5], 0u);
+        }
     } else {
       EXPECT_EQ(calls_tagged(kCallModel), 0u);
     }
@@ -333,7 +325,11 @@ TEST_F(EndToEnd, ForcedYieldsChangeNoPacketAndNoTable) {
     std::vector<u8> seen;
     u32 yields = 0;
     const auto run = [&](u32 entry, std::initializer_list<u32> args) {
-      if (n == 0) call(entry, args); else yields += call_yielding(entry, args, n);
+      if (n == 0) {
+        call(entry, args);
+      } else {
+        yields += call_yielding(entry, args, n);
+      }
     };
     run(kBuildPackets, {model, buffers[0], 1});
     put(buffers[1], bytes(buffers[0], packet_bytes));
@@ -347,7 +343,9 @@ TEST_F(EndToEnd, ForcedYieldsChangeNoPacketAndNoTable) {
       seen.insert(seen.end(), table.begin(), table.end());
       seen.insert(seen.end(), packets.begin(), packets.end());
     }
-    if (n) EXPECT_GT(yields, 300u / n);  // a yield every seventh poll of the build alone
+    if (n != 0) {
+      EXPECT_GT(yields, 300u / n);  // a yield every seventh poll of the build alone
+    }
     runs.push_back(seen);
   }
   EXPECT_TRUE(runs[0] == runs[1]);

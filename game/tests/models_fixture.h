@@ -153,8 +153,23 @@ class ModelsTest : public ::testing::Test {
     return n;
   }
 
+  // Keeps a copy of every record handed to the present import.
+  struct Presented {
+    u32 kind;
+    std::vector<u8> record;
+  };
+  void capture_presents() {
+    imports.on("present", [this](const auto& c, auto& ram) {
+      std::vector<u8> record(c.args[2]);
+      EXPECT_TRUE(ram.read(c.args[1], record));
+      presented.push_back({c.args[0], record});
+      return qel_core::module::ImportResult::done();
+    });
+  }
+
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
   qel_testkit::ScriptedImports imports;
+  std::vector<Presented> presented;
   std::uint8_t* memory = nullptr;
 };
 
