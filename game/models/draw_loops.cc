@@ -4,10 +4,10 @@
 // Faces the console drops are offered to the wide view. Also the run record, the linking
 // step with its deferred list and the XY store with its vertex-address links.
 #include "gte/gte.h"
+#include "hooks/reveals.h"
 #include "hooks/scene.h"
 #include "models/models.h"
 #include "runtime/memory.h"
-#include "runtime/not_yet_built.h"
 
 using namespace models;
 using gte::data;

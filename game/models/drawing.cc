@@ -3,11 +3,11 @@
 // slot, and the wide view's reveal pass for a model the console rejects.
 #include "dispatch/dispatchers.h"
 #include "gte/gte.h"
+#include "hooks/reveals.h"
 #include "hooks/scene.h"
 #include "models/models.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
-#include "runtime/not_yet_built.h"
 #include "runtime/runtime.h"
 
 using namespace models;

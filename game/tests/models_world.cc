@@ -6,7 +6,7 @@
 #include "gte/gte.h"
 #include "hooks/scene.h"
 #include "models/models.h"
-#include "runtime/not_yet_built.h"
+#include "hooks/reveals.h"
 #include "system/console.h"
 #include "tests/models_ids.h"
 
@@ -61,7 +61,7 @@ void qel_reveal_dropped_quad(u32 run, u32 fourth_vertex, u32 xy_stride, u32 tag,
   log_call(kCallDroppedQuad, args, run);
 }
 
-void qel_reveal_model(u32 model, u32 packet, u32 ot, s32 variant, u32 snapshot) {
+void qel_reveal_model(u32 model, u32 packet, u32 ot, u32 variant, u32 snapshot) {
   const u32 packet_size = static_cast<u32>(at<SpriteModel>(model).packet_size);
   if (packet_size > kRevealPacketLimit) return;
   SavedRanges ranges = {};
@@ -77,9 +77,9 @@ void qel_reveal_model(u32 model, u32 packet, u32 ot, s32 variant, u32 snapshot) 
   at<u32>(kProjectionSource) = model;
   at<u32>(kDeferredLinkCount) = 0;
   at<u32>(kDeferredLinkSwitch) = 1;
-  qel_original_model_draw_sprite_model(model, packet, ot, variant);
+  qel_original_model_draw_sprite_model(model, packet, ot, static_cast<s32>(variant));
   at<u32>(kDeferredLinkSwitch) = 0;
-  const u32 args[] = {model, packet, ot, static_cast<u32>(variant), snapshot,
+  const u32 args[] = {model, packet, ot, variant, snapshot,
                         at<u32>(kDeferredLinkCount)};
   log_call(kCallModel, args);
   for (u32 i = 0; i < sizeof(kDrawingGlobals) / 4; i++) at<u32>(kDrawingGlobals[i]) = globals[i];
