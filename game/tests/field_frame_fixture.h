@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "call_log.h"
 #include "field_frame_entries.h"
 #include "field_suite_setup.h"
 #include "qel_game/native.h"
@@ -148,26 +149,8 @@ constexpr u32 kActorCount = 4;
 
 constexpr s32 fixed(s32 whole) { return static_cast<s32>(static_cast<u32>(whole) << 16); }
 
-// One logged call of a double.
-struct Call {
-  u32 tag;
-  std::vector<u32> args;
-  bool operator==(const Call&) const = default;
-};
-
-inline const char* tag_name(u32 tag) {
-  static const char* const names[] = {"none",
-#define FIELD_FRAME_NAME(name) #name,
-                                      FIELD_FRAME_CALLS(FIELD_FRAME_NAME)
-#undef FIELD_FRAME_NAME
-  };
-  return tag < std::size(names) ? names[tag] : "?";
-}
-inline std::ostream& operator<<(std::ostream& o, const Call& c) {
-  o << "{" << tag_name(c.tag);
-  for (const u32 a : c.args) o << ", " << a;
-  return o << "}";
-}
+using call_log::Call;
+inline constexpr call_log::Log kLog{kCalls, kCallWords, kCallCapacity};
 
 class FieldFrameTest : public ::testing::Test {
  protected:
@@ -230,35 +213,14 @@ class FieldFrameTest : public ::testing::Test {
   static std::string stop_message(u32 code) { return "test stop at missing " + std::to_string(code); }
 
   // The doubles' calls, in order; those of some tags only; their tags alone.
-  std::vector<Call> calls() const {
-    std::vector<Call> out;
-    const u32 n = std::min(word(kCalls), kCallCapacity);
-    for (u32 k = 0; k < n; ++k) {
-      const u32 entry = kCalls + 4 + 4 * kCallWords * k;
-      Call c{word(entry), {}};
-      for (u32 a = 1; a < kCallWords; ++a) c.args.push_back(word(entry + 4 * a));
-      out.push_back(c);
-    }
-    return out;
-  }
-  std::vector<Call> calls(std::initializer_list<u32> tags) const {
-    std::vector<Call> out;
-    for (const Call& c : calls()) {
-      if (std::find(tags.begin(), tags.end(), c.tag) != tags.end()) out.push_back(c);
-    }
-    return out;
-  }
+  std::vector<Call> calls() const { return kLog.read(memory); }
+  std::vector<Call> calls(std::initializer_list<u32> tags) const { return kLog.read(memory, tags); }
   std::vector<u32> tags(std::initializer_list<u32> only = {}) const {
     std::vector<u32> out;
     for (const Call& c : only.size() == 0 ? calls() : calls(only)) out.push_back(c.tag);
     return out;
   }
-  static Call logged(u32 tag, std::initializer_list<u32> args = {}) {
-    Call c{tag, std::vector<u32>(kCallWords - 1, 0)};
-    u32 i = 0;
-    for (const u32 a : args) c.args[i++] = a;
-    return c;
-  }
+  static Call logged(u32 tag, std::initializer_list<u32> args = {}) { return kLog.logged(tag, args); }
   u32 count_calls(u32 tag) const { return static_cast<u32>(calls({tag}).size()); }
   void clear_calls() { set(kCalls, 0); }
 

@@ -180,5 +180,93 @@ TEST_F(FieldMainTest, TheSoftResetHappensFromInsideAPause) {
   EXPECT_EQ(count_calls(kCallRequests), 0u);
 }
 
+// After a battle the entry picture darkens from shade 128 to black over the stream's frames and
+// the darkening frames that follow, without zooming; the fade-in has no frames of its own.
+TEST_F(FieldMainTest, ABattleReturnDarkensThePiecesAndSkipsTheFadeFrames) {
+  set_byte(kBattleReturnFade, 1);
+  set(kReturnPending, 1);
+  set(kPendingReads, 3);
+  set(kScreenPiecesScale, 4096);
+  run_main();
+  EXPECT_EQ(only({kCallPiecesShow}), std::vector<Call>{logged(kCallPiecesShow, {0, 0})});
+  std::vector<u32> shades;
+  for (const Call& c : only({kCallPiecesShade})) shades.push_back(c.args[0]);
+  std::vector<u32> expected;
+  for (u32 s = 128;; s -= 4) {
+    expected.push_back(s);
+    if (s == 0) break;
+  }
+  EXPECT_EQ(shades, expected);
+  for (const Call& c : only({kCallPiecesDraw})) EXPECT_EQ(c.args[0], 4096u);
+  EXPECT_EQ(only({kCallRunActor0Event}), std::vector<Call>{logged(kCallRunActor0Event, {2})});
+  EXPECT_EQ(only({kCallFadeIn}), std::vector<Call>{logged(kCallFadeIn, {32})});
+  EXPECT_EQ(entry_frames(), 0u);
+  EXPECT_EQ(word(kReturnPending), 0u);
+}
+
+class FieldResumeTest : public FieldMainTest {
+ protected:
+  static constexpr u32 kWorkPieceDriftMode = L::kWork + 0x15A;
+  static constexpr u32 kWorkGearArguments = L::kWork + 364;
+  static constexpr u32 kWorkDisplacement = L::kWork + 324;
+  static constexpr u32 kDescriptorCount = L::kView + 0x28C;
+  void SetUp() override {
+    FieldMainTest::SetUp();
+    set(kReturnPending, 1);
+    set(kFrameLimit, 1);
+    set(kDescriptorCount, 4);
+    set(L::kEventActorCount, 2);  // descriptors 2 and 3 belong to no script actor
+    for (u32 k = 0; k < 3; ++k) set(kWorkDisplacement + 4 * k, 10 * (k + 1));
+  }
+  std::vector<s32> translation(u32 i) const {
+    const u32 t = field.descriptor(i) + 32;
+    return {sword(t), sword(t + 4), sword(t + 8)};
+  }
+};
+
+TEST_F(FieldResumeTest, TheDisplacementMovesTheDescriptorsTheDriftModeNames) {
+  struct Case {
+    u8 drift;
+    bool script_moved, other_moved;
+  };
+  const std::vector<s32> moved = {10, 20, 30}, kept = {0, 0, 0};
+  for (const Case c : {Case{0, false, true}, Case{0x81, true, true}, Case{2, false, false}}) {
+    SetUp();
+    for (u32 i = 0; i < 4; ++i) {
+      for (u32 k = 0; k < 12; k += 4) set(field.descriptor(i) + 32 + k, 0);
+    }
+    set_byte(field.actor(1) + 0x12C, 2);  // a script actor busy in its state is left alone
+    set_byte(kWorkPieceDriftMode, c.drift);
+    run_main();
+    EXPECT_EQ(translation(0), c.script_moved ? moved : kept) << int{c.drift};
+    EXPECT_EQ(translation(1), kept) << int{c.drift};
+    EXPECT_EQ(translation(2), c.other_moved ? moved : kept) << int{c.drift};
+    EXPECT_EQ(translation(3), c.other_moved ? moved : kept) << int{c.drift};
+    set_byte(field.actor(1) + 0x12C, 0);
+  }
+}
+
+TEST_F(FieldResumeTest, GearRidersLayerModelsAndARiderAreRestored) {
+  set(kWorkPartyInGears, 1);
+  set(L::kModePartyActors, 1);
+  set(L::kModePartyActors + 4, 2);
+  set_byte(kGameDataInGear, 1);
+  set(field.actor(1), 0x501);
+  set(field.actor(2), 0x501);
+  set(kWorkLayerModels, 2);
+  set_half(kWorkGearArguments, 5);
+  set_half(kWorkGearArguments + 2, 6);
+  set_byte(field.actor(0) + 0x74, 3);  // the controlled actor rides actor 3
+  set(field.actor(0) + 0x24, u(fixed(40)));
+  run_main();
+  EXPECT_EQ(word(field.actor(1)), 0x201u);
+  EXPECT_EQ(word(field.actor(2)), 0x501u);
+  EXPECT_EQ(only({kCallGearEntry}),
+            (std::vector<Call>{logged(kCallGearEntry, {0, 0, 5}), logged(kCallGearEntry, {1, 0, 6})}));
+  EXPECT_EQ(only({kCallInstantKeyframes}), std::vector<Call>{logged(kCallInstantKeyframes, {0})});
+  EXPECT_EQ(word(0x801E85CC), 1u);
+  EXPECT_EQ(sword(field.actor(0) + 0x24), fixed(40) - 8);
+}
+
 }  // namespace
 }  // namespace field_frame_test
