@@ -15,6 +15,7 @@
 #include "runtime/imports.h"
 #include "runtime/not_yet_built.h"
 #include "runtime/runtime.h"
+#include "sprite/sprite.h"
 #include "system/gpu.h"
 #include "system/system.h"
 

@@ -28,7 +28,6 @@ void battle_window_open(u8, u16, u16, u16, u16, u8, u8) { not_built(12); }
 u32 item_shop_test_bit(u16, u8) { not_built(15); }
 void menu_detail_layout_tabs(u32, u8) { not_built(16); }
 void model_load_image_list(u32, s16, u32, u32, s16, u16, u16) { not_built(17); }
-u32 sprite_add_clamp_byte(u8, u32) { not_built(18); }
 u32 sprite_sheet_draw_scaled_flip(u32, u32, u32, u32, s16, s16) { not_built(23); }
 void sprite_vm_run_generic_command(u32, u8, u32) { not_built(24); }
 void qel_original_gpu_draw_panorama(u32, u32, u32, u32, u32, s32) { not_built(33); }
@@ -36,11 +35,6 @@ void qel_reveal_backdrop_fills(u32, u32, u32) { not_built(34); }
 s32 gear_model_get_node_matrix(u32, s32, s32) { not_built(58); }
 void field_record_movement_history(s32) { not_built(82); }
 void field_debug_mark_cpu_time() { not_built(90); }
-void qel_original_sprite_set_draw_matrix(u32) { not_built(140); }
-void qel_original_sprite_draw_parts(u32, u32) { not_built(141); }
-void qel_original_sprite_draw_parts_cut_below(u32, u32, s32) { not_built(142); }
-void qel_original_sprite_draw_parts_cut_above(u32, u32, s32) { not_built(143); }
-void sprite_build_frame(u32, s32, u32) { not_built(144); }
 void menu_main() { not_built(210); }
 void member_change_main() { not_built(211); }
 void name_entry_main() { not_built(212); }
@@ -68,7 +62,6 @@ void field_party_record_slot_position(s32) { not_built(314); }
 void field_party_alloc_sprite_blocks() { not_built(315); }
 void sprite_upload_pause_image(s32) { not_built(316); }
 void model_set_screen_bounds(s32, s32) { not_built(317); }
-void sprite_queue_run_uploads() { not_built(318); }
 void gear_model_set_instant_keyframes(s32) { not_built(319); }
 }
 #pragma clang attribute pop

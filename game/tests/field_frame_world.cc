@@ -20,6 +20,7 @@
 #include "system/clib.h"
 #include "system/console.h"
 #include "system/geometry.h"
+#include "sprite/sprite.h"
 #include "system/gpu.h"
 #include "system/pad.h"
 #include "system/system.h"
