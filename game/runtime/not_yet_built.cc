@@ -30,8 +30,6 @@ void menu_detail_layout_tabs(u32, u8) { not_built(16); }
 void model_load_image_list(u32, s16, u32, u32, s16, u16, u16) { not_built(17); }
 u32 sprite_sheet_draw_scaled_flip(u32, u32, u32, u32, s16, s16) { not_built(23); }
 void sprite_vm_run_generic_command(u32, u8, u32) { not_built(24); }
-void qel_original_gpu_draw_panorama(u32, u32, u32, u32, u32, s32) { not_built(33); }
-void qel_reveal_backdrop_fills(u32, u32, u32) { not_built(34); }
 s32 gear_model_get_node_matrix(u32, s32, s32) { not_built(58); }
 void field_record_movement_history(s32) { not_built(82); }
 void field_debug_mark_cpu_time() { not_built(90); }
@@ -63,5 +61,6 @@ void field_party_alloc_sprite_blocks() { not_built(315); }
 void sprite_upload_pause_image(s32) { not_built(316); }
 void model_set_screen_bounds(s32, s32) { not_built(317); }
 void gear_model_set_instant_keyframes(s32) { not_built(319); }
+u32 qel_original_model_draw_sprite_model(u32, u32, u32, u32) { not_built(360); }
 }
 #pragma clang attribute pop

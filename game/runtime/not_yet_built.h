@@ -5,9 +5,8 @@
 #include "runtime/types.h"
 
 extern "C" {
-// The panorama's inner drawer and the wide view's reveals of the presentation hooks.
-void qel_original_gpu_draw_panorama(u32 panorama, u32 a, u32 b, u32 view, u32 entry, s32 buffer);
-void qel_reveal_backdrop_fills(u32 entry, u32 tag, u32 width);
+// The console's sprite-model drawer, which the wide view's model replay runs again.
+u32 qel_original_model_draw_sprite_model(u32 model, u32 work, u32 c, u32 d);
 
 void cd_set_mode(u8 mode);
 
