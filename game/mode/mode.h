@@ -25,7 +25,7 @@ constexpr u32 kModeCount = 7;
 constexpr u32 kNextMode = game_globals::mode_next_mode;
 constexpr u32 kTable = game_globals::mode_table;                 // (disc data)
 constexpr u32 kOverlayFiles = game_globals::mode_overlay_files;  // (disc data)
-constexpr u32 kOverlayArea = 0x8006FAF0;         // mode_overlay_area
+constexpr u32 kOverlayArea = game_globals::mode_overlay_area;
 constexpr u32 kOverlayBlock = game_globals::mode_overlay_block;
 constexpr u32 kOverlayBlockMode = game_globals::mode_overlay_block_mode;  // -1 when none
 constexpr u32 kFatalErrorCount = game_globals::mode_fatal_error_count;
@@ -49,7 +49,7 @@ constexpr u32 kRestartIntoModeLoop = 1;
 // The boot executable's first word: 0 or all ones when the game runs from its disc.
 constexpr u32 kExecutableFirstWord = 0x80010000;
 // s32* mode_disc_mode_pointer: the word it points to is -1 where no debug text may show.
-constexpr u32 kDiscModePointer = 0x8005917C;
+constexpr u32 kDiscModePointer = game_globals::mode_disc_mode_pointer;
 constexpr s32 kDiscModeSilent = -1;
 
 // The game-wide data and the party files.
@@ -115,8 +115,7 @@ constexpr u32 kMusicLoadedWave = game_globals::mode_music_loaded_wave;
 constexpr u32 kKernelMenuCursor = game_globals::mode_kernel_menu_cursor;
 constexpr u32 kKernelMenuFrameCount = game_globals::mode_kernel_menu_frame_count;
 constexpr u32 kKernelMenuBufferIndex = game_globals::mode_kernel_menu_buffer_index;
-constexpr u32 kKernelMenuCurrentBuffer =
-    0x800592CC;                                 // KernelBuffer* mode_kernel_menu_current_buffer
+constexpr u32 kKernelMenuCurrentBuffer = game_globals::mode_kernel_menu_current_buffer;
 constexpr u32 kKernelMenuRunning = game_globals::mode_kernel_menu_running;
 constexpr u32 kKernelMenuBuffers = game_globals::mode_kernel_menu_buffers;
 constexpr s32 kKernelMenuLines = 6;

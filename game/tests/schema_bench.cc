@@ -2,19 +2,15 @@
 // ("jq -c ."), and the inspect command's work on game_data (locate, then decode at depth 2)
 // against a console frame's budget.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "jq_compact.h"
 #include "qel_core/inspect/schema.h"
 #include "qel_testkit/game_memory/module_memory.h"
-
-extern char** environ;
 
 namespace {
 
@@ -41,23 +37,7 @@ void BM_SchemaParse(benchmark::State& state) {
 BENCHMARK(BM_SchemaParse)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_JqCompact(benchmark::State& state) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  std::string program = "jq", filter = "-c", dot = ".", path = QEL_SCHEMA_DOCUMENT;
-  char* argv[] = {program.data(), filter.data(), dot.data(), path.data(), nullptr};
-  for (auto _ : state) {
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "jq", &actions, nullptr, argv, environ) != 0) {
-      state.SkipWithError("jq is not installed");
-      break;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("jq failed");
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document().size()));
+  qel_core::bench::time_jq_compact(state, QEL_SCHEMA_DOCUMENT, document().size());
 }
 BENCHMARK(BM_JqCompact)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -53,6 +53,14 @@ TEST_F(BuiltinSchema, EveryReferencePointsToAnEarlierEntryAndNoTwoEntriesAreAlik
     for (const auto& r : refs) {
       if (r) EXPECT_LT(*r, k) << "entry " << k;
     }
+    if (t.kind == Kind::Pointer && t.to.is_number_unsigned()) {
+      const Type& target = schema.types[*schema.pointee(t.to)];
+      EXPECT_FALSE(target.kind == Kind::Struct && target.name)
+          << "entry " << k << " points to a named struct by index";
+    }
+    if (t.kind == Kind::Struct && t.name) {
+      EXPECT_EQ(schema.records.count(*t.name), 1u) << *t.name << " is a record";
+    }
     if (t.kind == Kind::Pointer && t.to.is_string()) {
       const auto* text = t.to.get_ptr<const std::string*>();
       EXPECT_TRUE(text->starts_with("record ")) << *text;

@@ -86,6 +86,7 @@ class Builder:
         self.in_progress = set()
         self.records = {}  # name -> index
         self.record_dies = {}  # name -> die
+        self.same_names = []  # further definitions of a record's name
 
     def add(self, entry):
         key = json.dumps(entry, sort_keys=True)
@@ -154,6 +155,8 @@ class Builder:
         name = die.name()
         if name not in self.record_dies:
             self.record_dies[name] = die
+        elif self.record_dies[name].offset != die.offset:
+            self.same_names.append((name, die))
 
     def entry(self, die):
         tag = die.tag
@@ -222,11 +225,16 @@ class Builder:
         return entry
 
     def finish_records(self):
-        for name, die in sorted(self.record_dies.items()):
-            index = self.type_ref(die.offset)
-            if self.records.get(name, index) != index:
-                raise TableError(f"two records are named {name}")
-            self.records[name] = index
+        """Defining a record reached only by pointer may reach further records."""
+        while len(self.records) < len(self.record_dies):
+            for name, die in sorted(self.record_dies.items()):
+                if name in self.records:
+                    continue
+                self.records[name] = self.type_ref(die.offset)
+        # Two definitions of one name are one record only when they are laid out alike.
+        for name, die in self.same_names:
+            if self.type_ref(die.offset) != self.records[name]:
+                raise TableError(f"two different records are named {name}")
 
 
 def qualified_name(die):
