@@ -7,7 +7,7 @@ usage: addresses.py GAME_DIR OUT_DIR
 import pathlib
 import sys
 
-from globals_table import TableError, fail, read_tables
+from globals_table import tables_or_exit, write_if_changed
 
 HEADER = """// Generated from game/{folder}/globals.table: the console addresses written there.
 #pragma once
@@ -19,18 +19,9 @@ namespace game_globals {{
 """
 
 
-def write_if_changed(path, text):
-    path.parent.mkdir(parents=True, exist_ok=True)
-    if not path.exists() or path.read_text() != text:
-        path.write_text(text)
-
-
 def main():
     game_dir, out_dir = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
-    try:
-        tables = read_tables(game_dir)
-    except TableError as error:
-        fail(error)
+    tables = tables_or_exit(game_dir)
     for table in tables:
         constants = "".join(f"inline constexpr u32 {row.name} = 0x{row.address:08X};\n"
                             for row in table.rows if row.written)

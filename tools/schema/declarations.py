@@ -8,7 +8,7 @@ import pathlib
 import re
 import sys
 
-from globals_table import TableError, fail, read_tables
+from globals_table import tables_or_exit, write_if_changed
 
 
 def namespace_of(folder):
@@ -25,10 +25,7 @@ def declarator(type_text, name):
 
 def main():
     game_dir, out = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
-    try:
-        tables = read_tables(game_dir)
-    except TableError as error:
-        fail(error)
+    tables = tables_or_exit(game_dir)
     lines = ["// Generated from the game folders' globals tables: one variable per typed global.",
              '#include "runtime/types.h"']
     for table in tables:
@@ -39,9 +36,7 @@ def main():
             lines.append(f"using namespace ::{table.namespace};")
         lines += [f"{declarator(row.type_text, row.name)};" for row in table.rows if row.type_text]
         lines.append("}")
-    text = "\n".join(lines) + "\n"
-    if not out.exists() or out.read_text() != text:
-        out.write_text(text)
+    write_if_changed(out, "\n".join(lines) + "\n")
 
 
 if __name__ == "__main__":

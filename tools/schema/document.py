@@ -16,7 +16,7 @@ import re
 import sys
 
 from declarations import namespace_of
-from globals_table import TableError, fail, read_tables
+from globals_table import TableError, fail, read_tables, write_if_changed
 
 DIE = re.compile(r"^0x([0-9a-f]{8}):( +)(DW_TAG_\w+|NULL)")
 ATTRIBUTE = re.compile(r"^\s+DW_AT_(\w+)\t\((.*)\)$")
@@ -307,12 +307,6 @@ def probe(builder, tables):
          "}",
          ""])
     return source, "\n".join(lines) + "\n"
-
-
-def write_if_changed(path, text):
-    path = pathlib.Path(path)
-    if not path.exists() or path.read_text() != text:
-        path.write_text(text)
 
 
 def main():

@@ -102,3 +102,18 @@ def read_tables(game_dir):
 def fail(error):
     print(f"globals tables: {error}", file=sys.stderr)
     sys.exit(1)
+
+
+def tables_or_exit(game_dir):
+    try:
+        return read_tables(game_dir)
+    except TableError as error:
+        fail(error)
+
+
+def write_if_changed(path, text):
+    """Leaves an unchanged output alone, so that nothing built from it is built again."""
+    path = pathlib.Path(path)
+    path.parent.mkdir(parents=True, exist_ok=True)
+    if not path.exists() or path.read_text() != text:
+        path.write_text(text)
