@@ -18,11 +18,26 @@ void put_le(Bytes& bytes, std::size_t at, std::uint32_t value, int width) {
 
 Bytes packed(const Bytes& data) { return lzss::pack_exact(data); }
 
-// A sectioned file whose section `at` is the packed table and whose others are empty.
+// A sectioned file whose sections are read from their offsets to the file's end and unpacked:
+// the given ones packed, every other one's offset at the end of the file's last sector, where
+// nothing is left to unpack.
+Bytes packed_sections(const std::map<std::uint32_t, Bytes>& tables, std::uint32_t count) {
+  Bytes out(4 + 4 * std::size_t{count}, 0);
+  put_le(out, 0, count, 4);
+  for (const auto& [u, table] : tables) {
+    put_le(out, 4 + 4 * std::size_t{u}, static_cast<std::uint32_t>(out.size()), 4);
+    const Bytes pack = packed(table);
+    out.insert(out.end(), pack.begin(), pack.end());
+  }
+  out.resize((out.size() + 2047) / 2048 * 2048, 0);
+  for (std::uint32_t u = 0; u < count; ++u) {
+    if (!tables.contains(u)) put_le(out, 4 + 4 * std::size_t{u}, static_cast<std::uint32_t>(out.size()), 4);
+  }
+  return out;
+}
+
 Bytes one_packed_section(std::uint32_t at, std::uint32_t count, const Bytes& table) {
-  std::vector<Bytes> sections(count);
-  sections[at] = packed(table);
-  return sectioned(sections);
+  return packed_sections({{at, table}}, count);
 }
 
 // A file-table header entry that names n files after it.
@@ -34,10 +49,7 @@ using Layout = std::map<std::uint32_t, std::map<std::uint32_t, Item>>;
 
 void lay_out_battle(Layout& layout, const Release& r) {
   if (!r.battle.empty()) {
-    const std::uint32_t count = std::max(r.battle.rbegin()->first + 1, 16u);
-    std::vector<Bytes> sections(count);
-    for (const auto& [u, table] : r.battle) sections[u] = packed(table);
-    layout[12][3] = sectioned(sections);
+    layout[12][3] = packed_sections(r.battle, std::max(r.battle.rbegin()->first + 1, 16u));
   }
   if (!r.enemies.empty()) {
     layout[13][1] = Header{static_cast<std::int32_t>(2 * r.enemies.size())};
@@ -52,20 +64,18 @@ void lay_out_battle(Layout& layout, const Release& r) {
     if (r.battle_menus[n]) layout[35][n + 1] = *r.battle_menus[n];
   }
   if (!r.battle_events.empty()) {
-    std::vector<Bytes> sections(2 * r.battle_events.size());
+    std::map<std::uint32_t, Bytes> odd;
     for (std::size_t j = 0; j < r.battle_events.size(); ++j) {
-      sections[2 * j + 1] = packed(r.battle_events[j]);
+      odd[static_cast<std::uint32_t>(2 * j + 1)] = r.battle_events[j];
     }
-    layout[32][2] = sectioned(sections);
+    layout[32][2] = packed_sections(odd, static_cast<std::uint32_t>(2 * r.battle_events.size()));
   }
 }
 
 void lay_out_menus(Layout& layout, const Release& r) {
   if (r.menu_layout) layout[16][1] = one_packed_section(3, 4, *r.menu_layout);
   if (!r.menu_dialogs.empty()) {
-    std::vector<Bytes> sections(r.menu_dialogs.rbegin()->first + 1);
-    for (const auto& [u, table] : r.menu_dialogs) sections[u] = packed(table);
-    layout[16][2] = sectioned(sections);
+    layout[16][2] = packed_sections(r.menu_dialogs, r.menu_dialogs.rbegin()->first + 1);
   }
   if (r.names) layout[16][3] = names_file(*r.names);
   if (r.menu_messages) {
