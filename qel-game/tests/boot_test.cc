@@ -251,7 +251,7 @@ class BootJapanese : public Boot {
     p.japanese.install = [this](qel_core::memory::GameMemory&, const japanese::Japanese& package)
         -> std::expected<std::optional<std::string>, std::string> {
       installed = package.font.size();
-      return std::optional<std::string>("ja-font-3");
+      return std::optional<std::string>("japanese ja-font-3");
     };
     return p;
   }
@@ -280,11 +280,11 @@ TEST_F(BootJapanese, ReaderDeliversThePackageWhenFirstNeeded) {
 TEST_F(BootJapanese, FailedReadingBecomesTheRuntimesNotice) {
   const auto one = discs.put(images.path(), "disc1.bin", 1);
   discs.put(images.path(), "jp1.bin", 3);
-  auto booted = run(one);  // no reading built in
+  auto booted = run(one);  // the system's own reading: the disc holds no font
   ASSERT_TRUE(booted.has_value()) << booted.error();
   booted->game.runtime().require_japanese();
   EXPECT_EQ(booted->game.runtime().services().locale_notice,
-            "Japanese discs not used: Japanese text reading is not built in");
+            "Japanese discs not used: no Japanese disc gives the Japanese release's font");
 }
 
 TEST_F(BootJapanese, ReaderIsJoinedWhenTheGameGoes) {

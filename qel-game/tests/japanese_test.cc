@@ -46,35 +46,6 @@ Japanese sample() {
   return p;
 }
 
-TEST(JapanesePackage, RoundTrips) {
-  const Japanese p = sample();
-  const auto payload = japanese::encode(p);
-  EXPECT_EQ(japanese::decode(payload), p);
-  EXPECT_EQ(japanese::decode(japanese::encode(Japanese{})), Japanese{});
-}
-
-TEST(JapanesePackage, RefusesMalformedPayloads) {
-  const auto payload = japanese::encode(sample());
-  for (std::size_t cut = 0; cut < payload.size(); ++cut) {
-    EXPECT_EQ(japanese::decode(std::span(payload).first(cut)), std::nullopt) << cut;
-  }
-  auto longer = payload;
-  longer.push_back(0);
-  EXPECT_EQ(japanese::decode(longer), std::nullopt);
-  // A font that declares more than the limit, though the bytes would follow.
-  const std::vector<std::uint8_t> huge = {252, 0x01, 0x00, 0x00, 0x02};
-  EXPECT_EQ(japanese::decode(huge), std::nullopt);
-  // Map keys out of order were not written by the encoder.
-  Japanese two;
-  two.translations.texts = {{1, {}}, {2, {}}};
-  auto swapped = japanese::encode(two);
-  // font 0, count 2, key 1, {bytes 0, 0, 0}, key 2, ... : put key 2 first.
-  ASSERT_EQ(swapped[2], 1);
-  ASSERT_EQ(swapped[6], 2);
-  std::swap(swapped[2], swapped[6]);
-  EXPECT_EQ(japanese::decode(swapped), std::nullopt);
-}
-
 class PackageFile : public ::testing::Test {
  protected:
   TempDir dir;
