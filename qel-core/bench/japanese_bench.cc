@@ -44,15 +44,16 @@ release::Release full_release(bool japanese) {
   std::map<std::uint32_t, kit::Bytes> system;
   for (std::uint32_t i = 0; i < 40; ++i) system[i] = table(japanese, i, 40);
   std::vector<std::array<std::uint8_t, 2>> characters;
-  for (std::uint8_t c = 0; c < 26; ++c) characters.push_back({0, static_cast<std::uint8_t>(0x41 + c)});
+  for (std::uint8_t c = 0; c < 26; ++c)
+    characters.push_back({0, static_cast<std::uint8_t>(0x41 + c)});
   r.system = release::system_sections(system, characters, 40);
   std::vector<std::vector<std::uint16_t>> names;
   for (std::uint16_t k = 0; k < 31; ++k) names.push_back({static_cast<std::uint16_t>(k % 26)});
   r.names = names;
   for (std::uint32_t f = 0; f < 120; ++f) r.fields.push_back(table(japanese, 100 + f, 60));
   r.menu_layout = table(japanese, 1, 50);
-  for (std::uint32_t u : {14u, 15u, 20u, 21u, 52u, 53u, 54u, 55u, 39u, 40u, 41u, 44u, 45u, 46u,
-                          47u, 48u, 49u, 50u, 51u}) {
+  for (std::uint32_t u : {14u, 15u, 20u, 21u, 52u, 53u, 54u, 55u, 39u, 40u, 41u, 44u, 45u, 46u, 47u,
+                          48u, 49u, 50u, 51u}) {
     r.menu_dialogs[u] = table(japanese, u, 30);
   }
   r.menu_messages = table(japanese, 2, 80);
@@ -126,8 +127,8 @@ BENCHMARK(BM_JapaneseRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Sha1sumOfBothImages(benchmark::State& state) {
   const Images& made = images();
-  const std::string command = "sha1sum '" + made.english.string() + "' '" +
-                              made.japanese.string() + "' > /dev/null";
+  const std::string command =
+      "sha1sum '" + made.english.string() + "' '" + made.japanese.string() + "' > /dev/null";
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) state.SkipWithError("sha1sum failed");
   }

@@ -58,8 +58,7 @@ GameRuntime::JapaneseAction take_result(std::shared_ptr<Waiting> waiting) {
     if (!waiting->install) return std::unexpected("Japanese text installation is not built in");
     const auto installed = waiting->install(runtime.memory(), **message);
     if (!installed) return std::unexpected(installed.error());
-    if (!*installed) return {};
-    record_identity(runtime, **installed);
+    if (*installed) record_identity(runtime, **installed);
     hand_to_drive(runtime, waiting->sources, **message);
     return {};
   };

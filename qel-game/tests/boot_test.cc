@@ -318,16 +318,16 @@ class JapaneseEndToEnd : public ::testing::Test {
     namespace release = kit::release;
     kit::TessaluneDisc english = kit::TessaluneDisc::standard();
     release::Release en;
-    en.battle_menus[0] = release::text_table(std::vector<kit::Bytes>{kit::Bytes(
-        std::begin(kEnglishText), std::end(kEnglishText))});
+    en.battle_menus[0] = release::text_table(
+        std::vector<kit::Bytes>{kit::Bytes(std::begin(kEnglishText), std::end(kEnglishText))});
     en.movies = {{.sectors = 200, .seed = 1}};
     release::add(english, en);
     kit::TessaluneDisc japanese = kit::TessaluneDisc::standard();
     japanese.word(0x80011000, 0x4A415031);  // its own boot executable
     release::Release jp;
     jp.font = release::font(2, 2, 1);
-    jp.battle_menus[0] = release::text_table(std::vector<kit::Bytes>{kit::Bytes(
-        std::begin(kJapaneseText), std::end(kJapaneseText))});
+    jp.battle_menus[0] = release::text_table(
+        std::vector<kit::Bytes>{kit::Bytes(std::begin(kJapaneseText), std::end(kJapaneseText))});
     jp.movies = {{.sectors = 203, .seed = 1}};
     release::add(japanese, jp);
     english_image = english.build();
@@ -368,7 +368,11 @@ class JapaneseEndToEnd : public ::testing::Test {
           if (text.back() == 0) return text;
         }
       }
-      if (k < key) low = mid + 1; else high = mid;
+      if (k < key) {
+        low = mid + 1;
+      } else {
+        high = mid;
+      }
     }
     return std::nullopt;
   }
@@ -421,7 +425,8 @@ TEST_F(JapaneseEndToEnd, ReadCachedInstalledAndServed) {
   auto& cd = const_cast<qel_core::devices::cd::Cd&>(drive_of(*booted));
   ASSERT_EQ(cd.japanese_media(1).size(), 1u);
   const qel_core::runtime::Substitution& movie = cd.japanese_media(1)[0];
-  const std::uint32_t past = (static_cast<std::uint32_t>(english_image.size() / 2352) + 74) / 75 * 75;
+  const std::uint32_t past =
+      (static_cast<std::uint32_t>(english_image.size() / 2352) + 74) / 75 * 75;
   EXPECT_EQ(movie.first, past);
   EXPECT_EQ(movie.english, (qel_core::runtime::FileEntry{movie_lba, 200 * 2336}));
   EXPECT_EQ(movie.lba, japanese_movie_lba);

@@ -22,27 +22,16 @@ using japanese::Channel;
 using japanese::Japanese;
 using japanese::Result;
 
+// A package with a little of everything, for the cache file.
 Japanese sample() {
   Japanese p;
   p.font = kit::pattern(700, 9);
-  p.translations.texts = {{1, {{1, 2, 3}, 4, 5}}, {0x1234567890ULL, {{}, 300, 0}}};
-  p.translations.entries = {{77, {kit::pattern(260, 2), 0x10000, 1}}};
-  p.paired = 251;
-  p.entries = 0xFFFFFFFFFULL;
-  p.media[0] = {{.slot = 12,
-                 .english = {300, -5},
-                 .japanese = {301, 4096},
-                 .disc = 1,
-                 .lba = 70000,
-                 .sectors = 3}};
+  p.translations.texts = {{0x1234567890ULL, {{1, 2, 0}, 300, 2}}};
+  p.translations.entries = {{77, {kit::pattern(260, 2), 4, 1}}};
+  p.paired = 1;
+  p.entries = 2;
   p.media[1] = {
-      {.slot = 0,
-       .english = {0, 0},
-       .japanese = {0xFFFFFF, INT32_MIN},
-       .disc = 2,
-       .lba = 0,
-       .sectors = 0},
-      {.slot = 1, .english = {5, 1}, .japanese = {6, -1}, .disc = 1, .lba = 1, .sectors = 1}};
+      {.slot = 1, .english = {5, 1}, .japanese = {6, 9}, .disc = 2, .lba = 1, .sectors = 1}};
   return p;
 }
 

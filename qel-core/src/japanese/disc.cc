@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "presentation/little_endian.h"
+
 namespace qel_core::japanese {
 
 namespace {
@@ -54,15 +56,15 @@ FileRange files(const Disc& disc, std::uint32_t directory) {
   const auto start = index.directory_start(directory);
   if (!start) return {};
   // A damaged header can name two billion files; none lies past the table's end.
-  const std::uint64_t past_table = index.records.size() + 1 - std::min<std::uint64_t>(*start, index.records.size() + 1);
+  const std::uint64_t past_table =
+      index.records.size() + 1 - std::min<std::uint64_t>(*start, index.records.size() + 1);
   if (const auto first = index.file(directory, 1);
       first && first->lba != kEmptyLba && first->size < 0) {
     const std::uint64_t last = static_cast<std::uint64_t>(-std::int64_t{first->size}) + 1;
     return {2, static_cast<std::uint32_t>(std::min(last, past_table))};
   }
   std::uint64_t next = index.records.size() + 1;
-  for (std::size_t d = 0; d < qel_disc::index::kDirectories && d < index.directories.size();
-       ++d) {
+  for (std::size_t d = 0; d < qel_disc::index::kDirectories && d < index.directories.size(); ++d) {
     const std::uint16_t value = index.directories[d];
     if (value != kNoDirectory && value > *start && value < next) next = value;
   }
@@ -73,8 +75,7 @@ FileRange files(const Disc& disc, std::uint32_t directory) {
 // length, also within a copy.
 std::optional<Bytes> unpack(std::span<const std::uint8_t> packed) {
   if (packed.size() < 4) return std::nullopt;
-  const std::size_t length = packed[0] | std::size_t{packed[1]} << 8 |
-                             std::size_t{packed[2]} << 16 | std::size_t{packed[3]} << 24;
+  const std::size_t length = presentation::u32_at(packed, 0);
   if (length > kUnpackLimit) return std::nullopt;
   Bytes out;
   out.reserve(length);

@@ -74,12 +74,13 @@ void add_movies(std::vector<Substitution>& out, const Disc& english, Placement& 
     if (entry == found->second.end()) continue;
     const auto at = placement.place(record->lba, e, entry->sectors);
     if (!at) continue;
-    out.push_back({.slot = *english.slot(kMovieDirectory, n),
-                   .english = *record,
-                   .japanese = {*at, entry->record.size},
-                   .disc = entry->disc,
-                   .lba = entry->record.lba,
-                   .sectors = static_cast<std::uint32_t>(std::max<std::uint64_t>(e, entry->sectors))});
+    out.push_back(
+        {.slot = *english.slot(kMovieDirectory, n),
+         .english = *record,
+         .japanese = {*at, entry->record.size},
+         .disc = entry->disc,
+         .lba = entry->record.lba,
+         .sectors = static_cast<std::uint32_t>(std::max<std::uint64_t>(e, entry->sectors))});
   }
 }
 

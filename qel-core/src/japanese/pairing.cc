@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <array>
 
+#include "presentation/little_endian.h"
+
 namespace qel_core::japanese {
 
 namespace {
+
+using presentation::u16_at;
 
 using Span = std::span<const std::uint8_t>;
 
@@ -15,10 +19,6 @@ constexpr std::array<std::uint32_t, 13> kControlWidths{36, 36, 16, 36, 36, 36, 1
 
 std::uint32_t control_width(std::uint8_t code) {
   return code >= 3 && code <= 15 ? kControlWidths[code - 3] : 0;
-}
-
-std::uint16_t u16_at(Span b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
 }
 
 enum class Move : std::uint8_t { Diagonal, Up, Left };
@@ -227,8 +227,10 @@ void Pairing::table(const TableKey& key, Span english, const Bytes* japanese) {
     Encoded encoded = transcode(*t, narrow_);
     if (field) {
       const std::size_t at = 4 + 2 * (jp.offsets.size() + j);
-      if (at < japanese->size()) encoded.columns = std::max<std::uint32_t>(encoded.columns, (*japanese)[at]);
-      if (at + 1 < japanese->size()) encoded.rows = std::max<std::uint32_t>(encoded.rows, (*japanese)[at + 1]);
+      if (at < japanese->size())
+        encoded.columns = std::max<std::uint32_t>(encoded.columns, (*japanese)[at]);
+      if (at + 1 < japanese->size())
+        encoded.rows = std::max<std::uint32_t>(encoded.rows, (*japanese)[at + 1]);
     }
     add(*e, locale::place_key(*e, static_cast<std::uint16_t>(i), en.offsets[i], count),
         std::move(encoded));

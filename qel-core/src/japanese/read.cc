@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "presentation/little_endian.h"
 #include "qel_core/japanese/disc.h"
 #include "qel_core/japanese/media.h"
 #include "qel_core/japanese/pairing.h"
@@ -11,11 +12,9 @@ namespace qel_core::japanese {
 
 namespace {
 
-using Opened = std::array<std::optional<Disc>, 2>;
+using presentation::u16_at;
 
-std::uint16_t u16_at(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
-}
+using Opened = std::array<std::optional<Disc>, 2>;
 
 std::expected<void, std::string> open_all(const Sources& sources, Opened& opened) {
   for (std::size_t k = 0; k < sources.size(); ++k) {
@@ -61,7 +60,8 @@ bool usable_font(std::span<const std::uint8_t> font) {
   }
   const std::int64_t table =
       std::int64_t{u16_at(font, font::kOneByteTable)} + u16_at(font, font::kOneByteTableBytes);
-  const std::int64_t area = std::max<std::int64_t>(static_cast<std::int64_t>(font.size()) - table, 0);
+  const std::int64_t area =
+      std::max<std::int64_t>(static_cast<std::int64_t>(font.size()) - table, 0);
   return area >= 1 && area <= static_cast<std::int64_t>(font::kMostPages * font::kPageBytes);
 }
 

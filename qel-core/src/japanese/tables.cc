@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <array>
 
+#include "presentation/little_endian.h"
+
 namespace qel_core::japanese {
 
 namespace {
+
+using presentation::u16_at;
+using presentation::u32_at;
 
 using Span = std::span<const std::uint8_t>;
 
@@ -15,16 +20,9 @@ constexpr std::size_t kFieldLimitAt = 296;
 constexpr std::size_t kFieldTextsAt = 332;
 constexpr std::size_t kFieldSlack = 64;
 
-std::uint32_t u32_at(Span b, std::size_t at) {
-  return b[at] | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16 |
-         std::uint32_t{b[at + 3]} << 24;
+std::uint64_t round_up(std::uint64_t n) {
+  return (n + kSectorData - 1) / kSectorData * kSectorData;
 }
-
-std::uint16_t u16_at(Span b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
-}
-
-std::uint64_t round_up(std::uint64_t n) { return (n + kSectorData - 1) / kSectorData * kSectorData; }
 
 // A sectioned file: a u32 count, then count u32 offsets from the file's start.
 struct Sectioned {

@@ -1,9 +1,9 @@
+#include "qel_core/locale/japanese_block.h"
+
 #include <openssl/sha.h>
 
 #include <algorithm>
 #include <cstring>
-
-#include "qel_core/locale/japanese_block.h"
 
 namespace qel_core::locale {
 
@@ -13,7 +13,9 @@ void put_u32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value
   for (int k = 0; k < 4; k++) out[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
 }
 
-std::uint8_t capped(std::uint32_t value) { return static_cast<std::uint8_t>(std::min(value, 255u)); }
+std::uint8_t capped(std::uint32_t value) {
+  return static_cast<std::uint8_t>(std::min(value, 255u));
+}
 
 // Writes one record a text at `record` and appends its bytes to the block.
 void put_records(std::vector<std::uint8_t>& block, std::uint32_t address,
@@ -61,7 +63,8 @@ std::vector<std::uint8_t> japanese_block(const japanese::Japanese& package, std:
   put_u32(block, 12, static_cast<std::uint32_t>(t.texts.size()));
   put_u32(block, 16, at(entries));
   put_u32(block, 20, static_cast<std::uint32_t>(t.entries.size()));
-  std::copy(package.font.begin(), package.font.end(), block.begin() + static_cast<std::ptrdiff_t>(font));
+  std::copy(package.font.begin(), package.font.end(),
+            block.begin() + static_cast<std::ptrdiff_t>(font));
   put_records(block, address, t.texts, texts);
   put_records(block, address, t.entries, entries);
   return block;

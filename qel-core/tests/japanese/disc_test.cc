@@ -82,7 +82,8 @@ TEST(JapaneseDisc, AnUnreadableIndexGivesTheReadersMessage) {
   image->failing.insert(30);
   const auto opened = Disc::open(*image);
   ASSERT_FALSE(opened.has_value());
-  EXPECT_EQ(opened.error(), qel_disc::source::Error::out_of_range(30, 1, image->sector_count()).message());
+  EXPECT_EQ(opened.error(),
+            qel_disc::source::Error::out_of_range(30, 1, image->sector_count()).message());
 }
 
 struct UnpackCase {

@@ -1,8 +1,7 @@
-#include "qel_core/locale/japanese_block.h"
-
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "qel_core/locale/japanese_block.h"
 #include "qel_testkit/game_memory/fenced_memory.h"
 #include "qel_testkit/game_memory/module_memory.h"
 #include "qel_testkit/game_memory/refusing_memory.h"
@@ -105,8 +104,8 @@ TEST(JapaneseBlock, RefusedWrites) {
   qel_testkit::game_memory::FencedMemory fenced(memory.memory());
   fenced.fence(0x20000050, 1);
   const auto got = locale::install_japanese(fenced, sample(), package_of(64));
-  EXPECT_EQ(got, std::unexpected(std::string(
-                     "game memory access 0x20000040+0x5e is out of bounds")));
+  EXPECT_EQ(got,
+            std::unexpected(std::string("game memory access 0x20000040+0x5e is out of bounds")));
   EXPECT_EQ(memory.memory().read_u32(0x20000000), 0x32434C51u);
   EXPECT_FALSE(locale::japanese_installed(memory.memory()));
   // The block word names a block, yet no package stands there.

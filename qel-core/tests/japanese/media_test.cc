@@ -97,12 +97,30 @@ TEST(JapaneseMedia, FilesPlacedPastTheImageStartAtTheNextSecond) {
   EXPECT_EQ(round75(300'000), 300'000u);
 }
 
+TEST(JapaneseMedia, NothingIsPlacedWhereTheFileTableCannotPointAtIt) {
+  // The game's file table keeps 24-bit start sectors: an image of 16,777,200 sectors leaves room
+  // for one more file start, at 16,777,200; the next would lie at 16,777,425.
+  kit::TessaluneDisc disc = kit::TessaluneDisc::standard();
+  release::Release r;
+  r.movies = {
+      {.sectors = 200, .seed = 1}, {.sectors = 200, .seed = 2}, {.sectors = 200, .seed = 3}};
+  release::add(disc, r);
+  const Side english = side(disc, 16'777'200);
+  const Side japanese = with_movies(
+      {{.sectors = 201, .seed = 1}, {.sectors = 201, .seed = 2}, {.sectors = 200, .seed = 3}});
+  const auto got =
+      substitutions(*english.disc, 1, nullptr, movie_catalogue({&*japanese.disc, nullptr}));
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].japanese.lba, 16'777'200u);
+  EXPECT_EQ(got[1].japanese.lba, english.disc->record(25, 3)->lba);  // it fits in its own place
+}
+
 TEST(JapaneseMedia, TheFirstCloseEnoughOfASignatureIsTaken) {
   const Side english = with_movies({{.sectors = 1000, .seed = 1}, {.sectors = 1100, .seed = 1}});
   const Side one = with_movies({{.sectors = 1000, .seed = 1}});
   const Side two = with_movies({{.sectors = 1100, .seed = 1}});
-  const auto got = substitutions(*english.disc, 2, nullptr,
-                                 movie_catalogue({&*one.disc, &*two.disc}));
+  const auto got =
+      substitutions(*english.disc, 2, nullptr, movie_catalogue({&*one.disc, &*two.disc}));
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].disc, 1u);
   EXPECT_EQ(got[1].disc, 2u);  // 1,000 is too far from 1,100: the next entry is tried
@@ -147,8 +165,8 @@ TEST(JapaneseMedia, ALargerSoundBankMovesPastTheImage) {
   std::copy_n("seds", 4, jp.begin() + 2000);
   const Side english = with_movies({{.sectors = 300, .seed = 1}}, {en});
   const Side japanese = with_movies({{.sectors = 303, .seed = 1}}, {jp});
-  const auto got = substitutions(*english.disc, 1, &*japanese.disc,
-                                 movie_catalogue({&*japanese.disc, nullptr}));
+  const auto got =
+      substitutions(*english.disc, 1, &*japanese.disc, movie_catalogue({&*japanese.disc, nullptr}));
   ASSERT_EQ(got.size(), 2u);  // the movie first, then the bank
   const std::uint64_t next = round75(english.image->sector_count());
   EXPECT_EQ(got[0].japanese.lba, next);

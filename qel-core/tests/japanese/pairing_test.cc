@@ -77,7 +77,8 @@ std::uint64_t plain(const kit::Bytes& t) { return locale::fnv1a64(t); }
 TEST(JapanesePairing, UnequalCountsOutsideFieldsPairNothingYetCount) {
   Pairing pairing(Narrow{});
   std::vector<kit::Bytes> en;
-  for (std::uint8_t k = 0; k < 10; ++k) en.push_back(text({static_cast<std::uint8_t>(0xF0 + k % 2), k}));
+  for (std::uint8_t k = 0; k < 10; ++k)
+    en.push_back(text({static_cast<std::uint8_t>(0xF0 + k % 2), k}));
   const kit::Bytes jp = english_table(11, 0x20);
   const kit::Bytes table = release::text_table(en);
   pairing.table({"s", 3}, table, &jp);
@@ -138,8 +139,8 @@ TEST(JapanesePairing, FieldTablesAlignBySpeakerAndTakeTheWindow) {
   en_names[5] = text({0x51});
   Pairing pairing(Narrow{0xFF, 0});
   pairing.names(en_names, std::vector<kit::Bytes>(31, text({})));
-  const kit::Bytes en = release::text_table(
-      std::vector<kit::Bytes>{text({0x50, 1, 0x41}), text({0x51, 1, 0x42})});
+  const kit::Bytes en =
+      release::text_table(std::vector<kit::Bytes>{text({0x50, 1, 0x41}), text({0x51, 1, 0x42})});
   const std::vector<kit::Bytes> jp_texts{text({0x0F, 0x05, 2, 1, 0x30}), text({0x31}),
                                          text({0x0F, 0x05, 5, 1, 0x32})};
   const std::array<std::uint8_t, 2> windows[] = {{40, 4}, {1, 1}, {1, 9}};

@@ -99,7 +99,9 @@ TEST(JapaneseReading, AnUnreadableIndexEndsTheReading) {
   images.english[1]->failing.insert(40);
   const auto got = images.read();
   ASSERT_FALSE(got.has_value());
-  EXPECT_EQ(got.error(), qel_disc::source::Error::out_of_range(40, 1, images.english[1]->sector_count()).message());
+  EXPECT_EQ(
+      got.error(),
+      qel_disc::source::Error::out_of_range(40, 1, images.english[1]->sector_count()).message());
 }
 
 TEST(JapaneseReading, FontChecks) {
@@ -114,14 +116,10 @@ TEST(JapaneseReading, FontChecks) {
   past.push_back(0);
   kit::Bytes none = release::font(0, 0, 0);
   const std::pair<kit::Bytes, bool> cases[] = {
-      {kFont, true},
-      {kit::Bytes(kFont.begin(), kFont.begin() + 13), false},
-      {with(4, 0xF9), false},
-      {with(12, 0x11), false},
-      {seven, true},
-      {past, false},
-      {none, false},
-      {with(2, 0xFFFF), false},  // the table ends past the font: no area
+      {kFont, true},          {kit::Bytes(kFont.begin(), kFont.begin() + 13), false},
+      {with(4, 0xF9), false}, {with(12, 0x11), false},
+      {seven, true},          {past, false},
+      {none, false},          {with(2, 0xFFFF), false},  // the table ends past the font: no area
   };
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     EXPECT_EQ(usable_font(cases[k].first), cases[k].second) << k;

@@ -11,7 +11,8 @@ namespace {
 kit::Bytes table_of(std::uint8_t seed, std::size_t texts = 2) {
   std::vector<kit::Bytes> list;
   for (std::size_t k = 0; k < texts; ++k) {
-    list.push_back(text({static_cast<std::uint8_t>(0x20 + seed), static_cast<std::uint8_t>(0x30 + k)}));
+    list.push_back(
+        text({static_cast<std::uint8_t>(0x20 + seed), static_cast<std::uint8_t>(0x30 + k)}));
   }
   return release::text_table(list);
 }
@@ -49,11 +50,11 @@ TEST(JapaneseTextTables, EveryPlaceOfTheTableIsRead) {
   const Opened opened = open(disc);
   const TextTables got = text_tables(*opened.disc);
   const TableMap expected = {
-      {{"ba", 15}, table_of(9)},  {{"ba", 37}, table_of(10)}, {{"be", 0}, table_of(15)},
-      {{"be", 1}, table_of(16)},  {{"bm", 1}, table_of(13)},  {{"bm", 3}, table_of(14)},
-      {{"en", 2}, table_of(11)},  {{"en", 4}, table_of(12)},  {{"f", 0}, table_of(3)},
-      {{"f", 1}, table_of(4)},    {{"md", 14}, table_of(6)},  {{"md", 51}, table_of(7)},
-      {{"ml", 3}, table_of(5)},   {{"mm", 0}, table_of(8)},   {{"mw", 3}, table_of(17)},
+      {{"ba", 15}, table_of(9)},  {{"ba", 37}, table_of(10)},  {{"be", 0}, table_of(15)},
+      {{"be", 1}, table_of(16)},  {{"bm", 1}, table_of(13)},   {{"bm", 3}, table_of(14)},
+      {{"en", 2}, table_of(11)},  {{"en", 4}, table_of(12)},   {{"f", 0}, table_of(3)},
+      {{"f", 1}, table_of(4)},    {{"md", 14}, table_of(6)},   {{"md", 51}, table_of(7)},
+      {{"ml", 3}, table_of(5)},   {{"mm", 0}, table_of(8)},    {{"mw", 3}, table_of(17)},
       {{"wa", 43}, table_of(18)}, {{"wa", 219}, table_of(19)},
   };
   // The system file's other sections are empty tables of their own.
@@ -92,7 +93,7 @@ TEST(JapaneseTextTables, SystemFileOfTwentyEightSections) {
   }();
   ASSERT_EQ(names.size(), 31u);
   EXPECT_EQ(names[0], text({0x41, 0xF8, 0x05, 0x41}));  // b0 0 gives one byte, else two
-  EXPECT_EQ(names[1], text({}));                         // first index 15
+  EXPECT_EQ(names[1], text({}));                        // first index 15
   EXPECT_EQ(names[2], text({0xF8, 0x05}));
   EXPECT_EQ(names[30], text({}));
 }
@@ -209,8 +210,8 @@ TEST(JapaneseTextTables, TextsOfATable) {
   EXPECT_EQ(entries(second), std::nullopt);
   EXPECT_EQ(entries(bytes({0xFF, 0xFF, 0, 0, 4, 0})), std::nullopt);
   EXPECT_EQ(entries(bytes({0, 0, 0})), std::nullopt);
-  EXPECT_EQ(entries(bytes({1, 0, 0, 0, 8, 0})), std::nullopt);      // second offset missing
-  EXPECT_EQ(entries(bytes({0, 0, 0, 0, 6, 0})), std::nullopt);      // offset at the end
+  EXPECT_EQ(entries(bytes({1, 0, 0, 0, 8, 0})), std::nullopt);  // second offset missing
+  EXPECT_EQ(entries(bytes({0, 0, 0, 0, 6, 0})), std::nullopt);  // offset at the end
   EXPECT_EQ(entries(bytes({0, 0, 0, 0, 6, 0, 0})), (std::vector<std::uint16_t>{6}));
 }
 

@@ -31,7 +31,8 @@ Bytes packed_sections(const std::map<std::uint32_t, Bytes>& tables, std::uint32_
   }
   out.resize((out.size() + 2047) / 2048 * 2048, 0);
   for (std::uint32_t u = 0; u < count; ++u) {
-    if (!tables.contains(u)) put_le(out, 4 + 4 * std::size_t{u}, static_cast<std::uint32_t>(out.size()), 4);
+    if (!tables.contains(u))
+      put_le(out, 4 + 4 * std::size_t{u}, static_cast<std::uint32_t>(out.size()), 4);
   }
   return out;
 }
@@ -103,7 +104,8 @@ void lay_out_fields(Layout& layout, const Release& r) {
 
 }  // namespace
 
-Bytes text_table(std::span<const Bytes> texts, std::span<const std::array<std::uint8_t, 2>> windows) {
+Bytes text_table(std::span<const Bytes> texts,
+                 std::span<const std::array<std::uint8_t, 2>> windows) {
   const std::size_t n = texts.size();
   Bytes out(4 + 2 * n + 2 * windows.size(), 0);
   put_le(out, 0, static_cast<std::uint32_t>(n - 1), 2);

@@ -95,8 +95,7 @@ TessaluneDisc& TessaluneDisc::file(std::uint32_t directory, Bytes data) {
   return *this;
 }
 
-TessaluneDisc& TessaluneDisc::entry(std::uint32_t directory, std::uint32_t lba,
-                                    std::int32_t size) {
+TessaluneDisc& TessaluneDisc::entry(std::uint32_t directory, std::uint32_t lba, std::int32_t size) {
   files_[directory].push_back({.fixed = true, .lba = lba, .size = size});
   return *this;
 }
@@ -238,7 +237,7 @@ std::uint32_t TessaluneDisc::sector_of(std::uint32_t directory, std::uint32_t nu
       number > it->second.size()) {
     return 0;
   }
-  const Placed& file = placed()[values[directory] - 1 + number - 1];
+  const Placed file = placed()[values[directory] - 1 + number - 1];
   return file.entry->fixed ? file.entry->lba : file.sector;
 }
 

@@ -44,8 +44,7 @@ class Pairing {
 
   // A slot's default names, which its field tables' English speakers are then told by.
   void names(std::span<const Bytes> english, std::span<const Bytes> japanese);
-  void table(const TableKey& key, std::span<const std::uint8_t> english,
-             const Bytes* japanese);
+  void table(const TableKey& key, std::span<const std::uint8_t> english, const Bytes* japanese);
   Translations choose() const;
 
   std::uint64_t paired() const { return paired_; }

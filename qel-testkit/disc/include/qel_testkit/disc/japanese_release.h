@@ -38,8 +38,8 @@ std::vector<Bytes> system_sections(const std::map<std::uint32_t, Bytes>& tables,
 
 // The files one disc carries; each is placed at its own directory and file number.
 struct Release {
-  std::optional<Bytes> font;                         // directory 1, file 6, packed
-  std::optional<std::vector<Bytes>> system;          // directory 1, file 7: sections, packed
+  std::optional<Bytes> font;                 // directory 1, file 6, packed
+  std::optional<std::vector<Bytes>> system;  // directory 1, file 7: sections, packed
   std::optional<std::vector<std::vector<std::uint16_t>>> names;  // directory 16, file 3
   std::vector<Bytes> fields;                         // directory 4: header 183, files 184 + 2k
   std::optional<Bytes> menu_layout;                  // directory 16, file 1, section 3
