@@ -279,6 +279,22 @@ TEST_F(BootJapanese, ReaderDeliversThePackageWhenFirstNeeded) {
   EXPECT_TRUE(fs::exists(data / "cache" / "japanese"));
 }
 
+TEST_F(BootJapanese, ThePackageThatDidNotFitStillHandsTheDriveItsDiscs) {
+  const auto one = discs.put(images.path(), "disc1.bin", 1);
+  discs.put(images.path(), "jp2.bin", 4);
+  BootParts refused = parts();
+  refused.japanese.install = [](qel_core::memory::GameMemory&, const japanese::Japanese&)
+      -> std::expected<std::optional<std::string>, std::string> { return std::nullopt; };
+  auto booted = run(one, {}, refused);
+  ASSERT_TRUE(booted.has_value()) << booted.error();
+  EXPECT_FALSE(drive_of(*booted).has_japanese_media());
+  booted->game.runtime().require_japanese();
+  EXPECT_TRUE(drive_of(*booted).has_japanese_media());
+  EXPECT_EQ(std::ranges::count_if(booted->game.runtime().identity.packages,
+                                  [](const std::string& p) { return p.starts_with("japanese "); }),
+            0);
+}
+
 TEST_F(BootJapanese, FailedReadingBecomesTheRuntimesNotice) {
   const auto one = discs.put(images.path(), "disc1.bin", 1);
   discs.put(images.path(), "jp1.bin", 3);
