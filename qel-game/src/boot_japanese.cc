@@ -19,10 +19,35 @@ struct Waiting {
 
 constexpr std::string_view kIdentityPrefix = "japanese ";
 
-void record_identity(GameRuntime& runtime, const std::string& text) {
+void record_identity(GameRuntime& runtime, const std::string& identity) {
   auto& packages = runtime.identity.packages;
   std::erase_if(packages, [](const std::string& p) { return p.starts_with(kIdentityPrefix); });
-  packages.push_back(std::string(kIdentityPrefix) + text);
+  packages.push_back(identity);
+}
+
+qel_core::runtime::Substitution drive_substitution(const japanese::Substitution& s) {
+  return {.first = s.japanese.lba,
+          .sectors = s.sectors,
+          .disc = s.disc,
+          .lba = s.lba,
+          .slot = static_cast<std::uint32_t>(s.slot),
+          .english = {s.english.lba, static_cast<std::uint32_t>(s.english.size)},
+          .japanese_size = static_cast<std::uint32_t>(s.japanese.size)};
+}
+
+// The CD drive takes the Japanese discs and the package's substitutions; they apply once the
+// Japanese voices are chosen.
+void hand_to_drive(GameRuntime& runtime, Sources& sources, const japanese::Japanese& package) {
+  qel_core::runtime::CdPort* cd = runtime.services().devices.cd.get();
+  if (!cd) return;
+  qel_core::runtime::JapaneseMedia media;
+  for (auto& [number, source] : sources) {
+    media.discs.emplace_back(static_cast<std::uint8_t>(number), std::move(source));
+  }
+  for (std::size_t d = 0; d < media.substitutions.size(); ++d) {
+    for (const auto& s : package.media[d]) media.substitutions[d].push_back(drive_substitution(s));
+  }
+  cd->set_japanese(std::move(media));
 }
 
 GameRuntime::JapaneseAction take_result(std::shared_ptr<Waiting> waiting) {
@@ -34,8 +59,7 @@ GameRuntime::JapaneseAction take_result(std::shared_ptr<Waiting> waiting) {
     const auto installed = waiting->install(runtime.memory(), **message);
     if (!installed) return std::unexpected(installed.error());
     if (*installed) record_identity(runtime, **installed);
-    // The CD drive takes the Japanese discs and the package's media here once it offers them a
-    // door; until then the sources stay with this action.
+    hand_to_drive(runtime, waiting->sources, **message);
     return {};
   };
 }

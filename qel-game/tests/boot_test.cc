@@ -7,6 +7,8 @@
 #include "qel_core/presentation.h"
 #include "qel_disc/source.h"
 #include "qel_testkit/bios_image.h"
+#include "qel_testkit/disc/japanese_release.h"
+#include "qel_testkit/disc/tessalune_disc.h"
 
 namespace qel_game::testing {
 namespace {
@@ -269,7 +271,7 @@ class BootJapanese : public Boot {
     p.japanese.install = [this](qel_core::memory::GameMemory&, const japanese::Japanese& package)
         -> std::expected<std::optional<std::string>, std::string> {
       installed = package.font.size();
-      return std::optional<std::string>("ja-font-3");
+      return std::optional<std::string>("japanese ja-font-3");
     };
     return p;
   }
@@ -295,14 +297,30 @@ TEST_F(BootJapanese, ReaderDeliversThePackageWhenFirstNeeded) {
   EXPECT_TRUE(fs::exists(data / "cache" / "japanese"));
 }
 
+TEST_F(BootJapanese, ThePackageThatDidNotFitStillHandsTheDriveItsDiscs) {
+  const auto one = discs.put(images.path(), "disc1.bin", 1);
+  discs.put(images.path(), "jp2.bin", 4);
+  BootParts refused = parts();
+  refused.japanese.install = [](qel_core::memory::GameMemory&, const japanese::Japanese&)
+      -> std::expected<std::optional<std::string>, std::string> { return std::nullopt; };
+  auto booted = run(one, {}, refused);
+  ASSERT_TRUE(booted.has_value()) << booted.error();
+  EXPECT_FALSE(drive_of(*booted).has_japanese_media());
+  booted->game.runtime().require_japanese();
+  EXPECT_TRUE(drive_of(*booted).has_japanese_media());
+  EXPECT_EQ(std::ranges::count_if(booted->game.runtime().identity.packages,
+                                  [](const std::string& p) { return p.starts_with("japanese "); }),
+            0);
+}
+
 TEST_F(BootJapanese, FailedReadingBecomesTheRuntimesNotice) {
   const auto one = discs.put(images.path(), "disc1.bin", 1);
   discs.put(images.path(), "jp1.bin", 3);
-  auto booted = run(one);  // no reading built in
+  auto booted = run(one);  // the system's own reading: the disc holds no font
   ASSERT_TRUE(booted.has_value()) << booted.error();
   booted->game.runtime().require_japanese();
   EXPECT_EQ(booted->game.runtime().services().locale_notice,
-            "Japanese discs not used: Japanese text reading is not built in");
+            "Japanese discs not used: no Japanese disc gives the Japanese release's font");
 }
 
 TEST_F(BootJapanese, ReaderIsJoinedWhenTheGameGoes) {
@@ -320,6 +338,154 @@ TEST_F(BootJapanese, ReaderIsJoinedWhenTheGameGoes) {
     ASSERT_TRUE(booted.has_value());
   }
   EXPECT_TRUE(finished);
+}
+
+
+// The game's disc 1 and the Japanese release's disc 1 beside it, both of the test kit's making:
+// a battle menu text each and a movie with the same pictures, the Japanese one longer.
+class JapaneseEndToEnd : public ::testing::Test {
+ protected:
+  static constexpr std::uint8_t kEnglishText[] = {0x41, 0x42, 0x00};
+  static constexpr std::uint8_t kJapaneseText[] = {0x20, 0xF8, 0x03, 0x00};
+
+  JapaneseEndToEnd() {
+    namespace release = kit::release;
+    kit::TessaluneDisc english = kit::TessaluneDisc::standard();
+    release::Release en;
+    en.battle_menus[0] = release::text_table(
+        std::vector<kit::Bytes>{kit::Bytes(std::begin(kEnglishText), std::end(kEnglishText))});
+    en.movies = {{.sectors = 200, .seed = 1}};
+    release::add(english, en);
+    kit::TessaluneDisc japanese = kit::TessaluneDisc::standard();
+    japanese.word(0x80011000, 0x4A415031);  // its own boot executable
+    release::Release jp;
+    jp.font = release::font(2, 2, 1);
+    jp.battle_menus[0] = release::text_table(
+        std::vector<kit::Bytes>{kit::Bytes(std::begin(kJapaneseText), std::end(kJapaneseText))});
+    jp.movies = {{.sectors = 203, .seed = 1}};
+    release::add(japanese, jp);
+    english_image = english.build();
+    japanese_image = japanese.build();
+    identify::KnownTable table;
+    table.discs[0] = qel_testkit::known_disc(english.executable(), english_image);
+    table.japanese_executable_sha256[0] = identify::hex(identify::sha256(japanese.executable()));
+    identify::set_known_table(table);
+    kit::write_file(images / "Tessalune (Disc 1).bin", english_image);
+    kit::write_file(images / "Tessalune (Japanese).bin", japanese_image);
+    movie_lba = english.sector_of(25, 1);
+    japanese_movie_lba = japanese.sector_of(25, 1);
+  }
+  ~JapaneseEndToEnd() override { identify::set_known_table({}); }
+
+  std::expected<boot::Booted, std::string> start(const BootParts& parts = {}) {
+    ::testing::internal::CaptureStderr();
+    auto booted = boot(images / "Tessalune (Disc 1).bin", {}, parts);
+    ::testing::internal::GetCapturedStderr();
+    return booted;
+  }
+
+  // The game program's plain lookup: a binary search of the block's text table by key.
+  static std::optional<kit::Bytes> plain_lookup(boot::GameRuntime& runtime, std::uint64_t key) {
+    qel_core::memory::GameMemory& m = runtime.memory();
+    const std::uint32_t block = m.read_u32(0x20000014).value_or(0);
+    if (block == 0) return std::nullopt;
+    const std::uint32_t table = *m.read_u32(block + 8);
+    std::uint32_t low = 0, high = *m.read_u32(block + 12);
+    while (low < high) {
+      const std::uint32_t mid = (low + high) / 2;
+      const std::uint32_t at = table + 16 * mid;
+      const std::uint64_t k = *m.read_u32(at) | std::uint64_t{*m.read_u32(at + 4)} << 32;
+      if (k == key) {
+        kit::Bytes text;
+        for (std::uint32_t p = *m.read_u32(at + 8);; ++p) {
+          text.push_back(*m.read_u8(p));
+          if (text.back() == 0) return text;
+        }
+      }
+      if (k < key) {
+        low = mid + 1;
+      } else {
+        high = mid;
+      }
+    }
+    return std::nullopt;
+  }
+
+  // A raw sector as the drive delivers it, read with a Setloc and ReadN.
+  static kit::Bytes drive_sector(qel_core::devices::cd::Cd& cd, std::uint32_t sector) {
+    cd.mode = 0x20;  // whole sectors after the sync
+    cd.setloc = sector;
+    cd.command(0x06, {}, 0);
+    std::vector<qel_core::devices::Interrupt> pending;
+    for (int step = 0; step < 64; ++step) {
+      auto next = cd.take_next_event();
+      if (!next) break;
+      cd.run_event(next->time, next->seq, std::move(next->event), pending);
+      while (auto irq = cd.take_interrupt()) {
+        if (irq->first == 1) return cd.buffer;  // data ready
+      }
+    }
+    return {};
+  }
+
+  TempDir images;
+  TempDir data;
+  DataDirectory env{data.path()};
+  kit::Bytes english_image;
+  kit::Bytes japanese_image;
+  std::uint32_t movie_lba = 0;
+  std::uint32_t japanese_movie_lba = 0;
+};
+
+TEST_F(JapaneseEndToEnd, ReadCachedInstalledAndServed) {
+  auto booted = start();
+  ASSERT_TRUE(booted.has_value()) << booted.error();
+  boot::GameRuntime& runtime = booted->game.runtime();
+  ASSERT_TRUE(runtime.japanese());
+  EXPECT_FALSE(qel_core::locale::japanese_installed(runtime.memory()));
+  booted->game.session->apply_language(qel_core::locale::Language::Japanese);
+  EXPECT_EQ(runtime.services().locale_notice.value_or("").find("Japanese"), std::string::npos)
+      << *runtime.services().locale_notice;
+  ASSERT_TRUE(qel_core::locale::japanese_installed(runtime.memory()));
+  EXPECT_EQ(std::ranges::count_if(runtime.identity.packages,
+                                  [](const std::string& p) { return p.starts_with("japanese "); }),
+            1);
+  // The paired text, in the installed font's codes.
+  EXPECT_EQ(plain_lookup(runtime, qel_core::fnv1a64(kEnglishText)),
+            (kit::Bytes{0xF0, 0x20, 0xF1, 0x03, 0x00}));
+
+  // The Japanese movie is longer, so the game finds it past the English image's end; the drive
+  // serves it from the Japanese image with the English disc's position in its header.
+  auto& cd = const_cast<qel_core::devices::cd::Cd&>(drive_of(*booted));
+  ASSERT_EQ(cd.japanese_media(1).size(), 1u);
+  const qel_core::runtime::Substitution& movie = cd.japanese_media(1)[0];
+  const std::uint32_t past =
+      (static_cast<std::uint32_t>(english_image.size() / 2352) + 74) / 75 * 75;
+  EXPECT_EQ(movie.first, past);
+  EXPECT_EQ(movie.english, (qel_core::runtime::FileEntry{movie_lba, 200 * 2336}));
+  EXPECT_EQ(movie.lba, japanese_movie_lba);
+  cd.set_japanese_active(true);
+  const kit::Bytes got = drive_sector(cd, past + 5);
+  ASSERT_EQ(got.size(), 2340u);
+  const auto bcd = qel_core::devices::cd::bcd_position(past + 5 + 150);
+  EXPECT_EQ(kit::Bytes(got.begin(), got.begin() + 3), kit::Bytes(bcd.begin(), bcd.end()));
+  const std::size_t raw = std::size_t{japanese_movie_lba + 5} * 2352;
+  EXPECT_TRUE(std::equal(got.begin() + 4, got.end(), japanese_image.begin() + raw + 16));
+  booted->game.japanese_reader->join();
+
+  // The next start takes the package from the cache: a reading would fail.
+  booted = std::unexpected("gone");
+  BootParts no_reading;
+  no_reading.japanese.read = [](auto, auto) -> japanese::Result {
+    return std::unexpected("read again");
+  };
+  auto again = start(no_reading);
+  ASSERT_TRUE(again.has_value()) << again.error();
+  again->game.session->apply_language(qel_core::locale::Language::Japanese);
+  EXPECT_EQ(again->game.runtime().services().locale_notice.value_or("").find("Japanese"),
+            std::string::npos);
+  EXPECT_EQ(plain_lookup(again->game.runtime(), qel_core::fnv1a64(kEnglishText)),
+            (kit::Bytes{0xF0, 0x20, 0xF1, 0x03, 0x00}));
 }
 
 }  // namespace

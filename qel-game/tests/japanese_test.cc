@@ -22,57 +22,17 @@ using japanese::Channel;
 using japanese::Japanese;
 using japanese::Result;
 
+// A package with a little of everything, for the cache file.
 Japanese sample() {
   Japanese p;
   p.font = kit::pattern(700, 9);
-  p.translations.texts = {{1, {{1, 2, 3}, 4, 5}}, {0x1234567890ULL, {{}, 300, 0}}};
-  p.translations.entries = {{77, {kit::pattern(260, 2), 0x10000, 1}}};
-  p.paired = 251;
-  p.entries = 0xFFFFFFFFFULL;
-  p.media[0] = {{.slot = 12,
-                 .english = {300, -5},
-                 .japanese = {301, 4096},
-                 .disc = 1,
-                 .lba = 70000,
-                 .sectors = 3}};
+  p.translations.texts = {{0x1234567890ULL, {{1, 2, 0}, 300, 2}}};
+  p.translations.entries = {{77, {kit::pattern(260, 2), 4, 1}}};
+  p.paired = 1;
+  p.entries = 2;
   p.media[1] = {
-      {.slot = 0,
-       .english = {0, 0},
-       .japanese = {0xFFFFFF, INT32_MIN},
-       .disc = 2,
-       .lba = 0,
-       .sectors = 0},
-      {.slot = 1, .english = {5, 1}, .japanese = {6, -1}, .disc = 1, .lba = 1, .sectors = 1}};
+      {.slot = 1, .english = {5, 1}, .japanese = {6, 9}, .disc = 2, .lba = 1, .sectors = 1}};
   return p;
-}
-
-TEST(JapanesePackage, RoundTrips) {
-  const Japanese p = sample();
-  const auto payload = japanese::encode(p);
-  EXPECT_EQ(japanese::decode(payload), p);
-  EXPECT_EQ(japanese::decode(japanese::encode(Japanese{})), Japanese{});
-}
-
-TEST(JapanesePackage, RefusesMalformedPayloads) {
-  const auto payload = japanese::encode(sample());
-  for (std::size_t cut = 0; cut < payload.size(); ++cut) {
-    EXPECT_EQ(japanese::decode(std::span(payload).first(cut)), std::nullopt) << cut;
-  }
-  auto longer = payload;
-  longer.push_back(0);
-  EXPECT_EQ(japanese::decode(longer), std::nullopt);
-  // A font that declares more than the limit, though the bytes would follow.
-  const std::vector<std::uint8_t> huge = {252, 0x01, 0x00, 0x00, 0x02};
-  EXPECT_EQ(japanese::decode(huge), std::nullopt);
-  // Map keys out of order were not written by the encoder.
-  Japanese two;
-  two.translations.texts = {{1, {}}, {2, {}}};
-  auto swapped = japanese::encode(two);
-  // font 0, count 2, key 1, {bytes 0, 0, 0}, key 2, ... : put key 2 first.
-  ASSERT_EQ(swapped[2], 1);
-  ASSERT_EQ(swapped[6], 2);
-  std::swap(swapped[2], swapped[6]);
-  EXPECT_EQ(japanese::decode(swapped), std::nullopt);
 }
 
 class PackageFile : public ::testing::Test {

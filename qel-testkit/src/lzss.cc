@@ -103,22 +103,14 @@ void put_u32(std::vector<std::uint8_t>& out, std::uint32_t value) {
   for (int i = 0; i < 4; i++) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
-}  // namespace
-
-std::vector<std::uint8_t> pack(std::span<const std::uint8_t> data) {
-  std::vector<std::uint8_t> bytes(data.begin(), data.end());
-  std::vector<Item> items = match(bytes);
-  while (items.size() % kGroup != 0) {
-    if (split_one(items)) continue;
-    items.push_back({bytes.size(), 0, 1});
-    bytes.push_back(0);
-  }
+std::vector<std::uint8_t> write(const std::vector<std::uint8_t>& bytes,
+                                const std::vector<Item>& items) {
   std::vector<std::uint8_t> out;
   put_u32(out, static_cast<std::uint32_t>(bytes.size()));
   for (std::size_t g = 0; g < items.size(); g += kGroup) {
     const std::size_t flag_at = out.size();
     out.push_back(0);
-    for (std::size_t k = 0; k < kGroup; k++) {
+    for (std::size_t k = 0; k < kGroup && g + k < items.size(); k++) {
       const Item& item = items[g + k];
       if (item.distance == 0) {
         out.push_back(bytes[item.position]);
@@ -131,6 +123,24 @@ std::vector<std::uint8_t> pack(std::span<const std::uint8_t> data) {
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> pack(std::span<const std::uint8_t> data) {
+  std::vector<std::uint8_t> bytes(data.begin(), data.end());
+  std::vector<Item> items = match(bytes);
+  while (items.size() % kGroup != 0) {
+    if (split_one(items)) continue;
+    items.push_back({bytes.size(), 0, 1});
+    bytes.push_back(0);
+  }
+  return write(bytes, items);
+}
+
+std::vector<std::uint8_t> pack_exact(std::span<const std::uint8_t> data) {
+  const std::vector<std::uint8_t> bytes(data.begin(), data.end());
+  return write(bytes, match(bytes));
 }
 
 }  // namespace qel_testkit::lzss

@@ -18,12 +18,6 @@ std::int16_t clamp16(std::int32_t value) {
 
 }  // namespace
 
-std::uint64_t JapaneseMedia::end(std::span<const Substitution> list) {
-  std::uint64_t end = 0;
-  for (const Substitution& s : list) end = std::max(end, std::uint64_t{s.first} + s.sectors);
-  return end;
-}
-
 std::span<const Substitution> Cd::japanese_media(std::uint8_t number) const {
   if (!japanese || number < 1 || number > 2) return {};
   return japanese->substitutions[number - 1];

@@ -4,13 +4,6 @@
 
 namespace qel_core::runtime::detail {
 
-namespace {
-
-constexpr std::uint32_t kPackageMagic = 0x32434C51;  // "QLC2"
-constexpr std::uint32_t kJapanesePlace = memory::kTranslationPackageBase + 0x14;
-
-}  // namespace
-
 std::string fiber_text(const char* format, std::uint32_t a, std::uint32_t b) {
   char text[96];
   std::snprintf(text, sizeof text, format, a, b);
@@ -21,12 +14,6 @@ std::string interrupt_suspended(std::uint32_t kind, const std::optional<Pending>
   char head[48];
   std::snprintf(head, sizeof head, "interrupt %u handler suspended (", kind);
   return head + describe(pending) + ")";
-}
-
-bool japanese_installed(memory::GameMemory& memory) {
-  const auto magic = memory.read_u32(memory::kTranslationPackageBase);
-  const auto place = memory.read_u32(kJapanesePlace);
-  return magic && *magic == kPackageMagic && place && *place != 0;
 }
 
 Subtitle subtitle(memory::GameMemory& memory, const Services& services) {

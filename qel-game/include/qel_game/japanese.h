@@ -19,7 +19,9 @@
 #include <utility>
 #include <vector>
 
-#include "qel_core/locale/translations.h"
+#include "qel_core/japanese/package.h"
+#include "qel_core/japanese/read.h"
+#include "qel_core/locale/japanese_block.h"
 #include "qel_core/memory.h"
 #include "qel_disc/beside.h"
 #include "qel_disc/index.h"
@@ -27,33 +29,13 @@
 
 namespace qel_game::japanese {
 
-// The package's texts as the text subsystem encodes them.
-using Encoded = qel_core::locale::Encoded;
-using Translations = qel_core::locale::Translations;
-
-// One English file replaced by a Japanese one.
-struct Substitution {
-  std::uint64_t slot = 0;  // a position in the English disc's file table
-  qel_disc::index::Record english;
-  qel_disc::index::Record japanese;
-  std::uint8_t disc = 0;  // Japanese disc 1 or 2
-  std::uint32_t lba = 0;
-  std::uint32_t sectors = 0;
-  bool operator==(const Substitution&) const = default;
-};
-
-struct Japanese {
-  std::vector<std::uint8_t> font;
-  Translations translations;
-  std::uint64_t paired = 0;
-  std::uint64_t entries = 0;
-  std::array<std::vector<Substitution>, 2> media;  // for English disc 1 and disc 2
-  bool operator==(const Japanese&) const = default;
-};
-
-std::vector<std::uint8_t> encode(const Japanese& package);
-// None when the payload is malformed, declares more than the limit or leaves bytes unread.
-std::optional<Japanese> decode(std::span<const std::uint8_t> payload);
+// The package, its one form in the core.
+using qel_core::japanese::decode;
+using qel_core::japanese::encode;
+using qel_core::japanese::Encoded;
+using qel_core::japanese::Japanese;
+using qel_core::japanese::Substitution;
+using qel_core::japanese::Translations;
 
 // The reader's one result: the package or the reason it could not be read.
 using Result = std::expected<Japanese, std::string>;
@@ -131,16 +113,19 @@ class Channel {
 using Sender = Channel<Result>::Sender;
 using Receiver = Channel<Result>::Receiver;
 
-// What the text subsystem supplies: reading the package from the discs (the game's disc 1 and
-// 2, then the Japanese disc 1 and 2, each possibly absent) and installing it into game memory
-// (its identifying text, none when it did not fit, or an error text). Absent ones refuse.
+// Reading the package from the discs (the game's disc 1 and 2, then the Japanese disc 1 and 2,
+// each possibly absent) and installing it into game memory (its identity, none when it did not
+// fit, or an error text): the text subsystem's own unless a test puts others in. Absent ones
+// refuse.
 struct Hooks {
-  using Sources = std::array<qel_disc::source::SectorSource*, 2>;
+  using Sources = qel_core::japanese::Sources;
   using Read = std::function<Result(Sources game, Sources japanese)>;
   using Install = std::function<std::expected<std::optional<std::string>, std::string>(
       qel_core::memory::GameMemory&, const Japanese&)>;
-  Read read;
-  Install install;
+  Read read = qel_core::japanese::read;
+  Install install = [](qel_core::memory::GameMemory& memory, const Japanese& package) {
+    return qel_core::locale::install_japanese(memory, package);
+  };
 };
 
 }  // namespace qel_game::japanese

@@ -42,6 +42,29 @@ std::map<std::uint32_t, std::uint32_t> cd_library_tables() {
   return words;
 }
 
+constexpr std::uint32_t kMovieSectorBytes = 2336;
+constexpr std::uint32_t kAudioEvery = 8;
+
+// A movie's first sectors: picture sectors (a 32-byte movie sector header from 0x0160, then
+// data of the seed and the picture's number), every eighth an XA audio sector.
+void movie_sectors(DiscBuilder& disc, std::uint32_t lba, const TessaluneDisc::Movie& movie) {
+  const std::uint32_t built = std::min(movie.sectors, movie.built);
+  std::uint32_t picture = 0;
+  for (std::uint32_t k = 0; k < built; ++k) {
+    if (!movie.pictures || k % kAudioEvery == kAudioEvery - 1) {
+      const Subheader audio{1, 1, submode::kAudio | submode::kForm2 | submode::kRealTime, 1};
+      disc.sector(lba + k, form2_sector(lba + k, audio, pattern(kForm2Data, movie.seed + k)));
+      continue;
+    }
+    Bytes data = pattern(kForm1Data, movie.seed * 7919 + picture);
+    data[0] = 0x60;
+    data[1] = 0x01;
+    const Subheader video{1, 0, submode::kVideo | submode::kData | submode::kRealTime, 0};
+    disc.sector(lba + k, form1_sector(lba + k, video, data));
+    picture += 1;
+  }
+}
+
 std::uint32_t sectors_of(std::size_t bytes) {
   return std::max<std::uint32_t>(
       1, static_cast<std::uint32_t>((bytes + kSectorData - 1) / kSectorData));
@@ -55,16 +78,48 @@ TessaluneDisc TessaluneDisc::standard(Tables tables) {
   return disc;
 }
 
+std::uint32_t TessaluneDisc::Entry::sectors() const {
+  if (fixed) return 0;
+  if (movie) return movie->sectors;
+  return sectors_of(data.size());
+}
+
+std::int32_t TessaluneDisc::Entry::table_size() const {
+  if (fixed) return size;
+  if (movie) return static_cast<std::int32_t>(movie->sectors * kMovieSectorBytes);
+  return static_cast<std::int32_t>(data.size());
+}
+
 TessaluneDisc& TessaluneDisc::file(std::uint32_t directory, Bytes data) {
-  files_[directory].push_back(std::move(data));
+  files_[directory].push_back({.data = std::move(data)});
+  return *this;
+}
+
+TessaluneDisc& TessaluneDisc::entry(std::uint32_t directory, std::uint32_t lba, std::int32_t size) {
+  files_[directory].push_back({.fixed = true, .lba = lba, .size = size});
+  return *this;
+}
+
+TessaluneDisc& TessaluneDisc::movie(std::uint32_t directory, Movie movie) {
+  files_[directory].push_back({.movie = movie});
+  return *this;
+}
+
+TessaluneDisc& TessaluneDisc::pad_to(std::uint32_t directory, std::uint32_t files) {
+  while (files_[directory].size() < files) entry(directory, 0xFFFFFF, 0);
+  return *this;
+}
+
+TessaluneDisc& TessaluneDisc::min_sectors(std::uint32_t count) {
+  min_sectors_ = count;
   return *this;
 }
 
 TessaluneDisc& TessaluneDisc::replace(std::uint32_t directory, std::uint32_t number,
                                       Bytes data) {
-  std::vector<Bytes>& files = files_[directory];
+  std::vector<Entry>& files = files_[directory];
   if (number == 0 || number > files.size()) return file(directory, std::move(data));
-  files[number - 1] = std::move(data);
+  files[number - 1] = {.data = std::move(data)};
   return *this;
 }
 
@@ -89,9 +144,9 @@ std::vector<TessaluneDisc::Placed> TessaluneDisc::placed() const {
   std::uint32_t sector = kFirstFileSector;
   for (const auto& [directory, files] : files_) {
     if (directory >= kDirectories) continue;
-    for (const Bytes& data : files) {
-      out.push_back({sector, &data});
-      sector += sectors_of(data.size());
+    for (const Entry& entry : files) {
+      out.push_back({sector, &entry});
+      sector += entry.sectors();
     }
   }
   return out;
@@ -101,8 +156,9 @@ Bytes TessaluneDisc::file_index() const {
   Bytes index(std::size_t{kFileIndexEntries} * kEntryBytes, 0);
   const std::vector<Placed> files = placed();
   for (std::size_t k = 0; k < files.size() && k < kFileIndexEntries; ++k) {
-    put_le(index, kEntryBytes * k, files[k].sector, 3);
-    put_le(index, kEntryBytes * k + 3, static_cast<std::uint32_t>(files[k].data->size()), 4);
+    const Entry& entry = *files[k].entry;
+    put_le(index, kEntryBytes * k, entry.fixed ? entry.lba : files[k].sector, 3);
+    put_le(index, kEntryBytes * k + 3, static_cast<std::uint32_t>(entry.table_size()), 4);
   }
   return index;
 }
@@ -162,10 +218,15 @@ Bytes TessaluneDisc::build() const {
   disc.data(kFileIndexSector, index).data(kDirectoryTableSector, directories);
   std::uint32_t end = kFirstFileSector;
   for (const Placed& file : placed()) {
-    disc.data(file.sector, *file.data);
-    end = file.sector + sectors_of(file.data->size());
+    if (file.entry->fixed) continue;
+    if (file.entry->movie) {
+      movie_sectors(disc, file.sector, *file.entry->movie);
+    } else {
+      disc.data(file.sector, file.entry->data);
+    }
+    end = file.sector + file.entry->sectors();
   }
-  disc.min_sectors(end + 8);
+  disc.min_sectors(std::max(end + 8, min_sectors_));
   return disc.build();
 }
 
@@ -176,7 +237,8 @@ std::uint32_t TessaluneDisc::sector_of(std::uint32_t directory, std::uint32_t nu
       number > it->second.size()) {
     return 0;
   }
-  return placed()[values[directory] - 1 + number - 1].sector;
+  const Placed file = placed()[values[directory] - 1 + number - 1];
+  return file.entry->fixed ? file.entry->lba : file.sector;
 }
 
 }  // namespace qel_testkit::disc

@@ -12,5 +12,8 @@ namespace qel_testkit::lzss {
 // only between groups, so back-references are split until the items fill their last group;
 // only data that leaves nothing to split gets zero bytes after it, counted in the size word.
 std::vector<std::uint8_t> pack(std::span<const std::uint8_t> data);
+// The same packing for unpackers that stop as soon as the size is reached, also in the middle
+// of a group: nothing is split or added, and the last group may be short.
+std::vector<std::uint8_t> pack_exact(std::span<const std::uint8_t> data);
 
 }  // namespace qel_testkit::lzss

@@ -84,14 +84,7 @@ struct Drive {
 using runtime::FileEntry;
 using runtime::Substitution;
 
-struct JapaneseMedia {
-  std::vector<std::pair<std::uint8_t, DiscImage>> discs;
-  std::array<std::vector<Substitution>, 2> substitutions;  // for disc 1 and disc 2
-  bool active = false;
-
-  // The largest first sector + count over the list (0 when empty).
-  static std::uint64_t end(std::span<const Substitution> list);
-};
+using runtime::JapaneseMedia;
 
 using runtime::DeliveredSector;
 
@@ -151,7 +144,7 @@ class Cd final : public runtime::CdPort {
   bool holds(std::uint8_t number) const;
   void change(std::uint8_t number);
   void wanted_disc(std::span<const std::uint32_t> args, std::uint64_t now);
-  void set_japanese(std::optional<JapaneseMedia> media) { japanese = std::move(media); }
+  void set_japanese(std::optional<JapaneseMedia> media) override { japanese = std::move(media); }
   bool has_japanese_media() const override { return japanese.has_value(); }
   std::span<const Substitution> japanese_media(std::uint8_t number) const override;
   void set_japanese_active(bool active) override {

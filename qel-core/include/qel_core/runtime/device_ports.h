@@ -3,6 +3,8 @@
 // What the runtime asks of each console device beyond the common `Device` interface. The real
 // devices implement these; the runtime holds each of them through its port.
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -10,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qel_core/binaural/config.h"
@@ -109,6 +112,21 @@ struct Substitution {
   FileEntry japanese() const { return {first, japanese_size}; }
 };
 
+// The Japanese discs by number and the substitutions for the running set's disc 1 and disc 2,
+// which apply while `active`.
+struct JapaneseMedia {
+  std::vector<std::pair<std::uint8_t, std::unique_ptr<qel_disc::source::SectorSource>>> discs;
+  std::array<std::vector<Substitution>, 2> substitutions;
+  bool active = false;
+
+  // The largest first sector + count over the list (0 when empty).
+  static std::uint64_t end(std::span<const Substitution> list) {
+    std::uint64_t end = 0;
+    for (const Substitution& s : list) end = std::max(end, std::uint64_t{s.first} + s.sectors);
+    return end;
+  }
+};
+
 class CdPort : public devices::Device {
  public:
   // A sector read met image bytes not fetched yet; events stop until the stall is cleared.
@@ -141,6 +159,7 @@ class CdPort : public devices::Device {
   virtual bool idle() const { return false; }
   // The Japanese media: whether the drive has them, their substitutions for disc 1 or 2 of the
   // running set (none for another disc), and the flag that makes the substitutions apply.
+  virtual void set_japanese(std::optional<JapaneseMedia> /*media*/) {}
   virtual bool has_japanese_media() const { return false; }
   virtual std::span<const Substitution> japanese_media(std::uint8_t /*disc*/) const { return {}; }
   virtual void set_japanese_active(bool /*active*/) {}

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "qel_core/context.h"
+#include "qel_core/locale/installed.h"
 #include "qel_core/memory.h"
 #include "qel_core/menu.h"
 #include "qel_core/module.h"
@@ -66,7 +67,6 @@ namespace detail {
 
 std::string fiber_text(const char* format, std::uint32_t a, std::uint32_t b = 0);
 std::string interrupt_suspended(std::uint32_t kind, const std::optional<Pending>& pending);
-bool japanese_installed(memory::GameMemory& memory);
 Subtitle subtitle(memory::GameMemory& memory, const Services& services);
 std::expected<void, std::string> install_kanji_font(
     memory::GameMemory& memory, Services& services,
@@ -98,7 +98,7 @@ class Runtime {
 
   void prepare_japanese(JapaneseAction action) { japanese_action_ = std::move(action); }
   void require_japanese();
-  bool japanese() { return japanese_action_ != nullptr || detail::japanese_installed(memory_); }
+  bool japanese() { return japanese_action_ != nullptr || locale::japanese_installed(memory_); }
   // What the game context tells of the game now, for the mode the game last reported.
   qel_core::context::Context context() {
     return qel_core::context::read_context(memory_, services_->game_mode());

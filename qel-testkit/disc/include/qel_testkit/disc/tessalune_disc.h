@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -44,6 +45,23 @@ class TessaluneDisc {
 
   // Appends a file to a directory (0 to 59); its number in the directory counts from 1.
   TessaluneDisc& file(std::uint32_t directory, Bytes data);
+  // Appends a file-table entry that holds no data of its own: a directory header (size -n), an
+  // empty entry (sector 0xFFFFFF) or one that points anywhere.
+  TessaluneDisc& entry(std::uint32_t directory, std::uint32_t lba, std::int32_t size);
+  // Appends a movie file of `sectors` sectors (size 2,336 bytes a sector): its first sectors
+  // (at most `built` of them) are picture sectors whose data follows `seed` and the picture's
+  // number, every eighth of them an XA audio sector instead; with `pictures` false all are audio.
+  struct Movie {
+    std::uint32_t sectors = 0;
+    std::uint32_t seed = 0;
+    bool pictures = true;
+    std::uint32_t built = 480;
+  };
+  TessaluneDisc& movie(std::uint32_t directory, Movie movie);
+  // Appends empty entries (sector 0xFFFFFF, size 0) until the directory holds `files` entries.
+  TessaluneDisc& pad_to(std::uint32_t directory, std::uint32_t files);
+  // The image holds at least this many sectors.
+  TessaluneDisc& min_sectors(std::uint32_t count);
   // Gives file `number` (from 1) of a directory other bytes; a file not there is added as it.
   TessaluneDisc& replace(std::uint32_t directory, std::uint32_t number, Bytes data);
   // Bytes of the executable's text at a console address (after the CD library's tables, before
@@ -63,15 +81,25 @@ class TessaluneDisc {
   std::uint32_t sector_of(std::uint32_t directory, std::uint32_t number) const;
 
  private:
+  struct Entry {
+    Bytes data;
+    bool fixed = false;  // an entry without data: lba and size as given
+    std::uint32_t lba = 0;
+    std::int32_t size = 0;
+    std::optional<Movie> movie;
+    std::uint32_t sectors() const;
+    std::int32_t table_size() const;
+  };
   struct Placed {
     std::uint32_t sector = 0;
-    const Bytes* data = nullptr;
+    const Entry* entry = nullptr;
   };
   // Files in index order: directory by directory, each in the order given.
   std::vector<Placed> placed() const;
 
   Tables tables_;
-  std::map<std::uint32_t, std::vector<Bytes>> files_;
+  std::map<std::uint32_t, std::vector<Entry>> files_;
+  std::uint32_t min_sectors_ = 0;
   std::map<std::uint32_t, Bytes> text_;
   std::uint16_t disc_number_ = 1;
 };
