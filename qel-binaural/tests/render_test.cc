@@ -171,6 +171,36 @@ TEST(Renderer, FadeInRisesFromSilenceAndReachesFullLevelAtThe18thBlockStart) {
   EXPECT_EQ(levels[18], 1.0f);
 }
 
+// The mean square of a block whose i-th sample is amplitude × weight(i).
+template <class Weight>
+float rms_of(float amplitude, Weight weight) {
+  double energy = 0;
+  for (std::size_t i = 0; i < 128; i++) energy += std::pow(amplitude * weight(i), 2);
+  return static_cast<float>(std::sqrt(energy / 128));
+}
+
+TEST(Renderer, WithinABlockTheShareRampsFromTheLevelAtTheBlockStartUnlessTheSourceIsNew) {
+  // Sample 0.25 at loudness 0.5: 0.125 reaches a source at full share.
+  const std::vector<TapFrame> frames(128, voice_frame(0, 8192));
+  Renderer fading;
+  fading.fade_in_source(5, Direction{0, 0, 1});
+  ASSERT_TRUE(fading.set_route(0, 5));
+  render(fading, frames);
+  const float ramped = rms_of(0.125f, [](std::size_t i) { return kLevelStep * i / 128.0f; });
+  EXPECT_NEAR(*fading.sources()[0].level_db, 20 * std::log10(ramped), 1e-3);
+
+  Renderer late;
+  std::vector<std::int16_t> out;
+  for (std::size_t n = 0; n < 128; n++) {
+    if (n == 64) {
+      ASSERT_TRUE(late.set_route(0, 5));
+    }
+    late.push(frames[n], out);
+  }
+  const float whole = rms_of(0.125f, [](std::size_t i) { return i >= 64 ? 1.0f : 0.0f; });
+  EXPECT_NEAR(*late.sources()[0].level_db, 20 * std::log10(whole), 1e-3);
+}
+
 TEST(Renderer, SetSourceOnAnExistingIdKeepsItsLevelAndFadesTowardTheNewTarget) {
   Renderer r;
   r.fade_in_source(5, Direction{0, 0, 1});
