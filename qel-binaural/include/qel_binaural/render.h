@@ -111,33 +111,44 @@ struct VoiceCache {
 namespace change {
 struct Enabled {
   bool on = false;
+  bool operator==(const Enabled&) const = default;
 };
 struct StageRotation {
   Rotation rotation = kIdentity;
+  bool operator==(const StageRotation&) const = default;
 };
 struct CdRoute {
   bool on = false;
   float amount = 0;
+  bool operator==(const CdRoute&) const = default;
 };
 struct Route {
   std::size_t voice = 0;
   std::optional<std::uint32_t> source;
+  bool operator==(const Route&) const = default;
 };
 struct SetSource {
   std::uint32_t id = 0;
   SourcePosition position;
   bool placed = false;
+  bool operator==(const SetSource&) const = default;
 };
 struct Placed {
   std::uint32_t id = 0;
   bool placed = false;
+  bool operator==(const Placed&) const = default;
 };
 struct FadeIn {
   std::uint32_t id = 0;
   SourcePosition position;
+  bool operator==(const FadeIn&) const = default;
 };
-struct Reset {};
-struct FlushOriginal {};
+struct Reset {
+  bool operator==(const Reset&) const = default;
+};
+struct FlushOriginal {
+  bool operator==(const FlushOriginal&) const = default;
+};
 }  // namespace change
 
 using Change = std::variant<change::Enabled, change::StageRotation, change::CdRoute,
@@ -148,6 +159,7 @@ using Change = std::variant<change::Enabled, change::StageRotation, change::CdRo
 struct StampedChange {
   std::size_t frame = 0;
   Change change;
+  bool operator==(const StampedChange&) const = default;
 };
 
 // A separately allocated value that is copied with its holder.
