@@ -90,6 +90,10 @@ void Renderer::start_block() {
 void Renderer::mix_voices(const TapFrame& frame, float main_left, float main_right, float loud) {
   const std::size_t at = block_position_;
   const float ramp = static_cast<float>(at) / static_cast<float>(kBlock);
+  // Summed here rather than in `dry_`, which the source buffers could alias; the entry is 0 at
+  // this point, so the sums come out the same.
+  float left = 0;
+  float right = 0;
   for (std::size_t v = 0; v < kVoices; v++) {
     if (frame.voices[v] == 0) continue;
     const float s = static_cast<float>(frame.voices[v]) / kFullScale;
@@ -116,11 +120,11 @@ void Renderer::mix_voices(const TapFrame& frame, float main_left, float main_rig
         dr *= 1 - u;
       }
     }
-    dry_[0][at] += dl;
-    dry_[1][at] += dr;
+    left += dl;
+    right += dr;
   }
-  dry_[0][at] += static_cast<float>(frame.reverb[0]) / kFullScale * main_left;
-  dry_[1][at] += static_cast<float>(frame.reverb[1]) / kFullScale * main_right;
+  dry_[0][at] = left + static_cast<float>(frame.reverb[0]) / kFullScale * main_left;
+  dry_[1][at] = right + static_cast<float>(frame.reverb[1]) / kFullScale * main_right;
 }
 
 void Renderer::flush_original(std::vector<std::int16_t>& out) {
