@@ -151,4 +151,26 @@ bool full_size_frame(u32 file, u32 full, u32 frame, u32 motion_group, u32* mappe
 void draw_sprite_parts(u32 sprite, u32 ot_entry, u32 mode, s32 cut);
 // Writes the next reveal entry; `words` counts the packet words (1 to 12, more are dropped).
 void write_reveal(u32 link, u32 vertex_count, u32 projection_count, const u32* words, u32 count);
+
+inline s32 reach_x() { return static_cast<s32>(wide_view().reach & 0xFFFF); }
+inline s32 reach_y() { return static_cast<s32>(wide_view().reach >> 16); }
+inline u32 margin() { return wide_view().margin & 0xFFFF; }
+inline bool capturing() { return at<u32>(kCaptureFlag) != 0; }
+inline u32 projection_count() { return at<u32>(kProjectionCount); }
+
+// Where a primitive meant for an ordering-table slot is drawn: with the slot's first primitive,
+// or with the slot itself while it is empty.
+u32 slot_link(u32 slot);
+
+// Whether the face of projection entries first to first + 2 is turned away from the line of
+// sight to its first vertex by less than the margin angle (view space, pulled back).
+bool within_margin(u32 first, u32 pull_back, u32 margin);
+
+// The coprocessor's 64 registers, copied out and back around extra work.
+struct GteCopy {
+  u32 words[64];
+};
+void save_gte(GteCopy& copy);
+void load_gte(const GteCopy& copy);
+void load_gte_from(u32 address);
 }  // namespace scene

@@ -6,6 +6,7 @@
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
+#include "sprite/sprite.h"
 
 namespace {
 

@@ -2,14 +2,16 @@
 // present (wider, pulled back or free), and the reveal ring that carries the pieces that do.
 #include "gte/gte.h"
 #include "hooks/scene.h"
+#include "runtime/memory.h"
 
 namespace {
 
 using scene::projection;
 using scene::wide_view;
 
-s32 reach_x() { return static_cast<s32>(wide_view().reach & 0xFFFF); }
-s32 reach_y() { return static_cast<s32>(wide_view().reach >> 16); }
+using scene::reach_x;
+using scene::reach_y;
+using scene::within_margin;
 
 // Truncation toward zero that saturates: the module's own conversion traps out of range.
 s32 saturate(double value) {
@@ -51,6 +53,17 @@ bool place(const ProjectionEntry& entry, u32 pull_back, Placed& out) {
   return true;
 }
 
+bool inside_x(s32 x, s32 limit) {
+  return x >= -reach_x() && static_cast<s64>(x) < static_cast<s64>(limit) + reach_x();
+}
+bool inside_y(s32 y, s32 limit) {
+  return y >= -reach_y() && static_cast<s64>(y) < static_cast<s64>(limit) + reach_y();
+}
+
+}  // namespace
+
+namespace scene {
+
 // Back faces turned away by less than the margin angle still count, in view space.
 bool within_margin(u32 first, u32 pull_back, u32 margin) {
   double p[3][3];
@@ -75,16 +88,22 @@ bool within_margin(u32 first, u32 pull_back, u32 margin) {
   return s * s < sine * sine * n2 * p2;
 }
 
-bool inside_x(s32 x, s32 limit) {
-  return x >= -reach_x() && static_cast<s64>(x) < static_cast<s64>(limit) + reach_x();
-}
-bool inside_y(s32 y, s32 limit) {
-  return y >= -reach_y() && static_cast<s64>(y) < static_cast<s64>(limit) + reach_y();
+u32 slot_link(u32 slot) {
+  const u32 word = folded<u32>(slot) & 0xFFFFFF;
+  return word == 0xFFFFFF ? slot & 0xFFFFFF : word;
 }
 
-}  // namespace
+void save_gte(GteCopy& copy) {
+  for (u32 i = 0; i < 64; i++) copy.words[i] = at<u32>(kGteRegisters + 4 * i);
+}
 
-namespace scene {
+void load_gte(const GteCopy& copy) {
+  for (u32 i = 0; i < 64; i++) at<u32>(kGteRegisters + 4 * i) = copy.words[i];
+}
+
+void load_gte_from(u32 address) {
+  for (u32 i = 0; i < 64; i++) at<u32>(kGteRegisters + 4 * i) = folded<u32>(address + 4 * i);
+}
 
 void write_reveal(u32 link, u32 vertex_count, u32 projection_count, const u32* words, u32 count) {
   WideViewSettings& settings = wide_view();

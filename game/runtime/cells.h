@@ -35,6 +35,8 @@ constexpr u32 kGteRegisters = 0x100C1238;
 constexpr u32 kFiberZeroStackTop = 0x101C1340;
 // Owned by the presentation hooks; the runtime only reads it.
 constexpr u32 kAlternativeActive = 0x70B00000;
+// Set while the wide view's model replay captures packets; a state keeps nothing of it.
+constexpr u32 kCaptureFlag = 0x70A00000;
 
 constexpr u32 kInterruptKinds = 11;
 constexpr u32 kDmaChannels = 7;
@@ -61,6 +63,7 @@ inline u32& qel_intr_pending() { return at<u32>(cells::kIntrPending); }
 inline u32& qel_dma_pending() { return at<u32>(cells::kDmaPending); }
 inline u32& qel_in_interrupt() { return at<u32>(cells::kInInterrupt); }
 inline u32 qel_alternative_active() { return at<u32>(cells::kAlternativeActive); }
+inline u32 qel_capture_pending() { return at<u32>(cells::kCaptureFlag); }
 inline u32& qel_saved_ranges_held() { return at<u32>(cells::kSavedRangesHeld); }
 
 // One entry of qel_events.

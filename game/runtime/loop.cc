@@ -34,8 +34,8 @@ void qel_loop_poll() {
   qel_poll_count() = count;
   if (count <= kPollBudget) return;
   // Inside a critical section or an interrupt the count stays high, so the next poll outside
-  // yields.
-  if (qel_critical() || qel_in_interrupt()) return;
+  // yields; so it does during a model replay, whose capture area no state keeps.
+  if (qel_critical() || qel_in_interrupt() || qel_capture_pending() != 0) return;
   qel_poll_count() = 0;
   qel_yield(kYieldPoll);
 }
@@ -43,7 +43,7 @@ void qel_loop_poll() {
 // As many passes of the poll point; where none of them can yield they only count, at once.
 void qel_loop_polls(u32 count) {
   if (polls_held()) return;
-  if (qel_critical() || qel_in_interrupt()) {
+  if (qel_critical() || qel_in_interrupt() || qel_capture_pending() != 0) {
     qel_poll_count() += count;
     return;
   }

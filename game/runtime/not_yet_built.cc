@@ -28,20 +28,12 @@ void battle_window_open(u8, u16, u16, u16, u16, u8, u8) { not_built(12); }
 u32 item_shop_test_bit(u16, u8) { not_built(15); }
 void menu_detail_layout_tabs(u32, u8) { not_built(16); }
 void model_load_image_list(u32, s16, u32, u32, s16, u16, u16) { not_built(17); }
-u32 sprite_add_clamp_byte(u8, u32) { not_built(18); }
 u32 sprite_sheet_draw_scaled_flip(u32, u32, u32, u32, s16, s16) { not_built(23); }
 void sprite_vm_run_generic_command(u32, u8, u32) { not_built(24); }
-void qel_original_gpu_draw_panorama(u32, u32, u32, u32, u32, s32) { not_built(33); }
-void qel_reveal_backdrop_fills(u32, u32, u32) { not_built(34); }
 s32 gear_model_get_node_matrix(u32, s32, s32) { not_built(58); }
 void field_record_movement_history(s32) { not_built(82); }
 void field_debug_mark_cpu_time() { not_built(90); }
 void field_sync_draw_and_vsync() { not_built(120); }
-void qel_original_sprite_set_draw_matrix(u32) { not_built(140); }
-void qel_original_sprite_draw_parts(u32, u32) { not_built(141); }
-void qel_original_sprite_draw_parts_cut_below(u32, u32, s32) { not_built(142); }
-void qel_original_sprite_draw_parts_cut_above(u32, u32, s32) { not_built(143); }
-void sprite_build_frame(u32, s32, u32) { not_built(144); }
 void menu_main() { not_built(210); }
 void member_change_main() { not_built(211); }
 void name_entry_main() { not_built(212); }
@@ -51,5 +43,6 @@ void gear_model_select_and_call_entry(s32, s32, s32) { not_built(204); }
 void field_event_sync_actor_position() { not_built(205); }
 void battle_sprite_vm_run(u32) { not_built(220); }
 void battle_sprite_update_ground(u32) { not_built(221); }
+u32 qel_original_model_draw_sprite_model(u32, u32, u32, u32) { not_built(360); }
 }
 #pragma clang attribute pop

@@ -5,15 +5,8 @@
 #include "runtime/types.h"
 
 extern "C" {
-// The sprite routines a sprite alternative draws its copy with.
-void qel_original_sprite_set_draw_matrix(u32 sprite);
-void qel_original_sprite_draw_parts(u32 sprite, u32 ot_entry);
-void qel_original_sprite_draw_parts_cut_below(u32 sprite, u32 ot_entry, s32 cut);
-void qel_original_sprite_draw_parts_cut_above(u32 sprite, u32 ot_entry, s32 cut);
-void sprite_build_frame(u32 sprite, s32 frame, u32 image);
-// The panorama's inner drawer and the wide view's reveals of the presentation hooks.
-void qel_original_gpu_draw_panorama(u32 panorama, u32 a, u32 b, u32 view, u32 entry, s32 buffer);
-void qel_reveal_backdrop_fills(u32 entry, u32 tag, u32 width);
+// The console's sprite-model drawer, which the wide view's model replay runs again.
+u32 qel_original_model_draw_sprite_model(u32 model, u32 work, u32 c, u32 d);
 
 void cd_set_mode(u8 mode);
 
@@ -32,7 +25,6 @@ void battle_window_open(u8 window, u16 a2, u16 a3, u16 a4, u16 a5, u8 a6, u8 a7)
 u32 item_shop_test_bit(u16 a1, u8 a2);
 void menu_detail_layout_tabs(u32 a1, u8 a2);
 void model_load_image_list(u32 a1, s16 a2, u32 a3, u32 a4, s16 a5, u16 a6, u16 a7);
-u32 sprite_add_clamp_byte(u8 a1, u32 a2);
 u32 sprite_sheet_draw_scaled_flip(u32 a1, u32 a2, u32 a3, u32 a4, s16 a5, s16 a6);
 void sprite_vm_run_generic_command(u32 a1, u8 a2, u32 a3);
 // The party's movement history.

@@ -31,32 +31,6 @@ void link(u32 sprite, u16 frame) {
   pending_list() = sprite;
 }
 
-// The group command at `command` of a frame stream: sets group g's offsets and z angle; returns its
-// length.
-u32 apply_group_command(u32 sprite, u32 command) {
-  const u32 op = folded<u8>(command);
-  SpriteRenderer& r = renderer_of(sprite_at(sprite));
-  if (r.entries == 0) {
-    r.entries = heap_alloc(kEntriesBytes, heap::kFirstFit);
-    sprite_clear_group_entries(sprite);
-  }
-  SpriteRendererEntry& e =
-      folded<SpriteRendererEntry>(r.entries + (op & 7) * sizeof(SpriteRendererEntry));
-  u32 length = 1;
-  if ((op & 0x20) != 0) {
-    e.dx = folded<s8>(command + 1);
-    e.dy = folded<s8>(command + 2);
-    length += 2;
-  }
-  if ((op & 0x10) != 0) {
-    e.angle_z = static_cast<s16>(folded<u8>(command + length) * 16);
-    length += 1;
-  } else {
-    e.angle_z = 0;
-  }
-  return length;
-}
-
 // The group commands of frame `replaced`, as its build would have applied them.
 void replay_replaced_frame(u32 sprite, u32 replaced) {
   const u32 table = folded<SpriteImage>(sprite_at(sprite).image).cells;
@@ -87,6 +61,34 @@ bool replays_replaced(const Sprite& s) {
 }
 
 }  // namespace
+
+namespace sprite {
+
+u32 apply_group_command(u32 sprite, u32 command) {
+  const u32 op = folded<u8>(command);
+  SpriteRenderer& r = renderer_of(sprite_at(sprite));
+  if (r.entries == 0) {
+    r.entries = heap_alloc(kEntriesBytes, heap::kFirstFit);
+    sprite_clear_group_entries(sprite);
+  }
+  SpriteRendererEntry& e =
+      folded<SpriteRendererEntry>(r.entries + (op & 7) * sizeof(SpriteRendererEntry));
+  u32 length = 1;
+  if ((op & 0x20) != 0) {
+    e.dx = folded<s8>(command + 1);
+    e.dy = folded<s8>(command + 2);
+    length += 2;
+  }
+  if ((op & 0x10) != 0) {
+    e.angle_z = static_cast<s16>(folded<u8>(command + length) * 16);
+    length += 1;
+  } else {
+    e.angle_z = 0;
+  }
+  return length;
+}
+
+}  // namespace sprite
 
 extern "C" {
 

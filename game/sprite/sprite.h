@@ -159,6 +159,21 @@ static_assert(sizeof(SpriteSequencer) == 28);
 static_assert(__builtin_offsetof(SpriteSequencer, home_x) == 14);
 static_assert(__builtin_offsetof(SpriteSequencer, page_positions) == 24);
 
+// An entry of a packet queue's deferred-free list.
+struct SpriteQueueEntry {
+  u32 value;  // the heap block to free when the queue next starts
+  u32 next;   // SpriteQueueEntry*, 0 ends the list
+};
+static_assert(sizeof(SpriteQueueEntry) == 8);
+
+// A queued video-memory upload; no pixels fills the rectangle black.
+struct ImageUpload {
+  s16 x, y, w, h;
+  u32 pixels;
+  u32 next;  // ImageUpload*, 0 ends the list
+};
+static_assert(sizeof(ImageUpload) == 16);
+
 namespace sprite {
 
 // The block of sprite_create: the sprite, its short renderer, sequencer, image record and group
@@ -197,11 +212,46 @@ constexpr u32 kAlternativeSprite = 0x70B0000C;
 // The battle's fixed texture area of sprites without a cell directory.
 constexpr u32 kBattleTextureWord = 768 | 256u << 16;
 
+// The packet queues, their uploads and deferred frees (console RAM).
+constexpr u32 kQueueIndex = 0x800592F8;        // s32, the queue in use
+constexpr u32 kQueueSize = 0x800592FC;         // s32, bytes per queue
+constexpr u32 kQueueFreeLists = 0x80059300;    // SpriteQueueEntry*[2]
+constexpr u32 kQueueStarts = 0x800594B4;       // two queue starts
+constexpr u32 kQueueUploadLists = 0x800594C4;  // ImageUpload*[2]
+constexpr u32 kQueueBlockStart = 0x80059524;
+constexpr u32 kQueueBlockEnd = 0x80059534;
+constexpr u32 kQueueNextFree = 0x80059580;  // 0 = no queue
+constexpr u32 kPrimitiveBytes = 40;
+constexpr u32 kUploadBytes = 16;
+constexpr u32 kFreeEntryBytes = 8;
+// The host's own upload list while it draws an alternative view: a count, then 12-byte entries.
+constexpr u32 kAlternativeUploads = 0x70B04178;
+constexpr u32 kAlternativeUploadCount = 0x70B04498;
+constexpr u32 kAlternativeUploadMax = 65;
+
+// Frame building: the shared texture area's cursor and the fixed cell pages.
+constexpr u32 kTextureAreaRow = 0x80059194;     // s16, 0 to 2
+constexpr u32 kTextureAreaColumn = 0x80059196;  // s16, 0 to 64
+constexpr u32 kCellPagePositions = 0x8004FAB8;  // TexturePosition[8]
+constexpr u32 kAlternativePartSlots = 63;       // the scratch sprite's part buffer
+
+// Drawing.
+constexpr u32 kViewMatrix = 0x8004FBB8;     // MATRIX
+constexpr u32 kQuadCorners = 0x8004FB98;    // SVECTOR[4]
+constexpr u32 kShadowCorners = 0x8004FAD8;  // SVECTOR[4]
+constexpr u32 kGroupMasks = 0x8004FAF8;     // u16[16], game data
+constexpr u32 kSpriteOt = 0x8005956C;       // s32, base of the 4096-entry table
+constexpr u32 kSpriteOtEntries = 4096;
+
 // `render` bits.
 constexpr u32 kRenderSidesMask = 3;
 constexpr u32 kRenderSidesParts = 1;
+constexpr u32 kRenderShadow = 1u << 2;
 constexpr u32 kRenderFlip = 1u << 3;
 constexpr u32 kRenderFlipY = 1u << 4;
+constexpr u32 kRenderBlendShift = 5, kRenderBlendMask = 7u << 5;
+constexpr u32 kRenderHiddenShift = 8;
+constexpr u32 kRenderSpreadGroups = 1u << 27;
 constexpr u32 kRenderBankShift = 16;  // bits 16-19, and the palette variant in 20-23
 constexpr u32 kRenderModeShift = 20;
 constexpr u32 kRenderNoGround = 1u << 26;
@@ -210,8 +260,13 @@ constexpr u32 kRenderPaletteUpload = 1u << 30;
 
 // `flags` bits.
 constexpr u32 kFlagsScaleFirst = 1u << 0;
+constexpr u32 kFlagsPartCountShift = 2;
 constexpr u32 kFlagsPartCountMask = 0x3Fu << 2;
+constexpr u32 kFlagsShiftShift = 8, kFlagsShiftMask = 0x1Fu << 8;
 constexpr u32 kFlagsKindMask = 0xFu << 13;
+constexpr u32 kFlagsSharedArea = 0xEu << 13;  // kind 14 under the mask 0x1E000
+constexpr u32 kFlagsTileKinds = 0x1Cu << 12;  // bits 14-16, 4 for kinds 8 and 9
+constexpr u32 kFlagsTileKindValue = 4u << 14;
 constexpr u32 kFlagsPending = 1u << 17;
 constexpr u32 kFlagsKeepGroups = 1u << 19;
 constexpr u32 kFlagsStarted = 1u << 20;
@@ -254,6 +309,51 @@ inline u32 frame_index(const Sprite& s) {
 }
 
 inline void set_bit(u32& word, u32 bit, bool on) { word = on ? word | bit : word & ~bit; }
+
+inline u32 part_count(const Sprite& s) {
+  return field(s.flags, kFlagsPartCountMask, kFlagsPartCountShift);
+}
+inline u32 coordinate_shift(const Sprite& s) {
+  return field(s.flags, kFlagsShiftMask, kFlagsShiftShift);
+}
+// A left shift of a signed value that wraps as the console's does.
+inline s32 shifted(s32 value, u32 shift) {
+  return static_cast<s32>(static_cast<u32>(value) << (shift & 31));
+}
+// value x scale / 4096, the product wrapping as the console's does, truncated toward zero.
+inline s32 scaled_by(s32 value, s32 scale) {
+  return static_cast<s32>(static_cast<u32>(value) * static_cast<u32>(scale)) / 4096;
+}
+// Whether `bytes` more fit in the queue in use: they must end before its end.
+inline bool queue_has_room(u32 bytes) {
+  return at<u32>(kQueueNextFree) + bytes < at<u32>(kQueueBlockEnd);
+}
+// Takes `bytes` at the queue's next free byte.
+inline u32 queue_take(u32 bytes) {
+  const u32 taken = at<u32>(kQueueNextFree);
+  at<u32>(kQueueNextFree) = taken + bytes;
+  return taken;
+}
+
+// What the part drawers and the shadow share. A part's corners in part units, shifted and
+// flipped, before any cut or anchor.
+struct Corners {
+  s32 left, right, top, bottom;
+};
+constexpr u32 kPartSwapColumns = 1u << 4;
+constexpr u32 kPartSwapRows = 1u << 5;
+inline bool admitted(u32 n) { return n != 0 && queue_has_room(kPrimitiveBytes * n); }
+bool group_hidden(const Sprite& s, u32 group);
+Corners corners_of(const Sprite& s, const SpritePart& part);
+// Four corners projected into vertices 0, 1, 3, 2: by RotAverage4 when `average`, else by
+// RotTransPers4.
+void project_corners(u32 corners, u32 packet, bool average);
+// Texture columns and rows onto a quad's vertices: left and right, top and bottom.
+void write_texture(u32 packet, u32 left, u32 right, u32 top, u32 bottom);
+
+// The group command at `command` of a frame stream: sets group g's offsets and z angle, making
+// the group entries on first use; returns the command's length.
+u32 apply_group_command(u32 sprite, u32 command);
 
 // The frame change of a frame command (below 0x80): the next or previous frame, or the next
 // index of the facing table; and the count of frame commands run, which stops at 63.
@@ -318,6 +418,38 @@ void sprite_clear_pending_list();
 void sprite_set_facing(u32 sprite, s16 facing);
 void sprite_rebuild_orientation(u32 sprite);
 void sprite_update_orientation(u32 sprite);
+
+// Colour.
+void sprite_set_part_color(u32 sprite, s32 red, s32 green, s32 blue);
+void sprite_recolor_parts(u32 sprite);
+void sprite_set_blend_rate(u32 sprite, s32 mode);
+u32 sprite_add_clamp_byte(u8 value, u32 delta);
+void sprite_darken_pixels(s32 count, s32 level, u32 destination, u32 source);
+
+// Frame building.
+void sprite_build_frame(u32 sprite, s32 frame, u32 image);
+
+// Drawing and shadows.
+void sprite_draw(u32 sprite, u32 ot_entry);
+void sprite_draw_cut_above(u32 sprite, u32 ot_entry, s32 cut);
+void sprite_draw_cut_below(u32 sprite, u32 ot_entry, s32 cut);
+void sprite_draw_parts(u32 sprite, u32 ot_entry);
+void qel_original_sprite_draw_parts(u32 sprite, u32 ot_entry);
+void qel_original_sprite_draw_parts_cut_above(u32 sprite, u32 ot_entry, s32 cut);
+void qel_original_sprite_draw_parts_cut_below(u32 sprite, u32 ot_entry, s32 cut);
+void sprite_set_draw_matrix(u32 sprite);
+void qel_original_sprite_set_draw_matrix(u32 sprite);
+void sprite_set_view_matrix(u32 matrix);
+void sprite_set_ot(u32 ot);
+void sprite_draw_shadow(u32 sprite, u32 ot_entry);
+
+// Packet queues and image uploads.
+void sprite_alloc_queues(s32 size);
+void sprite_free_queues();
+void sprite_queue_start_fill(s32 index);
+void sprite_queue_free_later(u32 block);
+void sprite_queue_upload(u32 pixels, s32 x, s32 y, s32 w, s32 h);
+void sprite_queue_run_uploads();
 
 // The script machine and its stack.
 void sprite_vm_tick(u32 sprite);

@@ -169,6 +169,17 @@ struct POLY_GT4 {
 };
 static_assert(sizeof(POLY_GT4) == 52);
 
+// The panorama backdrop: per display buffer eight strips, a top and a bottom fill and a
+// gradient, with the picture's texture and the horizon anchor they are laid out from.
+struct Panorama {
+  u8 quads[640];  // POLY_FT4[2][8]
+  u8 fills[96];   // POLY_F4[4]: [b] buffer b's top fill, [2 + b] its bottom fill
+  u8 fades[72];   // POLY_G4[2]
+  s32 width, height, turn;
+  s16 tex_x, tex_y, mode, v, vx, vy, vz, unk342, fill, fill_scale, fade_range, fade_start;
+};
+static_assert(sizeof(Panorama) == 844);
+
 struct TimImage {
   u32 mode, crect, caddr, prect, paddr;
 };

@@ -16,13 +16,6 @@ constexpr u32 kFillSize = 24;
 constexpr u32 kFades = 736;
 constexpr u32 kFadeSize = 36;
 
-struct Panorama {
-  u8 quads[640];
-  u8 fills[96];
-  u8 fades[72];
-  s32 width, height, turn;
-  s16 tex_x, tex_y, mode, v, vx, vy, vz, unk342, fill, fill_scale, fade_range, fade_start;
-};
 static_assert(sizeof(Panorama) == kPanoramaSize);
 
 void set_colour(u32 p, u32 colour) {

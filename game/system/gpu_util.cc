@@ -1,7 +1,7 @@
 // Graphics utilities between the modes and the graphics library: sine and cosine from the
 // geometry table, rotation matrices, the panorama's wide-view wrapper and texture scrolls.
+#include "hooks/reveals.h"
 #include "runtime/memory.h"
-#include "runtime/not_yet_built.h"
 #include "runtime/runtime.h"
 #include "system/gpu.h"
 #include "system/system.h"

@@ -10,6 +10,9 @@ set(field_actors_game_sources
   system/gpu_util.cc
   gte/arithmetic.cc gte/commands.cc gte/transfers.cc)
 list(TRANSFORM field_actors_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+# The panorama drawer behind gpu_draw_panorama, with the reveal ring its wide bands go to.
+list(APPEND field_actors_game_sources ${CMAKE_CURRENT_SOURCE_DIR}/hooks/panorama.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/hooks/wide_view.cc)
 
 qel_add_test_module(qel_test_module_field_actors STUB_EXPORTS PARTS 4 SOURCES
   ${field_actors_game_sources}

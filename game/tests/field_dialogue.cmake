@@ -18,6 +18,9 @@ set(field_dialogue_game_sources
   field/view/camera_screen.cc field/view/camera_points.cc
   field/actors/walk_mesh.cc field/actors/vectors.cc battle/plane_height.cc)
 list(TRANSFORM field_dialogue_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+# The panorama drawer behind gpu_draw_panorama, with the reveal ring its wide bands go to.
+list(APPEND field_dialogue_game_sources ${CMAKE_CURRENT_SOURCE_DIR}/hooks/panorama.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/hooks/wide_view.cc)
 
 qel_add_test_module(qel_test_module_field_dialogue STUB_EXPORTS PARTS 8 SOURCES
   ${field_dialogue_game_sources} ${QEL_DISPATCH_SOURCES}

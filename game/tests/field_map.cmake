@@ -22,6 +22,9 @@ set(field_map_game_sources
   system/geometry_light.cc
   gte/arithmetic.cc gte/commands.cc gte/transfers.cc)
 list(TRANSFORM field_map_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+# The panorama drawer behind gpu_draw_panorama, with the reveal ring its wide bands go to.
+list(APPEND field_map_game_sources ${CMAKE_CURRENT_SOURCE_DIR}/hooks/panorama.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/hooks/wide_view.cc)
 
 qel_add_test_module(qel_test_module_field_map STUB_EXPORTS PARTS 4 SOURCES
   ${field_map_game_sources} ${QEL_DISPATCH_SOURCES}

@@ -2,6 +2,7 @@
 // and logging doubles for the subsystems it reaches (text unpacking, panorama drawing, modes).
 #include "dialogue/dialogue.h"
 #include "dispatch/dispatchers.h"
+#include "hooks/reveals.h"
 #include "mode/mode.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"

@@ -8,6 +8,7 @@ namespace {
 constexpr u32 kRanges = kStaging;
 constexpr u32 kData = kStaging + 0x200;
 constexpr u32 kCount = kRanges + 96, kUsed = kRanges + 100;
+constexpr u32 kCaptureFlag = 0x70A00000;
 
 using SavedRanges = SceneModule;
 
@@ -104,6 +105,22 @@ TEST_F(SavedRanges, ThePollPointsNeitherCountNorYieldWhileARangeIsHeld) {
   EXPECT_EQ(word(kSavedRangesHeld), 0u);
   call(kPoll);
   EXPECT_EQ(imports.count("yield"), 1u);
+  module.stop_unwind();
+}
+
+// The model replay's capture area is not in a state either: the poll points count on but only
+// yield once the replay is over.
+TEST_F(SavedRanges, ThePollPointsCountButDoNotYieldWhileAReplayCaptures) {
+  set(kPollCount, 0xFFFF);
+  set(kCaptureFlag, 1);
+  call(kPoll);
+  call(kPoll);
+  EXPECT_EQ(imports.count("yield"), 0u);
+  EXPECT_EQ(word(kPollCount), 0x10001u);
+  set(kCaptureFlag, 0);
+  call(kPoll);
+  EXPECT_EQ(imports.count("yield"), 1u);
+  EXPECT_EQ(word(kPollCount), 0u);
   module.stop_unwind();
 }
 

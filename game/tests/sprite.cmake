@@ -9,6 +9,9 @@ set(sprite_game_sources
   system/geometry_vector.cc system/geometry_transform.cc system/geometry_matrix.cc
   gte/arithmetic.cc gte/commands.cc gte/transfers.cc)
 list(TRANSFORM sprite_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+# The panorama drawer behind gpu_draw_panorama, with the reveal ring its wide bands go to.
+list(APPEND sprite_game_sources ${CMAKE_CURRENT_SOURCE_DIR}/hooks/panorama.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/hooks/wide_view.cc)
 
 qel_add_test_module(qel_test_module_sprite STUB_EXPORTS PARTS 4 SOURCES
   ${sprite_game_sources} ${QEL_DISPATCH_SOURCES}

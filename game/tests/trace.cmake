@@ -7,7 +7,8 @@ set(trace_game_sources
   system/geometry_matrix.cc system/geometry_transform.cc system/geometry_light.cc
   system/geometry_vector.cc gte/arithmetic.cc gte/commands.cc gte/transfers.cc
   system/movie_decoder.cc
-  tests/trace_world.cc tests/gpu_queue_workers.cc tests/trace_entries.cc)
+  tests/trace_world.cc tests/gpu_queue_workers.cc tests/trace_entries.cc
+  hooks/wide_view.cc hooks/transform_records.cc hooks/model_replay.cc tests/reveals_world.cc)
 list(TRANSFORM trace_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 
 qel_add_test_module(qel_test_module_trace STUB_EXPORTS PARTS 2 SOURCES ${trace_game_sources})

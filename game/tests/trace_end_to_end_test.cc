@@ -399,5 +399,70 @@ TEST(TraceEndToEnd, DecodedMacroblocksUploadedByTheGameAreMoviePictures) {
   EXPECT_FALSE(drawn[1].movie) << "one texel column beyond them";
 }
 
+// A model the box test rejects, lying beside the picture, drawn as the console would: the
+// drawer answers 0 and, with the wide view on, the game's replay reveals it. The console's
+// triangle before it sits in a slot drawn earlier.
+struct CulledModelRun {
+  std::vector<TraceOp> ops;
+  std::vector<std::uint16_t> vram;
+  u32 reveals = 0;
+};
+
+CulledModelRun draw_culled_model(u32 reach) {
+  constexpr u32 kModel = 0x80060000, kFaces = 0x80060100, kModelPackets = 0x80060400;
+  constexpr u32 kModelVertices = 0x80060800, kWork = 0x80061000, kSavedGte = 0x80062000;
+  constexpr u32 kBoxTestMode = 0x80050104, kModelOt = 0x80059568, kDepthShift = 0x80050100;
+  TraceHost host;
+  start_tracing(host);
+  if (reach != 0) host.gpu().set_reveals(qel_gpu::trace::Reveals{.reach = reach});
+  host.run(kClearOt, {kOt, kOtEntries});
+  host.run(kDraw, {kOt + 4 * (kOtEntries - 1)});
+  EXPECT_EQ(host.word(0x70500004), reach) << "the device tells the game its reach";
+  (void)host.gpu().take_trace(true);
+
+  host.run(kClearOt, {kOt, kOtEntries});
+  const Triangle console{{4096, 0, 0, 0, 4096, 0, 0, 0, 4096},
+                         {0, 0, 1000},
+                         {{{-100, -100, 0}, {100, -100, 0}, {-100, 100, 0}}}};
+  project(host, console, kPackets, kOt + 4 * 2);
+  const std::array<std::array<int, 3>, 3> beside = {{{700, 0, 0}, {800, 0, 0}, {700, 100, 0}}};
+  host.set(kModel, 1);  // one triangle, its packet, rejected by the box test, 16 work bytes
+  host.set(kModel + 4, kFaces);
+  host.set(kModel + 8, 1);
+  host.set(kModel + 12, kModelPackets);
+  host.set(kModel + 52, 16);
+  host.set(kFaces, 0);
+  for (u32 k = 0; k < 3; ++k) {
+    host.set_halves(kModelVertices + 8 * k, {beside[k][0], beside[k][1], beside[k][2], 0});
+    host.set(kFaces + 4 + 4 * k, kModelVertices + 8 * k);
+  }
+  host.set(kBoxTestMode, 1);
+  host.set(kModelOt, kOt);
+  host.set(kDepthShift, 8);  // depth 249: slot 0
+  const auto registers = host.gte_registers();
+  for (u32 i = 0; i < 64; ++i) host.set(kSavedGte + 4 * i, registers[i]);
+  EXPECT_EQ(host.run(kDrawModel, {kModel, kWork, 0, 0}), 0u);
+  if (reach != 0) host.run(kRevealModel, {kModel, kWork, 0, 0, kSavedGte});
+  host.run(kDraw, {kOt + 4 * (kOtEntries - 1)});
+  const auto vram = host.gpu().vram();
+  return {host.gpu().take_trace(true).ops, {vram.begin(), vram.end()}, host.word(0x70500000)};
+}
+
+TEST(TraceEndToEnd, AModelCulledBesideThePictureIsRevealedWhereItsSlotIsDrawn) {
+  const CulledModelRun wide = draw_culled_model(64);
+  const CulledModelRun console = draw_culled_model(0);
+  EXPECT_EQ(wide.reveals, 1u);
+  EXPECT_EQ(console.reveals, 0u);
+  EXPECT_EQ(wide.vram, console.vram) << "the console picture is as without the wide view";
+  const std::vector<Primitive> drawn = primitives(wide.ops);
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_FALSE(drawn[0].revealed);
+  EXPECT_TRUE(drawn[1].revealed) << "slot 0 is drawn after slot 2";
+  EXPECT_EQ(drawn[1].vertices[0].x, 160 + 700 * 256 / 1000);
+  EXPECT_EQ(drawn[1].vertices[1].x, 160 + 800 * 256 / 1000);
+  EXPECT_EQ(drawn[1].class_of, Class::kModel);
+  EXPECT_EQ(primitives(console.ops).size(), 1u);
+}
+
 }  // namespace
 }  // namespace trace_test

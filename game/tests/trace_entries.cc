@@ -2,8 +2,10 @@
 // tables drawn through the GPU queue, the movie decoder's output and its upload, and sprite
 // alternatives presented to the host.
 #include "gte/gte.h"
+#include "hooks/reveals.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
+#include "runtime/not_yet_built.h"
 #include "runtime/runtime.h"
 #include "system/geometry.h"
 #include "system/gpu.h"
@@ -83,6 +85,11 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return static_cast<u32>(_sync());
     case kPresentAlternative:
       return present_alternative();
+    case kDrawModel:
+      return qel_original_model_draw_sprite_model(arg(0), arg(1), arg(2), arg(3));
+    case kRevealModel:
+      qel_reveal_model(arg(0), arg(1), arg(2), arg(3), arg(4));
+      return 0;
   }
   return 0xFFFFFFFF;
 }

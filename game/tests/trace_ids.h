@@ -15,6 +15,8 @@ enum Entry : unsigned {
   kDecode,           // input, input words, output, output words
   kUpload,           // rectangle, pixels
   kPresentAlternative,  // kind, first and end projection, packet, upload count, uploads
+  kDrawModel,        // the sprite-model drawer's double: model, work, c, d
+  kRevealModel,      // the wide view's replay: model, work, c, d, saved registers
 };
 
 // Where the entry leaves the sprite alternative: its header, as the game does, and its one part.

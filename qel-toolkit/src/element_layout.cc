@@ -204,12 +204,13 @@ void lay_out(Element& element, Rect box) {
     Padding padding = padding_of(*style);
     float inner_width = box.width - padding.left - padding.right;
     float inner_height = box.height - padding.top - padding.bottom;
+    Alignment cross = style->cross_alignment.get();
     std::vector<Rect> boxes(items.size());
     if (style->axis == Axis::Horizontal) {
       auto columns = solve_row(element, *style, box.width);
       for (std::size_t i = 0; i < items.size(); ++i) {
         Segment row = place_across(layout_info(*items[i], Axis::Vertical, columns[i].size),
-                                   padding.top, inner_height);
+                                   padding.top, inner_height, cross);
         boxes[i] = {columns[i].position, row.position, columns[i].size, row.size};
       }
     } else {
@@ -217,7 +218,7 @@ void lay_out(Element& element, Rect box) {
       std::vector<Segment> columns;
       for (Element* item : items) {
         Segment column =
-            place_across(layout_info(*item, Axis::Horizontal), padding.left, inner_width);
+            place_across(layout_info(*item, Axis::Horizontal), padding.left, inner_width, cross);
         columns.push_back(column);
         infos.push_back(layout_info(*item, Axis::Vertical, column.size));
       }

@@ -133,9 +133,10 @@ LayoutInfo across(std::span<const LayoutInfo> items, float padding) {
   return box;
 }
 
-Segment place_across(const LayoutInfo& item, float start, float length) {
+Segment place_across(const LayoutInfo& item, float start, float length, Alignment alignment) {
   float size = std::clamp(length, item.min, bounded_max(item));
-  float offset = size < length ? (length - size) / 2 : 0;
+  float spare = std::max(length - size, 0.0f);
+  float offset = alignment == Alignment::Start ? 0 : alignment == Alignment::End ? spare : spare / 2;
   return {start + offset, size};
 }
 

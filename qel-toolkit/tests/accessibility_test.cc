@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "input_fixture.h"
+#include "qel_toolkit_testkit/input_fixture.h"
 #include "qel_toolkit/controls.h"
 
 namespace qel_toolkit {

@@ -119,6 +119,10 @@ TEST(BoxConstraints, AlongAndAcross) {
 TEST(BoxConstraints, PlaceAcrossCentresAnItemWhoseMaximumIsSmaller) {
   EXPECT_EQ(place_across({0, 10, 20, 1}, 5, 50), (Segment{20, 20}));
   EXPECT_EQ(place_across({30, 10, kInf, 1}, 5, 20), (Segment{5, 30}));
+  EXPECT_EQ(place_across({0, 10, 20, 1}, 5, 50, Alignment::Start), (Segment{5, 20}));
+  EXPECT_EQ(place_across({0, 10, 20, 1}, 5, 50, Alignment::End), (Segment{35, 20}));
+  EXPECT_EQ(place_across({30, 10, kInf, 1}, 5, 20, Alignment::End), (Segment{5, 30}))
+      << "an item that overflows starts at the start whatever the alignment";
 }
 
 ElementPtr fixed(float width, float height) {
@@ -149,6 +153,12 @@ TEST(BoxLayout, PaddingSpacingAndStretchPlaceTheChildren) {
   EXPECT_EQ(a->geometry(), (Rect{8, 4, 20 + (232 - 20) * 2.0f / 3, 92}));
   EXPECT_NEAR(b->geometry().width, (232 - 20) / 3.0f, 1e-3);
   EXPECT_EQ(c->geometry(), (Rect{252, 40, 40, 20}));
+  row->box().cross_alignment.set(Alignment::Start);
+  ASSERT_TRUE(window.render());
+  EXPECT_EQ(c->geometry(), (Rect{252, 4, 40, 20})) << "at the top, inside the padding";
+  row->box().cross_alignment.set(Alignment::End);
+  ASSERT_TRUE(window.render());
+  EXPECT_EQ(c->geometry(), (Rect{252, 76, 40, 20}));
 }
 
 TEST(BoxLayout, AVerticalBoxStacksAndReportsItsConstraints) {
@@ -163,6 +173,23 @@ TEST(BoxLayout, AVerticalBoxStacksAndReportsItsConstraints) {
   LayoutInfo horizontal = layout_info(*column, Axis::Horizontal);
   EXPECT_EQ(horizontal.min, 80) << "the widest minimum plus padding";
   EXPECT_EQ(horizontal.max, 80) << "the narrowest maximum, never below the minimum";
+}
+
+TEST(BoxLayout, AColumnPlacesNarrowItemsByItsCrossAlignment) {
+  Window window;
+  window.resize(100, 100, 1);
+  auto column = make_vertical_box();
+  column->box().padding.set(Padding::all(5));
+  auto item = fixed(40, 20);
+  column->add(item);
+  window.root().add(column);
+  const std::pair<Alignment, float> cases[] = {
+      {Alignment::Center, 30}, {Alignment::Start, 5}, {Alignment::End, 55}};
+  for (auto [alignment, x] : cases) {
+    column->box().cross_alignment.set(alignment);
+    ASSERT_TRUE(window.render());
+    EXPECT_EQ(item->geometry().x, x);
+  }
 }
 
 TEST(BoxLayout, AWrappedCaptionsHeightFollowsItsWidth) {

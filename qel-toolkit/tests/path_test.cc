@@ -9,7 +9,7 @@
 #include <regex>
 #include <sstream>
 
-#include "command.h"
+#include "qel_toolkit_testkit/command.h"
 #include "qel_toolkit/element.h"
 #include "qel_toolkit_testkit/golden.h"
 

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "input_fixture.h"
+#include "qel_toolkit_testkit/input_fixture.h"
 
 namespace qel_toolkit {
 namespace {

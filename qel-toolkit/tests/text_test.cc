@@ -10,7 +10,7 @@
 #include <regex>
 #include <string>
 
-#include "command.h"
+#include "qel_toolkit_testkit/command.h"
 #include "qel_toolkit/element.h"
 #include "qel_toolkit_testkit/golden.h"
 

@@ -98,6 +98,9 @@ struct BoxStyle {
   Property<float> spacing{0};
   Property<Padding> padding{Padding{}};
   Property<Alignment> alignment{Alignment::Stretch};
+  // Where an item whose maximum is smaller than the box sits across it: Start, End, or
+  // centred (any other value).
+  Property<Alignment> cross_alignment{Alignment::Center};
 };
 
 struct GroupStyle {};

@@ -43,8 +43,9 @@ LayoutInfo along(std::span<const LayoutInfo> items, float spacing, float padding
 // maximum (never below the minimum), plus padding; its stretch is the smallest of its items'.
 LayoutInfo across(std::span<const LayoutInfo> items, float padding);
 
-// An item's size and position across a box: as long as the box allows, centred when its
-// maximum is smaller.
-Segment place_across(const LayoutInfo& item, float start, float length);
+// An item's size and position across a box: as long as the box allows; when its maximum is
+// smaller, placed by the alignment (Start or End; every other alignment centres it).
+Segment place_across(const LayoutInfo& item, float start, float length,
+                     Alignment alignment = Alignment::Center);
 
 }  // namespace qel_toolkit

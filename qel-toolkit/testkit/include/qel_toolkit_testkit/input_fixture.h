@@ -1,6 +1,7 @@
 #pragma once
 
-// A window driven by scripted input, for the input, focus, popup and control tests.
+// A window driven by scripted input, for the tests of input, focus, popups and controls, here
+// and in the components built on the toolkit.
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,19 @@
+// The sprites-on-screen test module's world: the debug console's output routine and the sound
+// transfer's end, which no test starts; every other routine the sprites reach is the game
+// program's own or a stand-in that stops the game.
+#include "tests/console_capture.h"
+#include "tests/sprite_screen_entries.h"
+
+using namespace sprite_screen_test;
+
+extern "C" {
+
+void console_output_char(s32 code) {
+  capture_console_char(kConsoleCount, kConsoleText, kConsoleCapacity, code);
+}
+
+void console_set_external_block(u32) {}
+
+void qel_spu_transfer_done() {}
+
+}  // extern "C"

@@ -1,0 +1,33 @@
+#pragma once
+
+// The panel's line icon and the hairline between the rows of a card. Neither takes input or
+// the focus, and neither reads a panel global or the palette.
+
+#include <cstdint>
+#include <string>
+
+#include "qel_toolkit/element.h"
+
+namespace qel_ui::widgets {
+
+inline constexpr float kIconSize = 18;
+inline constexpr float kIconStroke = 1.7f;
+inline constexpr std::uint32_t kIconColor = 0xA8FFFFFF;
+inline constexpr std::uint32_t kDividerColor = 0x10FFFFFF;
+
+// SVG path data on a 24 x 24 grid, drawn into the icon's box (18 x 18 unless its user sets
+// another square size): outlined with a 1.7-pixel round stroke that stays inside the box, or
+// filled with no stroke.
+struct Icon {
+  qel_toolkit::ElementPtr root;  // the path element, id "root"
+  qel_toolkit::Property<std::string> path;
+  qel_toolkit::Property<qel_toolkit::Brush> color{
+      qel_toolkit::Brush{qel_toolkit::Color::argb(kIconColor)}};
+  qel_toolkit::Property<bool> filled{false};
+};
+Icon make_icon(std::string path = {});
+
+// A rectangle 1 pixel high in #10FFFFFF spanning the width its parent gives it.
+qel_toolkit::ElementPtr make_divider();
+
+}  // namespace qel_ui::widgets
