@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "qel_binaural/render.h"
-#include "vector.h"
+#include "render_maths.h"
 
 namespace qel_binaural::render {
 namespace {
@@ -16,7 +16,6 @@ constexpr float kRefilter = 0.9999619f;       // cos 0.5°
 constexpr float kGainStep = 1.0f / 4410.0f;   // a full mix fade takes 100 ms
 constexpr float kKnee = 0.85f;
 constexpr float kDelayMix = 0.6f;             // rear speakers' share of the side at immersion 1
-constexpr float kFullScale = 32768.0f;
 
 // A(k) and B(k), the spectra of the real and imaginary inputs of one complex transform, by the
 // symmetry of real spectra.
@@ -140,7 +139,8 @@ void Renderer::filter_sources(bool any_crossfade) {
 // Four virtual speakers: the front pair carries mid ± k·side, the rear pair w·side through two
 // decorrelation delays of opposite signs.
 void Renderer::play_cd(bool any_crossfade) {
-  const float w = kDelayMix * std::clamp(immersion_, 0.0f, 1.0f);
+  // An amount that is not a number counts as 0, so no sample can become one.
+  const float w = kDelayMix * (immersion_ > 0 ? std::min(immersion_, 1.0f) : 0.0f);
   const float k = std::sqrt(1 - w * w);
   std::array<std::array<float, kBlock>, 4> feeds;
   for (std::size_t j = 0; j < kBlock; j++) {
@@ -196,8 +196,7 @@ void Renderer::emit(bool any_crossfade, std::vector<std::int16_t>& out) {
     tails_[0][i] = scratch_[i + kBlock].re;
     tails_[1][i] = scratch_[i + kBlock].im;
     for (std::size_t c = 0; c < 2; c++) y[c] = shelf_state_[c].step(shelf_, y[c]);
-    gain_ = gain_ < target_ ? std::min(gain_ + kGainStep, target_)
-                            : std::max(gain_ - kGainStep, target_);
+    gain_ = step_toward(gain_, target_, kGainStep);
     if (gain_ == 0.0f) {
       out.push_back(console_[i][0]);
       out.push_back(console_[i][1]);

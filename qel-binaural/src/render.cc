@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "qel_binaural/pan.h"
-#include "vector.h"
+#include "render_maths.h"
 
 namespace qel_binaural::render {
 namespace {
@@ -14,11 +14,6 @@ constexpr float kLevelStep = 128.0f / 2205.0f;  // a full source fade takes 50 m
 constexpr std::size_t kDelayA = 442;
 constexpr std::size_t kDelayB = 618;
 constexpr float kRadians = std::numbers::pi_v<float> / 180.0f;
-constexpr float kFullScale = 32768.0f;
-
-float step_toward(float value, float target, float step) {
-  return value < target ? std::min(value + step, target) : std::max(value - step, target);
-}
 
 // The volume halves as one word, left low, right high.
 std::uint32_t volume_word(const std::array<std::int16_t, 2>& volume) {

@@ -297,7 +297,8 @@ TEST(BlockEnd, CdAudioPlaysThroughTheFrontPairAndAtFullImmersionTheDelayedRearPa
     int front_side_fifths;  // k·side in fifths of side
     int rear_side_fifths;   // w·side in fifths of side
   };
-  const Case cases[] = {{0, 5, 0}, {-1, 5, 0}, {1, 4, 3}, {2, 4, 3}};
+  // An amount that is not a number plays as 0.
+  const Case cases[] = {{0, 5, 0}, {-1, 5, 0}, {NAN, 5, 0}, {1, 4, 3}, {2, 4, 3}};
   std::vector<int> mid(kFrames);
   std::vector<int> fifth(kFrames);  // side / 5
   for (std::uint32_t n = 0; n < kFrames; n++) {
