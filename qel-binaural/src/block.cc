@@ -1,0 +1,252 @@
+// The block end: directions and filters settled, sounding sources filtered by fast convolution
+// with overlap-add, crossfades where a filter changed, CD audio through the virtual speakers,
+// and the block's 128 output pairs.
+
+#include <algorithm>
+#include <cmath>
+
+#include "qel_binaural/render.h"
+#include "render_maths.h"
+
+namespace qel_binaural::render {
+namespace {
+
+constexpr float kSmoothing = 0.0922169f;      // 1 − e^(−128 / (0.030 · 44100)): 30 ms
+constexpr float kRefilter = 0.9999619f;       // cos 0.5°
+constexpr float kGainStep = 1.0f / 4410.0f;   // a full mix fade takes 100 ms
+constexpr float kKnee = 0.85f;
+constexpr float kDelayMix = 0.6f;             // rear speakers' share of the side at immersion 1
+
+// A(k) and B(k), the spectra of the real and imaginary inputs of one complex transform, by the
+// symmetry of real spectra.
+void separate(const std::array<Complex, kTransform>& z, Spectrum& a, Spectrum& b) {
+  for (std::size_t k = 0; k < hrtf::kBins; k++) {
+    const Complex mirror = fft::conj(z[(kTransform - k) % kTransform]);
+    a[k] = (z[k] + mirror) * 0.5f;
+    const Complex d = z[k] - mirror;
+    b[k] = {d.im * 0.5f, -d.re * 0.5f};  // d / 2i
+  }
+}
+
+// The soft limiter above the knee, then the nearest count, halves away from zero.
+std::int16_t to_count(float v) {
+  const float magnitude = std::abs(v);
+  if (magnitude > kKnee) {
+    const float q = 1 - kKnee;
+    const float t = (magnitude - kKnee) / q;
+    v = std::copysign(kKnee + q * t / (t + 1), v);
+  }
+  return static_cast<std::int16_t>(std::clamp(std::round(v * kFullScale), -32768.0f, 32767.0f));
+}
+
+bool silent(const std::array<float, kBlock>& input) {
+  return std::ranges::all_of(input, [](float x) { return x == 0; });
+}
+
+}  // namespace
+
+void Renderer::finish_block(std::vector<std::int16_t>& out) {
+  for (Source& s : sources_) settle_direction(s);
+  sum_ = {};
+  live_.clear();
+  for (std::size_t k = 0; k < sources_.size(); k++) {
+    if (!silent(sources_[k].input)) live_.push_back(k);
+  }
+  const bool any_crossfade =
+      std::ranges::any_of(live_, [&](std::size_t k) { return sources_[k].crossfade; });
+  if (any_crossfade) add_crossfade_correction();
+  for (Source& s : sources_) s.previous_spectrum = {};
+  filter_sources(any_crossfade);
+  if (cd_route_) play_cd(any_crossfade);
+  synthesise(sum_, scratch_);
+  if (any_crossfade) {
+    synthesise(old_sum_, old_output_);
+    synthesise(correction_, correction_output_);
+  }
+  emit(any_crossfade, out);
+  close_statistics();
+  retire_sources();
+  block_position_ = 0;
+  dry_ = {};
+  cd_ = {};
+}
+
+void Renderer::settle_direction(Source& s) {
+  std::optional<float> pan;
+  if (s.gain_sum > 0) pan = s.pan_sum / s.gain_sum;
+  const std::optional<Vec3> t = aim(s, pan);
+  if (s.heard && t) {
+    const Vec3& h = *s.heard;
+    const Vec3 n{h[0] + ((*t)[0] - h[0]) * kSmoothing, h[1] + ((*t)[1] - h[1]) * kSmoothing,
+                 h[2] + ((*t)[2] - h[2]) * kSmoothing};
+    s.heard = unit(n).value_or(*t);
+  } else if (!s.heard) {
+    s.heard = t.value_or(Vec3{0, 0, 1});
+  }
+  s.crossfade = false;
+  if (s.filter_direction && dot(*s.heard, *s.filter_direction) >= kRefilter) return;
+  const hrtf::Angles at = hrtf::angles(*s.heard);
+  s.crossfade = s.filter_direction.has_value();
+  std::swap(s.filter, s.previous_filter);
+  hrtf_->filter(at.azimuth, at.elevation, s.filter);
+  s.filter_direction = s.heard;
+}
+
+// What the new filters would have made of the tail that the old ones left.
+void Renderer::add_crossfade_correction() {
+  old_sum_ = {};
+  correction_ = {};
+  for (const std::size_t k : live_) {
+    const Source& s = sources_[k];
+    if (!s.crossfade) continue;
+    for (std::size_t b = 0; b < hrtf::kBins; b++) {
+      const Complex x = s.previous_spectrum[b];
+      correction_[0][b] = correction_[0][b] + x * (s.filter.left[b] - s.previous_filter.left[b]);
+      correction_[1][b] =
+          correction_[1][b] + x * (s.filter.right[b] - s.previous_filter.right[b]);
+    }
+  }
+}
+
+void Renderer::add_spectrum(const Spectrum& x, const Filter& filter, StereoSpectrum& into) const {
+  for (std::size_t b = 0; b < hrtf::kBins; b++) {
+    into[0][b] = into[0][b] + x[b] * filter.left[b];
+    into[1][b] = into[1][b] + x[b] * filter.right[b];
+  }
+}
+
+// Two sounding sources per transform, the last alone when their number is odd.
+void Renderer::filter_sources(bool any_crossfade) {
+  Spectrum first{};
+  Spectrum second{};
+  for (std::size_t p = 0; p < live_.size(); p += 2) {
+    Source& a = sources_[live_[p]];
+    Source* b = p + 1 < live_.size() ? &sources_[live_[p + 1]] : nullptr;
+    fft_.forward_block(a.input, b ? std::optional<std::span<const float>>(b->input) : std::nullopt,
+                       scratch_);
+    separate(scratch_, first, second);
+    for (auto [source, x] : {std::pair{&a, &first}, std::pair{b, &second}}) {
+      if (!source) continue;
+      add_spectrum(*x, source->filter, sum_);
+      if (any_crossfade) {
+        add_spectrum(*x, source->crossfade ? source->previous_filter : source->filter, old_sum_);
+      }
+      source->previous_spectrum = *x;
+    }
+  }
+}
+
+// Four virtual speakers: the front pair carries mid ± k·side, the rear pair w·side through two
+// decorrelation delays of opposite signs.
+void Renderer::play_cd(bool any_crossfade) {
+  // An amount that is not a number counts as 0, so no sample can become one.
+  const float w = kDelayMix * (immersion_ > 0 ? std::min(immersion_, 1.0f) : 0.0f);
+  const float k = std::sqrt(1 - w * w);
+  std::array<std::array<float, kBlock>, 4> feeds;
+  for (std::size_t j = 0; j < kBlock; j++) {
+    const float mid = (cd_[0][j] + cd_[1][j]) / 2;
+    const float side = (cd_[0][j] - cd_[1][j]) / 2;
+    feeds[0][j] = mid + k * side;
+    feeds[1][j] = mid - k * side;
+    delay_a_[delay_clock_ % delay_a_.size()] = w * side;
+    feeds[2][j] = delay_a_[(delay_clock_ + 1) % delay_a_.size()];
+    delay_b_[delay_clock_ % delay_b_.size()] = -w * side;
+    feeds[3][j] = delay_b_[(delay_clock_ + 1) % delay_b_.size()];
+    delay_clock_++;
+  }
+  Spectrum first{};
+  Spectrum second{};
+  for (std::size_t n = 0; n < feeds.size(); n += 2) {
+    fft_.forward_block(feeds[n], std::span<const float>(feeds[n + 1]), scratch_);
+    separate(scratch_, first, second);
+    add_spectrum(first, speakers_[n], sum_);
+    add_spectrum(second, speakers_[n + 1], sum_);
+    if (any_crossfade) {
+      add_spectrum(first, speakers_[n], old_sum_);
+      add_spectrum(second, speakers_[n + 1], old_sum_);
+    }
+  }
+}
+
+// Both ears through one inverse transform: left as the real part, right as the imaginary.
+void Renderer::synthesise(const StereoSpectrum& spectrum,
+                          std::array<Complex, kTransform>& out) const {
+  const Spectrum& left = spectrum[0];
+  const Spectrum& right = spectrum[1];
+  for (std::size_t k = 0; k < hrtf::kBins; k++) {
+    out[k] = {left[k].re - right[k].im, left[k].im + right[k].re};
+  }
+  for (std::size_t k = 1; k < kTransform / 2; k++) {
+    out[kTransform - k] = {left[k].re + right[k].im, right[k].re - left[k].im};
+  }
+  fft_.inverse(out);
+}
+
+void Renderer::emit(bool any_crossfade, std::vector<std::int16_t>& out) {
+  for (std::size_t i = 0; i < kBlock; i++) {
+    std::array<float, 2> y{scratch_[i].re + tails_[0][i], scratch_[i].im + tails_[1][i]};
+    if (any_crossfade) {
+      const float weight = static_cast<float>(i + 1) / static_cast<float>(kBlock);
+      const std::array<float, 2> yo{old_output_[i].re + tails_[0][i],
+                                    old_output_[i].im + tails_[1][i]};
+      const std::array<float, 2> yn{y[0] + correction_output_[i + kBlock].re,
+                                    y[1] + correction_output_[i + kBlock].im};
+      for (std::size_t c = 0; c < 2; c++) y[c] = yo[c] + weight * (yn[c] - yo[c]);
+    }
+    tails_[0][i] = scratch_[i + kBlock].re;
+    tails_[1][i] = scratch_[i + kBlock].im;
+    for (std::size_t c = 0; c < 2; c++) y[c] = shelf_state_[c].step(shelf_, y[c]);
+    gain_ = step_toward(gain_, target_, kGainStep);
+    if (gain_ == 0.0f) {
+      out.push_back(console_[i][0]);
+      out.push_back(console_[i][1]);
+      continue;
+    }
+    for (std::size_t c = 0; c < 2; c++) {
+      const float v = (y[c] + dry_[c][i]) * gain_ +
+                      (1 - gain_) * static_cast<float>(console_[i][c]) / kFullScale;
+      out.push_back(to_count(v));
+    }
+  }
+}
+
+void Renderer::close_statistics() {
+  for (Source& s : sources_) {
+    float energy = 0;
+    for (const float x : s.input) energy += x * x;
+    s.rms = std::sqrt(energy / static_cast<float>(kBlock));
+    s.last_peak = s.peak;
+    s.peak = 0;
+    s.input.fill(0);
+    s.mean_pan.reset();
+    if (s.gain_sum > 0) s.mean_pan = s.pan_sum / s.gain_sum;
+    s.pan_sum = 0;
+    s.gain_sum = 0;
+  }
+}
+
+// A source no voice has been routed to at five block ends in a row goes; routes follow their
+// sources by id.
+void Renderer::retire_sources() {
+  bool any_retired = false;
+  for (std::size_t k = 0; k < sources_.size(); k++) {
+    const bool routed = std::ranges::find(routes_, std::optional(k)) != routes_.end();
+    Source& s = sources_[k];
+    s.unrouted_blocks = routed ? 0 : s.unrouted_blocks + 1;
+    any_retired |= s.unrouted_blocks >= kRetirement;
+  }
+  if (!any_retired) return;
+  std::array<std::optional<std::uint32_t>, kVoices> ids{};
+  for (std::size_t v = 0; v < kVoices; v++) {
+    if (routes_[v]) ids[v] = sources_[*routes_[v]].id;
+  }
+  std::erase_if(sources_, [](const Source& s) { return s.unrouted_blocks >= kRetirement; });
+  for (std::size_t v = 0; v < kVoices; v++) {
+    routes_[v].reset();
+    if (!ids[v]) continue;
+    const auto it = std::ranges::find(sources_, *ids[v], &Source::id);
+    if (it != sources_.end()) routes_[v] = static_cast<std::size_t>(it - sources_.begin());
+  }
+}
+
+}  // namespace qel_binaural::render

@@ -1,0 +1,270 @@
+#include "qel_binaural/render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "qel_binaural/pan.h"
+#include "render_maths.h"
+
+namespace qel_binaural::render {
+namespace {
+
+constexpr float kLevelStep = 128.0f / 2205.0f;  // a full source fade takes 50 ms
+constexpr std::size_t kDelayA = 442;
+constexpr std::size_t kDelayB = 618;
+constexpr float kRadians = std::numbers::pi_v<float> / 180.0f;
+
+// The volume halves as one word, left low, right high.
+std::uint32_t volume_word(const std::array<std::int16_t, 2>& volume) {
+  return static_cast<std::uint16_t>(volume[0]) |
+         static_cast<std::uint32_t>(static_cast<std::uint16_t>(volume[1])) << 16;
+}
+
+}  // namespace
+
+Renderer::Renderer()
+    : fft_(kTransform),
+      hrtf_(&hrtf::Hrtf::kemar()),
+      delay_a_(kDelayA, 0.0f),
+      delay_b_(kDelayB, 0.0f),
+      shelf_(hrtf_->shelf) {
+  constexpr float kSpeakerAzimuths[] = {-30, 30, -110, 110};
+  for (std::size_t n = 0; n < speakers_.size(); n++) {
+    hrtf_->filter(kSpeakerAzimuths[n], 0, speakers_[n]);
+  }
+}
+
+Renderer::Renderer(const Renderer&) = default;
+Renderer::Renderer(Renderer&&) noexcept = default;
+Renderer& Renderer::operator=(const Renderer&) = default;
+Renderer& Renderer::operator=(Renderer&&) noexcept = default;
+Renderer::~Renderer() = default;
+
+void Renderer::record(const Change& change) {
+  if (!journal_ || journal_->full) return;
+  journal_->changes.push_back({journal_->frames.size(), change});
+}
+
+void Renderer::push(const TapFrame& frame, std::vector<std::int16_t>& out) {
+  if (journal_ && !journal_->full) {
+    std::vector<TapFrame>& frames = journal_->frames;
+    if (frames.size() < kJournalCap) {
+      // Grown by hand so the cap also bounds the capacity.
+      if (frames.size() == frames.capacity()) {
+        frames.reserve(std::min(std::max<std::size_t>(2 * frames.capacity(), 4096), kJournalCap));
+      }
+      frames.push_back(frame);
+    } else {
+      journal_->full = true;
+    }
+  }
+  if (block_position_ == 0) start_block();
+  const float main_left = static_cast<float>(frame.main_volume[0]) / kFullScale;
+  const float main_right = static_cast<float>(frame.main_volume[1]) / kFullScale;
+  const float loud = std::max(std::abs(main_left), std::abs(main_right));
+  console_[block_position_] = frame.mix;
+  if (!frame.muted) mix_voices(frame, main_left, main_right, loud);
+  const float cd_left = static_cast<float>(frame.cd[0]) / kFullScale * main_left;
+  const float cd_right = static_cast<float>(frame.cd[1]) / kFullScale * main_right;
+  Stereo& cd_into = cd_route_ ? cd_ : dry_;
+  cd_into[0][block_position_] += cd_left;
+  cd_into[1][block_position_] += cd_right;
+  if (++block_position_ == kBlock) finish_block(out);
+}
+
+void Renderer::start_block() {
+  previous_levels_.resize(sources_.size());
+  for (std::size_t k = 0; k < sources_.size(); k++) {
+    Source& s = sources_[k];
+    previous_levels_[k] = s.level;
+    s.level = step_toward(s.level, s.placed ? 1.0f : 0.0f, kLevelStep);
+  }
+}
+
+void Renderer::mix_voices(const TapFrame& frame, float main_left, float main_right, float loud) {
+  const std::size_t at = block_position_;
+  const float ramp = static_cast<float>(at) / static_cast<float>(kBlock);
+  // Summed here rather than in `dry_`, which the source buffers could alias; the entry is 0 at
+  // this point, so the sums come out the same.
+  float left = 0;
+  float right = 0;
+  for (std::size_t v = 0; v < kVoices; v++) {
+    if (frame.voices[v] == 0) continue;
+    const float s = static_cast<float>(frame.voices[v]) / kFullScale;
+    float dl = s * static_cast<float>(frame.voice_volumes[v][0]) / kFullScale * main_left;
+    float dr = s * static_cast<float>(frame.voice_volumes[v][1]) / kFullScale * main_right;
+    if (routes_[v]) {
+      const std::size_t k = *routes_[v];
+      VoiceCache& cache = pan_cache_[v];
+      const std::uint32_t word = volume_word(frame.voice_volumes[v]);
+      if (word != cache.word) {
+        const auto unpanned = pan::unpan(word);
+        cache = {word, unpanned.has_value(), unpanned ? unpanned->level : 0.0f,
+                 unpanned ? unpanned->pan : pan::kCentre};
+      }
+      if (cache.placeable) {
+        Source& source = sources_[k];
+        const float u0 = k < previous_levels_.size() ? previous_levels_[k] : source.level;
+        const float u = u0 + (source.level - u0) * ramp;
+        source.input[at] += s * cache.gain * loud * u;
+        source.pan_sum += cache.pan * cache.gain;
+        source.gain_sum += cache.gain;
+        source.peak = std::max(source.peak, cache.gain);
+        dl *= 1 - u;
+        dr *= 1 - u;
+      }
+    }
+    left += dl;
+    right += dr;
+  }
+  dry_[0][at] = left + static_cast<float>(frame.reverb[0]) / kFullScale * main_left;
+  dry_[1][at] = right + static_cast<float>(frame.reverb[1]) / kFullScale * main_right;
+}
+
+void Renderer::flush_original(std::vector<std::int16_t>& out) {
+  record(change::FlushOriginal{});
+  for (std::size_t i = 0; i < block_position_; i++) {
+    out.push_back(console_[i][0]);
+    out.push_back(console_[i][1]);
+  }
+  dry_ = {};
+  cd_ = {};
+  for (Source& s : sources_) s.input.fill(0);
+  block_position_ = 0;
+}
+
+void Renderer::set_enabled(bool on) {
+  record(change::Enabled{on});
+  target_ = on ? 1.0f : 0.0f;
+}
+
+Source* Renderer::find(std::uint32_t id) {
+  const auto it = std::ranges::find(sources_, id, &Source::id);
+  return it == sources_.end() ? nullptr : &*it;
+}
+
+Source& Renderer::add_source(std::uint32_t id, SourcePosition position, float level, bool placed) {
+  Source& s = sources_.emplace_back();
+  s.id = id;
+  s.position = position;
+  s.level = level;
+  s.placed = placed;
+  return s;
+}
+
+void Renderer::set_source(std::uint32_t id, SourcePosition position, bool placed) {
+  record(change::SetSource{id, position, placed});
+  Source* s = find(id);
+  if (!s) s = &add_source(id, position, placed ? 1.0f : 0.0f, placed);
+  s->position = position;
+  s->placed = placed;
+}
+
+void Renderer::fade_in_source(std::uint32_t id, SourcePosition position) {
+  record(change::FadeIn{id, position});
+  Source* s = find(id);
+  if (!s) s = &add_source(id, position, 0.0f, true);
+  s->position = position;
+  s->placed = true;
+}
+
+void Renderer::set_placed(std::uint32_t id, bool placed) {
+  record(change::Placed{id, placed});
+  if (Source* s = find(id)) s->placed = placed;
+}
+
+std::expected<void, std::string> Renderer::set_route(std::size_t voice,
+                                                     std::optional<std::uint32_t> source) {
+  if (voice >= kVoices) {
+    return std::unexpected("voice " + std::to_string(voice) + " is not one of 0 to 23");
+  }
+  record(change::Route{voice, source});
+  requested_[voice] = source;
+  if (!source) {
+    routes_[voice].reset();
+    return {};
+  }
+  if (!find(*source)) add_source(*source, Direction{0, 0, 1}, 1.0f, true);
+  routes_[voice] = static_cast<std::size_t>(find(*source) - sources_.data());
+  return {};
+}
+
+void Renderer::set_cd_route(bool on, float amount) {
+  record(change::CdRoute{on, amount});
+  cd_route_ = on;
+  immersion_ = amount;
+}
+
+void Renderer::set_stage_rotation(const Rotation& rotation) {
+  record(change::StageRotation{rotation});
+  stage_rotation_ = rotation;
+}
+
+void Renderer::reset() {
+  record(change::Reset{});
+  sources_.clear();
+  routes_ = {};
+  requested_ = {};
+  dry_ = {};
+  console_ = {};
+  cd_ = {};
+  std::ranges::fill(delay_a_, 0.0f);
+  std::ranges::fill(delay_b_, 0.0f);
+  block_position_ = 0;
+  tails_ = {};
+  shelf_state_ = {};
+  gain_ = target_;
+}
+
+std::optional<Vec3> Renderer::aim(const Source& source, std::optional<float> pan) const {
+  if (const auto* d = std::get_if<Direction>(&source.position)) {
+    return unit(Vec3{d->x, d->y, d->z});
+  }
+  const Stage& stage = std::get<Stage>(source.position);
+  const float p = pan.value_or(stage.home_pan);
+  const float a = (stage.azimuth + (p - stage.home_pan) * 0x1p-14f * stage.spread) * kRadians;
+  const float e = stage.elevation * kRadians;
+  const Vec3 u{std::sin(a) * std::cos(e), -std::sin(e), std::cos(a) * std::cos(e)};
+  Vec3 v{};
+  for (std::size_t i = 0; i < 3; i++) {
+    v[i] = stage_rotation_[3 * i] * u[0] + stage_rotation_[3 * i + 1] * u[1] +
+           stage_rotation_[3 * i + 2] * u[2];
+  }
+  return unit(v);
+}
+
+std::vector<SourceStatus> Renderer::sources() const {
+  std::vector<SourceStatus> out;
+  out.reserve(sources_.size());
+  for (std::size_t k = 0; k < sources_.size(); k++) {
+    const Source& s = sources_[k];
+    SourceStatus status{.id = s.id, .pan = s.mean_pan, .placed = s.level, .gain = s.last_peak};
+    if (s.heard) {
+      const hrtf::Angles heard = hrtf::angles(*s.heard);
+      status.azimuth = heard.azimuth;
+      status.elevation = heard.elevation;
+    }
+    if (const auto target = aim(s, s.mean_pan)) status.target = hrtf::angles(*target);
+    if (s.rms > 1e-6f) status.level_db = 20 * std::log10(s.rms);
+    status.voices = static_cast<std::uint32_t>(std::ranges::count(routes_, std::optional(k)));
+    out.push_back(status);
+  }
+  return out;
+}
+
+Journal& Renderer::start_journal() {
+  journal_.reset();
+  auto journal = std::make_unique<Journal>();
+  journal->start = Boxed<Renderer>(std::make_unique<Renderer>(*this));
+  journal_ = Boxed<Journal>(std::move(journal));
+  return *journal_;
+}
+
+std::optional<Journal> Renderer::take_journal() {
+  if (!journal_) return std::nullopt;
+  std::optional<Journal> out(std::move(*journal_.release()));
+  return out;
+}
+
+}  // namespace qel_binaural::render
