@@ -127,6 +127,7 @@ Choice make_choice(Window& window, std::vector<std::string> options) {
   Element& root = *made.root;
   root.id = "root";
   s->root = &root;
+  s->door->field = &root;
   root.min_width.set(kChoiceMinWidth);
   root.min_height.set(kChoiceMinHeight);
   root.horizontal_stretch.set(0);
