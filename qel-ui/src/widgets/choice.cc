@@ -119,9 +119,17 @@ Choice make_choice(Window& window, std::vector<std::string> options) {
   s->door->pick = [s](int index) { s->pick(index); };
   s->door->close = [s] { s->close(); };
   s->changed = made.changed;
-  made.open.set([s] { s->open(); });
-  made.pick.set([s](int index) { s->pick(index); });
-  made.close.set([s] { s->close(); });
+  // A copy of the interface may outlive the widget; then these do nothing.
+  std::weak_ptr<ChoiceState> owner = state;
+  made.open.set([owner] {
+    if (auto c = owner.lock()) c->open();
+  });
+  made.pick.set([owner](int index) {
+    if (auto c = owner.lock()) c->pick(index);
+  });
+  made.close.set([owner] {
+    if (auto c = owner.lock()) c->close();
+  });
 
   made.root = make_focus_scope();
   Element& root = *made.root;
@@ -175,6 +183,7 @@ Choice make_choice(Window& window, std::vector<std::string> options) {
   Accessible& a = root.accessible();
   a.role.set(Role::ComboBox);
   a.value.bind([text = made.label->text().text] { return text.get(); });
+  a.expandable.set(true);
   a.expanded.bind([expanded = made.expanded] { return expanded.get(); });
   a.actions = {Action::Expand};
   a.perform = [s](Action action, std::string_view) {

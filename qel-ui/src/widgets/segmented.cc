@@ -133,7 +133,10 @@ Segmented make_segmented(std::vector<std::string> options) {
   state->options = made.options;
   state->current_index = made.current_index;
   state->changed = made.changed;
-  made.pick.set([s = state.get()](int index) { s->pick(index); });
+  // A copy of the interface may outlive the widget; then picking does nothing.
+  made.pick.set([owner = std::weak_ptr(state)](int index) {
+    if (auto s = owner.lock()) s->pick(index);
+  });
 
   made.root = make_group();
   Element& root = *made.root;

@@ -379,6 +379,7 @@ TEST_F(ChoiceTest, ReadsAsAComboBoxAndItsListAsItems) {
   ASSERT_EQ(tree[0].role, Role::ComboBox);
   EXPECT_EQ(tree[0].value, "Linear");
   EXPECT_EQ(tree[0].label, "");
+  EXPECT_TRUE(tree[0].expandable);
   EXPECT_FALSE(tree[0].expanded);
   EXPECT_EQ(tree[0].actions, std::vector<Action>{Action::Expand});
   invoke(*choice.root, Action::Expand);
@@ -448,6 +449,37 @@ TEST_P(ChoiceLookTest, BoxColoursAndTheListBackground) {
   EXPECT_TRUE(near(at(px(edge.x), px(edge.y)), over(0xFF60CDFF, background)))
       << "the accent border while the field has the focus";
   EXPECT_TRUE(near(at(px(inside.x), px(inside.y)), over(kChoiceFill, background)));
+}
+
+// The columns, relative to the field, where something brighter than the box is drawn.
+TEST_P(ChoiceLookTest, TheLabelInksElevenToOneTwentyAndTheChevronOneTwentyEightToOneForty) {
+  float s = GetParam();
+  make({"Sharp bilinear filtering with a long name"}, 0, s);
+  settle();
+  Pixel fill = over(kChoiceFill, over(kPanelBackground, 0));
+  float first_label = 1e9, last_label = -1, first_chevron = 1e9, last_chevron = -1;
+  for (std::uint32_t px = std::uint32_t((kField.x + 2) * s); px < std::uint32_t((kField.x + 148) * s); ++px) {
+    bool ink = false;
+    for (std::uint32_t py = std::uint32_t((kField.y + 2) * s); py < std::uint32_t((kField.y + 30) * s); ++py)
+      ink = ink || at(px, py)[0] > fill[0] + 40;
+    if (!ink) continue;
+    float x = float(px) / s - kField.x;
+    if (x < 124) {
+      first_label = std::min(first_label, x);
+      last_label = std::max(last_label, x);
+    } else {
+      first_chevron = std::min(first_chevron, x);
+      last_chevron = std::max(last_chevron, x);
+    }
+  }
+  EXPECT_GE(first_label, 11);
+  EXPECT_LE(first_label, 13);
+  EXPECT_LE(last_label, 120) << "elided inside its cell";
+  EXPECT_GE(last_label, 112);
+  EXPECT_GE(first_chevron, 128);
+  EXPECT_LE(last_chevron, 140);
+  EXPECT_LE(first_chevron, 131);
+  EXPECT_GE(last_chevron, 137);
 }
 
 TEST_P(ChoiceLookTest, EachStateMatchesItsGolden) {
