@@ -136,6 +136,21 @@ TEST_F(AccessibilityTest, TheTreeNestsByAccessibleAncestorsAndSkipsHiddenOnes) {
   EXPECT_EQ(nodes[1].role, Role::ListItem);
   EXPECT_EQ(nodes[1].depth, 1);
   EXPECT_TRUE(nodes[1].selected);
+  EXPECT_FALSE(nodes[0].expandable);
+}
+
+TEST_F(AccessibilityTest, AnExpandableElementSaysSoAndWhetherItIsExpanded) {
+  auto field = make_focus_scope();
+  Accessible& a = field->accessible();
+  a.role.set(Role::ComboBox);
+  a.expandable.set(true);
+  window.root().add(field);
+  auto nodes = accessibility_tree(window);
+  ASSERT_EQ(nodes.size(), 1u);
+  EXPECT_TRUE(nodes[0].expandable);
+  EXPECT_FALSE(nodes[0].expanded);
+  a.expanded.set(true);
+  EXPECT_TRUE(accessibility_tree(window)[0].expanded);
 }
 
 TEST_F(AccessibilityTest, TheAboutBadgeCreditsTheLayer) {

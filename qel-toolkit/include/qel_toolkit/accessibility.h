@@ -38,6 +38,7 @@ struct Accessible {
   Property<std::string> value_step;
   Property<bool> checkable{false};
   Property<bool> checked{false};
+  Property<bool> expandable{false};  // it can be expanded (a combo box, say)
   Property<bool> expanded{false};
   Property<bool> selected{false};
   Property<bool> enabled{true};
@@ -57,6 +58,7 @@ struct AccessibleNode {
   std::string label, value, value_minimum, value_maximum, value_step;
   bool checkable = false, checked = false, expanded = false, selected = false, enabled = true;
   std::vector<Action> actions;
+  bool expandable = false;
 };
 
 // The window's accessible elements in element order (the root's tree, then each popup's).

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "qel_toolkit/element.h"
+#include "qel_ui/panel_globals.h"
 #include "qel_toolkit_testkit/golden.h"
 #include "qel_toolkit_testkit/input_fixture.h"
 
@@ -36,6 +37,15 @@ inline Pixel over(std::uint32_t top, std::uint32_t bottom = kPanelBackground) {
   double keep = 1 - t[3] / 255.0;
   Pixel result;
   for (int i = 0; i < 4; ++i) result[i] = static_cast<std::uint8_t>(std::lround(t[i] + b[i] * keep));
+  return result;
+}
+
+// The pixel of `top` drawn over an already drawn pixel.
+inline Pixel over(std::uint32_t top, const Pixel& bottom) {
+  auto t = premultiplied(top);
+  double keep = 1 - t[3] / 255.0;
+  Pixel result;
+  for (int i = 0; i < 4; ++i) result[i] = static_cast<std::uint8_t>(std::lround(t[i] + bottom[i] * keep));
   return result;
 }
 
@@ -90,6 +100,39 @@ class PanelTest : public qel_toolkit::InputTest {
         window.frame(), std::filesystem::path(QEL_UI_GOLDEN) / file,
         std::filesystem::path(QEL_UI_TEST_OUTPUT) / "golden");
     EXPECT_TRUE(matched) << matched.error().message;
+  }
+
+  // Gamepad input as the panel's bridge turns it into key presses for the focused element,
+  // after its table: true when an element consumed the (first) key.
+  enum class Pad { Up, Down, Left, Right, Confirm, Back };
+  bool pad(Pad input) {
+    using qel_toolkit::Key;
+    PadFocus& focus = pad_focus(window);
+    focus.shown.set(true);
+    bool list = focus.list_open.peek(), number = focus.number_focused.peek();
+    switch (input) {
+      case Pad::Up:
+        return key(list ? Key::Up : Key::Backtab);
+      case Pad::Down:
+        return key(list ? Key::Down : Key::Tab);
+      case Pad::Left:
+        if (list) return false;
+        if (number) return key(Key::Down);
+        if (key(Key::Left)) return true;
+        key(Key::Backtab);
+        return false;
+      case Pad::Right:
+        if (list) return false;
+        if (number) return key(Key::Up);
+        if (key(Key::Right)) return true;
+        key(Key::Tab);
+        return false;
+      case Pad::Confirm:
+        return key(Key::Return);
+      case Pad::Back:
+        return key(Key::Escape);
+    }
+    return false;
   }
 
   float scale = 1;
