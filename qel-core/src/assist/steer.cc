@@ -2,18 +2,13 @@
 // sector and the way round an actor standing in the way.
 #include <cmath>
 
+#include "angles.h"
 #include "qel_core/assist.h"
 #include "qel_core/field/route.h"
 
 namespace qel_core::assist {
 
 namespace {
-
-// Circular distance of two game angles.
-std::uint32_t angle_apart(std::uint32_t a, std::uint32_t b) {
-  const std::uint32_t d = (a - b) & 0xFFF;
-  return d < 2048 ? d : 4096 - d;
-}
 
 constexpr std::uint32_t kKeepSector = 320;
 

@@ -1,6 +1,7 @@
 // One frame of the assist: the checks, the goal, and the grounded and airborne steering.
 #include <cmath>
 
+#include "angles.h"
 #include "qel_core/assist.h"
 #include "qel_core/field/route.h"
 #include "qel_core/field/search.h"
@@ -21,11 +22,6 @@ constexpr float kSteerPast = 6;
 float ground(V3 a, V3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 std::uint16_t heading_to(V3 from, V3 to) { return field::heading(to.x - from.x, to.z - from.z); }
-
-std::uint32_t angle_apart(std::uint32_t a, std::uint32_t b) {
-  const std::uint32_t d = (a - b) & 0xFFF;
-  return d < 2048 ? d : 4096 - d;
-}
 
 Frame go_on(std::vector<GameAction> actions) { return {std::move(actions), std::nullopt}; }
 Frame end(Outcome outcome) { return {{}, outcome}; }
