@@ -1,0 +1,117 @@
+// Take-offs, leaps and the airborne frames.
+#include <gtest/gtest.h>
+
+#include "qel_core/field/graph.h"
+#include "qel_core/field/search.h"
+#include "walker.h"
+
+namespace qel_core::assist {
+namespace {
+
+using namespace testing;
+using enum GameAction;
+
+constexpr std::uint32_t kClassOne = 0x100;
+constexpr std::uint32_t kAirborne = 0x800;
+
+// Ten 10-unit cells along x; cells 1 to 3 a raised slide only a leap passes, the take-off at
+// (10, -30, 5). The player stands `x` along cell 0.
+Field plateau(std::int32_t x) {
+  *field::Leaps::borrow() = field::Leaps{};
+  SyntheticField built;
+  qel_testkit::field::CellGrid grid{.x0 = 0, .z0 = 0, .cell = 10, .columns = 10, .rows = 1};
+  grid.height = [](std::uint32_t c, std::uint32_t) {
+    return static_cast<std::int16_t>(c >= 1 && c <= 4 ? -30 : 0);
+  };
+  for (std::uint32_t k = 1; k <= 3; ++k) grid.attributes[k] = field::kSlide;
+  built.grid(0, grid);
+  built.drawable({.x = x, .z = 5, .flags = kClassOne, .radius = 4});
+  built.work.controlled = 0;
+  built.work.map = kMap;
+  return snapshot(built);
+}
+
+TEST(Leap, TheLedgeBrakeWaitsAtTheTakeOffHoldingNothing) {
+  const Field field = plateau(3);
+  Assist a = started(walk_to(field, 85, 5), true);
+  for (int frame = 0; frame < 3; ++frame) {
+    EXPECT_EQ(a.advance(kMap, field, context::Walk{}), Frame{});
+    EXPECT_EQ(a.phase, Phase::AwaitingJump);
+  }
+  ASSERT_TRUE(a.jump);
+  EXPECT_EQ(a.jump->from, (V3{10, -30, 5}));
+  EXPECT_EQ(a.landing, a.jump->to);
+}
+
+TEST(Leap, PushesOffWithJumpInTheFirstFourFramesAndIsStuckAtTheFourthLeap) {
+  const Field field = plateau(7);
+  Assist a = started(walk_to(field, 85, 5));
+  std::vector<Frame> frames;
+  // The player never leaves the ground: every leap fails.
+  while (frames.size() < 200) {
+    frames.push_back(a.advance(kMap, field, context::Walk{}));
+    if (frames.back().outcome) break;
+    const std::uint32_t leap_frame = static_cast<std::uint32_t>((frames.size() - 1) % 21 + 1);
+    SCOPED_TRACE(frames.size());
+    EXPECT_EQ(a.phase, leap_frame > 20 ? Phase::Moving : Phase::Leaping);
+    std::vector<GameAction> expected{Right};
+    if (leap_frame <= 4) expected.push_back(Jump);
+    EXPECT_EQ(frames.back().actions, expected);
+  }
+  EXPECT_EQ(frames.size(), 3u * 21 + 1);
+  EXPECT_EQ(frames.back(), (Frame{{}, Outcome::Stuck}));
+  EXPECT_EQ(a.leaps, 4u);
+}
+
+TEST(Airborne, SteersToTheLandingUntilPassedOrWithinTheSlack) {
+  const struct {
+    const char* name;
+    V3 landing;
+    std::optional<field::Jump> jump;
+    std::optional<V3> last_position;
+    std::vector<GameAction> actions;
+  } cases[] = {
+      {"towards the landing", {100, 0, 0}, std::nullopt, std::nullopt, {Right}},
+      {"within the slack of 3", {2.9f, 0, 0}, std::nullopt, std::nullopt, {}},
+      {"half of last frame's travel", {9.9f, 0, 0}, std::nullopt, V3{-20, 0, 0}, {}},
+      {"beyond that", {10.1f, 0, 0}, std::nullopt, V3{-20, 0, 0}, {Right}},
+      {"passed along the jump", {-50, 0, 0}, field::Jump{.from = {-100, 0, 0}}, std::nullopt, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SyntheticField built = open_floor({.flags = kAirborne});
+    const Field field = snapshot(built);
+    Assist a = started(walk_to(field, 200, 0));
+    a.landing = c.landing;
+    a.jump = c.jump;
+    a.last_position = c.last_position;
+    // Airborne, a dialogue does not interrupt.
+    EXPECT_EQ(a.advance(kMap, field, context::Dialogue{}), (Frame{c.actions, std::nullopt}));
+    EXPECT_EQ(a.phase, Phase::Jumping);
+    EXPECT_EQ(a.last_position, (V3{0, 0, 0}));
+  }
+}
+
+TEST(Airborne, LandingStartsAfreshWithFreshProgress) {
+  SyntheticField built = open_floor();
+  const Field field = snapshot(built);
+  Assist a = started(walk_to(field, 200, 0));
+  a.phase = Phase::Jumping;
+  a.landing = V3{1, 2, 3};
+  a.last_position = V3{4, 5, 6};
+  a.last_rise = 7;
+  a.jump = field::Jump{.from = {-100, 0, 0}};
+  a.best_length = 1;
+  a.stall = 50;
+  // The same frame as a fresh assist's first.
+  Assist fresh = started(walk_to(field, 200, 0));
+  EXPECT_EQ(a.advance(kMap, field, context::Walk{}), fresh.advance(kMap, field, context::Walk{}));
+  EXPECT_EQ(a.phase, Phase::Moving);
+  EXPECT_FALSE(a.landing || a.last_position || a.last_rise || a.jump);
+  EXPECT_EQ(a.stall, 0u);
+  EXPECT_EQ(a.best_length, fresh.best_length);
+  EXPECT_LT(a.best_length, Assist::kInfinity);
+}
+
+}  // namespace
+}  // namespace qel_core::assist

@@ -1,0 +1,111 @@
+#pragma once
+
+// A closed-loop stand-in for the game's walking: a synthetic field read once into a snapshot,
+// whose controlled actor is moved each frame by the directions the assist holds, turned back
+// through the camera angle (the inverse of the screen sector).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "qel_core/assist.h"
+#include "qel_testkit/field/synthetic_field.h"
+#include "qel_testkit/game_memory/module_memory.h"
+#include "qel_testkit/game_memory/records.h"
+
+namespace qel_core::assist::testing {
+
+using field::Actor;
+using field::Field;
+using qel_testkit::field::DrawableSpec;
+using qel_testkit::field::SyntheticField;
+using qel_testkit::game_memory::ModuleMemory;
+
+inline constexpr std::uint16_t kMap = 0x0123;
+
+// An open floor of 8 x 8 cells of 64 units round the origin, the player (drawable 0) at `at`.
+inline SyntheticField open_floor(DrawableSpec player = {}) {
+  SyntheticField built;
+  built.grid(0, {.x0 = -256, .z0 = -256, .cell = 64, .columns = 8, .rows = 8});
+  built.drawable(player);
+  built.work.controlled = 0;
+  built.work.map = kMap;
+  return built;
+}
+
+inline Field snapshot(SyntheticField& built) {
+  ModuleMemory m;
+  auto placed = built.place(m.memory(), qel_testkit::game_memory::kFreeRam);
+  if (!placed) ADD_FAILURE() << placed.error();
+  auto field = Field::read(m.memory());
+  if (!field) ADD_FAILURE() << "the field did not read";
+  return field.value_or(Field{});
+}
+
+struct Walker {
+  Field field;
+  // Ground the game refuses to enter that the walk mesh does not show.
+  std::function<bool(float x, float z)> wall = [](float, float) { return false; };
+
+  Actor& player() { return *field.actors[*field.controlled]; }
+
+  void move(const std::vector<GameAction>& held) {
+    std::vector<GameAction> directions;
+    for (const GameAction a : held) {
+      if (a <= GameAction::Right) directions.push_back(a);
+    }
+    std::optional<std::uint32_t> sector;
+    for (std::uint32_t s = 0; s < 8; ++s) {
+      if (dpad(s) == directions) sector = s;
+    }
+    if (!sector) return;
+    const std::int32_t h = static_cast<std::int32_t>(*sector * 512) - field.camera.angle -
+                           (field.work_flag ? 2048 : 0);
+    const float angle = static_cast<float>(h) * 6.2831855f / 4096.0f;
+    const bool run = std::ranges::find(held, GameAction::Run) != held.end();
+    const float speed = run ? 12.0f : 6.0f;
+    Actor& me = player();
+    me.heading_goal = static_cast<std::int16_t>(h & 0xFFF);
+    const float x = me.position.x + speed * std::cos(angle);
+    const float z = me.position.z - speed * std::sin(angle);
+    const field::Layer& layer = (*field.layers)[me.layer];
+    const auto triangle = layer.locate(x, z);
+    if (!triangle || wall(x, z) || crowds(me, x, z)) return;
+    me.position = {x, layer.height(*triangle, x, z), z};
+    me.triangle_hints[me.layer] = static_cast<std::int16_t>(*triangle);
+  }
+
+  // Whether (x, z) lies inside another actor's disc.
+  bool crowds(const Actor& me, float x, float z) const {
+    for (const auto& other : field.actors) {
+      if (!other || other->index == me.index) continue;
+      const float reach = static_cast<float>(other->radius + me.radius);
+      if (std::hypot(other->position.x - x, other->position.z - z) < reach) return true;
+    }
+    return false;
+  }
+
+  // Steps and moves until an outcome or `limit` frames; every frame's answer in order.
+  std::vector<Frame> run(Assist& assist, std::uint32_t limit = 2000) {
+    std::vector<Frame> frames;
+    while (frames.size() < limit) {
+      frames.push_back(assist.advance(kMap, field, context::Walk{}));
+      if (frames.back().outcome) break;
+      move(frames.back().actions);
+    }
+    return frames;
+  }
+};
+
+inline Walk walk_to(const Field& field, float x, float z, std::optional<V3> beyond = {}) {
+  const auto triangle = (*field.layers)[0].locate(x, z);
+  EXPECT_TRUE(triangle);
+  return Walk{.to = {x, 0, z}, .triangle = triangle.value_or(0), .layer = 0, .beyond = beyond};
+}
+
+inline Assist started(Intent intent, bool ledge_brake = false) {
+  return Assist{.intent = std::move(intent), .map = kMap, .ledge_brake = ledge_brake};
+}
+
+}  // namespace qel_core::assist::testing
