@@ -29,8 +29,7 @@ float lesser(float feet, float middle) {
 // The counting candidate of least distance, the earlier slot on equal distances; `distance`
 // gives a candidate's distance or none.
 template <typename Distance>
-std::optional<std::uint32_t> nearest_actor(const Field& field, float tolerance,
-                                           Distance distance) {
+std::optional<std::uint32_t> nearest_actor(const Field& field, float tolerance, Distance distance) {
   const Actor* controller = controlled_actor(field);
   if (!controller) return std::nullopt;
   std::optional<std::pair<std::uint32_t, float>> best;
@@ -40,7 +39,8 @@ std::optional<std::uint32_t> nearest_actor(const Field& field, float tolerance,
         !(ground_distance(actor->position, controller->position) > kOnTheSpot))
       continue;
     const V3 feet = actor->position;
-    const V3 middle{feet.x, feet.y - static_cast<float>(std::max<std::int16_t>(actor->height, 0)) * 0.5f,
+    const V3 middle{feet.x,
+                    feet.y - static_cast<float>(std::max<std::int16_t>(actor->height, 0)) * 0.5f,
                     feet.z};
     const std::optional<float> d = distance(TestPoints{feet, middle});
     if (!d || !(*d <= tolerance)) continue;
@@ -57,7 +57,7 @@ std::optional<std::uint32_t> Field::actor_at(ScreenPoint s, float tolerance) con
     const auto on_screen = [&](V3 p) -> std::optional<float> {
       const auto at = camera.project(p);
       if (!at) return std::nullopt;
-      return std::hypot(at->x - s.x, at->y - s.y);
+      return vectors::screen_distance(*at, s);
     };
     const auto feet = on_screen(q.feet), middle = on_screen(q.middle);
     if (feet && middle) return lesser(*feet, *middle);
@@ -73,8 +73,8 @@ std::optional<std::uint32_t> Field::actor_near_ray(const Ray& ray, float length,
   const float reach = length >= 0 ? length : 0.0f;
   return nearest_actor(*this, tolerance, [&](const TestPoints& q) -> std::optional<float> {
     const auto off_ray = [&](V3 p) {
-      const float t = std::clamp(vectors::dot(vectors::minus(p, ray.origin), ray.direction) / dd,
-                                 0.0f, reach);
+      const float t =
+          std::clamp(vectors::dot(vectors::minus(p, ray.origin), ray.direction) / dd, 0.0f, reach);
       return vectors::length(vectors::minus(p, vectors::at(ray, t)));
     };
     return lesser(off_ray(q.feet), off_ray(q.middle));

@@ -1,5 +1,7 @@
 // Ray picks over the navigation layers: the grids (kept per thread for the shared layer list
 // they were built from), the preferred-layer bias, the tie order and the hole rule.
+#include "qel_core/field/pick.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -7,7 +9,6 @@
 
 #include "field/vectors.h"
 #include "qel_core/field/graph.h"
-#include "qel_core/field/pick.h"
 #include "qel_core/field/route.h"
 
 namespace qel_core::field {
@@ -128,8 +129,7 @@ std::optional<Hit> Field::pick_ray(const Ray& ray, float length) const {
   const auto t = intersect(ray.origin, ray.direction, a, b, c);
   if (!t) return std::nullopt;
   const V3 point = vectors::at(ray, *t);
-  return Hit{best->triangle, best->layer, point,
-             reach(actor, best->layer, best->triangle, point)};
+  return Hit{best->triangle, best->layer, point, reach(actor, best->layer, best->triangle, point)};
 }
 
 }  // namespace qel_core::field

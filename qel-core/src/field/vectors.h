@@ -18,6 +18,10 @@ inline V3 cross(V3 a, V3 b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 inline float length(V3 a) { return std::sqrt(dot(a, a)); }
+inline float screen_distance(ScreenPoint a, ScreenPoint b) {
+  const float dx = a.x - b.x, dy = a.y - b.y;
+  return std::sqrt(dx * dx + dy * dy);
+}
 // The ray's point at distance t.
 inline V3 at(const Ray& ray, float t) { return plus(ray.origin, times(ray.direction, t)); }
 

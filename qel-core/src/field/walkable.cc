@@ -12,13 +12,12 @@ namespace qel_core::field {
 
 namespace {
 
+using vectors::screen_distance;
 using vectors::total_order_key;
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
-constexpr float kInside = 0.5f;                     // pixels inside the polygon to aim at
+constexpr float kInside = 0.5f;                    // pixels inside the polygon to aim at
 constexpr float kBeyondMin = 8, kBeyondMax = 600;  // ground distances of a kept beyond point
-
-float screen_distance(ScreenPoint a, ScreenPoint b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 // The nearest reachable triangle on screen: its layer, triangle, polygon and nearest point.
 struct Candidate {
@@ -45,7 +44,8 @@ std::optional<Candidate> nearest_reachable(const Field& field, const Actor& acto
       const PolygonPoint near = nearest_on_polygon(polygon.view(), s);
       if (!(near.distance <= tolerance)) continue;
       float depth = kInfinity;
-      if (near.distance == 0) depth = intersect(ray.origin, ray.direction, a, b, c).value_or(kInfinity);
+      if (near.distance == 0)
+        depth = intersect(ray.origin, ray.direction, a, b, c).value_or(kInfinity);
       if (!best || near.distance < best->distance ||
           (near.distance == best->distance && depth < best->depth))
         best = Candidate{k, l, polygon, near.point, near.distance, depth};
@@ -64,7 +64,7 @@ ScreenPoint aim_inside(const Candidate& c) {
   mean.x /= static_cast<float>(c.polygon.count);
   mean.y /= static_cast<float>(c.polygon.count);
   const float vx = mean.x - c.nearest.x, vy = mean.y - c.nearest.y;
-  const float f = kInside / std::fmax(std::hypot(vx, vy), kInside);
+  const float f = kInside / std::fmax(std::sqrt(vx * vx + vy * vy), kInside);
   return {c.nearest.x + f * vx, c.nearest.y + f * vy};
 }
 

@@ -70,7 +70,7 @@ TEST(CameraRay, StartsAtTheCameraAndGoesOneDepthUnitPerUnit) {
     c.rotation = {{{s, 0, 0}, {0, s, 0}, {0, 0, s}}};
     return c.ray({50, 30});
   };
-  EXPECT_EQ(scaled(9e-4f), std::nullopt);  // det 7.3e-10
+  EXPECT_EQ(scaled(9e-4f), std::nullopt);    // det 7.3e-10
   EXPECT_NE(scaled(1.1e-3f), std::nullopt);  // det 1.3e-9
 }
 

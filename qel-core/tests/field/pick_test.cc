@@ -11,16 +11,16 @@ namespace {
 
 using namespace testing;
 
-constexpr float kHoleIndex = 1;  // the attribute index of the hole word below
+constexpr float kHoleIndex = 1;           // the attribute index of the hole word below
 constexpr ScreenPoint kPointer{100, 50};  // over triangle 0 of every square
 
 struct Floors {
-  std::vector<float> heights;           // one square per layer
-  std::vector<std::uint32_t> holes;     // layers whose squares are holes
-  std::uint32_t layer = 0;              // the controlled actor's
+  std::vector<float> heights;        // one square per layer
+  std::vector<std::uint32_t> holes;  // layers whose squares are holes
+  std::uint32_t layer = 0;           // the controlled actor's
   std::uint32_t layer_flags = 0;
   bool collisions_off = false;
-  bool duplicate = false;               // layer 0 holds its square twice
+  bool duplicate = false;  // layer 0 holds its square twice
 };
 
 Field floors(const Floors& f) {
@@ -106,16 +106,17 @@ TEST(FieldPick, NothingWithoutAControlledActorACameraOrAFloor) {
 
 TEST(FieldPickRay, LengthAndRaysLevelWithTheGround) {
   // A slope from y = 0 at x = 0 down to y = -10 at x = 100.
-  const Field field = hand_field({layer_from({{V3{0, 0, 0}, V3{100, -10, 0}, V3{0, 0, 100}},
-                                              {V3{100, -10, 0}, V3{100, -10, 100}, V3{0, 0, 100}}})},
-                                 Actor{.position = {5, 0, 5}});
+  const Field field =
+      hand_field({layer_from({{V3{0, 0, 0}, V3{100, -10, 0}, V3{0, 0, 100}},
+                              {V3{100, -10, 0}, V3{100, -10, 100}, V3{0, 0, 100}}})},
+                 Actor{.position = {5, 0, 5}});
   const struct {
     Ray ray;
     float length;
     std::optional<float> x;  // of the hit
   } cases[] = {
-      {{{-10, -5, 10}, {1, 0, 0}}, 1000, 50},              // level, within the heights
-      {{{-10, -5, 10}, {1, 0, 0}}, 59, std::nullopt},      // the hit is 60 along
+      {{{-10, -5, 10}, {1, 0, 0}}, 1000, 50},          // level, within the heights
+      {{{-10, -5, 10}, {1, 0, 0}}, 59, std::nullopt},  // the hit is 60 along
       {{{-10, -5, 10}, {1, 0, 0}}, 60, 50},
       {{{-10, -20, 10}, {1, 0, 0}}, 1000, std::nullopt},   // level, above the heights
       {{{20, -100, 10}, {0, 1, 0}}, 1000, 20},             // straight down

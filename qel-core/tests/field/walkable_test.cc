@@ -16,8 +16,7 @@ using namespace testing;
 Field u_field(std::optional<std::int16_t> deep, std::uint32_t salt) {
   SyntheticField built;
   built.grid(0, {.x0 = 0, .z0 = 0, .cell = 32, .columns = 4, .rows = 3, .holes = {5, 6, 9, 10}});
-  if (deep)
-    built.grid(0, {.x0 = -3500, .z0 = -1000, .cell = 4000, .y = *deep});
+  if (deep) built.grid(0, {.x0 = -3500, .z0 = -1000, .cell = 4000, .y = *deep});
   // Salted layer_flags keep other tests' reach answers apart.
   built.drawable({.x = 16, .z = 80, .layer_flags = salt << 16});
   built.work.controlled = 0;
@@ -46,10 +45,12 @@ TEST(FieldPickWalkable, TheNearestReachableTriangleOnScreenWithTheSpotBeyond) {
     std::optional<V3> beyond;
   } cases[] = {
       {"over a wall, beside the actor's arm", {}, {42, 80}, V3{32, 0, 80}, V3{42, 0, 80}},
-      {"over a wall, beside the far arm: the spot is nearer the actor", {}, {86, 80},
-       V3{96, 0, 80}, std::nullopt},
-      {"off the floor: the spot at the floor's level", {}, {-10, 80}, V3{0, 0, 80},
-       V3{-10, 0, 80}},
+      {"over a wall, beside the far arm: the spot is nearer the actor",
+       {},
+       {86, 80},
+       V3{96, 0, 80},
+       std::nullopt},
+      {"off the floor: the spot at the floor's level", {}, {-10, 80}, V3{0, 0, 80}, V3{-10, 0, 80}},
       {"off the floor under 8 units from it", {}, {-4, 80}, V3{0, 0, 80}, std::nullopt},
       {"48 pixels off", {}, {-48, 80}, V3{0, 0, 80}, V3{-48, 0, 80}},
       {"49 pixels off", {}, {-49, 80}, std::nullopt, std::nullopt},
@@ -137,20 +138,19 @@ TEST(NearestOnPolygon, InsideIsThePointItselfElseTheNearestSide) {
     ScreenPoint p;
     PolygonPoint nearest;
   } cases[] = {
-      {{5, 5}, {{5, 5}, 0}},
-      {{10, 5}, {{10, 5}, 0}},     // on a side
-      {{13, 5}, {{10, 5}, 3}},     // off a side
-      {{13, 14}, {{10, 10}, 5}},   // off a corner
-      {{-3, -4}, {{0, 0}, 5}},     // off the first corner: the first side keeps it
+      {{5, 5}, {{5, 5}, 0}},     {{10, 5}, {{10, 5}, 0}},  // on a side
+      {{13, 5}, {{10, 5}, 3}},                             // off a side
+      {{13, 14}, {{10, 10}, 5}},                           // off a corner
+      {{-3, -4}, {{0, 0}, 5}},  // off the first corner: the first side keeps it
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.p.x);
     EXPECT_EQ(nearest_on_polygon(square, c.p), c.nearest);
     EXPECT_EQ(nearest_on_polygon(reversed, c.p).distance, c.nearest.distance);
   }
-  // Equal distances to two sides: the earlier side's point.
-  const std::vector<ScreenPoint> wedge{{0, 0}, {10, 10}, {20, 0}, {10, 5}};
-  EXPECT_EQ(nearest_on_polygon(wedge, {10, 20}).point, (ScreenPoint{10, 10}));
+  // Under the notch of an arrowhead, equally far from two sides: the earlier side's point.
+  const std::vector<ScreenPoint> arrowhead{{0, 0}, {10, 10}, {20, 0}, {10, 20}};
+  EXPECT_EQ(nearest_on_polygon(arrowhead, {10, 0}), (PolygonPoint{{5, 5}, std::sqrt(50.0f)}));
   // A side of zero length answers its start.
   const std::vector<ScreenPoint> doubled{{0, 0}, {0, 0}, {10, 0}, {0, 10}};
   EXPECT_EQ(nearest_on_polygon(doubled, {-3, -4}), (PolygonPoint{{0, 0}, 5}));

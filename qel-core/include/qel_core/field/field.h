@@ -208,8 +208,8 @@ struct Field {
   // there is no way there.
   std::optional<Route> route(const Actor& actor, std::uint32_t layer, std::uint32_t triangle,
                              V3 target) const;
-  std::optional<Route> route_with(const Actor& actor, std::uint32_t layer,
-                                  std::uint32_t triangle, V3 target, Leaps& leaps) const;
+  std::optional<Route> route_with(const Actor& actor, std::uint32_t layer, std::uint32_t triangle,
+                                  V3 target, Leaps& leaps) const;
   // The planner: the memo, the walk stage, the leap stage and the gap fallback.
   std::optional<Route> route_on(const Actor& actor, Graph& graph, std::uint32_t standing,
                                 std::uint32_t layer, std::uint32_t triangle, V3 target,
@@ -243,8 +243,7 @@ struct Field {
   // The slot of the actor nearest a screen point within `tolerance` pixels, or within
   // `tolerance` units of a ray up to `length`.
   std::optional<std::uint32_t> actor_at(ScreenPoint s, float tolerance) const;
-  std::optional<std::uint32_t> actor_near_ray(const Ray& ray, float length,
-                                              float tolerance) const;
+  std::optional<std::uint32_t> actor_near_ray(const Ray& ray, float length, float tolerance) const;
 };
 
 // Whether a walk-mesh target is reached on foot, only with a leap, or not at all.
