@@ -26,17 +26,10 @@ inline std::array<std::array<V3, 3>, 2> square(float y, float x0 = 0, float z0 =
            {V3{x1, y, z0}, V3{x1, y, z1}, V3{x0, y, z1}}}};
 }
 
+// A layer of separate triangles with a RAM address, so that picks keep its grids.
 inline Layer layer_from(const std::vector<std::array<V3, 3>>& triangles,
                         std::uint32_t address = 0x80100000) {
-  Layer layer;
-  for (const auto& corners : triangles) {
-    Triangle t;
-    for (std::uint32_t k = 0; k < 3; ++k) {
-      t.vertices[k] = static_cast<std::uint32_t>(layer.vertices.size());
-      layer.vertices.push_back(corners[k]);
-    }
-    layer.triangles.push_back(t);
-  }
+  Layer layer = layer_of(triangles);
   layer.address = address;
   return layer;
 }

@@ -126,7 +126,9 @@ TEST(FieldPickRay, LengthAndRaysLevelWithTheGround) {
     SCOPED_TRACE(c.length);
     const auto hit = field.pick_ray(c.ray, c.length);
     ASSERT_EQ(hit.has_value(), c.x.has_value());
-    if (hit) EXPECT_NEAR(hit->point.x, *c.x, 1e-3);
+    if (hit) {
+      EXPECT_NEAR(hit->point.x, *c.x, 1e-3);
+    }
   }
 }
 

@@ -62,7 +62,9 @@ TEST(FieldPickWalkable, TheNearestReachableTriangleOnScreenWithTheSpotBeyond) {
     SCOPED_TRACE(c.name);
     const Field field = u_field(c.deep, ++salt);
     const auto direct = field.pick(c.pointer);
-    if (direct) EXPECT_EQ(direct->reach, Reach::Invalid);
+    if (direct) {
+      EXPECT_EQ(direct->reach, Reach::Invalid);
+    }
     const auto pick = field.pick_walkable(c.pointer, 48);
     ASSERT_EQ(pick.has_value(), c.contact.has_value());
     if (!pick) continue;
