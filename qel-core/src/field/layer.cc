@@ -1,22 +1,18 @@
 // Ground-plane geometry of one walk-mesh layer: containment, the plane's height, and the
 // nearest floor point.
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
+#include "field/vectors.h"
 #include "qel_core/field/field.h"
 
 namespace qel_core::field {
 
 namespace {
 
-constexpr float kThird = 0.33333334f;
+using vectors::total_order_key;
 
-// Floats in their total order (NaNs of either sign at the ends), as signed integers.
-std::int32_t total_order_key(float f) {
-  const auto bits = std::bit_cast<std::int32_t>(f);
-  return bits ^ static_cast<std::int32_t>(static_cast<std::uint32_t>(bits >> 31) >> 1);
-}
+constexpr float kThird = 0.33333334f;
 
 struct SidePoint {
   V3 point;

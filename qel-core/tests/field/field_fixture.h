@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "qel_core/field/field.h"
 #include "qel_testkit/field/synthetic_field.h"
 #include "qel_testkit/game_memory/module_memory.h"
@@ -53,7 +55,7 @@ inline SyntheticField small_field() {
 }
 
 // A layer of separate triangles given by their corners.
-inline Layer layer_of(std::initializer_list<std::array<V3, 3>> triangles) {
+inline Layer layer_of(std::span<const std::array<V3, 3>> triangles) {
   Layer layer;
   for (const auto& corners : triangles) {
     Triangle t;
@@ -64,6 +66,10 @@ inline Layer layer_of(std::initializer_list<std::array<V3, 3>> triangles) {
     layer.triangles.push_back(t);
   }
   return layer;
+}
+
+inline Layer layer_of(std::initializer_list<std::array<V3, 3>> triangles) {
+  return layer_of(std::span(triangles.begin(), triangles.size()));
 }
 
 inline PlacedField place(ModuleMemory& memory, SyntheticField& field) {

@@ -77,13 +77,50 @@ struct Actor {
   bool operator==(const Actor&) const = default;
 };
 
-// The field camera's fields; its operations belong to picking.
+// A point in the game's screen pixels; the centre of projection is (160, 112).
+struct ScreenPoint {
+  float x = 0, y = 0;
+  bool operator==(const ScreenPoint&) const = default;
+};
+
+// A ray in the world; distances along it are in units of the direction's length.
+struct Ray {
+  V3 origin;
+  V3 direction;
+  bool operator==(const Ray&) const = default;
+};
+
+// A triangle's screen points after clipping at depth 1: none, three or four.
+struct ScreenPolygon {
+  std::array<ScreenPoint, 4> points = {};
+  std::uint32_t count = 0;
+
+  std::span<const ScreenPoint> view() const { return std::span(points).first(count); }
+};
+
+using Matrix3 = std::array<std::array<float, 3>, 3>;  // row-major
+
+// The field camera: camera space is rotation · p + translation, and its depth is z.
 struct Camera {
-  std::array<std::array<float, 3>, 3> rotation = {};  // row-major
+  Matrix3 rotation = {};
   std::array<float, 3> translation = {};
   float projection = 256;  // distance of the projection plane
   std::int32_t angle = 0;  // view angle in game units
   bool operator==(const Camera&) const = default;
+
+  // The camera-space coordinates of a world point.
+  V3 view(V3 p) const;
+  // The screen point of a world point; none at depth 1 or less.
+  std::optional<ScreenPoint> project(V3 p) const;
+  // The triangle clipped to depth above 1, on screen.
+  ScreenPolygon project_clipped(V3 a, V3 b, V3 c) const;
+  // The ray from the camera through a screen point, one unit of depth per unit of distance;
+  // none for a singular rotation.
+  std::optional<Ray> ray(ScreenPoint s) const;
+  // The camera that, projected about (160, 112), draws what this camera seen through an extra
+  // camera-space rotation and offset, another projection and another screen centre draws.
+  Camera seen(const Matrix3& extra, std::array<float, 3> offset, float projection,
+              ScreenPoint centre) const;
 };
 
 // A leap across a slide: take-off and landing lie on one layer, each at the layer's height.
@@ -111,6 +148,8 @@ struct Nodes;
 struct Step;
 struct Route;
 enum class Reach : std::uint8_t;
+struct Hit;
+struct WalkablePick;
 
 struct Field {
   std::optional<std::uint32_t> controlled;   // a slot of `actors` that holds an actor
@@ -169,8 +208,8 @@ struct Field {
   // there is no way there.
   std::optional<Route> route(const Actor& actor, std::uint32_t layer, std::uint32_t triangle,
                              V3 target) const;
-  std::optional<Route> route_with(const Actor& actor, std::uint32_t layer,
-                                  std::uint32_t triangle, V3 target, Leaps& leaps) const;
+  std::optional<Route> route_with(const Actor& actor, std::uint32_t layer, std::uint32_t triangle,
+                                  V3 target, Leaps& leaps) const;
   // The planner: the memo, the walk stage, the leap stage and the gap fallback.
   std::optional<Route> route_on(const Actor& actor, Graph& graph, std::uint32_t standing,
                                 std::uint32_t layer, std::uint32_t triangle, V3 target,
@@ -190,6 +229,21 @@ struct Field {
   // Whether the target triangle is reached on foot, only with a leap, or not at all; answers
   // are kept per thread for the same footing.
   Reach reach(const Actor& actor, std::uint32_t layer, std::uint32_t triangle, V3 target) const;
+
+  // --- Picking (pick.h) ---
+
+  // The walk-mesh point under a screen point, through the field camera.
+  std::optional<Hit> pick(ScreenPoint s) const;
+  // The walk-mesh point a ray meets first within `length`: a floor of the controlled actor's
+  // layer wins up to one unit farther.
+  std::optional<Hit> pick_ray(const Ray& ray, float length) const;
+  // The pointed point when the controlled actor can get there; else the reachable point nearest
+  // on screen within `tolerance` pixels, with the pointed spot beyond it.
+  std::optional<WalkablePick> pick_walkable(ScreenPoint s, float tolerance) const;
+  // The slot of the actor nearest a screen point within `tolerance` pixels, or within
+  // `tolerance` units of a ray up to `length`.
+  std::optional<std::uint32_t> actor_at(ScreenPoint s, float tolerance) const;
+  std::optional<std::uint32_t> actor_near_ray(const Ray& ray, float length, float tolerance) const;
 };
 
 // Whether a walk-mesh target is reached on foot, only with a leap, or not at all.
@@ -202,6 +256,14 @@ struct Hit {
   V3 point;
   Reach reach = Reach::Walk;
   bool operator==(const Hit&) const = default;
+};
+
+// A walkable pick: the point to walk to and, when the pointed spot lay past the walkable floor,
+// that spot.
+struct WalkablePick {
+  Hit hit;
+  std::optional<V3> beyond;
+  bool operator==(const WalkablePick&) const = default;
 };
 
 // The field's random-encounter draw state.
