@@ -222,7 +222,7 @@ void field_actor_start_animation(u32 sprite, s32 animation, u32 descriptor);
 // (models, sprites, the gear-model animator, the party, compass and music). Nothing the shipped
 // program runs calls them yet, so they have no stand-ins: the field's main routine brings them
 // in with its own.
-void model_relocate_group(u32 group);
+s32 model_relocate_group(u32 group);
 void model_alloc_packet_buffers(u32 mesh, u32 first_out, u32 second_out);
 void model_build_packets(u32 mesh, u32 packets, s32 mode);
 u32 model_start_morph(u32 mesh, s32 start);

@@ -4,7 +4,7 @@
 // entries. Everything the console can see is put back as it was.
 #include "hooks/reveals.h"
 #include "runtime/memory.h"
-#include "runtime/not_yet_built.h"
+#include "models/models.h"
 
 namespace {
 

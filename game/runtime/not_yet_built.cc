@@ -42,6 +42,5 @@ void gear_shop_main() { not_built(214); }
 void gear_model_select_and_call_entry(s32, s32, s32) { not_built(204); }
 void battle_sprite_vm_run(u32) { not_built(220); }
 void battle_sprite_update_ground(u32) { not_built(221); }
-u32 qel_original_model_draw_sprite_model(u32, u32, u32, u32) { not_built(360); }
 }
 #pragma clang attribute pop

@@ -5,8 +5,6 @@
 #include "runtime/types.h"
 
 extern "C" {
-// The console's sprite-model drawer, which the wide view's model replay runs again.
-u32 qel_original_model_draw_sprite_model(u32 model, u32 work, u32 c, u32 d);
 
 void cd_set_mode(u8 mode);
 

@@ -41,7 +41,10 @@ constexpr u32 kMorphChannelBytes = 32;
 
 extern "C" {
 
-void model_relocate_group(u32 group) { log_call(kCallRelocateGroup, group); }
+s32 model_relocate_group(u32 group) {
+  log_call(kCallRelocateGroup, group);
+  return 0;  // the loader takes no count
+}
 
 // Both halves of one block, each the model's packet byte count.
 void model_alloc_packet_buffers(u32 mesh, u32 first_out, u32 second_out) {

@@ -1,6 +1,7 @@
 // The reveals test module's entry: one case per hook, its arguments from the argument words.
 #include "gte/gte.h"
 #include "hooks/reveals.h"
+#include "models/models.h"
 #include "runtime/not_yet_built.h"
 #include "runtime/types.h"
 #include "tests/reveals_ids.h"

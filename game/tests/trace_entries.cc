@@ -3,6 +3,7 @@
 // alternatives presented to the host.
 #include "gte/gte.h"
 #include "hooks/reveals.h"
+#include "models/models.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"

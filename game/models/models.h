@@ -1,0 +1,265 @@
+// The 3-D models: the model data format and its relocation, the primitive types and packet
+// building, the model drawer and its depth-ordered draw loops. Records and globals keep their
+// console addresses.
+#pragma once
+
+#include "runtime/types.h"
+#include "system/geometry.h"
+
+namespace models {
+
+// Globals of the game's executable.
+constexpr u32 kPrimitiveTypes = 0x8004FE50;  // PrimitiveType[17], disc data
+constexpr u32 kPrimitiveTypeCount = 17;
+constexpr u32 kScreenXLimit = 0x800500F8;
+constexpr u32 kScreenYLimit = 0x800500FC;
+constexpr u32 kOtDepthShift = 0x80050100;
+constexpr u32 kBoxTestMode = 0x80050104;
+constexpr u32 kTpageOverrideMode = 0x80050108;
+constexpr u32 kClutOverrideDisabled = 0x8005010C;
+constexpr u32 kEffectiveTpage = 0x80059308;  // u16
+constexpr u32 kEffectiveClut = 0x8005930C;   // u16
+constexpr u32 kTpageOverride = 0x80059310;
+constexpr u32 kClutOverride = 0x80059314;
+constexpr u32 kCurrentPacket = 0x80059424;
+constexpr u32 kLitColorCache = 0x80059498;
+constexpr u32 kCurrentPrimitiveGroup = 0x80059528;
+constexpr u32 kCurrentNormals = 0x8005952C;
+constexpr u32 kCurrentAuxData = 0x80059538;
+constexpr u32 kCurrentVertices = 0x8005953C;
+constexpr u32 kOt = 0x80059568;
+constexpr u32 kDrawnPrimitiveCount = 0x80059578;
+constexpr u32 kSubmittedPrimitiveCount = 0x800595C0;
+
+// Host words the drawing reads or brackets.
+constexpr u32 kProjectionCounter = 0x70000000;
+constexpr u32 kProjectionClass = 0x70000004;
+constexpr u32 kProjectionSource = 0x70000008;
+constexpr u32 kTracking = 0x70000018;
+constexpr u32 kWideViewSwitch = 0x70500004;
+constexpr u32 kDeferredLinkSwitch = 0x70A00000;
+constexpr u32 kDeferredLinkCount = 0x70A00004;
+constexpr u32 kDeferredLinks = 0x70A00010;
+constexpr u32 kDeferredLinkCapacity = 8192;
+constexpr u32 kLinkCount = 0x70300000;
+constexpr u32 kLinkWindowStart = 0x70300004;
+constexpr u32 kLinkWindowEnd = 0x70300008;
+constexpr u32 kLinks = 0x70300010;
+
+// The present import's kind of a model placement record.
+constexpr u32 kPresentModelPlacement = 1;
+
+// Heap classes.
+constexpr u16 kClassPacketBuffers = 37;
+constexpr u16 kClassLitCache = 38;
+
+// Group and model flag bits.
+constexpr u32 kGroupRelocated = 0x1;
+constexpr u32 kGroupTrimmed = 0x2;
+constexpr u16 kModelOwnsCache = 0x0001;
+constexpr u16 kModelCacheFilled = 0x0002;
+constexpr u16 kModelStandAloneRelocated = 0x0020;
+
+// Preparation mode bits.
+constexpr u32 kModeCompute = 1;
+constexpr u32 kModeStore = 2;
+constexpr u32 kModeFromCache = 4;
+
+// Aux-stream command codes.
+constexpr u32 kCommandTpage = 0xC4;
+constexpr u32 kCommandClut = 0xC8;
+
+}  // namespace models
+
+struct SpriteModel {
+  u16 flags;
+  u16 vertex_count;
+  u16 primitive_count;
+  u16 group_count;
+  u32 vertices;
+  u32 normals;
+  u32 primitive_groups;
+  u32 aux_data;
+  u32 lit_cache;
+  u32 morphs;
+  SVECTOR box_min;
+  SVECTOR box_max;
+  s32 aux_size;
+  s32 packet_size;
+};
+static_assert(sizeof(SpriteModel) == 56);
+static_assert(__builtin_offsetof(SpriteModel, vertices) == 8);
+static_assert(__builtin_offsetof(SpriteModel, lit_cache) == 24);
+static_assert(__builtin_offsetof(SpriteModel, morphs) == 28);
+static_assert(__builtin_offsetof(SpriteModel, box_min) == 32);
+static_assert(__builtin_offsetof(SpriteModel, box_max) == 40);
+static_assert(__builtin_offsetof(SpriteModel, aux_size) == 48);
+static_assert(__builtin_offsetof(SpriteModel, packet_size) == 52);
+
+struct ModelGroup {
+  s32 count;
+  u32 flags;
+  u32 reserved[2];
+  SpriteModel models[];  // count of them
+};
+static_assert(__builtin_offsetof(ModelGroup, models) == 16);
+
+struct PrimitiveGroup {
+  u8 type;
+  u8 reserved;
+  s16 count;
+  // count records of the type's stride follow
+};
+static_assert(sizeof(PrimitiveGroup) == 4);
+
+struct MorphTarget {
+  s32 count;
+  u32 deltas;
+  u32 normals;
+};
+static_assert(sizeof(MorphTarget) == 12);
+
+struct MorphTable {
+  s32 count;  // index of the last entry; -1 none
+  MorphTarget entries[];
+};
+static_assert(__builtin_offsetof(MorphTable, entries) == 4);
+
+struct MorphDelta {
+  s16 dx, dy, dz, index;
+};
+static_assert(sizeof(MorphDelta) == 8);
+
+struct PrimitiveType {
+  u32 draw[6];
+  u32 prepare;
+  s32 stride;
+  s32 aux_stride;
+  s32 packet_size;
+};
+static_assert(sizeof(PrimitiveType) == 40);
+static_assert(__builtin_offsetof(PrimitiveType, prepare) == 24);
+
+struct ModelDrawRun {
+  u32 source;
+  u32 remaining;
+  u32 vertices;
+  u32 drawn;
+  u32 packet;
+  u32 ot;
+  u32 y_limit;
+  u32 x_limit;
+  u32 depth_shift;
+  u32 first_pair;
+  u32 third_index;
+  u32 color_records;
+  u32 reveal_kind;
+};
+static_assert(sizeof(ModelDrawRun) == 52);
+
+struct ModelPlacementRecord {
+  u32 model;
+  u32 packet;
+  u32 ot;
+  s32 variant;
+  u32 rotation[5];
+  s32 translation[3];
+  s32 screen_offset_x;
+  s32 screen_offset_y;
+  u32 projection_distance;
+  u32 depth_cue_a;
+  s32 depth_cue_b;
+};
+static_assert(sizeof(ModelPlacementRecord) == 68);
+static_assert(__builtin_offsetof(ModelPlacementRecord, rotation) == 16);
+static_assert(__builtin_offsetof(ModelPlacementRecord, screen_offset_x) == 48);
+static_assert(__builtin_offsetof(ModelPlacementRecord, depth_cue_b) == 64);
+
+// A deferred link, listed while the reveal pass re-draws a model.
+struct DeferredLink {
+  u32 entry;
+  u32 packet;
+  u32 tag;
+  u32 projection_counter;
+};
+static_assert(sizeof(DeferredLink) == 16);
+
+namespace models {
+inline PrimitiveType& primitive_type(u32 type) {
+  return at<PrimitiveType>(kPrimitiveTypes + sizeof(PrimitiveType) * type);
+}
+}  // namespace models
+
+extern "C" {
+// Relocation.
+s32 model_relocate_group(u32 group);
+void model_relocate_sprite_model(u32 model);
+void model_unrelocate_group(u32 group);
+void model_trim_group(u32 group);
+void model_free_owned_block(u32 model);
+
+// Packet building.
+void model_alloc_packet_buffers(u32 model, u32 first, u32 second);
+void model_build_packets(u32 model, u32 packets, s32 lighting);
+void model_set_tpage_override(s32 x, s32 y);
+void model_set_clut_override(s32 x, s32 y);
+s32 model_apply_override_command(u32 word);
+void model_compute_face_normal(u32 a, u32 b, u32 c, u32 normal);
+s32 model_get_largest_component(s32 x, s32 y, s32 z);
+// The prepare routines take what the dispatch map gives each (aux, record, mode).
+u32 model_prepare_f3_plain(u32 aux);
+u32 model_prepare_f4_plain(u32 aux);
+u32 model_prepare_f3_lit(u32 aux, u32 record, u32 mode);
+u32 model_prepare_ft3_plain(u32 aux);
+u32 model_prepare_ft4_plain(u32 aux);
+u32 model_prepare_ft3_lit(u32 aux, u32 record, u32 mode);
+u32 model_prepare_ft4_lit(u32 aux, u32 record, u32 mode);
+u32 model_prepare_g3_lit(u32 aux, u32 record, u32 mode);
+u32 model_prepare_g3_lit_uncached(u32 aux, u32 record);
+u32 model_prepare_g4_lit(u32 aux, u32 record);
+u32 model_prepare_gt3_lit(u32 aux, u32 record);
+u32 model_prepare_gt4_lit(u32 aux, u32 record);
+
+// Drawing.
+void model_draw_sprite_model(u32 model, u32 packet, u32 ot, s32 variant);
+s32 qel_original_model_draw_sprite_model(u32 model, u32 packet, u32 ot, s32 variant);
+s32 model_is_any_vertex_on_screen();
+void model_set_screen_bounds(s32 width, s32 height);
+
+// The depth-ordered draw routines (records, count).
+void model_draw_f3_avg(u32 records, u32 count);
+void model_draw_f3_near(u32 records, u32 count);
+void model_draw_f3_far(u32 records, u32 count);
+void model_draw_ft3_avg(u32 records, u32 count);
+void model_draw_ft3_near(u32 records, u32 count);
+void model_draw_ft3_far(u32 records, u32 count);
+void model_draw_g3_avg(u32 records, u32 count);
+void model_draw_g3_near(u32 records, u32 count);
+void model_draw_g3_far(u32 records, u32 count);
+void model_draw_gt3_avg(u32 records, u32 count);
+void model_draw_gt3_near(u32 records, u32 count);
+void model_draw_gt3_far(u32 records, u32 count);
+void model_draw_f4_avg(u32 records, u32 count);
+void model_draw_f4_near(u32 records, u32 count);
+void model_draw_f4_far(u32 records, u32 count);
+void model_draw_ft4_avg(u32 records, u32 count);
+void model_draw_ft4_near(u32 records, u32 count);
+void model_draw_ft4_far(u32 records, u32 count);
+void model_draw_g4_avg(u32 records, u32 count);
+void model_draw_g4_near(u32 records, u32 count);
+void model_draw_g4_far(u32 records, u32 count);
+void model_draw_gt4_avg(u32 records, u32 count);
+void model_draw_gt4_near(u32 records, u32 count);
+void model_draw_gt4_far(u32 records, u32 count);
+
+// The loops and the pieces every model draw routine shares.
+void qel_draw_avg_triangles(u32 records, s32 count, u32 xy_stride, u32 tag, u32 packet_bytes);
+void qel_draw_avg_quads(u32 records, s32 count, u32 xy_stride, u32 tag, u32 packet_bytes);
+void qel_draw_depth_triangles(u32 records, s32 count, u32 xy_stride, u32 tag, u32 packet_bytes,
+                              s32 far);
+void qel_draw_depth_quads(u32 records, s32 count, u32 xy_stride, u32 tag, u32 packet_bytes,
+                          s32 far);
+void qel_draw_begin(u32 run, u32 records, s32 count, u32 reveal_kind);
+void qel_link(u32 run, u32 entry, u32 entry_value, u32 tag);
+void qel_store_xy3(u32 run, u32 xy_stride, u32 xy0, u32 xy1, u32 xy2);
+}

@@ -1,0 +1,138 @@
+// The model drawing inside the translated module, beside an empty call into it: one frame of a
+// textured model of 3,000 faces through the depth-ordered loops (aim: 1.7 ms, a tenth of the
+// console's 16.7 ms frame), the whole-model test of a model it rejects, and the one-time build
+// of 1,000 primitives' packets.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+
+#include "qel_game/native.h"
+#include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/models/model_builder.h"
+#include "qel_testkit/scripted_imports.h"
+#include "qel_testkit/test_entry.h"
+#include "models_ids.h"
+
+namespace {
+
+using namespace models_test;
+using u32 = std::uint32_t;
+namespace kit = qel_testkit::models;
+
+constexpr u32 kOt = 0x80100000, kOtEntries = 0x4000;
+constexpr u32 kBuffers = 0x80000F00;
+constexpr u32 kGteControl = 0x100C12B8, kPollCount = 0x10000FC8;
+
+// Textured triangles and quads over a grid of vertices in front of the eye, half of them
+// facing away, some off the screen's edges.
+kit::Model textured(u32 faces) {
+  std::mt19937 random(3000);
+  kit::Model m;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x)
+      m.vertices.push_back({static_cast<std::int16_t>(x * 10 - 200), static_cast<std::int16_t>(y * 8 - 160),
+                            static_cast<std::int16_t>(std::uniform_int_distribution<int>(-40, 40)(random))});
+  for (const kit::Kind kind : {kit::kFt3, kit::kFt4}) {
+    kit::Group g{kind, {}};
+    for (u32 f = 0; f < faces / 2; ++f) {
+      const auto at = static_cast<std::uint16_t>(std::uniform_int_distribution<int>(0, 38 * 40)(random));
+      const bool away = f % 2;
+      kit::Primitive p;
+      p.indices = {at, static_cast<std::uint16_t>(at + (away ? 40 : 1)),
+                   static_cast<std::uint16_t>(at + (away ? 1 : 40)), static_cast<std::uint16_t>(at + 41)};
+      p.aux.assign(kit::kind_info(kind).aux_bytes, 0x24);
+      g.primitives.push_back(p);
+    }
+    m.groups.push_back(g);
+  }
+  m.box_min = {-200, -160, -40};
+  m.box_max = {200, 160, 40};
+  return m;
+}
+
+struct World {
+  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
+  qel_testkit::ScriptedImports imports;
+  u32 model = 0, buffer = 0;
+  bool ready = false;
+
+  explicit World(u32 faces) {
+    module.set_handler(&imports);
+    auto memory = module.memory();
+    if (!qel_testkit::geometry_tables::install(memory) || !kit::install_primitive_types(memory)) return;
+    if (!call(kHeapInit, {}) || !call(kInitGeom, {})) return;
+    const kit::Blob blob = kit::build_group(std::vector<kit::Model>{textured(faces)});
+    const auto block = call(kHeapAlloc, {static_cast<u32>(blob.bytes.size())});
+    if (!block || !memory.write(*block, blob.bytes)) return;
+    model = *block + 16;
+    if (!call(kRelocateGroup, {*block}) || !call(kAllocPacketBuffers, {model, kBuffers, kBuffers + 4})) return;
+    buffer = memory.read_u32(kBuffers).value_or(0);
+    if (!call(kBuildPackets, {model, buffer, 0})) return;
+    // An unrotated view from 600 units away, the screen 320 x 240, depth shift 2.
+    const u32 control[] = {4096, 0, 4096, 0, 4096, 0, 0, 600};
+    for (u32 r = 0; r < 8; ++r) (void)memory.write_u32(kGteControl + 4 * r, control[r]);
+    (void)memory.write_u32(kGteControl + 4 * 24, 160u << 16);
+    (void)memory.write_u32(kGteControl + 4 * 25, 120u << 16);
+    (void)memory.write_u32(kGteControl + 4 * 26, 400);
+    (void)memory.write_u32(0x80050100, 2);
+    ready = call(kSetScreenBounds, {320, 240}).has_value();
+  }
+  std::optional<u32> call(u32 entry, std::initializer_list<u32> args) {
+    auto memory = module.memory();
+    u32 i = 0;
+    for (const u32 a : args) (void)memory.write_u32(kArgs + 4 * i++, a);
+    (void)memory.write_u32(kPollCount, 0);
+    auto result = qel_testkit::call_test(module, entry);
+    if (!result) return std::nullopt;
+    return *result;
+  }
+  void clear_ot() {
+    std::uint8_t* base = module.memory().base() + kOt;
+    const u32 terminator = 0x00FFFFFF;
+    for (u32 i = 0; i < kOtEntries; ++i) std::memcpy(base + 4 * i, &terminator, 4);
+  }
+};
+
+void bench_empty_call(benchmark::State& state) {
+  World world(2);
+  for (auto _ : state) benchmark::DoNotOptimize(world.call(kLargestComponent, {1, 2, 3}));
+}
+
+void bench_frame(benchmark::State& state) {
+  World world(3000);
+  if (!world.ready) return state.SkipWithError("the model did not set up");
+  (void)world.module.memory().write_u32(0x80050104, 0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    world.clear_ot();
+    state.ResumeTiming();
+    (void)world.module.memory().write_u32(0x80059578, 0);
+    world.call(kDrawSpriteModel, {world.model, world.buffer, kOt, 0});
+  }
+  // The faces each frame keeps (the others face away or lie off the screen).
+  state.counters["drawn"] = world.module.memory().read_u32(0x80059578).value_or(0);
+}
+
+void bench_rejected(benchmark::State& state) {
+  World world(2);
+  if (!world.ready) return state.SkipWithError("the model did not set up");
+  (void)world.module.memory().write_u32(0x80050104, 3);
+  (void)world.module.memory().write_u32(kGteControl + 4 * 5, 40000);  // far to the side
+  std::optional<u32> drawn;
+  for (auto _ : state) benchmark::DoNotOptimize(drawn = world.call(kOriginalDraw, {world.model, world.buffer, kOt, 0}));
+  if (drawn != 0u) state.SkipWithError("the model was not rejected");
+}
+
+void bench_build(benchmark::State& state) {
+  World world(1000);
+  if (!world.ready) return state.SkipWithError("the model did not set up");
+  for (auto _ : state) world.call(kBuildPackets, {world.model, world.buffer, 1});
+}
+
+BENCHMARK(bench_empty_call);
+BENCHMARK(bench_frame)->Unit(benchmark::kMillisecond);
+BENCHMARK(bench_rejected);
+BENCHMARK(bench_build)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
