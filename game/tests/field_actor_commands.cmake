@@ -30,4 +30,9 @@ qel_add_module_test(game_field_actor_commands_tests MODULE qel_test_module_field
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_actor_queries_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_actor_placement_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_actor_shake_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_actor_trace_test.cc
   LIBS qel::testkit_field)
+if(TARGET game_field_actor_commands_tests)
+  target_compile_definitions(game_field_actor_commands_tests PRIVATE
+    QEL_FIELD_ACTOR_TRACE_FILE="${CMAKE_CURRENT_SOURCE_DIR}/tests/field_actor_trace.txt")
+endif()
