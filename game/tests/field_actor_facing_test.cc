@@ -148,6 +148,10 @@ TEST_F(Facing, FacingAnotherActorTurnsAlongTheLineBetweenThem) {
       EXPECT_EQ(actor(0).facing, kOldFacing) << "face-actor never writes the facing";
     }
   }
+  reset_facing();
+  expect_done(command("field_event_face_actor", {O::actor(O::party_slot(2))}),
+              "field_event_face_actor", 2);
+  EXPECT_EQ(actor(0).heading, 0) << "an empty slot is faced by nobody";
 }
 
 TEST_F(Facing, ActorFaceActorWritesTheFacingDuringSetUpOnlyAndNeedsBothActors) {
