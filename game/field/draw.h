@@ -61,6 +61,9 @@ void field_draw_set_clip_areas(s16 x, s16 y, s16 w, s16 h);
 void field_draw_set_display_areas();
 void field_draw_present_overlay();
 void field_draw_link_ot(u32 entry, u32 table, s32 n);
+// Waits until the drawing queue has drained and the GPU is idle, then for the next vertical
+// blank.
+void field_sync_draw_and_vsync();
 
 // The frame's fade stage: the fade channels step and link into the current overlay table.
 void field_run_fade_stage();

@@ -1,9 +1,10 @@
 // The menu mode's globals and records: the menu's working state `MenuState`, its two display
 // buffers, the block of shown bytes, the action codes of a frame, and the globals the menu mode
-// keeps, at their console addresses. The host's menu readers read the same offsets, so every
-// offset is checked here.
+// keeps, at their console addresses (written in menu/globals.table). The host's menu readers read
+// the same offsets, so every offset is checked here.
 #pragma once
 
+#include "menu/global_addresses.h"
 #include "runtime/memory.h"
 #include "runtime/types.h"
 #include "system/geometry.h"
@@ -12,15 +13,15 @@
 namespace menu {
 
 // The menu mode's globals (main executable).
-constexpr u32 kStateCurrent = 0x800625A0;          // MenuState* menu_state_current
-constexpr u32 kStateScreen = 0x80059460;           // u8 menu_state_screen
-constexpr u32 kStateScreenParameter = 0x80059171;  // u8 menu_state_screen_parameter
-constexpr u32 kStateDebugStart = 0x80059178;       // u8 menu_state_debug_start
-constexpr u32 kStateScreenNames = 0x8004FA9C;      // char*[7] menu_state_screen_names (disc data)
-constexpr u32 kStateResourceFile = 0x8005945C;     // pointer menu_state_resource_file
-constexpr u32 kStateDebugHeapMarker = 0x800658CC;  // pointer menu_state_debug_heap_marker
+constexpr u32 kStateCurrent = game_globals::menu_state_current;
+constexpr u32 kStateScreen = game_globals::menu_state_screen;
+constexpr u32 kStateScreenParameter = game_globals::menu_state_screen_parameter;
+constexpr u32 kStateDebugStart = game_globals::menu_state_debug_start;
+constexpr u32 kStateScreenNames = game_globals::menu_state_screen_names;  // (disc data)
+constexpr u32 kStateResourceFile = game_globals::menu_state_resource_file;
+constexpr u32 kStateDebugHeapMarker = game_globals::menu_state_debug_heap_marker;
 constexpr u32 kStateDebugHeapReservation = 0x8006BE24;  // menu_state_debug_heap_reservation
-constexpr u32 kStateBigOts = 0x8005A4AC;                // pointer[2] menu_state_big_ots
+constexpr u32 kStateBigOts = game_globals::menu_state_big_ots;
 
 // The screens that `menu_state_screen` chooses; above kLastScreen none runs.
 enum Screen : u8 {
@@ -48,9 +49,9 @@ constexpr u32 kBigOtBytes = 0x4000;
 constexpr u16 kOwnerTag = 2;
 
 // Tables of the main menu's screen program (disc data).
-constexpr u32 kBitMasks = 0x801E96A8;          // u16[16] menu_bit_masks
-constexpr u32 kBitMasksMsbFirst = 0x801E96C8;  // u16[16] menu_bit_masks_msb_first
-constexpr u32 kBitMasks32 = 0x801E96E8;        // u32[32] menu_bit_masks32
+constexpr u32 kBitMasks = game_globals::menu_bit_masks;
+constexpr u32 kBitMasksMsbFirst = game_globals::menu_bit_masks_msb_first;
+constexpr u32 kBitMasks32 = game_globals::menu_bit_masks32;
 
 // Menu sound effects, numbered within the menu's effect bank.
 constexpr s32 kSoundCursor = 1;

@@ -1,8 +1,10 @@
 // The mode kernel: the mode table and mode switch with its restart through the host, overlay
 // loading and the fatal error screen; the game-wide data with the party files and the services
-// several modes share; the kernel menu. Its globals lie at their console addresses.
+// several modes share; the kernel menu. Its globals lie at their console addresses, written in
+// mode/globals.table.
 #pragma once
 
+#include "mode/global_addresses.h"
 #include "runtime/types.h"
 #include "system/gpu.h"
 
@@ -20,15 +22,15 @@ enum Mode : s32 {
 constexpr u32 kModeCount = 7;
 
 // The mode switch.
-constexpr u32 kNextMode = 0x80018088;            // s32 mode_next_mode
-constexpr u32 kTable = 0x8001808C;               // ModeEntry[7] mode_table (disc data)
-constexpr u32 kOverlayFiles = 0x8004EAA0;        // s32[7] mode_overlay_files (disc data)
-constexpr u32 kOverlayArea = 0x8006FAF0;         // mode_overlay_area
-constexpr u32 kOverlayBlock = 0x800592BC;        // pointer mode_overlay_block
-constexpr u32 kOverlayBlockMode = 0x800592C0;    // s32 mode_overlay_block_mode, -1 when none
-constexpr u32 kFatalErrorCount = 0x8004F2BC;     // s32 mode_fatal_error_count
-constexpr u32 kFatalErrorMessages = 0x8004F2C0;  // char*[6] mode_fatal_error_messages (disc data)
-constexpr u32 kArenaTask = 0x80050618;           // s32 mode_arena_task
+constexpr u32 kNextMode = game_globals::mode_next_mode;
+constexpr u32 kTable = game_globals::mode_table;                 // (disc data)
+constexpr u32 kOverlayFiles = game_globals::mode_overlay_files;  // (disc data)
+constexpr u32 kOverlayArea = game_globals::mode_overlay_area;
+constexpr u32 kOverlayBlock = game_globals::mode_overlay_block;
+constexpr u32 kOverlayBlockMode = game_globals::mode_overlay_block_mode;  // -1 when none
+constexpr u32 kFatalErrorCount = game_globals::mode_fatal_error_count;
+constexpr u32 kFatalErrorMessages = game_globals::mode_fatal_error_messages;  // (disc data)
+constexpr u32 kArenaTask = game_globals::mode_arena_task;
 
 // The overlays' directory: group 0, entry 1.
 constexpr u32 kOverlayGroup = 0;
@@ -47,37 +49,37 @@ constexpr u32 kRestartIntoModeLoop = 1;
 // The boot executable's first word: 0 or all ones when the game runs from its disc.
 constexpr u32 kExecutableFirstWord = 0x80010000;
 // s32* mode_disc_mode_pointer: the word it points to is -1 where no debug text may show.
-constexpr u32 kDiscModePointer = 0x8005917C;
+constexpr u32 kDiscModePointer = game_globals::mode_disc_mode_pointer;
 constexpr s32 kDiscModeSilent = -1;
 
 // The game-wide data and the party files.
-constexpr u32 kGameData = 0x8006D634;         // GameData game_data
-constexpr u32 kGameCurrentData = 0x8005A39C;  // GameData* game_current_data
+constexpr u32 kGameData = game_globals::game_data;
+constexpr u32 kGameCurrentData = game_globals::game_current_data;
 constexpr u32 kGameDataFile = 3;              // in directory 16, 0
 constexpr u32 kGameDataGroup = 16;
 constexpr u16 kGameDataOwnerTag = 2;
-constexpr u32 kBattleStandalone = 0x800594F8;       // u8 mode_battle_standalone
-constexpr u32 kUnreadBattleSetupByte = 0x8005946C;  // u8 mode_unread_battle_setup_byte
-constexpr u32 kBattleAiVariables = 0x8005A3A0;  // u16[16] mode_battle_ai_variables, 4 more after
+constexpr u32 kBattleStandalone = game_globals::mode_battle_standalone;
+constexpr u32 kUnreadBattleSetupByte = game_globals::mode_unread_battle_setup_byte;
+constexpr u32 kBattleAiVariables = game_globals::mode_battle_ai_variables;  // 4 more after
 constexpr u32 kBattleAiVariableBytes = 40;
-constexpr u32 kPendingBattleFormation = 0x8005947C;  // u8 mode_pending_battle_formation
+constexpr u32 kPendingBattleFormation = game_globals::mode_pending_battle_formation;
 // The menu's saved cursor, which a new game sets.
-constexpr u32 kMenuStateSavedCursor = 0x800594CC;  // u8 menu_state_saved_cursor
+constexpr u32 kMenuStateSavedCursor = game_globals::menu_state_saved_cursor;
 
-constexpr u32 kPartyMembers = 0x80062590;            // s32[3] mode_party_members
-constexpr u32 kPartyFileIds = 0x8006FABC;            // s32[3] mode_party_file_ids
+constexpr u32 kPartyMembers = game_globals::mode_party_members;
+constexpr u32 kPartyFileIds = game_globals::mode_party_file_ids;
 constexpr u32 kPartyFileList = 0x800625A4;           // FileRequest list for cd_read_file_list
-constexpr u32 kPartyFileBlocks = 0x80065AFC;         // pointer[3] mode_party_file_blocks
-constexpr u32 kPartySpriteBlocks = 0x8005A414;       // pointer[3] mode_party_sprite_blocks
-constexpr u32 kPartyFileKind = 0x8004F31C;           // s32 mode_party_file_kind
-constexpr u32 kPartyUsesGearFiles = 0x8004F320;      // s32 mode_party_uses_gear_files
-constexpr u32 kPartyFilesPending = 0x8004F374;       // s32 mode_party_files_pending
-constexpr u32 kFieldReturnPending = 0x8004F30C;      // s32 mode_field_return_pending
-constexpr u32 kFieldMapId = 0x8004F34C;              // s32 mode_field_map_id
-constexpr u32 kPreloadedTextImages = 0x8005A4A0;     // pointer mode_preloaded_text_images
-constexpr u32 kTextImagesPreloaded = 0x8004F344;     // s32 mode_text_images_preloaded
-constexpr u32 kPreloadedEffectBank = 0x8005A4BC;     // pointer mode_preloaded_effect_bank
-constexpr u32 kEffectBankNotPreloaded = 0x8004F32C;  // s32 mode_effect_bank_not_preloaded
+constexpr u32 kPartyFileBlocks = game_globals::mode_party_file_blocks;
+constexpr u32 kPartySpriteBlocks = game_globals::mode_party_sprite_blocks;
+constexpr u32 kPartyFileKind = game_globals::mode_party_file_kind;
+constexpr u32 kPartyUsesGearFiles = game_globals::mode_party_uses_gear_files;
+constexpr u32 kPartyFilesPending = game_globals::mode_party_files_pending;
+constexpr u32 kFieldReturnPending = game_globals::mode_field_return_pending;
+constexpr u32 kFieldMapId = game_globals::mode_field_map_id;
+constexpr u32 kPreloadedTextImages = game_globals::mode_preloaded_text_images;
+constexpr u32 kTextImagesPreloaded = game_globals::mode_text_images_preloaded;
+constexpr u32 kPreloadedEffectBank = game_globals::mode_preloaded_effect_bank;
+constexpr u32 kEffectBankNotPreloaded = game_globals::mode_effect_bank_not_preloaded;
 constexpr u32 kPartySlots = 3;
 constexpr u32 kNoMember = 255;
 constexpr u32 kGearMapBits = 0xC000;
@@ -91,32 +93,31 @@ constexpr s32 kEffectBankFile = 168;
 constexpr u32 kPartyFileListEntries = 6;
 
 // Read-ahead of the next field map.
-constexpr u32 kReadAheadMap = 0x8004F330;    // s32 mode_read_ahead_map
-constexpr u32 kReadAheadSlot = 0x8004F334;   // s32 mode_read_ahead_slot, -1 when nothing is kept
-constexpr u32 kReadAheadSize = 0x8005A4C0;   // s32 mode_read_ahead_size
-constexpr u32 kReadAheadBlock = 0x8005A4E0;  // pointer mode_read_ahead_block
+constexpr u32 kReadAheadMap = game_globals::mode_read_ahead_map;
+constexpr u32 kReadAheadSlot = game_globals::mode_read_ahead_slot;  // -1 when nothing is kept
+constexpr u32 kReadAheadSize = game_globals::mode_read_ahead_size;
+constexpr u32 kReadAheadBlock = game_globals::mode_read_ahead_block;
 constexpr s32 kFirstMapFile = 184;
 
 // The field's and the world map's music, stopped here.
-constexpr u32 kMusicBuffer = 0x80062648;          // u8[12800] mode_music_buffer: music data
-constexpr u32 kMusicStarted = 0x8004F36C;         // s32 mode_music_started
-constexpr u32 kMusicSeqActive = 0x8004F35C;       // s32 mode_music_seq_active
-constexpr u32 kMusicSeq = 0x80062528;             // s32 mode_music_seq
-constexpr u32 kMusicReuseSeq = 0x8004F348;        // s32 mode_music_reuse_seq
-constexpr u32 kMusicCachedSeq = 0x8004F2FC;       // s32 mode_music_cached_seq
-constexpr u32 kMusicWaveBankLoaded = 0x8004F360;  // s32 mode_music_wave_bank_loaded
-constexpr u32 kMusicWaveBank = 0x8006258C;        // s32 mode_music_wave_bank
-constexpr u32 kMusicLoadedTrack = 0x8004F338;     // s32 mode_music_loaded_track
-constexpr u32 kMusicLoadedWave = 0x8004F33C;      // s32 mode_music_loaded_wave
+constexpr u32 kMusicBuffer = game_globals::mode_music_buffer;  // music data
+constexpr u32 kMusicStarted = game_globals::mode_music_started;
+constexpr u32 kMusicSeqActive = game_globals::mode_music_seq_active;
+constexpr u32 kMusicSeq = game_globals::mode_music_seq;
+constexpr u32 kMusicReuseSeq = game_globals::mode_music_reuse_seq;
+constexpr u32 kMusicCachedSeq = game_globals::mode_music_cached_seq;
+constexpr u32 kMusicWaveBankLoaded = game_globals::mode_music_wave_bank_loaded;
+constexpr u32 kMusicWaveBank = game_globals::mode_music_wave_bank;
+constexpr u32 kMusicLoadedTrack = game_globals::mode_music_loaded_track;
+constexpr u32 kMusicLoadedWave = game_globals::mode_music_loaded_wave;
 
 // The kernel menu.
-constexpr u32 kKernelMenuCursor = 0x8004F2D8;       // s32 mode_kernel_menu_cursor
-constexpr u32 kKernelMenuFrameCount = 0x800592C4;   // s32 mode_kernel_menu_frame_count
-constexpr u32 kKernelMenuBufferIndex = 0x800592C8;  // s32 mode_kernel_menu_buffer_index
-constexpr u32 kKernelMenuCurrentBuffer =
-    0x800592CC;                                 // KernelBuffer* mode_kernel_menu_current_buffer
-constexpr u32 kKernelMenuRunning = 0x800592D0;  // s32 mode_kernel_menu_running
-constexpr u32 kKernelMenuBuffers = 0x800595E8;  // KernelBuffer[2] mode_kernel_menu_buffers
+constexpr u32 kKernelMenuCursor = game_globals::mode_kernel_menu_cursor;
+constexpr u32 kKernelMenuFrameCount = game_globals::mode_kernel_menu_frame_count;
+constexpr u32 kKernelMenuBufferIndex = game_globals::mode_kernel_menu_buffer_index;
+constexpr u32 kKernelMenuCurrentBuffer = game_globals::mode_kernel_menu_current_buffer;
+constexpr u32 kKernelMenuRunning = game_globals::mode_kernel_menu_running;
+constexpr u32 kKernelMenuBuffers = game_globals::mode_kernel_menu_buffers;
 constexpr s32 kKernelMenuLines = 6;
 }  // namespace mode
 

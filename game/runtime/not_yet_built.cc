@@ -33,7 +33,6 @@ void sprite_vm_run_generic_command(u32, u8, u32) { not_built(24); }
 s32 gear_model_get_node_matrix(u32, s32, s32) { not_built(58); }
 void field_record_movement_history(s32) { not_built(82); }
 void field_debug_mark_cpu_time() { not_built(90); }
-void field_sync_draw_and_vsync() { not_built(120); }
 void menu_main() { not_built(210); }
 void member_change_main() { not_built(211); }
 void name_entry_main() { not_built(212); }
@@ -42,5 +41,23 @@ void gear_shop_main() { not_built(214); }
 void gear_model_select_and_call_entry(s32, s32, s32) { not_built(204); }
 void battle_sprite_vm_run(u32) { not_built(220); }
 void battle_sprite_update_ground(u32) { not_built(221); }
+void field_run_contact_stage() { not_built(300); }
+void field_run_position_stage() { not_built(301); }
+void field_run_trigger_stage() { not_built(302); }
+void field_run_follower_stage() { not_built(303); }
+void field_run_compass_stage() { not_built(304); }
+void field_run_host_camera_stage() { not_built(305); }
+void field_run_instance_stage() { not_built(306); }
+void field_run_sprite_stages() { not_built(307); }
+void field_run_effect_stage() { not_built(308); }
+void field_run_distortion_stage() { not_built(309); }
+void field_run_status_panel_stage() { not_built(310); }
+void field_run_layer_stage() { not_built(311); }
+void field_run_requests() { not_built(312); }
+void field_event_save_map_and_variables() { not_built(313); }
+void field_party_record_slot_position(s32) { not_built(314); }
+void field_party_alloc_sprite_blocks() { not_built(315); }
+void sprite_upload_pause_image(s32) { not_built(316); }
+void gear_model_set_instant_keyframes(s32) { not_built(319); }
 }
 #pragma clang attribute pop

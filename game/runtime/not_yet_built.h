@@ -27,9 +27,7 @@ u32 sprite_sheet_draw_scaled_flip(u32 a1, u32 a2, u32 a3, u32 a4, s16 a5, s16 a6
 void sprite_vm_run_generic_command(u32 a1, u8 a2, u32 a3);
 // The party's movement history.
 void field_record_movement_history(s32 index);
-// The field frame bracket's wait for drawing and the next vertical blank, and the music
-// stream's disc-busy test (-1 busy, 0 idle).
-void field_sync_draw_and_vsync();
+// The music stream's disc-busy test (-1 busy, 0 idle).
 s32 field_music_is_stream_or_disc_busy();
 // The gear-model animator's entry call.
 void gear_model_select_and_call_entry(s32 actor, s32 zero, s32 entry);
@@ -45,4 +43,32 @@ void gear_shop_main();
 // The battle's own sprite script interpreter, and its ground search under a sprite.
 void battle_sprite_vm_run(u32 sprite);
 void battle_sprite_update_ground(u32 sprite);
+// The field frame's stages of the subsystems still to come, in frame order: the controlled
+// actor's contacts, the other actors' positions, the talk and touch triggers, the followers,
+// the compass, the host's camera records, the model instances, the actor sprites with the task
+// lists, their animation and shadows, effects, screen distortion, status panel, and the
+// panorama with the layer models. Then the field loop's requests: a screen transition when one
+// is asked for, and the exit dispatch.
+void field_run_contact_stage();
+void field_run_position_stage();
+void field_run_trigger_stage();
+void field_run_follower_stage();
+void field_run_compass_stage();
+void field_run_host_camera_stage();
+void field_run_instance_stage();
+void field_run_sprite_stages();
+void field_run_effect_stage();
+void field_run_distortion_stage();
+void field_run_status_panel_stage();
+void field_run_layer_stage();
+void field_run_requests();
+// What the field's main routine and play record reach in the scripts, party, sprite, model and
+// gear-model subsystems: the map and state variables saved into the game data, a party slot's
+// position record, the party's sprite blocks, the pause picture's upload at row y and the
+// gear-model animator's switch.
+void field_event_save_map_and_variables();
+void field_party_record_slot_position(s32 slot);
+void field_party_alloc_sprite_blocks();
+void sprite_upload_pause_image(s32 y);
+void gear_model_set_instant_keyframes(s32 on);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "field_music_entries.h"
+#include "call_log.h"
 #include "field_suite_setup.h"
 #include "qel_game/native.h"
 #include "qel_testkit/field/event_package.h"
@@ -108,17 +109,8 @@ constexpr u16 kFree = 0xFFFF;
 
 constexpr s32 fixed(s32 whole) { return static_cast<s32>(static_cast<u32>(whole) << 16); }
 
-// One logged call of a double.
-struct Call {
-  u32 tag;
-  std::vector<u32> args;
-  bool operator==(const Call&) const = default;
-};
-inline std::ostream& operator<<(std::ostream& o, const Call& c) {
-  o << "{" << c.tag;
-  for (const u32 a : c.args) o << ", " << a;
-  return o << "}";
-}
+using call_log::Call;
+inline constexpr call_log::Log kLog{kCalls, kCallWords, kCallCapacity};
 
 // Where a script command left pc and whether it yielded.
 struct Outcome {
@@ -182,31 +174,9 @@ class FieldMusicTest : public ::testing::Test {
   }
 
   // The doubles' calls, in order; those of some tags only.
-  std::vector<Call> calls() const {
-    std::vector<Call> out;
-    const u32 n = std::min(word(kCalls), kCallCapacity);
-    for (u32 k = 0; k < n; ++k) {
-      const u32 entry = kCalls + 4 + 4 * kCallWords * k;
-      Call c{word(entry), {}};
-      for (u32 a = 1; a < kCallWords; ++a) c.args.push_back(word(entry + 4 * a));
-      out.push_back(c);
-    }
-    return out;
-  }
-  std::vector<Call> calls(std::initializer_list<u32> tags) const {
-    std::vector<Call> out;
-    for (const Call& c : calls()) {
-      if (std::find(tags.begin(), tags.end(), c.tag) != tags.end()) out.push_back(c);
-    }
-    return out;
-  }
-  // A call as logged: its tag and its first arguments (the rest are 0).
-  static Call logged(u32 tag, std::initializer_list<u32> args = {}) {
-    Call c{tag, std::vector<u32>(kCallWords - 1, 0)};
-    u32 i = 0;
-    for (const u32 a : args) c.args[i++] = a;
-    return c;
-  }
+  std::vector<Call> calls() const { return kLog.read(memory); }
+  std::vector<Call> calls(std::initializer_list<u32> tags) const { return kLog.read(memory, tags); }
+  static Call logged(u32 tag, std::initializer_list<u32> args = {}) { return kLog.logged(tag, args); }
   u32 count_calls(u32 tag) const { return static_cast<u32>(calls({tag}).size()); }
   void clear_calls() { set(kCalls, 0); }
 

@@ -8,6 +8,7 @@
 #include "system/cd.h"
 #include "system/gpu.h"
 #include "system/system.h"
+#include "tests/call_log_append.h"
 #include "tests/console_capture.h"
 #include "tests/field_music_entries.h"
 
@@ -20,13 +21,7 @@ constexpr u32 kConsoleText = 0x80041004;
 constexpr u32 kConsoleCapacity = 0xE00;
 
 void log_call(u32 tag, u32 a = 0, u32 b = 0, u32 c = 0, u32 d = 0, u32 e = 0) {
-  const u32 n = at<u32>(kCalls);
-  if (n < kCallCapacity) {
-    const u32 entry = kCalls + 4 + 4 * kCallWords * n;
-    const u32 words[kCallWords] = {tag, a, b, c, d, e};
-    for (u32 i = 0; i < kCallWords; ++i) at<u32>(entry + 4 * i) = words[i];
-  }
-  at<u32>(kCalls) = n + 1;
+  append_call(kCalls, kCallCapacity, {tag, a, b, c, d, e});
 }
 
 u32 w(s32 v) { return static_cast<u32>(v); }

@@ -1,9 +1,6 @@
 // A 20 MB document parsed and written back as one compact line, side by side with jq doing the
 // same to the same file ("jq -c .").
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,9 +9,8 @@
 #include <random>
 #include <string>
 
+#include "jq_compact.h"
 #include "qel_core/json.h"
-
-extern char** environ;
 
 namespace {
 
@@ -90,26 +86,7 @@ BENCHMARK(BM_ParseDocument)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_JqCompact(benchmark::State& state) {
   const Fixture& f = fixture();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  std::string filter = "-c";
-  std::string dot = ".";
-  std::string path = f.path;
-  std::string program = "jq";
-  char* argv[] = {program.data(), filter.data(), dot.data(), path.data(), nullptr};
-  for (auto _ : state) {
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "jq", &actions, nullptr, argv, environ) != 0) {
-      state.SkipWithError("jq is not installed");
-      break;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("jq failed");
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.text.size()));
+  bench::time_jq_compact(state, f.path, f.text.size());
 }
 BENCHMARK(BM_JqCompact)->Unit(benchmark::kMillisecond)->UseRealTime();
 

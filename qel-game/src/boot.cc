@@ -211,11 +211,13 @@ std::expected<Booted, std::string> boot_source(std::unique_ptr<SectorSource> sou
   const std::uint32_t number = booted.identification.disc->number();
   runtime.services().insert_disc(static_cast<std::uint8_t>(number), std::move(source));
 
-  // The inspection schema is parsed here once it exists; the session keeps time by the boot's
-  // own clock.
+  // A schema that does not parse stops the boot before any session exists; the session keeps
+  // time by the boot's own clock.
+  auto schema = qel_core::inspect::Schema::parse(parts.schema_text);
+  if (!schema) return fail(schema.error().message());
   game.started = std::chrono::steady_clock::now();
   game.session = std::make_unique<GameSession>(
-      std::move(runtime), qel_core::snapshot::standard_kinds(),
+      std::move(runtime), qel_core::snapshot::standard_kinds(), std::move(*schema),
       [started = game.started] { return since(started); });
   return booted;
 }

@@ -108,6 +108,24 @@ TEST_F(Boot, OneImageAloneAddsNothing) {
   EXPECT_EQ(booted->game.paths, (boot::DiscPaths{one, std::nullopt}));
 }
 
+TEST_F(Boot, TheSessionKeepsTheBuiltInSchemaAndABrokenOneStopsTheBoot) {
+  const auto one = discs.put(images.path(), "disc1.bin", 1);
+  auto booted = run(one);
+  ASSERT_TRUE(booted.has_value()) << booted.error();
+  const auto schema = booted->game.session->schema();
+  ASSERT_TRUE(schema.has_value()) << schema.error();
+  EXPECT_EQ((*schema)->globals.at("game_data").address, 0x8006D634u);
+  EXPECT_EQ(booted->game.session->inspect("game_data.entry[3]", 0).error(),
+            "bad path: index 3 >= 3");
+  BootParts parts;
+  parts.schema_text = R"({"globals": {}, "types": [{"kind": "Base"}]})";
+  const auto refused = run(one, {}, parts);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(),
+            "unknown variant `Base`, expected one of `base`, `typedef`, `pointer`, `array`, "
+            "`struct`, `union`, `enum`, `function`, `opaque` at line 1 column 41");
+}
+
 TEST_F(Boot, FullSizeSpritesAreUnpackedByTheHostUnlessThePartsBringAnUnpacker) {
   const auto one = discs.put(images.path(), "disc1.bin", 1);
   auto booted = run(one);

@@ -139,5 +139,20 @@ TEST_F(Inspect, AnArrayShowsAtMostItsFirst256Elements) {
   EXPECT_EQ(*schema.decode(*at, memory, 0), "[1000] @0x80100000");
 }
 
+TEST_F(Inspect, AllOnesReadBySignedness) {
+  ASSERT_TRUE(memory.write_u16(kMiscAt, 0xFFFF));
+  EXPECT_EQ(decoded("half", 0), "-1");
+  ASSERT_TRUE(memory.write_u16(kGameDataAt + 8986, 0xFFFF));
+  EXPECT_EQ(decoded("game_data.map", 0), "65535");
+}
+
+TEST_F(Inspect, AnUnnamedMemberIsKeyedByItsPosition) {
+  schema.types.push_back(
+      Type::structure(std::nullopt, 3, {{"a", 0, kU8}, {"b", 1, kU8}, {std::nullopt, 2, kU8}}));
+  schema.globals["triple"] = {kMiscAt, "field", schema.types.size() - 1};
+  ASSERT_TRUE(memory.write(kMiscAt, std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_EQ(decoded("triple", 1), R"({"_2":3,"a":1,"b":2})");
+}
+
 }  // namespace
 }  // namespace qel_core::inspect::testing

@@ -51,6 +51,7 @@ struct Debugging : Commands {
 
 TEST(DebugRequest, RefusalsChangeNothing) {
   Commands unbuilt(debug_schema());
+  unbuilt.session.launch_debug.reset();
   EXPECT_EQ(unbuilt.error(R"({"cmd": "debug"})"), "debug needs request");
   EXPECT_EQ(unbuilt.error(R"({"cmd": "debug", "request": {"tool": "worldmap"}})"),
             "Invalid debug request: debug requests are not built in");

@@ -25,6 +25,10 @@
 
 namespace qel_game::boot {
 
+// The built-in globals schema: one JSON document generated from the game program's own
+// globals tables and record declarations.
+extern const std::string_view kBuiltinSchema;
+
 using GameRuntime = qel_core::runtime::Runtime<native::NativeModule>;
 using GameSession = qel_core::control::Session<native::NativeModule>;
 
@@ -45,6 +49,8 @@ struct BootParts {
   qel_core::runtime::GameReaders readers = default_readers();
   std::function<qel_core::runtime::Devices()> devices;
   japanese::Hooks japanese;
+  // The globals schema document the boot parses (the built-in one unless a test gives another).
+  std::string_view schema_text = kBuiltinSchema;
 
   // The game context's file screen and walking control, the dialogue's prompt and counted-out
   // page, the translation package's installation and language switch, and the kanji font.

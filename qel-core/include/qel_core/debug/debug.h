@@ -2,15 +2,19 @@
 
 // A running debug operation: the steps that bring the restarted game to the requested test,
 // worked through by the session frame by frame, with the status message, the frames it may still
-// take and the buttons it holds on port 0.
+// take and the buttons it holds on port 0. Globals are named by schema paths only.
 
 #include <cstdint>
 #include <deque>
+#include <expected>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "qel_core/debug/request.h"
+#include "qel_core/json.h"
 
 namespace qel_core::debug {
 
@@ -63,13 +67,54 @@ struct Debug {
   std::uint32_t frames_left = 0;
   std::uint16_t buttons = 0;
 
+  // The operation of a valid request, with the movie's last frame for a movie test (0 for the
+  // others): its step program, "Starting debug test…", the whole frame budget, no buttons.
+  static Debug launch(const Request& request, std::uint16_t last_frame);
+
   // An operation runs while steps remain.
   bool running() const { return !steps.empty(); }
 };
 
-// Builds the operation of a valid request, with the movie's last frame for a movie test (0 for
-// the others). The step programs belong with the requests; the session holds the builder.
+// What builds an operation from a request; the session holds `Debug::launch` unless a test
+// gives a program of its own.
 using Launch = std::function<Debug(const Request& request, std::uint16_t last_frame)>;
+
+// The game as the steps see it. Errors are the texts that end the operation.
+class StepDoor {
+ public:
+  virtual ~StepDoor() = default;
+  // The global at a path, decoded at depth 0.
+  virtual std::expected<json::Value, std::string> read(std::string_view path) = 0;
+  // The session's write of an integer to the global at a path.
+  virtual std::optional<std::string> write(std::string_view path, std::int64_t value) = 0;
+  // The pointer held by menu_state_current.
+  virtual std::expected<std::uint32_t, std::string> menu_work_area() = 0;
+  virtual std::optional<std::string> store_byte(std::uint32_t address, std::uint8_t value) = 0;
+  // The mode the game last reported, if it has reported one.
+  virtual std::optional<std::uint32_t> current_mode() = 0;
+  // How often the game read its pad queue during the last game frame.
+  virtual std::uint32_t pad_reads_last_frame() = 0;
+  // The game's pad word of port 0.
+  virtual void set_pad_word(std::uint16_t buttons) = 0;
+};
+
+// Before a game frame: holds the operation's buttons, then runs steps from the front until one
+// waits or the queue is empty ("Debug test started."). The text that ends the operation when a
+// step fails or the frame budget is spent; the caller ends it.
+std::optional<std::string> run_steps(Debug& operation, StepDoor& game);
+// After a completed game frame: one frame less for the operation and for a front `Delay`.
+void count_down(Debug& operation);
+
+// The menu state byte lies this far into the menu work area.
+inline constexpr std::uint32_t kMenuStateOffset = 805;
+// The global that holds the menu work area's pointer.
+inline constexpr std::string_view kMenuStateGlobal = "menu_state_current";
+
+inline constexpr std::string_view kStarting = "Starting debug test\u2026";
+inline constexpr std::string_view kStarted = "Debug test started.";
+inline constexpr std::string_view kOutOfFrames =
+    "The debug operation did not finish within 6000 frames.";
+inline constexpr std::string_view kMenuAreaInvalid = "The menu work area is invalid.";
 
 // The mode the restarted game's first dispatch is sent to: field 0 (by way of the kernel menu),
 // battle 2, world map 3, battling 4, menu 5, movie 6.

@@ -3,8 +3,8 @@
 // The inspection schema of the game's globals and types, and path access over it: a path such as
 // game_data.entry[2] or field_current_event_actor->layer_flags becomes a console address and a
 // type, and the bytes there become a JSON value. Memory is read only through `GameMemory`;
-// nothing here keeps state. The reader of the schema's document is not here: schemas are built
-// by the boot (from the built-in document) or by tests.
+// nothing here keeps state. The boot reads the built-in document once; tests build schemas of
+// their own.
 
 #include <cstdint>
 #include <expected>
@@ -123,6 +123,11 @@ class Schema {
   ByName<Global> globals;
   std::vector<Type> types;
   ByName<std::uint64_t> records;  // record name to its struct's index
+
+  // Reads a schema document: keys in any order, unknown keys skipped, an own key given twice
+  // refused, the last of two equal names in `globals`, `records` or `values` kept. References
+  // are not checked. The error is the JSON reader's, with its place.
+  static json::Result<Schema> parse(std::string_view text);
 
   // The place a path names: a global's name, then member (.name), pointer (->name) and index
   // ([n]) steps; pointers on the way are read from memory.

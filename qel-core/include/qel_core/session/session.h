@@ -206,10 +206,10 @@ class Session {
 
   // Hooks of the session's other duties, which live with their own operations.
   std::optional<InputLog> recording;
-  // The running debug operation, and what builds one from a request (none until requests are
-  // built in).
+  // The running debug operation, and what builds one from a request (a test may give its own
+  // program, or none).
   debug::Debug debug;
-  std::optional<debug::Launch> launch_debug;
+  std::optional<debug::Launch> launch_debug = debug::Launch(&debug::Debug::launch);
   bool auto_advance_pressing = false;
   std::uint32_t auto_advance_waited = 0;
   // First-person inspection is on (the host sets it).
@@ -288,10 +288,7 @@ class Session {
   // console frame (a failure ends it) and its countdown after a completed one.
   std::expected<json::Value, std::string> debug_command(const json::Value& command);
   std::optional<std::string> run_debug_step();
-  void count_down_debug();
-  // Done (true), waiting (false) or the failure that ends the operation.
-  std::expected<bool, std::string> carry_out(debug::Step& step);
-  std::expected<bool, std::string> store_menu_command(std::uint8_t command);
+  class DebugDoor;
 
   runtime::Runtime<M> runtime_;
   snapshot::DeviceKinds kinds_;
@@ -341,7 +338,7 @@ FrameResult Session<M>::frame() {
     return failed;
   }
   if (ran->stalled) return FrameResult::done(false);
-  count_down_debug();
+  debug::count_down(debug);
   time_auto_advance();
   if (auto failed = apply_replay_controls()) return FrameResult::host_stop(std::move(*failed));
   checkpoint();

@@ -28,7 +28,7 @@ std::optional<std::string> Session<M>::request_debug(const debug::Request& reque
     std::string_view path;
     if (const auto* wait = std::get_if<debug::WaitValue>(&step)) path = wait->path;
     if (const auto* write = std::get_if<debug::Write>(&step)) path = write->path;
-    if (std::holds_alternative<debug::MenuCommand>(step)) path = kMenuStateGlobal;
+    if (std::holds_alternative<debug::MenuCommand>(step)) path = debug::kMenuStateGlobal;
     if (path.empty()) continue;
     if (const auto at = schema_->locate(path, runtime_.memory()); !at) {
       return at.error().message();
@@ -64,75 +64,51 @@ std::string Session<M>::fail_debug(std::string text) {
   return text;
 }
 
+// The steps' view of the session's game.
+template <module::GameModule M>
+class Session<M>::DebugDoor final : public debug::StepDoor {
+ public:
+  explicit DebugDoor(Session& session) : session_(session) {}
+
+  std::expected<json::Value, std::string> read(std::string_view path) override {
+    return session_.inspect(path, 0);
+  }
+  std::optional<std::string> write(std::string_view path, std::int64_t value) override {
+    return session_.write_path(path, json::Value(value));
+  }
+  std::expected<std::uint32_t, std::string> menu_work_area() override {
+    if (!session_.schema_) return std::unexpected(std::string("No game schema loaded."));
+    memory::GameMemory& memory = session_.runtime_.memory();
+    const auto at = session_.schema_->locate(debug::kMenuStateGlobal, memory);
+    if (!at) return std::unexpected(at.error().message());
+    const auto pointer = memory.read_u32(at->address);
+    if (!pointer) return std::unexpected(pointer.error().message());
+    return *pointer;
+  }
+  std::optional<std::string> store_byte(std::uint32_t address, std::uint8_t value) override {
+    const auto written = session_.runtime_.memory().write_u8(address, value);
+    if (!written) return written.error().message();
+    return std::nullopt;
+  }
+  std::optional<std::uint32_t> current_mode() override {
+    return session_.runtime_.services().game_mode();
+  }
+  std::uint32_t pad_reads_last_frame() override {
+    return session_.runtime_.services().input_reads_last_frame;
+  }
+  void set_pad_word(std::uint16_t buttons) override {
+    session_.runtime_.services().pads.ports[0].buttons = buttons;
+  }
+
+ private:
+  Session& session_;
+};
+
 template <module::GameModule M>
 std::optional<std::string> Session<M>::run_debug_step() {
-  runtime_.services().pads.ports[0].buttons = debug.buttons;
-  if (debug.frames_left == 0) return fail_debug(debug_out_of_frames());
-  // Each step done leaves the queue, so the queue bounds the loop.
-  while (debug.running()) {
-    const auto done = carry_out(debug.steps.front());
-    if (!done) return fail_debug(done.error());
-    if (!*done) return std::nullopt;
-    debug.steps.pop_front();
-  }
-  debug.message = debug_done();
+  DebugDoor door(*this);
+  if (auto failed = debug::run_steps(debug, door)) return fail_debug(std::move(*failed));
   return std::nullopt;
-}
-
-template <module::GameModule M>
-void Session<M>::count_down_debug() {
-  if (!debug.running()) return;
-  if (debug.frames_left > 0) debug.frames_left -= 1;
-  if (auto* delay = std::get_if<debug::Delay>(&debug.steps.front()); delay && delay->frames > 0) {
-    delay->frames -= 1;
-  }
-}
-
-template <module::GameModule M>
-std::expected<bool, std::string> Session<M>::carry_out(debug::Step& step) {
-  runtime::Services& s = runtime_.services();
-  if (const auto* wait = std::get_if<debug::WaitValue>(&step)) {
-    const auto value = inspect(wait->path, 0);
-    if (!value) return std::unexpected(value.error());
-    return signed_integer(*value) == wait->value;
-  }
-  if (const auto* mode = std::get_if<debug::WaitMode>(&step)) return s.game_mode() == mode->mode;
-  if (const auto* menu = std::get_if<debug::MenuCommand>(&step)) {
-    return store_menu_command(menu->command);
-  }
-  if (std::holds_alternative<debug::WaitPadRead>(step)) return s.input_reads_last_frame != 0;
-  if (const auto* write = std::get_if<debug::Write>(&step)) {
-    if (auto refused = write_path(write->path, write->value)) return std::unexpected(*refused);
-    return true;
-  }
-  if (const auto* hold = std::get_if<debug::Hold>(&step)) {
-    debug.buttons = hold->buttons;
-    s.pads.ports[0].buttons = hold->buttons;
-    return true;
-  }
-  return std::get<debug::Delay>(step).frames == 0;
-}
-
-template <module::GameModule M>
-std::expected<bool, std::string> Session<M>::store_menu_command(std::uint8_t command) {
-  if (!schema_) return std::unexpected(std::string("No game schema loaded."));
-  memory::GameMemory& memory = runtime_.memory();
-  const auto at = schema_->locate(kMenuStateGlobal, memory);
-  if (!at) return std::unexpected(at.error().message());
-  const auto pointer = memory.read_u32(at->address);
-  if (!pointer) return std::unexpected(pointer.error().message());
-  switch (menu_area(*pointer)) {
-    case MenuArea::Unallocated:
-      return false;
-    case MenuArea::Invalid:
-      return std::unexpected(menu_area_invalid());
-    case MenuArea::Valid:
-      break;
-  }
-  if (auto written = memory.write_u8(*pointer + kMenuStateOffset, command); !written) {
-    return std::unexpected(written.error().message());
-  }
-  return true;
 }
 
 template <module::GameModule M>
