@@ -2,6 +2,7 @@
 // draw mode, the off-screen margins, the morph channels' list words, the fog-gated sprite colour
 // and the running actor's first sprite.
 #include "dispatch/routines.h"
+#include "field/actors/actors.h"
 #include "field/map_load.h"
 #include "field/script/script.h"
 #include "runtime/runtime.h"

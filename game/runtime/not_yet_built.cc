@@ -39,7 +39,6 @@ void name_entry_main() { not_built(212); }
 void item_shop_main() { not_built(213); }
 void gear_shop_main() { not_built(214); }
 void gear_model_select_and_call_entry(s32, s32, s32) { not_built(204); }
-void field_event_sync_actor_position() { not_built(205); }
 void battle_sprite_vm_run(u32) { not_built(220); }
 void battle_sprite_update_ground(u32) { not_built(221); }
 void field_run_contact_stage() { not_built(300); }

@@ -29,10 +29,8 @@ void sprite_vm_run_generic_command(u32 a1, u8 a2, u32 a3);
 void field_record_movement_history(s32 index);
 // The music stream's disc-busy test (-1 busy, 0 idle).
 s32 field_music_is_stream_or_disc_busy();
-// The gear-model animator's entry call, and the running actor's position copied into its
-// descriptor and sprite.
+// The gear-model animator's entry call.
 void gear_model_select_and_call_entry(s32 actor, s32 zero, s32 entry);
-void field_event_sync_actor_position();
 // The debug monitor's CPU-time mark, which the field reaches only with a monitor attached.
 void field_debug_mark_cpu_time();
 // The menu mode's screens: the main menu and the member change, name entry, item shop and gear

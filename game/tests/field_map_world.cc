@@ -2,6 +2,7 @@
 // sprites, the gear-model animator, the party, compass, music, the snapshot's return) and the
 // dialogue's and disc's routines the loader only calls, each logging its arguments; sprites,
 // morphs and packet buffers are small heap blocks so the loader's writes into them show.
+#include "field/actors/actors.h"
 #include "field/map_load.h"
 #include "runtime/not_yet_built.h"
 #include "sprite/sprite.h"

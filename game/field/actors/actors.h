@@ -148,3 +148,43 @@ void apply_floor_motion(s32 index, FieldActor& a, Sprite& s, VECTOR& push);
 bool probe_step(FieldActor& a, StepWork& work, s32 h);
 
 }  // namespace field_actors
+
+// ---- The actors' script commands' shared routines (the commands themselves are dispatch
+// routines, dispatch/routines.h).
+extern "C" {
+// Facing: the running actor (or the actor of the byte at pc + 1) faces an angle; the first
+// advances pc by 3, the second by 4.
+void field_event_face_angle(s32 angle);
+void field_event_actor_face_angle(s32 angle);
+s32 field_event_get_facing_octant();
+// Placement of the running actor on the floor under (x, z), and at a whole-unit height.
+void field_event_place_actor_on_floor(s32 x, s32 z);
+void field_event_set_actor_y(s32 y);
+// Writes the value into the variable of the word at pc + 1 and advances pc by 3.
+void field_event_store_flags(s32 value);
+// The running actor's position copied into its descriptor and its re-created sprite.
+void field_event_sync_actor_position();
+}
+
+namespace field_actors {
+
+// Sound effect 8 on effect slot 3 starts every shake and swing.
+inline constexpr s32 kShakeSound = 8;
+inline constexpr s32 kShakeSoundSlot = 3;
+
+// The running actor's dialogue window, if it has one, is asked to close.
+void clear_own_window();
+
+// The walk-mesh attribute table's size: it ends where the nearest of the layers' triangle and
+// vertex arrays above it begins.
+inline u32 attribute_count() {
+  const FieldComponents& c = components();
+  u32 end = 0xFFFFFFFF;
+  for (u32 k = 0; k < 2 * FieldActor::kLayers; ++k) {
+    const u32 array = (k & 1) ? c.collision_vertices[k / 2] : c.collision_triangles[k / 2];
+    if (array > c.collision_attributes && array < end) end = array;
+  }
+  return end == 0xFFFFFFFF ? 0 : (end - c.collision_attributes) / 4;
+}
+
+}  // namespace field_actors
