@@ -4,7 +4,11 @@
 #pragma once
 
 #include "field/field.h"
+#include "field/view/audio.h"
+#include "models/models.h"
+#include "runtime/not_yet_built.h"
 #include "runtime/types.h"
+#include "sprite/sprite.h"
 #include "system/geometry.h"
 
 // The map bundle's header as the loader reads it (offsets from the bundle's start).
@@ -218,30 +222,6 @@ void field_actor_create_sprite(s32 index, s32 slot, u32 resource, s32 kind, s32 
                                s32 deferred);
 void field_actor_start_animation(u32 sprite, s32 animation, u32 descriptor);
 
-// Routines of subsystems not built yet that only the map loader and the layer models reach
-// (models, sprites, the gear-model animator, the party, compass and music). Nothing the shipped
-// program runs calls them yet, so they have no stand-ins: the field's main routine brings them
-// in with its own.
-s32 model_relocate_group(u32 group);
-void model_alloc_packet_buffers(u32 mesh, u32 first_out, u32 second_out);
-void model_build_packets(u32 mesh, u32 packets, s32 mode);
-u32 model_start_morph(u32 mesh, s32 start);
-void model_trim_group(u32 mesh);
-void model_set_light(s32 index, u32 light);
-void model_load_light_matrix(u32 matrix);
-void sprite_upload_images_side_by_side(u32 images, s32 x, s32 y);
-void sprite_alloc_queues(s32 size);
-void sprite_set_part_color(u32 sprite, s32 r, s32 g, s32 b);
-void gear_model_init(s32 tweens);
-void gear_model_create_actor(s32 index, u32 script, u32 model, s16 image_x, s16 image_y,
-                             s16 palette_y, u32 position);
-void field_event_store_party_members();
-void field_party_place_at_controlled();
-void field_compass_build_grid_quad(u32 marker, s32 column, s32 row, s32 kind);
-void field_music_wait_stream_and_disc_idle();
+// The frame bracket's wait for the GPU with the cache flushed, which the map loader reaches.
 void field_sync_and_flush_cache();
-// The return from a snapshot: the records before the scripts would run, and the rest after the
-// layer models.
-void field_snapshot_restore_records();
-void field_snapshot_restore_after_layers();
 }

@@ -59,5 +59,16 @@ void field_party_record_slot_position(s32) { not_built(314); }
 void field_party_alloc_sprite_blocks() { not_built(315); }
 void sprite_upload_pause_image(s32) { not_built(316); }
 void gear_model_set_instant_keyframes(s32) { not_built(319); }
+u32 model_start_morph(u32, s32) { not_built(320); }
+void model_set_light(s32, u32) { not_built(321); }
+void model_load_light_matrix(u32) { not_built(322); }
+void sprite_upload_images_side_by_side(u32, s32, s32) { not_built(323); }
+void gear_model_init(s32) { not_built(324); }
+void gear_model_create_actor(s32, u32, u32, s16, s16, s16, u32) { not_built(325); }
+void field_event_store_party_members() { not_built(326); }
+void field_party_place_at_controlled() { not_built(327); }
+void field_compass_build_grid_quad(u32, s32, s32, s32) { not_built(328); }
+void field_snapshot_restore_records() { not_built(329); }
+void field_snapshot_restore_after_layers() { not_built(330); }
 }
 #pragma clang attribute pop

@@ -71,4 +71,22 @@ void field_party_record_slot_position(s32 slot);
 void field_party_alloc_sprite_blocks();
 void sprite_upload_pause_image(s32 y);
 void gear_model_set_instant_keyframes(s32 on);
+// What the field's map loader and layer models reach in the model, sprite, gear-model, party,
+// compass and snapshot subsystems: a model's morph start, the model lights and light matrix,
+// a sprite slot's images uploaded side by side, the animator's start and its actors, the party
+// members stored into the scripts' variables, the followers placed at the controlled actor, a
+// compass marker's quad, and a snapshot's records restored before the scripts and the rest
+// after the layer models.
+u32 model_start_morph(u32 mesh, s32 start);
+void model_set_light(s32 index, u32 light);
+void model_load_light_matrix(u32 matrix);
+void sprite_upload_images_side_by_side(u32 images, s32 x, s32 y);
+void gear_model_init(s32 tweens);
+void gear_model_create_actor(s32 index, u32 script, u32 model, s16 image_x, s16 image_y,
+                             s16 palette_y, u32 position);
+void field_event_store_party_members();
+void field_party_place_at_controlled();
+void field_compass_build_grid_quad(u32 marker, s32 column, s32 row, s32 kind);
+void field_snapshot_restore_records();
+void field_snapshot_restore_after_layers();
 }
