@@ -2,7 +2,7 @@
 // schema, the first-person guard and the memory hash.
 #include <gtest/gtest.h>
 
-#include "../inspect/schema_fixture.h"
+#include "../schema/schema_fixture.h"
 #include "qel_core/action.h"
 #include "session_fakes.h"
 

@@ -3,7 +3,7 @@
 // debug, debug_status and debug_tick commands. The tests give their own step programs.
 #include <gtest/gtest.h>
 
-#include "../inspect/schema_fixture.h"
+#include "../schema/schema_fixture.h"
 #include "session_fakes.h"
 
 namespace qel_core::session_testing {

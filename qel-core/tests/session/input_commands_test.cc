@@ -2,7 +2,7 @@
 // reset, and frames run by count or until a condition holds.
 #include <gtest/gtest.h>
 
-#include "../inspect/schema_fixture.h"
+#include "../schema/schema_fixture.h"
 #include "session_fakes.h"
 
 namespace qel_core::session_testing {

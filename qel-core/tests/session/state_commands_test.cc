@@ -3,7 +3,7 @@
 // The translated scenario module plays the mode loop itself (scenario_module_test.cc).
 #include <gtest/gtest.h>
 
-#include "../inspect/schema_fixture.h"
+#include "../schema/schema_fixture.h"
 #include "session_fakes.h"
 
 namespace qel_core::session_testing {

@@ -19,7 +19,7 @@
 #include "qel_core/action.h"
 #include "qel_core/binaural/config.h"
 #include "qel_core/debug/debug.h"
-#include "qel_core/inspect/schema.h"
+#include "qel_core/schema/schema.h"
 #include "qel_core/json.h"
 #include "qel_core/runtime/runtime.h"
 #include "qel_core/session/commands.h"

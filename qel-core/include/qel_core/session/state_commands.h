@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "qel_core/inspect/schema.h"
+#include "qel_core/schema/schema.h"
 #include "qel_core/json.h"
 #include "qel_core/memory.h"
 

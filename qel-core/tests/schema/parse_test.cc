@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "qel_core/inspect/schema.h"
+#include "qel_core/schema/schema.h"
 
 namespace qel_core::inspect {
 namespace {
@@ -21,7 +21,7 @@ std::string reason_of(std::string_view text) {
   return s ? "parsed" : s.error().reason;
 }
 
-TEST(SchemaParse, ReadsEveryPartOfADocument) {
+TEST(SchemaParse, ReadsEveryKindOfEntryInADocument) {
   const auto s = Schema::parse(R"({
     "records": {"Pair": 3},
     "types": [
