@@ -1,8 +1,7 @@
 // The world of the movie player's end-to-end module: the real CD library, heap, movie-decoder
 // and graphics libraries around the player; the CD suite's dispatch takes the library's
 // callbacks and passes the player's (and the GPU queue's runner) here. The caller's frame
-// routines and the CD volume are logged; the read error screen's console and geometry stop the
-// game if they are reached.
+// routines and the CD volume are logged.
 #include "dispatch/dispatchers.h"
 #include "movie/movie.h"
 #include "runtime/imports.h"
@@ -82,10 +81,4 @@ void sound_set_cd_volume(s32 level, s32 ticks) {
   log(kSoundCdVolume, static_cast<u32>(level), static_cast<u32>(ticks));
 }
 
-void console_open(s32, s32, s32, s32, s32, u32, s32, s32, s32, s32) { not_here(0xC0); }
-s32 console_printf(u32, u32) { not_here(0xC1); }
-void console_flush(u32) { not_here(0xC2); }
-
 }  // extern "C"
-
-void InitGeom() { not_here(0xC3); }
