@@ -1,0 +1,38 @@
+#pragma once
+
+// Four floats in the compiler's vector type, for the loops that run for every audio block: the
+// operations are element by element, so results are those of the same scalar arithmetic, and
+// they compile to the baseline's SSE2 without asking the compiler to prove that buffers do not
+// overlap.
+
+#include <cstring>
+
+#include "qel_binaural/fft.h"
+
+namespace qel_binaural {
+
+using Lanes = float __attribute__((vector_size(16)));
+
+inline Lanes load(const float* from) {
+  Lanes v;
+  std::memcpy(&v, from, sizeof v);
+  return v;
+}
+
+inline void store(Lanes v, float* to) { std::memcpy(to, &v, sizeof v); }
+
+// Two complex values, real and imaginary parts interleaved as `Complex` lays them out.
+inline Lanes load(const fft::Complex* from) { return load(&from->re); }
+inline void store(Lanes v, fft::Complex* to) { store(v, &to->re); }
+
+// The two complex products of two interleaved pairs, each (ac − bd) + i(ad + bc) as
+// `fft::operator*` forms it.
+inline Lanes multiply(Lanes x, Lanes y) {
+  const Lanes x_re = __builtin_shufflevector(x, x, 0, 0, 2, 2);
+  const Lanes x_im = __builtin_shufflevector(x, x, 1, 1, 3, 3);
+  const Lanes y_swapped = __builtin_shufflevector(y, y, 1, 0, 3, 2);
+  const Lanes sign{-1, 1, -1, 1};
+  return x_re * y + x_im * y_swapped * sign;
+}
+
+}  // namespace qel_binaural
