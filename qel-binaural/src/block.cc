@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lanes.h"
 #include "qel_binaural/render.h"
 #include "render_maths.h"
 
@@ -18,14 +19,36 @@ constexpr float kKnee = 0.85f;
 constexpr float kDelayMix = 0.6f;             // rear speakers' share of the side at immersion 1
 
 // A(k) and B(k), the spectra of the real and imaginary inputs of one complex transform, by the
-// symmetry of real spectra.
-void separate(const std::array<Complex, kTransform>& z, Spectrum& a, Spectrum& b) {
+// symmetry of real spectra; B is skipped when absent.
+void separate(const std::array<Complex, kTransform>& z, Spectrum& a, Spectrum* b) {
   for (std::size_t k = 0; k < hrtf::kBins; k++) {
     const Complex mirror = fft::conj(z[(kTransform - k) % kTransform]);
     a[k] = (z[k] + mirror) * 0.5f;
+    if (!b) continue;
     const Complex d = z[k] - mirror;
-    b[k] = {d.im * 0.5f, -d.re * 0.5f};  // d / 2i
+    (*b)[k] = {d.im * 0.5f, -d.re * 0.5f};  // d / 2i
   }
+}
+
+// into += x · factor, bin by bin, two bins at a time.
+void multiply_add(const Spectrum& x, const Spectrum& factor, Spectrum& into) {
+  constexpr std::size_t kPairs = hrtf::kBins / 2;
+  for (std::size_t p = 0; p < kPairs; p++) {
+    store(load(&into[2 * p]) + multiply(load(&x[2 * p]), load(&factor[2 * p])), &into[2 * p]);
+  }
+  into[hrtf::kBins - 1] = into[hrtf::kBins - 1] + x[hrtf::kBins - 1] * factor[hrtf::kBins - 1];
+}
+
+// into += x · (now − before), bin by bin.
+void multiply_add_change(const Spectrum& x, const Spectrum& now, const Spectrum& before,
+                         Spectrum& into) {
+  constexpr std::size_t kPairs = hrtf::kBins / 2;
+  for (std::size_t p = 0; p < kPairs; p++) {
+    const Lanes change = load(&now[2 * p]) - load(&before[2 * p]);
+    store(load(&into[2 * p]) + multiply(load(&x[2 * p]), change), &into[2 * p]);
+  }
+  constexpr std::size_t kLast = hrtf::kBins - 1;
+  into[kLast] = into[kLast] + x[kLast] * (now[kLast] - before[kLast]);
 }
 
 // The soft limiter above the knee, then the nearest count, halves away from zero.
@@ -37,6 +60,18 @@ std::int16_t to_count(float v) {
     v = std::copysign(kKnee + q * t / (t + 1), v);
   }
   return static_cast<std::int16_t>(std::clamp(std::round(v * kFullScale), -32768.0f, 32767.0f));
+}
+
+// f(k) for every source index k below count that `live` (ascending) does not hold.
+template <class F>
+void each_silent(std::span<const std::size_t> live, std::size_t count, F f) {
+  for (std::size_t k = 0, next = 0; k < count; k++) {
+    if (next < live.size() && live[next] == k) {
+      next++;
+    } else {
+      f(k);
+    }
+  }
 }
 
 bool silent(const std::array<float, kBlock>& input) {
@@ -55,7 +90,8 @@ void Renderer::finish_block(std::vector<std::int16_t>& out) {
   const bool any_crossfade =
       std::ranges::any_of(live_, [&](std::size_t k) { return sources_[k].crossfade; });
   if (any_crossfade) add_crossfade_correction();
-  for (Source& s : sources_) s.previous_spectrum = {};
+  // A sounding source's spectrum is replaced by this block's in `filter_sources`.
+  each_silent(live_, sources_.size(), [&](std::size_t k) { sources_[k].previous_spectrum = {}; });
   filter_sources(any_crossfade);
   if (cd_route_) play_cd(any_crossfade);
   synthesise(sum_, scratch_);
@@ -87,7 +123,7 @@ void Renderer::settle_direction(Source& s) {
   if (s.filter_direction && dot(*s.heard, *s.filter_direction) >= kRefilter) return;
   const hrtf::Angles at = hrtf::angles(*s.heard);
   s.crossfade = s.filter_direction.has_value();
-  std::swap(s.filter, s.previous_filter);
+  s.previous_filter = s.filter;  // `Hrtf::filter` writes every bin
   hrtf_->filter(at.azimuth, at.elevation, s.filter);
   s.filter_direction = s.heard;
 }
@@ -99,39 +135,34 @@ void Renderer::add_crossfade_correction() {
   for (const std::size_t k : live_) {
     const Source& s = sources_[k];
     if (!s.crossfade) continue;
-    for (std::size_t b = 0; b < hrtf::kBins; b++) {
-      const Complex x = s.previous_spectrum[b];
-      correction_[0][b] = correction_[0][b] + x * (s.filter.left[b] - s.previous_filter.left[b]);
-      correction_[1][b] =
-          correction_[1][b] + x * (s.filter.right[b] - s.previous_filter.right[b]);
-    }
+    multiply_add_change(s.previous_spectrum, s.filter.left, s.previous_filter.left,
+                        correction_[0]);
+    multiply_add_change(s.previous_spectrum, s.filter.right, s.previous_filter.right,
+                        correction_[1]);
   }
 }
 
 void Renderer::add_spectrum(const Spectrum& x, const Filter& filter, StereoSpectrum& into) const {
-  for (std::size_t b = 0; b < hrtf::kBins; b++) {
-    into[0][b] = into[0][b] + x[b] * filter.left[b];
-    into[1][b] = into[1][b] + x[b] * filter.right[b];
-  }
+  multiply_add(x, filter.left, into[0]);
+  multiply_add(x, filter.right, into[1]);
 }
 
-// Two sounding sources per transform, the last alone when their number is odd.
+// Two sounding sources per transform, the last alone when their number is odd. Each spectrum
+// is separated straight into its source's `previous_spectrum`, which keeps it for the next block.
 void Renderer::filter_sources(bool any_crossfade) {
-  Spectrum first{};
-  Spectrum second{};
   for (std::size_t p = 0; p < live_.size(); p += 2) {
     Source& a = sources_[live_[p]];
     Source* b = p + 1 < live_.size() ? &sources_[live_[p + 1]] : nullptr;
     fft_.forward_block(a.input, b ? std::optional<std::span<const float>>(b->input) : std::nullopt,
                        scratch_);
-    separate(scratch_, first, second);
-    for (auto [source, x] : {std::pair{&a, &first}, std::pair{b, &second}}) {
+    separate(scratch_, a.previous_spectrum, b ? &b->previous_spectrum : nullptr);
+    for (Source* source : {&a, b}) {
       if (!source) continue;
-      add_spectrum(*x, source->filter, sum_);
+      const Spectrum& x = source->previous_spectrum;
+      add_spectrum(x, source->filter, sum_);
       if (any_crossfade) {
-        add_spectrum(*x, source->crossfade ? source->previous_filter : source->filter, old_sum_);
+        add_spectrum(x, source->crossfade ? source->previous_filter : source->filter, old_sum_);
       }
-      source->previous_spectrum = *x;
     }
   }
 }
@@ -143,22 +174,31 @@ void Renderer::play_cd(bool any_crossfade) {
   const float w = kDelayMix * (immersion_ > 0 ? std::min(immersion_, 1.0f) : 0.0f);
   const float k = std::sqrt(1 - w * w);
   std::array<std::array<float, kBlock>, 4> feeds;
+  // Positions of the delay clock in both buffers, stepped without a division per sample.
+  const std::size_t size_a = delay_a_.size();
+  const std::size_t size_b = delay_b_.size();
+  std::size_t at_a = delay_clock_ % size_a;
+  std::size_t at_b = delay_clock_ % size_b;
   for (std::size_t j = 0; j < kBlock; j++) {
     const float mid = (cd_[0][j] + cd_[1][j]) / 2;
     const float side = (cd_[0][j] - cd_[1][j]) / 2;
     feeds[0][j] = mid + k * side;
     feeds[1][j] = mid - k * side;
-    delay_a_[delay_clock_ % delay_a_.size()] = w * side;
-    feeds[2][j] = delay_a_[(delay_clock_ + 1) % delay_a_.size()];
-    delay_b_[delay_clock_ % delay_b_.size()] = -w * side;
-    feeds[3][j] = delay_b_[(delay_clock_ + 1) % delay_b_.size()];
-    delay_clock_++;
+    const std::size_t next_a = at_a + 1 == size_a ? 0 : at_a + 1;
+    const std::size_t next_b = at_b + 1 == size_b ? 0 : at_b + 1;
+    delay_a_[at_a] = w * side;
+    feeds[2][j] = delay_a_[next_a];
+    delay_b_[at_b] = -w * side;
+    feeds[3][j] = delay_b_[next_b];
+    at_a = next_a;
+    at_b = next_b;
   }
+  delay_clock_ += kBlock;
   Spectrum first{};
   Spectrum second{};
   for (std::size_t n = 0; n < feeds.size(); n += 2) {
     fft_.forward_block(feeds[n], std::span<const float>(feeds[n + 1]), scratch_);
-    separate(scratch_, first, second);
+    separate(scratch_, first, &second);
     add_spectrum(first, speakers_[n], sum_);
     add_spectrum(second, speakers_[n + 1], sum_);
     if (any_crossfade) {
@@ -211,10 +251,25 @@ void Renderer::emit(bool any_crossfade, std::vector<std::int16_t>& out) {
 }
 
 void Renderer::close_statistics() {
+  // A sounding source's energy is summed in sample order, four sources side by side so that the
+  // sums do not wait on each other; a silent block's energy is 0.
+  for (std::size_t first = 0; first < live_.size(); first += 4) {
+    const std::size_t count = std::min<std::size_t>(4, live_.size() - first);
+    std::array<const float*, 4> inputs{};
+    for (std::size_t j = 0; j < 4; j++) {
+      inputs[j] = sources_[live_[first + std::min(j, count - 1)]].input.data();
+    }
+    Lanes energy{};
+    for (std::size_t n = 0; n < kBlock; n++) {
+      const Lanes x{inputs[0][n], inputs[1][n], inputs[2][n], inputs[3][n]};
+      energy += x * x;
+    }
+    for (std::size_t j = 0; j < count; j++) {
+      sources_[live_[first + j]].rms = std::sqrt(energy[j] / static_cast<float>(kBlock));
+    }
+  }
+  each_silent(live_, sources_.size(), [&](std::size_t k) { sources_[k].rms = 0; });
   for (Source& s : sources_) {
-    float energy = 0;
-    for (const float x : s.input) energy += x * x;
-    s.rms = std::sqrt(energy / static_cast<float>(kBlock));
     s.last_peak = s.peak;
     s.peak = 0;
     s.input.fill(0);
@@ -236,6 +291,7 @@ void Renderer::retire_sources() {
     any_retired |= s.unrouted_blocks >= kRetirement;
   }
   if (!any_retired) return;
+  feeds_.stale = true;
   std::array<std::optional<std::uint32_t>, kVoices> ids{};
   for (std::size_t v = 0; v < kVoices; v++) {
     if (routes_[v]) ids[v] = sources_[*routes_[v]].id;

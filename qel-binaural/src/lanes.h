@@ -12,6 +12,7 @@
 namespace qel_binaural {
 
 using Lanes = float __attribute__((vector_size(16)));
+using LaneBits = int __attribute__((vector_size(16)));
 
 inline Lanes load(const float* from) {
   Lanes v;
@@ -20,6 +21,12 @@ inline Lanes load(const float* from) {
 }
 
 inline void store(Lanes v, float* to) { std::memcpy(to, &v, sizeof v); }
+
+// 1 where x is not 0, else 0.
+inline Lanes nonzero(Lanes x) {
+  const Lanes one{1, 1, 1, 1};
+  return reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(one) & (x != 0));
+}
 
 // Two complex values, real and imaginary parts interleaved as `Complex` lays them out.
 inline Lanes load(const fft::Complex* from) { return load(&from->re); }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
+#include "lanes.h"
 #include "qel_binaural/pan.h"
 #include "render_maths.h"
 
@@ -19,6 +21,29 @@ constexpr float kRadians = std::numbers::pi_v<float> / 180.0f;
 std::uint32_t volume_word(const std::array<std::int16_t, 2>& volume) {
   return static_cast<std::uint16_t>(volume[0]) |
          static_cast<std::uint32_t>(static_cast<std::uint16_t>(volume[1])) << 16;
+}
+
+// Voices v to v + 3: their samples, and their left and right volumes. Each 16-bit value is
+// widened by placing it in the top half of a 32-bit lane and shifting it down with its sign,
+// which the baseline does in a few instructions.
+Lanes samples(const TapFrame& frame, std::size_t v) {
+  using Shorts = std::int16_t __attribute__((vector_size(16)));
+  Shorts x{};
+  std::memcpy(&x, &frame.voices[v], 4 * sizeof(std::int16_t));
+  const Shorts doubled = __builtin_shufflevector(x, x, 0, 0, 1, 1, 2, 2, 3, 3);
+  return __builtin_convertvector(reinterpret_cast<LaneBits>(doubled) >> 16, Lanes);
+}
+
+// The volume words of voices v to v + 3, left half low.
+LaneBits volume_words(const TapFrame& frame, std::size_t v) {
+  LaneBits words;
+  std::memcpy(&words, &frame.voice_volumes[v], sizeof words);
+  return words;
+}
+
+std::pair<Lanes, Lanes> volumes(LaneBits words) {
+  return {__builtin_convertvector((words << 16) >> 16, Lanes),
+          __builtin_convertvector(words >> 16, Lanes)};
 }
 
 }  // namespace
@@ -74,6 +99,7 @@ void Renderer::push(const TapFrame& frame, std::vector<std::int16_t>& out) {
 }
 
 void Renderer::start_block() {
+  feeds_.stale = true;
   previous_levels_.resize(sources_.size());
   for (std::size_t k = 0; k < sources_.size(); k++) {
     Source& s = sources_[k];
@@ -82,41 +108,75 @@ void Renderer::start_block() {
   }
 }
 
+void Renderer::refresh_feeds() {
+  feeds_ = {};
+  for (std::size_t v = 0; v < kVoices; v++) {
+    if (!routes_[v]) continue;
+    const std::size_t k = *routes_[v];
+    const Source& source = sources_[k];
+    // A source created during this block does not ramp.
+    feeds_.from_level[v] = k < previous_levels_.size() ? previous_levels_[k] : source.level;
+    feeds_.to_level[v] = source.level;
+    feeds_.gain[v] = pan_cache_[v].gain;
+    feeds_.pan_gain[v] = pan_cache_[v].pan * pan_cache_[v].gain;
+    feeds_.placed[v] = pan_cache_[v].placeable ? 1.0f : 0.0f;
+    feeds_.source[v] = k;
+    feeds_.routed[feeds_.routed_count++] = static_cast<std::uint8_t>(v);
+  }
+  feeds_.stale = false;
+}
+
 void Renderer::mix_voices(const TapFrame& frame, float main_left, float main_right, float loud) {
+  if (feeds_.stale) refresh_feeds();
   const std::size_t at = block_position_;
   const float ramp = static_cast<float>(at) / static_cast<float>(kBlock);
-  // Summed here rather than in `dry_`, which the source buffers could alias; the entry is 0 at
-  // this point, so the sums come out the same.
+  const std::span<const std::uint8_t> routed(feeds_.routed.data(), feeds_.routed_count);
+  for (const std::size_t v : routed) {
+    if (frame.voices[v] == 0) continue;
+    VoiceCache& cache = pan_cache_[v];
+    const std::uint32_t word = volume_word(frame.voice_volumes[v]);
+    if (word == cache.word) continue;
+    const auto unpanned = pan::unpan(word);
+    cache = {word, unpanned.has_value(), unpanned ? unpanned->level : 0.0f,
+             unpanned ? unpanned->pan : pan::kCentre};
+    feeds_.gain[v] = cache.gain;
+    feeds_.pan_gain[v] = cache.pan * cache.gain;
+    feeds_.placed[v] = cache.placeable ? 1.0f : 0.0f;
+  }
+  // Every voice's plain-mix share and what it gives its source, four voices at a time. A silent
+  // voice's share is 0 and leaves the sums below as they are; a voice that is not placed keeps
+  // its whole share (times exactly 1).
+  std::array<float, kVoices> placing;
+  std::array<float, kVoices> given;
+  std::array<float, kVoices> left_shares;
+  std::array<float, kVoices> right_shares;
+  for (std::size_t v = 0; v < kVoices; v += 4) {
+    const Lanes s = samples(frame, v) / kFullScale;
+    const Lanes u0 = load(&feeds_.from_level[v]);
+    const Lanes u = u0 + (load(&feeds_.to_level[v]) - u0) * ramp;
+    const Lanes placed = load(&feeds_.placed[v]) * nonzero(s);
+    store(placed, &placing[v]);
+    store(s * load(&feeds_.gain[v]) * loud * u, &given[v]);
+    const Lanes kept = 1.0f - u * placed;
+    const auto [volume_left, volume_right] = volumes(volume_words(frame, v));
+    store(s * volume_left / kFullScale * main_left * kept, &left_shares[v]);
+    store(s * volume_right / kFullScale * main_right * kept, &right_shares[v]);
+  }
+  for (const std::size_t v : routed) {
+    if (placing[v] == 0) continue;
+    Source& source = sources_[feeds_.source[v]];
+    source.input[at] += given[v];
+    source.pan_sum += feeds_.pan_gain[v];
+    source.gain_sum += feeds_.gain[v];
+    source.peak = std::max(source.peak, feeds_.gain[v]);
+  }
+  // Summed in voice order here rather than in `dry_`, which the source buffers could alias; the
+  // entry is 0 at this point, so the sums come out the same.
   float left = 0;
   float right = 0;
   for (std::size_t v = 0; v < kVoices; v++) {
-    if (frame.voices[v] == 0) continue;
-    const float s = static_cast<float>(frame.voices[v]) / kFullScale;
-    float dl = s * static_cast<float>(frame.voice_volumes[v][0]) / kFullScale * main_left;
-    float dr = s * static_cast<float>(frame.voice_volumes[v][1]) / kFullScale * main_right;
-    if (routes_[v]) {
-      const std::size_t k = *routes_[v];
-      VoiceCache& cache = pan_cache_[v];
-      const std::uint32_t word = volume_word(frame.voice_volumes[v]);
-      if (word != cache.word) {
-        const auto unpanned = pan::unpan(word);
-        cache = {word, unpanned.has_value(), unpanned ? unpanned->level : 0.0f,
-                 unpanned ? unpanned->pan : pan::kCentre};
-      }
-      if (cache.placeable) {
-        Source& source = sources_[k];
-        const float u0 = k < previous_levels_.size() ? previous_levels_[k] : source.level;
-        const float u = u0 + (source.level - u0) * ramp;
-        source.input[at] += s * cache.gain * loud * u;
-        source.pan_sum += cache.pan * cache.gain;
-        source.gain_sum += cache.gain;
-        source.peak = std::max(source.peak, cache.gain);
-        dl *= 1 - u;
-        dr *= 1 - u;
-      }
-    }
-    left += dl;
-    right += dr;
+    left += left_shares[v];
+    right += right_shares[v];
   }
   dry_[0][at] = left + static_cast<float>(frame.reverb[0]) / kFullScale * main_left;
   dry_[1][at] = right + static_cast<float>(frame.reverb[1]) / kFullScale * main_right;
@@ -145,6 +205,7 @@ Source* Renderer::find(std::uint32_t id) {
 }
 
 Source& Renderer::add_source(std::uint32_t id, SourcePosition position, float level, bool placed) {
+  feeds_.stale = true;
   Source& s = sources_.emplace_back();
   s.id = id;
   s.position = position;
@@ -180,6 +241,7 @@ std::expected<void, std::string> Renderer::set_route(std::size_t voice,
     return std::unexpected("voice " + std::to_string(voice) + " is not one of 0 to 23");
   }
   record(change::Route{voice, source});
+  feeds_.stale = true;
   requested_[voice] = source;
   if (!source) {
     routes_[voice].reset();
@@ -203,6 +265,7 @@ void Renderer::set_stage_rotation(const Rotation& rotation) {
 
 void Renderer::reset() {
   record(change::Reset{});
+  feeds_.stale = true;
   sources_.clear();
   routes_ = {};
   requested_ = {};

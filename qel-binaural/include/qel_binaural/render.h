@@ -242,6 +242,7 @@ class Renderer {
   Source& add_source(std::uint32_t id, SourcePosition position, float level, bool placed);
   Source* find(std::uint32_t id);
   void start_block();
+  void refresh_feeds();
   void mix_voices(const TapFrame& frame, float main_left, float main_right, float loud);
 
   // The block end, when 128 frames are in.
@@ -284,6 +285,20 @@ class Renderer {
   StereoSpectrum old_sum_{};
   StereoSpectrum correction_{};
   Boxed<Journal> journal_;
+  // What each voice feeds in the current block, laid out side by side for the frame loop; made
+  // again from `routes`, the sources' levels and `pan_cache` whenever one of them changes.
+  struct Feeds {
+    std::array<float, kVoices> from_level{};  // the source's level at the block start
+    std::array<float, kVoices> to_level{};    // and its level now
+    std::array<float, kVoices> gain{};        // the voice's unpan gain
+    std::array<float, kVoices> pan_gain{};    // and its pan times that gain
+    std::array<float, kVoices> placed{};      // 1 when routed and the volume word placeable, else 0
+    std::array<std::size_t, kVoices> source{};
+    std::array<std::uint8_t, kVoices> routed{};  // the routed voices in ascending order
+    std::size_t routed_count = 0;
+    bool stale = true;
+  };
+  Feeds feeds_;
   float gain_ = 0;
   float target_ = 0;
   Rotation stage_rotation_ = kIdentity;
