@@ -19,14 +19,28 @@ constexpr float kKnee = 0.85f;
 constexpr float kDelayMix = 0.6f;             // rear speakers' share of the side at immersion 1
 
 // A(k) and B(k), the spectra of the real and imaginary inputs of one complex transform, by the
-// symmetry of real spectra; B is skipped when absent.
+// symmetry of real spectra; B is skipped when absent. Bins 1 to 128 go two at a time, their
+// mirrors 255 down to 128 read as pairs and swapped.
 void separate(const std::array<Complex, kTransform>& z, Spectrum& a, Spectrum* b) {
-  for (std::size_t k = 0; k < hrtf::kBins; k++) {
-    const Complex mirror = fft::conj(z[(kTransform - k) % kTransform]);
-    a[k] = (z[k] + mirror) * 0.5f;
-    if (!b) continue;
-    const Complex d = z[k] - mirror;
-    (*b)[k] = {d.im * 0.5f, -d.re * 0.5f};  // d / 2i
+  const Lanes half{0.5f, 0.5f, 0.5f, 0.5f};
+  const Lanes conjugate{1, -1, 1, -1};
+  const Lanes over_2i{0.5f, -0.5f, 0.5f, -0.5f};
+  const auto one = [&](Lanes zk, Lanes mirror, std::size_t k) {
+    store((zk + mirror) * half, &a[k]);
+    if (!b) return;
+    const Lanes d = zk - mirror;
+    store(__builtin_shufflevector(d, d, 1, 0, 3, 2) * over_2i, &(*b)[k]);  // d / 2i
+  };
+  const Complex z0 = z[0];
+  const Complex mirror0 = fft::conj(z0);
+  a[0] = (z0 + mirror0) * 0.5f;
+  if (b) {
+    const Complex d = z0 - mirror0;
+    (*b)[0] = {d.im * 0.5f, -d.re * 0.5f};
+  }
+  for (std::size_t k = 1; k < hrtf::kBins; k += 2) {
+    const Lanes mirrors = load(&z[kTransform - 1 - k]);
+    one(load(&z[k]), __builtin_shufflevector(mirrors, mirrors, 2, 3, 0, 1) * conjugate, k);
   }
 }
 
@@ -51,7 +65,9 @@ void multiply_add_change(const Spectrum& x, const Spectrum& now, const Spectrum&
   into[kLast] = into[kLast] + x[kLast] * (now[kLast] - before[kLast]);
 }
 
-// The soft limiter above the knee, then the nearest count, halves away from zero.
+// The soft limiter above the knee, then the nearest count, halves away from zero. Past the
+// limiter every finite sample lies below full scale, where truncating and looking at the rest
+// rounds exactly as `std::round` does, without its library call.
 std::int16_t to_count(float v) {
   const float magnitude = std::abs(v);
   if (magnitude > kKnee) {
@@ -59,7 +75,14 @@ std::int16_t to_count(float v) {
     const float t = (magnitude - kKnee) / q;
     v = std::copysign(kKnee + q * t / (t + 1), v);
   }
-  return static_cast<std::int16_t>(std::clamp(std::round(v * kFullScale), -32768.0f, 32767.0f));
+  const float x = v * kFullScale;
+  if (!(std::abs(x) < kFullScale)) {
+    return static_cast<std::int16_t>(std::clamp(std::round(x), -32768.0f, 32767.0f));
+  }
+  const int whole = static_cast<int>(x);
+  const float rest = x - static_cast<float>(whole);
+  const int rounded = whole + (rest >= 0.5f ? 1 : 0) - (rest <= -0.5f ? 1 : 0);
+  return static_cast<std::int16_t>(std::clamp(rounded, -32768, 32767));
 }
 
 // f(k) for every source index k below count that `live` (ascending) does not hold.

@@ -214,15 +214,6 @@ Biquad Biquad::fit_bass_shelf(float r0, float r1, float r2) {
   return best;
 }
 
-float BiquadState::step(const Biquad& q, float x) {
-  const float y = q.b0 * x + q.b1 * x1 + q.b2 * x2 - q.a1 * y1 - q.a2 * y2;
-  x2 = x1;
-  x1 = x;
-  y2 = y1;
-  y1 = y;
-  return y;
-}
-
 float onset(std::span<const float> x) {
   float peak = 0;
   for (const float v : x) peak = std::max(peak, std::abs(v));

@@ -22,6 +22,19 @@ inline Lanes load(const float* from) {
 
 inline void store(Lanes v, float* to) { std::memcpy(to, &v, sizeof v); }
 
+inline LaneBits load_bits(const void* from) {
+  LaneBits v;
+  std::memcpy(&v, from, sizeof v);
+  return v;
+}
+
+// Whether any lane is not 0.
+inline bool any(LaneBits v) {
+  unsigned long long halves[2];
+  std::memcpy(halves, &v, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+
 // 1 where x is not 0, else 0.
 inline Lanes nonzero(Lanes x) {
   const Lanes one{1, 1, 1, 1};

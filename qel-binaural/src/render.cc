@@ -1,6 +1,7 @@
 #include "qel_binaural/render.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -17,12 +18,6 @@ constexpr std::size_t kDelayA = 442;
 constexpr std::size_t kDelayB = 618;
 constexpr float kRadians = std::numbers::pi_v<float> / 180.0f;
 
-// The volume halves as one word, left low, right high.
-std::uint32_t volume_word(const std::array<std::int16_t, 2>& volume) {
-  return static_cast<std::uint16_t>(volume[0]) |
-         static_cast<std::uint32_t>(static_cast<std::uint16_t>(volume[1])) << 16;
-}
-
 // Voices v to v + 3: their samples, and their left and right volumes. Each 16-bit value is
 // widened by placing it in the top half of a 32-bit lane and shifting it down with its sign,
 // which the baseline does in a few instructions.
@@ -34,7 +29,8 @@ Lanes samples(const TapFrame& frame, std::size_t v) {
   return __builtin_convertvector(reinterpret_cast<LaneBits>(doubled) >> 16, Lanes);
 }
 
-// The volume words of voices v to v + 3, left half low.
+// The volume words of voices v to v + 3, each pair packed left half low as it lies in memory.
+static_assert(std::endian::native == std::endian::little);
 LaneBits volume_words(const TapFrame& frame, std::size_t v) {
   LaneBits words;
   std::memcpy(&words, &frame.voice_volumes[v], sizeof words);
@@ -120,10 +116,24 @@ void Renderer::refresh_feeds() {
     feeds_.gain[v] = pan_cache_[v].gain;
     feeds_.pan_gain[v] = pan_cache_[v].pan * pan_cache_[v].gain;
     feeds_.placed[v] = pan_cache_[v].placeable ? 1.0f : 0.0f;
+    feeds_.word[v] = pan_cache_[v].word;
+    feeds_.routed_bits[v] = -1;
     feeds_.source[v] = k;
     feeds_.routed[feeds_.routed_count++] = static_cast<std::uint8_t>(v);
   }
   feeds_.stale = false;
+}
+
+// A routed voice's new volume word through the pan law, into its cache and its feed.
+void Renderer::unpan_voice(std::size_t v, std::uint32_t word) {
+  VoiceCache& cache = pan_cache_[v];
+  const auto unpanned = pan::unpan(word);
+  cache = {word, unpanned.has_value(), unpanned ? unpanned->level : 0.0f,
+           unpanned ? unpanned->pan : pan::kCentre};
+  feeds_.gain[v] = cache.gain;
+  feeds_.pan_gain[v] = cache.pan * cache.gain;
+  feeds_.placed[v] = cache.placeable ? 1.0f : 0.0f;
+  feeds_.word[v] = word;
 }
 
 void Renderer::mix_voices(const TapFrame& frame, float main_left, float main_right, float loud) {
@@ -131,18 +141,6 @@ void Renderer::mix_voices(const TapFrame& frame, float main_left, float main_rig
   const std::size_t at = block_position_;
   const float ramp = static_cast<float>(at) / static_cast<float>(kBlock);
   const std::span<const std::uint8_t> routed(feeds_.routed.data(), feeds_.routed_count);
-  for (const std::size_t v : routed) {
-    if (frame.voices[v] == 0) continue;
-    VoiceCache& cache = pan_cache_[v];
-    const std::uint32_t word = volume_word(frame.voice_volumes[v]);
-    if (word == cache.word) continue;
-    const auto unpanned = pan::unpan(word);
-    cache = {word, unpanned.has_value(), unpanned ? unpanned->level : 0.0f,
-             unpanned ? unpanned->pan : pan::kCentre};
-    feeds_.gain[v] = cache.gain;
-    feeds_.pan_gain[v] = cache.pan * cache.gain;
-    feeds_.placed[v] = cache.placeable ? 1.0f : 0.0f;
-  }
   // Every voice's plain-mix share and what it gives its source, four voices at a time. A silent
   // voice's share is 0 and leaves the sums below as they are; a voice that is not placed keeps
   // its whole share (times exactly 1).
@@ -152,13 +150,22 @@ void Renderer::mix_voices(const TapFrame& frame, float main_left, float main_rig
   std::array<float, kVoices> right_shares;
   for (std::size_t v = 0; v < kVoices; v += 4) {
     const Lanes s = samples(frame, v) / kFullScale;
+    const LaneBits words = volume_words(frame, v);
+    // A routed, sounding voice whose volume word moved goes through the pan law again.
+    const LaneBits moved =
+        (words != load_bits(&feeds_.word[v])) & load_bits(&feeds_.routed_bits[v]) & (s != 0);
+    if (any(moved)) {
+      for (std::size_t j = 0; j < 4; j++) {
+        if (moved[j]) unpan_voice(v + j, static_cast<std::uint32_t>(words[j]));
+      }
+    }
     const Lanes u0 = load(&feeds_.from_level[v]);
     const Lanes u = u0 + (load(&feeds_.to_level[v]) - u0) * ramp;
     const Lanes placed = load(&feeds_.placed[v]) * nonzero(s);
     store(placed, &placing[v]);
     store(s * load(&feeds_.gain[v]) * loud * u, &given[v]);
     const Lanes kept = 1.0f - u * placed;
-    const auto [volume_left, volume_right] = volumes(volume_words(frame, v));
+    const auto [volume_left, volume_right] = volumes(words);
     store(s * volume_left / kFullScale * main_left * kept, &left_shares[v]);
     store(s * volume_right / kFullScale * main_right * kept, &right_shares[v]);
   }

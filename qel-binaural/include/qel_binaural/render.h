@@ -243,6 +243,7 @@ class Renderer {
   Source* find(std::uint32_t id);
   void start_block();
   void refresh_feeds();
+  void unpan_voice(std::size_t voice, std::uint32_t word);
   void mix_voices(const TapFrame& frame, float main_left, float main_right, float loud);
 
   // The block end, when 128 frames are in.
@@ -293,6 +294,8 @@ class Renderer {
     std::array<float, kVoices> gain{};        // the voice's unpan gain
     std::array<float, kVoices> pan_gain{};    // and its pan times that gain
     std::array<float, kVoices> placed{};      // 1 when routed and the volume word placeable, else 0
+    std::array<std::uint32_t, kVoices> word{};    // the volume word of `pan_cache`
+    std::array<std::int32_t, kVoices> routed_bits{};  // all bits set for a routed voice
     std::array<std::size_t, kVoices> source{};
     std::array<std::uint8_t, kVoices> routed{};  // the routed voices in ascending order
     std::size_t routed_count = 0;
