@@ -44,13 +44,26 @@ void separate(const std::array<Complex, kTransform>& z, Spectrum& a, Spectrum* b
   }
 }
 
-// into += x · factor, bin by bin, two bins at a time.
-void multiply_add(const Spectrum& x, const Spectrum& factor, Spectrum& into) {
+// into += x · filter for both ears, bin by bin, two bins at a time; each product is formed as
+// `multiply` forms it, with x's parts spread once for both ears.
+void multiply_add(const Spectrum& x, const Filter& filter, StereoSpectrum& into) {
   constexpr std::size_t kPairs = hrtf::kBins / 2;
+  const Lanes sign{-1, 1, -1, 1};
   for (std::size_t p = 0; p < kPairs; p++) {
-    store(load(&into[2 * p]) + multiply(load(&x[2 * p]), load(&factor[2 * p])), &into[2 * p]);
+    const Lanes xp = load(&x[2 * p]);
+    const Lanes x_re = __builtin_shufflevector(xp, xp, 0, 0, 2, 2);
+    const Lanes x_im = __builtin_shufflevector(xp, xp, 1, 1, 3, 3) * sign;
+    const Lanes left = load(&filter.left[2 * p]);
+    const Lanes right = load(&filter.right[2 * p]);
+    store(load(&into[0][2 * p]) + (x_re * left + x_im * __builtin_shufflevector(left, left, 1, 0, 3, 2)),
+          &into[0][2 * p]);
+    store(load(&into[1][2 * p]) +
+              (x_re * right + x_im * __builtin_shufflevector(right, right, 1, 0, 3, 2)),
+          &into[1][2 * p]);
   }
-  into[hrtf::kBins - 1] = into[hrtf::kBins - 1] + x[hrtf::kBins - 1] * factor[hrtf::kBins - 1];
+  constexpr std::size_t kLast = hrtf::kBins - 1;
+  into[0][kLast] = into[0][kLast] + x[kLast] * filter.left[kLast];
+  into[1][kLast] = into[1][kLast] + x[kLast] * filter.right[kLast];
 }
 
 // into += x · (now − before), bin by bin.
@@ -165,11 +178,6 @@ void Renderer::add_crossfade_correction() {
   }
 }
 
-void Renderer::add_spectrum(const Spectrum& x, const Filter& filter, StereoSpectrum& into) const {
-  multiply_add(x, filter.left, into[0]);
-  multiply_add(x, filter.right, into[1]);
-}
-
 // Two sounding sources per transform, the last alone when their number is odd. Each spectrum
 // is separated straight into its source's `previous_spectrum`, which keeps it for the next block.
 void Renderer::filter_sources(bool any_crossfade) {
@@ -182,9 +190,9 @@ void Renderer::filter_sources(bool any_crossfade) {
     for (Source* source : {&a, b}) {
       if (!source) continue;
       const Spectrum& x = source->previous_spectrum;
-      add_spectrum(x, source->filter, sum_);
+      multiply_add(x, source->filter, sum_);
       if (any_crossfade) {
-        add_spectrum(x, source->crossfade ? source->previous_filter : source->filter, old_sum_);
+        multiply_add(x, source->crossfade ? source->previous_filter : source->filter, old_sum_);
       }
     }
   }
@@ -222,11 +230,11 @@ void Renderer::play_cd(bool any_crossfade) {
   for (std::size_t n = 0; n < feeds.size(); n += 2) {
     fft_.forward_block(feeds[n], std::span<const float>(feeds[n + 1]), scratch_);
     separate(scratch_, first, &second);
-    add_spectrum(first, speakers_[n], sum_);
-    add_spectrum(second, speakers_[n + 1], sum_);
+    multiply_add(first, speakers_[n], sum_);
+    multiply_add(second, speakers_[n + 1], sum_);
     if (any_crossfade) {
-      add_spectrum(first, speakers_[n], old_sum_);
-      add_spectrum(second, speakers_[n + 1], old_sum_);
+      multiply_add(first, speakers_[n], old_sum_);
+      multiply_add(second, speakers_[n + 1], old_sum_);
     }
   }
 }

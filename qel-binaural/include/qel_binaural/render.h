@@ -252,7 +252,6 @@ class Renderer {
   void add_crossfade_correction();
   void filter_sources(bool any_crossfade);
   void play_cd(bool any_crossfade);
-  void add_spectrum(const Spectrum& x, const Filter& filter, StereoSpectrum& into) const;
   void synthesise(const StereoSpectrum& spectrum, std::array<Complex, kTransform>& out) const;
   void emit(bool any_crossfade, std::vector<std::int16_t>& out);
   void close_statistics();
