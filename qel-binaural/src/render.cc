@@ -22,10 +22,11 @@ constexpr float kRadians = std::numbers::pi_v<float> / 180.0f;
 // widened by placing it in the top half of a 32-bit lane and shifting it down with its sign,
 // which the baseline does in a few instructions.
 Lanes samples(const TapFrame& frame, std::size_t v) {
-  using Shorts = std::int16_t __attribute__((vector_size(16)));
-  Shorts x{};
-  std::memcpy(&x, &frame.voices[v], 4 * sizeof(std::int16_t));
-  const Shorts doubled = __builtin_shufflevector(x, x, 0, 0, 1, 1, 2, 2, 3, 3);
+  using Shorts = std::int16_t __attribute__((vector_size(8)));
+  using Doubled = std::int16_t __attribute__((vector_size(16)));
+  Shorts x;  // loaded whole: a vector filled in part would be read back at a stall
+  std::memcpy(&x, &frame.voices[v], sizeof x);
+  const Doubled doubled = __builtin_shufflevector(x, x, 0, 0, 1, 1, 2, 2, 3, 3);
   return __builtin_convertvector(reinterpret_cast<LaneBits>(doubled) >> 16, Lanes);
 }
 
