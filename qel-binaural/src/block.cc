@@ -254,6 +254,14 @@ void Renderer::synthesise(const StereoSpectrum& spectrum,
 }
 
 void Renderer::emit(bool any_crossfade, std::vector<std::int16_t>& out) {
+  // The gain, the shelf and its states as locals, which the stores to the tails cannot touch,
+  // and the block's counts written in place.
+  float gain = gain_;
+  const hrtf::Biquad shelf = shelf_;
+  std::array<hrtf::BiquadState, 2> states = shelf_state_;
+  const std::size_t start = out.size();
+  out.resize(start + 2 * kBlock);
+  std::int16_t* counts = out.data() + start;
   for (std::size_t i = 0; i < kBlock; i++) {
     std::array<float, 2> y{scratch_[i].re + tails_[0][i], scratch_[i].im + tails_[1][i]};
     if (any_crossfade) {
@@ -266,19 +274,20 @@ void Renderer::emit(bool any_crossfade, std::vector<std::int16_t>& out) {
     }
     tails_[0][i] = scratch_[i + kBlock].re;
     tails_[1][i] = scratch_[i + kBlock].im;
-    for (std::size_t c = 0; c < 2; c++) y[c] = shelf_state_[c].step(shelf_, y[c]);
-    gain_ = step_toward(gain_, target_, kGainStep);
-    if (gain_ == 0.0f) {
-      out.push_back(console_[i][0]);
-      out.push_back(console_[i][1]);
-      continue;
-    }
+    for (std::size_t c = 0; c < 2; c++) y[c] = states[c].step(shelf, y[c]);
+    gain = step_toward(gain, target_, kGainStep);
     for (std::size_t c = 0; c < 2; c++) {
-      const float v = (y[c] + dry_[c][i]) * gain_ +
-                      (1 - gain_) * static_cast<float>(console_[i][c]) / kFullScale;
-      out.push_back(to_count(v));
+      if (gain == 0.0f) {
+        counts[2 * i + c] = console_[i][c];
+        continue;
+      }
+      const float v = (y[c] + dry_[c][i]) * gain +
+                      (1 - gain) * static_cast<float>(console_[i][c]) / kFullScale;
+      counts[2 * i + c] = to_count(v);
     }
   }
+  gain_ = gain;
+  shelf_state_ = states;
 }
 
 void Renderer::close_statistics() {
@@ -290,10 +299,14 @@ void Renderer::close_statistics() {
     for (std::size_t j = 0; j < 4; j++) {
       inputs[j] = sources_[live_[first + std::min(j, count - 1)]].input.data();
     }
+    // Four samples of the four sources at a time, turned so that each vector holds one sample
+    // of every source.
     Lanes energy{};
-    for (std::size_t n = 0; n < kBlock; n++) {
-      const Lanes x{inputs[0][n], inputs[1][n], inputs[2][n], inputs[3][n]};
-      energy += x * x;
+    for (std::size_t n = 0; n < kBlock; n += 4) {
+      Lanes x[4] = {load(inputs[0] + n), load(inputs[1] + n), load(inputs[2] + n),
+                    load(inputs[3] + n)};
+      transpose(x[0], x[1], x[2], x[3]);
+      for (const Lanes& at : x) energy += at * at;
     }
     for (std::size_t j = 0; j < count; j++) {
       sources_[live_[first + j]].rms = std::sqrt(energy[j] / static_cast<float>(kBlock));

@@ -89,18 +89,6 @@ void columns(Grid& in, Grid& out, const Complex* twiddles) {
   }
 }
 
-// The 4 × 4 transpose of a, b, c, d.
-void transpose(Lanes& a, Lanes& b, Lanes& c, Lanes& d) {
-  const Lanes ab_low = __builtin_shufflevector(a, b, 0, 4, 1, 5);
-  const Lanes ab_high = __builtin_shufflevector(a, b, 2, 6, 3, 7);
-  const Lanes cd_low = __builtin_shufflevector(c, d, 0, 4, 1, 5);
-  const Lanes cd_high = __builtin_shufflevector(c, d, 2, 6, 3, 7);
-  a = __builtin_shufflevector(ab_low, cd_low, 0, 1, 4, 5);
-  b = __builtin_shufflevector(ab_low, cd_low, 2, 3, 6, 7);
-  c = __builtin_shufflevector(ab_high, cd_high, 0, 1, 4, 5);
-  d = __builtin_shufflevector(ab_high, cd_high, 2, 3, 6, 7);
-}
-
 // to[c][r] = from[r][c] · e^(∓2πi·c·r/256), by 4 × 4 blocks; w holds the twiddles' real plane
 // then their imaginary plane, each in the layout of `to`.
 template <bool inverse>

@@ -41,6 +41,18 @@ inline Lanes nonzero(Lanes x) {
   return reinterpret_cast<Lanes>(reinterpret_cast<LaneBits>(one) & (x != 0));
 }
 
+// The 4 × 4 transpose of a, b, c, d.
+inline void transpose(Lanes& a, Lanes& b, Lanes& c, Lanes& d) {
+  const Lanes ab_low = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+  const Lanes ab_high = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+  const Lanes cd_low = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+  const Lanes cd_high = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+  a = __builtin_shufflevector(ab_low, cd_low, 0, 1, 4, 5);
+  b = __builtin_shufflevector(ab_low, cd_low, 2, 3, 6, 7);
+  c = __builtin_shufflevector(ab_high, cd_high, 0, 1, 4, 5);
+  d = __builtin_shufflevector(ab_high, cd_high, 2, 3, 6, 7);
+}
+
 // Two complex values, real and imaginary parts interleaved as `Complex` lays them out.
 inline Lanes load(const fft::Complex* from) { return load(&from->re); }
 inline void store(Lanes v, fft::Complex* to) { store(v, &to->re); }
