@@ -179,12 +179,18 @@ void Renderer::mix_voices(const TapFrame& frame, float main_left, float main_rig
     source.peak = std::max(source.peak, feeds_.gain[v]);
   }
   // Summed in voice order here rather than in `dry_`, which the source buffers could alias; the
-  // entry is 0 at this point, so the sums come out the same.
+  // entry is 0 at this point, so the sums come out the same. Adding 0 changes neither sum, so
+  // four voices whose shares are all 0 (silent, or placed at full level) are passed over.
   float left = 0;
   float right = 0;
-  for (std::size_t v = 0; v < kVoices; v++) {
-    left += left_shares[v];
-    right += right_shares[v];
+  for (std::size_t v = 0; v < kVoices; v += 4) {
+    const Lanes l = load(&left_shares[v]);
+    const Lanes r = load(&right_shares[v]);
+    if (!any((l != 0) | (r != 0))) continue;
+    for (std::size_t j = 0; j < 4; j++) {
+      left += l[j];
+      right += r[j];
+    }
   }
   dry_[0][at] = left + static_cast<float>(frame.reverb[0]) / kFullScale * main_left;
   dry_[1][at] = right + static_cast<float>(frame.reverb[1]) / kFullScale * main_right;
