@@ -117,6 +117,7 @@ bool silent(const std::array<float, kBlock>& input) {
 }  // namespace
 
 void Renderer::finish_block(std::vector<std::int16_t>& out) {
+  invalidate_feeds();
   for (Source& s : sources_) settle_direction(s);
   sum_ = {};
   live_.clear();
@@ -335,7 +336,7 @@ void Renderer::retire_sources() {
     any_retired |= s.unrouted_blocks >= kRetirement;
   }
   if (!any_retired) return;
-  feeds_.stale = true;
+  invalidate_feeds();
   std::array<std::optional<std::uint32_t>, kVoices> ids{};
   for (std::size_t v = 0; v < kVoices; v++) {
     if (routes_[v]) ids[v] = sources_[*routes_[v]].id;

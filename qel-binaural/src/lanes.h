@@ -28,6 +28,13 @@ inline LaneBits load_bits(const void* from) {
   return v;
 }
 
+// b where a < b, else a: `std::max` lane by lane.
+inline Lanes maximum(Lanes a, Lanes b) {
+  const LaneBits less = a < b;
+  return reinterpret_cast<Lanes>((reinterpret_cast<LaneBits>(b) & less) |
+                                 (reinterpret_cast<LaneBits>(a) & ~less));
+}
+
 // Whether any lane is not 0.
 inline bool any(LaneBits v) {
   unsigned long long halves[2];

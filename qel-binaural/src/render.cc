@@ -96,7 +96,7 @@ void Renderer::push(const TapFrame& frame, std::vector<std::int16_t>& out) {
 }
 
 void Renderer::start_block() {
-  feeds_.stale = true;
+  invalidate_feeds();
   previous_levels_.resize(sources_.size());
   for (std::size_t k = 0; k < sources_.size(); k++) {
     Source& s = sources_[k];
@@ -121,8 +121,30 @@ void Renderer::refresh_feeds() {
     feeds_.routed_bits[v] = -1;
     feeds_.source[v] = k;
     feeds_.routed[feeds_.routed_count++] = static_cast<std::uint8_t>(v);
+    const bool shared = std::ranges::count(routes_, std::optional(k)) > 1;
+    feeds_.alone[v] = shared ? 0.0f : 1.0f;
+    feeds_.pan_sum[v] = source.pan_sum;
+    feeds_.gain_sum[v] = source.gain_sum;
+    feeds_.peak[v] = source.peak;
   }
   feeds_.stale = false;
+}
+
+void Renderer::settle_feeds() const {
+  if (feeds_.stale) return;
+  for (std::size_t i = 0; i < feeds_.routed_count; i++) {
+    const std::size_t v = feeds_.routed[i];
+    if (feeds_.alone[v] == 0) continue;
+    Source& source = sources_[feeds_.source[v]];
+    source.pan_sum = feeds_.pan_sum[v];
+    source.gain_sum = feeds_.gain_sum[v];
+    source.peak = feeds_.peak[v];
+  }
+}
+
+void Renderer::invalidate_feeds() {
+  settle_feeds();
+  feeds_.stale = true;
 }
 
 // A routed voice's new volume word through the pan law, into its cache and its feed.
@@ -164,7 +186,13 @@ void Renderer::mix_voices(const TapFrame& frame, float main_left, float main_rig
     const Lanes u = u0 + (load(&feeds_.to_level[v]) - u0) * ramp;
     const Lanes placed = load(&feeds_.placed[v]) * nonzero(s);
     store(placed, &placing[v]);
-    store(s * load(&feeds_.gain[v]) * loud * u, &given[v]);
+    const Lanes gain = load(&feeds_.gain[v]);
+    store(s * gain * loud * u, &given[v]);
+    // A voice alone on its source adds to the sums held here; adding 0 keeps a sum as it is.
+    const Lanes alone = placed * load(&feeds_.alone[v]);
+    store(load(&feeds_.pan_sum[v]) + load(&feeds_.pan_gain[v]) * alone, &feeds_.pan_sum[v]);
+    store(load(&feeds_.gain_sum[v]) + gain * alone, &feeds_.gain_sum[v]);
+    store(maximum(load(&feeds_.peak[v]), gain * alone), &feeds_.peak[v]);
     const Lanes kept = 1.0f - u * placed;
     const auto [volume_left, volume_right] = volumes(words);
     store(s * volume_left / kFullScale * main_left * kept, &left_shares[v]);
@@ -174,6 +202,7 @@ void Renderer::mix_voices(const TapFrame& frame, float main_left, float main_rig
     if (placing[v] == 0) continue;
     Source& source = sources_[feeds_.source[v]];
     source.input[at] += given[v];
+    if (feeds_.alone[v] != 0) continue;
     source.pan_sum += feeds_.pan_gain[v];
     source.gain_sum += feeds_.gain[v];
     source.peak = std::max(source.peak, feeds_.gain[v]);
@@ -219,7 +248,7 @@ Source* Renderer::find(std::uint32_t id) {
 }
 
 Source& Renderer::add_source(std::uint32_t id, SourcePosition position, float level, bool placed) {
-  feeds_.stale = true;
+  invalidate_feeds();
   Source& s = sources_.emplace_back();
   s.id = id;
   s.position = position;
@@ -255,7 +284,7 @@ std::expected<void, std::string> Renderer::set_route(std::size_t voice,
     return std::unexpected("voice " + std::to_string(voice) + " is not one of 0 to 23");
   }
   record(change::Route{voice, source});
-  feeds_.stale = true;
+  invalidate_feeds();
   requested_[voice] = source;
   if (!source) {
     routes_[voice].reset();
@@ -279,7 +308,7 @@ void Renderer::set_stage_rotation(const Rotation& rotation) {
 
 void Renderer::reset() {
   record(change::Reset{});
-  feeds_.stale = true;
+  invalidate_feeds();
   sources_.clear();
   routes_ = {};
   requested_ = {};
