@@ -163,14 +163,12 @@ void Renderer::mix_voices(const TapFrame& frame, float main_left, float main_rig
   if (feeds_.stale) refresh_feeds();
   const std::size_t at = block_position_;
   const float ramp = static_cast<float>(at) / static_cast<float>(kBlock);
-  const std::span<const std::uint8_t> routed(feeds_.routed.data(), feeds_.routed_count);
-  // Every voice's plain-mix share and what it gives its source, four voices at a time. A silent
-  // voice's share is 0 and leaves the sums below as they are; a voice that is not placed keeps
-  // its whole share (times exactly 1).
-  std::array<float, kVoices> placing;
-  std::array<float, kVoices> given;
-  std::array<float, kVoices> left_shares;
-  std::array<float, kVoices> right_shares;
+  // Four voices at a time: their plain-mix shares and what they give their sources. A silent
+  // voice's share is 0; a voice that is not placed keeps its whole share (times exactly 1). The
+  // sources and the plain mix take the voices in ascending order, and the lanes are read from
+  // the vectors themselves rather than through memory.
+  float left = 0;
+  float right = 0;
   for (std::size_t v = 0; v < kVoices; v += 4) {
     const Lanes s = samples(frame, v) / kFullScale;
     const LaneBits words = volume_words(frame, v);
@@ -185,40 +183,35 @@ void Renderer::mix_voices(const TapFrame& frame, float main_left, float main_rig
     const Lanes u0 = load(&feeds_.from_level[v]);
     const Lanes u = u0 + (load(&feeds_.to_level[v]) - u0) * ramp;
     const Lanes placed = load(&feeds_.placed[v]) * nonzero(s);
-    store(placed, &placing[v]);
     const Lanes gain = load(&feeds_.gain[v]);
-    store(s * gain * loud * u, &given[v]);
+    const Lanes given = s * gain * loud * u;
     // A voice alone on its source adds to the sums held here; adding 0 keeps a sum as it is.
     const Lanes alone = placed * load(&feeds_.alone[v]);
     store(load(&feeds_.pan_sum[v]) + load(&feeds_.pan_gain[v]) * alone, &feeds_.pan_sum[v]);
     store(load(&feeds_.gain_sum[v]) + gain * alone, &feeds_.gain_sum[v]);
     store(maximum(load(&feeds_.peak[v]), gain * alone), &feeds_.peak[v]);
+    if (any(placed != 0)) {
+      for (std::size_t j = 0; j < 4; j++) {
+        if (placed[j] == 0) continue;
+        Source& source = sources_[feeds_.source[v + j]];
+        source.input[at] += given[j];
+        if (alone[j] != 0) continue;
+        source.pan_sum += feeds_.pan_gain[v + j];
+        source.gain_sum += gain[j];
+        source.peak = std::max(source.peak, gain[j]);
+      }
+    }
+    // Summed here rather than in `dry_`, which the source buffers could alias; the entry is 0 at
+    // this point, so the sums come out the same. Adding 0 changes neither sum, so four voices
+    // whose shares are all 0 (silent, or placed at full level) are passed over.
     const Lanes kept = 1.0f - u * placed;
     const auto [volume_left, volume_right] = volumes(words);
-    store(s * volume_left / kFullScale * main_left * kept, &left_shares[v]);
-    store(s * volume_right / kFullScale * main_right * kept, &right_shares[v]);
-  }
-  for (const std::size_t v : routed) {
-    if (placing[v] == 0) continue;
-    Source& source = sources_[feeds_.source[v]];
-    source.input[at] += given[v];
-    if (feeds_.alone[v] != 0) continue;
-    source.pan_sum += feeds_.pan_gain[v];
-    source.gain_sum += feeds_.gain[v];
-    source.peak = std::max(source.peak, feeds_.gain[v]);
-  }
-  // Summed in voice order here rather than in `dry_`, which the source buffers could alias; the
-  // entry is 0 at this point, so the sums come out the same. Adding 0 changes neither sum, so
-  // four voices whose shares are all 0 (silent, or placed at full level) are passed over.
-  float left = 0;
-  float right = 0;
-  for (std::size_t v = 0; v < kVoices; v += 4) {
-    const Lanes l = load(&left_shares[v]);
-    const Lanes r = load(&right_shares[v]);
-    if (!any((l != 0) | (r != 0))) continue;
+    const Lanes left_shares = s * volume_left / kFullScale * main_left * kept;
+    const Lanes right_shares = s * volume_right / kFullScale * main_right * kept;
+    if (!any((left_shares != 0) | (right_shares != 0))) continue;
     for (std::size_t j = 0; j < 4; j++) {
-      left += l[j];
-      right += r[j];
+      left += left_shares[j];
+      right += right_shares[j];
     }
   }
   dry_[0][at] = left + static_cast<float>(frame.reverb[0]) / kFullScale * main_left;
