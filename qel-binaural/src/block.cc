@@ -55,7 +55,8 @@ void multiply_add(const Spectrum& x, const Filter& filter, StereoSpectrum& into)
     const Lanes x_im = __builtin_shufflevector(xp, xp, 1, 1, 3, 3) * sign;
     const Lanes left = load(&filter.left[2 * p]);
     const Lanes right = load(&filter.right[2 * p]);
-    store(load(&into[0][2 * p]) + (x_re * left + x_im * __builtin_shufflevector(left, left, 1, 0, 3, 2)),
+    store(load(&into[0][2 * p]) +
+              (x_re * left + x_im * __builtin_shufflevector(left, left, 1, 0, 3, 2)),
           &into[0][2 * p]);
     store(load(&into[1][2 * p]) +
               (x_re * right + x_im * __builtin_shufflevector(right, right, 1, 0, 3, 2)),
@@ -172,8 +173,7 @@ void Renderer::add_crossfade_correction() {
   for (const std::size_t k : live_) {
     const Source& s = sources_[k];
     if (!s.crossfade) continue;
-    multiply_add_change(s.previous_spectrum, s.filter.left, s.previous_filter.left,
-                        correction_[0]);
+    multiply_add_change(s.previous_spectrum, s.filter.left, s.previous_filter.left, correction_[0]);
     multiply_add_change(s.previous_spectrum, s.filter.right, s.previous_filter.right,
                         correction_[1]);
   }

@@ -37,7 +37,8 @@ Complex sixteenth(const Complex* twiddles, std::size_t m) {
 // Σ in_p·W4^(p·k); in and out may be the same rows. With `pair`, rows in[2] and in[3] are taken
 // as zero and never read.
 template <bool inverse, bool pair>
-void radix4_rows(Grid& from, const std::size_t (&in)[4], Grid& to, const std::size_t (&out)[4]) {
+[[gnu::always_inline]] inline void radix4_rows(Grid& from, const std::size_t (&in)[4], Grid& to,
+                                               const std::size_t (&out)[4]) {
   for (std::size_t c = 0; c < kRow; c++) {
     const Lanes zero{};
     const Lanes a2r = pair ? zero : from.re[in[2] + c], a2i = pair ? zero : from.im[in[2] + c];
@@ -61,7 +62,7 @@ void radix4_rows(Grid& from, const std::size_t (&in)[4], Grid& to, const std::si
 }
 
 // One row (starting at vector `at`) times a constant.
-void scale_row(Grid& grid, std::size_t at, Complex w) {
+[[gnu::always_inline]] inline void scale_row(Grid& grid, std::size_t at, Complex w) {
   for (std::size_t c = at; c < at + kRow; c++) {
     const Lanes r = grid.re[c];
     const Lanes i = grid.im[c];
@@ -70,7 +71,8 @@ void scale_row(Grid& grid, std::size_t at, Complex w) {
   }
 }
 
-// A 16-point transform down every column of `in` (used as scratch) into `out`: with row
+// A 16-point transform down every column of `in` (used as scratch) into `out`, its row steps
+// inlined so that their row offsets become constants: with row
 // r = 4p + q, 4-point transforms over p, the twiddles W16^(q·k), then 4-point transforms over q.
 // With `upper_zero`, rows 8 to 15 are taken as zero and never read.
 template <bool inverse, bool upper_zero = false>
@@ -172,7 +174,9 @@ void Fft::transform_256(std::span<Complex> data, float scale) const {
   Grid out;
   for (std::size_t v = 0; v < kGrid / 4; v++) split(&data[4 * v], in.re[v], in.im[v]);
   transform_grid<inverse>(in, out, twiddles_.data(), grid_twiddles_.data());
-  for (std::size_t v = 0; v < kGrid / 4; v++) join(out.re[v] * scale, out.im[v] * scale, &data[4 * v]);
+  for (std::size_t v = 0; v < kGrid / 4; v++) {
+    join(out.re[v] * scale, out.im[v] * scale, &data[4 * v]);
+  }
 }
 
 void Fft::transform(std::span<Complex> data, bool inverse) const {

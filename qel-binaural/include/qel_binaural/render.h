@@ -302,12 +302,12 @@ class Renderer {
     std::array<float, kVoices> gain{};        // the voice's unpan gain
     std::array<float, kVoices> pan_gain{};    // and its pan times that gain
     std::array<float, kVoices> placed{};      // 1 when routed and the volume word placeable, else 0
-    std::array<std::uint32_t, kVoices> word{};    // the volume word of `pan_cache`
+    std::array<std::uint32_t, kVoices> word{};        // the volume word of `pan_cache`
     std::array<std::int32_t, kVoices> routed_bits{};  // all bits set for a routed voice
     std::array<std::size_t, kVoices> source{};
     std::array<std::uint8_t, kVoices> routed{};  // the routed voices in ascending order
-    std::array<float, kVoices> alone{};       // 1 for a voice that alone feeds its source
-    std::array<float, kVoices> pan_sum{};     // that source's sums and peak
+    std::array<float, kVoices> alone{};          // 1 for a voice that alone feeds its source
+    std::array<float, kVoices> pan_sum{};        // that source's sums and peak
     std::array<float, kVoices> gain_sum{};
     std::array<float, kVoices> peak{};
     std::size_t routed_count = 0;
