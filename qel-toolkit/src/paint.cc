@@ -484,17 +484,24 @@ PaintRecord& record_of(Element& element) {
   return *std::static_pointer_cast<PaintRecord>(element.paint_record);
 }
 
-// Device pixels covering a logical rectangle at (x, y), with two pixels to spare for
-// antialiasing; anything not finite covers the whole frame.
-PixelBox pixels_of(Rect r, float x, float y, const PaintFrame& frame) {
+// Device pixels of a logical rectangle at (x, y). Outward they cover it with two pixels to
+// spare for antialiasing, and anything not finite covers the whole frame; inward they are the
+// pixels wholly inside it, a pixel short of each edge, and anything not finite is none.
+PixelBox device_pixels(Rect r, float x, float y, const PaintFrame& frame, bool outward) {
   if (r.width <= 0 || r.height <= 0) return {};
   const double s = frame.scale;
-  const double left = std::floor((x + r.x) * s) - 2, top = std::floor((y + r.y) * s) - 2;
-  const double right = std::ceil((x + r.x + r.width) * s) + 2;
-  const double bottom = std::ceil((y + r.y + r.height) * s) + 2;
+  double left = (x + r.x) * s, top = (y + r.y) * s;
+  double right = (x + r.x + r.width) * s, bottom = (y + r.y + r.height) * s;
+  if (outward) {
+    left = std::floor(left) - 2, top = std::floor(top) - 2;
+    right = std::ceil(right) + 2, bottom = std::ceil(bottom) + 2;
+  } else {
+    left = std::ceil(left) + 1, top = std::ceil(top) + 1;
+    right = std::floor(right) - 1, bottom = std::floor(bottom) - 1;
+  }
   if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) ||
       !std::isfinite(bottom)) {
-    return frame.area;
+    return outward ? frame.area : PixelBox{};
   }
   const auto clamp = [](double v, int low, int high) {
     return static_cast<int>(std::clamp(v, double(low), double(high)));
@@ -505,24 +512,12 @@ PixelBox pixels_of(Rect r, float x, float y, const PaintFrame& frame) {
       .intersected(a);
 }
 
-// The device pixels wholly inside a logical rectangle at (x, y), a pixel short of each edge.
+PixelBox pixels_of(Rect r, float x, float y, const PaintFrame& frame) {
+  return device_pixels(r, x, y, frame, true);
+}
+
 PixelBox pixels_within(Rect r, float x, float y, const PaintFrame& frame) {
-  if (!(r.width > 0) || !(r.height > 0)) return {};
-  const double s = frame.scale;
-  const double left = std::ceil((x + r.x) * s) + 1, top = std::ceil((y + r.y) * s) + 1;
-  const double right = std::floor((x + r.x + r.width) * s) - 1;
-  const double bottom = std::floor((y + r.y + r.height) * s) - 1;
-  if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) ||
-      !std::isfinite(bottom) || right <= left || bottom <= top) {
-    return {};
-  }
-  const auto clamp = [](double v, int low, int high) {
-    return static_cast<int>(std::clamp(v, double(low), double(high)));
-  };
-  const PixelBox& a = frame.area;
-  return PixelBox{clamp(left, a.x0, a.x1), clamp(top, a.y0, a.y1), clamp(right, a.x0, a.x1),
-                  clamp(bottom, a.y0, a.y1)}
-      .intersected(a);
+  return device_pixels(r, x, y, frame, false);
 }
 
 Rect grown(Rect r, float by) { return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by}; }
