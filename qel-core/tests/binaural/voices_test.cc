@@ -31,6 +31,15 @@ void put_effects(ModuleMemory& m, std::initializer_list<std::uint32_t> ids,
   driver::put_effect_channels(m, kEffectsAt, record, count);
 }
 
+// A sequence record of `channels` channels without data, the only one playing.
+void put_playing_sequence(ModuleMemory& m, std::uint32_t at, std::size_t channels) {
+  driver::SequenceRecord record;
+  record.channels.resize(channels);
+  driver::put_sequence(m, at, record);
+  const std::uint32_t list[] = {at};
+  driver::put_playing_sequences(m, list);
+}
+
 const Source* source_of(const Presenter& p, std::size_t voice) {
   const auto id = p.renderer.requested()[voice];
   if (!id) return nullptr;
@@ -177,11 +186,7 @@ TEST(PresenterVoices, MusicVoicesAreFoundInThePlayingSequences) {
 
 TEST(PresenterVoices, APartBeyondTheSongsArrangementStaysUnrouted) {
   ModuleMemory m;
-  driver::SequenceRecord record;
-  record.channels.resize(40);
-  driver::put_sequence(m, kSequencesAt, record);
-  const std::uint32_t list[] = {kSequencesAt};
-  driver::put_playing_sequences(m, list);
+  put_playing_sequence(m, kSequencesAt, 40);
   driver::put_voice_owner(m, 0, driver::channel_state(kSequencesAt, 35));
   driver::put_voice_owner(m, 1, driver::channel_state(kSequencesAt, 31));
   Presenter p(enabled());
@@ -274,11 +279,7 @@ TEST(PresenterVoices, ImmersionBlendsTheStereoPlaceWithTheStage) {
 TEST(PresenterVoices, TheHeadTurnsEffectsAndTheStageOnlyWhenHeadTracked) {
   ModuleMemory m;
   put_two_emitters(m);
-  driver::SequenceRecord song;
-  song.channels.resize(1);
-  driver::put_sequence(m, kSequencesAt, song);
-  const std::uint32_t list[] = {kSequencesAt};
-  driver::put_playing_sequences(m, list);
+  put_playing_sequence(m, kSequencesAt, 1);
   driver::put_voice_owner(m, 2, driver::channel_state(kSequencesAt, 0));
   Presenter p(enabled());
   p.update_scene(m.memory(), kModeField, false);
