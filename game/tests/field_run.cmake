@@ -11,10 +11,12 @@ if(TARGET qel_game_program)
     QEL_FIELD_RUN_MAP="${CMAKE_CURRENT_SOURCE_DIR}/tests/field_run_map.json")
   qel_add_module_test(game_field_run_tests MODULE qel_test_module_field_run
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_run_test.cc
+      ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_run_actor_trace_test.cc
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_run_host.cc
     LIBS qel::game_boot qel::testkit_disc qel::testkit_sound qel::testkit_field qel::devices)
   if(TARGET game_field_run_tests)
     target_compile_definitions(game_field_run_tests PRIVATE ${field_run_host_definitions}
-      QEL_FIELD_RUN_TRACE_FILE="${CMAKE_CURRENT_SOURCE_DIR}/tests/field_run_trace.txt")
+      QEL_FIELD_RUN_TRACE_FILE="${CMAKE_CURRENT_SOURCE_DIR}/tests/field_run_trace.txt"
+      QEL_FIELD_RUN_ACTOR_TRACE_FILE="${CMAKE_CURRENT_SOURCE_DIR}/tests/field_run_actor_trace.txt")
   endif()
 endif()

@@ -48,6 +48,7 @@ constexpr u32 kGameDataMap = 8986;
 constexpr u32 kGameDataParty = 0x1D34;
 constexpr u32 kMusicDirectory = 28;
 constexpr u32 kTextImagePlaces = 0x800ADC44;
+constexpr u32 kDirectionTables = 0x800AEA34;  // s16[3][8]
 constexpr std::uint16_t kBankKey = 0x5A;
 constexpr std::uint16_t kPadCircle = 0x2000;  // raw pad bits, bytes swapped as the game reads
 constexpr int kBootFrameLimit = 1500;
@@ -133,6 +134,14 @@ std::expected<Bytes, std::string> overlay_image() {
                         {reinterpret_cast<const std::uint8_t*>(&row[k]), 2});
     }
   }
+  // The three direction tables: entry k of each is octant k's angle.
+  for (u32 t = 0; t < 3; ++t) {
+    for (u32 k = 0; k < 8; ++k) {
+      const std::int16_t angle = static_cast<std::int16_t>(512 * k);
+      (void)image.write(kDirectionTables + 16 * t + 2 * k,
+                        {reinterpret_cast<const std::uint8_t*>(&angle), 2});
+    }
+  }
   return image.image();
 }
 
@@ -195,10 +204,36 @@ Bytes text_images() {
   return kit::offset_table_section(tims);
 }
 
+// Actor 1's sequence, after the fade-in: it turns to face +z at its turn step; a boundary ends its walk (which the
+// host starts) short of the mesh's edge; it turns two octants clockwise, which stops it; it
+// shakes, takes other extents, frees its boundary and stops.
+void actor_commands(kit::ScriptAssembler& a) {
+  const auto wait = [&](std::int32_t n) { a.op("field_event_wait_countdown", {O::immediate(n)}); };
+  wait(40);  // past the fade-in's frames
+  a.op("field_event_set_turn_step", {O::immediate(128)});
+  a.op("field_event_face_direction", {O::immediate(6)});
+  wait(8);
+  std::vector<O> corners;
+  for (const std::int32_t v : kWalkBoundary) corners.push_back(O::selected_immediate(v));
+  corners.push_back(O::flag_byte());
+  a.op("field_event_set_boundary", corners);
+  wait(24);
+  a.op("field_event_turn_clockwise", {O::immediate(2)});
+  wait(8);
+  a.op("field_event_shake_actor", {O::immediate(32), O::immediate(5), O::immediate(1024)});
+  wait(8);
+  a.op("field_event_set_extents", {O::byte(4), O::byte(0), O::byte(12), O::byte(0)});
+  a.op("field_event_free_boundary");
+  a.op("field_event_stop");
+  a.label("rest1");
+  wait(30);
+  a.op("field_event_jump", {O::label("rest1")});
+}
+
 // The four actors' scripts. Actor 0 chooses the music in the set-up run, then counts frames;
-// actor 1 counts every fourth frame and flips a toggle; actor 2 steps itself along x every eight
-// frames; actor 3 waits.
-std::expected<Bytes, std::string> scripts(const kit::FieldOverlay& o) {
+// actor 1 counts every fourth frame and flips a toggle, or in the actor-command scene runs its
+// sequence of commands; actor 2 steps itself along x every eight frames; actor 3 waits.
+std::expected<Bytes, std::string> scripts(const kit::FieldOverlay& o, Scene scene) {
   kit::ScriptAssembler a(o);
   const auto set = [&](u32 v, std::int32_t n) {
     a.op("field_event_set_variable", {O::variable(v), O::selected_immediate(n), O::flag_byte()});
@@ -217,10 +252,15 @@ std::expected<Bytes, std::string> scripts(const kit::FieldOverlay& o) {
   a.op("field_event_jump", {O::label("main0")});
   a.label("setup1").op("field_event_return");
   a.label("main1");
-  wait(4);
-  add(kSlowCounter, 1);
-  a.op("field_event_xor_variable", {O::variable(kToggle), O::selected_immediate(1), O::flag_byte()});
-  a.op("field_event_jump", {O::label("main1")});
+  if (scene == Scene::kStandard) {
+    wait(4);
+    add(kSlowCounter, 1);
+    a.op("field_event_xor_variable",
+         {O::variable(kToggle), O::selected_immediate(1), O::flag_byte()});
+    a.op("field_event_jump", {O::label("main1")});
+  } else {
+    actor_commands(a);
+  }
   a.label("setup2").op("field_event_return");
   a.label("main2");
   wait(8);
@@ -253,12 +293,13 @@ std::expected<std::string, std::string> read_text(const char* path) {
 }
 
 // Directory 4: the text and compass images, the effect bank, the map's bundle and image.
-std::expected<std::vector<Bytes>, std::string> field_directory(const kit::FieldOverlay& o) {
+std::expected<std::vector<Bytes>, std::string> field_directory(const kit::FieldOverlay& o,
+                                                               Scene scene) {
   auto text = read_text(QEL_FIELD_RUN_MAP);
   if (!text) return std::unexpected(text.error());
   auto description = kit::read_map_description(*text);
   if (!description) return std::unexpected(description.error());
-  auto events = scripts(o);
+  auto events = scripts(o, scene);
   if (!events) return std::unexpected(events.error());
   description->contents.event_package = std::move(*events);
   if (description->map != kKitMap) return std::unexpected("the kit map has another number");
@@ -291,7 +332,7 @@ struct FieldRun::Disc {
   boot_disc::SyntheticDisc disc;
 };
 
-FieldRun::FieldRun() = default;
+FieldRun::FieldRun(Scene scene) : scene_(scene) {}
 FieldRun::~FieldRun() = default;
 
 const qel_testkit::field::FieldOverlay& FieldRun::overlay() const { return field_overlay(); }
@@ -299,7 +340,7 @@ const qel_testkit::field::FieldOverlay& FieldRun::overlay() const { return field
 std::expected<void, std::string> FieldRun::start() {
   auto image = overlay_image();
   if (!image) return std::unexpected(image.error());
-  auto field_files = field_directory(field_overlay());
+  auto field_files = field_directory(field_overlay(), scene_);
   if (!field_files) return std::unexpected(field_files.error());
   boot_disc::DiscExtras extras;
   extras.executable = {

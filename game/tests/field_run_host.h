@@ -38,7 +38,11 @@ inline constexpr u32 kActorHeading = 0x104;
 inline constexpr u32 kWalker = 1;        // the actor the host sets walking
 inline constexpr u32 kScriptMover = 2;   // the actor its script places
 inline constexpr u32 kChosenTrack = 2;
-inline constexpr u32 kTextImagesX = 384;  // text image i at x 384 + 16i, y 256   // streams wave bank 2, leaves the shared bank alone
+inline constexpr u32 kTextImagesX = 384;
+// In the actor-command scene the host starts the walker at this field frame, and its boundary
+// (four corners x, z) holds it short of the mesh's edge.
+inline constexpr u32 kWalkFrame = 20;
+inline constexpr std::int32_t kWalkBoundary[8] = {-150, -300, -150, 40, -50, 40, -50, -300};  // text image i at x 384 + 16i, y 256   // streams wave bank 2, leaves the shared bank alone
 
 // Script variables the kit map's scripts keep (indexes).
 inline constexpr u32 kSetUpVariable = 100;
@@ -53,9 +57,13 @@ struct LoggedFrame {
   u32 draw_block;
 };
 
+// The kit map's scripts: the standard scene, or actor 1 driven through a sequence of actor
+// commands (turn step, facing, boundary, turns, shake, extents, boundary free, stop).
+enum class Scene { kStandard, kActorCommands };
+
 class FieldRun {
  public:
-  FieldRun();
+  explicit FieldRun(Scene scene = Scene::kStandard);
   ~FieldRun();
   FieldRun(const FieldRun&) = delete;
   FieldRun& operator=(const FieldRun&) = delete;
@@ -83,6 +91,7 @@ class FieldRun {
 
  private:
   struct Disc;
+  Scene scene_;
   std::unique_ptr<Disc> disc_;
   std::optional<qel_game::boot::Booted> booted_;
   std::vector<std::int16_t> audio_;
