@@ -82,8 +82,9 @@ class FieldRun {
   std::vector<LoggedFrame> frames();
   u32 frame_count();
   u32 actor(u32 index);  // its FieldActor record
-  // The audio captured since the boot (stereo pairs), and since `from` pairs.
+  // The audio captured since the boot (stereo pairs), or since it was last dropped.
   const std::vector<std::int16_t>& audio() const { return audio_; }
+  void drop_audio() { audio_.clear(); }
   // Sets the walker going: its heading as the walking commands (not built yet) would set it.
   std::expected<void, std::string> set_walking(std::int16_t heading);
 
