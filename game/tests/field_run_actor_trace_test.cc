@@ -33,16 +33,15 @@ TEST(FieldRunActorTrace, OneActorFollowsTheGoldenTraceThroughItsCommandsInTheRun
         memory, run.word(kViewDescriptors) + kDescriptorBytes * kWalker);
     ASSERT_TRUE(a && d);
     trace << run.frame_count() << ' ' << a->pc << " | " << std::hex << a->flags << ' '
-          << a->layer_flags << ' ' << a->state << std::dec << " | " << (a->position[0] >> 16)
-          << ' ' << (a->position[1] >> 16) << ' ' << (a->position[2] >> 16) << " | "
-          << a->heading << ' ' << a->heading_goal << ' ' << a->facing << ' ' << a->turn_step
-          << " | " << d->matrix.t[0] << ' ' << d->matrix.t[1] << ' ' << d->matrix.t[2] << ' '
-          << d->rotation[1] << " | " << a->extent_x << ' ' << a->height << ' ' << a->layer
-          << ' ' << a->triangle[0] << '\n';
+          << a->layer_flags << ' ' << a->state << std::dec << " | " << (a->position[0] >> 16) << ' '
+          << (a->position[1] >> 16) << ' ' << (a->position[2] >> 16) << " | " << a->heading << ' '
+          << a->heading_goal << ' ' << a->facing << ' ' << a->turn_step << " | " << d->matrix.t[0]
+          << ' ' << d->matrix.t[1] << ' ' << d->matrix.t[2] << ' ' << d->rotation[1] << " | "
+          << a->extent_x << ' ' << a->height << ' ' << a->layer << ' ' << a->triangle[0] << '\n';
   }
-  const auto difference = qel_testkit::golden_difference(
-      trace.str(), QEL_FIELD_RUN_ACTOR_TRACE_FILE,
-      ::testing::TempDir() + "field_run_actor_trace.txt");
+  const auto difference =
+      qel_testkit::golden_difference(trace.str(), QEL_FIELD_RUN_ACTOR_TRACE_FILE,
+                                     ::testing::TempDir() + "field_run_actor_trace.txt");
   if (difference) FAIL() << *difference;
 }
 

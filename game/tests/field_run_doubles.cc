@@ -2,7 +2,8 @@
 // The stages of later subsystems do nothing, except two: the other actors' position pass moves
 // every actor but the controlled one with the landed per-actor update (no ground override), so
 // a walking actor walks the mesh; and the exit dispatch, which has nothing to dispatch here,
-// logs each loop frame's vertical-blank count and draw block for the host.
+// logs each loop frame's vertical-blank count and draw block for the host. The party's sprite
+// blocks are taken as the party files' unpacking needs them; the rest do nothing.
 #include "field/actors/actors.h"
 #include "field/draw.h"
 #include "field/field.h"
@@ -18,7 +19,8 @@ using namespace field_run_test;
 namespace {
 
 u32 actor_of_descriptor(s32 i) {
-  const u32 d = field::view().components.descriptors + sizeof(FieldDescriptor) * static_cast<u32>(i);
+  const u32 d =
+      field::view().components.descriptors + sizeof(FieldDescriptor) * static_cast<u32>(i);
   return folded<FieldDescriptor>(d).actor;
 }
 
@@ -68,7 +70,6 @@ void field_party_alloc_sprite_blocks() {
   for (u32 slot = 0; slot < mode::kPartySlots; ++slot) {
     heap_protect_block(at<u32>(mode::kPartySpriteBlocks + 4 * slot));
   }
-  at<u32>(kSpriteBlockCalls) += 1;
 }
 void sprite_upload_pause_image(s32) {}
 void gear_model_set_instant_keyframes(s32) {}

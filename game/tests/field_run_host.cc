@@ -6,8 +6,8 @@
 #include <iterator>
 
 #include "boot_disc.h"
-#include "qel_core/hash.h"
 #include "field_run_ids.h"
+#include "qel_core/hash.h"
 #include "qel_testkit/field/event_package.h"
 #include "qel_testkit/field/map_description.h"
 #include "qel_testkit/field/music.h"
@@ -127,8 +127,12 @@ std::expected<Bytes, std::string> overlay_image() {
   // Rows 0-7: each text image at its own place in the lower half, clear of the draw buffers and
   // the screen captures at x 512 and 704; palettes on line 480 + i.
   for (u32 i = 0; i < 8; ++i) {
-    const std::int16_t row[6] = {static_cast<std::int16_t>(kTextImagesX + 16 * i), 256, 0,
-                                 static_cast<std::int16_t>(480 + i), 16, 1};
+    const std::int16_t row[6] = {static_cast<std::int16_t>(kTextImagesX + 16 * i),
+                                 256,
+                                 0,
+                                 static_cast<std::int16_t>(480 + i),
+                                 16,
+                                 1};
     for (u32 k = 0; k < 6; ++k) {
       (void)image.write(kTextImagePlaces + 12 * i + 2 * k,
                         {reinterpret_cast<const std::uint8_t*>(&row[k]), 2});
@@ -154,9 +158,9 @@ sound::Music song() {
   namespace op = sound::op;
   using sound::operator+;
   const Bytes rest = {op::kRest, 48};
-  const Bytes notes = Bytes{op::kInstrument, 0, op::kRate, 64, op::kGate, 8, op::kPan, 0x40,
-                            op::kLoopPoint} +
-                      sound::note(0, 48) + rest + sound::note(7, 48) + rest + Bytes{op::kEnd};
+  const Bytes notes =
+      Bytes{op::kInstrument, 0, op::kRate, 64, op::kGate, 8, op::kPan, 0x40, op::kLoopPoint} +
+      sound::note(0, 48) + rest + sound::note(7, 48) + rest + Bytes{op::kEnd};
   return {.wave_bank = kBankKey, .channels = {{}, notes}};
 }
 
@@ -204,9 +208,9 @@ Bytes text_images() {
   return kit::offset_table_section(tims);
 }
 
-// Actor 1's sequence, after the fade-in: it turns to face +z at its turn step; a boundary ends its walk (which the
-// host starts) short of the mesh's edge; it turns two octants clockwise, which stops it; it
-// shakes, takes other extents, frees its boundary and stops.
+// Actor 1's sequence, after the fade-in: it turns to face +z at its turn step; a boundary ends its
+// walk (which the host starts) short of the mesh's edge; it turns two octants clockwise, which
+// stops it; it shakes, takes other extents, frees its boundary and stops.
 void actor_commands(kit::ScriptAssembler& a) {
   const auto wait = [&](std::int32_t n) { a.op("field_event_wait_countdown", {O::immediate(n)}); };
   wait(40);  // past the fade-in's frames
@@ -389,8 +393,8 @@ std::expected<void, std::string> FieldRun::start() {
       qel_core::fnv1a64({image->data() + (kFieldEntry - kOverlayArea), kCheckedBytes});
   const u32 entry = field_entry_digest_entry();
   for (const auto& [address, v] :
-       {std::pair{entry, static_cast<u32>(digest)}, std::pair{entry + 4, static_cast<u32>(digest >> 32)},
-        std::pair{entry + 8, 1u}}) {
+       {std::pair{entry, static_cast<u32>(digest)},
+        std::pair{entry + 4, static_cast<u32>(digest >> 32)}, std::pair{entry + 8, 1u}}) {
     if (!memory.write_u32(address, v)) return std::unexpected("the digest table is out of reach");
   }
   // The kit's root table writes zeros below its first mantissa (64), over the graphics
@@ -445,7 +449,8 @@ qel_core::devices::gpu::Gpu& FieldRun::gpu() {
 u32 FieldRun::word(u32 address) { return runtime().memory().read_u32(address).value_or(0); }
 
 std::int16_t FieldRun::variable(u32 index) {
-  return static_cast<std::int16_t>(runtime().memory().read_u16(kEventVariables + 2 * index).value_or(0));
+  return static_cast<std::int16_t>(
+      runtime().memory().read_u16(kEventVariables + 2 * index).value_or(0));
 }
 
 u32 FieldRun::frame_count() { return word(field_run_test::kFrameLog); }

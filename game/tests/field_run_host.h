@@ -24,25 +24,21 @@ using Bytes = std::vector<std::uint8_t>;
 // Console addresses the tests read.
 inline constexpr u32 kKitMap = 7;
 inline constexpr u32 kEventVariables = 0x800C3A68;
-inline constexpr u32 kDrawBufferIndex = 0x800ADB08;
-inline constexpr u32 kDrawBlocks = 0x800B249C;
-inline constexpr u32 kDrawBlockBytes = 33012;
 inline constexpr u32 kViewDescriptors = 0x800AFB10;
-inline constexpr u32 kEventActorCount = 0x800ADBFC;
 inline constexpr u32 kMusicStarted = 0x8004F36C;
 inline constexpr u32 kMusicLoadedTrack = 0x8004F338;
 inline constexpr u32 kDescriptorBytes = 92;
 inline constexpr u32 kDescriptorActor = 76;
 inline constexpr u32 kActorPosition = 32;
 inline constexpr u32 kActorHeading = 0x104;
-inline constexpr u32 kWalker = 1;        // the actor the host sets walking
-inline constexpr u32 kScriptMover = 2;   // the actor its script places
-inline constexpr u32 kChosenTrack = 2;
-inline constexpr u32 kTextImagesX = 384;
+inline constexpr u32 kWalker = 1;         // the actor the host sets walking
+inline constexpr u32 kScriptMover = 2;    // the actor its script places
+inline constexpr u32 kChosenTrack = 2;    // streams wave bank 2, leaves the shared bank alone
+inline constexpr u32 kTextImagesX = 384;  // text image i at x 384 + 16i, y 256
 // In the actor-command scene the host starts the walker at this field frame, and its boundary
 // (four corners x, z) holds it short of the mesh's edge.
 inline constexpr u32 kWalkFrame = 20;
-inline constexpr std::int32_t kWalkBoundary[8] = {-150, -300, -150, 40, -50, 40, -50, -300};  // text image i at x 384 + 16i, y 256   // streams wave bank 2, leaves the shared bank alone
+inline constexpr std::int32_t kWalkBoundary[8] = {-150, -300, -150, 40, -50, 40, -50, -300};
 
 // Script variables the kit map's scripts keep (indexes).
 inline constexpr u32 kSetUpVariable = 100;

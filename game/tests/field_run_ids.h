@@ -8,7 +8,5 @@ namespace field_run_test {
 constexpr unsigned kFrameLog = 0x80001000;
 constexpr unsigned kFrameLogCapacity = 700;
 constexpr unsigned kFrameLogWords = 2;
-// The party's sprite blocks' double counts its calls here.
-constexpr unsigned kSpriteBlockCalls = 0x80000F00;
 
 }  // namespace field_run_test

@@ -2,7 +2,7 @@
 // runtime, GPU, CD and sound devices enters the field from the kernel menu through the checked
 // entry row, and field_main runs the kit map for 600 frames. Frames end every two vertical
 // blanks on alternating draw blocks, the map's and the text images are in video memory and the
-// shown buffer is the one drawn last, the scripts' variables follow their golden trace, the
+// display shows what the frame before drew, the scripts' variables follow their golden trace, the
 // walker walks the mesh to its edge, the track's sequence plays from its streamed wave bank;
 // and a save state taken at frame 300 and restored gives frames 300 to 600 again.
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ constexpr std::uint16_t kSeqPlaying = 0x8000;
 constexpr u32 kMusicWaveBank = 0x8006258C;
 constexpr u32 kWaveBankKey = 32;
 constexpr std::size_t kSampleRate = 44100;
-constexpr u32 kSongFrom = 10, kSongTo = 190;  // field frames
+constexpr u32 kSongFrom = 10, kSongTo = 190;       // field frames
 constexpr std::size_t kWindow = kSampleRate / 20;  // stereo pairs
 
 std::int32_t whole(u32 fixed) { return static_cast<std::int32_t>(fixed) >> 16; }
@@ -61,9 +61,8 @@ std::uint64_t trace_digest(qel_core::devices::gpu::Gpu& gpu) {
     } else if (const auto* w = std::get_if<trace::Write>(&op)) {
       mix(w->rect.packed());
       if (w->pixels) {
-        h = qel_core::fnv1a64({reinterpret_cast<const std::uint8_t*>(w->pixels->data()),
-                               2 * w->pixels->size()},
-                              h);
+        h = qel_core::fnv1a64(
+            {reinterpret_cast<const std::uint8_t*>(w->pixels->data()), 2 * w->pixels->size()}, h);
       }
     }
   }
@@ -131,7 +130,7 @@ TEST_F(FieldRunEndToEnd, TheKitMapRunsSixHundredFramesOnTheRealDevices) {
     EXPECT_EQ(frames[k].vblank - frames[k - 1].vblank, 2u) << "frame " << k;
     EXPECT_NE(frames[k].draw_block, frames[k - 1].draw_block) << "frame " << k;
   }
-  // The display shows the buffer drawn last: block 0 draws at y 0 and shows y 256.
+  // The display shows what the frame before drew: block 0 draws at y 0 while y 256 is shown.
   const u32 last = frames.back().draw_block;
   EXPECT_EQ(run.gpu().core().display_start, last == 0 ? 256u << 10 : 0u);
   // The map's images and the eight text images where the loader and the start-up put them.
@@ -141,14 +140,16 @@ TEST_F(FieldRunEndToEnd, TheKitMapRunsSixHundredFramesOnTheRealDevices) {
   EXPECT_EQ(pixel(768 + 63, 31), 15855u);
   EXPECT_EQ(pixel(832, 15), 4660u);
   EXPECT_EQ(pixel(15, 500), 31u) << "its palette";
-  for (u32 i = 0; i < 8; ++i) EXPECT_EQ(pixel(kTextImagesX + 16 * i + 15, 259), 0x0421u * (i + 1)) << i;
+  for (u32 i = 0; i < 8; ++i)
+    EXPECT_EQ(pixel(kTextImagesX + 16 * i + 15, 259), 0x0421u * (i + 1)) << i;
 
   // The walker walks the mesh at its plain speed until the mesh's edge holds it.
   ASSERT_GE(walker_z.size(), 2u);
   std::size_t stopped = 0;
   while (stopped + 1 < walker_z.size() && walker_z[stopped + 1] != walker_z[stopped]) ++stopped;
   EXPECT_GT(stopped, 10u);
-  for (std::size_t k = 1; k < stopped; ++k) EXPECT_EQ(walker_z[k] - walker_z[k - 1], kWalkStep) << k;
+  for (std::size_t k = 1; k < stopped; ++k)
+    EXPECT_EQ(walker_z[k] - walker_z[k - 1], kWalkStep) << k;
   EXPECT_EQ(walker_z.back(), kMeshEdge);
   EXPECT_EQ(walker_z[stopped], kMeshEdge);
 
