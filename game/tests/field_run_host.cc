@@ -339,8 +339,6 @@ struct FieldRun::Disc {
 FieldRun::FieldRun(Scene scene) : scene_(scene) {}
 FieldRun::~FieldRun() = default;
 
-const qel_testkit::field::FieldOverlay& FieldRun::overlay() const { return field_overlay(); }
-
 std::expected<void, std::string> FieldRun::start() {
   auto image = overlay_image();
   if (!image) return std::unexpected(image.error());
@@ -353,8 +351,9 @@ std::expected<void, std::string> FieldRun::start() {
       {kModeTable + 16 * kField,
        words({kFieldEntry, kOverlayArea + static_cast<u32>(image->size()) - 4, kFieldAreaEnd, 1})},
       {kOverlayFiles + 4 * kField, words({kOverlayFile})},
-      // The debug console's character routine, the graphics library's terminating packet, its
-      // transfer limits, and the disc mode in which the kernel menu draws no text.
+      // The debug console's character routine, the graphics library's terminating and move
+      // packets and its transfer limits, and the disc mode in which the kernel menu draws no
+      // text.
       {0x80050594, words({0x800370DC})},
       {0x8005698C, words({0x00FFFFFF})},
       {kGpuPackets, words({0x04FFFFFF, 0x80000000})},

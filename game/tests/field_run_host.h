@@ -14,7 +14,6 @@
 
 #include "qel_core/devices/gpu.h"
 #include "qel_game/boot.h"
-#include "qel_testkit/field/overlay.h"
 
 namespace field_run {
 
@@ -83,8 +82,6 @@ class FieldRun {
   void drop_audio() { audio_.clear(); }
   // Sets the walker going: its heading as the walking commands (not built yet) would set it.
   std::expected<void, std::string> set_walking(std::int16_t heading);
-
-  const qel_testkit::field::FieldOverlay& overlay() const;
 
  private:
   struct Disc;
