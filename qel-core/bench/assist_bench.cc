@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "qel_core/devices/spu.h"
 #include "qel_core/session/device_kinds.h"
 #include "qel_core/session/session.h"
 #include "qel_game/native.h"
@@ -18,9 +19,11 @@ using Session = control::Session<NativeModule>;
 constexpr std::uint32_t kFieldAt = 0x80140000;
 
 std::unique_ptr<Session> session() {
-  auto made = std::make_unique<Session>(runtime::Runtime<NativeModule>(NativeModule::create()),
-                                        snapshot::standard_kinds(),
-                                        [] { return rewind::Time{}; });
+  runtime::Devices devices;
+  devices.spu = std::make_unique<devices::spu::Spu>();
+  auto made = std::make_unique<Session>(
+      runtime::Runtime<NativeModule>(NativeModule::create(), std::move(devices)),
+      snapshot::standard_kinds(), [] { return rewind::Time{}; });
   for (int k = 0; k < 3; k++) {
     if (!made->frame().ok()) std::abort();
   }

@@ -219,14 +219,25 @@ TEST(FieldCommands, ATriangleBeyondTheLayersCountIsLocatedFromThePoint) {
 
 TEST(FieldCommands, BeyondTakesTheHeightOfTheFloorUnderItOrElseTheTargets) {
   Fielded f;
+  // A floor that rises a quarter unit for every unit of x: y = -x / 4.
+  SyntheticField sloped(1);
+  sloped.grid(0, {.x0 = 0, .z0 = 0, .cell = 64, .columns = 4, .rows = 4,
+                  .height = [](std::uint32_t column, std::uint32_t) {
+                    return static_cast<std::int16_t>(-16 * static_cast<int>(column));
+                  }});
+  sloped.drawable({.x = 32, .y = -8, .z = 32});
+  sloped.camera = top_down_camera();
+  sloped.work.controlled = 0;
+  sloped.work.map = kFieldMap;
+  place(sloped, f.game().memory());
   const auto beyond = [&](std::string_view b) {
     f.run(R"({"cmd": "navigate", "to": [100, 40], "beyond": )" + std::string(b) + "}");
     const json::Value intent = f.session.status()["assist"]["intent"];
     const json::Value* point = json::member(intent, "beyond");
     return point ? json::write_compact(*point) : "none";
   };
-  EXPECT_EQ(beyond("[120, 60]"), R"({"x":120.0,"y":0.0,"z":60.0})");
-  EXPECT_EQ(beyond("[900, 60.5]"), R"({"x":900.0,"y":0.0,"z":60.5})");
+  EXPECT_EQ(beyond("[120, 60]"), R"({"x":120.0,"y":-30.0,"z":60.0})");
+  EXPECT_EQ(beyond("[900, 60.5]"), R"({"x":900.0,"y":-25.0,"z":60.5})");
   EXPECT_EQ(beyond("[120]"), "none");
   EXPECT_EQ(beyond(R"([120, "z"])"), "none");
 }
