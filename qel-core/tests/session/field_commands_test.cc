@@ -61,6 +61,9 @@ TEST(FieldCommands, TheirChecksFailInOrderWithTheirOwnTexts) {
       {R"({"cmd": "navigate", "to": [1, null]})", "to z"},
       {R"({"cmd": "navigate", "to": [1, 2], "layer": 1})", "no such layer"},
       {R"({"cmd": "navigate", "to": [900, 900]})", "not on that layer's floor"},
+      // Past the range of a 32-bit float the point is infinitely far: on no floor.
+      {R"({"cmd": "navigate", "to": [1e300, 0]})", "not on that layer's floor"},
+      {R"({"cmd": "navigate", "screen": [1e300, -1e300]})", "no floor there"},
       {R"({"cmd": "navigate", "screen": ["a"]})", "screen x"},
       {R"({"cmd": "navigate", "screen": [1, "b"]})", "screen y"},
       {R"({"cmd": "navigate", "screen": [900, 900]})", "no floor there"},
