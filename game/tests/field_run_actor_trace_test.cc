@@ -25,7 +25,9 @@ TEST(FieldRunActorTrace, OneActorFollowsTheGoldenTraceThroughItsCommandsInTheRun
   auto& memory = run.runtime().memory();
   std::ostringstream trace;
   for (u32 f = 1; f <= kFrames; ++f) {
-    if (run.frame_count() == kWalkFrame) ASSERT_TRUE(run.set_walking(3072));
+    if (run.frame_count() == kWalkFrame) {
+      ASSERT_TRUE(run.set_walking(3072));
+    }
     auto ran = run.run_field_frames(1);
     ASSERT_TRUE(ran) << ran.error();
     const auto a = K::read_record<K::ActorRecord>(memory, run.actor(kWalker));

@@ -43,7 +43,6 @@ constexpr u32 kKernelMenuRunning = 0x800592D0;
 constexpr u32 kOverlayFile = 8;  // the first file after the resident ones
 constexpr u32 kGameDataBytes = 9048;
 constexpr u32 kGpuPackets = 0x80056978;  // the move packet and the terminating packet
-constexpr u32 kGpuPacketsBytes = 24;
 constexpr u32 kGameDataMap = 8986;
 constexpr u32 kGameDataParty = 0x1D34;
 constexpr u32 kMusicDirectory = 28;
@@ -396,14 +395,9 @@ std::expected<void, std::string> FieldRun::start() {
         std::pair{entry + 4, static_cast<u32>(digest >> 32)}, std::pair{entry + 8, 1u}}) {
     if (!memory.write_u32(address, v)) return std::unexpected("the digest table is out of reach");
   }
-  // The kit's root table writes zeros below its first mantissa (64), over the graphics
-  // library's move packet and terminating packet, which are put back.
-  std::uint8_t packets[kGpuPacketsBytes];
-  if (!memory.read(kGpuPackets, packets)) return std::unexpected("no graphics packets");
   if (auto put = qel_testkit::geometry_tables::install(memory); !put) {
     return std::unexpected(put.error());
   }
-  if (!memory.write(kGpuPackets, packets)) return std::unexpected("no graphics packets");
   // The kernel menu; its first line enters the field.
   for (int n = 0; word(kKernelMenuRunning) != 1 || runtime().services().mode != kMovie; ++n) {
     if (n == kBootFrameLimit) return std::unexpected("the kernel menu never ran");

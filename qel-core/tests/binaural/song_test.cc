@@ -185,6 +185,26 @@ TEST(PresenterSong, ASongIsAnalysedAgainOnlyWhenItsAddressHoldsAnotherSong) {
   EXPECT_EQ(p.songs.at(kSequence).arrangement[0].home_pan, 0x6000);
 }
 
+// A record without sequence data (none, or an address outside RAM) has parts with nothing to
+// read: no offsets are taken from the low module addresses a zero header would point into.
+TEST(PresenterSong, ARecordWithoutSequenceDataHasEmptyParts) {
+  for (const std::uint32_t header : {0u, 0x100u}) {
+    ModuleMemory m;
+    ASSERT_TRUE(m.memory().write_u32(0x20, 0x00400040));  // would be offsets 0x40 at 0x22
+    ASSERT_TRUE(m.memory().write_u32(0x24, 0x00400040));
+    put_song(m, kDataAt, panned_song(0x20));
+    driver::SequenceRecord record{.header = header, .channel_count = 2};
+    record.channels.resize(2);
+    driver::put_sequence(m, kSequence, record);
+    ASSERT_TRUE(m.memory().write(0x40, Bytes{0x40, index(2, 6), 0x90}));  // a note there
+    Presenter p(enabled());
+    EXPECT_EQ(p.read_song(m.memory(), kSequence), own_fnv(le(0, 4) + le(0, 2) + le(0, 2)));
+    const std::vector<PartProfile> empty(2);
+    EXPECT_EQ(p.songs.at(kSequence).arrangement, qel_binaural::music::arrange(empty)) << header;
+    EXPECT_EQ(p.songs.at(kSequence).header, 0u) << header;
+  }
+}
+
 TEST(PresenterSong, AtMost32PartsAreRead) {
   ModuleMemory m;
   put_song(m, kDataAt, panned_song(0x20, 40));

@@ -14,8 +14,8 @@
 namespace qel_testkit::geometry_tables {
 
 inline constexpr std::uint32_t kSinCos = 0x800523F0;  // 4096 words: sine low, cosine high
-inline constexpr std::uint32_t kRoots = 0x80056980;   // s16 by mantissa 64..255
-inline constexpr std::uint32_t kInverseRoots = 0x80056B14;
+inline constexpr std::uint32_t kRoots = 0x80056980;   // s16 by mantissa 64..255 (from 0x80056A00)
+inline constexpr std::uint32_t kInverseRoots = 0x80056B14;  // likewise, from 0x80056B94
 inline constexpr std::uint32_t kArctangent = 0x80057030;  // 1025 halfwords
 inline constexpr double kPi = 3.14159265358979323846;
 
@@ -43,8 +43,10 @@ inline std::expected<void, std::string> install(qel_core::memory::GameMemory& me
                                std::uint32_t{static_cast<std::uint16_t>(cosine(i))} << 16;
     if (auto done = memory.write_u32(kSinCos + 4 * i, pair); !done) return fail(done.error());
   }
-  for (unsigned m = 0; m < 256; ++m) {
-    const auto r = static_cast<std::uint16_t>(m < 64 ? 0 : root(m));
+  // Both root tables start at mantissa 64; what lies below belongs to other data (the graphics
+  // library's packets sit below the root table).
+  for (unsigned m = 64; m < 256; ++m) {
+    const auto r = static_cast<std::uint16_t>(root(m));
     if (auto done = memory.write_u16(kRoots + 2 * m, r); !done) return fail(done.error());
     const auto s = static_cast<std::uint16_t>(inverse_root(m));
     if (auto done = memory.write_u16(kInverseRoots + 2 * m, s); !done) return fail(done.error());

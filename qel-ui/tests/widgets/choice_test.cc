@@ -149,7 +149,9 @@ TEST_F(ChoiceTest, AClickReturnSpaceOrTheExpandActionOpensTheList) {
       window.set_focus(*choice.root);
       key(way == 1 ? Key::Return : Key::Space);
     }
-    if (way == 3) EXPECT_TRUE(invoke(*choice.root, Action::Expand));
+    if (way == 3) {
+      EXPECT_TRUE(invoke(*choice.root, Action::Expand));
+    }
     ASSERT_TRUE(list_shown()) << way;
     EXPECT_EQ(window.focused(), &popup_focus()) << way;
     EXPECT_TRUE(choice.expanded.peek());
