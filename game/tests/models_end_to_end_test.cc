@@ -37,6 +37,7 @@ kit::Model mesh() {
   }
   for (u8 k = 0; k < kit::kKindCount; ++k) {
     const auto kind = static_cast<kit::Kind>(k);
+    if (kind == kit::kFt3Envmap) continue;  // no depth-ordered loop draws it
     kit::Group g{kind, {}};
     for (int f = 0; f < 25; ++f) {
       kit::Primitive p;
