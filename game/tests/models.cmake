@@ -26,7 +26,7 @@ qel_add_module_test(game_models_tests MODULE qel_test_module_models SOURCES
   ${models_dir}/tests/models_drawing_test.cc ${models_dir}/tests/models_loops_test.cc
   ${models_dir}/tests/models_end_to_end_test.cc ${models_dir}/tests/models_reference.cc
   ${models_dir}/tests/models_lighting_test.cc ${models_dir}/tests/models_images_test.cc
-  ${models_dir}/tests/models_morphing_test.cc
+  ${models_dir}/tests/models_morphing_test.cc ${models_dir}/tests/models_envmap_test.cc
   ${models_dir}/tests/gte_reference.cc
   LIBS qel::testkit_models qel::gpu qel::devices)
 target_include_directories(game_models_tests PRIVATE ${models_dir})

@@ -13,7 +13,6 @@ constexpr u32 kRecords = 0x80092000;
 constexpr u32 kPackets = 0x80094000;
 constexpr u32 kOtBase = 0x80100000;  // 16,384 entries for a depth shift of 2
 constexpr u32 kOtEntries = 0x4000;
-constexpr u32 kTerminator = 0x00FFFFFF;
 
 struct Vertex {
   s16 x, y, z = kDepth;
