@@ -20,6 +20,11 @@ constexpr u32 kRevealMapped = 6;
 constexpr u16 kShiftBits = 0x07C0;  // bits 6 to 10 of a shift word
 constexpr s16 kOffset = 64;
 
+// The wide view's hook reads the face's normals and mapping through the run's address.
+static_assert(__builtin_offsetof(EnvmapDrawRun, normals) == reveal::draw_run::kNormals);
+static_assert(__builtin_offsetof(EnvmapDrawRun, u) == reveal::draw_run::kUMapping);
+static_assert(__builtin_offsetof(EnvmapDrawRun, v) == reveal::draw_run::kVMapping);
+
 s32 shift_of(u32 word) { return static_cast<s32>((at<u32>(word) >> 6) & 31); }
 s32 offset_of(u32 word) { return at<s16>(word); }
 
