@@ -143,14 +143,21 @@ bool link_face(ModelDrawRun& run, const Rule& rule, u32 record, u32 depth, u32 n
   return true;
 }
 
+// The face's lighting record; the pointer steps past it whether the face is drawn or not, so
+// the hooks see it past the face's own.
+u32 take_record(ModelDrawRun& run, const Rule& rule) {
+  const u32 record = run.color_records;
+  run.color_records += rule.record_bytes;
+  return record;
+}
+
 // Triangles: the screen test before the facing.
 void draw_triangles(const Rule& rule, u32 records, u32 count) {
   ModelDrawRun run;
   begin(run, rule, records, count);
   u32 xy[4];
   for (; run.remaining != 0; next_face(run, rule.packet_bytes)) {
-    const u32 record = run.color_records;
-    run.color_records += rule.record_bytes;
+    const u32 record = take_record(run, rule);
     if (rule.colour == kVertexColoured || rule.colour == kVertexLevel) note_vertex_normals(run);
     const s32 facing = project_three(run, xy);
     if (!on_screen(run, xy, 3)) {
@@ -176,8 +183,7 @@ void draw_quads(const Rule& rule, u32 records, u32 count) {
   begin(run, rule, records, count);
   u32 xy[4];
   for (; run.remaining != 0; next_face(run, rule.packet_bytes)) {
-    const u32 record = run.color_records;
-    run.color_records += rule.record_bytes;
+    const u32 record = take_record(run, rule);
     if (project_three(run, xy) <= 0) {
       qel_reveal_dropped_quad(address_of(&run), fourth_vertex(run), rule.xy_stride, rule.tag,
                               rule.order);

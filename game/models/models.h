@@ -1,6 +1,6 @@
 // The 3-D models: the model data format and its relocation, the primitive types and packet
-// building, the model drawer and its depth-ordered draw loops. Records and globals keep their
-// console addresses.
+// building, the model drawer and its depth-ordered, lit, depth-cued and environment-mapped draw
+// loops, model images and vertex morphing. Records and globals keep their console addresses.
 #pragma once
 
 #include "runtime/types.h"
