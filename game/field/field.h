@@ -2,6 +2,7 @@
 // addresses. Records are reached through game pointers, so through the fold.
 #pragma once
 
+#include "models/models.h"
 #include "runtime/memory.h"
 #include "runtime/types.h"
 #include "system/geometry.h"
@@ -369,14 +370,6 @@ struct SavedView {
   u16 pad_a;
 };
 static_assert(sizeof(SavedView) == 12);
-
-// One of the field's three lights, from the map bundle (20 bytes).
-struct ModelLight {
-  s32 direction[3];
-  u16 color[3];
-  u16 pad_12;
-};
-static_assert(sizeof(ModelLight) == 20);
 
 // The field camera and view (`field_view`, 728 bytes at 0x800AF880). Save states, the
 // inspection schema and the navigation layer read it by offset, so every member keeps its place.

@@ -9,6 +9,7 @@
 #include "field/view/view.h"
 #include "gte/gte.h"
 #include "mode/mode.h"
+#include "models/models.h"
 #include "runtime/imports.h"
 #include "runtime/runtime.h"
 #include "sprite/sprite.h"

@@ -1,6 +1,6 @@
 // The 3-D models: the model data format and its relocation, the primitive types and packet
-// building, the model drawer and its depth-ordered draw loops. Records and globals keep their
-// console addresses.
+// building, the model drawer and its depth-ordered, lit, depth-cued and environment-mapped draw
+// loops, model images and vertex morphing. Records and globals keep their console addresses.
 #pragma once
 
 #include "runtime/types.h"
@@ -30,6 +30,20 @@ constexpr u32 kCurrentVertices = 0x8005953C;
 constexpr u32 kOt = 0x80059568;
 constexpr u32 kDrawnPrimitiveCount = 0x80059578;
 constexpr u32 kSubmittedPrimitiveCount = 0x800595C0;
+constexpr u32 kLightDirections = 0x80059F64;  // MATRIX: row n toward light n
+constexpr u32 kLightColors = 0x80059F84;      // MATRIX: column n the colour of light n
+constexpr u32 kModelColor = 0x80059598;       // CVECTOR the depth cue fades
+constexpr u32 kLightCount = 3;
+
+// The environment mapping's words in the executable's image: per corner a U shift, U offset,
+// V shift and V offset word (shift in bits 6 to 10, offset in the low half).
+constexpr u32 kEnvmapUShift[3] = {0x80030900, 0x8003092C, 0x8003094C};
+constexpr u32 kEnvmapUOffset[3] = {0x80030904, 0x80030930, 0x80030950};
+constexpr u32 kEnvmapVShift[3] = {0x8003090C, 0x80030938, 0x80030958};
+constexpr u32 kEnvmapVOffset[3] = {0x80030910, 0x8003093C, 0x8003095C};
+
+// The lit Gouraud routines' normal addresses of the current face, in the scratchpad.
+constexpr u32 kFaceNormals = 0x1F800000;
 
 // Host words the drawing reads or brackets.
 constexpr u32 kProjectionCounter = 0x70000000;
@@ -52,13 +66,24 @@ constexpr u32 kPresentModelPlacement = 1;
 // Heap classes.
 constexpr u16 kClassPacketBuffers = 37;
 constexpr u16 kClassLitCache = 38;
+constexpr u16 kClassMorphState = 43;
+constexpr u16 kClassVertexWork = 44;
+constexpr u16 kClassNormalWork = 45;
 
 // Group and model flag bits.
 constexpr u32 kGroupRelocated = 0x1;
 constexpr u32 kGroupTrimmed = 0x2;
 constexpr u16 kModelOwnsCache = 0x0001;
 constexpr u16 kModelCacheFilled = 0x0002;
+constexpr u16 kModelVertexNormals = 0x0010;
 constexpr u16 kModelStandAloneRelocated = 0x0020;
+
+// The console code address of the default morph channel update.
+constexpr u32 kStepMorphWeight = 0x8003014C;
+
+// Image list record kinds.
+constexpr u32 kImageKindA = 0x1100;
+constexpr u32 kImageKindB = 0x1101;
 
 // Preparation mode bits.
 constexpr u32 kModeCompute = 1;
@@ -175,6 +200,54 @@ static_assert(__builtin_offsetof(ModelPlacementRecord, rotation) == 16);
 static_assert(__builtin_offsetof(ModelPlacementRecord, screen_offset_x) == 48);
 static_assert(__builtin_offsetof(ModelPlacementRecord, depth_cue_b) == 64);
 
+// A light as `model_set_light` takes it (the field keeps its three in its view): the direction
+// it shines in, and its colour (4096 = full).
+struct ModelLight {
+  s32 direction[3];
+  u16 color[3];
+  u16 pad_12;
+};
+static_assert(sizeof(ModelLight) == 20);
+
+// The mapped drawer's run: the run record, then the current face's corner normals and each
+// corner's U and V shifts and offsets, which the wide view's hook reads through the run.
+struct EnvmapDrawRun {
+  ModelDrawRun run;
+  u32 normals[3];
+  s32 u[3][2];  // shift, offset
+  s32 v[3][2];
+};
+static_assert(sizeof(EnvmapDrawRun) == 52 + 15 * 4);
+static_assert(__builtin_offsetof(EnvmapDrawRun, u) == 64);
+static_assert(__builtin_offsetof(EnvmapDrawRun, v) == 88);
+
+struct MorphState {
+  u32 model;
+  u32 vertices;  // the base arrays
+  u32 normals;
+  s32 count;
+  u32 channels;  // right behind the state
+};
+static_assert(sizeof(MorphState) == 20);
+
+struct MorphChannel {
+  u32 update;  // console code address
+  s32 target;
+  s32 weight;  // 4096 = one whole displacement
+  s32 step;
+  u8 update_data[16];
+};
+static_assert(sizeof(MorphChannel) == 32);
+
+struct ImageRecord {
+  u32 kind;
+  s16 offset_x, offset_y;
+  s16 x, y;
+  s16 width, height;
+  // width x height 16-bit pixels follow
+};
+static_assert(sizeof(ImageRecord) == 16);
+
 // A deferred link, listed while the reveal pass re-draws a model.
 struct DeferredLink {
   u32 entry;
@@ -262,4 +335,36 @@ void qel_draw_depth_quads(u32 records, s32 count, u32 xy_stride, u32 tag, u32 pa
 void qel_draw_begin(u32 run, u32 records, s32 count, u32 reveal_kind);
 void qel_link(u32 run, u32 entry, u32 entry_value, u32 tag);
 void qel_store_xy3(u32 run, u32 xy_stride, u32 xy0, u32 xy1, u32 xy2);
+
+// Lights, the model colour, and the lit and depth-cued draw routines (records, count).
+void model_set_color(s32 r, s32 g, s32 b);
+void model_set_light(s32 n, u32 light);
+void model_load_light_matrix(u32 rotation);
+void model_draw_f3_lit(u32 records, u32 count);
+void model_draw_ft3_lit(u32 records, u32 count);
+void model_draw_f4_lit(u32 records, u32 count);
+void model_draw_ft4_lit(u32 records, u32 count);
+void model_draw_g3_lit(u32 records, u32 count);
+void model_draw_gt3_lit(u32 records, u32 count);
+void model_draw_ft3_cued(u32 records, u32 count);
+void model_draw_ft3_cued_far(u32 records, u32 count);
+void model_draw_ft4_cued(u32 records, u32 count);
+void model_draw_ft4_cued_far(u32 records, u32 count);
+void qel_draw_quad_lit(u32 records, s32 count, s32 textured);
+void qel_draw_vertex_lit(u32 records, s32 count, s32 untextured);
+void qel_draw_cued_quads(u32 records, s32 count, s32 far);
+
+// Environment-mapped triangles.
+void model_set_envmap_mapping(s32 u_shift, s32 v_shift);
+u32 model_prepare_ft3_envmap();
+void model_draw_ft3_envmap(u32 records, u32 count);
+
+// Model images.
+void model_load_tim_list(u32 list);
+void model_load_image_list(u32 list, s16 mode_a, u32 base_x_a, u32 base_y_a, s16 mode_b,
+                           u16 base_x_b, u16 base_y_b);
+
+// Vertex morphing.
+u32 model_start_morph(u32 model, s32 heap_mode);
+u32 model_step_morph_weight(u32 channel);
 }

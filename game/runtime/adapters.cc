@@ -1,4 +1,5 @@
 // The adapters of adapters.h.
+#include "models/models.h"
 #include "runtime/adapters.h"
 
 #include "dialogue/dialogue.h"

@@ -27,7 +27,6 @@ void battle_window_close(u8) { not_built(11); }
 void battle_window_open(u8, u16, u16, u16, u16, u8, u8) { not_built(12); }
 u32 item_shop_test_bit(u16, u8) { not_built(15); }
 void menu_detail_layout_tabs(u32, u8) { not_built(16); }
-void model_load_image_list(u32, s16, u32, u32, s16, u16, u16) { not_built(17); }
 u32 sprite_sheet_draw_scaled_flip(u32, u32, u32, u32, s16, s16) { not_built(23); }
 void sprite_vm_run_generic_command(u32, u8, u32) { not_built(24); }
 s32 gear_model_get_node_matrix(u32, s32, s32) { not_built(58); }
@@ -59,9 +58,6 @@ void field_party_record_slot_position(s32) { not_built(314); }
 void field_party_alloc_sprite_blocks() { not_built(315); }
 void sprite_upload_pause_image(s32) { not_built(316); }
 void gear_model_set_instant_keyframes(s32) { not_built(319); }
-u32 model_start_morph(u32, s32) { not_built(320); }
-void model_set_light(s32, u32) { not_built(321); }
-void model_load_light_matrix(u32) { not_built(322); }
 void sprite_upload_images_side_by_side(u32, s32, s32) { not_built(323); }
 void gear_model_init(s32) { not_built(324); }
 void gear_model_create_actor(s32, u32, u32, s16, s16, s16, u32) { not_built(325); }

@@ -22,7 +22,6 @@ void battle_window_close(u8 window);
 void battle_window_open(u8 window, u16 a2, u16 a3, u16 a4, u16 a5, u8 a6, u8 a7);
 u32 item_shop_test_bit(u16 a1, u8 a2);
 void menu_detail_layout_tabs(u32 a1, u8 a2);
-void model_load_image_list(u32 a1, s16 a2, u32 a3, u32 a4, s16 a5, u16 a6, u16 a7);
 u32 sprite_sheet_draw_scaled_flip(u32 a1, u32 a2, u32 a3, u32 a4, s16 a5, s16 a6);
 void sprite_vm_run_generic_command(u32 a1, u8 a2, u32 a3);
 // The party's movement history.
@@ -71,15 +70,11 @@ void field_party_record_slot_position(s32 slot);
 void field_party_alloc_sprite_blocks();
 void sprite_upload_pause_image(s32 y);
 void gear_model_set_instant_keyframes(s32 on);
-// What the field's map loader and layer models reach in the model, sprite, gear-model, party,
-// compass and snapshot subsystems: a model's morph start, the model lights and light matrix,
-// a sprite slot's images uploaded side by side, the animator's start and its actors, the party
-// members stored into the scripts' variables, the followers placed at the controlled actor, a
-// compass marker's quad, and a snapshot's records restored before the scripts and the rest
-// after the layer models.
-u32 model_start_morph(u32 mesh, s32 start);
-void model_set_light(s32 index, u32 light);
-void model_load_light_matrix(u32 matrix);
+// What the field's map loader and layer models reach in the sprite, gear-model, party, compass
+// and snapshot subsystems: a sprite slot's images uploaded side by side, the animator's start
+// and its actors, the party members stored into the scripts' variables, the followers placed
+// at the controlled actor, a compass marker's quad, and a snapshot's records restored before
+// the scripts and the rest after the layer models.
 void sprite_upload_images_side_by_side(u32 images, s32 x, s32 y);
 void gear_model_init(s32 tweens);
 void gear_model_create_actor(s32 index, u32 script, u32 model, s16 image_x, s16 image_y,

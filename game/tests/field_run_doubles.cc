@@ -73,8 +73,6 @@ void field_party_alloc_sprite_blocks() {
 }
 void sprite_upload_pause_image(s32) {}
 void gear_model_set_instant_keyframes(s32) {}
-void model_set_light(s32, u32) {}
-void model_load_light_matrix(u32) {}
 void sprite_upload_images_side_by_side(u32, s32, s32) {}
 void gear_model_init(s32) {}
 void field_event_store_party_members() {}

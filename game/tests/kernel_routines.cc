@@ -3,6 +3,7 @@
 #include "dialogue/dialogue.h"
 #include "field/view/screen.h"
 #include "hooks/hooks.h"
+#include "models/models.h"
 #include "runtime/not_yet_built.h"
 #include "sprite/sprite.h"
 #include "system/cd.h"

@@ -1,5 +1,6 @@
-# The models suite: relocation, packet building with its prepare routines, the model drawer and
-# the depth-ordered draw loops, in one translated test module on models the kit's model builder
+# The models suite: relocation, packet building with its prepare routines, the model drawer, the
+# depth-ordered, lit, depth-cued and environment-mapped draw loops, model images through the GPU
+# queue and vertex morphing, in one translated test module on models the kit's model builder
 # lays out, with doubles of the wide view's reveals; end to end frames checked against a host
 # model of the face rules and drawn through the real GPU device; and its benchmark.
 set(models_dir ${CMAKE_CURRENT_SOURCE_DIR})
@@ -9,7 +10,9 @@ list(APPEND models_game_sources
   ${models_dir}/runtime/loop.cc ${models_dir}/runtime/arithmetic.cc
   ${models_dir}/runtime/code_identity.cc ${models_dir}/runtime/not_yet_built.cc
   ${models_dir}/system/heap.cc ${models_dir}/system/console_printf.cc
-  ${models_dir}/system/gpu_prim.cc
+  ${models_dir}/system/gpu_prim.cc ${models_dir}/system/gpu_queue.cc
+  ${models_dir}/system/gpu_image.cc ${models_dir}/system/events.cc
+  ${models_dir}/runtime/interrupts.cc
   ${models_dir}/hooks/saved_ranges.cc ${models_dir}/hooks/wide_view.cc
   ${models_dir}/hooks/transform_records.cc
   ${models_dir}/tests/mode_dispatch_restart.cc ${models_dir}/tests/models_world.cc
@@ -22,8 +25,10 @@ qel_add_module_test(game_models_tests MODULE qel_test_module_models SOURCES
   ${models_dir}/tests/models_relocation_test.cc ${models_dir}/tests/models_packets_test.cc
   ${models_dir}/tests/models_drawing_test.cc ${models_dir}/tests/models_loops_test.cc
   ${models_dir}/tests/models_end_to_end_test.cc ${models_dir}/tests/models_reference.cc
+  ${models_dir}/tests/models_lighting_test.cc ${models_dir}/tests/models_images_test.cc
+  ${models_dir}/tests/models_morphing_test.cc ${models_dir}/tests/models_envmap_test.cc
   ${models_dir}/tests/gte_reference.cc
-  LIBS qel::testkit_models qel::gpu)
+  LIBS qel::testkit_models qel::gpu qel::devices)
 target_include_directories(game_models_tests PRIVATE ${models_dir})
 
 qel_add_benchmark(bench_models SOURCES ${models_dir}/tests/models_bench.cc

@@ -17,7 +17,6 @@ constexpr u32 kOtEntries = 0x4000;  // depth shift 2
 constexpr u32 kOts[2] = {0x80100000, 0x80110000};
 constexpr u32 kMatrix = kStaging + 0x100;
 constexpr u32 kLightMatrix = kStaging + 0x140, kColourMatrix = kStaging + 0x160;
-constexpr u32 kTerminator = 0x00FFFFFF;
 constexpr u32 kFrames = 60;
 constexpr double kPi = 3.14159265358979323846;
 
@@ -37,6 +36,7 @@ kit::Model mesh() {
   }
   for (u8 k = 0; k < kit::kKindCount; ++k) {
     const auto kind = static_cast<kit::Kind>(k);
+    if (kind == kit::kFt3Envmap) continue;  // no depth-ordered loop draws it
     kit::Group g{kind, {}};
     for (int f = 0; f < 25; ++f) {
       kit::Primitive p;

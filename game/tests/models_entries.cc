@@ -117,10 +117,41 @@ u32 drawing(u32 entry) {
   return 0xFFFFFFFF;
 }
 
+u32 lighting_images_and_morphs(u32 entry) {
+  switch (entry) {
+    case kSetColor:
+      model_set_color(sarg(0), sarg(1), sarg(2));
+      return 0;
+    case kSetLight:
+      model_set_light(sarg(0), arg(1));
+      return 0;
+    case kLoadLightMatrix:
+      model_load_light_matrix(arg(0));
+      return 0;
+    case kSetEnvmapMapping:
+      model_set_envmap_mapping(sarg(0), sarg(1));
+      return 0;
+    case kLoadTimList:
+      model_load_tim_list(arg(0));
+      return 0;
+    case kLoadImageList:
+      model_load_image_list(arg(0), static_cast<s16>(arg(1)), arg(2), arg(3),
+                            static_cast<s16>(arg(4)), static_cast<u16>(arg(5)),
+                            static_cast<u16>(arg(6)));
+      return 0;
+    case kStartMorph:
+      return model_start_morph(arg(0), sarg(1));
+    case kMorphUpdate:
+      return qel_icall_i32_i32_cffbfe1d(arg(0), arg(1));
+  }
+  return 0xFFFFFFFF;
+}
+
 }  // namespace
 
 extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32, u32, u32) {
   if (entry <= kFreeOwnedBlock) return relocation(entry);
   if (entry <= kLargestComponent) return packets(entry);
-  return drawing(entry);
+  if (entry <= kLoadLights) return drawing(entry);
+  return lighting_images_and_morphs(entry);
 }

@@ -32,6 +32,7 @@ constexpr u32 kPollCount = 0x10000FC8;
 constexpr u32 kGteData = 0x100C1238;
 constexpr u32 kGteControl = 0x100C12B8;
 constexpr u32 kStaging = 0x80010000;  // records the tests place by hand
+constexpr u32 kTerminator = 0x00FFFFFF;  // an ordering table's empty entry
 
 // Globals.
 constexpr u32 kScreenXLimit = 0x800500F8, kScreenYLimit = 0x800500FC, kOtDepthShift = 0x80050100;

@@ -7,7 +7,8 @@ namespace models_test {
 constexpr unsigned kArgs = 0x80000E00;  // u32[12]
 
 // The doubles' log: a count, then records of 16 words: the tag, the call's arguments (10 at
-// most, the rest 0), then the run record's `source` and `packet` (0 for the reveal pass).
+// most, the rest 0), then the run record's `source`, `packet`, `color_records` and
+// `reveal_kind` (0 for the reveal pass).
 constexpr unsigned kCalls = 0x70E00000;
 constexpr unsigned kCallWords = 16;
 constexpr unsigned kCallCapacity = 4096;
@@ -48,6 +49,14 @@ enum Entry : unsigned {
   kSetGeomOffset,  // x, y
   kSetGeomScreen,  // h
   kLoadLights,     // light MATRIX, colour MATRIX, back r, g, b
+  kSetColor,          // r, g, b
+  kSetLight,          // n, ModelLight address
+  kLoadLightMatrix,   // rotation MATRIX
+  kSetEnvmapMapping,  // u shift, v shift
+  kLoadTimList,       // list
+  kLoadImageList,     // list, mode a, base x a, base y a, mode b, base x b, base y b
+  kStartMorph,        // model, heap mode
+  kMorphUpdate,       // routine address, channel (through the one-argument dispatcher)
 };
 
 }  // namespace models_test

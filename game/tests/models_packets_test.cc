@@ -159,6 +159,7 @@ TEST_F(Packets, EveryKindGetsItsLengthCodeTextureWordsAndColours) {
       {9, 0x24, {{4, lit}, {16, lit}, {28, lit}}, {{12, first_uv}, {24, second_uv}}, {{36, 0x0A09}}},
       {12, 0x2C, {{4, lit}, {16, lit}, {28, lit}, {40, lit}}, {{12, first_uv}, {24, second_uv}},
        {{36, 0x0605}, {48, 0x0807}}},
+      {7, 0x25, {}, {}, {{14, 0}, {22, 0x0080}}},  // ft3 envmap: no overrides armed
   };
   u32 at = p;
   for (u8 k = 0; k < kit::kKindCount; ++k) {

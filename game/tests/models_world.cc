@@ -28,9 +28,12 @@ void log_call(u32 tag, const u32 (&args)[N], u32 run = 0) {
     u32* record = &at<u32>(kCalls + 4 + 4 * kCallWords * n);
     record[0] = tag;
     for (u32 i = 0; i < kArgumentWords; i++) record[1 + i] = i < N ? args[i] : 0;
-    record[11] = run ? at<ModelDrawRun>(run).source : 0;
-    record[12] = run ? at<ModelDrawRun>(run).packet : 0;
-    for (u32 i = 13; i < kCallWords; i++) record[i] = 0;
+    const ModelDrawRun* r = run ? &at<ModelDrawRun>(run) : nullptr;
+    record[11] = r ? r->source : 0;
+    record[12] = r ? r->packet : 0;
+    record[13] = r ? r->color_records : 0;
+    record[14] = r ? r->reveal_kind : 0;
+    for (u32 i = 15; i < kCallWords; i++) record[i] = 0;
   }
   at<u32>(kCalls) = n + 1;
 }
@@ -86,8 +89,10 @@ void qel_reveal_model(u32 model, u32 packet, u32 ot, u32 variant, u32 snapshot) 
   qel_restore(saved, 0);
 }
 
-// The heap's reports reach the debug console, which this module leaves out.
+// The heap's reports reach the debug console, and the interrupts the sound driver's transfers,
+// which this module leaves out.
 void console_output_char(s32) {}
 void console_set_external_block(u32) {}
+void qel_spu_transfer_done() {}
 
 }  // extern "C"

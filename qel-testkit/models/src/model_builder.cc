@@ -11,29 +11,32 @@ using Bytes = std::vector<std::uint8_t>;
 // Code addresses of the dispatch map's rows for the model routines.
 constexpr KindInfo kKinds[kKindCount] = {
     {"f3", 3, 20, 4, 0, 4, 0x04000000, false, false, 0x8002CF34,
-     {0x8002E038, 0x8002E8DC, 0x8002E470}},
+     {0x8002E038, 0x8002E8DC, 0x8002E470, 0, 0, 0}},
     {"f3_lit", 3, 20, 4, 12, 4, 0x04000000, false, false, 0x8002CDCC,
-     {0x8002E038, 0x8002E8DC, 0x8002E470}},
+     {0x8002E038, 0x8002E8DC, 0x8002E470, 0x8002ED20, 0, 0}},
     {"f4", 4, 24, 4, 0, 4, 0x05000000, false, false, 0x8002D0C0,
-     {0x8002E254, 0x8002EAE0, 0x8002E674}},
+     {0x8002E254, 0x8002EAE0, 0x8002E674, 0x8002F8D0, 0, 0}},
     {"ft3", 3, 32, 8, 0, 8, 0x07000000, true, false, 0x8002D984,
-     {0x8002E04C, 0x8002E8F0, 0x8002E484}},
+     {0x8002E04C, 0x8002E8F0, 0x8002E484, 0, 0x8002EF0C, 0x8002F0E4}},
     {"ft3_lit", 3, 32, 8, 8, 8, 0x07000000, true, false, 0x8002D814,
-     {0x8002E04C, 0x8002E8F0, 0x8002E484}},
+     {0x8002E04C, 0x8002E8F0, 0x8002E484, 0x8002F2E0, 0, 0}},
     {"ft4", 4, 40, 12, 0, 8, 0x09000000, true, false, 0x8002D0E4,
-     {0x8002E268, 0x8002EAF4, 0x8002E688}},
+     {0x8002E268, 0x8002EAF4, 0x8002E688, 0, 0x8002FCFC, 0x8002FF0C}},
     {"ft4_lit", 4, 40, 12, 8, 8, 0x09000000, true, false, 0x8002D530,
-     {0x8002E268, 0x8002EAF4, 0x8002E688}},
+     {0x8002E268, 0x8002EAF4, 0x8002E688, 0x8002FAE8, 0, 0}},
     {"g3_lit", 3, 28, 4, 4, 8, 0x06000000, false, true, 0x8002D6AC,
-     {0x8002E024, 0x8002E8C8, 0x8002E45C}},
+     {0x8002E024, 0x8002E8C8, 0x8002E45C, 0x8002F6B4, 0, 0}},
     {"g3_lit_uncached", 3, 28, 4, 0, 8, 0x06000000, false, true, 0x8002D77C,
-     {0x8002E024, 0x8002E8C8, 0x8002E45C}},
+     {0x8002E024, 0x8002E8C8, 0x8002E45C, 0, 0, 0}},
     {"g4_lit", 4, 36, 4, 0, 8, 0x08000000, false, true, 0x8002D180,
-     {0x8002E240, 0x8002EACC, 0x8002E660}},
+     {0x8002E240, 0x8002EACC, 0x8002E660, 0, 0, 0}},
     {"gt3_lit", 3, 40, 8, 0, 12, 0x09000000, true, true, 0x8002DA14,
-     {0x8002E010, 0x8002E8B4, 0x8002E448}},
+     {0x8002E010, 0x8002E8B4, 0x8002E448, 0x8002F4B4, 0, 0}},
     {"gt4_lit", 4, 52, 12, 0, 12, 0x0C000000, true, true, 0x8002D244,
-     {0x8002E22C, 0x8002EAB8, 0x8002E64C}},
+     {0x8002E22C, 0x8002EAB8, 0x8002E64C, 0, 0, 0}},
+    // Its prepare routine reads no aux record and takes no command words.
+    {"ft3_envmap", 3, 32, 0, 0, 8, 0x07000000, false, true, 0x8002DAFC,
+     {0x80030750, 0, 0, 0, 0, 0}},
 };
 
 void put16(Bytes& b, u32 at, std::uint16_t v) { std::memcpy(b.data() + at, &v, 2); }
@@ -126,7 +129,7 @@ std::expected<void, std::string> install_primitive_types(qel_core::memory::GameM
   for (u32 k = 0; k < kKindCount; ++k) {
     const KindInfo& info = kKinds[k];
     const u32 e = kPrimitiveTypeBytes * k;
-    for (u32 s = 0; s < 3; ++s) put32(table, e + 4 * s, info.draw[s]);
+    for (u32 s = 0; s < info.draw.size(); ++s) put32(table, e + 4 * s, info.draw[s]);
     put32(table, e + 24, info.prepare);
     put32(table, e + 28, kRecordBytes);
     put32(table, e + 32, info.aux_bytes);

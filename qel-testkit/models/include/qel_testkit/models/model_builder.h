@@ -26,7 +26,7 @@ inline constexpr std::uint32_t kHeaderBytes = 56;
 inline constexpr std::uint32_t kGroupHeaderBytes = 16;
 inline constexpr std::uint32_t kRecordBytes = 8;  // the kit's primitive records
 
-// The kit's primitive types: the group `type` is the kind's number. Entries 12 to 16 of the
+// The kit's primitive types: the group `type` is the kind's number. Entries 13 to 16 of the
 // table are left empty.
 enum Kind : std::uint8_t {
   kF3,
@@ -41,6 +41,7 @@ enum Kind : std::uint8_t {
   kG4Lit,
   kGt3Lit,
   kGt4Lit,
+  kFt3Envmap,
   kKindCount
 };
 
@@ -53,9 +54,11 @@ struct KindInfo {
   std::uint32_t xy_stride;
   std::uint32_t tag;  // word count in the top byte
   bool textured;      // its prepare routine takes command words
-  bool gouraud;       // records index normals
+  bool gouraud;       // records index normals (the mapped kind's too)
   std::uint32_t prepare;
-  std::array<std::uint32_t, 3> draw;  // average, nearest, farthest; slots 3 to 5 hold 0
+  // The draw slots by variant: average, nearest, farthest, lit, depth-cued, depth-cued by the
+  // farthest vertex; 0 where the kind has no such routine.
+  std::array<std::uint32_t, 6> draw;
 };
 const KindInfo& kind_info(Kind kind);
 
