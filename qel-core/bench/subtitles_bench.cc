@@ -2,6 +2,9 @@
 // in Japanese; a console frame is 1/59.94 s, and a draw aims under a hundredth of it.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <string>
+
 #include "qel_core/locale/package.h"
 #include "qel_core/subtitles/picture.h"
 #include "qel_testkit/game_memory/module_memory.h"
