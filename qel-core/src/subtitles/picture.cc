@@ -31,14 +31,27 @@ void place(const Glyph& glyph, std::uint32_t x, std::uint32_t y, std::uint32_t w
   }
 }
 
-bool near_text(const std::vector<std::uint8_t>& mask, std::uint32_t width, std::uint32_t height,
-               std::uint32_t x, std::uint32_t y) {
-  for (std::uint32_t v = y > 0 ? y - 1 : 0; v <= std::min(y + 1, height - 1); v++) {
-    for (std::uint32_t u = x > 0 ? x - 1 : 0; u <= std::min(x + 1, width - 1); u++) {
-      if (mask[v * width + u]) return true;
+// The text mask grown by one pixel onto the eight neighbours, inside the picture: rows
+// first, then columns.
+std::vector<std::uint8_t> grown(const std::vector<std::uint8_t>& mask, std::uint32_t width,
+                                std::uint32_t height) {
+  std::vector<std::uint8_t> across(mask.size(), 0);
+  for (std::uint32_t y = 0; y < height; y++) {
+    const std::uint8_t* row = &mask[std::size_t{y} * width];
+    std::uint8_t* out = &across[std::size_t{y} * width];
+    for (std::uint32_t x = 0; x < width; x++) {
+      out[x] = row[x] | (x > 0 ? row[x - 1] : 0) | (x + 1 < width ? row[x + 1] : 0);
     }
   }
-  return false;
+  std::vector<std::uint8_t> out(mask.size(), 0);
+  for (std::uint32_t y = 0; y < height; y++) {
+    for (std::uint32_t x = 0; x < width; x++) {
+      const std::size_t at = std::size_t{y} * width + x;
+      out[at] = across[at] | (y > 0 ? across[at - width] : 0) |
+                (y + 1 < height ? across[at + width] : 0);
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -58,15 +71,11 @@ Picture picture(std::span<const GlyphRow> rows) {
       x += glyph.width;
     }
   }
+  const std::vector<std::uint8_t> near = grown(mask, out.width, out.height);
   out.rgba.resize(mask.size() * 4);
-  for (std::uint32_t y = 0; y < out.height; y++) {
-    for (std::uint32_t x = 0; x < out.width; x++) {
-      const std::size_t at = std::size_t{y} * out.width + x;
-      const auto& colour = mask[at] ? kText
-                           : near_text(mask, out.width, out.height, x, y) ? kOutline
-                                                                          : kGround;
-      std::copy(colour.begin(), colour.end(), out.rgba.begin() + static_cast<std::ptrdiff_t>(4 * at));
-    }
+  for (std::size_t at = 0; at < mask.size(); at++) {
+    const auto& colour = mask[at] ? kText : near[at] ? kOutline : kGround;
+    std::copy(colour.begin(), colour.end(), out.rgba.begin() + static_cast<std::ptrdiff_t>(4 * at));
   }
   return out;
 }
