@@ -48,6 +48,7 @@ qel_add_test_module(qel_test_module_cd_disc SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/cd_dispatch.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/mode_dispatch_restart.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/cd_gpu_world.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/read_error_screen_unreached.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/gpu_queue_workers.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/cd_entries.cc)
 

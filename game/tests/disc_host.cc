@@ -60,6 +60,10 @@ ImportResult DiscHost::import(const ImportCall& call, qel_core::memory::GameMemo
     return result ? ImportResult::done(*result) : ImportResult::trap();
   }
   if (call.name.starts_with("gpu_")) return gpu_import(call, context);
+  if (call.name.starts_with("mdec_")) {
+    const auto result = mdec.import(call.name.substr(5), call.args, context);
+    return result ? ImportResult::done(*result) : ImportResult::trap();
+  }
   if (call.name == "poll_now") {
     const auto next = next_event();
     if (!next) return ImportResult::done(0);
@@ -84,12 +88,13 @@ ImportResult DiscHost::gpu_import(const ImportCall& call,
 std::optional<std::uint64_t> DiscHost::next_event() const {
   std::optional<std::uint64_t> gpu_done = gpu.next_event();
   if (gpu_done) gpu_done = std::max(*gpu_done, gpu_free_at_);
-  return earliest(cd.next_event(), gpu_done);
+  return earliest(earliest(cd.next_event(), gpu_done), mdec.next_event());
 }
 
 void DiscHost::run_due(qel_core::memory::GameMemory& memory) {
   qel_core::devices::DeviceContext context{memory, pending, error, cycle};
   cd.run_events(context);
+  mdec.run_events(context);
   if (cycle >= gpu_free_at_) gpu.run_events(context);
 }
 
@@ -114,7 +119,8 @@ DiscRunner::DiscRunner() {
   set(kPcFileDescriptor, 0xFFFFFFFF);
 }
 
-void DiscRunner::insert(const std::vector<DiscFile>& files) {
+void DiscRunner::insert(const std::vector<DiscFile>& files,
+                        const std::function<void(qel_testkit::disc::DiscBuilder&)>& more) {
   qel_testkit::disc::DiscBuilder builder;
   Bytes table(0x8000, 0);
   for (std::size_t k = 0; k < files.size(); k++) {
@@ -130,6 +136,7 @@ void DiscRunner::insert(const std::vector<DiscFile>& files) {
   directories[2 * 4] = 1;  // directory (4, 0): file 1 is table entry 1
   directories[120] = 1;    // disc 1
   builder.data(kFileTableSector, table).data(kDirectoryTableSector, directories);
+  if (more) more(builder);
   Bytes image = builder.build();
   const std::uint64_t length = image.size();
   auto source = qel_disc::source::BinSource::new_source(

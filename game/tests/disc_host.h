@@ -6,13 +6,16 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "qel_core/devices/cd.h"
 #include "qel_core/devices/gpu.h"
+#include "qel_core/devices/mdec.h"
 #include "qel_game/native.h"
+#include "qel_testkit/disc/disc_builder.h"
 #include "qel_testkit/scripted_imports.h"
 
 namespace cd_test {
@@ -38,6 +41,7 @@ class DiscHost final : public qel_core::module::ImportHandler {
 
   qel_core::devices::cd::Cd cd;
   qel_core::devices::gpu::Gpu gpu;
+  qel_core::devices::mdec::Mdec mdec;
   // A GPU slower than the device, whose transfers take no time: each transfer keeps the
   // channel busy this many cycles.
   std::uint64_t gpu_transfer_cycles = 0;
@@ -60,8 +64,10 @@ class DiscRunner {
   DiscRunner();
 
   // Puts a disc with the files in the drive, its file table at sector 24 and its directory
-  // table at sector 40 (directory (4, 0) numbers the files from 1).
-  void insert(const std::vector<DiscFile>& files);
+  // table at sector 40 (directory (4, 0) numbers the files from 1); `more` adds sectors of its
+  // own over the files' (a movie's, say).
+  void insert(const std::vector<DiscFile>& files,
+              const std::function<void(qel_testkit::disc::DiscBuilder&)>& more = {});
   // Runs an entry to its end, the host taking each suspension as one wait.
   std::expected<std::uint32_t, std::string> run(std::uint32_t entry, std::uint32_t a = 0,
                                                 std::uint32_t b = 0, std::uint32_t c = 0);

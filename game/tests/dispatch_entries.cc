@@ -53,7 +53,7 @@ u32 dispatch(u32 number, u32 address, u32 a, u32 b) {
       qel_icall_void_i32i32_c1e15438(address, a, b);
       return kReturned;
     case 15:
-      movie_slice_decoded_dispatch(address, a, b);
+      movie_slice_decoded_dispatch(address, a, b, c);
       return kReturned;
   }
   return 0;

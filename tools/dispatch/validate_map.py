@@ -48,7 +48,7 @@ for d, n in sizes.items():
 for d, (args, result) in {0: (0, False), 1: (1, True), 2: (1, True), 3: (2, False), 5: (3, True),
                           6: (3, True), 7: (3, True), 8: (3, True), 9: (0, False),
                           10: (1, False), 11: (1, False), 12: (2, False), 13: (2, False),
-                          14: (2, False), 15: (2, False)}.items():
+                          14: (2, False), 15: (3, False)}.items():
     expect(f'dispatcher {d} signature', (m.dispatchers[d].arguments,
                                          m.dispatchers[d].gives_result), (args, result))
 expect('dispatchers cutting the first argument to a byte',

@@ -254,6 +254,27 @@ Bytes ps_x_exe(std::span<const std::uint8_t> text, std::uint32_t text_address,
   return exe;
 }
 
+namespace {
+
+// One XA ADPCM audio sector: 18 sound groups of 128 bytes, 16 header bytes (filter and shift)
+// and 112 of samples each.
+RawSector xa_sector(std::uint32_t lba, std::uint8_t file, std::uint8_t channel,
+                    std::uint8_t coding, bool last) {
+  const Subheader h{file, channel,
+                    static_cast<std::uint8_t>(submode::kRealTime | submode::kForm2 |
+                                              submode::kAudio | (last ? submode::kEndOfFile : 0)),
+                    coding};
+  Bytes data = pattern(kForm2Data, lba);
+  for (std::size_t g = 0; g < 18; ++g) {
+    for (std::size_t b = 0; b < 16; ++b)
+      data[g * 128 + b] = static_cast<std::uint8_t>((b % 4) << 4 | 0x08);
+  }
+  std::fill(data.begin() + 18 * 128, data.end(), 0);
+  return form2_sector(lba, h, data);
+}
+
+}  // namespace
+
 DiscBuilder& DiscBuilder::file(std::string path, Bytes data, std::uint32_t lba) {
   files_.push_back({std::move(path), std::move(data), lba});
   return *this;
@@ -296,32 +317,24 @@ DiscBuilder& DiscBuilder::form2_run(std::uint32_t lba, std::uint32_t count, Subh
 DiscBuilder& DiscBuilder::xa_audio(std::uint32_t lba, std::uint32_t count, std::uint8_t file,
                                    std::uint8_t channel, std::uint8_t coding) {
   for (std::uint32_t i = 0; i < count; ++i) {
-    const bool last = i + 1 == count;
-    const Subheader h{file, channel,
-                      static_cast<std::uint8_t>(submode::kRealTime | submode::kForm2 |
-                                                submode::kAudio | (last ? submode::kEndOfFile : 0)),
-                      coding};
-    // 18 sound groups of 128 bytes: 16 header bytes (filter and shift) and 112 of samples.
-    Bytes data = pattern(kForm2Data, lba + i);
-    for (std::size_t g = 0; g < 18; ++g) {
-      for (std::size_t b = 0; b < 16; ++b)
-        data[g * 128 + b] = static_cast<std::uint8_t>((b % 4) << 4 | 0x08);
-    }
-    std::fill(data.begin() + 18 * 128, data.end(), 0);
-    raw_[lba + i] = form2_sector(lba + i, h, data);
+    raw_[lba + i] = xa_sector(lba + i, file, channel, coding, i + 1 == count);
   }
   return *this;
 }
 
 DiscBuilder& DiscBuilder::movie(std::uint32_t lba, const std::vector<Bytes>& frames,
                                 std::uint16_t width, std::uint16_t height, std::uint8_t file,
-                                std::uint8_t channel) {
+                                std::uint8_t channel, std::uint32_t xa_every) {
   std::uint32_t at = lba;
   for (std::size_t f = 0; f < frames.size(); ++f) {
     const Bytes& frame = frames[f];
     const auto count = static_cast<std::uint16_t>(
         std::max<std::size_t>((frame.size() + kMoviePayload - 1) / kMoviePayload, 1));
     for (std::uint16_t s = 0; s < count; ++s) {
+      if (xa_every != 0 && (at - lba) % xa_every == xa_every - 1) {
+        raw_[at] = xa_sector(at, file, kMovieXaChannel, 0x01, false);
+        ++at;
+      }
       Bytes data(kForm1Data, 0);
       le16(&data[0], 0x0160);
       le16(&data[2], 0x8001);

@@ -39,9 +39,11 @@ class DiscBuilder {
   DiscBuilder& xa_audio(std::uint32_t lba, std::uint32_t count, std::uint8_t file,
                         std::uint8_t channel, std::uint8_t coding = 0x01);
   // Movie sectors from lba on: each frame's bytes split over real-time Form 1 sectors, each
-  // behind the 32-byte movie sector header.
+  // behind the 32-byte movie sector header. With xa_every n, every n-th sector is instead an
+  // XA audio sector of the same file on channel kMovieXaChannel.
   DiscBuilder& movie(std::uint32_t lba, const std::vector<Bytes>& frames, std::uint16_t width,
-                     std::uint16_t height, std::uint8_t file = 1, std::uint8_t channel = 0);
+                     std::uint16_t height, std::uint8_t file = 1, std::uint8_t channel = 0,
+                     std::uint32_t xa_every = 0);
   // The track holds at least this many sectors.
   DiscBuilder& min_sectors(std::uint32_t count);
   DiscBuilder& volume_id(std::string id);
@@ -67,5 +69,6 @@ class DiscBuilder {
 // Bytes of a movie frame's sector: the 32-byte movie sector header.
 inline constexpr std::size_t kMovieHeader = 32;
 inline constexpr std::size_t kMoviePayload = kForm1Data - kMovieHeader;
+inline constexpr std::uint8_t kMovieXaChannel = 1;
 
 }  // namespace qel_testkit::disc

@@ -1,0 +1,83 @@
+// The movie player on the host: its bitstream decoder in the translated module against the
+// console's 737,280 run-level halfwords a second (3 x 4,096 a frame, 60 frames a second), and a
+// 320 x 240 24-bit movie played end to end (stream intake, pump, movie decoder device and
+// slices), per frame shown against a tenth of a console frame.
+#include <benchmark/benchmark.h>
+
+#include "movie_disc.h"
+
+namespace {
+
+using namespace movie_test;
+
+constexpr double kConsoleHalfwordsPerSecond = 3 * 4096 * 60;
+constexpr double kConsoleFrameSeconds = 1.0 / 59.94;
+constexpr u32 kBitstream = 0x80120000;
+constexpr u32 kOutput = 0x80140000;
+constexpr u32 kVlcLimit = 0x801D68C4;
+constexpr u32 kVlcPending = 0x801D68C0;
+constexpr u32 kImageSize = 0x801D68BC;  // width, then height
+constexpr u32 kVlcBuffers = 0x801E8918 + 4;
+constexpr u32 kWidthLimits = 0x80056950;
+constexpr u32 kHeightLimits = 0x80056964;
+constexpr u32 kFrames = 6;
+
+kit::Frame textured_frame(u32 seed, u32 version) {
+  return kit::encode(kit::test_picture(320, 240, seed, 10), version, 2);
+}
+
+// One 320 x 240 frame decoded in one call (no budget), in the module.
+void BM_BitstreamDecoding(benchmark::State& state) {
+  cd_test::DiscRunner runner;
+  const kit::Frame frame = textured_frame(1, static_cast<u32>(state.range(0)));
+  (void)runner.module.memory().write(kit::kImageBase, kit::player_image({}));
+  (void)runner.module.memory().write(kBitstream, frame.bitstream);
+  runner.set(kImageSize, 320 | 240 << 16);
+  runner.set(kVlcBuffers, kOutput);
+  runner.set(kVlcLimit, 1);
+  for (auto _ : state) {
+    if (!runner.run(kBitstreamStart, kBitstream, kOutput)) return state.SkipWithError("it stopped");
+  }
+  if (runner.word(kVlcPending) != 0) return state.SkipWithError("the frame was not finished");
+  const double halfwords = static_cast<double>(state.iterations()) * double(frame.codes.size());
+  state.counters["halfwords_per_second"] = benchmark::Counter(halfwords, benchmark::Counter::kIsRate);
+  state.counters["times_the_console"] =
+      benchmark::Counter(halfwords / kConsoleHalfwordsPerSecond, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BitstreamDecoding)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+// A 24-bit movie from its start to its last frame, as the movie mode plays it.
+void BM_MovieFrames24Bit(benchmark::State& state) {
+  cd_test::DiscRunner runner;
+  DiscMovie movie;
+  for (u32 k = 0; k < kFrames; k++) movie.frames.push_back(textured_frame(3 * k + 1, 2));
+  for (u32 type = 0; type < 5; type++) {
+    runner.set(kWidthLimits + 4 * type, 1024);
+    runner.set(kHeightLimits + 4 * type, 512);
+  }
+  if (!runner.run(kGraphicsResetEntry, 0)) return state.SkipWithError("no graphics");
+  insert_movie(runner, movie);
+  if (!runner.boot()) return state.SkipWithError("the drive did not start");
+  (void)runner.module.memory().write(kit::kImageBase, kit::player_image({}));
+  if (!runner.run(kOpen, 240, 1)) return state.SkipWithError("no player");
+  const std::uint32_t args[] = {1, 0, 1, kFrames, 1, 0, 0, 0, 0, 0, 256, 0xFFFFFFFF, kRecordingRoutine};
+  const call_log::Log log{kLog, kLogWords, kLogCapacity};
+  std::uint64_t shown = 0;
+  for (auto _ : state) {
+    runner.set(kLog, 0);
+    for (u32 k = 0; k < 13; k++) runner.set(kArgs + 4 * k, args[k]);
+    if (!runner.run(kStart) || !runner.run(kPlay, 20000, 3, kFrames)) {
+      return state.SkipWithError("the movie stopped");
+    }
+    shown += log.read(runner.module.memory().base(), {kFrameCallback}).size();
+  }
+  if (shown != static_cast<std::uint64_t>(state.iterations()) * (kFrames - 1)) return state.SkipWithError("frames were lost");
+  const double frames = static_cast<double>(shown);
+  state.counters["seconds_per_frame"] = benchmark::Counter(
+      frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["console_frames_per_frame"] = benchmark::Counter(
+      frames * kConsoleFrameSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MovieFrames24Bit)->Unit(benchmark::kMillisecond);
+
+}  // namespace
