@@ -9,39 +9,53 @@ struct Vector {
   s64 x, y, z;
 };
 
-void load_matrix(s32 mx, s64 (&m)[3][3]) {
+struct MatrixRow {
+  s64 a, b, c;
+};
+
+// Rows are named, never indexed, so the matrix stays in locals in the translated code.
+struct Matrix {
+  MatrixRow r0, r1, r2;
+};
+
+[[gnu::always_inline]] inline Matrix load_matrix(s32 mx) {
   if (mx == 3) {
     // The reserved matrix of the hardware.
     const s64 red = u32(data(RGBC)) & 0xFF;
     const s64 r13 = low16(control(R13R21));
     const s64 r22 = low16(control(R22R23));
-    m[0][0] = -(red * 16);
-    m[0][1] = red * 16;
-    m[0][2] = data(IR0);
-    m[1][0] = m[1][1] = m[1][2] = r13;
-    m[2][0] = m[2][1] = m[2][2] = r22;
-    return;
+    return {{-(red * 16), red * 16, data(IR0)}, {r13, r13, r13}, {r22, r22, r22}};
   }
   const u32 base = u32(mx) * 8;
   const s32 w0 = control(base), w1 = control(base + 1), w2 = control(base + 2);
   const s32 w3 = control(base + 3), w4 = control(base + 4);
-  m[0][0] = low16(w0);
-  m[0][1] = high16(w0);
-  m[0][2] = low16(w1);
-  m[1][0] = high16(w1);
-  m[1][1] = low16(w2);
-  m[1][2] = high16(w2);
-  m[2][0] = low16(w3);
-  m[2][1] = high16(w3);
-  m[2][2] = low16(w4);
+  return {{low16(w0), high16(w0), low16(w1)},
+          {high16(w1), low16(w2), high16(w2)},
+          {low16(w3), high16(w3), low16(w4)}};
 }
 
-Vector load_vector(s32 v) {
+[[gnu::always_inline]] inline Vector load_vector(s32 v) {
   if (v == 3) {
     return {data(IR1), data(IR2), data(IR3)};
   }
   const s32 xy = data(VXY0 + 2 * u32(v));
   return {low16(xy), high16(xy), data(VZ0 + 2 * u32(v))};
+}
+
+// One row of MVMVA: its MAC, and its IR as the return value.
+[[gnu::always_inline]] inline s32 multiply_row(const MatrixRow& row, s64 t, const Vector& in,
+                                               bool far_color, s32 shift, s32 lm, u32 i,
+                                               u32& flag, s32& mac) {
+  s64 s = accumulate(t + row.a * in.x, i, flag);
+  if (far_color) {
+    // The far colour's first step only leaves its flags; the row keeps the other two.
+    saturate_ir(s32(s >> shift), i, lm, flag);
+    s = 0;
+  }
+  s = accumulate(s + row.b * in.y, i, flag);
+  s = accumulate(s + row.c * in.z, i, flag);
+  mac = s32(s >> shift);
+  return saturate_ir(mac, i, lm, flag);
 }
 
 s32 saturate_ir64(s64 value, u32 i, u32& flag) {
@@ -291,31 +305,25 @@ void project_three(s32 shift, s32 lm) {
 using namespace gte;
 
 void multiply_matrix_vector(s32 mx, s32 v, s32 cv, s32 shift, s32 lm) {
-  s64 m[3][3];
-  load_matrix(mx & 3, m);
+  const Matrix m = load_matrix(mx & 3);
   const Vector in = load_vector(v & 3);
   const bool far_color = (cv & 3) == 2;
   const bool translated = (cv & 3) != 3;
   const u32 first = u32(cv & 3) * 8 + TRX;
+  const s64 t0 = translated ? s64(control(first)) * 4096 : 0;
+  const s64 t1 = translated ? s64(control(first + 1)) * 4096 : 0;
+  const s64 t2 = translated ? s64(control(first + 2)) * 4096 : 0;
   u32 flag = 0;
-  s32 mac[3], ir[3];
-  for (u32 i = 0; i < 3; ++i) {
-    const s64 t = translated ? s64(control(first + i)) * 4096 : 0;
-    s64 s = accumulate(t + m[i][0] * in.x, i, flag);
-    if (far_color) {
-      // The far colour's first step only leaves its flags; the row keeps the other two.
-      saturate_ir(s32(s >> shift), i, lm, flag);
-      s = 0;
-    }
-    s = accumulate(s + m[i][1] * in.y, i, flag);
-    s = accumulate(s + m[i][2] * in.z, i, flag);
-    mac[i] = s32(s >> shift);
-    ir[i] = saturate_ir(mac[i], i, lm, flag);
-  }
-  for (u32 i = 0; i < 3; ++i) {
-    data(MAC1 + i) = mac[i];
-    data(IR1 + i) = ir[i];
-  }
+  s32 mac0, mac1, mac2;
+  const s32 ir0 = multiply_row(m.r0, t0, in, far_color, shift, lm, 0, flag, mac0);
+  const s32 ir1 = multiply_row(m.r1, t1, in, far_color, shift, lm, 1, flag, mac1);
+  const s32 ir2 = multiply_row(m.r2, t2, in, far_color, shift, lm, 2, flag, mac2);
+  data(MAC1) = mac0;
+  data(MAC2) = mac1;
+  data(MAC3) = mac2;
+  data(IR1) = ir0;
+  data(IR2) = ir1;
+  data(IR3) = ir2;
   control(FLAG) |= s32(flag);
 }
 

@@ -93,12 +93,13 @@ u32 slot_link(u32 slot) {
   return word == 0xFFFFFF ? slot & 0xFFFFFF : word;
 }
 
+// One block copy each way: the translated code checks one range instead of every word.
 void save_gte(GteCopy& copy) {
-  for (u32 i = 0; i < 64; i++) copy.words[i] = at<u32>(kGteRegisters + 4 * i);
+  __builtin_memcpy(copy.words, &at<u32>(kGteRegisters), sizeof copy.words);
 }
 
 void load_gte(const GteCopy& copy) {
-  for (u32 i = 0; i < 64; i++) at<u32>(kGteRegisters + 4 * i) = copy.words[i];
+  __builtin_memcpy(&at<u32>(kGteRegisters), copy.words, sizeof copy.words);
 }
 
 void load_gte_from(u32 address) {

@@ -18,9 +18,8 @@ u32 project_first_three(u32 v0, u32 v1, u32 v2) {
   load_svector(1, v1);
   load_svector(2, v2);
   control(FLAG) = 0;
-  transform_perspective(0, 12, 0, 0);
-  transform_perspective(1, 12, 0, 0);
-  transform_perspective(2, 12, 0, 1);
+  // The three single projections in a row, as one pass that reads the view registers once.
+  project_three(12, 0);
   refresh();
   return u32(control(FLAG));
 }

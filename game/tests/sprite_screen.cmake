@@ -33,5 +33,6 @@ qel_add_module_test(game_sprite_screen_tests MODULE qel_test_module_sprite_scree
 
 qel_add_benchmark(bench_sprite_screen
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/sprite_screen_bench.cc
-  LIBS qel_testkit qel_game_native qel_test_module_sprite_screen qel::testkit_sprite qel::devices)
+  LIBS qel_testkit qel_game_native qel_test_module_sprite_screen qel::testkit_sprite qel::devices
+    qel::core)
 target_include_directories(game_sprite_screen_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

@@ -1,17 +1,19 @@
 // One field frame of sprites inside the translated module: 48 sprites of 8 parts (the field's
 // 384 part primitives), each built from a pixel-cell frame, drawn with its shadow and its
-// uploads run, with the real GPU device behind the uploads; beside an empty call into the
-// module. The console's frame is 16.7 ms; the aim is 3% of it (0.5 ms).
+// uploads run; beside an empty call into the module. The runtime's own services answer the
+// imports, as in the shipped program: the real GPU device behind the uploads and the
+// presentation store keeping the sprites' records. The console's frame is 16.7 ms; the aim is
+// 3% of it (0.5 ms).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
 #include <vector>
 
+#include "qel_core/devices/gpu.h"
+#include "qel_core/runtime/services.h"
 #include "qel_game/native.h"
 #include "qel_testkit/geometry_tables.h"
-#include "qel_testkit/hosted_gpu.h"
-#include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/sprite/animation_resource.h"
 #include "qel_testkit/test_entry.h"
 #include "sprite_screen_entries.h"
@@ -66,8 +68,7 @@ std::vector<u8> frame_table() {
 
 struct World {
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  qel_testkit::HostedGpu hosted;
+  qel_core::runtime::Services services;
   bool ready = false;
 
   bool call(u32 entry, std::initializer_list<u32> args = {}, u32* result = nullptr) {
@@ -77,12 +78,14 @@ struct World {
     (void)memory.write_u32(0x10000FC8, 0);  // no yield to the host
     const auto r = qel_testkit::call_test(module, entry);
     if (r && result) *result = *r;
-    return r && module.async_state() == qel_core::module::AsyncState::Normal;
+    return r && module.async_state() == qel_core::module::AsyncState::Normal &&
+           !services.pending_error;
   }
 
   World() {
-    module.set_handler(&imports);
-    hosted.attach(imports);
+    services.devices.gpu = std::make_unique<qel_core::devices::gpu::Gpu>();
+    services.presentation.enabled = true;
+    module.set_handler(&services);
     auto memory = module.memory();
     if (!qel_testkit::geometry_tables::install(memory)) return;
     if (!qel_testkit::sprite::install_command_lengths(memory)) return;
@@ -127,7 +130,7 @@ void run(benchmark::State& state, bool frame) {
   u32 n = 0;
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    world.imports.clear();  // the host's log of import calls grows with every frame
+    world.services.presentation.end_frame();  // as at each vertical blank
     if (!frame) {
       benchmark::DoNotOptimize(world.call(kNothing));
       continue;

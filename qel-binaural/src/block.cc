@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lanes.h"
 #include "qel_binaural/render.h"
 #include "render_maths.h"
 
@@ -18,17 +19,69 @@ constexpr float kKnee = 0.85f;
 constexpr float kDelayMix = 0.6f;             // rear speakers' share of the side at immersion 1
 
 // A(k) and B(k), the spectra of the real and imaginary inputs of one complex transform, by the
-// symmetry of real spectra.
-void separate(const std::array<Complex, kTransform>& z, Spectrum& a, Spectrum& b) {
-  for (std::size_t k = 0; k < hrtf::kBins; k++) {
-    const Complex mirror = fft::conj(z[(kTransform - k) % kTransform]);
-    a[k] = (z[k] + mirror) * 0.5f;
-    const Complex d = z[k] - mirror;
-    b[k] = {d.im * 0.5f, -d.re * 0.5f};  // d / 2i
+// symmetry of real spectra; B is skipped when absent. Bins 1 to 128 go two at a time, their
+// mirrors 255 down to 128 read as pairs and swapped.
+void separate(const std::array<Complex, kTransform>& z, Spectrum& a, Spectrum* b) {
+  const Lanes half{0.5f, 0.5f, 0.5f, 0.5f};
+  const Lanes conjugate{1, -1, 1, -1};
+  const Lanes over_2i{0.5f, -0.5f, 0.5f, -0.5f};
+  const auto one = [&](Lanes zk, Lanes mirror, std::size_t k) {
+    store((zk + mirror) * half, &a[k]);
+    if (!b) return;
+    const Lanes d = zk - mirror;
+    store(__builtin_shufflevector(d, d, 1, 0, 3, 2) * over_2i, &(*b)[k]);  // d / 2i
+  };
+  const Complex z0 = z[0];
+  const Complex mirror0 = fft::conj(z0);
+  a[0] = (z0 + mirror0) * 0.5f;
+  if (b) {
+    const Complex d = z0 - mirror0;
+    (*b)[0] = {d.im * 0.5f, -d.re * 0.5f};
+  }
+  for (std::size_t k = 1; k < hrtf::kBins; k += 2) {
+    const Lanes mirrors = load(&z[kTransform - 1 - k]);
+    one(load(&z[k]), __builtin_shufflevector(mirrors, mirrors, 2, 3, 0, 1) * conjugate, k);
   }
 }
 
-// The soft limiter above the knee, then the nearest count, halves away from zero.
+// into += x · filter for both ears, bin by bin, two bins at a time; each product is formed as
+// `multiply` forms it, with x's parts spread once for both ears.
+void multiply_add(const Spectrum& x, const Filter& filter, StereoSpectrum& into) {
+  constexpr std::size_t kPairs = hrtf::kBins / 2;
+  const Lanes sign{-1, 1, -1, 1};
+  for (std::size_t p = 0; p < kPairs; p++) {
+    const Lanes xp = load(&x[2 * p]);
+    const Lanes x_re = __builtin_shufflevector(xp, xp, 0, 0, 2, 2);
+    const Lanes x_im = __builtin_shufflevector(xp, xp, 1, 1, 3, 3) * sign;
+    const Lanes left = load(&filter.left[2 * p]);
+    const Lanes right = load(&filter.right[2 * p]);
+    store(load(&into[0][2 * p]) +
+              (x_re * left + x_im * __builtin_shufflevector(left, left, 1, 0, 3, 2)),
+          &into[0][2 * p]);
+    store(load(&into[1][2 * p]) +
+              (x_re * right + x_im * __builtin_shufflevector(right, right, 1, 0, 3, 2)),
+          &into[1][2 * p]);
+  }
+  constexpr std::size_t kLast = hrtf::kBins - 1;
+  into[0][kLast] = into[0][kLast] + x[kLast] * filter.left[kLast];
+  into[1][kLast] = into[1][kLast] + x[kLast] * filter.right[kLast];
+}
+
+// into += x · (now − before), bin by bin.
+void multiply_add_change(const Spectrum& x, const Spectrum& now, const Spectrum& before,
+                         Spectrum& into) {
+  constexpr std::size_t kPairs = hrtf::kBins / 2;
+  for (std::size_t p = 0; p < kPairs; p++) {
+    const Lanes change = load(&now[2 * p]) - load(&before[2 * p]);
+    store(load(&into[2 * p]) + multiply(load(&x[2 * p]), change), &into[2 * p]);
+  }
+  constexpr std::size_t kLast = hrtf::kBins - 1;
+  into[kLast] = into[kLast] + x[kLast] * (now[kLast] - before[kLast]);
+}
+
+// The soft limiter above the knee, then the nearest count, halves away from zero. Past the
+// limiter every finite sample lies below full scale, where truncating and looking at the rest
+// rounds exactly as `std::round` does, without its library call.
 std::int16_t to_count(float v) {
   const float magnitude = std::abs(v);
   if (magnitude > kKnee) {
@@ -36,7 +89,26 @@ std::int16_t to_count(float v) {
     const float t = (magnitude - kKnee) / q;
     v = std::copysign(kKnee + q * t / (t + 1), v);
   }
-  return static_cast<std::int16_t>(std::clamp(std::round(v * kFullScale), -32768.0f, 32767.0f));
+  const float x = v * kFullScale;
+  if (!(std::abs(x) < kFullScale)) {
+    return static_cast<std::int16_t>(std::clamp(std::round(x), -32768.0f, 32767.0f));
+  }
+  const int whole = static_cast<int>(x);
+  const float rest = x - static_cast<float>(whole);
+  const int rounded = whole + (rest >= 0.5f ? 1 : 0) - (rest <= -0.5f ? 1 : 0);
+  return static_cast<std::int16_t>(std::clamp(rounded, -32768, 32767));
+}
+
+// f(k) for every source index k below count that `live` (ascending) does not hold.
+template <class F>
+void each_silent(std::span<const std::size_t> live, std::size_t count, F f) {
+  for (std::size_t k = 0, next = 0; k < count; k++) {
+    if (next < live.size() && live[next] == k) {
+      next++;
+    } else {
+      f(k);
+    }
+  }
 }
 
 bool silent(const std::array<float, kBlock>& input) {
@@ -46,6 +118,7 @@ bool silent(const std::array<float, kBlock>& input) {
 }  // namespace
 
 void Renderer::finish_block(std::vector<std::int16_t>& out) {
+  invalidate_feeds();
   for (Source& s : sources_) settle_direction(s);
   sum_ = {};
   live_.clear();
@@ -55,7 +128,8 @@ void Renderer::finish_block(std::vector<std::int16_t>& out) {
   const bool any_crossfade =
       std::ranges::any_of(live_, [&](std::size_t k) { return sources_[k].crossfade; });
   if (any_crossfade) add_crossfade_correction();
-  for (Source& s : sources_) s.previous_spectrum = {};
+  // A sounding source's spectrum is replaced by this block's in `filter_sources`.
+  each_silent(live_, sources_.size(), [&](std::size_t k) { sources_[k].previous_spectrum = {}; });
   filter_sources(any_crossfade);
   if (cd_route_) play_cd(any_crossfade);
   synthesise(sum_, scratch_);
@@ -87,7 +161,7 @@ void Renderer::settle_direction(Source& s) {
   if (s.filter_direction && dot(*s.heard, *s.filter_direction) >= kRefilter) return;
   const hrtf::Angles at = hrtf::angles(*s.heard);
   s.crossfade = s.filter_direction.has_value();
-  std::swap(s.filter, s.previous_filter);
+  s.previous_filter = s.filter;  // `Hrtf::filter` writes every bin
   hrtf_->filter(at.azimuth, at.elevation, s.filter);
   s.filter_direction = s.heard;
 }
@@ -99,39 +173,28 @@ void Renderer::add_crossfade_correction() {
   for (const std::size_t k : live_) {
     const Source& s = sources_[k];
     if (!s.crossfade) continue;
-    for (std::size_t b = 0; b < hrtf::kBins; b++) {
-      const Complex x = s.previous_spectrum[b];
-      correction_[0][b] = correction_[0][b] + x * (s.filter.left[b] - s.previous_filter.left[b]);
-      correction_[1][b] =
-          correction_[1][b] + x * (s.filter.right[b] - s.previous_filter.right[b]);
-    }
+    multiply_add_change(s.previous_spectrum, s.filter.left, s.previous_filter.left, correction_[0]);
+    multiply_add_change(s.previous_spectrum, s.filter.right, s.previous_filter.right,
+                        correction_[1]);
   }
 }
 
-void Renderer::add_spectrum(const Spectrum& x, const Filter& filter, StereoSpectrum& into) const {
-  for (std::size_t b = 0; b < hrtf::kBins; b++) {
-    into[0][b] = into[0][b] + x[b] * filter.left[b];
-    into[1][b] = into[1][b] + x[b] * filter.right[b];
-  }
-}
-
-// Two sounding sources per transform, the last alone when their number is odd.
+// Two sounding sources per transform, the last alone when their number is odd. Each spectrum
+// is separated straight into its source's `previous_spectrum`, which keeps it for the next block.
 void Renderer::filter_sources(bool any_crossfade) {
-  Spectrum first{};
-  Spectrum second{};
   for (std::size_t p = 0; p < live_.size(); p += 2) {
     Source& a = sources_[live_[p]];
     Source* b = p + 1 < live_.size() ? &sources_[live_[p + 1]] : nullptr;
     fft_.forward_block(a.input, b ? std::optional<std::span<const float>>(b->input) : std::nullopt,
                        scratch_);
-    separate(scratch_, first, second);
-    for (auto [source, x] : {std::pair{&a, &first}, std::pair{b, &second}}) {
+    separate(scratch_, a.previous_spectrum, b ? &b->previous_spectrum : nullptr);
+    for (Source* source : {&a, b}) {
       if (!source) continue;
-      add_spectrum(*x, source->filter, sum_);
+      const Spectrum& x = source->previous_spectrum;
+      multiply_add(x, source->filter, sum_);
       if (any_crossfade) {
-        add_spectrum(*x, source->crossfade ? source->previous_filter : source->filter, old_sum_);
+        multiply_add(x, source->crossfade ? source->previous_filter : source->filter, old_sum_);
       }
-      source->previous_spectrum = *x;
     }
   }
 }
@@ -143,27 +206,36 @@ void Renderer::play_cd(bool any_crossfade) {
   const float w = kDelayMix * (immersion_ > 0 ? std::min(immersion_, 1.0f) : 0.0f);
   const float k = std::sqrt(1 - w * w);
   std::array<std::array<float, kBlock>, 4> feeds;
+  // Positions of the delay clock in both buffers, stepped without a division per sample.
+  const std::size_t size_a = delay_a_.size();
+  const std::size_t size_b = delay_b_.size();
+  std::size_t at_a = delay_clock_ % size_a;
+  std::size_t at_b = delay_clock_ % size_b;
   for (std::size_t j = 0; j < kBlock; j++) {
     const float mid = (cd_[0][j] + cd_[1][j]) / 2;
     const float side = (cd_[0][j] - cd_[1][j]) / 2;
     feeds[0][j] = mid + k * side;
     feeds[1][j] = mid - k * side;
-    delay_a_[delay_clock_ % delay_a_.size()] = w * side;
-    feeds[2][j] = delay_a_[(delay_clock_ + 1) % delay_a_.size()];
-    delay_b_[delay_clock_ % delay_b_.size()] = -w * side;
-    feeds[3][j] = delay_b_[(delay_clock_ + 1) % delay_b_.size()];
-    delay_clock_++;
+    const std::size_t next_a = at_a + 1 == size_a ? 0 : at_a + 1;
+    const std::size_t next_b = at_b + 1 == size_b ? 0 : at_b + 1;
+    delay_a_[at_a] = w * side;
+    feeds[2][j] = delay_a_[next_a];
+    delay_b_[at_b] = -w * side;
+    feeds[3][j] = delay_b_[next_b];
+    at_a = next_a;
+    at_b = next_b;
   }
+  delay_clock_ += kBlock;
   Spectrum first{};
   Spectrum second{};
   for (std::size_t n = 0; n < feeds.size(); n += 2) {
     fft_.forward_block(feeds[n], std::span<const float>(feeds[n + 1]), scratch_);
-    separate(scratch_, first, second);
-    add_spectrum(first, speakers_[n], sum_);
-    add_spectrum(second, speakers_[n + 1], sum_);
+    separate(scratch_, first, &second);
+    multiply_add(first, speakers_[n], sum_);
+    multiply_add(second, speakers_[n + 1], sum_);
     if (any_crossfade) {
-      add_spectrum(first, speakers_[n], old_sum_);
-      add_spectrum(second, speakers_[n + 1], old_sum_);
+      multiply_add(first, speakers_[n], old_sum_);
+      multiply_add(second, speakers_[n + 1], old_sum_);
     }
   }
 }
@@ -183,6 +255,14 @@ void Renderer::synthesise(const StereoSpectrum& spectrum,
 }
 
 void Renderer::emit(bool any_crossfade, std::vector<std::int16_t>& out) {
+  // The gain, the shelf and its states as locals, which the stores to the tails cannot touch,
+  // and the block's counts written in place.
+  float gain = gain_;
+  const hrtf::Biquad shelf = shelf_;
+  std::array<hrtf::BiquadState, 2> states = shelf_state_;
+  const std::size_t start = out.size();
+  out.resize(start + 2 * kBlock);
+  std::int16_t* counts = out.data() + start;
   for (std::size_t i = 0; i < kBlock; i++) {
     std::array<float, 2> y{scratch_[i].re + tails_[0][i], scratch_[i].im + tails_[1][i]};
     if (any_crossfade) {
@@ -195,26 +275,46 @@ void Renderer::emit(bool any_crossfade, std::vector<std::int16_t>& out) {
     }
     tails_[0][i] = scratch_[i + kBlock].re;
     tails_[1][i] = scratch_[i + kBlock].im;
-    for (std::size_t c = 0; c < 2; c++) y[c] = shelf_state_[c].step(shelf_, y[c]);
-    gain_ = step_toward(gain_, target_, kGainStep);
-    if (gain_ == 0.0f) {
-      out.push_back(console_[i][0]);
-      out.push_back(console_[i][1]);
-      continue;
-    }
+    for (std::size_t c = 0; c < 2; c++) y[c] = states[c].step(shelf, y[c]);
+    gain = step_toward(gain, target_, kGainStep);
     for (std::size_t c = 0; c < 2; c++) {
-      const float v = (y[c] + dry_[c][i]) * gain_ +
-                      (1 - gain_) * static_cast<float>(console_[i][c]) / kFullScale;
-      out.push_back(to_count(v));
+      if (gain == 0.0f) {
+        counts[2 * i + c] = console_[i][c];
+        continue;
+      }
+      const float v = (y[c] + dry_[c][i]) * gain +
+                      (1 - gain) * static_cast<float>(console_[i][c]) / kFullScale;
+      counts[2 * i + c] = to_count(v);
     }
   }
+  gain_ = gain;
+  shelf_state_ = states;
 }
 
 void Renderer::close_statistics() {
+  // A sounding source's energy is summed in sample order, four sources side by side so that the
+  // sums do not wait on each other; a silent block's energy is 0.
+  for (std::size_t first = 0; first < live_.size(); first += 4) {
+    const std::size_t count = std::min<std::size_t>(4, live_.size() - first);
+    std::array<const float*, 4> inputs{};
+    for (std::size_t j = 0; j < 4; j++) {
+      inputs[j] = sources_[live_[first + std::min(j, count - 1)]].input.data();
+    }
+    // Four samples of the four sources at a time, turned so that each vector holds one sample
+    // of every source.
+    Lanes energy{};
+    for (std::size_t n = 0; n < kBlock; n += 4) {
+      Lanes x[4] = {load(inputs[0] + n), load(inputs[1] + n), load(inputs[2] + n),
+                    load(inputs[3] + n)};
+      transpose(x[0], x[1], x[2], x[3]);
+      for (const Lanes& at : x) energy += at * at;
+    }
+    for (std::size_t j = 0; j < count; j++) {
+      sources_[live_[first + j]].rms = std::sqrt(energy[j] / static_cast<float>(kBlock));
+    }
+  }
+  each_silent(live_, sources_.size(), [&](std::size_t k) { sources_[k].rms = 0; });
   for (Source& s : sources_) {
-    float energy = 0;
-    for (const float x : s.input) energy += x * x;
-    s.rms = std::sqrt(energy / static_cast<float>(kBlock));
     s.last_peak = s.peak;
     s.peak = 0;
     s.input.fill(0);
@@ -236,6 +336,7 @@ void Renderer::retire_sources() {
     any_retired |= s.unrouted_blocks >= kRetirement;
   }
   if (!any_retired) return;
+  invalidate_feeds();
   std::array<std::optional<std::uint32_t>, kVoices> ids{};
   for (std::size_t v = 0; v < kVoices; v++) {
     if (routes_[v]) ids[v] = sources_[*routes_[v]].id;

@@ -40,15 +40,23 @@ Complex turn(double radians) {
   return {static_cast<float>(std::cos(radians)), static_cast<float>(std::sin(radians))};
 }
 
-// Bins k times e^(2πi·k·shift/256), built by repeated multiplication; bin 128 then 0.
-void shift_phase(Spectrum& bins, float shift) {
-  const Complex step = turn(2.0 * std::numbers::pi * shift / kSize);
-  Complex factor{1, 0};
-  for (Complex& bin : bins) {
-    bin = bin * factor;
-    factor = factor * step;
+// Bins k of each spectrum times e^(2πi·k·shift/256), built by repeated multiplication; bin 128
+// then 0. Several spectra go side by side, so that their chains of products overlap.
+template <std::size_t N>
+void shift_phases(const std::array<Spectrum*, N>& spectra, const std::array<float, N>& shifts) {
+  std::array<Complex, N> steps;
+  std::array<Complex, N> factors;
+  for (std::size_t n = 0; n < N; n++) {
+    steps[n] = turn(2.0 * std::numbers::pi * shifts[n] / kSize);
+    factors[n] = {1, 0};
   }
-  bins[kBins - 1] = {};
+  for (std::size_t k = 0; k < kBins; k++) {
+    for (std::size_t n = 0; n < N; n++) {
+      (*spectra[n])[k] = (*spectra[n])[k] * factors[n];
+      factors[n] = factors[n] * steps[n];
+    }
+  }
+  for (Spectrum* bins : spectra) (*bins)[kBins - 1] = {};
 }
 
 std::uint16_t u16(std::span<const std::uint8_t> bytes, std::size_t at) {
@@ -127,7 +135,7 @@ Spectrum aligned_spectrum(const fft::Fft& plan, std::span<const float> x, float 
   plan.forward(buffer);
   Spectrum bins;
   std::copy_n(buffer.begin(), kBins, bins.begin());
-  shift_phase(bins, at - static_cast<float>(start + 2));
+  shift_phases<1>({&bins}, {at - static_cast<float>(start + 2)});
   return bins;
 }
 
@@ -212,15 +220,6 @@ Biquad Biquad::fit_bass_shelf(float r0, float r1, float r2) {
     }
   }
   return best;
-}
-
-float BiquadState::step(const Biquad& q, float x) {
-  const float y = q.b0 * x + q.b1 * x1 + q.b2 * x2 - q.a1 * y1 - q.a2 * y2;
-  x2 = x1;
-  x1 = x;
-  y2 = y1;
-  y1 = y;
-  return y;
 }
 
 float onset(std::span<const float> x) {
@@ -328,8 +327,7 @@ void Hrtf::filter(float azimuth, float elevation, Filter& out) const {
     left_delay += e.delays[left_channel] * weight;
     right_delay += e.delays[right_channel] * weight;
   }
-  shift_phase(out.left, -left_delay);
-  shift_phase(out.right, -right_delay);
+  shift_phases<2>({&out.left, &out.right}, {-left_delay, -right_delay});
 }
 
 Angles angles(std::array<float, 3> direction) {

@@ -1,9 +1,12 @@
 #include "qel_binaural/render.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
+#include "lanes.h"
 #include "qel_binaural/pan.h"
 #include "render_maths.h"
 
@@ -15,10 +18,29 @@ constexpr std::size_t kDelayA = 442;
 constexpr std::size_t kDelayB = 618;
 constexpr float kRadians = std::numbers::pi_v<float> / 180.0f;
 
-// The volume halves as one word, left low, right high.
-std::uint32_t volume_word(const std::array<std::int16_t, 2>& volume) {
-  return static_cast<std::uint16_t>(volume[0]) |
-         static_cast<std::uint32_t>(static_cast<std::uint16_t>(volume[1])) << 16;
+// Voices v to v + 3: their samples, and their left and right volumes. Each 16-bit value is
+// widened by placing it in the top half of a 32-bit lane and shifting it down with its sign,
+// which the baseline does in a few instructions.
+Lanes samples(const TapFrame& frame, std::size_t v) {
+  using Shorts = std::int16_t __attribute__((vector_size(8)));
+  using Doubled = std::int16_t __attribute__((vector_size(16)));
+  Shorts x;  // loaded whole: a vector filled in part would be read back at a stall
+  std::memcpy(&x, &frame.voices[v], sizeof x);
+  const Doubled doubled = __builtin_shufflevector(x, x, 0, 0, 1, 1, 2, 2, 3, 3);
+  return __builtin_convertvector(reinterpret_cast<LaneBits>(doubled) >> 16, Lanes);
+}
+
+// The volume words of voices v to v + 3, each pair packed left half low as it lies in memory.
+static_assert(std::endian::native == std::endian::little);
+LaneBits volume_words(const TapFrame& frame, std::size_t v) {
+  LaneBits words;
+  std::memcpy(&words, &frame.voice_volumes[v], sizeof words);
+  return words;
+}
+
+std::pair<Lanes, Lanes> volumes(LaneBits words) {
+  return {__builtin_convertvector((words << 16) >> 16, Lanes),
+          __builtin_convertvector(words >> 16, Lanes)};
 }
 
 }  // namespace
@@ -74,6 +96,7 @@ void Renderer::push(const TapFrame& frame, std::vector<std::int16_t>& out) {
 }
 
 void Renderer::start_block() {
+  invalidate_feeds();
   previous_levels_.resize(sources_.size());
   for (std::size_t k = 0; k < sources_.size(); k++) {
     Source& s = sources_[k];
@@ -82,41 +105,114 @@ void Renderer::start_block() {
   }
 }
 
+void Renderer::refresh_feeds() {
+  feeds_ = {};
+  for (std::size_t v = 0; v < kVoices; v++) {
+    if (!routes_[v]) continue;
+    const std::size_t k = *routes_[v];
+    const Source& source = sources_[k];
+    // A source created during this block does not ramp.
+    feeds_.from_level[v] = k < previous_levels_.size() ? previous_levels_[k] : source.level;
+    feeds_.to_level[v] = source.level;
+    feeds_.gain[v] = pan_cache_[v].gain;
+    feeds_.pan_gain[v] = pan_cache_[v].pan * pan_cache_[v].gain;
+    feeds_.placed[v] = pan_cache_[v].placeable ? 1.0f : 0.0f;
+    feeds_.word[v] = pan_cache_[v].word;
+    feeds_.routed_bits[v] = -1;
+    feeds_.source[v] = k;
+    feeds_.routed[feeds_.routed_count++] = static_cast<std::uint8_t>(v);
+    const bool shared = std::ranges::count(routes_, std::optional(k)) > 1;
+    feeds_.alone[v] = shared ? 0.0f : 1.0f;
+    feeds_.pan_sum[v] = source.pan_sum;
+    feeds_.gain_sum[v] = source.gain_sum;
+    feeds_.peak[v] = source.peak;
+  }
+  feeds_.stale = false;
+}
+
+void Renderer::settle_feeds() const {
+  if (feeds_.stale) return;
+  for (std::size_t i = 0; i < feeds_.routed_count; i++) {
+    const std::size_t v = feeds_.routed[i];
+    if (feeds_.alone[v] == 0) continue;
+    Source& source = sources_[feeds_.source[v]];
+    source.pan_sum = feeds_.pan_sum[v];
+    source.gain_sum = feeds_.gain_sum[v];
+    source.peak = feeds_.peak[v];
+  }
+}
+
+void Renderer::invalidate_feeds() {
+  settle_feeds();
+  feeds_.stale = true;
+}
+
+// A routed voice's new volume word through the pan law, into its cache and its feed.
+void Renderer::unpan_voice(std::size_t v, std::uint32_t word) {
+  VoiceCache& cache = pan_cache_[v];
+  const auto unpanned = pan::unpan(word);
+  cache = {word, unpanned.has_value(), unpanned ? unpanned->level : 0.0f,
+           unpanned ? unpanned->pan : pan::kCentre};
+  feeds_.gain[v] = cache.gain;
+  feeds_.pan_gain[v] = cache.pan * cache.gain;
+  feeds_.placed[v] = cache.placeable ? 1.0f : 0.0f;
+  feeds_.word[v] = word;
+}
+
 void Renderer::mix_voices(const TapFrame& frame, float main_left, float main_right, float loud) {
+  if (feeds_.stale) refresh_feeds();
   const std::size_t at = block_position_;
   const float ramp = static_cast<float>(at) / static_cast<float>(kBlock);
-  // Summed here rather than in `dry_`, which the source buffers could alias; the entry is 0 at
-  // this point, so the sums come out the same.
+  // Four voices at a time: their plain-mix shares and what they give their sources. A silent
+  // voice's share is 0; a voice that is not placed keeps its whole share (times exactly 1). The
+  // sources and the plain mix take the voices in ascending order, and the lanes are read from
+  // the vectors themselves rather than through memory.
   float left = 0;
   float right = 0;
-  for (std::size_t v = 0; v < kVoices; v++) {
-    if (frame.voices[v] == 0) continue;
-    const float s = static_cast<float>(frame.voices[v]) / kFullScale;
-    float dl = s * static_cast<float>(frame.voice_volumes[v][0]) / kFullScale * main_left;
-    float dr = s * static_cast<float>(frame.voice_volumes[v][1]) / kFullScale * main_right;
-    if (routes_[v]) {
-      const std::size_t k = *routes_[v];
-      VoiceCache& cache = pan_cache_[v];
-      const std::uint32_t word = volume_word(frame.voice_volumes[v]);
-      if (word != cache.word) {
-        const auto unpanned = pan::unpan(word);
-        cache = {word, unpanned.has_value(), unpanned ? unpanned->level : 0.0f,
-                 unpanned ? unpanned->pan : pan::kCentre};
-      }
-      if (cache.placeable) {
-        Source& source = sources_[k];
-        const float u0 = k < previous_levels_.size() ? previous_levels_[k] : source.level;
-        const float u = u0 + (source.level - u0) * ramp;
-        source.input[at] += s * cache.gain * loud * u;
-        source.pan_sum += cache.pan * cache.gain;
-        source.gain_sum += cache.gain;
-        source.peak = std::max(source.peak, cache.gain);
-        dl *= 1 - u;
-        dr *= 1 - u;
+  for (std::size_t v = 0; v < kVoices; v += 4) {
+    const Lanes s = samples(frame, v) / kFullScale;
+    const LaneBits words = volume_words(frame, v);
+    // A routed, sounding voice whose volume word moved goes through the pan law again.
+    const LaneBits moved =
+        (words != load_bits(&feeds_.word[v])) & load_bits(&feeds_.routed_bits[v]) & (s != 0);
+    if (any(moved)) {
+      for (std::size_t j = 0; j < 4; j++) {
+        if (moved[j]) unpan_voice(v + j, static_cast<std::uint32_t>(words[j]));
       }
     }
-    left += dl;
-    right += dr;
+    const Lanes u0 = load(&feeds_.from_level[v]);
+    const Lanes u = u0 + (load(&feeds_.to_level[v]) - u0) * ramp;
+    const Lanes placed = load(&feeds_.placed[v]) * nonzero(s);
+    const Lanes gain = load(&feeds_.gain[v]);
+    const Lanes given = s * gain * loud * u;
+    // A voice alone on its source adds to the sums held here; adding 0 keeps a sum as it is.
+    const Lanes alone = placed * load(&feeds_.alone[v]);
+    store(load(&feeds_.pan_sum[v]) + load(&feeds_.pan_gain[v]) * alone, &feeds_.pan_sum[v]);
+    store(load(&feeds_.gain_sum[v]) + gain * alone, &feeds_.gain_sum[v]);
+    store(maximum(load(&feeds_.peak[v]), gain * alone), &feeds_.peak[v]);
+    if (any(placed != 0)) {
+      for (std::size_t j = 0; j < 4; j++) {
+        if (placed[j] == 0) continue;
+        Source& source = sources_[feeds_.source[v + j]];
+        source.input[at] += given[j];
+        if (alone[j] != 0) continue;
+        source.pan_sum += feeds_.pan_gain[v + j];
+        source.gain_sum += gain[j];
+        source.peak = std::max(source.peak, gain[j]);
+      }
+    }
+    // Summed here rather than in `dry_`, which the source buffers could alias; the entry is 0 at
+    // this point, so the sums come out the same. Adding 0 changes neither sum, so four voices
+    // whose shares are all 0 (silent, or placed at full level) are passed over.
+    const Lanes kept = 1.0f - u * placed;
+    const auto [volume_left, volume_right] = volumes(words);
+    const Lanes left_shares = s * volume_left / kFullScale * main_left * kept;
+    const Lanes right_shares = s * volume_right / kFullScale * main_right * kept;
+    if (!any((left_shares != 0) | (right_shares != 0))) continue;
+    for (std::size_t j = 0; j < 4; j++) {
+      left += left_shares[j];
+      right += right_shares[j];
+    }
   }
   dry_[0][at] = left + static_cast<float>(frame.reverb[0]) / kFullScale * main_left;
   dry_[1][at] = right + static_cast<float>(frame.reverb[1]) / kFullScale * main_right;
@@ -145,6 +241,7 @@ Source* Renderer::find(std::uint32_t id) {
 }
 
 Source& Renderer::add_source(std::uint32_t id, SourcePosition position, float level, bool placed) {
+  invalidate_feeds();
   Source& s = sources_.emplace_back();
   s.id = id;
   s.position = position;
@@ -180,6 +277,7 @@ std::expected<void, std::string> Renderer::set_route(std::size_t voice,
     return std::unexpected("voice " + std::to_string(voice) + " is not one of 0 to 23");
   }
   record(change::Route{voice, source});
+  invalidate_feeds();
   requested_[voice] = source;
   if (!source) {
     routes_[voice].reset();
@@ -203,6 +301,7 @@ void Renderer::set_stage_rotation(const Rotation& rotation) {
 
 void Renderer::reset() {
   record(change::Reset{});
+  invalidate_feeds();
   sources_.clear();
   routes_ = {};
   requested_ = {};

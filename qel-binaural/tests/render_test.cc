@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "qel_binaural/pan.h"
 #include "render_frames.h"
 
 namespace qel_binaural::render {
@@ -109,6 +110,56 @@ TEST(Renderer, AVolumeWordWithATopBitSetStaysWholeInThePlainMix) {
   render(routed, frames);
   EXPECT_TRUE(routed.sources().at(0).level_db.has_value());
   EXPECT_FLOAT_EQ(routed.sources().at(0).gain, 1.0f);
+}
+
+// Mid-block, a source's pan sum, gain sum and peak hold what the block's sounding voices have
+// added so far, in frame order and voice order within a frame: for a source fed by one voice and
+// for one fed by two, before and after a route changes during the block.
+TEST(Renderer, InspectionDuringABlockShowsTheSumsSoFar) {
+  Renderer r = enabled_renderer();
+  ASSERT_TRUE(r.set_route(0, 1));
+  ASSERT_TRUE(r.set_route(2, 2));
+  ASSERT_TRUE(r.set_route(3, 2));
+  const std::array<std::array<std::int16_t, 2>, 4> volumes{
+      {{23040, 23040}, {0, 0}, {9000, 20000}, {16000, 4000}}};
+  struct Sums {
+    float pan = 0;
+    float gain = 0;
+    float peak = 0;
+  };
+  std::array<Sums, 2> want{};  // sources 1 and 2
+  const auto push = [&](std::uint32_t n, const std::array<int, 4>& feeds) {
+    TapFrame f = quiet_frame();
+    for (std::size_t v : {0u, 2u, 3u}) {
+      f.voices[v] = v == 3 && n % 3 == 0 ? 0 : noise(n * 4 + static_cast<std::uint32_t>(v), 5000);
+      f.voice_volumes[v] = volumes[v];
+      if (f.voices[v] == 0 || feeds[v] < 0) continue;
+      const auto unpanned = pan::unpan(static_cast<std::uint16_t>(volumes[v][0]) |
+                                       static_cast<std::uint32_t>(volumes[v][1]) << 16);
+      Sums& sums = want[static_cast<std::size_t>(feeds[v])];
+      sums.pan += unpanned->pan * unpanned->level;
+      sums.gain += unpanned->level;
+      sums.peak = std::max(sums.peak, unpanned->level);
+    }
+    std::vector<std::int16_t> out;
+    r.push(f, out);
+  };
+  const auto expect_sums = [&](const char* when) {
+    for (std::size_t k = 0; k < 2; k++) {
+      const Source& s = r.source_list()[k];
+      EXPECT_EQ(s.pan_sum, want[k].pan) << when << " source " << s.id;
+      EXPECT_EQ(s.gain_sum, want[k].gain) << when << " source " << s.id;
+      EXPECT_EQ(s.peak, want[k].peak) << when << " source " << s.id;
+    }
+  };
+  for (std::uint32_t n = 0; n < 50; n++) push(n, {0, -1, 1, 1});
+  expect_sums("after 50 frames");
+  // Voice 3 moves to source 1, which two voices then share, and source 2 is left to voice 2.
+  ASSERT_TRUE(r.set_route(3, 1));
+  for (std::uint32_t n = 50; n < 90; n++) push(n, {0, -1, 1, 0});
+  expect_sums("after 90 frames");
+  EXPECT_GT(want[0].gain, 0.0f);
+  EXPECT_GT(want[1].gain, 0.0f);
 }
 
 TEST(Renderer, RoutingToAnUnknownIdCreatesASourceAheadAtFullLevelPlaced) {

@@ -443,6 +443,33 @@ TEST(Load, RunsOfAnyLengthMatchWordByWord) {
   EXPECT_TRUE(std::holds_alternative<AwaitCommand>(by_word.receiver));
 }
 
+// Rows that fit are copied whole and rows at the edge wrap: either way each pixel lands in order,
+// with the mask setting's forced bit and its protection.
+TEST(Load, EachPixelLandsInOrderWithTheMaskSetting) {
+  std::vector<std::uint32_t> data(8);  // 5 x 3 pixels, 0x100 + n
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    data[i] = static_cast<std::uint32_t>((0x100 + 2 * i) | (0x101 + 2 * i) << 16);
+  }
+  for (std::uint32_t x : {4u, 1020u}) {
+    for (std::uint32_t mask = 0; mask < 4; ++mask) {
+      for (std::size_t split : {1u, 3u, 8u}) {
+        Gpu gpu;
+        gpu.pixels.pixels_mut()[510 * kVramWidth + x + 1] = 0x8001;
+        feed(gpu, {0xE6000000 | mask, 0xA0000000, xy(x, 510), 5 | 3 << 16});
+        gpu.write_gp0_words(std::span(data).first(split));
+        gpu.write_gp0_words(std::span(data).subspan(split));
+        for (std::uint32_t n = 0; n < 15; ++n) {
+          const std::uint32_t column = (x + n % 5) & 1023, row = (510 + n / 5) & 511;
+          const bool kept = n == 1 && (mask & 2) != 0;
+          const std::uint32_t expected = kept ? 0x8001 : (0x100 + n) | ((mask & 1) ? 0x8000 : 0);
+          EXPECT_EQ(at(gpu, column, row), expected) << x << " " << mask << " " << split << " " << n;
+        }
+        EXPECT_TRUE(std::holds_alternative<AwaitCommand>(gpu.receiver));
+      }
+    }
+  }
+}
+
 TEST(Load, MaskSettingApplies) {
   Gpu gpu;
   gpu.pixels.pixels_mut()[1] = 0x8001;

@@ -464,10 +464,168 @@ void box_blur(std::vector<std::uint8_t>& mask, int width, int height, int radius
   }
 }
 
-void paint(Element& element, cairo_t* cr, float scale) {
+PixelBox PixelBox::united(const PixelBox& other) const {
+  if (empty()) return other;
+  if (other.empty()) return *this;
+  return {std::min(x0, other.x0), std::min(y0, other.y0), std::max(x1, other.x1),
+          std::max(y1, other.y1)};
+}
+
+PixelBox PixelBox::intersected(const PixelBox& other) const {
+  PixelBox box{std::max(x0, other.x0), std::max(y0, other.y0), std::min(x1, other.x1),
+               std::min(y1, other.y1)};
+  return box.empty() ? PixelBox{} : box;
+}
+
+namespace {
+
+PaintRecord& record_of(Element& element) {
+  if (!element.paint_record) element.paint_record = std::make_shared<PaintRecord>();
+  return *std::static_pointer_cast<PaintRecord>(element.paint_record);
+}
+
+// Device pixels of a logical rectangle at (x, y). Outward they cover it with two pixels to
+// spare for antialiasing, and anything not finite covers the whole frame; inward they are the
+// pixels wholly inside it, a pixel short of each edge, and anything not finite is none.
+PixelBox device_pixels(Rect r, float x, float y, const PaintFrame& frame, bool outward) {
+  if (r.width <= 0 || r.height <= 0) return {};
+  const double s = frame.scale;
+  double left = (x + r.x) * s, top = (y + r.y) * s;
+  double right = (x + r.x + r.width) * s, bottom = (y + r.y + r.height) * s;
+  if (outward) {
+    left = std::floor(left) - 2, top = std::floor(top) - 2;
+    right = std::ceil(right) + 2, bottom = std::ceil(bottom) + 2;
+  } else {
+    left = std::ceil(left) + 1, top = std::ceil(top) + 1;
+    right = std::floor(right) - 1, bottom = std::floor(bottom) - 1;
+  }
+  if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) ||
+      !std::isfinite(bottom)) {
+    return outward ? frame.area : PixelBox{};
+  }
+  const auto clamp = [](double v, int low, int high) {
+    return static_cast<int>(std::clamp(v, double(low), double(high)));
+  };
+  const PixelBox& a = frame.area;
+  return PixelBox{clamp(left, a.x0, a.x1), clamp(top, a.y0, a.y1), clamp(right, a.x0, a.x1),
+                  clamp(bottom, a.y0, a.y1)}
+      .intersected(a);
+}
+
+PixelBox pixels_of(Rect r, float x, float y, const PaintFrame& frame) {
+  return device_pixels(r, x, y, frame, true);
+}
+
+PixelBox pixels_within(Rect r, float x, float y, const PaintFrame& frame) {
+  return device_pixels(r, x, y, frame, false);
+}
+
+Rect grown(Rect r, float by) { return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by}; }
+
+Rect united(Rect a, Rect b) {
+  if (a.width <= 0 || a.height <= 0) return b;
+  if (b.width <= 0 || b.height <= 0) return a;
+  const float left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+  const float right = std::max(a.x + a.width, b.x + b.width);
+  const float bottom = std::max(a.y + a.height, b.y + b.height);
+  return {left, top, right - left, bottom - top};
+}
+
+// Where a shadow's mask lies (paint_shadow makes it): the grown shape with the blur's margin.
+Rect shadow_ink(ShadowStyle& style, Rect box, float scale) {
+  if (style.color.get().a == 0) return {};
+  const float spread = style.spread.get();
+  const float blur = std::max(style.blur.get(), 0.0f);
+  const float width = box.width + 2 * spread, height = box.height + 2 * spread;
+  if (width <= 0 || height <= 0) return {};
+  const float margin = (std::lround(std::min(blur * scale, kMaxBlur)) + 1) / scale;
+  return grown({style.offset_x.get() - spread, style.offset_y.get() - spread, width, height},
+               margin + 1 / scale);
+}
+
+// A text's lines, with a font size all round for glyphs that reach past their advances.
+Rect text_ink(TextStyle& style, Rect box) {
+  std::string content = style.text.get();
+  if (content.empty() || style.color.get().a == 0 || !(style.font_size.get() > 0)) return {};
+  Font font{style.family.get(), style.font_size.get(), style.font_weight.get()};
+  TextBlock block = TextEngine::current().lay_out(font, content, style.wrap.get(),
+                                                  style.overflow.get(), box.width);
+  float top = 0;
+  if (style.vertical_alignment.get() == VerticalAlignment::Center) top = (box.height - block.height) / 2;
+  if (style.vertical_alignment.get() == VerticalAlignment::Bottom) top = box.height - block.height;
+  HorizontalAlignment alignment = style.horizontal_alignment.get();
+  Rect ink;
+  for (const TextLine& line : block.lines) {
+    float left = alignment == HorizontalAlignment::Left     ? 0
+                 : alignment == HorizontalAlignment::Center ? (box.width - line.width) / 2
+                                                            : box.width - line.width;
+    ink = united(ink, {left, top, std::max(line.width, 1.0f), std::max(block.height, 1.0f)});
+  }
+  return grown(ink, std::clamp(font.size, 1.0f, 1024.0f));
+}
+
+// The box and the fitted path, grown by the stroke at its miters and a mask's margin.
+Rect path_ink(PathStyle& style, Rect box, float scale) {
+  PathData data = parse_path(style.commands.get());
+  if (data.commands.empty()) return {};
+  Rect view = style.view_box.get();
+  const Rect bounds = bounds_of(data);
+  if (view.width <= 0 || view.height <= 0) view = bounds;
+  const float stroke = std::max(style.stroke_width.get(), 0.0f);
+  const Fit fit = fit_view(view, box, stroke / 2);
+  const Rect fitted{fit.offset_x + bounds.x * fit.scale, fit.offset_y + bounds.y * fit.scale,
+                    std::max(bounds.width * fit.scale, 1.0f),
+                    std::max(bounds.height * fit.scale, 1.0f)};
+  const float miter = std::max(style.miter_limit.get(), 1.0f);
+  return grown(united({0, 0, box.width, box.height}, fitted), stroke * miter + 4 / scale);
+}
+
+// Where the element's own drawing reaches, relative to its box (its children not included).
+Rect own_ink(Element& element, Rect box, float scale) {
+  const Rect whole{0, 0, box.width, box.height};
+  return std::visit(
+      [&](auto& style) -> Rect {
+        using Style = std::decay_t<decltype(style)>;
+        if constexpr (std::is_same_v<Style, RectangleStyle> || std::is_same_v<Style, ImageStyle>) {
+          return whole;
+        } else if constexpr (std::is_same_v<Style, ShadowStyle>) {
+          return shadow_ink(style, box, scale);
+        } else if constexpr (std::is_same_v<Style, TextStyle>) {
+          return text_ink(style, box);
+        } else if constexpr (std::is_same_v<Style, PathStyle>) {
+          return path_ink(style, box, scale);
+        } else {
+          return Rect{};
+        }
+      },
+      element.style());
+}
+
+// Whether the children are drawn cut to the element's box (or a shape inside it).
+bool clips_children(Element& element) {
+  if (std::holds_alternative<FlickableStyle>(element.style())) return true;
+  auto* rectangle = std::get_if<RectangleStyle>(&element.style());
+  return rectangle && rectangle->clip.get();
+}
+
+void add_damage(cairo_region_t* damage, const PixelBox& box) {
+  if (box.empty()) return;
+  const cairo_rectangle_int_t r{box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0};
+  cairo_region_union_rectangle(damage, &r);
+}
+
+bool reaches(const cairo_region_t* damage, const PixelBox& box) {
+  if (box.empty()) return false;
+  const cairo_rectangle_int_t r{box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0};
+  return cairo_region_contains_rectangle(damage, &r) != CAIRO_REGION_OVERLAP_OUT;
+}
+
+// The element's own drawing and its children's, as they were drawn before damage existed.
+void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame) {
   if (!element.visible.get()) return;
   float opacity = std::clamp(element.opacity.get(), 0.0f, 1.0f);
   if (opacity <= 0) return;
+  const float scale = frame.scale;
   Rect box = element.geometry();
   cairo_save(cr);
   cairo_translate(cr, box.x, box.y);
@@ -495,7 +653,7 @@ void paint(Element& element, cairo_t* cr, float scale) {
     // A rounded clip would send every drawing operation inside through a mask; drawing the
     // children into a group and filling the rounded shape with it costs one composite.
     cairo_push_group(cr);
-    for (const ElementPtr& child : element.children()) paint(*child, cr, scale);
+    for (const ElementPtr& child : element.children()) paint(*child, cr, frame);
     cairo_pop_group_to_source(cr);
     clip_rectangle(*rectangle, cr, box);
     cairo_paint(cr);
@@ -505,13 +663,78 @@ void paint(Element& element, cairo_t* cr, float scale) {
       cairo_rectangle(cr, 0, 0, box.width, box.height);
       cairo_clip(cr);
     }
-    for (const ElementPtr& child : element.children()) paint(*child, cr, scale);
+    for (const ElementPtr& child : element.children()) paint(*child, cr, frame);
   }
   if (group) {
     cairo_pop_group_to_source(cr);
     cairo_paint_with_alpha(cr, opacity);
   }
   cairo_restore(cr);
+}
+
+}  // namespace
+
+PixelBox bound(Element& element, float x, float y, const PixelBox& clip, const PaintFrame& frame,
+               cairo_region_t* damage) {
+  PaintRecord& record = record_of(element);
+  const bool drawn_here = record.window == frame.window;
+  const bool changed = frame.everything || record.node.dirty() || !drawn_here;
+  bool subtree_changed = changed;
+  PixelBox bounds;
+  const float opacity = std::clamp(element.opacity.get(), 0.0f, 1.0f);
+  if (element.visible.get() && !(opacity <= 0)) {  // as paint_element decides
+    const Rect box = element.geometry();
+    if (changed) record.ink = own_ink(element, box, frame.scale);
+    const float left = x + box.x, top = y + box.y;
+    bounds = pixels_of(record.ink, left, top, frame).intersected(clip);
+    const PixelBox inside =
+        clips_children(element)
+            ? clip.intersected(pixels_of({0, 0, box.width, box.height}, left, top, frame))
+            : clip;
+    for (const ElementPtr& child : element.children()) {
+      bounds = bounds.united(bound(*child, left, top, inside, frame, damage));
+      subtree_changed = subtree_changed || record_of(*child).subtree_changed;
+    }
+  }
+  if (changed) {
+    if (drawn_here) add_damage(damage, record.bounds);
+    add_damage(damage, bounds);
+  }
+  record.bounds = bounds;
+  record.subtree_changed = subtree_changed;
+  return bounds;
+}
+
+void add_cover(Element& element, float x, float y, const PixelBox& clip, const PaintFrame& frame,
+               cairo_region_t* cover) {
+  if (!element.visible.get() || !(element.opacity.get() >= 1)) return;
+  const Rect box = element.geometry();
+  const float left = x + box.x, top = y + box.y;
+  PixelBox inside = clip;
+  if (auto* rectangle = std::get_if<RectangleStyle>(&element.style())) {
+    // The fill lies inside the border; only away from the corners is it whole.
+    const float inset = std::max({rectangle->border_radius.get(), rectangle->border_width.get(), 0.0f});
+    const PixelBox inner = pixels_within({inset, inset, box.width - 2 * inset, box.height - 2 * inset},
+                                         left, top, frame);
+    const Brush background = rectangle->background.get();
+    const Color* solid = std::get_if<Color>(&background);
+    if (solid && solid->a == 255) add_damage(cover, inner.intersected(clip));
+    if (rectangle->clip.get()) inside = inside.intersected(inner);
+  } else if (std::holds_alternative<FlickableStyle>(element.style())) {
+    inside = inside.intersected(pixels_within({0, 0, box.width, box.height}, left, top, frame));
+  }
+  for (const ElementPtr& child : element.children()) add_cover(*child, left, top, inside, frame, cover);
+}
+
+void paint(Element& element, cairo_t* cr, const PaintFrame& frame) {
+  PaintRecord& record = record_of(element);
+  if (frame.damage && !record.subtree_changed && !reaches(frame.damage, record.bounds)) return;
+  if (record.window != frame.window) {
+    record.window = frame.window;
+    if (frame.ask_redraw) record.node.set_on_dirty(*frame.ask_redraw);
+  }
+  // What the element's own drawing reads is tracked by its record, its children's by theirs.
+  record.node.evaluate([&] { paint_element(element, cr, frame); });
 }
 
 }  // namespace qel_toolkit

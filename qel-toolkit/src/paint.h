@@ -2,13 +2,62 @@
 
 #include <cairo.h>
 
+#include <cstdint>
+#include <functional>
+
 #include "qel_toolkit/element.h"
+#include "qel_toolkit/graph.h"
 
 namespace qel_toolkit {
 
+// A rectangle of whole device pixels, [x0, x1) by [y0, y1).
+struct PixelBox {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  PixelBox united(const PixelBox& other) const;
+  PixelBox intersected(const PixelBox& other) const;
+};
+
+// What the painter keeps of an element between frames, so that a window redraws only what
+// changed: the element's own drawing is evaluated in `node`, which turns dirty when anything
+// it read changes.
+struct PaintRecord {
+  graph::Node node;
+  std::uint64_t window = 0;  // the window that drew it last
+  PixelBox bounds;           // where the subtree drew in that window at the last frame
+  Rect ink;                  // where the element's own drawing reaches, relative to its box
+  bool subtree_changed = true;  // something in the subtree is drawn anew this frame
+};
+
+// One frame of a window: its number (records of other windows count as never drawn), its
+// device scale and pixel area, and the redraw request a record's node makes when it turns dirty.
+struct PaintFrame {
+  std::uint64_t window = 0;
+  float scale = 1;
+  PixelBox area;
+  const std::function<void()>* ask_redraw = nullptr;
+  // The whole frame is drawn: every record is brought up to it as if changed.
+  bool everything = false;
+  // Where pixels may change; none draws everything.
+  const cairo_region_t* damage = nullptr;
+};
+
+// Before drawing: brings the subtree's records up to the frame (their bounds, and whether
+// anything in them changed) and adds to `damage` where a changed element drew at the last frame
+// and where it draws now. `x` and `y` are the parent's window position in logical pixels, `clip`
+// what the ancestors' clips leave of the frame. Returns the subtree's bounds.
+PixelBox bound(Element& element, float x, float y, const PixelBox& clip, const PaintFrame& frame,
+               cairo_region_t* damage);
+
+// Adds to `cover` where the subtree's drawing surely paints every pixel in opaque colour (the
+// insides of solid opaque rectangles under no translucency, within the clips): what lies
+// beneath need not be drawn there.
+void add_cover(Element& element, float x, float y, const PixelBox& clip, const PaintFrame& frame,
+               cairo_region_t* cover);
+
 // Draws the element and its children with Cairo; the context's matrix maps logical pixels of
-// the element's parent, and `scale` is the device scale (for masks made in device pixels).
-void paint(Element& element, cairo_t* cr, float scale);
+// the element's parent. Subtrees that neither changed nor reach into the damage are passed by.
+void paint(Element& element, cairo_t* cr, const PaintFrame& frame);
 
 // A rounded rectangle path; the radius is kept within half the shorter side.
 void rounded_rectangle(cairo_t* cr, double x, double y, double width, double height, double radius);

@@ -1,11 +1,12 @@
 #include "qel_toolkit/window.h"
 
 #include <cairo.h>
-#include <pixman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "layout_pass.h"
 #include "paint.h"
@@ -29,6 +30,9 @@ struct Window::Surface {
   }
   cairo_surface_t* surface = nullptr;
   int width = 0, height = 0;
+  // The popups of the last frame and where they drew.
+  std::vector<std::weak_ptr<Element>> popups;
+  PixelBox popup_bounds;
 };
 
 std::array<std::uint8_t, 4> Frame::pixel(std::uint32_t x, std::uint32_t y) const {
@@ -37,12 +41,23 @@ std::array<std::uint8_t, 4> Frame::pixel(std::uint32_t x, std::uint32_t y) const
   return {rgba[at], rgba[at + 1], rgba[at + 2], rgba[at + 3]};
 }
 
+namespace {
+std::atomic<std::uint64_t> next_window_id{1};
+}  // namespace
+
 Window::Window()
     : root_(make_group()),
       layout_node_([this] { redraw_ = true; }),
-      paint_node_([this] { redraw_ = true; }),
+      popup_layout_node_([this] { redraw_ = true; }),
+      id_(next_window_id++),
+      self_(std::make_shared<Window*>(this)),
       surface_(std::make_unique<Surface>()),
-      input_(std::make_unique<Input>(*this)) {}
+      input_(std::make_unique<Input>(*this)) {
+  // An element's record asks its last window for a redraw, if that window still exists.
+  ask_redraw_ = [window = std::weak_ptr<Window*>(self_)] {
+    if (auto alive = window.lock()) (*alive)->request_redraw();
+  };
+}
 
 Window::~Window() = default;
 
@@ -56,6 +71,7 @@ void Window::resize(std::uint32_t width, std::uint32_t height, float scale) {
   width_.set(static_cast<float>(width) / scale);
   height_.set(static_cast<float>(height) / scale);
   redraw_ = true;
+  redraw_everything_ = true;
 }
 
 void Window::set_scale_factor(float scale) { resize(physical_width_, physical_height_, scale); }
@@ -81,14 +97,24 @@ Rect place_popup(const Popup& popup, float window_width, float window_height) {
 }  // namespace
 
 void Window::lay_out_tree() {
-  for (int pass = 0; pass < kLayoutPasses && layout_node_.dirty(); ++pass) {
-    layout_node_.evaluate([&] {
-      LayoutPass caching;
-      lay_out(*root_, {0, 0, width_.get(), height_.get()});
-      for (const Popup& popup : input_->popups) {
-        lay_out(*popup.root, place_popup(popup, width_.get(), height_.get()));
-      }
-    });
+  // The tree and the popups are laid out apart: opening or closing a popup leaves the tree's
+  // layout as it is (a popup's place still follows its anchor, which its layout reads).
+  for (int pass = 0; pass < kLayoutPasses && (layout_node_.dirty() || popup_layout_node_.dirty());
+       ++pass) {
+    if (layout_node_.dirty()) {
+      layout_node_.evaluate([&] {
+        LayoutPass caching;
+        lay_out(*root_, {0, 0, width_.get(), height_.get()});
+      });
+    }
+    if (popup_layout_node_.dirty()) {
+      popup_layout_node_.evaluate([&] {
+        LayoutPass caching;
+        for (const Popup& popup : input_->popups) {
+          lay_out(*popup.root, place_popup(popup, width_.get(), height_.get()));
+        }
+      });
+    }
   }
 }
 
@@ -103,12 +129,107 @@ bool Window::animations_running() const { return Clock::current().animations_run
 std::expected<bool, Error> Window::update(std::int64_t now_ms) {
   advance(now_ms);
   if (!redraw_) return false;
-  if (auto drawn = render(); !drawn) return std::unexpected(drawn.error());
+  if (auto drawn = draw(false); !drawn) return std::unexpected(drawn.error());
   if (animations_running()) redraw_ = true;
   return true;
 }
 
-std::expected<void, Error> Window::render() {
+std::expected<void, Error> Window::render() { return draw(true); }
+
+namespace {
+
+// Damage in more pieces than this is drawn as one box around them.
+constexpr int kDamagePieces = 16;
+
+void clip_to(cairo_t* cr, const cairo_region_t* region) {
+  for (int i = 0; i < cairo_region_num_rectangles(region); ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(region, i, &r);
+    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+  }
+  cairo_clip(cr);
+}
+
+// Copies a row of pixels, red and blue exchanged, four pixels at a time.
+void swap_red_blue(const unsigned char* from, unsigned char* to, int count) {
+  using Bytes = unsigned char __attribute__((vector_size(16)));
+  [[maybe_unused]] constexpr Bytes kOrder = {2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15};
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    Bytes four;
+    std::memcpy(&four, from + 4 * i, 16);
+#if defined(__clang__)
+    four = __builtin_shufflevector(four, four, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+#else
+    four = __builtin_shuffle(four, kOrder);
+#endif
+    std::memcpy(to + 4 * i, &four, 16);
+  }
+  for (; i < count; ++i) {
+    std::uint32_t p;
+    std::memcpy(&p, from + 4 * i, 4);
+    p = (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
+    std::memcpy(to + 4 * i, &p, 4);
+  }
+}
+
+// Cairo's pixels are premultiplied 0xAARRGGBB words; the frame is R, G, B, A bytes, the same
+// words with red and blue swapped on a little-endian machine. Only the region is copied.
+void copy_to_frame(cairo_surface_t* surface, const cairo_region_t* region, Frame& frame) {
+  const unsigned char* source = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int i = 0; i < cairo_region_num_rectangles(region); ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(region, i, &r);
+    for (int y = r.y; y < r.y + r.height; ++y) {
+      const unsigned char* from = source + std::size_t(y) * stride + std::size_t(r.x) * 4;
+      unsigned char* to = frame.rgba.data() + (std::size_t(y) * frame.width + r.x) * 4;
+      swap_red_blue(from, to, r.width);
+    }
+  }
+}
+
+// Whether the popups shown now are the ones drawn at the last frame, in the same order.
+bool same_popups(const std::vector<Popup>& shown, const std::vector<std::weak_ptr<Element>>& drawn) {
+  if (shown.size() != drawn.size()) return false;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (drawn[i].owner_before(shown[i].root) || shown[i].root.owner_before(drawn[i])) return false;
+  }
+  return true;
+}
+
+// Brings every record up to the frame; the damage is where changed elements drew at the last
+// frame and draw now, and, when the popups shown changed, where the popups drew and draw.
+void collect_damage(Element& root, const std::vector<Popup>& shown,
+                    std::vector<std::weak_ptr<Element>>& drawn_popups, PixelBox& drawn_popup_bounds,
+                    const PaintFrame& frame, cairo_region_t* damage) {
+  graph::untracked([&] {
+    bound(root, 0, 0, frame.area, frame, damage);
+    PixelBox popups;
+    for (const Popup& popup : shown) {
+      popups = popups.united(bound(*popup.root, 0, 0, frame.area, frame, damage));
+    }
+    if (!same_popups(shown, drawn_popups)) {
+      for (const PixelBox& box : {popups, drawn_popup_bounds}) {
+        if (box.empty()) continue;
+        const cairo_rectangle_int_t r{box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0};
+        cairo_region_union_rectangle(damage, &r);
+      }
+    }
+    drawn_popup_bounds = popups;
+  });
+  drawn_popups.clear();
+  for (const Popup& popup : shown) drawn_popups.push_back(popup.root);
+}
+
+struct Region {
+  cairo_region_t* region = cairo_region_create();
+  ~Region() { cairo_region_destroy(region); }
+};
+
+}  // namespace
+
+std::expected<void, Error> Window::draw(bool everything) {
   redraw_ = false;
   int width = static_cast<int>(std::max<std::uint32_t>(physical_width_, 1));
   int height = static_cast<int>(std::max<std::uint32_t>(physical_height_, 1));
@@ -122,18 +243,67 @@ std::expected<void, Error> Window::render() {
       surface_->surface = nullptr;
       return std::unexpected(Error{"the window's picture could not be made"});
     }
+    everything = true;
   }
+  const std::size_t bytes = std::size_t(width) * height * 4;
+  if (frame_.width != static_cast<std::uint32_t>(width) ||
+      frame_.height != static_cast<std::uint32_t>(height) || frame_.rgba.size() != bytes) {
+    frame_.width = static_cast<std::uint32_t>(width);
+    frame_.height = static_cast<std::uint32_t>(height);
+    frame_.rgba.assign(bytes, 0);
+    everything = true;
+  }
+  everything = everything || redraw_everything_;
+  redraw_everything_ = false;
   lay_out_tree();
   float scale = scale_.peek();
+
+  // Where pixels may change: the last and present places of whatever changed.
+  Region damage;
+  PaintFrame frame{id_, scale, {0, 0, width, height}, &ask_redraw_, everything, nullptr};
+  collect_damage(*root_, input_->popups, surface_->popups, surface_->popup_bounds, frame,
+                 damage.region);
+  const cairo_rectangle_int_t whole{0, 0, width, height};
+  if (everything) {
+    cairo_region_union_rectangle(damage.region, &whole);
+  } else {
+    cairo_region_intersect_rectangle(damage.region, &whole);
+    if (cairo_region_num_rectangles(damage.region) > kDamagePieces) {
+      cairo_rectangle_int_t extents;
+      cairo_region_get_extents(damage.region, &extents);
+      cairo_region_destroy(damage.region);
+      damage.region = cairo_region_create_rectangle(&extents);
+    }
+  }
+  frame.damage = everything ? nullptr : damage.region;
+
+  // The tree is not drawn where a popup paints every pixel opaque anyway.
+  Region tree;
+  cairo_region_union(tree.region, damage.region);
+  if (!everything) {
+    Region cover;
+    graph::untracked([&] {
+      for (const Popup& popup : input_->popups) {
+        add_cover(*popup.root, 0, 0, frame.area, frame, cover.region);
+      }
+    });
+    cairo_region_subtract(tree.region, cover.region);
+  }
+
   cairo_t* cr = cairo_create(surface_->surface);
+  cairo_save(cr);
+  clip_to(cr, tree.region);
   cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   cairo_scale(cr, scale, scale);
-  paint_node_.evaluate([&] {
-    paint(*root_, cr, scale);
-    for (const Popup& popup : input_->popups) paint(*popup.root, cr, scale);
-  });
+  PaintFrame tree_frame = frame;
+  if (!everything) tree_frame.damage = tree.region;
+  paint(*root_, cr, tree_frame);
+  cairo_restore(cr);
+  clip_to(cr, damage.region);
+  cairo_scale(cr, scale, scale);
+  for (const Popup& popup : input_->popups) paint(*popup.root, cr, frame);
   cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
   // What the layout settled on needs no second look at the next update.
@@ -144,21 +314,7 @@ std::expected<void, Error> Window::render() {
   }
   cairo_surface_flush(surface_->surface);
 
-  // Cairo's pixels are premultiplied 0xAARRGGBB words; the frame is R, G, B, A bytes, which
-  // pixman's a8b8g8r8 words are on a little-endian machine.
-  frame_.width = static_cast<std::uint32_t>(width);
-  frame_.height = static_cast<std::uint32_t>(height);
-  frame_.rgba.resize(std::size_t(width) * height * 4);
-  pixman_image_t* source = pixman_image_create_bits(
-      PIXMAN_a8r8g8b8, width, height,
-      reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface_->surface)),
-      cairo_image_surface_get_stride(surface_->surface));
-  pixman_image_t* target =
-      pixman_image_create_bits(PIXMAN_a8b8g8r8, width, height,
-                               reinterpret_cast<std::uint32_t*>(frame_.rgba.data()), width * 4);
-  pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, target, 0, 0, 0, 0, 0, 0, width, height);
-  pixman_image_unref(target);
-  pixman_image_unref(source);
+  copy_to_frame(surface_->surface, damage.region, frame_);
   ++frames_drawn_;
   return {};
 }

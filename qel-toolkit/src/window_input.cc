@@ -156,7 +156,7 @@ PopupHandle Window::show_popup(ElementPtr popup, ElementPtr anchor, Point positi
   }
   PopupHandle handle{input_->next_popup++};
   input_->popups.push_back({handle, popup, std::move(anchor), position, input_->focus});
-  layout_node_.set_dirty();
+  popup_layout_node_.set_dirty();
   input_->targets_node.set_dirty();
   request_redraw();
   if (ElementPtr scope = first_scope(popup)) input_->move_focus(scope, FocusReason::PopupOpened);
@@ -182,7 +182,7 @@ void Window::close_popup(PopupHandle handle) {
   if (handle.id == 0 || found == popups.end()) return;
   Popup closing = std::move(*found);
   popups.erase(found);
-  layout_node_.set_dirty();
+  popup_layout_node_.set_dirty();
   input_->targets_node.set_dirty();
   request_redraw();
   auto inside = [&](const ElementPtr& element) {

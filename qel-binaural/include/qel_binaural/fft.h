@@ -1,7 +1,8 @@
 #pragma once
 
-// A small radix-2 complex FFT in single precision: a plan built once per size, transforms done
-// in place without allocating. The head-related data set and the renderer both use size 256.
+// A small complex FFT in single precision: a plan built once per size, transforms done in place
+// without allocating. The head-related data set and the renderer both use size 256, which has a
+// kernel of its own (a 16 × 16 grid of radix-4 transforms); other sizes go radix-2.
 
 #include <cstddef>
 #include <cstdint>
@@ -54,8 +55,18 @@ class Fft {
  private:
   template <bool inverse>
   void passes(Complex* data, std::size_t first_span) const;
+  // The 256-point kernel, every component of the result times scale.
+  template <bool inverse>
+  void transform_256(std::span<Complex> data, float scale) const;
+  // forward_block's 256-point form; im is empty when absent.
+  void block_256(std::span<const float> re, std::span<const float> im,
+                 std::span<Complex> out) const;
 
   std::vector<Complex> twiddles_;
+  // The 256-point kernel's twiddles between its two sets of 16-point transforms: entry 16·c + r
+  // is the real part of e^(−2πi·c·r/256), entry 256 + 16·c + r its imaginary part. Empty for
+  // other sizes.
+  std::vector<float> grid_twiddles_;
   std::vector<std::uint32_t> reversal_;
   std::size_t size_ = 0;
 };

@@ -43,7 +43,15 @@ struct BiquadState {
   float y1 = 0;
   float y2 = 0;
 
-  float step(const Biquad& q, float x);
+  // Inline: the renderer runs it for every output sample and ear.
+  float step(const Biquad& q, float x) {
+    const float y = q.b0 * x + q.b1 * x1 + q.b2 * x2 - q.a1 * y1 - q.a2 * y2;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    return y;
+  }
 };
 
 struct Entry {

@@ -227,7 +227,10 @@ class Renderer {
   std::optional<Journal> take_journal();
 
   // Inspection.
-  std::span<const Source> source_list() const { return sources_; }
+  std::span<const Source> source_list() const {
+    settle_feeds();
+    return sources_;
+  }
   const std::array<std::optional<std::size_t>, kVoices>& routes() const { return routes_; }
   const std::array<std::optional<std::uint32_t>, kVoices>& requested() const {
     return requested_;
@@ -242,6 +245,10 @@ class Renderer {
   Source& add_source(std::uint32_t id, SourcePosition position, float level, bool placed);
   Source* find(std::uint32_t id);
   void start_block();
+  void refresh_feeds();
+  void settle_feeds() const;
+  void invalidate_feeds();
+  void unpan_voice(std::size_t voice, std::uint32_t word);
   void mix_voices(const TapFrame& frame, float main_left, float main_right, float loud);
 
   // The block end, when 128 frames are in.
@@ -250,7 +257,6 @@ class Renderer {
   void add_crossfade_correction();
   void filter_sources(bool any_crossfade);
   void play_cd(bool any_crossfade);
-  void add_spectrum(const Spectrum& x, const Filter& filter, StereoSpectrum& into) const;
   void synthesise(const StereoSpectrum& spectrum, std::array<Complex, kTransform>& out) const;
   void emit(bool any_crossfade, std::vector<std::int16_t>& out);
   void close_statistics();
@@ -258,7 +264,8 @@ class Renderer {
 
   std::array<std::optional<std::size_t>, kVoices> routes_{};
   std::array<std::optional<std::uint32_t>, kVoices> requested_{};
-  std::vector<Source> sources_;
+  // Mutable so that inspection can first settle the sums that `feeds_` holds for it.
+  mutable std::vector<Source> sources_;
   std::vector<std::size_t> live_;
   std::vector<float> previous_levels_;
   fft::Fft fft_;
@@ -284,6 +291,29 @@ class Renderer {
   StereoSpectrum old_sum_{};
   StereoSpectrum correction_{};
   Boxed<Journal> journal_;
+  // What each voice feeds in the current block, laid out side by side for the frame loop; made
+  // again from `routes`, the sources' levels and `pan_cache` whenever one of them changes. A
+  // voice that alone feeds its source keeps that source's pan sum, gain sum and peak here, in
+  // the same order of additions, until they are settled into the source (at the block end,
+  // before the feeds are made again, and on inspection).
+  struct Feeds {
+    std::array<float, kVoices> from_level{};  // the source's level at the block start
+    std::array<float, kVoices> to_level{};    // and its level now
+    std::array<float, kVoices> gain{};        // the voice's unpan gain
+    std::array<float, kVoices> pan_gain{};    // and its pan times that gain
+    std::array<float, kVoices> placed{};      // 1 when routed and the volume word placeable, else 0
+    std::array<std::uint32_t, kVoices> word{};        // the volume word of `pan_cache`
+    std::array<std::int32_t, kVoices> routed_bits{};  // all bits set for a routed voice
+    std::array<std::size_t, kVoices> source{};
+    std::array<std::uint8_t, kVoices> routed{};  // the routed voices in ascending order
+    std::array<float, kVoices> alone{};          // 1 for a voice that alone feeds its source
+    std::array<float, kVoices> pan_sum{};        // that source's sums and peak
+    std::array<float, kVoices> gain_sum{};
+    std::array<float, kVoices> peak{};
+    std::size_t routed_count = 0;
+    bool stale = true;
+  };
+  mutable Feeds feeds_;
   float gain_ = 0;
   float target_ = 0;
   Rotation stage_rotation_ = kIdentity;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <iterator>
 
 namespace qel_core::devices::mdec {
@@ -19,6 +21,16 @@ void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 
 void put_u64(std::vector<std::uint8_t>& out, std::uint64_t v) {
   for (int s = 0; s < 64; s += 8) out.push_back(static_cast<std::uint8_t>(v >> s));
+}
+
+// Output words go to memory as little-endian bytes; this runs for every decoded frame.
+void store_le(const std::uint32_t* words, std::size_t count, std::uint8_t* out) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, words, 4 * count);
+  } else {
+    for (std::size_t i = 0; i < count; ++i)
+      for (int s = 0; s < 4; ++s) out[4 * i + s] = static_cast<std::uint8_t>(words[i] >> (8 * s));
+  }
 }
 
 std::uint64_t get_le(std::span<const std::uint8_t> bytes, std::size_t at, int size) {
@@ -127,9 +139,8 @@ void Mdec::run_events(DeviceContext& context) {
   std::vector<std::uint32_t> words(ready);
   const std::size_t taken = core.pop_output(words);
   if (taken > 0) {
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(4 * taken);
-    for (std::uint32_t w : words) put_u32(bytes, w);
+    std::vector<std::uint8_t> bytes(4 * taken);
+    store_le(words.data(), taken, bytes.data());
     if (auto written = context.memory.write(out_address, bytes); !written) {
       fault = "mdec DMA1: " + written.error().message();
     }

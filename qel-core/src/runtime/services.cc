@@ -86,6 +86,24 @@ static_assert(std::is_sorted(kHostImports.begin(), kHostImports.end(),
                                return a.name < b.name;
                              }));
 
+constexpr std::array<std::string_view, 5> kDevicePrefixes = {"gpu_", "cd_", "mdec_", "spu_",
+                                                              "card_"};
+
+// Device calls are routed before the host's names are searched: no name may look like one.
+static_assert(std::none_of(kHostImports.begin(), kHostImports.end(), [](const HostImport& e) {
+  return std::any_of(kDevicePrefixes.begin(), kDevicePrefixes.end(),
+                     [&](std::string_view prefix) { return e.name.starts_with(prefix); });
+}));
+
+// By hand: it runs on every import, where a library compare would cost a call.
+bool has_prefix(std::string_view name, std::string_view prefix) {
+  if (name.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (name[i] != prefix[i]) return false;
+  }
+  return true;
+}
+
 std::optional<Host> host_import(std::string_view name) {
   const auto it =
       std::lower_bound(kHostImports.begin(), kHostImports.end(), name,
@@ -151,23 +169,20 @@ ImportResult Services::trap_with(std::string message) {
 }
 
 ImportResult Services::import(const ImportCall& call, memory::GameMemory& memory) {
+  // Device calls, by far the most frequent, are routed by prefix before the host's own names
+  // are searched.
+  const std::array<devices::Device*, 5> routes = {devices.gpu.get(), devices.cd.get(),
+                                                  devices.mdec.get(), devices.spu.get(),
+                                                  devices.card.get()};
+  for (std::size_t i = 0; i < routes.size(); ++i) {
+    const std::string_view prefix = kDevicePrefixes[i];
+    if (routes[i] && has_prefix(call.name, prefix)) {
+      return to_device(routes[i], call.name.substr(prefix.size()), call, memory);
+    }
+  }
   bool answered = false;
   const ImportResult here = answer_here(call, memory, answered);
   if (answered) return here;
-  struct Route {
-    std::string_view prefix;
-    devices::Device* device;
-  };
-  const std::array<Route, 5> routes = {{{"gpu_", devices.gpu.get()},
-                                        {"cd_", devices.cd.get()},
-                                        {"mdec_", devices.mdec.get()},
-                                        {"spu_", devices.spu.get()},
-                                        {"card_", devices.card.get()}}};
-  for (const Route& route : routes) {
-    if (call.name.starts_with(route.prefix) && route.device) {
-      return to_device(route.device, call.name.substr(route.prefix.size()), call, memory);
-    }
-  }
   return trap_with("unknown import qel." + std::string(call.name));
 }
 

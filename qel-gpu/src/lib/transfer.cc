@@ -1,10 +1,15 @@
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 #include "lib/fields.h"
 
 // Video memory transfers: loads from the CPU, stores read through GPUREAD, copies and fills.
 
 namespace qel_gpu {
+
+static_assert(std::endian::native == std::endian::little, "loads copy halves as they lie");
 
 using fields::bit;
 using fields::pixel_of;
@@ -16,33 +21,47 @@ std::size_t Gpu::load_image_words(Transfer& t, std::span<const std::uint32_t> wo
   const std::uint16_t mask_or = bit(mask_setting, 0) ? 0x8000 : 0;
   const bool check_mask = bit(mask_setting, 1);
   const std::uint32_t total = t.pixels();
-  std::uint32_t column = t.index % t.width;  // within the rectangle, stepped without division
-  std::uint32_t row = t.index / t.width;
-  const auto put = [&](std::uint16_t half) {
-    std::uint16_t& p = vram[((t.y + row) & 511) * raster::kVramWidth + ((t.x + column) & 1023)];
-    if (!check_mask || (p & 0x8000) == 0) {
-      p = half | mask_or;
+  const std::uint32_t left = total - std::min(t.index, total);
+  // Each word gives its low half, then its high half; the last word's high half may be spare.
+  const std::uint32_t halves =
+      static_cast<std::uint32_t>(std::min<std::size_t>(2 * words.size(), left));
+  const std::uint32_t width = t.width, x = t.x, y = t.y;
+  std::uint32_t column = t.index % width;  // within the rectangle
+  std::uint32_t row = t.index / width;
+  // The halves in memory order are the pixels in transfer order (a little-endian host).
+  const auto* bytes = reinterpret_cast<const unsigned char*>(words.data());
+  // Row by row: the rectangle's fields stay in registers while video memory is written, and a
+  // row that neither wraps nor tests the mask is one copy.
+  for (std::uint32_t k = 0; k < halves;) {
+    const std::uint32_t run = std::min(width - column, halves - k);
+    std::uint16_t* line = &vram[((y + row) & 511) * raster::kVramWidth];
+    const std::uint32_t start = (x + column) & 1023;
+    if (!check_mask && start + run <= raster::kVramWidth) {
+      std::memcpy(line + start, bytes + 2 * std::size_t{k}, 2 * std::size_t{run});
+      if (mask_or != 0) {
+        for (std::uint32_t i = 0; i < run; ++i) line[start + i] |= mask_or;
+      }
+      k += run;
+    } else {
+      for (std::uint32_t i = 0; i < run; ++i, ++k) {
+        const auto half = static_cast<std::uint16_t>(words[k >> 1] >> (16 * (k & 1)));
+        std::uint16_t& p = line[(start + i) & 1023];
+        if (!check_mask || (p & 0x8000) == 0) p = half | mask_or;
+      }
     }
-    ++t.index;
-    if (++column == t.width) {
+    column += run;
+    if (column == width) {
       column = 0;
       ++row;
     }
-  };
-  std::size_t used = 0;
-  while (used < words.size() && t.index < total) {
-    const std::uint32_t word = words[used++];
-    put(static_cast<std::uint16_t>(word));
-    if (t.index < total) {
-      put(static_cast<std::uint16_t>(word >> 16));
-    }
   }
+  t.index += halves;
   if (t.index >= total) {
     const Transfer done = t;  // t is the receiver's, about to go
     receiver = AwaitCommand{};
     trace_write(done.x, done.y, done.width, done.height, true);
   }
-  return used;
+  return (halves + 1) / 2;
 }
 
 std::uint32_t Gpu::read_gpuread() {

@@ -208,6 +208,8 @@ class Element {
   std::shared_ptr<void> keep_alive;
   // The painter's caches (shaped text, parsed paths, shadow masks).
   std::shared_ptr<void> paint_cache;
+  // What the painter kept of the last frame (what the drawing read, where it drew).
+  std::shared_ptr<void> paint_record;
   // The layout pass's cache, valid for one pass.
   struct LayoutCache {
     std::uint64_t pass = 0;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
@@ -75,9 +76,10 @@ class Window {
   // Advances the UI thread's clock to now (timers fire) and runs the queued reactions.
   void advance(std::int64_t now_ms);
   // advance, then draws when a redraw was asked for (by a change of anything drawn, by
-  // request, by a resize) or an animation runs. True when it drew.
+  // request, by a resize) or an animation runs. True when it drew. Only what changed is drawn
+  // again (where it was and where it is now); the picture is the one render would give.
   std::expected<bool, Error> update(std::int64_t now_ms);
-  // Lays out and draws now, whatever changed, and clears the redraw request.
+  // Lays out and draws the whole window now, whatever changed, and clears the redraw request.
   std::expected<void, Error> render();
   // Whether a property animation still moves at the clock's time.
   bool animations_running() const;
@@ -121,7 +123,11 @@ class Window {
   Property<float> width_{0}, height_{0}, scale_{1};
   std::uint32_t physical_width_ = 1, physical_height_ = 1;
   bool redraw_ = true;
-  graph::Node layout_node_, paint_node_;
+  bool redraw_everything_ = true;
+  graph::Node layout_node_, popup_layout_node_;
+  std::uint64_t id_;
+  std::shared_ptr<Window*> self_;  // lent weakly to the elements' paint records
+  std::function<void()> ask_redraw_;
   Frame frame_;
   std::uint64_t frames_drawn_ = 0;
   struct Surface;
@@ -130,6 +136,8 @@ class Window {
   struct Input;
   std::unique_ptr<Input> input_;
   void lay_out_tree();
+  // Draws what changed since the last frame, or everything.
+  std::expected<void, Error> draw(bool everything);
 };
 
 }  // namespace qel_toolkit

@@ -1,0 +1,181 @@
+// Drawing only what changed: after each kind of change, the picture an update draws equals the
+// one a full render of the same tree gives, byte for byte.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "qel_toolkit/window.h"
+
+namespace qel_toolkit {
+namespace {
+
+constexpr float kScale = 1.5f;  // fractional device positions: masks and text land off the grid
+
+// A small scene of every kind the painter draws, the parts a change reaches kept by name.
+struct Scene {
+  Window window;
+  std::int64_t now = Clock::current().peek() + 1000;
+  ElementPtr panel = make_rectangle(), badge = make_rectangle(), shadow = make_shadow();
+  ElementPtr label = make_text("Sound and music"), icon = make_path("M6 9 L12 15 L18 9");
+  ElementPtr faded = make_rectangle(), list = make_vertical_box(), view = make_flickable();
+  ElementPtr rows = make_vertical_box(), popup = make_rectangle(), anchor = make_rectangle();
+
+  Scene() {
+    window.resize(static_cast<std::uint32_t>(160 * kScale), static_cast<std::uint32_t>(120 * kScale),
+                  kScale);
+    panel->rectangle().background.set(Color::argb(0xF715171C));
+    panel->rectangle().border_radius.set(6);
+    panel->rectangle().clip.set(true);
+    place(shadow, 10, 10, 40, 20);
+    shadow->shadow().color.set(Color::argb(0x80000000));
+    shadow->shadow().blur.set(4);
+    shadow->shadow().offset_y.set(1);
+    place(badge, 10, 10, 40, 20);
+    badge->rectangle().background.set(Color::argb(0xFF60CDFF));
+    badge->rectangle().border_radius.set(4);
+    place(label, 56, 8, 90, 30);
+    label->text().color.set(Color::argb(0xFFFFFFFF));
+    label->text().wrap.set(Wrap::WordWrap);
+    place(icon, 10, 40, 12, 12);
+    icon->path().stroke.set(Brush{Color::argb(0xFFFFFFFF)});
+    icon->path().stroke_width.set(1.7f);
+    icon->path().line_cap.set(LineCap::Round);
+    place(faded, 30, 40, 20, 12);
+    faded->rectangle().background.set(Color::argb(0xFFE04040));
+    faded->opacity.set(0.6f);
+    place(view, 10, 60, 80, 40);
+    view->add(rows);
+    for (int i = 0; i < 5; ++i) {
+      auto row = make_text("Row " + std::to_string(i));
+      row->text().color.set(Color::argb(0xFFD0D0D0));
+      row->preferred_height.set(16);
+      rows->add(row);
+    }
+    place(list, 100, 60, 50, 50);
+    list->box().spacing.set(2);
+    for (int i = 0; i < 3; ++i) list->add(swatch(0xFF3060A0 + 0x101010u * i));
+    place(anchor, 100, 40, 40, 10);
+    popup->width.set(50);
+    popup->height.set(30);
+    popup->rectangle().background.set(Color::argb(0xFF202329));
+    for (const ElementPtr& e : {shadow, badge, label, icon, faded, view, list, anchor}) {
+      panel->add(e);
+    }
+    window.root().add(panel);
+  }
+
+  static void place(const ElementPtr& e, float x, float y, float w, float h) {
+    e->x.set(x), e->y.set(y), e->width.set(w), e->height.set(h);
+  }
+  static ElementPtr swatch(std::uint32_t argb) {
+    auto e = make_rectangle();
+    e->rectangle().background.set(Color::argb(argb));
+    e->preferred_height.set(12);
+    return e;
+  }
+
+  bool update(std::int64_t step = 16) {
+    auto drawn = window.update(now += step);
+    EXPECT_TRUE(drawn.has_value());
+    return drawn.value_or(false);
+  }
+  // The picture drawn by the last update, then the whole window drawn again from scratch.
+  std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>> drawn_and_full() {
+    std::vector<std::uint8_t> drawn = window.frame().rgba;
+    EXPECT_TRUE(window.render().has_value());
+    return {drawn, window.frame().rgba};
+  }
+};
+
+struct Change {
+  const char* name;
+  std::function<void(Scene&)> apply;
+};
+
+void PrintTo(const Change& change, std::ostream* out) { *out << change.name; }
+
+class DamageTest : public ::testing::TestWithParam<Change> {};
+
+TEST_P(DamageTest, AnUpdateDrawsThePictureAFullRenderGives) {
+  Scene scene;
+  ASSERT_TRUE(scene.update());
+  GetParam().apply(scene);
+  ASSERT_TRUE(scene.update()) << "the change asks for a redraw";
+  const auto [drawn, full] = scene.drawn_and_full();
+  ASSERT_EQ(drawn.size(), full.size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < drawn.size(); ++i) differing += drawn[i] != full[i];
+  EXPECT_EQ(differing, 0u) << GetParam().name;
+  // The next change starts from the full picture's records as well as from an update's.
+  scene.badge->rectangle().background.set(Color::argb(0xFF40C070));
+  ASSERT_TRUE(scene.update());
+  const auto [again, again_full] = scene.drawn_and_full();
+  EXPECT_EQ(again, again_full) << GetParam().name << ", then a colour";
+}
+
+const Change kChanges[] = {
+    {"a colour", [](Scene& s) { s.badge->rectangle().background.set(Color::argb(0xFFFF8000)); }},
+    {"a move", [](Scene& s) { s.badge->x.set(70), s.shadow->x.set(70); }},
+    {"a hidden element", [](Scene& s) { s.label->visible.set(false); }},
+    {"an opacity", [](Scene& s) { s.faded->opacity.set(0.2f); }},
+    {"a longer text", [](Scene& s) { s.label->text().text.set("Sound, music and the voices"); }},
+    {"a wider blur", [](Scene& s) { s.shadow->shadow().blur.set(9); }},
+    {"a stroke colour", [](Scene& s) { s.icon->path().stroke.set(Brush{Color::argb(0xFF60CDFF)}); }},
+    {"a removed child", [](Scene& s) { s.list->remove(1); }},
+    {"an added child", [](Scene& s) { s.list->insert(0, Scene::swatch(0xFFFFFFFF)); }},
+    {"a scrolled view", [](Scene& s) { s.view->flickable().offset_y.set(23); }},
+    {"a clip turned off", [](Scene& s) { s.panel->rectangle().clip.set(false); }},
+    {"a popup shown", [](Scene& s) { s.window.show_popup(s.popup, s.anchor, {0, 12}); }},
+    {"a popup closed",
+     [](Scene& s) {
+       const PopupHandle handle = s.window.show_popup(s.popup, s.anchor, {0, 12});
+       s.update();
+       s.window.close_popup(handle);
+     }},
+    {"a change under a translucent popup",
+     [](Scene& s) {
+       s.popup->rectangle().background.set(Color::argb(0x80202329));
+       s.window.show_popup(s.popup, s.anchor, {0, 12});
+       s.update();
+       s.list->children()[1]->rectangle().background.set(Color::argb(0xFF00FF00));
+     }},
+    {"a change under a popup",
+     [](Scene& s) {
+       s.popup->rectangle().border_radius.set(5);
+       s.window.show_popup(s.popup, s.anchor, {0, 12});
+       s.update();
+       s.list->children()[0]->rectangle().background.set(Color::argb(0xFFFFFFFF));
+       s.list->children()[1]->rectangle().background.set(Color::argb(0xFF00FF00));
+     }},
+    {"a fade half way",
+     [](Scene& s) {
+       s.badge->rectangle().background.animate({140, Easing::ease_out()});
+       s.badge->rectangle().background.set(Color::argb(0xFF000000));
+       s.update(70);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Changes, DamageTest, ::testing::ValuesIn(kChanges));
+
+TEST(Damage, AChangeAfterItsWindowIsGoneAsksNothingOfIt) {
+  auto rect = make_rectangle();
+  {
+    Window window;
+    window.resize(20, 20, 1);
+    window.root().add(rect);
+    ASSERT_TRUE(window.update(Clock::current().peek() + 1000).has_value());
+    window.root().clear();
+  }
+  rect->rectangle().background.set(Color::argb(0xFFFFFFFF));
+  Window other;
+  other.resize(20, 20, 1);
+  other.root().add(rect);
+  ASSERT_TRUE(other.update(Clock::current().peek() + 1000).has_value());
+  EXPECT_EQ(other.frame().pixel(10, 10)[0], 255) << "a record of another window draws anew";
+}
+
+}  // namespace
+}  // namespace qel_toolkit
