@@ -219,6 +219,8 @@ std::expected<Booted, std::string> boot_source(std::unique_ptr<SectorSource> sou
   game.session = std::make_unique<GameSession>(
       std::move(runtime), qel_core::snapshot::standard_kinds(), std::move(*schema),
       [started = game.started] { return since(started); });
+  // The field and assist commands reach the game through the landed readers and walk mesh.
+  game.session->assistance = qel_core::control::standard_assistance();
   return booted;
 }
 

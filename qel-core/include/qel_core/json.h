@@ -318,6 +318,8 @@ std::optional<bool> boolean_argument(const Value& command, std::string_view key)
 std::optional<std::string_view> string_argument(const Value& command, std::string_view key);
 // Any JSON number, as a 32-bit float.
 std::optional<float> coordinate_argument(const Value& command, std::string_view key);
+// A value that is a JSON number, as a 32-bit float (an element of a coordinate array).
+std::optional<float> coordinate_value(const Value& value);
 
 // --- Integers in text, in the system's own words ---------------------------------------------
 

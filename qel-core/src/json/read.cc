@@ -277,9 +277,17 @@ std::optional<std::string_view> string_argument(const Value& command, std::strin
 std::optional<float> coordinate_argument(const Value& command, std::string_view key) {
   const Value* v = member(command, key);
   if (!v) return std::nullopt;
-  if (const auto* f = v->get_ptr<const Value::number_float_t*>()) return static_cast<float>(*f);
-  if (const auto* u = v->get_ptr<const Value::number_unsigned_t*>()) return static_cast<float>(*u);
-  if (const auto* i = v->get_ptr<const Value::number_integer_t*>()) return static_cast<float>(*i);
+  return coordinate_value(*v);
+}
+
+std::optional<float> coordinate_value(const Value& value) {
+  if (const auto* f = value.get_ptr<const Value::number_float_t*>()) return static_cast<float>(*f);
+  if (const auto* u = value.get_ptr<const Value::number_unsigned_t*>()) {
+    return static_cast<float>(*u);
+  }
+  if (const auto* i = value.get_ptr<const Value::number_integer_t*>()) {
+    return static_cast<float>(*i);
+  }
   return std::nullopt;
 }
 

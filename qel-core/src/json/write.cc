@@ -80,6 +80,11 @@ Value generic(const OrderedValue& value) {
 
 Value f32(float value) {
   if (!std::isfinite(value)) return nullptr;
+  // A whole number below 2^24 reads the same as a float and as a double, with no text between;
+  // field positions mostly are.
+  if (std::fabs(value) < 16777216.0f && std::truncf(value) == value) {
+    return static_cast<double>(value);
+  }
   char buffer[32];
   const auto made = std::to_chars(buffer, buffer + sizeof buffer, value);
   double widened = 0;

@@ -12,7 +12,7 @@ struct Named {
 };
 
 // By name within each family, for the lookup.
-constexpr std::array<Named, 52> kCommands{{
+constexpr std::array<Named, 61> kCommands{{
     {"act", Command::Act},
     {"boot_mode", Command::BootMode},
     {"connect_pad", Command::ConnectPad},
@@ -65,6 +65,15 @@ constexpr std::array<Named, 52> kCommands{{
     {"debug", Command::Debug},
     {"debug_status", Command::DebugStatus},
     {"debug_tick", Command::DebugTick},
+    {"assist", Command::Assist},
+    {"assist_stop", Command::AssistStop},
+    {"context", Command::Context},
+    {"field", Command::Field},
+    {"interact", Command::Interact},
+    {"navigate", Command::Navigate},
+    {"pick", Command::Pick},
+    {"shop_quantity", Command::ShopQuantity},
+    {"targets", Command::Targets},
 }};
 
 constexpr std::array<std::string_view, 7> kModeNames{"kernel menu", "field", "battle", "world map",

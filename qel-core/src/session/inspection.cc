@@ -75,6 +75,10 @@ std::optional<std::string> first_person_refusal(memory::GameMemory& memory, std:
   const std::uint16_t refused =
       action::buttons(kDirections) | action::buttons_with(kMoves, action::game_assignment(memory));
   if ((buttons & refused) == 0) return std::nullopt;
+  return first_person_text();
+}
+
+std::string first_person_text() {
   return "first-person inspection keeps the character where it stands: turn it off to walk, "
          "jump, turn the camera or interact";
 }

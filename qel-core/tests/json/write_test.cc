@@ -57,6 +57,12 @@ TEST(Writers, AFloatIsWrittenInItsShortest32BitForm) {
   EXPECT_EQ(write_compact(f32(1.0f)), "1.0");
   EXPECT_EQ(write_compact(f32(-3.4028235e38f)), "-3.4028235e+38");
   EXPECT_EQ(write_compact(f32(1.0f / 0.0f)), "null");
+  // Whole numbers, on either side of the 2^24 at which floats stop holding every integer.
+  EXPECT_EQ(write_compact(f32(-300.0f)), "-300.0");
+  EXPECT_EQ(write_compact(f32(-0.0f)), "-0.0");
+  EXPECT_EQ(write_compact(f32(16777215.0f)), "16777215.0");
+  EXPECT_EQ(write_compact(f32(16777216.0f)), "16777216.0");
+  EXPECT_EQ(write_compact(f32(1e30f)), "1e+30");
   // Read back as a 32-bit float, it is the float written.
   EXPECT_EQ(*read_f32(parse("28.648")->root()), 28.648f);
 }

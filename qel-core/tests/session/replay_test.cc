@@ -296,13 +296,14 @@ TEST(Replay, AFailingControlStopsTheFrameButNotTheSession) {
         R"( [1, {"cmd": "text_speed", "glyphs": 2}], [9, {"cmd": "text_speed", "glyphs": 3}]]})");
   c.frames(1);  // the session's first frame ends at its first vertical blank
   const control::FrameResult failed = c.session.frame();
-  EXPECT_EQ(failed.display(), "host stopped the game: unknown command assist");
+  EXPECT_EQ(failed.display(), "host stopped the game: missing field `kind`");
   EXPECT_FALSE(c.session.stopped());
   EXPECT_EQ(c.session.replay_controls().size(), 2u) << "the rest stay queued";
   c.frames(1);
   EXPECT_EQ(c.game().services().text_speed, 2u);
-  EXPECT_EQ(c.error(R"({"cmd": "replay", "changes": [], "controls": [[0, {"cmd": "assist_stop"}]]})"),
-            "host stopped the game: unknown command assist_stop");
+  EXPECT_EQ(c.error(R"({"cmd": "replay", "changes": [],)"
+                    R"( "controls": [[0, {"cmd": "shop_quantity", "op": "plus"}]]})"),
+            "host stopped the game: shop_quantity needs a shop's buy or sell list");
 }
 
 TEST(Schedule, QueuesCommandsForFramesAndChecksThemAllFirst) {

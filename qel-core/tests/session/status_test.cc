@@ -180,11 +180,13 @@ TEST(StatusReply, OptionalReadersFillWhatTheyOwn) {
   s.mode(5);
   EXPECT_EQ(s.key("dialogue"), R"({"kind":"choice"})");
 
-  s.session.status_readers.assist = [] { return json::Value{{"intent", 1}, {"phase", "walk"}}; };
-  s.session.status_readers.assist_outcome = [] { return json::Value("arrived"); };
-  s.session.status_readers.binaural = [] { return json::Value{{"enabled", true}}; };
-  EXPECT_EQ(s.key("assist"), R"({"intent":1,"phase":"walk"})");
+  s.session.start_assist(assist::Interact{.actor = 4});
+  EXPECT_EQ(s.key("assist"), R"({"intent":{"actor":4,"kind":"interact"},"phase":"moving"})");
+  EXPECT_EQ(s.key("assist_outcome"), "null");
+  s.session.stop_assist(0);
+  EXPECT_EQ(s.key("assist"), "null");
   EXPECT_EQ(s.key("assist_outcome"), R"("arrived")");
+  s.session.status_readers.binaural = [] { return json::Value{{"enabled", true}}; };
   EXPECT_EQ(s.key("binaural"), R"({"enabled":true})");
 }
 

@@ -74,6 +74,16 @@ enum class Command : std::uint8_t {
   Debug,
   DebugStatus,
   DebugTick,
+  // Field and assist.
+  Assist,
+  AssistStop,
+  Context,
+  Field,
+  Interact,
+  Navigate,
+  Pick,
+  ShopQuantity,
+  Targets,
 };
 
 // The command that "cmd" names, compared byte for byte: "missing cmd" when the value is not an

@@ -29,6 +29,8 @@ std::optional<std::string> write_at_path(const inspect::Schema& schema, memory::
 // Why buttons on port 0 may not go through while the player walks in first-person inspection:
 // the directions and the buttons that jump or turn the camera under the game's assignment.
 std::optional<std::string> first_person_refusal(memory::GameMemory& memory, std::uint16_t buttons);
+// The refusal's text, which the walk and interact assists give too.
+std::string first_person_text();
 // FNV-1a 64 over console RAM, then on over the scratchpad.
 std::expected<std::uint64_t, std::string> memory_digest(memory::GameMemory& memory);
 

@@ -17,11 +17,14 @@
 #include <vector>
 
 #include "qel_core/action.h"
+#include "qel_core/assist.h"
 #include "qel_core/binaural/config.h"
 #include "qel_core/debug/debug.h"
 #include "qel_core/schema/schema.h"
 #include "qel_core/json.h"
 #include "qel_core/runtime/runtime.h"
+#include "qel_core/session/assist_commands.h"
+#include "qel_core/session/assistance.h"
 #include "qel_core/session/commands.h"
 #include "qel_core/session/fast_forward.h"
 #include "qel_core/session/input_commands.h"
@@ -70,12 +73,9 @@ inline constexpr std::uint16_t kMostMovieFramesLeft = 0xFFFF;
 // A movie's audio counts as playing this long after the decoder's last output: half a second.
 inline constexpr std::uint64_t kMovieAudioCycles = 16'934'400;
 
-// What duties built elsewhere report in the status reply: the running assist task
-// ({"intent", "phase"}), how the last one ended, and the binaural configuration. An absent
+// What duties built elsewhere report in the status reply: the binaural configuration. An absent
 // reader reports null.
 struct StatusReaders {
-  std::function<json::Value()> assist;
-  std::function<json::Value()> assist_outcome;
   std::function<json::Value()> binaural;
 };
 
@@ -165,6 +165,18 @@ class Session {
   // Ends the operation with the text, which it returns, and releases port 0.
   std::string fail_debug(std::string text);
 
+  // Assist tasks: a start replaces a running task and records its intent; a stop ends a running
+  // one with the outcome (recorded when it is a stop by command) and puts the player's buttons
+  // back on port 0 either way.
+  void start_assist(assist::Intent intent);
+  void stop_assist(std::uint8_t outcome);
+  // The host's first-person inspection; switching it on stops a running assist.
+  void set_inspecting(bool on);
+  const std::optional<assist::Assist>& assist() const { return assist_; }
+  // How the last task ended, 255 for none.
+  std::uint8_t assist_outcome() const { return assist_outcome_; }
+  const std::optional<QuantityPresses>& quantity_presses() const { return quantity_presses_; }
+
   // While recording, the command is appended to the log's controls at the current vblank.
   void record_control(json::Value command);
   // Runs the replayed controls that are due and ends a finished replay: a failing control's
@@ -214,6 +226,11 @@ class Session {
   std::uint32_t auto_advance_waited = 0;
   // First-person inspection is on (the host sets it).
   bool inspecting = false;
+  // The host's flag that each new assist task is handed.
+  bool assist_flag = false;
+  // The game-context readers, the walk mesh and the assist engine; absent ones answer as if
+  // there were no field and no context.
+  Assistance assistance;
   // A scheduled or replayed command is running.
   bool replaying_command = false;
   // The auto-advance dwell in vertical blanks, 0 when off.
@@ -289,6 +306,20 @@ class Session {
   std::expected<json::Value, std::string> debug_command(const json::Value& command);
   std::optional<std::string> run_debug_step();
   class DebugDoor;
+  // The frame's automatic presses and the field and assist commands.
+  context::Context game_context();
+  void step_quantity();
+  void step_assist();
+  // The first-person refusal, else `needs` unless the player walks in a field.
+  std::optional<std::string> walking_refusal(std::string_view needs);
+  json::Value context_command();
+  json::Value targets_command();
+  std::expected<json::Value, std::string> field_command();
+  std::expected<json::Value, std::string> pick_command(const json::Value& command);
+  std::expected<json::Value, std::string> navigate_command(const json::Value& command);
+  std::expected<json::Value, std::string> interact_command(const json::Value& command);
+  std::expected<json::Value, std::string> assist_command(const json::Value& command);
+  std::expected<json::Value, std::string> shop_quantity_command(const json::Value& command);
 
   runtime::Runtime<M> runtime_;
   snapshot::DeviceKinds kinds_;
@@ -313,6 +344,9 @@ class Session {
   std::deque<InputLog::Change> replay_changes_;
   std::deque<InputLog::Control> replay_controls_;
   std::deque<ScheduledCommand> scheduled_;
+  std::optional<assist::Assist> assist_;
+  std::uint8_t assist_outcome_ = kNoOutcome;
+  std::optional<QuantityPresses> quantity_presses_;
 };
 
 template <module::GameModule M>
@@ -321,6 +355,8 @@ FrameResult Session<M>::frame() {
   if (auto failed = apply_replay_controls()) return FrameResult::host_stop(std::move(*failed));
   if (auto failed = run_scheduled()) return FrameResult::host_stop(std::move(*failed));
   apply_pending_changes();
+  step_quantity();
+  step_assist();
   runtime::Services& s = runtime_.services();
   if (debug.running()) {
     if (auto failed = run_debug_step()) return FrameResult::host_stop(std::move(*failed));
@@ -424,6 +460,7 @@ void Session<M>::set_pad(std::uint32_t port, std::uint16_t buttons) {
 template <module::GameModule M>
 void Session<M>::reset_game() {
   runtime_.reset();
+  quantity_presses_.reset();
   player_buttons_ = 0;
   auto& pads = runtime_.services().pads.ports;
   pads[0].buttons = 0;
@@ -551,6 +588,10 @@ template <module::GameModule M>
 void Session<M>::game_state_restored() {
   debug = {};
   stopped_.reset();
+  if (assist_) {
+    assist_.reset();
+    assist_outcome_ = kOutcomeInterrupted;
+  }
   end_auto_advance_press();
   scene_field_.reset();
   timeline_generation_ += 1;
@@ -728,6 +769,25 @@ std::expected<json::Value, std::string> Session<M>::try_execute(const json::Valu
     case Command::DebugTick:
       if (auto failed = tick_debug()) return std::unexpected(std::move(*failed));
       return debug_status();
+    case Command::Context:
+      return context_command();
+    case Command::Targets:
+      return targets_command();
+    case Command::Field:
+      return field_command();
+    case Command::Pick:
+      return pick_command(command);
+    case Command::Navigate:
+      return navigate_command(command);
+    case Command::Interact:
+      return interact_command(command);
+    case Command::Assist:
+      return assist_command(command);
+    case Command::AssistStop:
+      stop_assist(kOutcomeStopped);
+      return status();
+    case Command::ShopQuantity:
+      return shop_quantity_command(command);
   }
   return std::unexpected(std::string("missing cmd"));
 }
@@ -1025,8 +1085,8 @@ json::Value Session<M>::status() {
       .stopped = stopped_,
       .snapshots = std::move(names),
       .rewind = rewind_.status(),
-      .assist = report(status_readers.assist),
-      .assist_outcome = report(status_readers.assist_outcome),
+      .assist = assist_ ? assist_status(*assist_) : json::Value(),
+      .assist_outcome = outcome_status(assist_outcome_),
       .binaural = report(status_readers.binaural),
   };
   return status_reply(runtime_.services(), runtime_.memory(), std::move(facts));
@@ -1116,3 +1176,4 @@ std::expected<std::uint64_t, std::string> Session<M>::memory_hash() {
 #include "qel_core/session/session_options.h"
 #include "qel_core/session/session_devices.h"
 #include "qel_core/session/session_debug.h"
+#include "qel_core/session/session_assist.h"

@@ -1,0 +1,94 @@
+// The field run's host: the game program booted from a synthetic disc of its own (the kit map
+// with its text and compass images, effect bank and map image in directory 4, the music
+// directory, the new game's data, the field overlay as mode 1's packed overlay) through the
+// real runtime with its GPU, CD and sound devices; the kernel menu's first line enters the
+// field, whose main routine runs the kit map. Shared by the end-to-end tests and the benchmark.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "qel_core/devices/gpu.h"
+#include "qel_game/boot.h"
+
+namespace field_run {
+
+using u32 = std::uint32_t;
+using Bytes = std::vector<std::uint8_t>;
+
+// Console addresses the tests read.
+inline constexpr u32 kKitMap = 7;
+inline constexpr u32 kEventVariables = 0x800C3A68;
+inline constexpr u32 kViewDescriptors = 0x800AFB10;
+inline constexpr u32 kMusicStarted = 0x8004F36C;
+inline constexpr u32 kMusicLoadedTrack = 0x8004F338;
+inline constexpr u32 kDescriptorBytes = 92;
+inline constexpr u32 kDescriptorActor = 76;
+inline constexpr u32 kActorPosition = 32;
+inline constexpr u32 kActorHeading = 0x104;
+inline constexpr u32 kWalker = 1;         // the actor the host sets walking
+inline constexpr u32 kScriptMover = 2;    // the actor its script places
+inline constexpr u32 kChosenTrack = 2;    // streams wave bank 2, leaves the shared bank alone
+inline constexpr u32 kTextImagesX = 384;  // text image i at x 384 + 16i, y 256
+// In the actor-command scene the host starts the walker at this field frame, and its boundary
+// (four corners x, z) holds it short of the mesh's edge.
+inline constexpr u32 kWalkFrame = 20;
+inline constexpr std::int32_t kWalkBoundary[8] = {-150, -300, -150, 40, -50, 40, -50, -300};
+
+// Script variables the kit map's scripts keep (indexes).
+inline constexpr u32 kSetUpVariable = 100;
+inline constexpr u32 kFrameCounter = 101;
+inline constexpr u32 kSlowCounter = 102;
+inline constexpr u32 kToggle = 103;
+inline constexpr u32 kMoverSteps = 104;
+
+// One field frame as the exit step's double logged it.
+struct LoggedFrame {
+  u32 vblank;
+  u32 draw_block;
+};
+
+// The kit map's scripts: the standard scene, or actor 1 driven through a sequence of actor
+// commands (turn step, facing, boundary, turns, shake, extents, boundary free, stop).
+enum class Scene { kStandard, kActorCommands };
+
+class FieldRun {
+ public:
+  explicit FieldRun(Scene scene = Scene::kStandard);
+  ~FieldRun();
+  FieldRun(const FieldRun&) = delete;
+  FieldRun& operator=(const FieldRun&) = delete;
+
+  // Boots and runs until the field's frame loop has finished its first frame.
+  std::expected<void, std::string> start();
+  // One host frame, its audio kept.
+  std::expected<void, std::string> run_host_frame();
+  // Host frames until the frame loop has logged `n` more field frames.
+  std::expected<void, std::string> run_field_frames(u32 n);
+
+  qel_game::boot::GameRuntime& runtime();
+  qel_core::devices::gpu::Gpu& gpu();
+  u32 word(u32 address);
+  std::int16_t variable(u32 index);
+  std::vector<LoggedFrame> frames();
+  u32 frame_count();
+  u32 actor(u32 index);  // its FieldActor record
+  // The audio captured since the boot (stereo pairs), or since it was last dropped.
+  const std::vector<std::int16_t>& audio() const { return audio_; }
+  void drop_audio() { audio_.clear(); }
+  // Sets the walker going: its heading as the walking commands (not built yet) would set it.
+  std::expected<void, std::string> set_walking(std::int16_t heading);
+
+ private:
+  struct Disc;
+  Scene scene_;
+  std::unique_ptr<Disc> disc_;
+  std::optional<qel_game::boot::Booted> booted_;
+  std::vector<std::int16_t> audio_;
+};
+
+}  // namespace field_run
