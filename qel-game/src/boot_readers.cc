@@ -1,9 +1,12 @@
 // The game readers built into boot: the game context's file screen and walking control, the
-// dialogue's prompt and counted-out page, the translation package and the kanji font.
+// dialogue's prompt and counted-out page, the translation package, the kanji font and the
+// movie subtitles.
 #include "qel_core/bios/kanji.h"
 #include "qel_core/context.h"
 #include "qel_core/dialogue.h"
 #include "qel_core/locale/package.h"
+#include "qel_core/subtitles/picture.h"
+#include "qel_core/subtitles/subtitles.h"
 #include "qel_game/boot.h"
 
 namespace qel_game::boot {
@@ -52,6 +55,27 @@ std::expected<bool, std::string> install_kanji_font(
   return *installed == qel_core::bios::KanjiFont::Substitute;
 }
 
+std::optional<qel_core::subtitles::Line> subtitle_line(GameMemory& memory, std::uint32_t announced,
+                                                       std::uint32_t mode, std::uint8_t disc) {
+  const qel_core::subtitles::Line* line =
+      qel_core::subtitles::line(memory, mode_of(announced, mode), disc);
+  return line ? std::optional(*line) : std::nullopt;
+}
+
+std::optional<std::string> subtitle_text(const qel_core::subtitles::Line& line,
+                                         std::uint8_t number) {
+  const auto language = qel_core::locale::language_numbered(number);
+  const auto text = language ? qel_core::subtitles::text(line, *language) : std::nullopt;
+  return text ? std::optional(std::string(*text)) : std::nullopt;
+}
+
+std::optional<qel_core::subtitles::Picture> subtitle_picture(
+    GameMemory& memory, const qel_core::subtitles::Line& line, std::uint8_t number) {
+  const auto language = qel_core::locale::language_numbered(number);
+  if (!language) return std::nullopt;
+  return qel_core::subtitles::draw(memory, line, *language);
+}
+
 }  // namespace
 
 qel_core::runtime::GameReaders BootParts::default_readers() {
@@ -63,6 +87,9 @@ qel_core::runtime::GameReaders BootParts::default_readers() {
   readers.install_locale = install_locale;
   readers.activate_locale = activate_locale;
   readers.install_kanji_font = install_kanji_font;
+  readers.subtitle_line = subtitle_line;
+  readers.subtitle_text = subtitle_text;
+  readers.subtitle_picture = subtitle_picture;
   return readers;
 }
 

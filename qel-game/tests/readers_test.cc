@@ -62,6 +62,23 @@ TEST(DefaultReaders, InstallTheTranslationsAndSwitchTheirLanguage) {
   EXPECT_EQ(*m.memory().read_u32(0x20000004), 3u) << "no language has number 7";
 }
 
+TEST(DefaultReaders, ShowNoSubtitlesWithTheShippedEmptySet) {
+  const qel_core::runtime::GameReaders readers = BootParts::default_readers();
+  ASSERT_TRUE(readers.subtitle_line && readers.subtitle_text && readers.subtitle_picture);
+  kit::ModuleMemory m;
+  // The movie mode's player at frame 65 of movie 4 of directory (24, 1).
+  m.put_u8(0x801E8964, 1);
+  m.put_u32(0x801E8990, 0x800768D8);
+  m.put_u32(0x801E8988, 65);
+  m.put_u16(0x801E8974, 4);
+  m.put_u32(0x801E899C, 24);
+  m.put_u32(0x801E89A0, 1);
+  EXPECT_EQ(readers.subtitle_line(m.memory(), 1, 6, 1), std::nullopt);
+  const qel_core::subtitles::Line line{1, 4, 2, 65, 86};
+  EXPECT_EQ(readers.subtitle_text(line, 0), std::nullopt);
+  EXPECT_EQ(readers.subtitle_picture(m.memory(), line, 0), std::nullopt);
+}
+
 TEST(DefaultReaders, InstallACheckedKanjiFontOrTheSubstitute) {
   const qel_core::runtime::GameReaders readers = BootParts::default_readers();
   kit::ModuleMemory m;

@@ -23,15 +23,16 @@ std::uint32_t control_width(std::uint8_t code) {
 
 enum class Move : std::uint8_t { Diagonal, Up, Left };
 
+// A table's offsets and its texts, viewed in the table.
 struct Texts {
   std::vector<std::uint16_t> offsets;
-  std::vector<std::optional<Bytes>> texts;
+  std::vector<std::optional<Span>> texts;
 };
 
 Texts texts_of(Span table, std::uint8_t lead) {
   Texts out;
   out.offsets = entries(table).value_or(std::vector<std::uint16_t>{});
-  for (const std::uint16_t offset : out.offsets) out.texts.push_back(text_at(table, offset, lead));
+  out.texts = texts_at(table, out.offsets, lead);
   return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "presentation/little_endian.h"
 
@@ -202,6 +203,20 @@ void world_texts(TableMap& map, const Disc& disc) {
   }
 }
 
+// Where the character at `at` of a text is followed by the next: kTextEnds at its 0, none for a
+// control cut off by the table's end.
+constexpr std::size_t kTextEnds = SIZE_MAX;
+
+std::optional<std::size_t> next_character(Span table, std::size_t at, std::uint8_t lead) {
+  const std::uint8_t b = table[at];
+  if (b == 0) return kTextEnds;
+  if (b == 0x0F) {
+    if (at + 1 >= table.size()) return std::nullopt;
+    return at + control_length(table[at + 1]);
+  }
+  return at + (b >= lead ? 2 : 1);
+}
+
 }  // namespace
 
 std::size_t control_length(std::uint8_t code) {
@@ -270,23 +285,45 @@ std::optional<std::vector<std::uint16_t>> entries(std::span<const std::uint8_t> 
   return offsets;
 }
 
-std::optional<Bytes> text_at(std::span<const std::uint8_t> table, std::size_t offset,
-                             std::uint8_t lead) {
-  std::size_t at = offset;
-  while (at < table.size()) {
-    const std::uint8_t b = table[at];
-    if (b == 0) {
-      return Bytes(table.begin() + static_cast<std::ptrdiff_t>(offset),
-                   table.begin() + static_cast<std::ptrdiff_t>(at) + 1);
-    }
-    if (b == 0x0F) {
-      if (at + 1 >= table.size()) return std::nullopt;
-      at += control_length(table[at + 1]);
-    } else {
-      at += b >= lead ? 2 : 1;
-    }
+std::optional<Span> text_at(Span table, std::size_t offset, std::uint8_t lead) {
+  for (std::size_t at = offset; at < table.size();) {
+    const auto next = next_character(table, at, lead);
+    if (next == kTextEnds) return table.subspan(offset, at + 1 - offset);
+    if (!next) return std::nullopt;
+    at = *next;
   }
   return std::nullopt;
+}
+
+std::vector<std::optional<Span>> texts_at(Span table, std::span<const std::uint16_t> offsets,
+                                          std::uint8_t lead) {
+  // For each position: where the text from there ends (one past its 0), kRunsOff, or not yet
+  // known. Every walk stops at the first position already known, so no position is walked twice.
+  constexpr std::size_t kUnknown = 0;
+  constexpr std::size_t kRunsOff = SIZE_MAX;
+  std::vector<std::size_t> ends(table.size(), kUnknown);
+  std::vector<std::size_t> walked;
+  std::vector<std::optional<Span>> texts;
+  texts.reserve(offsets.size());
+  for (const std::uint16_t offset : offsets) {
+    walked.clear();
+    std::size_t end = kRunsOff;
+    for (std::size_t at = offset; at < table.size();) {
+      if (ends[at] != kUnknown) {
+        end = ends[at];
+        break;
+      }
+      walked.push_back(at);
+      const auto next = next_character(table, at, lead);
+      if (next == kTextEnds) end = at + 1;
+      if (!next || next == kTextEnds) break;
+      at = *next;
+    }
+    for (const std::size_t at : walked) ends[at] = end;
+    texts.push_back(end == kRunsOff ? std::nullopt
+                                    : std::optional(table.subspan(offset, end - offset)));
+  }
+  return texts;
 }
 
 }  // namespace qel_core::japanese

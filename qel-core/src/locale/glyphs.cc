@@ -13,7 +13,7 @@ namespace qel_core::locale {
 namespace {
 
 constexpr std::uint8_t kSpaceCode = 0x10;
-constexpr std::size_t kAccentColumns = 12;
+constexpr std::size_t kGlyphColumns = 12;
 
 using Accents = std::map<std::string, GlyphRows, std::less<>>;
 
@@ -43,7 +43,7 @@ std::expected<void, std::string> read_accent(std::span<const std::string_view> w
     const auto row = row_number(word.substr(0, equals));
     if (!row) return std::unexpected(row.error());
     const std::string_view columns = word.substr(equals + 1);
-    if (columns.size() > kAccentColumns ||
+    if (columns.size() > kGlyphColumns ||
         !std::all_of(columns.begin(), columns.end(), [](char c) { return c == '#' || c == '.'; })) {
       return std::unexpected(json::diagnostic::quoted(columns) +
                              " is not up to 12 columns of # and .");
@@ -104,15 +104,16 @@ std::expected<Glyph, std::string> read_letter(std::span<const std::string_view> 
   return glyph;
 }
 
-// The ink box of a glyph: first and last rows, leftmost and rightmost columns.
+// The ink box of a glyph over its drawn columns 0 to 11: first and last rows, leftmost and
+// rightmost columns.
 struct Box {
-  std::size_t top = kGlyphRows, bottom = 0, left = 16, right = 0;
+  std::size_t top = kGlyphRows, bottom = 0, left = kGlyphColumns, right = 0;
 };
 
 Box ink_box(const GlyphRows& rows) {
   Box box;
   for (std::size_t r = 0; r < kGlyphRows; r++) {
-    for (std::size_t c = 0; c < 16; c++) {
+    for (std::size_t c = 0; c < kGlyphColumns; c++) {
       if (!(rows[r] & (0x8000 >> c))) continue;
       box.top = std::min(box.top, r);
       box.bottom = std::max(box.bottom, r);
@@ -121,20 +122,6 @@ Box ink_box(const GlyphRows& rows) {
     }
   }
   return box;
-}
-
-GlyphRows turned(const GlyphRows& rows) {
-  const Box box = ink_box(rows);
-  if (box.top == kGlyphRows) return rows;
-  GlyphRows out{};
-  for (std::size_t r = box.top; r <= box.bottom; r++) {
-    for (std::size_t c = box.left; c <= box.right; c++) {
-      if (rows[r] & (0x8000 >> c)) {
-        out[box.top + box.bottom - r] |= static_cast<std::uint16_t>(0x8000 >> (box.left + box.right - c));
-      }
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -221,6 +208,20 @@ Added added_codes(std::span<const Glyph> merged) {
     if (merged[k].wide) added.wide.insert(code);
   }
   return added;
+}
+
+GlyphRows turned(const GlyphRows& rows) {
+  const Box box = ink_box(rows);
+  if (box.top == kGlyphRows) return rows;
+  GlyphRows out{};
+  for (std::size_t r = box.top; r <= box.bottom; r++) {
+    for (std::size_t c = box.left; c <= box.right; c++) {
+      if (rows[r] & (0x8000 >> c)) {
+        out[box.top + box.bottom - r] |= static_cast<std::uint16_t>(0x8000 >> (box.left + box.right - c));
+      }
+    }
+  }
+  return out;
 }
 
 GlyphRows compose(const GlyphRows& base, const Glyph& glyph) {

@@ -18,10 +18,12 @@ std::string interrupt_suspended(std::uint32_t kind, const std::optional<Pending>
 
 Subtitle subtitle(memory::GameMemory& memory, const Services& services) {
   if (!services.readers.subtitle_line) return {};
-  auto line = services.readers.subtitle_line(memory, services.mode_announced, services.mode,
-                                             services.disc_number);
+  // The disc the drive holds now: the game changes discs itself, which `insert_disc` never
+  // hears of.
+  const std::uint8_t disc = services.devices.cd ? services.devices.cd->disc_in_drive() : 0;
+  auto line = services.readers.subtitle_line(memory, services.mode_announced, services.mode, disc);
   if (!line) return {};
-  return {std::move(line), services.language};
+  return {line, services.language};
 }
 
 std::expected<void, std::string> install_kanji_font(

@@ -2,6 +2,7 @@
 
 #include "qel_core/bios/kanji.h"
 #include "qel_core/locale/language.h"
+#include "qel_core/runtime/runtime.h"
 #include "qel_core/session/movie.h"
 #include "qel_core/session/vocabulary.h"
 
@@ -63,16 +64,13 @@ json::Value dialogue_json(const runtime::Services& services, memory::GameMemory&
 }
 
 json::Value subtitle_json(const runtime::Services& services, memory::GameMemory& memory) {
-  const runtime::GameReaders& readers = services.readers;
-  if (!readers.subtitle_cue) return nullptr;
-  const std::uint8_t disc = services.devices.cd ? services.devices.cd->disc_in_drive() : 0;
-  const auto cue = readers.subtitle_cue(memory, services.mode_announced, services.mode, disc);
-  if (!cue) return nullptr;
-  const std::string line = std::to_string(cue->disc) + "." + std::to_string(cue->file) + "." +
-                           std::to_string(cue->number);
+  const runtime::Subtitle subtitle = runtime::detail::subtitle(memory, services);
+  if (!subtitle.line) return nullptr;
   std::optional<std::string> text;
-  if (readers.subtitle_text) text = readers.subtitle_text(*cue, services.language);
-  return {{"line", line}, {"text", or_null(text)}};
+  if (services.readers.subtitle_text) {
+    text = services.readers.subtitle_text(*subtitle.line, subtitle.language);
+  }
+  return {{"line", subtitle.line->name()}, {"text", or_null(text)}};
 }
 
 json::Value sound_mode_json(const runtime::Services& services) {

@@ -189,18 +189,23 @@ TEST(JapaneseTextTables, ASectionAtTheFilesEndIsAbsent) {
   EXPECT_FALSE(got.contains({"md", 15}));
 }
 
+std::optional<kit::Bytes> copied(std::optional<std::span<const std::uint8_t>> text) {
+  if (!text) return std::nullopt;
+  return kit::Bytes(text->begin(), text->end());
+}
+
 TEST(JapaneseTextTables, TextsOfATable) {
-  EXPECT_EQ(text_at(bytes({0xF0, 0x41, 0x00}), 0, kEnglishLead), bytes({0xF0, 0x41, 0x00}));
-  EXPECT_EQ(text_at(bytes({0xF8, 0x41, 0x00}), 0, kJapaneseLead), bytes({0xF8, 0x41, 0x00}));
+  EXPECT_EQ(copied(text_at(bytes({0xF0, 0x41, 0x00}), 0, kEnglishLead)), bytes({0xF0, 0x41, 0x00}));
+  EXPECT_EQ(copied(text_at(bytes({0xF8, 0x41, 0x00}), 0, kJapaneseLead)), bytes({0xF8, 0x41, 0x00}));
   // A two-byte character or a control sequence takes the 0 inside it along.
-  EXPECT_EQ(text_at(bytes({0xF8, 0x00, 0x41, 0x00}), 0, kJapaneseLead),
+  EXPECT_EQ(copied(text_at(bytes({0xF8, 0x00, 0x41, 0x00}), 0, kJapaneseLead)),
             bytes({0xF8, 0x00, 0x41, 0x00}));
-  EXPECT_EQ(text_at(bytes({0x0F, 0x03, 0x00, 0x00, 0x00}), 0, kEnglishLead),
+  EXPECT_EQ(copied(text_at(bytes({0x0F, 0x03, 0x00, 0x00, 0x00}), 0, kEnglishLead)),
             bytes({0x0F, 0x03, 0x00, 0x00, 0x00}));
-  EXPECT_EQ(text_at(bytes({0x41, 0x0F}), 0, kEnglishLead), std::nullopt);
-  EXPECT_EQ(text_at(bytes({0x41, 0x42}), 0, kEnglishLead), std::nullopt);
-  EXPECT_EQ(text_at(bytes({0x41, 0x00}), 2, kEnglishLead), std::nullopt);
-  EXPECT_EQ(text_at(bytes({0x41, 0x00, 0x42, 0x00}), 2, kEnglishLead), bytes({0x42, 0x00}));
+  EXPECT_EQ(copied(text_at(bytes({0x41, 0x0F}), 0, kEnglishLead)), std::nullopt);
+  EXPECT_EQ(copied(text_at(bytes({0x41, 0x42}), 0, kEnglishLead)), std::nullopt);
+  EXPECT_EQ(copied(text_at(bytes({0x41, 0x00}), 2, kEnglishLead)), std::nullopt);
+  EXPECT_EQ(copied(text_at(bytes({0x41, 0x00, 0x42, 0x00}), 2, kEnglishLead)), bytes({0x42, 0x00}));
 
   const kit::Bytes table = table_of(1, 3);
   ASSERT_TRUE(entries(table).has_value());
@@ -213,6 +218,55 @@ TEST(JapaneseTextTables, TextsOfATable) {
   EXPECT_EQ(entries(bytes({1, 0, 0, 0, 8, 0})), std::nullopt);  // second offset missing
   EXPECT_EQ(entries(bytes({0, 0, 0, 0, 6, 0})), std::nullopt);  // offset at the end
   EXPECT_EQ(entries(bytes({0, 0, 0, 0, 6, 0, 0})), (std::vector<std::uint16_t>{6}));
+}
+
+TEST(JapaneseTextTables, TextsOfAllOffsetsAreEachOffsetsText) {
+  // Every offset of small tables mixing texts, two-byte characters, controls and cut-off ends.
+  std::uint32_t seed = 7;
+  const std::uint8_t alphabet[] = {0x00, 0x41, 0x42, 0x0F, 0x03, 0x04, 0xF8, 0xFE, 0xFF};
+  for (int round = 0; round < 200; round++) {
+    kit::Bytes table(1 + round % 40);
+    for (auto& b : table) {
+      seed = seed * 1103515245 + 12345;
+      b = alphabet[(seed >> 16) % std::size(alphabet)];
+    }
+    std::vector<std::uint16_t> offsets;
+    for (std::size_t k = 0; k <= table.size() + 1; k++) offsets.push_back(static_cast<std::uint16_t>(k));
+    std::reverse(offsets.begin() + static_cast<std::ptrdiff_t>(offsets.size() / 2), offsets.end());
+    for (const std::uint8_t lead : {kEnglishLead, kJapaneseLead}) {
+      const auto texts = texts_at(table, offsets, lead);
+      ASSERT_EQ(texts.size(), offsets.size());
+      for (std::size_t k = 0; k < offsets.size(); k++) {
+        const auto one = text_at(table, offsets[k], lead);
+        ASSERT_EQ(texts[k].has_value(), one.has_value()) << round << " offset " << offsets[k];
+        if (one) {
+          EXPECT_EQ(texts[k]->data(), one->data());
+          EXPECT_EQ(texts[k]->size(), one->size());
+        }
+      }
+    }
+  }
+}
+
+TEST(JapaneseTextTables, ACraftedTableIsWalkedOnce) {
+  // 65,535 offsets into one 2 MiB run of letters: each text runs to the table's end, or to one
+  // 0 there. Walked from every offset afresh this took about 128 GiB of reading.
+  kit::Bytes table(kUnpackLimit, 0x41);
+  table[0] = 0xFE;
+  table[1] = 0xFF;
+  table[2] = table[3] = 0;
+  const auto offsets = entries(table);
+  ASSERT_TRUE(offsets);
+  ASSERT_EQ(offsets->size(), 0xFFFFu);
+  for (const auto& text : texts_at(table, *offsets, kEnglishLead)) EXPECT_FALSE(text);
+  table.back() = 0;
+  const auto texts = texts_at(table, *offsets, kEnglishLead);
+  ASSERT_EQ(texts.size(), 0xFFFFu);
+  for (const auto& text : texts) {
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->data(), table.data() + 0x4141);
+    EXPECT_EQ(text->size(), table.size() - 0x4141);
+  }
 }
 
 }  // namespace

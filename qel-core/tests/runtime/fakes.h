@@ -262,6 +262,7 @@ class FakeCd final : public FakeDevice<CdPort> {
   void start_trace() override {}
   std::optional<std::vector<DeliveredSector>> take_trace() override { return std::nullopt; }
   std::uint64_t xa_sectors_played() const override { return 0; }
+  std::uint8_t disc_in_drive() const override { return in_drive; }
   void run_events(devices::DeviceContext& context) override {
     FakeDevice<CdPort>::run_events(context);
     if (stall_on_run) stall = true;
@@ -278,6 +279,7 @@ class FakeCd final : public FakeDevice<CdPort> {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> reads;
   std::vector<std::uint8_t> inserted;
   std::vector<std::uint8_t> added;
+  std::uint8_t in_drive = 0;
 };
 
 // Test doubles of the sound device's own timing and CD queue.

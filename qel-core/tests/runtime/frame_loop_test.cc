@@ -625,16 +625,23 @@ TEST(Runtime, SubtitleWithoutALineHasLanguage255) {
   FakeModule m;
   GameReaders readers;
   readers.subtitle_line = [](memory::GameMemory&, std::uint32_t, std::uint32_t mode,
-                             std::uint8_t disc) -> std::optional<std::string> {
+                             std::uint8_t disc) -> std::optional<subtitles::Line> {
     if (mode != 6) return std::nullopt;
-    return "disc " + std::to_string(disc);
+    return subtitles::Line{disc, 4, 1, 3, 54};
   };
-  Runtime<FakeModule> runtime(m, {}, readers);
+  Devices devices;
+  auto cd = std::make_unique<FakeCd>();
+  FakeCd& drive = *cd;
+  devices.cd = std::move(cd);
+  Runtime<FakeModule> runtime(m, std::move(devices), readers);
   EXPECT_EQ(runtime.subtitle(), (Subtitle{std::nullopt, 255}));
   runtime.services().mode = 6;
   runtime.services().language = 3;
-  runtime.services().disc_number = 2;
-  EXPECT_EQ(runtime.subtitle(), (Subtitle{"disc 2", 3}));
+  drive.in_drive = 2;
+  EXPECT_EQ(runtime.subtitle(), (Subtitle{subtitles::Line{2, 4, 1, 3, 54}, 3}));
+  // The game changed discs by itself: the line is the disc in the drive's, not the inserted one's.
+  runtime.services().insert_disc(1, nullptr);
+  EXPECT_EQ(runtime.subtitle().line->disc, 2);
 }
 
 TEST(Runtime, KanjiFontRecordsWhichFontIsInUse) {

@@ -193,15 +193,15 @@ TEST(StatusReply, OptionalReadersFillWhatTheyOwn) {
 TEST(StatusReply, TheSubtitleNamesItsLineWithTheDiscInTheDrive) {
   Status s;
   runtime::GameReaders& readers = s.services().readers;
-  readers.subtitle_cue = [](memory::GameMemory&, std::uint32_t, std::uint32_t mode,
-                            std::uint8_t disc) -> std::optional<runtime::SubtitleCue> {
+  readers.subtitle_line = [](memory::GameMemory&, std::uint32_t, std::uint32_t mode,
+                             std::uint8_t disc) -> std::optional<subtitles::Line> {
     if (mode != 6) return std::nullopt;
-    return runtime::SubtitleCue{100, 160, 14, 3, disc};
+    return subtitles::Line{disc, 14, 3, 100, 160};
   };
-  readers.subtitle_text = [](const runtime::SubtitleCue& cue,
+  readers.subtitle_text = [](const subtitles::Line& line,
                              std::uint8_t language) -> std::optional<std::string> {
     if (language == 3) return std::nullopt;
-    return "line " + std::to_string(cue.number);
+    return "line " + std::to_string(line.n);
   };
   EXPECT_EQ(s.key("subtitle"), "null");
   s.mode(6);

@@ -37,9 +37,15 @@ TextTables text_tables(const Disc& disc);
 std::vector<Bytes> initial_names(const Disc& disc, std::span<const std::uint8_t> system);
 // The c + 1 text offsets of a text table, or none.
 std::optional<std::vector<std::uint16_t>> entries(std::span<const std::uint8_t> table);
-// The text from the offset to its terminating 0, included.
-std::optional<Bytes> text_at(std::span<const std::uint8_t> table, std::size_t offset,
-                             std::uint8_t lead);
+// The text from the offset to its terminating 0, included, as a view into the table; none when
+// it runs off the table's end.
+std::optional<std::span<const std::uint8_t>> text_at(std::span<const std::uint8_t> table,
+                                                     std::size_t offset, std::uint8_t lead);
+// The texts at the offsets, as `text_at` gives each. The table is walked once whatever the
+// offsets: each position's text end is kept the first time a walk passes it.
+std::vector<std::optional<std::span<const std::uint8_t>>> texts_at(
+    std::span<const std::uint8_t> table, std::span<const std::uint16_t> offsets,
+    std::uint8_t lead);
 // The whole length of the control sequence that starts 0x0F, code.
 std::size_t control_length(std::uint8_t code);
 

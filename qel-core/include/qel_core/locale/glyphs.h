@@ -53,6 +53,10 @@ std::expected<std::vector<Glyph>, std::string> glyphs();
 // The codes of the merged list: 0xFF20 + position, wide letters marked.
 Added added_codes(std::span<const Glyph> merged);
 
+// The rows turned a half turn within their ink box over columns 0 to 11; a glyph without ink
+// there stays as it is, and the never-drawn columns 12 to 15 of a turned one come out clear.
+GlyphRows turned(const GlyphRows& rows);
+
 // The added letter drawn from its base glyph's rows: drop, turn, clear, then the accent.
 GlyphRows compose(const GlyphRows& base, const Glyph& glyph);
 

@@ -16,6 +16,7 @@
 
 #include "qel_core/context.h"
 #include "qel_core/locale/installed.h"
+#include "qel_core/locale/language.h"
 #include "qel_core/memory.h"
 #include "qel_core/menu.h"
 #include "qel_core/module.h"
@@ -52,8 +53,10 @@ struct StateIdentity {
   std::vector<std::string> packages;
 };
 
+// The subtitle line to show with the subtitle language; the pair the renderer draws anew when
+// it changes.
 struct Subtitle {
-  std::optional<std::string> line;
+  std::optional<subtitles::Line> line;
   std::uint8_t language = 255;  // 255 without a line
   bool operator==(const Subtitle&) const = default;
 };
@@ -116,6 +119,9 @@ class Runtime {
   bool combo_input() { return qel_core::context::combo_input(memory_, services_->game_mode()); }
   bool game_paused() { return qel_core::context::game_paused(memory_, services_->game_mode()); }
   Subtitle subtitle() { return detail::subtitle(memory_, *services_); }
+  // The picture of the subtitle's line in its language; a Japanese one first lets a pending
+  // Japanese installation finish.
+  std::optional<subtitles::Picture> subtitle_picture(const Subtitle& subtitle);
   std::expected<void, std::string> install_kanji_font(
       std::optional<std::span<const std::uint8_t>> bios) {
     return detail::install_kanji_font(memory_, *services_, bios);
@@ -507,6 +513,15 @@ void Runtime<M>::require_japanese() {
   } else if (s.readers.activate_locale) {
     s.readers.activate_locale(memory_, s.language);
   }
+}
+
+template <module::GameModule M>
+std::optional<subtitles::Picture> Runtime<M>::subtitle_picture(const Subtitle& subtitle) {
+  if (!subtitle.line || !services_->readers.subtitle_picture) return std::nullopt;
+  if (subtitle.language == static_cast<std::uint8_t>(locale::Language::Japanese)) {
+    require_japanese();
+  }
+  return services_->readers.subtitle_picture(memory_, *subtitle.line, subtitle.language);
 }
 
 template <module::GameModule M>

@@ -17,6 +17,7 @@
 #include "qel_core/runtime/clock.h"
 #include "qel_core/runtime/device_ports.h"
 #include "qel_core/runtime/pad.h"
+#include "qel_core/subtitles/line.h"
 
 namespace qel_core::runtime {
 
@@ -67,17 +68,6 @@ struct Devices {
 // wait style, or a choice.
 using DialoguePrompt = dialogue::Prompt;
 
-// A subtitle line of a movie: its frames, the movie file, its number within the file and the
-// disc, which together name it in the subtitle timing tables.
-struct SubtitleCue {
-  std::uint32_t first_frame = 0;
-  std::uint32_t end_frame = 0;
-  std::uint16_t file = 0;
-  std::uint16_t number = 0;
-  std::uint8_t disc = 0;
-  bool operator==(const SubtitleCue&) const = default;
-};
-
 // Readers of game state owned by subsystems that plug in here; an absent one answers as the
 // game's own behaviour would (no file screen, no page counted out, nothing unpacked).
 struct GameReaders {
@@ -90,9 +80,16 @@ struct GameReaders {
   using InstallLocale =
       std::expected<std::optional<std::string>, std::string> (*)(memory::GameMemory&);
 
-  // The current subtitle line for the announced mode and the inserted disc number.
-  using SubtitleLine = std::optional<std::string> (*)(memory::GameMemory&, std::uint32_t announced,
-                                                      std::uint32_t mode, std::uint8_t disc);
+  // The subtitle line of the movie frame now shown, for the announced mode and the number of
+  // the disc in the drive; a line's text in a language (0 to 6); and its picture.
+  using SubtitleLine = std::optional<subtitles::Line> (*)(memory::GameMemory&,
+                                                          std::uint32_t announced,
+                                                          std::uint32_t mode, std::uint8_t disc);
+  using SubtitleText = std::optional<std::string> (*)(const subtitles::Line&,
+                                                      std::uint8_t language);
+  using SubtitlePicture = std::optional<subtitles::Picture> (*)(memory::GameMemory&,
+                                                                const subtitles::Line&,
+                                                                std::uint8_t language);
   // Installs the kanji font from a BIOS image, or substitutes without one: whether the
   // substitutes are in use, or an error text.
   using InstallKanji = std::expected<bool, std::string> (*)(
@@ -101,12 +98,6 @@ struct GameReaders {
   // The dialogue prompt for the announced mode.
   using Prompt = DialoguePrompt (*)(memory::GameMemory&, std::uint32_t announced,
                                     std::uint32_t mode);
-  // The subtitle line of the movie frame now shown, for the announced mode and the number of
-  // the disc in the drive; and a line's text in a language (0 to 6), none when it has none.
-  using Cue = std::optional<SubtitleCue> (*)(memory::GameMemory&, std::uint32_t announced,
-                                             std::uint32_t mode, std::uint8_t disc);
-  using CueText = std::optional<std::string> (*)(const SubtitleCue&, std::uint8_t language);
-
   // Selects the language in the installed translation package.
   using ActivateLocale = void (*)(memory::GameMemory&, std::uint8_t language);
   // The player walks freely in a field (first-person inspection then holds the character).
@@ -121,8 +112,8 @@ struct GameReaders {
   InstallLocale install_locale = nullptr;
   Walking walking = nullptr;
   Prompt dialogue_prompt = nullptr;
-  Cue subtitle_cue = nullptr;
-  CueText subtitle_text = nullptr;
+  SubtitleText subtitle_text = nullptr;
+  SubtitlePicture subtitle_picture = nullptr;
 };
 
 inline constexpr std::uint64_t kMaxCatchUpCycles = 10 * clock::kCyclesPerSecond;
@@ -145,7 +136,7 @@ class Services final : public module::ImportHandler {
   // system moves the clock that far at once (the longest, a disc change, takes five seconds).
   std::expected<void, std::string> each_device(memory::GameMemory& memory);
   void route_cd_audio();
-  // The disc in the drive (its number is kept for the subtitles), and a disc of the set.
+  // The disc in the drive, and a disc of the set.
   void insert_disc(std::uint8_t number, std::unique_ptr<qel_disc::source::SectorSource> source);
   void add_disc(std::uint8_t number, std::unique_ptr<qel_disc::source::SectorSource> source);
   void sync_sound(memory::GameMemory& memory);
