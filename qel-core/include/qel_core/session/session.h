@@ -29,7 +29,7 @@
 #include "qel_core/session/fast_forward.h"
 #include "qel_core/session/input_commands.h"
 #include "qel_core/session/input_log.h"
-#include "qel_core/session/inspection.h"
+#include "qel_core/session/memory_paths.h"
 #include "qel_core/session/log_commands.h"
 #include "qel_core/session/movie.h"
 #include "qel_core/session/option_commands.h"

@@ -5,7 +5,7 @@
 // the field and assist commands.
 
 #include "qel_core/session/assist_commands.h"
-#include "qel_core/session/inspection.h"
+#include "qel_core/session/memory_paths.h"
 #include "qel_core/session/session.h"
 
 namespace qel_core::control {

@@ -1,4 +1,4 @@
-#include "qel_core/session/inspection.h"
+#include "qel_core/session/memory_paths.h"
 
 #include <algorithm>
 #include <array>
