@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
 #include <iterator>
 
 namespace qel_core::devices::mdec {
@@ -21,16 +20,6 @@ void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 
 void put_u64(std::vector<std::uint8_t>& out, std::uint64_t v) {
   for (int s = 0; s < 64; s += 8) out.push_back(static_cast<std::uint8_t>(v >> s));
-}
-
-// Output words go to memory as little-endian bytes; this runs for every decoded frame.
-void store_le(const std::uint32_t* words, std::size_t count, std::uint8_t* out) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(out, words, 4 * count);
-  } else {
-    for (std::size_t i = 0; i < count; ++i)
-      for (int s = 0; s < 4; ++s) out[4 * i + s] = static_cast<std::uint8_t>(words[i] >> (8 * s));
-  }
 }
 
 std::uint64_t get_le(std::span<const std::uint8_t> bytes, std::size_t at, int size) {
@@ -139,8 +128,11 @@ void Mdec::run_events(DeviceContext& context) {
   std::vector<std::uint32_t> words(ready);
   const std::size_t taken = core.pop_output(words);
   if (taken > 0) {
-    std::vector<std::uint8_t> bytes(4 * taken);
-    store_le(words.data(), taken, bytes.data());
+    // Memory holds the words little-endian; they go there in one copy.
+    if constexpr (std::endian::native == std::endian::big) {
+      for (std::uint32_t& w : words) w = std::byteswap(w);
+    }
+    const std::span bytes(reinterpret_cast<const std::uint8_t*>(words.data()), 4 * taken);
     if (auto written = context.memory.write(out_address, bytes); !written) {
       fault = "mdec DMA1: " + written.error().message();
     }
