@@ -423,6 +423,24 @@ void print_fat_entry(s32 n, bool hex, bool names) {
 
 namespace movie_mode {
 
+void read_pad_repeating(u32 hold, u32 timer, s32 first_delay) {
+  const s32 previous = word(movie_mode_buttons);
+  word(movie_mode_previous_buttons) = previous;
+  const s32 now = static_cast<s32>(pad_read_buttons(0));
+  word(movie_mode_buttons) = now;
+  if (now != previous || now == 0) {
+    word(timer) = first_delay;
+    word(hold) = 0;
+    return;
+  }
+  word(hold) += 1;
+  if (word(hold) <= word(timer)) return;
+  // Held past the timer: everything held counts as newly pressed again.
+  word(movie_mode_previous_buttons) = 0;
+  word(timer) = 1;
+  word(hold) = 0;
+}
+
 void print(const char* format) { console_printf(address_of(format), 0); }
 void print(const char* format, const u32* arguments) {
   console_printf(address_of(format), address_of(arguments));
@@ -574,21 +592,8 @@ void run_fat_viewer() {
 extern "C" {
 
 s32 movie_mode_read_menu_input(s32 max, u32 action_out) {
-  const s32 previous = word(movie_mode_buttons);
-  word(movie_mode_previous_buttons) = previous;
-  const s32 now = static_cast<s32>(pad_read_buttons(0));
-  word(movie_mode_buttons) = now;
-  if (now == previous && now != 0) {
-    word(movie_mode_menu_hold_frames) += 1;
-    if (word(movie_mode_menu_hold_frames) > word(movie_mode_menu_repeat_timer)) {
-      word(movie_mode_previous_buttons) = 0;
-      word(movie_mode_menu_repeat_timer) = 1;
-      word(movie_mode_menu_hold_frames) = 0;
-    }
-  } else {
-    word(movie_mode_menu_repeat_timer) = kMenuRepeatFrames;
-    word(movie_mode_menu_hold_frames) = 0;
-  }
+  read_pad_repeating(movie_mode_menu_hold_frames, movie_mode_menu_repeat_timer,
+                     kMenuRepeatFrames);
   s32& cursor = word(movie_mode_menu_cursor);
   if (pressed(kUp)) cursor = cursor - 1 < 0 ? max : cursor - 1;
   if (pressed(kDown)) cursor = cursor + 1 > max ? 0 : cursor + 1;

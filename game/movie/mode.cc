@@ -77,25 +77,6 @@ void take_request() {
   word(movie_mode_buttons) = -1;
 }
 
-// Playback's pad word, a held word repeating once it has been held past the timer.
-void read_playback_pad() {
-  const s32 previous = word(movie_mode_buttons);
-  word(movie_mode_previous_buttons) = previous;
-  const s32 now = static_cast<s32>(pad_read_buttons(0));
-  word(movie_mode_buttons) = now;
-  if (now == previous && now != 0) {
-    word(movie_mode_playback_hold_frames) += 1;
-    if (word(movie_mode_playback_hold_frames) > word(movie_mode_playback_repeat_timer)) {
-      word(movie_mode_previous_buttons) = 0;
-      word(movie_mode_playback_repeat_timer) = 1;
-      word(movie_mode_playback_hold_frames) = 0;
-    }
-    return;
-  }
-  word(movie_mode_playback_repeat_timer) = kPlaybackRepeatFrames;
-  word(movie_mode_playback_hold_frames) = 0;
-}
-
 void clear_screen_area() {
   ClearImage(movie_mode_screen_area, 0, 0, 0);
   _sync();
@@ -124,7 +105,8 @@ bool playback_frame(s32& tenths) {
   for (; tenths >= kTenthsPerPoll; tenths -= kTenthsPerPoll) movie_poll();
   tenths += kPollTenths;
   if (qel_movie_skip() != 0) word(movie_mode_unskippable) = 0;
-  read_playback_pad();
+  read_pad_repeating(movie_mode_playback_hold_frames, movie_mode_playback_repeat_timer,
+                     kPlaybackRepeatFrames);
   if ((pressed(kCross) || pressed(kStart)) && word(movie_mode_unskippable) == 0) {
     sound_set_cd_volume(0, kFadeTicks);
     word(movie_mode_stop_timer) = kStopFadeFrames;

@@ -109,6 +109,10 @@ inline bool pressed(u32 button) {
 }
 inline bool held(u32 button) { return (word(movie_mode_buttons) & button) != 0; }
 
+// The pad word of port 0 into `movie_mode_buttons`, the previous one kept; a word held past the
+// timer at `timer` (first `first_delay` frames, then every second frame) counts as pressed again.
+void read_pad_repeating(u32 hold, u32 timer, s32 first_delay);
+
 // Shared by the screens: the double buffer at a width, with the screen rectangle and
 // background clear; a frame's start (swap and clear the table) and its end (heap report,
 // console, backdrop and frame quads, then the buffer put up and drawn).

@@ -21,4 +21,9 @@ qel_add_test_module(qel_test_module_movie_mode SOURCES
 
 qel_add_module_test(game_movie_mode_tests MODULE qel_test_module_movie_mode SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/movie_mode_play_test.cc
-  ${CMAKE_CURRENT_SOURCE_DIR}/tests/movie_mode_menu_test.cc)
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/movie_mode_menu_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/movie_mode_screens_test.cc)
+
+qel_add_benchmark(bench_movie_mode
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/movie_mode_bench.cc
+  LIBS qel_testkit qel_game_native qel_test_module_movie_mode)

@@ -32,6 +32,7 @@ constexpr u32 kRequestUnskippable = 0x8004FE47;
 constexpr u32 kRequestLastFrame = 0x8005A4BA;
 constexpr u32 kPcFileNames = 0x8004FE48;
 constexpr u32 kFileIndexCell = 0x8004FDF0;
+constexpr u32 kDirectoryTableCell = 0x8004FDF4;
 constexpr u32 kMovieKind = 0x80077004;
 constexpr u32 kMovieIndex = 0x80077008;
 constexpr u32 kFirstFrame = 0x8007700C;
@@ -88,12 +89,34 @@ class MovieModeModule : public ::testing::Test {
     set(kHeapTop, kHeapEnd);
     set(kDiscNumber, 1);
     set(kFileSize, 2048 * 40);
-    set(kFileSector, kDiscFirst);
+    set(kDiscBase, 1000);
+    set(kFileSector, 1000);
+    set(kReadsFill, 1);
+    set(kFileIndexCell, 0x80020000);
+    set(kDirectoryTableCell, 0x80028000);
     set(kAudioCount, 20);
     set(kPictureCount, 20);
     set(kFrameLimit, 3000);
     set(kFormatDefaults + 12, 10);
+    for (const auto& [address, text] : kOverlayTexts) {
+      std::memcpy(module.memory().base() + address, text, std::strlen(text) + 1);
+    }
   }
+
+  // The overlay's own texts, as the test kit's movie overlay carries them.
+  static constexpr std::pair<u32, const char*> kOverlayTexts[] = {
+      {0x80076E00, "\n"},
+      {0x80076E10, "\n"},
+      {0x80076E20, "\n PUSH CIRCLE TO MENU.\n"},
+      {0x80076E50, "\n PUSH START TO MENU.\n"},
+      {0x80076E80, "Size%9d\n"},
+      {0x80076EA0, "D %8x %8x %8x %8x\n"},
+      {0x80076EE0, "CANCEL %3d\n"},
+      {0x80076F00, "CLASS %2d %5d"},
+      {0x80076F20, " <NOW"},
+      {0x80076F30, " <BEFORE"},
+      {0x80076F40, "TOTAL %6d TIME %2d:%02d:%02d\n"},
+  };
 
   u32 word(u32 address) { return module.memory().read_u32(address).value(); }
   std::int32_t sword(u32 address) { return static_cast<std::int32_t>(word(address)); }

@@ -45,12 +45,20 @@ constexpr word kStartArgs = 0x80000F68;     // movie_start's 13 arguments
 constexpr word kConsoleCount = 0x80000FA0;
 constexpr word kFrameTextLength = 0x80000FA4;
 constexpr word kSectorReads = 0x80000FA8;
+constexpr word kDiscBase = 0x80000FAC;      // the synthetic disc's first sector
+constexpr word kSwapAfterReads = 0x80000FB0;  // reads from kOtherDisc once this many are done
+constexpr word kControls = 0x80000FB4;      // drive commands sent
+constexpr word kControlLength = 0x80000FB8;  // replies in kControlScript
+constexpr word kPending = 0x80000FBC;       // queries a read stays pending
+constexpr word kReadPending = 0x80000FC0;   // what a new read sets kPending to
+constexpr word kReadsFill = 0x80000FC4;     // non-zero: reads copy the disc's bytes
+constexpr word kControlScript = 0x80036000;  // replies: accepted, first and second result byte
+constexpr word kOtherDisc = 0x80070000 + 0x8000;  // a second disc's sectors, past the overlay
 constexpr word kPadScript = 0x80030000;     // 1024 words
 constexpr word kConsoleText = 0x80032000;
 constexpr word kFrameText = 0x80034000;     // the text of the last frame flushed
 constexpr word kConsoleCapacity = 0x2000;
-constexpr word kDisc = 0x80040000;          // 2048-byte sectors from kDiscFirst on
-constexpr word kDiscFirst = 1000;
+constexpr word kDisc = 0x80090000;          // 2048-byte sectors from kDiscBase on
 constexpr word kDiscSectors = 48;
 constexpr word kHeapBase = 0x80100000;
 constexpr word kHeapEnd = 0x801FBFF8;
@@ -91,6 +99,9 @@ enum Tag : word {
   kRawRead,            // sector, destination, bytes
   kPcCall,             // 0 open, 1 seek, 2 read, 3 close
   kFileSizeAsked,      // file
+  kControl,            // command, parameter word
+  kSetMode,            // mode
+  kStopRead,
 };
 
 // The routine codes of the doubles' stops.

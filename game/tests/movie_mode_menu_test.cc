@@ -32,7 +32,7 @@ class MovieMenu : public MovieModeModule {
     return out;
   }
 
-  // A movie from kDiscFirst on: frame f (from 1) takes counts[f - 1] picture sectors, and every
+  // A movie from kDiscBase on: frame f (from 1) takes counts[f - 1] picture sectors, and every
   // seventh sector is an audio sector. Returns each frame's first sector offset.
   std::vector<u32> lay_movie(const std::vector<u32>& counts) {
     std::vector<u32> starts;

@@ -141,24 +141,59 @@ s32 cd_sync_reads(s32) {
   log(kSyncReads);
   return 0;
 }
-// Sectors kDiscFirst on come from the synthetic disc, any other reads as zeros.
+// Sectors from kDiscBase on come from the synthetic disc (the other one once kSwapAfterReads
+// reads are done), any other reads as zeros; with kReadsFill 0 a read writes nothing.
 void cd_read_raw_sectors(s32 sector, u32 destination, s32 bytes) {
   log(kRawRead, w(sector), destination, w(bytes));
-  at<u32>(kSectorReads) += 1;
-  const u32 k = w(sector) - kDiscFirst;
-  for (s32 i = 0; i < bytes; i++) {
-    const u32 from = kDisc + 2048 * k + static_cast<u32>(i) % 2048;
-    folded<u8>(destination + static_cast<u32>(i)) = k < kDiscSectors ? at<u8>(from) : 0;
+  const u32 reads = at<u32>(kSectorReads);
+  at<u32>(kSectorReads) = reads + 1;
+  at<u32>(kPending) = at<u32>(kReadPending);
+  if (at<u32>(kReadsFill) == 0) return;
+  const u32 swap = at<u32>(kSwapAfterReads);
+  const u32 disc = swap != 0 && reads >= swap ? kOtherDisc : kDisc;
+  const u32 first = (w(sector) - at<u32>(kDiscBase)) * 2048;
+  for (u32 i = 0; i < w(bytes); i++) {
+    const u32 at_byte = first + i;
+    folded<u8>(destination + i) = at_byte < kDiscSectors * 2048 ? at<u8>(disc + at_byte) : 0;
   }
 }
-s32 cd_get_pending_read_count() { return 0; }
-void cd_stop_read() {}
-void cd_set_mode(u8) {}
+// A read stays pending for kReadPending queries.
+s32 cd_get_pending_read_count() {
+  const u32 n = at<u32>(kPending);
+  if (n != 0) at<u32>(kPending) = n - 1;
+  return static_cast<s32>(n);
+}
+void cd_stop_read() { log(kStopRead); }
+void cd_set_mode(u8 mode) { log(kSetMode, mode); }
 u32 cd_alloc_directory_file_table() { return 0; }
 void cd_free_file_table(u32) {}
 void cd_read_file_list(u32, s32) {}
-s32 CdControlB(u8, u32, u32) { return 1; }
-void CdIntToPos(s32 sector, u32 position) { folded<u32>(position) = w(sector); }
+// Drive commands answered from the script, one reply a command; past it, taken with zeros.
+s32 CdControlB(u8 command, u32 parameter, u32 result) {
+  log(kControl, command, parameter == 0 ? 0 : folded<u32>(parameter));
+  const u32 n = at<u32>(kControls);
+  at<u32>(kControls) = n + 1;
+  u32 accepted = 1, first = 0, second = 0;
+  if (n < at<u32>(kControlLength)) {
+    accepted = at<u32>(kControlScript + 12 * n);
+    first = at<u32>(kControlScript + 12 * n + 4);
+    second = at<u32>(kControlScript + 12 * n + 8);
+  }
+  if (result != 0) {
+    for (u32 k = 0; k < 8; k++) folded<u8>(result + k) = 0;
+    folded<u8>(result) = static_cast<u8>(first);
+    folded<u8>(result + 1) = static_cast<u8>(second);
+  }
+  return static_cast<s32>(accepted);
+}
+u8 bcd(u32 value) { return static_cast<u8>(value / 10 << 4 | value % 10); }
+void CdIntToPos(s32 sector, u32 position) {
+  const u32 n = w(sector) + 150;
+  folded<u8>(position) = bcd(n / 4500);
+  folded<u8>(position + 1) = bcd(n / 75 % 60);
+  folded<u8>(position + 2) = bcd(n % 75);
+  folded<u8>(position + 3) = 0;
+}
 s32 PCopen() {
   log(kPcCall, 0);
   return -1;
