@@ -146,6 +146,32 @@ TEST_F(MovieScreens, CrossSkipsAStepByHandButNotTheCheckAndCircleLeaves) {
   EXPECT_EQ(screen_line("DISC CHANGE."), "  > [DISC CHANGE.]");
 }
 
+TEST_F(MovieScreens, TheFileTableViewerListsSizesSectorsAndDirectoryCounts) {
+  const Bytes entries = {0x10, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00,   // 2048 bytes
+                         0xFF, 0xFF, 0xFF, 0xFD, 0xFF, 0xFF, 0xFF,   // a directory of 3
+                         0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00};  // nothing
+  set_bytes(0x80020000, entries);
+  const std::pair<u32, std::vector<std::string>> cases[] = {
+      {0, {"No    0 Sect  1000 Size     2048", "No    1 Sect  1000 Size       -3",
+           "No    2 NullFile"}},
+      {0x0008, {"No    0 Sect   3e8 Size      800", "No    1 Sect   3e8 Size fffffffd",
+                "No    2 NullFile"}},
+      {0x0004, {"No    0 Sect  1000 ", "No    1 Sect  1000 [P  3]", "No    2 NullFile"}},
+  };
+  for (const auto& [button, lines] : cases) {
+    SCOPED_TRACE(button);
+    module = qel_game::native::NativeModule::create();
+    SetUp();
+    set_bytes(0x80020000, entries);
+    open_row(11, {button, 0, 0}, 30);
+    const auto shown = screen();
+    ASSERT_GE(shown.size(), 5u);
+    EXPECT_EQ(shown[1], button == 0x0008 ? "[ FAT CHECK MODE HEX ]" : "[ FAT CHECK MODE DEC ]");
+    EXPECT_EQ(std::vector<std::string>(shown.begin() + 2, shown.begin() + 5), lines);
+  }
+  EXPECT_EQ(calls({kSelectDir}).back(), logged(kSelectDir, {0, 0})) << "counted from the index";
+}
+
 TEST_F(MovieScreens, TheMonitorDumpsTwelveRowsOfTheSectorInHexAndCharacters) {
   Bytes sector(2048);
   for (std::size_t k = 0; k < sector.size(); k++) sector[k] = static_cast<u8>(k * 7 + 3);
