@@ -34,15 +34,7 @@ void BM_MenuFrame(benchmark::State& state) {
     (void)memory.write_u32(kLog, 0);
     (void)memory.write_u32(kFrameLimit, kMenuFrames + 1);
     const u32 stack = module.stack_pointer();
-    auto ran = qel_testkit::call_test(module, kMain);
-    while (ran && module.async_state() == qel_core::module::AsyncState::Unwinding) {
-      module.stop_unwind();
-      const u32 area = module.bridge().unwind_area;
-      module.set_stack_pointer(module.stack_pointer());
-      module.bridge().resume_result = 0;
-      module.start_rewind(area);
-      ran = qel_testkit::call_test(module, kMain);
-    }
+    const auto ran = qel_testkit::call_test_resumed(module, kMain, 0, 0, 0, 1000, [] {});
     // The frame limit stops the game; its stack starts afresh for the next run.
     module.set_stack_pointer(stack);
     if (ran || memory.read_u32(kFrames).value_or(0) != kMenuFrames + 1) {

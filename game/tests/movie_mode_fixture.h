@@ -152,17 +152,7 @@ class MovieModeModule : public ::testing::Test {
 
   // Runs an entry to its end; a poll budget spent is resumed at once.
   std::expected<u32, std::string> run(u32 entry, u32 a = 0, u32 b = 0, u32 c = 0) {
-    auto result = qel_testkit::call_test(module, entry, a, b, c);
-    for (int n = 0; result && module.async_state() == qel_core::module::AsyncState::Unwinding; n++) {
-      if (n > 10000) return std::unexpected("entry never ends");
-      module.stop_unwind();
-      const u32 stack = module.stack_pointer();
-      const u32 area = module.bridge().unwind_area;
-      module.set_stack_pointer(stack);
-      module.bridge().resume_result = 0;
-      module.start_rewind(area);
-      result = qel_testkit::call_test(module, entry, a, b, c);
-    }
+    const auto result = qel_testkit::call_test_resumed(module, entry, a, b, c, 10000, [] {});
     if (!result) return std::unexpected(imports.message.value_or(result.error().text));
     return *result;
   }
