@@ -1,5 +1,6 @@
 // What the driver hands on: the frame's picture and draw trace, the binaural listener and head,
 // discs, the achievements client's game, and the game's own choice of sound mode.
+#include "qel_core/devices/card.h"
 #include "qel_core/devices/gpu.h"
 #include "qel_host/game.h"
 
@@ -19,6 +20,10 @@ void hand_to_presenter(bool exists, const std::function<std::optional<Value>()>&
   if (!exists || !read || !write || read() == value) return;
   write(value);
   if (update_sources) update_sources();
+}
+
+qel_core::devices::card::Card* card_device(qel_core::runtime::Services& services) {
+  return dynamic_cast<qel_core::devices::card::Card*>(services.devices.card.get());
 }
 
 }  // namespace
@@ -74,6 +79,38 @@ void Game::add_disc(std::uint8_t number, std::unique_ptr<qel_disc::source::Secto
   if (qel_core::runtime::CdPort* cd = services().devices.cd.get()) {
     cd->add_disc(number, std::move(source));
   }
+}
+
+qel_core::runtime::Subtitle Game::subtitle() { return session_->runtime().subtitle(); }
+
+std::optional<qel_core::subtitles::Picture> Game::subtitle_picture(
+    const qel_core::runtime::Subtitle& subtitle) {
+  return session_->runtime().subtitle_picture(subtitle);
+}
+
+std::optional<std::vector<std::uint8_t>> Game::card_image(std::uint32_t slot) {
+  const auto* card = card_device(services());
+  if (slot > 1 || !card || !card->image(slot)) return std::nullopt;
+  return *card->image(slot);
+}
+
+std::expected<std::string, std::string> Game::import_card(std::uint32_t slot,
+                                                          std::span<const std::uint8_t> bytes,
+                                                          std::string_view name) {
+  auto* card = card_device(services());
+  if (!card) return std::unexpected(std::string("no memory card device"));
+  return card->import_file(slot, name, bytes, services().clock.cycles);
+}
+
+std::optional<std::string> Game::retry_storage() {
+  auto* card = card_device(services());
+  if (!card) return std::nullopt;
+  return card->retry_writes();
+}
+
+std::expected<void, std::string> Game::install_bios(std::span<const std::uint8_t> bios) {
+  // The runtime records the font and clears the kanji-font notice once the image passes.
+  return session_->runtime().install_kanji_font(std::optional(bios));
 }
 
 achievements::DiscHash Game::disc_hash(achievements::Client& client) {

@@ -110,6 +110,16 @@ std::optional<qel_core::field::Field> Game::field() {
   return session_->assistance.field_of(memory());
 }
 
+std::optional<qel_core::field::V3> Game::destination() {
+  const auto& running = session_->assist();
+  if (!running) return std::nullopt;
+  if (const auto* walk = std::get_if<qel_core::assist::Walk>(&running->intent)) return walk->to;
+  const std::uint32_t actor = std::get<qel_core::assist::Interact>(running->intent).actor;
+  const auto now = field();
+  if (!now || actor >= now->actors.size() || !now->actors[actor]) return std::nullopt;
+  return now->actors[actor]->position;
+}
+
 bool Game::japanese() { return session_->runtime().japanese(); }
 
 std::string Game::assist_state() const {

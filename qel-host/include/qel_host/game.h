@@ -189,6 +189,19 @@ class Game {
   void set_listener_view(const std::optional<Listener>& listener);
   void set_head(const std::optional<HeadPose>& head);
   void add_disc(std::uint8_t number, std::unique_ptr<qel_disc::source::SectorSource> source);
+  // Where a running assist heads: its point, or the actor it goes to while the field lists it.
+  std::optional<qel_core::field::V3> destination();
+  qel_core::runtime::Subtitle subtitle();
+  std::optional<qel_core::subtitles::Picture> subtitle_picture(
+      const qel_core::runtime::Subtitle& subtitle);
+  // A copy of card 0's or 1's image; none for another slot or an empty one.
+  std::optional<std::vector<std::uint8_t>> card_image(std::uint32_t slot);
+  // The card device's sentence of success or failure.
+  std::expected<std::string, std::string> import_card(std::uint32_t slot,
+                                                      std::span<const std::uint8_t> bytes,
+                                                      std::string_view name);
+  std::optional<std::string> retry_storage();
+  std::expected<void, std::string> install_bios(std::span<const std::uint8_t> bios);
 
   GameSession& session() { return *session_; }
   bool scheduled() const { return scheduled_; }

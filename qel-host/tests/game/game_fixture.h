@@ -79,6 +79,10 @@ class GameTest : public ::testing::Test {
     EXPECT_TRUE(ran) << ran.error();
     return ran ? *ran : 0;
   }
+  void first_person_on() {
+    game_->first_person = true;
+    update_after(kFramePeriod);
+  }
   qel_core::runtime::Services& services() { return game_->session().runtime().services(); }
   std::uint64_t frames() { return game_->session().runtime().frames; }
 

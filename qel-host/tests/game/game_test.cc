@@ -325,3 +325,31 @@ TEST_F(GameTest, PauseSilencesAndResumeRunsNoBacklog) {
 
 }  // namespace
 }  // namespace qel_host::game
+
+namespace qel_host::game {
+namespace {
+
+TEST_F(GameTest, TheAssistsDestinationAndState) {
+  EXPECT_EQ(game_->destination(), std::nullopt);
+  EXPECT_EQ(game_->assist_state(), "-");
+  game_->session().start_assist(qel_core::assist::Walk{.to = {10, 0, -20}});
+  EXPECT_EQ(game_->destination(), (qel_core::field::V3{10, 0, -20}));
+  EXPECT_EQ(game_->assist_state(), "moving");
+  game_->session().start_assist(qel_core::assist::Interact{.actor = 3});
+  EXPECT_EQ(game_->destination(), std::nullopt) << "no field lists the actor";
+  first_person_on();
+  EXPECT_EQ(game_->session().assist(), std::nullopt) << "first person stops the assist";
+  EXPECT_EQ(game_->assist_state(), "stopped");
+}
+
+TEST_F(GameTest, CardImagesOfTheTwoSlots) {
+  const auto blank = qel_core::devices::card::formatted();
+  const auto imported = game_->import_card(0, blank, "blank.mcr");
+  ASSERT_TRUE(imported) << imported.error();
+  EXPECT_EQ(game_->card_image(0), blank);
+  EXPECT_EQ(game_->card_image(2), std::nullopt);
+  EXPECT_NE(game_->storage_status().find(" card writes pending. "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qel_host::game
