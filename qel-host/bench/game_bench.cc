@@ -5,39 +5,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
-#include "qel_core/devices/card.h"
-#include "qel_core/devices/mdec.h"
-#include "qel_core/devices/spu.h"
-#include "qel_core/session/device_kinds.h"
-#include "qel_host/game.h"
+#include "game/session_fixture.h"
 #include "qel_host/sdl.h"
 
 namespace {
 
 using namespace qel_host::game;
-
-std::unique_ptr<GameSession> make_session() {
-  namespace rt = qel_core::runtime;
-  rt::Devices devices;
-  auto spu = std::make_unique<qel_core::devices::spu::Spu>();
-  spu->set_output(true);
-  devices.spu = std::move(spu);
-  devices.mdec = std::make_unique<qel_core::devices::mdec::Mdec>();
-  devices.card = std::make_unique<qel_core::devices::card::Card>();
-  rt::Runtime<qel_game::native::NativeModule> runtime(qel_game::native::NativeModule::create(),
-                                                      std::move(devices));
-  runtime.identity.disc = "session-test";
-  std::ifstream file(QEL_SCHEMA_DOCUMENT);
-  std::stringstream text;
-  text << file.rdbuf();
-  auto schema = qel_core::inspect::Schema::parse(text.str());
-  return std::make_unique<GameSession>(std::move(runtime), qel_core::snapshot::standard_kinds(),
-                                       schema ? std::optional(std::move(*schema)) : std::nullopt,
-                                       [] { return qel_core::rewind::Time{}; });
-}
 
 struct Audio {
   Audio() {
@@ -50,7 +24,7 @@ struct Audio {
 
 void BM_SessionFrame(benchmark::State& state) {
   Audio audio;
-  auto session = make_session();
+  auto session = make_session([] { return qel_core::rewind::Time{}; });
   std::vector<std::int16_t> drained;
   for (auto _ : state) {
     benchmark::DoNotOptimize(session->frame());
@@ -63,7 +37,7 @@ BENCHMARK(BM_SessionFrame);
 void run_updates(benchmark::State& state, Instant step) {
   Audio audio;
   Instant now{0};
-  Game game(make_session(), [&now] { return now; });
+  Game game(make_session([] { return qel_core::rewind::Time{}; }), [&now] { return now; });
   const qel_settings::Settings settings;
   std::uint32_t largest = 0;
   for (auto _ : state) {

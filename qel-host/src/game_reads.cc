@@ -136,7 +136,10 @@ std::string Game::storage_status() {
   const qel_core::runtime::CardPort* card = s.devices.card.get();
   std::vector<std::string> notices;
   if (s.kanji_font_notice) notices.push_back(*s.kanji_font_notice);
-  if (card) notices.insert(notices.end(), card->messages().begin(), card->messages().end());
+  if (card) {
+    const std::vector<std::string> errors = card->storage_errors();
+    notices.insert(notices.end(), errors.begin(), errors.end());
+  }
   std::string text = std::to_string(card ? card->pending_writes() : 0) + " card writes pending. ";
   for (std::size_t k = 0; k < notices.size(); k++) {
     if (k > 0) text += "; ";

@@ -6,17 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 
-#include "qel_core/devices/card.h"
-#include "qel_core/devices/gpu.h"
-#include "qel_core/devices/mdec.h"
-#include "qel_core/devices/spu.h"
-#include "qel_core/session/device_kinds.h"
-#include "qel_host/game.h"
 #include "qel_host/sdl.h"
+#include "session_fixture.h"
 
 namespace qel_host::game {
 
@@ -29,29 +22,14 @@ struct ScriptedTime {
 };
 
 inline std::unique_ptr<GameSession> make_session(ScriptedTime& time, bool with_gpu = false) {
-  namespace rt = qel_core::runtime;
-  rt::Devices devices;
-  if (with_gpu) devices.gpu = std::make_unique<qel_core::devices::gpu::Gpu>();
-  auto spu = std::make_unique<qel_core::devices::spu::Spu>();
-  spu->set_output(true);
-  devices.spu = std::move(spu);
-  devices.mdec = std::make_unique<qel_core::devices::mdec::Mdec>();
-  devices.card = std::make_unique<qel_core::devices::card::Card>();
-  rt::Runtime<qel_game::native::NativeModule> runtime(qel_game::native::NativeModule::create(),
-                                                      std::move(devices));
-  runtime.identity.disc = "session-test";
-  std::ifstream file(QEL_SCHEMA_DOCUMENT);
-  std::stringstream text;
-  text << file.rdbuf();
-  auto schema = qel_core::inspect::Schema::parse(text.str());
-  EXPECT_TRUE(schema) << "the built-in globals schema";
-  return std::make_unique<GameSession>(
-      std::move(runtime), qel_core::snapshot::standard_kinds(),
-      schema ? std::optional(std::move(*schema)) : std::nullopt, [&time] {
+  EXPECT_TRUE(builtin_schema()) << "the built-in globals schema";
+  return make_session(
+      [&time] {
         const auto ns = static_cast<std::uint64_t>(time.now.count());
         return qel_core::rewind::Time{ns / 1'000'000'000,
                                       static_cast<std::uint32_t>(ns % 1'000'000'000)};
-      });
+      },
+      with_gpu);
 }
 
 class GameTest : public ::testing::Test {
