@@ -298,22 +298,19 @@ std::expected<Bytes, std::string> player_control_scripts(const kit::FieldOverlay
   a.label("nothing").op("field_event_return");
   auto code = a.assemble();
   if (!code) return std::unexpected(code.error());
-  kit::EventPackageBuilder p(4);
+  // Every actor's set-up and main entries; its talk and touch entries do nothing but the two
+  // the scene counts.
+  std::vector<std::tuple<u32, u32, std::string>> entries;
   for (u32 i = 0; i < 4; ++i) {
     for (const auto& [entry, name] : {std::pair{0u, "setup"}, std::pair{1u, "main"}}) {
-      auto pc = a.pc_of(std::string(name) + std::to_string(i));
-      if (!pc) return std::unexpected(pc.error());
-      p.entry(i, entry, *pc);
+      entries.emplace_back(i, entry, std::string(name) + std::to_string(i));
     }
+    for (u32 entry : {2u, 3u}) entries.emplace_back(i, entry, "nothing");
   }
-  // Every actor's talk and touch entries do nothing but the two the scene counts.
-  auto nothing = a.pc_of("nothing");
-  if (!nothing) return std::unexpected(nothing.error());
-  for (u32 i = 0; i < 4; ++i) {
-    for (u32 entry : {2u, 3u}) p.entry(i, entry, *nothing);
-  }
-  for (const auto& [actor, entry, name] :
-       {std::tuple{kTalkTarget, 2u, "talk1"}, std::tuple{kTouchTarget, 3u, "touch2"}}) {
+  entries.emplace_back(kTalkTarget, 2, "talk1");
+  entries.emplace_back(kTouchTarget, 3, "touch2");
+  kit::EventPackageBuilder p(4);
+  for (const auto& [actor, entry, name] : entries) {
     auto pc = a.pc_of(name);
     if (!pc) return std::unexpected(pc.error());
     p.entry(actor, entry, *pc);

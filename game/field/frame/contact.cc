@@ -5,6 +5,7 @@
 #include "field/frame.h"
 #include "field/frame/stages.h"
 #include "field/map_load.h"
+#include "field/script/script.h"
 #include "runtime/runtime.h"
 #include "system/console.h"
 #include "system/geometry.h"
@@ -13,6 +14,7 @@
 
 using namespace field_actors;
 using namespace field_stages;
+using field_script::monitor_attached;
 
 namespace {
 

@@ -1,5 +1,5 @@
 // What the frame's contact stages share: the contact bits they write on the other actors'
-// `layer_flags`, the monitor test and the sprite sequencer's word they read.
+// `layer_flags` and the sprite sequencer's word they read.
 #pragma once
 
 #include "field/actors/actors.h"
@@ -16,8 +16,6 @@ inline constexpr u32 kLayerOnRiddenPolygon = 0x4000;   // ... and c already ride
 inline constexpr u32 kLayerRidden = 0x8000;            // c rides q after the pass
 inline constexpr u32 kLayerTouched = 0x400000;         // c touches q this frame
 inline constexpr u32 kLayerStoodOn = 0x800000;         // c stands on or over q
-
-inline bool monitor_attached() { return at<s32>(field::kMonitorAbsent) == 0; }
 
 // The word at byte 12 of the record the descriptor's sprite's sequencer points to; 1 clears the
 // actor's jump request once the actor has moved.

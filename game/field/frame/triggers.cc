@@ -12,6 +12,7 @@
 
 using namespace field_actors;
 using namespace field_stages;
+using field_script::monitor_attached;
 
 namespace {
 
