@@ -267,9 +267,10 @@ static_assert(__builtin_offsetof(FieldActor, split_flags) == 0x134);
 
 // A platform link (12 bytes on the game heap): what a rider keeps of the actor it rides.
 struct PlatformLink {
-  u16 pad_0;
-  u16 yaw;  // the ridden actor's yaw, as last carried
-  u32 pad_4;
+  s16 rotation_x;  // the ridden actor's rotation when the rider boarded
+  u16 yaw;         // the ridden actor's yaw, as last carried
+  s16 rotation_z;
+  u16 pad_6;
   s16 distance;  // planar distance between rider and ridden actor
   u16 pad_a;
 };

@@ -117,6 +117,16 @@ void field_pad_drain_queue();
 void field_update_play_record();
 void field_update_gear_riding_lock();
 
+// The frame's contact stages (in field/frame/): the controlled actor's contacts with its move,
+// the other actors' positions, and the talk and touch triggers.
+void field_run_contact_stage();
+void field_run_position_stage();
+void field_run_trigger_stage();
+// Platform actor `index`'s polygons under the whole-unit point (x, z): the highest surface's
+// height (0x7FFFFFFF none) with the last accepted polygon's plane normal (VECTOR) at
+// `normal_out`.
+s32 field_platform_surface_height(s32 index, s32 x, s32 z, u32 normal_out);
+
 // The whole frame, and its last stage.
 void field_run_frame();
 void field_run_frame_end(s32 start_vblank);

@@ -40,9 +40,6 @@ void gear_shop_main() { not_built(214); }
 void gear_model_select_and_call_entry(s32, s32, s32) { not_built(204); }
 void battle_sprite_vm_run(u32) { not_built(220); }
 void battle_sprite_update_ground(u32) { not_built(221); }
-void field_run_contact_stage() { not_built(300); }
-void field_run_position_stage() { not_built(301); }
-void field_run_trigger_stage() { not_built(302); }
 void field_run_follower_stage() { not_built(303); }
 void field_run_compass_stage() { not_built(304); }
 void field_run_host_camera_stage() { not_built(305); }
@@ -66,5 +63,6 @@ void field_party_place_at_controlled() { not_built(327); }
 void field_compass_build_grid_quad(u32, s32, s32, s32) { not_built(328); }
 void field_snapshot_restore_records() { not_built(329); }
 void field_snapshot_restore_after_layers() { not_built(330); }
+void field_encounter_draw_steps() { not_built(370); }
 }
 #pragma clang attribute pop

@@ -32,6 +32,8 @@ s32 field_music_is_stream_or_disc_busy();
 void gear_model_select_and_call_entry(s32 actor, s32 zero, s32 entry);
 // The debug monitor's CPU-time mark, which the field reaches only with a monitor attached.
 void field_debug_mark_cpu_time();
+// The random-encounter window's new draw of its steps.
+void field_encounter_draw_steps();
 // The menu mode's screens: the main menu and the member change, name entry, item shop and gear
 // shop screens' main routines.
 void menu_main();
@@ -42,15 +44,11 @@ void gear_shop_main();
 // The battle's own sprite script interpreter, and its ground search under a sprite.
 void battle_sprite_vm_run(u32 sprite);
 void battle_sprite_update_ground(u32 sprite);
-// The field frame's stages of the subsystems still to come, in frame order: the controlled
-// actor's contacts, the other actors' positions, the talk and touch triggers, the followers,
-// the compass, the host's camera records, the model instances, the actor sprites with the task
+// The field frame's stages of the subsystems still to come, in frame order: the followers, the
+// compass, the host's camera records, the model instances, the actor sprites with the task
 // lists, their animation and shadows, effects, screen distortion, status panel, and the
 // panorama with the layer models. Then the field loop's requests: a screen transition when one
 // is asked for, and the exit dispatch.
-void field_run_contact_stage();
-void field_run_position_stage();
-void field_run_trigger_stage();
 void field_run_follower_stage();
 void field_run_compass_stage();
 void field_run_host_camera_stage();

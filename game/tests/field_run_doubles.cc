@@ -1,10 +1,8 @@
 // Doubles for the routines not built yet that the field's main routine reaches on the kit map.
-// The stages of later subsystems do nothing, except two: the other actors' position pass moves
-// every actor but the controlled one with the landed per-actor update (no ground override), so
-// a walking actor walks the mesh; and the exit dispatch, which has nothing to dispatch here,
-// logs each loop frame's vertical-blank count and draw block for the host. The party's sprite
-// blocks are taken as the party files' unpacking needs them; the rest do nothing.
-#include "field/actors/actors.h"
+// The stages of later subsystems do nothing, except the exit dispatch, which has nothing to
+// dispatch here and logs each loop frame's vertical-blank count and draw block for the host.
+// The party's sprite blocks are taken as the party files' unpacking needs them; the rest do
+// nothing.
 #include "field/draw.h"
 #include "field/field.h"
 #include "mode/mode.h"
@@ -16,28 +14,8 @@
 
 using namespace field_run_test;
 
-namespace {
-
-u32 actor_of_descriptor(s32 i) {
-  const u32 d =
-      field::view().components.descriptors + sizeof(FieldDescriptor) * static_cast<u32>(i);
-  return folded<FieldDescriptor>(d).actor;
-}
-
-}  // namespace
-
 extern "C" {
 
-void field_run_contact_stage() {}
-
-void field_run_position_stage() {
-  const s32 controlled = field::work().controlled;
-  for (s32 i = 0; i < at<s32>(field::kEventActorCount); ++i) {
-    if (i != controlled) field_actor_update_position(i, 0, actor_of_descriptor(i), 0);
-  }
-}
-
-void field_run_trigger_stage() {}
 void field_run_follower_stage() {}
 void field_run_compass_stage() {}
 void field_run_host_camera_stage() {}

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
 #include "boot_disc.h"
 #include "field_run_ids.h"
@@ -48,6 +49,8 @@ constexpr u32 kGameDataParty = 0x1D34;
 constexpr u32 kMusicDirectory = 28;
 constexpr u32 kTextImagePlaces = 0x800ADC44;
 constexpr u32 kDirectionTables = 0x800AEA34;  // s16[3][8]
+constexpr u32 kDpadHeadings = 0x800ADF68;     // s16[16]
+constexpr u32 kDpadAltHeadings = 0x800ADF88;  // s16[16]
 constexpr std::uint16_t kBankKey = 0x5A;
 constexpr std::uint16_t kPadCircle = 0x2000;  // raw pad bits, bytes swapped as the game reads
 constexpr int kBootFrameLimit = 1500;
@@ -145,6 +148,14 @@ std::expected<Bytes, std::string> overlay_image() {
                         {reinterpret_cast<const std::uint8_t*>(&angle), 2});
     }
   }
+  // The two d-pad heading tables: right, up, left and down walk +x, +z, -x and -z while the
+  // camera's yaw is 0; any other press asks for no movement.
+  for (u32 table : {kDpadHeadings, kDpadAltHeadings}) {
+    for (u32 k = 0; k < 16; ++k) {
+      const std::int16_t heading = dpad_heading(k);
+      (void)image.write(table + 2 * k, {reinterpret_cast<const std::uint8_t*>(&heading), 2});
+    }
+  }
   return image.image();
 }
 
@@ -233,10 +244,86 @@ void actor_commands(kit::ScriptAssembler& a) {
   a.op("field_event_jump", {O::label("rest1")});
 }
 
+// The player-control scene's scripts. Set-up runs: actor 0 becomes the controlled actor and
+// every actor gets solid contacts (the talk target cannot be pushed) and the others their
+// places; their main entries give them their heights (the targets stand tall, the raft is
+// short enough to stand on) and radius 16. Actor 0 then takes its place (after the map's
+// entry has placed the controlled actor) and runs player control every frame; the talk
+// target's entry 2 and the touch target's entry 3 count in their variables.
+std::expected<Bytes, std::string> player_control_scripts(const kit::FieldOverlay& o) {
+  kit::ScriptAssembler a(o);
+  const auto place = [&](const std::int32_t* xz) {
+    a.op("field_event_place",
+         {O::selected_immediate(xz[0]), O::selected_immediate(xz[1]), O::flag_byte()});
+  };
+  const auto count = [&](u32 v) {
+    a.op("field_event_add_variable", {O::variable(v), O::selected_immediate(1), O::flag_byte()});
+    a.op("field_event_return");
+  };
+  const auto rest = [&](const std::string& label) {
+    a.label(label);
+    a.op("field_event_wait_countdown", {O::immediate(30)});
+    a.op("field_event_jump", {O::label(label)});
+  };
+  a.label("setup0");
+  a.op("field_event_select_music_keep", {O::immediate(kChosenTrack)});
+  a.op("field_event_set_controlled", {O::actor(kPlayer)});
+  a.op("field_event_set_actor_flags", {O::immediate(0)});
+  a.op("field_event_return");
+  a.label("main0");
+  place(kPlayerPlace);
+  a.op("field_event_loop_player_control");
+  // Heights after the sprites are made, which give every actor its sprite's.
+  const auto stand = [&](const std::string& main, std::int32_t height) {
+    a.label(main).op("field_event_set_extents",
+                     {O::byte(8), O::byte(8), O::byte(height / 2), O::byte(8)});
+    rest(main + "_rest");
+  };
+  a.label("setup1").op("field_event_set_actor_flags", {O::immediate(0x08)});
+  place(kTalkTargetPlace);
+  a.op("field_event_return");
+  stand("main1", kTargetHeight);
+  a.label("talk1");
+  count(kTalks);
+  a.label("setup2").op("field_event_set_actor_flags", {O::immediate(0)});
+  place(kTouchTargetPlace);
+  a.op("field_event_return");
+  stand("main2", kTargetHeight);
+  a.label("touch2");
+  count(kTouches);
+  a.label("setup3").op("field_event_set_actor_flags", {O::immediate(0)});
+  place(kRaftPlace);
+  a.op("field_event_return");
+  stand("main3", kRaftHeight);
+  a.label("nothing").op("field_event_return");
+  auto code = a.assemble();
+  if (!code) return std::unexpected(code.error());
+  // Every actor's set-up and main entries; its talk and touch entries do nothing but the two
+  // the scene counts.
+  std::vector<std::tuple<u32, u32, std::string>> entries;
+  for (u32 i = 0; i < 4; ++i) {
+    for (const auto& [entry, name] : {std::pair{0u, "setup"}, std::pair{1u, "main"}}) {
+      entries.emplace_back(i, entry, std::string(name) + std::to_string(i));
+    }
+    for (u32 entry : {2u, 3u}) entries.emplace_back(i, entry, "nothing");
+  }
+  entries.emplace_back(kTalkTarget, 2, "talk1");
+  entries.emplace_back(kTouchTarget, 3, "touch2");
+  kit::EventPackageBuilder p(4);
+  for (const auto& [actor, entry, name] : entries) {
+    auto pc = a.pc_of(name);
+    if (!pc) return std::unexpected(pc.error());
+    p.entry(actor, entry, *pc);
+  }
+  p.code(*code);
+  return p.build();
+}
+
 // The four actors' scripts. Actor 0 chooses the music in the set-up run, then counts frames;
 // actor 1 counts every fourth frame and flips a toggle, or in the actor-command scene runs its
 // sequence of commands; actor 2 steps itself along x every eight frames; actor 3 waits.
 std::expected<Bytes, std::string> scripts(const kit::FieldOverlay& o, Scene scene) {
+  if (scene == Scene::kPlayerControl) return player_control_scripts(o);
   kit::ScriptAssembler a(o);
   const auto set = [&](u32 v, std::int32_t n) {
     a.op("field_event_set_variable", {O::variable(v), O::selected_immediate(n), O::flag_byte()});

@@ -53,8 +53,35 @@ struct LoggedFrame {
 };
 
 // The kit map's scripts: the standard scene, or actor 1 driven through a sequence of actor
-// commands (turn step, facing, boundary, turns, shake, extents, boundary free, stop).
-enum class Scene { kStandard, kActorCommands };
+// commands (turn step, facing, boundary, turns, shake, extents, boundary free, stop), or the
+// player-control scene: actor 0 under player control, with actors to talk to, to touch and to
+// ride placed around it.
+enum class Scene { kStandard, kActorCommands, kPlayerControl };
+
+// The player-control scene: where its set-up runs place the actors (whole units, on the floor),
+// the short actor's height, and the variables the talk and touch entries count in.
+inline constexpr u32 kPlayer = 0;
+inline constexpr u32 kTalkTarget = 1;
+inline constexpr u32 kTouchTarget = 2;
+inline constexpr u32 kRaft = 3;  // a short actor the player stands on
+inline constexpr std::int32_t kPlayerPlace[2] = {0, 0};  // x, z
+inline constexpr std::int32_t kTalkTargetPlace[2] = {80, 0};
+inline constexpr std::int32_t kTouchTargetPlace[2] = {0, 120};
+inline constexpr std::int32_t kRaftPlace[2] = {-100, 0};
+inline constexpr std::int32_t kRaftHeight = 12;
+inline constexpr std::int32_t kTargetHeight = 96;
+inline constexpr u32 kTalks = 110;
+inline constexpr u32 kTouches = 111;
+// The kit overlay's d-pad tables (both alike): entry k's heading, relative to the camera.
+constexpr std::int16_t dpad_heading(u32 k) {
+  switch (k) {
+    case 13: return 0;     // right alone
+    case 14: return 3072;  // up alone
+    case 7: return 2048;   // left alone
+    case 11: return 1024;  // down alone
+    default: return -1;
+  }
+}
 
 class FieldRun {
  public:
