@@ -31,4 +31,5 @@ qel_add_test_module(qel_test_module_field_dialogue STUB_EXPORTS PARTS 8 SOURCES
 qel_add_module_test(game_field_dialogue_tests MODULE qel_test_module_field_dialogue SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_dialogue_windows_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_dialogue_commands_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_dialogue_opening_test.cc
   LIBS qel::devices qel::testkit_field)

@@ -115,8 +115,11 @@ const kit::FieldOverlay& field_overlay() {
 
 // The kit's overlay tables, the music wave table and the text images' places, and made-up code
 // at the field's entry.
-std::expected<Bytes, std::string> overlay_image() {
+std::expected<Bytes, std::string> overlay_image(const std::optional<OwnScene>& own) {
   WindowMemory image(kOverlayArea, kOverlayDataEnd);
+  if (own) {
+    for (const auto& [address, bytes] : own->overlay_data) (void)image.write(address, bytes);
+  }
   if (auto put = field_overlay().install(image); !put) return std::unexpected(put.error());
   auto music = kit::FieldMusic::load();
   if (!music) return std::unexpected(music.error());
@@ -297,14 +300,19 @@ std::expected<std::string, std::string> read_text(const char* path) {
 
 // Directory 4: the text and compass images, the effect bank, the map's bundle and image.
 std::expected<std::vector<Bytes>, std::string> field_directory(const kit::FieldOverlay& o,
-                                                               Scene scene) {
-  auto text = read_text(QEL_FIELD_RUN_MAP);
+                                                               Scene scene,
+                                                               const std::optional<OwnScene>& own) {
+  auto text = read_text(own ? own->map.c_str() : QEL_FIELD_RUN_MAP);
   if (!text) return std::unexpected(text.error());
   auto description = kit::read_map_description(*text);
   if (!description) return std::unexpected(description.error());
-  auto events = scripts(o, scene);
-  if (!events) return std::unexpected(events.error());
-  description->contents.event_package = std::move(*events);
+  if (own) {
+    if (auto made = own->describe(*description, o); !made) return std::unexpected(made.error());
+  } else {
+    auto events = scripts(o, scene);
+    if (!events) return std::unexpected(events.error());
+    description->contents.event_package = std::move(*events);
+  }
   if (description->map != kKitMap) return std::unexpected("the kit map has another number");
   auto bundle = kit::map_bundle(description->contents);
   if (!bundle) return std::unexpected(bundle.error());
@@ -313,6 +321,12 @@ std::expected<std::vector<Bytes>, std::string> field_directory(const kit::FieldO
   files[kit::kEffectBankFile - 1] = effect_bank();
   files[kit::bundle_file(kKitMap) - 1] = std::move(*bundle);
   files[kit::map_image_file(kKitMap) - 1] = description->map_image;
+  if (own) {
+    for (const auto& [number, bytes] : own->field_files) {
+      if (number == 0 || number > files.size()) return std::unexpected("no such field file");
+      files[number - 1] = bytes;
+    }
+  }
   return files;
 }
 
@@ -336,12 +350,13 @@ struct FieldRun::Disc {
 };
 
 FieldRun::FieldRun(Scene scene) : scene_(scene) {}
+FieldRun::FieldRun(OwnScene own) : scene_(Scene::kStandard), own_(std::move(own)) {}
 FieldRun::~FieldRun() = default;
 
 std::expected<void, std::string> FieldRun::start() {
-  auto image = overlay_image();
+  auto image = overlay_image(own_);
   if (!image) return std::unexpected(image.error());
-  auto field_files = field_directory(field_overlay(), scene_);
+  auto field_files = field_directory(field_overlay(), scene_, own_);
   if (!field_files) return std::unexpected(field_files.error());
   boot_disc::DiscExtras extras;
   extras.executable = {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,8 @@
 
 #include "qel_core/devices/gpu.h"
 #include "qel_game/boot.h"
+#include "qel_testkit/field/map_description.h"
+#include "qel_testkit/field/overlay.h"
 
 namespace field_run {
 
@@ -56,9 +59,22 @@ struct LoggedFrame {
 // commands (turn step, facing, boundary, turns, shake, extents, boundary free, stop).
 enum class Scene { kStandard, kActorCommands };
 
+// A scene of a test file's own: its kit map description (in place of the standard map), what
+// it makes of the description (its scripts, say), field overlay data of its own (address and
+// bytes) and files of directory 4 of its own (file number and bytes).
+struct OwnScene {
+  std::string map;
+  std::function<std::expected<void, std::string>(qel_testkit::field::MapDescription&,
+                                                 const qel_testkit::field::FieldOverlay&)>
+      describe;
+  std::vector<std::pair<u32, Bytes>> overlay_data;
+  std::vector<std::pair<u32, Bytes>> field_files;
+};
+
 class FieldRun {
  public:
   explicit FieldRun(Scene scene = Scene::kStandard);
+  explicit FieldRun(OwnScene own);
   ~FieldRun();
   FieldRun(const FieldRun&) = delete;
   FieldRun& operator=(const FieldRun&) = delete;
@@ -86,6 +102,7 @@ class FieldRun {
  private:
   struct Disc;
   Scene scene_;
+  std::optional<OwnScene> own_;
   std::unique_ptr<Disc> disc_;
   std::optional<qel_game::boot::Booted> booted_;
   std::vector<std::int16_t> audio_;

@@ -72,6 +72,23 @@ Bytes offset_table_section(const std::vector<Bytes>& parts) {
   return b;
 }
 
+std::expected<Bytes, std::string> message_table(const std::vector<Message>& messages) {
+  const std::size_t n = messages.size();
+  Bytes b(6 + 4 * n, 0);
+  set16(b, 0, static_cast<std::uint16_t>(n));
+  for (std::size_t m = 0; m < n; ++m) {
+    b[6 + 2 * n + 2 * m] = messages[m].width;
+    b[7 + 2 * n + 2 * m] = messages[m].lines;
+  }
+  for (std::size_t m = 0; m < n; ++m) {
+    if (b.size() > 0xFFFF) return std::unexpected("a message table's offsets are 16 bits");
+    set16(b, 4 + 2 * m, static_cast<std::uint16_t>(b.size()));
+    b.insert(b.end(), messages[m].text.begin(), messages[m].text.end());
+    b.push_back(0);
+  }
+  return b;
+}
+
 Bytes image_pack(const std::vector<std::vector<TimImage>>& runs) {
   std::vector<Bytes> parts;
   for (const auto& run : runs) {

@@ -138,6 +138,28 @@ TEST(MapDescription, ReadsAMapAndRefusesWhatIsOutOfBounds) {
   }
 }
 
+// Where the dialogue reads them: message m's width and lines at 6 + 2N + 2m, its text at the
+// u16 offset at 4 + 2m, ended by a zero.
+TEST(MapDescription, MessagesBecomeTheMessageTable) {
+  const auto d = read_map_description(R"({"messages": [
+    {"width": 20, "lines": 3, "text": "Hi\u0001Yes"}, {"width": 9, "lines": 1, "text": ""}]})");
+  ASSERT_TRUE(d) << d.error();
+  const Bytes& t = d->contents.message_table;
+  ASSERT_GE(t.size(), 14u);
+  EXPECT_EQ(u16_at(t, 0), 2);
+  EXPECT_EQ((Bytes{t[10], t[11], t[12], t[13]}), (Bytes{20, 3, 9, 1}));
+  const std::uint16_t first = u16_at(t, 4), second = u16_at(t, 6);
+  EXPECT_EQ(first, 14);
+  EXPECT_EQ(Bytes(t.begin() + first, t.begin() + second), (Bytes{'H', 'i', 1, 'Y', 'e', 's', 0}));
+  EXPECT_EQ(second + 1u, t.size());
+  EXPECT_EQ(t[second], 0);
+  for (const char* bad : {R"({"messages": [{"width": 1}]})",
+                          R"({"messages": [{"width": 300, "text": "a"}]})",
+                          R"({"messages": [], "message_table": "00"})"}) {
+    EXPECT_FALSE(read_map_description(bad)) << bad;
+  }
+}
+
 TEST(MapDescription, TheDiscHoldsTheBundleAtItsNumberInDirectoryFour) {
   const auto d = read_map_description(R"({"map": 2, "map_image": {"fill": 1, "size": 2048}})");
   ASSERT_TRUE(d);

@@ -78,6 +78,15 @@ std::expected<Bytes, std::string> map_bundle(const MapContents& map);
 Bytes offset_table_section(const std::vector<Bytes>& parts);
 // Each run's TIMs back to back, ended by a zero word.
 Bytes image_pack(const std::vector<std::vector<TimImage>>& runs);
+// A message of the map's message table: its window's width in 4-pixel units, its line count
+// and its game text (the ending zero is added).
+struct Message {
+  std::uint8_t width = 0, lines = 0;
+  Bytes text;
+};
+// The message table: the u16 count, a u16 not read, a u16 offset per message from the table's
+// start, a u16 not read, each message's width and lines, then the texts.
+std::expected<Bytes, std::string> message_table(const std::vector<Message>& messages);
 // The layer count, four triangle byte counts, the attribute table's offset, each layer's
 // triangle and vertex offsets, then the attribute table and the layers' arrays.
 std::expected<Bytes, std::string> collision_section(WalkMesh mesh);
