@@ -185,6 +185,20 @@ Bytes events(const Json& j) {
   return *built;
 }
 
+// "map_image_rects": the map's image file streamed rectangle by rectangle.
+Bytes streamed_rects(const Json& j) {
+  std::vector<StreamedRect> rects;
+  for (const Json& e : list(j, "map_image_rects", kMaxImages)) {
+    StreamedRect r{number<std::uint16_t>(e, "x"), number<std::uint16_t>(e, "y"),
+                   number<std::uint16_t>(e, "width"), number<std::uint16_t>(e, "height"), {}};
+    r.pixels = words(e, "pixels", "pixel", std::size_t{r.width} * r.height);
+    rects.push_back(std::move(r));
+  }
+  auto file = streamed_image(rects);
+  if (!file) throw Failure{file.error()};
+  return *file;
+}
+
 // "messages": the message table built from each message's width, lines and text (a game text,
 // its control codes written as escapes); refused beside a "message_table" of bytes.
 Bytes messages(const Json& j) {
@@ -248,6 +262,10 @@ MapDescription read(const Json& j) {
   d.text_images = bytes(j, "text_images");
   d.effect_bank = bytes(j, "effect_bank");
   d.map_image = bytes(j, "map_image");
+  if (j.contains("map_image_rects")) {
+    if (j.contains("map_image")) throw Failure{"\"map_image_rects\" and \"map_image\" both give the file"};
+    d.map_image = streamed_rects(j);
+  }
   for (const Json& f : list(j, "layer_files", kMaxLayerFiles)) d.layer_files.push_back(bytes_of(f, "layer_files"));
   return d;
 }
