@@ -17,7 +17,6 @@
 
 #include "field_run_host.h"
 #include "qel_core/presentation.h"
-#include "qel_testkit/field/event_package.h"
 #include "qel_testkit/field/map_bundle.h"
 #include "qel_testkit/field/script_assembler.h"
 
@@ -181,18 +180,7 @@ std::expected<Bytes, std::string> scene_scripts(const kit::FieldOverlay& o) {
     if (i < 2) on_top(static_cast<int>(7 + i));
     idle(i);
   }
-  auto code = a.assemble();
-  if (!code) return std::unexpected(code.error());
-  kit::EventPackageBuilder p(kActors);
-  for (u32 i = 0; i < kActors; ++i) {
-    for (const auto& [entry, name] : {std::pair{0u, "setup"}, std::pair{1u, "main"}}) {
-      auto pc = a.pc_of(std::string(name) + std::to_string(i));
-      if (!pc) return std::unexpected(pc.error());
-      p.entry(i, entry, *pc);
-    }
-  }
-  p.code(*code);
-  return p.build();
+  return setup_and_main_package(a, kActors);
 }
 
 OwnScene dialogue_scene() {

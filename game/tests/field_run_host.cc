@@ -1,6 +1,8 @@
 #include "field_run_host.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -278,18 +280,7 @@ std::expected<Bytes, std::string> scripts(const kit::FieldOverlay& o, Scene scen
   a.label("main3");
   wait(30);
   a.op("field_event_jump", {O::label("main3")});
-  auto code = a.assemble();
-  if (!code) return std::unexpected(code.error());
-  kit::EventPackageBuilder p(4);
-  for (u32 i = 0; i < 4; ++i) {
-    for (const auto& [entry, name] : {std::pair{0u, "setup"}, std::pair{1u, "main"}}) {
-      auto pc = a.pc_of(std::string(name) + std::to_string(i));
-      if (!pc) return std::unexpected(pc.error());
-      p.entry(i, entry, *pc);
-    }
-  }
-  p.code(*code);
-  return p.build();
+  return setup_and_main_package(a, 4);
 }
 
 std::expected<std::string, std::string> read_text(const char* path) {
@@ -342,6 +333,33 @@ Bytes game_data() {
 Bytes resident_mode(u32 entry) { return words({entry, 0x80080000, 0x80080400, 0}); }
 
 }  // namespace
+
+std::expected<Bytes, std::string> setup_and_main_package(const kit::ScriptAssembler& a,
+                                                         u32 actors) {
+  auto code = a.assemble();
+  if (!code) return std::unexpected(code.error());
+  kit::EventPackageBuilder p(actors);
+  for (u32 i = 0; i < actors; ++i) {
+    for (const auto& [entry, name] : {std::pair{0u, "setup"}, std::pair{1u, "main"}}) {
+      auto pc = a.pc_of(std::string(name) + std::to_string(i));
+      if (!pc) return std::unexpected(pc.error());
+      p.entry(i, entry, *pc);
+    }
+  }
+  p.code(*code);
+  return p.build();
+}
+
+FieldRun& walking_field_run() {
+  static FieldRun run;
+  static const bool started = [] {
+    auto s = run.start();
+    if (!s) std::fprintf(stderr, "the field did not start: %s\n", s.error().c_str());
+    return s.has_value() && run.set_walking(3072).has_value();
+  }();
+  if (!started) std::abort();
+  return run;
+}
 
 struct FieldRun::Disc {
   Disc(const boot_disc::DiscExtras& extras)

@@ -17,6 +17,7 @@
 #include "qel_game/boot.h"
 #include "qel_testkit/field/map_description.h"
 #include "qel_testkit/field/overlay.h"
+#include "qel_testkit/field/script_assembler.h"
 
 namespace field_run {
 
@@ -71,6 +72,11 @@ struct OwnScene {
   std::vector<std::pair<u32, Bytes>> field_files;
 };
 
+// An event package of `actors` actors whose entries 0 and 1 are the assembler's labels
+// "setup<i>" and "main<i>".
+std::expected<Bytes, std::string> setup_and_main_package(
+    const qel_testkit::field::ScriptAssembler& a, u32 actors);
+
 class FieldRun {
  public:
   explicit FieldRun(Scene scene = Scene::kStandard);
@@ -107,5 +113,9 @@ class FieldRun {
   std::optional<qel_game::boot::Booted> booted_;
   std::vector<std::int16_t> audio_;
 };
+
+// The standard scene started with the walker walking, for the benchmarks: one a program, which
+// stops when the field does not start.
+FieldRun& walking_field_run();
 
 }  // namespace field_run

@@ -14,7 +14,6 @@
 
 #include "field_run_host.h"
 #include "qel_headless/png.h"
-#include "qel_testkit/field/event_package.h"
 #include "qel_testkit/field/map_bundle.h"
 #include "qel_testkit/field/script_assembler.h"
 #include "sound_heard.h"
@@ -50,18 +49,7 @@ std::expected<Bytes, std::string> scripts(const kit::FieldOverlay& o, bool selec
     a.label("idle" + n).op("field_event_wait_countdown", {O::immediate(30)});
     a.op("field_event_jump", {O::label("idle" + n)});
   }
-  auto code = a.assemble();
-  if (!code) return std::unexpected(code.error());
-  kit::EventPackageBuilder p(kActors);
-  for (u32 i = 0; i < kActors; ++i) {
-    for (const auto& [entry, name] : {std::pair{0u, "setup"}, std::pair{1u, "main"}}) {
-      auto pc = a.pc_of(std::string(name) + std::to_string(i));
-      if (!pc) return std::unexpected(pc.error());
-      p.entry(i, entry, *pc);
-    }
-  }
-  p.code(*code);
-  return p.build();
+  return setup_and_main_package(a, kActors);
 }
 
 // A run of images of every pixel mode beside the map's own, and two streamed rectangles, each

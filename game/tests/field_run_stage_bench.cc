@@ -81,19 +81,8 @@ class StageClock final : public qel_core::module::ImportHandler {
   bool crossed_ = false;
 };
 
-field_run::FieldRun& running_field() {
-  static field_run::FieldRun run;
-  static const bool started = [] {
-    auto s = run.start();
-    if (!s) std::fprintf(stderr, "the field did not start: %s\n", s.error().c_str());
-    return s.has_value() && run.set_walking(3072).has_value();
-  }();
-  if (!started) std::abort();
-  return run;
-}
-
 void BM_FieldFrameStages(benchmark::State& state) {
-  field_run::FieldRun& run = running_field();
+  field_run::FieldRun& run = field_run::walking_field_run();
   StageClock clock(run.runtime().services());
   run.runtime().module().set_handler(&clock);
   double frame_seconds = 0;
