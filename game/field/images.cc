@@ -1,14 +1,11 @@
 // The field's fixed images: one TIM uploaded where the caller says, its palette moved and resized
-// on request, and the text palette at its fixed place; and the development monitor's CPU-time
-// mark, which only a monitor's build carries.
+// on request, and the text palette at its fixed place.
 #include "dialogue/dialogue.h"
 #include "field/map_load.h"
-#include "runtime/imports.h"
 #include "system/gpu.h"
 
 namespace {
 constexpr s32 kKeepPalettePlace = -1;
-constexpr u32 kCpuTimeMarkRoutine = 6;
 }
 
 extern "C" {
@@ -35,11 +32,5 @@ void field_load_tim_at(u32 tim, s32 x, s32 y, s32 palette_x, s32 palette_y, s32 
 }
 
 void field_load_text_palette() { text_load_palette(256, 240); }
-
-// The field reaches it only with a monitor attached, which field_main has already refused.
-void field_debug_mark_cpu_time() {
-  qel_missing(kCpuTimeMarkRoutine);
-  __builtin_trap();
-}
 
 }  // extern "C"

@@ -428,8 +428,15 @@ TEST_F(FieldRunDialogue, AScriptedSceneRunsOnTheRealDevices) {
 
   // Four windows at once, one opening a frame.
   set_variable(kStartFour, 1);
-  until([&] { return open_count() == 4; }, 12, "four windows never opened");
+  std::vector<u32> counts;
+  until([&] {
+    counts.push_back(open_count());
+    return counts.back() == 4;
+  }, 12, "four windows never opened");
   if (HasFatalFailure()) return;
+  for (std::size_t f = 1; f < counts.size(); ++f) {
+    EXPECT_LE(counts[f], counts[f - 1] + 1) << "one message a script pass reaches a window";
+  }
   const u32 oldest = window_of(kSpeaker);
   // A fifth message asks the oldest to close, and takes its window.
   set_variable(kStartFifth, 1);
