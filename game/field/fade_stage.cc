@@ -1,6 +1,7 @@
 // The frame's fade stage: the fade channels draw over everything of the frame, so they go to
 // the overlay table's lowest entries, bracketed by the monitor's CPU-time marks.
 #include "field/draw.h"
+#include "field/map_load.h"
 #include "field/view/screen.h"
 #include "runtime/not_yet_built.h"
 

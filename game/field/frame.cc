@@ -8,6 +8,7 @@
 #include "field/actors/actors.h"
 #include "field/draw.h"
 #include "field/frame.h"
+#include "field/stage_marks.h"
 #include "field/script/script.h"
 #include "field/view/audio.h"
 #include "field/view/view.h"
@@ -37,6 +38,13 @@ bool monitor_attached() { return at<s32>(field::kMonitorAbsent) == 0; }
 
 void checkpoint() {
   if (monitor_attached()) field_debug_mark_cpu_time();
+}
+
+// Only a benchmark build marks the stages.
+void mark([[maybe_unused]] field_stage_marks::Mark m) {
+#ifdef QEL_FIELD_STAGE_MARKS
+  qel_debug_break(field_stage_marks::kBase + m);
+#endif
 }
 
 FieldActor& actor_of_descriptor(s32 i) {
@@ -126,33 +134,52 @@ void wait_for_pace(s32 start_vblank) {
 extern "C" {
 
 void field_run_frame() {
+  namespace m = field_stage_marks;
+  mark(m::kStart);
   const s32 start_vblank = run_frame_entry();
+  mark(m::kScripts);
   checkpoint();
   field_run_actor_motion_step();
+  mark(m::kActorMotion);
   checkpoint();
   field_run_contact_stage();
+  mark(m::kContacts);
   checkpoint();
   field_run_position_stage();
+  mark(m::kPositions);
   checkpoint();
   if (!triggers_inhibited()) field_run_trigger_stage();
   global(field::kUpdateRan) = 1;
+  mark(m::kTriggers);
   field_run_follower_stage();
+  mark(m::kFollowers);
   field_run_camera_step();
+  mark(m::kCamera);
   field_run_sound_stage();
+  mark(m::kPositionalSound);
   field_run_fade_stage();
+  mark(m::kFades);
   field_run_compass_stage();
+  mark(m::kCompass);
   field_run_host_camera_stage();
+  mark(m::kHostCamera);
   field_run_instance_stage();
+  mark(m::kInstances);
   checkpoint();
   if (at<u8>(field::kCharactersHidden) != 1) {
     field_run_sprite_stages();
     checkpoint();
   }
+  mark(m::kSprites);
   if (global(field::kVramColumnSaved) == 0) field_run_effect_stage();
+  mark(m::kEffects);
   checkpoint();
   field_run_distortion_stage();
+  mark(m::kDistortion);
   field_run_status_panel_stage();
+  mark(m::kStatusPanel);
   field_run_layer_stage();
+  mark(m::kLayers);
   checkpoint();
   field_run_frame_end(start_vblank);
 }
@@ -165,10 +192,14 @@ void field_run_frame_end(s32 start_vblank) {
     __builtin_trap();
   }
   global(kFrameCpuTime) = VSync(1);
+  mark(field_stage_marks::kOverlaySprites);
   _sync();
+  mark(field_stage_marks::kDrawSync);
   field_dialogue_close_expired_windows();
   field_dialogue_draw_windows(field::overlay_entry(0), static_cast<s32>(buffer));
+  mark(field_stage_marks::kDialogue);
   VSync(0);
+  mark(field_stage_marks::kVerticalBlank);
   heap_update_delayed_frees();
   FieldDrawBlock& block = field::current_draw_block();
   clear_drawing_area(block);
@@ -177,7 +208,9 @@ void field_run_frame_end(s32 start_vblank) {
   run_uploads();
   link_scene(block);
   DrawOTag(field::overlay_entry(FieldDrawBlock::kOverlayEntries - 1));
+  mark(field_stage_marks::kDraw);
   wait_for_pace(start_vblank);
+  mark(field_stage_marks::kPace);
 }
 
 }  // extern "C"

@@ -209,6 +209,8 @@ void field_layer_start();
 void field_load_tim_at(u32 tim, s32 x, s32 y, s32 palette_x, s32 palette_y, s32 palette_w,
                        s32 palette_h);
 void field_load_text_palette();
+// The development monitor's CPU-time mark: reports its routine missing and stops the game.
+void field_debug_mark_cpu_time();
 void field_map_stream_start();
 void field_map_stream_stop();
 

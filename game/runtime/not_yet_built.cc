@@ -31,7 +31,6 @@ u32 sprite_sheet_draw_scaled_flip(u32, u32, u32, u32, s16, s16) { not_built(23);
 void sprite_vm_run_generic_command(u32, u8, u32) { not_built(24); }
 s32 gear_model_get_node_matrix(u32, s32, s32) { not_built(58); }
 void field_record_movement_history(s32) { not_built(82); }
-void field_debug_mark_cpu_time() { not_built(90); }
 void menu_main() { not_built(210); }
 void member_change_main() { not_built(211); }
 void name_entry_main() { not_built(212); }

@@ -30,8 +30,6 @@ void field_record_movement_history(s32 index);
 s32 field_music_is_stream_or_disc_busy();
 // The gear-model animator's entry call.
 void gear_model_select_and_call_entry(s32 actor, s32 zero, s32 entry);
-// The debug monitor's CPU-time mark, which the field reaches only with a monitor attached.
-void field_debug_mark_cpu_time();
 // The random-encounter window's new draw of its steps.
 void field_encounter_draw_steps();
 // The menu mode's screens: the main menu and the member change, name entry, item shop and gear

@@ -31,4 +31,11 @@ qel_add_test_module(qel_test_module_field_dialogue STUB_EXPORTS PARTS 8 SOURCES
 qel_add_module_test(game_field_dialogue_tests MODULE qel_test_module_field_dialogue SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_dialogue_windows_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_dialogue_commands_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_dialogue_opening_test.cc
   LIBS qel::devices qel::testkit_field)
+
+# A field frame's dialogue work with four windows revealing, beside four held.
+qel_add_benchmark(bench_field_dialogue
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_dialogue_bench.cc
+  LIBS qel_testkit qel_game_native qel_test_module_field_dialogue qel::devices qel::testkit_field
+    GTest::gtest)

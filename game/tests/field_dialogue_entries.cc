@@ -5,6 +5,7 @@
 #include "dialogue/field_dialogue.h"
 #include "dispatch/dispatchers.h"
 #include "field/script/script.h"
+#include "field/view/view.h"
 #include "runtime/memory.h"
 #include "system/cd.h"
 #include "system/gpu.h"
@@ -105,6 +106,9 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 
       return 0;
     case kWindowOpen:
       window_open(arg(0), sarg(1), sarg(2), sarg(3), sarg(4), sarg(5), sarg(6));
+      return 0;
+    case kScreenPoint:
+      field_descriptor_get_screen_point(sarg(0), kArguments, kArguments + 4);
       return 0;
     case kLoadImage:
       LoadImage(arg(0), arg(1));

@@ -26,6 +26,7 @@ enum Entry : unsigned {
   kLoadImage,          // rect, data
   kMapLoad,            // the dialogue's part of field map loading
   kWindowOpen,         // window, image x, image row, screen x, screen y, width, lines
+  kScreenPoint,        // descriptor: its screen point into arguments 0 and 1
 };
 
 constexpr unsigned kArguments = 0x80000E00;  // u32[8]

@@ -19,6 +19,64 @@ TEST_F(Windows, AgesAreRenumberedWithoutGapsAndTheFrontWindowIsLinkedLast) {
   EXPECT_EQ(shalf(win(3) + kAge), 2);
 }
 
+// The chain at the entry: its packets from the head to the end marker, or empty on a loop.
+std::vector<u32> chain(FieldDialogue& t);
+
+// Equal ages are drawn in one pass in index order, so the lower index is linked first and so
+// ends up later in the chain, drawn after the higher and in front of it (as the front window,
+// linked before both, is drawn after both); they are renumbered consecutively in index order.
+TEST_F(Windows, TwoWindowsOfTheSameAgeAreDrawnInOnePassInIndexOrder) {
+  open_by_hand(0, 0, 1);
+  open_by_hand(1, 1, 0);
+  open_by_hand(2, 2, 1);
+  run(kDrawWindows, {kFrameOt, 0});
+  EXPECT_EQ(shalf(win(1) + kAge), 0);
+  EXPECT_EQ(shalf(win(0) + kAge), 1);
+  EXPECT_EQ(shalf(win(2) + kAge), 2);
+  const std::vector<u32> packets = chain(*this);
+  ASSERT_FALSE(packets.empty());
+  const auto position = [&](u32 k) {
+    const u32 back = (win(k) + kBorder - 320 + 48) & 0xFFFFFF;  // frame.back[0], linked last
+    return std::find(packets.begin(), packets.end(), back) - packets.begin();
+  };
+  const auto p0 = position(0), p1 = position(1), p2 = position(2);
+  ASSERT_LT(static_cast<std::size_t>(std::max({p0, p1, p2})), packets.size());
+  EXPECT_LT(p2, p0) << "window 0 linked before window 2";
+  EXPECT_GT(p1, p0) << "the front window drawn last";
+}
+
+// The cursor sprite is placed before the pad moves the choice, the highlight after: the cursor
+// follows the highlighted line a frame later, and on the frame of a confirm it is gone.
+TEST_F(Windows, TheCursorFollowsTheHighlightAFrameLater) {
+  open_by_hand(0, 0, 0);
+  set_half(win(0) + kChoiceStatus, 0);
+  set_half(win(0) + kChoiceFirst, 1);
+  set_half(win(0) + kChoiceCount, 3);
+  constexpr u32 kCursor = 892 + 32;  // choice.cursor[0]
+  const auto cursor_y = [&] { return shalf(win(0) + kCursor + 10); };
+  const auto draw = [&] {
+    set(kFrameOt, 0x00FFFFFF);
+    run(kDrawWindows, {kFrameOt, 0});
+  };
+  const s16 top = 20 + 8;  // the frame's y plus 8, a line of 14 per answer
+  draw();
+  EXPECT_EQ(cursor_y(), top + 14 * 1);
+  set_half(kPadRepeated, 0x4000);
+  set(win(0) + kCursor, 0x04FFFFFF);
+  draw();
+  set_half(kPadRepeated, 0);
+  EXPECT_EQ(byte(win(0) + kText + kWinHighlight), 2) << "the highlight moves at once";
+  EXPECT_EQ(cursor_y(), top + 14 * 1) << "the cursor stays this frame";
+  EXPECT_NE(word(win(0) + kCursor) & 0xFFFFFF, 0xFFFFFFu) << "and is linked";
+  draw();
+  EXPECT_EQ(cursor_y(), top + 14 * 2);
+  set(win(0) + kCursor, 0x04FFFFFF);
+  set_half(kPadPressed, 0x0020);
+  draw();
+  EXPECT_EQ(word(win(0) + kCursor) & 0xFFFFFF, 0xFFFFFFu) << "no cursor on the confirm";
+  EXPECT_EQ(byte(actor(0) + kActorChoiceResult), 2);
+}
+
 TEST_F(Windows, AnOpeningFrameGrowsAboutItsCentre) {
   open_by_hand(0, 0, 0);
   const s16 rect[4] = {40, 100, 240, 72};

@@ -41,6 +41,8 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     case kTextPalette:
       field_load_text_palette();
       return 0;
+    case kCpuTimeMark:
+      field_debug_mark_cpu_time();
     case kStreamStart:
       field_map_stream_start();
       return 0;

@@ -24,6 +24,7 @@ enum Entry : unsigned {
   kStep,         // one step of the interpreter: the handler of the opcode at the current pc
   kAlloc,        // size, policy: a heap block
   kSync,
+  kCpuTimeMark,  // field_debug_mark_cpu_time
 };
 
 constexpr unsigned kArguments = 0x80042000;  // u32[10]

@@ -152,6 +152,10 @@ TEST_F(TimTest, AnImageWithoutPaletteUploadsOnlyItsPixels) {
   EXPECT_EQ(pixel(0, 480), 0);
 }
 
+TEST_F(FieldMapTest, TheMonitorsCpuTimeMarkReportsItsRoutineMissingAndStops) {
+  EXPECT_EQ(call_stopping(kCpuTimeMark), (std::vector<u32>{6}));
+}
+
 TEST_F(FieldMapTest, TheTextPaletteGoesToItsFixedPlace) {
   for (u16 k = 0; k < 32; ++k) set_half(0x80050190 + 2 * k, static_cast<u16>(0x2000 + k));
   call(kTextPalette);

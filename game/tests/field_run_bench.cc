@@ -15,19 +15,8 @@ namespace {
 
 constexpr double kConsoleFrame = 33.4e-3;
 
-field_run::FieldRun& running_field() {
-  static field_run::FieldRun run;
-  static const bool started = [] {
-    auto s = run.start();
-    if (!s) std::fprintf(stderr, "the field did not start: %s\n", s.error().c_str());
-    return s.has_value() && run.set_walking(3072).has_value();
-  }();
-  if (!started) std::abort();
-  return run;
-}
-
 void BM_FieldFrame(benchmark::State& state) {
-  field_run::FieldRun& run = running_field();
+  field_run::FieldRun& run = field_run::walking_field_run();
   double seconds = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();

@@ -1,6 +1,8 @@
 #include "field_run_host.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -118,8 +120,11 @@ const kit::FieldOverlay& field_overlay() {
 
 // The kit's overlay tables, the music wave table and the text images' places, and made-up code
 // at the field's entry.
-std::expected<Bytes, std::string> overlay_image() {
+std::expected<Bytes, std::string> overlay_image(const std::optional<OwnScene>& own) {
   WindowMemory image(kOverlayArea, kOverlayDataEnd);
+  if (own) {
+    for (const auto& [address, bytes] : own->overlay_data) (void)image.write(address, bytes);
+  }
   if (auto put = field_overlay().install(image); !put) return std::unexpected(put.error());
   auto music = kit::FieldMusic::load();
   if (!music) return std::unexpected(music.error());
@@ -362,18 +367,7 @@ std::expected<Bytes, std::string> scripts(const kit::FieldOverlay& o, Scene scen
   a.label("main3");
   wait(30);
   a.op("field_event_jump", {O::label("main3")});
-  auto code = a.assemble();
-  if (!code) return std::unexpected(code.error());
-  kit::EventPackageBuilder p(4);
-  for (u32 i = 0; i < 4; ++i) {
-    for (const auto& [entry, name] : {std::pair{0u, "setup"}, std::pair{1u, "main"}}) {
-      auto pc = a.pc_of(std::string(name) + std::to_string(i));
-      if (!pc) return std::unexpected(pc.error());
-      p.entry(i, entry, *pc);
-    }
-  }
-  p.code(*code);
-  return p.build();
+  return setup_and_main_package(a, 4);
 }
 
 std::expected<std::string, std::string> read_text(const char* path) {
@@ -384,14 +378,19 @@ std::expected<std::string, std::string> read_text(const char* path) {
 
 // Directory 4: the text and compass images, the effect bank, the map's bundle and image.
 std::expected<std::vector<Bytes>, std::string> field_directory(const kit::FieldOverlay& o,
-                                                               Scene scene) {
-  auto text = read_text(QEL_FIELD_RUN_MAP);
+                                                               Scene scene,
+                                                               const std::optional<OwnScene>& own) {
+  auto text = read_text(own ? own->map.c_str() : QEL_FIELD_RUN_MAP);
   if (!text) return std::unexpected(text.error());
   auto description = kit::read_map_description(*text);
   if (!description) return std::unexpected(description.error());
-  auto events = scripts(o, scene);
-  if (!events) return std::unexpected(events.error());
-  description->contents.event_package = std::move(*events);
+  if (own) {
+    if (auto made = own->describe(*description, o); !made) return std::unexpected(made.error());
+  } else {
+    auto events = scripts(o, scene);
+    if (!events) return std::unexpected(events.error());
+    description->contents.event_package = std::move(*events);
+  }
   if (description->map != kKitMap) return std::unexpected("the kit map has another number");
   auto bundle = kit::map_bundle(description->contents);
   if (!bundle) return std::unexpected(bundle.error());
@@ -400,6 +399,12 @@ std::expected<std::vector<Bytes>, std::string> field_directory(const kit::FieldO
   files[kit::kEffectBankFile - 1] = effect_bank();
   files[kit::bundle_file(kKitMap) - 1] = std::move(*bundle);
   files[kit::map_image_file(kKitMap) - 1] = description->map_image;
+  if (own) {
+    for (const auto& [number, bytes] : own->field_files) {
+      if (number == 0 || number > files.size()) return std::unexpected("no such field file");
+      files[number - 1] = bytes;
+    }
+  }
   return files;
 }
 
@@ -416,6 +421,33 @@ Bytes resident_mode(u32 entry) { return words({entry, 0x80080000, 0x80080400, 0}
 
 }  // namespace
 
+std::expected<Bytes, std::string> setup_and_main_package(const kit::ScriptAssembler& a,
+                                                         u32 actors) {
+  auto code = a.assemble();
+  if (!code) return std::unexpected(code.error());
+  kit::EventPackageBuilder p(actors);
+  for (u32 i = 0; i < actors; ++i) {
+    for (const auto& [entry, name] : {std::pair{0u, "setup"}, std::pair{1u, "main"}}) {
+      auto pc = a.pc_of(std::string(name) + std::to_string(i));
+      if (!pc) return std::unexpected(pc.error());
+      p.entry(i, entry, *pc);
+    }
+  }
+  p.code(*code);
+  return p.build();
+}
+
+FieldRun& walking_field_run() {
+  static FieldRun run;
+  static const bool started = [] {
+    auto s = run.start();
+    if (!s) std::fprintf(stderr, "the field did not start: %s\n", s.error().c_str());
+    return s.has_value() && run.set_walking(3072).has_value();
+  }();
+  if (!started) std::abort();
+  return run;
+}
+
 struct FieldRun::Disc {
   Disc(const boot_disc::DiscExtras& extras)
       : disc(qel_testkit::disc::TessaluneDisc::Tables::kInExecutable, extras) {}
@@ -423,12 +455,13 @@ struct FieldRun::Disc {
 };
 
 FieldRun::FieldRun(Scene scene) : scene_(scene) {}
+FieldRun::FieldRun(OwnScene own) : scene_(Scene::kStandard), own_(std::move(own)) {}
 FieldRun::~FieldRun() = default;
 
 std::expected<void, std::string> FieldRun::start() {
-  auto image = overlay_image();
+  auto image = overlay_image(own_);
   if (!image) return std::unexpected(image.error());
-  auto field_files = field_directory(field_overlay(), scene_);
+  auto field_files = field_directory(field_overlay(), scene_, own_);
   if (!field_files) return std::unexpected(field_files.error());
   boot_disc::DiscExtras extras;
   extras.executable = {

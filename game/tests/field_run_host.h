@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,9 @@
 
 #include "qel_core/devices/gpu.h"
 #include "qel_game/boot.h"
+#include "qel_testkit/field/map_description.h"
+#include "qel_testkit/field/overlay.h"
+#include "qel_testkit/field/script_assembler.h"
 
 namespace field_run {
 
@@ -83,9 +87,27 @@ constexpr std::int16_t dpad_heading(u32 k) {
   }
 }
 
+// A scene of a test file's own: its kit map description (in place of the standard map), what
+// it makes of the description (its scripts, say), field overlay data of its own (address and
+// bytes) and files of directory 4 of its own (file number and bytes).
+struct OwnScene {
+  std::string map;
+  std::function<std::expected<void, std::string>(qel_testkit::field::MapDescription&,
+                                                 const qel_testkit::field::FieldOverlay&)>
+      describe;
+  std::vector<std::pair<u32, Bytes>> overlay_data;
+  std::vector<std::pair<u32, Bytes>> field_files;
+};
+
+// An event package of `actors` actors whose entries 0 and 1 are the assembler's labels
+// "setup<i>" and "main<i>".
+std::expected<Bytes, std::string> setup_and_main_package(
+    const qel_testkit::field::ScriptAssembler& a, u32 actors);
+
 class FieldRun {
  public:
   explicit FieldRun(Scene scene = Scene::kStandard);
+  explicit FieldRun(OwnScene own);
   ~FieldRun();
   FieldRun(const FieldRun&) = delete;
   FieldRun& operator=(const FieldRun&) = delete;
@@ -113,9 +135,14 @@ class FieldRun {
  private:
   struct Disc;
   Scene scene_;
+  std::optional<OwnScene> own_;
   std::unique_ptr<Disc> disc_;
   std::optional<qel_game::boot::Booted> booted_;
   std::vector<std::int16_t> audio_;
 };
+
+// The standard scene started with the walker walking, for the benchmarks: one a program, which
+// stops when the field does not start.
+FieldRun& walking_field_run();
 
 }  // namespace field_run

@@ -3,6 +3,7 @@
 // push out of octants the camera may not rest in and the turn away from those it may not turn
 // into, and the 8-frame interpolation of a turn); then the goals, the view and the facings.
 #include "field/actors/actors.h"
+#include "field/map_load.h"
 #include "field/view/view.h"
 #include "runtime/not_yet_built.h"
 #include "runtime/runtime.h"

@@ -2,6 +2,7 @@
 // (the controlled actor, the camera eye or the camera target) play on the three emitter slots;
 // a slot whose actor is no longer among them stops, the others are refreshed or started.
 #include "field/actors/actors.h"
+#include "field/map_load.h"
 #include "field/view/audio.h"
 #include "field/view/view.h"
 #include "runtime/not_yet_built.h"

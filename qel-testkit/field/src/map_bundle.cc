@@ -1,5 +1,6 @@
 #include "qel_testkit/field/map_bundle.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "qel_testkit/lzss.h"
@@ -68,6 +69,62 @@ Bytes offset_table_section(const std::vector<Bytes>& parts) {
     set32(b, table + 4 * k, static_cast<std::uint32_t>(b.size()));
     b.insert(b.end(), parts[k].begin(), parts[k].end());
     align4(b);
+  }
+  return b;
+}
+
+std::expected<Bytes, std::string> streamed_image(const std::vector<StreamedRect>& rects) {
+  constexpr std::size_t kSector = 2048;
+  constexpr std::uint32_t kGroupKind = 0x1200;
+  constexpr std::size_t kHeights = 28;
+  Bytes file;
+  if (rects.empty()) file.resize(kSector, 0);
+  for (const StreamedRect& r : rects) {
+    if (r.width == 0 || r.width > kSector / 2 || r.height == 0 || r.x + r.width > 1024 ||
+        r.y + r.height > 512) {
+      return std::unexpected("a streamed rectangle lies outside video memory or is empty");
+    }
+    if (r.pixels.size() != std::size_t{r.width} * r.height) {
+      return std::unexpected("a streamed rectangle needs width x height words");
+    }
+    const std::uint32_t rows = static_cast<std::uint32_t>(kSector / 2 / r.width);
+    const std::uint32_t strips = (r.height + rows - 1) / rows;
+    if (kHeights + 2 * strips > kSector) return std::unexpected("a streamed rectangle has too many strips");
+    const std::size_t header = file.size();
+    file.resize(header + kSector, 0);
+    set32(file, header, kGroupKind);
+    set16(file, header + 8, r.x);
+    set16(file, header + 10, r.y);
+    set16(file, header + 12, r.width);
+    set32(file, header + 20, static_cast<std::uint32_t>(rects.size()));
+    set32(file, header + 24, strips);
+    for (std::uint32_t k = 0; k < strips; ++k) {
+      const std::uint32_t first = k * rows;
+      const std::uint32_t height = std::min<std::uint32_t>(rows, r.height - first);
+      set16(file, header + kHeights + 2 * k, static_cast<std::uint16_t>(height));
+      const std::size_t strip = file.size();
+      file.resize(strip + kSector, 0);
+      for (std::size_t w = 0; w < std::size_t{height} * r.width; ++w) {
+        set16(file, strip + 2 * w, r.pixels[std::size_t{first} * r.width + w]);
+      }
+    }
+  }
+  return file;
+}
+
+std::expected<Bytes, std::string> message_table(const std::vector<Message>& messages) {
+  const std::size_t n = messages.size();
+  Bytes b(6 + 4 * n, 0);
+  set16(b, 0, static_cast<std::uint16_t>(n));
+  for (std::size_t m = 0; m < n; ++m) {
+    b[6 + 2 * n + 2 * m] = messages[m].width;
+    b[7 + 2 * n + 2 * m] = messages[m].lines;
+  }
+  for (std::size_t m = 0; m < n; ++m) {
+    if (b.size() > 0xFFFF) return std::unexpected("a message table's offsets are 16 bits");
+    set16(b, 4 + 2 * m, static_cast<std::uint16_t>(b.size()));
+    b.insert(b.end(), messages[m].text.begin(), messages[m].text.end());
+    b.push_back(0);
   }
   return b;
 }

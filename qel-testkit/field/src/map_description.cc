@@ -24,6 +24,7 @@ constexpr std::uint32_t kMaxGridCells = 4096;
 constexpr std::size_t kMaxLayerFiles = 8;
 constexpr std::uint32_t kMaxMap = 4095;
 constexpr std::size_t kEncounterSetBytes = 512;
+constexpr std::size_t kMaxMessageBytes = 1024;
 
 // A failed read: the message names where it failed.
 struct Failure {
@@ -184,6 +185,38 @@ Bytes events(const Json& j) {
   return *built;
 }
 
+// "map_image_rects": the map's image file streamed rectangle by rectangle.
+Bytes streamed_rects(const Json& j) {
+  std::vector<StreamedRect> rects;
+  for (const Json& e : list(j, "map_image_rects", kMaxImages)) {
+    StreamedRect r{number<std::uint16_t>(e, "x"), number<std::uint16_t>(e, "y"),
+                   number<std::uint16_t>(e, "width"), number<std::uint16_t>(e, "height"), {}};
+    r.pixels = words(e, "pixels", "pixel", std::size_t{r.width} * r.height);
+    rects.push_back(std::move(r));
+  }
+  auto file = streamed_image(rects);
+  if (!file) throw Failure{file.error()};
+  return *file;
+}
+
+// "messages": the message table built from each message's width, lines and text (a game text,
+// its control codes written as escapes); refused beside a "message_table" of bytes.
+Bytes messages(const Json& j) {
+  std::vector<Message> m;
+  for (const Json& e : list(j, "messages", kMaxParts)) {
+    if (!e.is_object() || !e.contains("text") || !e.at("text").is_string()) {
+      throw Failure{"a message needs a \"text\""};
+    }
+    const auto& text = e.at("text").get_ref<const std::string&>();
+    if (text.size() > kMaxMessageBytes) throw Failure{"a message's text is too long"};
+    m.push_back({number<std::uint8_t>(e, "width"), number<std::uint8_t>(e, "lines"),
+                 Bytes(text.begin(), text.end())});
+  }
+  auto table = message_table(m);
+  if (!table) throw Failure{table.error()};
+  return *table;
+}
+
 MapDescription read(const Json& j) {
   if (!j.is_object()) throw Failure{"a map description is a JSON object"};
   MapDescription d;
@@ -212,6 +245,10 @@ MapDescription read(const Json& j) {
   m.encounter_set = bytes(j, "encounter_set");
   if (m.encounter_set.size() > kEncounterSetBytes) throw Failure{"an encounter set holds at most 512 bytes"};
   m.message_table = bytes(j, "message_table");
+  if (j.contains("messages")) {
+    if (j.contains("message_table")) throw Failure{"\"messages\" and \"message_table\" both give the table"};
+    m.message_table = messages(j);
+  }
   m.zones = bytes(j, "zones");
   const Json& lights = list(j, "lights", 3);
   for (std::size_t k = 0; k < lights.size(); ++k) {
@@ -225,6 +262,10 @@ MapDescription read(const Json& j) {
   d.text_images = bytes(j, "text_images");
   d.effect_bank = bytes(j, "effect_bank");
   d.map_image = bytes(j, "map_image");
+  if (j.contains("map_image_rects")) {
+    if (j.contains("map_image")) throw Failure{"\"map_image_rects\" and \"map_image\" both give the file"};
+    d.map_image = streamed_rects(j);
+  }
   for (const Json& f : list(j, "layer_files", kMaxLayerFiles)) d.layer_files.push_back(bytes_of(f, "layer_files"));
   return d;
 }

@@ -138,6 +138,67 @@ TEST(MapDescription, ReadsAMapAndRefusesWhatIsOutOfBounds) {
   }
 }
 
+// Each rectangle a group: its header sector, then strips of whole rows within a sector; the
+// group count in every header (the load reads the first), the heights after the header's 28
+// bytes.
+TEST(StreamedImage, GroupsHoldAHeaderSectorAndStripsOfWholeRows) {
+  std::vector<std::uint16_t> wide(600 * 3), narrow(16 * 100);
+  for (std::size_t i = 0; i < wide.size(); ++i) wide[i] = static_cast<std::uint16_t>(i);
+  for (std::size_t i = 0; i < narrow.size(); ++i) narrow[i] = static_cast<std::uint16_t>(7 * i);
+  const auto file = streamed_image({{10, 20, 600, 3, wide}, {900, 400, 16, 100, narrow}});
+  ASSERT_TRUE(file) << file.error();
+  const auto sector = [&](std::size_t k) { return 2048 * k; };
+  ASSERT_EQ(file->size(), sector(1 + 3 + 1 + 2));
+  const Bytes& f = *file;
+  EXPECT_EQ(u16_at(f, 0), 0x1200);
+  EXPECT_EQ((std::vector<std::uint16_t>{u16_at(f, 8), u16_at(f, 10), u16_at(f, 12)}),
+            (std::vector<std::uint16_t>{10, 20, 600}));
+  EXPECT_EQ(u16_at(f, 20), 2) << "groups";
+  EXPECT_EQ(u16_at(f, 24), 3) << "strips of one 600-word row";
+  EXPECT_EQ((std::vector<std::uint16_t>{u16_at(f, 28), u16_at(f, 30), u16_at(f, 32)}),
+            (std::vector<std::uint16_t>{1, 1, 1}));
+  EXPECT_EQ(u16_at(f, sector(2) + 2 * 5), 605) << "row 1, word 5";
+  const std::size_t second = sector(4);
+  EXPECT_EQ(u16_at(f, second + 24), 2) << "64 rows of 16, then 36";
+  EXPECT_EQ((std::vector<std::uint16_t>{u16_at(f, second + 28), u16_at(f, second + 30)}),
+            (std::vector<std::uint16_t>{64, 36}));
+  EXPECT_EQ(u16_at(f, second + 2048 + 2 * (16 * 63 + 15)), static_cast<std::uint16_t>(7 * (16 * 63 + 15)));
+  EXPECT_EQ(u16_at(f, second + 4096 + 2 * 3), static_cast<std::uint16_t>(7 * (16 * 64 + 3)));
+  EXPECT_EQ(*streamed_image({}), Bytes(2048, 0)) << "an empty file ends the load at once";
+  for (const StreamedRect& bad : {StreamedRect{0, 0, 0, 1, {}}, StreamedRect{0, 0, 1025, 1, {}},
+                                  StreamedRect{1000, 0, 30, 1, std::vector<std::uint16_t>(30)},
+                                  StreamedRect{0, 0, 2, 2, {1, 2, 3}}}) {
+    EXPECT_FALSE(streamed_image({bad}));
+  }
+  const auto d = read_map_description(R"({"map_image_rects": [{"x": 4, "y": 5, "width": 2,
+    "height": 1, "pixels": [9, 8]}]})");
+  ASSERT_TRUE(d) << d.error();
+  EXPECT_EQ(u16_at(d->map_image, 2048), 9);
+  EXPECT_FALSE(read_map_description(R"({"map_image": "00", "map_image_rects": []})"));
+}
+
+// Where the dialogue reads them: message m's width and lines at 6 + 2N + 2m, its text at the
+// u16 offset at 4 + 2m, ended by a zero.
+TEST(MapDescription, MessagesBecomeTheMessageTable) {
+  const auto d = read_map_description(R"({"messages": [
+    {"width": 20, "lines": 3, "text": "Hi\u0001Yes"}, {"width": 9, "lines": 1, "text": ""}]})");
+  ASSERT_TRUE(d) << d.error();
+  const Bytes& t = d->contents.message_table;
+  ASSERT_GE(t.size(), 14u);
+  EXPECT_EQ(u16_at(t, 0), 2);
+  EXPECT_EQ((Bytes{t[10], t[11], t[12], t[13]}), (Bytes{20, 3, 9, 1}));
+  const std::uint16_t first = u16_at(t, 4), second = u16_at(t, 6);
+  EXPECT_EQ(first, 14);
+  EXPECT_EQ(Bytes(t.begin() + first, t.begin() + second), (Bytes{'H', 'i', 1, 'Y', 'e', 's', 0}));
+  EXPECT_EQ(second + 1u, t.size());
+  EXPECT_EQ(t[second], 0);
+  for (const char* bad : {R"({"messages": [{"width": 1}]})",
+                          R"({"messages": [{"width": 300, "text": "a"}]})",
+                          R"({"messages": [], "message_table": "00"})"}) {
+    EXPECT_FALSE(read_map_description(bad)) << bad;
+  }
+}
+
 TEST(MapDescription, TheDiscHoldsTheBundleAtItsNumberInDirectoryFour) {
   const auto d = read_map_description(R"({"map": 2, "map_image": {"fill": 1, "size": 2048}})");
   ASSERT_TRUE(d);

@@ -78,6 +78,26 @@ std::expected<Bytes, std::string> map_bundle(const MapContents& map);
 Bytes offset_table_section(const std::vector<Bytes>& parts);
 // Each run's TIMs back to back, ended by a zero word.
 Bytes image_pack(const std::vector<std::vector<TimImage>>& runs);
+// A rectangle of the map's image file: width x height video-memory words placed at (x, y).
+struct StreamedRect {
+  std::uint16_t x = 0, y = 0, width = 0, height = 0;
+  std::vector<std::uint16_t> pixels;
+};
+// The map's image file as the streamed image load reads it, sector by sector: per rectangle a
+// group, its header sector (kind 0x1200, offsets 0, its place and width, the group count in the
+// first header, its strip count and each strip's height) and its strip sectors, each as many
+// whole rows as fit in 2,048 bytes. No rectangles give one empty sector, which ends the load.
+std::expected<Bytes, std::string> streamed_image(const std::vector<StreamedRect>& rects);
+
+// A message of the map's message table: its window's width in 4-pixel units, its line count
+// and its game text (the ending zero is added).
+struct Message {
+  std::uint8_t width = 0, lines = 0;
+  Bytes text;
+};
+// The message table: the u16 count, a u16 not read, a u16 offset per message from the table's
+// start, a u16 not read, each message's width and lines, then the texts.
+std::expected<Bytes, std::string> message_table(const std::vector<Message>& messages);
 // The layer count, four triangle byte counts, the attribute table's offset, each layer's
 // triangle and vertex offsets, then the attribute table and the layers' arrays.
 std::expected<Bytes, std::string> collision_section(WalkMesh mesh);

@@ -33,6 +33,9 @@ struct MapDescription {
 //   "geometry_groups": [{"packet_bytes", "box_min": [x, y, z], "box_max": [x, y, z]}];
 //   "walk_mesh": {"layers": [{"x", "z", "cell", "columns", "rows", "y"}]} (one grid a layer);
 //   "events": {"actors", "entries": [[actor, entry, pc]], "code": bytes};
+//   "messages": [{"width", "lines", "text"}] (the message table, in place of "message_table");
+//   "map_image_rects": [{"x", "y", "width", "height", "pixel" or "pixels"}] (the map's image
+//     file, streamed, in place of "map_image");
 //   "lights": [{"direction": [x, y, z], "color": [r, g, b]}] (three); "back_color": [r, g, b];
 //   "descriptors": [{"flags", "rotation": [x, y, z], "position": [x, y, z], "group"}].
 // Bytes are a hex string, or {"fill": byte, "size": count}.
