@@ -44,10 +44,7 @@ void field_run_contact_stage() { not_built(300); }
 void field_run_position_stage() { not_built(301); }
 void field_run_trigger_stage() { not_built(302); }
 void field_run_follower_stage() { not_built(303); }
-void field_run_compass_stage() { not_built(304); }
 void field_run_host_camera_stage() { not_built(305); }
-void field_run_instance_stage() { not_built(306); }
-void field_run_sprite_stages() { not_built(307); }
 void field_run_effect_stage() { not_built(308); }
 void field_run_distortion_stage() { not_built(309); }
 void field_run_status_panel_stage() { not_built(310); }
@@ -66,5 +63,7 @@ void field_party_place_at_controlled() { not_built(327); }
 void field_compass_build_grid_quad(u32, s32, s32, s32) { not_built(328); }
 void field_snapshot_restore_records() { not_built(329); }
 void field_snapshot_restore_after_layers() { not_built(330); }
+void field_run_actor_view_step() { not_built(380); }
+void field_run_wide_actor_redraw() { not_built(381); }
 }
 #pragma clang attribute pop
