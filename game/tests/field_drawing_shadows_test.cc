@@ -137,14 +137,16 @@ TEST_F(Shadows, SmallShadowsAreAQuarterOfTheOthersWhileThePartyIsInItsGears) {
   }
 }
 
-// The console would link a far shadow past the scene table's 4,097 entries; it goes to the last.
+// The console would link a far shadow past the scene table's 4,097 entries; it goes to the last
+// entry the frame's clearing resets (4096 is never cleared, and would chain frames together).
 TEST_F(Shadows, TheDepthEntryIsKeptWithinTheSceneTable) {
   set(kDepthShift, 0);
   add_shadowed_actor(0, 30000);
   add_shadowed_actor(1, 400);
   set(kDrawBufferIndex, 1);
   run();
-  EXPECT_EQ(entries_of(0, 1), (std::vector<u32>{4096}));
+  EXPECT_EQ(entries_of(0, 1), (std::vector<u32>{4095}));
+  EXPECT_EQ(word(scene_entry(4096)), kEnd);
   EXPECT_EQ(word(backdrop_entry(0)), kEnd);
   EXPECT_EQ(entries_of(1, 1), (std::vector<u32>{100}));
   // The quad keeps its length and links to what the entry held.
