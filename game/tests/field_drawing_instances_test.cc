@@ -230,7 +230,7 @@ TEST_F(Instances, CameraFacingModesTurnTheDrawMatrix) {
       EXPECT_EQ(r11r12, 4096u);
     } else {
       // Row 0 of the orbit picks the negated row 1 of the turned matrix.
-      EXPECT_EQ(high(r11r12), facing == 2 ? -2048 : -2048);
+      EXPECT_EQ(high(r11r12), -2048);
       EXPECT_EQ(low(r11r12), 0);
     }
   }
