@@ -1,10 +1,11 @@
 // The field's drawing stages in the running field: the game program booted from its synthetic
 // disc through the real runtime and devices runs a kit map of four sprite actors and two scenery
-// pieces while the camera turns. Each frame the current draw block's tables hold the compass
-// pieces in overlay entry 1 in their order, its closing draw mode in entry 0 and every
-// shadow-casting actor's shadow at the scene entry its depth under the frame's view gives; and
-// the list the frame end hands the GPU (walked from overlay entry 7 as the transfer walks it)
-// draws those shadows far to near before the compass.
+// pieces (a flat two-faced quad model) while the camera turns. Each frame the current draw
+// block's tables hold the compass pieces in overlay entry 1 in their order, its closing draw mode
+// in entry 0, every shadow-casting actor's shadow and each drawn piece's packets at the scene
+// entry their depth under the frame's view gives; and the list the frame end hands the GPU
+// (walked from overlay entry 7 as the transfer walks it) draws those far to near before the
+// compass.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "field_run_host.h"
+#include "qel_testkit/models/model_builder.h"
+#include "qel_testkit/window_memory.h"
 
 namespace field_run {
 namespace {
@@ -42,10 +45,51 @@ constexpr u32 kNoShadowFlags = (1u << 9) | (1u << 11) | (1u << 13) | (1u << 16) 
 constexpr u32 kNoShadowFloor = 0x200002;
 constexpr u32 kLink = 0xFFFFFF;
 constexpr u32 kWalkLimit = 100000;
+constexpr u32 kFirstPiece = 4, kPieces = 2;
+constexpr u32 kSpriteViewMatrix = 0x800AFC30;
+constexpr u32 kInstancePackets = 8;
+constexpr u32 kQuadPacketBytes = 24;  // the kit's flat quad
+
+namespace models_kit = qel_testkit::models;
+
+// A flat quad 32 units square about the model's origin, one face each way round.
+models_kit::Model piece_model() {
+  models_kit::Model m;
+  m.vertices = {{-16, -16, 0}, {16, -16, 0}, {-16, 16, 0}, {16, 16, 0}};
+  models_kit::Group g{models_kit::kF4, {}};
+  for (const std::array<std::uint16_t, 4> face : {std::array<std::uint16_t, 4>{0, 1, 2, 3},
+                                                  std::array<std::uint16_t, 4>{1, 0, 3, 2}}) {
+    models_kit::Primitive p;
+    p.indices = face;
+    p.aux = {200, 100, 50, 0x28};
+    g.primitives.push_back(p);
+  }
+  m.groups.push_back(g);
+  m.box_min = {-16, -16, -1};
+  m.box_max = {16, 16, 1};
+  return m;
+}
+
+// The pieces' model group in the map, and the primitive types its packets are built and drawn
+// by, which the player's executable carries.
+MapAdditions piece_models() {
+  MapAdditions a;
+  a.contents = [](qel_testkit::field::MapContents& c) {
+    c.geometry_groups = {models_kit::build_group(std::vector<models_kit::Model>{piece_model()}).bytes};
+  };
+  qel_testkit::WindowMemory table(models_kit::kPrimitiveTypes,
+                                  models_kit::kPrimitiveTypeBytes * models_kit::kPrimitiveTypeCount);
+  (void)models_kit::install_primitive_types(table);
+  auto bytes = table.bytes(models_kit::kPrimitiveTypes,
+                           models_kit::kPrimitiveTypeBytes * models_kit::kPrimitiveTypeCount);
+  a.executable = {{models_kit::kPrimitiveTypes, Bytes(bytes->begin(), bytes->end())}};
+  return a;
+}
 
 class FieldDrawingRun : public ::testing::Test {
  protected:
   void SetUp() override {
+    set_map_additions(piece_models());
     auto started = run.start();
     ASSERT_TRUE(started) << started.error();
     // The loader leaves sprite actors hidden (flag bit 5) until a script shows them; the kit
@@ -100,6 +144,31 @@ class FieldDrawingRun : public ::testing::Test {
     const s32 otz = (4 * z * zsf4) >> 12;
     return std::clamp(otz >> (word(kDepthShift) & 31), 0, 4095);
   }
+  // The entry a piece's quads fall at: their corners lie symmetric about the model's origin, so
+  // their average depth is the origin's under the piece's draw matrix (the view composed after
+  // the sprite view, then the piece's placement, whose translation enters as its low halves).
+  s32 expected_piece_entry(u32 i) {
+    const auto m = [this](u32 matrix, u32 r, u32 c) { return static_cast<s32>(half(matrix + 6 * r + 2 * c)); };
+    const auto t = [this](u32 matrix, u32 k) { return static_cast<s32>(word(matrix + 20 + 4 * k)); };
+    const u32 world = kViewScaledWorld, sprite = kSpriteViewMatrix, d = descriptor(i) + 12;
+    // Row 2 of the view composed after the sprite view, and that composition's translation z.
+    s32 row[3];
+    for (u32 c = 0; c < 3; ++c) {
+      row[c] = (m(world, 2, 0) * m(sprite, 0, c) + m(world, 2, 1) * m(sprite, 1, c) +
+                m(world, 2, 2) * m(sprite, 2, c)) >> 12;
+    }
+    s32 z = t(world, 2) + ((m(world, 2, 0) * static_cast<s16>(t(sprite, 0)) +
+                            m(world, 2, 1) * static_cast<s16>(t(sprite, 1)) +
+                            m(world, 2, 2) * static_cast<s16>(t(sprite, 2))) >> 12);
+    z += (row[0] * static_cast<s16>(t(d, 0)) + row[1] * static_cast<s16>(t(d, 1)) +
+          row[2] * static_cast<s16>(t(d, 2))) >> 12;
+    const s32 otz = (4 * z * static_cast<s32>(word(kGteZsf4))) >> 12;
+    return std::clamp(otz >> (word(kDepthShift) & 31), 0, 4095);
+  }
+  u32 piece_packets(u32 i, u32 buffer) {
+    return word(word(descriptor(i)) + kInstancePackets + 4 * buffer);
+  }
+
   bool casts_shadow(u32 i) {
     const u32 a = word(descriptor(i) + 76);
     return (word(a + kActorFlags) & kNoShadowFlags) == 0 &&
@@ -134,13 +203,13 @@ class FieldDrawingRun : public ::testing::Test {
 TEST_F(FieldDrawingRun, TheTablesHoldTheCompassAndTheShadowsAtTheirDepthsFrameAfterFrame) {
   struct Drawn {
     u32 block;
-    std::vector<std::pair<u32, u32>> shadows;  // quad, entry
+    std::vector<std::pair<u32, u32>> shadows;  // shadow quads and piece packets, with entries
     std::vector<u32> compass;
     u32 closing;
   };
   std::optional<Drawn> previous;
   std::vector<s16> view_angles;
-  u32 shadows_seen = 0;
+  u32 shadows_seen = 0, pieces_seen = 0;
   for (u32 f = 1; f <= kFrames; ++f) {
     SCOPED_TRACE(f);
     run.runtime().services().pads.ports[0].buttons = (f >= kTurnFrom && f < kTurnTo) ? kPadR1 : 0;
@@ -203,11 +272,24 @@ TEST_F(FieldDrawingRun, TheTablesHoldTheCompassAndTheShadowsAtTheirDepthsFrameAf
       drawn.shadows.push_back({quad, at->second[0]});
       ++shadows_seen;
     }
+    // The pieces' quads: the one facing the camera is linked, at its depth.
+    for (u32 i = kFirstPiece; i < kFirstPiece + kPieces; ++i) {
+      for (u32 face = 0; face < 2; ++face) {
+        const u32 packet = piece_packets(i, buffer) + kQuadPacketBytes * face;
+        const auto at = scene.find(packet);
+        if (at == scene.end()) continue;
+        ASSERT_EQ(at->second.size(), 1u) << "piece " << i;
+        EXPECT_NEAR(static_cast<s32>(at->second[0]), expected_piece_entry(i), 2) << "piece " << i;
+        drawn.shadows.push_back({packet, at->second[0]});
+        ++pieces_seen;
+      }
+    }
     previous = drawn;
   }
   // The camera turned, and shadows were checked all along.
   EXPECT_NE(view_angles.front(), view_angles.back());
   EXPECT_GT(shadows_seen, kFrames);
+  EXPECT_GT(pieces_seen, kFrames);
 }
 
 }  // namespace

@@ -7,13 +7,16 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qel_core/devices/gpu.h"
 #include "qel_game/boot.h"
+#include "qel_testkit/field/map_bundle.h"
 
 namespace field_run {
 
@@ -55,6 +58,15 @@ struct LoggedFrame {
 // The kit map's scripts: the standard scene, or actor 1 driven through a sequence of actor
 // commands (turn step, facing, boundary, turns, shake, extents, boundary free, stop).
 enum class Scene { kStandard, kActorCommands };
+
+// What a suite adds to the kit map before the disc is made, for every run started afterwards: a
+// change to the map's contents (models, descriptors) and bytes the executable carries (tables of
+// the disc's own data the map's contents need).
+struct MapAdditions {
+  std::function<void(qel_testkit::field::MapContents&)> contents;
+  std::vector<std::pair<u32, Bytes>> executable;
+};
+void set_map_additions(MapAdditions additions);
 
 class FieldRun {
  public:

@@ -52,7 +52,6 @@ constexpr u32 kActorSpritePass = 0x70B00004;
 
 // The gear model animator's actors (GearModelActor*[10]) and the members the sprite pass places.
 constexpr u32 kGearModelActors = field::kGearModelActors;
-constexpr u32 kGearModelActorSlots = 10;
 constexpr u32 kGearRootNode = 4;       // pointer to the root node
 constexpr u32 kGearScale = 28;         // s16
 constexpr u32 kGearVisible = 52;       // u8, 1 shown
@@ -85,7 +84,6 @@ inline u32 descriptor_address(s32 i) {
 }
 inline FieldDescriptor& descriptor(s32 i) { return folded<FieldDescriptor>(descriptor_address(i)); }
 inline FieldActor& actor_of(const FieldDescriptor& d) { return folded<FieldActor>(d.actor); }
-inline u32 view_member(const void* member) { return address_of(member); }
 inline s32 depth_shift() { return at<s32>(field::kModelOtDepthShift) & 31; }
 inline u32 scene_ot() { return field::address_of(field::current_draw_block().ot); }
 

@@ -19,7 +19,9 @@ constexpr u32 kLayerNoStep = 1u << 12;
 constexpr u32 kLayerStepAnyKind = 1u << 24;
 constexpr s32 kUnitLength = 4096;
 constexpr u32 kLinkMask = 0xFFFFFF;
-constexpr s32 kLastSceneEntry = FieldDrawBlock::kSceneEntries - 1;
+// The last entry the frame's clearing resets: entry 4096 is never cleared, so a quad linked there
+// would chain onto what earlier frames left, itself among them.
+constexpr s32 kLastSceneEntry = FieldDrawBlock::kClearedEntries - 1;
 
 bool steps_sprite(const FieldDescriptor& d, const FieldActor& a) {
   if (drawable_kind(d.flags) == kDrawableSprite) {
@@ -73,7 +75,7 @@ VECTOR shadow_scale(const FieldActor& a) {
   return {s[0], s[1], s[2], 0};
 }
 
-// The depth index is kept within the scene table's entries.
+// The depth index is kept within the scene table's cleared entries.
 u32 shadow_entry(s32 z) {
   s32 k = z >> depth_shift();
   if (k < 0) k = 0;
