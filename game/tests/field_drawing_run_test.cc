@@ -129,6 +129,12 @@ class FieldDrawingRun : public ::testing::Test {
     return found;
   }
 
+  // The scene entry of four corners whose average view depth is z, as the geometry unit
+  // averages them and the stages shift and keep the index.
+  s32 entry_of_depth(s32 z) {
+    const s32 otz = (4 * z * static_cast<s32>(word(kGteZsf4))) >> 12;
+    return std::clamp(otz >> (word(kDepthShift) & 31), 0, 4095);
+  }
   // The entry a shadow under the frame's view falls at: its quad's corners lie symmetric about
   // (x, ground, z), so their average depth is that point's view depth.
   s32 expected_shadow_entry(u32 i) {
@@ -140,9 +146,7 @@ class FieldDrawingRun : public ::testing::Test {
     const s32 row[3] = {half(kViewScaledWorld + 12), half(kViewScaledWorld + 14),
                         half(kViewScaledWorld + 16)};
     z += (row[0] * c[0] + row[1] * c[1] + row[2] * c[2]) >> 12;
-    const s32 zsf4 = static_cast<s32>(word(kGteZsf4));
-    const s32 otz = (4 * z * zsf4) >> 12;
-    return std::clamp(otz >> (word(kDepthShift) & 31), 0, 4095);
+    return entry_of_depth(z);
   }
   // The entry a piece's quads fall at: their corners lie symmetric about the model's origin, so
   // their average depth is the origin's under the piece's draw matrix (the view composed after
@@ -162,8 +166,7 @@ class FieldDrawingRun : public ::testing::Test {
                             m(world, 2, 2) * static_cast<s16>(t(sprite, 2))) >> 12);
     z += (row[0] * static_cast<s16>(t(d, 0)) + row[1] * static_cast<s16>(t(d, 1)) +
           row[2] * static_cast<s16>(t(d, 2))) >> 12;
-    const s32 otz = (4 * z * static_cast<s32>(word(kGteZsf4))) >> 12;
-    return std::clamp(otz >> (word(kDepthShift) & 31), 0, 4095);
+    return entry_of_depth(z);
   }
   u32 piece_packets(u32 i, u32 buffer) {
     return word(word(descriptor(i)) + kInstancePackets + 4 * buffer);
