@@ -8,6 +8,7 @@
 #include "field/actors/actors.h"
 #include "field/draw.h"
 #include "field/frame.h"
+#include "field/frame/drawing.h"
 #include "field/stage_marks.h"
 #include "field/script/script.h"
 #include "field/view/audio.h"

@@ -3,6 +3,7 @@
 // and the running actor's first sprite.
 #include "dispatch/routines.h"
 #include "field/actors/actors.h"
+#include "field/frame/drawing.h"
 #include "field/map_load.h"
 #include "field/script/script.h"
 #include "runtime/runtime.h"
@@ -10,8 +11,8 @@
 
 namespace {
 
-constexpr u32 kMorphListDescriptor = 0x800ADB58;  // s32
-constexpr u32 kMorphListIndex = 0x800ADB5C;       // s32
+using field_drawing::kMorphListDescriptor;
+using field_drawing::kMorphListIndex;
 constexpr u16 kFlagNoInstance = FieldDescriptor::kAnimated;  // a sprite actor
 constexpr u16 kFlagFogLit = 0x10;
 constexpr u16 kFlagBuildModes = 0x0C;

@@ -40,10 +40,7 @@ void gear_model_select_and_call_entry(s32, s32, s32) { not_built(204); }
 void battle_sprite_vm_run(u32) { not_built(220); }
 void battle_sprite_update_ground(u32) { not_built(221); }
 void field_run_follower_stage() { not_built(303); }
-void field_run_compass_stage() { not_built(304); }
 void field_run_host_camera_stage() { not_built(305); }
-void field_run_instance_stage() { not_built(306); }
-void field_run_sprite_stages() { not_built(307); }
 void field_run_effect_stage() { not_built(308); }
 void field_run_distortion_stage() { not_built(309); }
 void field_run_status_panel_stage() { not_built(310); }
@@ -63,5 +60,7 @@ void field_compass_build_grid_quad(u32, s32, s32, s32) { not_built(328); }
 void field_snapshot_restore_records() { not_built(329); }
 void field_snapshot_restore_after_layers() { not_built(330); }
 void field_encounter_draw_steps() { not_built(370); }
+void field_run_actor_view_step() { not_built(380); }
+void field_run_wide_actor_redraw() { not_built(381); }
 }
 #pragma clang attribute pop

@@ -68,6 +68,7 @@ TEST_F(FieldStagesTest, InhibitedTriggersAndHiddenCharactersAndASavedColumnSkipT
   const Case cases[] = {{kWorkEncounterInhibition, 0xFFFF, {kCallTriggerStage}},
                         {kWorkPartyProcessingMode, 1, {kCallTriggerStage}},
                         {kCharactersHidden, 1, {kCallSpriteStages}},
+                        {kCharactersHidden, 2, {}},
                         {kVramColumnSaved, 1, {kCallEffectStage}}};
   for (const Case& c : cases) {
     SetUp();

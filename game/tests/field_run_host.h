@@ -11,10 +11,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qel_core/devices/gpu.h"
 #include "qel_game/boot.h"
+#include "qel_testkit/field/map_bundle.h"
 #include "qel_testkit/field/map_description.h"
 #include "qel_testkit/field/overlay.h"
 #include "qel_testkit/field/script_assembler.h"
@@ -103,6 +105,15 @@ struct OwnScene {
 // "setup<i>" and "main<i>".
 std::expected<Bytes, std::string> setup_and_main_package(
     const qel_testkit::field::ScriptAssembler& a, u32 actors);
+
+// What a suite adds to the kit map before the disc is made, for every run started afterwards: a
+// change to the map's contents (models, descriptors) and bytes the executable carries (tables of
+// the disc's own data the map's contents need).
+struct MapAdditions {
+  std::function<void(qel_testkit::field::MapContents&)> contents;
+  std::vector<std::pair<u32, Bytes>> executable;
+};
+void set_map_additions(MapAdditions additions);
 
 class FieldRun {
  public:
