@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <variant>
@@ -214,8 +215,8 @@ class FieldRunDialogue : public ::testing::Test {
     run.runtime().services().presentation.enabled = true;
     run.gpu().set_trace(true);
     frame();  // the frame before any window: what the entry holds beneath the dialogue's packets
-    ASSERT_TRUE(base_);
-    ASSERT_EQ(chain_.size(), 1 + base_->size()) << "only the texture windows' reset";
+    ASSERT_EQ(base_.size(), 1u);
+    ASSERT_EQ(chain_.size(), 1 + base_.begin()->second.size()) << "only the texture windows' reset";
   }
 
   qel_core::memory::GameMemory& memory() { return run.runtime().memory(); }
@@ -291,8 +292,9 @@ class FieldRunDialogue : public ::testing::Test {
     ASSERT_NE(end, chain_.end()) << "the span's last packet is in the chain";
     span_.assign(chain_.begin(), end + 1);
     const std::vector<u32> beneath(end + 1, chain_.end());
-    if (!base_) base_ = beneath;
-    EXPECT_EQ(beneath, *base_) << "what the entry held beneath the dialogue";
+    // Each draw block's entry holds its own packets beneath the dialogue's (the compass's, say).
+    const auto& base = base_.try_emplace(entry, beneath).first->second;
+    EXPECT_EQ(beneath, base) << "what the entry held beneath the dialogue";
     std::set<u32> in_span(span_.begin(), span_.end());
     in_span.insert(previous_span_.begin(), previous_span_.end());
     u32 drawn = 0;
@@ -329,7 +331,7 @@ class FieldRunDialogue : public ::testing::Test {
   FieldRun run;
   std::vector<u32> chain_, span_, previous_span_;
   bool previous_open_ = false;
-  std::optional<std::vector<u32>> base_;
+  std::map<u32, std::vector<u32>> base_;  // by the draw block's entry
 };
 
 TEST_F(FieldRunDialogue, AScriptedSceneRunsOnTheRealDevices) {
