@@ -1,0 +1,1 @@
+#include "sprite_tasks_fixture.h"
