@@ -96,9 +96,11 @@ TEST_F(Draw, OnlyIndexesInsideTheTableAreDrawn) {
     clear_ot();
     const u32 task = parts_sprite();
     set_half(sprite(task) + off::kDepthBias, static_cast<u16>(c.bias));
+    const u32 free = word(kNextFree);
     draw(task);
     EXPECT_EQ(depth(task), c.bias + 16) << "written even when not drawn";
     EXPECT_EQ(used_entries().size(), c.drawn ? 1u : 0u);
+    EXPECT_EQ(word(kNextFree) - free, c.drawn ? 40u : 0u) << "no packet taken";
   }
 }
 
@@ -192,15 +194,21 @@ TEST_F(Draw, ALitTmdWithItsOwnLightSetsTheLightMatrices) {
   const std::vector<s16> direction = {100, 200, 300, -400, -500, -600, 700, 800, 900};
   for (u32 i = 0; i < 9; ++i) set_half(kLightDirection + 2 * i, static_cast<u16>(direction[i]));
   for (u32 i = 0; i < 9; ++i) set_half(kLightColour + 2 * i, static_cast<u16>(7 + i));
+  // The renderer turned a quarter about z: the light turns with it.
+  const std::vector<s16> turn = {0, -4096, 0, 4096, 0, 0, 0, 0, 4096};
+  for (u32 i = 0; i < 9; ++i) set_half(r + off::kMatrix + 2 * i, static_cast<u16>(turn[i]));
   const u32 depth_before = word(0x80056D2C);
   draw(task);
   for (u32 row = 0; row < 3; ++row) {
     EXPECT_EQ(half(kLightColour + 6 * row), 1000 + row);
     EXPECT_EQ(half(kLightColour + 6 * row + 2), 7 + 3 * row + 1) << "other columns kept";
   }
-  // The light matrix: the direction matrix times an unturned identity.
-  EXPECT_EQ(control(8), (static_cast<u32>(u16(100)) | static_cast<u32>(u16(200)) << 16));
-  EXPECT_EQ(control(9), (static_cast<u32>(u16(300)) | static_cast<u32>(u16(-400)) << 16));
+  // The light matrix: the direction matrix times the renderer's turn (its own light unturned).
+  const auto pair = [](s16 a, s16 b) { return static_cast<u32>(u16(a)) | static_cast<u32>(u16(b)) << 16; };
+  EXPECT_EQ(control(8), pair(200, -100));
+  EXPECT_EQ(control(9), pair(300, -500));
+  EXPECT_EQ(control(10), pair(400, -600));
+  EXPECT_EQ(control(11), pair(800, -700));
   EXPECT_EQ(control(12) & 0xFFFF, 900u);
   EXPECT_EQ(control(16), (1000u | 8u << 16)) << "the colour matrix loaded";
   for (u32 c = 13; c < 16; ++c) EXPECT_EQ(control(c), 32u << 4);
