@@ -27,5 +27,6 @@ qel_add_module_test(game_sprite_tasks_tests MODULE qel_test_module_sprite_tasks 
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/sprite_tasks_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/sprite_task_draw_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/sprite_sheet_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/sprite_tasks_run_test.cc
   LIBS qel::testkit_sprite qel::devices qel_testkit_lzss)
 target_include_directories(game_sprite_tasks_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

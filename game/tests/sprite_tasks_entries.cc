@@ -117,6 +117,12 @@ u32 task_entry(u32 entry) {
     case kEffectFrame:
       effect_frame(arg(0), arg(1));
       return 0;
+    case kListsFrame:
+      sprite_queue_start_fill(sarg(0));
+      ClearOTagR(at<u32>(sprite::kSpriteOt), sprite::kSpriteOtEntries);
+      task_run_main_list();
+      task_run_draw_list();
+      return 0;
     case kNothing:
       return 0;
   }

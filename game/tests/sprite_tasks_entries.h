@@ -37,6 +37,7 @@ enum Entry : unsigned {
   kUploadSideBySide,  // list, x, y
   kUploadPause,       // y
   kEffectFrame,  // task list, count: one frame of effect tasks updated and drawn
+  kListsFrame,   // queue index: the queue started, the table cleared, both task lists run
   kNothing,
 };
 
