@@ -30,3 +30,8 @@ qel_add_module_test(game_sprite_tasks_tests MODULE qel_test_module_sprite_tasks 
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/sprite_tasks_run_test.cc
   LIBS qel::testkit_sprite qel::devices qel_testkit_lzss)
 target_include_directories(game_sprite_tasks_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+
+qel_add_benchmark(bench_sprite_tasks
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/sprite_tasks_bench.cc
+  LIBS qel_testkit qel_game_native qel_test_module_sprite_tasks qel::testkit_sprite qel::devices
+    qel::core)
