@@ -44,8 +44,6 @@ constexpr u32 kPageColumns = 0x3F;
 constexpr s32 kPageRowMask = 0xFF00;
 constexpr MATRIX kIdentity = {{{4096, 0, 0}, {0, 4096, 0}, {0, 0, 4096}}, 0, {0, 0, 0}};
 
-u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
-
 u32 cell_of(u32 sheet, u32 cell) { return sheet + folded<u16>(sheet + 4 + 2 * cell); }
 s32 count_of(u32 cell) { return folded<s16>(cell); }
 const SheetPart& part_of(u32 cell, s32 k) {
@@ -79,22 +77,15 @@ Edge edge(u32 start, s32 size, bool mirrored) {
   return {first, static_cast<u32>(start == 0 ? size - 1 : size)};
 }
 
-void write_texture(POLY_FT4& q, const Edge& across, const Edge& down) {
-  const u8 u0 = static_cast<u8>(across.first), u1 = static_cast<u8>(across.first + across.extent);
-  const u8 v0 = static_cast<u8>(down.first), v2 = static_cast<u8>(down.first + down.extent);
-  q.u0 = u0;
-  q.v0 = v0;
-  q.u1 = u1;
-  q.v1 = v0;
-  q.u2 = u0;
-  q.v2 = v2;
-  q.u3 = u1;
-  q.v3 = v2;
+void write_edges(u32 packet, const Edge& across, const Edge& down) {
+  write_texture(packet, across.first, across.first + across.extent, down.first,
+                down.first + down.extent);
 }
 
 // The texture of a quad as placed: an edge is mirrored where vertex 3 lies before vertex 0.
-void write_placed_texture(POLY_FT4& q, const SheetPart& p) {
-  write_texture(q, edge(p.u, p.w, q.x3 < q.x0), edge(p.v, p.h, q.y3 < q.y0));
+void write_placed_texture(u32 packet, const SheetPart& p) {
+  const POLY_FT4& q = folded<POLY_FT4>(packet);
+  write_edges(packet, edge(p.u, p.w, q.x3 < q.x0), edge(p.v, p.h, q.y3 < q.y0));
 }
 
 void place(POLY_FT4& q, s32 left, s32 right, s32 top, s32 bottom) {
@@ -124,7 +115,7 @@ void draw_scaled_part(const SheetPart& p, u32 packet, s32 x, s32 y, s32 scale) {
   if (p.mirror_x != 0) swap(left, right);
   if (p.mirror_y != 0) swap(top, bottom);
   place(q, left, right, top, bottom);
-  write_texture(q, edge(p.u, p.w, p.mirror_x != 0), edge(p.v, p.h, p.mirror_y != 0));
+  write_edges(packet, edge(p.u, p.w, p.mirror_x != 0), edge(p.v, p.h, p.mirror_y != 0));
 }
 
 void draw_flipped_part(const SheetPart& p, u32 packet, s32 x, s32 y) {
@@ -136,7 +127,7 @@ void draw_flipped_part(const SheetPart& p, u32 packet, s32 x, s32 y) {
   if (p.mirror_x != 0) swap(x0, x1);
   if (p.mirror_y != 0) swap(y0, y2);
   place(q, x0, x1, y0, y2);
-  write_placed_texture(q, p);
+  write_placed_texture(packet, p);
 }
 
 // Corners 0 to 3 of `sprite_sheet_corners`: top-left, top-right, bottom-right, bottom-left.
@@ -164,10 +155,10 @@ void draw_rotated_part(const SheetPart& p, u32 packet, u32 angle) {
                 address_of(&interpolation), address_of(&flag));
   const u32 turn = angle & kAngleMask;
   if (turn == 0) {
-    write_placed_texture(q, p);
+    write_placed_texture(packet, p);
     return;
   }
-  write_texture(q, edge(p.u, p.w, false), edge(p.v, p.h, false));
+  write_edges(packet, edge(p.u, p.w, false), edge(p.v, p.h, false));
   // At three quarters of a turn the first column moves in by one; the far one stays.
   if (turn == kThreeQuarters) {
     q.u0 = static_cast<u8>(q.u0 - 1);

@@ -25,16 +25,9 @@ constexpr u32 kModelVariantFlagged = 4;
 constexpr s32 kScreenCentreX = 160, kScreenCentreY = 112;
 constexpr u8 kLightBackLevel = 32;
 
-u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
 u32 sprite_of(u32 node) { return folded<Task>(node).data; }
-u32 renderer_matrix(const Sprite& s) { return qel_fold(s.renderer) + __builtin_offsetof(SpriteRenderer, matrix); }
 u32 ot_entry(u32 index) { return at<u32>(kSpriteOt) + 4 * index; }
 bool in_table(s32 index) { return index >= 1 && index <= static_cast<s32>(kFarIndex); }
-
-void load_matrix(u32 matrix) {
-  set_rotation(matrix);
-  qel_gte_SetTransMatrix(matrix);
-}
 
 SVECTOR position_of(const Sprite& s) {
   return {static_cast<s16>(s.x >> 16), static_cast<s16>(s.y >> 16), static_cast<s16>(s.z >> 16),
