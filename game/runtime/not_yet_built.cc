@@ -27,7 +27,6 @@ void battle_window_close(u8) { not_built(11); }
 void battle_window_open(u8, u16, u16, u16, u16, u8, u8) { not_built(12); }
 u32 item_shop_test_bit(u16, u8) { not_built(15); }
 void menu_detail_layout_tabs(u32, u8) { not_built(16); }
-u32 sprite_sheet_draw_scaled_flip(u32, u32, u32, u32, s16, s16) { not_built(23); }
 void sprite_vm_run_generic_command(u32, u8, u32) { not_built(24); }
 s32 gear_model_get_node_matrix(u32, s32, s32) { not_built(58); }
 void field_record_movement_history(s32) { not_built(82); }
@@ -49,9 +48,7 @@ void field_run_requests() { not_built(312); }
 void field_event_save_map_and_variables() { not_built(313); }
 void field_party_record_slot_position(s32) { not_built(314); }
 void field_party_alloc_sprite_blocks() { not_built(315); }
-void sprite_upload_pause_image(s32) { not_built(316); }
 void gear_model_set_instant_keyframes(s32) { not_built(319); }
-void sprite_upload_images_side_by_side(u32, s32, s32) { not_built(323); }
 void gear_model_init(s32) { not_built(324); }
 void gear_model_create_actor(s32, u32, u32, s16, s16, s16, u32) { not_built(325); }
 void field_event_store_party_members() { not_built(326); }
@@ -62,5 +59,7 @@ void field_snapshot_restore_after_layers() { not_built(330); }
 void field_encounter_draw_steps() { not_built(370); }
 void field_run_actor_view_step() { not_built(380); }
 void field_run_wide_actor_redraw() { not_built(381); }
+void battle_camera_register_sprite(u32) { not_built(340); }
+void battle_tmd_draw_object(u32, u32, u32, s32, s32) { not_built(341); }
 }
 #pragma clang attribute pop

@@ -22,7 +22,6 @@ void battle_window_close(u8 window);
 void battle_window_open(u8 window, u16 a2, u16 a3, u16 a4, u16 a5, u8 a6, u8 a7);
 u32 item_shop_test_bit(u16 a1, u8 a2);
 void menu_detail_layout_tabs(u32 a1, u8 a2);
-u32 sprite_sheet_draw_scaled_flip(u32 a1, u32 a2, u32 a3, u32 a4, s16 a5, s16 a6);
 void sprite_vm_run_generic_command(u32 a1, u8 a2, u32 a3);
 // The party's movement history.
 void field_record_movement_history(s32 index);
@@ -39,6 +38,10 @@ void member_change_main();
 void name_entry_main();
 void item_shop_main();
 void gear_shop_main();
+// The battle camera's registration of a marker sprite task, and the battle object drawer of
+// TMD sprites (object, packet buffer, ordering table, depth offset, blend 0 to 4).
+void battle_camera_register_sprite(u32 task);
+void battle_tmd_draw_object(u32 object, u32 packet, u32 ot, s32 depth_offset, s32 blend);
 // The battle's own sprite script interpreter, and its ground search under a sprite.
 void battle_sprite_vm_run(u32 sprite);
 void battle_sprite_update_ground(u32 sprite);
@@ -53,21 +56,17 @@ void field_run_distortion_stage();
 void field_run_status_panel_stage();
 void field_run_layer_stage();
 void field_run_requests();
-// What the field's main routine and play record reach in the scripts, party, sprite, model and
+// What the field's main routine and play record reach in the scripts, party, model and
 // gear-model subsystems: the map and state variables saved into the game data, a party slot's
-// position record, the party's sprite blocks, the pause picture's upload at row y and the
-// gear-model animator's switch.
+// position record, the party's sprite blocks and the gear-model animator's switch.
 void field_event_save_map_and_variables();
 void field_party_record_slot_position(s32 slot);
 void field_party_alloc_sprite_blocks();
-void sprite_upload_pause_image(s32 y);
 void gear_model_set_instant_keyframes(s32 on);
-// What the field's map loader and layer models reach in the sprite, gear-model, party, compass
-// and snapshot subsystems: a sprite slot's images uploaded side by side, the animator's start
-// and its actors, the party members stored into the scripts' variables, the followers placed
-// at the controlled actor, a compass marker's quad, and a snapshot's records restored before
-// the scripts and the rest after the layer models.
-void sprite_upload_images_side_by_side(u32 images, s32 x, s32 y);
+// What the field's map loader and layer models reach in the gear-model, party, compass and
+// snapshot subsystems: the animator's start and its actors, the party members stored into the
+// scripts' variables, the followers placed at the controlled actor, a compass marker's quad,
+// and a snapshot's records restored before the scripts and the rest after the layer models.
 void gear_model_init(s32 tweens);
 void gear_model_create_actor(s32 index, u32 script, u32 model, s16 image_x, s16 image_y,
                              s16 palette_y, u32 position);

@@ -52,6 +52,11 @@ void project_corners(u32 corners, u32 packet, bool average) {
   }
 }
 
+void load_matrix(u32 matrix) {
+  set_rotation(matrix);
+  qel_gte_SetTransMatrix(matrix);
+}
+
 void write_texture(u32 packet, u32 left, u32 right, u32 top, u32 bottom) {
   POLY_FT4& p = folded<POLY_FT4>(packet);
   p.u0 = static_cast<u8>(left);
@@ -92,15 +97,6 @@ constexpr u32 kIndexFirstPoint = 16;
 constexpr u32 kIndexSecondPoint = 17;
 constexpr u32 kCameraSourceBattle = 2;
 constexpr u32 kWideViewPositions = 2;  // bit 1 of the settings' byte at 12
-
-u32 renderer_matrix(u32 sprite) {
-  return qel_fold(sprite_at(sprite).renderer) + __builtin_offsetof(SpriteRenderer, matrix);
-}
-
-void load_matrix(u32 matrix) {
-  set_rotation(matrix);
-  qel_gte_SetTransMatrix(matrix);
-}
 
 // The four corners into `sprite_quad_corners`: 0 and 3 on the left, 0 and 1 on top, each pair
 // swapped by the part's own flags; the anchor is taken off every corner.
@@ -146,7 +142,7 @@ u32 spread_entry(u32 ot_entry, u32 group) {
 void load_group_transform(u32 sprite, u32 group) {
   const Sprite& s = sprite_at(sprite);
   const SpriteRenderer& r = renderer_of(s);
-  const u32 matrix = renderer_matrix(sprite);
+  const u32 matrix = renderer_matrix(s);
   if (r.entries == 0) {
     load_matrix(matrix);
     return;
@@ -375,7 +371,7 @@ void qel_original_sprite_set_draw_matrix(u32 sprite) {
   r.translation[0] = q.vx + view.t[0] + scaled_by(anchor_x, s.scale);
   r.translation[1] = q.vy + view.t[1] + scaled_by(shifted(r.offset_y, shift), s.scale);
   r.translation[2] = q.vz + view.t[2];
-  load_matrix(renderer_matrix(sprite));
+  load_matrix(renderer_matrix(sprite_at(sprite)));
 }
 
 void sprite_set_view_matrix(u32 matrix) {

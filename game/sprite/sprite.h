@@ -6,6 +6,7 @@
 
 #include "runtime/memory.h"
 #include "runtime/types.h"
+#include "system/task.h"
 
 // A sprite (180 bytes). Positions and speeds are 16.16; `speed_y` grows downward.
 struct Sprite {
@@ -174,6 +175,16 @@ struct ImageUpload {
 };
 static_assert(sizeof(ImageUpload) == 16);
 
+// A sprite living in the task lists: its main-list node, its draw-list node and the sprite, in
+// one heap block with the storage of its render kind after them.
+struct SpriteTask {
+  Task task;
+  Task auxiliary;
+  Sprite sprite;
+};
+static_assert(sizeof(SpriteTask) == 236);
+static_assert(__builtin_offsetof(SpriteTask, sprite) == 56);
+
 namespace sprite {
 
 // The block of sprite_create: the sprite, its short renderer, sequencer, image record and group
@@ -295,7 +306,62 @@ constexpr u32 kAnimationShift = 24;  // the playing animation's number, the byte
 constexpr u32 kNextAnimationMask = 0xFF;
 constexpr u32 kBoundAlternate = 1u << 10;
 
+// Sprite tasks: the render kinds, the trailing storage, the handlers' code addresses and the
+// globals they use.
+constexpr u32 kRenderKindNone = 0, kRenderKindParts = 1, kRenderKindModel = 2;
+constexpr u32 kKindCount = 16;
+constexpr u32 kKindShift = 13;
+constexpr u32 kTaskBytes = 236;
+constexpr u32 kShortRendererBytes = 64;
+constexpr u32 kFullRendererBytes = 84;
+constexpr u32 kTaskUpdate = 0x80022DF4;
+constexpr u32 kTaskUpdateCounted = 0x80022E8C;
+constexpr u32 kTaskDestroy = 0x80022EB8;
+constexpr u32 kDrawCallbacks = 0x8004FD40;   // code addresses [16], game data
+constexpr u32 kCountedUpdates = 0x800592EC;  // s32, kind-7 updates
+constexpr u32 kCameraEye = 0x8006F99C;       // VECTOR
+constexpr u32 kCameraLookAt = 0x8006F9AC;    // VECTOR
+constexpr u32 kBattleSpritesPaused = 0x800C3664;  // u8
+constexpr u32 kLinkChild = 1u << 29;  // task.link: made by sprite_create_child
+
+// Sprite task drawing.
+constexpr u32 kLightColorMatrix = 0x8004FD80;      // MATRIX, column 0 written per sprite
+constexpr u32 kLightDirectionMatrix = 0x8004FDA0;  // MATRIX, game data
+constexpr u32 kFarIndex = 4095;
+constexpr u32 kTmdFarIndex = 4076;
+
+// Sprite sheets and screen uploads.
+constexpr u32 kSheetCorners = 0x8004FDC0;    // SVECTOR[4]
+constexpr u32 kLoadImageRect = 0x800592F0;   // RECT*
+constexpr u32 kLoadImagePixels = 0x800592F4;  // pixels of that upload
+constexpr u32 kPauseImage = 0x8004FBD8;      // LZSS-packed image list, game data
+
+// `render` bits of sprite tasks.
+constexpr u32 kRenderSemiTransparency = 3u << 5;
+constexpr u32 kRenderNoView = 1u << 24;
+constexpr u32 kRenderFar = 1u << 25;
+constexpr u32 kRenderParentDepth = 1u << 29;
+constexpr u32 kRenderScreenCentre = 1u << 31;
+
+// `flags`, `motion`, `b0` and `frame_bits` bits of sprite tasks.
+constexpr u32 kFlagsOwnLight = 1u << 1;
+constexpr u32 kFlagsModelVariant = 1u << 18;
+constexpr u32 kOwnsChildren = 1u << 5;
+constexpr u32 kDoubleStep = 1u << 6;
+constexpr u32 kBattleSlotMotion = 3u;
+constexpr u32 kBattleSlotFrameBits = 3u << 30;
+constexpr u32 kPassiveChildren = 1u << 8;
+constexpr u32 kShareRate = 1u << 9;
+constexpr u32 kHasChildren = 1u << 11;
+
 inline Sprite& sprite_at(u32 sprite) { return folded<Sprite>(sprite); }
+inline u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
+// The sprite's orientation MATRIX inside its renderer.
+inline u32 renderer_matrix(const Sprite& s) {
+  return qel_fold(s.renderer) + __builtin_offsetof(SpriteRenderer, matrix);
+}
+// Loads a MATRIX's rotation and translation into the geometry coprocessor.
+void load_matrix(u32 matrix);
 inline bool in_battle() { return at<u8>(kInBattle) != 0; }
 inline SpriteRenderer& renderer_of(const Sprite& s) { return folded<SpriteRenderer>(s.renderer); }
 inline SpriteImage& image_of(const Sprite& s) { return folded<SpriteImage>(s.image); }
@@ -450,6 +516,33 @@ void sprite_queue_start_fill(s32 index);
 void sprite_queue_free_later(u32 block);
 void sprite_queue_upload(u32 pixels, s32 x, s32 y, s32 w, s32 h);
 void sprite_queue_run_uploads();
+
+// Sprite tasks and their draw handlers (each handler takes the task's node).
+u32 sprite_task_alloc(u32 owner, u32 extra);
+u32 sprite_task_create(u32 kind, u32 variant, u32 source, u32 extra, u32 owner);
+u32 sprite_create_child(u32 parent, u32 header, u32 source);
+void sprite_task_init_by_kind(u32 task);
+u32 sprite_get_render_kind(u32 kind);
+void sprite_task_update(u32 task);
+void sprite_task_update_counted(u32 task);
+void sprite_task_destroy(u32 task);
+void sprite_task_draw(u32 node);
+void sprite_task_draw_lit_tmd(u32 node);
+void sprite_task_draw_unlit_tmd(u32 node);
+void sprite_task_draw_model(u32 node);
+void sprite_task_draw_point(u32 node);
+void sprite_task_draw_square(u32 node);
+
+// Sprite sheets and the screens' image uploads.
+u32 sprite_sheet_draw_scaled(u32 sheet, u32 cell, u32 area, u32 buffer, s16 x, s16 y, u16 scale);
+u32 sprite_sheet_draw_scaled_flip(u32 sheet, u32 cell, u32 area, u32 buffer, s16 x, s16 y);
+u32 sprite_sheet_draw_rotated(u32 sheet, u32 cell, u32 area, u32 buffer, s32 x, s32 y,
+                              s16 scale_x, s16 scale_y, s16 angle);
+u32 sprite_sheet_fill_parts(u32 sheet, u32 cell, u32 parts, s32 x, s32 y);
+void sprite_sheet_get_texture(u32 sheet, u32 cell, u32 out1, u32 out2, u32 out3, u32 out4,
+                              u32 out5, u32 out6);
+void sprite_upload_images_side_by_side(u32 images, s32 x, s32 y);
+void sprite_upload_pause_image(s32 y);
 
 // The script machine and its stack.
 void sprite_vm_tick(u32 sprite);

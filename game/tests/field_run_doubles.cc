@@ -48,9 +48,7 @@ void field_party_alloc_sprite_blocks() {
     heap_protect_block(at<u32>(mode::kPartySpriteBlocks + 4 * slot));
   }
 }
-void sprite_upload_pause_image(s32) {}
 void gear_model_set_instant_keyframes(s32) {}
-void sprite_upload_images_side_by_side(u32, s32, s32) {}
 void gear_model_init(s32) {}
 void field_event_store_party_members() {}
 void field_party_place_at_controlled() {}
