@@ -52,14 +52,16 @@ struct Crossing {
     actor = *snapshot.actors[0];
     // The game keeps each actor's triangle; without it every question scans the layer.
     actor.triangle_hints[0] = static_cast<std::int16_t>(*(*snapshot.layers)[0].locate(8, 8));
+    // Found once: locating a point scans the layer, which is no part of what is measured.
+    target_triangle = *(*snapshot.layers)[0].locate(1000, 24);
   }
 
   V3 target() const { return {1000, 0, 24}; }
-  std::uint32_t target_triangle() const { return *(*snapshot.layers)[0].locate(1000, 24); }
 
   qel_testkit::game_memory::ModuleMemory memory;
   Field snapshot;
   Actor actor;
+  std::uint32_t target_triangle = 0;
 };
 
 Crossing& crossing() {
@@ -72,7 +74,7 @@ void BM_ColdRoute(benchmark::State& state) {
   bool leapt = false;
   for (auto _ : state) {
     Leaps leaps;
-    const auto r = c.snapshot.route_with(c.actor, 0, c.target_triangle(), c.target(), leaps);
+    const auto r = c.snapshot.route_with(c.actor, 0, c.target_triangle, c.target(), leaps);
     leapt = r && r->has_jump;
     benchmark::DoNotOptimize(r);
   }
@@ -83,7 +85,7 @@ BENCHMARK(BM_ColdRoute)->Unit(benchmark::kMicrosecond);
 void BM_MemoHit(benchmark::State& state) {
   auto& c = crossing();
   Leaps leaps;
-  if (!c.snapshot.route_with(c.actor, 0, c.target_triangle(), c.target(), leaps)) {
+  if (!c.snapshot.route_with(c.actor, 0, c.target_triangle, c.target(), leaps)) {
     state.SkipWithError("no route");
     return;
   }
@@ -95,7 +97,7 @@ void BM_MemoHit(benchmark::State& state) {
   const std::uint64_t before = searches_run();
   for (auto _ : state) {
     benchmark::DoNotOptimize(
-        c.snapshot.route_with(walking, 0, c.target_triangle(), c.target(), leaps));
+        c.snapshot.route_with(walking, 0, c.target_triangle, c.target(), leaps));
   }
   if (searches_run() != before) state.SkipWithError("the memo did not answer");
 }
@@ -103,10 +105,10 @@ BENCHMARK(BM_MemoHit)->Unit(benchmark::kMicrosecond);
 
 void BM_ReachCacheHit(benchmark::State& state) {
   auto& c = crossing();
-  c.snapshot.reach(c.actor, 0, c.target_triangle(), c.target());
+  c.snapshot.reach(c.actor, 0, c.target_triangle, c.target());
   const std::uint64_t before = searches_run();
   for (auto _ : state)
-    benchmark::DoNotOptimize(c.snapshot.reach(c.actor, 0, c.target_triangle(), c.target()));
+    benchmark::DoNotOptimize(c.snapshot.reach(c.actor, 0, c.target_triangle, c.target()));
   if (searches_run() != before) state.SkipWithError("the cache did not answer");
 }
 BENCHMARK(BM_ReachCacheHit)->Unit(benchmark::kNanosecond);
