@@ -37,7 +37,8 @@ TEST(FieldJson, AnActorEntryStandsOnTheScreenUnlessBehindTheCamera) {
        R"("screen":[172.8,86.4]})"},
       {{0, 0, -99.5f},
        R"({"index":3,"position":{"x":0.0,"y":0.0,"z":-99.5},"radius":-5,"screen":null})"},
-      {{0, 0, -99}, R"({"index":3,"position":{"x":0.0,"y":0.0,"z":-99.0},"radius":-5,"screen":null})"},
+      {{0, 0, -99},
+       R"({"index":3,"position":{"x":0.0,"y":0.0,"z":-99.0},"radius":-5,"screen":null})"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
