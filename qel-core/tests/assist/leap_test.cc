@@ -3,7 +3,7 @@
 
 #include "qel_core/field/graph.h"
 #include "qel_core/field/search.h"
-#include "walker.h"
+#include "walk_fixture.h"
 
 namespace qel_core::assist {
 namespace {
