@@ -9,7 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "qel_core/field/graph.h"
+#include "crossing_field.h"
 #include "qel_core/field/search.h"
 #include "qel_testkit/field/synthetic_field.h"
 #include "qel_testkit/game_memory/module_memory.h"
@@ -22,31 +22,10 @@ using namespace qel_core;
 using namespace qel_core::assist::testing;
 namespace kit = qel_testkit::field;
 
-constexpr std::uint32_t kColumns = 64, kRows = 32;
-
-// Grid point columns 20 to 22 and 42 to 44 stand 30 units up: cells 20, 21, 42 and 43 are the
-// slides' tops, the cells beside them ramps.
-bool raised(std::uint32_t c) { return (c >= 20 && c <= 22) || (c >= 42 && c <= 44); }
-
 struct Crossing {
   Crossing() {
     kit::SyntheticField field;
-    kit::CellGrid ground{.x0 = 0,
-                         .z0 = 0,
-                         .cell = 16,
-                         .columns = kColumns,
-                         .rows = kRows,
-                         .height = [](std::uint32_t c, std::uint32_t) {
-                           return static_cast<std::int16_t>(raised(c) ? -30 : 0);
-                         }};
-    for (std::uint32_t cell = 0; cell < kColumns * kRows; ++cell) {
-      const std::uint32_t column = cell % kColumns;
-      if (column == 20 || column == 21 || column == 42 || column == 43)
-        ground.attributes[cell] = field::kSlide;
-    }
-    field.grid(0, ground);
-    field.drawable({.x = 8, .z = 8, .flags = 0x100});
-    for (int k = 0; k < 6; ++k) field.drawable({.x = 100 + 150 * k, .z = 300});
+    bench::add_crossing(field);
     field.work.controlled = 0;
     field.work.map = kMap;
     if (!field.place(memory.memory(), qel_testkit::game_memory::kFreeRam)) std::abort();

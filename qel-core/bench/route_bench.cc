@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "crossing_field.h"
 #include "qel_core/field/route.h"
 #include "qel_testkit/field/synthetic_field.h"
 #include "qel_testkit/game_memory/module_memory.h"
@@ -17,36 +18,16 @@ namespace {
 using namespace qel_core::field;
 namespace kit = qel_testkit::field;
 
-constexpr std::uint32_t kColumns = 64, kRows = 32;
-
-// Grid point columns 20 to 22 and 42 to 44 stand 30 units up: cells 20, 21, 42 and 43 are the
-// slides' tops, the cells beside them ramps no step climbs.
-bool raised(std::uint32_t c) { return (c >= 20 && c <= 22) || (c >= 42 && c <= 44); }
-
 struct Crossing {
   Crossing() {
     kit::SyntheticField field(4);
-    kit::CellGrid ground{.x0 = 0,
-                         .z0 = 0,
-                         .cell = 16,
-                         .columns = kColumns,
-                         .rows = kRows,
-                         .height = [](std::uint32_t c, std::uint32_t) {
-                           return static_cast<std::int16_t>(raised(c) ? -30 : 0);
-                         }};
-    for (std::uint32_t cell = 0; cell < kColumns * kRows; ++cell) {
-      const std::uint32_t column = cell % kColumns;
-      if (column == 20 || column == 21 || column == 42 || column == 43)
-        ground.attributes[cell] = kSlide;
-    }
-    field.grid(0, ground);
+    qel_core::bench::add_crossing(field);
     for (std::uint32_t l = 1; l < 3; ++l) {
-      field.grid(l, {.x0 = 0, .z0 = 0, .cell = 16, .columns = kColumns, .rows = kRows,
+      field.grid(l, {.x0 = 0, .z0 = 0, .cell = 16, .columns = qel_core::bench::kCrossingColumns,
+                     .rows = qel_core::bench::kCrossingRows,
                      .y = static_cast<std::int16_t>(-300 * static_cast<int>(l))});
     }
     field.grid(3, {.x0 = 0, .z0 = 0, .cell = 64, .y = -1200});
-    field.drawable({.x = 8, .z = 8, .flags = 0x100});
-    for (int k = 0; k < 6; ++k) field.drawable({.x = 100 + 150 * k, .z = 300});
     if (!field.place(memory.memory(), qel_testkit::game_memory::kFreeRam)) std::abort();
     snapshot = *Field::read(memory.memory());
     actor = *snapshot.actors[0];
