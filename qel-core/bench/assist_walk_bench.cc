@@ -2,11 +2,11 @@
 // crossed by two raised slides only a leap passes, with six other actors about, walked end to end
 // by the closed-loop test walker. A frame is what `Assist::step` does: the field read from game
 // memory and the assist's frame over it (over the walker's snapshot, which holds the moved
-// player). Aim: under 1/100 of a console frame (167 us) on average; the largest frame is
-// reported beside it.
+// player). Aim: under 1/100 of a console frame (167 us) on average; the largest frame, in this
+// thread's processor time, is reported beside it.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
-#include <chrono>
 #include <cstdlib>
 
 #include "crossing_field.h"
@@ -21,6 +21,14 @@ namespace {
 using namespace qel_core;
 using namespace qel_core::assist::testing;
 namespace kit = qel_testkit::field;
+
+// This thread's processor time in microseconds: a frame's own cost, whatever else the machine
+// runs meanwhile.
+double thread_us() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
 
 struct Crossing {
   Crossing() {
@@ -50,13 +58,11 @@ void BM_AssistFrameAlongALongRoute(benchmark::State& state) {
   double largest = 0;
   std::uint64_t walks = 0, frames = 0, leaps = 0;
   for (auto _ : state) {
-    const auto started = std::chrono::steady_clock::now();
+    const double started = thread_us();
     const std::uint16_t map = assist::map_word(c.memory.memory());
     benchmark::DoNotOptimize(field::Field::read(c.memory.memory()));
     const assist::Frame frame = task.advance(map, walker.field, context::Walk{});
-    const std::chrono::duration<double, std::micro> took =
-        std::chrono::steady_clock::now() - started;
-    largest = std::max(largest, took.count());
+    largest = std::max(largest, thread_us() - started);
     ++frames;
     if (!frame.outcome) {
       walker.move(frame.actions);
