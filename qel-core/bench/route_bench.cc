@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "crossing_field.h"
 #include "qel_core/field/route.h"
 #include "qel_testkit/field/synthetic_field.h"
 #include "qel_testkit/game_memory/module_memory.h"
@@ -17,49 +18,31 @@ namespace {
 using namespace qel_core::field;
 namespace kit = qel_testkit::field;
 
-constexpr std::uint32_t kColumns = 64, kRows = 32;
-
-// Grid point columns 20 to 22 and 42 to 44 stand 30 units up: cells 20, 21, 42 and 43 are the
-// slides' tops, the cells beside them ramps no step climbs.
-bool raised(std::uint32_t c) { return (c >= 20 && c <= 22) || (c >= 42 && c <= 44); }
-
 struct Crossing {
   Crossing() {
     kit::SyntheticField field(4);
-    kit::CellGrid ground{.x0 = 0,
-                         .z0 = 0,
-                         .cell = 16,
-                         .columns = kColumns,
-                         .rows = kRows,
-                         .height = [](std::uint32_t c, std::uint32_t) {
-                           return static_cast<std::int16_t>(raised(c) ? -30 : 0);
-                         }};
-    for (std::uint32_t cell = 0; cell < kColumns * kRows; ++cell) {
-      const std::uint32_t column = cell % kColumns;
-      if (column == 20 || column == 21 || column == 42 || column == 43)
-        ground.attributes[cell] = kSlide;
-    }
-    field.grid(0, ground);
+    qel_core::bench::add_crossing(field);
     for (std::uint32_t l = 1; l < 3; ++l) {
-      field.grid(l, {.x0 = 0, .z0 = 0, .cell = 16, .columns = kColumns, .rows = kRows,
+      field.grid(l, {.x0 = 0, .z0 = 0, .cell = 16, .columns = qel_core::bench::kCrossingColumns,
+                     .rows = qel_core::bench::kCrossingRows,
                      .y = static_cast<std::int16_t>(-300 * static_cast<int>(l))});
     }
     field.grid(3, {.x0 = 0, .z0 = 0, .cell = 64, .y = -1200});
-    field.drawable({.x = 8, .z = 8, .flags = 0x100});
-    for (int k = 0; k < 6; ++k) field.drawable({.x = 100 + 150 * k, .z = 300});
     if (!field.place(memory.memory(), qel_testkit::game_memory::kFreeRam)) std::abort();
     snapshot = *Field::read(memory.memory());
     actor = *snapshot.actors[0];
     // The game keeps each actor's triangle; without it every question scans the layer.
     actor.triangle_hints[0] = static_cast<std::int16_t>(*(*snapshot.layers)[0].locate(8, 8));
+    // Found once: locating a point scans the layer, which is no part of what is measured.
+    target_triangle = *(*snapshot.layers)[0].locate(1000, 24);
   }
 
   V3 target() const { return {1000, 0, 24}; }
-  std::uint32_t target_triangle() const { return *(*snapshot.layers)[0].locate(1000, 24); }
 
   qel_testkit::game_memory::ModuleMemory memory;
   Field snapshot;
   Actor actor;
+  std::uint32_t target_triangle = 0;
 };
 
 Crossing& crossing() {
@@ -72,7 +55,7 @@ void BM_ColdRoute(benchmark::State& state) {
   bool leapt = false;
   for (auto _ : state) {
     Leaps leaps;
-    const auto r = c.snapshot.route_with(c.actor, 0, c.target_triangle(), c.target(), leaps);
+    const auto r = c.snapshot.route_with(c.actor, 0, c.target_triangle, c.target(), leaps);
     leapt = r && r->has_jump;
     benchmark::DoNotOptimize(r);
   }
@@ -83,7 +66,7 @@ BENCHMARK(BM_ColdRoute)->Unit(benchmark::kMicrosecond);
 void BM_MemoHit(benchmark::State& state) {
   auto& c = crossing();
   Leaps leaps;
-  if (!c.snapshot.route_with(c.actor, 0, c.target_triangle(), c.target(), leaps)) {
+  if (!c.snapshot.route_with(c.actor, 0, c.target_triangle, c.target(), leaps)) {
     state.SkipWithError("no route");
     return;
   }
@@ -95,7 +78,7 @@ void BM_MemoHit(benchmark::State& state) {
   const std::uint64_t before = searches_run();
   for (auto _ : state) {
     benchmark::DoNotOptimize(
-        c.snapshot.route_with(walking, 0, c.target_triangle(), c.target(), leaps));
+        c.snapshot.route_with(walking, 0, c.target_triangle, c.target(), leaps));
   }
   if (searches_run() != before) state.SkipWithError("the memo did not answer");
 }
@@ -103,10 +86,10 @@ BENCHMARK(BM_MemoHit)->Unit(benchmark::kMicrosecond);
 
 void BM_ReachCacheHit(benchmark::State& state) {
   auto& c = crossing();
-  c.snapshot.reach(c.actor, 0, c.target_triangle(), c.target());
+  c.snapshot.reach(c.actor, 0, c.target_triangle, c.target());
   const std::uint64_t before = searches_run();
   for (auto _ : state)
-    benchmark::DoNotOptimize(c.snapshot.reach(c.actor, 0, c.target_triangle(), c.target()));
+    benchmark::DoNotOptimize(c.snapshot.reach(c.actor, 0, c.target_triangle, c.target()));
   if (searches_run() != before) state.SkipWithError("the cache did not answer");
 }
 BENCHMARK(BM_ReachCacheHit)->Unit(benchmark::kNanosecond);

@@ -1,5 +1,5 @@
-// The JSON forms of field points, picks, reach answers, the random-encounter draw and the field
-// reply's actor entries, keys in their documented order.
+// The JSON forms of field points, picks, reach answers and the random-encounter draw, keys in
+// their documented order, and the field reply's actor entries.
 #include "qel_core/json.h"
 
 #include "qel_core/field/field.h"
@@ -47,18 +47,28 @@ OrderedValue to_json(const RandomDraw& draw) {
   return out;
 }
 
-OrderedValue actor_entry(const Actor& actor, std::optional<std::array<float, 2>> screen) {
-  OrderedValue out = OrderedValue::object();
-  out["index"] = actor.index;
-  out["position"] = to_json(actor.position);
-  OrderedValue point;
-  if (screen) {
-    point = OrderedValue::array();
-    point.push_back(OrderedValue(json::f32((*screen)[0])));
-    point.push_back(OrderedValue(json::f32((*screen)[1])));
+json::Value actor_entry(std::size_t slot, const Actor& actor, const Camera& camera) {
+  // Copying a made entry clones its nodes without comparing keys or balancing the tree, which
+  // a field reply of up to 256 actors feels; the members are then set in their sorted order.
+  static const json::Value kShape = {{"index", 0},
+                                     {"position", {{"x", 0}, {"y", 0}, {"z", 0}}},
+                                     {"radius", 0},
+                                     {"screen", {0, 0}}};
+  json::Value out = kShape;
+  auto member = out.get_ref<json::Value::object_t&>().begin();
+  (member++)->second = slot;
+  auto axis = (member++)->second.get_ref<json::Value::object_t&>().begin();
+  (axis++)->second = json::f32(actor.position.x);
+  (axis++)->second = json::f32(actor.position.y);
+  axis->second = json::f32(actor.position.z);
+  (member++)->second = actor.radius;
+  if (const auto shown = camera.project(actor.position)) {
+    auto& pair = member->second.get_ref<json::Value::array_t&>();
+    pair[0] = json::f32(shown->x);
+    pair[1] = json::f32(shown->y);
+  } else {
+    member->second = nullptr;
   }
-  out["screen"] = std::move(point);
-  out["radius"] = actor.radius;
   return out;
 }
 

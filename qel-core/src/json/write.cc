@@ -40,6 +40,42 @@ std::string shortest(F value) {
   return text.substr(0, e) + "e" + (minus ? "-" : "") + exponent;
 }
 
+// The double nearest a number's text when one rounded operation finds it: its digits m below
+// 2^53 and 10^|e| a double's exact value (|e| at most 22), so m · 10^e or m / 10^-e rounds
+// once, exactly as the text's value does. A float's shortest text nearly always is such a text.
+std::optional<double> exact_decimal(std::string_view text) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  std::size_t k = 0;
+  const bool minus = !text.empty() && text[0] == '-';
+  if (minus) ++k;
+  std::uint64_t digits = 0;
+  std::uint32_t count = 0;
+  std::int32_t exponent = 0;
+  bool point = false;
+  for (; k < text.size() && text[k] != 'e'; ++k) {
+    if (text[k] == '.') {
+      point = true;
+      continue;
+    }
+    if (++count > 15) return std::nullopt;
+    digits = digits * 10 + static_cast<std::uint64_t>(text[k] - '0');
+    if (point) --exponent;
+  }
+  if (k < text.size()) {
+    std::int32_t written = 0;
+    const auto read = std::from_chars(text.data() + k + 1 + (text[k + 1] == '+'),
+                                      text.data() + text.size(), written);
+    if (read.ec != std::errc()) return std::nullopt;
+    exponent += written;
+  }
+  if (exponent < -22 || exponent > 22) return std::nullopt;
+  const double magnitude = exponent >= 0 ? static_cast<double>(digits) * kPowers[exponent]
+                                         : static_cast<double>(digits) / kPowers[-exponent];
+  return minus ? -magnitude : magnitude;
+}
+
 }  // namespace
 
 std::string write_compact(const Value& value) { return dumped(value, -1); }
@@ -87,6 +123,7 @@ Value f32(float value) {
   }
   char buffer[32];
   const auto made = std::to_chars(buffer, buffer + sizeof buffer, value);
+  if (const auto quick = exact_decimal(std::string_view(buffer, made.ptr))) return *quick;
   double widened = 0;
   std::from_chars(buffer, made.ptr, widened);
   return widened;

@@ -82,34 +82,6 @@ std::expected<field::Hit, std::string> ground_target(const json::Value& command,
                     .reach = slots.reach_of(field, player, layer, *triangle, point)};
 }
 
-// Members go in at the end, in their sorted order: a field reply lists up to 256 actors.
-json::Value point_reply(const V3& v) {
-  json::Value out = json::Value::object();
-  auto& members = out.get_ref<json::Value::object_t&>();
-  members.emplace_hint(members.end(), "x", json::f32(v.x));
-  members.emplace_hint(members.end(), "y", json::f32(v.y));
-  members.emplace_hint(members.end(), "z", json::f32(v.z));
-  return out;
-}
-
-json::Value actor_reply(std::size_t slot, const field::Actor& actor, const field::Camera& camera) {
-  json::Value screen;
-  if (const auto shown = camera.project(actor.position)) {
-    screen = json::Value::array();
-    auto& pair = screen.get_ref<json::Value::array_t&>();
-    pair.reserve(2);
-    pair.push_back(json::f32(shown->x));
-    pair.push_back(json::f32(shown->y));
-  }
-  json::Value out = json::Value::object();
-  auto& members = out.get_ref<json::Value::object_t&>();
-  members.emplace_hint(members.end(), "index", slot);
-  members.emplace_hint(members.end(), "position", point_reply(actor.position));
-  members.emplace_hint(members.end(), "radius", actor.radius);
-  members.emplace_hint(members.end(), "screen", std::move(screen));
-  return out;
-}
-
 }  // namespace
 
 std::expected<QuantityPresses, std::string> quantity_operation(std::string_view op) {
@@ -218,7 +190,7 @@ json::Value field_reply(const field::Field& field, const field::RandomDraw& draw
   auto& listed = actors.get_ref<json::Value::array_t&>();
   listed.reserve(field.actors.size());
   for (std::size_t k = 0; k < field.actors.size(); k++) {
-    if (field.actors[k]) listed.push_back(actor_reply(k, *field.actors[k], field.camera));
+    if (field.actors[k]) listed.push_back(field::actor_entry(k, *field.actors[k], field.camera));
   }
   json::Value random_draw = json::generic(field::to_json(draw));
   random_draw["off_here"] =

@@ -10,8 +10,6 @@ namespace {
 constexpr std::uint32_t kMapCount = 4096;
 constexpr std::uint32_t kBlockFrames = 128;
 constexpr std::uint32_t kVoiceCount = 24;
-constexpr float kScreenCentreX = 160;
-constexpr float kScreenCentreY = 112;
 
 json::Value sources_of(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& routes) {
   json::Value sources = json::Value::object();
@@ -172,27 +170,6 @@ std::string digest_text(std::uint64_t digest) {
   char text[24];
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(digest));
   return text;
-}
-
-json::Value field_actor_entry(std::uint64_t index, FieldPoint position, std::int16_t radius,
-                              const CameraView& view) {
-  const std::array<float, 3> p{position.x, position.y, position.z};
-  std::array<float, 3> v{};
-  for (std::size_t row = 0; row < 3; row++) {
-    v[row] = view.rotation[row][0] * p[0] + view.rotation[row][1] * p[1] +
-             view.rotation[row][2] * p[2] + view.translation[row];
-  }
-  json::Value screen;
-  if (v[2] > 1) {
-    screen = {json::f32(v[0] * view.projection / v[2] + kScreenCentreX),
-              json::f32(v[1] * view.projection / v[2] + kScreenCentreY)};
-  }
-  return {
-      {"index", index},
-      {"position",
-       {{"x", json::f32(position.x)}, {"y", json::f32(position.y)}, {"z", json::f32(position.z)}}},
-      {"radius", radius},
-      {"screen", std::move(screen)}};
 }
 
 json::Value presentation_entry(const presentation::Record& record) {

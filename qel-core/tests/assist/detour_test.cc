@@ -1,7 +1,7 @@
 // The way round the nearest actor on the straight line to the steering point.
 #include <gtest/gtest.h>
 
-#include "walker.h"
+#include "walk_fixture.h"
 
 namespace qel_core::assist {
 namespace {

@@ -2,7 +2,10 @@
 // closed-loop walker follows.
 #include <gtest/gtest.h>
 
-#include "walker.h"
+#include "qel_core/field/graph.h"
+#include "qel_core/field/route.h"
+#include "qel_core/field/search.h"
+#include "walk_fixture.h"
 
 namespace qel_core::assist {
 namespace {
@@ -75,8 +78,9 @@ TEST(Step, InteractFacingTheActorPressesConfirmTwiceThenEndsConfirmed) {
     std::vector<Frame> frames;
     do {
       const bool open = c.dialogue_from && frames.size() + 1 >= *c.dialogue_from;
-      frames.push_back(a.advance(kMap, field, open ? context::Context(context::Dialogue{})
-                                                   : context::Context(context::Walk{})));
+      frames.push_back(a.advance(
+          kMap, field,
+          open ? context::Context(context::Dialogue{}) : context::Context(context::Walk{})));
     } while (!frames.back().outcome && frames.size() < 100);
     ASSERT_EQ(frames.size(), c.frames);
     EXPECT_EQ(frames[0].actions, std::vector{Confirm});
@@ -121,6 +125,108 @@ TEST(Step, InteractWithAnActorFarFromItsFloorIsUnreachableAtOnce) {
     built.drawable({.x = c.x});
     Assist a = started(Interact{1});
     EXPECT_EQ(a.advance(kMap, snapshot(built), context::Walk{}).outcome, c.outcome);
+  }
+}
+
+TEST(Step, AKeptJumpIsResumedThroughItsRunUpPoint) {
+  *field::Leaps::borrow() = field::Leaps{};
+  // Open floor: no plan of its own would leap. The kept jump runs along +z from (0, 0); the
+  // player stands 20 to its side, more than 16 from the take-off.
+  SyntheticField built = open_floor({.x = -20, .z = -16});
+  const Field field = snapshot(built);
+  const Actor& player = *field.actors[0];
+  const field::Jump kept{.triangle = *(*field.layers)[0].locate(0, -8),
+                         .layer = 0,
+                         .from = {0, 0, 0},
+                         .to = {0, 0, 100}};
+  const auto run_up = field.approach(player, kept);
+  ASSERT_TRUE(run_up);
+  EXPECT_EQ(*run_up, (V3{0, 0, -16}));
+  const V3 goal{0, 0, 200};
+  Assist a = started(walk_to(field, goal.x, goal.z));
+  a.jump = kept;
+  // Straight along x at the run-up point (sector 0), not towards the take-off (sector 7), and
+  // walking: 36 units are left to the take-off. The route's length runs on through the landing
+  // to the goal.
+  EXPECT_EQ(a.advance(kMap, field, context::Walk{}), (Frame{{Right}, std::nullopt}));
+  EXPECT_FALSE(a.running);
+  EXPECT_EQ(a.jump, kept);
+  const std::vector<V3> through{*run_up, kept.from, kept.to, goal};
+  EXPECT_FLOAT_EQ(a.best_length, field::path_length(player.position, through));
+}
+
+TEST(Step, StandingOnASlideResetsTheProgress) {
+  for (const bool slide : {false, true}) {
+    SCOPED_TRACE(slide);
+    SyntheticField built;
+    qel_testkit::field::CellGrid grid{.x0 = -256, .z0 = -256, .cell = 64, .columns = 8, .rows = 8};
+    if (slide) grid.attributes[8 * 4 + 4] = field::kSlide;  // the cell at the origin
+    built.grid(0, grid);
+    built.drawable({.x = 10, .z = 10});
+    built.work.controlled = 0;
+    built.work.map = kMap;
+    const Field field = snapshot(built);
+    ASSERT_EQ(field.sliding(*field.actors[0]), slide);
+    Assist a = started(walk_to(field, 10, 200));
+    a.best_length = 1;
+    a.stall = 50;
+    EXPECT_FALSE(a.advance(kMap, field, context::Walk{}).outcome);
+    EXPECT_EQ(a.stall, slide ? 0u : 51u);
+    EXPECT_EQ(a.best_length, slide ? Assist::kInfinity : 1);
+  }
+}
+
+TEST(Step, RunsFromBeyond96UntilBelow40) {
+  const struct {
+    bool running;
+    std::int32_t length;
+    bool after;
+  } cases[] = {{true, 39, false}, {true, 41, true}, {false, 95, false}, {false, 97, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    SyntheticField built = open_floor({.x = 10, .z = 20});  // off the mesh's edges
+    const Field field = snapshot(built);
+    Assist a = started(walk_to(field, static_cast<float>(10 + c.length), 20));
+    a.running = c.running;
+    std::vector<GameAction> held{Right};
+    if (c.after) held.push_back(GameAction::Run);
+    EXPECT_EQ(a.advance(kMap, field, context::Walk{}), (Frame{held, std::nullopt}));
+    EXPECT_EQ(a.running, c.after);
+  }
+}
+
+TEST(Step, CloseToAnObstacleTheSectorThatLeadsAwayFromItIsTaken) {
+  // A pillar at (0, 24) makes a disc of 36 on the way to (200, 24); the way round it lies below
+  // or above it. Within 48 of its centre the two sectors either side of the heading are scored
+  // by how far they lead from it; farther out the nearest sector is taken. Points lie off the
+  // mesh's edges, so that the routes run straight.
+  const struct {
+    std::int32_t x, z;
+    std::uint32_t sector;
+    std::uint32_t nearest;
+  } cases[] = {
+      {-44, 0, 2, 1},   // heading 644: sectors 1 and 2, and 2 leads away
+      {-44, 2, 6, 7},   // heading 3483
+      {-40, 24, 7, 0},  // heading 3875
+      {-60, 0, 1, 1},   // outside 48: the nearest sector
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.x << ", " << c.z);
+    SyntheticField built = open_floor({.x = c.x, .z = c.z + 24});
+    built.drawable({.z = 24});
+    const Field field = snapshot(built);
+    const auto around = detour(field, *field.actors[0], {200, 0, 24}, std::nullopt);
+    ASSERT_TRUE(around);
+    std::optional<std::uint32_t> fresh;
+    const V3 p = field.actors[0]->position;
+    EXPECT_EQ(screen_sector(field::heading(around->point.x - p.x, around->point.z - p.z), 0, false,
+                            fresh),
+              c.nearest);
+    Assist a = started(walk_to(field, 200, 24));
+    std::vector<GameAction> held = dpad(c.sector);
+    held.push_back(GameAction::Run);
+    EXPECT_EQ(a.advance(kMap, field, context::Walk{}), (Frame{held, std::nullopt}));
+    EXPECT_EQ(a.sector, c.sector);
   }
 }
 
@@ -187,7 +293,7 @@ TEST(Walker, APlayerAgainstAWallSidestepsChangingSidesEveryThirtyThenIsStuck) {
   for (const auto& [stall, f] : frames) {
     if (f.outcome) continue;
     SCOPED_TRACE(stall);
-    const std::uint32_t turned = stall <= 15              ? *straight
+    const std::uint32_t turned = stall <= 15             ? *straight
                                  : (stall / 30) % 2 == 0 ? (*straight + 6) % 8
                                                          : (*straight + 2) % 8;
     std::vector<GameAction> expected = dpad(turned);

@@ -23,13 +23,28 @@ TEST(FieldJson, WritesEachShapeWithItsKeysInOrder) {
             R"({"map":0,"period":0,"count":0,"window":0,"steps":[]})");
 }
 
-TEST(FieldJson, AnActorEntryTakesItsScreenPointOrNull) {
-  const Actor a{.index = 3, .position = {10, -20, 100}, .radius = -5};
-  EXPECT_EQ(compact(actor_entry(a, std::array<float, 2>{160.5f, 120})),
-            R"({"index":3,"position":{"x":10.0,"y":-20.0,"z":100.0},"screen":[160.5,120.0],)"
-            R"("radius":-5})");
-  EXPECT_EQ(compact(actor_entry(a, std::nullopt)),
-            R"({"index":3,"position":{"x":10.0,"y":-20.0,"z":100.0},"screen":null,"radius":-5})");
+TEST(FieldJson, AnActorEntryStandsOnTheScreenUnlessBehindTheCamera) {
+  Camera camera;
+  camera.rotation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  camera.translation = {0, 0, 100};
+  camera.projection = 256;
+  const struct {
+    V3 position;
+    std::string_view text;
+  } cases[] = {
+      {{10, -20, 100},
+       R"({"index":3,"position":{"x":10.0,"y":-20.0,"z":100.0},"radius":-5,)"
+       R"("screen":[172.8,86.4]})"},
+      {{0, 0, -99.5f},
+       R"({"index":3,"position":{"x":0.0,"y":0.0,"z":-99.5},"radius":-5,"screen":null})"},
+      {{0, 0, -99},
+       R"({"index":3,"position":{"x":0.0,"y":0.0,"z":-99.0},"radius":-5,"screen":null})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Actor a{.index = 3, .position = c.position, .radius = -5};
+    EXPECT_EQ(json::write_compact(actor_entry(3, a, camera)), c.text);
+  }
 }
 
 json::Result<V3> v3_of(std::string_view text) {

@@ -76,12 +76,15 @@ TEST(FieldRoute, WalkingARememberedPathReusesTheMemo) {
   EXPECT_EQ(searches_run(), before + 2);
 }
 
-// The plateau: take-off ground, a raised slide only a leap passes, flat ground beyond.
-Field plateau(std::uint32_t flags = kClassOne) {
+// The plateau: take-off ground, a raised slide only a leap passes, flat ground beyond; `lead`
+// flat cells before the ramp up to the take-off at x = 10 (lead + 1).
+Field plateau(std::uint32_t flags = kClassOne, std::uint32_t lead = 0) {
+  std::vector<std::uint32_t> cells(lead, 0);
+  cells.insert(cells.end(), {0, kSlide, kSlide, kSlide, 0, 0, 0, 0, 0, 0});
   SyntheticField built;
-  built.grid(0, cell_grid({{0, kSlide, kSlide, kSlide, 0, 0, 0, 0, 0, 0}, 10,
-                           [](std::uint32_t c) {
-                             return static_cast<std::int16_t>(c >= 1 && c <= 4 ? -30 : 0);
+  built.grid(0, cell_grid({cells, 10, [lead](std::uint32_t c) {
+                             return static_cast<std::int16_t>(c >= lead + 1 && c <= lead + 4 ? -30
+                                                                                              : 0);
                            }}));
   built.drawable({.x = 3, .z = 3, .flags = flags, .radius = 4});
   return snapshot(built);
@@ -103,6 +106,26 @@ TEST(FieldRoute, ALeapOnlyTargetEndsWithTakeOffLandingAndTarget) {
   EXPECT_EQ(r->jump->from, (V3{10, -30, 5}));
   // The length counts the rest of the path beyond the landing as well.
   EXPECT_GT(r->length, path_length(first_actor(f).position, r->points) - 1e-3f);
+}
+
+TEST(FieldRoute, ALeapFromAfarRunsUpInsideTheTakeOffTriangleFirst) {
+  fresh_leaps();
+  const Field f = plateau(kClassOne, 3);  // the take-off 37 units ahead
+  const V3 p{115, 0, 5};
+  const auto r = route_to(f, first_actor(f), 0, p);
+  ASSERT_TRUE(r);
+  ASSERT_TRUE(r->jump);
+  EXPECT_EQ(r->jump->from, (V3{40, -30, 5}));
+  const auto run_up = f.approach(first_actor(f), *r->jump);
+  ASSERT_TRUE(run_up);
+  EXPECT_TRUE((*f.layers)[0].contains(r->jump->triangle, run_up->x, run_up->z));
+  EXPECT_LT(run_up->x, 40);
+  ASSERT_GE(r->points.size(), 4u);
+  const auto n = r->points.size();
+  EXPECT_EQ(r->points[n - 4], *run_up);
+  EXPECT_EQ(r->points[n - 3], r->jump->from);
+  EXPECT_EQ(r->points[n - 2], r->jump->to);
+  EXPECT_EQ(r->points[n - 1], p);
 }
 
 TEST(FieldRoute, ARememberedJumpNowCrowdedIsNotReused) {

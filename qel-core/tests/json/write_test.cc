@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cmath>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "../jq.h"
@@ -65,6 +69,24 @@ TEST(Writers, AFloatIsWrittenInItsShortest32BitForm) {
   EXPECT_EQ(write_compact(f32(1e30f)), "1e+30");
   // Read back as a 32-bit float, it is the float written.
   EXPECT_EQ(*read_f32(parse("28.648")->root()), 28.648f);
+}
+
+TEST(Writers, AFloatIsTheDoubleItsShortestTextReadsAs) {
+  // Floats of every magnitude and sign, their bit patterns drawn at random.
+  std::mt19937 random(11);
+  for (int k = 0; k < 20000; ++k) {
+    const float value = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+    if (!std::isfinite(value)) continue;
+    char text[32];
+    const auto made = std::to_chars(text, text + sizeof text, value);
+    double read = 0;
+    std::from_chars(text, made.ptr, read);
+    const Value written = f32(value);
+    ASSERT_TRUE(written.is_number_float()) << value;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(*written.get_ptr<const double*>()),
+              std::bit_cast<std::uint64_t>(read))
+        << std::string_view(text, made.ptr);
+  }
 }
 
 TEST(Equality, AnIntegerNeverEqualsAFloat) {

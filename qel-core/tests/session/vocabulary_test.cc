@@ -102,18 +102,6 @@ TEST(Vocabulary, HexTextBothWays) {
   EXPECT_EQ(digest_text(0xAB), "00000000000000ab");
 }
 
-TEST(Vocabulary, FieldActorsStandOnTheScreenUnlessBehindTheCamera) {
-  CameraView view;
-  view.rotation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-  view.translation = {0, 0, 100};
-  view.projection = 200;
-  EXPECT_EQ(json::write_compact(field_actor_entry(3, {10, -20, 100}, -5, view)),
-            R"({"index":3,"position":{"x":10.0,"y":-20.0,"z":100.0},"radius":-5,)"
-            R"("screen":[170.0,92.0]})");
-  EXPECT_EQ(json::write_compact(field_actor_entry(4, {0, 0, -99.5f}, 8, view)["screen"]), "null");
-  EXPECT_EQ(json::write_compact(field_actor_entry(4, {0, 0, -99}, 8, view)["screen"]), "null");
-}
-
 TEST(Vocabulary, PresentationRecordsAndCapturedAudio) {
   const presentation::Record ten{7, {1, 0, 0, 0x80, 2, 0, 0, 0, 9, 9}};
   EXPECT_EQ(json::write_compact(presentation_entry(ten)),

@@ -340,9 +340,9 @@ json::OrderedValue to_json(const V3& v);
 json::OrderedValue to_json(Reach reach);
 json::OrderedValue to_json(const Hit& hit);
 json::OrderedValue to_json(const RandomDraw& draw);
-// An actor entry of the field reply; `screen` is the position projected by the field camera, or
-// none when it does not project.
-json::OrderedValue actor_entry(const Actor& actor, std::optional<std::array<float, 2>> screen);
+// An actor entry of the field reply, {index, position, radius, screen}: the actor's slot, and
+// where the camera shows it on the screen, or null when it does not project.
+json::Value actor_entry(std::size_t slot, const Actor& actor, const Camera& camera);
 
 // A V3 from {"x", "y", "z"} (other keys ignored) or from an array of exactly three numbers.
 json::Result<V3> read_v3(json::Node node);

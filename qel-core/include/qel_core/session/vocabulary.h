@@ -93,22 +93,6 @@ std::string digest_text(std::uint64_t digest);
 
 // --- Reply elements ----------------------------------------------------------------------------
 
-struct FieldPoint {
-  float x = 0;
-  float y = 0;
-  float z = 0;
-};
-// The field camera's view transform (each rotation row dotted with a point, plus the
-// translation) and its projection distance.
-struct CameraView {
-  std::array<std::array<float, 3>, 3> rotation{};
-  std::array<float, 3> translation{};
-  float projection = 0;
-};
-// {index, position, radius, screen}: screen is where the actor stands on the screen, or null
-// behind the camera.
-json::Value field_actor_entry(std::uint64_t index, FieldPoint position, std::int16_t radius,
-                              const CameraView& view);
 // {kind, object, words}: the record's first word and all its whole little-endian words.
 json::Value presentation_entry(const presentation::Record& record);
 // Captured samples as two little-endian bytes each, in order.
