@@ -266,6 +266,11 @@ std::vector<Case> cases() {
   park(a);
   add({"after 31 the script parks in the other actor", a, {}, 0, 1, nullptr,
        {{kActor, kWaitTicks, 2, 0}, {kOther, kWaitTicks, 2, 1}}});
+  a = {};
+  a.op(31, 250).label("w").op(1, 0, {9});
+  park(a);
+  add({"31 with reference 250 names no actor and keeps the current one", a, {}, 0, 1, "w",
+       {{kActor, kWaitTicks, 2, 1}, {kOther, kWaitTicks, 2, 0}}});
 
   // The queue's busy mark and flush.
   a = {};
