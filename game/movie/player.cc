@@ -44,9 +44,8 @@ void choose_read_mode(s32 xa_channel, s32 flags) {
     at<u16>(movie_xa_channel) = static_cast<u16>(xa ? xa_channel : 1);
     word(movie_cd_mode) = xa ? kModeHostXa : kModeHost;
     stream_reset_ring();
-    // The host's own last-frame request word has no address here yet; only the frame number
-    // is reset.
     at<s16>(kStreamFrameNumber) = 0;
+    at<u16>(cd_movie_request_last_frame) = 0;
     return;
   }
   if (!xa) {

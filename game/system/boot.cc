@@ -4,6 +4,7 @@
 
 #include "dialogue/dialogue.h"
 #include "mode/mode.h"
+#include "movie/global_addresses.h"
 #include "runtime/cells.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
@@ -235,6 +236,14 @@ void show_logo() {
   heap_free(logo);
 }
 
+// The movie mode plays the opening movie of the disc in the drive, then enters the field.
+void request_opening_movie() {
+  at<u8>(game_globals::cd_movie_request_kind) = 1;
+  at<u8>(game_globals::cd_movie_request_next_mode) = 1;
+  at<u8>(game_globals::cd_movie_request_unskippable) = 0;
+  at<u8>(game_globals::cd_movie_request_index) = cd_get_disc_number() == 1 ? 16 : 7;
+}
+
 }  // namespace
 
 extern "C" {
@@ -252,8 +261,7 @@ void boot_sequence() {
   sound_apply_host_mode();
   load_resident_files();
   reset_mode_kernel();
-  // The opening movie follows the disc number; the movie request is the movie mode's.
-  cd_get_disc_number();
+  request_opening_movie();
   wait_for_chord_release();
   show_logo();
   mode_select_next_mode(kMovieMode);

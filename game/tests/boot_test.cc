@@ -243,6 +243,19 @@ TEST_F(Boot, AFontThatCannotBeUnpackedLeavesItUnsetAndBootGoesOn) {
   EXPECT_EQ(half(0x80059318), 32);
 }
 
+TEST_F(Boot, RequestsTheOpeningMovieOfTheDiscInTheDrive) {
+  const std::pair<u32, std::uint8_t> cases[] = {{1, 16}, {2, 7}, {0, 7}};
+  for (const auto& [disc, movie] : cases) {
+    SCOPED_TRACE(disc);
+    set(kDiscNumber, disc);
+    boot();
+    EXPECT_EQ(byte(0x8004FE44), 1) << "picture and audio";
+    EXPECT_EQ(byte(0x8004FE45), movie);
+    EXPECT_EQ(byte(0x8004FE46), 1) << "then the field";
+    EXPECT_EQ(byte(0x8004FE47), 0) << "skippable";
+  }
+}
+
 // The soft reset, from a running game.
 class SoftReset : public BootModule {
  protected:

@@ -34,7 +34,8 @@ qel_add_module_test(game_field_music_tests MODULE qel_test_module_field_music SO
 # positional-sound stage; the captured audio has the track's notes at their pitches, and the
 # emitter's pan and distance.
 if(TARGET qel_game_program)
-  qel_add_game_module(qel_test_module_field_music_heard PARTS 16 SOURCES ${QEL_GAME_SOURCES}
+  qel_add_game_module(qel_test_module_field_music_heard PARTS 16 SOURCES
+    ${QEL_GAME_SOURCES_BUT_MOVIE_MODE}
     ${QEL_DISPATCH_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_music_heard_doubles.cc)
   qel_add_module_test(game_field_music_heard_tests MODULE qel_test_module_field_music_heard
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_music_heard_test.cc

@@ -30,8 +30,8 @@ qel_add_benchmark(bench_mode
 
 # The game program with doubles for what is not built yet, booted from a synthetic disc.
 if(TARGET qel_game_program)
-  qel_add_game_module(qel_test_module_mode_program PARTS 16 SOURCES ${QEL_GAME_SOURCES}
-    ${QEL_DISPATCH_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/tests/mode_program_doubles.cc)
+  qel_add_game_module(qel_test_module_mode_program PARTS 16 SOURCES
+    ${QEL_GAME_SOURCES_BUT_MOVIE_MODE} ${QEL_DISPATCH_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/tests/mode_program_doubles.cc)
   qel_add_module_test(game_mode_program_tests MODULE qel_test_module_mode_program
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/mode_program_test.cc
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/mode_digests_test.cc

@@ -114,6 +114,8 @@ class Rewind {
   void set_failure(std::optional<std::string> text) { failure_ = std::move(text); }
   const std::optional<std::string>& failure() const { return failure_; }
   std::uint64_t max_bytes() const { return max_bytes_; }
+  std::uint32_t interval_seconds() const { return interval_seconds_; }
+  std::uint32_t history_seconds() const { return history_seconds_; }
   std::uint64_t bytes() const { return bytes_; }
   std::size_t capacity() const { return capacity_; }
   const std::deque<Checkpoint>& checkpoints() const { return checkpoints_; }

@@ -201,6 +201,8 @@ class Session {
 
   runtime::Runtime<M>& runtime() { return runtime_; }
   rewind::Rewind& rewind() { return rewind_; }
+  // Re-anchors the rewind history at the session clock's present, after a pause or a release.
+  void resume_rewind() { rewind_.rebase(clock_()); }
   const std::optional<std::string>& stopped() const { return stopped_; }
   bool fast_forward() const { return fast_forward_; }
   time::FastForwardRate fast_forward_rate() const { return fast_forward_rate_; }

@@ -1,0 +1,355 @@
+// The game driver's pacing, time settings, option pushes and accessors over the real session.
+#include <algorithm>
+
+#include "game_fixture.h"
+#include "qel_core/encounters.h"
+
+namespace qel_host::game {
+namespace {
+
+constexpr std::uint32_t kFrameBytes = 735 * 4;  // one frame of stereo 16-bit audio, about
+
+TEST_F(GameTest, AnEarlyUpdateRunsNoFrameButQueuesTheAudio) {
+  EXPECT_EQ(update_after(kFramePeriod), 1u);
+  const std::uint32_t queued = game_->audio_queued();
+  EXPECT_GT(queued, 0u);
+  // A frame run outside the driver leaves audio for the next update, which comes too early for
+  // a frame of its own.
+  game_->session().execute({{"cmd", "frames"}, {"count", 1}});
+  EXPECT_EQ(update_after(5ms), 0u);
+  EXPECT_GT(game_->audio_queued(), queued + kFrameBytes / 2);
+  EXPECT_EQ(frames(), 2u);
+}
+
+TEST_F(GameTest, AnEarlyUpdateUnderFixedFastForwardAdvancesTheMusicAndFeedsThePacer) {
+  game_->session().set_fast_forward(true);
+  ASSERT_FALSE(game_->session().pace_fast_forward(5));
+  EXPECT_EQ(update_after(5ms), 0u);
+  EXPECT_TRUE(services().clock.music_detached);
+  // 5 ms of music rendered: about 220 stereo frames.
+  const std::uint32_t after_early = game_->audio_queued();
+  EXPECT_GT(after_early, 200u * 4);
+  EXPECT_LT(after_early, 240u * 4);
+  // Half a second of updates that each ran every frame they wanted lifts the pace by one.
+  for (int k = 0; k < 50; k++) update_after(10ms);
+  EXPECT_EQ(game_->session().fast_forward_pace(), 6u);
+}
+
+TEST_F(GameTest, AStallRunsAtMostFourPeriodsAndTheNextBoundaryStartsFromNow) {
+  EXPECT_EQ(update_after(1s), 4u);
+  EXPECT_EQ(game_->time_until_update(), kFramePeriod);
+  EXPECT_EQ(update_after(kFramePeriod - 1ns), 0u);
+  EXPECT_EQ(update_after(1ns), 1u);
+
+  game_->session().set_fast_forward(true);
+  EXPECT_EQ(update_after(1s), 40u) << "four periods at the fixed rate of 10";
+  // Each clock read inside the frames now takes a millisecond: 12 ms of frame work end it.
+  time_.step = 1ms;
+  const std::uint32_t ran = update_after(1s);
+  EXPECT_GE(ran, 1u);
+  EXPECT_LE(ran, 13u);
+}
+
+TEST_F(GameTest, RewindStepsAtOnceThenEveryQuarterSecondAndTheReleaseRestartsTheClock) {
+  for (int k = 0; k < 150; k++) update_after(kFramePeriod);
+  ASSERT_GE(game_->session().rewind().checkpoints().size(), 3u);
+  ASSERT_TRUE(game_->set_rewind_held(true, 1));
+  EXPECT_TRUE(game_->rewind_held());
+  const std::uint64_t before = frames();
+  EXPECT_EQ(update_after(0ms), 0u);
+  const std::uint64_t first_step = frames();
+  EXPECT_LT(first_step, before);
+  EXPECT_EQ(game_->time_until_update(), kRewindStepPeriod);
+  EXPECT_EQ(update_after(100ms), 0u);
+  EXPECT_EQ(frames(), first_step);
+  EXPECT_EQ(update_after(150ms), 0u);
+  EXPECT_LT(frames(), first_step);
+  EXPECT_TRUE(game_->time_activity().rewinding);
+
+  time_.now += 40ms;
+  ASSERT_TRUE(game_->set_rewind_held(false, 1));
+  EXPECT_FALSE(game_->rewind_held());
+  EXPECT_EQ(game_->time_until_update(), kFramePeriod);
+  EXPECT_EQ(update_after(kFramePeriod), 1u);
+  EXPECT_FALSE(game_->audio_resumed()) << "the release cleared the stream";
+}
+
+TEST_F(GameTest, RewindHoldNeedsTheHistory) {
+  settings_.rewind_enabled = false;
+  update_after(kFramePeriod);
+  const auto refused = game_->set_rewind_held(true, 0);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "Enable rewind history in Settings first.");
+  EXPECT_FALSE(game_->rewind_held());
+}
+
+TEST_F(GameTest, DisablingRewindReleasesBothSources) {
+  ASSERT_TRUE(game_->set_rewind_held(true, 0));
+  ASSERT_TRUE(game_->set_rewind_held(true, 1));
+  settings_.rewind_enabled = false;
+  update_after(kFramePeriod);
+  EXPECT_FALSE(game_->rewind_held());
+  EXPECT_EQ(game_->session().rewind().max_bytes(), 0u);
+}
+
+TEST_F(GameTest, AStateLoadPausesAndClearsTheAudioUntilFiftyMillisecondsAreQueued) {
+  for (int k = 0; k < 4; k++) update_after(kFramePeriod);
+  ASSERT_TRUE(game_->audio_resumed());
+  const auto state = game_->snapshot_bytes();
+  ASSERT_TRUE(state) << state.error();
+  ASSERT_FALSE(game_->restore_bytes(*state));
+  // The jump restarts the frame clock from now: no frame yet, and the old audio is gone.
+  EXPECT_EQ(update_after(kFramePeriod), 0u);
+  EXPECT_FALSE(game_->audio_resumed());
+  EXPECT_EQ(game_->audio_queued(), 0u);
+  int updates = 0;
+  while (!game_->audio_resumed() && updates < 10) {
+    EXPECT_LT(game_->audio_queued(), kAudioResumeBytes);
+    EXPECT_EQ(update_after(kFramePeriod), 1u);
+    updates += 1;
+  }
+  EXPECT_EQ(updates, 3) << "three frames make 50 ms";
+}
+
+TEST_F(GameTest, UncappedFastForwardKeepsThePacerAtZeroAndNeverWaits) {
+  settings_.fast_forward_rate = qel_core::time::FastForwardRate::unbounded();
+  game_->session().set_fast_forward(true);
+  ASSERT_TRUE(game_->sync_time_settings(settings_));
+  EXPECT_EQ(game_->time_until_update(), Instant(0));
+  time_.step = 1ms;
+  for (int k = 0; k < 60; k++) EXPECT_GE(update_after(0ms), 1u);
+  EXPECT_EQ(game_->session().fast_forward_pace(), std::nullopt);
+  EXPECT_EQ(game_->time_until_update(), Instant(0));
+}
+
+TEST_F(GameTest, RandomBattlesPushThePlatformingMapsOrNone) {
+  const auto maps = qel_core::encounters::platforming_maps();
+  update_after(kFramePeriod);
+  EXPECT_TRUE(std::ranges::equal(services().battle_free_maps, maps));
+  ASSERT_FALSE(maps.empty());
+  settings_.random_battles = qel_settings::RandomBattles::Original;
+  update_after(kFramePeriod);
+  EXPECT_TRUE(services().battle_free_maps.empty());
+}
+
+TEST_F(GameTest, BinauralOutputPushesStereoWhateverTheOutputSays) {
+  settings_.audio_output = qel_settings::AudioOutput::Mono;
+  update_after(kFramePeriod);
+  EXPECT_EQ(services().wanted_sound_mode, 0u);
+  settings_.binaural.enabled = true;
+  update_after(kFramePeriod);
+  EXPECT_EQ(services().wanted_sound_mode, 1u);
+}
+
+TEST_F(GameTest, TheGamesOwnSoundModeBlocksThePushAndBecomesTheSetting) {
+  update_after(kFramePeriod);
+  services().wanted_sound_mode = 2;
+  services().chosen_sound_mode = 2;
+  update_after(kFramePeriod);
+  EXPECT_EQ(services().wanted_sound_mode, 2u) << "the Stereo setting is not pushed over it";
+  auto service = qel_settings::SettingsService::with_defaults(
+      std::make_unique<qel_settings::MemoryStore>());
+  game_->follow_sound_mode(service);
+  EXPECT_EQ(service.settings().audio_output, qel_settings::AudioOutput::Wide);
+  EXPECT_EQ(services().chosen_sound_mode, std::nullopt);
+  settings_ = service.settings();
+  update_after(kFramePeriod);
+  EXPECT_EQ(services().wanted_sound_mode, 2u);
+}
+
+TEST(GameVolume, ScalesClampsAndTruncatesTowardZero) {
+  struct Case {
+    std::uint32_t volume;
+    std::vector<std::int16_t> in, out;
+  };
+  const std::vector<Case> cases = {
+      {0, {-32768, -1, 0, 1, 32767}, {0, 0, 0, 0, 0}},
+      {150, {-32768, -3, 3, 32767}, {-32768, -3, 3, 32767}},
+      {100, {-32768, 12345, 32767}, {-32768, 12345, 32767}},
+      {50, {-32768, -3, 3, 32767}, {-16384, -1, 1, 16383}},
+      {255, {-7, 7}, {-7, 7}},
+  };
+  for (Case c : cases) {
+    apply_volume(c.in, c.volume);
+    EXPECT_EQ(c.in, c.out) << c.volume;
+  }
+}
+
+TEST_F(GameTest, TheTimeLineOfAnEmptyHistory) {
+  settings_.rewind_enabled = false;
+  update_after(kFramePeriod);
+  EXPECT_EQ(game_->time_status().first, "0 of 30 seconds available \u00b7 0.0 MiB used");
+  EXPECT_FALSE(game_->time_status().second);
+}
+
+TEST(GameHash, SixteenLowerCaseDigitsOrZeros) {
+  EXPECT_EQ(hash_text(0x00ab12ULL), "000000000000ab12");
+  EXPECT_EQ(hash_text(0xFEDCBA9876543210ULL), "fedcba9876543210");
+  EXPECT_EQ(hash_text(std::unexpected(std::string("memory could not be read"))),
+            "0000000000000000");
+}
+
+TEST_F(GameTest, TheMemoryHashOfTheRunningGame) {
+  update_after(kFramePeriod);
+  const std::string hash = game_->memory_hash();
+  EXPECT_EQ(hash.size(), 16u);
+  EXPECT_NE(hash, kNoHash);
+  EXPECT_EQ(hash, hash_text(game_->session().memory_hash()));
+}
+
+TEST(GameMusic, ElapsedTimeInConsoleCycles) {
+  EXPECT_EQ(music_cycles(Instant(0)), 0u);
+  EXPECT_EQ(music_cycles(1ms), 33'868u);
+  EXPECT_EQ(music_cycles(100ms), 3'386'880u);
+  EXPECT_EQ(music_cycles(100ms + 1ns), 3'386'880u);
+  EXPECT_EQ(music_cycles(1s), 3'386'880u);
+}
+
+TEST_F(GameTest, ThePadWordReachesTheGameAndItsInputRecording) {
+  game_->session().execute({{"cmd", "record"}});
+  update_after(kFramePeriod, 0x4000);
+  EXPECT_EQ(services().pads.ports[0].buttons, 0x4000);
+  EXPECT_EQ(game_->session().player_buttons(), 0x4000);
+  const auto& changes = game_->session().recording->changes;
+  ASSERT_FALSE(changes.empty());
+  EXPECT_EQ(changes.back().buttons, 0x4000);
+}
+
+TEST_F(GameTest, ThePadContextReadsTheGlobalsTheSchemaNames) {
+  update_after(kFramePeriod);
+  qel_core::memory::GameMemory& memory = game_->session().runtime().memory();
+  const std::array<std::uint8_t, 8> swapped{0, 1, 2, 3, 4, 5, 6, 7};
+  ASSERT_TRUE(memory.write(0x80050238, swapped));
+  ASSERT_TRUE(memory.write_u16(0x8005957C, 0x0040));
+  services().mode_announced = 1;
+  services().mode = 3;
+  const PadContext pad = game_->pad_context();
+  EXPECT_EQ(pad.assignment, qel_core::action::Assignment::from_bytes(swapped));
+  EXPECT_TRUE(pad.paused);
+  EXPECT_TRUE(pad.world_map);
+  EXPECT_EQ(pad.controls, 0u);
+  EXPECT_TRUE(std::holds_alternative<qel_core::context::None>(pad.context));
+  settings_.mouse_camera = true;
+  EXPECT_FALSE(game_->mouse_camera_active(settings_)) << "the sound driver's pause";
+
+  ASSERT_TRUE(memory.write_u16(0x8005957C, 0));
+  services().mode = 4;
+  ASSERT_TRUE(memory.write_u8(0x80092758, 1));
+  EXPECT_TRUE(game_->pad_context().paused) << "the arena's menu";
+  ASSERT_TRUE(memory.write_u8(0x80092758, 0));
+  EXPECT_FALSE(game_->pad_context().paused);
+  EXPECT_TRUE(game_->mouse_camera_active(settings_));
+}
+
+TEST_F(GameTest, TheAttackFlagComesFromTheBattleReaderOnceNoModeIsPending) {
+  Game::Doors doors;
+  doors.readers.battle = [](qel_core::memory::GameMemory&) {
+    return std::optional(qel_core::context::Battle{.attack = true});
+  };
+  doors.readers.field_controls = [](qel_core::memory::GameMemory&, qel_core::context::Mode) {
+    return 0x01000001u;
+  };
+  open_game(false, std::move(doors));
+  update_after(kFramePeriod);
+  services().mode_announced = 1;
+  services().mode = 2;
+  qel_core::memory::GameMemory& memory = game_->session().runtime().memory();
+  ASSERT_TRUE(memory.write_u32(0x80018088, 0));
+  PadContext pad = game_->pad_context();
+  EXPECT_TRUE(pad.attack);
+  EXPECT_EQ(pad.controls, 0x01000001u);
+  EXPECT_TRUE(game_->deck_scene().first);
+  ASSERT_TRUE(memory.write_u32(0x80018088, 3));
+  EXPECT_FALSE(game_->pad_context().attack);
+}
+
+TEST_F(GameTest, AScheduleThatIsRefusedSaysWhyAndChangesNothing) {
+  const auto refused = game_->schedule(
+      *qel_core::json::parse_value(R"({"commands": [[5, {"cmd": "state_save"}]]})"));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(),
+            "schedule: \"state_save cannot be scheduled; session logs contain only game input, "
+            "setup and pacing\"");
+  EXPECT_FALSE(game_->scheduled());
+  EXPECT_NE(game_->session().rewind().max_bytes(), 0u);
+}
+
+TEST_F(GameTest, AScheduleTurnsRewindOffAndStopsFeedingInput) {
+  ASSERT_TRUE(game_->set_rewind_held(true, 0));
+  const auto scheduled = game_->schedule(*qel_core::json::parse_value(R"({"commands": []})"));
+  ASSERT_TRUE(scheduled) << scheduled.error();
+  EXPECT_TRUE(game_->scheduled());
+  EXPECT_EQ(game_->session().rewind().max_bytes(), 0u);
+  EXPECT_FALSE(game_->rewind_held());
+  update_after(kFramePeriod, 0x0010);
+  EXPECT_EQ(services().pads.ports[0].buttons, 0u) << "no live pad word under a schedule";
+}
+
+TEST_F(GameTest, ACommandReplyWithAnErrorBecomesItsMessage) {
+  const auto refused = game_->command({{"cmd", "no_such_command"}});
+  ASSERT_FALSE(refused);
+  EXPECT_FALSE(refused.error().empty());
+  EXPECT_NE(refused.error().front(), '"');
+  const auto status = game_->command({{"cmd", "status"}});
+  ASSERT_TRUE(status) << status.error();
+  EXPECT_TRUE(status->is_object());
+}
+
+TEST_F(GameTest, TheFrameCarriesTheTraceAndTheSceneText) {
+  open_game(true);
+  update_after(kFramePeriod);
+  const GameFrame frame = game_->take_frame(true);
+  EXPECT_TRUE(frame.display.has_value());
+  EXPECT_EQ(frame.scene, game_->session().scene());
+  EXPECT_TRUE(services().devices.gpu->trace_on());
+  game_->stop_trace();
+  EXPECT_FALSE(services().devices.gpu->trace_on());
+}
+
+TEST_F(GameTest, AFrameLimitStopsTheFrames) {
+  game_->frame_limit = 2;
+  EXPECT_EQ(update_after(1s), 2u);
+  EXPECT_EQ(update_after(1s), 0u);
+}
+
+TEST_F(GameTest, PauseSilencesAndResumeRunsNoBacklog) {
+  for (int k = 0; k < 4; k++) update_after(kFramePeriod);
+  ASSERT_TRUE(game_->audio_resumed());
+  game_->pause();
+  EXPECT_FALSE(game_->audio_resumed());
+  EXPECT_EQ(game_->audio_queued(), 0u);
+  time_.now += 10s;
+  game_->resume();
+  EXPECT_EQ(update_after(kFramePeriod), 1u);
+}
+
+}  // namespace
+}  // namespace qel_host::game
+
+namespace qel_host::game {
+namespace {
+
+TEST_F(GameTest, TheAssistsDestinationAndState) {
+  EXPECT_EQ(game_->destination(), std::nullopt);
+  EXPECT_EQ(game_->assist_state(), "-");
+  game_->session().start_assist(qel_core::assist::Walk{.to = {10, 0, -20}});
+  EXPECT_EQ(game_->destination(), (qel_core::field::V3{10, 0, -20}));
+  EXPECT_EQ(game_->assist_state(), "moving");
+  game_->session().start_assist(qel_core::assist::Interact{.actor = 3});
+  EXPECT_EQ(game_->destination(), std::nullopt) << "no field lists the actor";
+  first_person_on();
+  EXPECT_EQ(game_->session().assist(), std::nullopt) << "first person stops the assist";
+  EXPECT_EQ(game_->assist_state(), "stopped");
+}
+
+TEST_F(GameTest, CardImagesOfTheTwoSlots) {
+  const auto blank = qel_core::devices::card::formatted();
+  const auto imported = game_->import_card(0, blank, "blank.mcr");
+  ASSERT_TRUE(imported) << imported.error();
+  EXPECT_EQ(game_->card_image(0), blank);
+  EXPECT_EQ(game_->card_image(2), std::nullopt);
+  EXPECT_NE(game_->storage_status().find(" card writes pending. "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qel_host::game
