@@ -2,6 +2,7 @@
 // in one list, then the gear-model animator started with one actor per layer model.
 #include "field/map_load.h"
 #include "field/view/screen.h"
+#include "gear_model/gear_model.h"
 #include "gte/gte.h"
 #include "runtime/imports.h"
 #include "runtime/runtime.h"

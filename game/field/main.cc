@@ -12,6 +12,7 @@
 #include "field/script/script.h"
 #include "field/view/audio.h"
 #include "field/view/screen.h"
+#include "gear_model/gear_model.h"
 #include "mode/mode.h"
 #include "models/models.h"
 #include "runtime/imports.h"

@@ -8,10 +8,6 @@ extern "C" {
 
 void cd_set_mode(u8 mode);
 
-// The gear model animator: node k's world matrix of gear-model actor n into the MATRIX at
-// `matrix`; 0, writing nothing, when the actor has no gear model.
-s32 gear_model_get_node_matrix(u32 matrix, s32 actor, s32 node);
-
 // The routines behind the signature adapters, with the parameters they declare.
 void battle_create_object(u32 a1, u16 a2, u32 a3, u32 a4, s16 a5, s16 a6, s16 a7);
 u32 battle_get_slot_bit(u8 slot);
@@ -20,6 +16,32 @@ u32 battle_is_target_at_lower_x(u8 a1, u8 a2);
 void battle_screen_fade_start(u16 a1, u32 a2, u32 a3, u32 a4, u32 a5);
 void battle_window_close(u8 window);
 void battle_window_open(u8 window, u16 a2, u16 a3, u16 a4, u16 a5, u8 a6, u8 a7);
+// The battle objects' services (model tables and hierarchies, effect and sprite pools, trail
+// records, surfaces, image animations, the distance to an object's target) that the gear
+// model animator shares, with their records declared in gear_model/gear_model.h.
+void battle_create_effect_pool(u32 pool, s32 count);
+void battle_free_effect_pool(u32 pool);
+void battle_free_sprite_pool(u32 pool);
+void battle_free_effect_entry(u32 pool, u32 entry);
+void battle_release_transient_effects(u32 pool, u32 block);
+void battle_release_effects_of_kind(u32 pool, u32 object, u32 kind);
+void battle_build_model_table(u32 group, u32 table);
+void battle_free_model_table(u32 table, u32 free_models);
+u32 battle_build_model_hierarchy(u32 table, u32 list, u32 packet_mode, u32 override_textures,
+                                 s32 page_x, s32 page_y, s32 palette_y);
+void battle_free_model_hierarchy(u32 block);
+void battle_alloc_object_color_fades(u32 object);
+// The surface record, its mesh, then the descriptor's eighteen values in the order create
+// passes them (the last six bytes).
+void battle_build_surface(u32 surface, u32 mesh, s32 v2, s32 v4, s32 v6, s32 v8, s32 v10,
+                          s32 spheres, s32 page_x, s32 page_y, s32 v16, s32 v18, s32 v20,
+                          s32 palette_y, u32 b22, u32 b24, u32 b26, u32 b28, u32 b30, u32 b32);
+void battle_free_surface(u32 surface);
+void battle_stop_image_anim(u32 anim);
+s32 battle_get_distance_to_position(u32 object);
+// The gear model's script commands (motion, poses, tweens, attachment, detached copies, images
+// and sound): one command at the run's `pc` (GearModelRun), and how it ends (GearModelStep).
+u32 gear_model_run_command(u32 run, u32 opcode);
 u32 item_shop_test_bit(u16 a1, u8 a2);
 void menu_detail_layout_tabs(u32 a1, u8 a2);
 void sprite_vm_run_generic_command(u32 a1, u8 a2, u32 a3);
@@ -27,8 +49,6 @@ void sprite_vm_run_generic_command(u32 a1, u8 a2, u32 a3);
 void field_record_movement_history(s32 index);
 // The music stream's disc-busy test (-1 busy, 0 idle).
 s32 field_music_is_stream_or_disc_busy();
-// The gear-model animator's entry call.
-void gear_model_select_and_call_entry(s32 actor, s32 zero, s32 entry);
 // The random-encounter window's new draw of its steps.
 void field_encounter_draw_steps();
 // The menu mode's screens: the main menu and the member change, name entry, item shop and gear
@@ -63,13 +83,10 @@ void field_event_save_map_and_variables();
 void field_party_record_slot_position(s32 slot);
 void field_party_alloc_sprite_blocks();
 void gear_model_set_instant_keyframes(s32 on);
-// What the field's map loader and layer models reach in the gear-model, party, compass and
-// snapshot subsystems: the animator's start and its actors, the party members stored into the
-// scripts' variables, the followers placed at the controlled actor, a compass marker's quad,
-// and a snapshot's records restored before the scripts and the rest after the layer models.
-void gear_model_init(s32 tweens);
-void gear_model_create_actor(s32 index, u32 script, u32 model, s16 image_x, s16 image_y,
-                             s16 palette_y, u32 position);
+// What the field's map loader and layer models reach in the party, compass and snapshot
+// subsystems: the party members stored into the scripts' variables, the followers placed at the
+// controlled actor, a compass marker's quad, and a snapshot's records restored before the
+// scripts and the rest after the layer models.
 void field_event_store_party_members();
 void field_party_place_at_controlled();
 void field_compass_build_grid_quad(u32 marker, s32 column, s32 row, s32 kind);

@@ -17,13 +17,12 @@ void console_output_char(s32 code) {
 
 void console_set_external_block(u32) {}
 
-s32 gear_model_get_node_matrix(u32 matrix, s32 actor, s32 node) {
-  if (actor != kGearModelActor) return 0;
+void gear_model_get_node_matrix(u32 matrix, s32 actor, s32 node) {
+  if (actor != kGearModelActor) return;
   const s16 rotation[9] = {0, 0, 4096, 0, 4096, 0, -4096, 0, 0};
   for (u32 i = 0; i < 9; i++) folded<s16>(matrix + 2 * i) = rotation[i];
   const s32 translation[3] = {kGearX + node, kGearY, kGearZ};
   for (u32 i = 0; i < 3; i++) folded<s32>(matrix + 20 + 4 * i) = translation[i];
-  return 1;
 }
 
 // Stands for the instructions that request a battle, a world-map exit or a map change: clears

@@ -3,6 +3,7 @@
 // animation on a sprite actor or a gear-model actor.
 #include "field/actors/actors.h"
 #include "field/map_load.h"
+#include "gear_model/gear_model.h"
 #include "mode/mode.h"
 #include "runtime/not_yet_built.h"
 #include "system/system.h"

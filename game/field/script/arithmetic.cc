@@ -5,6 +5,7 @@
 // bits, and the low 16 bits stored.
 #include "dispatch/routines.h"
 #include "field/script/script.h"
+#include "gear_model/gear_model.h"
 #include "gte/gte.h"
 #include "runtime/not_yet_built.h"
 #include "runtime/runtime.h"

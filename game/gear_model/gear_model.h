@@ -1,0 +1,377 @@
+// The gear model animator: script-driven 3-D models (the field's layer models, the gear shop's
+// gear) as actors in ten slots, with node hierarchies, a shared tween pool and a particle pool.
+// The overlay's state keeps its console addresses; the records are laid out byte for byte, the
+// pools and model tables as the battle objects share them.
+#pragma once
+
+#include "runtime/types.h"
+#include "system/geometry.h"
+#include "system/gpu.h"
+
+namespace gear_model {
+
+// The overlay's globals.
+constexpr u32 kBattleExtraFileBases = 0x801E8590;  // u8[18], overlay data nothing here reads
+constexpr u32 kInstantKeyframes = 0x801E85CC;      // s32
+constexpr u32 kUnreadBytes = 0x801E85D0;           // u8[36]
+constexpr u32 kModelLists = 0x801E85F4;            // ModelTable[8]
+constexpr u32 kModelListIndex = 0x801E8634;        // s32
+constexpr u32 kGroupCopy = 0x801E8638;             // u32: the group's working copy
+constexpr u32 kCurrentActorMask = 0x801E863C;      // u16
+constexpr u32 kPendingHalfFrames = 0x801E8640;     // s32
+constexpr u32 kColorMatrix = 0x801E8644;           // MATRIX*
+constexpr u32 kAnchors = 0x801E8648;               // Tracker[2]
+constexpr u32 kActors = 0x801E8670;                // GearModelActor*[10]
+constexpr u32 kWindStrength = 0x801E8698;          // s16
+constexpr u32 kWindPhase = 0x801E869C;             // s16
+constexpr u32 kParticlePool = 0x801E86A0;          // SpritePool
+constexpr u32 kTweenPool = 0x801E86A8;             // EffectPool
+constexpr u32 kCurrentActorIndex = 0x801E86B0;     // u16
+
+constexpr u32 kSlots = 10;
+constexpr u32 kFileSlots = 8;  // slots 8 and 9 hold detached copies
+constexpr u32 kModelTables = 8;
+constexpr u32 kAnchorCount = 2;
+constexpr u32 kParticleRecords = 17;  // the pool's `count` reads 16
+constexpr s16 kParticleCount = 16;
+
+constexpr u16 kOwnerTag = 4;
+constexpr u32 kNoNode = 0xFFFF;  // a node list's "no model" and "no parent"
+
+// `flags` bits.
+constexpr u16 kFlagNoShadow = 0x0001;
+constexpr u16 kFlagStoredImagePlaces = 0x0004;
+constexpr u16 kFlagEnvmapped = 0x0200;
+
+// Entry numbers from this one on come from the shared script file.
+constexpr u32 kSharedEntries = 80;
+constexpr u32 kSharedAnimations = 64;
+
+// Reference bytes (`gear_model_resolve_actor_reference`) and anchor modes.
+constexpr u32 kReferenceOddCopy = 247;
+constexpr u32 kReferenceEvenCopy = 248;
+constexpr u32 kReferenceSelf = 249;
+constexpr u32 kReferenceNone = 250;
+constexpr u32 kReferenceSource = 252;
+constexpr u32 kReferenceSelfOnly = 253;
+constexpr u32 kReferenceCurrent = 254;
+constexpr u32 kReferenceCalled = 255;
+
+// The status word an entry call runs with: no wait passes on it.
+constexpr s32 kEntryCallStatus = -1;
+// Runs an entry call starts inside another run nest no deeper than this.
+constexpr u32 kMostNestedRuns = 16;
+// The queue holds four calls: `call_depth` 2 to 5.
+constexpr u8 kDeepestCall = 5;
+
+}  // namespace gear_model
+
+// A model group's table of model addresses.
+struct ModelTable {
+  u32 models;
+  u32 count;
+};
+static_assert(sizeof(ModelTable) == 8);
+
+struct EffectPool {
+  u32 entries;
+  u16 next;
+  u16 count;
+};
+static_assert(sizeof(EffectPool) == 8);
+
+// A tween (or another timed effect) of the pool.
+struct EffectEntry {
+  u8 used;
+  u8 repeat;
+  u8 kind;
+  u8 tag;
+  u16 params[6];
+  u16 time;
+  u16 duration;
+};
+static_assert(sizeof(EffectEntry) == 20);
+static_assert(__builtin_offsetof(EffectEntry, params) == 4);
+static_assert(__builtin_offsetof(EffectEntry, time) == 16);
+
+struct SpritePool {
+  u32 records;
+  s16 count;
+  s16 next;
+};
+static_assert(sizeof(SpritePool) == 8);
+
+// A particle (or another effect quad) of a sprite pool: four corners, its life and colour,
+// and one packet per frame buffer.
+struct EffectSprite {
+  s16 x0, y0, z0;
+  s16 pad6;
+  s16 x1, y1, z1;
+  s16 projected;
+  s16 x2, y2, z2;
+  s16 age;
+  s16 x3, y3, z3;
+  s16 lifetime;
+  u16 color[3];
+  s16 fade[3];
+  POLY_FT4 packets[2];
+};
+static_assert(sizeof(EffectSprite) == 124);
+static_assert(__builtin_offsetof(EffectSprite, projected) == 14);
+static_assert(__builtin_offsetof(EffectSprite, age) == 22);
+static_assert(__builtin_offsetof(EffectSprite, lifetime) == 30);
+static_assert(__builtin_offsetof(EffectSprite, color) == 32);
+static_assert(__builtin_offsetof(EffectSprite, fade) == 38);
+static_assert(__builtin_offsetof(EffectSprite, packets) == 44);
+
+// A point that follows a part of an object.
+struct Tracker {
+  s16 x, y, z;
+  s16 active;
+  SVECTOR offset;
+  s16 object;
+  s16 part;
+};
+static_assert(sizeof(Tracker) == 20);
+
+// An image animation on a video-memory rectangle. Only the fields the animator itself touches
+// are named; the rest belong to the battle objects' image animation.
+struct ImageAnim {
+  u32 work;
+  u32 pixels;
+  u32 pixels2;
+  u8 unk12[14];
+  u16 active;
+  u8 unk28[20];
+};
+static_assert(sizeof(ImageAnim) == 48);
+static_assert(__builtin_offsetof(ImageAnim, pixels) == 4);
+static_assert(__builtin_offsetof(ImageAnim, pixels2) == 8);
+static_assert(__builtin_offsetof(ImageAnim, active) == 26);
+
+// One record of an actor's node block: record 0 is the root, records 1..N the model's nodes.
+struct ModelNode {
+  u32 parent;
+  u8 dirty;
+  u8 angles_dirty;
+  u8 order_yxz;
+  u8 shown;
+  s16 model;
+  s16 number;  // the root's: the record count
+  MATRIX local;
+  MATRIX pose;
+  s16 scale[3];
+  s16 billboard;
+  s16 angles[3];
+  s16 pad90;
+  s32 translation[3];
+  u32 packets0;
+  u32 packets1;
+  u32 tweens[3];  // rotation, translation, scale
+};
+static_assert(sizeof(ModelNode) == 124);
+static_assert(__builtin_offsetof(ModelNode, model) == 8);
+static_assert(__builtin_offsetof(ModelNode, number) == 10);
+static_assert(__builtin_offsetof(ModelNode, local) == 12);
+static_assert(__builtin_offsetof(ModelNode, pose) == 44);
+static_assert(__builtin_offsetof(ModelNode, scale) == 76);
+static_assert(__builtin_offsetof(ModelNode, billboard) == 82);
+static_assert(__builtin_offsetof(ModelNode, angles) == 84);
+static_assert(__builtin_offsetof(ModelNode, translation) == 92);
+static_assert(__builtin_offsetof(ModelNode, packets0) == 104);
+static_assert(__builtin_offsetof(ModelNode, packets1) == 108);
+static_assert(__builtin_offsetof(ModelNode, tweens) == 112);
+
+struct GearModelActor {
+  u32 model_table;
+  u32 nodes;
+  u32 entry_table;
+  u32 shared_script_file;
+  u32 script_pc;
+  u32 animation_table;
+  u32 shared_animation_table;
+  s16 scale;
+  s16 unk30;
+  u8 index;
+  u8 source_index;
+  u8 unk34;
+  u8 unk35;
+  s16 unk36;
+  s16 shadow_half_x;
+  s16 shadow_half_z;
+  u8 animation_byte;
+  u8 call_depth;
+  u8 queued_actors[4];
+  u8 queued_entries[4];
+  u8 enabled;
+  u8 busy;
+  u8 attached;
+  u8 scaled_pose;
+  u8 signal;
+  u8 shadow_level;
+  s16 call_mark;
+  s16 wait_tag;
+  s16 wind_y;
+  s16 wait_ticks;
+  s16 repeat_ticks;
+  s16 timer;
+  s16 timer_limit;
+  s16 arrival_distance;
+  u16 flags;
+  u32 arrival_watch;
+  u32 timer_watch;
+  u32 landing_watch;
+  s16 anchor_mode;
+  s16 anchor_node;
+  u8 attach_actor;
+  u8 attach_rotation;
+  s16 attach_node;
+  s16 ground_y;
+  u8 owns_effect_bank;
+  u8 unk99;
+  s16 anchor_offset[3];
+  s16 attach_offset[3];
+  s16 angular_velocity[3];
+  s16 angular_acceleration[3];
+  s16 velocity[3];
+  s16 acceleration[3];
+  s16 target[3];
+  s16 distance_unit;
+  s16 vram_x;
+  s16 vram_y;
+  s16 image_offset_x;
+  s16 clut_y;
+  s16 anim_frame;
+  s16 anim_loop_frames;
+  s16 anim_event_index;
+  s16 anim_event_count;
+  u32 anim_event_cursor;
+  u32 anim_events;
+  u32 group_block;
+  u32 script_file;
+  u32 sound_table;
+  u32 alt_sound_table;
+  POLY_FT4 shadow_quads[2];
+  u16 unk264;
+  u16 call_mask;
+  u8 trail_count;
+  u8 surface_count;
+  u8 image_anim_count;
+  u8 unk271;
+  u32 trails;
+  u32 surfaces;
+  u32 image_anims;
+  s32 frame_start_translation[3];
+  s32 frame_motion[3];
+};
+static_assert(sizeof(GearModelActor) == 308);
+static_assert(__builtin_offsetof(GearModelActor, scale) == 28);
+static_assert(__builtin_offsetof(GearModelActor, index) == 32);
+static_assert(__builtin_offsetof(GearModelActor, unk36) == 36);
+static_assert(__builtin_offsetof(GearModelActor, animation_byte) == 42);
+static_assert(__builtin_offsetof(GearModelActor, call_depth) == 43);
+static_assert(__builtin_offsetof(GearModelActor, queued_actors) == 44);
+static_assert(__builtin_offsetof(GearModelActor, queued_entries) == 48);
+static_assert(__builtin_offsetof(GearModelActor, enabled) == 52);
+static_assert(__builtin_offsetof(GearModelActor, shadow_level) == 57);
+static_assert(__builtin_offsetof(GearModelActor, call_mark) == 58);
+static_assert(__builtin_offsetof(GearModelActor, wait_tag) == 60);
+static_assert(__builtin_offsetof(GearModelActor, wind_y) == 62);
+static_assert(__builtin_offsetof(GearModelActor, wait_ticks) == 64);
+static_assert(__builtin_offsetof(GearModelActor, timer) == 68);
+static_assert(__builtin_offsetof(GearModelActor, arrival_distance) == 72);
+static_assert(__builtin_offsetof(GearModelActor, flags) == 74);
+static_assert(__builtin_offsetof(GearModelActor, arrival_watch) == 76);
+static_assert(__builtin_offsetof(GearModelActor, landing_watch) == 84);
+static_assert(__builtin_offsetof(GearModelActor, anchor_mode) == 88);
+static_assert(__builtin_offsetof(GearModelActor, attach_actor) == 92);
+static_assert(__builtin_offsetof(GearModelActor, attach_node) == 94);
+static_assert(__builtin_offsetof(GearModelActor, ground_y) == 96);
+static_assert(__builtin_offsetof(GearModelActor, owns_effect_bank) == 98);
+static_assert(__builtin_offsetof(GearModelActor, anchor_offset) == 100);
+static_assert(__builtin_offsetof(GearModelActor, attach_offset) == 106);
+static_assert(__builtin_offsetof(GearModelActor, angular_velocity) == 112);
+static_assert(__builtin_offsetof(GearModelActor, angular_acceleration) == 118);
+static_assert(__builtin_offsetof(GearModelActor, velocity) == 124);
+static_assert(__builtin_offsetof(GearModelActor, acceleration) == 130);
+static_assert(__builtin_offsetof(GearModelActor, target) == 136);
+static_assert(__builtin_offsetof(GearModelActor, distance_unit) == 142);
+static_assert(__builtin_offsetof(GearModelActor, vram_x) == 144);
+static_assert(__builtin_offsetof(GearModelActor, clut_y) == 150);
+static_assert(__builtin_offsetof(GearModelActor, anim_frame) == 152);
+static_assert(__builtin_offsetof(GearModelActor, anim_event_cursor) == 160);
+static_assert(__builtin_offsetof(GearModelActor, anim_events) == 164);
+static_assert(__builtin_offsetof(GearModelActor, group_block) == 168);
+static_assert(__builtin_offsetof(GearModelActor, script_file) == 172);
+static_assert(__builtin_offsetof(GearModelActor, sound_table) == 176);
+static_assert(__builtin_offsetof(GearModelActor, alt_sound_table) == 180);
+static_assert(__builtin_offsetof(GearModelActor, shadow_quads) == 184);
+static_assert(__builtin_offsetof(GearModelActor, call_mask) == 266);
+static_assert(__builtin_offsetof(GearModelActor, trail_count) == 268);
+static_assert(__builtin_offsetof(GearModelActor, surface_count) == 269);
+static_assert(__builtin_offsetof(GearModelActor, image_anim_count) == 270);
+static_assert(__builtin_offsetof(GearModelActor, trails) == 272);
+static_assert(__builtin_offsetof(GearModelActor, surfaces) == 276);
+static_assert(__builtin_offsetof(GearModelActor, image_anims) == 280);
+static_assert(__builtin_offsetof(GearModelActor, frame_start_translation) == 284);
+static_assert(__builtin_offsetof(GearModelActor, frame_motion) == 296);
+
+// The locals of one run of an actor's effect script, which the script commands read and change
+// through its address: the current actor, the program counter, the status word, the tick
+// count, the scratch counter of the slot loops, the tween pool and how deeply runs nest here.
+struct GearModelRun {
+  u32 actor;
+  u32 given;  // the actor the run was called for
+  u32 pc;
+  s32 status;
+  s32 ticks;
+  u32 counter;
+  u32 pool;
+  u32 depth;
+};
+
+// How an instruction ends.
+enum GearModelStep : u32 {
+  kGearModelContinue = 0,  // at the run's `pc`
+  kGearModelYield = 1,     // the run's `pc` goes into the current actor's `script_pc`
+  kGearModelEnd = 2,       // the script was replaced or its actor freed
+};
+
+namespace gear_model {
+inline u32& actor_slot(u32 slot) { return at<u32>(kActors + 4 * slot); }
+// The actor of a slot; 0 for an empty slot and for an index past the ten slots.
+inline u32 actor_in(u32 slot) { return slot < kSlots ? actor_slot(slot) : 0; }
+inline GearModelActor& actor(u32 address) { return at<GearModelActor>(address); }
+inline ModelNode& node(u32 address) { return at<ModelNode>(address); }
+inline ModelNode& record(u32 block, u32 k) { return at<ModelNode>(block + sizeof(ModelNode) * k); }
+inline u32 record_count(u32 block) { return static_cast<u16>(node(block).number); }
+inline u16& current_actor_mask() { return at<u16>(kCurrentActorMask); }
+inline u16& current_actor_index() { return at<u16>(kCurrentActorIndex); }
+}  // namespace gear_model
+
+extern "C" {
+// Actors and their node hierarchies.
+void gear_model_init(s32 tweens);
+void gear_model_create_actor(s32 index, u32 script, u32 model, s16 image_x, s16 image_y,
+                             s16 palette_y, u32 position);
+void gear_model_free_actor(s32 index);
+void gear_model_shut_down();
+u32 gear_model_get_actor_animation(u32 actor, u32 reference, u32 flag);
+void gear_model_get_node_matrix(u32 matrix, s32 actor, s32 node);
+u32 gear_model_resolve_actor_reference(u32 actor, u32 reference, u32 mask);
+void gear_model_set_node_transform(u32 actor, u32 node, u32 flags, s32 x, s32 y, s32 z);
+void gear_model_show_node(u32 actor, u32 node, u32 flags);
+void gear_model_transfer_subtree(u32 pool, u32 node, u32 from, u32 to);
+void gear_model_prepare_shadow_quad(u32 quad);
+void gear_model_prepare_particle_quad(u32 quad);
+
+// The effect script.
+void gear_model_select_and_call_entry(s32 actor, s32 mask, s32 entry);
+void gear_model_call_entry(u32 target, u32 owner, u32 pool, u32 entry);
+void gear_model_run_effect_script(u32 actor, u32 pool, s32 status, s32 ticks);
+// An entry call made by an instruction of the run at `run`: nested one deeper, and nothing
+// when runs already nest as deep as they may.
+void gear_model_call_entry_within(u32 run, u32 target, u32 owner, u32 entry);
+// One control instruction at the run's `pc`; how it ends.
+u32 gear_model_run_control(u32 run, u32 opcode);
+}

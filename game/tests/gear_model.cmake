@@ -1,0 +1,34 @@
+# The gear model suite: actors made from the kit's script and model files, their node
+# hierarchies and references, the effect script's entry calls, run cycle and control
+# instructions, in one translated test module with doubles of the battle objects' services and
+# the sound driver's effect banks; and its benchmark.
+set(gear_model_dir ${CMAKE_CURRENT_SOURCE_DIR})
+file(GLOB gear_model_game_sources CONFIGURE_DEPENDS ${gear_model_dir}/gear_model/*.cc
+  ${gear_model_dir}/models/*.cc ${gear_model_dir}/gte/*.cc ${gear_model_dir}/system/geometry*.cc)
+list(APPEND gear_model_game_sources
+  ${gear_model_dir}/runtime/loop.cc ${gear_model_dir}/runtime/arithmetic.cc
+  ${gear_model_dir}/runtime/code_identity.cc ${gear_model_dir}/runtime/not_yet_built.cc
+  ${gear_model_dir}/system/heap.cc ${gear_model_dir}/system/console_printf.cc
+  ${gear_model_dir}/system/clib.cc ${gear_model_dir}/system/gpu_prim.cc
+  ${gear_model_dir}/system/gpu_queue.cc ${gear_model_dir}/system/gpu_image.cc
+  ${gear_model_dir}/system/events.cc ${gear_model_dir}/runtime/interrupts.cc
+  ${gear_model_dir}/dialogue/text_resources.cc
+  ${gear_model_dir}/hooks/saved_ranges.cc ${gear_model_dir}/hooks/wide_view.cc
+  ${gear_model_dir}/hooks/transform_records.cc
+  ${gear_model_dir}/tests/mode_dispatch_restart.cc ${gear_model_dir}/tests/gear_model_world.cc
+  ${gear_model_dir}/tests/gear_model_entries.cc)
+
+qel_add_test_module(qel_test_module_gear_model STUB_EXPORTS PARTS 4 SOURCES
+  ${gear_model_game_sources} ${QEL_DISPATCH_SOURCES})
+
+qel_add_module_test(game_gear_model_tests MODULE qel_test_module_gear_model SOURCES
+  ${gear_model_dir}/tests/gear_model_actors_test.cc ${gear_model_dir}/tests/gear_model_script_test.cc
+  ${gear_model_dir}/tests/gte_reference.cc
+  LIBS qel::testkit_gear_model qel::gpu qel::devices)
+target_include_directories(game_gear_model_tests PRIVATE ${gear_model_dir})
+
+qel_add_benchmark(bench_gear_model SOURCES ${gear_model_dir}/tests/gear_model_bench.cc
+  LIBS qel_testkit qel_game_native qel_test_module_gear_model qel::testkit_gear_model)
+if(TARGET bench_gear_model)
+  target_include_directories(bench_gear_model PRIVATE ${gear_model_dir})
+endif()

@@ -1,0 +1,54 @@
+// What the gear model test module and its host share: the entries, the argument words, the
+// doubles' log and the words the host sets for them (in a host area, so they never show in
+// console RAM).
+#pragma once
+
+namespace gear_model_test {
+
+constexpr unsigned kArgs = 0x80000E00;  // u32[12]
+
+// The doubles' log: a count, then records of 12 words: the tag and up to 11 arguments.
+constexpr unsigned kCalls = 0x70E00000;
+constexpr unsigned kCallWords = 12;
+constexpr unsigned kCallCapacity = 4096;
+enum CallTag : unsigned {
+  kCallAddBank = 1,        // bank
+  kCallRemoveBank,         // bank
+  kCallHierarchy,          // table, list, packet mode, override, page x, page y, palette y, block
+  kCallSurface,            // surface, mesh, then the first nine values
+  kCallSurfaceBytes,       // surface, then values 10 to 18
+  kCallFreeSurface,        // surface
+  kCallStopImageAnim,      // anim
+  kCallReleaseTransient,   // pool, block
+  kCallReleaseKind,        // pool, object, kind
+  kCallCommand,            // opcode, pc, current actor, given actor, status, ticks, depth
+};
+// Words the host sets: the disc's pending reads, and the listed effect banks (a count, then
+// their addresses) that the sound doubles keep.
+constexpr unsigned kPendingReads = 0x70E80000;
+constexpr unsigned kListedBanks = 0x70E80010;
+constexpr unsigned kBankCapacity = 16;
+
+enum Entry : unsigned {
+  kHeapInit = 1,
+  kHeapAlloc,            // size, policy
+  kHeapFree,             // block
+  kHeapCoalesce,
+  kInit,                 // tweens
+  kCreate,               // slot, script, model, vram x, vram y, clut y, position
+  kFree,                 // slot
+  kShutDown,
+  kAnimation,            // actor, reference, flag address
+  kNodeMatrix,           // out, slot, node
+  kResolve,              // actor, reference, mask address
+  kNodeTransform,        // actor, node, flags, x, y, z
+  kShowNode,             // actor, node, flags
+  kTransferSubtree,      // pool, node, from, to
+  kSelectAndCall,        // slot, mask, entry
+  kCallEntry,            // target, owner, pool, entry
+  kRun,                  // actor, pool, status, ticks
+  kRunRepeated,          // actor, pool, status, ticks, runs
+  kRunSlots,             // pool, status, ticks: one run of every actor, slot by slot
+};
+
+}  // namespace gear_model_test
