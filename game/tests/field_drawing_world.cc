@@ -4,6 +4,7 @@
 // draws with it) and answering from the cells the tests set.
 #include "call_log_append.h"
 #include "field/frame/drawing.h"
+#include "gear_model/gear_model.h"
 #include "gte/gte.h"
 #include "runtime/not_yet_built.h"
 #include "tests/console_capture.h"
@@ -74,10 +75,9 @@ u32 field_instance_is_off_screen(u32 instance) {
   return 0;
 }
 
-s32 gear_model_get_node_matrix(u32 matrix, s32 actor, s32 node) {
+void gear_model_get_node_matrix(u32 matrix, s32 actor, s32 node) {
   log_call(kCallNodeMatrix, matrix, static_cast<u32>(actor), static_cast<u32>(node));
   copy_matrix(matrix, kNodeMatrix);
-  return 1;
 }
 
 s32 field_camera_get_octant() { return at<s32>(kOctant); }

@@ -2,6 +2,7 @@
 // a parent descriptor, or the scenery's drift and camera-facing modes), its light and fog set up,
 // its morphs stepped, its visibility tested and its model drawn into the scene or backdrop table.
 #include "field/frame/drawing.h"
+#include "gear_model/gear_model.h"
 #include "gte/gte.h"
 #include "hooks/reveals.h"
 #include "models/models.h"
