@@ -70,12 +70,19 @@ models_kit::Model piece_model() {
   return m;
 }
 
-// The pieces' model group in the map, and the primitive types its packets are built and drawn
-// by, which the player's executable carries.
-MapAdditions piece_models() {
-  MapAdditions a;
-  a.contents = [](qel_testkit::field::MapContents& c) {
-    c.geometry_groups = {models_kit::build_group(std::vector<models_kit::Model>{piece_model()}).bytes};
+// The standard scripts on the drawing map, the pieces' model group in it, and the primitive
+// types its packets are built and drawn by, which the player's executable carries.
+OwnScene piece_models() {
+  OwnScene a;
+  a.map = QEL_FIELD_RUN_MAP;
+  a.describe = [](qel_testkit::field::MapDescription& d, const qel_testkit::field::FieldOverlay& o)
+      -> std::expected<void, std::string> {
+    auto events = standard_scripts(o);
+    if (!events) return std::unexpected(events.error());
+    d.contents.event_package = std::move(*events);
+    d.contents.geometry_groups = {
+        models_kit::build_group(std::vector<models_kit::Model>{piece_model()}).bytes};
+    return {};
   };
   qel_testkit::WindowMemory table(models_kit::kPrimitiveTypes,
                                   models_kit::kPrimitiveTypeBytes * models_kit::kPrimitiveTypeCount);
@@ -89,7 +96,6 @@ MapAdditions piece_models() {
 class FieldDrawingRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    set_map_additions(piece_models());
     auto started = run.start();
     ASSERT_TRUE(started) << started.error();
     // The loader leaves sprite actors hidden (flag bit 5) until a script shows them; the kit
@@ -200,7 +206,7 @@ class FieldDrawingRun : public ::testing::Test {
     return out;
   }
 
-  FieldRun run;
+  FieldRun run{piece_models()};
 };
 
 TEST_F(FieldDrawingRun, TheTablesHoldTheCompassAndTheShadowsAtTheirDepthsFrameAfterFrame) {

@@ -110,11 +110,6 @@ class WindowMemory final : public qel_core::memory::GameMemory {
   std::vector<std::uint8_t> bytes_;
 };
 
-MapAdditions& map_additions() {
-  static MapAdditions additions;
-  return additions;
-}
-
 const kit::FieldOverlay& field_overlay() {
   static const kit::FieldOverlay o = [] {
     auto loaded = kit::FieldOverlay::load();
@@ -396,7 +391,6 @@ std::expected<std::vector<Bytes>, std::string> field_directory(const kit::FieldO
     if (!events) return std::unexpected(events.error());
     description->contents.event_package = std::move(*events);
   }
-  if (map_additions().contents) map_additions().contents(description->contents);
   if (description->map != kKitMap) return std::unexpected("the kit map has another number");
   auto bundle = kit::map_bundle(description->contents);
   if (!bundle) return std::unexpected(bundle.error());
@@ -426,6 +420,10 @@ Bytes game_data() {
 Bytes resident_mode(u32 entry) { return words({entry, 0x80080000, 0x80080400, 0}); }
 
 }  // namespace
+
+std::expected<Bytes, std::string> standard_scripts(const kit::FieldOverlay& o) {
+  return scripts(o, Scene::kStandard);
+}
 
 std::expected<Bytes, std::string> setup_and_main_package(const kit::ScriptAssembler& a,
                                                          u32 actors) {
@@ -460,7 +458,6 @@ struct FieldRun::Disc {
   boot_disc::SyntheticDisc disc;
 };
 
-void set_map_additions(MapAdditions additions) { map_additions() = std::move(additions); }
 
 FieldRun::FieldRun(Scene scene) : scene_(scene) {}
 FieldRun::FieldRun(OwnScene own) : scene_(Scene::kStandard), own_(std::move(own)) {}
@@ -498,7 +495,9 @@ std::expected<void, std::string> FieldRun::start() {
       {0x8004F338, words({255})},
       // The button assignment's bits of the second button byte, each its own.
       {0x800501E8, words({0x00020001, 0x00080004, 0x00200010, 0x00800040})}};
-  for (const auto& added : map_additions().executable) extras.executable.push_back(added);
+  if (own_) {
+    for (const auto& added : own_->executable) extras.executable.push_back(added);
+  }
   extras.resident = {qel_testkit::lzss::pack(*image)};
   extras.replaced = {{6, qel_testkit::lzss::pack(Bytes(64, 0))},
                      {7, qel_testkit::lzss::pack(qel_testkit::text::system_text(

@@ -91,7 +91,8 @@ constexpr std::int16_t dpad_heading(u32 k) {
 
 // A scene of a test file's own: its kit map description (in place of the standard map), what
 // it makes of the description (its scripts, say), field overlay data of its own (address and
-// bytes) and files of directory 4 of its own (file number and bytes).
+// bytes), files of directory 4 of its own (file number and bytes), and bytes the executable
+// carries (tables of the disc's own data the map's contents need).
 struct OwnScene {
   std::string map;
   std::function<std::expected<void, std::string>(qel_testkit::field::MapDescription&,
@@ -99,21 +100,17 @@ struct OwnScene {
       describe;
   std::vector<std::pair<u32, Bytes>> overlay_data;
   std::vector<std::pair<u32, Bytes>> field_files;
+  std::vector<std::pair<u32, Bytes>> executable;
 };
+
+// The standard scene's event package, for own scenes that keep its scripts.
+std::expected<Bytes, std::string> standard_scripts(const qel_testkit::field::FieldOverlay& o);
 
 // An event package of `actors` actors whose entries 0 and 1 are the assembler's labels
 // "setup<i>" and "main<i>".
 std::expected<Bytes, std::string> setup_and_main_package(
     const qel_testkit::field::ScriptAssembler& a, u32 actors);
 
-// What a suite adds to the kit map before the disc is made, for every run started afterwards: a
-// change to the map's contents (models, descriptors) and bytes the executable carries (tables of
-// the disc's own data the map's contents need).
-struct MapAdditions {
-  std::function<void(qel_testkit::field::MapContents&)> contents;
-  std::vector<std::pair<u32, Bytes>> executable;
-};
-void set_map_additions(MapAdditions additions);
 
 class FieldRun {
  public:
