@@ -68,6 +68,9 @@ void model_draw_sprite_model(u32 model, u32 packet, u32 ot, s32 variant) {
 
 u32 field_test_instance_visibility(u32 instance) {
   log_call(kCallOffScreenTest, instance, gte_control(gte::TRX), gte_control(gte::TRY), gte_control(gte::TRZ));
+  if (instance != 0 && instance == at<u32>(kDrawnAlreadyInstance)) {
+    return field_drawing::kInstanceDrawnAlready;
+  }
   const u32 n = at<u32>(kOffScreenCount);
   for (u32 k = 0; k < n && k < 4; ++k) {
     if (at<u32>(kOffScreenInstances + 4 * k) == instance) return field_drawing::kInstanceOffScreen;
