@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "field_run_host.h"
@@ -128,7 +129,7 @@ class ViewsRun {
     Frame out{word(kRecordCount), 0, word(kKeptCount), 0};
     auto ran = run_.run_field_frames(1);
     if (!ran) return std::unexpected(ran.error());
-    if (wide_) (void)run_.gpu().take_trace(true);
+    if (wide_) trace_ = run_.gpu().take_trace(true);
     out.end_record = word(kRecordCount);
     out.end_kept = word(kKeptCount);
     return out;
@@ -146,6 +147,15 @@ class ViewsRun {
     return {vram.begin(), vram.end()};
   }
 
+  // The cameras the draw trace made of the last frame's records.
+  std::vector<qel_gpu::trace::Camera> cameras() const {
+    std::vector<qel_gpu::trace::Camera> out;
+    for (const auto& op : trace_.ops) {
+      if (const auto* c = std::get_if<qel_gpu::trace::Camera>(&op)) out.push_back(*c);
+    }
+    return out;
+  }
+
   u32 word(u32 address) { return run_.word(address); }
   s32 sword(u32 address) { return static_cast<s32>(word(address)); }
   s16 half(u32 address) { return static_cast<s16>(word(address)); }
@@ -155,6 +165,7 @@ class ViewsRun {
  private:
   std::optional<qel_gpu::trace::Reveals> wide_;
   u32 actor_view_;
+  qel_gpu::trace::Trace trace_;
   FieldRun run_{views_scene()};
 };
 
@@ -181,6 +192,33 @@ std::array<s64, 3> in_view(ViewsRun& run, const std::array<s64, 3>& p) {
 
 // The camera's records of a frame: its target's depth record for the widened view, the four
 // camera columns and the field camera's focus, and the first-person record where asked.
+// The field camera the draw trace is to make of a frame's records (mode 0).
+qel_gpu::trace::Camera field_camera(ViewsRun& run, bool first_person) {
+  qel_gpu::trace::Camera c;
+  for (u32 k = 0; k < 3; ++k) {
+    for (u32 r = 0; r < 3; ++r) c.rotation[3 * k + r] = run.half(kViewScaledWorld + 6 * r + 2 * k);
+    c.translation[k] = static_cast<float>(run.sword(kViewScaledWorld + 20 + 4 * k));
+    c.focus[k] = run.half(kViewTarget + 2 + 4 * k);
+  }
+  const std::array<s64, 3> target = {run.half(kViewTarget + 2), run.half(kViewTarget + 6),
+                                     run.half(kViewTarget + 10)};
+  c.focus_depth = static_cast<float>(std::clamp<s64>(in_view(run, target)[2], 0, 65535));
+  c.around = first_person ? 1 : 0;
+  return c;
+}
+
+void expect_camera(const std::vector<qel_gpu::trace::Camera>& traced,
+                   const qel_gpu::trace::Camera& want) {
+  ASSERT_EQ(traced.size(), 1u);
+  const qel_gpu::trace::Camera& c = traced[0];
+  EXPECT_EQ(c.mode, 0);
+  EXPECT_EQ(c.rotation, want.rotation);
+  EXPECT_EQ(c.translation, want.translation);
+  EXPECT_EQ(c.focus, want.focus);
+  EXPECT_EQ(c.focus_depth, want.focus_depth);
+  EXPECT_EQ(c.around, want.around);
+}
+
 void expect_camera_records(ViewsRun& run, const ViewsRun::Frame& f, bool first_person) {
   const std::array<u32, 12> kinds = kinds_of(run, f);
   EXPECT_EQ(kinds[4], 1u);
@@ -236,6 +274,7 @@ TEST(FieldViewsRun, TheWidenedViewAndRecordsLeaveTheGameAndItsPictureAsTheyWere)
     ASSERT_TRUE(started) << started.error();
   }
   u32 kept_quads = 0;
+  std::optional<qel_gpu::trace::Camera> wide_camera, first_person_camera;
   for (u32 f = 1; f <= kFrames; ++f) {
     SCOPED_TRACE(f);
     const auto a = console.frame(f);
@@ -252,6 +291,13 @@ TEST(FieldViewsRun, TheWidenedViewAndRecordsLeaveTheGameAndItsPictureAsTheyWere)
     ASSERT_TRUE(first_person.video_memory() == picture);
     expect_camera_records(wide, *b, false);
     expect_camera_records(first_person, *c, true);
+    // A frame's records reach the trace with the next frame's hand-over.
+    if (f > 1) {
+      expect_camera(wide.cameras(), *wide_camera);
+      expect_camera(first_person.cameras(), *first_person_camera);
+    }
+    wide_camera = field_camera(wide, false);
+    first_person_camera = field_camera(first_person, true);
     kept_quads += check_kept(wide, *b) + check_kept(first_person, *c);
   }
   // The kit's sprites have no parts, so the redraw links nothing: no quad is kept.
