@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -16,6 +17,7 @@
 #include "call_log.h"
 #include "field_views_entries.h"
 #include "qel_game/native.h"
+#include "qel_testkit/field/layout.h"
 #include "qel_testkit/field/records.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
@@ -33,12 +35,13 @@ using s64 = std::int64_t;
 using call_log::Call;
 
 // The game's globals at their console addresses.
-constexpr u32 kView = 0x800AF880;
-constexpr u32 kViewScaledWorld = kView + 0x1E4;
-constexpr u32 kViewDescriptorCount = 0x800AFB0C;
-constexpr u32 kViewDescriptors = 0x800AFB10;
-constexpr u32 kWorkControlled = 0x800B2078 + 0x1F4;
-constexpr u32 kEventActorCount = 0x800ADBFC;
+namespace layout = kit::layout;
+using layout::kEventActorCount;
+using layout::kView;
+using layout::kViewDescriptors;
+using layout::kWorkControlled;
+constexpr u32 kViewScaledWorld = kView + offsetof(kit::ViewRecord, scaled_world);
+constexpr u32 kViewDescriptorCount = layout::kViewComponents;  // the descriptor count first
 constexpr u32 kDrawBlocks = 0x800B249C;
 constexpr u32 kCurrentDrawBlock = 0x800C426C;
 constexpr u32 kDrawBufferIndex = 0x800ADB08;

@@ -15,10 +15,9 @@
 #include <variant>
 #include <vector>
 
-#include "field_run_host.h"
+#include "field_run_models.h"
+#include "qel_testkit/field/layout.h"
 #include "qel_testkit/field/records.h"
-#include "qel_testkit/models/model_builder.h"
-#include "qel_testkit/window_memory.h"
 
 namespace field_run {
 namespace {
@@ -37,12 +36,12 @@ constexpr u32 kScratchpad = 0x1F800000, kScratchpadBytes = 0x400;
 constexpr u32 kDescriptorFlags = 88, kDescriptorModel = 4, kDescriptorMatrix = 12;
 constexpr u32 kActorLayerFlags = 4;
 constexpr u32 kSpriteCountdown = 158;
-constexpr u32 kView = 0x800AF880;
+constexpr u32 kView = qel_testkit::field::layout::kView;
 constexpr u32 kViewTarget = kView + 16;
 constexpr u32 kViewScaledWorld = kView + 0x1E4;
 constexpr u32 kViewProjection = kView + offsetof(qel_testkit::field::ViewRecord, projection);
 constexpr u32 kViewElevation = kView + offsetof(qel_testkit::field::ViewRecord, elevation);
-constexpr u32 kControlled = 0x800B2078 + 0x1F4;
+constexpr u32 kControlled = qel_testkit::field::layout::kWorkControlled;
 constexpr u32 kRecordCount = 0x70000000, kRecords = 0x70000020;
 constexpr u32 kKeptCount = 0x70500000, kKept = 0x70500020;
 constexpr u32 kOffScreen = 0x200;
@@ -68,26 +67,6 @@ models_kit::Model piece_model() {
   m.box_min = {-24, -24, -1};
   m.box_max = {24, 24, 1};
   return m;
-}
-
-OwnScene views_scene() {
-  OwnScene a;
-  a.map = QEL_FIELD_RUN_MAP;
-  a.describe = [](qel_testkit::field::MapDescription& d, const qel_testkit::field::FieldOverlay& o)
-      -> std::expected<void, std::string> {
-    auto events = standard_scripts(o);
-    if (!events) return std::unexpected(events.error());
-    d.contents.event_package = std::move(*events);
-    d.contents.geometry_groups = {
-        models_kit::build_group(std::vector<models_kit::Model>{piece_model()}).bytes};
-    return {};
-  };
-  const u32 table_bytes = models_kit::kPrimitiveTypeBytes * models_kit::kPrimitiveTypeCount;
-  qel_testkit::WindowMemory table(models_kit::kPrimitiveTypes, table_bytes);
-  (void)models_kit::install_primitive_types(table);
-  auto bytes = table.bytes(models_kit::kPrimitiveTypes, table_bytes);
-  a.executable = {{models_kit::kPrimitiveTypes, Bytes(bytes->begin(), bytes->end())}};
-  return a;
 }
 
 // One run of the map with the host's settings.
@@ -166,7 +145,7 @@ class ViewsRun {
   std::optional<qel_gpu::trace::Reveals> wide_;
   u32 actor_view_;
   qel_gpu::trace::Trace trace_;
-  FieldRun run_{views_scene()};
+  FieldRun run_{models_scene(QEL_FIELD_RUN_MAP, {piece_model()})};
 };
 
 // The kinds of the records a frame added, counted.
