@@ -70,7 +70,6 @@ void battle_sprite_update_ground(u32 sprite);
 // layer models. Then the field loop's requests: a screen transition when one is asked for, and
 // the exit dispatch.
 void field_run_follower_stage();
-void field_run_host_camera_stage();
 void field_run_effect_stage();
 void field_run_distortion_stage();
 void field_run_status_panel_stage();
@@ -92,9 +91,4 @@ void field_party_place_at_controlled();
 void field_compass_build_grid_quad(u32 marker, s32 column, s32 row, s32 kind);
 void field_snapshot_restore_records();
 void field_snapshot_restore_after_layers();
-// Inside the actor sprite stage, after the game's own actor sprites: the host's actor view marks
-// the actors its pulled-back view shows as on screen, and the wide view redraws the actors whose
-// projection overflowed.
-void field_run_actor_view_step();
-void field_run_wide_actor_redraw();
 }
