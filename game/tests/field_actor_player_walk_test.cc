@@ -1,0 +1,1 @@
+#include "field_actor_moves_fixture.h"
