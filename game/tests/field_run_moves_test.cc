@@ -3,17 +3,20 @@
 // walked) booted through the real runtime and devices. Actor 1's script walks straight, moves
 // around the wall's end, jumps onto the plateau and off it again and falls back to the floor,
 // while the field frame's motion stages carry it over the walk mesh: its position, layer and
-// triangles each frame follow the golden trace. And the controlled actor's point walk into the
-// wall stands still until its 65th still frame ends it.
+// triangles each frame follow the golden trace. And the controlled actor's point walk into a
+// platform actor higher than it can step stands still until its 65th still frame ends it.
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "field_run_host.h"
+#include "qel_testkit/field/event_package.h"
 #include "qel_testkit/field/records.h"
 #include "qel_testkit/field/script_assembler.h"
 #include "qel_testkit/field/walk_mesh.h"
 #include "qel_testkit/files.h"
+#include "qel_testkit/models/model_builder.h"
+#include "qel_testkit/window_memory.h"
 
 namespace field_run {
 namespace {
@@ -106,17 +109,74 @@ void mover(kit::ScriptAssembler& a) {
   idle(a, "rest1");
 }
 
-// The controlled actor walks to a point across the wall, head on into it.
+// A platform's model: a square table top 48 units wide, 50 units up, one face each way round.
+namespace models_kit = qel_testkit::models;
+constexpr s16 kTableHalf = 24, kTableTop = -50;
+models_kit::Model table_model() {
+  models_kit::Model m;
+  m.vertices = {{-kTableHalf, kTableTop, -kTableHalf}, {kTableHalf, kTableTop, -kTableHalf},
+                {-kTableHalf, kTableTop, kTableHalf},  {kTableHalf, kTableTop, kTableHalf}};
+  models_kit::Group g{models_kit::kF3, {}};
+  for (const std::array<std::uint16_t, 4> face :
+       {std::array<std::uint16_t, 4>{0, 1, 2, 0}, std::array<std::uint16_t, 4>{1, 3, 2, 0},
+        std::array<std::uint16_t, 4>{0, 2, 1, 0}, std::array<std::uint16_t, 4>{1, 2, 3, 0}}) {
+    models_kit::Primitive p;
+    p.indices = face;
+    p.aux = {200, 100, 50, 0x20};
+    g.primitives.push_back(p);
+  }
+  m.groups.push_back(g);
+  m.box_min = {-kTableHalf, kTableTop, -kTableHalf};
+  m.box_max = {kTableHalf, 0, kTableHalf};
+  return m;
+}
+
+// The heights both actors stand (96) with radius 8, by the extents command's halves.
+void stand_tall(kit::ScriptAssembler& a) {
+  a.op("field_event_set_extents", {O::byte(8), O::byte(8), O::byte(48), O::byte(8)});
+}
+
+// The controlled actor walks, once the fade-in is over, to a point past actor 2, a platform
+// whose table top stands higher than it can step: it walks into it and stands still.
+constexpr s32 kPlayerStart[2] = {-160, -160}, kTablePlace[2] = {-96, -160};
+constexpr s32 kPlayerGoal[2] = {-32, -160};
 void blocked_player(kit::ScriptAssembler& a) {
   a.label("main0");
+  stand_tall(a);
   a.op("field_event_wait_countdown", {O::immediate(kFadeInFrames)});
-  a.op("field_event_walk_player_to",
-       {O::selected_immediate(64), O::selected_immediate(-160), O::flag_byte()});
+  a.op("field_event_walk_player_to", {O::selected_immediate(kPlayerGoal[0]),
+                                      O::selected_immediate(kPlayerGoal[1]), O::flag_byte()});
   a.op("field_event_yield");
   idle(a, "rest0");
+  a.label("setup2");
+  place(a, kTablePlace[0], kTablePlace[1]);
+  a.op("field_event_set_flag_bits", {O::byte(2), O::half(0x80)});  // layer_flags: a platform
+  a.op("field_event_return");
+  a.label("main2");
+  stand_tall(a);
+  idle(a, "rest2");
 }
 
 enum class Scene { kMover, kBlockedPlayer };
+
+// Every actor's entries: set-up and main as labelled, talk and touch entries that do nothing.
+std::expected<Bytes, std::string> package(const kit::ScriptAssembler& a) {
+  auto code = a.assemble();
+  if (!code) return std::unexpected(code.error());
+  kit::EventPackageBuilder p(kActors);
+  for (u32 i = 0; i < kActors; ++i) {
+    const std::string n = std::to_string(i);
+    for (const auto& [entry, name] :
+         {std::pair{0u, "setup" + n}, std::pair{1u, "main" + n}, std::pair{2u, std::string("none")},
+          std::pair{3u, std::string("none")}}) {
+      auto pc = a.pc_of(name);
+      if (!pc) return std::unexpected(pc.error());
+      p.entry(i, entry, *pc);
+    }
+  }
+  p.code(*code);
+  return p.build();
+}
 
 OwnScene moves_scene(Scene scene) {
   OwnScene s;
@@ -126,30 +186,45 @@ OwnScene moves_scene(Scene scene) {
     d.contents.walk_mesh = moves_mesh();
     if (auto walled = wall_off(d.contents.walk_mesh); !walled) return walled;
     kit::ScriptAssembler a(o);
+    a.label("none").op("field_event_return");
     a.label("setup0");
-    place(a, -64, -160);
+    if (scene == Scene::kBlockedPlayer) {
+      place(a, kPlayerStart[0], kPlayerStart[1]);
+    } else {
+      place(a, -64, -160);
+    }
     a.op("field_event_return");
     if (scene == Scene::kBlockedPlayer) {
+      // Every actor's model is the table; only actor 2 is a platform.
+      d.contents.geometry_groups = {
+          models_kit::build_group(std::vector<models_kit::Model>{table_model()}).bytes};
       blocked_player(a);
+      a.label("setup1").op("field_event_return");
+      idle(a, "main1");
     } else {
       a.label("main0");
       idle(a, "rest0");
-    }
-    if (scene == Scene::kMover) {
       mover(a);
-    } else {
-      a.label("setup1").op("field_event_return");
-      idle(a, "main1");
+      a.label("setup2").op("field_event_return");
+      idle(a, "main2");
     }
-    for (const u32 i : {2u, 3u}) {
-      a.label("setup" + std::to_string(i)).op("field_event_return");
-      idle(a, "main" + std::to_string(i));
-    }
-    auto events = setup_and_main_package(a, kActors);
+    a.label("setup3").op("field_event_return");
+    idle(a, "main3");
+    auto events = package(a);
     if (!events) return std::unexpected(events.error());
     d.contents.event_package = std::move(*events);
     return {};
   };
+  if (scene == Scene::kBlockedPlayer) {
+    // The primitive types the table's packets are built and drawn by, which the player's
+    // executable carries.
+    qel_testkit::WindowMemory table(models_kit::kPrimitiveTypes,
+                                    models_kit::kPrimitiveTypeBytes * models_kit::kPrimitiveTypeCount);
+    (void)models_kit::install_primitive_types(table);
+    auto bytes = table.bytes(models_kit::kPrimitiveTypes,
+                             models_kit::kPrimitiveTypeBytes * models_kit::kPrimitiveTypeCount);
+    s.executable = {{models_kit::kPrimitiveTypes, Bytes(bytes->begin(), bytes->end())}};
+  }
   return s;
 }
 
@@ -181,30 +256,38 @@ TEST(FieldRunMoves, TheMoverWalksMovesJumpsOntoTheUpperLayerAndFallsBackToTheGol
   if (difference) FAIL() << *difference;
 }
 
-TEST(FieldRunMoves, APlayerWalkHeldByTheWallEndsOnItsSixtyFifthStillFrame) {
+TEST(FieldRunMoves, APlayerWalkHeldByAnActorEndsOnItsSixtyFifthStillFrame) {
   FieldRun run(moves_scene(Scene::kBlockedPlayer));
   auto started = run.start();
   ASSERT_TRUE(started) << started.error();
-  std::vector<u32> still;
-  u32 ended = 0;
+  std::vector<kit::ActorRecord> frames;
   u16 walking_pc = 0;
-  for (u32 f = 1; f <= 160 && ended == 0; ++f) {
+  bool ended = false;
+  for (u32 f = 1; f <= 160 && !ended; ++f) {
     auto ran = run.run_field_frames(1);
     ASSERT_TRUE(ran) << ran.error();
-    const kit::ActorRecord a = actor_record(run, kPlayer);
+    frames.push_back(actor_record(run, kPlayer));
+    const kit::ActorRecord& a = frames.back();
     if (a.stuck == 1) walking_pc = a.pc;
-    if (walking_pc != 0 && a.pc != walking_pc) ended = run.frame_count();
-    still.push_back(a.stuck);
+    ended = walking_pc != 0 && a.pc != walking_pc;
   }
-  ASSERT_NE(ended, 0u) << "the walk never ended";
-  const kit::ActorRecord a = actor_record(run, kPlayer);
-  EXPECT_EQ(a.stuck, 0);
-  EXPECT_EQ(a.heading & 0x8000, 0x8000);
+  ASSERT_TRUE(ended) << "the walk never ended";
+  ASSERT_GE(frames.size(), 67u);
+  // The walk stopped short of the table (its edge 24 units from its centre) and stood there: the
+  // count rose by one a frame, from the first still frame to 64, and the 65th ended the walk.
+  const std::size_t end = frames.size() - 1;
+  for (std::size_t k = 1; k <= 64; ++k) {
+    const kit::ActorRecord& a = frames[end - 65 + k];
+    EXPECT_EQ(a.stuck, k) << "frame " << end - 65 + k;
+    EXPECT_EQ(a.whole(0), frames[end].whole(0));
+    EXPECT_EQ(a.pc, walking_pc);
+  }
+  EXPECT_EQ(frames[end - 65].stuck, 0);
+  EXPECT_LT(frames[end].whole(0), kTablePlace[0] - kTableHalf);
+  EXPECT_GT(frames[end].whole(0), kPlayerStart[0]);
+  EXPECT_EQ(frames[end].stuck, 0);
+  EXPECT_EQ(frames[end].heading & 0x8000, 0x8000);
   EXPECT_EQ(static_cast<s16>(run.word(kWorkEncounterWord) >> 16), -1);
-  // The count rose by one a frame to 64 before the frame that ended the walk.
-  ASSERT_GE(still.size(), 66u);
-  EXPECT_EQ(still[still.size() - 2], 64);
-  EXPECT_EQ(still[still.size() - 66], 0);
 }
 
 }  // namespace
