@@ -32,10 +32,6 @@ class Jump : public MoveTest {
     load(a);
     make_current(runner, 0);
   }
-  std::array<s32, 3> position() {
-    const ActorRecord a = actor(0);
-    return {a.position[0], a.position[1], a.position[2]};
-  }
   // Two flat layers of 2 x 2 cells of 64 units: layer 0 at height -10, layer 1 at -30.
   void two_layers(u32 count) {
     WalkMesh mesh(count);

@@ -81,6 +81,10 @@ class MoveTest : public ActorCommandTest {
     for (u32 k = 0; k < 3; ++k) n[k] = -((sword(kArguments + 4 * k) * (speed >> 8)) >> 4);
     return n;
   }
+  std::array<s32, 3> position(u32 i = 0) {
+    const ActorRecord a = actor(i);
+    return {a.position[0], a.position[1], a.position[2]};
+  }
   static s16 facing_only(s32 h) { return static_cast<s16>(h | kFacingOnly); }
 };
 

@@ -5,6 +5,7 @@
 #include "mode/mode.h"
 #include "runtime/not_yet_built.h"
 #include "system/clib.h"
+#include "tests/call_log_append.h"
 #include "tests/console_capture.h"
 #include "tests/field_actor_moves_entries.h"
 
@@ -13,15 +14,7 @@ using namespace field_actor_commands_test;
 namespace {
 
 void log_call(u32 tag, u32 a, u32 b = 0, u32 c = 0) {
-  const u32 n = at<u32>(kCalls);
-  if (n < kCallCapacity) {
-    const u32 entry = kCalls + 4 + 16 * n;
-    at<u32>(entry) = tag;
-    at<u32>(entry + 4) = a;
-    at<u32>(entry + 8) = b;
-    at<u32>(entry + 12) = c;
-  }
-  at<u32>(kCalls) = n + 1;
+  append_call(kCalls, kCallCapacity, {tag, a, b, c});
 }
 
 }  // namespace

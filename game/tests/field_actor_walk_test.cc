@@ -32,10 +32,6 @@ class Walk : public MoveTest {
     load(a);
     make_current(runner, 0);
   }
-  std::array<s32, 3> position() {
-    const ActorRecord a = actor(0);
-    return {a.position[0], a.position[1], a.position[2]};
-  }
   std::array<s32, 3> last_step() {
     const ActorRecord a = actor(0);
     return {a.last_step[0], a.last_step[1], a.last_step[2]};

@@ -284,12 +284,12 @@ inline s32 selected(u32 bit, u32 offset, u32 flags) {
 }
 
 // The commands of the move and turn-and-move forms, by the engine they run: one run of a command
-// of `length`, unlimited or limited by the operand at `limit_offset`; and the first run of a
-// relative or angle form, which keeps where the move starts.
+// of `length`, unlimited or limited by the operand at `limit_offset`; the relative and angle
+// forms keep where the move starts on its first run.
 enum class MoveEngine { kMove, kTurnMove };
-void run_move_unlimited(MoveEngine engine, u32 length);
-void run_move_limited(MoveEngine engine, u32 limit_offset, u32 length);
-void start_move_from_here(u32 mode);
+inline constexpr u32 kUnlimitedForm = 0;  // a limit offset: the form has no limit operand
+void run_move(MoveEngine engine, u32 limit_offset, u32 length);
+void run_move_from_here(MoveEngine engine, u32 mode, u32 limit_offset, u32 length);
 
 // The other actor's margin of a move toward it: the two contact radii, read unsigned.
 inline s32 contact_margin(const FieldActor& a, const FieldActor& b) {

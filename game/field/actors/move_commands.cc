@@ -75,26 +75,28 @@ void aim_at_actor() {
 
 namespace field_actors {
 
-void run_move_unlimited(MoveEngine engine, u32 length) {
-  running_slot().set_value(kNoMoveLimit);
-  const s32 r = engine == MoveEngine::kMove ? field_event_move(kNoMoveLimit)
-                                            : field_event_turn_move(kNoMoveLimit);
-  if (r == 0) advance(length);
-}
-
-// The limit operand is read again for the engine, as the command reads it.
-void run_move_limited(MoveEngine engine, u32 limit_offset, u32 length) {
-  load_limit(running_slot(), field_event_read_imm_or_var(limit_offset));
-  const s32 limit = field_event_read_imm_or_var(limit_offset);
+// A limited form loads its limit into an idle countdown and reads it again for the engine; an
+// unlimited one keeps the countdown idle.
+void run_move(MoveEngine engine, u32 limit_offset, u32 length) {
+  ScriptSlot& slot = running_slot();
+  s32 limit = kNoMoveLimit;
+  if (limit_offset == kUnlimitedForm) {
+    slot.set_value(kNoMoveLimit);
+  } else {
+    load_limit(slot, field_event_read_imm_or_var(limit_offset));
+    limit = field_event_read_imm_or_var(limit_offset);
+  }
   const s32 r = engine == MoveEngine::kMove ? field_event_move(limit) : field_event_turn_move(limit);
   if (r == 0) advance(length);
 }
 
-void start_move_from_here(u32 mode) {
+void run_move_from_here(MoveEngine engine, u32 mode, u32 limit_offset, u32 length) {
   ScriptSlot& slot = running_slot();
-  if (slot.move_mode() != kMoveAbsolute) return;
-  slot.set_move_mode(mode);
-  keep_position(current(), current());
+  if (slot.move_mode() == kMoveAbsolute) {
+    slot.set_move_mode(mode);
+    keep_position(current(), current());
+  }
+  run_move(engine, limit_offset, length);
 }
 
 }  // namespace field_actors
@@ -147,32 +149,24 @@ s32 field_event_move(s32 limit) {
   return 0;
 }
 
-void field_event_move_to() { run_move_unlimited(MoveEngine::kMove, 8); }
-void field_event_move_to_limited() { run_move_limited(MoveEngine::kMove, 8, 10); }
-
+void field_event_move_to() { run_move(MoveEngine::kMove, kUnlimitedForm, 8); }
+void field_event_move_to_limited() { run_move(MoveEngine::kMove, 8, 10); }
 void field_event_move_by() {
-  start_move_from_here(kMoveRelative);
-  run_move_unlimited(MoveEngine::kMove, 8);
+  run_move_from_here(MoveEngine::kMove, kMoveRelative, kUnlimitedForm, 8);
 }
-
 void field_event_move_by_limited() {
-  start_move_from_here(kMoveRelative);
-  run_move_limited(MoveEngine::kMove, 8, 10);
+  run_move_from_here(MoveEngine::kMove, kMoveRelative, 8, 10);
 }
-
-void field_event_move_angle() {
-  start_move_from_here(kMoveAlongAngle);
-  run_move_limited(MoveEngine::kMove, 5, 8);
-}
+void field_event_move_angle() { run_move_from_here(MoveEngine::kMove, kMoveAlongAngle, 5, 8); }
 
 void field_event_move_to_actor() {
   aim_at_actor();
-  run_move_unlimited(MoveEngine::kMove, 5);
+  run_move(MoveEngine::kMove, kUnlimitedForm, 5);
 }
 
 void field_event_move_to_actor_limited() {
   aim_at_actor();
-  run_move_limited(MoveEngine::kMove, 5, 7);
+  run_move(MoveEngine::kMove, 5, 7);
 }
 
 }  // extern "C"

@@ -104,37 +104,32 @@ s32 field_event_turn_move(s32 limit) {
 
 void field_event_turn_move_to() {
   force_mode(kMoveAbsolute);
-  run_move_unlimited(MoveEngine::kTurnMove, 6);
+  run_move(MoveEngine::kTurnMove, kUnlimitedForm, 6);
 }
 
 void field_event_turn_move_to_limited() {
   force_mode(kMoveAbsolute);
-  run_move_limited(MoveEngine::kTurnMove, 6, 8);
+  run_move(MoveEngine::kTurnMove, 6, 8);
 }
 
 void field_event_turn_move_by() {
-  start_move_from_here(kMoveRelative);
-  run_move_unlimited(MoveEngine::kTurnMove, 6);
+  run_move_from_here(MoveEngine::kTurnMove, kMoveRelative, kUnlimitedForm, 6);
 }
-
 void field_event_turn_move_by_limited() {
-  start_move_from_here(kMoveRelative);
-  run_move_limited(MoveEngine::kTurnMove, 6, 8);
+  run_move_from_here(MoveEngine::kTurnMove, kMoveRelative, 6, 8);
 }
-
 void field_event_turn_move_angle() {
-  start_move_from_here(kMoveAlongAngle);
-  run_move_limited(MoveEngine::kTurnMove, 3, 5);
+  run_move_from_here(MoveEngine::kTurnMove, kMoveAlongAngle, 3, 5);
 }
 
 void field_event_turn_move_to_actor() {
   force_mode(kMoveTowardActor);
-  run_move_unlimited(MoveEngine::kTurnMove, 2);
+  run_move(MoveEngine::kTurnMove, kUnlimitedForm, 2);
 }
 
 void field_event_turn_move_to_actor_limited() {
   force_mode(kMoveTowardActor);
-  run_move_limited(MoveEngine::kTurnMove, 2, 4);
+  run_move(MoveEngine::kTurnMove, 2, 4);
 }
 
 }  // extern "C"
