@@ -102,6 +102,7 @@ TEST_F(Move, TheMoveEndsWithinTheToleranceOfTheThreeDimensionalDistance) {
   };
   const std::vector<Case> cases = {
       {10, 0, 0, true}, {9, 0, 0, false}, {0, 0, -9, false}, {0, 10, 0, true},
+      {0, 0, 0, false},  // on the destination itself
       {0, 9, 0, false}, {7, 7, 0, false}, {8, 7, 0, true},
   };
   for (const Case& c : cases) {
