@@ -69,6 +69,7 @@ void field_compass_build_grid_quad(u32, s32, s32, s32) { not_built(328); }
 void field_snapshot_restore_records() { not_built(329); }
 void field_snapshot_restore_after_layers() { not_built(330); }
 void field_encounter_draw_steps() { not_built(370); }
+void field_event_record_departure() { not_built(390); }
 void battle_camera_register_sprite(u32) { not_built(340); }
 void battle_tmd_draw_object(u32, u32, u32, s32, s32) { not_built(341); }
 }

@@ -51,6 +51,8 @@ void field_record_movement_history(s32 index);
 s32 field_music_is_stream_or_disc_busy();
 // The random-encounter window's new draw of its steps.
 void field_encounter_draw_steps();
+// The departure values a map change keeps in script variables.
+void field_event_record_departure();
 // The menu mode's screens: the main menu and the member change, name entry, item shop and gear
 // shop screens' main routines.
 void menu_main();
