@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "qel_host/sdl.h"
@@ -59,6 +60,27 @@ TEST_F(Events, PushedEventsComeOutTranslated) {
 TEST_F(Events, AnEmptyQueueGivesNothingAfterTheTimeOut) {
   EXPECT_EQ(poll_event(), std::nullopt);
   EXPECT_FALSE(wait_event_timeout(5));
+}
+
+TEST_F(Events, WaitingWithoutATimeOutTakesTheNextEventWhenItComes) {
+  SDL_Event queued{};
+  queued.type = SDL_KEYUP;
+  queued.key.keysym.scancode = SDL_SCANCODE_R;
+  ASSERT_EQ(SDL_PushEvent(&queued), 1);
+  const auto waiting = wait_event();
+  ASSERT_TRUE(waiting) << waiting.error();
+  EXPECT_EQ(waiting->type, EventType::KeyUp);
+  EXPECT_EQ(waiting->scancode, static_cast<std::uint32_t>(SDL_SCANCODE_R));
+  // An event another thread pushes while the main thread waits ends the wait.
+  std::thread pusher([] {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  });
+  const auto pushed = wait_event();
+  pusher.join();
+  ASSERT_TRUE(pushed) << pushed.error();
+  EXPECT_EQ(pushed->type, EventType::Quit);
 }
 
 TEST_F(Events, TheDefaultStreamOpensPausedAndQueues) {
