@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include "qel_host/sdl.h"
+
 namespace qel_host::sdl {
 
 namespace {
@@ -103,6 +105,12 @@ Event translate(const SDL_Event& e) {
 std::optional<Event> poll_event() {
   SDL_Event e;
   if (!SDL_PollEvent(&e)) return std::nullopt;
+  return translate(e);
+}
+
+std::expected<Event, std::string> wait_event() {
+  SDL_Event e;
+  if (!SDL_WaitEvent(&e)) return std::unexpected(error());
   return translate(e);
 }
 

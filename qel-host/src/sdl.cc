@@ -6,24 +6,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "qel_core/locale/encode.h"
+#include "utf8.h"
 
 namespace qel_host::sdl {
 
 namespace {
-
-// Valid UTF-8 is kept byte for byte; each malformed byte becomes U+FFFD.
-std::string replace_invalid_utf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t at = 0; at < text.size();) {
-    const auto decoded = qel_core::locale::decode_utf8(text, at);
-    const std::string_view bytes = text.substr(at, decoded.length);
-    out += decoded.character == 0xFFFD && bytes != "\xEF\xBF\xBD" ? "\xEF\xBF\xBD" : bytes;
-    at += decoded.length;
-  }
-  return out;
-}
 
 // The layer's enums are SDL's, value for value.
 static_assert(static_cast<int>(GamepadButton::South) == SDL_CONTROLLER_BUTTON_A);

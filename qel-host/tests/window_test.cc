@@ -1,8 +1,10 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 
+#include "qel_host/events.h"
 #include "qel_host/sdl.h"
 #include "qel_testkit/xvfb.h"
 
@@ -59,6 +61,63 @@ TEST_F(RealWindow, TheClipboardKeepsText) {
   EXPECT_EQ(clipboard.text(), "Tessalune ✓");
   clipboard.set_text(std::string_view("cut\0off", 7));
   EXPECT_EQ(clipboard.text(), "Tessalune ✓");
+}
+
+TEST_F(RealWindow, FullScreenTextInputRelativeMouseAndCursorFollowTheCalls) {
+  EXPECT_TRUE(window_->set_fullscreen(true));
+  EXPECT_NE(SDL_GetWindowFlags(window_->sdl_window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+  EXPECT_TRUE(window_->set_fullscreen(false));
+  EXPECT_EQ(SDL_GetWindowFlags(window_->sdl_window()) & SDL_WINDOW_FULLSCREEN, 0u);
+
+  window_->set_text_input(true);
+  EXPECT_TRUE(SDL_IsTextInputActive());
+  window_->set_text_input(false);
+  EXPECT_FALSE(SDL_IsTextInputActive());
+
+  window_->show_cursor(false);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  window_->show_cursor(true);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+
+  window_->set_relative_mouse(true);
+  EXPECT_TRUE(SDL_GetRelativeMouseMode());
+  window_->set_relative_mouse(false);
+  EXPECT_FALSE(SDL_GetRelativeMouseMode());
+}
+
+// The server gives the window its input focus; the events that tell SDL so are awaited with a
+// bound.
+TEST_F(RealWindow, FocusIsTheWindowsInputFocus) {
+  SDL_SetWindowInputFocus(window_->sdl_window());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!window_->focused() && std::chrono::steady_clock::now() < deadline) {
+    wait_event_timeout(50);
+  }
+  EXPECT_TRUE(window_->focused());
+  auto other = Window::open("other", 64, 64);
+  ASSERT_TRUE(other) << other.error();
+  SDL_SetWindowInputFocus(other->sdl_window());
+  while (window_->focused() && std::chrono::steady_clock::now() < deadline) {
+    wait_event_timeout(50);
+  }
+  EXPECT_FALSE(window_->focused());
+}
+
+TEST_F(RealWindow, ASizeChangeCarriesTheWindowsPixelSize) {
+  while (poll_event()) {
+  }
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+  e.window.windowID = SDL_GetWindowID(window_->sdl_window());
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  std::optional<Event> changed;
+  while (auto next = poll_event()) {
+    if (next->type == EventType::WindowPixelSizeChanged) changed = next;
+  }
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(changed->width, 1280);
+  EXPECT_EQ(changed->height, 800);
 }
 
 TEST_F(RealWindow, ATitleWithANulIsRefused) {

@@ -4,6 +4,7 @@
 // shape (opened paused, put, queued bytes, clear, pause, resume), over SDL2's queued audio.
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <span>
 #include <string>
@@ -61,6 +62,8 @@ struct Event {
 };
 
 std::optional<Event> poll_event();
+// Waits for the next event however long it takes; SDL's text when waiting fails.
+std::expected<Event, std::string> wait_event();
 // Waits for the next event, at most `time_out_ms` milliseconds.
 std::optional<Event> wait_event_timeout(std::int32_t time_out_ms);
 

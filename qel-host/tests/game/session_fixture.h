@@ -2,7 +2,7 @@
 
 // The session the driver's suites and benchmark run: the translated session test module with
 // the real sound, movie-decoder and card devices (a GPU on request) and the built-in globals
-// schema, on the session clock given.
+// schema, on the session clock given, with the game readers given.
 
 #include <fstream>
 #include <memory>
@@ -27,7 +27,8 @@ inline std::optional<qel_core::inspect::Schema> builtin_schema() {
 }
 
 inline std::unique_ptr<GameSession> make_session(GameSession::TimeSource clock,
-                                                 bool with_gpu = false) {
+                                                 bool with_gpu = false,
+                                                 qel_core::runtime::GameReaders readers = {}) {
   namespace rt = qel_core::runtime;
   rt::Devices devices;
   if (with_gpu) devices.gpu = std::make_unique<qel_core::devices::gpu::Gpu>();
@@ -37,7 +38,7 @@ inline std::unique_ptr<GameSession> make_session(GameSession::TimeSource clock,
   devices.mdec = std::make_unique<qel_core::devices::mdec::Mdec>();
   devices.card = std::make_unique<qel_core::devices::card::Card>();
   rt::Runtime<qel_game::native::NativeModule> runtime(qel_game::native::NativeModule::create(),
-                                                      std::move(devices));
+                                                      std::move(devices), readers);
   runtime.identity.disc = "session-test";
   return std::make_unique<GameSession>(std::move(runtime), qel_core::snapshot::standard_kinds(),
                                        builtin_schema(), std::move(clock));
