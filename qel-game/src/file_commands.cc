@@ -42,6 +42,10 @@ card::Card* card_device(qel_core::runtime::Services& services) {
   return dynamic_cast<card::Card*>(services.devices.card.get());
 }
 
+std::string bios_not_imported(std::string_view why) {
+  return "BIOS not imported: " + std::string(why) + ".";
+}
+
 namespace detail {
 
 std::optional<FileCommand> file_command_of(const json::Value& command) {
@@ -118,9 +122,6 @@ std::expected<std::vector<std::uint8_t>, std::string> read_bios(
   return std::move(*bytes);
 }
 
-std::string bios_not_imported(std::string_view why) {
-  return "BIOS not imported: " + std::string(why) + ".";
-}
 
 json::Value bios_reply(std::uint8_t kanji_font) {
   return {{"kanji_font", qel_core::control::kanji_font_json(kanji_font)},

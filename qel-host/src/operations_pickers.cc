@@ -17,14 +17,12 @@ namespace qel_host::operations {
 
 namespace {
 
+using qel_game::storage::bios_not_imported;
+
 using Bytes = std::vector<std::uint8_t>;
 
 std::string_view text_of(const Bytes& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-std::string bios_not_imported(std::string_view why) {
-  return "BIOS not imported: " + std::string(why) + ".";
 }
 
 // The card slot an action concerns: 0 for card 1, 1 for card 2.

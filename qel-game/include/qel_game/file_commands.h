@@ -29,6 +29,9 @@ inline constexpr std::uint64_t kMostCardFileBytes = 134'976;
 // The running game's memory-card device, when it has the console's.
 qel_core::devices::card::Card* card_device(qel_core::runtime::Services& services);
 
+// "BIOS not imported: " with the reason and a full stop.
+std::string bios_not_imported(std::string_view why);
+
 // The steps of `command`, in the header for its template only.
 namespace detail {
 
@@ -61,7 +64,6 @@ std::expected<qel_core::json::Value, std::string> import_card(qel_core::devices:
                                                               const std::filesystem::path& path,
                                                               std::uint64_t now);
 std::expected<std::vector<std::uint8_t>, std::string> read_bios(const std::filesystem::path& path);
-std::string bios_not_imported(std::string_view why);
 // {"kanji_font", "message", "ok"}.
 qel_core::json::Value bios_reply(std::uint8_t kanji_font);
 
