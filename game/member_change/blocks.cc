@@ -17,8 +17,7 @@ void alloc_or_free(u32& field, u32 size, s32 allocate) {
     heap_free(field);
     return;
   }
-  field = heap_alloc(size, heap::kFirstFit);
-  libc_memset(field, static_cast<s32>(size));
+  field = alloc_zeroed(size);
 }
 
 constexpr u32 kSheetEntryCells[4] = {kCellEdgeTop, kCellEdgeBottom, kCellEdgeLeft, kCellEdgeRight};

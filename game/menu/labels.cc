@@ -28,17 +28,6 @@ constexpr s32 kListX = 24;
 MenuLabel& label_at(u32 labels, s32 index) {
   return folded<MenuLabel>(labels + sizeof(MenuLabel) * static_cast<u32>(index));
 }
-s16 table_entry(u32 table, s32 index) {
-  return folded<s16>(table + 4 * static_cast<u32>(index));
-}
-
-void set_texture(POLY_FT4& q, s32 u, s32 v, s32 width) {
-  const u8 u0 = static_cast<u8>(u), u1 = static_cast<u8>(u + width);
-  const u8 v0 = static_cast<u8>(v), v1 = static_cast<u8>(v + kTextLineHeight);
-  q.u0 = u0, q.v0 = v0, q.u1 = u1, q.v1 = v0;
-  q.u2 = u0, q.v2 = v1, q.u3 = u1, q.v3 = v1;
-}
-
 void init_quad(MenuLabel& l, u32 copy, s32 image, s32 row, s32 mode) {
   const u32 quad = address_of(&l.quads[copy]);
   menu_quad_init(quad);
@@ -62,16 +51,12 @@ void init_quad(MenuLabel& l, u32 copy, s32 image, s32 row, s32 mode) {
     tpage = static_cast<u16>(GetTPage(0, 0, 384, 128) | (faint ? kAddingPage : 0));
   }
   q.tpage = tpage;
-  set_texture(q, u, v, l.width);
+  set_line_texture(q, u, v, l.width);
   q.clut = at<u16>(l.plane != 0 ? text::kPlane1Clut : text::kPlane0Clut);
 }
 
 void place_screen_quad(MenuLabel& l, s32 x, s32 y, s32 width) {
-  POLY_FT4& q = l.quads[layout_copy()];
-  const s16 left = static_cast<s16>(x), right = static_cast<s16>(x + width);
-  const s16 top = static_cast<s16>(y), bottom = static_cast<s16>(y + kTextLineHeight);
-  q.x0 = left, q.y0 = top, q.x1 = right, q.y1 = top;
-  q.x2 = left, q.y2 = bottom, q.x3 = right, q.y3 = bottom;
+  set_line_corners(l.quads[layout_copy()], x, y, width);
 }
 
 void place_verts(MenuLabel& l, s32 x, s32 y) {

@@ -7,8 +7,10 @@
 #include "menu/global_addresses.h"
 #include "runtime/memory.h"
 #include "runtime/types.h"
+#include "system/clib.h"
 #include "system/geometry.h"
 #include "system/gpu.h"
+#include "system/system.h"
 
 namespace menu {
 
@@ -600,6 +602,29 @@ inline u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
 // Copy `buffer_index` of a widget's primitive pair: the half this frame's layout writes.
 inline u8 layout_copy() { return static_cast<u8>(state().buffer_index); }
 // The frame's ordering-table entry n.
+// A block of the menu's (placement 0), zero-filled.
+inline u32 alloc_zeroed(u32 size) {
+  const u32 block = heap_alloc(size, heap::kFirstFit);
+  libc_memset(block, static_cast<s32>(size));
+  return block;
+}
+// Entry `index` of a screen-program position table: only the low 16 bits of an entry count.
+inline s16 table_entry(u32 table, s32 index) {
+  return folded<s16>(table + 4 * static_cast<u32>(index));
+}
+// A text-line quad: its screen corners, and its texture corners, `width` wide, 13 high.
+inline void set_line_corners(POLY_FT4& q, s32 x, s32 y, s32 width) {
+  const s16 left = static_cast<s16>(x), right = static_cast<s16>(x + width);
+  const s16 top = static_cast<s16>(y), bottom = static_cast<s16>(y + kTextLineHeight);
+  q.x0 = left, q.y0 = top, q.x1 = right, q.y1 = top;
+  q.x2 = left, q.y2 = bottom, q.x3 = right, q.y3 = bottom;
+}
+inline void set_line_texture(POLY_FT4& q, s32 u, s32 v, s32 width) {
+  const u8 u0 = static_cast<u8>(u), u1 = static_cast<u8>(u + width);
+  const u8 v0 = static_cast<u8>(v), v1 = static_cast<u8>(v + kTextLineHeight);
+  q.u0 = u0, q.v0 = v0, q.u1 = u1, q.v1 = v0;
+  q.u2 = u0, q.v2 = v1, q.u3 = u1, q.v3 = v1;
+}
 inline u32 ot_entry(s32 n) {
   return state().draw_buffer + __builtin_offsetof(MenuDisplayBuffer, ot) + 4 * static_cast<u32>(n);
 }

@@ -6,9 +6,7 @@
 #include "menu/menu.h"
 #include "runtime/runtime.h"
 #include "sprite/sprite.h"
-#include "system/clib.h"
 #include "system/gpu.h"
-#include "system/system.h"
 
 namespace {
 
@@ -24,12 +22,6 @@ constexpr u16 kSemiTransparentPage = 0x20;
 MenuPanel& panel(s32 index) { return folded<MenuPanel>(state().panel_blocks[index]); }
 MenuPanelGrow& grow_record(s32 index) {
   return folded<MenuPanelGrow>(state().panel_grow_records[index]);
-}
-
-u32 alloc_zeroed(u32 size) {
-  const u32 block = heap_alloc(size, heap::kFirstFit);
-  libc_memset(block, static_cast<s32>(size));
-  return block;
 }
 
 // The side tab: its end cell plain at the top and mirrored at the bottom, its middle between.
@@ -143,14 +135,8 @@ void menu_quad_init(u32 quad) {
 
 void menu_quad_place(u32 quad, s32 x, s32 y, s32 u, s32 v, s32 width) {
   POLY_FT4& q = folded<POLY_FT4>(quad);
-  const s16 left = static_cast<s16>(x), right = static_cast<s16>(x + width);
-  const s16 top = static_cast<s16>(y), bottom = static_cast<s16>(y + kTextLineHeight);
-  q.x0 = left, q.y0 = top, q.x1 = right, q.y1 = top;
-  q.x2 = left, q.y2 = bottom, q.x3 = right, q.y3 = bottom;
-  const u8 u0 = static_cast<u8>(u), u1 = static_cast<u8>(u + width);
-  const u8 v0 = static_cast<u8>(v), v1 = static_cast<u8>(v + kTextLineHeight);
-  q.u0 = u0, q.v0 = v0, q.u1 = u1, q.v1 = v0;
-  q.u2 = u0, q.v2 = v1, q.u3 = u1, q.v3 = v1;
+  set_line_corners(q, x, y, width);
+  set_line_texture(q, u, v, width);
 }
 
 void menu_quad_set_blending(u32 quad, s32 mode) {

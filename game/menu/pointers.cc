@@ -5,9 +5,7 @@
 #include "menu/menu.h"
 #include "runtime/runtime.h"
 #include "sprite/sprite.h"
-#include "system/clib.h"
 #include "system/gpu.h"
-#include "system/system.h"
 
 namespace {
 
@@ -19,17 +17,9 @@ constexpr u32 kMarkers = 4;
 constexpr s32 kScrollBarWidth = 8;
 constexpr s32 kVisibleEntries = 16;  // eight rows of two
 
-s16 table_entry(u32 table, s32 index) { return folded<s16>(table + 4 * static_cast<u32>(index)); }
-
 u32 draw_cell(u32 cell, u32 pair, s32 x, s32 y, u16 scale) {
   return sprite_sheet_draw_scaled(state().sprite_sheet, cell, pair, layout_copy(),
                                   static_cast<s16>(x), static_cast<s16>(y), scale);
-}
-
-u32 alloc_zeroed(u32 size) {
-  const u32 block = heap_alloc(size, heap::kFirstFit);
-  libc_memset(block, static_cast<s32>(size));
-  return block;
 }
 
 // Where a list cursor points, by layout; false when the entry lies outside the visible rows.

@@ -13,7 +13,7 @@
 #include "qel_game/native.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/test_entry.h"
-#include "tests/menu_widgets_entries.h"
+#include "menu_widgets_entries.h"
 
 namespace {
 
