@@ -93,6 +93,13 @@ struct ScriptSlot {
   bool reserved() const { return (word & kReservedBit) != 0; }
   void set_reserved(bool r) { word = r ? word | kReservedBit : word & ~kReservedBit; }
   bool is_free() const { return priority() == kPriorityFree && !reserved(); }
+  // The move commands' countdown and destination mode (0xFFFF and 0 while no move is under way).
+  u32 value() const { return word & kValueMask; }
+  void set_value(u32 v) { word = (word & ~kValueMask) | (v & kValueMask); }
+  u32 move_mode() const { return (word >> kMoveModeShift) & 3; }
+  void set_move_mode(u32 m) {
+    word = (word & ~(3u << kMoveModeShift)) | ((m & 3) << kMoveModeShift);
+  }
 
   // Cleared: no pc, no wait, no tag, value 0xFFFF, no request, free; bits 25-31 kept.
   void clear() {

@@ -69,34 +69,48 @@ u32 qel_original_field_instance_is_off_screen(u32 instance) {
 }
 
 u32 field_instance_is_off_screen(u32 instance) {
+  scene::GteCopy before;
+  return reveal::field_instance_sight(instance, before) == reveal::InstanceSight::kOffScreen
+             ? kOffScreen
+             : kOnScreen;
+}
+
+}  // extern "C"
+
+namespace reveal {
+
+InstanceSight field_instance_sight(u32 instance, scene::GteCopy& before) {
   const WideViewSettings& settings = scene::wide_view();
   if (settings.reach == 0 || scene::capturing()) {
-    return qel_original_field_instance_is_off_screen(instance);
+    return qel_original_field_instance_is_off_screen(instance) == kOnScreen
+               ? InstanceSight::kOnScreen
+               : InstanceSight::kOffScreen;
   }
   const s32 mx = margin_x(), my = margin_y();
-  scene::GteCopy before;
   scene::save_gte(before);
-  if (qel_original_field_instance_is_off_screen(instance) == kOnScreen) return kOnScreen;
+  if (qel_original_field_instance_is_off_screen(instance) == kOnScreen) {
+    return InstanceSight::kOnScreen;
+  }
 
   scene::GteCopy after;
   scene::save_gte(after);
   const MatrixCopy matrix = cull_matrix();
+  bool kept;
   if (settings.pull_back != 0 || settings.around != 0) {
     const MATRIX& m = at<MATRIX>(field::kInstanceCullMatrix);
     const s32 radius = folded<FieldInstance>(instance).radius;
-    return qel_present_square_visible(m.t[0], m.t[1], m.t[2], radius, kHeight, mx, my) != 0
-               ? kOnScreen
-               : kOffScreen;
+    kept = qel_present_square_visible(m.t[0], m.t[1], m.t[2], radius, kHeight, mx, my) != 0;
+  } else {
+    scene::load_gte(before);
+    margin_x() = mx + scene::reach_x();
+    margin_y() = my + scene::reach_y();
+    kept = qel_original_field_instance_is_off_screen(instance) == kOnScreen;
+    margin_x() = mx;
+    margin_y() = my;
+    put_cull_matrix(matrix);
+    scene::load_gte(after);
   }
-  scene::load_gte(before);
-  margin_x() = mx + scene::reach_x();
-  margin_y() = my + scene::reach_y();
-  const u32 widened = qel_original_field_instance_is_off_screen(instance);
-  margin_x() = mx;
-  margin_y() = my;
-  put_cull_matrix(matrix);
-  scene::load_gte(after);
-  return widened;
+  return kept ? InstanceSight::kWidenedOnly : InstanceSight::kOffScreen;
 }
 
-}  // extern "C"
+}  // namespace reveal

@@ -51,6 +51,13 @@ constexpr u32 kFogPalettes = 0x1F800288;  // u16[64]: two sets of 32 fog levels
 constexpr u32 kGroundPages = 0x1F800308;  // u16[8], by ground kind
 }  // namespace worldmap
 
+// What the field's public instance test decides: on screen, off screen, or off the console
+// picture but shown by the widened view (drawn for the host alone).
+enum class InstanceSight : u32 { kOnScreen, kOffScreen, kWidenedOnly };
+// The public test with its three answers; `before` gets the register file as it stood before the
+// console test, on the widened paths only.
+InstanceSight field_instance_sight(u32 instance, scene::GteCopy& before);
+
 // Panorama record offsets of its packets.
 namespace panorama {
 constexpr u32 kQuadBytes = 40;

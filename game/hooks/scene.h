@@ -158,6 +158,15 @@ inline u32 margin() { return wide_view().margin & 0xFFFF; }
 inline bool capturing() { return at<u32>(kCaptureFlag) != 0; }
 inline u32 projection_count() { return at<u32>(kProjectionCount); }
 
+// Fills the next record of the projection ring as a marker of `kind` (the slot in its depth
+// half, the screen offset and plane from the coprocessor) and counts it.
+void write_marker(u32 slot, u32 kind, u32 word24, s32 a, s32 b, s32 c, u32 word8 = 0,
+                  u32 word12 = 0);
+// A view depth as a marker's slot holds it: 0 at or behind the camera, at most 65,535.
+inline u32 depth_slot(s32 depth) {
+  return depth <= 0 ? 0 : depth < 0x10000 ? static_cast<u32>(depth) : 0xFFFF;
+}
+
 // Where a primitive meant for an ordering-table slot is drawn: with the slot's first primitive,
 // or with the slot itself while it is empty.
 u32 slot_link(u32 slot);

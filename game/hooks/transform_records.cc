@@ -14,7 +14,6 @@ constexpr u32 kKindFocus = 8;
 constexpr u32 kKindPlacement = 11;
 constexpr u32 kTranslationColumn = 3;
 constexpr u32 kCommitSlot = 3;
-constexpr s32 kDepthMax = 0xFFFF;
 
 // A console MATRIX: rows of s16, padding, then the translation words.
 struct Matrix {
@@ -27,9 +26,12 @@ static_assert(sizeof(Matrix) == 32);
 s32 low_half(u32 reg) { return static_cast<s16>(control(reg) & 0xFFFF); }
 s32 high_half(u32 reg) { return static_cast<s16>(static_cast<u32>(control(reg)) >> 16); }
 
-// Fills the next ring record as a marker and counts it.
-void write_marker(u32 slot, u32 kind, u32 word24, s32 a, s32 b, s32 c, u32 word8 = 0,
-                  u32 word12 = 0) {
+}  // namespace
+
+namespace scene {
+
+void write_marker(u32 slot, u32 kind, u32 word24, s32 a, s32 b, s32 c, u32 word8,
+                  u32 word12) {
   const u32 count = at<u32>(scene::kProjectionCount);
   const u32 record = scene::kProjections + (count & scene::kRingMask) * scene::kProjectionBytes;
   at<u32>(record) = 0;
@@ -46,7 +48,7 @@ void write_marker(u32 slot, u32 kind, u32 word24, s32 a, s32 b, s32 c, u32 word8
   at<u32>(scene::kProjectionCount) = count + 1;
 }
 
-}  // namespace
+}  // namespace scene
 
 extern "C" {
 
@@ -59,25 +61,24 @@ void qel_capture_transform(u32 out) {
 void qel_present_camera(u32 matrix, s32 focus_x, s32 focus_y, s32 focus_z, s32 mode) {
   const Matrix& camera = folded<Matrix>(matrix);
   for (u32 c = 0; c < 3; c++)
-    write_marker(0, kKindColumn, c, camera.m[0][c], camera.m[1][c], camera.m[2][c]);
-  write_marker(0, kKindColumn, kTranslationColumn, camera.t[0], camera.t[1], camera.t[2]);
+    scene::write_marker(0, kKindColumn, c, camera.m[0][c], camera.m[1][c], camera.m[2][c]);
+  scene::write_marker(0, kKindColumn, kTranslationColumn, camera.t[0], camera.t[1], camera.t[2]);
   const u32 sum = static_cast<u32>(focus_x) * static_cast<u32>(camera.m[2][0]) +
                   static_cast<u32>(focus_y) * static_cast<u32>(camera.m[2][1]) +
                   static_cast<u32>(focus_z) * static_cast<u32>(camera.m[2][2]);
   const s32 depth = static_cast<s32>(static_cast<u32>(camera.t[2]) +
                                      static_cast<u32>(static_cast<s32>(sum) >> 12));
-  const u32 slot = depth <= 0 ? 0 : depth < kDepthMax + 1 ? static_cast<u32>(depth) : kDepthMax;
   const u32 word24 = static_cast<u32>(mode) | (scene::wide_view().around & 0xFF) << 8;
-  write_marker(slot, kKindFocus, word24, focus_x, focus_y, focus_z);
+  scene::write_marker(scene::depth_slot(depth), kKindFocus, word24, focus_x, focus_y, focus_z);
 }
 
 void qel_record_placement(u32 owner, u32 first, u32 second) {
   if (at<u32>(scene::kRecordingFlag) != 1 || at<u32>(scene::kCaptureFlag) != 0) return;
   // Columns: R11 R21 R31, R12 R22 R32, R13 R23 R33, from the registers' packed halves.
-  write_marker(0, kKindPlacement, owner, low_half(0), high_half(1), low_half(3));
-  write_marker(1, kKindPlacement, owner, high_half(0), low_half(2), high_half(3));
-  write_marker(2, kKindPlacement, owner, low_half(1), high_half(2), low_half(4));
-  write_marker(kCommitSlot, kKindPlacement, owner, control(gte::TRX), control(gte::TRY),
+  scene::write_marker(0, kKindPlacement, owner, low_half(0), high_half(1), low_half(3));
+  scene::write_marker(1, kKindPlacement, owner, high_half(0), low_half(2), high_half(3));
+  scene::write_marker(2, kKindPlacement, owner, low_half(1), high_half(2), low_half(4));
+  scene::write_marker(kCommitSlot, kKindPlacement, owner, control(gte::TRX), control(gte::TRY),
                control(gte::TRZ), first, second);
 }
 

@@ -54,7 +54,6 @@ void gear_shop_main() { not_built(214); }
 void battle_sprite_vm_run(u32) { not_built(220); }
 void battle_sprite_update_ground(u32) { not_built(221); }
 void field_run_follower_stage() { not_built(303); }
-void field_run_host_camera_stage() { not_built(305); }
 void field_run_effect_stage() { not_built(308); }
 void field_run_distortion_stage() { not_built(309); }
 void field_run_status_panel_stage() { not_built(310); }
@@ -70,8 +69,7 @@ void field_compass_build_grid_quad(u32, s32, s32, s32) { not_built(328); }
 void field_snapshot_restore_records() { not_built(329); }
 void field_snapshot_restore_after_layers() { not_built(330); }
 void field_encounter_draw_steps() { not_built(370); }
-void field_run_actor_view_step() { not_built(380); }
-void field_run_wide_actor_redraw() { not_built(381); }
+void field_event_record_departure() { not_built(390); }
 void battle_camera_register_sprite(u32) { not_built(340); }
 void battle_tmd_draw_object(u32, u32, u32, s32, s32) { not_built(341); }
 }

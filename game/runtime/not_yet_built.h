@@ -51,6 +51,8 @@ void field_record_movement_history(s32 index);
 s32 field_music_is_stream_or_disc_busy();
 // The random-encounter window's new draw of its steps.
 void field_encounter_draw_steps();
+// The departure values a map change keeps in script variables.
+void field_event_record_departure();
 // The menu mode's screens: the main menu and the member change, name entry, item shop and gear
 // shop screens' main routines.
 void menu_main();
@@ -70,7 +72,6 @@ void battle_sprite_update_ground(u32 sprite);
 // layer models. Then the field loop's requests: a screen transition when one is asked for, and
 // the exit dispatch.
 void field_run_follower_stage();
-void field_run_host_camera_stage();
 void field_run_effect_stage();
 void field_run_distortion_stage();
 void field_run_status_panel_stage();
@@ -92,9 +93,4 @@ void field_party_place_at_controlled();
 void field_compass_build_grid_quad(u32 marker, s32 column, s32 row, s32 kind);
 void field_snapshot_restore_records();
 void field_snapshot_restore_after_layers();
-// Inside the actor sprite stage, after the game's own actor sprites: the host's actor view marks
-// the actors its pulled-back view shows as on screen, and the wide view redraws the actors whose
-// projection overflowed.
-void field_run_actor_view_step();
-void field_run_wide_actor_redraw();
 }

@@ -39,6 +39,7 @@ enum CallTag : unsigned {
 constexpr unsigned kOctant = 0x80041F00;          // field_camera_get_octant
 constexpr unsigned kOffScreenCount = 0x80041F04;  // how many of the instances below are off screen
 constexpr unsigned kOffScreenInstances = 0x80041F08;  // u32[4]
+constexpr unsigned kDrawnAlreadyInstance = 0x80041F18;  // the widened view drew it already
 constexpr unsigned kNodeMatrix = 0x80041F20;      // MATRIX the node matrix double writes
 constexpr unsigned kLookatMatrix = 0x80041F40;    // MATRIX the look-at double writes
 

@@ -165,6 +165,17 @@ TEST_F(Instances, OffScreenPiecesAreDrawnOnlyWhenAlwaysDrawn) {
   }
 }
 
+// An instance the widened view drew for the host is not drawn again, even when always drawn.
+TEST_F(Instances, AnInstanceTheWidenedViewDrewIsNotDrawnAgain) {
+  add_instance(0);
+  add_instance(1);
+  set_byte(kWorkPieceDriftMode, 0x80);
+  set(kDrawnAlreadyInstance, instance_at(0));
+  call(kInstanceStage);
+  EXPECT_TRUE(draws_of(0).empty());
+  EXPECT_EQ(draws_of(1).size(), 1u);
+}
+
 TEST_F(Instances, LitInstancesTakeTheLightAtHalfScaleAndFogOnlyWhileTheGateIsOn) {
   add_instance(0);
   add_instance(1);

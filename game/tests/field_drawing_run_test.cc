@@ -13,9 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "field_run_host.h"
-#include "qel_testkit/models/model_builder.h"
-#include "qel_testkit/window_memory.h"
+#include "field_run_models.h"
 
 namespace field_run {
 namespace {
@@ -68,29 +66,6 @@ models_kit::Model piece_model() {
   m.box_min = {-16, -16, -1};
   m.box_max = {16, 16, 1};
   return m;
-}
-
-// The standard scripts on the drawing map, the pieces' model group in it, and the primitive
-// types its packets are built and drawn by, which the player's executable carries.
-OwnScene piece_models() {
-  OwnScene a;
-  a.map = QEL_FIELD_RUN_MAP;
-  a.describe = [](qel_testkit::field::MapDescription& d, const qel_testkit::field::FieldOverlay& o)
-      -> std::expected<void, std::string> {
-    auto events = standard_scripts(o);
-    if (!events) return std::unexpected(events.error());
-    d.contents.event_package = std::move(*events);
-    d.contents.geometry_groups = {
-        models_kit::build_group(std::vector<models_kit::Model>{piece_model()}).bytes};
-    return {};
-  };
-  qel_testkit::WindowMemory table(models_kit::kPrimitiveTypes,
-                                  models_kit::kPrimitiveTypeBytes * models_kit::kPrimitiveTypeCount);
-  (void)models_kit::install_primitive_types(table);
-  auto bytes = table.bytes(models_kit::kPrimitiveTypes,
-                           models_kit::kPrimitiveTypeBytes * models_kit::kPrimitiveTypeCount);
-  a.executable = {{models_kit::kPrimitiveTypes, Bytes(bytes->begin(), bytes->end())}};
-  return a;
 }
 
 class FieldDrawingRun : public ::testing::Test {
@@ -206,7 +181,7 @@ class FieldDrawingRun : public ::testing::Test {
     return out;
   }
 
-  FieldRun run{piece_models()};
+  FieldRun run{models_scene(QEL_FIELD_RUN_MAP, {piece_model()})};
 };
 
 TEST_F(FieldDrawingRun, TheTablesHoldTheCompassAndTheShadowsAtTheirDepthsFrameAfterFrame) {

@@ -66,13 +66,16 @@ void model_draw_sprite_model(u32 model, u32 packet, u32 ot, s32 variant) {
            gte_control(gte::R22R23), gte_control(gte::R31R32));
 }
 
-u32 field_instance_is_off_screen(u32 instance) {
+u32 field_test_instance_visibility(u32 instance) {
   log_call(kCallOffScreenTest, instance, gte_control(gte::TRX), gte_control(gte::TRY), gte_control(gte::TRZ));
+  if (instance != 0 && instance == at<u32>(kDrawnAlreadyInstance)) {
+    return field_drawing::kInstanceDrawnAlready;
+  }
   const u32 n = at<u32>(kOffScreenCount);
   for (u32 k = 0; k < n && k < 4; ++k) {
-    if (at<u32>(kOffScreenInstances + 4 * k) == instance) return 0xFFFFFFFF;
+    if (at<u32>(kOffScreenInstances + 4 * k) == instance) return field_drawing::kInstanceOffScreen;
   }
-  return 0;
+  return field_drawing::kInstanceVisible;
 }
 
 void gear_model_get_node_matrix(u32 matrix, s32 actor, s32 node) {

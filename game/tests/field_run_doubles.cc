@@ -17,9 +17,6 @@ using namespace field_run_test;
 extern "C" {
 
 void field_run_follower_stage() {}
-void field_run_host_camera_stage() {}
-void field_run_actor_view_step() {}
-void field_run_wide_actor_redraw() {}
 void field_run_effect_stage() {}
 void field_run_distortion_stage() {}
 void field_run_status_panel_stage() {}

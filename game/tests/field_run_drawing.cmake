@@ -3,6 +3,7 @@
 if(TARGET qel_test_module_field_run)
   qel_add_module_test(game_field_drawing_run_tests MODULE qel_test_module_field_run
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_drawing_run_test.cc
+      ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_run_models.cc
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_run_host.cc
     LIBS qel::game_boot qel::testkit_disc qel::testkit_sound qel::testkit_field qel::testkit_models
       qel::devices)

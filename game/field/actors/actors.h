@@ -5,6 +5,8 @@
 #pragma once
 
 #include "field/field.h"
+#include "field/script/script.h"
+#include "runtime/runtime.h"
 #include "runtime/types.h"
 #include "sprite/sprite.h"
 
@@ -168,6 +170,25 @@ void field_event_sync_actor_position();
 
 namespace field_actors {
 
+// The floor scratch of the layer searches, per layer; a layer not searched stays zero.
+struct FloorScratch {
+  SVECTOR point[FieldActor::kLayers];
+  VECTOR normal[FieldActor::kLayers];
+};
+// Searches the floor under (x, z) on every layer but the last that `layer_count` counts (at most
+// the four slots), keeping each layer's triangle in the actor's `triangle`.
+void search_floors(FieldActor& a, s32 x, s32 z, FloorScratch& s);
+
+// The actor's drawable at its position: the descriptor's translation at the whole parts, the
+// model sprite at the position itself.
+inline void show_position(const FieldActor& a, FieldDescriptor& d) {
+  for (u32 k = 0; k < 3; ++k) d.matrix.t[k] = whole(a.position[k]);
+  Sprite& s = sprite_of(d);
+  s.x = a.position[0];
+  s.y = a.position[1];
+  s.z = a.position[2];
+}
+
 // Sound effect 8 on effect slot 3 starts every shake and swing.
 inline constexpr s32 kShakeSound = 8;
 inline constexpr s32 kShakeSoundSlot = 3;
@@ -185,6 +206,95 @@ inline u32 attribute_count() {
     if (array > c.collision_attributes && array < end) end = array;
   }
   return end == 0xFFFFFFFF ? 0 : (end - c.collision_attributes) / 4;
+}
+
+}  // namespace field_actors
+
+// ---- The movement commands' engines and their shared rules.
+extern "C" {
+// One frame of the controlled actor's scripted walk (mode 0 ahead of the running actor, 1 to
+// (x, z)): 0 when it arrived in this call, -1 while it goes on; it moves pc itself.
+s32 field_event_walk_player(s32 angle_offset, s32 mode, s32 x, s32 z);
+// One run of a move (a displacement toward the destination) or a turn-and-move (a heading
+// toward it): 0 when the move is finished, -1 while it goes on. The limit argument is 0xFFFF for
+// the unlimited commands.
+s32 field_event_move(s32 limit);
+s32 field_event_turn_move(s32 limit);
+// One run of a straight walk, the plain (0) or limited (nonzero) command; it moves pc itself.
+void field_event_walk_straight(s32 limited);
+}
+
+namespace field_actors {
+
+// The slot's move modes: where the destination of a move comes from.
+enum MoveMode : u32 { kMoveAbsolute = 0, kMoveRelative = 1, kMoveTowardActor = 2, kMoveAlongAngle = 3 };
+inline constexpr u32 kNoMoveLimit = 0xFFFF;
+// `layer_flags` bit 13 doubles the scripted move speed, as it does the gear-driven walk's.
+inline constexpr u32 kLayerDoubleSpeed = FieldActor::kLayerGearDriven;
+inline constexpr u32 kFlagHeadingLocked = 0x8000;
+// Set while an actor is steered toward the controlled actor; a walk's or move's end clears it.
+inline constexpr u32 kFlagTowardControlled = 0x200000;
+
+// The speed rule: 1024.0 (2048.0 with the doubling bit) over the motion divisor, with the
+// console's quotient for a zero divisor.
+inline s32 move_speed(const FieldActor& a) {
+  const s32 dividend = (a.layer_flags & kLayerDoubleSpeed) != 0 ? 0x8000000 : 0x4000000;
+  return qel_mips_div(dividend, a.motion_divisor);
+}
+
+// The running actor's model sprite, through its descriptor.
+inline Sprite& running_sprite() {
+  return sprite_of(descriptor(at<s32>(field::kCurrentEventActorIndex)));
+}
+inline u32 running_descriptor() { return at<u32>(field::kCurrentEventDescriptor); }
+
+// The whole parts of an actor's position (its own, or the actor it moves toward), as the move
+// commands keep them in `target`.
+inline void keep_position(FieldActor& a, const FieldActor& of) {
+  for (u32 k = 0; k < 3; ++k) a.target[k] = whole(of.position[k]);
+}
+
+// A slot with no move under way.
+inline void end_move(ScriptSlot& slot) {
+  slot.set_move_mode(kMoveAbsolute);
+  slot.set_value(kNoMoveLimit);
+}
+
+// A limited command loads its limit into an idle countdown.
+inline void load_limit(ScriptSlot& slot, s32 limit) {
+  if (slot.value() == kNoMoveLimit) slot.set_value(static_cast<u32>(limit));
+}
+
+// The heading a move stores when it ends: the locked heading while the lock holds, else the goal.
+inline s16 end_heading(const FieldActor& a) {
+  const u16 h = (a.flags & kFlagHeadingLocked) != 0 ? a.locked_heading
+                                                    : static_cast<u16>(a.heading_goal);
+  return static_cast<s16>(h | 0x8000);
+}
+
+// A selected operand of the word at `offset`: a signed immediate when the flags byte has `bit`
+// (0x80, 0x40, 0x20 or 0x10), else the variable the word names.
+inline s32 selected(u32 bit, u32 offset, u32 flags) {
+  switch (bit) {
+    case 0x80: return static_cast<s32>(field_event_read_selected_operand_80(offset, flags));
+    case 0x40: return static_cast<s32>(field_event_read_selected_operand_40(offset, flags));
+    case 0x20: return static_cast<s32>(field_event_read_selected_operand_20(offset, flags));
+    default: return static_cast<s32>(field_event_read_selected_operand_10(offset, flags));
+  }
+}
+
+// The commands of the move and turn-and-move forms, by the engine they run: one run of a command
+// of `length`, unlimited or limited by the operand at `limit_offset`; the relative and angle
+// forms keep where the move starts on its first run.
+enum class MoveEngine { kMove, kTurnMove };
+inline constexpr u32 kUnlimitedForm = 0;  // a limit offset: the form has no limit operand
+void run_move(MoveEngine engine, u32 limit_offset, u32 length);
+void run_move_from_here(MoveEngine engine, u32 mode, u32 limit_offset, u32 length);
+
+// The other actor's margin of a move toward it: the two contact radii, read unsigned.
+inline s32 contact_margin(const FieldActor& a, const FieldActor& b) {
+  return field_compute_abs_via_gte(static_cast<u16>(a.contact_radius) +
+                                   static_cast<u16>(b.contact_radius));
 }
 
 }  // namespace field_actors

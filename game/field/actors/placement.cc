@@ -31,21 +31,6 @@ void set_translation(MATRIX& m, s32 x, s32 y, s32 z) {
   m.t[2] = z;
 }
 
-// The floor scratch of one placement, per layer; a layer not searched stays zero.
-struct FloorScratch {
-  SVECTOR point[FieldActor::kLayers];
-  VECTOR normal[FieldActor::kLayers];
-};
-
-void search_floors(FieldActor& a, s32 x, s32 z, FloorScratch& s) {
-  const s32 searched = field_actors::components().layer_count - 1;
-  for (s32 l = 0; l < searched && l < static_cast<s32>(FieldActor::kLayers); ++l) {
-    a.triangle[l] = static_cast<s16>(field_collision_find_floor_triangle(
-        x, z, l, field_actors::address_of(&s.point[l]), field_actors::address_of(&s.normal[l])));
-    qel_loop_poll();
-  }
-}
-
 void stop_motion(FieldActor& a, Sprite& s) {
   for (u32 k = 0; k < 3; ++k) {
     a.velocity[k] = 0;
@@ -80,15 +65,24 @@ void set_extent(u8 b, Half& half) {
 
 }  // namespace
 
+void field_actors::search_floors(FieldActor& a, s32 x, s32 z, FloorScratch& s) {
+  const s32 searched = components().layer_count - 1;
+  for (s32 l = 0; l < searched && l < static_cast<s32>(FieldActor::kLayers); ++l) {
+    a.triangle[l] = static_cast<s16>(field_collision_find_floor_triangle(
+        x, z, l, address_of(&s.point[l]), address_of(&s.normal[l])));
+    qel_loop_poll();
+  }
+}
+
 extern "C" {
 
 // A layer outside the four walk-mesh slots has no scratch entry: the actor stands at height 0.
 void field_event_place_actor_on_floor(s32 x, s32 z) {
-  FloorScratch scratch = {};
+  field_actors::FloorScratch scratch = {};
   FieldActor& a = current();
   FieldDescriptor& d = running_descriptor();
   Sprite& s = field_actors::sprite_of(d);
-  search_floors(a, x, z, scratch);
+  field_actors::search_floors(a, x, z, scratch);
   a.floor_attribute = field_actor_get_floor_attribute(field_actors::address_of(&a));
   const bool slot = a.layer >= 0 && static_cast<u32>(a.layer) < FieldActor::kLayers;
   const SVECTOR point = slot ? scratch.point[a.layer] : SVECTOR{};
@@ -149,12 +143,7 @@ void field_event_set_position() {
   a.position[0] = fixed(x);
   a.position[2] = fixed(z);
   a.position[1] = fixed(y);
-  FieldDescriptor& d = running_descriptor();
-  set_translation(d.matrix, whole(a.position[0]), whole(a.position[1]), whole(a.position[2]));
-  Sprite& s = field_actors::sprite_of(d);
-  s.x = a.position[0];
-  s.y = a.position[1];
-  s.z = a.position[2];
+  field_actors::show_position(a, running_descriptor());
   advance(8);
 }
 

@@ -31,32 +31,22 @@ constexpr s32 kDirectedOffset = 128;
 constexpr u32 kSplitShift = 5;
 constexpr u32 kSplitLower = 1, kSplitUpper = 2;
 
-// What the pass computes once: the billboard rotation, the reference point above the feet and
-// the camera's octant; and the gear-model actors placed so far.
-struct PassSetUp {
-  MATRIX billboard;
-  s16 elevation_third;
-  SVECTOR reference;
-  s32 octant;
-  u32 gear_actors;
-};
+}  // namespace
 
-// Where one actor's reference point lands: its screen point, depth cue, error flags and depth.
-struct Projection {
-  u32 sxy;
-  s32 cue;
-  u32 flag;
-  s32 otz;
-};
+namespace field_drawing {
 
-PassSetUp set_up() {
-  PassSetUp p = {};
+ActorPassSetUp actor_pass_set_up() {
+  ActorPassSetUp p = {};
   p.octant = field_camera_get_octant();
   field_matrix_copy_rotation(address_of(&p.billboard), field::kView + __builtin_offsetof(FieldView, orbit));
   p.elevation_third = static_cast<s16>(static_cast<s16>(field::view().elevation) / 3);
   p.reference = {0, static_cast<s16>(-p.elevation_third * 2), 0, 0};
   return p;
 }
+
+}  // namespace field_drawing
+
+namespace {
 
 u32 gear_model(u32 k) { return at<u32>(kGearModelActors + 4 * k); }
 
@@ -84,7 +74,7 @@ void place_gear_model(const FieldDescriptor& d, FieldActor& a, u32 k) {
 
 // Gear-model actors past the layer scales (and so past the animator's table) are skipped: the
 // console would read and write past both.
-void run_gear_actor(const FieldDescriptor& d, FieldActor& a, PassSetUp& p) {
+void run_gear_actor(const FieldDescriptor& d, FieldActor& a, ActorPassSetUp& p) {
   if (at<s32>(kModeDebugHideLayer) != 0) return;
   if (p.gear_actors >= kLayerScaleCount) return;
   place_gear_model(d, a, p.gear_actors);
@@ -92,8 +82,8 @@ void run_gear_actor(const FieldDescriptor& d, FieldActor& a, PassSetUp& p) {
   p.gear_actors += 1;
 }
 
-Projection project_reference(const MATRIX& m, const SVECTOR& point) {
-  Projection r = {};
+ActorProjection project_reference(const MATRIX& m, const SVECTOR& point) {
+  ActorProjection r = {};
   load_matrix(address_of(&m));
   qel_gte_ldv0(address_of(&point));
   qel_gte_rtps();
@@ -104,7 +94,7 @@ Projection project_reference(const MATRIX& m, const SVECTOR& point) {
   return r;
 }
 
-s32 project_depth(const MATRIX& m, s16 height, Projection& r) {
+s32 project_depth(const MATRIX& m, s16 height, ActorProjection& r) {
   load_matrix(address_of(&m));
   SVECTOR point = {0, height, 0, 0};
   return RotTransPers(address_of(&point), address_of(&r.sxy), address_of(&r.cue),
@@ -116,7 +106,7 @@ bool on_screen(u32 sxy) {
   return y >= kScreenTop && y <= kScreenBottom && x >= kScreenLeft && x <= kScreenRight;
 }
 
-void billboard(const Sprite& s, const FieldActor& a, const PassSetUp& p) {
+void billboard(const Sprite& s, const FieldActor& a, const ActorPassSetUp& p) {
   const bool enlarged =
       a.party_character == kEnlargedCharacter && field::work().party_in_gears != 0;
   s32 c[3];
@@ -133,7 +123,7 @@ void billboard(const Sprite& s, const FieldActor& a, const PassSetUp& p) {
 
 // On a directed floor the depth is taken a little above or below the feet, by the floor's
 // direction against the camera's octant.
-void directed_depth(const FieldActor& a, const MATRIX& m, const PassSetUp& p, Projection& r) {
+void directed_depth(const FieldActor& a, const MATRIX& m, const ActorPassSetUp& p, ActorProjection& r) {
   const u32 f = a.floor_attribute;
   if ((f & kAttributeDirected) == 0) return;
   const s32 turn = (p.octant - static_cast<s32>((f >> 11) & 7)) & 7;
@@ -141,7 +131,7 @@ void directed_depth(const FieldActor& a, const MATRIX& m, const PassSetUp& p, Pr
   r.otz = project_depth(m, static_cast<s16>(turn < 4 ? -kDirectedOffset : kDirectedOffset), r);
 }
 
-void fog_colour(u32 sprite, const Projection& r) {
+void fog_colour(u32 sprite, const ActorProjection& r) {
   const FieldWork& w = field::work();
   if (w.depth_cue_off != 0 || w.sprite_gate == 0) return;
   qel_gte_ldrgb(models::kModelColor);
@@ -166,7 +156,7 @@ void draw_twice(u32 sprite, const FieldActor& a, s32 z) {
   folded<u8>(sprite + kRenderByte) = kRenderDoubleFirst;
   sprite_draw(sprite, entry(z));
   SVECTOR point = {0, kDoubleDrawHeight, 0, 0};
-  Projection r = {};
+  ActorProjection r = {};
   const s32 z2 =
       RotTransPers(address_of(&point), address_of(&r.sxy), address_of(&r.cue), address_of(&r.flag)) >>
       depth_shift();
@@ -175,7 +165,7 @@ void draw_twice(u32 sprite, const FieldActor& a, s32 z) {
   sprite_draw(sprite, entry(z2));
 }
 
-void draw_split(u32 sprite, const FieldActor& a, const MATRIX& m, const PassSetUp& p, s32 z) {
+void draw_split(u32 sprite, const FieldActor& a, const MATRIX& m, const ActorPassSetUp& p, s32 z) {
   const u32 parts = (a.split_flags >> kSplitShift) & 3;
   const u32 colour0 = field::address_of(a.color0), colour1 = field::address_of(a.color1);
   if (parts == 0) {
@@ -185,7 +175,7 @@ void draw_split(u32 sprite, const FieldActor& a, const MATRIX& m, const PassSetU
   }
   if (parts & kSplitLower) {
     field_sprite_set_color_unless_fog(sprite, colour0);
-    Projection r = {};
+    ActorProjection r = {};
     const s32 z3 = ordering_depth(
         project_depth(m, static_cast<s16>((a.split_row - p.elevation_third) * 2), r));
     sprite_draw_cut_below(sprite, entry(z3), a.split_row);
@@ -196,16 +186,25 @@ void draw_split(u32 sprite, const FieldActor& a, const MATRIX& m, const PassSetU
   }
 }
 
-void run_sprite_actor(const FieldDescriptor& d, FieldActor& a, const PassSetUp& p) {
+void run_sprite_actor(const FieldDescriptor& d, FieldActor& a, const ActorPassSetUp& p) {
   MATRIX m = {};
   compose_on_gte(field::kView + __builtin_offsetof(FieldView, scaled_world), address_of(&d.matrix),
                  address_of(&m));
-  Projection r = project_reference(m, p.reference);
+  const ActorProjection r = project_reference(m, p.reference);
   a.layer_flags = on_screen(r.sxy) ? a.layer_flags & ~kLayerOffScreen : a.layer_flags | kLayerOffScreen;
   if (at<s32>(kModeDebugHideSprites) != 0 || (d.flags & kDescriptorHidden) ||
       (r.flag & kProjectionOverflow)) {
     return;
   }
+  draw_actor_sprite(d, a, m, p, r);
+}
+
+}  // namespace
+
+namespace field_drawing {
+
+void draw_actor_sprite(const FieldDescriptor& d, const FieldActor& a, const MATRIX& m,
+                       const ActorPassSetUp& p, ActorProjection r) {
   const u32 sprite = d.model;
   billboard(folded<Sprite>(sprite), a, p);
   directed_depth(a, m, p, r);
@@ -221,12 +220,12 @@ void run_sprite_actor(const FieldDescriptor& d, FieldActor& a, const PassSetUp& 
   draw_split(sprite, a, m, p, z);
 }
 
-}  // namespace
+}  // namespace field_drawing
 
 extern "C" {
 
 void field_draw_actor_sprites() {
-  PassSetUp p = set_up();
+  ActorPassSetUp p = actor_pass_set_up();
   for (s32 i = 0; i < actor_count(); ++i) {
     FieldDescriptor& d = descriptor(i);
     if (d.flags & kDescriptorActorPass) {

@@ -94,6 +94,36 @@ void compose_on_gte(u32 left, u32 right, u32 out);
 // Loads a matrix as the geometry unit's rotation and translation.
 void load_matrix(u32 m);
 
+// What the actor sprite pass computes once: the billboard rotation, the reference point above
+// the feet and the camera's octant; and the gear-model actors placed so far.
+struct ActorPassSetUp {
+  MATRIX billboard;
+  s16 elevation_third;
+  SVECTOR reference;
+  s32 octant;
+  u32 gear_actors;
+};
+// Where one actor's reference point lands: its screen point, depth cue, error flags and depth.
+struct ActorProjection {
+  u32 sxy;
+  s32 cue;
+  u32 flag;
+  s32 otz;
+};
+ActorPassSetUp actor_pass_set_up();
+// An actor's sprite drawn as the game's pass draws it once its reference point is projected
+// under `m`: scaled and billboarded, given its directed-floor depth and fog colour, and drawn
+// whole, split or twice at its ordering depth.
+void draw_actor_sprite(const FieldDescriptor& d, const FieldActor& a, const MATRIX& m,
+                       const ActorPassSetUp& p, ActorProjection r);
+
+// What the widened-view test of a model instance decides.
+enum InstanceOutcome : u32 {
+  kInstanceVisible = 0,
+  kInstanceOffScreen = 1,
+  kInstanceDrawnAlready = 2,  // the widened view kept it and it went to the host alone
+};
+
 }  // namespace field_drawing
 
 extern "C" {
@@ -101,6 +131,14 @@ extern "C" {
 void field_run_compass_stage();
 void field_run_instance_stage();
 void field_run_sprite_stages();
+
+// The widened-view test of an instance whose draw matrix is loaded (an InstanceOutcome).
+u32 field_test_instance_visibility(u32 instance);
+// The host's records of the field camera, and the actor view and wide-view redraw inside the
+// actor sprite stage.
+void field_run_host_camera_stage();
+void field_run_actor_view_step();
+void field_run_wide_actor_redraw();
 
 // One instance's morph step, with the morph list globals already set.
 void field_morph_step_instance(u32 instance);

@@ -4,7 +4,6 @@
 #include "field/frame/drawing.h"
 #include "gear_model/gear_model.h"
 #include "gte/gte.h"
-#include "hooks/reveals.h"
 #include "models/models.h"
 #include "runtime/not_yet_built.h"
 #include "runtime/runtime.h"
@@ -30,8 +29,6 @@ struct PassWork {
   VECTOR scene_scale;
   s32 drift[3];
 };
-
-enum class Visibility { kVisible, kOffScreen };
 
 // Fog colours apply only while sprites take the fog colour.
 void set_up_fog() {
@@ -168,12 +165,6 @@ void light(const FieldInstance& instance, const MATRIX& draw) {
   qel_gte_SetBackColor(back[0] >> 4, back[1] >> 4, back[2] >> 4);
 }
 
-// The landed wide-view test lets through what the widened view shows; the field then draws it.
-Visibility test_visibility(u32 instance) {
-  return field_instance_is_off_screen(instance) != 0 ? Visibility::kOffScreen
-                                                      : Visibility::kVisible;
-}
-
 void draw_instance(u32 instance_address, const FieldDescriptor& d, const MATRIX& draw) {
   const FieldInstance& instance = folded<FieldInstance>(instance_address);
   load_matrix(address_of(&draw));
@@ -200,7 +191,9 @@ void run_descriptor(s32 i, const PassWork& work) {
     field_morph_step_instance(d.instance);
   }
   load_matrix(address_of(&draw));
-  if (test_visibility(d.instance) == Visibility::kVisible || always_drawn) {
+  // The widened-view test may have drawn the instance for the host already: never twice.
+  const u32 outcome = field_test_instance_visibility(d.instance);
+  if (outcome == kInstanceVisible || (outcome == kInstanceOffScreen && always_drawn)) {
     draw_instance(d.instance, d, draw);
   }
 }

@@ -132,7 +132,7 @@ struct DocumentBuilder {
   bool end_object() { return finish(); }
   bool start_array(std::size_t) { return start(Kind::Array); }
   bool end_array() { return finish(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+  bool parse_error(std::size_t, const std::string&, const Value::exception&) {
     return false;
   }
 };
@@ -187,8 +187,8 @@ Result<Document> parse(std::string_view text) {
     try {
       parsed = Value::sax_parse(TrackedInput(text.data(), &events.read),
                                 TrackedInput(text.data() + text.size(), &events.read), &events,
-                                nlohmann::json::input_format_t::json, true, false);
-    } catch (const nlohmann::json::exception&) {
+                                Value::input_format_t::json, true, false);
+    } catch (const Value::exception&) {
       parsed = false;
     }
   }

@@ -12,8 +12,8 @@ namespace {
 template <class V>
 std::string dumped(const V& value, int indent) {
   try {
-    return value.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
-  } catch (const nlohmann::json::exception&) {
+    return value.dump(indent, ' ', false, Value::error_handler_t::replace);
+  } catch (const Value::exception&) {
     // Replacing bad text leaves the library nothing to refuse; kept so that nothing escapes.
     return "null";
   }
