@@ -7,8 +7,10 @@
 #include "menu/global_addresses.h"
 #include "runtime/memory.h"
 #include "runtime/types.h"
+#include "system/clib.h"
 #include "system/geometry.h"
 #include "system/gpu.h"
+#include "system/system.h"
 
 namespace menu {
 
@@ -52,6 +54,35 @@ constexpr u16 kOwnerTag = 2;
 constexpr u32 kBitMasks = game_globals::menu_bit_masks;
 constexpr u32 kBitMasksMsbFirst = game_globals::menu_bit_masks_msb_first;
 constexpr u32 kBitMasks32 = game_globals::menu_bit_masks32;
+// The widgets' positions: the highlight rows 0 to 6 run on into the choice window's rows 7 to
+// 10; the markers; the label layout modes.
+constexpr u32 kHighlightXTable = game_globals::menu_highlight_x_table;
+constexpr u32 kHighlightYTable = game_globals::menu_highlight_y_table;
+constexpr u32 kMarkerXTable = game_globals::menu_marker_x_table;
+constexpr u32 kMarkerYTable = game_globals::menu_marker_y_table;
+constexpr u32 kLabelMode1XTable = game_globals::menu_label_mode1_x_table;
+constexpr u32 kLabelMode1Y = game_globals::menu_label_mode1_y;
+constexpr u32 kLabelMode2XTable = game_globals::menu_label_mode2_x_table;
+constexpr u32 kLabelMode2YTable = game_globals::menu_label_mode2_y_table;
+constexpr u32 kLabelMode3YTable = game_globals::menu_label_mode3_y_table;
+constexpr u32 kLabelMode6XTable = game_globals::menu_label_mode6_x_table;
+constexpr u32 kLabelMode6YTable = game_globals::menu_label_mode6_y_table;
+
+// Sprite-sheet cells of the widgets.
+constexpr u32 kCellCornerTopLeft = 253, kCellCornerTopRight = 255;
+constexpr u32 kCellCornerBottomLeft = 258, kCellCornerBottomRight = 260;
+constexpr u32 kCellEdgeTop = 254, kCellEdgeBottom = 259, kCellEdgeLeft = 256, kCellEdgeRight = 257;
+constexpr u32 kCellTabEnd = 261, kCellTabMiddle = 262, kCellScrollBar = 263, kCellPointer = 264;
+constexpr u32 kCellListCursor = 347;
+constexpr u16 kFullSize = 4096, kHalfSize = 2048;
+
+// Widget geometry: the panel slots, the ordering-table entry of nearly everything, and the
+// menu screen's centre that vertex rectangles are kept relative to.
+constexpr u32 kPanelSlots = 7;
+constexpr s32 kWidgetDepth = 4;
+constexpr s32 kCentreX = 160, kCentreY = 112;
+constexpr s32 kViewDistance = 512;
+constexpr s32 kTextLineHeight = 13;
 
 // Menu sound effects, numbered within the menu's effect bank.
 constexpr s32 kSoundCursor = 1;
@@ -118,28 +149,164 @@ static_assert(__builtin_offsetof(MenuDisplayBuffer, big_ot) == 176);
 using MenuDrawBuffer = MenuDisplayBuffer;
 
 // A text label: a quad for each display buffer, the four corners it is projected from, and
-// its image.
+// its image. The one layout of every label record of the menu and its screens.
 struct MenuLabel {
   POLY_FT4 quads[2];
-  SVECTOR corners[4];
-  RECT image_rect;
-  u32 image_buffer;
-  u8 plane;
-  u8 buffer;  // the half of `quads` built last
-  u8 width;
-  u8 projected;
+  SVECTOR verts[4];
+  RECT vram_rect;  // the image's rectangle: x and width in 16-bit units
+  u32 image;       // the image buffer (the notice labels')
+  u8 plane;        // 0 shows through text_plane0_clut, else text_plane1_clut
+  u8 buffer;       // the half of `quads` built last
+  u8 width;        // of the rendered text, in pixels
+  u8 projected;    // 1: drawn from `verts` through the view
 };
 static_assert(sizeof(MenuLabel) == 128);
-static_assert(__builtin_offsetof(MenuLabel, corners) == 80);
-static_assert(__builtin_offsetof(MenuLabel, image_buffer) == 120);
+static_assert(__builtin_offsetof(MenuLabel, verts) == 80);
+static_assert(__builtin_offsetof(MenuLabel, vram_rect) == 112);
+static_assert(__builtin_offsetof(MenuLabel, image) == 120);
 static_assert(__builtin_offsetof(MenuLabel, plane) == 124);
 static_assert(__builtin_offsetof(MenuLabel, projected) == 127);
 
-// A sliding-block mover; its fields are the movers' own.
+// A sliding-block mover: a straight line in 8.8 fixed point, one pixel a sub-step along the
+// major axis.
 struct MenuMover {
-  u8 unk00[36];
+  s32 start_x, end_x, start_y, end_y;
+  s32 step_x, step_y;      // per sub-step, never negative
+  s32 offset_x, offset_y;  // travelled from the start, signed
+  u8 x_decreasing, y_decreasing;
+  u8 substeps;
+  u8 done;  // passed the end on the major axis
 };
 static_assert(sizeof(MenuMover) == 36);
+static_assert(__builtin_offsetof(MenuMover, offset_x) == 24);
+static_assert(__builtin_offsetof(MenuMover, x_decreasing) == 32);
+static_assert(__builtin_offsetof(MenuMover, done) == 35);
+
+// A window panel's primitives: twelve frame quads cut from the sprite sheet, a side tab, the
+// grey fill with its draw mode, and the vertex rectangles they are projected from.
+struct MenuPanel {
+  POLY_FT4 frame_quads[12][2];  // corners TL, TR, BL, BR; top, bottom, left, right edge halves
+  POLY_FT4 tab_quads[3][2];     // middle, top, bottom
+  POLY_G4 fill[2];
+  DR_MODE fill_mode[2];
+  SVECTOR frame_verts[12][4];
+  SVECTOR fill_verts[4];
+  SVECTOR tab_verts[3][4];  // middle, top, bottom
+  s32 prim_cursor;          // frame parts written by the running layout
+  s32 in_view;              // 0: drawn under a flat matrix of its own
+  s32 depth;                // the ordering-table entry
+  u8 buffer;                // the copy the last layout wrote
+  u8 has_tab;
+  u8 unk71E[2];
+};
+static_assert(sizeof(MenuPanel) == 1824);
+static_assert(__builtin_offsetof(MenuPanel, tab_quads) == 960);
+static_assert(__builtin_offsetof(MenuPanel, fill) == 1200);
+static_assert(__builtin_offsetof(MenuPanel, fill_mode) == 1272);
+static_assert(__builtin_offsetof(MenuPanel, frame_verts) == 1296);
+static_assert(__builtin_offsetof(MenuPanel, fill_verts) == 1680);
+static_assert(__builtin_offsetof(MenuPanel, tab_verts) == 1712);
+static_assert(__builtin_offsetof(MenuPanel, prim_cursor) == 1808);
+static_assert(__builtin_offsetof(MenuPanel, buffer) == 1820);
+static_assert(__builtin_offsetof(MenuPanel, has_tab) == 1821);
+
+// A panel's growth from its centre to its full rectangle; the 16-bit fields read unsigned.
+struct MenuPanelGrow {
+  u16 x, y, width, height;
+  u16 cur_width, cur_height;
+  s32 depth;
+  u8 index;
+  u8 done;
+  u8 in_view;
+  u8 has_tab;
+  u8 unk14[4];
+};
+static_assert(sizeof(MenuPanelGrow) == 24);
+static_assert(__builtin_offsetof(MenuPanelGrow, index) == 16);
+
+// The highlight block: the highlight sprite, and the bar, outline and fade primitives set up
+// with it.
+struct MenuHighlight {
+  POLY_FT4 sprite_quads[2];
+  POLY_G4 bar[2];
+  POLY_F4 fade[2];
+  LINE_F3 outline_top[2];
+  LINE_F3 outline_bottom[2];
+  DR_MODE sprite_mode[2];
+  DR_MODE fade_mode[2];
+  u8 sprite_buffer;
+  u8 outline_buffer;  // the copy of `sprite_mode` the highlight drawer adds
+  u8 unk15A;
+  u8 width;
+};
+static_assert(sizeof(MenuHighlight) == 348);
+static_assert(__builtin_offsetof(MenuHighlight, fade) == 152);
+static_assert(__builtin_offsetof(MenuHighlight, outline_top) == 200);
+static_assert(__builtin_offsetof(MenuHighlight, outline_bottom) == 248);
+static_assert(__builtin_offsetof(MenuHighlight, sprite_mode) == 296);
+static_assert(__builtin_offsetof(MenuHighlight, fade_mode) == 320);
+static_assert(__builtin_offsetof(MenuHighlight, sprite_buffer) == 344);
+static_assert(__builtin_offsetof(MenuHighlight, width) == 347);
+
+// An animated list cursor (cells 347 to 351).
+struct MenuListCursor {
+  POLY_FT4 quads[2];
+  SVECTOR verts[4];
+  s32 frame;  // 4 down to 0, then 4 again
+  u8 frame_timer;
+  u8 buffer;
+  u8 unk76[2];
+};
+static_assert(sizeof(MenuListCursor) == 120);
+static_assert(__builtin_offsetof(MenuListCursor, frame) == 112);
+
+// The four cursor markers.
+struct MenuMarkers {
+  POLY_FT4 marker_quads[4][2];
+  u8 marker_shown[4];
+  u8 reserved[4];  // the screens' file cursors'
+  u8 marker_buffer[4];
+};
+static_assert(sizeof(MenuMarkers) == 332);
+static_assert(__builtin_offsetof(MenuMarkers, marker_shown) == 320);
+static_assert(__builtin_offsetof(MenuMarkers, marker_buffer) == 328);
+
+// The scroll bar beside a long list (cell 263).
+struct MenuScrollBar {
+  POLY_FT4 quads[2];
+  SVECTOR verts[4];
+  u8 buffer;
+  u8 unk71[3];
+};
+static_assert(sizeof(MenuScrollBar) == 116);
+
+// A status panel (a target panel of the item and arts screens): quad groups drawn flat, each
+// from its `buffer` half.
+struct MenuStatusPanel {
+  POLY_FT4 head_quads[9][2];
+  POLY_FT4 fixed_quads[5][2];
+  POLY_FT4 front_quads[2][2];
+  POLY_FT4 digit_group0[3][2];
+  POLY_FT4 digit_group1[3][2];
+  POLY_FT4 digit_group2[5][2];
+  POLY_FT4 digit_group3[5][2];
+  POLY_FT4 digit_group4[3][2];
+  POLY_FT4 digit_group5[3][2];
+  u8 digit_counts[6];
+  u8 buffer;
+  u8 shown;
+  u8 head_count;
+  u8 unkBE9[3];
+};
+static_assert(sizeof(MenuStatusPanel) == 3052);
+static_assert(__builtin_offsetof(MenuStatusPanel, fixed_quads) == 720);
+static_assert(__builtin_offsetof(MenuStatusPanel, front_quads) == 1120);
+static_assert(__builtin_offsetof(MenuStatusPanel, digit_group0) == 1280);
+static_assert(__builtin_offsetof(MenuStatusPanel, digit_group2) == 1760);
+static_assert(__builtin_offsetof(MenuStatusPanel, digit_group5) == 2800);
+static_assert(__builtin_offsetof(MenuStatusPanel, digit_counts) == 3040);
+static_assert(__builtin_offsetof(MenuStatusPanel, head_count) == 3048);
+using TargetPanel = MenuStatusPanel;
 
 // The menu's working state: one heap block, zero-filled at the menu mode's entry, reached
 // through `menu_state_current`; the screen that ran frees it. Pointers are console addresses of
@@ -219,7 +386,7 @@ struct MenuState {
   u8 unk4DA[2];
   u8 member_slot;
   u8 unk4DD[3];
-  MenuLabel start_labels[4];  // start_labels[0].image_buffer is the label renderers' work buffer
+  MenuLabel start_labels[4];  // start_labels[0].image is the label renderers' work buffer
   MenuLabel command_labels[8];
   MenuLabel row_labels[6];
   u8 unkDE0[768];
@@ -318,7 +485,7 @@ QEL_MENU_AT(file_screen_flag, 1240);
 QEL_MENU_AT(file_anim_flag, 1241);
 QEL_MENU_AT(member_slot, 1244);
 QEL_MENU_AT(start_labels, 1248);
-QEL_MENU_AT(start_labels[0].image_buffer, 1368);
+QEL_MENU_AT(start_labels[0].image, 1368);
 QEL_MENU_AT(command_labels, 1760);
 QEL_MENU_AT(row_labels, 2784);
 QEL_MENU_AT(list_screen_labels, 4320);
@@ -363,7 +530,8 @@ struct MenuFlagBlock {
   u8 notice_shown;
   u8 markers_shown;
   u8 party_slot_ids[3];  // the character of each party slot, 255 for none (not a shown byte)
-  u8 unk33[5];
+  u8 unk33;
+  u8 start_labels_shown[4];  // MenuState start_labels (the screens' command labels)
   u8 list_screen_labels_shown[8];
   u8 equip_slot_labels_shown[6];  // MenuState equip_labels
   u8 target_panels_shown;
@@ -406,6 +574,7 @@ QEL_FLAG_AT(panel_growing, 39);
 QEL_FLAG_AT(notice_shown, 46);
 QEL_FLAG_AT(markers_shown, 47);
 QEL_FLAG_AT(party_slot_ids, 48);
+QEL_FLAG_AT(start_labels_shown, 52);
 QEL_FLAG_AT(list_screen_labels_shown, 56);
 QEL_FLAG_AT(equip_slot_labels_shown, 64);
 QEL_FLAG_AT(target_panels_shown, 70);
@@ -428,6 +597,37 @@ QEL_FLAG_AT(member_marks_allocated, 103);
 
 namespace menu {
 inline MenuState& state() { return folded<MenuState>(at<u32>(kStateCurrent)); }
+inline MenuFlagBlock& flags() { return folded<MenuFlagBlock>(state().flag_block); }
+inline u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
+// Copy `buffer_index` of a widget's primitive pair: the half this frame's layout writes.
+inline u8 layout_copy() { return static_cast<u8>(state().buffer_index); }
+// The frame's ordering-table entry n.
+// A block of the menu's (placement 0), zero-filled.
+inline u32 alloc_zeroed(u32 size) {
+  const u32 block = heap_alloc(size, heap::kFirstFit);
+  libc_memset(block, static_cast<s32>(size));
+  return block;
+}
+// Entry `index` of a screen-program position table: only the low 16 bits of an entry count.
+inline s16 table_entry(u32 table, s32 index) {
+  return folded<s16>(table + 4 * static_cast<u32>(index));
+}
+// A text-line quad: its screen corners, and its texture corners, `width` wide, 13 high.
+inline void set_line_corners(POLY_FT4& q, s32 x, s32 y, s32 width) {
+  const s16 left = static_cast<s16>(x), right = static_cast<s16>(x + width);
+  const s16 top = static_cast<s16>(y), bottom = static_cast<s16>(y + kTextLineHeight);
+  q.x0 = left, q.y0 = top, q.x1 = right, q.y1 = top;
+  q.x2 = left, q.y2 = bottom, q.x3 = right, q.y3 = bottom;
+}
+inline void set_line_texture(POLY_FT4& q, s32 u, s32 v, s32 width) {
+  const u8 u0 = static_cast<u8>(u), u1 = static_cast<u8>(u + width);
+  const u8 v0 = static_cast<u8>(v), v1 = static_cast<u8>(v + kTextLineHeight);
+  q.u0 = u0, q.v0 = v0, q.u1 = u1, q.v1 = v0;
+  q.u2 = u0, q.v2 = v1, q.u3 = u1, q.v3 = v1;
+}
+inline u32 ot_entry(s32 n) {
+  return state().draw_buffer + __builtin_offsetof(MenuDisplayBuffer, ot) + 4 * static_cast<u32>(n);
+}
 inline u8& screen() { return at<u8>(kStateScreen); }
 inline u8& screen_parameter() { return at<u8>(kStateScreenParameter); }
 inline u8& debug_start() { return at<u8>(kStateDebugStart); }
@@ -454,4 +654,44 @@ void menu_view_start_zoom_in();
 s32 menu_test_bit(s32 value, u32 index);
 s32 menu_test_bit_msb_first(s32 value, u32 index);
 s32 menu_test_bit32(s32 value, u32 index);
+
+// Panels and quads.
+void menu_panel_open(s32 index, s32 x, s32 y, s32 width, s32 height, s32 grow, s32 in_view,
+                     s32 has_tab);
+void menu_panel_layout(s32 index, s32 x, s32 y, s32 width, s32 height, s32 in_view, s32 depth,
+                       s32 has_tab);
+void menu_panel_grow_opening();
+void menu_panel_set_dimmed(s32 index, s32 dimmed);
+void menu_quad_init(u32 quad);
+void menu_quad_place(u32 quad, s32 x, s32 y, s32 u, s32 v, s32 width);
+void menu_quad_set_blending(u32 quad, s32 mode);
+void menu_tint_quads(u32 quads, s32 tint, s32 count, s32 copy);
+
+// Labels.
+void menu_label_init_quads(u32 label, s32 image, s32 row, s32 mode);
+void menu_label_place(s32 count, u32 labels, u32 x_offsets, u32 shown, s32 index, s32 row,
+                      s32 mode);
+void menu_label_render_pairs(u32 labels, u32 ids, s32 row, s32 count);
+void menu_label_render_table(s32 count, u32 labels, u32 ids);
+void menu_row_labels_hide();
+
+// Highlight, list cursors, markers and scroll bar.
+void menu_highlight_place(s32 row);
+void menu_list_cursor_alloc(s32 index);
+void menu_list_cursor_place(s32 entry, s32 top, s32 layout, s32 index);
+void menu_markers_layout(s32 mode);
+void menu_markers_hide();
+void menu_scroll_bar_show(s32 x, s32 y, s32 height);
+
+// Movers.
+void menu_mover_start(s32 start_x, s32 start_y, s32 end_x, s32 end_y, s32 index);
+void menu_mover_step(s32 index);
+
+// The frame's drawing of panels, labels, markers and status panels.
+void menu_draw_projected_quad(u32 verts, u32 pair, s32 buffer, s32 depth);
+void menu_draw_panel(s32 index, s32 has_tab);
+void menu_draw_panels();
+void menu_draw_label_layers();
+void menu_draw_markers();
+void menu_draw_status_panel(u32 panel);
 }

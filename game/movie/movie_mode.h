@@ -15,18 +15,7 @@ struct CVECTOR {
 static_assert(sizeof(CVECTOR) == 4);
 
 // A Gouraud-shaded quad.
-struct PolyG4 {
-  u32 tag;
-  u8 r0, g0, b0, code;
-  s16 x0, y0;
-  u8 r1, g1, b1, pad1;
-  s16 x1, y1;
-  u8 r2, g2, b2, pad2;
-  s16 x2, y2;
-  u8 r3, g3, b3, pad3;
-  s16 x3, y3;
-};
-static_assert(sizeof(PolyG4) == 36);
+using PolyG4 = POLY_G4;
 
 // One of the movie mode's two display buffers.
 struct MovieBuffer {

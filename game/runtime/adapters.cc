@@ -6,6 +6,7 @@
 #include "field/actors/actors.h"
 #include "field/view/screen.h"
 #include "hooks/hooks.h"
+#include "item_shop/item_shop.h"
 #include "runtime/not_yet_built.h"
 #include "sound/sound.h"
 #include "sprite/sprite.h"
@@ -59,6 +60,12 @@ u32 qel_adapt_field_set_quad_uvs_clamped_i32_i32i32i32i32i32i32i32i32i32(u32 a1,
   return 0;
 }
 
+void qel_adapt_gear_shop_set_rect_verts_void_i32i32i32i32i32(u32 a1, u32 a2, u32 a3, u32 a4,
+                                                             u32 a5) {
+  item_shop_set_rect_verts(a1, static_cast<s32>(a2), static_cast<s32>(a3), static_cast<s32>(a4),
+                           static_cast<s32>(a5));
+}
+
 void qel_adapt_heap_report_printf_void_i32(u32 a1) { heap_report_printf(a1, 0); }
 
 void qel_adapt_heap_set_next_class_void_i32(u32 a1) { heap_set_next_class(static_cast<s16>(a1)); }
@@ -99,6 +106,12 @@ void qel_adapt_sprite_set_facing_void_i32i32(u32 a1, u32 a2) {
 
 void qel_adapt_sprite_set_svector_void_i32i32i32i32(u32 a1, u32 a2, u32 a3, u32 a4) {
   sprite_set_svector(a1, static_cast<s16>(a2), static_cast<s16>(a3), static_cast<s16>(a4));
+}
+
+u32 qel_adapt_sprite_sheet_draw_scaled_i32_i32i32i32i32i32i32i32(u32 a1, u32 a2, u32 a3, u32 a4,
+                                                                u32 a5, u32 a6, u32 a7) {
+  return sprite_sheet_draw_scaled(a1, a2, a3, a4, static_cast<s16>(a5), static_cast<s16>(a6),
+                                  static_cast<u16>(a7));
 }
 
 u32 qel_adapt_sprite_sheet_draw_scaled_flip_i32_i32i32i32i32i32i32i32i32i32(u32 a1, u32 a2, u32 a3,

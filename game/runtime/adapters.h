@@ -25,6 +25,9 @@ void qel_adapt_cd_set_mode_void_i32(u32 a1) __asm__("qel.adapt.cd_set_mode.void_
 u32 qel_adapt_field_set_quad_uvs_clamped_i32_i32i32i32i32i32i32i32i32i32(
     u32 a1, u32 a2, u32 a3, u32 a4, u32 a5, u32 a6, u32 a7, u32 a8,
     u32 a9) __asm__("qel.adapt.field_set_quad_uvs_clamped.i32_i32i32i32i32i32i32i32i32i32");
+void qel_adapt_gear_shop_set_rect_verts_void_i32i32i32i32i32(
+    u32 a1, u32 a2, u32 a3, u32 a4,
+    u32 a5) __asm__("qel.adapt.gear_shop_set_rect_verts.void_i32i32i32i32i32");
 void qel_adapt_heap_report_printf_void_i32(u32 a1) __asm__("qel.adapt.heap_report_printf.void_i32");
 void qel_adapt_heap_set_next_class_void_i32(u32 a1) __asm__(
     "qel.adapt.heap_set_next_class.void_i32");
@@ -48,6 +51,9 @@ void qel_adapt_sprite_set_facing_void_i32i32(u32 a1, u32 a2) __asm__(
     "qel.adapt.sprite_set_facing.void_i32i32");
 void qel_adapt_sprite_set_svector_void_i32i32i32i32(u32 a1, u32 a2, u32 a3, u32 a4) __asm__(
     "qel.adapt.sprite_set_svector.void_i32i32i32i32");
+u32 qel_adapt_sprite_sheet_draw_scaled_i32_i32i32i32i32i32i32i32(
+    u32 a1, u32 a2, u32 a3, u32 a4, u32 a5, u32 a6,
+    u32 a7) __asm__("qel.adapt.sprite_sheet_draw_scaled.i32_i32i32i32i32i32i32i32");
 u32 qel_adapt_sprite_sheet_draw_scaled_flip_i32_i32i32i32i32i32i32i32i32i32(
     u32 a1, u32 a2, u32 a3, u32 a4, u32 a5, u32 a6, u32 a7, u32 a8,
     u32 a9) __asm__("qel.adapt.sprite_sheet_draw_scaled_flip.i32_i32i32i32i32i32i32i32i32i32");

@@ -147,6 +147,35 @@ struct POLY_FT4 {
 };
 static_assert(sizeof(POLY_FT4) == 40);
 
+// A Gouraud-shaded quad, a flat quad and a flat three-point line.
+struct POLY_G4 {
+  u32 tag;
+  u8 r0, g0, b0, code;
+  s16 x0, y0;
+  u8 r1, g1, b1, pad1;
+  s16 x1, y1;
+  u8 r2, g2, b2, pad2;
+  s16 x2, y2;
+  u8 r3, g3, b3, pad3;
+  s16 x3, y3;
+};
+static_assert(sizeof(POLY_G4) == 36);
+
+struct POLY_F4 {
+  u32 tag;
+  u8 r0, g0, b0, code;
+  s16 x0, y0, x1, y1, x2, y2, x3, y3;
+};
+static_assert(sizeof(POLY_F4) == 24);
+
+struct LINE_F3 {
+  u32 tag;
+  u8 r0, g0, b0, code;
+  s16 x0, y0, x1, y1, x2, y2;
+  u32 terminator;
+};
+static_assert(sizeof(LINE_F3) == 24);
+
 // A Gouraud-shaded textured quad: per vertex its colour, position and texture coordinates.
 struct POLY_GT4 {
   u32 tag;

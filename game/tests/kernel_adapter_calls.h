@@ -93,6 +93,12 @@ inline u32 call_adapter(u32 index, const u32* a) {
       qel_adapt_stream_start_image_load_void_i32i32i32i32i32i32i32i32i32i32(
           a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9]);
       return 0;
+    case 31:
+      return qel_adapt_sprite_sheet_draw_scaled_i32_i32i32i32i32i32i32i32(a[0], a[1], a[2], a[3],
+                                                                         a[4], a[5], a[6]);
+    case 32:
+      qel_adapt_gear_shop_set_rect_verts_void_i32i32i32i32i32(a[0], a[1], a[2], a[3], a[4]);
+      return 0;
   }
   return 0xFFFFFFFF;
 }

@@ -3,6 +3,7 @@
 #include "dialogue/dialogue.h"
 #include "field/view/screen.h"
 #include "hooks/hooks.h"
+#include "item_shop/item_shop.h"
 #include "models/models.h"
 #include "runtime/not_yet_built.h"
 #include "sprite/sprite.h"
@@ -232,6 +233,27 @@ void stream_start_image_load(s32 a0, u32 a1, s32 a2, s32 a3) {
   log(a1);
   log(static_cast<u32>(a2));
   log(static_cast<u32>(a3));
+}
+
+u32 sprite_sheet_draw_scaled(u32 a0, u32 a1, u32 a2, u32 a3, s16 a4, s16 a5, u16 a6) {
+  log(kTagRoutine | 29);
+  log(a0);
+  log(a1);
+  log(a2);
+  log(a3);
+  log(static_cast<u32>(static_cast<s32>(a4)));
+  log(static_cast<u32>(static_cast<s32>(a5)));
+  log(a6);
+  return 0x7E570000 | 29;
+}
+
+void item_shop_set_rect_verts(u32 a0, s32 a1, s32 a2, s32 a3, s32 a4) {
+  log(kTagRoutine | 30);
+  log(a0);
+  log(static_cast<u32>(a1));
+  log(static_cast<u32>(a2));
+  log(static_cast<u32>(a3));
+  log(static_cast<u32>(a4));
 }
 
 }  // extern "C"

@@ -667,6 +667,11 @@ TEST_F(Kernel, AdaptersConvertArgumentsAsTheRoutinesDeclareThem) {
        {0xFFFFFFFF, 0x80060000, 0x10001, 0x10000, 5, 6, 7, 8, 9, 10},
        {k | 28, 0xFFFFFFFF, 0x80060000, 0x10001, 0x10000},
        0},
+      {31,
+       {1, 2, 3, 4, 0x18000, 0x7FFF, 0x11000, 8},
+       {k | 29, 1, 2, 3, 4, 0xFFFF8000, 0x7FFF, 0x1000},
+       kMarker | 29},
+      {32, {0x80061000, 0xFFFFFFF0, 0x10000, 5, 0xFFFFFFFF}, {k | 30, 0x80061000, 0xFFFFFFF0, 0x10000, 5, 0xFFFFFFFF}, 0},
   };
   for (const AdapterCase& c : cases) {
     clear_log();

@@ -1,0 +1,61 @@
+// The drawing lists: quad pairs linked as they are or after projecting their vertex
+// rectangles, all into entry 4 of the frame's ordering table; the highlight's drawing; vertex
+// rectangles under the shop's name.
+#include "item_shop/item_shop.h"
+
+#include "member_change/member_change.h"
+#include "menu/menu.h"
+#include "runtime/runtime.h"
+#include "system/geometry.h"
+#include "system/gpu.h"
+
+namespace {
+
+using namespace menu;
+
+constexpr u32 kPairBytes = 2 * sizeof(POLY_FT4);
+constexpr u32 kExtraLabelPolls = 6;
+
+u32 quad_of(u32 quads, s32 k, s32 copy) {
+  return quads + kPairBytes * static_cast<u32>(k) + sizeof(POLY_FT4) * static_cast<u32>(copy);
+}
+
+}  // namespace
+
+extern "C" {
+
+void item_shop_draw_quads(s32 count, u32 quads, s32 copy) {
+  for (s32 k = 0; k < count; k++) {
+    AddPrim(ot_entry(kWidgetDepth), quad_of(quads, k, copy));
+    qel_loop_poll();
+  }
+}
+
+void item_shop_draw_projected_quads(s32 count, u32 verts, u32 quads, s32 copy) {
+  for (s32 k = 0; k < count; k++) {
+    const u32 v = verts + 4 * sizeof(SVECTOR) * static_cast<u32>(k);
+    const u32 q = quad_of(quads, k, copy);
+    s32 interpolation = 0;
+    u32 flag = 0;
+    RotTransPers4(v, v + 8, v + 16, v + 24, q + 8, q + 16, q + 24, q + 32,
+                  address_of(&interpolation), address_of(&flag));
+    AddPrim(ot_entry(kWidgetDepth), q);
+    qel_loop_poll();
+  }
+}
+
+void item_shop_draw_highlight_sprite() {
+  const MenuHighlight& h = folded<MenuHighlight>(state().highlight_block);
+  AddPrim(ot_entry(kWidgetDepth), address_of(&h.sprite_mode[h.outline_buffer]));
+  if (flags().highlight_sprite_shown != 0) {
+    AddPrim(ot_entry(kWidgetDepth), address_of(&h.sprite_quads[h.sprite_buffer]));
+  }
+}
+
+void item_shop_draw_extra_labels_empty() { qel_loop_polls(kExtraLabelPolls); }
+
+void item_shop_set_rect_verts(u32 verts, s32 x, s32 y, s32 width, s32 height) {
+  member_change_set_rect_verts(verts, x, y, width, height);
+}
+
+}  // extern "C"

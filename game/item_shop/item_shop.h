@@ -1,0 +1,19 @@
+// The item shop's routines that every menu screen shares (the shop itself comes later): the
+// drawing lists of quads and projected quads, the highlight's drawing, vertex rectangles, a new
+// panel's fixed primitives, and the list cursors' and scroll bar's drawing and frees.
+#pragma once
+
+#include "runtime/types.h"
+
+extern "C" {
+void item_shop_draw_quads(s32 count, u32 quads, s32 copy);
+void item_shop_draw_projected_quads(s32 count, u32 verts, u32 quads, s32 copy);
+void item_shop_draw_highlight_sprite();
+void item_shop_draw_extra_labels_empty();
+void item_shop_set_rect_verts(u32 verts, s32 x, s32 y, s32 width, s32 height);
+void item_shop_panel_init(s32 index);
+void item_shop_draw_list_cursors();
+void item_shop_draw_scroll_bar();
+void item_shop_list_cursor_free(s32 index);
+void item_shop_scroll_bar_hide();
+}
