@@ -68,26 +68,72 @@ void fill(const Tween& t, ModelNode& n, u32 slot, EffectEntry& e) {
   e.duration = static_cast<u16>(t.duration);
 }
 
-// The tween on one node, then on every record whose parent it is, depth first in record order.
-// A walk deeper than the block has records only follows a parent chain that loops.
-void start_on(const Tween& t, u32 address, u32 depth) {
+void start_on_node(const Tween& t, u32 address) {
   ModelNode& n = node(address);
   const u32 slot = slot_of(t.flags);
   const u32 entry = n.tweens[slot] != 0 ? n.tweens[slot] : battle_alloc_effect_entry(t.pool);
-  if (entry != 0) {
-    EffectEntry& e = folded<EffectEntry>(entry);
-    fill(t, n, slot, e);
-    if (t.shape <= 1) take_value(n, slot, e.params);
-    n.tweens[slot] = entry;
-  }
-  if ((t.flags & kSubtree) == 0) return;
-  const u32 block = actor(t.actor).nodes;
-  const u32 count = record_count(block);
-  if (depth >= count) return;
-  for (u32 k = 1; k < count; k++) {
-    if (record(block, k).parent == address) start_on(t, block + sizeof(ModelNode) * k, depth + 1);
+  if (entry == 0) return;  // the pool is exhausted: the node keeps its values and slot
+  EffectEntry& e = folded<EffectEntry>(entry);
+  fill(t, n, slot, e);
+  if (t.shape <= 1) take_value(n, slot, e.params);
+  n.tweens[slot] = entry;
+}
+
+// The subtree walk visits a node, then every record of the block whose parent it is, depth
+// first in record order. A walk deeper than the block has records only follows a parent chain
+// that loops, and stops there.
+//
+// Blocks of up to 256 records list each record's children once, so the walk looks at each
+// record once instead of scanning the block at every node; larger ones are scanned.
+constexpr u32 kMostListed = 256;
+struct Children {
+  u8 first[kMostListed];  // 0: none (the root is never a child: the scan starts at record 1)
+  u8 next[kMostListed];
+};
+
+void list_children(u32 block, u32 count, Children& c) {
+  for (u32 k = count - 1; k >= 1; k--) {
+    const u32 offset = record(block, k).parent - block;
+    const u32 j = offset / sizeof(ModelNode);
+    if (offset % sizeof(ModelNode) == 0 && j < count) {
+      c.next[k] = c.first[j];
+      c.first[j] = static_cast<u8>(k);
+    }
     qel_loop_poll();
   }
+}
+
+void start_listed(const Tween& t, u32 block, u32 count, const Children& c, u32 k, u32 depth) {
+  start_on_node(t, block + sizeof(ModelNode) * k);
+  if (depth >= count) return;
+  for (u32 child = c.first[k]; child != 0; child = c.next[child]) {
+    start_listed(t, block, count, c, child, depth + 1);
+    qel_loop_poll();
+  }
+}
+
+void start_scanned(const Tween& t, u32 block, u32 count, u32 address, u32 depth) {
+  start_on_node(t, address);
+  if (depth >= count) return;
+  for (u32 k = 1; k < count; k++) {
+    const u32 child = block + sizeof(ModelNode) * k;
+    if (record(block, k).parent == address) start_scanned(t, block, count, child, depth + 1);
+    qel_loop_poll();
+  }
+}
+
+void start_on(const Tween& t, u32 address) {
+  if ((t.flags & kSubtree) == 0) return start_on_node(t, address);
+  const u32 block = actor(t.actor).nodes;
+  const u32 count = record_count(block);
+  const u32 offset = address - block;
+  const u32 k = offset / sizeof(ModelNode);
+  if (count > kMostListed || offset % sizeof(ModelNode) != 0 || k >= count) {
+    return start_scanned(t, block, count, address, 0);
+  }
+  Children c = {};
+  list_children(block, count, c);
+  start_listed(t, block, count, c, k, 0);
 }
 
 }  // namespace
@@ -101,7 +147,7 @@ void gear_model_start_node_tween(u32 actor_address, u32 pool, u32 n, u32 flags, 
                    {static_cast<s16>(start_x), static_cast<s16>(start_y), static_cast<s16>(start_z)},
                    {static_cast<s16>(end_x), static_cast<s16>(end_y), static_cast<s16>(end_z)},
                    static_cast<u32>(duration)};
-  start_on(t, n, 0);
+  start_on(t, n);
 }
 
 void gear_model_set_instant_keyframes(s32 value) { at<s32>(kInstantKeyframes) = value & 1; }

@@ -8,6 +8,7 @@
 // address with the status word unchanged.
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <set>
 
 #include "tests/gear_model_command_fixture.h"
@@ -303,6 +304,9 @@ std::vector<Row> tween_rows(const Geometry& g) {
        "next"});
   add({"67 faces target level", command(67, 6), triple(kActor0, kTarget, 1000, -1000, 0), {},
        {{kCallTurn, {kSymPool, sym_record(0), 6, 0, w(g.angle(-1000, 0)), 0}}}, "probe"});
+  add({"67 turns when z alone differs", command(67, 6),
+       join({triple(kActor0, kTarget, 5, 6, 1000), triple(kRoot0, n_off::kTranslation, 5, 6, 7, 4)}), {},
+       {{kCallTurn, {kSymPool, sym_record(0), 6, 0, w(g.angle(0, 7 - 1000)), 0}}}, "probe"});
   add({"67 compares x and z only", command(67, 6),
        join({triple(kActor0, kTarget, 5, 6, 7), triple(kRoot0, n_off::kTranslation, 5, 99, 7, 4)}), {unused(0)}, {},
        "next"});
@@ -415,6 +419,47 @@ TEST_F(CommandTable, EveryCommandChangesWhatItsRowSays) {
       EXPECT_EQ(read(f), expected(f)) << "base " << int{f.base} << " offset " << f.offset << " entry " << f.entry;
     }
     expect_calls(row.calls);
+  }
+}
+
+// A subtree tween on the root of a random tree visits the records depth first, children in
+// record order (whether a child comes before or after its parent), taking the pool's entries in
+// that order until they run out; in a block small enough for listed children and in one that
+// is scanned.
+TEST_F(CommandTest, ASubtreeTweenVisitsTheRecordsDepthFirstInRecordOrder) {
+  std::mt19937 random(109);
+  for (const u32 count : {40u, 255u, 256u, 257u, 300u}) {
+    SCOPED_TRACE(count);
+    reset();
+    const u32 block = call(kHeapAlloc, {n_off::kBytes * count, 0});
+    std::vector<u8> zero(n_off::kBytes * count, 0);
+    put(block, zero);
+    set_half(block + n_off::kNumber, static_cast<u16>(count));
+    std::vector<u32> order(count - 1);
+    for (u32 k = 0; k + 1 < count; ++k) order[k] = k + 1;
+    std::shuffle(order.begin(), order.end(), random);
+    std::vector<std::vector<u32>> children(count);
+    for (u32 i = 0; i < order.size(); ++i) {
+      const u32 parent = i == 0 ? 0 : order[std::uniform_int_distribution<u32>(0, i - 1)(random)];
+      set(block + n_off::kBytes * order[i] + n_off::kParent, block + n_off::kBytes * parent);
+      children[parent].push_back(order[i]);
+    }
+    std::vector<u32> visits;
+    const std::function<void(u32)> visit = [&](u32 k) {
+      visits.push_back(k);
+      std::vector<u32> c = children[k];
+      std::sort(c.begin(), c.end());
+      for (const u32 child : c) visit(child);
+    };
+    visit(0);
+    set(actor(0) + kNodes, block);
+    run_script(command(29, 0, {kit::Assembler::pair(0x80, 2), kit::Assembler::pair(1, 0), 0, 0, 0, 1, 2, 3, 4}));
+    u32 first_wrong = count;
+    for (u32 i = 0; i < visits.size() && first_wrong == count; ++i) {
+      const u32 tween = word(block + n_off::kBytes * visits[i] + n_off::kTweens);
+      if (tween != (i < 64 ? pool_entry(i) : 0u)) first_wrong = i;
+    }
+    EXPECT_EQ(first_wrong, count) << "the first visit out of order";
   }
 }
 
