@@ -2,6 +2,7 @@
 // distances, signals and the disc; entry calls on other actors and the queue flush; the
 // current actor's switch; loops, jumps and random branches; and the three watches.
 #include "gear_model/gear_model.h"
+#include "gear_model/internal.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
 #include "runtime/runtime.h"
@@ -20,32 +21,6 @@ constexpr s32 kTaggedRunning = 0x001;
 constexpr s32 kTaggedRepeated = 0x004;
 constexpr s32 kAnyRunning = 0x100;
 constexpr s32 kAnyRepeated = 0x400;
-
-// The instruction at the run's pc, its argument byte and operands.
-struct Instruction {
-  GearModelRun& run;
-  u32 pc;
-  u32 arg;
-  GearModelActor& actor() const { return gear_model::actor(run.actor); }
-  s16 op(u32 n) const { return folded<s16>(pc + 2 * n); }
-  u8 op_low(u32 n) const { return static_cast<u8>(op(n)); }
-  u8 op_high(u32 n) const { return static_cast<u8>(static_cast<u16>(op(n)) >> 8); }
-  u32 next(u32 bytes) const {
-    run.pc = pc + bytes;
-    return kContinue;
-  }
-  u32 jump(s32 offset) const {
-    run.pc = pc + static_cast<u32>(offset);
-    return kContinue;
-  }
-  u32 yield_here() const { return kYield; }
-  bool entry_call() const { return run.status == kEntryCallStatus; }
-};
-
-u32 resolve(u32 actor_address, u32 reference) {
-  u16 mask = 0;
-  return gear_model_resolve_actor_reference(actor_address, reference, reinterpret_cast<u32>(&mask));
-}
 
 u32 wait_ticks(const Instruction& in) {
   if (in.entry_call()) return in.yield_here();
@@ -270,7 +245,7 @@ extern "C" {
 
 u32 gear_model_run_control(u32 run, u32 opcode) {
   GearModelRun& r = at<GearModelRun>(run);
-  const Instruction in = {r, r.pc, static_cast<u32>(folded<u16>(r.pc) >> 8)};
+  const Instruction in = instruction_at(r);
   switch (opcode) {
     case 1: case 32 ... 34: case 40 ... 43: case 108: return timing(in, opcode);
     case 46: case 48 ... 50: case 53 ... 55: case 92: return flow(in, opcode);

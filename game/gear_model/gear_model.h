@@ -374,4 +374,15 @@ void gear_model_run_effect_script(u32 actor, u32 pool, s32 status, s32 ticks);
 void gear_model_call_entry_within(u32 run, u32 target, u32 owner, u32 entry);
 // One control instruction at the run's `pc`; how it ends.
 u32 gear_model_run_control(u32 run, u32 opcode);
+
+// The script commands: one command at the run's `pc` (motion, poses, tweens, turns, attachment,
+// node and actor flags, detached copies, image moves and sound fades); how it ends.
+u32 gear_model_run_command(u32 run, u32 opcode);
+// A tween on the node's angles, translation or scale (flags & 7), relative start (0x20) and end
+// (0x40), on its whole subtree (0x80); kind 3 + shape. The values are used as s16.
+void gear_model_start_node_tween(u32 actor, u32 pool, u32 node, u32 flags, u32 shape, u32 tag,
+                                 u32 repeat, s32 start_x, s32 start_y, s32 start_z, s32 end_x,
+                                 s32 end_y, s32 end_z, s32 duration);
+// Keyframe tweens snap while it is on (value & 1).
+void gear_model_set_instant_keyframes(s32 value);
 }

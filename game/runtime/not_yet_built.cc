@@ -25,7 +25,7 @@ u32 battle_is_target_at_lower_x(u8, u8) { not_built(9); }
 void battle_screen_fade_start(u16, u32, u32, u32, u32) { not_built(10); }
 void battle_window_close(u8) { not_built(11); }
 void battle_window_open(u8, u16, u16, u16, u16, u8, u8) { not_built(12); }
-// The battle objects' services the gear model animator uses, and its script commands.
+// The battle objects' services the gear model animator uses.
 void battle_create_effect_pool(u32, s32) { not_built(350); }
 void battle_free_effect_pool(u32) { not_built(351); }
 void battle_free_sprite_pool(u32) { not_built(352); }
@@ -41,7 +41,24 @@ void battle_build_surface(u32, u32, s32, s32, s32, s32, s32, s32, s32, s32, s32,
 void battle_free_surface(u32) { not_built(344); }
 void battle_stop_image_anim(u32) { not_built(345); }
 s32 battle_get_distance_to_position(u32) { not_built(346); }
-u32 gear_model_run_command(u32, u32) { not_built(347); }
+// The battle objects' services of the gear model's script commands: four stand-ins for twelve
+// routines, each routine stopping the game through the stand-in of its kind (tween entries,
+// object animations, hierarchy poses, the axis projection).
+[[noreturn]] void battle_tween_entry_service() { not_built(386); }
+[[noreturn]] void battle_object_animation_service() { not_built(387); }
+[[noreturn]] void battle_hierarchy_pose_service() { not_built(388); }
+s32 battle_dot_with_cross_normal(u32, u32, u32, s32) { not_built(389); }
+u32 battle_alloc_effect_entry(u32) { battle_tween_entry_service(); }
+void battle_release_part_effects(u32, u32, u32, u32) { battle_tween_entry_service(); }
+void battle_turn_part_to(u32, u32, s32, s32, s32, s32) { battle_tween_entry_service(); }
+void battle_start_homing_turn(u32, u32, u32, s32, s32, s32, s32, s32, s32) { battle_tween_entry_service(); }
+void battle_start_object_animation(u32, u32, u32) { battle_object_animation_service(); }
+void battle_stop_object_animation(u32) { battle_object_animation_service(); }
+void battle_apply_animation_frame(u32, u32) { battle_object_animation_service(); }
+void battle_start_animation_tracks(u32, u32, u32, u32, u32) { battle_object_animation_service(); }
+void battle_tween_to_animation_frame(u32, u32, u32, u32, u32, u32, u32) { battle_object_animation_service(); }
+void battle_pose_model_hierarchy(u32, s32) { battle_hierarchy_pose_service(); }
+void battle_pose_model_hierarchy_scaled(u32, s32) { battle_hierarchy_pose_service(); }
 u32 item_shop_test_bit(u16, u8) { not_built(15); }
 void menu_detail_layout_tabs(u32, u8) { not_built(16); }
 void sprite_vm_run_generic_command(u32, u8, u32) { not_built(24); }
@@ -62,7 +79,6 @@ void field_run_requests() { not_built(312); }
 void field_event_save_map_and_variables() { not_built(313); }
 void field_party_record_slot_position(s32) { not_built(314); }
 void field_party_alloc_sprite_blocks() { not_built(315); }
-void gear_model_set_instant_keyframes(s32) { not_built(319); }
 void field_event_store_party_members() { not_built(326); }
 void field_party_place_at_controlled() { not_built(327); }
 void field_compass_build_grid_quad(u32, s32, s32, s32) { not_built(328); }

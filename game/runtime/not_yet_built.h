@@ -39,9 +39,23 @@ void battle_build_surface(u32 surface, u32 mesh, s32 v2, s32 v4, s32 v6, s32 v8,
 void battle_free_surface(u32 surface);
 void battle_stop_image_anim(u32 anim);
 s32 battle_get_distance_to_position(u32 object);
-// The gear model's script commands (motion, poses, tweens, attachment, detached copies, images
-// and sound): one command at the run's `pc` (GearModelRun), and how it ends (GearModelStep).
-u32 gear_model_run_command(u32 run, u32 opcode);
+// The battle objects' services the gear model's script commands use: tween entries (taken,
+// released by record and slot, turns and homing turns), object animations and their frames,
+// posing a hierarchy, and a vector's component along the normal of two axes.
+u32 battle_alloc_effect_entry(u32 pool);
+void battle_release_part_effects(u32 pool, u32 block, u32 record, u32 mask);
+void battle_turn_part_to(u32 pool, u32 record, s32 ticks, s32 x, s32 y, s32 z);
+void battle_start_homing_turn(u32 pool, u32 record, u32 mode, s32 p1, s32 p2, s32 duration,
+                              s32 x, s32 y, s32 z);
+void battle_start_object_animation(u32 object, u32 animation, u32 loop);
+void battle_stop_object_animation(u32 object);
+void battle_apply_animation_frame(u32 block, u32 animation);
+void battle_start_animation_tracks(u32 pool, u32 block, u32 animation, u32 mode, u32 tag);
+void battle_tween_to_animation_frame(u32 pool, u32 block, u32 animation, u32 duration, u32 kind,
+                                     u32 repeat, u32 tag);
+void battle_pose_model_hierarchy(u32 block, s32 scale);
+void battle_pose_model_hierarchy_scaled(u32 block, s32 scale);
+s32 battle_dot_with_cross_normal(u32 vector, u32 axis_a, u32 axis_b, s32 scale);
 u32 item_shop_test_bit(u16 a1, u8 a2);
 void menu_detail_layout_tabs(u32 a1, u8 a2);
 void sprite_vm_run_generic_command(u32 a1, u8 a2, u32 a3);
@@ -77,13 +91,12 @@ void field_run_distortion_stage();
 void field_run_status_panel_stage();
 void field_run_layer_stage();
 void field_run_requests();
-// What the field's main routine and play record reach in the scripts, party, model and
-// gear-model subsystems: the map and state variables saved into the game data, a party slot's
-// position record, the party's sprite blocks and the gear-model animator's switch.
+// What the field's main routine and play record reach in the scripts, party and model
+// subsystems: the map and state variables saved into the game data, a party slot's position
+// record and the party's sprite blocks.
 void field_event_save_map_and_variables();
 void field_party_record_slot_position(s32 slot);
 void field_party_alloc_sprite_blocks();
-void gear_model_set_instant_keyframes(s32 on);
 // What the field's map loader and layer models reach in the party, compass and snapshot
 // subsystems: the party members stored into the scripts' variables, the followers placed at the
 // controlled actor, a compass marker's quad, and a snapshot's records restored before the

@@ -45,7 +45,6 @@ void field_party_alloc_sprite_blocks() {
     heap_protect_block(at<u32>(mode::kPartySpriteBlocks + 4 * slot));
   }
 }
-void gear_model_set_instant_keyframes(s32) {}
 void field_event_store_party_members() {}
 void field_party_place_at_controlled() {}
 void field_record_movement_history(s32) {}

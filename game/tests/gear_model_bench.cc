@@ -4,15 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <optional>
 
-#include "qel_game/native.h"
-#include "qel_testkit/gear_model/gear_files.h"
-#include "qel_testkit/geometry_tables.h"
-#include "qel_testkit/models/model_builder.h"
-#include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
-#include "tests/gear_model_ids.h"
+#include "tests/gear_model_bench_module.h"
 
 namespace {
 
@@ -20,23 +13,11 @@ using namespace gear_model_test;
 using u32 = std::uint32_t;
 using u8 = std::uint8_t;
 namespace kit = qel_testkit::gear_model;
-namespace models_kit = qel_testkit::models;
 
-constexpr u32 kPollCount = 0x10000FC8;
 constexpr u32 kActors = 0x801E8670, kTweenPool = 0x801E86A8;
 constexpr u32 kActorBytes = 308, kNodeBytes = 124, kNodes = 4, kIndex = 32, kGroupBlock = 168;
 constexpr u32 kScriptFile = 172, kTrailCount = 268, kSurfaceCount = 269, kImageAnimCount = 270;
 constexpr u32 kOwnsBank = 98;
-
-models_kit::Model triangle() {
-  models_kit::Model m;
-  m.vertices = {{0, 0, 0}, {40, 0, 0}, {0, 40, 0}};
-  models_kit::Primitive p;
-  p.indices = {0, 1, 2, 0};
-  p.aux = {0x40, 0x80, 0xC0, 0x20};
-  m.groups.push_back({models_kit::kF3, {p}});
-  return m;
-}
 
 // Entry 1: the mark taken, a loop of 100 passes over one instruction (or 200 words without one),
 // then the jump that yields back to the start.
@@ -52,18 +33,13 @@ kit::Bytes entry(bool control) {
   return a.bytes();
 }
 
-struct World {
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
+struct World : BenchModule {
   bool ready = false;
 
   explicit World(bool control) {
-    module.set_handler(&imports);
-    auto memory = module.memory();
-    if (!qel_testkit::geometry_tables::install(memory) || !models_kit::install_primitive_types(memory)) return;
-    if (!call(kHeapInit, {}) || !call(kInit, {64})) return;
+    if (!start()) return;
     kit::ModelFile m;
-    m.models = {triangle()};
+    m.models = {bench_triangle()};
     m.nodes = {{0, kit::kNone}, {kit::kNone, 0}, {0, 1}};
     const kit::Bytes model = kit::build_model_file(m).bytes;
     for (u32 slot = 0; slot < 8; ++slot) {
@@ -101,20 +77,6 @@ struct World {
     for (const u32 field : {kOwnsBank, kTrailCount, kSurfaceCount, kImageAnimCount}) (void)memory.write_u8(*copy + field, 0);
     (void)memory.write_u8(*copy + kIndex, static_cast<u8>(slot));
     return memory.write_u32(kActors + 4 * slot, *copy).has_value();
-  }
-  std::optional<u32> place(const kit::Bytes& bytes) {
-    const auto block = call(kHeapAlloc, {static_cast<u32>(bytes.size()), 0});
-    if (!block || !module.memory().write(*block, bytes)) return std::nullopt;
-    return block;
-  }
-  std::optional<u32> call(u32 entry_number, std::initializer_list<u32> args) {
-    auto memory = module.memory();
-    u32 i = 0;
-    for (const u32 a : args) (void)memory.write_u32(kArgs + 4 * i++, a);
-    (void)memory.write_u32(kPollCount, 0);
-    auto result = qel_testkit::call_test(module, entry_number);
-    if (!result) return std::nullopt;
-    return *result;
   }
 };
 

@@ -2,6 +2,7 @@
 // argument words.
 #include "gear_model/gear_model.h"
 #include "runtime/runtime.h"
+#include "system/geometry.h"
 #include "system/system.h"
 #include "tests/gear_model_ids.h"
 
@@ -88,6 +89,13 @@ u32 script(u32 entry) {
         qel_loop_poll();
       }
       return 0;
+    case kSetInstantKeyframes:
+      gear_model_set_instant_keyframes(sarg(0));
+      return 0;
+    case kSquareRoot:
+      return static_cast<u32>(SquareRoot0(sarg(0)));
+    case kRatan2:
+      return static_cast<u32>(ratan2(sarg(0), sarg(1)));
   }
   return 0xFFFFFFFF;
 }

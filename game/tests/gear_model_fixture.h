@@ -62,6 +62,8 @@ constexpr u32 kClutY = 150, kAnimFrame = 152, kGroupBlock = 168, kScriptFile = 1
 constexpr u32 kSoundTable = 176, kShadowQuads = 184, kCallMask = 266, kTrailCount = 268;
 constexpr u32 kSurfaceCount = 269, kImageAnimCount = 270, kTrails = 272, kSurfaces = 276;
 constexpr u32 kImageAnims = 280, kBytes = 308;
+constexpr u32 kScaledPose = 55, kWindY = 62, kAttachRotation = 93, kAttachNode = 94;
+constexpr u32 kAttachOffset = 106, kAnimEvents = 164, kAltSoundTable = 180;
 }  // namespace actor_off
 
 // ModelNode offsets.

@@ -22,6 +22,19 @@ enum CallTag : unsigned {
   kCallReleaseTransient,   // pool, block
   kCallReleaseKind,        // pool, object, kind
   kCallCommand,            // opcode, pc, current actor, given actor, status, ticks, depth
+  // The script commands' module.
+  kCallReleasePart,        // pool, block, record, mask
+  kCallStopAnimation,      // object
+  kCallStartAnimation,     // object, animation, loop
+  kCallApplyFrame,         // block, animation
+  kCallStartTracks,        // pool, block, animation, mode, tag
+  kCallTweenToFrame,       // pool, block, animation, duration, kind, repeat, tag
+  kCallPose,               // block, scale
+  kCallPoseScaled,         // block, scale
+  kCallTurn,               // pool, record, ticks, x, y, z
+  kCallHomingTurn,         // pool, record, mode, p1, p2, duration, x, y, z
+  kCallDotCrossNormal,     // vector x, y, z, axis a x, y, z, axis b x, y, z, scale
+  kCallSlideVolume,        // effect id, target, ticks
 };
 // Words the host sets: the disc's pending reads, and the listed effect banks (a count, then
 // their addresses) that the sound doubles keep.
@@ -49,6 +62,9 @@ enum Entry : unsigned {
   kRun,                  // actor, pool, status, ticks
   kRunRepeated,          // actor, pool, status, ticks, runs
   kRunSlots,             // pool, status, ticks: one run of every actor, slot by slot
+  kSetInstantKeyframes,  // value
+  kSquareRoot,           // value: SquareRoot0, for the expected values of the commands using it
+  kRatan2,               // y, x
 };
 
 }  // namespace gear_model_test

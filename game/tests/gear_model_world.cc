@@ -1,9 +1,8 @@
 // The gear model test module's doubles of what other subsystems build. The battle objects'
 // services (Parts of subsystem 31 and 32's distance) do what their interfaces say over the
 // landed heap and model routines; the sound driver's effect banks are a list of addresses the
-// host can read; the disc's pending reads are a word the host sets; the script commands of
-// the next step log their opcode and run state and continue one word on; the wide view's
-// reveals do nothing. Calls the tests look at are logged in a host area.
+// host can read; the disc's pending reads are a word the host sets; the wide view's reveals do
+// nothing. Calls the tests look at are logged in a host area.
 #include "gear_model/gear_model.h"
 #include "models/models.h"
 #include "runtime/memory.h"
@@ -13,6 +12,7 @@
 #include "system/geometry.h"
 #include "system/system.h"
 #include "tests/gear_model_ids.h"
+#include "tests/gear_model_log.h"
 
 using namespace gear_model;
 using namespace gear_model_test;
@@ -21,18 +21,6 @@ namespace {
 
 constexpr u32 kTrailBytes = 112;
 constexpr u32 kMostNodes = 256;
-
-template <u32 N>
-void log_call(u32 tag, const u32 (&args)[N]) {
-  static_assert(N < kCallWords);
-  const u32 n = at<u32>(kCalls);
-  if (n < kCallCapacity) {
-    u32* record = &at<u32>(kCalls + 4 + 4 * kCallWords * n);
-    record[0] = tag;
-    for (u32 i = 1; i < kCallWords; i++) record[i] = i - 1 < N ? args[i - 1] : 0;
-  }
-  at<u32>(kCalls) = n + 1;
-}
 
 u32& listed_count() { return at<u32>(kListedBanks); }
 u32& listed(u32 k) { return at<u32>(kListedBanks + 4 + 4 * k); }
@@ -201,14 +189,6 @@ s32 battle_get_distance_to_position(u32 object) {
   const s32 dx = a.target[0] - root.translation[0];
   const s32 dz = a.target[2] - root.translation[2];
   return SquareRoot0(dy * dy + dx * dx + dz * dz);
-}
-
-u32 gear_model_run_command(u32 run, u32 opcode) {
-  GearModelRun& r = at<GearModelRun>(run);
-  log_call(kCallCommand, {opcode, r.pc, r.actor, r.given, static_cast<u32>(r.status),
-                          static_cast<u32>(r.ticks), r.depth});
-  r.pc += 2;
-  return kGearModelContinue;
 }
 
 u32 sound_find_effect_bank(u32 header) {
