@@ -171,7 +171,7 @@ void reset_script_state(GearModelActor& a, u32 slot, u32 script) {
   a.enabled = 1;
   a.sound_table = entry_of(script, 1);
   a.wait_tag = -1;
-  a.attach_actor = 0xFF;
+  a.attach_actor = kNoActor;
   a.shadow_level = kShadowLevel;
   a.entry_table = entries + 8;
   a.shared_script_file = 0;

@@ -14,7 +14,6 @@ namespace {
 
 constexpr u32 kOffsetFromPlace = 1;  // `arg` bits of command 37
 constexpr u32 kFollowRotation = 2;
-constexpr u8 kNoActor = 0xFF;
 constexpr s16 kUnit = 4096;
 
 // The node's axes in model space, X, Y and Z of its pose's rotation.

@@ -15,7 +15,6 @@ namespace {
 
 constexpr u32 kFirstCopySlot = kFileSlots;  // slots 8 and 9
 constexpr u32 kNoEntry = 255;
-constexpr u8 kNoActor = 0xFF;
 constexpr u8 kShadowLevel = 107;
 
 u32 free_copy_slot() {

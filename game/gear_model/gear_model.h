@@ -37,6 +37,7 @@ constexpr s16 kParticleCount = 16;
 
 constexpr u16 kOwnerTag = 4;
 constexpr u32 kNoNode = 0xFFFF;  // a node list's "no model" and "no parent"
+constexpr u8 kNoActor = 0xFF;    // an actor's `attach_actor` when it follows none
 
 // `flags` bits.
 constexpr u16 kFlagNoShadow = 0x0001;
