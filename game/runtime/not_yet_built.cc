@@ -44,7 +44,6 @@ s32 battle_get_distance_to_position(u32) { not_built(346); }
 u32 gear_model_run_command(u32, u32) { not_built(347); }
 u32 item_shop_test_bit(u16, u8) { not_built(15); }
 void menu_detail_layout_tabs(u32, u8) { not_built(16); }
-void sprite_vm_run_generic_command(u32, u8, u32) { not_built(24); }
 void field_record_movement_history(s32) { not_built(82); }
 void menu_main() { not_built(210); }
 void member_change_main() { not_built(211); }

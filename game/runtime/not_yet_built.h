@@ -44,7 +44,6 @@ s32 battle_get_distance_to_position(u32 object);
 u32 gear_model_run_command(u32 run, u32 opcode);
 u32 item_shop_test_bit(u16 a1, u8 a2);
 void menu_detail_layout_tabs(u32 a1, u8 a2);
-void sprite_vm_run_generic_command(u32 a1, u8 a2, u32 a3);
 // The party's movement history.
 void field_record_movement_history(s32 index);
 // The music stream's disc-busy test (-1 busy, 0 idle).
