@@ -31,5 +31,8 @@ qel_add_test_module(qel_test_module_sprite_commands STUB_EXPORTS PARTS 4 SOURCES
 
 qel_add_module_test(game_sprite_commands_tests MODULE qel_test_module_sprite_commands SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/sprite_commands_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/sprite_commands_run_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/sprite_points_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/sprite_models_test.cc
   LIBS qel::testkit_sprite qel::testkit_models qel::devices)
 target_include_directories(game_sprite_commands_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

@@ -24,6 +24,7 @@ void gpu_start(s32 x, s32 y, s32 h) {
   SetDefDispEnv(kDispEnv, 0, 320, 240);
   PutDispEnv(kDispEnv);
   SetDispMask(1);
+  InitGeom();
   SetGeomOffset(x, y);
   SetGeomScreen(h);
 }

@@ -30,6 +30,7 @@ using u16 = std::uint16_t;
 using u8 = std::uint8_t;
 using s32 = std::int32_t;
 using s16 = std::int16_t;
+using s8 = std::int8_t;
 
 constexpr u32 kPollCount = 0x10000FC8;
 constexpr u32 kTables = 0x80030000;    // image records, headers, scripts and variables
