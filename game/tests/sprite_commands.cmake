@@ -36,3 +36,8 @@ qel_add_module_test(game_sprite_commands_tests MODULE qel_test_module_sprite_com
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/sprite_models_test.cc
   LIBS qel::testkit_sprite qel::testkit_models qel::devices)
 target_include_directories(game_sprite_commands_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+
+qel_add_benchmark(bench_sprite_commands
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/sprite_commands_bench.cc
+  LIBS qel_testkit qel_game_native qel_test_module_sprite_commands qel::testkit_sprite qel::devices
+    qel::core)

@@ -108,6 +108,8 @@ u32 sprite_entry(u32 entry) {
     case kTickAll:
       tick_all(arg(0), arg(1));
       return 0;
+    case kNothing:
+      return 0;
   }
   return 0xFFFFFFFF;
 }

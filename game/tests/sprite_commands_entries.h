@@ -27,6 +27,7 @@ enum Entry : unsigned {
   kRunDrawList,
   kListsFrame,  // queue index: the queue started, the table cleared, both task lists run
   kTickAll,     // sprite list, count: one tick of every sprite
+  kNothing,
 };
 
 constexpr unsigned kArguments = 0x80042000;  // u32[10]

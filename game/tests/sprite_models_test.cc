@@ -3,6 +3,8 @@
 // draws it through the real model drawer and the real GPU device; the tint that ends 0xF2 on an
 // unlit TMD sprite's packets; and 0xFC's image list, landing in video memory at the sprite's
 // texture position.
+#include <algorithm>
+
 #include "sprite_commands_fixture.h"
 
 namespace sprite_commands_test {
@@ -119,6 +121,28 @@ TEST_F(Models, F5InstallsASpriteModelThatDrawsThroughTheModelDrawer) {
   install(s, 0xF5);
   EXPECT_EQ(heap_layout(), layout);
   EXPECT_EQ(word(r + off::kFirstBuffer), first);
+}
+
+// A model sprite task drawn by its draw row through the real model drawer, at its place and
+// from the packet buffer of the queue in use.
+TEST_F(Models, AModelSpriteTaskDrawsAtItsPlaceFromTheBufferOfEachFrame) {
+  place_blob(kit::build_sprite_model(square()));
+  const u32 s = model_sprite();
+  install(s, 0xF5);
+  const u32 r = renderer(s);
+  for (u32 f = 0; f < 2; ++f) {
+    SCOPED_TRACE(f);
+    set_position(s, f == 0 ? 30 : -40, f == 0 ? -10 : 25, 0);
+    call(kStartFill, {f});
+    draw();
+    const s32 x = f == 0 ? 190 : 120, y = f == 0 ? 110 : 145;
+    EXPECT_EQ(pixel(x, y), kBlue) << "the square's middle";
+    EXPECT_EQ(pixel(x - 18, y + 18), kBlue);
+    EXPECT_NE(pixel(x - 22, y), kBlue) << "past its left edge";
+    EXPECT_NE(pixel(160, 120), kBlue) << "not at the origin";
+    const u32 used = word(r + (f == 0 ? off::kFirstBuffer : off::kSecondBuffer));
+    EXPECT_NE(word(used + 8), 0u) << "this frame's buffer holds the projected corners";
+  }
 }
 
 TEST_F(Models, F6InstallsAGroupsFirstModel) { install_group(0xF6, 5, 0xABCD); }
