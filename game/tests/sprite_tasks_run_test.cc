@@ -94,9 +94,6 @@ class Run : public SpriteTasksTest {
   }
   void frame(u32 f) { call(kListsFrame, {f & 1}); }
   u32 source = 0;
-  u16 pixel(s32 x, s32 y) {
-    return hosted.gpu.vram()[static_cast<u32>(y) * 1024 + static_cast<u32>(x)];
-  }
 };
 
 TEST_F(Run, ChildrenOfEveryKindLiveTheirScriptsAndLeaveTheHeapAsItWas) {
