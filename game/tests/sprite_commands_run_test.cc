@@ -17,7 +17,7 @@ constexpr u32 kVoice = 0x80037500;
 constexpr u32 kHeaders = 0x80036000;
 constexpr u32 kResourceBase = 0x80034000;
 
-class Run : public SpriteCommandsTest {
+class CommandRun : public SpriteCommandsTest {
  protected:
   u32 parts_sprite(u32 slot) { return sprite_of_kind(0, image_record(slot, 1)); }
   u32 task_of(u32 s) const { return s - off::kSprite; }
@@ -39,7 +39,7 @@ struct Place {
   s32 x, y, z;
 };
 
-TEST_F(Run, SpeedGravityBounceAndDirectionDriveATaskFrameByFrame) {
+TEST_F(CommandRun, SpeedGravityBounceAndDirectionDriveATaskFrameByFrame) {
   const u32 s = parts_sprite(0);
   set_position(s, 0, -8, 0);
   for (u32 o : {off::kSpeedX, off::kSpeedY, off::kSpeedZ, off::kSpeed, off::kGravity})
@@ -77,7 +77,7 @@ TEST_F(Run, SpeedGravityBounceAndDirectionDriveATaskFrameByFrame) {
   EXPECT_EQ(heap_layout(), heap_start);
 }
 
-TEST_F(Run, SoundCommandsNameTheSpriteAroundTheEffect) {
+TEST_F(CommandRun, SoundCommandsNameTheSpriteAroundTheEffect) {
   const u32 s = parts_sprite(0);
   set_half(kVoice + 20, 3);
   set_half(kVoice + 0x40 + 20, 5);
@@ -114,7 +114,7 @@ TEST_F(Run, SoundCommandsNameTheSpriteAroundTheEffect) {
       (Calls{{"spu_sound_source", s}, {"spu_effect_started", 0x30021}, {"spu_sound_source", 0}}));
 }
 
-TEST_F(Run, ChildCommandsMakeChildTasksThatStartTheirAnimation) {
+TEST_F(CommandRun, ChildCommandsMakeChildTasksThatStartTheirAnimation) {
   const u32 s = parts_sprite(0);
   set_position(s, 4, 5, 6);
   put(kScript, {0x3F, 0x8E});  // the parent lives on while its children run
@@ -156,7 +156,7 @@ TEST_F(Run, ChildCommandsMakeChildTasksThatStartTheirAnimation) {
   EXPECT_EQ(list(kMainList), before);
 }
 
-TEST_F(Run, StartsThePartnersAnimation) {
+TEST_F(CommandRun, StartsThePartnersAnimation) {
   const u32 s = parts_sprite(0);
   const u32 partner = parts_sprite(1);
   qel_testkit::sprite::AnimationResource resource;

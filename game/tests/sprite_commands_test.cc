@@ -37,8 +37,8 @@ constexpr u32 W(s32 whole) { return static_cast<u32>(whole) << 16; }  // a whole
 enum class Subject { kParts, kModel, kBare };  // kinds 0, 2 and 4: render kinds 1, 2 and 0
 constexpr u32 kDirect = 0xFFFF;                // the command runs alone, not through 0xC8
 
-class Commands;
-using Hook = std::function<void(Commands&, u32 sprite)>;
+class GenericCommands;
+using Hook = std::function<void(GenericCommands&, u32 sprite)>;
 
 struct Row {
   const char* name;
@@ -55,7 +55,7 @@ struct Regions {
   u32 sprite, renderer, renderer_bytes, entries, part;
 };
 
-class Commands : public SpriteCommandsTest {
+class GenericCommands : public SpriteCommandsTest {
  protected:
   void SetUp() override {
     SpriteCommandsTest::SetUp();
@@ -230,7 +230,7 @@ const u32 kOneStep = 0x00010000;
 const u32 kStale = kDirty;
 
 // Motion, place and direction.
-TEST_F(Commands, MotionCommandsChangeTheSpritesSpeedsAndPlace) {
+TEST_F(GenericCommands, MotionCommandsChangeTheSpritesSpeedsAndPlace) {
   using namespace off;
   check_rows({
       {"8A stops on the ground",
@@ -367,10 +367,10 @@ TEST_F(Commands, MotionCommandsChangeTheSpritesSpeedsAndPlace) {
 }
 
 // Colour, scale, orientation, frame index and resources.
-TEST_F(Commands, LookCommandsChangeTheSpritesRendererColourAndFrame) {
+TEST_F(GenericCommands, LookCommandsChangeTheSpritesRendererColourAndFrame) {
   using namespace off;
   const u32 colour = 0x2CC89664;  // blue, green, red and the code byte, as the part takes them
-  const Hook with_parent = [](Commands& t, u32 s) {
+  const Hook with_parent = [](GenericCommands& t, u32 s) {
     const u32 parent = t.subject(Subject::kParts, 190);
     t.set(s + kParent, parent);
     t.set_half(parent + kDirection, 700);
@@ -396,7 +396,7 @@ TEST_F(Commands, LookCommandsChangeTheSpritesRendererColourAndFrame) {
        {A(kTpageOverride, 0x1A), A(kTpageOverrideMode, 1)},
        Subject::kParts,
        kDirect,
-       [](Commands& t, u32 s) {
+       [](GenericCommands& t, u32 s) {
          t.set_half(t.word(s + kImage) + kTextureX, 640);
          t.set_half(t.word(s + kImage) + kTextureY, 256);
        }},
@@ -513,7 +513,7 @@ TEST_F(Commands, LookCommandsChangeTheSpritesRendererColourAndFrame) {
 }
 
 // The script's stack and variables.
-TEST_F(Commands, VariableCommandsDoTheirByteArithmetic) {
+TEST_F(GenericCommands, VariableCommandsDoTheirByteArithmetic) {
   using namespace off;
   const u8 a = 0x80, b = 0x81;  // variables 0 and 1 of the variable area
   check_rows({
@@ -568,7 +568,7 @@ TEST_F(Commands, VariableCommandsDoTheirByteArithmetic) {
 }
 
 // Opcodes without a command of their own change nothing.
-TEST_F(Commands, OpcodesWithoutACommandChangeNothing) {
+TEST_F(GenericCommands, OpcodesWithoutACommandChangeNothing) {
   std::vector<Row> rows;
   for (const u32 opcode :
        {0x83u, 0x89u, 0x8Bu, 0x8Fu, 0x95u, 0x97u, 0x9Cu, 0xB1u, 0xB2u, 0xC2u, 0xC3u, 0xC7u,
@@ -579,7 +579,7 @@ TEST_F(Commands, OpcodesWithoutACommandChangeNothing) {
 }
 
 // Commands reached through the tick's 0xC8, their operands taken from a variable.
-TEST_F(Commands, TheIndirectCommandTakesItsOperandsFromAVariable) {
+TEST_F(GenericCommands, TheIndirectCommandTakesItsOperandsFromAVariable) {
   using namespace off;
   check_rows({
       {"C8 A0 [v] = 16",
@@ -602,7 +602,7 @@ TEST_F(Commands, TheIndirectCommandTakesItsOperandsFromAVariable) {
 }
 
 // 11.141's counted loop: 0xB4 n, a body that shows a frame, 0xE4 back to the body.
-TEST_F(Commands, ACountedLoopRunsItsBodyTheCountPlusOnce) {
+TEST_F(GenericCommands, ACountedLoopRunsItsBodyTheCountPlusOnce) {
   for (const u8 n : {u8{0}, u8{2}, u8{5}}) {
     SCOPED_TRACE(static_cast<int>(n));
     const u32 s = subject(Subject::kParts, n);

@@ -19,7 +19,7 @@ constexpr u32 kOwnerTag = 0x8005931C;
 constexpr u16 kBlue = 0x7C00;
 constexpr s32 kDistance = 256;
 
-class Models : public SpriteCommandsTest {
+class ModelCommands : public SpriteCommandsTest {
  protected:
   void SetUp() override {
     SpriteCommandsTest::SetUp();
@@ -91,7 +91,7 @@ class Models : public SpriteCommandsTest {
   }
 };
 
-TEST_F(Models, F5InstallsASpriteModelThatDrawsThroughTheModelDrawer) {
+TEST_F(ModelCommands, F5InstallsASpriteModelThatDrawsThroughTheModelDrawer) {
   const kit::Blob blob = kit::build_sprite_model(square());
   place_blob(blob);
   const u32 s = model_sprite();
@@ -125,7 +125,7 @@ TEST_F(Models, F5InstallsASpriteModelThatDrawsThroughTheModelDrawer) {
 
 // A model sprite task drawn by its draw row through the real model drawer, at its place and
 // from the packet buffer of the queue in use.
-TEST_F(Models, AModelSpriteTaskDrawsAtItsPlaceFromTheBufferOfEachFrame) {
+TEST_F(ModelCommands, AModelSpriteTaskDrawsAtItsPlaceFromTheBufferOfEachFrame) {
   place_blob(kit::build_sprite_model(square()));
   const u32 s = model_sprite();
   install(s, 0xF5);
@@ -145,9 +145,9 @@ TEST_F(Models, AModelSpriteTaskDrawsAtItsPlaceFromTheBufferOfEachFrame) {
   }
 }
 
-TEST_F(Models, F6InstallsAGroupsFirstModel) { install_group(0xF6, 5, 0xABCD); }
+TEST_F(ModelCommands, F6InstallsAGroupsFirstModel) { install_group(0xF6, 5, 0xABCD); }
 
-TEST_F(Models, F7InstallsAsF6KeepingTheOwnerTagAndClearsTheRecordsWord) {
+TEST_F(ModelCommands, F7InstallsAsF6KeepingTheOwnerTagAndClearsTheRecordsWord) {
   install_group(0xF7, 9, 0);
 }
 
@@ -163,7 +163,7 @@ const std::vector<Primitive> kPrimitives = {
     {6, 5, 1, 0x30, {0x00102030, 0x00405060, 0x00708090}},                // shaded triangle
 };
 
-TEST_F(Models, TheTintOfF2ColoursAnUnlitTmdSpritesPackets) {
+TEST_F(ModelCommands, TheTintOfF2ColoursAnUnlitTmdSpritesPackets) {
   const u32 s = sprite_of_kind(15, image_record(0, 1));
   const u32 r = renderer(s);
   constexpr u32 kObject = 0x80036000, kRecords = 0x80036100;
@@ -231,7 +231,7 @@ TEST_F(Models, TheTintOfF2ColoursAnUnlitTmdSpritesPackets) {
   EXPECT_EQ(bytes(kFirst, packet), after);
 }
 
-TEST_F(Models, FCLoadsAnImageListAtTheSpritesTexturePosition) {
+TEST_F(ModelCommands, FCLoadsAnImageListAtTheSpritesTexturePosition) {
   const u32 s = sprite_of_kind(0, image_record(0, 1));
   const u32 image = word(s + off::kImage);
   set_half(image + off::kTextureX, 704);

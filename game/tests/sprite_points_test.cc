@@ -19,7 +19,7 @@ std::ostream& operator<<(std::ostream& out, const Point& p) {
 constexpr u32 kOperands = 0x80037800;
 constexpr u32 kSlots = 0x800C3EB4;
 
-class Points : public SpriteCommandsTest {
+class PointCommand : public SpriteCommandsTest {
  protected:
   void SetUp() override {
     SpriteCommandsTest::SetUp();
@@ -127,7 +127,7 @@ const std::vector<std::pair<u32, Point>> kSubCodes = {
     {38, {77, 0, -88}},                            // its own battle slot
 };
 
-TEST_F(Points, EverySubCodeGivesItsPointToPlaceOrToAim) {
+TEST_F(PointCommand, EverySubCodeGivesItsPointToPlaceOrToAim) {
   for (u32 c = 0; c < 64; ++c) {
     SCOPED_TRACE(c);
     Point expected = {0, 0, 0};  // 39 to 63 find nothing
@@ -139,7 +139,7 @@ TEST_F(Points, EverySubCodeGivesItsPointToPlaceOrToAim) {
   }
 }
 
-TEST_F(Points, SubCodes36And37FlagTheSpritesTask) {
+TEST_F(PointCommand, SubCodes36And37FlagTheSpritesTask) {
   place(0x80 | 36);
   EXPECT_NE(link_of(self) & 1u << 30, 0u);
   place(0x80 | 37);
@@ -148,7 +148,7 @@ TEST_F(Points, SubCodes36And37FlagTheSpritesTask) {
   EXPECT_NE(link_of(self) & 1u << 30, 0u);
 }
 
-TEST_F(Points, ObjectsWithoutGroupPointsOrTargetsGiveTheirEdgeCases) {
+TEST_F(PointCommand, ObjectsWithoutGroupPointsOrTargetsGiveTheirEdgeCases) {
   set(kEventTargets, 0);
   EXPECT_EQ(place(0x82), (Point{-1, -1, -1})) << "an empty target list";
   EXPECT_EQ(place(0x84), (Point{10, 20, 30})) << "the sprite alone";
@@ -162,7 +162,7 @@ TEST_F(Points, ObjectsWithoutGroupPointsOrTargetsGiveTheirEdgeCases) {
   EXPECT_EQ(place(0x91), (Point{0, 0, 0}));
 }
 
-TEST_F(Points, ASpriteDrawnWithoutTheViewTakesItsPointInViewSpace) {
+TEST_F(PointCommand, ASpriteDrawnWithoutTheViewTakesItsPointInViewSpace) {
   // The view turns a quarter about y, doubles z and moves by (1000, 0x10007, -5).
   for (u32 i = 0; i < 9; ++i) set_half(kViewMatrix + 2 * i, 0);
   set_half(kViewMatrix + 2 * 2, 4096);                     // x' = z
@@ -179,7 +179,7 @@ TEST_F(Points, ASpriteDrawnWithoutTheViewTakesItsPointInViewSpace) {
   EXPECT_EQ(place(0x81), (Point{1000, -19993, 32763})) << "-40000 limited, then a 16-bit wrap";
 }
 
-TEST_F(Points, BitSevenClearAttachesToTheParentsGroupPoint) {
+TEST_F(PointCommand, BitSevenClearAttachesToTheParentsGroupPoint) {
   const u32 p = parent;
   set(p + off::kX, u(-50 * 65536 + 0x1234));
   set(p + off::kY, u(-60 * 65536 + 0x5678));
