@@ -61,7 +61,6 @@ void battle_pose_model_hierarchy(u32, s32) { battle_hierarchy_pose_service(); }
 void battle_pose_model_hierarchy_scaled(u32, s32) { battle_hierarchy_pose_service(); }
 u32 item_shop_test_bit(u16, u8) { not_built(15); }
 void menu_detail_layout_tabs(u32, u8) { not_built(16); }
-void sprite_vm_run_generic_command(u32, u8, u32) { not_built(24); }
 void field_record_movement_history(s32) { not_built(82); }
 void menu_main() { not_built(210); }
 void member_change_main() { not_built(211); }

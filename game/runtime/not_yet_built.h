@@ -58,7 +58,6 @@ void battle_pose_model_hierarchy_scaled(u32 block, s32 scale);
 s32 battle_dot_with_cross_normal(u32 vector, u32 axis_a, u32 axis_b, s32 scale);
 u32 item_shop_test_bit(u16 a1, u8 a2);
 void menu_detail_layout_tabs(u32 a1, u8 a2);
-void sprite_vm_run_generic_command(u32 a1, u8 a2, u32 a3);
 // The party's movement history.
 void field_record_movement_history(s32 index);
 // The music stream's disc-busy test (-1 busy, 0 idle).

@@ -336,6 +336,13 @@ constexpr u32 kLoadImageRect = 0x800592F0;   // RECT*
 constexpr u32 kLoadImagePixels = 0x800592F4;  // pixels of that upload
 constexpr u32 kPauseImage = 0x8004FBD8;      // LZSS-packed image list, game data
 
+// Script commands: the image list loaded last and where it went, and the colour offsets that
+// a model sprite's renderer keeps after its packet buffers and model (half-words at 56 to 60).
+constexpr u32 kImageList = 0x800592E4;
+constexpr u32 kImageListPosition = 0x800592E8;  // DVECTOR
+constexpr u32 kModelColourOffsets = 56;
+constexpr u32 kKindTintedModel = 15;
+
 // `render` bits of sprite tasks.
 constexpr u32 kRenderSemiTransparency = 3u << 5;
 constexpr u32 kRenderNoView = 1u << 24;
@@ -420,6 +427,17 @@ void write_texture(u32 packet, u32 left, u32 right, u32 top, u32 bottom);
 // The group command at `command` of a frame stream: sets group g's offsets and z angle, making
 // the group entries on first use; returns the command's length.
 u32 apply_group_command(u32 sprite, u32 command);
+
+// The script commands that reach beyond the sprite: 0xBC with its operand, the model tint that
+// ends 0xF2, the model installation of 0xF5 to 0xF7 and the image list of 0xFC, these with the
+// address of their first operand byte.
+void place_at_point(u32 sprite, u32 code);
+void tint_model(u32 sprite);
+void install_model(u32 sprite, u32 opcode, u32 operand);
+void load_image_list(u32 sprite, u32 operand);
+inline s16& model_colour_offset(const Sprite& s, u32 channel) {
+  return folded<s16>(s.renderer + kModelColourOffsets + 2 * channel);
+}
 
 // The frame change of a frame command (below 0x80): the next or previous frame, or the next
 // index of the facing table; and the count of frame commands run, which stops at 63.
@@ -551,4 +569,9 @@ void sprite_stack_push_byte(u32 sprite, u32 value);
 u32 sprite_stack_pop_byte(u32 sprite);
 void sprite_stack_push_three_bytes(u32 sprite, u32 value);
 u32 sprite_stack_pop_three_bytes(u32 sprite);
+
+// The generic script commands (sprite, opcode, address of the first operand byte); the entry
+// names the sprite to the host as the source of the two sound commands' effects.
+void sprite_vm_run_generic_command(u32 sprite, u8 opcode, u32 operand);
+void qel_original_sprite_vm_run_generic_command(u32 sprite, u8 opcode, u32 operand);
 }

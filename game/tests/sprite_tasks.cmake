@@ -1,7 +1,8 @@
 # The sprite-task suite: sprite tasks with their children, kind setup, updates and destroys, their
 # draw handlers, and sprite sheets with the screens' image uploads, in a translated test module
 # with the task lists, the sprite drawer and the real GPU device behind it; doubles stand for the
-# battle camera's registration, the battle object drawer and the model drawer. And its benchmark.
+# battle camera's registration, the battle object drawer and the model drawer, and the heap counts
+# its blocks out and back by address. And its benchmark.
 set(sprite_tasks_game_sources
   sprite/task.cc sprite/task_draw.cc sprite/sheet.cc
   sprite/record.cc sprite/resource.cc sprite/movement.cc sprite/pending.cc sprite/facing.cc
@@ -11,7 +12,7 @@ set(sprite_tasks_game_sources
   hooks/sprite_parts.cc hooks/sprite_alternatives.cc hooks/transform_records.cc
   runtime/interrupts.cc runtime/loop.cc runtime/arithmetic.cc runtime/code_identity.cc
   runtime/not_yet_built.cc
-  system/task.cc system/heap.cc system/events.cc system/console_printf.cc system/clib.cc
+  system/task.cc tests/counted_heap.cc system/events.cc system/console_printf.cc system/clib.cc
   system/gpu_queue.cc system/gpu_image.cc system/gpu_env.cc system/gpu_prim.cc
   system/gpu_vsync.cc system/gpu_util.cc
   system/geometry_vector.cc system/geometry_transform.cc system/geometry_matrix.cc

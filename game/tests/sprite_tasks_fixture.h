@@ -4,35 +4,23 @@
 // records' offsets as the Parts give them, and the doubles' logs.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <cstdint>
-#include <cstring>
-#include <initializer_list>
 #include <ostream>
 #include <vector>
 
-#include "qel_game/native.h"
 #include "qel_testkit/geometry_tables.h"
-#include "qel_testkit/hosted_gpu.h"
-#include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/sprite/animation_resource.h"
-#include "qel_testkit/test_entry.h"
+#include "sprite_suite_host.h"
 #include "sprite_tasks_entries.h"
 
 namespace sprite_tasks_test {
 
-using qel_core::module::AsyncState;
-using u32 = std::uint32_t;
-using u16 = std::uint16_t;
-using u8 = std::uint8_t;
-using s32 = std::int32_t;
-using s16 = std::int16_t;
+using namespace sprite_suite_host;
 
-constexpr u32 kPollCount = 0x10000FC8;
-constexpr u32 kTables = 0x80030000;    // image records, frame tables, headers and scripts
-constexpr u32 kMatrices = 0x80043000;  // view matrices
-constexpr u32 kOt = 0x80044000;        // the sprite ordering table, 4096 entries
+constexpr u32 kTables = kTableBase;  // image records, frame tables, headers and scripts
+static_assert(kArguments == kArgumentBlock && kCalls == kCallLog &&
+              kCallCapacity == kCallLogCapacity && kCallWords == kCallLogWords &&
+              kHeapCoalesce == kHeapCoalesceEntry);
+constexpr u32 kOt = 0x80044000;  // the sprite ordering table, 4096 entries
 constexpr u32 kOtEntries = 4096;
 constexpr u32 kTerminator = 0x00FFFFFF;
 
@@ -46,7 +34,7 @@ constexpr u32 kSpritesPaused = 0x800C3664, kDepthShift = 0x80050100;
 constexpr u32 kLightColour = 0x8004FD80, kLightDirection = 0x8004FDA0;
 constexpr u32 kQueueIndex = 0x800592F8, kNextFree = 0x80059580, kBlockEnd = 0x80059534;
 constexpr u32 kPendingList = 0x80059190, kViewMatrix = 0x8004FBB8;
-constexpr u32 kHeapFirstBlock = 0x80059320, kOtEnd = 0x8005698C, kGroupMasks = 0x8004FAF8;
+constexpr u32 kOtEnd = 0x8005698C, kGroupMasks = 0x8004FAF8;
 constexpr u32 kInBattle = 0x800591AD;
 constexpr u32 kGteData = 0x100C1238, kGteControl = 0x100C12B8;
 
@@ -76,18 +64,9 @@ constexpr u32 kEntries = 52, kNextPending = 56, kWord40 = 64, kLightAngles = 68;
 constexpr u32 kLightColourWords = 76;
 }  // namespace off
 
-// A logged call of a double.
-struct Call {
-  u32 tag;
-  u32 w[7];
-};
-
-class SpriteTasksTest : public ::testing::Test {
+class SpriteTasksTest : public SpriteSuiteHost {
  protected:
   void SetUp() override {
-    module.set_handler(&imports);
-    hosted.attach(imports);
-    memory = module.memory().base();
     auto ram = module.memory();
     ASSERT_TRUE(qel_testkit::geometry_tables::install(ram));
     ASSERT_TRUE(qel_testkit::sprite::install_command_lengths(ram));
@@ -95,10 +74,10 @@ class SpriteTasksTest : public ::testing::Test {
     set_half(0x800568D6, 512);
     set(kOtEnd, kTerminator);
     for (u32 g = 0; g < 16; ++g) set_half(kGroupMasks + 2 * g, static_cast<u16>(1u << g));
-    const u32 handlers[16] = {kDrawParts,  kDrawNothing, kDrawModel,  kDrawNothing,
-                              kDrawNothing, kDrawParts,  kDrawParts,  kDrawLitTmd,
-                              kDrawPoint,  kDrawSquare,  kDrawParts,  kDrawParts,
-                              kDrawParts,  kDrawParts,  kDrawParts,  kDrawUnlitTmd};
+    const u32 handlers[16] = {kDrawParts,   kDrawNothing, kDrawModel, kDrawNothing,
+                              kDrawNothing, kDrawParts,   kDrawParts, kDrawLitTmd,
+                              kDrawPoint,   kDrawSquare,  kDrawParts, kDrawParts,
+                              kDrawParts,   kDrawParts,   kDrawParts, kDrawUnlitTmd};
     for (u32 k = 0; k < 16; ++k) set(kDrawCallbacks + 4 * k, handlers[k]);
     set(kDepthShift, 2);
     set(kNewTasksActive, 1);
@@ -111,86 +90,16 @@ class SpriteTasksTest : public ::testing::Test {
   }
 
  public:
-  // Memory.
-  u32 word(u32 address) const {
-    u32 v;
-    std::memcpy(&v, memory + address, 4);
-    return v;
-  }
-  s32 sword(u32 address) const { return static_cast<s32>(word(address)); }
-  u16 half(u32 address) const {
-    return static_cast<u16>(memory[address] | memory[address + 1] << 8);
-  }
-  s16 shalf(u32 address) const { return static_cast<s16>(half(address)); }
-  u8 byte(u32 address) const { return memory[address]; }
-  void set(u32 address, u32 v) { std::memcpy(memory + address, &v, 4); }
-  void set_half(u32 address, u16 v) { std::memcpy(memory + address, &v, 2); }
-  void set_byte(u32 address, u8 v) { memory[address] = v; }
-  void put(u32 address, const std::vector<u8>& bytes) {
-    std::memcpy(memory + address, bytes.data(), bytes.size());
-  }
-  void set_bits(u32 address, u32 bits, bool on) {
-    set(address, on ? word(address) | bits : word(address) & ~bits);
-  }
-  static u32 u(s32 v) { return static_cast<u32>(v); }
-
-  // Runs.
-  u32 call(u32 entry, std::initializer_list<u32> args = {}) {
-    u32 i = 0;
-    for (const u32 a : args) set(kArguments + 4 * i++, a);
-    set(kPollCount, 0);  // no yield to the host inside one call
-    auto result = qel_testkit::call_test(module, entry);
-    EXPECT_TRUE(result.has_value())
-        << "entry " << entry << ": " << (result ? "" : result.error().text) << " "
-        << imports.message.value_or("");
-    EXPECT_EQ(module.async_state(), AsyncState::Normal);
-    return result.value_or(0xDEADDEAD);
-  }
   void row(u32 address, u32 argument) { call(kCallRow, {address, argument}); }
 
-  // The doubles' log.
-  std::vector<Call> calls_of(u32 tag) const {
-    std::vector<Call> out;
-    for (u32 i = 0; i < word(kCalls) && i < kCallCapacity; ++i) {
-      const u32 e = kCalls + 4 + 4 * kCallWords * i;
-      if (word(e) != tag) continue;
-      Call c{word(e), {}};
-      for (u32 k = 0; k < 7; ++k) c.w[k] = word(e + 4 + 4 * k);
-      out.push_back(c);
-    }
-    return out;
-  }
-  void clear_calls() { set(kCalls, 0); }
-
-  // The heap's blocks from the first: each block's address and whether it is free.
-  std::vector<std::pair<u32, bool>> heap_layout() {
-    call(kHeapCoalesce);
-    std::vector<std::pair<u32, bool>> out;
-    for (u32 b = word(kHeapFirstBlock); out.size() < 1000; b = word(b - 8)) {
-      const u32 info = word(b - 4);
-      const u32 tag = (info >> 21) & 0xF;
-      out.emplace_back(b, tag == 0);
-      if (tag == 1) break;  // the end sentinel
-    }
-    return out;
-  }
-
-  // An image record whose frame table declares `parts` parts.
-  u32 image_record(u32 slot, u32 parts) {
-    const u32 image = kTables + 0x40 * slot;
-    const u32 cells = image + 0x20;
-    set(image, cells);
-    set_half(cells, static_cast<u16>(parts << 9));
-    return image;
-  }
   // An animation header of `kind` at a slot, with a script that pauses `pause` + 2 frames and
   // ends; it keeps the renderer's angles (bit 12), and with `keep_velocity` the speeds (bit 11).
   u32 header(u32 slot, u32 kind, u32 pause = 0, bool keep_velocity = false) {
     const u32 entry = kTables + 0x1000 + 0x20 * slot;
-    const u16 bits =
-        static_cast<u16>((kind & 7) << 8 | (kind & 8) << 11 | 1u << 12 | (keep_velocity ? 1u << 11 : 0));
+    const u16 bits = static_cast<u16>((kind & 7) << 8 | (kind & 8) << 11 | 1u << 12 |
+                                      (keep_velocity ? 1u << 11 : 0));
     set_half(entry, bits);
-    set_half(entry + 2, 6);  // the script at entry + 8
+    set_half(entry + 2, 6);   // the script at entry + 8
     set_half(entry + 4, 12);  // a facing table at entry + 16, unread
     put(entry + 8, {0xA7, static_cast<u8>(pause), 0x8E});
     return entry;
@@ -198,7 +107,8 @@ class SpriteTasksTest : public ::testing::Test {
   // A stand-alone task of a kind with the kind's render kind, its script a pause and an end.
   u32 standalone(u32 kind, u32 source, u32 owner = 0) {
     const u32 task = call(kTaskCreate, {kind, call(kRenderKind, {kind}), source, 0, owner});
-    set(sprite(task) + off::kFlags, (word(sprite(task) + off::kFlags) & ~(0xFu << 13)) | kind << 13);
+    set(sprite(task) + off::kFlags,
+        (word(sprite(task) + off::kFlags) & ~(0xFu << 13)) | kind << 13);
     set_bits(sprite(task) + off::kRender, 3, false);
     set_bits(sprite(task) + off::kRender, call(kRenderKind, {kind}), true);
     return task;
@@ -212,36 +122,14 @@ class SpriteTasksTest : public ::testing::Test {
     set(s + off::kY, u(y * 65536));
     set(s + off::kZ, u(z * 65536));
   }
-  // The tasks of a list from its head, in order.
-  std::vector<u32> list(u32 head) const {
-    std::vector<u32> out;
-    for (u32 t = word(head); t != 0 && out.size() < 1000; t = word(t + off::kNext)) out.push_back(t);
-    return out;
-  }
-
-  // A view matrix: rotation rows, then the translation.
-  u32 view(const std::vector<s16>& rotation, s32 tx, s32 ty, s32 tz, u32 slot = 0) {
-    const u32 m = kMatrices + 32 * slot;
-    for (u32 i = 0; i < 9; ++i) set_half(m + 2 * i, static_cast<u16>(rotation[i]));
-    set_half(m + 18, 0);
-    set(m + 20, u(tx));
-    set(m + 24, u(ty));
-    set(m + 28, u(tz));
-    return m;
-  }
-  u32 identity_view(s32 tx, s32 ty, s32 tz, u32 slot = 0) {
-    return view({4096, 0, 0, 0, 4096, 0, 0, 0, 4096}, tx, ty, tz, slot);
-  }
-
   // The ordering table: entry k and the primitives linked at it, in drawing order.
   static u32 entry(u32 k) { return kOt + 4 * k; }
   void clear_ot() { call(kClearOt, {kOt, kOtEntries}); }
   std::vector<u32> chain(u32 at_entry) const {
     std::vector<u32> out;
     const u32 next_entry = at_entry - 4;
-    for (u32 p = word(at_entry) & kTerminator;
-         p != kTerminator && p != (kOtEnd & kTerminator) && (p | 0x80000000) != next_entry &&
-         out.size() < 300;
+    for (u32 p = word(at_entry) & kTerminator; p != kTerminator && p != (kOtEnd & kTerminator) &&
+                                               (p | 0x80000000) != next_entry && out.size() < 300;
          p = word(p | 0x80000000) & kTerminator) {
       out.push_back(p | 0x80000000);
     }
@@ -256,10 +144,6 @@ class SpriteTasksTest : public ::testing::Test {
     return out;
   }
 
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  qel_testkit::HostedGpu hosted;
-  u8* memory = nullptr;
   std::vector<std::pair<u32, bool>> heap_start;
 };
 

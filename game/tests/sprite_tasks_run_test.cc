@@ -3,11 +3,12 @@
 // through its dispatch row; scripts end their tasks at their own frames; one parent's end clears
 // its surviving children's parent, the other's destroys its children first. The table of one
 // frame is drawn by the real GPU device; afterwards the lists are empty and the heap is back to
-// its starting layout.
+// its starting layout, and every block handed out during the run was given back exactly once.
 #include <algorithm>
 #include <map>
 
 #include "sprite_tasks_fixture.h"
+#include "tests/heap_ledger.h"
 
 namespace sprite_tasks_test {
 namespace {
@@ -93,10 +94,10 @@ class Run : public SpriteTasksTest {
   }
   void frame(u32 f) { call(kListsFrame, {f & 1}); }
   u32 source = 0;
-  u16 pixel(s32 x, s32 y) { return hosted.gpu.vram()[static_cast<u32>(y) * 1024 + static_cast<u32>(x)]; }
 };
 
 TEST_F(Run, ChildrenOfEveryKindLiveTheirScriptsAndLeaveTheHeapAsItWas) {
+  set(heap_ledger::kOn, 1);
   const u32 keeper = parent_task(0, 150, false);
   const u32 owner = parent_task(1, 100, true);
   std::vector<Child> kept = {{3, 40, -60, -40},  {5, 200, -40, -40}, {6, 250, -20, -40},
@@ -185,6 +186,15 @@ TEST_F(Run, ChildrenOfEveryKindLiveTheirScriptsAndLeaveTheHeapAsItWas) {
   }
   for (const Child& c : owned) EXPECT_EQ(ended[c.sprite], 100u) << "with their owner";
   EXPECT_EQ(heap_layout(), heap_start);
+  set(heap_ledger::kOn, 0);
+  EXPECT_EQ(word(heap_ledger::kFaults), 0u) << "a block freed twice or never handed out: 0x"
+                                            << std::hex << word(heap_ledger::kFirstFault);
+  const u32 blocks = word(heap_ledger::kCount);
+  EXPECT_GE(blocks, 14u) << "the parents and children at least";
+  for (u32 i = 0; i < blocks; ++i) {
+    EXPECT_EQ(word(heap_ledger::kEntries + 8 * i + 4), 0u)
+        << "block 0x" << std::hex << word(heap_ledger::kEntries + 8 * i) << " was never freed";
+  }
 }
 
 }  // namespace
