@@ -145,8 +145,8 @@ Done set_up(Booted& booted, const Options& options, Streams streams) {
     if (!session.replaying() && !services.chosen_sound_mode) {
       if (auto refused = session.apply_sound_mode(1, false)) return fail(*refused);
     }
-    // The configuration itself goes to the sound device's binaural presenter, which binaural
-    // presentation will bring; until then the device has none to configure.
+    // Without an output kept for a host (no --wav) nothing presents, and the reply says why.
+    session.set_binaural(*options.binaural);
   }
   return {};
 }

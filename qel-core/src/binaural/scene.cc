@@ -138,6 +138,7 @@ std::optional<SourceKey> key_of(const Tag& tag) {
 // --- Reading the scene ---------------------------------------------------------------------------
 
 void Presenter::update_scene(GameMemory& memory, std::optional<std::uint32_t> mode, bool movie) {
+  ++scene_updates;
   read_scene(memory, mode, movie);
   renderer.set_cd_route(config.spatial_music && !movie,
                         static_cast<float>(config.music_immersion) / 100);

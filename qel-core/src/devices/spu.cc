@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
+#include "qel_core/json.h"
 #include "qel_spu/snapshot.h"
 
 namespace qel_core::devices::spu {
@@ -56,7 +58,14 @@ std::expected<std::uint32_t, ImportFailed> Spu::import(std::string_view name,
     sound_source_ = arg(args, 0);
     return 0;
   }
-  if (name == "effect_started") return 0;  // only a binaural presenter tags effect voices
+  if (name == "effect_started") {
+    // Only a binaural presenter tags effect voices.
+    if (presenter_) {
+      presenter_->effect_started(context.memory, static_cast<std::uint8_t>(arg(args, 0)),
+                                 arg(args, 1), sound_source_);
+    }
+    return 0;
+  }
   context.error = unknown_import("spu", name);
   return std::unexpected(ImportFailed{});
 }
@@ -68,14 +77,29 @@ bool Spu::exchange(DeviceContext& context) {
     return false;
   }
   auto image = halfwords(window);
+  const std::uint32_t key_on =
+      image[qel_spu::kKeyOnLow / 2] | std::uint32_t{image[qel_spu::kKeyOnHigh / 2]} << 16;
   core_.sync_window(image);
   window = bytes_of(image);
   if (auto written = context.memory.write(memory::kSoundRegisterWindow, window); !written) {
     context.error = written.error().message();
     return false;
   }
+  if (presenter_) tag_voices(context.memory, key_on);
   interrupt_edge(context.pending);
   return true;
+}
+
+void Spu::tag_voices(memory::GameMemory& memory, std::uint32_t key_on) {
+  if (presenter_->retag_pending) {
+    // Voices that were sounding before the presenter came (or was reset) get sources too.
+    std::uint32_t sounding = 0;
+    for (std::size_t v = 0; v < qel_spu::kVoiceCount; ++v) {
+      if (core_.voices[v].phase != qel_spu::Phase::Off) sounding |= 1u << v;
+    }
+    presenter_->retag(memory, sounding);
+  }
+  if (key_on != 0) presenter_->key_on(memory, key_on);
 }
 
 std::expected<std::uint32_t, ImportFailed> Spu::transfer(std::span<const std::uint32_t> args,
@@ -158,6 +182,8 @@ void Spu::render(std::vector<Interrupt>* pending) {
         std::min<std::uint64_t>(target - core_.sample_counter, kChunkSamples));
     if (!output_) {
       core_.run(n);
+    } else if (presenter_) {
+      render_presented(n);
     } else {
       scratch_.resize(2 * n);
       core_.run(n, scratch_);
@@ -167,13 +193,40 @@ void Spu::render(std::vector<Interrupt>* pending) {
   }
 }
 
-void Spu::append_output(std::span<const std::int16_t> values) {
-  output_->insert(output_->end(), values.begin(), values.end());
-  if (capture_) capture_->insert(capture_->end(), values.begin(), values.end());
+void Spu::render_presented(std::size_t samples) {
+  const std::size_t from = output_->size();
+  scratch_.assign(2 * samples, 0);
+  taps_.clear();
+  core_.run_tapped(samples, scratch_, taps_);
+  presenter_->render(taps_, *output_);
+  if (presenter_faded()) {
+    presenter_->finish(*output_);
+    if (auto journal = presenter_->take_journal()) journal_ = std::move(journal);
+    presenter_.reset();
+  }
+  settle_output(from);
+}
+
+bool Spu::presenter_faded() const {
+  return !presenter_->config.enabled && presenter_->renderer.gain() == 0.0f &&
+         presenter_->renderer.target() == 0.0f;
+}
+
+void Spu::settle_output(std::size_t from) {
+  if (capture_) {
+    capture_->insert(capture_->end(), output_->begin() + static_cast<std::ptrdiff_t>(from),
+                     output_->end());
+  }
   if (output_->size() > kOutputLimit) {
     output_->erase(output_->begin(),
                    output_->begin() + static_cast<std::ptrdiff_t>(output_->size() - kOutputLimit));
   }
+}
+
+void Spu::append_output(std::span<const std::int16_t> values) {
+  const std::size_t from = output_->size();
+  output_->insert(output_->end(), values.begin(), values.end());
+  settle_output(from);
 }
 
 void Spu::interrupt_edge(std::vector<Interrupt>& pending) {
@@ -191,6 +244,7 @@ void Spu::set_output(bool on) {
     output_.emplace();
   } else {
     output_.reset();
+    presenter_.reset();
   }
 }
 
@@ -213,7 +267,9 @@ std::expected<void, memory::OutOfBounds> Spu::power_on(memory::GameMemory& memor
   transfers_.clear();
   irq_seen_ = false;
   if (output_) output_->clear();
+  taps_.clear();
   sound_source_ = 0;
+  if (presenter_) presenter_->reset();
   std::array<std::uint16_t, kRegisterCount> image{};
   core_.sync_window(image);
   return memory.write(memory::kSoundRegisterWindow, bytes_of(image));
@@ -230,6 +286,10 @@ void Spu::restore_state(Spu&& loaded) {
   loaded.live_music_ = live_music_;
   loaded.speed_ = speed_;
   loaded.capture_ = std::move(capture_);
+  // The presenter stays with the running device, forgetting the voices of the old timeline.
+  if (presenter_) presenter_->reset();
+  loaded.presenter_ = std::move(presenter_);
+  loaded.journal_ = std::move(journal_);
   *this = std::move(loaded);
 }
 
@@ -243,6 +303,49 @@ std::optional<std::vector<std::int16_t>> Spu::take_capture() {
   auto taken = std::move(capture_);
   capture_.reset();
   return taken;
+}
+
+void Spu::configure_binaural(const binaural::Config& config) {
+  if (presenter_) {
+    presenter_->configure(config);
+  } else if (config.enabled && output_) {
+    presenter_ = std::make_unique<binaural::Presenter>(config);
+  }
+}
+
+void Spu::update_binaural_scene(memory::GameMemory& memory, std::optional<std::uint32_t> mode,
+                                bool movie) {
+  if (presenter_) presenter_->update_scene(memory, mode, movie);
+}
+
+std::optional<binaural::Config> Spu::binaural_config() const {
+  if (!presenter_) return std::nullopt;
+  return presenter_->config;
+}
+
+std::optional<json::Value> Spu::binaural_status() const {
+  if (!presenter_) return std::nullopt;
+  return presenter_->status();
+}
+
+bool Spu::start_tap_capture() {
+  journal_.reset();
+  if (!presenter_) return false;
+  presenter_->start_journal();
+  return true;
+}
+
+std::optional<qel_binaural::render::Journal> Spu::take_tap_capture() {
+  if (presenter_) {
+    if (auto journal = presenter_->take_journal()) return journal;
+  }
+  return std::exchange(journal_, std::nullopt);
+}
+
+std::optional<binaural::TapJournal> Spu::take_tap_journal() {
+  const auto journal = take_tap_capture();
+  if (!journal) return std::nullopt;
+  return binaural::tap_journal(*journal);
 }
 
 void Spu::save_into(std::vector<std::uint8_t>& out) const {

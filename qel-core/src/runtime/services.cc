@@ -498,6 +498,16 @@ void Services::reset(memory::GameMemory& memory) {
   }
 }
 
+bool Services::movie_playing() const {
+  const auto last = devices.mdec ? devices.mdec->last_output_cycle() : std::nullopt;
+  return last && *last <= clock.cycles && clock.cycles - *last < clock::kMovieAudioCycles;
+}
+
+void Services::update_binaural(memory::GameMemory& memory) {
+  if (!devices.spu || !devices.spu->binaural_presenter()) return;
+  devices.spu->update_binaural_scene(memory, game_mode(), movie_playing());
+}
+
 std::optional<devices::card::CardStatus> CardPort::slot_status(std::uint32_t /*slot*/,
                                                                std::uint64_t /*now*/) const {
   return std::nullopt;

@@ -60,6 +60,15 @@ inline void put_field(ModuleMemory& memory, std::initializer_list<Position> draw
   put_field(memory, std::span(drawables.begin(), drawables.size()), controlled, camera);
 }
 
+// A sequence record of `channels` channels without data, the only one playing.
+inline void put_playing_sequence(ModuleMemory& m, std::uint32_t at, std::size_t channels) {
+  driver::SequenceRecord record;
+  record.channels.resize(channels);
+  driver::put_sequence(m, at, record);
+  const std::uint32_t list[] = {at};
+  driver::put_playing_sequences(m, list);
+}
+
 inline tag::Effect effect_tag(std::uint8_t channel, std::uint32_t id,
                               std::optional<std::uint32_t> emitter = std::nullopt,
                               std::uint32_t source = 0) {

@@ -31,15 +31,6 @@ void put_effects(ModuleMemory& m, std::initializer_list<std::uint32_t> ids,
   driver::put_effect_channels(m, kEffectsAt, record, count);
 }
 
-// A sequence record of `channels` channels without data, the only one playing.
-void put_playing_sequence(ModuleMemory& m, std::uint32_t at, std::size_t channels) {
-  driver::SequenceRecord record;
-  record.channels.resize(channels);
-  driver::put_sequence(m, at, record);
-  const std::uint32_t list[] = {at};
-  driver::put_playing_sequences(m, list);
-}
-
 const Source* source_of(const Presenter& p, std::size_t voice) {
   const auto id = p.renderer.requested()[voice];
   if (!id) return nullptr;

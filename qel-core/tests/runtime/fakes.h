@@ -364,8 +364,15 @@ class FakeSound final : public TimedSound {
   void sync(devices::DeviceContext& context) override { syncs.push_back(context.cycle); }
   bool output_kept() const override { return false; }
   void take_output(std::vector<std::int16_t>&) override {}
+  bool binaural_presenter() const override { return presenting; }
+  void update_binaural_scene(memory::GameMemory&, std::optional<std::uint32_t> mode,
+                             bool movie) override {
+    scenes.emplace_back(mode, movie);
+  }
 
   CdAudioQueue cd;
+  bool presenting = false;
+  std::vector<std::pair<std::optional<std::uint32_t>, bool>> scenes;
   int powered_on = 0;
   std::uint32_t window_at_power_on = 0;
   std::vector<std::uint64_t> syncs;
@@ -377,7 +384,9 @@ class FakeMovie final : public FakeDevice<MoviePort> {
   FakeMovie() { prefix = "mdec"; }
   void keep_decoded(bool keep) override { kept.push_back(keep); }
   void pass_decoded(GpuPort&) override { passes += 1; }
+  std::optional<std::uint64_t> last_output_cycle() const override { return last_output; }
   std::vector<bool> kept;
+  std::optional<std::uint64_t> last_output;
   int passes = 0;
 };
 

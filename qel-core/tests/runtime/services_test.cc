@@ -56,6 +56,44 @@ TEST_F(ServicesTest, RandomBattlesFollowTheBattleFreeMaps) {
   EXPECT_EQ(call("reward_scale").value, 2u);
 }
 
+TEST_F(ServicesTest, TheBinauralSceneHasTheReportedModeAndAMovieFlagOfHalfASecond) {
+  auto movie = std::make_unique<testing::FakeMovie>();
+  testing::FakeMovie& decoder = *movie;
+  services.devices.mdec = std::move(movie);
+  services.update_binaural(memory);
+  EXPECT_TRUE(spu().scenes.empty()) << "nothing presents";
+
+  spu().presenting = true;
+  services.clock.cycles = 50'000'000;
+  struct Case {
+    std::optional<std::uint64_t> last_output;
+    bool movie;
+  };
+  const std::uint64_t now = services.clock.cycles;
+  const std::vector<Case> cases = {{std::nullopt, false},
+                                   {now, true},
+                                   {now - 16'934'399, true},
+                                   {now - 16'934'400, false},
+                                   {now + 1, false}};
+  for (const Case& c : cases) {
+    decoder.last_output = c.last_output;
+    spu().scenes.clear();
+    services.update_binaural(memory);
+    ASSERT_EQ(spu().scenes.size(), 1u);
+    EXPECT_EQ(spu().scenes[0].second, c.movie) << c.last_output.value_or(0);
+    EXPECT_EQ(services.movie_playing(), c.movie);
+  }
+  // The mode once the game has reported one; none again after a reset.
+  spu().scenes.clear();
+  services.mode_announced = 1;
+  services.mode = 2;
+  services.update_binaural(memory);
+  services.reset(memory);
+  services.update_binaural(memory);
+  EXPECT_EQ(spu().scenes, (std::vector<std::pair<std::optional<std::uint32_t>, bool>>{
+                              {2, false}, {std::nullopt, false}}));
+}
+
 TEST_F(ServicesTest, SoundModeChangeIsAnsweredOnce) {
   services.wanted_sound_mode = 2;
   services.sound_mode_change_pending = true;

@@ -204,7 +204,15 @@ class BlobSound final : public runtime::testing::TimedSound {
   std::optional<std::vector<std::int16_t>> take_capture() override {
     return std::exchange(capture, std::nullopt);
   }
-  void start_tap_capture() override { tap_journal = true; }
+  bool start_tap_capture() override {
+    tap_journal = presenter;
+    return presenter;
+  }
+  // The journal below, once per tap capture.
+  std::optional<binaural::TapJournal> take_tap_journal() override {
+    if (!std::exchange(tap_journal, false)) return std::nullopt;
+    return journal;
+  }
   void drop_tap_capture() override { tap_journal = false; }
 
   std::vector<binaural::Config> configured;
@@ -212,6 +220,7 @@ class BlobSound final : public runtime::testing::TimedSound {
   bool keeps_output = false;
   std::optional<std::vector<std::int16_t>> capture;
   bool tap_journal = false;
+  binaural::TapJournal journal{.frames = 300, .lead = 5, .block_routes = {{{1, 0b1001}}, {}, {}}};
   std::vector<std::pair<std::optional<std::uint32_t>, bool>> scenes;
 };
 

@@ -118,6 +118,20 @@ TEST(AudioCaptureCommand, TapStartsTheJournalOnlyWhereSomethingPresents) {
   EXPECT_FALSE(d.sound().tap_journal);
 }
 
+TEST(AudioCaptureCommand, AStopAfterATapCarriesTheJournalsSummary) {
+  Devices d;
+  d.sound().keeps_output = true;
+  d.sound().presenter = true;
+  const std::string plain =
+      R"({"frames":0,"hash":"cbf29ce484222325","peak":[null,null],"rms_db":[null,null])";
+  (void)d.run(R"({"cmd": "audio_capture", "action": "start", "tap": true})");
+  EXPECT_EQ(
+      d.run(R"({"cmd": "audio_capture", "action": "stop"})"),
+      plain + R"(,"tap":)" + json::write_compact(control::tap_summary(d.sound().journal)) + "}");
+  (void)d.run(R"({"cmd": "audio_capture", "action": "start"})");
+  EXPECT_EQ(d.run(R"({"cmd": "audio_capture", "action": "stop"})"), plain + "}");
+}
+
 TEST(BinauralCommand, ValidatesTheWholeConfigurationBeforeApplyingIt) {
   struct Case {
     std::string line;

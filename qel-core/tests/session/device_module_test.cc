@@ -8,67 +8,29 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include "../devices/card_fixture.h"
+#include "module_game.h"
 #include "qel_core/devices/card.h"
 #include "qel_core/devices/spu.h"
 #include "qel_core/session/device_kinds.h"
 #include "qel_core/session/session.h"
 #include "qel_core/session/vocabulary.h"
 #include "qel_game/native.h"
+#include "qel_testkit/astats.h"
 #include "qel_testkit/temp_dir.h"
 
 namespace qel_core::control {
 namespace {
 
 using qel_game::native::NativeModule;
-using Game = runtime::Runtime<NativeModule>;
-
-bool have_ffmpeg() { return std::system("ffmpeg -version > /dev/null 2>&1") == 0; }
-
-std::string run_tool(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
-
-// astats' per-channel value of the statistic, in channel order.
-std::vector<double> per_channel(const std::string& report, const std::string& statistic) {
-  std::vector<double> values;
-  const std::regex line("Channel: (\\d+)|" + statistic + ": (-?[0-9.]+|-inf)");
-  bool in_channel = false;
-  for (std::sregex_iterator it(report.begin(), report.end(), line), end; it != end; ++it) {
-    if ((*it)[1].matched) {
-      in_channel = true;
-      continue;
-    }
-    // The overall figures follow the channels without a heading of their own.
-    if (!in_channel || values.size() == 2) break;
-    values.push_back(std::stod((*it)[2].str()));
-    in_channel = false;
-  }
-  return values;
-}
-
-Game make_game() {
-  runtime::Devices devices;
-  auto spu = std::make_unique<devices::spu::Spu>();
-  spu->set_output(true);
-  devices.spu = std::move(spu);
-  devices.card = std::make_unique<devices::card::Card>();
-  Game game(NativeModule::create(), std::move(devices));
-  game.identity.disc = "session-test";
-  return game;
-}
+using qel_testkit::have_ffmpeg;
+using qel_testkit::per_channel;
+using testing::module_game;
 
 TEST(CaptureModule, AstatsMeasuresTheCapturedToneAsTheReplyDoes) {
   if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
-  Session<NativeModule> session(make_game(), snapshot::standard_kinds(),
+  Session<NativeModule> session(module_game(), snapshot::standard_kinds(),
                                 [] { return rewind::Time{}; });
   auto& spu = static_cast<devices::spu::Spu&>(*session.runtime().services().devices.spu);
   const auto send = [&](std::string_view line) { return session.execute(*json::parse_value(line)); };
@@ -97,9 +59,7 @@ TEST(CaptureModule, AstatsMeasuresTheCapturedToneAsTheReplyDoes) {
   std::ofstream(raw, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes->data()),
              static_cast<std::streamsize>(bytes->size()));
-  const std::string report =
-      run_tool("ffmpeg -hide_banner -nostdin -nostats -f s16le -ar 44100 -ac 2 -i '" +
-               raw.string() + "' -af astats -f null - 2>&1");
+  const std::string report = qel_testkit::astats_report(raw);
   const std::vector<double> peak_db = per_channel(report, "Peak level dB");
   const std::vector<double> rms_db = per_channel(report, "RMS level dB");
   ASSERT_EQ(peak_db.size(), 2u) << report;
@@ -113,7 +73,7 @@ TEST(CaptureModule, AstatsMeasuresTheCapturedToneAsTheReplyDoes) {
 }
 
 TEST(CardListModule, ListsTheSavesOfTheCardWithTheirTitlesInUtf8) {
-  Session<NativeModule> session(make_game(), snapshot::standard_kinds(),
+  Session<NativeModule> session(module_game(), snapshot::standard_kinds(),
                                 [] { return rewind::Time{}; });
   using devices::card::testing::card_with;
   devices::card::Image image = card_with({{"BASLUS-27301TSL0", 1}, {"BASLUS-27301TSL1", 2}});

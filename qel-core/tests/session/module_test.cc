@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+#include "module_game.h"
 #include "qel_core/devices/card.h"
 #include "qel_core/devices/gpu.h"
 #include "qel_core/devices/mdec.h"
@@ -36,18 +37,7 @@ struct Hashes {
 struct Play {
   Play() : session(make_game(), kinds(), [] { return rewind::Time{}; }) {}
 
-  static Game make_game(bool with_gpu = false) {
-    runtime::Devices devices;
-    if (with_gpu) devices.gpu = std::make_unique<devices::gpu::Gpu>();
-    auto spu = std::make_unique<devices::spu::Spu>();
-    spu->set_output(true);
-    devices.spu = std::move(spu);
-    devices.mdec = std::make_unique<devices::mdec::Mdec>();
-    devices.card = std::make_unique<devices::card::Card>();
-    Game game(NativeModule::create(), std::move(devices));
-    game.identity.disc = "session-test";
-    return game;
-  }
+  static Game make_game(bool with_gpu = false) { return testing::module_game(with_gpu); }
   static snapshot::DeviceKinds kinds() { return snapshot::standard_kinds(); }
 
   void drain(Hashes* into) {

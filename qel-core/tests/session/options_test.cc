@@ -330,6 +330,27 @@ TEST(Binaural, AStartedPresenterReadsTheSceneAtOnce) {
   EXPECT_TRUE(o.recorded().empty());
 }
 
+TEST(Binaural, ThePresentersSceneIsReadAfterEveryFrameAndEveryJumpInTime) {
+  Options o;
+  auto& sound = static_cast<BlobSound&>(*o.services().devices.spu);
+  using Scene = std::pair<std::optional<std::uint32_t>, bool>;
+  o.run(R"({"cmd": "frames", "count": 2})");
+  EXPECT_TRUE(sound.scenes.empty()) << "nothing presents";
+  o.session.set_binaural({.enabled = true});
+  o.services().mode_announced = 1;
+  o.services().mode = 3;
+  o.run(R"({"cmd": "frames", "count": 3})");
+  EXPECT_EQ(sound.scenes,
+            (std::vector<Scene>{{std::nullopt, false}, {3, false}, {3, false}, {3, false}}));
+  o.run(R"({"cmd": "snapshot", "name": "a"})");
+  EXPECT_EQ(sound.scenes.size(), 4u);
+  o.run(R"({"cmd": "reset"})");
+  EXPECT_EQ(sound.scenes.back(), (Scene{std::nullopt, false})) << "no mode after a reset";
+  o.services().mode_announced = 1;
+  o.run(R"({"cmd": "restore", "name": "a"})");
+  EXPECT_EQ(sound.scenes.size(), 6u);
+}
+
 // --- The option commands ---------------------------------------------------------------------
 
 TEST(OptionCommands, EachReadsItsArgumentWithItsOwnMessage) {

@@ -186,6 +186,12 @@ TEST(StatusReply, OptionalReadersFillWhatTheyOwn) {
   s.session.stop_assist(0);
   EXPECT_EQ(s.key("assist"), "null");
   EXPECT_EQ(s.key("assist_outcome"), R"("arrived")");
+  // A presenter's settings, unless a reader reports them.
+  auto& sound = static_cast<BlobSound&>(*s.services().devices.spu);
+  sound.configure_binaural({.enabled = true, .music_immersion = 55});
+  EXPECT_EQ(s.key("binaural"),
+            R"({"bypass":false,"enabled":true,"head_tracked_music":false,"music_immersion":55,)"
+            R"("positional_effects":true,"spatial_music":true})");
   s.session.status_readers.binaural = [] { return json::Value{{"enabled", true}}; };
   EXPECT_EQ(s.key("binaural"), R"({"enabled":true})");
 }

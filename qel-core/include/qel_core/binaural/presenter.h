@@ -22,6 +22,8 @@
 #include "qel_core/binaural/config.h"
 #include "qel_core/binaural/scene.h"
 #include "qel_core/binaural/song.h"
+#include "qel_core/binaural/tap_journal.h"
+#include "qel_core/json_fwd.h"
 #include "qel_core/memory.h"
 
 namespace qel_core::binaural {
@@ -46,6 +48,32 @@ struct View {
 struct BattleCentre {
   std::uint32_t formation = 0;
   Vec3 centre{};
+};
+
+// A source with a target, as the headset's status line shows it: its number and the azimuth and
+// elevation it aims at, in degrees.
+struct HeardSource {
+  std::uint32_t id = 0;
+  float azimuth = 0;
+  float elevation = 0;
+  bool operator==(const HeardSource&) const = default;
+};
+
+// Yaw and pitch of a facing, in degrees.
+struct Facing {
+  float yaw = 0;
+  float pitch = 0;
+  bool operator==(const Facing&) const = default;
+};
+
+// What is heard from where, in short.
+struct Heard {
+  std::vector<HeardSource> effects;
+  std::vector<HeardSource> music;
+  std::optional<Vec3> listener;
+  std::optional<Facing> head;
+  std::optional<Facing> view;
+  bool operator==(const Heard&) const = default;
 };
 
 // The rotation of a head orientation quaternion (x, y, z, w) that turns directions into the
@@ -97,6 +125,16 @@ struct Presenter {
   // Appends the unfinished block as the console produced it.
   void finish(std::deque<std::int16_t>& out);
 
+  // --- The report ---
+  // What is heard from where: the settings, the listener, the head and view, every renderer
+  // source with what it belongs to, every tagged voice with its route, and the effects that
+  // could not be placed. Keys in ascending order, as the JSON writer lists them.
+  json::Value status() const;
+  Heard heard() const;
+  // A new journal on the renderer, dropping any it held; taking it detaches it.
+  void start_journal();
+  std::optional<qel_binaural::render::Journal> take_journal();
+
   qel_binaural::render::Renderer renderer;
   Scene scene;
   std::vector<std::int16_t> mix_buffer;
@@ -113,8 +151,9 @@ struct Presenter {
   std::uint32_t next_id = 1;
   Config config;
   bool retag_pending = true;
-  // How often `update_sources` ran, for the tests.
+  // How often `update_sources` and `update_scene` ran, for the tests.
   std::uint64_t source_updates = 0;
+  std::uint64_t scene_updates = 0;
 
  private:
   // The fingerprints of the songs read during one key-on pass, by sequence address.
@@ -135,6 +174,15 @@ struct Presenter {
                     const qel_binaural::render::SourcePosition& position, bool on, bool fade);
   void unroute(std::size_t voice);
   void forget_unheard_ids();
+  std::optional<SourceKey> key_numbered(std::uint32_t id) const;
+  json::Value source_status(const qel_binaural::render::SourceStatus& source) const;
+  void add_effect_source(const key::Effect& key, json::Value& out) const;
+  void add_music_source(const key::Music& key, json::Value& out) const;
+  json::Value voice_status(std::size_t voice) const;
+  json::Value route_of(std::size_t voice) const;
 };
+
+// The tap summary's reading of a renderer journal.
+TapJournal tap_journal(const qel_binaural::render::Journal& journal);
 
 }  // namespace qel_core::binaural

@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <deque>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "qel_core/binaural/presenter.h"
 #include "qel_core/device.h"
 #include "qel_core/memory.h"
 #include "qel_core/runtime/device_ports.h"
@@ -28,7 +30,8 @@ inline constexpr std::uint32_t kSoundInterruptKind = 9;
 
 // The sound-processor device behind the `spu_` imports: register exchange with the game's
 // window at 0x1F801C00, sample transfers with their completion events, audio rendered at the
-// playback speed, and the device's state blob.
+// playback speed, the binaural presenter that the output passes through while it exists, and
+// the device's state blob (which never holds the presenter).
 class Spu final : public runtime::SoundPort {
  public:
   Spu() = default;
@@ -76,6 +79,24 @@ class Spu final : public runtime::SoundPort {
   bool start_capture() override;
   std::optional<std::vector<std::int16_t>> take_capture() override;
 
+  // The binaural presentation. A configuration that enables it creates the presenter when
+  // output is kept for a host; later ones go to the presenter, and one that disables it lets
+  // it fade out, after which rendering flushes it and keeps its journal for one take.
+  void configure_binaural(const binaural::Config& config) override;
+  bool binaural_presenter() const override { return presenter_ != nullptr; }
+  void update_binaural_scene(memory::GameMemory& memory, std::optional<std::uint32_t> mode,
+                             bool movie) override;
+  std::optional<binaural::Config> binaural_config() const override;
+  std::optional<json::Value> binaural_status() const override;
+  // Drops any journal kept from a removed presenter; false without a presenter.
+  bool start_tap_capture() override;
+  // The presenter's journal, else the one kept when a presenter went away (once).
+  std::optional<qel_binaural::render::Journal> take_tap_capture();
+  std::optional<binaural::TapJournal> take_tap_journal() override;
+  void drop_tap_capture() override { (void)take_tap_capture(); }
+  const binaural::Presenter* presenter() const { return presenter_.get(); }
+  binaural::Presenter* presenter() { return presenter_.get(); }
+
   const qel_spu::Spu& core() const { return core_; }
   qel_spu::Spu& core() { return core_; }
   const std::deque<std::uint64_t>& transfers() const { return transfers_; }
@@ -94,12 +115,22 @@ class Spu final : public runtime::SoundPort {
   void interrupt_edge(std::vector<Interrupt>& pending);
   bool edge_unreported() const { return core_.irq_flag && !irq_seen_; }
   void append_output(std::span<const std::int16_t> values);
+  void render_presented(std::size_t samples);
+  // What this chunk appended to the output from `from` on goes to a running capture; then the
+  // output keeps its newest values.
+  void settle_output(std::size_t from);
+  bool presenter_faded() const;
+  void tag_voices(memory::GameMemory& memory, std::uint32_t key_on);
 
   qel_spu::Spu core_;
   std::deque<std::uint64_t> transfers_;
   std::vector<std::int16_t> scratch_;
   std::optional<std::deque<std::int16_t>> output_;
   std::optional<std::vector<std::int16_t>> capture_;
+  std::vector<qel_spu::TapFrame> taps_;
+  // Held apart, so that moving the device moves a pointer.
+  std::unique_ptr<binaural::Presenter> presenter_;
+  std::optional<qel_binaural::render::Journal> journal_;
   std::uint64_t last_cycle_ = 0;
   std::uint64_t audio_clock_ = 0;
   std::uint64_t clock_remainder_ = 0;

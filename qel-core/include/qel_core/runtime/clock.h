@@ -10,6 +10,8 @@ namespace qel_core::clock {
 
 inline constexpr std::uint64_t kCyclesPerSecond = 33'868'800;
 inline constexpr std::uint64_t kFrameCycles = 564'480;
+// How long a movie's audio counts as playing after the decoder's last output: half a second.
+inline constexpr std::uint64_t kMovieAudioCycles = 16'934'400;
 inline constexpr std::uint64_t kHblankCycles = 2'146;
 // Counter 2 at this target is the game's 240 Hz sound tick.
 inline constexpr std::uint32_t kSoundTickTarget = 17'640;

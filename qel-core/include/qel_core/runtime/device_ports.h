@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "qel_core/binaural/config.h"
+#include "qel_core/binaural/tap_journal.h"
 #include "qel_core/device.h"
 #include "qel_core/json.h"
 #include "qel_core/memory.h"
@@ -213,10 +214,12 @@ class SoundPort : public devices::Device {
   virtual std::optional<json::Value> binaural_status() const { return std::nullopt; }
   // The command layer's capture of the rendered output: false when no output is kept for a
   // host; taking it ends it, none when none runs. A tap journal of the presenter's routing
-  // runs beside it when started; dropping it ends it unread.
+  // runs beside it when started (false without a presenter); taking it gives what its summary
+  // reads of it, none when none was kept; dropping it ends it unread.
   virtual bool start_capture() { return false; }
   virtual std::optional<std::vector<std::int16_t>> take_capture() { return std::nullopt; }
-  virtual void start_tap_capture() {}
+  virtual bool start_tap_capture() { return false; }
+  virtual std::optional<binaural::TapJournal> take_tap_journal() { return std::nullopt; }
   virtual void drop_tap_capture() {}
 };
 

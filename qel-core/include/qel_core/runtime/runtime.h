@@ -97,6 +97,8 @@ class Runtime {
 
   Result advance_devices();
   void sync_devices();
+  // The binaural presenter's scene, read anew for the game's mode and the movie flag.
+  void update_binaural() { services_->update_binaural(memory_); }
   std::expected<void, std::string> advance_music(std::uint64_t cycles);
 
   void prepare_japanese(JapaneseAction action) { japanese_action_ = std::move(action); }

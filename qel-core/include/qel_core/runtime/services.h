@@ -146,6 +146,11 @@ class Services final : public module::ImportHandler {
   void set_music_detached(bool detached);
   // Power-on state of everything a reset clears; the options stay.
   void reset(memory::GameMemory& memory);
+  // A movie's audio counts as playing until half a second after the decoder last wrote output.
+  bool movie_playing() const;
+  // The binaural presenter's scene, when the sound device has a presenter: read for the mode
+  // the game last reported and whether a movie's audio plays.
+  void update_binaural(memory::GameMemory& memory);
 
   devices::DeviceContext context(memory::GameMemory& memory) {
     return {memory, pending_interrupts, pending_error, clock.cycles};

@@ -70,11 +70,9 @@ inline constexpr std::uint32_t kRewindCatchUpFrames = 12;
 // Video memory as one packed rectangle: (0, 0, 1024, 512).
 inline constexpr std::uint64_t kWholeVideoMemory = 0x200040000000000;
 inline constexpr std::uint16_t kMostMovieFramesLeft = 0xFFFF;
-// A movie's audio counts as playing this long after the decoder's last output: half a second.
-inline constexpr std::uint64_t kMovieAudioCycles = 16'934'400;
 
 // What duties built elsewhere report in the status reply: the binaural configuration. An absent
-// reader reports null.
+// reader reports the sound device's presenter's configuration, null without a presenter.
 struct StatusReaders {
   std::function<json::Value()> binaural;
 };
@@ -245,6 +243,8 @@ class Session {
   std::uint64_t vblanks() { return runtime_.services().clock.vblanks; }
   // The rewind capture of a checkpoint step: whether one was taken and kept.
   bool capture_due();
+  // The running presenter's configuration as its JSON object; null without one.
+  json::Value binaural_settings();
   void apply_speed();
   void set_live_music(bool live);
   void run_catch_up(std::uint64_t current, std::uint64_t restored,
@@ -276,7 +276,6 @@ class Session {
   void press_auto_advance();
   void time_auto_advance();
   void end_auto_advance_press();
-  bool movie_audio_playing();
   void reset_for_replay();
   // Stores an option's new value and records the control that reproduces it; an unchanged
   // value does nothing. The control is only made for a change.
@@ -381,6 +380,7 @@ FrameResult Session<M>::frame() {
   if (auto failed = apply_replay_controls()) return FrameResult::host_stop(std::move(*failed));
   checkpoint();
   trace_title_movie();
+  runtime_.update_binaural();
   if (observer_) observer_->frame(runtime_.memory());
   return FrameResult::done(true);
 }
@@ -600,6 +600,7 @@ void Session<M>::game_state_restored() {
   rewind_.rebase(clock_());
   runtime::Services& s = runtime_.services();
   s.sound_mode_change_pending = s.chosen_sound_mode.has_value();
+  runtime_.update_binaural();
 }
 
 template <module::GameModule M>
@@ -1071,9 +1072,6 @@ json::Value Session<M>::status() {
   for (const auto& kept : snapshots) names.push_back(kept.first);
   // The map keeps no order; the reply lists the names sorted so that it reads the same each time.
   std::sort(names.begin(), names.end());
-  auto report = [](const std::function<json::Value()>& reader) {
-    return reader ? reader() : json::Value();
-  };
   SessionFacts facts{
       .frames = runtime_.frames,
       .japanese = runtime_.japanese(),
@@ -1089,9 +1087,16 @@ json::Value Session<M>::status() {
       .rewind = rewind_.status(),
       .assist = assist_ ? assist_status(*assist_) : json::Value(),
       .assist_outcome = outcome_status(assist_outcome_),
-      .binaural = report(status_readers.binaural),
+      .binaural = status_readers.binaural ? status_readers.binaural() : binaural_settings(),
   };
   return status_reply(runtime_.services(), runtime_.memory(), std::move(facts));
+}
+
+template <module::GameModule M>
+json::Value Session<M>::binaural_settings() {
+  const runtime::SoundPort* spu = runtime_.services().devices.spu.get();
+  const auto config = spu ? spu->binaural_config() : std::nullopt;
+  return config ? json::generic(binaural::config_json(*config)) : json::Value();
 }
 
 template <module::GameModule M>

@@ -7,6 +7,7 @@
 #include "qel_core/devices/card.h"
 #include "qel_core/session/device_commands.h"
 #include "qel_core/session/session.h"
+#include "qel_core/session/vocabulary.h"
 
 namespace qel_core::control {
 
@@ -30,9 +31,10 @@ std::expected<json::Value, std::string> Session<M>::audio_capture_command(
   }
   auto samples = spu ? spu->take_capture() : std::nullopt;
   if (!samples) return std::unexpected(no_capture_under_way());
-  // The presenter's journal and its summary come with the presenter; until then none is kept.
-  spu->drop_tap_capture();
-  return capture_reply(*samples, std::get<CaptureStop>(*action).samples);
+  const std::optional<binaural::TapJournal> journal = spu->take_tap_journal();
+  json::Value reply = capture_reply(*samples, std::get<CaptureStop>(*action).samples);
+  if (journal) reply["tap"] = tap_summary(*journal);
+  return reply;
 }
 
 template <module::GameModule M>

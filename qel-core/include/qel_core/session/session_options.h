@@ -151,16 +151,8 @@ void Session<M>::set_binaural(const binaural::Config& config) {
   if (!spu) return;
   const bool had = spu->binaural_presenter();
   spu->configure_binaural(config);
-  if (!had && spu->binaural_presenter()) {
-    spu->update_binaural_scene(runtime_.memory(), s.game_mode(), movie_audio_playing());
-  }
-}
-
-template <module::GameModule M>
-bool Session<M>::movie_audio_playing() {
-  const runtime::Services& s = runtime_.services();
-  const auto last = s.devices.mdec ? s.devices.mdec->last_output_cycle() : std::nullopt;
-  return last && s.clock.cycles - *last < kMovieAudioCycles;
+  // A new presenter places its sources in the scene at once, not only after the next frame.
+  if (!had && spu->binaural_presenter()) runtime_.update_binaural();
 }
 
 // --- The option commands ---------------------------------------------------------------------

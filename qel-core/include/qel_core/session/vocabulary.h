@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "qel_core/binaural/tap_journal.h"
 #include "qel_core/devices/card.h"
 #include "qel_core/json.h"
 #include "qel_core/locale/language.h"
@@ -71,15 +72,8 @@ std::optional<CardPresence> card_presence(const json::Value& arguments);
 // The arguments' "off": field maps 0 to 4095, as given.
 std::optional<std::vector<std::uint16_t>> random_battle_maps(const json::Value& arguments);
 
-// What the summary of a binaural tap journal reads of it: the frames recorded, whether it was
-// cut short, the samples already pending in the renderer's block when it started, and for each
-// block of 128 frames the (route, voice mask) pairs by ascending route.
-struct TapJournal {
-  std::uint64_t frames = 0;
-  bool truncated = false;
-  std::uint32_t lead = 0;
-  std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> block_routes;
-};
+// What the summary of a binaural tap journal reads of it.
+using binaural::TapJournal;
 // {block, frames, lead, routes, truncated}; each run of equal blocks gives {blocks, sources}.
 json::Value tap_summary(const TapJournal& journal);
 
