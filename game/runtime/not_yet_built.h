@@ -71,7 +71,6 @@ void battle_sprite_update_ground(u32 sprite);
 // the exit dispatch.
 void field_run_follower_stage();
 void field_run_host_camera_stage();
-void field_run_effect_stage();
 void field_run_distortion_stage();
 void field_run_status_panel_stage();
 void field_run_layer_stage();

@@ -20,7 +20,6 @@ void field_run_follower_stage() {}
 void field_run_host_camera_stage() {}
 void field_run_actor_view_step() {}
 void field_run_wide_actor_redraw() {}
-void field_run_effect_stage() {}
 void field_run_distortion_stage() {}
 void field_run_status_panel_stage() {}
 void field_run_layer_stage() {}
