@@ -5,6 +5,9 @@
 #pragma once
 
 #include "dialogue/dialogue.h"
+#include "field/draw.h"
+#include "field/field.h"
+#include "field/map_load.h"
 #include "runtime/types.h"
 #include "system/gpu.h"
 
@@ -149,8 +152,8 @@ constexpr u32 kPortraitFileRequests = 0x800B00C8;  // FileRequest[3]
 constexpr u32 kPortraitFiles = 0x800AE1E0;      // u8[90][2], overlay data
 constexpr u32 kPortraitPlaces = 0x800AEAE4;     // PortraitPlace[4][2], overlay data
 constexpr u32 kPortraitUvOrigins = 0x800ADF34;  // s16[8][2], overlay data
-constexpr u32 kOpenBlocked = 0x800AFD04;        // s32
-constexpr u32 kPassOpenCount = 0x800C4268;      // s32
+constexpr u32 kOpenBlocked = field::kDialogueOpenBlocked;
+constexpr u32 kPassOpenCount = field::kDialoguePassOpenCount;
 
 // Texture-window entries: the eight border pieces, then five cursor and five prompt frames.
 constexpr u32 kCursorWindows = 8;
@@ -159,17 +162,17 @@ constexpr u32 kPortraitFileBase = 70;  // portrait file n is file 70 + n of dire
 constexpr u32 kPortraitDirectory = 4;
 
 // The field globals the dialogue reads.
-constexpr u32 kMessageTable = 0x800ADBF0;       // the map's message table
-constexpr u32 kDrawBlocks = 0x800B249C;         // FieldDrawBlock[2]
-constexpr u32 kDrawBlockSize = 33012;           // a DRAWENV `draw` first
-constexpr u32 kDrawBufferIndex = 0x800ADB08;    // s32, 0 or 1
-constexpr u32 kTextureWindowModes = 0x800B1DF4;  // DR_MODE[2][16]
+using field::kDrawBlocks;
+using field::kDrawBufferIndex;
+using field::kMenuRequest;
+using field::kMessageTable;
+using field::kMovieRequested;
+using field::kMusicStreamRunning;
+using field::kPadPort0Pressed;
+using field::kPadPort0Repeated;
+using field::kTextureWindowModes;
+constexpr u32 kDrawBlockSize = sizeof(FieldDrawBlock);
 constexpr u32 kTextureWindowModeCount = 16;
-constexpr u32 kMenuRequest = 0x800ADB64;        // s32, 255 none
-constexpr u32 kMovieRequested = 0x800ADB70;     // s32
-constexpr u32 kMusicStreamRunning = 0x800ADB2C;  // s32
-constexpr u32 kPadPort0Pressed = 0x800C2694;    // u16
-constexpr u32 kPadPort0Repeated = 0x800C3900;   // u16
 constexpr u16 kConfirm = 0x0020;
 constexpr u16 kDown = 0x4000;
 constexpr u16 kUp = 0x1000;
