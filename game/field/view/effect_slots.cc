@@ -140,7 +140,10 @@ void field_effect_stop_by_owner(s32 owner, s32 kill) {
       if (t.count == 0) continue;
       t.emit_frames = 0;
       if (kill == 0) continue;
-      for (s32 p = 0; p < t.count; ++p) particle(t, static_cast<u32>(p)).life = 1;
+      for (s32 p = 0; p < t.count; ++p) {
+        particle(t, static_cast<u32>(p)).life = 1;
+        qel_loop_poll();
+      }
     }
   }
 }
