@@ -70,7 +70,6 @@ void gear_shop_main() { not_built(214); }
 void battle_sprite_vm_run(u32) { not_built(220); }
 void battle_sprite_update_ground(u32) { not_built(221); }
 void field_run_follower_stage() { not_built(303); }
-void field_run_effect_stage() { not_built(308); }
 void field_run_distortion_stage() { not_built(309); }
 void field_run_status_panel_stage() { not_built(310); }
 void field_run_layer_stage() { not_built(311); }

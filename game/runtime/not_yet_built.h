@@ -85,7 +85,6 @@ void battle_sprite_update_ground(u32 sprite);
 // layer models. Then the field loop's requests: a screen transition when one is asked for, and
 // the exit dispatch.
 void field_run_follower_stage();
-void field_run_effect_stage();
 void field_run_distortion_stage();
 void field_run_status_panel_stage();
 void field_run_layer_stage();

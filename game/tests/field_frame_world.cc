@@ -10,6 +10,7 @@
 #include "field/script/script.h"
 #include "field/view/audio.h"
 #include "field/view/view.h"
+#include "field/view/effects.h"
 #include "field/actors/actors.h"
 #include "mode/mode.h"
 #include "runtime/imports.h"

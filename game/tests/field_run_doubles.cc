@@ -17,7 +17,6 @@ using namespace field_run_test;
 extern "C" {
 
 void field_run_follower_stage() {}
-void field_run_effect_stage() {}
 void field_run_distortion_stage() {}
 void field_run_status_panel_stage() {}
 void field_run_layer_stage() {}
