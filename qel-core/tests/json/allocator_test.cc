@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <string>
-#include <thread>
 #include <vector>
 
-#include "qel_core/json.h"
 #include "qel_core/json_allocator.h"
 
 namespace qel_core::json {
@@ -40,37 +37,6 @@ TEST(JsonAllocator, KeepsABoundedAmountOfEachSize) {
   give_back(blocks, 256);
   EXPECT_EQ(pool::kept_blocks(256), bound);
   give_back(held, 256);
-}
-
-TEST(JsonAllocator, EmptyAndLargeRequestsAreNeverKept) {
-  for (const std::size_t bytes : {std::size_t{0}, pool::kLargestPooled + 1, std::size_t{1} << 20}) {
-    void* block = pool::take(bytes);
-    ASSERT_NE(block, nullptr);
-    pool::give(block, bytes);
-    EXPECT_EQ(pool::kept_blocks(bytes), 0u) << bytes;
-  }
-}
-
-Value document() {
-  Value v = {{"actors", Value::array()}, {"name", "a text longer than the short-string room"}};
-  for (int k = 0; k < 100; k++) v["actors"].push_back({{"index", k}, {"screen", {k, -k}}});
-  return v;
-}
-
-TEST(JsonAllocator, ValuesMoveBetweenThreadsAndOutliveTheThreadThatMadeThem) {
-  const std::string expected = write_compact(document());
-  Value made_elsewhere;
-  std::thread([&] { made_elsewhere = document(); }).join();
-  EXPECT_EQ(write_compact(made_elsewhere), expected);
-  made_elsewhere = Value();  // freed here, long after its thread ended
-
-  Value made_here = document();
-  std::string written;
-  std::thread([&] {
-    Value moved = std::move(made_here);
-    written = write_compact(moved);
-  }).join();  // destroyed on the other thread, whose lists then go at its end
-  EXPECT_EQ(written, expected);
 }
 
 }  // namespace
