@@ -235,6 +235,7 @@ void Renderer::mix_voices(const TapFrame& frame, float main_left, float main_rig
     // this point, so the sums come out the same. Adding 0 changes neither sum, so four voices
     // whose shares are all 0 (silent, or placed at full level) are passed over.
     const Lanes kept = 1.0f - u * placed;
+    if (!any(kept != 0)) continue;  // every share would be 0
     const auto [volume_left, volume_right] = volumes(words);
     const Lanes left_shares = s * volume_left / kFullScale * main_left * kept;
     const Lanes right_shares = s * volume_right / kFullScale * main_right * kept;
