@@ -351,7 +351,8 @@ class TouchedPages {
   bool any(const u8* begin, std::size_t length) const {
     if (!ok_) return true;
     const std::uintptr_t lo = (reinterpret_cast<std::uintptr_t>(begin) - first_) / page_;
-    const std::uintptr_t hi = (reinterpret_cast<std::uintptr_t>(begin) + length - 1 - first_) / page_;
+    const std::uintptr_t hi =
+        (reinterpret_cast<std::uintptr_t>(begin) + length - 1 - first_) / page_;
     for (std::uintptr_t k = lo; k <= hi; ++k) {
       if ((resident_[k] & 1) != 0) return true;
     }
@@ -426,7 +427,8 @@ TEST(FieldSprites, OneSeenByTheHostsViewerCarriesItsFacingAlternativeIntoTheTrac
   EXPECT_TRUE(std::ranges::equal(scene.hosted.gpu.vram(), plain.hosted.gpu.vram()));
   // Below the game's main stack pointer, back at its start between calls, lies only what calls
   // left there, and the alternative's calls go deeper.
-  constexpr u32 kStackTop = qel_core::memory::kInitialStackPointer, kStackFloor = kStackTop - 0x10000;
+  constexpr u32 kStackTop = qel_core::memory::kInitialStackPointer;
+  constexpr u32 kStackFloor = kStackTop - 0x10000;
   ASSERT_EQ(scene.module.stack_pointer(), kStackTop);
   ASSERT_EQ(plain.module.stack_pointer(), kStackTop);
   EXPECT_EQ(first_difference(scene.memory, plain.memory, 0, kStackFloor), kStackFloor);
