@@ -90,6 +90,20 @@ void BM_RenderConsolePicture(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderConsolePicture)->Unit(benchmark::kMillisecond);
 
+// The same window with the picture unchanged: the composition alone.
+void BM_RenderUnchangedPicture(benchmark::State& state) {
+  Bench& b = bench();
+  if (!b.view) return state.SkipWithError(b.error.c_str());
+  b.view->set_game_image(b.opened->gpu, 320, 240, console_picture());
+  const qel_gfx::TextureView target = b.target->create_view();
+  for (auto _ : state) {
+    const auto drawn = b.view->render(b.opened->gpu, target, 0);
+    if (!drawn) return state.SkipWithError(drawn.error().c_str());
+    (void)b.opened->gpu.device.poll_wait();
+  }
+}
+BENCHMARK(BM_RenderUnchangedPicture)->Unit(benchmark::kMillisecond);
+
 // The floor under it: one pass that only clears the same target.
 void BM_ClearWindow(benchmark::State& state) {
   Bench& b = bench();

@@ -35,9 +35,10 @@ TEST_F(ViewTest, BackAndStartToggleThePanelOnceAndBackAloneStaysFromTheGame) {
   press(pad, SDL_CONTROLLER_BUTTON_START, true);
   view_->update_app(&*window_, nullptr);
   EXPECT_TRUE(view_->panel_visible());
-  view_->update_app(&*window_, nullptr);
-  view_->update_app(&*window_, nullptr);
-  EXPECT_TRUE(view_->panel_visible()) << "held together they toggle once";
+  for (int turn = 0; turn < 3; turn++) {
+    view_->update_app(&*window_, nullptr);
+    EXPECT_TRUE(view_->panel_visible()) << "held together they toggle once";
+  }
 
   // Close it again, then let go of Start: Back alone reaches neither the game nor a shortcut.
   press(pad, SDL_CONTROLLER_BUTTON_START, false);
