@@ -230,3 +230,41 @@ TEST_F(ViewTest, LosingFocusForgetsHeldInputAndReleasesAHeldRewind) {
 
 }  // namespace
 }  // namespace qel_host::view
+
+namespace qel_host::view {
+namespace {
+
+qel_core::json::Value first_person(std::optional<float> yaw, std::optional<float> pitch) {
+  qel_core::json::Value command = qel_core::json::Value::object();
+  command["cmd"] = "first_person";
+  if (yaw) command["yaw"] = *yaw;
+  if (pitch) command["pitch"] = *pitch;
+  return command;
+}
+
+TEST_F(ViewTest, TheFirstPersonCommandTurnsTheViewAndKeepsThePitchInItsRange) {
+  constexpr std::uint32_t kInField = qel_settings::look::kInField;
+  auto reply = view_->first_person_command(first_person(90, std::nullopt), kInField);
+  ASSERT_TRUE(reply) << reply.error();
+  EXPECT_TRUE(view_->game_view().first_person());
+  EXPECT_NEAR(view_->game_view().angles().yaw, 1.5707964f, 1e-5);
+  reply = view_->first_person_command(first_person(std::nullopt, 100), kInField);
+  ASSERT_TRUE(reply) << reply.error();
+  EXPECT_EQ(view_->game_view().angles().pitch, 1.396f);
+  reply = view_->first_person_command(first_person(450, std::nullopt), kInField);
+  ASSERT_TRUE(reply) << reply.error();
+  EXPECT_NEAR(view_->game_view().angles().yaw, 1.5707964f, 1e-4) << "reduced by a whole turn";
+
+  // A bare command switches it off; the Original renderer refuses to switch it on.
+  ASSERT_TRUE(view_->first_person_command(first_person(std::nullopt, std::nullopt), kInField));
+  EXPECT_FALSE(view_->game_view().first_person());
+  auto graphics = settings().graphics;
+  graphics.renderer = qel_settings::graphics::Renderer::Original;
+  change({qel_settings::SettingChange::Graphics{graphics}});
+  EXPECT_FALSE(view_->first_person_command(first_person(std::nullopt, std::nullopt), kInField));
+  EXPECT_FALSE(view_->game_view().first_person());
+  EXPECT_EQ(view_->achievements_command(first_person(std::nullopt, std::nullopt)), std::nullopt);
+}
+
+}  // namespace
+}  // namespace qel_host::view
