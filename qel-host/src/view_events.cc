@@ -46,12 +46,6 @@ std::optional<PanelKey> panel_key(std::int32_t keycode) {
   }
 }
 
-bool key_down_in_state(std::uint32_t scancode) {
-  int count = 0;
-  const std::uint8_t* state = SDL_GetKeyboardState(&count);
-  return state != nullptr && scancode < static_cast<std::uint32_t>(count) && state[scancode] != 0;
-}
-
 PanelButton panel_button_of(std::uint8_t button) {
   switch (button) {
     case 1: return PanelButton::Left;
@@ -199,7 +193,7 @@ void View::send_panel_key(const sdl::Event& event) {
   const bool control = (event.modifiers & (KMOD_LCTRL | KMOD_RCTRL)) != 0;
   if (control && event.key >= 'a' && event.key <= 'z') {
     const std::string letter(1, static_cast<char>(event.key));
-    const bool wrap = down && !key_down_in_state(kLeftControl) && !key_down_in_state(kRightControl);
+    const bool wrap = down && !key_down(kLeftControl) && !key_down(kRightControl);
     if (wrap) panel_->key({KeyKind::Press, PanelKey::Control});
     panel_->key({kind, letter});
     if (wrap) panel_->key({KeyKind::Release, PanelKey::Control});

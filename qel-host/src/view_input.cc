@@ -2,8 +2,6 @@
 // then the pad word from keys, gamepads, mouse, wheel and touch, with dialogue hiding, the
 // first-person view and its look, and the right stick's zoom.
 
-#include <SDL2/SDL.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -20,13 +18,6 @@ using qel_core::action::GameAction;
 constexpr std::uint32_t kRStickUp = 1u << 20;
 constexpr std::uint32_t kRStickDown = 1u << 21;
 
-bool down_in_state(Scancode scancode) {
-  int count = 0;
-  const std::uint8_t* state = SDL_GetKeyboardState(&count);
-  return scancode != 0 && state != nullptr && scancode < static_cast<Scancode>(count) &&
-         state[scancode] != 0;
-}
-
 constexpr const char* kQuantityOps[] = {"plus", "minus", "all", "none"};
 
 }  // namespace
@@ -34,7 +25,7 @@ constexpr const char* kQuantityOps[] = {"plus", "minus", "all", "none"};
 bool View::key_held(std::string_view name, const ScancodeLatch& taken) const {
   if (app_input_.captures_key(name, live().app_bindings)) return false;
   const Scancode code = scancode(name);
-  return down_in_state(code) || (code != 0 && code < taken.size() && taken.test(code));
+  return key_down(code) || (code != 0 && code < taken.size() && taken.test(code));
 }
 
 void View::assist(game::Game& game) {

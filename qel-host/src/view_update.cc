@@ -2,8 +2,6 @@
 // mouse capture and the cursor, finished file dialogs, shortcut keys, queued application
 // requests and their results, achievements and the panel's status lines.
 
-#include <SDL2/SDL.h>
-
 #include "qel_host/pad.h"
 #include "qel_host/view.h"
 
@@ -14,13 +12,6 @@ namespace {
 using qel_settings::controls::AppAction;
 
 constexpr auto kIdleCursor = std::chrono::seconds(3);
-
-bool scancode_down(Scancode scancode) {
-  int count = 0;
-  const std::uint8_t* state = SDL_GetKeyboardState(&count);
-  return scancode != 0 && state != nullptr && scancode < static_cast<Scancode>(count) &&
-         state[scancode] != 0;
-}
 
 bool state_action(const AppRequest& request) {
   const auto* action = std::get_if<AppRequest::Action>(&request.value);
@@ -117,7 +108,7 @@ void View::shortcut_keys() {
     for (const std::string& name : binding.keyboard) {
       const Scancode code = scancode(name);
       const bool pressed = code != 0 && code < keys_pressed_.size() && keys_pressed_.test(code);
-      app_input_.key(name, pressed || scancode_down(code));
+      app_input_.key(name, pressed || key_down(code));
     }
   }
 }
