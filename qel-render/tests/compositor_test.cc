@@ -76,7 +76,7 @@ TEST(QuadWorld, PlacesTheTopLeftCornerUpAndLeftOfThePose) {
   EXPECT_FALSE(quad.decode || quad.opaque);
 }
 
-TEST(EncodeSrgb, FollowsBothPiecesOfTheCurve) {
+TEST(EncodeSrgb, FollowsTheCurveBelowAndAboveItsKnee) {
   EXPECT_NEAR(encode_srgb(0.5), 0.7354, 1e-4);
   EXPECT_DOUBLE_EQ(encode_srgb(0.001), 0.01292);
 }
