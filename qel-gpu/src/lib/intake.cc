@@ -76,14 +76,36 @@ void Gpu::finish_command() {
   }
 }
 
+void Gpu::run_in_place(std::span<const std::uint32_t> command) {
+  trace_before_command(command);
+  execute(command);
+  trace_command(command);
+  if (trace) {
+    trace->word_addresses.clear();
+  }
+}
+
 void Gpu::write_gp0_words(std::span<const std::uint32_t> words) {
   while (!words.empty()) {
     if (auto* t = std::get_if<Transfer>(&receiver)) {
       words = words.subspan(load_image_words(*t, words));
-    } else {
-      write_gp0(words.front());
-      words = words.subspan(1);
+      continue;
     }
+    // A command whose words are all here runs from them at once: its length and handler are
+    // decided once, not at every word.
+    if (std::holds_alternative<AwaitCommand>(receiver) && partial.empty()) {
+      const std::size_t length = command_length(words.front());
+      if (length <= words.size()) {
+        if (trace) {
+          trace->word_addresses.assign(length, trace->word_source);
+        }
+        run_in_place(words.first(length));
+        words = words.subspan(length);
+        continue;
+      }
+    }
+    write_gp0(words.front());
+    words = words.subspan(1);
   }
 }
 

@@ -36,7 +36,32 @@ struct Setup {
   std::uint16_t mask_or = 0;
   std::uint16_t mask_test = 0;
   pixel::Texture texture{};
+  // For a 4-bit texture under flat modulation, its sixteen lookup-table texels and their
+  // channels multiplied out (red bits 0-8, green 9-17, blue 18-26), read once per primitive.
+  std::array<std::uint16_t, 16> palette{};
+  std::array<std::uint32_t, 16> palette_channels{};
 };
+
+// The palette of a flat-modulated 4-bit primitive; false, with nothing read, when the rows it
+// draws cross its lookup table, whose entries must then be read as they are drawn over.
+bool read_palette(Setup& s, const TriangleRows& rows) {
+  const pixel::Texture& t = s.texture;
+  const auto clut_y = static_cast<std::int32_t>((t.clut_row - t.vram) / kVramWidth);
+  const auto clut_x = static_cast<std::int32_t>(t.clut_x);
+  const bool wraps = clut_x + 15 >= kVramWidth;
+  if (wraps || (clut_y >= rows.y_min && clut_y <= rows.y_max && clut_x <= rows.x_max &&
+                clut_x + 15 >= rows.x_min)) {
+    return false;
+  }
+  for (std::uint32_t i = 0; i < 16; ++i) {
+    const std::uint16_t texel = t.clut(i);
+    s.palette[i] = texel;
+    s.palette_channels[i] = (((texel & 0x1F) * (s.r & 255)) >> 4 & 511) |
+                            ((((texel >> 5) & 0x1F) * (s.g & 255)) >> 4 & 511) << 9 |
+                            ((((texel >> 10) & 0x1F) * (s.b & 255)) >> 4 & 511) << 18;
+  }
+  return true;
+}
 
 // K = floor(2^46 / area) + 1, so that an attribute that is an integer at a pixel is never
 // rounded down. A member handed no area interpolates nothing.
@@ -137,7 +162,8 @@ void gouraud_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::
   }
 }
 
-template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend, bool kDither>
+template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend, bool kDither,
+          bool kMaskTest>
 void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::int32_t y,
                    const Setup& s) {
   const std::int64_t from_x0 = left - s.x0;
@@ -173,7 +199,7 @@ void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std:
       } else {
         colour = texel & 0x7FFF;
       }
-      pixel::put_textured<kBlend>(p, texel, colour, s.mask_or, s.mask_test);
+      pixel::put_textured<kBlend>(p, texel, colour, s.mask_or, kMaskTest ? 0x8000 : 0);
     }
     u += du;
     v += dv;
@@ -185,14 +211,51 @@ void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std:
   }
 }
 
-template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend, bool kDither>
+// A flat-modulated 4-bit span through the primitive's palette: the same texels and colours as
+// textured_span, without the lookup table's reads and the multiplies.
+template <bool kWindowed, int kBlend, bool kDither, bool kMaskTest>
+void palette_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::int32_t y,
+                  const Setup& s) {
+  const std::int64_t from_x0 = left - s.x0;
+  std::uint64_t u = s.gradients[kU].at(from_x0);
+  std::uint64_t v = s.gradients[kV].at(from_x0);
+  const std::uint64_t du = s.gradients[kU].dx;
+  const std::uint64_t dv = s.gradients[kV].dx;
+  const auto& dither = pixel::kDitherClamp.at[y & 3];
+  const pixel::Texture& t = s.texture;
+  for (std::int32_t x = left; x <= right; ++x, ++p) {
+    const std::uint32_t tu = t.window_u<kWindowed>(integer(u));
+    const std::uint32_t tv = t.window_v<kWindowed>(integer(v));
+    const std::uint32_t index = t.index4(t.row(tv), tu);
+    const std::uint16_t texel = s.palette[index];
+    if (texel != 0) {
+      const std::uint8_t* clamp = kDither ? dither[x & 3] : pixel::kClamp.at;
+      const std::uint32_t c = s.palette_channels[index];
+      const std::uint16_t colour = pixel::pack(clamp[c & 511], clamp[(c >> 9) & 511], clamp[c >> 18]);
+      pixel::put_textured<kBlend>(p, texel, colour, s.mask_or, kMaskTest ? 0x8000 : 0);
+    }
+    u += du;
+    v += dv;
+  }
+}
+
+template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend, bool kDither,
+          bool kPalette = false>
 void walk(std::uint16_t* vram, TriangleRows rows, Setup s) {
   while (const std::optional<RowSpan> span = rows.next()) {
     if (span->left <= span->right) {
       std::uint16_t* p = vram + span->y * kVramWidth + span->left;
-      if constexpr (kDepth > 0) {
-        textured_span<kDepth, kWindowed, kModulated, kGouraud, kBlend, kDither>(
-            p, span->left, span->right, span->y, s);
+      // Without a mask test an opaque span never reads what it covers.
+      if constexpr (kPalette) {
+        s.mask_test ? palette_span<kWindowed, kBlend, kDither, true>(p, span->left, span->right,
+                                                                     span->y, s)
+                    : palette_span<kWindowed, kBlend, kDither, false>(p, span->left, span->right,
+                                                                      span->y, s);
+      } else if constexpr (kDepth > 0) {
+        s.mask_test ? textured_span<kDepth, kWindowed, kModulated, kGouraud, kBlend, kDither, true>(
+                          p, span->left, span->right, span->y, s)
+                    : textured_span<kDepth, kWindowed, kModulated, kGouraud, kBlend, kDither,
+                                    false>(p, span->left, span->right, span->y, s);
       } else if constexpr (kGouraud) {
         gouraud_span<kBlend, kDither>(p, span->left, span->right, span->y, s);
       } else {
@@ -205,16 +268,30 @@ void walk(std::uint16_t* vram, TriangleRows rows, Setup s) {
   }
 }
 
-template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend>
+template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend, bool kPalette>
 void walk_dithered_or_not(std::uint16_t* vram, const TriangleRows& rows, const Setup& s,
                           bool dither) {
   if constexpr (kModulated || (kDepth == 0 && kGouraud)) {
     if (dither) {
-      walk<kDepth, kWindowed, kModulated, kGouraud, kBlend, true>(vram, rows, s);
+      walk<kDepth, kWindowed, kModulated, kGouraud, kBlend, true, kPalette>(vram, rows, s);
       return;
     }
   }
-  walk<kDepth, kWindowed, kModulated, kGouraud, kBlend, false>(vram, rows, s);
+  walk<kDepth, kWindowed, kModulated, kGouraud, kBlend, false, kPalette>(vram, rows, s);
+}
+
+// Flat-modulated 4-bit members read their palette once unless they draw over it.
+template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend>
+void walk_member(std::uint16_t* vram, const TriangleRows& rows, Setup& s, bool dither) {
+  if constexpr (kDepth == 1 && kModulated && !kGouraud) {
+    if (read_palette(s, rows)) {
+      walk_dithered_or_not<kDepth, kWindowed, kModulated, kGouraud, kBlend, true>(vram, rows, s,
+                                                                                  dither);
+      return;
+    }
+  }
+  walk_dithered_or_not<kDepth, kWindowed, kModulated, kGouraud, kBlend, false>(vram, rows, s,
+                                                                               dither);
 }
 
 }  // namespace
@@ -226,28 +303,24 @@ void fill_triangle(Vram vram, TriangleRows rows, const std::array<Vertex, 3>& ve
   constexpr bool kShaded = kGouraud && (kDepth == 0 || kModulated);
   constexpr bool kWindow = kWindowed && kDepth > 0;
   constexpr bool kModulate = kModulated && kDepth > 0;
-  const Setup s = set_up<kShaded, (kDepth > 0)>(vram, rows, vertices, area, shader);
+  Setup s = set_up<kShaded, (kDepth > 0)>(vram, rows, vertices, area, shader);
   const bool dither = shader.dither;
   std::uint16_t* const pixels = vram.data();
   if constexpr (kBlended) {
     if (shader.semi_transparent) {
       switch (shader.blend_mode & 3) {
         case 0:
-          return walk_dithered_or_not<kDepth, kWindow, kModulate, kShaded, 0>(pixels, rows, s,
-                                                                              dither);
+          return walk_member<kDepth, kWindow, kModulate, kShaded, 0>(pixels, rows, s, dither);
         case 1:
-          return walk_dithered_or_not<kDepth, kWindow, kModulate, kShaded, 1>(pixels, rows, s,
-                                                                              dither);
+          return walk_member<kDepth, kWindow, kModulate, kShaded, 1>(pixels, rows, s, dither);
         case 2:
-          return walk_dithered_or_not<kDepth, kWindow, kModulate, kShaded, 2>(pixels, rows, s,
-                                                                              dither);
+          return walk_member<kDepth, kWindow, kModulate, kShaded, 2>(pixels, rows, s, dither);
         default:
-          return walk_dithered_or_not<kDepth, kWindow, kModulate, kShaded, 3>(pixels, rows, s,
-                                                                              dither);
+          return walk_member<kDepth, kWindow, kModulate, kShaded, 3>(pixels, rows, s, dither);
       }
     }
   }
-  walk_dithered_or_not<kDepth, kWindow, kModulate, kShaded, kNoBlend>(pixels, rows, s, dither);
+  walk_member<kDepth, kWindow, kModulate, kShaded, kNoBlend>(pixels, rows, s, dither);
 }
 
 namespace {

@@ -198,12 +198,20 @@ struct Texture {
     return vram + ((page_y + v) & 511) * kVramWidth;
   }
 
+  // The lookup-table index of a 4-bit texel; u already windowed.
+  std::uint32_t index4(const std::uint16_t* texture_row, std::uint32_t u) const {
+    const std::uint16_t word = texture_row[(page_x + (u >> 2)) & 1023];
+    return (word >> ((u & 3) * 4)) & 0xF;
+  }
+
+  // Entry i of the lookup table.
+  std::uint16_t clut(std::uint32_t i) const { return clut_row[(clut_x + i) & 1023]; }
+
   // kDepth 1 4-bit indexed, 2 8-bit indexed, 3 15-bit direct; u already windowed.
   template <int kDepth>
   std::uint16_t at(const std::uint16_t* texture_row, std::uint32_t u) const {
     if constexpr (kDepth == 1) {
-      const std::uint16_t word = texture_row[(page_x + (u >> 2)) & 1023];
-      return clut_row[(clut_x + ((word >> ((u & 3) * 4)) & 0xF)) & 1023];
+      return clut(index4(texture_row, u));
     } else if constexpr (kDepth == 2) {
       const std::uint16_t word = texture_row[(page_x + (u >> 1)) & 1023];
       return clut_row[(clut_x + ((word >> ((u & 1) * 8)) & 0xFF)) & 1023];
