@@ -43,14 +43,10 @@ struct Setup {
 };
 
 // The palette of a flat-modulated 4-bit primitive; false, with nothing read, when the rows it
-// draws cross its lookup table, whose entries must then be read as they are drawn over.
+// draws may cross its lookup table.
 bool read_palette(Setup& s, const TriangleRows& rows) {
   const pixel::Texture& t = s.texture;
-  const auto clut_y = static_cast<std::int32_t>((t.clut_row - t.vram) / kVramWidth);
-  const auto clut_x = static_cast<std::int32_t>(t.clut_x);
-  const bool wraps = clut_x + 15 >= kVramWidth;
-  if (wraps || (clut_y >= rows.y_min && clut_y <= rows.y_max && clut_x <= rows.x_max &&
-                clut_x + 15 >= rows.x_min)) {
+  if (t.clut16_under(rows.x_min, rows.y_min, rows.x_max, rows.y_max)) {
     return false;
   }
   for (std::uint32_t i = 0; i < 16; ++i) {

@@ -207,6 +207,16 @@ struct Texture {
   // Entry i of the lookup table.
   std::uint16_t clut(std::uint32_t i) const { return clut_row[(clut_x + i) & 1023]; }
 
+  // Whether a fill of the rectangle may draw over the sixteen entries of a 4-bit table (one
+  // wrapping the row's end counts), which must then be read as they are drawn over rather
+  // than once.
+  bool clut16_under(std::int32_t left, std::int32_t top, std::int32_t right,
+                    std::int32_t bottom) const {
+    const auto y = static_cast<std::int32_t>((clut_row - vram) / kVramWidth);
+    const auto x = static_cast<std::int32_t>(clut_x);
+    return x + 15 >= kVramWidth || (y >= top && y <= bottom && x <= right && x + 15 >= left);
+  }
+
   // kDepth 1 4-bit indexed, 2 8-bit indexed, 3 15-bit direct; u already windowed.
   template <int kDepth>
   std::uint16_t at(const std::uint16_t* texture_row, std::uint32_t u) const {
