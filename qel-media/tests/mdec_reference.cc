@@ -8,17 +8,10 @@ namespace {
 constexpr std::uint16_t kFiller = 0xFE00;
 
 int clamp_level(int v) { return std::clamp(v, -1024, 1023); }
-int clamp_byte(int v) { return std::clamp(v, -128, 127); }
 
-std::uint8_t pixel_byte(int v, bool is_signed) {
-  return static_cast<std::uint8_t>(is_signed ? v : v + 128);
-}
-
-std::uint64_t fnv1a(std::uint64_t hash, std::uint32_t word) {
-  for (int shift = 0; shift < 32; shift += 8) {
-    hash = (hash ^ ((word >> shift) & 0xFF)) * 0x100000001B3ull;
-  }
-  return hash;
+// A signed value clamped to a byte, moved to 0..255 unless the output is signed.
+std::uint8_t output_byte(int v, bool is_signed) {
+  return static_cast<std::uint8_t>(std::clamp(v, -128, 127) + (is_signed ? 0 : 128));
 }
 
 class Decoder {
@@ -88,19 +81,16 @@ class Decoder {
     std::uint8_t pixels[64];
     for (int i = 0; i < 64; ++i) {
       const int low = blocks_[0][i] & 0x1FF;
-      pixels[i] = pixel_byte(clamp_byte(low >= 0x100 ? low - 0x200 : low), is_signed());
+      pixels[i] = output_byte(low >= 0x100 ? low - 0x200 : low, is_signed());
     }
-    if (depth() == Depth::kEightBit) {
-      for (int w = 0; w < 16; ++w) {
-        out_.words.push_back(pixels[4 * w] | pixels[4 * w + 1] << 8 | pixels[4 * w + 2] << 16 |
-                             static_cast<std::uint32_t>(pixels[4 * w + 3]) << 24);
-      }
-      return;
-    }
-    for (int row = 0; row < 8; ++row) {
+    // Four 8-bit or eight 4-bit pixels a word, the first in the low bits.
+    const bool eight = depth() == Depth::kEightBit;
+    const int per_word = eight ? 4 : 8;
+    for (int first = 0; first < 64; first += per_word) {
       std::uint32_t word = 0;
-      for (int x = 0; x < 8; ++x) {
-        word |= static_cast<std::uint32_t>(pixels[row * 8 + x] >> 4) << (4 * x);
+      for (int k = 0; k < per_word; ++k) {
+        const std::uint32_t value = eight ? pixels[first + k] : pixels[first + k] >> 4;
+        word |= value << (k * (eight ? 8 : 4));
       }
       out_.words.push_back(word);
     }
@@ -123,9 +113,9 @@ class Decoder {
         const int luma = luma_block[(y % 8) * 8 + x % 8];
         const int c = (x / 2) + (y / 2) * 8;
         std::uint8_t* p = rgb + (y * 16 + x) * 3;
-        p[0] = pixel_byte(clamp_byte(luma + red[c]), is_signed());
-        p[1] = pixel_byte(clamp_byte(luma + green[c]), is_signed());
-        p[2] = pixel_byte(clamp_byte(luma + blue[c]), is_signed());
+        p[0] = output_byte(luma + red[c], is_signed());
+        p[1] = output_byte(luma + green[c], is_signed());
+        p[2] = output_byte(luma + blue[c], is_signed());
       }
     }
     if (depth() == Depth::kTrueColor) {
@@ -150,9 +140,10 @@ class Decoder {
     for (std::size_t i = 0; i < 6; ++i) mb.blocks[i] = blocks_[kOrder[i]];
     mb.scales = scales_;
     mb.truecolor = depth() == Depth::kTrueColor;
+    // FNV-1a over the macroblock's output bytes, low byte of each word first.
     mb.hash = 0xCBF29CE484222325ull;
-    for (std::size_t i = first_word; i < out_.words.size(); ++i)
-      mb.hash = fnv1a(mb.hash, out_.words[i]);
+    for (std::size_t i = 4 * first_word; i < 4 * out_.words.size(); ++i)
+      mb.hash = (mb.hash ^ ((out_.words[i / 4] >> (8 * (i % 4))) & 0xFF)) * 0x100000001B3ull;
   }
 
   const Mdec& tables_;

@@ -158,8 +158,10 @@ void gouraud_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::
   }
 }
 
+// kPalette: a flat-modulated 4-bit span through the primitive's palette, the same texels and
+// colours without the lookup table's reads and the multiplies.
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend, bool kDither,
-          bool kMaskTest>
+          bool kMaskTest, bool kPalette>
 void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::int32_t y,
                    const Setup& s) {
   const std::int64_t from_x0 = left - s.x0;
@@ -181,10 +183,21 @@ void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std:
   for (std::int32_t x = left; x <= right; ++x, ++p) {
     const std::uint32_t tu = t.window_u<kWindowed>(integer(u));
     const std::uint32_t tv = t.window_v<kWindowed>(integer(v));
-    const std::uint16_t texel = t.at<kDepth>(t.row(tv), tu);
+    std::uint32_t index = 0;
+    std::uint16_t texel;
+    if constexpr (kPalette) {
+      index = t.index4(t.row(tv), tu);
+      texel = s.palette[index];
+    } else {
+      texel = t.at<kDepth>(t.row(tv), tu);
+    }
     if (texel != 0) {
       std::uint16_t colour;
-      if constexpr (kModulated) {
+      if constexpr (kPalette) {
+        const std::uint8_t* clamp = kDither ? dither[x & 3] : pixel::kClamp.at;
+        const std::uint32_t c = s.palette_channels[index];
+        colour = pixel::pack(clamp[c & 511], clamp[(c >> 9) & 511], clamp[c >> 18]);
+      } else if constexpr (kModulated) {
         const std::uint8_t* d = kDither ? dither[x & 3] : nullptr;
         if constexpr (kGouraud) {
           colour = pixel::modulate<kDither>(texel, integer(r) & 255, integer(g) & 255,
@@ -207,34 +220,6 @@ void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std:
   }
 }
 
-// A flat-modulated 4-bit span through the primitive's palette: the same texels and colours as
-// textured_span, without the lookup table's reads and the multiplies.
-template <bool kWindowed, int kBlend, bool kDither, bool kMaskTest>
-void palette_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::int32_t y,
-                  const Setup& s) {
-  const std::int64_t from_x0 = left - s.x0;
-  std::uint64_t u = s.gradients[kU].at(from_x0);
-  std::uint64_t v = s.gradients[kV].at(from_x0);
-  const std::uint64_t du = s.gradients[kU].dx;
-  const std::uint64_t dv = s.gradients[kV].dx;
-  const auto& dither = pixel::kDitherClamp.at[y & 3];
-  const pixel::Texture& t = s.texture;
-  for (std::int32_t x = left; x <= right; ++x, ++p) {
-    const std::uint32_t tu = t.window_u<kWindowed>(integer(u));
-    const std::uint32_t tv = t.window_v<kWindowed>(integer(v));
-    const std::uint32_t index = t.index4(t.row(tv), tu);
-    const std::uint16_t texel = s.palette[index];
-    if (texel != 0) {
-      const std::uint8_t* clamp = kDither ? dither[x & 3] : pixel::kClamp.at;
-      const std::uint32_t c = s.palette_channels[index];
-      const std::uint16_t colour = pixel::pack(clamp[c & 511], clamp[(c >> 9) & 511], clamp[c >> 18]);
-      pixel::put_textured<kBlend>(p, texel, colour, s.mask_or, kMaskTest ? 0x8000 : 0);
-    }
-    u += du;
-    v += dv;
-  }
-}
-
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend, bool kDither,
           bool kPalette = false>
 void walk(std::uint16_t* vram, TriangleRows rows, Setup s) {
@@ -242,16 +227,11 @@ void walk(std::uint16_t* vram, TriangleRows rows, Setup s) {
     if (span->left <= span->right) {
       std::uint16_t* p = vram + span->y * kVramWidth + span->left;
       // Without a mask test an opaque span never reads what it covers.
-      if constexpr (kPalette) {
-        s.mask_test ? palette_span<kWindowed, kBlend, kDither, true>(p, span->left, span->right,
-                                                                     span->y, s)
-                    : palette_span<kWindowed, kBlend, kDither, false>(p, span->left, span->right,
-                                                                      span->y, s);
-      } else if constexpr (kDepth > 0) {
-        s.mask_test ? textured_span<kDepth, kWindowed, kModulated, kGouraud, kBlend, kDither, true>(
-                          p, span->left, span->right, span->y, s)
+      if constexpr (kDepth > 0) {
+        s.mask_test ? textured_span<kDepth, kWindowed, kModulated, kGouraud, kBlend, kDither, true,
+                                    kPalette>(p, span->left, span->right, span->y, s)
                     : textured_span<kDepth, kWindowed, kModulated, kGouraud, kBlend, kDither,
-                                    false>(p, span->left, span->right, span->y, s);
+                                    false, kPalette>(p, span->left, span->right, span->y, s);
       } else if constexpr (kGouraud) {
         gouraud_span<kBlend, kDither>(p, span->left, span->right, span->y, s);
       } else {
