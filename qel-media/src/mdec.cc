@@ -1,6 +1,7 @@
 #include "qel_media/mdec.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -451,18 +452,25 @@ template <bool kSigned, bool kTrueColor>
 void convert_macroblock(const std::array<Block, 6>& blocks, std::uint32_t bit15,
                         std::uint32_t* out) {
   const SplitOffsets offsets{ChromaOffsets(blocks)};
-  [[maybe_unused]] std::uint8_t rgb[16 * 16 * 3];
+  // One spare byte: each pixel is stored as four bytes (little-endian, as on every host with
+  // these instructions), the fourth overwritten by the next.
+  [[maybe_unused]] std::uint8_t rgb[16 * 16 * 3 + 1];
   for (int y = 0; y < 16; ++y) {
     const RowChannels row =
         row_channels<kSigned>(&blocks[y < 8 ? 2 : 4][(y % 8) * 8],
                               &blocks[y < 8 ? 3 : 5][(y % 8) * 8], offsets, (y / 2) * 8);
     if constexpr (kTrueColor) {
-      alignas(16) std::uint16_t channel[3][16];
-      for (int c = 0; c < 3; ++c) {
-        _mm_store_si128(reinterpret_cast<__m128i*>(channel[c]), row.at[c][0]);
-        _mm_store_si128(reinterpret_cast<__m128i*>(channel[c] + 8), row.at[c][1]);
+      for (int h = 0; h < 2; ++h) {
+        // Red and green in each 16-bit lane, then blue beside them: a pixel in 32 bits.
+        const __m128i red_green = _mm_or_si128(row.at[0][h], _mm_slli_epi16(row.at[1][h], 8));
+        alignas(16) std::uint32_t pixel[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(pixel),
+                        _mm_unpacklo_epi16(red_green, row.at[2][h]));
+        _mm_store_si128(reinterpret_cast<__m128i*>(pixel + 4),
+                        _mm_unpackhi_epi16(red_green, row.at[2][h]));
+        std::uint8_t* p = rgb + y * 48 + h * 24;
+        for (int k = 0; k < 8; ++k) std::memcpy(p + 3 * k, &pixel[k], 4);
       }
-      interleave_row(channel, rgb + y * 48);
     } else {
       // Eight 16-bit pixels are four output words, the earlier pixel in the low half.
       const __m128i top = _mm_set1_epi16(static_cast<std::int16_t>(bit15));
