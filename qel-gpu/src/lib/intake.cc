@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 
 #include "lib/fields.h"
 
@@ -14,15 +15,13 @@ constexpr std::size_t kCommandCapacity = 16;
 constexpr std::uint32_t kTerminatorMask = 0xF000F000;
 constexpr std::uint32_t kTerminator = 0x50005000;
 
-std::size_t polygon_length(std::uint32_t command) {
+constexpr std::size_t polygon_length(std::uint32_t command) {
   const bool textured = bit(command, 26), quad = bit(command, 27), gouraud = bit(command, 28);
   const std::size_t vertices = quad ? 4 : 3;
   return (textured ? 2 : 1) * vertices + (gouraud ? vertices - 1 : 0) + 1;
 }
 
-}  // namespace
-
-std::size_t command_length(std::uint32_t first_word) {
+constexpr std::size_t length_of(std::uint32_t first_word) {
   const std::uint32_t command = first_word >> 24;
   if (command == 0x02) {
     return 3;
@@ -43,6 +42,19 @@ std::size_t command_length(std::uint32_t first_word) {
       return 1;
   }
 }
+
+// A command's length depends on its top byte only: looked up, not worked out at every word.
+constexpr auto kLengths = [] {
+  std::array<std::uint8_t, 256> lengths{};
+  for (std::uint32_t c = 0; c < 256; ++c) {
+    lengths[c] = static_cast<std::uint8_t>(length_of(c << 24));
+  }
+  return lengths;
+}();
+
+}  // namespace
+
+std::size_t command_length(std::uint32_t first_word) { return kLengths[first_word >> 24]; }
 
 Gpu::Gpu() { partial.reserve(kCommandCapacity); }
 
