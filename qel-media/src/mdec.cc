@@ -358,38 +358,6 @@ void Mdec::emit_monochrome() {
 
 namespace {
 
-// A colour channel: clamped to a signed byte, then moved to 0..255 for unsigned output (for
-// signed output the byte's bits as they are).
-template <bool kSigned>
-std::int32_t channel_byte(std::int32_t v) {
-  v = std::clamp(v, -128, 127);
-  return kSigned ? v & 0xFF : v + 128;
-}
-
-// Each chroma sample serves a 2x2 square of pixels: its three offsets (red, green, blue) are
-// worked out once.
-struct ChromaOffsets {
-  std::int32_t at[3][64];
-
-  explicit ChromaOffsets(const std::array<Block, 6>& blocks) {
-    const Block& cr = blocks[0];
-    const Block& cb = blocks[1];
-    for (int c = 0; c < 64; ++c) {
-      at[0][c] = (cr[c] * 5743 + 2048) >> 12;
-      at[1][c] = (cr[c] * -2926 + cb[c] * -1408 + 2048) >> 12;
-      at[2][c] = (cb[c] * 7258 + 2048) >> 12;
-    }
-  }
-};
-
-// A row's three channels as red, green, blue bytes pixel by pixel.
-template <class T>
-void interleave_row(const T (&channel)[3][16], std::uint8_t* rgb) {
-  for (int x = 0; x < 16; ++x) {
-    for (int c = 0; c < 3; ++c) rgb[3 * x + c] = static_cast<std::uint8_t>(channel[c][x]);
-  }
-}
-
 // The 768 bytes of a 24-bit macroblock as 192 words, low byte first.
 void pack_true_colour(const std::uint8_t* rgb, std::uint32_t* out) {
   for (int w = 0; w < 192; ++w) {
@@ -404,19 +372,40 @@ struct RowChannels {
   __m128i at[3][2];
 };
 
-// The offsets split into two 16-bit halves of the same sign, so that two saturating adds give
-// clamp(luma + offset) exactly: once a partial sum saturates, the other half (of the same sign)
-// can only push it further past the byte range.
+// The chroma offsets split into two 16-bit halves of the same sign, so that two saturating adds
+// give clamp(luma + offset) exactly: once a partial sum saturates, the other half (of the same
+// sign) can only push it further past the byte range. Worked out eight samples at a time by
+// pairwise multiply-adds, exact in 32 bits.
 struct SplitOffsets {
   alignas(16) std::int16_t first[3][64];
   alignas(16) std::int16_t second[3][64];
 
-  explicit SplitOffsets(const ChromaOffsets& offsets) {
-    for (int c = 0; c < 3; ++c) {
-      for (int i = 0; i < 64; ++i) {
-        const std::int32_t half = offsets.at[c][i] >> 1;
-        first[c][i] = static_cast<std::int16_t>(half);
-        second[c][i] = static_cast<std::int16_t>(offsets.at[c][i] - half);
+  explicit SplitOffsets(const std::array<Block, 6>& blocks) {
+    const __m128i one = _mm_set1_epi16(1);
+    // (cr, 1) * (5743, 2048), (cr, cb) * (-2926, -1408) + 2048, (cb, 1) * (7258, 2048).
+    const __m128i red = _mm_set1_epi32(5743 | 2048 << 16);
+    const __m128i green = _mm_set1_epi32(static_cast<int>(0xF492u | 0xFA80u << 16));
+    const __m128i blue = _mm_set1_epi32(7258 | 2048 << 16);
+    const __m128i round = _mm_set1_epi32(2048);
+    for (int i = 0; i < 64; i += 8) {
+      const __m128i cr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&blocks[0][i]));
+      const __m128i cb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&blocks[1][i]));
+      const __m128i offsets[3][2] = {
+          {_mm_madd_epi16(_mm_unpacklo_epi16(cr, one), red),
+           _mm_madd_epi16(_mm_unpackhi_epi16(cr, one), red)},
+          {_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(cr, cb), green), round),
+           _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(cr, cb), green), round)},
+          {_mm_madd_epi16(_mm_unpacklo_epi16(cb, one), blue),
+           _mm_madd_epi16(_mm_unpackhi_epi16(cb, one), blue)}};
+      for (int c = 0; c < 3; ++c) {
+        const __m128i low = _mm_srai_epi32(offsets[c][0], 12);
+        const __m128i high = _mm_srai_epi32(offsets[c][1], 12);
+        const __m128i low_half = _mm_srai_epi32(low, 1), high_half = _mm_srai_epi32(high, 1);
+        _mm_store_si128(reinterpret_cast<__m128i*>(&first[c][i]),
+                        _mm_packs_epi32(low_half, high_half));
+        _mm_store_si128(reinterpret_cast<__m128i*>(&second[c][i]),
+                        _mm_packs_epi32(_mm_sub_epi32(low, low_half),
+                                        _mm_sub_epi32(high, high_half)));
       }
     }
   }
@@ -451,7 +440,7 @@ RowChannels row_channels(const std::int16_t* left, const std::int16_t* right,
 template <bool kSigned, bool kTrueColor>
 void convert_macroblock(const std::array<Block, 6>& blocks, std::uint32_t bit15,
                         std::uint32_t* out) {
-  const SplitOffsets offsets{ChromaOffsets(blocks)};
+  const SplitOffsets offsets(blocks);
   // One spare byte: each pixel is stored as four bytes (little-endian, as on every host with
   // these instructions), the fourth overwritten by the next.
   [[maybe_unused]] std::uint8_t rgb[16 * 16 * 3 + 1];
@@ -486,6 +475,38 @@ void convert_macroblock(const std::array<Block, 6>& blocks, std::uint32_t bit15,
   if constexpr (kTrueColor) pack_true_colour(rgb, out);
 }
 #else
+// A colour channel: clamped to a signed byte, then moved to 0..255 for unsigned output (for
+// signed output the byte's bits as they are).
+template <bool kSigned>
+std::int32_t channel_byte(std::int32_t v) {
+  v = std::clamp(v, -128, 127);
+  return kSigned ? v & 0xFF : v + 128;
+}
+
+// A row's three channels as red, green, blue bytes pixel by pixel.
+template <class T>
+void interleave_row(const T (&channel)[3][16], std::uint8_t* rgb) {
+  for (int x = 0; x < 16; ++x) {
+    for (int c = 0; c < 3; ++c) rgb[3 * x + c] = static_cast<std::uint8_t>(channel[c][x]);
+  }
+}
+
+// Each chroma sample serves a 2x2 square of pixels: its three offsets (red, green, blue) are
+// worked out once.
+struct ChromaOffsets {
+  std::int32_t at[3][64];
+
+  explicit ChromaOffsets(const std::array<Block, 6>& blocks) {
+    const Block& cr = blocks[0];
+    const Block& cb = blocks[1];
+    for (int c = 0; c < 64; ++c) {
+      at[0][c] = (cr[c] * 5743 + 2048) >> 12;
+      at[1][c] = (cr[c] * -2926 + cb[c] * -1408 + 2048) >> 12;
+      at[2][c] = (cb[c] * 7258 + 2048) >> 12;
+    }
+  }
+};
+
 // The same in plain loops over rows of 16, which the compiler can vectorise.
 template <bool kSigned, bool kTrueColor>
 void convert_macroblock(const std::array<Block, 6>& blocks, std::uint32_t bit15,
