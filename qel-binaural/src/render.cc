@@ -150,11 +150,19 @@ void Renderer::refresh_feeds() {
     feeds_.routed_bits[v] = -1;
     feeds_.source[v] = k;
     feeds_.routed[feeds_.routed_count++] = static_cast<std::uint8_t>(v);
-    const bool shared = std::ranges::count(routes_, std::optional(k)) > 1;
-    feeds_.alone[v] = shared ? 0.0f : 1.0f;
-    feeds_.pan_sum[v] = source.pan_sum;
-    feeds_.gain_sum[v] = source.gain_sum;
-    feeds_.peak[v] = source.peak;
+    const auto voices = std::ranges::count(routes_, std::optional(k));
+    const bool pair = voices == 2 && v % 2 == 0 && v + 1 < kVoices && routes_[v + 1] == k;
+    const bool second = voices == 2 && v % 2 == 1 && routes_[v - 1] == k;
+    if (voices == 1 || pair) {
+      feeds_.lead[v] = 1.0f;
+      feeds_.partner[v] = pair ? 1.0f : 0.0f;
+      feeds_.lead_lanes[v / 4] |= static_cast<std::uint8_t>(1u << (v % 4));
+      feeds_.pan_sum[v] = source.pan_sum;
+      feeds_.gain_sum[v] = source.gain_sum;
+      feeds_.peak[v] = source.peak;
+    } else if (!second) {
+      feeds_.scalar[v] = 1.0f;
+    }
   }
   feeds_.stale = false;
 }
@@ -163,7 +171,7 @@ void Renderer::settle_feeds() const {
   if (feeds_.stale) return;
   for (std::size_t i = 0; i < feeds_.routed_count; i++) {
     const std::size_t v = feeds_.routed[i];
-    if (feeds_.alone[v] == 0) continue;
+    if (feeds_.lead[v] == 0) continue;
     Source& source = sources_[feeds_.source[v]];
     source.pan_sum = feeds_.pan_sum[v];
     source.gain_sum = feeds_.gain_sum[v];
@@ -215,17 +223,33 @@ void Renderer::mix_voices(const TapFrame& frame, float main_left, float main_rig
     const Lanes placed = load(&feeds_.placed[v]) * nonzero(s);
     const Lanes gain = load(&feeds_.gain[v]);
     const Lanes given = s * gain * loud * u;
-    // A voice alone on its source adds to the sums held here; adding 0 keeps a sum as it is.
-    const Lanes alone = placed * load(&feeds_.alone[v]);
-    store(load(&feeds_.pan_sum[v]) + load(&feeds_.pan_gain[v]) * alone, &feeds_.pan_sum[v]);
-    store(load(&feeds_.gain_sum[v]) + gain * alone, &feeds_.gain_sum[v]);
-    store(maximum(load(&feeds_.peak[v]), gain * alone), &feeds_.peak[v]);
-    if (any(placed != 0)) {
+    if (const unsigned leads = feeds_.lead_lanes[v / 4]; leads != 0) {
+      // Led sources add to the sums held here, a leading voice's share first and then its
+      // partner's (swapped in from the next lane); adding 0 keeps a sum as it is.
+      const auto next = [](Lanes x) { return __builtin_shufflevector(x, x, 1, 0, 3, 2); };
+      const Lanes lead = load(&feeds_.lead[v]);
+      const Lanes partner = load(&feeds_.partner[v]);
+      const Lanes pan_given = load(&feeds_.pan_gain[v]) * placed;
+      const Lanes gain_given = gain * placed;
+      const Lanes input_given = given * placed;
+      store(load(&feeds_.pan_sum[v]) + pan_given * lead + next(pan_given) * partner,
+            &feeds_.pan_sum[v]);
+      store(load(&feeds_.gain_sum[v]) + gain_given * lead + next(gain_given) * partner,
+            &feeds_.gain_sum[v]);
+      store(maximum(maximum(load(&feeds_.peak[v]), gain_given * lead), next(gain_given) * partner),
+            &feeds_.peak[v]);
+      // The input entry is 0 until now; a sum of 0 leaves it so, as adding to it would.
+      const Lanes input = input_given * lead + next(input_given) * partner;
       for (std::size_t j = 0; j < 4; j++) {
-        if (placed[j] == 0) continue;
+        if ((leads >> j & 1) != 0 && input[j] != 0) sources_[feeds_.source[v + j]].input[at] = input[j];
+      }
+    }
+    const Lanes scalar = placed * load(&feeds_.scalar[v]);
+    if (any(scalar != 0)) {
+      for (std::size_t j = 0; j < 4; j++) {
+        if (scalar[j] == 0) continue;
         open.take(sources_[feeds_.source[v + j]], at);
         open.input += given[j];
-        if (alone[j] != 0) continue;
         open.pan_sum += feeds_.pan_gain[v + j];
         open.gain_sum += gain[j];
         open.peak = std::max(open.peak, gain[j]);
