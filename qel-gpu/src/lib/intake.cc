@@ -77,15 +77,11 @@ void Gpu::write_gp0(std::uint32_t word) {
 }
 
 void Gpu::finish_command() {
+  // The words leave the buffer while they run, so a command they start finds it empty.
   std::vector<std::uint32_t> words = std::move(partial);
-  trace_before_command(words);
-  execute(words);
-  trace_command(words);
+  run_in_place(words);
   words.clear();
   partial = std::move(words);
-  if (trace) {
-    trace->word_addresses.clear();
-  }
 }
 
 void Gpu::run_in_place(std::span<const std::uint32_t> command) {
