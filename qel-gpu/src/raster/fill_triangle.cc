@@ -49,12 +49,14 @@ bool read_palette(Setup& s, const TriangleRows& rows) {
   if (t.clut16_under(rows.x_min, rows.y_min, rows.x_max, rows.y_max)) {
     return false;
   }
-  for (std::uint32_t i = 0; i < 16; ++i) {
-    const std::uint16_t texel = t.clut(i);
-    s.palette[i] = texel;
-    s.palette_channels[i] = (((texel & 0x1F) * (s.r & 255)) >> 4 & 511) |
-                            ((((texel >> 5) & 0x1F) * (s.g & 255)) >> 4 & 511) << 9 |
-                            ((((texel >> 10) & 0x1F) * (s.b & 255)) >> 4 & 511) << 18;
+  // The entries do not wrap the row's end (checked above): one run, in loops that vectorise.
+  std::copy_n(t.clut_row + t.clut_x, 16, s.palette.begin());
+  const std::uint32_t r = s.r & 255, g = s.g & 255, b = s.b & 255;
+  for (std::size_t i = 0; i < 16; ++i) {
+    const std::uint32_t texel = s.palette[i];
+    s.palette_channels[i] = (((texel & 0x1F) * r) >> 4 & 511) |
+                            ((((texel >> 5) & 0x1F) * g) >> 4 & 511) << 9 |
+                            ((((texel >> 10) & 0x1F) * b) >> 4 & 511) << 18;
   }
   return true;
 }
