@@ -296,7 +296,8 @@ TEST(Triangle, LookupTableUnderTheTriangleIsReadAsDrawn) {
     s.clut_x = c.clut_x;
     s.clut_y = c.clut_y;
     s.dither = c.clut_y == 20;
-    const std::array<Vertex, 3> v{Vertex{0, 0, 200, 90, 40, 0, 0}, Vertex{120, 4, 200, 90, 40, 255, 10},
+    const std::array<Vertex, 3> v{Vertex{0, 0, 200, 90, 40, 0, 0},
+                                  Vertex{120, 4, 200, 90, 40, 255, 10},
                                   Vertex{8, 60, 200, 90, 40, 20, 255}};
     draw(got, v, s);
     reference::draw_triangle(want, v, kWhole, s);

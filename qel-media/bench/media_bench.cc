@@ -5,9 +5,9 @@
 #include <random>
 #include <vector>
 
+#include "mdec_reference.h"
 #include "qel_media/mdec.h"
 #include "qel_media/xa.h"
-#include "mdec_reference.h"
 
 namespace {
 
@@ -54,8 +54,8 @@ void reference_macroblocks(benchmark::State& state, Depth depth) {
   constexpr int kMacroblocks = 300;
   const auto words = movie_stream(kMacroblocks);
   const Mdec tables;
-  const std::uint32_t command = 1u << 29 | static_cast<std::uint32_t>(depth) << 27 |
-                                static_cast<std::uint32_t>(words.size());
+  const std::uint32_t command =
+      1u << 29 | static_cast<std::uint32_t>(depth) << 27 | static_cast<std::uint32_t>(words.size());
   for (auto _ : state) {
     const auto decoded = qel_media::mdec::reference::decode(tables, command, words);
     benchmark::DoNotOptimize(decoded.words.data());

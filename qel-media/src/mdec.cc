@@ -291,7 +291,8 @@ void Mdec::decode_words(std::span<const std::uint32_t> words) {
       if (scale == 0) [[unlikely]] {
         out[k] = static_cast<std::int16_t>(2 * level);
       } else {
-        out[kZigzag[k]] = static_cast<std::int16_t>(clamp_level((level * scale * quant[k] + 4) >> 3));
+        out[kZigzag[k]] =
+            static_cast<std::int16_t>(clamp_level((level * scale * quant[k] + 4) >> 3));
       }
       if (k == 63) [[unlikely]] {
         coefficient_index = static_cast<std::uint8_t>(k);
@@ -312,7 +313,6 @@ void Mdec::start_block(int level, unsigned scale) {
   coefficients[0] =
       static_cast<std::int16_t>(scale == 0 ? 2 * level : clamp_level(level * quant_table()[0]));
 }
-
 
 void Mdec::finish_block() {
   in_block = false;
@@ -403,9 +403,9 @@ struct SplitOffsets {
         const __m128i low_half = _mm_srai_epi32(low, 1), high_half = _mm_srai_epi32(high, 1);
         _mm_store_si128(reinterpret_cast<__m128i*>(&first[c][i]),
                         _mm_packs_epi32(low_half, high_half));
-        _mm_store_si128(reinterpret_cast<__m128i*>(&second[c][i]),
-                        _mm_packs_epi32(_mm_sub_epi32(low, low_half),
-                                        _mm_sub_epi32(high, high_half)));
+        _mm_store_si128(
+            reinterpret_cast<__m128i*>(&second[c][i]),
+            _mm_packs_epi32(_mm_sub_epi32(low, low_half), _mm_sub_epi32(high, high_half)));
       }
     }
   }
@@ -419,7 +419,8 @@ RowChannels row_channels(const std::int16_t* left, const std::int16_t* right,
   const __m128i low = _mm_set1_epi16(-128), high = _mm_set1_epi16(127);
   RowChannels row;
   for (int c = 0; c < 3; ++c) {
-    const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(&offsets.first[c][chroma_row]));
+    const __m128i a =
+        _mm_load_si128(reinterpret_cast<const __m128i*>(&offsets.first[c][chroma_row]));
     const __m128i b =
         _mm_load_si128(reinterpret_cast<const __m128i*>(&offsets.second[c][chroma_row]));
     // Chroma samples 0-3 serve pixels 0-7, samples 4-7 pixels 8-15, each twice.
@@ -428,8 +429,8 @@ RowChannels row_channels(const std::int16_t* left, const std::int16_t* right,
     for (int h = 0; h < 2; ++h) {
       __m128i v = _mm_adds_epi16(_mm_adds_epi16(luma[h], first[h]), second[h]);
       v = _mm_min_epi16(_mm_max_epi16(v, low), high);
-      row.at[c][h] = kSigned ? _mm_and_si128(v, _mm_set1_epi16(0xFF))
-                             : _mm_add_epi16(v, _mm_set1_epi16(128));
+      row.at[c][h] =
+          kSigned ? _mm_and_si128(v, _mm_set1_epi16(0xFF)) : _mm_add_epi16(v, _mm_set1_epi16(128));
     }
   }
   return row;
@@ -464,10 +465,10 @@ void convert_macroblock(const std::array<Block, 6>& blocks, std::uint32_t bit15,
       // Eight 16-bit pixels are four output words, the earlier pixel in the low half.
       const __m128i top = _mm_set1_epi16(static_cast<std::int16_t>(bit15));
       for (int h = 0; h < 2; ++h) {
-        const __m128i pixels = _mm_or_si128(
-            _mm_or_si128(_mm_srli_epi16(row.at[0][h], 3),
-                         _mm_slli_epi16(_mm_srli_epi16(row.at[1][h], 3), 5)),
-            _mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(row.at[2][h], 3), 10), top));
+        const __m128i pixels =
+            _mm_or_si128(_mm_or_si128(_mm_srli_epi16(row.at[0][h], 3),
+                                      _mm_slli_epi16(_mm_srli_epi16(row.at[1][h], 3), 5)),
+                         _mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(row.at[2][h], 3), 10), top));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + y * 8 + h * 4), pixels);
       }
     }

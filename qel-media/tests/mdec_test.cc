@@ -1,11 +1,11 @@
 #include "qel_media/mdec.h"
 
-#include "mdec_reference.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
+
+#include "mdec_reference.h"
 
 namespace qel_media::mdec {
 namespace {

@@ -72,8 +72,7 @@ struct TexelColour {
 };
 
 template <int kDepth, bool kWindowed, bool kModulated, int kBlend, bool kMaskTest>
-void textured_masked(std::uint16_t* vram, const Shader& shader, const Area& a,
-                     const Texturing& s) {
+void textured_masked(std::uint16_t* vram, const Shader& shader, const Area& a, const Texturing& s) {
   const pixel::Texture t = pixel::Texture::of(vram, shader);
   const auto colour_of = [&s](std::uint16_t texel) {
     return kModulated ? pixel::modulate<false>(texel, s.r, s.g, s.b, nullptr)
@@ -87,8 +86,7 @@ void textured_masked(std::uint16_t* vram, const Shader& shader, const Area& a,
         palette[i] = {t.clut(i), colour_of(t.clut(i))};
       }
       textured_rows<kDepth, kWindowed, kModulated, kBlend, kMaskTest>(
-          vram, t, shader.mask_or, a, s,
-          [&t, &palette](const std::uint16_t* row, std::uint32_t u) {
+          vram, t, shader.mask_or, a, s, [&t, &palette](const std::uint16_t* row, std::uint32_t u) {
             return palette[t.index4(row, u)];
           });
       return;

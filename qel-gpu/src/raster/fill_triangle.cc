@@ -232,8 +232,8 @@ void walk(std::uint16_t* vram, TriangleRows rows, Setup s) {
       if constexpr (kDepth > 0) {
         s.mask_test ? textured_span<kDepth, kWindowed, kModulated, kGouraud, kBlend, kDither, true,
                                     kPalette>(p, span->left, span->right, span->y, s)
-                    : textured_span<kDepth, kWindowed, kModulated, kGouraud, kBlend, kDither,
-                                    false, kPalette>(p, span->left, span->right, span->y, s);
+                    : textured_span<kDepth, kWindowed, kModulated, kGouraud, kBlend, kDither, false,
+                                    kPalette>(p, span->left, span->right, span->y, s);
       } else if constexpr (kGouraud) {
         gouraud_span<kBlend, kDither>(p, span->left, span->right, span->y, s);
       } else {
