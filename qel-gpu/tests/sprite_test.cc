@@ -80,11 +80,7 @@ TEST(Sprite, LookupTableUnderTheSpriteIsReadAsDrawn) {
     scenes::Scene scene(23);
     reference::Image got = scene.vram();
     reference::Image want = got;
-    Shader s;
-    s.textured = true;
-    s.texture_depth = 0;
-    s.clut_x = 32;
-    s.clut_y = 10;
+    const Shader s = scenes::clut4_shader(32, 10);
     const Sprite sprite{modulated ? 200 : 128, 90, modulated ? 40 : 128, 0, 0, 0, 0, 1, 1};
     const ClipRect clip{0, 0, 79, 40};
     run_sprite(view(got), clip, s, sprite);

@@ -288,13 +288,7 @@ TEST(Triangle, LookupTableUnderTheTriangleIsReadAsDrawn) {
     scenes::Scene scene(5);
     reference::Image got = scene.vram();
     reference::Image want = got;
-    Shader s;
-    s.textured = true;
-    s.texture_depth = 0;
-    s.page_x = 0;
-    s.page_y = 0;
-    s.clut_x = c.clut_x;
-    s.clut_y = c.clut_y;
+    Shader s = scenes::clut4_shader(c.clut_x, c.clut_y);
     s.dither = c.clut_y == 20;
     const std::array<Vertex, 3> v{Vertex{0, 0, 200, 90, 40, 0, 0},
                                   Vertex{120, 4, 200, 90, 40, 255, 10},
