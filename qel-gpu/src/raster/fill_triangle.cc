@@ -133,7 +133,7 @@ void flat_span(std::uint16_t* p, std::int32_t count, const Setup& s) {
   }
 }
 
-template <int kBlend, bool kDither>
+template <int kBlend, bool kDither, bool kMaskTest>
 void gouraud_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::int32_t y,
                   const Setup& s) {
   const std::int64_t from_x0 = left - s.x0;
@@ -143,17 +143,17 @@ void gouraud_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::
   const std::uint64_t dr = s.gradients[kR].dx;
   const std::uint64_t dg = s.gradients[kG].dx;
   const std::uint64_t db = s.gradients[kB].dx;
-  const auto& dither = pixel::kDitherClamp.at[y & 3];
+  const pixel::DitherRow dither(y);
   for (std::int32_t x = left; x <= right; ++x, ++p) {
     std::uint16_t colour;
     if constexpr (kDither) {
-      const std::uint8_t* d = dither[x & 3];
+      const std::uint8_t* d = dither.at(x);
       colour = pixel::pack(d[integer(r) & 511], d[integer(g) & 511], d[integer(b) & 511]);
     } else {
       colour =
           pixel::pack((integer(r) & 255) >> 3, (integer(g) & 255) >> 3, (integer(b) & 255) >> 3);
     }
-    pixel::put_plain<kBlend>(p, colour, s.mask_or, s.mask_test);
+    pixel::put_plain<kBlend>(p, colour, s.mask_or, kMaskTest ? 0x8000 : 0);
     r += dr;
     g += dg;
     b += db;
@@ -180,7 +180,7 @@ void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std:
     dg = s.gradients[kG].dx;
     db = s.gradients[kB].dx;
   }
-  const auto& dither = pixel::kDitherClamp.at[y & 3];
+  const pixel::DitherRow dither(y);
   const pixel::Texture& t = s.texture;
   for (std::int32_t x = left; x <= right; ++x, ++p) {
     const std::uint32_t tu = t.window_u<kWindowed>(integer(u));
@@ -196,11 +196,11 @@ void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std:
     if (texel != 0) {
       std::uint16_t colour;
       if constexpr (kPalette) {
-        const std::uint8_t* clamp = kDither ? dither[x & 3] : pixel::kClamp.at;
+        const std::uint8_t* clamp = kDither ? dither.at(x) : pixel::kClamp.at;
         const std::uint32_t c = s.palette_channels[index];
         colour = pixel::pack(clamp[c & 511], clamp[(c >> 9) & 511], clamp[c >> 18]);
       } else if constexpr (kModulated) {
-        const std::uint8_t* d = kDither ? dither[x & 3] : nullptr;
+        const std::uint8_t* d = kDither ? dither.at(x) : nullptr;
         if constexpr (kGouraud) {
           colour = pixel::modulate<kDither>(texel, integer(r) & 255, integer(g) & 255,
                                             integer(b) & 255, d);
@@ -235,7 +235,8 @@ void walk(std::uint16_t* vram, TriangleRows rows, Setup s) {
                     : textured_span<kDepth, kWindowed, kModulated, kGouraud, kBlend, kDither, false,
                                     kPalette>(p, span->left, span->right, span->y, s);
       } else if constexpr (kGouraud) {
-        gouraud_span<kBlend, kDither>(p, span->left, span->right, span->y, s);
+        s.mask_test ? gouraud_span<kBlend, kDither, true>(p, span->left, span->right, span->y, s)
+                    : gouraud_span<kBlend, kDither, false>(p, span->left, span->right, span->y, s);
       } else {
         flat_span<kBlend>(p, span->right - span->left + 1, s);
       }

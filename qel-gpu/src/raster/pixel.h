@@ -31,6 +31,17 @@ struct DitherClamp {
 
 inline constexpr DitherClamp kDitherClamp{};
 
+// Row y's four dither clamp tables by column, so that a pixel's is one load.
+struct DitherRow {
+  const std::uint8_t* by_column[4];
+
+  explicit DitherRow(std::int32_t y)
+      : by_column{kDitherClamp.at[y & 3][0], kDitherClamp.at[y & 3][1], kDitherClamp.at[y & 3][2],
+                  kDitherClamp.at[y & 3][3]} {}
+
+  const std::uint8_t* at(std::int32_t x) const { return by_column[x & 3]; }
+};
+
 // min(value, 255) >> 3: the undithered clamp as a table, cheaper than compare and select in the
 // modulation loops.
 struct Clamp {
