@@ -241,8 +241,16 @@ void walk(std::uint16_t* vram, TriangleRows rows, Setup s) {
         flat_span<kBlend>(p, span->right - span->left + 1, s);
       }
     }
-    for (Gradient& gradient : s.gradients) {
-      gradient.row += gradient.dy;
+    // Only the attributes the member interpolates move down a row.
+    if constexpr (kGouraud) {
+      for (const Attribute a : {kR, kG, kB}) {
+        s.gradients[a].row += s.gradients[a].dy;
+      }
+    }
+    if constexpr (kDepth > 0) {
+      for (const Attribute a : {kU, kV}) {
+        s.gradients[a].row += s.gradients[a].dy;
+      }
     }
   }
 }
