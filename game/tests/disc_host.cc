@@ -137,11 +137,26 @@ void DiscRunner::insert(const std::vector<DiscFile>& files,
   directories[120] = 1;    // disc 1
   builder.data(kFileTableSector, table).data(kDirectoryTableSector, directories);
   if (more) more(builder);
-  Bytes image = builder.build();
+  insert_image(builder.build());
+}
+
+namespace {
+
+qel_core::devices::cd::DiscImage image_source(Bytes image) {
   const std::uint64_t length = image.size();
   auto source = qel_disc::source::BinSource::new_source(
       std::make_unique<ImageReadAt>(std::move(image)), length, 0, std::nullopt);
-  if (source) host.cd.insert_disc(1, std::move(*source));
+  return source ? std::move(*source) : nullptr;
+}
+
+}  // namespace
+
+void DiscRunner::insert_image(Bytes image, std::uint8_t number) {
+  if (auto source = image_source(std::move(image))) host.cd.insert_disc(number, std::move(source));
+}
+
+void DiscRunner::add_image(Bytes image, std::uint8_t number) {
+  if (auto source = image_source(std::move(image))) host.cd.add_disc(number, std::move(source));
 }
 
 std::expected<void, std::string> DiscRunner::boot() {

@@ -68,6 +68,9 @@ class DiscRunner {
   // own over the files' (a movie's, say).
   void insert(const std::vector<DiscFile>& files,
               const std::function<void(qel_testkit::disc::DiscBuilder&)>& more = {});
+  // Puts a whole raw image in the drive as disc `number`, or beside it in the set.
+  void insert_image(Bytes image, std::uint8_t number = 1);
+  void add_image(Bytes image, std::uint8_t number);
   // Runs an entry to its end, the host taking each suspension as one wait.
   std::expected<std::uint32_t, std::string> run(std::uint32_t entry, std::uint32_t a = 0,
                                                 std::uint32_t b = 0, std::uint32_t c = 0);

@@ -53,8 +53,8 @@ Bytes movie_mode_overlay(std::span<const disc::CodeRow> rows) {
 }
 
 Bytes player_file(std::span<const disc::CodeRow> rows) {
-  const Bytes image = player_image(rows);
-  return Bytes(image.begin() + (kPlayerFileAddress - kImageBase), image.end());
+  static_assert(kPlayerFileAddress == kImageBase);
+  return player_image(rows);
 }
 
 void add_movie_mode(disc::TessaluneDisc& disc, const MovieSet& set) {

@@ -13,6 +13,7 @@
 
 #include "qel_testkit/disc/overlay_code.h"
 #include "qel_testkit/disc/tessalune_disc.h"
+#include "qel_testkit/movie/movie.h"
 
 namespace qel_testkit::movie {
 
@@ -33,8 +34,8 @@ inline constexpr std::uint32_t kOverlayFile = 8;
 // Directory-table entries of (24, 0) and (24, 1).
 inline constexpr std::uint32_t kPictureDirectory = 24;
 inline constexpr std::uint32_t kAudioDirectory = 25;
-// The player's image file lands in a block whose data starts here.
-inline constexpr std::uint32_t kPlayerFileAddress = 0x801D3010;
+// The mode reads the player's image file into a block whose data starts here.
+inline constexpr std::uint32_t kPlayerFileAddress = 0x801D3000;
 // The title bytes of the kit's set.
 inline constexpr std::array<std::uint8_t, 4> kTitle = {'S', 'Y', 'N', 'T'};
 

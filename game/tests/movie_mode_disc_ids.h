@@ -1,0 +1,66 @@
+// The movie mode's end-to-end module: its entries, the cells its doubles and dispatch read and
+// the log they keep, shared by the module and its host. The pad script, the console's text and
+// the frame count sit where the movie mode suite keeps them (movie_mode_ids.h).
+#pragma once
+
+#include "movie_mode_ids.h"
+
+namespace movie_mode_disc_test {
+
+using word = unsigned;
+using movie_mode_test::kConsoleCapacity;
+using movie_mode_test::kConsoleCount;
+using movie_mode_test::kConsoleText;
+using movie_mode_test::kFrameLimit;
+using movie_mode_test::kFrames;
+using movie_mode_test::kFrameText;
+using movie_mode_test::kFrameTextLength;
+using movie_mode_test::kPadLength;
+using movie_mode_test::kPadReads;
+using movie_mode_test::kPadScript;
+using movie_mode_test::kStopFrames;
+
+// Entries; the system entries are numbered as the CD modules number theirs, so that the CD
+// suite's runner boots the module.
+enum Entry : word {
+  kEnterMode = 1,  // the mode switch into mode a, as the host's restart runs it
+  kCdInitEntry = 4,
+  kSelectDirectoryEntry = 17,
+  kReadRawSectorsEntry = 28,  // sector, destination, bytes
+  kSyncReadsEntry = 29,
+  kSetModeEntry = 33,
+  kHeapInitEntry = 39,
+  kGraphicsResetEntry = 58,
+  kDrawSyncEntry = 59,
+};
+
+// The digests the test installs for the overlays' checked rows: address, then FNV-1a 64 as two
+// words; a row without one is unmapped.
+constexpr word kDigests = 0x80000E00;
+constexpr word kDigestRows = 8;
+constexpr word kCheckedBytes = 32;
+
+// The pad double presses kPressButton (held from then on) once kPressAfterShown frames have
+// been shown; 0 leaves the script alone.
+constexpr word kFramesShown = 0x80000E80;
+constexpr word kPressAfterShown = 0x80000E84;
+constexpr word kPressButton = 0x80000E88;
+
+// The log: a count, then five words a call (tag and four arguments).
+constexpr word kLog = 0x80003000;
+constexpr word kLogWords = 5;
+constexpr word kLogCapacity = 1024;
+
+enum Tag : word {
+  kCdVolume = 1,  // level, ticks
+  kFrameShown,    // frame, x, y, result
+  kModeEntered,   // entry
+  kSoftReset,
+  kDispMask,      // on
+  kHeapReport,
+};
+
+// The routine code of the frame limit's stop.
+constexpr word kStopUnmapped = 0xBAD;
+
+}  // namespace movie_mode_disc_test
