@@ -49,9 +49,19 @@ class DiscHost final : public qel_core::module::ImportHandler {
   std::vector<qel_core::devices::Interrupt> pending;
   std::optional<std::string> error;
   qel_testkit::ScriptedImports others;
+  // A fault of the test's making: the first transfer of this disc sector's data into memory is
+  // lost, as if the sector had been dropped; the bytes there stay as they were.
+  std::optional<std::uint32_t> drop_sector;
+  // The drive's commands in the order sent.
+  std::vector<std::uint8_t> commands;
+  // Runs after every wait, for a test's hand on the devices mid-run.
+  std::function<void()> on_step;
 
  private:
   std::optional<std::uint64_t> next_event() const;
+  qel_core::module::ImportResult dropped_transfer(const qel_core::module::ImportCall& call,
+                                                  qel_core::devices::DeviceContext& context);
+  std::optional<std::uint32_t> last_delivered_;
   void run_due(qel_core::memory::GameMemory& memory);
   qel_core::module::ImportResult gpu_import(const qel_core::module::ImportCall& call,
                                             qel_core::devices::DeviceContext& context);

@@ -22,7 +22,8 @@ qel_add_test_module(qel_test_module_movie_mode SOURCES
 qel_add_module_test(game_movie_mode_tests MODULE qel_test_module_movie_mode SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/movie_mode_play_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/movie_mode_menu_test.cc
-  ${CMAKE_CURRENT_SOURCE_DIR}/tests/movie_mode_screens_test.cc)
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/movie_mode_screens_test.cc
+  LIBS qel::testkit_movie)
 
 qel_add_benchmark(bench_movie_mode
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/movie_mode_bench.cc
@@ -51,4 +52,11 @@ qel_add_module_test(game_movie_mode_disc_tests MODULE qel_test_module_movie_mode
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/disc_host.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/movie_mode_disc.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/movie_mode_disc_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/movie_mode_disc_screens_test.cc
   LIBS qel::devices qel::testkit_disc qel::testkit_movie)
+
+qel_add_benchmark(bench_movie_mode_playback
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/movie_mode_disc_bench.cc
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/disc_host.cc ${CMAKE_CURRENT_SOURCE_DIR}/tests/movie_mode_disc.cc
+  LIBS qel_testkit qel_game_native qel_test_module_movie_mode_disc qel::devices qel::testkit_disc
+    qel::testkit_movie GTest::gtest)

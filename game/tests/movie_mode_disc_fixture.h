@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <expected>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,18 +46,41 @@ struct Movies {
 };
 Movies movie_set(u32 frames, u32 xa_every);
 
+// The CD read test's directory (12, 3): a first file, the directory entry of five members and
+// the members, files 3 to 7, of a few sectors each.
+constexpr u32 kCheckDirectory = 15;
+void add_check_files(qel_testkit::disc::TessaluneDisc& disc);
+
+// The set in a runner: disc `number` booted in the drive, the other beside it (another game's
+// disc, other title bytes, when asked; disc 2 holds one file more than disc 1).
+struct SetDiscs {
+  std::optional<qel_testkit::disc::TessaluneDisc> discs[2];
+  Bytes images[2];
+};
+std::expected<void, std::string> start_up(cd_test::DiscRunner& disc, SetDiscs& set,
+                                          const Movies& movies, u8 number, bool other_game);
+void request(cd_test::DiscRunner& disc, u8 kind, u8 index, u8 next_mode, u8 unskippable,
+             std::uint16_t last);
+// The mode switch into the movie mode, to its restart into the next mode (or to the frame limit
+// when one is set); the error the run ended with.
+std::string enter_movie_mode(cd_test::DiscRunner& disc);
+
 class MovieModeDisc : public ::testing::Test {
  protected:
-  // Boots disc `number` of the set with the other beside it in the drive's set.
-  void start_up(const Movies& movies, u8 number = 1);
-
+  void start_up(const Movies& movies, u8 number = 1, bool other_game = false) {
+    const auto started = movie_mode_disc_test::start_up(disc, the_set, movies, number, other_game);
+    ASSERT_TRUE(started.has_value()) << started.error();
+  }
   // The request another mode leaves: kind byte, number, next mode, unskippable, last frame.
-  void request(u8 kind, u8 index, u8 next_mode, u8 unskippable = 0, std::uint16_t last = 0);
+  void request(u8 kind, u8 index, u8 next_mode, u8 unskippable = 0, std::uint16_t last = 0) {
+    movie_mode_disc_test::request(disc, kind, index, next_mode, unskippable, last);
+  }
   // One pad word a read; the last one stays held.
   void pad(const std::vector<u32>& words);
-  // The mode switch into the movie mode, to its restart into the next mode (or to the frame
-  // limit when one is set); the error the run ended with.
-  std::string enter_movie_mode();
+  std::string enter_movie_mode() { return movie_mode_disc_test::enter_movie_mode(disc); }
+  // The debug menu's row `row` opened with Up presses from row 0, then the screen's pad words;
+  // the run stops after `frames` vertical blanks.
+  void open_row(u32 row, const std::vector<u32>& words, u32 frames);
 
   u32 word(u32 address) { return disc.word(address); }
   std::int32_t sword(u32 address) { return static_cast<std::int32_t>(disc.word(address)); }
@@ -71,7 +96,7 @@ class MovieModeDisc : public ::testing::Test {
 
   cd_test::DiscRunner disc;
   call_log::Log log{kLog, kLogWords, kLogCapacity};
-  Bytes images[2];
+  SetDiscs the_set;
 };
 
 }  // namespace movie_mode_disc_test
