@@ -45,6 +45,7 @@ constexpr word kCheckedBytes = 32;
 constexpr word kFramesShown = 0x80000E80;
 constexpr word kPressAfterShown = 0x80000E84;
 constexpr word kPressButton = 0x80000E88;
+constexpr word kSoftResets = 0x80000E8C;  // soft-reset checks, one a playback frame
 
 // The log: a count, then five words a call (tag and four arguments).
 constexpr word kLog = 0x80003000;

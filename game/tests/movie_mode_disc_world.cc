@@ -104,7 +104,10 @@ void movie_slice_decoded_dispatch(u32 address, u32 frame, u32 x, u32 y) {
 void sound_set_cd_volume(s32 level, s32 ticks) {
   log(kCdVolume, static_cast<u32>(level), static_cast<u32>(ticks));
 }
-void boot_check_soft_reset() { log(kSoftReset); }
+void boot_check_soft_reset() {
+  at<u32>(kSoftResets) += 1;
+  log(kSoftReset);
+}
 void heap_print_report(s32, u32, s32, s32) { log(kHeapReport); }
 
 // One wait a vertical blank; the run stops once the limit is reached.
