@@ -53,6 +53,17 @@ Bytes pattern(std::size_t size, std::uint32_t seed) {
   return bytes;
 }
 
+std::vector<std::uint16_t> vram(qel_core::devices::gpu::Gpu& gpu, std::uint32_t x,
+                                std::uint32_t y, std::uint32_t w, std::uint32_t h) {
+  const auto pixels = gpu.core().pixels.deref();
+  std::vector<std::uint16_t> out;
+  out.reserve(std::size_t{w} * h);
+  for (std::uint32_t row = 0; row < h; row++) {
+    for (std::uint32_t col = 0; col < w; col++) out.push_back(pixels[(y + row) * 1024 + x + col]);
+  }
+  return out;
+}
+
 ImportResult DiscHost::import(const ImportCall& call, qel_core::memory::GameMemory& memory) {
   qel_core::devices::DeviceContext context{memory, pending, error, cycle};
   if (drop_sector && call.name == "cd_get_sector") return dropped_transfer(call, context);

@@ -35,17 +35,10 @@ qel_add_benchmark(bench_movie_mode
 qel_add_test_module(qel_test_module_movie_mode_disc SOURCES
   ${movie_mode_sources}
   ${movie_player_sources}
-  ${cd_game_sources}
+  ${movie_disc_system_sources}
   ${CMAKE_CURRENT_SOURCE_DIR}/mode/mode_switch.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/dialogue/text_resources.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/system/console_printf.cc
-  ${CMAKE_CURRENT_SOURCE_DIR}/system/movie_decoder.cc
-  ${CMAKE_CURRENT_SOURCE_DIR}/system/gpu_queue.cc
-  ${CMAKE_CURRENT_SOURCE_DIR}/system/gpu_image.cc
-  ${CMAKE_CURRENT_SOURCE_DIR}/system/gpu_env.cc
-  ${CMAKE_CURRENT_SOURCE_DIR}/system/gpu_prim.cc
-  ${CMAKE_CURRENT_SOURCE_DIR}/tests/cd_dispatch.cc
-  ${CMAKE_CURRENT_SOURCE_DIR}/tests/gpu_queue_workers.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/movie_mode_disc_world.cc)
 
 qel_add_module_test(game_movie_mode_disc_tests MODULE qel_test_module_movie_mode_disc SOURCES

@@ -3,6 +3,7 @@
 // the frame count sit where the movie mode suite keeps them (movie_mode_ids.h).
 #pragma once
 
+#include "movie_ids.h"
 #include "movie_mode_ids.h"
 
 namespace movie_mode_disc_test {
@@ -20,19 +21,11 @@ using movie_mode_test::kPadReads;
 using movie_mode_test::kPadScript;
 using movie_mode_test::kStopFrames;
 
-// Entries; the system entries are numbered as the CD modules number theirs, so that the CD
-// suite's runner boots the module.
+// Entries: the mode switch, and the movie modules' system entries (movie_system_entries.cc).
 enum Entry : word {
   kEnterMode = 1,  // the mode switch into mode a, as the host's restart runs it
-  kCdInitEntry = 4,
-  kSelectDirectoryEntry = 17,
-  kReadRawSectorsEntry = 28,  // sector, destination, bytes
-  kSyncReadsEntry = 29,
-  kSetModeEntry = 33,
-  kHeapInitEntry = 39,
-  kGraphicsResetEntry = 58,
-  kDrawSyncEntry = 59,
 };
+using movie_test::kGraphicsResetEntry;
 
 // The digests the test installs for the overlays' checked rows: address, then FNV-1a 64 as two
 // words; a row without one is unmapped.
@@ -60,8 +53,5 @@ enum Tag : word {
   kDispMask,      // on
   kHeapReport,
 };
-
-// The routine code of the frame limit's stop.
-constexpr word kStopUnmapped = 0xBAD;
 
 }  // namespace movie_mode_disc_test

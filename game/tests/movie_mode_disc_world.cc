@@ -19,8 +19,9 @@
 #include "system/gpu.h"
 #include "system/pad.h"
 #include "system/system.h"
-#include "tests/console_capture.h"
+#include "tests/call_log_append.h"
 #include "tests/movie_mode_disc_ids.h"
+#include "tests/movie_mode_screen_doubles.h"
 
 using namespace movie_mode_disc_test;
 
@@ -30,13 +31,8 @@ constexpr u32 kFrameDoneCode = 0x800768D8;
 constexpr u32 kMainCode = 0x800737EC;
 
 void log(u32 tag, u32 a = 0, u32 b = 0, u32 c = 0, u32 d = 0) {
-  const u32 n = at<u32>(kLog);
-  if (n < kLogCapacity) {
-    const u32 entry = kLog + 4 + 4 * kLogWords * n;
-    const u32 words[kLogWords] = {tag, a, b, c, d};
-    for (u32 i = 0; i < kLogWords; i++) at<u32>(entry + 4 * i) = words[i];
-  }
-  at<u32>(kLog) = n + 1;
+  const u32 words[kLogWords] = {tag, a, b, c, d};
+  append_call(kLog, kLogCapacity, words);
 }
 
 [[noreturn]] void stop(u32 code) {
@@ -119,65 +115,34 @@ s32 VSync(s32) {
   return 0;
 }
 
-// The pad script, one word a read; past its end the last word stays held. A press after some
-// frames shown comes first.
+// The pad script; a press after some frames shown comes first.
 u32 pad_read_buttons(u32) {
   const u32 after = at<u32>(kPressAfterShown);
   if (after != 0 && at<u32>(kFramesShown) >= after) return at<u32>(kPressButton);
-  const u32 n = at<u32>(kPadReads);
-  at<u32>(kPadReads) = n + 1;
-  const u32 length = at<u32>(kPadLength);
-  if (length == 0) return 0;
-  return at<u32>(kPadScript + 4 * (n < length ? n : length - 1));
+  return scripted_pad_word();
 }
 
 // The console: its text kept, the last flushed frame's apart.
 void console_open(s32, s32, s32, s32, s32, u32, s32, s32, s32, s32) {
   at<u32>(console::kCurrent) = kConsoleText;
 }
-void console_output_char(s32 code) {
-  capture_console_char(kConsoleCount, kConsoleText, kConsoleCapacity, code);
-}
+void console_output_char(s32 code) { keep_console_char(code); }
 void console_flush(u32) {
-  u32 n = at<u32>(kConsoleCount);
-  if (n > kConsoleCapacity) n = kConsoleCapacity;
-  for (u32 k = 0; k < n; k++) at<u8>(kFrameText + k) = at<u8>(kConsoleText + k);
-  at<u32>(kFrameTextLength) = n;
-  at<u32>(kConsoleCount) = 0;
+  keep_console_frame();
 }
 
 }  // extern "C"
 
+u32 movie_test_system_entry(u32 entry, u32 a, u32 b, u32 c);
+
 extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 a, u32 b, u32 c) {
-  const s32 sa = static_cast<s32>(a);
   switch (entry) {
     case kEnterMode:
       // As the host enters qel_run again after the restart.
       qel_mode_notify() = 1;
-      mode_select_next_mode(sa);
+      mode_select_next_mode(static_cast<s32>(a));
       mode_dispatch(0);
       return 0;
-    case kCdInitEntry:
-      return static_cast<u32>(CdInit());
-    case kSelectDirectoryEntry:
-      cd_select_directory(a, b);
-      return 0;
-    case kReadRawSectorsEntry:
-      cd_read_raw_sectors(sa, b, static_cast<s32>(c));
-      return 0;
-    case kSyncReadsEntry:
-      return static_cast<u32>(cd_sync_reads(sa));
-    case kSetModeEntry:
-      cd_set_mode(static_cast<u8>(a));
-      return 0;
-    case kHeapInitEntry:
-      heap_init();
-      return 0;
-    case kGraphicsResetEntry:
-      ResetGraph(sa);
-      return 0;
-    case kDrawSyncEntry:
-      return static_cast<u32>(_sync());
   }
-  stop(kStopUnmapped);
+  return movie_test_system_entry(entry, a, b, c);
 }
