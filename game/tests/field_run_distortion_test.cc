@@ -6,6 +6,7 @@
 // by (ax, ay) shows the pattern moved by them in the cells that only translate.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -28,13 +29,14 @@ constexpr u32 kBandRect = 0x800AFC58;
 constexpr u32 kBandWork = 0x800AF87C;
 constexpr u32 kBandUploadPending = 0x800ADBB4;
 constexpr u32 kPollCount = 0x10000FC8;
+constexpr u32 kHideCompass = 0x8004F378;  // the mode kernel's debug switch
 constexpr u32 kVramWidth = 1024;
 constexpr s32 kBandTop = 48, kBandRows = 96, kBandWidth = 256;
 constexpr s32 kAx = 6, kAy = 4;
 constexpr u32 kRestWait = 70, kMoveWait = 10;
 constexpr u32 kFrameLimit = 140;
 
-// Actor 0 keeps the band, waits, starts the distortion at rest, waits, then moves it by
+// Actor 0 sets the clear colour, keeps the band, waits, starts the distortion at rest, waits, then moves it by
 // (kAx, kAy) in one frame; the others idle.
 std::expected<Bytes, std::string> distortion_scripts(const kit::FieldOverlay& o) {
   kit::ScriptAssembler a(o);
@@ -51,6 +53,8 @@ std::expected<Bytes, std::string> distortion_scripts(const kit::FieldOverlay& o)
     a.label("setup" + std::to_string(i)).op("field_event_return");
     a.label("main" + std::to_string(i));
     if (i == 0) {
+      // A clear colour the grid's quads draw (a black texel is transparent to them).
+      a.op("field_event_set_clear_color", {O::immediate(8), O::immediate(16), O::immediate(24)});
       a.op("field_event_screen_band", {O::byte(0), O::immediate(kBandTop), O::immediate(kBandRows)});
       a.op("field_event_wait_countdown", {O::immediate(kRestWait)});
       distortion(0, 0);
@@ -92,6 +96,9 @@ class FieldRunDistortion : public ::testing::Test {
   void SetUp() override {
     auto started = run.start();
     ASSERT_TRUE(started) << started.error();
+    // The compass, drawn after the scene, would be drawn without dithering once the distortion's
+    // texture-window mode has switched it off; hidden, the frames compare whole.
+    ASSERT_TRUE(memory().write_u32(kHideCompass, 1));
   }
   qel_core::memory::GameMemory& memory() { return run.runtime().memory(); }
   s32 sword(u32 address) { return static_cast<s32>(run.word(address)); }
