@@ -43,6 +43,35 @@ std::pair<Lanes, Lanes> volumes(LaneBits words) {
           __builtin_convertvector(words >> 16, Lanes)};
 }
 
+// The sums of the source the last placed voice fed, held in registers: the voices of one
+// source come one after another, and a chain of additions through memory would wait on each
+// store. The additions keep their order; the source takes the sums when another comes.
+struct OpenSource {
+  Source* source = nullptr;
+  float input = 0;
+  float pan_sum = 0;
+  float gain_sum = 0;
+  float peak = 0;
+
+  void take(Source& next, std::size_t at) {
+    if (&next == source) return;
+    close(at);
+    source = &next;
+    input = next.input[at];
+    pan_sum = next.pan_sum;
+    gain_sum = next.gain_sum;
+    peak = next.peak;
+  }
+  void close(std::size_t at) {
+    if (!source) return;
+    source->input[at] = input;
+    source->pan_sum = pan_sum;
+    source->gain_sum = gain_sum;
+    source->peak = peak;
+    source = nullptr;
+  }
+};
+
 }  // namespace
 
 Renderer::Renderer()
@@ -169,6 +198,7 @@ void Renderer::mix_voices(const TapFrame& frame, float main_left, float main_rig
   // the vectors themselves rather than through memory.
   float left = 0;
   float right = 0;
+  OpenSource open;
   for (std::size_t v = 0; v < kVoices; v += 4) {
     const Lanes s = samples(frame, v) / kFullScale;
     const LaneBits words = volume_words(frame, v);
@@ -193,18 +223,19 @@ void Renderer::mix_voices(const TapFrame& frame, float main_left, float main_rig
     if (any(placed != 0)) {
       for (std::size_t j = 0; j < 4; j++) {
         if (placed[j] == 0) continue;
-        Source& source = sources_[feeds_.source[v + j]];
-        source.input[at] += given[j];
+        open.take(sources_[feeds_.source[v + j]], at);
+        open.input += given[j];
         if (alone[j] != 0) continue;
-        source.pan_sum += feeds_.pan_gain[v + j];
-        source.gain_sum += gain[j];
-        source.peak = std::max(source.peak, gain[j]);
+        open.pan_sum += feeds_.pan_gain[v + j];
+        open.gain_sum += gain[j];
+        open.peak = std::max(open.peak, gain[j]);
       }
     }
     // Summed here rather than in `dry_`, which the source buffers could alias; the entry is 0 at
     // this point, so the sums come out the same. Adding 0 changes neither sum, so four voices
     // whose shares are all 0 (silent, or placed at full level) are passed over.
     const Lanes kept = 1.0f - u * placed;
+    if (!any(kept != 0)) continue;  // every share would be 0
     const auto [volume_left, volume_right] = volumes(words);
     const Lanes left_shares = s * volume_left / kFullScale * main_left * kept;
     const Lanes right_shares = s * volume_right / kFullScale * main_right * kept;
@@ -214,6 +245,7 @@ void Renderer::mix_voices(const TapFrame& frame, float main_left, float main_rig
       right += right_shares[j];
     }
   }
+  open.close(at);
   dry_[0][at] = left + static_cast<float>(frame.reverb[0]) / kFullScale * main_left;
   dry_[1][at] = right + static_cast<float>(frame.reverb[1]) / kFullScale * main_right;
 }
