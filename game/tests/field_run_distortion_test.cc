@@ -3,7 +3,8 @@
 // starts the distortion at rest and later moves it by known amounts. Each frame the host puts a
 // test pattern in the band for the frame end to upload into the picture. A frame at rest equals
 // the frame before the distortion pixel for pixel, and a frame with the columns and rows moved
-// by (ax, ay) shows the pattern moved by them in the cells that only translate.
+// by (ax, ay) shows the pattern moved by them in the cells that only translate. In a scene of its
+// own the status panel is built from file 170 of the disc and linked every frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,6 +36,12 @@ constexpr s32 kBandTop = 48, kBandRows = 96, kBandWidth = 256;
 constexpr s32 kAx = 6, kAy = 4;
 constexpr u32 kRestWait = 70, kMoveWait = 10;
 constexpr u32 kFrameLimit = 140;
+constexpr u32 kCurrentDrawBlock = 0x800C426C;
+constexpr u32 kBlockOverlayOt = 32980;
+constexpr u32 kLink = 0xFFFFFF;
+constexpr u32 kPanelBuilt = 0x800AF278;
+constexpr u32 kPanelDrawCount = 0x800AEB60;
+constexpr u32 kPanelWait = 100;
 
 // Actor 0 sets the clear colour, keeps the band, waits, starts the distortion at rest, waits, then moves it by
 // (kAx, kAy) in one frame; the others idle.
@@ -64,6 +71,35 @@ std::expected<Bytes, std::string> distortion_scripts(const kit::FieldOverlay& o)
     idle("idle" + std::to_string(i));
   }
   return setup_and_main_package(a, 4);
+}
+
+// Actor 0 waits, then builds the status panel; the others idle.
+std::expected<Bytes, std::string> panel_scripts(const kit::FieldOverlay& o) {
+  kit::ScriptAssembler a(o);
+  for (u32 i = 0; i < 4; ++i) {
+    a.label("setup" + std::to_string(i)).op("field_event_return");
+    a.label("main" + std::to_string(i));
+    if (i == 0) {
+      a.op("field_event_wait_countdown", {O::immediate(kPanelWait)});
+      a.op("field_event_build_status_panel");
+    }
+    a.label("idle" + std::to_string(i)).op("field_event_wait_countdown", {O::immediate(30)});
+    a.op("field_event_jump", {O::label("idle" + std::to_string(i))});
+  }
+  return setup_and_main_package(a, 4);
+}
+
+OwnScene panel_scene() {
+  OwnScene s;
+  s.map = QEL_FIELD_RUN_MAP;
+  s.describe = [](kit::MapDescription& d, const kit::FieldOverlay& o) -> std::expected<void, std::string> {
+    auto events = panel_scripts(o);
+    if (!events) return std::unexpected(events.error());
+    d.contents.event_package = std::move(*events);
+    return {};
+  };
+  s.field_files.push_back({kit::kStatusPanelSheetFile, kit::status_panel_sheet()});
+  return s;
 }
 
 OwnScene distortion_scene() {
@@ -184,6 +220,69 @@ TEST_F(FieldRunDistortion, AtRestThePictureIsUnchangedAndAMoveShiftsThePatternBy
   }
   EXPECT_GT(compared, 10000u);
   EXPECT_EQ(moved_wrong, 0u) << "of " << compared;
+}
+
+}  // namespace
+}  // namespace field_run
+
+namespace field_run {
+namespace {
+
+class FieldRunStatusPanel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto started = run.start();
+    ASSERT_TRUE(started) << started.error();
+    // The piece and frame tables lie past the overlay data the harness writes: the host puts
+    // them in place before the script builds the panel.
+    ASSERT_TRUE(run.runtime().memory().write(kit::kStatusPanelPieces, kit::status_panel_piece_bytes()));
+    ASSERT_TRUE(run.runtime().memory().write(kit::kStatusPanelFrames, kit::status_panel_frame_bytes()));
+  }
+  // One field frame, with no yield of the loop's own inside it.
+  bool frame() { return run.runtime().memory().write_u32(kPollCount, 0) && run.run_field_frames(1).has_value(); }
+  // The quads linked at overlay entry 4 of the block the frame just built.
+  std::vector<u32> panel_links() {
+    std::vector<u32> out;
+    const u32 overlay = run.word(kCurrentDrawBlock) + kBlockOverlayOt;
+    for (u32 p = run.word(overlay + 16) & kLink; p != kLink && out.size() < 256; p = run.word(0x80000000 | p) & kLink) {
+      const u32 node = 0x80000000 | p;
+      if (node >= overlay && node < overlay + 32) break;
+      out.push_back(node);
+    }
+    return out;
+  }
+
+  FieldRun run{panel_scene()};
+};
+
+TEST_F(FieldRunStatusPanel, TheBuildReadsFile170AndEveryFrameLinksThePanel) {
+  u32 frames = 0;
+  for (; run.word(kPanelBuilt) == 0; ++frames) {
+    ASSERT_LT(frames, kFrameLimit) << "the panel was never built";
+    EXPECT_TRUE(panel_links().empty());
+    ASSERT_TRUE(frame());
+  }
+  ASSERT_GT(frames, 0u) << "the panel was built before the first frame";
+  // The sheet and its palette in video memory, as the disc's file holds them.
+  const auto vram = run.gpu().vram();
+  for (u32 v = 0; v < kit::kStatusPanelSheetRows; v += 7) {
+    for (u32 w = 0; w < kit::kStatusPanelSheetWords; w += 3) {
+      u16 expected = 0;
+      for (u32 n = 0; n < 4; ++n) expected |= static_cast<u16>(kit::status_panel_texel(4 * w + n, v) << (4 * n));
+      ASSERT_EQ(vram[v * kVramWidth + 896 + w], expected);
+    }
+  }
+  for (u32 i = 0; i < 16; ++i) EXPECT_EQ(vram[232 * kVramWidth + i], kit::status_panel_colour(i));
+  for (u32 f = 0; f < 40; ++f) {
+    SCOPED_TRACE(f);
+    const u32 count = run.word(kPanelDrawCount);
+    const auto links = panel_links();
+    // Piece 42 shows in the 16 frames out of 32 whose count (before the frame's step) has bit 4
+    // clear.
+    EXPECT_EQ(links.size(), ((count - 1) & 16) == 0 ? 109u : 108u);
+    ASSERT_TRUE(frame());
+    EXPECT_EQ(run.word(kPanelDrawCount), count + 1) << "one step a frame";
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // linked at scene entry 1. Entry 1 then draws: the copies, rows 13 to 0 drawn 32 pixels low, the
 // lift that puts them in place, and the bottom rows 16 to 14 from the copies at their height.
 #include "field/draw.h"
+#include "field/frame/drawing.h"
 #include "field/map_load.h"
 #include "field/view/distortion.h"
 #include "runtime/imports.h"
@@ -16,12 +17,9 @@ namespace {
 constexpr u32 kMonitorRoutine = 4;
 constexpr u32 kEntry = 4;  // byte offset of scene entry 1
 constexpr u32 kTextureWindowMode = 3;
-constexpr u32 kModeSetBytes = 192;
-constexpr u32 kDrawModeBytes = 12;
 constexpr s32 kRightEdge = 320;
 constexpr s32 kBottomEdge = 224;
 constexpr u32 kFirstCopyStrip = kPictureStrips;
-constexpr u32 kParameters = 6;
 // The row displacements the stage reads: rows 1 to 14.
 constexpr u32 kRowDisplacements = 15;
 
@@ -141,6 +139,6 @@ extern "C" void field_run_distortion_stage() {
   AddPrim(ot + kEntry, moves);
   place_picture_rows(grid, ot, r);
   for (u32 k = 1; k < kMoves; ++k) AddPrim(ot + kEntry, moves + kMoveBytes * k);
-  AddPrim(ot + kEntry, field::kTextureWindowModes + kModeSetBytes * b +
-                           kDrawModeBytes * kTextureWindowMode);
+  AddPrim(ot + kEntry, field::kTextureWindowModes + field_drawing::kTextureWindowModeSetBytes * b +
+                           sizeof(DR_MODE) * kTextureWindowMode);
 }

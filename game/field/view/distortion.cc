@@ -14,7 +14,6 @@ using namespace field_distortion;
 
 namespace {
 
-constexpr u32 kParameters = 6;
 constexpr u8 kGrey = 128;
 constexpr s32 kDirectColour = 2;
 constexpr s32 kLowerBuffer = 256;

@@ -14,6 +14,7 @@ namespace field_distortion {
 
 // The distortion's two buffers per draw buffer: sixteen moves (the picture lift, then fifteen
 // strip copies), and a grid of 17 strips of 20 quads, 16 x 16 pixels a cell.
+constexpr u32 kParameters = 6;  // amplitudes, frequencies and phase speeds, x then y
 constexpr u32 kMoveBytes = 24;
 constexpr u32 kMoves = 16;
 constexpr u32 kMoveBlockBytes = 384;
