@@ -81,12 +81,9 @@ void battle_tmd_draw_object(u32 object, u32 packet, u32 ot, s32 depth_offset, s3
 void battle_sprite_vm_run(u32 sprite);
 void battle_sprite_update_ground(u32 sprite);
 // The field frame's stages of the subsystems still to come, in frame order: the followers, the
-// host's camera records, effects, screen distortion, status panel, and the panorama with the
-// layer models. Then the field loop's requests: a screen transition when one is asked for, and
-// the exit dispatch.
+// host's camera records, effects, and the panorama with the layer models. Then the field loop's
+// requests: a screen transition when one is asked for, and the exit dispatch.
 void field_run_follower_stage();
-void field_run_distortion_stage();
-void field_run_status_panel_stage();
 void field_run_layer_stage();
 void field_run_requests();
 // What the field's main routine and play record reach in the scripts, party and model
@@ -95,13 +92,12 @@ void field_run_requests();
 void field_event_save_map_and_variables();
 void field_party_record_slot_position(s32 slot);
 void field_party_alloc_sprite_blocks();
-// What the field's map loader and layer models reach in the party, compass and snapshot
-// subsystems: the party members stored into the scripts' variables, the followers placed at the
-// controlled actor, a compass marker's quad, and a snapshot's records restored before the
-// scripts and the rest after the layer models.
+// What the field's map loader and layer models reach in the party and snapshot subsystems: the
+// party members stored into the scripts' variables, the followers placed at the controlled
+// actor, and a snapshot's records restored before the scripts and the rest after the layer
+// models.
 void field_event_store_party_members();
 void field_party_place_at_controlled();
-void field_compass_build_grid_quad(u32 marker, s32 column, s32 row, s32 kind);
 void field_snapshot_restore_records();
 void field_snapshot_restore_after_layers();
 }

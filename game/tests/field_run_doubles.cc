@@ -17,8 +17,6 @@ using namespace field_run_test;
 extern "C" {
 
 void field_run_follower_stage() {}
-void field_run_distortion_stage() {}
-void field_run_status_panel_stage() {}
 void field_run_layer_stage() {}
 
 void field_run_requests() {
@@ -47,6 +45,5 @@ void field_party_alloc_sprite_blocks() {
 void field_event_store_party_members() {}
 void field_party_place_at_controlled() {}
 void field_record_movement_history(s32) {}
-void field_compass_build_grid_quad(u32, s32, s32, s32) {}
 
 }  // extern "C"
