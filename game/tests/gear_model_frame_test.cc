@@ -547,12 +547,13 @@ TEST_F(Frame, PartsAreDrawnWithTheirScreenAndLightMatricesAndBillboardsFaceTheVi
   const Rotation view = {4096, 0, 0, 0, s16(std::lround(4096 * std::cos(t))), s16(std::lround(-4096 * std::sin(t))),
                          0, s16(std::lround(4096 * std::sin(t))), s16(std::lround(4096 * std::cos(t)))};
   set_matrix(kView, view, {10, 20, 3000});
+  set_matrix(kLight, {3000, 1000, -2000, 500, 4000, 100, -1200, 700, 2500}, {0, 0, 0});
   set_half(node(0, 0) + n_off::kAngles + 2, 300);
   set_byte(node(0, 0) + n_off::kAnglesDirty, 1);
   set(node(0, 0) + n_off::kTranslation, 50);
-  struct Case {
-    s16 billboard;
-  };
+  set_half(node(0, 3) + n_off::kAngles, 500);  // the part turned on its own too
+  set_half(node(0, 3) + n_off::kAngles + 2, 300);
+  set_byte(node(0, 3) + n_off::kAnglesDirty, 1);
   for (const s16 billboard : {s16{0}, s16{1}, s16{2}}) {
     SCOPED_TRACE(billboard);
     set_half(node(0, 3) + n_off::kBillboard, static_cast<u16>(billboard));
@@ -567,7 +568,18 @@ TEST_F(Frame, PartsAreDrawnWithTheirScreenAndLightMatricesAndBillboardsFaceTheVi
     const u32 model_table = word(a + kModelTable);
     EXPECT_EQ(p.model, word(word(model_table) + 4));
     const auto s = rotation_at(0x1F800040);  // the base screen matrix stays in the scratchpad
-    if (billboard == 0) continue;
+    HostGte gte;
+    const HostMatrix screen = gte.compose(matrix_at(kView), matrix_at(node(0, 0) + n_off::kLocal));
+    const HostMatrix pose = matrix_at(node(0, 3) + n_off::kPose);
+    EXPECT_EQ(s, screen.m);
+    EXPECT_EQ(p.translation, gte.compose(screen, pose).t);
+    // The part's light matrix: the light turned into the root's pose, then the part's.
+    const HostMatrix light = gte.mul(gte.mul(matrix_at(kLight), matrix_at(node(0, 0) + n_off::kPose)), pose);
+    for (u32 i = 0; i < 4; ++i) EXPECT_EQ(word(kGteControl + 4 * (8 + i)), HostGte::pair(light.m[2 * i], light.m[2 * i + 1]));
+    if (billboard == 0) {
+      EXPECT_EQ(p.rotation, gte.compose(screen, pose).m);
+      continue;
+    }
     const s16 k = 3000;
     EXPECT_EQ(p.rotation[0], k);
     EXPECT_EQ(p.rotation[8], k);
