@@ -41,7 +41,8 @@ qel_add_test_module(qel_test_module_gear_model_frames STUB_EXPORTS PARTS 4 SOURC
 
 qel_add_module_test(game_gear_model_frame_tests MODULE qel_test_module_gear_model_frames SOURCES
   ${gear_model_dir}/tests/gear_model_frame_test.cc ${gear_model_dir}/tests/gear_model_cloth_test.cc
-  ${gear_model_dir}/tests/gear_model_trail_test.cc ${gear_model_dir}/tests/gte_reference.cc
+  ${gear_model_dir}/tests/gear_model_trail_test.cc ${gear_model_dir}/tests/gear_model_frame_gpu_test.cc
+  ${gear_model_dir}/tests/gte_reference.cc
   LIBS qel::testkit_gear_model qel::gpu qel::devices)
 target_include_directories(game_gear_model_frame_tests PRIVATE ${gear_model_dir})
 
