@@ -4,7 +4,8 @@
 # the sound driver's effect banks, where a marker stands in for the script commands so the
 # control flow is seen on its own; the script commands and node tweens in a second module with
 # doubles of the battle objects' tweens, animations and poses and of the sound driver's fades;
-# and their benchmarks.
+# the frame (step and draw, cloth, trails, end to end through the GPU device) in a third; and
+# their benchmarks.
 set(gear_model_dir ${CMAKE_CURRENT_SOURCE_DIR})
 file(GLOB gear_model_game_sources CONFIGURE_DEPENDS ${gear_model_dir}/gear_model/*.cc
   ${gear_model_dir}/models/*.cc ${gear_model_dir}/gte/*.cc ${gear_model_dir}/system/geometry*.cc)

@@ -33,7 +33,7 @@ struct HostTriangle {
 
 s32 wrap_mul(s32 a, s32 b) { return static_cast<s32>(static_cast<u32>(a) * static_cast<u32>(b)); }
 
-// The surface step as the Part gives it, on the host.
+// The surface step on the host: pins, spheres, strands, normals and the lit triangles.
 class HostCloth {
  public:
   HostCloth(const ClothSpec& spec, HostGte& gte) : spec_(spec), gte_(gte) {
