@@ -27,7 +27,6 @@ constexpr s32 kNormalDivisor = 8;
 constexpr s32 kQuarterTurn = 1024;
 constexpr u32 kCodeByte = 15;  // of the triangle block: its first packet's code
 
-u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
 
 struct Wind {
   s32 x, y, z;

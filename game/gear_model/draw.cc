@@ -20,7 +20,6 @@ constexpr s32 kModelDrawMode = 1;
 constexpr u8 kShadowLevelNear = 107;
 constexpr u32 kShadowFarthest = 728;
 
-u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
 u32 depth_shift() { return at<u32>(models::kOtDepthShift) & 31; }
 
 // Record 1's heading on the ground, turned into the view and shrunk as the actor rises.

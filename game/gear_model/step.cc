@@ -252,17 +252,17 @@ void follow(GearModelActor& a) {
   ModelNode& own = node(a.nodes);
   const ModelNode& froot = node(f.nodes);
   if (a.attach_rotation != 0) {
-    u32 r = reinterpret_cast<u32>(&froot.pose);
+    u32 r = address_of(&froot.pose);
     if (n != 0) {
-      MulMatrix0(r, reinterpret_cast<u32>(&record(f.nodes, n).pose), kScratchWork);
+      MulMatrix0(r, address_of(&record(f.nodes, n).pose), kScratchWork);
       r = kScratchWork;
     }
-    MulMatrix2(r, reinterpret_cast<u32>(&own.local));
-    MulMatrix2(r, reinterpret_cast<u32>(&own.pose));
+    MulMatrix2(r, address_of(&own.local));
+    MulMatrix2(r, address_of(&own.pose));
   }
-  u32 w = reinterpret_cast<u32>(&froot.local);
+  u32 w = address_of(&froot.local);
   if (n != 0) {
-    CompMatrix(w, reinterpret_cast<u32>(&record(f.nodes, n).pose), kScratchWork);
+    CompMatrix(w, address_of(&record(f.nodes, n).pose), kScratchWork);
     w = kScratchWork;
   }
   load_matrix(w);
@@ -288,8 +288,8 @@ void place_anchor(Tracker& t) {
     return;
   }
   const GearModelActor& p = actor(object);
-  CompMatrix(reinterpret_cast<u32>(&node(p.nodes).local),
-             reinterpret_cast<u32>(&record(p.nodes, static_cast<u32>(t.part + 1)).pose), kScratchWork);
+  CompMatrix(address_of(&node(p.nodes).local),
+             address_of(&record(p.nodes, static_cast<u32>(t.part + 1)).pose), kScratchWork);
   load_matrix(kScratchWork);
   s32 r[3];
   const s16 offset[3] = {t.offset.vx, t.offset.vy, t.offset.vz};
@@ -319,14 +319,14 @@ void load_matrix(u32 m) {
 
 void transform_point(const s16 (&v)[3], s32 (&out)[3]) {
   const SVECTOR sv = {v[0], v[1], v[2], 0};
-  qel_gte_ldv0(reinterpret_cast<u32>(&sv));
+  qel_gte_ldv0(address_of(&sv));
   qel_gte_rt();
   for (u32 i = 0; i < 3; i++) out[i] = gte::data(gte::MAC1 + i);
 }
 
 u32 node_world_matrix(const GearModelActor& a, u32 k) {
-  return CompMatrix(reinterpret_cast<u32>(&node(a.nodes).local),
-                    reinterpret_cast<u32>(&record(a.nodes, k).pose), kScratchWork);
+  return CompMatrix(address_of(&node(a.nodes).local),
+                    address_of(&record(a.nodes, k).pose), kScratchWork);
 }
 
 }  // namespace gear_model

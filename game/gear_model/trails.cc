@@ -17,7 +17,6 @@ namespace {
 constexpr u32 kRing = 8;
 constexpr u32 kVectorWords = 4;
 
-u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
 
 void record_world(const GearModelActor& a, TrailEmitter& t, u32 slot) {
   load_matrix(node_world_matrix(a, static_cast<u32>(static_cast<s32>(t.node))));
@@ -30,7 +29,7 @@ void record_world(const GearModelActor& a, TrailEmitter& t, u32 slot) {
 
 void record_screen(const GearModelActor& a, TrailEmitter& t) {
   CompMatrix(kScratchScreen,
-             reinterpret_cast<u32>(&record(a.nodes, static_cast<u32>(static_cast<s32>(t.node))).pose),
+             address_of(&record(a.nodes, static_cast<u32>(static_cast<s32>(t.node))).pose),
              kScratchWork);
   load_matrix(kScratchWork);
   qel_gte_ldv0(address_of(&t.point_a));
