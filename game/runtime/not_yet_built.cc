@@ -59,6 +59,13 @@ void battle_start_animation_tracks(u32, u32, u32, u32, u32) { battle_object_anim
 void battle_tween_to_animation_frame(u32, u32, u32, u32, u32, u32, u32) { battle_object_animation_service(); }
 void battle_pose_model_hierarchy(u32, s32) { battle_hierarchy_pose_service(); }
 void battle_pose_model_hierarchy_scaled(u32, s32) { battle_hierarchy_pose_service(); }
+// The battle objects' services of the gear model's frame.
+u32 battle_step_part_tweens(u32, u32, u32, s32) { not_built(440); }
+void battle_step_image_anim(u32, s32) { not_built(441); }
+void battle_start_image_anim(u32, u32, u32, u32, u32, s32, s32, s32, s32, s32, s32, s32, s32, s32, s32, s32, s32, s32, u32) { not_built(442); }
+void battle_stop_color_fade(u32) { not_built(443); }
+void battle_draw_sprite_pool(u32, u32, s32, u32, u32) { not_built(444); }
+u32 battle_alloc_effect_sprite(u32, u32) { not_built(445); }
 u32 item_shop_test_bit(u16, u8) { not_built(15); }
 void menu_detail_layout_tabs(u32, u8) { not_built(16); }
 void field_record_movement_history(s32) { not_built(82); }
