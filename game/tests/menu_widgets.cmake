@@ -16,7 +16,7 @@ set(menu_widgets_game_sources
   system/geometry_vector.cc system/geometry_transform.cc system/geometry_matrix.cc
   gte/arithmetic.cc gte/commands.cc gte/transfers.cc
   tests/menu_widgets_world.cc tests/gpu_queue_workers.cc tests/mode_dispatch_restart.cc
-  tests/menu_widgets_entries.cc)
+  tests/menu_widgets_entries.cc tests/menu_widgets_export.cc)
 list(TRANSFORM menu_widgets_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 
 qel_add_test_module(qel_test_module_menu_widgets STUB_EXPORTS PARTS 2 SOURCES
