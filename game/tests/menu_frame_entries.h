@@ -53,5 +53,6 @@ constexpr unsigned kDiscArrives = 0x80048914;   // frame number, 0 never
 constexpr unsigned kDiscArriving = 0x80048918;  // u16
 constexpr unsigned kFrameYields = 0x8004891C;   // non-zero: each vertical blank yields to the host
 constexpr unsigned kFrames = 0x80048920;        // vertical blanks so far
+constexpr unsigned kFrameLimit = 0x80048924;    // a call running more frames stops, 0 none
 
 }  // namespace menu_frame_test

@@ -130,6 +130,7 @@ class MenuFrameTest : public MenuWidgetsTest {
     set(kPadScript, 0);
     set(kPadScript + 4, 0);
     set(kFrameYields, 1);
+    set(kFrameLimit, 1000);
     // The move packet's tag and copy command, as the boot executable's data has them.
     set(kMovePacket, 0x04FFFFFF);
     set(kMovePacket + 4, 0x80000000);

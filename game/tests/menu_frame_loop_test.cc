@@ -120,6 +120,110 @@ TEST_F(Frame, OnlyTheMainMenuTheLoadMenuAndTheSavePromptDraw) {
   }
 }
 
+// Every block of the main list shown with one or two entries, at the Part's offsets; the level 2
+// and experience B areas are laid out (their counts set) but not drawn.
+TEST_F(Frame, TheMainListDrawsEveryShownBlockInItsOrder) {
+  std::vector<u32> expected = {word(state + ms::kHighlight) + 296};
+  const auto with = [&](u32 offset, u32 size, u32 flag_byte) {
+    const u32 b = zeroed(size);
+    set(state + offset, b);
+    set_flag(flag_byte, 1);
+    return b;
+  };
+  const auto add = [&](u32 b, std::initializer_list<u32> at) {
+    for (const u32 a : at) expected.push_back(b + a);
+  };
+  const u32 field = with(st::kFieldBlocks, 4732, fl::kBlocksShown);
+  for (u32 k = 0; k < 9; ++k) set_byte(field + 4721 + k, 1);
+  add(field, {0, 80, 160, 2800, 3040, 3280, 3440, 3600, 2320});
+  const u32 page = with(856, 10992, 7);
+  set_byte(page + 10976, 1);
+  for (u32 k = 10977; k <= 10989; ++k) set_byte(page + k, 1);
+  add(page, {40, 120, 7720, 200, 5720, 6120, 6520, 6920, 2840, 3320, 4600, 7320});
+  const u32 equip = with(860, 13044, 8);
+  for (const u32 k : {13043u, 13034u, 13042u, 13027u, 13006u, 12992u, 12999u}) {
+    set_byte(equip + k, 1);
+  }
+  add(equip, {0, 8744 + 36, 6000, 8240, 3760 + 40});
+  const u32 list = with(864, 684, 75);
+  set_byte(list + 661, 1);
+  set_byte(list + 665, 1);
+  add(list, {128 + 40});
+  const u32 gold = with(832, 808, 5);
+  set(gold + 800, 2);
+  set_byte(gold + 804, 1);
+  add(gold, {40, 120, 760});
+  set_flag(fl::kPlayTimeShown, 1);
+  for (u32 k = 0; k < 11; ++k) expected.push_back(play_time + 80 * k + 40);
+  for (u32 k = 0; k < 3; ++k) set(state + ms::kTargetPanels + 4 * k, zeroed(3052));
+  const u32 target = word(state + ms::kTargetPanels);
+  set_flag(fb::kTargetPanels, 1);
+  set_byte(target + 3047, 1);
+  add(target, {1120, 1200, 720, 800, 880, 960, 1040});
+  const u32 items = with(1068, 4504, 72);
+  set_byte(items + 4485, 1);
+  set_byte(items + 4500, 1);
+  set_byte(items + 128 + 125, 1);
+  add(items, {168, 2176, 4096, 4224, 4352});
+  const u32 arts = with(1072, 4244, 74);
+  set_byte(arts + 4228, 1);
+  set_byte(arts + 4242, 1);
+  add(arts, {0, 1792, 3584, 3712, 3840, 3968, 4096});
+  const u32 equip_labels = with(1076, 2588, 76);
+  set_byte(equip_labels + 2578, 1);
+  set_byte(equip_labels + 2584, 1);
+  add(equip_labels, {256, 1280, 2048, 2176, 2304, 2432});
+  const u32 deathblow = with(1080, 9664, 77);
+  for (const u32 k : {9622u, 9596u, 9609u, 9635u, 9648u, 125u}) set_byte(deathblow + k, 1);
+  add(deathblow, {40, 1664 + 40, 3328, 3456 + 40, 8656 + 36});
+  const u32 marks = with(1088, 452, 83);
+  set_byte(marks + 448, 1);
+  add(marks, {40, 120, 200, 280});
+  call(kRunFrame);
+  EXPECT_EQ(added(), expected);
+}
+
+TEST_F(Frame, EachScreenDrawsItsListInItsOrder) {
+  const u32 label = state + ms::kDeathblowLabels, m = word(state + ms::kMarkers);
+  const u32 h = word(state + ms::kHighlight);
+  set_flag(fb::kDeathblowLabel, 1);
+  call(menu_widgets_test::kMarkersLayout, {0});
+  set_byte(m + 320, 1);
+  call(menu_widgets_test::kPanelOpen, {0, 20, 20, 136, 100, 0, 1, 0});
+  set_flag(fl::kCommandWindowShown, 1);
+  set(images + si::kCursorCount, 1);
+  set(images + si::kLabelCount, 1);
+  set_flag(fl::kChoiceWindowShown, 1);
+  set(lists + sl::kCursorCount, 1);
+  set(lists + sl::kLabelCount, 1);
+  const std::vector<u32> labels = {label}, marks = {m}, highlight = {h + 296};
+  const std::vector<u32> command = {images, images + si::kLabels};
+  const std::vector<u32> choice = {lists + sl::kLabels, lists};
+  std::vector<u32> panel;
+  const u32 p = this->panel(0);
+  for (u32 k = 0; k < 12; ++k) panel.push_back(p + 80 * k);
+  panel.push_back(p + mp::kFill);
+  panel.push_back(p + mp::kFillMode);
+  using Group = const std::vector<u32>*;
+  struct Case {
+    u8 screen;
+    std::vector<Group> order;
+  };
+  const Case cases[] = {
+      {0, {&labels, &marks, &highlight, &panel, &command, &choice}},
+      {2, {&labels, &marks, &highlight, &command, &choice, &panel}},
+      {6, {&marks, &labels, &highlight, &panel, &choice}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "screen " << u32(c.screen));
+    set_byte(kScreen, c.screen);
+    call(kRunFrame);
+    std::vector<u32> expected;
+    for (const Group g : c.order) expected.insert(expected.end(), g->begin(), g->end());
+    EXPECT_EQ(added(), expected);
+  }
+}
+
 TEST_F(Frame, EachFrameSwapsCountsDrawsARandomByteAndWaitsOnce) {
   const u32 first = draw_buffer();
   for (u32 f = 1; f <= 3; ++f) {

@@ -55,6 +55,8 @@ extern "C" {
 s32 VSync(s32) {
   const u32 frame = at<u32>(kFrames) + 1;
   at<u32>(kFrames) = frame;
+  // A question whose script ran out would wait for ever.
+  if (at<u32>(kFrameLimit) != 0 && frame > at<u32>(kFrameLimit)) __builtin_trap();
   log_call(kTagVsync, frame);
   at<s32>(pad::kVblankCount) += 1;
   queue_next_script_state();
