@@ -354,6 +354,13 @@ void draw_member_marks(u32 block) {
 
 // ---- The screens' lists ----
 
+// What every screen draws after its labels and markers.
+void draw_highlight_and_file_screen() {
+  item_shop_draw_highlight_sprite();
+  menu_draw_file_info();
+  menu_file_screen_update();
+}
+
 // Steps 2 to 15 each stand on their own byte.
 void draw_main_menu() {
   const MenuState& s = state();
@@ -361,9 +368,7 @@ void draw_main_menu() {
   menu_panel_grow_opening();
   menu_draw_label_layers();
   menu_draw_markers();
-  item_shop_draw_highlight_sprite();
-  menu_draw_file_info();
-  menu_file_screen_update();
+  draw_highlight_and_file_screen();
   for (u32 k = 0; k < 3; k++) {
     if (f.blocks_shown[k] != 0) draw_field_block(s.field_blocks[k]);
     qel_loop_poll();
@@ -392,9 +397,7 @@ void draw_title_load_menu() {
   menu_panel_grow_opening();
   menu_draw_label_layers();
   menu_draw_markers();
-  item_shop_draw_highlight_sprite();
-  menu_draw_file_info();
-  menu_file_screen_update();
+  draw_highlight_and_file_screen();
   item_shop_draw_screen_images();
   item_shop_draw_sprite_lists();
   menu_draw_panels();
@@ -404,9 +407,7 @@ void draw_save_prompt() {
   menu_panel_grow_opening();
   menu_draw_markers();
   menu_draw_label_layers();
-  item_shop_draw_highlight_sprite();
-  menu_draw_file_info();
-  menu_file_screen_update();
+  draw_highlight_and_file_screen();
   menu_draw_panels();
   item_shop_draw_sprite_lists();
 }

@@ -164,6 +164,21 @@ class MenuFrameTest : public MenuWidgetsTest {
     return out;
   }
 
+  // A command image table: `count` commands whose cells start `first` into the runs.
+  void command_images(u32 table, u32 first, u32 count) {
+    for (u32 k = 0; k < count; ++k) {
+      set(table + 8 * k, kCommandCursorCells + first + k);
+      set(table + 8 * k + 4, kCommandLabelCells + first + k);
+    }
+  }
+  // The highlight's eleven rows, (x, y) + k (dx, dy).
+  void highlight_rows(s32 x, s32 dx, s32 y, s32 dy) {
+    for (u32 k = 0; k < 11; ++k) {
+      set(menu_widgets_test::kHighlightX + 4 * k, u(x + dx * s32(k)));
+      set(menu_widgets_test::kHighlightY + 4 * k, u(y + dy * s32(k)));
+    }
+  }
+
   // The pad: one state queued now, and the script the vertical blanks queue one by one.
   void queue(const Pad& p) { call(kQueuePad, {p.pressed, p.repeated}); }
   void script(const std::vector<Pad>& states) {

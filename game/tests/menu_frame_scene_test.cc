@@ -24,14 +24,8 @@ class Scene : public MenuFrameTest {
  protected:
   void SetUp() override {
     MenuFrameTest::SetUp();
-    for (u32 k = 0; k < 7; ++k) {
-      set(kFieldCommandImages + 8 * k, kCommandCursorCells + k);
-      set(kFieldCommandImages + 8 * k + 4, kCommandLabelCells + k);
-    }
-    for (u32 k = 0; k < 11; ++k) {
-      set(menu_widgets_test::kHighlightX + 4 * k, 24);
-      set(menu_widgets_test::kHighlightY + 4 * k, 30 + 14 * k);
-    }
+    command_images(kFieldCommandImages, 0, 7);
+    highlight_rows(24, 0, 30, 14);
     for (u32 k = 0; k < 4; ++k) {
       set(menu_widgets_test::kMarkerX + 4 * k, 180 + 30 * k);
       set(menu_widgets_test::kMarkerY + 4 * k, 196);

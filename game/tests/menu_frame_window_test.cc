@@ -9,18 +9,9 @@ class Windows : public MenuFrameTest {
  protected:
   void SetUp() override {
     MenuFrameTest::SetUp();
-    for (u32 k = 0; k < 7; ++k) {
-      set(kFieldCommandImages + 8 * k, kCommandCursorCells + k);
-      set(kFieldCommandImages + 8 * k + 4, kCommandLabelCells + k);
-    }
-    for (u32 k = 0; k < 3; ++k) {
-      set(kTitleLoadCommandImages + 8 * k, kCommandCursorCells + 4 + k);
-      set(kTitleLoadCommandImages + 8 * k + 4, kCommandLabelCells + 4 + k);
-    }
-    for (u32 k = 0; k < 11; ++k) {
-      set(menu_widgets_test::kHighlightX + 4 * k, 100 + 10 * k);
-      set(menu_widgets_test::kHighlightY + 4 * k, 20 + 12 * k);
-    }
+    command_images(kFieldCommandImages, 0, 7);
+    command_images(kTitleLoadCommandImages, 4, 3);
+    highlight_rows(100, 10, 20, 12);
   }
   // Row `row` of the choice table: its used entries first, the rest empty.
   void choice_row(u32 row, u32 used) {
