@@ -379,7 +379,10 @@ void draw_main_menu() {
   if (f.gold_shown != 0) draw_gold(s.field_menu_block);
   if (f.play_time_shown != 0) draw_play_time(s.field_menu2_block);
   if (f.target_panels_shown != 0) {
-    for (u32 k = 0; k < 3; k++) menu_draw_status_panel(s.target_panels[k]);
+    for (u32 k = 0; k < 3; k++) {
+      menu_draw_status_panel(s.target_panels[k]);
+      qel_loop_poll();
+    }
   }
   item_shop_draw_list_cursors();
   if (f.item_labels_shown != 0) draw_item_labels(s.item_label_block);
