@@ -1,6 +1,6 @@
 // The drawing lists: quad pairs linked as they are or after projecting their vertex
-// rectangles, all into entry 4 of the frame's ordering table; the highlight's drawing; vertex
-// rectangles under the shop's name.
+// rectangles, all into entry 4 of the frame's ordering table; the command and choice windows'
+// cell lists; the highlight's drawing; vertex rectangles under the shop's name.
 #include "item_shop/item_shop.h"
 
 #include "member_change/member_change.h"
@@ -18,6 +18,19 @@ constexpr u32 kExtraLabelPolls = 6;
 
 u32 quad_of(u32 quads, s32 k, s32 copy) {
   return quads + kPairBytes * static_cast<u32>(k) + sizeof(POLY_FT4) * static_cast<u32>(copy);
+}
+
+// Dimming makes both copies of a list's pairs semi-transparent and modulated; undimming takes
+// the semi-transparency off again.
+void set_list_dimmed(u32 quads, s32 count, u8 dimmed) {
+  for (s32 k = 0; k < count; k++) {
+    for (s32 copy = 0; copy < 2; copy++) {
+      const u32 q = quad_of(quads, k, copy);
+      SetSemiTrans(q, dimmed);
+      SetShadeTex(q, 0);
+    }
+    qel_loop_poll();
+  }
 }
 
 }  // namespace
@@ -50,6 +63,26 @@ void item_shop_draw_highlight_sprite() {
   if (flags().highlight_sprite_shown != 0) {
     AddPrim(ot_entry(kWidgetDepth), address_of(&h.sprite_quads[h.sprite_buffer]));
   }
+}
+
+void item_shop_draw_screen_images() {
+  if (flags().command_window_shown == 0) return;
+  MenuScreenImages& w = folded<MenuScreenImages>(state().screen_images);
+  if (w.dim_request != w.dim_state) {
+    set_list_dimmed(address_of(w.cursor_quads), w.cursor_count, w.dim_request);
+    set_list_dimmed(address_of(w.label_quads), w.label_count, w.dim_request);
+    w.dim_state = w.dim_request;
+  }
+  item_shop_draw_quads(w.cursor_count, address_of(w.cursor_quads), w.cursor_buffer);
+  item_shop_draw_quads(w.label_count, address_of(w.label_quads), w.label_buffer);
+}
+
+// The labels go in first, so the cursor column lies under them.
+void item_shop_draw_sprite_lists() {
+  if (flags().choice_window_shown == 0) return;
+  const MenuSpriteLists& w = folded<MenuSpriteLists>(state().sprite_lists);
+  item_shop_draw_quads(w.label_count, address_of(w.label_quads), w.label_buffer);
+  item_shop_draw_quads(w.cursor_count, address_of(w.cursor_quads), w.cursor_buffer);
 }
 
 void item_shop_draw_extra_labels_empty() { qel_loop_polls(kExtraLabelPolls); }

@@ -1,6 +1,7 @@
 // The item shop's routines that every menu screen shares (the shop itself comes later): the
-// drawing lists of quads and projected quads, the highlight's drawing, vertex rectangles, a new
-// panel's fixed primitives, and the list cursors' and scroll bar's drawing and frees.
+// drawing lists of quads, projected quads and the command and choice windows' cells, the
+// highlight's drawing, vertex rectangles, a new panel's fixed primitives, and the list cursors'
+// and scroll bar's drawing and frees.
 #pragma once
 
 #include "runtime/types.h"
@@ -9,6 +10,8 @@ extern "C" {
 void item_shop_draw_quads(s32 count, u32 quads, s32 copy);
 void item_shop_draw_projected_quads(s32 count, u32 verts, u32 quads, s32 copy);
 void item_shop_draw_highlight_sprite();
+void item_shop_draw_screen_images();
+void item_shop_draw_sprite_lists();
 void item_shop_draw_extra_labels_empty();
 void item_shop_set_rect_verts(u32 verts, s32 x, s32 y, s32 width, s32 height);
 void item_shop_panel_init(s32 index);

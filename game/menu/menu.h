@@ -68,6 +68,26 @@ constexpr u32 kLabelMode3YTable = game_globals::menu_label_mode3_y_table;
 constexpr u32 kLabelMode6XTable = game_globals::menu_label_mode6_x_table;
 constexpr u32 kLabelMode6YTable = game_globals::menu_label_mode6_y_table;
 
+// The frame loop's, the question's and the windows' globals of the screen program (disc data,
+// but for the three bytes the question and the commands write).
+constexpr u32 kSoftResetEnabled = game_globals::menu_soft_reset_enabled;
+constexpr u32 kCardPollInterval = game_globals::menu_card_poll_interval;
+constexpr u32 kInsideCommand = game_globals::menu_inside_command;
+constexpr u32 kCardChanged = game_globals::menu_card_changed;
+constexpr u32 kYesNoCancelled = game_globals::menu_yes_no_cancelled;
+constexpr u32 kFieldCommandImages = game_globals::menu_field_command_images;
+constexpr u32 kTitleLoadCommandImages = game_globals::menu_title_load_command_images;
+constexpr u32 kChoiceWindowImages = game_globals::menu_choice_window_images;
+
+// The save screens' card state block: the bytes the frame loop and the question touch. The
+// question's `card_hold` is the byte of `card_poll_mode`.
+namespace card {
+constexpr u32 kPortStatus = 20340;  // s32[2], -1 for no card
+constexpr u32 kPortListed = 20360;  // u8[2]
+constexpr u32 kPollMode = 20454;    // u8: 0 none, 1 polling and listing, 2 the same quietly
+constexpr s32 kNoCard = -1;
+}  // namespace card
+
 // Sprite-sheet cells of the widgets.
 constexpr u32 kCellCornerTopLeft = 253, kCellCornerTopRight = 255;
 constexpr u32 kCellCornerBottomLeft = 258, kCellCornerBottomRight = 260;
@@ -307,6 +327,100 @@ static_assert(__builtin_offsetof(MenuStatusPanel, digit_group5) == 2800);
 static_assert(__builtin_offsetof(MenuStatusPanel, digit_counts) == 3040);
 static_assert(__builtin_offsetof(MenuStatusPanel, head_count) == 3048);
 using TargetPanel = MenuStatusPanel;
+
+// A command of the command window: its cursor-column and label-column cells.
+struct MenuCommandImages {
+  s32 cursor;  // highlighted, the cell 13 further on
+  s32 label;
+};
+static_assert(sizeof(MenuCommandImages) == 8);
+
+// The command window's two cell lists, and the background rectangle the frame copies.
+struct MenuScreenImages {
+  POLY_FT4 cursor_quads[28][2];
+  POLY_FT4 label_quads[28][2];
+  RECT background;  // set by the main menu program
+  s32 cursor_count, label_count;
+  u8 cursor_buffer, label_buffer;
+  u8 dim_request;  // 1 asks the list drawer to dim both lists, 0 to undo it
+  u8 dim_state;    // the request last applied
+};
+static_assert(sizeof(MenuScreenImages) == 4500);
+static_assert(__builtin_offsetof(MenuScreenImages, label_quads) == 2240);
+static_assert(__builtin_offsetof(MenuScreenImages, background) == 4480);
+static_assert(__builtin_offsetof(MenuScreenImages, cursor_count) == 4488);
+static_assert(__builtin_offsetof(MenuScreenImages, cursor_buffer) == 4496);
+static_assert(__builtin_offsetof(MenuScreenImages, dim_state) == 4499);
+
+// The choice window's two cell lists.
+struct MenuSpriteLists {
+  POLY_FT4 cursor_quads[16][2];
+  POLY_FT4 label_quads[48][2];
+  s32 cursor_count, label_count;
+  u8 cursor_buffer, label_buffer;
+  u8 unk140A[2];
+};
+static_assert(sizeof(MenuSpriteLists) == 5132);
+static_assert(__builtin_offsetof(MenuSpriteLists, label_quads) == 1280);
+static_assert(__builtin_offsetof(MenuSpriteLists, cursor_count) == 5120);
+static_assert(__builtin_offsetof(MenuSpriteLists, cursor_buffer) == 5128);
+
+// A field-info block of the main menu, one per party slot.
+struct MenuFieldBlock {
+  POLY_FT4 portrait_quads[2];
+  POLY_FT4 name_quads[2];
+  POLY_FT4 part_quads[27][2];
+  POLY_FT4 level_quads[3][2];
+  POLY_FT4 level2_quads[3][2];
+  POLY_FT4 hp_quads[3][2];
+  POLY_FT4 max_hp_quads[3][2];
+  POLY_FT4 ep_quads[2][2];
+  POLY_FT4 max_ep_quads[2][2];
+  POLY_FT4 exp_next_a_quads[7][2];
+  POLY_FT4 exp_next_b_quads[7][2];
+  u8 block_buffer;
+  // Pairs used: level, level 2, HP, max HP, EP, max EP, experience A and B, parts.
+  u8 quad_counts[9];
+  u8 unk127A[2];
+};
+static_assert(sizeof(MenuFieldBlock) == 4732);
+static_assert(__builtin_offsetof(MenuFieldBlock, level_quads) == 2320);
+static_assert(__builtin_offsetof(MenuFieldBlock, hp_quads) == 2800);
+static_assert(__builtin_offsetof(MenuFieldBlock, ep_quads) == 3280);
+static_assert(__builtin_offsetof(MenuFieldBlock, exp_next_a_quads) == 3600);
+static_assert(__builtin_offsetof(MenuFieldBlock, block_buffer) == 4720);
+enum FieldBlockCount : u32 {
+  kCountLevel, kCountLevel2, kCountHp, kCountMaxHp, kCountEp, kCountMaxEp, kCountExpNextA,
+  kCountExpNextB, kCountParts,
+};
+
+// The gold window's digits and mark (MenuState `field_menu_block`).
+struct MenuGoldBlock {
+  POLY_FT4 quads[10][2];  // pair 9 holds the gold mark
+  s32 count;
+  u8 buffer;
+  u8 unk325[3];
+};
+static_assert(sizeof(MenuGoldBlock) == 808);
+
+// The play-time window's cells (MenuState `field_menu2_block`): seven digits, then the colons
+// from pair 7; a colon of two parts reaches pairs 8 and 10.
+struct MenuPlayTimeWindow {
+  POLY_FT4 quads[11][2];
+  u8 buffer;
+  u8 unk371[3];
+};
+static_assert(sizeof(MenuPlayTimeWindow) == 884);
+
+// The party member marks beside the lists.
+struct MenuMemberMarks {
+  POLY_FT4 mark_quads[4][2];
+  SVECTOR mark_verts[4][4];
+  u8 mark_buffer;
+  u8 unk1C1[3];
+};
+static_assert(sizeof(MenuMemberMarks) == 452);
+static_assert(__builtin_offsetof(MenuMemberMarks, mark_verts) == 320);
 
 // The menu's working state: one heap block, zero-filled at the menu mode's entry, reached
 // through `menu_state_current`; the screen that ran frees it. Pointers are console addresses of
@@ -686,6 +800,29 @@ void menu_scroll_bar_show(s32 x, s32 y, s32 height);
 // Movers.
 void menu_mover_start(s32 start_x, s32 start_y, s32 end_x, s32 end_y, s32 index);
 void menu_mover_step(s32 index);
+
+// The frame loop, the play-time window, notices and the yes/no question.
+void menu_run_frame();
+void menu_split_play_time(u32 frames);
+void menu_play_time_window_layout_digits();
+void menu_notice_open(s32 text);
+void menu_notice_close();
+s32 menu_notice_ask_yes_no(s32 first, s32 second, s32 mode);
+u8 menu_ask_yes_no(s32 mode);
+
+// The command and choice windows.
+void menu_command_window_open(s32 steps, u32 images);
+void menu_command_window_set_cursor(s32 count, s32 cursor, u32 images);
+void menu_choice_window_open(s32 kind);
+void menu_choice_window_set_cursor(s32 kind);
+
+// The save screens' services the frame loop and the screens reach: the file screen's drawing
+// (nothing until it exists), the disc prompt, and the card check and listing.
+void menu_draw_file_info();
+void menu_file_screen_update();
+void menu_cd_ask_for_disc(s32 index);
+void menu_card_check_port(s32 port);
+s32 menu_card_list_directory(s32 port);
 
 // The frame's drawing of panels, labels, markers and status panels.
 void menu_draw_projected_quad(u32 verts, u32 pair, s32 buffer, s32 depth);

@@ -70,6 +70,9 @@ u32 item_shop_test_bit(u16, u8) { not_built(15); }
 void menu_detail_layout_tabs(u32, u8) { not_built(16); }
 void field_record_movement_history(s32) { not_built(82); }
 void menu_main() { not_built(210); }
+// The save screens' card check and listing.
+void menu_card_check_port(s32) { not_built(430); }
+s32 menu_card_list_directory(s32) { not_built(431); }
 void member_change_main() { not_built(211); }
 void name_entry_main() { not_built(212); }
 void item_shop_main() { not_built(213); }

@@ -1,8 +1,9 @@
-// The menu widget test module's entry: one case per routine under test, its arguments from the
+// The menu widget test module's entries: one case per routine under test, its arguments from the
 // argument block; the widgets' frame for the scene on the real GPU device (the screen's
 // placements, the frame's swap and growth, the drawers in the frame's order, the show); and the
 // benchmark's layout and drawing.
 #include "tests/menu_widgets_entries.h"
+#include "tests/menu_widgets_dispatch.h"
 
 #include "gear_shop/gear_shop.h"
 #include "gte/gte.h"
@@ -332,7 +333,7 @@ u32 shared_entry(u32 entry) {
 
 }  // namespace
 
-extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32, u32, u32) {
+u32 menu_widgets_test::dispatch(u32 entry) {
   if (entry < kPanelOpen || entry >= kSceneFrame) return system_entry(entry);
   if (entry < kAllocOrFree) return menu_entry(entry);
   return shared_entry(entry);

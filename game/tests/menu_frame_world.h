@@ -1,0 +1,9 @@
+// The menu frame test module's pad queueing, shared by its doubles and its entries.
+#pragma once
+
+#include "runtime/types.h"
+
+namespace menu_frame_test {
+// One pad state into the queue as the vertical blank queues it (the overflow flagged when full).
+void queue_pad_state(u16 pressed, u16 repeated);
+}  // namespace menu_frame_test
