@@ -356,6 +356,7 @@ void gear_model_init(s32 tweens);
 void gear_model_create_actor(s32 index, u32 script, u32 model, s16 image_x, s16 image_y,
                              s16 palette_y, u32 position);
 void gear_model_free_actor(s32 index);
+void gear_model_step_and_draw(u32 view, u32 lights, u32 ordering_table, u32 buffer_index, s32 extra_half_frames);
 void gear_model_shut_down();
 u32 gear_model_get_actor_animation(u32 actor, u32 reference, u32 flag);
 void gear_model_get_node_matrix(u32 matrix, s32 actor, s32 node);

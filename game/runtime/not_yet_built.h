@@ -87,7 +87,6 @@ void battle_sprite_update_ground(u32 sprite);
 void field_run_follower_stage();
 void field_run_distortion_stage();
 void field_run_status_panel_stage();
-void field_run_layer_stage();
 void field_run_requests();
 // What the field's main routine and play record reach in the scripts, party and model
 // subsystems: the map and state variables saved into the game data, a party slot's position

@@ -19,7 +19,6 @@ extern "C" {
 void field_run_follower_stage() {}
 void field_run_distortion_stage() {}
 void field_run_status_panel_stage() {}
-void field_run_layer_stage() {}
 
 void field_run_requests() {
   const u32 n = at<u32>(kFrameLog);
