@@ -107,7 +107,7 @@ TEST_F(Sprites, BlendAnglesAndDrawModes) {
   o = command("field_event_set_actor_sprite_draw_mode",
               {O::actor(3), O::half(2), O::half(0xFFF8), O::byte(0xC0)}, 1);
   EXPECT_EQ(o.pc, after("field_event_set_actor_sprite_draw_mode", 7));
-  EXPECT_EQ(actor(3).split_flags, 0x9Fu & ~0x60u | 2u << 5);
+  EXPECT_EQ(actor(3).split_flags, (0x9Fu & ~0x60u) | 2u << 5);
   EXPECT_EQ(actor(3).split_row, -8);
 
   // Party slot 0 is empty: nothing changes, the command still advances.

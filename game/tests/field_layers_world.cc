@@ -15,6 +15,7 @@
 #include "system/gpu.h"
 #include "tests/call_log_append.h"
 #include "tests/console_capture.h"
+#include "tests/exact_vector_length.h"
 #include "tests/field_layers_entries.h"
 
 using namespace field_layers_test;
@@ -88,15 +89,7 @@ s32 _sync() {
   return 0;
 }
 
-s32 field_compute_vector_length(s32 a, s32 b, s32 c) {
-  const u64 sum = static_cast<u64>(static_cast<s64>(a) * a + static_cast<s64>(b) * b +
-                                   static_cast<s64>(c) * c);
-  u64 root = 0;
-  for (u64 bit = u64{1} << 31; bit != 0; bit >>= 1) {
-    if ((root + bit) * (root + bit) <= sum) root += bit;
-  }
-  return static_cast<s32>(root);
-}
+s32 field_compute_vector_length(s32 a, s32 b, s32 c) { return exact_vector_length(a, b, c); }
 
 // The effect commands beside the emitter light reach the effect slots, which this suite leaves.
 void field_effect_start(s32) {}

@@ -2,9 +2,11 @@
 // layer models' matrices, and the three light emitters, each a point in the map whose light
 // colour the frame sets from one actor's distance to it.
 #include "dispatch/routines.h"
+#include "field/actors/actors.h"
 #include "field/script/script.h"
 #include "runtime/runtime.h"
 
+using field_actors::selected;
 using field_script::advance;
 using field_script::operand_byte;
 
@@ -14,20 +16,6 @@ constexpr u32 kLights = 3;
 constexpr s16 kEmitterOff = -1;
 
 s32 value(u32 offset) { return field_event_read_imm_or_var(offset); }
-
-// The selected operand of `bit` in the flags byte, at `offset`.
-s32 selected(u32 bit, u32 offset, u32 f) {
-  switch (bit) {
-    case 0x80: return static_cast<s32>(field_event_read_selected_operand_80(offset, f));
-    case 0x40: return static_cast<s32>(field_event_read_selected_operand_40(offset, f));
-    case 0x20: return static_cast<s32>(field_event_read_selected_operand_20(offset, f));
-    case 0x10: return static_cast<s32>(field_event_read_selected_operand_10(offset, f));
-    case 0x08: return static_cast<s32>(field_event_read_selected_operand_08(offset, f));
-    case 0x04: return static_cast<s32>(field_event_read_selected_operand_04(offset, f));
-    case 0x02: return static_cast<s32>(field_event_read_selected_operand_02(offset, f));
-    default: return static_cast<s32>(field_event_read_selected_operand_01(offset, f));
-  }
-}
 
 // A light, row, column or emitter number names one of the three; any other changes nothing.
 struct LightTriple {

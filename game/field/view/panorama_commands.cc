@@ -2,6 +2,7 @@
 // map starts (the colours command turns it on), the scene entry it is linked at, and whether a
 // return from another mode hides it.
 #include "dispatch/routines.h"
+#include "field/actors/actors.h"
 #include "field/map_load.h"
 #include "field/script/script.h"
 #include "runtime/runtime.h"
@@ -65,9 +66,9 @@ void field_event_set_panorama_colors() {
 void field_event_set_panorama_position() {
   const u32 f = operand_byte(7);
   PanoramaParameters& p = parameters();
-  p.position[0] = static_cast<s32>(field_event_read_selected_operand_80(1, f));
-  p.position[2] = static_cast<s32>(field_event_read_selected_operand_40(3, f));
-  p.position[1] = static_cast<s32>(field_event_read_selected_operand_20(5, f));
+  p.position[0] = field_actors::selected(0x80, 1, f);
+  p.position[2] = field_actors::selected(0x40, 3, f);
+  p.position[1] = field_actors::selected(0x20, 5, f);
   advance(8);
 }
 

@@ -10,6 +10,7 @@
 #include "runtime/runtime.h"
 #include "sprite/sprite.h"
 
+using field_actors::selected;
 using field_script::advance;
 using field_script::current;
 using field_script::current_index;
@@ -44,16 +45,6 @@ constexpr u32 kDrawModeShift = 5;
 constexpr u32 kDrawModeMask = 3u << kDrawModeShift;
 
 s32 value(u32 offset) { return field_event_read_imm_or_var(offset); }
-s32 selected_80(u32 offset, u32 f) {
-  return static_cast<s32>(field_event_read_selected_operand_80(offset, f));
-}
-s32 selected_40(u32 offset, u32 f) {
-  return static_cast<s32>(field_event_read_selected_operand_40(offset, f));
-}
-s32 selected_20(u32 offset, u32 f) {
-  return static_cast<s32>(field_event_read_selected_operand_20(offset, f));
-}
-
 // The actor the byte at `offset` names, or none for an empty party slot.
 FieldActor* named_actor(u32 offset) {
   const s32 i = field_event_read_actor_index(offset);
@@ -115,8 +106,8 @@ void set_sequence(u32 positions) {
 
 void set_draw_mode(FieldActor* a, u32 flags_offset, u32 mode_offset, u32 height_offset) {
   const u32 f = operand_byte(flags_offset);
-  const s32 mode = selected_80(mode_offset, f);
-  const s32 height = selected_40(height_offset, f);
+  const s32 mode = selected(0x80, mode_offset, f);
+  const s32 height = selected(0x40, height_offset, f);
   if (a == nullptr) return;
   a->split_flags = (a->split_flags & ~kDrawModeMask) | ((static_cast<u32>(mode) & 3) << kDrawModeShift);
   a->split_row = static_cast<s16>(height);
@@ -166,9 +157,9 @@ void field_event_set_sprite_blend() {
 void field_event_set_sprite_angles() {
   const u32 f = operand_byte(7);
   SVECTOR& angles = field::work().sprite_angles;
-  angles.vx = static_cast<s16>(selected_80(1, f));
-  angles.vz = static_cast<s16>(selected_40(3, f));
-  angles.vy = static_cast<s16>(selected_20(5, f));
+  angles.vx = static_cast<s16>(selected(0x80, 1, f));
+  angles.vz = static_cast<s16>(selected(0x40, 3, f));
+  angles.vy = static_cast<s16>(selected(0x20, 5, f));
   advance(8);
 }
 
