@@ -4,6 +4,7 @@
 // test module that links this file can put its own doubles in place of some.
 #include "runtime/not_yet_built.h"
 
+#include "gear_model/gear_model.h"
 #include "runtime/imports.h"
 
 namespace {
@@ -80,7 +81,6 @@ void gear_shop_main() { not_built(214); }
 void battle_sprite_vm_run(u32) { not_built(220); }
 void battle_sprite_update_ground(u32) { not_built(221); }
 void field_run_follower_stage() { not_built(303); }
-void field_run_layer_stage() { not_built(311); }
 void field_run_requests() { not_built(312); }
 void field_event_save_map_and_variables() { not_built(313); }
 void field_party_record_slot_position(s32) { not_built(314); }
@@ -93,5 +93,6 @@ void field_encounter_draw_steps() { not_built(370); }
 void field_event_record_departure() { not_built(390); }
 void battle_camera_register_sprite(u32) { not_built(340); }
 void battle_tmd_draw_object(u32, u32, u32, s32, s32) { not_built(341); }
+// The gear model animator's step and draw of the layer models.
 }
 #pragma clang attribute pop

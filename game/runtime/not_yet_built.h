@@ -95,7 +95,6 @@ void battle_sprite_update_ground(u32 sprite);
 // host's camera records, effects, and the panorama with the layer models. Then the field loop's
 // requests: a screen transition when one is asked for, and the exit dispatch.
 void field_run_follower_stage();
-void field_run_layer_stage();
 void field_run_requests();
 // What the field's main routine and play record reach in the scripts, party and model
 // subsystems: the map and state variables saved into the game data, a party slot's position

@@ -7,6 +7,7 @@
 #include "field/draw.h"
 #include "gear_model/gear_model.h"
 #include "tests/console_capture.h"
+#include "tests/exact_vector_length.h"
 #include "tests/field_effects_entries.h"
 
 using namespace field_effects_test;
@@ -25,15 +26,7 @@ void gear_model_get_node_matrix(u32 matrix, s32 actor, s32 node) {
 
 void field_sync_draw_and_vsync() { at<u32>(kSyncCount) += 1; }
 
-s32 field_compute_vector_length(s32 a, s32 b, s32 c) {
-  const u64 sum = static_cast<u64>(static_cast<s64>(a) * a + static_cast<s64>(b) * b +
-                                   static_cast<s64>(c) * c);
-  u64 root = 0;
-  for (u64 bit = u64{1} << 31; bit != 0; bit >>= 1) {
-    if ((root + bit) * (root + bit) <= sum) root += bit;
-  }
-  return static_cast<s32>(root);
-}
+s32 field_compute_vector_length(s32 a, s32 b, s32 c) { return exact_vector_length(a, b, c); }
 
 void console_output_char(s32 code) {
   capture_console_char(kConsoleCount, kConsoleText, kConsoleCapacity, code);

@@ -5,7 +5,7 @@
 # music) for hundreds of frames, with a save state restored midway, and one actor driven through
 # actor commands to a golden trace; and the field frame's benchmark on the same run.
 if(TARGET qel_game_program)
-  qel_add_game_module(qel_test_module_field_run PARTS 16 SOURCES ${QEL_GAME_SOURCES}
+  qel_add_game_module(qel_test_module_field_run PARTS 16 SOURCES ${QEL_GAME_SOURCES_BUT_GEAR_STEP}
     ${QEL_DISPATCH_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_run_doubles.cc)
   set(field_run_host_definitions
     QEL_DISPATCH_DIGEST_GROUPS_FILE="${QEL_DISPATCH_DIGEST_GROUPS}"

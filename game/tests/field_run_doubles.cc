@@ -2,9 +2,12 @@
 // The stages of later subsystems do nothing, except the exit dispatch, which has nothing to
 // dispatch here and logs each loop frame's vertical-blank count and draw block for the host.
 // The party's sprite blocks are taken as the party files' unpacking needs them; the rest do
-// nothing.
+// nothing. The gear-model animator's step and draw logs its calls; the battle objects' model
+// services it reaches when the map has layer models make no node hierarchy, so the animator
+// makes no model from the layer files.
 #include "field/draw.h"
 #include "field/field.h"
+#include "gear_model/gear_model.h"
 #include "mode/mode.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
@@ -17,7 +20,6 @@ using namespace field_run_test;
 extern "C" {
 
 void field_run_follower_stage() {}
-void field_run_layer_stage() {}
 
 void field_run_requests() {
   const u32 n = at<u32>(kFrameLog);
@@ -45,5 +47,16 @@ void field_party_alloc_sprite_blocks() {
 void field_event_store_party_members() {}
 void field_party_place_at_controlled() {}
 void field_record_movement_history(s32) {}
+
+void gear_model_step_and_draw(u32 view, u32 lights, u32 ordering_table, u32 buffer_index,
+                              s32 extra_half_frames) {
+  at<u32>(kGearStepLog) += 1;
+  const u32 args[] = {view, lights, ordering_table, buffer_index, static_cast<u32>(extra_half_frames)};
+  for (u32 k = 0; k < 5; ++k) at<u32>(kGearStepLog + 4 + 4 * k) = args[k];
+}
+void battle_create_effect_pool(u32, s32) {}
+void battle_build_model_table(u32, u32) {}
+u32 battle_build_model_hierarchy(u32, u32, u32, u32, s32, s32, s32) { return 0; }
+void battle_free_model_table(u32, u32) {}
 
 }  // extern "C"

@@ -399,6 +399,10 @@ std::expected<std::vector<Bytes>, std::string> field_directory(const kit::FieldO
   files[kit::kEffectBankFile - 1] = effect_bank();
   files[kit::bundle_file(kKitMap) - 1] = std::move(*bundle);
   files[kit::map_image_file(kKitMap) - 1] = description->map_image;
+  // The layer model files follow from file 1721 on, when the map has layer models.
+  const auto& layers = description->layer_files;
+  if (!layers.empty()) files.resize(std::max<std::size_t>(files.size(), kit::kLayerModuleFile - 1 + layers.size()));
+  for (std::size_t k = 0; k < layers.size(); ++k) files[kit::kLayerModuleFile - 1 + k] = layers[k];
   if (own) {
     for (const auto& [number, bytes] : own->field_files) {
       if (number == 0 || number > files.size()) return std::unexpected("no such field file");

@@ -273,12 +273,16 @@ inline s16 end_heading(const FieldActor& a) {
 }
 
 // A selected operand of the word at `offset`: a signed immediate when the flags byte has `bit`
-// (0x80, 0x40, 0x20 or 0x10), else the variable the word names.
+// (0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02 or 0x01), else the variable the word names.
 inline s32 selected(u32 bit, u32 offset, u32 flags) {
   switch (bit) {
     case 0x80: return static_cast<s32>(field_event_read_selected_operand_80(offset, flags));
     case 0x40: return static_cast<s32>(field_event_read_selected_operand_40(offset, flags));
     case 0x20: return static_cast<s32>(field_event_read_selected_operand_20(offset, flags));
+    case 0x08: return static_cast<s32>(field_event_read_selected_operand_08(offset, flags));
+    case 0x04: return static_cast<s32>(field_event_read_selected_operand_04(offset, flags));
+    case 0x02: return static_cast<s32>(field_event_read_selected_operand_02(offset, flags));
+    case 0x01: return static_cast<s32>(field_event_read_selected_operand_01(offset, flags));
     default: return static_cast<s32>(field_event_read_selected_operand_10(offset, flags));
   }
 }

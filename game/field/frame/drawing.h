@@ -131,6 +131,8 @@ extern "C" {
 void field_run_compass_stage();
 void field_run_instance_stage();
 void field_run_sprite_stages();
+// The panorama backdrop, the layer models' lights and the gear models' step and draw.
+void field_run_layer_stage();
 
 // The widened-view test of an instance whose draw matrix is loaded (an InstanceOutcome).
 u32 field_test_instance_visibility(u32 instance);

@@ -40,11 +40,11 @@ void field_layer_set_emitter_light_color(s32 light, u32 position) {
   const s16* e = w.emitter_position[n];
   const s32 d = field_compute_vector_length(e[0] - (p.vx >> 16), e[1] - (p.vy >> 16),
                                             e[2] - (p.vz >> 16));
-  const s32 radius = w.emitter_light_radius[n];
+  const s32 radius = w.emitter_ranges[n];
   const s32 g = radius - d;
   for (u32 c = 0; c < 3; ++c) {
-    const s32 difference = static_cast<s32>(w.emitter_light_color[n][c]) -
-                           static_cast<s32>(w.emitter_light_color_base[n][c]);
+    // The colours are signed words: a script may give a colour below zero.
+    const s32 difference = w.emitter_start_colors[n][c] - w.emitter_end_colors[n][c];
     const s32 step = qel_mips_div(static_cast<s32>(static_cast<u32>(difference) << 16), radius);
     w.layer_color_matrix.m[c][n] = static_cast<s16>((step * g) >> 16);
   }

@@ -57,6 +57,20 @@ constexpr std::uint32_t kWorkRandomWindow = 0x800B2294;   // s32; period and cou
 constexpr std::uint32_t kWorkRandomSteps = 0x800B22A0;    // u16[32]
 constexpr std::uint32_t kWorkHalfTurn = 0x800B2354;       // u16
 constexpr std::uint32_t kModeFieldMapId = 0x8004F34C;     // s32
+// The layer models' members: their count, image shifts, light and colour matrices (MATRIX, 3 x 3
+// s16 row-major), back colour and the three light emitters (actor, start and end colours of
+// four words each, range, position of four words); the panorama's depth in the scene tables.
+constexpr std::uint32_t kWorkPanoramaDepth = 0x800B21D4;       // s16
+constexpr std::uint32_t kWorkLayerLightMatrix = 0x800B221C;    // MATRIX
+constexpr std::uint32_t kWorkLayerColorMatrix = 0x800B223C;    // MATRIX
+constexpr std::uint32_t kWorkLayerBackColor = 0x800B225C;      // u8[3]
+constexpr std::uint32_t kWorkLayerImageShifts = 0x800B225F;    // u8[4]
+constexpr std::uint32_t kWorkLayerModelCount = 0x800B2264;     // s32
+constexpr std::uint32_t kWorkEmitterDescriptor = 0x800B22E2;   // s16[3]
+constexpr std::uint32_t kWorkEmitterStartColors = 0x800B22E8;  // s16[3][4]
+constexpr std::uint32_t kWorkEmitterEndColors = 0x800B2300;    // s16[3][4]
+constexpr std::uint32_t kWorkEmitterRanges = 0x800B2318;       // s32[3]
+constexpr std::uint32_t kWorkEmitterPosition = 0x800B2324;     // s16[3][4]
 
 // Field globals of the actors' motion.
 constexpr std::uint32_t kUpdateRan = 0x800ADC0C;
