@@ -10,16 +10,16 @@ enum Entry : unsigned {
   kStep,  // one step of the interpreter: the handler of the opcode at the current pc
   kAllocBlocks,
   kFreeBlocks,
-  kFindFreeSlot,  // character; the slot found goes to kFoundSlot
-  kRemoveSlotMember,  // slot
-  kCloseUpSlot,       // slot
-  kRecordSlotMap,     // slot
+  kFindFreeSlot,        // character; the slot found goes to kFoundSlot
+  kRemoveSlotMember,    // slot
+  kCloseUpSlot,         // slot
+  kRecordSlotMap,       // slot
   kRecordSlotPosition,  // slot
   kStorePartyMembers,
   kRecordHistory,  // actor
   kPlaceAtControlled,
   kFollowerStage,
-  kResolveCharacter,  // value
+  kResolveCharacter,   // value
   kFindCharacterSlot,  // character
 };
 

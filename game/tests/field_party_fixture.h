@@ -119,7 +119,8 @@ class PartyTest : public ::testing::Test {
     std::memset(memory + L::kEventVariables, 0, 2048);
     std::memset(memory + kGameData, 0, 9048);
     set(L::kGameCurrentData, kGameData);
-    for (u32 c = 0; c < 11; ++c) set_byte(kGameData + kCharacters + kCharacterBytes * c + kGearId, 255);
+    for (u32 c = 0; c < 11; ++c)
+      set_byte(kGameData + kCharacters + kCharacterBytes * c + kGearId, 255);
     for (u32 s = 0; s < 3; ++s) {
       set(kMembers + 4 * s, kNone);
       set(kStandIns + 4 * s, kNone);
@@ -131,7 +132,8 @@ class PartyTest : public ::testing::Test {
     // The sprite bank: a count word, then 16 offsets to entries 16 bytes apart.
     set(kSprites, kSpriteBank);
     for (u32 n = 0; n < 16; ++n) set(kSpriteBank + 4 + 4 * n, 0x100 + 16 * n);
-    for (u32 i = 0; i < kActorCount; ++i) edit_descriptor(i, [](DescriptorRecord& d) { d.flags = 0x0100; });
+    for (u32 i = 0; i < kActorCount; ++i)
+      edit_descriptor(i, [](DescriptorRecord& d) { d.flags = 0x0100; });
   }
 
   // Memory.
@@ -181,7 +183,9 @@ class PartyTest : public ::testing::Test {
     edit(s);
     set_record(field.sprite(i), s);
   }
-  s32 variable_at(u32 byte_address) const { return static_cast<s16>(half(L::kEventVariables + byte_address)); }
+  s32 variable_at(u32 byte_address) const {
+    return static_cast<s16>(half(L::kEventVariables + byte_address));
+  }
   void set_variable_at(u32 byte_address, s32 v) {
     set_half(L::kEventVariables + byte_address, static_cast<u16>(v));
   }
@@ -211,7 +215,8 @@ class PartyTest : public ::testing::Test {
     for (u32 s = 0; s < 3; ++s) set_byte(kGameData + kInGear + s, in_gear[s]);
   }
   std::array<u8, 3> in_gear() const {
-    return {byte(kGameData + kInGear), byte(kGameData + kInGear + 1), byte(kGameData + kInGear + 2)};
+    return {byte(kGameData + kInGear), byte(kGameData + kInGear + 1),
+            byte(kGameData + kInGear + 2)};
   }
   void set_controlled(u32 i) { set(L::kWorkControlled, i); }
   void set_up_run(bool on) { set(L::kEventRunsPerFrame, on ? 0 : 1); }
@@ -263,7 +268,8 @@ class PartyTest : public ::testing::Test {
   static u32 u(s32 v) { return static_cast<u32>(v); }
 
   // Scripts: the assembled code as the actors' package, with entries given by label.
-  void load(const ScriptAssembler& a, std::initializer_list<std::pair<u32, std::string>> entries0 = {}) {
+  void load(const ScriptAssembler& a,
+            std::initializer_list<std::pair<u32, std::string>> entries0 = {}) {
     const auto code = a.assemble();
     ASSERT_TRUE(code) << code.error();
     EventPackageBuilder p(kActorCount);

@@ -100,7 +100,8 @@ TEST_F(MapActorsTest, InGearModeTheSpriteComesFromTheMapsBank) {
     const u32 own = descriptor(1).model, other = descriptor(3).model;
     become({O::immediate(4)});
     EXPECT_EQ(calls(kCallCreateSprite),
-              (std::vector<Call>{{kCallCreateSprite, {1, 12, kSpriteBank + 0x100 + 16 * 12, 0, 0, 0x8C, 1}}}));
+              (std::vector<Call>{
+                  {kCallCreateSprite, {1, 12, kSpriteBank + 0x100 + 16 * 12, 0, 0, 0x8C, 1}}}));
     EXPECT_EQ(descriptor(1).model, c.exchanged ? other : own);
     EXPECT_EQ(descriptor(3).model, c.exchanged ? own : other);
     EXPECT_EQ(actor(1).flags & 0x700u, c.block_bits);
@@ -119,11 +120,10 @@ TEST_F(MapActorsTest, TheEntranceRecordPlacesTheActorAndTurnsTheCameraAndActor) 
   } cases[] = {{255, 2, 5 * 512, 0x8000}, {3, 255, 7 * 512, 0x8000 | 3 * 512}};
   for (const Case& c : cases) {
     clear_calls();
-    const std::vector<u8> table = {255, 0, 0, 0, 0, 0, 0, 0,  // record 0
+    const std::vector<u8> table = {255, 0, 0,    0,    0, 0,        0,       0,  // record 0
                                    100, 0, 0xC4, 0xFF, 2, c.camera, c.facing};
     become({O::immediate(4)}, table);
-    EXPECT_EQ(calls(kCallPlaceOnFloor),
-              (std::vector<Call>{{kCallPlaceOnFloor, {100, u(-60), 1}}}));
+    EXPECT_EQ(calls(kCallPlaceOnFloor), (std::vector<Call>{{kCallPlaceOnFloor, {100, u(-60), 1}}}));
     const ActorRecord a = actor(1);
     EXPECT_EQ(a.layer, 2);
     EXPECT_EQ(static_cast<u16>(a.heading), c.heading);
@@ -159,9 +159,8 @@ TEST_F(MapActorsTest, TheSetSpriteCommandGivesTheSpriteOnly) {
 
 TEST_F(MapActorsTest, CharacterOperandsResolveAndSlotsAreFoundUpToTheFirstEmptySlot) {
   set_party({4, 6, 255});
-  for (const auto& [value, resolved] :
-       {std::pair{252, 255}, std::pair{253, 4}, std::pair{254, 6}, std::pair{255, 255},
-        std::pair{7, 7}}) {
+  for (const auto& [value, resolved] : {std::pair{252, 255}, std::pair{253, 4}, std::pair{254, 6},
+                                        std::pair{255, 255}, std::pair{7, 7}}) {
     EXPECT_EQ(static_cast<s32>(call(kResolveCharacter, {u(value)})), resolved) << value;
   }
   set_party({4, 255, 6});

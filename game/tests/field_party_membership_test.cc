@@ -167,10 +167,8 @@ TEST_F(MembershipTest, LeavingAtSetUpMovesOnlyTheTables) {
     std::array<u8, 3> in_gear;
     u8 block0;
   } cases[] = {
-      {{3, 5, 255}, 3, {5, 255, 255}, {2, 0, 3}, 2},
-      {{3, 5, 7}, 3, {5, 7, 255}, {2, 3, 0}, 2},
-      {{3, 5, 7}, 5, {3, 7, 255}, {1, 3, 0}, 1},
-      {{3, 5, 7}, 7, {3, 5, 255}, {1, 2, 0}, 1},
+      {{3, 5, 255}, 3, {5, 255, 255}, {2, 0, 3}, 2},     {{3, 5, 7}, 3, {5, 7, 255}, {2, 3, 0}, 2},
+      {{3, 5, 7}, 5, {3, 7, 255}, {1, 3, 0}, 1},         {{3, 5, 7}, 7, {3, 5, 255}, {1, 2, 0}, 1},
       {{3, 255, 255}, 3, {255, 255, 255}, {0, 2, 3}, 1},
   };
   for (const Case& c : cases) {
@@ -223,15 +221,16 @@ TEST_F(MembershipTest, TheRosterCommandsSetAndClearTheResolvedCharactersBit) {
 
 TEST_F(MembershipTest, TheBranchFallsThroughForAMemberAndJumpsOtherwise) {
   set_party({4, 6, 255});
-  for (const auto& [character, falls] : {std::pair{255, true}, std::pair{6, true},
-                                         std::pair{9, false}}) {
+  for (const auto& [character, falls] :
+       {std::pair{255, true}, std::pair{6, true}, std::pair{9, false}}) {
     auto a = ScriptAssembler(overlay());
     a.op("field_event_branch_unless_in_party", {O::byte(character), O::label("away")});
     a.op("field_event_return");
     a.label("away").op("field_event_return");
     load(a);
     const Outcome o = again();
-    EXPECT_EQ(o.pc, falls ? after("field_event_branch_unless_in_party", 4) : a.pc_of("away").value())
+    EXPECT_EQ(o.pc,
+              falls ? after("field_event_branch_unless_in_party", 4) : a.pc_of("away").value())
         << character;
   }
 }

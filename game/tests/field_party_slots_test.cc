@@ -197,8 +197,9 @@ TEST_F(SlotsTest, BindingPlacesTheCounterpartFromTheSlotRecord) {
     const Outcome o = command("field_event_become_party_slot", {c.slot});
     EXPECT_EQ(o.pc, after("field_event_become_party_slot", 3)) << c.name;
     EXPECT_EQ(sword(kStandIns + 4 * c.bound), 3) << c.name;
-    EXPECT_EQ(calls(kCallCreateSprite),
-              (std::vector<Call>{{kCallCreateSprite, {3, c.bound, block(c.bound), 1, 0, c.bound, 1}}}))
+    EXPECT_EQ(
+        calls(kCallCreateSprite),
+        (std::vector<Call>{{kCallCreateSprite, {3, c.bound, block(c.bound), 1, 0, c.bound, 1}}}))
         << c.name;
     EXPECT_EQ(calls(kCallPlaceOnFloor),
               (std::vector<Call>{{kCallPlaceOnFloor, {u(c.place[0]), u(c.place[1]), 3}}}))
@@ -241,7 +242,8 @@ TEST_F(SlotsTest, SwitchingToGearFilesReloadsThePartyFiles) {
   EXPECT_EQ(word(kWorkGearMode), 10u);
   std::vector<u32> order;
   for (const Call& c : calls()) order.push_back(c.tag);
-  EXPECT_EQ(order, (std::vector<u32>{kCallWaitDiscIdle, kCallSyncPartyFiles, kCallUnpackPartyFiles}));
+  EXPECT_EQ(order,
+            (std::vector<u32>{kCallWaitDiscIdle, kCallSyncPartyFiles, kCallUnpackPartyFiles}));
 }
 
 }  // namespace

@@ -159,7 +159,8 @@ TEST_F(TrailTest, PlacementPutsOnlyTheFollowersOfSlots1And2OnTheLeadersSpot) {
     s.y = fixed(-3);
     s.z = fixed(40);
   });
-  edit_descriptor(0, [](DescriptorRecord& d) { d.matrix.t[0] = 30, d.matrix.t[1] = -3, d.matrix.t[2] = 40; });
+  edit_descriptor(
+      0, [](DescriptorRecord& d) { d.matrix.t[0] = 30, d.matrix.t[1] = -3, d.matrix.t[2] = 40; });
   // Actor 3 shows slot 0's character; actor 2's kind is not 4 in the second case.
   const std::array<s16, 4> characters = {3, 5, 7, 3};
   for (u32 i = 0; i < 4; ++i) {
@@ -174,7 +175,8 @@ TEST_F(TrailTest, PlacementPutsOnlyTheFollowersOfSlots1And2OnTheLeadersSpot) {
     if (kind_other) edit_descriptor(2, [](DescriptorRecord& d) { d.flags = 0x0180; });
     for (u32 i = 1; i < 4; ++i) {
       edit_sprite(i, [](SpriteRecord& s) { s.x = s.y = s.z = 0; });
-      edit_descriptor(i, [](DescriptorRecord& d) { d.matrix.t[0] = d.matrix.t[1] = d.matrix.t[2] = 0; });
+      edit_descriptor(
+          i, [](DescriptorRecord& d) { d.matrix.t[0] = d.matrix.t[1] = d.matrix.t[2] = 0; });
     }
     call(kPlaceAtControlled);
     std::vector<Call> moved = {{kCallUpdatePosition, {0, u(-3), field.actor(0)}},
@@ -250,9 +252,9 @@ TEST_F(FollowerTest, FollowersReplayOnlyExactly10And20EntriesBehind) {
     std::array<s32, 3> at;
     bool slot1_moves, slot2_moves;
   } cases[] = {
-      {{22, 0, 12}, true, false},  // slot 1 ten behind; slot 2 not twenty
-      {{12, 22, 0}, true, true},   // 10 and 20 behind
-      {{12, 21, 1}, false, false}, // 9 and 21 behind
+      {{22, 0, 12}, true, false},   // slot 1 ten behind; slot 2 not twenty
+      {{12, 22, 0}, true, true},    // 10 and 20 behind
+      {{12, 21, 1}, false, false},  // 9 and 21 behind
   };
   for (const Case& c : cases) {
     SetUp();
@@ -275,11 +277,13 @@ TEST_F(FollowerTest, AFollowerStartsTheReplayedAnimationAndSetsItsVelocityFromTh
   set_indices(12, 22, 0);
   call(kFollowerStage);
   // Entry 22's animation is 1, which actor 1 shows already; entry 0's is 0.
-  EXPECT_EQ(calls(kCallStartAnimation),
-            (std::vector<Call>{{kCallStartAnimation, {descriptor(2).model, 0, field.descriptor(2)}}}));
-  EXPECT_EQ(calls(kCallPlanarVelocity),
-            (std::vector<Call>{{kCallPlanarVelocity, {descriptor(1).model, 64 * 22, field.descriptor(1)}},
-                               {kCallPlanarVelocity, {descriptor(2).model, 0, field.descriptor(2)}}}));
+  EXPECT_EQ(
+      calls(kCallStartAnimation),
+      (std::vector<Call>{{kCallStartAnimation, {descriptor(2).model, 0, field.descriptor(2)}}}));
+  EXPECT_EQ(
+      calls(kCallPlanarVelocity),
+      (std::vector<Call>{{kCallPlanarVelocity, {descriptor(1).model, 64 * 22, field.descriptor(1)}},
+                         {kCallPlanarVelocity, {descriptor(2).model, 0, field.descriptor(2)}}}));
   EXPECT_EQ(actor(2).current_animation, 0);
 }
 
@@ -382,9 +386,10 @@ TEST_F(FollowerTest, IdleFollowersOnlySettleOnTheirIdleAnimations) {
   expect_stayed(2);
   EXPECT_EQ(actor(1).current_animation, 4);
   EXPECT_EQ(actor(2).current_animation, 0);
-  EXPECT_EQ(calls(kCallStartAnimation),
-            (std::vector<Call>{{kCallStartAnimation, {descriptor(1).model, 4, field.descriptor(1)}},
-                               {kCallStartAnimation, {descriptor(2).model, 0, field.descriptor(2)}}}));
+  EXPECT_EQ(
+      calls(kCallStartAnimation),
+      (std::vector<Call>{{kCallStartAnimation, {descriptor(1).model, 4, field.descriptor(1)}},
+                         {kCallStartAnimation, {descriptor(2).model, 0, field.descriptor(2)}}}));
 }
 
 }  // namespace

@@ -119,9 +119,7 @@ class FieldRunParty : public ::testing::Test {
   std::int16_t idle(u32 actor) { return half(run.actor(actor) + kIdleAnimation); }
   u32 descriptor(u32 actor) { return run.word(kViewDescriptors) + kDescriptorBytes * actor; }
   u32 sprite(u32 actor) { return run.word(descriptor(actor) + kDescriptorModel); }
-  std::vector<s32> members() {
-    return {sword(kMembers), sword(kMembers + 4), sword(kMembers + 8)};
-  }
+  std::vector<s32> members() { return {sword(kMembers), sword(kMembers + 4), sword(kMembers + 8)}; }
   // The mark of the party sprite file a slot's block holds.
   u32 block_mark(u32 slot) {
     return run.word(run.word(kSpriteBlocks + 4 * slot) + kit::kPartySpriteMark) & 0xFF;

@@ -18,11 +18,11 @@ constexpr u32 kFlagFollower = 1u << 24;  // set on the actors player control doe
 constexpr u32 kFlagTrailBit = 0x800;     // copied from the replayed entry
 constexpr u32 kLayerStandingStill = 0x1000;
 constexpr u32 kReplayFloors = 0x420000;  // floor attribute bits 17 and 22: always replay
-constexpr u16 kDescriptorHidden = 0x20;
 constexpr s16 kSpecialFloorAnimation = 6;
 
 bool is_follower(s32 i, const FieldDescriptor& d, const FieldActor& a) {
-  return (a.flags & kFlagFollower) != 0 && !is_controlled(i) && (d.flags & kDescriptorHidden) == 0;
+  return (a.flags & kFlagFollower) != 0 && !is_controlled(i) &&
+         (d.flags & field_party::kDescriptorHidden) == 0;
 }
 
 void start(FieldActor& a, s32 i, s16 animation) {
@@ -61,7 +61,8 @@ void replay(FieldActor& a, s32 i, u32 s, const FieldHistory& first) {
   sp.z = a.position[2];
   sp.ground = static_cast<s16>(e.model84);
   a.heading_goal = a.heading = e.heading;
-  trail_index(s) = static_cast<s32>((static_cast<u32>(trail_index(s)) - 1) & field_party::kTrailMask);
+  trail_index(s) =
+      static_cast<s32>((static_cast<u32>(trail_index(s)) - 1) & field_party::kTrailMask);
 }
 
 // Whether the follower moves this frame when neither a forced position nor the entry's trail
@@ -90,7 +91,8 @@ void follow(FieldActor& a, s32 i) {
   const FieldHistory& first = trail_entry(static_cast<u32>(trail_index(s)));
   field_actor_set_planar_velocity(descriptor(i).model, first.heading, descriptor_address(i));
   if (field::work().forced_position == 1) {
-    trail_index(s) = static_cast<s32>((static_cast<u32>(trail_index(0)) + 1) & field_party::kTrailMask);
+    trail_index(s) =
+        static_cast<s32>((static_cast<u32>(trail_index(0)) + 1) & field_party::kTrailMask);
     replay(a, i, s, first);
     return;
   }

@@ -9,16 +9,9 @@ using namespace field_party;
 
 namespace {
 
-constexpr u32 kFlagsControl = 0x4480;
-constexpr u32 kControlledBits = 0x4400;
-constexpr u32 kFlagBlockBits = FieldActor::kFlagBlockClasses;
-constexpr u32 kBlockedByClass7 = 0x400;
 constexpr u32 kBlockedByClass6 = 0x200;
 constexpr u32 kFlagSpriteBits = 0x180;
 constexpr u32 kSetSpriteBits = 0x100;
-constexpr u32 kFlagTalkBlocked = 0x20000;
-constexpr u32 kLayerTalkReady = 0x400;
-constexpr u16 kDescriptorHidden = 0x20;
 constexpr u8 kEntranceTable = 255;
 constexpr u8 kFromVariable = 255;
 constexpr u32 kEntranceVariable = 2;  // byte addresses of the variables the entrance reads
@@ -82,8 +75,8 @@ void place_at_entrance(FieldActor& a) {
   view.heading_angles.vy = static_cast<s16>(v);
   view.heading = v;
   view.heading_high = static_cast<s32>(v << 16);
-  const u32 h = (((direction(entrance_byte(n, 7), kActorDirectionVariable) + 6) & 7) * 512) |
-                0x8000;
+  const u32 h =
+      (((direction(entrance_byte(n, 7), kActorDirectionVariable) + 6) & 7) * 512) | 0x8000;
   a.heading = a.heading_goal = a.facing = static_cast<s16>(h);
 }
 
@@ -105,7 +98,7 @@ void field_event_become_party_character() {
     if (slot == 0) {
       work().controlled = c;
       work().camera_actor = static_cast<u16>(c);
-      a.flags = (a.flags & ~kFlagsControl) | kControlledBits;
+      mark_controlled(a);
     }
     party_actor(slot) = c;
     show_member(c, slot, character);

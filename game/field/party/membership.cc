@@ -15,8 +15,6 @@ using namespace field_party;
 namespace {
 
 constexpr u32 kReadWhole = 0x80;
-constexpr u32 kFlagsControl = 0x4480;
-constexpr u32 kControlledBits = 0x4400;
 
 bool running_per_frame() { return field_script::runs_per_frame() != 0; }
 
@@ -90,8 +88,7 @@ void leave_in_frames(u32 s) {
     return;
   }
   w.controlled = party_actor(0);
-  FieldActor& leader = actor(party_actor(0));
-  leader.flags = (leader.flags & ~kFlagsControl) | kControlledBits;
+  mark_controlled(actor(party_actor(0)));
 }
 
 }  // namespace

@@ -28,10 +28,10 @@ constexpr u32 kSpriteBlocks = mode::kPartySpriteBlocks;  // pointer[3]
 constexpr u32 kFileIds = mode::kPartyFileIds;            // disc file number - 5
 
 // The member sprite a join reads (field globals).
-constexpr u32 kSpriteLoadBuffer = 0x800ADBC0;  // pointer
+constexpr u32 kSpriteLoadBuffer = 0x800ADBC0;                       // pointer
 constexpr u32 kSpriteLoadPending = field::kPartySpriteLoadPending;  // s32: 255 none, 1 started
-constexpr u32 kSpriteLoadMember = 0x800ADBC8;  // s32
-constexpr u32 kSpriteLoadSlot = 0x800ADBCC;    // s32
+constexpr u32 kSpriteLoadMember = 0x800ADBC8;                       // s32
+constexpr u32 kSpriteLoadSlot = 0x800ADBCC;                         // s32
 constexpr s32 kLoadStarted = 1;
 
 // Per character, its entry within the party range of the map's sprite bank (overlay data).
@@ -40,8 +40,8 @@ constexpr u32 kCharacters = 11;
 
 // The follower trail: 32 entries written downward from the write index (element 0 of the
 // indices); elements 1 and 2 are the followers' read indices.
-constexpr u32 kTrailRecords = 0x800B14F0;       // FieldHistory[32]
-constexpr u32 kTrailIndices = 0x800B2360;       // s32[3]
+constexpr u32 kTrailRecords = 0x800B14F0;  // FieldHistory[32]
+constexpr u32 kTrailIndices = 0x800B2360;  // s32[3]
 // -1 set by the frame, 0 once an entry is recorded.
 constexpr u32 kTrailNotRecorded = field_frame::kMovementHistoryNotRecorded;
 constexpr u32 kTrailEntries = 32;
@@ -115,6 +115,16 @@ using field_script::actor;
 using field_script::descriptor;
 using field_script::descriptor_address;
 inline Sprite& model_sprite(const FieldDescriptor& d) { return folded<Sprite>(d.model); }
+
+// Bits the party commands set on the actors they make party actors, counterparts and followers.
+constexpr u32 kFlagTalkBlocked = 0x20000;  // `flags`: no talking or touching
+constexpr u32 kLayerTalkReady = 0x400;     // `layer_flags`
+constexpr u32 kFlagBlockBits = FieldActor::kFlagBlockClasses;
+constexpr u32 kBlockedByClass7 = 0x400;
+constexpr u16 kDescriptorHidden = 0x20;
+
+// The leader's flags: the controlled actor's bit set (0x4400), bit 0x80 clear.
+inline void mark_controlled(FieldActor& a) { a.flags = (a.flags & ~0x4480u) | 0x4400u; }
 
 // Every party command that gives an actor a sprite first makes its descriptor kind 4.
 inline void make_moved_kind(FieldDescriptor& d) {

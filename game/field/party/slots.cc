@@ -20,11 +20,6 @@ constexpr u32 kStartFlagShift = 4;
 constexpr s32 kHiddenCharacter = 7;  // bound from its record, but never shown
 constexpr u32 kLayerShownAsStandIn = 0xC00;
 constexpr u32 kLayerOwnSprite = FieldActor::kLayerDefaultSprite;
-constexpr u32 kFlagTalkBlocked = 0x20000;
-constexpr u32 kLayerTalkReady = 0x400;
-constexpr u32 kFlagBlockBits = FieldActor::kFlagBlockClasses;
-constexpr u32 kBlockedByClass7 = 0x400;
-constexpr u16 kDescriptorHidden = 0x20;
 
 u32 bank_entry(s32 n) {
   const u32 bank = at<FieldComponents>(field::kViewComponents).sprites;
@@ -210,7 +205,8 @@ void field_party_record_slot_position(s32 slot) {
 }
 
 void field_event_store_party_members() {
-  for (u32 s = 0; s < kSlots; ++s) field_event_write_variable(kPartyMemberVariables + 2 * s, member(s));
+  for (u32 s = 0; s < kSlots; ++s)
+    field_event_write_variable(kPartyMemberVariables + 2 * s, member(s));
 }
 
 // A negative slot (from a variable) binds nothing and only advances.
