@@ -226,6 +226,8 @@ void Renderer::play_cd(bool any_crossfade) {
     at_b = next_b;
   }
   delay_clock_ += kBlock;
+  // Silence through delay lines that hold only silence adds nothing to the ears.
+  if (std::ranges::all_of(feeds, [](const auto& feed) { return silent(feed); })) return;
   Spectrum first{};
   Spectrum second{};
   for (std::size_t n = 0; n < feeds.size(); n += 2) {

@@ -43,6 +43,35 @@ std::pair<Lanes, Lanes> volumes(LaneBits words) {
           __builtin_convertvector(words >> 16, Lanes)};
 }
 
+// The sums of the source the last placed voice fed, held in registers: the voices of one
+// source come one after another, and a chain of additions through memory would wait on each
+// store. The additions keep their order; the source takes the sums when another comes.
+struct OpenSource {
+  Source* source = nullptr;
+  float input = 0;
+  float pan_sum = 0;
+  float gain_sum = 0;
+  float peak = 0;
+
+  void take(Source& next, std::size_t at) {
+    if (&next == source) return;
+    close(at);
+    source = &next;
+    input = next.input[at];
+    pan_sum = next.pan_sum;
+    gain_sum = next.gain_sum;
+    peak = next.peak;
+  }
+  void close(std::size_t at) {
+    if (!source) return;
+    source->input[at] = input;
+    source->pan_sum = pan_sum;
+    source->gain_sum = gain_sum;
+    source->peak = peak;
+    source = nullptr;
+  }
+};
+
 }  // namespace
 
 Renderer::Renderer()
@@ -121,11 +150,19 @@ void Renderer::refresh_feeds() {
     feeds_.routed_bits[v] = -1;
     feeds_.source[v] = k;
     feeds_.routed[feeds_.routed_count++] = static_cast<std::uint8_t>(v);
-    const bool shared = std::ranges::count(routes_, std::optional(k)) > 1;
-    feeds_.alone[v] = shared ? 0.0f : 1.0f;
-    feeds_.pan_sum[v] = source.pan_sum;
-    feeds_.gain_sum[v] = source.gain_sum;
-    feeds_.peak[v] = source.peak;
+    const auto voices = std::ranges::count(routes_, std::optional(k));
+    const bool pair = voices == 2 && v % 2 == 0 && v + 1 < kVoices && routes_[v + 1] == k;
+    const bool second = voices == 2 && v % 2 == 1 && routes_[v - 1] == k;
+    if (voices == 1 || pair) {
+      feeds_.lead[v] = 1.0f;
+      feeds_.partner[v] = pair ? 1.0f : 0.0f;
+      feeds_.lead_lanes[v / 4] |= static_cast<std::uint8_t>(1u << (v % 4));
+      feeds_.pan_sum[v] = source.pan_sum;
+      feeds_.gain_sum[v] = source.gain_sum;
+      feeds_.peak[v] = source.peak;
+    } else if (!second) {
+      feeds_.scalar[v] = 1.0f;
+    }
   }
   feeds_.stale = false;
 }
@@ -134,7 +171,7 @@ void Renderer::settle_feeds() const {
   if (feeds_.stale) return;
   for (std::size_t i = 0; i < feeds_.routed_count; i++) {
     const std::size_t v = feeds_.routed[i];
-    if (feeds_.alone[v] == 0) continue;
+    if (feeds_.lead[v] == 0) continue;
     Source& source = sources_[feeds_.source[v]];
     source.pan_sum = feeds_.pan_sum[v];
     source.gain_sum = feeds_.gain_sum[v];
@@ -169,6 +206,7 @@ void Renderer::mix_voices(const TapFrame& frame, float main_left, float main_rig
   // the vectors themselves rather than through memory.
   float left = 0;
   float right = 0;
+  OpenSource open;
   for (std::size_t v = 0; v < kVoices; v += 4) {
     const Lanes s = samples(frame, v) / kFullScale;
     const LaneBits words = volume_words(frame, v);
@@ -185,26 +223,43 @@ void Renderer::mix_voices(const TapFrame& frame, float main_left, float main_rig
     const Lanes placed = load(&feeds_.placed[v]) * nonzero(s);
     const Lanes gain = load(&feeds_.gain[v]);
     const Lanes given = s * gain * loud * u;
-    // A voice alone on its source adds to the sums held here; adding 0 keeps a sum as it is.
-    const Lanes alone = placed * load(&feeds_.alone[v]);
-    store(load(&feeds_.pan_sum[v]) + load(&feeds_.pan_gain[v]) * alone, &feeds_.pan_sum[v]);
-    store(load(&feeds_.gain_sum[v]) + gain * alone, &feeds_.gain_sum[v]);
-    store(maximum(load(&feeds_.peak[v]), gain * alone), &feeds_.peak[v]);
-    if (any(placed != 0)) {
+    if (const unsigned leads = feeds_.lead_lanes[v / 4]; leads != 0) {
+      // Led sources add to the sums held here, a leading voice's share first and then its
+      // partner's (swapped in from the next lane); adding 0 keeps a sum as it is.
+      const auto next = [](Lanes x) { return __builtin_shufflevector(x, x, 1, 0, 3, 2); };
+      const Lanes lead = load(&feeds_.lead[v]);
+      const Lanes partner = load(&feeds_.partner[v]);
+      const Lanes pan_given = load(&feeds_.pan_gain[v]) * placed;
+      const Lanes gain_given = gain * placed;
+      const Lanes input_given = given * placed;
+      store(load(&feeds_.pan_sum[v]) + pan_given * lead + next(pan_given) * partner,
+            &feeds_.pan_sum[v]);
+      store(load(&feeds_.gain_sum[v]) + gain_given * lead + next(gain_given) * partner,
+            &feeds_.gain_sum[v]);
+      store(maximum(maximum(load(&feeds_.peak[v]), gain_given * lead), next(gain_given) * partner),
+            &feeds_.peak[v]);
+      // The input entry is 0 until now; a sum of 0 leaves it so, as adding to it would.
+      const Lanes input = input_given * lead + next(input_given) * partner;
       for (std::size_t j = 0; j < 4; j++) {
-        if (placed[j] == 0) continue;
-        Source& source = sources_[feeds_.source[v + j]];
-        source.input[at] += given[j];
-        if (alone[j] != 0) continue;
-        source.pan_sum += feeds_.pan_gain[v + j];
-        source.gain_sum += gain[j];
-        source.peak = std::max(source.peak, gain[j]);
+        if ((leads >> j & 1) != 0 && input[j] != 0) sources_[feeds_.source[v + j]].input[at] = input[j];
+      }
+    }
+    const Lanes scalar = placed * load(&feeds_.scalar[v]);
+    if (any(scalar != 0)) {
+      for (std::size_t j = 0; j < 4; j++) {
+        if (scalar[j] == 0) continue;
+        open.take(sources_[feeds_.source[v + j]], at);
+        open.input += given[j];
+        open.pan_sum += feeds_.pan_gain[v + j];
+        open.gain_sum += gain[j];
+        open.peak = std::max(open.peak, gain[j]);
       }
     }
     // Summed here rather than in `dry_`, which the source buffers could alias; the entry is 0 at
     // this point, so the sums come out the same. Adding 0 changes neither sum, so four voices
     // whose shares are all 0 (silent, or placed at full level) are passed over.
     const Lanes kept = 1.0f - u * placed;
+    if (!any(kept != 0)) continue;  // every share would be 0
     const auto [volume_left, volume_right] = volumes(words);
     const Lanes left_shares = s * volume_left / kFullScale * main_left * kept;
     const Lanes right_shares = s * volume_right / kFullScale * main_right * kept;
@@ -214,6 +269,7 @@ void Renderer::mix_voices(const TapFrame& frame, float main_left, float main_rig
       right += right_shares[j];
     }
   }
+  open.close(at);
   dry_[0][at] = left + static_cast<float>(frame.reverb[0]) / kFullScale * main_left;
   dry_[1][at] = right + static_cast<float>(frame.reverb[1]) / kFullScale * main_right;
 }

@@ -112,6 +112,47 @@ TEST(Renderer, AVolumeWordWithATopBitSetStaysWholeInThePlainMix) {
   EXPECT_FLOAT_EQ(routed.sources().at(0).gain, 1.0f);
 }
 
+// Two voices sharing a source are summed the same way wherever they sit: a pair on an even voice
+// and the next, which the frame loop adds side by side, against the same pair on an odd voice and
+// the next. Each pair's first voice falls silent now and then, and the second's volume changes.
+TEST(Renderer, ASourceFedByAnAlignedPairRendersAsOneFedByAnyTwoVoices) {
+  const auto frames_on = [](std::size_t first) {
+    std::vector<TapFrame> frames;
+    for (std::uint32_t n = 0; n < 700; n++) {
+      TapFrame f = quiet_frame();
+      f.voices[first] = n % 5 == 0 ? 0 : noise(2 * n, 7000);
+      f.voices[first + 1] = noise(2 * n + 1, 5000);
+      f.voice_volumes[first] = {20000, 6000};
+      f.voice_volumes[first + 1] =
+          n < 300 ? std::array<std::int16_t, 2>{4000, 16000} : std::array<std::int16_t, 2>{23040, 23040};
+      frames.push_back(f);
+    }
+    return frames;
+  };
+  Renderer aligned = enabled_renderer();
+  Renderer apart = enabled_renderer();
+  ASSERT_TRUE(aligned.set_route(2, 4));
+  ASSERT_TRUE(aligned.set_route(3, 4));
+  ASSERT_TRUE(apart.set_route(5, 4));
+  ASSERT_TRUE(apart.set_route(6, 4));
+  const std::vector<TapFrame> a = frames_on(2);
+  const std::vector<TapFrame> b = frames_on(5);
+  for (std::size_t start = 0; start < a.size(); start += 100) {
+    const std::size_t count = std::min<std::size_t>(100, a.size() - start);
+    ASSERT_EQ(render(aligned, std::span(a).subspan(start, count)),
+              render(apart, std::span(b).subspan(start, count)))
+        << "frames " << start << " on";
+    ASSERT_EQ(aligned.source_list().size(), 1u);
+    ASSERT_EQ(apart.source_list().size(), 1u);
+    const Source& x = aligned.source_list()[0];
+    const Source& y = apart.source_list()[0];
+    ASSERT_EQ(x.pan_sum, y.pan_sum) << start;
+    ASSERT_EQ(x.gain_sum, y.gain_sum) << start;
+    ASSERT_EQ(x.peak, y.peak) << start;
+    ASSERT_EQ(x.input, y.input) << start;
+  }
+}
+
 // Mid-block, a source's pan sum, gain sum and peak hold what the block's sounding voices have
 // added so far, in frame order and voice order within a frame: for a source fed by one voice and
 // for one fed by two, before and after a route changes during the block.

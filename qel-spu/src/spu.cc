@@ -413,33 +413,37 @@ void Spu::run(std::size_t samples, std::optional<std::span<std::int16_t>> out) {
       continue;
     }
     const std::size_t n = std::min(kRunBlock, samples - done);
-    render_block(n, out ? out->subspan(2 * done, 2 * n) : std::span<std::int16_t>{});
+    render_block(n, out ? out->subspan(2 * done, 2 * n) : std::span<std::int16_t>{}, nullptr);
     done += n;
   }
 }
 
 // Up to kRunBlock samples with the interrupt unarmed: no register changes and no sound-RAM
-// access can raise it, so voices render whole runs one after another.
-void Spu::render_block(std::size_t samples, std::span<std::int16_t> out) {
+// access can raise it, so voices render whole runs one after another. `taps`, when given,
+// holds one frame per sample.
+void Spu::render_block(std::size_t samples, std::span<std::int16_t> out, TapFrame* taps) {
   BlockNoise noise{};
   for (std::size_t k = 0; k < samples; ++k) {
     noise[k] = static_cast<std::int16_t>(noise_level);
     step_noise();
   }
   constexpr std::uint32_t kAllVoices = (1u << kVoiceCount) - 1;
-  if (dormant_voices_ == kAllVoices && cd_audio.size() == 0 && reverb.quiet(reverb_params())) {
+  if (!taps && dormant_voices_ == kAllVoices && cd_audio.size() == 0 &&
+      reverb.quiet(reverb_params())) {
     quiet_block(samples, out);
     return;
   }
   BlockSums sums;
-  block_voices(samples, noise, sums);
+  block_voices(samples, noise, sums, taps);
   IrqWatch unarmed;
   for (std::size_t k = 0; k < samples; ++k) {
     const MixSums mix{sums.dry_left[k], sums.dry_right[k], sums.reverb_left[k],
                       sums.reverb_right[k]};
+    TapFrame* tap = taps ? taps + k : nullptr;
     const auto [left, right] =
-        unpack(finish_sample(unarmed, mix, sums.voice1[k], sums.voice3[k], nullptr));
+        unpack(finish_sample(unarmed, mix, sums.voice1[k], sums.voice3[k], tap));
     ++sample_counter;
+    if (tap) tap->mix = {left, right};
     if (!out.empty()) {
       out[2 * k] = left;
       out[2 * k + 1] = right;
@@ -448,15 +452,23 @@ void Spu::render_block(std::size_t samples, std::span<std::int16_t> out) {
 }
 
 void Spu::run_tapped(std::size_t samples, std::span<std::int16_t> out,
-                     std::vector<TapFrame>& taps) {
+                     std::span<TapFrame> taps) {
   if (out.size() < 2 * samples) contract_violation("output buffer shorter than 2 * samples");
-  for (std::size_t i = 0; i < samples; ++i) {
-    TapFrame frame{};
-    const auto [left, right] = unpack(tick(&frame));
-    frame.mix = {left, right};
-    out[2 * i] = left;
-    out[2 * i + 1] = right;
-    taps.push_back(frame);
+  if (taps.size() < samples) contract_violation("tap buffer shorter than samples");
+  std::size_t done = 0;
+  while (done < samples) {
+    TapFrame* frames = taps.data() + done;
+    if (watch().armed) {
+      const auto [left, right] = unpack(tick(frames));
+      frames->mix = {left, right};
+      out[2 * done] = left;
+      out[2 * done + 1] = right;
+      ++done;
+      continue;
+    }
+    const std::size_t n = std::min(kRunBlock, samples - done);
+    render_block(n, out.subspan(2 * done, 2 * n), frames);
+    done += n;
   }
 }
 

@@ -410,11 +410,15 @@ void mix_run(const VoiceRun& run, const VoiceInput& in, std::size_t n, const Blo
 }
 
 // One voice through a block; returns true when it passed the end of a loop-end block.
+// `volumes`, when given, receives the volumes each sample applied.
 bool run_voice(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const VoiceInput& in,
                std::size_t n, const BlockNoise& previous, const BlockNoise& noise,
-               BlockNoise& output, BlockSums& sums) {
+               BlockNoise& output, BlockSums& sums, BlockVolumes* volumes) {
   VoiceRun run;
   step_run(voice, ram, regs, in, n, previous, run);
+  if (volumes) {
+    for (std::size_t k = 0; k < n; ++k) (*volumes)[k] = {run.left_volume[k], run.right_volume[k]};
+  }
   if (run.audible) {
     mix_run(run, in, n, noise, output, sums);
   } else {
@@ -569,9 +573,10 @@ void Spu::step_voices(IrqWatch& w, MixSums& sums, TapFrame* tap) {
 
 namespace qel_spu {
 
-void Spu::block_voices(std::size_t n, const BlockNoise& noise, BlockSums& sums) {
+void Spu::block_voices(std::size_t n, const BlockNoise& noise, BlockSums& sums,
+                       TapFrame* taps) {
   constexpr std::uint32_t kAllVoices = (1u << kVoiceCount) - 1;
-  if (dormant_voices_ == kAllVoices) return;  // dormant voices output 0
+  if (dormant_voices_ == kAllVoices && !taps) return;  // dormant voices output 0
   const std::uint16_t c = control();
   const std::uint32_t pitch_mod = voice_bits(registers, kPitchModLow);
   const std::uint32_t noise_bits = voice_bits(registers, kNoiseLow);
@@ -579,6 +584,8 @@ void Spu::block_voices(std::size_t n, const BlockNoise& noise, BlockSums& sums) 
   const ConstSoundRam source = sound_ram();
   BlockNoise previous{};
   BlockNoise current{};
+  BlockVolumes volumes;
+  BlockVolumes* const tapped_volumes = taps ? &volumes : nullptr;
   std::uint32_t ended = 0;
   for (unsigned v = 0; v < kVoiceCount; ++v) {
     Voice& voice = voices[v];
@@ -586,6 +593,7 @@ void Spu::block_voices(std::size_t n, const BlockNoise& noise, BlockSums& sums) 
     const VoiceRegisters regs(registers.data() + v * 8, 8);
     if (dormant_voices_ & bit) {
       current.fill(voice.output);
+      volumes.fill(voice.volume_current);
     } else {
       const VoiceInput in{
           c, v > 0 && (pitch_mod & bit) != 0, (noise_bits & bit) != 0, (reverb_on & bit) != 0, 0,
@@ -599,6 +607,7 @@ void Spu::block_voices(std::size_t n, const BlockNoise& noise, BlockSums& sums) 
           sample.noise_level = noise[k];
           sample.previous_output = previous[k];
           MixSums mix;
+          volumes[k] = voice.volume_current;
           if (step_voice(voice, source, regs, sample, unarmed, mix)) ended |= bit;
           current[k] = voice.output;
           sums.dry_left[k] += mix.dry_left;
@@ -606,13 +615,20 @@ void Spu::block_voices(std::size_t n, const BlockNoise& noise, BlockSums& sums) 
           sums.reverb_left[k] += mix.reverb_left;
           sums.reverb_right[k] += mix.reverb_right;
         }
-      } else if (run_voice(voice, source, regs, in, n, previous, noise, current, sums)) {
+      } else if (run_voice(voice, source, regs, in, n, previous, noise, current, sums,
+                           tapped_volumes)) {
         ended |= bit;
       }
       if (voice.dormant(regs)) dormant_voices_ |= bit;
     }
     if (v == 1) sums.voice1 = current;
     if (v == 3) sums.voice3 = current;
+    if (taps) {
+      for (std::size_t k = 0; k < n; ++k) {
+        taps[k].voices[v] = current[k];
+        taps[k].voice_volumes[v] = volumes[k];
+      }
+    }
     previous = current;
   }
   end_flags |= ended;

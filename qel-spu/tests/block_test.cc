@@ -33,30 +33,51 @@ std::string first_difference(const std::vector<std::uint8_t>& a,
 struct Rendered {
   std::vector<std::int16_t> out;
   std::vector<std::uint8_t> state;
+  std::vector<TapFrame> taps;
 };
 
-Rendered by_blocks(Spu& spu, std::size_t samples) {
-  Rendered r{std::vector<std::int16_t>(2 * samples), {}};
-  spu.run(samples, r.out);
-  spu.save_into(r.state);
-  return r;
-}
-
-Rendered by_samples(Spu& spu, std::size_t samples) {
-  Rendered r;
-  for (std::size_t i = 0; i < samples; ++i) {
-    const std::uint32_t pair = spu.tick();
-    r.out.push_back(static_cast<std::int16_t>(pair & 0xFFFF));
-    r.out.push_back(static_cast<std::int16_t>(pair >> 16));
+Rendered by_blocks(Spu& spu, std::size_t samples, bool tapped) {
+  Rendered r{std::vector<std::int16_t>(2 * samples), {}, {}};
+  if (tapped) {
+    r.taps.resize(samples);
+    spu.run_tapped(samples, r.out, r.taps);
+  } else {
+    spu.run(samples, r.out);
   }
   spu.save_into(r.state);
   return r;
 }
 
+Rendered by_samples(Spu& spu, std::size_t samples, bool tapped) {
+  Rendered r;
+  for (std::size_t i = 0; i < samples; ++i) {
+    TapFrame frame{};
+    const std::uint32_t pair = spu.tick(tapped ? &frame : nullptr);
+    const auto left = static_cast<std::int16_t>(pair & 0xFFFF);
+    const auto right = static_cast<std::int16_t>(pair >> 16);
+    r.out.push_back(left);
+    r.out.push_back(right);
+    if (tapped) {
+      frame.mix = {left, right};
+      r.taps.push_back(frame);
+    }
+  }
+  spu.save_into(r.state);
+  return r;
+}
+
+// The first sample whose tap frames differ, or -1.
+long first_tap_difference(const std::vector<TapFrame>& a, const std::vector<TapFrame>& b) {
+  if (a.size() != b.size()) return static_cast<long>(std::min(a.size(), b.size()));
+  const auto at = std::mismatch(a.begin(), a.end(), b.begin());
+  return at.first == a.end() ? -1 : at.first - a.begin();
+}
+
 // Both cores get the same register writes between runs whose lengths cross block boundaries,
 // so key-ons, key-offs, pitch modulation, noise, sweeps, loops, reverb, CD input, capture and
 // the armed interrupt all meet the block path mid-block.
-void expect_same_as_reference(std::uint32_t seed, bool loops_only, int rounds) {
+void expect_same_as_reference(std::uint32_t seed, bool loops_only, int rounds,
+                               bool tapped = false) {
   std::vector<testing::Instrument> instruments;
   Spu block = testing::busy_spu(seed, instruments, loops_only);
   Spu reference = block;
@@ -75,9 +96,11 @@ void expect_same_as_reference(std::uint32_t seed, bool loops_only, int rounds) {
       reference.push_cd_audio(cd);
     }
     const std::size_t samples = rng() % 4 == 0 ? rng() % 8 : 1 + rng() % 300;
-    const Rendered got = by_blocks(block, samples);
-    const Rendered want = by_samples(reference, samples);
+    const Rendered got = by_blocks(block, samples, tapped);
+    const Rendered want = by_samples(reference, samples, tapped);
     ASSERT_EQ(got.out, want.out) << "seed " << seed << " round " << round;
+    ASSERT_EQ(first_tap_difference(got.taps, want.taps), -1)
+        << "seed " << seed << " round " << round;
     ASSERT_TRUE(got.state == want.state)
         << "seed " << seed << " round " << round << ": " << first_difference(got.state, want.state);
     ASSERT_EQ(block.irq_at, reference.irq_at) << "seed " << seed << " round " << round;
@@ -90,6 +113,12 @@ void expect_same_as_reference(std::uint32_t seed, bool loops_only, int rounds) {
 
 TEST(BlockPath, MatchesTheSampleReferenceOnRandomVoiceSetUps) {
   for (std::uint32_t seed = 1; seed <= 10; ++seed) expect_same_as_reference(seed, false, 60);
+}
+
+// The binaural renderer's taps: every voice's output and volumes, the reverb, CD, main volume
+// and mix of each sample, as the reference records them.
+TEST(BlockPath, TappedRunMatchesTheSampleReferenceFrameForFrame) {
+  for (std::uint32_t seed = 20; seed <= 25; ++seed) expect_same_as_reference(seed, false, 40, true);
 }
 
 TEST(BlockPath, MatchesTheSampleReferenceWithLoopingVoicesOnly) {
@@ -111,8 +140,9 @@ TEST(BlockPath, AudibleVoiceWithDeferredBlocksMatchesTheReference) {
     reference.write16(v * 16 + 12, 0x3000);
   }
   ASSERT_GT(block.voices[0].pending_count, 0);
-  const Rendered got = by_blocks(block, 300);
-  const Rendered want = by_samples(reference, 300);
+  const Rendered got = by_blocks(block, 300, true);
+  const Rendered want = by_samples(reference, 300, true);
+  EXPECT_EQ(first_tap_difference(got.taps, want.taps), -1);
   EXPECT_EQ(got.out, want.out);
   EXPECT_TRUE(got.state == want.state) << first_difference(got.state, want.state);
   EXPECT_NE(std::count(got.out.begin(), got.out.end(), 0), static_cast<long>(got.out.size()));
@@ -120,7 +150,7 @@ TEST(BlockPath, AudibleVoiceWithDeferredBlocksMatchesTheReference) {
 
 // Silence (dormant voices, no CD audio, a quiet reverb) still captures zeros, sweeps the main
 // volume and keeps the reverb's bookkeeping, as the reference does; CD audio and a ringing
-// reverb tail end it.
+// reverb tail end it; tapped or not.
 TEST(BlockPath, SilenceMatchesTheReference) {
   std::vector<testing::Instrument> instruments;
   Spu block = testing::busy_spu(9, instruments);
@@ -152,9 +182,11 @@ TEST(BlockPath, SilenceMatchesTheReference) {
       set_reverb_volume(reference, round == 7 ? 0x3000 : 0);
     }
     const std::size_t samples = 1 + rng() % 700;
-    const Rendered got = by_blocks(block, samples);
-    const Rendered want = by_samples(reference, samples);
+    const bool tapped = round % 2 == 1;
+    const Rendered got = by_blocks(block, samples, tapped);
+    const Rendered want = by_samples(reference, samples, tapped);
     ASSERT_EQ(got.out, want.out) << round;
+    ASSERT_EQ(first_tap_difference(got.taps, want.taps), -1) << round;
     ASSERT_TRUE(got.state == want.state)
         << round << ": " << first_difference(got.state, want.state);
     ASSERT_EQ(block.capture_position, reference.capture_position) << round;

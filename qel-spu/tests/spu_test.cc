@@ -360,16 +360,16 @@ TEST(Run, TapsMatchTheMixAndShortBuffersStopTheProgram) {
   Spu spu = testing::busy_spu(3, instruments);
   Spu plain = spu;
   std::vector<std::int16_t> a(2000), b(2000);
-  std::vector<TapFrame> taps;
+  std::vector<TapFrame> taps(1000);
   spu.run_tapped(1000, a, taps);
   plain.run(1000, b);
   EXPECT_EQ(a, b);
-  ASSERT_EQ(taps.size(), 1000u);
   EXPECT_EQ(taps.back().mix[0], a[1998]);
   EXPECT_EQ(taps.back().voices[23], spu.voices[23].output);
   std::vector<std::int16_t> short_buffer(3);
   EXPECT_DEATH(spu.run(2, short_buffer), "output buffer shorter than 2 \\* samples");
   EXPECT_DEATH(spu.run_tapped(2, short_buffer, taps), "output buffer shorter than 2 \\* samples");
+  EXPECT_DEATH(spu.run_tapped(2, a, std::span(taps).first(1)), "tap buffer shorter than samples");
 }
 
 TEST(Reset, ClearsEverythingButTheSampleCount) {

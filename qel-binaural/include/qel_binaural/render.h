@@ -293,9 +293,10 @@ class Renderer {
   Boxed<Journal> journal_;
   // What each voice feeds in the current block, laid out side by side for the frame loop; made
   // again from `routes`, the sources' levels and `pan_cache` whenever one of them changes. A
-  // voice that alone feeds its source keeps that source's pan sum, gain sum and peak here, in
-  // the same order of additions, until they are settled into the source (at the block end,
-  // before the feeds are made again, and on inspection).
+  // source fed by one voice alone, or by an even voice and the next one alone, is led by its
+  // first voice: that voice keeps the source's pan sum, gain sum and peak here, in the same order
+  // of additions, until they are settled into the source (at the block end, before the feeds are
+  // made again, and on inspection), and the frame loop writes the source's input for both.
   struct Feeds {
     std::array<float, kVoices> from_level{};  // the source's level at the block start
     std::array<float, kVoices> to_level{};    // and its level now
@@ -306,8 +307,11 @@ class Renderer {
     std::array<std::int32_t, kVoices> routed_bits{};  // all bits set for a routed voice
     std::array<std::size_t, kVoices> source{};
     std::array<std::uint8_t, kVoices> routed{};  // the routed voices in ascending order
-    std::array<float, kVoices> alone{};          // 1 for a voice that alone feeds its source
-    std::array<float, kVoices> pan_sum{};        // that source's sums and peak
+    std::array<float, kVoices> lead{};     // 1 for a voice that leads its source
+    std::array<float, kVoices> partner{};  // 1 for a leading voice whose next voice shares it
+    std::array<float, kVoices> scalar{};   // 1 for a routed voice whose source has no lead
+    std::array<std::uint8_t, kVoices / 4> lead_lanes{};  // per four voices, bit j for a lead
+    std::array<float, kVoices> pan_sum{};  // a led source's sums and peak
     std::array<float, kVoices> gain_sum{};
     std::array<float, kVoices> peak{};
     std::size_t routed_count = 0;

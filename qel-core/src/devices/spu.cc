@@ -183,7 +183,7 @@ void Spu::render(std::vector<Interrupt>* pending) {
     if (!output_) {
       core_.run(n);
     } else if (presenter_) {
-      render_presented(n);
+      render_presented(std::min(n, kTappedChunkSamples));
     } else {
       scratch_.resize(2 * n);
       core_.run(n, scratch_);
@@ -195,10 +195,11 @@ void Spu::render(std::vector<Interrupt>* pending) {
 
 void Spu::render_presented(std::size_t samples) {
   const std::size_t from = output_->size();
-  scratch_.assign(2 * samples, 0);
-  taps_.clear();
-  core_.run_tapped(samples, scratch_, taps_);
-  presenter_->render(taps_, *output_);
+  scratch_.resize(2 * samples);
+  if (taps_.size() < samples) taps_.resize(samples);
+  const std::span<qel_spu::TapFrame> taps(taps_.data(), samples);
+  core_.run_tapped(samples, scratch_, taps);
+  presenter_->render(taps, *output_);
   if (presenter_faded()) {
     presenter_->finish(*output_);
     if (auto journal = presenter_->take_journal()) journal_ = std::move(journal);

@@ -56,6 +56,8 @@ enum Register : std::uint32_t {
   kUnmapped = 0x280,
 };
 
+using StereoPair = std::array<std::int16_t, 2>;
+
 // One sample as the binaural renderer sees it.
 struct TapFrame {
   std::array<std::int16_t, kVoiceCount> voices{};
@@ -65,9 +67,9 @@ struct TapFrame {
   std::array<std::int16_t, 2> main_volume{};
   std::array<std::int16_t, 2> mix{};
   bool muted = false;
-};
 
-using StereoPair = std::array<std::int16_t, 2>;
+  bool operator==(const TapFrame&) const = default;
+};
 
 // What a block's voices hand the mix, per sample.
 struct BlockSums {
@@ -79,6 +81,7 @@ struct BlockSums {
   std::array<std::int16_t, kRunBlock> voice3{};
 };
 using BlockNoise = std::array<std::int16_t, kRunBlock>;
+using BlockVolumes = std::array<StereoPair, kRunBlock>;  // a voice's volumes, per sample
 
 // The CD-audio input: a bounded queue of stereo pairs, newest audio winning.
 class CdQueue {
@@ -114,7 +117,8 @@ class Spu {
   std::uint32_t tick(TapFrame* tap = nullptr);
   // Renders in blocks of kRunBlock samples, sample by sample while the interrupt is armed.
   void run(std::size_t samples, std::optional<std::span<std::int16_t>> out = std::nullopt);
-  void run_tapped(std::size_t samples, std::span<std::int16_t> out, std::vector<TapFrame>& taps);
+  // As `run`, writing each sample's tap frame into `taps`, which holds at least `samples`.
+  void run_tapped(std::size_t samples, std::span<std::int16_t> out, std::span<TapFrame> taps);
 
   void save_into(std::vector<std::uint8_t>& out) const;
   std::expected<void, snapshot::SnapshotError> load(std::span<const std::uint8_t> blob);
@@ -154,10 +158,11 @@ class Spu {
   void key_off(unsigned first_voice, std::uint16_t bits, unsigned count);
   std::uint16_t status() const;
   void step_voices(IrqWatch& watch, MixSums& sums, TapFrame* tap);
-  void render_block(std::size_t samples, std::span<std::int16_t> out);
+  void render_block(std::size_t samples, std::span<std::int16_t> out, TapFrame* taps);
   void quiet_block(std::size_t samples, std::span<std::int16_t> out);
   reverb::ReverbParams reverb_params() const;
-  void block_voices(std::size_t samples, const BlockNoise& noise, BlockSums& sums);
+  void block_voices(std::size_t samples, const BlockNoise& noise, BlockSums& sums,
+                    TapFrame* taps);
   std::uint32_t finish_sample(IrqWatch& watch, const MixSums& sums, std::int16_t voice1,
                               std::int16_t voice3, TapFrame* tap);
   void cd_and_capture(IrqWatch& watch, std::array<std::int32_t, 2>& dry_cd,

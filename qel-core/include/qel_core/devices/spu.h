@@ -23,6 +23,8 @@ namespace qel_core::devices::spu {
 inline constexpr std::uint64_t kSpeedLcm = 232792560;
 inline constexpr std::size_t kOutputLimit = 176400;  // two seconds of interleaved stereo
 inline constexpr std::size_t kChunkSamples = 4096;
+// Tapped runs are shorter, so that their frames are still in cache when the presenter reads them.
+inline constexpr std::size_t kTappedChunkSamples = 512;
 inline constexpr std::uint32_t kDeviceBlobVersion = 4;
 inline constexpr std::uint32_t kTransferDoneKind = 3;
 inline constexpr std::uint32_t kTransferChannel = 4;
