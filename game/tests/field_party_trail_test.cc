@@ -195,6 +195,18 @@ TEST_F(TrailTest, PlacementPutsOnlyTheFollowersOfSlots1And2OnTheLeadersSpot) {
   }
 }
 
+// A map without the controlled actor among its actors has no spot to put the followers on.
+TEST_F(TrailTest, PlacementWithoutTheControlledActorChangesNothing) {
+  set_party({3, 5, 7}, {0, 1, 2});
+  set_indices(5, 6, 7);
+  for (const u32 controlled : {4u, u(-1)}) {
+    set_controlled(controlled);
+    call(kPlaceAtControlled);
+    EXPECT_TRUE(calls().empty()) << controlled;
+    EXPECT_EQ(indices(), (std::array<s32, 3>{5, 6, 7})) << controlled;
+  }
+}
+
 // The follower stage: the party {3, 5, 7} on actors 0 (the leader), 1 and 2, whose entries k
 // stand at x = k.
 class FollowerTest : public TrailTest {
