@@ -122,7 +122,10 @@ endfunction()
 # host of one translated module.
 function(qel_add_module_test name)
   cmake_parse_arguments(arg "" "MODULE" "SOURCES;LIBS" ${ARGN})
-  qel_add_test(${name} SOURCES ${arg_SOURCES} LIBS ${arg_LIBS} qel_testkit qel_game_native ${arg_MODULE})
+  # The native boundary and the module call each other: linked as one group, scanned until both
+  # resolve, so the order the optimiser leaves their first references in does not matter.
+  qel_add_test(${name} SOURCES ${arg_SOURCES} LIBS ${arg_LIBS} qel_testkit
+    "$<LINK_GROUP:RESCAN,qel_game_native,${arg_MODULE}>")
 endfunction()
 
 # qel_add_test_module(NAME SOURCES... [STUB_EXPORTS] [PARTS n]): a translated module with a

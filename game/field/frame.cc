@@ -13,6 +13,7 @@
 #include "field/stage_marks.h"
 #include "field/script/script.h"
 #include "field/view/audio.h"
+#include "field/view/distortion.h"
 #include "field/view/effects.h"
 #include "field/view/view.h"
 #include "dialogue/field_dialogue.h"

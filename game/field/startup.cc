@@ -5,6 +5,7 @@
 #include "dialogue/field_dialogue.h"
 #include "field/draw.h"
 #include "field/map_load.h"
+#include "field/view/distortion.h"
 #include "field/view/screen.h"
 #include "runtime/runtime.h"
 #include "system/gpu.h"

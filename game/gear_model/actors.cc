@@ -3,6 +3,7 @@
 // image animations and cloth surfaces, entry 0 run, the group compacted) and freed again.
 #include "dialogue/dialogue.h"
 #include "gear_model/gear_model.h"
+#include "gear_model/internal.h"
 #include "models/models.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
@@ -23,8 +24,6 @@ constexpr u32 kSphereEntryBytes = 10;
 constexpr u32 kDescriptorBytes = 36;
 constexpr u8 kShadowLevel = 107;
 constexpr u32 kReleaseAll = 255;
-
-u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
 
 // Word n of a relocated offset table: an address.
 u32 entry_of(u32 table, u32 n) { return folded<u32>(table + 4 + 4 * n); }

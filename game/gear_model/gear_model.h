@@ -43,6 +43,12 @@ constexpr u8 kNoActor = 0xFF;    // an actor's `attach_actor` when it follows no
 constexpr u16 kFlagNoShadow = 0x0001;
 constexpr u16 kFlagStoredImagePlaces = 0x0004;
 constexpr u16 kFlagEnvmapped = 0x0200;
+constexpr u16 kFlagKeepsEnabled = 0x0010;  // a follower keeps its own `enabled`
+
+// Scratchpad matrices of the frame: work, the light matrix in model space, the base screen matrix.
+constexpr u32 kScratchWork = 0x1F800000;
+constexpr u32 kScratchLight = 0x1F800020;
+constexpr u32 kScratchScreen = 0x1F800040;
 
 // Entry numbers from this one on come from the shared script file.
 constexpr u32 kSharedEntries = 80;
@@ -149,6 +155,85 @@ static_assert(sizeof(ImageAnim) == 48);
 static_assert(__builtin_offsetof(ImageAnim, pixels) == 4);
 static_assert(__builtin_offsetof(ImageAnim, pixels2) == 8);
 static_assert(__builtin_offsetof(ImageAnim, active) == 26);
+
+// A cloth surface as the stepper reads it: strands of vertices hanging from pins on a node,
+// collision spheres on nodes, and double-sided lit triangles.
+struct ClothSurface {
+  s16 node;  // negative: off
+  s16 unk2;
+  s16 strand_count;
+  s16 triangle_count;
+  s16 vertex_count;
+  s16 sphere_count;
+  u8 back_color[3];
+  u8 front_color[3];
+  u16 unk18;
+  u32 pin_offsets;  // SVECTOR[strand_count] in the node's space; 0: inactive
+  u32 spheres;      // ClothSphere[sphere_count]
+  u32 vertex_table; // u32 vertex addresses; entry 0 starts the contiguous block
+  u32 triangles;    // ClothTriangle[triangle_count]
+};
+static_assert(sizeof(ClothSurface) == 36);
+static_assert(__builtin_offsetof(ClothSurface, back_color) == 12);
+static_assert(__builtin_offsetof(ClothSurface, front_color) == 15);
+static_assert(__builtin_offsetof(ClothSurface, pin_offsets) == 20);
+static_assert(__builtin_offsetof(ClothSurface, triangles) == 32);
+
+struct ClothVertex {
+  u16 link_length;  // to the next vertex at scale 4096; 0 ends the strand
+  s16 droop;
+  s16 position[3];
+  s16 face_count;
+  s32 normal[3];
+};
+static_assert(sizeof(ClothVertex) == 24);
+static_assert(__builtin_offsetof(ClothVertex, normal) == 12);
+
+struct ClothSphere {
+  s16 offset[3];
+  s16 node;
+  s16 center[3];
+  s16 radius;  // at scale 4096
+};
+static_assert(sizeof(ClothSphere) == 16);
+
+// A Gouraud-shaded textured triangle packet: colour words 1, 4, 7, screen words 2, 5, 8.
+struct ClothPacket {
+  u32 words[10];
+};
+
+struct ClothTriangle {
+  s16 vertices[3];
+  s16 unk6;
+  ClothPacket packets[2];
+};
+static_assert(sizeof(ClothTriangle) == 88);
+
+// A trail emitter: two points on a node whose path becomes quads of a sprite pool.
+struct TrailEmitter {
+  s16 node;  // negative: off
+  u8 world_space;
+  u8 blend;
+  u32 pool;
+  u32 current;  // the EffectSprite being extended; 0: none
+  SVECTOR point_a;
+  SVECTOR point_b;
+  u32 history_a[8];  // world form: VECTOR[2]; screen form: eight screen words
+  u32 history_b[8];
+  u16 phase;
+  s16 counter;
+  s16 interval;
+  s16 lifetime;
+  s16 color[3];
+  s16 fade[3];
+};
+static_assert(sizeof(TrailEmitter) == 112);
+static_assert(__builtin_offsetof(TrailEmitter, point_a) == 12);
+static_assert(__builtin_offsetof(TrailEmitter, history_a) == 28);
+static_assert(__builtin_offsetof(TrailEmitter, history_b) == 60);
+static_assert(__builtin_offsetof(TrailEmitter, phase) == 92);
+static_assert(__builtin_offsetof(TrailEmitter, lifetime) == 98);
+static_assert(__builtin_offsetof(TrailEmitter, fade) == 106);
 
 // One record of an actor's node block: record 0 is the root, records 1..N the model's nodes.
 struct ModelNode {
@@ -386,4 +471,9 @@ void gear_model_start_node_tween(u32 actor, u32 pool, u32 node, u32 flags, u32 s
                                  s32 end_y, s32 end_z, s32 duration);
 // Keyframe tweens snap while it is on (value & 1).
 void gear_model_set_instant_keyframes(s32 value);
+
+// Once per drawn frame: ticks from the elapsed half-frames, every actor stepped, followers and
+// anchors placed, every enabled actor drawn into the ordering table, the particles drawn.
+void gear_model_step_and_draw(u32 view, u32 lights, u32 ordering_table, u32 buffer_index,
+                              s32 extra_half_frames);
 }

@@ -6,6 +6,9 @@
 #include "runtime/types.h"
 
 namespace gear_model {
+// A record's game address.
+inline u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
+
 // The lowest of slots 0..7 whose bit the mask sets; 8 when none is.
 u32 lowest_named_slot(u32 mask);
 
@@ -50,6 +53,20 @@ u32 run_attach_command(const Instruction& in, u32 op);
 u32 run_flag_command(const Instruction& in, u32 op);
 u32 run_detach_command(const Instruction& in, u32 op);
 u32 run_image_sound_command(const Instruction& in, u32 op);
+
+// The per-frame steps the draw pass runs for one enabled actor: its cloth surfaces (drawn with
+// the view matrix into the ordering table's buffer packets) and its trail emitters.
+void step_cloth_surfaces(u32 actor, u32 view, u32 ordering_table, u32 buffer);
+void step_trails(u32 actor);
+// The draw pass over the ten slots, after stepping and following.
+void draw_actors(u32 view, u32 lights, u32 ordering_table, u32 buffer);
+
+// The matrix's rotation and translation loaded into the coprocessor.
+void load_matrix(u32 m);
+// RT of an s16 vector with the loaded matrix; the three 32-bit results.
+void transform_point(const s16 (&v)[3], s32 (&out)[3]);
+// record `node`'s pose composed onto the root's local matrix, into the work scratch matrix.
+u32 node_world_matrix(const GearModelActor& a, u32 node);
 
 // Record k of the actor's node block, or 0 when the block has no such record.
 inline u32 record_address(const GearModelActor& a, u32 k) {

@@ -32,7 +32,9 @@ struct Placed {
   double fx, fy;  // for the facing test: 24.8 screen values, or the re-projected offsets
 };
 
-bool place(const ProjectionEntry& entry, u32 pull_back, Placed& out) {
+// Inlined, so that the caller's vertices stay out of game memory.
+[[gnu::always_inline]] inline bool place(const ProjectionEntry& entry, u32 pull_back,
+                                         Placed& out) {
   const u32 h = entry.h & 0xFFFF;
   if (pull_back == 0) {
     if (h >= 2 * (entry.sz & 0xFFFF)) return false;
@@ -53,12 +55,11 @@ bool place(const ProjectionEntry& entry, u32 pull_back, Placed& out) {
   return true;
 }
 
-bool inside_x(s32 x, s32 limit) {
-  return x >= -reach_x() && static_cast<s64>(x) < static_cast<s64>(limit) + reach_x();
+bool inside(s32 v, s32 limit, s32 reach) {
+  return v >= -reach && static_cast<s64>(v) < static_cast<s64>(limit) + reach;
 }
-bool inside_y(s32 y, s32 limit) {
-  return y >= -reach_y() && static_cast<s64>(y) < static_cast<s64>(limit) + reach_y();
-}
+bool inside_x(s32 x, s32 limit) { return inside(x, limit, reach_x()); }
+bool inside_y(s32 y, s32 limit) { return inside(y, limit, reach_y()); }
 
 }  // namespace
 
@@ -127,25 +128,32 @@ u32 qel_present_face_visible(u32 projection_count, u32 vertex_count, s32 x_limit
   if (expired(projection_count, vertex_count)) return 0;
   const WideViewSettings& settings = wide_view();
   if (settings.around != 0) return 1;
+  // Read once: each read of game memory is checked on its own.
   const u32 pull_back = settings.pull_back;
+  const u32 reach = settings.reach;
+  const s32 x_reach = static_cast<s32>(reach & 0xFFFF), y_reach = static_cast<s32>(reach >> 16);
   const u32 first = projection_count - vertex_count;
-  Placed v[4];
+  // The first three vertices by name: an array would live in game memory.
+  Placed a{}, b{}, c{};
   bool horizontal = false;
   bool vertical = false;
   for (u32 i = 0; i < vertex_count; i++) {
-    if (!place(projection(first + i), pull_back, v[i])) return 0;
-    horizontal = horizontal || inside_x(v[i].x, x_limit);
-    vertical = vertical || inside_y(v[i].y, y_limit);
+    Placed p;
+    if (!place(projection(first + i), pull_back, p)) return 0;
+    horizontal = horizontal || inside(p.x, x_limit, x_reach);
+    vertical = vertical || inside(p.y, y_limit, y_reach);
+    if (i == 0) a = p;
+    if (i == 1) b = p;
+    if (i == 2) c = p;
   }
   if (!horizontal || !vertical) return 0;
   if (pull_back == 0) {
-    const s64 x0 = static_cast<s64>(v[0].fx), y0 = static_cast<s64>(v[0].fy);
-    const s64 cross = (static_cast<s64>(v[1].fx) - x0) * (static_cast<s64>(v[2].fy) - y0) -
-                      (static_cast<s64>(v[2].fx) - x0) * (static_cast<s64>(v[1].fy) - y0);
+    const s64 x0 = static_cast<s64>(a.fx), y0 = static_cast<s64>(a.fy);
+    const s64 cross = (static_cast<s64>(b.fx) - x0) * (static_cast<s64>(c.fy) - y0) -
+                      (static_cast<s64>(c.fx) - x0) * (static_cast<s64>(b.fy) - y0);
     if (cross > 0) return 1;
   } else {
-    const double cross = (v[1].fx - v[0].fx) * (v[2].fy - v[0].fy) -
-                         (v[2].fx - v[0].fx) * (v[1].fy - v[0].fy);
+    const double cross = (b.fx - a.fx) * (c.fy - a.fy) - (c.fx - a.fx) * (b.fy - a.fy);
     if (cross > 0) return 1;
   }
   const u32 margin = settings.margin & 0xFFFF;

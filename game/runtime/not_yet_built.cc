@@ -59,6 +59,13 @@ void battle_start_animation_tracks(u32, u32, u32, u32, u32) { battle_object_anim
 void battle_tween_to_animation_frame(u32, u32, u32, u32, u32, u32, u32) { battle_object_animation_service(); }
 void battle_pose_model_hierarchy(u32, s32) { battle_hierarchy_pose_service(); }
 void battle_pose_model_hierarchy_scaled(u32, s32) { battle_hierarchy_pose_service(); }
+// The battle objects' services of the gear model's frame.
+u32 battle_step_part_tweens(u32, u32, u32, s32) { not_built(440); }
+void battle_step_image_anim(u32, s32) { not_built(441); }
+void battle_start_image_anim(u32, u32, u32, u32, u32, s32, s32, s32, s32, s32, s32, s32, s32, s32, s32, s32, s32, s32, u32) { not_built(442); }
+void battle_stop_color_fade(u32) { not_built(443); }
+void battle_draw_sprite_pool(u32, u32, s32, u32, u32) { not_built(444); }
+u32 battle_alloc_effect_sprite(u32, u32) { not_built(445); }
 u32 item_shop_test_bit(u16, u8) { not_built(15); }
 void menu_detail_layout_tabs(u32, u8) { not_built(16); }
 void menu_main() { not_built(210); }
@@ -68,12 +75,9 @@ void item_shop_main() { not_built(213); }
 void gear_shop_main() { not_built(214); }
 void battle_sprite_vm_run(u32) { not_built(220); }
 void battle_sprite_update_ground(u32) { not_built(221); }
-void field_run_distortion_stage() { not_built(309); }
-void field_run_status_panel_stage() { not_built(310); }
 void field_run_layer_stage() { not_built(311); }
 void field_run_requests() { not_built(312); }
 void field_event_save_map_and_variables() { not_built(313); }
-void field_compass_build_grid_quad(u32, s32, s32, s32) { not_built(328); }
 void field_snapshot_restore_records() { not_built(329); }
 void field_snapshot_restore_after_layers() { not_built(330); }
 void field_encounter_draw_steps() { not_built(370); }

@@ -56,6 +56,17 @@ void battle_tween_to_animation_frame(u32 pool, u32 block, u32 animation, u32 dur
 void battle_pose_model_hierarchy(u32 block, s32 scale);
 void battle_pose_model_hierarchy_scaled(u32 block, s32 scale);
 s32 battle_dot_with_cross_normal(u32 vector, u32 axis_a, u32 axis_b, s32 scale);
+// The battle objects' services of the gear model's frame: tween stepping (its status bits),
+// image animations stepped and started, a trail record stopped, and the particle pool drawn and
+// drawn from.
+u32 battle_step_part_tweens(u32 pool, u32 block, u32 tag, s32 scale);
+void battle_step_image_anim(u32 anim, s32 steps);
+void battle_start_image_anim(u32 anim, u32 target, u32 mode, u32 control, u32 colors, s32 x1,
+                             s32 y1, s32 z1, s32 x2, s32 y2, s32 z2, s32 x, s32 y, s32 width,
+                             s32 height, s32 speed, s32 divisor, s32 base, u32 curve);
+void battle_stop_color_fade(u32 record);
+void battle_draw_sprite_pool(u32 pool, u32 view, s32 ticks, u32 ordering_table, u32 buffer);
+u32 battle_alloc_effect_sprite(u32 pool, u32 blend);
 u32 item_shop_test_bit(u16 a1, u8 a2);
 void menu_detail_layout_tabs(u32 a1, u8 a2);
 // The music stream's disc-busy test (-1 busy, 0 idle).
@@ -79,20 +90,15 @@ void battle_tmd_draw_object(u32 object, u32 packet, u32 ot, s32 depth_offset, s3
 void battle_sprite_vm_run(u32 sprite);
 void battle_sprite_update_ground(u32 sprite);
 // The field frame's stages of the subsystems still to come, in frame order: the host's camera
-// records, effects, screen distortion, status panel, and the panorama with the layer models.
-// Then the field loop's requests: a screen transition when one is asked for, and the exit
-// dispatch.
-void field_run_distortion_stage();
-void field_run_status_panel_stage();
+// records, effects, and the panorama with the layer models. Then the field loop's requests: a
+// screen transition when one is asked for, and the exit dispatch.
 void field_run_layer_stage();
 void field_run_requests();
 // What the field's main routine reaches in the scripts subsystem: the map and state variables
 // saved into the game data.
 void field_event_save_map_and_variables();
-// What the field's map loader and layer models reach in the compass and snapshot subsystems: a
-// compass marker's quad, and a snapshot's records restored before the scripts and the rest
-// after the layer models.
-void field_compass_build_grid_quad(u32 marker, s32 column, s32 row, s32 kind);
+// What the field's map loader and layer models reach in the snapshot subsystem: a snapshot's
+// records restored before the scripts and the rest after the layer models.
 void field_snapshot_restore_records();
 void field_snapshot_restore_after_layers();
 }

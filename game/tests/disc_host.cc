@@ -53,8 +53,23 @@ Bytes pattern(std::size_t size, std::uint32_t seed) {
   return bytes;
 }
 
+std::vector<std::uint16_t> vram(qel_core::devices::gpu::Gpu& gpu, std::uint32_t x,
+                                std::uint32_t y, std::uint32_t w, std::uint32_t h) {
+  const auto pixels = gpu.core().pixels.deref();
+  std::vector<std::uint16_t> out;
+  out.reserve(std::size_t{w} * h);
+  for (std::uint32_t row = 0; row < h; row++) {
+    for (std::uint32_t col = 0; col < w; col++) out.push_back(pixels[(y + row) * 1024 + x + col]);
+  }
+  return out;
+}
+
 ImportResult DiscHost::import(const ImportCall& call, qel_core::memory::GameMemory& memory) {
   qel_core::devices::DeviceContext context{memory, pending, error, cycle};
+  if (drop_sector && call.name == "cd_get_sector") return dropped_transfer(call, context);
+  if (call.name == "cd_command" && !call.args.empty()) {
+    commands.push_back(static_cast<std::uint8_t>(call.args[0]));
+  }
   if (call.name.starts_with("cd_")) {
     const auto result = cd.import(call.name.substr(3), call.args, context);
     return result ? ImportResult::done(*result) : ImportResult::trap();
@@ -72,6 +87,25 @@ ImportResult DiscHost::import(const ImportCall& call, qel_core::memory::GameMemo
     return ImportResult::done(1);
   }
   return others.import(call, memory);
+}
+
+// The drive's trace says which sector its buffer holds; a whole sector's transfer of the
+// dropped one runs, then the memory it wrote is put back.
+ImportResult DiscHost::dropped_transfer(const ImportCall& call,
+                                        qel_core::devices::DeviceContext& context) {
+  constexpr std::uint32_t kSectorWords = 512;
+  if (auto trace = cd.take_trace(); trace && !trace->empty()) last_delivered_ = trace->back().sector;
+  cd.start_trace();
+  const bool drop = last_delivered_ == drop_sector && call.args.size() >= 2 &&
+                    call.args[1] >= kSectorWords;
+  Bytes kept(drop ? std::size_t{call.args[1]} * 4 : 0);
+  if (drop) (void)context.memory.read(call.args[0], kept);
+  const auto result = cd.import("get_sector", call.args, context);
+  if (drop) {
+    (void)context.memory.write(call.args[0], kept);
+    drop_sector.reset();
+  }
+  return result ? ImportResult::done(*result) : ImportResult::trap();
 }
 
 ImportResult DiscHost::gpu_import(const ImportCall& call,
@@ -102,6 +136,7 @@ void DiscHost::step(qel_core::memory::GameMemory& memory) {
   const auto next = next_event();
   cycle = next ? std::max(cycle, *next) : cycle + kFrame;
   run_due(memory);
+  if (on_step) on_step();
 }
 
 DiscRunner::DiscRunner() {
@@ -137,11 +172,26 @@ void DiscRunner::insert(const std::vector<DiscFile>& files,
   directories[120] = 1;    // disc 1
   builder.data(kFileTableSector, table).data(kDirectoryTableSector, directories);
   if (more) more(builder);
-  Bytes image = builder.build();
+  insert_image(builder.build());
+}
+
+namespace {
+
+qel_core::devices::cd::DiscImage image_source(Bytes image) {
   const std::uint64_t length = image.size();
   auto source = qel_disc::source::BinSource::new_source(
       std::make_unique<ImageReadAt>(std::move(image)), length, 0, std::nullopt);
-  if (source) host.cd.insert_disc(1, std::move(*source));
+  return source ? std::move(*source) : nullptr;
+}
+
+}  // namespace
+
+void DiscRunner::insert_image(Bytes image, std::uint8_t number) {
+  if (auto source = image_source(std::move(image))) host.cd.insert_disc(number, std::move(source));
+}
+
+void DiscRunner::add_image(Bytes image, std::uint8_t number) {
+  if (auto source = image_source(std::move(image))) host.cd.add_disc(number, std::move(source));
 }
 
 std::expected<void, std::string> DiscRunner::boot() {

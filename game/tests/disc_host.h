@@ -49,14 +49,28 @@ class DiscHost final : public qel_core::module::ImportHandler {
   std::vector<qel_core::devices::Interrupt> pending;
   std::optional<std::string> error;
   qel_testkit::ScriptedImports others;
+  // A fault of the test's making: the first transfer of this disc sector's data into memory is
+  // lost, as if the sector had been dropped; the bytes there stay as they were.
+  std::optional<std::uint32_t> drop_sector;
+  // The drive's commands in the order sent.
+  std::vector<std::uint8_t> commands;
+  // Runs after every wait, for a test's hand on the devices mid-run.
+  std::function<void()> on_step;
 
  private:
   std::optional<std::uint64_t> next_event() const;
+  qel_core::module::ImportResult dropped_transfer(const qel_core::module::ImportCall& call,
+                                                  qel_core::devices::DeviceContext& context);
+  std::optional<std::uint32_t> last_delivered_;
   void run_due(qel_core::memory::GameMemory& memory);
   qel_core::module::ImportResult gpu_import(const qel_core::module::ImportCall& call,
                                             qel_core::devices::DeviceContext& context);
   std::uint64_t gpu_free_at_ = 0;
 };
+
+// Video memory's rows of a rectangle, in halfword units.
+std::vector<std::uint16_t> vram(qel_core::devices::gpu::Gpu& gpu, std::uint32_t x,
+                                std::uint32_t y, std::uint32_t w, std::uint32_t h);
 
 // A test module on the host, with the CD library's tables as the game's executable brings them.
 class DiscRunner {
@@ -68,6 +82,9 @@ class DiscRunner {
   // own over the files' (a movie's, say).
   void insert(const std::vector<DiscFile>& files,
               const std::function<void(qel_testkit::disc::DiscBuilder&)>& more = {});
+  // Puts a whole raw image in the drive as disc `number`, or beside it in the set.
+  void insert_image(Bytes image, std::uint8_t number = 1);
+  void add_image(Bytes image, std::uint8_t number);
   // Runs an entry to its end, the host taking each suspension as one wait.
   std::expected<std::uint32_t, std::string> run(std::uint32_t entry, std::uint32_t a = 0,
                                                 std::uint32_t b = 0, std::uint32_t c = 0);

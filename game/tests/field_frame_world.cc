@@ -9,6 +9,7 @@
 #include "field/frame.h"
 #include "field/script/script.h"
 #include "field/view/audio.h"
+#include "field/view/distortion.h"
 #include "field/view/view.h"
 #include "field/view/effects.h"
 #include "field/actors/actors.h"

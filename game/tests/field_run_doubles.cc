@@ -15,8 +15,6 @@ using namespace field_run_test;
 
 extern "C" {
 
-void field_run_distortion_stage() {}
-void field_run_status_panel_stage() {}
 void field_run_layer_stage() {}
 
 void field_run_requests() {
@@ -30,6 +28,5 @@ void field_run_requests() {
 }
 
 void field_event_save_map_and_variables() {}
-void field_compass_build_grid_quad(u32, s32, s32, s32) {}
 
 }  // extern "C"

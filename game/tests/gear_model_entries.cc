@@ -1,8 +1,10 @@
 // The gear model test module's entry: one case per routine under test, its arguments from the
 // argument words.
 #include "gear_model/gear_model.h"
+#include "gear_model/internal.h"
 #include "runtime/runtime.h"
 #include "system/geometry.h"
+#include "system/gpu.h"
 #include "system/system.h"
 #include "tests/gear_model_ids.h"
 
@@ -96,6 +98,18 @@ u32 script(u32 entry) {
       return static_cast<u32>(SquareRoot0(sarg(0)));
     case kRatan2:
       return static_cast<u32>(ratan2(sarg(0), sarg(1)));
+    case kStepAndDraw:
+      gear_model_step_and_draw(arg(0), arg(1), arg(2), arg(3), sarg(4));
+      return 0;
+    case kClearOt:
+      ClearOTagR(arg(0), sarg(1));
+      return 0;
+    case kDrawOt:
+      DrawOTag(arg(0));
+      return 0;
+    case kStepCloth:
+      gear_model::step_cloth_surfaces(arg(0), arg(1), arg(2), arg(3));
+      return 0;
   }
   return 0xFFFFFFFF;
 }

@@ -35,12 +35,23 @@ enum CallTag : unsigned {
   kCallHomingTurn,         // pool, record, mode, p1, p2, duration, x, y, z
   kCallDotCrossNormal,     // vector x, y, z, axis a x, y, z, axis b x, y, z, scale
   kCallSlideVolume,        // effect id, target, ticks
+  // The frame's module.
+  kCallStepTweens,         // pool, block, tag, scale, status returned
+  kCallStepImageAnim,      // anim, steps
+  kCallStartImageAnim,     // anim, target, mode, control, colours, x1, y1, z1, x2, y2, z2
+  kCallStartImageAnimRect, // anim, x, y, width, height, speed, divisor, base, curve
+  kCallStopColorFade,      // record
+  kCallDrawSpritePool,     // pool, view, ticks, ordering table, buffer
+  kCallAllocSprite,        // pool, blend, record returned
 };
 // Words the host sets: the disc's pending reads, and the listed effect banks (a count, then
 // their addresses) that the sound doubles keep.
 constexpr unsigned kPendingReads = 0x70E80000;
 constexpr unsigned kListedBanks = 0x70E80010;
 constexpr unsigned kBankCapacity = 16;
+// The frame's module: the tween stepper's results, one per call in turn (eight, then again).
+constexpr unsigned kTweenStatuses = 0x70E80100;
+constexpr unsigned kTweenStatusCount = 8;
 
 enum Entry : unsigned {
   kHeapInit = 1,
@@ -65,6 +76,10 @@ enum Entry : unsigned {
   kSetInstantKeyframes,  // value
   kSquareRoot,           // value: SquareRoot0, for the expected values of the commands using it
   kRatan2,               // y, x
+  kStepAndDraw,          // view, lights, ordering table, buffer, extra half-frames
+  kClearOt,              // ordering table, entries: ClearOTagR
+  kDrawOt,               // ordering table's last entry: DrawOTag
+  kStepCloth,            // actor, view, ordering table, buffer: its surfaces alone
 };
 
 }  // namespace gear_model_test

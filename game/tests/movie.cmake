@@ -27,8 +27,10 @@ qel_add_module_test(game_movie_tests MODULE qel_test_module_movie SOURCES
 
 # The player on the real CD library, heap, movie-decoder and graphics libraries, hosted on the
 # real CD drive, movie-decoder and GPU devices with a synthetic disc: movies end to end.
-qel_add_test_module(qel_test_module_movie_disc SOURCES
-  ${movie_player_sources}
+# The player's libraries on the real devices: the movie decoder and graphics libraries, the CD
+# suite's dispatch, the GPU queue's workers and the system entries the CD suite's runner boots
+# with; the movie mode's end-to-end module takes them too.
+set(movie_disc_system_sources
   ${cd_game_sources}
   ${CMAKE_CURRENT_SOURCE_DIR}/system/movie_decoder.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/system/gpu_queue.cc
@@ -36,10 +38,15 @@ qel_add_test_module(qel_test_module_movie_disc SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/system/gpu_env.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/system/gpu_prim.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/cd_dispatch.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/gpu_queue_workers.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/movie_system_entries.cc)
+
+qel_add_test_module(qel_test_module_movie_disc SOURCES
+  ${movie_player_sources}
+  ${movie_disc_system_sources}
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/mode_dispatch_restart.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/movie_disc_world.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/read_error_screen_unreached.cc
-  ${CMAKE_CURRENT_SOURCE_DIR}/tests/gpu_queue_workers.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/movie_entries.cc)
 
 qel_add_module_test(game_movie_disc_tests MODULE qel_test_module_movie_disc SOURCES

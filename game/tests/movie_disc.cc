@@ -101,13 +101,7 @@ std::vector<call_log::Call> MovieDisc::calls(std::initializer_list<u32> tags) {
 std::vector<call_log::Call> MovieDisc::frames_shown() { return calls({kFrameCallback}); }
 
 std::vector<std::uint16_t> MovieDisc::vram(u32 x, u32 y, u32 w, u32 h) {
-  const auto pixels = disc.host.gpu.core().pixels.deref();
-  std::vector<std::uint16_t> out;
-  out.reserve(w * h);
-  for (u32 row = 0; row < h; row++) {
-    for (u32 col = 0; col < w; col++) out.push_back(pixels[(y + row) * 1024 + x + col]);
-  }
-  return out;
+  return cd_test::vram(disc.host.gpu, x, y, w, h);
 }
 
 }  // namespace movie_test

@@ -13,6 +13,7 @@
 #include "call_log.h"
 #include "movie_mode_ids.h"
 #include "qel_game/native.h"
+#include "qel_testkit/movie/movie_mode_disc.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 
@@ -98,25 +99,11 @@ class MovieModeModule : public ::testing::Test {
     set(kPictureCount, 20);
     set(kFrameLimit, 3000);
     set(kFormatDefaults + 12, 10);
-    for (const auto& [address, text] : kOverlayTexts) {
+    // The overlay's own texts, as the test kit's movie overlay carries them.
+    for (const auto& [address, text] : qel_testkit::movie::movie_mode_texts()) {
       std::memcpy(module.memory().base() + address, text, std::strlen(text) + 1);
     }
   }
-
-  // The overlay's own texts, as the test kit's movie overlay carries them.
-  static constexpr std::pair<u32, const char*> kOverlayTexts[] = {
-      {0x80076E00, "\n"},
-      {0x80076E10, "\n"},
-      {0x80076E20, "\n PUSH CIRCLE TO MENU.\n"},
-      {0x80076E50, "\n PUSH START TO MENU.\n"},
-      {0x80076E80, "Size%9d\n"},
-      {0x80076EA0, "D %8x %8x %8x %8x\n"},
-      {0x80076EE0, "CANCEL %3d\n"},
-      {0x80076F00, "CLASS %2d %5d"},
-      {0x80076F20, " <NOW"},
-      {0x80076F30, " <BEFORE"},
-      {0x80076F40, "TOTAL %6d TIME %2d:%02d:%02d\n"},
-  };
 
   u32 word(u32 address) { return module.memory().read_u32(address).value(); }
   std::int32_t sword(u32 address) { return static_cast<std::int32_t>(word(address)); }

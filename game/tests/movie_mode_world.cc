@@ -14,8 +14,8 @@
 #include "system/gpu.h"
 #include "system/pad.h"
 #include "system/system.h"
-#include "tests/console_capture.h"
 #include "tests/movie_mode_ids.h"
+#include "tests/movie_mode_screen_doubles.h"
 
 using namespace movie_mode_test;
 
@@ -275,30 +275,17 @@ s32 VSync(s32 mode) {
   return 0;
 }
 
-// The pad script, one word a read; past its end the last word stays held.
-u32 pad_read_buttons(u32) {
-  const u32 n = at<u32>(kPadReads);
-  at<u32>(kPadReads) = n + 1;
-  const u32 length = at<u32>(kPadLength);
-  if (length == 0) return 0;
-  return at<u32>(kPadScript + 4 * (n < length ? n : length - 1));
-}
+u32 pad_read_buttons(u32) { return scripted_pad_word(); }
 
 // The console: its text kept, the last flushed frame's apart.
 void console_open(s32, s32, s32, s32, s32, u32, s32, s32, s32, s32) {
   log(kConsoleOpen);
   at<u32>(console::kCurrent) = kConsoleText;
 }
-void console_output_char(s32 code) {
-  capture_console_char(kConsoleCount, kConsoleText, kConsoleCapacity, code);
-}
+void console_output_char(s32 code) { keep_console_char(code); }
 void console_flush(u32 entry) {
   log(kConsoleFlush, entry);
-  u32 n = at<u32>(kConsoleCount);
-  if (n > kConsoleCapacity) n = kConsoleCapacity;
-  for (u32 k = 0; k < n; k++) at<u8>(kFrameText + k) = at<u8>(kConsoleText + k);
-  at<u32>(kFrameTextLength) = n;
-  at<u32>(kConsoleCount) = 0;
+  keep_console_frame();
 }
 
 void sound_set_cd_volume(s32 level, s32 ticks) { log(kCdVolume, w(level), w(ticks)); }

@@ -2,8 +2,14 @@
 // by hand, their uploads run, the sprites drawn (groups moved and turned, both flips, a blend
 // mode, a hidden group, a cut, shadows) into the ordering table the device draws. Every quad's
 // words are checked against the drawing rules with the projections of the host's GTE model, the
-// checkerboard against video memory pixel for pixel with its shadow black at its ground; and a
-// run of 600 frames of sprites made and freed leaves the heap as it found it.
+// checkerboard against video memory pixel for pixel with its shadow black at its ground; a
+// run of 600 frames of sprites made and freed leaves the heap as it found it; and a field
+// sprite that the host's free viewer sees mirrored carries its facing alternative into the draw
+// trace, leaving video memory and game memory as a run without reveals leaves them.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "qel_core/presentation.h"
 #include "sprite_screen_fixture.h"
 #include "tests/gte_reference.h"
 
@@ -271,6 +277,163 @@ TEST_F(Screen, ASpriteThatDoesNotFitTheQueueDrawsNothing) {
   EXPECT_EQ(room(), 40u);
   finish_frame();
   EXPECT_EQ(pixel(160, 110), kBackgroundColour);
+}
+
+constexpr u32 kEventActorCount = 0x800ADBFC, kDescriptorList = 0x800AFB10;
+constexpr u32 kDescriptor = 0x80041800, kActor = 0x80041900;
+constexpr u32 kDescriptorInUse = 1u << 6;
+// The host's reveal settings of kind 1: a free viewer 100 units along z from the sprite, which
+// sees it from behind (mirrored), with a reach that makes the settings count.
+const qel_gpu::trace::Reveals kViewerBehind{.kind = 1, .viewpoint = {0, 100}, .reach = 0x00200020,
+                                            .around = 2};
+
+// A scene of its own, so that two runs can be compared.
+class FieldSpriteScene : public Screen {
+ public:
+  FieldSpriteScene() { SetUp(); }
+
+  // One field sprite drawn with the draw trace on and the `present` import answered as the
+  // runtime answers it, under the given reveal settings; the frame's trace.
+  qel_gpu::trace::Trace draw(const std::optional<qel_gpu::trace::Reveals>& reveals) {
+    auto& gpu = hosted.gpu;
+    imports.on("present", [this](const auto& call, auto& memory) {
+      if (call.args.size() < 3) return qel_core::module::ImportResult::trap();
+      const auto done = qel_core::presentation::present(store_, &hosted.gpu, memory,
+                                                        call.args[0], call.args[1], call.args[2]);
+      return done ? qel_core::module::ImportResult::done()
+                  : qel_core::module::ImportResult::trap();
+    });
+    gpu.set_trace(true);
+    gpu.set_reveals(reveals);
+    (void)gpu.take_trace(true);
+    finish_frame();  // the device hands the game its recording flag and settings
+    const u32 s = checker_sprite(0, 0, 0);
+    set_render_bits(s, 3, false);
+    set_render_bits(s, 1, true);  // one side
+    set(kEventActorCount, 1);
+    set(kDescriptorList, kDescriptor);
+    set(kDescriptor + 4, s);
+    set(kDescriptor + 76, kActor);
+    set_half(kDescriptor + 88, kDescriptorInUse);
+    call(kRequestFrame, {s, 1});
+    call(kBuildPending);
+    clear_ot();
+    call(kDraw, {s, entry(100)});
+    finish_frame();
+    return gpu.take_trace(true);
+  }
+  u16 vram_at(u32 x, u32 y) { return pixel(x, y); }
+
+ private:
+  void TestBody() override {}
+  qel_core::presentation::Presentation store_;
+};
+
+std::vector<qel_gpu::trace::Primitive> traced_primitives(const qel_gpu::trace::Trace& trace) {
+  std::vector<qel_gpu::trace::Primitive> out;
+  for (const auto& op : trace.ops) {
+    if (const auto* p = std::get_if<qel_gpu::trace::Primitive>(&op)) out.push_back(*p);
+  }
+  return out;
+}
+
+// Which host pages under a module's memory [from, to) the process ever touched; the memory
+// need not start on a page.
+class TouchedPages {
+ public:
+  TouchedPages(const u8* memory, u32 from, u32 to) : page_(sysconf(_SC_PAGESIZE)) {
+    const auto first = reinterpret_cast<std::uintptr_t>(memory + from) & ~(page_ - 1);
+    const auto last = reinterpret_cast<std::uintptr_t>(memory + to);
+    first_ = first;
+    resident_.resize((last - first + page_ - 1) / page_);
+    ok_ = mincore(reinterpret_cast<void*>(first), last - first, resident_.data()) == 0;
+  }
+  bool any(const u8* begin, std::size_t length) const {
+    if (!ok_) return true;
+    const std::uintptr_t lo = (reinterpret_cast<std::uintptr_t>(begin) - first_) / page_;
+    const std::uintptr_t hi =
+        (reinterpret_cast<std::uintptr_t>(begin) + length - 1 - first_) / page_;
+    for (std::uintptr_t k = lo; k <= hi; ++k) {
+      if ((resident_[k] & 1) != 0) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::uintptr_t page_;
+  std::uintptr_t first_ = 0;
+  std::vector<unsigned char> resident_;
+  bool ok_ = false;
+};
+
+// Where two modules' memories first differ in [from, to), or `to`. Stretches on pages that the
+// process never touched in either memory hold zeros in both and are passed over.
+u32 first_difference(const u8* a, const u8* b, u32 from, u32 to) {
+  const TouchedPages touched_a(a, from, to), touched_b(b, from, to);
+  constexpr u32 kStep = 4096;
+  for (u32 lo = from; lo < to;) {
+    const u32 hi = std::min(to, (lo & ~(kStep - 1)) + kStep);
+    if ((touched_a.any(a + lo, hi - lo) || touched_b.any(b + lo, hi - lo)) &&
+        std::memcmp(a + lo, b + lo, hi - lo) != 0) {
+      for (u32 i = lo;; ++i) {
+        if (a[i] != b[i]) return i;
+      }
+    }
+    lo = hi;
+  }
+  return to;
+}
+
+// The host's viewer of kind 1 sees the field sprite mirrored: the sprite's facing alternative
+// reaches the draw trace and its traced quad carries it, with the copy's quad, its corners'
+// projections and the texels its frame uploads, while video memory and the game's memory
+// below the host's areas end as they do without reveals.
+TEST(FieldSprites, OneSeenByTheHostsViewerCarriesItsFacingAlternativeIntoTheTrace) {
+  FieldSpriteScene scene;
+  FieldSpriteScene plain;
+  const qel_gpu::trace::Trace seen = scene.draw(kViewerBehind);
+  const qel_gpu::trace::Trace unseen = plain.draw(std::nullopt);
+
+  const auto drawn = traced_primitives(seen);
+  const auto carrying = std::find_if(drawn.begin(), drawn.end(),
+                                     [](const auto& p) { return p.facing != nullptr; });
+  ASSERT_NE(carrying, drawn.end());
+  EXPECT_EQ(std::count_if(drawn.begin(), drawn.end(),
+                          [](const auto& p) { return p.facing != nullptr; }),
+            1);
+  const qel_gpu::trace::SpriteFacing& facing = *carrying->facing;
+  ASSERT_EQ(facing.parts.size(), 1u) << "the checkerboard frame's one part";
+  const qel_gpu::trace::SpriteFacingPart& part = facing.parts[0];
+  const u32 sprite_quad = carrying->order >> 8 | 0x80000000;
+  // The copy is the same part drawn mirrored: its first corner is the sprite's second.
+  EXPECT_EQ(static_cast<u32>(part.corners[0].xy), scene.word(sprite_quad + 16));
+  EXPECT_EQ(static_cast<u32>(part.corners[1].xy), scene.word(sprite_quad + 8));
+  for (const auto& corner : part.corners) EXPECT_EQ(corner.kind, 2) << "a part's projection";
+  EXPECT_EQ(part.packet[0], scene.word(sprite_quad + 4)) << "colour and command";
+  // The copy's frame uploads as the sprite's did: the cell's black fill, then its texels.
+  const qel_gpu::trace::VramRect cell{512, 0, 4, 16};
+  ASSERT_EQ(facing.textures.size(), 2u);
+  EXPECT_EQ(facing.textures[0].first, cell);
+  EXPECT_EQ(*facing.textures[0].second, std::vector<std::uint16_t>(4 * 16, 0));
+  EXPECT_EQ(facing.textures[1].first, cell);
+  std::vector<std::uint16_t> in_vram;
+  for (u32 y = 0; y < 16; ++y) {
+    for (u32 x = 0; x < 4; ++x) in_vram.push_back(scene.vram_at(512 + x, y));
+  }
+  EXPECT_EQ(*facing.textures[1].second, in_vram);
+
+  ASSERT_EQ(traced_primitives(unseen).size(), drawn.size());
+  for (const auto& p : traced_primitives(unseen)) EXPECT_EQ(p.facing, nullptr);
+  EXPECT_TRUE(std::ranges::equal(scene.hosted.gpu.vram(), plain.hosted.gpu.vram()));
+  // Below the game's main stack pointer, back at its start between calls, lies only what calls
+  // left there, and the alternative's calls go deeper.
+  constexpr u32 kStackTop = qel_core::memory::kInitialStackPointer;
+  constexpr u32 kStackFloor = kStackTop - 0x10000;
+  ASSERT_EQ(scene.module.stack_pointer(), kStackTop);
+  ASSERT_EQ(plain.module.stack_pointer(), kStackTop);
+  EXPECT_EQ(first_difference(scene.memory, plain.memory, 0, kStackFloor), kStackFloor);
+  EXPECT_EQ(first_difference(scene.memory, plain.memory, kStackTop, 0x70000000), 0x70000000u);
+  EXPECT_EQ(first_difference(scene.memory, plain.memory, 0x80000000, 0x80200000), 0x80200000u);
 }
 
 // The heap's blocks, as (address, tag word) pairs, from its first block to its sentinel.

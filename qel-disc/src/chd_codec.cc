@@ -1,6 +1,6 @@
-// The CD codecs of CHD: each hunk holds its frames' sector data and subchannel data compressed
-// apart, the sector data by deflate, LZMA, FLAC or Zstandard, the subchannel data by deflate
-// (Zstandard for cdzs).
+// The codecs of CHD. The CD codecs compress a hunk's sector data and subchannel data apart, the
+// sector data by deflate, LZMA, FLAC or Zstandard, the subchannel data by deflate (Zstandard for
+// cdzs); the plain codecs compress the hunk's frames whole, as they are stored.
 #include "chd_codec.h"
 
 #include <FLAC/stream_decoder.h>
@@ -75,11 +75,13 @@ Status zstd_raw(std::span<const std::uint8_t> src, std::span<std::uint8_t> dest)
 }
 
 // FLAC frames of 16-bit stereo at 44,100 Hz without their stream header; the samples are the
-// sector bytes, big-endian. A stream header is put in front so the decoder knows the format.
+// bytes, big-endian (always, in the CD codec) or little-endian. A stream header is put in front
+// so the decoder knows the format.
 class FlacReader {
  public:
-  FlacReader(std::span<const std::uint8_t> frames, std::span<std::uint8_t> dest)
-      : stream_(kHeader.size() + frames.size()), dest_(dest) {
+  FlacReader(std::span<const std::uint8_t> frames, std::span<std::uint8_t> dest,
+             bool big_endian = true)
+      : stream_(kHeader.size() + frames.size()), dest_(dest), big_endian_(big_endian) {
     std::memcpy(stream_.data(), kHeader.data(), kHeader.size());
     if (!frames.empty()) std::memcpy(stream_.data() + kHeader.size(), frames.data(), frames.size());
   }
@@ -164,8 +166,10 @@ class FlacReader {
     for (unsigned i = 0; i < frame->header.blocksize && r.written_ < r.dest_.size(); ++i) {
       for (unsigned c = 0; c < 2; ++c) {
         const auto sample = static_cast<std::uint16_t>(channels[c][i]);
-        r.dest_[r.written_++] = static_cast<std::uint8_t>(sample >> 8);
-        r.dest_[r.written_++] = static_cast<std::uint8_t>(sample);
+        const auto high = static_cast<std::uint8_t>(sample >> 8);
+        const auto low = static_cast<std::uint8_t>(sample);
+        r.dest_[r.written_++] = r.big_endian_ ? high : low;
+        r.dest_[r.written_++] = r.big_endian_ ? low : high;
       }
     }
     return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
@@ -177,6 +181,7 @@ class FlacReader {
   std::vector<std::uint8_t> stream_;
   std::size_t position_ = 0;
   std::span<std::uint8_t> dest_;
+  bool big_endian_ = true;
   std::size_t written_ = 0;
   bool failed_ = false;
 };
@@ -233,10 +238,20 @@ Status decompress_flac(std::span<const std::uint8_t> src, std::span<std::uint8_t
   return {};
 }
 
+// flac: a byte naming the samples' byte order ('L' or 'B'), then FLAC frames of the whole hunk.
+Status decompress_plain_flac(std::span<const std::uint8_t> src, std::span<std::uint8_t> dest) {
+  if (src.empty() || (src[0] != 'L' && src[0] != 'B')) return std::unexpected("FLAC data corrupt");
+  FlacReader reader(src.subspan(1), dest, src[0] == 'B');
+  auto consumed = reader.run();
+  if (!consumed) return std::unexpected(consumed.error());
+  return {};
+}
+
 }  // namespace
 
 bool supported_codec(std::uint32_t codec) {
-  return codec == kCdZlib || codec == kCdLzma || codec == kCdFlac || codec == kCdZstd;
+  return codec == kCdZlib || codec == kCdLzma || codec == kCdFlac || codec == kCdZstd ||
+         codec == kZlib || codec == kLzma || codec == kFlac;
 }
 
 std::string codec_name(std::uint32_t codec) {
@@ -255,6 +270,9 @@ std::expected<void, std::string> decompress_cd_hunk(std::uint32_t codec,
   if (codec == kCdLzma) return decompress_with_header(lzma_raw, inflate_raw, src, dest);
   if (codec == kCdZstd) return decompress_with_header(zstd_raw, zstd_raw, src, dest);
   if (codec == kCdFlac) return decompress_flac(src, dest);
+  if (codec == kZlib) return inflate_raw(src, dest);
+  if (codec == kLzma) return lzma_raw(src, dest);
+  if (codec == kFlac) return decompress_plain_flac(src, dest);
   return std::unexpected("unsupported compression " + codec_name(codec));
 }
 

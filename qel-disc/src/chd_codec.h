@@ -16,11 +16,15 @@ inline constexpr std::uint32_t kCdZlib = fourcc("cdzl");
 inline constexpr std::uint32_t kCdLzma = fourcc("cdlz");
 inline constexpr std::uint32_t kCdFlac = fourcc("cdfl");
 inline constexpr std::uint32_t kCdZstd = fourcc("cdzs");
+// The plain codecs, over the hunk's frames as they are stored.
+inline constexpr std::uint32_t kZlib = fourcc("zlib");
+inline constexpr std::uint32_t kLzma = fourcc("lzma");
+inline constexpr std::uint32_t kFlac = fourcc("flac");
 
 bool supported_codec(std::uint32_t codec);
 std::string codec_name(std::uint32_t codec);
 
-// Decompresses one hunk of CD frames (sector data, then subchannel data) into dest.
+// Decompresses one hunk of CD frames (each the sector data, then the subchannel data) into dest.
 std::expected<void, std::string> decompress_cd_hunk(std::uint32_t codec,
                                                     std::span<const std::uint8_t> src,
                                                     std::span<std::uint8_t> dest);

@@ -58,7 +58,31 @@ TEST(ChdCodec, ZstandardHunkRestoresLeftOutParity) {
   }
   hunk[1] = 0xFF;  // the base's length past the hunk
   EXPECT_EQ(decompress_cd_hunk(kCdZstd, hunk, out).error(), "CD hunk base past its end");
-  EXPECT_EQ(decompress_cd_hunk(fourcc("zlib"), hunk, out).error(), "unsupported compression zlib");
+  EXPECT_EQ(decompress_cd_hunk(fourcc("huff"), hunk, out).error(), "unsupported compression huff");
+}
+
+// The plain codecs over bytes that are not theirs, and FLAC without its byte-order mark.
+TEST(ChdCodec, PlainCodecsRefuseDamagedHunks) {
+  std::vector<std::uint8_t> out(8 * kFrameSize);
+  const std::vector<std::uint8_t> noise = kit::pattern(3000, 7);
+  std::vector<std::uint8_t> flac_noise = {'L'};
+  flac_noise.insert(flac_noise.end(), noise.begin(), noise.end());
+  const struct {
+    std::uint32_t codec;
+    std::vector<std::uint8_t> hunk;
+    const char* message;
+  } cases[] = {
+      {kZlib, noise, "deflate data corrupt"},
+      {kLzma, noise, "LZMA data corrupt"},
+      {kFlac, flac_noise, "FLAC data corrupt"},
+      {kFlac, noise, "FLAC data corrupt"},
+      {kFlac, {}, "FLAC data corrupt"},
+  };
+  for (const auto& c : cases) {
+    const auto result = decompress_cd_hunk(c.codec, c.hunk, out);
+    ASSERT_FALSE(result) << codec_name(c.codec);
+    EXPECT_EQ(result.error(), c.message) << codec_name(c.codec);
+  }
 }
 
 TEST(ChdCodec, Crc16OfHunksAndMaps) {

@@ -130,10 +130,16 @@ INSTANTIATE_TEST_SUITE_P(Codecs, ChdReadBack,
                                            CodecCase{"none", 0, true}, CodecCase{"", 300, true},
                                            CodecCase{"cdfl", 300, true},
                                            CodecCase{"cdzl", 300, false},
-                                           CodecCase{"cdlz", 300, false}),
+                                           CodecCase{"cdlz", 300, false},
+                                           CodecCase{"zlib", 0, true}, CodecCase{"lzma", 0, true},
+                                           CodecCase{"flac", 0, true},
+                                           CodecCase{"flac", 300, true},
+                                           CodecCase{"lzma,zlib,flac", 300, true},
+                                           CodecCase{"cdfl,flac,cdzl,zlib", 300, false}),
                          [](const auto& info) {
                            std::string name =
                                info.param.codecs.empty() ? "default" : info.param.codecs;
+                           std::replace(name.begin(), name.end(), ',', '_');
                            if (info.param.audio_sectors)
                              name += info.param.one_file ? "_two_tracks" : "_two_files";
                            return name;

@@ -13,14 +13,6 @@ namespace {
 
 constexpr std::uint32_t kRowAlignment = 256;
 
-void full_barrier(VkCommandBuffer commands) {
-  VkMemoryBarrier barrier{VK_STRUCTURE_TYPE_MEMORY_BARRIER};
-  barrier.srcAccessMask = VK_ACCESS_MEMORY_WRITE_BIT;
-  barrier.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
-  vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT,
-                       VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 1, &barrier, 0, nullptr, 0, nullptr);
-}
-
 VkImageSubresourceRange all_layers(std::uint32_t layers) {
   return {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, layers};
 }
@@ -35,6 +27,31 @@ VkImageUsageFlags image_usage(std::uint32_t usages) {
 }
 
 }  // namespace
+
+void full_barrier(VkCommandBuffer commands) {
+  VkMemoryBarrier barrier{VK_STRUCTURE_TYPE_MEMORY_BARRIER};
+  barrier.srcAccessMask = VK_ACCESS_MEMORY_WRITE_BIT;
+  barrier.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
+  vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT,
+                       VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 1, &barrier, 0, nullptr, 0, nullptr);
+}
+
+std::optional<Buffer> staging_buffer(const std::shared_ptr<DeviceState>& device,
+                                     std::span<const std::uint8_t> data, const char* label) {
+  Buffer staging =
+      Device(device).create_buffer({label, data.size(), usage::kMapRead | usage::kCopySrc, true});
+  if (staging.state()->buffer == VK_NULL_HANDLE) return std::nullopt;
+  void* bytes = nullptr;
+  if (const VkResult result =
+          vkMapMemory(device->device, staging.state()->memory, 0, VK_WHOLE_SIZE, 0, &bytes);
+      result != VK_SUCCESS) {
+    device->report(ErrorFilter::OutOfMemory, vulkan_text("vkMapMemory", result));
+    return std::nullopt;
+  }
+  std::memcpy(bytes, data.data(), data.size());
+  vkUnmapMemory(device->device, staging.state()->memory);
+  return staging;
+}
 
 void DeviceState::report(ErrorFilter filter, Error error) {
   for (auto scope = scopes.rbegin(); scope != scopes.rend(); ++scope) {
@@ -94,6 +111,7 @@ DeviceState::~DeviceState() {
   vkDeviceWaitIdle(device);
   for (const InFlight& work : in_flight) vkDestroyFence(device, work.fence, nullptr);
   in_flight.clear();
+  for (const auto& [key, pass] : render_passes) vkDestroyRenderPass(device, pass, nullptr);
   if (pool != VK_NULL_HANDLE) vkDestroyCommandPool(device, pool, nullptr);
   vkDestroyDevice(device, nullptr);
 }
@@ -111,6 +129,8 @@ BufferState::~BufferState() {
 }
 
 EncoderState::~EncoderState() {
+  for (VkFramebuffer framebuffer : framebuffers)
+    vkDestroyFramebuffer(device->device, framebuffer, nullptr);
   if (commands != VK_NULL_HANDLE) vkFreeCommandBuffers(device->device, device->pool, 1, &commands);
 }
 
@@ -201,6 +221,7 @@ Buffer Device::create_buffer(const BufferDescriptor& descriptor) {
   VkBufferCreateInfo info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
   info.size = descriptor.size;
   info.usage = VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT;
+  if (descriptor.usage & usage::kUniform) info.usage |= VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT;
   if (const VkResult result = vkCreateBuffer(state_->device, &info, nullptr, &buffer->buffer);
       result != VK_SUCCESS) {
     buffer->buffer = VK_NULL_HANDLE;
@@ -268,6 +289,8 @@ CommandEncoder Device::create_command_encoder() {
   return CommandEncoder(encoder);
 }
 
+std::uint32_t Device::uniform_offset_alignment() const { return state_->uniform_alignment; }
+
 void CommandEncoder::copy_texture_to_buffer(const Texture& texture, const Buffer& buffer,
                                             std::uint64_t offset, std::uint32_t bytes_per_row,
                                             std::optional<std::uint32_t> rows_per_image,
@@ -277,8 +300,8 @@ void CommandEncoder::copy_texture_to_buffer(const Texture& texture, const Buffer
   const auto& target = *buffer.state();
   const std::uint32_t rows = rows_per_image.value_or(extent.height);
   const Extent size = source.descriptor.size;
-  if (state_->commands == VK_NULL_HANDLE || state_->finished || source.image == VK_NULL_HANDLE ||
-      target.buffer == VK_NULL_HANDLE)
+  if (state_->commands == VK_NULL_HANDLE || state_->finished || state_->in_pass ||
+      source.image == VK_NULL_HANDLE || target.buffer == VK_NULL_HANDLE)
     return device.report(ErrorFilter::Validation, "a copy names an invalid object");
   if ((source.descriptor.usage & usage::kCopySrc) == 0)
     return device.report(ErrorFilter::Validation, "the texture lacks the copy-source usage");
@@ -307,7 +330,8 @@ void CommandEncoder::copy_texture_to_buffer(const Texture& texture, const Buffer
 
 void CommandEncoder::clear(const Texture& texture, Color color) {
   const auto& target = *texture.state();
-  if (state_->commands == VK_NULL_HANDLE || state_->finished || target.image == VK_NULL_HANDLE)
+  if (state_->commands == VK_NULL_HANDLE || state_->finished || state_->in_pass ||
+      target.image == VK_NULL_HANDLE)
     return state_->device->report(ErrorFilter::Validation, "a clear names an invalid object");
   const VkClearColorValue value{{static_cast<float>(color.r), static_cast<float>(color.g),
                                  static_cast<float>(color.b), static_cast<float>(color.a)}};
@@ -318,6 +342,11 @@ void CommandEncoder::clear(const Texture& texture, Color color) {
 }
 
 CommandBuffer CommandEncoder::finish() {
+  if (state_->in_pass) {
+    state_->device->report(ErrorFilter::Validation, "a render pass was not ended");
+    vkCmdEndRenderPass(state_->commands);
+    state_->in_pass = false;
+  }
   if (state_->commands != VK_NULL_HANDLE && !state_->finished)
     vkEndCommandBuffer(state_->commands);
   state_->finished = true;
@@ -329,6 +358,12 @@ void Queue::submit(const CommandBuffer& commands) {
   const auto encoder = commands.state();
   if (encoder->commands == VK_NULL_HANDLE || !encoder->finished)
     return device.report(ErrorFilter::Validation, "the command buffer cannot be submitted");
+  // Work already done lets go of what it kept alive, so a loop that never polls stays bounded.
+  while (!device.in_flight.empty() &&
+         vkGetFenceStatus(device.device, device.in_flight.front().fence) == VK_SUCCESS) {
+    vkDestroyFence(device.device, device.in_flight.front().fence, nullptr);
+    device.in_flight.pop_front();
+  }
   VkFenceCreateInfo fence_info{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
   VkFence fence = VK_NULL_HANDLE;
   if (const VkResult result = vkCreateFence(device.device, &fence_info, nullptr, &fence);
@@ -355,19 +390,14 @@ void Queue::write_texture(const Texture& texture, std::uint32_t layer,
       extent.height > size.height || bytes_per_row < extent.width * 4 || bytes_per_row % 4 != 0 ||
       data.size() < std::uint64_t{bytes_per_row} * extent.height)
     return device.report(ErrorFilter::Validation, "the texture write does not fit");
-  Buffer staging = Device(state_).create_buffer(
-      {"texture write", data.size(), usage::kMapRead | usage::kCopySrc, true});
-  if (staging.state()->buffer == VK_NULL_HANDLE) return;
-  void* bytes = nullptr;
-  vkMapMemory(device.device, staging.state()->memory, 0, VK_WHOLE_SIZE, 0, &bytes);
-  std::memcpy(bytes, data.data(), data.size());
-  vkUnmapMemory(device.device, staging.state()->memory);
+  const std::optional<Buffer> staging = staging_buffer(state_, data, "texture write");
+  if (!staging) return;
   const auto written = device.run_now([&](VkCommandBuffer commands) {
     VkBufferImageCopy region{};
     region.bufferRowLength = bytes_per_row / 4;
     region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, layer, 1};
     region.imageExtent = {extent.width, extent.height, 1};
-    vkCmdCopyBufferToImage(commands, staging.state()->buffer, target.image,
+    vkCmdCopyBufferToImage(commands, staging->state()->buffer, target.image,
                            VK_IMAGE_LAYOUT_GENERAL, 1, &region);
   });
   if (!written) device.report(ErrorFilter::Validation, written.error());

@@ -1,5 +1,6 @@
 // Instance, adapters and devices over Vulkan.
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -196,6 +197,10 @@ std::expected<std::pair<Device, Queue>, Error> Adapter::request_device(
   }
   vkGetDeviceQueue(device->device, state_->queue_family, 0, &device->queue);
   vkGetPhysicalDeviceMemoryProperties(state_->physical, &device->memory);
+  VkPhysicalDeviceProperties properties;
+  vkGetPhysicalDeviceProperties(state_->physical, &properties);
+  device->uniform_alignment = static_cast<std::uint32_t>(
+      std::max<VkDeviceSize>(1, properties.limits.minUniformBufferOffsetAlignment));
   VkCommandPoolCreateInfo pool{VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO};
   pool.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
   pool.queueFamilyIndex = state_->queue_family;

@@ -53,6 +53,10 @@ struct DeviceState {
     std::shared_ptr<EncoderState> commands;
   };
   std::deque<InFlight> in_flight;
+  std::uint32_t uniform_alignment = 256;
+  // Render passes by format and load operation, shared by pipelines and passes.
+  std::vector<std::pair<std::pair<VkFormat, bool>, VkRenderPass>> render_passes;
+  VkRenderPass render_pass(VkFormat format, bool clear);
 
   // Records a validation error in the innermost validation scope, or reports it on stderr.
   void report(ErrorFilter filter, Error error);
@@ -88,8 +92,73 @@ struct EncoderState {
   // The objects the recorded commands use, kept until the work has run.
   std::vector<std::shared_ptr<void>> used;
   bool finished = false;
+  // Framebuffers of the recorded passes, destroyed with the commands.
+  std::vector<VkFramebuffer> framebuffers;
+  bool in_pass = false;
   ~EncoderState();
 };
+
+struct TextureViewState {
+  std::shared_ptr<TextureState> texture;
+  VkImageView view = VK_NULL_HANDLE;
+  ~TextureViewState();
+};
+
+struct SamplerState {
+  std::shared_ptr<DeviceState> device;
+  VkSampler sampler = VK_NULL_HANDLE;
+  ~SamplerState();
+};
+
+struct ShaderModuleState {
+  std::shared_ptr<DeviceState> device;
+  VkShaderModule module = VK_NULL_HANDLE;
+  ~ShaderModuleState();
+};
+
+struct BindGroupLayoutState {
+  std::shared_ptr<DeviceState> device;
+  VkDescriptorSetLayout layout = VK_NULL_HANDLE;
+  std::vector<BindGroupLayoutEntry> entries;
+  ~BindGroupLayoutState();
+};
+
+struct BindGroupState {
+  std::shared_ptr<BindGroupLayoutState> layout;
+  VkDescriptorPool pool = VK_NULL_HANDLE;
+  VkDescriptorSet set = VK_NULL_HANDLE;
+  // What the set points at, alive while it is.
+  std::vector<std::shared_ptr<void>> resources;
+  ~BindGroupState();
+};
+
+struct PipelineLayoutState {
+  std::shared_ptr<DeviceState> device;
+  std::vector<std::shared_ptr<BindGroupLayoutState>> groups;
+  VkPipelineLayout layout = VK_NULL_HANDLE;
+  ~PipelineLayoutState();
+};
+
+struct RenderPipelineState {
+  std::shared_ptr<PipelineLayoutState> layout;
+  VkPipeline pipeline = VK_NULL_HANDLE;
+  VkFormat format = VK_FORMAT_UNDEFINED;
+  ~RenderPipelineState();
+};
+
+struct RenderPassState {
+  std::shared_ptr<EncoderState> encoder;
+  VkFramebuffer framebuffer = VK_NULL_HANDLE;
+  std::shared_ptr<PipelineLayoutState> layout;  // of the pipeline last set
+  bool ended = false;
+  bool valid = false;
+};
+
+// Orders everything recorded before it before everything after.
+void full_barrier(VkCommandBuffer commands);
+// A host-visible copy source holding the bytes; none (reported) when it cannot be made.
+std::optional<Buffer> staging_buffer(const std::shared_ptr<DeviceState>& device,
+                                     std::span<const std::uint8_t> data, const char* label);
 
 VkFormat vulkan_format(TextureFormat format);
 // The layer's format for a Vulkan one it knows.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace qel_gfx {
@@ -108,6 +109,62 @@ TEST_F(Lavapipe, ABufferWithoutMapReadRefusesTheMap) {
   ASSERT_TRUE(outcome);
   ASSERT_FALSE(*outcome);
   EXPECT_EQ(outcome->error(), "the buffer cannot be mapped for reading");
+}
+
+// Drawing objects that cannot be made are reported and handed out empty.
+TEST_F(Lavapipe, DrawingObjectsThatDoNotFitAreRefusedIntoTheScope) {
+  const BindGroupLayoutEntry entries[] = {
+      {0, stage::kFragment, BindingKind::FloatTexture, 0},
+      {1, stage::kFragment, BindingKind::FilteringSampler, 0}};
+  const BindGroupLayout layout = device_->create_bind_group_layout("quad texture", entries);
+  const Texture copy_only = texture(4, 4);
+  BindGroupEntry bound[2];
+  bound[0].binding = 0;
+  bound[0].view = copy_only.create_view();
+  bound[1].binding = 1;
+  bound[1].sampler = device_->create_sampler({});
+
+  struct Case {
+    std::string_view what;
+    std::function<void()> make;
+    std::string_view error;
+  };
+  const Case cases[] = {
+      {"a bind group short of entries",
+       [&] { device_->create_bind_group("short", layout, std::span(bound, 1)); },
+       "bind group \"short\": its entries do not match the layout"},
+      {"a texture that cannot be sampled",
+       [&] { device_->create_bind_group("copy", layout, bound); },
+       "bind group \"copy\": binding 0 needs a sampled texture view"},
+      {"a pass into a texture that is no render target",
+       [&] {
+         CommandEncoder encoder = device_->create_command_encoder();
+         RenderPass pass = encoder.begin_render_pass("p", copy_only.create_view(), Color{});
+         pass.end();
+         encoder.finish();
+       },
+       "render pass \"p\" draws into a texture that is no render target"},
+      {"a buffer write past the end",
+       [&] {
+         const Buffer buffer = device_->create_buffer({"b", 16, usage::kUniform | usage::kCopyDst});
+         const std::uint8_t bytes[32]{};
+         queue_->write_buffer(buffer, 0, bytes);
+       },
+       "the buffer write does not fit"},
+      {"words that are no SPIR-V",
+       [&] {
+         const std::uint32_t words[] = {1, 2, 3};
+         device_->create_shader_module("junk", words);
+       },
+       "shader module \"junk\" is not SPIR-V"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    device_->push_error_scope(ErrorFilter::Validation);
+    c.make();
+    EXPECT_EQ(device_->pop_error_scope(), std::optional<Error>(std::string(c.error)));
+  }
+  EXPECT_GE(device_->uniform_offset_alignment(), 1u);
 }
 
 TEST(Formats, NamesAndSrgbAndUsageTexts) {

@@ -4,7 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "qel_gpu/gpu.h"
@@ -99,6 +101,23 @@ void BM_Gp0FrameImmediate(benchmark::State& state) { run_frames(state, false); }
 void BM_Gp0FrameDeferred(benchmark::State& state) { run_frames(state, true); }
 BENCHMARK(BM_Gp0FrameImmediate);
 BENCHMARK(BM_Gp0FrameDeferred);
+
+// The same frame handed over in runs of 256 words, as a block transfer gives them: whole
+// commands run from the run's words.
+void BM_Gp0FrameImmediateRuns(benchmark::State& state) {
+  const std::vector<std::uint32_t> words = frame_words(1);
+  Gpu gpu;
+  prepare_textures(gpu);
+  const std::span<const std::uint32_t> all(words);
+  for (auto _ : state) {
+    for (std::size_t at = 0; at < all.size(); at += 256) {
+      gpu.write_gp0_words(all.subspan(at, std::min<std::size_t>(256, all.size() - at)));
+    }
+    benchmark::DoNotOptimize(gpu.pixels.deref().data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(words.size()));
+}
+BENCHMARK(BM_Gp0FrameImmediateRuns);
 
 // The frame traced in cells with a render trace taken at its end, as the enhanced renderer
 // runs it; beside BM_Gp0FrameImmediate, the cost of tracing.

@@ -167,4 +167,14 @@ inline raster::Vram view(reference::Image& image) {
   return raster::Vram(image.data(), raster::kVramPixels);
 }
 
+// A 4-bit textured shader reading page (0, 0) through the lookup table at (clut_x, clut_y).
+inline Shader clut4_shader(std::uint64_t clut_x, std::uint64_t clut_y) {
+  Shader s;
+  s.textured = true;
+  s.texture_depth = 0;
+  s.clut_x = clut_x;
+  s.clut_y = clut_y;
+  return s;
+}
+
 }  // namespace qel_gpu::scenes

@@ -72,6 +72,24 @@ TEST(Sprite, EverySelectedMemberAgreesWithTheReference) {
   EXPECT_EQ(chosen.size(), 26u);
 }
 
+// A 4-bit sprite reads its lookup table once, unless it draws over the table: then each entry
+// is read as the fill has left it, as the reference reads it.
+TEST(Sprite, LookupTableUnderTheSpriteIsReadAsDrawn) {
+  for (const bool modulated : {false, true}) {
+    SCOPED_TRACE(modulated ? "modulated" : "raw");
+    scenes::Scene scene(23);
+    reference::Image got = scene.vram();
+    reference::Image want = got;
+    const Shader s = scenes::clut4_shader(32, 10);
+    const Sprite sprite{modulated ? 200 : 128, 90, modulated ? 40 : 128, 0, 0, 0, 0, 1, 1};
+    const ClipRect clip{0, 0, 79, 40};
+    run_sprite(view(got), clip, s, sprite);
+    reference::fill_sprite(want, clip, s, sprite);
+    const std::string diff = difference(got, want);
+    ASSERT_TRUE(diff.empty()) << diff;
+  }
+}
+
 TEST(Sprite, EachMemberAgreesWithTheReference) {
   scenes::Scene scene(22);
   reference::Image got = scene.vram();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,61 @@ TEST(Streams, QueueCapKeepsTheSamePicture) {
     const Outcome deferred = run(stream.steps, true);
     EXPECT_EQ(deferred.most_queued, raster::Pixels::kQueueLimit);
     compare(stream.steps, seed);
+  }
+}
+
+// The same streams with their GP0 words handed over in runs of random length, as block
+// transfers do, against one word at a time: the same pixels, reads, saved state and trace.
+TEST(Streams, WordRunsMatchSingleWords) {
+  for (std::uint32_t seed = 20; seed <= 22; ++seed) {
+    Stream stream(seed);
+    for (int i = 0; i < 800; ++i) {
+      stream.command();
+    }
+    for (const bool tracing : {false, true}) {
+      SCOPED_TRACE(tracing ? "tracing" : "drawing at once");
+      Gpu single, runs;
+      for (Gpu* gpu : {&single, &runs}) {
+        gpu->set_trace(tracing);
+        if (tracing) {
+          (void)gpu->take(false);  // the trace begins
+        }
+      }
+      std::vector<std::uint32_t> single_reads, run_reads;
+      for (const Step& step : stream.steps) {
+        if (const std::optional<std::uint32_t> read = streams::apply(single, step, false)) {
+          single_reads.push_back(*read);
+        }
+      }
+      std::mt19937 lengths(seed);
+      std::vector<std::uint32_t> pending;
+      const auto flush = [&] {
+        runs.write_gp0_words(pending);
+        pending.clear();
+      };
+      for (const Step& step : stream.steps) {
+        if (step.kind == Step::kGp0) {
+          pending.push_back(step.word);
+          if (pending.size() >= 1 + lengths() % 64) flush();
+          continue;
+        }
+        flush();
+        if (const std::optional<std::uint32_t> read = streams::apply(runs, step, false)) {
+          run_reads.push_back(*read);
+        }
+      }
+      flush();
+      EXPECT_EQ(run_reads, single_reads) << "seed " << seed;
+      const auto a = single.pixels.deref(), b = runs.pixels.deref();
+      EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin())) << "seed " << seed;
+      std::vector<std::uint8_t> single_blob, run_blob;
+      single.save_into(single_blob);
+      runs.save_into(run_blob);
+      EXPECT_EQ(run_blob, single_blob) << "seed " << seed;
+      if (tracing) {
+        EXPECT_EQ(runs.take(false).ops.size(), single.take(false).ops.size()) << "seed " << seed;
+      }
+    }
   }
 }
 

@@ -272,6 +272,34 @@ TEST(Triangle, TexelsAreReadAsTheFillProceeds) {
   }
 }
 
+// A flat-modulated 4-bit triangle reads its lookup table once, unless it draws over the table:
+// then each entry is read as the fill has left it, as the reference reads it.
+TEST(Triangle, LookupTableUnderTheTriangleIsReadAsDrawn) {
+  struct Case {
+    const char* what;
+    std::uint64_t clut_x;
+    std::uint64_t clut_y;
+  };
+  const Case cases[] = {{"table under the triangle", 16, 20},
+                        {"table beside it", 600, 20},
+                        {"table wrapping the row's end", 1016, 300}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scenes::Scene scene(5);
+    reference::Image got = scene.vram();
+    reference::Image want = got;
+    Shader s = scenes::clut4_shader(c.clut_x, c.clut_y);
+    s.dither = c.clut_y == 20;
+    const std::array<Vertex, 3> v{Vertex{0, 0, 200, 90, 40, 0, 0},
+                                  Vertex{120, 4, 200, 90, 40, 255, 10},
+                                  Vertex{8, 60, 200, 90, 40, 20, 255}};
+    draw(got, v, s);
+    reference::draw_triangle(want, v, kWhole, s);
+    const std::string diff = difference(got, want);
+    ASSERT_TRUE(diff.empty()) << diff;
+  }
+}
+
 TEST(Triangle, FlatUntexturedIsNeverDithered) {
   reference::Image vram(kVramPixels, 0);
   Shader s;

@@ -72,6 +72,9 @@ Event translate(const SDL_Event& e) {
       out.type = EventType::MouseWheel;
       out.dx = e.wheel.preciseX;
       out.dy = e.wheel.preciseY;
+      out.x = static_cast<float>(e.wheel.mouseX);
+      out.y = static_cast<float>(e.wheel.mouseY);
+      out.flipped = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED;
       out.mouse = e.wheel.which;
       break;
     case SDL_CONTROLLERDEVICEADDED:

@@ -117,4 +117,11 @@ std::array<bool, 4> held_arrows(const ScancodeLatch& went_down,
                      went_down, app_input, bindings);
 }
 
+bool key_down(Scancode scancode) {
+  int count = 0;
+  const Uint8* state = SDL_GetKeyboardState(&count);
+  return scancode != 0 && state != nullptr && scancode < static_cast<Scancode>(std::max(count, 0)) &&
+         state[scancode] != 0;
+}
+
 }  // namespace qel_host

@@ -1,9 +1,11 @@
-// Macroblocks a second through the movie decoder core, and XA sectors a second.
+// Macroblocks a second through the movie decoder core beside the decode path as first written
+// (the reference), and XA sectors a second.
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <vector>
 
+#include "mdec_reference.h"
 #include "qel_media/mdec.h"
 #include "qel_media/xa.h"
 
@@ -48,8 +50,28 @@ void decode_macroblocks(benchmark::State& state, Depth depth) {
   state.SetLabel("items = macroblocks");
 }
 
+void reference_macroblocks(benchmark::State& state, Depth depth) {
+  constexpr int kMacroblocks = 300;
+  const auto words = movie_stream(kMacroblocks);
+  const Mdec tables;
+  const std::uint32_t command =
+      1u << 29 | static_cast<std::uint32_t>(depth) << 27 | static_cast<std::uint32_t>(words.size());
+  for (auto _ : state) {
+    const auto decoded = qel_media::mdec::reference::decode(tables, command, words);
+    benchmark::DoNotOptimize(decoded.words.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kMacroblocks);
+  state.SetLabel("items = macroblocks");
+}
+
 void BM_Macroblocks15(benchmark::State& state) { decode_macroblocks(state, Depth::kFifteenBit); }
 void BM_Macroblocks24(benchmark::State& state) { decode_macroblocks(state, Depth::kTrueColor); }
+void BM_Macroblocks15Reference(benchmark::State& state) {
+  reference_macroblocks(state, Depth::kFifteenBit);
+}
+void BM_Macroblocks24Reference(benchmark::State& state) {
+  reference_macroblocks(state, Depth::kTrueColor);
+}
 
 void BM_XaSectors(benchmark::State& state) {
   std::mt19937 rng(4);
@@ -74,6 +96,8 @@ void BM_XaSectors(benchmark::State& state) {
 
 BENCHMARK(BM_Macroblocks15);
 BENCHMARK(BM_Macroblocks24);
+BENCHMARK(BM_Macroblocks15Reference);
+BENCHMARK(BM_Macroblocks24Reference);
 BENCHMARK(BM_XaSectors)->Arg(0)->Arg(1)->Arg(5);
 
 }  // namespace

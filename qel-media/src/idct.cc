@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -67,28 +68,80 @@ void nonzero_lines(const In& c, unsigned& rows, unsigned& columns) {
 }
 
 #ifdef QEL_IDCT_SSE2
-// One pass by pairwise 16-bit multiply-adds: exact, since every product of a 16-bit input and a
-// pre-shifted entry (|s| <= 4096) fits in 28 bits and eight of them in 31.
-void pass_pairs(const std::int16_t* in, const IdctMatrix& m, __m128i* out) {
-  const __m128i round = _mm_set1_epi32(0xFFF);
-  for (int k = 0; k < 8; ++k) {
-    __m128i low = _mm_setzero_si128();
-    __m128i high = _mm_setzero_si128();
-    for (int p = 0; p < 4; ++p) {
-      const std::uint32_t pair =
-          static_cast<std::uint16_t>(in[2 * p * 8 + k]) |
-          static_cast<std::uint32_t>(static_cast<std::uint16_t>(in[(2 * p + 1) * 8 + k])) << 16;
-      const __m128i both = _mm_set1_epi32(static_cast<int>(pair));
-      low = _mm_add_epi32(
-          low,
-          _mm_madd_epi16(both, _mm_load_si128(reinterpret_cast<const __m128i*>(m.pairs[p][0]))));
-      high = _mm_add_epi32(
-          high,
-          _mm_madd_epi16(both, _mm_load_si128(reinterpret_cast<const __m128i*>(m.pairs[p][1]))));
-    }
-    out[2 * k] = _mm_srai_epi32(_mm_add_epi32(low, round), 13);
-    out[2 * k + 1] = _mm_srai_epi32(_mm_add_epi32(high, round), 13);
+// Input rows 2p and 2p + 1 interleaved value by value (columns 0-3 low, 4-7 high), with the
+// matching pairs of matrix rows; pairs of all-zero rows add nothing and are left out. Also which
+// columns hold a non-zero value (their result rows are the only non-zero ones) and whether
+// every value is within +-4096, which keeps every result within 16 bits.
+struct RowPairs {
+  __m128i low[4];
+  __m128i high[4];
+  const __m128i* matrix[4];
+  unsigned present = 0;
+  unsigned columns = 0;
+  bool small = false;
+};
+
+RowPairs nonzero_pairs(const std::int16_t* in, const IdctMatrix& m) {
+  RowPairs pairs;
+  const __m128i zero = _mm_setzero_si128();
+  __m128i any = zero;
+  __m128i highest = _mm_set1_epi16(-32768);
+  __m128i lowest = _mm_set1_epi16(32767);
+  for (int p = 0; p < 4; ++p) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * p + 8));
+    highest = _mm_max_epi16(highest, _mm_max_epi16(a, b));
+    lowest = _mm_min_epi16(lowest, _mm_min_epi16(a, b));
+    const __m128i both = _mm_or_si128(a, b);
+    any = _mm_or_si128(any, both);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(both, zero)) != 0xFFFF) pairs.present |= 1u << p;
+    pairs.low[p] = _mm_unpacklo_epi16(a, b);
+    pairs.high[p] = _mm_unpackhi_epi16(a, b);
+    pairs.matrix[p] = reinterpret_cast<const __m128i*>(m.pairs[p][0]);
   }
+  const unsigned zero_bytes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(any, zero)));
+  for (int k = 0; k < 8; ++k) {
+    if (!((zero_bytes >> (2 * k)) & 1)) pairs.columns |= 1u << k;
+  }
+  const __m128i outside = _mm_or_si128(_mm_cmpgt_epi16(highest, _mm_set1_epi16(4096)),
+                                       _mm_cmplt_epi16(lowest, _mm_set1_epi16(-4096)));
+  pairs.small = _mm_movemask_epi8(outside) == 0;
+  return pairs;
+}
+
+// Row k of the result: each pair's column k broadcast and multiplied pairwise into the matrix.
+template <int kRow>
+void pass_row(const RowPairs& pairs, __m128i* out) {
+  if (!((pairs.columns >> kRow) & 1)) {
+    out[2 * kRow] = out[2 * kRow + 1] = _mm_setzero_si128();  // (0 + 0xFFF) >> 13
+    return;
+  }
+  const __m128i round = _mm_set1_epi32(0xFFF);
+  __m128i low = _mm_setzero_si128();
+  __m128i high = _mm_setzero_si128();
+  for (int q = 0; q < 4; ++q) {
+    if (!((pairs.present >> q) & 1)) continue;
+    const __m128i source = kRow < 4 ? pairs.low[q] : pairs.high[q];
+    const __m128i both = _mm_shuffle_epi32(source, (kRow % 4) * 0x55);
+    low = _mm_add_epi32(low, _mm_madd_epi16(both, _mm_load_si128(pairs.matrix[q])));
+    high = _mm_add_epi32(high, _mm_madd_epi16(both, _mm_load_si128(pairs.matrix[q] + 1)));
+  }
+  out[2 * kRow] = _mm_srai_epi32(_mm_add_epi32(low, round), 13);
+  out[2 * kRow + 1] = _mm_srai_epi32(_mm_add_epi32(high, round), 13);
+}
+
+template <int... kRows>
+void pass_rows(const RowPairs& pairs, __m128i* out, std::integer_sequence<int, kRows...>) {
+  (pass_row<kRows>(pairs, out), ...);
+}
+
+// One pass by pairwise 16-bit multiply-adds: exact, since every product of a 16-bit input and a
+// pre-shifted entry (|s| <= 4096) fits in 28 bits and eight of them in 31. Returns whether the
+// input was small.
+bool pass_pairs(const std::int16_t* in, const IdctMatrix& m, __m128i* out) {
+  const RowPairs pairs = nonzero_pairs(in, m);
+  pass_rows(pairs, out, std::make_integer_sequence<int, 8>{});
+  return pairs.small;
 }
 #endif
 
@@ -122,14 +175,16 @@ Block idct_reference(const Block& coefficients, const Block& scale) {
 void idct(const Block& coefficients, const IdctMatrix& matrix, Block& out) {
 #ifdef QEL_IDCT_SSE2
   // The first pass always fits; the second takes the pairwise path when every intermediate
-  // fits 16 bits (always so for decoded levels, which are clamped to 11 bits).
+  // fits 16 bits: always so for small inputs (8 * 4096 * 4096 >> 13 is 16384), as decoded
+  // levels are, which are clamped to 11 bits; otherwise as checked.
   __m128i t[16];
-  pass_pairs(coefficients.data(), matrix, t);
+  const bool small = pass_pairs(coefficients.data(), matrix, t);
   alignas(16) std::int16_t narrow[64];
   __m128i same = _mm_set1_epi32(-1);
   for (int i = 0; i < 8; ++i) {
     const __m128i packed = _mm_packs_epi32(t[2 * i], t[2 * i + 1]);
     _mm_store_si128(reinterpret_cast<__m128i*>(narrow + 8 * i), packed);
+    if (small) continue;
     same = _mm_and_si128(
         same, _mm_cmpeq_epi32(_mm_unpacklo_epi16(packed, _mm_srai_epi16(packed, 15)), t[2 * i]));
     same = _mm_and_si128(

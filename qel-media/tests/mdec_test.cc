@@ -5,6 +5,8 @@
 #include <random>
 #include <vector>
 
+#include "mdec_reference.h"
+
 namespace qel_media::mdec {
 namespace {
 
@@ -402,6 +404,76 @@ std::vector<std::uint16_t> random_stream(std::mt19937& rng, int macroblocks) {
     }
   }
   return halves;
+}
+
+// Any half-word at all now and then, else blocks as a movie sends them with runs of every
+// length, scale 0 included, and filler between blocks.
+std::vector<std::uint32_t> any_stream(std::mt19937& rng, int blocks) {
+  std::vector<std::uint16_t> halves;
+  for (int block = 0; block < blocks; ++block) {
+    if (rng() % 4 == 0) halves.push_back(kEnd);
+    halves.push_back(dc(rng() % 64, static_cast<int>(rng() % 1024) - 512));
+    const int terms = static_cast<int>(rng() % 40);
+    for (int t = 0; t < terms; ++t) {
+      const unsigned run = rng() % 8 == 0 ? rng() % 64 : rng() % 3;
+      halves.push_back(rng() % 50 == 0 ? static_cast<std::uint16_t>(rng())
+                                       : ac(run, static_cast<int>(rng() % 1024) - 512));
+    }
+    if (rng() % 8 != 0) halves.push_back(kEnd);
+  }
+  return pack(halves);
+}
+
+// Tables a game could load: default, random quantisers, and scale tables whose passes leave
+// 16 bits (the wide path).
+Mdec any_tables(std::mt19937& rng) {
+  Mdec m;
+  if (rng() % 2) {
+    for (auto& q : m.luma_table) q = static_cast<std::uint8_t>(rng());
+    for (auto& q : m.color_table) q = static_cast<std::uint8_t>(rng());
+  }
+  if (rng() % 3 == 0) {
+    for (auto& s : m.scale_table) s = static_cast<std::int16_t>(rng());
+  }
+  return m;
+}
+
+// The decoder's runs against the reference on random tables, modes and streams, fed in random
+// pieces and drained between them: the same words and the same kept macroblocks. Each decoder
+// takes two commands, its tables replaced in between.
+TEST(MdecAgainstReference, RandomStreamsDecodeIdentically) {
+  std::mt19937 rng(31);
+  for (int round = 0; round < 120; ++round) {
+    SCOPED_TRACE(round);
+    Mdec m;
+    m.keep_decoded(true);
+    for (int command_index = 0; command_index < 2; ++command_index) {
+      const Mdec tables = any_tables(rng);
+      m.luma_table = tables.luma_table;
+      m.color_table = tables.color_table;
+      m.scale_table = tables.scale_table;
+      const auto depth = static_cast<Depth>((round + command_index) % 4);
+      const bool is_signed = rng() % 2, bit15 = rng() % 2;
+      const auto words = any_stream(rng, 6 + static_cast<int>(rng() % 30));
+      const std::uint32_t command =
+          decode_command(depth, static_cast<std::uint32_t>(words.size()), is_signed, bit15);
+      const reference::Decoded expected = reference::decode(m, command, words);
+
+      m.command(command);
+      std::vector<std::uint32_t> out;
+      for (std::size_t at = 0; at < words.size();) {
+        const std::size_t piece = std::min<std::size_t>(1 + rng() % 40, words.size() - at);
+        ASSERT_EQ(m.push_input(std::span(words).subspan(at, piece)), piece);
+        at += piece;
+        const std::vector<std::uint32_t> drained = drain(m);
+        out.insert(out.end(), drained.begin(), drained.end());
+      }
+      ASSERT_EQ(out, expected.words);
+      if (depth == Depth::kTrueColor || depth == Depth::kFifteenBit) {
+        ASSERT_EQ(m.take_decoded(), expected.kept);
+      }
+    }
+  }
 }
 
 TEST(MdecBlob, LayoutAndRoundTrip) {

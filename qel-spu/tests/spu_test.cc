@@ -284,7 +284,7 @@ TEST(CdAudio, MutedOutputStillCarriesCdAudioScaledByTheMainVolume) {
   }
 }
 
-TEST(Capture, StoresCdAndVoicesOneAndThreeAndIsWatchedOnlyWithTransferControl) {
+TEST(Capture, StoresCdAudioAndIsWatchedOnlyWithTransferControl) {
   for (const auto& [transfer_control, raised] :
        {std::pair{std::uint16_t{0}, false}, std::pair{std::uint16_t{4}, true}}) {
     Spu spu;
@@ -303,6 +303,26 @@ TEST(Capture, StoresCdAndVoicesOneAndThreeAndIsWatchedOnlyWithTransferControl) {
     EXPECT_EQ(read_sample(spu.sound_ram(), 0x400 + 2 * 5), 456);
     EXPECT_EQ(spu.capture_position, 6);
   }
+}
+
+// Each sample, voice 1's output goes to 0x800 and voice 3's to 0xC00 at the capture position,
+// whichever voices sound beside them.
+TEST(Capture, StoresVoicesOneAndThreeAtTheirBuffers) {
+  std::vector<testing::Instrument> instruments;
+  Spu spu = testing::busy_spu(4, instruments, true);
+  int differing = 0;
+  for (int i = 0; i < 1200; ++i) {
+    const std::uint32_t at = 2u * spu.capture_position;
+    spu.tick();
+    const auto& v = spu.voices;
+    ASSERT_EQ(read_sample(spu.sound_ram(), 0x800 + at), v[1].output) << "sample " << i;
+    ASSERT_EQ(read_sample(spu.sound_ram(), 0xC00 + at), v[3].output) << "sample " << i;
+    if (v[1].output != v[0].output && v[3].output != v[2].output && v[1].output != v[3].output) {
+      ++differing;
+    }
+  }
+  EXPECT_GT(differing, 1000) << "the voices must tell apart";
+  EXPECT_EQ(spu.capture_position, 1200 % 0x200) << "the position wraps at 512";
 }
 
 TEST(Interrupt, BlockFetchHitsOnceUntilTheGameClearsIt) {

@@ -23,6 +23,14 @@ struct DeviceState;
 struct TextureState;
 struct BufferState;
 struct EncoderState;
+struct TextureViewState;
+struct SamplerState;
+struct ShaderModuleState;
+struct BindGroupLayoutState;
+struct BindGroupState;
+struct PipelineLayoutState;
+struct RenderPipelineState;
+struct RenderPassState;
 
 // Failures carry plain English text.
 using Error = std::string;
@@ -70,6 +78,7 @@ inline constexpr std::uint32_t kTextureBinding = 0x04;
 inline constexpr std::uint32_t kStorageBinding = 0x08;
 inline constexpr std::uint32_t kRenderAttachment = 0x10;
 inline constexpr std::uint32_t kMapRead = 0x0100;  // buffers only
+inline constexpr std::uint32_t kUniform = 0x0200;  // buffers only
 }  // namespace usage
 // A usage set as the layer prints it: "COPY_SRC | RENDER_ATTACHMENT".
 std::string texture_usage_text(std::uint32_t usages);
@@ -85,8 +94,12 @@ struct TextureDescriptor {
   std::uint32_t usage = 0;
 };
 
+class TextureView;
+
 class Texture {
  public:
+  // The whole texture as one 2-D view of its format.
+  TextureView create_view() const;
   Extent size() const;
   TextureFormat format() const;
   std::uint32_t usage() const;
@@ -96,6 +109,134 @@ class Texture {
 
  private:
   std::shared_ptr<TextureState> state_;
+};
+
+// A view's identity is its state: copies of one view are the same view.
+class TextureView {
+ public:
+  Texture texture() const;
+  bool operator==(const TextureView& other) const { return state_ == other.state_; }
+  std::shared_ptr<TextureViewState> state() const { return state_; }
+  explicit TextureView(std::shared_ptr<TextureViewState> state) : state_(std::move(state)) {}
+
+ private:
+  std::shared_ptr<TextureViewState> state_;
+};
+
+enum class FilterMode { Nearest, Linear };
+
+// Clamped to the edge on every axis, no comparison, anisotropy 1.
+struct SamplerDescriptor {
+  FilterMode mag = FilterMode::Nearest;
+  FilterMode min = FilterMode::Nearest;
+  FilterMode mipmap = FilterMode::Nearest;
+  float lod_min = 0;
+  float lod_max = 32;
+};
+
+class Sampler {
+ public:
+  std::shared_ptr<SamplerState> state() const { return state_; }
+  explicit Sampler(std::shared_ptr<SamplerState> state) : state_(std::move(state)) {}
+
+ private:
+  std::shared_ptr<SamplerState> state_;
+};
+
+// A SPIR-V module; its entry points are named at pipeline creation.
+class ShaderModule {
+ public:
+  std::shared_ptr<ShaderModuleState> state() const { return state_; }
+  explicit ShaderModule(std::shared_ptr<ShaderModuleState> state) : state_(std::move(state)) {}
+
+ private:
+  std::shared_ptr<ShaderModuleState> state_;
+};
+
+namespace stage {
+inline constexpr std::uint32_t kVertex = 0x1;
+inline constexpr std::uint32_t kFragment = 0x2;
+}  // namespace stage
+
+enum class BindingKind { DynamicUniformBuffer, FloatTexture, FilteringSampler };
+
+struct BindGroupLayoutEntry {
+  std::uint32_t binding = 0;
+  std::uint32_t visibility = 0;  // stage bits
+  BindingKind kind = BindingKind::FloatTexture;
+  std::uint64_t min_binding_size = 0;  // uniform buffers
+};
+
+class BindGroupLayout {
+ public:
+  std::shared_ptr<BindGroupLayoutState> state() const { return state_; }
+  explicit BindGroupLayout(std::shared_ptr<BindGroupLayoutState> state)
+      : state_(std::move(state)) {}
+
+ private:
+  std::shared_ptr<BindGroupLayoutState> state_;
+};
+
+class Buffer;
+
+// One resource of a bind group: a buffer range, a texture view or a sampler.
+struct BindGroupEntry {
+  std::uint32_t binding = 0;
+  const Buffer* buffer = nullptr;
+  std::uint64_t offset = 0;
+  std::uint64_t size = 0;
+  std::optional<TextureView> view;
+  std::optional<Sampler> sampler;
+};
+
+class BindGroup {
+ public:
+  std::shared_ptr<BindGroupState> state() const { return state_; }
+  explicit BindGroup(std::shared_ptr<BindGroupState> state) : state_(std::move(state)) {}
+
+ private:
+  std::shared_ptr<BindGroupState> state_;
+};
+
+class PipelineLayout {
+ public:
+  std::shared_ptr<PipelineLayoutState> state() const { return state_; }
+  explicit PipelineLayout(std::shared_ptr<PipelineLayoutState> state)
+      : state_(std::move(state)) {}
+
+ private:
+  std::shared_ptr<PipelineLayoutState> state_;
+};
+
+enum class BlendFactor { One, Zero, OneMinusSrcAlpha };
+
+struct BlendComponent {
+  BlendFactor src = BlendFactor::One;
+  BlendFactor dst = BlendFactor::Zero;
+};
+
+// No vertex buffers, a triangle list without culling, no depth or stencil, one sample and one
+// colour target whose every channel is written.
+struct RenderPipelineDescriptor {
+  std::string label;
+  PipelineLayout layout;
+  ShaderModule vertex;
+  std::string vertex_entry;
+  ShaderModule fragment;
+  std::string fragment_entry;
+  TextureFormat format = TextureFormat::Rgba8Unorm;
+  BlendComponent color;
+  BlendComponent alpha;
+};
+
+class RenderPipeline {
+ public:
+  std::shared_ptr<RenderPipelineState> state() const { return state_; }
+  explicit RenderPipeline(std::shared_ptr<RenderPipelineState> state)
+      : state_(std::move(state)) {}
+
+ private:
+  std::shared_ptr<RenderPipelineState> state_;
 };
 
 struct BufferDescriptor {
@@ -134,8 +275,25 @@ class CommandBuffer {
   std::shared_ptr<EncoderState> state_;
 };
 
+// Commands of one render pass; `end` closes it, and the encoder takes other commands again.
+class RenderPass {
+ public:
+  void set_pipeline(const RenderPipeline& pipeline);
+  void set_bind_group(std::uint32_t index, const BindGroup& group,
+                      std::span<const std::uint32_t> dynamic_offsets = {});
+  void draw(std::uint32_t vertices, std::uint32_t instances);
+  void end();
+  explicit RenderPass(std::shared_ptr<RenderPassState> state) : state_(std::move(state)) {}
+
+ private:
+  std::shared_ptr<RenderPassState> state_;
+};
+
 class CommandEncoder {
  public:
+  // One colour attachment, cleared to the colour when one is given, else loaded; stored.
+  RenderPass begin_render_pass(const std::string& label, const TextureView& view,
+                               std::optional<Color> clear);
   // Copies layers of mip level 0 from the origin into the buffer; rows of bytes_per_row (a
   // multiple of 256), rows_per_image rows per layer (the height when none).
   void copy_texture_to_buffer(const Texture& texture, const Buffer& buffer, std::uint64_t offset,
@@ -156,6 +314,8 @@ class Queue {
   // Writes tightly described rows into layer `layer` of mip level 0 of the texture.
   void write_texture(const Texture& texture, std::uint32_t layer, std::span<const std::uint8_t> data,
                      std::uint32_t bytes_per_row, Extent extent);
+  // Writes the bytes at the offset; later submitted commands see them.
+  void write_buffer(const Buffer& buffer, std::uint64_t offset, std::span<const std::uint8_t> data);
   explicit Queue(std::shared_ptr<DeviceState> state) : state_(std::move(state)) {}
 
  private:
@@ -169,6 +329,17 @@ class Device {
   Texture create_texture(const TextureDescriptor& descriptor);
   Buffer create_buffer(const BufferDescriptor& descriptor);
   CommandEncoder create_command_encoder();
+  Sampler create_sampler(const SamplerDescriptor& descriptor);
+  ShaderModule create_shader_module(const std::string& label, std::span<const std::uint32_t> spirv);
+  BindGroupLayout create_bind_group_layout(const std::string& label,
+                                           std::span<const BindGroupLayoutEntry> entries);
+  BindGroup create_bind_group(const std::string& label, const BindGroupLayout& layout,
+                              std::span<const BindGroupEntry> entries);
+  PipelineLayout create_pipeline_layout(const std::string& label,
+                                        std::span<const BindGroupLayout> groups);
+  RenderPipeline create_render_pipeline(const RenderPipelineDescriptor& descriptor);
+  // The device's minimum uniform-buffer offset alignment, at least 1.
+  std::uint32_t uniform_offset_alignment() const;
   void push_error_scope(ErrorFilter filter);
   // The first error captured since the matching push, if any.
   std::optional<Error> pop_error_scope();

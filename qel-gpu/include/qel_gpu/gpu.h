@@ -206,6 +206,8 @@ struct Gpu {
 
  private:
   void finish_command();
+  // A whole command straight from its words, the trace's word addresses already set.
+  void run_in_place(std::span<const std::uint32_t> command);
   void write_polyline(Polyline& p, std::uint32_t word);
   void execute_polygon(std::span<const std::uint32_t> words);
   void execute_line(std::span<const std::uint32_t> words);

@@ -137,12 +137,7 @@ void Gpu::write_node(std::uint32_t node_address, std::span<const std::uint32_t> 
           trace->word_addresses.push_back(word_address(node_address, i + k));
         }
       }
-      trace_before_command(command);
-      execute(command);
-      trace_command(command);
-      if (trace) {
-        trace->word_addresses.clear();
-      }
+      run_in_place(command);
       i += length;
       continue;
     }

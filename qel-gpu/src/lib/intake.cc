@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 
 #include "lib/fields.h"
 
@@ -14,15 +15,13 @@ constexpr std::size_t kCommandCapacity = 16;
 constexpr std::uint32_t kTerminatorMask = 0xF000F000;
 constexpr std::uint32_t kTerminator = 0x50005000;
 
-std::size_t polygon_length(std::uint32_t command) {
+constexpr std::size_t polygon_length(std::uint32_t command) {
   const bool textured = bit(command, 26), quad = bit(command, 27), gouraud = bit(command, 28);
   const std::size_t vertices = quad ? 4 : 3;
   return (textured ? 2 : 1) * vertices + (gouraud ? vertices - 1 : 0) + 1;
 }
 
-}  // namespace
-
-std::size_t command_length(std::uint32_t first_word) {
+constexpr std::size_t length_of(std::uint32_t first_word) {
   const std::uint32_t command = first_word >> 24;
   if (command == 0x02) {
     return 3;
@@ -43,6 +42,19 @@ std::size_t command_length(std::uint32_t first_word) {
       return 1;
   }
 }
+
+// A command's length depends on its top byte only: looked up, not worked out at every word.
+constexpr auto kLengths = [] {
+  std::array<std::uint8_t, 256> lengths{};
+  for (std::uint32_t c = 0; c < 256; ++c) {
+    lengths[c] = static_cast<std::uint8_t>(length_of(c << 24));
+  }
+  return lengths;
+}();
+
+}  // namespace
+
+std::size_t command_length(std::uint32_t first_word) { return kLengths[first_word >> 24]; }
 
 Gpu::Gpu() { partial.reserve(kCommandCapacity); }
 
@@ -65,12 +77,17 @@ void Gpu::write_gp0(std::uint32_t word) {
 }
 
 void Gpu::finish_command() {
+  // The words leave the buffer while they run, so a command they start finds it empty.
   std::vector<std::uint32_t> words = std::move(partial);
-  trace_before_command(words);
-  execute(words);
-  trace_command(words);
+  run_in_place(words);
   words.clear();
   partial = std::move(words);
+}
+
+void Gpu::run_in_place(std::span<const std::uint32_t> command) {
+  trace_before_command(command);
+  execute(command);
+  trace_command(command);
   if (trace) {
     trace->word_addresses.clear();
   }
@@ -80,10 +97,23 @@ void Gpu::write_gp0_words(std::span<const std::uint32_t> words) {
   while (!words.empty()) {
     if (auto* t = std::get_if<Transfer>(&receiver)) {
       words = words.subspan(load_image_words(*t, words));
-    } else {
-      write_gp0(words.front());
-      words = words.subspan(1);
+      continue;
     }
+    // A command whose words are all here runs from them at once: its length and handler are
+    // decided once, not at every word.
+    if (std::holds_alternative<AwaitCommand>(receiver) && partial.empty()) {
+      const std::size_t length = command_length(words.front());
+      if (length <= words.size()) {
+        if (trace) {
+          trace->word_addresses.assign(length, trace->word_source);
+        }
+        run_in_place(words.first(length));
+        words = words.subspan(length);
+        continue;
+      }
+    }
+    write_gp0(words.front());
+    words = words.subspan(1);
   }
 }
 

@@ -1,6 +1,7 @@
 // The sprite fill family: rectangles with a per-pixel texture step of +1 or -1, never dithered.
 
 #include <algorithm>
+#include <array>
 
 #include "qel_gpu/raster.h"
 #include "raster/pixel.h"
@@ -42,10 +43,11 @@ struct Texturing {
   std::uint32_t r, g, b;
 };
 
-template <int kDepth, bool kWindowed, bool kModulated, int kBlend>
-void textured(std::uint16_t* vram, const Shader& shader, const Area& a, const Texturing& s) {
-  const pixel::Texture t = pixel::Texture::of(vram, shader);
-  const std::uint16_t mask_test = shader.check_mask ? 0x8000 : 0;
+// Where a sprite's rows start in the texture, and a texel source: the page through the
+// lookup table as the fill goes, or a 4-bit palette read once.
+template <int kDepth, bool kWindowed, bool kModulated, int kBlend, bool kMaskTest, class Texel>
+void textured_rows(std::uint16_t* vram, const pixel::Texture& t, std::uint16_t mask_or,
+                   const Area& a, const Texturing& s, const Texel& texel_at) {
   const std::uint32_t du = static_cast<std::uint32_t>(s.du);
   const std::uint32_t u_left = static_cast<std::uint32_t>(s.u + s.du * (a.left - s.x));
   std::uint32_t v = static_cast<std::uint32_t>(s.v + s.dv * (a.top - s.y));
@@ -54,15 +56,56 @@ void textured(std::uint16_t* vram, const Shader& shader, const Area& a, const Te
     std::uint16_t* p = vram + y * kVramWidth + a.left;
     std::uint32_t u = u_left;
     for (std::int32_t x = a.left; x <= a.right; ++x, ++p, u += du) {
-      const std::uint16_t texel = t.at<kDepth>(texture_row, t.window_u<kWindowed>(u & 0xFF));
+      const auto [texel, colour] = texel_at(texture_row, t.window_u<kWindowed>(u & 0xFF));
       if (texel == 0) {
         continue;
       }
-      const std::uint16_t colour =
-          kModulated ? pixel::modulate<false>(texel, s.r, s.g, s.b, nullptr) : texel & 0x7FFF;
-      pixel::put_textured<kBlend>(p, texel, colour, shader.mask_or, mask_test);
+      pixel::put_textured<kBlend>(p, texel, colour, mask_or, kMaskTest ? 0x8000 : 0);
     }
     v += static_cast<std::uint32_t>(s.dv);
+  }
+}
+
+struct TexelColour {
+  std::uint16_t texel;
+  std::uint16_t colour;
+};
+
+template <int kDepth, bool kWindowed, bool kModulated, int kBlend, bool kMaskTest>
+void textured_masked(std::uint16_t* vram, const Shader& shader, const Area& a, const Texturing& s) {
+  const pixel::Texture t = pixel::Texture::of(vram, shader);
+  const auto colour_of = [&s](std::uint16_t texel) {
+    return kModulated ? pixel::modulate<false>(texel, s.r, s.g, s.b, nullptr)
+                      : static_cast<std::uint16_t>(texel & 0x7FFF);
+  };
+  if constexpr (kDepth == 1) {
+    // Sixteen texels and their colours once, unless the sprite may draw over its table.
+    if (!t.clut16_under(a.left, a.top, a.right, a.bottom)) {
+      std::array<TexelColour, 16> palette;
+      for (std::uint32_t i = 0; i < 16; ++i) {
+        palette[i] = {t.clut(i), colour_of(t.clut(i))};
+      }
+      textured_rows<kDepth, kWindowed, kModulated, kBlend, kMaskTest>(
+          vram, t, shader.mask_or, a, s, [&t, &palette](const std::uint16_t* row, std::uint32_t u) {
+            return palette[t.index4(row, u)];
+          });
+      return;
+    }
+  }
+  textured_rows<kDepth, kWindowed, kModulated, kBlend, kMaskTest>(
+      vram, t, shader.mask_or, a, s, [&t, &colour_of](const std::uint16_t* row, std::uint32_t u) {
+        const std::uint16_t texel = t.at<kDepth>(row, u);
+        return TexelColour{texel, texel == 0 ? std::uint16_t{0} : colour_of(texel)};
+      });
+}
+
+template <int kDepth, bool kWindowed, bool kModulated, int kBlend>
+void textured(std::uint16_t* vram, const Shader& shader, const Area& a, const Texturing& s) {
+  // Without a mask test an opaque sprite never reads what it covers.
+  if (shader.check_mask) {
+    textured_masked<kDepth, kWindowed, kModulated, kBlend, true>(vram, shader, a, s);
+  } else {
+    textured_masked<kDepth, kWindowed, kModulated, kBlend, false>(vram, shader, a, s);
   }
 }
 

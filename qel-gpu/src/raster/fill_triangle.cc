@@ -36,7 +36,30 @@ struct Setup {
   std::uint16_t mask_or = 0;
   std::uint16_t mask_test = 0;
   pixel::Texture texture{};
+  // For a 4-bit texture under flat modulation, its sixteen lookup-table texels and their
+  // channels multiplied out (red bits 0-8, green 9-17, blue 18-26), read once per primitive.
+  std::array<std::uint16_t, 16> palette{};
+  std::array<std::uint32_t, 16> palette_channels{};
 };
+
+// The palette of a flat-modulated 4-bit primitive; false, with nothing read, when the rows it
+// draws may cross its lookup table.
+bool read_palette(Setup& s, const TriangleRows& rows) {
+  const pixel::Texture& t = s.texture;
+  if (t.clut16_under(rows.x_min, rows.y_min, rows.x_max, rows.y_max)) {
+    return false;
+  }
+  // The entries do not wrap the row's end (checked above): one run, in loops that vectorise.
+  std::copy_n(t.clut_row + t.clut_x, 16, s.palette.begin());
+  const std::uint32_t r = s.r & 255, g = s.g & 255, b = s.b & 255;
+  for (std::size_t i = 0; i < 16; ++i) {
+    const std::uint32_t texel = s.palette[i];
+    s.palette_channels[i] = (((texel & 0x1F) * r) >> 4 & 511) |
+                            ((((texel >> 5) & 0x1F) * g) >> 4 & 511) << 9 |
+                            ((((texel >> 10) & 0x1F) * b) >> 4 & 511) << 18;
+  }
+  return true;
+}
 
 // K = floor(2^46 / area) + 1, so that an attribute that is an integer at a pixel is never
 // rounded down. A member handed no area interpolates nothing.
@@ -110,7 +133,7 @@ void flat_span(std::uint16_t* p, std::int32_t count, const Setup& s) {
   }
 }
 
-template <int kBlend, bool kDither>
+template <int kBlend, bool kDither, bool kMaskTest>
 void gouraud_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::int32_t y,
                   const Setup& s) {
   const std::int64_t from_x0 = left - s.x0;
@@ -120,24 +143,27 @@ void gouraud_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::
   const std::uint64_t dr = s.gradients[kR].dx;
   const std::uint64_t dg = s.gradients[kG].dx;
   const std::uint64_t db = s.gradients[kB].dx;
-  const auto& dither = pixel::kDitherClamp.at[y & 3];
+  const pixel::DitherRow dither(y);
   for (std::int32_t x = left; x <= right; ++x, ++p) {
     std::uint16_t colour;
     if constexpr (kDither) {
-      const std::uint8_t* d = dither[x & 3];
+      const std::uint8_t* d = dither.at(x);
       colour = pixel::pack(d[integer(r) & 511], d[integer(g) & 511], d[integer(b) & 511]);
     } else {
       colour =
           pixel::pack((integer(r) & 255) >> 3, (integer(g) & 255) >> 3, (integer(b) & 255) >> 3);
     }
-    pixel::put_plain<kBlend>(p, colour, s.mask_or, s.mask_test);
+    pixel::put_plain<kBlend>(p, colour, s.mask_or, kMaskTest ? 0x8000 : 0);
     r += dr;
     g += dg;
     b += db;
   }
 }
 
-template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend, bool kDither>
+// kPalette: a flat-modulated 4-bit span through the primitive's palette, the same texels and
+// colours without the lookup table's reads and the multiplies.
+template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend, bool kDither,
+          bool kMaskTest, bool kPalette>
 void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::int32_t y,
                    const Setup& s) {
   const std::int64_t from_x0 = left - s.x0;
@@ -154,16 +180,27 @@ void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std:
     dg = s.gradients[kG].dx;
     db = s.gradients[kB].dx;
   }
-  const auto& dither = pixel::kDitherClamp.at[y & 3];
+  const pixel::DitherRow dither(y);
   const pixel::Texture& t = s.texture;
   for (std::int32_t x = left; x <= right; ++x, ++p) {
     const std::uint32_t tu = t.window_u<kWindowed>(integer(u));
     const std::uint32_t tv = t.window_v<kWindowed>(integer(v));
-    const std::uint16_t texel = t.at<kDepth>(t.row(tv), tu);
+    std::uint32_t index = 0;
+    std::uint16_t texel;
+    if constexpr (kPalette) {
+      index = t.index4(t.row(tv), tu);
+      texel = s.palette[index];
+    } else {
+      texel = t.at<kDepth>(t.row(tv), tu);
+    }
     if (texel != 0) {
       std::uint16_t colour;
-      if constexpr (kModulated) {
-        const std::uint8_t* d = kDither ? dither[x & 3] : nullptr;
+      if constexpr (kPalette) {
+        const std::uint8_t* clamp = kDither ? dither.at(x) : pixel::kClamp.at;
+        const std::uint32_t c = s.palette_channels[index];
+        colour = pixel::pack(clamp[c & 511], clamp[(c >> 9) & 511], clamp[c >> 18]);
+      } else if constexpr (kModulated) {
+        const std::uint8_t* d = kDither ? dither.at(x) : nullptr;
         if constexpr (kGouraud) {
           colour = pixel::modulate<kDither>(texel, integer(r) & 255, integer(g) & 255,
                                             integer(b) & 255, d);
@@ -173,7 +210,7 @@ void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std:
       } else {
         colour = texel & 0x7FFF;
       }
-      pixel::put_textured<kBlend>(p, texel, colour, s.mask_or, s.mask_test);
+      pixel::put_textured<kBlend>(p, texel, colour, s.mask_or, kMaskTest ? 0x8000 : 0);
     }
     u += du;
     v += dv;
@@ -185,36 +222,63 @@ void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std:
   }
 }
 
-template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend, bool kDither>
+template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend, bool kDither,
+          bool kPalette = false>
 void walk(std::uint16_t* vram, TriangleRows rows, Setup s) {
   while (const std::optional<RowSpan> span = rows.next()) {
     if (span->left <= span->right) {
       std::uint16_t* p = vram + span->y * kVramWidth + span->left;
+      // Without a mask test an opaque span never reads what it covers.
       if constexpr (kDepth > 0) {
-        textured_span<kDepth, kWindowed, kModulated, kGouraud, kBlend, kDither>(
-            p, span->left, span->right, span->y, s);
+        s.mask_test ? textured_span<kDepth, kWindowed, kModulated, kGouraud, kBlend, kDither, true,
+                                    kPalette>(p, span->left, span->right, span->y, s)
+                    : textured_span<kDepth, kWindowed, kModulated, kGouraud, kBlend, kDither, false,
+                                    kPalette>(p, span->left, span->right, span->y, s);
       } else if constexpr (kGouraud) {
-        gouraud_span<kBlend, kDither>(p, span->left, span->right, span->y, s);
+        s.mask_test ? gouraud_span<kBlend, kDither, true>(p, span->left, span->right, span->y, s)
+                    : gouraud_span<kBlend, kDither, false>(p, span->left, span->right, span->y, s);
       } else {
         flat_span<kBlend>(p, span->right - span->left + 1, s);
       }
     }
-    for (Gradient& gradient : s.gradients) {
-      gradient.row += gradient.dy;
+    // Only the attributes the member interpolates move down a row.
+    if constexpr (kGouraud) {
+      for (const Attribute a : {kR, kG, kB}) {
+        s.gradients[a].row += s.gradients[a].dy;
+      }
+    }
+    if constexpr (kDepth > 0) {
+      for (const Attribute a : {kU, kV}) {
+        s.gradients[a].row += s.gradients[a].dy;
+      }
     }
   }
 }
 
-template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend>
+template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend, bool kPalette>
 void walk_dithered_or_not(std::uint16_t* vram, const TriangleRows& rows, const Setup& s,
                           bool dither) {
   if constexpr (kModulated || (kDepth == 0 && kGouraud)) {
     if (dither) {
-      walk<kDepth, kWindowed, kModulated, kGouraud, kBlend, true>(vram, rows, s);
+      walk<kDepth, kWindowed, kModulated, kGouraud, kBlend, true, kPalette>(vram, rows, s);
       return;
     }
   }
-  walk<kDepth, kWindowed, kModulated, kGouraud, kBlend, false>(vram, rows, s);
+  walk<kDepth, kWindowed, kModulated, kGouraud, kBlend, false, kPalette>(vram, rows, s);
+}
+
+// Flat-modulated 4-bit members read their palette once unless they draw over it.
+template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend>
+void walk_member(std::uint16_t* vram, const TriangleRows& rows, Setup& s, bool dither) {
+  if constexpr (kDepth == 1 && kModulated && !kGouraud) {
+    if (read_palette(s, rows)) {
+      walk_dithered_or_not<kDepth, kWindowed, kModulated, kGouraud, kBlend, true>(vram, rows, s,
+                                                                                  dither);
+      return;
+    }
+  }
+  walk_dithered_or_not<kDepth, kWindowed, kModulated, kGouraud, kBlend, false>(vram, rows, s,
+                                                                               dither);
 }
 
 }  // namespace
@@ -226,28 +290,24 @@ void fill_triangle(Vram vram, TriangleRows rows, const std::array<Vertex, 3>& ve
   constexpr bool kShaded = kGouraud && (kDepth == 0 || kModulated);
   constexpr bool kWindow = kWindowed && kDepth > 0;
   constexpr bool kModulate = kModulated && kDepth > 0;
-  const Setup s = set_up<kShaded, (kDepth > 0)>(vram, rows, vertices, area, shader);
+  Setup s = set_up<kShaded, (kDepth > 0)>(vram, rows, vertices, area, shader);
   const bool dither = shader.dither;
   std::uint16_t* const pixels = vram.data();
   if constexpr (kBlended) {
     if (shader.semi_transparent) {
       switch (shader.blend_mode & 3) {
         case 0:
-          return walk_dithered_or_not<kDepth, kWindow, kModulate, kShaded, 0>(pixels, rows, s,
-                                                                              dither);
+          return walk_member<kDepth, kWindow, kModulate, kShaded, 0>(pixels, rows, s, dither);
         case 1:
-          return walk_dithered_or_not<kDepth, kWindow, kModulate, kShaded, 1>(pixels, rows, s,
-                                                                              dither);
+          return walk_member<kDepth, kWindow, kModulate, kShaded, 1>(pixels, rows, s, dither);
         case 2:
-          return walk_dithered_or_not<kDepth, kWindow, kModulate, kShaded, 2>(pixels, rows, s,
-                                                                              dither);
+          return walk_member<kDepth, kWindow, kModulate, kShaded, 2>(pixels, rows, s, dither);
         default:
-          return walk_dithered_or_not<kDepth, kWindow, kModulate, kShaded, 3>(pixels, rows, s,
-                                                                              dither);
+          return walk_member<kDepth, kWindow, kModulate, kShaded, 3>(pixels, rows, s, dither);
       }
     }
   }
-  walk_dithered_or_not<kDepth, kWindow, kModulate, kShaded, kNoBlend>(pixels, rows, s, dither);
+  walk_member<kDepth, kWindow, kModulate, kShaded, kNoBlend>(pixels, rows, s, dither);
 }
 
 namespace {

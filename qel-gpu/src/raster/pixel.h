@@ -31,6 +31,17 @@ struct DitherClamp {
 
 inline constexpr DitherClamp kDitherClamp{};
 
+// Row y's four dither clamp tables by column, so that a pixel's is one load.
+struct DitherRow {
+  const std::uint8_t* by_column[4];
+
+  explicit DitherRow(std::int32_t y)
+      : by_column{kDitherClamp.at[y & 3][0], kDitherClamp.at[y & 3][1], kDitherClamp.at[y & 3][2],
+                  kDitherClamp.at[y & 3][3]} {}
+
+  const std::uint8_t* at(std::int32_t x) const { return by_column[x & 3]; }
+};
+
 // min(value, 255) >> 3: the undithered clamp as a table, cheaper than compare and select in the
 // modulation loops.
 struct Clamp {
@@ -198,12 +209,30 @@ struct Texture {
     return vram + ((page_y + v) & 511) * kVramWidth;
   }
 
+  // The lookup-table index of a 4-bit texel; u already windowed.
+  std::uint32_t index4(const std::uint16_t* texture_row, std::uint32_t u) const {
+    const std::uint16_t word = texture_row[(page_x + (u >> 2)) & 1023];
+    return (word >> ((u & 3) * 4)) & 0xF;
+  }
+
+  // Entry i of the lookup table.
+  std::uint16_t clut(std::uint32_t i) const { return clut_row[(clut_x + i) & 1023]; }
+
+  // Whether a fill of the rectangle may draw over the sixteen entries of a 4-bit table (one
+  // wrapping the row's end counts), which must then be read as they are drawn over rather
+  // than once.
+  bool clut16_under(std::int32_t left, std::int32_t top, std::int32_t right,
+                    std::int32_t bottom) const {
+    const auto y = static_cast<std::int32_t>((clut_row - vram) / kVramWidth);
+    const auto x = static_cast<std::int32_t>(clut_x);
+    return x + 15 >= kVramWidth || (y >= top && y <= bottom && x <= right && x + 15 >= left);
+  }
+
   // kDepth 1 4-bit indexed, 2 8-bit indexed, 3 15-bit direct; u already windowed.
   template <int kDepth>
   std::uint16_t at(const std::uint16_t* texture_row, std::uint32_t u) const {
     if constexpr (kDepth == 1) {
-      const std::uint16_t word = texture_row[(page_x + (u >> 2)) & 1023];
-      return clut_row[(clut_x + ((word >> ((u & 3) * 4)) & 0xF)) & 1023];
+      return clut(index4(texture_row, u));
     } else if constexpr (kDepth == 2) {
       const std::uint16_t word = texture_row[(page_x + (u >> 1)) & 1023];
       return clut_row[(clut_x + ((word >> ((u & 1) * 8)) & 0xFF)) & 1023];

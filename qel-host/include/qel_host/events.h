@@ -55,6 +55,8 @@ struct Event {
   float x = 0, y = 0, dx = 0, dy = 0;
   std::uint8_t button = 0;
   std::uint32_t mouse = 0;
+  // The wheel: its movement is reported flipped (natural scrolling).
+  bool flipped = false;
   // Gamepads: the joystick id. Fingers: the finger id.
   std::int64_t which = 0;
   // Window size events: the new pixel size.

@@ -29,6 +29,9 @@ Scancode scancode(std::string_view code);
 // The first code of the list whose scancode is this one.
 std::optional<std::string> key_code(Scancode scancode);
 
+// Whether SDL's keyboard state holds the key down; never for scancode 0 or one past the state.
+bool key_down(Scancode scancode);
+
 // "ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown" in that order: held when no application
 // shortcut captures the key and it is down in the keyboard state or went down since the last
 // update.

@@ -80,7 +80,8 @@ struct Mdec {
   static std::expected<Mdec, snapshot::SnapshotError> load(std::span<const std::uint8_t> blob);
 
  private:
-  void feed(std::uint16_t half);
+  // Parameter words of a decode, two half-words each, low half first.
+  void decode_words(std::span<const std::uint32_t> words);
   void start_block(int level, unsigned scale);
   void finish_block();
   void complete();
@@ -88,6 +89,11 @@ struct Mdec {
   void emit_monochrome();
   void emit_macroblock();
   void keep_macroblock(std::size_t first_word);
+
+  // Derived from the scale table and never saved: the pre-shifted matrix of `matrix_scale` (all
+  // zero, like its matrix, at first).
+  Block matrix_scale{};
+  IdctMatrix matrix{};
 };
 
 }  // namespace qel_media::mdec

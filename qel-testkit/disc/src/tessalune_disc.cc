@@ -65,6 +65,21 @@ void movie_sectors(DiscBuilder& disc, std::uint32_t lba, const TessaluneDisc::Mo
   }
 }
 
+// The sectors the builder's movie takes for encoded frames: each frame's payload sectors, and
+// before every xa_every-th one an XA audio sector.
+std::uint32_t encoded_movie_sectors(const TessaluneDisc::Movie& movie) {
+  constexpr std::size_t kPayload = 2016;
+  std::uint32_t at = 0;
+  for (const Bytes& frame : movie.frames) {
+    const std::size_t count = std::max<std::size_t>((frame.size() + kPayload - 1) / kPayload, 1);
+    for (std::size_t s = 0; s < count; ++s) {
+      if (movie.xa_every != 0 && at % movie.xa_every == movie.xa_every - 1) ++at;
+      ++at;
+    }
+  }
+  return at;
+}
+
 std::uint32_t sectors_of(std::size_t bytes) {
   return std::max<std::uint32_t>(
       1, static_cast<std::uint32_t>((bytes + kSectorData - 1) / kSectorData));
@@ -80,13 +95,13 @@ TessaluneDisc TessaluneDisc::standard(Tables tables) {
 
 std::uint32_t TessaluneDisc::Entry::sectors() const {
   if (fixed) return 0;
-  if (movie) return movie->sectors;
+  if (movie) return movie->frames.empty() ? movie->sectors : encoded_movie_sectors(*movie);
   return sectors_of(data.size());
 }
 
 std::int32_t TessaluneDisc::Entry::table_size() const {
   if (fixed) return size;
-  if (movie) return static_cast<std::int32_t>(movie->sectors * kMovieSectorBytes);
+  if (movie) return static_cast<std::int32_t>(sectors() * kMovieSectorBytes);
   return static_cast<std::int32_t>(data.size());
 }
 
@@ -136,6 +151,11 @@ TessaluneDisc& TessaluneDisc::word(std::uint32_t address, std::uint32_t value) {
 
 TessaluneDisc& TessaluneDisc::disc_number(std::uint16_t number) {
   disc_number_ = number;
+  return *this;
+}
+
+TessaluneDisc& TessaluneDisc::title(std::array<std::uint8_t, 4> bytes) {
+  title_ = bytes;
   return *this;
 }
 
@@ -216,10 +236,19 @@ Bytes TessaluneDisc::build() const {
   for (std::uint32_t d = 0; d < kDirectorySectorBytes / 2; ++d)
     put_le(directories, 2 * d, values[d], 2);
   disc.data(kFileIndexSector, index).data(kDirectoryTableSector, directories);
+  if (title_) {
+    Bytes head(kSectorData, 0);
+    head[3] = static_cast<std::uint8_t>('0' + disc_number_);
+    std::copy(title_->begin(), title_->end(), head.begin() + 4);
+    disc.data(kTitleSector, head);
+  }
   std::uint32_t end = kFirstFileSector;
   for (const Placed& file : placed()) {
     if (file.entry->fixed) continue;
-    if (file.entry->movie) {
+    if (file.entry->movie && !file.entry->movie->frames.empty()) {
+      const Movie& movie = *file.entry->movie;
+      disc.movie(file.sector, movie.frames, movie.width, movie.height, 1, 0, movie.xa_every);
+    } else if (file.entry->movie) {
       movie_sectors(disc, file.sector, *file.entry->movie);
     } else {
       disc.data(file.sector, file.entry->data);

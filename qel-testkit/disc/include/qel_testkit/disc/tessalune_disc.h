@@ -35,6 +35,8 @@ class TessaluneDisc {
   static constexpr std::uint32_t kDirectorySectorBytes = 122;
   static constexpr std::uint32_t kDirectories = 60;
   static constexpr std::uint32_t kFirstFileSector = 100;
+  // Where the game's discs carry their number's digit (byte 3) and four title bytes (4 to 7).
+  static constexpr std::uint32_t kTitleSector = 23;
   static constexpr const char* kBootName = "SLUS_273.01";
 
   explicit TessaluneDisc(Tables tables = Tables::kOnDisc) : tables_(tables) {}
@@ -51,11 +53,18 @@ class TessaluneDisc {
   // Appends a movie file of `sectors` sectors (size 2,336 bytes a sector): its first sectors
   // (at most `built` of them) are picture sectors whose data follows `seed` and the picture's
   // number, every eighth of them an XA audio sector instead; with `pictures` false all are audio.
+  // With `frames`, the file is those encoded frames instead, each behind the movie sector header
+  // (`width` x `height` pictures), every `xa_every`-th sector an XA audio sector on channel 1,
+  // and `sectors` is ignored.
   struct Movie {
     std::uint32_t sectors = 0;
     std::uint32_t seed = 0;
     bool pictures = true;
     std::uint32_t built = 480;
+    std::vector<Bytes> frames;
+    std::uint16_t width = 320;
+    std::uint16_t height = 240;
+    std::uint32_t xa_every = 0;
   };
   TessaluneDisc& movie(std::uint32_t directory, Movie movie);
   // Appends empty entries (sector 0xFFFFFF, size 0) until the directory holds `files` entries.
@@ -69,6 +78,8 @@ class TessaluneDisc {
   TessaluneDisc& text(std::uint32_t address, Bytes bytes);
   TessaluneDisc& word(std::uint32_t address, std::uint32_t value);
   TessaluneDisc& disc_number(std::uint16_t number);
+  // Sector 23 carries the disc number's digit and these title bytes (none without this call).
+  TessaluneDisc& title(std::array<std::uint8_t, 4> bytes);
 
   // The file entries (7 bytes each) and the directory values as the index holds them.
   Bytes file_index() const;
@@ -102,6 +113,7 @@ class TessaluneDisc {
   std::uint32_t min_sectors_ = 0;
   std::map<std::uint32_t, Bytes> text_;
   std::uint16_t disc_number_ = 1;
+  std::optional<std::array<std::uint8_t, 4>> title_;
 };
 
 }  // namespace qel_testkit::disc

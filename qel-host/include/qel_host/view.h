@@ -1,0 +1,227 @@
+#pragma once
+
+// The desktop view: everything the window shows and everything the player does to it. It owns
+// the game picture and its renderers, the settings panel and the frame-rate overlay (through
+// their doors), the input state of keyboard, mouse, gamepads and touch, and the application
+// shortcuts and operations. The main loop drives it on the main thread each turn: `handle` for
+// each event, `update_app`, then when the game advances `assist`, `pad_buttons` (the console
+// pad word) and `frames_ran`, and last `set_game_frame` and `render`.
+
+#include <array>
+#include <bitset>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "qel_gfx/gfx.h"
+#include "qel_host/achievements.h"
+#include "qel_host/events.h"
+#include "qel_host/game.h"
+#include "qel_host/keys.h"
+#include "qel_host/operations.h"
+#include "qel_host/sdl.h"
+#include "qel_host/view_doors.h"
+#include "qel_render/compositor.h"
+#include "qel_render/gpu.h"
+#include "qel_settings/app_input.h"
+#include "qel_settings/look.h"
+#include "qel_settings/player.h"
+#include "qel_settings/service.h"
+
+namespace qel_host::view {
+
+using Clock = std::chrono::steady_clock;
+using qel_render::compositor::Picture;
+using qel_settings::player::MenuTargets;
+using qel_settings::player::PadContext;
+using Settings = std::shared_ptr<qel_settings::SettingsService>;
+using Cell = std::shared_ptr<bool>;
+using Outcome = operations::Outcome;
+// Takes one log line.
+using OperationLog = std::function<void(std::span<const std::uint8_t>)>;
+
+// The panel's size in a window: min(floor(640 x scale), width - 16) by
+// min(floor(560 x scale), height - 16), each at least 1.
+std::pair<std::uint32_t, std::uint32_t> panel_size(std::uint32_t width, std::uint32_t height,
+                                                   float scale);
+
+// The pad context of the game driver as the player input reads it.
+PadContext player_pad_context(const game::PadContext& pad);
+
+enum class FingerKind : std::uint8_t { Down, Motion, Up, Cancelled };
+
+// A safe area in window pixels.
+struct Area {
+  float x = 0, y = 0, width = 0, height = 0;
+};
+
+class View {
+ public:
+  // Fails only when the panel or the overlay cannot be made.
+  static std::expected<std::unique_ptr<View>, std::string> create(
+      const qel_render::gpu::Gpu& gpu, qel_gfx::TextureFormat target, std::uint32_t width,
+      std::uint32_t height, float scale, Settings settings, bool panel_at_start, Doors doors);
+  View(const View&) = delete;
+  View& operator=(const View&) = delete;
+
+  // Events: view_events.cc.
+  void handle(const sdl::Window& window, const sdl::Event& event);
+  void mouse_button(std::uint8_t button, bool down, float x, float y);
+  void zoom_wheel(float amount);
+  void zoom(std::int32_t steps);
+  void gamepad_removed(std::int64_t id);
+  void finger(FingerKind kind, std::int64_t id, float x, float y);
+
+  // The application side each turn: view_update.cc. False while a file picker is open.
+  bool update_app(sdl::Window* window, game::Game* game);
+  Outcome app_command(game::Game* game, const AppRequest& request);
+  Outcome import_bios(game::Game* game, std::string_view path);
+
+  // The game's input: view_input.cc.
+  void assist(game::Game& game);
+  std::uint16_t pad_buttons(const PadContext& pad, const MenuTargets* targets);
+  void frames_ran(std::uint32_t count);
+  std::expected<qel_core::json::Value, std::string> first_person_command(
+      const qel_core::json::Value& command, std::uint32_t field_controls);
+
+  // Panel, results and achievements: view.cc.
+  bool panel_visible() const { return *panel_visible_; }
+  void set_panel_visible(bool visible);
+  void show_result(const Outcome& result);
+  static void log_operation(const OperationLog& sink, const AppRequest& request,
+                            const Outcome& result, game::Game* game);
+  void enable_achievements(achievements::HostAchievements achievements);
+  std::optional<qel_core::json::Value> achievements_command(const qel_core::json::Value& command);
+
+  // The picture: view_render.cc.
+  void set_game_frame(const qel_render::gpu::Gpu& gpu, game::Game& game);
+  void set_game_image(const qel_render::gpu::Gpu& gpu, std::uint32_t width, std::uint32_t height,
+                      std::span<const std::uint8_t> pixels);
+  std::expected<void, std::string> render(const qel_render::gpu::Gpu& gpu,
+                                          const qel_gfx::TextureView& target, float seconds);
+  void resize(std::uint32_t width, std::uint32_t height, float scale);
+  bool wants_present() const;
+
+  // Read by the main loop and the suites.
+  const std::optional<Picture>& picture() const { return picture_; }
+  const Cell& quit() const { return quit_; }
+  SettingsUi& panel() { return *panel_; }
+  FrameRateUi& overlay() { return *overlay_; }
+  GameView& game_view() { return *game_view_; }
+  TouchDeck& deck() { return *deck_; }
+  qel_settings::player::PlayerInput& player_input() { return player_input_; }
+  const qel_settings::controls::AppInput& app_input() const { return app_input_; }
+  const std::vector<sdl::Gamepad>& gamepads() const { return gamepads_; }
+  const std::deque<AppRequest>& app_requests() const { return *app_requests_; }
+  float zoom_remainder() const { return zoom_remainder_; }
+  const std::vector<std::pair<float, float>>& taps() const { return taps_; }
+  bool relative_mouse() const { return relative_mouse_; }
+  bool cursor_hidden() const { return cursor_hidden_; }
+  void set_safe_area(std::optional<Area> area) { safe_area_ = area; }
+  void set_operation_log(OperationLog log) { operation_log_ = std::move(log); }
+  void set_operations(operations::Operations operations) { operations_ = std::move(operations); }
+  // Time since the view was made; the suites move it.
+  double seconds() const;
+  void advance_clock(std::chrono::milliseconds by) { created_ -= by; last_mouse_activity_ -= by; }
+
+ private:
+  View(const qel_render::gpu::Gpu& gpu, qel_gfx::TextureFormat target, std::uint32_t width,
+       std::uint32_t height, Settings settings, Doors doors);
+
+  const qel_settings::Settings& live() const { return settings_->settings(); }
+  bool focused() const { return app_input_.focused(); }
+  // Events.
+  void focus_lost();
+  void route_panel_key(const sdl::Event& event);
+  void route_game_key(const sdl::Event& event);
+  void send_panel_key(const sdl::Event& event);
+  void text_input(const std::string& text);
+  std::pair<float, float> panel_point(const sdl::Window& window, float x, float y) const;
+  void panel_button(const sdl::Window& window, const sdl::Event& event);
+  void game_motion(const sdl::Window& window, const sdl::Event& event);
+  void game_wheel(const sdl::Event& event);
+  void set_pointer(std::optional<std::pair<float, float>> point);
+  // Update.
+  void read_pad();
+  void pad_latch();
+  void shortcut_keys();
+  void handle_requests(const sdl::Window* window, game::Game* game);
+  void operation_results(const AppRequest& request, const Outcome& result, game::Game* game,
+                         bool picker_opened);
+  void status(game::Game* game, bool picker_was_open);
+  void relative_mode(sdl::Window* window, game::Game* game);
+  void cursor(sdl::Window* window);
+  void clear_touch();
+  // Input.
+  bool key_held(std::string_view name, const qel_host::ScancodeLatch& taken) const;
+  void first_person_turned();
+  std::int32_t stick_zoom(double now);
+  std::optional<std::pair<float, float>> game_point(float x, float y) const;
+  // Render.
+  std::pair<Area, bool> output_area() const;
+
+  // Picture and drawing.
+  std::unique_ptr<GameView> game_view_;
+  qel_render::compositor::Compositor compositor_;
+  std::unique_ptr<TestScene> scene_;
+  std::unique_ptr<SubtitleLayer> subtitles_;
+  qel_gfx::Texture game_image_;
+  qel_gfx::TextureView game_image_view_;
+  std::optional<Layer> game_display_;
+  std::optional<qel_gfx::Texture> game_display_texture_;
+  std::optional<Picture> picture_;
+  // Panel, overlay and shared cells.
+  std::unique_ptr<SettingsUi> panel_;
+  std::unique_ptr<FrameRateUi> overlay_;
+  std::uint32_t overlay_width_ = 304;
+  Settings settings_;
+  Cell panel_visible_;
+  Cell quit_;
+  AppRequests app_requests_;
+  operations::Operations operations_;
+  std::optional<achievements::HostAchievements> achievements_;
+  OperationLog operation_log_;
+  // Input state.
+  std::vector<sdl::Gamepad> gamepads_;
+  std::array<bool, 16> pad_{};
+  std::array<float, 4> sticks_{};
+  qel_host::ScancodeLatch keys_pressed_;
+  qel_host::ScancodeLatch game_keys_pressed_;
+  qel_settings::controls::AppInput app_input_;
+  qel_settings::player::PlayerInput player_input_;
+  qel_settings::look::Toggle look_toggle_;
+  qel_settings::look::DialogueHiding dialogue_hiding_;
+  std::pair<float, float> look_delta_{};
+  float zoom_remainder_ = 0;
+  bool first_person_request_ = false;
+  std::optional<Clock::time_point> last_pad_time_;
+  qel_core::context::Context context_;
+  const MenuTargets* targets_ = nullptr;
+  // Touch and assistance.
+  std::unique_ptr<TouchDeck> deck_;
+  std::vector<std::pair<float, float>> taps_;
+  std::vector<qel_core::json::Value> assist_commands_;
+  std::vector<std::uint8_t> quantity_keys_;
+  // Window and flags.
+  std::uint32_t width_, height_;
+  std::optional<Area> safe_area_;
+  Clock::time_point created_;
+  Clock::time_point last_mouse_activity_;
+  bool cursor_hidden_ = false;
+  bool relative_mouse_ = false;
+  bool panel_was_visible_ = false;
+  bool needs_present_ = false;
+  bool touch_seen_ = false;
+  bool asking_for_disc_ = false;
+  std::uint8_t asked_disc_ = 0;
+  std::uint32_t frames_ran_last_ = 0;
+};
+
+}  // namespace qel_host::view

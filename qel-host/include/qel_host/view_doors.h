@@ -1,0 +1,374 @@
+#pragma once
+
+// The view's doors onto subsystems not yet built: the settings panel and the frame-rate
+// overlay, the enhanced renderer's game view, the subtitle layer, the icon atlas and the test
+// scene, and the touch deck with pointer dispatch. Each is a small interface with a stand-in
+// that keeps every property and call and draws nothing.
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "qel_core/json.h"
+#include "qel_core/runtime/runtime.h"
+#include "qel_gfx/gfx.h"
+#include "qel_host/achievements.h"
+#include "qel_settings/bindings.h"
+#include "qel_settings/controls.h"
+#include "qel_settings/look.h"
+#include "qel_settings/settings.h"
+
+namespace qel_host::view {
+
+using qel_settings::controls::AppRequest;
+using AppRequests = std::shared_ptr<std::deque<AppRequest>>;
+
+// A texture the view composites, with its pixel size.
+struct Layer {
+  qel_gfx::TextureView view;
+  std::uint32_t width = 0, height = 0;
+};
+
+// The panel's keys beside text.
+enum class PanelKey : std::uint8_t {
+  Backspace, Tab, Return, Escape, Delete, Home, End, PageUp, PageDown,
+  ArrowUp, ArrowDown, ArrowLeft, ArrowRight,
+  Shift, RightShift, Control, RightControl, Alt, AltGr, Meta, RightMeta,
+};
+
+enum class KeyKind : std::uint8_t { Press, PressRepeated, Release };
+
+struct PanelKeyEvent {
+  KeyKind kind = KeyKind::Press;
+  std::variant<PanelKey, std::string> key;  // a key, or the text it types
+  bool operator==(const PanelKeyEvent&) const = default;
+};
+
+enum class PanelButton : std::uint8_t { Left, Middle, Right, Other };
+
+struct PanelPointerEvent {
+  enum class Kind : std::uint8_t { Moved, Pressed, Released, Exited, Scrolled };
+  Kind kind = Kind::Moved;
+  float x = 0, y = 0;  // panel logical pixels
+  PanelButton button = PanelButton::Left;
+  float dx = 0, dy = 0;  // scrolled
+  bool operator==(const PanelPointerEvent&) const = default;
+};
+
+// The properties the view reads and writes on the panel.
+struct PanelProperties {
+  bool first_person = false;
+  bool can_quit = false;
+  std::string error;
+  std::uint32_t listen_list = 0;  // not 0 while a binding capture listens
+  bool debug_available = false;
+  bool debug_busy = false;
+  std::string debug_status;
+  bool fast_forward = false;
+  std::string time_status;
+  std::string storage_status;
+  bool japanese_offered = false;
+  bool ra_offered = false;
+  bool first_person_touch = false;
+  float scale_factor = 1;  // the panel window's scale
+};
+
+// The settings panel bridge. It is the achievements link's panel as well.
+class SettingsUi : public achievements::Panel {
+ public:
+  virtual PanelProperties& properties() = 0;
+  virtual void on_close(std::function<void()> handler) = 0;
+  virtual void on_quit(std::function<void()> handler) = 0;
+  virtual void on_app_request(AppRequests queue) = 0;
+  virtual void cancel_pointer() = 0;
+  // True when it closed the quit confirmation or a binding capture.
+  virtual bool cancel_dialog() = 0;
+  // True when the capture took the key.
+  virtual bool listen_key(const std::string& code, bool down) = 0;
+  virtual bool text_editor_focused() const = 0;
+  virtual void gamepad(const std::array<bool, 16>& pad, const std::array<float, 4>& sticks,
+                       double now) = 0;
+  virtual void ask_for_disc(std::uint8_t number) = 0;
+  virtual void set_pointer_touch(bool touch) = 0;
+  virtual void pointer(const PanelPointerEvent& event) = 0;
+  virtual void key(const PanelKeyEvent& event) = 0;
+  virtual void resize(std::uint32_t width, std::uint32_t height, float scale) = 0;
+  // Timers, animations and the redraw into its texture; the UI platform's error on failure.
+  virtual std::expected<void, std::string> render() = 0;
+  virtual std::optional<Layer> texture() const = 0;
+  virtual std::pair<std::uint32_t, std::uint32_t> size() const = 0;
+  // The settings pushed again and the language lists rebuilt.
+  virtual void refresh_languages(const qel_settings::Settings& settings) = 0;
+};
+
+// The frame-rate overlay. It is the achievements link's overlay as well.
+class FrameRateUi : public achievements::Overlay {
+ public:
+  virtual void set_activity(bool fast_forward, bool rewinding) = 0;
+  virtual std::pair<bool, bool> activity() const = 0;
+  virtual void notify_state(bool saving, std::optional<std::string> error, double now) = 0;
+  virtual void resize(std::uint32_t logical_width) = 0;
+  virtual std::expected<void, std::string> frame(double now, float scale, bool show_fps) = 0;
+  // Whether it shows anything: the rate, an activity or a notice.
+  virtual bool showing() const = 0;
+  virtual std::optional<Layer> texture() const = 0;
+};
+
+// The enhanced renderer's view. Until it lands the view shows the console picture.
+class GameView {
+ public:
+  virtual ~GameView() = default;
+  // Whether it can show enhanced frames at all.
+  virtual bool enhanced() const = 0;
+  virtual bool first_person() const = 0;
+  virtual void set_first_person(bool on) = 0;
+  virtual qel_settings::look::Angles angles() const = 0;
+  virtual void set_angles(qel_settings::look::Angles angles) = 0;
+  virtual bool dialogue_hidden() const = 0;
+  virtual void set_dialogue_hidden(bool hidden) = 0;
+  // No drawn camera, no movie.
+  virtual void forget_drawn() = 0;
+};
+
+// Movie subtitles over the picture.
+class SubtitleLayer {
+ public:
+  virtual ~SubtitleLayer() = default;
+  // The current line and its language; none while subtitles are off.
+  virtual void update(const std::optional<qel_core::runtime::Subtitle>& line) = 0;
+  virtual std::optional<Layer> picture() const = 0;
+};
+
+// The picture shown while there is nothing else: drawn into the "game image".
+class TestScene {
+ public:
+  virtual ~TestScene() = default;
+  virtual void render(qel_gfx::CommandEncoder& encoder, const qel_gfx::Texture& target,
+                      float seconds) = 0;
+};
+
+// What a finger's going down asks the view to do.
+enum class DeckAction : std::uint8_t {
+  None, OpenPanel, AutoAdvance, FirstPerson, Run, QuantityKey,
+};
+
+struct DeckDown {
+  DeckAction action = DeckAction::None;
+  std::uint8_t quantity_key = 0;  // 0 plus, 1 minus, 2 all, 3 none
+};
+
+// A lifted finger's record.
+struct Finger {
+  double down_at = 0;  // seconds since the view was made
+  bool down_in_tap_area = false;
+  bool moved_far = false;  // more than 14 pixels since it went down
+};
+
+struct TapArea {
+  float x = 0, y = 0, width = 0, height = 0;
+  bool contains(float px, float py) const {
+    return px >= x && py >= y && px < x + width && py < y + height;
+  }
+};
+
+// A touch widget to draw: its icon and rectangle in window pixels.
+struct DeckWidget {
+  qel_gfx::TextureView icon;
+  float left = 0, top = 0, width = 0, height = 0;
+  float opacity = 1;
+};
+
+// What the deck lays its controls out for.
+struct DeckScene {
+  std::uint8_t context = 0;  // the context kind, 0 none to 7 arena
+  bool first_person = false;
+  bool select_taken = false;  // bit 24 of the field controls
+  std::uint16_t script_buttons = 0;
+};
+
+// The touch deck and pointer dispatch.
+class TouchDeck {
+ public:
+  virtual ~TouchDeck() = default;
+  // Lays the controls out around the picture (window pixels) at the panel's scale.
+  virtual void arrange(std::uint32_t width, std::uint32_t height, const float picture[4],
+                       float scale, const DeckScene& scene) = 0;
+  virtual DeckDown down(std::int64_t finger, float x, float y, double now) = 0;
+  virtual void moved(std::int64_t finger, float x, float y) = 0;
+  // Removes the finger; its record when it was there.
+  virtual std::optional<Finger> lift(std::int64_t finger) = 0;
+  virtual std::optional<TapArea> tap_area() const = 0;
+  // Fingers, held controls and the look drag.
+  virtual void clear() = 0;
+  // The game actions of the held controls, and whether Select is among them.
+  virtual qel_settings::bindings::ActionSet held() const = 0;
+  virtual bool holds_select() const = 0;
+  // The look drag in physical pixels, reset.
+  virtual std::pair<float, float> take_look_drag() = 0;
+  virtual std::vector<DeckWidget> widgets(std::uint32_t flags, float opacity) const = 0;
+  // A command for a click at a game-screen point in a walk field; none without one.
+  virtual std::optional<qel_core::json::Value> click_at(float x, float y) = 0;
+  // A tap's outcome at a game-screen point.
+  struct Tap {
+    std::optional<qel_settings::bindings::ActionSet> actions;
+    std::optional<std::size_t> entry;
+    std::optional<qel_core::json::Value> command;
+  };
+  virtual Tap tap_at(float x, float y) = 0;
+};
+
+struct StandInPanel final : SettingsUi {
+  StandInPanel(std::uint32_t width, std::uint32_t height, float scale);
+
+  PanelProperties& properties() override { return props; }
+  void on_close(std::function<void()> handler) override { close = std::move(handler); }
+  void on_quit(std::function<void()> handler) override { quit = std::move(handler); }
+  void on_app_request(AppRequests queue) override { requests = std::move(queue); }
+  void cancel_pointer() override { pointer_cancels++; }
+  bool cancel_dialog() override;
+  bool listen_key(const std::string& code, bool down) override;
+  bool text_editor_focused() const override { return text_focused; }
+  void gamepad(const std::array<bool, 16>& pad, const std::array<float, 4>& sticks,
+               double now) override;
+  void ask_for_disc(std::uint8_t number) override { asked_disc = number; }
+  void set_pointer_touch(bool touch) override { pointer_touch = touch; }
+  void pointer(const PanelPointerEvent& event) override { pointer_events.push_back(event); }
+  void key(const PanelKeyEvent& event) override { key_events.push_back(event); }
+  void resize(std::uint32_t w, std::uint32_t h, float s) override;
+  std::expected<void, std::string> render() override { return {}; }
+  std::optional<Layer> texture() const override { return std::nullopt; }
+  std::pair<std::uint32_t, std::uint32_t> size() const override { return {width, height}; }
+  void refresh_languages(const qel_settings::Settings&) override { language_refreshes++; }
+  void set_ra_offered(bool offered) override { props.ra_offered = offered; }
+  void on_achievements_request(achievements::Requests queue) override {
+    achievements_requests = std::move(queue);
+  }
+  void set_error(const std::string& text) override { props.error = text; }
+  void set_achievements(const achievements::PanelView& view) override { achievements = view; }
+
+  PanelProperties props;
+  std::uint32_t width, height;
+  float scale;
+  std::function<void()> close, quit;
+  AppRequests requests;
+  achievements::Requests achievements_requests;
+  achievements::PanelView achievements;
+  std::vector<PanelKeyEvent> key_events;
+  std::vector<PanelPointerEvent> pointer_events;
+  std::vector<std::pair<std::string, bool>> listened;
+  std::optional<std::uint8_t> asked_disc;
+  std::uint32_t pointer_cancels = 0;
+  std::uint32_t language_refreshes = 0;
+  bool pointer_touch = false;
+  // Scripted by the suites: what cancel_dialog closes, the capture and the text focus.
+  bool quit_confirmation_open = false;
+  bool capture_consumes = false;
+  bool text_focused = false;
+  // Scripted gamepad navigation: closes the panel on the next call.
+  bool close_on_gamepad = false;
+  std::uint32_t gamepad_calls = 0;
+};
+
+struct StandInOverlay final : FrameRateUi {
+  void set_activity(bool fast, bool rewind) override { fast_forward = fast, rewinding = rewind; }
+  std::pair<bool, bool> activity() const override { return {fast_forward, rewinding}; }
+  void notify_state(bool saving, std::optional<std::string> error, double now) override;
+  void resize(std::uint32_t logical_width) override { width = logical_width; }
+  std::expected<void, std::string> frame(double, float, bool show) override;
+  bool showing() const override { return show_fps || fast_forward || rewinding; }
+  std::optional<Layer> texture() const override { return std::nullopt; }
+  void notify(std::uint32_t kind, const std::string& title, const std::string& detail,
+              const std::optional<std::vector<std::uint8_t>>& badge, double seconds,
+              double now) override;
+
+  struct StateNotice {
+    bool saving = false;
+    std::optional<std::string> error;
+    bool operator==(const StateNotice&) const = default;
+  };
+  std::vector<StateNotice> state_notices;
+  std::uint32_t width = 304;
+  std::uint32_t notices = 0;
+  bool fast_forward = false, rewinding = false, show_fps = false;
+};
+
+struct StandInGameView final : GameView {
+  bool enhanced() const override { return false; }
+  bool first_person() const override { return on; }
+  void set_first_person(bool value) override;
+  qel_settings::look::Angles angles() const override { return look; }
+  void set_angles(qel_settings::look::Angles value) override { look = value; }
+  bool dialogue_hidden() const override { return hidden; }
+  void set_dialogue_hidden(bool value) override { hidden = value; }
+  void forget_drawn() override {}
+
+  qel_settings::look::Angles look;
+  bool on = false;
+  bool hidden = false;
+};
+
+// Keeps its line for "renderer.subtitle"; draws nothing.
+struct StandInSubtitles final : SubtitleLayer {
+  void update(const std::optional<qel_core::runtime::Subtitle>& value) override { line = value; }
+  std::optional<Layer> picture() const override { return std::nullopt; }
+  std::optional<qel_core::runtime::Subtitle> line;
+};
+
+// A black "game image".
+struct StandInScene final : TestScene {
+  void render(qel_gfx::CommandEncoder& encoder, const qel_gfx::Texture& target,
+              float seconds) override;
+};
+
+// No widgets, no tap area, no deck actions; keeps the fingers it is told about.
+struct StandInDeck final : TouchDeck {
+  void arrange(std::uint32_t, std::uint32_t, const float[4], float, const DeckScene&) override {
+    arranged++;
+  }
+  DeckDown down(std::int64_t finger, float x, float y, double now) override;
+  void moved(std::int64_t finger, float x, float y) override;
+  std::optional<Finger> lift(std::int64_t finger) override;
+  std::optional<TapArea> tap_area() const override { return area; }
+  void clear() override { fingers.clear(); }
+  qel_settings::bindings::ActionSet held() const override { return {}; }
+  bool holds_select() const override { return false; }
+  std::pair<float, float> take_look_drag() override { return {0, 0}; }
+  std::vector<DeckWidget> widgets(std::uint32_t, float) const override { return {}; }
+  std::optional<qel_core::json::Value> click_at(float, float) override { return std::nullopt; }
+  Tap tap_at(float, float) override { return {}; }
+
+  struct Down {
+    std::int64_t id;
+    float x, y;
+    Finger finger;
+  };
+  std::vector<Down> fingers;
+  // Scripted by the suites.
+  std::optional<TapArea> area;
+  std::uint32_t arranged = 0;
+};
+
+// Everything the view is made with besides the GPU and the settings. `stand_ins` fills each
+// with its stand-in.
+struct Doors {
+  std::function<std::expected<std::unique_ptr<SettingsUi>, std::string>(
+      std::uint32_t width, std::uint32_t height, float scale)>
+      panel;
+  std::function<std::expected<std::unique_ptr<FrameRateUi>, std::string>(float scale)> overlay;
+  std::unique_ptr<GameView> game_view;
+  std::unique_ptr<SubtitleLayer> subtitles;
+  std::unique_ptr<TestScene> scene;
+  std::unique_ptr<TouchDeck> deck;
+
+  static Doors stand_ins();
+};
+
+}  // namespace qel_host::view

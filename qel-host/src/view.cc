@@ -1,0 +1,247 @@
+// The view's making, panel visibility, results and the operation log, achievements and the
+// first-person command; the doors' stand-ins.
+
+#include "qel_host/view.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qel_host::view {
+
+namespace {
+
+qel_gfx::Texture make_game_image(const qel_render::gpu::Gpu& gpu) {
+  qel_gfx::Device device = gpu.device;
+  return device.create_texture({"game image", {320, 240, 1}, qel_gfx::TextureFormat::Rgba8UnormSrgb,
+                                qel_gfx::usage::kTextureBinding |
+                                    qel_gfx::usage::kRenderAttachment});
+}
+
+}  // namespace
+
+std::pair<std::uint32_t, std::uint32_t> panel_size(std::uint32_t width, std::uint32_t height,
+                                                   float scale) {
+  const auto side = [scale](float base, std::uint32_t window) {
+    const double wanted = std::floor(static_cast<double>(base) * scale);
+    const std::uint32_t room = window > 16 ? window - 16 : 0;
+    const double chosen = std::min(wanted, static_cast<double>(room));
+    return std::max<std::uint32_t>(1, chosen > 0 ? static_cast<std::uint32_t>(chosen) : 0);
+  };
+  return {side(640, width), side(560, height)};
+}
+
+PadContext player_pad_context(const game::PadContext& pad) {
+  return {pad.controls, pad.context, pad.assignment, pad.attack, pad.world_map, pad.paused};
+}
+
+View::View(const qel_render::gpu::Gpu& gpu, qel_gfx::TextureFormat target, std::uint32_t width,
+           std::uint32_t height, Settings settings, Doors doors)
+    : game_view_(std::move(doors.game_view)),
+      compositor_(gpu.device, gpu.queue, target),
+      scene_(std::move(doors.scene)),
+      subtitles_(std::move(doors.subtitles)),
+      game_image_(make_game_image(gpu)),
+      game_image_view_(game_image_.create_view()),
+      settings_(std::move(settings)),
+      panel_visible_(std::make_shared<bool>(false)),
+      quit_(std::make_shared<bool>(false)),
+      app_requests_(std::make_shared<std::deque<AppRequest>>()),
+      deck_(std::move(doors.deck)),
+      width_(width),
+      height_(height),
+      created_(Clock::now()),
+      last_mouse_activity_(created_) {}
+
+std::expected<std::unique_ptr<View>, std::string> View::create(
+    const qel_render::gpu::Gpu& gpu, qel_gfx::TextureFormat target, std::uint32_t width,
+    std::uint32_t height, float scale, Settings settings, bool panel_at_start, Doors doors) {
+  const auto [panel_width, panel_height] = panel_size(width, height, scale);
+  auto panel = doors.panel(panel_width, panel_height, scale);
+  if (!panel) return std::unexpected(panel.error());
+  auto overlay = doors.overlay(scale);
+  if (!overlay) return std::unexpected(overlay.error());
+  std::unique_ptr<View> view(
+      new View(gpu, target, width, height, std::move(settings), std::move(doors)));
+  view->panel_ = std::move(*panel);
+  view->overlay_ = std::move(*overlay);
+  PanelProperties& props = view->panel_->properties();
+  props.first_person = true;
+  props.can_quit = true;
+  *view->panel_visible_ = panel_at_start;
+  view->panel_->on_close([cell = view->panel_visible_] { *cell = false; });
+  view->panel_->on_quit([cell = view->quit_] { *cell = true; });
+  view->panel_->on_app_request(view->app_requests_);
+  return view;
+}
+
+double View::seconds() const {
+  return std::chrono::duration<double>(Clock::now() - created_).count();
+}
+
+void View::clear_touch() {
+  deck_->clear();
+  game_keys_pressed_.reset();
+}
+
+void View::set_panel_visible(bool visible) {
+  if (visible) {
+    clear_touch();
+  } else if (*panel_visible_) {
+    panel_->cancel_pointer();
+    panel_was_visible_ = false;
+    panel_->cancel_dialog();
+  }
+  *panel_visible_ = visible;
+}
+
+void View::show_result(const Outcome& result) {
+  panel_->properties().error = result.ok ? std::string() : result.message;
+}
+
+void View::log_operation(const OperationLog& sink, const AppRequest& request,
+                         const Outcome& result, game::Game* game) {
+  if (!sink) return;
+  const std::string line = operation_line(request, result, game);
+  sink(std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size()));
+}
+
+void View::enable_achievements(achievements::HostAchievements achievements) {
+  achievements_.reset();
+  achievements_.emplace(std::move(achievements));
+  panel_->set_ra_offered(true);
+  achievements_->attach(*panel_);
+}
+
+std::optional<qel_core::json::Value> View::achievements_command(
+    const qel_core::json::Value& command) {
+  if (!achievements_) return std::nullopt;
+  return achievements_->command(command);
+}
+
+void View::first_person_turned() {
+  player_input_.mouse = {};
+  look_delta_ = {};
+}
+
+std::expected<qel_core::json::Value, std::string> View::first_person_command(
+    const qel_core::json::Value& command, std::uint32_t field_controls) {
+  namespace look = qel_settings::look;
+  const auto parsed = look::Command::parse(command);
+  if (!parsed) return std::unexpected(parsed.error());
+  const bool on = game_view_->first_person();
+  const std::optional<look::Angles> current =
+      on ? std::optional(game_view_->angles()) : std::nullopt;
+  const bool enhanced =
+      live().graphics.renderer == qel_settings::graphics::Renderer::Ostravel;
+  const auto change = parsed->change(on, current, field_controls, enhanced);
+  if (!change) return std::unexpected(change.error());
+  if (change->on != on) {
+    game_view_->set_first_person(change->on);
+    first_person_turned();
+  }
+  if (game_view_->first_person()) {
+    look::Angles angles = game_view_->angles();
+    angles.yaw = std::fmod(angles.yaw + change->turn.yaw, 6.2831855f);
+    angles.pitch = std::clamp(angles.pitch + change->turn.pitch, -1.396f, 1.396f);
+    game_view_->set_angles(angles);
+  }
+  const bool now_on = game_view_->first_person();
+  return look::reply(now_on, now_on ? std::optional(game_view_->angles()) : std::nullopt);
+}
+
+// Stand-ins.
+
+StandInPanel::StandInPanel(std::uint32_t w, std::uint32_t h, float s)
+    : width(w), height(h), scale(s) {
+  props.scale_factor = s;
+}
+
+bool StandInPanel::cancel_dialog() {
+  if (!quit_confirmation_open) return false;
+  quit_confirmation_open = false;
+  return true;
+}
+
+bool StandInPanel::listen_key(const std::string& code, bool down) {
+  listened.emplace_back(code, down);
+  return capture_consumes;
+}
+
+void StandInPanel::gamepad(const std::array<bool, 16>&, const std::array<float, 4>&, double) {
+  gamepad_calls++;
+  if (close_on_gamepad && close) {
+    close_on_gamepad = false;
+    close();
+  }
+}
+
+void StandInPanel::resize(std::uint32_t w, std::uint32_t h, float s) {
+  width = w;
+  height = h;
+  scale = s;
+  props.scale_factor = s;
+}
+
+void StandInOverlay::notify_state(bool saving, std::optional<std::string> error, double) {
+  state_notices.push_back({saving, std::move(error)});
+}
+
+std::expected<void, std::string> StandInOverlay::frame(double, float, bool show) {
+  show_fps = show;
+  return {};
+}
+
+void StandInOverlay::notify(std::uint32_t, const std::string&, const std::string&,
+                            const std::optional<std::vector<std::uint8_t>>&, double, double) {
+  notices++;
+}
+
+void StandInGameView::set_first_person(bool value) {
+  on = value;
+  if (!on) look = {};
+}
+
+void StandInScene::render(qel_gfx::CommandEncoder& encoder, const qel_gfx::Texture& target,
+                          float) {
+  encoder.clear(target, {0, 0, 0, 1});
+}
+
+DeckDown StandInDeck::down(std::int64_t finger, float x, float y, double now) {
+  const bool inside = area && area->contains(x, y);
+  std::erase_if(fingers, [finger](const Down& d) { return d.id == finger; });
+  fingers.push_back({finger, x, y, {now, inside, false}});
+  return {};
+}
+
+void StandInDeck::moved(std::int64_t finger, float x, float y) {
+  for (Down& d : fingers)
+    if (d.id == finger && std::hypot(x - d.x, y - d.y) > 14) d.finger.moved_far = true;
+}
+
+std::optional<Finger> StandInDeck::lift(std::int64_t finger) {
+  for (auto at = fingers.begin(); at != fingers.end(); ++at)
+    if (at->id == finger) {
+      const Finger record = at->finger;
+      fingers.erase(at);
+      return record;
+    }
+  return std::nullopt;
+}
+
+Doors Doors::stand_ins() {
+  Doors doors;
+  doors.panel = [](std::uint32_t w, std::uint32_t h, float s)
+      -> std::expected<std::unique_ptr<SettingsUi>, std::string> {
+    return std::make_unique<StandInPanel>(w, h, s);
+  };
+  doors.overlay = [](float) -> std::expected<std::unique_ptr<FrameRateUi>, std::string> {
+    return std::make_unique<StandInOverlay>();
+  };
+  doors.game_view = std::make_unique<StandInGameView>();
+  doors.subtitles = std::make_unique<StandInSubtitles>();
+  doors.scene = std::make_unique<StandInScene>();
+  doors.deck = std::make_unique<StandInDeck>();
+  return doors;
+}
+
+}  // namespace qel_host::view

@@ -1,0 +1,96 @@
+// The view with a booted synthetic game: the pad word of the default bindings reaching the
+// session, shortcut keys kept from the game, and operation results on the panel.
+
+#include "game/session_fixture.h"
+#include "view/view_fixture.h"
+
+namespace qel_host::view {
+namespace {
+
+using namespace std::chrono_literals;
+using qel_core::action::GameAction;
+using qel_settings::SettingChange;
+
+class ViewGameTest : public ViewTest {
+ protected:
+  void SetUp() override {
+    ViewTest::SetUp();
+    if (HasFatalFailure()) return;
+    game_ = std::make_unique<game::Game>(game::make_session([] { return qel_core::rewind::Time{}; }),
+                                         [this] { return now_ += 20ms; });
+  }
+  void TearDown() override {
+    game_.reset();
+    ViewTest::TearDown();
+  }
+
+  // One turn of the main loop: the pad word it hands the game.
+  std::uint16_t turn() {
+    view_->update_app(&*window_, game_.get());
+    view_->assist(*game_);
+    const std::uint16_t word =
+        view_->pad_buttons(player_pad_context(game_->pad_context()), nullptr);
+    const auto ran = game_->update(word, settings(), [] { return true; });
+    EXPECT_TRUE(ran) << ran.error();
+    view_->frames_ran(ran.value_or(0));
+    return word;
+  }
+  std::uint16_t session_pad() { return game_->session().runtime().services().pads.ports[0].buttons; }
+
+  game::Instant now_{0};
+  std::unique_ptr<game::Game> game_;
+};
+
+TEST_F(ViewGameTest, HeldKeyWAndThePadsSouthReachTheSessionAsTheDefaultBindingsWord) {
+  SDL_Joystick* pad = attach_pad();
+  press(pad, SDL_CONTROLLER_BUTTON_A, true);
+  key(SDLK_w, SDL_SCANCODE_W, true);
+  const std::uint16_t expected =
+      qel_core::action::button(GameAction::Up) | qel_core::action::button(GameAction::Confirm);
+  EXPECT_EQ(turn(), expected);
+  EXPECT_EQ(session_pad(), expected);
+}
+
+TEST_F(ViewGameTest, AKeyHeldInAShortcutChordDoesNotReachTheGame) {
+  // Bind the game's Jump to F5 as well, the quick save's key: the shortcut takes it.
+  change({SettingChange::BindGameInput{qel_settings::bindings::InputContext::Play,
+                                       GameAction::Jump, "F5"}});
+  ASSERT_TRUE(settings().game_bindings.binds_key("F5"));
+  key(SDLK_F5, SDL_SCANCODE_F5, true);
+  EXPECT_EQ(turn(), 0);
+  EXPECT_EQ(session_pad(), 0);
+  // Space, Jump's own key, still jumps.
+  key(SDLK_SPACE, SDL_SCANCODE_SPACE, true);
+  EXPECT_EQ(turn(), qel_core::action::button(GameAction::Jump));
+}
+
+TEST_F(ViewGameTest, AnOperationsErrorLandsOnThePanelAndASuccessClearsIt) {
+  const AppRequest load{AppRequest::Action{qel_settings::controls::AppAction::LoadState}};
+  const Outcome failed = view_->app_command(game_.get(), load);
+  EXPECT_FALSE(failed.ok);
+  EXPECT_FALSE(failed.message.empty());
+  EXPECT_EQ(panel().props.error, failed.message);
+  std::vector<std::string> log;
+  view_->set_operation_log([&log](std::span<const std::uint8_t> line) {
+    log.emplace_back(line.begin(), line.end());
+  });
+  const AppRequest fps{AppRequest::Action{qel_settings::controls::AppAction::ToggleFps}};
+  EXPECT_EQ(view_->app_command(game_.get(), fps), Outcome::success("FPS display preference saved."));
+  EXPECT_EQ(panel().props.error, "");
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_TRUE(log[0].starts_with("app Action(ToggleFps)")) << log[0];
+}
+
+TEST_F(ViewGameTest, TheStatusLinesFollowTheGame) {
+  view_->set_panel_visible(true);
+  view_->update_app(&*window_, nullptr);
+  EXPECT_EQ(panel().props.debug_status, "Boot a game to use Debug.");
+  EXPECT_EQ(panel().props.time_status, "Boot a game to use save states and time controls.");
+  EXPECT_FALSE(panel().props.debug_available);
+  view_->update_app(&*window_, game_.get());
+  EXPECT_TRUE(panel().props.debug_available);
+  EXPECT_EQ(panel().props.time_status, game_->time_status().first);
+}
+
+}  // namespace
+}  // namespace qel_host::view

@@ -1,0 +1,151 @@
+// The window's picture: where the console picture lies for each scale setting, forced 4:3, the
+// safe area, the pixels read back from the window and the mapping of window points back to the
+// game screen.
+
+#include <cmath>
+
+#include "view/view_fixture.h"
+
+namespace qel_host::view {
+namespace {
+
+using qel_settings::Filter;
+using qel_settings::Scale;
+using qel_settings::SettingChange;
+using qel_settings::graphics::Renderer;
+
+std::array<std::uint8_t, 4> pixel_at(const std::vector<std::uint8_t>& pixels, std::uint32_t x,
+                                     std::uint32_t y) {
+  const std::size_t at = (std::size_t{y} * kWidth + x) * 4;
+  return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
+}
+
+constexpr std::array<std::uint8_t, 4> kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255},
+    kBlack{0, 0, 0, 255};
+
+void expect_picture(const std::optional<Picture>& picture, Picture expected) {
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->x, expected.x);
+  EXPECT_EQ(picture->y, expected.y);
+  EXPECT_NEAR(picture->width, expected.width, 0.01);
+  EXPECT_NEAR(picture->height, expected.height, 0.01);
+  EXPECT_EQ(picture->screen_width, expected.screen_width);
+  EXPECT_EQ(picture->screen_height, expected.screen_height);
+  EXPECT_EQ(picture->margin, 0);
+}
+
+TEST_F(ViewTest, EachScaleSettingPlacesTheConsolePicture) {
+  struct Case {
+    Scale scale;
+    Picture picture;
+  };
+  const Case cases[] = {
+      {Scale::Fit, {107, 0, 1066.67f, 800, 320, 240, 0}},
+      {Scale::Integer, {160, 40, 960, 720, 320, 240, 0}},
+      {Scale::Stretch, {0, 0, 1280, 800, 320, 240, 0}},
+  };
+  view_->set_game_image(gpu(), 320, 240, stripes(320, 240));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.scale));
+    change({SettingChange::Scale{c.scale}});
+    render_window();
+    expect_picture(view_->picture(), c.picture);
+  }
+}
+
+TEST_F(ViewTest, ForcedFourByThreeWidensANarrowPicture) {
+  auto graphics = settings().graphics;
+  graphics.force_4x3 = true;
+  change({SettingChange::Graphics{graphics}});
+  change({SettingChange::Scale{Scale::Integer}});
+  view_->set_game_image(gpu(), 368, 480, stripes(368, 480));
+  render_window();
+  // 640 × 480 logical, once at Integer scale in 1280 × 800.
+  expect_picture(view_->picture(), {320, 160, 640, 480, 368, 480, 0});
+}
+
+TEST_F(ViewTest, ASafeAreaOutsideTheWindowIsIgnoredAndOneInsideHoldsThePicture) {
+  view_->set_game_image(gpu(), 320, 240, stripes(320, 240));
+  view_->set_safe_area(Area{100, 0, 1280, 800});
+  render_window();
+  expect_picture(view_->picture(), {107, 0, 1066.67f, 800, 320, 240, 0});
+  view_->set_safe_area(Area{40, 20, 640, 480});
+  render_window();
+  expect_picture(view_->picture(), {40, 20, 640, 480, 320, 240, 0});
+}
+
+TEST_F(ViewTest, TheReadBackPictureLiesWherePictureSaysNearestOrLinear) {
+  change({SettingChange::Scale{Scale::Integer}});
+  auto graphics = settings().graphics;
+  graphics.renderer = Renderer::Original;
+  change({SettingChange::Graphics{graphics}});
+  view_->set_game_image(gpu(), 320, 240, stripes(320, 240));
+
+  // Nearest: every console pixel is a sharp 3 × 3 block at (160, 40); outside lies black.
+  change({SettingChange::Filter{Filter::Nearest}});
+  auto pixels = render_window();
+  ASSERT_EQ(pixels.size(), std::size_t{kWidth} * kHeight * 4);
+  EXPECT_EQ(pixel_at(pixels, 160, 40), kRed);
+  EXPECT_EQ(pixel_at(pixels, 1119, 45), kRed);
+  EXPECT_EQ(pixel_at(pixels, 500, 45), kRed);   // console row 1
+  EXPECT_EQ(pixel_at(pixels, 500, 46), kBlue);  // console row 2 starts at 40 + 6
+  EXPECT_EQ(pixel_at(pixels, 159, 100), kBlack);
+  EXPECT_EQ(pixel_at(pixels, 1120, 100), kBlack);
+  EXPECT_EQ(pixel_at(pixels, 500, 39), kBlack);
+  EXPECT_EQ(pixel_at(pixels, 500, 760), kBlack);
+
+  // Linear: the rows where red meets blue blend, the middle of a stripe does not.
+  change({SettingChange::Filter{Filter::Linear}});
+  pixels = render_window();
+  const auto edge = pixel_at(pixels, 500, 46);
+  EXPECT_GT(edge[0], 20);
+  EXPECT_GT(edge[2], 20);
+  EXPECT_EQ(pixel_at(pixels, 500, 42), kRed);
+  EXPECT_EQ(pixel_at(pixels, 159, 100), kBlack);
+
+  // The Ostravel setting showing the plain console picture samples it nearest.
+  graphics.renderer = Renderer::Ostravel;
+  change({SettingChange::Graphics{graphics}});
+  pixels = render_window();
+  EXPECT_EQ(pixel_at(pixels, 500, 46), kBlue);
+}
+
+TEST_F(ViewTest, WindowPointsMapBackToTheGameScreen) {
+  view_->set_game_image(gpu(), 320, 240, stripes(320, 240));
+  render_window();
+  ASSERT_TRUE(view_->picture());
+  const Picture& picture = *view_->picture();
+  const auto centre = picture.to_screen(picture.x + picture.width / 2, 400);
+  ASSERT_TRUE(centre);
+  EXPECT_NEAR(centre->first, 160, 0.01);
+  EXPECT_NEAR(centre->second, 120, 0.01);
+  EXPECT_EQ(picture.to_screen(100, 400), std::nullopt);
+  EXPECT_EQ(picture.to_screen(107 + picture.width, 400), std::nullopt);
+}
+
+TEST_F(ViewTest, WithoutAPictureTheTestSceneShowsAndNothingMapsToTheGame) {
+  const auto pixels = render_window();
+  ASSERT_FALSE(pixels.empty());
+  EXPECT_EQ(view_->picture(), std::nullopt);
+  EXPECT_EQ(pixel_at(pixels, 640, 400), kBlack);
+  EXPECT_TRUE(view_->wants_present());
+}
+
+TEST_F(ViewTest, AZeroSizedPictureKeepsThePreviousOne) {
+  view_->set_game_image(gpu(), 320, 240, stripes(320, 240));
+  view_->set_game_image(gpu(), 0, 240, {});
+  render_window();
+  expect_picture(view_->picture(), {107, 0, 1066.67f, 800, 320, 240, 0});
+}
+
+TEST_F(ViewTest, OnlyNewPicturesAskForPresentingUnderTheEnhancedSetting) {
+  view_->set_game_image(gpu(), 320, 240, stripes(320, 240));
+  EXPECT_TRUE(view_->wants_present());
+  render_window();
+  EXPECT_FALSE(view_->wants_present());
+  view_->set_panel_visible(true);
+  EXPECT_TRUE(view_->wants_present());
+}
+
+}  // namespace
+}  // namespace qel_host::view

@@ -1,0 +1,69 @@
+#pragma once
+
+// The movie mode's part of a synthetic disc of the set: mode 6's table entry and its packed
+// overlay (the overlay's texts, its screen area and made-up code at the dispatch's rows), the
+// movie directories (24, 0) and (24, 1) with their count entries, the player's image as file 1
+// of (24, 0), encoded movies, and the title bytes every disc of the set carries at sector 23.
+// Every value is the kit's own making.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "qel_testkit/disc/overlay_code.h"
+#include "qel_testkit/disc/tessalune_disc.h"
+#include "qel_testkit/movie/movie.h"
+
+namespace qel_testkit::movie {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Where the mode switch unpacks the overlay, and how far the kit's overlay reaches.
+inline constexpr std::uint32_t kOverlayBase = 0x8006FAF0;
+inline constexpr std::uint32_t kOverlayEnd = 0x80076F80;
+// The overlay's zero-initialised globals, as mode 6's table entry gives them.
+inline constexpr std::uint32_t kOverlayBssStart = 0x80076FFC;
+inline constexpr std::uint32_t kOverlayBssEnd = 0x80077430;
+inline constexpr std::uint32_t kMovieModeEntry = 0x800737EC;
+// The video-memory rectangle the mode clears around a movie, and what the kit's holds.
+inline constexpr std::uint32_t kScreenArea = 0x80076DF8;
+inline constexpr std::array<std::int16_t, 4> kScreenRect = {0, 0, 640, 480};
+// The packed overlay is this file of directory 1, after the standard disc's seven.
+inline constexpr std::uint32_t kOverlayFile = 8;
+// Directory-table entries of (24, 0) and (24, 1).
+inline constexpr std::uint32_t kPictureDirectory = 24;
+inline constexpr std::uint32_t kAudioDirectory = 25;
+// The mode reads the player's image file into a block whose data starts here.
+inline constexpr std::uint32_t kPlayerFileAddress = 0x801D3000;
+// The title bytes of the kit's set.
+inline constexpr std::array<std::uint8_t, 4> kTitle = {'S', 'Y', 'N', 'T'};
+
+struct OverlayText {
+  std::uint32_t address = 0;
+  const char* text = nullptr;
+};
+// The overlay's own texts (newlines, the screens' last lines and formats), at their addresses.
+std::span<const OverlayText> movie_mode_texts();
+
+// The overlay unpacked, from kOverlayBase to kOverlayEnd: filler, each row's group code at its
+// address, the screen area and the texts.
+Bytes movie_mode_overlay(std::span<const disc::CodeRow> rows);
+// File 1 of (24, 0): the player's image from kPlayerFileAddress on.
+Bytes player_file(std::span<const disc::CodeRow> rows);
+
+struct MovieSet {
+  std::vector<disc::TessaluneDisc::Movie> picture_only;  // kind 0: files 3 on of (24, 0)
+  std::vector<disc::TessaluneDisc::Movie> with_audio;    // kind 1: files 2 on of (24, 1)
+  std::vector<disc::CodeRow> overlay_rows;               // the movie overlay's checked rows
+  std::vector<disc::CodeRow> player_rows;                // the player image's checked rows
+};
+
+// Adds the movie mode to a disc holding the standard disc's seven resident files: the overlay
+// as file 8 of directory 1 with mode 6's table entry, the movie directories, the title, and
+// Setfilter's two parameter bytes in the CD library's table (the player's XA filter).
+void add_movie_mode(disc::TessaluneDisc& disc, const MovieSet& set);
+// Disc `number` (1 or 2) of the set: the standard disc with the movie mode.
+disc::TessaluneDisc movie_set_disc(std::uint16_t number, const MovieSet& set);
+
+}  // namespace qel_testkit::movie
