@@ -6,6 +6,7 @@
 // to at least two vertical blanks.
 #include "dispatch/routines.h"
 #include "field/actors/actors.h"
+#include "field/party/party.h"
 #include "field/draw.h"
 #include "field/frame.h"
 #include "field/frame/drawing.h"

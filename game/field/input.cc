@@ -3,6 +3,7 @@
 // data, clock and play-time variables kept up to date with the buttons seen; and the byte that
 // tells other modes whether the party may ride its gears here.
 #include "field/frame.h"
+#include "field/party/party.h"
 #include "mode/mode.h"
 #include "runtime/not_yet_built.h"
 #include "runtime/runtime.h"

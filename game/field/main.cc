@@ -9,6 +9,7 @@
 #include "dispatch/routines.h"
 #include "field/draw.h"
 #include "field/frame.h"
+#include "field/party/party.h"
 #include "field/script/script.h"
 #include "field/view/audio.h"
 #include "field/view/screen.h"

@@ -4,6 +4,7 @@
 #include "dialogue/dialogue.h"
 #include "field/draw.h"
 #include "field/map_load.h"
+#include "field/party/party.h"
 #include "field/script/script.h"
 #include "field/view/screen.h"
 #include "field/view/view.h"

@@ -69,7 +69,6 @@ void battle_draw_sprite_pool(u32, u32, s32, u32, u32) { not_built(444); }
 u32 battle_alloc_effect_sprite(u32, u32) { not_built(445); }
 u32 item_shop_test_bit(u16, u8) { not_built(15); }
 void menu_detail_layout_tabs(u32, u8) { not_built(16); }
-void field_record_movement_history(s32) { not_built(82); }
 void menu_main() { not_built(210); }
 // The save screens' card check and listing.
 void menu_card_check_port(s32) { not_built(430); }
@@ -80,13 +79,8 @@ void item_shop_main() { not_built(213); }
 void gear_shop_main() { not_built(214); }
 void battle_sprite_vm_run(u32) { not_built(220); }
 void battle_sprite_update_ground(u32) { not_built(221); }
-void field_run_follower_stage() { not_built(303); }
 void field_run_requests() { not_built(312); }
 void field_event_save_map_and_variables() { not_built(313); }
-void field_party_record_slot_position(s32) { not_built(314); }
-void field_party_alloc_sprite_blocks() { not_built(315); }
-void field_event_store_party_members() { not_built(326); }
-void field_party_place_at_controlled() { not_built(327); }
 void field_snapshot_restore_records() { not_built(329); }
 void field_snapshot_restore_after_layers() { not_built(330); }
 void field_encounter_draw_steps() { not_built(370); }

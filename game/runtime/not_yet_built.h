@@ -69,8 +69,6 @@ void battle_draw_sprite_pool(u32 pool, u32 view, s32 ticks, u32 ordering_table, 
 u32 battle_alloc_effect_sprite(u32 pool, u32 blend);
 u32 item_shop_test_bit(u16 a1, u8 a2);
 void menu_detail_layout_tabs(u32 a1, u8 a2);
-// The party's movement history.
-void field_record_movement_history(s32 index);
 // The music stream's disc-busy test (-1 busy, 0 idle).
 s32 field_music_is_stream_or_disc_busy();
 // The random-encounter window's new draw of its steps.
@@ -91,23 +89,14 @@ void battle_tmd_draw_object(u32 object, u32 packet, u32 ot, s32 depth_offset, s3
 // The battle's own sprite script interpreter, and its ground search under a sprite.
 void battle_sprite_vm_run(u32 sprite);
 void battle_sprite_update_ground(u32 sprite);
-// The field frame's stages of the subsystems still to come, in frame order: the followers, the
-// host's camera records, effects, and the panorama with the layer models. Then the field loop's
-// requests: a screen transition when one is asked for, and the exit dispatch.
-void field_run_follower_stage();
+// The field loop's requests of the subsystems still to come: a screen transition when one is
+// asked for, and the exit dispatch.
 void field_run_requests();
-// What the field's main routine and play record reach in the scripts, party and model
-// subsystems: the map and state variables saved into the game data, a party slot's position
-// record and the party's sprite blocks.
+// What the field's main routine reaches in the scripts subsystem: the map and state variables
+// saved into the game data.
 void field_event_save_map_and_variables();
-void field_party_record_slot_position(s32 slot);
-void field_party_alloc_sprite_blocks();
-// What the field's map loader and layer models reach in the party and snapshot subsystems: the
-// party members stored into the scripts' variables, the followers placed at the controlled
-// actor, and a snapshot's records restored before the scripts and the rest after the layer
-// models.
-void field_event_store_party_members();
-void field_party_place_at_controlled();
+// What the field's map loader and layer models reach in the snapshot subsystem: a snapshot's
+// records restored before the scripts and the rest after the layer models.
 void field_snapshot_restore_records();
 void field_snapshot_restore_after_layers();
 }

@@ -1,10 +1,9 @@
 // Doubles for the routines not built yet that the field's main routine reaches on the kit map.
 // The stages of later subsystems do nothing, except the exit dispatch, which has nothing to
 // dispatch here and logs each loop frame's vertical-blank count and draw block for the host.
-// The party's sprite blocks are taken as the party files' unpacking needs them; the rest do
-// nothing. The gear-model animator's step and draw logs its calls; the battle objects' model
-// services it reaches when the map has layer models make no node hierarchy, so the animator
-// makes no model from the layer files.
+// The gear-model animator's step and draw logs its calls; the battle objects' model services it
+// reaches when the map has layer models make no node hierarchy, so the animator makes no model
+// from the layer files. The rest do nothing.
 #include "field/draw.h"
 #include "field/field.h"
 #include "gear_model/gear_model.h"
@@ -19,7 +18,6 @@ using namespace field_run_test;
 
 extern "C" {
 
-void field_run_follower_stage() {}
 
 void field_run_requests() {
   const u32 n = at<u32>(kFrameLog);
@@ -32,21 +30,6 @@ void field_run_requests() {
 }
 
 void field_event_save_map_and_variables() {}
-void field_party_record_slot_position(s32) {}
-// The party's three sprite blocks, as the party files are unpacked into them.
-void field_party_alloc_sprite_blocks() {
-  constexpr u32 kSpriteBlockBytes = 81920;
-  heap_select_owner_tag(8, 0);
-  for (u32 slot = 0; slot < mode::kPartySlots; ++slot) {
-    at<u32>(mode::kPartySpriteBlocks + 4 * slot) = heap_alloc(kSpriteBlockBytes, 0);
-  }
-  for (u32 slot = 0; slot < mode::kPartySlots; ++slot) {
-    heap_protect_block(at<u32>(mode::kPartySpriteBlocks + 4 * slot));
-  }
-}
-void field_event_store_party_members() {}
-void field_party_place_at_controlled() {}
-void field_record_movement_history(s32) {}
 
 void gear_model_step_and_draw(u32 view, u32 lights, u32 ordering_table, u32 buffer_index,
                               s32 extra_half_frames) {

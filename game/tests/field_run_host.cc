@@ -412,12 +412,19 @@ std::expected<std::vector<Bytes>, std::string> field_directory(const kit::FieldO
   return files;
 }
 
-// A new game's data on the kit map, every name empty.
-Bytes game_data() {
+// A new game's data on the kit map, every name empty, with an own scene's bytes.
+Bytes game_data(const std::optional<OwnScene>& own) {
   Bytes data(kGameDataBytes, 0);
   for (u32 slot = 0; slot < 31; slot++) data[20 * slot] = 0x0F;
   data[kGameDataMap] = static_cast<std::uint8_t>(kKitMap);
   for (u32 slot = 0; slot < 3; ++slot) data[kGameDataParty + slot] = 0xFF;  // nobody in the party
+  if (own) {
+    for (const auto& [offset, bytes] : own->game_data) {
+      for (std::size_t k = 0; k < bytes.size() && offset + k < data.size(); ++k) {
+        data[offset + k] = bytes[k];
+      }
+    }
+  }
   return data;
 }
 
@@ -506,7 +513,7 @@ std::expected<void, std::string> FieldRun::start() {
   extras.replaced = {{6, qel_testkit::lzss::pack(Bytes(64, 0))},
                      {7, qel_testkit::lzss::pack(qel_testkit::text::system_text(
                              {{27, qel_testkit::text::code_table({{0, 'F'}})}}))}};
-  extras.directories = {{16, {Bytes(16, 1), Bytes(16, 2), game_data()}},
+  extras.directories = {{16, {Bytes(16, 1), Bytes(16, 2), game_data(own_)}},
                         {4, std::move(*field_files)},
                         {kMusicDirectory, music_directory()}};
   disc_ = std::make_unique<Disc>(extras);

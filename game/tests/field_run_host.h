@@ -101,6 +101,8 @@ struct OwnScene {
   std::vector<std::pair<u32, Bytes>> overlay_data;
   std::vector<std::pair<u32, Bytes>> field_files;
   std::vector<std::pair<u32, Bytes>> executable;
+  // Bytes the new game's data carries at these offsets (the party, characters' records).
+  std::vector<std::pair<u32, Bytes>> game_data;
 };
 
 // The standard scene's event package, for own scenes that keep its scripts.

@@ -2,6 +2,7 @@
 // of the layer it ends on, the floor and slab checks that refuse a step, and the vertical motion
 // against the floor.
 #include "field/actors/actors.h"
+#include "field/party/party.h"
 #include "runtime/not_yet_built.h"
 #include "runtime/runtime.h"
 #include "system/console.h"
