@@ -293,7 +293,7 @@ class Renderer {
   Boxed<Journal> journal_;
   // What each voice feeds in the current block, laid out side by side for the frame loop; made
   // again from `routes`, the sources' levels and `pan_cache` whenever one of them changes. A
-  // source fed by one voice alone, or by an even voice and the next one alone, is led by its
+  // source that one voice alone feeds, or an even voice and the next and no other, is led by its
   // first voice: that voice keeps the source's pan sum, gain sum and peak here, in the same order
   // of additions, until they are settled into the source (at the block end, before the feeds are
   // made again, and on inspection), and the frame loop writes the source's input for both.
