@@ -16,23 +16,23 @@ using u32 = std::uint32_t;
 using s32 = std::int32_t;
 using Bytes = std::vector<std::uint8_t>;
 
-struct ClothVertexSpec {
+struct ClothVertexSetup {
   u16 link;
   s16 droop;
   std::array<s16, 3> position;
 };
-struct ClothSphereSpec {
+struct ClothSphereSetup {
   std::array<s16, 3> offset;
   s16 node;
   s16 radius;
 };
-struct ClothSpec {
+struct ClothSetup {
   s16 node = 1;
   std::vector<u32> strand_starts;  // vertex indices; the first is 0
   std::vector<std::array<s16, 3>> pins;
-  std::vector<ClothVertexSpec> vertices;
+  std::vector<ClothVertexSetup> vertices;
   std::vector<std::array<u16, 3>> triangles;
-  std::vector<ClothSphereSpec> spheres;
+  std::vector<ClothSphereSetup> spheres;
   std::array<u8, 3> back{40, 60, 200}, front{220, 120, 30};
   u8 code = 0x34;
 };
@@ -42,7 +42,7 @@ struct ClothLayout {
 };
 
 template <class Memory>
-ClothLayout lay_out_cloth(Memory& m, const ClothSpec& c, u32 record) {
+ClothLayout lay_out_cloth(Memory& m, const ClothSetup& c, u32 record) {
   ClothLayout l{record, 0, 0, 0, 0};
   Bytes v(24 * c.vertices.size(), 0), t(88 * c.triangles.size(), 0), p(8 * c.pins.size() + 8, 0);
   Bytes table(4 * c.strand_starts.size() + 4, 0), spheres(16 * c.spheres.size() + 16, 0);
@@ -98,8 +98,8 @@ ClothLayout lay_out_cloth(Memory& m, const ClothSpec& c, u32 record) {
 
 // A grid of strands hanging from a node: `strands` strands of `rows` vertices, `spacing` apart
 // along x, links of `link`; two triangles between each pair of neighbouring strands per row.
-inline ClothSpec cloth_grid(u32 strands, u32 rows, s16 spacing, u16 link, s16 droop) {
-  ClothSpec c;
+inline ClothSetup cloth_grid(u32 strands, u32 rows, s16 spacing, u16 link, s16 droop) {
+  ClothSetup c;
   for (u32 s = 0; s < strands; ++s) {
     c.strand_starts.push_back(s * rows);
     const s16 x = static_cast<s16>(spacing * (static_cast<s32>(s) - static_cast<s32>(strands) / 2));

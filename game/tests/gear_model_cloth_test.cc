@@ -22,7 +22,7 @@ struct HostVertex {
   Vec normal{};
 };
 struct HostSphere {
-  ClothSphereSpec spec;
+  ClothSphereSetup setup;
   std::array<s16, 3> center{};
 };
 struct HostTriangle {
@@ -36,10 +36,10 @@ s32 wrap_mul(s32 a, s32 b) { return static_cast<s32>(static_cast<u32>(a) * stati
 // The surface step on the host: pins, spheres, strands, normals and the lit triangles.
 class HostCloth {
  public:
-  HostCloth(const ClothSpec& spec, HostGte& gte) : spec_(spec), gte_(gte) {
-    for (const auto& v : spec.vertices) vertices.push_back({v.link, v.droop, v.position});
-    for (const auto& s : spec.spheres) spheres.push_back({s, {}});
-    triangles.resize(spec.triangles.size());
+  HostCloth(const ClothSetup& setup, HostGte& gte) : setup_(setup), gte_(gte) {
+    for (const auto& v : setup.vertices) vertices.push_back({v.link, v.droop, v.position});
+    for (const auto& s : setup.spheres) spheres.push_back({s, {}});
+    triangles.resize(setup.triangles.size());
   }
 
   // One frame: the matrices of module memory this frame used, the wind's strength, the actor's
@@ -49,17 +49,17 @@ class HostCloth {
     namespace tables = qel_testkit::geometry_tables;
     const u32 a = static_cast<u32>(angle_y + 1024) & 4095;
     const Vec w = {-(strength * tables::cosine(a)) / 4096, wind_y, (strength * tables::sine(a)) / 4096};
-    gte_.load(gte_.compose(root_local, poses[static_cast<u32>(spec_.node)]));
-    for (u32 s = 0; s < spec_.pins.size(); ++s) {
-      const Vec p = gte_.rt(spec_.pins[s][0], spec_.pins[s][1], spec_.pins[s][2]);
-      for (u32 i = 0; i < 3; ++i) vertices[spec_.strand_starts[s]].pos[i] = static_cast<s16>(p[i]);
+    gte_.load(gte_.compose(root_local, poses[static_cast<u32>(setup_.node)]));
+    for (u32 s = 0; s < setup_.pins.size(); ++s) {
+      const Vec p = gte_.rt(setup_.pins[s][0], setup_.pins[s][1], setup_.pins[s][2]);
+      for (u32 i = 0; i < 3; ++i) vertices[setup_.strand_starts[s]].pos[i] = static_cast<s16>(p[i]);
     }
     for (HostSphere& s : spheres) {
-      gte_.load(gte_.compose(root_local, poses[static_cast<u32>(s.spec.node)]));
-      const Vec p = gte_.rt(s.spec.offset[0], s.spec.offset[1], s.spec.offset[2]);
+      gte_.load(gte_.compose(root_local, poses[static_cast<u32>(s.setup.node)]));
+      const Vec p = gte_.rt(s.setup.offset[0], s.setup.offset[1], s.setup.offset[2]);
       for (u32 i = 0; i < 3; ++i) s.center[i] = static_cast<s16>(p[i]);
     }
-    for (const u32 first : spec_.strand_starts) {
+    for (const u32 first : setup_.strand_starts) {
       for (u32 v = first; v + 1 < vertices.size() && vertices[v].link != 0; ++v) hang(v, w, scale, ground);
     }
     normals();
@@ -95,7 +95,7 @@ class HostCloth {
     for (const HostSphere& s : spheres) {
       const Vec e = {n.pos[0] - s.center[0], n.pos[1] - s.center[1], n.pos[2] - s.center[2]};
       const s32 dist = length(e);
-      const s32 r = static_cast<s16>(wrap_mul(s.spec.radius, scale) / 4096);
+      const s32 r = static_cast<s16>(wrap_mul(s.setup.radius, scale) / 4096);
       if (dist >= r) continue;
       sphere_hits++;
       Vec d{};
@@ -108,7 +108,7 @@ class HostCloth {
   }
   void normals() {
     for (HostVertex& v : vertices) v.faces = 0, v.normal = {};
-    for (const auto& t : spec_.triangles) {
+    for (const auto& t : setup_.triangles) {
       const auto& p0 = vertices[t[0]].pos;
       const auto& p1 = vertices[t[1]].pos;
       const auto& p2 = vertices[t[2]].pos;
@@ -134,7 +134,7 @@ class HostCloth {
   void draw(const HostMatrix& view) {
     for (u32 k = 0; k < triangles.size(); ++k) {
       gte_.load(view);
-      const auto& t = spec_.triangles[k];
+      const auto& t = setup_.triangles[k];
       for (u32 i = 0; i < 3; ++i) {
         const auto& p = vertices[t[i]].pos;
         gte_.set_v(i, p[0], p[1], p[2]);
@@ -148,8 +148,8 @@ class HostCloth {
       out.xy = {gte_.st.regs[12], gte_.st.regs[13], gte_.st.regs[14]};
       gte_.run(0x4B58002D);
       out.otz = gte_.st.regs[7] >> kDepthShift;
-      const auto& c = front ? spec_.front : spec_.back;
-      gte_.st.regs[6] = c[0] | c[1] << 8 | c[2] << 16 | u32{spec_.code} << 24;
+      const auto& c = front ? setup_.front : setup_.back;
+      gte_.st.regs[6] = c[0] | c[1] << 8 | c[2] << 16 | u32{setup_.code} << 24;
       for (u32 i = 0; i < 3; ++i) {
         const Vec& n = vertices[t[i]].normal;
         const s32 sign = front ? -1 : 1;
@@ -166,7 +166,7 @@ class HostCloth {
   u32 fronts = 0, backs = 0, ground_hits = 0, sphere_hits = 0;
 
  private:
-  ClothSpec spec_;
+  ClothSetup setup_;
   HostGte& gte_;
 };
 
@@ -207,10 +207,10 @@ TEST_F(Cloth, HostModelAgreesOverThreeHundredFramesOfASwingingMovingActor) {
   const u32 a = bare_actor(0);
   set_half(a + kGroundY, static_cast<u16>(-250));
   set_half(a + kWindY, 3);
-  ClothSpec spec = cloth_grid(4, 6, 50, 40, 12);
-  spec.spheres = {{{0, 120, 40}, 1, 60}, {{20, 0, 0}, 3, 45}};
-  const ClothLayout l = give_cloth(a, {spec})[0];
-  HostCloth host(spec, gte);
+  ClothSetup setup = cloth_grid(4, 6, 50, 40, 12);
+  setup.spheres = {{{0, 120, 40}, 1, 60}, {{20, 0, 0}, 3, 45}};
+  const ClothLayout l = give_cloth(a, {setup})[0];
+  HostCloth host(setup, gte);
   set(node(0, 1) + n_off::kTranslation + 4, static_cast<u32>(-260));
   set(node(0, 3) + n_off::kTranslation + 4, 90);
   s16 phase = 0;
@@ -288,8 +288,8 @@ class ClothStep : public Cloth {
   u32 actor_address = 0;
 };
 
-ClothSpec strand(u32 n, u16 link, s16 droop, std::array<s16, 3> step) {
-  ClothSpec c;
+ClothSetup strand(u32 n, u16 link, s16 droop, std::array<s16, 3> step) {
+  ClothSetup c;
   c.strand_starts = {0};
   c.pins = {{0, 0, 0}};
   for (u32 k = 0; k < n; ++k) {
@@ -323,7 +323,7 @@ TEST_F(ClothStep, StrandLongerThanThePinsHeightLiesOnTheGround) {
 }
 
 TEST_F(ClothStep, VertexInsideASphereIsPushedOutAtItsLinkLength) {
-  ClothSpec c = strand(4, 40, 0, {0, 40, 0});
+  ClothSetup c = strand(4, 40, 0, {0, 40, 0});
   c.spheres = {{{12, 80, 0}, 1, 30}};
   const ClothLayout l = give_cloth(actor_address, {c})[0];
   step();
@@ -336,7 +336,7 @@ TEST_F(ClothStep, VertexInsideASphereIsPushedOutAtItsLinkLength) {
 }
 
 TEST_F(ClothStep, ScaleLengthensLinksAndSphereRadii) {
-  ClothSpec c = strand(4, 40, 0, {0, 80, 0});  // already at the doubled lengths
+  ClothSetup c = strand(4, 40, 0, {0, 80, 0});  // already at the doubled lengths
   c.spheres = {{{35, 160, 0}, 1, 20}};        // 35 from the third vertex
   const ClothLayout l = give_cloth(actor_address, {c})[0];
   step(8192);
@@ -347,7 +347,7 @@ TEST_F(ClothStep, ScaleLengthensLinksAndSphereRadii) {
 }
 
 TEST_F(ClothStep, InactiveSurfacesAreLeftUntouched) {
-  ClothSpec off = strand(3, 40, 0, {5, 5, 5});
+  ClothSetup off = strand(3, 40, 0, {5, 5, 5});
   off.node = -1;
   const auto ls = give_cloth(actor_address, {off, strand(3, 40, 0, {5, 5, 5})});
   set(ls[1].record + 20, 0);
@@ -358,7 +358,7 @@ TEST_F(ClothStep, InactiveSurfacesAreLeftUntouched) {
 }
 
 TEST_F(ClothStep, StrandStopsAtTheEndOfItsBlock) {
-  ClothSpec c = strand(3, 40, 0, {0, 40, 0});
+  ClothSetup c = strand(3, 40, 0, {0, 40, 0});
   c.vertices[2].link = 40;  // no end mark
   const ClothLayout l = give_cloth(actor_address, {c})[0];
   const auto after = bytes(l.vertices + 72, 24);

@@ -66,7 +66,7 @@ inline void put_half(Bytes& b, u32 offset, s16 v) {
 
 class FrameTest : public GearModelTest {
   template <class Memory>
-  friend ClothLayout lay_out_cloth(Memory& m, const ClothSpec& c, u32 record);
+  friend ClothLayout lay_out_cloth(Memory& m, const ClothSetup& c, u32 record);
 
  protected:
   void SetUp() override {
@@ -177,12 +177,12 @@ class FrameTest : public GearModelTest {
   }
 
   // Surfaces given to an actor: its block of records, each laid out.
-  std::vector<ClothLayout> give_cloth(u32 actor_address, const std::vector<ClothSpec>& specs) {
-    const u32 block = place(Bytes(36 * specs.size(), 0));
+  std::vector<ClothLayout> give_cloth(u32 actor_address, const std::vector<ClothSetup>& setups) {
+    const u32 block = place(Bytes(36 * setups.size(), 0));
     std::vector<ClothLayout> out;
-    for (u32 k = 0; k < specs.size(); ++k) out.push_back(lay_out_cloth(*this, specs[k], block + 36 * k));
+    for (u32 k = 0; k < setups.size(); ++k) out.push_back(lay_out_cloth(*this, setups[k], block + 36 * k));
     set(actor_address + actor_off::kSurfaces, block);
-    set_byte(actor_address + actor_off::kSurfaceCount, static_cast<u8>(specs.size()));
+    set_byte(actor_address + actor_off::kSurfaceCount, static_cast<u8>(setups.size()));
     return out;
   }
   std::array<s16, 3> vertex_position(const ClothLayout& l, u32 k) const {
