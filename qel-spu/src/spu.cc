@@ -400,20 +400,26 @@ std::uint32_t Spu::finish_sample(IrqWatch& w, const MixSums& sums, std::int16_t 
 void Spu::run(std::size_t samples, std::optional<std::span<std::int16_t>> out) {
   if (out && out->size() < 2 * samples)
     contract_violation("output buffer shorter than 2 * samples");
+  render_run(samples, out.value_or(std::span<std::int16_t>{}), nullptr);
+}
+
+void Spu::render_run(std::size_t samples, std::span<std::int16_t> out, TapFrame* taps) {
   std::size_t done = 0;
   while (done < samples) {
+    TapFrame* frames = taps ? taps + done : nullptr;
     // An armed interrupt must fire at its exact sample, with its callback between samples.
     if (watch().armed) {
-      const auto [left, right] = unpack(tick());
-      if (out) {
-        (*out)[2 * done] = left;
-        (*out)[2 * done + 1] = right;
+      const auto [left, right] = unpack(tick(frames));
+      if (frames) frames->mix = {left, right};
+      if (!out.empty()) {
+        out[2 * done] = left;
+        out[2 * done + 1] = right;
       }
       ++done;
       continue;
     }
     const std::size_t n = std::min(kRunBlock, samples - done);
-    render_block(n, out ? out->subspan(2 * done, 2 * n) : std::span<std::int16_t>{}, nullptr);
+    render_block(n, out.empty() ? out : out.subspan(2 * done, 2 * n), frames);
     done += n;
   }
 }
@@ -455,21 +461,7 @@ void Spu::run_tapped(std::size_t samples, std::span<std::int16_t> out,
                      std::span<TapFrame> taps) {
   if (out.size() < 2 * samples) contract_violation("output buffer shorter than 2 * samples");
   if (taps.size() < samples) contract_violation("tap buffer shorter than samples");
-  std::size_t done = 0;
-  while (done < samples) {
-    TapFrame* frames = taps.data() + done;
-    if (watch().armed) {
-      const auto [left, right] = unpack(tick(frames));
-      frames->mix = {left, right};
-      out[2 * done] = left;
-      out[2 * done + 1] = right;
-      ++done;
-      continue;
-    }
-    const std::size_t n = std::min(kRunBlock, samples - done);
-    render_block(n, out.subspan(2 * done, 2 * n), frames);
-    done += n;
-  }
+  render_run(samples, out, taps.data());
 }
 
 }  // namespace qel_spu

@@ -158,6 +158,9 @@ class Spu {
   void key_off(unsigned first_voice, std::uint16_t bits, unsigned count);
   std::uint16_t status() const;
   void step_voices(IrqWatch& watch, MixSums& sums, TapFrame* tap);
+  // Blocks while the interrupt is unarmed, single samples while it is armed; `out` may be empty
+  // and `taps` null.
+  void render_run(std::size_t samples, std::span<std::int16_t> out, TapFrame* taps);
   void render_block(std::size_t samples, std::span<std::int16_t> out, TapFrame* taps);
   void quiet_block(std::size_t samples, std::span<std::int16_t> out);
   reverb::ReverbParams reverb_params() const;
