@@ -61,7 +61,8 @@ TEST(ChdCodec, ZstandardHunkRestoresLeftOutParity) {
   EXPECT_EQ(decompress_cd_hunk(fourcc("huff"), hunk, out).error(), "unsupported compression huff");
 }
 
-// The plain codecs over bytes that are not theirs, and FLAC without its byte-order mark.
+// The plain codecs over bytes that are not theirs, with or without a byte-order mark, and an
+// empty FLAC hunk.
 TEST(ChdCodec, PlainCodecsRefuseDamagedHunks) {
   std::vector<std::uint8_t> out(8 * kFrameSize);
   const std::vector<std::uint8_t> noise = kit::pattern(3000, 7);
