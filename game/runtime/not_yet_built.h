@@ -69,8 +69,6 @@ void battle_draw_sprite_pool(u32 pool, u32 view, s32 ticks, u32 ordering_table, 
 u32 battle_alloc_effect_sprite(u32 pool, u32 blend);
 u32 item_shop_test_bit(u16 a1, u8 a2);
 void menu_detail_layout_tabs(u32 a1, u8 a2);
-// The music stream's disc-busy test (-1 busy, 0 idle).
-s32 field_music_is_stream_or_disc_busy();
 // The random-encounter window's new draw of its steps.
 void field_encounter_draw_steps();
 // The departure values a map change keeps in script variables.

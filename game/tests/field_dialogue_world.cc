@@ -2,7 +2,7 @@
 // field says of them: the music stream or pending disc reads, and a TIM's upload with its
 // palette. And the console calls the module's libraries reach that it does not carry.
 #include "dialogue/field_dialogue.h"
-#include "runtime/not_yet_built.h"
+#include "field/view/audio.h"
 #include "system/cd.h"
 #include "tests/field_dialogue_ids.h"
 #include "system/gpu.h"

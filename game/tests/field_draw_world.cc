@@ -2,7 +2,7 @@
 // routines call (the frame bracket's wait, the loader's picture upload, the music stream's
 // disc-busy test), the CD file calls of the picture command and the monitor's CPU-time mark,
 // each logging its arguments; and the debug console's output routine.
-#include "runtime/not_yet_built.h"
+#include "field/view/audio.h"
 #include "system/cd.h"
 #include "system/gpu.h"
 #include "tests/console_capture.h"

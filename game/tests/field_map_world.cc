@@ -4,6 +4,7 @@
 // morphs and packet buffers are small heap blocks so the loader's writes into them show.
 #include "field/actors/actors.h"
 #include "field/map_load.h"
+#include "field/view/audio.h"
 #include "field/view/distortion.h"
 #include "models/models.h"
 #include "runtime/not_yet_built.h"

@@ -5,8 +5,8 @@
 #include "field/draw.h"
 #include "field/map_load.h"
 #include "field/script/script.h"
+#include "field/view/audio.h"
 #include "field/view/screen.h"
-#include "runtime/not_yet_built.h"
 #include "system/cd.h"
 #include "system/system.h"
 
