@@ -79,6 +79,10 @@ constexpr u32 kFieldCommandImages = game_globals::menu_field_command_images;
 constexpr u32 kTitleLoadCommandImages = game_globals::menu_title_load_command_images;
 constexpr u32 kChoiceWindowImages = game_globals::menu_choice_window_images;
 
+// The pilot character of each gear (disc data, but entry 9, which the gear values may set).
+constexpr u32 kGearPilots = game_globals::menu_gear_pilots;
+constexpr u32 kGearCount = 20;
+
 // The save screens' card state block: the bytes the frame loop and the question touch. The
 // question's `card_hold` is the byte of `card_poll_mode`.
 namespace card {
@@ -421,6 +425,93 @@ struct MenuMemberMarks {
 };
 static_assert(sizeof(MenuMemberMarks) == 452);
 static_assert(__builtin_offsetof(MenuMemberMarks, mark_verts) == 320);
+
+// An entry of the data set's weapon table, as the derived values read it.
+struct MenuWeaponRecord {
+  u8 unk00[8];
+  u16 entryWord;  // the weapon entry's word
+  u8 entryValue;
+  u8 entryKind;  // 100: `entryWord` is a status bit word as well
+  u8 attackValue;
+  u8 unk0D[3];
+};
+static_assert(sizeof(MenuWeaponRecord) == 16);
+static_assert(__builtin_offsetof(MenuWeaponRecord, entryWord) == 8);
+static_assert(__builtin_offsetof(MenuWeaponRecord, attackValue) == 12);
+
+// An entry of the data set's accessory table.
+struct MenuAccessoryRecord {
+  u8 unk00[8];
+  u8 defense;
+  u8 effectKind;     // 1 to 10, see menu_compute_character_equipment
+  u16 effectValue;   // a bit word, or (kinds 8 to 10) a byte to add
+  u8 bonus;          // added to every field whose bit `bonusTargets` sets
+  u8 bonusTargets;
+  u8 unk0E[2];
+};
+static_assert(sizeof(MenuAccessoryRecord) == 16);
+static_assert(__builtin_offsetof(MenuAccessoryRecord, defense) == 8);
+static_assert(__builtin_offsetof(MenuAccessoryRecord, effectValue) == 10);
+static_assert(__builtin_offsetof(MenuAccessoryRecord, bonusTargets) == 13);
+
+// The menu's table directory (at MenuState `table_directory`): the addresses of the data set's
+// tables, then the values the status and equipment pages show, which the derived-value
+// routines write.
+struct MenuTableDirectory {
+  u32 weapon_records;       // MenuWeaponRecord[], by weapon id
+  u32 accessory_records;    // MenuAccessoryRecord[], by accessory id
+  u32 gear_engine_records;  // 24-byte entries
+  u32 gear_field3_records;  // 16-byte entries
+  u32 gear_frame_records;   // 20-byte entries
+  u32 gear_part_records;    // GearPartEntry[], by part id
+  u32 gear_weapon_records;  // GearWeaponRecord[], by gear weapon id
+  u32 item_records;
+  u32 character_arts[11];
+  u32 gear_arts[20];
+  // The value block of the last gear computed.
+  u32 gear_hp;
+  u32 gear_max_hp;
+  u16 gear_defense;
+  u16 gear_ether_defense;
+  u16 gear_value68;
+  u16 gear_value6a;
+  u16 gear_fuel;
+  u16 gear_max_fuel;
+  u16 gear_attack;
+  u8 gear_hit_bonus;
+  u8 gear_speed;
+  u8 gear_frame_factor;
+  u8 gear_value9d;
+  u8 gear_guard;
+  u8 unkB7;
+  // The seven stat rows' values of the last character or gear computed.
+  u16 shown_values[7];
+  u8 unkC6[6];
+};
+#define QEL_DIRECTORY_AT(field, offset) \
+  static_assert(__builtin_offsetof(MenuTableDirectory, field) == offset)
+static_assert(sizeof(MenuTableDirectory) == 204);
+QEL_DIRECTORY_AT(gear_part_records, 20);
+QEL_DIRECTORY_AT(gear_weapon_records, 24);
+QEL_DIRECTORY_AT(item_records, 28);
+QEL_DIRECTORY_AT(character_arts, 32);
+QEL_DIRECTORY_AT(gear_arts, 76);
+QEL_DIRECTORY_AT(gear_hp, 156);
+QEL_DIRECTORY_AT(gear_max_hp, 160);
+QEL_DIRECTORY_AT(gear_defense, 164);
+QEL_DIRECTORY_AT(gear_ether_defense, 166);
+QEL_DIRECTORY_AT(gear_value68, 168);
+QEL_DIRECTORY_AT(gear_value6a, 170);
+QEL_DIRECTORY_AT(gear_fuel, 172);
+QEL_DIRECTORY_AT(gear_max_fuel, 174);
+QEL_DIRECTORY_AT(gear_attack, 176);
+QEL_DIRECTORY_AT(gear_hit_bonus, 178);
+QEL_DIRECTORY_AT(gear_speed, 179);
+QEL_DIRECTORY_AT(gear_frame_factor, 180);
+QEL_DIRECTORY_AT(gear_value9d, 181);
+QEL_DIRECTORY_AT(gear_guard, 182);
+QEL_DIRECTORY_AT(shown_values, 184);
+#undef QEL_DIRECTORY_AT
 
 // The menu's working state: one heap block, zero-filled at the menu mode's entry, reached
 // through `menu_state_current`; the screen that ran frees it. Pointers are console addresses of
