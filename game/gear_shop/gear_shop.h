@@ -14,8 +14,8 @@ struct GearPartEntry {
   u8 unk0F;
   u8 speedBonus[4];
   u8 hitBonus;
-  u8 effect_kind;     // 1 to 11, any other none
-  u16 effect_value;   // a bit word, or its low byte as an amount
+  u8 effect_kind;    // 1 to 11, any other none
+  u16 effect_value;  // a bit word, or its low byte as an amount
   u8 guard;
   u8 unk19;
   u8 resistance_bonus;  // added to each resistance a kind-4 word chooses
@@ -50,4 +50,10 @@ static_assert(__builtin_offsetof(GearWeaponRecord, field0) == 18);
 extern "C" {
 // Clears `count` shown bytes from `shown` (none for a count of 0 or less).
 void gear_shop_label_clear_shown(s32 count, u32 shown);
+
+// The gear values the menu shares: a gear's weapon entries and variants from the gear weapon
+// table (table directory word 24), and the speed penalty of its parts' load (the caller
+// stores it).
+void gear_shop_set_gear_weapon_values(u32 directory, u32 gear);
+u8 gear_shop_compute_gear_speed_penalty(u32 gear);
 }

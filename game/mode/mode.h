@@ -5,6 +5,7 @@
 #pragma once
 
 #include "mode/global_addresses.h"
+#include "runtime/memory.h"
 #include "runtime/types.h"
 #include "system/gpu.h"
 
@@ -285,7 +286,7 @@ struct GearRecord {
   u16 field6E;
   u16 bodyDefense;
   u16 armor;
-  u8 unk74;
+  u8 field74;  // with `equipAttackScale`, the factor of the gear's attack
   u8 field75;
   u8 unk76[8];
   u16 field7E;
@@ -334,6 +335,7 @@ QEL_GEAR_AT(field6A, 106);
 QEL_GEAR_AT(field6E, 110);
 QEL_GEAR_AT(bodyDefense, 112);
 QEL_GEAR_AT(armor, 114);
+QEL_GEAR_AT(field74, 116);
 QEL_GEAR_AT(field75, 117);
 QEL_GEAR_AT(field7E, 126);
 QEL_GEAR_AT(status82, 130);
@@ -426,6 +428,24 @@ static_assert(__builtin_offsetof(GameData, locked) == 0x2318);
 static_assert(__builtin_offsetof(GameData, flagWords) == 0x2322);
 static_assert(__builtin_offsetof(GameData, options) == 0x234C);
 static_assert(__builtin_offsetof(GameData, flags2355) == 0x2355);
+
+namespace mode {
+// The records of the game data, reached by console address so that an index read from the data
+// stays inside console memory.
+inline u32 game_data_field(u32 offset) { return kGameData + offset; }
+inline CharacterRecord& character_record(u32 c) {
+  return folded<CharacterRecord>(game_data_field(__builtin_offsetof(GameData, characters)) +
+                                 sizeof(CharacterRecord) * c);
+}
+inline GearRecord& gear_record(u32 g) {
+  return folded<GearRecord>(game_data_field(__builtin_offsetof(GameData, gears)) +
+                            sizeof(GearRecord) * g);
+}
+inline CharacterSkills& character_skills(u32 c) {
+  return folded<CharacterSkills>(game_data_field(__builtin_offsetof(GameData, skills)) +
+                                 sizeof(CharacterSkills) * c);
+}
+}  // namespace mode
 
 struct POLY_F3 {
   u32 tag;
