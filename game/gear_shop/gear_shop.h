@@ -1,9 +1,59 @@
-// The gear shop's routines that every menu screen shares (the shop itself comes later).
+// The gear shop's routines that every menu screen shares (the shop itself comes later), and the
+// entries of the gear tables they read.
 #pragma once
 
 #include "runtime/types.h"
 
+// An entry of the gear part table (table directory word 20), by part id.
+struct GearPartEntry {
+  u8 unk00[6];
+  u16 load;  // added to `equip68a`, the weight the speed penalty follows
+  u8 unk08[5];
+  u8 bodyDefense;
+  u8 armor;
+  u8 unk0F;
+  u8 speedBonus[4];
+  u8 hitBonus;
+  u8 effect_kind;    // 1 to 11, any other none
+  u16 effect_value;  // a bit word, or its low byte as an amount
+  u8 guard;
+  u8 unk19;
+  u8 resistance_bonus;  // added to each resistance a kind-4 word chooses
+  u8 frameFactor;
+};
+static_assert(sizeof(GearPartEntry) == 28);
+static_assert(__builtin_offsetof(GearPartEntry, load) == 6);
+static_assert(__builtin_offsetof(GearPartEntry, bodyDefense) == 13);
+static_assert(__builtin_offsetof(GearPartEntry, speedBonus) == 16);
+static_assert(__builtin_offsetof(GearPartEntry, hitBonus) == 20);
+static_assert(__builtin_offsetof(GearPartEntry, effect_value) == 22);
+static_assert(__builtin_offsetof(GearPartEntry, guard) == 24);
+static_assert(__builtin_offsetof(GearPartEntry, resistance_bonus) == 26);
+static_assert(__builtin_offsetof(GearPartEntry, frameFactor) == 27);
+
+// An entry of the gear weapon table (table directory word 24), by gear weapon id.
+struct GearWeaponRecord {
+  u8 fileVariant;
+  u8 spriteVariants[3];
+  u8 unk04[10];
+  u8 valueE;
+  u8 unk0F;
+  u8 value10;
+  u8 value11;  // 100: `field0` supplies the top four bits of `status84`'s permanent half
+  u16 field0;
+};
+static_assert(sizeof(GearWeaponRecord) == 20);
+static_assert(__builtin_offsetof(GearWeaponRecord, valueE) == 14);
+static_assert(__builtin_offsetof(GearWeaponRecord, value10) == 16);
+static_assert(__builtin_offsetof(GearWeaponRecord, field0) == 18);
+
 extern "C" {
 // Clears `count` shown bytes from `shown` (none for a count of 0 or less).
 void gear_shop_label_clear_shown(s32 count, u32 shown);
+
+// The gear values the menu shares: a gear's weapon entries and variants from the gear weapon
+// table (table directory word 24), and the speed penalty of its parts' load (the caller
+// stores it).
+void gear_shop_set_gear_weapon_values(u32 directory, u32 gear);
+u8 gear_shop_compute_gear_speed_penalty(u32 gear);
 }

@@ -79,6 +79,27 @@ constexpr u32 kFieldCommandImages = game_globals::menu_field_command_images;
 constexpr u32 kTitleLoadCommandImages = game_globals::menu_title_load_command_images;
 constexpr u32 kChoiceWindowImages = game_globals::menu_choice_window_images;
 
+// The pilot character of each gear (disc data, but entry 9, which the gear values may set).
+constexpr u32 kGearPilots = game_globals::menu_gear_pilots;
+
+// The stat panel's layout (disc data) and the working values its build leaves per row.
+constexpr u32 kStatNameXTable = game_globals::menu_stat_name_x_table;
+constexpr u32 kStatNameYTable = game_globals::menu_stat_name_y_table;
+constexpr u32 kStatBarXOffset = game_globals::menu_stat_bar_x_offset;
+constexpr u32 kStatBarYOffset = game_globals::menu_stat_bar_y_offset;
+constexpr u32 kStatDigitsXOffset = game_globals::menu_stat_digits_x_offset;
+constexpr u32 kStatDigitsYOffset = game_globals::menu_stat_digits_y_offset;
+constexpr u32 kStatNameImages = game_globals::menu_stat_name_images;
+constexpr u32 kStatBarFrom = game_globals::menu_stat_bar_from;
+constexpr u32 kStatBarUnreadTo = game_globals::menu_stat_bar_unread_to;
+constexpr u32 kStatBarChange = game_globals::menu_stat_bar_change;
+constexpr u32 kStatBarLength = game_globals::menu_stat_bar_length;
+constexpr u32 kStatBarChangeLength = game_globals::menu_stat_bar_change_length;
+constexpr u32 kStatBarChangeColor = game_globals::menu_stat_bar_change_color;
+constexpr u32 kStatBarChangeSignImage = game_globals::menu_stat_bar_change_sign_image;
+// The equipment screen's kept block: the shown values from before an item was tried.
+constexpr u32 kKeptValues = 640;
+
 // The save screens' card state block: the bytes the frame loop and the question touch. The
 // question's `card_hold` is the byte of `card_poll_mode`.
 namespace card {
@@ -421,6 +442,143 @@ struct MenuMemberMarks {
 };
 static_assert(sizeof(MenuMemberMarks) == 452);
 static_assert(__builtin_offsetof(MenuMemberMarks, mark_verts) == 320);
+
+// An entry of the data set's weapon table, as the derived values read it.
+struct MenuWeaponRecord {
+  u8 unk00[8];
+  u16 entryWord;  // the weapon entry's word
+  u8 entryValue;
+  u8 entryKind;  // 100: `entryWord` is a status bit word as well
+  u8 attackValue;
+  u8 unk0D[3];
+};
+static_assert(sizeof(MenuWeaponRecord) == 16);
+static_assert(__builtin_offsetof(MenuWeaponRecord, entryWord) == 8);
+static_assert(__builtin_offsetof(MenuWeaponRecord, attackValue) == 12);
+
+// An entry of the data set's accessory table.
+struct MenuAccessoryRecord {
+  u8 unk00[8];
+  u8 defense;
+  u8 effectKind;    // 1 to 10, see menu_compute_character_equipment
+  u16 effectValue;  // a bit word, or (kinds 8 to 10) a byte to add
+  u8 bonus;         // added to every field whose bit `bonusTargets` sets
+  u8 bonusTargets;
+  u8 unk0E[2];
+};
+static_assert(sizeof(MenuAccessoryRecord) == 16);
+static_assert(__builtin_offsetof(MenuAccessoryRecord, defense) == 8);
+static_assert(__builtin_offsetof(MenuAccessoryRecord, effectValue) == 10);
+static_assert(__builtin_offsetof(MenuAccessoryRecord, bonusTargets) == 13);
+
+// The menu's table directory (at MenuState `table_directory`): the addresses of the data set's
+// tables, then the values the status and equipment pages show, which the derived-value
+// routines write.
+struct MenuTableDirectory {
+  u32 weapon_records;       // MenuWeaponRecord[], by weapon id
+  u32 accessory_records;    // MenuAccessoryRecord[], by accessory id
+  u32 gear_engine_records;  // 24-byte entries
+  u32 gear_field3_records;  // 16-byte entries
+  u32 gear_frame_records;   // 20-byte entries
+  u32 gear_part_records;    // GearPartEntry[], by part id
+  u32 gear_weapon_records;  // GearWeaponRecord[], by gear weapon id
+  u32 item_records;
+  u32 character_arts[11];
+  u32 gear_arts[20];
+  // The value block of the last gear computed.
+  u32 gear_hp;
+  u32 gear_max_hp;
+  u16 gear_defense;
+  u16 gear_ether_defense;
+  u16 gear_value68;
+  u16 gear_value6a;
+  u16 gear_fuel;
+  u16 gear_max_fuel;
+  u16 gear_attack;
+  u8 gear_hit_bonus;
+  u8 gear_speed;
+  u8 gear_frame_factor;
+  u8 gear_value9d;
+  u8 gear_guard;
+  u8 unkB7;
+  // The seven stat rows' values of the last character or gear computed.
+  u16 shown_values[7];
+  u8 unkC6[6];
+};
+#define QEL_DIRECTORY_AT(field, offset) \
+  static_assert(__builtin_offsetof(MenuTableDirectory, field) == offset)
+static_assert(sizeof(MenuTableDirectory) == 204);
+QEL_DIRECTORY_AT(gear_part_records, 20);
+QEL_DIRECTORY_AT(gear_weapon_records, 24);
+QEL_DIRECTORY_AT(item_records, 28);
+QEL_DIRECTORY_AT(character_arts, 32);
+QEL_DIRECTORY_AT(gear_arts, 76);
+QEL_DIRECTORY_AT(gear_hp, 156);
+QEL_DIRECTORY_AT(gear_max_hp, 160);
+QEL_DIRECTORY_AT(gear_defense, 164);
+QEL_DIRECTORY_AT(gear_ether_defense, 166);
+QEL_DIRECTORY_AT(gear_value68, 168);
+QEL_DIRECTORY_AT(gear_value6a, 170);
+QEL_DIRECTORY_AT(gear_fuel, 172);
+QEL_DIRECTORY_AT(gear_max_fuel, 174);
+QEL_DIRECTORY_AT(gear_attack, 176);
+QEL_DIRECTORY_AT(gear_hit_bonus, 178);
+QEL_DIRECTORY_AT(gear_speed, 179);
+QEL_DIRECTORY_AT(gear_frame_factor, 180);
+QEL_DIRECTORY_AT(gear_value9d, 181);
+QEL_DIRECTORY_AT(gear_guard, 182);
+QEL_DIRECTORY_AT(shown_values, 184);
+#undef QEL_DIRECTORY_AT
+
+// The stat panel of the status page and the equipment screen (at MenuState `equip_block`): per
+// row a name image, a gauge bar, the value's digits and, while comparing, a change bar with a
+// sign and the change's digits, ready for the frame's equip-block drawing. Each group records
+// the copy its last build wrote.
+struct MenuEquipPanel {
+  POLY_FT4 name_quads[47][2];
+  POLY_FT4 digit_quads[7][4][2];
+  POLY_FT4 change_quads[7][4][2];  // the sign, then the change's digits
+  POLY_G4 bars[7][2];
+  POLY_G4 change_bars[7][2];
+  SVECTOR name_verts[47][4];
+  SVECTOR digit_verts[7][4][4];
+  SVECTOR change_verts[7][4][4];
+  SVECTOR bar_verts[7][4];
+  SVECTOR change_bar_verts[7][4];
+  u8 digit_counts[7];
+  u8 digit_buffers[7];
+  u8 change_counts[7];
+  u8 change_buffers[7];
+  u8 bar_buffers[7];
+  u8 change_bar_buffers[7];
+  u8 rows_built[7];
+  u8 name_buffer;
+  u8 changes_shown;  // the equipment screen clears it
+  u8 name_count;
+};
+#define QEL_PANEL_AT(field, offset) \
+  static_assert(__builtin_offsetof(MenuEquipPanel, field) == offset)
+static_assert(sizeof(MenuEquipPanel) == 13044);
+QEL_PANEL_AT(digit_quads, 3760);
+QEL_PANEL_AT(change_quads, 6000);
+QEL_PANEL_AT(bars, 8240);
+QEL_PANEL_AT(change_bars, 8744);
+QEL_PANEL_AT(name_verts, 9248);
+QEL_PANEL_AT(digit_verts, 10752);
+QEL_PANEL_AT(change_verts, 11648);
+QEL_PANEL_AT(bar_verts, 12544);
+QEL_PANEL_AT(change_bar_verts, 12768);
+QEL_PANEL_AT(digit_counts, 12992);
+QEL_PANEL_AT(digit_buffers, 12999);
+QEL_PANEL_AT(change_counts, 13006);
+QEL_PANEL_AT(change_buffers, 13013);
+QEL_PANEL_AT(bar_buffers, 13020);
+QEL_PANEL_AT(change_bar_buffers, 13027);
+QEL_PANEL_AT(rows_built, 13034);
+QEL_PANEL_AT(name_buffer, 13041);
+QEL_PANEL_AT(changes_shown, 13042);
+QEL_PANEL_AT(name_count, 13043);
+#undef QEL_PANEL_AT
 
 // The menu's working state: one heap block, zero-filled at the menu mode's entry, reached
 // through `menu_state_current`; the screen that ran frees it. Pointers are console addresses of
@@ -823,6 +981,17 @@ void menu_file_screen_update();
 void menu_cd_ask_for_disc(s32 index);
 void menu_card_check_port(s32 port);
 s32 menu_card_list_directory(s32 port);
+
+// The derived values of the status and equipment pages: a character's equipment fields and
+// shown values, a party slot's gear values (`directory` a MenuTableDirectory), and a gear's
+// part sums.
+void menu_compute_character_equipment(u32 directory, u32 character);
+void menu_compute_character_stats(u32 directory, u32 character);
+void menu_compute_slot_gear_stats(s32 slot);
+void menu_sum_gear_accessories(u32 directory, u32 gear);
+// The stat panel (`place` 0 the status page, else the equipment screen; `compare` shows the
+// change from the kept values; `rows` 0 the character's seven, 1 the gear's six, 7 up none).
+void menu_equip_panel_build(s32 place, s32 compare, s32 rows);
 
 // The frame's drawing of panels, labels, markers and status panels.
 void menu_draw_projected_quad(u32 verts, u32 pair, s32 buffer, s32 depth);

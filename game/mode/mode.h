@@ -5,6 +5,7 @@
 #pragma once
 
 #include "mode/global_addresses.h"
+#include "runtime/memory.h"
 #include "runtime/types.h"
 #include "system/gpu.h"
 
@@ -130,21 +131,243 @@ struct ModeEntry {
 };
 static_assert(sizeof(ModeEntry) == 16);
 
-// A character's record as the mode kernel reads it.
+// A status word in two halves: what a battle sets for a while, and what equipment grants.
+union StatusPair {
+  u32 word;
+  struct Halves {
+    u16 active;
+    u16 permanent;
+  } half;
+};
+static_assert(sizeof(StatusPair) == 4);
+
+// A weapon entry of a character: its word and three values.
+struct CharacterEntry {
+  u16 field0;
+  u8 value2;
+  u8 value3;  // 100: `field0` is a status bit word as well
+  u8 value4;  // the attack value
+  u8 unk5[3];
+};
+static_assert(sizeof(CharacterEntry) == 8);
+
+// A character's record: the fields the menu's derived values read and write.
 struct CharacterRecord {
-  u8 unk00[0xA0];
+  CharacterEntry entries[4];
+  u8 unk20[8];
+  // What equipment adds, rebuilt from the weapon and the accessories.
+  u8 equipAttack;
+  u8 equipDefense;
+  u8 equipSpeed;
+  u8 equipEther;
+  u8 equipEtherDefense;
+  u8 bodyDefense;
+  u8 equip5E;
+  u8 equip5F;
+  u8 hpBonus;
+  u8 epBonus;
+  u16 flags32;
+  u8 unk34[24];
+  u16 hp;
+  u16 maxHp;
+  u8 unk50[6];
+  u8 characterId;
+  u8 unk57;
+  u8 attack;
+  u8 defense;
+  u8 speed;
+  u8 ether;
+  u8 etherDefense;
+  u8 unk5D;
+  u8 field5E;
+  u8 field5F;
+  u8 unk60[10];
+  u8 weapons[5];
+  u8 entryItems[5];
+  u8 accessories[3];
+  u8 unk77[7];
+  u16 status7E;
+  u8 unk80[2];
+  u16 status82;
+  StatusPair status84;
+  StatusPair status88;
+  StatusPair status8C;
+  u8 unk90[16];
   u8 gearId;  // the gear the character pilots, 255 for none
-  u8 unkA1[3];
+  u8 fieldA1;
+  u8 unkA2[2];
 };
 static_assert(sizeof(CharacterRecord) == 164);
+#define QEL_CHARACTER_AT(field, offset) \
+  static_assert(__builtin_offsetof(CharacterRecord, field) == offset)
+QEL_CHARACTER_AT(entries[3], 24);
+QEL_CHARACTER_AT(equipAttack, 40);
+QEL_CHARACTER_AT(equipDefense, 41);
+QEL_CHARACTER_AT(equipSpeed, 42);
+QEL_CHARACTER_AT(equipEther, 43);
+QEL_CHARACTER_AT(equipEtherDefense, 44);
+QEL_CHARACTER_AT(bodyDefense, 45);
+QEL_CHARACTER_AT(equip5E, 46);
+QEL_CHARACTER_AT(equip5F, 47);
+QEL_CHARACTER_AT(hpBonus, 48);
+QEL_CHARACTER_AT(epBonus, 49);
+QEL_CHARACTER_AT(flags32, 50);
+QEL_CHARACTER_AT(hp, 76);
+QEL_CHARACTER_AT(maxHp, 78);
+QEL_CHARACTER_AT(characterId, 86);
+QEL_CHARACTER_AT(attack, 88);
+QEL_CHARACTER_AT(defense, 89);
+QEL_CHARACTER_AT(speed, 90);
+QEL_CHARACTER_AT(ether, 91);
+QEL_CHARACTER_AT(etherDefense, 92);
+QEL_CHARACTER_AT(field5E, 94);
+QEL_CHARACTER_AT(field5F, 95);
+QEL_CHARACTER_AT(weapons, 106);
+QEL_CHARACTER_AT(entryItems, 111);
+QEL_CHARACTER_AT(accessories, 116);
+QEL_CHARACTER_AT(status7E, 126);
+QEL_CHARACTER_AT(status82, 130);
+QEL_CHARACTER_AT(status84, 132);
+QEL_CHARACTER_AT(status84.half.permanent, 134);
+QEL_CHARACTER_AT(status88, 136);
+QEL_CHARACTER_AT(status8C, 140);
+QEL_CHARACTER_AT(gearId, 160);
+QEL_CHARACTER_AT(fieldA1, 161);
+#undef QEL_CHARACTER_AT
+
+// A weapon entry of a gear.
+struct GearEntry {
+  u16 field0;
+  u8 valueE;
+  u8 value10;
+  u8 value11;  // 100: `field0` supplies the top four bits of `status84`'s permanent half
+  u8 unk5[3];
+};
+static_assert(sizeof(GearEntry) == 8);
+
+// A gear's record: its parts and weapons, and the values derived from them.
+struct GearRecord {
+  u8 unk00[4];
+  u8 partItems[4];
+  u8 unk08;
+  u8 parts[3];
+  u8 weapons[4];
+  GearEntry entries[4];
+  u8 unk30[8];
+  u16 fuel;
+  u16 maxFuel;
+  u8 attack;
+  u8 unk3D[3];
+  // The sums over the parts.
+  u16 equipBodyDefense;
+  u16 equipArmor;
+  u16 equip68a;
+  u16 equip68b;
+  u16 field48;
+  u8 speedPenalty;
+  u8 unk4B;
+  u8 equipGuard;
+  u8 equipHitBonus;
+  u8 equipSpeed;
+  u8 field4F;
+  u8 speedBonus[4];
+  u8 equipFrameFactor;
+  u8 pad55;
+  u8 equipAttackScale;
+  u8 chargeRate;
+  u8 unk58[4];
+  u8 fileVariant;
+  u8 spriteVariants[3];
+  u32 hp;
+  u32 maxHp;
+  u16 field68;
+  u16 field6A;
+  u8 unk6C[2];
+  u16 field6E;
+  u16 bodyDefense;
+  u16 armor;
+  u8 field74;  // with `equipAttackScale`, the factor of the gear's attack
+  u8 field75;
+  u8 unk76[8];
+  u16 field7E;
+  u8 unk80[2];
+  u16 status82;
+  StatusPair status84;
+  u8 resistances[16];
+  u8 speed;
+  u8 unk99[3];
+  u8 guard;
+  u8 field9D;
+  u8 frameFactor;
+  s8 hitBonus;
+  u8 unkA0[4];
+};
+static_assert(sizeof(GearRecord) == 164);
+#define QEL_GEAR_AT(field, offset) static_assert(__builtin_offsetof(GearRecord, field) == offset)
+QEL_GEAR_AT(partItems, 4);
+QEL_GEAR_AT(parts, 9);
+QEL_GEAR_AT(weapons, 12);
+QEL_GEAR_AT(entries, 16);
+QEL_GEAR_AT(fuel, 56);
+QEL_GEAR_AT(maxFuel, 58);
+QEL_GEAR_AT(attack, 60);
+QEL_GEAR_AT(equipBodyDefense, 64);
+QEL_GEAR_AT(equipArmor, 66);
+QEL_GEAR_AT(equip68a, 68);
+QEL_GEAR_AT(equip68b, 70);
+QEL_GEAR_AT(field48, 72);
+QEL_GEAR_AT(speedPenalty, 74);
+QEL_GEAR_AT(equipGuard, 76);
+QEL_GEAR_AT(equipHitBonus, 77);
+QEL_GEAR_AT(equipSpeed, 78);
+QEL_GEAR_AT(field4F, 79);
+QEL_GEAR_AT(speedBonus, 80);
+QEL_GEAR_AT(equipFrameFactor, 84);
+QEL_GEAR_AT(pad55, 85);
+QEL_GEAR_AT(equipAttackScale, 86);
+QEL_GEAR_AT(chargeRate, 87);
+QEL_GEAR_AT(fileVariant, 92);
+QEL_GEAR_AT(spriteVariants, 93);
+QEL_GEAR_AT(hp, 96);
+QEL_GEAR_AT(maxHp, 100);
+QEL_GEAR_AT(field68, 104);
+QEL_GEAR_AT(field6A, 106);
+QEL_GEAR_AT(field6E, 110);
+QEL_GEAR_AT(bodyDefense, 112);
+QEL_GEAR_AT(armor, 114);
+QEL_GEAR_AT(field74, 116);
+QEL_GEAR_AT(field75, 117);
+QEL_GEAR_AT(field7E, 126);
+QEL_GEAR_AT(status82, 130);
+QEL_GEAR_AT(status84, 132);
+QEL_GEAR_AT(status84.half.permanent, 134);
+QEL_GEAR_AT(resistances, 136);
+QEL_GEAR_AT(speed, 152);
+QEL_GEAR_AT(guard, 156);
+QEL_GEAR_AT(field9D, 157);
+QEL_GEAR_AT(frameFactor, 158);
+QEL_GEAR_AT(hitBonus, 159);
+#undef QEL_GEAR_AT
+
+// A character's skill record: the bits gear parts unlock, and the flag a part sets.
+struct CharacterSkills {
+  u8 unk00[4];
+  u16 unlocksA;
+  u8 unk06[20];
+  u16 flags1A;  // bit 15: a part of the pilot's gear grants it
+  u8 unk1C[4];
+};
+static_assert(sizeof(CharacterSkills) == 32);
+static_assert(__builtin_offsetof(CharacterSkills, unlocksA) == 4);
+static_assert(__builtin_offsetof(CharacterSkills, flags1A) == 26);
 
 // The state a save keeps; fields at their offsets, names as the inspection schema gives them.
 struct GameData {
   u8 names[31][20];  // slots 0-10 characters, 11-30 gears, game text
   CharacterRecord characters[11];
-  u8 gears[20][164];
+  GearRecord gears[20];
   u8 unk1648[120];
-  u8 skills[11][32];
+  CharacterSkills skills[11];
   u8 worldmap[36];
   u16 unk1844[3];
   u16 unk184A;
@@ -171,7 +394,7 @@ struct GameData {
   u8 unk22B0;
   u8 inGear[3];
   u8 unk22B4[2];
-  u16 flags;
+  u16 flags;  // bit 0x1000: gear 9 takes character 10 as its pilot
   u8 ammo[48];
   u8 gearAmmo[48];
   u16 locked;
@@ -205,6 +428,24 @@ static_assert(__builtin_offsetof(GameData, locked) == 0x2318);
 static_assert(__builtin_offsetof(GameData, flagWords) == 0x2322);
 static_assert(__builtin_offsetof(GameData, options) == 0x234C);
 static_assert(__builtin_offsetof(GameData, flags2355) == 0x2355);
+
+namespace mode {
+// The records of the game data, reached by console address so that an index read from the data
+// stays inside console memory.
+inline u32 game_data_field(u32 offset) { return kGameData + offset; }
+inline CharacterRecord& character_record(u32 c) {
+  return folded<CharacterRecord>(game_data_field(__builtin_offsetof(GameData, characters)) +
+                                 sizeof(CharacterRecord) * c);
+}
+inline GearRecord& gear_record(u32 g) {
+  return folded<GearRecord>(game_data_field(__builtin_offsetof(GameData, gears)) +
+                            sizeof(GearRecord) * g);
+}
+inline CharacterSkills& character_skills(u32 c) {
+  return folded<CharacterSkills>(game_data_field(__builtin_offsetof(GameData, skills)) +
+                                 sizeof(CharacterSkills) * c);
+}
+}  // namespace mode
 
 struct POLY_F3 {
   u32 tag;

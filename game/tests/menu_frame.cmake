@@ -4,15 +4,11 @@
 # fixture (the real GPU device, a synthetic sprite sheet and text renderer), with doubles for the
 # vertical blank (driving a pad script), the sound driver, the random byte, the soft reset, the
 # card routines and the disc number; and the benchmark of a full main-menu frame.
-include(${CMAKE_CURRENT_LIST_DIR}/menu_widgets_sources.cmake)
-set(menu_frame_game_sources
-  menu/frame_loop.cc menu/play_time.cc menu/notices.cc menu/yes_no_question.cc
-  menu/command_and_choice_windows.cc menu/file_screen.cc menu/menu_sounds_and_bits.cc
-  system/pad.cc tests/menu_frame_world.cc tests/menu_frame_entries.cc)
-list(TRANSFORM menu_frame_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+include(${CMAKE_CURRENT_LIST_DIR}/menu_frame_sources.cmake)
 
 qel_add_test_module(qel_test_module_menu_frame STUB_EXPORTS PARTS 2 SOURCES
-  ${menu_widgets_game_sources} ${menu_frame_game_sources})
+  ${menu_widgets_game_sources} ${menu_frame_game_sources}
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu_frame_export.cc)
 
 qel_add_module_test(game_menu_frame_tests MODULE qel_test_module_menu_frame SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu_frame_loop_test.cc

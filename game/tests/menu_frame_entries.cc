@@ -1,7 +1,8 @@
-// The menu frame test module's entry: the frame loop, the play-time window, notices, the
+// The menu frame test module's entries: the frame loop, the play-time window, notices, the
 // question, the windows and their list drawers and the disc prompt, each from the argument
 // block; the pad queue and the menu mode's display set-up; the widget entries for the rest.
 #include "tests/menu_frame_entries.h"
+#include "tests/menu_frame_dispatch.h"
 
 #include "item_shop/item_shop.h"
 #include "menu/menu.h"
@@ -37,7 +38,7 @@ void set_up_display() {
 
 }  // namespace
 
-extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32, u32, u32) {
+u32 menu_frame_test::dispatch(u32 entry) {
   switch (entry) {
     case kRunFrame:
       menu_run_frame();

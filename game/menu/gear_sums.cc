@@ -1,0 +1,118 @@
+// A gear's part sums: every value its three parts give, rebuilt from zero, with the flags and
+// skill bits some parts switch on and the speed penalty of their summed load.
+#include "gear_shop/gear_shop.h"
+#include "menu/menu.h"
+#include "mode/mode.h"
+
+namespace {
+
+constexpr u32 kResistances = 16;
+constexpr u16 kWeaponStatusBits = 0xF000;
+constexpr u16 kDerivedUnlocks = 0xFB6F;  // bits 4, 7 and 10 come from parts
+constexpr u16 kPilotFlag = 0x8000;
+
+using mode::character_record;
+using mode::character_skills;
+using mode::gear_record;
+
+void clear_sums(GearRecord& r) {
+  r.field6E = 0;
+  r.equipGuard = r.equipHitBonus = r.equipSpeed = r.field4F = 0;
+  r.field48 = 0;
+  r.equip68a = 0;
+  r.equipBodyDefense = r.equipArmor = 0;
+  for (u32 k = 0; k < kResistances; k++) r.resistances[k] = 0;
+  r.equipFrameFactor = 0;
+  for (u8& b : r.speedBonus) b = 0;
+  r.pad55 = r.equipAttackScale = r.chargeRate = 0;
+  r.status82 = 0;
+  r.field7E = 0;
+  r.status84.half.permanent &= kWeaponStatusBits;
+}
+
+// Kinds 6 to 8 grant a skill bit when the pilot holds both bits beneath it.
+void unlock_above(u16& unlocks, u32 low_bit) {
+  const u16 pair = static_cast<u16>(3u << low_bit);
+  if ((unlocks & pair) == pair) unlocks = static_cast<u16>(unlocks | 1u << (low_bit - 1));
+}
+
+void apply_effect(GearRecord& r, const GearPartEntry& e, u16& unlocks) {
+  const u16 word = e.effect_value;
+  const u8 amount = static_cast<u8>(word);
+  switch (e.effect_kind) {
+    case 1:
+      r.field7E |= word;
+      return;
+    case 2:
+      r.status82 |= word;
+      return;
+    case 3:
+      r.status84.half.permanent |= word;
+      return;
+    case 4:
+      r.field6E |= word;
+      for (u32 k = 0; k < kResistances; k++) {
+        if (word & 1u << k) r.resistances[15 - k] += e.resistance_bonus;
+      }
+      return;
+    case 5:
+      r.field4F += amount;
+      return;
+    case 6:
+      unlock_above(unlocks, 11);
+      return;
+    case 7:
+      unlock_above(unlocks, 8);
+      return;
+    case 8:
+      unlock_above(unlocks, 5);
+      return;
+    case 9:
+      r.field48 |= word;
+      r.equipAttackScale += amount;
+      return;
+    case 10:
+      r.equipAttackScale += amount;
+      return;
+    case 11:
+      r.chargeRate += amount;
+      return;
+    default:
+      return;
+  }
+}
+
+void add_part(GearRecord& r, const GearPartEntry& e, u16& unlocks) {
+  r.equipBodyDefense += e.bodyDefense;
+  r.equipArmor += e.armor;
+  r.equip68a += e.load;
+  r.equipGuard += e.guard;
+  r.equipHitBonus += e.hitBonus;
+  r.equipFrameFactor += e.frameFactor;
+  for (u32 j = 0; j < 4; j++) r.speedBonus[j] += e.speedBonus[j];
+  apply_effect(r, e, unlocks);
+}
+
+}  // namespace
+
+extern "C" {
+
+void menu_sum_gear_accessories(u32 directory, u32 gear) {
+  const u8 pilot = folded<u8>(menu::kGearPilots + gear);
+  GearRecord& r = gear_record(gear);
+  CharacterSkills& s = character_skills(pilot);
+  clear_sums(r);
+  s.unlocksA &= kDerivedUnlocks;
+  const u32 parts = folded<MenuTableDirectory>(directory).gear_part_records;
+  for (u32 i = 0; i < 3; i++) {
+    add_part(r, folded<GearPartEntry>(parts + sizeof(GearPartEntry) * r.parts[i]), s.unlocksA);
+  }
+  r.speedPenalty = gear_shop_compute_gear_speed_penalty(gear);
+  if (r.field4F != 0) {
+    s.flags1A |= kPilotFlag;
+  } else if (character_record(pilot).gearId == gear) {
+    s.flags1A &= static_cast<u16>(~kPilotFlag);
+  }
+}
+
+}  // extern "C"
