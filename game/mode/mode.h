@@ -130,19 +130,43 @@ struct ModeEntry {
 };
 static_assert(sizeof(ModeEntry) == 16);
 
-// A character's record as the mode kernel reads it.
+// A character's record: the figures the menu shows and the gear the character pilots.
 struct CharacterRecord {
-  u8 unk00[0xA0];
+  u8 unk00[0x44];
+  u32 expNextA;  // experience to the next level, the first and the second kind
+  u32 expNextB;
+  u16 hp;
+  u16 maxHp;
+  u16 ep;
+  u16 maxEp;
+  u8 unk54[0x0E];
+  u8 level;
+  u8 level2;
+  u8 unk64[0x3C];
   u8 gearId;  // the gear the character pilots, 255 for none
   u8 unkA1[3];
 };
 static_assert(sizeof(CharacterRecord) == 164);
+static_assert(__builtin_offsetof(CharacterRecord, expNextA) == 68);
+static_assert(__builtin_offsetof(CharacterRecord, hp) == 76);
+static_assert(__builtin_offsetof(CharacterRecord, maxEp) == 82);
+static_assert(__builtin_offsetof(CharacterRecord, level) == 98);
+static_assert(__builtin_offsetof(CharacterRecord, gearId) == 160);
+
+// A gear's record: the hit points the menu reads.
+struct GearRecord {
+  u8 unk00[0x64];
+  u32 maxHp;
+  u8 unk68[0x3C];
+};
+static_assert(sizeof(GearRecord) == 164);
+static_assert(__builtin_offsetof(GearRecord, maxHp) == 100);
 
 // The state a save keeps; fields at their offsets, names as the inspection schema gives them.
 struct GameData {
   u8 names[31][20];  // slots 0-10 characters, 11-30 gears, game text
   CharacterRecord characters[11];
-  u8 gears[20][164];
+  GearRecord gears[20];
   u8 unk1648[120];
   u8 skills[11][32];
   u8 worldmap[36];
