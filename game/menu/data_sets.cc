@@ -49,24 +49,37 @@ struct DataSet {
 
 constexpr DataSet kDataSets[8] = {
     {{{1, kTableDirectory, 28}, {15, kItemLabels, kItemDescriptions}}, 2, Per::kNone, {}},
-    {{{17, kTableDirectory, 8}, {18, kTableDirectory, 16}, {19, kTableDirectory, 12},
-      {20, kTableDirectory, 20}}, 4, Per::kNone, {}},
+    {{{17, kTableDirectory, 8},
+      {18, kTableDirectory, 16},
+      {19, kTableDirectory, 12},
+      {20, kTableDirectory, 20}},
+     4,
+     Per::kNone,
+     {}},
     {{}, 0, Per::kCharacter, {16, kArtsLabels, kArtsDescriptions}},
-    {{{2, kTableDirectory, 0}, {3, kTableDirectory, 4}, {43, kTableDirectory, 24},
-      {20, kTableDirectory, 20}}, 4, Per::kNone, {}},
+    {{{2, kTableDirectory, 0},
+      {3, kTableDirectory, 4},
+      {43, kTableDirectory, 24},
+      {20, kTableDirectory, 20}},
+     4,
+     Per::kNone,
+     {}},
     {{}, 0, Per::kCharacter, {44, kDeathblow, kDeathblowTable}},
     {{}, 0, Per::kGear, {21, kArtsLabels, kArtsDescriptions}},
     {{}, 0, Per::kGear, {22, kArtsLabels, kArtsDescriptions}},
-    {{{53, kEquipLabels, kEquipDescriptions}, {54, kEquipLabels, kEquipDescriptions + 4},
-      {55, kEquipLabels, kEquipDescriptions + 8}, {56, kEquipLabels, kEquipDescriptions + 12}},
-     4, Per::kNone, {}},
+    {{{53, kEquipLabels, kEquipDescriptions},
+      {54, kEquipLabels, kEquipDescriptions + 4},
+      {55, kEquipLabels, kEquipDescriptions + 8},
+      {56, kEquipLabels, kEquipDescriptions + 12}},
+     4,
+     Per::kNone,
+     {}},
 };
 
 u32& slot_word(const Slot& slot) {
   const MenuState& s = state();
-  const u32 base = slot.block == kTableDirectory
-                       ? s.table_directory
-                       : folded<u32>(address_of(&s) + slot.block);
+  const u32 base =
+      slot.block == kTableDirectory ? s.table_directory : folded<u32>(address_of(&s) + slot.block);
   return folded<u32>(base + slot.offset);
 }
 

@@ -5,8 +5,8 @@
 #include "gear_shop/gear_shop.h"
 #include "member_change/member_change.h"
 #include "menu/menu.h"
-#include "runtime/runtime.h"
 #include "mode/mode.h"
+#include "runtime/runtime.h"
 #include "sprite/sprite.h"
 
 namespace {
@@ -26,7 +26,8 @@ constexpr u32 kGoldDigitPairs = 9;
 constexpr u8 kLevel2Green = 128;
 
 // The movers' paths in: start, then end; a slide out runs them backwards.
-constexpr s32 kPaths[kPartySlots][4] = {{256, 134, 96, 6}, {264, 62, 104, 62}, {272, -10, 112, 118}};
+constexpr s32 kPaths[kPartySlots][4] = {
+    {256, 134, 96, 6}, {264, 62, 104, 62}, {272, -10, 112, 118}};
 
 struct Origin {
   s32 x, y;
@@ -54,8 +55,8 @@ struct Number {
   u8 width;          // bytes of the value
   u32 first;         // first digit position shown
   Placement placement;
-  u32 table;         // x, then y
-  u32 area;          // offset in MenuFieldBlock
+  u32 table;  // x, then y
+  u32 area;   // offset in MenuFieldBlock
   u32 pairs;
   FieldBlockCount count;
 };
@@ -68,10 +69,10 @@ constexpr Number kNumbers[] = {
      __builtin_offsetof(MenuFieldBlock, ep_quads), 2, kCountEp},
     {__builtin_offsetof(CharacterRecord, maxEp), 2, 803, Placement::kPacked, kFieldBlockMaxEpX,
      __builtin_offsetof(MenuFieldBlock, max_ep_quads), 2, kCountMaxEp},
-    {__builtin_offsetof(CharacterRecord, expNextA), 4, 798, Placement::kFixed,
-     kFieldBlockExpNextAX, __builtin_offsetof(MenuFieldBlock, exp_next_a_quads), 7, kCountExpNextA},
-    {__builtin_offsetof(CharacterRecord, expNextB), 4, 798, Placement::kFixed,
-     kFieldBlockExpNextBX, __builtin_offsetof(MenuFieldBlock, exp_next_b_quads), 7, kCountExpNextB},
+    {__builtin_offsetof(CharacterRecord, expNextA), 4, 798, Placement::kFixed, kFieldBlockExpNextAX,
+     __builtin_offsetof(MenuFieldBlock, exp_next_a_quads), 7, kCountExpNextA},
+    {__builtin_offsetof(CharacterRecord, expNextB), 4, 798, Placement::kFixed, kFieldBlockExpNextBX,
+     __builtin_offsetof(MenuFieldBlock, exp_next_b_quads), 7, kCountExpNextB},
     {__builtin_offsetof(CharacterRecord, level), 1, 802, Placement::kFixed, kFieldBlockLevelX,
      __builtin_offsetof(MenuFieldBlock, level_quads), 3, kCountLevel},
     {__builtin_offsetof(CharacterRecord, level2), 1, 802, Placement::kFixed, kFieldBlockLevel2X,
@@ -96,10 +97,10 @@ void lay_out_number(MenuFieldBlock& b, const Number& n, u32 value, Origin o) {
   for (u32 p = n.first; p <= kLastDigit; p++) {
     const u8 d = digits[p - kFirstDigit];
     if (d == kBlank) continue;
-    const s32 place = n.placement == Placement::kFixed ? static_cast<s32>(p - n.first)
-                                                        : static_cast<s32>(drawn);
-    count = static_cast<u8>(count + draw_cell(d, area + 80 * count, n.pairs - count,
-                                              x + kDigitStep * place, y));
+    const s32 place =
+        n.placement == Placement::kFixed ? static_cast<s32>(p - n.first) : static_cast<s32>(drawn);
+    count = static_cast<u8>(
+        count + draw_cell(d, area + 80 * count, n.pairs - count, x + kDigitStep * place, y));
     drawn++;
   }
 }
@@ -131,9 +132,9 @@ void open_gold_window() {
     const u8 d = s.digit_buffer[p - kFirstDigit];
     if (d == kBlank) continue;
     const u32 room = kGoldDigitPairs - static_cast<u32>(gold.count);
-    gold.count += static_cast<s32>(draw_cell(d, address_of(&gold.quads[gold.count]), room,
-                                             kGoldDigitsX + kDigitStep * static_cast<s32>(p - kFirstDigit),
-                                             kGoldY));
+    gold.count += static_cast<s32>(
+        draw_cell(d, address_of(&gold.quads[gold.count]), room,
+                  kGoldDigitsX + kDigitStep * static_cast<s32>(p - kFirstDigit), kGoldY));
   }
   draw_cell(kGoldMarkCell, address_of(&gold.quads[kGoldDigitPairs]), 1, kGoldMarkX, kGoldY);
   MenuFlagBlock& f = flags();
@@ -164,8 +165,8 @@ void menu_field_block_layout(s32 block, s32 id) {
   q.clut = at<u16>(flags().party_slot_ids[i] % 2 != 0 ? text::kPlane1Clut : text::kPlane0Clut);
   const u8 u = static_cast<u8>(4 * folded<u8>(kNameImageXTable + 4 * i));
   const u8 v = folded<u8>(kNameImageYTable + 4 * i);
-  menu_quad_place(name, o.x + folded<s32>(kFieldBlockNameX), o.y + folded<s32>(kFieldBlockNameX + 4),
-                  u, v, kNameImageWidth);
+  menu_quad_place(name, o.x + folded<s32>(kFieldBlockNameX),
+                  o.y + folded<s32>(kFieldBlockNameX + 4), u, v, kNameImageWidth);
 
   constexpr u32 kPartPairs = sizeof(b.part_quads) / sizeof(b.part_quads[0]);
   u8& parts = b.quad_counts[kCountParts];
@@ -173,9 +174,10 @@ void menu_field_block_layout(s32 block, s32 id) {
   for (u32 k = 0; k < kFieldBlockParts; k++) {
     const u32 cell = folded<u32>(kFieldBlockPartImages + 4 * k);
     if (cell == kNoPart) continue;
-    parts = static_cast<u8>(parts + draw_cell(cell, address_of(b.part_quads[parts]), kPartPairs - parts,
-                                              o.x + folded<s32>(kFieldBlockPartXTable + 4 * k),
-                                              o.y + folded<s32>(kFieldBlockPartYTable + 4 * k)));
+    parts =
+        static_cast<u8>(parts + draw_cell(cell, address_of(b.part_quads[parts]), kPartPairs - parts,
+                                          o.x + folded<s32>(kFieldBlockPartXTable + 4 * k),
+                                          o.y + folded<s32>(kFieldBlockPartYTable + 4 * k)));
   }
 
   const u32 character = id < 0 || id > 10 ? 0 : static_cast<u32>(id);

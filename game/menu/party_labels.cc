@@ -56,9 +56,9 @@ void menu_party_labels_show(s32 show) {
   menu_label_render_pairs(address_of(s.row_labels), kPartyLabelIds, 4, 6);
   for (u32 k = 0; k < kPartyLabels; k++) {
     MenuLabel& l = s.row_labels[kPartyLabels + k];
-    member_change_set_rect_verts(address_of(l.verts), table_entry(kPartyLabelXTable, static_cast<s32>(k)),
-                                 table_entry(kPartyLabelYTable, static_cast<s32>(k)), l.width,
-                                 kTextLineHeight);
+    member_change_set_rect_verts(
+        address_of(l.verts), table_entry(kPartyLabelXTable, static_cast<s32>(k)),
+        table_entry(kPartyLabelYTable, static_cast<s32>(k)), l.width, kTextLineHeight);
     l.buffer = layout_copy();
     l.projected = 1;
     f.row_labels_shown[kPartyLabels + k] = 1;
@@ -80,7 +80,8 @@ void menu_name_image_render(s32 name, s32 slot) {
   const u32 e = static_cast<u32>(slot) / 2;
   if (e < kNameImageEntries) {
     RECT rect = {static_cast<s16>(table_entry(kNameImageXTable, static_cast<s32>(e)) + kNameImageX),
-                 table_entry(kNameImageYTable, static_cast<s32>(e)), kNameImageUnits, kNameImageRows};
+                 table_entry(kNameImageYTable, static_cast<s32>(e)), kNameImageUnits,
+                 kNameImageRows};
     LoadImage(address_of(&rect), buffer);
     _sync();
   }
@@ -132,7 +133,8 @@ void menu_member_marks_show(s32 row, s32 gear) {
   const s16 y = static_cast<s16>(folded<s32>(kMemberMarkYTable + 4 * r));
   for (u32 k = 0; k < 2; k++) {
     sprite_sheet_draw_scaled(s.sprite_sheet, kMarkCells[k], address_of(m.mark_quads[2 * k]), b,
-                             static_cast<s16>(folded<s32>(kMemberMarkXTable + 4 * k)), y, kFullSize);
+                             static_cast<s16>(folded<s32>(kMemberMarkXTable + 4 * k)), y,
+                             kFullSize);
     qel_loop_poll();
   }
   for (u32 i = 0; i < kMarkQuads; i++) {

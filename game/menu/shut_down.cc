@@ -3,8 +3,8 @@
 // a fixed order and then MenuState itself.
 #include "member_change/member_change.h"
 #include "menu/menu.h"
-#include "runtime/runtime.h"
 #include "mode/mode.h"
+#include "runtime/runtime.h"
 #include "sound/sound.h"
 
 namespace {

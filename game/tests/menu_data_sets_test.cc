@@ -19,8 +19,10 @@ class MenuDataSets : public MenuResourcesTest {
  protected:
   void start_with_blocks(const kit::Options& o = {}) {
     start(o);
-    const std::pair<u32, u32> blocks[] = {{st::kItemLabels, 4504}, {st::kArtsLabels, 4244},
-                                          {st::kEquipLabels, 2588}, {st::kDeathblow, 9664}};
+    const std::pair<u32, u32> blocks[] = {{st::kItemLabels, 4504},
+                                          {st::kArtsLabels, 4244},
+                                          {st::kEquipLabels, 2588},
+                                          {st::kDeathblow, 9664}};
     for (const auto& [field, size] : blocks) set(state + field, zeroed(size));
   }
   u32 slot_address(const Slot& s) const {
@@ -64,8 +66,11 @@ TEST_F(MenuDataSets, EverySetLoadsItsEntriesAndItsReleaseLeavesTheHeapAsItWas) {
       {4, {{0, 32, 4}, {0, 36, 5}, {0, 40, 6}, {st::kDeathblow, 9592, 44}}},
       {5, {{0, 76, 23}, {0, 80, 24}, {0, 84, 25}, {st::kArtsLabels, 4224, 21}}},
       {6, {{0, 76, 23}, {0, 80, 24}, {0, 84, 25}, {st::kArtsLabels, 4224, 22}}},
-      {7, {{st::kEquipLabels, 2560, 53}, {st::kEquipLabels, 2564, 54},
-           {st::kEquipLabels, 2568, 55}, {st::kEquipLabels, 2572, 56}}},
+      {7,
+       {{st::kEquipLabels, 2560, 53},
+        {st::kEquipLabels, 2564, 54},
+        {st::kEquipLabels, 2568, 55},
+        {st::kEquipLabels, 2572, 56}}},
   };
   for (const auto& c : cases) load_and_release(c.set, c.slots);
 }
@@ -76,7 +81,8 @@ TEST_F(MenuDataSets, PerMemberSetsFollowThePartyAndItsGears) {
   o.members[7].gear = 255;  // no gear: nothing for sets 5 and 6
   o.members[9].gear = 12;
   start_with_blocks(o);
-  load_and_release(2, {{0, 32 + 4 * 7, 4 + 7}, {0, 32 + 4 * 9, 4 + 9}, {st::kArtsLabels, 4224, 16}});
+  load_and_release(2,
+                   {{0, 32 + 4 * 7, 4 + 7}, {0, 32 + 4 * 9, 4 + 9}, {st::kArtsLabels, 4224, 16}});
   load_and_release(4, {{0, 32 + 4 * 7, 4 + 7}, {0, 32 + 4 * 9, 4 + 9}, {st::kDeathblow, 9592, 44}});
   load_and_release(5, {{0, 76 + 4 * 12, 23 + 12}, {st::kArtsLabels, 4224, 21}});
   EXPECT_EQ(td(32 + 4 * 8), 0u);

@@ -177,7 +177,8 @@ TEST_F(MenuFieldBlocks, TheGoldWindowShowsNineFixedDigitsAndTheMark) {
     std::vector<std::pair<u32, s32>> expected;
   } cases[] = {
       {0, {{0, 280}}},
-      {123456789, {{1, 216}, {2, 224}, {3, 232}, {4, 240}, {5, 248}, {6, 256}, {7, 264}, {8, 272}, {9, 280}}},
+      {123456789,
+       {{1, 216}, {2, 224}, {3, 232}, {4, 240}, {5, 248}, {6, 256}, {7, 264}, {8, 272}, {9, 280}}},
   };
   begin();
   for (const auto& c : cases) {
@@ -186,7 +187,8 @@ TEST_F(MenuFieldBlocks, TheGoldWindowShowsNineFixedDigitsAndTheMark) {
     slide(1);
     const u32 g = gold_block(), b = byte(g + 804);
     std::vector<std::pair<u32, s32>> got;
-    for (u32 k = 0; k < word(g + 800); ++k) got.push_back({kit_cell_of(g + 80 * k + 40 * b), shalf(g + 80 * k + 40 * b + 8)});
+    for (u32 k = 0; k < word(g + 800); ++k)
+      got.push_back({kit_cell_of(g + 80 * k + 40 * b), shalf(g + 80 * k + 40 * b + 8)});
     EXPECT_EQ(got, c.expected);
     EXPECT_EQ(kit_cell_of(g + 720 + 40 * b), 16u);
     EXPECT_EQ(shalf(g + 720 + 40 * b + 8), 296);
@@ -208,7 +210,8 @@ TEST_F(MenuFieldBlocks, TheBlocksPixelsReachVideoMemory) {
   }
   // A part cell of block 0 is its block's colour of the sheet's palette.
   const kit::SheetCell* part = kit::sheet_cell(200);
-  const s32 px = 96 + table(kit::tables::kFieldBlockPartX), py = 6 + table(kit::tables::kFieldBlockPartY);
+  const s32 px = 96 + table(kit::tables::kFieldBlockPartX),
+            py = 6 + table(kit::tables::kFieldBlockPartY);
   const u16 colour = static_cast<u16>((part->colour * 2) | (31 - part->colour) << 5 |
                                       ((part->colour * 3) % 32) << 10);
   EXPECT_EQ(pixel(static_cast<u32>(px + 2), top + static_cast<u32>(py + 2)), colour);
@@ -225,10 +228,13 @@ TEST_F(MenuShutDown, TheAllocatorsGiveZeroedBlocksAndFreeThemInOrder) {
   call(kAllocFieldBlocks, {1});
   call(kAllocGoldBlock, {1});
   call(kAllocPlayTimeBlock, {1});
-  const u32 blocks[5] = {block(0), block(1), block(2), gold_block(), word(state + st::kFieldMenu2Block)};
+  const u32 blocks[5] = {block(0), block(1), block(2), gold_block(),
+                         word(state + st::kFieldMenu2Block)};
   const u32 sizes[5] = {4732, 4732, 4732, 808, 884};
   for (u32 k = 0; k < 5; ++k) {
-    EXPECT_TRUE(std::all_of(memory + blocks[k], memory + blocks[k] + sizes[k], [](u8 b) { return b == 0; })) << k;
+    EXPECT_TRUE(std::all_of(memory + blocks[k], memory + blocks[k] + sizes[k], [](u8 b) {
+      return b == 0;
+    })) << k;
   }
   EXPECT_LT(block(0), block(1));
   call(kAllocFieldBlocks, {0});
@@ -273,7 +279,8 @@ class MenuShutDownRun : public MenuFieldBlocks, public testing::WithParamInterfa
     }
     set(state + ms::kBufferIndex, c.first_buffer);
     frames_before = frames();
-    log_before = static_cast<u32>(logged({kTagStopBank, kTagRemoveBank, menu_frame_test::kTagVsync}).size());
+    log_before =
+        static_cast<u32>(logged({kTagStopBank, kTagRemoveBank, menu_frame_test::kTagVsync}).size());
     call(kShutDown);
   }
   std::vector<u32> kept;
@@ -289,7 +296,7 @@ TEST_P(MenuShutDownRun, FreesEveryMenuBlockAndTheStateAndRunsItsLastFrames) {
   EXPECT_EQ(used, kept);
   if (c.screen != 0) {
     EXPECT_EQ(frames() - frames_before, c.frames);
-    EXPECT_EQ(byte(kSavedCursor), 6u);  // screens 2 and 6 keep the saved cursor
+    EXPECT_EQ(byte(kSavedCursor), 6u);        // screens 2 and 6 keep the saved cursor
     EXPECT_EQ(sounds(), std::vector<u32>{});  // and slide nothing out
   }
 }

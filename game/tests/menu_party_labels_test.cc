@@ -43,7 +43,7 @@ TEST_F(MenuPartyLabels, NameImagesHoldTwoNamesOnTheirPlanesAndNoNameIsBlank) {
   EXPECT_NE(name_image(3), std::vector<u16>(40 * 13, 0));
   call(kNameImageRender, {255, 6});
   EXPECT_EQ(name_image(3), std::vector<u16>(40 * 13, 0));
-  EXPECT_EQ(word(kRenders), 4u);  // no text for 255
+  EXPECT_EQ(word(kRenders), 4u);     // no text for 255
   EXPECT_EQ(heap_layout(), layout);  // the work buffer is freed
 }
 
@@ -141,19 +141,16 @@ TEST_F(MenuPartyLabels, StepsGoToTheNextSlotThatQualifies) {
     std::array<u8, 3> gears;
     u32 slot, direction, gear, expected;
   } cases[] = {
-      {{0, 255, 2}, {0, 0, 0}, 2, 0, 0, 0},
-      {{0, 255, 2}, {0, 0, 0}, 0, 1, 0, 2},
-      {{0, 1, 255}, {0, 0, 0}, 1, 0, 0, 0},
-      {{255, 1, 255}, {0, 0, 0}, 1, 0, 0, 1},
-      {{0, 1, 2}, {0, 0, 0}, 1, 5, 0, 1},
-      {{0, 1, 2}, {1, 0, 1}, 0, 0, 1, 2},
-      {{0, 1, 2}, {0, 0, 0}, 0, 1, 1, 0},      // no gear anywhere: back at the start
+      {{0, 255, 2}, {0, 0, 0}, 2, 0, 0, 0},     {{0, 255, 2}, {0, 0, 0}, 0, 1, 0, 2},
+      {{0, 1, 255}, {0, 0, 0}, 1, 0, 0, 0},     {{255, 1, 255}, {0, 0, 0}, 1, 0, 0, 1},
+      {{0, 1, 2}, {0, 0, 0}, 1, 5, 0, 1},       {{0, 1, 2}, {1, 0, 1}, 0, 0, 1, 2},
+      {{0, 1, 2}, {0, 0, 0}, 0, 1, 1, 0},        // no gear anywhere: back at the start
       {{255, 255, 255}, {0, 0, 0}, 2, 0, 0, 2},  // nobody: back at the start
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "slot " << c.slot << " direction " << c.direction
-                                    << " gear " << c.gear << " ids " << u32{c.ids[0]} << ","
-                                    << u32{c.ids[1]} << "," << u32{c.ids[2]});
+    SCOPED_TRACE(testing::Message()
+                 << "slot " << c.slot << " direction " << c.direction << " gear " << c.gear
+                 << " ids " << u32{c.ids[0]} << "," << u32{c.ids[1]} << "," << u32{c.ids[2]});
     for (u32 s = 0; s < 3; ++s) {
       set_flag(fl::kPartySlots + s, c.ids[s]);
       set_flag(fl::kSlotHasGear + s, c.gears[s]);

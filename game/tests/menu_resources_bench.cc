@@ -60,7 +60,8 @@ void run(benchmark::State& state, bool slide) {
   }
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    const u32 entry = slide ? u32{menu_resources_test::kBenchSlideFrame} : u32{menu_widgets_test::kNothing};
+    const u32 entry =
+        slide ? u32{menu_resources_test::kBenchSlideFrame} : u32{menu_widgets_test::kNothing};
     if (!s.world.call(entry)) {
       state.SkipWithError("the call did not run to its end");
       return;

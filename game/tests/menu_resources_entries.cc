@@ -1,7 +1,7 @@
 // The menu resources test module's entry: the resources, data sets, field-info blocks, blocks
 // and shut-down, party labels, name images and member marks, each from the argument block; the
-// frame suite's frame, pad queueing and display set-up (under its entry numbers); GameData's offsets as the game declares them; the
-// benchmark's slide frame; the widget entries for the rest.
+// frame suite's frame, pad queueing and display set-up (under its entry numbers); GameData's
+// offsets as the game declares them; the benchmark's slide frame; the widget entries for the rest.
 #include "tests/menu_resources_entries.h"
 
 #include "menu/menu.h"

@@ -6,22 +6,22 @@ namespace menu_resources_test {
 
 enum Entry : unsigned {
   kLoadResources = 300,
-  kDataSet,           // set
-  kBlockLayout,       // block, id
-  kBlocksSlide,       // direction
-  kAllocFieldBlocks,  // allocate
-  kAllocGoldBlock,    // allocate
+  kDataSet,             // set
+  kBlockLayout,         // block, id
+  kBlocksSlide,         // direction
+  kAllocFieldBlocks,    // allocate
+  kAllocGoldBlock,      // allocate
   kAllocPlayTimeBlock,  // allocate
   kShutDown,
-  kPartyLabelsShow,   // show
-  kNameImageRender,   // name, slot
-  kNameLabelLayout,   // label, slot, gear, row
-  kMarksShow,         // row, gear
+  kPartyLabelsShow,  // show
+  kNameImageRender,  // name, slot
+  kNameLabelLayout,  // label, slot, gear, row
+  kMarksShow,        // row, gear
   kMarksHide,
-  kStepPartySlot,     // slot, direction, gear
-  kReserveTop,        // size: a block from the heap's top
-  kGameDataOffsets,   // writes the offsets of GameData's fields at the argument block
-  kBenchSlideFrame,   // one frame of a slide in of three blocks, without its vertical blank
+  kStepPartySlot,    // slot, direction, gear
+  kReserveTop,       // size: a block from the heap's top
+  kGameDataOffsets,  // writes the offsets of GameData's fields at the argument block
+  kBenchSlideFrame,  // one frame of a slide in of three blocks, without its vertical blank
 };
 
 constexpr unsigned kArguments = 0x80042000;
@@ -37,9 +37,9 @@ enum Tag : unsigned {
   kTagFileSize,     // file
   kTagRead,         // file, destination
   kTagSyncReads,
-  kTagAddBank,      // bank
-  kTagRemoveBank,   // bank
-  kTagStopBank,     // bank
+  kTagAddBank,       // bank
+  kTagRemoveBank,    // bank
+  kTagStopBank,      // bank
   kTagLocaleLabels,  // sheet
   kTagLocaleWords,   // sheet
   kTagLetterRow,     // first, count

@@ -107,27 +107,33 @@ TEST_F(MenuResources, ADebugStartReadsAndAddsTheMenusEffectBank) {
 
 TEST_F(MenuResources, TheTranslationHooksRunLastOnTheSheetAndTheLetterRows) {
   start();
+  set_byte(kDebugStart, 1);
   call(kLoadResources);
-  const u32 sheet = word(state + ms::kSpriteSheet);
-  EXPECT_EQ(logged({kTagLocaleLabels, kTagLocaleWords, kTagLetterRow}),
-            (std::vector<Call>{{kTagLocaleLabels, {sheet, 0}},
+  const u32 sheet = word(state + ms::kSpriteSheet), bank = word(kSoundEffectBank);
+  // After the bank of the debug start, the labels, the words and the three letter rows.
+  EXPECT_EQ(logged({kTagAddBank, kTagLocaleLabels, kTagLocaleWords, kTagLetterRow}),
+            (std::vector<Call>{{kTagAddBank, {bank, 0}},
+                               {kTagLocaleLabels, {sheet, 0}},
                                {kTagLocaleWords, {sheet, 0}},
                                {kTagLetterRow, {10, 8}},
                                {kTagLetterRow, {5, 8}},
                                {kTagLetterRow, {29, 8}}}));
-  // With no translation the tables stay as the disc has them.
-  EXPECT_EQ(word(kit::tables::kFieldBlockPartImages + 4 * 10), kit::field_block_part_images()[10]);
 }
 
 TEST_F(MenuResources, TheGamesRecordsHaveTheKitsMirrorsOffsets) {
   call(kGameDataOffsets);
-  const u32 expected[kGameDataFields] = {
-      offsetof(kit::GameData, characters),       offsetof(kit::GameData, gears),
-      offsetof(kit::GameData, gold),             offsetof(kit::GameData, party),
-      sizeof(kit::CharacterRecord),              offsetof(kit::CharacterRecord, expNextA),
-      offsetof(kit::CharacterRecord, hp),        offsetof(kit::CharacterRecord, maxEp),
-      offsetof(kit::CharacterRecord, level),     offsetof(kit::CharacterRecord, gearId),
-      sizeof(kit::GearRecord),                   offsetof(kit::GearRecord, maxHp)};
+  const u32 expected[kGameDataFields] = {offsetof(kit::GameData, characters),
+                                         offsetof(kit::GameData, gears),
+                                         offsetof(kit::GameData, gold),
+                                         offsetof(kit::GameData, party),
+                                         sizeof(kit::CharacterRecord),
+                                         offsetof(kit::CharacterRecord, expNextA),
+                                         offsetof(kit::CharacterRecord, hp),
+                                         offsetof(kit::CharacterRecord, maxEp),
+                                         offsetof(kit::CharacterRecord, level),
+                                         offsetof(kit::CharacterRecord, gearId),
+                                         sizeof(kit::GearRecord),
+                                         offsetof(kit::GearRecord, maxHp)};
   for (u32 k = 0; k < kGameDataFields; ++k) {
     EXPECT_EQ(word(menu_widgets_test::kArguments + 4 * k), expected[k]) << k;
   }

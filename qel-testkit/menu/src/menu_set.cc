@@ -44,18 +44,19 @@ std::vector<SheetCell> make_cells() {
   std::vector<SheetCell> cells;
   u32 block = 0;
   auto add = [&](u32 number, s16 w, s16 h, s16 x, s16 y) {
-    const u16 u = static_cast<u16>(24 * (block % 10) + 4), v = static_cast<u16>(24 * (block / 10) + 4);
+    const u16 u = static_cast<u16>(24 * (block % 10) + 4),
+              v = static_cast<u16>(24 * (block / 10) + 4);
     cells.push_back({number, u, v, w, h, x, y, 0, kSheetClutX, kSheetClutY, kSheetPageX,
                      kSheetPageY, static_cast<u8>(1 + block % 15)});
     block++;
   };
   for (u32 d = 0; d < 10; d++) add(d, 8, 8, 0, 0);
-  add(16, 8, 8, 0, 0);  // the gold mark
-  for (u32 c = 200; c < 218; c++) add(c, 8, 8, 0, 0);  // the field-info blocks' parts
+  add(16, 8, 8, 0, 0);                                  // the gold mark
+  for (u32 c = 200; c < 218; c++) add(c, 8, 8, 0, 0);   // the field-info blocks' parts
   for (u32 c = 222; c < 227; c++) add(c, 16, 8, 0, 0);  // words
-  const s16 frame[][3] = {{253, 16, 16}, {254, 8, 8}, {255, 16, 16}, {256, 8, 8},
-                          {257, 8, 8},   {258, 16, 16}, {259, 8, 8}, {260, 16, 16},
-                          {261, 8, 8},   {262, 8, 8},   {263, 8, 16}, {264, 16, 16}};
+  const s16 frame[][3] = {{253, 16, 16}, {254, 8, 8},   {255, 16, 16}, {256, 8, 8},
+                          {257, 8, 8},   {258, 16, 16}, {259, 8, 8},   {260, 16, 16},
+                          {261, 8, 8},   {262, 8, 8},   {263, 8, 16},  {264, 16, 16}};
   for (const auto& f : frame) add(static_cast<u32>(f[0]), f[1], f[2], 0, 0);
   for (u32 c = 291; c < 296; c++) add(c, 20, 8, 0, 0);  // labels
   for (u32 f = 0; f < 5; f++) add(347 + f, static_cast<s16>(8 + 2 * f), 8, -2, 1);
@@ -86,9 +87,9 @@ Bytes sprite_sheet() {
     put16(sheet, 4 + 2 * c.number, static_cast<u16>(sheet.size()));
     append16(sheet, 1);
     append16(sheet, 0);
-    const u16 halves[14] = {c.u, c.v, u16(c.w), u16(c.h), u16(c.x), u16(c.y), 0, 0,
-                            u16(c.mode), u16(c.clut_x), u16(c.clut_y), u16(c.page_x),
-                            u16(c.page_y), 0};
+    const u16 halves[14] = {
+        c.u, c.v,         u16(c.w),      u16(c.h),      u16(c.x),      u16(c.y),      0,
+        0,   u16(c.mode), u16(c.clut_x), u16(c.clut_y), u16(c.page_x), u16(c.page_y), 0};
     for (u16 h : halves) append16(sheet, h);
   }
   return sheet;
@@ -96,7 +97,8 @@ Bytes sprite_sheet() {
 
 std::vector<u16> sheet_palette() {
   std::vector<u16> p(16);
-  for (u32 i = 1; i < 16; i++) p[i] = static_cast<u16>((i * 2) | (31 - i) << 5 | ((i * 3) % 32) << 10);
+  for (u32 i = 1; i < 16; i++)
+    p[i] = static_cast<u16>((i * 2) | (31 - i) << 5 | ((i * 3) % 32) << 10);
   return p;
 }
 
@@ -125,14 +127,14 @@ Bytes icon_tim() {
 Bytes tim_list() {
   const std::vector<u16> palette = sheet_palette();
   const Bytes page = sheet_page();
-  const Bytes first = tim(kTim4BitClut, {u16(kSheetClutX), u16(kSheetClutY), 16, 1}, palette,
-                          {u16(kSheetPageX), u16(kSheetPageY), u16(kSheetPageW), u16(kSheetPageH)},
-                          page);
+  const Bytes first =
+      tim(kTim4BitClut, {u16(kSheetClutX), u16(kSheetClutY), 16, 1}, palette,
+          {u16(kSheetPageX), u16(kSheetPageY), u16(kSheetPageW), u16(kSheetPageH)}, page);
   Bytes extra(kExtraImageW * kExtraImageH * 2);
   for (u32 i = 0; i < extra.size(); i++) extra[i] = static_cast<u8>(0x40 + i);
-  const Bytes second = tim(kTim16Bit, {}, {},
-                           {u16(kExtraImageX), u16(kExtraImageY), u16(kExtraImageW),
-                            u16(kExtraImageH)}, extra);
+  const Bytes second =
+      tim(kTim16Bit, {}, {},
+          {u16(kExtraImageX), u16(kExtraImageY), u16(kExtraImageW), u16(kExtraImageH)}, extra);
   Bytes list;
   append32(list, 2);
   append32(list, 12);
@@ -184,11 +186,11 @@ Bytes packed_table(std::span<const Bytes> entries) {
 }
 
 u32 archive_entry_size(u32 k) {
-  if (k == 1) return 2400;                  // the item table
-  if (k >= 4 && k <= 14) return 512;        // the characters' art tables
-  if (k >= 23 && k <= 42) return kGearArtTableBytes;  // the gears' art tables
+  if (k == 1) return 2400;                                   // the item table
+  if (k >= 4 && k <= 14) return 512;                         // the characters' art tables
+  if (k >= 23 && k <= 42) return kGearArtTableBytes;         // the gears' art tables
   if (k == 15 || k == 16 || k == 21 || k == 22) return 600;  // descriptions
-  if (k >= 45 && k <= 52) return 64;        // entries no data set takes
+  if (k >= 45 && k <= 52) return 64;                         // entries no data set takes
   return 300;
 }
 
@@ -247,7 +249,8 @@ Bytes main_menu_program() {
     put16(image, tables::kBitMasksMsbFirst - kScreenProgramAddress + 2 * k,
           static_cast<u16>(0x8000u >> k));
   }
-  for (u32 k = 0; k < 32; k++) put32(image, tables::kBitMasks32 - kScreenProgramAddress + 4 * k, 1u << k);
+  for (u32 k = 0; k < 32; k++)
+    put32(image, tables::kBitMasks32 - kScreenProgramAddress + 4 * k, 1u << k);
   return image;
 }
 
@@ -280,12 +283,14 @@ GameData game_data(const Options& o) {
   d.vars[0] = o.title_line;
   d.vars[82] = 1;
   u16 joined = 0;
-  for (u8 c : o.party) if (c != 255) joined = static_cast<u16>(joined | 1u << c);
+  for (u8 c : o.party)
+    if (c != 255) joined = static_cast<u16>(joined | 1u << c);
   d.joined = joined;
   d.available = joined;
   for (u32 s = 0; s < 3; s++) d.party[s] = o.party[s];
   for (u32 i = 0; i < 150; i++) d.itemIds[i] = 255;
-  for (u32 i = 0; i < 5; i++) d.itemIds[i] = static_cast<u8>(i), d.itemCounts[i] = static_cast<u8>(i + 1);
+  for (u32 i = 0; i < 5; i++)
+    d.itemIds[i] = static_cast<u8>(i), d.itemCounts[i] = static_cast<u8>(i + 1);
   for (u32 i = 0; i < 100; i++) d.weaponIds[i] = 255, d.gearPartIds[i] = 255;
   for (u32 i = 0; i < 200; i++) d.accessoryIds[i] = 255;
   for (u32 i = 0; i < 150; i++) d.gearAccessoryIds[i] = 255;
@@ -299,7 +304,8 @@ GameData game_data(const Options& o) {
 Bytes save_titles() {
   Bytes b;
   for (u32 line = 0; line < kSaveTitleLines; line++) {
-    for (u32 i = 0; i + 1 < kSaveTitleLineBytes; i++) b.push_back(static_cast<u8>('A' + (line + i) % 26));
+    for (u32 i = 0; i + 1 < kSaveTitleLineBytes; i++)
+      b.push_back(static_cast<u8>('A' + (line + i) % 26));
     b.push_back(10);
   }
   return b;
@@ -333,8 +339,8 @@ std::array<s32, 20> field_block_part_y() {
   return a;
 }
 std::array<std::array<s32, 2>, 9> field_block_positions() {
-  return {{{60, 14}, {100, 14}, {60, 24}, {96, 24}, {60, 34}, {84, 34}, {130, 24}, {130, 34},
-           {56, 2}}};
+  return {
+      {{60, 14}, {100, 14}, {60, 24}, {96, 24}, {60, 34}, {84, 34}, {130, 24}, {130, 34}, {56, 2}}};
 }
 std::array<s32, 19> name_image_x() {
   std::array<s32, 19> a{};
@@ -350,9 +356,15 @@ std::array<s32, 19> name_image_y() {
 std::array<Member, 11> Options::default_members() {
   std::array<Member, 11> m{};
   for (u32 c = 0; c < 11; c++) {
-    m[c] = {static_cast<u16>(100 + 37 * c), static_cast<u16>(150 + 40 * c),
-            static_cast<u16>(10 + c), static_cast<u16>(20 + c), 1000 + 77 * c, 500 + 33 * c,
-            static_cast<u8>(3 + c), static_cast<u8>(1 + c % 3), static_cast<u8>(c < 8 ? c : 255)};
+    m[c] = {static_cast<u16>(100 + 37 * c),
+            static_cast<u16>(150 + 40 * c),
+            static_cast<u16>(10 + c),
+            static_cast<u16>(20 + c),
+            1000 + 77 * c,
+            500 + 33 * c,
+            static_cast<u8>(3 + c),
+            static_cast<u8>(1 + c % 3),
+            static_cast<u8>(c < 8 ? c : 255)};
   }
   return m;
 }
@@ -426,9 +438,11 @@ void add_menu_set(disc::TessaluneDisc& disc, const MenuSet& set) {
   disc.replace(kMenuDirectory, kArchiveFile, set.archive);
   disc.replace(kMenuDirectory, kNewGameFile, set.game_data_file);
   disc.replace(kMenuDirectory, 4, tagged(0x3804, 64));
-  for (u32 s = 0; s < 7; s++) disc.replace(kMenuDirectory, kFirstProgramFile + s, set.screen_programs[s]);
+  for (u32 s = 0; s < 7; s++)
+    disc.replace(kMenuDirectory, kFirstProgramFile + s, set.screen_programs[s]);
   disc.replace(kMenuDirectory + 1, kSaveTitleFile, set.save_titles);
-  for (u32 f = 1; f < kEffectBankFile; f++) disc.replace(kMenuDirectory + 2, f, tagged(0x3A00 + f, 64));
+  for (u32 f = 1; f < kEffectBankFile; f++)
+    disc.replace(kMenuDirectory + 2, f, tagged(0x3A00 + f, 64));
   disc.replace(kMenuDirectory + 2, kEffectBankFile, set.effect_bank);
 }
 

@@ -40,7 +40,9 @@ TEST(MenuSet, TheFilesLieInTheMenuDirectoriesWithTheirSizes) {
     EXPECT_EQ(lba, disc.sector_of(c.directory, c.file));
     EXPECT_EQ(size, static_cast<s32>(c.data->size()));
     const std::size_t head = std::min<std::size_t>(c.data->size(), 2048);
-    EXPECT_EQ(std::memcmp(image.data() + std::size_t{lba} * disc::kSectorSize + 24, c.data->data(), head), 0);
+    EXPECT_EQ(
+        std::memcmp(image.data() + std::size_t{lba} * disc::kSectorSize + 24, c.data->data(), head),
+        0);
   }
 }
 
@@ -111,7 +113,8 @@ TEST(MenuSet, TheStateImageFollowsTheOptions) {
 TEST(MenuSet, TheMainMenuProgramHoldsItsTablesAtTheirAddresses) {
   const MenuSet set = make_menu_set();
   const auto parts = field_block_part_images();
-  for (u32 k = 0; k < 20; k++) EXPECT_EQ(program_word(set, tables::kFieldBlockPartImages + 4 * k), parts[k]);
+  for (u32 k = 0; k < 20; k++)
+    EXPECT_EQ(program_word(set, tables::kFieldBlockPartImages + 4 * k), parts[k]);
   EXPECT_EQ(program_word(set, tables::kNameImageY + 4 * 18), static_cast<u32>(name_image_y()[18]));
   EXPECT_EQ(program_word(set, tables::kBitMasks32 + 4 * 31), 0x80000000u);
   EXPECT_EQ(set.screen_programs[2], set.screen_programs[0]);

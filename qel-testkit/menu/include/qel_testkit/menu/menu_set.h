@@ -163,7 +163,8 @@ inline constexpr u32 kPartyLabelX = 0x801E9E4C, kPartyLabelY = 0x801E9E58;
 inline constexpr u32 kNameLabelX = 0x801EA17C, kNameLabelY = 0x801EA18C;
 inline constexpr u32 kMemberMarkX = 0x801EA164, kMemberMarkY = 0x801EA16C;
 inline constexpr u32 kDetailPartImages = 0x801EA39C, kDetailPartX = 0x801E9B60;
-inline constexpr u32 kBitMasks = 0x801E96A8, kBitMasksMsbFirst = 0x801E96C8, kBitMasks32 = 0x801E96E8;
+inline constexpr u32 kBitMasks = 0x801E96A8, kBitMasksMsbFirst = 0x801E96C8,
+                     kBitMasks32 = 0x801E96E8;
 }  // namespace tables
 // The field-info block's part cells (0xFFFF none) and offsets, and the numbers' first digits in
 // the order of the positions table: level, level 2, HP, max HP, EP, max EP, exp A, exp B, name.
