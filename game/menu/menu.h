@@ -99,6 +99,39 @@ constexpr u32 kStatBarChangeColor = game_globals::menu_stat_bar_change_color;
 constexpr u32 kStatBarChangeSignImage = game_globals::menu_stat_bar_change_sign_image;
 // The equipment screen's kept block: the shown values from before an item was tried.
 constexpr u32 kKeptValues = 640;
+// The field-info blocks' tables, the name images' places in video memory, the party's labels
+// and member marks, and the detail page's parts (disc data; the translation hooks rewrite the
+// letter rows of the part tables).
+constexpr u32 kFieldBlockPartImages = game_globals::menu_field_block_part_images;
+constexpr u32 kFieldBlockPartXTable = game_globals::menu_field_block_part_x_table;
+constexpr u32 kFieldBlockPartYTable = game_globals::menu_field_block_part_y_table;
+constexpr u32 kFieldBlockLevelX = game_globals::menu_field_block_level_x;
+constexpr u32 kFieldBlockLevel2X = game_globals::menu_field_block_level2_x;
+constexpr u32 kFieldBlockHpX = game_globals::menu_field_block_hp_x;
+constexpr u32 kFieldBlockMaxHpX = game_globals::menu_field_block_max_hp_x;
+constexpr u32 kFieldBlockEpX = game_globals::menu_field_block_ep_x;
+constexpr u32 kFieldBlockMaxEpX = game_globals::menu_field_block_max_ep_x;
+constexpr u32 kFieldBlockExpNextAX = game_globals::menu_field_block_exp_next_a_x;
+constexpr u32 kFieldBlockExpNextBX = game_globals::menu_field_block_exp_next_b_x;
+constexpr u32 kFieldBlockNameX = game_globals::menu_field_block_name_x;
+constexpr u32 kFieldBlockParts = 20;
+constexpr u32 kNoPart = 0xFFFF;
+constexpr u32 kDetailPartImages = game_globals::menu_detail_part_images;
+constexpr u32 kDetailPartXTable = game_globals::menu_detail_part_x_table;
+constexpr u32 kNameImageXTable = game_globals::menu_name_image_vram_x_table;
+constexpr u32 kNameImageYTable = game_globals::menu_name_image_vram_y_table;
+constexpr u32 kFieldCommandLabelIds = game_globals::menu_field_command_label_ids;
+constexpr u32 kPartyLabelIds = game_globals::menu_party_label_ids;
+constexpr u32 kPartyLabelXTable = game_globals::menu_party_label_x_table;
+constexpr u32 kPartyLabelYTable = game_globals::menu_party_label_y_table;
+constexpr u32 kNameLabelXTable = game_globals::menu_name_label_x_table;
+constexpr u32 kNameLabelYTable = game_globals::menu_name_label_y_table;
+constexpr u32 kMemberMarkXTable = game_globals::menu_member_mark_x_table;
+constexpr u32 kMemberMarkYTable = game_globals::menu_member_mark_y_table;
+// The sound driver's effect bank in use (the field's kSoundEffectBank).
+constexpr u32 kSoundEffectBank = 0x8006259C;
+constexpr u8 kEmptySlot = 255;
+constexpr u32 kPartySlots = 3;
 
 // The save screens' card state block: the bytes the frame loop and the question touch. The
 // question's `card_hold` is the byte of `card_poll_mode`.
@@ -992,6 +1025,22 @@ void menu_sum_gear_accessories(u32 directory, u32 gear);
 // The stat panel (`place` 0 the status page, else the equipment screen; `compare` shows the
 // change from the kept values; `rows` 0 the character's seven, 1 the gear's six, 7 up none).
 void menu_equip_panel_build(s32 place, s32 compare, s32 rows);
+// The main menu's resources, data sets, field-info blocks, blocks and shut-down, party labels,
+// name images and member marks.
+void menu_load_resources();
+void menu_load_or_release_data_set(s32 set);
+void menu_field_block_layout(s32 block, s32 id);
+void menu_field_blocks_slide(s32 direction);
+void menu_alloc_or_free_field_blocks(s32 allocate);
+void menu_alloc_or_free_field_menu_block(s32 allocate);
+void menu_alloc_or_free_field_menu2_block(s32 allocate);
+void menu_shut_down();
+void menu_party_labels_show(s32 show);
+void menu_name_image_render(s32 name, s32 slot);
+void menu_name_label_layout(u32 label, s32 slot, s32 gear, s32 row);
+void menu_member_marks_show(s32 row, s32 gear);
+void menu_member_marks_hide();
+s32 menu_step_party_slot(s32 slot, s32 direction, s32 gear);
 
 // The frame's drawing of panels, labels, markers and status panels.
 void menu_draw_projected_quad(u32 verts, u32 pair, s32 buffer, s32 depth);

@@ -151,7 +151,7 @@ struct CharacterEntry {
 };
 static_assert(sizeof(CharacterEntry) == 8);
 
-// A character's record: the fields the menu's derived values read and write.
+// A character's record: the fields the menu's derived values and shown figures read and write.
 struct CharacterRecord {
   CharacterEntry entries[4];
   u8 unk20[8];
@@ -167,10 +167,14 @@ struct CharacterRecord {
   u8 hpBonus;
   u8 epBonus;
   u16 flags32;
-  u8 unk34[24];
+  u8 unk34[16];
+  u32 expNextA;  // experience to the next level, the first and the second kind
+  u32 expNextB;
   u16 hp;
   u16 maxHp;
-  u8 unk50[6];
+  u16 ep;
+  u16 maxEp;
+  u8 unk54[2];
   u8 characterId;
   u8 unk57;
   u8 attack;
@@ -181,7 +185,10 @@ struct CharacterRecord {
   u8 unk5D;
   u8 field5E;
   u8 field5F;
-  u8 unk60[10];
+  u8 unk60[2];
+  u8 level;
+  u8 level2;
+  u8 unk64[6];
   u8 weapons[5];
   u8 entryItems[5];
   u8 accessories[3];
@@ -212,8 +219,12 @@ QEL_CHARACTER_AT(equip5F, 47);
 QEL_CHARACTER_AT(hpBonus, 48);
 QEL_CHARACTER_AT(epBonus, 49);
 QEL_CHARACTER_AT(flags32, 50);
+QEL_CHARACTER_AT(expNextA, 68);
+QEL_CHARACTER_AT(expNextB, 72);
 QEL_CHARACTER_AT(hp, 76);
 QEL_CHARACTER_AT(maxHp, 78);
+QEL_CHARACTER_AT(ep, 80);
+QEL_CHARACTER_AT(maxEp, 82);
 QEL_CHARACTER_AT(characterId, 86);
 QEL_CHARACTER_AT(attack, 88);
 QEL_CHARACTER_AT(defense, 89);
@@ -222,6 +233,8 @@ QEL_CHARACTER_AT(ether, 91);
 QEL_CHARACTER_AT(etherDefense, 92);
 QEL_CHARACTER_AT(field5E, 94);
 QEL_CHARACTER_AT(field5F, 95);
+QEL_CHARACTER_AT(level, 98);
+QEL_CHARACTER_AT(level2, 99);
 QEL_CHARACTER_AT(weapons, 106);
 QEL_CHARACTER_AT(entryItems, 111);
 QEL_CHARACTER_AT(accessories, 116);

@@ -1,0 +1,229 @@
+#pragma once
+
+// The main menu's synthetic data set, consistent across its files: the game's state image (names,
+// characters, gears, skills, party, inventories, gold, variables), the menu's resource file (save
+// icon, TIM list, sprite sheet with the cells the menu names, label texts, 48 x 48 8-bit
+// portraits), the menu data archive, the screen programs' images with the main menu's tables at
+// their addresses, the save title file and an effect bank; packed and placed in directories
+// (16, 0), (16, 1) and (16, 2) of a synthetic disc. Every value is the kit's own making.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "qel_testkit/disc/tessalune_disc.h"
+
+namespace qel_testkit::menu {
+
+using Bytes = std::vector<std::uint8_t>;
+using u8 = std::uint8_t;
+using u16 = std::uint16_t;
+using u32 = std::uint32_t;
+using s16 = std::int16_t;
+using s32 = std::int32_t;
+
+// Host mirrors of the game's records (the game program's declaration in game/mode/mode.h has
+// the same offsets; the menu suites check them against each other).
+struct CharacterRecord {
+  u8 unk00[60];
+  u32 expTotalA, expTotalB, expNextA, expNextB;
+  u16 hp, maxHp, ep, maxEp;
+  u8 unk54[4];
+  u8 attack, defense, unk5A, ether, etherDefense;
+  u8 unk5D[5];
+  u8 level, level2;
+  u8 unk64[44];
+  u16 useCounts[7];
+  u8 unk9E[2];
+  u8 gearId;  // 255: none
+  u8 unkA1[3];
+};
+static_assert(sizeof(CharacterRecord) == 164);
+static_assert(offsetof(CharacterRecord, expNextA) == 68);
+static_assert(offsetof(CharacterRecord, hp) == 76);
+static_assert(offsetof(CharacterRecord, maxEp) == 82);
+static_assert(offsetof(CharacterRecord, attack) == 88);
+static_assert(offsetof(CharacterRecord, ether) == 91);
+static_assert(offsetof(CharacterRecord, level) == 98);
+static_assert(offsetof(CharacterRecord, useCounts) == 144);
+static_assert(offsetof(CharacterRecord, gearId) == 160);
+
+struct GearRecord {
+  u8 unk00[9];
+  u8 parts[3];
+  u8 unk0C[44];
+  u16 fuel, maxFuel;
+  u8 unk3C[36];
+  u32 hp, maxHp;
+  u8 unk68[60];
+};
+static_assert(sizeof(GearRecord) == 164);
+static_assert(offsetof(GearRecord, fuel) == 56);
+static_assert(offsetof(GearRecord, hp) == 96);
+static_assert(offsetof(GearRecord, maxHp) == 100);
+
+struct CharacterSkills {
+  u16 counterSkills, levelSkills, unlocksA, unlocksB;
+  u8 unk08[15];
+  u8 tier;
+  u8 unk18[2];
+  u16 flags1A;
+  u8 unk1C[4];
+};
+static_assert(sizeof(CharacterSkills) == 32);
+static_assert(offsetof(CharacterSkills, tier) == 23);
+static_assert(offsetof(CharacterSkills, flags1A) == 26);
+
+struct GameData {
+  u8 names[31][20];
+  CharacterRecord characters[11];
+  GearRecord gears[20];
+  u8 unk1648[120];
+  CharacterSkills skills[11];
+  u8 unk1820[260];
+  u32 gold;
+  u8 unk1928[8];
+  u16 vars[512];
+  u16 joined, available;
+  u8 party[3];
+  u8 unk1D37;
+  u8 weaponCounts[100], weaponIds[100];
+  u8 accessoryCounts[200], accessoryIds[200];
+  u8 itemCounts[150], itemIds[150];
+  u8 gearPartCounts[100], gearPartIds[100];
+  u8 gearAccessoryCounts[150], gearAccessoryIds[150];
+  u8 unk22B0;
+  u8 inGear[3];
+  u8 unk22B4[2];
+  u16 flags;
+  u8 unk22B8[160];
+};
+static_assert(sizeof(GameData) == 9048);
+static_assert(offsetof(GameData, characters) == 620);
+static_assert(offsetof(GameData, gears) == 2424);
+static_assert(offsetof(GameData, skills) == 5824);
+static_assert(offsetof(GameData, gold) == 6436);
+static_assert(offsetof(GameData, vars) == 6448);
+static_assert(offsetof(GameData, joined) == 7472);
+static_assert(offsetof(GameData, party) == 7476);
+static_assert(offsetof(GameData, weaponCounts) == 7480);
+static_assert(offsetof(GameData, itemIds) == 8230);
+static_assert(offsetof(GameData, gearAccessoryIds) == 8730);
+static_assert(offsetof(GameData, inGear) == 8881);
+static_assert(offsetof(GameData, flags) == 8886);
+
+inline constexpr u32 kGameDataAddress = 0x8006D634;
+
+// The menu's files: (16, 0) holds the resource file (1), the data archive (2), the new-game
+// data (3), a spare file (4) and the screens' programs (5 + screen); (16, 1) the save title file
+// (1); (16, 2) the effect bank (5) after four spare files.
+inline constexpr u32 kMenuDirectory = 16;
+inline constexpr u32 kResourceFile = 1, kArchiveFile = 2, kNewGameFile = 3, kFirstProgramFile = 5;
+inline constexpr u32 kSaveTitleFile = 1, kEffectBankFile = 5;
+inline constexpr u32 kScreenProgramAddress = 0x801C5000;
+inline constexpr u32 kScreenProgramBytes = 0x801EA900 - kScreenProgramAddress;
+
+// The resource file's entries and the archive's.
+inline constexpr u32 kResourceEntries = 5;
+inline constexpr u32 kArchiveEntries = 56;
+inline constexpr u32 kPortraitBytes = 2848;
+inline constexpr u32 kPortraits = 11;
+inline constexpr u32 kGearArtTableBytes = 1520;  // a gear's first fuel art cost at +1516
+
+// A sprite sheet cell of the kit's sheet: one part on the sheet's 4-bit page (the portrait frames
+// on 8-bit pages of their own).
+struct SheetCell {
+  u32 number;
+  u16 u, v;
+  s16 w, h, x, y;
+  s16 mode, clut_x, clut_y, page_x, page_y;
+  u8 colour;  // the page's palette index filling the cell's block (4-bit cells)
+};
+// The sheet's page and palette, and where the TIM list's second image lies.
+inline constexpr u32 kSheetPageX = 640, kSheetPageY = 0, kSheetClutX = 0, kSheetClutY = 496;
+inline constexpr u32 kExtraImageX = 320, kExtraImageY = 256, kExtraImageW = 16, kExtraImageH = 8;
+// The portrait frames: cells 331 to 333 on 8-bit pages at (704, 256), (768, 256), (832, 256),
+// palettes at (0, 480 + slot).
+inline constexpr u32 kPortraitCell = 331;
+inline constexpr u32 kPortraitPageX = 704, kPortraitPageStep = 64, kPortraitPageY = 256;
+inline constexpr u32 kPortraitClutY = 480;
+std::span<const SheetCell> sheet_cells();
+// The cells' block on the page: cell block b at (24 (b % 10) + 4, 24 (b / 10) + 4).
+const SheetCell* sheet_cell(u32 number);
+
+// The main menu program's tables (console addresses) the kit fills.
+namespace tables {
+inline constexpr u32 kFieldBlockPartImages = 0x801EA34C, kFieldBlockPartX = 0x801E9A78;
+inline constexpr u32 kFieldBlockPartY = 0x801E9AC8, kFieldBlockPositions = 0x801E9B18;
+inline constexpr u32 kNameImageX = 0x801EA578, kNameImageY = 0x801EA5C4;
+inline constexpr u32 kFieldCommandLabelIds = 0x801EA528, kPartyLabelIds = 0x801EA534;
+inline constexpr u32 kPartyLabelX = 0x801E9E4C, kPartyLabelY = 0x801E9E58;
+inline constexpr u32 kNameLabelX = 0x801EA17C, kNameLabelY = 0x801EA18C;
+inline constexpr u32 kMemberMarkX = 0x801EA164, kMemberMarkY = 0x801EA16C;
+inline constexpr u32 kDetailPartImages = 0x801EA39C, kDetailPartX = 0x801E9B60;
+inline constexpr u32 kBitMasks = 0x801E96A8, kBitMasksMsbFirst = 0x801E96C8,
+                     kBitMasks32 = 0x801E96E8;
+}  // namespace tables
+// The field-info block's part cells (0xFFFF none) and offsets, and the numbers' first digits in
+// the order of the positions table: level, level 2, HP, max HP, EP, max EP, exp A, exp B, name.
+inline constexpr u32 kNoPart = 0xFFFF;
+std::array<u32, 20> field_block_part_images();
+std::array<s32, 20> field_block_part_x();
+std::array<s32, 20> field_block_part_y();
+std::array<std::array<s32, 2>, 9> field_block_positions();
+std::array<s32, 19> name_image_x();
+std::array<s32, 19> name_image_y();
+
+struct Member {
+  u16 hp = 0, max_hp = 0, ep = 0, max_ep = 0;
+  u32 exp_next_a = 0, exp_next_b = 0;
+  u8 level = 1, level2 = 1;
+  u8 gear = 255;
+};
+
+// What a test may choose; the rest follows from it.
+struct Options {
+  std::array<u8, 3> party = {0, 1, 2};
+  std::array<Member, 11> members = default_members();
+  std::array<u32, 20> gear_max_hp = default_gear_max_hp();
+  u32 gold = 123456;
+  u16 title_line = 2;  // vars[0]
+  u16 effect_bank_id = 7;
+  static std::array<Member, 11> default_members();
+  static std::array<u32, 20> default_gear_max_hp();
+};
+
+struct MenuSet {
+  GameData game_data{};
+  Bytes game_data_file;  // the image as file 3 of (16, 0) holds it
+  // The resource file's entries unpacked (index k = entry k, 0 unused) and the file as packed.
+  std::array<Bytes, kResourceEntries + 1> resources;
+  Bytes resource_file;
+  // The archive's entries unpacked (index k = entry k, 0 unused) and the file.
+  std::vector<Bytes> archive_entries;
+  Bytes archive;
+  std::array<Bytes, 7> screen_programs;  // files 5 to 11: screen s's image from 0x801C5000
+  Bytes save_titles;
+  Bytes effect_bank;
+};
+
+MenuSet make_menu_set(const Options& options = {});
+
+// The bytes of a TIM: its palette block (none when `palette` is empty), then its image block.
+Bytes tim(u32 mode, std::array<u16, 4> palette_rect, std::span<const u16> palette,
+          std::array<u16, 4> image_rect, std::span<const u8> pixels);
+// Portrait c of the resource file: its palette (256 colours) and pixels (48 x 48 bytes).
+std::vector<u16> portrait_palette(u32 c);
+Bytes portrait_pixels(u32 c);
+// A word read from the screen program's image at a console address.
+u32 program_word(const MenuSet& set, u32 address);
+
+// Adds the set to a disc: directories 16, 17 and 18 (the table entries of (16, 0), (16, 1) and
+// (16, 2)).
+void add_menu_set(disc::TessaluneDisc& disc, const MenuSet& set);
+// The standard disc with the menu set.
+disc::TessaluneDisc menu_disc(const MenuSet& set);
+
+}  // namespace qel_testkit::menu

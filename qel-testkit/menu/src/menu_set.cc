@@ -1,0 +1,455 @@
+#include "qel_testkit/menu/menu_set.h"
+
+#include <cstring>
+
+#include "qel_testkit/lzss.h"
+#include "qel_testkit/sound/effect_bank.h"
+
+namespace qel_testkit::menu {
+namespace {
+
+constexpr u32 kTimId = 0x10;
+constexpr u32 kTim4BitClut = 0x08, kTim8BitClut = 0x09, kTim16Bit = 0x02;
+constexpr u32 kSheetPageW = 64, kSheetPageH = 256;  // 16-bit units: 256 x 256 texels
+constexpr u32 kPortraitSide = 48;
+constexpr u32 kLabelTexts = 40;
+constexpr u32 kSaveTitleLines = 8, kSaveTitleLineBytes = 34;
+constexpr u32 kMainMenuScreens[] = {0, 2, 6};
+
+void put16(Bytes& b, std::size_t at, u16 v) {
+  b[at] = static_cast<u8>(v);
+  b[at + 1] = static_cast<u8>(v >> 8);
+}
+void put32(Bytes& b, std::size_t at, u32 v) {
+  for (int i = 0; i < 4; i++) b[at + i] = static_cast<u8>(v >> (8 * i));
+}
+void append16(Bytes& b, u16 v) {
+  b.push_back(static_cast<u8>(v));
+  b.push_back(static_cast<u8>(v >> 8));
+}
+void append32(Bytes& b, u32 v) {
+  for (int i = 0; i < 4; i++) b.push_back(static_cast<u8>(v >> (8 * i)));
+}
+
+// A block of bytes of the kit's pattern, its first word `tag`.
+Bytes tagged(u32 tag, u32 size) {
+  Bytes b(size);
+  for (u32 i = 0; i < size; i++) b[i] = static_cast<u8>(tag * 37 + i * 11 + (i >> 8));
+  if (size >= 4) put32(b, 0, tag);
+  return b;
+}
+
+// The 4-bit cells, each on its own 24 x 24 block of the page.
+std::vector<SheetCell> make_cells() {
+  std::vector<SheetCell> cells;
+  u32 block = 0;
+  auto add = [&](u32 number, s16 w, s16 h, s16 x, s16 y) {
+    const u16 u = static_cast<u16>(24 * (block % 10) + 4),
+              v = static_cast<u16>(24 * (block / 10) + 4);
+    cells.push_back({number, u, v, w, h, x, y, 0, kSheetClutX, kSheetClutY, kSheetPageX,
+                     kSheetPageY, static_cast<u8>(1 + block % 15)});
+    block++;
+  };
+  for (u32 d = 0; d < 10; d++) add(d, 8, 8, 0, 0);
+  add(16, 8, 8, 0, 0);                                  // the gold mark
+  for (u32 c = 200; c < 218; c++) add(c, 8, 8, 0, 0);   // the field-info blocks' parts
+  for (u32 c = 222; c < 227; c++) add(c, 16, 8, 0, 0);  // words
+  const s16 frame[][3] = {{253, 16, 16}, {254, 8, 8},   {255, 16, 16}, {256, 8, 8},
+                          {257, 8, 8},   {258, 16, 16}, {259, 8, 8},   {260, 16, 16},
+                          {261, 8, 8},   {262, 8, 8},   {263, 8, 16},  {264, 16, 16}};
+  for (const auto& f : frame) add(static_cast<u32>(f[0]), f[1], f[2], 0, 0);
+  for (u32 c = 291; c < 296; c++) add(c, 20, 8, 0, 0);  // labels
+  for (u32 f = 0; f < 5; f++) add(347 + f, static_cast<s16>(8 + 2 * f), 8, -2, 1);
+  add(356, 16, 16, 0, 0);  // the member marks
+  add(357, 16, 16, 0, 0);
+  for (u32 s = 0; s < 3; s++) {
+    cells.push_back({kPortraitCell + s, 0, 0, kPortraitSide, kPortraitSide, 0, 0, 1, 0,
+                     static_cast<s16>(kPortraitClutY + s),
+                     static_cast<s16>(kPortraitPageX + kPortraitPageStep * s), kPortraitPageY, 0});
+  }
+  return cells;
+}
+
+const std::vector<SheetCell>& cells() {
+  static const std::vector<SheetCell> all = make_cells();
+  return all;
+}
+
+Bytes sprite_sheet() {
+  constexpr u32 kCellSlots = 360;
+  Bytes sheet(4 + 2 * kCellSlots, 0);
+  put16(sheet, 0, static_cast<u16>(kCellSlots));
+  // A cell no one names points at an empty cell (no parts).
+  const u32 empty = static_cast<u32>(sheet.size());
+  sheet.resize(sheet.size() + 4, 0);
+  for (u32 n = 0; n < kCellSlots; n++) put16(sheet, 4 + 2 * n, static_cast<u16>(empty));
+  for (const SheetCell& c : cells()) {
+    put16(sheet, 4 + 2 * c.number, static_cast<u16>(sheet.size()));
+    append16(sheet, 1);
+    append16(sheet, 0);
+    const u16 halves[14] = {
+        c.u, c.v,         u16(c.w),      u16(c.h),      u16(c.x),      u16(c.y),      0,
+        0,   u16(c.mode), u16(c.clut_x), u16(c.clut_y), u16(c.page_x), u16(c.page_y), 0};
+    for (u16 h : halves) append16(sheet, h);
+  }
+  return sheet;
+}
+
+std::vector<u16> sheet_palette() {
+  std::vector<u16> p(16);
+  for (u32 i = 1; i < 16; i++)
+    p[i] = static_cast<u16>((i * 2) | (31 - i) << 5 | ((i * 3) % 32) << 10);
+  return p;
+}
+
+Bytes sheet_page() {
+  Bytes page(kSheetPageW * 2 * kSheetPageH, 0);
+  for (const SheetCell& c : cells()) {
+    if (c.mode != 0) continue;
+    for (u32 v = c.v - 4u; v < c.v + 20u; v++) {
+      for (u32 u = c.u - 4u; u < c.u + 20u; u++) {
+        u8& b = page[v * 128 + u / 2];
+        b = static_cast<u8>(u % 2 == 0 ? (b & 0xF0) | c.colour : (b & 0x0F) | c.colour << 4);
+      }
+    }
+  }
+  return page;
+}
+
+Bytes icon_tim() {
+  std::vector<u16> palette(16);
+  for (u32 i = 0; i < 16; i++) palette[i] = static_cast<u16>(0x1000 + 0x111 * i);
+  Bytes pixels(128);
+  for (u32 i = 0; i < 128; i++) pixels[i] = static_cast<u8>(i * 7 + 3);
+  return tim(kTim4BitClut, {16, 499, 16, 1}, palette, {0, 500, 4, 16}, pixels);
+}
+
+Bytes tim_list() {
+  const std::vector<u16> palette = sheet_palette();
+  const Bytes page = sheet_page();
+  const Bytes first =
+      tim(kTim4BitClut, {u16(kSheetClutX), u16(kSheetClutY), 16, 1}, palette,
+          {u16(kSheetPageX), u16(kSheetPageY), u16(kSheetPageW), u16(kSheetPageH)}, page);
+  Bytes extra(kExtraImageW * kExtraImageH * 2);
+  for (u32 i = 0; i < extra.size(); i++) extra[i] = static_cast<u8>(0x40 + i);
+  const Bytes second =
+      tim(kTim16Bit, {}, {},
+          {u16(kExtraImageX), u16(kExtraImageY), u16(kExtraImageW), u16(kExtraImageH)}, extra);
+  Bytes list;
+  append32(list, 2);
+  append32(list, 12);
+  append32(list, static_cast<u32>(12 + first.size()));
+  list.insert(list.end(), first.begin(), first.end());
+  list.insert(list.end(), second.begin(), second.end());
+  return list;
+}
+
+// Text n: a first byte the renderers size by, then letters, NUL-terminated.
+Bytes label_texts() {
+  Bytes b(4 + 2 * kLabelTexts, 0);
+  put16(b, 0, static_cast<u16>(kLabelTexts));
+  for (u32 n = 0; n < kLabelTexts; n++) {
+    put16(b, 4 + 2 * n, static_cast<u16>(b.size()));
+    b.push_back(static_cast<u8>(1 + n % 12));
+    b.push_back(static_cast<u8>(32 + n % 26));
+    b.push_back(0);
+  }
+  return b;
+}
+
+Bytes portraits() {
+  Bytes all;
+  for (u32 c = 0; c < kPortraits; c++) {
+    const Bytes t = tim(kTim8BitClut, {0, 0, 256, 1}, portrait_palette(c),
+                        {0, 0, kPortraitSide / 2, kPortraitSide}, portrait_pixels(c));
+    all.insert(all.end(), t.begin(), t.end());
+  }
+  return all;
+}
+
+// An offset table of packed entries: the count, the entries' offsets, the entries.
+Bytes packed_table(std::span<const Bytes> entries) {
+  Bytes out;
+  append32(out, static_cast<u32>(entries.size()));
+  std::vector<Bytes> packed;
+  for (const Bytes& e : entries) packed.push_back(lzss::pack(e));
+  u32 offset = 4 + 4 * static_cast<u32>(entries.size());
+  for (const Bytes& p : packed) {
+    append32(out, offset);
+    offset += static_cast<u32>((p.size() + 3) & ~std::size_t{3});
+  }
+  for (Bytes p : packed) {
+    p.resize((p.size() + 3) & ~std::size_t{3}, 0);
+    out.insert(out.end(), p.begin(), p.end());
+  }
+  return out;
+}
+
+u32 archive_entry_size(u32 k) {
+  if (k == 1) return 2400;                                   // the item table
+  if (k >= 4 && k <= 14) return 512;                         // the characters' art tables
+  if (k >= 23 && k <= 42) return kGearArtTableBytes;         // the gears' art tables
+  if (k == 15 || k == 16 || k == 21 || k == 22) return 600;  // descriptions
+  if (k >= 45 && k <= 52) return 64;                         // entries no data set takes
+  return 300;
+}
+
+Bytes archive_entry(u32 k) {
+  Bytes e = tagged(k, archive_entry_size(k));
+  if (k >= 23 && k <= 42) put16(e, 1516, 0xBEEF);  // the first fuel art's cost, rewritten on load
+  return e;
+}
+
+void put_table(Bytes& image, u32 address, std::span<const s32> values) {
+  for (std::size_t i = 0; i < values.size(); i++) {
+    put32(image, address - kScreenProgramAddress + 4 * i, static_cast<u32>(values[i]));
+  }
+}
+void put_bytes(Bytes& image, u32 address, std::span<const u8> values) {
+  std::memcpy(image.data() + (address - kScreenProgramAddress), values.data(), values.size());
+}
+
+Bytes main_menu_program() {
+  Bytes image = tagged(0x3900, kScreenProgramBytes);
+  const auto parts = field_block_part_images();
+  std::vector<s32> part_cells(parts.begin(), parts.end());
+  put_table(image, tables::kFieldBlockPartImages, part_cells);
+  const auto px = field_block_part_x(), py = field_block_part_y();
+  put_table(image, tables::kFieldBlockPartX, px);
+  put_table(image, tables::kFieldBlockPartY, py);
+  const auto positions = field_block_positions();
+  for (u32 k = 0; k < positions.size(); k++) {
+    put_table(image, tables::kFieldBlockPositions + 8 * k, positions[k]);
+  }
+  const auto nx = name_image_x(), ny = name_image_y();
+  put_table(image, tables::kNameImageX, nx);
+  put_table(image, tables::kNameImageY, ny);
+  const u8 command_ids[8] = {10, 11, 12, 13, 14, 15, 16, 17};
+  put_bytes(image, tables::kFieldCommandLabelIds, command_ids);
+  const u8 party_ids[6] = {20, 21, 22, 23, 24, 25};
+  put_bytes(image, tables::kPartyLabelIds, party_ids);
+  const s32 party_x[3] = {24, 24, 24}, party_y[3] = {40, 96, 152};
+  put_table(image, tables::kPartyLabelX, party_x);
+  put_table(image, tables::kPartyLabelY, party_y);
+  const s32 name_x[4] = {100, 140, 180, 220}, name_y[4] = {20, 30, 40, 50};
+  put_table(image, tables::kNameLabelX, name_x);
+  put_table(image, tables::kNameLabelY, name_y);
+  const s32 mark_x[2] = {16, 290}, mark_y[4] = {24, 60, 100, 140};
+  put_table(image, tables::kMemberMarkX, mark_x);
+  put_table(image, tables::kMemberMarkY, mark_y);
+  std::vector<s32> detail_cells(48), detail_x(48);
+  for (u32 k = 0; k < 48; k++) {
+    detail_cells[k] = k < 20 ? static_cast<s32>(200 + k % 18) : static_cast<s32>(kNoPart);
+    detail_x[k] = static_cast<s32>(8 * k);
+  }
+  put_table(image, tables::kDetailPartImages, detail_cells);
+  put_table(image, tables::kDetailPartX, detail_x);
+  for (u32 k = 0; k < 16; k++) {
+    put16(image, tables::kBitMasks - kScreenProgramAddress + 2 * k, static_cast<u16>(1u << k));
+    put16(image, tables::kBitMasksMsbFirst - kScreenProgramAddress + 2 * k,
+          static_cast<u16>(0x8000u >> k));
+  }
+  for (u32 k = 0; k < 32; k++)
+    put32(image, tables::kBitMasks32 - kScreenProgramAddress + 4 * k, 1u << k);
+  return image;
+}
+
+GameData game_data(const Options& o) {
+  GameData d{};
+  for (u32 n = 0; n < 31; n++) {
+    for (u32 i = 0; i < 19; i++) d.names[n][i] = static_cast<u8>(i < 6 ? 32 + (n + i) % 26 : 0);
+  }
+  for (u32 c = 0; c < 11; c++) {
+    CharacterRecord& r = d.characters[c];
+    const Member& m = o.members[c];
+    r.hp = m.hp, r.maxHp = m.max_hp, r.ep = m.ep, r.maxEp = m.max_ep;
+    r.expNextA = m.exp_next_a, r.expNextB = m.exp_next_b;
+    r.expTotalA = 1000 * (c + 1), r.expTotalB = 500 * (c + 1);
+    r.level = m.level, r.level2 = m.level2, r.gearId = m.gear;
+    r.attack = static_cast<u8>(20 + c), r.defense = static_cast<u8>(15 + c);
+    r.ether = static_cast<u8>(10 + c), r.etherDefense = static_cast<u8>(12 + c);
+    d.skills[c].tier = static_cast<u8>(c % 4);
+    d.skills[c].levelSkills = static_cast<u16>(c);
+  }
+  for (u32 g = 0; g < 20; g++) {
+    GearRecord& r = d.gears[g];
+    r.maxHp = o.gear_max_hp[g];
+    r.hp = o.gear_max_hp[g] / 2;
+    r.maxFuel = static_cast<u16>(300 + 10 * g);
+    r.fuel = static_cast<u16>(200 + 10 * g);
+    r.parts[0] = static_cast<u8>(g), r.parts[1] = 255, r.parts[2] = 255;
+  }
+  d.gold = o.gold;
+  d.vars[0] = o.title_line;
+  d.vars[82] = 1;
+  u16 joined = 0;
+  for (u8 c : o.party)
+    if (c != 255) joined = static_cast<u16>(joined | 1u << c);
+  d.joined = joined;
+  d.available = joined;
+  for (u32 s = 0; s < 3; s++) d.party[s] = o.party[s];
+  for (u32 i = 0; i < 150; i++) d.itemIds[i] = 255;
+  for (u32 i = 0; i < 5; i++)
+    d.itemIds[i] = static_cast<u8>(i), d.itemCounts[i] = static_cast<u8>(i + 1);
+  for (u32 i = 0; i < 100; i++) d.weaponIds[i] = 255, d.gearPartIds[i] = 255;
+  for (u32 i = 0; i < 200; i++) d.accessoryIds[i] = 255;
+  for (u32 i = 0; i < 150; i++) d.gearAccessoryIds[i] = 255;
+  d.weaponIds[0] = 3, d.weaponCounts[0] = 1;
+  d.accessoryIds[0] = 4, d.accessoryCounts[0] = 2;
+  d.gearPartIds[0] = 5, d.gearPartCounts[0] = 1;
+  d.gearAccessoryIds[0] = 6, d.gearAccessoryCounts[0] = 1;
+  return d;
+}
+
+Bytes save_titles() {
+  Bytes b;
+  for (u32 line = 0; line < kSaveTitleLines; line++) {
+    for (u32 i = 0; i + 1 < kSaveTitleLineBytes; i++)
+      b.push_back(static_cast<u8>('A' + (line + i) % 26));
+    b.push_back(10);
+  }
+  return b;
+}
+
+}  // namespace
+
+std::span<const SheetCell> sheet_cells() { return cells(); }
+
+const SheetCell* sheet_cell(u32 number) {
+  for (const SheetCell& c : cells()) {
+    if (c.number == number) return &c;
+  }
+  return nullptr;
+}
+
+std::array<u32, 20> field_block_part_images() {
+  std::array<u32, 20> a{};
+  for (u32 k = 0; k < 20; k++) a[k] = k < 18 ? 200 + k : kNoPart;
+  a[5] = kNoPart;  // a gap among the parts
+  return a;
+}
+std::array<s32, 20> field_block_part_x() {
+  std::array<s32, 20> a{};
+  for (u32 k = 0; k < 20; k++) a[k] = static_cast<s32>(50 + 8 * k);
+  return a;
+}
+std::array<s32, 20> field_block_part_y() {
+  std::array<s32, 20> a{};
+  for (u32 k = 0; k < 20; k++) a[k] = static_cast<s32>(k < 10 ? 2 : 30);
+  return a;
+}
+std::array<std::array<s32, 2>, 9> field_block_positions() {
+  return {
+      {{60, 14}, {100, 14}, {60, 24}, {96, 24}, {60, 34}, {84, 34}, {130, 24}, {130, 34}, {56, 2}}};
+}
+std::array<s32, 19> name_image_x() {
+  std::array<s32, 19> a{};
+  for (u32 e = 0; e < 19; e++) a[e] = static_cast<s32>(40 * (e % 6));
+  return a;
+}
+std::array<s32, 19> name_image_y() {
+  std::array<s32, 19> a{};
+  for (u32 e = 0; e < 19; e++) a[e] = static_cast<s32>(300 + 13 * (e / 6));
+  return a;
+}
+
+std::array<Member, 11> Options::default_members() {
+  std::array<Member, 11> m{};
+  for (u32 c = 0; c < 11; c++) {
+    m[c] = {static_cast<u16>(100 + 37 * c),
+            static_cast<u16>(150 + 40 * c),
+            static_cast<u16>(10 + c),
+            static_cast<u16>(20 + c),
+            1000 + 77 * c,
+            500 + 33 * c,
+            static_cast<u8>(3 + c),
+            static_cast<u8>(1 + c % 3),
+            static_cast<u8>(c < 8 ? c : 255)};
+  }
+  return m;
+}
+
+std::array<u32, 20> Options::default_gear_max_hp() {
+  std::array<u32, 20> a{};
+  for (u32 g = 0; g < 20; g++) a[g] = 3000 + 250 * g;
+  return a;
+}
+
+Bytes tim(u32 mode, std::array<u16, 4> palette_rect, std::span<const u16> palette,
+          std::array<u16, 4> image_rect, std::span<const u8> pixels) {
+  Bytes b;
+  append32(b, kTimId);
+  append32(b, mode);
+  if (!palette.empty()) {
+    append32(b, static_cast<u32>(12 + 2 * palette.size()));
+    for (u16 v : palette_rect) append16(b, v);
+    for (u16 v : palette) append16(b, v);
+  }
+  append32(b, static_cast<u32>(12 + pixels.size()));
+  for (u16 v : image_rect) append16(b, v);
+  b.insert(b.end(), pixels.begin(), pixels.end());
+  return b;
+}
+
+std::vector<u16> portrait_palette(u32 c) {
+  std::vector<u16> p(256);
+  for (u32 i = 0; i < 256; i++) p[i] = static_cast<u16>(((c + 1) << 10 | i) & 0x7FFF);
+  return p;
+}
+
+Bytes portrait_pixels(u32 c) {
+  Bytes p(kPortraitSide * kPortraitSide);
+  for (u32 i = 0; i < p.size(); i++) p[i] = static_cast<u8>(c * 23 + i * 5 + i / kPortraitSide);
+  return p;
+}
+
+u32 program_word(const MenuSet& set, u32 address) {
+  const Bytes& image = set.screen_programs[0];
+  const std::size_t at = address - kScreenProgramAddress;
+  u32 v = 0;
+  for (int i = 0; i < 4; i++) v |= static_cast<u32>(image[at + i]) << (8 * i);
+  return v;
+}
+
+MenuSet make_menu_set(const Options& options) {
+  MenuSet set;
+  set.game_data = game_data(options);
+  set.game_data_file.resize(sizeof(GameData));
+  std::memcpy(set.game_data_file.data(), &set.game_data, sizeof(GameData));
+  set.resources = {Bytes{}, icon_tim(), tim_list(), sprite_sheet(), label_texts(), portraits()};
+  set.resource_file = packed_table(std::span(set.resources).subspan(1));
+  set.archive_entries.push_back({});
+  for (u32 k = 1; k <= kArchiveEntries; k++) set.archive_entries.push_back(archive_entry(k));
+  set.archive = packed_table(std::span(set.archive_entries).subspan(1));
+  const Bytes main = main_menu_program();
+  for (u32 s = 0; s < 7; s++) set.screen_programs[s] = tagged(0x3800 + s, 0x800);
+  for (u32 s : kMainMenuScreens) set.screen_programs[s] = main;
+  set.save_titles = save_titles();
+  sound::EffectBank bank;
+  bank.id = options.effect_bank_id;
+  bank.effects.resize(4);
+  for (sound::Effect& e : bank.effects) e.channels[0] = {0x01, 0x02, 0xFF};
+  set.effect_bank = sound::write_effect_bank(bank).bytes;
+  return set;
+}
+
+void add_menu_set(disc::TessaluneDisc& disc, const MenuSet& set) {
+  disc.replace(kMenuDirectory, kResourceFile, set.resource_file);
+  disc.replace(kMenuDirectory, kArchiveFile, set.archive);
+  disc.replace(kMenuDirectory, kNewGameFile, set.game_data_file);
+  disc.replace(kMenuDirectory, 4, tagged(0x3804, 64));
+  for (u32 s = 0; s < 7; s++)
+    disc.replace(kMenuDirectory, kFirstProgramFile + s, set.screen_programs[s]);
+  disc.replace(kMenuDirectory + 1, kSaveTitleFile, set.save_titles);
+  for (u32 f = 1; f < kEffectBankFile; f++)
+    disc.replace(kMenuDirectory + 2, f, tagged(0x3A00 + f, 64));
+  disc.replace(kMenuDirectory + 2, kEffectBankFile, set.effect_bank);
+}
+
+disc::TessaluneDisc menu_disc(const MenuSet& set) {
+  disc::TessaluneDisc disc = disc::TessaluneDisc::standard();
+  add_menu_set(disc, set);
+  return disc;
+}
+
+}  // namespace qel_testkit::menu
