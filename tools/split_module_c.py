@@ -4,16 +4,17 @@
 Usage: split_module_c.py SOURCE OUTPUT_DIR PARTS
 
 Writes OUTPUT_DIR/game_core.c (the module's set-up, data, exports), module_info.h (facts the
-glue needs) and PARTS files
-OUTPUT_DIR/game_part_<k>.c holding the module's functions, balanced by size. Every file keeps
+glue needs) and PARTS files OUTPUT_DIR/game_part_<k>.c. The module's functions are spread over
+the core and the parts by size, largest first, each into the unit holding the fewest bytes so
+far, so that the units compile in about the same time and none is left empty. Every file keeps
 the translator's prelude (macros and inline helpers); the functions lose their internal linkage
 and are declared in every file, so calls cross files freely. A function that calls through
-the function table fails the build. A file is rewritten only when its
-text changes.
+the function table fails the build. A file is rewritten only when its text changes.
 
 Every function that saves a frame when the module unwinds adds the frame's bytes to
 `qel_unwind_bytes` while it runs, so that the forwarding routine can refuse a suspension whose
 frames would not fit the unwind area before any of them is written."""
+import heapq
 import os
 import re
 import sys
@@ -153,26 +154,37 @@ def main():
     header = (SHARED_NAMES + prelude + UNWIND_COUNTER + "extern u32 func_types[];\n" +
               "\n".join(declarations) + "\n\n")
     os.makedirs(out_dir, exist_ok=True)
+    # The core's own items (set-up, data, exports) stay in it; functions fill it up like a part.
+    core_text = "\n\n".join("\n".join(item) for item in core)
+    function_texts = ["\n".join(function) for function in functions]
+    units = balance([len(t) for t in function_texts], parts + 1, len(core_text))
+    core_unit, part_units = units[0], units[1:]
     write_if_changed(os.path.join(out_dir, "game_core.c"),
-                     header + "\n\n".join("\n".join(item) for item in core) + "\n")
+                     header + "\n\n".join([core_text] + [function_texts[i] for i in core_unit]) +
+                     "\n")
 
     # The glue instantiates differently when the module imports nothing.
     imports = any("struct Z_qel_instance_t*" in l for l in lines)
     write_if_changed(os.path.join(out_dir, "module_info.h"),
                      f"#define QEL_MODULE_HAS_IMPORTS {1 if imports else 0}\n")
 
-    sizes = [sum(len(l) for l in f) for f in functions]
-    share = max(1, sum(sizes) // parts + 1)
-    buckets = [[] for _ in range(parts)]
-    filled, k = 0, 0
-    for function, size in zip(functions, sizes):
-        if filled >= share and k < parts - 1:
-            k, filled = k + 1, 0
-        buckets[k].append("\n".join(function))
-        filled += size
-    for k, bucket in enumerate(buckets):
+    for k, unit in enumerate(part_units):
         write_if_changed(os.path.join(out_dir, f"game_part_{k}.c"),
-                         header + "\n\n".join(bucket) + "\n")
+                         header + "\n\n".join(function_texts[i] for i in unit) + "\n")
+
+
+def balance(sizes, units, first_filled):
+    """Functions by index into `units` translation units, largest first, each into the unit
+    that holds the fewest bytes so far (the first starts with `first_filled`; ties go to the
+    lower unit). Each unit keeps its functions in source order."""
+    heap = [(first_filled if k == 0 else 0, k) for k in range(units)]
+    heapq.heapify(heap)
+    out = [[] for _ in range(units)]
+    for i in sorted(range(len(sizes)), key=lambda i: (-sizes[i], i)):
+        filled, k = heapq.heappop(heap)
+        out[k].append(i)
+        heapq.heappush(heap, (filled + sizes[i], k))
+    return [sorted(unit) for unit in out]
 
 
 if __name__ == "__main__":

@@ -19,16 +19,17 @@ constexpr Tap kTaps[] = {
 
 std::int32_t scaled(std::int32_t sample, std::int16_t volume) { return (sample * volume) >> 15; }
 
-// Addresses within the work area, which runs from its start to the top of sound RAM.
+// Addresses within the work area, which runs from its start to the top of sound RAM. Every
+// offset is below 2^20 in size, so 32-bit sums are exact.
 class WorkArea {
  public:
   WorkArea(std::uint32_t address, std::uint16_t start)
       : base_(std::uint32_t{start} * 8),
-        size_(std::int64_t{kSoundRamSize} - base_),
-        rel_(std::int64_t{address} - base_) {}
+        size_(static_cast<std::int32_t>(kSoundRamSize - base_)),
+        rel_(static_cast<std::int32_t>(address) - static_cast<std::int32_t>(base_)) {}
 
-  std::uint32_t at(std::int64_t units, std::int64_t extra = 0) const {
-    std::int64_t v = rel_ + 8 * units + extra;
+  std::uint32_t at(std::int32_t units, std::int32_t extra = 0) const {
+    std::int32_t v = rel_ + 8 * units + extra;
     if (v >= size_) {
       v = v < 2 * size_ ? v - size_ : v % size_;
     } else if (v < 0) {
@@ -39,8 +40,8 @@ class WorkArea {
 
  private:
   std::uint32_t base_;
-  std::int64_t size_;
-  std::int64_t rel_;
+  std::int32_t size_;
+  std::int32_t rel_;
 };
 
 std::int32_t reflect(std::int32_t v, std::int32_t old, std::int16_t iir) {
@@ -133,6 +134,92 @@ std::pair<std::int16_t, std::int16_t> Reverb::tick(SoundRam ram, const ReverbPar
   }
   return {static_cast<std::int16_t>(clamp16(fir(output[0], ring_position) >> 14)),
           static_cast<std::int16_t>(clamp16(fir(output[1], ring_position) >> 14))};
+}
+
+namespace {
+
+// The filter's oldest age: a block's line holds this much history before its samples.
+constexpr std::size_t kHistory = 38;
+using Line = std::array<std::int16_t, kHistory + kMaxBlock>;
+
+// The ring's newest kHistory entries, oldest first, where the line's history goes.
+void history_into(const Ring& ring, unsigned newest, Line& line) {
+  for (unsigned i = 0; i < kHistory; ++i) {
+    line[i] = ring[(newest - (kHistory - 1) + i) & (kRing - 1)];
+  }
+}
+
+// The filter at every sample of a block; the loop over samples inside each tap vectorises.
+[[gnu::noinline]] void fir_line(const Line& line, std::array<std::int32_t, kMaxBlock>& out) {
+  out.fill(0);
+  for (const Tap& tap : kTaps) {
+    const std::int16_t* from = line.data() + kHistory - tap.age;
+    // Both factors 16-bit, so the product widens in one multiply pair.
+    const auto weight = static_cast<std::int16_t>(tap.weight);
+    for (std::size_t k = 0; k < kMaxBlock; ++k) out[k] += weight * from[k];
+  }
+}
+
+}  // namespace
+
+// The rings become lines (history, then the block's samples) so that the filters run over
+// the whole block; the work area's reads and writes stay one sample after another.
+void Reverb::run_block(SoundRam ram, const ReverbParams& p, std::size_t n, const std::int16_t* left,
+                       const std::int16_t* right, std::int16_t* out_left, std::int16_t* out_right) {
+  std::array<Line, 2> in{};
+  std::array<Line, 2> out{};
+  for (unsigned ch = 0; ch < 2; ++ch) {
+    history_into(input[ch], ring_position, in[ch]);
+    history_into(output[ch], ring_position, out[ch]);
+  }
+  std::copy_n(left, n, in[0].begin() + kHistory);
+  std::copy_n(right, n, in[1].begin() + kHistory);
+
+  std::array<std::array<std::int32_t, kMaxBlock>, 2> filtered;
+  if (p.enabled) {
+    fir_line(in[0], filtered[0]);
+    fir_line(in[1], filtered[1]);
+  }
+  std::array<bool, kMaxBlock> silent{};
+  IrqWatch unarmed;
+  for (std::size_t k = 0; k < n; ++k) {
+    const unsigned c = channel;
+    std::int32_t d = 0;
+    if (p.enabled) {
+      const auto x = static_cast<std::int16_t>(clamp16(filtered[c][k] >> 15));
+      d = compute(ram, p, c, x, unarmed);
+    } else if (p.output_volume[c] != 0) {
+      d = compute(ram, p, c, 0, unarmed);
+    }
+    out[c][kHistory + k] = static_cast<std::int16_t>(d);
+    out[1 - c][kHistory + k] = 0;
+    if (c == 1) {
+      address = std::max(std::uint32_t{p.work_area_start} * 8, (address + 2) & 0x7FFFE);
+    }
+    channel = static_cast<std::uint8_t>(1 - c);
+    if (d != 0) {
+      tail = 38;
+    } else if (tail == 0) {
+      silent[k] = true;
+    } else {
+      --tail;
+    }
+  }
+
+  fir_line(out[0], filtered[0]);
+  fir_line(out[1], filtered[1]);
+  for (std::size_t k = 0; k < n; ++k) {
+    out_left[k] = silent[k] ? 0 : static_cast<std::int16_t>(clamp16(filtered[0][k] >> 14));
+    out_right[k] = silent[k] ? 0 : static_cast<std::int16_t>(clamp16(filtered[1][k] >> 14));
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    const unsigned at = (ring_position + 1 + k) & (kRing - 1);
+    for (unsigned ch = 0; ch < 2; ++ch) {
+      input[ch][at] = in[ch][kHistory + k];
+      output[ch][at] = out[ch][kHistory + k];
+    }
+  }
+  ring_position = static_cast<std::uint8_t>((ring_position + n) & (kRing - 1));
 }
 
 void Reverb::skip_quiet(std::size_t samples, std::uint16_t work_area_start) {

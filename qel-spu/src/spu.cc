@@ -8,6 +8,8 @@ namespace {
 constexpr unsigned kKeyOnIndex = kKeyOnLow >> 1;
 constexpr unsigned kKeyOffIndex = kKeyOffLow >> 1;
 constexpr std::size_t kTransferChunk = 32;
+constexpr std::uint32_t kCaptureBytes = 0x1000;  // the four capture buffers
+static_assert(kRunBlock <= reverb::kMaxBlock);
 
 // Which element of a transfer chunk lands at index i, by transfer type.
 std::size_t chunk_source(unsigned type, std::size_t i, std::size_t n) {
@@ -419,7 +421,20 @@ void Spu::render_run(std::size_t samples, std::span<std::int16_t> out, TapFrame*
       continue;
     }
     const std::size_t n = std::min(kRunBlock, samples - done);
-    render_block(n, out.empty() ? out : out.subspan(2 * done, 2 * n), frames);
+    if (voices_read_written_ram(n)) {
+      // Such a block keeps each sample's writes before the next sample's reads.
+      for (std::size_t k = 0; k < n; ++k) {
+        TapFrame* tap = frames ? frames + k : nullptr;
+        const auto [left, right] = unpack(tick(tap));
+        if (tap) tap->mix = {left, right};
+        if (!out.empty()) {
+          out[2 * (done + k)] = left;
+          out[2 * (done + k) + 1] = right;
+        }
+      }
+    } else {
+      render_block(n, out.empty() ? out : out.subspan(2 * done, 2 * n), frames);
+    }
     done += n;
   }
 }
@@ -441,6 +456,11 @@ void Spu::render_block(std::size_t samples, std::span<std::int16_t> out, TapFram
   }
   BlockSums sums;
   block_voices(samples, noise, sums, taps);
+  // A work area over the capture buffers sees each sample's capture before its reverb step.
+  if (std::uint32_t{reg(kReverbStart)} * 8 >= kCaptureBytes) {
+    finish_block(samples, sums, out, taps);
+    return;
+  }
   IrqWatch unarmed;
   for (std::size_t k = 0; k < samples; ++k) {
     const MixSums mix{sums.dry_left[k], sums.dry_right[k], sums.reverb_left[k],
@@ -454,6 +474,60 @@ void Spu::render_block(std::size_t samples, std::span<std::int16_t> out, TapFram
       out[2 * k] = left;
       out[2 * k + 1] = right;
     }
+  }
+}
+
+// The samples of a block after their voices: CD input and capture for every sample, the
+// reverb over the block, then the mix and the main volume sweeps, as finish_sample does one
+// sample at a time.
+void Spu::finish_block(std::size_t samples, const BlockSums& sums, std::span<std::int16_t> out,
+                       TapFrame* taps) {
+  std::array<std::array<std::int32_t, 2>, kRunBlock> dry_cd;
+  std::array<std::int16_t, kRunBlock> reverb_in_left;
+  std::array<std::int16_t, kRunBlock> reverb_in_right;
+  IrqWatch unarmed;
+  for (std::size_t k = 0; k < samples; ++k) {
+    std::array<std::int32_t, 2> reverb_cd{};
+    cd_and_capture(unarmed, dry_cd[k], reverb_cd, sums.voice1[k], sums.voice3[k]);
+    capture_position = (capture_position + 1) & 0x1FF;
+    reverb_in_left[k] = static_cast<std::int16_t>(clamp16(reverb_cd[0] + sums.reverb_left[k]));
+    reverb_in_right[k] = static_cast<std::int16_t>(clamp16(reverb_cd[1] + sums.reverb_right[k]));
+  }
+  std::array<std::int16_t, kRunBlock> wet_left;
+  std::array<std::int16_t, kRunBlock> wet_right;
+  reverb.run_block(writable_ram(), reverb_params(), samples, reverb_in_left.data(),
+                   reverb_in_right.data(), wet_left.data(), wet_right.data());
+
+  const std::uint16_t c = control();
+  for (std::size_t k = 0; k < samples; ++k) {
+    std::array<std::int32_t, 2> mixed{};
+    const std::int32_t dry[2] = {sums.dry_left[k], sums.dry_right[k]};
+    const std::int32_t wet[2] = {wet_left[k], wet_right[k]};
+    for (unsigned ch = 0; ch < 2; ++ch) {
+      if (c & 0x4000) {
+        const std::int32_t s = clamp16(dry_cd[k][ch] + dry[ch] + wet[ch]);
+        mixed[ch] = std::min((s * main_volume_current[ch]) >> 15, 32767);
+      } else {
+        mixed[ch] = (std::min(dry_cd[k][ch], 32767) * main_volume_current[ch]) >> 15;
+      }
+    }
+    const auto left = static_cast<std::int16_t>(mixed[0]);
+    const auto right = static_cast<std::int16_t>(mixed[1]);
+    if (taps) {
+      TapFrame& tap = taps[k];
+      tap.reverb = {wet_left[k], wet_right[k]};
+      tap.cd = dry_cd[k];
+      tap.main_volume = main_volume_current;
+      tap.muted = (c & 0x4000) == 0;
+      tap.mix = {left, right};
+    }
+    if (!out.empty()) {
+      out[2 * k] = left;
+      out[2 * k + 1] = right;
+    }
+    sweep_volume(reg(kMainVolumeLeft), main_volume_current[0], main_volume_counter[0]);
+    sweep_volume(reg(kMainVolumeRight), main_volume_current[1], main_volume_counter[1]);
+    ++sample_counter;
   }
 }
 

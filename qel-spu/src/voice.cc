@@ -246,35 +246,52 @@ struct VoiceRun {
   bool ended = false;
 };
 
-// The ADSR step of a sample whose phase and level match the last step that changed neither:
-// its checks cannot fire, so only the counter moves until it overflows.
-struct EnvelopeShortcut {
-  bool valid = false;
-  Phase phase = Phase::Off;
-  std::int16_t level = 0;
+// How many coming steps of an envelope only add to its counter, and what each adds: while its
+// level stays, so do its shape and increment, until the counter would reach bit 15.
+struct Counting {
+  std::size_t steps = 0;
   std::uint32_t increment = 0;
-
-  bool step(Voice& voice) const {
-    if (!valid || voice.phase != phase || voice.envelope_level != level) return false;
-    const std::uint32_t sum = voice.envelope_counter + increment;
-    if (sum & 0x8000) return false;
-    voice.envelope_counter = static_cast<std::uint16_t>(sum);
-    return true;
-  }
 };
+constexpr std::size_t kForever = ~std::size_t{0};
 
-void step_adsr_shortcut(Voice& voice, std::uint16_t adsr1, std::uint16_t adsr2,
-                        EnvelopeShortcut& shortcut) {
-  if (shortcut.step(voice)) return;
-  const Phase phase = voice.phase;
+[[gnu::always_inline]] inline Counting counting(std::uint16_t counter, std::uint32_t increment) {
+  if (counter > 0x7FFF) return {};  // only from a loaded state: the full step decides
+  return {increment == 0 ? kForever : (0x7FFFu - counter) / increment, increment};
+}
+
+// The ADSR envelope counts only while no phase change is due (an Off voice never steps).
+Counting adsr_counting(const Voice& voice, std::uint16_t adsr1, std::uint16_t adsr2) {
   const std::int16_t level = voice.envelope_level;
-  step_adsr(voice, adsr1, adsr2);
-  shortcut.valid = phase != Phase::Off && voice.phase == phase && voice.envelope_level == level;
-  if (shortcut.valid) {
-    shortcut.phase = phase;
-    shortcut.level = level;
-    shortcut.increment = envelope_shape(level, adsr_rate(phase, adsr1, adsr2)).increment;
+  switch (voice.phase) {
+    case Phase::Off:
+      return {kForever, 0};
+    case Phase::Attack:
+      if (level == 0x7FFF) return {};
+      break;
+    case Phase::Decay:
+      if (level <= ((adsr1 & 0xF) + 1) * 0x800) return {};
+      break;
+    case Phase::Sustain:
+      break;
+    case Phase::Release:
+      if (level <= 0) return {};
+      break;
   }
+  return counting(voice.envelope_counter,
+                  envelope_shape(level, adsr_rate(voice.phase, adsr1, adsr2)).increment);
+}
+
+// A fixed volume changes nothing once applied; a sweep counts as an envelope does.
+Counting sweep_counting(std::uint16_t reg, std::int16_t current, std::uint16_t counter) {
+  if (!(reg & 0x8000)) {
+    const bool applied =
+        counter == 0 && current == static_cast<std::int16_t>(static_cast<std::uint16_t>(reg << 1));
+    return {applied ? kForever : 0, 0};
+  }
+  const unsigned rate = reg & 0x7F;
+  const EnvelopeRate r{rate, (reg & 0x2000) != 0, (reg & 0x4000) != 0, (reg & 0x1000) != 0,
+                       rate == 127};
+  return counting(counter, envelope_shape(current, r).increment);
 }
 
 // The advance past the end of the current block and the fetch of the next, as in step_voice.
@@ -298,7 +315,10 @@ void step_adsr_shortcut(Voice& voice, std::uint16_t adsr1, std::uint16_t adsr2,
   if (voice.fetch_into(ram, regs[kRepeat], target)) ++decoded;
 }
 
-// The scalar pass of a run: pitch, fetches, envelope and sweeps, sample by sample.
+// The scalar pass of a run: pitch, fetches, envelope and sweeps. A sample that meets a block
+// edge or a level change steps in full; the stretch after it, where only the pitch position
+// and the counters move, is filled in one loop. Positions count 4.12 fixed-point samples into
+// the run's buffer, so a sample reads from `position >> 12` at phase `position >> 4`.
 void step_run(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const VoiceInput& in,
               std::size_t n, const BlockNoise& previous, VoiceRun& run) {
   if (!(in.control & 0x8000)) {
@@ -311,36 +331,89 @@ void step_run(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const VoiceI
   }
   std::copy(voice.window.begin(), voice.window.end(), run.samples.begin());
   std::size_t decoded = 0;
-  const std::int32_t pitch = std::int32_t{static_cast<std::int16_t>(regs[kPitch])};
+  const std::uint16_t adsr1 = regs[kAdsr1];
+  const std::uint16_t adsr2 = regs[kAdsr2];
   const std::uint32_t fixed_step = std::min<std::uint32_t>(regs[kPitch], kMaxPitchStep);
-  EnvelopeShortcut shortcut;
+  std::array<std::uint32_t, kRunBlock> steps;
+  if (in.pitch_mod) {
+    const std::int32_t pitch = std::int32_t{static_cast<std::int16_t>(regs[kPitch])};
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::int32_t product = (std::int32_t{previous[k]} + 32768) * pitch;
+      steps[k] = std::min((static_cast<std::uint32_t>(product) >> 15) & 0xFFFF, kMaxPitchStep);
+    }
+  }
   std::int32_t any_envelope = 0;
   const bool sweeping = ((regs[kVolumeLeft] | regs[kVolumeRight]) & 0x8000) != 0;
-  for (std::size_t k = 0; k < n; ++k) {
+  for (std::size_t k = 0; k < n;) {
     run.envelope[k] = voice.envelope_level;
     any_envelope |= voice.envelope_level;
     if (sweeping) {
       run.left_volume[k] = voice.volume_current[0];
       run.right_volume[k] = voice.volume_current[1];
     }
-    run.base[k] =
-        static_cast<std::uint16_t>(decoded * adpcm::kBlockSamples + (voice.pitch_counter >> 12));
-    run.phase[k] = static_cast<std::uint8_t>(voice.pitch_counter >> 4);
-    std::uint32_t step = fixed_step;
-    if (in.pitch_mod) {
-      const std::int32_t product = (std::int32_t{previous[k]} + 32768) * pitch;
-      step = std::min((static_cast<std::uint32_t>(product) >> 15) & 0xFFFF, kMaxPitchStep);
-    }
-    voice.pitch_counter += step;
+    const std::uint32_t at =
+        static_cast<std::uint32_t>(decoded) * kBlockPositions + voice.pitch_counter;
+    run.base[k] = static_cast<std::uint16_t>(at >> 12);
+    run.phase[k] = static_cast<std::uint8_t>(at >> 4);
+    voice.pitch_counter += in.pitch_mod ? steps[k] : fixed_step;
     while (voice.pitch_counter >= kBlockPositions) {
       voice.pitch_counter -= kBlockPositions;
       next_block(voice, ram, regs, run, decoded);
     }
-    step_adsr_shortcut(voice, regs[kAdsr1], regs[kAdsr2], shortcut);
+    step_adsr(voice, adsr1, adsr2);
     if (sweeping) {
       sweep_volume(regs[kVolumeLeft], voice.volume_current[0], voice.volume_counter[0]);
       sweep_volume(regs[kVolumeRight], voice.volume_current[1], voice.volume_counter[1]);
     }
+    ++k;
+
+    const Counting adsr = adsr_counting(voice, adsr1, adsr2);
+    std::size_t m = std::min(n - k, adsr.steps);
+    Counting left;
+    Counting right;
+    if (sweeping && m != 0) {
+      left = sweep_counting(regs[kVolumeLeft], voice.volume_current[0], voice.volume_counter[0]);
+      right = sweep_counting(regs[kVolumeRight], voice.volume_current[1], voice.volume_counter[1]);
+      m = std::min({m, left.steps, right.steps});
+    }
+    if (m == 0) continue;
+    const std::uint32_t start =
+        static_cast<std::uint32_t>(decoded) * kBlockPositions + voice.pitch_counter;
+    std::uint32_t advance = 0;
+    if (!in.pitch_mod) {
+      if (fixed_step != 0) {
+        m = std::min<std::size_t>(m, (kBlockPositions - 1 - voice.pitch_counter) / fixed_step);
+      }
+      for (std::size_t j = 0; j < m; ++j) {
+        const std::uint32_t position = start + static_cast<std::uint32_t>(j) * fixed_step;
+        run.base[k + j] = static_cast<std::uint16_t>(position >> 12);
+        run.phase[k + j] = static_cast<std::uint8_t>(position >> 4);
+      }
+      advance = static_cast<std::uint32_t>(m) * fixed_step;
+    } else {
+      std::size_t j = 0;
+      for (; j < m && voice.pitch_counter + advance + steps[k + j] < kBlockPositions; ++j) {
+        const std::uint32_t position = start + advance;
+        run.base[k + j] = static_cast<std::uint16_t>(position >> 12);
+        run.phase[k + j] = static_cast<std::uint8_t>(position >> 4);
+        advance += steps[k + j];
+      }
+      m = j;
+    }
+    std::fill_n(run.envelope.begin() + k, m, voice.envelope_level);
+    any_envelope |= voice.envelope_level;
+    if (sweeping) {
+      std::fill_n(run.left_volume.begin() + k, m, voice.volume_current[0]);
+      std::fill_n(run.right_volume.begin() + k, m, voice.volume_current[1]);
+      voice.volume_counter[0] =
+          static_cast<std::uint16_t>(voice.volume_counter[0] + m * left.increment);
+      voice.volume_counter[1] =
+          static_cast<std::uint16_t>(voice.volume_counter[1] + m * right.increment);
+    }
+    voice.pitch_counter += advance;
+    voice.envelope_counter =
+        static_cast<std::uint16_t>(voice.envelope_counter + m * adsr.increment);
+    k += m;
   }
   if (!sweeping) {
     // Fixed volumes take their register's value after the first sample and keep it.
@@ -363,7 +436,14 @@ const PhaseWeights& interpolation_weights() {
   static const PhaseWeights weights = [] {
     const auto& t = kInterpolationTable;
     PhaseWeights out;
-    for (unsigned i = 0; i < 256; ++i) out[i] = {t[255 - i], t[511 - i], t[256 + i], t[i]};
+    for (unsigned i = 0; i < 256; ++i) {
+      out[i] = {t[255 - i], t[511 - i], t[256 + i], t[i]};
+      // Each term is within its weight's size (and one), so an interpolated sample fits 16 bits
+      // while a phase's weights sum below 32764 in size: the mix keeps samples 16-bit.
+      std::int32_t size = 0;
+      for (const std::int32_t w : out[i]) size += w < 0 ? -w : w;
+      if (size > 32763) contract_violation("interpolation weights too large for 16-bit samples");
+    }
     return out;
   }();
   return weights;
@@ -371,7 +451,7 @@ const PhaseWeights& interpolation_weights() {
 
 // Envelope, volumes and the sums over a whole block; the restrict pointers let it vectorise.
 void accumulate(const std::int16_t* __restrict envelope, const std::int16_t* __restrict left_volume,
-                const std::int16_t* __restrict right_volume, const std::int32_t* __restrict raw,
+                const std::int16_t* __restrict right_volume, const std::int16_t* __restrict raw,
                 std::int32_t reverb, std::int16_t* __restrict output,
                 std::int32_t* __restrict dry_left, std::int32_t* __restrict dry_right,
                 std::int32_t* __restrict reverb_left, std::int32_t* __restrict reverb_right) {
@@ -392,7 +472,7 @@ void accumulate(const std::int16_t* __restrict envelope, const std::int16_t* __r
 // the whole block, past the end with envelope 0, so that it vectorises.
 void mix_run(const VoiceRun& run, const VoiceInput& in, std::size_t n, const BlockNoise& noise,
              BlockNoise& output, BlockSums& sums) {
-  std::array<std::int32_t, kRunBlock> raw{};
+  std::array<std::int16_t, kRunBlock> raw{};
   if (in.noise) {
     std::copy_n(noise.begin(), n, raw.begin());
   } else {
@@ -400,8 +480,8 @@ void mix_run(const VoiceRun& run, const VoiceInput& in, std::size_t n, const Blo
     for (std::size_t k = 0; k < n; ++k) {
       const auto& t = weights[run.phase[k]];
       const std::int16_t* w = run.samples.data() + run.base[k];
-      raw[k] = ((t[0] * w[0]) >> 15) + ((t[1] * w[1]) >> 15) + ((t[2] * w[2]) >> 15) +
-               ((t[3] * w[3]) >> 15);
+      raw[k] = static_cast<std::int16_t>(((t[0] * w[0]) >> 15) + ((t[1] * w[1]) >> 15) +
+                                         ((t[2] * w[2]) >> 15) + ((t[3] * w[3]) >> 15));
     }
   }
   accumulate(run.envelope.data(), run.left_volume.data(), run.right_volume.data(), raw.data(),
@@ -572,6 +652,43 @@ void Spu::step_voices(IrqWatch& w, MixSums& sums, TapFrame* tap) {
 }  // namespace qel_spu
 
 namespace qel_spu {
+
+// A block reads each voice's sound RAM before it writes the capture buffers (at the block's
+// capture positions) and the reverb's work area. A voice reaches at most kRunFetches blocks past
+// its current one, and a loop end takes it to the repeat address, from which it reaches as far.
+bool Spu::voices_read_written_ram(std::size_t samples) const {
+  constexpr std::uint32_t kReach = (kRunFetches + 1) * adpcm::kBlockBytes;
+  constexpr std::uint32_t kBufferBytes = 0x400;
+  const std::uint32_t reverb_from =
+      (control() & 0x80) ? std::uint32_t{reg(kReverbStart)} * 8 : kSoundRamSize;
+  // The bytes each capture buffer receives, from its start: one range, or two where it wraps.
+  const std::uint32_t first = 2u * capture_position;
+  const std::uint32_t last = first + 2 * static_cast<std::uint32_t>(samples);
+  const std::uint32_t wrapped = last > kBufferBytes ? last - kBufferBytes : 0;
+  const auto written = [&](std::uint32_t from) {
+    const std::uint32_t to = from + kReach;
+    if (to > reverb_from || to > kSoundRamSize) return true;  // past the top wraps to the start
+    for (std::uint32_t buffer = 0; buffer < 4 * kBufferBytes; buffer += kBufferBytes) {
+      const auto meets = [&](std::uint32_t lo, std::uint32_t hi) {
+        return from < buffer + hi && buffer + lo < to;
+      };
+      if (meets(first, std::min(last, kBufferBytes)) || (wrapped && meets(0, wrapped))) {
+        return true;
+      }
+    }
+    return false;
+  };
+  for (unsigned v = 0; v < kVoiceCount; ++v) {
+    if (dormant_voices_ & (1u << v)) continue;
+    const std::uint32_t from = voices[v].current_address & kSoundRamMask;
+    if (written(from)) return true;
+    if (!written((std::uint32_t{registers[v * 8 + kRepeat]} * 8) & kSoundRamMask)) continue;
+    for (std::uint32_t a = from; a < from + kReach; a += adpcm::kBlockBytes) {
+      if (ram[a + 1] & 1) return true;  // a loop end within reach
+    }
+  }
+  return false;
+}
 
 void Spu::block_voices(std::size_t n, const BlockNoise& noise, BlockSums& sums,
                        TapFrame* taps) {

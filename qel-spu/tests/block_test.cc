@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -76,13 +77,21 @@ long first_tap_difference(const std::vector<TapFrame>& a, const std::vector<TapF
 // Both cores get the same register writes between runs whose lengths cross block boundaries,
 // so key-ons, key-offs, pitch modulation, noise, sweeps, loops, reverb, CD input, capture and
 // the armed interrupt all meet the block path mid-block.
-void expect_same_as_reference(std::uint32_t seed, bool loops_only, int rounds,
-                               bool tapped = false) {
+// `each_round`, when given, makes further writes to both cores before each round's run.
+using RoundWrites = std::function<void(Spu&, std::mt19937&)>;
+void expect_same_as_reference(std::uint32_t seed, bool loops_only, int rounds, bool tapped = false,
+                              const RoundWrites& each_round = {}) {
   std::vector<testing::Instrument> instruments;
   Spu block = testing::busy_spu(seed, instruments, loops_only);
   Spu reference = block;
   std::mt19937 rng(seed * 7919);
   for (int round = 0; round < rounds; ++round) {
+    if (each_round) {
+      const std::mt19937 before = rng;
+      each_round(block, rng);
+      std::mt19937 again = before;
+      each_round(reference, again);
+    }
     const unsigned writes = rng() % 6;
     for (unsigned i = 0; i < writes; ++i) {
       const std::mt19937 before = rng;
@@ -123,6 +132,84 @@ TEST(BlockPath, TappedRunMatchesTheSampleReferenceFrameForFrame) {
 
 TEST(BlockPath, MatchesTheSampleReferenceWithLoopingVoicesOnly) {
   for (std::uint32_t seed = 40; seed <= 43; ++seed) expect_same_as_reference(seed, true, 40);
+}
+
+// Envelopes and sweeps of every rate and direction, on every voice, some pitch-modulated: the
+// block path's stretches where only counters move end exactly where the reference changes a
+// level or a phase.
+TEST(BlockPath, EnvelopesAndSweepsOfEveryRateMatchTheReference) {
+  const RoundWrites rates = [](Spu& spu, std::mt19937& rng) {
+    for (unsigned v = 0; v < kVoiceCount; ++v) {
+      spu.write16(v * 16 + 8, static_cast<std::uint16_t>(rng()));
+      spu.write16(v * 16 + 10, static_cast<std::uint16_t>(rng()));
+      for (unsigned ch = 0; ch < 2; ++ch) {
+        spu.write16(v * 16 + 2 * ch, static_cast<std::uint16_t>(
+                                         rng() % 2 ? 0x8000 | (rng() & 0x707F) : rng() & 0x7FFF));
+      }
+      if (rng() % 4 == 0) spu.write16(v * 16 + 12, static_cast<std::uint16_t>(rng()));
+    }
+    spu.write16(kPitchModLow, static_cast<std::uint16_t>(rng()));
+    spu.write16(kKeyOnLow, static_cast<std::uint16_t>(rng() & rng()));
+    spu.write16(kKeyOffHigh, static_cast<std::uint16_t>(rng() & rng()));
+  };
+  for (std::uint32_t seed = 60; seed <= 65; ++seed) {
+    expect_same_as_reference(seed, seed % 2 == 0, 30, seed % 3 == 0, rates);
+  }
+}
+
+// Voices that play the capture buffers, the reverb's work area or addresses that wrap past the
+// top of sound RAM read what earlier samples of the same block wrote, as in the reference.
+TEST(BlockPath, VoicesPlayingWhatTheBlockWritesMatchTheReference) {
+  const RoundWrites placed = [](Spu& spu, std::mt19937& rng) {
+    const std::uint16_t starts[] = {0x0000, 0x0080, 0x0100, 0x01F8, 0xF000, 0xF800, 0xFFFE};
+    for (unsigned i = 0; i < 3; ++i) {
+      const unsigned v = rng() % kVoiceCount;
+      spu.write16(v * 16 + 6, starts[rng() % std::size(starts)]);
+      spu.write16(v * 16 + 14, starts[rng() % std::size(starts)]);
+      spu.write16(v < 16 ? kKeyOnLow : kKeyOnHigh, static_cast<std::uint16_t>(1u << (v % 16)));
+    }
+  };
+  for (std::uint32_t seed = 70; seed <= 74; ++seed) {
+    expect_same_as_reference(seed, false, 30, seed % 2 == 0, placed);
+  }
+}
+
+// A voice playing just behind, at or ahead of the capture position, in each capture buffer and
+// at several pitches: its fetches within a block read bytes captured earlier in the same block.
+TEST(BlockPath, VoicesReadingAtTheCapturePositionMatchTheReference) {
+  std::mt19937 rng(11);
+  for (std::uint32_t buffer = 0; buffer < 0x1000; buffer += 0x400) {
+    for (int delta = -200; delta <= 200; delta += 8) {
+      for (const std::uint16_t pitch : {0x0800, 0x1000, 0x3FFF}) {
+        Spu block;
+        block.write16(kControl, 0xC001);  // CD audio in, captured into the first two buffers
+        block.write16(kMainVolumeLeft, 0x3FFF);
+        block.write16(kMainVolumeRight, 0x3FFF);
+        block.write16(kCdVolumeLeft, 0x4000);
+        block.write16(kCdVolumeRight, 0x4000);
+        block.push_cd_audio(testing::random_cd_audio(rng, 600));
+        block.run(rng() % 0x200);  // any capture position, some blocks wrapping the buffers
+        const int at = static_cast<int>(buffer) + 2 * block.capture_position + delta;
+        const auto unit = static_cast<std::uint16_t>(((at + 0x1000) % 0x1000) / 8);
+        for (const unsigned v : {0u, 1u, 3u}) {  // voices 1 and 3 fill the other two buffers
+          block.write16(v * 16 + 0, 0x3FFF);
+          block.write16(v * 16 + 2, 0x3FFF);
+          block.write16(v * 16 + 4, pitch);
+          block.write16(v * 16 + 6, static_cast<std::uint16_t>(v == 0 ? unit : 0x200));
+          block.write16(v * 16 + 8, 0x00FF);
+          block.write16(v * 16 + 10, 0x1FC0 | 0x0E);
+        }
+        block.write16(kKeyOnLow, 0x000B);
+        Spu reference = block;
+        const Rendered got = by_blocks(block, 200, false);
+        const Rendered want = by_samples(reference, 200, false);
+        ASSERT_EQ(got.out, want.out) << "buffer " << buffer << " delta " << delta;
+        ASSERT_TRUE(got.state == want.state)
+            << "buffer " << buffer << " delta " << delta << ": "
+            << first_difference(got.state, want.state);
+      }
+    }
+  }
 }
 
 // Deferred blocks of a silent voice made audible by a direct envelope write decode at its

@@ -73,13 +73,15 @@ def action(m, dispatcher, c):
     return 'return 0;'
 
 
-def dispatcher_text(m, d, group_index):
-    out = [f'// Dispatcher {d.number}: {d.name}.', f'extern "C" {dispatcher_prototype(d)} {{',
-           '  switch (address) {']
-    for row in m.rows_of(d.number):
-        cands = [c for c in row.candidates if c.action != 'open']
-        if not cands:
-            continue
+# A dispatcher with more rows than this becomes a chain of part functions over address ranges,
+# each a switch of at most this many rows, so that no one routine dominates a translation unit
+# of the translated module (its C grows by about a kilobyte a row).
+PART_ROWS = 128
+
+
+def cases_text(m, d, rows, group_index):
+    out = ['  switch (address) {']
+    for row, cands in rows:
         out.append(f'    case {row.address:#010x}u:')
         for c in cands:
             if c.length:
@@ -89,7 +91,33 @@ def dispatcher_text(m, d, group_index):
                 out.append(f'      {action(m, d, c)}')
         if cands[-1].length:
             out.append('      break;')
-    out += ['  }', f'  dispatch_unmapped(address, {d.number});', '}', '']
+    return out + ['  }', f'  dispatch_unmapped(address, {d.number});']
+
+
+def dispatcher_text(m, d, group_index):
+    rows = [(row, [c for c in row.candidates if c.action != 'open']) for row in m.rows_of(d.number)]
+    rows = [(row, cands) for row, cands in rows if cands]
+    head = [f'// Dispatcher {d.number}: {d.name}.']
+    if len(rows) <= PART_ROWS:
+        return head + [f'extern "C" {dispatcher_prototype(d)} {{'] + \
+            cases_text(m, d, rows, group_index) + ['}', '']
+    count = -(-len(rows) // PART_ROWS)
+    size = -(-len(rows) // count)
+    chunks = [rows[k:k + size] for k in range(0, len(rows), size)]
+    names = [f'{d.c_name}_part{k}' for k in range(len(chunks))]
+    taken = set(names) & (set(m.routines) | {x.c_name for x in m.dispatchers.values()})
+    if taken:
+        raise SystemExit(f'dispatcher part names already taken: {sorted(taken)}')
+    args = ', '.join(['address'] + list('abc'[:d.arguments]))
+    out = head
+    for name, chunk in zip(names, chunks):
+        out += [f'extern "C" __attribute__((noinline)) {dispatcher_prototype(d, name)} {{'] + \
+            cases_text(m, d, chunk, group_index) + ['}', '']
+    out.append(f'extern "C" {dispatcher_prototype(d)} {{')
+    for k in range(1, len(chunks)):
+        first = chunks[k][0][0].address
+        out.append(f'  if (address < {first:#010x}u) return {names[k - 1]}({args});')
+    out += [f'  return {names[-1]}({args});', '}', '']
     return out
 
 
@@ -131,9 +159,9 @@ extern "C" __attribute__((weak)) u32 qel_code_matches(u32 address, s32 count, u6
 """
 
 
-def dispatcher_prototype(d):
+def dispatcher_prototype(d, name=None):
     params = ['u32 address'] + [f'u32 {n}' for n in 'abc'[:d.arguments]]
-    return f'{"u32" if d.gives_result else "void"} {d.c_name}({", ".join(params)})'
+    return f'{"u32" if d.gives_result else "void"} {name or d.c_name}({", ".join(params)})'
 
 
 def header_text(m, groups):

@@ -54,6 +54,7 @@ struct ReverbParams {
 };
 
 inline constexpr std::size_t kRing = 64;
+inline constexpr std::size_t kMaxBlock = 64;
 using Ring = std::array<std::int16_t, kRing>;
 
 // The 39-tap half-band filter over a ring whose newest entry is at `newest`.
@@ -71,6 +72,10 @@ struct Reverb {
   std::pair<std::int16_t, std::int16_t> tick(SoundRam ram, const ReverbParams& params,
                                              std::int16_t left, std::int16_t right,
                                              IrqWatch& watch);
+  // `n` (at most kMaxBlock) samples as `n` ticks with the interrupt unarmed: inputs and outputs
+  // one per sample and channel.
+  void run_block(SoundRam ram, const ReverbParams& params, std::size_t n, const std::int16_t* left,
+                 const std::int16_t* right, std::int16_t* out_left, std::int16_t* out_right);
   std::int32_t compute(SoundRam ram, const ReverbParams& params, unsigned c, std::int16_t x,
                        IrqWatch& watch) const;
   void restore_tail();

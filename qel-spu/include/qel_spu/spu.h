@@ -164,7 +164,11 @@ class Spu {
   void render_block(std::size_t samples, std::span<std::int16_t> out, TapFrame* taps);
   void quiet_block(std::size_t samples, std::span<std::int16_t> out);
   reverb::ReverbParams reverb_params() const;
+  // Whether a voice may read, within the coming block of `samples`, sound RAM the block writes.
+  bool voices_read_written_ram(std::size_t samples) const;
   void block_voices(std::size_t samples, const BlockNoise& noise, BlockSums& sums,
+                    TapFrame* taps);
+  void finish_block(std::size_t samples, const BlockSums& sums, std::span<std::int16_t> out,
                     TapFrame* taps);
   std::uint32_t finish_sample(IrqWatch& watch, const MixSums& sums, std::int16_t voice1,
                               std::int16_t voice3, TapFrame* tap);
