@@ -130,21 +130,61 @@ struct ModeEntry {
 };
 static_assert(sizeof(ModeEntry) == 16);
 
-// A character's record as the mode kernel reads it.
+// A character's record: the fields the mode kernel and the field's scripts read and write.
 struct CharacterRecord {
-  u8 unk00[0xA0];
+  u8 unk00[0x4C];
+  u16 hp;
+  u16 maxHp;
+  u16 ep;
+  u16 maxEp;
+  u8 unk54[0x23];
+  u8 field77;
+  u8 field78;  // the scripts keep field77 + field78 at a value they set
+  u8 unk79[0x27];
   u8 gearId;  // the gear the character pilots, 255 for none
   u8 unkA1[3];
 };
 static_assert(sizeof(CharacterRecord) == 164);
+static_assert(__builtin_offsetof(CharacterRecord, hp) == 0x4C);
+static_assert(__builtin_offsetof(CharacterRecord, maxHp) == 0x4E);
+static_assert(__builtin_offsetof(CharacterRecord, ep) == 0x50);
+static_assert(__builtin_offsetof(CharacterRecord, maxEp) == 0x52);
+static_assert(__builtin_offsetof(CharacterRecord, field77) == 0x77);
+static_assert(__builtin_offsetof(CharacterRecord, field78) == 0x78);
+static_assert(__builtin_offsetof(CharacterRecord, gearId) == 0xA0);
+
+// A gear's record: the fields the field's scripts read and write.
+struct GearRecord {
+  u8 unk00[0x38];
+  u16 fuel;
+  u16 maxFuel;
+  u8 unk3C[0x24];
+  u32 hp;
+  u32 maxHp;
+  u8 unk68[0x3C];
+};
+static_assert(sizeof(GearRecord) == 164);
+static_assert(__builtin_offsetof(GearRecord, fuel) == 0x38);
+static_assert(__builtin_offsetof(GearRecord, maxFuel) == 0x3A);
+static_assert(__builtin_offsetof(GearRecord, hp) == 0x60);
+static_assert(__builtin_offsetof(GearRecord, maxHp) == 0x64);
+
+// A character's skills entry.
+struct CharacterSkills {
+  u8 unk00[0x1A];
+  u16 flags1A;
+  u8 unk1C[4];
+};
+static_assert(sizeof(CharacterSkills) == 32);
+static_assert(__builtin_offsetof(CharacterSkills, flags1A) == 0x1A);
 
 // The state a save keeps; fields at their offsets, names as the inspection schema gives them.
 struct GameData {
   u8 names[31][20];  // slots 0-10 characters, 11-30 gears, game text
   CharacterRecord characters[11];
-  u8 gears[20][164];
+  GearRecord gears[20];
   u8 unk1648[120];
-  u8 skills[11][32];
+  CharacterSkills skills[11];
   u8 worldmap[36];
   u16 unk1844[3];
   u16 unk184A;
@@ -198,6 +238,11 @@ static_assert(__builtin_offsetof(GameData, accessoryCounts) == 0x1E00);
 static_assert(__builtin_offsetof(GameData, itemCounts) == 0x1F90);
 static_assert(__builtin_offsetof(GameData, gearPartCounts) == 0x20BC);
 static_assert(__builtin_offsetof(GameData, gearAccessoryCounts) == 0x2184);
+static_assert(__builtin_offsetof(GameData, weaponIds) == 0x1D9C);
+static_assert(__builtin_offsetof(GameData, accessoryIds) == 0x1EC8);
+static_assert(__builtin_offsetof(GameData, itemIds) == 0x2026);
+static_assert(__builtin_offsetof(GameData, gearPartIds) == 0x2120);
+static_assert(__builtin_offsetof(GameData, gearAccessoryIds) == 0x221A);
 static_assert(__builtin_offsetof(GameData, inGear) == 0x22B1);
 static_assert(__builtin_offsetof(GameData, flags) == 0x22B6);
 static_assert(__builtin_offsetof(GameData, ammo) == 0x22B8);
