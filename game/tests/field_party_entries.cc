@@ -64,6 +64,12 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return static_cast<u32>(field_event_resolve_character(sarg(0)));
     case kFindCharacterSlot:
       return static_cast<u32>(field_party_find_character_slot(sarg(0)));
+    case kInventoryCountArray:
+      return field_inventory_get_count_array(sarg(0));
+    case kInventoryIdArray:
+      return field_inventory_get_id_array(sarg(0));
+    case kInventoryFindSlot:
+      return static_cast<u32>(field_inventory_find_slot(sarg(0)));
   }
   return 0xFFFFFFFF;
 }

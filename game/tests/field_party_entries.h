@@ -19,8 +19,11 @@ enum Entry : unsigned {
   kRecordHistory,  // actor
   kPlaceAtControlled,
   kFollowerStage,
-  kResolveCharacter,   // value
-  kFindCharacterSlot,  // character
+  kResolveCharacter,     // value
+  kFindCharacterSlot,    // character
+  kInventoryCountArray,  // number
+  kInventoryIdArray,     // number
+  kInventoryFindSlot,    // number
 };
 
 constexpr unsigned kArguments = 0x80042000;  // u32[8]
