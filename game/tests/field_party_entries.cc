@@ -70,6 +70,15 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return field_inventory_get_id_array(sarg(0));
     case kInventoryFindSlot:
       return static_cast<u32>(field_inventory_find_slot(sarg(0)));
+    case kBoardGear:
+      field_party_board_gear(sarg(0));
+      return 0;
+    case kLeaveGear:
+      field_party_leave_gear(sarg(0));
+      return 0;
+    case kBoardOrLeaveGears:
+      field_party_board_or_leave_gears(sarg(0));
+      return 0;
   }
   return 0xFFFFFFFF;
 }

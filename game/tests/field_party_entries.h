@@ -24,6 +24,9 @@ enum Entry : unsigned {
   kInventoryCountArray,  // number
   kInventoryIdArray,     // number
   kInventoryFindSlot,    // number
+  kBoardGear,            // slot
+  kLeaveGear,            // slot
+  kBoardOrLeaveGears,    // toggle
 };
 
 constexpr unsigned kArguments = 0x80042000;  // u32[8]
@@ -49,7 +52,8 @@ enum CallTag : unsigned {
   kCallReadFile,         // file, destination, next, mode
   kCallSyncReads,        // mode
   kCallDrawSync,
-  kCallUnpack,  // source, destination
+  kCallUnpack,       // source, destination
+  kCallStopEffects,  // owner, mode
 };
 // What the doubles answer: the aligned file size, the pending read count, and the music's
 // stream-or-disc busy test.

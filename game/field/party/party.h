@@ -199,6 +199,13 @@ u32 field_inventory_get_count_array(s32 number);
 u32 field_inventory_get_id_array(s32 number);
 s32 field_inventory_find_slot(s32 number);
 
+// Gears: the member of a slot boards its gear (the current actor is the slot's counterpart) or
+// leaves it; every slot whose refresh flag is 1 takes its in-gear byte's state (toggle 0) or
+// changes state (toggle 1).
+void field_party_board_gear(s32 slot);
+void field_party_leave_gear(s32 slot);
+void field_party_board_or_leave_gears(s32 toggle);
+
 // Slots and party actors.
 void field_party_alloc_sprite_blocks();
 void field_party_free_sprite_blocks();
