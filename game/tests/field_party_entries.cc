@@ -79,6 +79,8 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     case kBoardOrLeaveGears:
       field_party_board_or_leave_gears(sarg(0));
       return 0;
+    case kWalkMemberToward:
+      return static_cast<u32>(field_party_walk_member_toward(sarg(0), sarg(1), sarg(2), sarg(3)));
   }
   return 0xFFFFFFFF;
 }

@@ -27,6 +27,7 @@ enum Entry : unsigned {
   kBoardGear,            // slot
   kLeaveGear,            // slot
   kBoardOrLeaveGears,    // toggle
+  kWalkMemberToward,     // slot, x, z, direction
 };
 
 constexpr unsigned kArguments = 0x80042000;  // u32[8]

@@ -206,6 +206,11 @@ void field_party_board_gear(s32 slot);
 void field_party_leave_gear(s32 slot);
 void field_party_board_or_leave_gears(s32 toggle);
 
+// Gathering: steers the slot's party actor toward (x, z) and puts it there on arrival, facing
+// direction 0-7 or (255) the heading it turns to; 0 once arrived (or nothing to walk), -1 while
+// still walking.
+s32 field_party_walk_member_toward(s32 slot, s32 x, s32 z, s32 direction);
+
 // Slots and party actors.
 void field_party_alloc_sprite_blocks();
 void field_party_free_sprite_blocks();
