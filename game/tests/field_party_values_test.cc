@@ -296,8 +296,10 @@ TEST_F(ValuesTest, SkillAndBoostFlagsAreAddedToWhatIsSet) {
 TEST_F(ValuesTest, TheRunningActorTakesTheResolvedCharacter) {
   set_party({3, 5, 255});
   runner = 1;
+  // A number past the records leaves the byte as the case before left it.
   for (const auto& [operand, character] :
-       {std::pair{254, 5}, std::pair{252, 255}, std::pair{255, 255}, std::pair{8, 8}}) {
+       {std::pair{254, 5}, std::pair{252, 255}, std::pair{8, 8}, std::pair{11, 8},
+        std::pair{255, 255}, std::pair{300, 255}}) {
     const Outcome o = command("field_event_set_character", {O::immediate(operand)});
     EXPECT_EQ(o.pc, after("field_event_set_character", 3));
     EXPECT_EQ(byte(field.actor(1) + kActorCharacter), character) << operand;

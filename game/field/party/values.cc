@@ -219,9 +219,12 @@ void field_event_unlock_boost_and_skills() {
   field_script::advance(1);
 }
 
+// None (255) is a character byte too; other numbers past the records leave the byte.
 void field_event_set_character() {
-  field_script::current().character =
-      static_cast<u8>(field_event_resolve_character(field_event_read_imm_or_var(1)));
+  const s32 c = field_event_resolve_character(field_event_read_imm_or_var(1));
+  if (c == kNone || character_record(c) != nullptr) {
+    field_script::current().character = static_cast<u8>(c);
+  }
   field_script::advance(3);
 }
 
