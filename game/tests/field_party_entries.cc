@@ -64,6 +64,23 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return static_cast<u32>(field_event_resolve_character(sarg(0)));
     case kFindCharacterSlot:
       return static_cast<u32>(field_party_find_character_slot(sarg(0)));
+    case kInventoryCountArray:
+      return field_inventory_get_count_array(sarg(0));
+    case kInventoryIdArray:
+      return field_inventory_get_id_array(sarg(0));
+    case kInventoryFindSlot:
+      return static_cast<u32>(field_inventory_find_slot(sarg(0)));
+    case kBoardGear:
+      field_party_board_gear(sarg(0));
+      return 0;
+    case kLeaveGear:
+      field_party_leave_gear(sarg(0));
+      return 0;
+    case kBoardOrLeaveGears:
+      field_party_board_or_leave_gears(sarg(0));
+      return 0;
+    case kWalkMemberToward:
+      return static_cast<u32>(field_party_walk_member_toward(sarg(0), sarg(1), sarg(2), sarg(3)));
   }
   return 0xFFFFFFFF;
 }

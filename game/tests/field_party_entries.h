@@ -19,8 +19,15 @@ enum Entry : unsigned {
   kRecordHistory,  // actor
   kPlaceAtControlled,
   kFollowerStage,
-  kResolveCharacter,   // value
-  kFindCharacterSlot,  // character
+  kResolveCharacter,     // value
+  kFindCharacterSlot,    // character
+  kInventoryCountArray,  // number
+  kInventoryIdArray,     // number
+  kInventoryFindSlot,    // number
+  kBoardGear,            // slot
+  kLeaveGear,            // slot
+  kBoardOrLeaveGears,    // toggle
+  kWalkMemberToward,     // slot, x, z, direction
 };
 
 constexpr unsigned kArguments = 0x80042000;  // u32[8]
@@ -46,7 +53,8 @@ enum CallTag : unsigned {
   kCallReadFile,         // file, destination, next, mode
   kCallSyncReads,        // mode
   kCallDrawSync,
-  kCallUnpack,  // source, destination
+  kCallUnpack,       // source, destination
+  kCallStopEffects,  // owner, mode
 };
 // What the doubles answer: the aligned file size, the pending read count, and the music's
 // stream-or-disc busy test.

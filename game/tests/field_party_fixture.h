@@ -106,6 +106,8 @@ struct Call {
 
 class PartyTest : public ::testing::Test {
  protected:
+  PartyTest() = default;
+  explicit PartyTest(u32 actors) : field{kRecords, actors} {}
   void SetUp() override {
     module.set_handler(&imports);
     memory = module.memory().base();
@@ -132,7 +134,7 @@ class PartyTest : public ::testing::Test {
     // The sprite bank: a count word, then 16 offsets to entries 16 bytes apart.
     set(kSprites, kSpriteBank);
     for (u32 n = 0; n < 16; ++n) set(kSpriteBank + 4 + 4 * n, 0x100 + 16 * n);
-    for (u32 i = 0; i < kActorCount; ++i)
+    for (u32 i = 0; i < field.count(); ++i)
       edit_descriptor(i, [](DescriptorRecord& d) { d.flags = 0x0100; });
   }
 
@@ -272,7 +274,7 @@ class PartyTest : public ::testing::Test {
             std::initializer_list<std::pair<u32, std::string>> entries0 = {}) {
     const auto code = a.assemble();
     ASSERT_TRUE(code) << code.error();
-    EventPackageBuilder p(kActorCount);
+    EventPackageBuilder p(field.count());
     for (const auto& [actor_index, label] : entries0) {
       auto pc = a.pc_of(label);
       ASSERT_TRUE(pc) << pc.error();

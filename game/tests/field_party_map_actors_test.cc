@@ -168,6 +168,10 @@ TEST_F(MapActorsTest, CharacterOperandsResolveAndSlotsAreFoundUpToTheFirstEmptyS
        {std::pair{4, 0}, std::pair{6, -1}, std::pair{255, -1}, std::pair{9, -1}}) {
     EXPECT_EQ(static_cast<s32>(call(kFindCharacterSlot, {u(character)})), slot) << character;
   }
+  set_party({3, 255, 5});
+  for (const auto& [character, slot] : {std::pair{5, -1}, std::pair{3, 0}}) {
+    EXPECT_EQ(static_cast<s32>(call(kFindCharacterSlot, {u(character)})), slot) << character;
+  }
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The field party test module's doubles: the actors' sprite, reset, placement, velocity,
-// animation and motion routines, the mode kernel's party file services, the CD file calls, the
-// graphics sync, the unpacker and the music's busy test, each logging its arguments or answering
-// from a cell; the character's gear from the game data; and the debug console's output routine.
+// animation and motion routines, the field effects' stop, the mode kernel's party file services,
+// the CD file calls, the graphics sync, the unpacker and the music's busy test, each logging its
+// arguments or answering from a cell; the character's gear from the game data; and the debug
+// console's output routine.
 #include "dialogue/dialogue.h"
 #include "field/actors/actors.h"
 #include "field/map_load.h"
 #include "field/view/audio.h"
+#include "field/view/effects.h"
 #include "mode/mode.h"
 #include "runtime/adapters.h"
 #include "system/cd.h"
@@ -60,6 +62,10 @@ void field_event_show_first_sprite() {
 
 void field_actor_set_planar_velocity(u32 sprite, s32 angle, u32 descriptor) {
   log_call(kCallPlanarVelocity, sprite, u(angle), descriptor);
+}
+
+void field_effect_stop_by_owner(s32 owner, s32 mode) {
+  log_call(kCallStopEffects, u(owner), u(mode));
 }
 
 void field_actor_start_animation(u32 sprite, s32 animation, u32 descriptor) {

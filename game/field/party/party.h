@@ -67,6 +67,15 @@ constexpr u32 kPartyMemberVariables = 62;  // byte addresses 62, 64, 66
 constexpr u32 kGearFileBits = 0xC000;
 inline bool uses_gear_files() { return ((at<u32>(mode::kFieldMapId) >> 8) & 0xFF) > 63; }
 
+// Overlay data the value, gear and gathering commands read: four masks over the party slots
+// (bit s for slot s), chosen by a command's flag byte; the heading of each direction number.
+constexpr u32 kSlotMasks = 0x800AEA2C;       // u16[4]
+constexpr u32 kDirectionTable = 0x800AEA34;  // s16[8]
+constexpr u32 kDirections = 8;
+
+// Per slot, 1 when the board-or-leave routine handles it (mode kernel memory).
+constexpr u32 kGearRefreshFlags = 0x8006BE2C;  // s16[3]
+
 // Character operands: 252 none, 253 to 255 the characters of slots 0 to 2.
 constexpr s32 kCharacterNone = 252;
 constexpr s32 kCharacterOfSlot0 = 253;
@@ -174,6 +183,33 @@ extern "C" {
 // slot that holds a character (-1 when none; the search ends at the first empty slot).
 s32 field_event_resolve_character(s32 value);
 s32 field_party_find_character_slot(s32 character);
+
+// The per-slot steps of the value commands: the member's gear HP added (up to its maximum) or
+// taken (down to 1), its HP or EP reduced (down to 1), its EP restored (up to its maximum).
+void field_party_add_gear_hp(s32 slot, s32 amount);
+void field_party_take_gear_hp(s32 slot, s32 amount);
+void field_party_reduce_slot_hp(s32 slot, s32 amount);
+void field_party_reduce_slot_ep(s32 slot, s32 amount);
+void field_party_restore_slot_ep(s32 slot, s32 amount);
+
+// The inventory: an item number's category arrays (console addresses, 0 for a number past the
+// last category) and the slot that holds it (-1 when none; 0 for a number past the last
+// category).
+u32 field_inventory_get_count_array(s32 number);
+u32 field_inventory_get_id_array(s32 number);
+s32 field_inventory_find_slot(s32 number);
+
+// Gears: the member of a slot boards its gear (the current actor is the slot's counterpart) or
+// leaves it; every slot whose refresh flag is 1 takes its in-gear byte's state (toggle 0) or
+// changes state (toggle 1).
+void field_party_board_gear(s32 slot);
+void field_party_leave_gear(s32 slot);
+void field_party_board_or_leave_gears(s32 toggle);
+
+// Gathering: steers the slot's party actor toward (x, z) and puts it there on arrival, facing
+// direction 0-7 or (255) the heading it turns to; 0 once arrived (or nothing to walk), -1 while
+// still walking.
+s32 field_party_walk_member_toward(s32 slot, s32 x, s32 z, s32 direction);
 
 // Slots and party actors.
 void field_party_alloc_sprite_blocks();

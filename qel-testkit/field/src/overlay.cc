@@ -17,6 +17,11 @@ constexpr std::string_view kHandlerPrefix = "field_event_";
 constexpr std::uint32_t kDigestTable = 0x60000000;
 constexpr std::uint32_t kDigestEntry = 16;
 constexpr std::uint32_t kDigestKnown = 1;
+// Commands the game's data reaches only through the prefix: their waits step pc back onto it.
+// Each also takes an extended opcode past the others', which is the one `handler` names and the
+// assembler writes.
+constexpr std::string_view kPrefixedOnly[] = {"field_event_gather_party",
+                                              "field_event_wait_party_gathered"};
 
 // Made-up code of a same-code group, the same for every row that shares it.
 std::vector<std::uint8_t> code_of(std::uint32_t group, std::uint32_t length) {
@@ -99,12 +104,27 @@ std::expected<FieldOverlay, std::string> FieldOverlay::from_map(const DispatchMa
     o.code_.push_back({r.address, std::move(bytes)});
     o.digests_.push_back({kDigestTable + group->second * kDigestEntry, digest});
   }
+  std::uint32_t sub = next > kPrimaryCount - 1 ? next - (kPrimaryCount - 1) : 0;
+  for (const auto name : kPrefixedOnly) {
+    const auto found = std::find_if(o.handlers_.begin(), o.handlers_.end(),
+                                    [&](const Handler& h) { return h.routine == name; });
+    if (found == o.handlers_.end()) continue;
+    if (sub >= kExtendedCount) {
+      return std::unexpected("the extended table has no room for " + std::string(name));
+    }
+    Handler h = *found;
+    h.opcode = {true, static_cast<std::uint8_t>(sub)};
+    o.extended_[sub++] = h.address;
+    o.handlers_.push_back(std::move(h));
+  }
   return o;
 }
 
 std::expected<Handler, std::string> FieldOverlay::handler(std::string_view routine) const {
+  const bool prefixed_only = std::find(std::begin(kPrefixedOnly), std::end(kPrefixedOnly),
+                                       routine) != std::end(kPrefixedOnly);
   for (const auto& h : handlers_) {
-    if (h.routine == routine) return h;
+    if (h.routine == routine && (h.opcode.extended || !prefixed_only)) return h;
   }
   return std::unexpected("no field script handler is named " + std::string(routine));
 }

@@ -50,8 +50,29 @@ TEST(FieldOverlay, ThePrefixIsTheLastPrimaryOpcode) {
   EXPECT_EQ(overlay().opcode(FieldOverlay::kPrefixRoutine).value(), (Opcode{false, 255}));
   // The highest handler address takes opcode 0, the lowest the last extended opcode in use.
   EXPECT_EQ(overlay().opcode("field_event_nop_0f").value(), (Opcode{false, 0}));
+  // (the two commands reached only through the prefix come after it).
   EXPECT_EQ(overlay().opcode("field_event_emitter").value(),
-            (Opcode{true, static_cast<std::uint8_t>(overlay().handlers().size() - 257)}));
+            (Opcode{true, static_cast<std::uint8_t>(overlay().handlers().size() - 259)}));
+}
+
+TEST(FieldOverlay, CommandsReachedOnlyThroughThePrefixAreWrittenExtended) {
+  for (const char* name : {"field_event_gather_party", "field_event_wait_party_gathered"}) {
+    const auto h = overlay().handler(name).value();
+    ASSERT_TRUE(h.opcode.extended) << name;
+    EXPECT_EQ(overlay().extended_handler(h.opcode.number), h.address) << name;
+    // Its place by address order stays, so no other opcode moves.
+    std::vector<Handler> all;
+    for (const auto& g : overlay().handlers()) {
+      if (g.routine == name) all.push_back(g);
+    }
+    ASSERT_EQ(all.size(), 2u) << name;
+    const auto& kept = all[0].opcode == h.opcode ? all[1].opcode : all[0].opcode;
+    EXPECT_NE(kept, h.opcode) << name;
+    EXPECT_EQ(kept.extended ? overlay().extended_handler(kept.number)
+                            : overlay().primary_handler(kept.number),
+              h.address)
+        << name;
+  }
 }
 
 TEST(FieldOverlay, AHandlerAtSeveralAddressesIsNamedByItsFirstOpcode) {

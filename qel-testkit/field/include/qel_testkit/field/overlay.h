@@ -60,7 +60,9 @@ class FieldOverlay {
   // The overlay for this build's dispatch map.
   static std::expected<FieldOverlay, std::string> load();
   // Opcodes from the highest handler address down: primary 0 to 254, the prefix at 255, then
-  // extended 0 up; what is left of the extended table has no handler.
+  // extended 0 up; the commands the game reaches only through the prefix (they wait on it) take
+  // an extended opcode after those as well, their first; what is left of the extended table has
+  // no handler.
   static std::expected<FieldOverlay, std::string> from_map(
       const qel_dispatch_test::DispatchMap& map);
 
