@@ -48,8 +48,9 @@ struct Matrix {
                                                u32& flag, s32& mac) {
   s64 s = accumulate(t + row.a * in.x, i, flag);
   if (far_color) {
-    // The far colour's first step only leaves its flags; the row keeps the other two.
-    saturate_ir(s32(s >> shift), i, lm, flag);
+    // The far colour's first step only leaves its flags, its IR test at the sum's full
+    // width; the row keeps the other two.
+    saturate_ir_wide(s >> shift, i, lm, flag);
     s = 0;
   }
   s = accumulate(s + row.b * in.y, i, flag);

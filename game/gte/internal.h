@@ -54,6 +54,13 @@ inline s32 saturate_ir(s32 value, u32 i, s32 lm, u32& flag) {
   return value;
 }
 
+// The same test on a sum that has not been cut to 32 bits.
+inline void saturate_ir_wide(s64 value, u32 i, s32 lm, u32& flag) {
+  if (value < (lm ? 0 : -0x8000) || value > 0x7FFF) {
+    flag |= 1u << (24 - i);
+  }
+}
+
 // MAC0's range test: bit 16 above, bit 15 below the signed 32-bit range.
 inline void test_mac0(s64 value, u32& flag) {
   if (value > 0x7FFFFFFF) {

@@ -5,6 +5,7 @@
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
 #include "system/boot.h"
+#include "system/geometry.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ extern "C" {
 __attribute__((export_name("qel_run"))) void qel_run(u32 start_kind, u32 argument) {
   qel_arena_task() = 0;
   qel_current_task() = 0;
+  // The fixed tables of module data, which no initialised data may place.
+  geometry::install_tables();
   if (start_kind == kStartReset) clear_runtime_cells();
   if (start_kind == kStartBoot || start_kind == kStartReset) {
     // The one code digest known without the disc: the empty routine's.

@@ -2,6 +2,7 @@
 // with the cores they share. Arguments are game addresses unless named as values.
 #pragma once
 
+#include "gte/gte.h"
 #include "runtime/types.h"
 
 namespace geometry {
@@ -14,8 +15,18 @@ constexpr u32 kRootTable = 0x80056980;         // indexed by the mantissa 64..25
 constexpr u32 kInverseRootTable = 0x80056B14;  // indexed by the mantissa 64..255
 constexpr u32 kArctangentTable = 0x80057030;   // 1025 halfwords
 
-// Writes the fixed index tables of module data (translation registers and scalings).
-void install_tables();
+// Writes the fixed index tables of module data (translation registers and scalings). Inline,
+// so the module's start writes them without linking the library.
+inline void install_tables() {
+  const s32 translation[4] = {5, 13, 21, -1};
+  for (u32 i = 0; i < 4; ++i) {
+    at<s32>(gte::kTranslationTable + 4 * i) = translation[i];
+  }
+  for (u32 k = 0; k < 9; ++k) {
+    at<s32>(gte::kScaleRowsTable + 4 * k) = s32(k / 3);
+    at<s32>(gte::kScaleColumnsTable + 4 * k) = s32(k % 3);
+  }
+}
 
 }  // namespace geometry
 

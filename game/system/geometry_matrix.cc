@@ -28,17 +28,6 @@ u32 module_address(const void* p) { return u32(reinterpret_cast<unsigned long>(p
 
 }  // namespace
 
-void geometry::install_tables() {
-  const s32 translation[4] = {5, 13, 21, -1};
-  for (u32 i = 0; i < 4; ++i) {
-    at<s32>(kTranslationTable + 4 * i) = translation[i];
-  }
-  for (u32 k = 0; k < 9; ++k) {
-    at<s32>(kScaleRowsTable + 4 * k) = s32(k / 3);
-    at<s32>(kScaleColumnsTable + 4 * k) = s32(k % 3);
-  }
-}
-
 void set_rotation(u32 m) {
   for (u32 i = 0; i < 4; ++i) {
     control(R11R12 + i) = folded<s32>(m + 4 * i);
@@ -206,6 +195,8 @@ u32 CompMatrix(u32 m1, u32 m2, u32 r) {
   return r;
 }
 
+// The module's start writes the tables; a module entered only through a test entry never
+// started, so the scalings write them too.
 void ScaleMatrix(u32 m, u32 v) {
   install_tables();
   scale_matrix(m, v, kScaleColumnsTable);

@@ -24,6 +24,7 @@ qel_add_module_test(game_boot_tests MODULE qel_test_module_boot SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/boot_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/boot_reset_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/heap_report_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/module_start_test.cc
   LIBS qel::game_boot qel::testkit_disc)
 
 if(TARGET qel_game_program)

@@ -82,7 +82,7 @@ struct Model {
       const i128 t = table[cv] < 0 ? 0 : cr(table[cv] + i);
       i128 sum = test44(t * 4096 + m[i][0] * vec[0], i);
       if (cv == 2) {
-        sat(low32(shr(sum, shift)), i, low_zero);
+        sat(shr(sum, shift), i, low_zero);
         sum = 0;
       }
       sum = test44(sum + m[i][1] * vec[1], i);

@@ -120,6 +120,18 @@ TEST_F(Commands, FarColourTranslationKeepsOnlyTheFlagsOfItsFirstStep) {
   EXPECT_EQ(c(FLAG), 0x81000000u);
 }
 
+// Without a shift the first step's IR test sees the whole sum: RFC·4096 = ±2^32 would read as
+// 0, inside the range, cut to 32 bits.
+TEST_F(Commands, FarColourFirstStepMeetsTheIrLimitsAtItsFullWidth) {
+  for (std::uint32_t rfc : {0x00100000u, 0xFFF00000u}) {
+    set_c(RFC, rfc);
+    set_c(FLAG, 0);
+    execute(0x00004012);  // MVMVA RT, V0, FC, sf 0, registers otherwise 0
+    EXPECT_EQ(c(FLAG), 0x81000000u) << std::hex << rfc;
+    for (unsigned i : {MAC1, MAC2, MAC3, IR1, IR2, IR3}) EXPECT_EQ(d(i), 0u) << i;
+  }
+}
+
 // The far-colour difference saturates to -0x8000..0x7FFF whatever lm says: with lm = 1 a
 // negative difference still pulls the colour all the way to a black far colour.
 TEST_F(Commands, FarColourInterpolationIgnoresLimitMode) {

@@ -221,6 +221,11 @@ std::expected<Booted, std::string> boot_source(std::unique_ptr<SectorSource> sou
       [started = game.started] { return since(started); });
   // The field and assist commands reach the game through the landed readers and walk mesh.
   game.session->assistance = qel_core::control::standard_assistance();
+  // A rewind step ends its catch-up once the picture has changed a few times.
+  game.session->display_start = [session = game.session.get()] {
+    const auto& gpu = session->runtime().services().devices.gpu;
+    return gpu ? gpu->display_start() : std::pair<std::uint32_t, std::uint32_t>{0, 0};
+  };
   return booted;
 }
 

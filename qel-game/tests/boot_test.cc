@@ -4,6 +4,7 @@
 
 #include "disc_fixture.h"
 #include "qel_core/devices/cd.h"
+#include "qel_core/devices/gpu.h"
 #include "qel_core/presentation.h"
 #include "qel_disc/source.h"
 #include "qel_testkit/bios_image.h"
@@ -126,6 +127,22 @@ TEST_F(Boot, TheSessionKeepsTheBuiltInSchemaAndABrokenOneStopsTheBoot) {
   EXPECT_EQ(refused.error(),
             "unknown variant `Base`, expected one of `base`, `typedef`, `pointer`, `array`, "
             "`struct`, `union`, `enum`, `function`, `opaque` at line 1 column 41");
+}
+
+// A rewind step's catch-up ends on picture changes, which it reads from the GPU's display.
+TEST_F(Boot, TheSessionReadsTheDisplayStartFromTheGpu) {
+  const auto one = discs.put(images.path(), "disc1.bin", 1);
+  auto booted = run(one);
+  ASSERT_TRUE(booted.has_value()) << booted.error();
+  auto& session = *booted->game.session;
+  ASSERT_TRUE(session.display_start);
+  auto& gpu =
+      dynamic_cast<qel_core::devices::gpu::Gpu&>(*booted->game.runtime().services().devices.gpu);
+  using Start = std::pair<std::uint32_t, std::uint32_t>;
+  for (const Start& start : {Start{0, 0}, Start{64, 256}, Start{1023, 511}}) {
+    gpu.core().write_gp1(0x05000000 | start.second << 10 | start.first);
+    EXPECT_EQ(session.display_start(), start);
+  }
 }
 
 TEST_F(Boot, FullSizeSpritesAreUnpackedByTheHostUnlessThePartsBringAnUnpacker) {

@@ -133,8 +133,9 @@ void Mdec::run_events(DeviceContext& context) {
       for (std::uint32_t& w : words) w = std::byteswap(w);
     }
     const std::span bytes(reinterpret_cast<const std::uint8_t*>(words.data()), 4 * taken);
-    if (auto written = context.memory.write(out_address, bytes); !written) {
-      fault = "mdec DMA1: " + written.error().message();
+    // The transfer goes on as if written; the fault stops the game once the events are run.
+    if (auto written = context.memory.write(out_address, bytes); !written && !context.error) {
+      context.error = "mdec DMA1: " + written.error().message();
     }
     last_output = context.cycle;
   }
@@ -155,12 +156,6 @@ void Mdec::pass_decoded(runtime::GpuPort& gpu) {
   blocks.reserve(kept.size());
   std::transform(kept.begin(), kept.end(), std::back_inserter(blocks), for_trace);
   gpu.trace_macroblocks(blocks);
-}
-
-std::optional<std::string> Mdec::take_fault() {
-  std::optional<std::string> taken = std::move(fault);
-  fault.reset();
-  return taken;
 }
 
 void Mdec::save_into(std::vector<std::uint8_t>& out) const {

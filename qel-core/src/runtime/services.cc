@@ -297,6 +297,7 @@ ImportResult Services::poll_now(memory::GameMemory& memory) {
   clock.advance_to(*event);
   if (auto caught_up = each_device(memory); !caught_up) return trap_with(caught_up.error());
   run_device_events(memory);
+  if (pending_error) return ImportResult::trap();
   return ImportResult::done(1);
 }
 

@@ -50,6 +50,8 @@ Section Section::capture(std::span<const std::uint8_t> bytes, const Section* pre
   Section out;
   out.len = static_cast<std::uint32_t>(bytes.size());
   out.memory = memory;
+  // The budget charges each chunk once: the list holds no spare room.
+  out.chunks.reserve((bytes.size() + kPage - 1) / kPage);
   std::size_t next = 0;  // the previous section's next chunk
   for (std::size_t offset = 0, page = 0; offset < bytes.size(); offset += kPage, page++) {
     const std::size_t n = std::min(kPage, bytes.size() - offset);
@@ -68,6 +70,7 @@ Section Section::capture(std::span<const std::uint8_t> bytes, const Section* pre
     out.chunks.push_back({static_cast<std::uint32_t>(page),
                           std::make_shared<const std::vector<std::uint8_t>>(p, p + n)});
   }
+  out.chunks.shrink_to_fit();
   return out;
 }
 

@@ -148,6 +148,37 @@ TEST_F(CdReading, XaSectorsGoToTheDecoderOnlyWhileXaIsOn) {
   }
 }
 
+// With XA-ADPCM on, a sector is audio only when its mode byte is 2 and its submode has both the
+// audio and the real-time bits; any other is data for the game.
+TEST_F(CdReading, OnlyRealTimeAudioSectorsOfModeTwoPassTheXaGate) {
+  struct Case {
+    std::uint8_t mode_byte, submode;
+    bool audio;
+  };
+  for (const Case c :
+       {Case{2, 0x64, true}, Case{2, 0x44, true}, Case{2, 0x04, false}, Case{2, 0x40, false},
+        Case{2, 0x60, false}, Case{2, 0x48, false}, Case{1, 0x64, false}, Case{0, 0x44, false}}) {
+    SCOPED_TRACE(std::to_string(c.mode_byte) + " " + std::to_string(c.submode));
+    Bytes image = game_disc().build();
+    std::uint8_t* raw = image.data() + std::size_t{300} * 2'352;
+    raw[15] = c.mode_byte;
+    raw[18] = raw[22] = c.submode;
+    Harness t;
+    t.cd.insert_disc(1, image_of(std::move(image)));
+    t.cd.command(0x0E, Bytes{0x40}, 0);
+    t.cd.events.clear();
+    t.cd.setloc = 300;
+    t.cd.command(0x06, Bytes{}, 0);
+    std::erase_if(t.cd.events, [](const Scheduled& s) { return s.event.index() == kRespondEvent; });
+    t.run_to(t.first_event(kReadEvent)->time);
+    EXPECT_EQ(t.cd.xa_decoded, c.audio ? 1u : 0u);
+    ASSERT_EQ(t.cd.responses.size(), c.audio ? 0u : 1u);
+    if (!c.audio) {
+      EXPECT_EQ(t.cd.responses[0].kind, irq(Irq::DataReady));
+    }
+  }
+}
+
 TEST_F(CdReading, TheXaQueueKeepsItsNewestTwoSeconds) {
   DiscBuilder b = game_disc();
   b.xa_audio(300, 24, 1, 0, 0x00);  // mono: 4,704 pairs a sector

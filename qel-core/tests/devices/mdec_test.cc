@@ -190,18 +190,17 @@ TEST(MdecDevice, StopEndsAPendingTransfer) {
   EXPECT_FALSE(f.device.next_event().has_value());
 }
 
-TEST(MdecDevice, WriteOutsideMemoryIsAFaultNotAStop) {
+// The fault goes to the runtime's fault slot, which stops the game; the transfer itself goes
+// on as if written.
+TEST(MdecDevice, WriteOutsideMemoryLeavesItsFaultInTheFaultSlot) {
   Fixture f;
   f.device.core.command(decode_command(Depth::kTrueColor, 0xFFFF));
   f.device.core.push_input(flat_macroblocks(1));
   ASSERT_TRUE(f.call("out", {0x100, 192}));
   f.at(1000 + 3763);
   f.device.run_events(f.context);
-  EXPECT_FALSE(f.error.has_value());
-  EXPECT_EQ(f.device.take_fault(),
-            std::optional<std::string>(
-                "mdec DMA1: game memory access 0x00000100+0x300 is out of bounds"));
-  EXPECT_FALSE(f.device.take_fault().has_value());
+  EXPECT_EQ(f.error, std::optional<std::string>(
+                         "mdec DMA1: game memory access 0x00000100+0x300 is out of bounds"));
   EXPECT_EQ(*f.call("out_busy"), 0u);
   EXPECT_EQ(f.pending, (std::vector<Interrupt>{{3, 1}}));
 }

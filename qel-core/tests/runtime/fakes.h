@@ -179,6 +179,7 @@ class FakeDevice : public Port {
     for (const FakeEvent& e : events) {
       if (e.time <= context.cycle) {
         context.raise(e.raised.kind, e.raised.argument);
+        if (fault) context.error = fault;
       } else {
         left.push_back(e);
       }
@@ -189,6 +190,7 @@ class FakeDevice : public Port {
   std::expected<void, std::string> load(std::span<const std::uint8_t>) override { return {}; }
 
   std::string prefix;
+  std::optional<std::string> fault;  // left in the fault slot by every event run
   std::vector<FakeEvent> events;
   std::vector<std::string> imports;
   std::vector<std::uint64_t> runs;

@@ -375,6 +375,20 @@ TEST(FrameLoop, DeviceInterruptWakesTheWaitingGameAtItsTime) {
   EXPECT_EQ(h.cd->runs, (std::vector<std::uint64_t>{50'401}));
 }
 
+// A fault a device leaves while its events run stops the game with its text before the
+// interrupt it raised is delivered.
+TEST(FrameLoop, AFaultLeftByADeviceEventStopsTheGameWithItsText) {
+  Harness h;
+  h.cd->fault = "mdec DMA1: game memory access 0x00000100+0x300 is out of bounds";
+  h.module.then(0, [](Guest& g) {
+    g.call("cd_schedule", {50'401, 2});
+    g.yield(1);
+  });
+  EXPECT_EQ(h.trap_text(), host("mdec DMA1: game memory access 0x00000100+0x300 is out of bounds"));
+  EXPECT_TRUE(h.state().interrupts.empty());
+  EXPECT_FALSE(h.runtime.services().pending_error.has_value());
+}
+
 TEST(FrameLoop, FastDiscKeepsAdvancingPastDeliveredInterrupts) {
   Harness h;
   h.cd->at_hand = true;

@@ -398,6 +398,12 @@ TEST_F(ServicesTest, PollNowRunsTheEarliestEventAndNeverMovesTimeBack) {
   EXPECT_EQ(services.pending_interrupts.back(), (devices::Interrupt{3, 2}));
 }
 
+TEST_F(ServicesTest, APollWhoseEventsLeaveAFaultTraps) {
+  cd().events = {{10, {2, 0}}};
+  cd().fault = "mdec DMA1: game memory access 0x00000100+0x300 is out of bounds";
+  expect_trap(call("poll_now"), "mdec DMA1: game memory access 0x00000100+0x300 is out of bounds");
+}
+
 TEST_F(ServicesTest, DueEventsRunInDeviceOrder) {
   spu().events = {{10, {3, 4}}};
   cd().events = {{10, {2, 0}}, {11, {2, 0}}};

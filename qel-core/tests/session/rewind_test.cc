@@ -218,5 +218,41 @@ TEST(Rewind, CapturedCheckpointRebuildsTheContentAndSharesUnchangedPages) {
   EXPECT_EQ(r.bytes(), recount(r));
 }
 
+// The budget charges 24 bytes a chunk and a block's own length: the history's real heap holds
+// no more, however many chunks a section gathers one by one.
+TEST(Rewind, TheSectionsHoldOnlyTheRoomTheBudgetCharges) {
+  static_assert(sizeof(rewind::Chunk) <= Rewind::kChunkCost);
+  Game game = blob_game(1 << 16);
+  run_frames(game, 2);
+  // 200 pages of RAM that are not zero; a list grown a chunk at a time would reach 256 slots.
+  for (std::uint32_t page = 0; page < 200; ++page) {
+    ASSERT_TRUE(game.memory().write_u32(0x80030000 + page * 4096, page + 1));
+  }
+  Rewind r;
+  ASSERT_FALSE(r.configure(1 << 30, 1, 60, {}));
+  ASSERT_TRUE(r.capture(game, game.frames, at(1)));
+  ASSERT_TRUE(game.memory().write_u32(0x80030000 + 7 * 4096, 0xABCD));
+  ASSERT_TRUE(r.capture(game, game.frames, at(2)));
+  ASSERT_EQ(r.checkpoints().size(), 2u);
+  std::uint64_t held = 0, charged = 0, block_bytes = 0, blocks_charged = 0;
+  std::set<const void*> blocks;
+  for (const rewind::Checkpoint& c : r.checkpoints()) {
+    EXPECT_EQ(c.sections.capacity(), rewind::kSections);
+    for (const Section& s : c.sections) {
+      held += s.chunks.capacity() * sizeof(rewind::Chunk);
+      charged += Rewind::kChunkCost * s.chunks.size();
+      for (const rewind::Chunk& chunk : s.chunks) {
+        if (!blocks.insert(chunk.block.get()).second) continue;
+        block_bytes += chunk.block->capacity();
+        blocks_charged += (chunk.block->size() + 7) / 8 * 8;
+      }
+    }
+  }
+  EXPECT_GT(charged, 2 * 200 * Rewind::kChunkCost);
+  EXPECT_LE(held, charged);
+  EXPECT_LE(block_bytes, blocks_charged);
+  EXPECT_LE(held + block_bytes, r.bytes());
+}
+
 }  // namespace
 }  // namespace qel_core::session_testing

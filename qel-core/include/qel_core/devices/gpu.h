@@ -82,6 +82,10 @@ class Gpu final : public runtime::GpuPort {
   std::span<const std::uint16_t, qel_gpu::raster::kVramPixels> vram() { return core_.vram(); }
   qel_gpu::Rgba8Picture vram_rgba8() { return core_.vram_rgba8(); }
   bool display_depth24() const override { return core_.display().depth24; }
+  std::pair<std::uint32_t, std::uint32_t> display_start() const override {
+    const qel_gpu::DisplayInfo shown = core_.display();
+    return {shown.x, shown.y};
+  }
 
   // The status word GPUSTAT.
   std::uint32_t status() const;

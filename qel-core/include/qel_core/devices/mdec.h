@@ -39,16 +39,12 @@ class Mdec final : public runtime::MoviePort {
   void pass_decoded(runtime::GpuPort& gpu) override;
   std::optional<std::uint64_t> last_output_cycle() const override { return last_output; }
 
-  // A memory fault of a transfer out, for the runtime's fault slot; taking it clears it.
-  std::optional<std::string> take_fault();
-
   qel_media::mdec::Mdec core;
   std::uint32_t out_pending = 0;  // 1 while a transfer out is in progress
   std::uint64_t out_deadline = 0;
   std::uint32_t out_address = 0;
   std::uint32_t out_words = 0;
   std::optional<std::uint64_t> last_output;  // not saved
-  std::optional<std::string> fault;          // not saved
 
  private:
   std::expected<std::uint32_t, ImportFailed> transfer_in(std::span<const std::uint32_t> args,

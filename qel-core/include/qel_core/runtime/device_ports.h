@@ -64,6 +64,8 @@ class GpuPort : public devices::Device {
   virtual void trace_macroblocks(std::span<const qel_gpu::trace::DecodedMacroblock> blocks) = 0;
   // The display shows 24-bit colour, the depth in which movies are shown.
   virtual bool display_depth24() const { return false; }
+  // The display's first column and row in video memory.
+  virtual std::pair<std::uint32_t, std::uint32_t> display_start() const { return {0, 0}; }
 };
 
 // The one vertical-blank catch-up: blanks until the GPU's own count reaches the cycle's, so

@@ -409,6 +409,9 @@ std::expected<bool, module::Trap> Runtime<M>::wait(FrameReport& report) {
       clock.advance_to(*event);
       if (auto done = advance_devices(); !done) return std::unexpected(done.error());
       s.run_device_events(memory_);
+      if (s.pending_error) {
+        return std::unexpected(module::Trap::host(*std::exchange(s.pending_error, std::nullopt)));
+      }
       ran_events = true;
       if (s.cd_stalled()) return happened();
       continue;

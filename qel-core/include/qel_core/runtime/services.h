@@ -130,6 +130,8 @@ class Services final : public module::ImportHandler {
 
   // Device scheduling.
   std::optional<std::uint64_t> next_device_event() const;
+  // Runs the due device events; a fault a device leaves stays in pending_error, and the caller
+  // stops the game with it.
   void run_device_events(memory::GameMemory& memory);
   // Brings the GPU's vertical blanks and the sound device up to the clock. A catch-up of more
   // than kMaxCatchUpCycles is refused with its text and nothing is advanced: no wait of this

@@ -1,0 +1,218 @@
+// Drawing commands given as GP0 words over random video memory (textures and colour tables that
+// are nowhere uniform) against the per-pixel reference given the same primitive as the
+// commands' fields say it: the texture coordinates, the colour-table word, the texture page
+// attribute, the draw mode and the dither rule must reach the pixels as written.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "qel_gpu/gpu.h"
+#include "reference.h"
+#include "scenes.h"
+#include "words.h"
+
+namespace qel_gpu {
+namespace {
+
+using raster::ClipRect;
+using raster::Shader;
+using raster::Sprite;
+using raster::Vertex;
+
+const ClipRect kWhole{0, 0, 1023, 511};
+
+// The fields of one primitive as a test chooses them; both sides are built from these.
+struct Fields {
+  bool textured = false, raw = false, gouraud = false, semi = false, quad = false;
+  bool dither = false;
+  std::uint32_t page_x = 0, page_y = 0, blend = 0, depth = 0;  // of the texture page
+  std::uint32_t clut_x = 0, clut_y = 0;                        // in units of 16 and rows
+  std::uint32_t mode_low = 0;  // draw mode bits 0-8 before the primitive
+  std::uint32_t window = 0;    // GP0 E2h bits
+  std::uint32_t mask = 0;      // GP0 E6h bits
+};
+
+class Commands {
+ public:
+  explicit Commands(std::uint32_t seed) : scene_(seed), want_(scene_.vram()) {
+    // The same video memory reaches the processor through an image load.
+    std::vector<std::uint32_t> load = {0xA0000000, xy(0, 0), 1024u | 512u << 16};
+    for (std::size_t i = 0; i < want_.size(); i += 2) {
+      load.push_back(want_[i] | static_cast<std::uint32_t>(want_[i + 1]) << 16);
+    }
+    gpu_.write_gp0_words(load);
+    feed(gpu_, {0xE3000000, 0xE4000000 | 1023 | 511 << 10, 0xE5000000});
+  }
+
+  scenes::Scene& scene() { return scene_; }
+
+  Fields fields(bool textured) {
+    Fields f;
+    f.textured = textured;
+    f.raw = textured && scene_.chance(30);
+    f.gouraud = scene_.chance(50);
+    f.semi = scene_.chance(40);
+    f.quad = scene_.chance(40);
+    f.dither = scene_.chance(60);
+    f.page_x = scene_.between(0, 15);
+    f.page_y = scene_.between(0, 1);
+    f.blend = scene_.between(0, 3);
+    f.depth = scene_.between(0, 3);
+    f.clut_x = scene_.between(0, 63);
+    f.clut_y = scene_.between(0, 511);
+    f.mode_low = scene_.between(0, 0x1FF);
+    if (scene_.chance(30)) f.window = scene_.between(0, 0xFFFFF);
+    if (scene_.chance(20)) f.mask = scene_.between(0, 3);
+    return f;
+  }
+
+  // The shader the fields describe, for the reference.
+  static Shader shader(const Fields& f, std::uint32_t page_x, std::uint32_t page_y,
+                       std::uint32_t blend, std::uint32_t depth) {
+    Shader s;
+    s.semi_transparent = f.semi;
+    s.blend_mode = blend;
+    s.page_x = page_x * 64;
+    s.page_y = page_y * 256;
+    s.texture_depth = depth;
+    s.clut_x = f.clut_x * 16;
+    s.clut_y = f.clut_y;
+    const std::uint32_t mask_x = f.window & 31, mask_y = (f.window >> 5) & 31;
+    s.window_and_u = (mask_x * 8) ^ 0xFF;
+    s.window_and_v = (mask_y * 8) ^ 0xFF;
+    s.window_or_u = (((f.window >> 10) & 31) & mask_x) * 8;
+    s.window_or_v = (((f.window >> 15) & 31) & mask_y) * 8;
+    s.mask_or = (f.mask & 1) ? 0x8000 : 0;
+    s.check_mask = (f.mask & 2) != 0;
+    s.textured = f.textured;
+    s.raw_texture = f.raw;
+    s.gouraud = f.gouraud;
+    return s;
+  }
+
+  void set_modes(const Fields& f) {
+    feed(gpu_, {0xE1000000 | f.mode_low | (f.dither ? 1u << 9 : 0), 0xE2000000 | f.window,
+                0xE6000000 | f.mask});
+  }
+
+  // A polygon of three or four random vertices inside the console's coordinate range.
+  void polygon(const Fields& f) {
+    set_modes(f);
+    const std::size_t count = f.quad ? 4 : 3;
+    std::array<Vertex, 4> v;
+    const int cx = scene_.between(-40, 1060), cy = scene_.between(-40, 550);
+    const int reach = scene_.chance(80) ? 40 : 200;
+    for (Vertex& p : v) {
+      p.x = std::clamp(cx + scene_.between(-reach, reach), -1024, 1023);
+      p.y = std::clamp(cy + scene_.between(-reach, reach), -1024, 1023);
+      p.u = scene_.between(0, 255);
+      p.v = scene_.between(0, 255);
+      p.r = scene_.colour_channel(), p.g = scene_.colour_channel(), p.b = scene_.colour_channel();
+    }
+    if (!f.gouraud) {
+      for (Vertex& p : v) p.r = v[0].r, p.g = v[0].g, p.b = v[0].b;
+    }
+    const std::uint32_t attribute = f.page_x | f.page_y << 4 | f.blend << 5 | f.depth << 7;
+    const std::uint32_t clut = f.clut_x | f.clut_y << 6;
+    std::uint32_t command = 0x20000000 | (f.gouraud ? 1u << 28 : 0) | (f.quad ? 1u << 27 : 0) |
+                            (f.textured ? 1u << 26 : 0) | (f.semi ? 1u << 25 : 0) |
+                            (f.raw ? 1u << 24 : 0);
+    std::vector<std::uint32_t> words;
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::uint32_t colour = v[k].r | v[k].g << 8 | v[k].b << 16;
+      if (k == 0) {
+        words.push_back(command | colour);
+      } else if (f.gouraud) {
+        words.push_back(colour);
+      }
+      words.push_back(xy(v[k].x, v[k].y));
+      if (f.textured) {
+        const std::uint32_t high = k == 0 ? clut : k == 1 ? attribute : scene_.between(0, 0xFFFF);
+        words.push_back(static_cast<std::uint32_t>(v[k].u | v[k].v << 8) | high << 16);
+      }
+    }
+    gpu_.write_gp0_words(words);
+    // A textured polygon takes its page, blending and depth from its attribute; an untextured
+    // one from the draw mode.
+    const std::uint32_t mode = f.textured ? attribute : f.mode_low;
+    Shader s = shader(f, mode & 15, (mode >> 4) & 1, (mode >> 5) & 3, (mode >> 7) & 3);
+    s.dither = f.dither && (f.gouraud || (f.textured && !f.raw));
+    reference::draw_triangle(want_, {v[0], v[1], v[2]}, kWhole, s);
+    if (f.quad) reference::draw_triangle(want_, {v[1], v[2], v[3]}, kWhole, s);
+  }
+
+  // A rectangle of free size at a random place, textured from the draw mode's page.
+  void rectangle(const Fields& f) {
+    set_modes(f);
+    const int x = scene_.between(-40, 1000), y = scene_.between(-40, 500);
+    const int w = scene_.between(1, 80), h = scene_.between(1, 80);
+    const int u = scene_.between(0, 255), v = scene_.between(0, 255);
+    const int r = scene_.colour_channel(), g = scene_.colour_channel(), b = scene_.colour_channel();
+    const std::uint32_t command = 0x60000000 | (f.textured ? 1u << 26 : 0) |
+                                  (f.semi ? 1u << 25 : 0) | (f.raw ? 1u << 24 : 0) |
+                                  static_cast<std::uint32_t>(r | g << 8 | b << 16);
+    std::vector<std::uint32_t> words = {command, xy(x, y)};
+    if (f.textured) {
+      words.push_back(static_cast<std::uint32_t>(u | v << 8) | (f.clut_x | f.clut_y << 6) << 16);
+    }
+    words.push_back(static_cast<std::uint32_t>(w) | static_cast<std::uint32_t>(h) << 16);
+    gpu_.write_gp0_words(words);
+    const std::uint32_t mode = f.mode_low;
+    Fields unshaded = f;
+    unshaded.gouraud = false;
+    const Shader s = shader(unshaded, mode & 15, (mode >> 4) & 1, (mode >> 5) & 3, (mode >> 7) & 3);
+    const ClipRect clip{std::max(x, 0), std::max(y, 0), std::min(x + w - 1, 1023),
+                        std::min(y + h - 1, 511)};
+    if (!clip.empty()) reference::fill_sprite(want_, clip, s, Sprite{r, g, b, x, y, u, v, 1, 1});
+  }
+
+  std::string difference() {
+    const auto vram = gpu_.vram();
+    const reference::Image got(vram.begin(), vram.end());
+    return scenes::difference(got, want_);
+  }
+
+ private:
+  scenes::Scene scene_;
+  reference::Image want_;
+  Gpu gpu_;
+};
+
+TEST(CommandReference, TexturedPolygonsReadTheirCoordinatesTableAndPage) {
+  Commands c(31);
+  for (int i = 0; i < 600; ++i) {
+    const Fields f = c.fields(true);
+    c.polygon(f);
+    const std::string diff = c.difference();
+    ASSERT_TRUE(diff.empty()) << "polygon " << i << ": " << diff << " depth " << f.depth << " raw "
+                              << f.raw << " gouraud " << f.gouraud << " dither " << f.dither;
+  }
+}
+
+TEST(CommandReference, UntexturedPolygonsDitherOnlyWhenShaded) {
+  Commands c(32);
+  for (int i = 0; i < 400; ++i) {
+    const Fields f = c.fields(false);
+    c.polygon(f);
+    const std::string diff = c.difference();
+    ASSERT_TRUE(diff.empty()) << "polygon " << i << ": " << diff << " gouraud " << f.gouraud
+                              << " dither " << f.dither;
+  }
+}
+
+TEST(CommandReference, RectanglesReadTheirCoordinatesAndTableNeverDithering) {
+  Commands c(33);
+  for (int i = 0; i < 400; ++i) {
+    const Fields f = c.fields(c.scene().chance(80));
+    c.rectangle(f);
+    const std::string diff = c.difference();
+    ASSERT_TRUE(diff.empty()) << "rectangle " << i << ": " << diff << " textured " << f.textured
+                              << " depth " << (f.mode_low >> 7 & 3) << " dither " << f.dither;
+  }
+}
+
+}  // namespace
+}  // namespace qel_gpu
