@@ -108,6 +108,10 @@ class View {
                                           const qel_gfx::TextureView& target, float seconds);
   void resize(std::uint32_t width, std::uint32_t height, float scale);
   bool wants_present() const;
+  // Whether the last render showed a movie frame the enhanced renderer rebuilt (it has not
+  // landed, so none), and whether the subtitle layer holds a line.
+  bool movie_shown() const { return false; }
+  bool subtitle_shown() const { return subtitles_->picture().has_value(); }
 
   // Read by the main loop and the suites.
   const std::optional<Picture>& picture() const { return picture_; }
