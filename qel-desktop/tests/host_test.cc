@@ -64,9 +64,9 @@ TEST_F(HostTest, MinimisingStopsTheGameAndRestoringResumesWithoutCatchUpFrames) 
   minimized.window.windowID = restored.window.windowID = SDL_GetWindowID(window_->sdl_window());
   minimized.window.event = SDL_WINDOWEVENT_MINIMIZED;
   restored.window.event = SDL_WINDOWEVENT_RESTORED;
-  // Minimised for 400 ms (24 console frames), then restored; the loop ends at frame + 3.
+  // Minimised for 400 ms (24 console frames), then restored; the loop ends at the next frame.
   const std::uint64_t before = game.session().runtime().frames;
-  options.exit_at_frame = before + 3;
+  options.exit_at_frame = before + 1;
   game.frame_limit.reset();
   ASSERT_EQ(SDL_PushEvent(&minimized), 1);
   const SDL_TimerID timer = SDL_AddTimer(400, push_later, &restored);
@@ -75,8 +75,8 @@ TEST_F(HostTest, MinimisingStopsTheGameAndRestoringResumesWithoutCatchUpFrames) 
   const auto ran = host_->run(*window_, options);
   ASSERT_TRUE(ran) << ran.error();
   EXPECT_GE(std::chrono::steady_clock::now() - started, 390ms);
-  // No burst: the game ran to its exit at the pace of the clock from the restore on.
-  EXPECT_LE(game.session().runtime().frames, before + 5);
+  // No burst: the first update after the restore runs one frame, not the backlog's four.
+  EXPECT_EQ(game.session().runtime().frames, before + 1);
   EXPECT_TRUE(game.audio_open());
 }
 
