@@ -4,6 +4,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <thread>
+
 #include "desktop_fixture.h"
 #include "host_fixture.h"
 
@@ -78,6 +80,24 @@ TEST_F(HostTest, MinimisingStopsTheGameAndRestoringResumesWithoutCatchUpFrames) 
   // No burst: the first update after the restore runs one frame, not the backlog's four.
   EXPECT_EQ(game.session().runtime().frames, before + 1);
   EXPECT_TRUE(game.audio_open());
+}
+
+TEST_F(HostTest, TheExitFrameHoldsTheGameEvenWhenABacklogIsDue) {
+  write_disc(data_ / "discs" / "game.bin");
+  Options options;
+  options.disc = data_ / "discs" / "game.bin";
+  options.exit_at_frame = 12;
+  ASSERT_TRUE(make_host(options));
+  qel_host::game::Game& game = *host_->game();
+  for (int i = 0; i < 200 && game.session().runtime().frames < 11; i++) {
+    ASSERT_TRUE(host_->frame(*window_, false, true));
+  }
+  ASSERT_LE(game.session().runtime().frames, 12u);
+  // Four periods fall due at once; the limit lets at most one of them run.
+  std::this_thread::sleep_for(80ms);
+  ASSERT_TRUE(host_->frame(*window_, false, true));
+  ASSERT_TRUE(host_->frame(*window_, false, true));
+  EXPECT_EQ(game.session().runtime().frames, 12u);
 }
 
 TEST_F(HostTest, AGameThatStopsShowsItsTextInTheOpenedPanelAndTheLoopGoesOn) {
