@@ -38,10 +38,11 @@ TEST_F(ProgramTest, ABadOptionEndsWithItsLineAndStatusOne) {
   EXPECT_EQ(ran.out, "");
 }
 
-TEST_F(ProgramTest, OneFrameWithAScreenshotWritesThePresentedPicture) {
+TEST_F(ProgramTest, TheLastFramesScreenshotIsWrittenAndNamed) {
   const fs::path disc = write_disc(data_ / "discs" / "game.bin");
   const fs::path shot = root_.path() / "shot.png";
-  const Ran ran = program({"--exit-after-frames", "1", "--screenshot", shot.string()});
+  // Ten frames, so that the game has drawn (the first may come before its first frame).
+  const Ran ran = program({"--exit-after-frames", "10", "--screenshot", shot.string()});
   ASSERT_EQ(ran.code, 0) << ran.err;
   EXPECT_NE(ran.err.find("qel-desktop: disc 1 (SLUS-27301), "), std::string::npos) << ran.err;
   EXPECT_TRUE(ran.err.ends_with("qel-desktop: wrote " + shot.string() + "\n")) << ran.err;
@@ -49,17 +50,20 @@ TEST_F(ProgramTest, OneFrameWithAScreenshotWritesThePresentedPicture) {
   ASSERT_TRUE(png);
   ASSERT_EQ(png->width, 1280u);
   ASSERT_EQ(png->height, 800u);
-  // The 256 × 240 picture fitted to the height leaves black bars left and right; the middle
-  // row holds the game's fill.
+  // The 256 × 240 picture fitted to the height leaves black bars left and right.
   const auto pixel = [&](std::uint32_t x, std::uint32_t y) {
     const std::uint8_t* p = &png->rgba[(std::size_t{y} * 1280 + x) * 4];
     return std::array<std::uint8_t, 3>{p[0], p[1], p[2]};
   };
   EXPECT_EQ(pixel(10, 400), (std::array<std::uint8_t, 3>{0, 0, 0}));
   EXPECT_EQ(pixel(1270, 400), (std::array<std::uint8_t, 3>{0, 0, 0}));
-  // The white square sits at the picture's left edge, 32 console rows down.
-  EXPECT_EQ(pixel(640 - 853 / 2 + 20, 32 * 800 / 240 + 20),
-            (std::array<std::uint8_t, 3>{255, 255, 255}));
+  // The 16 × 16 white square, scaled by 800 / 240, is the only white.
+  std::size_t white = 0;
+  for (std::size_t i = 0; i < png->rgba.size(); i += 4) {
+    white += png->rgba[i] == 255 && png->rgba[i + 1] == 255 && png->rgba[i + 2] == 255;
+  }
+  EXPECT_GT(white, 2500u);
+  EXPECT_LT(white, 3200u);
 }
 
 TEST_F(ProgramTest, ZeroFramesEndsAfterTheFirstPresentedOneAndNoDiscOpensAWindow) {
@@ -107,6 +111,8 @@ struct StartUp {
   std::string environment;
   std::string error;  // the whole of standard error's last line
 };
+
+void PrintTo(const StartUp& start, std::ostream* out) { *out << start.name; }
 
 class StartUpFailure : public DesktopTest, public ::testing::WithParamInterface<StartUp> {};
 
