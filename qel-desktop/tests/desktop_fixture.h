@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -109,13 +110,20 @@ class DesktopTest : public ::testing::Test {
 
   // The test build with the arguments, at most a minute, in the suite's environment and
   // `environment` ("NAME=value ..." or "-u NAME").
-  Ran program(const std::vector<std::string>& arguments, const std::string& environment = "") {
+  Ran program(const std::vector<std::string>& arguments, const std::string& environment = "",
+              const std::optional<std::string>& input = std::nullopt) {
     std::string command = "env " + environment + " QEL_DESKTOP_TEST_DISCS=" +
                           shell_quoted(known_[0] + ";" + known_[1]);
     command += " timeout 60 " + shell_quoted(QEL_DESKTOP_TEST_PROGRAM);
     for (const std::string& argument : arguments) command += " " + shell_quoted(argument);
     const fs::path out = root_.path() / "program.out", err = root_.path() / "program.err";
-    const int status = std::system((command + " </dev/null >" + shell_quoted(out.string()) + " 2>" +
+    fs::path in = "/dev/null";
+    if (input) {
+      in = root_.path() / "program.in";
+      std::ofstream(in) << *input;
+    }
+    const int status = std::system((command + " <" + shell_quoted(in.string()) + " >" +
+                                    shell_quoted(out.string()) + " 2>" +
                                     shell_quoted(err.string()))
                                        .c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, qel_testkit::read_text(out),

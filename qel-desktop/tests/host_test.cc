@@ -54,6 +54,18 @@ TEST_F(HostTest, WithoutADiscTheWindowHasNoGameAndOffersImportDisc) {
             (qel_core::json::Value{{"error", "no game: play a disc (--disc)"}}));
 }
 
+TEST_F(HostTest, ShowSettingsOpensThePanelAtStart) {
+  Options options;
+  options.show_settings = true;
+  ASSERT_TRUE(make_host(options));
+  EXPECT_TRUE(host_->view().panel_visible());
+  EXPECT_TRUE(SDL_IsTextInputActive());
+  host_.reset();
+  ASSERT_TRUE(make_host(Options{}));
+  EXPECT_FALSE(host_->view().panel_visible());
+  EXPECT_FALSE(SDL_IsTextInputActive());
+}
+
 // Pushes the event from SDL's timer thread after the delay, as the window system would.
 Uint32 push_later(Uint32, void* event) {
   SDL_PushEvent(static_cast<SDL_Event*>(event));
