@@ -198,8 +198,14 @@ std::expected<bool, std::string> Host::frame(sdl::Window& window, bool last, boo
     } else {
       view_->assist(*game);
       const qel_host::game::PadContext pad = game->pad_context();
-      const std::uint16_t buttons =
-          view_->pad_buttons(qel_host::view::player_pad_context(pad), nullptr);
+      auto targets = game->targets();
+      if (targets) {
+        targets_.emplace(std::move(*targets));
+      } else {
+        targets_.reset();
+      }
+      const std::uint16_t buttons = view_->pad_buttons(qel_host::view::player_pad_context(pad),
+                                                       targets_ ? &*targets_ : nullptr);
       game->attack_page = view_->player_input().attack_pointed;
       game->first_person = view_->game_view().first_person();
       auto updated =

@@ -129,6 +129,8 @@ class Host {
   qel_render::gpu::Gpu gpu_;
   qel_host::Presenter presenter_;
   std::unique_ptr<qel_host::view::View> view_;
+  // The menu targets the view points at, kept until the next turn hands it others.
+  std::optional<qel_host::view::GameTargets> targets_;
   Settings settings_;
   std::pair<DiscChoices::Sender, DiscChoices::Receiver> disc_choices_ = DiscChoices::make();
   SteadyClock::time_point started_;
