@@ -123,6 +123,11 @@ std::optional<Event> wait_event_timeout(std::int32_t time_out_ms) {
   return translate(e);
 }
 
+bool wait_for_event(std::optional<std::int32_t> time_out_ms) {
+  if (!time_out_ms) return SDL_WaitEvent(nullptr) == 1;
+  return SDL_WaitEventTimeout(nullptr, *time_out_ms < 0 ? 0 : *time_out_ms) == 1;
+}
+
 std::optional<AudioStream> AudioStream::open_default(int frequency, int channels) {
   SDL_AudioSpec want{};
   want.freq = frequency;

@@ -10,7 +10,7 @@
 #include "qel_host/sdl.h"
 #include "qel_host/operations.h"
 #include "qel_storage/storage.h"
-#include "utf8.h"
+#include "qel_host/utf8.h"
 
 namespace qel_host::operations {
 

@@ -11,7 +11,7 @@
 #include "qel_host/operations.h"
 #include "qel_settings/service.h"
 #include "qel_storage/storage.h"
-#include "utf8.h"
+#include "qel_host/utf8.h"
 
 namespace qel_host::operations {
 

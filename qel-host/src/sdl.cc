@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "utf8.h"
+#include "qel_host/utf8.h"
 
 namespace qel_host::sdl {
 

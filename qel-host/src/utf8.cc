@@ -1,4 +1,4 @@
-#include "utf8.h"
+#include "qel_host/utf8.h"
 
 #include "qel_core/locale/encode.h"
 

@@ -9,7 +9,7 @@
 
 #include "qel_host/pad.h"
 #include "qel_host/view.h"
-#include "utf8.h"
+#include "qel_host/utf8.h"
 
 namespace qel_host::view {
 

@@ -68,6 +68,9 @@ std::optional<Event> poll_event();
 std::expected<Event, std::string> wait_event();
 // Waits for the next event, at most `time_out_ms` milliseconds.
 std::optional<Event> wait_event_timeout(std::int32_t time_out_ms);
+// Waits until an event is queued, at most `time_out_ms` milliseconds (none: however long it
+// takes), and leaves it queued; whether one is.
+bool wait_for_event(std::optional<std::int32_t> time_out_ms);
 
 // The default playback device's stream of signed 16-bit stereo samples; dropping it closes it.
 class AudioStream {

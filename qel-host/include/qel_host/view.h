@@ -55,6 +55,30 @@ std::pair<std::uint32_t, std::uint32_t> panel_size(std::uint32_t width, std::uin
 // The pad context of the game driver as the player input reads it.
 PadContext player_pad_context(const game::PadContext& pad);
 
+// The menu targets the game driver reads, as the player input points at them. The view keeps
+// the pointer it is given until the next `pad_buttons`, so the caller keeps these that long.
+class GameTargets final : public MenuTargets {
+ public:
+  explicit GameTargets(qel_core::menu::Targets targets) : targets_(std::move(targets)) {}
+  std::optional<std::size_t> at(float x, float y) const override { return targets_.at(x, y); }
+  std::optional<qel_core::action::GameAction> step_toward(std::size_t entry) const override {
+    return targets_.step_toward(entry);
+  }
+  std::optional<std::size_t> selected() const override { return targets_.selected; }
+  bool confirm() const override { return targets_.confirm; }
+  std::string_view what() const override {
+    return qel_core::menu::kKindNames[static_cast<std::size_t>(targets_.kind)];
+  }
+  std::optional<qel_settings::player::TargetEntry> entry(std::size_t index) const override {
+    if (index >= targets_.entries.size()) return std::nullopt;
+    const qel_core::menu::Entry& chosen = targets_.entries[index];
+    return qel_settings::player::TargetEntry{chosen.press, chosen.twice};
+  }
+
+ private:
+  qel_core::menu::Targets targets_;
+};
+
 enum class FingerKind : std::uint8_t { Down, Motion, Up, Cancelled };
 
 // A safe area in window pixels.
@@ -108,6 +132,10 @@ class View {
                                           const qel_gfx::TextureView& target, float seconds);
   void resize(std::uint32_t width, std::uint32_t height, float scale);
   bool wants_present() const;
+  // Whether the last render showed a movie frame the enhanced renderer rebuilt (it has not
+  // landed, so none), and whether the subtitle layer holds a line.
+  bool movie_shown() const { return false; }
+  bool subtitle_shown() const { return subtitles_->picture().has_value(); }
 
   // Read by the main loop and the suites.
   const std::optional<Picture>& picture() const { return picture_; }

@@ -78,6 +78,10 @@ struct PanelProperties {
   bool japanese_offered = false;
   bool ra_offered = false;
   bool first_person_touch = false;
+  // The desktop's Fullscreen switch and Import disc… action, and the disc line under it.
+  bool fullscreen_offered = false;
+  bool disc_import_offered = false;
+  std::string disc_status;
   float scale_factor = 1;  // the panel window's scale
 };
 
@@ -88,6 +92,7 @@ class SettingsUi : public achievements::Panel {
   virtual void on_close(std::function<void()> handler) = 0;
   virtual void on_quit(std::function<void()> handler) = 0;
   virtual void on_app_request(AppRequests queue) = 0;
+  virtual void on_import_disc(std::function<void()> handler) = 0;
   virtual void cancel_pointer() = 0;
   // True when it closed the quit confirmation or a binding capture.
   virtual bool cancel_dialog() = 0;
@@ -232,6 +237,7 @@ struct StandInPanel final : SettingsUi {
   void on_close(std::function<void()> handler) override { close = std::move(handler); }
   void on_quit(std::function<void()> handler) override { quit = std::move(handler); }
   void on_app_request(AppRequests queue) override { requests = std::move(queue); }
+  void on_import_disc(std::function<void()> handler) override { import_disc = std::move(handler); }
   void cancel_pointer() override { pointer_cancels++; }
   bool cancel_dialog() override;
   bool listen_key(const std::string& code, bool down) override;
@@ -257,7 +263,7 @@ struct StandInPanel final : SettingsUi {
   PanelProperties props;
   std::uint32_t width, height;
   float scale;
-  std::function<void()> close, quit;
+  std::function<void()> close, quit, import_disc;
   AppRequests requests;
   achievements::Requests achievements_requests;
   achievements::PanelView achievements;

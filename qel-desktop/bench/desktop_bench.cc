@@ -1,0 +1,127 @@
+// The main loop's frame work with the test module's game in a 1280 × 800 window on lavapipe:
+// the presented frames a second and the console frames a second of the loop as it runs (to be
+// read beside the console's 60), and the host's busy time per console frame (to be read beside
+// a console frame's 16.7 ms). Run with VK_ICD_FILENAMES naming lavapipe's manifest.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "qel_desktop/host.h"
+#include "qel_disc/identify.h"
+#include "qel_host/events.h"
+#include "qel_testkit/disc/cue_writer.h"
+#include "qel_testkit/disc/tessalune_disc.h"
+#include "qel_testkit/known_disc.h"
+#include "qel_testkit/temp_dir.h"
+#include "qel_testkit/xvfb.h"
+
+namespace {
+
+using namespace qel_desktop;
+namespace kit = qel_testkit::disc;
+
+struct Stage {
+  qel_testkit::TempDir folder;
+  std::optional<qel_testkit::Xvfb> server;
+  std::optional<qel_host::sdl::Sdl> sdl;
+  std::optional<qel_host::sdl::Window> window;
+  std::unique_ptr<Host> host;
+  std::string failure;
+
+  Stage() {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    ::setenv("QEL_DATA_DIR", (folder.path() / "data").c_str(), 1);
+    // The test module's game with its drawing on: a fill and a moving square each frame.
+    kit::TessaluneDisc disc = kit::TessaluneDisc::standard();
+    disc.word(0x80020000, 1);
+    const kit::Bytes image = disc.build();
+    qel_disc::identify::KnownTable table;
+    table.discs[0] = qel_testkit::known_disc(disc.executable(), image);
+    qel_disc::identify::set_known_table(table);
+    const auto path = folder.path() / "game.bin";
+    kit::write_file(path, image);
+    auto started = qel_testkit::Xvfb::start(1280, 800);
+    if (!started) {
+      failure = started.error();
+      return;
+    }
+    server.emplace(std::move(*started));
+    auto opened = qel_host::sdl::Sdl::init();
+    if (!opened) {
+      failure = opened.error();
+      return;
+    }
+    sdl.emplace(std::move(*opened));
+    auto made = qel_host::sdl::Window::open("Tessalune Ostravel", 1280, 800);
+    if (!made) {
+      failure = made.error();
+      return;
+    }
+    window.emplace(std::move(*made));
+    Options options;
+    options.disc = path;
+    auto settings = std::make_shared<qel_settings::SettingsService>(
+        qel_settings::SettingsService::with_defaults(std::make_unique<qel_settings::MemoryStore>()));
+    auto built = Host::create(*window, settings, options);
+    if (!built) {
+      failure = built.error();
+      return;
+    }
+    host = std::move(*built);
+  }
+};
+
+Stage& stage() {
+  static Stage s;
+  return s;
+}
+
+// One loop pass each: the frame work as the main loop runs it, waits included.
+void BM_LoopPass(benchmark::State& state) {
+  Stage& s = stage();
+  if (!s.host) return state.SkipWithError(s.failure.c_str());
+  qel_host::game::Game& game = *s.host->game();
+  std::uint64_t presented = 0;
+  double busy_seconds = 0;
+  const std::uint64_t first_frame = game.session().runtime().frames;
+  for (auto _ : state) {
+    while (qel_host::sdl::poll_event()) {
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const auto shown = s.host->frame(*s.window, false, false);
+    if (!shown) return state.SkipWithError(shown.error().c_str());
+    if (*shown) {
+      presented++;
+      busy_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+  }
+  const double console_frames = static_cast<double>(game.session().runtime().frames - first_frame);
+  state.counters["presented_per_s"] =
+      benchmark::Counter(static_cast<double>(presented), benchmark::Counter::kIsRate);
+  state.counters["console_frames_per_s"] =
+      benchmark::Counter(console_frames, benchmark::Counter::kIsRate);
+  state.counters["host_ms_per_console_frame"] =
+      console_frames > 0 ? busy_seconds * 1000.0 / console_frames : 0;
+}
+BENCHMARK(BM_LoopPass)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// Every pass presents (as the last pass of --exit-after-frames does): the most frames a second
+// the window can show.
+void BM_PresentEveryPass(benchmark::State& state) {
+  Stage& s = stage();
+  if (!s.host) return state.SkipWithError(s.failure.c_str());
+  std::uint64_t presented = 0;
+  for (auto _ : state) {
+    while (qel_host::sdl::poll_event()) {
+    }
+    const auto shown = s.host->frame(*s.window, true, true);
+    if (!shown) return state.SkipWithError(shown.error().c_str());
+    presented += *shown ? 1 : 0;
+  }
+  state.counters["presented_per_s"] =
+      benchmark::Counter(static_cast<double>(presented), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PresentEveryPass)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+}  // namespace

@@ -1,0 +1,147 @@
+#pragma once
+
+// qel-desktop after its command line: start-up (data directory, disc, SDL, settings, window,
+// GPU, view, game), the host record the main loop drives, the loop with its automation exits
+// and statistics, and the host's answers to the command layer.
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "qel_core/json.h"
+#include "qel_desktop/options.h"
+#include "qel_game/boot.h"
+#include "qel_host/channel.h"
+#include "qel_host/dialogs.h"
+#include "qel_host/game.h"
+#include "qel_host/presenter.h"
+#include "qel_host/sdl.h"
+#include "qel_host/view.h"
+#include "qel_settings/service.h"
+
+namespace qel_desktop {
+
+using Settings = std::shared_ptr<qel_settings::SettingsService>;
+using SteadyClock = std::chrono::steady_clock;
+
+// The process entry after the program name: 0 for a normal end, 1 after printing the error.
+int main(std::span<const std::string> arguments);
+// Start-up, then the main loop (or the headset's start-up with --xr).
+std::expected<void, std::string> run(const Options& options);
+
+// The data directory: the folder of the settings file; none without one.
+std::optional<std::filesystem::path> data_directory();
+// The settings of the data directory, defaults when they cannot be read (in memory only
+// without a data directory); prints why on standard error.
+Settings open_settings();
+
+// A booted game with the disc reader that must outlive its runtime.
+struct OpenedGame {
+  std::unique_ptr<qel_game::boot::JapaneseReader> japanese_reader;
+  std::unique_ptr<qel_host::game::Game> game;
+};
+std::expected<OpenedGame, std::string> open_game(const Options& options,
+                                                 const std::filesystem::path& disc);
+std::expected<void, std::string> load_state(qel_host::game::Game& game, const Options& options);
+// The state file at a frame through the command layer: its result line or its error line.
+std::expected<std::string, std::string> save_state_at(qel_host::game::Game& game,
+                                                      const std::filesystem::path& path);
+// {"message": m, "ok": true} or {"error": e}.
+qel_core::json::Value app_reply(const qel_host::operations::Outcome& outcome);
+
+using DiscChoices = qel_host::Channel<std::optional<std::string>>;
+// The disc picker's completion: the first chosen path when it is UTF-8, else none.
+void chosen(const DiscChoices::Sender& sender, const qel_host::sdl::DialogPaths& paths);
+
+// Timing of presented iterations, printed once a second with QEL_FRAME_STATS.
+class Stats {
+ public:
+  static constexpr std::size_t kPhases = 7;
+  static constexpr std::array<std::string_view, kPhases> kNames = {
+      "app", "game", "take", "acquire", "render", "present", "loop"};
+
+  // The boundaries of one presented iteration, in order; each is taken as at least the one
+  // before it.
+  struct Marks {
+    SteadyClock::time_point app, game, take, acquire, render, present, presented;
+  };
+
+  explicit Stats(SteadyClock::time_point start) : period_start_(start) {}
+  // Records one presented iteration ending at `now`; the line to print once a second passed.
+  std::optional<std::string> record(const Marks& marks, std::uint32_t game_frames,
+                                    SteadyClock::time_point now);
+
+ private:
+  void reset(SteadyClock::time_point now);
+  SteadyClock::time_point period_start_;
+  std::array<double, kPhases> total_{};
+  std::array<double, kPhases> worst_{};
+  std::uint32_t iterations_ = 0;
+  std::uint32_t game_frames_ = 0;
+  std::uint32_t over_20ms_ = 0;
+};
+
+class Host {
+ public:
+  // Builds the host on the window: GPU, presenter, view, then the game of the options' disc.
+  static std::expected<std::unique_ptr<Host>, std::string> create(qel_host::sdl::Window& window,
+                                                                  Settings settings,
+                                                                  const Options& options);
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+  ~Host();
+
+  // The main loop until the window closes, Quit, an automation exit or an error.
+  std::expected<void, std::string> run(qel_host::sdl::Window& window, const Options& options);
+  // One iteration's frame work: whether a frame was presented.
+  std::expected<bool, std::string> frame(qel_host::sdl::Window& window, bool last, bool active);
+  // Sleeps in SDL's event wait for at most that long without taking the event.
+  static void wait(std::chrono::nanoseconds duration);
+  // Plays the disc, or puts it in the changer of the running game; the panel shows the result.
+  std::expected<std::string, std::string> play_disc(const std::filesystem::path& path);
+  // The reply to one command of the command layer.
+  qel_core::json::Value command(const qel_core::json::Value& command);
+
+  qel_host::view::View& view() { return *view_; }
+  qel_host::game::Game* game() { return played_.game.get(); }
+  qel_render::gpu::Gpu& gpu() { return gpu_; }
+  const qel_host::Presenter& presenter() const { return presenter_; }
+  const std::optional<Stats>& stats() const { return stats_; }
+  // The seam of the disc picker: where an Import disc… request opens its dialog.
+  void set_disc_dialogs(qel_host::sdl::FileDialogs dialogs) { dialogs_ = std::move(dialogs); }
+  // Presented iterations of the last `run`.
+  std::uint64_t iterations() const { return iterations_; }
+
+ private:
+  Host(qel_render::gpu::Gpu gpu, qel_host::Presenter presenter,
+       std::unique_ptr<qel_host::view::View> view, Settings settings, Options options);
+  void resize(qel_host::sdl::Window& window);
+  void follow_fullscreen(qel_host::sdl::Window& window);
+  std::pair<std::uint64_t, std::uint64_t> shown_pair();
+
+  qel_render::gpu::Gpu gpu_;
+  qel_host::Presenter presenter_;
+  std::unique_ptr<qel_host::view::View> view_;
+  // The menu targets the view points at, kept until the next turn hands it others.
+  std::optional<qel_host::view::GameTargets> targets_;
+  Settings settings_;
+  std::pair<DiscChoices::Sender, DiscChoices::Receiver> disc_choices_ = DiscChoices::make();
+  SteadyClock::time_point started_;
+  std::optional<Stats> stats_;
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> shown_;
+  Options options_;
+  OpenedGame played_;
+  std::shared_ptr<bool> import_requested_ = std::make_shared<bool>(false);
+  qel_host::sdl::FileDialogs dialogs_;
+  bool fullscreen_ = false;
+  std::uint64_t iterations_ = 0;
+};
+
+}  // namespace qel_desktop

@@ -1,0 +1,263 @@
+// The main loop: the intake of commands, picker results and events, the game's frames, the
+// picture, the automation exits and the statistics.
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+
+#include "qel_desktop/host.h"
+#include "qel_headless/png.h"
+#include "qel_host/control.h"
+#include "qel_host/events.h"
+
+namespace qel_desktop {
+
+namespace sdl = qel_host::sdl;
+using Clock = SteadyClock;
+
+namespace {
+
+std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
+
+double milliseconds(Clock::duration d) {
+  return std::chrono::duration<double>(d).count() * 1000.0;
+}
+
+}  // namespace
+
+std::optional<std::string> Stats::record(const Marks& marks, std::uint32_t game_frames,
+                                         Clock::time_point now) {
+  std::array<Clock::time_point, 7> bounds = {marks.app,    marks.game,    marks.take,
+                                              marks.acquire, marks.render, marks.present,
+                                              marks.presented};
+  for (std::size_t i = 1; i < bounds.size(); i++) bounds[i] = std::max(bounds[i], bounds[i - 1]);
+  std::array<double, kPhases> lengths{};
+  for (std::size_t i = 0; i + 1 < bounds.size(); i++) {
+    lengths[i] = milliseconds(bounds[i + 1] - bounds[i]);
+  }
+  lengths[6] = milliseconds(std::max(now, marks.app) - marks.app);
+  for (std::size_t i = 0; i < kPhases; i++) {
+    total_[i] += lengths[i];
+    worst_[i] = std::max(worst_[i], lengths[i]);
+  }
+  iterations_ += 1;
+  game_frames_ += game_frames;
+  if (lengths[6] > 20.0) over_20ms_ += 1;
+  if (now - period_start_ < std::chrono::seconds(1)) return std::nullopt;
+  char head[128];
+  std::snprintf(head, sizeof head,
+                "qel-desktop stats: %" PRIu32 " iterations, %" PRIu32 " game frames, %" PRIu32
+                " over 20 ms; ms mean/worst: ",
+                iterations_, game_frames_, over_20ms_);
+  std::string line = head;
+  for (std::size_t i = 0; i < kPhases; i++) {
+    char phase[64];
+    std::snprintf(phase, sizeof phase, "%s%s %.2f/%.1f", i ? ", " : "",
+                  std::string(kNames[i]).c_str(), total_[i] / iterations_, worst_[i]);
+    line += phase;
+  }
+  reset(now);
+  return line + "\n";
+}
+
+void Stats::reset(Clock::time_point now) {
+  period_start_ = now;
+  total_ = {};
+  worst_ = {};
+  iterations_ = game_frames_ = over_20ms_ = 0;
+}
+
+void Host::wait(std::chrono::nanoseconds duration) {
+  if (duration.count() <= 0) return;
+  const std::int64_t ms = (duration.count() + 999'999) / 1'000'000;
+  sdl::wait_for_event(static_cast<std::int32_t>(std::min<std::int64_t>(ms, 2147483647)));
+}
+
+std::pair<std::uint64_t, std::uint64_t> Host::shown_pair() {
+  return {played_.game->session().timeline_generation(), settings_->revision()};
+}
+
+void Host::resize(sdl::Window& window) {
+  if (presenter_.resize(gpu_, qel_host::WindowView::of(window))) {
+    float scale = window.display_scale();
+    if (!(scale > 0)) scale = 1.0f;
+    const auto& configuration = presenter_.configuration();
+    view_->resize(configuration.width, configuration.height, scale);
+  }
+  const sdl::Rect area = window.safe_area();
+  view_->set_safe_area(qel_host::view::Area{static_cast<float>(area.x), static_cast<float>(area.y),
+                                            static_cast<float>(area.width),
+                                            static_cast<float>(area.height)});
+}
+
+void Host::follow_fullscreen(sdl::Window& window) {
+  const bool wanted = settings_->settings().presentation.fullscreen;
+  if (wanted == fullscreen_) return;
+  window.set_fullscreen(wanted);
+  fullscreen_ = wanted;
+}
+
+std::expected<void, std::string> Host::run(sdl::Window& window, const Options& options) {
+  std::optional<qel_host::Control> control;
+  if (options.control) control = qel_host::Control::spawn();
+  const auto answer = [this](const qel_core::json::Value& command) { return this->command(command); };
+  const std::vector<sdl::DialogFilter> filter = {{"Disc images", "chd;cue;bin;iso"}};
+  iterations_ = 0;
+  bool saved = false;
+  for (;;) {
+    bool active = false;
+    bool minimized = false;
+    for (;;) {
+      if (control) control->poll(active, answer);
+      if (*import_requested_) {
+        *import_requested_ = false;
+        dialogs_.show_open([sender = disc_choices_.first](
+                               sdl::DialogPaths paths) { chosen(sender, paths); },
+                           filter, "");
+      }
+      if (auto choice = disc_choices_.second.try_receive(); choice && *choice) play_disc(**choice);
+      const bool was_visible = view_->panel_visible();
+      while (auto event = sdl::poll_event()) {
+        active = true;
+        switch (event->type) {
+          case sdl::EventType::Quit:
+          case sdl::EventType::WindowCloseRequested:
+            return {};
+          case sdl::EventType::WindowPixelSizeChanged:
+          case sdl::EventType::WindowDisplayScaleChanged:
+          case sdl::EventType::WindowSafeAreaChanged:
+            resize(window);
+            break;
+          case sdl::EventType::WindowMinimized:
+            if (game()) game()->pause();
+            minimized = true;
+            break;
+          case sdl::EventType::WindowRestored:
+            if (game()) game()->resume();
+            minimized = false;
+            break;
+          default:
+            view_->handle(window, *event);
+        }
+      }
+      if (*view_->quit()) return {};
+      if (view_->panel_visible() != was_visible) window.set_text_input(view_->panel_visible());
+      follow_fullscreen(window);
+      if (!minimized) break;
+      sdl::wait_for_event(std::nullopt);
+    }
+    const bool last = options.exit_after_frames && iterations_ + 1 >= *options.exit_after_frames;
+    auto presented = frame(window, last, active);
+    if (!presented) return fail(presented.error());
+    if (*presented) {
+      if (last) return {};
+      iterations_ += 1;
+    }
+    qel_host::game::Game* playing = game();
+    if (!playing) continue;
+    const std::uint64_t frames = playing->session().runtime().frames;
+    if (options.save_state_at && !saved && frames >= options.save_state_at->first) {
+      auto line = save_state_at(*playing, options.save_state_at->second);
+      if (!line) return fail(line.error());
+      std::printf("qel-desktop: %s\n", line->c_str());
+      std::fflush(stdout);
+      playing->frame_limit = options.exit_at_frame;
+      saved = true;
+    }
+    if (options.exit_at_frame && frames >= *options.exit_at_frame) {
+      std::printf("qel-desktop: frame %" PRIu64 " memory_hash %s\n", frames,
+                  playing->memory_hash().c_str());
+      std::fflush(stdout);
+      return {};
+    }
+  }
+}
+
+std::expected<bool, std::string> Host::frame(sdl::Window& window, bool last, bool active) {
+  const qel_host::WindowView seen = qel_host::WindowView::of(window);
+  if (!presenter_.has_surface()) {
+    if (auto resumed = presenter_.resume(gpu_, seen); !resumed) return fail(resumed.error());
+  }
+  qel_host::game::Game* game = played_.game.get();
+  if (!last && !active && !view_->wants_present() && game) {
+    if (const auto until = game->time_until_update(); until.count() > 0) {
+      wait(until);
+      return false;
+    }
+  }
+  Stats::Marks marks;
+  marks.app = Clock::now();
+  marks.game = marks.take = marks.app;
+  std::uint32_t ran = 0;
+  const bool may_run = view_->update_app(&window, game);
+  if (may_run && game) {
+    marks.game = Clock::now();
+    const auto pair = shown_pair();
+    if (shown_ == pair && !active && game->time_until_update().count() > 0) {
+      view_->frames_ran(0);
+    } else {
+      view_->assist(*game);
+      const qel_host::game::PadContext pad = game->pad_context();
+      auto targets = game->targets();
+      if (targets) {
+        targets_.emplace(std::move(*targets));
+      } else {
+        targets_.reset();
+      }
+      const std::uint16_t buttons = view_->pad_buttons(qel_host::view::player_pad_context(pad),
+                                                       targets_ ? &*targets_ : nullptr);
+      game->attack_page = view_->player_input().attack_pointed;
+      game->first_person = view_->game_view().first_person();
+      auto updated =
+          game->update(buttons, settings_->settings(), [&window] { return window.focused(); });
+      if (updated) {
+        ran = *updated;
+        view_->frames_ran(ran);
+        game->follow_sound_mode(*settings_);
+      } else {
+        view_->panel().properties().error =
+            "Game stopped: " + updated.error() + ". Load a state to recover.";
+        view_->set_panel_visible(true);
+        game->pause();
+        view_->frames_ran(0);
+      }
+    }
+    marks.take = Clock::now();
+    const auto now_shown = shown_pair();
+    if (ran > 0 || last || active || shown_ != now_shown) {
+      view_->set_game_frame(gpu_, *game);
+      shown_ = now_shown;
+    }
+  }
+  marks.acquire = Clock::now();
+  if (!last && !view_->wants_present()) {
+    if (game) wait(game->time_until_update());
+    return false;
+  }
+  auto texture = presenter_.acquire(gpu_, seen);
+  if (!texture) return fail(texture.error());
+  if (!*texture) return false;
+  marks.render = Clock::now();
+  const float seconds = std::chrono::duration<float>(Clock::now() - started_).count();
+  if (auto drawn = view_->render(gpu_, (*texture)->create_view(), seconds); !drawn) {
+    return fail(drawn.error());
+  }
+  if (last && options_.screenshot) {
+    auto pixels = qel_render::gpu::read_rgba8(gpu_.device, gpu_.queue, **texture);
+    if (!pixels) return fail(pixels.error());
+    const auto& configuration = presenter_.configuration();
+    auto written = qel_headless::write_png(*options_.screenshot, configuration.width,
+                                           configuration.height, *pixels);
+    if (!written) return fail(written.error());
+    std::fprintf(stderr, "qel-desktop: wrote %s\n", options_.screenshot->string().c_str());
+  }
+  marks.present = Clock::now();
+  presenter_.surface()->present();
+  marks.presented = Clock::now();
+  if (stats_) {
+    if (auto line = stats_->record(marks, ran, Clock::now())) std::fputs(line->c_str(), stderr);
+  }
+  return true;
+}
+
+}  // namespace qel_desktop

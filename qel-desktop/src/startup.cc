@@ -1,0 +1,283 @@
+// Start-up: the entry, the data directory and the disc, SDL, the settings, the window and the
+// host record; the game's boot, state and session log; playing a disc later; the picker's
+// completion.
+
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+#include "qel_desktop/host.h"
+#include "qel_disc/identify.h"
+#include "qel_disc/source.h"
+#include "qel_game/boot.h"
+#include "qel_game/install.h"
+#include "qel_game/storage.h"
+#include "qel_host/events.h"
+#include "qel_host/utf8.h"
+#include "qel_storage/storage.h"
+
+namespace qel_desktop {
+
+namespace fs = std::filesystem;
+namespace json = qel_core::json;
+using qel_host::game::Game;
+using qel_host::sdl::Sdl;
+using qel_host::sdl::Window;
+
+namespace {
+
+// Far above any session log the scenario tool writes; a larger one is refused unread.
+constexpr std::uint64_t kMostScriptBytes = 64u << 20;
+constexpr std::string_view kProductCodes[] = {"SLUS-27301", "SLUS-27302"};
+
+std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
+
+void note(const std::string& text) { std::fprintf(stderr, "qel-desktop: %s\n", text.c_str()); }
+
+qel_host::game::Instant steady_now() {
+  return std::chrono::duration_cast<qel_host::game::Instant>(
+      SteadyClock::now().time_since_epoch());
+}
+
+// The session log, read and scheduled on the game.
+std::expected<void, std::string> schedule_script(Game& game, const fs::path& script) {
+  auto bytes = qel_storage::read(script, kMostScriptBytes);
+  if (!bytes) return fail(script.string() + ": " + bytes.error().text);
+  const std::string text(bytes->begin(), bytes->end());
+  auto value = json::parse_value(text);
+  if (!value) return fail(script.string() + ": " + value.error().message());
+  return game.schedule(*value);
+}
+
+// What start-up does with a game once it is booted: the state, the log and the frame limit.
+std::expected<void, std::string> prepare_game(Game& game, const Options& options) {
+  if (auto loaded = load_state(game, options); !loaded) return loaded;
+  if (options.script) {
+    if (auto scheduled = schedule_script(game, *options.script); !scheduled) return scheduled;
+  }
+  game.frame_limit = options.save_state_at ? std::optional(options.save_state_at->first)
+                                           : options.exit_at_frame;
+  return {};
+}
+
+// With --xr the game is booted without a window for the headset loop, which is not built in.
+std::expected<void, std::string> headset(const Options& options) {
+  auto sdl = Sdl::init_without_video();
+  if (!sdl) return fail(sdl.error());
+  if (!options.disc) return fail("--xr needs --disc");
+  auto opened = open_game(options, *options.disc);
+  if (!opened) return fail(opened.error());
+  if (auto ready = prepare_game(*opened->game, options); !ready) return ready;
+  const Settings settings = open_settings();
+  return fail("headset play is not built in");
+}
+
+// Steps 1 to 7 of start-up: the options with the disc to play settled.
+std::expected<Options, std::string> settle_disc(const Options& given) {
+  if (auto moved = qel_storage::move_into_launcher_data()) note(*moved);
+  const auto data = data_directory();
+  if (!data) return fail("cannot locate the portable installation directory");
+  Options options = given;
+  if (options.disc) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(*options.disc, error);
+    if (error) return fail(error.message());
+    options.disc = absolute;
+  }
+  auto prepared = qel_game::install::prepare(*data);
+  if (!prepared) return fail(data->string() + ": " + prepared.error().text);
+  if (options.disc) {
+    std::error_code error;
+    const fs::path& disc = *options.disc;
+    if (fs::symlink_status(disc, error).type() == fs::file_type::not_found &&
+        disc.has_filename()) {
+      const fs::path beside = disc.parent_path() / "discs" / disc.filename();
+      if (fs::symlink_status(beside, error).type() == fs::file_type::regular) options.disc = beside;
+    }
+  } else {
+    options.disc = prepared->disc;
+  }
+  if (!options.disc && (options.load_state || options.save_state_at)) {
+    return fail("no disc found; put your disc images beside the executable or use --disc");
+  }
+  return options;
+}
+
+}  // namespace
+
+int main(std::span<const std::string> arguments) {
+  auto parsed = options(arguments);
+  auto ran = parsed ? run(*parsed) : std::expected<void, std::string>(fail(parsed.error()));
+  std::fflush(stdout);
+  if (!ran) {
+    note(ran.error());
+    return 1;
+  }
+  return 0;
+}
+
+std::expected<void, std::string> run(const Options& given) {
+  auto settled = settle_disc(given);
+  if (!settled) return fail(settled.error());
+  const Options& options = *settled;
+  if (options.xr) return headset(options);
+  // Declared in this order so that the host goes first, then the window, then SDL.
+  auto sdl = Sdl::init();
+  if (!sdl) return fail(sdl.error());
+  const Settings settings = open_settings();
+  auto window = Window::open("Tessalune Ostravel", 1280, 800);
+  if (!window) return fail(window.error());
+  if (settings->settings().presentation.fullscreen) window->set_fullscreen(true);
+  auto host = Host::create(*window, settings, options);
+  if (!host) return fail(host.error());
+  return (*host)->run(*window, options);
+}
+
+std::optional<fs::path> data_directory() {
+  const auto settings = qel_settings::FileStore::default_path();
+  if (!settings || !settings->has_parent_path()) return std::nullopt;
+  return settings->parent_path();
+}
+
+Settings open_settings() {
+  using qel_settings::SettingsService;
+  const auto path = qel_settings::FileStore::default_path();
+  if (!path) {
+    note("no configuration directory; settings are not saved");
+    return std::make_shared<SettingsService>(
+        SettingsService::with_defaults(std::make_unique<qel_settings::MemoryStore>()));
+  }
+  auto opened = SettingsService::open(std::make_unique<qel_settings::FileStore>(*path));
+  if (opened) return std::make_shared<SettingsService>(std::move(*opened));
+  note(path->string() + ": " + opened.error().message() + "; using defaults");
+  return std::make_shared<SettingsService>(
+      SettingsService::with_defaults(std::make_unique<qel_settings::FileStore>(*path)));
+}
+
+std::expected<OpenedGame, std::string> open_game(const Options& options, const fs::path& disc) {
+  const auto data = data_directory();
+  std::optional<fs::path> cards = options.cards;
+  if (!cards && data) cards = *data / "cards";
+  if (cards) {
+    std::error_code error;
+    fs::create_directories(*cards, error);
+    if (error) return fail(cards->string() + ": " + error.message());
+  }
+  const qel_game::boot::BootOptions boot{
+      .card_folder = cards,
+      .bios_image = options.bios,
+      .imported_bios = data ? qel_game::storage::stored_bios(*data) : std::nullopt,
+      .stub_list = std::nullopt,
+      .sound_output = true,
+      .data_directory = data,
+  };
+  auto booted = qel_game::boot::boot(disc, boot);
+  if (!booted) return fail(booted.error());
+  const auto& id = booted->identification;
+  note("disc " + std::to_string(id.disc->number()) + " (" +
+       std::string(kProductCodes[id.disc->value % 2]) + "), " + id.boot_path);
+  OpenedGame opened{std::move(booted->game.japanese_reader),
+                    std::make_unique<Game>(std::move(booted->game.session), steady_now)};
+  if (!opened.game->audio_open()) note("no audio device; the game runs silent");
+  return opened;
+}
+
+std::expected<void, std::string> load_state(Game& game, const Options& options) {
+  if (!options.load_state) return {};
+  const std::string path = options.load_state->string();
+  if (qel_host::utf8_error(path)) return fail("--load-state " + path + ": the path is not valid UTF-8");
+  auto reply = game.command(json::Value{{"cmd", "state_load"}, {"path", path}});
+  if (!reply) return fail("--load-state " + path + ": " + reply.error());
+  return {};
+}
+
+std::expected<std::unique_ptr<Host>, std::string> Host::create(Window& window, Settings settings,
+                                                               const Options& options) {
+  auto opened = qel_host::open_gpu(window, qel_gfx::InstanceDescriptor::from_env(), std::nullopt);
+  if (!opened) return fail(opened.error());
+  const qel_gfx::AdapterInfo& adapter = opened->gpu.adapter.info();
+  note(adapter.name + " (" + adapter.backend + ", " + adapter.driver + ")");
+  qel_render::gpu::Gpu gpu = opened->gpu;
+  auto presenter = qel_host::Presenter::create(
+      gpu, opened->surface, qel_host::WindowView::of(window),
+      options.screenshot ? qel_gfx::usage::kCopySrc : 0,
+      [instance = gpu.instance, &window] { return qel_host::create_surface(instance, window); });
+  if (!presenter) return fail(presenter.error());
+  const auto& configuration = presenter->configuration();
+  float scale = window.display_scale();
+  if (!(scale > 0)) scale = 1.0f;
+  auto view = qel_host::view::View::create(gpu, configuration.format, configuration.width,
+                                           configuration.height, scale, settings,
+                                           options.show_settings,
+                                           qel_host::view::Doors::stand_ins());
+  if (!view) return fail(view.error());
+  std::unique_ptr<Host> host(new Host(std::move(gpu), std::move(*presenter), std::move(*view),
+                                      std::move(settings), options));
+  qel_host::view::PanelProperties& panel = host->view_->panel().properties();
+  panel.fullscreen_offered = true;
+  panel.disc_import_offered = true;
+  host->view_->panel().on_import_disc([flag = host->import_requested_] { *flag = true; });
+  window.set_text_input(options.show_settings);
+  if (options.disc) {
+    auto game = open_game(options, *options.disc);
+    if (!game) return fail(game.error());
+    host->played_ = std::move(*game);
+    if (auto ready = prepare_game(*host->played_.game, options); !ready) return fail(ready.error());
+  }
+  host->started_ = SteadyClock::now();
+  if (std::getenv("QEL_FRAME_STATS") != nullptr) host->stats_.emplace(host->started_);
+  host->fullscreen_ = host->settings_->settings().presentation.fullscreen;
+  return host;
+}
+
+Host::Host(qel_render::gpu::Gpu gpu, qel_host::Presenter presenter,
+           std::unique_ptr<qel_host::view::View> view, Settings settings, Options options)
+    : gpu_(std::move(gpu)),
+      presenter_(std::move(presenter)),
+      view_(std::move(view)),
+      settings_(std::move(settings)),
+      options_(std::move(options)) {}
+
+Host::~Host() = default;
+
+std::expected<std::string, std::string> Host::play_disc(const fs::path& path) {
+  auto played = [&]() -> std::expected<std::string, std::string> {
+    if (!played_.game) {
+      auto opened = open_game(options_, path);
+      if (!opened) return fail(opened.error());
+      played_ = std::move(*opened);
+      view_->set_panel_visible(false);
+      return "Playing " + path.string();
+    }
+    auto source = qel_disc::source::open_path(path);
+    if (!source) return fail(source.error().message());
+    auto identification = qel_disc::identify::identify(**source);
+    if (!identification) return fail(identification.error().message());
+    if (!identification->disc) return fail("not a known Tessalune disc");
+    qel_disc::identify::Verification verification(*identification->disc);
+    const auto verified = verification.advance(**source);
+    if (!verified) return fail(verified.error().message());
+    if (!*verified) return fail(qel_disc::source::Error::not_ready().message());
+    const std::uint32_t number = identification->disc->number();
+    played_.game->add_disc(static_cast<std::uint8_t>(number), std::move(*source));
+    return "Disc " + std::to_string(number) + " is in the changer for the game's disc changes.";
+  }();
+  qel_host::view::PanelProperties& panel = view_->panel().properties();
+  if (played) {
+    panel.disc_status = *played;
+    panel.error.clear();
+  } else {
+    panel.error = path.string() + ": " + played.error();
+  }
+  return played;
+}
+
+void chosen(const DiscChoices::Sender& sender, const qel_host::sdl::DialogPaths& paths) {
+  if (paths && !paths->empty() && !qel_host::utf8_error(paths->front())) {
+    sender.send(paths->front());
+  } else {
+    sender.send(std::nullopt);
+  }
+}
+
+}  // namespace qel_desktop

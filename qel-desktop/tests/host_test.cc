@@ -1,0 +1,234 @@
+// The host in the suite's own process, on a real window of a private X server: the screenshot
+// against the window's picture, minimising and restoring, a game that stops, playing discs,
+// the picker's completion, the statistics line and the wait.
+
+#include <SDL2/SDL.h>
+
+#include <thread>
+
+#include "desktop_fixture.h"
+#include "host_fixture.h"
+
+namespace qel_desktop::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST_F(HostTest, TheScreenshotIsTheWindowsPicture) {
+  write_disc(data_ / "discs" / "game.bin");
+  Options options;
+  options.disc = data_ / "discs" / "game.bin";
+  options.exit_after_frames = 1;
+  options.screenshot = root_.path() / "shot.png";
+  ASSERT_TRUE(make_host(options));
+  // The game draws for a while first, so that the picture holds its fill and square.
+  for (int i = 0; i < 20; i++) ASSERT_TRUE(host_->frame(*window_, false, true));
+  const auto ran = host_->run(*window_, options);
+  ASSERT_TRUE(ran) << ran.error();
+  const auto png = read_png(*options.screenshot);
+  ASSERT_TRUE(png);
+  std::size_t white = 0;
+  for (std::size_t i = 0; i < png->rgba.size(); i += 4) {
+    white += png->rgba[i] == 255 && png->rgba[i + 1] == 255 && png->rgba[i + 2] == 255;
+  }
+  EXPECT_GT(white, 2000u);
+  const auto screen = server_->capture_root();
+  ASSERT_TRUE(screen) << screen.error();
+  ASSERT_EQ(screen->width, png->width);
+  ASSERT_EQ(screen->height, png->height);
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < png->rgba.size(); i += 4) {
+    if (!std::equal(&png->rgba[i], &png->rgba[i] + 3, &screen->rgba[i])) differing++;
+  }
+  EXPECT_EQ(differing, 0u);
+}
+
+TEST_F(HostTest, WithoutADiscTheWindowHasNoGameAndOffersImportDisc) {
+  ASSERT_TRUE(make_host(Options{}));
+  EXPECT_EQ(host_->game(), nullptr);
+  EXPECT_TRUE(panel().props.disc_import_offered);
+  EXPECT_TRUE(panel().props.fullscreen_offered);
+  // The panel's import action asks the loop for the picker.
+  ASSERT_TRUE(panel().import_disc);
+  EXPECT_EQ(host_->command({{"cmd", "status"}}),
+            (qel_core::json::Value{{"error", "no game: play a disc (--disc)"}}));
+}
+
+TEST_F(HostTest, ShowSettingsOpensThePanelAtStart) {
+  Options options;
+  options.show_settings = true;
+  ASSERT_TRUE(make_host(options));
+  EXPECT_TRUE(host_->view().panel_visible());
+  EXPECT_TRUE(SDL_IsTextInputActive());
+  host_.reset();
+  ASSERT_TRUE(make_host(Options{}));
+  EXPECT_FALSE(host_->view().panel_visible());
+  EXPECT_FALSE(SDL_IsTextInputActive());
+}
+
+// Pushes the event from SDL's timer thread after the delay, as the window system would.
+Uint32 push_later(Uint32, void* event) {
+  SDL_PushEvent(static_cast<SDL_Event*>(event));
+  return 0;
+}
+
+TEST_F(HostTest, MinimisingStopsTheGameAndRestoringResumesWithoutCatchUpFrames) {
+  write_disc(data_ / "discs" / "game.bin");
+  Options options;
+  options.disc = data_ / "discs" / "game.bin";
+  ASSERT_TRUE(make_host(options));
+  qel_host::game::Game& game = *host_->game();
+  // Frames run while the window shows.
+  for (int i = 0; i < 20; i++) ASSERT_TRUE(host_->frame(*window_, false, true));
+  SDL_Event minimized{}, restored{};
+  minimized.type = restored.type = SDL_WINDOWEVENT;
+  minimized.window.windowID = restored.window.windowID = SDL_GetWindowID(window_->sdl_window());
+  minimized.window.event = SDL_WINDOWEVENT_MINIMIZED;
+  restored.window.event = SDL_WINDOWEVENT_RESTORED;
+  // Minimised for 400 ms (24 console frames), then restored; the loop ends at the next frame.
+  const std::uint64_t before = game.session().runtime().frames;
+  options.exit_at_frame = before + 1;
+  game.frame_limit.reset();
+  ASSERT_EQ(SDL_PushEvent(&minimized), 1);
+  const SDL_TimerID timer = SDL_AddTimer(400, push_later, &restored);
+  ASSERT_NE(timer, 0) << SDL_GetError();
+  const auto started = std::chrono::steady_clock::now();
+  const auto ran = host_->run(*window_, options);
+  ASSERT_TRUE(ran) << ran.error();
+  EXPECT_GE(std::chrono::steady_clock::now() - started, 390ms);
+  // No burst: the first update after the restore runs the frame due (two on a slow turn), not
+  // the backlog's four.
+  EXPECT_LE(game.session().runtime().frames, before + 2);
+  EXPECT_TRUE(game.audio_open());
+}
+
+TEST_F(HostTest, TheExitFrameHoldsTheGameEvenWhenABacklogIsDue) {
+  write_disc(data_ / "discs" / "game.bin");
+  Options options;
+  options.disc = data_ / "discs" / "game.bin";
+  options.exit_at_frame = 12;
+  ASSERT_TRUE(make_host(options));
+  qel_host::game::Game& game = *host_->game();
+  for (int i = 0; i < 200 && game.session().runtime().frames < 11; i++) {
+    ASSERT_TRUE(host_->frame(*window_, false, true));
+  }
+  ASSERT_LE(game.session().runtime().frames, 12u);
+  // Four periods fall due at once; the limit lets at most one of them run.
+  std::this_thread::sleep_for(80ms);
+  ASSERT_TRUE(host_->frame(*window_, false, true));
+  ASSERT_TRUE(host_->frame(*window_, false, true));
+  EXPECT_EQ(game.session().runtime().frames, 12u);
+}
+
+TEST_F(HostTest, AGameThatStopsShowsItsTextInTheOpenedPanelAndTheLoopGoesOn) {
+  write_disc(data_ / "discs" / "game.bin", {.features = kDraw, .stop_at = 5});
+  Options options;
+  options.disc = data_ / "discs" / "game.bin";
+  ASSERT_TRUE(make_host(options));
+  EXPECT_FALSE(host_->view().panel_visible());
+  for (int i = 0; i < 40 && panel().props.error.empty(); i++) {
+    ASSERT_TRUE(host_->frame(*window_, false, true));
+  }
+  EXPECT_TRUE(panel().props.error.starts_with("Game stopped: ")) << panel().props.error;
+  EXPECT_TRUE(panel().props.error.ends_with(". Load a state to recover.")) << panel().props.error;
+  EXPECT_NE(panel().props.error.find("stub #81"), std::string::npos) << panel().props.error;
+  EXPECT_TRUE(host_->view().panel_visible());
+  const std::string shown = panel().props.error;
+  for (int i = 0; i < 5; i++) {
+    const auto presented = host_->frame(*window_, false, true);
+    ASSERT_TRUE(presented) << presented.error();
+    EXPECT_TRUE(*presented);
+  }
+  EXPECT_EQ(panel().props.error, shown);
+}
+
+TEST_F(HostTest, PlayingADiscStartsTheGameThenTheOtherDiscGoesIntoTheChanger) {
+  const fs::path first = write_disc(root_.path() / "one.bin");
+  const fs::path second = write_disc(root_.path() / "two.bin", {.features = kDraw, .number = 2});
+  ASSERT_TRUE(make_host(Options{}));
+  host_->view().set_panel_visible(true);
+  const auto played = host_->play_disc(first);
+  ASSERT_TRUE(played) << played.error();
+  EXPECT_EQ(*played, "Playing " + first.string());
+  EXPECT_EQ(panel().props.disc_status, *played);
+  EXPECT_FALSE(host_->view().panel_visible());
+  qel_host::game::Game* game = host_->game();
+  ASSERT_NE(game, nullptr);
+
+  const auto changed = host_->play_disc(second);
+  ASSERT_TRUE(changed) << changed.error();
+  EXPECT_EQ(*changed, "Disc 2 is in the changer for the game's disc changes.");
+  EXPECT_EQ(panel().props.disc_status, *changed);
+  EXPECT_EQ(host_->game(), game);
+
+  const fs::path junk = root_.path() / "junk.bin";
+  kit::write_file(junk, kit::Bytes(2352 * 20, 0));
+  const auto refused = host_->play_disc(junk);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(panel().props.error, junk.string() + ": " + refused.error());
+  EXPECT_EQ(panel().props.disc_status, *changed);
+}
+
+TEST(Chosen, SendsTheFirstUtf8PathOrNone) {
+  struct Case {
+    qel_host::sdl::DialogPaths paths;
+    std::optional<std::string> sent;
+  };
+  const std::vector<Case> cases = {
+      {std::vector<std::string>{"/a.cue", "/b.cue"}, "/a.cue"},
+      {std::vector<std::string>{}, std::nullopt},
+      {std::unexpected(std::string("no zenity")), std::nullopt},
+      {std::vector<std::string>{"/\xFF.cue"}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    auto [sender, receiver] = DiscChoices::make();
+    chosen(sender, c.paths);
+    const auto got = receiver.try_receive();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, c.sent);
+    EXPECT_FALSE(receiver.try_receive());
+  }
+}
+
+TEST(StatsLine, NamesEveryPhaseOncePerSecondAndNeverGoesBackInTime) {
+  const auto t0 = SteadyClock::time_point(std::chrono::seconds(100));
+  Stats stats(t0);
+  // The game mark before the app mark counts as the app mark: no phase is negative.
+  const Stats::Marks marks{t0, t0 - 5ms, t0 + 2ms, t0 + 3ms, t0 + 4ms, t0 + 10ms, t0 + 30ms};
+  EXPECT_FALSE(stats.record(marks, 2, t0 + 30ms));
+  const auto later = t0 + 1s;
+  const Stats::Marks second{later, later + 1ms, later + 1ms, later + 2ms, later + 2ms,
+                            later + 3ms, later + 4ms};
+  const auto line = stats.record(second, 1, later + 5ms);
+  ASSERT_TRUE(line);
+  EXPECT_EQ(*line,
+            "qel-desktop stats: 2 iterations, 3 game frames, 1 over 20 ms; ms mean/worst: "
+            "app 0.50/1.0, game 1.00/2.0, take 1.00/1.0, acquire 0.50/1.0, render 3.50/6.0, "
+            "present 10.50/20.0, loop 17.50/30.0\n");
+  // A new period starts from zero.
+  EXPECT_FALSE(stats.record(second, 1, later + 6ms));
+}
+
+TEST_F(HostTest, TheWaitSleepsUntilAnEventAndLeavesItQueued) {
+  ASSERT_TRUE(make_host(Options{}));
+  while (qel_host::sdl::poll_event()) {
+  }
+  auto started = std::chrono::steady_clock::now();
+  Host::wait(0ns);
+  Host::wait(-5ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5ms);
+  started = std::chrono::steady_clock::now();
+  Host::wait(40ms);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, 39ms);
+  SDL_Event user{};
+  user.type = SDL_USEREVENT;
+  ASSERT_EQ(SDL_PushEvent(&user), 1);
+  started = std::chrono::steady_clock::now();
+  Host::wait(5s);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+  SDL_Event queued;
+  EXPECT_EQ(SDL_PeepEvents(&queued, 1, SDL_PEEKEVENT, SDL_USEREVENT, SDL_USEREVENT), 1);
+}
+
+}  // namespace
+}  // namespace qel_desktop::testing
