@@ -49,7 +49,7 @@ constexpr s32 kZoomStep = 32;
 constexpr s32 kZoomLimit = 8895;
 constexpr s32 kShadeStart = 0x800000;
 constexpr s32 kPlayFrames = 4;
-constexpr s32 kEffectBankFadeLevel = 127;
+constexpr s32 kMusicFadeLevel = 127;
 
 enum class Exit : s32 { kBattle = 0, kWorldmap = 1, kArena = 2, kModeChange = 3 };
 
@@ -303,7 +303,7 @@ void leave_field(Exit exit) {
         field_save_snapshot();
       }
       if (g(field::kEncounterMusicStarted) == 1) {
-        sound_set_seq_fade(at<u32>(mode::kMusicSeq), kEffectBankFadeLevel, 0);
+        sound_set_seq_fade(at<u32>(mode::kMusicSeq), kMusicFadeLevel, 0);
       }
       g(field::kEncounterMusicStarted) = 0;
       break;

@@ -86,8 +86,9 @@ std::expected<Bytes, std::string> map_scripts(const kit::FieldOverlay& o, u32 ma
     a.label("main" + std::to_string(i)).op("field_event_yield");
     a.op("field_event_jump", {O::label("main" + std::to_string(i))});
   }
+  // The changing maps keep the host's package; the idle map gives every other entry a return,
+  // since actor 0's entry 2 runs when the field resumes.
   if (changes) return setup_and_main_package(a, 4);
-  // Every other entry returns at once (actor 0's entry 2 runs when the field resumes).
   a.label("none").op("field_event_return");
   auto code = a.assemble();
   if (!code) return std::unexpected(code.error());
