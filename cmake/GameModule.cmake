@@ -34,12 +34,14 @@ function(qel_wasm_runtime)
     "SHELL:-include ${PROJECT_SOURCE_DIR}/qel-game/module/trap_handler.h")
 endfunction()
 
-# qel_add_game_module(NAME SOURCES src... [INCLUDES dir...] [DEFINES def...] [PARTS n])
+# qel_add_game_module(NAME SOURCES src... [INCLUDES dir...] [DEFINES def...] [PARTS n]
+#                     [LINK_OPTIONS option...])
 # Builds the sources into one module and a static library NAME implementing the boundary. The
 # translated C is split into PARTS translation units (default 1) so large modules compile in
-# parallel. Link exactly one such library into a program, after qel_game_native.
+# parallel. LINK_OPTIONS go to the module's link (a test module's --wrap of a routine, say). Link
+# exactly one such library into a program, after qel_game_native.
 function(qel_add_game_module name)
-  cmake_parse_arguments(arg "" "PARTS" "SOURCES;INCLUDES;DEFINES" ${ARGN})
+  cmake_parse_arguments(arg "" "PARTS" "SOURCES;INCLUDES;DEFINES;LINK_OPTIONS" ${ARGN})
   if(NOT arg_PARTS)
     set(arg_PARTS 1)
   endif()
@@ -76,6 +78,7 @@ function(qel_add_game_module name)
       --global-base=${QEL_GAME_MODULE_DATA}
       --initial-memory=${QEL_GAME_MODULE_MEMORY} --max-memory=${QEL_GAME_MODULE_MEMORY}
       -z stack-size=0 --export=__stack_pointer --export=__data_end
+      ${arg_LINK_OPTIONS}
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/check_module_layout.py ${linked}
     DEPENDS ${objects} ${PROJECT_SOURCE_DIR}/tools/check_module_layout.py
     COMMENT "game module ${name}: link"

@@ -5,6 +5,7 @@
 #include "field/frame.h"
 #include "field/party/party.h"
 #include "mode/mode.h"
+#include "field/exits.h"
 #include "runtime/not_yet_built.h"
 #include "runtime/runtime.h"
 #include "system/pad.h"

@@ -8,6 +8,7 @@
 #include "dialogue/field_dialogue.h"
 #include "dispatch/routines.h"
 #include "field/draw.h"
+#include "field/exits.h"
 #include "field/frame.h"
 #include "field/party/party.h"
 #include "field/script/script.h"
@@ -426,7 +427,9 @@ bool start_pause_allowed() {
   return (at<u16>(field::kPadPort0Held) & kCross) == 0 && at<u8>(kWorkNoStartPause) == 0;
 }
 
-[[noreturn]] void run_frame_loop() {
+// Returns only when the field has been left and runs on its own.
+void run_frame_loop() {
+  FieldLoopState state{};
   for (;;) {
     if (pad_get_controller_kind(0) == 0) pause(PauseEnd::kControllerAnswers);
     if (start_pressed() != 0 && start_pause_allowed()) pause(PauseEnd::kStartPressed);
@@ -434,7 +437,8 @@ bool start_pause_allowed() {
     boot_check_soft_reset();
     field_run_pre_frame();
     field_run_frame();
-    field_run_requests();
+    if (global(field::kTransitionKind) != 0) field_run_transition();
+    if (field_run_requests(field::address_of(&state)) != 0) return;
     field_run_post_frame();
     qel_loop_poll();
   }

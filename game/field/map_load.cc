@@ -3,6 +3,7 @@
 // lights and camera, then the actors' start-up scripts (or the snapshot's state) and the layers.
 #include "dialogue/dialogue.h"
 #include "field/draw.h"
+#include "field/exits.h"
 #include "field/map_load.h"
 #include "field/party/party.h"
 #include "field/script/script.h"

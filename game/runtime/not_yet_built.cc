@@ -79,12 +79,12 @@ void item_shop_main() { not_built(213); }
 void gear_shop_main() { not_built(214); }
 void battle_sprite_vm_run(u32) { not_built(220); }
 void battle_sprite_update_ground(u32) { not_built(221); }
-void field_run_requests() { not_built(312); }
-void field_event_save_map_and_variables() { not_built(313); }
-void field_snapshot_restore_records() { not_built(329); }
-void field_snapshot_restore_after_layers() { not_built(330); }
+void field_run_transition() { not_built(400); }
+void field_run_picture() { not_built(401); }
+void field_run_movie() { not_built(402); }
+void field_run_menu_exit() { not_built(403); }
+void field_party_board_or_leave_gears() { not_built(404); }
 void field_encounter_draw_steps() { not_built(370); }
-void field_event_record_departure() { not_built(390); }
 void battle_camera_register_sprite(u32) { not_built(340); }
 void battle_tmd_draw_object(u32, u32, u32, s32, s32) { not_built(341); }
 // The gear model animator's step and draw of the layer models.

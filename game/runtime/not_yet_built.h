@@ -71,8 +71,6 @@ u32 item_shop_test_bit(u16 a1, u8 a2);
 void menu_detail_layout_tabs(u32 a1, u8 a2);
 // The random-encounter window's new draw of its steps.
 void field_encounter_draw_steps();
-// The departure values a map change keeps in script variables.
-void field_event_record_departure();
 // The menu mode's screens: the main menu and the member change, name entry, item shop and gear
 // shop screens' main routines.
 void menu_main();
@@ -87,14 +85,12 @@ void battle_tmd_draw_object(u32 object, u32 packet, u32 ot, s32 depth_offset, s3
 // The battle's own sprite script interpreter, and its ground search under a sprite.
 void battle_sprite_vm_run(u32 sprite);
 void battle_sprite_update_ground(u32 sprite);
-// The field loop's requests of the subsystems still to come: a screen transition when one is
-// asked for, and the exit dispatch.
-void field_run_requests();
-// What the field's main routine reaches in the scripts subsystem: the map and state variables
-// saved into the game data.
-void field_event_save_map_and_variables();
-// What the field's map loader and layer models reach in the snapshot subsystem: a snapshot's
-// records restored before the scripts and the rest after the layer models.
-void field_snapshot_restore_records();
-void field_snapshot_restore_after_layers();
+// The field's exit dispatch reaches these of the flows still to come: the screen transition
+// a script asked for, the map picture, the movie and the menu exit; and the party's boarding or
+// leaving of their gears.
+void field_run_transition();
+void field_run_picture();
+void field_run_movie();
+void field_run_menu_exit();
+void field_party_board_or_leave_gears();
 }

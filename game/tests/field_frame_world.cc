@@ -6,6 +6,7 @@
 #include "dialogue/dialogue.h"
 #include "dialogue/field_dialogue.h"
 #include "field/draw.h"
+#include "field/exits.h"
 #include "field/frame.h"
 #include "field/script/script.h"
 #include "field/view/audio.h"
@@ -265,10 +266,11 @@ void field_run_layer_stage() {
   log_call(kCallLayerStage);
   at<u32>(kVblankCounter) += at<u32>(kStageVblanks);
 }
-void field_run_requests() {
+s32 field_run_requests(u32) {
   const u32 frames = ++at<u32>(kFramesRun);
   log_call(kCallRequests, frames);
   if (frames >= at<u32>(kFrameLimit)) stop(kStopFrameLimit);
+  return 0;
 }
 void field_dialogue_close_expired_windows() { log_call(kCallCloseExpiredWindows); }
 void field_dialogue_draw_windows(u32 ot, s32 buffer) { log_call(kCallDrawWindows, ot, w(buffer)); }

@@ -1,6 +1,7 @@
 // Doubles for the routines not built yet that the field's main routine reaches on the kit map.
-// The stages of later subsystems do nothing, except the exit dispatch, which has nothing to
-// dispatch here and logs each loop frame's vertical-blank count and draw block for the host.
+// The stages of later subsystems do nothing. The exit dispatch is wrapped (the module links with
+// --wrap=field_run_requests): each loop frame's vertical-blank count and draw block are logged
+// for the host before the dispatch runs.
 // The gear-model animator's step and draw logs its calls; the battle objects' model services it
 // reaches when the map has layer models make no node hierarchy, so the animator makes no model
 // from the layer files. The rest do nothing.
@@ -19,7 +20,8 @@ using namespace field_run_test;
 extern "C" {
 
 
-void field_run_requests() {
+s32 __real_field_run_requests(u32 loop_state);
+s32 __wrap_field_run_requests(u32 loop_state) {
   const u32 n = at<u32>(kFrameLog);
   if (n < kFrameLogCapacity) {
     const u32 entry = kFrameLog + 4 + 4 * kFrameLogWords * n;
@@ -27,9 +29,8 @@ void field_run_requests() {
     at<u32>(entry + 4) = static_cast<u32>(field::draw_buffer_index());
   }
   at<u32>(kFrameLog) = n + 1;
+  return __real_field_run_requests(loop_state);
 }
-
-void field_event_save_map_and_variables() {}
 
 void gear_model_step_and_draw(u32 view, u32 lights, u32 ordering_table, u32 buffer_index,
                               s32 extra_half_frames) {

@@ -4,7 +4,8 @@
 if(TARGET qel_game_program AND QEL_BUILD_BENCHMARKS)
   qel_add_game_module(qel_test_module_field_run_marked PARTS 16 DEFINES QEL_FIELD_STAGE_MARKS
     SOURCES ${QEL_GAME_SOURCES_BUT_GEAR_STEP} ${QEL_DISPATCH_SOURCES}
-      ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_run_doubles.cc)
+      ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_run_doubles.cc
+    LINK_OPTIONS --wrap=field_run_requests)
   qel_add_benchmark(bench_field_stages
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_run_stage_bench.cc
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_run_host.cc

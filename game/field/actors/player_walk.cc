@@ -8,6 +8,7 @@
 #include "field/script/script.h"
 #include "field/view/audio.h"
 #include "mode/mode.h"
+#include "field/exits.h"
 #include "runtime/not_yet_built.h"
 #include "system/gpu.h"
 

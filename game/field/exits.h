@@ -1,0 +1,121 @@
+// The field's ways out: the exit snapshot (one byte layout for its writer and its two restore
+// passes), the teardown of a loaded map, the exit block test, the departure and game-data
+// records the map changes keep, and the exit dispatch with the in-place map change and the
+// exits to other modes. Pointers are console addresses; the exit and mode-change script
+// commands are dispatch routines (dispatch/routines.h).
+#pragma once
+
+#include "field/field.h"
+#include "field/view/audio.h"
+#include "menu/global_addresses.h"
+#include "runtime/types.h"
+
+namespace field_snapshot {
+
+// The snapshot area: the mode kernel's snapshot block and the unused block after it, which end
+// where the sound driver's and the mode kernel's globals begin.
+constexpr u32 kArea = 0x8005A4E4;        // mode_snapshot_block, u8[8956]
+constexpr u32 kAreaEnd = 0x80062514;     // past commons_unused_block, u8[23860]
+constexpr u32 kAreaBytes = kAreaEnd - kArea;  // 32,816
+constexpr u32 kCursor = 0x800AFC50;      // u8* field_snapshot_cursor
+constexpr u32 kPartyInGear = 0x8005A408;  // s32[3] mode_snapshot_party_in_gear
+
+// The layout: the count byte (three bytes after it left alone), then the fixed blocks.
+constexpr u32 kPanorama = 4;          // field_panorama and field_panorama_parameters
+constexpr u32 kPanoramaBytes = 56;
+constexpr u32 kViewMatrices = 60;     // field_view from world_angles through scale
+constexpr u32 kViewMatricesBytes = 116;
+constexpr u32 kAttributes = 176;      // the collision attribute words
+constexpr u32 kAttributesBytes = 1024;
+constexpr u32 kWork = 1200;           // field_work whole
+constexpr u32 kWorkBytes = 740;
+constexpr u32 kCamera = 1940;         // field_view from eye through shake_step
+constexpr u32 kCameraBytes = 456;
+constexpr u32 kActors = 2396;         // the actor records, then the variables
+constexpr u32 kVariablesBytes = 2048;
+constexpr u32 kFixedBytes = kActors + kVariablesBytes;  // 4,444
+
+// An actor record: rotation, flags word, the sprite block, the actor, then the platform link
+// and the boundary where the actor has them.
+constexpr u32 kRecordRotation = 0;
+constexpr u32 kRecordFlags = 8;
+constexpr u32 kRecordSprite = 12;
+constexpr u32 kRecordActor = 60;
+constexpr u32 kRecordBytes = 372;
+constexpr u32 kLinkBytes = 12;
+constexpr u32 kBoundaryBytes = 16;
+
+// The sprite block, from its start (S).
+constexpr u32 kSpriteX = 0;  // x, y, z
+constexpr u32 kSpriteWord80 = 16;
+constexpr u32 kSpriteFrame = 18;          // written, not read back
+constexpr u32 kSpriteAnimation = 20;      // s8: the animation to restart
+constexpr u32 kSpriteB0 = 22;
+constexpr u32 kSpritePosition = 24;       // s16: the frame position to replay to
+constexpr u32 kSpriteSequencer = 28;      // two words
+constexpr u32 kSpriteRendererScale = 36;  // three u16
+constexpr u32 kSpriteScale = 42;
+constexpr u32 kSpriteWord82 = 44;
+
+// The record of an actor as it stands: 372, 384, 388 or 400 bytes.
+inline u32 record_bytes(const FieldActor& a) {
+  u32 n = kRecordBytes;
+  if (a.split_flags & FieldActor::kSplitLinkMade) n += kLinkBytes;
+  if (a.state & FieldActor::kStateBoundary) n += kBoundaryBytes;
+  return n;
+}
+
+}  // namespace field_snapshot
+
+namespace field_exits {
+
+// Globals of the exits (s32 unless noted).
+constexpr u32 kMusicSavedForBattle = 0x800AFC78;
+constexpr u32 kFieldStandalone = field_audio::kFieldStandalone;
+constexpr u32 kSharedWaveBankNeedsReload = field_audio::kSharedNeedsReload;  // s16
+constexpr u32 kBattleKind = 0x8005954C;                 // u8 mode_battle_kind
+constexpr u32 kFormationSelectedIndex = 0x80059508;     // u8
+constexpr u32 kMenuRequestCount = 0x8004F350;
+constexpr u32 kMenuScreenParameter = game_globals::menu_state_screen_parameter;  // u8
+constexpr u32 kStaffRollEnabled = 0x8004F300;
+constexpr u32 kArenaTaskParameters = 0x8005061C;        // u8[6]
+constexpr u32 kBattleTurnCount = 0x8005941C;            // u16
+constexpr u32 kMovieFadeBits = 0x800ADB80;
+constexpr u32 kMusicLoadPending = field_audio::kLoadPending;
+constexpr u32 kMusicSelectedTrack = field_audio::kSelectedTrack;
+
+constexpr s32 kNotRequested = -1;
+constexpr s32 kRequested = 0;
+constexpr s32 kNoMenu = 255;
+
+}  // namespace field_exits
+
+// What field_main keeps across its frames for the dispatch: whether an encounter's battle music
+// was started (never cleared while the field runs), and the latch of the gear buttons.
+struct FieldLoopState {
+  s32 encounter_music;
+  s32 gear_latch;
+};
+
+extern "C" {
+// The snapshot: written on the exits that come back; read back by the map load in two passes
+// (the records before the layers start, the sprites after).
+void field_save_snapshot();
+void field_snapshot_restore_records();
+void field_snapshot_restore_after_layers();
+
+// Frees what the loaded map holds.
+void field_teardown();
+
+// -1 while an exit must wait for the disc, the music, actor data, party sprites or a held
+// video-memory column; 0 when it may go.
+s32 field_is_exit_blocked();
+// The departure values a map change keeps in script variables, and the field's state written
+// into the game data.
+void field_event_record_departure();
+void field_event_save_map_and_variables();
+
+// The exit dispatch after the frame, with field_main's loop state (FieldLoopState*): 1 when
+// the field has been left and field_main returns (a field that runs on its own), else 0.
+s32 field_run_requests(u32 loop_state);
+}
