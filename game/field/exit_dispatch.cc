@@ -431,7 +431,7 @@ void board_or_leave_gears(FieldLoopState& state) {
       at<s16>(kGearRefreshFlags + 2 * i) = 1;
     }
   }
-  field_party_board_or_leave_gears();
+  field_party_board_or_leave_gears(1);
 }
 
 }  // namespace

@@ -86,11 +86,9 @@ void battle_tmd_draw_object(u32 object, u32 packet, u32 ot, s32 depth_offset, s3
 void battle_sprite_vm_run(u32 sprite);
 void battle_sprite_update_ground(u32 sprite);
 // The field's exit dispatch reaches these of the flows still to come: the screen transition
-// a script asked for, the map picture, the movie and the menu exit; and the party's boarding or
-// leaving of their gears.
+// a script asked for, the map picture, the movie and the menu exit.
 void field_run_transition();
 void field_run_picture();
 void field_run_movie();
 void field_run_menu_exit();
-void field_party_board_or_leave_gears();
 }

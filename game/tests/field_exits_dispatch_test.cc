@@ -290,7 +290,7 @@ TEST_F(FieldDispatchTest, GearButtonsToggleOnceUntilReleased) {
   set_bytes(kGameInGear, {0, 0, 0});
   set_half(kPadPort0Held, 0x0003);
   for (int frame = 0; frame < 3; ++frame) pass_ok();
-  EXPECT_EQ(count_calls(kCallBoardOrLeaveGears), 1u);
+  EXPECT_EQ(calls({kCallBoardOrLeaveGears}), (std::vector<Call>{logged(kCallBoardOrLeaveGears, {1})}));
   EXPECT_EQ(half(kGearRefreshFlags), 1);
   EXPECT_EQ(half(kGearRefreshFlags + 2), 0);  // no gear
   EXPECT_EQ(half(kGearRefreshFlags + 4), 0);

@@ -178,7 +178,9 @@ s32 field_music_open_shared_wave_bank() {
 }
 void field_party_free_sprite_blocks() { log_call(kCallFreeSpriteBlocks); }
 void field_sync_and_flush_cache() { log_call(kCallFlushCache); }
-void field_party_board_or_leave_gears() { log_call(kCallBoardOrLeaveGears); }
+void field_party_board_or_leave_gears(s32 toggle) {
+  log_call(kCallBoardOrLeaveGears, static_cast<u32>(toggle));
+}
 void field_run_picture() { log_call(kCallPicture); }
 void field_run_movie() { log_call(kCallMovie); }
 void field_run_menu_exit() { log_call(kCallMenuExit); }
