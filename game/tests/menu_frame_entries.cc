@@ -18,24 +18,6 @@ namespace {
 u32 arg(u32 i) { return at<u32>(kArguments + 4 * i); }
 s32 sarg(u32 i) { return static_cast<s32>(arg(i)); }
 
-// Buffer 0 draws the top half and shows the bottom one, buffer 1 the other way round; the
-// first frame swaps to buffer 0.
-void set_up_display() {
-  MenuState& s = menu::state();
-  SetGeomOffset(160, 112);
-  SetGeomScreen(512);
-  SetDefDispEnv(menu::address_of(&s.draw_buffers[0].disp), 224, 320, 224);
-  SetDefDrawEnv(menu::address_of(&s.draw_buffers[0].draw), 0, 320, 224);
-  SetDefDispEnv(menu::address_of(&s.draw_buffers[1].disp), 0, 320, 224);
-  SetDefDrawEnv(menu::address_of(&s.draw_buffers[1].draw), 224, 320, 224);
-  for (MenuDisplayBuffer& b : s.draw_buffers) {
-    b.draw.dtd = 1;
-    b.draw.isbg = 0;
-  }
-  s.draw_buffer = menu::address_of(&s.draw_buffers[1]);
-  s.buffer_index = 0;
-}
-
 }  // namespace
 
 u32 menu_frame_test::dispatch(u32 entry) {

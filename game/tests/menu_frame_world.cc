@@ -7,6 +7,8 @@
 #include "menu/menu.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
+#include "system/geometry.h"
+#include "system/gpu.h"
 #include "system/pad.h"
 #include "tests/call_log_append.h"
 #include "tests/menu_frame_entries.h"
@@ -95,3 +97,19 @@ s32 menu_card_list_directory(s32 port) {
 u16 cd_get_disc_number() { return at<u16>(kDiscNumber); }
 
 }  // extern "C"
+
+void menu_frame_test::set_up_display() {
+  MenuState& s = menu::state();
+  SetGeomOffset(160, 112);
+  SetGeomScreen(512);
+  SetDefDispEnv(menu::address_of(&s.draw_buffers[0].disp), 224, 320, 224);
+  SetDefDrawEnv(menu::address_of(&s.draw_buffers[0].draw), 0, 320, 224);
+  SetDefDispEnv(menu::address_of(&s.draw_buffers[1].disp), 0, 320, 224);
+  SetDefDrawEnv(menu::address_of(&s.draw_buffers[1].draw), 224, 320, 224);
+  for (MenuDisplayBuffer& b : s.draw_buffers) {
+    b.draw.dtd = 1;
+    b.draw.isbg = 0;
+  }
+  s.draw_buffer = menu::address_of(&s.draw_buffers[1]);
+  s.buffer_index = 0;
+}

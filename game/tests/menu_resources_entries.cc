@@ -19,24 +19,6 @@ namespace {
 u32 arg(u32 i) { return at<u32>(kArguments + 4 * i); }
 s32 sarg(u32 i) { return static_cast<s32>(arg(i)); }
 
-// Buffer 0 draws the top half and shows the bottom one, buffer 1 the other way round, as the
-// menu mode sets them up.
-void set_up_display() {
-  MenuState& s = menu::state();
-  SetGeomOffset(160, 112);
-  SetGeomScreen(512);
-  SetDefDispEnv(menu::address_of(&s.draw_buffers[0].disp), 224, 320, 224);
-  SetDefDrawEnv(menu::address_of(&s.draw_buffers[0].draw), 0, 320, 224);
-  SetDefDispEnv(menu::address_of(&s.draw_buffers[1].disp), 0, 320, 224);
-  SetDefDrawEnv(menu::address_of(&s.draw_buffers[1].draw), 224, 320, 224);
-  for (MenuDisplayBuffer& b : s.draw_buffers) {
-    b.draw.dtd = 1;
-    b.draw.isbg = 0;
-  }
-  s.draw_buffer = menu::address_of(&s.draw_buffers[1]);
-  s.buffer_index = 0;
-}
-
 void game_data_offsets() {
   const u32 offsets[kGameDataFields] = {
       __builtin_offsetof(GameData, characters),
@@ -114,7 +96,7 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       menu_run_frame();
       return 0;
     case menu_frame_test::kSetUpDisplay:
-      set_up_display();
+      menu_frame_test::set_up_display();
       return 0;
     case menu_frame_test::kQueuePad:
       menu_frame_test::queue_pad_state(static_cast<u16>(arg(0)), static_cast<u16>(arg(1)));
