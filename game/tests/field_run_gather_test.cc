@@ -71,16 +71,12 @@ std::expected<Bytes, std::string> gather_scripts(const kit::FieldOverlay& o, Mar
   marks.behind = a.pc_of("behind").value();
   const std::pair<const char*, const char*> entries[4] = {
       {"setup0", "control"}, {"setup1", "control"}, {"setup2", "control"}, {"setup3", "main3"}};
-  kit::EventPackageBuilder p(4);
+  std::vector<EntryLabel> labels;
   for (u32 i = 0; i < 4; ++i) {
-    for (u32 e = 0; e < 4; ++e) {
-      auto pc = a.pc_of(e == 0 ? entries[i].first : e == 1 ? entries[i].second : "none");
-      if (!pc) return std::unexpected(pc.error());
-      p.entry(i, e, *pc);
-    }
+    labels.insert(labels.end(), {{i, 0, entries[i].first}, {i, 1, entries[i].second},
+                                 {i, 2, "none"}, {i, 3, "none"}});
   }
-  p.code(*code);
-  return p.build();
+  return labelled_package(a, 4, labels);
 }
 
 OwnScene gather_scene(std::shared_ptr<Marks> marks) {

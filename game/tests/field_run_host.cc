@@ -301,11 +301,9 @@ std::expected<Bytes, std::string> player_control_scripts(const kit::FieldOverlay
   a.op("field_event_return");
   stand("main3", kRaftHeight);
   a.label("nothing").op("field_event_return");
-  auto code = a.assemble();
-  if (!code) return std::unexpected(code.error());
   // Every actor's set-up and main entries; its talk and touch entries do nothing but the two
   // the scene counts.
-  std::vector<std::tuple<u32, u32, std::string>> entries;
+  std::vector<EntryLabel> entries;
   for (u32 i = 0; i < 4; ++i) {
     for (const auto& [entry, name] : {std::pair{0u, "setup"}, std::pair{1u, "main"}}) {
       entries.emplace_back(i, entry, std::string(name) + std::to_string(i));
@@ -314,14 +312,7 @@ std::expected<Bytes, std::string> player_control_scripts(const kit::FieldOverlay
   }
   entries.emplace_back(kTalkTarget, 2, "talk1");
   entries.emplace_back(kTouchTarget, 3, "touch2");
-  kit::EventPackageBuilder p(4);
-  for (const auto& [actor, entry, name] : entries) {
-    auto pc = a.pc_of(name);
-    if (!pc) return std::unexpected(pc.error());
-    p.entry(actor, entry, *pc);
-  }
-  p.code(*code);
-  return p.build();
+  return labelled_package(a, 4, entries);
 }
 
 // The four actors' scripts. Actor 0 chooses the music in the set-up run, then counts frames;
@@ -436,20 +427,28 @@ std::expected<Bytes, std::string> standard_scripts(const kit::FieldOverlay& o) {
   return scripts(o, Scene::kStandard);
 }
 
-std::expected<Bytes, std::string> setup_and_main_package(const kit::ScriptAssembler& a,
-                                                         u32 actors) {
+std::expected<Bytes, std::string> labelled_package(const kit::ScriptAssembler& a, u32 actors,
+                                                   const std::vector<EntryLabel>& entries) {
   auto code = a.assemble();
   if (!code) return std::unexpected(code.error());
   kit::EventPackageBuilder p(actors);
-  for (u32 i = 0; i < actors; ++i) {
-    for (const auto& [entry, name] : {std::pair{0u, "setup"}, std::pair{1u, "main"}}) {
-      auto pc = a.pc_of(std::string(name) + std::to_string(i));
-      if (!pc) return std::unexpected(pc.error());
-      p.entry(i, entry, *pc);
-    }
+  for (const EntryLabel& e : entries) {
+    auto pc = a.pc_of(e.label);
+    if (!pc) return std::unexpected(pc.error());
+    p.entry(e.actor, e.entry, *pc);
   }
   p.code(*code);
   return p.build();
+}
+
+std::expected<Bytes, std::string> setup_and_main_package(const kit::ScriptAssembler& a,
+                                                         u32 actors) {
+  std::vector<EntryLabel> entries;
+  for (u32 i = 0; i < actors; ++i) {
+    entries.push_back({i, 0, "setup" + std::to_string(i)});
+    entries.push_back({i, 1, "main" + std::to_string(i)});
+  }
+  return labelled_package(a, actors, entries);
 }
 
 FieldRun& walking_field_run() {

@@ -108,6 +108,19 @@ struct OwnScene {
 // The standard scene's event package, for own scenes that keep its scripts.
 std::expected<Bytes, std::string> standard_scripts(const qel_testkit::field::FieldOverlay& o);
 
+// One script entry of an actor and the assembler's label it starts at.
+struct EntryLabel {
+  u32 actor;
+  u32 entry;
+  std::string label;
+};
+
+// An event package of the assembler's code for `actors` actors, each listed entry starting at
+// its label (entries not listed start at 0).
+std::expected<Bytes, std::string> labelled_package(const qel_testkit::field::ScriptAssembler& a,
+                                                   u32 actors,
+                                                   const std::vector<EntryLabel>& entries);
+
 // An event package of `actors` actors whose entries 0 and 1 are the assembler's labels
 // "setup<i>" and "main<i>".
 std::expected<Bytes, std::string> setup_and_main_package(

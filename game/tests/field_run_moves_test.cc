@@ -161,21 +161,13 @@ enum class Scene { kMover, kBlockedPlayer };
 
 // Every actor's entries: set-up and main as labelled, talk and touch entries that do nothing.
 std::expected<Bytes, std::string> package(const kit::ScriptAssembler& a) {
-  auto code = a.assemble();
-  if (!code) return std::unexpected(code.error());
-  kit::EventPackageBuilder p(kActors);
+  std::vector<EntryLabel> entries;
   for (u32 i = 0; i < kActors; ++i) {
     const std::string n = std::to_string(i);
-    for (const auto& [entry, name] :
-         {std::pair{0u, "setup" + n}, std::pair{1u, "main" + n}, std::pair{2u, std::string("none")},
-          std::pair{3u, std::string("none")}}) {
-      auto pc = a.pc_of(name);
-      if (!pc) return std::unexpected(pc.error());
-      p.entry(i, entry, *pc);
-    }
+    entries.insert(entries.end(), {{i, 0, "setup" + n}, {i, 1, "main" + n}, {i, 2, "none"},
+                                   {i, 3, "none"}});
   }
-  p.code(*code);
-  return p.build();
+  return labelled_package(a, kActors, entries);
 }
 
 OwnScene moves_scene(Scene scene) {

@@ -68,16 +68,12 @@ std::expected<Bytes, std::string> party_scripts(const kit::FieldOverlay& o) {
   if ((*code)[0] == 255) return std::unexpected("the code would begin with an entrance table");
   const std::pair<const char*, const char*> entries[4] = {
       {"setup0", "main0"}, {"declare5", "follow"}, {"declare7", "follow"}, {"setup3", "main3"}};
-  kit::EventPackageBuilder p(4);
+  std::vector<EntryLabel> labels;
   for (u32 i = 0; i < 4; ++i) {
-    for (u32 e = 0; e < 4; ++e) {
-      auto pc = a.pc_of(e == 0 ? entries[i].first : e == 1 ? entries[i].second : "none");
-      if (!pc) return std::unexpected(pc.error());
-      p.entry(i, e, *pc);
-    }
+    labels.insert(labels.end(), {{i, 0, entries[i].first}, {i, 1, entries[i].second},
+                                 {i, 2, "none"}, {i, 3, "none"}});
   }
-  p.code(*code);
-  return p.build();
+  return labelled_package(a, 4, labels);
 }
 
 OwnScene party_scene() {
