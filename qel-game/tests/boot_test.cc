@@ -490,3 +490,74 @@ TEST_F(JapaneseEndToEnd, ReadCachedInstalledAndServed) {
 
 }  // namespace
 }  // namespace qel_game::testing
+
+namespace qel_game::testing {
+namespace {
+
+// The standard synthetic disc, the one the build writes and the headless test build runs on.
+class StandardDisc : public ::testing::Test {
+ protected:
+  static constexpr std::uint32_t kFatalErrorCount = 0x8004F2BC;
+  static constexpr std::uint32_t kSoundFlags = 0x8005957C;
+  static constexpr std::uint32_t kWaveBankList = 0x80059558;
+  static constexpr std::uint32_t kWaveBankNext = 44;
+  static constexpr std::uint32_t kWaveBankKey = 32;
+  static constexpr std::uint32_t kTextSystemData = 0x80059368;
+  static constexpr std::uint16_t kSoundErrorSignalled = 0x0008;
+
+  StandardDisc() {
+    const kit::Bytes image = disc.build();
+    identify::KnownTable table;
+    table.discs[0] = qel_testkit::known_disc(disc.executable(), image);
+    identify::set_known_table(table);
+    kit::write_file(folder / "tessalune.bin", image);
+  }
+  ~StandardDisc() override { identify::set_known_table({}); }
+
+  boot::Booted start() {
+    ::testing::internal::CaptureStderr();
+    auto booted = boot(folder / "tessalune.bin", {});
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(booted.has_value()) << booted.error();
+    return std::move(*booted);
+  }
+
+  // Runs frames until the game reports `mode`; the frames run, or none when a frame stopped the
+  // game or the mode never came.
+  static std::optional<std::uint32_t> frames_until_mode(boot::Booted& booted, std::uint32_t mode,
+                                                        std::uint32_t most) {
+    for (std::uint32_t k = 0; k < most; ++k) {
+      const auto ran = booted.game.session->frame();
+      EXPECT_TRUE(ran.ok()) << "frame " << k << ": " << ran.display();
+      if (!ran.ok()) return std::nullopt;
+      if (booted.game.runtime().services().game_mode() == mode) return k + 1;
+    }
+    return std::nullopt;
+  }
+
+  kit::TessaluneDisc disc = kit::TessaluneDisc::standard();
+  TempDir folder;
+};
+
+// Its wave banks, font and system text are taken in as the game takes them, so the boot runs
+// through the logo to the movie mode with no fatal error and no sound error.
+TEST_F(StandardDisc, TheBootTakesInTheResidentFilesAndReachesTheMovieMode) {
+  boot::Booted booted = start();
+  const auto frames = frames_until_mode(booted, 6, 400);
+  ASSERT_TRUE(frames.has_value()) << "the movie mode never came";
+  // The logo alone holds the boot for 143 frames.
+  EXPECT_GT(*frames, 143u);
+  qel_core::memory::GameMemory& m = booted.game.runtime().memory();
+  EXPECT_EQ(m.read_u32(kFatalErrorCount).value_or(1), 0u);
+  EXPECT_EQ(m.read_u16(kSoundFlags).value_or(0xFFFF) & kSoundErrorSignalled, 0u);
+  std::vector<std::uint32_t> keys;
+  for (std::uint32_t bank = m.read_u32(kWaveBankList).value_or(0); bank != 0 && keys.size() < 8;
+       bank = m.read_u32(bank + kWaveBankNext).value_or(0)) {
+    keys.push_back(m.read_u16(bank + kWaveBankKey).value_or(0));
+  }
+  EXPECT_EQ(keys, (std::vector<std::uint32_t>{1, 2, 3, 4}));
+  EXPECT_NE(m.read_u32(kTextSystemData).value_or(0), 0u);
+}
+
+}  // namespace
+}  // namespace qel_game::testing

@@ -4,6 +4,7 @@
 
 #include "headless_fixture.h"
 #include "qel_testkit/bios_image.h"
+#include "qel_testkit/movie/movie_mode_disc.h"
 
 namespace qel_headless::testing {
 namespace {
@@ -64,10 +65,17 @@ TEST_F(Program, TheShippedProgramKnowsNoDiscAndNamesWhatItCannotOpen) {
   }
 }
 
-// The boot now runs into the mode loop with no routine not built yet on its way: the run ends
-// at its frame count, the same game from every image, with or without the stub list.
-TEST_F(Program, TheTestBuildRunsTheGameForItsFrames) {
-  std::optional<std::string> first;
+// The line of the frame that stops the run once the opening movie is over: the field, the mode
+// the movie asks for next, has no overlay on the synthetic disc.
+const std::regex kStopInTheField(
+    R"(frame ([0-9]+): host stopped the game: indirect call to 0x00000000 \(signature #9\) found no )"
+    R"(loaded function)");
+
+// The boot runs into the mode loop with no routine not built yet on its way, the movie mode
+// plays the opening movie and leaves for the field, where the run stops: the same game from
+// every image, with or without the stub list.
+TEST_F(Program, TheTestBuildPlaysTheOpeningMovieAndStopsInTheNextMode) {
+  std::optional<std::vector<std::string>> first;
   for (const fs::path& image : images()) {
     const Ran ran = headless(kTestBuild, {"--disc", image.string(), "--stubs", kStubs.string()});
     EXPECT_EQ(ran.code, 0) << image << "\n" << ran.err;
@@ -75,16 +83,22 @@ TEST_F(Program, TheTestBuildRunsTheGameForItsFrames) {
               "kanji font: substitute glyphs for save titles (no BIOS image)\n"
               "disc 1 (SLUS-27301), SLUS_273.01;1\n");
     const auto lines = lines_of(ran.out);
-    ASSERT_EQ(lines.size(), 1u) << ran.out;
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex("clock: [0-9]+ cycles, 599 vblanks")))
-        << lines[0];
-    if (!first) first = lines[0];
-    EXPECT_EQ(lines[0], *first) << "the same game from every image";
+    ASSERT_EQ(lines.size(), 2u) << ran.out;
+    std::smatch stop;
+    ASSERT_TRUE(std::regex_match(lines[0], stop, kStopInTheField)) << lines[0];
+    // The logo alone takes 143 frames and the movie 233 more at the most, far below the 600.
+    EXPECT_GT(std::stoul(stop[1].str()), 143u);
+    EXPECT_LT(std::stoul(stop[1].str()), 600u);
+    EXPECT_TRUE(std::regex_match(
+        lines[1], std::regex("clock: [0-9]+ cycles, " + stop[1].str() + " vblanks")))
+        << lines[1];
+    if (!first) first = lines;
+    EXPECT_EQ(lines, *first) << "the same game from every image";
   }
   const Ran unnamed = headless(
       kTestBuild, {"--disc", images()[0].string(), "--stubs", (dir / "none.txt").string()});
   ASSERT_TRUE(first.has_value());
-  EXPECT_EQ(lines_of(unnamed.out), std::vector<std::string>{*first});
+  EXPECT_EQ(lines_of(unnamed.out), *first);
 }
 
 TEST_F(Program, EveryFileOptionWritesFilesThatOtherToolsRead) {
@@ -101,8 +115,10 @@ TEST_F(Program, EveryFileOptionWritesFilesThatOtherToolsRead) {
                             (dir / "bios.bin").string(), "--vram", (dir / "vram.png").string()});
   ASSERT_EQ(ran.code, 0) << ran.err;
   EXPECT_EQ(ran.err, "disc 1 (SLUS-27301), SLUS_273.01;1\n") << "the BIOS font needs no notice";
-  const auto lines = lines_of(ran.out);
-  ASSERT_GE(lines.size(), 7u) << ran.out;
+  auto lines = lines_of(ran.out);
+  ASSERT_GE(lines.size(), 8u) << ran.out;
+  EXPECT_TRUE(std::regex_match(lines[0], kStopInTheField)) << lines[0];
+  lines.erase(lines.begin());
   // The CD trace report in the Part's lines; the boot reads the file tables at sectors 24 and
   // 40 first, one run of 17 sectors in which no file starts.
   const std::regex count(R"(cd: ([0-9]+) data sectors in ([0-9]+) runs)");
@@ -124,12 +140,14 @@ TEST_F(Program, EveryFileOptionWritesFilesThatOtherToolsRead) {
   }
   EXPECT_EQ(std::to_string(runs), counted[2].str());
   ASSERT_EQ(lines.size(), at + 4) << ran.out;
-  EXPECT_EQ(lines[at], "cd: 0 XA audio sectors played");
+  // The opening movie's audio.
+  EXPECT_TRUE(std::regex_match(lines[at], std::regex("cd: [1-9][0-9]* XA audio sectors played")))
+      << lines[at];
   EXPECT_TRUE(std::regex_match(lines[at + 1], std::regex("clock: [0-9]+ cycles, [0-9]+ vblanks")));
   std::smatch audio_line;
   ASSERT_TRUE(
       std::regex_match(lines[at + 2], audio_line,
-                       std::regex("audio: ([0-9]+) samples, peak [0-9]+, " + audio.string())))
+                       std::regex("audio: ([0-9]+) samples, peak [1-9][0-9]*, " + audio.string())))
       << lines[at + 2];
   std::smatch shot_line;
   ASSERT_TRUE(std::regex_match(lines[at + 3], shot_line,
@@ -139,7 +157,7 @@ TEST_F(Program, EveryFileOptionWritesFilesThatOtherToolsRead) {
 
   std::vector<fs::path> pictures = {shot};
   std::size_t rams = 0;
-  const auto index = kit::TessaluneDisc::standard().file_index();
+  const auto index = qel_testkit::movie::synthetic_disc().file_index();
   for (const auto& entry : fs::directory_iterator(checkpoints)) {
     if (entry.path().extension() == ".png") pictures.push_back(entry.path());
     if (entry.path().extension() != ".ram") continue;
