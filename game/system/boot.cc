@@ -3,6 +3,9 @@
 #include "system/boot.h"
 
 #include "dialogue/dialogue.h"
+#include "field/frame.h"
+#include "field/view/audio.h"
+#include "mode/global_addresses.h"
 #include "mode/mode.h"
 #include "movie/global_addresses.h"
 #include "runtime/cells.h"
@@ -88,6 +91,7 @@ void reset_file_system(u32 tables) {
   at<s32>(cd::kPendingReadCount) = 0;
   at<s32>(cd::kReadBytesLeft) = 0;
   at<u32>(cd::kCommandState) = 0;
+  at<s32>(cd::kPcFileDescriptor) = -1;
   at<u32>(cd::kStatSetloc) = 0;
   at<u32>(cd::kStatCommandOk) = 0;
   at<u32>(cd::kStatCommandFail) = 0;
@@ -112,6 +116,17 @@ void start_cd() {
   cd_sync_reads(0);
   cd_read_raw_sectors(kDirectoryTableSector, at<u32>(cd::kDirectoryTable), kDirectoryTableBytes);
   cd_sync_reads(0);
+}
+
+// The font's head: the glyphs' offset and the code limits, as u16 fields.
+void take_font(u32 block) {
+  at<u32>(text::kFont) = block;
+  at<u32>(text::kFontGlyphs) = block + at<u16>(block + 2);
+  at<s32>(text::kFontTwoByteThreshold) = at<u16>(block + 4);
+  at<s32>(text::kFontTwoByteGlyphOffset) = at<u16>(block + 6);
+  at<s32>(text::kFontNarrowOneByteCount) = at<u16>(block + 8);
+  at<s32>(text::kFontNarrowTwoByteLimit) = at<u16>(block + 10);
+  at<s32>(text::kFontFirstOneByteCode) = at<u16>(block + 12);
 }
 
 // Unpacks a resident file into a protected block of its class; 0 when it did not fit.
@@ -151,11 +166,14 @@ void load_resident_files() {
   }
   for (s32 i = 0; i < kWaveBankFiles; i++) cd_read_file(kFirstWaveBankFile + i, banks[i], 0, 0);
   cd_sync_reads(0);
-  for (s32 i = 0; i < kWaveBankFiles; i++) sound_load_wave_bank(banks[i]);
+  u32 loaded[kWaveBankFiles];
+  for (s32 i = 0; i < kWaveBankFiles; i++) loaded[i] = sound_load_wave_bank(banks[i]);
+  at<u32>(field_audio::kSharedWaveBank) = loaded[kSharedWaveBankFile - kFirstWaveBankFile];
+  at<u32>(field_audio::kWaveBank5) = loaded[kWaveBank5File - kFirstWaveBankFile];
 
   const u16 owner = at<u16>(heap::kOwnerTag);
   heap_set_owner_tag(kResidentOwnerTag);
-  unpack_resident(kFontFile, kFontClass);
+  if (const u32 font = unpack_resident(kFontFile, kFontClass)) take_font(font);
   load_system_text();
   heap_set_owner_tag(owner);
 
@@ -163,13 +181,25 @@ void load_resident_files() {
   for (s32 i = 0; i < kWaveBankFiles; i++) heap_free(banks[i]);
 }
 
-// The mode kernel's and the sprites' other starting values are theirs to place.
+// The mode kernel's other starting values (the music's and the party files' flags) are still
+// left as the uninitialised data's clearing or the executable leaves them.
 void reset_mode_kernel() {
+  at<s32>(field_audio::kSharedState) = 1;
+  at<s32>(field_frame::kPlayClockFlags) = 255;
+  at<s32>(field_audio::kSelectedTrack) = 255;
+  at<s32>(game_globals::mode_read_ahead_slot) = -1;
+  at<s32>(game_globals::mode_field_map_id) = -1;
   at<u16>(kSharedWaveBankNeedsReload) = 0;
+  for (s32 slot = 3; slot >= 0; slot--) at<s32>(field_audio::kWaveBankSlots + 4 * slot) = 0;
   mode_init_game_data();
+  at<u8>(sprite::kInBattle) = 0;
+  at<u8>(sprite::kInWorldmap) = 0;
+  at<s32>(sprite::kDefaultScale) = 0x2000;
   task_clear_lists();
   sprite_clear_pending_list();
   mode_set_arena_task();
+  at<s32>(game_globals::mode_overlay_block_mode) = -1;
+  at<u32>(game_globals::mode_overlay_block) = 0;
 }
 
 // A reset chord still held after a soft reset must not reset again.

@@ -559,5 +559,55 @@ TEST_F(StandardDisc, TheBootTakesInTheResidentFilesAndReachesTheMovieMode) {
   EXPECT_NE(m.read_u32(kTextSystemData).value_or(0), 0u);
 }
 
+// What the boot leaves at the globals' own addresses, read back as the movie mode starts.
+TEST_F(StandardDisc, TheBootsWritesStandAtTheirAddresses) {
+  boot::Booted booted = start();
+  ASSERT_TRUE(frames_until_mode(booted, 6, 400).has_value());
+  qel_core::memory::GameMemory& m = booted.game.runtime().memory();
+  auto word = [&](std::uint32_t address) { return m.read_u32(address).value_or(0xDEAD); };
+  auto byte = [&](std::uint32_t address) { return m.read_u8(address).value_or(0xAD); };
+  std::vector<std::uint32_t> banks;
+  for (std::uint32_t bank = word(kWaveBankList); bank != 0 && banks.size() < 8;
+       bank = word(bank + kWaveBankNext)) {
+    banks.push_back(bank);
+  }
+  ASSERT_EQ(banks.size(), 4u);
+  const std::uint32_t font = word(0x8005936C);
+  ASSERT_NE(font, 0u);
+  struct Case {
+    const char* global;
+    std::uint32_t address;
+    std::uint32_t value;
+    bool one_byte = false;
+  };
+  const Case cases[] = {
+      {"cd_pc_file_descriptor", 0x8004FE4C, 0xFFFFFFFF},
+      {"cd_movie_request_kind", 0x8004FE44, 1, true},
+      {"cd_movie_request_index", 0x8004FE45, 16, true},
+      {"cd_movie_request_next_mode", 0x8004FE46, 1, true},
+      {"cd_movie_request_unskippable", 0x8004FE47, 0, true},
+      {"mode_shared_wave_bank (file 3's)", 0x80059560, banks[1]},
+      {"mode_wave_bank_5", 0x800595AC, banks[3]},
+      {"text_font_glyphs", 0x8005935C, font + 16},
+      {"text_font_two_byte_threshold", 0x8005934C, 0xFF},
+      {"text_font_two_byte_glyph_offset", 0x80059350, 0},
+      {"text_font_narrow_one_byte_count", 0x80059354, 0x60},
+      {"text_font_narrow_two_byte_limit", 0x80059358, 0},
+      {"text_font_first_one_byte_code", 0x80059364, 0x20},
+      {"mode_shared_wave_bank_state", 0x8004F364, 1},
+      {"mode_play_clock_flags", 0x8004F328, 255},
+      {"mode_music_selected_track", 0x8004F324, 255},
+      {"mode_read_ahead_slot", 0x8004F334, 0xFFFFFFFF},
+      {"mode_field_map_id", 0x8004F34C, 0xFFFFFFFF},
+      {"mode_wave_bank_slots[0]", 0x80062518, 0},
+      {"sprite_in_battle", 0x800591AD, 0, true},
+      {"sprite_in_worldmap", 0x800591AE, 0, true},
+      {"sprite_default_scale", 0x800591A8, 0x2000},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.one_byte ? byte(c.address) : word(c.address), c.value) << c.global;
+  }
+}
+
 }  // namespace
 }  // namespace qel_game::testing
