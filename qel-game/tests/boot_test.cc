@@ -505,7 +505,9 @@ class StandardDisc : public ::testing::Test {
   static constexpr std::uint32_t kTextSystemData = 0x80059368;
   static constexpr std::uint16_t kSoundErrorSignalled = 0x0008;
 
-  StandardDisc() {
+  StandardDisc() { rewrite(); }
+  // Writes the disc's image and makes it the known disc 1.
+  void rewrite() {
     const kit::Bytes image = disc.build();
     identify::KnownTable table;
     table.discs[0] = qel_testkit::known_disc(disc.executable(), image);
@@ -559,8 +561,14 @@ TEST_F(StandardDisc, TheBootTakesInTheResidentFilesAndReachesTheMovieMode) {
   EXPECT_NE(m.read_u32(kTextSystemData).value_or(0), 0u);
 }
 
-// What the boot leaves at the globals' own addresses, read back as the movie mode starts.
+// What the boot leaves at the globals' own addresses, read back as the movie mode starts; the
+// executable's data brings other values there, which the boot must replace.
 TEST_F(StandardDisc, TheBootsWritesStandAtTheirAddresses) {
+  for (std::uint32_t address : {0x8004F2F8u, 0x8004F300u, 0x8004F338u, 0x8004F378u,
+                                0x8004F380u}) {
+    disc.word(address, 0x5A5A5A5A);
+  }
+  rewrite();
   boot::Booted booted = start();
   ASSERT_TRUE(frames_until_mode(booted, 6, 400).has_value());
   qel_core::memory::GameMemory& m = booted.game.runtime().memory();
@@ -603,6 +611,11 @@ TEST_F(StandardDisc, TheBootsWritesStandAtTheirAddresses) {
       {"sprite_in_battle", 0x800591AD, 0, true},
       {"sprite_in_worldmap", 0x800591AE, 0, true},
       {"sprite_default_scale", 0x800591A8, 0x2000},
+      {"mode_field_entered_once", 0x8004F2F8, 0},
+      {"mode_staff_roll_enabled", 0x8004F300, 0},
+      {"mode_music_loaded_track", 0x8004F338, 0xFFFFFFFF},
+      {"mode_debug_hide_compass", 0x8004F378, 0},
+      {"mode_debug_hide_layer", 0x8004F380, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.one_byte ? byte(c.address) : word(c.address), c.value) << c.global;
