@@ -3,6 +3,9 @@
 #include "system/boot.h"
 
 #include "dialogue/dialogue.h"
+#include "field/frame.h"
+#include "field/view/audio.h"
+#include "mode/global_addresses.h"
 #include "mode/mode.h"
 #include "movie/global_addresses.h"
 #include "runtime/cells.h"
@@ -88,6 +91,7 @@ void reset_file_system(u32 tables) {
   at<s32>(cd::kPendingReadCount) = 0;
   at<s32>(cd::kReadBytesLeft) = 0;
   at<u32>(cd::kCommandState) = 0;
+  at<s32>(cd::kPcFileDescriptor) = -1;
   at<u32>(cd::kStatSetloc) = 0;
   at<u32>(cd::kStatCommandOk) = 0;
   at<u32>(cd::kStatCommandFail) = 0;
@@ -112,6 +116,17 @@ void start_cd() {
   cd_sync_reads(0);
   cd_read_raw_sectors(kDirectoryTableSector, at<u32>(cd::kDirectoryTable), kDirectoryTableBytes);
   cd_sync_reads(0);
+}
+
+// The font's head: the glyphs' offset and the code limits, as u16 fields.
+void take_font(u32 block) {
+  at<u32>(text::kFont) = block;
+  at<u32>(text::kFontGlyphs) = block + at<u16>(block + 2);
+  at<s32>(text::kFontTwoByteThreshold) = at<u16>(block + 4);
+  at<s32>(text::kFontTwoByteGlyphOffset) = at<u16>(block + 6);
+  at<s32>(text::kFontNarrowOneByteCount) = at<u16>(block + 8);
+  at<s32>(text::kFontNarrowTwoByteLimit) = at<u16>(block + 10);
+  at<s32>(text::kFontFirstOneByteCode) = at<u16>(block + 12);
 }
 
 // Unpacks a resident file into a protected block of its class; 0 when it did not fit.
@@ -151,11 +166,14 @@ void load_resident_files() {
   }
   for (s32 i = 0; i < kWaveBankFiles; i++) cd_read_file(kFirstWaveBankFile + i, banks[i], 0, 0);
   cd_sync_reads(0);
-  for (s32 i = 0; i < kWaveBankFiles; i++) sound_load_wave_bank(banks[i]);
+  u32 loaded[kWaveBankFiles];
+  for (s32 i = 0; i < kWaveBankFiles; i++) loaded[i] = sound_load_wave_bank(banks[i]);
+  at<u32>(field_audio::kSharedWaveBank) = loaded[kSharedWaveBankFile - kFirstWaveBankFile];
+  at<u32>(field_audio::kWaveBank5) = loaded[kWaveBank5File - kFirstWaveBankFile];
 
   const u16 owner = at<u16>(heap::kOwnerTag);
   heap_set_owner_tag(kResidentOwnerTag);
-  unpack_resident(kFontFile, kFontClass);
+  if (const u32 font = unpack_resident(kFontFile, kFontClass)) take_font(font);
   load_system_text();
   heap_set_owner_tag(owner);
 
@@ -163,13 +181,75 @@ void load_resident_files() {
   for (s32 i = 0; i < kWaveBankFiles; i++) heap_free(banks[i]);
 }
 
-// The mode kernel's and the sprites' other starting values are theirs to place.
+struct StartingWord {
+  u32 address;
+  s32 value;
+};
+
+// The mode kernel's music, field and party words that hold no value of their own at boot.
+constexpr StartingWord kModeKernelWords[] = {
+    {0x8004F33C, -1},  // mode_music_loaded_wave
+    {0x8004F338, -1},  // mode_music_loaded_track
+    {0x8004F330, -1},  // mode_read_ahead_map
+    {0x8004F32C, -1},  // mode_effect_bank_not_preloaded
+    {0x8004F340, -1},  // mode_music_start_full_volume
+    {0x8004F308, -1},  // mode_music_load_pending
+    {0x8004F2FC, 0},   // mode_music_cached_seq
+    {0x8004F36C, 0},   // mode_music_started
+    {0x8004F2F8, 0},   // mode_field_entered_once
+    {0x8004F31C, 0},   // mode_party_file_kind
+    {0x8004F320, 0},   // mode_party_uses_gear_files
+    {0x8004F30C, 0},   // mode_field_return_pending
+    {0x8004F370, 0},   // mode_field_standalone
+    {0x8004F35C, 0},   // mode_music_seq_active
+    {0x8004F360, 0},   // mode_music_wave_bank_loaded
+    {0x8004F374, 0},   // mode_party_files_pending
+    {0x8004F358, 0},   // mode_music_seq_read_pending
+    {0x8004F354, 0},   // mode_music_wave_streaming
+    {0x8004F350, 0},   // mode_menu_request_count
+    {0x8004F344, 0},   // mode_text_images_preloaded
+    {0x8004F348, 0},   // mode_music_reuse_seq
+    {0x8004F304, 0},   // mode_worldmap_area_load_count
+    {0x8004F368, 0},   // mode_shared_wave_bank_released
+    {0x8004F300, 0},   // mode_staff_roll_enabled
+    {0x8004F380, 0},   // mode_debug_hide_layer
+    {0x8004F37C, 0},   // mode_debug_hide_sprites
+    {0x8004F378, 0},   // mode_debug_hide_compass
+    {0x8004F318, 0},   // mode_play_clock_frame_count
+};
+constexpr u32 kModeBattleReturnFade = 0x8005942C;  // u8
+constexpr u32 kModeResultCode = 0x800594D0;        // u8
+// Three entries each.
+constexpr u32 kModePartyLists[] = {
+    0x8006FABC,  // mode_party_file_ids
+    0x8006F990,  // mode_party_stand_in_actors
+    0x8005A444,  // mode_party_actors
+    0x80062590,  // mode_party_members
+};
+
 void reset_mode_kernel() {
+  at<s32>(field_audio::kSharedState) = 1;
+  at<s32>(field_frame::kPlayClockFlags) = 255;
+  at<s32>(field_audio::kSelectedTrack) = 255;
+  at<s32>(game_globals::mode_read_ahead_slot) = -1;
+  at<s32>(game_globals::mode_field_map_id) = -1;
+  for (const StartingWord& w : kModeKernelWords) at<s32>(w.address) = w.value;
   at<u16>(kSharedWaveBankNeedsReload) = 0;
+  at<u8>(kModeBattleReturnFade) = 0;
+  at<u8>(kModeResultCode) = 0;
+  for (const u32 list : kModePartyLists) {
+    for (u32 k = 0; k < 3; k++) at<s32>(list + 4 * k) = 0;
+  }
+  for (s32 slot = 3; slot >= 0; slot--) at<s32>(field_audio::kWaveBankSlots + 4 * slot) = 0;
   mode_init_game_data();
+  at<u8>(sprite::kInBattle) = 0;
+  at<u8>(sprite::kInWorldmap) = 0;
+  at<s32>(sprite::kDefaultScale) = 0x2000;
   task_clear_lists();
   sprite_clear_pending_list();
   mode_set_arena_task();
+  at<s32>(game_globals::mode_overlay_block_mode) = -1;
+  at<u32>(game_globals::mode_overlay_block) = 0;
 }
 
 // A reset chord still held after a soft reset must not reset again.

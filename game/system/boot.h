@@ -37,6 +37,9 @@ constexpr u32 kResidentGroup = 0;
 constexpr u32 kResidentSub = 1;
 constexpr s32 kFirstWaveBankFile = 2;
 constexpr s32 kWaveBankFiles = 4;
+// The banks the mode kernel keeps: the shared one and that of file 5.
+constexpr s32 kSharedWaveBankFile = 3;
+constexpr s32 kWaveBank5File = 5;
 constexpr s32 kFontFile = 6;
 constexpr s32 kSystemTextFile = 7;
 constexpr u16 kFontClass = 48;

@@ -61,13 +61,12 @@ TEST(ProgramBoot, BootsIntoTheModeLoopWithTheSoundDriverStarted) {
   EXPECT_EQ(memory.read_u32(0x100C11C4).value() & 0xFF, 1u);    // pads read every blank
   EXPECT_EQ(memory.read_u32(0x80059320).value(), 0x8006FAF8u);  // a fresh heap
   EXPECT_EQ(memory.read_u32(0x80058E04).value(), 1u);           // the sound library started
-  // The sound driver took its transfer ring from its pool. The disc's resident wave banks are
-  // patterned bytes that do not fit sound memory: the error signal (31) gave up the reserve at
-  // 0x10000 for the error wave bank.
+  // The sound driver took its transfer ring from its pool. The disc's resident wave banks fit
+  // sound memory: no error was signalled, and the reserve at 0x10000 stays taken.
   EXPECT_EQ(memory.read_u32(0x80059458).value(), 0x80065B30u);
-  EXPECT_EQ(memory.read_u16(0x80059500).value(), 31);
-  EXPECT_NE(memory.read_u16(0x8005957C).value() & 0x0008, 0);
-  EXPECT_EQ(memory.read_u32(0x8006FA0C + 4).value(), 0x1010u);
+  EXPECT_EQ(memory.read_u16(0x80059500).value(), 0);
+  EXPECT_EQ(memory.read_u16(0x8005957C).value() & 0x0008, 0);
+  EXPECT_EQ(memory.read_u32(0x8006FA0C + 4).value(), 0x10000u);
   // Its effect sequence of 16 channels, stereo, the master and CD volumes, and reverb type 4
   // (the kit's 16 KiB work area at the top of sound memory) cleared and set.
   EXPECT_NE(memory.read_u32(0x800595D8).value(), 0u);

@@ -49,6 +49,17 @@ Bytes system_text() {
                             {27, text::code_table({{0, 'F'}})}});
 }
 
+// The movie player's image, file 1 of the movie directory, with its group's code at each row.
+Bytes player_image() {
+  constexpr u32 kPlayerImage = 0x801D3000;
+  constexpr u32 kPlayerImageBytes = 0x15910;
+  std::vector<qel_testkit::disc::CodeRow> rows;
+  for (const auto& c : digests::map_checks()) {
+    if (c.overlay == "moviedecoder") rows.push_back({c.address, c.length, c.group});
+  }
+  return qel_testkit::disc::overlay_code(kPlayerImage, kPlayerImageBytes, rows, 3);
+}
+
 // Both modes enter at the shared address; the movie mode is the first after boot.
 boot_disc::DiscExtras disc_with(const Bytes& movie, const Bytes& worldmap) {
   boot_disc::DiscExtras extras;
@@ -60,7 +71,8 @@ boot_disc::DiscExtras disc_with(const Bytes& movie, const Bytes& worldmap) {
   extras.resident = {qel_testkit::lzss::pack(movie), qel_testkit::lzss::pack(worldmap)};
   extras.replaced = {{6, qel_testkit::lzss::pack(Bytes(64, 0))},
                      {7, qel_testkit::lzss::pack(system_text())}};
-  extras.directories = {{16, {Bytes(16, 1), Bytes(16, 2), Bytes(9048, 0)}}};
+  extras.directories = {{16, {Bytes(16, 1), Bytes(16, 2), Bytes(9048, 0)}},
+                        {24, {player_image()}}};
   return extras;
 }
 
@@ -98,7 +110,8 @@ class BootDigests : public ::testing::Test {
 TEST_F(BootDigests, TheDispatchReachesEachOverlaysRoutineAtTheSharedAddress) {
   boot(movie);
   EXPECT_EQ(booted->digests.from, digests::Loaded::From::kDisc);
-  EXPECT_EQ(booted->digests.files_read, 2u) << "the other modes are resident";
+  EXPECT_EQ(booted->digests.files_read, 3u)
+      << "the two overlays and the movie player's image; the other modes are resident";
   EXPECT_TRUE(booted->digests.notices.empty()) << booted->digests.notices.front();
   ASSERT_TRUE(runtime().memory().write_u32(mode_program_test::kMovieNextMode, kWorldmap));
   const auto stop = run_until(kSkyEntered);

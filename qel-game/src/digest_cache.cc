@@ -12,7 +12,9 @@ namespace qel_game::digests {
 
 namespace {
 
-constexpr std::string_view kFirstLine = "qel code digests 1\n";
+// The form's number also counts the places derived: a cache from a build that placed fewer
+// overlays would keep their groups unmapped.
+constexpr std::string_view kFirstLine = "qel code digests 2\n";
 constexpr std::string_view kUnmapped = "-";
 
 std::uint64_t fnv1a64(std::string_view text) {

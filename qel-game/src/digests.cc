@@ -24,6 +24,11 @@ constexpr std::uint32_t kRamEnd = 0x80200000;
 constexpr std::size_t kMostOverlayBytes = kRamEnd - kOverlayArea;
 // A packed overlay is at most an eighth larger than its bytes, with its size word.
 constexpr std::uint32_t kMostPackedBytes = kMostOverlayBytes + kMostOverlayBytes / 8 + 16;
+// The movie mode reads its player's image, file 1 of (24, 0), into a heap block it sizes to
+// start just past the 8-byte block header at 0x801D3000.
+constexpr std::uint32_t kMovieDirectory = 24;
+constexpr std::uint32_t kPlayerImageFile = 1;
+constexpr std::uint32_t kPlayerImage = 0x801D3000;
 // The rows named in a notice of a group whose rows differ.
 constexpr std::size_t kRowsNamed = 4;
 
@@ -31,6 +36,7 @@ constexpr Place kPlaces[] = {
     {"field", Place::Kind::kMode, 1},    {"battle", Place::Kind::kMode, 2},
     {"worldmap", Place::Kind::kMode, 3}, {"arena", Place::Kind::kMode, 4},
     {"movie", Place::Kind::kMode, 6},    {"sounddriver", Place::Kind::kExecutable, 0},
+    {"moviedecoder", Place::Kind::kRawFile, 6, kMovieDirectory, kPlayerImageFile, kPlayerImage},
 };
 
 std::string hex32(std::uint32_t value) {
@@ -90,7 +96,31 @@ Loading mode_overlay(const Executable& executable, const ReadFile& read, std::ui
   return out;
 }
 
+// A file its mode reads into memory as it stands; the part past the end of RAM is never in
+// place. Without that mode's overlay (a resident mode, or no mode table) nothing reads it.
+Loading raw_file(const Executable& executable, const ReadFile& read, const Place& place) {
+  Loading out;
+  const auto loaded = word_at(executable, kModeTable + kModeEntryBytes * place.mode + kLoadedField);
+  if (!loaded || *loaded == 0) return out;
+  auto bytes = read(place.directory, place.file);
+  out.read = true;
+  const std::string which =
+      "file " + std::to_string(place.file) + " of directory " + std::to_string(place.directory);
+  if (!bytes) {
+    out.why_not = which + ": " + bytes.error();
+    out.lasting = false;
+    return out;
+  }
+  if (bytes->size() > kRamEnd - place.base) {
+    out.why_not = which + " reaches past the end of RAM";
+    return out;
+  }
+  out.image = Image{place.base, std::move(*bytes)};
+  return out;
+}
+
 Loading load_overlay(const Place& place, const Executable& executable, const ReadFile& read) {
+  if (place.kind == Place::Kind::kRawFile) return raw_file(executable, read, place);
   if (place.kind == Place::Kind::kExecutable) {
     Loading out;
     // An executable that does not reach a row has none of its code.

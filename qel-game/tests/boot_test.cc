@@ -507,3 +507,137 @@ TEST_F(JapaneseEndToEnd, ReadCachedInstalledAndServed) {
 
 }  // namespace
 }  // namespace qel_game::testing
+
+namespace qel_game::testing {
+namespace {
+
+// The standard synthetic disc, the one the build writes and the headless test build runs on.
+class StandardDisc : public ::testing::Test {
+ protected:
+  static constexpr std::uint32_t kFatalErrorCount = 0x8004F2BC;
+  static constexpr std::uint32_t kSoundFlags = 0x8005957C;
+  static constexpr std::uint32_t kWaveBankList = 0x80059558;
+  static constexpr std::uint32_t kWaveBankNext = 44;
+  static constexpr std::uint32_t kWaveBankKey = 32;
+  static constexpr std::uint32_t kTextSystemData = 0x80059368;
+  static constexpr std::uint16_t kSoundErrorSignalled = 0x0008;
+
+  StandardDisc() { rewrite(); }
+  // Writes the disc's image and makes it the known disc 1.
+  void rewrite() {
+    const kit::Bytes image = disc.build();
+    identify::KnownTable table;
+    table.discs[0] = qel_testkit::known_disc(disc.executable(), image);
+    identify::set_known_table(table);
+    kit::write_file(folder / "tessalune.bin", image);
+  }
+  ~StandardDisc() override { identify::set_known_table({}); }
+
+  boot::Booted start() {
+    ::testing::internal::CaptureStderr();
+    auto booted = boot(folder / "tessalune.bin", {});
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(booted.has_value()) << booted.error();
+    return std::move(*booted);
+  }
+
+  // Runs frames until the game reports `mode`; the frames run, or none when a frame stopped the
+  // game or the mode never came.
+  static std::optional<std::uint32_t> frames_until_mode(boot::Booted& booted, std::uint32_t mode,
+                                                        std::uint32_t most) {
+    for (std::uint32_t k = 0; k < most; ++k) {
+      const auto ran = booted.game.session->frame();
+      EXPECT_TRUE(ran.ok()) << "frame " << k << ": " << ran.display();
+      if (!ran.ok()) return std::nullopt;
+      if (booted.game.runtime().services().game_mode() == mode) return k + 1;
+    }
+    return std::nullopt;
+  }
+
+  kit::TessaluneDisc disc = kit::TessaluneDisc::standard();
+  TempDir folder;
+};
+
+// Its wave banks, font and system text are taken in as the game takes them, so the boot runs
+// through the logo to the movie mode with no fatal error and no sound error.
+TEST_F(StandardDisc, TheBootTakesInTheResidentFilesAndReachesTheMovieMode) {
+  boot::Booted booted = start();
+  const auto frames = frames_until_mode(booted, 6, 400);
+  ASSERT_TRUE(frames.has_value()) << "the movie mode never came";
+  // The logo alone holds the boot for 143 frames.
+  EXPECT_GT(*frames, 143u);
+  qel_core::memory::GameMemory& m = booted.game.runtime().memory();
+  EXPECT_EQ(m.read_u32(kFatalErrorCount).value_or(1), 0u);
+  EXPECT_EQ(m.read_u16(kSoundFlags).value_or(0xFFFF) & kSoundErrorSignalled, 0u);
+  std::vector<std::uint32_t> keys;
+  for (std::uint32_t bank = m.read_u32(kWaveBankList).value_or(0); bank != 0 && keys.size() < 8;
+       bank = m.read_u32(bank + kWaveBankNext).value_or(0)) {
+    keys.push_back(m.read_u16(bank + kWaveBankKey).value_or(0));
+  }
+  EXPECT_EQ(keys, (std::vector<std::uint32_t>{1, 2, 3, 4}));
+  EXPECT_NE(m.read_u32(kTextSystemData).value_or(0), 0u);
+}
+
+// What the boot leaves at the globals' own addresses, read back as the movie mode starts; the
+// executable's data brings other values there, which the boot must replace.
+TEST_F(StandardDisc, TheBootsWritesStandAtTheirAddresses) {
+  for (std::uint32_t address : {0x8004F2F8u, 0x8004F300u, 0x8004F338u, 0x8004F378u,
+                                0x8004F380u}) {
+    disc.word(address, 0x5A5A5A5A);
+  }
+  rewrite();
+  boot::Booted booted = start();
+  ASSERT_TRUE(frames_until_mode(booted, 6, 400).has_value());
+  qel_core::memory::GameMemory& m = booted.game.runtime().memory();
+  auto word = [&](std::uint32_t address) { return m.read_u32(address).value_or(0xDEAD); };
+  auto byte = [&](std::uint32_t address) { return m.read_u8(address).value_or(0xAD); };
+  std::vector<std::uint32_t> banks;
+  for (std::uint32_t bank = word(kWaveBankList); bank != 0 && banks.size() < 8;
+       bank = word(bank + kWaveBankNext)) {
+    banks.push_back(bank);
+  }
+  ASSERT_EQ(banks.size(), 4u);
+  const std::uint32_t font = word(0x8005936C);
+  ASSERT_NE(font, 0u);
+  struct Case {
+    const char* global;
+    std::uint32_t address;
+    std::uint32_t value;
+    bool one_byte = false;
+  };
+  const Case cases[] = {
+      {"cd_pc_file_descriptor", 0x8004FE4C, 0xFFFFFFFF},
+      {"cd_movie_request_kind", 0x8004FE44, 1, true},
+      {"cd_movie_request_index", 0x8004FE45, 16, true},
+      {"cd_movie_request_next_mode", 0x8004FE46, 1, true},
+      {"cd_movie_request_unskippable", 0x8004FE47, 0, true},
+      {"mode_shared_wave_bank (file 3's)", 0x80059560, banks[1]},
+      {"mode_wave_bank_5", 0x800595AC, banks[3]},
+      {"text_font_glyphs", 0x8005935C, font + 16},
+      {"text_font_two_byte_threshold", 0x8005934C, 0xFF},
+      {"text_font_two_byte_glyph_offset", 0x80059350, 0},
+      {"text_font_narrow_one_byte_count", 0x80059354, 0x60},
+      {"text_font_narrow_two_byte_limit", 0x80059358, 0},
+      {"text_font_first_one_byte_code", 0x80059364, 0x20},
+      {"mode_shared_wave_bank_state", 0x8004F364, 1},
+      {"mode_play_clock_flags", 0x8004F328, 255},
+      {"mode_music_selected_track", 0x8004F324, 255},
+      {"mode_read_ahead_slot", 0x8004F334, 0xFFFFFFFF},
+      {"mode_field_map_id", 0x8004F34C, 0xFFFFFFFF},
+      {"mode_wave_bank_slots[0]", 0x80062518, 0},
+      {"sprite_in_battle", 0x800591AD, 0, true},
+      {"sprite_in_worldmap", 0x800591AE, 0, true},
+      {"sprite_default_scale", 0x800591A8, 0x2000},
+      {"mode_field_entered_once", 0x8004F2F8, 0},
+      {"mode_staff_roll_enabled", 0x8004F300, 0},
+      {"mode_music_loaded_track", 0x8004F338, 0xFFFFFFFF},
+      {"mode_debug_hide_compass", 0x8004F378, 0},
+      {"mode_debug_hide_layer", 0x8004F380, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.one_byte ? byte(c.address) : word(c.address), c.value) << c.global;
+  }
+}
+
+}  // namespace
+}  // namespace qel_game::testing

@@ -58,19 +58,30 @@ Bytes executable_text(const std::map<u32, u32>& files_of_modes) {
   return text;
 }
 
-// Files of directory 1 by number; everything else is not there.
+// Files of directory 1 by number, and of other directories by both; everything else is not
+// there.
 struct Files {
   std::map<u32, Bytes> by_number;
+  std::map<std::pair<u32, u32>, Bytes> elsewhere;
   mutable u32 reads = 0;
   digests::ReadFile reader() const {
     return [this](u32 directory, u32 number) -> std::expected<Bytes, std::string> {
       reads += 1;
+      if (directory != 1) {
+        const auto found = elsewhere.find({directory, number});
+        if (found == elsewhere.end()) return std::unexpected("no such file");
+        return found->second;
+      }
       const auto found = by_number.find(number);
-      if (directory != 1 || found == by_number.end()) return std::unexpected("no such file");
+      if (found == by_number.end()) return std::unexpected("no such file");
       return found->second;
     };
   }
 };
+
+// The movie player's image: file 1 of the movie directory (24, 0), read as it stands.
+constexpr u32 kMovieDirectory = 24;
+constexpr u32 kPlayerImage = 0x801D3000;
 
 std::uint64_t digest_at(const Bytes& image, u32 base, u32 address, u32 length) {
   return fnv1a64(std::span(image).subspan(address - base, length));
@@ -192,6 +203,58 @@ TEST_F(Derivation, WhatCannotBeDerivedStaysUnmapped) {
   }
 }
 
+// The player's image is no packed overlay: its bytes land at 0x801D3000 as the file holds them.
+TEST_F(Derivation, TheMoviePlayersImageIsReadAsItStandsAtItsPlace) {
+  text = executable_text({{1, 8}, {2, 9}, {6, 10}});
+  const Bytes image = overlay_code(0x3000, 5);
+  const digests::Check inside[] = {
+      {kPlayerImage + 0xC4, 32, "moviedecoder", 1},
+      {kPlayerImage + 0x2A04, 32, "moviedecoder", 2},
+  };
+  files.elsewhere[{kMovieDirectory, 1}] = image;
+  const auto derived = derive(inside);
+  EXPECT_TRUE(derived.notices.empty()) << derived.notices.front();
+  EXPECT_TRUE(derived.complete);
+  EXPECT_EQ(derived.files_read, 1u);
+  EXPECT_EQ(derived.table.digests[1], digest_at(image, kPlayerImage, kPlayerImage + 0xC4, 32));
+  EXPECT_EQ(derived.table.digests[2], digest_at(image, kPlayerImage, kPlayerImage + 0x2A04, 32));
+
+  struct Case {
+    const char* what;
+    std::function<void(Disc&)> change;
+    std::string notice;
+    bool complete = true;
+  };
+  const Case cases[] = {
+      {"a movie directory without the file",
+       [](Disc& d) { d.files.elsewhere.clear(); },
+       "code digests: the moviedecoder overlay not read: file 1 of directory 24: no such file",
+       false},
+      {"an image that ends before the row",
+       [](Disc& d) { d.files.elsewhere[{kMovieDirectory, 1}] = overlay_code(0xD0, 5); },
+       "code digests: row 0x801d30c4 lies outside the moviedecoder overlay"},
+      {"a movie mode that is resident reads no image",
+       [](Disc& d) { d.text = executable_text({{1, 8}, {2, 9}}); },
+       ""},
+      {"an image larger than the RAM above its place",
+       [](Disc& d) { d.files.elsewhere[{kMovieDirectory, 1}] = Bytes(0x2D001, 0); },
+       "code digests: the moviedecoder overlay not read: file 1 of directory 24 reaches past "
+       "the end of RAM"},
+  };
+  for (const Case& c : cases) {
+    Disc d;
+    d.text = text;
+    d.files.elsewhere[{kMovieDirectory, 1}] = image;
+    c.change(d);
+    const auto spoiled = d.derive(std::span(inside, 1));
+    EXPECT_EQ(spoiled.table.digests, std::vector<std::optional<std::uint64_t>>(6)) << c.what;
+    EXPECT_EQ(spoiled.notices,
+              c.notice.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.notice})
+        << c.what;
+    EXPECT_EQ(spoiled.complete, c.complete) << c.what;
+  }
+}
+
 TEST(DigestTable, IsWrittenIntoTheModuleWithUnmappedGroupsUnknown) {
   qel_testkit::game_memory::ModuleMemory module;
   auto& memory = module.memory();
@@ -248,12 +311,12 @@ TEST(DigestCache, ReadsBackWhatItWroteAndNothingElse) {
 }
 
 // An overlay with code at every row the map's checks give it.
-Bytes map_overlay(std::string_view overlay, u32 size, u32 seed) {
+Bytes map_overlay(std::string_view overlay, u32 size, u32 seed, u32 base = kOverlayArea) {
   std::vector<qel_testkit::disc::CodeRow> rows;
   for (const auto& c : digests::map_checks()) {
     if (c.overlay == overlay) rows.push_back({c.address, c.length, c.group});
   }
-  return qel_testkit::disc::overlay_code(kOverlayArea, size, rows, seed);
+  return qel_testkit::disc::overlay_code(base, size, rows, seed);
 }
 
 // A boot executable and overlay files for the map's own movie and world-map checks.
@@ -265,6 +328,8 @@ class CachedLoad : public ::testing::Test {
     // Long enough for every row of the two.
     files.by_number = {{8, qel_testkit::lzss::pack(map_overlay("movie", 0x28000, 3))},
                        {9, qel_testkit::lzss::pack(map_overlay("worldmap", 0x28000, 4))}};
+    files.elsewhere[{kMovieDirectory, 1}] =
+        map_overlay("moviedecoder", 0x15910, 5, kPlayerImage);
   }
   ~CachedLoad() override {
     std::error_code ignored;
@@ -283,7 +348,7 @@ class CachedLoad : public ::testing::Test {
 TEST_F(CachedLoad, ASecondStartReadsNoOverlay) {
   const auto first = load();
   EXPECT_EQ(first.from, digests::Loaded::From::kDisc);
-  EXPECT_EQ(first.files_read, 2u);
+  EXPECT_EQ(first.files_read, 3u);
   ASSERT_TRUE(fs::exists(cache()));
   const u32 reads = files.reads;
   const auto second = load();
@@ -291,10 +356,12 @@ TEST_F(CachedLoad, ASecondStartReadsNoOverlay) {
   EXPECT_EQ(files.reads, reads) << "no overlay read";
   EXPECT_EQ(second.table, first.table);
   EXPECT_TRUE(second.notices.empty());
-  // Every group of the movie's, the world map's and the sound driver's rows, and no other.
+  // Every group of the movie's, the world map's, the movie player's and the sound driver's rows,
+  // and no other.
   std::vector<bool> placed(digests::map_groups().size(), false);
   for (const auto& c : digests::map_checks()) {
-    if (c.overlay == "movie" || c.overlay == "worldmap" || c.overlay == "sounddriver") {
+    if (c.overlay == "movie" || c.overlay == "worldmap" || c.overlay == "moviedecoder" ||
+        c.overlay == "sounddriver") {
       placed[c.group] = !digests::map_groups()[c.group].known;
     }
   }

@@ -1,9 +1,11 @@
 // The programs tried as a new user would: processes on the synthetic disc's raw, cue and CHD
 // images, the shipped program (which knows no disc) and the test build (which knows this one).
+#include <cmath>
 #include <regex>
 
 #include "headless_fixture.h"
 #include "qel_testkit/bios_image.h"
+#include "qel_testkit/movie/movie_mode_disc.h"
 
 namespace qel_headless::testing {
 namespace {
@@ -64,10 +66,17 @@ TEST_F(Program, TheShippedProgramKnowsNoDiscAndNamesWhatItCannotOpen) {
   }
 }
 
-// The boot now runs into the mode loop with no routine not built yet on its way: the run ends
-// at its frame count, the same game from every image, with or without the stub list.
-TEST_F(Program, TheTestBuildRunsTheGameForItsFrames) {
-  std::optional<std::string> first;
+// The line of the frame that stops the run once the opening movie is over: the field, the mode
+// the movie asks for next, has no overlay on the synthetic disc.
+const std::regex kStopInTheField(
+    R"(frame ([0-9]+): host stopped the game: indirect call to 0x00000000 \(signature #9\) found no )"
+    R"(loaded function)");
+
+// The boot runs into the mode loop with no routine not built yet on its way, the movie mode
+// plays the opening movie and leaves for the field, where the run stops: the same game from
+// every image, with or without the stub list.
+TEST_F(Program, TheTestBuildPlaysTheOpeningMovieAndStopsInTheNextMode) {
+  std::optional<std::vector<std::string>> first;
   for (const fs::path& image : images()) {
     const Ran ran = headless(kTestBuild, {"--disc", image.string(), "--stubs", kStubs.string()});
     EXPECT_EQ(ran.code, 0) << image << "\n" << ran.err;
@@ -75,16 +84,141 @@ TEST_F(Program, TheTestBuildRunsTheGameForItsFrames) {
               "kanji font: substitute glyphs for save titles (no BIOS image)\n"
               "disc 1 (SLUS-27301), SLUS_273.01;1\n");
     const auto lines = lines_of(ran.out);
-    ASSERT_EQ(lines.size(), 1u) << ran.out;
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex("clock: [0-9]+ cycles, 599 vblanks")))
-        << lines[0];
-    if (!first) first = lines[0];
-    EXPECT_EQ(lines[0], *first) << "the same game from every image";
+    ASSERT_EQ(lines.size(), 2u) << ran.out;
+    std::smatch stop;
+    ASSERT_TRUE(std::regex_match(lines[0], stop, kStopInTheField)) << lines[0];
+    // The logo alone takes 143 frames and the movie 233 more at the most, far below the 600.
+    EXPECT_GT(std::stoul(stop[1].str()), 143u);
+    EXPECT_LT(std::stoul(stop[1].str()), 600u);
+    EXPECT_TRUE(std::regex_match(
+        lines[1], std::regex("clock: [0-9]+ cycles, " + stop[1].str() + " vblanks")))
+        << lines[1];
+    if (!first) first = lines;
+    EXPECT_EQ(lines, *first) << "the same game from every image";
   }
   const Ran unnamed = headless(
       kTestBuild, {"--disc", images()[0].string(), "--stubs", (dir / "none.txt").string()});
   ASSERT_TRUE(first.has_value());
-  EXPECT_EQ(lines_of(unnamed.out), std::vector<std::string>{*first});
+  EXPECT_EQ(lines_of(unnamed.out), *first);
+}
+
+// The peak signal-to-noise ratio in decibels of the movie's picture size at the top left of an
+// RGBA screenshot `width` pixels wide against an RGBA movie frame.
+double psnr(const std::vector<std::uint8_t>& shot, std::uint32_t width,
+            std::span<const std::uint8_t> frame) {
+  namespace movie = qel_testkit::movie;
+  double squares = 0;
+  for (std::uint32_t y = 0; y < movie::kOpeningHeight; ++y) {
+    for (std::uint32_t x = 0; x < movie::kOpeningWidth; ++x) {
+      for (std::uint32_t c = 0; c < 3; ++c) {
+        const double d = double{shot[4 * (y * width + x) + c]} -
+                         double{frame[4 * (y * movie::kOpeningWidth + x) + c]};
+        squares += d * d;
+      }
+    }
+  }
+  const double mse = squares / (3.0 * movie::kOpeningWidth * movie::kOpeningHeight);
+  return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+struct Match {
+  std::uint32_t frame = 0;  // the movie's frame number, from 1
+  double best = 0;
+  double next = 0;  // the best of the other frames
+};
+
+// The movie frame a screenshot shows, and how much better it fits than any other.
+Match shown_frame(const std::vector<std::uint8_t>& shot, std::uint32_t width,
+                  const std::vector<std::uint8_t>& frames) {
+  namespace movie = qel_testkit::movie;
+  const std::size_t size = 4u * movie::kOpeningWidth * movie::kOpeningHeight;
+  Match m;
+  for (std::size_t k = 0; k < frames.size() / size; ++k) {
+    const double p = psnr(shot, width, std::span(frames).subspan(k * size, size));
+    if (p > m.best) {
+      m.next = m.best;
+      m.best = p;
+      m.frame = static_cast<std::uint32_t>(k + 1);
+    } else {
+      m.next = std::max(m.next, p);
+    }
+  }
+  return m;
+}
+
+// As a new user would try it: the test build plays the opening movie of the synthetic disc.
+// Its screenshots are the pictures ffmpeg decodes from the movie on the disc image, the one
+// then shown; its WAV file holds the movie's XA audio; and the run leaves for the field.
+TEST_F(Program, TheOpeningMovieShowsItsPicturesAndPlaysItsAudio) {
+  if (!tool_available("ffmpeg") || !tool_available("ffprobe")) GTEST_SKIP() << "no ffmpeg";
+  namespace movie = qel_testkit::movie;
+  constexpr std::uint32_t kMovieShownFrame = 0x801E8988;  // the player's last loaded frame
+  constexpr std::uint32_t kMidMovie = 280;
+  const kit::TessaluneDisc disc = movie::synthetic_disc();
+  // The movie's raw sectors as a stream file, from its first to the image's end.
+  const auto image = read_file(kDiscs / "tessalune.bin");
+  const std::size_t first = disc.sector_of(movie::kAudioDirectory, movie::kOpeningMovie + 2);
+  ASSERT_GT(image.size(), first * kit::kSectorSize);
+  kit::write_file(dir / "opening.str",
+                  kit::Bytes(image.begin() + first * kit::kSectorSize, image.end()));
+  const auto frames = ffmpeg_rgba(dir / "opening.str", dir.path());
+  ASSERT_TRUE(frames.has_value());
+  ASSERT_EQ(frames->size(), 4u * movie::kOpeningWidth * movie::kOpeningHeight *
+                                movie::kOpeningFrames);
+
+  // In the middle of the movie: the picture on screen is the frame the player loaded last or
+  // one just before it.
+  const Ran mid = headless(kTestBuild, {"--disc", (kDiscs / "tessalune.cue").string(), "--frames",
+                                        std::to_string(kMidMovie), "--screenshot",
+                                        (dir / "mid.png").string(), "--checkpoint-dir",
+                                        (dir / "cp").string(), "--checkpoint-every",
+                                        std::to_string(kMidMovie)});
+  ASSERT_EQ(mid.code, 0) << mid.err;
+  const auto ram = read_file(dir / "cp" / ("frame-000" + std::to_string(kMidMovie) + ".ram"));
+  ASSERT_EQ(ram.size(), 2'097'152u);
+  const std::uint32_t at = kMovieShownFrame - 0x80000000;
+  const std::uint32_t loaded = ram[at] | ram[at + 1] << 8 | ram[at + 2] << 16;
+  const auto mid_shot = ffmpeg_rgba(dir / "mid.png", dir.path());
+  ASSERT_TRUE(mid_shot.has_value());
+  const Match during = shown_frame(*mid_shot, 320, *frames);
+  EXPECT_GE(during.best, 40.0) << "frame " << during.frame;
+  EXPECT_LT(during.next, 35.0) << "one frame fits, no other";
+  EXPECT_LE(during.frame, loaded);
+  EXPECT_GE(during.frame + 3, loaded);
+  EXPECT_GT(during.frame, 1u) << "the movie runs";
+
+  // The whole run: the last picture stays, the audio came with the movie, and the game left for
+  // the field, where it stops.
+  const Ran whole =
+      headless(kTestBuild, {"--disc", (kDiscs / "tessalune.cue").string(), "--screenshot",
+                            (dir / "end.png").string(), "--wav", (dir / "audio.wav").string()});
+  ASSERT_EQ(whole.code, 0) << whole.err;
+  const auto lines = lines_of(whole.out);
+  ASSERT_EQ(lines.size(), 4u) << whole.out;
+  std::smatch stop;
+  ASSERT_TRUE(std::regex_match(lines[0], stop, kStopInTheField)) << lines[0];
+  const auto end_shot = ffmpeg_rgba(dir / "end.png", dir.path());
+  ASSERT_TRUE(end_shot.has_value());
+  const Match last = shown_frame(*end_shot, 320, *frames);
+  EXPECT_GE(last.best, 40.0);
+  EXPECT_GE(last.frame, movie::kOpeningShown) << "the movie mode shows frames up to 233";
+
+  const Ran probed = shell("ffprobe -v error -show_entries stream=codec_name,sample_rate,channels "
+                           "-of default=nw=1 " + quoted((dir / "audio.wav").string()),
+                           dir.path());
+  EXPECT_EQ(probed.out, "codec_name=pcm_s16le\nsample_rate=44100\nchannels=2\n");
+  const auto wav = read_file(dir / "audio.wav");
+  ASSERT_GT(wav.size(), 44u);
+  std::size_t first_sound = 0;
+  while (44 + 2 * first_sound + 1 < wav.size() && wav[44 + 2 * first_sound] == 0 &&
+         wav[44 + 2 * first_sound + 1] == 0) {
+    ++first_sound;
+  }
+  ASSERT_LT(44 + 2 * first_sound + 1, wav.size()) << "the WAV file holds sound";
+  // 735 sample frames of two channels a console frame: nothing sounds before the movie.
+  const std::size_t first_frame = first_sound / 2 / 735;
+  EXPECT_GT(first_frame, 143u) << "after the logo";
+  EXPECT_LE(first_frame, std::stoul(stop[1].str()));
 }
 
 TEST_F(Program, EveryFileOptionWritesFilesThatOtherToolsRead) {
@@ -101,8 +235,10 @@ TEST_F(Program, EveryFileOptionWritesFilesThatOtherToolsRead) {
                             (dir / "bios.bin").string(), "--vram", (dir / "vram.png").string()});
   ASSERT_EQ(ran.code, 0) << ran.err;
   EXPECT_EQ(ran.err, "disc 1 (SLUS-27301), SLUS_273.01;1\n") << "the BIOS font needs no notice";
-  const auto lines = lines_of(ran.out);
-  ASSERT_GE(lines.size(), 7u) << ran.out;
+  auto lines = lines_of(ran.out);
+  ASSERT_GE(lines.size(), 8u) << ran.out;
+  EXPECT_TRUE(std::regex_match(lines[0], kStopInTheField)) << lines[0];
+  lines.erase(lines.begin());
   // The CD trace report in the Part's lines; the boot reads the file tables at sectors 24 and
   // 40 first, one run of 17 sectors in which no file starts.
   const std::regex count(R"(cd: ([0-9]+) data sectors in ([0-9]+) runs)");
@@ -124,12 +260,14 @@ TEST_F(Program, EveryFileOptionWritesFilesThatOtherToolsRead) {
   }
   EXPECT_EQ(std::to_string(runs), counted[2].str());
   ASSERT_EQ(lines.size(), at + 4) << ran.out;
-  EXPECT_EQ(lines[at], "cd: 0 XA audio sectors played");
+  // The opening movie's audio.
+  EXPECT_TRUE(std::regex_match(lines[at], std::regex("cd: [1-9][0-9]* XA audio sectors played")))
+      << lines[at];
   EXPECT_TRUE(std::regex_match(lines[at + 1], std::regex("clock: [0-9]+ cycles, [0-9]+ vblanks")));
   std::smatch audio_line;
   ASSERT_TRUE(
       std::regex_match(lines[at + 2], audio_line,
-                       std::regex("audio: ([0-9]+) samples, peak [0-9]+, " + audio.string())))
+                       std::regex("audio: ([0-9]+) samples, peak [1-9][0-9]*, " + audio.string())))
       << lines[at + 2];
   std::smatch shot_line;
   ASSERT_TRUE(std::regex_match(lines[at + 3], shot_line,
@@ -139,7 +277,7 @@ TEST_F(Program, EveryFileOptionWritesFilesThatOtherToolsRead) {
 
   std::vector<fs::path> pictures = {shot};
   std::size_t rams = 0;
-  const auto index = kit::TessaluneDisc::standard().file_index();
+  const auto index = qel_testkit::movie::synthetic_disc().file_index();
   for (const auto& entry : fs::directory_iterator(checkpoints)) {
     if (entry.path().extension() == ".png") pictures.push_back(entry.path());
     if (entry.path().extension() != ".ram") continue;

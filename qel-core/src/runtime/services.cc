@@ -270,7 +270,7 @@ ImportResult Services::answer_here(const ImportCall& call, memory::GameMemory& m
 }
 
 ImportResult Services::bad_call(const ImportCall& call) {
-  return trap_with(formatted("indirect call to %#010x (signature #%u) found no loaded function",
+  return trap_with(formatted("indirect call to 0x%08x (signature #%u) found no loaded function",
                              call.arg(0), call.arg(1)));
 }
 

@@ -19,6 +19,12 @@ kit::Bytes table_of(std::uint8_t seed, std::size_t texts = 2) {
 
 TableKey system_key(std::uint32_t i) { return {"s", i}; }
 
+// The tables a test put on the disc: the standard disc's own system text brings the others.
+TableMap without_system_text(TableMap tables) {
+  std::erase_if(tables, [](const auto& entry) { return entry.first.name == "s"; });
+  return tables;
+}
+
 struct Opened {
   std::unique_ptr<MemorySource> image;
   std::optional<Disc> disc;
@@ -126,7 +132,7 @@ TEST(JapaneseTextTables, FieldHeaderOfMinusFiveReadsThreeFields) {
     disc.file(4, kit::pattern(400, k));                 // odd numbers are not fields
   }
   const Opened opened = open(disc);
-  const TableMap got = text_tables(*opened.disc).tables;
+  const TableMap got = without_system_text(text_tables(*opened.disc).tables);
   ASSERT_EQ(got.size(), 3u);
   for (std::uint32_t m = 0; m < 3; ++m) {
     const kit::Bytes whole = table_of(static_cast<std::uint8_t>(m));
@@ -149,7 +155,7 @@ TEST(JapaneseTextTables, FieldFilesThatCannotGiveTexts) {
     disc.file(4, file).file(4, {});
   }
   const Opened opened = open(disc);
-  const TableMap got = text_tables(*opened.disc).tables;
+  const TableMap got = without_system_text(text_tables(*opened.disc).tables);
   EXPECT_EQ(got.size(), 1u);
   EXPECT_EQ(got.at({"f", 3}), texts);
 }
@@ -160,7 +166,7 @@ TEST(JapaneseTextTables, EnemyHeaderOfMinusFourReadsFilesTwoAndFour) {
   kit::TessaluneDisc disc = kit::TessaluneDisc::standard();
   release::add(disc, r);
   const Opened six = open(disc);
-  EXPECT_EQ(text_tables(*six.disc).tables.size(), 3u);
+  EXPECT_EQ(without_system_text(text_tables(*six.disc).tables).size(), 3u);
   kit::TessaluneDisc four = kit::TessaluneDisc::standard();
   four.entry(13, 0, -4);
   for (std::uint8_t k = 1; k <= 3; ++k) {
@@ -171,7 +177,7 @@ TEST(JapaneseTextTables, EnemyHeaderOfMinusFourReadsFilesTwoAndFour) {
     four.file(13, file).file(13, kit::pattern(60, k));
   }
   const Opened opened = open(four);
-  const TableMap got = text_tables(*opened.disc).tables;
+  const TableMap got = without_system_text(text_tables(*opened.disc).tables);
   EXPECT_EQ(got, (TableMap{{{"en", 2}, table_of(1)}, {{"en", 4}, table_of(2)}}));
 }
 

@@ -134,6 +134,11 @@ TEST_F(ServicesTest, MissingNamesTheRoutineByItsStubCode) {
 TEST_F(ServicesTest, BadCallNamesTheAddressAndSignature) {
   expect_trap(call("bad_call", {0x801D5A04, 12}),
               "indirect call to 0x801d5a04 (signature #12) found no loaded function");
+  // A call through a null pointer keeps the "0x" and all eight digits.
+  expect_trap(call("bad_call", {0, 9}),
+              "indirect call to 0x00000000 (signature #9) found no loaded function");
+  expect_trap(call("bad_call", {0x1F, 14}),
+              "indirect call to 0x0000001f (signature #14) found no loaded function");
 }
 
 TEST_F(ServicesTest, YieldLeavesItsReason) {

@@ -43,12 +43,19 @@ std::span<const Group> map_groups();
 
 // Where an overlay the map names is loaded from: a mode's overlay (its file in directory (0, 1)
 // from `mode_overlay_files`, LZSS-packed, unpacked to 0x8006FAF0 when the mode table says it is
-// loaded) or the boot executable itself, as loaded. Overlays not listed have no known place.
+// loaded), the boot executable itself, as loaded, or a file read as it stands to a fixed
+// address by the mode `mode` when the mode table marks its overlay loaded (the movie player's
+// image: file 1 of the movie directory (24, 0), which the movie mode reads into the heap block
+// whose data starts at 0x801D3000). Overlays not listed have no known place.
 struct Place {
-  enum class Kind : std::uint8_t { kMode, kExecutable };
+  enum class Kind : std::uint8_t { kMode, kExecutable, kRawFile };
   std::string_view overlay;
   Kind kind = Kind::kMode;
   std::uint32_t mode = 0;
+  // kRawFile: the directory-table entry and file number, and where its first byte lands.
+  std::uint32_t directory = 0;
+  std::uint32_t file = 0;
+  std::uint32_t base = 0;
 };
 std::span<const Place> places();
 

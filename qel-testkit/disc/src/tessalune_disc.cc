@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "qel_testkit/disc/disc_builder.h"
+#include "qel_testkit/lzss.h"
 #include "qel_testkit/sound/driver_tables.h"
 #include "qel_testkit/sound/music.h"
+#include "qel_testkit/sound/wave_bank.h"
+#include "qel_testkit/text_tables.h"
 
 namespace qel_testkit::disc {
 namespace {
@@ -39,6 +42,27 @@ std::map<std::uint32_t, std::uint32_t> cd_library_tables() {
   put(kParameterCount, 14, 1);  // Setmode
   for (std::uint32_t command : {7u, 8u, 9u, 10u, 21u}) put(kHasSecondResponse, command, 1);
   for (std::uint32_t command : {6u, 27u}) put(kClearsReady, command, 1);
+  return words;
+}
+
+// The graphics library's data: the largest drawing area per graphics processor type (five of
+// each), the head and command of the packet that moves an image, and the empty packet that ends
+// every ordering table. Without the limits every image would be clipped to nothing.
+constexpr std::uint32_t kWidthLimits = 0x80056950;
+constexpr std::uint32_t kHeightLimits = 0x80056964;
+constexpr std::uint32_t kGpuTypes = 5;
+constexpr std::uint32_t kMovePacket = 0x80056978;
+constexpr std::uint32_t kOtEnd = 0x8005698C;
+
+std::map<std::uint32_t, std::uint32_t> graphics_library_data() {
+  std::map<std::uint32_t, std::uint32_t> words;
+  for (std::uint32_t type = 0; type < kGpuTypes; ++type) {
+    words[kWidthLimits + 4 * type] = 1024;
+    words[kHeightLimits + 4 * type] = 512;
+  }
+  words[kMovePacket] = 0x04FFFFFF;
+  words[kMovePacket + 4] = 0x80000000;
+  words[kOtEnd] = 0x00FFFFFF;
   return words;
 }
 
@@ -85,11 +109,52 @@ std::uint32_t sectors_of(std::size_t bytes) {
       1, static_cast<std::uint32_t>((bytes + kSectorData - 1) / kSectorData));
 }
 
+// Every resident file of the standard disc takes two sectors, as it always has: its bytes, then
+// zeros up to this size.
+constexpr std::size_t kResidentFileBytes = 4096;
+constexpr std::uint32_t kFontGlyphOffset = 16;
+constexpr std::uint32_t kFontGlyphBytes = 30 * 96;
+constexpr std::uint32_t kCodeTable = 27;
+
+Bytes resident(Bytes bytes) {
+  bytes.resize(std::max(bytes.size(), kResidentFileBytes), 0);
+  return bytes;
+}
+
+// A wave bank the sound driver takes in: a header, an instrument and its samples, placed by
+// the driver.
+Bytes wave_bank(std::uint16_t key, sound::Instrument instrument) {
+  return resident(sound::write_wave_bank({.key = key, .instruments = {instrument}}).bytes);
+}
+
+// The font's head (the glyphs' offset at 2, the code limits after it) and blank glyphs.
+Bytes font() {
+  Bytes font(kFontGlyphOffset + kFontGlyphBytes, 0);
+  put_le(font, 2, kFontGlyphOffset, 2);
+  put_le(font, 4, 0xFF, 2);   // no two-byte codes below it
+  put_le(font, 8, 0x60, 2);   // one-byte glyphs
+  put_le(font, 12, 0x20, 2);  // from the space
+  return font;
+}
+
+// The system text: empty resource tables, and a code table of one byte per code.
+Bytes system_text() {
+  std::vector<std::pair<std::uint8_t, std::uint8_t>> codes;
+  for (std::uint32_t c = 0; c < 0x80; ++c) codes.emplace_back(0, static_cast<std::uint8_t>(c));
+  return text::system_text({{kCodeTable, text::code_table(codes)}});
+}
+
 }  // namespace
 
 TessaluneDisc TessaluneDisc::standard(Tables tables) {
   TessaluneDisc disc(tables);
-  for (std::uint32_t k = 0; k < 7; ++k) disc.file(1, pattern(4096, 20 + k));
+  disc.file(1, pattern(kResidentFileBytes, 20));
+  disc.file(1, wave_bank(1, sound::sine_instrument()));
+  disc.file(1, wave_bank(2, sound::square_instrument()));
+  disc.file(1, wave_bank(3, sound::noise_instrument()));
+  disc.file(1, wave_bank(4, sound::sine_instrument()));
+  disc.file(1, resident(lzss::pack(font())));
+  disc.file(1, resident(lzss::pack(system_text())));
   return disc;
 }
 
@@ -197,10 +262,12 @@ std::array<std::uint16_t, TessaluneDisc::kDirectoryValues> TessaluneDisc::direct
 
 Bytes TessaluneDisc::executable() const {
   std::map<std::uint32_t, Bytes> pieces;
-  for (const auto& [address, value] : cd_library_tables()) {
-    Bytes word(4);
-    put_le(word, 0, value, 4);
-    pieces[address] = std::move(word);
+  for (const auto& table : {cd_library_tables(), graphics_library_data()}) {
+    for (const auto& [address, value] : table) {
+      Bytes word(4);
+      put_le(word, 0, value, 4);
+      pieces[address] = std::move(word);
+    }
   }
   pieces[sound::kModulatorWavesAddress] = sound::modulator_wave_bytes();
   for (auto& [address, bytes] : sound::driver_tables()) pieces[address] = std::move(bytes);

@@ -78,4 +78,28 @@ disc::TessaluneDisc movie_set_disc(std::uint16_t number, const MovieSet& set) {
   return disc;
 }
 
+Picture opening_picture(std::uint32_t k) {
+  return test_picture(kOpeningWidth, kOpeningHeight, 5 * k + 2);
+}
+
+MovieSet opening_movie_set() {
+  std::vector<Bytes> frames;
+  for (std::uint32_t k = 0; k < kOpeningFrames; k++) {
+    frames.push_back(encode(opening_picture(k), kOpeningVersion, kOpeningScale).bitstream);
+  }
+  const disc::TessaluneDisc::Movie placeholder{.sectors = 2, .seed = 1, .built = 2};
+  MovieSet set;
+  set.with_audio.assign(kOpeningMovie, placeholder);
+  set.with_audio.push_back({.frames = std::move(frames),
+                            .width = kOpeningWidth,
+                            .height = kOpeningHeight,
+                            .xa_every = kOpeningXaEvery});
+  // One same-code group a row: the dispatch's movie mode and movie player rows.
+  set.overlay_rows = {{0x800737EC, 32, 1}, {0x800768D8, 32, 2}};
+  set.player_rows = {{0x801D30C4, 32, 3}, {0x801D5900, 32, 4}, {0x801D5A04, 32, 5}};
+  return set;
+}
+
+disc::TessaluneDisc synthetic_disc() { return movie_set_disc(1, opening_movie_set()); }
+
 }  // namespace qel_testkit::movie

@@ -1,7 +1,8 @@
 #pragma once
 
 // A synthetic disc of the game as the game program and the host read it: a boot executable
-// that carries the CD library's per-command tables, the sound driver's modulator wave table and
+// that carries the CD library's per-command tables, the graphics library's drawing limits and
+// fixed packets, the sound driver's modulator wave table and
 // the game's file index, the same index at the sectors the game reads it from, and files by
 // directory. Nothing in it comes from a real
 // disc; its digests are its own.
@@ -42,7 +43,8 @@ class TessaluneDisc {
   explicit TessaluneDisc(Tables tables = Tables::kOnDisc) : tables_(tables) {}
 
   // The disc the project runs its programs on: the resident directory (1) with the seven files
-  // the boot reads (wave banks, font, system text), two sectors each.
+  // the boot reads, two sectors each, whose contents the game takes in: four wave banks the
+  // sound driver loads (files 2 to 5), the LZSS-packed font (6) and system text (7).
   static TessaluneDisc standard(Tables tables = Tables::kOnDisc);
 
   // Appends a file to a directory (0 to 59); its number in the directory counts from 1.

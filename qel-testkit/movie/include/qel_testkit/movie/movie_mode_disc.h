@@ -66,4 +66,22 @@ void add_movie_mode(disc::TessaluneDisc& disc, const MovieSet& set);
 // Disc `number` (1 or 2) of the set: the standard disc with the movie mode.
 disc::TessaluneDisc movie_set_disc(std::uint16_t number, const MovieSet& set);
 
+// The synthetic disc the build writes and the programs run on: disc 1 of the set, whose
+// directory (24, 1) holds placeholders and then the opening movie the boot asks for (number
+// 16): small pictures with XA audio, a few more than the kOpeningShown the movie mode shows of
+// a request without its own last frame, so that the stream reaches that frame whole before the
+// file ends. Its checked rows are the dispatch's movie rows.
+inline constexpr std::uint32_t kOpeningMovie = 16;
+inline constexpr std::uint32_t kOpeningShown = 233;
+inline constexpr std::uint32_t kOpeningFrames = 240;
+inline constexpr std::uint16_t kOpeningWidth = 64;
+inline constexpr std::uint16_t kOpeningHeight = 48;
+inline constexpr std::uint32_t kOpeningXaEvery = 8;
+inline constexpr std::uint32_t kOpeningVersion = 2;
+inline constexpr std::uint32_t kOpeningScale = 3;
+// Picture k (from 0) of the opening movie, and the set that holds it.
+Picture opening_picture(std::uint32_t k);
+MovieSet opening_movie_set();
+disc::TessaluneDisc synthetic_disc();
+
 }  // namespace qel_testkit::movie
