@@ -188,43 +188,41 @@ struct StartingWord {
 
 // The mode kernel's music, field and party words that hold no value of their own at boot.
 constexpr StartingWord kModeKernelWords[] = {
-    {0x8004F33C, -1},  // mode_music_loaded_wave
-    {0x8004F338, -1},  // mode_music_loaded_track
-    {0x8004F330, -1},  // mode_read_ahead_map
-    {0x8004F32C, -1},  // mode_effect_bank_not_preloaded
-    {0x8004F340, -1},  // mode_music_start_full_volume
-    {0x8004F308, -1},  // mode_music_load_pending
-    {0x8004F2FC, 0},   // mode_music_cached_seq
-    {0x8004F36C, 0},   // mode_music_started
-    {0x8004F2F8, 0},   // mode_field_entered_once
-    {0x8004F31C, 0},   // mode_party_file_kind
-    {0x8004F320, 0},   // mode_party_uses_gear_files
-    {0x8004F30C, 0},   // mode_field_return_pending
-    {0x8004F370, 0},   // mode_field_standalone
-    {0x8004F35C, 0},   // mode_music_seq_active
-    {0x8004F360, 0},   // mode_music_wave_bank_loaded
-    {0x8004F374, 0},   // mode_party_files_pending
-    {0x8004F358, 0},   // mode_music_seq_read_pending
-    {0x8004F354, 0},   // mode_music_wave_streaming
-    {0x8004F350, 0},   // mode_menu_request_count
-    {0x8004F344, 0},   // mode_text_images_preloaded
-    {0x8004F348, 0},   // mode_music_reuse_seq
-    {0x8004F304, 0},   // mode_worldmap_area_load_count
-    {0x8004F368, 0},   // mode_shared_wave_bank_released
-    {0x8004F300, 0},   // mode_staff_roll_enabled
-    {0x8004F380, 0},   // mode_debug_hide_layer
-    {0x8004F37C, 0},   // mode_debug_hide_sprites
-    {0x8004F378, 0},   // mode_debug_hide_compass
-    {0x8004F318, 0},   // mode_play_clock_frame_count
+    {game_globals::mode_music_loaded_wave, -1},
+    {game_globals::mode_music_loaded_track, -1},
+    {game_globals::mode_read_ahead_map, -1},
+    {game_globals::mode_effect_bank_not_preloaded, -1},
+    {game_globals::mode_music_start_full_volume, -1},
+    {game_globals::mode_music_load_pending, -1},
+    {game_globals::mode_music_cached_seq, 0},
+    {game_globals::mode_music_started, 0},
+    {game_globals::mode_field_entered_once, 0},
+    {game_globals::mode_party_file_kind, 0},
+    {game_globals::mode_party_uses_gear_files, 0},
+    {game_globals::mode_field_return_pending, 0},
+    {game_globals::mode_field_standalone, 0},
+    {game_globals::mode_music_seq_active, 0},
+    {game_globals::mode_music_wave_bank_loaded, 0},
+    {game_globals::mode_party_files_pending, 0},
+    {game_globals::mode_music_seq_read_pending, 0},
+    {game_globals::mode_music_wave_streaming, 0},
+    {game_globals::mode_menu_request_count, 0},
+    {game_globals::mode_text_images_preloaded, 0},
+    {game_globals::mode_music_reuse_seq, 0},
+    {game_globals::mode_worldmap_area_load_count, 0},
+    {game_globals::mode_shared_wave_bank_released, 0},
+    {game_globals::mode_staff_roll_enabled, 0},
+    {game_globals::mode_debug_hide_layer, 0},
+    {game_globals::mode_debug_hide_sprites, 0},
+    {game_globals::mode_debug_hide_compass, 0},
+    {game_globals::mode_play_clock_frame_count, 0},
 };
-constexpr u32 kModeBattleReturnFade = 0x8005942C;  // u8
-constexpr u32 kModeResultCode = 0x800594D0;        // u8
 // Three entries each.
 constexpr u32 kModePartyLists[] = {
-    0x8006FABC,  // mode_party_file_ids
-    0x8006F990,  // mode_party_stand_in_actors
-    0x8005A444,  // mode_party_actors
-    0x80062590,  // mode_party_members
+    game_globals::mode_party_file_ids,
+    game_globals::mode_party_stand_in_actors,
+    game_globals::mode_party_actors,
+    game_globals::mode_party_members,
 };
 
 void reset_mode_kernel() {
@@ -235,8 +233,8 @@ void reset_mode_kernel() {
   at<s32>(game_globals::mode_field_map_id) = -1;
   for (const StartingWord& w : kModeKernelWords) at<s32>(w.address) = w.value;
   at<u16>(kSharedWaveBankNeedsReload) = 0;
-  at<u8>(kModeBattleReturnFade) = 0;
-  at<u8>(kModeResultCode) = 0;
+  at<u8>(game_globals::mode_battle_return_fade) = 0;
+  at<u8>(game_globals::mode_result_code) = 0;
   for (const u32 list : kModePartyLists) {
     for (u32 k = 0; k < 3; k++) at<s32>(list + 4 * k) = 0;
   }
