@@ -56,11 +56,17 @@ void unpack_section(u32 b, MapBundle::Section k, u32 destination, u32 room) {
   text_unpack_lzss(stream, destination);
 }
 
-// A section's heap block (its unpacked size plus 16), unpacked.
+// A section's heap block (its unpacked size plus 16), unpacked. The bytes the stream does not
+// write (the slack, or the whole block when the stream is refused) are cleared: a reader that
+// runs past its part of the section (a sprite set shorter than a resource's header, say) then
+// reads zeros, not whatever an earlier map left in the heap there, so what it does no longer
+// hangs on the heap's layout.
 u32 load_section(u32 b, MapBundle::Section k, s32 policy) {
   const u32 room = bundle(b).unpacked_size[k] + kSectionSlack;
   const u32 block = heap_alloc(room, policy);
   unpack_section(b, k, block, room);
+  const u32 made = folded<u32>(b + bundle(b).stream_offset[k]);
+  for (u32 n = made > room ? 0 : made; n < room; ++n) folded<u8>(block + n) = 0;
   return block;
 }
 
