@@ -186,7 +186,10 @@ void set_up_geometry_unit() {
 
 // The model instance of a descriptor: its mesh, its packets built once into both halves and, for
 // a morphing model, its morph. The block is cleared first, so the members the loader does not set
-// hold 0 rather than what the heap held.
+// hold 0 rather than what the heap held. The mesh is not trimmed: trimming gives back the tail of
+// a group that begins its own heap block, and the mesh lies inside the geometry section's block,
+// so a trim would mark the model's primitive count as the group's flags and take the group's
+// reserved words for a heap header, writing a free header wherever they led.
 u32 make_instance(u16 flags, u32 group) {
   const u32 address = heap_alloc(sizeof(FieldInstance), 0);
   zero_words(address, sizeof(FieldInstance));
@@ -204,7 +207,6 @@ u32 make_instance(u16 flags, u32 group) {
     instance.anims = model_start_morph(mesh, 0);
     heap_select_owner_tag(kOwnerField, 0);
   }
-  model_trim_group(mesh);
   return address;
 }
 

@@ -185,7 +185,7 @@ TEST_F(DescriptorLoad, AModelInstanceIsBuiltOnceIntoBothPacketHalves) {
     ASSERT_EQ(byte(first + k), 3) << "mode 2 from flags 0x0008";
     ASSERT_EQ(byte(second + k), 3) << k;
   }
-  EXPECT_EQ(calls_of(kCallTrimGroup).size(), 2u);
+  EXPECT_TRUE(calls_of(kCallTrimGroup).empty()) << "a model inside the section is not trimmed";
   EXPECT_EQ(calls_of(kCallRelocateGroup).size(), 2u);
 }
 

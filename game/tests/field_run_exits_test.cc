@@ -202,6 +202,35 @@ TEST_P(FieldRunExitsLayouts, ScriptsChangeMapInPlaceWithEachKind) {
 
 INSTANTIATE_TEST_SUITE_P(ScriptLengths, FieldRunExitsLayouts, ::testing::Range(0u, 12u));
 
+// The loaded map's models lie inside the geometry section's one block, none at a block's start:
+// loading leaves them as stored but for their relocation (no trim marks a model's primitive
+// count or reads the group's reserved words as a heap header).
+TEST_F(FieldRunExits, TheGeometrySectionsModelsStayAsStored) {
+  Bytes group(16 + 56 + 8, 0);
+  group[0] = 1;                               // one model
+  for (u32 k = 8; k < 16; ++k) group[k] = 0x11;  // the reserved words
+  group[16 + 52] = 16;                        // its packet bytes
+  OwnScene scene = exits_scene(false, 0);
+  const auto scripts = scene.describe;
+  scene.describe = [scripts, group](kit::MapDescription& d, const kit::FieldOverlay& o)
+      -> std::expected<void, std::string> {
+    if (auto made = scripts(d, o); !made) return made;
+    d.contents.geometry_groups = {group};
+    return {};
+  };
+  run_.emplace(scene);
+  auto started = run_->start();
+  ASSERT_TRUE(started) << started.error();
+  const u32 geometry = run_->word(kView + 0x28C + 8);
+  const u32 at = geometry + run_->word(geometry + 4);
+  EXPECT_EQ(run_->word(at), 1u);
+  EXPECT_EQ(run_->word(at + 4), 1u) << "relocated, not trimmed";
+  EXPECT_EQ(run_->word(at + 8), 0x11111111u);
+  EXPECT_EQ(run_->word(at + 12), 0x11111111u);
+  EXPECT_EQ(run_->word(at + 16 + 4) & 0xFFFF, 0u) << "the model's primitive count";
+  EXPECT_EQ(run_->word(at + 16 + 52), 16u);
+}
+
 // The field's state a resume must bring back: variables, each actor's pc and slots, the camera.
 struct FieldState {
   std::vector<std::int16_t> variables;
