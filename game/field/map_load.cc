@@ -56,11 +56,17 @@ void unpack_section(u32 b, MapBundle::Section k, u32 destination, u32 room) {
   text_unpack_lzss(stream, destination);
 }
 
-// A section's heap block (its unpacked size plus 16), unpacked.
+// A section's heap block (its unpacked size plus 16), unpacked. The bytes the stream does not
+// write (the slack, or the whole block when the stream is refused) are cleared: a reader that
+// runs past its part of the section (a sprite set shorter than a resource's header, say) then
+// reads zeros, not whatever an earlier map left in the heap there, so what it does no longer
+// hangs on the heap's layout.
 u32 load_section(u32 b, MapBundle::Section k, s32 policy) {
   const u32 room = bundle(b).unpacked_size[k] + kSectionSlack;
   const u32 block = heap_alloc(room, policy);
   unpack_section(b, k, block, room);
+  const u32 made = folded<u32>(b + bundle(b).stream_offset[k]);
+  for (u32 n = made > room ? 0 : made; n < room; ++n) folded<u8>(block + n) = 0;
   return block;
 }
 
@@ -180,7 +186,10 @@ void set_up_geometry_unit() {
 
 // The model instance of a descriptor: its mesh, its packets built once into both halves and, for
 // a morphing model, its morph. The block is cleared first, so the members the loader does not set
-// hold 0 rather than what the heap held.
+// hold 0 rather than what the heap held. The mesh is not trimmed: trimming gives back the tail of
+// a group that begins its own heap block, and the mesh lies inside the geometry section's block,
+// so a trim would mark the model's primitive count as the group's flags and take the group's
+// reserved words for a heap header, writing a free header wherever they led.
 u32 make_instance(u16 flags, u32 group) {
   const u32 address = heap_alloc(sizeof(FieldInstance), 0);
   zero_words(address, sizeof(FieldInstance));
@@ -198,7 +207,6 @@ u32 make_instance(u16 flags, u32 group) {
     instance.anims = model_start_morph(mesh, 0);
     heap_select_owner_tag(kOwnerField, 0);
   }
-  model_trim_group(mesh);
   return address;
 }
 

@@ -185,7 +185,7 @@ TEST_F(DescriptorLoad, AModelInstanceIsBuiltOnceIntoBothPacketHalves) {
     ASSERT_EQ(byte(first + k), 3) << "mode 2 from flags 0x0008";
     ASSERT_EQ(byte(second + k), 3) << k;
   }
-  EXPECT_EQ(calls_of(kCallTrimGroup).size(), 2u);
+  EXPECT_TRUE(calls_of(kCallTrimGroup).empty()) << "a model inside the section is not trimmed";
   EXPECT_EQ(calls_of(kCallRelocateGroup).size(), 2u);
 }
 
@@ -350,16 +350,49 @@ TEST_F(FieldMapTest, SectionsLandInTheirBlocksAndTheEncounterSet) {
   EXPECT_EQ(sword(0x800AFD10), 1) << "one attribute word before the triangles";
 }
 
-// A stream that says it makes more bytes than its section's block holds is not unpacked.
+// A stream that says it makes more bytes than its section's block holds is not unpacked: the
+// block holds zeros, not the stream's bytes nor what the heap held.
 TEST_F(FieldMapTest, AnOversizedStreamIsNotUnpacked) {
   auto m = empty_map();
   m.message_table = K::Bytes(64, 9);
   read_ahead(m);
   set(bundle + 0x10C + 4 * 7, 8);  // the message table's size, below its stream's count
+  fill(kHeapStart + 64, 0x20000, 0xCD);
   call(kLoad);
-  u32 nines = 0;
-  for (u32 k = 0; k < 24; ++k) nines += byte(word(kMessageTable) + k) == 9;
-  EXPECT_LT(nines, 24u);
+  for (u32 k = 0; k < 24; ++k) EXPECT_EQ(byte(word(kMessageTable) + k), 0) << k;
+}
+
+// The 16 bytes past each section's unpacked size read as zeros, whatever the heap held there: a
+// sprite set shorter than a resource's header (eight bytes here, as the kit's default) reads
+// zeros past its end, so its default sprite does not hang on what an earlier map left.
+TEST_F(FieldMapTest, EachSectionsSlackIsClearedWhateverTheHeapHeld) {
+  auto m = empty_map();
+  m.message_table = {1, 2, 3, 4, 5};
+  m.zones = K::Bytes(6, 7);
+  m.descriptors = {{0x0140, {}, {0, 0, 0}, 0}};
+  m.event_package = package({ends()});
+  const auto sections = K::map_sections(m);
+  ASSERT_TRUE(sections) << sections.error();
+  read_ahead(m);
+  fill(kHeapStart + 64, 0x20000, 0xCD);
+  call(kLoad);
+  const struct {
+    u32 section;
+    u32 block_at;
+  } cases[] = {{1, kCollision}, {2, kGeometry}, {3, kSprites},
+               {5, 0x800ADBF8}, {7, kMessageTable}, {8, 0x800ADBF4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.section);
+    const u32 size = static_cast<u32>(sections->unpacked[c.section].size());
+    const u32 block = word(c.block_at);
+    ASSERT_NE(block, 0u);
+    for (u32 k = 0; k < 16; ++k) EXPECT_EQ(byte(block + size + k), 0) << k;
+  }
+  // The default sprite's resource: the set's own eight bytes, then the header's last two words.
+  const auto made = calls_of(kCallSpriteCreate);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(word(made[0].args[0] + 8), 0u);
+  EXPECT_EQ(word(made[0].args[0] + 12), 0u);
 }
 
 // The sample description qel-field-bundle builds: its images reach video memory, its shared

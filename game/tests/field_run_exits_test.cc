@@ -57,8 +57,9 @@ Bytes le_words(std::initializer_list<u32> ws) {
 
 // Actor 0 of either map: its set-up marks the arrival and takes the next kind; its main entry
 // waits, then changes to `other` with that kind over four frames. With `changes` false it idles.
+// `padding` unused returns after the code move the sections behind the scripts in the heap.
 std::expected<Bytes, std::string> map_scripts(const kit::FieldOverlay& o, u32 map, u32 other,
-                                              bool changes) {
+                                              bool changes, u32 padding = 0) {
   kit::ScriptAssembler a(o);
   const auto set = [&](u32 v, s32 n) {
     a.op("field_event_set_variable", {O::variable(v), O::selected_immediate(n), O::flag_byte()});
@@ -86,6 +87,7 @@ std::expected<Bytes, std::string> map_scripts(const kit::FieldOverlay& o, u32 ma
     a.label("main" + std::to_string(i)).op("field_event_yield");
     a.op("field_event_jump", {O::label("main" + std::to_string(i))});
   }
+  for (u32 k = 0; k < padding; ++k) a.op("field_event_return");
   // The changing maps keep the host's package; the idle map gives every other entry a return,
   // since actor 0's entry 2 runs when the field resumes.
   if (changes) return setup_and_main_package(a, 4);
@@ -120,12 +122,12 @@ const kit::FieldOverlay& overlay() {
 }
 
 // The second map: the kit map's description with its own scripts, as bundle and image files.
-std::expected<std::vector<std::pair<u32, Bytes>>, std::string> second_map_files() {
+std::expected<std::vector<std::pair<u32, Bytes>>, std::string> second_map_files(u32 padding) {
   auto text = read_file(QEL_FIELD_RUN_MAP);
   if (!text) return std::unexpected(text.error());
   auto d = kit::read_map_description(*text);
   if (!d) return std::unexpected(d.error());
-  auto events = map_scripts(overlay(), kSecondMap, kKitMap, true);
+  auto events = map_scripts(overlay(), kSecondMap, kKitMap, true, padding);
   if (!events) return std::unexpected(events.error());
   d->contents.event_package = std::move(*events);
   auto bundle = kit::map_bundle(d->contents);
@@ -134,17 +136,17 @@ std::expected<std::vector<std::pair<u32, Bytes>>, std::string> second_map_files(
                                             {kit::map_image_file(kSecondMap), d->map_image}};
 }
 
-OwnScene exits_scene(bool changes) {
+OwnScene exits_scene(bool changes, u32 padding) {
   OwnScene s;
   s.map = QEL_FIELD_RUN_MAP;
-  s.describe = [changes](kit::MapDescription& d,
-                         const kit::FieldOverlay& o) -> std::expected<void, std::string> {
-    auto events = map_scripts(o, kKitMap, kSecondMap, changes);
+  s.describe = [changes, padding](kit::MapDescription& d,
+                                  const kit::FieldOverlay& o) -> std::expected<void, std::string> {
+    auto events = map_scripts(o, kKitMap, kSecondMap, changes, padding);
     if (!events) return std::unexpected(events.error());
     d.contents.event_package = std::move(*events);
     return {};
   };
-  if (auto files = second_map_files()) s.field_files = std::move(*files);
+  if (auto files = second_map_files(padding)) s.field_files = std::move(*files);
   // The battle mode's entry is the kernel menu's, resident.
   s.executable = {{kModeTable + 16 * kBattleMode,
                    le_words({kKernelMenuEntry, 0x80080000, 0x80080400, 0})}};
@@ -155,16 +157,22 @@ OwnScene exits_scene(bool changes) {
 class FieldRunExits : public ::testing::Test {
  protected:
   s32 sword(u32 address) { return static_cast<s32>(run_->word(address)); }
-  std::expected<void, std::string> start(bool changes) {
-    if (!second_map_files()) return std::unexpected(second_map_files().error());
-    run_.emplace(exits_scene(changes));
+  std::expected<void, std::string> start(bool changes, u32 padding = 0) {
+    if (auto files = second_map_files(padding); !files) return std::unexpected(files.error());
+    run_.emplace(exits_scene(changes, padding));
     return run_->start();
   }
   std::optional<FieldRun> run_;
 };
 
-TEST_F(FieldRunExits, ScriptsChangeMapInPlaceWithEachKind) {
-  auto started = start(true);
+// The script code's length moves every section after it in the heap, and with them what an
+// earlier map left in the blocks the new map's sections reuse. The kit map's sprite set 0 is
+// eight bytes, shorter than a sprite resource's header, so its default sprite reads past the set
+// into its section's slack: with one to four more instructions an earlier map's bytes lay there.
+class FieldRunExitsLayouts : public FieldRunExits, public ::testing::WithParamInterface<u32> {};
+
+TEST_P(FieldRunExitsLayouts, ScriptsChangeMapInPlaceWithEachKind) {
+  auto started = start(true, GetParam());
   ASSERT_TRUE(started) << started.error();
   ASSERT_EQ(run_->variable(kArrivedOn), static_cast<s32>(kKitMap));
   ASSERT_EQ(run_->variable(kNextKind), 0);
@@ -190,6 +198,37 @@ TEST_F(FieldRunExits, ScriptsChangeMapInPlaceWithEachKind) {
     }
     EXPECT_GE(run_->frame_count(), frames + 2);
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(ScriptLengths, FieldRunExitsLayouts, ::testing::Range(0u, 12u));
+
+// The loaded map's models lie inside the geometry section's one block, none at a block's start:
+// loading leaves them as stored but for their relocation (no trim marks a model's primitive
+// count or reads the group's reserved words as a heap header).
+TEST_F(FieldRunExits, TheGeometrySectionsModelsStayAsStored) {
+  Bytes group(16 + 56 + 8, 0);
+  group[0] = 1;                               // one model
+  for (u32 k = 8; k < 16; ++k) group[k] = 0x11;  // the reserved words
+  group[16 + 52] = 16;                        // its packet bytes
+  OwnScene scene = exits_scene(false, 0);
+  const auto scripts = scene.describe;
+  scene.describe = [scripts, group](kit::MapDescription& d, const kit::FieldOverlay& o)
+      -> std::expected<void, std::string> {
+    if (auto made = scripts(d, o); !made) return made;
+    d.contents.geometry_groups = {group};
+    return {};
+  };
+  run_.emplace(scene);
+  auto started = run_->start();
+  ASSERT_TRUE(started) << started.error();
+  const u32 geometry = run_->word(kView + 0x28C + 8);
+  const u32 at = geometry + run_->word(geometry + 4);
+  EXPECT_EQ(run_->word(at), 1u);
+  EXPECT_EQ(run_->word(at + 4), 1u) << "relocated, not trimmed";
+  EXPECT_EQ(run_->word(at + 8), 0x11111111u);
+  EXPECT_EQ(run_->word(at + 12), 0x11111111u);
+  EXPECT_EQ(run_->word(at + 16 + 4) & 0xFFFF, 0u) << "the model's primitive count";
+  EXPECT_EQ(run_->word(at + 16 + 52), 16u);
 }
 
 // The field's state a resume must bring back: variables, each actor's pc and slots, the camera.
