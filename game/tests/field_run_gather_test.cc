@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "field_run_host.h"
@@ -76,7 +77,7 @@ std::expected<Bytes, std::string> gather_scripts(const kit::FieldOverlay& o, Mar
     labels.insert(labels.end(), {{i, 0, entries[i].first}, {i, 1, entries[i].second},
                                  {i, 2, "none"}, {i, 3, "none"}});
   }
-  return labelled_package(a, 4, labels);
+  return labelled_package(a, std::move(*code), 4, labels);
 }
 
 OwnScene gather_scene(std::shared_ptr<Marks> marks) {

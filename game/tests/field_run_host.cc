@@ -6,7 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <tuple>
+#include <utility>
 
 #include "boot_disc.h"
 #include "field_run_ids.h"
@@ -427,18 +427,24 @@ std::expected<Bytes, std::string> standard_scripts(const kit::FieldOverlay& o) {
   return scripts(o, Scene::kStandard);
 }
 
-std::expected<Bytes, std::string> labelled_package(const kit::ScriptAssembler& a, u32 actors,
+std::expected<Bytes, std::string> labelled_package(const kit::ScriptAssembler& a, Bytes code,
+                                                   u32 actors,
                                                    const std::vector<EntryLabel>& entries) {
-  auto code = a.assemble();
-  if (!code) return std::unexpected(code.error());
   kit::EventPackageBuilder p(actors);
   for (const EntryLabel& e : entries) {
     auto pc = a.pc_of(e.label);
     if (!pc) return std::unexpected(pc.error());
     p.entry(e.actor, e.entry, *pc);
   }
-  p.code(*code);
+  p.code(std::move(code));
   return p.build();
+}
+
+std::expected<Bytes, std::string> labelled_package(const kit::ScriptAssembler& a, u32 actors,
+                                                   const std::vector<EntryLabel>& entries) {
+  auto code = a.assemble();
+  if (!code) return std::unexpected(code.error());
+  return labelled_package(a, std::move(*code), actors, entries);
 }
 
 std::expected<Bytes, std::string> setup_and_main_package(const kit::ScriptAssembler& a,

@@ -120,6 +120,10 @@ struct EntryLabel {
 std::expected<Bytes, std::string> labelled_package(const qel_testkit::field::ScriptAssembler& a,
                                                    u32 actors,
                                                    const std::vector<EntryLabel>& entries);
+// The same for code the caller has already assembled from `a`.
+std::expected<Bytes, std::string> labelled_package(const qel_testkit::field::ScriptAssembler& a,
+                                                   Bytes code, u32 actors,
+                                                   const std::vector<EntryLabel>& entries);
 
 // An event package of `actors` actors whose entries 0 and 1 are the assembler's labels
 // "setup<i>" and "main<i>".

@@ -7,6 +7,7 @@
 // their idle animations.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "field_run_host.h"
@@ -73,7 +74,7 @@ std::expected<Bytes, std::string> party_scripts(const kit::FieldOverlay& o) {
     labels.insert(labels.end(), {{i, 0, entries[i].first}, {i, 1, entries[i].second},
                                  {i, 2, "none"}, {i, 3, "none"}});
   }
-  return labelled_package(a, 4, labels);
+  return labelled_package(a, std::move(*code), 4, labels);
 }
 
 OwnScene party_scene() {
