@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstring>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -27,7 +26,7 @@ namespace fb = menu_widgets_test::fb;
 namespace kit = qel_testkit::menu;
 
 constexpr u32 kGameData = 0x8006D634;
-constexpr u32 kPartyOffset = 7476, kJoinedOffset = 7472, kLockedOffset = 8984;
+constexpr u32 kLockedOffset = 8984;  // GameData locked
 constexpr u32 kGrid = 0x801CBEC0;
 constexpr u32 kSystemResources = 0x80059360;
 constexpr u32 kResourcePointers = 0x8003F000, kCodePairs = 0x8003F100;
@@ -38,14 +37,12 @@ constexpr u32 kFirstBlock = 0x80059320;
 
 // MenuState and name-entry block offsets of these screens.
 namespace st {
-constexpr u32 kMemberAvailable = 780, kInputEvent = 805, kScreenRunning = 807, kViewZoom = 809;
-constexpr u32 kSoundsOn = 810, kNameEntryBlock = 7712, kNameTargets = 7720;
-constexpr u32 kCandidates = 7700, kReservePanels = 7664;
+constexpr u32 kMemberAvailable = 780, kInputEvent = 805, kSoundsOn = 810;
+constexpr u32 kNameEntryBlock = 7712, kNameTargets = 7720, kReservePanels = 7664;
 }  // namespace st
 namespace ne {
 constexpr u32 kCellQuads = 400, kNameQuads = 3280, kBoxTopRight = 3360, kBoxLeftBottom = 3408;
-constexpr u32 kInsertionMark = 3456, kPortraitVerts = 3488, kNameVerts = 3520;
-constexpr u32 kCellsBuffer = 3554, kNameBuffer = 3555, kBoxBuffer = 3556, kGridShown = 3558;
+constexpr u32 kNameVerts = 3520, kCellsBuffer = 3554, kNameBuffer = 3555, kBoxBuffer = 3556;
 constexpr u32 kInsertionPoint = 3560, kMaxLetters = 3561;
 }  // namespace ne
 

@@ -94,14 +94,14 @@ TEST_F(NameEntryTest, ADebugStartLoadsTheBankAndReleasesItFrameByFrame) {
        kTagStopBank, kTagFrame});
   const u32 bank = word(kSoundEffectBank);
   ASSERT_NE(bank, field_bank);
-  std::vector<call_log::Call> disc(calls.begin(), calls.begin() + 7);
-  EXPECT_EQ(disc, (std::vector<call_log::Call>{
-                      log().logged(kTagSelect, {16, 2}), log().logged(kTagFileSize, {5}),
-                      log().logged(kTagRead, {5, bank}), log().logged(kTagSyncReads, {}),
-                      log().logged(kTagSelect, {16, 0}), log().logged(kTagAddBank, {bank}),
-                      calls[6]}));
+  ASSERT_GE(calls.size(), 10u);
+  EXPECT_EQ(std::vector<call_log::Call>(calls.begin(), calls.begin() + 6),
+            (std::vector<call_log::Call>{
+                log().logged(kTagSelect, {16, 2}), log().logged(kTagFileSize, {5}),
+                log().logged(kTagRead, {5, bank}), log().logged(kTagSyncReads, {}),
+                log().logged(kTagSelect, {16, 0}), log().logged(kTagAddBank, {bank})}))
+      << "before the set-up's first frame";
   EXPECT_EQ(calls[6].tag, kTagFrame);
-  ASSERT_GE(calls.size(), 4u);
   const std::vector<u32> tail = {calls[calls.size() - 4].tag, calls[calls.size() - 3].tag,
                                  calls[calls.size() - 2].tag, calls[calls.size() - 1].tag};
   EXPECT_EQ(tail, (std::vector<u32>{kTagStopBank, kTagFrame, kTagRemoveBank, kTagFrame}));
@@ -199,6 +199,29 @@ TEST_F(NameEntryTest, CircleOnTheEndCellAtOnceStoresTheNameAsItWas) {
   visit(3, {kCircle});
   EXPECT_EQ(name(3), std::vector<u8>({5, 6, 0x4F, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(sounds(), std::vector<u32>({91, 92})) << "no letter sound";
+}
+
+// The cursor's marker quad in each half, after the visit (the close frees the markers block
+// and allocates nothing after it): its x, 0 in a half never drawn.
+std::array<s32, 2> marker_x(const NameEntryTest& t) {
+  const u32 markers = t.word(t.state + ms::kMarkers);
+  return {t.shalf(markers + 8), t.shalf(markers + 40 + 8)};
+}
+
+TEST_F(NameEntryTest, TheCursorIsNotRedrawnInAPassAfterNoMove) {
+  start(3);
+  visit(3, {kNone, kNone, kStart});
+  std::array<s32, 2> xs = marker_x(*this);
+  std::sort(xs.begin(), xs.end());
+  EXPECT_EQ(xs, (std::array<s32, 2>{0, 72 + 8 * 22})) << "drawn once, at (22, 4)";
+}
+
+TEST_F(NameEntryTest, TheCursorIsRedrawnInThePassAfterAMove) {
+  start(3);
+  visit(3, {kUp, kLeft, kStart});
+  std::array<s32, 2> xs = marker_x(*this);
+  std::sort(xs.begin(), xs.end());
+  EXPECT_EQ(xs, (std::array<s32, 2>{72 + 8 * 21, 72 + 8 * 22})) << "(22, 3), then (21, 3)";
 }
 
 }  // namespace
