@@ -5,11 +5,11 @@
 namespace menu_screens_test {
 
 enum Entry : unsigned {
-  kGridMove = 400,     // column, row, action: the new column and row at arguments 4 and 5
+  kGridMove = 400,  // column, row, action: the new column and row at arguments 4 and 5
   kGridBuildCells,
-  kGridDrawCursor,     // column, row
-  kNameEditStart,      // edit, name
-  kNameEditCommand,    // edit, column, row, action: 1 when the name was confirmed
+  kGridDrawCursor,   // column, row
+  kNameEditStart,    // edit, name
+  kNameEditCommand,  // edit, column, row, action: 1 when the name was confirmed
   kNameBuildQuad,
   kAllocNameEntryBlock,  // allocate
   kMemberChangeMain,
@@ -55,9 +55,9 @@ enum Tag : unsigned {
   kTagLabelInitQuads,  // label, index, mode
   kTagRenderName,      // first four text bytes, the next four, the next four
   kTagZoomIn,
-  kTagSelect,          // group, sub
-  kTagFileSize,        // file
-  kTagRead,            // file, destination
+  kTagSelect,    // group, sub
+  kTagFileSize,  // file
+  kTagRead,      // file, destination
   kTagSyncReads,
   kTagAddBank,     // bank
   kTagRemoveBank,  // bank

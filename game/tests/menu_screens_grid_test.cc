@@ -25,9 +25,8 @@ void make_grid(MenuScreensTest& t) {
     u8 code;
   };
   const Special specials[] = {
-      {5, 1, 207}, {3, 2, 255}, {1, 0, 207}, {2, 0, 15},  {3, 1, 207}, {4, 2, 15},
-      {7, 4, 15},  {8, 4, 207}, {9, 3, 15},  {10, 3, 15}, {0, 0, 15},  {22, 3, 15},
-      {23, 3, 15}, {22, 4, 31},
+      {5, 1, 207}, {3, 2, 255}, {1, 0, 207}, {2, 0, 15}, {3, 1, 207}, {4, 2, 15},  {7, 4, 15},
+      {8, 4, 207}, {9, 3, 15},  {10, 3, 15}, {0, 0, 15}, {22, 3, 15}, {23, 3, 15}, {22, 4, 31},
   };
   for (const Special& s : specials) t.set_grid(s.column, s.row, s.code);
 }
@@ -112,8 +111,8 @@ TEST_F(GridTest, TheCellsAreRenderedIntoTheirImagesWithTheirQuadsInTheLayoutHalf
     const u32 q = block + ne::kCellQuads + 80 * j + 40;
     const s32 x = 68 + 48 * static_cast<s32>(j / 9), y = 46 + 16 * static_cast<s32>(j % 9);
     const u32 uu = 128 * (j % 2), v = 13 * (j / 2);
-    EXPECT_EQ(std::vector<s32>({shalf(q + 8), shalf(q + 10), shalf(q + 16), shalf(q + 26),
-                                shalf(q + 34)}),
+    EXPECT_EQ(std::vector<s32>(
+                  {shalf(q + 8), shalf(q + 10), shalf(q + 16), shalf(q + 26), shalf(q + 34)}),
               std::vector<s32>({x, y, x + 60, y + 13, y + 13}))
         << "cell " << j;
     EXPECT_EQ(std::vector<u32>({byte(q + 12), byte(q + 13), byte(q + 20), byte(q + 29)}),
@@ -291,7 +290,9 @@ TEST_F(NameTest, TheStoredNameIsCutAt18BytesAndLosesTrailing4F) {
   };
   const u8 a = decoded(41)[0], b = decoded(42)[0];
   const Case cases[] = {
-      {25, 10, {100, 101, 102, 103, 104, 105, 106, 107, 108, 109},
+      {25,
+       10,
+       {100, 101, 102, 103, 104, 105, 106, 107, 108, 109},
        {0x81, 100, 0x81, 101, 0x81, 102, 0x81, 103, 0x81, 104, 0x81, 105, 0x81, 106, 0x81, 107,
         0x81, 108}},
       {3, 9, {41, 42}, {a, b}},

@@ -68,8 +68,8 @@ TEST_F(MemberChangeTest, EveryCandidatesPanelIsBuiltAfterAFrameOfItsOwn) {
                                                       kit::tables::kMemberChangePartyPanelY, 56}));
   EXPECT_EQ(places[2], log().logged(kTagStatusPlace, {kit::tables::kMemberChangeMemberPanelX,
                                                       kit::tables::kMemberChangeMemberPanelY, 32}));
-  EXPECT_EQ(logged({kTagStatusPanel})[3], log().logged(kTagStatusPanel,
-                                                       {word(state + st::kReservePanels + 4), 4, 1}));
+  EXPECT_EQ(logged({kTagStatusPanel})[3],
+            log().logged(kTagStatusPanel, {word(state + st::kReservePanels + 4), 4, 1}));
 }
 
 TEST_F(MemberChangeTest, LockedMembersChangeSidesFromNeitherSide) {
@@ -82,14 +82,26 @@ TEST_F(MemberChangeTest, LockedMembersChangeSidesFromNeitherSide) {
   };
   // Candidates 3, 4: the rebuild after an exchange runs two frames.
   const Case cases[] = {
-      {bits({1}), {kDown, kCircle, kCircle, kCross, kCross}, {0, 1, 2}, {1, 2, 4, 3, 3},
+      {bits({1}),
+       {kDown, kCircle, kCircle, kCross, kCross},
+       {0, 1, 2},
+       {1, 2, 4, 3, 3},
        "a locked party member picked first"},
-      {bits({1}), {kRight, kCircle, kLeft, kDown, kCircle, kCross, kCross}, {0, 1, 2},
-       {1, 2, 1, 4, 3, 3}, "a locked party member picked second"},
-      {bits({3}), {kDown, kCircle, kCircle, kCross, kCross}, {0, 1, 2}, {1, 2, 4, 3, 3},
+      {bits({1}),
+       {kRight, kCircle, kLeft, kDown, kCircle, kCross, kCross},
+       {0, 1, 2},
+       {1, 2, 1, 4, 3, 3},
+       "a locked party member picked second"},
+      {bits({3}),
+       {kDown, kCircle, kCircle, kCross, kCross},
+       {0, 1, 2},
+       {1, 2, 4, 3, 3},
        "a locked candidate"},
-      {bits({3}), {kDown, kCircle, kDown, kCircle, kNone, kNone, kCross}, {0, 4, 2},
-       {1, 2, 1, 2, 3}, "an unlocked pair beside them"},
+      {bits({3}),
+       {kDown, kCircle, kDown, kCircle, kNone, kNone, kCross},
+       {0, 4, 2},
+       {1, 2, 1, 2, 3},
+       "an unlocked pair beside them"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -113,12 +125,21 @@ TEST_F(MemberChangeTest, AnEmptySlotOrRowIsRefusedWithSound4AndThePickStays) {
   };
   // Present: 0, 2, 3, 4; candidates 3, 4 (and 1 while slot 1 is empty).
   const Case cases[] = {
-      {{0, 255, 2}, {kDown, kCircle, kCircle, kCross, kCross}, {0, 2, 255}, {1, 2, 4, 3, 3},
+      {{0, 255, 2},
+       {kDown, kCircle, kCircle, kCross, kCross},
+       {0, 2, 255},
+       {1, 2, 4, 3, 3},
        "an empty party slot"},
-      {{0, 1, 2}, {kCircle, kDown, kDown, kCircle, kUp, kCircle, kNone, kNone, kCross},
-       {4, 1, 2}, {2, 1, 1, 4, 1, 2, 3}, "an empty candidate row, then the row above it"},
-      {{0, 1, 2}, {kRight, kDown, kDown, kCircle, kLeft, kCircle, kCross, kCross}, {0, 1, 2},
-       {1, 1, 1, 2, 4, 3, 3}, "an empty candidate row picked first"},
+      {{0, 1, 2},
+       {kCircle, kDown, kDown, kCircle, kUp, kCircle, kNone, kNone, kCross},
+       {4, 1, 2},
+       {2, 1, 1, 4, 1, 2, 3},
+       "an empty candidate row, then the row above it"},
+      {{0, 1, 2},
+       {kRight, kDown, kDown, kCircle, kLeft, kCircle, kCross, kCross},
+       {0, 1, 2},
+       {1, 1, 1, 2, 4, 3, 3},
+       "an empty candidate row picked first"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -163,8 +184,8 @@ TEST_F(MemberChangeTest, RightAndLeftAreIgnoredWhilePickedOrOnTheirSideAlready) 
   begin({0, 1, 2}, bits({0, 1, 2, 3, 4}));
   // Left on the party side, right after a pick (the cursor on the candidates), left while
   // picked: all silent; the exchange then takes candidate row 0.
-  visit({kLeft, kCircle, kRight, kLeft, kCircle, kNone, kNone, kRight, kRight, kLeft, kLeft,
-         kCross});
+  visit(
+      {kLeft, kCircle, kRight, kLeft, kCircle, kNone, kNone, kRight, kRight, kLeft, kLeft, kCross});
   EXPECT_EQ(party(), std::vector<u8>({3, 1, 2}));
   EXPECT_EQ(sounds(), std::vector<u32>({2, 2, 1, 3}));
   const auto markers = logged({kTagMarker});
@@ -213,10 +234,10 @@ TEST_F(MemberChangeTest, TheSetUpOpensPanel2AndRendersTheNamesInPairs) {
   std::vector<call_log::Call> names;
   for (u32 k = 0; k < 6; ++k) names.push_back(log().logged(kTagNameImage, {2 * k, 2 * k}));
   EXPECT_EQ(logged({kTagNameImage}), names);
-  EXPECT_EQ(logged({kTagLabelPairs}),
-            std::vector<call_log::Call>(
-                {log().logged(kTagLabelPairs, {state + ms::kStartLabels,
-                                               kit::tables::kMemberChangeCommandLabelIds})}));
+  EXPECT_EQ(
+      logged({kTagLabelPairs}),
+      std::vector<call_log::Call>({log().logged(
+          kTagLabelPairs, {state + ms::kStartLabels, kit::tables::kMemberChangeCommandLabelIds})}));
   const u32 bank = word(kSoundEffectBank);
   EXPECT_EQ(logged({kTagAddBank, kTagStopBank, kTagRemoveBank}),
             (std::vector<call_log::Call>{log().logged(kTagAddBank, {bank}),

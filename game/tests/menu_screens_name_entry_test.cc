@@ -89,9 +89,9 @@ TEST_F(NameEntryTest, ADebugStartLoadsTheBankAndReleasesItFrameByFrame) {
   start(3);
   set_byte(kDebugStart, 1);
   visit(1, {kCircle});
-  const std::vector<call_log::Call> calls = logged(
-      {kTagSelect, kTagFileSize, kTagRead, kTagSyncReads, kTagAddBank, kTagRemoveBank,
-       kTagStopBank, kTagFrame});
+  const std::vector<call_log::Call> calls =
+      logged({kTagSelect, kTagFileSize, kTagRead, kTagSyncReads, kTagAddBank, kTagRemoveBank,
+              kTagStopBank, kTagFrame});
   const u32 bank = word(kSoundEffectBank);
   ASSERT_NE(bank, field_bank);
   ASSERT_GE(calls.size(), 10u);
@@ -197,7 +197,8 @@ TEST_F(NameEntryTest, CircleOnTheEndCellAtOnceStoresTheNameAsItWas) {
   start(3);
   set_name(3, {5, 6, 0x4F, 7, 0x4F, 0x4F});
   visit(3, {kCircle});
-  EXPECT_EQ(name(3), std::vector<u8>({5, 6, 0x4F, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(name(3),
+            std::vector<u8>({5, 6, 0x4F, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(sounds(), std::vector<u32>({91, 92})) << "no letter sound";
 }
 

@@ -162,8 +162,8 @@ void member_change_panel_open(s32 panel, s32 x, s32 y, s32 width, s32 height, s3
   opening[p] = at<u32>(kScript + 12) + 1;
 }
 
-void member_change_status_panel_build(u32 panel, s32 character, s32 row, u32 x_table,
-                                      u32 y_table, s32 spacing) {
+void member_change_status_panel_build(u32 panel, s32 character, s32 row, u32 x_table, u32 y_table,
+                                      s32 spacing) {
   log_call(kTagStatusPanel, panel, static_cast<u32>(character), static_cast<u32>(row));
   log_call(kTagStatusPlace, x_table, y_table, static_cast<u32>(spacing));
   folded<MenuStatusPanel>(panel).shown = 1;

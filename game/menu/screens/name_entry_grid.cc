@@ -14,7 +14,7 @@ namespace {
 
 constexpr u32 kGroupBytes = 54, kRowBytes = 6;
 constexpr u32 kCellLetters = 5;
-constexpr s16 kCellUnits = 28;   // a cell image's width in 16-bit units
+constexpr s16 kCellUnits = 28;    // a cell image's width in 16-bit units
 constexpr s32 kRenderWidth = 24;  // gives rows of kCellUnits
 constexpr u32 kWorkBytes = 2 * kCellUnits * kTextLineHeight;
 constexpr s32 kCellPixels = 60;

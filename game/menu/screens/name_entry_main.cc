@@ -162,9 +162,9 @@ void set_up_notice_labels() {
 }
 
 void draw_cell(u32 cell, POLY_FT4* pairs, s32 x, s32 y, u32* parts = nullptr) {
-  const u32 n = sprite_sheet_draw_scaled(state().sprite_sheet, cell, address_of(pairs),
-                                         layout_copy(), static_cast<s16>(x),
-                                         static_cast<s16>(y), kFullSize);
+  const u32 n =
+      sprite_sheet_draw_scaled(state().sprite_sheet, cell, address_of(pairs), layout_copy(),
+                               static_cast<s16>(x), static_cast<s16>(y), kFullSize);
   if (parts != nullptr) *parts = n;
 }
 

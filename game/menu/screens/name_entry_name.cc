@@ -66,7 +66,8 @@ void store_into(const NameEdit& edit, u8 (&name)[kNameBytes]) {
 
 void name_edit_start(NameEdit& edit, u32 name) {
   libc_memset(address_of(&edit), sizeof(NameEdit));
-  if (name < kNames) libc_memmove(address_of(edit.text), address_of(game_data().names[name]), kNameBytes);
+  if (name < kNames)
+    libc_memmove(address_of(edit.text), address_of(game_data().names[name]), kNameBytes);
   for (u32 k = 0; k + 1 < kCodes; k++) edit.codes[k] = kCodeUntyped;
   edit.codes[kCodes - 1] = kCodeEnd;
 }

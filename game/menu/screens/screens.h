@@ -47,13 +47,13 @@ static_assert(sizeof(LineF2) == 16);
 // The name entry screen's block (MenuState `name_entry_block`): quad pairs, lines and the
 // corners they are projected from, each with the buffer byte of its last layout.
 struct NameEntryBlock {
-  POLY_FT4 sign_quads[2];       // sprite-sheet cell 249
-  POLY_FT4 back_quads[2];       // cell 252
-  POLY_FT4 arrow_quads[2][2];   // cell 240, at most two parts
-  POLY_FT4 portrait_quads[2];   // cell 331, the portrait frame
-  POLY_FT4 cell_quads[36][2];   // the grid's cells
-  POLY_FT4 name_quads[2];       // the name's image
-  LINE_F3 box_top_right[2];     // the cursor box
+  POLY_FT4 sign_quads[2];      // sprite-sheet cell 249
+  POLY_FT4 back_quads[2];      // cell 252
+  POLY_FT4 arrow_quads[2][2];  // cell 240, at most two parts
+  POLY_FT4 portrait_quads[2];  // cell 331, the portrait frame
+  POLY_FT4 cell_quads[36][2];  // the grid's cells
+  POLY_FT4 name_quads[2];      // the name's image
+  LINE_F3 box_top_right[2];    // the cursor box
   LINE_F3 box_left_bottom[2];
   LineF2 insertion_mark[2];
   SVECTOR portrait_verts[4];
@@ -154,8 +154,8 @@ s32 member_change_test_bit(s32 mask, s32 index);
 void member_change_label_render_pairs(u32 labels, u32 ids);
 void member_change_name_image_render(s32 first, s32 place);
 void member_change_panel_open(s32 panel, s32 x, s32 y, s32 width, s32 height, s32 flag);
-void member_change_status_panel_build(u32 panel, s32 character, s32 row, u32 x_table,
-                                      u32 y_table, s32 spacing);
+void member_change_status_panel_build(u32 panel, s32 character, s32 row, u32 x_table, u32 y_table,
+                                      s32 spacing);
 void member_change_marker_place(s32 side, s32 row, s32 kind);
 void member_change_play_sound(s32 sound);
 void member_change_run_frame();

@@ -271,7 +271,10 @@ Bytes member_change_program() {
   const u8 ids[4] = {30, 31, 32, 33};
   put_bytes(image, tables::kMemberChangeCommandLabelIds, ids);
   std::vector<s32> xs(35), ys(35);
-  for (u32 k = 0; k < 35; k++) xs[k] = static_cast<s32>(130 + k), ys[k] = static_cast<s32>(20 + 2 * k);
+  for (u32 k = 0; k < 35; k++) {
+    xs[k] = static_cast<s32>(130 + k);
+    ys[k] = static_cast<s32>(20 + 2 * k);
+  }
   put_table(image, tables::kMemberChangeMemberPanelX, std::span(xs).first(17));
   put_table(image, tables::kMemberChangePartyPanelX, std::span(xs).first(18));
   put_table(image, tables::kMemberChangeMemberPanelY, std::span(ys).first(17));
@@ -477,7 +480,7 @@ MenuSet make_menu_set(const Options& options) {
   set.game_data = game_data(options);
   set.game_data_file.resize(sizeof(GameData));
   std::memcpy(set.game_data_file.data(), &set.game_data, sizeof(GameData));
-  set.resources = {Bytes{},      icon_tim(),  tim_list(),   sprite_sheet(),
+  set.resources = {Bytes{},       icon_tim(),  tim_list(),  sprite_sheet(),
                    label_texts(), portraits(), name_table()};
   set.resource_file = packed_table(std::span(set.resources).subspan(1));
   set.archive_entries.push_back({});
