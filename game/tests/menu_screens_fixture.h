@@ -4,7 +4,9 @@
 // script, the doubles' call log, and the letter grid and name records at their places.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -202,9 +204,17 @@ class MenuScreensVisitTest : public MenuScreensTest {
     game_data().available = available;
   }
 
-  // The visit; afterwards the heap holds what it held before the resource file, but MenuState.
+  // The visit; afterwards the heap holds what it held before the resource file, but MenuState,
+  // and the game data is as it was but for the names and the party.
   void run(u32 entry) {
+    std::vector<u8> data(memory + kGameData, memory + kGameData + sizeof(kit::GameData));
     call(entry);
+    std::vector<u8> after(memory + kGameData, memory + kGameData + sizeof(kit::GameData));
+    for (std::vector<u8>* d : {&data, &after}) {
+      std::fill(d->begin(), d->begin() + sizeof(kit::GameData::names), 0);
+      std::fill_n(d->begin() + offsetof(kit::GameData, party), 3, 0);
+    }
+    EXPECT_TRUE(after == data) << "only the names and the party are written";
     std::vector<std::pair<u32, u32>> expected;
     for (const auto& b : layout_before) {
       if (b.first != state) expected.push_back(b);
