@@ -225,5 +225,69 @@ TEST_F(NameEntryTest, TheCursorIsRedrawnInThePassAfterAMove) {
   EXPECT_EQ(xs, (std::array<s32, 2>{72 + 8 * 21, 72 + 8 * 22})) << "(22, 3), then (21, 3)";
 }
 
+// The set-up's layouts, read after the visit from the blocks the close freed (it allocates
+// nothing after them): all in half 0, the half of the frames after the two that follow the
+// notice.
+TEST_F(NameEntryTest, TheSetUpLaysOutThePortraitFrameMarksLabelsAndLines) {
+  start(3);
+  visit(3, {kStart});
+  const u32 b = word(state + st::kNameEntryBlock);
+  const u32 verts = b + 3488;
+  EXPECT_EQ(std::vector<s32>({vx(verts, 0), vy(verts, 0), vx(verts, 3), vy(verts, 3)}),
+            std::vector<s32>({24, 158, 72, 206}))
+      << "the portrait frame's 48 x 48 rectangle at (24, 158)";
+  struct Mark {
+    u32 pair;
+    s32 x, y;
+  };
+  for (const Mark m : {Mark{0, 232, 182}, Mark{80, 224, 198}, Mark{160, 244, 110}}) {
+    EXPECT_EQ(std::make_pair(shalf(b + m.pair + 8), shalf(b + m.pair + 10)),
+              std::make_pair(static_cast<std::int16_t>(m.x), static_cast<std::int16_t>(m.y)))
+        << m.pair;
+  }
+  EXPECT_EQ(byte(b + 3562), 1u) << "cell 240's parts";
+  for (u32 half = 0; half < 2; ++half) {
+    for (const u32 line : {3360u + 24 * half, 3408u + 24 * half}) {
+      EXPECT_EQ(std::vector<u32>({byte(b + line + 4), byte(b + line + 5), byte(b + line + 6)}),
+                std::vector<u32>({0, 255, 0}));
+      EXPECT_EQ(byte(b + line + 7) & 0xFC, 0x48u) << "a LINE_F3";
+    }
+    const u32 mark = b + 3456 + 16 * half;
+    EXPECT_EQ(std::vector<u32>({byte(mark + 4), byte(mark + 5), byte(mark + 6)}),
+              std::vector<u32>({0, 128, 0}));
+    EXPECT_EQ(byte(mark + 7) & 0xFC, 0x40u) << "a LINE_F2";
+  }
+  EXPECT_EQ(byte(b + 3557), 1u) << "the lines are ready";
+  // The command labels (the doubles render them 20 and 32 wide).
+  const u32 first = state + ms::kStartLabels, second = first + 3 * 128;
+  EXPECT_EQ(
+      std::vector<s32>({shalf(first + 8), shalf(first + 10), shalf(first + 32), shalf(first + 34)}),
+      std::vector<s32>({248, 182, 268, 195}));
+  EXPECT_EQ(std::vector<s32>(
+                {shalf(second + 8), shalf(second + 10), shalf(second + 32), shalf(second + 34)}),
+            std::vector<s32>({240, 198, 272, 211}));
+  // The notice's three lines: two images, the second line on the first's other plane.
+  const u32 image0 = word(word(state + ms::kNoticeLabels) + 120);
+  for (u32 k = 0; k < 3; ++k) {
+    const u32 l = word(state + ms::kNoticeLabels + 4 * k);
+    EXPECT_EQ(vx(l + 80, 0), 72);
+    EXPECT_EQ(vy(l + 80, 0), static_cast<s32>(160 + 16 * k));
+    EXPECT_EQ(vx(l + 80, 1), static_cast<s32>(72 + byte(l + 126)));
+    EXPECT_EQ(byte(l + 13), 78 + 13 * (k / 2)) << "v";
+    EXPECT_EQ(byte(l + 20), byte(l + 126)) << "u1 is the width";
+    EXPECT_EQ(byte(l + 127), 1u) << "projected";
+    EXPECT_EQ(word(l + 120) == image0, k < 2) << k;
+  }
+  EXPECT_EQ(word(word(state + ms::kNoticeLabels + 12) + 120),
+            word(word(state + ms::kNoticeLabels + 8) + 120))
+      << "the fourth record shares the third's image";
+  const auto inits = logged({kTagLabelInitQuads});
+  ASSERT_EQ(inits.size(), 3u);
+  for (u32 k = 0; k < 3; ++k) {
+    EXPECT_EQ(inits[k],
+              log().logged(kTagLabelInitQuads, {word(state + ms::kNoticeLabels + 4 * k), k, 0}));
+  }
+}
+
 }  // namespace
 }  // namespace menu_screens_test
