@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -220,6 +221,21 @@ class MenuScreensVisitTest : public MenuScreensTest {
       if (b.first != state) expected.push_back(b);
     }
     EXPECT_EQ(heap_layout(), expected) << "the heap is back to its layout";
+  }
+
+  // After a visit, the card state's save header (the close frees the block and allocates nothing
+  // after it): the letters, the blocks, 92 zero bytes, the icon's palette and image.
+  void expect_save_header() const {
+    const u32 card = word(state + ms::kCardState);
+    const u8* h = memory + card + 19348;
+    EXPECT_EQ(std::vector<u8>(h, h + 4), (std::vector<u8>{0x53, 0x43, 0x11, 0x01}));
+    EXPECT_EQ(std::vector<u8>(h + 4, h + 96), std::vector<u8>(92, 0));
+    const kit::Bytes& icon = set_.resources[1];
+    EXPECT_EQ(std::vector<u8>(h + 96, h + 128), kit::Bytes(icon.begin() + 20, icon.begin() + 52));
+    EXPECT_EQ(std::vector<u8>(h + 128, h + 256), kit::Bytes(icon.begin() + 64, icon.begin() + 192));
+  }
+  std::string product_code() const {
+    return reinterpret_cast<const char*>(memory + word(state + ms::kCardState) + 20430);
   }
 
   // The frames' log: action, buffer index after the flip, view z.

@@ -246,5 +246,12 @@ TEST_F(MemberChangeTest, TheSetUpOpensPanel2AndRendersTheNamesInPairs) {
   EXPECT_EQ(frames_logged().back().args[1], 0u) << "the close ends on buffer 0";
 }
 
+TEST_F(MemberChangeTest, TheCardStateGetsTheSaveHeaderWithoutAProductCode) {
+  begin({0, 1, 2}, bits({0, 1, 2}));
+  visit({kCross});
+  expect_save_header();
+  EXPECT_EQ(product_code(), "");
+}
+
 }  // namespace
 }  // namespace menu_screens_test

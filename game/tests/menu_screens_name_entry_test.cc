@@ -289,5 +289,12 @@ TEST_F(NameEntryTest, TheSetUpLaysOutThePortraitFrameMarksLabelsAndLines) {
   }
 }
 
+TEST_F(NameEntryTest, TheCardStateGetsTheSaveHeaderAndTheProductCode) {
+  start(3);
+  visit(3, {kStart});
+  expect_save_header();
+  EXPECT_EQ(product_code(), "BISLPS-27500");
+}
+
 }  // namespace
 }  // namespace menu_screens_test
