@@ -4,6 +4,7 @@
 // screen and enters the next mode.
 #include "dispatch/routines.h"
 #include "menu/menu.h"
+#include "menu/screens/screens.h"
 #include "mode/mode.h"
 #include "runtime/not_yet_built.h"
 #include "system/cd.h"

@@ -71,11 +71,9 @@ u32 item_shop_test_bit(u16 a1, u8 a2);
 void menu_detail_layout_tabs(u32 a1, u8 a2);
 // The random-encounter window's new draw of its steps.
 void field_encounter_draw_steps();
-// The menu mode's screens: the main menu and the member change, name entry, item shop and gear
-// shop screens' main routines.
+// The menu mode's screens: the main menu and the item shop and gear shop screens' main
+// routines.
 void menu_main();
-void member_change_main();
-void name_entry_main();
 void item_shop_main();
 void gear_shop_main();
 // The battle camera's registration of a marker sprite task, and the battle object drawer of

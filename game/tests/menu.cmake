@@ -30,7 +30,10 @@ qel_add_benchmark(bench_menu
 # The game program with doubles for what is not built yet, booted from a synthetic disc into the
 # kernel menu, from which the menu mode is entered.
 if(TARGET qel_game_program)
-  qel_add_game_module(qel_test_module_menu_program PARTS 16 SOURCES ${QEL_GAME_SOURCES}
+  # The member change screen's main is the double's, in place of its own.
+  set(menu_program_sources ${QEL_GAME_SOURCES})
+  list(FILTER menu_program_sources EXCLUDE REGEX "/menu/screens/member_change_main\\.cc$")
+  qel_add_game_module(qel_test_module_menu_program PARTS 16 SOURCES ${menu_program_sources}
     ${QEL_DISPATCH_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu_program_doubles.cc)
   qel_add_module_test(game_menu_program_tests MODULE qel_test_module_menu_program
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu_program_test.cc

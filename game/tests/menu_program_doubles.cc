@@ -1,5 +1,5 @@
-// The double for the routine not built yet that the game program reaches from its boot through
-// the kernel menu into the menu mode: the member change screen's main, which marks its arrival,
+// The double in place of the routine that the game program reaches from its boot through the
+// kernel menu into the menu mode: the member change screen's main, which marks its arrival,
 // takes a block from the top of the heap and frees it, waits frame after frame until the host
 // lets it go, then frees MenuState and the resource file as a screen does.
 #include "menu/menu.h"

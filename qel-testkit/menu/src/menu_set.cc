@@ -62,6 +62,9 @@ std::vector<SheetCell> make_cells() {
   for (u32 f = 0; f < 5; f++) add(347 + f, static_cast<s16>(8 + 2 * f), 8, -2, 1);
   add(356, 16, 16, 0, 0);  // the member marks
   add(357, 16, 16, 0, 0);
+  add(240, 8, 16, 0, 0);  // the name entry's marks
+  add(249, 16, 8, 0, 0);
+  add(252, 8, 8, 0, 0);
   for (u32 s = 0; s < 3; s++) {
     cells.push_back({kPortraitCell + s, 0, 0, kPortraitSide, kPortraitSide, 0, 0, 1, 0,
                      static_cast<s16>(kPortraitClutY + s),
@@ -200,6 +203,11 @@ Bytes archive_entry(u32 k) {
   return e;
 }
 
+void put16_into(std::span<u8> b, std::size_t at, u16 v) {
+  b[at] = static_cast<u8>(v);
+  b[at + 1] = static_cast<u8>(v >> 8);
+}
+
 void put_table(Bytes& image, u32 address, std::span<const s32> values) {
   for (std::size_t i = 0; i < values.size(); i++) {
     put32(image, address - kScreenProgramAddress + 4 * i, static_cast<u32>(values[i]));
@@ -251,6 +259,38 @@ Bytes main_menu_program() {
   }
   for (u32 k = 0; k < 32; k++)
     put32(image, tables::kBitMasks32 - kScreenProgramAddress + 4 * k, 1u << k);
+  return image;
+}
+
+// The member change and name entry screens' programs: their tables at their addresses.
+Bytes member_change_program() {
+  Bytes image = tagged(0x3A01, kMemberChangeProgramBytes);
+  std::array<u8, 32> masks{};
+  for (u32 i = 0; i < 16; i++) put16_into(masks, 2 * i, static_cast<u16>(1u << i));
+  put_bytes(image, tables::kMemberChangeBitMasks, masks);
+  const u8 ids[4] = {30, 31, 32, 33};
+  put_bytes(image, tables::kMemberChangeCommandLabelIds, ids);
+  std::vector<s32> xs(35), ys(35);
+  for (u32 k = 0; k < 35; k++) {
+    xs[k] = static_cast<s32>(130 + k);
+    ys[k] = static_cast<s32>(20 + 2 * k);
+  }
+  put_table(image, tables::kMemberChangeMemberPanelX, std::span(xs).first(17));
+  put_table(image, tables::kMemberChangePartyPanelX, std::span(xs).first(18));
+  put_table(image, tables::kMemberChangeMemberPanelY, std::span(ys).first(17));
+  put_table(image, tables::kMemberChangePartyPanelY, ys);
+  return image;
+}
+
+Bytes name_entry_program() {
+  Bytes image = tagged(0x3A03, kNameEntryProgramBytes);
+  const std::array<u8, 216> grid = name_entry_grid();
+  put_bytes(image, tables::kNameEntryGridCodes, grid);
+  const u8 ids[4] = {34, 35, 36, 37};
+  put_bytes(image, tables::kNameEntryCommandLabelIds, ids);
+  std::array<u8, 32> masks{};
+  for (u32 i = 0; i < 16; i++) put16_into(masks, 2 * i, static_cast<u16>(1u << i));
+  put_bytes(image, tables::kNameEntryBitMasks, masks);
   return image;
 }
 
@@ -403,6 +443,30 @@ Bytes portrait_pixels(u32 c) {
   return p;
 }
 
+std::array<u8, 216> name_entry_grid() {
+  std::array<u8, 216> grid{};
+  for (u32 g = 0; g < 4; g++) {
+    for (u32 r = 0; r < 9; r++) {
+      const u32 at = 54 * g + 6 * r;
+      for (u32 k = 0; k < 5; k++) grid[at + k] = static_cast<u8>(64 + ((9 * g + r) * 5 + k) % 128);
+      grid[at + 5] = g == 3 ? 255 : g == 1 && r == 1 ? 207 : 15;
+    }
+  }
+  grid[54 * 2 + 6 * 2 + 1] = 15;  // column 13, row 2
+  grid[54 * 3 + 6 * 4 + 4] = 31;  // column 22, row 4: the end cell
+  return grid;
+}
+
+Bytes name_table() {
+  Bytes b(128, 0);
+  for (u32 g = 0; g < 20; g++) b[g] = static_cast<u8>((3 * g + 1) % 11);
+  for (u32 n = 0; n < 31; n++) {
+    for (u32 k = 0; k < 3; k++) b[32 + 3 * n + k] = static_cast<u8>(n);
+  }
+  b[32 + 3 * 20 + 1] = 29;  // gear 9's name is also gear 18's
+  return b;
+}
+
 u32 program_word(const MenuSet& set, u32 address) {
   const Bytes& image = set.screen_programs[0];
   const std::size_t at = address - kScreenProgramAddress;
@@ -416,7 +480,8 @@ MenuSet make_menu_set(const Options& options) {
   set.game_data = game_data(options);
   set.game_data_file.resize(sizeof(GameData));
   std::memcpy(set.game_data_file.data(), &set.game_data, sizeof(GameData));
-  set.resources = {Bytes{}, icon_tim(), tim_list(), sprite_sheet(), label_texts(), portraits()};
+  set.resources = {Bytes{},       icon_tim(),  tim_list(),  sprite_sheet(),
+                   label_texts(), portraits(), name_table()};
   set.resource_file = packed_table(std::span(set.resources).subspan(1));
   set.archive_entries.push_back({});
   for (u32 k = 1; k <= kArchiveEntries; k++) set.archive_entries.push_back(archive_entry(k));
@@ -424,6 +489,8 @@ MenuSet make_menu_set(const Options& options) {
   const Bytes main = main_menu_program();
   for (u32 s = 0; s < 7; s++) set.screen_programs[s] = tagged(0x3800 + s, 0x800);
   for (u32 s : kMainMenuScreens) set.screen_programs[s] = main;
+  set.screen_programs[1] = member_change_program();
+  set.screen_programs[3] = name_entry_program();
   set.save_titles = save_titles();
   sound::EffectBank bank;
   bank.id = options.effect_bank_id;

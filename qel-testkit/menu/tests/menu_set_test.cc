@@ -1,6 +1,6 @@
 // The kit's menu set as a disc holds it: the files at their places in (16, 0), (16, 1) and
 // (16, 2), the packed tables' offsets and sizes, the portraits' size, the state image's values
-// and the main menu program's tables at their addresses.
+// and the main menu, member change and name entry programs' tables at their addresses.
 #include "qel_testkit/menu/menu_set.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +124,23 @@ TEST(MenuSet, TheMainMenuProgramHoldsItsTablesAtTheirAddresses) {
   for (u32 cell : {0u, 9u, 16u, 253u, 264u, 331u, 333u, 347u, 356u, 357u}) {
     EXPECT_NE(sheet_cell(cell), nullptr) << cell;
   }
+}
+
+TEST(MenuSet, TheMemberChangeAndNameEntryProgramsHoldTheirTablesAndTheNameTableIsEntry6) {
+  const MenuSet set = make_menu_set();
+  const auto at = [&set](u32 screen, u32 address) {
+    return set.screen_programs[screen][address - kScreenProgramAddress];
+  };
+  EXPECT_EQ(at(1, tables::kMemberChangeBitMasks + 2 * 10), 0x00);
+  EXPECT_EQ(at(1, tables::kMemberChangeBitMasks + 2 * 10 + 1), 0x04);
+  EXPECT_EQ(at(3, tables::kNameEntryBitMasks + 2 * 3), 0x08);
+  const auto grid = name_entry_grid();
+  for (u32 i = 0; i < grid.size(); i++) EXPECT_EQ(at(3, tables::kNameEntryGridCodes + i), grid[i]);
+  EXPECT_EQ(grid[54 * 3 + 6 * 4 + 4], 31) << "the end cell where the cursor starts";
+  EXPECT_EQ(grid[54 * 3 + 5], 255) << "a row end";
+  EXPECT_EQ(set.resources[6], name_table());
+  EXPECT_EQ(name_table()[32 + 3 * 20 + 1], 29);
+  for (u32 cell : {240u, 249u, 252u}) EXPECT_NE(sheet_cell(cell), nullptr) << cell;
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ inline constexpr u32 kScreenProgramAddress = 0x801C5000;
 inline constexpr u32 kScreenProgramBytes = 0x801EA900 - kScreenProgramAddress;
 
 // The resource file's entries and the archive's.
-inline constexpr u32 kResourceEntries = 5;
+inline constexpr u32 kResourceEntries = 6;
 inline constexpr u32 kArchiveEntries = 56;
 inline constexpr u32 kPortraitBytes = 2848;
 inline constexpr u32 kPortraits = 11;
@@ -165,7 +165,23 @@ inline constexpr u32 kMemberMarkX = 0x801EA164, kMemberMarkY = 0x801EA16C;
 inline constexpr u32 kDetailPartImages = 0x801EA39C, kDetailPartX = 0x801E9B60;
 inline constexpr u32 kBitMasks = 0x801E96A8, kBitMasksMsbFirst = 0x801E96C8,
                      kBitMasks32 = 0x801E96E8;
+// The member change program's (screen 1) and the name entry program's (screen 3).
+inline constexpr u32 kMemberChangeMemberPanelX = 0x801CB1E8, kMemberChangePartyPanelX = 0x801CB22C;
+inline constexpr u32 kMemberChangeMemberPanelY = 0x801CB274, kMemberChangePartyPanelY = 0x801CB2B8;
+inline constexpr u32 kMemberChangeCommandLabelIds = 0x801CB400;
+inline constexpr u32 kMemberChangeBitMasks = 0x801CB57C;
+inline constexpr u32 kNameEntryGridCodes = 0x801CBEC0, kNameEntryCommandLabelIds = 0x801CBF98;
+inline constexpr u32 kNameEntryBitMasks = 0x801CC114;
 }  // namespace tables
+inline constexpr u32 kMemberChangeProgramBytes = 0x801CB5A0 - kScreenProgramAddress;
+inline constexpr u32 kNameEntryProgramBytes = 0x801CC140 - kScreenProgramAddress;
+// The name entry's letter grid: letters 64 to 191, blank sixth bytes (a 207 in group 1's row
+// 1), row ends in group 3, a blank at column 13 row 2 and the end cell at column 22 row 4.
+std::array<u8, 216> name_entry_grid();
+// The name table (resource entry 6): the portrait character of gear g (byte g), then from byte
+// 32 the three names that take the name confirmed for name n (n itself, but gear 9's also gear
+// 18's).
+Bytes name_table();
 // The field-info block's part cells (0xFFFF none) and offsets, and the numbers' first digits in
 // the order of the positions table: level, level 2, HP, max HP, EP, max EP, exp A, exp B, name.
 inline constexpr u32 kNoPart = 0xFFFF;

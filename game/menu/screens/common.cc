@@ -1,0 +1,137 @@
+// What the member change and name entry screens share: the start values of every screen, the
+// members present and the working party, the save icon with the card file's header, the images,
+// sheet and texts of the resource file, a debug start's effect bank, the command labels, and the
+// release of the shared blocks.
+#include "dialogue/dialogue.h"
+#include "hooks/hooks.h"
+#include "member_change/member_change.h"
+#include "menu/screens/screens.h"
+#include "mode/mode.h"
+#include "models/models.h"
+#include "runtime/runtime.h"
+#include "sound/sound.h"
+#include "system/cd.h"
+#include "system/clib.h"
+
+namespace menu::screens {
+namespace {
+
+// The resource file's entries (its offset table's words 1 on).
+enum ResourceEntry : u32 { kIcon = 1, kTimList = 2, kSheet = 3, kTexts = 4 };
+constexpr u32 kIconTim = 2944;
+constexpr u32 kSaveHeader = 19348;
+constexpr u32 kProductCode = 20430;
+constexpr u32 kTitleBytes = 92, kPaletteBytes = 32, kIconBytes = 128;
+constexpr u32 kHeaderPalette = 96, kHeaderIcon = 128;
+constexpr u32 kEffectBankFile = 5, kBankSub = 2;
+constexpr s32 kReadWhole = 128;
+constexpr s32 kLabelPaletteX = 0, kLabelPaletteY = 465;
+constexpr u16 kPresentMask = 0x7FF;
+constexpr s16 kBackgroundX = 704, kBackgroundY = 256, kBackgroundW = 320, kBackgroundH = 224;
+
+const GameData& game_data() { return at<GameData>(mode::kGameData); }
+u32 entry(u32 file, u32 k) { return folded<u32>(file + 4 * k); }
+
+void write_save_header(u32 card) {
+  const TimImage& icon = folded<TimImage>(card + kIconTim);
+  const u32 header = card + kSaveHeader;
+  folded<u8>(header) = 0x53;      // 'S'
+  folded<u8>(header + 1) = 0x43;  // 'C'
+  folded<u8>(header + 2) = 0x11;  // one static icon frame
+  folded<u8>(header + 3) = 1;     // blocks
+  libc_memset(header + 4, kTitleBytes);
+  libc_memmove(header + kHeaderPalette, icon.caddr, kPaletteBytes);
+  libc_memmove(header + kHeaderIcon, icon.paddr, kIconBytes);
+}
+
+}  // namespace
+
+u8& flag_byte(u32 offset) { return folded<u8>(state().flag_block + offset); }
+
+void set_start_values() {
+  MenuState& s = state();
+  RECT& background = folded<MenuScreenImages>(s.screen_images).background;
+  background = {kBackgroundX, kBackgroundY, kBackgroundW, kBackgroundH};
+  folded<MenuHighlight>(s.highlight_block).width = 64;
+  s.command_cursor = 4;
+  s.command_cursor_shown = 255;
+  s.card_poll_timer = 60;
+  s.card_port_flags[0] = 0;
+  s.card_port_flags[1] = 0;
+}
+
+u16 present_mask() {
+  const GameData& g = game_data();
+  return g.joined & g.available & kPresentMask;
+}
+
+// A party entry past the present members' table counts as empty, as in the main menu.
+void set_working_party() {
+  MenuState& s = state();
+  MenuFlagBlock& f = flags();
+  const GameData& g = game_data();
+  for (u32 slot = 0; slot < kPartySlots; slot++) {
+    const u8 c = g.party[slot];
+    f.party_slot_ids[slot] = c < kMembers && s.member_available[c] == 1 ? c : kEmptySlot;
+  }
+}
+
+void load_common_resources(bool product_code) {
+  MenuState& s = state();
+  const u32 file = at<u32>(kStateResourceFile);
+  const u32 card = s.card_state;
+  text_relocate_offset_table(file);
+
+  const u32 icon = text_unpack_lzss_alloc(entry(file, kIcon), heap::kFromTop);
+  OpenTIM(icon);
+  ReadTIM(card + kIconTim);
+  if (product_code) libc_strcpy(card + kProductCode, address_of("BISLPS-27500"));
+  write_save_header(card);
+  heap_free(icon);
+
+  const u32 list = text_unpack_lzss_alloc(entry(file, kTimList), heap::kFromTop);
+  model_load_tim_list(list);
+  heap_free(list);
+
+  s.sprite_sheet = text_unpack_lzss_alloc(entry(file, kSheet), heap::kFirstFit);
+  s.text_resource = text_unpack_lzss_alloc(entry(file, kTexts), heap::kFirstFit);
+}
+
+void load_debug_effect_bank() {
+  cd_select_directory(kMenuGroup, kBankSub);
+  const s32 size = cd_get_aligned_file_size(kEffectBankFile);
+  const u32 bank = heap_alloc(static_cast<u32>(size), heap::kFirstFit);
+  at<u32>(kSoundEffectBank) = bank;
+  cd_read_file(kEffectBankFile, bank, 0, kReadWhole);
+  cd_sync_reads(0);
+  cd_select_directory(kMenuGroup, 0);
+  sound_add_effect_bank(bank);
+}
+
+void set_up_labels(u32 label_ids) {
+  MenuState& s = state();
+  qel_locale_menu_labels(s.sprite_sheet);
+  qel_locale_menu_words(s.sprite_sheet);
+  member_change_reset_buffer_index();
+  text_load_palette(kLabelPaletteX, kLabelPaletteY);
+  s.start_labels[0].image = heap_alloc(kLabelWorkBytes, heap::kFirstFit);
+  member_change_label_render_pairs(address_of(s.start_labels), label_ids);
+  member_change_upload_label_palette();
+  member_change_init_highlight_and_fade_prims();
+  member_change_read_sheet_entries();
+}
+
+void free_shared_blocks() {
+  MenuState& s = state();
+  member_change_alloc_or_free_card_state(0);
+  member_change_alloc_or_free_flags(0);
+  member_change_alloc_or_free_screen_images(0);
+  member_change_alloc_or_free_sprite_lists(0);
+  member_change_alloc_or_free_table_directory(0);
+  member_change_alloc_or_free_prims(0);
+  heap_free(s.sprite_sheet);
+  heap_free(s.text_resource);
+  heap_free(s.start_labels[0].image);
+}
+
+}  // namespace menu::screens

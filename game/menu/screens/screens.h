@@ -1,0 +1,169 @@
+// The member change and name entry screens: their main routines, the set-up and close they
+// share, the name entry's letter grid with its cursor, and the name being edited with its
+// confirmation. The screens' own programs' routines (frames, input, status panels, markers,
+// panel opening, sounds, the name-entry utilities) are declared here too, as these screens
+// call them.
+#pragma once
+
+#include "menu/global_addresses.h"
+#include "menu/menu.h"
+#include "runtime/types.h"
+#include "system/gpu.h"
+
+namespace menu::screens {
+
+// Tables of the two screens' programs (disc data; the name entry rewrites the grid's blank
+// cells it enters).
+constexpr u32 kMemberChangeCommandLabelIds = game_globals::member_change_command_label_ids;
+constexpr u32 kPartyPanelXTable = game_globals::member_change_party_panel_x_table;
+constexpr u32 kPartyPanelYTable = game_globals::member_change_party_panel_y_table;
+constexpr u32 kMemberPanelXTable = game_globals::member_change_member_panel_x_table;
+constexpr u32 kMemberPanelYTable = game_globals::member_change_member_panel_y_table;
+constexpr u32 kNameEntryBitMasks = game_globals::name_entry_bit_masks;
+constexpr u32 kNameEntryCommandLabelIds = game_globals::name_entry_command_label_ids;
+constexpr u32 kGridCodes = game_globals::name_entry_grid_codes;
+
+constexpr u32 kCharacters = 11;  // characters 0 to 10 take part
+constexpr u32 kMembers = 16;     // member_available's entries
+constexpr u32 kNames = 31;
+constexpr u32 kNameBytes = 20;
+constexpr u32 kCandidateRows = 6;
+constexpr u32 kStatusPanelSlots = 9;
+constexpr u32 kMarkerBytes = 332;
+constexpr u32 kLabelWorkBytes = 910;
+constexpr u32 kCardStateBytes = 20532;
+
+// Flag block bytes without a name in MenuFlagBlock: the name-entry block's primitives shown.
+constexpr u32 kFlagNameEntryPrims = 71;
+
+// A LINE_F2 primitive: the name's insertion mark.
+struct LineF2 {
+  u32 tag;
+  u8 r0, g0, b0, code;
+  s16 x0, y0, x1, y1;
+};
+static_assert(sizeof(LineF2) == 16);
+
+// The name entry screen's block (MenuState `name_entry_block`): quad pairs, lines and the
+// corners they are projected from, each with the buffer byte of its last layout.
+struct NameEntryBlock {
+  POLY_FT4 sign_quads[2];      // sprite-sheet cell 249
+  POLY_FT4 back_quads[2];      // cell 252
+  POLY_FT4 arrow_quads[2][2];  // cell 240, at most two parts
+  POLY_FT4 portrait_quads[2];  // cell 331, the portrait frame
+  POLY_FT4 cell_quads[36][2];  // the grid's cells
+  POLY_FT4 name_quads[2];      // the name's image
+  LINE_F3 box_top_right[2];    // the cursor box
+  LINE_F3 box_left_bottom[2];
+  LineF2 insertion_mark[2];
+  SVECTOR portrait_verts[4];
+  SVECTOR name_verts[4];
+  u8 cell_marks_buffer;  // cells 249, 252 and 240
+  u8 portrait_buffer;
+  u8 cells_buffer;
+  u8 name_buffer;
+  u8 box_buffer;
+  u8 lines_ready;
+  u8 grid_shown;
+  u8 blink;  // the frame routine's
+  u8 insertion_point;
+  u8 max_letters;
+  u8 arrow_parts;
+  u8 unkDEB;
+};
+#define QEL_NAME_ENTRY_AT(field, offset) \
+  static_assert(__builtin_offsetof(NameEntryBlock, field) == offset)
+static_assert(sizeof(NameEntryBlock) == 3564);
+QEL_NAME_ENTRY_AT(back_quads, 80);
+QEL_NAME_ENTRY_AT(arrow_quads, 160);
+QEL_NAME_ENTRY_AT(portrait_quads, 320);
+QEL_NAME_ENTRY_AT(cell_quads, 400);
+QEL_NAME_ENTRY_AT(name_quads, 3280);
+QEL_NAME_ENTRY_AT(box_top_right, 3360);
+QEL_NAME_ENTRY_AT(box_left_bottom, 3408);
+QEL_NAME_ENTRY_AT(insertion_mark, 3456);
+QEL_NAME_ENTRY_AT(portrait_verts, 3488);
+QEL_NAME_ENTRY_AT(name_verts, 3520);
+QEL_NAME_ENTRY_AT(cell_marks_buffer, 3552);
+QEL_NAME_ENTRY_AT(cells_buffer, 3554);
+QEL_NAME_ENTRY_AT(box_buffer, 3556);
+QEL_NAME_ENTRY_AT(grid_shown, 3558);
+QEL_NAME_ENTRY_AT(insertion_point, 3560);
+QEL_NAME_ENTRY_AT(max_letters, 3561);
+QEL_NAME_ENTRY_AT(arrow_parts, 3562);
+#undef QEL_NAME_ENTRY_AT
+
+inline NameEntryBlock& name_entry_block() {
+  return folded<NameEntryBlock>(state().name_entry_block);
+}
+
+// The letter grid: 4 groups of 9 rows of 6 codes; the cursor moves over columns 0 to 23 and
+// rows 0 to 4.
+constexpr s32 kGridColumns = 24, kGridRows = 5;
+constexpr u32 kGridCells = 36;
+constexpr u8 kCodeBlank = 15, kCodeBlankToTop = 207, kCodeRowEnd = 255, kCodeEnd = 31;
+constexpr u8 kCodeEnteredBlank = 195, kCodeUntyped = 28;
+struct GridCursor {
+  s32 column, row;
+};
+inline bool same(GridCursor a, GridCursor b) { return a.column == b.column && a.row == b.row; }
+u32 grid_code_address(GridCursor at);
+// The cursor after direction `action` (0 to 3); a move that would leave the grid keeps it.
+GridCursor grid_move(GridCursor at, u8 action);
+void grid_build_cells();
+void grid_draw_cursor(GridCursor at);
+
+// The name being edited: its text, its ten codes (31 ends them) and the changed flag.
+constexpr u32 kCodes = 10;
+struct NameEdit {
+  u8 text[24];
+  u16 codes[kCodes];
+  u8 changed;
+  u8 unk21[3];
+};
+static_assert(sizeof(NameEdit) == 48);
+static_assert(__builtin_offsetof(NameEdit, codes) == 24);
+static_assert(__builtin_offsetof(NameEdit, changed) == 44);
+void name_edit_start(NameEdit& edit, u32 name);
+void name_build_quad();
+// One command of the input loop but the moves; true when the name was confirmed and stored.
+bool name_edit_command(NameEdit& edit, GridCursor at, u8 action);
+void name_store(const NameEdit& edit);
+
+// What both screens share: the start values, the present members and working party, the
+// resource file's first four entries with the save header, the effect bank of a debug start,
+// the labels, and the release of the shared blocks.
+void set_start_values();
+u16 present_mask();
+void set_working_party();
+void load_common_resources(bool product_code);
+void load_debug_effect_bank();
+void set_up_labels(u32 label_ids);
+void free_shared_blocks();
+u8& flag_byte(u32 offset);
+
+}  // namespace menu::screens
+
+extern "C" {
+void member_change_main();
+void name_entry_main();
+
+// The screens' programs' routines these screens call.
+void member_change_alloc_or_free_status_panels(s32 allocate);
+s32 member_change_test_bit(s32 mask, s32 index);
+void member_change_label_render_pairs(u32 labels, u32 ids);
+void member_change_name_image_render(s32 first, s32 place);
+void member_change_panel_open(s32 panel, s32 x, s32 y, s32 width, s32 height, s32 flag);
+void member_change_status_panel_build(u32 panel, s32 character, s32 row, u32 x_table, u32 y_table,
+                                      s32 spacing);
+void member_change_marker_place(s32 side, s32 row, s32 kind);
+void member_change_play_sound(s32 sound);
+void member_change_run_frame();
+void member_change_label_init_quads(u32 label, s32 index, s32 v_base, s32 mode);
+void name_entry_alloc_or_free_name_entry_block(s32 allocate);
+void name_entry_run_frame();
+void name_entry_render_name(u32 text);
+void name_entry_view_start_zoom_in();
+s32 name_entry_count_codes(u32 codes);
+void name_entry_play_sound(s32 sound);
+}
