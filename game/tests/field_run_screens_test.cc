@@ -217,6 +217,10 @@ TEST_F(FieldRunScreens, ScriptsStartEachTransitionKind) {
   run_.emplace(screens_scene(true));
   auto started = run_->start();
   ASSERT_TRUE(started) << started.error();
+  // Kind 1 copies the picture, the clear colour (200, 160, 120), to x 704, y 256 first.
+  constexpr std::uint16_t kClearColour = 25 | 20 << 5 | 15 << 10;
+  const auto captured = [&] { return run_->gpu().vram()[kVramWidth * 300 + 800] & 0x7FFF; };
+  ASSERT_NE(captured(), kClearColour) << "nothing captured yet";
   std::vector<Pass> long_passes;
   s32 last_count = run_->variable(kCounter);
   u32 last_frame = run_->frame_count();
@@ -238,6 +242,7 @@ TEST_F(FieldRunScreens, ScriptsStartEachTransitionKind) {
     const s32 count = run_->variable(kCounter);
     if (count - last_count > 1) {
       long_passes.push_back({count - last_count, kind_seen});
+      if (long_passes.size() == 1) EXPECT_EQ(captured(), kClearColour) << "the picture kind 1 broke up";
       EXPECT_EQ(kind, 0) << "each transition ends in its pass";
       kind_seen = 0;
     }
