@@ -3,8 +3,8 @@
 // video memory the field saves and returns a result). Triangle opens the menu: the field shows
 // its picture darkening and brightening again through the GPU device and runs on with its video
 // memory, party and actors as before. Scripts start transitions of kinds 1 to 3, the hold of
-// kind 3 ended by a later one, and kind 4 is set as a script's variable write would; each runs
-// the field's frames under it, its length in frames, before the frame loop goes on.
+// kind 3 ended by a later one; kind 4, which no transition command asks for, the host writes.
+// Each runs the field's frames under it, its length in frames, before the frame loop goes on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -227,7 +227,7 @@ TEST_F(FieldRunScreens, ScriptsStartEachTransitionKind) {
   s32 kind_seen = 0;
   bool grid_set = false;
   for (int n = 0; n < 1500 && long_passes.size() < 4; ++n) {
-    // Once the scripts' three are done, kind 4 with 20 frames, as a variable write sets it.
+    // Once the scripts' three are done, kind 4 with 20 frames, written by the host.
     if (long_passes.size() == 3 && !grid_set) {
       auto& memory = run_->runtime().memory();
       ASSERT_TRUE(memory.write_u32(kTransitionFrames, 20));
