@@ -118,4 +118,9 @@ void field_event_save_map_and_variables();
 // The exit dispatch after the frame, with field_main's loop state (FieldLoopState*): 1 when
 // the field has been left and field_main returns (a field that runs on its own), else 0.
 s32 field_run_requests(u32 loop_state);
+
+// The screen transition a script asked for, run to its end (field_main, after the frame), and
+// the in-game menu with the return from it (the dispatch).
+void field_run_transition();
+void field_run_menu_exit();
 }

@@ -69,8 +69,6 @@ void battle_draw_sprite_pool(u32 pool, u32 view, s32 ticks, u32 ordering_table, 
 u32 battle_alloc_effect_sprite(u32 pool, u32 blend);
 u32 item_shop_test_bit(u16 a1, u8 a2);
 void menu_detail_layout_tabs(u32 a1, u8 a2);
-// The random-encounter window's new draw of its steps.
-void field_encounter_draw_steps();
 // The menu mode's screens: the main menu and the item shop and gear shop screens' main
 // routines.
 void menu_main();
@@ -83,10 +81,8 @@ void battle_tmd_draw_object(u32 object, u32 packet, u32 ot, s32 depth_offset, s3
 // The battle's own sprite script interpreter, and its ground search under a sprite.
 void battle_sprite_vm_run(u32 sprite);
 void battle_sprite_update_ground(u32 sprite);
-// The field's exit dispatch reaches these of the flows still to come: the screen transition
-// a script asked for, the map picture, the movie and the menu exit.
-void field_run_transition();
+// The field's exit dispatch reaches these of the flows still to come: the map picture and the
+// movie.
 void field_run_picture();
 void field_run_movie();
-void field_run_menu_exit();
 }

@@ -272,6 +272,8 @@ s32 field_run_requests(u32) {
   if (frames >= at<u32>(kFrameLimit)) stop(kStopFrameLimit);
   return 0;
 }
+// The screen transitions are tested in a suite of their own.
+void field_run_transition() {}
 void field_dialogue_close_expired_windows() { log_call(kCallCloseExpiredWindows); }
 void field_dialogue_draw_windows(u32 ot, s32 buffer) { log_call(kCallDrawWindows, ot, w(buffer)); }
 

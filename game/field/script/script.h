@@ -34,6 +34,10 @@ s32 field_event_read_actor_index(u32 offset);
 s32 field_event_read_actor_index_or_leader();
 u16 field_event_read_code_half(u32 address);
 
+// A new draw of the random encounters' step table, from the script command or when a cycle of
+// steps has run out.
+void field_encounter_draw_steps();
+
 // The cores the specialised branches share: each tests the 16-bit value against the mask (or
 // compared value) at 1 and takes the target of its form when the test fails.
 void field_event_branch_unless_flags(u16 value);
