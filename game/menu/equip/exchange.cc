@@ -20,12 +20,12 @@ s32 find(const Inventory& inv, u8 id) {
   return -1;
 }
 
-// One more of `id`; the first free entry takes it when none holds it, and a full inventory
-// loses it. A count already at the byte's top stays there rather than wrapping to none.
-void give_back(const Inventory& inv, u8 id) {
+// One more of `id` at the first entry holding it, up to `limit`; the first free entry takes it
+// when none holds it, and a full inventory loses it.
+void give_back(const Inventory& inv, u8 id, u8 limit) {
   if (const s32 i = find(inv, id); i >= 0) {
     u8& count = folded<u8>(inv.counts + static_cast<u32>(i));
-    if (count < 255) count++;
+    if (count < limit) count++;
     return;
   }
   if (const s32 i = find(inv, 0); i >= 0) {
@@ -52,30 +52,16 @@ u8* charge_byte(s32 gear_mode, u8 id) {
   return gear_mode == 0 ? &d.ammo[k] : &d.gearAmmo[k];
 }
 
-// A new weapon of the character with ammunition slots returns its first ammunition: every entry
-// holding it counts one more (at most 99), else the first free entry takes it.
+// A new weapon of the character with ammunition slots returns its first ammunition: the first
+// entry holding it counts one more (at most 99), else the first free entry takes it. Only the
+// first: an inventory holding the id twice must not gain two.
 void return_first_ammunition(const MenuEquipScreen& s) {
   const u32 c = member_character(s.member);
   u8& b = s.gear_mode == 0 ? character_record(c).entryItems[0] : gear_record(c).partItems[0];
   const u8 id = b;
   b = 0;
   if (id == 0) return;
-  const Inventory inv = inventory(s.gear_mode, kWeapon);
-  bool held = false;
-  for (u32 i = 0; i < inv.entries; i++) {
-    if (folded<u8>(inv.ids + i) == id) {
-      u8& count = folded<u8>(inv.counts + i);
-      if (count < kMaxCount) count++;
-      held = true;
-    }
-    qel_loop_poll();
-  }
-  if (!held) {
-    if (const s32 i = find(inv, 0); i >= 0) {
-      folded<u8>(inv.ids + static_cast<u32>(i)) = id;
-      folded<u8>(inv.counts + static_cast<u32>(i)) = 1;
-    }
-  }
+  give_back(inventory(s.gear_mode, kWeapon), id, kMaxCount);
 }
 
 }  // namespace
@@ -111,7 +97,8 @@ void confirm(MenuEquipScreen& s) {
       if (count > 0) count--;
     }
   }
-  if (old != 0 && !dropped) give_back(inv, old);
+  // The tidy cuts a count past 99; one already at the byte's top stays rather than wrap to none.
+  if (old != 0 && !dropped) give_back(inv, old, 255);
   tidy(inv);
   if (kind == kWeapon && added != 0 && member_character(s.member) == kAmmunitionCharacter) {
     return_first_ammunition(s);
