@@ -20,5 +20,6 @@ qel_add_test_module(qel_test_module_menu_equip_screen STUB_EXPORTS PARTS 2 SOURC
 qel_add_module_test(game_menu_equip_screen_tests MODULE qel_test_module_menu_equip_screen SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu_equip_screen_candidates_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu_equip_screen_exchange_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu_equip_screen_labels_test.cc
   LIBS qel::devices qel::testkit_menu)
 target_include_directories(game_menu_equip_screen_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

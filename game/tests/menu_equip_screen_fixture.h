@@ -114,7 +114,7 @@ class MenuEquipScreenTest : public MenuEquipmentTest {
     for (u32 i = 0; i < 32; ++i) set(kBitMasks32 + 4 * i, gear_bit(i));
     for (u32 r = 0; r < 13; ++r) set(kRowYTable + 4 * r, 30 + 14 * r);
     for (u32 e = 0; e < 19; ++e) {
-      set(kNameImageX + 4 * e, 8 + 24 * e);
+      set(kNameImageX + 4 * e, 9 + 24 * e);
       set(kNameImageY + 4 * e, 200 + e);
     }
   }
