@@ -21,5 +21,6 @@ qel_add_module_test(game_menu_equip_screen_tests MODULE qel_test_module_menu_equ
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu_equip_screen_candidates_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu_equip_screen_exchange_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu_equip_screen_labels_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu_equip_screen_run_test.cc
   LIBS qel::devices qel::testkit_menu)
 target_include_directories(game_menu_equip_screen_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
