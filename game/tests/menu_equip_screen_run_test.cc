@@ -371,3 +371,84 @@ TEST_F(ScreenRunTest, SlotCursorStandsBesideTheSlot) {
 
 }  // namespace
 }  // namespace menu_equip_screen_test
+
+namespace menu_equip_screen_test {
+namespace {
+
+// Through the real GPU device: with the list closed again after a try, a frame shows the four
+// panels, the two captions of the first page, the list's one row with its count, the scroll
+// bar, the three description lines of the slot's item and the slot cursor at their places.
+TEST_F(ScreenRunTest, FrameShowsTheScreensPartsAtTheirPlaces) {
+  kit::Options options;
+  options.party = {4, 1, 2};
+  start(options);
+  write_records(*this);
+  set_byte(mm::character(4) + ch::kWeapons, 3);
+  fill(kWeaponInventory, {{5, 2}, {61, 3}});
+  call(kSetUp, {0, 0, 0});
+  for (const Pad& p : {kNone, kCircle, kNone, kCross, kNone}) pass(p);
+  // Both halves of the display cleared, then one frame drawn.
+  const u32 zeros = zeroed(2 * 320 * 16), area = zeroed(8);
+  for (u32 y = 0; y < 448; y += 16) {
+    for (const auto& [o, v] : {std::pair<u32, u32>{0, 0}, {2, y}, {4, 320}, {6, 16}}) {
+      set_half(area + o, static_cast<u16>(v));
+    }
+    call(wt::kLoadImage, {area, zeros});
+  }
+  pass(kNone);
+  call(wt::kSync);
+  const u32 top = 224 * (1 - buffer_index());
+  const auto at = [&](s32 x, s32 y) { return pixel(static_cast<u32>(x), top + static_cast<u32>(y)); };
+  const u16 plane0 = wt::kPlane0Colour, plane1 = wt::kPlane1Colour;
+  const u16 corner = wt::sheet_colour(5), cursor = wt::sheet_colour(12), bar = wt::sheet_colour(11);
+  // Where a run of `colour` starts and where it ends on row y (neighbours drawn later may cover
+  // an element's other side: the list panel's frame the cursor's right half, a row's name the
+  // member's label).
+  const auto starts = [&](const char* what, s32 x, s32 y, u16 colour) {
+    EXPECT_NE(at(x - 1, y), colour) << what;
+    EXPECT_EQ(at(x, y), colour) << what;
+  };
+  const auto ends = [&](const char* what, s32 x, s32 y, u16 colour) {
+    EXPECT_EQ(at(x - 1, y), colour) << what;
+    EXPECT_NE(at(x, y), colour) << what;
+  };
+  // Panels: the frame's corner reaches 8 pixels out of the panel's rectangle.
+  const struct {
+    const char* name;
+    s32 x, y;
+  } panels[] = {{"slot panel", 16, 12}, {"list panel", 148, 10}, {"values panel", 108, 135},
+                {"description panel", 8, 142}};
+  for (const auto& p : panels) {
+    starts(p.name, p.x - 8, p.y, corner);
+    ends(p.name, p.x + 8, p.y, corner);
+  }
+  const u32 w = word(state + kEquipWork);
+  for (u32 i = 0; i < 2; ++i) {
+    const s32 y = 16 + 14 * static_cast<s32>(i) + 6;
+    starts("caption", 24, y, i == 0 ? plane0 : plane1);
+    EXPECT_NE(at(24, y - 7), i == 0 ? plane0 : plane1) << "caption's top";
+  }
+  ends("row 0's name", 168 + byte(w + lb::kWidth), 24, plane0);
+  starts("row 0's count", 268, 24, plane1);
+  EXPECT_NE(at(200, 37), plane0) << "row 1 holds nothing";
+  EXPECT_EQ(at(148, 18), bar);
+  EXPECT_EQ(at(155, 117), bar);
+  EXPECT_NE(at(155, 119), bar);
+  for (u32 k = 0; k < 3; ++k) {
+    const s32 y = 150 + 16 * static_cast<s32>(k) + 6;
+    starts("description line", 16, y, plane0);
+    if (k < 2) ends("description line", 16 + byte(w + wk::kDescriptionLabels + 128 * k + lb::kWidth), y, plane0);
+  }
+  for (const auto& [y, lit] : {std::pair<s32, bool>{149, false}, {150, true}, {162, true},
+                               {163, false}}) {
+    EXPECT_EQ(at(17, y) == plane0, lit) << "description line 0 at row " << y;
+  }
+  starts("slot cursor", 140, 28, cursor);
+  EXPECT_EQ(at(147, 20), cursor);
+  EXPECT_EQ(at(147, 35), cursor);
+  EXPECT_NE(at(147, 36), cursor);
+  EXPECT_NE(at(147, 19), cursor);
+}
+
+}  // namespace
+}  // namespace menu_equip_screen_test
