@@ -452,3 +452,93 @@ TEST_F(ScreenRunTest, FrameShowsTheScreensPartsAtTheirPlaces) {
 
 }  // namespace
 }  // namespace menu_equip_screen_test
+
+namespace menu_equip_screen_test {
+namespace {
+
+// The first pass lays everything out and only then opens panels 2, 3 and 5 and shows the slot
+// cursor; Cross in slot choice leaves them all for the close.
+TEST_F(ScreenRunTest, FirstPassOpensThePanelsAndLeavingKeepsThem) {
+  kit::Options options;
+  options.party = {4, 1, 2};
+  start(options);
+  write_records(*this);
+  set_byte(mm::character(4) + ch::kWeapons, 3);
+  fill(kWeaponInventory, {{5, 2}});
+  set_flag(6, 1);
+  set_flag(7, 1);
+  set_flag(33, 1);
+  call(kSetUp, {0, 0, 0});
+  EXPECT_EQ(flag(7), 0u);
+  for (u32 p = 2; p <= 5; ++p) EXPECT_EQ(flag(wt::fb::kPanelShown + p), 0u) << p;
+  pass(kNone);
+  for (u32 p = 2; p <= 5; ++p) EXPECT_EQ(flag(wt::fb::kPanelShown + p), 1u) << p;
+  EXPECT_EQ(flag(6), 0u);
+  EXPECT_EQ(flag(33), 0u);
+  EXPECT_EQ(flag(47), 1u);
+  EXPECT_EQ(flag(76), 1u);
+  for (u32 i = 0; i < 6; ++i) EXPECT_EQ(flag(64 + i), i < 2 ? 1u : 0u) << i;
+  EXPECT_EQ(byte(word(state + ms::kMarkers) + 320), 1);
+  EXPECT_EQ(byte(word(state + kEquipWork) + wk::kDescriptionShown), 1);
+  EXPECT_EQ(byte(word(state + kEquipWork) + wk::kRowShown), 1);
+  EXPECT_EQ(flag(wt::fb::kListCursorShown), 0u);
+  // The second page of character 4: its four captions and a taller slot panel.
+  const auto slot_panel_height = [&] {
+    const u32 fill = word(state + ms::kPanels + 16) + wt::mp::kFillVerts;
+    return vy(fill, 3) - vy(fill, 0);
+  };
+  const s32 first_page = slot_panel_height();
+  pass(kRight);
+  pass(kNone);
+  for (u32 i = 0; i < 6; ++i) EXPECT_EQ(flag(64 + i), i < 2 ? 0u : 1u) << i;
+  EXPECT_EQ(slot_panel_height() - first_page, 24);
+  EXPECT_FALSE(pass(kCross));
+  for (u32 p = 2; p <= 5; ++p) EXPECT_EQ(flag(wt::fb::kPanelShown + p), 1u) << p;
+  EXPECT_EQ(flag(47), 0u);
+  call(kClose);
+  for (u32 p = 2; p <= 5; ++p) EXPECT_EQ(flag(wt::fb::kPanelShown + p), 0u) << p;
+}
+
+// The list cursor moves over eight rows and scrolls at their ends, never past the list's ends;
+// the preview follows the candidate under it.
+TEST_F(ScreenRunTest, ListScrollsWithinItsBounds) {
+  kit::Options options;
+  options.party = {4, 1, 2};
+  start(options);
+  write_records(*this);
+  Entries inventory;
+  for (u8 k = 0; k < 10; ++k) {
+    weapon_record(20 + k, character_bit(4), 1);
+    inventory.push_back({static_cast<u8>(20 + k), 1});
+  }
+  fill(kWeaponInventory, inventory);
+  call(kSetUp, {0, 0, 0});
+  pass(kNone);
+  pass(kCircle);
+  pass(kNone);
+  EXPECT_EQ(screen().max_scroll, 2);
+  struct Move {
+    Pad pad;
+    s32 row, next_scroll;
+  };
+  const Move moves[] = {{kDown, 1, 0}, {kDown, 2, 0}, {kDown, 3, 0}, {kDown, 4, 0},
+                        {kDown, 5, 0}, {kDown, 6, 0}, {kDown, 7, 0}, {kDown, 7, 1},
+                        {kDown, 7, 2}, {kDown, 7, 2}, {kUp, 6, 2},   {kUp, 5, 2},
+                        {kUp, 4, 2},   {kUp, 3, 2},   {kUp, 2, 2},   {kUp, 1, 2},
+                        {kUp, 0, 2},   {kUp, 0, 1},   {kUp, 0, 0},   {kUp, 0, 0}};
+  for (const Move& m : moves) {
+    pass(m.pad);
+    EXPECT_EQ(screen().list_row, m.row);
+    EXPECT_EQ(screen().next_scroll, m.next_scroll);
+    pass(kNone);
+    EXPECT_EQ(screen().scroll, m.next_scroll);
+    EXPECT_EQ(byte(mm::character(4) + ch::kWeapons), 20 + m.row + m.next_scroll);
+  }
+  // Closing and opening again starts at row 0 with scroll 0.
+  for (const Pad& p : {kDown, kNone, kCross, kNone, kCircle, kNone}) pass(p);
+  EXPECT_EQ(screen().list_row, 0);
+  EXPECT_EQ(screen().scroll, 0);
+}
+
+}  // namespace
+}  // namespace menu_equip_screen_test
