@@ -92,6 +92,9 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     case kBenchRebuild:
       menu::equip::rebuild_candidates(screen());
       return 0;
+    case kAllocFieldBlocks:
+      menu_alloc_or_free_field_blocks(sarg(0));
+      return 0;
   }
   return menu_frame_test::dispatch(entry);
 }

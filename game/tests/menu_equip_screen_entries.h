@@ -23,6 +23,7 @@ enum Entry : unsigned {
   kComputeSlotGear,   // slot
   kBenchMove,         // one list pass moving the cursor down, without its frame
   kBenchRebuild,      // one rebuild of the list at kScreen
+  kAllocFieldBlocks,  // allocate
 };
 
 // The screen state (MenuEquipScreen) the step entries work on.

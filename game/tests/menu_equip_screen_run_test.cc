@@ -542,3 +542,33 @@ TEST_F(ScreenRunTest, ListScrollsWithinItsBounds) {
 
 }  // namespace
 }  // namespace menu_equip_screen_test
+
+namespace menu_equip_screen_test {
+namespace {
+
+// Entered with the zoom: the first pass starts the view's zoom-in, slides the field-info blocks
+// out and runs frames until the view has come to rest, before it shows the slot cursor.
+TEST_F(ScreenRunTest, ZoomOnTheFirstPassWaitsForTheView) {
+  kit::Options options;
+  options.party = {4, 1, 2};
+  start(options);
+  write_records(*this);
+  call(kAllocFieldBlocks, {1});
+  for (u32 k = 0; k < 8; ++k) set_flag(12 + k, 1);
+  call(kSetUp, {0, 1, 0});
+  const u32 before = frames();
+  pass(kNone);
+  EXPECT_EQ(byte(state + ft::st::kViewZoom), 0);
+  EXPECT_GT(frames(), before + 2);
+  const std::vector<u32> played = sounds();
+  EXPECT_NE(std::find(played.begin(), played.end(), sound_word(91)), played.end());
+  for (u32 k = 0; k < 8; ++k) EXPECT_EQ(flag(12 + k), 0u) << "the blocks' labels hidden";
+  EXPECT_EQ(byte(word(state + ms::kMarkers) + 320), 1);
+  // No zoom on later passes.
+  const u32 after = frames();
+  pass(kNone);
+  EXPECT_EQ(frames(), after + 1);
+}
+
+}  // namespace
+}  // namespace menu_equip_screen_test
