@@ -572,3 +572,53 @@ TEST_F(ScreenRunTest, ZoomOnTheFirstPassWaitsForTheView) {
 
 }  // namespace
 }  // namespace menu_equip_screen_test
+
+namespace menu_equip_screen_test {
+namespace {
+
+// The kept values are those of the table directory at set-up, before the first computation;
+// moving the slot cursor keeps the list of the last rebuild; R1 with no other member to show
+// changes nothing.
+TEST_F(ScreenRunTest, SetUpKeepsFirstSlotMovesKeepTheListAndALoneMemberStays) {
+  kit::Options options;
+  options.party = {4, 255, 255};
+  start(options);
+  write_records(*this);
+  set_byte(mm::character(4) + ch::kWeapons, 3);
+  fill(kWeaponInventory, {{5, 2}});
+  fill(kAccessoryInventory, {{11, 1}});
+  for (u32 k = 0; k < 9; ++k) set_half(dir + 184 + 2 * k, static_cast<u16>(500 + k));
+  call(kSetUp, {0, 0, 0});
+  for (u32 k = 0; k < 9; ++k) EXPECT_EQ(half(kept + 640 + 2 * k), 500 + k) << k;
+  pass(kNone);
+  EXPECT_EQ(byte(kCandidateIds), 5);
+  pass(kDown);
+  pass(kNone);
+  EXPECT_EQ(screen().part, 1);
+  EXPECT_EQ(byte(kCandidateIds), 5) << "the weapon list stays";
+  const Screen before = screen();
+  pass(kR1);
+  pass(kNone);
+  const Screen after = screen();
+  EXPECT_EQ(after.member, before.member);
+  EXPECT_EQ(after.part, before.part);
+  EXPECT_EQ(after.part_page, before.part_page);
+}
+
+// An empty slot is named like any other: the name of id 0.
+TEST_F(ScreenRunTest, EmptySlotsAreNamedToo) {
+  kit::Options options;
+  options.party = {4, 1, 2};
+  start(options);
+  set_byte(mm::character(4) + ch::kWeapons, 0);
+  for (u32 k = 0; k < 3; ++k) set_byte(mm::character(4) + ch::kAccessories + k, 0);
+  clear_renders();
+  call(kLabelsLayout, {0, 1, 0, 0});
+  const std::vector<Render> r = renders();
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_EQ(name_of(r[0].text), (Name{kWeaponName, 0}));
+  for (u32 i = 1; i < 4; ++i) EXPECT_EQ(name_of(r[i].text), (Name{kAccessoryName, 0})) << i;
+}
+
+}  // namespace
+}  // namespace menu_equip_screen_test
