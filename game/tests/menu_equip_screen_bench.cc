@@ -59,8 +59,10 @@ struct Screen {
     }
     // The system text's tables and code pairs, the description tables.
     world.w32(kSystemResources, kSystemTableList);
-    for (const auto& [n, table] : {std::pair<u32, u32>{23, kWeaponNames}, {17, kAccessoryNames},
-                                   {50, kGearAccessoryNames}, {51, kGearPartNames},
+    for (const auto& [n, table] : {std::pair<u32, u32>{23, kWeaponNames},
+                                   {17, kAccessoryNames},
+                                   {50, kGearAccessoryNames},
+                                   {51, kGearPartNames},
                                    {27, kCodeTable}}) {
       world.w32(kSystemTableList + 4 * n, table);
     }

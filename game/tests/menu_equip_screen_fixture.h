@@ -76,8 +76,7 @@ inline Inventory inventory_of(bool gear, bool accessory) {
 
 // The name tables the four getters read, and which one a rendered text came from.
 enum Names : u32 { kWeaponName, kAccessoryName, kGearAccessoryName, kGearPartName, kOther };
-constexpr u32 kNameTables[4] = {kWeaponNames, kAccessoryNames, kGearAccessoryNames,
-                                kGearPartNames};
+constexpr u32 kNameTables[4] = {kWeaponNames, kAccessoryNames, kGearAccessoryNames, kGearPartNames};
 struct Render {
   u32 text, image, width, plane;
 };

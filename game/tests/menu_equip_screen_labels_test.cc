@@ -116,7 +116,8 @@ TEST_F(LabelsTest, FifthGearLabelIsUploadedAlone) {
   call(kLabelsLayout, {kMember, 0, 0, 1});
   expect_plane(320, 52, 0, name_width(G, 43));
   expect_plane(320, 52, 1, name_width(G, 42));
-  EXPECT_EQ(rect(part_label(4)), (std::array<s32, 4>{208, 86, static_cast<s32>(name_width(G, 43)), 13}));
+  EXPECT_EQ(rect(part_label(4)),
+            (std::array<s32, 4>{208, 86, static_cast<s32>(name_width(G, 43)), 13}));
 }
 
 // The status page's fifth label of a character shows its gear's name image, from the plane the
@@ -132,7 +133,8 @@ TEST_F(LabelsTest, StatusPageShowsTheGearNameImage) {
     const u32 vx = 9 + 24 * (3 + kMember), vy = 200 + 3 + kMember;
     EXPECT_EQ(half(quad + 14), half(g % 2 != 0 ? wt::kPlane0Clut : wt::kPlane1Clut));
     EXPECT_EQ(half(quad + 22) & 0x1F, 384u / 64);  // the page at x 384
-    const u32 uv[4][2] = {{4 * vx, vy}, {4 * vx + 96, vy}, {4 * vx, vy + 13}, {4 * vx + 96, vy + 13}};
+    const u32 uv[4][2] = {
+        {4 * vx, vy}, {4 * vx + 96, vy}, {4 * vx, vy + 13}, {4 * vx + 96, vy + 13}};
     const u32 at[4] = {12, 20, 28, 36};
     for (u32 k = 0; k < 4; ++k) {
       EXPECT_EQ(byte(quad + at[k]), uv[k][0] & 0xFF) << k;
@@ -155,9 +157,9 @@ struct DescriptionCase {
 
 TEST_F(LabelsTest, DescriptionLinesComeFromTheSlotsTable) {
   const DescriptionCase cases[] = {
-      {"character weapon slot", false, 0, 0, 0},  {"character accessory slot", false, 0, 2, 1},
+      {"character weapon slot", false, 0, 0, 0}, {"character accessory slot", false, 0, 2, 1},
       {"character second page", false, 1, 2, 0}, {"gear weapon slot", true, 0, 0, 2},
-      {"gear part slot", true, 0, 1, 3},          {"gear second page", true, 1, 3, 2},
+      {"gear part slot", true, 0, 1, 3},         {"gear second page", true, 1, 3, 2},
   };
   for (u32 t = 0; t < 4; ++t) set(work + wk::kTables + 4 * t, kDescriptionTables + 0x400 * t);
   for (u32 n = 0; n < 0x1000; ++n) set_byte(kDescriptionTables + n, static_cast<u8>(n % 5));

@@ -112,9 +112,12 @@ class ScreenRunTest : public MenuEquipScreenTest {
 // 7 (kind 2) and 8 (kind 3) for gear 1; gear parts 30 (group 1) and 31 (group 2).
 void write_records(ScreenRunTest& t) {
   const u16 c4 = ScreenRunTest::character_bit(4), c1 = ScreenRunTest::character_bit(1);
-  const std::array<std::array<u32, 4>, 6> weapons = {
-      {{3, u32(c4 | c1), 1, 20}, {5, u32(c4 | c1), 1, 30}, {6, c1, 2, 40}, {60, c4, 1, 2},
-       {61, c4, 1, 3}, {62, c4, 2, 4}}};
+  const std::array<std::array<u32, 4>, 6> weapons = {{{3, u32(c4 | c1), 1, 20},
+                                                      {5, u32(c4 | c1), 1, 30},
+                                                      {6, c1, 2, 40},
+                                                      {60, c4, 1, 2},
+                                                      {61, c4, 1, 3},
+                                                      {62, c4, 2, 4}}};
   for (const auto& w : weapons) {
     t.weapon_record(w[0], static_cast<u16>(w[1]), static_cast<u8>(w[2]));
     t.set_byte(menu_equipment_test::MenuEquipmentTest::weapon(w[0]) + 12, static_cast<u8>(w[3]));
@@ -135,8 +138,8 @@ void write_records(ScreenRunTest& t) {
 struct Step {
   Pad pad;
   s32 part_page, part, list_mode, list_row;
-  u8 slot;  // the current slot's field
-  u8 kept;  // its kept item
+  u8 slot;                           // the current slot's field
+  u8 kept;                           // its kept item
   std::optional<Entries> inventory;  // of the current slot's kind
   bool leaves = false;
 };
@@ -156,7 +159,8 @@ u8 slot_field(ScreenRunTest& t, bool gear, const Screen& s) {
     if (s.part_page != 0) return t.byte(mm::gear(g) + gr::kPartItems + static_cast<u32>(s.part));
     return t.byte(mm::gear(g) + (s.part == 0 ? gr::kWeapons : gr::kParts + s.part - 1));
   }
-  if (s.part_page != 0) return t.byte(mm::character(c) + ch::kEntryItems + static_cast<u32>(s.part));
+  if (s.part_page != 0)
+    return t.byte(mm::character(c) + ch::kEntryItems + static_cast<u32>(s.part));
   return t.byte(mm::character(c) + (s.part == 0 ? ch::kWeapons : ch::kAccessories + s.part - 1));
 }
 u8 kept_field(ScreenRunTest& t, const Screen& s) {
@@ -398,7 +402,9 @@ TEST_F(ScreenRunTest, FrameShowsTheScreensPartsAtTheirPlaces) {
   pass(kNone);
   call(wt::kSync);
   const u32 top = 224 * (1 - buffer_index());
-  const auto at = [&](s32 x, s32 y) { return pixel(static_cast<u32>(x), top + static_cast<u32>(y)); };
+  const auto at = [&](s32 x, s32 y) {
+    return pixel(static_cast<u32>(x), top + static_cast<u32>(y));
+  };
   const u16 plane0 = wt::kPlane0Colour, plane1 = wt::kPlane1Colour;
   const u16 corner = wt::sheet_colour(5), cursor = wt::sheet_colour(12), bar = wt::sheet_colour(11);
   // Where a run of `colour` starts and where it ends on row y (neighbours drawn later may cover
@@ -416,7 +422,9 @@ TEST_F(ScreenRunTest, FrameShowsTheScreensPartsAtTheirPlaces) {
   const struct {
     const char* name;
     s32 x, y;
-  } panels[] = {{"slot panel", 16, 12}, {"list panel", 148, 10}, {"values panel", 108, 135},
+  } panels[] = {{"slot panel", 16, 12},
+                {"list panel", 148, 10},
+                {"values panel", 108, 135},
                 {"description panel", 8, 142}};
   for (const auto& p : panels) {
     starts(p.name, p.x - 8, p.y, corner);
@@ -437,10 +445,12 @@ TEST_F(ScreenRunTest, FrameShowsTheScreensPartsAtTheirPlaces) {
   for (u32 k = 0; k < 3; ++k) {
     const s32 y = 150 + 16 * static_cast<s32>(k) + 6;
     starts("description line", 16, y, plane0);
-    if (k < 2) ends("description line", 16 + byte(w + wk::kDescriptionLabels + 128 * k + lb::kWidth), y, plane0);
+    if (k < 2)
+      ends("description line", 16 + byte(w + wk::kDescriptionLabels + 128 * k + lb::kWidth), y,
+           plane0);
   }
-  for (const auto& [y, lit] : {std::pair<s32, bool>{149, false}, {150, true}, {162, true},
-                               {163, false}}) {
+  for (const auto& [y, lit] :
+       {std::pair<s32, bool>{149, false}, {150, true}, {162, true}, {163, false}}) {
     EXPECT_EQ(at(17, y) == plane0, lit) << "description line 0 at row " << y;
   }
   starts("slot cursor", 140, 28, cursor);
@@ -521,11 +531,10 @@ TEST_F(ScreenRunTest, ListScrollsWithinItsBounds) {
     Pad pad;
     s32 row, next_scroll;
   };
-  const Move moves[] = {{kDown, 1, 0}, {kDown, 2, 0}, {kDown, 3, 0}, {kDown, 4, 0},
-                        {kDown, 5, 0}, {kDown, 6, 0}, {kDown, 7, 0}, {kDown, 7, 1},
-                        {kDown, 7, 2}, {kDown, 7, 2}, {kUp, 6, 2},   {kUp, 5, 2},
-                        {kUp, 4, 2},   {kUp, 3, 2},   {kUp, 2, 2},   {kUp, 1, 2},
-                        {kUp, 0, 2},   {kUp, 0, 1},   {kUp, 0, 0},   {kUp, 0, 0}};
+  const Move moves[] = {{kDown, 1, 0}, {kDown, 2, 0}, {kDown, 3, 0}, {kDown, 4, 0}, {kDown, 5, 0},
+                        {kDown, 6, 0}, {kDown, 7, 0}, {kDown, 7, 1}, {kDown, 7, 2}, {kDown, 7, 2},
+                        {kUp, 6, 2},   {kUp, 5, 2},   {kUp, 4, 2},   {kUp, 3, 2},   {kUp, 2, 2},
+                        {kUp, 1, 2},   {kUp, 0, 2},   {kUp, 0, 1},   {kUp, 0, 0},   {kUp, 0, 0}};
   for (const Move& m : moves) {
     pass(m.pad);
     EXPECT_EQ(screen().list_row, m.row);

@@ -33,7 +33,8 @@ Record record_of(s32 gear_mode, Kind kind, u8 id) {
   const MenuTableDirectory& d = folded<MenuTableDirectory>(state().table_directory);
   if (gear_mode == 0) {
     if (kind == kAccessory) {
-      const auto& r = folded<MenuAccessoryRecord>(d.accessory_records + sizeof(MenuAccessoryRecord) * id);
+      const auto& r =
+          folded<MenuAccessoryRecord>(d.accessory_records + sizeof(MenuAccessoryRecord) * id);
       return {r.equip_mask, 0, r.accessory_kind};
     }
     const auto& r = folded<MenuWeaponRecord>(d.weapon_records + sizeof(MenuWeaponRecord) * id);
@@ -71,7 +72,8 @@ Filter filter_of(const MenuEquipScreen& s) {
     for (u32 i = 0; i < 3; i++) {
       f.groups_equipped |= record_of(s.gear_mode, kAccessory, k.kept_accessories[i]).groups;
     }
-    f.groups_replaced = record_of(s.gear_mode, kAccessory, k.kept_accessories[(s.part - 1) & 3]).groups;
+    f.groups_replaced =
+        record_of(s.gear_mode, kAccessory, k.kept_accessories[(s.part - 1) & 3]).groups;
   } else if (f.kind != kWeapon) {
     f.kept_kind = record_of(s.gear_mode, kWeapon, k.kept_weapons[f.kind - 1]).weapon_kind;
   }
@@ -82,7 +84,8 @@ bool qualifies(const Filter& f, const Record& r, u8 id) {
   if ((r.mask & f.bit) == 0) return false;
   if (f.kind == kWeapon) return r.weapon_kind <= kLastWeaponKind && id < kFirstAmmunition;
   if (f.kind != kAccessory) return r.weapon_kind == f.kept_kind && id >= kFirstAmmunition;
-  return r.groups == 0 || (r.groups & f.groups_replaced) != 0 || (r.groups & f.groups_equipped) == 0;
+  return r.groups == 0 || (r.groups & f.groups_replaced) != 0 ||
+         (r.groups & f.groups_equipped) == 0;
 }
 
 s32 scan(const MenuEquipScreen& s) {

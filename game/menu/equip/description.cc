@@ -37,8 +37,8 @@ void menu_equip_screen_show_description(s32 part, s32 list_row, s32 scroll, s32 
     const s32 width = window_render_text_line(text, image, kRenderWidth, 0);
     l.width = static_cast<u8>(width);
     RECT rect = {k % 2 == 0 ? kImageX : kImageXOdd,
-                 static_cast<s16>(kImageY + kTextLineHeight * static_cast<s32>(k / 2)),
-                 kImageUnits, kImageRows};
+                 static_cast<s16>(kImageY + kTextLineHeight * static_cast<s32>(k / 2)), kImageUnits,
+                 kImageRows};
     LoadImage(address_of(&rect), image);
     _sync();
     menu_label_init_quads(address_of(&l), kFirstImage + static_cast<s32>(k), kImageRow, kLineMode);

@@ -76,7 +76,8 @@ Inventory inventory(s32 gear_mode, Kind kind) {
 }
 
 u32 item_name(s32 gear_mode, Kind kind, u8 id) {
-  if (gear_mode == 0) return kind == kAccessory ? text_get_accessory_name(id) : text_get_weapon_name(id);
+  if (gear_mode == 0)
+    return kind == kAccessory ? text_get_accessory_name(id) : text_get_weapon_name(id);
   return kind == kAccessory ? text_get_gear_accessory_name(id) : text_get_gear_part_name(id);
 }
 
