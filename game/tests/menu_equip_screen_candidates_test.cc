@@ -47,7 +47,8 @@ class CandidatesTest : public MenuEquipScreenTest {
     if (c.gear) {
       const u32 bit = gear_bit(kGear);
       const u32 mask = r.allowed ? bit | gear_bit(kGear + 1) : ~bit;
-      accessory ? gear_accessory_record(r.id, mask, r.groups) : gear_weapon_record(r.id, mask, r.kind);
+      accessory ? gear_accessory_record(r.id, mask, r.groups)
+                : gear_weapon_record(r.id, mask, r.kind);
     } else {
       const u16 bit = character_bit(kCharacter);
       const u16 mask = r.allowed ? bit | character_bit(kCharacter + 1) : static_cast<u16>(~bit);
@@ -87,7 +88,8 @@ const std::vector<FilterCase>& filter_cases() {
        {{40, 9}, {41, 8}, {42, 7}, {43, 6}},
        {{0, 0}, {40, 9}, {42, 7}}},
       {"gear second page slot 3: ammunition of its weapon's kind", true, 1, 3, {1, 0, 0, 12, 0},
-       {}, {{1, true, 3, 0}, {12, true, 2, 0}, {70, true, 2, 0}, {71, true, 3, 0}, {72, true, 2, 0}},
+       {},
+       {{1, true, 3, 0}, {12, true, 2, 0}, {70, true, 2, 0}, {71, true, 3, 0}, {72, true, 2, 0}},
        {{71, 1}, {70, 2}, {72, 3}},
        {{70, 2}, {72, 3}}},
       {"free entries are tested through record 0", false, 0, 0, {}, {},

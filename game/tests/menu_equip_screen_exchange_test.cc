@@ -158,7 +158,8 @@ TEST_F(ExchangeTest, ConfirmTableOfCases) {
     // The new equipment is the kept one.
     const u32 r = record(c.gear, c.character);
     for (u32 k = 0; k < (c.gear ? 4u : 5u); ++k) {
-      EXPECT_EQ(byte(kept + kb::kWeapons + k), byte(r + (c.gear ? gr::kWeapons : ch::kWeapons) + k));
+      EXPECT_EQ(byte(kept + kb::kWeapons + k),
+                byte(r + (c.gear ? gr::kWeapons : ch::kWeapons) + k));
       EXPECT_EQ(byte(kept + kb::kEntryItems + k),
                 byte(r + (c.gear ? gr::kPartItems : ch::kEntryItems) + k));
       EXPECT_EQ(byte(kept + kb::kAccessories + k),
