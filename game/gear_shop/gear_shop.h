@@ -6,9 +6,11 @@
 
 // An entry of the gear part table (table directory word 20), by part id.
 struct GearPartEntry {
-  u8 unk00[6];
+  u32 equip_mask;  // the gears that may equip it, as menu_bit_masks32 bits
+  u8 unk04[2];
   u16 load;  // added to `equip68a`, the weight the speed penalty follows
-  u8 unk08[5];
+  u16 accessory_kind;  // group bits: parts sharing one exclude each other
+  u8 unk0A[3];
   u8 bodyDefense;
   u8 armor;
   u8 unk0F;
@@ -23,6 +25,7 @@ struct GearPartEntry {
 };
 static_assert(sizeof(GearPartEntry) == 28);
 static_assert(__builtin_offsetof(GearPartEntry, load) == 6);
+static_assert(__builtin_offsetof(GearPartEntry, accessory_kind) == 8);
 static_assert(__builtin_offsetof(GearPartEntry, bodyDefense) == 13);
 static_assert(__builtin_offsetof(GearPartEntry, speedBonus) == 16);
 static_assert(__builtin_offsetof(GearPartEntry, hitBonus) == 20);
@@ -35,15 +38,18 @@ static_assert(__builtin_offsetof(GearPartEntry, frameFactor) == 27);
 struct GearWeaponRecord {
   u8 fileVariant;
   u8 spriteVariants[3];
-  u8 unk04[10];
+  u32 equip_mask;  // as GearPartEntry's
+  u8 unk08[6];
   u8 valueE;
-  u8 unk0F;
+  u8 weapon_kind;  // as MenuWeaponRecord's
   u8 value10;
   u8 value11;  // 100: `field0` supplies the top four bits of `status84`'s permanent half
   u16 field0;
 };
 static_assert(sizeof(GearWeaponRecord) == 20);
+static_assert(__builtin_offsetof(GearWeaponRecord, equip_mask) == 4);
 static_assert(__builtin_offsetof(GearWeaponRecord, valueE) == 14);
+static_assert(__builtin_offsetof(GearWeaponRecord, weapon_kind) == 15);
 static_assert(__builtin_offsetof(GearWeaponRecord, value10) == 16);
 static_assert(__builtin_offsetof(GearWeaponRecord, field0) == 18);
 

@@ -478,7 +478,10 @@ static_assert(__builtin_offsetof(MenuMemberMarks, mark_verts) == 320);
 
 // An entry of the data set's weapon table, as the derived values read it.
 struct MenuWeaponRecord {
-  u8 unk00[8];
+  u16 equip_mask;  // the characters that may equip it, as menu_bit_masks bits
+  u8 unk02[4];
+  u8 weapon_kind;  // 4 or less for a weapon; ammunition carries its weapon's kind
+  u8 unk07;
   u16 entryWord;  // the weapon entry's word
   u8 entryValue;
   u8 entryKind;  // 100: `entryWord` is a status bit word as well
@@ -486,23 +489,26 @@ struct MenuWeaponRecord {
   u8 unk0D[3];
 };
 static_assert(sizeof(MenuWeaponRecord) == 16);
+static_assert(__builtin_offsetof(MenuWeaponRecord, weapon_kind) == 6);
 static_assert(__builtin_offsetof(MenuWeaponRecord, entryWord) == 8);
 static_assert(__builtin_offsetof(MenuWeaponRecord, attackValue) == 12);
 
 // An entry of the data set's accessory table.
 struct MenuAccessoryRecord {
-  u8 unk00[8];
+  u16 equip_mask;  // as MenuWeaponRecord's
+  u8 unk02[6];
   u8 defense;
   u8 effectKind;    // 1 to 10, see menu_compute_character_equipment
   u16 effectValue;  // a bit word, or (kinds 8 to 10) a byte to add
   u8 bonus;         // added to every field whose bit `bonusTargets` sets
   u8 bonusTargets;
-  u8 unk0E[2];
+  u16 accessory_kind;  // group bits: accessories sharing one exclude each other
 };
 static_assert(sizeof(MenuAccessoryRecord) == 16);
 static_assert(__builtin_offsetof(MenuAccessoryRecord, defense) == 8);
 static_assert(__builtin_offsetof(MenuAccessoryRecord, effectValue) == 10);
 static_assert(__builtin_offsetof(MenuAccessoryRecord, bonusTargets) == 13);
+static_assert(__builtin_offsetof(MenuAccessoryRecord, accessory_kind) == 14);
 
 // The menu's table directory (at MenuState `table_directory`): the addresses of the data set's
 // tables, then the values the status and equipment pages show, which the derived-value
