@@ -130,18 +130,17 @@ TEST_F(MenuItemsCommand, ShortInventoriesNeverScrollAndLongOnesScrollByTheirLast
 
 TEST_F(MenuItemsCommand, TheCursorStopsAtTheListsEdgesAndScrollsPastTheFirstScreen) {
   for (u32 s = 0; s <= 40; ++s) slot(s, static_cast<u8>(s + 1), 1);
-  const auto seen = run({repeated(kLeft), repeated(kUp), repeated(kRight),
-                         repeated(kDown), repeated(kDown), repeated(kDown), repeated(kDown),
-                         repeated(kDown), repeated(kDown), repeated(kDown), repeated(kDown),
-                         repeated(kR1), repeated(kR1), repeated(kRight), repeated(kRight),
-                         repeated(kRight), repeated(kL1), repeated(kL1), repeated(kL1),
-                         pressed(kCross)});
+  const auto seen =
+      run({repeated(kLeft),  repeated(kUp),   repeated(kRight), repeated(kDown),  repeated(kDown),
+           repeated(kDown),  repeated(kDown), repeated(kDown),  repeated(kDown),  repeated(kDown),
+           repeated(kDown),  repeated(kR1),   repeated(kR1),    repeated(kRight), repeated(kRight),
+           repeated(kRight), repeated(kL1),   repeated(kL1),    repeated(kL1),    pressed(kCross)});
   auto after = [&](u32 k) { return MenuItemsCommand::after(seen, k); };
   const auto width = [](u32 slot) { return 16u + 4 * ((slot + 1) % 23); };
   EXPECT_EQ(at_of(after(0)), corner(0));  // left and up at the very first position
   EXPECT_EQ(at_of(after(1)), corner(0));
   EXPECT_EQ(at_of(after(2)), corner(1));
-  EXPECT_EQ(at_of(after(9)), corner(15));   // seven lines down
+  EXPECT_EQ(at_of(after(9)), corner(15));  // seven lines down
   EXPECT_EQ(after(9).first_name_width, width(0));
   EXPECT_EQ(at_of(after(10)), corner(15));  // the list scrolled under the cursor
   EXPECT_EQ(after(10).first_name_width, width(2));
@@ -149,18 +148,18 @@ TEST_F(MenuItemsCommand, TheCursorStopsAtTheListsEdgesAndScrollsPastTheFirstScre
   EXPECT_EQ(after(12).first_name_width, width(2 * 13));  // no further than the limit
   EXPECT_EQ(at_of(after(13)), corner(15));               // right at position 15 on the last row
   EXPECT_EQ(after(13).first_name_width, width(2 * 13));
-  EXPECT_EQ(after(16).first_name_width, width(2 * 5));   // back a page: row 5
-  EXPECT_EQ(after(18).first_name_width, width(0));       // and to row 0 from row 5
+  EXPECT_EQ(after(16).first_name_width, width(2 * 5));  // back a page: row 5
+  EXPECT_EQ(after(18).first_name_width, width(0));      // and to row 0 from row 5
   finish();
 }
 
 TEST_F(MenuItemsCommand, RightAtTheLastPositionScrollsOneRowAndLeftAtTheFirstScrollsBack) {
   for (u32 s = 0; s <= 40; ++s) slot(s, static_cast<u8>(s + 1), 1);
   std::vector<Pad> pads(7, repeated(kDown));
-  pads.push_back(repeated(kRight));  // position 15
-  pads.push_back(repeated(kRight));  // row 1, position 14
+  pads.push_back(repeated(kRight));                              // position 15
+  pads.push_back(repeated(kRight));                              // row 1, position 14
   for (u32 k = 0; k < 14; ++k) pads.push_back(repeated(kLeft));  // to position 0
-  pads.push_back(repeated(kLeft));   // row 0, position 1
+  pads.push_back(repeated(kLeft));                               // row 0, position 1
   pads.push_back(pressed(kCross));
   const auto seen = run(pads);
   auto after = [&](u32 k) { return MenuItemsCommand::after(seen, k); };
@@ -177,9 +176,8 @@ TEST_F(MenuItemsCommand, TwoConfirmsExchangeSlotsAndAnEmptySlotTakesTheHeldItem)
   slot(0, kPotion, 3);
   slot(5, kEther, 2);
   const auto seen = run({pressed(kCircle), repeated(kRight), repeated(kRight), repeated(kRight),
-                         repeated(kRight), repeated(kRight), pressed(kCircle),
-                         repeated(kRight), pressed(kCircle), repeated(kLeft), pressed(kCircle),
-                         pressed(kCross)});
+                         repeated(kRight), repeated(kRight), pressed(kCircle), repeated(kRight),
+                         pressed(kCircle), repeated(kLeft), pressed(kCircle), pressed(kCross)});
   EXPECT_TRUE(after(seen, 0).held_shown);
   EXPECT_TRUE(after(seen, 5).held_shown);
   EXPECT_FALSE(after(seen, 6).held_shown);

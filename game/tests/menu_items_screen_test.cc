@@ -33,7 +33,7 @@ class MenuItemsScreen : public MenuItemsTest {
 };
 
 TEST_F(MenuItemsScreen, TheListTidiesStaleSlotsAndKeepsCountsToNinetyNine) {
-  slot(0, 0, 5);  // a stale count
+  slot(0, 0, 5);        // a stale count
   slot(1, kPotion, 0);  // a stale id
   slot(2, kEther, 150);
   slot(3, kPotion, 7);
@@ -56,8 +56,8 @@ TEST_F(MenuItemsScreen, TheListTidiesStaleSlotsAndKeepsCountsToNinetyNine) {
 }
 
 TEST_F(MenuItemsScreen, RowsLieInTheirColumnsImagesAndPlanesFromTheFirstRowOn) {
-  slot(2, kPotion, 5);   // visible position 0 from row 1
-  slot(5, kEther, 12);   // position 3: the right column, second line
+  slot(2, kPotion, 5);  // visible position 0 from row 1
+  slot(5, kEther, 12);  // position 3: the right column, second line
   call(kBuildList, {1});
   const u32 present = label_block() + lb::kRowPresent;
   EXPECT_EQ(byte(present), 1u);
@@ -65,9 +65,12 @@ TEST_F(MenuItemsScreen, RowsLieInTheirColumnsImagesAndPlanesFromTheFirstRowOn) {
   EXPECT_EQ(byte(present + 1), 0u);
   const u32 n0 = name_label(0), c0 = count_label(0), n3 = name_label(3), c3 = count_label(3);
   EXPECT_EQ(std::make_pair(vx(n0 + ml::kVerts, 0), vy(n0 + ml::kVerts, 0)), std::make_pair(40, 14));
-  EXPECT_EQ(std::make_pair(vx(c0 + ml::kVerts, 0), vy(c0 + ml::kVerts, 0)), std::make_pair(144, 14));
-  EXPECT_EQ(std::make_pair(vx(n3 + ml::kVerts, 0), vy(n3 + ml::kVerts, 0)), std::make_pair(176, 30));
-  EXPECT_EQ(std::make_pair(vx(c3 + ml::kVerts, 0), vy(c3 + ml::kVerts, 0)), std::make_pair(280, 30));
+  EXPECT_EQ(std::make_pair(vx(c0 + ml::kVerts, 0), vy(c0 + ml::kVerts, 0)),
+            std::make_pair(144, 14));
+  EXPECT_EQ(std::make_pair(vx(n3 + ml::kVerts, 0), vy(n3 + ml::kVerts, 0)),
+            std::make_pair(176, 30));
+  EXPECT_EQ(std::make_pair(vx(c3 + ml::kVerts, 0), vy(c3 + ml::kVerts, 0)),
+            std::make_pair(280, 30));
   EXPECT_EQ(vx(n3 + ml::kVerts, 1) - vx(n3 + ml::kVerts, 0), s32(width_of(n3)));
   EXPECT_EQ(byte(n0 + ml::kPlane), 0u);
   EXPECT_EQ(byte(c0 + ml::kPlane), 1u);
@@ -103,7 +106,7 @@ TEST_F(MenuItemsScreen, ItemsForTheScreenParameterAreDimWithoutItAndUnusableOnes
 }
 
 TEST_F(MenuItemsScreen, ADescriptionShowsTheBrightRowCopiesAndTheItemsTargetWords) {
-  slot(0, kCharm, 3);   // not usable: a dim row
+  slot(0, kCharm, 3);  // not usable: a dim row
   slot(1, kPotion, 12);
   slot(2, kPartyPotion, 1);
   call(kBuildList, {0});
@@ -112,8 +115,8 @@ TEST_F(MenuItemsScreen, ADescriptionShowsTheBrightRowCopiesAndTheItemsTargetWord
     u32 words;  // the bits of the eight target words shown
     s32 count_x;
   };
-  const Case cases[] = {{0, 1u << 2 | 1u << 6, 124}, {1, 1u << 1 | 1u << 5, 120},
-                        {2, 1u << 0 | 1u << 4, 124}};
+  const Case cases[] = {
+      {0, 1u << 2 | 1u << 6, 124}, {1, 1u << 1 | 1u << 5, 120}, {2, 1u << 0 | 1u << 4, 124}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.cursor);
     for (u32 w = 0; w < 8; ++w) set_flag(fb::kListLabels + w, 1);
@@ -183,8 +186,8 @@ TEST_F(MenuItemsScreen, UndimmingLeavesRowsOfUnusableItemsDim) {
   for (const Case& k : {Case{1, 33, true}, Case{0, 128, false}}) {
     SCOPED_TRACE(k.dimmed);
     call(kSetDimmed, {k.dimmed});
-    for (u32 q : {current_quad(name_label(0)), current_quad(count_label(0)), bar_quad,
-                  cursor_quad, current_quad(label_block() + lb::kNameCopy),
+    for (u32 q : {current_quad(name_label(0)), current_quad(count_label(0)), bar_quad, cursor_quad,
+                  current_quad(label_block() + lb::kNameCopy),
                   current_quad(label_block() + lb::kDescription), current_quad(word1)}) {
       EXPECT_EQ(colour(q), k.usable_colour) << std::hex << q;
       EXPECT_EQ(semi_transparent(q), k.semi) << std::hex << q;

@@ -30,12 +30,16 @@ u32 model_use(Image& g, const Item& it, u32 c) {
   const u32 a = it.amount, e = it.effects;
   bool hp_full = false, ep_full = false;
   if (e & 0x8000) {
-    if (get16(g, r + kHp) == get16(g, r + kMaxHp)) hp_full = true;
-    else put16(g, r + kHp, get16(g, r + kHp) + 50 * a);
+    if (get16(g, r + kHp) == get16(g, r + kMaxHp))
+      hp_full = true;
+    else
+      put16(g, r + kHp, get16(g, r + kHp) + 50 * a);
   }
   if (e & 0x4000) {
-    if (get16(g, r + kEp) == get16(g, r + kMaxEp)) ep_full = true;
-    else put16(g, r + kEp, get16(g, r + kEp) + 10 * a);
+    if (get16(g, r + kEp) == get16(g, r + kMaxEp))
+      ep_full = true;
+    else
+      put16(g, r + kEp, get16(g, r + kEp) + 10 * a);
   }
   if (get16(g, r + kHp) > get16(g, r + kMaxHp)) put16(g, r + kHp, get16(g, r + kMaxHp));
   if (get16(g, r + kEp) > get16(g, r + kMaxEp)) put16(g, r + kEp, get16(g, r + kMaxEp));
@@ -53,8 +57,10 @@ u32 model_use(Image& g, const Item& it, u32 c) {
   if (e & 2) {
     const u8 d = static_cast<u8>(it.stat_bits);
     u8& f = g[r + kField78];
-    if (it.stat_bits & 0x8000) f = std::min<u8>(static_cast<u8>(f + d), 200);
-    else f = d > f ? 0 : static_cast<u8>(f - d);
+    if (it.stat_bits & 0x8000)
+      f = std::min<u8>(static_cast<u8>(f + d), 200);
+    else
+      f = d > f ? 0 : static_cast<u8>(f - d);
   }
   if (e & 1) {
     if (a == 1) {
@@ -138,46 +144,101 @@ TEST_F(MenuItemsUse, EdgeCasesChangeTheRecordAndAnswerAsTheRuleSays) {
     return f;
   };
   const Case cases[] = {
-      {"HP 100 + 4 x 50 clamped to 250", base, {0, 0x80, 4, 0x8000, 0},
-       with(base, [](Fields& f) { f.hp = 250; }), 0},
-      {"HP full changes nothing", with(base, [](Fields& f) { f.hp = 250; }), {0, 0x80, 4, 0x8000, 0},
-       with(base, [](Fields& f) { f.hp = 250; }), 1},
-      {"HP full, EP restored", with(base, [](Fields& f) { f.hp = 250; }), {0, 0x80, 1, 0xC000, 0},
-       with(base, [](Fields& f) { f.hp = 250, f.ep = 15; }), 0},
-      {"HP and EP both full", with(base, [](Fields& f) { f.hp = 250, f.ep = 20; }),
-       {0, 0x80, 1, 0xC000, 0}, with(base, [](Fields& f) { f.hp = 250, f.ep = 20; }), 1},
-      {"EP full", with(base, [](Fields& f) { f.ep = 20; }), {0, 0x80, 1, 0x4000, 0},
-       with(base, [](Fields& f) { f.ep = 20; }), 1},
-      {"HP above max lowered by an EP item", with(base, [](Fields& f) { f.hp = 300; }),
-       {0, 0x80, 1, 0x4000, 0}, with(base, [](Fields& f) { f.hp = 250, f.ep = 15; }), 0},
-      {"HP from 0", with(base, [](Fields& f) { f.hp = 0; }), {0, 0x80, 1, 0x8000, 0},
-       with(base, [](Fields& f) { f.hp = 50; }), 0},
-      {"HP sum kept to 16 bits", with(base, [](Fields& f) { f.hp = 65500, f.max_hp = 65535; }),
-       {0, 0x80, 2, 0x8000, 0}, with(base, [](Fields& f) { f.hp = 64, f.max_hp = 65535; }), 0},
-      {"attack 198 + 5 capped at 200", with(base, [](Fields& f) { f.attack = 198; }),
-       {0, 0x80, 5, 0x0004, 0x8000}, with(base, [](Fields& f) { f.attack = 200; }), 0},
-      {"ether 100 + 200 summed in 8 bits", with(base, [](Fields& f) { f.ether = 100; }),
-       {0, 0x80, 200, 0x0004, 0x2000}, with(base, [](Fields& f) { f.ether = 44; }), 0},
-      {"defense and ether defense together", base, {0, 0x80, 150, 0x0004, 0x5000},
-       with(base, [](Fields& f) { f.defense = 200, f.ether_defense = 200; }), 0},
-      {"max EP 97 + 5 capped at 99", with(base, [](Fields& f) { f.max_ep = 97; }),
-       {0, 0x80, 5, 0x0004, 0x0400}, with(base, [](Fields& f) { f.max_ep = 99; }), 0},
+      {"HP 100 + 4 x 50 clamped to 250",
+       base,
+       {0, 0x80, 4, 0x8000, 0},
+       with(base, [](Fields& f) { f.hp = 250; }),
+       0},
+      {"HP full changes nothing",
+       with(base, [](Fields& f) { f.hp = 250; }),
+       {0, 0x80, 4, 0x8000, 0},
+       with(base, [](Fields& f) { f.hp = 250; }),
+       1},
+      {"HP full, EP restored",
+       with(base, [](Fields& f) { f.hp = 250; }),
+       {0, 0x80, 1, 0xC000, 0},
+       with(base, [](Fields& f) { f.hp = 250, f.ep = 15; }),
+       0},
+      {"HP and EP both full",
+       with(base, [](Fields& f) { f.hp = 250, f.ep = 20; }),
+       {0, 0x80, 1, 0xC000, 0},
+       with(base, [](Fields& f) { f.hp = 250, f.ep = 20; }),
+       1},
+      {"EP full",
+       with(base, [](Fields& f) { f.ep = 20; }),
+       {0, 0x80, 1, 0x4000, 0},
+       with(base, [](Fields& f) { f.ep = 20; }),
+       1},
+      {"HP above max lowered by an EP item",
+       with(base, [](Fields& f) { f.hp = 300; }),
+       {0, 0x80, 1, 0x4000, 0},
+       with(base, [](Fields& f) { f.hp = 250, f.ep = 15; }),
+       0},
+      {"HP from 0",
+       with(base, [](Fields& f) { f.hp = 0; }),
+       {0, 0x80, 1, 0x8000, 0},
+       with(base, [](Fields& f) { f.hp = 50; }),
+       0},
+      {"HP sum kept to 16 bits",
+       with(base, [](Fields& f) { f.hp = 65500, f.max_hp = 65535; }),
+       {0, 0x80, 2, 0x8000, 0},
+       with(base, [](Fields& f) { f.hp = 64, f.max_hp = 65535; }),
+       0},
+      {"attack 198 + 5 capped at 200",
+       with(base, [](Fields& f) { f.attack = 198; }),
+       {0, 0x80, 5, 0x0004, 0x8000},
+       with(base, [](Fields& f) { f.attack = 200; }),
+       0},
+      {"ether 100 + 200 summed in 8 bits",
+       with(base, [](Fields& f) { f.ether = 100; }),
+       {0, 0x80, 200, 0x0004, 0x2000},
+       with(base, [](Fields& f) { f.ether = 44; }),
+       0},
+      {"defense and ether defense together",
+       base,
+       {0, 0x80, 150, 0x0004, 0x5000},
+       with(base, [](Fields& f) { f.defense = 200, f.ether_defense = 200; }),
+       0},
+      {"max EP 97 + 5 capped at 99",
+       with(base, [](Fields& f) { f.max_ep = 97; }),
+       {0, 0x80, 5, 0x0004, 0x0400},
+       with(base, [](Fields& f) { f.max_ep = 99; }),
+       0},
       {"max HP 995 + 10 capped at 999, HP not clamped again",
-       with(base, [](Fields& f) { f.max_hp = 995, f.hp = 995; }), {0, 0x80, 10, 0x0004, 0x0800},
-       with(base, [](Fields& f) { f.max_hp = 999, f.hp = 995; }), 0},
-      {"caps reach fields not raised", with(base, [](Fields& f) { f.max_hp = 1200, f.max_ep = 150; }),
+       with(base, [](Fields& f) { f.max_hp = 995, f.hp = 995; }),
+       {0, 0x80, 10, 0x0004, 0x0800},
+       with(base, [](Fields& f) { f.max_hp = 999, f.hp = 995; }),
+       0},
+      {"caps reach fields not raised",
+       with(base, [](Fields& f) { f.max_hp = 1200, f.max_ep = 150; }),
        {0, 0x80, 1, 0x0004, 0x8000},
-       with(base, [](Fields& f) { f.max_hp = 999, f.max_ep = 99, f.attack = 51; }), 0},
-      {"max HP summed in 16 bits", with(base, [](Fields& f) { f.max_hp = 65500; }),
-       {0, 0x80, 100, 0x0004, 0x0800}, with(base, [](Fields& f) { f.max_hp = 64; }), 0},
-      {"field78 20 - 30 gives 0", with(base, [](Fields& f) { f.field78 = 20; }),
-       {0, 0x80, 0, 0x0002, 0x001E}, with(base, [](Fields& f) { f.field78 = 0; }), 0},
-      {"field78 190 + 30 gives 200", with(base, [](Fields& f) { f.field78 = 190; }),
-       {0, 0x80, 0, 0x0002, 0x801E}, with(base, [](Fields& f) { f.field78 = 200; }), 0},
-      {"field78 250 + 10 summed in 8 bits", with(base, [](Fields& f) { f.field78 = 250; }),
-       {0, 0x80, 0, 0x0002, 0x800A}, with(base, [](Fields& f) { f.field78 = 4; }), 0},
-      {"special 3 with HP full: nothing, answered by HP", with(base, [](Fields& f) { f.hp = 250; }),
-       {0, 0x80, 3, 0x8001, 0}, with(base, [](Fields& f) { f.hp = 250; }), 1},
+       with(base, [](Fields& f) { f.max_hp = 999, f.max_ep = 99, f.attack = 51; }),
+       0},
+      {"max HP summed in 16 bits",
+       with(base, [](Fields& f) { f.max_hp = 65500; }),
+       {0, 0x80, 100, 0x0004, 0x0800},
+       with(base, [](Fields& f) { f.max_hp = 64; }),
+       0},
+      {"field78 20 - 30 gives 0",
+       with(base, [](Fields& f) { f.field78 = 20; }),
+       {0, 0x80, 0, 0x0002, 0x001E},
+       with(base, [](Fields& f) { f.field78 = 0; }),
+       0},
+      {"field78 190 + 30 gives 200",
+       with(base, [](Fields& f) { f.field78 = 190; }),
+       {0, 0x80, 0, 0x0002, 0x801E},
+       with(base, [](Fields& f) { f.field78 = 200; }),
+       0},
+      {"field78 250 + 10 summed in 8 bits",
+       with(base, [](Fields& f) { f.field78 = 250; }),
+       {0, 0x80, 0, 0x0002, 0x800A},
+       with(base, [](Fields& f) { f.field78 = 4; }),
+       0},
+      {"special 3 with HP full: nothing, answered by HP",
+       with(base, [](Fields& f) { f.hp = 250; }),
+       {0, 0x80, 3, 0x8001, 0},
+       with(base, [](Fields& f) { f.hp = 250; }),
+       1},
       {"no restoring bits answers 0", base, {0, 0x80, 3, 0x0000, 0xFFFF}, base, 0},
   };
   for (const Case& k : cases) {
@@ -244,9 +305,12 @@ struct Draw {
   u32 below(u32 n) { return static_cast<u32>(rng() % n); }
   u16 figure() {
     switch (below(4)) {
-      case 0: return static_cast<u16>(below(1000));
-      case 1: return static_cast<u16>(65400 + below(136));
-      default: return static_cast<u16>(below(65536));
+      case 0:
+        return static_cast<u16>(below(1000));
+      case 1:
+        return static_cast<u16>(65400 + below(136));
+      default:
+        return static_cast<u16>(below(65536));
     }
   }
   Item item() {

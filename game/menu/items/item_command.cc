@@ -90,23 +90,39 @@ void show_frame(List& l) {
 
 // The cursor moves; at the list's first or last visible line the list scrolls under it.
 void move(List& l, u8 event) {
+  const s32 rows = static_cast<s32>(kVisibleRows);
   const bool can_scroll_down = l.first_row + 1 <= scroll_limit();
+  const bool can_scroll_up = l.first_row > 0;
   switch (event) {
     case kActionRight:
-      if (l.position + 1 < static_cast<s32>(kVisibleRows)) l.position++;
-      else if (can_scroll_down) l.first_row++, l.position = kLastPosition - 1;
+      if (l.position + 1 < rows) {
+        l.position++;
+      } else if (can_scroll_down) {
+        l.first_row++;
+        l.position = kLastPosition - 1;
+      }
       break;
     case kActionDown:
-      if (l.position + 2 < static_cast<s32>(kVisibleRows)) l.position += 2;
-      else if (can_scroll_down) l.first_row++;
+      if (l.position + 2 < rows) {
+        l.position += 2;
+      } else if (can_scroll_down) {
+        l.first_row++;
+      }
       break;
     case kActionLeft:
-      if (l.position - 1 >= 0) l.position--;
-      else if (l.first_row > 0) l.first_row--, l.position = 1;
+      if (l.position - 1 >= 0) {
+        l.position--;
+      } else if (can_scroll_up) {
+        l.first_row--;
+        l.position = 1;
+      }
       break;
     case kActionUp:
-      if (l.position - 2 >= 0) l.position -= 2;
-      else if (l.first_row > 0) l.first_row--;
+      if (l.position - 2 >= 0) {
+        l.position -= 2;
+      } else if (can_scroll_up) {
+        l.first_row--;
+      }
       break;
     case kActionR1:
       l.first_row = l.first_row + kPage < scroll_limit() ? l.first_row + kPage : scroll_limit();

@@ -40,7 +40,9 @@ const ItemRecord& item(u8 id) {
   const u32 table = folded<u32>(state().table_directory + kItemTableWord);
   return folded<ItemRecord>(table + sizeof(ItemRecord) * id);
 }
-u32 target_label_shown() { return state().flag_block + __builtin_offsetof(MenuFlagBlock, list_screen_labels_shown); }
+u32 target_label_shown() {
+  return state().flag_block + __builtin_offsetof(MenuFlagBlock, list_screen_labels_shown);
+}
 
 // Slot 2 first_row + m, or none past the inventory.
 bool slot_of(s32 first_row, s32 m, u32& slot) {
@@ -172,8 +174,8 @@ void menu_item_screen_show_description(s32 cursor, s32 first_row) {
   LoadImage(address_of(&rect), image);
   _sync();
   menu_label_init_quads(address_of(&text), 0, 0, 0);
-  menu_quad_place(address_of(&text.quads[layout_copy()]), kDescriptionLabelX, kDescriptionLabelY,
-                  0, kDescriptionY, text.width);
+  menu_quad_place(address_of(&text.quads[layout_copy()]), kDescriptionLabelX, kDescriptionLabelY, 0,
+                  kDescriptionY, text.width);
   member_change_set_rect_verts(address_of(text.verts), kDescriptionLabelX, kDescriptionLabelY,
                                text.width, kTextLineHeight);
   heap_free(image);

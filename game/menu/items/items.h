@@ -101,8 +101,9 @@ void menu_item_screen_show_description(s32 cursor, s32 first_row);
 void menu_item_screen_set_dimmed(s32 dimmed);
 // An item's effect on character `character` (a CharacterRecord index, low byte) with the item
 // table of table directory `directory`: 1 when its restoring part had nothing to restore.
-u32 qel_adapt_menu_use_item_on_character_i32_i32i32i32(u32 directory, u32 character, u32 item)
-    __asm__("qel.adapt.menu_use_item_on_character.i32_i32i32i32");
+u32 qel_adapt_menu_use_item_on_character_i32_i32i32i32(
+    u32 directory, u32 character,
+    u32 item) __asm__("qel.adapt.menu_use_item_on_character.i32_i32i32i32");
 // The target window's three panels: mode 2 gear panels, else character panels.
 void menu_target_panels_build(s32 mode);
 // The item command (command 4 of the top command loop), from its set-up until the player leaves

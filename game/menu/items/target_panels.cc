@@ -127,8 +127,8 @@ void menu_target_panels_build(s32 mode) {
   const bool gear = mode == kGearMode;
   const Layout l = {folded<MenuAnchor>(gear ? kPanelGearXAnchors : kPanelXAnchors),
                     folded<MenuAnchor>(gear ? kPanelGearYAnchors : kPanelYAnchors),
-                    kPanelLayoutImages + (gear ? 4 * kFrameParts : 0),
-                    gear ? kGearNameEntries : 0, gear ? kGearNameWidth : kCharacterNameWidth};
+                    kPanelLayoutImages + (gear ? 4 * kFrameParts : 0), gear ? kGearNameEntries : 0,
+                    gear ? kGearNameWidth : kCharacterNameWidth};
   for (u32 slot = 0; slot < kPartySlots; slot++) {
     build_panel(folded<TargetPanel>(s.target_panels[slot]), l, slot, gear);
   }

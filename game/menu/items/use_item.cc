@@ -103,12 +103,12 @@ u32 qel_adapt_menu_use_item_on_character_i32_i32i32i32(u32 directory, u32 charac
   const u8 a = r.amount;
   bool hp_full = false, ep_full = false;
   if (e & kRestoreHp) {
-    if (c.hp == c.maxHp) hp_full = true;
-    else c.hp = static_cast<u16>(c.hp + kHpUnit * a);
+    hp_full = c.hp == c.maxHp;
+    if (!hp_full) c.hp = static_cast<u16>(c.hp + kHpUnit * a);
   }
   if (e & kRestoreEp) {
-    if (c.ep == c.maxEp) ep_full = true;
-    else c.ep = static_cast<u16>(c.ep + kEpUnit * a);
+    ep_full = c.ep == c.maxEp;
+    if (!ep_full) c.ep = static_cast<u16>(c.ep + kEpUnit * a);
   }
   cap(c.hp, c.maxHp);
   cap(c.ep, c.maxEp);
@@ -116,7 +116,7 @@ u32 qel_adapt_menu_use_item_on_character_i32_i32i32i32(u32 directory, u32 charac
   if (e & kMoveField78) move_field78(c, r.statBits);
   if (e & kSpecial) {
     if (a == kFillInventory) fill_inventory(d);
-    else if (a == kAllMembers) make_all_members(d);
+    if (a == kAllMembers) make_all_members(d);
   }
   const bool hp = (e & kRestoreHp) != 0, ep = (e & kRestoreEp) != 0;
   if (hp && ep) return hp_full && ep_full ? 1 : 0;
