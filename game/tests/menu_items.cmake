@@ -2,7 +2,9 @@
 # character with a random cross-check against a host model, the target window's panels and the
 # item command's flow, in a translated test module built on the resources suite's sources (the
 # real GPU device, the frame loop and its doubles, the CD file calls served from the kit's menu
-# set) with a double for the item names; and the benchmark of a full list build.
+# set) with doubles for the item and art names; and the benchmark of a full list build. The arts
+# suite shares the module (read by both suites, whichever comes first).
+include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/menu_widgets_sources.cmake)
 set(menu_items_game_sources
   menu/frame_loop.cc menu/play_time.cc menu/notices.cc menu/yes_no_question.cc
@@ -11,6 +13,7 @@ set(menu_items_game_sources
   menu/party_labels.cc
   menu/items/item_screen.cc menu/items/use_item.cc menu/items/target_panels.cc
   menu/items/item_command.cc
+  menu/arts/arts_screen.cc menu/arts/arts_list.cc menu/arts/arts_description.cc
   system/pad.cc tests/menu_frame_world.cc tests/menu_resources_world.cc
   tests/menu_frame_entries.cc tests/menu_items_world.cc tests/menu_items_entries.cc)
 list(TRANSFORM menu_items_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)

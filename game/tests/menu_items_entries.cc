@@ -1,13 +1,15 @@
-// The menu items test module's entry: the item screen, the item's effect, the target panels and
-// the item command, each from the argument block, with the clean-up the top command loop does
-// after the command; the resources entries the fixture sets up with; the frame and widget
-// entries for the rest.
-#include "menu/items/items.h"
-#include "menu/menu.h"
+// The menu items test module's entry: the item screen, the item's effect, the target panels,
+// the item command and the arts screen with its use step, each from the argument block, with
+// the clean-up the top command loop does after the item command; the resources entries the fixture
+// sets up with; the frame and widget entries for the rest.
+#include "tests/menu_items_entries.h"
+
 #include "item_shop/item_shop.h"
 #include "member_change/member_change.h"
+#include "menu/arts/arts.h"
+#include "menu/items/items.h"
+#include "menu/menu.h"
 #include "tests/menu_frame_dispatch.h"
-#include "tests/menu_items_entries.h"
 #include "tests/menu_resources_entries.h"
 
 using namespace menu_items_test;
@@ -32,8 +34,8 @@ void use_records(u32 count) {
   const u32 directory = menu::state().table_directory;
   for (u32 k = 0; k < count; k++) {
     const u32 r = kRecords + 4 * kRecordWords * k;
-    at<u32>(r + 8) = qel_adapt_menu_use_item_on_character_i32_i32i32i32(directory, at<u32>(r),
-                                                                        at<u32>(r + 4));
+    at<u32>(r + 8) =
+        qel_adapt_menu_use_item_on_character_i32_i32i32i32(directory, at<u32>(r), at<u32>(r + 4));
   }
 }
 
@@ -64,6 +66,27 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return 0;
     case kUseItemRecords:
       use_records(arg(0));
+      return 0;
+    case kArtsRun:
+      menu_arts_screen_run(sarg(0), sarg(1), sarg(2));
+      return 0;
+    case kArtsBuildList:
+      menu_arts_screen_build_list(sarg(0), sarg(1));
+      return 0;
+    case kArtsShowDescription:
+      menu_arts_screen_show_description(sarg(0), sarg(1), sarg(2));
+      return 0;
+    case kArtsSetDimmed:
+      menu_arts_screen_set_dimmed(sarg(0));
+      return 0;
+    case kArtsClose:
+      menu_arts_screen_close(sarg(0));
+      return 0;
+    case kUseArt:
+      menu::arts::use_art(sarg(0), static_cast<u8>(arg(1)), arg(2), folded<ArtRecord>(arg(3)));
+      return 0;
+    case kMarksHide:
+      menu_member_marks_hide();
       return 0;
     case kLoadResources:
       menu_load_resources();

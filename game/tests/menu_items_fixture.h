@@ -84,9 +84,9 @@ enum ItemId : u8 {
 };
 inline std::map<u8, Item> test_items() {
   return {
-      {kPotion, {0x0002, 0xC0, 2, 0x8000, 0}},  {kPartyPotion, {0x1001, 0xC0, 4, 0x8000, 0}},
-      {kKey, {0x0002, 0x00, 0, 0, 0}},          {kTent, {0x0000, 0xA0, 1, 0xC000, 0}},
-      {kEther, {0x1000, 0x80, 1, 0x4000, 0}},   {kCharm, {0x4003, 0x40, 0, 0, 0}},
+      {kPotion, {0x0002, 0xC0, 2, 0x8000, 0}}, {kPartyPotion, {0x1001, 0xC0, 4, 0x8000, 0}},
+      {kKey, {0x0002, 0x00, 0, 0, 0}},         {kTent, {0x0000, 0xA0, 1, 0xC000, 0}},
+      {kEther, {0x1000, 0x80, 1, 0x4000, 0}},  {kCharm, {0x4003, 0x40, 0, 0, 0}},
       {kPebble, {0x0000, 0x10, 0, 0, 0}},
   };
 }
@@ -136,6 +136,7 @@ class MenuItemsTest : public MenuResourcesTest {
     std::vector<kit::Bytes> entries = menu_set().archive_entries;
     entries[1] = item_table();
     entries[15] = descriptions();
+    for (const auto& [k, bytes] : extra_entries) entries[k] = bytes;
     const kit::Bytes archive = packed_archive(entries);
     const u32 e = menu_resources_test::kDiscFiles + 4;  // the archive, staged first
     ASSERT_EQ(word(e + 4), kit::kArchiveFile);
@@ -222,6 +223,7 @@ class MenuItemsTest : public MenuResourcesTest {
   }
 
   std::map<u8, Item> items;
+  std::map<u32, kit::Bytes> extra_entries;  // archive entries a suite replaces
 };
 
 }  // namespace menu_items_test
