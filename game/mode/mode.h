@@ -368,14 +368,21 @@ QEL_GEAR_AT(hitBonus, 159);
 
 // A character's skill record: the bits gear parts unlock, and the flag a part sets.
 struct CharacterSkills {
-  u8 unk00[4];
+  u16 counterSkills;
+  u16 levelSkills;
   u16 unlocksA;
-  u8 unk06[20];
+  u16 unlocksB;
+  u8 unk08[15];
+  u8 tier;
+  u8 unk18[2];
   u16 flags1A;  // bit 15: a part of the pilot's gear grants it
   u8 unk1C[4];
 };
 static_assert(sizeof(CharacterSkills) == 32);
+static_assert(__builtin_offsetof(CharacterSkills, levelSkills) == 2);
 static_assert(__builtin_offsetof(CharacterSkills, unlocksA) == 4);
+static_assert(__builtin_offsetof(CharacterSkills, unlocksB) == 6);
+static_assert(__builtin_offsetof(CharacterSkills, tier) == 23);
 static_assert(__builtin_offsetof(CharacterSkills, flags1A) == 26);
 
 // The state a save keeps; fields at their offsets, names as the inspection schema gives them.

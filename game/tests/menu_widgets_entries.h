@@ -85,6 +85,7 @@ constexpr unsigned kPalettes = 0x8003C000;     // u16[16] sheet, plane 0, plane 
 constexpr unsigned kTextTable = 0x8003D000;    // text entry n is the byte at +n
 constexpr unsigned kRenders = 0x8003E000;      // a count, then per render: text, image, width, plane
 constexpr unsigned kRenderCapacity = 64;
+constexpr unsigned kRenderTexts = 0x8003E800;  // per render, the text's first four bytes
 
 // The double text renderer: each text is one byte n and renders 16 + 4 n pixels wide, every
 // pixel of its 13 rows carrying its plane's bit.

@@ -21,6 +21,7 @@ void log_render(u32 text, u32 image, s32 width, u32 plane) {
     at<u32>(entry + 4) = image;
     at<u32>(entry + 8) = static_cast<u32>(width);
     at<u32>(entry + 12) = plane;
+    at<u32>(kRenderTexts + 4 * n) = folded<u32>(text);
   }
   at<u32>(kRenders) = n + 1;
 }
@@ -31,10 +32,10 @@ extern "C" {
 
 u32 text_get_resource_entry(u32 table, u32 n) { return table + n; }
 
-// A row of the image holds width + 4 16-bit units, four pixels each.
+// A row of the image holds (width | 1) + 3 16-bit units, four pixels each, as the window's.
 s32 window_render_text_line(u32 text, u32 image, s16 width, u32 plane) {
   log_render(text, image, width, plane);
-  const u32 pixels = 4 * (static_cast<u32>(width) + 4);
+  const u32 pixels = 4 * ((static_cast<u32>(width) | 1) + 3);
   const u32 drawn = rendered_width(folded<u8>(text));
   const u8 bit = static_cast<u8>(1u << (plane & 1));
   for (u32 y = 0; y < kRows; y++) {
