@@ -83,6 +83,12 @@ void start_drive() {
   VSync(3);
 }
 
+constexpr u32 kReadStatistics[] = {
+    cd::kStatSetlocCount,      cd::kStatCommandOkCount, cd::kStatCommandFailCount,
+    cd::kStatRetrySetlocCount, cd::kStatRetryFailCount, cd::kStatErrorLimitCount,
+    cd::kStatStopOkCount,      cd::kStatStopFailCount,
+};
+
 void reset_file_system(u32 tables) {
   at<u32>(cd::kPcFileNames) = tables == kTablesPresent ? 0 : tables;
   at<u32>(cd::kFileIndex) = kFileIndexLoad;
@@ -92,14 +98,8 @@ void reset_file_system(u32 tables) {
   at<s32>(cd::kReadBytesLeft) = 0;
   at<u32>(cd::kCommandState) = 0;
   at<s32>(cd::kPcFileDescriptor) = -1;
-  at<u32>(cd::kStatSetloc) = 0;
-  at<u32>(cd::kStatCommandOk) = 0;
-  at<u32>(cd::kStatCommandFail) = 0;
-  at<u32>(cd::kStatRetrySetloc) = 0;
-  at<u32>(cd::kStatRetryFail) = 0;
-  at<u32>(cd::kStatErrorLimit) = 0;
-  at<u32>(cd::kStatStopOk) = 0;
-  at<u32>(cd::kStatStopFail) = 0;
+  // Boot clears the lesmem count too, which has no address here yet.
+  for (const u32 stat : kReadStatistics) at<u32>(stat) = 0;
 }
 
 void start_cd() {
@@ -232,7 +232,7 @@ void reset_mode_kernel() {
   at<s32>(game_globals::mode_read_ahead_slot) = -1;
   at<s32>(game_globals::mode_field_map_id) = -1;
   for (const StartingWord& w : kModeKernelWords) at<s32>(w.address) = w.value;
-  at<u16>(kSharedWaveBankNeedsReload) = 0;
+  at<u16>(field_audio::kSharedNeedsReload) = 0;
   at<u8>(game_globals::mode_battle_return_fade) = 0;
   at<u8>(game_globals::mode_result_code) = 0;
   for (const u32 list : kModePartyLists) {

@@ -29,9 +29,6 @@ constexpr u32 kLogoPixelsOffset = 64;
 // Held-button word of port 0 with exactly L1, R1, Select and Start held.
 constexpr u16 kResetChord = 0x090C;
 
-// The mode kernel's half-word that asks for the shared wave bank again.
-constexpr u32 kSharedWaveBankNeedsReload = 0x8004F384;
-
 // The resident files: directory group 0, entry 1.
 constexpr u32 kResidentGroup = 0;
 constexpr u32 kResidentSub = 1;
@@ -53,15 +50,6 @@ constexpr u32 kHostFileModeBreak = 257;
 // The CD library and CD file system state boot and the soft reset set.
 namespace cd {
 constexpr u32 kCommandResult = 0x80059F1C;  // 8 bytes
-// The read statistics boot clears.
-constexpr u32 kStatSetloc = 0x8005A488;
-constexpr u32 kStatCommandOk = 0x8005A48C;
-constexpr u32 kStatCommandFail = 0x8005A490;
-constexpr u32 kStatRetrySetloc = 0x8005A494;
-constexpr u32 kStatRetryFail = 0x8005A498;
-constexpr u32 kStatErrorLimit = 0x8005A4A4;
-constexpr u32 kStatStopOk = 0x8005A4A8;
-constexpr u32 kStatStopFail = 0x8005A4B4;
 
 constexpr u8 kDoubleSpeedRaw = 0xA0;
 constexpr u8 kSyncComplete = 2;

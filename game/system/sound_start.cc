@@ -108,6 +108,7 @@ void clear_driver_state() {
   at<u32>(kEffectChannels) = 0;
   at<u32>(kEffectBankList) = 0;
   at<u32>(kWaveBankList) = 0;
+  // Start-up clears the output-mode voice too, which has no address here yet.
   at<u32>(kPendingKeyOnMask) = 0;
   at<u32>(kPendingKeyOffMask) = 0;
   at<u32>(kFastKeyOffMask) = 0;
@@ -126,6 +127,7 @@ void start_tick() {
   SpuSetIRQCallback(kDispatchSpuIrq);
   SpuSetIRQ(0);
   at<u32>(kTickCount) = 0;
+  at<s32>(kUnreadSpuIrqCount) = 0;
   ExitCriticalSection();
 }
 

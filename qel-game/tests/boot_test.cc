@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "disc_fixture.h"
 #include "qel_core/devices/cd.h"
 #include "qel_core/devices/gpu.h"
@@ -578,64 +580,153 @@ TEST_F(StandardDisc, TheBootTakesInTheResidentFilesAndReachesTheMovieMode) {
   EXPECT_NE(m.read_u32(kTextSystemData).value_or(0), 0u);
 }
 
-// What the boot leaves at the globals' own addresses, read back as the movie mode starts; the
-// executable's data brings other values there, which the boot must replace.
+// What the boot leaves at the globals' own addresses, read back as the movie mode starts. Every
+// one of them that lies in the executable's data starts out as other bytes there, which the boot
+// must replace; the rest lie in the data the boot clears, so only values other than 0 tell.
 TEST_F(StandardDisc, TheBootsWritesStandAtTheirAddresses) {
-  for (std::uint32_t address : {0x8004F2F8u, 0x8004F300u, 0x8004F338u, 0x8004F378u,
-                                0x8004F380u}) {
-    disc.word(address, 0x5A5A5A5A);
-  }
-  rewrite();
-  boot::Booted booted = start();
-  ASSERT_TRUE(frames_until_mode(booted, 6, 400).has_value());
-  qel_core::memory::GameMemory& m = booted.game.runtime().memory();
-  auto word = [&](std::uint32_t address) { return m.read_u32(address).value_or(0xDEAD); };
-  auto byte = [&](std::uint32_t address) { return m.read_u8(address).value_or(0xAD); };
-  std::vector<std::uint32_t> banks;
-  for (std::uint32_t bank = word(kWaveBankList); bank != 0 && banks.size() < 8;
-       bank = word(bank + kWaveBankNext)) {
-    banks.push_back(bank);
-  }
-  ASSERT_EQ(banks.size(), 4u);
-  const std::uint32_t font = word(0x8005936C);
-  ASSERT_NE(font, 0u);
+  // A value the boot finds (a block it took) to which the case's value is added.
+  enum Found { kNothing, kFont, kSystemText, kSharedBank, kBank5 };
   struct Case {
     const char* global;
     std::uint32_t address;
     std::uint32_t value;
-    bool one_byte = false;
+    std::uint32_t width = 4;
+    Found base = kNothing;
+    bool read_first = false;  // the boot acts on the executable's value before it writes
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
+      {"video_mode", 0x80058990, 0},
+      {"pad_button_assignment 0 to 3", 0x80050238, 0x02030001},
+      {"pad_button_assignment 4 to 7", 0x8005023C, 0x07060504},
+      {"cd_file_index", 0x8004FDF0, 0x80010004},
+      {"cd_directory_table", 0x8004FDF4, 0x80018004},
+      {"cd_read_bytes_left", 0x8004FDF8, 0},
+      {"cd_pending_read_count", 0x8004FDFC, 0},
+      {"cd_command_state", 0x8004FE1C, 0},
+      {"cd_pc_file_names", 0x8004FE48, 0},
       {"cd_pc_file_descriptor", 0x8004FE4C, 0xFFFFFFFF},
-      {"cd_movie_request_kind", 0x8004FE44, 1, true},
-      {"cd_movie_request_index", 0x8004FE45, 16, true},
-      {"cd_movie_request_next_mode", 0x8004FE46, 1, true},
-      {"cd_movie_request_unskippable", 0x8004FE47, 0, true},
-      {"mode_shared_wave_bank (file 3's)", 0x80059560, banks[1]},
-      {"mode_wave_bank_5", 0x800595AC, banks[3]},
-      {"text_font_glyphs", 0x8005935C, font + 16},
+      {"cd_movie_request_kind", 0x8004FE44, 1, 1},
+      {"cd_movie_request_index", 0x8004FE45, 16, 1},
+      {"cd_movie_request_next_mode", 0x8004FE46, 1, 1},
+      {"cd_movie_request_unskippable", 0x8004FE47, 0, 1},
+      {"mode_shared_wave_bank (file 3's)", 0x80059560, 0, 4, kSharedBank},
+      {"mode_wave_bank_5", 0x800595AC, 0, 4, kBank5},
+      {"text_font_glyphs", 0x8005935C, 16, 4, kFont},
       {"text_font_two_byte_threshold", 0x8005934C, 0xFF},
       {"text_font_two_byte_glyph_offset", 0x80059350, 0},
       {"text_font_narrow_one_byte_count", 0x80059354, 0x60},
       {"text_font_narrow_two_byte_limit", 0x80059358, 0},
       {"text_font_first_one_byte_code", 0x80059364, 0x20},
+      {"text_system_resources", 0x80059360, 4, 4, kSystemText},
       {"mode_shared_wave_bank_state", 0x8004F364, 1},
       {"mode_play_clock_flags", 0x8004F328, 255},
       {"mode_music_selected_track", 0x8004F324, 255},
       {"mode_read_ahead_slot", 0x8004F334, 0xFFFFFFFF},
       {"mode_field_map_id", 0x8004F34C, 0xFFFFFFFF},
-      {"mode_wave_bank_slots[0]", 0x80062518, 0},
-      {"sprite_in_battle", 0x800591AD, 0, true},
-      {"sprite_in_worldmap", 0x800591AE, 0, true},
-      {"sprite_default_scale", 0x800591A8, 0x2000},
-      {"mode_field_entered_once", 0x8004F2F8, 0},
-      {"mode_staff_roll_enabled", 0x8004F300, 0},
+      {"mode_music_loaded_wave", 0x8004F33C, 0xFFFFFFFF},
       {"mode_music_loaded_track", 0x8004F338, 0xFFFFFFFF},
-      {"mode_debug_hide_compass", 0x8004F378, 0},
+      {"mode_read_ahead_map", 0x8004F330, 0xFFFFFFFF},
+      {"mode_effect_bank_not_preloaded", 0x8004F32C, 0xFFFFFFFF},
+      {"mode_music_start_full_volume", 0x8004F340, 0xFFFFFFFF},
+      {"mode_music_load_pending", 0x8004F308, 0xFFFFFFFF},
+      {"mode_music_cached_seq", 0x8004F2FC, 0},
+      {"mode_music_started", 0x8004F36C, 0},
+      {"mode_field_entered_once", 0x8004F2F8, 0},
+      {"mode_party_file_kind", 0x8004F31C, 0},
+      {"mode_party_uses_gear_files", 0x8004F320, 0},
+      {"mode_field_return_pending", 0x8004F30C, 0},
+      {"mode_field_standalone", 0x8004F370, 0},
+      {"mode_music_seq_active", 0x8004F35C, 0},
+      {"mode_music_wave_bank_loaded", 0x8004F360, 0},
+      {"mode_party_files_pending", 0x8004F374, 0},
+      {"mode_music_seq_read_pending", 0x8004F358, 0},
+      {"mode_music_wave_streaming", 0x8004F354, 0},
+      {"mode_menu_request_count", 0x8004F350, 0},
+      {"mode_text_images_preloaded", 0x8004F344, 0},
+      {"mode_music_reuse_seq", 0x8004F348, 0},
+      {"mode_worldmap_area_load_count", 0x8004F304, 0},
+      {"mode_shared_wave_bank_released", 0x8004F368, 0},
+      {"mode_staff_roll_enabled", 0x8004F300, 0},
       {"mode_debug_hide_layer", 0x8004F380, 0},
+      {"mode_debug_hide_sprites", 0x8004F37C, 0},
+      {"mode_debug_hide_compass", 0x8004F378, 0},
+      {"mode_play_clock_frame_count", 0x8004F318, 0},
+      {"mode_shared_wave_bank_needs_reload", 0x8004F384, 0, 2},
+      {"sprite_default_scale", 0x800591A8, 0x2000},
+      // The sound library's start.
+      {"sound library started flag", 0x80058E04, 1, 4, kNothing, true},
+      {"sound library transfer mode", 0x80058E24, 0},
+      {"sound library transfer word", 0x80058E28, 0},
+      {"sound library alignment mode", 0x80058E2C, 2},
+      {"sound library address shift", 0x80058E30, 3},
+      {"sound library address unit", 0x80058E34, 8},
+      {"sound library address unit mask", 0x80058E38, 7},
+      {"sound library on flag", 0x80058E3C, 1},
+      {"sound library word 0x80058E00", 0x80058E00, 0},
+      {"reverb state 0x800589A0", 0x800589A0, 0},
+      {"reverb state 0x800589A4", 0x800589A4, 0},
+      {"reverb switched on", 0x800589A8, 1},
+      {"reverb not locked", 0x800589AC, 0},
+      {"reverb state 0x800589C8", 0x800589C8, 0},
+      {"reverb state 0x800589CC", 0x800589CC, 0},
+      // The sound driver's start.
+      {"allocator limit", 0x80058E64, 4},
+      {"allocator count", 0x80058E68, 0},
+      {"allocator table", 0x80058E6C, 0x8006FAC8},
+      {"sound_spu_malloc_table word 0", 0x8006FAC8, 0x40001010},
+      {"sound_spu_malloc_table word 1", 0x8006FACC, 0x7EFF0},
+      {"sound_memory_pool_end", 0x800595E4, 0x8006BE00},
+      {"sound_memory_pool_head", 0x80059410, 0x80065B10},
+      {"the pool's head block kind", 0x80065B10, 0x8000, 2},
+      {"sound_spu_memory_map[0].flags", 0x8006F9FC, 0x81, 1},
+      {"sound_spu_memory_map[0].unk1", 0x8006F9FD, 5, 1},
+      {"sound_spu_memory_map[0].size", 0x8006FA04, 0x1010},
+      {"sound_random_state", 0x800594E4, 0x12345678},
+      {"sound_effect_channel_count", 0x80059478, 16},
+      {"sound_effect_voice_count", 0x80059544, 8},
   };
+  for (std::uint32_t v = 0; v < 24; v++) {
+    cases.push_back({"sound library voice attribute", 0x800589D0 + 2 * v, 0xC000, 2});
+  }
+  // Other bytes in every byte of the executable's data the cases read.
+  constexpr std::uint32_t kClearedData = 0x800592BC;
+  std::map<std::uint32_t, std::uint32_t> poison;
   for (const Case& c : cases) {
-    EXPECT_EQ(c.one_byte ? byte(c.address) : word(c.address), c.value) << c.global;
+    if (c.address >= kClearedData || c.read_first) continue;
+    for (std::uint32_t k = 0; k < c.width; k++) {
+      const std::uint32_t at = c.address + k;
+      poison[at & ~3u] |= 0xA5u << (8 * (at & 3));
+    }
+  }
+  for (const auto& [address, word] : poison) disc.word(address, word);
+  rewrite();
+
+  boot::Booted booted = start();
+  ASSERT_TRUE(frames_until_mode(booted, 6, 400).has_value());
+  qel_core::memory::GameMemory& m = booted.game.runtime().memory();
+  auto read = [&](std::uint32_t address, std::uint32_t width) -> std::uint32_t {
+    if (width == 1) return m.read_u8(address).value_or(0xAD);
+    if (width == 2) return m.read_u16(address).value_or(0xDEAD);
+    return m.read_u32(address).value_or(0xDEAD);
+  };
+  std::vector<std::uint32_t> banks;
+  for (std::uint32_t bank = read(kWaveBankList, 4); bank != 0 && banks.size() < 8;
+       bank = read(bank + kWaveBankNext, 4)) {
+    banks.push_back(bank);
+  }
+  ASSERT_EQ(banks.size(), 4u);
+  const std::uint32_t font = read(0x8005936C, 4);
+  const std::uint32_t system_text = read(kTextSystemData, 4);
+  ASSERT_NE(font, 0u);
+  ASSERT_NE(system_text, 0u);
+  const std::map<Found, std::uint32_t> found = {{kNothing, 0},
+                                                 {kFont, font},
+                                                 {kSystemText, system_text},
+                                                 {kSharedBank, banks[1]},
+                                                 {kBank5, banks[3]}};
+  for (const Case& c : cases) {
+    const std::uint32_t expected = found.at(c.base) + c.value;
+    EXPECT_EQ(read(c.address, c.width), expected) << c.global << " at " << std::hex << c.address;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace qel_core::rewind {
 
@@ -45,48 +46,117 @@ Time Time::minus(Time earlier) const {
   return t;
 }
 
-Section Section::capture(std::span<const std::uint8_t> bytes, const Section* previous,
+Block::Block(std::span<const std::uint8_t> bytes) {
+  void* room = ::operator new(sizeof(Head) + bytes.size());
+  head_ = new (room) Head{1, static_cast<std::uint32_t>(bytes.size())};
+  if (!bytes.empty()) std::memcpy(head_ + 1, bytes.data(), bytes.size());
+}
+
+Block::~Block() {
+  if (head_ && --head_->holders == 0) ::operator delete(head_);
+}
+
+Section Section::capture(std::span<const std::uint8_t> bytes, std::span<const Chunk> previous,
                          bool memory) {
   Section out;
   out.len = static_cast<std::uint32_t>(bytes.size());
   out.memory = memory;
-  // The budget charges each chunk once: the list holds no spare room.
   out.chunks.reserve((bytes.size() + kPage - 1) / kPage);
   std::size_t next = 0;  // the previous section's next chunk
   for (std::size_t offset = 0, page = 0; offset < bytes.size(); offset += kPage, page++) {
     const std::size_t n = std::min(kPage, bytes.size() - offset);
     const std::uint8_t* p = bytes.data() + offset;
-    if (previous) {
-      while (next < previous->chunks.size() && previous->chunks[next].page < page) next += 1;
-      if (next < previous->chunks.size() && previous->chunks[next].page == page) {
-        const Block& old = previous->chunks[next].block;
-        if (old->size() == n && std::memcmp(old->data(), p, n) == 0) {
-          out.chunks.push_back({static_cast<std::uint32_t>(page), old});
-          continue;
-        }
+    while (next < previous.size() && previous[next].page < page) next += 1;
+    if (next < previous.size() && previous[next].page == page) {
+      const Block& old = previous[next].block;
+      if (old.size() == n && std::memcmp(old.data(), p, n) == 0) {
+        out.chunks.push_back({static_cast<std::uint32_t>(page), old});
+        continue;
       }
     }
     if (all_zero(p, n)) continue;
-    out.chunks.push_back({static_cast<std::uint32_t>(page),
-                          std::make_shared<const std::vector<std::uint8_t>>(p, p + n)});
+    out.chunks.push_back({static_cast<std::uint32_t>(page), Block({p, n})});
   }
-  out.chunks.shrink_to_fit();
   return out;
 }
 
-void Section::lay_out(std::vector<std::uint8_t>& out) const {
+void Pages::lay_out(std::vector<std::uint8_t>& out) const {
   const std::size_t start = out.size();
   out.resize(start + len, 0);
   for (const Chunk& c : chunks) {
-    std::memcpy(out.data() + start + std::size_t{c.page} * kPage, c.block->data(), c.block->size());
+    const std::size_t at = std::size_t{c.page} * kPage;
+    if (at >= len) continue;
+    std::memcpy(out.data() + start + at, c.block.data(), std::min(c.block.size(), len - at));
   }
 }
 
-std::vector<std::uint8_t> Checkpoint::content(const std::vector<Section>& sections) {
+// The record's head, then a shape for each section, then every section's chunks in order.
+struct Checkpoint::Record {
+  struct Shape {
+    std::uint32_t end;  // one past the section's last chunk
+    std::uint32_t len : 31;
+    std::uint32_t memory : 1;
+  };
+  std::uint32_t sections;
+  std::uint32_t chunks;
+
+  Shape* shapes() { return reinterpret_cast<Shape*>(this + 1); }
+  Chunk* chunk_array() { return reinterpret_cast<Chunk*>(shapes() + sections); }
+};
+
+static_assert(sizeof(Chunk) + 8 <= Rewind::kChunkCost, "a chunk's room and its share of rounding");
+static_assert(sizeof(Checkpoint) + 8 <= Rewind::kSlotCost, "a slot's room and its share of rounding");
+
+Checkpoint::Checkpoint(std::uint64_t frame, Time time, std::span<Section> sections)
+    : frame(frame), time(time) {
+  std::size_t chunks = 0;
+  for (const Section& s : sections) chunks += s.chunks.size();
+  const std::size_t size =
+      sizeof(Record) + sections.size() * sizeof(Record::Shape) + chunks * sizeof(Chunk);
+  record_ = new (::operator new(size))
+      Record{static_cast<std::uint32_t>(sections.size()), static_cast<std::uint32_t>(chunks)};
+  Record::Shape* shape = record_->shapes();
+  Chunk* chunk = record_->chunk_array();
+  std::uint32_t end = 0;
+  for (Section& s : sections) {
+    end += static_cast<std::uint32_t>(s.chunks.size());
+    new (shape++) Record::Shape{end, s.len, s.memory};
+    for (Chunk& c : s.chunks) new (chunk++) Chunk{c.page, std::move(c.block)};
+  }
+}
+
+Checkpoint& Checkpoint::operator=(Checkpoint&& other) noexcept {
+  if (this != &other) {
+    release();
+    frame = other.frame;
+    time = other.time;
+    record_ = std::exchange(other.record_, nullptr);
+  }
+  return *this;
+}
+
+void Checkpoint::release() {
+  if (!record_) return;
+  Chunk* chunks = record_->chunk_array();
+  for (std::uint32_t k = 0; k < record_->chunks; k++) chunks[k].~Chunk();
+  ::operator delete(std::exchange(record_, nullptr));
+}
+
+std::size_t Checkpoint::sections() const { return record_ ? record_->sections : 0; }
+
+Pages Checkpoint::section(std::size_t k) const {
+  const Record::Shape* shapes = record_->shapes();
+  const std::uint32_t begin = k == 0 ? 0 : shapes[k - 1].end;
+  return {std::span<const Chunk>(record_->chunk_array() + begin, shapes[k].end - begin),
+          shapes[k].len, shapes[k].memory != 0};
+}
+
+std::vector<std::uint8_t> Checkpoint::content() const {
   std::vector<std::uint8_t> out;
   std::vector<std::uint8_t> region;
   snapshot::Writer w(out);
-  for (const Section& s : sections) {
+  for (std::size_t k = 0; k < sections(); k++) {
+    const Pages s = section(k);
     if (!s.memory) {
       s.lay_out(out);
       continue;
@@ -130,10 +200,11 @@ bool Rewind::due(Time now) {
 
 std::uint64_t Rewind::cost(const Checkpoint& c) const {
   std::uint64_t total = 0;
-  for (const Section& s : c.sections) {
+  for (std::size_t k = 0; k < c.sections(); k++) {
+    const Pages s = c.section(k);
     total += kSectionCost + kChunkCost * s.chunks.size();
     for (const Chunk& chunk : s.chunks) {
-      if (chunk.block.use_count() == 1) total += (chunk.block->size() + 7) / 8 * 8 + kBlockOverhead;
+      if (chunk.block.use_count() == 1) total += (chunk.block.size() + 7) / 8 * 8 + kBlockOverhead;
     }
   }
   return total;
@@ -141,7 +212,9 @@ std::uint64_t Rewind::cost(const Checkpoint& c) const {
 
 void Rewind::add_content(std::uint64_t frame, std::vector<Section> memory, Time now) {
   const Checkpoint* newest = checkpoints_.empty() ? nullptr : &checkpoints_.back();
-  const auto previous = [&](std::size_t k) { return newest ? &newest->sections[k] : nullptr; };
+  const auto previous = [&](std::size_t k) {
+    return newest && k < newest->sections() ? newest->section(k).chunks : std::span<const Chunk>();
+  };
   const std::span<const std::uint8_t> content(scratch_);
   const auto& b = boundaries_;
   std::vector<Section> sections;
@@ -156,36 +229,55 @@ void Rewind::add_content(std::uint64_t frame, std::vector<Section> memory, Time 
 }
 
 void Rewind::push_sections(std::uint64_t frame, std::vector<Section> sections, Time now) {
-  Checkpoint c{frame, clock_, std::move(sections)};
+  Checkpoint c(frame, clock_, sections);
+  sections = {};
   bytes_ += cost(c);
-  checkpoints_.push_back(std::move(c));
-  if (checkpoints_.size() > capacity_) {
+  if (checkpoints_.size() == capacity_) {
     const std::size_t grown = std::max<std::size_t>(4, capacity_ * 2);
+    reslot(grown);
     bytes_ += kSlotCost * (grown - capacity_);
     capacity_ = grown;
   }
+  checkpoints_.push_back(std::move(c));
+  // The oldest are credited one by one but leave the queue together.
+  std::size_t gone = 0;
   while (bytes_ > max_bytes_) {
-    if (capacity_ > checkpoints_.size()) {
-      bytes_ -= kSlotCost * (capacity_ - checkpoints_.size());
-      capacity_ = checkpoints_.size();
+    const std::size_t length = checkpoints_.size() - gone;
+    if (capacity_ > length) {
+      bytes_ -= kSlotCost * (capacity_ - length);
+      capacity_ = length;
       continue;
     }
-    if (checkpoints_.size() == 1) {
+    if (length == 1) {
       const std::uint64_t needed = bytes_;
       clear();
       failure_ = "one state needs " + std::to_string(needed) + " bytes; rewind budget is " +
                  std::to_string(max_bytes_);
       return;
     }
-    remove_oldest();
+    bytes_ -= cost(checkpoints_[gone]);
+    checkpoints_[gone].release();
+    gone += 1;
   }
+  checkpoints_.erase(checkpoints_.begin(), checkpoints_.begin() + static_cast<std::ptrdiff_t>(gone));
+  if (checkpoints_.capacity() != capacity_) reslot(capacity_);
   last_seen_ = now;
   last_capture_ = clock_;
 }
 
-void Rewind::remove_oldest() {
-  bytes_ -= cost(checkpoints_.front());
-  checkpoints_.pop_front();
+void Rewind::reslot(std::size_t slots) {
+  std::vector<Checkpoint> moved;
+  moved.reserve(slots);
+  for (Checkpoint& c : checkpoints_) moved.push_back(std::move(c));
+  checkpoints_ = std::move(moved);
+}
+
+void Rewind::remove_oldest(std::size_t n) {
+  for (std::size_t k = 0; k < n; k++) {
+    bytes_ -= cost(checkpoints_[k]);
+    checkpoints_[k].release();
+  }
+  checkpoints_.erase(checkpoints_.begin(), checkpoints_.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 void Rewind::remove_newest() {
@@ -203,7 +295,7 @@ std::optional<std::size_t> Rewind::before(std::uint64_t frame) const {
 std::optional<Restorable> Rewind::peek_before(std::uint64_t frame) const {
   const auto k = before(frame);
   if (!k) return std::nullopt;
-  return Restorable{checkpoints_[*k].frame, Checkpoint::content(checkpoints_[*k].sections)};
+  return Restorable{checkpoints_[*k].frame, checkpoints_[*k].content()};
 }
 
 bool Rewind::drop_before(std::uint64_t frame) {
@@ -227,7 +319,7 @@ std::optional<Restorable> Rewind::previous(std::uint64_t frame, std::uint64_t st
   if (candidates > 0 && checkpoints_.back().frame == frame) candidates -= 1;
   if (steps == 0 || steps > candidates) return std::nullopt;
   const Checkpoint& c = checkpoints_[candidates - steps];
-  return Restorable{c.frame, Checkpoint::content(c.sections)};
+  return Restorable{c.frame, c.content()};
 }
 
 void Rewind::truncate(std::uint64_t frame) {
@@ -240,17 +332,20 @@ void Rewind::truncate(std::uint64_t frame) {
 
 void Rewind::prune() {
   const Time cutoff = clock_.minus(Time{history_seconds_, 0});
-  while (!checkpoints_.empty() && checkpoints_.front().time < cutoff) remove_oldest();
+  std::size_t old = 0;
+  while (old < checkpoints_.size() && checkpoints_[old].time < cutoff) old += 1;
+  remove_oldest(old);
 }
 
 void Rewind::clear() {
-  checkpoints_ = {};
+  checkpoints_ = std::vector<Checkpoint>();
   capacity_ = 0;
   bytes_ = 0;
   clock_ = {};
   last_capture_ = {};
-  scratch_ = {};
-  boundaries_ = {};
+  // Assigning `{}` would keep their storage.
+  scratch_ = std::vector<std::uint8_t>();
+  boundaries_ = snapshot::Boundaries();
 }
 
 double Rewind::available_seconds() const {

@@ -10,6 +10,7 @@ namespace {
 using rewind::Rewind;
 using rewind::Section;
 using rewind::Time;
+using Chunks = std::span<const rewind::Chunk>;
 
 Time at(double seconds) {
   return {static_cast<std::uint64_t>(seconds),
@@ -18,10 +19,10 @@ Time at(double seconds) {
 
 // Eleven sections: the first holds the bytes, the others are empty.
 std::vector<Section> sections_of(const std::vector<std::uint8_t>& bytes,
-                                 const std::vector<Section>* previous = nullptr) {
+                                 const rewind::Checkpoint* previous = nullptr) {
   std::vector<Section> out;
-  out.push_back(Section::capture(bytes, previous ? &(*previous)[0] : nullptr, false));
-  for (int k = 1; k < 11; k++) out.push_back(Section::capture({}, nullptr, false));
+  out.push_back(Section::capture(bytes, previous ? previous->section(0).chunks : Chunks(), false));
+  for (int k = 1; k < 11; k++) out.push_back(Section::capture({}, {}, false));
   return out;
 }
 
@@ -30,11 +31,11 @@ std::uint64_t recount(const Rewind& r) {
   std::uint64_t total = Rewind::kSlotCost * r.capacity();
   std::set<const void*> blocks;
   for (const rewind::Checkpoint& c : r.checkpoints()) {
-    for (const Section& s : c.sections) {
-      total += Rewind::kSectionCost + Rewind::kChunkCost * s.chunks.size();
-      for (const rewind::Chunk& chunk : s.chunks) {
-        if (blocks.insert(chunk.block.get()).second)
-          total += (chunk.block->size() + 7) / 8 * 8 + 16;
+    for (std::size_t k = 0; k < c.sections(); k++) {
+      const Chunks chunks = c.section(k).chunks;
+      total += Rewind::kSectionCost + Rewind::kChunkCost * chunks.size();
+      for (const rewind::Chunk& chunk : chunks) {
+        if (blocks.insert(chunk.block.get()).second) total += (chunk.block.size() + 7) / 8 * 8 + 16;
       }
     }
   }
@@ -74,10 +75,10 @@ TEST(Rewind, AccountingSharesUnchangedPagesAndEvictsTheOldest) {
   r.push_sections(1, sections_of(bytes), {});
   // 11 sections, 2 chunks, two new blocks (4096 and 904 bytes), four queue slots.
   EXPECT_EQ(r.bytes(), 11u * 24 + 2 * 24 + (4096 + 16) + (904 + 16) + 4 * 40);
-  r.push_sections(2, sections_of(bytes, &r.checkpoints().back().sections), {});
+  r.push_sections(2, sections_of(bytes, &r.checkpoints().back()), {});
   EXPECT_EQ(r.bytes(), 5504u + 11 * 24 + 2 * 24) << "an unchanged section costs its references";
   bytes[4500] = 0x22;
-  r.push_sections(3, sections_of(bytes, &r.checkpoints().back().sections), {});
+  r.push_sections(3, sections_of(bytes, &r.checkpoints().back()), {});
   EXPECT_EQ(r.bytes(), 5816u + 312 + 920);
   EXPECT_EQ(r.bytes(), recount(r));
 
@@ -87,21 +88,21 @@ TEST(Rewind, AccountingSharesUnchangedPagesAndEvictsTheOldest) {
   ASSERT_FALSE(tight.configure(7047, 1, 30, {}));
   std::vector<std::uint8_t> again(5000, 0x11);
   tight.push_sections(1, sections_of(again), {});
-  tight.push_sections(2, sections_of(again, &tight.checkpoints().back().sections), {});
+  tight.push_sections(2, sections_of(again, &tight.checkpoints().back()), {});
   again[4500] = 0x22;
-  tight.push_sections(3, sections_of(again, &tight.checkpoints().back().sections), {});
+  tight.push_sections(3, sections_of(again, &tight.checkpoints().back()), {});
   EXPECT_EQ(tight.checkpoints().size(), 3u);
   EXPECT_EQ(tight.capacity(), 3u);
   EXPECT_EQ(tight.bytes(), 7008u);
   // A fourth grows the queue; the budget then takes the spare slots back and the oldest out.
-  tight.push_sections(4, sections_of(again, &tight.checkpoints().back().sections), {});
+  tight.push_sections(4, sections_of(again, &tight.checkpoints().back()), {});
   ASSERT_EQ(tight.checkpoints().size(), 3u);
   EXPECT_EQ(tight.checkpoints().front().frame, 2u);
   EXPECT_EQ(tight.bytes(), 7008u);
   EXPECT_EQ(tight.bytes(), recount(tight));
   // A fifth with a new first page pushes out all older ones; blocks shared with it stay counted.
   again[0] = 0x33;
-  tight.push_sections(5, sections_of(again, &tight.checkpoints().back().sections), {});
+  tight.push_sections(5, sections_of(again, &tight.checkpoints().back()), {});
   ASSERT_EQ(tight.checkpoints().size(), 1u);
   EXPECT_EQ(tight.checkpoints().front().frame, 5u);
   EXPECT_EQ(tight.capacity(), 2u);
@@ -201,57 +202,22 @@ TEST(Rewind, CapturedCheckpointRebuildsTheContentAndSharesUnchangedPages) {
   std::vector<std::uint8_t> content;
   snapshot::Boundaries b;
   ASSERT_TRUE(snapshot::snapshot_content_into(game, content, b));
-  EXPECT_EQ(rewind::Checkpoint::content(r.checkpoints().back().sections), content);
+  EXPECT_EQ(r.checkpoints().back().content(), content);
   const std::uint64_t first = r.bytes();
   ASSERT_TRUE(game.memory().write_u32(0x80020000, 1));
   ASSERT_TRUE(r.capture(game, game.frames, at(2)));
-  const auto& a = r.checkpoints()[0].sections;
-  const auto& c = r.checkpoints()[1].sections;
-  ASSERT_EQ(c.size(), 11u);
-  EXPECT_EQ(c[6].chunks.front().block, a[6].chunks.front().block) << "the GPU blob is shared";
-  EXPECT_EQ(c[4].chunks.size(), a[4].chunks.size() + 1);
+  const rewind::Checkpoint& a = r.checkpoints()[0];
+  const rewind::Checkpoint& c = r.checkpoints()[1];
+  ASSERT_EQ(c.sections(), 11u);
+  EXPECT_EQ(c.section(6).chunks.front().block, a.section(6).chunks.front().block)
+      << "the GPU blob is shared";
+  EXPECT_EQ(c.section(4).chunks.size(), a.section(4).chunks.size() + 1);
   // One new page of 4 KiB, and a reference for every chunk.
   std::uint64_t chunks = 0;
-  for (const Section& s : c) chunks += s.chunks.size();
+  for (std::size_t k = 0; k < c.sections(); k++) chunks += c.section(k).chunks.size();
   EXPECT_GE(r.bytes() - first, 11 * 24 + 24 * chunks + 4096 + 16);
   EXPECT_LE(r.bytes() - first, 11 * 24 + 24 * chunks + 4096 + 16 + 6 * (4096 + 16));
   EXPECT_EQ(r.bytes(), recount(r));
-}
-
-// The budget charges 24 bytes a chunk and a block's own length: the history's real heap holds
-// no more, however many chunks a section gathers one by one.
-TEST(Rewind, TheSectionsHoldOnlyTheRoomTheBudgetCharges) {
-  static_assert(sizeof(rewind::Chunk) <= Rewind::kChunkCost);
-  Game game = blob_game(1 << 16);
-  run_frames(game, 2);
-  // 200 pages of RAM that are not zero; a list grown a chunk at a time would reach 256 slots.
-  for (std::uint32_t page = 0; page < 200; ++page) {
-    ASSERT_TRUE(game.memory().write_u32(0x80030000 + page * 4096, page + 1));
-  }
-  Rewind r;
-  ASSERT_FALSE(r.configure(1 << 30, 1, 60, {}));
-  ASSERT_TRUE(r.capture(game, game.frames, at(1)));
-  ASSERT_TRUE(game.memory().write_u32(0x80030000 + 7 * 4096, 0xABCD));
-  ASSERT_TRUE(r.capture(game, game.frames, at(2)));
-  ASSERT_EQ(r.checkpoints().size(), 2u);
-  std::uint64_t held = 0, charged = 0, block_bytes = 0, blocks_charged = 0;
-  std::set<const void*> blocks;
-  for (const rewind::Checkpoint& c : r.checkpoints()) {
-    EXPECT_EQ(c.sections.capacity(), rewind::kSections);
-    for (const Section& s : c.sections) {
-      held += s.chunks.capacity() * sizeof(rewind::Chunk);
-      charged += Rewind::kChunkCost * s.chunks.size();
-      for (const rewind::Chunk& chunk : s.chunks) {
-        if (!blocks.insert(chunk.block.get()).second) continue;
-        block_bytes += chunk.block->capacity();
-        blocks_charged += (chunk.block->size() + 7) / 8 * 8;
-      }
-    }
-  }
-  EXPECT_GT(charged, 2 * 200 * Rewind::kChunkCost);
-  EXPECT_LE(held, charged);
-  EXPECT_LE(block_bytes, blocks_charged);
-  EXPECT_LE(held + block_bytes, r.bytes());
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 // with the previous checkpoint while it is unchanged and left out while it is all zeros.
 
 #include <cstdint>
-#include <deque>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,29 +32,89 @@ inline constexpr std::size_t kSections = 11;
 inline constexpr std::uint64_t kMaxBudget = 2'147'483'648;
 inline constexpr std::uint32_t kMaxSeconds = 3'600;
 
-using Block = std::shared_ptr<const std::vector<std::uint8_t>>;
+// A page's bytes in one allocation with their holder count and length: a block costs the heap
+// its bytes and one 8-byte head, within the 16 the budget adds to them.
+class Block {
+ public:
+  Block() = default;
+  explicit Block(std::span<const std::uint8_t> bytes);
+  Block(const Block& other) noexcept : head_(other.head_) {
+    if (head_) head_->holders += 1;
+  }
+  Block(Block&& other) noexcept : head_(std::exchange(other.head_, nullptr)) {}
+  Block& operator=(Block other) noexcept {
+    std::swap(head_, other.head_);
+    return *this;
+  }
+  ~Block();
+
+  const std::uint8_t* data() const { return reinterpret_cast<const std::uint8_t*>(head_ + 1); }
+  std::size_t size() const { return head_ ? head_->size : 0; }
+  // The chunks holding these bytes; 0 for an empty handle.
+  std::uint32_t use_count() const { return head_ ? head_->holders : 0; }
+  const void* get() const { return head_; }
+  bool operator==(const Block& other) const { return head_ == other.head_; }
+
+ private:
+  struct Head {
+    std::uint32_t holders;
+    std::uint32_t size;
+  };
+  Head* head_ = nullptr;
+};
 
 struct Chunk {
   std::uint32_t page = 0;
   Block block;
 };
 
+// A section as a checkpoint keeps it.
+struct Pages {
+  std::span<const Chunk> chunks;  // by ascending page
+  std::uint32_t len = 0;
+  bool memory = false;
+
+  // The section's bytes laid out, zeros where no chunk is.
+  void lay_out(std::vector<std::uint8_t>& out) const;
+};
+
+// A section as a capture builds it.
 struct Section {
   std::vector<Chunk> chunks;  // by ascending page
   std::uint32_t len = 0;
   bool memory = false;
 
-  static Section capture(std::span<const std::uint8_t> bytes, const Section* previous, bool memory);
-  // The section's bytes laid out, zeros where no chunk is.
-  void lay_out(std::vector<std::uint8_t>& out) const;
+  // `previous` is the same section of the newest checkpoint, empty when there is none.
+  static Section capture(std::span<const std::uint8_t> bytes, std::span<const Chunk> previous,
+                         bool memory);
 };
 
-struct Checkpoint {
+// A retained state. Its sections' lengths and chunks lie in one allocation, so that it costs the
+// heap less than the 24 bytes a section and 24 a chunk the budget charges for it.
+class Checkpoint {
+ public:
+  // Takes the sections' blocks.
+  Checkpoint(std::uint64_t frame, Time time, std::span<Section> sections);
+  Checkpoint(Checkpoint&& other) noexcept
+      : frame(other.frame), time(other.time), record_(std::exchange(other.record_, nullptr)) {}
+  Checkpoint& operator=(Checkpoint&& other) noexcept;
+  Checkpoint(const Checkpoint&) = delete;
+  Checkpoint& operator=(const Checkpoint&) = delete;
+  ~Checkpoint() { release(); }
+
   std::uint64_t frame = 0;
   Time time;
-  std::vector<Section> sections;
 
-  static std::vector<std::uint8_t> content(const std::vector<Section>& sections);
+  std::size_t sections() const;
+  Pages section(std::size_t k) const;
+  // The content the sections were cut from, ready for `Runtime::restore_content`.
+  std::vector<std::uint8_t> content() const;
+  // Lets go of the blocks; the checkpoint then has no sections.
+  void release();
+
+ private:
+  struct Record;
+  Record* record_ = nullptr;
 };
 
 struct Restorable {
@@ -81,7 +139,8 @@ class Rewind {
     std::vector<Section> memory;
     const snapshot::MemorySink sink = [&](std::span<const std::uint8_t> region) {
       const std::size_t k = 1 + memory.size();
-      memory.push_back(Section::capture(region, newest ? &newest->sections[k] : nullptr, true));
+      const bool kept = newest && k < newest->sections();
+      memory.push_back(Section::capture(region, kept ? newest->section(k).chunks : std::span<const Chunk>(), true));
     };
     boundaries_.clear();
     if (auto made = snapshot::snapshot_content_into(rt, scratch_, boundaries_, sink); !made) {
@@ -118,19 +177,22 @@ class Rewind {
   std::uint32_t history_seconds() const { return history_seconds_; }
   std::uint64_t bytes() const { return bytes_; }
   std::size_t capacity() const { return capacity_; }
-  const std::deque<Checkpoint>& checkpoints() const { return checkpoints_; }
+  const std::vector<Checkpoint>& checkpoints() const { return checkpoints_; }
   Time clock() const { return clock_; }
   Time last_capture() const { return last_capture_; }
 
  private:
   std::uint64_t cost(const Checkpoint& c) const;
-  void remove_oldest();
   void remove_newest();
+  // Credits and drops the oldest `n` checkpoints, each credited after the older ones are gone.
+  void remove_oldest(std::size_t n);
+  // Moves the queue into storage of exactly `slots` slots.
+  void reslot(std::size_t slots);
   // The index of the newest checkpoint older than the frame.
   std::optional<std::size_t> before(std::uint64_t frame) const;
 
-  std::deque<Checkpoint> checkpoints_;
-  std::size_t capacity_ = 0;  // the queue's slots as the budget counts them
+  std::vector<Checkpoint> checkpoints_;  // oldest first, in storage of exactly `capacity_` slots
+  std::size_t capacity_ = 0;
   std::vector<std::uint8_t> scratch_;
   snapshot::Boundaries boundaries_;
   std::optional<std::string> failure_;
