@@ -80,8 +80,6 @@ void gear_shop_main() { not_built(214); }
 void battle_sprite_vm_run(u32) { not_built(220); }
 void battle_sprite_update_ground(u32) { not_built(221); }
 void field_run_transition() { not_built(400); }
-void field_run_picture() { not_built(401); }
-void field_run_movie() { not_built(402); }
 void field_run_menu_exit() { not_built(403); }
 void field_encounter_draw_steps() { not_built(370); }
 void battle_camera_register_sprite(u32) { not_built(340); }

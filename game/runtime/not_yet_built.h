@@ -88,7 +88,5 @@ void battle_sprite_update_ground(u32 sprite);
 // The field's exit dispatch reaches these of the flows still to come: the screen transition
 // a script asked for, the map picture, the movie and the menu exit.
 void field_run_transition();
-void field_run_picture();
-void field_run_movie();
 void field_run_menu_exit();
 }
