@@ -91,6 +91,7 @@ TEST_F(AreaPictureTest, SavesTheStripLoadsThePictureAndGivesTheStripBack) {
   const std::vector<Call> all = calls();
   const auto freed = std::find(all.begin(), all.end(), logged(kCallHeapFree, {strip}));
   const auto given_back = std::find(all.begin(), all.end(), uploads[0]);
+  ASSERT_NE(freed, all.end());
   EXPECT_LT(given_back, freed);
   EXPECT_EQ(word(kMarkerScaleX), 0x18000u);
   EXPECT_EQ(word(kMarkerScaleZ), 0x8000u);
@@ -135,7 +136,7 @@ TEST_F(AreaPictureTest, BuildsTheMarkersAndTheQuads) {
 // Pieces 0 to 3 apply while their flag is clear, piece 4 while set; a piece of height 0, or
 // one larger than the gathering buffer, is left out.
 TEST_F(AreaPictureTest, OverlaysTheFlaggedPiecesOnlyWithWordSevenOne) {
-  constexpr u32 kRow = 320, kRows = 12;
+  constexpr u32 kRow = 320, kRows = 20;
   std::vector<u8> tim(8 + 12 + kRow * kRows);
   const auto put32 = [&tim](u32 at, u32 v) { std::memcpy(tim.data() + at, &v, 4); };
   const auto put16 = [&tim](u32 at, u16 v) { std::memcpy(tim.data() + at, &v, 2); };
@@ -146,7 +147,7 @@ TEST_F(AreaPictureTest, OverlaysTheFlaggedPiecesOnlyWithWordSevenOne) {
   put16(18, kRows);
   for (u32 k = 0; k < kRow * kRows; ++k) tim[20 + k] = static_cast<u8>(k * 7 + k / kRow);
   place_file(2050, tim);
-  const s16 rects[5][4] = {{8, 2, 16, 3}, {4, 1, 8, 2}, {0, 0, 8, 0}, {0, 0, 320, 20}, {0, 10, 4, 1}};
+  const s16 rects[5][4] = {{8, 2, 16, 3}, {4, 1, 8, 2}, {0, 0, 8, 0}, {8, 0, 312, 13}, {0, 10, 4, 1}};
   for (u32 j = 0; j < 5; ++j) {
     for (u32 k = 0; k < 4; ++k) set_half(kPieceRects + 8 * j + 2 * k, static_cast<u16>(rects[j][k]));
   }
