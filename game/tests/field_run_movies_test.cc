@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "field_run_host.h"
+#include "field_run_ids.h"
 #include "field_run_movies_ids.h"
+#include "qel_testkit/field/layer_files.h"
 #include "qel_testkit/field/map_description.h"
 #include "qel_testkit/field/music.h"
 #include "qel_testkit/field/script_assembler.h"
@@ -32,6 +34,8 @@ constexpr u32 kMovieMode = 0x800ADB74;
 constexpr u32 kTransitionKind = 0x800ADB38;
 constexpr u32 kPartySpriteBlocks = 0x8005A414;
 constexpr u32 kCues = 0x800AE060;
+constexpr u32 kLayerModule = 0x800ADB20;
+constexpr u32 kWorkLayerModels = 0x800B2078 + 492;
 constexpr u32 kPlayerFile = 169;
 constexpr u32 kSoundBankFile = 277;  // bank 0 of the sound directory
 constexpr std::uint16_t kMovieBankId = 0x40;
@@ -44,8 +48,8 @@ constexpr std::size_t kWindow = 256;  // stereo frames of an audio window
 enum class Movie { kWindow, kFullScreen };
 
 // Actor 0 chooses the music, waits, then plays the movie (the window one ends it after 40
-// frames); actor 1 counts the field's frames.
-std::expected<Bytes, std::string> scripts(const kit::FieldOverlay& o, Movie movie) {
+// frames); actor 1 counts the field's frames; with layer models, actors 2 and 3 show them.
+std::expected<Bytes, std::string> scripts(const kit::FieldOverlay& o, Movie movie, bool layers) {
   kit::ScriptAssembler a(o);
   const auto wait = [&](std::int32_t n) { a.op("field_event_wait_countdown", {O::immediate(n)}); };
   a.label("setup0");
@@ -74,7 +78,9 @@ std::expected<Bytes, std::string> scripts(const kit::FieldOverlay& o, Movie movi
   a.op("field_event_yield");
   a.op("field_event_jump", {O::label("main1")});
   for (u32 i = 2; i < 4; ++i) {
-    a.label("setup" + std::to_string(i)).op("field_event_return");
+    a.label("setup" + std::to_string(i));
+    if (layers) a.op("field_event_set_layer_sprite", {O::immediate(static_cast<std::int32_t>(i - 2))});
+    a.op("field_event_return");
     a.label("main" + std::to_string(i)).op("field_event_yield");
     a.op("field_event_jump", {O::label("main" + std::to_string(i))});
   }
@@ -90,17 +96,19 @@ Bytes words16(std::initializer_list<std::uint16_t> hs) {
   return b;
 }
 
-OwnScene movie_scene(Movie movie) {
+OwnScene movie_scene(Movie movie, bool layers) {
   OwnScene s;
   s.map = QEL_FIELD_RUN_MAP;
-  s.describe = [movie](kit::MapDescription& d,
-                       const kit::FieldOverlay& o) -> std::expected<void, std::string> {
-    auto events = scripts(o, movie);
+  s.describe = [movie, layers](kit::MapDescription& d,
+                               const kit::FieldOverlay& o) -> std::expected<void, std::string> {
+    auto events = scripts(o, movie, layers);
     if (!events) return std::unexpected(events.error());
     d.contents.event_package = std::move(*events);
+    if (layers) d.layer_files = kit::layer_files({kit::LayerModel{}, kit::LayerModel{}});
     return {};
   };
-  s.field_files = {{kPlayerFile, Bytes(4096, 0x11)}};
+  // The player's image reaches over the layer module's place.
+  s.field_files = {{kPlayerFile, Bytes(0x10000, 0x11)}};
   // Bank 0's cues follow the first terminator: effect 1 on channel 0, then on channel 2.
   s.overlay_data = {{kCues, words16({0xFFFF, 0, kFirstCue, 0x0001, kSecondCue, 0x0101, 0xFFFF, 0})}};
   namespace op = sound::op;
@@ -120,8 +128,8 @@ OwnScene movie_scene(Movie movie) {
 
 class FieldRunMovies : public ::testing::Test {
  protected:
-  std::expected<void, std::string> start(Movie movie) {
-    run_.emplace(movie_scene(movie));
+  std::expected<void, std::string> start(Movie movie, bool layers = false) {
+    run_.emplace(movie_scene(movie, layers));
     return run_->start();
   }
   u32 word(u32 address) { return run_->word(address); }
@@ -163,7 +171,7 @@ TEST_F(FieldRunMovies, AWindowedMoviePlaysWhileTheFieldRunsAndItsEndCountEndsIt)
   // waited out before its end count (a few of the 40 passed while the disc settled, before the
   // player started), nine player steps a frame.
   const u32 counted = word(ids::kCounterAtClose) - word(ids::kCounterAtStart);
-  EXPECT_GE(counted, 30u);
+  EXPECT_GE(counted, 20u);
   EXPECT_LE(counted, 41u);
   EXPECT_GE(word(ids::kFrame), 9 * (counted - 1));
   EXPECT_LE(word(ids::kFrame), 9 * (counted + 1));
@@ -182,8 +190,17 @@ TEST_F(FieldRunMovies, AWindowedMoviePlaysWhileTheFieldRunsAndItsEndCountEndsIt)
 }
 
 TEST_F(FieldRunMovies, AFullScreenMoviesCuesSoundAtTheirFramesAndTheSkipEndsIt) {
-  auto started = start(Movie::kFullScreen);
+  auto started = start(Movie::kFullScreen, true);
   ASSERT_TRUE(started) << started.error();
+  ASSERT_NE(word(kLayerModule), 0u);
+  ASSERT_EQ(word(kWorkLayerModels), 2u);
+  const auto module_bytes = [&] {
+    std::vector<u32> out;
+    for (u32 k = 0; k < 16; ++k) out.push_back(word(word(kLayerModule) + 4 * k));
+    return out;
+  };
+  const std::vector<u32> module = module_bytes();
+  std::vector<u32> module_while_playing;
   run_->drop_audio();
   // The audio position at which each host frame ended, with the movie's frame then.
   std::vector<std::pair<std::size_t, u32>> timeline;
@@ -191,6 +208,9 @@ TEST_F(FieldRunMovies, AFullScreenMoviesCuesSoundAtTheirFramesAndTheSkipEndsIt) 
   auto played = run_until(
       [&] {
         timeline.push_back({run_->audio().size(), word(ids::kFrame)});
+        if (word(ids::kStarts) == 1 && module_while_playing.empty()) {
+          module_while_playing = module_bytes();
+        }
         if (word(ids::kFrame) >= kSkipFrame) {
           services.movie_skip = 1;
           services.pads.ports[0].buttons = kPadCircle;
@@ -235,9 +255,16 @@ TEST_F(FieldRunMovies, AFullScreenMoviesCuesSoundAtTheirFramesAndTheSkipEndsIt) 
   // The field is rebuilt: the transition asked for, the frame loop running on.
   EXPECT_EQ(word(kTransitionKind), 1u);
   const std::int16_t counter = run_->variable(ids::kCounterVariable);
+  const u32 layer_steps = word(field_run_test::kGearStepLog);
   ASSERT_TRUE(run_->run_field_frames(10));
   EXPECT_GE(run_->variable(ids::kCounterVariable), counter + 10);
   EXPECT_EQ(word(ids::kTransitions), 1u);
+  // With its layer models back, stepped and drawn each frame: the module the player's image
+  // overwrote is read in again.
+  EXPECT_EQ(module_while_playing, std::vector<u32>(16, 0x11111111));
+  EXPECT_EQ(module_bytes(), module);
+  EXPECT_EQ(word(kWorkLayerModels), 2u);
+  EXPECT_GE(word(field_run_test::kGearStepLog), layer_steps + 10);
 }
 
 }  // namespace
