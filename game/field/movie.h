@@ -3,6 +3,7 @@
 // area picture's table. Pointers are console addresses.
 #pragma once
 
+#include "field/exits.h"
 #include "field/map_load.h"
 #include "runtime/memory.h"
 #include "runtime/types.h"
@@ -56,8 +57,8 @@ constexpr u32 kSoundBank = 0x800B235C;           // SoundBank*
 constexpr u32 kSoundTimelineIndex = 0x800C3A64;
 constexpr u32 kSoundCues = 0x800AE060;           // FieldMovieCue[], overlay data
 constexpr u32 kCueCapacity = 512;                // bound of the walk over the cue table
-constexpr u32 kFadeBits = 0x800ADB80;            // bit 6 with sound, bit 7 skipping allowed
-constexpr u32 kStaffRollEnabled = 0x8004F300;    // mode_staff_roll_enabled
+constexpr u32 kFadeBits = field_exits::kMovieFadeBits;  // bit 6 with sound, bit 7 skip allowed
+constexpr u32 kStaffRollEnabled = field_exits::kStaffRollEnabled;
 constexpr u32 kStaffRollDrawing = 0x800AFE74;
 
 // The staff roll's globals.

@@ -335,3 +335,72 @@ TEST_F(MovieFlowTest, GivesUpTheLayerModelsAndGetsThemBack) {
 
 }  // namespace
 }  // namespace field_movies_test
+
+namespace field_movies_test {
+namespace {
+
+// Under the scripts' windows each pass copies the decoded picture into the block being shown
+// and draws the overlay over it; the blocks take turns.
+TEST_F(MovieFlowTest, WithScriptsEachPassCopiesTheDecodedPictureUnderTheWindows) {
+  set(kMovieMode, 1);
+  request(40, 30);
+  call(kRunMovie);
+  std::vector<Call> copies;
+  for (const Call& c : after(kCallMovieStart)) {
+    if (c.tag == kCallMovieClose) break;
+    if (c.tag == kCallMoveImage) copies.push_back(c);
+  }
+  ASSERT_GE(copies.size(), 2u);
+  for (u32 k = 0; k < copies.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_TRUE(copies[k].args[0] == xy(320, 0) || copies[k].args[0] == xy(320, 256));
+    EXPECT_EQ(copies[k].args[1], xy(320, 224));
+    if (k > 0) EXPECT_NE(copies[k].args[2], copies[k - 1].args[2]) << "the blocks take turns";
+  }
+  EXPECT_EQ(played(kCallMoveImage), played(kCallDrawWindows));
+  for (const Call& c : calls({kCallDrawOTag})) {
+    EXPECT_TRUE(c.args[0] == kDrawBlocks + 32980 + 28 ||
+                c.args[0] == kDrawBlocks + kDrawBlockBytes + 32980 + 28);
+  }
+}
+
+// With the roll enabled, the full-screen movie sets it up before the player starts and runs it
+// once the movie's frames reach 1671, to frame 6370; then the movie plays on to its end.
+TEST_F(MovieFlowTest, AFullScreenMovieRunsTheStaffRollInItsFrames) {
+  set(kStaffRollEnabled, 1);
+  set(kFrameStep, 50);
+  request(40, 7000);
+  call(kRunMovie);
+  const std::vector<Call> reads = calls({kCallReadFile});
+  std::vector<u32> files;
+  for (const Call& c : reads) files.push_back(c.args[0]);
+  EXPECT_EQ(files, (std::vector<u32>{169, 171, 172}));
+  const std::vector<Call> polls = calls({kCallMoviePoll});
+  EXPECT_GE(polls.back().args[0], 6950u);
+  EXPECT_EQ(word(kStaffRollDrawing), 0u);
+  EXPECT_EQ(word(kLoadRestart), 1u);
+  const std::vector<Call> wide = calls({kCallDefDrawEnv});
+  ASSERT_EQ(wide.size(), 4u);
+  EXPECT_EQ(wide[0].args[2], 640u);
+  EXPECT_EQ(wide[2].args[2], 320u);
+  // Each of the roll's frames steps the movie five times.
+  std::vector<u32> order;
+  for (const Call& c : after(kCallClearImage)) {  // from the roll's start
+    if (c.tag == kCallSwitchBlock || c.tag == kCallMoviePoll) order.push_back(c.tag);
+    if (c.tag == kCallDefDrawEnv && c.args[2] == 320) break;  // to its end
+  }
+  std::vector<u32> between;
+  for (u32 k = 0, polls_since = 0, seen = 0; k < order.size(); ++k) {
+    if (order[k] == kCallSwitchBlock) {
+      if (seen++ > 0) between.push_back(polls_since);
+      polls_since = 0;
+    } else {
+      polls_since += 1;
+    }
+  }
+  ASSERT_GE(between.size(), 10u);
+  EXPECT_EQ(between, std::vector<u32>(between.size(), 5u));
+}
+
+}  // namespace
+}  // namespace field_movies_test
