@@ -42,8 +42,9 @@ void __wrap_movie_close() {
 
 }  // extern "C"
 
-// The screen transition is not built yet: the double counts the request and takes it.
-extern "C" void field_run_transition() {
+// The screen transition (wrapped, so that it is this whether built or not) counts the request
+// and takes it.
+extern "C" void __wrap_field_run_transition() {
   cell(kTransitions) += 1;
   at<s32>(kTransitionKindAddress) = 0;
 }

@@ -9,7 +9,7 @@ if(TARGET qel_game_program AND TARGET qel_test_module_field_run)
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_run_doubles.cc
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_run_movie_player.cc
     LINK_OPTIONS --wrap=field_run_requests --wrap=movie_open --wrap=movie_start --wrap=movie_poll
-      --wrap=movie_close)
+      --wrap=movie_close --wrap=field_run_transition)
   qel_add_module_test(game_field_run_movies_tests MODULE qel_test_module_field_run_movies
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_run_movies_test.cc
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_run_host.cc
