@@ -3,11 +3,12 @@
 // address; the movie plays full screen, full screen under the scripts' dialogue windows, or in a
 // window of the running field, with its own sound bank and cues; a skip, the last frame or a
 // script's end count ends it, and the field takes back everything it gave up.
+#include "field/movie.h"
+
 #include "dialogue/dialogue.h"
 #include "dialogue/field_dialogue.h"
 #include "field/draw.h"
 #include "field/frame.h"
-#include "field/movie.h"
 #include "field/script/script.h"
 #include "field/view/audio.h"
 #include "field/view/effects.h"

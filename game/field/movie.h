@@ -53,23 +53,23 @@ constexpr s32 kNoSoundBank = 255;
 constexpr u32 kMovieFrame = 0x800B06A0;
 constexpr u32 kAwaitingFrame = 0x800B00E4;
 constexpr u32 kDecodedBlock = 0x800ADB78;
-constexpr u32 kSoundBank = 0x800B235C;           // SoundBank*
+constexpr u32 kSoundBank = 0x800B235C;  // SoundBank*
 constexpr u32 kSoundTimelineIndex = 0x800C3A64;
-constexpr u32 kSoundCues = 0x800AE060;           // FieldMovieCue[], overlay data
-constexpr u32 kCueCapacity = 512;                // bound of the walk over the cue table
+constexpr u32 kSoundCues = 0x800AE060;                  // FieldMovieCue[], overlay data
+constexpr u32 kCueCapacity = 512;                       // bound of the walk over the cue table
 constexpr u32 kFadeBits = field_exits::kMovieFadeBits;  // bit 6 with sound, bit 7 skip allowed
 constexpr u32 kStaffRollEnabled = field_exits::kStaffRollEnabled;
 constexpr u32 kStaffRollDrawing = 0x800AFE74;
 
 // The staff roll's globals.
-constexpr u32 kRollText = 0x800AF76C;        // u8*
-constexpr u32 kRollLines = 0x800AF770;       // StaffRollLine*
-constexpr u32 kRollPosition = 0x800AF774;    // u8*
+constexpr u32 kRollText = 0x800AF76C;      // u8*
+constexpr u32 kRollLines = 0x800AF770;     // StaffRollLine*
+constexpr u32 kRollPosition = 0x800AF774;  // u8*
 constexpr u32 kRollVramRow = 0x800AF778;
 constexpr u32 kRollPassCount = 0x800AF77C;
 constexpr u32 kRollBytesLeft = 0x800AF780;
-constexpr u32 kRollFontTim = 0x800AF784;     // u8*
-constexpr u32 kRollFadeQuads = 0x800AF788;   // POLY_GT4[2][2]: band, then buffer
+constexpr u32 kRollFontTim = 0x800AF784;    // u8*
+constexpr u32 kRollFadeQuads = 0x800AF788;  // POLY_GT4[2][2]: band, then buffer
 
 // The staff roll's frames within the movie: it starts with the first frame from kRollFirst and
 // ends at kRollEnd; from kRollBlack on its frames are black.

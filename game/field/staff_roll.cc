@@ -22,9 +22,9 @@ constexpr s32 kTextFile = 171;
 constexpr s32 kFontFile = 172;
 constexpr u32 kLines = 16;
 constexpr u32 kLineRows = 16;
-constexpr u32 kLineBytes = 64;    // text bytes a line reads at most
+constexpr u32 kLineBytes = 64;  // text bytes a line reads at most
 constexpr u32 kLineCells = 28;
-constexpr s16 kCellWords = 9;     // 18 texels
+constexpr s16 kCellWords = 9;  // 18 texels
 constexpr u32 kCellTexels = 18;
 constexpr u32 kGlyphBytes = kCellTexels * kLineRows;  // 288
 constexpr s16 kTextureX = 768;
@@ -44,7 +44,9 @@ constexpr u8 kGrey = 128;
 
 s32& g(u32 address) { return at<s32>(address); }
 u32 rect(const RECT& r) { return field::address_of(&r); }
-StaffRollLine& line(u32 n) { return folded<StaffRollLine>(at<u32>(kRollLines) + sizeof(StaffRollLine) * n); }
+StaffRollLine& line(u32 n) {
+  return folded<StaffRollLine>(at<u32>(kRollLines) + sizeof(StaffRollLine) * n);
+}
 POLY_GT4& band(u32 which, u32 buffer) {
   return at<POLY_GT4>(kRollFadeQuads + sizeof(POLY_GT4) * (2 * which + buffer));
 }
@@ -144,7 +146,8 @@ void start() {
 // The kanji font's 16 x 16 bitmap of `code` as 18 texels a row, the last two background.
 void upload_kanji(u32 bitmap, const RECT& cell, u32 glyph) {
   for (u32 r = 0; r < kLineRows; ++r) {
-    const u32 bits = static_cast<u32>(folded<u8>(bitmap + 2 * r)) << 8 | folded<u8>(bitmap + 2 * r + 1);
+    const u32 bits =
+        static_cast<u32>(folded<u8>(bitmap + 2 * r)) << 8 | folded<u8>(bitmap + 2 * r + 1);
     for (u32 t = 0; t < 16; ++t) {
       folded<u8>(glyph + kCellTexels * r + t) = (bits >> (15 - t)) & 1 ? 0xFF : 0;
     }
@@ -178,7 +181,8 @@ void render_line() {
   u8 text[kLineBytes] = {};
   u8 glyph[kGlyphBytes] = {};
   const s32 left = g(kRollBytesLeft);
-  const u32 available = left < 1 ? 0 : (static_cast<u32>(left) < kLineBytes ? static_cast<u32>(left) : kLineBytes);
+  const u32 available =
+      left < 1 ? 0 : (static_cast<u32>(left) < kLineBytes ? static_cast<u32>(left) : kLineBytes);
   libc_memcpy(field::address_of(text), at<u32>(kRollPosition), static_cast<s32>(available));
   const s16 row = static_cast<s16>(kLineRows * (static_cast<u32>(g(kRollVramRow)) & 15));
   u32 consumed = 0;

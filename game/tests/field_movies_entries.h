@@ -7,9 +7,9 @@ namespace field_movies_test {
 enum Entry : unsigned {
   kRunPicture = 1,
   kRunMovie,
-  kRunFrames,     // n
+  kRunFrames,  // n
   kWaitDiscIdle,
-  kOnFrame,       // frame, buffer
+  kOnFrame,  // frame, buffer
   kRollSetUp,
   kRollRun,
 };
@@ -21,17 +21,20 @@ constexpr unsigned kCalls = 0x80030000;
 constexpr unsigned kCallWords = 5;
 constexpr unsigned kCallCapacity = 3200;
 
-#define FIELD_MOVIES_CALLS(X)                                                                    \
-  X(HeapAlloc) X(HeapFree) X(HeapProtect) X(HeapUnprotect) X(HeapCoalesce) X(OwnerTag)           \
-  X(SelectDirectory) X(ReadFile) X(ReadFileList) X(SyncReads) X(IntToPos) X(SyncCallback)        \
-  X(ControlF) X(DataSync) X(StoreImage) X(LoadImage) X(MoveImage) X(ClearImage) X(Sync)          \
-  X(VSync) X(PutDispEnv) X(PutDrawEnv) X(DrawOTag) X(AddPrim) X(SwitchBlock) X(SwapAndClear)     \
-  X(PresentOverlay) X(PictureDraw) X(PadDrain) X(LoadTim) X(PreFrame) X(RunFrame)                \
-  X(RunAllActors) X(CloseExpired) X(DrawWindows) X(FlushCache) X(SyncDrawAndVsync)              \
-  X(ReleaseSlots) X(GearShutDown) X(LayerLoad) X(LayerStart) X(Convert24) X(StreamStart)         \
-  X(StreamStop) X(Unpack) X(StopAllEffects) X(AddBank) X(RemoveBank) X(SyncTransfer)            \
-  X(CdVolume) X(PlayEffect) X(MovieOpen) X(MovieStart) X(MovieClose) X(MoviePoll) X(SoftReset)  \
-  X(DefDrawEnv) X(DefDispEnv) X(MovieStartMore)
+#define FIELD_MOVIES_CALLS(X)                                                                      \
+  X(HeapAlloc)                                                                                     \
+  X(HeapFree) X(HeapProtect) X(HeapUnprotect) X(HeapCoalesce) X(OwnerTag) X(SelectDirectory)       \
+      X(ReadFile) X(ReadFileList) X(SyncReads) X(IntToPos) X(SyncCallback) X(ControlF) X(DataSync) \
+          X(StoreImage) X(LoadImage) X(MoveImage) X(ClearImage) X(Sync) X(VSync) X(PutDispEnv)     \
+              X(PutDrawEnv) X(DrawOTag) X(AddPrim) X(SwitchBlock) X(SwapAndClear)                  \
+                  X(PresentOverlay) X(PictureDraw) X(PadDrain) X(LoadTim) X(PreFrame) X(RunFrame)  \
+                      X(RunAllActors) X(CloseExpired) X(DrawWindows) X(FlushCache)                 \
+                          X(SyncDrawAndVsync) X(ReleaseSlots) X(GearShutDown) X(LayerLoad)         \
+                              X(LayerStart) X(Convert24) X(StreamStart) X(StreamStop) X(Unpack)    \
+                                  X(StopAllEffects) X(AddBank) X(RemoveBank) X(SyncTransfer)       \
+                                      X(CdVolume) X(PlayEffect) X(MovieOpen) X(MovieStart)         \
+                                          X(MovieClose) X(MoviePoll) X(SoftReset) X(DefDrawEnv)    \
+                                              X(DefDispEnv) X(MovieStartMore)
 
 enum CallTag : unsigned {
   kCallNone = 0,
@@ -41,8 +44,8 @@ enum CallTag : unsigned {
 };
 
 // Cells the doubles answer from.
-constexpr unsigned kHeapNext = 0x80041F00;       // the bump allocator's next block
-constexpr unsigned kPendingReads = 0x80041F04;   // counted down per ask; a wait clears it
+constexpr unsigned kHeapNext = 0x80041F00;      // the bump allocator's next block
+constexpr unsigned kPendingReads = 0x80041F04;  // counted down per ask; a wait clears it
 constexpr unsigned kAlignedFileSize = 0x80041F08;
 constexpr unsigned kFileSize = 0x80041F0C;
 constexpr unsigned kFileSector = 0x80041F10;     // the sector every file starts at

@@ -111,11 +111,13 @@ TEST_F(MovieFlowTest, EachModeGivesUpAndTakesBackWhatItMust) {
     EXPECT_EQ(count_calls(kCallConvert24), parks ? 1u : 0u);
     EXPECT_EQ(word(kTransitionKind), parks ? 1u : 0u);
     EXPECT_EQ(word(kTransitionFrames), parks ? 32u : 0u);
-    EXPECT_EQ(calls({kCallMovieOpen}), (std::vector<Call>{logged(kCallMovieOpen, {224, 1, mode == 2 ? 1u : 0u})}));
-    EXPECT_EQ(calls({kCallMovieStart}), (std::vector<Call>{logged(kCallMovieStart, {42, 3, 1, 6})}));
+    EXPECT_EQ(calls({kCallMovieOpen}),
+              (std::vector<Call>{logged(kCallMovieOpen, {224, 1, mode == 2 ? 1u : 0u})}));
+    EXPECT_EQ(calls({kCallMovieStart}),
+              (std::vector<Call>{logged(kCallMovieStart, {42, 3, 1, 6})}));
     EXPECT_EQ(calls({kCallMovieStartMore}),
-              (std::vector<Call>{logged(kCallMovieStartMore,
-                                        {1u | 1u << 4 | 224u << 24, xy(10, 11), xy(12, 13), kFrameRoutine})}));
+              (std::vector<Call>{logged(kCallMovieStartMore, {1u | 1u << 4 | 224u << 24, xy(10, 11),
+                                                              xy(12, 13), kFrameRoutine})}));
     EXPECT_EQ(count_calls(kCallLayerLoad), 1u);
     EXPECT_EQ(count_calls(kCallLayerStart), 1u);
     EXPECT_EQ(count_calls(kCallMovieClose), 1u);
@@ -166,7 +168,8 @@ TEST_F(MovieFlowTest, PlacesThePlayerAtTheTopOfTheHeap) {
   set(kMovieRequested, 1);
   call(kRunMovie);
   EXPECT_EQ(player_block(), 0u);
-  EXPECT_EQ(calls({kCallHeapAlloc})[2], logged(kCallHeapAlloc, {8, 1, calls({kCallHeapAlloc})[2].args[2]}));
+  EXPECT_EQ(calls({kCallHeapAlloc})[2],
+            logged(kCallHeapAlloc, {8, 1, calls({kCallHeapAlloc})[2].args[2]}));
 }
 
 TEST_F(MovieFlowTest, SetsTheDriveOnTheMovieOrPausesIt) {
@@ -215,8 +218,8 @@ TEST_F(MovieFlowTest, NoSoundBankNeverTouchesTheSoundDirectory) {
 }
 
 TEST_F(MovieFlowTest, LoadsTheMoviesSoundBankAndFindsItsCues) {
-  const std::vector<std::pair<u16, u16>> table = {
-      {0xFFFF, 0}, {0, 1}, {0xFFFF, 0}, {4, 2}, {0xFFFF, 0}, {2, 0x0103}, {0xFFFF, 0}};
+  const std::vector<std::pair<u16, u16>> table = {{0xFFFF, 0}, {0, 1},      {0xFFFF, 0}, {4, 2},
+                                                  {0xFFFF, 0}, {2, 0x0103}, {0xFFFF, 0}};
   for (u32 k = 0; k < table.size(); ++k) {
     set_half(kCues + 4 * k, table[k].first);
     set_half(kCues + 4 * k + 2, table[k].second);
@@ -227,7 +230,8 @@ TEST_F(MovieFlowTest, LoadsTheMoviesSoundBankAndFindsItsCues) {
   place_file(279, bank);
   call(kRunMovie);
   const std::vector<Call> reads = calls({kCallReadFile});
-  const auto read = std::find_if(reads.begin(), reads.end(), [](const Call& c) { return c.args[0] == 279; });
+  const auto read =
+      std::find_if(reads.begin(), reads.end(), [](const Call& c) { return c.args[0] == 279; });
   ASSERT_NE(read, reads.end());
   const u32 block = read->args[1];
   EXPECT_TRUE(selected(28));
@@ -235,7 +239,8 @@ TEST_F(MovieFlowTest, LoadsTheMoviesSoundBankAndFindsItsCues) {
   EXPECT_TRUE(has_call(logged(kCallSyncTransfer, {0x10})));
   EXPECT_EQ(word(kSoundBank), block);
   EXPECT_EQ(word(kTimelineIndex), 6u);  // the cue after bank 2's has fired; bank 2's is entry 5
-  EXPECT_EQ(calls({kCallPlayEffect}), (std::vector<Call>{logged(kCallPlayEffect, {0x310003, 2, 3})}));
+  EXPECT_EQ(calls({kCallPlayEffect}),
+            (std::vector<Call>{logged(kCallPlayEffect, {0x310003, 2, 3})}));
   const std::vector<Call> tail = after(kCallMovieClose);
   EXPECT_NE(std::find(tail.begin(), tail.end(), logged(kCallRemoveBank, {block})), tail.end());
   EXPECT_NE(std::find(tail.begin(), tail.end(), logged(kCallHeapFree, {block})), tail.end());
@@ -324,7 +329,8 @@ TEST_F(MovieFlowTest, GivesUpTheLayerModelsAndGetsThemBack) {
   set(kWorkLayerModels, 2);
   set(kLayerModule, 0x801DC008);
   call(kRunMovie);
-  const std::vector<u32> order = tags({kCallGearShutDown, kCallHeapFree, kCallMovieOpen, kCallLayerLoad, kCallLayerStart});
+  const std::vector<u32> order =
+      tags({kCallGearShutDown, kCallHeapFree, kCallMovieOpen, kCallLayerLoad, kCallLayerStart});
   ASSERT_GE(order.size(), 4u);
   EXPECT_EQ(order[0], kCallGearShutDown);
   EXPECT_TRUE(has_call(logged(kCallHeapFree, {0x801DC008})));

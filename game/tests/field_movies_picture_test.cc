@@ -147,16 +147,19 @@ TEST_F(AreaPictureTest, OverlaysTheFlaggedPiecesOnlyWithWordSevenOne) {
   put16(18, kRows);
   for (u32 k = 0; k < kRow * kRows; ++k) tim[20 + k] = static_cast<u8>(k * 7 + k / kRow);
   place_file(2050, tim);
-  const s16 rects[5][4] = {{8, 2, 16, 3}, {4, 1, 8, 2}, {0, 0, 8, 0}, {8, 0, 312, 13}, {0, 10, 4, 1}};
+  const s16 rects[5][4] = {
+      {8, 2, 16, 3}, {4, 1, 8, 2}, {0, 0, 8, 0}, {8, 0, 312, 13}, {0, 10, 4, 1}};
   for (u32 j = 0; j < 5; ++j) {
-    for (u32 k = 0; k < 4; ++k) set_half(kPieceRects + 8 * j + 2 * k, static_cast<u16>(rects[j][k]));
+    for (u32 k = 0; k < 4; ++k)
+      set_half(kPieceRects + 8 * j + 2 * k, static_cast<u16>(rects[j][k]));
   }
   set_byte(kPieceFlags, 0x08 | 0x80);  // piece 0 off, piece 4 on
   const auto fnv = [&](u32 j) {
     u32 h = 2166136261u;
     const s16* r = rects[j];
     for (s32 row = 0; row < r[3]; ++row) {
-      for (s32 x = 0; x < r[2]; ++x) h = (h ^ tim[20 + (r[1] + row) * kRow + 4 * (r[0] / 4) + x]) * 16777619u;
+      for (s32 x = 0; x < r[2]; ++x)
+        h = (h ^ tim[20 + (r[1] + row) * kRow + 4 * (r[0] / 4) + x]) * 16777619u;
     }
     return h;
   };
@@ -170,7 +173,8 @@ TEST_F(AreaPictureTest, OverlaysTheFlaggedPiecesOnlyWithWordSevenOne) {
     for (const Call& c : calls({kCallLoadImage})) {
       if (c.args[0] != xy(768, 256)) pieces.push_back(c);
     }
-    const bool read = !calls({kCallReadFile}).empty() && calls({kCallReadFile}).back().args[0] == 2050;
+    const bool read =
+        !calls({kCallReadFile}).empty() && calls({kCallReadFile}).back().args[0] == 2050;
     EXPECT_EQ(read, word7 == 1);
     if (word7 != 1) {
       EXPECT_TRUE(pieces.empty());

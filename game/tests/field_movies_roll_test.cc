@@ -47,8 +47,8 @@ class StaffRollTest : public FieldMoviesTest {
     return out;
   }
   static Call glyph(u32 i, u32 cell, u32 row) {
-    return logged(kCallMoveImage, {xy(896 + 9 * (i % 7), 256 + 16 * (i / 7)), xy(9, 16),
-                                   xy(768 + 9 * cell, row)});
+    return logged(kCallMoveImage,
+                  {xy(896 + 9 * (i % 7), 256 + 16 * (i / 7)), xy(9, 16), xy(768 + 9 * cell, row)});
   }
   static Call blank(u32 cell, u32 row) {
     return logged(kCallClearImage, {xy(768 + 9 * cell, row), xy(9 * (28 - cell), 16), 0});
@@ -108,8 +108,9 @@ TEST_F(StaffRollTest, RendersKanjiAndEndsLinesAtByte13) {
 
   set(kKanjiBitmap, 0xFFFFFFFF);
   roll({0x88, 0x9F}, 6370 - 5 * 2);
-  EXPECT_EQ(texture_writes(), (std::vector<Call>{logged(kCallClearImage, {xy(768, 240), xy(9, 16), 0}),
-                                                  blank(1, 240)}));
+  EXPECT_EQ(
+      texture_writes(),
+      (std::vector<Call>{logged(kCallClearImage, {xy(768, 240), xy(9, 16), 0}), blank(1, 240)}));
 }
 
 // Switched off during the roll, no new line is rendered but the lines keep scrolling; the
@@ -153,7 +154,8 @@ TEST_F(StaffRollTest, WidensTheDisplayAndGivesItBack) {
                               {draw ? block : block + kDispOffset, y, k < 4 ? 640u : 320u, 224}))
         << k;
   }
-  for (u32 b = 0; b < 2; ++b) EXPECT_EQ(byte(kDrawBlocks + kDrawBlockBytes * b + kDispOffset + 17), 1);
+  for (u32 b = 0; b < 2; ++b)
+    EXPECT_EQ(byte(kDrawBlocks + kDrawBlockBytes * b + kDispOffset + 17), 1);
   EXPECT_TRUE(has_call(logged(kCallClearImage, {xy(0, 0), xy(1280, 512), 0})));
   EXPECT_TRUE(has_call(logged(kCallLoadTim, {word(kRollFontTim), xy(896, 256), xy(0, 511), 0})));
   u32 h = 2166136261u;

@@ -128,9 +128,9 @@ TEST_F(MovieStepsTest, TheFrameRoutineRecordsTheFrameAndShowsItsBlockFullScreen)
     u32 decoded;
     bool switched;
   };
-  for (const Case& c : {Case{0, 0, 1, 0, 1, true}, Case{0, 0, 0, 5, 0, true},
-                        Case{0, 1, 1, 0, 1, false}, Case{1, 0, 1, 0, 1, false},
-                        Case{2, 0, 0, 1, 0, false}}) {
+  for (const Case& c :
+       {Case{0, 0, 1, 0, 1, true}, Case{0, 0, 0, 5, 0, true}, Case{0, 1, 1, 0, 1, false},
+        Case{1, 0, 1, 0, 1, false}, Case{2, 0, 0, 1, 0, false}}) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " buffer " << c.buffer);
     set(kMovieMode, c.mode);
     set(kStaffRollDrawing, c.rolling);

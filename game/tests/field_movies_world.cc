@@ -38,7 +38,8 @@ u32 rect_wh(u32 r) { return at<u32>(r + 4); }
 // FNV-1a of the bytes an upload of `r` reads from `data`.
 u32 hash(u32 r, u32 data) {
   const RECT& rect = at<RECT>(r);
-  const u32 n = static_cast<u32>(rect.w < 0 ? 0 : rect.w) * static_cast<u32>(rect.h < 0 ? 0 : rect.h) * 2;
+  const u32 n =
+      static_cast<u32>(rect.w < 0 ? 0 : rect.w) * static_cast<u32>(rect.h < 0 ? 0 : rect.h) * 2;
   u32 h = 2166136261u;
   for (u32 k = 0; k < n && k < 0x20000; ++k) h = (h ^ folded<u8>(data + k)) * 16777619u;
   return h;
@@ -75,7 +76,8 @@ void heap_select_owner_tag(u16 tag, u32 names) { log_call(kCallOwnerTag, tag, na
 void cd_select_directory(u32 group, u32 sub) { log_call(kCallSelectDirectory, group, sub); }
 s32 cd_get_aligned_file_size(s32 file) {
   const u32 bytes = placed(file);
-  return bytes != 0 ? static_cast<s32>((at<u32>(bytes) + 2047) & ~2047u) : at<s32>(kAlignedFileSize);
+  return bytes != 0 ? static_cast<s32>((at<u32>(bytes) + 2047) & ~2047u)
+                    : at<s32>(kAlignedFileSize);
 }
 s32 cd_get_file_size(s32 file) {
   const u32 bytes = placed(file);
@@ -137,9 +139,7 @@ s32 VSync(s32 mode) {
   log_call(kCallVSync, w(mode));
   return 0;
 }
-void PutDispEnv(u32 env) {
-  log_call(kCallPutDispEnv, env, folded<DISPENV>(env).isrgb24);
-}
+void PutDispEnv(u32 env) { log_call(kCallPutDispEnv, env, folded<DISPENV>(env).isrgb24); }
 void PutDrawEnv(u32 env) { log_call(kCallPutDrawEnv, env); }
 void DrawOTag(u32 list) { log_call(kCallDrawOTag, list); }
 // Linked primitives are counted, not logged: a block switch logs the count so far.

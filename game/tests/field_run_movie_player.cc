@@ -18,8 +18,8 @@ extern "C" {
 
 void __wrap_movie_open(s32, s32) { cell(kOpens) += 1; }
 
-void __wrap_movie_start(s32 file, s32, s32, s32 end_frame, s32, s32 flags, s32, s32, s32, s32,
-                        s32, s32, u32) {
+void __wrap_movie_start(s32 file, s32, s32, s32 end_frame, s32, s32 flags, s32, s32, s32, s32, s32,
+                        s32, u32) {
   cell(kStarts) += 1;
   cell(kFile) = static_cast<u32>(file);
   cell(kLastFrame) = static_cast<u32>(end_frame);

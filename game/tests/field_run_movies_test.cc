@@ -72,14 +72,14 @@ std::expected<Bytes, std::string> scripts(const kit::FieldOverlay& o, Movie movi
   a.op("field_event_jump", {O::label("idle0")});
   a.label("setup1").op("field_event_return");
   a.label("main1");
-  a.op("field_event_add_variable",
-       {O::variable(static_cast<std::int32_t>(ids::kCounterVariable)), O::selected_immediate(1),
-        O::flag_byte()});
+  a.op("field_event_add_variable", {O::variable(static_cast<std::int32_t>(ids::kCounterVariable)),
+                                    O::selected_immediate(1), O::flag_byte()});
   a.op("field_event_yield");
   a.op("field_event_jump", {O::label("main1")});
   for (u32 i = 2; i < 4; ++i) {
     a.label("setup" + std::to_string(i));
-    if (layers) a.op("field_event_set_layer_sprite", {O::immediate(static_cast<std::int32_t>(i - 2))});
+    if (layers)
+      a.op("field_event_set_layer_sprite", {O::immediate(static_cast<std::int32_t>(i - 2))});
     a.op("field_event_return");
     a.label("main" + std::to_string(i)).op("field_event_yield");
     a.op("field_event_jump", {O::label("main" + std::to_string(i))});
@@ -110,7 +110,8 @@ OwnScene movie_scene(Movie movie, bool layers) {
   // The player's image reaches over the layer module's place.
   s.field_files = {{kPlayerFile, Bytes(0x10000, 0x11)}};
   // Bank 0's cues follow the first terminator: effect 1 on channel 0, then on channel 2.
-  s.overlay_data = {{kCues, words16({0xFFFF, 0, kFirstCue, 0x0001, kSecondCue, 0x0101, 0xFFFF, 0})}};
+  s.overlay_data = {
+      {kCues, words16({0xFFFF, 0, kFirstCue, 0x0001, kSecondCue, 0x0101, 0xFFFF, 0})}};
   namespace op = sound::op;
   using sound::operator+;
   const sound::Effect note{.channels = {sound::note(0, 24) + Bytes{op::kEnd}, {}}};
