@@ -86,7 +86,7 @@ void battle_tmd_draw_object(u32 object, u32 packet, u32 ot, s32 depth_offset, s3
 void battle_sprite_vm_run(u32 sprite);
 void battle_sprite_update_ground(u32 sprite);
 // The field's exit dispatch reaches these of the flows still to come: the screen transition
-// a script asked for, the map picture, the movie and the menu exit.
+// a script asked for and the menu exit.
 void field_run_transition();
 void field_run_menu_exit();
 }
