@@ -8,6 +8,7 @@
 #include "field/exits.h"
 #include "field/frame.h"
 #include "field/map_load.h"
+#include "field/movie.h"
 #include "field/party/party.h"
 #include "field/script/script.h"
 #include "field/view/view.h"
@@ -21,27 +22,10 @@ using namespace field_exits;
 
 namespace {
 
-// The 28-byte movie request the movie flow reads.
-struct MovieRequest {
-  s16 file;
-  u16 x, y;
-  u16 source_x, source_y;
-  u16 unk2A;
-  u16 sound_start;
-  u16 unk2E;
-  u16 mode;
-  u16 width, height;
-  u16 depth24;
-  s16 sound_bank;
-  u16 unk3A;
-};
-static_assert(sizeof(MovieRequest) == 28);
-
 constexpr u32 kBack = 0xFFFF;  // one step back, onto the extended prefix
 constexpr u16 kNoMapChange = 0x7FFF;
 constexpr u32 kMovieWidth = 320;
 constexpr u32 kMovieHeight = 256;
-constexpr s32 kNoSoundBank = 255;
 constexpr u32 kWindowMovieMode = 254;
 
 // Variables by byte offset.
@@ -57,7 +41,7 @@ constexpr u32 kResultVariable = 70;      // 35
 
 s32& g(u32 address) { return at<s32>(address); }
 GameData& game_data() { return folded<GameData>(at<u32>(mode::kGameCurrentData)); }
-MovieRequest& movie() { return at<MovieRequest>(field::kMovieRequest); }
+FieldMovieRequest& movie() { return field_movie::request(); }
 s32 iv(u32 offset) { return field_event_read_imm_or_var(offset); }
 u8 low(s32 v) { return static_cast<u8>(v); }
 
@@ -281,7 +265,7 @@ void field_event_play_movie() {
     wait_extended();
     return;
   }
-  MovieRequest& r = movie();
+  FieldMovieRequest& r = movie();
   r.file = static_cast<s16>(iv(1));
   r.unk2A = static_cast<u16>(iv(3));
   r.unk2E = static_cast<u16>(iv(5));
@@ -311,7 +295,7 @@ void field_event_play_movie() {
     default:
       break;
   }
-  r.sound_bank = kNoSoundBank;
+  r.sound_bank = field_movie::kNoSoundBank;
   r.unk3A = 0;
   g(field::kMovieRequested) = 1;
   yield();
@@ -323,7 +307,7 @@ void field_event_play_movie_sound() {
     wait_extended();
     return;
   }
-  MovieRequest& r = movie();
+  FieldMovieRequest& r = movie();
   const u32 flags = operand_byte(11);
   r.file = static_cast<s16>(field_event_read_selected_operand_80(1, flags));
   r.unk2A = static_cast<u16>(field_event_read_selected_operand_40(3, flags));
@@ -347,7 +331,7 @@ void field_event_play_movie_sound() {
 }
 
 void field_event_play_movie_window() {
-  MovieRequest& r = movie();
+  FieldMovieRequest& r = movie();
   r.file = static_cast<s16>(iv(1));
   r.unk2A = static_cast<u16>(iv(3));
   r.sound_start = static_cast<u16>(iv(5));
@@ -360,7 +344,7 @@ void field_event_play_movie_window() {
   r.width = static_cast<u16>(iv(15));
   r.height = static_cast<u16>(iv(17));
   g(kMovieFadeBits) = m & 0x40;
-  r.sound_bank = kNoSoundBank;
+  r.sound_bank = field_movie::kNoSoundBank;
   g(field::kMovieMode) = 2;
   r.depth24 = 0;
   r.mode &= 0xF;

@@ -8,6 +8,7 @@
 #include "field/exits.h"
 #include "field/frame.h"
 #include "field/map_load.h"
+#include "field/movie.h"
 #include "field/party/party.h"
 #include "field/script/script.h"
 #include "field/view/audio.h"

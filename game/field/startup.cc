@@ -121,7 +121,7 @@ void field_work_defaults() {
 }
 
 void field_global_defaults() {
-  store<u8>(field::kMovieRequest + field::kMovieRequestSoundBank, 255);
+  store<s16>(field::kMovieRequest + field::kMovieRequestSoundBank, 255);
   store<s32>(field::kMapChangeFrames, 32);
   store<s32>(field::kMapChangeKind, 2);
   store<s32>(globals::kFieldCameraCutTimer, 4);

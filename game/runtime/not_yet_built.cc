@@ -95,8 +95,6 @@ void item_shop_main() { not_built(213); }
 void gear_shop_main() { not_built(214); }
 void battle_sprite_vm_run(u32) { not_built(220); }
 void battle_sprite_update_ground(u32) { not_built(221); }
-void field_run_picture() { not_built(401); }
-void field_run_movie() { not_built(402); }
 void battle_camera_register_sprite(u32) { not_built(340); }
 void battle_tmd_draw_object(u32, u32, u32, s32, s32) { not_built(341); }
 // The gear model animator's step and draw of the layer models.

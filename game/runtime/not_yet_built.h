@@ -81,8 +81,4 @@ void battle_tmd_draw_object(u32 object, u32 packet, u32 ot, s32 depth_offset, s3
 // The battle's own sprite script interpreter, and its ground search under a sprite.
 void battle_sprite_vm_run(u32 sprite);
 void battle_sprite_update_ground(u32 sprite);
-// The field's exit dispatch reaches these of the flows still to come: the map picture and the
-// movie.
-void field_run_picture();
-void field_run_movie();
 }

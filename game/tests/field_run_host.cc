@@ -518,9 +518,17 @@ std::expected<void, std::string> FieldRun::start() {
   extras.replaced = {{6, qel_testkit::lzss::pack(Bytes(64, 0))},
                      {7, qel_testkit::lzss::pack(qel_testkit::text::system_text(
                              {{27, qel_testkit::text::code_table({{0, 'F'}})}}))}};
+  std::vector<Bytes> music_files = music_directory();
+  if (own_) {
+    for (const auto& [number, bytes] : own_->music_files) {
+      if (number == 0) return std::unexpected("no such music file");
+      if (music_files.size() < number) music_files.resize(number, Bytes(16, 0));
+      music_files[number - 1] = bytes;
+    }
+  }
   extras.directories = {{16, {Bytes(16, 1), Bytes(16, 2), game_data(own_)}},
                         {4, std::move(*field_files)},
-                        {kMusicDirectory, music_directory()}};
+                        {kMusicDirectory, std::move(music_files)}};
   disc_ = std::make_unique<Disc>(extras);
   auto result = disc_->disc.boot({.sound_output = true});
   if (!result) return std::unexpected(result.error());

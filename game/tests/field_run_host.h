@@ -103,6 +103,9 @@ struct OwnScene {
   std::vector<std::pair<u32, Bytes>> executable;
   // Bytes the new game's data carries at these offsets (the party, characters' records).
   std::vector<std::pair<u32, Bytes>> game_data;
+  // Files of the music directory (28) of its own (file number and bytes), in place of the
+  // music's or after them.
+  std::vector<std::pair<u32, Bytes>> music_files;
 };
 
 // The standard scene's event package, for own scenes that keep its scripts.

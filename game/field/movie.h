@@ -1,0 +1,105 @@
+// The field's movies, its staff roll and its area picture: the movie request as the movie flow
+// reads it, the flow's globals and sound cues, the staff roll's globals and line records, and the
+// area picture's table. Pointers are console addresses.
+#pragma once
+
+#include "field/exits.h"
+#include "field/map_load.h"
+#include "runtime/memory.h"
+#include "runtime/types.h"
+#include "system/gpu.h"
+
+// The 28-byte movie request the movie commands fill.
+struct FieldMovieRequest {
+  s16 file;
+  u16 x, y;
+  u16 source_x, source_y;
+  u16 unk2A;
+  u16 sound_start;
+  u16 unk2E;
+  u16 mode;
+  u16 width, height;
+  u16 depth24;
+  s16 sound_bank;
+  u16 unk3A;
+};
+static_assert(sizeof(FieldMovieRequest) == 28);
+static_assert(__builtin_offsetof(FieldMovieRequest, sound_start) == 12);
+static_assert(__builtin_offsetof(FieldMovieRequest, sound_bank) == 24);
+
+// A sound cue: a frame offset from `sound_start`, and the effect (low byte) with its channel
+// (bits 8-10, doubled).
+struct FieldMovieCue {
+  static constexpr u16 kTerminator = 0xFFFF;
+  u16 frame;
+  u16 code;
+};
+static_assert(sizeof(FieldMovieCue) == 4);
+
+// One staff-roll line (256 bytes): four draw modes and four sprites per draw buffer.
+struct StaffRollLine {
+  static constexpr u32 kSprites = 4;
+  DR_MODE modes[2][kSprites];
+  SPRT sprites[2][kSprites];
+};
+static_assert(sizeof(StaffRollLine) == 256);
+static_assert(__builtin_offsetof(StaffRollLine, sprites) == 96);
+
+namespace field_movie {
+
+constexpr s32 kNoSoundBank = 255;
+
+// The flow's globals (s32 unless noted).
+constexpr u32 kMovieFrame = 0x800B06A0;
+constexpr u32 kAwaitingFrame = 0x800B00E4;
+constexpr u32 kDecodedBlock = 0x800ADB78;
+constexpr u32 kSoundBank = 0x800B235C;  // SoundBank*
+constexpr u32 kSoundTimelineIndex = 0x800C3A64;
+constexpr u32 kSoundCues = 0x800AE060;                  // FieldMovieCue[], overlay data
+constexpr u32 kCueCapacity = 512;                       // bound of the walk over the cue table
+constexpr u32 kFadeBits = field_exits::kMovieFadeBits;  // bit 6 with sound, bit 7 skip allowed
+constexpr u32 kStaffRollEnabled = field_exits::kStaffRollEnabled;
+constexpr u32 kStaffRollDrawing = 0x800AFE74;
+
+// The staff roll's globals.
+constexpr u32 kRollText = 0x800AF76C;      // u8*
+constexpr u32 kRollLines = 0x800AF770;     // StaffRollLine*
+constexpr u32 kRollPosition = 0x800AF774;  // u8*
+constexpr u32 kRollVramRow = 0x800AF778;
+constexpr u32 kRollPassCount = 0x800AF77C;
+constexpr u32 kRollBytesLeft = 0x800AF780;
+constexpr u32 kRollFontTim = 0x800AF784;    // u8*
+constexpr u32 kRollFadeQuads = 0x800AF788;  // POLY_GT4[2][2]: band, then buffer
+
+// The staff roll's frames within the movie: it starts with the first frame from kRollFirst and
+// ends at kRollEnd; from kRollBlack on its frames are black.
+constexpr s32 kRollFirst = 1671;
+constexpr s32 kRollEnd = 6370;
+constexpr s32 kRollBlack = 6366;
+
+// The area picture's table (s32[81], overlay data): records of eight words.
+constexpr u32 kPictureTable = 0x800AF47C;
+constexpr u32 kPictureRecordWords = 8;
+constexpr u32 kPictureRecords = 10;
+constexpr u32 kPictureFlaggedPieceRects = 0x800AF5C0;  // RECT[5]
+
+inline FieldMovieRequest& request() { return at<FieldMovieRequest>(field::kMovieRequest); }
+
+}  // namespace field_movie
+
+extern "C" {
+// The movie flow, run from the exit dispatch when a movie is requested with block 1 current.
+void field_run_movie();
+// The movie steps: n steps of the player with the sound cues due, after the skip and reset
+// tests; and field frames until the disc is idle with block 0 current.
+void field_movie_run_frames(s32 n);
+void field_movie_wait_disc_idle();
+
+// The staff roll: its set-up during the movie's preparation, and its frames from the first one
+// in range to frame 6370.
+void field_staff_roll_set_up();
+void field_staff_roll_run();
+
+// The area picture, run from the exit dispatch on its button.
+void field_run_picture();
+}
