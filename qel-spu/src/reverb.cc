@@ -162,6 +162,114 @@ void history_into(const Ring& ring, unsigned newest, Line& line) {
 
 }  // namespace
 
+// The work area for a block: every tap's offset reduced into the area once, so that each address
+// is the area's base plus the position and one offset, less the area's size past its top (the
+// same address WorkArea::at forms).
+class BlockArea {
+ public:
+  BlockArea(const ReverbParams& p, std::uint16_t start)
+      : base_(std::uint32_t{start} * 8), size_(static_cast<std::int32_t>(kSoundRamSize - base_)) {
+    const auto r = [&](unsigned index) { return std::int32_t{p.registers[index]}; };
+    for (unsigned c = 0; c < 2; ++c) {
+      const unsigned o = 1 - c;
+      Taps& t = taps_[c];
+      t.same_old = reduce(8 * r(kSameLeft + c) - 2);
+      t.same_source = reduce(8 * r(kSameSourceLeft + c));
+      t.same = reduce(8 * r(kSameLeft + c));
+      t.diff_old = reduce(8 * r(kDiffLeft + c) - 2);
+      t.diff_source = reduce(8 * r(kDiffSourceLeft + o));
+      t.diff = reduce(8 * r(kDiffLeft + c));
+      t.comb = {reduce(8 * r(kComb1Left + c)), reduce(8 * r(kComb2Left + c)),
+                reduce(8 * r(kComb3Left + c)), reduce(8 * r(kComb4Left + c))};
+      t.apf1_source = reduce(8 * (r(kApf1Left + c) - r(kApfOffset1)));
+      t.apf1 = reduce(8 * r(kApf1Left + c));
+      t.apf2_source = reduce(8 * (r(kApf2Left + c) - r(kApfOffset2)));
+      t.apf2 = reduce(8 * r(kApf2Left + c));
+    }
+  }
+
+  struct Taps {
+    std::uint32_t same_old, same_source, same, diff_old, diff_source, diff;
+    std::array<std::uint32_t, 4> comb;
+    std::uint32_t apf1_source, apf1, apf2_source, apf2;
+  };
+  const Taps& taps(unsigned c) const { return taps_[c]; }
+  // The unit's address as a position within the area.
+  std::uint32_t position(std::uint32_t address) const {
+    return reduce(static_cast<std::int32_t>(address) - static_cast<std::int32_t>(base_));
+  }
+  std::uint32_t at(std::uint32_t position, std::uint32_t offset) const {
+    const std::uint32_t v = position + offset;
+    const auto size = static_cast<std::uint32_t>(size_);
+    return base_ + (v >= size ? v - size : v);
+  }
+
+ private:
+  std::uint32_t reduce(std::int32_t v) const {
+    if (v >= 0 && v < size_) return static_cast<std::uint32_t>(v);
+    const std::int32_t m = v % size_;
+    return static_cast<std::uint32_t>(m < 0 ? m + size_ : m);
+  }
+
+  std::uint32_t base_;
+  std::int32_t size_;
+  std::array<Taps, 2> taps_{};
+};
+
+// Reverb::compute for a sample of a block (the interrupt unarmed), over the block's taps. At an
+// even position every tap's address is even (the base and offsets are), so no sample's second
+// byte wraps past the top of sound RAM.
+template <bool kEven>
+std::int32_t compute_in_block(SoundRam ram, const ReverbParams& p, const BlockArea& area,
+                              std::uint32_t position, unsigned c, std::int16_t x) {
+  const auto vol = [&](unsigned index) { return static_cast<std::int16_t>(p.registers[index]); };
+  const BlockArea::Taps& t = area.taps(c);
+  std::uint8_t* const bytes = ram.data();
+  const auto load = [&](std::uint32_t offset) -> std::int32_t {
+    const std::uint32_t a = area.at(position, offset);
+    if constexpr (kEven) return static_cast<std::int16_t>(bytes[a] | (bytes[a + 1] << 8));
+    return read_sample(ram, a);
+  };
+  const auto store = [&](std::uint32_t offset, std::int32_t v) {
+    const std::uint32_t a = area.at(position, offset);
+    if constexpr (kEven) {
+      bytes[a] = static_cast<std::uint8_t>(v);
+      bytes[a + 1] = static_cast<std::uint8_t>(v >> 8);
+    } else {
+      write_sample(ram, a, static_cast<std::uint16_t>(v));
+    }
+  };
+
+  if (p.enabled) {
+    const std::int32_t in = scaled(x, vol(kInputVolumeLeft + c));
+    const std::int16_t iir = vol(kIirVolume);
+    std::int32_t old = load(t.same_old);
+    std::int32_t v = clamp16(in + scaled(load(t.same_source), vol(kWallVolume)) - old);
+    store(t.same, reflect(v, old, iir));
+    old = load(t.diff_old);
+    v = clamp16(in + scaled(load(t.diff_source), vol(kWallVolume)) - old);
+    store(t.diff, reflect(v, old, iir));
+  }
+
+  std::int32_t acc = scaled(load(t.comb[0]), vol(kCombVolume1));
+  acc += scaled(load(t.comb[1]), vol(kCombVolume2));
+  acc += scaled(load(t.comb[2]), vol(kCombVolume3));
+  acc += scaled(load(t.comb[3]), vol(kCombVolume4));
+  acc = clamp16(acc);
+
+  const std::int32_t a1 = load(t.apf1_source);
+  acc = clamp16(acc - scaled(a1, vol(kApfVolume1)));
+  if (p.enabled) store(t.apf1, acc);
+  std::int32_t y = clamp16(scaled(acc, vol(kApfVolume1)) + a1);
+
+  const std::int32_t a2 = load(t.apf2_source);
+  y = clamp16(y - scaled(a2, vol(kApfVolume2)));
+  if (p.enabled) store(t.apf2, y);
+  y = clamp16(scaled(y, vol(kApfVolume2)) + a2);
+
+  return std::min(scaled(y, p.output_volume[c]), 32767);
+}
+
 // The rings become lines (history, then the block's samples) so that the filters run over
 // the whole block; the work area's reads and writes stay one sample after another.
 void Reverb::run_block(SoundRam ram, const ReverbParams& p, std::size_t n, const std::int16_t* left,
@@ -181,20 +289,23 @@ void Reverb::run_block(SoundRam ram, const ReverbParams& p, std::size_t n, const
     fir_line(in[1], filtered[1]);
   }
   std::array<bool, kMaxBlock> silent{};
-  IrqWatch unarmed;
+  const BlockArea area(p, p.work_area_start);
+  std::uint32_t position = area.position(address);
   for (std::size_t k = 0; k < n; ++k) {
     const unsigned c = channel;
     std::int32_t d = 0;
-    if (p.enabled) {
-      const auto x = static_cast<std::int16_t>(clamp16(filtered[c][k] >> 15));
-      d = compute(ram, p, c, x, unarmed);
-    } else if (p.output_volume[c] != 0) {
-      d = compute(ram, p, c, 0, unarmed);
+    const bool wet = p.enabled || p.output_volume[c] != 0;
+    if (wet) {
+      const auto x =
+          p.enabled ? static_cast<std::int16_t>(clamp16(filtered[c][k] >> 15)) : std::int16_t{0};
+      d = (position & 1) ? compute_in_block<false>(ram, p, area, position, c, x)
+                         : compute_in_block<true>(ram, p, area, position, c, x);
     }
     out[c][kHistory + k] = static_cast<std::int16_t>(d);
     out[1 - c][kHistory + k] = 0;
     if (c == 1) {
       address = std::max(std::uint32_t{p.work_area_start} * 8, (address + 2) & 0x7FFFE);
+      position = area.position(address);
     }
     channel = static_cast<std::uint8_t>(1 - c);
     if (d != 0) {

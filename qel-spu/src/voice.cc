@@ -265,6 +265,19 @@ template <class T>
   }
 }
 
+// `count` positions a fixed step apart from `first`, in whole chunks of four as fill_chunks
+// stores them.
+[[gnu::always_inline]] inline void fill_positions(std::uint32_t* to, std::size_t count,
+                                                  std::uint32_t first, std::uint32_t step) {
+  std::uint32_t lane[4] = {first, first + step, first + 2 * step, first + 3 * step};
+  for (std::size_t j = 0; j < count; j += 4) {
+    for (std::size_t i = 0; i < 4; ++i) {
+      to[j + i] = lane[i];
+      lane[i] += 4 * step;
+    }
+  }
+}
+
 // How many coming steps of an envelope only add to its counter, and what each adds: while its
 // level stays, so do its shape and increment, until the counter would reach bit 15.
 struct Counting {
@@ -393,30 +406,57 @@ void step_run(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const VoiceI
       m = std::min({m, left.steps, right.steps});
     }
     if (m == 0) continue;
-    const std::uint32_t start =
-        static_cast<std::uint32_t>(decoded) * kBlockPositions + voice.pitch_counter;
-    std::uint32_t advance = 0;
+    const std::int16_t level = voice.envelope_level;
     if (!in.pitch_mod) {
-      if (fixed_step != 0) {
-        m = std::min<std::size_t>(m, (kBlockPositions - 1 - voice.pitch_counter) / fixed_step);
-      }
-      std::uint32_t* const to = run.position.data() + k;
-      for (std::size_t j = 0; j < m; j += 4) {  // whole chunks, as fill_chunks stores
-        for (std::size_t i = 0; i < 4; ++i) {
-          to[j + i] = start + static_cast<std::uint32_t>(j + i) * fixed_step;
+      // At a fixed pitch the stretch runs on across block edges: a sample that crosses one
+      // fetches as a full step does, and ends the stretch, with its envelope step taken in
+      // full, only where the fetch changed the envelope (a loop end releasing the voice).
+      std::size_t done = 0;
+      while (true) {
+        std::size_t q = m - done;
+        if (fixed_step != 0) {
+          q = std::min<std::size_t>(q, (kBlockPositions - 1 - voice.pitch_counter) / fixed_step);
         }
+        fill_positions(run.position.data() + k + done, q,
+                       static_cast<std::uint32_t>(decoded) * kBlockPositions + voice.pitch_counter,
+                       fixed_step);
+        voice.pitch_counter += static_cast<std::uint32_t>(q) * fixed_step;
+        voice.envelope_counter =
+            static_cast<std::uint16_t>(voice.envelope_counter + q * adsr.increment);
+        done += q;
+        if (done == m) break;
+        run.position[k + done] =
+            static_cast<std::uint32_t>(decoded) * kBlockPositions + voice.pitch_counter;
+        ++done;
+        voice.pitch_counter += fixed_step;
+        const Phase phase = voice.phase;
+        while (voice.pitch_counter >= kBlockPositions) {
+          voice.pitch_counter -= kBlockPositions;
+          next_block(voice, ram, regs, run, decoded);
+        }
+        if (voice.phase != phase || voice.envelope_level != level) {
+          step_adsr(voice, adsr1, adsr2);
+          break;
+        }
+        voice.envelope_counter = static_cast<std::uint16_t>(voice.envelope_counter + adsr.increment);
       }
-      advance = static_cast<std::uint32_t>(m) * fixed_step;
+      m = done;
     } else {
+      const std::uint32_t start =
+          static_cast<std::uint32_t>(decoded) * kBlockPositions + voice.pitch_counter;
+      std::uint32_t advance = 0;
       std::size_t j = 0;
       for (; j < m && voice.pitch_counter + advance + steps[k + j] < kBlockPositions; ++j) {
         run.position[k + j] = start + advance;
         advance += steps[k + j];
       }
       m = j;
+      voice.pitch_counter += advance;
+      voice.envelope_counter =
+          static_cast<std::uint16_t>(voice.envelope_counter + m * adsr.increment);
     }
-    fill_chunks(run.envelope.data() + k, m, voice.envelope_level);
-    any_envelope |= voice.envelope_level;
+    fill_chunks(run.envelope.data() + k, m, level);
+    any_envelope |= level;
     if (sweeping) {
       fill_chunks(run.left_volume.data() + k, m, voice.volume_current[0]);
       fill_chunks(run.right_volume.data() + k, m, voice.volume_current[1]);
@@ -425,9 +465,6 @@ void step_run(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const VoiceI
       voice.volume_counter[1] =
           static_cast<std::uint16_t>(voice.volume_counter[1] + m * right.increment);
     }
-    voice.pitch_counter += advance;
-    voice.envelope_counter =
-        static_cast<std::uint16_t>(voice.envelope_counter + m * adsr.increment);
     k += m;
   }
   if (!sweeping) {
