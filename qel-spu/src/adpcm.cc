@@ -66,11 +66,15 @@ void decode_block(std::span<const std::uint8_t, kBlockBytes> block, std::int32_t
     s1 = raw[kBlockSamples - 1];
     return;
   }
-  // raw * 64 joins the sum before the shift (exact), keeping only s1 on the critical path.
+  // raw * 64 + 32 joins the sum before the shift (exact), keeping only the history on the
+  // critical path.
+  std::array<std::int32_t, 32> scaled;
+  for (std::size_t i = 0; i < scaled.size(); ++i) scaled[i] = raw[i] * 64 + 32;
   std::int32_t a = s1;
   std::int32_t b = s2;
+#pragma GCC unroll 28
   for (std::size_t i = 0; i < kBlockSamples; ++i) {
-    const std::int32_t sample = clamp16((a * pos + b * neg + raw[i] * 64 + 32) >> 6);
+    const std::int32_t sample = clamp16((a * pos + b * neg + scaled[i]) >> 6);
     b = a;
     a = sample;
     out[i] = static_cast<std::int16_t>(sample);

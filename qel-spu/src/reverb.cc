@@ -1,6 +1,13 @@
 #include "qel_spu/reverb.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define QEL_SPU_SSE2 1
+#endif
 
 namespace qel_spu::reverb {
 namespace {
@@ -149,6 +156,45 @@ void history_into(const Ring& ring, unsigned newest, Line& line) {
   }
 }
 
+#ifdef QEL_SPU_SSE2
+constexpr std::size_t kPairs = std::size(kTaps) / 2;
+constexpr bool symmetric() {
+  for (std::size_t i = 0; i < kPairs; ++i) {
+    const Tap& newer = kTaps[i];
+    const Tap& older = kTaps[std::size(kTaps) - 1 - i];
+    if (newer.weight != older.weight || newer.age + older.age != kHistory) return false;
+  }
+  return kTaps[kPairs].weight == 16384 && 2 * kTaps[kPairs].age == kHistory;
+}
+static_assert(symmetric());
+
+// The filter at every sample of a block, eight at a time: each pair of taps of one weight is a
+// multiply-add of the two samples' halfwords side by side (exact: no sum leaves 32 bits), and
+// the middle tap pairs its sample with zero.
+[[gnu::noinline]] void fir_line(const Line& line, std::array<std::int32_t, kMaxBlock>& out) {
+  const auto load = [](const std::int16_t* from) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  };
+  static_assert(kMaxBlock % 8 == 0);
+  for (std::size_t k = 0; k < kMaxBlock; k += 8) {
+    const std::int16_t* at = line.data() + kHistory + k;
+    const __m128i middle = load(at - kTaps[kPairs].age);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi32(16384);
+    __m128i low = _mm_madd_epi16(_mm_unpacklo_epi16(middle, zero), half);
+    __m128i high = _mm_madd_epi16(_mm_unpackhi_epi16(middle, zero), half);
+    for (std::size_t i = 0; i < kPairs; ++i) {
+      const __m128i newer = load(at - kTaps[i].age);
+      const __m128i older = load(at - kTaps[std::size(kTaps) - 1 - i].age);
+      const __m128i weight = _mm_set1_epi16(static_cast<std::int16_t>(kTaps[i].weight));
+      low = _mm_add_epi32(low, _mm_madd_epi16(_mm_unpacklo_epi16(newer, older), weight));
+      high = _mm_add_epi32(high, _mm_madd_epi16(_mm_unpackhi_epi16(newer, older), weight));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + k), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + k + 4), high);
+  }
+}
+#else
 // The filter at every sample of a block; the loop over samples inside each tap vectorises.
 [[gnu::noinline]] void fir_line(const Line& line, std::array<std::int32_t, kMaxBlock>& out) {
   out.fill(0);
@@ -159,6 +205,7 @@ void history_into(const Ring& ring, unsigned newest, Line& line) {
     for (std::size_t k = 0; k < kMaxBlock; ++k) out[k] += weight * from[k];
   }
 }
+#endif
 
 }  // namespace
 
@@ -198,11 +245,8 @@ class BlockArea {
   std::uint32_t position(std::uint32_t address) const {
     return reduce(static_cast<std::int32_t>(address) - static_cast<std::int32_t>(base_));
   }
-  std::uint32_t at(std::uint32_t position, std::uint32_t offset) const {
-    const std::uint32_t v = position + offset;
-    const auto size = static_cast<std::uint32_t>(size_);
-    return base_ + (v >= size ? v - size : v);
-  }
+  std::uint32_t base() const { return base_; }
+  std::uint32_t size() const { return static_cast<std::uint32_t>(size_); }
 
  private:
   std::uint32_t reduce(std::int32_t v) const {
@@ -222,25 +266,38 @@ class BlockArea {
 template <bool kEven>
 std::int32_t compute_in_block(SoundRam ram, const ReverbParams& p, const BlockArea& area,
                               std::uint32_t position, unsigned c, std::int16_t x) {
-  const auto vol = [&](unsigned index) { return static_cast<std::int16_t>(p.registers[index]); };
-  const BlockArea::Taps& t = area.taps(c);
+  // Copies, so that the byte stores into sound RAM cannot be taken to change them.
+  std::array<std::int16_t, 32> volume;
+  for (unsigned i = 0; i < 32; ++i) volume[i] = static_cast<std::int16_t>(p.registers[i]);
+  const auto vol = [&](unsigned index) { return volume[index]; };
+  const std::int16_t output_volume = p.output_volume[c];
+  const bool enabled = p.enabled;
+  const BlockArea::Taps t = area.taps(c);
+  const std::uint32_t base = area.base();
+  const std::uint32_t size = area.size();
   std::uint8_t* const bytes = ram.data();
   const auto load = [&](std::uint32_t offset) -> std::int32_t {
-    const std::uint32_t a = area.at(position, offset);
-    if constexpr (kEven) return static_cast<std::int16_t>(bytes[a] | (bytes[a + 1] << 8));
+    const std::uint32_t within = position + offset;
+    const std::uint32_t a = base + (within >= size ? within - size : within);
+    if constexpr (kEven && std::endian::native == std::endian::little) {
+      std::int16_t v;
+      std::memcpy(&v, bytes + a, sizeof v);
+      return v;
+    }
     return read_sample(ram, a);
   };
   const auto store = [&](std::uint32_t offset, std::int32_t v) {
-    const std::uint32_t a = area.at(position, offset);
-    if constexpr (kEven) {
-      bytes[a] = static_cast<std::uint8_t>(v);
-      bytes[a + 1] = static_cast<std::uint8_t>(v >> 8);
+    const std::uint32_t within = position + offset;
+    const std::uint32_t a = base + (within >= size ? within - size : within);
+    if constexpr (kEven && std::endian::native == std::endian::little) {
+      const auto halfword = static_cast<std::uint16_t>(v);
+      std::memcpy(bytes + a, &halfword, sizeof halfword);
     } else {
       write_sample(ram, a, static_cast<std::uint16_t>(v));
     }
   };
 
-  if (p.enabled) {
+  if (enabled) {
     const std::int32_t in = scaled(x, vol(kInputVolumeLeft + c));
     const std::int16_t iir = vol(kIirVolume);
     std::int32_t old = load(t.same_old);
@@ -259,15 +316,15 @@ std::int32_t compute_in_block(SoundRam ram, const ReverbParams& p, const BlockAr
 
   const std::int32_t a1 = load(t.apf1_source);
   acc = clamp16(acc - scaled(a1, vol(kApfVolume1)));
-  if (p.enabled) store(t.apf1, acc);
+  if (enabled) store(t.apf1, acc);
   std::int32_t y = clamp16(scaled(acc, vol(kApfVolume1)) + a1);
 
   const std::int32_t a2 = load(t.apf2_source);
   y = clamp16(y - scaled(a2, vol(kApfVolume2)));
-  if (p.enabled) store(t.apf2, y);
+  if (enabled) store(t.apf2, y);
   y = clamp16(scaled(y, vol(kApfVolume2)) + a2);
 
-  return std::min(scaled(y, p.output_volume[c]), 32767);
+  return std::min(scaled(y, output_volume), 32767);
 }
 
 // The rings become lines (history, then the block's samples) so that the filters run over
