@@ -89,6 +89,8 @@ class CdQueue {
   std::size_t size() const { return size_; }
   void push(StereoPair pair);
   std::optional<StereoPair> pop();
+  // Pops up to out.size() pairs, oldest first, into `out`; returns how many.
+  std::size_t take(std::span<StereoPair> out);
   void drop_front(std::size_t count);
   void clear() { head_ = size_ = 0; }
   StereoPair at(std::size_t i) const { return pairs_[(head_ + i) % kCdQueuePairs]; }
