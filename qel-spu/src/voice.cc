@@ -269,6 +269,16 @@ template <class T>
 // stores them.
 [[gnu::always_inline]] inline void fill_positions(std::uint32_t* to, std::size_t count,
                                                   std::uint32_t first, std::uint32_t step) {
+#ifdef QEL_SPU_SSE2
+  const auto lane = [](std::uint32_t v) { return static_cast<int>(v); };
+  __m128i at = _mm_setr_epi32(lane(first), lane(first + step), lane(first + 2 * step),
+                              lane(first + 3 * step));
+  const __m128i stride = _mm_set1_epi32(lane(4 * step));
+  for (std::size_t j = 0; j < count; j += 4) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + j), at);
+    at = _mm_add_epi32(at, stride);
+  }
+#else
   std::uint32_t lane[4] = {first, first + step, first + 2 * step, first + 3 * step};
   for (std::size_t j = 0; j < count; j += 4) {
     for (std::size_t i = 0; i < 4; ++i) {
@@ -276,6 +286,7 @@ template <class T>
       lane[i] += 4 * step;
     }
   }
+#endif
 }
 
 // How many coming steps of an envelope only add to its counter, and what each adds: while its
