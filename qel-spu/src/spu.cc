@@ -472,8 +472,8 @@ void Spu::render_block(std::size_t samples, std::span<std::int16_t> out, TapFram
   }
   IrqWatch unarmed;
   for (std::size_t k = 0; k < samples; ++k) {
-    const MixSums mix{sums.dry_left[k], sums.dry_right[k], sums.reverb_left[k],
-                      sums.reverb_right[k]};
+    const MixSums mix{sums.dry_left[k] + sums.wet_left[k], sums.dry_right[k] + sums.wet_right[k],
+                      sums.wet_left[k], sums.wet_right[k]};
     TapFrame* tap = taps ? taps + k : nullptr;
     const auto [left, right] =
         unpack(finish_sample(unarmed, mix, sums.voice1[k], sums.voice3[k], tap));
@@ -507,9 +507,9 @@ void Spu::finish_block(std::size_t samples, const BlockSums& sums, std::span<std
     const std::int32_t left = (cd[k][0] * cd_volume[0]) >> 15;
     const std::int32_t right = (cd[k][1] * cd_volume[1]) >> 15;
     dry_cd[k] = {left & to_dry, right & to_dry};
-    reverb_in_left[k] = static_cast<std::int16_t>(clamp16((left & to_reverb) + sums.reverb_left[k]));
+    reverb_in_left[k] = static_cast<std::int16_t>(clamp16((left & to_reverb) + sums.wet_left[k]));
     reverb_in_right[k] =
-        static_cast<std::int16_t>(clamp16((right & to_reverb) + sums.reverb_right[k]));
+        static_cast<std::int16_t>(clamp16((right & to_reverb) + sums.wet_right[k]));
     const std::uint32_t g = 2u * capture_position;
     write_sample(dst, g, static_cast<std::uint16_t>(cd[k][0]));
     write_sample(dst, 0x400 + g, static_cast<std::uint16_t>(cd[k][1]));
@@ -525,7 +525,8 @@ void Spu::finish_block(std::size_t samples, const BlockSums& sums, std::span<std
   const std::uint16_t c = control();
   for (std::size_t k = 0; k < samples; ++k) {
     std::array<std::int32_t, 2> mixed{};
-    const std::int32_t dry[2] = {sums.dry_left[k], sums.dry_right[k]};
+    const std::int32_t dry[2] = {sums.dry_left[k] + sums.wet_left[k],
+                                 sums.dry_right[k] + sums.wet_right[k]};
     const std::int32_t wet[2] = {wet_left[k], wet_right[k]};
     for (unsigned ch = 0; ch < 2; ++ch) {
       if (c & 0x4000) {

@@ -571,7 +571,7 @@ void interpolate_block(const std::int16_t* samples, const std::uint32_t* positio
 #endif
 }
 
-// Envelope, volumes and the sums over a whole block.
+// Envelope, volumes and the voice's pair of sums over a whole block.
 #ifdef QEL_SPU_SSE2
 // The 32-bit products of eight pairs of 16-bit lanes, from their low and high halves, each
 // shifted down by 15.
@@ -584,16 +584,14 @@ void interpolate_block(const std::int16_t* samples, const std::uint32_t* positio
 }
 
 void accumulate(const std::int16_t* envelope, const std::int16_t* left_volume,
-                const std::int16_t* right_volume, const std::int16_t* raw, std::int32_t reverb,
-                std::int16_t* output, std::int32_t* dry_left, std::int32_t* dry_right,
-                std::int32_t* reverb_left, std::int32_t* reverb_right) {
+                const std::int16_t* right_volume, const std::int16_t* raw, std::int16_t* output,
+                std::int32_t* sum_left, std::int32_t* sum_right) {
   const auto load = [](const void* from) {
     return _mm_loadu_si128(static_cast<const __m128i*>(from));
   };
   const auto add = [&](std::int32_t* to, __m128i v) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_add_epi32(load(to), v));
   };
-  const __m128i wet = _mm_set1_epi32(reverb);
   for (std::size_t k = 0; k < kRunBlock; k += 8) {
     __m128i low;
     __m128i high;
@@ -602,30 +600,22 @@ void accumulate(const std::int16_t* envelope, const std::int16_t* left_volume,
     _mm_storeu_si128(reinterpret_cast<__m128i*>(output + k), out);
     for (unsigned ch = 0; ch < 2; ++ch) {
       scaled_products(out, load((ch == 0 ? left_volume : right_volume) + k), low, high);
-      std::int32_t* const dry = ch == 0 ? dry_left : dry_right;
-      std::int32_t* const to_reverb = ch == 0 ? reverb_left : reverb_right;
-      add(dry + k, low);
-      add(dry + k + 4, high);
-      add(to_reverb + k, _mm_and_si128(low, wet));
-      add(to_reverb + k + 4, _mm_and_si128(high, wet));
+      std::int32_t* const sum = ch == 0 ? sum_left : sum_right;
+      add(sum + k, low);
+      add(sum + k + 4, high);
     }
   }
 }
 #else
 void accumulate(const std::int16_t* __restrict envelope, const std::int16_t* __restrict left_volume,
                 const std::int16_t* __restrict right_volume, const std::int16_t* __restrict raw,
-                std::int32_t reverb, std::int16_t* __restrict output,
-                std::int32_t* __restrict dry_left, std::int32_t* __restrict dry_right,
-                std::int32_t* __restrict reverb_left, std::int32_t* __restrict reverb_right) {
+                std::int16_t* __restrict output, std::int32_t* __restrict sum_left,
+                std::int32_t* __restrict sum_right) {
   for (std::size_t k = 0; k < kRunBlock; ++k) {
     const auto out = static_cast<std::int16_t>(clamp16((envelope[k] * raw[k]) >> 15));
     output[k] = out;
-    const std::int32_t left = (out * left_volume[k]) >> 15;
-    const std::int32_t right = (out * right_volume[k]) >> 15;
-    dry_left[k] += left;
-    dry_right[k] += right;
-    reverb_left[k] += left & reverb;
-    reverb_right[k] += right & reverb;
+    sum_left[k] += (out * left_volume[k]) >> 15;
+    sum_right[k] += (out * right_volume[k]) >> 15;
   }
 }
 #endif
@@ -642,8 +632,8 @@ void mix_run(const VoiceRun& run, const VoiceInput& in, std::size_t n, const Blo
     interpolate_block(run.samples.data(), run.position.data(), raw.data());
   }
   accumulate(run.envelope.data(), run.left_volume.data(), run.right_volume.data(), raw.data(),
-             in.reverb ? -1 : 0, output.data(), sums.dry_left.data(), sums.dry_right.data(),
-             sums.reverb_left.data(), sums.reverb_right.data());
+             output.data(), (in.reverb ? sums.wet_left : sums.dry_left).data(),
+             (in.reverb ? sums.wet_right : sums.dry_right).data());
 }
 
 // One voice through a block; returns true when it passed the end of a loop-end block.
@@ -884,10 +874,10 @@ void Spu::block_voices(std::size_t n, const BlockNoise& noise, BlockSums& sums,
           volumes[k] = voice.volume_current;
           if (step_voice(voice, source, regs, sample, unarmed, mix)) ended |= bit;
           current[k] = voice.output;
-          sums.dry_left[k] += mix.dry_left;
-          sums.dry_right[k] += mix.dry_right;
-          sums.reverb_left[k] += mix.reverb_left;
-          sums.reverb_right[k] += mix.reverb_right;
+          sums.dry_left[k] += mix.dry_left - mix.reverb_left;
+          sums.dry_right[k] += mix.dry_right - mix.reverb_right;
+          sums.wet_left[k] += mix.reverb_left;
+          sums.wet_right[k] += mix.reverb_right;
         }
       } else if (run_voice(voice, source, regs, in, n, previous, noise, current, sums,
                            tapped_volumes)) {

@@ -71,12 +71,14 @@ struct TapFrame {
   bool operator==(const TapFrame&) const = default;
 };
 
-// What a block's voices hand the mix, per sample.
+// What a block's voices hand the mix, per sample: each voice adds to one pair, `dry` for the
+// voices without reverb and `wet` for those with it, so that a sample's dry sum is both and its
+// reverb sum is `wet`.
 struct BlockSums {
   std::array<std::int32_t, kRunBlock> dry_left{};
   std::array<std::int32_t, kRunBlock> dry_right{};
-  std::array<std::int32_t, kRunBlock> reverb_left{};
-  std::array<std::int32_t, kRunBlock> reverb_right{};
+  std::array<std::int32_t, kRunBlock> wet_left{};
+  std::array<std::int32_t, kRunBlock> wet_right{};
   std::array<std::int16_t, kRunBlock> voice1{};  // captured voices
   std::array<std::int16_t, kRunBlock> voice3{};
 };
