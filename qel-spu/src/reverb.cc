@@ -209,38 +209,72 @@ static_assert(symmetric());
 
 }  // namespace
 
+// A channel's work-area taps, in the order its step uses them.
+enum BlockTap : unsigned {
+  kTapSameOld,
+  kTapSameSource,
+  kTapSame,
+  kTapDiffOld,
+  kTapDiffSource,
+  kTapDiff,
+  kTapComb1,
+  kTapComb2,
+  kTapComb3,
+  kTapComb4,
+  kTapApf1Source,
+  kTapApf1,
+  kTapApf2Source,
+  kTapApf2,
+  kTapCount,
+};
+using Taps = std::array<std::uint32_t, kTapCount>;
+
 // The work area for a block: every tap's offset reduced into the area once, so that each address
 // is the area's base plus the position and one offset, less the area's size past its top (the
-// same address WorkArea::at forms).
+// same address WorkArea::at forms). Where no tap's address crosses the top within the block,
+// the offsets take the size off beforehand (`fixed`), and an address is one sum.
 class BlockArea {
  public:
-  BlockArea(const ReverbParams& p, std::uint16_t start)
-      : base_(std::uint32_t{start} * 8), size_(static_cast<std::int32_t>(kSoundRamSize - base_)) {
+  BlockArea(const ReverbParams& p, std::uint32_t address, std::size_t samples)
+      : base_(std::uint32_t{p.work_area_start} * 8),
+        size_(static_cast<std::int32_t>(kSoundRamSize - base_)) {
     const auto r = [&](unsigned index) { return std::int32_t{p.registers[index]}; };
     for (unsigned c = 0; c < 2; ++c) {
       const unsigned o = 1 - c;
-      Taps& t = taps_[c];
-      t.same_old = reduce(8 * r(kSameLeft + c) - 2);
-      t.same_source = reduce(8 * r(kSameSourceLeft + c));
-      t.same = reduce(8 * r(kSameLeft + c));
-      t.diff_old = reduce(8 * r(kDiffLeft + c) - 2);
-      t.diff_source = reduce(8 * r(kDiffSourceLeft + o));
-      t.diff = reduce(8 * r(kDiffLeft + c));
-      t.comb = {reduce(8 * r(kComb1Left + c)), reduce(8 * r(kComb2Left + c)),
-                reduce(8 * r(kComb3Left + c)), reduce(8 * r(kComb4Left + c))};
-      t.apf1_source = reduce(8 * (r(kApf1Left + c) - r(kApfOffset1)));
-      t.apf1 = reduce(8 * r(kApf1Left + c));
-      t.apf2_source = reduce(8 * (r(kApf2Left + c) - r(kApfOffset2)));
-      t.apf2 = reduce(8 * r(kApf2Left + c));
+      taps_[c] = {reduce(8 * r(kSameLeft + c) - 2),
+                  reduce(8 * r(kSameSourceLeft + c)),
+                  reduce(8 * r(kSameLeft + c)),
+                  reduce(8 * r(kDiffLeft + c) - 2),
+                  reduce(8 * r(kDiffSourceLeft + o)),
+                  reduce(8 * r(kDiffLeft + c)),
+                  reduce(8 * r(kComb1Left + c)),
+                  reduce(8 * r(kComb2Left + c)),
+                  reduce(8 * r(kComb3Left + c)),
+                  reduce(8 * r(kComb4Left + c)),
+                  reduce(8 * (r(kApf1Left + c) - r(kApfOffset1))),
+                  reduce(8 * r(kApf1Left + c)),
+                  reduce(8 * (r(kApf2Left + c) - r(kApfOffset2))),
+                  reduce(8 * r(kApf2Left + c))};
+    }
+    // The address moves by 2 a pair of samples and only wraps at the top (or jumps up to the
+    // start from below it), which the block must not reach for its positions to run straight.
+    const std::int64_t first = std::int64_t{address} - base_;
+    const std::int64_t last = first + 2 * static_cast<std::int64_t>((samples + 1) / 2);
+    fixed_ = first >= 0 && last < size_;
+    for (unsigned c = 0; c < 2 && fixed_; ++c) {
+      for (unsigned i = 0; i < kTapCount && fixed_; ++i) {
+        fixed_ = (first + taps_[c][i] >= size_) == (last + taps_[c][i] >= size_);
+      }
+    }
+    for (unsigned c = 0; c < 2 && fixed_; ++c) {
+      for (std::uint32_t& tap : taps_[c]) {
+        if (first + tap >= size_) tap -= static_cast<std::uint32_t>(size_);  // modulo 2^32
+      }
     }
   }
 
-  struct Taps {
-    std::uint32_t same_old, same_source, same, diff_old, diff_source, diff;
-    std::array<std::uint32_t, 4> comb;
-    std::uint32_t apf1_source, apf1, apf2_source, apf2;
-  };
   const Taps& taps(unsigned c) const { return taps_[c]; }
+  bool fixed() const { return fixed_; }
   // The unit's address as a position within the area.
   std::uint32_t position(std::uint32_t address) const {
     return reduce(static_cast<std::int32_t>(address) - static_cast<std::int32_t>(base_));
@@ -258,27 +292,35 @@ class BlockArea {
   std::uint32_t base_;
   std::int32_t size_;
   std::array<Taps, 2> taps_{};
+  bool fixed_ = false;
 };
 
-// Reverb::compute for a sample of a block (the interrupt unarmed), over the block's taps. At an
-// even position every tap's address is even (the base and offsets are), so no sample's second
-// byte wraps past the top of sound RAM.
-template <bool kEven>
-std::int32_t compute_in_block(SoundRam ram, const ReverbParams& p, const BlockArea& area,
-                              std::uint32_t position, unsigned c, std::int16_t x) {
-  // Copies, so that the byte stores into sound RAM cannot be taken to change them.
+// What a channel's step reads during a block, copied out of the registers so that the step's
+// byte stores into sound RAM cannot be taken to change it; `volume` holds the channel's own
+// input volume at the left one's place.
+struct BlockChannel {
+  Taps taps;
   std::array<std::int16_t, 32> volume;
-  for (unsigned i = 0; i < 32; ++i) volume[i] = static_cast<std::int16_t>(p.registers[i]);
-  const auto vol = [&](unsigned index) { return volume[index]; };
-  const std::int16_t output_volume = p.output_volume[c];
-  const bool enabled = p.enabled;
-  const BlockArea::Taps t = area.taps(c);
-  const std::uint32_t base = area.base();
-  const std::uint32_t size = area.size();
-  std::uint8_t* const bytes = ram.data();
-  const auto load = [&](std::uint32_t offset) -> std::int32_t {
-    const std::uint32_t within = position + offset;
-    const std::uint32_t a = base + (within >= size ? within - size : within);
+  std::int16_t output_volume;
+  bool enabled;
+};
+
+// Reverb::compute for a sample of a block (the interrupt unarmed), over the block's taps
+// (`kFixed`: with the size taken off beforehand). At an even position every tap's address is
+// even (the base and offsets are), so no sample's second byte wraps past the top of sound RAM.
+template <bool kEven, bool kFixed>
+[[gnu::always_inline]] inline std::int32_t compute_in_block(
+    std::uint8_t* bytes, const BlockChannel& ch, std::uint32_t base, std::uint32_t size,
+    std::uint32_t position, std::int16_t x) {
+  const auto vol = [&](unsigned index) { return ch.volume[index]; };
+  const auto at = [&](unsigned tap) {
+    const std::uint32_t within = position + ch.taps[tap];
+    if constexpr (kFixed) return base + within;
+    return base + (within >= size ? within - size : within);
+  };
+  const SoundRam ram(bytes, kSoundRamSize);
+  const auto load = [&](unsigned tap) -> std::int32_t {
+    const std::uint32_t a = at(tap);
     if constexpr (kEven && std::endian::native == std::endian::little) {
       std::int16_t v;
       std::memcpy(&v, bytes + a, sizeof v);
@@ -286,9 +328,8 @@ std::int32_t compute_in_block(SoundRam ram, const ReverbParams& p, const BlockAr
     }
     return read_sample(ram, a);
   };
-  const auto store = [&](std::uint32_t offset, std::int32_t v) {
-    const std::uint32_t within = position + offset;
-    const std::uint32_t a = base + (within >= size ? within - size : within);
+  const auto store = [&](unsigned tap, std::int32_t v) {
+    const std::uint32_t a = at(tap);
     if constexpr (kEven && std::endian::native == std::endian::little) {
       const auto halfword = static_cast<std::uint16_t>(v);
       std::memcpy(bytes + a, &halfword, sizeof halfword);
@@ -297,34 +338,34 @@ std::int32_t compute_in_block(SoundRam ram, const ReverbParams& p, const BlockAr
     }
   };
 
-  if (enabled) {
-    const std::int32_t in = scaled(x, vol(kInputVolumeLeft + c));
+  if (ch.enabled) {
+    const std::int32_t in = scaled(x, ch.volume[kInputVolumeLeft]);
     const std::int16_t iir = vol(kIirVolume);
-    std::int32_t old = load(t.same_old);
-    std::int32_t v = clamp16(in + scaled(load(t.same_source), vol(kWallVolume)) - old);
-    store(t.same, reflect(v, old, iir));
-    old = load(t.diff_old);
-    v = clamp16(in + scaled(load(t.diff_source), vol(kWallVolume)) - old);
-    store(t.diff, reflect(v, old, iir));
+    std::int32_t old = load(kTapSameOld);
+    std::int32_t v = clamp16(in + scaled(load(kTapSameSource), vol(kWallVolume)) - old);
+    store(kTapSame, reflect(v, old, iir));
+    old = load(kTapDiffOld);
+    v = clamp16(in + scaled(load(kTapDiffSource), vol(kWallVolume)) - old);
+    store(kTapDiff, reflect(v, old, iir));
   }
 
-  std::int32_t acc = scaled(load(t.comb[0]), vol(kCombVolume1));
-  acc += scaled(load(t.comb[1]), vol(kCombVolume2));
-  acc += scaled(load(t.comb[2]), vol(kCombVolume3));
-  acc += scaled(load(t.comb[3]), vol(kCombVolume4));
+  std::int32_t acc = scaled(load(kTapComb1), vol(kCombVolume1));
+  acc += scaled(load(kTapComb2), vol(kCombVolume2));
+  acc += scaled(load(kTapComb3), vol(kCombVolume3));
+  acc += scaled(load(kTapComb4), vol(kCombVolume4));
   acc = clamp16(acc);
 
-  const std::int32_t a1 = load(t.apf1_source);
+  const std::int32_t a1 = load(kTapApf1Source);
   acc = clamp16(acc - scaled(a1, vol(kApfVolume1)));
-  if (enabled) store(t.apf1, acc);
+  if (ch.enabled) store(kTapApf1, acc);
   std::int32_t y = clamp16(scaled(acc, vol(kApfVolume1)) + a1);
 
-  const std::int32_t a2 = load(t.apf2_source);
+  const std::int32_t a2 = load(kTapApf2Source);
   y = clamp16(y - scaled(a2, vol(kApfVolume2)));
-  if (enabled) store(t.apf2, y);
+  if (ch.enabled) store(kTapApf2, y);
   y = clamp16(scaled(y, vol(kApfVolume2)) + a2);
 
-  return std::min(scaled(y, output_volume), 32767);
+  return std::min(scaled(y, ch.output_volume), 32767);
 }
 
 // The rings become lines (history, then the block's samples) so that the filters run over
@@ -346,7 +387,22 @@ void Reverb::run_block(SoundRam ram, const ReverbParams& p, std::size_t n, const
     fir_line(in[1], filtered[1]);
   }
   std::array<bool, kMaxBlock> silent{};
-  const BlockArea area(p, p.work_area_start);
+  const BlockArea area(p, address, n);
+  std::array<BlockChannel, 2> channels;
+  for (unsigned c = 0; c < 2; ++c) {
+    channels[c].taps = area.taps(c);
+    for (unsigned i = 0; i < 32; ++i) {
+      channels[c].volume[i] = static_cast<std::int16_t>(p.registers[i]);
+    }
+    channels[c].volume[kInputVolumeLeft] =
+        static_cast<std::int16_t>(p.registers[kInputVolumeLeft + c]);
+    channels[c].output_volume = p.output_volume[c];
+    channels[c].enabled = p.enabled;
+  }
+  std::uint8_t* const bytes = ram.data();
+  const std::uint32_t base = area.base();
+  const std::uint32_t size = area.size();
+  const bool fixed = area.fixed();
   std::uint32_t position = area.position(address);
   for (std::size_t k = 0; k < n; ++k) {
     const unsigned c = channel;
@@ -355,8 +411,15 @@ void Reverb::run_block(SoundRam ram, const ReverbParams& p, std::size_t n, const
     if (wet) {
       const auto x =
           p.enabled ? static_cast<std::int16_t>(clamp16(filtered[c][k] >> 15)) : std::int16_t{0};
-      d = (position & 1) ? compute_in_block<false>(ram, p, area, position, c, x)
-                         : compute_in_block<true>(ram, p, area, position, c, x);
+      const BlockChannel& ch = channels[c];
+      const bool odd = (position & 1) != 0;
+      if (fixed) {
+        d = odd ? compute_in_block<false, true>(bytes, ch, base, size, position, x)
+                : compute_in_block<true, true>(bytes, ch, base, size, position, x);
+      } else {
+        d = odd ? compute_in_block<false, false>(bytes, ch, base, size, position, x)
+                : compute_in_block<true, false>(bytes, ch, base, size, position, x);
+      }
     }
     out[c][kHistory + k] = static_cast<std::int16_t>(d);
     out[1 - c][kHistory + k] = 0;

@@ -449,7 +449,8 @@ void step_run(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const VoiceI
           step_adsr(voice, adsr1, adsr2);
           break;
         }
-        voice.envelope_counter = static_cast<std::uint16_t>(voice.envelope_counter + adsr.increment);
+        voice.envelope_counter =
+            static_cast<std::uint16_t>(voice.envelope_counter + adsr.increment);
       }
       m = done;
     } else {
@@ -532,7 +533,8 @@ const PhaseWeights& interpolation_weights() {
   };
   const std::uint32_t a = position[0];
   const std::uint32_t b = position[1];
-  const __m128i w = _mm_unpacklo_epi64(load(&weights[(a >> 4) & 0xFF]), load(&weights[(b >> 4) & 0xFF]));
+  const __m128i w =
+      _mm_unpacklo_epi64(load(&weights[(a >> 4) & 0xFF]), load(&weights[(b >> 4) & 0xFF]));
   const __m128i s = _mm_unpacklo_epi64(load(samples + (a >> 12)), load(samples + (b >> 12)));
   const __m128i term = _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epi16(w, s), 1),
                                     _mm_srli_epi16(_mm_mullo_epi16(w, s), 15));
