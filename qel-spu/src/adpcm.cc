@@ -74,7 +74,11 @@ void decode_block(std::span<const std::uint8_t, kBlockBytes> block, std::int32_t
   std::int32_t b = s2;
 #pragma GCC unroll 28
   for (std::size_t i = 0; i < kBlockSamples; ++i) {
-    const std::int32_t sample = clamp16((a * pos + b * neg + scaled[i]) >> 6);
+    // The limit as a branch that is rarely taken, off the chain from one sample to the next.
+    std::int32_t sample = (a * pos + b * neg + scaled[i]) >> 6;
+    if (static_cast<std::uint32_t>(sample + 32768) > 0xFFFF) [[unlikely]] {
+      sample = sample < 0 ? -32768 : 32767;
+    }
     b = a;
     a = sample;
     out[i] = static_cast<std::int16_t>(sample);
