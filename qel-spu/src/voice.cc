@@ -522,9 +522,9 @@ const PhaseWeights& interpolation_weights() {
 }
 
 #ifdef QEL_SPU_SSE2
-// Four samples' four terms each, two samples a register: every term (w * s) >> 15 is formed
-// from the high and low halves of its 16-bit product, exact as it fits 16 bits, and each
-// sample's terms are summed by pairs.
+// Two samples' four terms each in one register: every term (w * s) >> 15 is formed from the
+// high and low halves of its 16-bit product, exact as it fits 16 bits, and each sample's terms
+// are summed by pairs.
 [[gnu::always_inline]] inline __m128i term_pairs(const PhaseWeights& weights,
                                                  const std::int16_t* samples,
                                                  const std::uint32_t* position) {
@@ -541,6 +541,7 @@ const PhaseWeights& interpolation_weights() {
   return _mm_madd_epi16(term, _mm_set1_epi16(1));
 }
 
+// Four samples, each the sum of its two pairs.
 [[gnu::always_inline]] inline __m128i four_samples(const PhaseWeights& weights,
                                                    const std::int16_t* samples,
                                                    const std::uint32_t* position) {
