@@ -1,12 +1,51 @@
 #include "qel_spu/voice.h"
 
+#include <algorithm>
 #include <array>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define QEL_SPU_SSE2 1
+#endif
 
 namespace qel_spu::adpcm {
 namespace {
 
 constexpr std::int32_t kPositive[8] = {0, 60, 115, 98, 122, 0, 0, 0};
 constexpr std::int32_t kNegative[8] = {0, 0, -52, -55, -60, 0, 0, 0};
+
+// The block's 28 nibbles in sample order (low nibble first), each in the top of a 16-bit value
+// and shifted down arithmetically by `shift`; four entries of padding follow.
+using Nibbles = std::array<std::int16_t, 32>;
+
+void shifted_nibbles(std::span<const std::uint8_t, kBlockBytes> block, unsigned shift,
+                     Nibbles& raw) {
+#ifdef QEL_SPU_SSE2
+  const __m128i bytes =
+      _mm_srli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block.data())), 2);
+  const __m128i low_mask = _mm_set1_epi8(0x0F);
+  const __m128i low = _mm_and_si128(bytes, low_mask);
+  const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), low_mask);
+  // One nibble a byte, in sample order, then each in the top four bits of its own halfword.
+  const __m128i first = _mm_unpacklo_epi8(low, high);
+  const __m128i second = _mm_unpackhi_epi8(low, high);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i count = _mm_cvtsi32_si128(static_cast<int>(shift));
+  const __m128i halves[4] = {_mm_unpacklo_epi8(zero, first), _mm_unpackhi_epi8(zero, first),
+                             _mm_unpacklo_epi8(zero, second), _mm_unpackhi_epi8(zero, second)};
+  for (unsigned i = 0; i < 4; ++i) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(raw.data() + 8 * i),
+                     _mm_sra_epi16(_mm_slli_epi16(halves[i], 4), count));
+  }
+#else
+  for (std::size_t b = 0; b < kBlockSamples / 2; ++b) {
+    const unsigned byte = block[2 + b];
+    raw[2 * b] = static_cast<std::int16_t>(static_cast<std::int16_t>(byte << 12) >> shift);
+    raw[2 * b + 1] =
+        static_cast<std::int16_t>(static_cast<std::int16_t>((byte & 0xF0) << 8) >> shift);
+  }
+#endif
+}
 
 }  // namespace
 
@@ -17,26 +56,29 @@ void decode_block(std::span<const std::uint8_t, kBlockBytes> block, std::int32_t
   const unsigned filter = (block[0] >> 4) & 7;
   const std::int32_t pos = kPositive[filter];
   const std::int32_t neg = kNegative[filter];
-  // The shifted nibbles first, in a loop without a chain through the history.
-  std::array<std::int32_t, kBlockSamples> raw;
-  for (std::size_t b = 0; b < kBlockSamples / 2; ++b) {
-    const unsigned byte = block[2 + b];
-    raw[2 * b] = static_cast<std::int16_t>(byte << 12) >> shift;
-    raw[2 * b + 1] = static_cast<std::int16_t>((byte & 0xF0) << 8) >> shift;
-  }
+  // The shifted nibbles first, without a chain through the history.
+  Nibbles raw;
+  shifted_nibbles(block, shift, raw);
   if (pos == 0 && neg == 0) {
     // No prediction: the samples are the shifted nibbles.
-    for (std::size_t i = 0; i < kBlockSamples; ++i) out[i] = static_cast<std::int16_t>(raw[i]);
+    std::copy_n(raw.begin(), kBlockSamples, out.begin());
     s2 = raw[kBlockSamples - 2];
     s1 = raw[kBlockSamples - 1];
     return;
   }
-  // raw * 64 joins the sum before the shift (exact), keeping only s1 on the critical path.
-  for (std::size_t i = 0; i < kBlockSamples; ++i) raw[i] = raw[i] * 64 + 32;
+  // raw * 64 + 32 joins the sum before the shift (exact), keeping only the history on the
+  // critical path.
+  std::array<std::int32_t, 32> scaled;
+  for (std::size_t i = 0; i < scaled.size(); ++i) scaled[i] = raw[i] * 64 + 32;
   std::int32_t a = s1;
   std::int32_t b = s2;
+#pragma GCC unroll 28
   for (std::size_t i = 0; i < kBlockSamples; ++i) {
-    const std::int32_t sample = clamp16((a * pos + b * neg + raw[i]) >> 6);
+    // The limit as a branch that is rarely taken, off the chain from one sample to the next.
+    std::int32_t sample = (a * pos + b * neg + scaled[i]) >> 6;
+    if (static_cast<std::uint32_t>(sample + 32768) > 0xFFFF) [[unlikely]] {
+      sample = sample < 0 ? -32768 : 32767;
+    }
     b = a;
     a = sample;
     out[i] = static_cast<std::int16_t>(sample);

@@ -1,6 +1,13 @@
 #include "qel_spu/reverb.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define QEL_SPU_SSE2 1
+#endif
 
 namespace qel_spu::reverb {
 namespace {
@@ -149,6 +156,45 @@ void history_into(const Ring& ring, unsigned newest, Line& line) {
   }
 }
 
+#ifdef QEL_SPU_SSE2
+constexpr std::size_t kPairs = std::size(kTaps) / 2;
+constexpr bool symmetric() {
+  for (std::size_t i = 0; i < kPairs; ++i) {
+    const Tap& newer = kTaps[i];
+    const Tap& older = kTaps[std::size(kTaps) - 1 - i];
+    if (newer.weight != older.weight || newer.age + older.age != kHistory) return false;
+  }
+  return kTaps[kPairs].weight == 16384 && 2 * kTaps[kPairs].age == kHistory;
+}
+static_assert(symmetric());
+
+// The filter at every sample of a block, eight at a time: each pair of taps of one weight is a
+// multiply-add of the two samples' halfwords side by side (exact: no sum leaves 32 bits), and
+// the middle tap pairs its sample with zero.
+[[gnu::noinline]] void fir_line(const Line& line, std::array<std::int32_t, kMaxBlock>& out) {
+  const auto load = [](const std::int16_t* from) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  };
+  static_assert(kMaxBlock % 8 == 0);
+  for (std::size_t k = 0; k < kMaxBlock; k += 8) {
+    const std::int16_t* at = line.data() + kHistory + k;
+    const __m128i middle = load(at - kTaps[kPairs].age);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi32(16384);
+    __m128i low = _mm_madd_epi16(_mm_unpacklo_epi16(middle, zero), half);
+    __m128i high = _mm_madd_epi16(_mm_unpackhi_epi16(middle, zero), half);
+    for (std::size_t i = 0; i < kPairs; ++i) {
+      const __m128i newer = load(at - kTaps[i].age);
+      const __m128i older = load(at - kTaps[std::size(kTaps) - 1 - i].age);
+      const __m128i weight = _mm_set1_epi16(static_cast<std::int16_t>(kTaps[i].weight));
+      low = _mm_add_epi32(low, _mm_madd_epi16(_mm_unpacklo_epi16(newer, older), weight));
+      high = _mm_add_epi32(high, _mm_madd_epi16(_mm_unpackhi_epi16(newer, older), weight));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + k), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + k + 4), high);
+  }
+}
+#else
 // The filter at every sample of a block; the loop over samples inside each tap vectorises.
 [[gnu::noinline]] void fir_line(const Line& line, std::array<std::int32_t, kMaxBlock>& out) {
   out.fill(0);
@@ -159,8 +205,168 @@ void history_into(const Ring& ring, unsigned newest, Line& line) {
     for (std::size_t k = 0; k < kMaxBlock; ++k) out[k] += weight * from[k];
   }
 }
+#endif
 
 }  // namespace
+
+// A channel's work-area taps, in the order its step uses them.
+enum BlockTap : unsigned {
+  kTapSameOld,
+  kTapSameSource,
+  kTapSame,
+  kTapDiffOld,
+  kTapDiffSource,
+  kTapDiff,
+  kTapComb1,
+  kTapComb2,
+  kTapComb3,
+  kTapComb4,
+  kTapApf1Source,
+  kTapApf1,
+  kTapApf2Source,
+  kTapApf2,
+  kTapCount,
+};
+using Taps = std::array<std::uint32_t, kTapCount>;
+
+// The work area for a block: every tap's offset reduced into the area once, so that each address
+// is the area's base plus the position and one offset, less the area's size past its top (the
+// same address WorkArea::at forms). Where no tap's address crosses the top within the block,
+// the offsets take the size off beforehand (`fixed`), and an address is one sum.
+class BlockArea {
+ public:
+  BlockArea(const ReverbParams& p, std::uint32_t address, std::size_t samples)
+      : base_(std::uint32_t{p.work_area_start} * 8),
+        size_(static_cast<std::int32_t>(kSoundRamSize - base_)) {
+    const auto r = [&](unsigned index) { return std::int32_t{p.registers[index]}; };
+    for (unsigned c = 0; c < 2; ++c) {
+      const unsigned o = 1 - c;
+      taps_[c] = {reduce(8 * r(kSameLeft + c) - 2),
+                  reduce(8 * r(kSameSourceLeft + c)),
+                  reduce(8 * r(kSameLeft + c)),
+                  reduce(8 * r(kDiffLeft + c) - 2),
+                  reduce(8 * r(kDiffSourceLeft + o)),
+                  reduce(8 * r(kDiffLeft + c)),
+                  reduce(8 * r(kComb1Left + c)),
+                  reduce(8 * r(kComb2Left + c)),
+                  reduce(8 * r(kComb3Left + c)),
+                  reduce(8 * r(kComb4Left + c)),
+                  reduce(8 * (r(kApf1Left + c) - r(kApfOffset1))),
+                  reduce(8 * r(kApf1Left + c)),
+                  reduce(8 * (r(kApf2Left + c) - r(kApfOffset2))),
+                  reduce(8 * r(kApf2Left + c))};
+    }
+    // The address moves by 2 a pair of samples and only wraps at the top (or jumps up to the
+    // start from below it), which the block must not reach for its positions to run straight.
+    const std::int64_t first = std::int64_t{address} - base_;
+    const std::int64_t last = first + 2 * static_cast<std::int64_t>((samples + 1) / 2);
+    fixed_ = first >= 0 && last < size_;
+    for (unsigned c = 0; c < 2 && fixed_; ++c) {
+      for (unsigned i = 0; i < kTapCount && fixed_; ++i) {
+        fixed_ = (first + taps_[c][i] >= size_) == (last + taps_[c][i] >= size_);
+      }
+    }
+    for (unsigned c = 0; c < 2 && fixed_; ++c) {
+      for (std::uint32_t& tap : taps_[c]) {
+        if (first + tap >= size_) tap -= static_cast<std::uint32_t>(size_);  // modulo 2^32
+      }
+    }
+  }
+
+  const Taps& taps(unsigned c) const { return taps_[c]; }
+  bool fixed() const { return fixed_; }
+  // The unit's address as a position within the area.
+  std::uint32_t position(std::uint32_t address) const {
+    return reduce(static_cast<std::int32_t>(address) - static_cast<std::int32_t>(base_));
+  }
+  std::uint32_t base() const { return base_; }
+  std::uint32_t size() const { return static_cast<std::uint32_t>(size_); }
+
+ private:
+  std::uint32_t reduce(std::int32_t v) const {
+    if (v >= 0 && v < size_) return static_cast<std::uint32_t>(v);
+    const std::int32_t m = v % size_;
+    return static_cast<std::uint32_t>(m < 0 ? m + size_ : m);
+  }
+
+  std::uint32_t base_;
+  std::int32_t size_;
+  std::array<Taps, 2> taps_{};
+  bool fixed_ = false;
+};
+
+// What a channel's step reads during a block, copied out of the registers so that the step's
+// byte stores into sound RAM cannot be taken to change it; `volume` holds the channel's own
+// input volume at the left one's place.
+struct BlockChannel {
+  Taps taps;
+  std::array<std::int16_t, 32> volume;
+  std::int16_t output_volume;
+  bool enabled;
+};
+
+// Reverb::compute for a sample of a block (the interrupt unarmed), over the block's taps
+// (`kFixed`: with the size taken off beforehand). At an even position every tap's address is
+// even (the base and offsets are), so no sample's second byte wraps past the top of sound RAM.
+template <bool kEven, bool kFixed>
+[[gnu::always_inline]] inline std::int32_t compute_in_block(
+    std::uint8_t* bytes, const BlockChannel& ch, std::uint32_t base, std::uint32_t size,
+    std::uint32_t position, std::int16_t x) {
+  const auto vol = [&](unsigned index) { return ch.volume[index]; };
+  const auto at = [&](unsigned tap) {
+    const std::uint32_t within = position + ch.taps[tap];
+    if constexpr (kFixed) return base + within;
+    return base + (within >= size ? within - size : within);
+  };
+  const SoundRam ram(bytes, kSoundRamSize);
+  const auto load = [&](unsigned tap) -> std::int32_t {
+    const std::uint32_t a = at(tap);
+    if constexpr (kEven && std::endian::native == std::endian::little) {
+      std::int16_t v;
+      std::memcpy(&v, bytes + a, sizeof v);
+      return v;
+    }
+    return read_sample(ram, a);
+  };
+  const auto store = [&](unsigned tap, std::int32_t v) {
+    const std::uint32_t a = at(tap);
+    if constexpr (kEven && std::endian::native == std::endian::little) {
+      const auto halfword = static_cast<std::uint16_t>(v);
+      std::memcpy(bytes + a, &halfword, sizeof halfword);
+    } else {
+      write_sample(ram, a, static_cast<std::uint16_t>(v));
+    }
+  };
+
+  if (ch.enabled) {
+    const std::int32_t in = scaled(x, ch.volume[kInputVolumeLeft]);
+    const std::int16_t iir = vol(kIirVolume);
+    std::int32_t old = load(kTapSameOld);
+    std::int32_t v = clamp16(in + scaled(load(kTapSameSource), vol(kWallVolume)) - old);
+    store(kTapSame, reflect(v, old, iir));
+    old = load(kTapDiffOld);
+    v = clamp16(in + scaled(load(kTapDiffSource), vol(kWallVolume)) - old);
+    store(kTapDiff, reflect(v, old, iir));
+  }
+
+  std::int32_t acc = scaled(load(kTapComb1), vol(kCombVolume1));
+  acc += scaled(load(kTapComb2), vol(kCombVolume2));
+  acc += scaled(load(kTapComb3), vol(kCombVolume3));
+  acc += scaled(load(kTapComb4), vol(kCombVolume4));
+  acc = clamp16(acc);
+
+  const std::int32_t a1 = load(kTapApf1Source);
+  acc = clamp16(acc - scaled(a1, vol(kApfVolume1)));
+  if (ch.enabled) store(kTapApf1, acc);
+  std::int32_t y = clamp16(scaled(acc, vol(kApfVolume1)) + a1);
+
+  const std::int32_t a2 = load(kTapApf2Source);
+  y = clamp16(y - scaled(a2, vol(kApfVolume2)));
+  if (ch.enabled) store(kTapApf2, y);
+  y = clamp16(scaled(y, vol(kApfVolume2)) + a2);
+
+  return std::min(scaled(y, ch.output_volume), 32767);
+}
 
 // The rings become lines (history, then the block's samples) so that the filters run over
 // the whole block; the work area's reads and writes stay one sample after another.
@@ -181,20 +387,45 @@ void Reverb::run_block(SoundRam ram, const ReverbParams& p, std::size_t n, const
     fir_line(in[1], filtered[1]);
   }
   std::array<bool, kMaxBlock> silent{};
-  IrqWatch unarmed;
+  const BlockArea area(p, address, n);
+  std::array<BlockChannel, 2> channels;
+  for (unsigned c = 0; c < 2; ++c) {
+    channels[c].taps = area.taps(c);
+    for (unsigned i = 0; i < 32; ++i) {
+      channels[c].volume[i] = static_cast<std::int16_t>(p.registers[i]);
+    }
+    channels[c].volume[kInputVolumeLeft] =
+        static_cast<std::int16_t>(p.registers[kInputVolumeLeft + c]);
+    channels[c].output_volume = p.output_volume[c];
+    channels[c].enabled = p.enabled;
+  }
+  std::uint8_t* const bytes = ram.data();
+  const std::uint32_t base = area.base();
+  const std::uint32_t size = area.size();
+  const bool fixed = area.fixed();
+  std::uint32_t position = area.position(address);
   for (std::size_t k = 0; k < n; ++k) {
     const unsigned c = channel;
     std::int32_t d = 0;
-    if (p.enabled) {
-      const auto x = static_cast<std::int16_t>(clamp16(filtered[c][k] >> 15));
-      d = compute(ram, p, c, x, unarmed);
-    } else if (p.output_volume[c] != 0) {
-      d = compute(ram, p, c, 0, unarmed);
+    const bool wet = p.enabled || p.output_volume[c] != 0;
+    if (wet) {
+      const auto x =
+          p.enabled ? static_cast<std::int16_t>(clamp16(filtered[c][k] >> 15)) : std::int16_t{0};
+      const BlockChannel& ch = channels[c];
+      const bool odd = (position & 1) != 0;
+      if (fixed) {
+        d = odd ? compute_in_block<false, true>(bytes, ch, base, size, position, x)
+                : compute_in_block<true, true>(bytes, ch, base, size, position, x);
+      } else {
+        d = odd ? compute_in_block<false, false>(bytes, ch, base, size, position, x)
+                : compute_in_block<true, false>(bytes, ch, base, size, position, x);
+      }
     }
     out[c][kHistory + k] = static_cast<std::int16_t>(d);
     out[1 - c][kHistory + k] = 0;
     if (c == 1) {
       address = std::max(std::uint32_t{p.work_area_start} * 8, (address + 2) & 0x7FFFE);
+      position = area.position(address);
     }
     channel = static_cast<std::uint8_t>(1 - c);
     if (d != 0) {

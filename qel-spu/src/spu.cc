@@ -64,6 +64,15 @@ std::optional<StereoPair> CdQueue::pop() {
   return pair;
 }
 
+std::size_t CdQueue::take(std::span<StereoPair> out) {
+  const std::size_t count = std::min(out.size(), size_);
+  const std::size_t first = std::min(count, kCdQueuePairs - head_);
+  std::copy_n(pairs_.begin() + head_, first, out.begin());
+  std::copy_n(pairs_.begin(), count - first, out.begin() + first);
+  drop_front(count);
+  return count;
+}
+
 void CdQueue::drop_front(std::size_t count) {
   count = std::min(count, size_);
   head_ = (head_ + count) % kCdQueuePairs;
@@ -463,8 +472,8 @@ void Spu::render_block(std::size_t samples, std::span<std::int16_t> out, TapFram
   }
   IrqWatch unarmed;
   for (std::size_t k = 0; k < samples; ++k) {
-    const MixSums mix{sums.dry_left[k], sums.dry_right[k], sums.reverb_left[k],
-                      sums.reverb_right[k]};
+    const MixSums mix{sums.dry_left[k] + sums.wet_left[k], sums.dry_right[k] + sums.wet_right[k],
+                      sums.wet_left[k], sums.wet_right[k]};
     TapFrame* tap = taps ? taps + k : nullptr;
     const auto [left, right] =
         unpack(finish_sample(unarmed, mix, sums.voice1[k], sums.voice3[k], tap));
@@ -482,16 +491,31 @@ void Spu::render_block(std::size_t samples, std::span<std::int16_t> out, TapFram
 // sample at a time.
 void Spu::finish_block(std::size_t samples, const BlockSums& sums, std::span<std::int16_t> out,
                        TapFrame* taps) {
+  // CD input and capture as cd_and_capture does them sample by sample.
+  std::array<StereoPair, kRunBlock> cd{};
+  cd_audio.take(std::span<StereoPair>(cd.data(), samples));
+  const std::uint16_t control_bits = control();
+  const std::int32_t cd_volume[2] = {static_cast<std::int16_t>(reg(kCdVolumeLeft)),
+                                     static_cast<std::int16_t>(reg(kCdVolumeRight))};
+  const std::int32_t to_dry = (control_bits & 1) ? -1 : 0;
+  const std::int32_t to_reverb = (control_bits & 4) ? -1 : 0;
   std::array<std::array<std::int32_t, 2>, kRunBlock> dry_cd;
   std::array<std::int16_t, kRunBlock> reverb_in_left;
   std::array<std::int16_t, kRunBlock> reverb_in_right;
-  IrqWatch unarmed;
+  const SoundRam dst = writable_ram();
   for (std::size_t k = 0; k < samples; ++k) {
-    std::array<std::int32_t, 2> reverb_cd{};
-    cd_and_capture(unarmed, dry_cd[k], reverb_cd, sums.voice1[k], sums.voice3[k]);
+    const std::int32_t left = (cd[k][0] * cd_volume[0]) >> 15;
+    const std::int32_t right = (cd[k][1] * cd_volume[1]) >> 15;
+    dry_cd[k] = {left & to_dry, right & to_dry};
+    reverb_in_left[k] = static_cast<std::int16_t>(clamp16((left & to_reverb) + sums.wet_left[k]));
+    reverb_in_right[k] =
+        static_cast<std::int16_t>(clamp16((right & to_reverb) + sums.wet_right[k]));
+    const std::uint32_t g = 2u * capture_position;
+    write_sample(dst, g, static_cast<std::uint16_t>(cd[k][0]));
+    write_sample(dst, 0x400 + g, static_cast<std::uint16_t>(cd[k][1]));
+    write_sample(dst, 0x800 + g, static_cast<std::uint16_t>(sums.voice1[k]));
+    write_sample(dst, 0xC00 + g, static_cast<std::uint16_t>(sums.voice3[k]));
     capture_position = (capture_position + 1) & 0x1FF;
-    reverb_in_left[k] = static_cast<std::int16_t>(clamp16(reverb_cd[0] + sums.reverb_left[k]));
-    reverb_in_right[k] = static_cast<std::int16_t>(clamp16(reverb_cd[1] + sums.reverb_right[k]));
   }
   std::array<std::int16_t, kRunBlock> wet_left;
   std::array<std::int16_t, kRunBlock> wet_right;
@@ -501,7 +525,8 @@ void Spu::finish_block(std::size_t samples, const BlockSums& sums, std::span<std
   const std::uint16_t c = control();
   for (std::size_t k = 0; k < samples; ++k) {
     std::array<std::int32_t, 2> mixed{};
-    const std::int32_t dry[2] = {sums.dry_left[k], sums.dry_right[k]};
+    const std::int32_t dry[2] = {sums.dry_left[k] + sums.wet_left[k],
+                                 sums.dry_right[k] + sums.wet_right[k]};
     const std::int32_t wet[2] = {wet_left[k], wet_right[k]};
     for (unsigned ch = 0; ch < 2; ++ch) {
       if (c & 0x4000) {

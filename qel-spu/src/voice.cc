@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define QEL_SPU_SSE2 1
+#endif
+
 #include "qel_spu/interpolation.h"
 #include "qel_spu/spu.h"
 
@@ -235,16 +240,54 @@ constexpr std::size_t kRunSamples = 31 + 2 * kRunFetches * adpcm::kBlockSamples;
 
 // What the stepping pass of a run records for the mixing pass: the window followed by every
 // block decoded in the run, and per sample where it reads and the levels it applies.
+// The per-sample arrays hold kSlack entries past the block, where a stretch's last chunk of
+// stores may land.
+constexpr std::size_t kSlack = 8;
 struct VoiceRun {
   std::array<std::int16_t, kRunSamples> samples;
-  std::array<std::uint16_t, kRunBlock> base;
-  std::array<std::uint8_t, kRunBlock> phase;
-  std::array<std::int16_t, kRunBlock> envelope;  // 0 past the run's end
-  std::array<std::int16_t, kRunBlock> left_volume;
-  std::array<std::int16_t, kRunBlock> right_volume;
+  std::array<std::uint32_t, kRunBlock + kSlack> position;  // 4.12 fixed point into `samples`
+  std::array<std::int16_t, kRunBlock + kSlack> envelope;  // 0 past the run's end
+  std::array<std::int16_t, kRunBlock + kSlack> left_volume;
+  std::array<std::int16_t, kRunBlock + kSlack> right_volume;
   bool audible = false;
   bool ended = false;
 };
+
+// Stores `value` into `count` entries from `to` in whole 16-byte chunks, so that the stores
+// vectorise; up to a chunk less one entry past them may be overwritten too (a run's slack, or
+// entries that later samples write).
+template <class T>
+[[gnu::always_inline]] inline void fill_chunks(T* to, std::size_t count, T value) {
+  constexpr std::size_t kChunk = 16 / sizeof(T);
+  static_assert(kChunk <= kSlack);
+  for (std::size_t j = 0; j < count; j += kChunk) {
+    for (std::size_t i = 0; i < kChunk; ++i) to[j + i] = value;
+  }
+}
+
+// `count` positions a fixed step apart from `first`, in whole chunks of four as fill_chunks
+// stores them.
+[[gnu::always_inline]] inline void fill_positions(std::uint32_t* to, std::size_t count,
+                                                  std::uint32_t first, std::uint32_t step) {
+#ifdef QEL_SPU_SSE2
+  const auto lane = [](std::uint32_t v) { return static_cast<int>(v); };
+  __m128i at = _mm_setr_epi32(lane(first), lane(first + step), lane(first + 2 * step),
+                              lane(first + 3 * step));
+  const __m128i stride = _mm_set1_epi32(lane(4 * step));
+  for (std::size_t j = 0; j < count; j += 4) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + j), at);
+    at = _mm_add_epi32(at, stride);
+  }
+#else
+  std::uint32_t lane[4] = {first, first + step, first + 2 * step, first + 3 * step};
+  for (std::size_t j = 0; j < count; j += 4) {
+    for (std::size_t i = 0; i < 4; ++i) {
+      to[j + i] = lane[i];
+      lane[i] += 4 * step;
+    }
+  }
+#endif
+}
 
 // How many coming steps of an envelope only add to its counter, and what each adds: while its
 // level stays, so do its shape and increment, until the counter would reach bit 15.
@@ -351,10 +394,7 @@ void step_run(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const VoiceI
       run.left_volume[k] = voice.volume_current[0];
       run.right_volume[k] = voice.volume_current[1];
     }
-    const std::uint32_t at =
-        static_cast<std::uint32_t>(decoded) * kBlockPositions + voice.pitch_counter;
-    run.base[k] = static_cast<std::uint16_t>(at >> 12);
-    run.phase[k] = static_cast<std::uint8_t>(at >> 4);
+    run.position[k] = static_cast<std::uint32_t>(decoded) * kBlockPositions + voice.pitch_counter;
     voice.pitch_counter += in.pitch_mod ? steps[k] : fixed_step;
     while (voice.pitch_counter >= kBlockPositions) {
       voice.pitch_counter -= kBlockPositions;
@@ -377,71 +417,103 @@ void step_run(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const VoiceI
       m = std::min({m, left.steps, right.steps});
     }
     if (m == 0) continue;
-    const std::uint32_t start =
-        static_cast<std::uint32_t>(decoded) * kBlockPositions + voice.pitch_counter;
-    std::uint32_t advance = 0;
+    const std::int16_t level = voice.envelope_level;
     if (!in.pitch_mod) {
-      if (fixed_step != 0) {
-        m = std::min<std::size_t>(m, (kBlockPositions - 1 - voice.pitch_counter) / fixed_step);
+      // At a fixed pitch the stretch runs on across block edges: a sample that crosses one
+      // fetches as a full step does, and ends the stretch, with its envelope step taken in
+      // full, only where the fetch changed the envelope (a loop end releasing the voice).
+      std::size_t done = 0;
+      while (true) {
+        std::size_t q = m - done;
+        if (fixed_step != 0) {
+          q = std::min<std::size_t>(q, (kBlockPositions - 1 - voice.pitch_counter) / fixed_step);
+        }
+        fill_positions(run.position.data() + k + done, q,
+                       static_cast<std::uint32_t>(decoded) * kBlockPositions + voice.pitch_counter,
+                       fixed_step);
+        voice.pitch_counter += static_cast<std::uint32_t>(q) * fixed_step;
+        voice.envelope_counter =
+            static_cast<std::uint16_t>(voice.envelope_counter + q * adsr.increment);
+        done += q;
+        if (done == m) break;
+        run.position[k + done] =
+            static_cast<std::uint32_t>(decoded) * kBlockPositions + voice.pitch_counter;
+        ++done;
+        voice.pitch_counter += fixed_step;
+        const Phase phase = voice.phase;
+        while (voice.pitch_counter >= kBlockPositions) {
+          voice.pitch_counter -= kBlockPositions;
+          next_block(voice, ram, regs, run, decoded);
+        }
+        if (voice.phase != phase || voice.envelope_level != level) {
+          step_adsr(voice, adsr1, adsr2);
+          break;
+        }
+        voice.envelope_counter =
+            static_cast<std::uint16_t>(voice.envelope_counter + adsr.increment);
       }
-      for (std::size_t j = 0; j < m; ++j) {
-        const std::uint32_t position = start + static_cast<std::uint32_t>(j) * fixed_step;
-        run.base[k + j] = static_cast<std::uint16_t>(position >> 12);
-        run.phase[k + j] = static_cast<std::uint8_t>(position >> 4);
-      }
-      advance = static_cast<std::uint32_t>(m) * fixed_step;
+      m = done;
     } else {
+      const std::uint32_t start =
+          static_cast<std::uint32_t>(decoded) * kBlockPositions + voice.pitch_counter;
+      std::uint32_t advance = 0;
       std::size_t j = 0;
       for (; j < m && voice.pitch_counter + advance + steps[k + j] < kBlockPositions; ++j) {
-        const std::uint32_t position = start + advance;
-        run.base[k + j] = static_cast<std::uint16_t>(position >> 12);
-        run.phase[k + j] = static_cast<std::uint8_t>(position >> 4);
+        run.position[k + j] = start + advance;
         advance += steps[k + j];
       }
       m = j;
+      voice.pitch_counter += advance;
+      voice.envelope_counter =
+          static_cast<std::uint16_t>(voice.envelope_counter + m * adsr.increment);
     }
-    std::fill_n(run.envelope.begin() + k, m, voice.envelope_level);
-    any_envelope |= voice.envelope_level;
+    fill_chunks(run.envelope.data() + k, m, level);
+    any_envelope |= level;
     if (sweeping) {
-      std::fill_n(run.left_volume.begin() + k, m, voice.volume_current[0]);
-      std::fill_n(run.right_volume.begin() + k, m, voice.volume_current[1]);
+      fill_chunks(run.left_volume.data() + k, m, voice.volume_current[0]);
+      fill_chunks(run.right_volume.data() + k, m, voice.volume_current[1]);
       voice.volume_counter[0] =
           static_cast<std::uint16_t>(voice.volume_counter[0] + m * left.increment);
       voice.volume_counter[1] =
           static_cast<std::uint16_t>(voice.volume_counter[1] + m * right.increment);
     }
-    voice.pitch_counter += advance;
-    voice.envelope_counter =
-        static_cast<std::uint16_t>(voice.envelope_counter + m * adsr.increment);
     k += m;
   }
   if (!sweeping) {
     // Fixed volumes take their register's value after the first sample and keep it.
     for (unsigned ch = 0; ch < 2; ++ch) {
       auto& recorded = ch == 0 ? run.left_volume : run.right_volume;
-      recorded[0] = voice.volume_current[ch];
+      const std::int16_t first = voice.volume_current[ch];
       sweep_volume(regs[kVolumeLeft + ch], voice.volume_current[ch], voice.volume_counter[ch]);
-      std::fill(recorded.begin() + 1, recorded.begin() + n, voice.volume_current[ch]);
+      fill_chunks(recorded.data(), kRunBlock, voice.volume_current[ch]);
+      recorded[0] = first;
     }
   }
   std::copy_n(run.samples.begin() + decoded * adpcm::kBlockSamples, voice.window.size(),
               voice.window.begin());
-  std::fill(run.envelope.begin() + n, run.envelope.end(), 0);
+  if (n < kRunBlock) {
+    std::fill(run.envelope.begin() + n, run.envelope.end(), 0);
+    std::fill(run.position.begin() + n, run.position.end(), 0);
+  }
   run.audible = any_envelope != 0;
 }
 
 // The four weights of each interpolation phase side by side, one load apart.
-using PhaseWeights = std::array<std::array<std::int32_t, 4>, 256>;
+struct alignas(8) Weights {
+  std::array<std::int16_t, 4> w;
+};
+using PhaseWeights = std::array<Weights, 256>;
 const PhaseWeights& interpolation_weights() {
   static const PhaseWeights weights = [] {
     const auto& t = kInterpolationTable;
     PhaseWeights out;
     for (unsigned i = 0; i < 256; ++i) {
-      out[i] = {t[255 - i], t[511 - i], t[256 + i], t[i]};
+      out[i].w = {t[255 - i], t[511 - i], t[256 + i], t[i]};
       // Each term is within its weight's size (and one), so an interpolated sample fits 16 bits
-      // while a phase's weights sum below 32764 in size: the mix keeps samples 16-bit.
+      // while a phase's weights sum below 32764 in size: the mix keeps samples 16-bit, and so
+      // does each term.
       std::int32_t size = 0;
-      for (const std::int32_t w : out[i]) size += w < 0 ? -w : w;
+      for (const std::int32_t w : out[i].w) size += w < 0 ? -w : w;
       if (size > 32763) contract_violation("interpolation weights too large for 16-bit samples");
     }
     return out;
@@ -449,23 +521,107 @@ const PhaseWeights& interpolation_weights() {
   return weights;
 }
 
-// Envelope, volumes and the sums over a whole block; the restrict pointers let it vectorise.
-void accumulate(const std::int16_t* __restrict envelope, const std::int16_t* __restrict left_volume,
-                const std::int16_t* __restrict right_volume, const std::int16_t* __restrict raw,
-                std::int32_t reverb, std::int16_t* __restrict output,
-                std::int32_t* __restrict dry_left, std::int32_t* __restrict dry_right,
-                std::int32_t* __restrict reverb_left, std::int32_t* __restrict reverb_right) {
+#ifdef QEL_SPU_SSE2
+// Two samples' four terms each in one register: every term (w * s) >> 15 is formed from the
+// high and low halves of its 16-bit product, exact as it fits 16 bits, and each sample's terms
+// are summed by pairs.
+[[gnu::always_inline]] inline __m128i term_pairs(const PhaseWeights& weights,
+                                                 const std::int16_t* samples,
+                                                 const std::uint32_t* position) {
+  const auto load = [](const void* from) {
+    return _mm_loadl_epi64(static_cast<const __m128i*>(from));
+  };
+  const std::uint32_t a = position[0];
+  const std::uint32_t b = position[1];
+  const __m128i w =
+      _mm_unpacklo_epi64(load(&weights[(a >> 4) & 0xFF]), load(&weights[(b >> 4) & 0xFF]));
+  const __m128i s = _mm_unpacklo_epi64(load(samples + (a >> 12)), load(samples + (b >> 12)));
+  const __m128i term = _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epi16(w, s), 1),
+                                    _mm_srli_epi16(_mm_mullo_epi16(w, s), 15));
+  return _mm_madd_epi16(term, _mm_set1_epi16(1));
+}
+
+// Four samples, each the sum of its two pairs.
+[[gnu::always_inline]] inline __m128i four_samples(const PhaseWeights& weights,
+                                                   const std::int16_t* samples,
+                                                   const std::uint32_t* position) {
+  const __m128 first = _mm_castsi128_ps(term_pairs(weights, samples, position));
+  const __m128 second = _mm_castsi128_ps(term_pairs(weights, samples, position + 2));
+  return _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0))),
+                       _mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1))));
+}
+#endif
+
+// The interpolated sample at each position of a whole block (positions past a run's end are
+// 0, reading the buffer's start).
+void interpolate_block(const std::int16_t* samples, const std::uint32_t* position,
+                       std::int16_t* raw) {
+  const auto& weights = interpolation_weights();
+#ifdef QEL_SPU_SSE2
+  static_assert(kRunBlock % 8 == 0);
+  for (std::size_t k = 0; k < kRunBlock; k += 8) {
+    const __m128i low = four_samples(weights, samples, position + k);
+    const __m128i high = four_samples(weights, samples, position + k + 4);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(raw + k), _mm_packs_epi32(low, high));
+  }
+#else
   for (std::size_t k = 0; k < kRunBlock; ++k) {
-    const std::int32_t out = clamp16((envelope[k] * raw[k]) >> 15);
-    output[k] = static_cast<std::int16_t>(out);
-    const std::int32_t left = (out * left_volume[k]) >> 15;
-    const std::int32_t right = (out * right_volume[k]) >> 15;
-    dry_left[k] += left;
-    dry_right[k] += right;
-    reverb_left[k] += left & reverb;
-    reverb_right[k] += right & reverb;
+    const auto& t = weights[(position[k] >> 4) & 0xFF].w;
+    const std::int16_t* w = samples + (position[k] >> 12);
+    raw[k] = static_cast<std::int16_t>(((t[0] * w[0]) >> 15) + ((t[1] * w[1]) >> 15) +
+                                       ((t[2] * w[2]) >> 15) + ((t[3] * w[3]) >> 15));
+  }
+#endif
+}
+
+// Envelope, volumes and the voice's pair of sums over a whole block.
+#ifdef QEL_SPU_SSE2
+// The 32-bit products of eight pairs of 16-bit lanes, from their low and high halves, each
+// shifted down by 15.
+[[gnu::always_inline]] inline void scaled_products(__m128i a, __m128i b, __m128i& low,
+                                                   __m128i& high) {
+  const __m128i lo = _mm_mullo_epi16(a, b);
+  const __m128i hi = _mm_mulhi_epi16(a, b);
+  low = _mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 15);
+  high = _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 15);
+}
+
+void accumulate(const std::int16_t* envelope, const std::int16_t* left_volume,
+                const std::int16_t* right_volume, const std::int16_t* raw, std::int16_t* output,
+                std::int32_t* sum_left, std::int32_t* sum_right) {
+  const auto load = [](const void* from) {
+    return _mm_loadu_si128(static_cast<const __m128i*>(from));
+  };
+  const auto add = [&](std::int32_t* to, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_add_epi32(load(to), v));
+  };
+  for (std::size_t k = 0; k < kRunBlock; k += 8) {
+    __m128i low;
+    __m128i high;
+    scaled_products(load(envelope + k), load(raw + k), low, high);
+    const __m128i out = _mm_packs_epi32(low, high);  // clamped to 16 bits
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(output + k), out);
+    for (unsigned ch = 0; ch < 2; ++ch) {
+      scaled_products(out, load((ch == 0 ? left_volume : right_volume) + k), low, high);
+      std::int32_t* const sum = ch == 0 ? sum_left : sum_right;
+      add(sum + k, low);
+      add(sum + k + 4, high);
+    }
   }
 }
+#else
+void accumulate(const std::int16_t* __restrict envelope, const std::int16_t* __restrict left_volume,
+                const std::int16_t* __restrict right_volume, const std::int16_t* __restrict raw,
+                std::int16_t* __restrict output, std::int32_t* __restrict sum_left,
+                std::int32_t* __restrict sum_right) {
+  for (std::size_t k = 0; k < kRunBlock; ++k) {
+    const auto out = static_cast<std::int16_t>(clamp16((envelope[k] * raw[k]) >> 15));
+    output[k] = out;
+    sum_left[k] += (out * left_volume[k]) >> 15;
+    sum_right[k] += (out * right_volume[k]) >> 15;
+  }
+}
+#endif
 
 // The mixing pass: interpolation (or noise), envelope, volumes and the sums. A silent sample
 // has envelope 0, so whatever it interpolates is multiplied away; the accumulation runs over
@@ -476,17 +632,11 @@ void mix_run(const VoiceRun& run, const VoiceInput& in, std::size_t n, const Blo
   if (in.noise) {
     std::copy_n(noise.begin(), n, raw.begin());
   } else {
-    const auto& weights = interpolation_weights();
-    for (std::size_t k = 0; k < n; ++k) {
-      const auto& t = weights[run.phase[k]];
-      const std::int16_t* w = run.samples.data() + run.base[k];
-      raw[k] = static_cast<std::int16_t>(((t[0] * w[0]) >> 15) + ((t[1] * w[1]) >> 15) +
-                                         ((t[2] * w[2]) >> 15) + ((t[3] * w[3]) >> 15));
-    }
+    interpolate_block(run.samples.data(), run.position.data(), raw.data());
   }
   accumulate(run.envelope.data(), run.left_volume.data(), run.right_volume.data(), raw.data(),
-             in.reverb ? -1 : 0, output.data(), sums.dry_left.data(), sums.dry_right.data(),
-             sums.reverb_left.data(), sums.reverb_right.data());
+             output.data(), (in.reverb ? sums.wet_left : sums.dry_left).data(),
+             (in.reverb ? sums.wet_right : sums.dry_right).data());
 }
 
 // One voice through a block; returns true when it passed the end of a loop-end block.
@@ -727,10 +877,10 @@ void Spu::block_voices(std::size_t n, const BlockNoise& noise, BlockSums& sums,
           volumes[k] = voice.volume_current;
           if (step_voice(voice, source, regs, sample, unarmed, mix)) ended |= bit;
           current[k] = voice.output;
-          sums.dry_left[k] += mix.dry_left;
-          sums.dry_right[k] += mix.dry_right;
-          sums.reverb_left[k] += mix.reverb_left;
-          sums.reverb_right[k] += mix.reverb_right;
+          sums.dry_left[k] += mix.dry_left - mix.reverb_left;
+          sums.dry_right[k] += mix.dry_right - mix.reverb_right;
+          sums.wet_left[k] += mix.reverb_left;
+          sums.wet_right[k] += mix.reverb_right;
         }
       } else if (run_voice(voice, source, regs, in, n, previous, noise, current, sums,
                            tapped_volumes)) {

@@ -160,5 +160,74 @@ TEST_F(ReverbFixture, ShortcutEqualsTheFullComputationOnRandomStreams) {
   EXPECT_GT(shortcuts, 1000);
 }
 
+// A block computes what as many ticks do, over any work area: offsets that pass its top once
+// or many times, work areas of a single unit, an address below the start or odd after a load,
+// the unit on or off and silent or loud.
+TEST_F(ReverbFixture, BlockEqualsTicksOverAnyWorkArea) {
+  std::mt19937 rng(23);
+  for (auto& b : memory) b = static_cast<std::uint8_t>(rng());
+  const std::uint16_t starts[] = {0x0000, 0x0001, 0x8000, 0xF000, 0xFFF0, 0xFFFE, 0xFFFF};
+  for (int round = 0; round < 1500; ++round) {
+    for (auto& r : regs) r = static_cast<std::uint16_t>(rng() % 2 ? rng() % 0x1000 : rng());
+    const std::uint16_t start =
+        rng() % 2 ? starts[rng() % std::size(starts)] : static_cast<std::uint16_t>(rng());
+    const ReverbParams p = params(rng() % 4 != 0, static_cast<std::int16_t>(rng() % 3 ? rng() : 0),
+                                  start);
+    Reverb block;
+    const std::uint32_t base = std::uint32_t{start} * 8;
+    switch (rng() % 4) {
+      case 0:
+        block.address = (base + (rng() % 0x40) * 8) & kSoundRamMask;
+        break;
+      case 3:  // wrapping to the start within the block
+        block.address = kSoundRamSize - 2 - 2 * (rng() % 40);
+        break;
+      case 1:
+        block.address = (base + (rng() % 0x100) * 2) & kSoundRamMask;
+        break;
+      default:
+        block.address = rng() & kSoundRamMask;
+        break;
+    }
+    // One tap placed so that its address reaches the top of the work area near the block's
+    // start, inside it or near its end.
+    if (rng() % 4 != 0) {
+      const std::int64_t size = kSoundRamSize - std::int64_t{base};
+      const std::int64_t first = std::int64_t{block.address} - base;
+      const std::int64_t units = (((size - first) % size + size) % size + 7) / 8;
+      const unsigned tap = kSameLeft + rng() % (kApf2Right - kSameLeft + 1);
+      regs[tap] = static_cast<std::uint16_t>(units + static_cast<int>(rng() % 19) - 9);
+    }
+    block.channel = static_cast<std::uint8_t>(rng() % 2);
+    block.ring_position = static_cast<std::uint8_t>(rng() % kRing);
+    block.tail = static_cast<std::uint8_t>(rng() % 40);
+    for (auto& ring : block.input) for (auto& v : ring) v = static_cast<std::int16_t>(rng());
+    Reverb ticked = block;
+    std::vector<std::uint8_t> ticked_memory = memory;  // equal again after every round
+
+    const std::size_t n = 1 + rng() % kMaxBlock;
+    std::vector<std::int16_t> left(n), right(n), out_left(n), out_right(n);
+    const bool loud = rng() % 3 != 0;
+    for (std::size_t k = 0; k < n; ++k) {
+      left[k] = static_cast<std::int16_t>(loud ? rng() : 0);
+      right[k] = static_cast<std::int16_t>(loud ? rng() : 0);
+    }
+    block.run_block(ram(), p, n, left.data(), right.data(), out_left.data(), out_right.data());
+    const SoundRam other(ticked_memory.data(), kSoundRamSize);
+    for (std::size_t k = 0; k < n; ++k) {
+      const auto [l, r] = ticked.tick(other, p, left[k], right[k], watch);
+      ASSERT_EQ(out_left[k], l) << "round " << round << " sample " << k;
+      ASSERT_EQ(out_right[k], r) << "round " << round << " sample " << k;
+    }
+    ASSERT_TRUE(memory == ticked_memory) << "round " << round;
+    ASSERT_EQ(block.address, ticked.address) << "round " << round;
+    ASSERT_EQ(block.channel, ticked.channel) << "round " << round;
+    ASSERT_EQ(block.tail, ticked.tail) << "round " << round;
+    ASSERT_EQ(block.ring_position, ticked.ring_position) << "round " << round;
+    ASSERT_EQ(block.input, ticked.input) << "round " << round;
+    ASSERT_EQ(block.output, ticked.output) << "round " << round;
+  }
+}
+
 }  // namespace
 }  // namespace qel_spu::reverb

@@ -254,6 +254,29 @@ TEST(CdAudio, QueueKeepsTheNewest4410Pairs) {
   EXPECT_EQ(partial.cd_audio.at(3410)[0], 2);
 }
 
+// Taking a block of pairs pops the same pairs in the same order as popping them one by one,
+// across the ring's wrap and past its end.
+TEST(CdAudio, TakingABlockPopsWhatSinglePopsWould) {
+  CdQueue taken;
+  std::mt19937 rng(5);
+  for (int round = 0; round < 300; ++round) {
+    const std::size_t pushes = rng() % 120;
+    for (std::size_t i = 0; i < pushes; ++i) {
+      taken.push({static_cast<std::int16_t>(rng()), static_cast<std::int16_t>(rng())});
+    }
+    CdQueue popped = taken;
+    std::array<StereoPair, 64> block{};
+    const std::size_t want = rng() % 65;
+    const std::size_t got = taken.take(std::span<StereoPair>(block.data(), want));
+    ASSERT_EQ(got, std::min(want, popped.size())) << round;
+    for (std::size_t k = 0; k < got; ++k) ASSERT_EQ(block[k], popped.pop()) << round << " " << k;
+    ASSERT_EQ(taken.size(), popped.size()) << round;
+    if (taken.size() > 0) {
+      ASSERT_EQ(taken.at(0), popped.at(0)) << round;
+    }
+  }
+}
+
 TEST(CdAudio, MutedOutputStillCarriesCdAudioScaledByTheMainVolume) {
   for (const bool unmuted : {false, true}) {
     Spu spu;

@@ -75,6 +75,39 @@ TEST(AdpcmDecode, CarriesHistoryAndTreatsLargeShiftsAndFiltersAsDocumented) {
   }
 }
 
+// Every sample of random blocks at every shift and filter, and the history handed on, as the
+// decoding rule forms them one nibble at a time.
+TEST(AdpcmDecode, EverySampleFollowsTheNibbleRule) {
+  constexpr std::int32_t kPos[8] = {0, 60, 115, 98, 122, 0, 0, 0};
+  constexpr std::int32_t kNeg[8] = {0, 0, -52, -55, -60, 0, 0, 0};
+  std::mt19937 rng(31);
+  for (int round = 0; round < 400; ++round) {
+    adpcm::Block b;
+    for (auto& x : b) x = static_cast<std::uint8_t>(rng());
+    b[0] = static_cast<std::uint8_t>((round & 0xF) | (((round >> 4) & 7) << 4) | (b[0] & 0x80));
+    const std::int32_t s1 = static_cast<std::int16_t>(rng());
+    const std::int32_t s2 = static_cast<std::int16_t>(rng());
+    std::int32_t got1 = s1, got2 = s2;
+    std::array<std::int16_t, 28> got{};
+    adpcm::decode_block(b, got1, got2, got);
+
+    const unsigned shift = (b[0] & 0xF) > 12 ? 9 : b[0] & 0xF;
+    const unsigned filter = (b[0] >> 4) & 7;
+    std::int32_t h1 = s1, h2 = s2;
+    for (unsigned i = 0; i < 28; ++i) {
+      const unsigned nibble = (b[2 + i / 2] >> (4 * (i % 2))) & 0xF;
+      const std::int32_t raw = static_cast<std::int16_t>(nibble << 12) >> shift;
+      const std::int32_t sample =
+          std::clamp(raw + ((h1 * kPos[filter] + h2 * kNeg[filter] + 32) >> 6), -32768, 32767);
+      ASSERT_EQ(got[i], sample) << "round " << round << " sample " << i;
+      h2 = h1;
+      h1 = sample;
+    }
+    EXPECT_EQ(got1, h1);
+    EXPECT_EQ(got2, h2);
+  }
+}
+
 TEST(Envelope, StepsByRateDirectionAndShape) {
   struct Case {
     std::int16_t level;

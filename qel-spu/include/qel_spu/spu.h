@@ -71,12 +71,14 @@ struct TapFrame {
   bool operator==(const TapFrame&) const = default;
 };
 
-// What a block's voices hand the mix, per sample.
+// What a block's voices hand the mix, per sample: each voice adds to one pair, `dry` for the
+// voices without reverb and `wet` for those with it, so that a sample's dry sum is both and its
+// reverb sum is `wet`.
 struct BlockSums {
   std::array<std::int32_t, kRunBlock> dry_left{};
   std::array<std::int32_t, kRunBlock> dry_right{};
-  std::array<std::int32_t, kRunBlock> reverb_left{};
-  std::array<std::int32_t, kRunBlock> reverb_right{};
+  std::array<std::int32_t, kRunBlock> wet_left{};
+  std::array<std::int32_t, kRunBlock> wet_right{};
   std::array<std::int16_t, kRunBlock> voice1{};  // captured voices
   std::array<std::int16_t, kRunBlock> voice3{};
 };
@@ -89,6 +91,8 @@ class CdQueue {
   std::size_t size() const { return size_; }
   void push(StereoPair pair);
   std::optional<StereoPair> pop();
+  // Pops up to out.size() pairs, oldest first, into `out`; returns how many.
+  std::size_t take(std::span<StereoPair> out);
   void drop_front(std::size_t count);
   void clear() { head_ = size_ = 0; }
   StereoPair at(std::size_t i) const { return pairs_[(head_ + i) % kCdQueuePairs]; }
