@@ -5,6 +5,7 @@
 #include "dispatch/routines.h"
 #include "field/frame.h"
 #include "field/map_load.h"
+#include "field/movie.h"
 #include "field/script/script.h"
 #include "mode/mode.h"
 #include "runtime/runtime.h"
@@ -16,7 +17,6 @@ using namespace field_script;
 namespace {
 
 constexpr u32 kArenaBoutOutcome = 0x80050622;  // u8 mode_arena_bout_outcome
-constexpr u32 kMovieFrame = 0x800B06A0;        // s32 field_movie_frame
 constexpr u32 kPlayClockVariable = 10;         // variable 5, by byte offset
 constexpr s32 kClockStopped = 255;
 constexpr s32 kMaxEntries = 32;
@@ -208,7 +208,7 @@ void field_event_store_flight_place() {
 }
 
 void field_event_store_movie_frame() {
-  store(1, at<s32>(kMovieFrame) & 0xFFFF);
+  store(1, at<s32>(field_movie::kMovieFrame) & 0xFFFF);
   advance(3);
 }
 
