@@ -131,6 +131,22 @@ TEST_F(Derivation, EachRowGetsTheDigestOfItsOwnOverlaysCode) {
   EXPECT_NE(expected[1], expected[2]);
 }
 
+// Rows of one length are digested together; each still gets its own bytes' digest.
+TEST_F(Derivation, RowsOfOneLengthInARowEachGetTheirOwnDigest) {
+  std::vector<digests::Check> checks;
+  std::vector<u32> lengths = {32, 32, 32, 32, 32, 8, 32, 32, 32, 32, 20, 32};
+  groups.resize(lengths.size() + 1, {"x", false});
+  for (u32 k = 0; k < lengths.size(); ++k) {
+    checks.push_back({kOverlayArea + 0x40 * k + 4, lengths[k], "field", k + 1});
+  }
+  const auto derived = derive(checks);
+  for (u32 k = 0; k < lengths.size(); ++k) {
+    EXPECT_EQ(derived.table.digests[k + 1],
+              digest_at(field, kOverlayArea, checks[k].address, lengths[k]))
+        << "row " << k;
+  }
+}
+
 TEST_F(Derivation, ASameCodeGroupGetsOneDigestOrStaysUnmappedWithItsRowsNamed) {
   // Group a: the same bytes at two rows of two overlays; group b: rows that differ.
   const Bytes same = overlay_code(32, 9);
