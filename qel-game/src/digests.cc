@@ -29,6 +29,8 @@ constexpr std::uint32_t kMostPackedBytes = kMostOverlayBytes + kMostOverlayBytes
 constexpr std::uint32_t kMovieDirectory = 24;
 constexpr std::uint32_t kPlayerImageFile = 1;
 constexpr std::uint32_t kPlayerImage = 0x801D3000;
+// More than the unpacker writes past an overlay's end before it cuts it.
+constexpr std::size_t kUnpackSlack = 256;
 // The rows named in a notice of a group whose rows differ.
 constexpr std::size_t kRowsNamed = 4;
 
@@ -259,6 +261,9 @@ Derived derive(const Executable& executable, const ReadFile& read, std::span<con
   std::vector<Row> rows(checks.size());
   std::vector<Code> codes;
   Bytes unpacked;
+  // Room for the largest overlay and the unpacker's overshoot from the start, so that a larger
+  // overlay after a smaller one is never copied over; pages not written are never touched.
+  unpacked.reserve(kMostOverlayBytes + kUnpackSlack);
   for (const Place& place : kPlaces) {
     const bool named = std::any_of(checks.begin(), checks.end(),
                                    [&](const Check& c) { return c.overlay == place.overlay; });
