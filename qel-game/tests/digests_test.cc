@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <set>
 
 #include "qel_core/memory.h"
 #include "qel_disc/identify.h"
@@ -427,6 +428,68 @@ TEST_F(CachedLoad, AnIncompleteDerivationIsNotKept) {
   const auto derived = load();
   EXPECT_EQ(derived.from, digests::Loaded::From::kDisc);
   EXPECT_FALSE(fs::exists(cache()));
+}
+
+// A full-size synthetic disc: the five mode overlays packed in directory 1, the movie player's
+// image in the movie directory and the sound driver's row in the executable, each with its
+// groups' code at every row the map gives it. Every row of a placed overlay gets its group's
+// code's digest; the rows of overlays without a place stay unmapped.
+TEST(WholeMap, EveryRowOfAPlacedOverlayGetsItsGroupsCodesDigest) {
+  namespace kit = qel_testkit::disc;
+  struct Mode {
+    const char* overlay;
+    u32 mode;
+    u32 size;
+  };
+  const Mode modes[] = {{"field", 1, 0x40000},
+                        {"battle", 2, 0x52000},
+                        {"worldmap", 3, 0x28000},
+                        {"arena", 4, 0x20000},
+                        {"movie", 6, 0x10000}};
+  kit::TessaluneDisc disc = kit::TessaluneDisc::standard();
+  u32 file = 8;
+  for (const Mode& m : modes) {
+    disc.file(1, qel_testkit::lzss::pack(map_overlay(m.overlay, m.size, m.mode)));
+    disc.text(kModeTable + 16 * m.mode, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0});
+    disc.text(kOverlayFiles + 4 * m.mode, {static_cast<std::uint8_t>(file++), 0, 0, 0});
+  }
+  disc.file(kMovieDirectory, map_overlay("moviedecoder", 0x15910, 7, kPlayerImage));
+  std::vector<std::uint32_t> driver_groups;
+  for (const auto& c : digests::map_checks()) {
+    if (c.overlay != "sounddriver") continue;
+    disc.text(c.address, qel_testkit::disc::group_code(c.group, c.length));
+    driver_groups.push_back(c.group);
+  }
+  ASSERT_FALSE(driver_groups.empty());
+  qel_testkit::TempDir dir;
+  kit::write_file(dir / "disc.bin", disc.build());
+  auto source = qel_disc::source::open_path(dir / "disc.bin");
+  ASSERT_TRUE(source.has_value());
+  const Bytes executable = disc.executable();
+  const digests::Executable exe{kText, std::span(executable).subspan(2048), executable};
+  const auto derived = digests::derive(exe, digests::disc_files(**source, exe));
+  EXPECT_TRUE(derived.notices.empty()) << derived.notices.front();
+  EXPECT_EQ(derived.files_read, 6u);
+
+  const std::set<std::string_view> placed = {"field", "battle", "worldmap", "arena",
+                                             "movie", "moviedecoder", "sounddriver"};
+  std::size_t rows = 0;
+  for (const auto& c : digests::map_checks()) {
+    if (digests::map_groups()[c.group].known) continue;
+    if (!placed.contains(c.overlay)) {
+      bool shared = false;  // a group some placed row also holds
+      for (const auto& d : digests::map_checks()) {
+        shared = shared || (d.group == c.group && placed.contains(d.overlay));
+      }
+      if (!shared) EXPECT_FALSE(derived.table.digests[c.group].has_value()) << c.overlay;
+      continue;
+    }
+    rows += 1;
+    EXPECT_EQ(derived.table.digests[c.group],
+              fnv1a64(qel_testkit::disc::group_code(c.group, c.length)))
+        << c.overlay << " row " << c.address;
+  }
+  EXPECT_GT(rows, 780u) << "every placed overlay's rows";
 }
 
 // The disc's files as the game finds them, with its tables on the disc or in the executable.
