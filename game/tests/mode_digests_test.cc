@@ -1,7 +1,9 @@
 // The code digests as boot derives them from a synthetic disc whose movie and world-map overlays
 // are packed as the game's, with made-up code at their rows: the dispatch reaches the movie
 // mode's entry, then the world map's routine at the same address once its overlay is loaded;
-// a second start takes the cache, and code that differs from it stops the game.
+// a second start takes the cache, and code that differs from it stops the game; with disc 2 of
+// the set, whose world map differs, the table follows the disc in the drive through swaps and a
+// loaded state.
 #include <gtest/gtest.h>
 
 #include "boot_disc.h"
@@ -217,6 +219,35 @@ TEST_F(SwappedDiscs, ACallIntoTheOverlayOfTheDiscInTheDriveFindsThatDiscsCode) {
       EXPECT_FALSE(changes[k].loaded.has_value()) << c.what << ": change " << k << " kept";
     }
   }
+}
+
+// A state saved with disc 2 in the drive puts it back when loaded after a swap to disc 1, and
+// the table follows it there.
+TEST_F(SwappedDiscs, AStateThatPutsTheOtherDiscBackBringsItsTable) {
+  boot(movie);
+  add_disc_two();
+  auto stop = run_until(kMovieEntered);
+  ASSERT_FALSE(stop.has_value()) << stop->message();
+  ::testing::internal::CaptureStderr();
+  const auto swap = [&](std::uint8_t disc) {
+    cd().change(disc);
+    cd().lid_open = false;
+    cd().motor_on = true;
+    ASSERT_TRUE(booted->game.session->frame().ok());
+  };
+  swap(2);
+  const auto state = booted->game.session->snapshot_bytes();
+  ASSERT_TRUE(state.has_value()) << state.error();
+  swap(1);
+  const auto failed = booted->game.session->restore_bytes(*state);
+  ASSERT_FALSE(failed.has_value()) << *failed;
+  EXPECT_EQ(cd().disc_in_drive(), 2u);
+  ASSERT_TRUE(runtime().memory().write_u32(mode_program_test::kMovieNextMode, kWorldmap));
+  stop = run_until(kSkyEntered);
+  ::testing::internal::GetCapturedStderr();
+  ASSERT_FALSE(stop.has_value()) << stop->message();
+  EXPECT_EQ(word(kSkyEntered), 1u);
+  EXPECT_EQ(booted->disc_tables->changes().size(), 3u) << "disc 2, disc 1, disc 2 again";
 }
 
 }  // namespace
