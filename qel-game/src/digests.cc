@@ -291,30 +291,44 @@ Derived derive(const Executable& executable, const ReadFile& read, std::span<con
     take_digests(codes, rows);
   }
 
-  std::vector<std::vector<Seen>> seen(groups.size());
+  // Per group: the first row's digest and whether another row's differs; the rows themselves
+  // are gathered only for a group whose notice names them.
+  struct Agreement {
+    std::uint64_t digest = 0;
+    std::uint32_t rows = 0;
+    bool differs = false;
+  };
+  std::vector<Agreement> seen(groups.size());
   for (std::size_t k = 0; k < checks.size(); ++k) {
     const Check& check = checks[k];
     if (rows[k].found == Row::Found::kOutside) {
       out.notices.push_back("code digests: row " + hex32(check.address) + " lies outside the " +
                             std::string(check.overlay) + " overlay");
     } else if (rows[k].found == Row::Found::kDigest) {
-      seen[check.group].push_back({check.address, check.overlay, rows[k].digest});
+      Agreement& a = seen[check.group];
+      if (a.rows == 0) a.digest = rows[k].digest;
+      a.differs = a.differs || rows[k].digest != a.digest;
+      a.rows += 1;
     }
   }
 
   out.table.digests.assign(groups.size(), std::nullopt);
   for (std::size_t g = 0; g < groups.size(); ++g) {
-    const auto& rows = seen[g];
-    if (groups[g].known || rows.empty()) continue;
-    const bool agree = std::all_of(rows.begin(), rows.end(),
-                                   [&](const Seen& s) { return s.digest == rows.front().digest; });
-    if (agree) {
-      out.table.digests[g] = rows.front().digest;
-    } else {
-      out.notices.push_back("code digests: group " + std::string(groups[g].name) +
-                            " left unmapped: the code of its rows differs (" +
-                            differing_rows(rows) + ")");
+    const Agreement& a = seen[g];
+    if (groups[g].known || a.rows == 0) continue;
+    if (!a.differs) {
+      out.table.digests[g] = a.digest;
+      continue;
     }
+    std::vector<Seen> differing;
+    for (std::size_t k = 0; k < checks.size(); ++k) {
+      if (checks[k].group == g && rows[k].found == Row::Found::kDigest) {
+        differing.push_back({checks[k].address, checks[k].overlay, rows[k].digest});
+      }
+    }
+    out.notices.push_back("code digests: group " + std::string(groups[g].name) +
+                          " left unmapped: the code of its rows differs (" +
+                          differing_rows(differing) + ")");
   }
   return out;
 }
