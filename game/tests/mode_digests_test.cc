@@ -1,13 +1,19 @@
 // The code digests as boot derives them from a synthetic disc whose movie and world-map overlays
 // are packed as the game's, with made-up code at their rows: the dispatch reaches the movie
 // mode's entry, then the world map's routine at the same address once its overlay is loaded;
-// a second start takes the cache, and code that differs from it stops the game.
+// a second start takes the cache, and code that differs from it stops the game; with disc 2 of
+// the set, whose world map differs, the table follows the disc in the drive through swaps and a
+// loaded state.
 #include <gtest/gtest.h>
 
 #include "boot_disc.h"
 #include "mode_program_ids.h"
+#include "qel_core/devices/cd.h"
+#include "qel_disc/source.h"
 #include "qel_game/digests.h"
+#include "qel_testkit/disc/cue_writer.h"
 #include "qel_testkit/disc/overlay_code.h"
+#include "qel_testkit/disc/tessalune_disc.h"
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/temp_dir.h"
 #include "qel_testkit/text_tables.h"
@@ -146,6 +152,102 @@ TEST_F(BootDigests, ASecondStartUsesTheCacheAndOtherCodeThanItsStops) {
             "host stopped the game: indirect call to 0x800737ec (signature #9) found no loaded "
             "function");
   EXPECT_EQ(word(kMovieEntered), 0u);
+}
+
+// Disc 2 of the set beside disc 1: the same files, but its world map's code differs at the sky
+// routine's row, so only its own table reaches that routine.
+class SwappedDiscs : public BootDigests {
+ protected:
+  void add_disc_two() {
+    Bytes other = worldmap;
+    other[kSharedEntry - kOverlayArea + 5] ^= 0x40;
+    const boot_disc::DiscExtras extras = disc_with(movie, other);
+    auto two = qel_testkit::disc::TessaluneDisc::standard();
+    two.disc_number(2);
+    for (const auto& [address, bytes] : extras.executable) two.text(address, bytes);
+    for (const auto& file : extras.resident) two.file(1, file);
+    for (const auto& [number, file] : extras.replaced) two.replace(1, number, file);
+    for (const auto& [index, files] : extras.directories) {
+      for (const auto& file : files) two.file(index, file);
+    }
+    qel_testkit::disc::write_file(folder / "disc2.bin", two.build());
+    auto source = qel_disc::source::open_path(folder / "disc2.bin");
+    ASSERT_TRUE(source.has_value());
+    runtime().services().add_disc(2, std::move(*source));
+  }
+  qel_core::devices::cd::Cd& cd() {
+    return dynamic_cast<qel_core::devices::cd::Cd&>(*runtime().services().devices.cd);
+  }
+
+  qel_testkit::TempDir folder;
+};
+
+// The drive changes discs as the game asks for them while the movie mode waits; the world map
+// is read from the disc in the drive when the movie mode leaves for it.
+TEST_F(SwappedDiscs, ACallIntoTheOverlayOfTheDiscInTheDriveFindsThatDiscsCode) {
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> swaps;
+  } cases[] = {
+      {"disc 2", {2}},
+      {"disc 2, then disc 1 again", {2, 1}},
+      {"disc 2, disc 1, disc 2", {2, 1, 2}},
+  };
+  for (const auto& c : cases) {
+    boot(movie);
+    add_disc_two();
+    auto stop = run_until(kMovieEntered);
+    ASSERT_FALSE(stop.has_value()) << c.what << ": " << stop->message();
+    ::testing::internal::CaptureStderr();
+    for (const std::uint8_t disc : c.swaps) {
+      cd().change(disc);
+      // The player shuts the lid on the disc.
+      cd().lid_open = false;
+      cd().motor_on = true;
+      ASSERT_TRUE(runtime().run_frame().has_value()) << c.what;
+    }
+    ASSERT_TRUE(runtime().memory().write_u32(mode_program_test::kMovieNextMode, kWorldmap));
+    stop = run_until(kSkyEntered);
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(stop.has_value()) << c.what << ": " << stop->message();
+    EXPECT_EQ(word(kSkyEntered), 1u) << c.what;
+    EXPECT_EQ(cd().disc_in_drive(), c.swaps.back()) << c.what;
+    const auto& changes = booted->disc_tables->changes();
+    ASSERT_EQ(changes.size(), c.swaps.size()) << c.what;
+    EXPECT_TRUE(changes[0].loaded.has_value()) << c.what << ": disc 2 read when it came in";
+    for (std::size_t k = 1; k < changes.size(); ++k) {
+      EXPECT_FALSE(changes[k].loaded.has_value()) << c.what << ": change " << k << " kept";
+    }
+  }
+}
+
+// A state saved with disc 2 in the drive puts it back when loaded after a swap to disc 1, and
+// the table follows it there.
+TEST_F(SwappedDiscs, AStateThatPutsTheOtherDiscBackBringsItsTable) {
+  boot(movie);
+  add_disc_two();
+  auto stop = run_until(kMovieEntered);
+  ASSERT_FALSE(stop.has_value()) << stop->message();
+  ::testing::internal::CaptureStderr();
+  const auto swap = [&](std::uint8_t disc) {
+    cd().change(disc);
+    cd().lid_open = false;
+    cd().motor_on = true;
+    ASSERT_TRUE(booted->game.session->frame().ok());
+  };
+  swap(2);
+  const auto state = booted->game.session->snapshot_bytes();
+  ASSERT_TRUE(state.has_value()) << state.error();
+  swap(1);
+  const auto failed = booted->game.session->restore_bytes(*state);
+  ASSERT_FALSE(failed.has_value()) << *failed;
+  EXPECT_EQ(cd().disc_in_drive(), 2u);
+  ASSERT_TRUE(runtime().memory().write_u32(mode_program_test::kMovieNextMode, kWorldmap));
+  stop = run_until(kSkyEntered);
+  ::testing::internal::GetCapturedStderr();
+  ASSERT_FALSE(stop.has_value()) << stop->message();
+  EXPECT_EQ(word(kSkyEntered), 1u);
+  EXPECT_EQ(booted->disc_tables->changes().size(), 3u) << "disc 2, disc 1, disc 2 again";
 }
 
 }  // namespace

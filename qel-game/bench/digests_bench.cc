@@ -1,7 +1,7 @@
 // Deriving every code digest of a full-size synthetic disc (five packed mode overlays read,
-// unpacked and hashed at their rows) against only reading the same files through the disc
-// layer, side by side in one run, from a raw image (argument 0) and, when chdman is installed,
-// from a CHD of it (argument 1).
+// unpacked and hashed at their rows, and the movie player's image read and hashed) against only
+// reading the same files through the disc layer, side by side in one run, from a raw image
+// (argument 0) and, when chdman is installed, from a CHD of it (argument 1).
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -25,6 +25,11 @@ using u32 = std::uint32_t;
 constexpr u32 kText = 0x80010000;
 constexpr u32 kOverlayArea = 0x8006FAF0;
 constexpr u32 kFirstFile = 8;  // after the resident files of directory 1
+constexpr u32 kOverlayDirectory = 1;
+// The movie player's image: file 1 of the movie directory, as it stands from 0x801D3000.
+constexpr u32 kMovieDirectory = 24;
+constexpr u32 kPlayerImage = 0x801D3000;
+constexpr u32 kPlayerImageBytes = 0x15910;
 
 // The mode overlays at sizes past each one's last row.
 struct Overlay {
@@ -46,20 +51,28 @@ std::vector<std::uint8_t> words(std::initializer_list<u32> values) {
   return out;
 }
 
+// Made-up code with each of the overlay's rows in the map.
+std::vector<std::uint8_t> code_of(std::string_view overlay, u32 base, u32 size, u32 seed) {
+  std::vector<kit::CodeRow> rows;
+  for (const auto& c : digests::map_checks()) {
+    if (c.overlay == overlay) rows.push_back({c.address, c.length, c.group});
+  }
+  return kit::overlay_code(base, size, rows, seed);
+}
+
 struct Disc {
   Disc() {
     kit::TessaluneDisc disc = kit::TessaluneDisc::standard();
     u32 file = kFirstFile;
     for (const Overlay& o : kOverlays) {
-      std::vector<kit::CodeRow> rows;
-      for (const auto& c : digests::map_checks()) {
-        if (c.overlay == o.name) rows.push_back({c.address, c.length, c.group});
-      }
-      disc.file(1, qel_testkit::lzss::pack(kit::overlay_code(kOverlayArea, o.size, rows, o.mode)));
+      disc.file(kOverlayDirectory,
+                qel_testkit::lzss::pack(code_of(o.name, kOverlayArea, o.size, o.mode)));
       disc.text(0x8001808C + 16 * o.mode, words({0, 0, 0, 1}));
       disc.text(0x8004EAA0 + 4 * o.mode, words({file}));
-      files.push_back(file++);
+      files.push_back({kOverlayDirectory, file++});
     }
+    disc.file(kMovieDirectory, code_of("moviedecoder", kPlayerImage, kPlayerImageBytes, 7));
+    files.push_back({kMovieDirectory, 1});
     kit::write_file(dir / "disc.bin", disc.build());
     sources.push_back(std::move(*qel_disc::source::open_path(dir / "disc.bin")));
     if (kit::chdman_available()) {
@@ -75,7 +88,7 @@ struct Disc {
   std::vector<std::unique_ptr<qel_disc::source::SectorSource>> sources;
   std::vector<std::uint8_t> executable;
   digests::Executable exe;
-  std::vector<u32> files;
+  std::vector<std::pair<u32, u32>> files;  // directory, number
 };
 
 Disc& disc() {
@@ -110,8 +123,8 @@ void BM_ReadTheSameFiles(benchmark::State& state) {
   if (!source) return;
   for (auto _ : state) {
     auto index = qel_disc::index::Index::from_disc(*source);
-    for (u32 file : d.files) {
-      const auto record = index->file(1, file);
+    for (const auto& [directory, file] : d.files) {
+      const auto record = index->file(directory, file);
       auto bytes = qel_disc::read_data(*source, record->lba, static_cast<u32>(record->size));
       benchmark::DoNotOptimize(bytes);
     }
@@ -125,8 +138,9 @@ void BM_UnpackTheSameFiles(benchmark::State& state) {
   auto& source = *d.sources.front();
   auto index = qel_disc::index::Index::from_disc(source);
   std::vector<std::vector<std::uint8_t>> packed;
-  for (u32 file : d.files) {
-    const auto record = index->file(1, file);
+  for (const auto& [directory, file] : d.files) {
+    if (directory != kOverlayDirectory) continue;
+    const auto record = index->file(directory, file);
     packed.push_back(*qel_disc::read_data(source, record->lba, static_cast<u32>(record->size)));
   }
   for (auto _ : state) {

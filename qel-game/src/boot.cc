@@ -130,7 +130,22 @@ std::expected<void, std::string> write_digests(Booted& booted, GameRuntime& runt
   for (const std::string& notice : booted.digests.notices) {
     std::fprintf(stderr, "%s\n", notice.c_str());
   }
-  return digests::install(runtime.memory(), booted.digests.table, digests::map_groups());
+  if (auto written = digests::install(runtime.memory(), booted.digests.table,
+                                      digests::map_groups());
+      !written) {
+    return written;
+  }
+  // From the first entry on, the table follows the disc in the drive.
+  auto tables = std::make_shared<digests::DiscTables>(
+      options.data_directory, executable, identify::hex(booted.identification.executable_sha256),
+      &source, booted.digests.table);
+  qel_core::runtime::Services* services = &runtime.services();
+  runtime.module().set_entry_hook([tables, services](qel_core::memory::GameMemory& memory) {
+    auto* cd = dynamic_cast<qel_core::devices::cd::Cd*>(services->devices.cd.get());
+    tables->follow(memory, cd ? cd->disc.get() : nullptr);
+  });
+  booted.disc_tables = std::move(tables);
+  return {};
 }
 
 }  // namespace

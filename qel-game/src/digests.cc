@@ -29,6 +29,8 @@ constexpr std::uint32_t kMostPackedBytes = kMostOverlayBytes + kMostOverlayBytes
 constexpr std::uint32_t kMovieDirectory = 24;
 constexpr std::uint32_t kPlayerImageFile = 1;
 constexpr std::uint32_t kPlayerImage = 0x801D3000;
+// More than the unpacker writes past an overlay's end before it cuts it.
+constexpr std::size_t kUnpackSlack = 256;
 // The rows named in a notice of a group whose rows differ.
 constexpr std::size_t kRowsNamed = 4;
 
@@ -54,21 +56,25 @@ std::optional<std::uint32_t> word_at(const Executable& executable, std::uint32_t
          std::uint32_t{p[3]} << 24;
 }
 
-// An overlay's bytes as they stand in memory from `base`.
+// An overlay's bytes as they stand in memory from `base`: the file read, the unpacking buffer or
+// the executable's text.
 struct Image {
   std::uint32_t base = 0;
-  Bytes bytes;
+  std::span<const std::uint8_t> bytes;
   bool told_outside = true;  // a row outside it is worth a notice
 };
 
 struct Loading {
   std::optional<Image> image;
+  Bytes file;  // what the image views, when it is the file as read
   std::optional<std::string> why_not;
   bool lasting = true;  // false: a read failed, another start may do better
   bool read = false;
 };
 
-Loading mode_overlay(const Executable& executable, const ReadFile& read, std::uint32_t mode) {
+// Unpacked into `unpacked`, which one derivation keeps for every overlay it unpacks.
+Loading mode_overlay(const Executable& executable, const ReadFile& read, std::uint32_t mode,
+                     Bytes& unpacked) {
   Loading out;
   const auto loaded = word_at(executable, kModeTable + kModeEntryBytes * mode + kLoadedField);
   const auto file = word_at(executable, kOverlayFiles + 4 * mode);
@@ -86,13 +92,12 @@ Loading mode_overlay(const Executable& executable, const ReadFile& read, std::ui
     out.lasting = false;
     return out;
   }
-  auto unpacked = qel_core::presentation::unpack_lzss(*packed, kMostOverlayBytes);
-  if (!unpacked) {
+  if (!qel_core::presentation::unpack_lzss_into(*packed, kMostOverlayBytes, unpacked)) {
     out.why_not = "file " + std::to_string(*file) +
                   " of directory 1 is not packed as the game packs overlays, or larger than RAM";
     return out;
   }
-  out.image = Image{kOverlayArea, std::move(*unpacked)};
+  out.image = Image{kOverlayArea, unpacked};
   return out;
 }
 
@@ -115,20 +120,62 @@ Loading raw_file(const Executable& executable, const ReadFile& read, const Place
     out.why_not = which + " reaches past the end of RAM";
     return out;
   }
-  out.image = Image{place.base, std::move(*bytes)};
+  out.file = std::move(*bytes);
+  out.image = Image{place.base, out.file};
   return out;
 }
 
-Loading load_overlay(const Place& place, const Executable& executable, const ReadFile& read) {
+Loading load_overlay(const Place& place, const Executable& executable, const ReadFile& read,
+                     Bytes& unpacked) {
   if (place.kind == Place::Kind::kRawFile) return raw_file(executable, read, place);
   if (place.kind == Place::Kind::kExecutable) {
     Loading out;
     // An executable that does not reach a row has none of its code.
-    out.image = Image{executable.load_address,
-                      Bytes(executable.text.begin(), executable.text.end()), false};
+    out.image = Image{executable.load_address, executable.text, false};
     return out;
   }
-  return mode_overlay(executable, read, place.mode);
+  return mode_overlay(executable, read, place.mode, unpacked);
+}
+
+// What one row found in its overlay's image.
+struct Row {
+  enum class Found : std::uint8_t { kNothing, kOutside, kDigest };
+  Found found = Found::kNothing;
+  std::uint64_t digest = 0;
+};
+
+struct Code {
+  std::size_t row = 0;
+  std::span<const std::uint8_t> bytes;
+};
+
+// The rows' digests, four rows of one length at a time: each digest is a chain of one multiply
+// a byte, so four chains in step go about four times as fast as one after another.
+void take_digests(std::span<const Code> codes, std::vector<Row>& rows) {
+  constexpr std::size_t kLanes = 4;
+  std::size_t i = 0;
+  while (i < codes.size()) {
+    const std::size_t length = codes[i].bytes.size();
+    const bool four = i + kLanes <= codes.size() &&
+                      std::all_of(codes.begin() + i, codes.begin() + i + kLanes,
+                                  [&](const Code& c) { return c.bytes.size() == length; });
+    if (!four) {
+      rows[codes[i].row] = {Row::Found::kDigest, qel_core::fnv1a64(codes[i].bytes)};
+      i += 1;
+      continue;
+    }
+    std::uint64_t hash[kLanes];
+    for (auto& h : hash) h = qel_core::kFnvOffsetBasis;
+    for (std::size_t b = 0; b < length; ++b) {
+      for (std::size_t lane = 0; lane < kLanes; ++lane) {
+        hash[lane] = (hash[lane] ^ codes[i + lane].bytes[b]) * qel_core::kFnvPrime;
+      }
+    }
+    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+      rows[codes[i + lane].row] = {Row::Found::kDigest, hash[lane]};
+    }
+    i += kLanes;
+  }
 }
 
 struct Seen {
@@ -210,50 +257,78 @@ Derived derive(const Executable& executable, const ReadFile& read) {
 Derived derive(const Executable& executable, const ReadFile& read, std::span<const Check> checks,
                std::span<const Group> groups) {
   Derived out;
-  std::map<std::string_view, Image> images;
+  // Each overlay's rows are taken while it is loaded, so that one buffer serves every unpacking.
+  std::vector<Row> rows(checks.size());
+  std::vector<Code> codes;
+  Bytes unpacked;
+  // Room for the largest overlay and the unpacker's overshoot from the start, so that a larger
+  // overlay after a smaller one is never copied over; pages not written are never touched.
+  unpacked.reserve(kMostOverlayBytes + kUnpackSlack);
   for (const Place& place : kPlaces) {
     const bool named = std::any_of(checks.begin(), checks.end(),
                                    [&](const Check& c) { return c.overlay == place.overlay; });
     if (!named) continue;
-    Loading loading = load_overlay(place, executable, read);
+    const Loading loading = load_overlay(place, executable, read, unpacked);
     if (loading.read) out.files_read += 1;
     if (!loading.lasting) out.complete = false;
     if (loading.why_not) {
       out.notices.push_back("code digests: the " + std::string(place.overlay) +
                             " overlay not read: " + *loading.why_not);
     }
-    if (loading.image) images.emplace(place.overlay, std::move(*loading.image));
+    if (!loading.image) continue;
+    const Image& image = *loading.image;
+    codes.clear();
+    for (std::size_t k = 0; k < checks.size(); ++k) {
+      const Check& check = checks[k];
+      if (check.overlay != place.overlay || check.group >= groups.size()) continue;
+      const std::uint64_t end = std::uint64_t{check.address} + check.length;
+      if (check.address < image.base || end > image.base + image.bytes.size()) {
+        if (image.told_outside) rows[k].found = Row::Found::kOutside;
+        continue;
+      }
+      codes.push_back({k, image.bytes.subspan(check.address - image.base, check.length)});
+    }
+    take_digests(codes, rows);
   }
 
-  std::vector<std::vector<Seen>> seen(groups.size());
-  for (const Check& check : checks) {
-    const auto found = images.find(check.overlay);
-    if (found == images.end() || check.group >= groups.size()) continue;
-    const Image& image = found->second;
-    const std::uint64_t end = std::uint64_t{check.address} + check.length;
-    if (check.address < image.base || end > image.base + image.bytes.size()) {
-      if (!image.told_outside) continue;
+  // Per group: the first row's digest and whether another row's differs; the rows themselves
+  // are gathered only for a group whose notice names them.
+  struct Agreement {
+    std::uint64_t digest = 0;
+    std::uint32_t rows = 0;
+    bool differs = false;
+  };
+  std::vector<Agreement> seen(groups.size());
+  for (std::size_t k = 0; k < checks.size(); ++k) {
+    const Check& check = checks[k];
+    if (rows[k].found == Row::Found::kOutside) {
       out.notices.push_back("code digests: row " + hex32(check.address) + " lies outside the " +
                             std::string(check.overlay) + " overlay");
-      continue;
+    } else if (rows[k].found == Row::Found::kDigest) {
+      Agreement& a = seen[check.group];
+      if (a.rows == 0) a.digest = rows[k].digest;
+      a.differs = a.differs || rows[k].digest != a.digest;
+      a.rows += 1;
     }
-    const auto code = std::span(image.bytes).subspan(check.address - image.base, check.length);
-    seen[check.group].push_back({check.address, check.overlay, qel_core::fnv1a64(code)});
   }
 
   out.table.digests.assign(groups.size(), std::nullopt);
   for (std::size_t g = 0; g < groups.size(); ++g) {
-    const auto& rows = seen[g];
-    if (groups[g].known || rows.empty()) continue;
-    const bool agree = std::all_of(rows.begin(), rows.end(),
-                                   [&](const Seen& s) { return s.digest == rows.front().digest; });
-    if (agree) {
-      out.table.digests[g] = rows.front().digest;
-    } else {
-      out.notices.push_back("code digests: group " + std::string(groups[g].name) +
-                            " left unmapped: the code of its rows differs (" +
-                            differing_rows(rows) + ")");
+    const Agreement& a = seen[g];
+    if (groups[g].known || a.rows == 0) continue;
+    if (!a.differs) {
+      out.table.digests[g] = a.digest;
+      continue;
     }
+    std::vector<Seen> differing;
+    for (std::size_t k = 0; k < checks.size(); ++k) {
+      if (checks[k].group == g && rows[k].found == Row::Found::kDigest) {
+        differing.push_back({checks[k].address, checks[k].overlay, rows[k].digest});
+      }
+    }
+    out.notices.push_back("code digests: group " + std::string(groups[g].name) +
+                          " left unmapped: the code of its rows differs (" +
+                          differing_rows(differing) + ")");
   }
   return out;
 }

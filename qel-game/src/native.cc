@@ -99,17 +99,29 @@ static RunResult result_of(std::uint32_t code) {
   return std::unexpected(NativeModule::trap(code));
 }
 
+void NativeModule::enter() {
+  if (!cell_->before_entry) return;
+  RawMemory memory(cell_->memory_base, cell_->memory_size);
+  cell_->before_entry(memory);
+}
+
 RunResult NativeModule::run(std::uint32_t start_kind, std::uint32_t argument) {
+  enter();
   return result_of(qel_game_run(instance_, start_kind, argument));
 }
 
-RunResult NativeModule::run_task() { return result_of(qel_game_run_task(instance_)); }
+RunResult NativeModule::run_task() {
+  enter();
+  return result_of(qel_game_run_task(instance_));
+}
 
 RunResult NativeModule::interrupt(std::uint32_t kind, std::uint32_t argument) {
+  enter();
   return result_of(qel_game_interrupt(instance_, kind, argument));
 }
 
 RunResult NativeModule::call(std::uint32_t code_address) {
+  enter();
   return result_of(qel_game_call(instance_, code_address));
 }
 

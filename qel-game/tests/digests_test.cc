@@ -5,8 +5,10 @@
 
 #include <cstdlib>
 #include <map>
+#include <set>
 
 #include "qel_core/memory.h"
+#include "qel_disc/identify.h"
 #include "qel_game/digests.h"
 #include "qel_disc/source.h"
 #include "qel_testkit/disc/cue_writer.h"
@@ -128,6 +130,22 @@ TEST_F(Derivation, EachRowGetsTheDigestOfItsOwnOverlaysCode) {
       std::nullopt};
   EXPECT_EQ(derived.table.digests, expected);
   EXPECT_NE(expected[1], expected[2]);
+}
+
+// Rows of one length are digested together; each still gets its own bytes' digest.
+TEST_F(Derivation, RowsOfOneLengthInARowEachGetTheirOwnDigest) {
+  std::vector<digests::Check> checks;
+  std::vector<u32> lengths = {32, 32, 32, 32, 32, 8, 32, 32, 32, 32, 20, 32};
+  groups.resize(lengths.size() + 1, {"x", false});
+  for (u32 k = 0; k < lengths.size(); ++k) {
+    checks.push_back({kOverlayArea + 0x40 * k + 4, lengths[k], "field", k + 1});
+  }
+  const auto derived = derive(checks);
+  for (u32 k = 0; k < lengths.size(); ++k) {
+    EXPECT_EQ(derived.table.digests[k + 1],
+              digest_at(field, kOverlayArea, checks[k].address, lengths[k]))
+        << "row " << k;
+  }
 }
 
 TEST_F(Derivation, ASameCodeGroupGetsOneDigestOrStaysUnmappedWithItsRowsNamed) {
@@ -412,6 +430,68 @@ TEST_F(CachedLoad, AnIncompleteDerivationIsNotKept) {
   EXPECT_FALSE(fs::exists(cache()));
 }
 
+// A full-size synthetic disc: the five mode overlays packed in directory 1, the movie player's
+// image in the movie directory and the sound driver's row in the executable, each with its
+// groups' code at every row the map gives it. Every row of a placed overlay gets its group's
+// code's digest; the rows of overlays without a place stay unmapped.
+TEST(WholeMap, EveryRowOfAPlacedOverlayGetsItsGroupsCodesDigest) {
+  namespace kit = qel_testkit::disc;
+  struct Mode {
+    const char* overlay;
+    u32 mode;
+    u32 size;
+  };
+  const Mode modes[] = {{"field", 1, 0x40000},
+                        {"battle", 2, 0x52000},
+                        {"worldmap", 3, 0x28000},
+                        {"arena", 4, 0x20000},
+                        {"movie", 6, 0x10000}};
+  kit::TessaluneDisc disc = kit::TessaluneDisc::standard();
+  u32 file = 8;
+  for (const Mode& m : modes) {
+    disc.file(1, qel_testkit::lzss::pack(map_overlay(m.overlay, m.size, m.mode)));
+    disc.text(kModeTable + 16 * m.mode, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0});
+    disc.text(kOverlayFiles + 4 * m.mode, {static_cast<std::uint8_t>(file++), 0, 0, 0});
+  }
+  disc.file(kMovieDirectory, map_overlay("moviedecoder", 0x15910, 7, kPlayerImage));
+  std::vector<std::uint32_t> driver_groups;
+  for (const auto& c : digests::map_checks()) {
+    if (c.overlay != "sounddriver") continue;
+    disc.text(c.address, qel_testkit::disc::group_code(c.group, c.length));
+    driver_groups.push_back(c.group);
+  }
+  ASSERT_FALSE(driver_groups.empty());
+  qel_testkit::TempDir dir;
+  kit::write_file(dir / "disc.bin", disc.build());
+  auto source = qel_disc::source::open_path(dir / "disc.bin");
+  ASSERT_TRUE(source.has_value());
+  const Bytes executable = disc.executable();
+  const digests::Executable exe{kText, std::span(executable).subspan(2048), executable};
+  const auto derived = digests::derive(exe, digests::disc_files(**source, exe));
+  EXPECT_TRUE(derived.notices.empty()) << derived.notices.front();
+  EXPECT_EQ(derived.files_read, 6u);
+
+  const std::set<std::string_view> placed = {"field", "battle", "worldmap", "arena",
+                                             "movie", "moviedecoder", "sounddriver"};
+  std::size_t rows = 0;
+  for (const auto& c : digests::map_checks()) {
+    if (digests::map_groups()[c.group].known) continue;
+    if (!placed.contains(c.overlay)) {
+      bool shared = false;  // a group some placed row also holds
+      for (const auto& d : digests::map_checks()) {
+        shared = shared || (d.group == c.group && placed.contains(d.overlay));
+      }
+      if (!shared) EXPECT_FALSE(derived.table.digests[c.group].has_value()) << c.overlay;
+      continue;
+    }
+    rows += 1;
+    EXPECT_EQ(derived.table.digests[c.group],
+              fnv1a64(qel_testkit::disc::group_code(c.group, c.length)))
+        << c.overlay << " row " << c.address;
+  }
+  EXPECT_GT(rows, 780u) << "every placed overlay's rows";
+}
+
 // The disc's files as the game finds them, with its tables on the disc or in the executable.
 TEST(DiscFiles, ReadsAFileOfADirectoryThroughEitherTables) {
   namespace kit = qel_testkit::disc;
@@ -433,6 +513,135 @@ TEST(DiscFiles, ReadsAFileOfADirectoryThroughEitherTables) {
     EXPECT_EQ(*got, file);
     EXPECT_EQ(read(1, 6000).error(), "no such file") << "past the file table";
   }
+}
+
+}  // namespace
+
+namespace {
+
+namespace kit = qel_testkit::disc;
+constexpr u32 kWorldmap = 3;
+constexpr u32 kSkyEntry = 0x800737EC;  // a row of the world map's
+
+std::size_t group_of(u32 address, std::string_view overlay) {
+  for (const auto& c : digests::map_checks()) {
+    if (c.address == address && c.overlay == overlay) return c.group;
+  }
+  ADD_FAILURE() << "no row " << address << " in " << overlay;
+  return 0;
+}
+
+// The digests the module's table holds, read back; none where a group is unmapped or the
+// module stores it itself.
+digests::Table installed(qel_core::memory::GameMemory& memory) {
+  digests::Table table;
+  const auto groups = digests::map_groups();
+  for (u32 g = 0; g < groups.size(); ++g) {
+    std::uint8_t entry[16] = {};
+    EXPECT_TRUE(memory.read(0x60000000 + 16 * g, entry));
+    std::uint64_t digest = 0;
+    for (int i = 7; i >= 0; --i) digest = digest << 8 | entry[i];
+    table.digests.push_back(!groups[g].known && entry[8] == 1 ? std::optional(digest)
+                                                              : std::nullopt);
+  }
+  return table;
+}
+
+// Two discs of one set, each with its own executable and the world map as its one mode overlay;
+// disc 2's differs from disc 1's in one byte at the sky routine's row.
+class DiscSwap : public ::testing::Test {
+ protected:
+  DiscSwap() {
+    Bytes other = worldmap;
+    other[kSkyEntry - kOverlayArea + 5] ^= 0x40;
+    for (const auto& [number, code] : {std::pair{1u, worldmap}, std::pair{2u, other}}) {
+      kit::TessaluneDisc disc = kit::TessaluneDisc::standard();
+      disc.disc_number(static_cast<std::uint16_t>(number));
+      disc.text(kModeTable + 16 * kWorldmap, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0});
+      disc.text(kOverlayFiles + 4 * kWorldmap, {8, 0, 0, 0});
+      disc.file(1, qel_testkit::lzss::pack(code));
+      executables.push_back(disc.executable());
+      const fs::path image = dir / ("disc" + std::to_string(number) + ".bin");
+      kit::write_file(image, disc.build());
+      sources.push_back(std::move(*qel_disc::source::open_path(image)));
+    }
+    running = {kText, std::span(executables[0]).subspan(2048), executables[0]};
+    for (auto& source : sources) {
+      own.push_back(digests::derive(running, digests::disc_files(*source, running)).table);
+    }
+  }
+  std::string identity(std::size_t k) const {
+    return qel_disc::identify::hex(qel_disc::identify::sha256(executables[k]));
+  }
+  digests::DiscTables tables(const std::optional<fs::path>& data = std::nullopt) {
+    EXPECT_TRUE(digests::install(module.memory(), own[0], digests::map_groups()));
+    return digests::DiscTables(data, running, identity(0), sources[0].get(), own[0]);
+  }
+
+  Bytes worldmap = map_overlay("worldmap", 0x28000, 4);
+  qel_testkit::TempDir dir;
+  std::vector<Bytes> executables;
+  std::vector<std::unique_ptr<qel_disc::source::SectorSource>> sources;
+  digests::Executable running;
+  std::vector<digests::Table> own;  // each disc's table, derived with disc 1's executable
+  qel_testkit::game_memory::ModuleMemory module;
+};
+
+TEST_F(DiscSwap, TheTableFollowsTheDiscInTheDriveAndASwapBackRestoresTheFirst) {
+  ASSERT_NE(own[0], own[1]) << "the discs' code differs at one row";
+  ASSERT_TRUE(own[1].digests[group_of(kSkyEntry, "worldmap")].has_value());
+  auto followed = tables();
+  followed.follow(module.memory(), sources[0].get());
+  EXPECT_TRUE(followed.changes().empty()) << "the booted disc is in the drive";
+
+  followed.follow(module.memory(), sources[1].get());
+  EXPECT_EQ(installed(module.memory()), own[1]);
+  ASSERT_EQ(followed.changes().size(), 1u);
+  EXPECT_EQ(followed.changes()[0].identity, identity(0) + "-" + identity(1));
+  ASSERT_TRUE(followed.changes()[0].loaded.has_value());
+  EXPECT_EQ(followed.changes()[0].loaded->from, digests::Loaded::From::kDisc);
+  EXPECT_EQ(followed.changes()[0].loaded->files_read, 1u);
+
+  followed.follow(module.memory(), nullptr);
+  EXPECT_EQ(installed(module.memory()), own[1]) << "an empty drive keeps the table";
+  followed.follow(module.memory(), sources[0].get());
+  EXPECT_EQ(installed(module.memory()), own[0]);
+  followed.follow(module.memory(), sources[1].get());
+  EXPECT_EQ(installed(module.memory()), own[1]);
+  ASSERT_EQ(followed.changes().size(), 3u);
+  EXPECT_FALSE(followed.changes()[1].loaded.has_value()) << "kept, not read again";
+  EXPECT_FALSE(followed.changes()[2].loaded.has_value()) << "kept, not read again";
+}
+
+TEST_F(DiscSwap, TheOtherDiscsTableIsCachedUnderBothIdentities) {
+  qel_testkit::TempDir data;
+  {
+    auto followed = tables(data.path());
+    followed.follow(module.memory(), sources[1].get());
+  }
+  EXPECT_TRUE(fs::exists(digests::cache_path(data.path(), identity(0) + "-" + identity(1))));
+  auto again = tables(data.path());
+  again.follow(module.memory(), sources[1].get());
+  EXPECT_EQ(installed(module.memory()), own[1]);
+  ASSERT_EQ(again.changes().size(), 1u);
+  ASSERT_TRUE(again.changes()[0].loaded.has_value());
+  EXPECT_EQ(again.changes()[0].loaded->from, digests::Loaded::From::kCache);
+  EXPECT_EQ(again.changes()[0].loaded->files_read, 0u);
+}
+
+TEST_F(DiscSwap, ADiscThatIsNotIdentifiedLeavesTheTable) {
+  const fs::path blank = dir / "blank.bin";
+  kit::write_file(blank, Bytes(2352 * 40, 0));
+  auto source = qel_disc::source::open_path(blank);
+  ASSERT_TRUE(source.has_value());
+  auto followed = tables();
+  ::testing::internal::CaptureStderr();
+  followed.follow(module.memory(), source->get());
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(installed(module.memory()), own[0]);
+  EXPECT_TRUE(followed.changes().empty());
+  EXPECT_NE(told.find("code digests: the disc in the drive not identified: "), std::string::npos)
+      << told;
 }
 
 }  // namespace

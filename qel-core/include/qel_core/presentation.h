@@ -73,5 +73,9 @@ std::expected<SpriteAlternative, std::string> sprite_facing(memory::GameMemory& 
 // than `limit` bytes.
 std::optional<std::vector<std::uint8_t>> unpack_lzss(std::span<const std::uint8_t> input,
                                                      std::size_t limit);
+// The same into `out`, whose storage is kept for the next call: false (and `out` of no use)
+// where `unpack_lzss` gives none.
+bool unpack_lzss_into(std::span<const std::uint8_t> input, std::size_t limit,
+                      std::vector<std::uint8_t>& out);
 
 }  // namespace qel_core::presentation

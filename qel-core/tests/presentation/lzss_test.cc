@@ -90,5 +90,75 @@ TEST(UnpackLzss, UnpacksWhatTheTestKitPacks) {
   }
 }
 
+// The format's steps one byte at a time, as plainly as they can be written.
+std::optional<Bytes> unpacked_bytewise(const Bytes& input, std::size_t limit) {
+  if (input.size() < 4) return std::nullopt;
+  const std::size_t size = input[0] | input[1] << 8 | input[2] << 16 | std::size_t{input[3]} << 24;
+  if (size > limit) return std::nullopt;
+  Bytes out;
+  std::size_t at = 4;
+  while (out.size() < size) {
+    if (at == input.size()) return std::nullopt;
+    const unsigned flag = input[at++];
+    for (unsigned bit = 0; bit < 8; ++bit) {
+      if (out.size() == size) return out;
+      if (at == input.size()) return std::nullopt;
+      if ((flag >> bit & 1) == 0) {
+        out.push_back(input[at++]);
+        continue;
+      }
+      if (input.size() - at < 2) return std::nullopt;
+      const std::size_t distance = input[at] | (input[at + 1] & 0x0F) << 8;
+      const std::size_t length = (input[at + 1] >> 4) + 3;
+      at += 2;
+      if (distance == 0 || distance > out.size()) return std::nullopt;
+      for (std::size_t k = 0; k < length; ++k) out.push_back(out[out.size() - distance]);
+    }
+  }
+  out.resize(size);
+  return out;
+}
+
+// Streams of random groups: literal runs, references near and far, now and then one of
+// distance 0 or reaching before the start, sizes that end inside a group or past the input,
+// and inputs cut short; each unpacks as the plain steps unpack it, or is refused as they refuse.
+TEST(UnpackLzss, RandomStreamsUnpackAsThePlainStepsDo) {
+  std::mt19937 random(77);
+  auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+  int accepted = 0;
+  for (int round = 0; round < 600; ++round) {
+    const std::size_t target = below(6'000);
+    const bool hostile = below(5) == 0;
+    Bytes stream = {0, 0, 0, 0};
+    std::size_t n = 0;
+    while (n < target + 40) {
+      unsigned flag = below(3) == 0 ? 0 : static_cast<unsigned>(below(256));
+      if (n == 0) flag &= ~1u;  // nothing to refer to yet
+      stream.push_back(static_cast<std::uint8_t>(flag));
+      for (unsigned bit = 0; bit < 8; ++bit) {
+        if ((flag >> bit & 1) == 0) {
+          stream.push_back(static_cast<std::uint8_t>(below(4) == 0 ? 0x41 : below(256)));
+          n += 1;
+          continue;
+        }
+        std::size_t distance = 1 + below(std::min<std::size_t>(std::max<std::size_t>(n, 1), 4'095));
+        if (below(8) == 0) distance = 1 + below(std::min<std::size_t>(n, 15) + 1);  // repeats itself
+        if (hostile && below(200) == 0) distance = below(2) == 0 ? 0 : n + 1 + below(4);
+        const std::size_t length = below(16);
+        stream.push_back(static_cast<std::uint8_t>(distance));
+        stream.push_back(static_cast<std::uint8_t>(length << 4 | distance >> 8));
+        n += length + 3;
+      }
+    }
+    const std::size_t size = below(4) == 0 ? target + below(400) : target;
+    for (int i = 0; i < 4; ++i) stream[i] = static_cast<std::uint8_t>(size >> (8 * i));
+    if (hostile && below(2) == 0) stream.resize(4 + below(stream.size() - 3));
+    const auto expected = unpacked_bytewise(stream, 81'920);
+    accepted += expected.has_value();
+    ASSERT_EQ(unpack_lzss(stream, 81'920), expected) << "round " << round;
+  }
+  EXPECT_GT(accepted, 300) << "most streams are whole";
+}
+
 }  // namespace
 }  // namespace qel_core::presentation

@@ -77,6 +77,8 @@ struct Booted {
   qel_disc::identify::Identification identification;
   // The dispatch's code digests as boot wrote them into the module: from the cache or the disc.
   digests::Loaded digests;
+  // The tables of the discs that have been in the drive, the one the module holds following it.
+  std::shared_ptr<const digests::DiscTables> disc_tables;
 };
 
 std::expected<Booted, std::string> boot(const std::filesystem::path& path,

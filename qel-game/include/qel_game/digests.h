@@ -10,6 +10,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -118,5 +119,41 @@ struct Loaded {
 // cached when a data directory is given and every overlay was read).
 Loaded load(const std::optional<std::filesystem::path>& data_directory, std::string_view identity,
             const Executable& executable, const ReadFile& read);
+
+// The tables of the discs that come into the drive, for the game that runs the executable it
+// was booted with: the module's table follows the disc in the drive, so that a call into an
+// overlay read from the other disc of the set finds that disc's code. A disc gets its table the
+// first time it comes in (from the cache under the running executable's and its own identity,
+// or derived from it: the running executable's mode table and file numbers, its own file tables
+// unless the executable carries them); a disc that comes back gets its table again without a
+// read.
+class DiscTables {
+ public:
+  // What one disc's coming in did: the identity its table is kept under, and how its table was
+  // had (none: it was had before).
+  struct Change {
+    std::string identity;
+    std::optional<Loaded> loaded;
+  };
+
+  DiscTables(std::optional<std::filesystem::path> data_directory, const Executable& running,
+             std::string identity, const qel_disc::source::SectorSource* booted, Table table);
+
+  // Writes the table of the disc in the drive into the module when another disc is in the drive
+  // than at the last call; with none in the drive, the table stays.
+  void follow(qel_core::memory::GameMemory& memory, qel_disc::source::SectorSource* in_drive);
+
+  const std::vector<Change>& changes() const { return changes_; }
+
+ private:
+  std::optional<std::filesystem::path> data_directory_;
+  std::uint32_t load_address_ = 0;
+  Bytes text_;
+  Bytes file_;
+  std::string identity_;
+  const qel_disc::source::SectorSource* in_drive_ = nullptr;
+  std::map<std::string, Table> tables_;
+  std::vector<Change> changes_;
+};
 
 }  // namespace qel_game::digests

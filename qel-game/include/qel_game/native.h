@@ -2,10 +2,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "qel_core/memory.h"
@@ -19,11 +21,16 @@ using ::ImportBridge;
 // The game-memory view over the module's linear memory.
 using RawMemory = qel_core::memory::RawMemory;
 
+// What the host runs before each entry of the module (a frame's run, the task, an interrupt, a
+// call): state outside console RAM that game code reads must be in place before it runs.
+using EntryHook = std::function<void(RawMemory& memory)>;
+
 // What the module's imports reach on the host side.
 struct HostCell {
   qel_core::module::ImportHandler* handler = nullptr;
   std::uint8_t* memory_base = nullptr;
   std::uint64_t memory_size = 0;
+  EntryHook before_entry;
 };
 
 // The import names in index order (the byte-wise order of the names).
@@ -59,6 +66,7 @@ class NativeModule {
   // Puts a save state's globals back (the bridge's unwind area).
   void restore_globals(std::span<const std::uint32_t> globals);
   void set_handler(qel_core::module::ImportHandler* handler) { cell_->handler = handler; }
+  void set_entry_hook(EntryHook hook) { cell_->before_entry = std::move(hook); }
   RawMemory memory() const { return RawMemory(cell_->memory_base, cell_->memory_size); }
   std::uint32_t unwind_area() const { return bridge_->unwind_area; }
   void set_resume_result(std::uint32_t value) { bridge_->resume_result = value; }
@@ -68,6 +76,7 @@ class NativeModule {
 
  private:
   NativeModule() = default;
+  void enter();
 
   std::unique_ptr<ImportBridge> bridge_;
   std::unique_ptr<HostCell> cell_;
