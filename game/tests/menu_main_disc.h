@@ -52,6 +52,10 @@ constexpr u32 kFlagBlock = 828, kFrameCounter = 728;
 constexpr u32 kGoldShown = 5, kPlayTimeShown = 6, kBlocksShown = 0, kPanelShown = 32;
 // Raw pad bits: the game reads them with their bytes swapped.
 constexpr std::uint16_t kPadRight = 0x0020, kPadCircle = 0x2000, kPadCross = 0x4000;
+constexpr std::uint16_t kPadDown = 0x0040, kPadUp = 0x0010;
+// The main menu's cursor and entries; the equipment screen's shown byte; GameData's weapons.
+constexpr u32 kCommandCursor = 822, kEquipmentEntry = 5, kEquipShown = 8, kPartySlotIds = 48;
+constexpr u32 kWeaponCounts = 7480, kWeaponIds = 7580;
 // The stand-in of the file screen, by its routine code.
 constexpr u32 kFileScreenStandIn = 0xF000 + 496;
 
@@ -64,8 +68,38 @@ inline Bytes resident_mode(u32 entry) { return words({entry, 0x80080000, 0x80080
 inline void put(Bytes& program, u32 address, u32 value) {
   std::memcpy(program.data() + (address - menu_kit::kScreenProgramAddress), &value, 4);
 }
+// An offset table of packed entries, as the kit packs its archive: the count, the offsets, the
+// entries each padded to a word.
+inline Bytes packed_archive(const std::vector<Bytes>& entries) {
+  const u32 count = static_cast<u32>(entries.size() - 1);
+  Bytes out(4 + 4 * count);
+  std::memcpy(out.data(), &count, 4);
+  for (u32 k = 1; k <= count; ++k) {
+    const u32 offset = static_cast<u32>(out.size());
+    std::memcpy(out.data() + 4 * k, &offset, 4);
+    Bytes p = qel_testkit::lzss::pack(entries[k]);
+    p.resize((p.size() + 3) & ~std::size_t{3}, 0);
+    out.insert(out.end(), p.begin(), p.end());
+  }
+  return out;
+}
+
+// The weapon the equipment visit equips: weapon 3, the one weapon in the kit's inventory, made
+// one every character may hold, of kind 1 with attack 25; every other weapon and accessory
+// record is empty.
+constexpr u32 kVisitWeapon = 3, kWeaponEntry = 2, kAccessoryEntry = 3;
+constexpr u32 kWeaponRecordBytes = 16, kWeapons = 100, kAccessories = 200;
+
 inline menu_kit::MenuSet menu_set() {
   menu_kit::MenuSet set = menu_kit::make_menu_set();
+  Bytes& weapons = set.archive_entries[kWeaponEntry];
+  weapons.assign(kWeaponRecordBytes * kWeapons, 0);
+  u8* w = weapons.data() + kWeaponRecordBytes * kVisitWeapon;
+  w[0] = w[1] = 0xFF;  // equip mask
+  w[6] = 1;            // kind
+  w[12] = 25;          // attack
+  set.archive_entries[kAccessoryEntry].assign(kWeaponRecordBytes * kAccessories, 0);
+  set.archive = packed_archive(set.archive_entries);
   for (const u32 screen : {0u, 2u, 6u}) {
     Bytes& program = set.screen_programs[screen];
     for (u32 k = 0; k < 10; ++k) {
@@ -127,6 +161,10 @@ class Runner {
     return runtime().memory().write_u32(address, value).has_value();
   }
   void press(std::uint16_t buttons) { runtime().services().pads.ports[0].buttons = buttons; }
+  Bytes bytes(u32 address, std::size_t size) {
+    Bytes out(size);
+    return runtime().memory().read(address, out) ? out : Bytes{};
+  }
   u8 flag(u32 offset) { return byte(word(word(kStateCurrent) + kFlagBlock) + offset); }
   bool in_mode(u32 mode) { return runtime().services().mode == mode; }
 
