@@ -29,16 +29,13 @@ constexpr u32 kFirstFuelArtCost = 1516;
 enum class Per : u8 { kNone, kCharacter, kGear };
 
 // A set's entries: archive entry and slot, before and after its per-member entries.
+// Kept small: the game program's initialised data has little room.
+enum Block : u8 { kTableDirectory, kItemLabels, kArtsLabels, kEquipLabels, kDeathblow };
 struct Slot {
-  u32 entry;
-  u32 block;  // 0 the table directory, else the MenuState field holding the screen block
-  u32 offset;
+  u8 entry;
+  Block block;
+  u16 offset;
 };
-constexpr u32 kTableDirectory = 0;
-constexpr u32 kItemLabels = __builtin_offsetof(MenuState, item_label_block);
-constexpr u32 kArtsLabels = __builtin_offsetof(MenuState, arts_label_block);
-constexpr u32 kEquipLabels = __builtin_offsetof(MenuState, equip_label_block);
-constexpr u32 kDeathblow = __builtin_offsetof(MenuState, deathblow_block);
 
 struct DataSet {
   Slot first[4];
@@ -78,8 +75,23 @@ constexpr DataSet kDataSets[8] = {
 
 u32& slot_word(const Slot& slot) {
   const MenuState& s = state();
-  const u32 base =
-      slot.block == kTableDirectory ? s.table_directory : folded<u32>(address_of(&s) + slot.block);
+  u32 base = s.table_directory;
+  switch (slot.block) {
+    case kTableDirectory:
+      break;
+    case kItemLabels:
+      base = s.item_label_block;
+      break;
+    case kArtsLabels:
+      base = s.arts_label_block;
+      break;
+    case kEquipLabels:
+      base = s.equip_label_block;
+      break;
+    case kDeathblow:
+      base = s.deathblow_block;
+      break;
+  }
   return folded<u32>(base + slot.offset);
 }
 

@@ -26,7 +26,7 @@ constexpr u32 kGoldDigitPairs = 9;
 constexpr u8 kLevel2Green = 128;
 
 // The movers' paths in: start, then end; a slide out runs them backwards.
-constexpr s32 kPaths[kPartySlots][4] = {
+constexpr s16 kPaths[kPartySlots][4] = {
     {256, 134, 96, 6}, {264, 62, 104, 62}, {272, -10, 112, 118}};
 
 struct Origin {
@@ -50,33 +50,47 @@ u32 draw_cell(u32 cell, u32 area, u32 room, s32 x, s32 y) {
 // A number's digits from `digit_buffer` into its area: fixed places keep the blanks' room (right
 // aligned), packed ones close up (left aligned).
 enum class Placement : u8 { kFixed, kPacked };
+// Kept small: the game program's initialised data has little room.
 struct Number {
-  u32 value_offset;  // in CharacterRecord
-  u8 width;          // bytes of the value
-  u32 first;         // first digit position shown
+  u8 value_offset;  // in CharacterRecord
+  u8 width;         // bytes of the value
+  u16 first;        // first digit position shown
   Placement placement;
-  u32 table;  // x, then y
-  u32 area;   // offset in MenuFieldBlock
-  u32 pairs;
-  FieldBlockCount count;
+  u16 table;  // x, then y: the low half of its address in the screen program
+  u16 area;   // offset in MenuFieldBlock
+  u8 pairs;
+  u8 count;  // a FieldBlockCount
 };
+// The tables' addresses share their high half.
+constexpr u32 kTablePage = kFieldBlockHpX & 0xFFFF0000;
+constexpr u16 low(u32 table) { return static_cast<u16>(table); }
+static_assert((kFieldBlockHpX & 0xFFFF0000) == kTablePage);
+static_assert((kFieldBlockMaxHpX & 0xFFFF0000) == kTablePage);
+static_assert((kFieldBlockEpX & 0xFFFF0000) == kTablePage);
+static_assert((kFieldBlockMaxEpX & 0xFFFF0000) == kTablePage);
+static_assert((kFieldBlockExpNextAX & 0xFFFF0000) == kTablePage);
+static_assert((kFieldBlockExpNextBX & 0xFFFF0000) == kTablePage);
+static_assert((kFieldBlockLevelX & 0xFFFF0000) == kTablePage);
+static_assert((kFieldBlockLevel2X & 0xFFFF0000) == kTablePage);
 constexpr Number kNumbers[] = {
-    {__builtin_offsetof(CharacterRecord, hp), 2, 802, Placement::kFixed, kFieldBlockHpX,
+    {__builtin_offsetof(CharacterRecord, hp), 2, 802, Placement::kFixed, low(kFieldBlockHpX),
      __builtin_offsetof(MenuFieldBlock, hp_quads), 3, kCountHp},
-    {__builtin_offsetof(CharacterRecord, maxHp), 2, 802, Placement::kPacked, kFieldBlockMaxHpX,
+    {__builtin_offsetof(CharacterRecord, maxHp), 2, 802, Placement::kPacked, low(kFieldBlockMaxHpX),
      __builtin_offsetof(MenuFieldBlock, max_hp_quads), 3, kCountMaxHp},
-    {__builtin_offsetof(CharacterRecord, ep), 2, 803, Placement::kFixed, kFieldBlockEpX,
+    {__builtin_offsetof(CharacterRecord, ep), 2, 803, Placement::kFixed, low(kFieldBlockEpX),
      __builtin_offsetof(MenuFieldBlock, ep_quads), 2, kCountEp},
-    {__builtin_offsetof(CharacterRecord, maxEp), 2, 803, Placement::kPacked, kFieldBlockMaxEpX,
+    {__builtin_offsetof(CharacterRecord, maxEp), 2, 803, Placement::kPacked, low(kFieldBlockMaxEpX),
      __builtin_offsetof(MenuFieldBlock, max_ep_quads), 2, kCountMaxEp},
-    {__builtin_offsetof(CharacterRecord, expNextA), 4, 798, Placement::kFixed, kFieldBlockExpNextAX,
-     __builtin_offsetof(MenuFieldBlock, exp_next_a_quads), 7, kCountExpNextA},
-    {__builtin_offsetof(CharacterRecord, expNextB), 4, 798, Placement::kFixed, kFieldBlockExpNextBX,
-     __builtin_offsetof(MenuFieldBlock, exp_next_b_quads), 7, kCountExpNextB},
-    {__builtin_offsetof(CharacterRecord, level), 1, 802, Placement::kFixed, kFieldBlockLevelX,
+    {__builtin_offsetof(CharacterRecord, expNextA), 4, 798, Placement::kFixed,
+     low(kFieldBlockExpNextAX), __builtin_offsetof(MenuFieldBlock, exp_next_a_quads), 7,
+     kCountExpNextA},
+    {__builtin_offsetof(CharacterRecord, expNextB), 4, 798, Placement::kFixed,
+     low(kFieldBlockExpNextBX), __builtin_offsetof(MenuFieldBlock, exp_next_b_quads), 7,
+     kCountExpNextB},
+    {__builtin_offsetof(CharacterRecord, level), 1, 802, Placement::kFixed, low(kFieldBlockLevelX),
      __builtin_offsetof(MenuFieldBlock, level_quads), 3, kCountLevel},
-    {__builtin_offsetof(CharacterRecord, level2), 1, 802, Placement::kFixed, kFieldBlockLevel2X,
-     __builtin_offsetof(MenuFieldBlock, level2_quads), 3, kCountLevel2},
+    {__builtin_offsetof(CharacterRecord, level2), 1, 802, Placement::kFixed,
+     low(kFieldBlockLevel2X), __builtin_offsetof(MenuFieldBlock, level2_quads), 3, kCountLevel2},
 };
 
 u32 value_of(const CharacterRecord& r, const Number& n) {
@@ -89,7 +103,8 @@ u32 value_of(const CharacterRecord& r, const Number& n) {
 void lay_out_number(MenuFieldBlock& b, const Number& n, u32 value, Origin o) {
   member_change_split_digits(value);
   const u8* digits = state().digit_buffer;
-  const s32 x = o.x + folded<s32>(n.table), y = o.y + folded<s32>(n.table + 4);
+  const u32 table = kTablePage | n.table;
+  const s32 x = o.x + folded<s32>(table), y = o.y + folded<s32>(table + 4);
   const u32 area = address_of(&b) + n.area;
   u8& count = b.quad_counts[n.count];
   count = 0;
@@ -205,7 +220,7 @@ void menu_field_blocks_slide(s32 direction) {
     gear_shop_label_clear_shown(8, address_of(flags().command_labels_shown));
   }
   for (u32 i = 0; i < kPartySlots; i++) {
-    const s32* p = kPaths[i];
+    const s16* p = kPaths[i];
     if (in) {
       menu_mover_start(p[0], p[1], p[2], p[3], static_cast<s32>(i));
     } else {

@@ -3,6 +3,7 @@
 // as a mode, it lets the tester pick the screen, reads the files itself, frees them after the
 // screen and enters the next mode.
 #include "dispatch/routines.h"
+#include "menu/main/main.h"
 #include "menu/menu.h"
 #include "menu/screens/screens.h"
 #include "mode/mode.h"

@@ -2,6 +2,7 @@
 // screens' mains (each marks itself, may probe the heap, and frees MenuState and the resource
 // file as a screen does) and the sound driver's effect start on the last channels, which keeps
 // the effect words.
+#include "menu/main/main.h"
 #include "menu/menu.h"
 #include "mode/mode.h"
 #include "runtime/imports.h"
