@@ -69,7 +69,6 @@ void battle_stop_color_fade(u32) { not_built(443); }
 void battle_draw_sprite_pool(u32, u32, s32, u32, u32) { not_built(444); }
 u32 battle_alloc_effect_sprite(u32, u32) { not_built(445); }
 u32 item_shop_test_bit(u16, u8) { not_built(15); }
-void menu_detail_layout_tabs(u32, u8) { not_built(16); }
 void menu_main() { not_built(210); }
 // The save screens' card check and listing.
 void menu_card_check_port(s32) { not_built(430); }

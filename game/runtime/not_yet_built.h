@@ -68,7 +68,6 @@ void battle_stop_color_fade(u32 record);
 void battle_draw_sprite_pool(u32 pool, u32 view, s32 ticks, u32 ordering_table, u32 buffer);
 u32 battle_alloc_effect_sprite(u32 pool, u32 blend);
 u32 item_shop_test_bit(u16 a1, u8 a2);
-void menu_detail_layout_tabs(u32 a1, u8 a2);
 // The menu mode's screens: the main menu and the item shop and gear shop screens' main
 // routines.
 void menu_main();
