@@ -13,7 +13,8 @@ set(menu_status_game_sources
   menu/equip/candidates.cc menu/equip/description.cc menu/equip/exchange.cc
   menu/equip/screen.cc
   menu/detail/page.cc menu/detail/tabs.cc
-  tests/menu_status_entries.cc)
+  menu/commands/deathblow_list.cc menu/commands/sound_mode.cc
+  tests/menu_status_world.cc tests/menu_status_entries.cc)
 list(TRANSFORM menu_status_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 
 qel_add_test_module(qel_test_module_menu_status STUB_EXPORTS PARTS 2 SOURCES
@@ -21,5 +22,7 @@ qel_add_test_module(qel_test_module_menu_status STUB_EXPORTS PARTS 2 SOURCES
 
 qel_add_module_test(game_menu_status_tests MODULE qel_test_module_menu_status SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu_status_page_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu_status_deathblow_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu_status_sound_mode_test.cc
   LIBS qel::devices qel::testkit_menu)
 target_include_directories(game_menu_status_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

@@ -2,6 +2,7 @@
 // sound mode command, each from the argument block; the frame and widget entries for the rest.
 #include "tests/menu_status_entries.h"
 
+#include "menu/commands/commands.h"
 #include "menu/detail/detail.h"
 #include "menu/equip/equip.h"
 #include "tests/menu_frame_dispatch.h"
@@ -26,6 +27,27 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       menu_detail_layout_tabs(sarg(1), 0);
       menu_equip_panel_build(0, 0, sarg(1));
       menu_equip_labels_layout_parts(sarg(0), 0, 0, sarg(1));
+      return 0;
+    case kDeathblowRows:
+      for (u32 e = 0; e < menu::commands::kDeathblows; e++) {
+        const menu::commands::DeathblowRow r = menu::commands::deathblow_row(arg(0), arg(1), e);
+        at<u32>(arg(2) + 8 * e) = r.progress;
+        at<u32>(arg(2) + 8 * e + 4) = r.named ? 1 : 0;
+      }
+      return 0;
+    case kPercentCodes: {
+      u8 codes[3];
+      menu::commands::deathblow_percent_codes(arg(0), codes);
+      return codes[0] | static_cast<u32>(codes[1]) << 8 | static_cast<u32>(codes[2]) << 16;
+    }
+    case kDeathblowList:
+      menu::commands::run_deathblow_list(sarg(0));
+      return 0;
+    case kDeathblowBuild:
+      menu::commands::build_deathblow_rows(sarg(0));
+      return 0;
+    case kSoundMode:
+      menu_sound_mode_command_run();
       return 0;
     case kLayoutTabs:
       menu_detail_layout_tabs(sarg(0), sarg(1));

@@ -8,6 +8,16 @@ enum Entry : unsigned {
   kPageBuild = 500,  // slot, kind
   kLayoutTabs,       // show, active
   kBenchPage,        // slot, kind: the page's areas alone, without the frames and the panel
+  kDeathblowRows,    // requirement table, character, out: u32 progress and u32 named a row
+  kPercentCodes,     // percent: the three codes, the hundreds' in the low byte
+  kDeathblowList,    // slot
+  kSoundMode,        //
+  kDeathblowBuild,   // slot: the rows of the block at deathblow_block
 };
+
+// The sound driver's output mode as the doubles keep it, and the sets they were asked for.
+constexpr unsigned kOutputMode = 0x80048A00;  // s32
+constexpr unsigned kModeSets = 0x80048A04;    // count
+constexpr unsigned kLastModeSet = 0x80048A08;
 
 }  // namespace menu_status_test
