@@ -13,7 +13,7 @@ namespace {
 
 namespace wt = menu_widgets_test;
 
-constexpr u32 kTable = 0x80047400;  // 11 characters x 272 bytes
+constexpr u32 kTable = 0x8003F000;  // 11 characters x 272 bytes
 constexpr u32 kRows = 0x80048A40;   // 13 x (progress, named)
 constexpr u32 kBitMasksMsbFirst = 0x801E96C8, kCellEntries = 0x801E97AC;
 constexpr u32 kUseCounts = 144;

@@ -46,6 +46,28 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     case kDeathblowBuild:
       menu::commands::build_deathblow_rows(sarg(0));
       return 0;
+    case kStatusSetUp:
+      return menu::commands::status_set_up(at<menu::commands::CommandFlow>(kFlow)) ? 1 : 0;
+    case kStatusPass:
+      return menu::commands::status_pass(at<menu::commands::CommandFlow>(kFlow)) ? 1 : 0;
+    case kGearSetUp:
+      return menu::commands::gear_set_up(at<menu::commands::CommandFlow>(kFlow)) ? 1 : 0;
+    case kGearPass:
+      return menu::commands::gear_pass(at<menu::commands::CommandFlow>(kFlow)) ? 1 : 0;
+    case kGearRun:
+      menu_gear_command_run();
+      return 0;
+    case kStatusRun:
+      menu_status_command_run();
+      return 0;
+    case kDataSet:
+      menu_load_or_release_data_set(sarg(0));
+      return 0;
+    case kReserveTop:
+      return heap_alloc(arg(0), heap::kFromTop);
+    case kAllocFieldBlocks:
+      menu_alloc_or_free_field_blocks(sarg(0));
+      return 0;
     case kSoundMode:
       menu_sound_mode_command_run();
       return 0;

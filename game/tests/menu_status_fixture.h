@@ -60,8 +60,8 @@ enum Place : u32 {
   kValuePlace,
   kNamePlace,
 };
-inline s32 place_x(Place p) { return 20 + 12 * static_cast<s32>(p); }
-inline s32 place_y(Place p) { return 30 + 10 * static_cast<s32>(p); }
+inline s32 place_x(Place p) { return 160 + 12 * static_cast<s32>(p); }
+inline s32 place_y(Place p) { return 130 + 8 * static_cast<s32>(p); }
 
 // The cells beyond the equipment screen's: portraits, part images and the two tabs.
 constexpr u32 kFirstPortrait = 331, kFirstPartCell = 300, kTab0Cell = 340, kTab1Cell = 341;
@@ -88,6 +88,13 @@ class MenuStatusTest : public MenuEquipScreenTest {
     upload_sheet();
     page = zeroed(kPageBytes);
     set(state + kPageBlock, page);
+    detail_tables();
+    for (u32 s = 0; s < 3; ++s) set_flag(48 + s, 255);
+  }
+
+ public:
+  // The page's tables in the screen program: positions, no part images, the two tab cells.
+  void detail_tables() {
     for (u32 p = 0; p <= kNamePlace; ++p) {
       set(kPositions + 8 * p, u(place_x(static_cast<Place>(p))));
       set(kPositions + 8 * p + 4, u(place_y(static_cast<Place>(p))));
@@ -95,10 +102,8 @@ class MenuStatusTest : public MenuEquipScreenTest {
     for (u32 k = 0; k < 48; ++k) set(kPartImages + 4 * k, 0xFFFF);
     set(kTabImages, kTab0Cell);
     set(kTabImages + 4, kTab1Cell);
-    for (u32 s = 0; s < 3; ++s) set_flag(48 + s, 255);
   }
 
- public:
   // The digit a quad shows: the digit cells are the sheet's first ten blocks.
   u32 digit_of(u32 quad) const {
     const u32 u0 = byte(quad + 12), v0 = byte(quad + 13);

@@ -23,6 +23,9 @@ constexpr u32 kSoundModeLabelXOffsets = game_globals::menu_sound_mode_label_x_of
 constexpr u32 kSoundModeRows = 0x10000E14;  // u32[3]: 0, 2, 1
 constexpr u32 kSoundModeRowCount = 3;
 
+// The data set of the status and gear pages.
+constexpr s32 kDataSetStatus = 3;
+
 // The deathblows.
 constexpr u32 kDeathblows = 13;
 constexpr u32 kRequirements = 7;        // pairs of a requirement and a use count
@@ -50,6 +53,22 @@ void deathblow_percent_codes(u32 percent, u8 codes[3]);
 void build_deathblow_rows(s32 slot);
 // The deathblow list of the member of party slot `slot`, until the player leaves it.
 void run_deathblow_list(s32 slot);
+
+// The state of the status or gear command between its frames: the party slot shown, the slot
+// whose page is built (243 before the first) and whether the first page is still to come.
+struct CommandFlow {
+  s32 slot;
+  s32 shown_slot;
+  u8 first;
+  u8 unk09[3];
+};
+static_assert(sizeof(CommandFlow) == 12);
+// The commands' set-up (false when there is no member to show: the command ends at once) and one
+// pass of their loop (false once the player leaves).
+bool status_set_up(CommandFlow& flow);
+bool status_pass(CommandFlow& flow);
+bool gear_set_up(CommandFlow& flow);
+bool gear_pass(CommandFlow& flow);
 
 }  // namespace menu::commands
 
