@@ -227,6 +227,45 @@ TEST_F(Commands, DeathblowListOpensAndClosesForOtherMembers) {
   EXPECT_EQ(flag(kPageShown), 1u);
 }
 
+TEST_F(Commands, DeathblowListKeepsItsOnlyEligibleMemberWithoutMarks) {
+  start({7, 3, 8});
+  call(kDeathblowOpen);
+  EXPECT_EQ(flag(83), 0u) << "one member with deathblows: no marks";
+  EXPECT_EQ(flag(6) | flag(33), 0u) << "the play-time window and panel 1 hidden";
+  const u32 block = word(state + kDeathblowBlock);
+  ASSERT_NE(block, 0u);
+  EXPECT_EQ(byte(block + 8656 + 5), 255u) << "gauges green at the top";
+  EXPECT_EQ(byte(block + 8656 + 21), 0u) << "and black at the bottom";
+  set(kFlow, 1);
+  set(kFlow + 4, u(-1));
+  ASSERT_TRUE(pass(kDeathblowPass, kNone));
+  EXPECT_EQ(flag(77), 1u);
+  for (const Pad& p : {kR1, kNone, kL1, kNone}) {
+    ASSERT_TRUE(pass(kDeathblowPass, p));
+    EXPECT_EQ(flow().slot, 1);
+    EXPECT_EQ(flow().shown_slot, 1);
+  }
+  EXPECT_FALSE(pass(kDeathblowPass, kCross));
+  EXPECT_EQ(flag(77), 0u);
+  EXPECT_EQ(flag(78) | flag(79), 0u) << "the title's words hidden";
+}
+
+TEST_F(Commands, DeathblowListStepsOverMembersWithoutDeathblows) {
+  start({2, 7, 5});
+  call(kDeathblowOpen);
+  EXPECT_EQ(flag(83), 1u);
+  set(kFlow, 0);
+  set(kFlow + 4, u(-1));
+  ASSERT_TRUE(pass(kDeathblowPass, kNone));
+  ASSERT_TRUE(pass(kDeathblowPass, kR1));
+  EXPECT_EQ(flow().slot, 2);
+  ASSERT_TRUE(pass(kDeathblowPass, kNone));
+  EXPECT_EQ(flow().shown_slot, 2);
+  ASSERT_TRUE(pass(kDeathblowPass, kL1));
+  EXPECT_EQ(flow().slot, 0);
+  EXPECT_FALSE(pass(kDeathblowPass, kCross));
+}
+
 // ---- The gear command ----
 
 TEST_F(Commands, GearOpensOnTheOnlyMemberWithAGear) {

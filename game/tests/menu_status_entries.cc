@@ -68,6 +68,11 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     case kAllocFieldBlocks:
       menu_alloc_or_free_field_blocks(sarg(0));
       return 0;
+    case kDeathblowOpen:
+      menu::commands::deathblow_open();
+      return 0;
+    case kDeathblowPass:
+      return menu::commands::deathblow_pass(at<menu::commands::CommandFlow>(kFlow)) ? 1 : 0;
     case kSoundMode:
       menu_sound_mode_command_run();
       return 0;

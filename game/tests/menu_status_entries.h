@@ -22,6 +22,8 @@ enum Entry : unsigned {
   kDataSet,           // set
   kReserveTop,        // size: a block from the heap's top
   kAllocFieldBlocks,  // allocate
+  kDeathblowOpen,     //
+  kDeathblowPass,     // the flow at kFlow; 0 once the list has closed
 };
 
 // The status and gear commands' state between passes (CommandFlow).

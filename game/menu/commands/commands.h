@@ -69,6 +69,10 @@ bool status_set_up(CommandFlow& flow);
 bool status_pass(CommandFlow& flow);
 bool gear_set_up(CommandFlow& flow);
 bool gear_pass(CommandFlow& flow);
+// The deathblow list's opening (its block, data set, title, panel, member marks and gauges) and
+// one pass of its loop over the slot shown and the slot built (false once it has closed).
+void deathblow_open();
+bool deathblow_pass(CommandFlow& flow);
 
 }  // namespace menu::commands
 

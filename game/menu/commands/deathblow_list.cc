@@ -229,30 +229,35 @@ void deathblow_percent_codes(u32 percent, u8 codes[3]) {
   codes[2] = static_cast<u8>(kCodeDigits + percent % 10);
 }
 
+void deathblow_open() { open_list(); }
+
+bool deathblow_pass(CommandFlow& flow) {
+  menu_run_frame();
+  if (flow.slot != flow.shown_slot) {
+    build_deathblow_rows(flow.slot);
+    flow.shown_slot = flow.slot;
+  }
+  switch (state().input_event) {
+    case kActionR1:
+      flow.slot = step_member(flow.slot, 0);
+      break;
+    case kActionL1:
+      flow.slot = step_member(flow.slot, 1);
+      break;
+    case kActionCross:
+      close_list();
+      return false;
+    default:
+      break;
+  }
+  return true;
+}
+
 void run_deathblow_list(s32 slot) {
   if (slot < 0 || slot >= static_cast<s32>(kPartySlots)) return;
-  open_list();
-  MenuState& s = state();
-  s32 built = -1;
-  for (;;) {
-    menu_run_frame();
-    if (slot != built) {
-      build_deathblow_rows(slot);
-      built = slot;
-    }
-    switch (s.input_event) {
-      case kActionR1:
-        slot = step_member(slot, 0);
-        break;
-      case kActionL1:
-        slot = step_member(slot, 1);
-        break;
-      case kActionCross:
-        close_list();
-        return;
-      default:
-        break;
-    }
+  deathblow_open();
+  CommandFlow flow{slot, -1, 0, {}};
+  while (deathblow_pass(flow)) {
   }
 }
 
