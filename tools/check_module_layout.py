@@ -2,12 +2,12 @@
 """Fails when a game module's initialised data reaches the fixed cells above it.
 
 The linker places the module's data from 0x10000000 up; the game program's fixed tables and the
-runtime cells stand at set addresses above it (the first, the kanji lookup's non-kanji ranges,
-at 0x10000F2C; the runtime cells from 0x10000FBC). Data reaching them would overwrite (or be
-overwritten by) that state. Lower the limit when a fixed table lower down comes into use."""
+runtime cells stand at set addresses above it (the first, the sound mode window's rows, at
+0x10000E14; the kanji lookup's non-kanji ranges at 0x10000F2C; the runtime cells from
+0x10000FBC). Data reaching them would overwrite (or be overwritten by) that state. Lower the limit when a fixed table lower down comes into use."""
 import sys
 
-LIMIT = 0x10000F2C
+LIMIT = 0x10000E14
 
 
 def leb(data, pos, signed=False):

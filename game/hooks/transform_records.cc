@@ -53,7 +53,7 @@ void write_marker(u32 slot, u32 kind, u32 word24, s32 a, s32 b, s32 c, u32 word8
 extern "C" {
 
 void qel_capture_transform(u32 out) {
-  constexpr u32 kRegisters[] = {0, 1, 2, 3, 4, 5, 6, 7, 24, 25, 26, 27, 28};
+  constexpr u8 kRegisters[] = {0, 1, 2, 3, 4, 5, 6, 7, 24, 25, 26, 27, 28};
   u32 n = 0;
   for (const u32 reg : kRegisters) folded<u32>(out + 4 * n++) = static_cast<u32>(control(reg));
 }

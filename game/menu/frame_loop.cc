@@ -186,7 +186,7 @@ void draw_field_block(u32 block) {
 
 // The detail page's areas: count byte, vertex rectangles, quad pairs.
 namespace detail_page {
-constexpr u32 kBuffer = 10976;
+constexpr u32 kBuffer = 10976, kTabBuffer = 10990;
 constexpr u32 kPortraitVerts = 7840, kNameVerts = 7872, kNamePairs = 80;
 }  // namespace detail_page
 
@@ -200,7 +200,8 @@ void draw_detail_page(u32 page) {
   const s32 c = byte_at(page, kBuffer);
   projected(1, page + kPortraitVerts, page, c);
   projected(1, page + kNameVerts, page + kNamePairs, c);
-  draw_page_area(page, 10989, 10912, 7680, c);  // tabs
+  // The tabs are rebuilt on their own (boarding and leaving) into the copy of that frame.
+  draw_page_area(page, 10989, 10912, 7680, byte_at(page, kTabBuffer));
   draw_page_area(page, 10988, 7904, 160, c);    // parts
   draw_page_area(page, 10983, 10112, 5680, c);  // HP
   draw_page_area(page, 10984, 10272, 6080, c);  // max HP

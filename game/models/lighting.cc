@@ -22,7 +22,7 @@ constexpr u32 kLightMatrixRegister = 8;
 constexpr u32 kColour = 0x00FFFFFF;
 
 // How a linked face gets its colour words.
-enum Colour : u32 {
+enum Colour : u8 {
   kFaceColoured,    // NCCS of the record's colour word and normal
   kFaceLevel,       // NCS of the record's normal
   kVertexColoured,  // NCCT of the record's colour word and the vertex normals
@@ -32,12 +32,15 @@ enum Colour : u32 {
 
 // One routine's row: its packet, hooks, colour, lighting records and its zero-depth and
 // counting rules.
+// Byte-wide fields: the rows are initialised data in the module's small data region.
 struct Rule {
-  u32 xy_stride, tag, packet_bytes;
-  u32 reveal_kind;
+  u8 xy_stride;
+  u32 tag;
+  u8 packet_bytes;
+  u8 reveal_kind;
   Colour colour;
-  u32 record_bytes;    // lighting-record step per face
-  u32 order;           // average or farthest
+  u8 record_bytes;     // lighting-record step per face
+  u8 order;            // average or farthest
   bool links_zero;     // depth 0 links into entry 0 instead of dropping
   bool counts_linked;  // counts only linked faces, after the zero test
   bool keeps_records;  // writes the stepped record pointer back

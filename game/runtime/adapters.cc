@@ -7,6 +7,7 @@
 #include "field/view/screen.h"
 #include "hooks/hooks.h"
 #include "item_shop/item_shop.h"
+#include "menu/detail/detail.h"
 #include "runtime/not_yet_built.h"
 #include "sound/sound.h"
 #include "sprite/sprite.h"
@@ -75,7 +76,7 @@ u32 qel_adapt_item_shop_test_bit_i32_i32i32(u32 a1, u32 a2) {
 }
 
 u32 qel_adapt_menu_detail_layout_tabs_i32_i32i32i32(u32 a1, u32, u32) {
-  menu_detail_layout_tabs(1, static_cast<u8>(a1));
+  menu_detail_layout_tabs(1, static_cast<s32>(a1 & 0xFF));
   return 0;
 }
 

@@ -69,11 +69,6 @@ void battle_stop_color_fade(u32) { not_built(443); }
 void battle_draw_sprite_pool(u32, u32, s32, u32, u32) { not_built(444); }
 u32 battle_alloc_effect_sprite(u32, u32) { not_built(445); }
 u32 item_shop_test_bit(u16, u8) { not_built(15); }
-void menu_detail_layout_tabs(u32, u8) { not_built(16); }
-// The main menu's status, gear and sound mode commands.
-void menu_status_command_run() { not_built(493); }
-void menu_gear_command_run() { not_built(494); }
-void menu_sound_mode_command_run() { not_built(495); }
 // The save screens' file screen and its clear of the file-info area.
 s32 menu_file_screen_run(s32, s32) { not_built(496); }
 void menu_file_info_clear() { not_built(497); }

@@ -68,7 +68,6 @@ void battle_stop_color_fade(u32 record);
 void battle_draw_sprite_pool(u32 pool, u32 view, s32 ticks, u32 ordering_table, u32 buffer);
 u32 battle_alloc_effect_sprite(u32 pool, u32 blend);
 u32 item_shop_test_bit(u16 a1, u8 a2);
-void menu_detail_layout_tabs(u32 a1, u8 a2);
 // The menu mode's screens: the item shop and gear shop screens' main routines.
 void item_shop_main();
 void gear_shop_main();
@@ -79,11 +78,6 @@ void battle_tmd_draw_object(u32 object, u32 packet, u32 ot, s32 depth_offset, s3
 // The battle's own sprite script interpreter, and its ground search under a sprite.
 void battle_sprite_vm_run(u32 sprite);
 void battle_sprite_update_ground(u32 sprite);
-// The main menu's status, gear and sound mode commands (commands 6, 2 and 7 of the top command
-// loop), still to come.
-void menu_status_command_run();
-void menu_gear_command_run();
-void menu_sound_mode_command_run();
 // The save screens' file screen (mode 0 save, 1 load) and its clear of the file-info area,
 // which the top command loop's save and load commands reach.
 s32 menu_file_screen_run(s32 mode, s32 stays_open);

@@ -14,7 +14,7 @@ namespace {
 using namespace sprite;
 
 // The render kind of each sprite kind; kind 3 takes its parent's kind before this is read.
-constexpr u32 sprite_render_kinds[kKindCount] = {1, 0, 2, 0, 0, 1, 1, 2, 0, 0, 1, 1, 1, 1, 1, 2};
+constexpr u8 sprite_render_kinds[kKindCount] = {1, 0, 2, 0, 0, 1, 1, 2, 0, 0, 1, 1, 1, 1, 1, 2};
 
 constexpr u32 kCoordinateShiftOfSharedRate = 3;
 constexpr u32 kSpriteOffset = __builtin_offsetof(SpriteTask, sprite);

@@ -11,57 +11,37 @@ constexpr u32 kGlyphBytes = 30;
 constexpr u32 kCellsPerRow = 94;
 constexpr u32 kNotInFont = 0xFFFFFFFF;
 
-// The non-kanji ranges, font order: row << 16 | first cell << 8 | last cell.
-u32 non_kanji_range(u32 n) {
-  switch (n) {
-    case 0:
-      return 1 << 16 | 1 << 8 | 94;
-    case 1:
-      return 2 << 16 | 1 << 8 | 14;
-    case 2:
-      return 2 << 16 | 26 << 8 | 33;
-    case 3:
-      return 2 << 16 | 42 << 8 | 48;
-    case 4:
-      return 2 << 16 | 60 << 8 | 74;
-    case 5:
-      return 2 << 16 | 82 << 8 | 89;
-    case 6:
-      return 2 << 16 | 94 << 8 | 94;
-    case 7:
-      return 3 << 16 | 16 << 8 | 25;
-    case 8:
-      return 3 << 16 | 33 << 8 | 58;
-    case 9:
-      return 3 << 16 | 65 << 8 | 90;
-    case 10:
-      return 4 << 16 | 1 << 8 | 83;
-    case 11:
-      return 5 << 16 | 1 << 8 | 86;
-    case 12:
-      return 6 << 16 | 1 << 8 | 24;
-    case 13:
-      return 6 << 16 | 33 << 8 | 56;
-    case 14:
-      return 7 << 16 | 1 << 8 | 33;
-    case 15:
-      return 7 << 16 | 49 << 8 | 81;
-    default:
-      return 8 << 16 | 1 << 8 | 32;
-  }
+// One range of the table: JIS row, first cell, last cell. Written by stores rather than read
+// from a table or a switch (which the compiler turns into a table), as the module's initialised
+// data has no room for it.
+void put_range(u8* table, u32 n, u8 row, u8 first, u8 last) {
+  table[3 * n] = row;
+  table[3 * n + 1] = first;
+  table[3 * n + 2] = last;
 }
 
-// The table stands at its fixed module address; written on first use, as no data may be
-// placed there.
+// The non-kanji ranges in font order. The table stands at its fixed module address; written on
+// first use, as no data may be placed there.
 u8* range_table() {
   u8* table = &at<u8>(kNonKanjiRanges);
   if (table[0] != 0) return table;
-  for (u32 n = 0; n < kNonKanjiRangeCount; n++) {
-    const u32 range = non_kanji_range(n);
-    table[3 * n] = static_cast<u8>(range >> 16);
-    table[3 * n + 1] = static_cast<u8>(range >> 8);
-    table[3 * n + 2] = static_cast<u8>(range);
-  }
+  put_range(table, 0, 1, 1, 94);
+  put_range(table, 1, 2, 1, 14);
+  put_range(table, 2, 2, 26, 33);
+  put_range(table, 3, 2, 42, 48);
+  put_range(table, 4, 2, 60, 74);
+  put_range(table, 5, 2, 82, 89);
+  put_range(table, 6, 2, 94, 94);
+  put_range(table, 7, 3, 16, 25);
+  put_range(table, 8, 3, 33, 58);
+  put_range(table, 9, 3, 65, 90);
+  put_range(table, 10, 4, 1, 83);
+  put_range(table, 11, 5, 1, 86);
+  put_range(table, 12, 6, 1, 24);
+  put_range(table, 13, 6, 33, 56);
+  put_range(table, 14, 7, 1, 33);
+  put_range(table, 15, 7, 49, 81);
+  put_range(table, 16, 8, 1, 32);
   return table;
 }
 

@@ -4,6 +4,7 @@
 #include "field/view/screen.h"
 #include "hooks/hooks.h"
 #include "item_shop/item_shop.h"
+#include "menu/detail/detail.h"
 #include "models/models.h"
 #include "runtime/not_yet_built.h"
 #include "sprite/sprite.h"
@@ -108,10 +109,10 @@ u32 item_shop_test_bit(u16 a0, u8 a1) {
   return 0x7E570000 | 11;
 }
 
-void menu_detail_layout_tabs(u32 a0, u8 a1) {
+void menu_detail_layout_tabs(s32 a0, s32 a1) {
   log(kTagRoutine | 12);
-  log(a0);
-  log(a1);
+  log(static_cast<u32>(a0));
+  log(static_cast<u32>(a1));
 }
 
 void model_load_image_list(u32 a0, s16 a1, u32 a2, u32 a3, s16 a4, u16 a5, u16 a6) {

@@ -640,6 +640,7 @@ TEST_F(Kernel, AdaptersConvertArgumentsAsTheRoutinesDeclareThem) {
       {9, {0x80050000, 5}, {k | 1, 0x80050000, 0}, 0},
       {11, {0x12345, 0x1FF}, {k | 11, 0x2345, 0xFF}, (kMarker | 11) & 0xFFFF},
       {12, {0x305, 7, 8}, {k | 12, 1, 5}, 0},
+      {12, {0x101, 0, 0}, {k | 12, 1, 1}, 0},
       {13,
        {1, 0x18000, 3, 4, 0xFFFF, 0x12345, 0x10000},
        {k | 13, 1, 0xFFFF8000, 3, 4, 0xFFFFFFFF, 0x2345, 0},

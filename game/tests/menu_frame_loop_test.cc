@@ -138,7 +138,7 @@ TEST_F(Frame, TheMainListDrawsEveryShownBlockInItsOrder) {
   add(field, {0, 80, 160, 2800, 3040, 3280, 3440, 3600, 2320});
   const u32 page = with(856, 10992, 7);
   set_byte(page + 10976, 1);
-  for (u32 k = 10977; k <= 10989; ++k) set_byte(page + k, 1);
+  for (u32 k = 10977; k <= 10990; ++k) set_byte(page + k, 1);
   add(page, {40, 120, 7720, 200, 5720, 6120, 6520, 6920, 2840, 3320, 4600, 7320});
   const u32 equip = with(860, 13044, 8);
   for (const u32 k : {13043u, 13034u, 13042u, 13027u, 13006u, 12992u, 12999u}) {

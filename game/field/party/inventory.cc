@@ -18,11 +18,11 @@ constexpr s32 kMostGold = 9999999;
 
 // Per category (items, weapons, accessories, gear parts, gear accessories), its arrays' offsets
 // in the game data; each id array follows its count array, so their distance is the slot count.
-constexpr s32 field_inventory_id_offsets[5] = {
+constexpr u16 field_inventory_id_offsets[5] = {
     __builtin_offsetof(GameData, itemIds), __builtin_offsetof(GameData, weaponIds),
     __builtin_offsetof(GameData, accessoryIds), __builtin_offsetof(GameData, gearPartIds),
     __builtin_offsetof(GameData, gearAccessoryIds)};
-constexpr s32 field_inventory_count_offsets[5] = {
+constexpr u16 field_inventory_count_offsets[5] = {
     __builtin_offsetof(GameData, itemCounts), __builtin_offsetof(GameData, weaponCounts),
     __builtin_offsetof(GameData, accessoryCounts), __builtin_offsetof(GameData, gearPartCounts),
     __builtin_offsetof(GameData, gearAccessoryCounts)};

@@ -3,6 +3,7 @@
 #include "item_shop/item_shop.h"
 #include "member_change/member_change.h"
 #include "menu/arts/arts.h"
+#include "menu/commands/commands.h"
 #include "menu/equip/equip.h"
 #include "menu/items/items.h"
 #include "menu/main/main.h"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The layout check must refuse a module whose data reaches the runtime cells.
+# The layout check must refuse a module whose data reaches the fixed tables.
 set -eu
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -9,4 +9,4 @@ wasm-ld-14 "$out/m.o" -o "$out/m.wasm" --no-entry --global-base=268435456 \
 if python3 "$2/check_module_layout.py" "$out/m.wasm" 2>"$out/err"; then
   echo "layout check accepted data past the cells"; exit 1
 fi
-grep -q "past 0x10000f2c" "$out/err"
+grep -q "past 0x10000e14" "$out/err"
