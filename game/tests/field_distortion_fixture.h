@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "call_log.h"
 #include "field_distortion_entries.h"
 #include "field_suite_setup.h"
 #include "gpu_event_yield.h"
@@ -160,17 +161,7 @@ class FieldDistortionTest : public ::testing::Test {
 
   // The doubles' calls, in order.
   std::vector<Call> calls() const {
-    std::vector<Call> out;
-    const u32 n = std::min(word(kCalls), kCallCapacity);
-    for (u32 k = 0; k < n; ++k) {
-      Call c{};
-      c.tag = word(kCalls + 4 + 4 * kCallWords * k);
-      for (u32 a = 0; a + 1 < kCallWords; ++a) {
-        c.args[a] = word(kCalls + 4 + 4 * kCallWords * k + 4 + 4 * a);
-      }
-      out.push_back(c);
-    }
-    return out;
+    return call_log::read_records<Call>(memory, kCalls, kCallCapacity);
   }
   u32 count_calls(u32 tag) const {
     u32 n = 0;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "call_log.h"
 #include "field_draw_entries.h"
 #include "field_suite_setup.h"
 #include "gpu_event_yield.h"
@@ -144,17 +145,7 @@ class FieldDrawTest : public ::testing::Test {
 
   // The doubles' calls, in order.
   std::vector<Call> calls() const {
-    std::vector<Call> out;
-    const u32 n = std::min(word(kCalls), kCallCapacity);
-    for (u32 k = 0; k < n; ++k) {
-      Call c{};
-      c.tag = word(kCalls + 4 + 4 * kCallWords * k);
-      for (u32 a = 0; a + 1 < kCallWords; ++a) {
-        c.args[a] = word(kCalls + 4 + 4 * kCallWords * k + 4 + 4 * a);
-      }
-      out.push_back(c);
-    }
-    return out;
+    return call_log::read_records<Call>(memory, kCalls, kCallCapacity);
   }
   u32 count_calls(u32 tag) const {
     u32 n = 0;
@@ -216,10 +207,7 @@ class FieldDrawTest : public ::testing::Test {
   }
   u16 pc() const { return half(field.actor(0) + L::kActorPc); }
   void step_from(u16 at_pc) {
-    set(L::kCurrentEventDescriptor, field.descriptor(0));
-    set(L::kCurrentEventActor, field.actor(0));
-    set(L::kCurrentEventActorIndex, 0);
-    set_half(field.actor(0) + L::kActorPc, at_pc);
+    field_suite::make_current(memory, field.descriptor(0), field.actor(0), 0, at_pc);
     set(L::kEventYieldRequested, 0);
     call(kStep);
   }

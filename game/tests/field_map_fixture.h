@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "call_log.h"
 #include "field_map_entries.h"
 #include "field_map_host.h"
 #include "field_suite_setup.h"
@@ -146,17 +147,7 @@ class FieldMapTest : public ::testing::Test {
 
   // The doubles' calls, in order.
   std::vector<Call> calls() const {
-    std::vector<Call> out;
-    const u32 n = std::min(word(kCalls), kCallCapacity);
-    for (u32 k = 0; k < n; ++k) {
-      Call c{};
-      c.tag = word(kCalls + 4 + 4 * kCallWords * k);
-      for (u32 a = 0; a + 1 < kCallWords; ++a) {
-        c.args[a] = word(kCalls + 4 + 4 * kCallWords * k + 4 + 4 * a);
-      }
-      out.push_back(c);
-    }
-    return out;
+    return call_log::read_records<Call>(memory, kCalls, kCallCapacity);
   }
   std::vector<Call> calls_of(u32 tag) const {
     std::vector<Call> out;
