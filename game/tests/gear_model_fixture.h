@@ -222,13 +222,7 @@ class GearModelTest : public ::testing::Test {
   // What the GPU device still has due, done; then the pixel at (x, y).
   u16 pixel(u32 x, u32 y) {
     auto ram = module.memory();
-    qel_core::devices::DeviceContext context{ram, hosted.interrupts, hosted.error, hosted.cycle};
-    for (u32 n = 0; n < 100; ++n) {
-      const auto next = hosted.gpu.next_event();
-      if (!next) break;
-      context.cycle = hosted.cycle = std::max(hosted.cycle, *next);
-      hosted.gpu.run_events(context);
-    }
+    hosted.finish_due_work(ram);
     return hosted.gpu.vram()[y * 1024 + x];
   }
 

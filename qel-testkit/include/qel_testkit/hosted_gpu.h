@@ -38,6 +38,10 @@ struct HostedGpu {
     if (const auto next = gpu.next_event()) context.cycle = cycle = std::max(cycle, *next);
     gpu.run_events(context);
   }
+  // Runs the device's due work until none is left, for at most `rounds` events.
+  void finish_due_work(qel_core::memory::GameMemory& memory, std::uint32_t rounds = 100) {
+    for (std::uint32_t n = 0; n < rounds && gpu.next_event(); ++n) run_due_events(memory);
+  }
 
   qel_core::devices::gpu::Gpu gpu;
   std::vector<qel_core::devices::Interrupt> interrupts;
