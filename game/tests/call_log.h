@@ -7,7 +7,10 @@
 #include <cstring>
 #include <initializer_list>
 #include <ostream>
+#include <type_traits>
 #include <vector>
+
+#include "console_memory.h"
 
 namespace call_log {
 
@@ -29,11 +32,7 @@ struct Log {
   std::uint32_t capacity;
 
   std::vector<Call> read(const std::uint8_t* memory) const {
-    const auto word = [memory](std::uint32_t address) {
-      std::uint32_t v;
-      std::memcpy(&v, memory + address, 4);
-      return v;
-    };
+    const auto word = [memory](std::uint32_t a) { return console_memory::word(memory, a); };
     std::vector<Call> out;
     const std::uint32_t n = std::min(word(base), capacity);
     for (std::uint32_t k = 0; k < n; ++k) {
@@ -59,5 +58,18 @@ struct Log {
     return c;
   }
 };
+
+// The log at `base` read into a suite's own record of one call, which holds the call's words as
+// the doubles write them (the tag, then the arguments); at most `capacity` calls kept.
+template <class Record>
+std::vector<Record> read_records(const std::uint8_t* memory, std::uint32_t base,
+                                 std::uint32_t capacity) {
+  static_assert(std::is_trivially_copyable_v<Record> && sizeof(Record) % 4 == 0);
+  std::vector<Record> out(std::min(console_memory::word(memory, base), capacity));
+  for (std::uint32_t k = 0; k < out.size(); ++k) {
+    std::memcpy(&out[k], memory + base + 4 + sizeof(Record) * k, sizeof(Record));
+  }
+  return out;
+}
 
 }  // namespace call_log

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "field_actors_entries.h"
+#include "field_suite_setup.h"
 #include "qel_game/native.h"
 #include "qel_testkit/field/layout.h"
 #include "qel_testkit/field/records.h"
@@ -88,16 +89,10 @@ class FieldActorsTest : public ::testing::Test {
   }
 
   // Memory.
-  u32 word(u32 address) const {
-    u32 v;
-    std::memcpy(&v, memory + address, 4);
-    return v;
-  }
-  u16 half(u32 address) const {
-    return static_cast<u16>(memory[address] | memory[address + 1] << 8);
-  }
-  void set(u32 address, u32 v) { std::memcpy(memory + address, &v, 4); }
-  void set_half(u32 address, u16 v) { std::memcpy(memory + address, &v, 2); }
+  u32 word(u32 address) const { return console_memory::word(memory, address); }
+  u16 half(u32 address) const { return console_memory::half(memory, address); }
+  void set(u32 address, u32 v) { console_memory::set_word(memory, address, v); }
+  void set_half(u32 address, u16 v) { console_memory::set_half(memory, address, v); }
   void set_byte(u32 address, u8 v) { memory[address] = v; }
   void set_vec(u32 address, const Vec& v) {
     for (u32 i = 0; i < 3; ++i) set(address + 4 * i, static_cast<u32>((&v.x)[i]));
@@ -139,14 +134,7 @@ class FieldActorsTest : public ::testing::Test {
 
   // Runs.
   u32 call(u32 entry, std::initializer_list<u32> args = {}) {
-    u32 i = 0;
-    for (const u32 a : args) set(kArguments + 4 * i++, a);
-    set(kPollCount, 0);  // no yield to the host inside one call
-    auto result = qel_testkit::call_test(module, entry);
-    EXPECT_TRUE(result.has_value())
-        << (result ? "" : result.error().text) << " " << imports.message.value_or("");
-    EXPECT_EQ(module.async_state(), AsyncState::Normal);
-    return result.value_or(0xDEADDEAD);
+    return field_suite::call_entry(module, imports, kArguments, entry, args);
   }
   s32 scall(u32 entry, std::initializer_list<u32> args = {}) {
     return static_cast<s32>(call(entry, args));

@@ -105,8 +105,7 @@ class FieldControlTest : public ::testing::Test {
     memory = module.memory().base();
     call(kInitDigests);
     auto ram = module.memory();
-    ASSERT_TRUE(qel_testkit::geometry_tables::install(ram));
-    ASSERT_TRUE(overlay().install(ram));
+    ASSERT_TRUE(field_suite::install_geometry_and_overlay(ram));
     call(kHeapInit);
     // Tests that run SetUp again in one module start from a clean field as well.
     std::memset(memory + L::kWork, 0, kWorkSize);
@@ -132,21 +131,14 @@ class FieldControlTest : public ::testing::Test {
   }
 
   // Memory.
-  u32 word(u32 address) const {
-    u32 v;
-    std::memcpy(&v, memory + address, 4);
-    return v;
-  }
+  u32 word(u32 address) const { return console_memory::word(memory, address); }
   s32 sword(u32 address) const { return static_cast<s32>(word(address)); }
-  u16 half(u32 address) const {
-    return static_cast<u16>(memory[address] | memory[address + 1] << 8);
-  }
+  u16 half(u32 address) const { return console_memory::half(memory, address); }
   s16 shalf(u32 address) const { return static_cast<s16>(half(address)); }
   u8 byte(u32 address) const { return memory[address]; }
-  void set(u32 address, u32 v) { std::memcpy(memory + address, &v, 4); }
+  void set(u32 address, u32 v) { console_memory::set_word(memory, address, v); }
   void set_half(u32 address, u32 v) {
-    const u16 h = static_cast<u16>(v);
-    std::memcpy(memory + address, &h, 2);
+    console_memory::set_half(memory, address, static_cast<u16>(v));
   }
   void set_byte(u32 address, u32 v) { memory[address] = static_cast<u8>(v); }
   template <class Record>
@@ -218,14 +210,7 @@ class FieldControlTest : public ::testing::Test {
 
   // Runs.
   u32 call(u32 entry, std::initializer_list<u32> args = {}) {
-    u32 i = 0;
-    for (const u32 a : args) set(kArguments + 4 * i++, a);
-    set(kPollCount, 0);  // no yield to the host inside one call
-    auto result = qel_testkit::call_test(module, entry);
-    EXPECT_TRUE(result.has_value())
-        << (result ? "" : result.error().text) << " " << imports.message.value_or("");
-    EXPECT_EQ(module.async_state(), AsyncState::Normal);
-    return result.value_or(0xDEADDEAD);
+    return field_suite::call_entry(module, imports, kArguments, entry, args);
   }
   static u32 u(s32 v) { return static_cast<u32>(v); }
 

@@ -15,8 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#include "call_log.h"
 #include "field_distortion_entries.h"
 #include "field_suite_setup.h"
+#include "gpu_event_yield.h"
 #include "heap_blocks.h"
 #include "qel_game/native.h"
 #include "qel_testkit/field/event_package.h"
@@ -101,47 +103,28 @@ class FieldDistortionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     module.set_handler(&imports);
-    hosted.attach(imports);
-    imports.on("yield", [this](const auto&, auto& ram) {
-      qel_core::devices::DeviceContext context{ram, hosted.interrupts, hosted.error, hosted.cycle};
-      if (const auto next = hosted.gpu.next_event()) {
-        context.cycle = hosted.cycle = std::max(hosted.cycle, *next);
-      }
-      hosted.gpu.run_events(context);
-      (void)ram.write_u32(kVblankCount, ram.read_u32(kVblankCount).value_or(0) + 1);
-      return qel_core::module::ImportResult::done();
-    });
+    gpu_event_yield::host_gpu(imports, hosted, kVblankCount);
     memory = module.memory().base();
     call(kInitDigests);
     auto ram = module.memory();
-    ASSERT_TRUE(qel_testkit::geometry_tables::install(ram));
-    ASSERT_TRUE(field_suite::overlay().install(ram));
-    set_half(0x800568D4, 1024);  // the GPU's limits, as the reset leaves them
-    set_half(0x800568D6, 512);
+    ASSERT_TRUE(field_suite::install_geometry_and_overlay(ram));
+    field_suite::set_gpu_limits(memory);
     call(kHeapInit);
     field_suite::set_field_globals(memory, kDebugConsoleBlock);
     ASSERT_TRUE(field.place(ram));
-    set(kOtEnd, kTerminator);
-    set(kMovePacket, 0x04FFFFFF);
-    set(kMovePacket + 4, 0x80000000);
+    field_suite::set_library_packets(memory);
     write_bytes(kit::kDistortionStripSources, kit::distortion_strip_source_bytes());
     call(kStartField);
   }
 
   // Memory.
-  u32 word(u32 address) const {
-    u32 v;
-    std::memcpy(&v, memory + address, 4);
-    return v;
-  }
+  u32 word(u32 address) const { return console_memory::word(memory, address); }
   s32 sword(u32 address) const { return static_cast<s32>(word(address)); }
-  u16 half(u32 address) const {
-    return static_cast<u16>(memory[address] | memory[address + 1] << 8);
-  }
+  u16 half(u32 address) const { return console_memory::half(memory, address); }
   s16 shalf(u32 address) const { return static_cast<s16>(half(address)); }
   u8 byte(u32 address) const { return memory[address]; }
-  void set(u32 address, u32 v) { std::memcpy(memory + address, &v, 4); }
-  void set_half(u32 address, u16 v) { std::memcpy(memory + address, &v, 2); }
+  void set(u32 address, u32 v) { console_memory::set_word(memory, address, v); }
+  void set_half(u32 address, u16 v) { console_memory::set_half(memory, address, v); }
   void set_byte(u32 address, u8 v) { memory[address] = v; }
   void write_bytes(u32 address, const std::vector<u8>& b) {
     std::memcpy(memory + address, b.data(), b.size());
@@ -172,30 +155,13 @@ class FieldDistortionTest : public ::testing::Test {
 
   // Runs.
   u32 call(u32 entry, std::initializer_list<u32> args = {}) {
-    u32 i = 0;
-    for (const u32 a : args) set(kArguments + 4 * i++, a);
-    set(kPollCount, 0);  // no yield to the host inside one call
-    auto result = qel_testkit::call_test(module, entry);
-    EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text) << " "
-                                    << imports.message.value_or("");
-    EXPECT_EQ(module.async_state(), AsyncState::Normal);
-    return result.value_or(0xDEADDEAD);
+    return field_suite::call_entry(module, imports, kArguments, entry, args);
   }
   static u32 u(s32 v) { return static_cast<u32>(v); }
 
   // The doubles' calls, in order.
   std::vector<Call> calls() const {
-    std::vector<Call> out;
-    const u32 n = std::min(word(kCalls), kCallCapacity);
-    for (u32 k = 0; k < n; ++k) {
-      Call c{};
-      c.tag = word(kCalls + 4 + 4 * kCallWords * k);
-      for (u32 a = 0; a + 1 < kCallWords; ++a) {
-        c.args[a] = word(kCalls + 4 + 4 * kCallWords * k + 4 + 4 * a);
-      }
-      out.push_back(c);
-    }
-    return out;
+    return call_log::read_records<Call>(memory, kCalls, kCallCapacity);
   }
   u32 count_calls(u32 tag) const {
     u32 n = 0;
@@ -244,13 +210,7 @@ class FieldDistortionTest : public ::testing::Test {
 
   // Scripts: the code as actor 0's, which runs with pc at `at_pc`.
   void load(const ScriptAssembler& a) {
-    const auto code = a.assemble();
-    ASSERT_TRUE(code) << code.error();
-    EventPackageBuilder p(kActorCount);
-    p.code(*code);
-    std::memset(memory + kPackage, 0, kPackageRoom);
-    auto ram = module.memory();
-    ASSERT_TRUE(p.place(ram, kPackage));
+    ASSERT_TRUE(field_suite::place_script(module.memory(), a, kActorCount, kPackage, kPackageRoom));
   }
   u16 pc() const { return half(field.actor(0) + L::kActorPc); }
   void step_from(u16 at_pc) {

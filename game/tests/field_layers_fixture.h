@@ -114,19 +114,13 @@ class LayersTest : public ::testing::Test {
   }
 
   // Memory.
-  u32 word(u32 address) const {
-    u32 v;
-    std::memcpy(&v, memory + address, 4);
-    return v;
-  }
+  u32 word(u32 address) const { return console_memory::word(memory, address); }
   s32 sword(u32 address) const { return static_cast<s32>(word(address)); }
-  u16 half(u32 address) const {
-    return static_cast<u16>(memory[address] | memory[address + 1] << 8);
-  }
+  u16 half(u32 address) const { return console_memory::half(memory, address); }
   s16 shalf(u32 address) const { return static_cast<s16>(half(address)); }
   u8 byte(u32 address) const { return memory[address]; }
-  void set(u32 address, u32 v) { std::memcpy(memory + address, &v, 4); }
-  void set_half(u32 address, u16 v) { std::memcpy(memory + address, &v, 2); }
+  void set(u32 address, u32 v) { console_memory::set_word(memory, address, v); }
+  void set_half(u32 address, u16 v) { console_memory::set_half(memory, address, v); }
   void set_byte(u32 address, u8 v) { memory[address] = v; }
   std::vector<u8> bytes(u32 address, u32 n) const {
     return std::vector<u8>(memory + address, memory + address + n);
@@ -167,25 +161,12 @@ class LayersTest : public ::testing::Test {
 
   // Runs.
   u32 call(u32 entry, std::initializer_list<u32> args = {}) {
-    u32 i = 0;
-    for (const u32 a : args) set(kArguments + 4 * i++, a);
-    set(kPollCount, 0);  // no yield to the host inside one call
-    auto result = qel_testkit::call_test(module, entry);
-    EXPECT_TRUE(result.has_value())
-        << (result ? "" : result.error().text) << " " << imports.message.value_or("");
-    EXPECT_EQ(module.async_state(), AsyncState::Normal);
-    return result.value_or(0xDEADDEAD);
+    return field_suite::call_entry(module, imports, kArguments, entry, args);
   }
   void stage() { call(kStage); }
 
   void load(const ScriptAssembler& a) {
-    const auto code = a.assemble();
-    ASSERT_TRUE(code) << code.error();
-    EventPackageBuilder p(kActorCount);
-    p.code(*code);
-    std::memset(memory + kPackage, 0, kPackageRoom);
-    auto ram = module.memory();
-    ASSERT_TRUE(p.place(ram, kPackage));
+    ASSERT_TRUE(field_suite::place_script(module.memory(), a, kActorCount, kPackage, kPackageRoom));
   }
   void make_current(u32 i, u16 at_pc) {
     field_suite::make_current(memory, field.descriptor(i), field.actor(i), i, at_pc);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "call_log.h"
 #include "field_map_entries.h"
 #include "field_map_host.h"
 #include "field_suite_setup.h"
@@ -103,10 +104,8 @@ class FieldMapTest : public ::testing::Test {
     memory = module.memory().base();
     call(kInitDigests);
     auto ram = module.memory();
-    ASSERT_TRUE(qel_testkit::geometry_tables::install(ram));
-    ASSERT_TRUE(field_suite::overlay().install(ram));
-    set_half(0x800568D4, 1024);  // the GPU's limits, as the reset leaves them
-    set_half(0x800568D6, 512);
+    ASSERT_TRUE(field_suite::install_geometry_and_overlay(ram));
+    field_suite::set_gpu_limits(memory);
     call(kHeapInit);
     field_suite::set_field_globals(memory, kDebugConsoleBlock);
     set(kGameCurrentData, kGameData);
@@ -116,19 +115,13 @@ class FieldMapTest : public ::testing::Test {
   }
 
   // Memory.
-  u32 word(u32 address) const {
-    u32 v;
-    std::memcpy(&v, memory + address, 4);
-    return v;
-  }
+  u32 word(u32 address) const { return console_memory::word(memory, address); }
   s32 sword(u32 address) const { return static_cast<s32>(word(address)); }
-  u16 half(u32 address) const {
-    return static_cast<u16>(memory[address] | memory[address + 1] << 8);
-  }
+  u16 half(u32 address) const { return console_memory::half(memory, address); }
   s16 shalf(u32 address) const { return static_cast<s16>(half(address)); }
   u8 byte(u32 address) const { return memory[address]; }
-  void set(u32 address, u32 v) { std::memcpy(memory + address, &v, 4); }
-  void set_half(u32 address, u16 v) { std::memcpy(memory + address, &v, 2); }
+  void set(u32 address, u32 v) { console_memory::set_word(memory, address, v); }
+  void set_half(u32 address, u16 v) { console_memory::set_half(memory, address, v); }
   void set_byte(u32 address, u8 v) { memory[address] = v; }
   void put(u32 address, const std::vector<u8>& bytes) {
     std::memcpy(memory + address, bytes.data(), bytes.size());
@@ -137,14 +130,7 @@ class FieldMapTest : public ::testing::Test {
 
   // Runs.
   u32 call(u32 entry, std::initializer_list<u32> args = {}) {
-    u32 i = 0;
-    for (const u32 a : args) set(kArguments + 4 * i++, a);
-    set(kPollCount, 0);  // no yield to the host inside one call
-    auto result = qel_testkit::call_test(module, entry);
-    EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text) << " "
-                                    << imports.message.value_or("");
-    EXPECT_EQ(module.async_state(), AsyncState::Normal);
-    return result.value_or(0xDEADDEAD);
+    return field_suite::call_entry(module, imports, kArguments, entry, args);
   }
   // A run that stops the game program, with the codes of the `missing` calls it made.
   std::vector<u32> call_stopping(u32 entry) {
@@ -161,17 +147,7 @@ class FieldMapTest : public ::testing::Test {
 
   // The doubles' calls, in order.
   std::vector<Call> calls() const {
-    std::vector<Call> out;
-    const u32 n = std::min(word(kCalls), kCallCapacity);
-    for (u32 k = 0; k < n; ++k) {
-      Call c{};
-      c.tag = word(kCalls + 4 + 4 * kCallWords * k);
-      for (u32 a = 0; a + 1 < kCallWords; ++a) {
-        c.args[a] = word(kCalls + 4 + 4 * kCallWords * k + 4 + 4 * a);
-      }
-      out.push_back(c);
-    }
-    return out;
+    return call_log::read_records<Call>(memory, kCalls, kCallCapacity);
   }
   std::vector<Call> calls_of(u32 tag) const {
     std::vector<Call> out;

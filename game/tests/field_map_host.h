@@ -3,9 +3,9 @@
 // vertical blank pass.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 
+#include "gpu_event_yield.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/scripted_imports.h"
 
@@ -14,16 +14,7 @@ namespace field_map_test {
 inline constexpr std::uint32_t kVblankCounter = 0x80058960;
 
 inline void host_gpu(qel_testkit::ScriptedImports& imports, qel_testkit::HostedGpu& hosted) {
-  hosted.attach(imports);
-  imports.on("yield", [&hosted](const auto&, auto& ram) {
-    qel_core::devices::DeviceContext context{ram, hosted.interrupts, hosted.error, hosted.cycle};
-    if (const auto next = hosted.gpu.next_event()) {
-      context.cycle = hosted.cycle = std::max(hosted.cycle, *next);
-    }
-    hosted.gpu.run_events(context);
-    (void)ram.write_u32(kVblankCounter, ram.read_u32(kVblankCounter).value_or(0) + 1);
-    return qel_core::module::ImportResult::done();
-  });
+  gpu_event_yield::host_gpu(imports, hosted, kVblankCounter);
 }
 
 }  // namespace field_map_test

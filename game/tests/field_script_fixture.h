@@ -108,17 +108,11 @@ class FieldScript : public ::testing::Test {
   }
 
   // Memory.
-  u32 word(u32 address) const {
-    u32 v;
-    std::memcpy(&v, memory + address, 4);
-    return v;
-  }
-  u16 half(u32 address) const {
-    return static_cast<u16>(memory[address] | memory[address + 1] << 8);
-  }
+  u32 word(u32 address) const { return console_memory::word(memory, address); }
+  u16 half(u32 address) const { return console_memory::half(memory, address); }
   u8 byte(u32 address) const { return memory[address]; }
-  void set(u32 address, u32 v) { std::memcpy(memory + address, &v, 4); }
-  void set_half(u32 address, u16 v) { std::memcpy(memory + address, &v, 2); }
+  void set(u32 address, u32 v) { console_memory::set_word(memory, address, v); }
+  void set_half(u32 address, u16 v) { console_memory::set_half(memory, address, v); }
   void set_byte(u32 address, u8 v) { memory[address] = v; }
   std::vector<u8> bytes(u32 address, u32 length) const {
     return std::vector<u8>(memory + address, memory + address + length);

@@ -98,19 +98,13 @@ class FieldTransitionsTest : public ::testing::Test {
   }
 
   // Memory.
-  u32 word(u32 address) const {
-    u32 v;
-    std::memcpy(&v, memory + address, 4);
-    return v;
-  }
+  u32 word(u32 address) const { return console_memory::word(memory, address); }
   s32 sword(u32 address) const { return static_cast<s32>(word(address)); }
-  u16 half(u32 address) const {
-    return static_cast<u16>(memory[address] | memory[address + 1] << 8);
-  }
+  u16 half(u32 address) const { return console_memory::half(memory, address); }
   s16 shalf(u32 address) const { return static_cast<s16>(half(address)); }
   u8 byte(u32 address) const { return memory[address]; }
-  void set(u32 address, u32 v) { std::memcpy(memory + address, &v, 4); }
-  void set_half(u32 address, u16 v) { std::memcpy(memory + address, &v, 2); }
+  void set(u32 address, u32 v) { console_memory::set_word(memory, address, v); }
+  void set_half(u32 address, u16 v) { console_memory::set_half(memory, address, v); }
   void set_byte(u32 address, u8 v) { memory[address] = v; }
   static u32 u(s32 v) { return static_cast<u32>(v); }
 

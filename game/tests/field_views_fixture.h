@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "call_log.h"
+#include "console_memory.h"
 #include "field_views_entries.h"
 #include "qel_game/native.h"
 #include "qel_testkit/field/layout.h"
@@ -124,13 +125,9 @@ class FieldViewsTest : public ::testing::Test {
   }
 
   // Memory.
-  u32 word(u32 address) const {
-    u32 v;
-    std::memcpy(&v, memory + address, 4);
-    return v;
-  }
+  u32 word(u32 address) const { return console_memory::word(memory, address); }
   s32 sword(u32 address) const { return static_cast<s32>(word(address)); }
-  void set(u32 address, u32 v) { std::memcpy(memory + address, &v, 4); }
+  void set(u32 address, u32 v) { console_memory::set_word(memory, address, v); }
   template <class Record>
   void put(u32 address, const Record& r) {
     std::memcpy(memory + address, &r, sizeof r);

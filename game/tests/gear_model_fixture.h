@@ -21,6 +21,7 @@
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "tests/console_memory.h"
 #include "tests/gear_model_ids.h"
 #include "tests/heap_blocks.h"
 
@@ -128,17 +129,13 @@ class GearModelTest : public ::testing::Test {
   }
 
   // Memory.
-  u32 word(u32 a) const {
-    u32 v;
-    std::memcpy(&v, memory + a, 4);
-    return v;
-  }
+  u32 word(u32 a) const { return console_memory::word(memory, a); }
   s32 sword(u32 a) const { return static_cast<s32>(word(a)); }
-  u16 half(u32 a) const { return static_cast<u16>(memory[a] | memory[a + 1] << 8); }
+  u16 half(u32 a) const { return console_memory::half(memory, a); }
   s16 shalf(u32 a) const { return static_cast<s16>(half(a)); }
   u8 byte(u32 a) const { return memory[a]; }
-  void set(u32 a, u32 v) { std::memcpy(memory + a, &v, 4); }
-  void set_half(u32 a, u16 v) { std::memcpy(memory + a, &v, 2); }
+  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
+  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
   void set_byte(u32 a, u8 v) { memory[a] = v; }
   void put(u32 a, std::span<const u8> data) { std::memcpy(memory + a, data.data(), data.size()); }
   std::vector<u8> bytes(u32 a, u32 n) const { return {memory + a, memory + a + n}; }
@@ -225,13 +222,7 @@ class GearModelTest : public ::testing::Test {
   // What the GPU device still has due, done; then the pixel at (x, y).
   u16 pixel(u32 x, u32 y) {
     auto ram = module.memory();
-    qel_core::devices::DeviceContext context{ram, hosted.interrupts, hosted.error, hosted.cycle};
-    for (u32 n = 0; n < 100; ++n) {
-      const auto next = hosted.gpu.next_event();
-      if (!next) break;
-      context.cycle = hosted.cycle = std::max(hosted.cycle, *next);
-      hosted.gpu.run_events(context);
-    }
+    hosted.finish_due_work(ram);
     return hosted.gpu.vram()[y * 1024 + x];
   }
 

@@ -60,9 +60,7 @@ class GpuRun : public FrameTest {
     // Polls suspend the call (the resumed run goes on); the device's own waits let it work.
     imports.on("yield", [this](const auto& c, auto& memory) {
       if (!c.args.empty() && c.args[0] == 3) return qel_core::module::ImportResult::suspend();
-      qel_core::devices::DeviceContext context{memory, hosted.interrupts, hosted.error, hosted.cycle};
-      if (const auto next = hosted.gpu.next_event()) context.cycle = hosted.cycle = std::max(hosted.cycle, *next);
-      hosted.gpu.run_events(context);
+      hosted.run_due_events(memory);
       return qel_core::module::ImportResult::done();
     });
     gte.set_screen(kOffsetX << 16, kOffsetY << 16, kDistance, kZsf3);

@@ -8,6 +8,7 @@
 
 #include <chrono>
 
+#include "menu_bench_harness.h"
 #include "menu_equip_screen_entries.h"
 #include "menu_widgets_bench_world.h"
 
@@ -90,21 +91,9 @@ struct Screen {
 
 void run(benchmark::State& state, u32 entry, double aim) {
   Screen s;
-  if (!s.ready) {
-    state.SkipWithError("the equipment screen's world did not set up");
-    return;
-  }
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    if (!s.world.call(entry)) {
-      state.SkipWithError("the call did not run to its end");
-      return;
-    }
-  }
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  const double each = took.count() / double(state.iterations());
-  if (aim > 0) state.counters["share_of_aim"] = each / aim;
-  state.counters["us_per_call"] = each * 1e6;
+  menu_bench::time_calls(
+      state, s.ready, "the equipment screen's world did not set up",
+      [&] { return s.world.call(entry); }, aim);
 }
 
 void BM_EmptyCall(benchmark::State& state) { run(state, menu_widgets_test::kNothing, 0); }

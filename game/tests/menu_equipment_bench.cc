@@ -7,6 +7,7 @@
 
 #include <chrono>
 
+#include "menu_bench_harness.h"
 #include "menu_equipment_entries.h"
 #include "menu_widgets_bench_world.h"
 
@@ -70,21 +71,12 @@ struct Equipment {
 
 void run(benchmark::State& state, u32 entry, double aim) {
   Equipment e;
-  if (!e.ready) {
-    state.SkipWithError("the equipment world did not set up");
-    return;
-  }
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    if (!e.world.call(entry, {e.directory, 1, 0})) {
-      state.SkipWithError("the call did not run to its end");
-      return;
-    }
-  }
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  const double each = took.count() / double(state.iterations());
-  if (aim > 0) state.counters["share_of_aim"] = each / aim;
-  state.counters["us_per_call"] = each * 1e6;
+  menu_bench::time_calls(
+      state, e.ready, "the equipment world did not set up",
+      [&] {
+        return e.world.call(entry, {e.directory, 1, 0});
+      },
+      aim);
 }
 
 void BM_EmptyCall(benchmark::State& state) { run(state, menu_widgets_test::kNothing, 0); }

@@ -9,6 +9,7 @@
 
 #include <chrono>
 
+#include "menu_bench_harness.h"
 #include "menu_frame_entries.h"
 #include "menu_widgets_bench_world.h"
 
@@ -93,22 +94,10 @@ struct MainMenu {
 
 void run(benchmark::State& state, bool frame, bool rasterized) {
   MainMenu menu(rasterized);
-  if (!menu.ready) {
-    state.SkipWithError("the main menu did not set up");
-    return;
-  }
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    const u32 entry = frame ? u32{menu_frame_test::kRunFrame} : u32{menu_widgets_test::kNothing};
-    if (!menu.world.call(entry)) {
-      state.SkipWithError("the call did not run to its end");
-      return;
-    }
-  }
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  const double each = took.count() / double(state.iterations());
-  if (frame) state.counters["share_of_aim"] = each / kFrameAim;
-  state.counters["us_per_call"] = each * 1e6;
+  const u32 entry = frame ? u32{menu_frame_test::kRunFrame} : u32{menu_widgets_test::kNothing};
+  menu_bench::time_calls(
+      state, menu.ready, "the main menu did not set up", [&] { return menu.world.call(entry); },
+      frame ? kFrameAim : 0);
 }
 
 void BM_EmptyCall(benchmark::State& state) { run(state, false, true); }

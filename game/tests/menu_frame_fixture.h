@@ -136,11 +136,7 @@ class MenuFrameTest : public MenuWidgetsTest {
     set(kMovePacket + 4, 0x80000000);
     // The device's work at a wait as the hosted GPU does it; the waits the test names suspend.
     imports.on("yield", [this](const auto& c, auto& ram) {
-      qel_core::devices::DeviceContext context{ram, hosted.interrupts, hosted.error, hosted.cycle};
-      if (const auto next = hosted.gpu.next_event()) {
-        context.cycle = hosted.cycle = std::max(hosted.cycle, *next);
-      }
-      hosted.gpu.run_events(context);
+      hosted.run_due_events(ram);
       const bool suspends =
           std::find(suspending.begin(), suspending.end(), c.arg(0)) != suspending.end();
       return suspends ? qel_core::module::ImportResult::suspend()

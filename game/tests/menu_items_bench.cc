@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "menu_bench_harness.h"
 #include "menu_items_entries.h"
 #include "menu_widgets_bench_world.h"
 #include "qel_testkit/menu/menu_set.h"
@@ -56,23 +57,13 @@ struct List {
 
 void run(benchmark::State& state, bool build) {
   List l;
-  if (!l.ready) {
-    state.SkipWithError("the list did not set up");
-    return;
-  }
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    const bool ran = build ? l.world.call(menu_items_test::kBuildList, {0})
-                           : l.world.call(menu_widgets_test::kNothing);
-    if (!ran) {
-      state.SkipWithError("the call did not run to its end");
-      return;
-    }
-  }
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  const double each = took.count() / double(state.iterations());
-  if (build) state.counters["share_of_aim"] = each / kFrameAim;
-  state.counters["us_per_call"] = each * 1e6;
+  menu_bench::time_calls(
+      state, l.ready, "the list did not set up",
+      [&] {
+        return build ? l.world.call(menu_items_test::kBuildList, {0})
+                     : l.world.call(menu_widgets_test::kNothing);
+      },
+      build ? kFrameAim : 0);
 }
 
 void BM_EmptyCall(benchmark::State& state) { run(state, false); }

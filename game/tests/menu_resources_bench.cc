@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "menu_bench_harness.h"
 #include "menu_resources_entries.h"
 #include "menu_widgets_bench_world.h"
 #include "qel_testkit/menu/menu_set.h"
@@ -54,23 +55,11 @@ struct Slide {
 
 void run(benchmark::State& state, bool slide) {
   Slide s;
-  if (!s.ready) {
-    state.SkipWithError("the slide did not set up");
-    return;
-  }
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    const u32 entry =
-        slide ? u32{menu_resources_test::kBenchSlideFrame} : u32{menu_widgets_test::kNothing};
-    if (!s.world.call(entry)) {
-      state.SkipWithError("the call did not run to its end");
-      return;
-    }
-  }
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  const double each = took.count() / double(state.iterations());
-  if (slide) state.counters["share_of_aim"] = each / kFrameAim;
-  state.counters["us_per_call"] = each * 1e6;
+  const u32 entry =
+      slide ? u32{menu_resources_test::kBenchSlideFrame} : u32{menu_widgets_test::kNothing};
+  menu_bench::time_calls(
+      state, s.ready, "the slide did not set up", [&] { return s.world.call(entry); },
+      slide ? kFrameAim : 0);
 }
 
 void BM_EmptyCall(benchmark::State& state) { run(state, false); }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 
+#include "menu_bench_harness.h"
 #include "menu_screens_entries.h"
 #include "menu_widgets_bench_world.h"
 #include "qel_testkit/menu/menu_set.h"
@@ -40,23 +41,11 @@ struct Cells {
 
 void run(benchmark::State& state, bool build) {
   Cells s;
-  if (!s.ready) {
-    state.SkipWithError("the grid did not set up");
-    return;
-  }
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    const u32 entry =
-        build ? u32{menu_screens_test::kGridBuildCells} : u32{menu_widgets_test::kNothing};
-    if (!s.world.call(entry)) {
-      state.SkipWithError("the call did not run to its end");
-      return;
-    }
-  }
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  const double each = took.count() / double(state.iterations());
-  if (build) state.counters["share_of_aim"] = each / kFrameAim;
-  state.counters["us_per_call"] = each * 1e6;
+  const u32 entry =
+      build ? u32{menu_screens_test::kGridBuildCells} : u32{menu_widgets_test::kNothing};
+  menu_bench::time_calls(
+      state, s.ready, "the grid did not set up", [&] { return s.world.call(entry); },
+      build ? kFrameAim : 0);
 }
 
 void BM_EmptyCall(benchmark::State& state) { run(state, false); }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "menu_bench_harness.h"
 #include "menu_widgets_bench_world.h"
 
 namespace {
@@ -18,21 +19,10 @@ constexpr double kFrameAim = 16.7e-3 * 0.01;
 
 void run(benchmark::State& state, bool widgets) {
   World world;
-  if (!world.ready) {
-    state.SkipWithError("the widgets did not set up");
-    return;
-  }
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    if (!world.call(widgets ? kBenchLayoutAndDraw : kNothing)) {
-      state.SkipWithError("the call did not run to its end");
-      return;
-    }
-  }
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  const double each = took.count() / double(state.iterations());
-  if (widgets) state.counters["share_of_aim"] = each / kFrameAim;
-  state.counters["us_per_call"] = each * 1e6;
+  menu_bench::time_calls(
+      state, world.ready, "the widgets did not set up",
+      [&] { return world.call(widgets ? kBenchLayoutAndDraw : kNothing); },
+      widgets ? kFrameAim : 0);
 }
 
 void BM_EmptyCall(benchmark::State& state) { run(state, false); }

@@ -14,6 +14,7 @@
 #include "qel_game/native.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/test_entry.h"
+#include "services_call.h"
 
 namespace menu_widgets_test {
 
@@ -28,14 +29,7 @@ struct World {
   bool ready = false;
 
   bool call(u32 entry, std::initializer_list<u32> args = {}, u32* result = nullptr) {
-    auto memory = module.memory();
-    u32 i = 0;
-    for (const u32 a : args) (void)memory.write_u32(kArguments + 4 * i++, a);
-    (void)memory.write_u32(0x10000FC8, 0);  // no yield to the host
-    const auto r = qel_testkit::call_test(module, entry);
-    if (r && result) *result = *r;
-    return r && module.async_state() == qel_core::module::AsyncState::Normal &&
-           !services.pending_error;
+    return services_call::call(module, services, kArguments, entry, args, result);
   }
   void w32(u32 address, u32 v) { (void)module.memory().write_u32(address, v); }
   void w16(u32 address, u32 v) { (void)module.memory().write_u16(address, static_cast<u16>(v)); }

@@ -17,6 +17,7 @@
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "tests/console_memory.h"
 #include "tests/models_ids.h"
 
 namespace models_test {
@@ -77,17 +78,13 @@ class ModelsTest : public ::testing::Test {
   }
 
   // Memory.
-  u32 word(u32 a) const {
-    u32 v;
-    std::memcpy(&v, memory + a, 4);
-    return v;
-  }
+  u32 word(u32 a) const { return console_memory::word(memory, a); }
   s32 sword(u32 a) const { return static_cast<s32>(word(a)); }
-  u16 half(u32 a) const { return static_cast<u16>(memory[a] | memory[a + 1] << 8); }
+  u16 half(u32 a) const { return console_memory::half(memory, a); }
   s16 shalf(u32 a) const { return static_cast<s16>(half(a)); }
   u8 byte(u32 a) const { return memory[a]; }
-  void set(u32 a, u32 v) { std::memcpy(memory + a, &v, 4); }
-  void set_half(u32 a, u16 v) { std::memcpy(memory + a, &v, 2); }
+  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
+  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
   void set_svector(u32 a, s16 x, s16 y, s16 z) {
     set_half(a, static_cast<u16>(x));
     set_half(a + 2, static_cast<u16>(y));

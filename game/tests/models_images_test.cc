@@ -98,13 +98,7 @@ class Images : public ModelsTest {
   // What the device still has due, done.
   void finish() {
     auto ram = module.memory();
-    qel_core::devices::DeviceContext context{ram, hosted.interrupts, hosted.error, hosted.cycle};
-    for (u32 n = 0; n < 100; ++n) {
-      const auto next = hosted.gpu.next_event();
-      if (!next) return;
-      context.cycle = hosted.cycle = std::max(hosted.cycle, *next);
-      hosted.gpu.run_events(context);
-    }
+    hosted.finish_due_work(ram);
   }
 
   qel_testkit::HostedGpu hosted;

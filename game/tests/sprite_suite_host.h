@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "console_memory.h"
 #include "qel_game/native.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/scripted_imports.h"
@@ -55,19 +56,13 @@ class SpriteSuiteHost : public ::testing::Test {
 
  public:
   // Memory.
-  u32 word(u32 address) const {
-    u32 v;
-    std::memcpy(&v, memory + address, 4);
-    return v;
-  }
+  u32 word(u32 address) const { return console_memory::word(memory, address); }
   s32 sword(u32 address) const { return static_cast<s32>(word(address)); }
-  u16 half(u32 address) const {
-    return static_cast<u16>(memory[address] | memory[address + 1] << 8);
-  }
+  u16 half(u32 address) const { return console_memory::half(memory, address); }
   s16 shalf(u32 address) const { return static_cast<s16>(half(address)); }
   u8 byte(u32 address) const { return memory[address]; }
-  void set(u32 address, u32 v) { std::memcpy(memory + address, &v, 4); }
-  void set_half(u32 address, u16 v) { std::memcpy(memory + address, &v, 2); }
+  void set(u32 address, u32 v) { console_memory::set_word(memory, address, v); }
+  void set_half(u32 address, u16 v) { console_memory::set_half(memory, address, v); }
   void set_byte(u32 address, u8 v) { memory[address] = v; }
   void put(u32 address, const std::vector<u8>& bytes) {
     std::memcpy(memory + address, bytes.data(), bytes.size());

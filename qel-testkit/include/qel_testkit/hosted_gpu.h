@@ -27,11 +27,20 @@ struct HostedGpu {
       });
     }
     imports.on("yield", [this](const auto&, auto& memory) {
-      qel_core::devices::DeviceContext context{memory, interrupts, error, cycle};
-      if (const auto next = gpu.next_event()) context.cycle = cycle = std::max(cycle, *next);
-      gpu.run_events(context);
+      run_due_events(memory);
       return qel_core::module::ImportResult::done();
     });
+  }
+
+  // Moves the device's clock on to its next due event, if any, and runs what is due by then.
+  void run_due_events(qel_core::memory::GameMemory& memory) {
+    qel_core::devices::DeviceContext context{memory, interrupts, error, cycle};
+    if (const auto next = gpu.next_event()) context.cycle = cycle = std::max(cycle, *next);
+    gpu.run_events(context);
+  }
+  // Runs the device's due work until none is left, for at most `rounds` events.
+  void finish_due_work(qel_core::memory::GameMemory& memory, std::uint32_t rounds = 100) {
+    for (std::uint32_t n = 0; n < rounds && gpu.next_event(); ++n) run_due_events(memory);
   }
 
   qel_core::devices::gpu::Gpu gpu;
