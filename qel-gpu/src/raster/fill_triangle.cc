@@ -37,26 +37,51 @@ struct Setup {
   std::uint16_t mask_test = 0;
   pixel::Texture texture{};
   // For a 4-bit texture under flat modulation, its sixteen lookup-table texels and their
-  // channels multiplied out (red bits 0-8, green 9-17, blue 18-26), read once per primitive.
+  // finished colours (bit 15 from the texel) for each dither offset -4..3, made once per
+  // primitive; undithered spans use offset 0.
   std::array<std::uint16_t, 16> palette{};
-  std::array<std::uint32_t, 16> palette_channels{};
+  std::array<std::array<std::uint16_t, 16>, 8> shades{};
 };
+
+constexpr int kUndithered = 4;  // the shade row of dither offset 0
 
 // The palette of a flat-modulated 4-bit primitive; false, with nothing read, when the rows it
 // draws may cross its lookup table.
-bool read_palette(Setup& s, const TriangleRows& rows) {
+bool read_palette(Setup& s, const TriangleRows& rows, bool dither) {
   const pixel::Texture& t = s.texture;
   if (t.clut16_under(rows.x_min, rows.y_min, rows.x_max, rows.y_max)) {
     return false;
   }
   // The entries do not wrap the row's end (checked above): one run, in loops that vectorise.
   std::copy_n(t.clut_row + t.clut_x, 16, s.palette.begin());
-  const std::uint32_t r = s.r & 255, g = s.g & 255, b = s.b & 255;
+  const std::int32_t r = s.r & 255, g = s.g & 255, b = s.b & 255;
+  std::array<std::int16_t, 16> red{}, green{}, blue{}, top{};
   for (std::size_t i = 0; i < 16; ++i) {
-    const std::uint32_t texel = s.palette[i];
-    s.palette_channels[i] = (((texel & 0x1F) * r) >> 4 & 511) |
-                            ((((texel >> 5) & 0x1F) * g) >> 4 & 511) << 9 |
-                            ((((texel >> 10) & 0x1F) * b) >> 4 & 511) << 18;
+    const std::int32_t texel = s.palette[i];
+    red[i] = static_cast<std::int16_t>(((texel & 0x1F) * r) >> 4);
+    green[i] = static_cast<std::int16_t>((((texel >> 5) & 0x1F) * g) >> 4);
+    blue[i] = static_cast<std::int16_t>((((texel >> 10) & 0x1F) * b) >> 4);
+    top[i] = static_cast<std::int16_t>(texel & 0x8000);
+  }
+  // In 16-bit lanes throughout, so that the clamps vectorise.
+  const auto shade = [&](int offset) {
+    std::array<std::uint16_t, 16>& out = s.shades[offset + kUndithered];
+    const auto clamped = [offset](std::int16_t c) {
+      const auto shifted = static_cast<std::int16_t>(c + offset);
+      return static_cast<std::int16_t>(
+          std::min<std::int16_t>(std::max<std::int16_t>(shifted, 0), 255) >> 3);
+    };
+    for (std::size_t i = 0; i < 16; ++i) {
+      out[i] = static_cast<std::uint16_t>(top[i] | clamped(red[i]) | clamped(green[i]) << 5 |
+                                          clamped(blue[i]) << 10);
+    }
+  };
+  if (dither) {
+    for (int offset = -4; offset < 4; ++offset) {
+      shade(offset);
+    }
+  } else {
+    shade(0);
   }
   return true;
 }
@@ -160,8 +185,8 @@ void gouraud_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::
   }
 }
 
-// kPalette: a flat-modulated 4-bit span through the primitive's palette, the same texels and
-// colours without the lookup table's reads and the multiplies.
+// kPalette: a flat-modulated 4-bit span through the primitive's shades, the same texels and
+// colours without the lookup table's reads, the multiplies and the clamps.
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend, bool kDither,
           bool kMaskTest, bool kPalette>
 void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::int32_t y,
@@ -182,35 +207,40 @@ void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std:
   }
   const pixel::DitherRow dither(y);
   const pixel::Texture& t = s.texture;
+  // A palette span's shade rows by column, as the row's dither offsets pick them.
+  const std::uint16_t* shades[4] = {s.shades[kUndithered].data()};
+  if constexpr (kPalette && kDither) {
+    for (int column = 0; column < 4; ++column) {
+      shades[column] = s.shades[kDitherMatrix[y & 3][column] + kUndithered].data();
+    }
+  }
   for (std::int32_t x = left; x <= right; ++x, ++p) {
     const std::uint32_t tu = t.window_u<kWindowed>(integer(u));
     const std::uint32_t tv = t.window_v<kWindowed>(integer(v));
-    std::uint32_t index = 0;
-    std::uint16_t texel;
     if constexpr (kPalette) {
-      index = t.index4(t.row(tv), tu);
-      texel = s.palette[index];
-    } else {
-      texel = t.at<kDepth>(t.row(tv), tu);
-    }
-    if (texel != 0) {
-      std::uint16_t colour;
-      if constexpr (kPalette) {
-        const std::uint8_t* clamp = kDither ? dither.at(x) : pixel::kClamp.at;
-        const std::uint32_t c = s.palette_channels[index];
-        colour = pixel::pack(clamp[c & 511], clamp[(c >> 9) & 511], clamp[c >> 18]);
-      } else if constexpr (kModulated) {
-        const std::uint8_t* d = kDither ? dither.at(x) : nullptr;
-        if constexpr (kGouraud) {
-          colour = pixel::modulate<kDither>(texel, integer(r) & 255, integer(g) & 255,
-                                            integer(b) & 255, d);
-        } else {
-          colour = pixel::modulate<kDither>(texel, s.r & 255, s.g & 255, s.b & 255, d);
-        }
-      } else {
-        colour = texel & 0x7FFF;
+      const std::uint32_t index = t.index4(t.row(tv), tu);
+      if (s.palette[index] != 0) {
+        const std::uint16_t shaded = shades[kDither ? x & 3 : 0][index];
+        pixel::put_textured<kBlend>(p, shaded, shaded & 0x7FFF, s.mask_or,
+                                    kMaskTest ? 0x8000 : 0);
       }
-      pixel::put_textured<kBlend>(p, texel, colour, s.mask_or, kMaskTest ? 0x8000 : 0);
+    } else {
+      const std::uint16_t texel = t.at<kDepth>(t.row(tv), tu);
+      if (texel != 0) {
+        std::uint16_t colour;
+        if constexpr (kModulated) {
+          const std::uint8_t* d = kDither ? dither.at(x) : nullptr;
+          if constexpr (kGouraud) {
+            colour = pixel::modulate<kDither>(texel, integer(r) & 255, integer(g) & 255,
+                                              integer(b) & 255, d);
+          } else {
+            colour = pixel::modulate<kDither>(texel, s.r & 255, s.g & 255, s.b & 255, d);
+          }
+        } else {
+          colour = texel & 0x7FFF;
+        }
+        pixel::put_textured<kBlend>(p, texel, colour, s.mask_or, kMaskTest ? 0x8000 : 0);
+      }
     }
     u += du;
     v += dv;
@@ -271,7 +301,7 @@ void walk_dithered_or_not(std::uint16_t* vram, const TriangleRows& rows, const S
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend>
 void walk_member(std::uint16_t* vram, const TriangleRows& rows, Setup& s, bool dither) {
   if constexpr (kDepth == 1 && kModulated && !kGouraud) {
-    if (read_palette(s, rows)) {
+    if (read_palette(s, rows, dither)) {
       walk_dithered_or_not<kDepth, kWindowed, kModulated, kGouraud, kBlend, true>(vram, rows, s,
                                                                                   dither);
       return;
