@@ -41,17 +41,22 @@ struct Setup {
   // primitive; undithered spans use offset 0.
   std::array<std::uint16_t, 16> palette{};
   std::array<std::array<std::uint16_t, 16>, 8> shades{};
+  // Texel (0, 0) of a page whose 256 rows of 64 words lie inside video memory unwrapped.
+  const std::uint16_t* page = nullptr;
 };
 
 constexpr int kUndithered = 4;  // the shade row of dither offset 0
 
 // The palette of a flat-modulated 4-bit primitive; false, with nothing read, when the rows it
-// draws may cross its lookup table.
+// draws may cross its lookup table or its page wraps video memory's edge (never for the pages
+// commands can name).
 bool read_palette(Setup& s, const TriangleRows& rows, bool dither) {
   const pixel::Texture& t = s.texture;
-  if (t.clut16_under(rows.x_min, rows.y_min, rows.x_max, rows.y_max)) {
+  if (t.clut16_under(rows.x_min, rows.y_min, rows.x_max, rows.y_max) || t.page_x + 63 >= kVramWidth ||
+      t.page_y + 255 >= kVramHeight) {
     return false;
   }
+  s.page = t.vram + t.page_y * kVramWidth + t.page_x;
   // The entries do not wrap the row's end (checked above): one run, in loops that vectorise.
   std::copy_n(t.clut_row + t.clut_x, 16, s.palette.begin());
   const std::int32_t r = s.r & 255, g = s.g & 255, b = s.b & 255;
@@ -218,7 +223,10 @@ void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std:
     const std::uint32_t tu = t.window_u<kWindowed>(integer(u));
     const std::uint32_t tv = t.window_v<kWindowed>(integer(v));
     if constexpr (kPalette) {
-      const std::uint32_t index = t.index4(t.row(tv), tu);
+      // Interpolated coordinates stay within 0..255 inside the triangle, so the page's
+      // unwrapped rows give the texels the wrapping ones would.
+      const std::uint16_t word = s.page[(tv & 255) << 10 | (tu & 255) >> 2];
+      const std::uint32_t index = (word >> ((tu & 3) * 4)) & 0xF;
       if (s.palette[index] != 0) {
         const std::uint16_t shaded = shades[kDither ? x & 3 : 0][index];
         pixel::put_textured<kBlend>(p, shaded, shaded & 0x7FFF, s.mask_or,
@@ -252,23 +260,78 @@ void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std:
   }
 }
 
+// A row's covered columns, left..right inclusive, empty when right < left.
+struct Columns {
+  std::int16_t left;
+  std::int16_t right;
+};
+
+// Every row's columns, as TriangleRows::next gives them, worked out before any pixel one edge
+// at a time, so that each stepper keeps its few values in registers. Columns are held within
+// x_min - 1 .. x_max + 1, which keeps every row's emptiness. Rows are inside video memory, so
+// at most 512 of them.
+std::int32_t columns_of(const TriangleRows& rows, std::array<Columns, kVramHeight>& out) {
+  const std::int64_t rows_left = std::int64_t{rows.y_max} - rows.y + 1;
+  const auto count = static_cast<std::int32_t>(std::clamp<std::int64_t>(rows_left, 0, kVramHeight));
+  const std::int64_t x_min = rows.x_min, x_max = rows.x_max;
+  for (std::int32_t k = 0; k < count; ++k) {
+    out[k] = {static_cast<std::int16_t>(x_min), static_cast<std::int16_t>(x_max)};
+  }
+  for (const RowEdge& edge : rows.edges) {
+    if (edge.left_mask == 0 && edge.right_mask == 0) {
+      continue;
+    }
+    std::int64_t value = edge.value, remainder = edge.remainder;
+    const std::int64_t step = edge.step, step_remainder = edge.step_remainder;
+    const std::int64_t denominator = edge.denominator;
+    const bool as_left = edge.left_mask != 0;
+    const bool as_right = edge.right_mask != 0;
+    for (std::int32_t k = 0; k < count; ++k) {
+      if (as_left) {
+        const std::int64_t left = std::min(x_min - value, x_max + 1);
+        out[k].left = static_cast<std::int16_t>(std::max<std::int64_t>(out[k].left, left));
+      }
+      if (as_right) {
+        const std::int64_t right = std::max(x_min + value, x_min - 1);
+        out[k].right = static_cast<std::int16_t>(std::min<std::int64_t>(out[k].right, right));
+      }
+      const std::int64_t carry = (remainder + step_remainder >= denominator) ? 1 : 0;
+      value += step + carry;
+      remainder += step_remainder - carry * denominator;
+    }
+  }
+  // Rows above a top edge or below a bottom one are empty.
+  const std::int64_t first = std::int64_t{rows.y} - rows.y_min;
+  for (std::int32_t k = 0; k < count; ++k) {
+    if (first + k < rows.rows_from || first + k > rows.rows_to) {
+      out[k].right = static_cast<std::int16_t>(out[k].left - 1);
+    }
+  }
+  return count;
+}
+
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend, bool kDither,
           bool kPalette = false>
-void walk(std::uint16_t* vram, TriangleRows rows, Setup s) {
-  while (const std::optional<RowSpan> span = rows.next()) {
-    if (span->left <= span->right) {
-      std::uint16_t* p = vram + span->y * kVramWidth + span->left;
+void walk(std::uint16_t* vram, const TriangleRows& rows, Setup s) {
+  std::array<Columns, kVramHeight> columns;
+  const std::int32_t count = columns_of(rows, columns);
+  for (std::int32_t k = 0; k < count; ++k) {
+    const std::int32_t y = rows.y + k;
+    const std::int32_t left = columns[k].left;
+    const std::int32_t right = columns[k].right;
+    if (left <= right) {
+      std::uint16_t* p = vram + y * kVramWidth + left;
       // Without a mask test an opaque span never reads what it covers.
       if constexpr (kDepth > 0) {
         s.mask_test ? textured_span<kDepth, kWindowed, kModulated, kGouraud, kBlend, kDither, true,
-                                    kPalette>(p, span->left, span->right, span->y, s)
+                                    kPalette>(p, left, right, y, s)
                     : textured_span<kDepth, kWindowed, kModulated, kGouraud, kBlend, kDither, false,
-                                    kPalette>(p, span->left, span->right, span->y, s);
+                                    kPalette>(p, left, right, y, s);
       } else if constexpr (kGouraud) {
-        s.mask_test ? gouraud_span<kBlend, kDither, true>(p, span->left, span->right, span->y, s)
-                    : gouraud_span<kBlend, kDither, false>(p, span->left, span->right, span->y, s);
+        s.mask_test ? gouraud_span<kBlend, kDither, true>(p, left, right, y, s)
+                    : gouraud_span<kBlend, kDither, false>(p, left, right, y, s);
       } else {
-        flat_span<kBlend>(p, span->right - span->left + 1, s);
+        flat_span<kBlend>(p, right - left + 1, s);
       }
     }
     // Only the attributes the member interpolates move down a row.
