@@ -266,6 +266,28 @@ struct Columns {
   std::int16_t right;
 };
 
+// One edge's bound on each of `count` rows: a left edge raises the rows' left columns, a right
+// edge lowers their right ones.
+template <bool kLeft>
+void step_edge(const RowEdge& edge, std::int64_t x_min, std::int64_t x_max, std::int32_t count,
+               std::array<Columns, kVramHeight>& out) {
+  std::int64_t value = edge.value, remainder = edge.remainder;
+  const std::int64_t step = edge.step, step_remainder = edge.step_remainder;
+  const std::int64_t denominator = edge.denominator;
+  for (std::int32_t k = 0; k < count; ++k) {
+    if constexpr (kLeft) {
+      const std::int64_t left = std::min(x_min - value, x_max + 1);
+      out[k].left = static_cast<std::int16_t>(std::max<std::int64_t>(out[k].left, left));
+    } else {
+      const std::int64_t right = std::max(x_min + value, x_min - 1);
+      out[k].right = static_cast<std::int16_t>(std::min<std::int64_t>(out[k].right, right));
+    }
+    const std::int64_t carry = (remainder + step_remainder >= denominator) ? 1 : 0;
+    value += step + carry;
+    remainder += step_remainder - carry * denominator;
+  }
+}
+
 // Every row's columns, as TriangleRows::next gives them, worked out before any pixel one edge
 // at a time, so that each stepper keeps its few values in registers. Columns are held within
 // x_min - 1 .. x_max + 1, which keeps every row's emptiness. Rows are inside video memory, so
@@ -278,26 +300,10 @@ std::int32_t columns_of(const TriangleRows& rows, std::array<Columns, kVramHeigh
     out[k] = {static_cast<std::int16_t>(x_min), static_cast<std::int16_t>(x_max)};
   }
   for (const RowEdge& edge : rows.edges) {
-    if (edge.left_mask == 0 && edge.right_mask == 0) {
-      continue;
-    }
-    std::int64_t value = edge.value, remainder = edge.remainder;
-    const std::int64_t step = edge.step, step_remainder = edge.step_remainder;
-    const std::int64_t denominator = edge.denominator;
-    const bool as_left = edge.left_mask != 0;
-    const bool as_right = edge.right_mask != 0;
-    for (std::int32_t k = 0; k < count; ++k) {
-      if (as_left) {
-        const std::int64_t left = std::min(x_min - value, x_max + 1);
-        out[k].left = static_cast<std::int16_t>(std::max<std::int64_t>(out[k].left, left));
-      }
-      if (as_right) {
-        const std::int64_t right = std::max(x_min + value, x_min - 1);
-        out[k].right = static_cast<std::int16_t>(std::min<std::int64_t>(out[k].right, right));
-      }
-      const std::int64_t carry = (remainder + step_remainder >= denominator) ? 1 : 0;
-      value += step + carry;
-      remainder += step_remainder - carry * denominator;
+    if (edge.left_mask != 0) {
+      step_edge<true>(edge, x_min, x_max, count, out);
+    } else if (edge.right_mask != 0) {
+      step_edge<false>(edge, x_min, x_max, count, out);
     }
   }
   // Rows above a top edge or below a bottom one are empty.
