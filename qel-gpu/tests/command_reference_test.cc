@@ -250,5 +250,35 @@ TEST(CommandReference, RectanglesReadTheirCoordinatesAndTableNeverDithering) {
   }
 }
 
+// Every texture depth, modulation, blend and mask setting of a textured rectangle, each over
+// many random pages and colour tables.
+TEST(CommandReference, EveryTexturedRectanglePathAgrees) {
+  Commands c(35);
+  int paths = 0;
+  for (std::uint32_t depth = 0; depth < 3; ++depth) {
+    for (const bool raw : {false, true}) {
+      for (int blend = -1; blend < 4; ++blend) {
+        for (std::uint32_t mask = 0; mask < 4; ++mask) {
+          ++paths;
+          for (int i = 0; i < 12; ++i) {
+            Fields f = c.fields(true);
+            f.raw = raw;
+            f.semi = blend >= 0;
+            const std::uint32_t mode_blend = blend >= 0 ? static_cast<std::uint32_t>(blend) : 0;
+            f.mode_low = (f.mode_low & 0x1F) | mode_blend << 5 | depth << 7;
+            f.mask = mask;
+            f.window = c.scene().chance(80) ? 0 : f.window;
+            c.rectangle(f);
+            const std::string diff = c.difference();
+            ASSERT_TRUE(diff.empty()) << "rectangle " << i << ": " << diff << " depth " << depth
+                                      << " raw " << raw << " blend " << blend << " mask " << mask;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(paths, 3 * 2 * 5 * 4);
+}
+
 }  // namespace
 }  // namespace qel_gpu

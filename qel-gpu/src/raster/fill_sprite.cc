@@ -60,12 +60,14 @@ void textured_rows(std::uint16_t* vram, const pixel::Texture& t, std::uint16_t m
       if (texel == 0) {
         continue;
       }
-      pixel::put_textured<kBlend>(p, texel, colour, mask_or, kMaskTest ? 0x8000 : 0);
+      pixel::put_textured<kBlend>(p, colour, colour & 0x7FFF, mask_or, kMaskTest ? 0x8000 : 0);
     }
     v += static_cast<std::uint32_t>(s.dv);
   }
 }
 
+// A texel (zero when transparent) and its colour with the texel's bit 15, which selects
+// blending and is written through.
 struct TexelColour {
   std::uint16_t texel;
   std::uint16_t colour;
@@ -75,8 +77,9 @@ template <int kDepth, bool kWindowed, bool kModulated, int kBlend, bool kMaskTes
 void textured_masked(std::uint16_t* vram, const Shader& shader, const Area& a, const Texturing& s) {
   const pixel::Texture t = pixel::Texture::of(vram, shader);
   const auto colour_of = [&s](std::uint16_t texel) {
-    return kModulated ? pixel::modulate<false>(texel, s.r, s.g, s.b, nullptr)
-                      : static_cast<std::uint16_t>(texel & 0x7FFF);
+    return kModulated ? static_cast<std::uint16_t>(
+                            (texel & 0x8000) | pixel::modulate<false>(texel, s.r, s.g, s.b, nullptr))
+                      : texel;
   };
   if constexpr (kDepth == 1) {
     // Sixteen texels and their colours once, unless the sprite may draw over its table.
