@@ -36,20 +36,22 @@ struct Setup {
   std::uint16_t mask_or = 0;
   std::uint16_t mask_test = 0;
   pixel::Texture texture{};
-  // For a 4-bit texture under flat modulation, its sixteen lookup-table texels and their
-  // finished colours (bit 15 from the texel) for each dither offset -4..3, made once per
-  // primitive; undithered spans use offset 0.
+  // For a modulated 4-bit texture, its sixteen lookup-table texels read once per primitive;
+  // under flat modulation their finished colours (bit 15 from the texel) for each dither
+  // offset -4..3, undithered spans using offset 0; under shading their channels.
   std::array<std::uint16_t, 16> palette{};
   std::array<std::array<std::uint16_t, 16>, 8> shades{};
+  std::array<std::uint8_t, 16> red{}, green{}, blue{};
   // Texel (0, 0) of a page whose 256 rows of 64 words lie inside video memory unwrapped.
   const std::uint16_t* page = nullptr;
 };
 
 constexpr int kUndithered = 4;  // the shade row of dither offset 0
 
-// The palette of a flat-modulated 4-bit primitive; false, with nothing read, when the rows it
-// draws may cross its lookup table or its page wraps video memory's edge (never for the pages
+// The palette of a modulated 4-bit primitive; false, with nothing read, when the rows it draws
+// may cross its lookup table or its page wraps video memory's edge (never for the pages
 // commands can name).
+template <bool kGouraud>
 bool read_palette(Setup& s, const TriangleRows& rows, bool dither) {
   const pixel::Texture& t = s.texture;
   if (t.clut16_under(rows.x_min, rows.y_min, rows.x_max, rows.y_max) || t.page_x + 63 >= kVramWidth ||
@@ -59,6 +61,14 @@ bool read_palette(Setup& s, const TriangleRows& rows, bool dither) {
   s.page = t.vram + t.page_y * kVramWidth + t.page_x;
   // The entries do not wrap the row's end (checked above): one run, in loops that vectorise.
   std::copy_n(t.clut_row + t.clut_x, 16, s.palette.begin());
+  if constexpr (kGouraud) {
+    for (std::size_t i = 0; i < 16; ++i) {
+      s.red[i] = static_cast<std::uint8_t>(s.palette[i] & 0x1F);
+      s.green[i] = static_cast<std::uint8_t>((s.palette[i] >> 5) & 0x1F);
+      s.blue[i] = static_cast<std::uint8_t>((s.palette[i] >> 10) & 0x1F);
+    }
+    return true;
+  }
   const std::int32_t r = s.r & 255, g = s.g & 255, b = s.b & 255;
   std::array<std::int16_t, 16> red{}, green{}, blue{}, top{};
   for (std::size_t i = 0; i < 16; ++i) {
@@ -190,8 +200,9 @@ void gouraud_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::
   }
 }
 
-// kPalette: a flat-modulated 4-bit span through the primitive's shades, the same texels and
-// colours without the lookup table's reads, the multiplies and the clamps.
+// kPalette: a modulated 4-bit span through the primitive's palette, the same texels and
+// colours without the lookup table's reads (and, under flat modulation, without the
+// multiplies and the clamps).
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend, bool kDither,
           bool kMaskTest, bool kPalette>
 void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::int32_t y,
@@ -214,7 +225,7 @@ void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std:
   const pixel::Texture& t = s.texture;
   // A palette span's shade rows by column, as the row's dither offsets pick them.
   const std::uint16_t* shades[4] = {s.shades[kUndithered].data()};
-  if constexpr (kPalette && kDither) {
+  if constexpr (kPalette && !kGouraud && kDither) {
     for (int column = 0; column < 4; ++column) {
       shades[column] = s.shades[kDitherMatrix[y & 3][column] + kUndithered].data();
     }
@@ -227,10 +238,20 @@ void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std:
       // unwrapped rows give the texels the wrapping ones would.
       const std::uint16_t word = s.page[(tv & 255) << 10 | (tu & 255) >> 2];
       const std::uint32_t index = (word >> ((tu & 3) * 4)) & 0xF;
-      if (s.palette[index] != 0) {
-        const std::uint16_t shaded = shades[kDither ? x & 3 : 0][index];
-        pixel::put_textured<kBlend>(p, shaded, shaded & 0x7FFF, s.mask_or,
-                                    kMaskTest ? 0x8000 : 0);
+      const std::uint16_t texel = s.palette[index];
+      if (texel != 0) {
+        if constexpr (kGouraud) {
+          const std::uint8_t* clamp = kDither ? dither.at(x) : pixel::kClamp.at;
+          const std::uint16_t colour =
+              pixel::pack(clamp[(s.red[index] * (integer(r) & 255)) >> 4],
+                          clamp[(s.green[index] * (integer(g) & 255)) >> 4],
+                          clamp[(s.blue[index] * (integer(b) & 255)) >> 4]);
+          pixel::put_textured<kBlend>(p, texel, colour, s.mask_or, kMaskTest ? 0x8000 : 0);
+        } else {
+          const std::uint16_t shaded = shades[kDither ? x & 3 : 0][index];
+          pixel::put_textured<kBlend>(p, shaded, shaded & 0x7FFF, s.mask_or,
+                                      kMaskTest ? 0x8000 : 0);
+        }
       }
     } else {
       const std::uint16_t texel = t.at<kDepth>(t.row(tv), tu);
@@ -366,11 +387,11 @@ void walk_dithered_or_not(std::uint16_t* vram, const TriangleRows& rows, const S
   walk<kDepth, kWindowed, kModulated, kGouraud, kBlend, false, kPalette>(vram, rows, s);
 }
 
-// Flat-modulated 4-bit members read their palette once unless they draw over it.
+// Modulated 4-bit members read their palette once unless they draw over it.
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend>
 void walk_member(std::uint16_t* vram, const TriangleRows& rows, Setup& s, bool dither) {
-  if constexpr (kDepth == 1 && kModulated && !kGouraud) {
-    if (read_palette(s, rows, dither)) {
+  if constexpr (kDepth == 1 && kModulated) {
+    if (read_palette<kGouraud>(s, rows, dither)) {
       walk_dithered_or_not<kDepth, kWindowed, kModulated, kGouraud, kBlend, true>(vram, rows, s,
                                                                                   dither);
       return;
