@@ -25,10 +25,11 @@ struct Gradient {
 };
 
 enum Attribute { kR, kG, kB, kU, kV };
+using Gradients = std::array<Gradient, 5>;
 
 struct Setup {
   std::int32_t x0 = 0;
-  std::array<Gradient, 5> gradients{};
+  Gradients gradients{};
   std::uint32_t r = 0;  // flat colour for modulation
   std::uint32_t g = 0;
   std::uint32_t b = 0;
@@ -175,14 +176,14 @@ void flat_span(std::uint16_t* p, std::int32_t count, const Setup& s) {
 
 template <int kBlend, bool kDither, bool kMaskTest>
 void gouraud_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::int32_t y,
-                  const Setup& s) {
+                  const Setup& s, const Gradients& gradients) {
   const std::int64_t from_x0 = left - s.x0;
-  std::uint64_t r = s.gradients[kR].at(from_x0);
-  std::uint64_t g = s.gradients[kG].at(from_x0);
-  std::uint64_t b = s.gradients[kB].at(from_x0);
-  const std::uint64_t dr = s.gradients[kR].dx;
-  const std::uint64_t dg = s.gradients[kG].dx;
-  const std::uint64_t db = s.gradients[kB].dx;
+  std::uint64_t r = gradients[kR].at(from_x0);
+  std::uint64_t g = gradients[kG].at(from_x0);
+  std::uint64_t b = gradients[kB].at(from_x0);
+  const std::uint64_t dr = gradients[kR].dx;
+  const std::uint64_t dg = gradients[kG].dx;
+  const std::uint64_t db = gradients[kB].dx;
   const pixel::DitherRow dither(y);
   for (std::int32_t x = left; x <= right; ++x, ++p) {
     std::uint16_t colour;
@@ -206,20 +207,20 @@ void gouraud_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend, bool kDither,
           bool kMaskTest, bool kPalette>
 void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::int32_t y,
-                   const Setup& s) {
+                   const Setup& s, const Gradients& gradients) {
   const std::int64_t from_x0 = left - s.x0;
-  std::uint64_t u = s.gradients[kU].at(from_x0);
-  std::uint64_t v = s.gradients[kV].at(from_x0);
-  const std::uint64_t du = s.gradients[kU].dx;
-  const std::uint64_t dv = s.gradients[kV].dx;
+  std::uint64_t u = gradients[kU].at(from_x0);
+  std::uint64_t v = gradients[kV].at(from_x0);
+  const std::uint64_t du = gradients[kU].dx;
+  const std::uint64_t dv = gradients[kV].dx;
   std::uint64_t r = 0, g = 0, b = 0, dr = 0, dg = 0, db = 0;
   if constexpr (kGouraud) {
-    r = s.gradients[kR].at(from_x0);
-    g = s.gradients[kG].at(from_x0);
-    b = s.gradients[kB].at(from_x0);
-    dr = s.gradients[kR].dx;
-    dg = s.gradients[kG].dx;
-    db = s.gradients[kB].dx;
+    r = gradients[kR].at(from_x0);
+    g = gradients[kG].at(from_x0);
+    b = gradients[kB].at(from_x0);
+    dr = gradients[kR].dx;
+    dg = gradients[kG].dx;
+    db = gradients[kB].dx;
   }
   const pixel::DitherRow dither(y);
   const pixel::Texture& t = s.texture;
@@ -339,7 +340,8 @@ std::int32_t columns_of(const TriangleRows& rows, std::array<Columns, kVramHeigh
 
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend, bool kDither,
           bool kPalette = false>
-void walk(std::uint16_t* vram, const TriangleRows& rows, Setup s) {
+void walk(std::uint16_t* vram, const TriangleRows& rows, const Setup& s) {
+  Gradients gradients = s.gradients;  // at the current row
   std::array<Columns, kVramHeight> columns;
   const std::int32_t count = columns_of(rows, columns);
   for (std::int32_t k = 0; k < count; ++k) {
@@ -351,12 +353,12 @@ void walk(std::uint16_t* vram, const TriangleRows& rows, Setup s) {
       // Without a mask test an opaque span never reads what it covers.
       if constexpr (kDepth > 0) {
         s.mask_test ? textured_span<kDepth, kWindowed, kModulated, kGouraud, kBlend, kDither, true,
-                                    kPalette>(p, left, right, y, s)
+                                    kPalette>(p, left, right, y, s, gradients)
                     : textured_span<kDepth, kWindowed, kModulated, kGouraud, kBlend, kDither, false,
-                                    kPalette>(p, left, right, y, s);
+                                    kPalette>(p, left, right, y, s, gradients);
       } else if constexpr (kGouraud) {
-        s.mask_test ? gouraud_span<kBlend, kDither, true>(p, left, right, y, s)
-                    : gouraud_span<kBlend, kDither, false>(p, left, right, y, s);
+        s.mask_test ? gouraud_span<kBlend, kDither, true>(p, left, right, y, s, gradients)
+                    : gouraud_span<kBlend, kDither, false>(p, left, right, y, s, gradients);
       } else {
         flat_span<kBlend>(p, right - left + 1, s);
       }
@@ -364,12 +366,12 @@ void walk(std::uint16_t* vram, const TriangleRows& rows, Setup s) {
     // Only the attributes the member interpolates move down a row.
     if constexpr (kGouraud) {
       for (const Attribute a : {kR, kG, kB}) {
-        s.gradients[a].row += s.gradients[a].dy;
+        gradients[a].row += gradients[a].dy;
       }
     }
     if constexpr (kDepth > 0) {
       for (const Attribute a : {kU, kV}) {
-        s.gradients[a].row += s.gradients[a].dy;
+        gradients[a].row += gradients[a].dy;
       }
     }
   }
