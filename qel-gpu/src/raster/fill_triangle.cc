@@ -293,7 +293,8 @@ struct Columns {
 template <bool kLeft>
 void step_edge(const RowEdge& edge, std::int64_t x_min, std::int64_t x_max, std::int32_t count,
                std::array<Columns, kVramHeight>& out) {
-  std::int64_t value = edge.value, remainder = edge.remainder;
+  // The remainder is kept less the denominator, so that a carry is its sign turning.
+  std::int64_t value = edge.value, over = edge.remainder - edge.denominator;
   const std::int64_t step = edge.step, step_remainder = edge.step_remainder;
   const std::int64_t denominator = edge.denominator;
   for (std::int32_t k = 0; k < count; ++k) {
@@ -304,9 +305,10 @@ void step_edge(const RowEdge& edge, std::int64_t x_min, std::int64_t x_max, std:
       const std::int64_t right = std::max(x_min + value, x_min - 1);
       out[k].right = static_cast<std::int16_t>(std::min<std::int64_t>(out[k].right, right));
     }
-    const std::int64_t carry = (remainder + step_remainder >= denominator) ? 1 : 0;
-    value += step + carry;
-    remainder += step_remainder - carry * denominator;
+    over += step_remainder;
+    const std::int64_t carry = over >= 0 ? -1 : 0;  // all ones on a carry
+    value += step - carry;
+    over -= denominator & carry;
   }
 }
 
@@ -328,12 +330,21 @@ std::int32_t columns_of(const TriangleRows& rows, std::array<Columns, kVramHeigh
       step_edge<false>(edge, x_min, x_max, count, out);
     }
   }
-  // Rows above a top edge or below a bottom one are empty.
+  // Rows above a top edge (before `from`) or below a bottom one (from `to`) are empty.
   const std::int64_t first = std::int64_t{rows.y} - rows.y_min;
-  for (std::int32_t k = 0; k < count; ++k) {
-    if (first + k < rows.rows_from || first + k > rows.rows_to) {
-      out[k].right = static_cast<std::int16_t>(out[k].left - 1);
-    }
+  const std::int64_t last = first + count - 1;
+  const auto from = static_cast<std::int32_t>(
+      rows.rows_from <= first ? 0 : rows.rows_from > last ? count : rows.rows_from - first);
+  const auto to = static_cast<std::int32_t>(
+      rows.rows_to >= last ? count : rows.rows_to < first ? 0 : rows.rows_to - first + 1);
+  const auto empty = [&out](std::int32_t k) {
+    out[k].right = static_cast<std::int16_t>(out[k].left - 1);
+  };
+  for (std::int32_t k = 0; k < from; ++k) {
+    empty(k);
+  }
+  for (std::int32_t k = std::max(from, to); k < count; ++k) {
+    empty(k);
   }
   return count;
 }
