@@ -38,8 +38,9 @@ struct Setup {
   std::uint16_t mask_test = 0;
   pixel::Texture texture{};
   // For a modulated 4-bit texture, its sixteen lookup-table texels read once per primitive;
-  // under flat modulation their finished colours (bit 15 from the texel) for each dither
-  // offset -4..3, undithered spans using offset 0; under shading their channels.
+  // under flat modulation their finished colours (bit 15 from the texel, and the mask bit
+  // when unblended) for each dither offset -4..3, undithered spans using offset 0; under
+  // shading their channels.
   std::array<std::uint16_t, 16> palette{};
   std::array<std::array<std::uint16_t, 16>, 8> shades{};
   std::array<std::uint8_t, 16> red{}, green{}, blue{};
@@ -51,9 +52,9 @@ constexpr int kUndithered = 4;  // the shade row of dither offset 0
 
 // The palette of a modulated 4-bit primitive; false, with nothing read, when the rows it draws
 // may cross its lookup table or its page wraps video memory's edge (never for the pages
-// commands can name).
+// commands can name). `mask_or` is set in every shade.
 template <bool kGouraud>
-bool read_palette(Setup& s, const TriangleRows& rows, bool dither) {
+bool read_palette(Setup& s, const TriangleRows& rows, bool dither, std::uint16_t mask_or) {
   const pixel::Texture& t = s.texture;
   if (t.clut16_under(rows.x_min, rows.y_min, rows.x_max, rows.y_max) || t.page_x + 63 >= kVramWidth ||
       t.page_y + 255 >= kVramHeight) {
@@ -88,7 +89,7 @@ bool read_palette(Setup& s, const TriangleRows& rows, bool dither) {
           std::min<std::int16_t>(std::max<std::int16_t>(shifted, 0), 255) >> 3);
     };
     for (std::size_t i = 0; i < 16; ++i) {
-      out[i] = static_cast<std::uint16_t>(top[i] | clamped(red[i]) | clamped(green[i]) << 5 |
+      out[i] = static_cast<std::uint16_t>(mask_or | top[i] | clamped(red[i]) | clamped(green[i]) << 5 |
                                           clamped(blue[i]) << 10);
     }
   };
@@ -250,8 +251,8 @@ void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std:
           pixel::put_textured<kBlend>(p, texel, colour, s.mask_or, kMaskTest ? 0x8000 : 0);
         } else {
           const std::uint16_t shaded = shades[kDither ? x & 3 : 0][index];
-          pixel::put_textured<kBlend>(p, shaded, shaded & 0x7FFF, s.mask_or,
-                                      kMaskTest ? 0x8000 : 0);
+          pixel::put_textured<kBlend>(p, shaded, shaded & 0x7FFF,
+                                      kBlend == kNoBlend ? 0 : s.mask_or, kMaskTest ? 0x8000 : 0);
         }
       }
     } else {
@@ -404,7 +405,8 @@ void walk_dithered_or_not(std::uint16_t* vram, const TriangleRows& rows, const S
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend>
 void walk_member(std::uint16_t* vram, const TriangleRows& rows, Setup& s, bool dither) {
   if constexpr (kDepth == 1 && kModulated) {
-    if (read_palette<kGouraud>(s, rows, dither)) {
+    // Unblended members' shades carry the mask bit, so that opaque pixels are written as read.
+    if (read_palette<kGouraud>(s, rows, dither, kBlend == kNoBlend ? s.mask_or : 0)) {
       walk_dithered_or_not<kDepth, kWindowed, kModulated, kGouraud, kBlend, true>(vram, rows, s,
                                                                                   dither);
       return;
