@@ -238,8 +238,16 @@ void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std:
     if constexpr (kPalette) {
       // Interpolated coordinates stay within 0..255 inside the triangle, so the page's
       // unwrapped rows give the texels the wrapping ones would.
-      const std::uint16_t word = s.page[(tv & 255) << 10 | (tu & 255) >> 2];
-      const std::uint32_t index = (word >> ((tu & 3) * 4)) & 0xF;
+      std::uint32_t at = 0, shift = 0;
+      if constexpr (kWindowed) {
+        at = (tv & 255) << 10 | (tu & 255) >> 2;
+        shift = (tu & 3) * 4;
+      } else {  // the same straight from the fixed-point bits
+        at = static_cast<std::uint32_t>(((v >> (kFraction - 10)) & 0x3FC00) |
+                                        ((u >> (kFraction + 2)) & 0x3F));
+        shift = static_cast<std::uint32_t>(u >> (kFraction - 2)) & 12;
+      }
+      const std::uint32_t index = (s.page[at] >> shift) & 0xF;
       const std::uint16_t texel = s.palette[index];
       if (texel != 0) {
         if constexpr (kGouraud) {
