@@ -50,6 +50,21 @@ struct Setup {
 
 constexpr int kUndithered = 4;  // the shade row of dither offset 0
 
+// The shade row of each dither position.
+struct ShadeRows {
+  std::uint8_t at[4][4];
+
+  constexpr ShadeRows() : at{} {
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 4; ++x) {
+        at[y][x] = static_cast<std::uint8_t>(kDitherMatrix[y][x] + kUndithered);
+      }
+    }
+  }
+};
+
+constexpr ShadeRows kShadeRows{};
+
 // The palette of a modulated 4-bit primitive; false, with nothing read, when the rows it draws
 // may cross its lookup table or its page wraps video memory's edge (never for the pages
 // commands can name). `mask_or` is set in every shade.
@@ -229,7 +244,7 @@ void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std:
   const std::uint16_t* shades[4] = {s.shades[kUndithered].data()};
   if constexpr (kPalette && !kGouraud && kDither) {
     for (int column = 0; column < 4; ++column) {
-      shades[column] = s.shades[kDitherMatrix[y & 3][column] + kUndithered].data();
+      shades[column] = s.shades[kShadeRows.at[y & 3][column]].data();
     }
   }
   for (std::int32_t x = left; x <= right; ++x, ++p) {
