@@ -224,19 +224,23 @@ template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend
           bool kMaskTest, bool kPalette>
 void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::int32_t y,
                    const Setup& s, const Gradients& gradients) {
+  // Palette spans use only the low eight integer bits of each attribute, so they step them
+  // lifted to the top of the word, where one shift reads them.
+  constexpr int kLift = kPalette ? 64 - kFraction - 8 : 0;
+  const auto byte = [](std::uint64_t lifted) { return static_cast<std::uint32_t>(lifted >> 56); };
   const std::int64_t from_x0 = left - s.x0;
-  std::uint64_t u = gradients[kU].at(from_x0);
-  std::uint64_t v = gradients[kV].at(from_x0);
-  const std::uint64_t du = gradients[kU].dx;
-  const std::uint64_t dv = gradients[kV].dx;
+  std::uint64_t u = gradients[kU].at(from_x0) << kLift;
+  std::uint64_t v = gradients[kV].at(from_x0) << kLift;
+  const std::uint64_t du = gradients[kU].dx << kLift;
+  const std::uint64_t dv = gradients[kV].dx << kLift;
   std::uint64_t r = 0, g = 0, b = 0, dr = 0, dg = 0, db = 0;
   if constexpr (kGouraud) {
-    r = gradients[kR].at(from_x0);
-    g = gradients[kG].at(from_x0);
-    b = gradients[kB].at(from_x0);
-    dr = gradients[kR].dx;
-    dg = gradients[kG].dx;
-    db = gradients[kB].dx;
+    r = gradients[kR].at(from_x0) << kLift;
+    g = gradients[kG].at(from_x0) << kLift;
+    b = gradients[kB].at(from_x0) << kLift;
+    dr = gradients[kR].dx << kLift;
+    dg = gradients[kG].dx << kLift;
+    db = gradients[kB].dx << kLift;
   }
   const pixel::DitherRow dither(y);
   const pixel::Texture& t = s.texture;
@@ -248,19 +252,18 @@ void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std:
     }
   }
   for (std::int32_t x = left; x <= right; ++x, ++p) {
-    const std::uint32_t tu = t.window_u<kWindowed>(integer(u));
-    const std::uint32_t tv = t.window_v<kWindowed>(integer(v));
     if constexpr (kPalette) {
       // Interpolated coordinates stay within 0..255 inside the triangle, so the page's
       // unwrapped rows give the texels the wrapping ones would.
       std::uint32_t at = 0, shift = 0;
       if constexpr (kWindowed) {
-        at = (tv & 255) << 10 | (tu & 255) >> 2;
+        const std::uint32_t tu = t.window_u<true>(byte(u)) & 255;
+        const std::uint32_t tv = t.window_v<true>(byte(v)) & 255;
+        at = tv << 10 | tu >> 2;
         shift = (tu & 3) * 4;
-      } else {  // the same straight from the fixed-point bits
-        at = static_cast<std::uint32_t>(((v >> (kFraction - 10)) & 0x3FC00) |
-                                        ((u >> (kFraction + 2)) & 0x3F));
-        shift = static_cast<std::uint32_t>(u >> (kFraction - 2)) & 12;
+      } else {  // the same straight from the lifted bits
+        at = static_cast<std::uint32_t>(((v >> 46) & 0x3FC00) | (u >> 58));
+        shift = static_cast<std::uint32_t>(u >> 54) & 12;
       }
       const std::uint32_t index = (s.page[at] >> shift) & 0xF;
       const std::uint16_t texel = s.palette[index];
@@ -268,9 +271,9 @@ void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std:
         if constexpr (kGouraud) {
           const std::uint8_t* clamp = kDither ? dither.at(x) : pixel::kClamp.at;
           const std::uint16_t colour =
-              pixel::pack(clamp[(s.red[index] * (integer(r) & 255)) >> 4],
-                          clamp[(s.green[index] * (integer(g) & 255)) >> 4],
-                          clamp[(s.blue[index] * (integer(b) & 255)) >> 4]);
+              pixel::pack(clamp[(s.red[index] * byte(r)) >> 4],
+                          clamp[(s.green[index] * byte(g)) >> 4],
+                          clamp[(s.blue[index] * byte(b)) >> 4]);
           pixel::put_textured<kBlend>(p, texel, colour, s.mask_or, kMaskTest ? 0x8000 : 0);
         } else {
           const std::uint16_t shaded = shades[kDither ? x & 3 : 0][index];
@@ -279,6 +282,8 @@ void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std:
         }
       }
     } else {
+      const std::uint32_t tu = t.window_u<kWindowed>(integer(u));
+      const std::uint32_t tv = t.window_v<kWindowed>(integer(v));
       const std::uint16_t texel = t.at<kDepth>(t.row(tv), tu);
       if (texel != 0) {
         std::uint16_t colour;
