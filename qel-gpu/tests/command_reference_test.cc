@@ -217,8 +217,8 @@ TEST(CommandReference, EveryTexturedPolygonPathAgrees) {
               c.polygon(f);
               const std::string diff = c.difference();
               ASSERT_TRUE(diff.empty())
-                  << "polygon " << i << ": " << diff << " depth " << depth << " shading "
-                  << shading << " blend " << blend << " dither " << dither << " mask " << mask;
+                  << "polygon " << i << ": " << diff << " depth " << depth << " shading " << shading
+                  << " blend " << blend << " dither " << dither << " mask " << mask;
             }
           }
         }

@@ -115,9 +115,10 @@ template <int kDepth, bool kWindowed, bool kModulated, int kBlend, bool kMaskTes
 void textured_masked(std::uint16_t* vram, const Shader& shader, const Area& a, const Texturing& s) {
   const pixel::Texture t = pixel::Texture::of(vram, shader);
   const auto colour_of = [&s](std::uint16_t texel) {
-    return kModulated ? static_cast<std::uint16_t>(
-                            (texel & 0x8000) | pixel::modulate<false>(texel, s.r, s.g, s.b, nullptr))
-                      : texel;
+    return kModulated
+               ? static_cast<std::uint16_t>((texel & 0x8000) |
+                                            pixel::modulate<false>(texel, s.r, s.g, s.b, nullptr))
+               : texel;
   };
   if constexpr (kDepth == 1) {
     // Sixteen texels and their colours once, unless the sprite may draw over its table.

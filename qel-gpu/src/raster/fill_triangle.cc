@@ -71,8 +71,8 @@ constexpr ShadeRows kShadeRows{};
 template <bool kGouraud>
 bool read_palette(Setup& s, const TriangleRows& rows, bool dither, std::uint16_t mask_or) {
   const pixel::Texture& t = s.texture;
-  if (t.clut16_under(rows.x_min, rows.y_min, rows.x_max, rows.y_max) || t.page_x + 63 >= kVramWidth ||
-      t.page_y + 255 >= kVramHeight) {
+  if (t.clut16_under(rows.x_min, rows.y_min, rows.x_max, rows.y_max) ||
+      t.page_x + 63 >= kVramWidth || t.page_y + 255 >= kVramHeight) {
     return false;
   }
   s.page = t.vram + t.page_y * kVramWidth + t.page_x;
@@ -104,8 +104,8 @@ bool read_palette(Setup& s, const TriangleRows& rows, bool dither, std::uint16_t
           std::min<std::int16_t>(std::max<std::int16_t>(shifted, 0), 255) >> 3);
     };
     for (std::size_t i = 0; i < 16; ++i) {
-      out[i] = static_cast<std::uint16_t>(mask_or | top[i] | clamped(red[i]) | clamped(green[i]) << 5 |
-                                          clamped(blue[i]) << 10);
+      out[i] = static_cast<std::uint16_t>(mask_or | top[i] | clamped(red[i]) |
+                                          clamped(green[i]) << 5 | clamped(blue[i]) << 10);
     }
   };
   if (dither) {
@@ -270,10 +270,9 @@ void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std:
       if (texel != 0) {
         if constexpr (kGouraud) {
           const std::uint8_t* clamp = kDither ? dither.at(x) : pixel::kClamp.at;
-          const std::uint16_t colour =
-              pixel::pack(clamp[(s.red[index] * byte(r)) >> 4],
-                          clamp[(s.green[index] * byte(g)) >> 4],
-                          clamp[(s.blue[index] * byte(b)) >> 4]);
+          const std::uint16_t colour = pixel::pack(clamp[(s.red[index] * byte(r)) >> 4],
+                                                   clamp[(s.green[index] * byte(g)) >> 4],
+                                                   clamp[(s.blue[index] * byte(b)) >> 4]);
           pixel::put_textured<kBlend>(p, texel, colour, s.mask_or, kMaskTest ? 0x8000 : 0);
         } else {
           const std::uint16_t shaded = shades[kDither ? x & 3 : 0][index];
@@ -318,8 +317,8 @@ struct Columns {
 };
 
 // One edge's bound on each of `count` rows: a left edge raises the rows' left columns, a right
-// edge lowers their right ones.
-template <bool kLeft>
+// edge lowers their right ones. The first edge of a side bounds the box's column instead.
+template <bool kLeft, bool kFirst>
 void step_edge(const RowEdge& edge, std::int64_t x_min, std::int64_t x_max, std::int32_t count,
                std::array<Columns, kVramHeight>& out) {
   // The remainder is kept less the denominator, so that a carry is its sign turning.
@@ -329,10 +328,12 @@ void step_edge(const RowEdge& edge, std::int64_t x_min, std::int64_t x_max, std:
   for (std::int32_t k = 0; k < count; ++k) {
     if constexpr (kLeft) {
       const std::int64_t left = std::min(x_min - value, x_max + 1);
-      out[k].left = static_cast<std::int16_t>(std::max<std::int64_t>(out[k].left, left));
+      out[k].left =
+          static_cast<std::int16_t>(std::max<std::int64_t>(kFirst ? x_min : out[k].left, left));
     } else {
       const std::int64_t right = std::max(x_min + value, x_min - 1);
-      out[k].right = static_cast<std::int16_t>(std::min<std::int64_t>(out[k].right, right));
+      out[k].right =
+          static_cast<std::int16_t>(std::min<std::int64_t>(kFirst ? x_max : out[k].right, right));
     }
     over += step_remainder;
     const std::int64_t carry = over >= 0 ? -1 : 0;  // all ones on a carry
@@ -349,23 +350,37 @@ std::int32_t columns_of(const TriangleRows& rows, std::array<Columns, kVramHeigh
   const std::int64_t rows_left = std::int64_t{rows.y_max} - rows.y + 1;
   const auto count = static_cast<std::int32_t>(std::clamp<std::int64_t>(rows_left, 0, kVramHeight));
   const std::int64_t x_min = rows.x_min, x_max = rows.x_max;
-  for (std::int32_t k = 0; k < count; ++k) {
-    out[k] = {static_cast<std::int16_t>(x_min), static_cast<std::int16_t>(x_max)};
-  }
+  bool left_bounded = false, right_bounded = false;
   for (const RowEdge& edge : rows.edges) {
     if (edge.left_mask != 0) {
-      step_edge<true>(edge, x_min, x_max, count, out);
-    } else if (edge.right_mask != 0) {
-      step_edge<false>(edge, x_min, x_max, count, out);
+      left_bounded ? step_edge<true, false>(edge, x_min, x_max, count, out)
+                   : step_edge<true, true>(edge, x_min, x_max, count, out);
+      left_bounded = true;
+    }
+    if (edge.right_mask != 0) {
+      right_bounded ? step_edge<false, false>(edge, x_min, x_max, count, out)
+                    : step_edge<false, true>(edge, x_min, x_max, count, out);
+      right_bounded = true;
+    }
+  }
+  // A side without edges (never for a triangle with area) is the box's.
+  for (std::int32_t k = 0; k < count && !(left_bounded && right_bounded); ++k) {
+    if (!left_bounded) {
+      out[k].left = static_cast<std::int16_t>(x_min);
+    }
+    if (!right_bounded) {
+      out[k].right = static_cast<std::int16_t>(x_max);
     }
   }
   // Rows above a top edge (before `from`) or below a bottom one (from `to`) are empty.
   const std::int64_t first = std::int64_t{rows.y} - rows.y_min;
   const std::int64_t last = first + count - 1;
-  const auto from = static_cast<std::int32_t>(
-      rows.rows_from <= first ? 0 : rows.rows_from > last ? count : rows.rows_from - first);
-  const auto to = static_cast<std::int32_t>(
-      rows.rows_to >= last ? count : rows.rows_to < first ? 0 : rows.rows_to - first + 1);
+  const auto from = static_cast<std::int32_t>(rows.rows_from <= first ? 0
+                                              : rows.rows_from > last ? count
+                                                                      : rows.rows_from - first);
+  const auto to = static_cast<std::int32_t>(rows.rows_to >= last   ? count
+                                            : rows.rows_to < first ? 0
+                                                                   : rows.rows_to - first + 1);
   const auto empty = [&out](std::int32_t k) {
     out[k].right = static_cast<std::int16_t>(out[k].left - 1);
   };
