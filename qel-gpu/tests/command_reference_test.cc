@@ -192,6 +192,42 @@ TEST(CommandReference, TexturedPolygonsReadTheirCoordinatesTableAndPage) {
   }
 }
 
+// Every texture depth, shading, blend, dither and mask setting of a textured polygon, each
+// over many random pages and colour tables, so that no specialised span goes unchecked.
+TEST(CommandReference, EveryTexturedPolygonPathAgrees) {
+  Commands c(34);
+  enum Shading { kRaw, kFlat, kGouraud };
+  int paths = 0;
+  for (std::uint32_t depth = 0; depth < 3; ++depth) {
+    for (const Shading shading : {kRaw, kFlat, kGouraud}) {
+      for (int blend = -1; blend < 4; ++blend) {
+        for (const bool dither : {false, true}) {
+          for (std::uint32_t mask = 0; mask < 4; ++mask) {
+            ++paths;
+            for (int i = 0; i < 12; ++i) {
+              Fields f = c.fields(true);
+              f.depth = depth;
+              f.raw = shading == kRaw;
+              f.gouraud = shading == kGouraud;
+              f.semi = blend >= 0;
+              f.blend = blend >= 0 ? static_cast<std::uint32_t>(blend) : 0;
+              f.dither = dither;
+              f.mask = mask;
+              f.window = c.scene().chance(80) ? 0 : f.window;
+              c.polygon(f);
+              const std::string diff = c.difference();
+              ASSERT_TRUE(diff.empty())
+                  << "polygon " << i << ": " << diff << " depth " << depth << " shading " << shading
+                  << " blend " << blend << " dither " << dither << " mask " << mask;
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(paths, 3 * 3 * 5 * 2 * 4);
+}
+
 TEST(CommandReference, UntexturedPolygonsDitherOnlyWhenShaded) {
   Commands c(32);
   for (int i = 0; i < 400; ++i) {
@@ -212,6 +248,36 @@ TEST(CommandReference, RectanglesReadTheirCoordinatesAndTableNeverDithering) {
     ASSERT_TRUE(diff.empty()) << "rectangle " << i << ": " << diff << " textured " << f.textured
                               << " depth " << (f.mode_low >> 7 & 3) << " dither " << f.dither;
   }
+}
+
+// Every texture depth, modulation, blend and mask setting of a textured rectangle, each over
+// many random pages and colour tables.
+TEST(CommandReference, EveryTexturedRectanglePathAgrees) {
+  Commands c(35);
+  int paths = 0;
+  for (std::uint32_t depth = 0; depth < 3; ++depth) {
+    for (const bool raw : {false, true}) {
+      for (int blend = -1; blend < 4; ++blend) {
+        for (std::uint32_t mask = 0; mask < 4; ++mask) {
+          ++paths;
+          for (int i = 0; i < 12; ++i) {
+            Fields f = c.fields(true);
+            f.raw = raw;
+            f.semi = blend >= 0;
+            const std::uint32_t mode_blend = blend >= 0 ? static_cast<std::uint32_t>(blend) : 0;
+            f.mode_low = (f.mode_low & 0x1F) | mode_blend << 5 | depth << 7;
+            f.mask = mask;
+            f.window = c.scene().chance(80) ? 0 : f.window;
+            c.rectangle(f);
+            const std::string diff = c.difference();
+            ASSERT_TRUE(diff.empty()) << "rectangle " << i << ": " << diff << " depth " << depth
+                                      << " raw " << raw << " blend " << blend << " mask " << mask;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(paths, 3 * 2 * 5 * 4);
 }
 
 }  // namespace

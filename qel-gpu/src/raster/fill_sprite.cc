@@ -43,11 +43,52 @@ struct Texturing {
   std::uint32_t r, g, b;
 };
 
+// A texel (zero when transparent) and its colour with the texel's bit 15, which selects
+// blending and is written through.
+struct TexelColour {
+  std::uint16_t texel;
+  std::uint16_t colour;
+};
+
+template <int kBlend, bool kMaskTest>
+void put(std::uint16_t* p, TexelColour c, std::uint16_t mask_or) {
+  if (c.texel != 0) {
+    pixel::put_textured<kBlend>(p, c.colour, c.colour & 0x7FFF, mask_or, kMaskTest ? 0x8000 : 0);
+  }
+}
+
+// An unwindowed 4-bit row whose texels step +1 a pixel, through a palette read once: the
+// four texels of each whole texture word from one read, the same texels as one at a time.
+template <int kBlend, bool kMaskTest>
+void palette4_row(std::uint16_t* p, std::int32_t count, std::uint32_t u,
+                  const std::uint16_t* texture_row, const pixel::Texture& t,
+                  const std::array<TexelColour, 16>& palette, std::uint16_t mask_or) {
+  std::int32_t i = 0;
+  while (i < count) {
+    const std::uint32_t word = texture_row[(t.page_x + ((u & 0xFF) >> 2)) & 1023];
+    if ((u & 3) == 0 && count - i >= 4) {
+      put<kBlend, kMaskTest>(p + i, palette[word & 0xF], mask_or);
+      put<kBlend, kMaskTest>(p + i + 1, palette[(word >> 4) & 0xF], mask_or);
+      put<kBlend, kMaskTest>(p + i + 2, palette[(word >> 8) & 0xF], mask_or);
+      put<kBlend, kMaskTest>(p + i + 3, palette[word >> 12], mask_or);
+      i += 4;
+      u += 4;
+    } else {
+      put<kBlend, kMaskTest>(p + i, palette[(word >> ((u & 3) * 4)) & 0xF], mask_or);
+      ++i;
+      ++u;
+    }
+  }
+}
+
 // Where a sprite's rows start in the texture, and a texel source: the page through the
 // lookup table as the fill goes, or a 4-bit palette read once.
-template <int kDepth, bool kWindowed, bool kModulated, int kBlend, bool kMaskTest, class Texel>
+// `palette`, with kPalette4, is the texel source's 4-bit palette.
+template <int kDepth, bool kWindowed, bool kModulated, int kBlend, bool kMaskTest, bool kPalette4,
+          class Texel>
 void textured_rows(std::uint16_t* vram, const pixel::Texture& t, std::uint16_t mask_or,
-                   const Area& a, const Texturing& s, const Texel& texel_at) {
+                   const Area& a, const Texturing& s, const Texel& texel_at,
+                   const std::array<TexelColour, 16>* palette) {
   const std::uint32_t du = static_cast<std::uint32_t>(s.du);
   const std::uint32_t u_left = static_cast<std::uint32_t>(s.u + s.du * (a.left - s.x));
   std::uint32_t v = static_cast<std::uint32_t>(s.v + s.dv * (a.top - s.y));
@@ -55,28 +96,29 @@ void textured_rows(std::uint16_t* vram, const pixel::Texture& t, std::uint16_t m
     const std::uint16_t* texture_row = t.row(t.window_v<kWindowed>(v & 0xFF));
     std::uint16_t* p = vram + y * kVramWidth + a.left;
     std::uint32_t u = u_left;
-    for (std::int32_t x = a.left; x <= a.right; ++x, ++p, u += du) {
-      const auto [texel, colour] = texel_at(texture_row, t.window_u<kWindowed>(u & 0xFF));
-      if (texel == 0) {
+    if constexpr (kPalette4 && !kWindowed) {
+      if (s.du == 1) {
+        palette4_row<kBlend, kMaskTest>(p, a.right - a.left + 1, u, texture_row, t, *palette,
+                                        mask_or);
+        v += static_cast<std::uint32_t>(s.dv);
         continue;
       }
-      pixel::put_textured<kBlend>(p, texel, colour, mask_or, kMaskTest ? 0x8000 : 0);
+    }
+    for (std::int32_t x = a.left; x <= a.right; ++x, ++p, u += du) {
+      put<kBlend, kMaskTest>(p, texel_at(texture_row, t.window_u<kWindowed>(u & 0xFF)), mask_or);
     }
     v += static_cast<std::uint32_t>(s.dv);
   }
 }
 
-struct TexelColour {
-  std::uint16_t texel;
-  std::uint16_t colour;
-};
-
 template <int kDepth, bool kWindowed, bool kModulated, int kBlend, bool kMaskTest>
 void textured_masked(std::uint16_t* vram, const Shader& shader, const Area& a, const Texturing& s) {
   const pixel::Texture t = pixel::Texture::of(vram, shader);
   const auto colour_of = [&s](std::uint16_t texel) {
-    return kModulated ? pixel::modulate<false>(texel, s.r, s.g, s.b, nullptr)
-                      : static_cast<std::uint16_t>(texel & 0x7FFF);
+    return kModulated
+               ? static_cast<std::uint16_t>((texel & 0x8000) |
+                                            pixel::modulate<false>(texel, s.r, s.g, s.b, nullptr))
+               : texel;
   };
   if constexpr (kDepth == 1) {
     // Sixteen texels and their colours once, unless the sprite may draw over its table.
@@ -85,18 +127,22 @@ void textured_masked(std::uint16_t* vram, const Shader& shader, const Area& a, c
       for (std::uint32_t i = 0; i < 16; ++i) {
         palette[i] = {t.clut(i), colour_of(t.clut(i))};
       }
-      textured_rows<kDepth, kWindowed, kModulated, kBlend, kMaskTest>(
-          vram, t, shader.mask_or, a, s, [&t, &palette](const std::uint16_t* row, std::uint32_t u) {
+      textured_rows<kDepth, kWindowed, kModulated, kBlend, kMaskTest, true>(
+          vram, t, shader.mask_or, a, s,
+          [&t, &palette](const std::uint16_t* row, std::uint32_t u) {
             return palette[t.index4(row, u)];
-          });
+          },
+          &palette);
       return;
     }
   }
-  textured_rows<kDepth, kWindowed, kModulated, kBlend, kMaskTest>(
-      vram, t, shader.mask_or, a, s, [&t, &colour_of](const std::uint16_t* row, std::uint32_t u) {
+  textured_rows<kDepth, kWindowed, kModulated, kBlend, kMaskTest, false>(
+      vram, t, shader.mask_or, a, s,
+      [&t, &colour_of](const std::uint16_t* row, std::uint32_t u) {
         const std::uint16_t texel = t.at<kDepth>(row, u);
         return TexelColour{texel, texel == 0 ? std::uint16_t{0} : colour_of(texel)};
-      });
+      },
+      nullptr);
 }
 
 template <int kDepth, bool kWindowed, bool kModulated, int kBlend>

@@ -25,10 +25,11 @@ struct Gradient {
 };
 
 enum Attribute { kR, kG, kB, kU, kV };
+using Gradients = std::array<Gradient, 5>;
 
 struct Setup {
   std::int32_t x0 = 0;
-  std::array<Gradient, 5> gradients{};
+  Gradients gradients{};
   std::uint32_t r = 0;  // flat colour for modulation
   std::uint32_t g = 0;
   std::uint32_t b = 0;
@@ -36,27 +37,83 @@ struct Setup {
   std::uint16_t mask_or = 0;
   std::uint16_t mask_test = 0;
   pixel::Texture texture{};
-  // For a 4-bit texture under flat modulation, its sixteen lookup-table texels and their
-  // channels multiplied out (red bits 0-8, green 9-17, blue 18-26), read once per primitive.
+  // For a modulated 4-bit texture, its sixteen lookup-table texels read once per primitive;
+  // under flat modulation their finished colours (bit 15 from the texel, and the mask bit
+  // when unblended) for each dither offset -4..3, undithered spans using offset 0; under
+  // shading their channels.
   std::array<std::uint16_t, 16> palette{};
-  std::array<std::uint32_t, 16> palette_channels{};
+  std::array<std::array<std::uint16_t, 16>, 8> shades{};
+  std::array<std::uint8_t, 16> red{}, green{}, blue{};
+  // Texel (0, 0) of a page whose 256 rows of 64 words lie inside video memory unwrapped.
+  const std::uint16_t* page = nullptr;
 };
 
-// The palette of a flat-modulated 4-bit primitive; false, with nothing read, when the rows it
-// draws may cross its lookup table.
-bool read_palette(Setup& s, const TriangleRows& rows) {
+constexpr int kUndithered = 4;  // the shade row of dither offset 0
+
+// The shade row of each dither position.
+struct ShadeRows {
+  std::uint8_t at[4][4];
+
+  constexpr ShadeRows() : at{} {
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 4; ++x) {
+        at[y][x] = static_cast<std::uint8_t>(kDitherMatrix[y][x] + kUndithered);
+      }
+    }
+  }
+};
+
+constexpr ShadeRows kShadeRows{};
+
+// The palette of a modulated 4-bit primitive; false, with nothing read, when the rows it draws
+// may cross its lookup table or its page wraps video memory's edge (never for the pages
+// commands can name). `mask_or` is set in every shade.
+template <bool kGouraud>
+bool read_palette(Setup& s, const TriangleRows& rows, bool dither, std::uint16_t mask_or) {
   const pixel::Texture& t = s.texture;
-  if (t.clut16_under(rows.x_min, rows.y_min, rows.x_max, rows.y_max)) {
+  if (t.clut16_under(rows.x_min, rows.y_min, rows.x_max, rows.y_max) ||
+      t.page_x + 63 >= kVramWidth || t.page_y + 255 >= kVramHeight) {
     return false;
   }
+  s.page = t.vram + t.page_y * kVramWidth + t.page_x;
   // The entries do not wrap the row's end (checked above): one run, in loops that vectorise.
   std::copy_n(t.clut_row + t.clut_x, 16, s.palette.begin());
-  const std::uint32_t r = s.r & 255, g = s.g & 255, b = s.b & 255;
+  if constexpr (kGouraud) {
+    for (std::size_t i = 0; i < 16; ++i) {
+      s.red[i] = static_cast<std::uint8_t>(s.palette[i] & 0x1F);
+      s.green[i] = static_cast<std::uint8_t>((s.palette[i] >> 5) & 0x1F);
+      s.blue[i] = static_cast<std::uint8_t>((s.palette[i] >> 10) & 0x1F);
+    }
+    return true;
+  }
+  const std::int32_t r = s.r & 255, g = s.g & 255, b = s.b & 255;
+  std::array<std::int16_t, 16> red{}, green{}, blue{}, top{};
   for (std::size_t i = 0; i < 16; ++i) {
-    const std::uint32_t texel = s.palette[i];
-    s.palette_channels[i] = (((texel & 0x1F) * r) >> 4 & 511) |
-                            ((((texel >> 5) & 0x1F) * g) >> 4 & 511) << 9 |
-                            ((((texel >> 10) & 0x1F) * b) >> 4 & 511) << 18;
+    const std::int32_t texel = s.palette[i];
+    red[i] = static_cast<std::int16_t>(((texel & 0x1F) * r) >> 4);
+    green[i] = static_cast<std::int16_t>((((texel >> 5) & 0x1F) * g) >> 4);
+    blue[i] = static_cast<std::int16_t>((((texel >> 10) & 0x1F) * b) >> 4);
+    top[i] = static_cast<std::int16_t>(texel & 0x8000);
+  }
+  // In 16-bit lanes throughout, so that the clamps vectorise.
+  const auto shade = [&](int offset) {
+    std::array<std::uint16_t, 16>& out = s.shades[offset + kUndithered];
+    const auto clamped = [offset](std::int16_t c) {
+      const auto shifted = static_cast<std::int16_t>(c + offset);
+      return static_cast<std::int16_t>(
+          std::min<std::int16_t>(std::max<std::int16_t>(shifted, 0), 255) >> 3);
+    };
+    for (std::size_t i = 0; i < 16; ++i) {
+      out[i] = static_cast<std::uint16_t>(mask_or | top[i] | clamped(red[i]) |
+                                          clamped(green[i]) << 5 | clamped(blue[i]) << 10);
+    }
+  };
+  if (dither) {
+    for (int offset = -4; offset < 4; ++offset) {
+      shade(offset);
+    }
+  } else {
+    shade(0);
   }
   return true;
 }
@@ -135,14 +192,14 @@ void flat_span(std::uint16_t* p, std::int32_t count, const Setup& s) {
 
 template <int kBlend, bool kDither, bool kMaskTest>
 void gouraud_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::int32_t y,
-                  const Setup& s) {
+                  const Setup& s, const Gradients& gradients) {
   const std::int64_t from_x0 = left - s.x0;
-  std::uint64_t r = s.gradients[kR].at(from_x0);
-  std::uint64_t g = s.gradients[kG].at(from_x0);
-  std::uint64_t b = s.gradients[kB].at(from_x0);
-  const std::uint64_t dr = s.gradients[kR].dx;
-  const std::uint64_t dg = s.gradients[kG].dx;
-  const std::uint64_t db = s.gradients[kB].dx;
+  std::uint64_t r = gradients[kR].at(from_x0);
+  std::uint64_t g = gradients[kG].at(from_x0);
+  std::uint64_t b = gradients[kB].at(from_x0);
+  const std::uint64_t dr = gradients[kR].dx;
+  const std::uint64_t dg = gradients[kG].dx;
+  const std::uint64_t db = gradients[kB].dx;
   const pixel::DitherRow dither(y);
   for (std::int32_t x = left; x <= right; ++x, ++p) {
     std::uint16_t colour;
@@ -160,57 +217,88 @@ void gouraud_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::
   }
 }
 
-// kPalette: a flat-modulated 4-bit span through the primitive's palette, the same texels and
-// colours without the lookup table's reads and the multiplies.
+// kPalette: a modulated 4-bit span through the primitive's palette, the same texels and
+// colours without the lookup table's reads (and, under flat modulation, without the
+// multiplies and the clamps).
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend, bool kDither,
           bool kMaskTest, bool kPalette>
 void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::int32_t y,
-                   const Setup& s) {
+                   const Setup& s, const Gradients& gradients) {
+  // Palette spans use only the low eight integer bits of each attribute, so they step them
+  // lifted to the top of the word, where one shift reads them.
+  constexpr int kLift = kPalette ? 64 - kFraction - 8 : 0;
+  const auto byte = [](std::uint64_t lifted) { return static_cast<std::uint32_t>(lifted >> 56); };
   const std::int64_t from_x0 = left - s.x0;
-  std::uint64_t u = s.gradients[kU].at(from_x0);
-  std::uint64_t v = s.gradients[kV].at(from_x0);
-  const std::uint64_t du = s.gradients[kU].dx;
-  const std::uint64_t dv = s.gradients[kV].dx;
+  std::uint64_t u = gradients[kU].at(from_x0) << kLift;
+  std::uint64_t v = gradients[kV].at(from_x0) << kLift;
+  const std::uint64_t du = gradients[kU].dx << kLift;
+  const std::uint64_t dv = gradients[kV].dx << kLift;
   std::uint64_t r = 0, g = 0, b = 0, dr = 0, dg = 0, db = 0;
   if constexpr (kGouraud) {
-    r = s.gradients[kR].at(from_x0);
-    g = s.gradients[kG].at(from_x0);
-    b = s.gradients[kB].at(from_x0);
-    dr = s.gradients[kR].dx;
-    dg = s.gradients[kG].dx;
-    db = s.gradients[kB].dx;
+    r = gradients[kR].at(from_x0) << kLift;
+    g = gradients[kG].at(from_x0) << kLift;
+    b = gradients[kB].at(from_x0) << kLift;
+    dr = gradients[kR].dx << kLift;
+    dg = gradients[kG].dx << kLift;
+    db = gradients[kB].dx << kLift;
   }
   const pixel::DitherRow dither(y);
   const pixel::Texture& t = s.texture;
-  for (std::int32_t x = left; x <= right; ++x, ++p) {
-    const std::uint32_t tu = t.window_u<kWindowed>(integer(u));
-    const std::uint32_t tv = t.window_v<kWindowed>(integer(v));
-    std::uint32_t index = 0;
-    std::uint16_t texel;
-    if constexpr (kPalette) {
-      index = t.index4(t.row(tv), tu);
-      texel = s.palette[index];
-    } else {
-      texel = t.at<kDepth>(t.row(tv), tu);
+  // A palette span's shade rows by column, as the row's dither offsets pick them.
+  const std::uint16_t* shades[4] = {s.shades[kUndithered].data()};
+  if constexpr (kPalette && !kGouraud && kDither) {
+    for (int column = 0; column < 4; ++column) {
+      shades[column] = s.shades[kShadeRows.at[y & 3][column]].data();
     }
-    if (texel != 0) {
-      std::uint16_t colour;
-      if constexpr (kPalette) {
-        const std::uint8_t* clamp = kDither ? dither.at(x) : pixel::kClamp.at;
-        const std::uint32_t c = s.palette_channels[index];
-        colour = pixel::pack(clamp[c & 511], clamp[(c >> 9) & 511], clamp[c >> 18]);
-      } else if constexpr (kModulated) {
-        const std::uint8_t* d = kDither ? dither.at(x) : nullptr;
-        if constexpr (kGouraud) {
-          colour = pixel::modulate<kDither>(texel, integer(r) & 255, integer(g) & 255,
-                                            integer(b) & 255, d);
-        } else {
-          colour = pixel::modulate<kDither>(texel, s.r & 255, s.g & 255, s.b & 255, d);
-        }
-      } else {
-        colour = texel & 0x7FFF;
+  }
+  for (std::int32_t x = left; x <= right; ++x, ++p) {
+    if constexpr (kPalette) {
+      // Interpolated coordinates stay within 0..255 inside the triangle, so the page's
+      // unwrapped rows give the texels the wrapping ones would.
+      std::uint32_t at = 0, shift = 0;
+      if constexpr (kWindowed) {
+        const std::uint32_t tu = t.window_u<true>(byte(u)) & 255;
+        const std::uint32_t tv = t.window_v<true>(byte(v)) & 255;
+        at = tv << 10 | tu >> 2;
+        shift = (tu & 3) * 4;
+      } else {  // the same straight from the lifted bits
+        at = static_cast<std::uint32_t>(((v >> 46) & 0x3FC00) | (u >> 58));
+        shift = static_cast<std::uint32_t>(u >> 54) & 12;
       }
-      pixel::put_textured<kBlend>(p, texel, colour, s.mask_or, kMaskTest ? 0x8000 : 0);
+      const std::uint32_t index = (s.page[at] >> shift) & 0xF;
+      const std::uint16_t texel = s.palette[index];
+      if (texel != 0) {
+        if constexpr (kGouraud) {
+          const std::uint8_t* clamp = kDither ? dither.at(x) : pixel::kClamp.at;
+          const std::uint16_t colour = pixel::pack(clamp[(s.red[index] * byte(r)) >> 4],
+                                                   clamp[(s.green[index] * byte(g)) >> 4],
+                                                   clamp[(s.blue[index] * byte(b)) >> 4]);
+          pixel::put_textured<kBlend>(p, texel, colour, s.mask_or, kMaskTest ? 0x8000 : 0);
+        } else {
+          const std::uint16_t shaded = shades[kDither ? x & 3 : 0][index];
+          pixel::put_textured<kBlend>(p, shaded, shaded & 0x7FFF,
+                                      kBlend == kNoBlend ? 0 : s.mask_or, kMaskTest ? 0x8000 : 0);
+        }
+      }
+    } else {
+      const std::uint32_t tu = t.window_u<kWindowed>(integer(u));
+      const std::uint32_t tv = t.window_v<kWindowed>(integer(v));
+      const std::uint16_t texel = t.at<kDepth>(t.row(tv), tu);
+      if (texel != 0) {
+        std::uint16_t colour;
+        if constexpr (kModulated) {
+          const std::uint8_t* d = kDither ? dither.at(x) : nullptr;
+          if constexpr (kGouraud) {
+            colour = pixel::modulate<kDither>(texel, integer(r) & 255, integer(g) & 255,
+                                              integer(b) & 255, d);
+          } else {
+            colour = pixel::modulate<kDither>(texel, s.r & 255, s.g & 255, s.b & 255, d);
+          }
+        } else {
+          colour = texel & 0x7FFF;
+        }
+        pixel::put_textured<kBlend>(p, texel, colour, s.mask_or, kMaskTest ? 0x8000 : 0);
+      }
     }
     u += du;
     v += dv;
@@ -222,34 +310,123 @@ void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std:
   }
 }
 
+// A row's covered columns, left..right inclusive, empty when right < left.
+struct Columns {
+  std::int16_t left;
+  std::int16_t right;
+};
+
+// One edge's bound on each of `count` rows: a left edge raises the rows' left columns, a right
+// edge lowers their right ones. The first edge of a side bounds the box's column instead.
+template <bool kLeft, bool kFirst>
+void step_edge(const RowEdge& edge, std::int64_t x_min, std::int64_t x_max, std::int32_t count,
+               std::array<Columns, kVramHeight>& out) {
+  // The remainder is kept less the denominator, so that a carry is its sign turning.
+  std::int64_t value = edge.value, over = edge.remainder - edge.denominator;
+  const std::int64_t step = edge.step, step_remainder = edge.step_remainder;
+  const std::int64_t denominator = edge.denominator;
+  for (std::int32_t k = 0; k < count; ++k) {
+    if constexpr (kLeft) {
+      const std::int64_t left = std::min(x_min - value, x_max + 1);
+      out[k].left =
+          static_cast<std::int16_t>(std::max<std::int64_t>(kFirst ? x_min : out[k].left, left));
+    } else {
+      const std::int64_t right = std::max(x_min + value, x_min - 1);
+      out[k].right =
+          static_cast<std::int16_t>(std::min<std::int64_t>(kFirst ? x_max : out[k].right, right));
+    }
+    over += step_remainder;
+    const std::int64_t carry = over >= 0 ? -1 : 0;  // all ones on a carry
+    value += step - carry;
+    over -= denominator & carry;
+  }
+}
+
+// Every row's columns, as TriangleRows::next gives them, worked out before any pixel one edge
+// at a time, so that each stepper keeps its few values in registers. Columns are held within
+// x_min - 1 .. x_max + 1, which keeps every row's emptiness. Rows are inside video memory, so
+// at most 512 of them.
+std::int32_t columns_of(const TriangleRows& rows, std::array<Columns, kVramHeight>& out) {
+  const std::int64_t rows_left = std::int64_t{rows.y_max} - rows.y + 1;
+  const auto count = static_cast<std::int32_t>(std::clamp<std::int64_t>(rows_left, 0, kVramHeight));
+  const std::int64_t x_min = rows.x_min, x_max = rows.x_max;
+  bool left_bounded = false, right_bounded = false;
+  for (const RowEdge& edge : rows.edges) {
+    if (edge.left_mask != 0) {
+      left_bounded ? step_edge<true, false>(edge, x_min, x_max, count, out)
+                   : step_edge<true, true>(edge, x_min, x_max, count, out);
+      left_bounded = true;
+    }
+    if (edge.right_mask != 0) {
+      right_bounded ? step_edge<false, false>(edge, x_min, x_max, count, out)
+                    : step_edge<false, true>(edge, x_min, x_max, count, out);
+      right_bounded = true;
+    }
+  }
+  // A side without edges (never for a triangle with area) is the box's.
+  for (std::int32_t k = 0; k < count && !(left_bounded && right_bounded); ++k) {
+    if (!left_bounded) {
+      out[k].left = static_cast<std::int16_t>(x_min);
+    }
+    if (!right_bounded) {
+      out[k].right = static_cast<std::int16_t>(x_max);
+    }
+  }
+  // Rows above a top edge (before `from`) or below a bottom one (from `to`) are empty.
+  const std::int64_t first = std::int64_t{rows.y} - rows.y_min;
+  const std::int64_t last = first + count - 1;
+  const auto from = static_cast<std::int32_t>(rows.rows_from <= first ? 0
+                                              : rows.rows_from > last ? count
+                                                                      : rows.rows_from - first);
+  const auto to = static_cast<std::int32_t>(rows.rows_to >= last   ? count
+                                            : rows.rows_to < first ? 0
+                                                                   : rows.rows_to - first + 1);
+  const auto empty = [&out](std::int32_t k) {
+    out[k].right = static_cast<std::int16_t>(out[k].left - 1);
+  };
+  for (std::int32_t k = 0; k < from; ++k) {
+    empty(k);
+  }
+  for (std::int32_t k = std::max(from, to); k < count; ++k) {
+    empty(k);
+  }
+  return count;
+}
+
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend, bool kDither,
           bool kPalette = false>
-void walk(std::uint16_t* vram, TriangleRows rows, Setup s) {
-  while (const std::optional<RowSpan> span = rows.next()) {
-    if (span->left <= span->right) {
-      std::uint16_t* p = vram + span->y * kVramWidth + span->left;
+void walk(std::uint16_t* vram, const TriangleRows& rows, const Setup& s) {
+  Gradients gradients = s.gradients;  // at the current row
+  std::array<Columns, kVramHeight> columns;
+  const std::int32_t count = columns_of(rows, columns);
+  for (std::int32_t k = 0; k < count; ++k) {
+    const std::int32_t y = rows.y + k;
+    const std::int32_t left = columns[k].left;
+    const std::int32_t right = columns[k].right;
+    if (left <= right) {
+      std::uint16_t* p = vram + y * kVramWidth + left;
       // Without a mask test an opaque span never reads what it covers.
       if constexpr (kDepth > 0) {
         s.mask_test ? textured_span<kDepth, kWindowed, kModulated, kGouraud, kBlend, kDither, true,
-                                    kPalette>(p, span->left, span->right, span->y, s)
+                                    kPalette>(p, left, right, y, s, gradients)
                     : textured_span<kDepth, kWindowed, kModulated, kGouraud, kBlend, kDither, false,
-                                    kPalette>(p, span->left, span->right, span->y, s);
+                                    kPalette>(p, left, right, y, s, gradients);
       } else if constexpr (kGouraud) {
-        s.mask_test ? gouraud_span<kBlend, kDither, true>(p, span->left, span->right, span->y, s)
-                    : gouraud_span<kBlend, kDither, false>(p, span->left, span->right, span->y, s);
+        s.mask_test ? gouraud_span<kBlend, kDither, true>(p, left, right, y, s, gradients)
+                    : gouraud_span<kBlend, kDither, false>(p, left, right, y, s, gradients);
       } else {
-        flat_span<kBlend>(p, span->right - span->left + 1, s);
+        flat_span<kBlend>(p, right - left + 1, s);
       }
     }
     // Only the attributes the member interpolates move down a row.
     if constexpr (kGouraud) {
       for (const Attribute a : {kR, kG, kB}) {
-        s.gradients[a].row += s.gradients[a].dy;
+        gradients[a].row += gradients[a].dy;
       }
     }
     if constexpr (kDepth > 0) {
       for (const Attribute a : {kU, kV}) {
-        s.gradients[a].row += s.gradients[a].dy;
+        gradients[a].row += gradients[a].dy;
       }
     }
   }
@@ -267,11 +444,12 @@ void walk_dithered_or_not(std::uint16_t* vram, const TriangleRows& rows, const S
   walk<kDepth, kWindowed, kModulated, kGouraud, kBlend, false, kPalette>(vram, rows, s);
 }
 
-// Flat-modulated 4-bit members read their palette once unless they draw over it.
+// Modulated 4-bit members read their palette once unless they draw over it.
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend>
 void walk_member(std::uint16_t* vram, const TriangleRows& rows, Setup& s, bool dither) {
-  if constexpr (kDepth == 1 && kModulated && !kGouraud) {
-    if (read_palette(s, rows)) {
+  if constexpr (kDepth == 1 && kModulated) {
+    // Unblended members' shades carry the mask bit, so that opaque pixels are written as read.
+    if (read_palette<kGouraud>(s, rows, dither, kBlend == kNoBlend ? s.mask_or : 0)) {
       walk_dithered_or_not<kDepth, kWindowed, kModulated, kGouraud, kBlend, true>(vram, rows, s,
                                                                                   dither);
       return;
