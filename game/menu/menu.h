@@ -952,6 +952,15 @@ struct DebugSelection {
 };
 bool run_debug_selection_frame(DebugSelection& selection);
 void run_debug_selection();
+
+// The resource file's shared entries, for every screen program that opens with them: the save
+// icon read into the card state (the unpacked block is returned to be freed), then, once the
+// caller has written its save names, the card file's header built from the icon, the TIM list's
+// images, and the sprite sheet and label texts the menu keeps.
+u32 read_save_icon();
+void finish_shared_resources(u32 icon);
+// A debug start's effect bank: file 5 of the menu's second directory, added to the sound driver.
+void add_debug_effect_bank();
 }  // namespace menu
 
 extern "C" {

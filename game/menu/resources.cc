@@ -72,6 +72,33 @@ void load_portraits(u32 portraits, const Placement (&frames)[kPartySlots]) {
   }
 }
 
+}  // namespace
+
+namespace menu {
+
+u32 read_save_icon() {
+  const u32 file = at<u32>(kStateResourceFile);
+  text_relocate_offset_table(file);
+  const u32 icon = text_unpack_lzss_alloc(entry(file, kIcon), heap::kFromTop);
+  OpenTIM(icon);
+  ReadTIM(state().card_state + kIconTim);
+  return icon;
+}
+
+void finish_shared_resources(u32 icon) {
+  MenuState& s = state();
+  const u32 file = at<u32>(kStateResourceFile);
+  write_save_header(s.card_state);
+  heap_free(icon);
+
+  const u32 list = text_unpack_lzss_alloc(entry(file, kTimList), heap::kFromTop);
+  model_load_tim_list(list);
+  heap_free(list);
+
+  s.sprite_sheet = text_unpack_lzss_alloc(entry(file, kSheet), heap::kFirstFit);
+  s.text_resource = text_unpack_lzss_alloc(entry(file, kTexts), heap::kFirstFit);
+}
+
 void add_debug_effect_bank() {
   cd_select_directory(kMenuGroup, kBankSub);
   const s32 size = cd_get_aligned_file_size(kEffectBankFile);
@@ -83,7 +110,7 @@ void add_debug_effect_bank() {
   sound_add_effect_bank(bank);
 }
 
-}  // namespace
+}  // namespace menu
 
 extern "C" {
 
@@ -91,22 +118,10 @@ void menu_load_resources() {
   MenuState& s = state();
   const u32 file = at<u32>(kStateResourceFile);
   const u32 card = s.card_state;
-  text_relocate_offset_table(file);
-
-  const u32 icon = text_unpack_lzss_alloc(entry(file, kIcon), heap::kFromTop);
-  OpenTIM(icon);
-  ReadTIM(card + kIconTim);
+  const u32 icon = read_save_icon();
   libc_strcpy(card + kSaveNamePrefix, address_of("BASLUS-27301"));
   libc_strcpy(card + kOtherSaveNamePrefix, address_of("BASLUS-27410"));
-  write_save_header(card);
-  heap_free(icon);
-
-  const u32 list = text_unpack_lzss_alloc(entry(file, kTimList), heap::kFromTop);
-  model_load_tim_list(list);
-  heap_free(list);
-
-  s.sprite_sheet = text_unpack_lzss_alloc(entry(file, kSheet), heap::kFirstFit);
-  s.text_resource = text_unpack_lzss_alloc(entry(file, kTexts), heap::kFirstFit);
+  finish_shared_resources(icon);
 
   Placement frames[kPartySlots] = {};
   for (u32 k = 0; k < kPartySlots; k++) {

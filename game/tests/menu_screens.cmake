@@ -7,8 +7,8 @@
 # the 36 grid cells.
 include(${CMAKE_CURRENT_LIST_DIR}/menu_widgets_sources.cmake)
 set(menu_screens_game_sources
-  menu/screens/common.cc menu/screens/member_change_main.cc menu/screens/name_entry_main.cc
-  menu/screens/name_entry_grid.cc menu/screens/name_entry_name.cc
+  menu/resources.cc menu/screens/common.cc menu/screens/member_change_main.cc
+  menu/screens/name_entry_main.cc menu/screens/name_entry_grid.cc menu/screens/name_entry_name.cc
   tests/menu_screens_world.cc tests/menu_screens_entries.cc)
 list(TRANSFORM menu_screens_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 

@@ -1,7 +1,6 @@
 // What the member change and name entry screens share: the start values of every screen, the
-// members present and the working party, the save icon with the card file's header, the images,
-// sheet and texts of the resource file, a debug start's effect bank, the command labels, and the
-// release of the shared blocks.
+// members present and the working party, the resource file's shared entries with the name entry's
+// product code, the command labels, and the release of the shared blocks.
 #include "dialogue/dialogue.h"
 #include "hooks/hooks.h"
 #include "member_change/member_change.h"
@@ -16,33 +15,12 @@
 namespace menu::screens {
 namespace {
 
-// The resource file's entries (its offset table's words 1 on).
-enum ResourceEntry : u32 { kIcon = 1, kTimList = 2, kSheet = 3, kTexts = 4 };
-constexpr u32 kIconTim = 2944;
-constexpr u32 kSaveHeader = 19348;
-constexpr u32 kProductCode = 20430;
-constexpr u32 kTitleBytes = 92, kPaletteBytes = 32, kIconBytes = 128;
-constexpr u32 kHeaderPalette = 96, kHeaderIcon = 128;
-constexpr u32 kEffectBankFile = 5, kBankSub = 2;
-constexpr s32 kReadWhole = 128;
+constexpr u32 kProductCode = 20430;  // in the card state
 constexpr s32 kLabelPaletteX = 0, kLabelPaletteY = 465;
 constexpr u16 kPresentMask = 0x7FF;
 constexpr s16 kBackgroundX = 704, kBackgroundY = 256, kBackgroundW = 320, kBackgroundH = 224;
 
 const GameData& game_data() { return at<GameData>(mode::kGameData); }
-u32 entry(u32 file, u32 k) { return folded<u32>(file + 4 * k); }
-
-void write_save_header(u32 card) {
-  const TimImage& icon = folded<TimImage>(card + kIconTim);
-  const u32 header = card + kSaveHeader;
-  folded<u8>(header) = 0x53;      // 'S'
-  folded<u8>(header + 1) = 0x43;  // 'C'
-  folded<u8>(header + 2) = 0x11;  // one static icon frame
-  folded<u8>(header + 3) = 1;     // blocks
-  libc_memset(header + 4, kTitleBytes);
-  libc_memmove(header + kHeaderPalette, icon.caddr, kPaletteBytes);
-  libc_memmove(header + kHeaderIcon, icon.paddr, kIconBytes);
-}
 
 }  // namespace
 
@@ -77,35 +55,9 @@ void set_working_party() {
 }
 
 void load_common_resources(bool product_code) {
-  MenuState& s = state();
-  const u32 file = at<u32>(kStateResourceFile);
-  const u32 card = s.card_state;
-  text_relocate_offset_table(file);
-
-  const u32 icon = text_unpack_lzss_alloc(entry(file, kIcon), heap::kFromTop);
-  OpenTIM(icon);
-  ReadTIM(card + kIconTim);
-  if (product_code) libc_strcpy(card + kProductCode, address_of("BISLPS-27500"));
-  write_save_header(card);
-  heap_free(icon);
-
-  const u32 list = text_unpack_lzss_alloc(entry(file, kTimList), heap::kFromTop);
-  model_load_tim_list(list);
-  heap_free(list);
-
-  s.sprite_sheet = text_unpack_lzss_alloc(entry(file, kSheet), heap::kFirstFit);
-  s.text_resource = text_unpack_lzss_alloc(entry(file, kTexts), heap::kFirstFit);
-}
-
-void load_debug_effect_bank() {
-  cd_select_directory(kMenuGroup, kBankSub);
-  const s32 size = cd_get_aligned_file_size(kEffectBankFile);
-  const u32 bank = heap_alloc(static_cast<u32>(size), heap::kFirstFit);
-  at<u32>(kSoundEffectBank) = bank;
-  cd_read_file(kEffectBankFile, bank, 0, kReadWhole);
-  cd_sync_reads(0);
-  cd_select_directory(kMenuGroup, 0);
-  sound_add_effect_bank(bank);
+  const u32 icon = read_save_icon();
+  if (product_code) libc_strcpy(state().card_state + kProductCode, address_of("BISLPS-27500"));
+  finish_shared_resources(icon);
 }
 
 void set_up_labels(u32 label_ids) {

@@ -63,7 +63,7 @@ void set_up() {
   set_present_members();
   set_working_party();
   load_common_resources(false);
-  if (debug_start() != 0) load_debug_effect_bank();
+  if (debug_start() != 0) add_debug_effect_bank();
   s.effect_bank = at<u32>(kSoundEffectBank);
   heap_free(at<u32>(kStateResourceFile));
   set_up_labels(kMemberChangeCommandLabelIds);

@@ -229,7 +229,7 @@ void set_up(NameEdit& edit) {
   read_name_table(file);
   places[1].image_x += kSlot1ImageShift;
   load_portraits(file, places);
-  if (debug_start() != 0) load_debug_effect_bank();
+  if (debug_start() != 0) add_debug_effect_bank();
   s.effect_bank = at<u32>(kSoundEffectBank);
   heap_free(file);
   set_up_labels(kNameEntryCommandLabelIds);

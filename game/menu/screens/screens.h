@@ -137,7 +137,6 @@ void set_start_values();
 u16 present_mask();
 void set_working_party();
 void load_common_resources(bool product_code);
-void load_debug_effect_bank();
 void set_up_labels(u32 label_ids);
 void free_shared_blocks();
 u8& flag_byte(u32 offset);
