@@ -90,8 +90,21 @@ inline Bytes packed_archive(const std::vector<Bytes>& entries) {
 constexpr u32 kVisitWeapon = 3, kWeaponEntry = 2, kAccessoryEntry = 3;
 constexpr u32 kWeaponRecordBytes = 16, kWeapons = 100, kAccessories = 200;
 
+// The item the target window's visit uses: item 1 (two held, in slot 1) a potion of 50 HP for
+// one member.
+constexpr u32 kVisitItem = 1, kItemArchiveEntry = 1, kItemRecordBytes = 16;
+
+inline void put_visit_item(menu_kit::MenuSet& set) {
+  u8* item = set.archive_entries[kItemArchiveEntry].data() + kItemRecordBytes * kVisitItem;
+  item[4] = item[5] = 0;  // one member
+  item[6] = 0x80;         // usable from the menu
+  item[8] = 1;            // 50 HP
+  item[10] = 0, item[11] = 0x80;
+}
+
 inline menu_kit::MenuSet menu_set() {
   menu_kit::MenuSet set = menu_kit::make_menu_set();
+  put_visit_item(set);
   Bytes& weapons = set.archive_entries[kWeaponEntry];
   weapons.assign(kWeaponRecordBytes * kWeapons, 0);
   u8* w = weapons.data() + kWeaponRecordBytes * kVisitWeapon;
@@ -169,9 +182,10 @@ class Runner {
   bool in_mode(u32 mode) { return runtime().services().mode == mode; }
 
   // Runs frames until the condition holds; the number of frames run, or -1 (the run's error
-  // kept).
+  // kept). After an error no frame runs, so the first error is the one kept.
   template <class Done>
   int frames_until(Done done, int limit) {
+    if (!error.empty()) return -1;
     for (int n = 1; n <= limit; ++n) {
       auto report = runtime().run_frame();
       if (!report) {
