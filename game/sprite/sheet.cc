@@ -197,11 +197,6 @@ void leave_rotation(const GeometryState& saved) {
 
 extern "C" {
 
-u32 sprite_sheet_cell_parts(u32 sheet, u32 cell) {
-  const s32 n = count_of(cell_of(sheet, cell));
-  return n > 0 ? static_cast<u32>(n) : 0;
-}
-
 u32 sprite_sheet_draw_scaled(u32 sheet, u32 cell, u32 area, u32 buffer, s16 x, s16 y, u16 scale) {
   const u32 c = cell_of(sheet, cell);
   const s32 n = count_of(c);

@@ -552,8 +552,6 @@ void sprite_task_draw_point(u32 node);
 void sprite_task_draw_square(u32 node);
 
 // Sprite sheets and the screens' image uploads.
-// The parts a cell draws (none for a negative count), for callers whose room is fixed.
-u32 sprite_sheet_cell_parts(u32 sheet, u32 cell);
 u32 sprite_sheet_draw_scaled(u32 sheet, u32 cell, u32 area, u32 buffer, s16 x, s16 y, u16 scale);
 u32 sprite_sheet_draw_scaled_flip(u32 sheet, u32 cell, u32 area, u32 buffer, s16 x, s16 y);
 u32 sprite_sheet_draw_rotated(u32 sheet, u32 cell, u32 area, u32 buffer, s32 x, s32 y,
