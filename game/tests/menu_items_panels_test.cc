@@ -2,6 +2,8 @@
 // out, the slot mark, the name quad's image, plane and place, the figures' last digits at their
 // anchors, each slot 56 lower; empty slots and gear mode's members without a gear unshown, gear
 // panels without EP; levels 7 and 0; a rebuild from new figures without new blocks.
+#include <algorithm>
+
 #include "tests/menu_items_fixture.h"
 
 namespace menu_items_test {
@@ -27,6 +29,11 @@ class MenuItemsPanels : public MenuItemsTest {
     return out;
   }
   void set_level(u32 c, u8 level) { set_byte(character(c) + 98, level); }
+  // Gives a cell of the kit's sheet `n` parts (the parts past its own read the bytes after it).
+  void set_cell_parts(u32 cell, u16 n) {
+    const u32 sheet = word(state + ms::kSpriteSheet);
+    set_half(sheet + half(sheet + 4 + 2 * cell), n);
+  }
   void set_gear(u32 c, u8 g) { set_byte(character(c) + 160, g); }
 };
 
@@ -131,6 +138,48 @@ TEST_F(MenuItemsPanels, GearPanelsLeaveOutMembersWithoutAGearAndShowNoEp) {
   call(kPanelsBuild, {2});
   const u32 q = panel_block(2) + kNameQuads + 40 * buffer_index();
   EXPECT_EQ(half(q + 14), half(menu_widgets_test::kPlane0Clut));
+}
+
+// The drawing links the first nine pairs as the frame and always the five after them, and the
+// blocks lie end to end: a cell whose parts do not fit what is left of its group is left out.
+TEST_F(MenuItemsPanels, CellsOfMorePartsThanTheirGroupHoldsAreLeftOut) {
+  constexpr u32 kFixedQuads = 720, kFixedBytes = 400;
+  struct Case {
+    const char* name;
+    u32 cell;
+    u16 parts;
+    u32 frame_count;  // slot 0's frame pairs (the kit's frame: eight cells of one part)
+    bool mark;        // slot 0's mark drawn
+    u32 hp_parts;     // slot 0's HP of 100
+  };
+  const Case cases[] = {
+      {"a frame cell that fills the room", 200, 2, 9, true, 3},
+      {"a last frame cell past the room", 208, 3, 7, true, 3},
+      {"a frame cell of a huge count", 201, 30000, 7, true, 3},
+      {"a frame cell of a negative count", 201, 0x8000, 7, true, 3},
+      {"a slot mark of two parts", 331, 2, 8, false, 3},
+      {"a digit cell of more than the figure's room", 1, 6, 8, true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    begin();
+    set_member(0, 100, 250, 7, 99);
+    call(kPanelsBuild, {0});
+    const auto layout = heap_layout();
+    set_cell_parts(c.cell, c.parts);
+    call(kPanelsBuild, {0});
+    const u32 p = panel_block(0);
+    EXPECT_EQ(byte(p + kFrameCount), c.frame_count);
+    EXPECT_EQ(word(p + kSlotMark + 40 * buffer_index() + 4) != 0, c.mark);
+    EXPECT_EQ(count(0, kCountHp), c.hp_parts);
+    // The five pairs the drawing always links stay the builder's zeros, and no block header
+    // after the panels was overrun.
+    for (const u32 s : {0u, 1u, 2u}) {
+      const u8* fixed = memory + panel_block(s) + kFixedQuads;
+      EXPECT_TRUE(std::all_of(fixed, fixed + kFixedBytes, [](u8 b) { return b == 0; })) << s;
+    }
+    EXPECT_EQ(heap_layout(), layout);
+  }
 }
 
 TEST_F(MenuItemsPanels, ARebuildShowsNewFiguresInTheSameBlocks) {

@@ -90,8 +90,51 @@ inline Bytes packed_archive(const std::vector<Bytes>& entries) {
 constexpr u32 kVisitWeapon = 3, kWeaponEntry = 2, kAccessoryEntry = 3;
 constexpr u32 kWeaponRecordBytes = 16, kWeapons = 100, kAccessories = 200;
 
+// The item and the art the target window's visits use: item 1 (two held, in slot 1) a potion of
+// 50 HP for one member; character 0's first art a healing art of power 3 for 4 EP, usable from
+// the menu, in an art table long enough for its twelve records; the arts screen's panel and cost
+// places and the target panels' allocated byte (clear, or the arts screen builds into panels it
+// never allocated), which the kit's program leaves as filler.
+constexpr u32 kVisitItem = 1, kItemArchiveEntry = 1, kItemRecordBytes = 16;
+constexpr u32 kArtArchiveEntry = 4, kArtRecords = 880, kArtRecordBytes = 40;
+constexpr u32 kArtTableBytes = kArtRecords + 12 * kArtRecordBytes;
+constexpr u8 kHealPower = 3, kHealCost = 4;
+constexpr u32 kPanel6Widths = 0x801E9788, kPanel4X = 0x801E9794, kPanel4Widths = 0x801E97A0;
+constexpr u32 kUsableArtMasks = 0x801E97F0, kCostX = 0x801E9DDC, kCostY = 0x801E9E14;
+constexpr u32 kTargetPanelsAllocated = 0x801E9785;
+
+inline void put_arts_tables(Bytes& program) {
+  program[kTargetPanelsAllocated - menu_kit::kScreenProgramAddress] = 0;
+  const u32 widths6[3] = {292, 292, 160}, x4[3] = {150, 150, 180}, widths4[3] = {100, 100, 120};
+  for (u32 k = 0; k < 3; ++k) {
+    put(program, kPanel6Widths + 4 * k, widths6[k]);
+    put(program, kPanel4X + 4 * k, x4[k]);
+    put(program, kPanel4Widths + 4 * k, widths4[k]);
+  }
+  for (u32 c = 0; c < 12; c += 2) put(program, kUsableArtMasks + 2 * c, 0x0FFF0FFF);
+  for (u32 n = 0; n < 14; ++n) {
+    put(program, kCostX + 4 * n, 120 + 136 * (n % 2));
+    put(program, kCostY + 4 * n, 18 + 16 * (n / 2));
+  }
+}
+
+inline void put_visit_item_and_art(menu_kit::MenuSet& set) {
+  u8* item = set.archive_entries[kItemArchiveEntry].data() + kItemRecordBytes * kVisitItem;
+  item[4] = item[5] = 0;  // one member
+  item[6] = 0x80;         // usable from the menu
+  item[8] = 1;            // 50 HP
+  item[10] = 0, item[11] = 0x80;
+  Bytes& arts = set.archive_entries[kArtArchiveEntry];
+  arts.resize(kArtTableBytes, 0);
+  u8* art = arts.data() + kArtRecords;
+  std::memset(art, 0, kArtRecordBytes);
+  art[17] = kHealPower;
+  art[19] = kHealCost;
+}
+
 inline menu_kit::MenuSet menu_set() {
   menu_kit::MenuSet set = menu_kit::make_menu_set();
+  put_visit_item_and_art(set);
   Bytes& weapons = set.archive_entries[kWeaponEntry];
   weapons.assign(kWeaponRecordBytes * kWeapons, 0);
   u8* w = weapons.data() + kWeaponRecordBytes * kVisitWeapon;
@@ -109,6 +152,7 @@ inline menu_kit::MenuSet menu_set() {
     for (u32 k = 0; k < 12; ++k) put(program, kFieldCommandXOffsets + 4 * k, 0);
     put(program, kCommandLabelIds, 0x03020100);
     put(program, kTitleLabelIds, 0x0100);
+    put_arts_tables(program);
   }
   return set;
 }
@@ -169,9 +213,10 @@ class Runner {
   bool in_mode(u32 mode) { return runtime().services().mode == mode; }
 
   // Runs frames until the condition holds; the number of frames run, or -1 (the run's error
-  // kept).
+  // kept). After an error no frame runs, so the first error is the one kept.
   template <class Done>
   int frames_until(Done done, int limit) {
+    if (!error.empty()) return -1;
     for (int n = 1; n <= limit; ++n) {
       auto report = runtime().run_frame();
       if (!report) {

@@ -15,7 +15,9 @@ using namespace menu;
 using namespace menu::items;
 
 constexpr s32 kSlotDrop = 56;  // each party slot's panel lies this much lower
-constexpr u32 kFrameParts = 9, kFramePartRoom = 14;
+// Each group's room in part pairs: the drawing links the first 9 pairs as the frame and always
+// the next five, so frame parts past 9 would be linked twice.
+constexpr u32 kFrameParts = 9, kFramePartRoom = 9, kSlotMarkRoom = 1;
 constexpr u32 kSlotMarkCell = 331;
 constexpr s32 kDigitStep = 8;
 constexpr s16 kNamePageX = 384;
@@ -28,6 +30,7 @@ constexpr u8 kBlankDigit = 255;
 // The places of one panel's groups and their part counts.
 constexpr u32 kSlotMark = 1120, kNameQuads = 1200, kLevelDigits = 1280, kHpDigits = 1760;
 constexpr u32 kMaxHpDigits = 2160, kEpDigits = 2560, kMaxEpDigits = 2800;
+constexpr u32 kLevelRoom = 3, kHpRoom = 5, kEpRoom = 3;
 enum Count : u32 { kCountLevel, kCountNone, kCountHp, kCountMaxHp, kCountEp, kCountMaxEp };
 
 struct Layout {
@@ -38,7 +41,17 @@ struct Layout {
   s32 name_width;
 };
 
-u32 draw(u32 cell, u32 pairs, s32 x, s32 y) {
+// The parts a cell of the sheet draws (its first half word), none for a negative count.
+u32 cell_parts(u32 sheet, u32 cell) {
+  const s16 n = folded<s16>(sheet + folded<u16>(sheet + 4 + 2 * cell));
+  return n > 0 ? static_cast<u32>(n) : 0;
+}
+
+// A cell drawn at `pairs` when its parts fit the `room` pairs left there; the pairs drawn. A cell
+// of more parts (disc data) is left out rather than run into the next group or block.
+u32 draw(u32 cell, u32 pairs, u32 room, s32 x, s32 y) {
+  const u32 parts = cell_parts(state().sprite_sheet, cell);
+  if (parts == 0 || parts > room) return 0;
   return sprite_sheet_draw_scaled(state().sprite_sheet, cell, pairs, layout_copy(),
                                   static_cast<s16>(x), static_cast<s16>(y), kFullSize);
 }
@@ -48,22 +61,23 @@ void draw_frame(TargetPanel& p, const Layout& l, s32 dy) {
   u32 count = 0;
   for (u32 k = 0; k < kFrameParts; k++) {
     const u32 cell = folded<u32>(l.part_cells + 4 * k);
-    // A frame of more parts than its room would run into the slot mark.
-    if (cell == kNoPart || count >= kFramePartRoom) continue;
-    count += draw(cell, base + sizeof(POLY_FT4) * 2 * count, l.x.parts[k], l.y.parts[k] + dy);
+    if (cell == kNoPart) continue;
+    count += draw(cell, base + sizeof(POLY_FT4) * 2 * count, kFramePartRoom - count, l.x.parts[k],
+                  l.y.parts[k] + dy);
   }
   p.head_count = static_cast<u8>(count);
 }
 
 // The last `places` digit positions of `value`, blanks left out, each drawn as its digit's cell.
-void draw_figure(TargetPanel& p, u32 group, Count counter, u32 value, u32 places, s32 x, s32 y) {
+void draw_figure(TargetPanel& p, u32 group, u32 room, Count counter, u32 value, u32 places, s32 x,
+                 s32 y) {
   member_change_split_digits(value);
   const u8* digits = state().digit_buffer;
   u32 count = 0;
   for (u32 j = 0; j < places; j++) {
     const u8 d = digits[9 - places + j];
     if (d == kBlankDigit) continue;
-    count += draw(d, address_of(&p) + group + sizeof(POLY_FT4) * 2 * count,
+    count += draw(d, address_of(&p) + group + sizeof(POLY_FT4) * 2 * count, room - count,
                   x + kDigitStep * static_cast<s32>(j), y);
   }
   p.digit_counts[counter] = static_cast<u8>(count);
@@ -94,19 +108,21 @@ void build_panel(TargetPanel& p, const Layout& l, u32 slot, bool gear) {
   if (gear && g >= kGears) return;
   const s32 dy = kSlotDrop * static_cast<s32>(slot);
   draw_frame(p, l, dy);
-  draw(kSlotMarkCell + slot, address_of(&p) + kSlotMark, l.x.face, l.y.face + dy);
+  draw(kSlotMarkCell + slot, address_of(&p) + kSlotMark, kSlotMarkRoom, l.x.face, l.y.face + dy);
   // Names come in pairs on the two planes: gear g's name, 11 + g, is on plane 1 when g is even.
   place_name(p, l, slot, gear ? g % 2 == 0 : c % 2 != 0, dy);
-  draw_figure(p, kLevelDigits, kCountLevel, member.level, 3, l.x.base, l.y.base + dy);
+  draw_figure(p, kLevelDigits, kLevelRoom, kCountLevel, member.level, 3, l.x.base, l.y.base + dy);
   if (gear) {
     const GearRecord& r = d.gears[g];
-    draw_figure(p, kHpDigits, kCountHp, r.hp, 5, l.x.hp, l.y.hp + dy);
-    draw_figure(p, kMaxHpDigits, kCountMaxHp, r.maxHp, 5, l.x.hpMax, l.y.hpMax + dy);
+    draw_figure(p, kHpDigits, kHpRoom, kCountHp, r.hp, 5, l.x.hp, l.y.hp + dy);
+    draw_figure(p, kMaxHpDigits, kHpRoom, kCountMaxHp, r.maxHp, 5, l.x.hpMax, l.y.hpMax + dy);
   } else {
-    draw_figure(p, kHpDigits, kCountHp, member.hp, 3, l.x.hp, l.y.hp + dy);
-    draw_figure(p, kMaxHpDigits, kCountMaxHp, member.maxHp, 3, l.x.hpMax, l.y.hpMax + dy);
-    draw_figure(p, kEpDigits, kCountEp, member.ep, 2, l.x.ep, l.y.ep + dy);
-    draw_figure(p, kMaxEpDigits, kCountMaxEp, member.maxEp, 2, l.x.epMax, l.y.epMax + dy);
+    draw_figure(p, kHpDigits, kHpRoom, kCountHp, member.hp, 3, l.x.hp, l.y.hp + dy);
+    draw_figure(p, kMaxHpDigits, kHpRoom, kCountMaxHp, member.maxHp, 3, l.x.hpMax,
+                l.y.hpMax + dy);
+    draw_figure(p, kEpDigits, kEpRoom, kCountEp, member.ep, 2, l.x.ep, l.y.ep + dy);
+    draw_figure(p, kMaxEpDigits, kEpRoom, kCountMaxEp, member.maxEp, 2, l.x.epMax,
+                l.y.epMax + dy);
   }
   p.shown = 1;
   p.buffer = layout_copy();

@@ -47,8 +47,11 @@ void fill_inventory(GameData& d) {
   fill(d.gearAccessoryCounts, d.gearAccessoryIds, 1, 104, 0);
 }
 
+// Unrolled so the rows become stores: as a table they would take module data, whose room below
+// the fixed tables is spent.
 void make_all_members(GameData& d) {
   d.joined = kEveryCharacter;
+#pragma clang loop unroll(full)
   for (u32 c = 0; c < 11; c++) {
     CharacterSkills& s = d.skills[c];
     const SkillRow& r = kSkillRows[c];
