@@ -27,6 +27,12 @@ constexpr u32 kSoundModeEntry = 0, kNewGameEntry = 2;
 // The status page's deathblow entry (its first cursor) and the gear page's boarding entry.
 constexpr u32 kDeathblowRow = 2, kBoardRow = 3;
 constexpr u32 kInGear = kGameData + 8881;
+// The gear and sound mode windows' word ids and places.
+constexpr u32 kGearCommandLabelIds = 0x801EA568, kGearCommandLabelXOffsets = 0x801E9F48;
+constexpr u32 kSoundModeLabelIds = 0x801EA574, kSoundModeLabelXOffsets = 0x801E9F88;
+constexpr u32 kStatNameImages = 0x801EA45C;
+// GameData's names at its start: 31 of 20 bytes.
+constexpr u32 kNameBytes = 31 * 20;
 // The directory table's disc number and the sound driver's output mode.
 constexpr u32 kDirectoryTable = 0x8004FDF4, kDiscNumberEntry = 60;
 constexpr u32 kVramWidth = 1024, kDisplayWidth = 320, kDisplayHeight = 240;
@@ -43,6 +49,18 @@ class MainMenuCommands : public ::testing::Test, public Runner {
       set(row + 8 * k, k < rows ? 222 + k : kEmptyEntry);
       set(row + 8 * k + 4, 291 + k);
     }
+  }
+  // The gear and sound mode windows' words, which the kit's program leaves as filler: texts 0
+  // to 3 at no offset.
+  void window_words() {
+    for (u32 k = 0; k < 3; ++k) set(kGearCommandLabelIds + 4 * k, 0x03020100);
+    set(kSoundModeLabelIds, 0x03020100);
+    for (u32 k = 0; k < 16; ++k) set(kGearCommandLabelXOffsets + 4 * k, 0);
+    for (u32 k = 0; k < 4; ++k) set(kSoundModeLabelXOffsets + 4 * k, 0);
+  }
+  // The gear page's stat names, filler in the kit: the member page's cells again.
+  void gear_stat_names() {
+    for (u32 r = 0; r < 7; ++r) set(kStatNameImages + 4 * (7 + r), word(kStatNameImages + 4 * r));
   }
   // The main menu's cursor on `entry`, stepped down as the player would.
   void cursor_to(u32 entry) {
@@ -106,6 +124,147 @@ TEST_F(MainMenuCommands, TheStatusPageDrawsItsPageAndOpensTheDeathblowList) {
   ASSERT_GT(frames_until([&] { return flag(kDetailPageShown) == 0; }, 100), 0) << error;
   idle(40);
   ASSERT_TRUE(main_menu_left()) << error;
+}
+
+TEST_F(MainMenuCommands, TheGearPageBoardsTheMembersGearAndLeavesIt) {
+  enter(0);
+  ASSERT_TRUE(main_menu_open()) << error;
+  ASSERT_EQ(flag(kSlotHasGear), 1) << "the kit's first member has gear 0";
+  ASSERT_EQ(byte(kInGear), 0);
+  choice_rows(kGearEntry, 4);
+  window_words();
+  gear_stat_names();
+  idle(5);
+  cursor_to(kGearEntry);
+  tap(kPadCircle);
+  ASSERT_GT(frames_until([&] { return flag(kDetailPageShown) == 1; }, 100), 0) << error;
+  idle(60);
+  // Down from the first entry wraps to the last, boarding.
+  tap(kPadDown);
+  idle(5);
+  ASSERT_EQ(choice_cursor(), kBoardRow);
+  tap(kPadCircle);
+  idle(20);
+  ASSERT_TRUE(error.empty()) << error;
+  EXPECT_EQ(byte(kInGear), 1) << "boarded";
+  EXPECT_EQ(byte(kInGear + 1), 0);
+  EXPECT_EQ(flag(kDetailPageShown), 1) << "the page is back";
+  // Boarding again leaves the gear; a third time boards it for the rest of the run.
+  tap(kPadCircle);
+  idle(20);
+  EXPECT_EQ(byte(kInGear), 0) << "left";
+  tap(kPadCircle);
+  idle(20);
+  EXPECT_EQ(byte(kInGear), 1);
+  tap(kPadCross);
+  ASSERT_GT(frames_until([&] { return flag(kDetailPageShown) == 0; }, 100), 0) << error;
+  idle(40);
+  ASSERT_TRUE(main_menu_left()) << error;
+  EXPECT_EQ(byte(kInGear), 1) << "the menu keeps the member in the gear";
+}
+
+// Screen 2, the title load menu, open and counting its idle frames.
+class TitleLoadCommands : public MainMenuCommands {
+ protected:
+  void open_title_load_menu() {
+    enter(2);
+    ASSERT_GT(frames_until(
+                  [&] {
+                    return word(kStateCurrent) != 0 && byte(kScreen) == 2 &&
+                           word(word(kStateCurrent) + kFrameCounter) > 0;
+                  },
+                  200),
+              0)
+        << error;
+  }
+  // The title load menu's cursor on `entry`, stepped down over its three entries.
+  void title_cursor_to(u32 entry) {
+    const u32 state = word(kStateCurrent);
+    for (int k = 0; k < 4 && byte(state + kCommandCursor) != entry; ++k) tap(kPadDown);
+    ASSERT_EQ(byte(state + kCommandCursor), entry);
+  }
+  void disc_number(u16 n) {
+    const u32 entry = word(kDirectoryTable) + 2 * kDiscNumberEntry;
+    Bytes b(2);
+    std::memcpy(b.data(), &n, 2);
+    ASSERT_TRUE(runtime().memory().write(entry, b));
+  }
+};
+
+TEST_F(TitleLoadCommands, TheSoundModeWindowSetsTheNextRowsModeAndReportsItToTheHost) {
+  constexpr u32 kModeOfRow[3] = {0, 2, 1};  // mono, wide, stereo
+  open_title_load_menu();
+  choice_rows(kSoundModeEntry, 3);
+  window_words();
+  title_cursor_to(kSoundModeEntry);
+  runtime().services().chosen_sound_mode.reset();
+  tap(kPadCircle);
+  ASSERT_GT(frames_until([&] { return flag(kChoiceWindowShown) == 1; }, 100), 0) << error;
+  idle(20);
+  const u32 first = choice_cursor();
+  ASSERT_LT(first, 3u);
+  EXPECT_FALSE(runtime().services().chosen_sound_mode) << "nothing reported while it is open";
+  // Up steps to the next row; Circle applies its mode and closes the window.
+  tap(kPadUp);
+  idle(5);
+  const u32 row = (first + 1) % 3;
+  ASSERT_EQ(choice_cursor(), row);
+  tap(kPadCircle);
+  idle(20);
+  ASSERT_TRUE(error.empty()) << error;
+  EXPECT_EQ(runtime().services().chosen_sound_mode, std::optional<u32>{kModeOfRow[row]});
+  EXPECT_EQ(runtime().services().wanted_sound_mode, std::optional<u32>{kModeOfRow[row]});
+  EXPECT_EQ(flag(kChoiceWindowShown), 0);
+  // The title load menu stays, its cursor on the entry.
+  EXPECT_EQ(byte(kScreen), 2);
+  EXPECT_EQ(byte(word(kStateCurrent) + kCommandCursor), kSoundModeEntry);
+
+  // Opened again, the window starts on the row of the mode in effect; Cross reports it again,
+  // which the host takes as no change.
+  runtime().services().chosen_sound_mode.reset();
+  tap(kPadCircle);
+  ASSERT_GT(frames_until([&] { return flag(kChoiceWindowShown) == 1; }, 100), 0) << error;
+  idle(20);
+  EXPECT_EQ(choice_cursor(), row);
+  tap(kPadCross);
+  idle(20);
+  ASSERT_EQ(flag(kChoiceWindowShown), 0);
+  EXPECT_EQ(runtime().services().wanted_sound_mode, std::optional<u32>{kModeOfRow[row]});
+  EXPECT_FALSE(runtime().services().chosen_sound_mode) << "the same mode is no new choice";
+}
+
+TEST_F(TitleLoadCommands, TheNewGameCommandLoadsTheDiscsNewGameDataAndEndsTheMenu) {
+  open_title_load_menu();
+  // Game data unlike the disc's, so that the load shows.
+  ASSERT_TRUE(runtime().memory().write(kGameData, Bytes(kGameDataBytes, 0x5A)));
+  title_cursor_to(kNewGameEntry);
+  restarts.clear();
+  tap(kPadCircle);
+  ASSERT_GT(frames_until([&] { return !restarts.empty(); }, 200), 0) << error;
+  EXPECT_EQ(byte(kResultCode), 0) << "a new game";
+  const Bytes loaded = bytes(kGameData, kGameDataBytes);
+  const Bytes& image = kit_set.game_data_file;
+  ASSERT_GE(image.size(), loaded.size());
+  // The image as it is, past its names, which the load turns from text codes into letters.
+  EXPECT_TRUE(std::equal(loaded.begin() + kNameBytes, loaded.end(), image.begin() + kNameBytes))
+      << "the game data is the disc's new-game image";
+  for (u32 k = 0; k < kNameBytes; ++k) ASSERT_NE(loaded[k], 0x5A) << "name byte " << k;
+}
+
+TEST_F(TitleLoadCommands, TheIdleGivesNoResultOnTheSecondDiscAndResultOneBackOnTheFirst) {
+  open_title_load_menu();
+  disc_number(2);
+  restarts.clear();
+  idle(700);
+  ASSERT_TRUE(error.empty()) << error;
+  EXPECT_TRUE(restarts.empty()) << "the menu stays";
+  EXPECT_EQ(byte(kScreen), 2);
+  EXPECT_GE(word(word(kStateCurrent) + kFrameCounter), 601u);
+  EXPECT_EQ(byte(kResultCode), 0);
+  // The first disc back in the drive: the idle, long past, ends the menu at once.
+  disc_number(1);
+  ASSERT_GT(frames_until([&] { return !restarts.empty(); }, 20), 0) << error;
+  EXPECT_EQ(byte(kResultCode), 1);
 }
 
 }  // namespace
