@@ -1,7 +1,9 @@
 // The main menu's other commands end to end, on the same booted game program and disc as the
-// main menu's run: the status page with its deathblow list drawn through the GPU device, boarding
-// a gear, the sound mode window reporting its mode to the host, the new game command loading the
-// disc's new-game data, and the title load menu's idle on the second disc.
+// main menu's run: the status page built for its member and its deathblow list drawn through the
+// GPU device, boarding a gear, the sound mode window reporting its mode to the host, the new game
+// command loading the disc's new-game data, and the title load menu's idle on the second disc.
+// The kit's program leaves the windows' tables these visits read as filler; each visit writes
+// them in memory once the menu is open.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,7 +20,9 @@ using u16 = std::uint16_t;
 // The choice window's images: 32 bytes a row, one row a command cursor, 8 bytes an entry.
 constexpr u32 kChoiceImages = 0x801EA1EC, kChoiceRowBytes = 32, kEmptyEntry = 0xFFFF;
 // MenuState's choice cursor and deathblow block; the flag block's shown bytes of the visits.
-constexpr u32 kChoiceCursor = 824, kDeathblowBlock = 1080;
+constexpr u32 kChoiceCursor = 824, kDeathblowBlock = 1080, kPageBlock = 856;
+// The detail page's figure counts: the level's, then HP, max HP, EP and max EP.
+constexpr u32 kPageLevelCount = 10977, kPageHpCount = 10983;
 constexpr u32 kDetailPageShown = 7, kChoiceWindowShown = 10, kDeathblowShown = 77;
 constexpr u32 kSlotHasGear = 96;
 // The main menu's entries and the title load menu's.
@@ -31,6 +35,7 @@ constexpr u32 kInGear = kGameData + 8881;
 constexpr u32 kGearCommandLabelIds = 0x801EA568, kGearCommandLabelXOffsets = 0x801E9F48;
 constexpr u32 kSoundModeLabelIds = 0x801EA574, kSoundModeLabelXOffsets = 0x801E9F88;
 constexpr u32 kStatNameImages = 0x801EA45C;
+constexpr u32 kPagePositions = 0x801E9CE0, kPagePartImages = 0x801EA39C, kPageTabImages = 0x801E977C;
 // GameData's names at its start: 31 of 20 bytes.
 constexpr u32 kNameBytes = 31 * 20;
 // The directory table's disc number and the sound driver's output mode.
@@ -58,6 +63,17 @@ class MainMenuCommands : public ::testing::Test, public Runner {
     for (u32 k = 0; k < 16; ++k) set(kGearCommandLabelXOffsets + 4 * k, 0);
     for (u32 k = 0; k < 4; ++k) set(kSoundModeLabelXOffsets + 4 * k, 0);
   }
+  // The detail page's places and cells, filler in the kit: its figures and name down the right
+  // half, no part images, the kit's command cells for the two tabs.
+  void detail_tables() {
+    for (u32 p = 0; p < 12; ++p) {
+      set(kPagePositions + 8 * p, 160 + 12 * p);
+      set(kPagePositions + 8 * p + 4, 100 + 8 * p);
+    }
+    for (u32 k = 0; k < 48; ++k) set(kPagePartImages + 4 * k, kEmptyEntry);
+    set(kPageTabImages, 222);
+    set(kPageTabImages + 4, 223);
+  }
   // The gear page's stat names, filler in the kit: the member page's cells again.
   void gear_stat_names() {
     for (u32 r = 0; r < 7; ++r) set(kStatNameImages + 4 * (7 + r), word(kStatNameImages + 4 * r));
@@ -82,6 +98,23 @@ class MainMenuCommands : public ::testing::Test, public Runner {
     }
     return out;
   }
+  // The pixels an element draws: the shown picture with it against the picture with its shown
+  // byte cleared for a few frames; the picture comes back once the byte is set again.
+  std::size_t drawn_by(u32 shown) {
+    const std::vector<u16> with = shown_picture();
+    set_flag(shown, 0);
+    idle(4);
+    const std::vector<u16> without = shown_picture();
+    set_flag(shown, 1);
+    idle(4);
+    EXPECT_EQ(changed(with, shown_picture()), 0u) << "the picture is steady";
+    return changed(with, without);
+  }
+  void set_flag(u32 offset, u8 value) {
+    ASSERT_TRUE(runtime().memory().write(word(word(kStateCurrent) + kFlagBlock) + offset,
+                                         Bytes{value}));
+  }
+  static u32 digits(u32 v) { return v >= 100 ? 3 : v >= 10 ? 2 : 1; }
   static std::size_t changed(const std::vector<u16>& a, const std::vector<u16>& b) {
     std::size_t n = 0;
     for (std::size_t k = 0; k < a.size() && k < b.size(); ++k) n += a[k] != b[k] ? 1 : 0;
@@ -93,6 +126,7 @@ TEST_F(MainMenuCommands, TheStatusPageDrawsItsPageAndOpensTheDeathblowList) {
   enter(0);
   ASSERT_TRUE(main_menu_open()) << error;
   choice_rows(kStatusEntry, 3);
+  detail_tables();
   idle(5);
   cursor_to(kStatusEntry);
   idle(20);
@@ -103,8 +137,14 @@ TEST_F(MainMenuCommands, TheStatusPageDrawsItsPageAndOpensTheDeathblowList) {
   ASSERT_TRUE(error.empty()) << error;
   EXPECT_EQ(flag(kChoiceWindowShown), 1);
   EXPECT_EQ(choice_cursor(), kDeathblowRow);
-  const std::vector<u16> page = shown_picture();
-  EXPECT_GT(changed(main_view, page), 1000u) << "the page is drawn over the main view";
+  EXPECT_GT(changed(main_view, shown_picture()), 1000u) << "the view changed";
+  // The page's figures built for the first member: as many digits as its level, HP and EP.
+  const u32 page = word(word(kStateCurrent) + kPageBlock);
+  ASSERT_NE(page, 0u);
+  const menu_kit::Member m = menu_kit::Options::default_members()[flag(kPartySlotIds)];
+  EXPECT_EQ(byte(page + kPageLevelCount), digits(m.level));
+  const u32 values[4] = {m.hp, m.max_hp, m.ep, m.max_ep};
+  for (u32 k = 0; k < 4; ++k) EXPECT_EQ(byte(page + kPageHpCount + k), digits(values[k])) << k;
 
   // Circle on the deathblow entry: the list opens in its own block and is drawn.
   tap(kPadCircle);
@@ -113,7 +153,7 @@ TEST_F(MainMenuCommands, TheStatusPageDrawsItsPageAndOpensTheDeathblowList) {
   ASSERT_TRUE(error.empty()) << error;
   EXPECT_NE(word(word(kStateCurrent) + kDeathblowBlock), 0u);
   EXPECT_EQ(flag(kDetailPageShown), 0) << "the list replaces the page";
-  EXPECT_GT(changed(page, shown_picture()), 1000u) << "the list is drawn over the page";
+  EXPECT_GT(drawn_by(kDeathblowShown), 100u) << "the list is drawn";
 
   // Cross leaves the list back to the page, and the page back to the main view.
   tap(kPadCross);
