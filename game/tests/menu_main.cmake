@@ -20,6 +20,7 @@ if(TARGET qel_test_module_menu_program)
   qel_add_module_test(game_menu_main_disc_tests MODULE qel_test_module_menu_program
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu_main_disc_test.cc
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu_main_disc_visits_test.cc
+      ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu_main_disc_commands_test.cc
     LIBS qel::game_boot qel::testkit_disc qel::devices qel::testkit_menu)
 endif()
 if(TARGET qel_test_module_menu_program)
