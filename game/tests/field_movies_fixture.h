@@ -20,7 +20,6 @@
 
 namespace field_movies_test {
 
-using qel_core::module::AsyncState;
 using u32 = std::uint32_t;
 using u16 = std::uint16_t;
 using u8 = std::uint8_t;
@@ -106,7 +105,6 @@ constexpr u32 kHeap = 0x80180000;
 // The heap's end: the player's block below it is 0x1008 bytes.
 constexpr u32 kHeapTopValue = 0x801D4010;
 constexpr u32 kFileBytes = 0x80120000;
-constexpr u32 kPollCount = 0x10000FC8;
 constexpr u32 kDebugConsoleBlock = 0x80044000;
 
 using call_log::Call;
@@ -173,15 +171,8 @@ class FieldMoviesTest : public ::testing::Test {
   }
 
   u32 call(u32 entry, std::initializer_list<u32> args = {}) {
-    u32 i = 0;
-    for (const u32 a : args) set(kArguments + 4 * i++, a);
-    set(kPollCount, 0);
     imports.message.reset();
-    const auto result = qel_testkit::call_test(module, entry);
-    EXPECT_EQ(module.async_state(), AsyncState::Normal);
-    EXPECT_TRUE(result.has_value())
-        << (result ? "" : result.error().text) << " " << imports.message.value_or("");
-    return result.value_or(0xDEADDEAD);
+    return field_suite::call_entry(module, imports, kArguments, entry, args);
   }
 
   std::vector<Call> calls() const { return kLog.read(memory); }

@@ -361,7 +361,9 @@ TEST_F(MovieFlowTest, WithScriptsEachPassCopiesTheDecodedPictureUnderTheWindows)
     SCOPED_TRACE(k);
     EXPECT_TRUE(copies[k].args[0] == xy(320, 0) || copies[k].args[0] == xy(320, 256));
     EXPECT_EQ(copies[k].args[1], xy(320, 224));
-    if (k > 0) EXPECT_NE(copies[k].args[2], copies[k - 1].args[2]) << "the blocks take turns";
+    if (k > 0) {
+      EXPECT_NE(copies[k].args[2], copies[k - 1].args[2]) << "the blocks take turns";
+    }
   }
   EXPECT_EQ(played(kCallMoveImage), played(kCallDrawWindows));
   for (const Call& c : calls({kCallDrawOTag})) {

@@ -23,7 +23,6 @@
 namespace field_transitions_test {
 
 namespace L = qel_testkit::field::layout;
-using qel_core::module::AsyncState;
 using qel_testkit::field::FieldActors;
 using u32 = std::uint32_t;
 using u16 = std::uint16_t;
@@ -70,7 +69,6 @@ constexpr u32 kActorPc = 204;
 // Where the fixture keeps its own records.
 constexpr u32 kRecords = 0x80100000;
 constexpr u32 kHeap = 0x80180000;
-constexpr u32 kPollCount = 0x10000FC8;
 constexpr u32 kDebugConsoleBlock = 0x80044000;
 
 using call_log::Call;
@@ -110,15 +108,8 @@ class FieldTransitionsTest : public ::testing::Test {
 
   // A run that ends normally.
   u32 call(u32 entry, std::initializer_list<u32> args = {}) {
-    u32 i = 0;
-    for (const u32 a : args) set(kArguments + 4 * i++, a);
-    set(kPollCount, 0);
     imports.message.reset();
-    const auto result = qel_testkit::call_test(module, entry);
-    EXPECT_EQ(module.async_state(), AsyncState::Normal);
-    EXPECT_TRUE(result.has_value())
-        << (result ? "" : result.error().text) << " " << imports.message.value_or("");
-    return result.value_or(0xDEADDEAD);
+    return field_suite::call_entry(module, imports, kArguments, entry, args);
   }
 
   // The doubles' calls, in order; those of some tags only; their tags alone.
