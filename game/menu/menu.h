@@ -959,6 +959,8 @@ void run_debug_selection();
 // images, and the sprite sheet and label texts the menu keeps.
 u32 read_save_icon();
 void finish_shared_resources(u32 icon);
+// A portrait's TIM uploaded with its palette and pixels moved to the given places in video memory.
+void load_portrait(u32 tim, s32 clut_x, s32 clut_y, s32 image_x, s32 image_y);
 // A debug start's effect bank: file 5 of the menu's second directory, added to the sound driver.
 void add_debug_effect_bank();
 }  // namespace menu

@@ -56,17 +56,8 @@ void load_portraits(u32 portraits, const Placement (&frames)[kPartySlots]) {
   for (u32 s = 0; s < kPartySlots; s++) {
     const u8 c = f.party_slot_ids[s];
     if (c != kEmptySlot) {
-      TimImage image = {};
-      OpenTIM(portraits + kPortraitBytes * c);
-      ReadTIM(address_of(&image));
-      RECT& palette = folded<RECT>(image.crect);
-      RECT& pixels = folded<RECT>(image.prect);
-      palette.x = static_cast<s16>(frames[s].clut_x);
-      palette.y = static_cast<s16>(frames[s].clut_y);
-      pixels.x = static_cast<s16>(frames[s].image_x);
-      pixels.y = static_cast<s16>(frames[s].image_y);
-      LoadImage(image.crect, image.caddr);
-      LoadImage(image.prect, image.paddr);
+      const Placement& p = frames[s];
+      load_portrait(portraits + kPortraitBytes * c, p.clut_x, p.clut_y, p.image_x, p.image_y);
     }
     qel_loop_poll();
   }
@@ -97,6 +88,20 @@ void finish_shared_resources(u32 icon) {
 
   s.sprite_sheet = text_unpack_lzss_alloc(entry(file, kSheet), heap::kFirstFit);
   s.text_resource = text_unpack_lzss_alloc(entry(file, kTexts), heap::kFirstFit);
+}
+
+void load_portrait(u32 tim, s32 clut_x, s32 clut_y, s32 image_x, s32 image_y) {
+  TimImage image = {};
+  OpenTIM(tim);
+  ReadTIM(address_of(&image));
+  RECT& palette = folded<RECT>(image.crect);
+  RECT& pixels = folded<RECT>(image.prect);
+  palette.x = static_cast<s16>(clut_x);
+  palette.y = static_cast<s16>(clut_y);
+  pixels.x = static_cast<s16>(image_x);
+  pixels.y = static_cast<s16>(image_y);
+  LoadImage(image.crect, image.caddr);
+  LoadImage(image.prect, image.paddr);
 }
 
 void add_debug_effect_bank() {

@@ -97,17 +97,9 @@ void load_portraits(u32 file, const Placement (&places)[kPartySlots]) {
     const u8 c = party[slot];
     // Only the characters' portraits lie in the entry.
     if (c < kCharacters) {
-      TimImage image = {};
-      OpenTIM(portraits + kPortraitBytes * c);
-      ReadTIM(address_of(&image));
-      RECT& palette = folded<RECT>(image.crect);
-      RECT& pixels = folded<RECT>(image.prect);
-      palette.x = static_cast<s16>(places[slot].clut_x);
-      palette.y = static_cast<s16>(places[slot].clut_y);
-      pixels.x = static_cast<s16>(places[slot].image_x);
-      pixels.y = static_cast<s16>(places[slot].image_y);
-      LoadImage(image.crect, image.caddr);
-      LoadImage(image.prect, image.paddr);
+      const Placement& at_slot = places[slot];
+      load_portrait(portraits + kPortraitBytes * c, at_slot.clut_x, at_slot.clut_y,
+                    at_slot.image_x, at_slot.image_y);
     }
     qel_loop_poll();
   }
