@@ -16,6 +16,9 @@ constexpr u32 kStart = 0x800;
 // restore stale bytes, so the poll points neither count nor yield then.
 bool polls_held() { return qel_alternative_active() != 0 || qel_saved_ranges_held() != 0; }
 
+// Where a poll past the budget only counts on, and the next poll outside yields.
+bool yield_held() { return qel_critical() || qel_in_interrupt() || qel_capture_pending() != 0; }
+
 bool gpu_ready() { return (qel_gpu_status() & kGpuReady) != 0; }
 
 // Asks the host only where the mode may pause now; otherwise only the pad counts.
@@ -35,7 +38,7 @@ void qel_loop_poll() {
   if (count <= kPollBudget) return;
   // Inside a critical section or an interrupt the count stays high, so the next poll outside
   // yields; so it does during a model replay, whose capture area no state keeps.
-  if (qel_critical() || qel_in_interrupt() || qel_capture_pending() != 0) return;
+  if (yield_held()) return;
   qel_poll_count() = 0;
   qel_yield(kYieldPoll);
 }
@@ -43,7 +46,7 @@ void qel_loop_poll() {
 // As many passes of the poll point; where none of them can yield they only count, at once.
 void qel_loop_polls(u32 count) {
   if (polls_held()) return;
-  if (qel_critical() || qel_in_interrupt() || qel_capture_pending() != 0) {
+  if (yield_held()) {
     qel_poll_count() += count;
     return;
   }
@@ -56,6 +59,16 @@ void qel_loop_spin() {
     qel_poll_count() = kPollBudget;
   }
   qel_loop_poll();
+}
+
+// Every pass of such a loop up to the next poll-yield finds the same and writes the same, for
+// only the host's devices and interrupts change what it reads: those passes are counted at once
+// and the yield comes now, the count after it as after the last of them.
+void qel_loop_spin_settled() {
+  if (!polls_held() && !yield_held() && qel_poll_count() < kPollBudget) {
+    qel_poll_count() = kPollBudget;
+  }
+  qel_loop_spin();
 }
 
 void qel_wait_step(u32 reason) {

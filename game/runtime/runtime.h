@@ -32,6 +32,9 @@ void qel_run_dma_callback(u32 channel);
 void qel_loop_poll();
 void qel_loop_polls(u32 count);
 void qel_loop_spin();
+// A spin of a loop that reads only what the host changes between runs of the game: it yields
+// at once wherever a poll may yield.
+void qel_loop_spin_settled();
 void qel_wait_step(u32 reason);
 void qel_gpu_wait_ready();
 u32 qel_pause_start(u32 pad);

@@ -275,7 +275,8 @@ s32 cd_get_pending_read_count() {
 
 s32 cd_sync_reads(s32 mode) {
   if (mode != 0) return cd_get_pending_read_count();
-  while (cd_get_pending_read_count() > 0) qel_loop_spin();
+  // The count moves only by the drive's interrupts, which come while the game waits.
+  while (cd_get_pending_read_count() > 0) qel_loop_spin_settled();
   return cd_get_pending_read_count();
 }
 

@@ -1,6 +1,8 @@
 // The game's CD file system reading files from a synthetic disc image through the real CD
 // drive device, hosted the way the frame loop hosts it: time moves to the drive's next event at
 // every wait, and the drive's interrupts are delivered between runs.
+#include <time.h>
+
 #include "disc_test.h"
 
 namespace cd_test {
@@ -40,6 +42,77 @@ TEST_F(CdDisc, TheGameReadsItsFilesFromADiscThroughTheDrive) {
   EXPECT_EQ(disc.bytes(destinations[1], 300), files[2].data);
   EXPECT_EQ(disc.bytes(destinations[2], 70000), files[3].data);
   EXPECT_EQ(disc.word(kErrorCount), 0u);
+}
+
+double thread_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// What a wait for a read left: the host's clock and the interrupts it raised at each of its
+// waits, the drive's commands, the game's memory and poll cells, and the host time it took.
+struct Waited {
+  u32 result = 0;
+  std::uint64_t cycle = 0;
+  std::size_t yields = 0;
+  std::vector<std::pair<std::uint64_t, u32>> raised;
+  std::vector<std::uint8_t> commands;
+  Bytes ram;
+  u32 poll_count = 0;
+  u32 wait_count = 0;
+  double seconds = 0;
+};
+
+// Reads file 1, then waits in `entry` for the read and the drive's move after it to the next
+// file `next` (none: it pauses), while the drive is still busy after the data is in.
+Waited read_then_wait(u32 next, u32 entry) {
+  DiscRunner disc;
+  Waited w;
+  disc.insert({{"DATA/FIELD.BIN", 1000, pattern(5001, 1)}, {"DATA/MAP.BIN", 1400, pattern(90, 2)}});
+  if (!disc.boot()) return w;
+  disc.set(kExtraArgument, 0x80);
+  if (!disc.run(kReadFile, 1, kDestination, next)) return w;
+  disc.host.others.clear();
+  disc.host.commands.clear();
+  disc.host.on_step = [&] {
+    for (const auto& raised : disc.host.pending) w.raised.emplace_back(disc.host.cycle, raised.kind);
+  };
+  const double start = thread_seconds();
+  const auto ran = disc.run(entry);
+  w.seconds = thread_seconds() - start;
+  w.result = ran.value_or(0xDEADDEAD);
+  w.cycle = disc.host.cycle;
+  w.yields = disc.host.others.count("yield");
+  w.commands = disc.host.commands;
+  w.ram = disc.bytes(0x80000000, 0x200000);
+  w.poll_count = disc.word(kPollCount);
+  w.wait_count = disc.word(kWaitCount);
+  return w;
+}
+
+// The wait for a read spins while the drive pauses or seeks after the read's last sector; it
+// yields at once where a plain spin counts its 65,536 passes first, and ends at the same clock
+// time and frame as the plain spin, after the same waits, commands and interrupts, with the same
+// memory, for a small part of the host's time.
+TEST(CdDiscWait, AReadWaitedOnEndsAsUnderAPlainSpinForFarLessHostTime) {
+  for (const u32 next : {0u, 2u}) {
+    const Waited plain = read_then_wait(next, kSyncReadsPassByPass);
+    const Waited settled = read_then_wait(next, kSyncReads);
+    ASSERT_GE(plain.result, 0x10000u) << next;  // the drive was busy past one poll budget
+    EXPECT_EQ(settled.result, 0u);
+    ASSERT_GT(plain.cycle, 0u);
+    EXPECT_EQ(settled.cycle, plain.cycle) << next;
+    EXPECT_EQ(settled.cycle / 564480, plain.cycle / 564480);
+    EXPECT_EQ(settled.yields, plain.yields);
+    EXPECT_EQ(settled.raised, plain.raised);
+    EXPECT_EQ(settled.commands, plain.commands);
+    EXPECT_EQ(settled.poll_count, plain.poll_count);
+    EXPECT_EQ(settled.wait_count, plain.wait_count);
+    EXPECT_TRUE(settled.ram == plain.ram) << next;
+    EXPECT_LT(settled.seconds * 4, plain.seconds)
+        << next << ": " << settled.seconds << " s against " << plain.seconds << " s";
+  }
 }
 
 }  // namespace

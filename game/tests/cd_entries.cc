@@ -221,6 +221,15 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 
     case 62:
       for (u32 i = 0; i < a; i++) qel_loop_poll();
       return 0;
+    case 63: {
+      // The wait for the reads as a plain spin, one poll a pass; returns its passes.
+      u32 passes = 0;
+      while (cd_get_pending_read_count() > 0) {
+        qel_loop_spin();
+        passes++;
+      }
+      return passes;
+    }
   }
   return 0xFFFFFFFF;
 }

@@ -72,6 +72,7 @@ enum Entry : u32 {
   kLoadImageStrip,
   kStoreSector,
   kPollOneByOne,
+  kSyncReadsPassByPass,
 };
 
 // Console addresses the tests use.

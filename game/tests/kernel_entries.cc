@@ -21,6 +21,11 @@ u32 repeat_spins(u32 times) {
   return qel_poll_count();
 }
 
+u32 repeat_settled_spins(u32 times) {
+  for (u32 i = 0; i < times; i++) qel_loop_spin_settled();
+  return qel_poll_count();
+}
+
 // Allocates and frees one block `times` times over whatever the heap holds.
 u32 churn(u32 times, u32 size, s32 policy) {
   u32 sum = 0;
@@ -157,6 +162,8 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 
     case 47:
       qel_loop_polls(a);
       return qel_poll_count();
+    case 48:
+      return repeat_settled_spins(a);
   }
   return 0xFFFFFFFF;
 }

@@ -56,6 +56,8 @@ constexpr u32 kDmaPending = 0x100C1230;
 constexpr u32 kInInterrupt = 0x100C1234;
 constexpr u32 kGteRegisters = 0x100C1238;
 constexpr u32 kAlternativeActive = 0x70B00000;
+constexpr u32 kSavedRangesHeld = 0x100C11C8;
+constexpr u32 kCaptureFlag = 0x70A00000;
 constexpr u32 kVblankCount = 0x80058960;
 
 // Entries of the test module.
@@ -107,6 +109,7 @@ enum Entry : u32 {
   kChurn,
   kUnwindArea,
   kPollsAtOnce,
+  kSettledSpins,
 };
 
 class Kernel : public ::testing::Test {

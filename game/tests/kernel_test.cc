@@ -385,6 +385,52 @@ TEST_F(Kernel, SpinsYieldEveryCallWhileDiscReadsAreQueued) {
   EXPECT_EQ(imports.count("yield"), 0u);
 }
 
+// A settled spin stands for every pass of its loop up to the poll-yield at once: from any
+// count, with or without queued reads, it yields as the plain spin's last pass before the yield
+// does, the count after it the same.
+TEST_F(Kernel, ASettledSpinYieldsAtOnceAsThePlainSpinsLastPassBeforeItsYield) {
+  imports.answer("yield", 0);
+  struct Case {
+    u32 count;
+    u32 queued_reads;
+  };
+  for (const Case c : {Case{0, 0}, {1, 0}, {0x8000, 0}, {0xFFFF, 0}, {0x10004, 0}, {0x20, 1}}) {
+    set(0x8004FDFC, c.queued_reads);
+    set(kPollCount, c.count);
+    imports.clear();
+    const u32 passes = c.queued_reads == 0 && c.count < 0x10000 ? 0x10000 - c.count : 1;
+    call(kSpins, passes - 1);
+    ASSERT_EQ(imports.count("yield"), 0u) << c.count;
+    const u32 plain = call(kSpins, 1);
+    ASSERT_EQ(imports.count("yield"), 1u) << c.count;
+
+    set(kPollCount, c.count);
+    imports.clear();
+    EXPECT_EQ(call(kSettledSpins, 1), plain) << c.count;
+    ASSERT_EQ(imports.count("yield"), 1u) << c.count;
+    EXPECT_EQ(imports.calls()[0].args, std::vector<u32>{3});
+  }
+}
+
+// Where a poll may not yield (a critical section, an interrupt, an alternative pass, a held
+// saved range, a pending capture) a settled spin counts exactly as a plain one.
+TEST_F(Kernel, WhereAPollMayNotYieldASettledSpinCountsAsAPlainSpin) {
+  imports.answer("yield", 0);
+  for (const u32 cell : {kCritical, kInInterrupt, kAlternativeActive, kSavedRangesHeld,
+                         kCaptureFlag}) {
+    for (const u32 queued_reads : {0u, 1u}) {
+      set(0x8004FDFC, queued_reads);
+      set(cell, 1);
+      set(kPollCount, 0x100);
+      const u32 plain = call(kSpins, 10);
+      set(kPollCount, 0x100);
+      EXPECT_EQ(call(kSettledSpins, 10), plain) << std::hex << cell << " " << queued_reads;
+      EXPECT_EQ(imports.count("yield"), 0u) << std::hex << cell;
+      set(cell, 0);
+    }
+  }
+}
+
 TEST_F(Kernel, GpuWaitsYieldUntilReadyOutsideInterrupts) {
   imports.answer("yield", 0);
   imports.answer("gpu_status", 0x04000000);
