@@ -1,5 +1,5 @@
 // The main menu's other commands end to end, on the same booted game program and disc as the
-// main menu's run: the status page built for its member and its deathblow list drawn through the
+// main menu's run: the status page drawn for its member and its deathblow list drawn through the
 // GPU device, boarding a gear, the sound mode window reporting its mode to the host, the new game
 // command loading the disc's new-game data, and the title load menu's idle on the second disc.
 // The kit's program leaves the windows' tables these visits read as filler; each visit writes
@@ -21,8 +21,6 @@ using u16 = std::uint16_t;
 constexpr u32 kChoiceImages = 0x801EA1EC, kChoiceRowBytes = 32, kEmptyEntry = 0xFFFF;
 // MenuState's choice cursor and deathblow block; the flag block's shown bytes of the visits.
 constexpr u32 kChoiceCursor = 824, kDeathblowBlock = 1080, kPageBlock = 856;
-// The detail page's figure counts: the level's, then HP, max HP, EP and max EP.
-constexpr u32 kPageLevelCount = 10977, kPageHpCount = 10983;
 constexpr u32 kDetailPageShown = 7, kChoiceWindowShown = 10, kDeathblowShown = 77;
 constexpr u32 kSlotHasGear = 96;
 // The main menu's entries and the title load menu's.
@@ -65,10 +63,12 @@ class MainMenuCommands : public ::testing::Test, public Runner {
   }
   // The detail page's places and cells, filler in the kit: its figures and name down the right
   // half, no part images, the kit's command cells for the two tabs.
+  static u32 page_x(u32 p) { return 160 + 12 * p; }
+  static u32 page_y(u32 p) { return 100 + 8 * p; }
   void detail_tables() {
     for (u32 p = 0; p < 12; ++p) {
-      set(kPagePositions + 8 * p, 160 + 12 * p);
-      set(kPagePositions + 8 * p + 4, 100 + 8 * p);
+      set(kPagePositions + 8 * p, page_x(p));
+      set(kPagePositions + 8 * p + 4, page_y(p));
     }
     for (u32 k = 0; k < 48; ++k) set(kPagePartImages + 4 * k, kEmptyEntry);
     set(kPageTabImages, 222);
@@ -99,8 +99,11 @@ class MainMenuCommands : public ::testing::Test, public Runner {
     return out;
   }
   // The pixels an element draws: the shown picture with it against the picture with its shown
-  // byte cleared for a few frames; the picture comes back once the byte is set again.
-  std::size_t drawn_by(u32 shown) {
+  // byte cleared for a few frames; the picture comes back once the byte is set again. The
+  // play-time window is hidden meanwhile, as its seconds tick.
+  std::vector<bool> drawn_mask(u32 shown) {
+    set_flag(kPlayTimeShown, 0);
+    idle(4);
     const std::vector<u16> with = shown_picture();
     set_flag(shown, 0);
     idle(4);
@@ -108,13 +111,49 @@ class MainMenuCommands : public ::testing::Test, public Runner {
     set_flag(shown, 1);
     idle(4);
     EXPECT_EQ(changed(with, shown_picture()), 0u) << "the picture is steady";
-    return changed(with, without);
+    set_flag(kPlayTimeShown, 1);
+    std::vector<bool> mask(with.size());
+    for (std::size_t k = 0; k < with.size(); ++k) mask[k] = with[k] != without[k];
+    return mask;
+  }
+  std::size_t drawn_by(u32 shown) {
+    const std::vector<bool> mask = drawn_mask(shown);
+    return static_cast<std::size_t>(std::count(mask.begin(), mask.end(), true));
+  }
+  // Where the character page of member `id` shows on the picture: its portrait's square and the
+  // 8 x 8 place of every digit of the figures the frame draws, right-aligned in nine places from
+  // the figure's first (the page's second level and its B experience figures are not drawn; the
+  // name is drawn from a blank image, the runs' font being empty).
+  std::vector<bool> character_page_places(u32 id) {
+    std::vector<bool> mask(kDisplayWidth * kDisplayHeight);
+    auto fill = [&](u32 x0, u32 y0, u32 w, u32 h) {
+      for (u32 y = y0; y < y0 + h && y < kDisplayHeight; ++y)
+        for (u32 x = x0; x < x0 + w && x < kDisplayWidth; ++x) mask[y * kDisplayWidth + x] = true;
+    };
+    fill(24, 14, 48, 48);
+    const menu_kit::CharacterRecord& r = kit_set.game_data.characters[id];
+    // The kit leaves the derived value's fields 0: it shows as 0, its tenths 0 two places on.
+    struct Figure {
+      u32 position, value, first;
+    };
+    const Figure figures[] = {{0, r.level, 6},    {2, r.hp, 6},    {3, r.maxHp, 6},
+                              {4, r.ep, 7},       {5, r.maxEp, 7}, {6, r.expTotalA, 1},
+                              {8, r.expNextA, 2}, {10, 0, 6}};
+    for (const Figure& f : figures) {
+      u32 v = f.value;
+      for (u32 place = 8; place >= f.first; --place) {
+        fill(page_x(f.position) + 8 * (place - f.first), page_y(f.position), 8, 8);
+        v /= 10;
+        if (v == 0) break;
+      }
+    }
+    fill(page_x(10) + 32, page_y(10), 8, 8);
+    return mask;
   }
   void set_flag(u32 offset, u8 value) {
     ASSERT_TRUE(runtime().memory().write(word(word(kStateCurrent) + kFlagBlock) + offset,
                                          Bytes{value}));
   }
-  static u32 digits(u32 v) { return v >= 100 ? 3 : v >= 10 ? 2 : 1; }
   static std::size_t changed(const std::vector<u16>& a, const std::vector<u16>& b) {
     std::size_t n = 0;
     for (std::size_t k = 0; k < a.size() && k < b.size(); ++k) n += a[k] != b[k] ? 1 : 0;
@@ -138,13 +177,20 @@ TEST_F(MainMenuCommands, TheStatusPageDrawsItsPageAndOpensTheDeathblowList) {
   EXPECT_EQ(flag(kChoiceWindowShown), 1);
   EXPECT_EQ(choice_cursor(), kDeathblowRow);
   EXPECT_GT(changed(main_view, shown_picture()), 1000u) << "the view changed";
-  // The page's figures built for the first member: as many digits as its level, HP and EP.
-  const u32 page = word(word(kStateCurrent) + kPageBlock);
-  ASSERT_NE(page, 0u);
-  const menu_kit::Member m = menu_kit::Options::default_members()[flag(kPartySlotIds)];
-  EXPECT_EQ(byte(page + kPageLevelCount), digits(m.level));
-  const u32 values[4] = {m.hp, m.max_hp, m.ep, m.max_ep};
-  for (u32 k = 0; k < 4; ++k) EXPECT_EQ(byte(page + kPageHpCount + k), digits(values[k])) << k;
+  // The page of the first member, drawn through the view: exactly its portrait and the digits of
+  // its figures, each in its place.
+  ASSERT_NE(word(word(kStateCurrent) + kPageBlock), 0u);
+  const std::vector<bool> drawn = drawn_mask(kDetailPageShown);
+  const std::vector<bool> places = character_page_places(flag(kPartySlotIds));
+  std::size_t in_place = 0, astray = 0, missed = 0;
+  for (std::size_t k = 0; k < drawn.size(); ++k) {
+    in_place += drawn[k] && places[k] ? 1 : 0;
+    astray += drawn[k] && !places[k] ? 1 : 0;
+    missed += !drawn[k] && places[k] ? 1 : 0;
+  }
+  EXPECT_GT(in_place, 48u * 48u) << "the portrait and some digits";
+  EXPECT_EQ(astray, 0u) << "the page draws nothing outside its places";
+  EXPECT_EQ(missed, 0u) << "every place of the page is drawn";
 
   // Circle on the deathblow entry: the list opens in its own block and is drawn.
   tap(kPadCircle);

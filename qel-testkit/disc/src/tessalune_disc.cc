@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "qel_testkit/disc/disc_builder.h"
+#include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/sound/driver_tables.h"
 #include "qel_testkit/sound/music.h"
@@ -271,6 +272,7 @@ Bytes TessaluneDisc::executable() const {
   }
   pieces[sound::kModulatorWavesAddress] = sound::modulator_wave_bytes();
   for (auto& [address, bytes] : sound::driver_tables()) pieces[address] = std::move(bytes);
+  for (auto& [address, bytes] : geometry_tables::runs()) pieces[address] = std::move(bytes);
   for (const auto& [address, bytes] : text_) pieces[address] = bytes;
   Bytes first(4);
   put_le(first, 0, static_cast<std::uint32_t>(tables_), 4);

@@ -67,6 +67,15 @@ TEST(TessaluneDisc, TheExecutableCarriesTheTablesAndTheDiscToo) {
     EXPECT_EQ(le(text + (0x80056670 - 0x80010000) + 4 * 31, 4), 1u);
     EXPECT_EQ(le(text + (0x800566F0 - 0x80010000) + 4 * 2, 4), 3u);
     EXPECT_EQ(le(text + (0x80056570 - 0x80010000) + 4 * 9, 4), 1u);
+    // The geometry library's tables: sine low and cosine high, a quarter turn at 1,024; the
+    // roots from mantissa 64 (8 x 512 at 64); the arctangent's eighth of a turn at its end.
+    const auto at = [&](std::uint32_t address) { return text + (address - 0x80010000); };
+    EXPECT_EQ(le(at(0x800523F0), 4), 0x10000000u);
+    EXPECT_EQ(le(at(0x800523F0) + 4 * 1024, 4), 0x00001000u);
+    EXPECT_EQ(le(at(0x800523F0) + 4 * 2048, 4), 0xF0000000u);
+    EXPECT_EQ(le(at(0x80056980) + 2 * 64, 2), 4096u);
+    EXPECT_EQ(le(at(0x80056B14) + 2 * 64, 2), 4096u);
+    EXPECT_EQ(le(at(0x80057030) + 2 * 1024, 2), 512u);
     // The sound driver's wave routines by modulator shape: 2 sawtooth, 3 triangle.
     EXPECT_EQ(le(text + (0x800508A4 - 0x80010000) + 4 * 2, 4), 0x8003F240u);
     EXPECT_EQ(le(text + (0x800508A4 - 0x80010000) + 4 * 3, 4), 0x8003F2A0u);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "qel_core/memory.h"
 
@@ -35,25 +37,37 @@ inline std::int16_t arctangent(unsigned i) {
   return static_cast<std::int16_t>(std::lround(std::atan(i / 1024.0) * 2048 / kPi));
 }
 
+// The four tables as the executable carries them: little-endian bytes by console address. Both
+// root tables start at mantissa 64; what lies below belongs to other data (the graphics
+// library's packets sit below the root table).
+inline std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> runs() {
+  auto halves = [](auto value_of, unsigned from, unsigned to) {
+    std::vector<std::uint8_t> out;
+    for (unsigned i = from; i < to; ++i) {
+      const auto h = static_cast<std::uint16_t>(value_of(i));
+      out.push_back(static_cast<std::uint8_t>(h));
+      out.push_back(static_cast<std::uint8_t>(h >> 8));
+    }
+    return out;
+  };
+  std::vector<std::uint8_t> sin_cos;
+  for (unsigned i = 0; i < 4096; ++i) {
+    for (const std::int16_t h : {sine(i), cosine(i)}) {
+      sin_cos.push_back(static_cast<std::uint8_t>(h));
+      sin_cos.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(h) >> 8));
+    }
+  }
+  return {{kSinCos, std::move(sin_cos)},
+          {kRoots + 2 * 64, halves(root, 64, 256)},
+          {kInverseRoots + 2 * 64, halves(inverse_root, 64, 256)},
+          {kArctangent, halves(arctangent, 0, 1025)}};
+}
+
 // Writes all four tables at their console addresses.
 inline std::expected<void, std::string> install(qel_core::memory::GameMemory& memory) {
-  auto fail = [](const qel_core::memory::OutOfBounds& e) { return std::unexpected(e.message()); };
-  for (unsigned i = 0; i < 4096; ++i) {
-    const std::uint32_t pair = static_cast<std::uint16_t>(sine(i)) |
-                               std::uint32_t{static_cast<std::uint16_t>(cosine(i))} << 16;
-    if (auto done = memory.write_u32(kSinCos + 4 * i, pair); !done) return fail(done.error());
-  }
-  // Both root tables start at mantissa 64; what lies below belongs to other data (the graphics
-  // library's packets sit below the root table).
-  for (unsigned m = 64; m < 256; ++m) {
-    const auto r = static_cast<std::uint16_t>(root(m));
-    if (auto done = memory.write_u16(kRoots + 2 * m, r); !done) return fail(done.error());
-    const auto s = static_cast<std::uint16_t>(inverse_root(m));
-    if (auto done = memory.write_u16(kInverseRoots + 2 * m, s); !done) return fail(done.error());
-  }
-  for (unsigned i = 0; i <= 1024; ++i) {
-    const auto a = static_cast<std::uint16_t>(arctangent(i));
-    if (auto done = memory.write_u16(kArctangent + 2 * i, a); !done) return fail(done.error());
+  for (const auto& [address, bytes] : runs()) {
+    if (auto done = memory.write(address, bytes); !done)
+      return std::unexpected(done.error().message());
   }
   return {};
 }

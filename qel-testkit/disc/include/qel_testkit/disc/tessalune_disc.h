@@ -2,10 +2,9 @@
 
 // A synthetic disc of the game as the game program and the host read it: a boot executable
 // that carries the CD library's per-command tables, the graphics library's drawing limits and
-// fixed packets, the sound driver's modulator wave table and
-// the game's file index, the same index at the sectors the game reads it from, and files by
-// directory. Nothing in it comes from a real
-// disc; its digests are its own.
+// fixed packets, the geometry library's sine, root and arctangent tables, the sound driver's
+// modulator wave table and the game's file index, the same index at the sectors the game reads
+// it from, and files by directory. Nothing in it comes from a real disc; its digests are its own.
 
 #include <array>
 #include <cstdint>
