@@ -750,5 +750,24 @@ TEST(Runtime, MusicAdvanceRunsTheSoundTicksThatFallDue) {
             s.clock.cycles + (4 * clock::kSoundTickCycles - s.clock.audio_clock));
 }
 
+// The music's sound ticks enter the module too: a stopped game takes none and repeats its stop.
+TEST(Runtime, AStoppedGameAdvancesNoMusic) {
+  Harness h;
+  h.module.then(0, [](Guest& g) { g.call("missing", {3}); });
+  const std::string stop = h.trap_text();
+  auto& s = h.runtime.services();
+  s.clock.set_counter(2, clock::kSoundTickTarget, clock::kCounterInterruptMode);
+  s.clock.start_counter(2);
+  s.set_music_detached(true);
+  const auto advanced = h.runtime.advance_music(3 * clock::kSoundTickCycles);
+  ASSERT_FALSE(advanced);
+  EXPECT_EQ(advanced.error(), stop);
+  EXPECT_TRUE(h.state().interrupts.empty());
+  EXPECT_EQ(s.clock.audio_clock, 0u);
+  h.runtime.restart_mode_loop();
+  EXPECT_TRUE(h.runtime.advance_music(3 * clock::kSoundTickCycles));
+  EXPECT_EQ(h.state().interrupts.size(), 3u);
+}
+
 }  // namespace
 }  // namespace qel_core::runtime

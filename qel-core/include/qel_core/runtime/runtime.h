@@ -148,8 +148,8 @@ class Runtime {
   std::optional<BootExecutable> boot_executable;
   std::uint64_t save_state_size_hint = 0x300000;
   // The first stop of `run_frame` (a trap or a host error). A stopped game is not entered again:
-  // every later `run_frame` repeats this stop until a reset, a restart of the mode loop or a
-  // restored state starts the module afresh.
+  // every later `run_frame` (and music advance) repeats this stop until a reset, a restart of
+  // the mode loop or a restored state starts the module afresh.
   std::optional<module::Trap> stopped;
 
  private:
@@ -544,6 +544,7 @@ std::expected<void, std::string> Runtime<M>::advance_music(std::uint64_t cycles)
   constexpr std::uint64_t kLimit = 3'386'881;
   Services& s = *services_;
   clock::Clock& clock = s.clock;
+  if (stopped) return std::unexpected(stopped->message());
   if (cycles >= kLimit) return std::unexpected("music advance is bounded to 100 ms");
   if (!clock.music_detached) return std::unexpected("music clock is paced by game frames");
   const std::uint64_t goal = clock.audio_clock + cycles;
