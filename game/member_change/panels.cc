@@ -4,6 +4,7 @@
 #include "member_change/member_change.h"
 
 #include "menu/menu.h"
+#include "menu/sheet_cells.h"
 #include "runtime/runtime.h"
 #include "sprite/sprite.h"
 #include "system/gpu.h"
@@ -45,6 +46,7 @@ void layout_edge(s32 index, u32 first, const EdgeTexture& t, s32 x0, s32 y0, s32
 
 constexpr u32 kCornerCells[4] = {kCellCornerTopLeft, kCellCornerTopRight, kCellCornerBottomLeft,
                                  kCellCornerBottomRight};
+constexpr u32 kCorners = 4;
 constexpr s32 kPiece = 16, kHalfPiece = 8;
 constexpr u32 kTopEdge = 4, kBottomEdge = 6, kLeftEdge = 8, kRightEdge = 10;
 constexpr EdgeTexture kTopStrip = {0, 7, 132, 148}, kBottomStrip = {8, 15, 132, 148};
@@ -76,12 +78,12 @@ void member_change_quad_set_semi_transparent(u32 quad) {
 
 void member_change_panel_layout_corners(s32 index, s32 x, s32 y, s32 width, s32 height) {
   MenuPanel& p = panel(index);
-  const u32 sheet = state().sprite_sheet;
   p.prim_cursor = 0;
-  for (u32 k = 0; k < 4; k++) {
-    const u32 pair = address_of(p.frame_quads[p.prim_cursor]);
+  // The corners share the first four pairs; a cell of more parts than are left is left out.
+  for (u32 k = 0; k < kCorners; k++) {
+    const u32 used = static_cast<u32>(p.prim_cursor);
     p.prim_cursor += static_cast<s32>(
-        sprite_sheet_draw_scaled(sheet, kCornerCells[k], pair, layout_copy(), 0, 0, kFullSize));
+        draw_sheet_cell(kCornerCells[k], address_of(p.frame_quads[used]), kCorners - used, 0, 0));
     qel_loop_poll();
   }
   const s32 right = x + width + kHalfPiece, bottom = y + height - kHalfPiece;

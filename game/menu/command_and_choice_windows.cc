@@ -3,6 +3,7 @@
 // rebuilt at once with one entry highlighted (its cursor cell 13 further on) when the cursor
 // moves. The frame's list drawers draw the recorded halves.
 #include "menu/menu.h"
+#include "menu/sheet_cells.h"
 #include "runtime/runtime.h"
 #include "sprite/sprite.h"
 
@@ -17,13 +18,13 @@ constexpr u32 kChoiceRowBytes = 32;
 constexpr s32 kEmptyEntry = 0xFFFF;
 constexpr s32 kFirstChoiceSlot = 7;
 
-// One cell into the next free pair of a list; the parts it wrote lengthen the list.
-void draw_into(u32 list, s32& count, s32 cell) {
-  MenuState& s = state();
-  const u32 pair = list + 2 * sizeof(POLY_FT4) * static_cast<u32>(count);
-  count += static_cast<s32>(sprite_sheet_draw_scaled(s.sprite_sheet, static_cast<u32>(cell), pair,
-                                                     static_cast<u32>(s.buffer_index), kCellX,
-                                                     kCellY, kFullSize));
+// One cell into the next free pair of a list of `N` pairs; the parts it wrote lengthen the list.
+template <u32 N>
+void draw_into(POLY_FT4 (&list)[N][2], s32& count, s32 cell) {
+  const u32 used = static_cast<u32>(count);
+  if (used >= N) return;
+  count += static_cast<s32>(
+      draw_sheet_cell(static_cast<u32>(cell), address_of(list[used]), N - used, kCellX, kCellY));
 }
 
 const MenuCommandImages& command(u32 images, s32 k) {
@@ -53,7 +54,7 @@ void build_command_step(u32 images, s32 step, s32 steps) {
   if (step != steps) {
     w.cursor_count = 0;
     for (s32 k = 0; k < step; k++) {
-      draw_into(address_of(w.cursor_quads), w.cursor_count, command(images, k).cursor);
+      draw_into(w.cursor_quads, w.cursor_count, command(images, k).cursor);
       qel_loop_poll();
     }
     w.cursor_buffer = layout_copy();
@@ -61,7 +62,7 @@ void build_command_step(u32 images, s32 step, s32 steps) {
   w.label_count = 0;
   if (step > 1) {
     for (s32 k = 0; k < step - 1; k++) {
-      draw_into(address_of(w.label_quads), w.label_count, command(images, k).label);
+      draw_into(w.label_quads, w.label_count, command(images, k).label);
       qel_loop_poll();
     }
     w.label_buffer = layout_copy();
@@ -79,7 +80,7 @@ void build_choice_step(s32 kind, u32 step, bool& growing) {
     if (e.cursor == kEmptyEntry) {
       growing = false;
     } else {
-      draw_into(address_of(w.cursor_quads), w.cursor_count, e.cursor);
+      draw_into(w.cursor_quads, w.cursor_count, e.cursor);
       s.choice_count = static_cast<u8>(s.choice_count + 1);
     }
     qel_loop_poll();
@@ -89,7 +90,7 @@ void build_choice_step(s32 kind, u32 step, bool& growing) {
   w.label_count = 0;
   for (u32 k = 0; k < step; k++) {
     const MenuCommandImages& e = choice(kind, k);
-    if (e.cursor != kEmptyEntry) draw_into(address_of(w.label_quads), w.label_count, e.label);
+    if (e.cursor != kEmptyEntry) draw_into(w.label_quads, w.label_count, e.label);
     qel_loop_poll();
   }
   w.label_buffer = layout_copy();
@@ -119,9 +120,8 @@ void menu_command_window_set_cursor(s32 count, s32 cursor, u32 images) {
   w.label_count = 0;
   for (s32 k = 0; k < count; k++) {
     const MenuCommandImages& e = command(images, k);
-    draw_into(address_of(w.cursor_quads), w.cursor_count,
-              k == cursor ? e.cursor + kHighlightedCell : e.cursor);
-    draw_into(address_of(w.label_quads), w.label_count, e.label);
+    draw_into(w.cursor_quads, w.cursor_count, k == cursor ? e.cursor + kHighlightedCell : e.cursor);
+    draw_into(w.label_quads, w.label_count, e.label);
     qel_loop_poll();
   }
   w.cursor_buffer = w.label_buffer = layout_copy();
@@ -146,9 +146,9 @@ void menu_choice_window_set_cursor(s32 kind) {
   w.label_count = 0;
   for (u32 k = 0; k < s.choice_count; k++) {
     const MenuCommandImages& e = choice(kind, k);
-    draw_into(address_of(w.cursor_quads), w.cursor_count,
+    draw_into(w.cursor_quads, w.cursor_count,
               k == s.choice_cursor ? e.cursor + kHighlightedCell : e.cursor);
-    draw_into(address_of(w.label_quads), w.label_count, e.label);
+    draw_into(w.label_quads, w.label_count, e.label);
     qel_loop_poll();
   }
   w.cursor_buffer = w.label_buffer = layout_copy();

@@ -4,6 +4,7 @@
 #include "battle/battle.h"
 #include "member_change/member_change.h"
 #include "menu/menu.h"
+#include "menu/sheet_cells.h"
 #include "runtime/runtime.h"
 #include "sprite/sprite.h"
 #include "system/gpu.h"
@@ -31,15 +32,8 @@ Place place_of(s32 place) { return place == 0 ? Place{152, 38} : Place{128, 144}
 s32 table_s32(u32 table, u32 k) { return at<s32>(table + 4 * k); }
 
 // A cell is drawn only when all of its parts fit the pairs left in its group.
-u32 cell_parts(u32 sheet, u32 cell) {
-  const s16 n = folded<s16>(sheet + folded<u16>(sheet + 4 + 2 * cell));
-  return n < 0 ? 0 : static_cast<u32>(n);
-}
 u32 draw_cell(u32 cell, u32 pairs, u32 used, u32 capacity, s32 x, s32 y) {
-  const u32 sheet = state().sprite_sheet;
-  if (used + cell_parts(sheet, cell) > capacity) return 0;
-  return sprite_sheet_draw_scaled(sheet, cell, pairs + 2 * sizeof(POLY_FT4) * used, layout_copy(),
-                                  static_cast<s16>(x), static_cast<s16>(y), kFullSize);
+  return draw_sheet_cell(cell, pairs + 2 * sizeof(POLY_FT4) * used, capacity - used, x, y);
 }
 
 // A rectangle per quad from the quad's own corners.

@@ -5,6 +5,7 @@
 #include "gear_shop/gear_shop.h"
 #include "member_change/member_change.h"
 #include "menu/menu.h"
+#include "menu/sheet_cells.h"
 #include "mode/mode.h"
 #include "runtime/runtime.h"
 #include "sprite/sprite.h"
@@ -35,16 +36,6 @@ struct Origin {
 Origin block_origin(u32 i) {
   const MenuMover& m = state().movers[i];
   return {m.start_x + m.offset_x / 256, m.start_y + m.offset_y / 256};
-}
-
-// A cell into a quad-pair area that has `room` pairs left, or nothing when its parts would not
-// fit (the sheet is disc data); the pairs written.
-u32 draw_cell(u32 cell, u32 area, u32 room, s32 x, s32 y) {
-  const u32 sheet = state().sprite_sheet;
-  const s16 parts = folded<s16>(sheet + folded<u16>(sheet + 4 + 2 * cell));
-  if (parts < 0 || static_cast<u32>(parts) > room) return 0;
-  return sprite_sheet_draw_scaled(sheet, cell, area, layout_copy(), static_cast<s16>(x),
-                                  static_cast<s16>(y), kFullSize);
 }
 
 // A number's digits from `digit_buffer` into its area: fixed places keep the blanks' room (right
@@ -115,7 +106,7 @@ void lay_out_number(MenuFieldBlock& b, const Number& n, u32 value, Origin o) {
     const s32 place =
         n.placement == Placement::kFixed ? static_cast<s32>(p - n.first) : static_cast<s32>(drawn);
     count = static_cast<u8>(
-        count + draw_cell(d, area + 80 * count, n.pairs - count, x + kDigitStep * place, y));
+        count + draw_sheet_cell(d, area + 80 * count, n.pairs - count, x + kDigitStep * place, y));
     drawn++;
   }
 }
@@ -148,10 +139,10 @@ void open_gold_window() {
     if (d == kBlank) continue;
     const u32 room = kGoldDigitPairs - static_cast<u32>(gold.count);
     gold.count += static_cast<s32>(
-        draw_cell(d, address_of(&gold.quads[gold.count]), room,
-                  kGoldDigitsX + kDigitStep * static_cast<s32>(p - kFirstDigit), kGoldY));
+        draw_sheet_cell(d, address_of(&gold.quads[gold.count]), room,
+                        kGoldDigitsX + kDigitStep * static_cast<s32>(p - kFirstDigit), kGoldY));
   }
-  draw_cell(kGoldMarkCell, address_of(&gold.quads[kGoldDigitPairs]), 1, kGoldMarkX, kGoldY);
+  draw_sheet_cell(kGoldMarkCell, address_of(&gold.quads[kGoldDigitPairs]), 1, kGoldMarkX, kGoldY);
   MenuFlagBlock& f = flags();
   f.gold_shown = 1;
   gold.buffer = layout_copy();
@@ -171,7 +162,7 @@ void menu_field_block_layout(s32 block, s32 id) {
   MenuFieldBlock& b = folded<MenuFieldBlock>(s.field_blocks[i]);
   const u8 c = layout_copy();
   const Origin o = block_origin(i);
-  draw_cell(kPortraitFrameCell + i, address_of(b.portrait_quads), 1, o.x, o.y);
+  draw_sheet_cell(kPortraitFrameCell + i, address_of(b.portrait_quads), 1, o.x, o.y);
 
   const u32 name = address_of(&b.name_quads[c]);
   menu_quad_init(name);
@@ -189,10 +180,10 @@ void menu_field_block_layout(s32 block, s32 id) {
   for (u32 k = 0; k < kFieldBlockParts; k++) {
     const u32 cell = folded<u32>(kFieldBlockPartImages + 4 * k);
     if (cell == kNoPart) continue;
-    parts =
-        static_cast<u8>(parts + draw_cell(cell, address_of(b.part_quads[parts]), kPartPairs - parts,
-                                          o.x + folded<s32>(kFieldBlockPartXTable + 4 * k),
-                                          o.y + folded<s32>(kFieldBlockPartYTable + 4 * k)));
+    parts = static_cast<u8>(
+        parts + draw_sheet_cell(cell, address_of(b.part_quads[parts]), kPartPairs - parts,
+                                o.x + folded<s32>(kFieldBlockPartXTable + 4 * k),
+                                o.y + folded<s32>(kFieldBlockPartYTable + 4 * k)));
   }
 
   const u32 character = id < 0 || id > 10 ? 0 : static_cast<u32>(id);

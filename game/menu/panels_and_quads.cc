@@ -4,6 +4,7 @@
 #include "item_shop/item_shop.h"
 #include "member_change/member_change.h"
 #include "menu/menu.h"
+#include "menu/sheet_cells.h"
 #include "runtime/runtime.h"
 #include "sprite/sprite.h"
 #include "system/gpu.h"
@@ -19,20 +20,20 @@ constexpr u32 kDimmableQuads = 15;  // the frame and the tab
 constexpr u8 kFullBrightness = 128, kDimBrightness = 33;
 constexpr u16 kSemiTransparentPage = 0x20;
 
+constexpr s32 kScreenWidth = 320, kScreenHeight = 224;
+s32 within(s32 size, s32 limit) { return size < 0 ? 0 : size > limit ? limit : size; }
+
 MenuPanel& panel(s32 index) { return folded<MenuPanel>(state().panel_blocks[index]); }
 MenuPanelGrow& grow_record(s32 index) {
   return folded<MenuPanelGrow>(state().panel_grow_records[index]);
 }
 
-// The side tab: its end cell plain at the top and mirrored at the bottom, its middle between.
+// The side tab: its end cell plain at the top and mirrored at the bottom, its middle between;
+// each piece has one pair, so a cell of more parts is left out.
 void layout_tab(MenuPanel& p, s32 x, s32 y, s32 height) {
-  const u32 sheet = state().sprite_sheet, c = layout_copy();
-  sprite_sheet_draw_scaled(sheet, kCellTabEnd, address_of(p.tab_quads[1]), c, static_cast<s16>(x),
-                           static_cast<s16>(y), kFullSize);
-  sprite_sheet_draw_scaled_flip(sheet, kCellTabEnd, address_of(p.tab_quads[2]), c,
-                                static_cast<s16>(x), static_cast<s16>(y + height - kTabWidth));
-  sprite_sheet_draw_scaled(sheet, kCellTabMiddle, address_of(p.tab_quads[0]), c,
-                           static_cast<s16>(x), static_cast<s16>(y + kTabWidth), kFullSize);
+  draw_sheet_cell(kCellTabEnd, address_of(p.tab_quads[1]), 1, x, y);
+  draw_sheet_cell_flip(kCellTabEnd, address_of(p.tab_quads[2]), 1, x, y + height - kTabWidth);
+  draw_sheet_cell(kCellTabMiddle, address_of(p.tab_quads[0]), 1, x, y + kTabWidth);
   member_change_set_rect_verts(address_of(p.tab_verts[1]), x, y, kTabWidth, kTabWidth);
   member_change_set_rect_verts(address_of(p.tab_verts[2]), x, y + height, kTabWidth, -kTabWidth);
   member_change_set_rect_verts(address_of(p.tab_verts[0]), x, y + kTabWidth, kTabWidth,
@@ -67,6 +68,9 @@ extern "C" {
 void menu_panel_open(s32 index, s32 x, s32 y, s32 width, s32 height, s32 grow, s32 in_view,
                      s32 has_tab) {
   MenuState& s = state();
+  // Some sizes come from the screen programs (disc data): a panel is kept within the screen.
+  width = within(width, kScreenWidth);
+  height = within(height, kScreenHeight);
   if (static_cast<u32>(index) >= kFirstAllocatedSlot) {
     s.panel_blocks[index] = alloc_zeroed(sizeof(MenuPanel));
     s.panel_grow_records[index] = alloc_zeroed(sizeof(MenuPanelGrow));

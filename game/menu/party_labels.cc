@@ -5,6 +5,7 @@
 #include "hooks/hooks.h"
 #include "member_change/member_change.h"
 #include "menu/menu.h"
+#include "menu/sheet_cells.h"
 #include "mode/mode.h"
 #include "runtime/runtime.h"
 #include "sprite/sprite.h"
@@ -131,10 +132,10 @@ void menu_member_marks_show(s32 row, s32 gear) {
   const u8 b = layout_copy();
   const u32 r = row < 0 || row >= static_cast<s32>(kMarkRows) ? 0 : static_cast<u32>(row);
   const s16 y = static_cast<s16>(folded<s32>(kMemberMarkYTable + 4 * r));
+  // Each mark has two pairs of its own; a cell of more parts is left out.
   for (u32 k = 0; k < 2; k++) {
-    sprite_sheet_draw_scaled(s.sprite_sheet, kMarkCells[k], address_of(m.mark_quads[2 * k]), b,
-                             static_cast<s16>(folded<s32>(kMemberMarkXTable + 4 * k)), y,
-                             kFullSize);
+    draw_sheet_cell(kMarkCells[k], address_of(m.mark_quads[2 * k]), 2,
+                    static_cast<s16>(folded<s32>(kMemberMarkXTable + 4 * k)), y);
     qel_loop_poll();
   }
   for (u32 i = 0; i < kMarkQuads; i++) {

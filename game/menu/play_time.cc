@@ -1,6 +1,7 @@
 // The play-time window: the frame count split into hundreds of hours down to seconds, and the
 // seven digits and two colons laid out as sprite-sheet cells into copy `buffer_index`.
 #include "menu/menu.h"
+#include "menu/sheet_cells.h"
 #include "runtime/runtime.h"
 #include "sprite/sprite.h"
 
@@ -31,11 +32,9 @@ s16 digit_x(u32 k) {
   return static_cast<s16>(208 + 8 * k + group_gap);
 }
 
-void draw(u32 cell, u32 pair, s16 x) {
-  MenuState& s = state();
-  sprite_sheet_draw_scaled(s.sprite_sheet, cell, pair, static_cast<u32>(s.buffer_index), x,
-                           kWindowY, kFullSize);
-}
+// A digit takes its one pair, a colon its two (the frame draws pairs 0 to 6 one by one and 7 to
+// 10 together); a cell of more parts is left out.
+void draw(u32 cell, u32 pair, u32 room, s16 x) { draw_sheet_cell(cell, pair, room, x, kWindowY); }
 
 }  // namespace
 
@@ -56,11 +55,11 @@ void menu_play_time_window_layout_digits() {
   MenuState& s = state();
   MenuPlayTimeWindow& w = folded<MenuPlayTimeWindow>(s.field_menu2_block);
   for (u32 k = 0; k < kDigits; k++) {
-    draw(static_cast<u32>(s.play_time_digits[k]), address_of(w.quads[k]), digit_x(k));
+    draw(static_cast<u32>(s.play_time_digits[k]), address_of(w.quads[k]), 1, digit_x(k));
     qel_loop_poll();
   }
-  draw(kColonCell, address_of(w.quads[7]), 232);
-  draw(kColonCell, address_of(w.quads[9]), 256);
+  draw(kColonCell, address_of(w.quads[7]), 2, 232);
+  draw(kColonCell, address_of(w.quads[9]), 2, 256);
   w.buffer = layout_copy();
 }
 

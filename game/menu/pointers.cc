@@ -3,6 +3,7 @@
 // cells into copy `buffer_index` of its own block.
 #include "member_change/member_change.h"
 #include "menu/menu.h"
+#include "menu/sheet_cells.h"
 #include "runtime/runtime.h"
 #include "sprite/sprite.h"
 #include "system/gpu.h"
@@ -17,9 +18,9 @@ constexpr u32 kMarkers = 4;
 constexpr s32 kScrollBarWidth = 8;
 constexpr s32 kVisibleEntries = 16;  // eight rows of two
 
+// Every pointer has one quad pair of its own: a cell of more parts is left out.
 u32 draw_cell(u32 cell, u32 pair, s32 x, s32 y, u16 scale) {
-  return sprite_sheet_draw_scaled(state().sprite_sheet, cell, pair, layout_copy(),
-                                  static_cast<s16>(x), static_cast<s16>(y), scale);
+  return draw_sheet_cell(cell, pair, 1, x, y, scale);
 }
 
 // Where a list cursor points, by layout; false when the entry lies outside the visible rows.

@@ -225,6 +225,22 @@ TEST_F(Panel, ACellTooLargeForItsGroupIsNotDrawn) {
   EXPECT_EQ(digit_count(1), 0u);
 }
 
+// A stat name's cell id is disc data too: one outside the sheet's table of 360 cells (one that
+// would read past the table, or whose offset's address leaves console memory) is left out.
+TEST_F(Panel, ANameCellOutsideTheSheetsTableIsNotDrawn) {
+  for (const u32 cell : {360u, 0x7FFFu, 0x30000000u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(cell);
+    set(kNameImages + 4 * 2, cell);
+    values({5, 5, 5}, {5, 5, 5});
+    call(kPanelBuild, {1, 0, 0});
+    ASSERT_EQ(byte(panel + ep::kNameCount), 6u);
+    const std::vector<u32> drawn = list_cells(panel, 6, copy());
+    EXPECT_EQ(drawn,
+              (std::vector<u32>{kFirstNameCell, kFirstNameCell + 1, kFirstNameCell + 3,
+                                kFirstNameCell + 4, kFirstNameCell + 5, kFirstNameCell + 6}));
+  }
+}
+
 TEST_F(Panel, ABuildWritesOnlyItsCopyAndRecordsIt) {
   values({100, 250}, {120, 250});
   set_buffer_index(1);

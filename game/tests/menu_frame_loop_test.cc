@@ -401,6 +401,24 @@ TEST_F(Frame, ThePlayTimeWindowIsLaidOutIntoCopy1) {
   }
 }
 
+// The sheet is disc data: a digit takes its one pair and a colon its two, and a cell of more
+// parts is left out rather than run on into the next digit or past the window's eleven pairs.
+TEST_F(Frame, APlayTimeCellOfMorePartsThanItsPairsIsLeftOut) {
+  const auto parts = [&](u32 cell, u16 n) {
+    set_half(menu_widgets_test::kSheet + half(menu_widgets_test::kSheet + 4 + 2 * cell), n);
+  };
+  call(kSplitPlayTime, {216000 * 12 + 3600 * 34 + 60 * 56});
+  parts(6, 2);
+  parts(kColonCell, 3);
+  set_buffer_index(1);
+  const u32 after = word(play_time + 884);
+  call(kLayOutPlayTime);
+  for (u32 k = 6; k < 11; ++k) EXPECT_EQ(word(play_time + 80 * k + 40), 0u) << "pair " << k;
+  for (u32 k = 0; k < 6; ++k) EXPECT_EQ(cell_of(play_time + 80 * k + 40), k) << "pair " << k;
+  EXPECT_EQ(byte(play_time + 880), 1u);
+  EXPECT_EQ(word(play_time + 884), after) << "nothing past the window";
+}
+
 TEST_F(Frame, TheShownPlayTimeWindowIsLaidOutAndDrawnEachFrame) {
   set(kVblankCount, 216000 * 3 + 59);
   set_flag(fl::kPlayTimeShown, 1);

@@ -1,5 +1,7 @@
 // The command and choice windows: each opening step's lists and frames, the set-cursor
 // rebuilds with their highlight, and the two list drawers with the command window's dimming.
+#include <algorithm>
+
 #include "tests/menu_frame_fixture.h"
 
 namespace menu_frame_test {
@@ -176,6 +178,22 @@ TEST_F(Windows, TheChoiceCursorHighlightsItsEntry) {
 }
 
 // ---- The list drawers ----
+
+// The sheet is disc data: a label whose parts no longer fit the list's 28 pairs is left out, and
+// the record after the pairs keeps its bytes.
+TEST_F(Windows, ALabelPastTheListsPairsIsLeftOut) {
+  for (u32 k = 0; k < 7; ++k) {
+    const u32 cell = kCommandLabelCells + k;
+    set_half(menu_widgets_test::kSheet + half(menu_widgets_test::kSheet + 4 + 2 * cell), 5);
+  }
+  const std::vector<u8> after(memory + images + si::kLabels + 28 * 80,
+                              memory + images + si::kLabels + 28 * 80 + 8);
+  call(kCommandWindowSetCursor, {7, 3, kFieldCommandImages});
+  EXPECT_EQ(word(images + si::kLabelCount), 25u) << "five labels of five parts";
+  EXPECT_EQ(list_cells(images + si::kLabels, 25, 0)[20], kCommandLabelCells + 4);
+  EXPECT_TRUE(std::equal(after.begin(), after.end(), memory + images + si::kLabels + 28 * 80));
+  EXPECT_EQ(command_cursor_list().size(), 7u);
+}
 
 TEST_F(Windows, TheCommandListsAreDrawnWhileShownCursorsFirst) {
   call(kCommandWindowSetCursor, {3, 0, kFieldCommandImages});

@@ -117,6 +117,33 @@ TEST_F(MenuPartyLabels, MemberMarksNeedMoreThanOneMemberAndHideFreesOnce) {
   EXPECT_EQ(flag(fl::kMarksShown), 0u);
 }
 
+// The sheet is disc data: a mark's cell of more parts than the mark's two pairs is left out, and
+// the other mark keeps its place.
+TEST_F(MenuPartyLabels, AMarkCellOfMorePartsThanItsPairsIsLeftOut) {
+  const struct {
+    u16 parts_356, parts_357;
+    bool first_drawn, second_drawn;
+  } cases[] = {{3, 1, false, true}, {1, 3, true, false}, {2, 2, true, true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.parts_356 << ", " << k.parts_357);
+    begin();
+    const u32 sheet = word(state + 732);
+    set_half(sheet + half(sheet + 4 + 2 * 356), k.parts_356);
+    set_half(sheet + half(sheet + 4 + 2 * 357), k.parts_357);
+    set_byte(state + st::kPartyCount, 3);
+    if (flag(fl::kMarksAllocated) != 0) std::memset(memory + marks(), 0, 320);
+    call(kMarksShow, {0, 0});
+    ASSERT_EQ(flag(fl::kMarksShown), 1u);
+    const u32 m = marks(), b = byte(m + 448);
+    const auto written = [&](u32 pair) { return word(m + 80 * pair + 40 * b) != 0; };
+    EXPECT_EQ(written(0), k.first_drawn);
+    EXPECT_EQ(written(1), k.first_drawn && k.parts_356 == 2);
+    EXPECT_EQ(written(2), k.second_drawn);
+    EXPECT_EQ(written(3), k.second_drawn && k.parts_357 == 2);
+    if (k.second_drawn) EXPECT_EQ(kit_cell_of(m + 160 + 40 * b), 357u);
+  }
+}
+
 TEST_F(MenuPartyLabels, PartyLabelsShowSixAndHideOnlyTheFirstThree) {
   begin();
   call(kPartyLabelsShow, {1});

@@ -183,6 +183,18 @@ TEST_F(NameEntryTest, ATypedNameIsStoredIntoTheNameTablesTargets) {
   EXPECT_EQ(renders.size(), 3u) << "at the set-up and after each letter";
 }
 
+// The name table is disc data: a parameter whose portrait byte or targets lie past the table's
+// 128 bytes reads none of them, so no portrait is shown and no name is written.
+TEST_F(NameEntryTest, AParameterPastTheNameTableReadsNothingBeyondIt) {
+  for (const u32 p : {200u, 255u, 32u, 117u}) {
+    SCOPED_TRACE(p);
+    start(3);
+    visit(p, {kUp, kLeft, kCircle, kStart});
+    for (u32 n = 0; n < 31; ++n) EXPECT_EQ(name(n), kit_name(n)) << "name " << n;
+    if (p - 11 >= kit::name_table().size()) expect_no_portrait(0);
+  }
+}
+
 TEST_F(NameEntryTest, TheNameIsRenderedAgainOnlyInThePassAfterAnEdit) {
   start(3);
   visit(3, {kUp, kCircle, kNone, kCross, kNone, kCircle, kL1, kStart});

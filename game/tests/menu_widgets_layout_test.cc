@@ -3,6 +3,7 @@
 // the highlight, list cursors, markers and scroll bar; movers; and the other screens' shared
 // set-up routines (allocators, digits, vertex rectangles, the label palette).
 #include <algorithm>
+#include <functional>
 
 #include "tests/menu_widgets_fixture.h"
 
@@ -483,6 +484,119 @@ TEST_F(Layouts, TheScrollBarKeepsOneBlockWhileShownAndHidingFreesIt) {
   EXPECT_EQ(flag(fb::kScrollBarShown), 0u);
   EXPECT_EQ(word(state + ms::kScrollBar), bar);
   EXPECT_EQ(call(kHeapAlloc, {116}), bar);
+}
+
+// ---- Cells of the sheet, which is disc data ----
+
+// A cell whose parts do not fit its widget's pairs, or one past the sheet's table, is left out:
+// nothing of the widget's pairs is written, so no part runs into the next widget's.
+TEST_F(Layouts, ACellThatDoesNotFitItsPairsOrTheSheetIsLeftOut) {
+  constexpr u32 kCellCornerTopLeft = 253, kCellTabEnd = 261, kCellTabMiddle = 262;
+  constexpr u32 kCellScrollBar = 263, kCellPointer = 264;
+  const auto parts = [&](u32 cell, u16 n) { set_half(kSheet + half(kSheet + 4 + 2 * cell), n); };
+  struct Case {
+    const char* name;
+    std::vector<u32> cells;
+    u16 parts;
+    u32 table_end;                 // cells in the sheet's table; 360 as made
+    std::function<u32()> prepare;  // the widget's block
+    std::function<void()> run;
+    u32 pair_bytes;  // the block's quad pairs
+  };
+  const Case cases[] = {
+      {"highlight",
+       {kCellPointer},
+       2,
+       360,
+       [&] { return word(state + ms::kHighlight); },
+       [&] { call(kHighlightPlace, {0}); },
+       80},
+      {"highlight past the table",
+       {kCellPointer},
+       1,
+       kCellPointer,
+       [&] { return word(state + ms::kHighlight); },
+       [&] { call(kHighlightPlace, {0}); },
+       80},
+      {"markers",
+       {kCellPointer},
+       2,
+       360,
+       [&] { return word(state + ms::kMarkers); },
+       [&] { call(kMarkersLayout, {0}); },
+       320},
+      {"list cursor",
+       {347, 348, 349, 350, 351},
+       2,
+       360,
+       [&] {
+         call(kListCursorAlloc, {0});
+         return word(state + ms::kListCursors);
+       },
+       [&] {
+         call(kListCursorPlace, {3, 0, 3, 0});
+       },
+       80},
+      {"scroll bar",
+       {kCellScrollBar},
+       2,
+       360,
+       [&] {
+         set(state + ms::kScrollBar, zeroed(116));
+         set_flag(fb::kScrollBarShown, 1);
+         return word(state + ms::kScrollBar);
+       },
+       [&] {
+         call(kScrollBarShow, {300, 40, 120});
+       },
+       80},
+      {"side tab",
+       {kCellTabEnd, kCellTabMiddle},
+       2,
+       360,
+       [&] { return panel(0) + 960; },
+       [&] {
+         call(kPanelOpen, {0, 40, 40, 100, 80, 0, 1, 1});
+       },
+       240},
+      {"corner past the frame",
+       {kCellCornerTopLeft},
+       13,
+       360,
+       [&] { return panel(0) + 960; },
+       [&] {
+         call(kPanelOpen, {0, 40, 40, 100, 80, 0, 1, 0});
+       },
+       240},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    for (const u32 cell : c.cells) parts(cell, c.parts);
+    set_half(kSheet + 4, static_cast<u16>(4 + 2 * c.table_end));
+    const u32 block = c.prepare();
+    const std::vector<u8> before(memory + block, memory + block + c.pair_bytes);
+    c.run();
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), memory + block));
+  }
+}
+
+// A panel's size from a screen program (disc data) is kept within the 320 x 224 screen.
+TEST_F(Layouts, APanelOpensWithinTheScreen) {
+  const struct {
+    s32 width, height, shown_width, shown_height;
+  } cases[] = {{188, 64, 188, 64},   {320, 224, 320, 224},      {-8, 40, 0, 40},
+               {400, 300, 320, 224}, {0x7FFFFFFF, 50, 320, 50}, {96, -1, 96, 0}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.width);
+    call(kPanelOpen, {0, 0, 0, u(k.width), u(k.height), 0, 1, 0});
+    const u32 fill = panel(0) + 1680;
+    EXPECT_EQ(vx(fill, 1) - vx(fill, 0), k.shown_width);
+    EXPECT_EQ(vy(fill, 2) - vy(fill, 0), k.shown_height);
+    call(kPanelOpen, {0, 0, 0, u(k.width), u(k.height), 1, 1, 0});
+    EXPECT_EQ(half(grow(0) + 4), u(k.shown_width));
+    EXPECT_EQ(half(grow(0) + 6), u(k.shown_height));
+  }
 }
 
 // ---- Movers ----

@@ -12,6 +12,7 @@
 #include "hooks/hooks.h"
 #include "member_change/member_change.h"
 #include "menu/commands/commands.h"
+#include "menu/sheet_cells.h"
 #include "mode/mode.h"
 #include "runtime/runtime.h"
 #include "sprite/sprite.h"
@@ -42,7 +43,6 @@ bool eligible(u8 character) {
 s32 row_y(u32 e) { return kFirstRowY + kTextLineHeight * static_cast<s32>(e); }
 
 void draw_row_cells(MenuDeathblowBlock& b, u32 e, s32 gauge_right, bool marked) {
-  const u32 sheet = state().sprite_sheet;
   const u8 copy = layout_copy();
   const u32 entry = kDeathblowCellEntries + kRowCells * e;
   u8& count = b.cell_counts[e];
@@ -50,12 +50,8 @@ void draw_row_cells(MenuDeathblowBlock& b, u32 e, s32 gauge_right, bool marked) 
   const auto draw = [&](u8 cell, s32 x) {
     if (cell == kNoCell) return;
     // A cell of more parts than the row has pairs left is not drawn (the sheet is disc data).
-    const s16 parts = folded<s16>(sheet + folded<u16>(sheet + 4 + 2 * u32{cell}));
-    if (parts < 0 || count + static_cast<u32>(parts) > kRowCells) return;
-    count =
-        static_cast<u8>(count + sprite_sheet_draw_scaled(sheet, cell, address_of(b.cells[e][count]),
-                                                         copy, static_cast<s16>(x),
-                                                         static_cast<s16>(row_y(e)), kFullSize));
+    count = static_cast<u8>(count + draw_sheet_cell(cell, address_of(b.cells[e][count]),
+                                                    kRowCells - count, x, row_y(e)));
   };
   for (u32 k = 0; k < kFrameCells; k++) {
     draw(folded<u8>(entry + k), kFirstCellX + kCellStep * static_cast<s32>(k));

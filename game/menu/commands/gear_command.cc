@@ -46,8 +46,9 @@ void show_projected_words() {
 
 void place_cursor_word(s32 slot) {
   MenuState& s = state();
-  // The cursor's word takes the x offsets of the member's state: entries 0 to 3, or 6 and 7 on.
-  // Only the four entries' shown bytes are cleared by the placing.
+  // The cursor's word takes the x offsets of the member's state: entries 0 to 3, or 6 to 9. The
+  // table holds eight, so entries 8 and 9 are the two words of the mode 6 x table after it, both
+  // in the screen program's data. Only the four entries' shown bytes are cleared by the placing.
   menu_label_place(static_cast<s32>(kWindowWords), labels(),
                    kGearCommandLabelXOffsets + 4 * kWordsPerState * state_of(slot), shown(),
                    s.choice_cursor, kChoiceRow, 0);

@@ -5,6 +5,7 @@
 #include "member_change/member_change.h"
 #include "menu/detail/detail.h"
 #include "menu/equip/equip.h"
+#include "menu/sheet_cells.h"
 #include "mode/mode.h"
 #include "sprite/sprite.h"
 
@@ -36,11 +37,8 @@ Area area(POLY_FT4 (&pairs)[N][2], SVECTOR (&verts)[N][4], u8& count) {
 // Cell `cell` at (x, y) into pair `used` of an area, or nothing when its parts would not fit in
 // the pairs left (the sheet and the tables are disc data); the pairs written.
 u32 draw_cell(u32 cell, u32 pairs, u32 used, u32 capacity, s32 x, s32 y) {
-  const u32 sheet = state().sprite_sheet;
-  const s16 parts = folded<s16>(sheet + folded<u16>(sheet + 4 + 2 * (cell & 0xFFFF)));
-  if (parts < 0 || used + static_cast<u32>(parts) > capacity) return 0;
-  return sprite_sheet_draw_scaled(sheet, cell, pairs + sizeof(POLY_FT4[2]) * used, layout_copy(),
-                                  static_cast<s16>(x), static_cast<s16>(y), kFullSize);
+  if (used > capacity) return 0;
+  return draw_sheet_cell(cell, pairs + sizeof(POLY_FT4[2]) * used, capacity - used, x, y);
 }
 
 void add_cell(const Area& a, u32 cell, s32 x, s32 y) {

@@ -3,6 +3,7 @@
 // the tab not on view ghosted.
 #include "member_change/member_change.h"
 #include "menu/detail/detail.h"
+#include "menu/sheet_cells.h"
 #include "runtime/runtime.h"
 #include "sprite/sprite.h"
 
@@ -26,16 +27,10 @@ void menu_detail_layout_tabs(s32 show, s32 active) {
   p.tab_count = 0;
   if (show == 0) return;
   const u8 c = layout_copy();
-  const u32 sheet = s.sprite_sheet;
   for (u32 t = 0; t < kTabs; t++) {
     // A cell of more parts than the tabs have pairs left is not drawn (the sheet is disc data).
-    const u32 cell = folded<u32>(kTabImages + 4 * t) & 0xFFFF;
-    const s16 parts = folded<s16>(sheet + folded<u16>(sheet + 4 + 2 * cell));
-    if (parts >= 0 && static_cast<u32>(parts) <= kTabs - t) {
-      sprite_sheet_draw_scaled(sheet, cell, address_of(p.tab_quads[t]), c,
-                               static_cast<s16>(kFirstTabX + kTabStep * static_cast<s32>(t)), kTabY,
-                               kFullSize);
-    }
+    draw_sheet_cell(folded<u32>(kTabImages + 4 * t) & 0xFFFF, address_of(p.tab_quads[t]), kTabs - t,
+                    kFirstTabX + kTabStep * static_cast<s32>(t), kTabY);
     const POLY_FT4& q = p.tab_quads[t][c];
     member_change_set_rect_verts(address_of(p.tab_verts[t]), q.x0, q.y0, q.x1 - q.x0, q.y3 - q.y0);
     qel_loop_poll();

@@ -4,6 +4,7 @@
 #include "dialogue/dialogue.h"
 #include "member_change/member_change.h"
 #include "menu/items/items.h"
+#include "menu/sheet_cells.h"
 #include "mode/mode.h"
 #include "runtime/runtime.h"
 #include "sprite/sprite.h"
@@ -41,19 +42,10 @@ struct Layout {
   s32 name_width;
 };
 
-// The parts a cell of the sheet draws (its first half word), none for a negative count.
-u32 cell_parts(u32 sheet, u32 cell) {
-  const s16 n = folded<s16>(sheet + folded<u16>(sheet + 4 + 2 * cell));
-  return n > 0 ? static_cast<u32>(n) : 0;
-}
-
 // A cell drawn at `pairs` when its parts fit the `room` pairs left there; the pairs drawn. A cell
 // of more parts (disc data) is left out rather than run into the next group or block.
 u32 draw(u32 cell, u32 pairs, u32 room, s32 x, s32 y) {
-  const u32 parts = cell_parts(state().sprite_sheet, cell);
-  if (parts == 0 || parts > room) return 0;
-  return sprite_sheet_draw_scaled(state().sprite_sheet, cell, pairs, layout_copy(),
-                                  static_cast<s16>(x), static_cast<s16>(y), kFullSize);
+  return draw_sheet_cell(cell, pairs, room, x, y);
 }
 
 void draw_frame(TargetPanel& p, const Layout& l, s32 dy) {

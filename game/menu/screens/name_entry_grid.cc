@@ -3,6 +3,7 @@
 #include "dialogue/dialogue.h"
 #include "hooks/hooks.h"
 #include "menu/screens/screens.h"
+#include "menu/sheet_cells.h"
 #include "runtime/runtime.h"
 #include "sprite/sprite.h"
 #include "system/clib.h"
@@ -148,8 +149,7 @@ void grid_draw_cursor(GridCursor at) {
   MenuMarkers& m = folded<MenuMarkers>(s.marker_block);
   const u32 copy = layout_copy();
   const s32 x = 8 * at.column, y = 16 * at.row;
-  sprite_sheet_draw_scaled(s.sprite_sheet, kCursorCell, address_of(m.marker_quads[0]), copy,
-                           static_cast<s16>(72 + x), static_cast<s16>(54 + y), kHalfSize);
+  draw_sheet_cell(kCursorCell, address_of(m.marker_quads[0]), 1, 72 + x, 54 + y, kHalfSize);
   set_line(b.box_top_right[copy], 68 + x, 46 + y, 76 + x, 46 + y, 76 + x, 58 + y);
   set_line(b.box_left_bottom[copy], 68 + x, 46 + y, 68 + x, 58 + y, 76 + x, 58 + y);
   b.box_buffer = static_cast<u8>(copy);

@@ -6,6 +6,7 @@
 #include "hooks/hooks.h"
 #include "member_change/member_change.h"
 #include "menu/screens/screens.h"
+#include "menu/sheet_cells.h"
 #include "mode/mode.h"
 #include "runtime/runtime.h"
 #include "sound/sound.h"
@@ -25,6 +26,7 @@ constexpr u32 kGearWithSecondPilot = 20;  // gear 9, whose portrait follows bit 
 constexpr u8 kSecondPilot = 10;
 constexpr u16 kSecondPilotJoined = 1u << 10;
 constexpr u32 kNameTableTargets = 32;
+constexpr u8 kNoNameByte = 255;
 constexpr s32 kNoticePanel = 3, kGridPanel = 2;
 constexpr u32 kNoticeRecords = 4, kNoticeLines = 3;
 constexpr s16 kNoticeUnits = 58;
@@ -69,23 +71,31 @@ void read_portrait_places(Placement (&places)[kPartySlots]) {
 
 // The name's letters and targets, and the portrait of slot 0: the named character, or the
 // gear's portrait character of the name table.
+// Byte k of the unpacked name table, or 255 (no character, no name) past the bytes unpacked: the
+// table is disc data, and a parameter past the last name number reaches beyond it.
+u8 name_table_byte(u32 table, u32 size, u32 k) {
+  return table != 0 && k < size ? folded<u8>(table + k) : kNoNameByte;
+}
+
 void read_name_table(u32 file) {
   MenuState& s = state();
   NameEntryBlock& b = name_entry_block();
-  s.name_table = text_unpack_lzss_alloc(entry(file, kNameTableEntry), heap::kFromTop);
+  const u32 source = entry(file, kNameTableEntry);
+  s.name_table = text_unpack_lzss_alloc(source, heap::kFromTop);
+  const u32 size = folded<u32>(source);
   const u32 p = screen_parameter();
   u8 portrait = static_cast<u8>(p);
   if (p > kLastCharacterName) {
     b.max_letters = 10;
     const bool second_pilot =
         p == kGearWithSecondPilot && (game_data().joined & kSecondPilotJoined) != 0;
-    portrait = second_pilot ? kSecondPilot : folded<u8>(s.name_table + p - 11);
+    portrait = second_pilot ? kSecondPilot : name_table_byte(s.name_table, size, p - 11);
   } else {
     b.max_letters = 9;
   }
   flags().party_slot_ids[0] = portrait;
   for (u32 k = 0; k < kPartySlots; k++) {
-    s.name_targets[k] = folded<u8>(s.name_table + kNameTableTargets + 3 * p + k);
+    s.name_targets[k] = name_table_byte(s.name_table, size, kNameTableTargets + 3 * p + k);
   }
   heap_free(s.name_table);
 }
@@ -153,11 +163,14 @@ void set_up_notice_labels() {
   heap_free(third.image);
 }
 
-void draw_cell(u32 cell, POLY_FT4* pairs, s32 x, s32 y, u32* parts = nullptr) {
-  const u32 n =
-      sprite_sheet_draw_scaled(state().sprite_sheet, cell, address_of(pairs), layout_copy(),
-                               static_cast<s16>(x), static_cast<s16>(y), kFullSize);
-  if (parts != nullptr) *parts = n;
+// A cell into a group of `N` pairs, left out when its parts do not fit; the pairs written.
+template <u32 N>
+u32 draw_cell(u32 cell, POLY_FT4 (&pairs)[N], s32 x, s32 y) {
+  return draw_sheet_cell(cell, address_of(pairs), N / 2, x, y);
+}
+template <u32 N>
+u32 draw_cell(u32 cell, POLY_FT4 (&pairs)[N][2], s32 x, s32 y) {
+  return draw_sheet_cell(cell, address_of(pairs), N, x, y);
 }
 
 void lay_out_frame_and_marks() {
@@ -171,9 +184,7 @@ void lay_out_frame_and_marks() {
   b.portrait_buffer = static_cast<u8>(copy);
   draw_cell(kCellSign, b.sign_quads, 232, 182);
   draw_cell(kCellBack, b.back_quads, 224, 198);
-  u32 parts = 0;
-  draw_cell(kCellArrow, b.arrow_quads[0], 244, 110, &parts);
-  b.arrow_parts = static_cast<u8>(parts);
+  b.arrow_parts = static_cast<u8>(draw_cell(kCellArrow, b.arrow_quads, 244, 110));
   b.cell_marks_buffer = static_cast<u8>(copy);
 }
 

@@ -291,6 +291,22 @@ TEST_P(FrameTraps, StopWithTheHostsWords) {
   EXPECT_EQ(h.trap_text(), GetParam().message);
 }
 
+// A stopped game is not entered again: the next frames repeat the first stop, enter nothing,
+// deliver nothing and let no time pass.
+TEST_P(FrameTraps, LaterFramesRepeatTheFirstStop) {
+  Harness h;
+  GetParam().arrange(h);
+  ASSERT_EQ(h.trap_text(), GetParam().message);
+  const std::size_t entries = h.state().entries.size(), interrupts = h.state().interrupts.size();
+  const std::uint64_t time = h.cycles();
+  h.module.then(0, [](Guest& g) { g.call("missing", {9}); });
+  h.module.then(1, [](Guest& g) { g.call("missing", {9}); });
+  for (int k = 0; k < 2; k++) EXPECT_EQ(h.trap_text(), GetParam().message);
+  EXPECT_EQ(h.state().entries.size(), entries);
+  EXPECT_EQ(h.state().interrupts.size(), interrupts);
+  EXPECT_EQ(h.cycles(), time);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     FrameLoop, FrameTraps,
     ::testing::Values(
@@ -501,6 +517,30 @@ TEST(Runtime, ResetTwiceIsResetOnce) {
   EXPECT_FALSE(h.state().entries.back().rewound);
 }
 
+// A reset or a restart of the mode loop ends a stop: the module starts afresh at once.
+TEST(Runtime, AResetOrARestartRunsAStoppedGameAgain) {
+  const struct {
+    const char* name;
+    void (*start)(Runtime<FakeModule>&);
+    std::uint32_t kind;
+  } cases[] = {{"reset", [](Runtime<FakeModule>& r) { r.reset(); }, 2},
+               {"restart", [](Runtime<FakeModule>& r) { r.restart_mode_loop(); }, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h;
+    h.module.then(0, [](Guest& g) { g.fail(); });
+    ASSERT_EQ(h.trap_text(), Trap::module("unreachable executed").message());
+    c.start(h.runtime);
+    EXPECT_FALSE(h.runtime.stopped);
+    const std::size_t entries = h.state().entries.size();
+    h.frame();
+    h.frame();
+    ASSERT_EQ(h.state().entries.size(), entries + 2);
+    EXPECT_EQ(h.state().entries[entries].start_kind, c.kind);
+    EXPECT_FALSE(h.state().entries[entries].rewound);
+  }
+}
+
 TEST(Runtime, ARestartIntoTheModeLoopKeepsMemoryAndDevices) {
   Harness h;
   h.frame();
@@ -708,6 +748,25 @@ TEST(Runtime, MusicAdvanceRunsTheSoundTicksThatFallDue) {
                                         clock::kSoundTickCycles, 10}));
   EXPECT_EQ(s.clock.counters[2].deadline,
             s.clock.cycles + (4 * clock::kSoundTickCycles - s.clock.audio_clock));
+}
+
+// The music's sound ticks enter the module too: a stopped game takes none and repeats its stop.
+TEST(Runtime, AStoppedGameAdvancesNoMusic) {
+  Harness h;
+  h.module.then(0, [](Guest& g) { g.call("missing", {3}); });
+  const std::string stop = h.trap_text();
+  auto& s = h.runtime.services();
+  s.clock.set_counter(2, clock::kSoundTickTarget, clock::kCounterInterruptMode);
+  s.clock.start_counter(2);
+  s.set_music_detached(true);
+  const auto advanced = h.runtime.advance_music(3 * clock::kSoundTickCycles);
+  ASSERT_FALSE(advanced);
+  EXPECT_EQ(advanced.error(), stop);
+  EXPECT_TRUE(h.state().interrupts.empty());
+  EXPECT_EQ(s.clock.audio_clock, 0u);
+  h.runtime.restart_mode_loop();
+  EXPECT_TRUE(h.runtime.advance_music(3 * clock::kSoundTickCycles));
+  EXPECT_EQ(h.state().interrupts.size(), 3u);
 }
 
 }  // namespace

@@ -178,6 +178,33 @@ TEST(StateCommands, NamedStatesAreKeptAndRestoredAgain) {
   EXPECT_FALSE(c.session.snapshots.contains("c"));
 }
 
+// A state restored after a stop runs again: the runtime's stop goes with the session's.
+TEST(StateCommands, AStoppedGameRunsAgainFromARestoredState) {
+  const struct {
+    const char* command;
+    std::uint64_t frame;
+  } cases[] = {{R"({"cmd": "restore"})", 2}, {R"({"cmd": "rewind", "steps": 1})", 1}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.command);
+    Commands c;
+    c.run(R"({"cmd": "rewind_configure", "max_bytes": 1073741824})");
+    seconds(c, 2);
+    c.run(R"({"cmd": "snapshot"})");
+    c.trap_next_frame();
+    ASSERT_FALSE(c.session.frame().ok());
+    ASSERT_TRUE(c.session.stopped());
+    const std::string reply = c.run(k.command);
+    EXPECT_EQ(reply, c.status());
+    EXPECT_FALSE(c.session.stopped());
+    EXPECT_FALSE(c.game().stopped);
+    EXPECT_EQ(c.game().frames, k.frame);
+    const std::size_t entries = c.game().module().state->entries.size();
+    c.frames(2);
+    EXPECT_EQ(c.game().frames, k.frame + 2);
+    EXPECT_GT(c.game().module().state->entries.size(), entries);
+  }
+}
+
 TEST(RewindCommands, RewindGoesBackStepsAndDropsTheNewerStates) {
   Commands c;
   EXPECT_EQ(c.error(R"({"cmd": "rewind"})"), "requested state is outside retained rewind history");

@@ -147,6 +147,10 @@ class Runtime {
   DispatchWrite dispatch_write;
   std::optional<BootExecutable> boot_executable;
   std::uint64_t save_state_size_hint = 0x300000;
+  // The first stop of `run_frame` (a trap or a host error). A stopped game is not entered again:
+  // every later `run_frame` (and music advance) repeats this stop until a reset, a restart of
+  // the mode loop or a restored state starts the module afresh.
+  std::optional<module::Trap> stopped;
 
  private:
   // Switched: the other fiber runs next, at once.
@@ -211,11 +215,15 @@ module::Trap Runtime<M>::trap_of(module::Trap trap) {
 
 template <module::GameModule M>
 std::expected<FrameReport, module::Trap> Runtime<M>::run_frame() {
+  if (stopped) return std::unexpected(*stopped);
   if (services_->devices.cd) services_->devices.cd->clear_stall();
   if (run_state == RunState::Enter) budget_end = services_->clock.next_vblank();
   auto report = frame_loop();
   // Only a vertical blank or a stall keeps a wait for the next call.
-  if (!report) run_state = RunState::Enter;
+  if (!report) {
+    run_state = RunState::Enter;
+    stopped = report.error();
+  }
   return report;
 }
 
@@ -478,6 +486,7 @@ void Runtime<M>::start_main_line(std::uint32_t kind, std::uint32_t argument) {
 template <module::GameModule M>
 void Runtime<M>::reset() {
   start_main_line(2, 0);
+  stopped.reset();
   vblank_reached = false;
   dispatch_write.armed = false;
   Services& s = *services_;
@@ -494,6 +503,7 @@ void Runtime<M>::reset() {
 template <module::GameModule M>
 void Runtime<M>::restart_mode_loop() {
   start_main_line(1, 0);
+  stopped.reset();
   vblank_reached = false;
 }
 
@@ -534,6 +544,7 @@ std::expected<void, std::string> Runtime<M>::advance_music(std::uint64_t cycles)
   constexpr std::uint64_t kLimit = 3'386'881;
   Services& s = *services_;
   clock::Clock& clock = s.clock;
+  if (stopped) return std::unexpected(stopped->message());
   if (cycles >= kLimit) return std::unexpected("music advance is bounded to 100 ms");
   if (!clock.music_detached) return std::unexpected("music clock is paced by game frames");
   const std::uint64_t goal = clock.audio_clock + cycles;

@@ -437,6 +437,7 @@ void apply_checked(runtime::Runtime<M>& rt, Checked& c) {
   rt.start_argument = c.runtime.first_mode;
   rt.fiber = c.runtime.active_fiber;
   rt.fibers = c.runtime.fibers;
+  rt.stopped.reset();
   rt.module().set_stack_pointer(c.runtime.stack_pointer);
   restore_globals(rt.module(), c.runtime.globals);
   if (s.devices.card) {
