@@ -1,6 +1,7 @@
 #include "qel_media/mdec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -250,63 +251,103 @@ const std::array<std::uint8_t, 64>& Mdec::quant_table() const {
   return colour && block_index < 2 ? color_table : luma_table;
 }
 
+// Raster index k for position k: where a block of quantiser scale 0 puts its coefficients.
+constexpr std::array<std::uint8_t, 64> kInOrder = [] {
+  std::array<std::uint8_t, 64> order{};
+  for (int k = 0; k < 64; ++k) order[k] = static_cast<std::uint8_t>(k);
+  return order;
+}();
+
+void Mdec::prepare_block() {
+  // (level x 16 + 4) >> 3 is exactly 2 x level, within the clamp for every 10-bit level: the
+  // unscaled, unzigzagged block of scale 0 takes the same path as the others.
+  const int scale = qscale;
+  const std::uint8_t* table = quant_table().data();
+  for (int k = 0; k < 64; ++k)
+    multipliers[k] = static_cast<std::int16_t>(scale == 0 ? 16 : scale * table[k]);
+  placement = scale == 0 ? kInOrder.data() : kZigzag.data();
+}
+
+namespace {
+
+// Half-word i of a run of words, low half first.
+std::uint16_t half_at(std::span<const std::uint32_t> words, std::size_t i) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint16_t half;
+    std::memcpy(&half, reinterpret_cast<const unsigned char*>(words.data()) + 2 * i, 2);
+    return half;
+  } else {
+    return static_cast<std::uint16_t>(words[i / 2] >> (16 * (i % 2)));
+  }
+}
+
+// The 10-bit level of a half-word, sign-extended by shifts rather than a compare.
+int level_of(std::uint16_t half) { return static_cast<std::int16_t>(half << 6) >> 6; }
+
+}  // namespace
+
 void Mdec::decode_words(std::span<const std::uint32_t> words) {
-  // The open block's position, scale and table live in locals: a store through a byte-sized
-  // field could alias anything and would reload every field at each coefficient.
-  unsigned k = coefficient_index;
-  bool open = in_block;
-  int scale = qscale;
-  const std::uint8_t* quant = quant_table().data();
-  std::int16_t* const out = coefficients.data();
   // The scale table changes only between runs of words (by command, or written directly), so
   // its pre-shifted matrix is kept until it differs.
   if (matrix_scale != scale_table) {
     matrix = IdctMatrix::from_scale(scale_table);
     matrix_scale = scale_table;
   }
-  for (const std::uint32_t word : words) {
-    for (const std::uint16_t half :
-         {static_cast<std::uint16_t>(word), static_cast<std::uint16_t>(word >> 16)}) {
-      // The 10-bit level sign-extended by shifts rather than a compare.
-      const int level = static_cast<std::int16_t>(half << 6) >> 6;
-      const unsigned n = half >> 10;
-      if (!open) [[unlikely]] {
-        if (half != kFiller) {
-          start_block(level, n);
-          k = 0;
-          open = true;
-          scale = qscale;
-          quant = quant_table().data();
-        }
-        continue;
-      }
-      const unsigned d = k + n;
-      if (d > 62) [[unlikely]] {
-        coefficient_index = static_cast<std::uint8_t>(k);
-        finish_block();
-        open = false;
-        continue;
-      }
-      k = d + 1;
-      if (scale == 0) [[unlikely]] {
-        out[k] = static_cast<std::int16_t>(2 * level);
-      } else {
-        out[kZigzag[k]] =
-            static_cast<std::int16_t>(clamp_level((level * scale * quant[k] + 4) >> 3));
-      }
-      if (k == 63) [[unlikely]] {
-        coefficient_index = static_cast<std::uint8_t>(k);
-        finish_block();
-        open = false;
-      }
+  // The open block's position lives in a local: a store through a byte-sized field could alias
+  // anything and would reload every field at each coefficient.
+  unsigned k = coefficient_index;
+  bool open = in_block;
+  if (open) prepare_block();
+  const std::size_t count = 2 * words.size();
+  std::size_t i = 0;
+  while (i < count) {
+    if (!open) {
+      const std::uint16_t half = half_at(words, i++);
+      if (half == kFiller) continue;
+      start_block(level_of(half), half >> 10);
+      prepare_block();
+      k = 0;
+      open = true;
+      continue;
     }
+    // The coefficients up to the one that ends the block: each in one step.
+    const std::int16_t* const multiplier = multipliers.data();
+    const std::uint8_t* const place = placement;
+    std::int16_t* const out = coefficients.data();
+    for (; i < count; ++i) {
+      const unsigned half = half_at(words, i);
+      const unsigned next = k + (half >> 10) + 1;
+      if (next >= 63) break;
+      // The level sign-extended from bit 9 in a 32-bit register.
+      const int level = static_cast<int>(half << 22) >> 22;
+      out[place[next]] = static_cast<std::int16_t>(
+          std::min(std::max((level * multiplier[next] + 4) >> 3, -1024), 1023));
+      k = next;
+    }
+    if (i == count) break;
+    // Position 63 is stored and ends the block; a run past it ends the block unstored.
+    const std::uint16_t half = half_at(words, i++);
+    if (k + (half >> 10) + 1 == 63) {
+      out[place[63]] =
+          static_cast<std::int16_t>(clamp_level((level_of(half) * multiplier[63] + 4) >> 3));
+      k = 63;
+    }
+    coefficient_index = static_cast<std::uint8_t>(k);
+    finish_block();
+    open = false;
   }
   coefficient_index = static_cast<std::uint8_t>(k);
   in_block = open;
 }
 
 void Mdec::start_block(int level, unsigned scale) {
+#ifdef QEL_MDEC_SSE2
+  // Eight plain stores, where the compiler would pick a string instruction.
+  for (int i = 0; i < 64; i += 8)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&coefficients[i]), _mm_setzero_si128());
+#else
   coefficients.fill(0);
+#endif
   qscale = static_cast<std::uint8_t>(scale);
   coefficient_index = 0;
   in_block = true;
