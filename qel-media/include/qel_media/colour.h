@@ -1,0 +1,24 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "qel_media/idct.h"
+
+namespace qel_media::mdec {
+
+// Words a converted macroblock may touch: 192 for 24-bit output and one spare, which the
+// vector path may overwrite past the last pixel.
+inline constexpr std::size_t kConvertedWords = 193;
+
+// The six IDCT blocks of a colour macroblock (decode order Cr, Cb, Y1..Y4) as its output words:
+// 192 of 24-bit pixels or 128 of 15-bit ones, with `bit15` as bit 15 of every 15-bit pixel and
+// 128 added to each colour unless `is_signed`. `out` holds kConvertedWords.
+void convert_macroblock(const std::array<Block, 6>& blocks, bool is_signed, bool truecolor,
+                        bool bit15, std::uint32_t* out);
+// The same without vector instructions: what `convert_macroblock` runs where SSE2 is missing.
+void convert_macroblock_portable(const std::array<Block, 6>& blocks, bool is_signed,
+                                 bool truecolor, bool bit15, std::uint32_t* out);
+
+}  // namespace qel_media::mdec
