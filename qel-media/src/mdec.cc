@@ -253,21 +253,23 @@ const std::array<std::uint8_t, 64>& Mdec::quant_table() const {
   return colour && block_index < 2 ? color_table : luma_table;
 }
 
-// Raster index k for position k: where a block of quantiser scale 0 puts its coefficients.
+// Raster index k for position k, and a table of 16s: with them and a scale of 1, a block of
+// quantiser scale 0 takes the same path as the others, since (level x 16 + 4) >> 3 is exactly
+// 2 x level, within the clamp for every 10-bit level.
 constexpr std::array<std::uint8_t, 64> kInOrder = [] {
   std::array<std::uint8_t, 64> order{};
   for (int k = 0; k < 64; ++k) order[k] = static_cast<std::uint8_t>(k);
   return order;
 }();
+constexpr std::array<std::uint8_t, 64> kSixteens = [] {
+  std::array<std::uint8_t, 64> table{};
+  table.fill(16);
+  return table;
+}();
 
-void Mdec::prepare_block() {
-  // (level x 16 + 4) >> 3 is exactly 2 x level, within the clamp for every 10-bit level: the
-  // unscaled, unzigzagged block of scale 0 takes the same path as the others.
-  const int scale = qscale;
-  const std::uint8_t* table = quant_table().data();
-  for (int k = 0; k < 64; ++k)
-    multipliers[k] = static_cast<std::int16_t>(scale == 0 ? 16 : scale * table[k]);
-  placement = scale == 0 ? kInOrder.data() : kZigzag.data();
+Mdec::BlockCoding Mdec::block_coding() const {
+  if (qscale == 0) return {1, kSixteens.data(), kInOrder.data()};
+  return {qscale, quant_table().data(), kZigzag.data()};
 }
 
 namespace {
@@ -299,7 +301,7 @@ void Mdec::decode_words(std::span<const std::uint32_t> words) {
   // anything and would reload every field at each coefficient.
   unsigned k = coefficient_index;
   bool open = in_block;
-  if (open) prepare_block();
+  BlockCoding coding = block_coding();
   const std::size_t count = 2 * words.size();
   std::size_t i = 0;
   while (i < count) {
@@ -307,14 +309,15 @@ void Mdec::decode_words(std::span<const std::uint32_t> words) {
       const std::uint16_t half = half_at(words, i++);
       if (half == kFiller) continue;
       start_block(level_of(half), half >> 10);
-      prepare_block();
+      coding = block_coding();
       k = 0;
       open = true;
       continue;
     }
     // The coefficients up to the one that ends the block: each in one step.
-    const std::int16_t* const multiplier = multipliers.data();
-    const std::uint8_t* const place = placement;
+    const int scale = coding.scale;
+    const std::uint8_t* const quant = coding.quant;
+    const std::uint8_t* const place = coding.place;
     std::int16_t* const out = coefficients.data();
     for (; i < count; ++i) {
       const unsigned half = half_at(words, i);
@@ -323,7 +326,7 @@ void Mdec::decode_words(std::span<const std::uint32_t> words) {
       // The level sign-extended from bit 9 in a 32-bit register.
       const int level = static_cast<int>(half << 22) >> 22;
       out[place[next]] = static_cast<std::int16_t>(
-          std::min(std::max((level * multiplier[next] + 4) >> 3, -1024), 1023));
+          std::min(std::max((level * scale * quant[next] + 4) >> 3, -1024), 1023));
       k = next;
     }
     if (i == count) break;
@@ -331,7 +334,7 @@ void Mdec::decode_words(std::span<const std::uint32_t> words) {
     const std::uint16_t half = half_at(words, i++);
     if (k + (half >> 10) + 1 == 63) {
       out[place[63]] =
-          static_cast<std::int16_t>(clamp_level((level_of(half) * multiplier[63] + 4) >> 3));
+          static_cast<std::int16_t>(clamp_level((level_of(half) * scale * quant[63] + 4) >> 3));
       k = 63;
     }
     coefficient_index = static_cast<std::uint8_t>(k);
@@ -402,9 +405,10 @@ void Mdec::emit_monochrome() {
 void Mdec::emit_macroblock() {
   const bool truecolor = depth() == Depth::kTrueColor;
   const std::size_t first_word = output.size();
-  std::uint32_t words[kConvertedWords];
-  convert_macroblock(blocks, (command_word >> 26) & 1, truecolor, (command_word >> 25) & 1, words);
-  output.append(std::span<const std::uint32_t>(words, unit_words(depth())));
+  // Converted in place at the back of the queue, then cut to the unit's words.
+  convert_macroblock(blocks, (command_word >> 26) & 1, truecolor, (command_word >> 25) & 1,
+                     output.grow(kConvertedWords));
+  output.shrink(kConvertedWords - unit_words(depth()));
   if (keep) keep_macroblock(first_word);
 }
 

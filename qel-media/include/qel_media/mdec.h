@@ -83,8 +83,14 @@ struct Mdec {
   // Parameter words of a decode, two half-words each, low half first.
   void decode_words(std::span<const std::uint32_t> words);
   void start_block(int level, unsigned scale);
-  // Sets `multipliers` and `placement` for the open block.
-  void prepare_block();
+  // How the open block's coefficients are dequantised and placed: (level x scale x quant[k] +
+  // 4) >> 3 at raster index place[k].
+  struct BlockCoding {
+    int scale;
+    const std::uint8_t* quant;
+    const std::uint8_t* place;
+  };
+  BlockCoding block_coding() const;
   void finish_block();
   void complete();
   const std::array<std::uint8_t, 64>& quant_table() const;
@@ -96,10 +102,6 @@ struct Mdec {
   // zero, like its matrix, at first).
   Block matrix_scale{};
   IdctMatrix matrix{};
-  // The open block's quantiser scale times its table entry at each position, and the raster
-  // index of each position; set when a block starts or a run of words comes to an open one.
-  std::array<std::int16_t, 64> multipliers{};
-  const std::uint8_t* placement = kZigzag.data();
 };
 
 }  // namespace qel_media::mdec
