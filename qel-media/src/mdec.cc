@@ -325,8 +325,11 @@ void Mdec::decode_words(std::span<const std::uint32_t> words) {
       if (next >= 63) break;
       // The level sign-extended from bit 9 in a 32-bit register.
       const int level = static_cast<int>(half << 22) >> 22;
-      out[place[next]] = static_cast<std::int16_t>(
-          std::min(std::max((level * scale * quant[next] + 4) >> 3, -1024), 1023));
+      int value = (level * scale * quant[next] + 4) >> 3;
+      // Levels past 11 bits are rare in any movie: a branch beats two conditional moves.
+      if (static_cast<unsigned>(value + 1024) > 2047) [[unlikely]]
+        value = value < 0 ? -1024 : 1023;
+      out[place[next]] = static_cast<std::int16_t>(value);
       k = next;
     }
     if (i == count) break;
