@@ -26,7 +26,17 @@ Block any_values(std::mt19937& rng) {
   return b;
 }
 
+// Every way the transform runs on this build and machine.
+std::vector<IdctPath> available_paths() {
+  std::vector<IdctPath> paths;
+  for (IdctPath path : {IdctPath::kPlain, IdctPath::kSse2, IdctPath::kAvx2}) {
+    if (idct_path_available(path)) paths.push_back(path);
+  }
+  return paths;
+}
+
 TEST(Idct, FastEqualsReferenceOnAMillionBlocks) {
+  const std::vector<IdctPath> paths = available_paths();
   std::mt19937 rng(15);
   Block scale = Mdec::kDefaultScale;
   IdctMatrix matrix = IdctMatrix::from_scale(scale);
@@ -42,11 +52,24 @@ TEST(Idct, FastEqualsReferenceOnAMillionBlocks) {
     const Block expected = idct_reference(c, scale);
     idct(c, matrix, out);
     ASSERT_EQ(out, expected) << "block " << n;
-    if (n % 8 == 0) {
-      idct_portable(c, matrix, out);
-      ASSERT_EQ(out, expected) << "portable, block " << n;
+    for (IdctPath path : paths) {
+      idct_with(path, c, matrix, out);
+      ASSERT_EQ(out, expected) << "path " << static_cast<int>(path) << ", block " << n;
     }
   }
+}
+
+// This machine runs every path this build has, so none goes untested here.
+TEST(Idct, EveryBuiltPathRuns) {
+  EXPECT_TRUE(idct_path_available(IdctPath::kPlain));
+#if defined(__SSE2__) || defined(_M_X64)
+  EXPECT_TRUE(idct_path_available(IdctPath::kSse2));
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (__builtin_cpu_supports("avx2")) {
+    EXPECT_TRUE(idct_path_available(IdctPath::kAvx2));
+  }
+#endif
 }
 
 TEST(Idct, ExtremesMatchReference) {
@@ -105,8 +128,10 @@ TEST(Idct, EdgeBlocksMatchReference) {
       Block out;
       idct(blocks[n], matrix, out);
       ASSERT_EQ(out, expected) << "block " << n;
-      idct_portable(blocks[n], matrix, out);
-      ASSERT_EQ(out, expected) << "portable, block " << n;
+      for (IdctPath path : available_paths()) {
+        idct_with(path, blocks[n], matrix, out);
+        ASSERT_EQ(out, expected) << "path " << static_cast<int>(path) << ", block " << n;
+      }
     }
   }
 }
