@@ -7,6 +7,11 @@
 #include <emmintrin.h>
 #define QEL_COLOUR_SSE2 1
 #endif
+// Sixteen-lane 15-bit conversion where the processor has it, chosen when the program runs.
+#if defined(QEL_COLOUR_SSE2) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define QEL_COLOUR_AVX2 1
+#endif
 
 namespace qel_media::mdec {
 namespace {
@@ -207,7 +212,122 @@ void convert_vector(const std::array<Block, 6>& blocks, bool is_signed, bool tru
 }
 #endif
 
+#ifdef QEL_COLOUR_AVX2
+// 15-bit output a whole row of sixteen pixels at a time, from the same biased sums as
+// `convert_vector`; the offsets are split as in `SplitOffsets`, sixteen samples at a time.
+__attribute__((target("avx2"))) void convert_fifteen_wide_lanes(const std::array<Block, 6>& blocks,
+                                                                bool is_signed, bool bit15,
+                                                                std::uint32_t* out) {
+  alignas(32) std::int16_t first[3][64];
+  alignas(32) std::int16_t second[3][64];
+  const __m256i one = _mm256_set1_epi16(1);
+  const __m256i red = _mm256_set1_epi32(5743 | 2048 << 16);
+  const __m256i green = _mm256_set1_epi32(static_cast<int>(0xF492u | 0xFA80u << 16));
+  const __m256i blue = _mm256_set1_epi32(7258 | 2048 << 16);
+  const __m256i bias = _mm256_set1_epi32(128 << 12);
+  const __m256i green_bias = _mm256_set1_epi32(2048 + (128 << 12));
+  for (int i = 0; i < 64; i += 16) {
+    // Unpacking and packing both work within each half, so the samples come back in order.
+    const __m256i cr = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&blocks[0][i]));
+    const __m256i cb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&blocks[1][i]));
+    const __m256i offsets[3][2] = {
+        {_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(cr, one), red), bias),
+         _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(cr, one), red), bias)},
+        {_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(cr, cb), green), green_bias),
+         _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(cr, cb), green), green_bias)},
+        {_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(cb, one), blue), bias),
+         _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(cb, one), blue), bias)}};
+    for (int c = 0; c < 3; ++c) {
+      const __m256i low = _mm256_srai_epi32(offsets[c][0], 12);
+      const __m256i high = _mm256_srai_epi32(offsets[c][1], 12);
+      const __m256i low_half = _mm256_srai_epi32(low, 1), high_half = _mm256_srai_epi32(high, 1);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(&first[c][i]),
+                         _mm256_packs_epi32(low_half, high_half));
+      _mm256_store_si256(
+          reinterpret_cast<__m256i*>(&second[c][i]),
+          _mm256_packs_epi32(_mm256_sub_epi32(low, low_half), _mm256_sub_epi32(high, high_half)));
+    }
+  }
+  const __m256i zero = _mm256_setzero_si256(), most = _mm256_set1_epi16(31);
+  const __m256i top =
+      _mm256_set1_epi16(static_cast<std::int16_t>((is_signed ? 0x4210 : 0) | (bit15 ? 0x8000 : 0)));
+  for (int row = 0; row < 8; ++row) {
+    // Each chroma sample doubled for its two pixels: samples 0-3 in the low half, 4-7 high.
+    __m256i chroma[3][2];
+    for (int c = 0; c < 3; ++c) {
+      const int16_t* parts[2] = {&first[c][row * 8], &second[c][row * 8]};
+      for (int part = 0; part < 2; ++part) {
+        const __m256i samples = _mm256_permute4x64_epi64(
+            _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(parts[part]))),
+            _MM_SHUFFLE(1, 1, 0, 0));
+        chroma[c][part] = _mm256_unpacklo_epi16(samples, samples);
+      }
+    }
+    for (int y = 2 * row; y < 2 * row + 2; ++y) {
+      const __m256i luma = _mm256_inserti128_si256(
+          _mm256_castsi128_si256(_mm_loadu_si128(
+              reinterpret_cast<const __m128i*>(&blocks[y < 8 ? 2 : 4][(y % 8) * 8]))),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(&blocks[y < 8 ? 3 : 5][(y % 8) * 8])),
+          1);
+      __m256i five[3];
+      for (int c = 0; c < 3; ++c) {
+        const __m256i sum = _mm256_adds_epi16(_mm256_adds_epi16(luma, chroma[c][0]), chroma[c][1]);
+        five[c] = _mm256_min_epi16(_mm256_max_epi16(_mm256_srai_epi16(sum, 3), zero), most);
+      }
+      const __m256i pixels =
+          _mm256_xor_si256(_mm256_or_si256(_mm256_or_si256(five[0], _mm256_slli_epi16(five[1], 5)),
+                                           _mm256_slli_epi16(five[2], 10)),
+                           top);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + y * 8), pixels);
+    }
+  }
+}
+
+// Read once before main; until then (zero) the narrower path serves.
+const bool kHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
 }  // namespace
+
+bool colour_path_available(ColourPath path) {
+  switch (path) {
+    case ColourPath::kPlain:
+      return true;
+    case ColourPath::kSse2:
+#ifdef QEL_COLOUR_SSE2
+      return true;
+#else
+      return false;
+#endif
+    case ColourPath::kAvx2:
+#ifdef QEL_COLOUR_AVX2
+      return kHasAvx2;
+#else
+      return false;
+#endif
+  }
+  return false;
+}
+
+void convert_macroblock_with(ColourPath path, const std::array<Block, 6>& blocks, bool is_signed,
+                             bool truecolor, bool bit15, std::uint32_t* out) {
+  switch (path) {
+#ifdef QEL_COLOUR_AVX2
+    case ColourPath::kAvx2:
+      if (!truecolor) return convert_fifteen_wide_lanes(blocks, is_signed, bit15, out);
+      return convert_vector(blocks, is_signed, truecolor, bit15, out);
+#endif
+#ifdef QEL_COLOUR_SSE2
+    case ColourPath::kSse2:
+      return convert_vector(blocks, is_signed, truecolor, bit15, out);
+#endif
+    default:
+      return convert_macroblock_portable(blocks, is_signed, truecolor, bit15, out);
+  }
+}
 
 void convert_macroblock_portable(const std::array<Block, 6>& blocks, bool is_signed, bool truecolor,
                                  bool bit15, std::uint32_t* out) {
@@ -223,6 +343,9 @@ void convert_macroblock_portable(const std::array<Block, 6>& blocks, bool is_sig
 
 void convert_macroblock(const std::array<Block, 6>& blocks, bool is_signed, bool truecolor,
                         bool bit15, std::uint32_t* out) {
+#ifdef QEL_COLOUR_AVX2
+  if (kHasAvx2 && !truecolor) return convert_fifteen_wide_lanes(blocks, is_signed, bit15, out);
+#endif
 #ifdef QEL_COLOUR_SSE2
   convert_vector(blocks, is_signed, truecolor, bit15, out);
 #else

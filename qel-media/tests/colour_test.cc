@@ -48,18 +48,32 @@ std::vector<Blocks> test_blocks() {
   return all;
 }
 
-TEST(ColourConversion, VectorEqualsPlainForEveryOutputSetting) {
+TEST(ColourConversion, EveryPathEqualsPlainForEveryOutputSetting) {
+  std::vector<ColourPath> paths;
+  for (ColourPath path : {ColourPath::kSse2, ColourPath::kAvx2}) {
+    if (colour_path_available(path)) paths.push_back(path);
+  }
+#if defined(__x86_64__) && defined(__GNUC__)
+  // This machine runs every path this build has, so none goes untested here.
+  EXPECT_EQ(paths.size(), __builtin_cpu_supports("avx2") ? 2u : 1u);
+#endif
   const auto all = test_blocks();
   for (std::size_t n = 0; n < all.size(); ++n) {
     for (int setting = 0; setting < 8; ++setting) {
       const bool is_signed = setting & 1, truecolor = setting & 2, bit15 = setting & 4;
-      std::uint32_t fast[kConvertedWords], plain[kConvertedWords];
-      convert_macroblock(all[n], is_signed, truecolor, bit15, fast);
-      convert_macroblock_portable(all[n], is_signed, truecolor, bit15, plain);
       const std::size_t words = truecolor ? 192 : 128;
-      ASSERT_EQ(std::vector<std::uint32_t>(fast, fast + words),
-                std::vector<std::uint32_t>(plain, plain + words))
+      std::uint32_t plain[kConvertedWords];
+      convert_macroblock_portable(all[n], is_signed, truecolor, bit15, plain);
+      const std::vector<std::uint32_t> expected(plain, plain + words);
+      std::uint32_t fast[kConvertedWords];
+      convert_macroblock(all[n], is_signed, truecolor, bit15, fast);
+      ASSERT_EQ(std::vector<std::uint32_t>(fast, fast + words), expected)
           << "blocks " << n << ", setting " << setting;
+      for (ColourPath path : paths) {
+        convert_macroblock_with(path, all[n], is_signed, truecolor, bit15, fast);
+        ASSERT_EQ(std::vector<std::uint32_t>(fast, fast + words), expected)
+            << "path " << static_cast<int>(path) << ", blocks " << n << ", setting " << setting;
+      }
     }
   }
 }

@@ -18,7 +18,15 @@ inline constexpr std::size_t kConvertedWords = 193;
 void convert_macroblock(const std::array<Block, 6>& blocks, bool is_signed, bool truecolor,
                         bool bit15, std::uint32_t* out);
 // The same without vector instructions: what `convert_macroblock` runs where SSE2 is missing.
-void convert_macroblock_portable(const std::array<Block, 6>& blocks, bool is_signed,
-                                 bool truecolor, bool bit15, std::uint32_t* out);
+void convert_macroblock_portable(const std::array<Block, 6>& blocks, bool is_signed, bool truecolor,
+                                 bool bit15, std::uint32_t* out);
+
+// The ways `convert_macroblock` can run: it takes the fastest one this build and processor
+// have. Each gives the same words for every input.
+enum class ColourPath { kPlain, kSse2, kAvx2 };
+bool colour_path_available(ColourPath path);
+// `convert_macroblock` by the given path, which must be available.
+void convert_macroblock_with(ColourPath path, const std::array<Block, 6>& blocks, bool is_signed,
+                             bool truecolor, bool bit15, std::uint32_t* out);
 
 }  // namespace qel_media::mdec
