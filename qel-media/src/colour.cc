@@ -129,7 +129,7 @@ struct SplitOffsets {
   }
 };
 
-// The offsets of one chroma row, each sample doubled for its two pixels: [channel][half][part],
+// The offsets of one chroma row, each sample doubled for its two pixels: [channel][half][share],
 // pixels 0-7 then 8-15, both halves of the split.
 struct ChromaRow {
   __m128i at[3][2][2];
@@ -255,12 +255,12 @@ __attribute__((target("avx2"))) void convert_fifteen_wide_lanes(const std::array
     // Each chroma sample doubled for its two pixels: samples 0-3 in the low half, 4-7 high.
     __m256i chroma[3][2];
     for (int c = 0; c < 3; ++c) {
-      const int16_t* parts[2] = {&first[c][row * 8], &second[c][row * 8]};
-      for (int part = 0; part < 2; ++part) {
+      const std::int16_t* shares[2] = {&first[c][row * 8], &second[c][row * 8]};
+      for (int share = 0; share < 2; ++share) {
         const __m256i samples = _mm256_permute4x64_epi64(
-            _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(parts[part]))),
+            _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(shares[share]))),
             _MM_SHUFFLE(1, 1, 0, 0));
-        chroma[c][part] = _mm256_unpacklo_epi16(samples, samples);
+        chroma[c][share] = _mm256_unpacklo_epi16(samples, samples);
       }
     }
     for (int y = 2 * row; y < 2 * row + 2; ++y) {
