@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #define QEL_COLOUR_SSE2 1
 #endif
-// Sixteen-lane 15-bit conversion where the processor has it, chosen when the program runs.
+// Sixteen-lane conversion where the processor has it, chosen when the program runs.
 #if defined(QEL_COLOUR_SSE2) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
 #define QEL_COLOUR_AVX2 1
@@ -213,13 +213,10 @@ void convert_vector(const std::array<Block, 6>& blocks, bool is_signed, bool tru
 #endif
 
 #ifdef QEL_COLOUR_AVX2
-// 15-bit output a whole row of sixteen pixels at a time, from the same biased sums as
-// `convert_vector`; the offsets are split as in `SplitOffsets`, sixteen samples at a time.
-__attribute__((target("avx2"))) void convert_fifteen_wide_lanes(const std::array<Block, 6>& blocks,
-                                                                bool is_signed, bool bit15,
-                                                                std::uint32_t* out) {
-  alignas(32) std::int16_t first[3][64];
-  alignas(32) std::int16_t second[3][64];
+// The split offsets of `SplitOffsets`, sixteen samples at a time.
+__attribute__((target("avx2"))) void split_offsets_wide_lanes(const std::array<Block, 6>& blocks,
+                                                              std::int16_t (&first)[3][64],
+                                                              std::int16_t (&second)[3][64]) {
   const __m256i one = _mm256_set1_epi16(1);
   const __m256i red = _mm256_set1_epi32(5743 | 2048 << 16);
   const __m256i green = _mm256_set1_epi32(static_cast<int>(0xF492u | 0xFA80u << 16));
@@ -241,44 +238,126 @@ __attribute__((target("avx2"))) void convert_fifteen_wide_lanes(const std::array
       const __m256i low = _mm256_srai_epi32(offsets[c][0], 12);
       const __m256i high = _mm256_srai_epi32(offsets[c][1], 12);
       const __m256i low_half = _mm256_srai_epi32(low, 1), high_half = _mm256_srai_epi32(high, 1);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(&first[c][i]),
-                         _mm256_packs_epi32(low_half, high_half));
-      _mm256_store_si256(
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(&first[c][i]),
+                          _mm256_packs_epi32(low_half, high_half));
+      _mm256_storeu_si256(
           reinterpret_cast<__m256i*>(&second[c][i]),
           _mm256_packs_epi32(_mm256_sub_epi32(low, low_half), _mm256_sub_epi32(high, high_half)));
     }
   }
+}
+
+// A row's worth of biased sums, luma plus both shares of its chroma, for each channel.
+struct WideRow {
+  __m256i at[3];
+};
+
+// The chroma of one chroma row, each sample doubled for its two pixels: samples 0-3 in the low
+// half, 4-7 high; [channel][share].
+struct WideChroma {
+  __m256i at[3][2];
+};
+
+__attribute__((target("avx2"))) WideChroma wide_chroma(const std::int16_t (&first)[3][64],
+                                                       const std::int16_t (&second)[3][64],
+                                                       int row) {
+  WideChroma chroma;
+  for (int c = 0; c < 3; ++c) {
+    const std::int16_t* shares[2] = {&first[c][row * 8], &second[c][row * 8]};
+    for (int share = 0; share < 2; ++share) {
+      const __m256i samples = _mm256_permute4x64_epi64(
+          _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(shares[share]))),
+          _MM_SHUFFLE(1, 1, 0, 0));
+      chroma.at[c][share] = _mm256_unpacklo_epi16(samples, samples);
+    }
+  }
+  return chroma;
+}
+
+__attribute__((target("avx2"))) WideRow wide_row(const std::array<Block, 6>& blocks,
+                                                 const WideChroma& chroma, int y) {
+  const __m256i luma = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(&blocks[y < 8 ? 2 : 4][(y % 8) * 8]))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(&blocks[y < 8 ? 3 : 5][(y % 8) * 8])), 1);
+  WideRow row;
+  for (int c = 0; c < 3; ++c) {
+    row.at[c] = _mm256_adds_epi16(_mm256_adds_epi16(luma, chroma.at[c][0]), chroma.at[c][1]);
+  }
+  return row;
+}
+
+// 15-bit output a whole row of sixteen pixels at a time, from the same biased sums as
+// `convert_vector`.
+__attribute__((target("avx2"))) void convert_fifteen_wide_lanes(const std::array<Block, 6>& blocks,
+                                                                bool is_signed, bool bit15,
+                                                                std::uint32_t* out) {
+  std::int16_t first[3][64], second[3][64];
+  split_offsets_wide_lanes(blocks, first, second);
   const __m256i zero = _mm256_setzero_si256(), most = _mm256_set1_epi16(31);
   const __m256i top =
       _mm256_set1_epi16(static_cast<std::int16_t>((is_signed ? 0x4210 : 0) | (bit15 ? 0x8000 : 0)));
-  for (int row = 0; row < 8; ++row) {
-    // Each chroma sample doubled for its two pixels: samples 0-3 in the low half, 4-7 high.
-    __m256i chroma[3][2];
-    for (int c = 0; c < 3; ++c) {
-      const std::int16_t* shares[2] = {&first[c][row * 8], &second[c][row * 8]};
-      for (int share = 0; share < 2; ++share) {
-        const __m256i samples = _mm256_permute4x64_epi64(
-            _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(shares[share]))),
-            _MM_SHUFFLE(1, 1, 0, 0));
-        chroma[c][share] = _mm256_unpacklo_epi16(samples, samples);
-      }
-    }
-    for (int y = 2 * row; y < 2 * row + 2; ++y) {
-      const __m256i luma = _mm256_inserti128_si256(
-          _mm256_castsi128_si256(_mm_loadu_si128(
-              reinterpret_cast<const __m128i*>(&blocks[y < 8 ? 2 : 4][(y % 8) * 8]))),
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(&blocks[y < 8 ? 3 : 5][(y % 8) * 8])),
-          1);
+  for (int chroma_row = 0; chroma_row < 8; ++chroma_row) {
+    const WideChroma chroma = wide_chroma(first, second, chroma_row);
+    for (int y = 2 * chroma_row; y < 2 * chroma_row + 2; ++y) {
+      const WideRow row = wide_row(blocks, chroma, y);
       __m256i five[3];
       for (int c = 0; c < 3; ++c) {
-        const __m256i sum = _mm256_adds_epi16(_mm256_adds_epi16(luma, chroma[c][0]), chroma[c][1]);
-        five[c] = _mm256_min_epi16(_mm256_max_epi16(_mm256_srai_epi16(sum, 3), zero), most);
+        five[c] = _mm256_min_epi16(_mm256_max_epi16(_mm256_srai_epi16(row.at[c], 3), zero), most);
       }
       const __m256i pixels =
           _mm256_xor_si256(_mm256_or_si256(_mm256_or_si256(five[0], _mm256_slli_epi16(five[1], 5)),
                                            _mm256_slli_epi16(five[2], 10)),
                            top);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + y * 8), pixels);
+    }
+  }
+}
+
+// For each sixteen bytes t of a row's 48 and each channel, the pixel whose byte of that channel
+// lands at each position (the top bit set where another channel's does).
+constexpr std::array<std::array<std::array<std::int8_t, 16>, 3>, 3> kInterleave = [] {
+  std::array<std::array<std::array<std::int8_t, 16>, 3>, 3> masks{};
+  for (int t = 0; t < 3; ++t) {
+    for (int c = 0; c < 3; ++c) {
+      for (int i = 0; i < 16; ++i) {
+        const int at = 16 * t + i;
+        masks[t][c][i] = static_cast<std::int8_t>(at % 3 == c ? at / 3 : -128);
+      }
+    }
+  }
+  return masks;
+}();
+
+// 24-bit output a whole row at a time: each channel's sixteen bytes clamped by an unsigned
+// saturating pack, then spread to their places among the row's 48 bytes by byte shuffles.
+__attribute__((target("avx2"))) void convert_true_colour_wide_lanes(
+    const std::array<Block, 6>& blocks, bool is_signed, std::uint32_t* out) {
+  std::int16_t first[3][64], second[3][64];
+  split_offsets_wide_lanes(blocks, first, second);
+  const __m128i flip = _mm_set1_epi8(static_cast<char>(is_signed ? 0x80 : 0));
+  __m128i masks[3][3];
+  for (int t = 0; t < 3; ++t) {
+    for (int c = 0; c < 3; ++c)
+      masks[t][c] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kInterleave[t][c].data()));
+  }
+  auto* const bytes = reinterpret_cast<std::uint8_t*>(out);
+  for (int chroma_row = 0; chroma_row < 8; ++chroma_row) {
+    const WideChroma chroma = wide_chroma(first, second, chroma_row);
+    for (int y = 2 * chroma_row; y < 2 * chroma_row + 2; ++y) {
+      const WideRow row = wide_row(blocks, chroma, y);
+      __m128i channel[3];
+      for (int c = 0; c < 3; ++c) {
+        channel[c] = _mm_xor_si128(_mm_packus_epi16(_mm256_castsi256_si128(row.at[c]),
+                                                    _mm256_extracti128_si256(row.at[c], 1)),
+                                   flip);
+      }
+      for (int t = 0; t < 3; ++t) {
+        const __m128i chunk = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(channel[0], masks[t][0]),
+                                                        _mm_shuffle_epi8(channel[1], masks[t][1])),
+                                           _mm_shuffle_epi8(channel[2], masks[t][2]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + 48 * y + 16 * t), chunk);
+      }
     }
   }
 }
@@ -317,8 +396,8 @@ void convert_macroblock_with(ColourPath path, const std::array<Block, 6>& blocks
   switch (path) {
 #ifdef QEL_COLOUR_AVX2
     case ColourPath::kAvx2:
-      if (!truecolor) return convert_fifteen_wide_lanes(blocks, is_signed, bit15, out);
-      return convert_vector(blocks, is_signed, truecolor, bit15, out);
+      if (truecolor) return convert_true_colour_wide_lanes(blocks, is_signed, out);
+      return convert_fifteen_wide_lanes(blocks, is_signed, bit15, out);
 #endif
 #ifdef QEL_COLOUR_SSE2
     case ColourPath::kSse2:
@@ -344,7 +423,8 @@ void convert_macroblock_portable(const std::array<Block, 6>& blocks, bool is_sig
 void convert_macroblock(const std::array<Block, 6>& blocks, bool is_signed, bool truecolor,
                         bool bit15, std::uint32_t* out) {
 #ifdef QEL_COLOUR_AVX2
-  if (kHasAvx2 && !truecolor) return convert_fifteen_wide_lanes(blocks, is_signed, bit15, out);
+  if (kHasAvx2)
+    return convert_macroblock_with(ColourPath::kAvx2, blocks, is_signed, truecolor, bit15, out);
 #endif
 #ifdef QEL_COLOUR_SSE2
   convert_vector(blocks, is_signed, truecolor, bit15, out);
