@@ -396,6 +396,7 @@ void convert_macroblock_with(ColourPath path, const std::array<Block, 6>& blocks
   switch (path) {
 #ifdef QEL_COLOUR_AVX2
     case ColourPath::kAvx2:
+      if (!kHasAvx2) break;
       if (truecolor) return convert_true_colour_wide_lanes(blocks, is_signed, out);
       return convert_fifteen_wide_lanes(blocks, is_signed, bit15, out);
 #endif
@@ -404,8 +405,9 @@ void convert_macroblock_with(ColourPath path, const std::array<Block, 6>& blocks
       return convert_vector(blocks, is_signed, truecolor, bit15, out);
 #endif
     default:
-      return convert_macroblock_portable(blocks, is_signed, truecolor, bit15, out);
+      break;
   }
+  convert_macroblock_portable(blocks, is_signed, truecolor, bit15, out);
 }
 
 void convert_macroblock_portable(const std::array<Block, 6>& blocks, bool is_signed, bool truecolor,

@@ -377,7 +377,7 @@ void idct_with(IdctPath path, const Block& coefficients, const IdctMatrix& matri
   switch (path) {
 #ifdef QEL_IDCT_AVX2
     case IdctPath::kAvx2:
-      if (idct_small_wide_lanes(coefficients, matrix, out)) return;
+      if (kHasAvx2 && idct_small_wide_lanes(coefficients, matrix, out)) return;
       break;
 #endif
 #ifdef QEL_IDCT_SSE2

@@ -25,7 +25,7 @@ void convert_macroblock_portable(const std::array<Block, 6>& blocks, bool is_sig
 // have. Each gives the same words for every input.
 enum class ColourPath { kPlain, kSse2, kAvx2 };
 bool colour_path_available(ColourPath path);
-// `convert_macroblock` by the given path, which must be available.
+// `convert_macroblock` by the given path; one this machine lacks gives way to the plain one.
 void convert_macroblock_with(ColourPath path, const std::array<Block, 6>& blocks, bool is_signed,
                              bool truecolor, bool bit15, std::uint32_t* out);
 

@@ -35,7 +35,7 @@ void idct_portable(const Block& coefficients, const IdctMatrix& matrix, Block& o
 // the same result for every input.
 enum class IdctPath { kPlain, kSse2, kAvx2 };
 bool idct_path_available(IdctPath path);
-// `idct` by the given path, which must be available.
+// `idct` by the given path; one this machine lacks gives way to the plain one.
 void idct_with(IdctPath path, const Block& coefficients, const IdctMatrix& matrix, Block& out);
 
 }  // namespace qel_media::mdec
