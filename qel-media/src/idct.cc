@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <utility>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define QEL_IDCT_SSE2 1
+#endif
+// Eight-lane multiply-adds where the processor has them, chosen when the program runs.
+#if defined(QEL_IDCT_SSE2) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define QEL_IDCT_AVX2 1
 #endif
 
 namespace qel_media::mdec {
@@ -68,81 +72,249 @@ void nonzero_lines(const In& c, unsigned& rows, unsigned& columns) {
 }
 
 #ifdef QEL_IDCT_SSE2
-// Input rows 2p and 2p + 1 interleaved value by value (columns 0-3 low, 4-7 high), with the
-// matching pairs of matrix rows; pairs of all-zero rows add nothing and are left out. Also which
-// columns hold a non-zero value (their result rows are the only non-zero ones) and whether
-// every value is within +-4096, which keeps every result within 16 bits.
-struct RowPairs {
-  __m128i low[4];
-  __m128i high[4];
-  const __m128i* matrix[4];
-  unsigned present = 0;
-  unsigned columns = 0;
+// Both passes by pairwise 16-bit multiply-adds, exact while every input is within +-4096: each
+// product with a pre-shifted entry (|s| <= 4096) fits in 25 bits and eight of them in 28, so a
+// first-pass result fits 16 bits (2^27 >> 13 is 16384) and the second pass's sums fit 32.
+//
+// The first pass makes the columns of t, eight lanes k each: column x is the sum over row pairs
+// of the input of (c[z][k], c[z+1][k]) times (s[z][x], s[z+1][x]); it uses the first `kRowPairs`
+// pairs, the rest being zero.
+template <int kRowPairs>
+void first_pass(const __m128i* rows, const IdctMatrix& m, __m128i* columns) {
+  __m128i low[kRowPairs], high[kRowPairs];
+  for (int p = 0; p < kRowPairs; ++p) {
+    low[p] = _mm_unpacklo_epi16(rows[2 * p], rows[2 * p + 1]);
+    high[p] = _mm_unpackhi_epi16(rows[2 * p], rows[2 * p + 1]);
+  }
+  const __m128i round = _mm_set1_epi32(0xFFF);
+  for (int x = 0; x < 8; ++x) {
+    __m128i lo = round, hi = round;
+    for (int p = 0; p < kRowPairs; ++p) {
+      const __m128i entries = _mm_load_si128(reinterpret_cast<const __m128i*>(m.columns[p][x]));
+      lo = _mm_add_epi32(lo, _mm_madd_epi16(low[p], entries));
+      hi = _mm_add_epi32(hi, _mm_madd_epi16(high[p], entries));
+    }
+    columns[x] = _mm_packs_epi32(_mm_srai_epi32(lo, 13), _mm_srai_epi32(hi, 13));
+  }
+}
+
+// The second pass makes the output rows: row k is the sum over pairs z, z+1 of column k of t,
+// broadcast, times matrix rows z and z+1; rows of t past the first `kPairs` pairs are zero (their
+// columns of the input were). Saturating packs give the final clamp to 16 bits.
+template <int kPairs>
+void second_pass(const __m128i* columns, const IdctMatrix& m, std::int16_t* out) {
+  const __m128i round = _mm_set1_epi32(0xFFF);
+  for (int k = 0; k < 8; ++k) {
+    __m128i lo = round, hi = round;
+    for (int q = 0; q < kPairs; ++q) {
+      const __m128i both = _mm_shuffle_epi32(columns[k], q * 0x55);
+      lo = _mm_add_epi32(
+          lo,
+          _mm_madd_epi16(both, _mm_load_si128(reinterpret_cast<const __m128i*>(m.pairs[q][0]))));
+      hi = _mm_add_epi32(
+          hi,
+          _mm_madd_epi16(both, _mm_load_si128(reinterpret_cast<const __m128i*>(m.pairs[q][1]))));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * k),
+                     _mm_packs_epi32(_mm_srai_epi32(lo, 13), _mm_srai_epi32(hi, 13)));
+  }
+}
+
+template <int kRowPairs>
+void both_passes(const __m128i* rows, int column_pairs, const IdctMatrix& m, std::int16_t* out) {
+  __m128i columns[8];
+  first_pass<kRowPairs>(rows, m, columns);
+  switch (column_pairs) {
+    case 1:
+      return second_pass<1>(columns, m, out);
+    case 2:
+      return second_pass<2>(columns, m, out);
+    case 3:
+      return second_pass<3>(columns, m, out);
+    default:
+      return second_pass<4>(columns, m, out);
+  }
+}
+
+// What a block's shape allows: its rows, whether every value is within +-4096 (as in every
+// decoded block), and the pairs of rows and of columns up to the last non-zero one (0 for an
+// all-zero block).
+struct Shape {
+  __m128i rows[8];
   bool small = false;
+  int row_pairs = 0;
+  int column_pairs = 0;
 };
 
-RowPairs nonzero_pairs(const std::int16_t* in, const IdctMatrix& m) {
-  RowPairs pairs;
+Shape shape_of(const Block& coefficients) {
+  Shape shape;
+  __m128i* const rows = shape.rows;
+  for (int z = 0; z < 8; ++z)
+    rows[z] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coefficients.data() + 8 * z));
+  __m128i highest = rows[0], lowest = rows[0], any = _mm_setzero_si128();
   const __m128i zero = _mm_setzero_si128();
-  __m128i any = zero;
-  __m128i highest = _mm_set1_epi16(-32768);
-  __m128i lowest = _mm_set1_epi16(32767);
   for (int p = 0; p < 4; ++p) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * p));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * p + 8));
-    highest = _mm_max_epi16(highest, _mm_max_epi16(a, b));
-    lowest = _mm_min_epi16(lowest, _mm_min_epi16(a, b));
-    const __m128i both = _mm_or_si128(a, b);
-    any = _mm_or_si128(any, both);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(both, zero)) != 0xFFFF) pairs.present |= 1u << p;
-    pairs.low[p] = _mm_unpacklo_epi16(a, b);
-    pairs.high[p] = _mm_unpackhi_epi16(a, b);
-    pairs.matrix[p] = reinterpret_cast<const __m128i*>(m.pairs[p][0]);
-  }
-  const unsigned zero_bytes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(any, zero)));
-  for (int k = 0; k < 8; ++k) {
-    if (!((zero_bytes >> (2 * k)) & 1)) pairs.columns |= 1u << k;
+    highest = _mm_max_epi16(highest, _mm_max_epi16(rows[2 * p], rows[2 * p + 1]));
+    lowest = _mm_min_epi16(lowest, _mm_min_epi16(rows[2 * p], rows[2 * p + 1]));
+    const __m128i pair = _mm_or_si128(rows[2 * p], rows[2 * p + 1]);
+    any = _mm_or_si128(any, pair);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(pair, zero)) != 0xFFFF) shape.row_pairs = p + 1;
   }
   const __m128i outside = _mm_or_si128(_mm_cmpgt_epi16(highest, _mm_set1_epi16(4096)),
                                        _mm_cmplt_epi16(lowest, _mm_set1_epi16(-4096)));
-  pairs.small = _mm_movemask_epi8(outside) == 0;
-  return pairs;
+  shape.small = _mm_movemask_epi8(outside) == 0;
+  // Two bytes a column: the highest non-zero column's pair bounds the rows of t.
+  const unsigned nonzero =
+      ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(any, zero))) & 0xFFFF;
+  if (nonzero != 0) shape.column_pairs = (31 - __builtin_clz(nonzero)) / 4 + 1;
+  return shape;
 }
 
-// Row k of the result: each pair's column k broadcast and multiplied pairwise into the matrix.
-template <int kRow>
-void pass_row(const RowPairs& pairs, __m128i* out) {
-  if (!((pairs.columns >> kRow) & 1)) {
-    out[2 * kRow] = out[2 * kRow + 1] = _mm_setzero_si128();  // (0 + 0xFFF) >> 13
-    return;
+// The transform of a block whose every value is within +-4096, as every decoded block is;
+// returns false, writing nothing, for any other block.
+bool idct_small(const Block& coefficients, const IdctMatrix& m, Block& out) {
+  const Shape shape = shape_of(coefficients);
+  if (!shape.small) return false;
+  std::int16_t* const o = out.data();
+  if (shape.row_pairs == 0) {
+    out.fill(0);  // (0 + 0xFFF) >> 13 in both passes
+    return true;
   }
-  const __m128i round = _mm_set1_epi32(0xFFF);
-  __m128i low = _mm_setzero_si128();
-  __m128i high = _mm_setzero_si128();
-  for (int q = 0; q < 4; ++q) {
-    if (!((pairs.present >> q) & 1)) continue;
-    const __m128i source = kRow < 4 ? pairs.low[q] : pairs.high[q];
-    const __m128i both = _mm_shuffle_epi32(source, (kRow % 4) * 0x55);
-    low = _mm_add_epi32(low, _mm_madd_epi16(both, _mm_load_si128(pairs.matrix[q])));
-    high = _mm_add_epi32(high, _mm_madd_epi16(both, _mm_load_si128(pairs.matrix[q] + 1)));
+  switch (shape.row_pairs) {
+    case 1:
+      both_passes<1>(shape.rows, shape.column_pairs, m, o);
+      break;
+    case 2:
+      both_passes<2>(shape.rows, shape.column_pairs, m, o);
+      break;
+    case 3:
+      both_passes<3>(shape.rows, shape.column_pairs, m, o);
+      break;
+    default:
+      both_passes<4>(shape.rows, shape.column_pairs, m, o);
+      break;
   }
-  out[2 * kRow] = _mm_srai_epi32(_mm_add_epi32(low, round), 13);
-  out[2 * kRow + 1] = _mm_srai_epi32(_mm_add_epi32(high, round), 13);
+  return true;
 }
 
-template <int... kRows>
-void pass_rows(const RowPairs& pairs, __m128i* out, std::integer_sequence<int, kRows...>) {
-  (pass_row<kRows>(pairs, out), ...);
+#ifdef QEL_IDCT_AVX2
+// The same passes with eight 32-bit lanes: a first-pass column, or a second-pass row, is one
+// register, so each pair of rows costs one multiply-add instead of two. `pairs` holds rows 2p
+// and 2p + 1 in its halves.
+template <int kRowPairs>
+__attribute__((target("avx2"))) void first_pass_wide_lanes(const __m256i* pairs,
+                                                           const IdctMatrix& m, __m128i* columns) {
+  // Interleaved value by value, columns 0-3 in the low half and 4-7 in the high half.
+  __m256i inputs[kRowPairs];
+  for (int p = 0; p < kRowPairs; ++p) {
+    inputs[p] = _mm256_unpacklo_epi16(_mm256_permute4x64_epi64(pairs[p], _MM_SHUFFLE(3, 1, 2, 0)),
+                                      _mm256_permute4x64_epi64(pairs[p], _MM_SHUFFLE(1, 3, 0, 2)));
+  }
+  const __m256i round = _mm256_set1_epi32(0xFFF);
+  for (int x = 0; x < 8; ++x) {
+    __m256i sum = round;
+    for (int p = 0; p < kRowPairs; ++p) {
+      sum = _mm256_add_epi32(
+          sum, _mm256_madd_epi16(inputs[p], _mm256_load_si256(reinterpret_cast<const __m256i*>(
+                                                m.wide_columns[p][x]))));
+    }
+    sum = _mm256_srai_epi32(sum, 13);
+    columns[x] = _mm_packs_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+  }
 }
 
-// One pass by pairwise 16-bit multiply-adds: exact, since every product of a 16-bit input and a
-// pre-shifted entry (|s| <= 4096) fits in 28 bits and eight of them in 31. Returns whether the
-// input was small.
-bool pass_pairs(const std::int16_t* in, const IdctMatrix& m, __m128i* out) {
-  const RowPairs pairs = nonzero_pairs(in, m);
-  pass_rows(pairs, out, std::make_integer_sequence<int, 8>{});
-  return pairs.small;
+template <int kPairs>
+__attribute__((target("avx2"))) void second_pass_wide_lanes(const __m128i* columns,
+                                                            const IdctMatrix& m,
+                                                            std::int16_t* out) {
+  const __m256i round = _mm256_set1_epi32(0xFFF);
+  for (int k = 0; k < 8; ++k) {
+    const __m256i column = _mm256_broadcastsi128_si256(columns[k]);
+    __m256i sum = round;
+    for (int q = 0; q < kPairs; ++q) {
+      sum = _mm256_add_epi32(
+          sum, _mm256_madd_epi16(_mm256_shuffle_epi32(column, q * 0x55),
+                                 _mm256_load_si256(reinterpret_cast<const __m256i*>(m.pairs[q]))));
+    }
+    sum = _mm256_srai_epi32(sum, 13);
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(out + 8 * k),
+        _mm_packs_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1)));
+  }
 }
+
+template <int kRowPairs>
+__attribute__((target("avx2"))) void both_passes_wide_lanes(const __m256i* pairs, int column_pairs,
+                                                            const IdctMatrix& m,
+                                                            std::int16_t* out) {
+  __m128i columns[8];
+  first_pass_wide_lanes<kRowPairs>(pairs, m, columns);
+  switch (column_pairs) {
+    case 1:
+      return second_pass_wide_lanes<1>(columns, m, out);
+    case 2:
+      return second_pass_wide_lanes<2>(columns, m, out);
+    case 3:
+      return second_pass_wide_lanes<3>(columns, m, out);
+    default:
+      return second_pass_wide_lanes<4>(columns, m, out);
+  }
+}
+
+// The shape of the block as in `shape_of`, two rows at a time.
+__attribute__((target("avx2"))) bool idct_small_wide_lanes(const Block& coefficients,
+                                                           const IdctMatrix& m, Block& out) {
+  __m256i pairs[4];
+  for (int p = 0; p < 4; ++p)
+    pairs[p] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(coefficients.data() + 16 * p));
+  const __m256i highest =
+      _mm256_max_epi16(_mm256_max_epi16(pairs[0], pairs[1]), _mm256_max_epi16(pairs[2], pairs[3]));
+  const __m256i lowest =
+      _mm256_min_epi16(_mm256_min_epi16(pairs[0], pairs[1]), _mm256_min_epi16(pairs[2], pairs[3]));
+  const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi16(highest, _mm256_set1_epi16(4096)),
+                                          _mm256_cmpgt_epi16(_mm256_set1_epi16(-4096), lowest));
+  if (!_mm256_testz_si256(outside, outside)) return false;
+  int row_pairs = 0;
+  for (int p = 0; p < 4; ++p) {
+    if (!_mm256_testz_si256(pairs[p], pairs[p])) row_pairs = p + 1;
+  }
+  std::int16_t* const o = out.data();
+  if (row_pairs == 0) {
+    out.fill(0);  // (0 + 0xFFF) >> 13 in both passes
+    return true;
+  }
+  const __m256i any =
+      _mm256_or_si256(_mm256_or_si256(pairs[0], pairs[1]), _mm256_or_si256(pairs[2], pairs[3]));
+  const __m128i columns =
+      _mm_or_si128(_mm256_castsi256_si128(any), _mm256_extracti128_si256(any, 1));
+  // Two bytes a column: the highest non-zero column's pair bounds the rows of t.
+  const unsigned nonzero =
+      ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(columns, _mm_setzero_si128()))) &
+      0xFFFF;
+  const int column_pairs = (31 - __builtin_clz(nonzero)) / 4 + 1;
+  switch (row_pairs) {
+    case 1:
+      both_passes_wide_lanes<1>(pairs, column_pairs, m, o);
+      break;
+    case 2:
+      both_passes_wide_lanes<2>(pairs, column_pairs, m, o);
+      break;
+    case 3:
+      both_passes_wide_lanes<3>(pairs, column_pairs, m, o);
+      break;
+    default:
+      both_passes_wide_lanes<4>(pairs, column_pairs, m, o);
+      break;
+  }
+  return true;
+}
+
+// Read once before main; until then (zero) the narrower path serves.
+const bool kHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
 #endif
 
 }  // namespace
@@ -156,6 +328,14 @@ IdctMatrix IdctMatrix::from_scale(const Block& scale) {
     for (int x = 0; x < 8; ++x) {
       m.pairs[p][x / 4][2 * (x % 4)] = static_cast<std::int16_t>(m.s[2 * p * 8 + x]);
       m.pairs[p][x / 4][2 * (x % 4) + 1] = static_cast<std::int16_t>(m.s[(2 * p + 1) * 8 + x]);
+      for (int lane = 0; lane < 8; ++lane) {
+        m.wide_columns[p][x][2 * lane] = static_cast<std::int16_t>(m.s[2 * p * 8 + x]);
+        m.wide_columns[p][x][2 * lane + 1] = static_cast<std::int16_t>(m.s[(2 * p + 1) * 8 + x]);
+        if (lane < 4) {
+          m.columns[p][x][2 * lane] = m.wide_columns[p][x][2 * lane];
+          m.columns[p][x][2 * lane + 1] = m.wide_columns[p][x][2 * lane + 1];
+        }
+      }
     }
   }
   return m;
@@ -172,43 +352,56 @@ Block idct_reference(const Block& coefficients, const Block& scale) {
   return out;
 }
 
-void idct(const Block& coefficients, const IdctMatrix& matrix, Block& out) {
+bool idct_path_available(IdctPath path) {
+  switch (path) {
+    case IdctPath::kPlain:
+      return true;
+    case IdctPath::kSse2:
 #ifdef QEL_IDCT_SSE2
-  // The first pass always fits; the second takes the pairwise path when every intermediate
-  // fits 16 bits: always so for small inputs (8 * 4096 * 4096 >> 13 is 16384), as decoded
-  // levels are, which are clamped to 11 bits; otherwise as checked.
-  __m128i t[16];
-  const bool small = pass_pairs(coefficients.data(), matrix, t);
-  alignas(16) std::int16_t narrow[64];
-  __m128i same = _mm_set1_epi32(-1);
-  for (int i = 0; i < 8; ++i) {
-    const __m128i packed = _mm_packs_epi32(t[2 * i], t[2 * i + 1]);
-    _mm_store_si128(reinterpret_cast<__m128i*>(narrow + 8 * i), packed);
-    if (small) continue;
-    same = _mm_and_si128(
-        same, _mm_cmpeq_epi32(_mm_unpacklo_epi16(packed, _mm_srai_epi16(packed, 15)), t[2 * i]));
-    same = _mm_and_si128(
-        same,
-        _mm_cmpeq_epi32(_mm_unpackhi_epi16(packed, _mm_srai_epi16(packed, 15)), t[2 * i + 1]));
+      return true;
+#else
+      return false;
+#endif
+    case IdctPath::kAvx2:
+#ifdef QEL_IDCT_AVX2
+      return kHasAvx2;
+#else
+      return false;
+#endif
   }
-  if (_mm_movemask_epi8(same) == 0xFFFF) {
-    __m128i u[16];
-    pass_pairs(narrow, matrix, u);
-    for (int i = 0; i < 8; ++i) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + 8 * i),
-                       _mm_packs_epi32(u[2 * i], u[2 * i + 1]));
-    }
+  return false;
+}
+
+void idct_with(IdctPath path, const Block& coefficients, const IdctMatrix& matrix, Block& out) {
+  // Values past +-4096 come only from a loaded state: the plain path is exact for every input.
+  switch (path) {
+#ifdef QEL_IDCT_AVX2
+    case IdctPath::kAvx2:
+      if (kHasAvx2 && idct_small_wide_lanes(coefficients, matrix, out)) return;
+      break;
+#endif
+#ifdef QEL_IDCT_SSE2
+    case IdctPath::kSse2:
+      if (idct_small(coefficients, matrix, out)) return;
+      break;
+#endif
+    default:
+      break;
+  }
+  idct_portable(coefficients, matrix, out);
+}
+
+void idct(const Block& coefficients, const IdctMatrix& matrix, Block& out) {
+#ifdef QEL_IDCT_AVX2
+  if (kHasAvx2) {
+    if (!idct_small_wide_lanes(coefficients, matrix, out)) idct_portable(coefficients, matrix, out);
     return;
   }
-  std::array<std::int32_t, 64> wide;
-  for (int i = 0; i < 16; ++i)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(wide.data() + 4 * i), t[i]);
-  std::array<std::int64_t, 64> u;
-  pass_wide(wide, matrix, u);
-  std::transform(u.begin(), u.end(), out.begin(), saturate);
-#else
-  idct_portable(coefficients, matrix, out);
 #endif
+#ifdef QEL_IDCT_SSE2
+  if (idct_small(coefficients, matrix, out)) return;
+#endif
+  idct_portable(coefficients, matrix, out);
 }
 
 void idct_portable(const Block& coefficients, const IdctMatrix& matrix, Block& out) {

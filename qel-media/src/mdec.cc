@@ -1,9 +1,12 @@
 #include "qel_media/mdec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <string_view>
+
+#include "qel_media/colour.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -250,63 +253,109 @@ const std::array<std::uint8_t, 64>& Mdec::quant_table() const {
   return colour && block_index < 2 ? color_table : luma_table;
 }
 
+// Raster index k for position k, and a table of 16s: with them and a scale of 1, a block of
+// quantiser scale 0 takes the same path as the others, since (level x 16 + 4) >> 3 is exactly
+// 2 x level, within the clamp for every 10-bit level.
+constexpr std::array<std::uint8_t, 64> kInOrder = [] {
+  std::array<std::uint8_t, 64> order{};
+  for (int k = 0; k < 64; ++k) order[k] = static_cast<std::uint8_t>(k);
+  return order;
+}();
+constexpr std::array<std::uint8_t, 64> kSixteens = [] {
+  std::array<std::uint8_t, 64> table{};
+  table.fill(16);
+  return table;
+}();
+
+Mdec::BlockCoding Mdec::block_coding() const {
+  if (qscale == 0) return {1, kSixteens.data(), kInOrder.data()};
+  return {qscale, quant_table().data(), kZigzag.data()};
+}
+
+namespace {
+
+// Half-word i of a run of words, low half first.
+std::uint16_t half_at(std::span<const std::uint32_t> words, std::size_t i) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint16_t half;
+    std::memcpy(&half, reinterpret_cast<const unsigned char*>(words.data()) + 2 * i, 2);
+    return half;
+  } else {
+    return static_cast<std::uint16_t>(words[i / 2] >> (16 * (i % 2)));
+  }
+}
+
+// The 10-bit level of a half-word, sign-extended by shifts rather than a compare.
+int level_of(std::uint16_t half) { return static_cast<std::int16_t>(half << 6) >> 6; }
+
+}  // namespace
+
 void Mdec::decode_words(std::span<const std::uint32_t> words) {
-  // The open block's position, scale and table live in locals: a store through a byte-sized
-  // field could alias anything and would reload every field at each coefficient.
-  unsigned k = coefficient_index;
-  bool open = in_block;
-  int scale = qscale;
-  const std::uint8_t* quant = quant_table().data();
-  std::int16_t* const out = coefficients.data();
   // The scale table changes only between runs of words (by command, or written directly), so
   // its pre-shifted matrix is kept until it differs.
   if (matrix_scale != scale_table) {
     matrix = IdctMatrix::from_scale(scale_table);
     matrix_scale = scale_table;
   }
-  for (const std::uint32_t word : words) {
-    for (const std::uint16_t half :
-         {static_cast<std::uint16_t>(word), static_cast<std::uint16_t>(word >> 16)}) {
-      // The 10-bit level sign-extended by shifts rather than a compare.
-      const int level = static_cast<std::int16_t>(half << 6) >> 6;
-      const unsigned n = half >> 10;
-      if (!open) [[unlikely]] {
-        if (half != kFiller) {
-          start_block(level, n);
-          k = 0;
-          open = true;
-          scale = qscale;
-          quant = quant_table().data();
-        }
-        continue;
-      }
-      const unsigned d = k + n;
-      if (d > 62) [[unlikely]] {
-        coefficient_index = static_cast<std::uint8_t>(k);
-        finish_block();
-        open = false;
-        continue;
-      }
-      k = d + 1;
-      if (scale == 0) [[unlikely]] {
-        out[k] = static_cast<std::int16_t>(2 * level);
-      } else {
-        out[kZigzag[k]] =
-            static_cast<std::int16_t>(clamp_level((level * scale * quant[k] + 4) >> 3));
-      }
-      if (k == 63) [[unlikely]] {
-        coefficient_index = static_cast<std::uint8_t>(k);
-        finish_block();
-        open = false;
-      }
+  // The open block's position lives in a local: a store through a byte-sized field could alias
+  // anything and would reload every field at each coefficient.
+  unsigned k = coefficient_index;
+  bool open = in_block;
+  BlockCoding coding = block_coding();
+  const std::size_t count = 2 * words.size();
+  std::size_t i = 0;
+  while (i < count) {
+    if (!open) {
+      const std::uint16_t half = half_at(words, i++);
+      if (half == kFiller) continue;
+      start_block(level_of(half), half >> 10);
+      coding = block_coding();
+      k = 0;
+      open = true;
+      continue;
     }
+    // The coefficients up to the one that ends the block: each in one step.
+    const int scale = coding.scale;
+    const std::uint8_t* const quant = coding.quant;
+    const std::uint8_t* const place = coding.place;
+    std::int16_t* const out = coefficients.data();
+    for (; i < count; ++i) {
+      const unsigned half = half_at(words, i);
+      const unsigned next = k + (half >> 10) + 1;
+      if (next >= 63) break;
+      // The level sign-extended from bit 9 in a 32-bit register.
+      const int level = static_cast<int>(half << 22) >> 22;
+      int value = (level * scale * quant[next] + 4) >> 3;
+      // Levels past 11 bits are rare in any movie: a branch beats two conditional moves.
+      if (static_cast<unsigned>(value + 1024) > 2047) [[unlikely]]
+        value = value < 0 ? -1024 : 1023;
+      out[place[next]] = static_cast<std::int16_t>(value);
+      k = next;
+    }
+    if (i == count) break;
+    // Position 63 is stored and ends the block; a run past it ends the block unstored.
+    const std::uint16_t half = half_at(words, i++);
+    if (k + (half >> 10) + 1 == 63) {
+      out[place[63]] =
+          static_cast<std::int16_t>(clamp_level((level_of(half) * scale * quant[63] + 4) >> 3));
+      k = 63;
+    }
+    coefficient_index = static_cast<std::uint8_t>(k);
+    finish_block();
+    open = false;
   }
   coefficient_index = static_cast<std::uint8_t>(k);
   in_block = open;
 }
 
 void Mdec::start_block(int level, unsigned scale) {
+#ifdef QEL_MDEC_SSE2
+  // Eight plain stores, where the compiler would pick a string instruction.
+  for (int i = 0; i < 64; i += 8)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&coefficients[i]), _mm_setzero_si128());
+#else
   coefficients.fill(0);
+#endif
   qscale = static_cast<std::uint8_t>(scale);
   coefficient_index = 0;
   in_block = true;
@@ -356,207 +405,13 @@ void Mdec::emit_monochrome() {
   }
 }
 
-namespace {
-
-// The 768 bytes of a 24-bit macroblock as 192 words, low byte first.
-void pack_true_colour(const std::uint8_t* rgb, std::uint32_t* out) {
-  for (int w = 0; w < 192; ++w) {
-    const std::uint8_t* p = rgb + 4 * w;
-    out[w] = p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-  }
-}
-
-#ifdef QEL_MDEC_SSE2
-// A row of 16 pixels, each channel as its byte (0..255) in 16-bit lanes, pixels 0-7 then 8-15.
-struct RowChannels {
-  __m128i at[3][2];
-};
-
-// The chroma offsets split into two 16-bit halves of the same sign, so that two saturating adds
-// give clamp(luma + offset) exactly: once a partial sum saturates, the other half (of the same
-// sign) can only push it further past the byte range. Worked out eight samples at a time by
-// pairwise multiply-adds, exact in 32 bits.
-struct SplitOffsets {
-  alignas(16) std::int16_t first[3][64];
-  alignas(16) std::int16_t second[3][64];
-
-  explicit SplitOffsets(const std::array<Block, 6>& blocks) {
-    const __m128i one = _mm_set1_epi16(1);
-    // (cr, 1) * (5743, 2048), (cr, cb) * (-2926, -1408) + 2048, (cb, 1) * (7258, 2048).
-    const __m128i red = _mm_set1_epi32(5743 | 2048 << 16);
-    const __m128i green = _mm_set1_epi32(static_cast<int>(0xF492u | 0xFA80u << 16));
-    const __m128i blue = _mm_set1_epi32(7258 | 2048 << 16);
-    const __m128i round = _mm_set1_epi32(2048);
-    for (int i = 0; i < 64; i += 8) {
-      const __m128i cr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&blocks[0][i]));
-      const __m128i cb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&blocks[1][i]));
-      const __m128i offsets[3][2] = {
-          {_mm_madd_epi16(_mm_unpacklo_epi16(cr, one), red),
-           _mm_madd_epi16(_mm_unpackhi_epi16(cr, one), red)},
-          {_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(cr, cb), green), round),
-           _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(cr, cb), green), round)},
-          {_mm_madd_epi16(_mm_unpacklo_epi16(cb, one), blue),
-           _mm_madd_epi16(_mm_unpackhi_epi16(cb, one), blue)}};
-      for (int c = 0; c < 3; ++c) {
-        const __m128i low = _mm_srai_epi32(offsets[c][0], 12);
-        const __m128i high = _mm_srai_epi32(offsets[c][1], 12);
-        const __m128i low_half = _mm_srai_epi32(low, 1), high_half = _mm_srai_epi32(high, 1);
-        _mm_store_si128(reinterpret_cast<__m128i*>(&first[c][i]),
-                        _mm_packs_epi32(low_half, high_half));
-        _mm_store_si128(
-            reinterpret_cast<__m128i*>(&second[c][i]),
-            _mm_packs_epi32(_mm_sub_epi32(low, low_half), _mm_sub_epi32(high, high_half)));
-      }
-    }
-  }
-};
-
-template <bool kSigned>
-RowChannels row_channels(const std::int16_t* left, const std::int16_t* right,
-                         const SplitOffsets& offsets, int chroma_row) {
-  const __m128i luma[2] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(left)),
-                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(right))};
-  const __m128i low = _mm_set1_epi16(-128), high = _mm_set1_epi16(127);
-  RowChannels row;
-  for (int c = 0; c < 3; ++c) {
-    const __m128i a =
-        _mm_load_si128(reinterpret_cast<const __m128i*>(&offsets.first[c][chroma_row]));
-    const __m128i b =
-        _mm_load_si128(reinterpret_cast<const __m128i*>(&offsets.second[c][chroma_row]));
-    // Chroma samples 0-3 serve pixels 0-7, samples 4-7 pixels 8-15, each twice.
-    const __m128i first[2] = {_mm_unpacklo_epi16(a, a), _mm_unpackhi_epi16(a, a)};
-    const __m128i second[2] = {_mm_unpacklo_epi16(b, b), _mm_unpackhi_epi16(b, b)};
-    for (int h = 0; h < 2; ++h) {
-      __m128i v = _mm_adds_epi16(_mm_adds_epi16(luma[h], first[h]), second[h]);
-      v = _mm_min_epi16(_mm_max_epi16(v, low), high);
-      row.at[c][h] =
-          kSigned ? _mm_and_si128(v, _mm_set1_epi16(0xFF)) : _mm_add_epi16(v, _mm_set1_epi16(128));
-    }
-  }
-  return row;
-}
-
-// The six blocks (decode order Cr, Cb, Y1..Y4) as 256 pixels in rows, into 128 (15-bit) or 192
-// (24-bit) words, sixteen pixels at a time.
-template <bool kSigned, bool kTrueColor>
-void convert_macroblock(const std::array<Block, 6>& blocks, std::uint32_t bit15,
-                        std::uint32_t* out) {
-  const SplitOffsets offsets(blocks);
-  // One spare byte: each pixel is stored as four bytes (little-endian, as on every host with
-  // these instructions), the fourth overwritten by the next.
-  [[maybe_unused]] std::uint8_t rgb[16 * 16 * 3 + 1];
-  for (int y = 0; y < 16; ++y) {
-    const RowChannels row =
-        row_channels<kSigned>(&blocks[y < 8 ? 2 : 4][(y % 8) * 8],
-                              &blocks[y < 8 ? 3 : 5][(y % 8) * 8], offsets, (y / 2) * 8);
-    if constexpr (kTrueColor) {
-      for (int h = 0; h < 2; ++h) {
-        // Red and green in each 16-bit lane, then blue beside them: a pixel in 32 bits.
-        const __m128i red_green = _mm_or_si128(row.at[0][h], _mm_slli_epi16(row.at[1][h], 8));
-        alignas(16) std::uint32_t pixel[8];
-        _mm_store_si128(reinterpret_cast<__m128i*>(pixel),
-                        _mm_unpacklo_epi16(red_green, row.at[2][h]));
-        _mm_store_si128(reinterpret_cast<__m128i*>(pixel + 4),
-                        _mm_unpackhi_epi16(red_green, row.at[2][h]));
-        std::uint8_t* p = rgb + y * 48 + h * 24;
-        for (int k = 0; k < 8; ++k) std::memcpy(p + 3 * k, &pixel[k], 4);
-      }
-    } else {
-      // Eight 16-bit pixels are four output words, the earlier pixel in the low half.
-      const __m128i top = _mm_set1_epi16(static_cast<std::int16_t>(bit15));
-      for (int h = 0; h < 2; ++h) {
-        const __m128i pixels =
-            _mm_or_si128(_mm_or_si128(_mm_srli_epi16(row.at[0][h], 3),
-                                      _mm_slli_epi16(_mm_srli_epi16(row.at[1][h], 3), 5)),
-                         _mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(row.at[2][h], 3), 10), top));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + y * 8 + h * 4), pixels);
-      }
-    }
-  }
-  if constexpr (kTrueColor) pack_true_colour(rgb, out);
-}
-#else
-// A colour channel: clamped to a signed byte, then moved to 0..255 for unsigned output (for
-// signed output the byte's bits as they are).
-template <bool kSigned>
-std::int32_t channel_byte(std::int32_t v) {
-  v = std::clamp(v, -128, 127);
-  return kSigned ? v & 0xFF : v + 128;
-}
-
-// A row's three channels as red, green, blue bytes pixel by pixel.
-template <class T>
-void interleave_row(const T (&channel)[3][16], std::uint8_t* rgb) {
-  for (int x = 0; x < 16; ++x) {
-    for (int c = 0; c < 3; ++c) rgb[3 * x + c] = static_cast<std::uint8_t>(channel[c][x]);
-  }
-}
-
-// Each chroma sample serves a 2x2 square of pixels: its three offsets (red, green, blue) are
-// worked out once.
-struct ChromaOffsets {
-  std::int32_t at[3][64];
-
-  explicit ChromaOffsets(const std::array<Block, 6>& blocks) {
-    const Block& cr = blocks[0];
-    const Block& cb = blocks[1];
-    for (int c = 0; c < 64; ++c) {
-      at[0][c] = (cr[c] * 5743 + 2048) >> 12;
-      at[1][c] = (cr[c] * -2926 + cb[c] * -1408 + 2048) >> 12;
-      at[2][c] = (cb[c] * 7258 + 2048) >> 12;
-    }
-  }
-};
-
-// The same in plain loops over rows of 16, which the compiler can vectorise.
-template <bool kSigned, bool kTrueColor>
-void convert_macroblock(const std::array<Block, 6>& blocks, std::uint32_t bit15,
-                        std::uint32_t* out) {
-  const ChromaOffsets offsets(blocks);
-  [[maybe_unused]] std::uint8_t rgb[16 * 16 * 3];
-  for (int y = 0; y < 16; ++y) {
-    const std::int16_t* left = &blocks[y < 8 ? 2 : 4][(y % 8) * 8];
-    const std::int16_t* right = &blocks[y < 8 ? 3 : 5][(y % 8) * 8];
-    const int chroma_row = (y / 2) * 8;
-    std::int32_t channel[3][16];
-    for (int c = 0; c < 3; ++c) {
-      for (int x = 0; x < 16; ++x) {
-        const std::int32_t luma = x < 8 ? left[x] : right[x - 8];
-        channel[c][x] = channel_byte<kSigned>(luma + offsets.at[c][chroma_row + x / 2]);
-      }
-    }
-    if constexpr (kTrueColor) {
-      interleave_row(channel, rgb + y * 48);
-    } else {
-      std::uint32_t pixel[16];
-      for (int x = 0; x < 16; ++x) {
-        pixel[x] = static_cast<std::uint32_t>((channel[0][x] >> 3) | (channel[1][x] >> 3) << 5 |
-                                              (channel[2][x] >> 3) << 10) |
-                   bit15;
-      }
-      for (int w = 0; w < 8; ++w) out[y * 8 + w] = pixel[2 * w] | pixel[2 * w + 1] << 16;
-    }
-  }
-  if constexpr (kTrueColor) pack_true_colour(rgb, out);
-}
-#endif
-
-}  // namespace
-
 void Mdec::emit_macroblock() {
-  const bool is_signed = (command_word >> 26) & 1;
   const bool truecolor = depth() == Depth::kTrueColor;
-  const std::uint32_t bit15 = ((command_word >> 25) & 1) << 15;
   const std::size_t first_word = output.size();
-  std::uint32_t words[192];
-  if (truecolor) {
-    is_signed ? convert_macroblock<true, true>(blocks, bit15, words)
-              : convert_macroblock<false, true>(blocks, bit15, words);
-  } else {
-    is_signed ? convert_macroblock<true, false>(blocks, bit15, words)
-              : convert_macroblock<false, false>(blocks, bit15, words);
-  }
-  output.append(std::span<const std::uint32_t>(words, unit_words(depth())));
+  // Converted in place at the back of the queue, then cut to the unit's words.
+  convert_macroblock(blocks, (command_word >> 26) & 1, truecolor, (command_word >> 25) & 1,
+                     output.grow(kConvertedWords));
+  output.shrink(kConvertedWords - unit_words(depth()));
   if (keep) keep_macroblock(first_word);
 }
 

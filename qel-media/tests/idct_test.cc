@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "qel_media/mdec.h"
 
@@ -25,7 +26,17 @@ Block any_values(std::mt19937& rng) {
   return b;
 }
 
+// Every way the transform runs on this build and machine.
+std::vector<IdctPath> available_paths() {
+  std::vector<IdctPath> paths;
+  for (IdctPath path : {IdctPath::kPlain, IdctPath::kSse2, IdctPath::kAvx2}) {
+    if (idct_path_available(path)) paths.push_back(path);
+  }
+  return paths;
+}
+
 TEST(Idct, FastEqualsReferenceOnAMillionBlocks) {
+  const std::vector<IdctPath> paths = available_paths();
   std::mt19937 rng(15);
   Block scale = Mdec::kDefaultScale;
   IdctMatrix matrix = IdctMatrix::from_scale(scale);
@@ -41,11 +52,24 @@ TEST(Idct, FastEqualsReferenceOnAMillionBlocks) {
     const Block expected = idct_reference(c, scale);
     idct(c, matrix, out);
     ASSERT_EQ(out, expected) << "block " << n;
-    if (n % 8 == 0) {
-      idct_portable(c, matrix, out);
-      ASSERT_EQ(out, expected) << "portable, block " << n;
+    for (IdctPath path : paths) {
+      idct_with(path, c, matrix, out);
+      ASSERT_EQ(out, expected) << "path " << static_cast<int>(path) << ", block " << n;
     }
   }
+}
+
+// This machine runs every path this build has, so none goes untested here.
+TEST(Idct, EveryBuiltPathRuns) {
+  EXPECT_TRUE(idct_path_available(IdctPath::kPlain));
+#if defined(__SSE2__) || defined(_M_X64)
+  EXPECT_TRUE(idct_path_available(IdctPath::kSse2));
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (__builtin_cpu_supports("avx2")) {
+    EXPECT_TRUE(idct_path_available(IdctPath::kAvx2));
+  }
+#endif
 }
 
 TEST(Idct, ExtremesMatchReference) {
@@ -59,6 +83,55 @@ TEST(Idct, ExtremesMatchReference) {
       EXPECT_EQ(out, idct_reference(c, s));
       idct_portable(c, IdctMatrix::from_scale(s), out);
       EXPECT_EQ(out, idct_reference(c, s));
+    }
+  }
+}
+
+// Blocks that pick out each shortcut of the fast transform: a single value at every position
+// (so every count of non-zero row and column pairs), the triangle a block fills when its end
+// code comes after zigzag position k for every k, full blocks, and the all-zero block, with
+// single columns, full blocks, and the all-zero block, with values at and just past the +-4096
+// bound of the 16-bit path and at the 16-bit limits, under the default table, tables of the
+// largest entries of either sign, and one whose first row is tiny: a first pass far past 16 bits
+// then comes back within them.
+TEST(Idct, EdgeBlocksMatchReference) {
+  const std::int16_t values[] = {1,     -1,   1023,  -1024,  4096,  -4096, 4097,
+                                 -4097, 8192, 16384, -16384, 32767, -32768};
+  Block extreme_low, extreme_high, skewed;
+  extreme_low.fill(std::int16_t{-32768});
+  extreme_high.fill(std::int16_t{32767});
+  skewed.fill(std::int16_t{32767});
+  std::fill_n(skewed.begin(), 8, std::int16_t{8});
+  std::vector<Block> blocks{Block{}};
+  for (const std::int16_t v : values) {
+    for (int at = 0; at < 64; ++at) {
+      Block single{};
+      single[at] = v;
+      blocks.push_back(single);
+      Block triangle{};
+      for (int k = 0; k <= at; ++k) triangle[Mdec::kZigzag[k]] = k % 2 ? v : -v;
+      blocks.push_back(triangle);
+    }
+    for (int k = 0; k < 8; ++k) {
+      Block column{};
+      for (int z = 0; z < 8; ++z) column[z * 8 + k] = v;
+      blocks.push_back(column);
+    }
+    Block full;
+    full.fill(v);
+    blocks.push_back(full);
+  }
+  for (const Block& scale : {Mdec::kDefaultScale, extreme_low, extreme_high, skewed}) {
+    const IdctMatrix matrix = IdctMatrix::from_scale(scale);
+    for (std::size_t n = 0; n < blocks.size(); ++n) {
+      const Block expected = idct_reference(blocks[n], scale);
+      Block out;
+      idct(blocks[n], matrix, out);
+      ASSERT_EQ(out, expected) << "block " << n;
+      for (IdctPath path : available_paths()) {
+        idct_with(path, blocks[n], matrix, out);
+        ASSERT_EQ(out, expected) << "path " << static_cast<int>(path) << ", block " << n;
+      }
     }
   }
 }

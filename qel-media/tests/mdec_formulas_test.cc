@@ -72,6 +72,8 @@ TEST(MdecFormulas, CoefficientsAreDequantisedWithTheirRoundingAndTable) {
       {1, 3, 5, {{0, -5}, {1, 511}, {3, -512}, {9, -1}}},
       {2, 1, -1, {{0, -1}, {0, -2}, {0, 3}, {20, -7}, {30, 1}}},
       {2, 63, 100, {{0, 1}, {4, -1}, {50, 2}}},
+      // Products just past either end of 11 bits: 256 x 8 x 4 gives 1024, -205 x 8 x 5 -1025.
+      {2, 8, 0, {{2, 256}, {0, -205}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.block);

@@ -214,16 +214,18 @@ TEST(MdecBlocks, RunsEndBlocks) {
     std::vector<std::uint16_t> halves;
     std::size_t words;
     bool open;
+    unsigned index;  // the last stored position, kept after the block ends
   };
   const Case cases[] = {
-      {"filler between blocks is skipped", {kEnd, kEnd, dc(1, 4), ac(1, 1)}, 0, true},
-      {"end code inside a block", {kEnd, dc(1, 4), ac(3, 2), kEnd, kEnd}, 16, false},
-      {"run passing 62 ends without storing", {dc(0, 5), ac(61, 7), ac(1, 9)}, 16, false},
-      {"the 63rd coefficient ends at once", {dc(0, 5), ac(62, 3), kEnd}, 16, false},
+      {"filler between blocks is skipped", {kEnd, kEnd, dc(1, 4), ac(1, 1)}, 0, true, 2},
+      {"end code inside a block", {kEnd, dc(1, 4), ac(3, 2), kEnd, kEnd}, 16, false, 4},
+      {"run passing 62 ends without storing", {dc(0, 5), ac(61, 7), ac(1, 9)}, 16, false, 62},
+      {"the 63rd coefficient ends at once", {dc(0, 5), ac(62, 3), kEnd}, 16, false, 63},
       {"after the 63rd, the next half starts a block",
        {dc(0, 5), ac(62, 3), dc(0, 1), ac(0, 1)},
        16,
-       true},
+       true,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -232,6 +234,7 @@ TEST(MdecBlocks, RunsEndBlocks) {
     m.push_input(pack(c.halves));
     EXPECT_EQ(m.output.size(), c.words);
     EXPECT_EQ(m.in_block, c.open);
+    EXPECT_EQ(m.coefficient_index, c.index);
   }
   Mdec m;
   m.command(decode_command(Depth::kEightBit, 100));
@@ -471,6 +474,67 @@ TEST(MdecAgainstReference, RandomStreamsDecodeIdentically) {
       ASSERT_EQ(out, expected.words);
       if (depth == Depth::kTrueColor || depth == Depth::kFifteenBit) {
         ASSERT_EQ(m.take_decoded(), expected.kept);
+      }
+    }
+  }
+}
+
+// Blocks at the edges of the run-length code: the end code after every position, for a
+// quantiser scale of 0 and of 63; runs that land exactly on position 63 (stored, the block ends)
+// or pass it (not stored); levels that saturate both ways under a table of 255s; filler between
+// blocks. Each block six times over, so colour depths emit macroblocks.
+std::vector<std::vector<std::uint16_t>> edge_blocks() {
+  std::vector<std::vector<std::uint16_t>> blocks;
+  for (unsigned scale : {0u, 63u}) {
+    for (int end = 0; end <= 63; ++end) {
+      std::vector<std::uint16_t> block{dc(scale, end % 2 ? 511 : -512)};
+      for (int k = 1; k <= end; ++k) block.push_back(ac(0, k % 3 == 0 ? -512 : 511 - 16 * k));
+      if (end < 63) block.push_back(kEnd);
+      blocks.push_back(block);
+    }
+  }
+  blocks.push_back({dc(5, 100), ac(62, -512)});                // lands on 63
+  blocks.push_back({dc(5, 100), ac(63, 511), kEnd});           // passes 63
+  blocks.push_back({dc(5, 100), ac(30, 7), ac(31, 9), kEnd});  // sums to 63
+  blocks.push_back({dc(5, 100), ac(30, 7), ac(32, 9), kEnd});  // sums past 63
+  blocks.push_back({kEnd, kEnd, dc(1, -1), ac(1, 1), kEnd, kEnd, kEnd});
+  blocks.push_back({dc(63, 511), ac(0, 511), ac(0, -512), ac(5, -512), kEnd});
+  return blocks;
+}
+
+// Each edge block through the decoder fed all at once and a word at a time, against the plain
+// decoder, at every depth and output setting: the same words, the same kept macroblocks, and
+// the same state left behind.
+TEST(MdecAgainstReference, EdgeBlocksDecodeIdentically) {
+  Mdec saturating;
+  saturating.luma_table.fill(255);
+  saturating.color_table.fill(255);
+  const auto blocks = edge_blocks();
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    SCOPED_TRACE(b);
+    std::vector<std::uint16_t> halves;
+    for (int copy = 0; copy < 6; ++copy)
+      halves.insert(halves.end(), blocks[b].begin(), blocks[b].end());
+    const auto words = pack(halves);
+    for (int setting = 0; setting < 16; ++setting) {
+      const auto depth = static_cast<Depth>(setting % 4);
+      const std::uint32_t command =
+          decode_command(depth, static_cast<std::uint32_t>(words.size()), setting & 4, setting & 8);
+      const Mdec& tables = setting % 2 ? saturating : Mdec{};
+      const reference::Decoded expected = reference::decode(tables, command, words);
+      Mdec whole = tables, piecewise = tables;
+      whole.keep_decoded(true);
+      piecewise.keep_decoded(true);
+      whole.command(command);
+      piecewise.command(command);
+      whole.push_input(words);
+      for (const std::uint32_t word : words) piecewise.push_input(std::span(&word, 1));
+      EXPECT_EQ(whole.save(), piecewise.save()) << setting;
+      ASSERT_EQ(drain(whole), expected.words) << setting;
+      ASSERT_EQ(drain(piecewise), expected.words) << setting;
+      if (depth == Depth::kTrueColor || depth == Depth::kFifteenBit) {
+        ASSERT_EQ(whole.take_decoded(), expected.kept) << setting;
+        ASSERT_EQ(piecewise.take_decoded(), expected.kept) << setting;
       }
     }
   }

@@ -8,22 +8,34 @@
 namespace qel_media {
 
 // A first-in first-out list over one vector: pushes at the back, bulk pops from the front, and
-// the consumed front is reclaimed once it outweighs what is still queued.
+// the consumed front is reclaimed once it outweighs what is still queued. The vector only grows
+// (and is then filled once), so room made at the back costs nothing per item.
 template <class T>
 class Fifo {
  public:
-  std::size_t size() const { return items_.size() - head_; }
+  std::size_t size() const { return tail_ - head_; }
   bool empty() const { return size() == 0; }
   const T& operator[](std::size_t i) const { return items_[head_ + i]; }
   auto begin() const { return items_.begin() + static_cast<std::ptrdiff_t>(head_); }
-  auto end() const { return items_.end(); }
+  auto end() const { return items_.begin() + static_cast<std::ptrdiff_t>(tail_); }
 
-  void push(const T& item) { items_.push_back(item); }
-  void append(std::span<const T> items) { items_.insert(items_.end(), items.begin(), items.end()); }
-  void clear() {
-    items_.clear();
-    head_ = 0;
+  void push(const T& item) { *grow(1) = item; }
+  void append(std::span<const T> items) {
+    std::copy(items.begin(), items.end(), grow(items.size()));
   }
+
+  // Adds n items at the back and returns the first of them, for the caller to write in place;
+  // until written they hold whatever the storage held.
+  T* grow(std::size_t n) {
+    if (items_.size() - tail_ < n) items_.resize(std::max(2 * items_.size(), tail_ + n));
+    T* const at = items_.data() + tail_;
+    tail_ += n;
+    return at;
+  }
+  // Removes min(n, size()) items from the back.
+  void shrink(std::size_t n) { tail_ -= std::min(n, size()); }
+
+  void clear() { head_ = tail_ = 0; }
 
   // Moves min(out.size(), size()) items from the front into out; returns how many.
   std::size_t pop(std::span<T> out) {
@@ -36,10 +48,11 @@ class Fifo {
   // Removes min(n, size()) items from the front.
   void drop(std::size_t n) {
     head_ += std::min(n, size());
-    if (head_ == items_.size()) {
+    if (head_ == tail_) {
       clear();
-    } else if (head_ >= 4096 && head_ * 2 >= items_.size()) {
-      items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(head_));
+    } else if (head_ >= 4096 && head_ * 2 >= tail_) {
+      std::copy(begin(), end(), items_.begin());
+      tail_ -= head_;
       head_ = 0;
     }
   }
@@ -51,6 +64,7 @@ class Fifo {
  private:
   std::vector<T> items_;
   std::size_t head_ = 0;
+  std::size_t tail_ = 0;
 };
 
 }  // namespace qel_media

@@ -17,14 +17,25 @@ struct IdctMatrix {
   std::array<std::int32_t, 64> s{};
   // s again, rows 2p and 2p + 1 interleaved entry by entry, for pairwise multiply-adds:
   // pairs[p][h] holds x = 4h..4h+3.
-  alignas(16) std::int16_t pairs[4][2][8] = {};
+  alignas(32) std::int16_t pairs[4][2][8] = {};
+  // The same pairs one column at a time: columns[p][x] holds (s[2p][x], s[2p+1][x]) four times.
+  alignas(16) std::int16_t columns[4][8][8] = {};
+  // The same eight times, for eight-lane multiply-adds.
+  alignas(32) std::int16_t wide_columns[4][8][16] = {};
   static IdctMatrix from_scale(const Block& scale);
 };
 
-// The same transform in 16- and 32-bit lanes; equal to idct_reference for every input (a pass
-// whose sums could leave 32 bits is done in 64).
+// The same transform in 16- and 32-bit lanes; equal to idct_reference for every input (blocks
+// with values past +-4096, which decoding never makes, take the plain path).
 void idct(const Block& coefficients, const IdctMatrix& matrix, Block& out);
 // The same without vector instructions: what `idct` runs where SSE2 is missing.
 void idct_portable(const Block& coefficients, const IdctMatrix& matrix, Block& out);
+
+// The ways `idct` can run: it takes the fastest one this build and processor have. Each gives
+// the same result for every input.
+enum class IdctPath { kPlain, kSse2, kAvx2 };
+bool idct_path_available(IdctPath path);
+// `idct` by the given path; one this machine lacks gives way to the plain one.
+void idct_with(IdctPath path, const Block& coefficients, const IdctMatrix& matrix, Block& out);
 
 }  // namespace qel_media::mdec

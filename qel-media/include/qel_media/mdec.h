@@ -83,6 +83,14 @@ struct Mdec {
   // Parameter words of a decode, two half-words each, low half first.
   void decode_words(std::span<const std::uint32_t> words);
   void start_block(int level, unsigned scale);
+  // How the open block's coefficients are dequantised and placed: (level x scale x quant[k] +
+  // 4) >> 3 at raster index place[k].
+  struct BlockCoding {
+    int scale;
+    const std::uint8_t* quant;
+    const std::uint8_t* place;
+  };
+  BlockCoding block_coding() const;
   void finish_block();
   void complete();
   const std::array<std::uint8_t, 64>& quant_table() const;
