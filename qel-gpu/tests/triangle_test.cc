@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <tuple>
 
@@ -97,6 +98,64 @@ TEST(Triangle, EachMemberAgreesWithTheReference) {
     }
   }
   EXPECT_EQ(members, 52);
+}
+
+// Shapes whose sides change edge at the middle vertex, or have a horizontal edge instead, in
+// every vertex order and under clips that cut the rows at, above and below that vertex.
+TEST(Triangle, RowsBoundedBySidesOfOneOrTwoEdgesAgreeWithTheReference) {
+  struct Shape {
+    const char* what;
+    Point p[3];
+  };
+  const Shape shapes[] = {
+      {"flat top", {{0, 0}, {20, 0}, {7, 15}}},
+      {"flat bottom", {{10, 0}, {0, 14}, {25, 14}}},
+      {"middle vertex on the left", {{10, 0}, {0, 8}, {14, 20}}},
+      {"middle vertex on the right", {{0, 0}, {18, 9}, {4, 22}}},
+      {"tall sliver", {{0, 0}, {1, 41}, {3, 80}}},
+      {"wide sliver", {{0, 0}, {60, 1}, {120, 3}}},
+      {"one pixel", {{0, 0}, {1, 0}, {0, 1}}},
+      {"tiny", {{0, 0}, {2, 1}, {1, 3}}},
+      {"middle vertex one row below the top", {{5, 0}, {0, 1}, {9, 30}}},
+  };
+  const int orders[6][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {0, 2, 1}, {2, 1, 0}, {1, 0, 2}};
+  scenes::Scene scene(6);
+  reference::Image got = scene.vram();
+  reference::Image want = got;
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.what);
+    const auto [top, bottom] = std::minmax({shape.p[0].y, shape.p[1].y, shape.p[2].y});
+    const std::int32_t middle = shape.p[0].y + shape.p[1].y + shape.p[2].y - top - bottom;
+    for (const auto& order : orders) {
+      // Row offsets from the shape's top for the clip's top and bottom: the whole shape, cut at
+      // the middle vertex's row from either side, just past it, and a band of a few rows.
+      const std::int32_t cuts[][2] = {{0, bottom - top},     {middle - top, bottom - top},
+                                      {0, middle - top},     {0, middle - top - 1},
+                                      {middle - top + 1, bottom - top},
+                                      {(middle - top) / 2, (middle - top + bottom - top + 1) / 2}};
+      for (const auto& cut : cuts) {
+        for (int i = 0; i < 8; ++i) {
+          const int x0 = scene.between(0, 880), y0 = scene.between(0, 420);
+          std::array<Vertex, 3> v;
+          for (int k = 0; k < 3; ++k) {
+            const Point& p = shape.p[order[k]];
+            v[k].x = x0 + p.x;
+            v[k].y = y0 + p.y;
+            v[k].u = scene.between(0, 255);
+            v[k].v = scene.between(0, 255);
+          }
+          scene.colours(v);
+          const Shader s = scene.shader();
+          const ClipRect area{scene.chance(70) ? 0 : x0 + 2, y0 + top + cut[0],
+                              scene.chance(70) ? 1023 : x0 + 9, y0 + top + cut[1]};
+          draw(got, v, s, area);
+          reference::draw_triangle(want, v, area, s);
+          const std::string diff = difference(got, want);
+          ASSERT_TRUE(diff.empty()) << diff << "\n" << describe(v) << "\n" << describe(s);
+        }
+      }
+    }
+  }
 }
 
 TEST(Triangle, MemberSelection) {

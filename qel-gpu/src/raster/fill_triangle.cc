@@ -316,24 +316,50 @@ struct Columns {
   std::int16_t right;
 };
 
-// One edge's bound on each of `count` rows: a left edge raises the rows' left columns, a right
-// edge lowers their right ones. The first edge of a side bounds the box's column instead.
-template <bool kLeft, bool kFirst>
-void step_edge(const RowEdge& edge, std::int64_t x_min, std::int64_t x_max, std::int32_t count,
-               std::array<Columns, kVramHeight>& out) {
+// The rows a triangle may cover, from its walk's current row y: rows first..end - 1 with their
+// columns; every other row is empty.
+struct Coverage {
+  std::int32_t y = 0;
+  std::int32_t first = 0;
+  std::int32_t end = 0;
+  std::array<Columns, kVramHeight> columns;
+};
+
+// An edge's stepper `k` rows below the walk's current row, by one division rather than k steps.
+struct EdgeAt {
+  std::int64_t value;
+  std::int64_t remainder;
+};
+
+EdgeAt edge_at(const RowEdge& edge, std::int32_t k) {
+  if (k == 0) {
+    return {edge.value, edge.remainder};
+  }
+  // Both terms are non-negative, so the quotient is the floor.
+  const std::int64_t n = edge.remainder + std::int64_t{k} * edge.step_remainder;
+  return {edge.value + std::int64_t{k} * edge.step + n / edge.denominator, n % edge.denominator};
+}
+
+// One edge's bound on rows from..to - 1: a left edge sets their left columns, a right edge
+// their right ones, each held within the box's columns.
+template <bool kLeft>
+void step_edge(const RowEdge& edge, std::int64_t x_min, std::int64_t x_max, std::int32_t from,
+               std::int32_t to, Coverage& out) {
+  if (from >= to) {
+    return;
+  }
+  const EdgeAt at = edge_at(edge, from);
   // The remainder is kept less the denominator, so that a carry is its sign turning.
-  std::int64_t value = edge.value, over = edge.remainder - edge.denominator;
+  std::int64_t value = at.value, over = at.remainder - edge.denominator;
   const std::int64_t step = edge.step, step_remainder = edge.step_remainder;
   const std::int64_t denominator = edge.denominator;
-  for (std::int32_t k = 0; k < count; ++k) {
+  for (std::int32_t k = from; k < to; ++k) {
     if constexpr (kLeft) {
-      const std::int64_t left = std::min(x_min - value, x_max + 1);
-      out[k].left =
-          static_cast<std::int16_t>(std::max<std::int64_t>(kFirst ? x_min : out[k].left, left));
+      out.columns[k].left =
+          static_cast<std::int16_t>(std::clamp(x_min - value, x_min, x_max + 1));
     } else {
-      const std::int64_t right = std::max(x_min + value, x_min - 1);
-      out[k].right =
-          static_cast<std::int16_t>(std::min<std::int64_t>(kFirst ? x_max : out[k].right, right));
+      out.columns[k].right =
+          static_cast<std::int16_t>(std::clamp(x_min + value, x_min - 1, x_max));
     }
     over += step_remainder;
     const std::int64_t carry = over >= 0 ? -1 : 0;  // all ones on a carry
@@ -342,67 +368,110 @@ void step_edge(const RowEdge& edge, std::int64_t x_min, std::int64_t x_max, std:
   }
 }
 
-// Every row's columns, as TriangleRows::next gives them, worked out before any pixel one edge
-// at a time, so that each stepper keeps its few values in registers. Columns are held within
-// x_min - 1 .. x_max + 1, which keeps every row's emptiness. Rows are inside video memory, so
-// at most 512 of them.
-std::int32_t columns_of(const TriangleRows& rows, std::array<Columns, kVramHeight>& out) {
+// The edges of one side of the triangle: one, or two that meet at the middle vertex, the upper
+// bounding the rows above its lower end and the lower the rest. On a row an edge does not
+// span, its line lies outside the triangle, so the spanning edge alone gives the row's bound
+// that all of the side's edges give together.
+struct Side {
+  const RowEdge* upper = nullptr;
+  const RowEdge* lower = nullptr;
+  std::int32_t upper_top = 0;
+  std::int32_t upper_bottom = 0;
+};
+
+// Every covered row's columns, as TriangleRows::next gives them, worked out before any pixel
+// one edge at a time, so that each stepper keeps its few values in registers. Columns are held
+// within x_min - 1 .. x_max + 1, which keeps every row's emptiness. Rows are inside video
+// memory, so at most 512 of them. `v` are the vertices the rows were made from.
+void columns_of(const TriangleRows& rows, const std::array<Vertex, 3>& v, Coverage& out) {
   const std::int64_t rows_left = std::int64_t{rows.y_max} - rows.y + 1;
   const auto count = static_cast<std::int32_t>(std::clamp<std::int64_t>(rows_left, 0, kVramHeight));
-  const std::int64_t x_min = rows.x_min, x_max = rows.x_max;
-  bool left_bounded = false, right_bounded = false;
-  for (const RowEdge& edge : rows.edges) {
-    if (edge.left_mask != 0) {
-      left_bounded ? step_edge<true, false>(edge, x_min, x_max, count, out)
-                   : step_edge<true, true>(edge, x_min, x_max, count, out);
-      left_bounded = true;
-    }
-    if (edge.right_mask != 0) {
-      right_bounded ? step_edge<false, false>(edge, x_min, x_max, count, out)
-                    : step_edge<false, true>(edge, x_min, x_max, count, out);
-      right_bounded = true;
-    }
-  }
-  // A side without edges (never for a triangle with area) is the box's.
-  for (std::int32_t k = 0; k < count && !(left_bounded && right_bounded); ++k) {
-    if (!left_bounded) {
-      out[k].left = static_cast<std::int16_t>(x_min);
-    }
-    if (!right_bounded) {
-      out[k].right = static_cast<std::int16_t>(x_max);
-    }
-  }
-  // Rows above a top edge (before `from`) or below a bottom one (from `to`) are empty.
+  // Rows above a top edge (before `first`) or below a bottom one (from `end`) are empty.
   const std::int64_t first = std::int64_t{rows.y} - rows.y_min;
   const std::int64_t last = first + count - 1;
-  const auto from = static_cast<std::int32_t>(rows.rows_from <= first ? 0
-                                              : rows.rows_from > last ? count
-                                                                      : rows.rows_from - first);
-  const auto to = static_cast<std::int32_t>(rows.rows_to >= last   ? count
-                                            : rows.rows_to < first ? 0
-                                                                   : rows.rows_to - first + 1);
-  const auto empty = [&out](std::int32_t k) {
-    out[k].right = static_cast<std::int16_t>(out[k].left - 1);
+  out.y = rows.y;
+  out.first = static_cast<std::int32_t>(rows.rows_from <= first ? 0
+                                        : rows.rows_from > last ? count
+                                                                : rows.rows_from - first);
+  out.end = static_cast<std::int32_t>(rows.rows_to >= last   ? count
+                                      : rows.rows_to < first ? 0
+                                                             : rows.rows_to - first + 1);
+  if (out.first >= out.end) {
+    out.end = out.first;
+    return;
+  }
+  // The edges run A to B, B to C and C to A, oriented as TriangleRows::create orients them.
+  const std::int64_t c1 = (std::int64_t{v[1].x} - v[0].x) * (std::int64_t{v[2].y} - v[0].y);
+  const std::int64_t c2 = (std::int64_t{v[1].y} - v[0].y) * (std::int64_t{v[2].x} - v[0].x);
+  const std::int32_t ys[3] = {v[0].y, c1 > c2 ? v[1].y : v[2].y, c1 > c2 ? v[2].y : v[1].y};
+  Side sides[2];  // left, right
+  for (int e = 0; e < 3; ++e) {
+    const RowEdge& edge = rows.edges[e];
+    if ((edge.left_mask | edge.right_mask) == 0) {
+      continue;
+    }
+    Side& side = sides[edge.left_mask != 0 ? 0 : 1];
+    const auto [top, bottom] = std::minmax(ys[e], ys[(e + 1) % 3]);
+    if (side.upper == nullptr) {
+      side = {&edge, nullptr, top, bottom};
+    } else if (top < side.upper_top) {
+      side = {&edge, side.upper, top, bottom};
+    } else {
+      side.lower = &edge;
+    }
+  }
+  const std::int64_t x_min = rows.x_min, x_max = rows.x_max;
+  const auto bound = [&](const Side& side, auto step) {
+    if (side.upper == nullptr) {
+      // A side without edges (never for a triangle with area) is the box's.
+      step(nullptr, out.first, out.end);
+      return;
+    }
+    std::int32_t split = out.end;
+    if (side.lower != nullptr) {
+      split = static_cast<std::int32_t>(
+          std::clamp<std::int64_t>(std::int64_t{side.upper_bottom} - rows.y, out.first, out.end));
+      step(side.lower, split, out.end);
+    }
+    step(side.upper, out.first, split);
   };
-  for (std::int32_t k = 0; k < from; ++k) {
-    empty(k);
-  }
-  for (std::int32_t k = std::max(from, to); k < count; ++k) {
-    empty(k);
-  }
-  return count;
+  bound(sides[0], [&](const RowEdge* edge, std::int32_t from, std::int32_t to) {
+    if (edge == nullptr) {
+      for (std::int32_t k = from; k < to; ++k) out.columns[k].left = static_cast<std::int16_t>(x_min);
+      return;
+    }
+    step_edge<true>(*edge, x_min, x_max, from, to, out);
+  });
+  bound(sides[1], [&](const RowEdge* edge, std::int32_t from, std::int32_t to) {
+    if (edge == nullptr) {
+      for (std::int32_t k = from; k < to; ++k) out.columns[k].right = static_cast<std::int16_t>(x_max);
+      return;
+    }
+    step_edge<false>(*edge, x_min, x_max, from, to, out);
+  });
 }
 
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend, bool kDither,
           bool kPalette = false>
-void walk(std::uint16_t* vram, const TriangleRows& rows, const Setup& s) {
-  Gradients gradients = s.gradients;  // at the current row
-  std::array<Columns, kVramHeight> columns;
-  const std::int32_t count = columns_of(rows, columns);
-  for (std::int32_t k = 0; k < count; ++k) {
-    const std::int32_t y = rows.y + k;
-    const std::int32_t left = columns[k].left;
-    const std::int32_t right = columns[k].right;
+void walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s) {
+  Gradients gradients = s.gradients;  // at the current row, moved to the first covered one
+  const auto down = [&gradients](Attribute a, std::int32_t rows) {
+    gradients[a].row += gradients[a].dy * static_cast<std::uint64_t>(rows);
+  };
+  // Only the attributes the member interpolates move down.
+  const auto move_down = [&down](std::int32_t rows) {
+    if constexpr (kGouraud) {
+      for (const Attribute a : {kR, kG, kB}) down(a, rows);
+    }
+    if constexpr (kDepth > 0) {
+      for (const Attribute a : {kU, kV}) down(a, rows);
+    }
+  };
+  move_down(coverage.first);
+  for (std::int32_t k = coverage.first; k < coverage.end; ++k) {
+    const std::int32_t y = coverage.y + k;
+    const std::int32_t left = coverage.columns[k].left;
+    const std::int32_t right = coverage.columns[k].right;
     if (left <= right) {
       std::uint16_t* p = vram + y * kVramWidth + left;
       // Without a mask test an opaque span never reads what it covers.
@@ -418,44 +487,35 @@ void walk(std::uint16_t* vram, const TriangleRows& rows, const Setup& s) {
         flat_span<kBlend>(p, right - left + 1, s);
       }
     }
-    // Only the attributes the member interpolates move down a row.
-    if constexpr (kGouraud) {
-      for (const Attribute a : {kR, kG, kB}) {
-        gradients[a].row += gradients[a].dy;
-      }
-    }
-    if constexpr (kDepth > 0) {
-      for (const Attribute a : {kU, kV}) {
-        gradients[a].row += gradients[a].dy;
-      }
-    }
+    move_down(1);
   }
 }
 
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend, bool kPalette>
-void walk_dithered_or_not(std::uint16_t* vram, const TriangleRows& rows, const Setup& s,
+void walk_dithered_or_not(std::uint16_t* vram, const Coverage& coverage, const Setup& s,
                           bool dither) {
   if constexpr (kModulated || (kDepth == 0 && kGouraud)) {
     if (dither) {
-      walk<kDepth, kWindowed, kModulated, kGouraud, kBlend, true, kPalette>(vram, rows, s);
+      walk<kDepth, kWindowed, kModulated, kGouraud, kBlend, true, kPalette>(vram, coverage, s);
       return;
     }
   }
-  walk<kDepth, kWindowed, kModulated, kGouraud, kBlend, false, kPalette>(vram, rows, s);
+  walk<kDepth, kWindowed, kModulated, kGouraud, kBlend, false, kPalette>(vram, coverage, s);
 }
 
 // Modulated 4-bit members read their palette once unless they draw over it.
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend>
-void walk_member(std::uint16_t* vram, const TriangleRows& rows, Setup& s, bool dither) {
+void walk_member(std::uint16_t* vram, const TriangleRows& rows, const Coverage& coverage, Setup& s,
+                 bool dither) {
   if constexpr (kDepth == 1 && kModulated) {
     // Unblended members' shades carry the mask bit, so that opaque pixels are written as read.
     if (read_palette<kGouraud>(s, rows, dither, kBlend == kNoBlend ? s.mask_or : 0)) {
-      walk_dithered_or_not<kDepth, kWindowed, kModulated, kGouraud, kBlend, true>(vram, rows, s,
+      walk_dithered_or_not<kDepth, kWindowed, kModulated, kGouraud, kBlend, true>(vram, coverage, s,
                                                                                   dither);
       return;
     }
   }
-  walk_dithered_or_not<kDepth, kWindowed, kModulated, kGouraud, kBlend, false>(vram, rows, s,
+  walk_dithered_or_not<kDepth, kWindowed, kModulated, kGouraud, kBlend, false>(vram, coverage, s,
                                                                                dither);
 }
 
@@ -471,21 +531,23 @@ void fill_triangle(Vram vram, TriangleRows rows, const std::array<Vertex, 3>& ve
   Setup s = set_up<kShaded, (kDepth > 0)>(vram, rows, vertices, area, shader);
   const bool dither = shader.dither;
   std::uint16_t* const pixels = vram.data();
+  Coverage coverage;
+  columns_of(rows, vertices, coverage);
   if constexpr (kBlended) {
     if (shader.semi_transparent) {
       switch (shader.blend_mode & 3) {
         case 0:
-          return walk_member<kDepth, kWindow, kModulate, kShaded, 0>(pixels, rows, s, dither);
+          return walk_member<kDepth, kWindow, kModulate, kShaded, 0>(pixels, rows, coverage, s, dither);
         case 1:
-          return walk_member<kDepth, kWindow, kModulate, kShaded, 1>(pixels, rows, s, dither);
+          return walk_member<kDepth, kWindow, kModulate, kShaded, 1>(pixels, rows, coverage, s, dither);
         case 2:
-          return walk_member<kDepth, kWindow, kModulate, kShaded, 2>(pixels, rows, s, dither);
+          return walk_member<kDepth, kWindow, kModulate, kShaded, 2>(pixels, rows, coverage, s, dither);
         default:
-          return walk_member<kDepth, kWindow, kModulate, kShaded, 3>(pixels, rows, s, dither);
+          return walk_member<kDepth, kWindow, kModulate, kShaded, 3>(pixels, rows, coverage, s, dither);
       }
     }
   }
-  walk_member<kDepth, kWindow, kModulate, kShaded, kNoBlend>(pixels, rows, s, dither);
+  walk_member<kDepth, kWindow, kModulate, kShaded, kNoBlend>(pixels, rows, coverage, s, dither);
 }
 
 namespace {
