@@ -359,6 +359,53 @@ TEST(Triangle, LookupTableUnderTheTriangleIsReadAsDrawn) {
   }
 }
 
+// Flat-modulated 4-bit triangles in a row with one colour and table: each must still draw
+// with its own table contents, dither, mask setting and blending, as the reference does.
+TEST(Triangle, RunsOfOneColourAndTableDrawWithEachOnesOwnState) {
+  struct Step {
+    const char* what;
+    bool rewrite_table, dither, set_mask, semi;
+  };
+  const Step steps[] = {{"first", false, false, false, false},
+                        {"the same again", false, false, false, false},
+                        {"table rewritten", true, false, false, false},
+                        {"dithered", false, true, false, false},
+                        {"undithered again", false, false, false, false},
+                        {"mask bit set", false, false, true, false},
+                        {"semi-transparent", false, false, true, true},
+                        {"opaque again", false, false, true, false},
+                        {"table rewritten and dithered", true, true, false, false}};
+  scenes::Scene scene(7);
+  reference::Image got = scene.vram();
+  reference::Image want = got;
+  for (int round = 0; round < 20; ++round) {
+    const int r = scene.colour_channel(), g = scene.colour_channel(), b = scene.colour_channel();
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      Shader s = scenes::clut4_shader(320, 500);
+      s.page_x = 640;
+      s.dither = step.dither;
+      s.mask_or = step.set_mask ? 0x8000 : 0;
+      s.semi_transparent = step.semi;
+      s.blend_mode = 1;
+      if (step.rewrite_table) {
+        for (int i = 0; i < 16; ++i) {
+          got[500 * 1024 + 320 + i] = want[500 * 1024 + 320 + i] =
+              static_cast<std::uint16_t>(scene.between(1, 0xFFFF));
+        }
+      }
+      const int x = scene.between(0, 900), y = scene.between(0, 400);
+      const std::array<Vertex, 3> v{Vertex{x, y, r, g, b, 0, 0},
+                                    Vertex{x + 40, y + 3, r, g, b, 60, 10},
+                                    Vertex{x + 5, y + 30, r, g, b, 20, 70}};
+      draw(got, v, s);
+      reference::draw_triangle(want, v, kWhole, s);
+      const std::string diff = difference(got, want);
+      ASSERT_TRUE(diff.empty()) << diff << " round " << round;
+    }
+  }
+}
+
 TEST(Triangle, FlatUntexturedIsNeverDithered) {
   reference::Image vram(kVramPixels, 0);
   Shader s;

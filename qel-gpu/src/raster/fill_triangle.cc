@@ -27,6 +27,17 @@ struct Gradient {
 enum Attribute { kR, kG, kB, kU, kV };
 using Gradients = std::array<Gradient, 5>;
 
+// The finished colours of a flat-modulated 4-bit primitive's sixteen texels (bit 15 from the
+// texel, and the mask bit when unblended) for each dither offset -4..3, undithered spans using
+// offset 0; and what they were made from.
+struct Shades {
+  std::array<std::array<std::uint16_t, 16>, 8> by_offset;
+  std::array<std::uint16_t, 16> palette;
+  std::uint32_t colour;  // r | g << 8 | b << 16, with bit 24 when dithered
+  std::uint16_t mask_or;
+  bool made = false;
+};
+
 struct Setup {
   std::int32_t x0 = 0;
   Gradients gradients{};
@@ -38,11 +49,10 @@ struct Setup {
   std::uint16_t mask_test = 0;
   pixel::Texture texture{};
   // For a modulated 4-bit texture, its sixteen lookup-table texels read once per primitive;
-  // under flat modulation their finished colours (bit 15 from the texel, and the mask bit
-  // when unblended) for each dither offset -4..3, undithered spans using offset 0; under
-  // shading their channels.
+  // under flat modulation their finished colours (`shades`, below); under shading their
+  // channels.
   std::array<std::uint16_t, 16> palette{};
-  std::array<std::array<std::uint16_t, 16>, 8> shades{};
+  const Shades* shades = nullptr;
   std::array<std::uint8_t, 16> red{}, green{}, blue{};
   // Texel (0, 0) of a page whose 256 rows of 64 words lie inside video memory unwrapped.
   const std::uint16_t* page = nullptr;
@@ -87,6 +97,20 @@ bool read_palette(Setup& s, const TriangleRows& rows, bool dither, std::uint16_t
     return true;
   }
   const std::int32_t r = s.r & 255, g = s.g & 255, b = s.b & 255;
+  // The last shades made, kept so that a quadrilateral's second half, and each primitive
+  // after one with the same table and colour, reuse them.
+  thread_local Shades last;
+  s.shades = &last;
+  const std::uint32_t colour = static_cast<std::uint32_t>(r | g << 8 | b << 16) |
+                               (dither ? 1u << 24 : 0);
+  if (last.made && last.colour == colour && last.mask_or == mask_or &&
+      last.palette == s.palette) {
+    return true;
+  }
+  last.made = true;
+  last.colour = colour;
+  last.mask_or = mask_or;
+  last.palette = s.palette;
   std::array<std::int16_t, 16> red{}, green{}, blue{}, top{};
   for (std::size_t i = 0; i < 16; ++i) {
     const std::int32_t texel = s.palette[i];
@@ -97,7 +121,7 @@ bool read_palette(Setup& s, const TriangleRows& rows, bool dither, std::uint16_t
   }
   // In 16-bit lanes throughout, so that the clamps vectorise.
   const auto shade = [&](int offset) {
-    std::array<std::uint16_t, 16>& out = s.shades[offset + kUndithered];
+    std::array<std::uint16_t, 16>& out = last.by_offset[offset + kUndithered];
     const auto clamped = [offset](std::int16_t c) {
       const auto shifted = static_cast<std::int16_t>(c + offset);
       return static_cast<std::int16_t>(
@@ -245,10 +269,13 @@ void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std:
   const pixel::DitherRow dither(y);
   const pixel::Texture& t = s.texture;
   // A palette span's shade rows by column, as the row's dither offsets pick them.
-  const std::uint16_t* shades[4] = {s.shades[kUndithered].data()};
-  if constexpr (kPalette && !kGouraud && kDither) {
-    for (int column = 0; column < 4; ++column) {
-      shades[column] = s.shades[kShadeRows.at[y & 3][column]].data();
+  const std::uint16_t* shades[4] = {};
+  if constexpr (kPalette && !kGouraud) {
+    shades[0] = s.shades->by_offset[kUndithered].data();
+    if constexpr (kDither) {
+      for (int column = 0; column < 4; ++column) {
+        shades[column] = s.shades->by_offset[kShadeRows.at[y & 3][column]].data();
+      }
     }
   }
   for (std::int32_t x = left; x <= right; ++x, ++p) {
