@@ -32,6 +32,9 @@ using Gradients = std::array<Gradient, 5>;
 // offset 0; and what they were made from.
 struct Shades {
   std::array<std::array<std::uint16_t, 16>, 8> by_offset;
+  // When dithered, the rows again by position: [y & 3][j] for column j & 3, twice over, so
+  // that a span starting at column c finds its columns' rows at [c], [c + 1], ...
+  std::array<std::array<std::array<std::uint16_t, 16>, 8>, 4> by_position;
   std::array<std::uint16_t, 16> palette;
   std::uint32_t colour;  // r | g << 8 | b << 16, with bit 24 when dithered
   std::uint16_t mask_or;
@@ -135,6 +138,11 @@ bool read_palette(Setup& s, const TriangleRows& rows, bool dither, std::uint16_t
   if (dither) {
     for (int offset = -4; offset < 4; ++offset) {
       shade(offset);
+    }
+    for (int y = 0; y < 4; ++y) {
+      for (int j = 0; j < 8; ++j) {
+        last.by_position[y][j] = last.by_offset[kShadeRows.at[y][j & 3]];
+      }
     }
   } else {
     shade(0);
@@ -248,51 +256,69 @@ template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend
           bool kMaskTest, bool kPalette>
 void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::int32_t y,
                    const Setup& s, const Gradients& gradients) {
-  // Palette spans use only the low eight integer bits of each attribute, so they step them
-  // lifted to the top of the word, where one shift reads them.
-  constexpr int kLift = kPalette ? 64 - kFraction - 8 : 0;
   const auto byte = [](std::uint64_t lifted) { return static_cast<std::uint32_t>(lifted >> 56); };
   const std::int64_t from_x0 = left - s.x0;
-  std::uint64_t u = gradients[kU].at(from_x0) << kLift;
-  std::uint64_t v = gradients[kV].at(from_x0) << kLift;
-  const std::uint64_t du = gradients[kU].dx << kLift;
-  const std::uint64_t dv = gradients[kV].dx << kLift;
+  std::uint64_t u = gradients[kU].at(from_x0);
+  std::uint64_t v = gradients[kV].at(from_x0);
+  const std::uint64_t du = gradients[kU].dx;
+  const std::uint64_t dv = gradients[kV].dx;
   std::uint64_t r = 0, g = 0, b = 0, dr = 0, dg = 0, db = 0;
   if constexpr (kGouraud) {
-    r = gradients[kR].at(from_x0) << kLift;
-    g = gradients[kG].at(from_x0) << kLift;
-    b = gradients[kB].at(from_x0) << kLift;
-    dr = gradients[kR].dx << kLift;
-    dg = gradients[kG].dx << kLift;
-    db = gradients[kB].dx << kLift;
+    r = gradients[kR].at(from_x0);
+    g = gradients[kG].at(from_x0);
+    b = gradients[kB].at(from_x0);
+    dr = gradients[kR].dx;
+    dg = gradients[kG].dx;
+    db = gradients[kB].dx;
   }
   const pixel::DitherRow dither(y);
   const pixel::Texture& t = s.texture;
-  // A palette span's shade rows by column, as the row's dither offsets pick them.
-  const std::uint16_t* shades[4] = {};
-  if constexpr (kPalette && !kGouraud) {
-    shades[0] = s.shades->by_offset[kUndithered].data();
-    if constexpr (kDither) {
-      for (int column = 0; column < 4; ++column) {
-        shades[column] = s.shades->by_offset[kShadeRows.at[y & 3][column]].data();
-      }
+  // A palette span's texel index at the lifted coordinates.
+  const auto index_at = [&s, &t, &byte](std::uint64_t lifted_u, std::uint64_t lifted_v) {
+    // Interpolated coordinates stay within 0..255 inside the triangle, so the page's
+    // unwrapped rows give the texels the wrapping ones would.
+    std::uint32_t at = 0, shift = 0;
+    if constexpr (kWindowed) {
+      const std::uint32_t tu = t.window_u<true>(byte(lifted_u)) & 255;
+      const std::uint32_t tv = t.window_v<true>(byte(lifted_v)) & 255;
+      at = tv << 10 | tu >> 2;
+      shift = (tu & 3) * 4;
+    } else {  // the same straight from the lifted bits
+      at = static_cast<std::uint32_t>(((lifted_v >> 46) & 0x3FC00) | (lifted_u >> 58));
+      shift = static_cast<std::uint32_t>(lifted_u >> 54) & 12;
     }
+    return static_cast<std::uint32_t>((s.page[at] >> shift) & 0xF);
+  };
+  if constexpr (kPalette && !kGouraud) {
+    // Four pixels at a time, the i-th of each four with the shade row at [i].
+    const std::array<std::uint16_t, 16>* by_column =
+        kDither ? s.shades->by_position[y & 3].data() + (left & 3)
+                : &s.shades->by_offset[kUndithered];
+    const auto one = [&](std::uint16_t* q, const std::array<std::uint16_t, 16>& shade_row) {
+      const std::uint32_t index = index_at(u, v);
+      if (s.palette[index] != 0) {
+        const std::uint16_t shaded = shade_row[index];
+        pixel::put_textured<kBlend>(q, shaded, shaded & 0x7FFF, kBlend == kNoBlend ? 0 : s.mask_or,
+                                    kMaskTest ? 0x8000 : 0);
+      }
+      u += du;
+      v += dv;
+    };
+    std::int32_t n = right - left + 1;
+    for (; n >= 4; n -= 4, p += 4) {
+      one(p, by_column[0]);
+      one(p + 1, by_column[kDither ? 1 : 0]);
+      one(p + 2, by_column[kDither ? 2 : 0]);
+      one(p + 3, by_column[kDither ? 3 : 0]);
+    }
+    for (std::int32_t i = 0; i < n; ++i) {
+      one(p + i, by_column[kDither ? i : 0]);
+    }
+    return;
   }
   for (std::int32_t x = left; x <= right; ++x, ++p) {
     if constexpr (kPalette) {
-      // Interpolated coordinates stay within 0..255 inside the triangle, so the page's
-      // unwrapped rows give the texels the wrapping ones would.
-      std::uint32_t at = 0, shift = 0;
-      if constexpr (kWindowed) {
-        const std::uint32_t tu = t.window_u<true>(byte(u)) & 255;
-        const std::uint32_t tv = t.window_v<true>(byte(v)) & 255;
-        at = tv << 10 | tu >> 2;
-        shift = (tu & 3) * 4;
-      } else {  // the same straight from the lifted bits
-        at = static_cast<std::uint32_t>(((v >> 46) & 0x3FC00) | (u >> 58));
-        shift = static_cast<std::uint32_t>(u >> 54) & 12;
-      }
-      const std::uint32_t index = (s.page[at] >> shift) & 0xF;
+      const std::uint32_t index = index_at(u, v);
       const std::uint16_t texel = s.palette[index];
       if (texel != 0) {
         if constexpr (kGouraud) {
@@ -301,10 +327,6 @@ void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std:
                                                    clamp[(s.green[index] * byte(g)) >> 4],
                                                    clamp[(s.blue[index] * byte(b)) >> 4]);
           pixel::put_textured<kBlend>(p, texel, colour, s.mask_or, kMaskTest ? 0x8000 : 0);
-        } else {
-          const std::uint16_t shaded = shades[kDither ? x & 3 : 0][index];
-          pixel::put_textured<kBlend>(p, shaded, shaded & 0x7FFF,
-                                      kBlend == kNoBlend ? 0 : s.mask_or, kMaskTest ? 0x8000 : 0);
         }
       }
     } else {
@@ -481,7 +503,16 @@ void columns_of(const TriangleRows& rows, const std::array<Vertex, 3>& v, Covera
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend, bool kDither,
           bool kPalette = false>
 void walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s) {
-  Gradients gradients = s.gradients;  // at the current row, moved to the first covered one
+  // At the current row, moved to the first covered one. Palette spans use only the low eight
+  // integer bits of each attribute, so they step them lifted to the top of the word, where one
+  // shift reads them.
+  Gradients gradients = s.gradients;
+  if constexpr (kPalette) {
+    for (Gradient& g : gradients) {
+      constexpr int kLift = 64 - kFraction - 8;
+      g = {g.row << kLift, g.dx << kLift, g.dy << kLift};
+    }
+  }
   const auto down = [&gradients](Attribute a, std::int32_t rows) {
     gradients[a].row += gradients[a].dy * static_cast<std::uint64_t>(rows);
   };
