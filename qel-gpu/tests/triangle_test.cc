@@ -359,27 +359,33 @@ TEST(Triangle, LookupTableUnderTheTriangleIsReadAsDrawn) {
   }
 }
 
-// Flat-modulated 4-bit triangles in a row with one colour and table: each must still draw
-// with its own table contents, dither, mask setting and blending, as the reference does.
+// Unshaded 4-bit triangles in a row with one colour and table: each must still draw with its
+// own table contents, modulation, dither, mask setting and blending, as the reference does.
 TEST(Triangle, RunsOfOneColourAndTableDrawWithEachOnesOwnState) {
   struct Step {
     const char* what;
-    bool rewrite_table, dither, set_mask, semi;
+    bool rewrite_table, dither, set_mask, semi, raw;
   };
-  const Step steps[] = {{"first", false, false, false, false},
-                        {"the same again", false, false, false, false},
-                        {"table rewritten", true, false, false, false},
-                        {"dithered", false, true, false, false},
-                        {"undithered again", false, false, false, false},
-                        {"mask bit set", false, false, true, false},
-                        {"semi-transparent", false, false, true, true},
-                        {"opaque again", false, false, true, false},
-                        {"table rewritten and dithered", true, true, false, false}};
+  const Step steps[] = {{"first", false, false, false, false, false},
+                        {"the same again", false, false, false, false, false},
+                        {"table rewritten", true, false, false, false, false},
+                        {"dithered", false, true, false, false, false},
+                        {"undithered again", false, false, false, false, false},
+                        {"raw", false, false, false, false, true},
+                        {"modulated again", false, false, false, false, false},
+                        {"mask bit set", false, false, true, false, false},
+                        {"semi-transparent", false, false, true, true, false},
+                        {"raw and semi-transparent", false, false, true, true, true},
+                        {"opaque again", false, false, true, false, false},
+                        {"table rewritten and dithered", true, true, false, false, false}};
   scenes::Scene scene(7);
   reference::Image got = scene.vram();
   reference::Image want = got;
   for (int round = 0; round < 20; ++round) {
-    const int r = scene.colour_channel(), g = scene.colour_channel(), b = scene.colour_channel();
+    // The first round is black, whose modulated shades are all black.
+    const bool black = round == 0;
+    const int r = black ? 0 : scene.colour_channel(), g = black ? 0 : scene.colour_channel();
+    const int b = black ? 0 : scene.colour_channel();
     for (const Step& step : steps) {
       SCOPED_TRACE(step.what);
       Shader s = scenes::clut4_shader(320, 500);
@@ -387,6 +393,7 @@ TEST(Triangle, RunsOfOneColourAndTableDrawWithEachOnesOwnState) {
       s.dither = step.dither;
       s.mask_or = step.set_mask ? 0x8000 : 0;
       s.semi_transparent = step.semi;
+      s.raw_texture = step.raw;
       s.blend_mode = 1;
       if (step.rewrite_table) {
         for (int i = 0; i < 16; ++i) {

@@ -27,9 +27,9 @@ struct Gradient {
 enum Attribute { kR, kG, kB, kU, kV };
 using Gradients = std::array<Gradient, 5>;
 
-// The finished colours of a flat-modulated 4-bit primitive's sixteen texels (bit 15 from the
-// texel, and the mask bit when unblended) for each dither offset -4..3, undithered spans using
-// offset 0; and what they were made from.
+// The finished colours of an unshaded 4-bit primitive's sixteen texels (bit 15 from the texel,
+// and the mask bit when unblended): modulated, for each dither offset -4..3, undithered spans
+// using offset 0; unmodulated, the texels themselves at offset 0. And what they were made from.
 struct Shades {
   std::array<std::array<std::uint16_t, 16>, 8> by_offset;
   // When dithered, the rows again by position: [y & 3][j] for column j & 3, twice over, so
@@ -78,10 +78,10 @@ struct ShadeRows {
 
 constexpr ShadeRows kShadeRows{};
 
-// The palette of a modulated 4-bit primitive; false, with nothing read, when the rows it draws
-// may cross its lookup table or its page wraps video memory's edge (never for the pages
-// commands can name). `mask_or` is set in every shade.
-template <bool kGouraud>
+// The palette of a 4-bit primitive; false, with nothing read, when the rows it draws may cross
+// its lookup table or its page wraps video memory's edge (never for the pages commands can
+// name). `mask_or` is set in every shade; an unmodulated primitive's shades are its texels.
+template <bool kGouraud, bool kModulated>
 bool read_palette(Setup& s, const TriangleRows& rows, bool dither, std::uint16_t mask_or) {
   const pixel::Texture& t = s.texture;
   if (t.clut16_under(rows.x_min, rows.y_min, rows.x_max, rows.y_max) ||
@@ -99,9 +99,11 @@ bool read_palette(Setup& s, const TriangleRows& rows, bool dither, std::uint16_t
     }
     return true;
   }
-  const std::int32_t r = s.r & 255, g = s.g & 255, b = s.b & 255;
+  const std::int32_t r = kModulated ? s.r & 255 : 0, g = kModulated ? s.g & 255 : 0;
+  const std::int32_t b = kModulated ? s.b & 255 : 0;
   // The last shades made, kept so that a quadrilateral's second half, and each primitive
-  // after one with the same table and colour, reuse them.
+  // after one with the same table and colour, reuse them; modulated and unmodulated members
+  // keep theirs apart.
   thread_local Shades last;
   s.shades = &last;
   const std::uint32_t colour = static_cast<std::uint32_t>(r | g << 8 | b << 16) |
@@ -114,6 +116,12 @@ bool read_palette(Setup& s, const TriangleRows& rows, bool dither, std::uint16_t
   last.colour = colour;
   last.mask_or = mask_or;
   last.palette = s.palette;
+  if constexpr (!kModulated) {
+    for (std::size_t i = 0; i < 16; ++i) {
+      last.by_offset[kUndithered][i] = static_cast<std::uint16_t>(mask_or | s.palette[i]);
+    }
+    return true;
+  }
   std::array<std::int16_t, 16> red{}, green{}, blue{}, top{};
   for (std::size_t i = 0; i < 16; ++i) {
     const std::int32_t texel = s.palette[i];
@@ -249,9 +257,8 @@ void gouraud_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::
   }
 }
 
-// kPalette: a modulated 4-bit span through the primitive's palette, the same texels and
-// colours without the lookup table's reads (and, under flat modulation, without the
-// multiplies and the clamps).
+// kPalette: a 4-bit span through the primitive's palette, the same texels and colours without
+// the lookup table's reads (and, unless shaded, without the multiplies and the clamps).
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend, bool kDither,
           bool kMaskTest, bool kPalette>
 void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::int32_t y,
@@ -561,13 +568,14 @@ void walk_dithered_or_not(std::uint16_t* vram, const Coverage& coverage, const S
   walk<kDepth, kWindowed, kModulated, kGouraud, kBlend, false, kPalette>(vram, coverage, s);
 }
 
-// Modulated 4-bit members read their palette once unless they draw over it.
+// 4-bit members read their palette once unless they draw over it.
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend>
 void walk_member(std::uint16_t* vram, const TriangleRows& rows, const Coverage& coverage, Setup& s,
                  bool dither) {
-  if constexpr (kDepth == 1 && kModulated) {
+  if constexpr (kDepth == 1) {
     // Unblended members' shades carry the mask bit, so that opaque pixels are written as read.
-    if (read_palette<kGouraud>(s, rows, dither, kBlend == kNoBlend ? s.mask_or : 0)) {
+    if (read_palette<kGouraud, kModulated>(s, rows, kModulated && dither,
+                                           kBlend == kNoBlend ? s.mask_or : 0)) {
       walk_dithered_or_not<kDepth, kWindowed, kModulated, kGouraud, kBlend, true>(vram, coverage, s,
                                                                                   dither);
       return;
