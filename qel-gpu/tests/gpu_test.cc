@@ -433,8 +433,8 @@ TEST(Copy, EveryRectangleAgreesWithAPixelByPixelCopy) {
     }
     const auto got = gpu.pixels.deref();
     ASSERT_TRUE(std::equal(want.begin(), want.end(), got.begin()))
-        << "copy " << i << " from " << sx << "," << sy << " to " << dx << "," << dy << " size "
-        << w << "x" << h << " mask " << mask;
+        << "copy " << i << " from " << sx << "," << sy << " to " << dx << "," << dy << " size " << w
+        << "x" << h << " mask " << mask;
   }
 }
 

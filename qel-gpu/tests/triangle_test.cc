@@ -129,8 +129,10 @@ TEST(Triangle, RowsBoundedBySidesOfOneOrTwoEdgesAgreeWithTheReference) {
     for (const auto& order : orders) {
       // Row offsets from the shape's top for the clip's top and bottom: the whole shape, cut at
       // the middle vertex's row from either side, just past it, and a band of a few rows.
-      const std::int32_t cuts[][2] = {{0, bottom - top},     {middle - top, bottom - top},
-                                      {0, middle - top},     {0, middle - top - 1},
+      const std::int32_t cuts[][2] = {{0, bottom - top},
+                                      {middle - top, bottom - top},
+                                      {0, middle - top},
+                                      {0, middle - top - 1},
                                       {middle - top + 1, bottom - top},
                                       {(middle - top) / 2, (middle - top + bottom - top + 1) / 2}};
       for (const auto& cut : cuts) {
@@ -154,6 +156,50 @@ TEST(Triangle, RowsBoundedBySidesOfOneOrTwoEdgesAgreeWithTheReference) {
           ASSERT_TRUE(diff.empty()) << diff << "\n" << describe(v) << "\n" << describe(s);
         }
       }
+    }
+  }
+}
+
+// Members called directly with triangles past the console's size limit, whose edges are too
+// tall or too slanted for the rows' quick stepping: the exact stepping must give the same rows.
+TEST(Triangle, MembersDrawTrianglesPastTheSizeLimitAsTheReference) {
+  scenes::Scene scene(8);
+  reference::Image got = scene.vram();
+  reference::Image want = got;
+  const std::array<std::array<Point, 3>, 5> shapes = {{
+      {{{-4300, 0}, {4300, 511}, {-4200, 400}}},  // 511 rows spanning 8,600 columns
+      {{{0, -700}, {40, 900}, {90, 100}}},        // edges over 512 rows tall
+      {{{-9000, 0}, {9000, 30}, {0, 60}}},        // slopes of hundreds of columns a row
+      {{{500, -300}, {520, 800}, {-4000, 200}}},  // both at once
+      {{{0, 0}, {1000, 400}, {3, 500}}},          // within the limit, for contrast
+  }};
+  for (const auto& shape : shapes) {
+    for (int i = 0; i < 40; ++i) {
+      std::array<Vertex, 3> v;
+      const int dx = scene.between(0, 600), dy = scene.between(0, 100);
+      for (int k = 0; k < 3; ++k) {
+        v[k].x = shape[k].x + dx;
+        v[k].y = shape[k].y + dy;
+        v[k].u = scene.between(0, 255);
+        v[k].v = scene.between(0, 255);
+      }
+      scene.colours(v);
+      Shader s = scene.shader();
+      const TriangleMember m = triangle_member(s, v[0]);
+      const ClipRect clip = scene.drawing_area();
+      std::int64_t area = (std::int64_t{v[1].x} - v[0].x) * (std::int64_t{v[2].y} - v[0].y) -
+                          (std::int64_t{v[1].y} - v[0].y) * (std::int64_t{v[2].x} - v[0].x);
+      if (area < 0) {
+        std::swap(v[1], v[2]);
+        area = -area;
+      }
+      if (std::optional<TriangleRows> rows =
+              TriangleRows::create({v[0].x, v[0].y}, {v[1].x, v[1].y}, {v[2].x, v[2].y}, clip)) {
+        triangle_fill(m)(view(got), *rows, v, area, s);
+      }
+      reference::fill_triangle(want, v, clip, s);
+      const std::string diff = difference(got, want);
+      ASSERT_TRUE(diff.empty()) << diff << "\n" << describe(v) << "\n" << describe(s);
     }
   }
 }

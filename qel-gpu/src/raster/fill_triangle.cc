@@ -106,10 +106,9 @@ bool read_palette(Setup& s, const TriangleRows& rows, bool dither, std::uint16_t
   // keep theirs apart.
   thread_local Shades last;
   s.shades = &last;
-  const std::uint32_t colour = static_cast<std::uint32_t>(r | g << 8 | b << 16) |
-                               (dither ? 1u << 24 : 0);
-  if (last.made && last.colour == colour && last.mask_or == mask_or &&
-      last.palette == s.palette) {
+  const std::uint32_t colour =
+      static_cast<std::uint32_t>(r | g << 8 | b << 16) | (dither ? 1u << 24 : 0);
+  if (last.made && last.colour == colour && last.mask_or == mask_or && last.palette == s.palette) {
     return true;
   }
   last.made = true;
@@ -396,12 +395,67 @@ EdgeAt edge_at(const RowEdge& edge, std::int32_t k) {
   return {edge.value + std::int64_t{k} * edge.step + n / edge.denominator, n % edge.denominator};
 }
 
+// ceil(2^31 / d) for the denominators 1..512 of edges no taller than video memory.
+constexpr int kReciprocalShift = 31;
+constexpr std::int64_t kReciprocalSpan = std::int64_t{1} << 22;  // numerators below this
+constexpr auto kReciprocals = [] {
+  std::array<std::uint32_t, 513> out{};
+  for (std::uint64_t d = 1; d < out.size(); ++d) {
+    out[d] = static_cast<std::uint32_t>(((std::uint64_t{1} << kReciprocalShift) + d - 1) / d);
+  }
+  return out;
+}();
+
+// The same bounds as step_edge's without its carries: the edge's integer part on row k is
+// floor(N_k / d) for the numerator N_k = value * d + remainder, which grows by the same integer
+// every row. With N_k offset to lie in 0..2^22 and d at most 512 = 2^9, N_k * ceil(2^31 / d)
+// >> 31 is that floor exactly (the product exceeds N_k * 2^31 / d by less than 2^31 / d), and
+// the products step by one addition. False, with nothing written, for edges outside those
+// bounds.
+template <bool kLeft>
+[[gnu::always_inline]] inline bool reciprocal_steps(const RowEdge& edge, std::int64_t x_min,
+                                                    std::int64_t x_max, std::int32_t from,
+                                                    std::int32_t to, Coverage& out) {
+  const std::int64_t d = edge.denominator;
+  if (d < 1 || d >= static_cast<std::int64_t>(kReciprocals.size())) {
+    return false;
+  }
+  // The integer part on row k lies in value + k * step .. value + k * (step + 1).
+  const std::int64_t first = from, last = to - 1;
+  const std::int64_t low = edge.value + std::min(first * edge.step, last * edge.step);
+  const std::int64_t high = edge.value + std::max(first * (edge.step + 1), last * (edge.step + 1));
+  if (high - low > kReciprocalSpan / 512 - 2) {
+    return false;
+  }
+  const std::int64_t offset = 1 - low;  // integer parts made at least 1, numerators positive
+  const std::int64_t numerator =
+      (edge.value + offset) * d + edge.remainder + first * (edge.step * d + edge.step_remainder);
+  const auto reciprocal = static_cast<std::int64_t>(kReciprocals[static_cast<std::size_t>(d)]);
+  std::int64_t product = numerator * reciprocal;
+  const std::int64_t step = (edge.step * d + edge.step_remainder) * reciprocal;
+  const std::int64_t base = kLeft ? x_min + offset : x_min - offset;
+  for (std::int32_t k = from; k < to; ++k) {
+    const std::int64_t part = product >> kReciprocalShift;
+    if constexpr (kLeft) {
+      out.columns[k].left = static_cast<std::int16_t>(std::clamp(base - part, x_min, x_max + 1));
+    } else {
+      out.columns[k].right = static_cast<std::int16_t>(std::clamp(base + part, x_min - 1, x_max));
+    }
+    product += step;
+  }
+  return true;
+}
+
 // One edge's bound on rows from..to - 1: a left edge sets their left columns, a right edge
 // their right ones, each held within the box's columns.
 template <bool kLeft>
-void step_edge(const RowEdge& edge, std::int64_t x_min, std::int64_t x_max, std::int32_t from,
-               std::int32_t to, Coverage& out) {
+[[gnu::always_inline]] inline void step_edge(const RowEdge& edge, std::int64_t x_min,
+                                             std::int64_t x_max, std::int32_t from, std::int32_t to,
+                                             Coverage& out) {
   if (from >= to) {
+    return;
+  }
+  if (reciprocal_steps<kLeft>(edge, x_min, x_max, from, to, out)) {
     return;
   }
   const EdgeAt at = edge_at(edge, from);
@@ -411,11 +465,9 @@ void step_edge(const RowEdge& edge, std::int64_t x_min, std::int64_t x_max, std:
   const std::int64_t denominator = edge.denominator;
   for (std::int32_t k = from; k < to; ++k) {
     if constexpr (kLeft) {
-      out.columns[k].left =
-          static_cast<std::int16_t>(std::clamp(x_min - value, x_min, x_max + 1));
+      out.columns[k].left = static_cast<std::int16_t>(std::clamp(x_min - value, x_min, x_max + 1));
     } else {
-      out.columns[k].right =
-          static_cast<std::int16_t>(std::clamp(x_min + value, x_min - 1, x_max));
+      out.columns[k].right = static_cast<std::int16_t>(std::clamp(x_min + value, x_min - 1, x_max));
     }
     over += step_remainder;
     const std::int64_t carry = over >= 0 ? -1 : 0;  // all ones on a carry
@@ -493,14 +545,16 @@ void columns_of(const TriangleRows& rows, const std::array<Vertex, 3>& v, Covera
   };
   bound(sides[0], [&](const RowEdge* edge, std::int32_t from, std::int32_t to) {
     if (edge == nullptr) {
-      for (std::int32_t k = from; k < to; ++k) out.columns[k].left = static_cast<std::int16_t>(x_min);
+      for (std::int32_t k = from; k < to; ++k)
+        out.columns[k].left = static_cast<std::int16_t>(x_min);
       return;
     }
     step_edge<true>(*edge, x_min, x_max, from, to, out);
   });
   bound(sides[1], [&](const RowEdge* edge, std::int32_t from, std::int32_t to) {
     if (edge == nullptr) {
-      for (std::int32_t k = from; k < to; ++k) out.columns[k].right = static_cast<std::int16_t>(x_max);
+      for (std::int32_t k = from; k < to; ++k)
+        out.columns[k].right = static_cast<std::int16_t>(x_max);
       return;
     }
     step_edge<false>(*edge, x_min, x_max, from, to, out);
@@ -603,13 +657,17 @@ void fill_triangle(Vram vram, TriangleRows rows, const std::array<Vertex, 3>& ve
     if (shader.semi_transparent) {
       switch (shader.blend_mode & 3) {
         case 0:
-          return walk_member<kDepth, kWindow, kModulate, kShaded, 0>(pixels, rows, coverage, s, dither);
+          return walk_member<kDepth, kWindow, kModulate, kShaded, 0>(pixels, rows, coverage, s,
+                                                                     dither);
         case 1:
-          return walk_member<kDepth, kWindow, kModulate, kShaded, 1>(pixels, rows, coverage, s, dither);
+          return walk_member<kDepth, kWindow, kModulate, kShaded, 1>(pixels, rows, coverage, s,
+                                                                     dither);
         case 2:
-          return walk_member<kDepth, kWindow, kModulate, kShaded, 2>(pixels, rows, coverage, s, dither);
+          return walk_member<kDepth, kWindow, kModulate, kShaded, 2>(pixels, rows, coverage, s,
+                                                                     dither);
         default:
-          return walk_member<kDepth, kWindow, kModulate, kShaded, 3>(pixels, rows, coverage, s, dither);
+          return walk_member<kDepth, kWindow, kModulate, kShaded, 3>(pixels, rows, coverage, s,
+                                                                     dither);
       }
     }
   }
