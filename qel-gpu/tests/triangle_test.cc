@@ -377,23 +377,31 @@ TEST(Triangle, TexelsAreReadAsTheFillProceeds) {
   }
 }
 
-// A flat-modulated 4-bit triangle reads its lookup table once, unless it draws over the table:
-// then each entry is read as the fill has left it, as the reference reads it.
+// A flat-modulated 4-bit triangle reads its lookup table once, and an unmodulated 8-bit one
+// reads its table's row straight, unless it draws over the table or the table wraps: then each
+// entry is read as the fill has left it, as the reference reads it.
 TEST(Triangle, LookupTableUnderTheTriangleIsReadAsDrawn) {
   struct Case {
     const char* what;
+    std::uint32_t depth;
+    bool raw;
     std::uint64_t clut_x;
     std::uint64_t clut_y;
   };
-  const Case cases[] = {{"table under the triangle", 16, 20},
-                        {"table beside it", 600, 20},
-                        {"table wrapping the row's end", 1016, 300}};
+  const Case cases[] = {{"table under the triangle", 0, false, 16, 20},
+                        {"table beside it", 0, false, 600, 20},
+                        {"table wrapping the row's end", 0, false, 1016, 300},
+                        {"8-bit table under the triangle", 1, true, 16, 20},
+                        {"8-bit table beside it", 1, true, 600, 20},
+                        {"8-bit table wrapping the row's end", 1, true, 896, 300}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     scenes::Scene scene(5);
     reference::Image got = scene.vram();
     reference::Image want = got;
     Shader s = scenes::clut4_shader(c.clut_x, c.clut_y);
+    s.texture_depth = c.depth;
+    s.raw_texture = c.raw;
     s.dither = c.clut_y == 20;
     const std::array<Vertex, 3> v{Vertex{0, 0, 200, 90, 40, 0, 0},
                                   Vertex{120, 4, 200, 90, 40, 255, 10},

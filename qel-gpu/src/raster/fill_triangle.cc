@@ -57,8 +57,11 @@ struct Setup {
   std::array<std::uint16_t, 16> palette{};
   const Shades* shades = nullptr;
   std::array<std::uint8_t, 16> red{}, green{}, blue{};
-  // Texel (0, 0) of a page whose 256 rows of 64 words lie inside video memory unwrapped.
+  // Texel (0, 0) of a page whose 256 rows of 64 (4-bit) or 128 (8-bit) words lie inside video
+  // memory unwrapped.
   const std::uint16_t* page = nullptr;
+  // An 8-bit table's 256 entries, unwrapped.
+  const std::uint16_t* clut = nullptr;
 };
 
 constexpr int kUndithered = 4;  // the shade row of dither offset 0
@@ -154,6 +157,19 @@ bool read_palette(Setup& s, const TriangleRows& rows, bool dither, std::uint16_t
   } else {
     shade(0);
   }
+  return true;
+}
+
+// For an unmodulated 8-bit primitive, its page and table read straight from their rows, as
+// the fill goes; false when either wraps video memory's edge.
+bool unwrapped_table8(Setup& s) {
+  const pixel::Texture& t = s.texture;
+  if (t.clut_x + 255 >= kVramWidth || t.page_x + 127 >= kVramWidth ||
+      t.page_y + 255 >= kVramHeight) {
+    return false;
+  }
+  s.page = t.vram + t.page_y * kVramWidth + t.page_x;
+  s.clut = t.clut_row + t.clut_x;
   return true;
 }
 
@@ -257,7 +273,8 @@ void gouraud_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::
 }
 
 // kPalette: a 4-bit span through the primitive's palette, the same texels and colours without
-// the lookup table's reads (and, unless shaded, without the multiplies and the clamps).
+// the lookup table's reads (and, unless shaded, without the multiplies and the clamps); or an
+// unmodulated 8-bit span reading its unwrapped page and table without the wraps.
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend, bool kDither,
           bool kMaskTest, bool kPalette>
 void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::int32_t y,
@@ -295,6 +312,20 @@ void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std:
     }
     return static_cast<std::uint32_t>((s.page[at] >> shift) & 0xF);
   };
+  if constexpr (kPalette && kDepth == 2) {
+    // An unmodulated 8-bit span: the texel's word and byte straight from the lifted bits.
+    for (std::int32_t x = left; x <= right; ++x, ++p) {
+      const auto at = static_cast<std::uint32_t>(((v >> 46) & 0x3FC00) | (u >> 57));
+      const auto shift = static_cast<std::uint32_t>(u >> 53) & 8;
+      const std::uint16_t texel = s.clut[(s.page[at] >> shift) & 0xFF];
+      if (texel != 0) {
+        pixel::put_textured<kBlend>(p, texel, texel & 0x7FFF, s.mask_or, kMaskTest ? 0x8000 : 0);
+      }
+      u += du;
+      v += dv;
+    }
+    return;
+  }
   if constexpr (kPalette && !kGouraud) {
     // Four pixels at a time, the i-th of each four with the shade row at [i].
     const std::array<std::uint16_t, 16>* by_column =
@@ -630,6 +661,12 @@ void walk_member(std::uint16_t* vram, const TriangleRows& rows, const Coverage& 
     // Unblended members' shades carry the mask bit, so that opaque pixels are written as read.
     if (read_palette<kGouraud, kModulated>(s, rows, kModulated && dither,
                                            kBlend == kNoBlend ? s.mask_or : 0)) {
+      walk_dithered_or_not<kDepth, kWindowed, kModulated, kGouraud, kBlend, true>(vram, coverage, s,
+                                                                                  dither);
+      return;
+    }
+  } else if constexpr (kDepth == 2 && !kModulated && !kWindowed) {
+    if (unwrapped_table8(s)) {
       walk_dithered_or_not<kDepth, kWindowed, kModulated, kGouraud, kBlend, true>(vram, coverage, s,
                                                                                   dither);
       return;
