@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
+#include <random>
 #include <vector>
 
 namespace qel_gpu {
@@ -390,6 +392,50 @@ TEST(Copy, MaskCheckKeepsMaskedPixels) {
   feed(gpu, {0xE6000002, 0x80000000, xy(0, 0), xy(10, 0), 2 | 1 << 16});
   EXPECT_EQ(at(gpu, 10, 0), 0x0011);
   EXPECT_EQ(at(gpu, 11, 0), 0x8000);
+}
+
+// Random rectangles over random memory, wrapping either edge, overlapping or not, under every
+// mask setting, against a pixel-by-pixel copy through one row buffer.
+TEST(Copy, EveryRectangleAgreesWithAPixelByPixelCopy) {
+  std::mt19937 random(11);
+  const auto between = [&random](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(random);
+  };
+  Gpu gpu;
+  raster::Vram vram = gpu.pixels.pixels_mut();
+  std::vector<std::uint16_t> want(raster::kVramPixels);
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    want[i] = vram[i] = static_cast<std::uint16_t>(random());
+  }
+  for (int i = 0; i < 300; ++i) {
+    const std::uint32_t mask = between(0, 3);
+    const int sx = between(0, 1023), sy = between(0, 511);
+    const bool near = between(0, 1) == 0;  // overlapping, or at the same place
+    const int dx = near ? (sx + between(-3, 3)) & 1023 : between(0, 1023);
+    const int dy = near ? (sy + between(-2, 2)) & 511 : between(0, 511);
+    const int w = between(0, 9) == 0 ? between(1000, 1024) : between(1, 120);
+    const int h = between(1, 40);
+    feed(gpu, {0xE6000000 | mask, 0x80000000, xy(sx, sy), xy(dx, dy),
+               static_cast<std::uint32_t>(w) | static_cast<std::uint32_t>(h) << 16});
+    if (!(sx == dx && sy == dy && (mask & 1) == 0)) {
+      std::vector<std::uint16_t> row(w);
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          row[x] = want[((sy + y) & 511) * kVramWidth + ((sx + x) & 1023)];
+        }
+        for (int x = 0; x < w; ++x) {
+          std::uint16_t& p = want[((dy + y) & 511) * kVramWidth + ((dx + x) & 1023)];
+          if ((mask & 2) == 0 || (p & 0x8000) == 0) {
+            p = static_cast<std::uint16_t>(row[x] | ((mask & 1) != 0 ? 0x8000 : 0));
+          }
+        }
+      }
+    }
+    const auto got = gpu.pixels.deref();
+    ASSERT_TRUE(std::equal(want.begin(), want.end(), got.begin()))
+        << "copy " << i << " from " << sx << "," << sy << " to " << dx << "," << dy << " size " << w
+        << "x" << h << " mask " << mask;
+  }
 }
 
 TEST(Load, ThreePixelsUseTwoWords) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <tuple>
 
@@ -97,6 +98,110 @@ TEST(Triangle, EachMemberAgreesWithTheReference) {
     }
   }
   EXPECT_EQ(members, 52);
+}
+
+// Shapes whose sides change edge at the middle vertex, or have a horizontal edge instead, in
+// every vertex order and under clips that cut the rows at, above and below that vertex.
+TEST(Triangle, RowsBoundedBySidesOfOneOrTwoEdgesAgreeWithTheReference) {
+  struct Shape {
+    const char* what;
+    Point p[3];
+  };
+  const Shape shapes[] = {
+      {"flat top", {{0, 0}, {20, 0}, {7, 15}}},
+      {"flat bottom", {{10, 0}, {0, 14}, {25, 14}}},
+      {"middle vertex on the left", {{10, 0}, {0, 8}, {14, 20}}},
+      {"middle vertex on the right", {{0, 0}, {18, 9}, {4, 22}}},
+      {"tall sliver", {{0, 0}, {1, 41}, {3, 80}}},
+      {"wide sliver", {{0, 0}, {60, 1}, {120, 3}}},
+      {"one pixel", {{0, 0}, {1, 0}, {0, 1}}},
+      {"tiny", {{0, 0}, {2, 1}, {1, 3}}},
+      {"middle vertex one row below the top", {{5, 0}, {0, 1}, {9, 30}}},
+  };
+  const int orders[6][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {0, 2, 1}, {2, 1, 0}, {1, 0, 2}};
+  scenes::Scene scene(6);
+  reference::Image got = scene.vram();
+  reference::Image want = got;
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.what);
+    const auto [top, bottom] = std::minmax({shape.p[0].y, shape.p[1].y, shape.p[2].y});
+    const std::int32_t middle = shape.p[0].y + shape.p[1].y + shape.p[2].y - top - bottom;
+    for (const auto& order : orders) {
+      // Row offsets from the shape's top for the clip's top and bottom: the whole shape, cut at
+      // the middle vertex's row from either side, just past it, and a band of a few rows.
+      const std::int32_t cuts[][2] = {{0, bottom - top},
+                                      {middle - top, bottom - top},
+                                      {0, middle - top},
+                                      {0, middle - top - 1},
+                                      {middle - top + 1, bottom - top},
+                                      {(middle - top) / 2, (middle - top + bottom - top + 1) / 2}};
+      for (const auto& cut : cuts) {
+        for (int i = 0; i < 8; ++i) {
+          const int x0 = scene.between(0, 880), y0 = scene.between(0, 420);
+          std::array<Vertex, 3> v;
+          for (int k = 0; k < 3; ++k) {
+            const Point& p = shape.p[order[k]];
+            v[k].x = x0 + p.x;
+            v[k].y = y0 + p.y;
+            v[k].u = scene.between(0, 255);
+            v[k].v = scene.between(0, 255);
+          }
+          scene.colours(v);
+          const Shader s = scene.shader();
+          const ClipRect area{scene.chance(70) ? 0 : x0 + 2, y0 + top + cut[0],
+                              scene.chance(70) ? 1023 : x0 + 9, y0 + top + cut[1]};
+          draw(got, v, s, area);
+          reference::draw_triangle(want, v, area, s);
+          const std::string diff = difference(got, want);
+          ASSERT_TRUE(diff.empty()) << diff << "\n" << describe(v) << "\n" << describe(s);
+        }
+      }
+    }
+  }
+}
+
+// Members called directly with triangles past the console's size limit, whose edges are too
+// tall or too slanted for the rows' quick stepping: the exact stepping must give the same rows.
+TEST(Triangle, MembersDrawTrianglesPastTheSizeLimitAsTheReference) {
+  scenes::Scene scene(8);
+  reference::Image got = scene.vram();
+  reference::Image want = got;
+  const std::array<std::array<Point, 3>, 5> shapes = {{
+      {{{-4300, 0}, {4300, 511}, {-4200, 400}}},  // 511 rows spanning 8,600 columns
+      {{{0, -700}, {40, 900}, {90, 100}}},        // edges over 512 rows tall
+      {{{-9000, 0}, {9000, 30}, {0, 60}}},        // slopes of hundreds of columns a row
+      {{{500, -300}, {520, 800}, {-4000, 200}}},  // both at once
+      {{{0, 0}, {1000, 400}, {3, 500}}},          // within the limit, for contrast
+  }};
+  for (const auto& shape : shapes) {
+    for (int i = 0; i < 40; ++i) {
+      std::array<Vertex, 3> v;
+      const int dx = scene.between(0, 600), dy = scene.between(0, 100);
+      for (int k = 0; k < 3; ++k) {
+        v[k].x = shape[k].x + dx;
+        v[k].y = shape[k].y + dy;
+        v[k].u = scene.between(0, 255);
+        v[k].v = scene.between(0, 255);
+      }
+      scene.colours(v);
+      Shader s = scene.shader();
+      const TriangleMember m = triangle_member(s, v[0]);
+      const ClipRect clip = scene.drawing_area();
+      std::int64_t area = (std::int64_t{v[1].x} - v[0].x) * (std::int64_t{v[2].y} - v[0].y) -
+                          (std::int64_t{v[1].y} - v[0].y) * (std::int64_t{v[2].x} - v[0].x);
+      if (area < 0) {
+        std::swap(v[1], v[2]);
+        area = -area;
+      }
+      if (std::optional<TriangleRows> rows =
+              TriangleRows::create({v[0].x, v[0].y}, {v[1].x, v[1].y}, {v[2].x, v[2].y}, clip)) {
+        triangle_fill(m)(view(got), *rows, v, area, s);
+      }
+      reference::fill_triangle(want, v, clip, s);
+      const std::string diff = difference(got, want);
+      ASSERT_TRUE(diff.empty()) << diff << "\n" << describe(v) << "\n" << describe(s);
+    }
+  }
 }
 
 TEST(Triangle, MemberSelection) {
@@ -272,23 +377,31 @@ TEST(Triangle, TexelsAreReadAsTheFillProceeds) {
   }
 }
 
-// A flat-modulated 4-bit triangle reads its lookup table once, unless it draws over the table:
-// then each entry is read as the fill has left it, as the reference reads it.
+// A flat-modulated 4-bit triangle reads its lookup table once, and an unmodulated 8-bit one
+// reads its table's row straight, unless it draws over the table or the table wraps: then each
+// entry is read as the fill has left it, as the reference reads it.
 TEST(Triangle, LookupTableUnderTheTriangleIsReadAsDrawn) {
   struct Case {
     const char* what;
+    std::uint32_t depth;
+    bool raw;
     std::uint64_t clut_x;
     std::uint64_t clut_y;
   };
-  const Case cases[] = {{"table under the triangle", 16, 20},
-                        {"table beside it", 600, 20},
-                        {"table wrapping the row's end", 1016, 300}};
+  const Case cases[] = {{"table under the triangle", 0, false, 16, 20},
+                        {"table beside it", 0, false, 600, 20},
+                        {"table wrapping the row's end", 0, false, 1016, 300},
+                        {"8-bit table under the triangle", 1, true, 16, 20},
+                        {"8-bit table beside it", 1, true, 600, 20},
+                        {"8-bit table wrapping the row's end", 1, true, 896, 300}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     scenes::Scene scene(5);
     reference::Image got = scene.vram();
     reference::Image want = got;
     Shader s = scenes::clut4_shader(c.clut_x, c.clut_y);
+    s.texture_depth = c.depth;
+    s.raw_texture = c.raw;
     s.dither = c.clut_y == 20;
     const std::array<Vertex, 3> v{Vertex{0, 0, 200, 90, 40, 0, 0},
                                   Vertex{120, 4, 200, 90, 40, 255, 10},
@@ -297,6 +410,60 @@ TEST(Triangle, LookupTableUnderTheTriangleIsReadAsDrawn) {
     reference::draw_triangle(want, v, kWhole, s);
     const std::string diff = difference(got, want);
     ASSERT_TRUE(diff.empty()) << diff;
+  }
+}
+
+// Unshaded 4-bit triangles in a row with one colour and table: each must still draw with its
+// own table contents, modulation, dither, mask setting and blending, as the reference does.
+TEST(Triangle, RunsOfOneColourAndTableDrawWithEachOnesOwnState) {
+  struct Step {
+    const char* what;
+    bool rewrite_table, dither, set_mask, semi, raw;
+  };
+  const Step steps[] = {{"first", false, false, false, false, false},
+                        {"the same again", false, false, false, false, false},
+                        {"table rewritten", true, false, false, false, false},
+                        {"dithered", false, true, false, false, false},
+                        {"undithered again", false, false, false, false, false},
+                        {"raw", false, false, false, false, true},
+                        {"modulated again", false, false, false, false, false},
+                        {"mask bit set", false, false, true, false, false},
+                        {"semi-transparent", false, false, true, true, false},
+                        {"raw and semi-transparent", false, false, true, true, true},
+                        {"opaque again", false, false, true, false, false},
+                        {"table rewritten and dithered", true, true, false, false, false}};
+  scenes::Scene scene(7);
+  reference::Image got = scene.vram();
+  reference::Image want = got;
+  for (int round = 0; round < 20; ++round) {
+    // The first round is black, whose modulated shades are all black.
+    const bool black = round == 0;
+    const int r = black ? 0 : scene.colour_channel(), g = black ? 0 : scene.colour_channel();
+    const int b = black ? 0 : scene.colour_channel();
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      Shader s = scenes::clut4_shader(320, 500);
+      s.page_x = 640;
+      s.dither = step.dither;
+      s.mask_or = step.set_mask ? 0x8000 : 0;
+      s.semi_transparent = step.semi;
+      s.raw_texture = step.raw;
+      s.blend_mode = 1;
+      if (step.rewrite_table) {
+        for (int i = 0; i < 16; ++i) {
+          got[500 * 1024 + 320 + i] = want[500 * 1024 + 320 + i] =
+              static_cast<std::uint16_t>(scene.between(1, 0xFFFF));
+        }
+      }
+      const int x = scene.between(0, 900), y = scene.between(0, 400);
+      const std::array<Vertex, 3> v{Vertex{x, y, r, g, b, 0, 0},
+                                    Vertex{x + 40, y + 3, r, g, b, 60, 10},
+                                    Vertex{x + 5, y + 30, r, g, b, 20, 70}};
+      draw(got, v, s);
+      reference::draw_triangle(want, v, kWhole, s);
+      const std::string diff = difference(got, want);
+      ASSERT_TRUE(diff.empty()) << diff << " round " << round;
+    }
   }
 }
 

@@ -15,6 +15,21 @@ using fields::bit;
 using fields::pixel_of;
 using fields::transfer_of;
 
+namespace {
+
+// A row's `width` pixels from column x as runs that do not cross video memory's right edge:
+// run(column, offset within the row's pixels, count), at most twice.
+template <class Run>
+void in_runs(std::uint32_t x, std::uint32_t width, const Run& run) {
+  const std::uint32_t first = std::min(width, raster::kVramWidth - x);
+  run(x, 0, first);
+  if (first < width) {
+    run(0, first, width - first);
+  }
+}
+
+}  // namespace
+
 std::size_t Gpu::load_image_words(Transfer& t, std::span<const std::uint32_t> words) {
   pixels.unchanged_since.reset();
   raster::Vram vram = pixels.live();
@@ -105,19 +120,29 @@ void Gpu::execute_copy(std::span<const std::uint32_t> words) {
   pixels.unchanged_since.reset();
   raster::Vram vram = pixels.live();
   const std::uint16_t mask_or = set_mask ? 0x8000 : 0;
+  const std::uint32_t width = source.width;
   std::array<std::uint16_t, raster::kVramWidth> row;
   for (std::uint32_t i = 0; i < source.height; ++i) {
     const std::uint16_t* from = vram.data() + ((source.y + i) & 511) * raster::kVramWidth;
-    for (std::uint32_t j = 0; j < source.width; ++j) {
-      row[j] = from[(source.x + j) & 1023];
-    }
+    in_runs(source.x, width, [&](std::uint32_t column, std::uint32_t at, std::uint32_t count) {
+      std::memcpy(row.data() + at, from + column, 2 * std::size_t{count});
+    });
     std::uint16_t* to = vram.data() + ((destination.y + i) & 511) * raster::kVramWidth;
-    for (std::uint32_t j = 0; j < source.width; ++j) {
-      std::uint16_t& p = to[(destination.x + j) & 1023];
-      if (!check_mask || (p & 0x8000) == 0) {
-        p = row[j] | mask_or;
+    in_runs(destination.x, width, [&](std::uint32_t column, std::uint32_t at, std::uint32_t count) {
+      std::uint16_t* p = to + column;
+      const std::uint16_t* q = row.data() + at;
+      if (check_mask) {
+        for (std::uint32_t j = 0; j < count; ++j) {
+          p[j] = (p[j] & 0x8000) != 0 ? p[j] : static_cast<std::uint16_t>(q[j] | mask_or);
+        }
+      } else if (mask_or != 0) {
+        for (std::uint32_t j = 0; j < count; ++j) {
+          p[j] = static_cast<std::uint16_t>(q[j] | mask_or);
+        }
+      } else {
+        std::memcpy(p, q, 2 * std::size_t{count});
       }
-    }
+    });
   }
 }
 

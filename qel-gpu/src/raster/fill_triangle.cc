@@ -27,6 +27,20 @@ struct Gradient {
 enum Attribute { kR, kG, kB, kU, kV };
 using Gradients = std::array<Gradient, 5>;
 
+// The finished colours of an unshaded 4-bit primitive's sixteen texels (bit 15 from the texel,
+// and the mask bit when unblended): modulated, for each dither offset -4..3, undithered spans
+// using offset 0; unmodulated, the texels themselves at offset 0. And what they were made from.
+struct Shades {
+  std::array<std::array<std::uint16_t, 16>, 8> by_offset;
+  // When dithered, the rows again by position: [y & 3][j] for column j & 3, twice over, so
+  // that a span starting at column c finds its columns' rows at [c], [c + 1], ...
+  std::array<std::array<std::array<std::uint16_t, 16>, 8>, 4> by_position;
+  std::array<std::uint16_t, 16> palette;
+  std::uint32_t colour;  // r | g << 8 | b << 16, with bit 24 when dithered
+  std::uint16_t mask_or;
+  bool made = false;
+};
+
 struct Setup {
   std::int32_t x0 = 0;
   Gradients gradients{};
@@ -38,14 +52,16 @@ struct Setup {
   std::uint16_t mask_test = 0;
   pixel::Texture texture{};
   // For a modulated 4-bit texture, its sixteen lookup-table texels read once per primitive;
-  // under flat modulation their finished colours (bit 15 from the texel, and the mask bit
-  // when unblended) for each dither offset -4..3, undithered spans using offset 0; under
-  // shading their channels.
+  // under flat modulation their finished colours (`shades`, below); under shading their
+  // channels.
   std::array<std::uint16_t, 16> palette{};
-  std::array<std::array<std::uint16_t, 16>, 8> shades{};
+  const Shades* shades = nullptr;
   std::array<std::uint8_t, 16> red{}, green{}, blue{};
-  // Texel (0, 0) of a page whose 256 rows of 64 words lie inside video memory unwrapped.
+  // Texel (0, 0) of a page whose 256 rows of 64 (4-bit) or 128 (8-bit) words lie inside video
+  // memory unwrapped.
   const std::uint16_t* page = nullptr;
+  // An 8-bit table's 256 entries, unwrapped.
+  const std::uint16_t* clut = nullptr;
 };
 
 constexpr int kUndithered = 4;  // the shade row of dither offset 0
@@ -65,10 +81,10 @@ struct ShadeRows {
 
 constexpr ShadeRows kShadeRows{};
 
-// The palette of a modulated 4-bit primitive; false, with nothing read, when the rows it draws
-// may cross its lookup table or its page wraps video memory's edge (never for the pages
-// commands can name). `mask_or` is set in every shade.
-template <bool kGouraud>
+// The palette of a 4-bit primitive; false, with nothing read, when the rows it draws may cross
+// its lookup table or its page wraps video memory's edge (never for the pages commands can
+// name). `mask_or` is set in every shade; an unmodulated primitive's shades are its texels.
+template <bool kGouraud, bool kModulated>
 bool read_palette(Setup& s, const TriangleRows& rows, bool dither, std::uint16_t mask_or) {
   const pixel::Texture& t = s.texture;
   if (t.clut16_under(rows.x_min, rows.y_min, rows.x_max, rows.y_max) ||
@@ -86,7 +102,28 @@ bool read_palette(Setup& s, const TriangleRows& rows, bool dither, std::uint16_t
     }
     return true;
   }
-  const std::int32_t r = s.r & 255, g = s.g & 255, b = s.b & 255;
+  const std::int32_t r = kModulated ? s.r & 255 : 0, g = kModulated ? s.g & 255 : 0;
+  const std::int32_t b = kModulated ? s.b & 255 : 0;
+  // The last shades made, kept so that a quadrilateral's second half, and each primitive
+  // after one with the same table and colour, reuse them; modulated and unmodulated members
+  // keep theirs apart.
+  thread_local Shades last;
+  s.shades = &last;
+  const std::uint32_t colour =
+      static_cast<std::uint32_t>(r | g << 8 | b << 16) | (dither ? 1u << 24 : 0);
+  if (last.made && last.colour == colour && last.mask_or == mask_or && last.palette == s.palette) {
+    return true;
+  }
+  last.made = true;
+  last.colour = colour;
+  last.mask_or = mask_or;
+  last.palette = s.palette;
+  if constexpr (!kModulated) {
+    for (std::size_t i = 0; i < 16; ++i) {
+      last.by_offset[kUndithered][i] = static_cast<std::uint16_t>(mask_or | s.palette[i]);
+    }
+    return true;
+  }
   std::array<std::int16_t, 16> red{}, green{}, blue{}, top{};
   for (std::size_t i = 0; i < 16; ++i) {
     const std::int32_t texel = s.palette[i];
@@ -97,7 +134,7 @@ bool read_palette(Setup& s, const TriangleRows& rows, bool dither, std::uint16_t
   }
   // In 16-bit lanes throughout, so that the clamps vectorise.
   const auto shade = [&](int offset) {
-    std::array<std::uint16_t, 16>& out = s.shades[offset + kUndithered];
+    std::array<std::uint16_t, 16>& out = last.by_offset[offset + kUndithered];
     const auto clamped = [offset](std::int16_t c) {
       const auto shifted = static_cast<std::int16_t>(c + offset);
       return static_cast<std::int16_t>(
@@ -112,9 +149,27 @@ bool read_palette(Setup& s, const TriangleRows& rows, bool dither, std::uint16_t
     for (int offset = -4; offset < 4; ++offset) {
       shade(offset);
     }
+    for (int y = 0; y < 4; ++y) {
+      for (int j = 0; j < 8; ++j) {
+        last.by_position[y][j] = last.by_offset[kShadeRows.at[y][j & 3]];
+      }
+    }
   } else {
     shade(0);
   }
+  return true;
+}
+
+// For an unmodulated 8-bit primitive, its page and table read straight from their rows, as
+// the fill goes; false when either wraps video memory's edge.
+bool unwrapped_table8(Setup& s) {
+  const pixel::Texture& t = s.texture;
+  if (t.clut_x + 255 >= kVramWidth || t.page_x + 127 >= kVramWidth ||
+      t.page_y + 255 >= kVramHeight) {
+    return false;
+  }
+  s.page = t.vram + t.page_y * kVramWidth + t.page_x;
+  s.clut = t.clut_row + t.clut_x;
   return true;
 }
 
@@ -217,55 +272,90 @@ void gouraud_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::
   }
 }
 
-// kPalette: a modulated 4-bit span through the primitive's palette, the same texels and
-// colours without the lookup table's reads (and, under flat modulation, without the
-// multiplies and the clamps).
+// kPalette: a 4-bit span through the primitive's palette, the same texels and colours without
+// the lookup table's reads (and, unless shaded, without the multiplies and the clamps); or an
+// unmodulated 8-bit span reading its unwrapped page and table without the wraps.
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend, bool kDither,
           bool kMaskTest, bool kPalette>
 void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::int32_t y,
                    const Setup& s, const Gradients& gradients) {
-  // Palette spans use only the low eight integer bits of each attribute, so they step them
-  // lifted to the top of the word, where one shift reads them.
-  constexpr int kLift = kPalette ? 64 - kFraction - 8 : 0;
   const auto byte = [](std::uint64_t lifted) { return static_cast<std::uint32_t>(lifted >> 56); };
   const std::int64_t from_x0 = left - s.x0;
-  std::uint64_t u = gradients[kU].at(from_x0) << kLift;
-  std::uint64_t v = gradients[kV].at(from_x0) << kLift;
-  const std::uint64_t du = gradients[kU].dx << kLift;
-  const std::uint64_t dv = gradients[kV].dx << kLift;
+  std::uint64_t u = gradients[kU].at(from_x0);
+  std::uint64_t v = gradients[kV].at(from_x0);
+  const std::uint64_t du = gradients[kU].dx;
+  const std::uint64_t dv = gradients[kV].dx;
   std::uint64_t r = 0, g = 0, b = 0, dr = 0, dg = 0, db = 0;
   if constexpr (kGouraud) {
-    r = gradients[kR].at(from_x0) << kLift;
-    g = gradients[kG].at(from_x0) << kLift;
-    b = gradients[kB].at(from_x0) << kLift;
-    dr = gradients[kR].dx << kLift;
-    dg = gradients[kG].dx << kLift;
-    db = gradients[kB].dx << kLift;
+    r = gradients[kR].at(from_x0);
+    g = gradients[kG].at(from_x0);
+    b = gradients[kB].at(from_x0);
+    dr = gradients[kR].dx;
+    dg = gradients[kG].dx;
+    db = gradients[kB].dx;
   }
   const pixel::DitherRow dither(y);
   const pixel::Texture& t = s.texture;
-  // A palette span's shade rows by column, as the row's dither offsets pick them.
-  const std::uint16_t* shades[4] = {s.shades[kUndithered].data()};
-  if constexpr (kPalette && !kGouraud && kDither) {
-    for (int column = 0; column < 4; ++column) {
-      shades[column] = s.shades[kShadeRows.at[y & 3][column]].data();
+  // A palette span's texel index at the lifted coordinates.
+  const auto index_at = [&s, &t, &byte](std::uint64_t lifted_u, std::uint64_t lifted_v) {
+    // Interpolated coordinates stay within 0..255 inside the triangle, so the page's
+    // unwrapped rows give the texels the wrapping ones would.
+    std::uint32_t at = 0, shift = 0;
+    if constexpr (kWindowed) {
+      const std::uint32_t tu = t.window_u<true>(byte(lifted_u)) & 255;
+      const std::uint32_t tv = t.window_v<true>(byte(lifted_v)) & 255;
+      at = tv << 10 | tu >> 2;
+      shift = (tu & 3) * 4;
+    } else {  // the same straight from the lifted bits
+      at = static_cast<std::uint32_t>(((lifted_v >> 46) & 0x3FC00) | (lifted_u >> 58));
+      shift = static_cast<std::uint32_t>(lifted_u >> 54) & 12;
     }
+    return static_cast<std::uint32_t>((s.page[at] >> shift) & 0xF);
+  };
+  if constexpr (kPalette && kDepth == 2) {
+    // An unmodulated 8-bit span: the texel's word and byte straight from the lifted bits.
+    for (std::int32_t x = left; x <= right; ++x, ++p) {
+      const auto at = static_cast<std::uint32_t>(((v >> 46) & 0x3FC00) | (u >> 57));
+      const auto shift = static_cast<std::uint32_t>(u >> 53) & 8;
+      const std::uint16_t texel = s.clut[(s.page[at] >> shift) & 0xFF];
+      if (texel != 0) {
+        pixel::put_textured<kBlend>(p, texel, texel & 0x7FFF, s.mask_or, kMaskTest ? 0x8000 : 0);
+      }
+      u += du;
+      v += dv;
+    }
+    return;
+  }
+  if constexpr (kPalette && !kGouraud) {
+    // Four pixels at a time, the i-th of each four with the shade row at [i].
+    const std::array<std::uint16_t, 16>* by_column =
+        kDither ? s.shades->by_position[y & 3].data() + (left & 3)
+                : &s.shades->by_offset[kUndithered];
+    const auto one = [&](std::uint16_t* q, const std::array<std::uint16_t, 16>& shade_row) {
+      const std::uint32_t index = index_at(u, v);
+      if (s.palette[index] != 0) {
+        const std::uint16_t shaded = shade_row[index];
+        pixel::put_textured<kBlend>(q, shaded, shaded & 0x7FFF, kBlend == kNoBlend ? 0 : s.mask_or,
+                                    kMaskTest ? 0x8000 : 0);
+      }
+      u += du;
+      v += dv;
+    };
+    std::int32_t n = right - left + 1;
+    for (; n >= 4; n -= 4, p += 4) {
+      one(p, by_column[0]);
+      one(p + 1, by_column[kDither ? 1 : 0]);
+      one(p + 2, by_column[kDither ? 2 : 0]);
+      one(p + 3, by_column[kDither ? 3 : 0]);
+    }
+    for (std::int32_t i = 0; i < n; ++i) {
+      one(p + i, by_column[kDither ? i : 0]);
+    }
+    return;
   }
   for (std::int32_t x = left; x <= right; ++x, ++p) {
     if constexpr (kPalette) {
-      // Interpolated coordinates stay within 0..255 inside the triangle, so the page's
-      // unwrapped rows give the texels the wrapping ones would.
-      std::uint32_t at = 0, shift = 0;
-      if constexpr (kWindowed) {
-        const std::uint32_t tu = t.window_u<true>(byte(u)) & 255;
-        const std::uint32_t tv = t.window_v<true>(byte(v)) & 255;
-        at = tv << 10 | tu >> 2;
-        shift = (tu & 3) * 4;
-      } else {  // the same straight from the lifted bits
-        at = static_cast<std::uint32_t>(((v >> 46) & 0x3FC00) | (u >> 58));
-        shift = static_cast<std::uint32_t>(u >> 54) & 12;
-      }
-      const std::uint32_t index = (s.page[at] >> shift) & 0xF;
+      const std::uint32_t index = index_at(u, v);
       const std::uint16_t texel = s.palette[index];
       if (texel != 0) {
         if constexpr (kGouraud) {
@@ -274,10 +364,6 @@ void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std:
                                                    clamp[(s.green[index] * byte(g)) >> 4],
                                                    clamp[(s.blue[index] * byte(b)) >> 4]);
           pixel::put_textured<kBlend>(p, texel, colour, s.mask_or, kMaskTest ? 0x8000 : 0);
-        } else {
-          const std::uint16_t shaded = shades[kDither ? x & 3 : 0][index];
-          pixel::put_textured<kBlend>(p, shaded, shaded & 0x7FFF,
-                                      kBlend == kNoBlend ? 0 : s.mask_or, kMaskTest ? 0x8000 : 0);
         }
       }
     } else {
@@ -316,24 +402,103 @@ struct Columns {
   std::int16_t right;
 };
 
-// One edge's bound on each of `count` rows: a left edge raises the rows' left columns, a right
-// edge lowers their right ones. The first edge of a side bounds the box's column instead.
-template <bool kLeft, bool kFirst>
-void step_edge(const RowEdge& edge, std::int64_t x_min, std::int64_t x_max, std::int32_t count,
-               std::array<Columns, kVramHeight>& out) {
+// The rows a triangle may cover, from its walk's current row y: rows first..end - 1 with their
+// columns; every other row is empty.
+struct Coverage {
+  std::int32_t y = 0;
+  std::int32_t first = 0;
+  std::int32_t end = 0;
+  std::array<Columns, kVramHeight> columns;
+};
+
+// An edge's stepper `k` rows below the walk's current row, by one division rather than k steps.
+struct EdgeAt {
+  std::int64_t value;
+  std::int64_t remainder;
+};
+
+EdgeAt edge_at(const RowEdge& edge, std::int32_t k) {
+  if (k == 0) {
+    return {edge.value, edge.remainder};
+  }
+  // Both terms are non-negative, so the quotient is the floor.
+  const std::int64_t n = edge.remainder + std::int64_t{k} * edge.step_remainder;
+  return {edge.value + std::int64_t{k} * edge.step + n / edge.denominator, n % edge.denominator};
+}
+
+// ceil(2^31 / d) for the denominators 1..512 of edges no taller than video memory.
+constexpr int kReciprocalShift = 31;
+constexpr std::int64_t kReciprocalSpan = std::int64_t{1} << 22;  // numerators below this
+constexpr auto kReciprocals = [] {
+  std::array<std::uint32_t, 513> out{};
+  for (std::uint64_t d = 1; d < out.size(); ++d) {
+    out[d] = static_cast<std::uint32_t>(((std::uint64_t{1} << kReciprocalShift) + d - 1) / d);
+  }
+  return out;
+}();
+
+// The same bounds as step_edge's without its carries: the edge's integer part on row k is
+// floor(N_k / d) for the numerator N_k = value * d + remainder, which grows by the same integer
+// every row. With N_k offset to lie in 0..2^22 and d at most 512 = 2^9, N_k * ceil(2^31 / d)
+// >> 31 is that floor exactly (the product exceeds N_k * 2^31 / d by less than 2^31 / d), and
+// the products step by one addition. False, with nothing written, for edges outside those
+// bounds.
+template <bool kLeft>
+[[gnu::always_inline]] inline bool reciprocal_steps(const RowEdge& edge, std::int64_t x_min,
+                                                    std::int64_t x_max, std::int32_t from,
+                                                    std::int32_t to, Coverage& out) {
+  const std::int64_t d = edge.denominator;
+  if (d < 1 || d >= static_cast<std::int64_t>(kReciprocals.size())) {
+    return false;
+  }
+  // The integer part on row k lies in value + k * step .. value + k * (step + 1).
+  const std::int64_t first = from, last = to - 1;
+  const std::int64_t low = edge.value + std::min(first * edge.step, last * edge.step);
+  const std::int64_t high = edge.value + std::max(first * (edge.step + 1), last * (edge.step + 1));
+  if (high - low > kReciprocalSpan / 512 - 2) {
+    return false;
+  }
+  const std::int64_t offset = 1 - low;  // integer parts made at least 1, numerators positive
+  const std::int64_t numerator =
+      (edge.value + offset) * d + edge.remainder + first * (edge.step * d + edge.step_remainder);
+  const auto reciprocal = static_cast<std::int64_t>(kReciprocals[static_cast<std::size_t>(d)]);
+  std::int64_t product = numerator * reciprocal;
+  const std::int64_t step = (edge.step * d + edge.step_remainder) * reciprocal;
+  const std::int64_t base = kLeft ? x_min + offset : x_min - offset;
+  for (std::int32_t k = from; k < to; ++k) {
+    const std::int64_t part = product >> kReciprocalShift;
+    if constexpr (kLeft) {
+      out.columns[k].left = static_cast<std::int16_t>(std::clamp(base - part, x_min, x_max + 1));
+    } else {
+      out.columns[k].right = static_cast<std::int16_t>(std::clamp(base + part, x_min - 1, x_max));
+    }
+    product += step;
+  }
+  return true;
+}
+
+// One edge's bound on rows from..to - 1: a left edge sets their left columns, a right edge
+// their right ones, each held within the box's columns.
+template <bool kLeft>
+[[gnu::always_inline]] inline void step_edge(const RowEdge& edge, std::int64_t x_min,
+                                             std::int64_t x_max, std::int32_t from, std::int32_t to,
+                                             Coverage& out) {
+  if (from >= to) {
+    return;
+  }
+  if (reciprocal_steps<kLeft>(edge, x_min, x_max, from, to, out)) {
+    return;
+  }
+  const EdgeAt at = edge_at(edge, from);
   // The remainder is kept less the denominator, so that a carry is its sign turning.
-  std::int64_t value = edge.value, over = edge.remainder - edge.denominator;
+  std::int64_t value = at.value, over = at.remainder - edge.denominator;
   const std::int64_t step = edge.step, step_remainder = edge.step_remainder;
   const std::int64_t denominator = edge.denominator;
-  for (std::int32_t k = 0; k < count; ++k) {
+  for (std::int32_t k = from; k < to; ++k) {
     if constexpr (kLeft) {
-      const std::int64_t left = std::min(x_min - value, x_max + 1);
-      out[k].left =
-          static_cast<std::int16_t>(std::max<std::int64_t>(kFirst ? x_min : out[k].left, left));
+      out.columns[k].left = static_cast<std::int16_t>(std::clamp(x_min - value, x_min, x_max + 1));
     } else {
-      const std::int64_t right = std::max(x_min + value, x_min - 1);
-      out[k].right =
-          static_cast<std::int16_t>(std::min<std::int64_t>(kFirst ? x_max : out[k].right, right));
+      out.columns[k].right = static_cast<std::int16_t>(std::clamp(x_min + value, x_min - 1, x_max));
     }
     over += step_remainder;
     const std::int64_t carry = over >= 0 ? -1 : 0;  // all ones on a carry
@@ -342,67 +507,121 @@ void step_edge(const RowEdge& edge, std::int64_t x_min, std::int64_t x_max, std:
   }
 }
 
-// Every row's columns, as TriangleRows::next gives them, worked out before any pixel one edge
-// at a time, so that each stepper keeps its few values in registers. Columns are held within
-// x_min - 1 .. x_max + 1, which keeps every row's emptiness. Rows are inside video memory, so
-// at most 512 of them.
-std::int32_t columns_of(const TriangleRows& rows, std::array<Columns, kVramHeight>& out) {
+// The edges of one side of the triangle: one, or two that meet at the middle vertex, the upper
+// bounding the rows above its lower end and the lower the rest. On a row an edge does not
+// span, its line lies outside the triangle, so the spanning edge alone gives the row's bound
+// that all of the side's edges give together.
+struct Side {
+  const RowEdge* upper = nullptr;
+  const RowEdge* lower = nullptr;
+  std::int32_t upper_top = 0;
+  std::int32_t upper_bottom = 0;
+};
+
+// Every covered row's columns, as TriangleRows::next gives them, worked out before any pixel
+// one edge at a time, so that each stepper keeps its few values in registers. Columns are held
+// within x_min - 1 .. x_max + 1, which keeps every row's emptiness. Rows are inside video
+// memory, so at most 512 of them. `v` are the vertices the rows were made from.
+void columns_of(const TriangleRows& rows, const std::array<Vertex, 3>& v, Coverage& out) {
   const std::int64_t rows_left = std::int64_t{rows.y_max} - rows.y + 1;
   const auto count = static_cast<std::int32_t>(std::clamp<std::int64_t>(rows_left, 0, kVramHeight));
-  const std::int64_t x_min = rows.x_min, x_max = rows.x_max;
-  bool left_bounded = false, right_bounded = false;
-  for (const RowEdge& edge : rows.edges) {
-    if (edge.left_mask != 0) {
-      left_bounded ? step_edge<true, false>(edge, x_min, x_max, count, out)
-                   : step_edge<true, true>(edge, x_min, x_max, count, out);
-      left_bounded = true;
-    }
-    if (edge.right_mask != 0) {
-      right_bounded ? step_edge<false, false>(edge, x_min, x_max, count, out)
-                    : step_edge<false, true>(edge, x_min, x_max, count, out);
-      right_bounded = true;
-    }
-  }
-  // A side without edges (never for a triangle with area) is the box's.
-  for (std::int32_t k = 0; k < count && !(left_bounded && right_bounded); ++k) {
-    if (!left_bounded) {
-      out[k].left = static_cast<std::int16_t>(x_min);
-    }
-    if (!right_bounded) {
-      out[k].right = static_cast<std::int16_t>(x_max);
-    }
-  }
-  // Rows above a top edge (before `from`) or below a bottom one (from `to`) are empty.
+  // Rows above a top edge (before `first`) or below a bottom one (from `end`) are empty.
   const std::int64_t first = std::int64_t{rows.y} - rows.y_min;
   const std::int64_t last = first + count - 1;
-  const auto from = static_cast<std::int32_t>(rows.rows_from <= first ? 0
-                                              : rows.rows_from > last ? count
-                                                                      : rows.rows_from - first);
-  const auto to = static_cast<std::int32_t>(rows.rows_to >= last   ? count
-                                            : rows.rows_to < first ? 0
-                                                                   : rows.rows_to - first + 1);
-  const auto empty = [&out](std::int32_t k) {
-    out[k].right = static_cast<std::int16_t>(out[k].left - 1);
+  out.y = rows.y;
+  out.first = static_cast<std::int32_t>(rows.rows_from <= first ? 0
+                                        : rows.rows_from > last ? count
+                                                                : rows.rows_from - first);
+  out.end = static_cast<std::int32_t>(rows.rows_to >= last   ? count
+                                      : rows.rows_to < first ? 0
+                                                             : rows.rows_to - first + 1);
+  if (out.first >= out.end) {
+    out.end = out.first;
+    return;
+  }
+  // The edges run A to B, B to C and C to A, oriented as TriangleRows::create orients them.
+  const std::int64_t c1 = (std::int64_t{v[1].x} - v[0].x) * (std::int64_t{v[2].y} - v[0].y);
+  const std::int64_t c2 = (std::int64_t{v[1].y} - v[0].y) * (std::int64_t{v[2].x} - v[0].x);
+  const std::int32_t ys[3] = {v[0].y, c1 > c2 ? v[1].y : v[2].y, c1 > c2 ? v[2].y : v[1].y};
+  Side sides[2];  // left, right
+  for (int e = 0; e < 3; ++e) {
+    const RowEdge& edge = rows.edges[e];
+    if ((edge.left_mask | edge.right_mask) == 0) {
+      continue;
+    }
+    Side& side = sides[edge.left_mask != 0 ? 0 : 1];
+    const auto [top, bottom] = std::minmax(ys[e], ys[(e + 1) % 3]);
+    if (side.upper == nullptr) {
+      side = {&edge, nullptr, top, bottom};
+    } else if (top < side.upper_top) {
+      side = {&edge, side.upper, top, bottom};
+    } else {
+      side.lower = &edge;
+    }
+  }
+  const std::int64_t x_min = rows.x_min, x_max = rows.x_max;
+  const auto bound = [&](const Side& side, auto step) {
+    if (side.upper == nullptr) {
+      // A side without edges (never for a triangle with area) is the box's.
+      step(nullptr, out.first, out.end);
+      return;
+    }
+    std::int32_t split = out.end;
+    if (side.lower != nullptr) {
+      split = static_cast<std::int32_t>(
+          std::clamp<std::int64_t>(std::int64_t{side.upper_bottom} - rows.y, out.first, out.end));
+      step(side.lower, split, out.end);
+    }
+    step(side.upper, out.first, split);
   };
-  for (std::int32_t k = 0; k < from; ++k) {
-    empty(k);
-  }
-  for (std::int32_t k = std::max(from, to); k < count; ++k) {
-    empty(k);
-  }
-  return count;
+  bound(sides[0], [&](const RowEdge* edge, std::int32_t from, std::int32_t to) {
+    if (edge == nullptr) {
+      for (std::int32_t k = from; k < to; ++k)
+        out.columns[k].left = static_cast<std::int16_t>(x_min);
+      return;
+    }
+    step_edge<true>(*edge, x_min, x_max, from, to, out);
+  });
+  bound(sides[1], [&](const RowEdge* edge, std::int32_t from, std::int32_t to) {
+    if (edge == nullptr) {
+      for (std::int32_t k = from; k < to; ++k)
+        out.columns[k].right = static_cast<std::int16_t>(x_max);
+      return;
+    }
+    step_edge<false>(*edge, x_min, x_max, from, to, out);
+  });
 }
 
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend, bool kDither,
           bool kPalette = false>
-void walk(std::uint16_t* vram, const TriangleRows& rows, const Setup& s) {
-  Gradients gradients = s.gradients;  // at the current row
-  std::array<Columns, kVramHeight> columns;
-  const std::int32_t count = columns_of(rows, columns);
-  for (std::int32_t k = 0; k < count; ++k) {
-    const std::int32_t y = rows.y + k;
-    const std::int32_t left = columns[k].left;
-    const std::int32_t right = columns[k].right;
+void walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s) {
+  // At the current row, moved to the first covered one. Palette spans use only the low eight
+  // integer bits of each attribute, so they step them lifted to the top of the word, where one
+  // shift reads them.
+  Gradients gradients = s.gradients;
+  if constexpr (kPalette) {
+    for (Gradient& g : gradients) {
+      constexpr int kLift = 64 - kFraction - 8;
+      g = {g.row << kLift, g.dx << kLift, g.dy << kLift};
+    }
+  }
+  const auto down = [&gradients](Attribute a, std::int32_t rows) {
+    gradients[a].row += gradients[a].dy * static_cast<std::uint64_t>(rows);
+  };
+  // Only the attributes the member interpolates move down.
+  const auto move_down = [&down](std::int32_t rows) {
+    if constexpr (kGouraud) {
+      for (const Attribute a : {kR, kG, kB}) down(a, rows);
+    }
+    if constexpr (kDepth > 0) {
+      for (const Attribute a : {kU, kV}) down(a, rows);
+    }
+  };
+  move_down(coverage.first);
+  for (std::int32_t k = coverage.first; k < coverage.end; ++k) {
+    const std::int32_t y = coverage.y + k;
+    const std::int32_t left = coverage.columns[k].left;
+    const std::int32_t right = coverage.columns[k].right;
     if (left <= right) {
       std::uint16_t* p = vram + y * kVramWidth + left;
       // Without a mask test an opaque span never reads what it covers.
@@ -418,44 +637,42 @@ void walk(std::uint16_t* vram, const TriangleRows& rows, const Setup& s) {
         flat_span<kBlend>(p, right - left + 1, s);
       }
     }
-    // Only the attributes the member interpolates move down a row.
-    if constexpr (kGouraud) {
-      for (const Attribute a : {kR, kG, kB}) {
-        gradients[a].row += gradients[a].dy;
-      }
-    }
-    if constexpr (kDepth > 0) {
-      for (const Attribute a : {kU, kV}) {
-        gradients[a].row += gradients[a].dy;
-      }
-    }
+    move_down(1);
   }
 }
 
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend, bool kPalette>
-void walk_dithered_or_not(std::uint16_t* vram, const TriangleRows& rows, const Setup& s,
+void walk_dithered_or_not(std::uint16_t* vram, const Coverage& coverage, const Setup& s,
                           bool dither) {
   if constexpr (kModulated || (kDepth == 0 && kGouraud)) {
     if (dither) {
-      walk<kDepth, kWindowed, kModulated, kGouraud, kBlend, true, kPalette>(vram, rows, s);
+      walk<kDepth, kWindowed, kModulated, kGouraud, kBlend, true, kPalette>(vram, coverage, s);
       return;
     }
   }
-  walk<kDepth, kWindowed, kModulated, kGouraud, kBlend, false, kPalette>(vram, rows, s);
+  walk<kDepth, kWindowed, kModulated, kGouraud, kBlend, false, kPalette>(vram, coverage, s);
 }
 
-// Modulated 4-bit members read their palette once unless they draw over it.
+// 4-bit members read their palette once unless they draw over it.
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend>
-void walk_member(std::uint16_t* vram, const TriangleRows& rows, Setup& s, bool dither) {
-  if constexpr (kDepth == 1 && kModulated) {
+void walk_member(std::uint16_t* vram, const TriangleRows& rows, const Coverage& coverage, Setup& s,
+                 bool dither) {
+  if constexpr (kDepth == 1) {
     // Unblended members' shades carry the mask bit, so that opaque pixels are written as read.
-    if (read_palette<kGouraud>(s, rows, dither, kBlend == kNoBlend ? s.mask_or : 0)) {
-      walk_dithered_or_not<kDepth, kWindowed, kModulated, kGouraud, kBlend, true>(vram, rows, s,
+    if (read_palette<kGouraud, kModulated>(s, rows, kModulated && dither,
+                                           kBlend == kNoBlend ? s.mask_or : 0)) {
+      walk_dithered_or_not<kDepth, kWindowed, kModulated, kGouraud, kBlend, true>(vram, coverage, s,
+                                                                                  dither);
+      return;
+    }
+  } else if constexpr (kDepth == 2 && !kModulated && !kWindowed) {
+    if (unwrapped_table8(s)) {
+      walk_dithered_or_not<kDepth, kWindowed, kModulated, kGouraud, kBlend, true>(vram, coverage, s,
                                                                                   dither);
       return;
     }
   }
-  walk_dithered_or_not<kDepth, kWindowed, kModulated, kGouraud, kBlend, false>(vram, rows, s,
+  walk_dithered_or_not<kDepth, kWindowed, kModulated, kGouraud, kBlend, false>(vram, coverage, s,
                                                                                dither);
 }
 
@@ -471,21 +688,27 @@ void fill_triangle(Vram vram, TriangleRows rows, const std::array<Vertex, 3>& ve
   Setup s = set_up<kShaded, (kDepth > 0)>(vram, rows, vertices, area, shader);
   const bool dither = shader.dither;
   std::uint16_t* const pixels = vram.data();
+  Coverage coverage;
+  columns_of(rows, vertices, coverage);
   if constexpr (kBlended) {
     if (shader.semi_transparent) {
       switch (shader.blend_mode & 3) {
         case 0:
-          return walk_member<kDepth, kWindow, kModulate, kShaded, 0>(pixels, rows, s, dither);
+          return walk_member<kDepth, kWindow, kModulate, kShaded, 0>(pixels, rows, coverage, s,
+                                                                     dither);
         case 1:
-          return walk_member<kDepth, kWindow, kModulate, kShaded, 1>(pixels, rows, s, dither);
+          return walk_member<kDepth, kWindow, kModulate, kShaded, 1>(pixels, rows, coverage, s,
+                                                                     dither);
         case 2:
-          return walk_member<kDepth, kWindow, kModulate, kShaded, 2>(pixels, rows, s, dither);
+          return walk_member<kDepth, kWindow, kModulate, kShaded, 2>(pixels, rows, coverage, s,
+                                                                     dither);
         default:
-          return walk_member<kDepth, kWindow, kModulate, kShaded, 3>(pixels, rows, s, dither);
+          return walk_member<kDepth, kWindow, kModulate, kShaded, 3>(pixels, rows, coverage, s,
+                                                                     dither);
       }
     }
   }
-  walk_member<kDepth, kWindow, kModulate, kShaded, kNoBlend>(pixels, rows, s, dither);
+  walk_member<kDepth, kWindow, kModulate, kShaded, kNoBlend>(pixels, rows, coverage, s, dither);
 }
 
 namespace {
