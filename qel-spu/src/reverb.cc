@@ -151,9 +151,18 @@ using Line = std::array<std::int16_t, kHistory + kMaxBlock>;
 
 // The ring's newest kHistory entries, oldest first, where the line's history goes.
 void history_into(const Ring& ring, unsigned newest, Line& line) {
-  for (unsigned i = 0; i < kHistory; ++i) {
-    line[i] = ring[(newest - (kHistory - 1) + i) & (kRing - 1)];
-  }
+  const unsigned first = (newest - (kHistory - 1)) & (kRing - 1);
+  const std::size_t before_wrap = std::min<std::size_t>(kHistory, kRing - first);
+  std::copy_n(ring.begin() + first, before_wrap, line.begin());
+  std::copy_n(ring.begin(), kHistory - before_wrap, line.begin() + before_wrap);
+}
+
+// `n` entries of a line past its history into the ring, after `newest`.
+void line_into(const Line& line, std::size_t n, unsigned newest, Ring& ring) {
+  const unsigned first = (newest + 1) & (kRing - 1);
+  const std::size_t before_wrap = std::min<std::size_t>(n, kRing - first);
+  std::copy_n(line.begin() + kHistory, before_wrap, ring.begin() + first);
+  std::copy_n(line.begin() + kHistory + before_wrap, n - before_wrap, ring.begin());
 }
 
 #ifdef QEL_SPU_SSE2
@@ -372,11 +381,14 @@ template <bool kEven, bool kFixed>
 // the whole block; the work area's reads and writes stay one sample after another.
 void Reverb::run_block(SoundRam ram, const ReverbParams& p, std::size_t n, const std::int16_t* left,
                        const std::int16_t* right, std::int16_t* out_left, std::int16_t* out_right) {
-  std::array<Line, 2> in{};
-  std::array<Line, 2> out{};
+  // Each line's samples are set for the block (the filters read them all; past n, zeros).
+  std::array<Line, 2> in;
+  std::array<Line, 2> out;
   for (unsigned ch = 0; ch < 2; ++ch) {
     history_into(input[ch], ring_position, in[ch]);
     history_into(output[ch], ring_position, out[ch]);
+    std::fill(in[ch].begin() + kHistory + n, in[ch].end(), 0);
+    std::fill(out[ch].begin() + kHistory, out[ch].end(), 0);
   }
   std::copy_n(left, n, in[0].begin() + kHistory);
   std::copy_n(right, n, in[1].begin() + kHistory);
@@ -422,7 +434,6 @@ void Reverb::run_block(SoundRam ram, const ReverbParams& p, std::size_t n, const
       }
     }
     out[c][kHistory + k] = static_cast<std::int16_t>(d);
-    out[1 - c][kHistory + k] = 0;
     if (c == 1) {
       address = std::max(std::uint32_t{p.work_area_start} * 8, (address + 2) & 0x7FFFE);
       position = area.position(address);
@@ -443,12 +454,9 @@ void Reverb::run_block(SoundRam ram, const ReverbParams& p, std::size_t n, const
     out_left[k] = silent[k] ? 0 : static_cast<std::int16_t>(clamp16(filtered[0][k] >> 14));
     out_right[k] = silent[k] ? 0 : static_cast<std::int16_t>(clamp16(filtered[1][k] >> 14));
   }
-  for (std::size_t k = 0; k < n; ++k) {
-    const unsigned at = (ring_position + 1 + k) & (kRing - 1);
-    for (unsigned ch = 0; ch < 2; ++ch) {
-      input[ch][at] = in[ch][kHistory + k];
-      output[ch][at] = out[ch][kHistory + k];
-    }
+  for (unsigned ch = 0; ch < 2; ++ch) {
+    line_into(in[ch], n, ring_position, input[ch]);
+    line_into(out[ch], n, ring_position, output[ch]);
   }
   ring_position = static_cast<std::uint8_t>((ring_position + n) & (kRing - 1));
 }

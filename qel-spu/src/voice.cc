@@ -525,17 +525,22 @@ const PhaseWeights& interpolation_weights() {
 // Two samples' four terms each in one register: every term (w * s) >> 15 is formed from the
 // high and low halves of its 16-bit product, exact as it fits 16 bits, and each sample's terms
 // are summed by pairs.
+// A position's phase and sample index, split apart for a block at a time beforehand.
+struct Split {
+  alignas(16) std::array<std::uint32_t, kRunBlock> phase;
+  alignas(16) std::array<std::uint32_t, kRunBlock> at;
+};
+
 [[gnu::always_inline]] inline __m128i term_pairs(const PhaseWeights& weights,
-                                                 const std::int16_t* samples,
-                                                 const std::uint32_t* position) {
+                                                 const std::int16_t* samples, const Split& split,
+                                                 std::size_t k) {
   const auto load = [](const void* from) {
     return _mm_loadl_epi64(static_cast<const __m128i*>(from));
   };
-  const std::uint32_t a = position[0];
-  const std::uint32_t b = position[1];
-  const __m128i w =
-      _mm_unpacklo_epi64(load(&weights[(a >> 4) & 0xFF]), load(&weights[(b >> 4) & 0xFF]));
-  const __m128i s = _mm_unpacklo_epi64(load(samples + (a >> 12)), load(samples + (b >> 12)));
+  const __m128i w = _mm_unpacklo_epi64(load(&weights[split.phase[k]]),
+                                       load(&weights[split.phase[k + 1]]));
+  const __m128i s =
+      _mm_unpacklo_epi64(load(samples + split.at[k]), load(samples + split.at[k + 1]));
   const __m128i term = _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epi16(w, s), 1),
                                     _mm_srli_epi16(_mm_mullo_epi16(w, s), 15));
   return _mm_madd_epi16(term, _mm_set1_epi16(1));
@@ -543,10 +548,10 @@ const PhaseWeights& interpolation_weights() {
 
 // Four samples, each the sum of its two pairs.
 [[gnu::always_inline]] inline __m128i four_samples(const PhaseWeights& weights,
-                                                   const std::int16_t* samples,
-                                                   const std::uint32_t* position) {
-  const __m128 first = _mm_castsi128_ps(term_pairs(weights, samples, position));
-  const __m128 second = _mm_castsi128_ps(term_pairs(weights, samples, position + 2));
+                                                   const std::int16_t* samples, const Split& split,
+                                                   std::size_t k) {
+  const __m128 first = _mm_castsi128_ps(term_pairs(weights, samples, split, k));
+  const __m128 second = _mm_castsi128_ps(term_pairs(weights, samples, split, k + 2));
   return _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0))),
                        _mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1))));
 }
@@ -559,9 +564,16 @@ void interpolate_block(const std::int16_t* samples, const std::uint32_t* positio
   const auto& weights = interpolation_weights();
 #ifdef QEL_SPU_SSE2
   static_assert(kRunBlock % 8 == 0);
+  Split split;
+  for (std::size_t k = 0; k < kRunBlock; k += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(position + k));
+    _mm_store_si128(reinterpret_cast<__m128i*>(split.phase.data() + k),
+                    _mm_and_si128(_mm_srli_epi32(p, 4), _mm_set1_epi32(0xFF)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(split.at.data() + k), _mm_srli_epi32(p, 12));
+  }
   for (std::size_t k = 0; k < kRunBlock; k += 8) {
-    const __m128i low = four_samples(weights, samples, position + k);
-    const __m128i high = four_samples(weights, samples, position + k + 4);
+    const __m128i low = four_samples(weights, samples, split, k);
+    const __m128i high = four_samples(weights, samples, split, k + 4);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(raw + k), _mm_packs_epi32(low, high));
   }
 #else
