@@ -122,6 +122,20 @@ std::size_t CdQueue::take(std::span<StereoPair> out) {
   return count;
 }
 
+void CdQueue::append(std::span<const std::int16_t> samples) {
+  const std::size_t count = samples.size() / 2;
+  if (size_ + count > kCdQueuePairs) contract_violation("CD audio past the queue's room");
+  for (std::size_t done = 0; done < count;) {
+    const std::size_t tail = (head_ + size_) % kCdQueuePairs;
+    const std::size_t run = std::min(count - done, kCdQueuePairs - tail);
+    for (std::size_t i = 0; i < run; ++i) {
+      pairs_[tail + i] = {samples[2 * (done + i)], samples[2 * (done + i) + 1]};
+    }
+    size_ += run;
+    done += run;
+  }
+}
+
 void CdQueue::drop_front(std::size_t count) {
   count = std::min(count, size_);
   head_ = (head_ + count) % kCdQueuePairs;
@@ -342,9 +356,7 @@ void Spu::push_cd_audio(std::span<const std::int16_t> samples) {
   if (cd_audio.size() + keep > kCdQueuePairs) {
     cd_audio.drop_front(cd_audio.size() + keep - kCdQueuePairs);
   }
-  for (std::size_t p = pairs - keep; p < pairs; ++p) {
-    cd_audio.push({samples[2 * p], samples[2 * p + 1]});
-  }
+  cd_audio.append(samples.subspan(2 * (pairs - keep), 2 * keep));
 }
 
 void Spu::cd_and_capture(IrqWatch& w, std::array<std::int32_t, 2>& dry_cd,

@@ -640,9 +640,10 @@ void accumulate(const std::int16_t* __restrict envelope, const std::int16_t* __r
 // the whole block, past the end with envelope 0, so that it vectorises.
 void mix_run(const VoiceRun& run, const VoiceInput& in, std::size_t n, const BlockNoise& noise,
              BlockNoise& output, BlockSums& sums) {
-  std::array<std::int16_t, kRunBlock> raw{};
+  std::array<std::int16_t, kRunBlock> raw;
   if (in.noise) {
     std::copy_n(noise.begin(), n, raw.begin());
+    std::fill(raw.begin() + n, raw.end(), 0);
   } else {
     interpolate_block(run.samples.data(), run.position.data(), raw.data());
   }
