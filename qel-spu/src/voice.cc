@@ -377,6 +377,11 @@ void step_run(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const VoiceI
   const std::uint16_t adsr1 = regs[kAdsr1];
   const std::uint16_t adsr2 = regs[kAdsr2];
   const std::uint32_t fixed_step = std::min<std::uint32_t>(regs[kPitch], kMaxPitchStep);
+  // Steps that fit before a block's end, as a multiply: for counts below 2^17 and steps up to
+  // 2^14, floor(2^40 / step) + 1 is off by less than 2^-23 a count, short of the 2^-14 that
+  // would carry a quotient over.
+  const std::uint64_t inverse_step = fixed_step ? (std::uint64_t{1} << 40) / fixed_step + 1 : 0;
+  static_assert(kBlockPositions <= (1u << 17) && kMaxPitchStep <= (1u << 14));
   std::array<std::uint32_t, kRunBlock> steps;
   if (in.pitch_mod) {
     const std::int32_t pitch = std::int32_t{static_cast<std::int16_t>(regs[kPitch])};
@@ -426,7 +431,8 @@ void step_run(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const VoiceI
       while (true) {
         std::size_t q = m - done;
         if (fixed_step != 0) {
-          q = std::min<std::size_t>(q, (kBlockPositions - 1 - voice.pitch_counter) / fixed_step);
+          const std::uint64_t room = kBlockPositions - 1 - voice.pitch_counter;
+          q = std::min<std::size_t>(q, static_cast<std::size_t>((room * inverse_step) >> 40));
         }
         fill_positions(run.position.data() + k + done, q,
                        static_cast<std::uint32_t>(decoded) * kBlockPositions + voice.pitch_counter,
