@@ -271,6 +271,44 @@ TEST(BlockPath, AudibleVoiceWithDeferredBlocksMatchesTheReference) {
   EXPECT_NE(std::count(got.out.begin(), got.out.end(), 0), static_cast<long>(got.out.size()));
 }
 
+// A silent voice still stepping defers the blocks it passes; past the deferral limit the
+// oldest decode through its history and window, which the block path keeps as the reference
+// does. Every block looks at the history, so none lets the deferral drop the ones before it.
+TEST(BlockPath, SilentVoicePastTheDeferralLimitMatchesTheReference) {
+  for (const std::uint16_t pitch : {0x4000, 0x2C00, 0x1000}) {
+    Spu block;
+    block.write16(kControl, 0xC000);
+    std::mt19937 rng(pitch);
+    constexpr unsigned kBlocks = 40;
+    for (unsigned b = 0; b < kBlocks; ++b) {
+      adpcm::Block data = testing::random_block(rng, b == 0 ? 4 : (b + 1 == kBlocks ? 3 : 0));
+      data[0] = static_cast<std::uint8_t>(0x10 + (rng() % 4) * 0x10 + rng() % 12);  // filters 1-4
+      testing::write_block(block, 0x1000 + 16 * b, data);
+    }
+    for (const unsigned v : {0u, 5u}) {
+      block.write16(v * 16 + 0, 0x3FFF);
+      block.write16(v * 16 + 2, 0x3FFF);
+      block.write16(v * 16 + 4, pitch);
+      block.write16(v * 16 + 6, 0x200);
+      block.write16(v * 16 + 8, 0x00FF);
+      block.write16(v * 16 + 10, 0x0000);  // the fastest linear release
+    }
+    block.write16(kKeyOnLow, 0x0021);
+    block.run(50);
+    block.write16(kKeyOffLow, 0x0021);
+    Spu reference = block;
+    for (int round = 0; round < 12; ++round) {
+      const std::size_t samples = 40 + rng() % 100;
+      const Rendered got = by_blocks(block, samples, false);
+      const Rendered want = by_samples(reference, samples, false);
+      ASSERT_EQ(got.out, want.out) << pitch << " round " << round;
+      ASSERT_TRUE(got.state == want.state)
+          << pitch << " round " << round << ": " << first_difference(got.state, want.state);
+    }
+    EXPECT_TRUE(block.voices[0].silent());
+  }
+}
+
 // Silence (dormant voices, no CD audio, a quiet reverb) still captures zeros, sweeps the main
 // volume and keeps the reverb's bookkeeping, as the reference does; CD audio and a ringing
 // reverb tail end it; tapped or not.
