@@ -845,6 +845,7 @@ bool Spu::voices_read_written_ram(std::size_t samples) const {
   const auto written = [&](std::uint32_t from) {
     const std::uint32_t to = from + kReach;
     if (to > reverb_from || to > kSoundRamSize) return true;  // past the top wraps to the start
+    if (from >= 4 * kBufferBytes) return false;                 // above the capture buffers
     for (std::uint32_t buffer = 0; buffer < 4 * kBufferBytes; buffer += kBufferBytes) {
       const auto meets = [&](std::uint32_t lo, std::uint32_t hi) {
         return from < buffer + hi && buffer + lo < to;
