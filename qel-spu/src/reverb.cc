@@ -403,7 +403,8 @@ PairVolumes pair_volumes(const std::array<BlockChannel, 2>& channels) {
                           0);
   };
   PairVolumes v;
-  for (unsigned i = 0; i < 32; ++i) v.volume[i] = pair(channels[0].volume[i], channels[1].volume[i]);
+  for (unsigned i = 0; i < 32; ++i)
+    v.volume[i] = pair(channels[0].volume[i], channels[1].volume[i]);
   v.output = pair(channels[0].output_volume, channels[1].output_volume);
   v.iir_negates = channels[0].volume[kIirVolume] == -32768;
   return v;
@@ -417,7 +418,9 @@ PairVolumes pair_volumes(const std::array<BlockChannel, 2>& channels) {
     const PairVolumes& v, std::int16_t x_left, std::int16_t x_right) {
   // Offsets with the area's size taken off wrap modulo 2^32 onto the address, as in
   // compute_in_block.
-  const auto left_at = [&](unsigned tap) { return bytes + static_cast<std::uint32_t>(at + left[tap]); };
+  const auto left_at = [&](unsigned tap) {
+    return bytes + static_cast<std::uint32_t>(at + left[tap]);
+  };
   const auto right_at = [&](unsigned tap) {
     return bytes + static_cast<std::uint32_t>(at + right[tap]);
   };
@@ -541,10 +544,10 @@ void Reverb::run_block(SoundRam ram, const ReverbParams& p, std::size_t n, const
     const unsigned c = channel;
 #ifdef QEL_SPU_SSE2
     if (paired && c == 0 && k + 1 < n && (position & 1) == 0) {
-      const auto [left, right] = compute_pair(
-          bytes, base + position, channels[0].taps, channels[1].taps, volumes,
-          static_cast<std::int16_t>(clamp16(filtered[0][k] >> 15)),
-          static_cast<std::int16_t>(clamp16(filtered[1][k + 1] >> 15)));
+      const auto [left, right] =
+          compute_pair(bytes, base + position, channels[0].taps, channels[1].taps, volumes,
+                       static_cast<std::int16_t>(clamp16(filtered[0][k] >> 15)),
+                       static_cast<std::int16_t>(clamp16(filtered[1][k + 1] >> 15)));
       finish(k, 0, left);
       finish(k + 1, 1, right);
       k += 2;

@@ -83,8 +83,7 @@ void mix_at_fixed_volume(std::size_t samples, const std::int32_t* const sums[2],
     const __m128i left = scaled(load(sums[0] + k), load(sums[0] + k + 4), left_volume);
     const __m128i right = scaled(load(sums[1] + k), load(sums[1] + k + 4), right_volume);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k), _mm_unpacklo_epi16(left, right));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k + 8),
-                     _mm_unpackhi_epi16(left, right));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k + 8), _mm_unpackhi_epi16(left, right));
   }
 #else
   std::size_t k = 0;

@@ -551,8 +551,8 @@ struct Split {
   const auto load = [](const void* from) {
     return _mm_loadl_epi64(static_cast<const __m128i*>(from));
   };
-  const __m128i w = _mm_unpacklo_epi64(load(&weights[split.phase[k]]),
-                                       load(&weights[split.phase[k + 1]]));
+  const __m128i w =
+      _mm_unpacklo_epi64(load(&weights[split.phase[k]]), load(&weights[split.phase[k + 1]]));
   const __m128i s =
       _mm_unpacklo_epi64(load(samples + split.at[k]), load(samples + split.at[k + 1]));
   const __m128i term = _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epi16(w, s), 1),
@@ -845,7 +845,7 @@ bool Spu::voices_read_written_ram(std::size_t samples) const {
   const auto written = [&](std::uint32_t from) {
     const std::uint32_t to = from + kReach;
     if (to > reverb_from || to > kSoundRamSize) return true;  // past the top wraps to the start
-    if (from >= 4 * kBufferBytes) return false;                 // above the capture buffers
+    if (from >= 4 * kBufferBytes) return false;               // above the capture buffers
     for (std::uint32_t buffer = 0; buffer < 4 * kBufferBytes; buffer += kBufferBytes) {
       const auto meets = [&](std::uint32_t lo, std::uint32_t hi) {
         return from < buffer + hi && buffer + lo < to;

@@ -250,10 +250,12 @@ TEST_F(ReverbFixture, ChannelsSharingOrNotEqualTicks) {
   for (const Case& c : cases) {
     for (int round = 0; round < 200; ++round) {
       for (unsigned i = 0; i < 32; ++i) {
-        const bool volume = i == kIirVolume || (i >= kCombVolume1 && i <= kApfVolume2) ||
-                            i >= kInputVolumeLeft;
-        regs[i] = static_cast<std::uint16_t>(volume && c.extreme_volumes ? (rng() % 2 ? 0x8000 : 0x7FFF)
-                                             : volume ? rng() : rng() % 0x400);
+        const bool volume =
+            i == kIirVolume || (i >= kCombVolume1 && i <= kApfVolume2) || i >= kInputVolumeLeft;
+        regs[i] =
+            static_cast<std::uint16_t>(volume && c.extreme_volumes ? (rng() % 2 ? 0x8000 : 0x7FFF)
+                                       : volume                    ? rng()
+                                                                   : rng() % 0x400);
       }
       if (c.iir_negates) regs[kIirVolume] = 0x8000;
       switch (c.shared) {
@@ -275,7 +277,8 @@ TEST_F(ReverbFixture, ChannelsSharingOrNotEqualTicks) {
       block.address = 0x60000 + 2 * (rng() % 0x100);
       block.channel = static_cast<std::uint8_t>(rng() % 2);
       block.ring_position = static_cast<std::uint8_t>(rng() % kRing);
-      for (auto& ring : block.input) for (auto& v : ring) v = static_cast<std::int16_t>(rng());
+      for (auto& ring : block.input)
+        for (auto& v : ring) v = static_cast<std::int16_t>(rng());
       Reverb ticked = block;
       std::vector<std::uint8_t> ticked_memory = memory;
       const std::size_t n = 1 + rng() % kMaxBlock;
