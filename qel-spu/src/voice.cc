@@ -17,14 +17,14 @@ namespace {
 constexpr std::uint32_t kBlockPositions = 0x1C000;  // 28 samples of 0x1000 each
 constexpr std::uint32_t kMaxPitchStep = 0x4000;
 
-adpcm::Block read_block(ConstSoundRam ram, std::uint32_t a) {
-  adpcm::Block block;
+// Into the caller's block in one 16-byte copy, from which the decoder's 16-byte load of the
+// block forwards (a block handed back in two 8-byte registers and stored in halves stalls it).
+void read_block(ConstSoundRam ram, std::uint32_t a, adpcm::Block& block) {
   if (a + adpcm::kBlockBytes <= kSoundRamSize) {
     std::memcpy(block.data(), ram.data() + a, block.size());
   } else {
     for (std::size_t k = 0; k < block.size(); ++k) block[k] = ram[(a + k) & kSoundRamMask];
   }
-  return block;
 }
 
 bool all_zero(const adpcm::Block& block) {
@@ -699,7 +699,8 @@ void sweep_volume_step(std::uint16_t reg, std::int16_t& current, std::uint16_t& 
 
 void Voice::fetch(ConstSoundRam ram, std::uint16_t& repeat, IrqWatch& watch) {
   const std::uint32_t a = current_address & kSoundRamMask;
-  const adpcm::Block block = read_block(ram, a);
+  adpcm::Block block;
+  read_block(ram, a, block);
   if (watch.armed && !watch.hit) {
     for (std::uint32_t k = 0; k < 8; ++k) watch.check(a + 2 * k);
   }
@@ -717,7 +718,8 @@ void Voice::fetch(ConstSoundRam ram, std::uint16_t& repeat, IrqWatch& watch) {
 bool Voice::fetch_into(ConstSoundRam ram, std::uint16_t& repeat,
                        std::span<std::int16_t, adpcm::kBlockSamples> target) {
   const std::uint32_t a = current_address & kSoundRamMask;
-  const adpcm::Block block = read_block(ram, a);
+  adpcm::Block block;
+  read_block(ram, a, block);
   block_flags = block[1];
   if (block_flags & 4) repeat = static_cast<std::uint16_t>(a >> 3);
   fetched = true;
