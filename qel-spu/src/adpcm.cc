@@ -66,16 +66,16 @@ void decode_block(std::span<const std::uint8_t, kBlockBytes> block, std::int32_t
     s1 = raw[kBlockSamples - 1];
     return;
   }
-  // raw * 64 + 32 joins the sum before the shift (exact), keeping only the history on the
-  // critical path.
-  std::array<std::int32_t, 32> scaled;
-  for (std::size_t i = 0; i < scaled.size(); ++i) scaled[i] = raw[i] * 64 + 32;
+  // raw * 64 + 32 joins the sum before the shift (exact), and so does the older sample's term
+  // ahead of the newer's: only one multiply, an add and the shift lie on the chain from one
+  // sample to the next.
   std::int32_t a = s1;
   std::int32_t b = s2;
 #pragma GCC unroll 28
   for (std::size_t i = 0; i < kBlockSamples; ++i) {
-    // The limit as a branch that is rarely taken, off the chain from one sample to the next.
-    std::int32_t sample = (a * pos + b * neg + scaled[i]) >> 6;
+    const std::int32_t rest = b * neg + (raw[i] * 64 + 32);
+    // The limit as a branch that is rarely taken, off the chain too.
+    std::int32_t sample = (a * pos + rest) >> 6;
     if (static_cast<std::uint32_t>(sample + 32768) > 0xFFFF) [[unlikely]] {
       sample = sample < 0 ? -32768 : 32767;
     }

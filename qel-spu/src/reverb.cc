@@ -151,9 +151,18 @@ using Line = std::array<std::int16_t, kHistory + kMaxBlock>;
 
 // The ring's newest kHistory entries, oldest first, where the line's history goes.
 void history_into(const Ring& ring, unsigned newest, Line& line) {
-  for (unsigned i = 0; i < kHistory; ++i) {
-    line[i] = ring[(newest - (kHistory - 1) + i) & (kRing - 1)];
-  }
+  const unsigned first = (newest - (kHistory - 1)) & (kRing - 1);
+  const std::size_t before_wrap = std::min<std::size_t>(kHistory, kRing - first);
+  std::copy_n(ring.begin() + first, before_wrap, line.begin());
+  std::copy_n(ring.begin(), kHistory - before_wrap, line.begin() + before_wrap);
+}
+
+// `n` entries of a line past its history into the ring, after `newest`.
+void line_into(const Line& line, std::size_t n, unsigned newest, Ring& ring) {
+  const unsigned first = (newest + 1) & (kRing - 1);
+  const std::size_t before_wrap = std::min<std::size_t>(n, kRing - first);
+  std::copy_n(line.begin() + kHistory, before_wrap, ring.begin() + first);
+  std::copy_n(line.begin() + kHistory + before_wrap, n - before_wrap, ring.begin());
 }
 
 #ifdef QEL_SPU_SSE2
@@ -368,15 +377,121 @@ template <bool kEven, bool kFixed>
   return std::min(scaled(y, ch.output_volume), 32767);
 }
 
+#ifdef QEL_SPU_SSE2
+// Whether neither channel's step touches a halfword the other's writes: then a left sample and
+// the right one after it, at the same position, may step side by side.
+bool channels_apart(const Taps& left, const Taps& right) {
+  for (const unsigned store : {kTapSame, kTapDiff, kTapApf1, kTapApf2}) {
+    for (unsigned tap = 0; tap < kTapCount; ++tap) {
+      if (left[store] == right[tap] || right[store] == left[tap]) return false;
+    }
+  }
+  return true;
+}
+
+// The two channels' volumes as (volume, 0) halfword pairs in 32-bit lanes 0 (left) and 1
+// (right): a multiply-add of a lane's sample by one is that sample times the volume.
+struct PairVolumes {
+  __m128i volume[32];
+  __m128i output;
+  bool iir_negates;  // an IIR volume of -32768 negates the reflection
+};
+
+PairVolumes pair_volumes(const std::array<BlockChannel, 2>& channels) {
+  const auto pair = [](std::int16_t left, std::int16_t right) {
+    return _mm_setr_epi32(static_cast<std::uint16_t>(left), static_cast<std::uint16_t>(right), 0,
+                          0);
+  };
+  PairVolumes v;
+  for (unsigned i = 0; i < 32; ++i)
+    v.volume[i] = pair(channels[0].volume[i], channels[1].volume[i]);
+  v.output = pair(channels[0].output_volume, channels[1].output_volume);
+  v.iir_negates = channels[0].volume[kIirVolume] == -32768;
+  return v;
+}
+
+// compute_in_block for a left sample and the right one after it, at an even position of a
+// block whose taps need no wrap and whose channels are apart, with the unit enabled: the lanes
+// hold each channel's values as 32-bit integers, limited to 16 bits where the step limits them.
+[[gnu::always_inline]] inline std::pair<std::int32_t, std::int32_t> compute_pair(
+    std::uint8_t* bytes, std::uint32_t at, const Taps& left, const Taps& right,
+    const PairVolumes& v, std::int16_t x_left, std::int16_t x_right) {
+  // Offsets with the area's size taken off wrap modulo 2^32 onto the address, as in
+  // compute_in_block.
+  const auto left_at = [&](unsigned tap) {
+    return bytes + static_cast<std::uint32_t>(at + left[tap]);
+  };
+  const auto right_at = [&](unsigned tap) {
+    return bytes + static_cast<std::uint32_t>(at + right[tap]);
+  };
+  const auto load = [&](unsigned tap) {
+    std::int16_t l;
+    std::int16_t r;
+    std::memcpy(&l, left_at(tap), sizeof l);
+    std::memcpy(&r, right_at(tap), sizeof r);
+    return _mm_setr_epi32(l, r, 0, 0);
+  };
+  const auto store = [&](unsigned tap, __m128i value) {
+    const auto l = static_cast<std::uint16_t>(_mm_cvtsi128_si32(value));
+    const auto r = static_cast<std::uint16_t>(_mm_cvtsi128_si32(_mm_srli_si128(value, 4)));
+    std::memcpy(left_at(tap), &l, sizeof l);
+    std::memcpy(right_at(tap), &r, sizeof r);
+  };
+  const auto scaled = [](__m128i sample, __m128i volume) {
+    return _mm_srai_epi32(_mm_madd_epi16(sample, volume), 15);
+  };
+  const auto limit = [](__m128i value) {
+    const __m128i packed = _mm_packs_epi32(value, value);
+    return _mm_srai_epi32(_mm_unpacklo_epi16(packed, packed), 16);
+  };
+  const auto reflect = [&](__m128i value, __m128i old) {
+    const __m128i r = limit(_mm_add_epi32(old, scaled(value, v.volume[kIirVolume])));
+    return v.iir_negates ? limit(_mm_sub_epi32(_mm_setzero_si128(), r)) : r;
+  };
+  const __m128i* const vol = v.volume;
+
+  const __m128i in = scaled(_mm_setr_epi32(x_left, x_right, 0, 0), vol[kInputVolumeLeft]);
+  __m128i old = load(kTapSameOld);
+  __m128i value =
+      limit(_mm_sub_epi32(_mm_add_epi32(in, scaled(load(kTapSameSource), vol[kWallVolume])), old));
+  store(kTapSame, reflect(value, old));
+  old = load(kTapDiffOld);
+  value =
+      limit(_mm_sub_epi32(_mm_add_epi32(in, scaled(load(kTapDiffSource), vol[kWallVolume])), old));
+  store(kTapDiff, reflect(value, old));
+
+  __m128i acc = _mm_add_epi32(scaled(load(kTapComb1), vol[kCombVolume1]),
+                              scaled(load(kTapComb2), vol[kCombVolume2]));
+  acc = _mm_add_epi32(acc, scaled(load(kTapComb3), vol[kCombVolume3]));
+  acc = limit(_mm_add_epi32(acc, scaled(load(kTapComb4), vol[kCombVolume4])));
+
+  const __m128i a1 = load(kTapApf1Source);
+  acc = limit(_mm_sub_epi32(acc, scaled(a1, vol[kApfVolume1])));
+  store(kTapApf1, acc);
+  __m128i y = limit(_mm_add_epi32(scaled(acc, vol[kApfVolume1]), a1));
+
+  const __m128i a2 = load(kTapApf2Source);
+  y = limit(_mm_sub_epi32(y, scaled(a2, vol[kApfVolume2])));
+  store(kTapApf2, y);
+  y = limit(_mm_add_epi32(scaled(y, vol[kApfVolume2]), a2));
+
+  const __m128i d = limit(scaled(y, v.output));  // only a product of -32768 by itself is cut
+  return {_mm_cvtsi128_si32(d), _mm_cvtsi128_si32(_mm_srli_si128(d, 4))};
+}
+#endif
+
 // The rings become lines (history, then the block's samples) so that the filters run over
 // the whole block; the work area's reads and writes stay one sample after another.
 void Reverb::run_block(SoundRam ram, const ReverbParams& p, std::size_t n, const std::int16_t* left,
                        const std::int16_t* right, std::int16_t* out_left, std::int16_t* out_right) {
-  std::array<Line, 2> in{};
-  std::array<Line, 2> out{};
+  // Each line's samples are set for the block (the filters read them all; past n, zeros).
+  std::array<Line, 2> in;
+  std::array<Line, 2> out;
   for (unsigned ch = 0; ch < 2; ++ch) {
     history_into(input[ch], ring_position, in[ch]);
     history_into(output[ch], ring_position, out[ch]);
+    std::fill(in[ch].begin() + kHistory + n, in[ch].end(), 0);
+    std::fill(out[ch].begin() + kHistory, out[ch].end(), 0);
   }
   std::copy_n(left, n, in[0].begin() + kHistory);
   std::copy_n(right, n, in[1].begin() + kHistory);
@@ -404,8 +519,41 @@ void Reverb::run_block(SoundRam ram, const ReverbParams& p, std::size_t n, const
   const std::uint32_t size = area.size();
   const bool fixed = area.fixed();
   std::uint32_t position = area.position(address);
-  for (std::size_t k = 0; k < n; ++k) {
+  // A sample's output, the unit's step to the next and the tail that keeps the output filters
+  // running.
+  const auto finish = [&](std::size_t k, unsigned c, std::int32_t d) {
+    out[c][kHistory + k] = static_cast<std::int16_t>(d);
+    if (c == 1) {
+      address = std::max(std::uint32_t{p.work_area_start} * 8, (address + 2) & 0x7FFFE);
+      position = area.position(address);
+    }
+    channel = static_cast<std::uint8_t>(1 - c);
+    if (d != 0) {
+      tail = 38;
+    } else if (tail == 0) {
+      silent[k] = true;
+    } else {
+      --tail;
+    }
+  };
+#ifdef QEL_SPU_SSE2
+  const bool paired = fixed && p.enabled && channels_apart(channels[0].taps, channels[1].taps);
+  const PairVolumes volumes = paired ? pair_volumes(channels) : PairVolumes{};
+#endif
+  for (std::size_t k = 0; k < n;) {
     const unsigned c = channel;
+#ifdef QEL_SPU_SSE2
+    if (paired && c == 0 && k + 1 < n && (position & 1) == 0) {
+      const auto [left, right] =
+          compute_pair(bytes, base + position, channels[0].taps, channels[1].taps, volumes,
+                       static_cast<std::int16_t>(clamp16(filtered[0][k] >> 15)),
+                       static_cast<std::int16_t>(clamp16(filtered[1][k + 1] >> 15)));
+      finish(k, 0, left);
+      finish(k + 1, 1, right);
+      k += 2;
+      continue;
+    }
+#endif
     std::int32_t d = 0;
     const bool wet = p.enabled || p.output_volume[c] != 0;
     if (wet) {
@@ -421,20 +569,8 @@ void Reverb::run_block(SoundRam ram, const ReverbParams& p, std::size_t n, const
                 : compute_in_block<true, false>(bytes, ch, base, size, position, x);
       }
     }
-    out[c][kHistory + k] = static_cast<std::int16_t>(d);
-    out[1 - c][kHistory + k] = 0;
-    if (c == 1) {
-      address = std::max(std::uint32_t{p.work_area_start} * 8, (address + 2) & 0x7FFFE);
-      position = area.position(address);
-    }
-    channel = static_cast<std::uint8_t>(1 - c);
-    if (d != 0) {
-      tail = 38;
-    } else if (tail == 0) {
-      silent[k] = true;
-    } else {
-      --tail;
-    }
+    finish(k, c, d);
+    ++k;
   }
 
   fir_line(out[0], filtered[0]);
@@ -443,12 +579,9 @@ void Reverb::run_block(SoundRam ram, const ReverbParams& p, std::size_t n, const
     out_left[k] = silent[k] ? 0 : static_cast<std::int16_t>(clamp16(filtered[0][k] >> 14));
     out_right[k] = silent[k] ? 0 : static_cast<std::int16_t>(clamp16(filtered[1][k] >> 14));
   }
-  for (std::size_t k = 0; k < n; ++k) {
-    const unsigned at = (ring_position + 1 + k) & (kRing - 1);
-    for (unsigned ch = 0; ch < 2; ++ch) {
-      input[ch][at] = in[ch][kHistory + k];
-      output[ch][at] = out[ch][kHistory + k];
-    }
+  for (unsigned ch = 0; ch < 2; ++ch) {
+    line_into(in[ch], n, ring_position, input[ch]);
+    line_into(out[ch], n, ring_position, output[ch]);
   }
   ring_position = static_cast<std::uint8_t>((ring_position + n) & (kRing - 1));
 }

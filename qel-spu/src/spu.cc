@@ -1,6 +1,13 @@
 #include "qel_spu/spu.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define QEL_SPU_SSE2 1
+#endif
 
 namespace qel_spu {
 namespace {
@@ -48,6 +55,47 @@ std::pair<std::int16_t, std::int16_t> unpack(std::uint32_t sample) {
   return {static_cast<std::int16_t>(sample & 0xFFFF), static_cast<std::int16_t>(sample >> 16)};
 }
 
+// A volume that sweeping leaves as it is: fixed, and already applied.
+bool settled(std::uint16_t reg, std::int16_t current, std::uint16_t counter) {
+  return !(reg & 0x8000) && counter == 0 &&
+         current == static_cast<std::int16_t>(static_cast<std::uint16_t>(reg << 1));
+}
+
+// The unmuted mix of a block at fixed main volumes, interleaved into `out`: each channel's sum
+// limited to 16 bits, then scaled by its volume (a product of -32768 by itself limited too).
+void mix_at_fixed_volume(std::size_t samples, const std::int32_t* const sums[2],
+                         std::array<std::int16_t, 2> volume, std::int16_t* out) {
+#ifdef QEL_SPU_SSE2
+  const auto load = [](const std::int32_t* from) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  };
+  const auto scaled = [](__m128i sum_low, __m128i sum_high, __m128i v) {
+    const __m128i s = _mm_packs_epi32(sum_low, sum_high);
+    const __m128i lo = _mm_mullo_epi16(s, v);
+    const __m128i hi = _mm_mulhi_epi16(s, v);
+    return _mm_packs_epi32(_mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 15),
+                           _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 15));
+  };
+  const __m128i left_volume = _mm_set1_epi16(volume[0]);
+  const __m128i right_volume = _mm_set1_epi16(volume[1]);
+  std::size_t k = 0;
+  for (; k + 8 <= samples; k += 8) {
+    const __m128i left = scaled(load(sums[0] + k), load(sums[0] + k + 4), left_volume);
+    const __m128i right = scaled(load(sums[1] + k), load(sums[1] + k + 4), right_volume);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k), _mm_unpacklo_epi16(left, right));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k + 8), _mm_unpackhi_epi16(left, right));
+  }
+#else
+  std::size_t k = 0;
+#endif
+  for (; k < samples; ++k) {
+    for (unsigned ch = 0; ch < 2; ++ch) {
+      const std::int32_t s = clamp16(sums[ch][k]);
+      out[2 * k + ch] = static_cast<std::int16_t>(std::min((s * volume[ch]) >> 15, 32767));
+    }
+  }
+}
+
 }  // namespace
 
 void CdQueue::push(StereoPair pair) {
@@ -71,6 +119,20 @@ std::size_t CdQueue::take(std::span<StereoPair> out) {
   std::copy_n(pairs_.begin(), count - first, out.begin() + first);
   drop_front(count);
   return count;
+}
+
+void CdQueue::append(std::span<const std::int16_t> samples) {
+  const std::size_t count = samples.size() / 2;
+  if (size_ + count > kCdQueuePairs) contract_violation("CD audio past the queue's room");
+  for (std::size_t done = 0; done < count;) {
+    const std::size_t tail = (head_ + size_) % kCdQueuePairs;
+    const std::size_t run = std::min(count - done, kCdQueuePairs - tail);
+    for (std::size_t i = 0; i < run; ++i) {
+      pairs_[tail + i] = {samples[2 * (done + i)], samples[2 * (done + i) + 1]};
+    }
+    size_ += run;
+    done += run;
+  }
 }
 
 void CdQueue::drop_front(std::size_t count) {
@@ -293,9 +355,7 @@ void Spu::push_cd_audio(std::span<const std::int16_t> samples) {
   if (cd_audio.size() + keep > kCdQueuePairs) {
     cd_audio.drop_front(cd_audio.size() + keep - kCdQueuePairs);
   }
-  for (std::size_t p = pairs - keep; p < pairs; ++p) {
-    cd_audio.push({samples[2 * p], samples[2 * p + 1]});
-  }
+  cd_audio.append(samples.subspan(2 * (pairs - keep), 2 * keep));
 }
 
 void Spu::cd_and_capture(IrqWatch& w, std::array<std::int32_t, 2>& dry_cd,
@@ -358,9 +418,8 @@ void Spu::quiet_block(std::size_t samples, std::span<std::int16_t> out) {
   }
   for (unsigned ch = 0; ch < 2; ++ch) {
     const std::uint16_t r = reg(kMainVolumeLeft + 2 * ch);
-    const bool settled = !(r & 0x8000) && main_volume_counter[ch] == 0 &&
-                         main_volume_current[ch] == static_cast<std::int16_t>(r << 1);
-    for (std::size_t k = 0; k < samples && !settled; ++k) {
+    const bool fixed = settled(r, main_volume_current[ch], main_volume_counter[ch]);
+    for (std::size_t k = 0; k < samples && !fixed; ++k) {
       sweep_volume(r, main_volume_current[ch], main_volume_counter[ch]);
     }
   }
@@ -491,7 +550,6 @@ void Spu::render_block(std::size_t samples, std::span<std::int16_t> out, TapFram
 // sample at a time.
 void Spu::finish_block(std::size_t samples, const BlockSums& sums, std::span<std::int16_t> out,
                        TapFrame* taps) {
-  // CD input and capture as cd_and_capture does them sample by sample.
   std::array<StereoPair, kRunBlock> cd{};
   cd_audio.take(std::span<StereoPair>(cd.data(), samples));
   const std::uint16_t control_bits = control();
@@ -499,23 +557,40 @@ void Spu::finish_block(std::size_t samples, const BlockSums& sums, std::span<std
                                      static_cast<std::int16_t>(reg(kCdVolumeRight))};
   const std::int32_t to_dry = (control_bits & 1) ? -1 : 0;
   const std::int32_t to_reverb = (control_bits & 4) ? -1 : 0;
-  std::array<std::array<std::int32_t, 2>, kRunBlock> dry_cd;
+  std::array<std::array<std::int32_t, kRunBlock>, 2> dry_cd;
+  std::array<std::array<std::int16_t, kRunBlock>, 2> captured_cd;
   std::array<std::int16_t, kRunBlock> reverb_in_left;
   std::array<std::int16_t, kRunBlock> reverb_in_right;
-  const SoundRam dst = writable_ram();
   for (std::size_t k = 0; k < samples; ++k) {
     const std::int32_t left = (cd[k][0] * cd_volume[0]) >> 15;
     const std::int32_t right = (cd[k][1] * cd_volume[1]) >> 15;
-    dry_cd[k] = {left & to_dry, right & to_dry};
+    captured_cd[0][k] = cd[k][0];
+    captured_cd[1][k] = cd[k][1];
+    dry_cd[0][k] = left & to_dry;
+    dry_cd[1][k] = right & to_dry;
     reverb_in_left[k] = static_cast<std::int16_t>(clamp16((left & to_reverb) + sums.wet_left[k]));
     reverb_in_right[k] =
         static_cast<std::int16_t>(clamp16((right & to_reverb) + sums.wet_right[k]));
-    const std::uint32_t g = 2u * capture_position;
-    write_sample(dst, g, static_cast<std::uint16_t>(cd[k][0]));
-    write_sample(dst, 0x400 + g, static_cast<std::uint16_t>(cd[k][1]));
-    write_sample(dst, 0x800 + g, static_cast<std::uint16_t>(sums.voice1[k]));
-    write_sample(dst, 0xC00 + g, static_cast<std::uint16_t>(sums.voice3[k]));
-    capture_position = (capture_position + 1) & 0x1FF;
+  }
+  // Capture, as cd_and_capture does it sample by sample, in runs up to each buffer's end.
+  const SoundRam dst = writable_ram();
+  const std::int16_t* const captured[4] = {captured_cd[0].data(), captured_cd[1].data(),
+                                           sums.voice1.data(), sums.voice3.data()};
+  for (std::size_t done = 0; done < samples;) {
+    const std::size_t run = std::min<std::size_t>(samples - done, 0x200 - capture_position);
+    for (unsigned b = 0; b < 4; ++b) {
+      const std::uint32_t at = 0x400 * b + 2u * capture_position;
+      if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(ram.data() + at, captured[b] + done, 2 * run);
+      } else {
+        for (std::size_t k = 0; k < run; ++k) {
+          write_sample(dst, at + 2 * static_cast<std::uint32_t>(k),
+                       static_cast<std::uint16_t>(captured[b][done + k]));
+        }
+      }
+    }
+    capture_position = static_cast<std::uint16_t>((capture_position + run) & 0x1FF);
+    done += run;
   }
   std::array<std::int16_t, kRunBlock> wet_left;
   std::array<std::int16_t, kRunBlock> wet_right;
@@ -523,6 +598,21 @@ void Spu::finish_block(std::size_t samples, const BlockSums& sums, std::span<std
                    reverb_in_right.data(), wet_left.data(), wet_right.data());
 
   const std::uint16_t c = control();
+  const std::uint16_t main_left = reg(kMainVolumeLeft);
+  const std::uint16_t main_right = reg(kMainVolumeRight);
+  if (!taps && !out.empty() && (c & 0x4000) &&
+      settled(main_left, main_volume_current[0], main_volume_counter[0]) &&
+      settled(main_right, main_volume_current[1], main_volume_counter[1])) {
+    std::array<std::array<std::int32_t, kRunBlock>, 2> mixed;
+    for (std::size_t k = 0; k < samples; ++k) {
+      mixed[0][k] = dry_cd[0][k] + sums.dry_left[k] + sums.wet_left[k] + wet_left[k];
+      mixed[1][k] = dry_cd[1][k] + sums.dry_right[k] + sums.wet_right[k] + wet_right[k];
+    }
+    const std::int32_t* const channels[2] = {mixed[0].data(), mixed[1].data()};
+    mix_at_fixed_volume(samples, channels, main_volume_current, out.data());
+    sample_counter += samples;
+    return;
+  }
   for (std::size_t k = 0; k < samples; ++k) {
     std::array<std::int32_t, 2> mixed{};
     const std::int32_t dry[2] = {sums.dry_left[k] + sums.wet_left[k],
@@ -530,10 +620,10 @@ void Spu::finish_block(std::size_t samples, const BlockSums& sums, std::span<std
     const std::int32_t wet[2] = {wet_left[k], wet_right[k]};
     for (unsigned ch = 0; ch < 2; ++ch) {
       if (c & 0x4000) {
-        const std::int32_t s = clamp16(dry_cd[k][ch] + dry[ch] + wet[ch]);
+        const std::int32_t s = clamp16(dry_cd[ch][k] + dry[ch] + wet[ch]);
         mixed[ch] = std::min((s * main_volume_current[ch]) >> 15, 32767);
       } else {
-        mixed[ch] = (std::min(dry_cd[k][ch], 32767) * main_volume_current[ch]) >> 15;
+        mixed[ch] = (std::min(dry_cd[ch][k], 32767) * main_volume_current[ch]) >> 15;
       }
     }
     const auto left = static_cast<std::int16_t>(mixed[0]);
@@ -541,7 +631,7 @@ void Spu::finish_block(std::size_t samples, const BlockSums& sums, std::span<std
     if (taps) {
       TapFrame& tap = taps[k];
       tap.reverb = {wet_left[k], wet_right[k]};
-      tap.cd = dry_cd[k];
+      tap.cd = {dry_cd[0][k], dry_cd[1][k]};
       tap.main_volume = main_volume_current;
       tap.muted = (c & 0x4000) == 0;
       tap.mix = {left, right};
@@ -550,8 +640,8 @@ void Spu::finish_block(std::size_t samples, const BlockSums& sums, std::span<std
       out[2 * k] = left;
       out[2 * k + 1] = right;
     }
-    sweep_volume(reg(kMainVolumeLeft), main_volume_current[0], main_volume_counter[0]);
-    sweep_volume(reg(kMainVolumeRight), main_volume_current[1], main_volume_counter[1]);
+    sweep_volume(main_left, main_volume_current[0], main_volume_counter[0]);
+    sweep_volume(main_right, main_volume_current[1], main_volume_counter[1]);
     ++sample_counter;
   }
 }

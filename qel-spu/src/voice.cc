@@ -17,14 +17,14 @@ namespace {
 constexpr std::uint32_t kBlockPositions = 0x1C000;  // 28 samples of 0x1000 each
 constexpr std::uint32_t kMaxPitchStep = 0x4000;
 
-adpcm::Block read_block(ConstSoundRam ram, std::uint32_t a) {
-  adpcm::Block block;
+// Into the caller's block in one 16-byte copy, from which the decoder's 16-byte load of the
+// block forwards (a block handed back in two 8-byte registers and stored in halves stalls it).
+void read_block(ConstSoundRam ram, std::uint32_t a, adpcm::Block& block) {
   if (a + adpcm::kBlockBytes <= kSoundRamSize) {
     std::memcpy(block.data(), ram.data() + a, block.size());
   } else {
     for (std::size_t k = 0; k < block.size(); ++k) block[k] = ram[(a + k) & kSoundRamMask];
   }
-  return block;
 }
 
 bool all_zero(const adpcm::Block& block) {
@@ -355,7 +355,15 @@ Counting sweep_counting(std::uint16_t reg, std::int16_t current, std::uint16_t c
   }
   const std::span<std::int16_t, adpcm::kBlockSamples> target(
       run.samples.data() + 31 + decoded * adpcm::kBlockSamples, adpcm::kBlockSamples);
-  if (voice.fetch_into(ram, regs[kRepeat], target)) ++decoded;
+  const bool deferral_full = voice.pending_count == Voice::kMaxPending;
+  if (voice.fetch_into(ram, regs[kRepeat], target)) {
+    ++decoded;
+  } else if (deferral_full) {
+    // The deferral decoded its oldest blocks through the window (a silent voice reads nothing
+    // from it): the run's copy, which the voice takes back at the end, follows it.
+    std::copy(voice.window.begin(), voice.window.end(),
+              run.samples.begin() + decoded * adpcm::kBlockSamples);
+  }
 }
 
 // The scalar pass of a run: pitch, fetches, envelope and sweeps. A sample that meets a block
@@ -377,6 +385,11 @@ void step_run(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const VoiceI
   const std::uint16_t adsr1 = regs[kAdsr1];
   const std::uint16_t adsr2 = regs[kAdsr2];
   const std::uint32_t fixed_step = std::min<std::uint32_t>(regs[kPitch], kMaxPitchStep);
+  // Steps that fit before a block's end, as a multiply: for counts below 2^17 and steps up to
+  // 2^14, floor(2^40 / step) + 1 is off by less than 2^-23 a count, short of the 2^-14 that
+  // would carry a quotient over.
+  const std::uint64_t inverse_step = fixed_step ? (std::uint64_t{1} << 40) / fixed_step + 1 : 0;
+  static_assert(kBlockPositions <= (1u << 17) && kMaxPitchStep <= (1u << 14));
   std::array<std::uint32_t, kRunBlock> steps;
   if (in.pitch_mod) {
     const std::int32_t pitch = std::int32_t{static_cast<std::int16_t>(regs[kPitch])};
@@ -426,7 +439,8 @@ void step_run(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const VoiceI
       while (true) {
         std::size_t q = m - done;
         if (fixed_step != 0) {
-          q = std::min<std::size_t>(q, (kBlockPositions - 1 - voice.pitch_counter) / fixed_step);
+          const std::uint64_t room = kBlockPositions - 1 - voice.pitch_counter;
+          q = std::min<std::size_t>(q, static_cast<std::size_t>((room * inverse_step) >> 40));
         }
         fill_positions(run.position.data() + k + done, q,
                        static_cast<std::uint32_t>(decoded) * kBlockPositions + voice.pitch_counter,
@@ -525,17 +539,22 @@ const PhaseWeights& interpolation_weights() {
 // Two samples' four terms each in one register: every term (w * s) >> 15 is formed from the
 // high and low halves of its 16-bit product, exact as it fits 16 bits, and each sample's terms
 // are summed by pairs.
+// A position's phase and sample index, split apart for a block at a time beforehand.
+struct Split {
+  alignas(16) std::array<std::uint32_t, kRunBlock> phase;
+  alignas(16) std::array<std::uint32_t, kRunBlock> at;
+};
+
 [[gnu::always_inline]] inline __m128i term_pairs(const PhaseWeights& weights,
-                                                 const std::int16_t* samples,
-                                                 const std::uint32_t* position) {
+                                                 const std::int16_t* samples, const Split& split,
+                                                 std::size_t k) {
   const auto load = [](const void* from) {
     return _mm_loadl_epi64(static_cast<const __m128i*>(from));
   };
-  const std::uint32_t a = position[0];
-  const std::uint32_t b = position[1];
   const __m128i w =
-      _mm_unpacklo_epi64(load(&weights[(a >> 4) & 0xFF]), load(&weights[(b >> 4) & 0xFF]));
-  const __m128i s = _mm_unpacklo_epi64(load(samples + (a >> 12)), load(samples + (b >> 12)));
+      _mm_unpacklo_epi64(load(&weights[split.phase[k]]), load(&weights[split.phase[k + 1]]));
+  const __m128i s =
+      _mm_unpacklo_epi64(load(samples + split.at[k]), load(samples + split.at[k + 1]));
   const __m128i term = _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epi16(w, s), 1),
                                     _mm_srli_epi16(_mm_mullo_epi16(w, s), 15));
   return _mm_madd_epi16(term, _mm_set1_epi16(1));
@@ -543,10 +562,10 @@ const PhaseWeights& interpolation_weights() {
 
 // Four samples, each the sum of its two pairs.
 [[gnu::always_inline]] inline __m128i four_samples(const PhaseWeights& weights,
-                                                   const std::int16_t* samples,
-                                                   const std::uint32_t* position) {
-  const __m128 first = _mm_castsi128_ps(term_pairs(weights, samples, position));
-  const __m128 second = _mm_castsi128_ps(term_pairs(weights, samples, position + 2));
+                                                   const std::int16_t* samples, const Split& split,
+                                                   std::size_t k) {
+  const __m128 first = _mm_castsi128_ps(term_pairs(weights, samples, split, k));
+  const __m128 second = _mm_castsi128_ps(term_pairs(weights, samples, split, k + 2));
   return _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0))),
                        _mm_castps_si128(_mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1))));
 }
@@ -559,9 +578,16 @@ void interpolate_block(const std::int16_t* samples, const std::uint32_t* positio
   const auto& weights = interpolation_weights();
 #ifdef QEL_SPU_SSE2
   static_assert(kRunBlock % 8 == 0);
+  Split split;
+  for (std::size_t k = 0; k < kRunBlock; k += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(position + k));
+    _mm_store_si128(reinterpret_cast<__m128i*>(split.phase.data() + k),
+                    _mm_and_si128(_mm_srli_epi32(p, 4), _mm_set1_epi32(0xFF)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(split.at.data() + k), _mm_srli_epi32(p, 12));
+  }
   for (std::size_t k = 0; k < kRunBlock; k += 8) {
-    const __m128i low = four_samples(weights, samples, position + k);
-    const __m128i high = four_samples(weights, samples, position + k + 4);
+    const __m128i low = four_samples(weights, samples, split, k);
+    const __m128i high = four_samples(weights, samples, split, k + 4);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(raw + k), _mm_packs_epi32(low, high));
   }
 #else
@@ -628,9 +654,10 @@ void accumulate(const std::int16_t* __restrict envelope, const std::int16_t* __r
 // the whole block, past the end with envelope 0, so that it vectorises.
 void mix_run(const VoiceRun& run, const VoiceInput& in, std::size_t n, const BlockNoise& noise,
              BlockNoise& output, BlockSums& sums) {
-  std::array<std::int16_t, kRunBlock> raw{};
+  std::array<std::int16_t, kRunBlock> raw;
   if (in.noise) {
     std::copy_n(noise.begin(), n, raw.begin());
+    std::fill(raw.begin() + n, raw.end(), 0);
   } else {
     interpolate_block(run.samples.data(), run.position.data(), raw.data());
   }
@@ -672,7 +699,8 @@ void sweep_volume_step(std::uint16_t reg, std::int16_t& current, std::uint16_t& 
 
 void Voice::fetch(ConstSoundRam ram, std::uint16_t& repeat, IrqWatch& watch) {
   const std::uint32_t a = current_address & kSoundRamMask;
-  const adpcm::Block block = read_block(ram, a);
+  adpcm::Block block;
+  read_block(ram, a, block);
   if (watch.armed && !watch.hit) {
     for (std::uint32_t k = 0; k < 8; ++k) watch.check(a + 2 * k);
   }
@@ -690,7 +718,8 @@ void Voice::fetch(ConstSoundRam ram, std::uint16_t& repeat, IrqWatch& watch) {
 bool Voice::fetch_into(ConstSoundRam ram, std::uint16_t& repeat,
                        std::span<std::int16_t, adpcm::kBlockSamples> target) {
   const std::uint32_t a = current_address & kSoundRamMask;
-  const adpcm::Block block = read_block(ram, a);
+  adpcm::Block block;
+  read_block(ram, a, block);
   block_flags = block[1];
   if (block_flags & 4) repeat = static_cast<std::uint16_t>(a >> 3);
   fetched = true;
@@ -818,6 +847,7 @@ bool Spu::voices_read_written_ram(std::size_t samples) const {
   const auto written = [&](std::uint32_t from) {
     const std::uint32_t to = from + kReach;
     if (to > reverb_from || to > kSoundRamSize) return true;  // past the top wraps to the start
+    if (from >= 4 * kBufferBytes) return false;               // above the capture buffers
     for (std::uint32_t buffer = 0; buffer < 4 * kBufferBytes; buffer += kBufferBytes) {
       const auto meets = [&](std::uint32_t lo, std::uint32_t hi) {
         return from < buffer + hi && buffer + lo < to;

@@ -212,6 +212,42 @@ TEST(BlockPath, VoicesReadingAtTheCapturePositionMatchTheReference) {
   }
 }
 
+// Fixed main volumes of each sign and size, left and right apart, over loud voices whose sums
+// pass 16 bits: the mix limits each sum, then scales it (a product of -32768 by itself limited
+// too), as the reference does sample by sample.
+TEST(BlockPath, MixAtFixedMainVolumesMatchesTheReference) {
+  const std::uint16_t volumes[][2] = {
+      {0x3FFF, 0x2000}, {0x4000, 0x4000}, {0x7FFF, 0x0001}, {0x4000, 0x3FFF}, {0x0000, 0x5000}};
+  for (const auto& volume : volumes) {
+    std::vector<testing::Instrument> instruments;
+    Spu block = testing::busy_spu(13, instruments, true);
+    for (unsigned v = 0; v < kVoiceCount; ++v) {
+      block.write16(v * 16 + 0, v % 2 ? 0x3FFF : 0x4000);  // -32768 on every other voice
+      block.write16(v * 16 + 2, 0x3FFF);
+    }
+    block.write16(kCdVolumeLeft, 0x7FFF);
+    block.write16(kMainVolumeLeft, volume[0]);
+    block.write16(kMainVolumeRight, volume[1]);
+    std::mt19937 rng(volume[0] ^ volume[1]);
+    block.push_cd_audio(testing::random_cd_audio(rng, 1000));
+    Spu reference = block;
+    const Rendered got = by_blocks(block, 700, false);
+    const Rendered want = by_samples(reference, 700, false);
+    ASSERT_EQ(got.out, want.out) << volume[0] << " " << volume[1];
+    ASSERT_TRUE(got.state == want.state) << first_difference(got.state, want.state);
+    for (unsigned ch = 0; ch < 2; ++ch) {  // some sums were limited in each channel
+      const std::int32_t v = static_cast<std::int16_t>(static_cast<std::uint16_t>(volume[ch] << 1));
+      const std::int32_t loudest[2] = {std::min((32767 * v) >> 15, 32767),
+                                       std::min((-32768 * v) >> 15, 32767)};
+      long limited = 0;
+      for (std::size_t k = ch; k < got.out.size(); k += 2) {
+        limited += got.out[k] == loudest[0] || got.out[k] == loudest[1];
+      }
+      EXPECT_GT(limited, 0) << volume[0] << " " << volume[1] << " channel " << ch;
+    }
+  }
+}
+
 // Deferred blocks of a silent voice made audible by a direct envelope write decode at its
 // first audible sample, as in the reference.
 TEST(BlockPath, AudibleVoiceWithDeferredBlocksMatchesTheReference) {
@@ -233,6 +269,44 @@ TEST(BlockPath, AudibleVoiceWithDeferredBlocksMatchesTheReference) {
   EXPECT_EQ(got.out, want.out);
   EXPECT_TRUE(got.state == want.state) << first_difference(got.state, want.state);
   EXPECT_NE(std::count(got.out.begin(), got.out.end(), 0), static_cast<long>(got.out.size()));
+}
+
+// A silent voice still stepping defers the blocks it passes; past the deferral limit the
+// oldest decode through its history and window, which the block path keeps as the reference
+// does. Every block looks at the history, so none lets the deferral drop the ones before it.
+TEST(BlockPath, SilentVoicePastTheDeferralLimitMatchesTheReference) {
+  for (const std::uint16_t pitch : {0x4000, 0x2C00, 0x1000}) {
+    Spu block;
+    block.write16(kControl, 0xC000);
+    std::mt19937 rng(pitch);
+    constexpr unsigned kBlocks = 40;
+    for (unsigned b = 0; b < kBlocks; ++b) {
+      adpcm::Block data = testing::random_block(rng, b == 0 ? 4 : (b + 1 == kBlocks ? 3 : 0));
+      data[0] = static_cast<std::uint8_t>(0x10 + (rng() % 4) * 0x10 + rng() % 12);  // filters 1-4
+      testing::write_block(block, 0x1000 + 16 * b, data);
+    }
+    for (const unsigned v : {0u, 5u}) {
+      block.write16(v * 16 + 0, 0x3FFF);
+      block.write16(v * 16 + 2, 0x3FFF);
+      block.write16(v * 16 + 4, pitch);
+      block.write16(v * 16 + 6, 0x200);
+      block.write16(v * 16 + 8, 0x00FF);
+      block.write16(v * 16 + 10, 0x0000);  // the fastest linear release
+    }
+    block.write16(kKeyOnLow, 0x0021);
+    block.run(50);
+    block.write16(kKeyOffLow, 0x0021);
+    Spu reference = block;
+    for (int round = 0; round < 12; ++round) {
+      const std::size_t samples = 40 + rng() % 100;
+      const Rendered got = by_blocks(block, samples, false);
+      const Rendered want = by_samples(reference, samples, false);
+      ASSERT_EQ(got.out, want.out) << pitch << " round " << round;
+      ASSERT_TRUE(got.state == want.state)
+          << pitch << " round " << round << ": " << first_difference(got.state, want.state);
+    }
+    EXPECT_TRUE(block.voices[0].silent());
+  }
 }
 
 // Silence (dormant voices, no CD audio, a quiet reverb) still captures zeros, sweeps the main

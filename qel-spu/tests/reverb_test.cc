@@ -229,5 +229,76 @@ TEST_F(ReverbFixture, BlockEqualsTicksOverAnyWorkArea) {
   }
 }
 
+// The unit's left and right steps at one position, over taps set apart or sharing halfwords
+// across the channels (a left write that the right step reads, a right write that the left
+// step read), with an IIR volume of -32768 and loud, limited sums: a block equals its ticks.
+TEST_F(ReverbFixture, ChannelsSharingOrNotEqualTicks) {
+  enum class Shared { None, LeftWriteRightRead, RightWriteLeftRead, BothWrite };
+  struct Case {
+    Shared shared;
+    bool iir_negates;
+    bool extreme_volumes;
+  };
+  const Case cases[] = {{Shared::None, false, false},
+                        {Shared::None, true, false},
+                        {Shared::None, false, true},
+                        {Shared::LeftWriteRightRead, false, false},
+                        {Shared::RightWriteLeftRead, true, false},
+                        {Shared::BothWrite, false, true}};
+  std::mt19937 rng(41);
+  for (auto& b : memory) b = static_cast<std::uint8_t>(rng());
+  for (const Case& c : cases) {
+    for (int round = 0; round < 200; ++round) {
+      for (unsigned i = 0; i < 32; ++i) {
+        const bool volume =
+            i == kIirVolume || (i >= kCombVolume1 && i <= kApfVolume2) || i >= kInputVolumeLeft;
+        regs[i] =
+            static_cast<std::uint16_t>(volume && c.extreme_volumes ? (rng() % 2 ? 0x8000 : 0x7FFF)
+                                       : volume                    ? rng()
+                                                                   : rng() % 0x400);
+      }
+      if (c.iir_negates) regs[kIirVolume] = 0x8000;
+      switch (c.shared) {
+        case Shared::None:
+          break;
+        case Shared::LeftWriteRightRead:
+          regs[kComb1Right + 2 * (rng() % 4)] = regs[kSameLeft];
+          break;
+        case Shared::RightWriteLeftRead:
+          regs[kApf2Right] = regs[kSameSourceLeft];
+          break;
+        case Shared::BothWrite:
+          regs[kApf1Right] = regs[kDiffLeft];
+          break;
+      }
+      const ReverbParams p =
+          params(true, static_cast<std::int16_t>(c.extreme_volumes ? -32768 : rng()), 0xC000);
+      Reverb block;
+      block.address = 0x60000 + 2 * (rng() % 0x100);
+      block.channel = static_cast<std::uint8_t>(rng() % 2);
+      block.ring_position = static_cast<std::uint8_t>(rng() % kRing);
+      for (auto& ring : block.input)
+        for (auto& v : ring) v = static_cast<std::int16_t>(rng());
+      Reverb ticked = block;
+      std::vector<std::uint8_t> ticked_memory = memory;
+      const std::size_t n = 1 + rng() % kMaxBlock;
+      std::vector<std::int16_t> left(n), right(n), out_left(n), out_right(n);
+      for (std::size_t k = 0; k < n; ++k) {
+        left[k] = static_cast<std::int16_t>(rng());
+        right[k] = static_cast<std::int16_t>(rng());
+      }
+      block.run_block(ram(), p, n, left.data(), right.data(), out_left.data(), out_right.data());
+      const SoundRam other(ticked_memory.data(), kSoundRamSize);
+      for (std::size_t k = 0; k < n; ++k) {
+        const auto [l, r] = ticked.tick(other, p, left[k], right[k], watch);
+        ASSERT_EQ(out_left[k], l) << static_cast<int>(c.shared) << " round " << round;
+        ASSERT_EQ(out_right[k], r) << static_cast<int>(c.shared) << " round " << round;
+      }
+      ASSERT_TRUE(memory == ticked_memory) << static_cast<int>(c.shared) << " round " << round;
+      ASSERT_EQ(block.output, ticked.output) << static_cast<int>(c.shared) << " round " << round;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qel_spu::reverb

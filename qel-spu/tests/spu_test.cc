@@ -277,6 +277,28 @@ TEST(CdAudio, TakingABlockPopsWhatSinglePopsWould) {
   }
 }
 
+// Appending interleaved pairs queues what pushing them one by one would, across the ring's
+// wrap and up to its room.
+TEST(CdAudio, AppendingPairsPushesWhatSinglePushesWould) {
+  CdQueue appended;
+  std::mt19937 rng(8);
+  for (int round = 0; round < 300; ++round) {
+    std::array<StereoPair, 64> block{};
+    appended.take(std::span<StereoPair>(block.data(), rng() % 65));
+    CdQueue pushed = appended;
+    const std::size_t room = kCdQueuePairs - appended.size();
+    const std::size_t pairs = std::min<std::size_t>(room, rng() % 3 ? rng() % 200 : room);
+    std::vector<std::int16_t> samples(2 * pairs);
+    for (auto& v : samples) v = static_cast<std::int16_t>(rng());
+    appended.append(samples);
+    for (std::size_t p = 0; p < pairs; ++p) pushed.push({samples[2 * p], samples[2 * p + 1]});
+    ASSERT_EQ(appended.size(), pushed.size()) << round;
+    for (std::size_t i = 0; i < pushed.size(); ++i) {
+      ASSERT_EQ(appended.at(i), pushed.at(i)) << round << " " << i;
+    }
+  }
+}
+
 TEST(CdAudio, MutedOutputStillCarriesCdAudioScaledByTheMainVolume) {
   for (const bool unmuted : {false, true}) {
     Spu spu;

@@ -93,6 +93,8 @@ class CdQueue {
   std::optional<StereoPair> pop();
   // Pops up to out.size() pairs, oldest first, into `out`; returns how many.
   std::size_t take(std::span<StereoPair> out);
+  // Adds interleaved pairs, oldest first, which must fit in the room left.
+  void append(std::span<const std::int16_t> samples);
   void drop_front(std::size_t count);
   void clear() { head_ = size_ = 0; }
   StereoPair at(std::size_t i) const { return pairs_[(head_ + i) % kCdQueuePairs]; }
