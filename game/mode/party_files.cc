@@ -164,7 +164,8 @@ void mode_unpack_party_files() {
 }
 
 void mode_wait_for_disc_idle() {
-  while (cd_get_pending_read_count() != 0) qel_loop_spin();
+  // The count moves only by the drive's interrupts, which come while the game waits.
+  while (cd_get_pending_read_count() != 0) qel_loop_spin_settled();
   cd_sync_reads(0);
 }
 

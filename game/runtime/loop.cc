@@ -19,6 +19,13 @@ bool polls_held() { return qel_alternative_active() != 0 || qel_saved_ranges_hel
 // Where a poll past the budget only counts on, and the next poll outside yields.
 bool yield_held() { return qel_critical() || qel_in_interrupt() || qel_capture_pending() != 0; }
 
+// The passes of the poll point from a count up to the one that yields: the 65,536th from 0,
+// the next one from the budget up, and from the top only after the count has wrapped to 0.
+u32 passes_to_yield(u32 count) {
+  if (count < kPollBudget) return kPollBudget + 1 - count;
+  return count == 0xFFFFFFFF ? kPollBudget + 2 : 1;
+}
+
 bool gpu_ready() { return (qel_gpu_status() & kGpuReady) != 0; }
 
 // Asks the host only where the mode may pause now; otherwise only the pad counts.
@@ -43,14 +50,25 @@ void qel_loop_poll() {
   qel_yield(kYieldPoll);
 }
 
-// As many passes of the poll point; where none of them can yield they only count, at once.
+// As many passes of the poll point. Between yields the passes only count, so they count at
+// once, and each yield comes at the pass that would make it one by one; what the host changes
+// while the game yields is looked at again before the passes after.
 void qel_loop_polls(u32 count) {
-  if (polls_held()) return;
-  if (yield_held()) {
-    qel_poll_count() += count;
-    return;
+  while (count != 0) {
+    if (polls_held()) return;
+    if (yield_held()) {
+      qel_poll_count() += count;
+      return;
+    }
+    const u32 passes = passes_to_yield(qel_poll_count());
+    if (count < passes) {
+      qel_poll_count() += count;
+      return;
+    }
+    count -= passes;
+    qel_poll_count() = 0;
+    qel_yield(kYieldPoll);
   }
-  for (u32 i = 0; i < count; i++) qel_loop_poll();
 }
 
 void qel_loop_spin() {

@@ -89,4 +89,30 @@ TEST(ProgramBoot, BootsIntoTheModeLoopWithTheSoundDriverStarted) {
   EXPECT_GE(counting.commands[6], 1);
 }
 
+// The executable's reverb work-area starts: the library's start-up takes type 0's, and the
+// driver's reverb type 4 then takes its own, the 16 KiB at the top of sound memory that the
+// driver reserved, in the library's state and in the sound processor's start register (8-byte
+// units). Without them the reverb would work over all of sound memory and its wave banks.
+TEST(ProgramBoot, TheSoundStartUpPutsTheReverbOnTheWorkAreaOfItsType) {
+  const boot_disc::SyntheticDisc disc(qel_testkit::disc::TessaluneDisc::Tables::kOnDisc,
+                                      {.executable = {{0x80058E08, boot_disc::words({0x1F801C00})}}});
+  auto booted = disc.boot();
+  ASSERT_TRUE(booted.has_value()) << booted.error();
+  auto& runtime = booted->game.runtime();
+  auto& memory = runtime.memory();
+  bool started = false;
+  for (int frame = 0; frame < 600 && !started; ++frame) {
+    auto report = runtime.run_frame();
+    ASSERT_TRUE(report.has_value()) << report.error().message();
+    started = !report->restarts.empty();
+  }
+  ASSERT_TRUE(started) << "the boot never reached the mode loop";
+  ASSERT_EQ(memory.read_u32(0x800589B8).value(), 4u);
+  ASSERT_EQ(memory.read_u32(0x800594D8).value(), 0x7C000u);
+  EXPECT_EQ(memory.read_u32(0x80058E70).value(), (0x80000u - 0x80) / 8);  // type 0's last 128 bytes
+  EXPECT_EQ(memory.read_u32(0x800589B0).value(), 0x7C000u / 8);
+  EXPECT_EQ(memory.read_u16(0x1F801C00 + 0x1A2).value(), 0x7C000u / 8);
+  EXPECT_NE(memory.read_u16(0x1F801C00 + 0x1AA).value() & 0x80, 0);  // the reverb on
+}
+
 }  // namespace

@@ -25,6 +25,8 @@ qel_add_test_module(qel_test_module_cd SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/cd_dispatch.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/mode_dispatch_restart.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/cd_world.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/mode/party_files.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/party_files_unreached.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/cd_entries.cc)
 
 qel_add_module_test(game_cd_tests MODULE qel_test_module_cd SOURCES
@@ -50,6 +52,8 @@ qel_add_test_module(qel_test_module_cd_disc SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/cd_gpu_world.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/read_error_screen_unreached.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/gpu_queue_workers.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/mode/party_files.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/party_files_unreached.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/cd_entries.cc)
 
 qel_add_module_test(game_cd_disc_tests MODULE qel_test_module_cd_disc SOURCES

@@ -91,27 +91,36 @@ Waited read_then_wait(u32 next, u32 entry) {
   return w;
 }
 
-// The wait for a read spins while the drive pauses or seeks after the read's last sector; it
-// yields at once where a plain spin counts its 65,536 passes first, and ends at the same clock
-// time and frame as the plain spin, after the same waits, commands and interrupts, with the same
-// memory, for a small part of the host's time.
+// The wait for a read, and the party files' wait for the disc to be idle, spin while the drive
+// pauses or seeks after the read's last sector; each yields at once where a plain spin counts
+// its 65,536 passes first, and ends at the same clock time and frame as the plain spin, after
+// the same waits, commands and interrupts, with the same memory, for a small part of the host's
+// time.
 TEST(CdDiscWait, AReadWaitedOnEndsAsUnderAPlainSpinForFarLessHostTime) {
-  for (const u32 next : {0u, 2u}) {
-    const Waited plain = read_then_wait(next, kSyncReadsPassByPass);
-    const Waited settled = read_then_wait(next, kSyncReads);
-    ASSERT_GE(plain.result, 0x10000u) << next;  // the drive was busy past one poll budget
-    EXPECT_EQ(settled.result, 0u);
-    ASSERT_GT(plain.cycle, 0u);
-    EXPECT_EQ(settled.cycle, plain.cycle) << next;
-    EXPECT_EQ(settled.cycle / 564480, plain.cycle / 564480);
-    EXPECT_EQ(settled.yields, plain.yields);
-    EXPECT_EQ(settled.raised, plain.raised);
-    EXPECT_EQ(settled.commands, plain.commands);
-    EXPECT_EQ(settled.poll_count, plain.poll_count);
-    EXPECT_EQ(settled.wait_count, plain.wait_count);
-    EXPECT_TRUE(settled.ram == plain.ram) << next;
-    EXPECT_LT(settled.seconds * 4, plain.seconds)
-        << next << ": " << settled.seconds << " s against " << plain.seconds << " s";
+  const struct {
+    u32 plain, settled;
+  } waits[] = {{kSyncReadsPassByPass, kSyncReads},
+               {kWaitForDiscIdlePassByPass, kWaitForDiscIdle}};
+  for (const auto& wait : waits) {
+    for (const u32 next : {0u, 2u}) {
+      const Waited plain = read_then_wait(next, wait.plain);
+      const Waited settled = read_then_wait(next, wait.settled);
+      // The drive was busy past one poll budget.
+      ASSERT_GE(plain.result, 0x10000u) << wait.settled << " " << next;
+      EXPECT_EQ(settled.result, 0u);
+      ASSERT_GT(plain.cycle, 0u);
+      EXPECT_EQ(settled.cycle, plain.cycle) << wait.settled << " " << next;
+      EXPECT_EQ(settled.cycle / 564480, plain.cycle / 564480);
+      EXPECT_EQ(settled.yields, plain.yields) << wait.settled << " " << next;
+      EXPECT_EQ(settled.raised, plain.raised);
+      EXPECT_EQ(settled.commands, plain.commands);
+      EXPECT_EQ(settled.poll_count, plain.poll_count);
+      EXPECT_EQ(settled.wait_count, plain.wait_count);
+      EXPECT_TRUE(settled.ram == plain.ram) << wait.settled << " " << next;
+      EXPECT_LT(settled.seconds * 4, plain.seconds) << wait.settled << " " << next << ": "
+                                                    << settled.seconds << " s against "
+                                                    << plain.seconds << " s";
+    }
   }
 }
 

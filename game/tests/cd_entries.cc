@@ -1,5 +1,6 @@
 // The CD test module's entry: one case per routine under test. A fourth argument, where a
 // routine takes one, comes from the word at kExtraArgument.
+#include "mode/mode.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
 #include "system/cd.h"
@@ -228,6 +229,19 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 
         qel_loop_spin();
         passes++;
       }
+      return passes;
+    }
+    case 64:
+      mode_wait_for_disc_idle();
+      return static_cast<u32>(cd_get_pending_read_count());
+    case 65: {
+      // The party files' wait for the disc as a plain spin; returns its passes.
+      u32 passes = 0;
+      while (cd_get_pending_read_count() != 0) {
+        qel_loop_spin();
+        passes++;
+      }
+      cd_sync_reads(0);
       return passes;
     }
   }

@@ -73,6 +73,8 @@ enum Entry : u32 {
   kStoreSector,
   kPollOneByOne,
   kSyncReadsPassByPass,
+  kWaitForDiscIdle,
+  kWaitForDiscIdlePassByPass,
 };
 
 // Console addresses the tests use.

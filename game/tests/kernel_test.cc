@@ -348,6 +348,43 @@ TEST_F(Kernel, APollYieldsExactlyAtThe65536thCall) {
   }
 }
 
+// Passes at once against one at a time, over starting counts and totals: the same yields, the
+// same count after. With the host holding the yields from its second one on, the count after
+// is the passes after that yield, so it tells where the yield came; and a hold taken at the
+// first yield leaves the rest of the passes to count without one.
+TEST_F(Kernel, PollsAtOnceYieldWhereOneAtATimeWouldWithTheSameCountAfter) {
+  struct Case {
+    u32 count, total;
+  };
+  const Case cases[] = {{0, 0},          {0, 65535},          {0, 65536},      {0, 65537},
+                        {1, 65535},      {0xFFFF, 1},         {0xFFFF, 65537}, {0x10004, 3},
+                        {0x8000, 200000}, {0xFFFFFFFF, 0x10001}, {0xFFFFFFFE, 0x30000},
+                        {0, 20000000}};
+  struct Run {
+    u32 after;
+    std::size_t yields;
+    bool operator==(const Run&) const = default;
+  };
+  for (const u32 hold_at : {0u, 1u, 2u}) {  // 0: the host never holds the yields
+    for (const Case c : cases) {
+      Run runs[2];
+      for (u32 k = 0; k < 2; ++k) {
+        std::size_t yields = 0;
+        imports.on("yield", [&](const auto&, auto& memory) {
+          if (++yields == hold_at) (void)memory.write_u32(kCritical, 1);
+          return ImportResult::done(0);
+        });
+        set(kCritical, 0);
+        set(kPollCount, c.count);
+        runs[k] = {call(kPollEntries[k], c.total), yields};
+      }
+      set(kCritical, 0);
+      EXPECT_EQ(runs[1], runs[0]) << std::hex << c.count << " " << c.total << " " << hold_at
+                                  << ": " << runs[1].after << " against " << runs[0].after;
+    }
+  }
+}
+
 TEST_F(Kernel, CriticalSectionsAndInterruptsHoldThePollsYield) {
   imports.answer("yield", 0);
   for (u32 polls : kPollEntries) {

@@ -1,6 +1,6 @@
-// The host side of the tick module with the driver's whole start-up: the kit's boot tables, its
-// error banks and reverb work-area sizes (with the library's work table to match), the driver
-// started as the boot starts it and its start-up uploads completed.
+// The host side of the tick module with the driver's whole start-up: the kit's boot tables (the
+// library's reverb work-area starts among them) and its error banks, the driver started as the
+// boot starts it and its start-up uploads completed.
 #pragma once
 
 #include "qel_testkit/sound/effect_bank.h"
@@ -18,7 +18,6 @@ constexpr u32 kReverbClearBuffer = 0x800595A4;
 constexpr u32 kCdMix = 0x80059530;
 constexpr u32 kChannelsPerEffect = 0x80059404;
 constexpr u32 kLibraryReverbType = 0x800589B8;
-constexpr u32 kLibraryWorkTable = 0x80058E70;
 constexpr u32 kReverbDepthRegisters = sound_test::kRegisters + 0x184;
 constexpr u32 kRing = 0x80059458;
 constexpr u16 kClearing = 0x0020;
@@ -33,17 +32,6 @@ constexpr u32 kMask = 0, kMasterLeft = 4, kMasterRight = 6, kCdLeft = 16, kCdRig
 constexpr u32 kCd = 42, kDepth = 44, kCdRequest = 46, kCdSlide = 60, kCdSlideFrames = 68;
 }  // namespace vol
 
-// The library's work table, in 8-byte units, put where the kit's sizes place the areas.
-inline kit::Bytes library_work_table() {
-  kit::Bytes out(4 * kit::kReverbTypes);
-  const auto sizes = kit::reverb_work_area_sizes();
-  for (u32 t = 0; t < kit::kReverbTypes; ++t) {
-    const u32 unit = (0x80000 - sizes[t]) / 8;
-    for (u32 i = 0; i < 4; ++i) out[4 * t + i] = static_cast<u8>(unit >> (8 * i));
-  }
-  return out;
-}
-
 class Driver : public sound_test::SoundModule {
  protected:
   void SetUp() override {
@@ -54,7 +42,6 @@ class Driver : public sound_test::SoundModule {
     for (const auto& [address, bytes] : kit::driver_tables()) write(address, bytes);
     for (const auto& [address, bytes] : kit::error_banks()) write(address, bytes);
     write(kit::kModulatorWavesAddress, kit::modulator_wave_bytes());
-    write(kLibraryWorkTable, library_work_table());
     imports.answer("sound_mode_change", 0xFFFFFFFF);
     call(kBootDriver);
     complete_transfers();

@@ -17,12 +17,7 @@ constexpr u32 kWindow = 0x1F801C00;
 constexpr u32 kLibraryWindow = 0x80058E08;
 constexpr u32 kDriverWindow = 0x800508E4;
 constexpr u32 kTickCount = 0x80059504;
-// The library's reverb work table is boot data: each type's work area lies at the top of sound
-// memory where the kit's sizes put the driver's, clear of the wave bank, so the running reverb
-// does not overwrite its samples.
-constexpr u32 kReverbWorkTable = 0x80058E70;
 constexpr u32 kBankFile = 0x80100000;
-constexpr u32 kSoundMemoryBytes = 0x80000;
 constexpr u32 kMusic = 0x80118000;
 constexpr u32 kBankKey = 3;
 constexpr u32 kFrameLimit = 100000;
@@ -131,11 +126,8 @@ std::expected<void, std::string> Booted::start(const kit::Music& played) {
   bool written = memory.write_u32(kLibraryWindow, kWindow).has_value() &&
                  memory.write_u32(kDriverWindow, kWindow).has_value() &&
                  memory.write(kit::kModulatorWavesAddress, kit::modulator_wave_bytes()).has_value();
-  const auto sizes = kit::reverb_work_area_sizes();
-  for (u32 t = 0; t < kit::kReverbTypes; ++t) {
-    const u32 unit = (kSoundMemoryBytes - sizes[t]) / 8;
-    written = written && memory.write_u32(kReverbWorkTable + 4 * t, unit).has_value();
-  }
+  // The kit's tables carry the library's reverb work-area starts: each type's area lies at the
+  // top of sound memory, clear of the wave bank, so the running reverb keeps off its samples.
   for (const auto& [address, bytes] : kit::driver_tables()) {
     written = written && memory.write(address, bytes).has_value();
   }

@@ -32,7 +32,6 @@ constexpr u32 kWindow = 0x1F801C00;
 constexpr u32 kTickStep = 84;
 constexpr u32 kTicksPerCall = 240;
 constexpr u32 kCommandsPerNote = 17;  // 16 detunes and the end that loops back
-constexpr u32 kReverbWorkTable = 0x80058E70;
 
 using kit::note;
 using kit::operator+;
@@ -75,10 +74,6 @@ struct Module {
     (void)memory.write(kit::kModulatorWavesAddress, kit::modulator_wave_bytes());
     for (const auto& [address, bytes] : kit::driver_tables()) (void)memory.write(address, bytes);
     for (const auto& [address, bytes] : kit::error_banks()) (void)memory.write(address, bytes);
-    const auto sizes = kit::reverb_work_area_sizes();
-    for (u32 t = 0; t < kit::kReverbTypes; ++t) {
-      (void)memory.write_u32(kReverbWorkTable + 4 * t, (0x80000 - sizes[t]) / 8);
-    }
     call(booted ? sound_tick_test::kBootDriver : sound_tick_test::kStartDriver);
   }
   // A poll that yields is resumed at once, as the host's next frame would.

@@ -177,6 +177,7 @@ std::map<std::uint32_t, Bytes> driver_tables() {
   out[kSemitoneOctaveRowsAddress] = std::move(rows);
   out[kPitchTableAddress] = std::move(pitches);
   out[kReverbWorkAreaSizesAddress] = reverb_work_area_size_bytes(reverb_work_area_sizes());
+  out[kReverbWorkAreaStartsAddress] = reverb_work_area_start_bytes(reverb_work_area_sizes());
   return out;
 }
 

@@ -1,5 +1,7 @@
 #include "qel_testkit/sound/effect_bank.h"
 
+#include <algorithm>
+
 #include "little_endian.h"
 #include "qel_testkit/sound/driver_tables.h"
 #include "qel_testkit/sound/wave_bank.h"
@@ -83,6 +85,19 @@ Bytes reverb_work_area_size_bytes(const std::array<std::uint32_t, kReverbTypes>&
   Bytes out(4 * kReverbTypes);
   for (std::uint32_t t = 0; t < kReverbTypes; ++t) put32(out, 4 * t, sizes[t]);
   return out;
+}
+
+std::array<std::uint32_t, kReverbTypes> reverb_work_area_starts(
+    const std::array<std::uint32_t, kReverbTypes>& sizes) {
+  std::array<std::uint32_t, kReverbTypes> starts{};
+  for (std::uint32_t t = 0; t < kReverbTypes; ++t) {
+    starts[t] = (kSoundMemoryBytes - std::min(sizes[t], kSoundMemoryBytes)) / 8;
+  }
+  return starts;
+}
+
+Bytes reverb_work_area_start_bytes(const std::array<std::uint32_t, kReverbTypes>& sizes) {
+  return reverb_work_area_size_bytes(reverb_work_area_starts(sizes));
 }
 
 }  // namespace qel_testkit::sound

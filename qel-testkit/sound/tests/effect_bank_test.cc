@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "qel_testkit/sound/driver_tables.h"
+
 namespace qel_testkit::sound {
 namespace {
 
@@ -54,6 +56,32 @@ TEST(EffectBank, TheErrorBanksFitTheBootDatasPlaces) {
   EXPECT_EQ(le16(wave, 32), kErrorWaveBankKey);
   EXPECT_EQ(le16(wave, 24) | le16(wave, 26) << 16, kErrorSamplesAddress - kErrorWaveBankAddress);
   EXPECT_EQ(banks.at(kErrorSamplesAddress).size(), le16(wave, 20) | le16(wave, 22) << 16);
+}
+
+// The library clears type 0's last 16 units; every other type's area runs from its start to the
+// end of sound memory, where the driver places an area of the type's size.
+TEST(EffectBank, TheLibrarysWorkAreaStartsMatchTheDriversSizes) {
+  const auto sizes = reverb_work_area_sizes();
+  const auto starts = reverb_work_area_starts(sizes);
+  EXPECT_EQ(starts[0], 0xFFF0u);
+  EXPECT_EQ(starts[4], 0xF800u);
+  for (std::uint32_t t = 0; t < kReverbTypes; ++t) {
+    EXPECT_EQ(std::uint64_t{starts[t]} * 8 + sizes[t], kSoundMemoryBytes) << t;
+  }
+  const Bytes bytes = driver_tables().at(kReverbWorkAreaStartsAddress);
+  ASSERT_EQ(bytes.size(), 4 * kReverbTypes);
+  for (std::uint32_t t = 0; t < kReverbTypes; ++t) {
+    EXPECT_EQ(le16(bytes, 4 * t) | le16(bytes, 4 * t + 2) << 16, starts[t]) << t;
+  }
+  // A size past the whole of sound memory takes all of it rather than wrapping.
+  const struct {
+    std::uint32_t size, start;
+  } cases[] = {{0, 0x10000}, {8, 0xFFFF}, {0x80000, 0}, {0x90000, 0}, {0xFFFFFFFF, 0}};
+  for (const auto& c : cases) {
+    std::array<std::uint32_t, kReverbTypes> one{};
+    one[3] = c.size;
+    EXPECT_EQ(reverb_work_area_starts(one)[3], c.start) << c.size;
+  }
 }
 
 }  // namespace

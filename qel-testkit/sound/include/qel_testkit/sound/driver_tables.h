@@ -162,7 +162,7 @@ std::int16_t octave6_pitch(std::uint32_t step);
 double semitone_rate(std::uint32_t number);
 
 // Every table as the executable's bytes hold it, by console address, with the reverb
-// work-area sizes of effect_bank.h.
+// work-area sizes of effect_bank.h and the sound library's starts to match them.
 std::map<std::uint32_t, Bytes> driver_tables();
 
 }  // namespace qel_testkit::sound

@@ -3,8 +3,8 @@
 // Effect bank files ("seds") as the game hands them to its sound driver: the 32-byte header,
 // two channel offsets per effect, the volume table (a byte per effect) and the channels'
 // command bytes, with the word that makes the file's 32-bit word sum 0. And the driver's
-// built-in error banks and reverb work-area sizes, which are boot-executable data: the kit
-// writes synthetic ones.
+// built-in error banks, reverb work-area sizes and the sound library's work-area starts, which
+// are boot-executable data: the kit writes synthetic ones.
 
 #include <array>
 #include <cstdint>
@@ -59,5 +59,14 @@ inline constexpr std::uint32_t kReverbWorkAreaSizesAddress = 0x800508E8;
 inline constexpr std::uint32_t kReverbTypes = 10;
 std::array<std::uint32_t, kReverbTypes> reverb_work_area_sizes();
 Bytes reverb_work_area_size_bytes(const std::array<std::uint32_t, kReverbTypes>& sizes);
+
+// The sound library's work-area start by reverb type (8-byte units): each type's area runs to
+// the end of sound memory, so it starts its size below the end (a size past the whole memory
+// starts at 0). Type 0's start is the one the library's start-up sets.
+inline constexpr std::uint32_t kReverbWorkAreaStartsAddress = 0x80058E70;
+inline constexpr std::uint32_t kSoundMemoryBytes = 0x80000;
+std::array<std::uint32_t, kReverbTypes> reverb_work_area_starts(
+    const std::array<std::uint32_t, kReverbTypes>& sizes);
+Bytes reverb_work_area_start_bytes(const std::array<std::uint32_t, kReverbTypes>& sizes);
 
 }  // namespace qel_testkit::sound
