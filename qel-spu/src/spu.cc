@@ -16,6 +16,8 @@ constexpr unsigned kKeyOnIndex = kKeyOnLow >> 1;
 constexpr unsigned kKeyOffIndex = kKeyOffLow >> 1;
 constexpr std::size_t kTransferChunk = 32;
 constexpr std::uint32_t kCaptureBytes = 0x1000;  // the four capture buffers
+// Runs shorter than this step sample by sample: a block's set-up costs more.
+constexpr std::size_t kShortestBlock = 1;
 static_assert(kRunBlock <= reverb::kMaxBlock);
 
 // Which element of a transfer chunk lands at index i, by transfer type.
@@ -488,9 +490,9 @@ void Spu::render_run(std::size_t samples, std::span<std::int16_t> out, TapFrame*
       ++done;
       continue;
     }
-    const std::size_t n = std::min(kRunBlock, samples - done);
-    if (voices_read_written_ram(n)) {
-      // Such a block keeps each sample's writes before the next sample's reads.
+    // A block ends before a fetch of what it wrote earlier, so that the fetch starts the next.
+    const std::size_t n = clean_block_length(std::min(kRunBlock, samples - done));
+    if (n < kShortestBlock) {
       for (std::size_t k = 0; k < n; ++k) {
         TapFrame* tap = frames ? frames + k : nullptr;
         const auto [left, right] = unpack(tick(tap));
