@@ -16,8 +16,6 @@ constexpr unsigned kKeyOnIndex = kKeyOnLow >> 1;
 constexpr unsigned kKeyOffIndex = kKeyOffLow >> 1;
 constexpr std::size_t kTransferChunk = 32;
 constexpr std::uint32_t kCaptureBytes = 0x1000;  // the four capture buffers
-// Runs shorter than this step sample by sample: a block's set-up costs more.
-constexpr std::size_t kShortestBlock = 1;
 static_assert(kRunBlock <= reverb::kMaxBlock);
 
 // Which element of a transfer chunk lands at index i, by transfer type.
@@ -492,19 +490,7 @@ void Spu::render_run(std::size_t samples, std::span<std::int16_t> out, TapFrame*
     }
     // A block ends before a fetch of what it wrote earlier, so that the fetch starts the next.
     const std::size_t n = clean_block_length(std::min(kRunBlock, samples - done));
-    if (n < kShortestBlock) {
-      for (std::size_t k = 0; k < n; ++k) {
-        TapFrame* tap = frames ? frames + k : nullptr;
-        const auto [left, right] = unpack(tick(tap));
-        if (tap) tap->mix = {left, right};
-        if (!out.empty()) {
-          out[2 * (done + k)] = left;
-          out[2 * (done + k) + 1] = right;
-        }
-      }
-    } else {
-      render_block(n, out.empty() ? out : out.subspan(2 * done, 2 * n), frames);
-    }
+    render_block(n, out.empty() ? out : out.subspan(2 * done, 2 * n), frames);
     done += n;
   }
 }
