@@ -1,6 +1,7 @@
 #include "qel_spu/voice.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <optional>
 
@@ -840,9 +841,39 @@ constexpr std::uint32_t kBufferBytes = 0x400;  // each of the four capture buffe
 // Where a coming block writes sound RAM, by sample: each sample captures a halfword into each
 // buffer at its capture position, then the reverb stores.
 struct BlockWriteMap {
+  static constexpr unsigned kPageShift = 8;
+  static constexpr std::uint32_t kPages = kSoundRamSize >> kPageShift;
+
   std::size_t samples;
   std::uint32_t capture_position;
   reverb::BlockWrites reverb;
+  std::array<std::uint64_t, kPages / 64> pages{};  // pages holding a byte the block may write
+
+  BlockWriteMap(std::size_t n, std::uint32_t position, const reverb::BlockWrites& stores)
+      : samples(n), capture_position(position), reverb(stores) {
+    const auto mark = [&](std::uint32_t from, std::uint32_t to) {
+      for (std::uint32_t page = from >> kPageShift; page <= (to - 1) >> kPageShift; ++page) {
+        pages[page / 64] |= std::uint64_t{1} << (page % 64);
+      }
+    };
+    const std::uint32_t first = 2 * position;
+    const std::uint32_t last = first + 2 * static_cast<std::uint32_t>(n);
+    for (std::uint32_t buffer = 0; buffer < 4 * kBufferBytes; buffer += kBufferBytes) {
+      mark(buffer + first, buffer + std::min(last, kBufferBytes));
+      if (last > kBufferBytes) mark(buffer, buffer + last - kBufferBytes);
+    }
+    reverb.cover(mark);
+  }
+
+  // Whether the block may write a byte of the `bytes` from `address`, which wrap past the top.
+  bool may_write(std::uint32_t address, std::uint32_t bytes) const {
+    for (std::uint32_t page = address >> kPageShift; page <= (address + bytes - 1) >> kPageShift;
+         ++page) {
+      const std::uint32_t p = page % kPages;
+      if (pages[p / 64] & (std::uint64_t{1} << (p % 64))) return true;
+    }
+    return false;
+  }
 
   // The earliest sample writing a byte in [from, to), to at most the top of sound RAM, or
   // `samples` for none.
@@ -940,8 +971,10 @@ std::size_t Spu::clean_block_length(std::size_t samples) const {
   std::optional<BlockWriteMap> writes;
   std::size_t length = samples;
   const std::uint32_t pitch_mod = voice_bits(registers, kPitchModLow);
-  for (unsigned v = 0; v < kVoiceCount && length > 1; ++v) {
-    if (dormant_voices_ & (1u << v)) continue;
+  constexpr std::uint32_t kAllVoices = (1u << kVoiceCount) - 1;
+  for (std::uint32_t active = ~dormant_voices_ & kAllVoices; active != 0 && length > 1;
+       active &= active - 1) {
+    const auto v = static_cast<unsigned>(std::countr_zero(active));
     const Voice& voice = voices[v];
     const std::uint32_t from = voice.current_address & kSoundRamMask;
     const std::uint32_t repeat = std::uint32_t{registers[v * 8 + kRepeat]};
@@ -955,9 +988,8 @@ std::size_t Spu::clean_block_length(std::size_t samples) const {
     if (!near(from) && (!near(looped) || !loop_end())) continue;
     if (!writes) writes.emplace(samples, capture_position,
                                 reverb::BlockWrites(reverb, reverb_params(), samples));
-    // The same reach against what the block writes, exactly.
-    if (writes->first_from(from, kReach) == samples &&
-        (writes->first_from(looped, kReach) == samples || !loop_end())) {
+    // The same reach against the pages the block writes.
+    if (!writes->may_write(from, kReach) && (!writes->may_write(looped, kReach) || !loop_end())) {
       continue;
     }
     const bool modulated = v > 0 && ((pitch_mod >> v) & 1) != 0;
