@@ -302,7 +302,8 @@ TEST_F(ReverbFixture, ChannelsSharingOrNotEqualTicks) {
 
 // The block's stores as ticks make them: for 8-byte units around each store's first place, at
 // either channel first, over work areas large, small and over all of sound RAM, the first
-// sample whose stores touch the unit (seen by an armed watch on it) is the one predicted.
+// sample whose stores touch the unit (seen by an armed watch on it) is the one predicted, and
+// the unit lies in a range the block's stores are said to cover.
 TEST_F(ReverbFixture, BlockWritesNameTheFirstSampleStoringIntoEachUnit) {
   struct Case {
     std::uint16_t start;
@@ -349,6 +350,14 @@ TEST_F(ReverbFixture, BlockWritesNameTheFirstSampleStoringIntoEachUnit) {
         }
         ASSERT_EQ(writes.first(unit, unit + 8), hit)
             << "start " << c.start << " address " << c.address << " unit " << unit;
+        bool covered = false;
+        writes.cover([&](std::uint32_t from, std::uint32_t to) {
+          covered |= from < unit + 8 && unit < to;
+        });
+        if (hit < c.samples) {
+          EXPECT_TRUE(covered) << "start " << c.start << " address " << c.address << " unit "
+                               << unit;
+        }
       }
       // Below the area, and with the unit off, nothing is stored.
       if (base >= 8) {
