@@ -911,7 +911,8 @@ struct BlockWriteMap {
 std::size_t voice_clean_length(ConstSoundRam ram, const Voice& voice, std::uint16_t pitch,
                                std::uint16_t repeat, bool modulated, const BlockWriteMap& writes,
                                std::size_t length) {
-  const std::uint32_t step = modulated ? kMaxPitchStep : std::min<std::uint32_t>(pitch, kMaxPitchStep);
+  const std::uint32_t step =
+      modulated ? kMaxPitchStep : std::min<std::uint32_t>(pitch, kMaxPitchStep);
   if (step == 0) return length;  // no fetch past the first sample, which reads before any write
   std::uint32_t address = voice.current_address & kSoundRamMask;
   std::uint8_t flags = voice.block_flags;
@@ -986,8 +987,10 @@ std::size_t Spu::clean_block_length(std::size_t samples) const {
       return false;
     };
     if (!near(from) && (!near(looped) || !loop_end())) continue;
-    if (!writes) writes.emplace(samples, capture_position,
-                                reverb::BlockWrites(reverb, reverb_params(), samples));
+    if (!writes) {
+      writes.emplace(samples, capture_position,
+                     reverb::BlockWrites(reverb, reverb_params(), samples));
+    }
     // The same reach against the pages the block writes.
     if (!writes->may_write(from, kReach) && (!writes->may_write(looped, kReach) || !loop_end())) {
       continue;

@@ -252,7 +252,8 @@ TEST(BlockPath, VoicesCrossingTheCaptureBuffersAndTheWorkAreaMatchTheReference) 
         if (rng() % 2) {
           const unsigned stores[] = {reverb::kSameLeft, reverb::kDiffLeft, reverb::kApf1Left,
                                      reverb::kApf2Left};
-          const std::uint32_t tap = 8u * spu.reg(kReverbRegisters + 2 * (stores[rng() % 4] + rng() % 2));
+          const std::uint32_t tap =
+              8u * spu.reg(kReverbRegisters + 2 * (stores[rng() % 4] + rng() % 2));
           at = base + (spu.reverb.address - base + tap) % (kSoundRamSize - base);
         }
         const std::int32_t delta = static_cast<std::int32_t>(rng() % 400) - 200;

@@ -344,8 +344,8 @@ TEST_F(ReverbFixture, BlockWritesNameTheFirstSampleStoringIntoEachUnit) {
         IrqWatch seen{unit, true, false};
         std::size_t hit = c.samples;
         for (std::size_t k = 0; k < c.samples && hit == c.samples; ++k) {
-          unit_copy.tick(SoundRam(bytes.data(), kSoundRamSize), p,
-                         static_cast<std::int16_t>(rng()), static_cast<std::int16_t>(rng()), seen);
+          unit_copy.tick(SoundRam(bytes.data(), kSoundRamSize), p, static_cast<std::int16_t>(rng()),
+                         static_cast<std::int16_t>(rng()), seen);
           if (seen.hit) hit = k;
         }
         ASSERT_EQ(writes.first(unit, unit + 8), hit)
@@ -363,8 +363,9 @@ TEST_F(ReverbFixture, BlockWritesNameTheFirstSampleStoringIntoEachUnit) {
       if (base >= 8) {
         EXPECT_EQ(writes.first(0, base), c.samples);
       }
-      EXPECT_EQ(BlockWrites(rv, params(false, 0x4000, c.start), c.samples).first(base, kSoundRamSize),
-                c.samples);
+      const BlockWrites off(rv, params(false, 0x4000, c.start), c.samples);
+      EXPECT_EQ(off.first(base, kSoundRamSize), c.samples);
+      off.cover([&](std::uint32_t from, std::uint32_t) { ADD_FAILURE() << "covers " << from; });
     }
   }
 }

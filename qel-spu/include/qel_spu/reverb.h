@@ -131,7 +131,7 @@ class BlockWrites {
   bool straight_ = false;  // the position runs on by two from the area's base, wrapping at its top
   std::uint32_t base_ = 0;
   std::uint32_t size_ = 0;
-  unsigned channel_ = 0;                            // the block's first sample's channel
+  unsigned channel_ = 0;                              // the block's first sample's channel
   std::array<std::array<std::uint32_t, 4>, 2> at_{};  // each store's place in the area, first pair
 };
 
