@@ -82,4 +82,42 @@ BENCHMARK_CAPTURE(BM_SilentVoicesStillStepping, blocks, Path::Blocks)
 BENCHMARK_CAPTURE(BM_SilentVoicesStillStepping, samples, Path::Samples)
     ->Unit(benchmark::kMillisecond);
 
+// Voices at high pitch through the capture buffers and the reverb's work area, as a sound
+// library's start-up leaves them: every other one silent (an envelope of 0 that never rises),
+// all re-keyed each tenth of a second from inside the buffers and the area, over sound RAM of
+// blocks without loop flags; reverb on and CD input captured.
+void BM_VoicesCrossingWrittenRam(benchmark::State& state, Path path) {
+  std::vector<qel_spu::testing::Instrument> instruments;
+  qel_spu::Spu spu = qel_spu::testing::busy_spu(1, instruments, true);
+  std::mt19937 rng(1);
+  for (std::uint32_t a = 0; a < qel_spu::kSoundRamSize; a += 16) {
+    qel_spu::testing::write_block(spu, a, qel_spu::testing::random_block(rng, 0));
+  }
+  spu.write16(qel_spu::kReverbStart, 0xE000);
+  const auto key_on = [&] {
+    for (unsigned v = 0; v < qel_spu::kVoiceCount; ++v) {
+      const std::uint32_t start = v < 12 ? v * 0x150 : 0x70000 + (v - 12) * 0x1000;
+      spu.write16(v * 16 + 4, 0x3FFF);
+      spu.write16(v * 16 + 6, static_cast<std::uint16_t>(start / 8));
+      spu.write16(v * 16 + 8, v % 2 ? 0x00FF : 0x7F00);
+    }
+    spu.write16(qel_spu::kKeyOnLow, 0xFFFF);
+    spu.write16(qel_spu::kKeyOnHigh, 0x00FF);
+  };
+  const auto cd = qel_spu::testing::random_cd_audio(rng, kCdBatch);
+  std::vector<std::int16_t> out(2 * kCdBatch);
+  for (auto _ : state) {
+    for (std::size_t done = 0; done < kSamplesPerSecond; done += kCdBatch) {
+      key_on();
+      spu.push_cd_audio(cd);
+      render(spu, path, kCdBatch, out);
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK_CAPTURE(BM_VoicesCrossingWrittenRam, blocks, Path::Blocks)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_VoicesCrossingWrittenRam, samples, Path::Samples)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -218,6 +218,13 @@ static_assert(symmetric());
 
 }  // namespace
 
+// An offset into a work area of `size` bytes, as a place within it.
+std::uint32_t reduced(std::int32_t v, std::int32_t size) {
+  if (v >= 0 && v < size) return static_cast<std::uint32_t>(v);
+  const std::int32_t m = v % size;
+  return static_cast<std::uint32_t>(m < 0 ? m + size : m);
+}
+
 // A channel's work-area taps, in the order its step uses them.
 enum BlockTap : unsigned {
   kTapSameOld,
@@ -292,11 +299,7 @@ class BlockArea {
   std::uint32_t size() const { return static_cast<std::uint32_t>(size_); }
 
  private:
-  std::uint32_t reduce(std::int32_t v) const {
-    if (v >= 0 && v < size_) return static_cast<std::uint32_t>(v);
-    const std::int32_t m = v % size_;
-    return static_cast<std::uint32_t>(m < 0 ? m + size_ : m);
-  }
+  std::uint32_t reduce(std::int32_t v) const { return reduced(v, size_); }
 
   std::uint32_t base_;
   std::int32_t size_;
@@ -584,6 +587,51 @@ void Reverb::run_block(SoundRam ram, const ReverbParams& p, std::size_t n, const
     line_into(out[ch], n, ring_position, output[ch]);
   }
   ring_position = static_cast<std::uint8_t>((ring_position + n) & (kRing - 1));
+}
+
+BlockWrites::BlockWrites(const Reverb& unit, const ReverbParams& p, std::size_t samples)
+    : samples_(samples), enabled_(p.enabled) {
+  if (!enabled_) return;
+  base_ = std::uint32_t{p.work_area_start} * 8;
+  size_ = kSoundRamSize - base_;
+  channel_ = unit.channel & 1;
+  // An address below the base (a start just moved up) or odd steps otherwise: first() then
+  // takes every byte of the area as written by the block's first sample.
+  straight_ = unit.address >= base_ && unit.address < kSoundRamSize && (unit.address & 1) == 0;
+  const auto size = static_cast<std::int32_t>(size_);
+  const std::int32_t position = static_cast<std::int32_t>(unit.address - base_);
+  for (unsigned c = 0; c < 2 && straight_; ++c) {
+    const unsigned stores[] = {kSameLeft, kDiffLeft, kApf1Left, kApf2Left};
+    for (unsigned s = 0; s < 4; ++s) {
+      const std::int32_t tap = 8 * std::int32_t{p.registers[stores[s] + c]};
+      at_[c][s] = reduced(position + static_cast<std::int32_t>(reduced(tap, size)), size);
+    }
+  }
+}
+
+std::size_t BlockWrites::first(std::uint32_t from, std::uint32_t to) const {
+  if (!enabled_ || samples_ == 0) return samples_;
+  from = std::max(from, base_);
+  if (from >= to) return samples_;
+  if (!straight_) return 0;
+  const std::uint32_t lo = from - base_;
+  const std::uint32_t span = to - from;
+  std::size_t earliest = samples_;
+  for (unsigned c = 0; c < 2; ++c) {
+    // A right sample first leaves the left one's first store to the block's second sample.
+    const std::uint32_t skipped = c < channel_ ? 1 : 0;
+    for (const std::uint32_t at : at_[c]) {
+      // Stores are halfwords at even places, two bytes on each pair: from the first one, the
+      // first to land in [lo, lo + span).
+      std::uint32_t first_at = at + 2 * skipped;
+      if (first_at >= size_) first_at -= size_;
+      const std::uint32_t ahead = first_at >= lo ? first_at - lo : first_at + size_ - lo;
+      const std::uint32_t pairs = ahead < span ? 0 : (size_ - ahead + 1) / 2;
+      const std::size_t sample = 2 * std::size_t{pairs + skipped} + c - channel_;
+      earliest = std::min(earliest, sample);
+    }
+  }
+  return earliest;
 }
 
 void Reverb::skip_quiet(std::size_t samples, std::uint16_t work_area_start) {

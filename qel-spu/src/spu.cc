@@ -488,21 +488,9 @@ void Spu::render_run(std::size_t samples, std::span<std::int16_t> out, TapFrame*
       ++done;
       continue;
     }
-    const std::size_t n = std::min(kRunBlock, samples - done);
-    if (voices_read_written_ram(n)) {
-      // Such a block keeps each sample's writes before the next sample's reads.
-      for (std::size_t k = 0; k < n; ++k) {
-        TapFrame* tap = frames ? frames + k : nullptr;
-        const auto [left, right] = unpack(tick(tap));
-        if (tap) tap->mix = {left, right};
-        if (!out.empty()) {
-          out[2 * (done + k)] = left;
-          out[2 * (done + k) + 1] = right;
-        }
-      }
-    } else {
-      render_block(n, out.empty() ? out : out.subspan(2 * done, 2 * n), frames);
-    }
+    // A block ends before a fetch of what it wrote earlier, so that the fetch starts the next.
+    const std::size_t n = clean_block_length(std::min(kRunBlock, samples - done));
+    render_block(n, out.empty() ? out : out.subspan(2 * done, 2 * n), frames);
     done += n;
   }
 }

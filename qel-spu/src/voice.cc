@@ -1,7 +1,9 @@
 #include "qel_spu/voice.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <optional>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -832,19 +834,128 @@ void Spu::step_voices(IrqWatch& w, MixSums& sums, TapFrame* tap) {
 
 namespace qel_spu {
 
-// A block reads each voice's sound RAM before it writes the capture buffers (at the block's
-// capture positions) and the reverb's work area. A voice reaches at most kRunFetches blocks past
-// its current one, and a loop end takes it to the repeat address, from which it reaches as far.
-bool Spu::voices_read_written_ram(std::size_t samples) const {
+namespace {
+
+constexpr std::uint32_t kBufferBytes = 0x400;  // each of the four capture buffers
+
+// Where a coming block writes sound RAM, by sample: each sample captures a halfword into each
+// buffer at its capture position, then the reverb stores.
+struct BlockWriteMap {
+  static constexpr unsigned kPageShift = 8;
+  static constexpr std::uint32_t kPages = kSoundRamSize >> kPageShift;
+
+  std::size_t samples;
+  std::uint32_t capture_position;
+  reverb::BlockWrites reverb;
+  std::array<std::uint64_t, kPages / 64> pages{};  // pages holding a byte the block may write
+
+  BlockWriteMap(std::size_t n, std::uint32_t position, const reverb::BlockWrites& stores)
+      : samples(n), capture_position(position), reverb(stores) {
+    const auto mark = [&](std::uint32_t from, std::uint32_t to) {
+      for (std::uint32_t page = from >> kPageShift; page <= (to - 1) >> kPageShift; ++page) {
+        pages[page / 64] |= std::uint64_t{1} << (page % 64);
+      }
+    };
+    const std::uint32_t first = 2 * position;
+    const std::uint32_t last = first + 2 * static_cast<std::uint32_t>(n);
+    for (std::uint32_t buffer = 0; buffer < 4 * kBufferBytes; buffer += kBufferBytes) {
+      mark(buffer + first, buffer + std::min(last, kBufferBytes));
+      if (last > kBufferBytes) mark(buffer, buffer + last - kBufferBytes);
+    }
+    reverb.cover(mark);
+  }
+
+  // Whether the block may write a byte of the `bytes` from `address`, which wrap past the top.
+  bool may_write(std::uint32_t address, std::uint32_t bytes) const {
+    for (std::uint32_t page = address >> kPageShift; page <= (address + bytes - 1) >> kPageShift;
+         ++page) {
+      const std::uint32_t p = page % kPages;
+      if (pages[p / 64] & (std::uint64_t{1} << (p % 64))) return true;
+    }
+    return false;
+  }
+
+  // The earliest sample writing a byte in [from, to), to at most the top of sound RAM, or
+  // `samples` for none.
+  std::size_t first_in(std::uint32_t from, std::uint32_t to) const {
+    from &= ~1u;  // halfword writes: an odd bound widens to the halfword around it
+    to = (to + 1) & ~1u;
+    std::size_t earliest = reverb.first(from, to);
+    for (std::uint32_t buffer = 0; buffer < 4 * kBufferBytes; buffer += kBufferBytes) {
+      const std::uint32_t lo = std::max(from, buffer);
+      const std::uint32_t hi = std::min(to, buffer + kBufferBytes);
+      if (lo >= hi) continue;
+      const std::uint32_t first_slot = (lo - buffer) / 2;
+      const std::uint32_t last_slot = (hi - buffer) / 2;  // past the end
+      const std::uint32_t at = capture_position;
+      const std::size_t sample =
+          at >= first_slot && at < last_slot ? 0 : (first_slot - at) & (kBufferBytes / 2 - 1);
+      earliest = std::min(earliest, sample);
+    }
+    return std::min(earliest, samples);
+  }
+
+  // The same for `bytes` from `address`, which wrap past the top.
+  std::size_t first_from(std::uint32_t address, std::uint32_t bytes) const {
+    const std::uint32_t end = address + bytes;
+    if (end <= kSoundRamSize) return first_in(address, end);
+    return std::min(first_in(address, kSoundRamSize), first_in(0, end - kSoundRamSize));
+  }
+};
+
+// The fetches of one voice over the block follow its pitch, block flags and repeat address as
+// the step does, each read from sound RAM as it stands before the block: up to the first fetch
+// of a byte the block wrote earlier, that is what the fetch reads. A fixed pitch times each
+// fetch exactly; a modulated one (at most kMaxPitchStep a sample) only bounds its earliest
+// sample, so a fetch of bytes the block writes must come no later than their first write.
+std::size_t voice_clean_length(ConstSoundRam ram, const Voice& voice, std::uint16_t pitch,
+                               std::uint16_t repeat, bool modulated, const BlockWriteMap& writes,
+                               std::size_t length) {
+  const std::uint32_t step =
+      modulated ? kMaxPitchStep : std::min<std::uint32_t>(pitch, kMaxPitchStep);
+  if (step == 0) return length;  // no fetch past the first sample, which reads before any write
+  std::uint32_t address = voice.current_address & kSoundRamMask;
+  std::uint8_t flags = voice.block_flags;
+  const auto fetched = [&] {
+    flags = ram[(address + 1) & kSoundRamMask];
+    if (flags & 4) repeat = static_cast<std::uint16_t>(address >> 3);
+  };
+  if (!voice.fetched) fetched();  // at the first sample
+  const std::int64_t counter = voice.pitch_counter;
+  for (std::int64_t end = kBlockPositions;; end += kBlockPositions) {
+    // The sample whose step passes this block end (several at the first from a loaded state).
+    const std::int64_t need = end - counter;
+    const auto k = static_cast<std::size_t>(need <= 0 ? 0 : (need + step - 1) / step - 1);
+    if (k >= length) return length;
+    address = (flags & 1) ? (std::uint32_t{repeat} * 8) & kSoundRamMask
+                          : (address + adpcm::kBlockBytes) & kSoundRamMask;
+    const std::size_t written = writes.first_from(address, adpcm::kBlockBytes);
+    if (modulated) {
+      if (written < writes.samples) length = std::min(length, std::max(k, written + 1));
+    } else if (written < k) {
+      return k;
+    }
+    fetched();
+  }
+}
+
+}  // namespace
+
+// A block reads each voice's sound RAM (its fetches) before it writes the capture buffers and
+// the reverb's work area, where the reference writes each sample's bytes before the next
+// sample's reads: a block is clean up to the first fetch of a byte written by an earlier sample
+// of it. A voice reaches at most kRunFetches blocks past its current one, and a loop end takes
+// it to the repeat address, from which it reaches as far; only voices within that reach of a
+// written range have their fetches followed.
+std::size_t Spu::clean_block_length(std::size_t samples) const {
   constexpr std::uint32_t kReach = (kRunFetches + 1) * adpcm::kBlockBytes;
-  constexpr std::uint32_t kBufferBytes = 0x400;
   const std::uint32_t reverb_from =
       (control() & 0x80) ? std::uint32_t{reg(kReverbStart)} * 8 : kSoundRamSize;
   // The bytes each capture buffer receives, from its start: one range, or two where it wraps.
   const std::uint32_t first = 2u * capture_position;
   const std::uint32_t last = first + 2 * static_cast<std::uint32_t>(samples);
   const std::uint32_t wrapped = last > kBufferBytes ? last - kBufferBytes : 0;
-  const auto written = [&](std::uint32_t from) {
+  const auto near = [&](std::uint32_t from) {
     const std::uint32_t to = from + kReach;
     if (to > reverb_from || to > kSoundRamSize) return true;  // past the top wraps to the start
     if (from >= 4 * kBufferBytes) return false;               // above the capture buffers
@@ -858,16 +969,37 @@ bool Spu::voices_read_written_ram(std::size_t samples) const {
     }
     return false;
   };
-  for (unsigned v = 0; v < kVoiceCount; ++v) {
-    if (dormant_voices_ & (1u << v)) continue;
-    const std::uint32_t from = voices[v].current_address & kSoundRamMask;
-    if (written(from)) return true;
-    if (!written((std::uint32_t{registers[v * 8 + kRepeat]} * 8) & kSoundRamMask)) continue;
-    for (std::uint32_t a = from; a < from + kReach; a += adpcm::kBlockBytes) {
-      if (ram[a + 1] & 1) return true;  // a loop end within reach
+  std::optional<BlockWriteMap> writes;
+  std::size_t length = samples;
+  const std::uint32_t pitch_mod = voice_bits(registers, kPitchModLow);
+  constexpr std::uint32_t kAllVoices = (1u << kVoiceCount) - 1;
+  for (std::uint32_t active = ~dormant_voices_ & kAllVoices; active != 0 && length > 1;
+       active &= active - 1) {
+    const auto v = static_cast<unsigned>(std::countr_zero(active));
+    const Voice& voice = voices[v];
+    const std::uint32_t from = voice.current_address & kSoundRamMask;
+    const std::uint32_t repeat = std::uint32_t{registers[v * 8 + kRepeat]};
+    const std::uint32_t looped = (repeat * 8) & kSoundRamMask;
+    const auto loop_end = [&] {
+      for (std::uint32_t a = from; a < from + kReach; a += adpcm::kBlockBytes) {
+        if (ram[(a + 1) & kSoundRamMask] & 1) return true;
+      }
+      return false;
+    };
+    if (!near(from) && (!near(looped) || !loop_end())) continue;
+    if (!writes) {
+      writes.emplace(samples, capture_position,
+                     reverb::BlockWrites(reverb, reverb_params(), samples));
     }
+    // The same reach against the pages the block writes.
+    if (!writes->may_write(from, kReach) && (!writes->may_write(looped, kReach) || !loop_end())) {
+      continue;
+    }
+    const bool modulated = v > 0 && ((pitch_mod >> v) & 1) != 0;
+    length = voice_clean_length(sound_ram(), voice, registers[v * 8 + kPitch],
+                                static_cast<std::uint16_t>(repeat), modulated, *writes, length);
   }
-  return false;
+  return length;
 }
 
 void Spu::block_voices(std::size_t n, const BlockNoise& noise, BlockSums& sums,

@@ -212,6 +212,88 @@ TEST(BlockPath, VoicesReadingAtTheCapturePositionMatchTheReference) {
   }
 }
 
+// Voices at high pitch through the capture buffers and the reverb's work area, silent (an
+// envelope of 0 that never rises) or audible, some pitch-modulated, over sound RAM of random
+// blocks whose flags loop them anywhere: each is placed from just behind to just ahead of the
+// capture position or of a reverb store, so that its fetches in a block read bytes written by
+// earlier samples of it, by the same sample, or later. Reverb on and off, the work area at the
+// top, small, from inside the capture buffers or over all of sound RAM; CD audio captured.
+TEST(BlockPath, VoicesCrossingTheCaptureBuffersAndTheWorkAreaMatchTheReference) {
+  struct Case {
+    std::uint16_t control;
+    std::uint16_t reverb_start;
+  };
+  const Case cases[] = {{0xC085, 0xE000}, {0xC005, 0xE000}, {0xC085, 0x0000},
+                        {0xC085, 0x0180}, {0xC085, 0xFFF0}, {0xC081, 0xC000}};
+  const std::uint16_t pitches[] = {0x3FFF, 0x4000, 0x3000, 0x1800};
+  for (const Case& c : cases) {
+    for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+      std::mt19937 rng(seed * 131 + c.reverb_start);
+      Spu block;
+      for (auto& b : block.ram) b = static_cast<std::uint8_t>(rng());
+      testing::write_reverb(block, rng);
+      for (unsigned i = 0; i < 32; ++i) {  // taps near the position, some apart
+        block.write16(kReverbRegisters + 2 * i, static_cast<std::uint16_t>(rng() % 0x40));
+      }
+      block.write16(kReverbStart, c.reverb_start);
+      block.write16(kControl, c.control);
+      block.write16(kMainVolumeLeft, 0x3FFF);
+      block.write16(kMainVolumeRight, 0x3FFF);
+      block.write16(kCdVolumeLeft, 0x4000);
+      block.write16(kCdVolumeRight, 0x4000);
+      block.write16(kPitchModLow, static_cast<std::uint16_t>(rng() & rng()));
+      block.write16(kReverbOnLow, static_cast<std::uint16_t>(rng()));
+      block.push_cd_audio(testing::random_cd_audio(rng, 3000));
+      block.run(rng() % 0x200);
+      // A voice keyed on from behind or ahead of where the block's writes begin.
+      const auto place = [&](Spu& spu, unsigned v) {
+        const std::uint32_t base = std::uint32_t{c.reverb_start} * 8;
+        std::uint32_t at = 0x400 * (rng() % 4) + 2u * spu.capture_position;
+        if (rng() % 2) {
+          const unsigned stores[] = {reverb::kSameLeft, reverb::kDiffLeft, reverb::kApf1Left,
+                                     reverb::kApf2Left};
+          const std::uint32_t tap =
+              8u * spu.reg(kReverbRegisters + 2 * (stores[rng() % 4] + rng() % 2));
+          at = base + (spu.reverb.address - base + tap) % (kSoundRamSize - base);
+        }
+        const std::int32_t delta = static_cast<std::int32_t>(rng() % 400) - 200;
+        const std::uint32_t start = (at + static_cast<std::uint32_t>(delta)) & kSoundRamMask;
+        const bool silent = rng() % 2 == 0;
+        spu.write16(v * 16 + 0, 0x3FFF);
+        spu.write16(v * 16 + 2, 0x2000);
+        spu.write16(v * 16 + 4, pitches[rng() % std::size(pitches)]);
+        spu.write16(v * 16 + 6, static_cast<std::uint16_t>(start / 8));
+        spu.write16(v * 16 + 8, silent ? 0x7F00 : 0x00FF);  // an attack that never steps
+        spu.write16(v * 16 + 10, 0x1FC0 | 0x0E);
+        spu.write16(v < 16 ? kKeyOnLow : kKeyOnHigh, static_cast<std::uint16_t>(1u << (v % 16)));
+      };
+      for (unsigned v = 0; v < kVoiceCount; ++v) place(block, v);
+      Spu reference = block;
+      for (int round = 0; round < 12; ++round) {
+        const std::size_t samples = 1 + rng() % 200;
+        const bool tapped = round % 4 == 3;
+        const Rendered got = by_blocks(block, samples, tapped);
+        const Rendered want = by_samples(reference, samples, tapped);
+        ASSERT_EQ(got.out, want.out) << c.reverb_start << " seed " << seed << " round " << round;
+        ASSERT_EQ(first_tap_difference(got.taps, want.taps), -1)
+            << c.reverb_start << " seed " << seed << " round " << round;
+        ASSERT_TRUE(got.state == want.state)
+            << c.reverb_start << " seed " << seed << " round " << round << ": "
+            << first_difference(got.state, want.state);
+        ASSERT_EQ(block.end_flags, reference.end_flags);
+        for (int i = 0; i < 4; ++i) {  // again near where the writes are now
+          const std::mt19937 before = rng;
+          const unsigned v = rng() % kVoiceCount;
+          place(block, v);
+          rng = before;
+          rng();
+          place(reference, v);
+        }
+      }
+    }
+  }
+}
+
 // Fixed main volumes of each sign and size, left and right apart, over loud voices whose sums
 // pass 16 bits: the mix limits each sum, then scales it (a product of -32768 by itself limited
 // too), as the reference does sample by sample.

@@ -300,5 +300,75 @@ TEST_F(ReverbFixture, ChannelsSharingOrNotEqualTicks) {
   }
 }
 
+// The block's stores as ticks make them: for 8-byte units around each store's first place, at
+// either channel first, over work areas large, small and over all of sound RAM, the first
+// sample whose stores touch the unit (seen by an armed watch on it) is the one predicted, and
+// the unit lies in a range the block's stores are said to cover.
+TEST_F(ReverbFixture, BlockWritesNameTheFirstSampleStoringIntoEachUnit) {
+  struct Case {
+    std::uint16_t start;
+    std::uint32_t address;
+    std::uint8_t channel;
+    std::size_t samples;
+  };
+  const Case cases[] = {
+      {0xE000, 0x70000, 0, 64}, {0xE000, 0x7FFF0, 1, 64}, {0x0000, 0x12346, 0, 37},
+      {0x0000, 0x7FFFE, 1, 64}, {0xFFF0, 0x7FF88, 0, 64}, {0xFFFC, 0x7FFE4, 1, 20},
+      {0x8000, 0x40000, 1, 1},  {0x1000, 0x7FF00, 0, 64},
+  };
+  std::mt19937 rng(77);
+  for (const Case& c : cases) {
+    for (int round = 0; round < 3; ++round) {
+      for (auto& r : regs) r = static_cast<std::uint16_t>(rng() % (round == 0 ? 0x10000 : 0x200));
+      for (auto& b : memory) b = static_cast<std::uint8_t>(rng());
+      rv = Reverb{};
+      rv.address = c.address;
+      rv.channel = c.channel;
+      const ReverbParams p = params(true, 0x4000, c.start);
+      const BlockWrites writes(rv, p, c.samples);
+      const std::uint32_t base = std::uint32_t{c.start} * 8;
+      const std::uint32_t size = kSoundRamSize - base;
+      std::vector<std::uint32_t> units;
+      for (const unsigned store : {kSameLeft, kDiffLeft, kApf1Left, kApf2Left}) {
+        for (unsigned ch = 0; ch < 2; ++ch) {
+          const std::uint32_t at = base + (c.address - base + 8 * regs[store + ch]) % size;
+          for (std::int32_t delta = -24; delta <= 160; delta += 8) {
+            units.push_back((at + static_cast<std::uint32_t>(delta)) & 0x7FFF8);
+          }
+        }
+      }
+      for (int i = 0; i < 16; ++i) units.push_back(rng() & 0x7FFF8);
+      for (const std::uint32_t unit : units) {
+        Reverb unit_copy = rv;
+        std::vector<std::uint8_t> bytes = memory;
+        IrqWatch seen{unit, true, false};
+        std::size_t hit = c.samples;
+        for (std::size_t k = 0; k < c.samples && hit == c.samples; ++k) {
+          unit_copy.tick(SoundRam(bytes.data(), kSoundRamSize), p, static_cast<std::int16_t>(rng()),
+                         static_cast<std::int16_t>(rng()), seen);
+          if (seen.hit) hit = k;
+        }
+        ASSERT_EQ(writes.first(unit, unit + 8), hit)
+            << "start " << c.start << " address " << c.address << " unit " << unit;
+        bool covered = false;
+        writes.cover([&](std::uint32_t from, std::uint32_t to) {
+          covered |= from < unit + 8 && unit < to;
+        });
+        if (hit < c.samples) {
+          EXPECT_TRUE(covered) << "start " << c.start << " address " << c.address << " unit "
+                               << unit;
+        }
+      }
+      // Below the area, and with the unit off, nothing is stored.
+      if (base >= 8) {
+        EXPECT_EQ(writes.first(0, base), c.samples);
+      }
+      const BlockWrites off(rv, params(false, 0x4000, c.start), c.samples);
+      EXPECT_EQ(off.first(base, kSoundRamSize), c.samples);
+      off.cover([&](std::uint32_t from, std::uint32_t) { ADD_FAILURE() << "covers " << from; });
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qel_spu::reverb

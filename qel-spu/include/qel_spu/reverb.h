@@ -88,4 +88,51 @@ struct Reverb {
   void skip_quiet(std::size_t samples, std::uint16_t work_area_start);
 };
 
+// Where the unit's stores land over a coming block of samples (as `run_block` or as many ticks
+// make them): four a sample while enabled, each channel's at its taps past the position, which
+// moves on by two bytes after each right sample.
+class BlockWrites {
+ public:
+  BlockWrites(const Reverb& unit, const ReverbParams& params, std::size_t samples);
+  // The earliest of the block's samples whose stores touch a byte in [from, to) (even bounds,
+  // to at most the top of sound RAM), or the block's length where none does.
+  std::size_t first(std::uint32_t from, std::uint32_t to) const;
+  // Calls `mark(from, to)` on ranges of sound RAM that cover every byte the block's stores touch.
+  template <class Mark>
+  void cover(Mark mark) const {
+    if (!enabled_ || samples_ == 0) return;
+    if (!straight_) {
+      mark(base_, kSoundRamSize);
+      return;
+    }
+    for (unsigned c = 0; c < 2; ++c) {
+      const std::uint32_t skipped = c < channel_ ? 1 : 0;
+      // This channel's samples of the block, every other one from its first.
+      const std::size_t first_sample = c + 2 * skipped - channel_;
+      if (first_sample >= samples_) continue;
+      const auto span = static_cast<std::uint32_t>(2 * ((samples_ - first_sample + 1) / 2));
+      for (const std::uint32_t at : at_[c]) {
+        const std::uint32_t from = (at + 2 * skipped) % size_;
+        if (span >= size_) {
+          mark(base_, kSoundRamSize);
+        } else if (from + span <= size_) {
+          mark(base_ + from, base_ + from + span);
+        } else {
+          mark(base_ + from, kSoundRamSize);
+          mark(base_, base_ + from + span - size_);
+        }
+      }
+    }
+  }
+
+ private:
+  std::size_t samples_;
+  bool enabled_;
+  bool straight_ = false;  // the position runs on by two from the area's base, wrapping at its top
+  std::uint32_t base_ = 0;
+  std::uint32_t size_ = 0;
+  unsigned channel_ = 0;                              // the block's first sample's channel
+  std::array<std::array<std::uint32_t, 4>, 2> at_{};  // each store's place in the area, first pair
+};
+
 }  // namespace qel_spu::reverb

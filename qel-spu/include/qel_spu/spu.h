@@ -170,8 +170,9 @@ class Spu {
   void render_block(std::size_t samples, std::span<std::int16_t> out, TapFrame* taps);
   void quiet_block(std::size_t samples, std::span<std::int16_t> out);
   reverb::ReverbParams reverb_params() const;
-  // Whether a voice may read, within the coming block of `samples`, sound RAM the block writes.
-  bool voices_read_written_ram(std::size_t samples) const;
+  // How many of the coming `samples` (at least one) render as a block with each voice's reads
+  // of sound RAM seeing what earlier samples wrote, as in the reference.
+  std::size_t clean_block_length(std::size_t samples) const;
   void block_voices(std::size_t samples, const BlockNoise& noise, BlockSums& sums,
                     TapFrame* taps);
   void finish_block(std::size_t samples, const BlockSums& sums, std::span<std::int16_t> out,
