@@ -467,6 +467,87 @@ TEST(Triangle, RunsOfOneColourAndTableDrawWithEachOnesOwnState) {
   }
 }
 
+// This machine runs every span path this build has, so none goes untested here; a path asked
+// for that it lacks gives way to the plain one.
+TEST(Triangle, EverySpanPathThisMachineRunsIsAvailable) {
+  const SpanPath before = span_path();
+  EXPECT_TRUE(span_path_available(SpanPath::kPlain));
+#if defined(__x86_64__) && defined(__GNUC__)
+  EXPECT_EQ(span_path_available(SpanPath::kAvx2), __builtin_cpu_supports("avx2") != 0);
+#endif
+  for (const SpanPath path : {SpanPath::kPlain, SpanPath::kAvx2}) {
+    use_span_path(path);
+    EXPECT_EQ(span_path(), span_path_available(path) ? path : SpanPath::kPlain);
+  }
+  use_span_path(before);
+}
+
+// Shaded 4-bit triangles with pages beside them, drawn by each vector span path and by the
+// plain one over the same random video memory, under every blend, dither and mask setting:
+// every pixel the same. Spans run from one pixel to past a hundred, right up to the row's end.
+TEST(Triangle, WideShadedSpansDrawAsThePlainOnes) {
+  const SpanPath before = span_path();
+  int checked = 0;
+  for (const SpanPath path : {SpanPath::kAvx2}) {
+    if (!span_path_available(path)) {
+      continue;
+    }
+    for (int blend = -1; blend < 4; ++blend) {
+      for (const bool dither : {false, true}) {
+        for (int mask = 0; mask < 4; ++mask) {
+          SCOPED_TRACE(::testing::Message()
+                       << "blend " << blend << " dither " << dither << " mask " << mask);
+          scenes::Scene scene(static_cast<std::uint32_t>(40 + blend * 8 + dither * 4 + mask));
+          const reference::Image start = scene.vram();
+          reference::Image plain = start;
+          reference::Image wide = start;
+          for (int i = 0; i < 60; ++i) {
+            Shader s = scenes::clut4_shader(scene.between(0, 63) * 16, scene.between(0, 511));
+            s.page_x = scene.between(0, 15) * 64;
+            s.page_y = 256;
+            s.gouraud = true;
+            s.dither = dither;
+            s.semi_transparent = blend >= 0;
+            s.blend_mode = blend >= 0 ? static_cast<std::uint32_t>(blend) : 0;
+            s.mask_or = (mask & 1) != 0 ? 0x8000 : 0;
+            s.check_mask = (mask & 2) != 0;
+            // Above the pages, some reaching the last column.
+            const int reach = scene.chance(50) ? 12 : 120;
+            const int cx = scene.chance(20) ? 1023 - reach : scene.between(reach, 1023 - reach);
+            const int cy = scene.between(reach / 2, 250 - reach / 2);
+            std::array<Vertex, 3> v;
+            for (Vertex& p : v) {
+              p = {cx + scene.between(-reach, reach),
+                   cy + scene.between(-reach / 2, reach / 2),
+                   scene.colour_channel(),
+                   scene.colour_channel(),
+                   scene.colour_channel(),
+                   scene.between(0, 255),
+                   scene.between(0, 255)};
+            }
+            use_span_path(SpanPath::kPlain);
+            draw(plain, v, s);
+            use_span_path(path);
+            draw(wide, v, s);
+            const std::string diff = difference(wide, plain);
+            ASSERT_TRUE(diff.empty()) << "triangle " << i << ": " << diff << "\n"
+                                      << describe(v) << "\n"
+                                      << describe(s);
+          }
+          EXPECT_NE(difference(plain, start), "");
+          ++checked;
+        }
+      }
+    }
+  }
+  use_span_path(before);
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (__builtin_cpu_supports("avx2")) {
+    EXPECT_EQ(checked, 5 * 2 * 4);
+  }
+#endif
+}
+
 TEST(Triangle, FlatUntexturedIsNeverDithered) {
   reference::Image vram(kVramPixels, 0);
   Shader s;

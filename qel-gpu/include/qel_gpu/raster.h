@@ -237,6 +237,14 @@ using SpriteFill = void (*)(Vram, const Shader&, std::int32_t, std::int32_t, std
 TriangleFill triangle_fill(const TriangleMember& member);
 SpriteFill sprite_fill(const SpriteMember& member);
 
+// The ways 4-bit palette triangle spans can run; each draws the same pixels. Fills use the
+// fastest this build and processor have unless the thread picks another.
+enum class SpanPath { kPlain, kAvx2 };
+bool span_path_available(SpanPath path);
+// This thread's fills use `path` from now on; one this machine lacks gives way to the plain one.
+void use_span_path(SpanPath path);
+SpanPath span_path();
+
 // Run one primitive into video memory within its clip area (already inside the drawing area).
 void run_triangle(Vram vram, const ClipRect& area, const Shader& shader, const Triangle& op);
 void run_sprite(Vram vram, const ClipRect& area, const Shader& shader, const Sprite& op);

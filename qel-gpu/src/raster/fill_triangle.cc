@@ -6,6 +6,11 @@
 #include "qel_gpu/raster.h"
 #include "raster/pixel.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QEL_GPU_WIDE_SPANS 1
+#endif
+
 namespace qel_gpu::raster {
 namespace {
 
@@ -41,6 +46,15 @@ struct Shades {
   bool made = false;
 };
 
+// For the wide spans: each lifted attribute's steps to pixels 0, 1, 4, 5 and 2, 3, 6, 7 of an
+// eight and to the next eight, and the palette's low and high bytes.
+struct WideTables {
+  alignas(32) std::uint64_t steps[5][8];
+  std::uint64_t eight[5];
+  alignas(16) std::uint8_t low[16];
+  alignas(16) std::uint8_t high[16];
+};
+
 struct Setup {
   std::int32_t x0 = 0;
   Gradients gradients{};
@@ -62,6 +76,10 @@ struct Setup {
   const std::uint16_t* page = nullptr;
   // An 8-bit table's 256 entries, unwrapped.
   const std::uint16_t* clut = nullptr;
+  // Whether a shaded palette primitive's spans take eight pixels at a time in vector lanes,
+  // and what those lanes start from.
+  bool wide = false;
+  WideTables wide_tables;
 };
 
 constexpr int kUndithered = 4;  // the shade row of dither offset 0
@@ -269,6 +287,157 @@ void gouraud_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::
     r += dr;
     g += dg;
     b += db;
+  }
+}
+
+#ifdef QEL_GPU_WIDE_SPANS
+const bool kHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// The top halves of two registers of 64-bit lanes holding pixels 0, 1, 4, 5 and 2, 3, 6, 7:
+// eight 32-bit lanes in pixel order.
+__attribute__((target("avx2"))) inline __m256i top_halves(__m256i a, __m256i b) {
+  return _mm256_castps_si256(
+      _mm256_shuffle_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b), _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+// Eight 32-bit lanes, each below 65536, as eight 16-bit ones.
+__attribute__((target("avx2"))) inline __m128i narrow(__m256i x) {
+  return _mm_packus_epi32(_mm256_castsi256_si128(x), _mm256_extracti128_si256(x, 1));
+}
+
+// The top 32 bits of a lifted attribute at the eight pixels of an eight starting at `at`.
+__attribute__((target("avx2"))) inline __m256i tops(std::uint64_t at, const std::uint64_t* steps) {
+  const __m256i base = _mm256_set1_epi64x(static_cast<long long>(at));
+  return top_halves(
+      _mm256_add_epi64(base, _mm256_load_si256(reinterpret_cast<const __m256i*>(steps))),
+      _mm256_add_epi64(base, _mm256_load_si256(reinterpret_cast<const __m256i*>(steps + 4))));
+}
+
+// Eight pixels' dither offsets by row and starting column, in 16-bit lanes.
+struct LaneOffsets {
+  alignas(16) std::int16_t at[4][4][8];
+
+  constexpr LaneOffsets() : at{} {
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 4; ++x) {
+        for (int j = 0; j < 8; ++j) {
+          at[y][x][j] = kDitherMatrix[y][(x + j) & 3];
+        }
+      }
+    }
+  }
+};
+
+constexpr LaneOffsets kLaneOffsets{};
+
+// The lifted attributes at a span's first pixel.
+struct Lifted {
+  std::uint64_t u, v, r, g, b;
+};
+
+// A shaded palette span eight pixels a register: the same texels, modulation, dither,
+// blending and mask test as the plain span. A last part-eight leaves the pixels past the span
+// as they were (read and written back). `x` is p's column.
+template <int kBlend, bool kDither, bool kMaskTest>
+__attribute__((target("avx2"), always_inline)) inline void wide_shaded_span(
+    std::uint16_t* p, std::int32_t count, std::int32_t x, std::int32_t y, const Setup& s,
+    Lifted a) {
+  using Lanes = std::uint16_t __attribute__((vector_size(16)));
+  const WideTables& w = s.wide_tables;
+  const __m128i palette_low = _mm_load_si128(reinterpret_cast<const __m128i*>(w.low));
+  const __m128i palette_high = _mm_load_si128(reinterpret_cast<const __m128i*>(w.high));
+  const __m128i dither =
+      _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneOffsets.at[y & 3][x & 3]));
+  const __m128i five = _mm_set1_epi16(0x1F);
+  const __m128i limit = _mm_set1_epi16(255);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i mask_or = _mm_set1_epi16(static_cast<std::int16_t>(s.mask_or));
+  const __m128i top_bit = _mm_set1_epi16(static_cast<std::int16_t>(0x8000));
+  const __m128i lane = _mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0);
+  const auto* page = reinterpret_cast<const int*>(s.page);
+  // (c * m) >> 4 for a texel's five-bit channel c and a shade byte m, dithered and clamped to
+  // 0..255, as five bits.
+  const auto channel = [&](__m128i texel, int at, __m128i m) {
+    const __m128i c = _mm_and_si128(_mm_srli_epi16(texel, at), five);
+    __m128i v = _mm_srli_epi16(_mm_mullo_epi16(c, m), 4);
+    if constexpr (kDither) {
+      v = _mm_max_epi16(_mm_add_epi16(v, dither), zero);
+    }
+    return _mm_srli_epi16(_mm_min_epi16(v, limit), 3);
+  };
+  for (std::int32_t i = 0; i < count; i += 8, p += 8) {
+    const __m256i u = tops(a.u, w.steps[kU]), v = tops(a.v, w.steps[kV]);
+    // The page word (v << 10 | u >> 2) and the texel's nibble in it; the gather's second
+    // halfword is dropped.
+    const __m256i at =
+        _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(v, 14), _mm256_set1_epi32(0x3FC00)),
+                        _mm256_srli_epi32(u, 26));
+    const __m256i shift = _mm256_and_si256(_mm256_srli_epi32(u, 22), _mm256_set1_epi32(12));
+    const __m256i words = _mm256_i32gather_epi32(page, at, 2);
+    const __m128i index =
+        narrow(_mm256_and_si256(_mm256_srlv_epi32(words, shift), _mm256_set1_epi32(15)));
+    // Each lane's index byte with a zeroing byte above it picks the entry's two bytes.
+    const __m128i pick = _mm_or_si128(index, top_bit);
+    const __m128i texel = _mm_or_si128(_mm_shuffle_epi8(palette_low, pick),
+                                       _mm_slli_epi16(_mm_shuffle_epi8(palette_high, pick), 8));
+    const __m128i mr = narrow(_mm256_srli_epi32(tops(a.r, w.steps[kR]), 24));
+    const __m128i mg = narrow(_mm256_srli_epi32(tops(a.g, w.steps[kG]), 24));
+    const __m128i mb = narrow(_mm256_srli_epi32(tops(a.b, w.steps[kB]), 24));
+    __m128i colour = _mm_or_si128(channel(texel, 0, mr),
+                                  _mm_or_si128(_mm_slli_epi16(channel(texel, 5, mg), 5),
+                                               _mm_slli_epi16(channel(texel, 10, mb), 10)));
+    const __m128i back = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if constexpr (kBlend != kNoBlend) {
+      // Only texels with bit 15 blend.
+      const Lanes blended = pixel::blend_lanes<kBlend, Lanes>(
+          reinterpret_cast<Lanes>(_mm_andnot_si128(top_bit, back)),
+          reinterpret_cast<Lanes>(colour));
+      colour =
+          _mm_blendv_epi8(colour, reinterpret_cast<__m128i>(blended), _mm_srai_epi16(texel, 15));
+    }
+    const __m128i out = _mm_or_si128(mask_or, _mm_or_si128(_mm_and_si128(texel, top_bit), colour));
+    // Transparent texels, masked pixels and lanes past the span keep what they cover.
+    __m128i keep = _mm_cmpeq_epi16(texel, zero);
+    if constexpr (kMaskTest) {
+      keep = _mm_or_si128(keep, _mm_srai_epi16(back, 15));
+    }
+    if (count - i < 8) {
+      keep = _mm_or_si128(
+          keep, _mm_cmpgt_epi16(lane, _mm_set1_epi16(static_cast<std::int16_t>(count - i - 1))));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_blendv_epi8(out, back, keep));
+    a.u += w.eight[kU];
+    a.v += w.eight[kV];
+    a.r += w.eight[kR];
+    a.g += w.eight[kG];
+    a.b += w.eight[kB];
+  }
+}
+#endif
+
+// Whether a shaded palette primitive may take the wide spans: on this thread's path, with its
+// page off the rows it draws (the plain span reads texels as it draws them), each gather's
+// second halfword inside video memory, and every part-eight's pixels too.
+bool wide_spans_fit(const Setup& s, const TriangleRows& rows);
+
+constexpr int kLift = 64 - kFraction - 8;
+
+void make_wide_tables(Setup& s) {
+  WideTables& w = s.wide_tables;
+  constexpr std::uint64_t kLane[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+  for (int a = 0; a < 5; ++a) {
+    const std::uint64_t d = s.gradients[a].dx << kLift;
+    for (int j = 0; j < 8; ++j) {
+      w.steps[a][j] = d * kLane[j];
+    }
+    w.eight[a] = 8 * d;
+  }
+  for (std::size_t i = 0; i < 16; ++i) {
+    w.low[i] = static_cast<std::uint8_t>(s.palette[i]);
+    w.high[i] = static_cast<std::uint8_t>(s.palette[i] >> 8);
   }
 }
 
@@ -592,6 +761,30 @@ void columns_of(const TriangleRows& rows, const std::array<Vertex, 3>& v, Covera
   });
 }
 
+#ifdef QEL_GPU_WIDE_SPANS
+// A shaded palette primitive's rows by wide spans, from the first covered one, where the
+// (lifted) `gradients` stand; the spans' constants are made once for all its rows.
+template <int kBlend, bool kDither, bool kMaskTest>
+__attribute__((target("avx2"))) void wide_shaded_walk(std::uint16_t* vram, const Coverage& coverage,
+                                                      const Setup& s, Gradients gradients) {
+  for (std::int32_t k = coverage.first; k < coverage.end; ++k) {
+    const std::int32_t y = coverage.y + k;
+    const std::int32_t left = coverage.columns[k].left;
+    const std::int32_t right = coverage.columns[k].right;
+    if (left <= right) {
+      const std::int64_t from_x0 = left - s.x0;
+      wide_shaded_span<kBlend, kDither, kMaskTest>(
+          vram + y * kVramWidth + left, right - left + 1, left, y, s,
+          {gradients[kU].at(from_x0), gradients[kV].at(from_x0), gradients[kR].at(from_x0),
+           gradients[kG].at(from_x0), gradients[kB].at(from_x0)});
+    }
+    for (Gradient& g : gradients) {
+      g.row += g.dy;
+    }
+  }
+}
+#endif
+
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend, bool kDither,
           bool kPalette = false>
 void walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s) {
@@ -601,7 +794,6 @@ void walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s) {
   Gradients gradients = s.gradients;
   if constexpr (kPalette) {
     for (Gradient& g : gradients) {
-      constexpr int kLift = 64 - kFraction - 8;
       g = {g.row << kLift, g.dx << kLift, g.dy << kLift};
     }
   }
@@ -618,6 +810,15 @@ void walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s) {
     }
   };
   move_down(coverage.first);
+#ifdef QEL_GPU_WIDE_SPANS
+  if constexpr (kPalette && kDepth == 1 && !kWindowed && kGouraud) {
+    if (s.wide) {
+      s.mask_test ? wide_shaded_walk<kBlend, kDither, true>(vram, coverage, s, gradients)
+                  : wide_shaded_walk<kBlend, kDither, false>(vram, coverage, s, gradients);
+      return;
+    }
+  }
+#endif
   for (std::int32_t k = coverage.first; k < coverage.end; ++k) {
     const std::int32_t y = coverage.y + k;
     const std::int32_t left = coverage.columns[k].left;
@@ -661,6 +862,10 @@ void walk_member(std::uint16_t* vram, const TriangleRows& rows, const Coverage& 
     // Unblended members' shades carry the mask bit, so that opaque pixels are written as read.
     if (read_palette<kGouraud, kModulated>(s, rows, kModulated && dither,
                                            kBlend == kNoBlend ? s.mask_or : 0)) {
+      s.wide = kGouraud && !kWindowed && wide_spans_fit(s, rows);
+      if (s.wide) {
+        make_wide_tables(s);
+      }
       walk_dithered_or_not<kDepth, kWindowed, kModulated, kGouraud, kBlend, true>(vram, coverage, s,
                                                                                   dither);
       return;
@@ -676,7 +881,43 @@ void walk_member(std::uint16_t* vram, const TriangleRows& rows, const Coverage& 
                                                                                dither);
 }
 
+thread_local SpanPath chosen_path =
+    span_path_available(SpanPath::kAvx2) ? SpanPath::kAvx2 : SpanPath::kPlain;
+
+bool wide_spans_fit(const Setup& s, const TriangleRows& rows) {
+  if (chosen_path != SpanPath::kAvx2) {
+    return false;
+  }
+  const auto page_x = static_cast<std::int32_t>(s.texture.page_x);
+  const auto page_y = static_cast<std::int32_t>(s.texture.page_y);
+  const bool under = rows.x_min <= page_x + 63 && page_x <= rows.x_max &&
+                     rows.y_min <= page_y + 255 && page_y <= rows.y_max;
+  // A last part-eight reads and writes back up to seven pixels past its row's span.
+  return !under && (page_y + 255) * kVramWidth + page_x + 64 < std::int32_t{kVramPixels} &&
+         rows.y_max * kVramWidth + rows.x_max + 7 < std::int32_t{kVramPixels};
+}
+
 }  // namespace
+
+bool span_path_available(SpanPath path) {
+  switch (path) {
+    case SpanPath::kPlain:
+      return true;
+    case SpanPath::kAvx2:
+#ifdef QEL_GPU_WIDE_SPANS
+      return kHasAvx2;
+#else
+      return false;
+#endif
+  }
+  return false;
+}
+
+void use_span_path(SpanPath path) {
+  chosen_path = span_path_available(path) ? path : SpanPath::kPlain;
+}
+
+SpanPath span_path() { return chosen_path; }
 
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, bool kBlended>
 void fill_triangle(Vram vram, TriangleRows rows, const std::array<Vertex, 3>& vertices,

@@ -70,10 +70,13 @@ inline std::uint16_t pack_clamped(std::int32_t r, std::int32_t g, std::int32_t b
   return pack(std::clamp(r, 0, 255) >> 3, std::clamp(g, 0, 255) >> 3, std::clamp(b, 0, 255) >> 3);
 }
 
-// A mask repeated in every pixel lane of W: one pixel in a u32, four 16-bit pixels in a u64.
+// A mask repeated in every pixel lane of W: one pixel in a u32, four 16-bit pixels in a u64,
+// eight in a vector of 16-bit lanes.
 template <class W>
 constexpr W lanes(std::uint32_t mask) {
-  if constexpr (sizeof(W) == 8) {
+  if constexpr (sizeof(W) == 16) {
+    return W{} + static_cast<std::uint16_t>(mask);
+  } else if constexpr (sizeof(W) == 8) {
     return W{mask} * 0x0001000100010001ull;
   } else {
     return W{mask};
