@@ -7,8 +7,10 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "boot_disc.h"
+#include "qel_core/devices/spu.h"
 
 namespace {
 
@@ -89,30 +91,57 @@ TEST(ProgramBoot, BootsIntoTheModeLoopWithTheSoundDriverStarted) {
   EXPECT_GE(counting.commands[6], 1);
 }
 
+// Runs frames until the boot reaches the mode loop, the sound start-up done.
+::testing::AssertionResult run_to_mode_loop(qel_game::boot::GameRuntime& runtime) {
+  for (int frame = 0; frame < 600; ++frame) {
+    auto report = runtime.run_frame();
+    if (!report) return ::testing::AssertionFailure() << report.error().message();
+    if (!report->restarts.empty()) return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "the boot never reached the mode loop";
+}
+
 // The executable's reverb work-area starts: the library's start-up takes type 0's, and the
 // driver's reverb type 4 then takes its own, the 16 KiB at the top of sound memory that the
 // driver reserved, in the library's state and in the sound processor's start register (8-byte
 // units). Without them the reverb would work over all of sound memory and its wave banks.
 TEST(ProgramBoot, TheSoundStartUpPutsTheReverbOnTheWorkAreaOfItsType) {
-  const boot_disc::SyntheticDisc disc(qel_testkit::disc::TessaluneDisc::Tables::kOnDisc,
-                                      {.executable = {{0x80058E08, boot_disc::words({0x1F801C00})}}});
+  const boot_disc::SyntheticDisc disc(qel_testkit::disc::TessaluneDisc::Tables::kOnDisc);
   auto booted = disc.boot();
   ASSERT_TRUE(booted.has_value()) << booted.error();
   auto& runtime = booted->game.runtime();
   auto& memory = runtime.memory();
-  bool started = false;
-  for (int frame = 0; frame < 600 && !started; ++frame) {
-    auto report = runtime.run_frame();
-    ASSERT_TRUE(report.has_value()) << report.error().message();
-    started = !report->restarts.empty();
-  }
-  ASSERT_TRUE(started) << "the boot never reached the mode loop";
+  ASSERT_TRUE(run_to_mode_loop(runtime));
   ASSERT_EQ(memory.read_u32(0x800589B8).value(), 4u);
   ASSERT_EQ(memory.read_u32(0x800594D8).value(), 0x7C000u);
   EXPECT_EQ(memory.read_u32(0x80058E70).value(), (0x80000u - 0x80) / 8);  // type 0's last 128 bytes
   EXPECT_EQ(memory.read_u32(0x800589B0).value(), 0x7C000u / 8);
   EXPECT_EQ(memory.read_u16(0x1F801C00 + 0x1A2).value(), 0x7C000u / 8);
   EXPECT_NE(memory.read_u16(0x1F801C00 + 0x1AA).value() & 0x80, 0);  // the reverb on
+}
+
+// The standard disc's executable points the sound library and the driver at the register block:
+// the sound processor itself holds what their start-up wrote (the type 4 reverb's work-area start,
+// the reverb on, the main volume), and low RAM, where writes through a missing pointer would
+// land, keeps nothing of it.
+TEST(ProgramBoot, TheSoundStartUpReachesTheSoundProcessorAndLeavesLowRamAlone) {
+  const boot_disc::SyntheticDisc disc(qel_testkit::disc::TessaluneDisc::Tables::kOnDisc);
+  auto booted = disc.boot();
+  ASSERT_TRUE(booted.has_value()) << booted.error();
+  auto& runtime = booted->game.runtime();
+  ASSERT_TRUE(run_to_mode_loop(runtime));
+  auto* spu = dynamic_cast<qel_core::devices::spu::Spu*>(runtime.services().devices.spu.get());
+  ASSERT_NE(spu, nullptr);
+  const qel_spu::Spu& core = spu->core();
+  EXPECT_EQ(core.reg(0x1A2), 0xF800u);
+  EXPECT_NE(core.reg(0x1AA) & 0x80, 0u);
+  EXPECT_EQ(core.reg(0x180), 0x3FFFu);
+  EXPECT_EQ(core.reg(0x182), 0x3FFFu);
+  std::vector<std::uint8_t> low(0x200);
+  ASSERT_TRUE(runtime.memory().read(0x80000000, low).has_value());
+  for (std::uint32_t at = 0; at < low.size(); ++at) {
+    ASSERT_EQ(low[at], 0u) << "low RAM written at 0x" << std::hex << 0x80000000 + at;
+  }
 }
 
 }  // namespace

@@ -41,9 +41,6 @@ constexpr u32 kOverlayFiles = 0x8004EAA0;
 constexpr u32 kMovie = 6;
 constexpr u32 kOverlayFile = 8;  // the first file after the resident ones
 constexpr u32 kDigestTable = 0x60000000;
-constexpr u32 kLibraryWindow = 0x80058E08;
-constexpr u32 kDriverWindow = 0x800508E4;
-constexpr u32 kSoundRegisters = 0x1F801C00;
 constexpr u32 kGameDataBytes = 9048;
 constexpr u32 kMusicDirectory = 28;
 constexpr u32 kChosenTrack = 2;  // streams wave bank 2 and leaves the shared bank alone
@@ -123,10 +120,7 @@ class FieldMusicHeard : public ::testing::Test {
     boot_disc::DiscExtras extras;
     extras.executable = {
         {kModeTable + 16 * kMovie, words({kMovieEntry, 0x80080000, 0x80080400, 1})},
-        {kOverlayFiles + 4 * kMovie, words({kOverlayFile})},
-        // The sound library's and the driver's pointers to the sound processor's registers.
-        {kLibraryWindow, words({kSoundRegisters})},
-        {kDriverWindow, words({kSoundRegisters})}};
+        {kOverlayFiles + 4 * kMovie, words({kOverlayFile})}};
     extras.resident = {qel_testkit::lzss::pack(overlay)};
     // A font and a system text the boot unpacks.
     extras.replaced = {{6, qel_testkit::lzss::pack(Bytes(64, 0))},

@@ -501,9 +501,6 @@ std::expected<void, std::string> FieldRun::start() {
       {0x80056964, words({512, 512, 512, 512, 512})},
       {0x8005917C, words({0x8004FB40})},
       {0x8004FB40, words({0xFFFFFFFF})},
-      // The sound library's and the driver's pointers to the sound processor's registers.
-      {0x80058E08, words({0x1F801C00})},
-      {0x800508E4, words({0x1F801C00})},
       // The mode kernel's initial state as the executable carries it: no effect bank
       // preloaded (the field reads file 168 itself), no map read ahead, no music track loaded.
       {0x8004F32C, words({0xFFFFFFFF})},

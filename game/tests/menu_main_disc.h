@@ -30,7 +30,6 @@ constexpr u32 kKernelMenuRunning = 0x800592D0;
 constexpr u32 kKernelMenuFrameCount = 0x800592C4;
 constexpr u32 kConsoleCharOutput = 0x80050594;
 constexpr u32 kOtEnd = 0x8005698C;
-constexpr u32 kSoundWindowPointer = 0x80058E08;
 constexpr u32 kButtonBits = 0x800501E8;
 constexpr u32 kWidthLimits = 0x80056950;
 constexpr u32 kHeightLimits = 0x80056964;
@@ -168,7 +167,6 @@ inline boot_disc::DiscExtras disc_extras(const menu_kit::MenuSet& set) {
                        {kHeightLimits, words({512, 512, 512, 512, 512})},
                        {kDiscModePointer, words({kDiscModeWord})},
                        {kDiscModeWord, words({0xFFFFFFFF})},
-                       {kSoundWindowPointer, words({0x1F801C00})},
                        {kButtonBits, words({0x00020001, 0x00080004, 0x00200010, 0x00800040})},
                        {kDebugStart, {1}}};
   // The kit's directories (16, 0), (16, 1) and (16, 2).

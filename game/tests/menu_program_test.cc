@@ -30,7 +30,6 @@ constexpr u32 kKernelMenuRunning = 0x800592D0;
 constexpr u32 kKernelMenuFrameCount = 0x800592C4;
 constexpr u32 kConsoleCharOutput = 0x80050594;
 constexpr u32 kOtEnd = 0x8005698C;
-constexpr u32 kSoundWindowPointer = 0x80058E08;
 constexpr u32 kButtonBits = 0x800501E8;
 constexpr u32 kWidthLimits = 0x80056950;
 constexpr u32 kHeightLimits = 0x80056964;
@@ -95,9 +94,7 @@ boot_disc::DiscExtras menu_disc() {
                        {kHeightLimits, words({512, 512, 512, 512, 512})},
                        {kDiscModePointer, words({kDiscModeWord})},
                        {kDiscModeWord, words({0xFFFFFFFF})},
-                       // The sound library's register window, and the button assignment's bits
-                       // of the second button byte, each its own.
-                       {kSoundWindowPointer, words({0x1F801C00})},
+                       // The button assignment's bits of the second button byte, each its own.
                        {kButtonBits, words({0x00020001, 0x00080004, 0x00200010, 0x00800040})},
                        // The menu mode starts out as a mode entry until a field calls it.
                        {kDebugStart, {1}}};

@@ -13,9 +13,6 @@ namespace kit = qel_testkit::sound;
 namespace op = qel_testkit::sound::op;
 using kit::Bytes;
 
-constexpr u32 kWindow = 0x1F801C00;
-constexpr u32 kLibraryWindow = 0x80058E08;
-constexpr u32 kDriverWindow = 0x800508E4;
 constexpr u32 kTickCount = 0x80059504;
 constexpr u32 kBankFile = 0x80100000;
 constexpr u32 kMusic = 0x80118000;
@@ -123,11 +120,10 @@ std::vector<std::uint8_t>& Booted::sound_ram() { return spu_->core().ram; }
 
 std::expected<void, std::string> Booted::start(const kit::Music& played) {
   auto& memory = runtime_.memory();
-  bool written = memory.write_u32(kLibraryWindow, kWindow).has_value() &&
-                 memory.write_u32(kDriverWindow, kWindow).has_value() &&
-                 memory.write(kit::kModulatorWavesAddress, kit::modulator_wave_bytes()).has_value();
-  // The kit's tables carry the library's reverb work-area starts: each type's area lies at the
-  // top of sound memory, clear of the wave bank, so the running reverb keeps off its samples.
+  bool written = memory.write(kit::kModulatorWavesAddress, kit::modulator_wave_bytes()).has_value();
+  // The kit's tables carry both register window pointers and the library's reverb work-area
+  // starts: each type's area lies at the top of sound memory, clear of the wave bank, so the
+  // running reverb keeps off its samples.
   for (const auto& [address, bytes] : kit::driver_tables()) {
     written = written && memory.write(address, bytes).has_value();
   }

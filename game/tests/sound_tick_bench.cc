@@ -26,9 +26,6 @@ using u32 = std::uint32_t;
 
 constexpr u32 kData16 = 0x80100000;
 constexpr u32 kData8 = 0x80108000;
-constexpr u32 kRegistersPointer = 0x800508E4;
-constexpr u32 kLibraryWindow = 0x80058E08;
-constexpr u32 kWindow = 0x1F801C00;
 constexpr u32 kTickStep = 84;
 constexpr u32 kTicksPerCall = 240;
 constexpr u32 kCommandsPerNote = 17;  // 16 detunes and the end that loops back
@@ -69,8 +66,6 @@ struct Module {
     module.set_handler(&imports);
     imports.answer("sound_mode_change", 0xFFFFFFFF);
     auto memory = module.memory();
-    (void)memory.write_u32(kRegistersPointer, kWindow);
-    (void)memory.write_u32(kLibraryWindow, kWindow);
     (void)memory.write(kit::kModulatorWavesAddress, kit::modulator_wave_bytes());
     for (const auto& [address, bytes] : kit::driver_tables()) (void)memory.write(address, bytes);
     for (const auto& [address, bytes] : kit::error_banks()) (void)memory.write(address, bytes);

@@ -178,6 +178,11 @@ std::map<std::uint32_t, Bytes> driver_tables() {
   out[kPitchTableAddress] = std::move(pitches);
   out[kReverbWorkAreaSizesAddress] = reverb_work_area_size_bytes(reverb_work_area_sizes());
   out[kReverbWorkAreaStartsAddress] = reverb_work_area_start_bytes(reverb_work_area_sizes());
+  for (const std::uint32_t pointer : {kLibraryWindowPointerAddress, kDriverWindowPointerAddress}) {
+    Bytes word(4);
+    put32(word, 0, kRegisterWindow);
+    out[pointer] = std::move(word);
+  }
   return out;
 }
 

@@ -25,6 +25,12 @@ inline constexpr std::uint32_t kNoteIndexes = 228;
 inline constexpr std::uint32_t kSemitoneRows = 120;
 inline constexpr std::uint32_t kPitchSteps = 12 * 256;
 
+// The executable's two pointers to the sound processor's register block, the sound library's and
+// the driver's; without them their register writes land in low console RAM.
+inline constexpr std::uint32_t kLibraryWindowPointerAddress = 0x80058E08;
+inline constexpr std::uint32_t kDriverWindowPointerAddress = 0x800508E4;
+inline constexpr std::uint32_t kRegisterWindow = 0x1F801C00;
+
 // The command bytes of this kit's handler table; bytes 0xE2 to 0xFF do nothing.
 namespace op {
 inline constexpr std::uint8_t kRest = 0x80;
@@ -162,7 +168,8 @@ std::int16_t octave6_pitch(std::uint32_t step);
 double semitone_rate(std::uint32_t number);
 
 // Every table as the executable's bytes hold it, by console address, with the reverb
-// work-area sizes of effect_bank.h and the sound library's starts to match them.
+// work-area sizes of effect_bank.h, the sound library's starts to match them and both register
+// window pointers.
 std::map<std::uint32_t, Bytes> driver_tables();
 
 }  // namespace qel_testkit::sound
