@@ -284,20 +284,26 @@ constexpr unsigned kCurrentVolumeIndex = kVoiceCurrentVolumes >> 1;
 
 bool key_register(unsigned i) { return i >= kKeyOnIndex && i < kKeyOffIndex + 2; }
 
-std::uint64_t four_halfwords(const std::uint16_t* from) {
-  std::uint64_t v;
-  std::memcpy(&v, from, sizeof v);
-  return v;
+// Whether a run of 32 halfwords holds a difference, tested four at a time.
+bool run_differs(const std::uint16_t* a, const std::uint16_t* b) {
+  std::uint64_t diff = 0;
+  for (unsigned i = 0; i < 32; i += 4) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a + i, sizeof x);
+    std::memcpy(&y, b + i, sizeof y);
+    diff |= x ^ y;
+  }
+  return diff != 0;
 }
 
 }  // namespace
 
 std::uint16_t Spu::sync_window(std::span<std::uint16_t, kRegisterCount> image) {
   // Only what the game changed is written, in register order; most exchanges change a few.
-  static_assert(kRegisterCount % 4 == 0);
-  for (unsigned i = 0; i < kRegisterCount; i += 4) {
-    if (four_halfwords(&image[i]) == four_halfwords(&shadow[i])) continue;
-    for (unsigned j = i; j < i + 4; ++j) {
+  static_assert(kRegisterCount % 32 == 0);
+  for (unsigned i = 0; i < kRegisterCount; i += 32) {
+    if (!run_differs(&image[i], &shadow[i])) continue;
+    for (unsigned j = i; j < i + 32; ++j) {
       if (!key_register(j) && image[j] != shadow[j]) write16(2 * j, image[j]);
     }
   }
