@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define QEL_XA_SSE2 1
+#endif
+
 namespace qel_media::xa {
 namespace {
 
@@ -141,29 +146,74 @@ std::int16_t weigh(const std::array<std::int16_t, Resampler::kTaps>& recent,
   return clamp16(sum);
 }
 
-// The taps by their sample, newest first, with the seven tables side by side (the eighth lane
-// zero), so that a burst weighs each sample once for all its outputs.
-using TapRow = std::array<std::int16_t, 8>;
-const std::array<TapRow, Resampler::kTaps> kTapsBySample = [] {
-  std::array<TapRow, Resampler::kTaps> rows{};
-  for (std::size_t i = 0; i < Resampler::kTaps; ++i) {
-    for (std::size_t t = 0; t < Resampler::kTables; ++t) rows[i][t] = Resampler::kTables7[t][i];
+using TapRow = std::array<std::int16_t, 8>;  // a burst's seven outputs, the eighth unused
+
+#ifdef QEL_XA_SSE2
+// The tables oldest tap first, padded to 32 with zeros, against a run of 32 samples from the
+// oldest of the newest 29 on.
+using Window = std::array<std::int16_t, 32>;
+alignas(16) const std::array<Window, Resampler::kTables> kTablesOldestFirst = [] {
+  std::array<Window, Resampler::kTables> tables{};
+  for (std::size_t t = 0; t < Resampler::kTables; ++t) {
+    for (std::size_t k = 0; k < Resampler::kTaps; ++k) {
+      tables[t][k] = Resampler::kTables7[t][Resampler::kTaps - 1 - k];
+    }
   }
-  return rows;
+  return tables;
 }();
 
+// The sum of four lanes of each of four sums, in their order.
+__m128i add_lanes(__m128i a, __m128i b, __m128i c, __m128i d) {
+  const __m128i ab = _mm_add_epi32(_mm_unpacklo_epi32(a, b), _mm_unpackhi_epi32(a, b));
+  const __m128i cd = _mm_add_epi32(_mm_unpacklo_epi32(c, d), _mm_unpackhi_epi32(c, d));
+  return _mm_add_epi32(_mm_unpacklo_epi64(ab, cd), _mm_unpackhi_epi64(ab, cd));
+}
+
+// Each term rounded down on its own, in 16-bit lanes: the product's high half doubled, plus
+// bit 15 of its low half. A term lies within 16 bits; pairs of terms are summed in 32.
+TapRow burst(const std::array<std::int16_t, 32>& buffer, std::uint8_t position) {
+  // The ring twice over, so that the window is one run wherever it starts; the run reaches
+  // past the second copy into zeros, which meet the tables' padding.
+  alignas(16) std::array<std::int16_t, 72> twice;
+  std::copy(buffer.begin(), buffer.end(), twice.begin());
+  std::copy(buffer.begin(), buffer.end(), twice.begin() + 32);
+  std::fill(twice.begin() + 64, twice.end(), std::int16_t{0});
+  const std::int16_t* oldest = twice.data() + position + 32 - Resampler::kTaps;
+  __m128i samples[4];
+  for (int c = 0; c < 4; ++c) {
+    samples[c] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(oldest + 8 * c));
+  }
+  const __m128i ones = _mm_set1_epi16(1);
+  __m128i sums[8];
+  for (std::size_t t = 0; t < Resampler::kTables; ++t) {
+    __m128i sum = _mm_setzero_si128();
+    for (int c = 0; c < 4; ++c) {
+      const __m128i taps =
+          _mm_load_si128(reinterpret_cast<const __m128i*>(kTablesOldestFirst[t].data() + 8 * c));
+      const __m128i high = _mm_mulhi_epi16(samples[c], taps);
+      const __m128i low = _mm_mullo_epi16(samples[c], taps);
+      const __m128i terms = _mm_or_si128(_mm_slli_epi16(high, 1), _mm_srli_epi16(low, 15));
+      sum = _mm_add_epi32(sum, _mm_madd_epi16(terms, ones));
+    }
+    sums[t] = sum;
+  }
+  sums[7] = _mm_setzero_si128();
+  const __m128i first = add_lanes(sums[0], sums[1], sums[2], sums[3]);
+  const __m128i second = add_lanes(sums[4], sums[5], sums[6], sums[7]);
+  TapRow out;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data()), _mm_packs_epi32(first, second));
+  return out;
+}
+#else
 // One channel's seven outputs of a burst, as interpolate gives them one table at a time.
 TapRow burst(const std::array<std::int16_t, 32>& buffer, std::uint8_t position) {
   const auto recent = history_of(buffer, position);
-  std::array<int, 8> sums{};
-  for (std::size_t i = 0; i < Resampler::kTaps; ++i) {
-    const int sample = recent[i];
-    for (std::size_t t = 0; t < sums.size(); ++t) sums[t] += (sample * kTapsBySample[i][t]) >> 15;
-  }
-  TapRow out;
-  for (std::size_t t = 0; t < out.size(); ++t) out[t] = clamp16(sums[t]);
+  TapRow out{};
+  for (std::size_t t = 0; t < Resampler::kTables; ++t)
+    out[t] = weigh(recent, Resampler::kTables7[t]);
   return out;
 }
+#endif
 
 }  // namespace
 

@@ -342,6 +342,11 @@ TEST(XaResampler, EveryBurstIsTheTablesWeighedOneAtATime) {
   };
   int bursts = 0;
   for (int push = 0; push < 6000; ++push) {
+    // A loaded state may hold any position and countdown: every burst position is reached.
+    if (push % 200 == 0) {
+      resampler.position = static_cast<std::uint8_t>(push / 200 + 1);
+      resampler.countdown = static_cast<std::uint8_t>(1 + rng() % 6);
+    }
     const std::size_t before = queue.size();
     resampler.push(make_pair(sample(), sample()), queue);
     if (queue.size() == before) continue;
@@ -353,7 +358,7 @@ TEST(XaResampler, EveryBurstIsTheTablesWeighedOneAtATime) {
           << "push " << push << " table " << t;
     }
   }
-  EXPECT_EQ(bursts, 1000);
+  EXPECT_GT(bursts, 990);
 }
 
 // The drive's decoder over a run of sectors of every coding: what it queues and keeps is what
