@@ -41,10 +41,28 @@ bool same_file(const fs::path& a, const fs::path& b) {
   return !ea && !eb && ca == cb;
 }
 
+// Whether an image could identify as the disc: the table names its executable's digest, and the
+// comparison, which tries disc 1 first, would give this disc for it. Images are opened and
+// identified only to be compared with the discs the table names.
+bool identifiable(identify::KnownDisc disc) {
+  const auto digest = identify::hex32(identify::known_table().discs[disc.value].executable_sha256);
+  return digest && identify::KnownDisc::from_sha256(*digest) == disc;
+}
+
+bool japanese_identifiable() {
+  const auto& digests = identify::known_table().japanese_executable_sha256;
+  return std::any_of(digests.begin(), digests.end(),
+                     [](const std::string& text) { return identify::hex32(text).has_value(); });
+}
+
 }  // namespace
 
 std::vector<DiscBeside> discs_beside(const fs::path& current, identify::KnownDisc current_disc) {
   std::vector<DiscBeside> found;
+  const identify::KnownDisc other{current_disc.value == identify::KnownDisc::kDisc1
+                                      ? identify::KnownDisc::kDisc2
+                                      : identify::KnownDisc::kDisc1};
+  if (!identifiable(other)) return found;
   for (const fs::path& path : candidates(current)) {
     if (same_file(current, path)) continue;
     auto source = open_path(path);
@@ -71,6 +89,7 @@ std::vector<DiscBeside> discs_beside(const fs::path& current, identify::KnownDis
 
 std::vector<JapaneseDiscBeside> japanese_discs_beside(const fs::path& current) {
   std::vector<JapaneseDiscBeside> found;
+  if (!japanese_identifiable()) return found;
   for (const fs::path& path : candidates(current)) {
     auto source = open_path(path);
     if (!source) continue;

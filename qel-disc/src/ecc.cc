@@ -64,18 +64,23 @@ void p_parity(const std::uint8_t* src, std::uint8_t* dest) {
 }
 
 // Q parity: 52 diagonals of 43 bytes over the data and P parity, wrapping at 2236 bytes.
+// Diagonals 2k and 2k+1 read neighbouring bytes, 86k bytes on from where the row starts (an even
+// offset, so the pair never straddles the wrap); a row is gathered pair by pair, then the
+// diagonals advance together as the columns of P do.
 void q_parity(const std::uint8_t* src, std::uint8_t* dest) {
   constexpr unsigned kSize = 52 * 43;
   std::uint8_t a[52] = {}, b[52] = {};
-  unsigned index[52];
-  for (unsigned major = 0; major < 52; ++major) index[major] = (major >> 1) * 86 + (major & 1);
   for (unsigned minor = 0; minor < 43; ++minor) {
+    std::uint8_t row[52];
+    unsigned at = 88 * minor % kSize;
+    for (unsigned pair = 0; pair < 26; ++pair) {
+      std::memcpy(row + 2 * pair, src + at, 2);
+      at += 86;
+      if (at >= kSize) at -= kSize;
+    }
     for (unsigned major = 0; major < 52; ++major) {
-      const std::uint8_t value = src[index[major]];
-      index[major] += 88;
-      if (index[major] >= kSize) index[major] -= kSize;
-      a[major] = times2(a[major] ^ value);
-      b[major] ^= value;
+      a[major] = times2(a[major] ^ row[major]);
+      b[major] ^= row[major];
     }
   }
   finish(a, b, 52, dest);

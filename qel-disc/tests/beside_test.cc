@@ -139,5 +139,50 @@ TEST_F(Beside, JapaneseDiscsOncePerNumber) {
   EXPECT_EQ(found[1].source->sector_count(), 104u);
 }
 
+// Tables that name only some of the discs: an image is found whenever the table could identify
+// it, however few discs the table names.
+TEST_F(Beside, FindsWhatTheTableCanIdentifyAndNothingElse) {
+  const fs::path one = put("1.bin", 1);
+  put("2.bin", 2);
+  put("jp1.bin", 3);
+  put("jp2.bin", 4);
+  struct Case {
+    const char* what;
+    std::array<std::string, 2> discs;     // executable digests of disc 1 and disc 2
+    std::array<std::string, 2> japanese;  // of Japanese disc 1 and 2
+    std::vector<std::string> other;       // what discs_beside finds from disc 1
+    std::vector<std::uint32_t> numbers;   // the Japanese discs found
+  };
+  const std::string ok = "2.bin:2:ok";
+  const Case cases[] = {
+      {"every disc", {exe_digest(1), exe_digest(2)}, {exe_digest(3), exe_digest(4)}, {ok}, {1, 2}},
+      {"no Japanese disc", {exe_digest(1), exe_digest(2)}, {"", ""}, {ok}, {}},
+      {"Japanese disc 2 only", {exe_digest(1), exe_digest(2)}, {"", exe_digest(4)}, {ok}, {2}},
+      {"Japanese disc 1 only",
+       {exe_digest(1), exe_digest(2)},
+       {exe_digest(3), "not hex"},
+       {ok},
+       {1}},
+      {"no disc 2", {exe_digest(1), ""}, {"", ""}, {}, {}},
+      {"disc 2 only", {"", exe_digest(2)}, {"", ""}, {ok}, {}},
+      // The comparison tries disc 1 first, so no image identifies as disc 2.
+      {"disc 2 as disc 1", {exe_digest(2), exe_digest(2)}, {"", ""}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    identify::KnownTable table;
+    for (int d = 0; d < 2; ++d) {
+      table.discs[d] = {.executable_sha256 = c.discs[d],
+                        .track_sha1 = sha1_hex(tracks[d + 1]),
+                        .track_sectors = 101u + d};
+    }
+    table.japanese_executable_sha256 = c.japanese;
+    identify::set_known_table(table);
+    EXPECT_EQ(names(discs_beside(one, disc1)), c.other) << c.what;
+    std::vector<std::uint32_t> numbers;
+    for (const auto& found : japanese_discs_beside(one)) numbers.push_back(found.number);
+    EXPECT_EQ(numbers, c.numbers) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace qel_disc::testing

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zstd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "ecc.h"
@@ -83,6 +84,27 @@ TEST(ChdCodec, PlainCodecsRefuseDamagedHunks) {
     const auto result = decompress_cd_hunk(c.codec, c.hunk, out);
     ASSERT_FALSE(result) << codec_name(c.codec);
     EXPECT_EQ(result.error(), c.message) << codec_name(c.codec);
+  }
+}
+
+// Sync and parity as the disc carries them, over random sectors of both modes, so that every
+// diagonal and column meets every kind of byte.
+TEST(ChdCodec, RestoredSyncAndParityAreTheDiscsOwn) {
+  std::uint32_t seed = 1;
+  for (const std::uint8_t mode : {1, 2}) {
+    for (int n = 0; n < 32; ++n) {
+      kit::RawSector want;
+      const auto bytes = kit::pattern(want.size(), seed++);
+      std::copy(bytes.begin(), bytes.end(), want.begin());
+      want[15] = mode;
+      kit::write_ecc(want, mode == 2);
+      std::memcpy(want.data(), "\x00\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x00", 12);
+      kit::RawSector got = want;
+      std::fill(got.begin(), got.begin() + 12, 0x5A);
+      std::fill(got.begin() + 2076, got.end(), 0xA5);
+      ecc::restore_sync_and_parity(got);
+      ASSERT_EQ(got, want) << "mode " << int{mode} << " sector " << n;
+    }
   }
 }
 

@@ -65,6 +65,50 @@ TEST_F(Identify, ReadsTheBootExecutableOfASyntheticDisc) {
   EXPECT_EQ(identify::japanese_disc(*id), 2u);
 }
 
+// Boot and the search beside an image identify the same track through its raw file, its cue
+// sheet and its CHD, one after another: each identification carries the digest of its own
+// executable, also when another image's executable of the same size differs in one byte.
+TEST_F(Identify, EveryImageKindGivesTheDigestOfItsOwnExecutable) {
+  TempDir dir;
+  const auto good = kit::ps_x_exe(kit::pattern(6000, 3));
+  auto damaged = good;
+  damaged[2048 + 4321] ^= 0x10;
+  struct Image {
+    std::string name;
+    const std::vector<std::uint8_t>* executable;
+  };
+  std::vector<Image> images;
+  const std::pair<std::string, const std::vector<std::uint8_t>*> discs[] = {{"good", &good},
+                                                                            {"damaged", &damaged}};
+  for (const auto& [name, executable] : discs) {
+    kit::DiscBuilder disc;
+    disc.boot("SLUS_273.01", *executable).file("DATA/FIELD.BIN", kit::pattern(10000, 4));
+    disc.min_sectors(200);
+    kit::write_file(dir / (name + ".bin"), disc.build());
+    const std::vector<kit::CueFile> sheet = {{name + ".bin", {kit::CueTrack{}}}};
+    kit::write_text(dir / (name + ".cue"), kit::cue_sheet(sheet));
+    images.push_back(Image{name + ".bin", executable});
+    images.push_back(Image{name + ".cue", executable});
+    if (kit::chdman_available()) {
+      ASSERT_EQ(kit::chdman_createcd(dir / (name + ".cue"), dir / (name + ".chd")), std::nullopt);
+      images.push_back(Image{name + ".chd", executable});
+    }
+  }
+  ASSERT_NE(identify::sha256(good), identify::sha256(damaged));
+  // Good and damaged in turn, twice over, so that each meets the other's recent digest.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (std::size_t i = 0; i < images.size(); ++i) {
+      const Image& image = images[(i % 2) * (images.size() / 2) + i / 2];
+      auto source = open_ok(dir / image.name);
+      ASSERT_TRUE(source);
+      const auto id = identify::identify(*source);
+      ASSERT_TRUE(id) << image.name << ": " << id.error().message();
+      EXPECT_EQ(id->executable, *image.executable) << image.name;
+      EXPECT_EQ(id->executable_sha256, identify::sha256(*image.executable)) << image.name;
+    }
+  }
+}
+
 TEST_F(Identify, DigestsAndHexText) {
   const std::string abc = "abc";
   const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(abc.data()), abc.size());

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define QEL_XA_SSE2 1
+#endif
+
 namespace qel_media::xa {
 namespace {
 
@@ -19,31 +24,64 @@ std::int16_t clamp16(int value) {
   return static_cast<std::int16_t>(std::clamp(value, -32768, 32767));
 }
 
-std::uint32_t word_at(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 |
-         static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
-}
-
-// The scaled sample of unit u in word w, before the shift.
-int unit_sample(std::uint32_t w, unsigned u, bool eight_bit) {
-  if (eight_bit) {
-    return static_cast<std::int8_t>((w >> (8 * u)) & 0xFF) * 256;
-  }
-  const int nibble = static_cast<int>((w >> (4 * u)) & 15);
-  return (nibble >= 8 ? nibble - 16 : nibble) * 4096;
-}
-
-void decode_unit(std::span<const std::uint8_t> group, unsigned u, bool eight_bit, History& h,
-                 std::vector<std::int16_t>& out) {
+// Unit u of a group: 28 samples, one from each of the group's 32-bit words (a nibble or a byte
+// of it), each shifted and predicted from the two before.
+template <bool kEightBit>
+void decode_unit(const std::uint8_t* group, unsigned u, History& h, std::int16_t* out) {
   const std::uint8_t p = group[4 + u];
   const int shift = (p & 15) >= 13 ? 9 : p & 15;
   const auto [a, b] = kFilters[(p >> 4) & 3];
+  int s1 = h.s1;
+  int s2 = h.s2;
   for (std::size_t k = 0; k < 28; ++k) {
-    const int t = unit_sample(word_at(group, 16 + 4 * k), u, eight_bit);
-    const int s = (t >> shift) + ((a * h.s1 + b * h.s2 + 32) >> 6);
-    h.s2 = h.s1;
-    h.s1 = clamp16(s);
-    out.push_back(h.s1);
+    const std::uint8_t* word = group + 16 + 4 * k;
+    int t;
+    if constexpr (kEightBit) {
+      t = static_cast<std::int8_t>(word[u]) * 256;
+    } else {
+      const int nibble = (word[u >> 1] >> (4 * (u & 1))) & 15;
+      t = (nibble >= 8 ? nibble - 16 : nibble) * 4096;
+    }
+    const int s = (t >> shift) + ((a * s1 + b * s2 + 32) >> 6);
+    s2 = s1;
+    s1 = clamp16(s);
+    out[k] = static_cast<std::int16_t>(s1);
+  }
+  h = {static_cast<std::int16_t>(s1), static_cast<std::int16_t>(s2)};
+}
+
+std::size_t groups_in(std::span<const std::uint8_t> data) {
+  return std::min(kGroups, data.size() / kGroupBytes);
+}
+
+// Samples per channel that decode_groups writes: mono puts every unit on the left.
+std::size_t channel_samples(std::size_t groups, Coding coding) {
+  const std::size_t units = coding.eight_bit ? 4 : 8;
+  return groups * (coding.stereo ? units / 2 : units) * 28;
+}
+
+template <bool kEightBit>
+void decode_groups(std::span<const std::uint8_t> data, bool stereo, std::array<History, 2>& history,
+                   std::int16_t* left, std::int16_t* right) {
+  constexpr unsigned kUnits = kEightBit ? 4 : 8;
+  const std::size_t groups = groups_in(data);
+  for (std::size_t g = 0; g < groups; ++g) {
+    const std::uint8_t* group = data.data() + g * kGroupBytes;
+    for (unsigned u = 0; u < kUnits; ++u) {
+      const bool right_unit = stereo && (u & 1) != 0;
+      std::int16_t*& out = right_unit ? right : left;
+      decode_unit<kEightBit>(group, u, history[right_unit ? 1 : 0], out);
+      out += 28;
+    }
+  }
+}
+
+void decode_into(std::span<const std::uint8_t> data, Coding coding, std::array<History, 2>& history,
+                 std::int16_t* left, std::int16_t* right) {
+  if (coding.eight_bit) {
+    decode_groups<true>(data, coding.stereo, history, left, right);
+  } else {
+    decode_groups<false>(data, coding.stereo, history, left, right);
   }
 }
 
@@ -78,15 +116,12 @@ Coding Coding::unpack(std::uint8_t byte) {
 void decode_adpcm(std::span<const std::uint8_t> data, Coding coding,
                   std::array<History, 2>& history, std::vector<std::int16_t>& left,
                   std::vector<std::int16_t>& right) {
-  const std::size_t groups = std::min(kGroups, data.size() / kGroupBytes);
-  const unsigned units = coding.eight_bit ? 4 : 8;
-  for (std::size_t g = 0; g < groups; ++g) {
-    const auto group = data.subspan(g * kGroupBytes, kGroupBytes);
-    for (unsigned u = 0; u < units; ++u) {
-      const unsigned c = coding.stereo ? (u & 1) : 0;
-      decode_unit(group, u, coding.eight_bit, history[c], c == 1 ? right : left);
-    }
-  }
+  const std::size_t n = channel_samples(groups_in(data), coding);
+  const std::size_t left_at = left.size();
+  const std::size_t right_at = right.size();
+  left.resize(left_at + n);
+  right.resize(right_at + (coding.stereo ? n : 0));
+  decode_into(data, coding, history, left.data() + left_at, right.data() + right_at);
 }
 
 namespace {
@@ -111,6 +146,75 @@ std::int16_t weigh(const std::array<std::int16_t, Resampler::kTaps>& recent,
   return clamp16(sum);
 }
 
+using TapRow = std::array<std::int16_t, 8>;  // a burst's seven outputs, the eighth unused
+
+#ifdef QEL_XA_SSE2
+// The tables oldest tap first, padded to 32 with zeros, against a run of 32 samples from the
+// oldest of the newest 29 on.
+using Window = std::array<std::int16_t, 32>;
+alignas(16) const std::array<Window, Resampler::kTables> kTablesOldestFirst = [] {
+  std::array<Window, Resampler::kTables> tables{};
+  for (std::size_t t = 0; t < Resampler::kTables; ++t) {
+    for (std::size_t k = 0; k < Resampler::kTaps; ++k) {
+      tables[t][k] = Resampler::kTables7[t][Resampler::kTaps - 1 - k];
+    }
+  }
+  return tables;
+}();
+
+// The sum of four lanes of each of four sums, in their order.
+__m128i add_lanes(__m128i a, __m128i b, __m128i c, __m128i d) {
+  const __m128i ab = _mm_add_epi32(_mm_unpacklo_epi32(a, b), _mm_unpackhi_epi32(a, b));
+  const __m128i cd = _mm_add_epi32(_mm_unpacklo_epi32(c, d), _mm_unpackhi_epi32(c, d));
+  return _mm_add_epi32(_mm_unpacklo_epi64(ab, cd), _mm_unpackhi_epi64(ab, cd));
+}
+
+// Each term rounded down on its own, in 16-bit lanes: the product's high half doubled, plus
+// bit 15 of its low half. A term lies within 16 bits; pairs of terms are summed in 32.
+TapRow burst(const std::array<std::int16_t, 32>& buffer, std::uint8_t position) {
+  // The ring twice over, so that the window is one run wherever it starts; the run reaches
+  // past the second copy into zeros, which meet the tables' padding.
+  alignas(16) std::array<std::int16_t, 72> twice;
+  std::copy(buffer.begin(), buffer.end(), twice.begin());
+  std::copy(buffer.begin(), buffer.end(), twice.begin() + 32);
+  std::fill(twice.begin() + 64, twice.end(), std::int16_t{0});
+  const std::int16_t* oldest = twice.data() + position + 32 - Resampler::kTaps;
+  __m128i samples[4];
+  for (int c = 0; c < 4; ++c) {
+    samples[c] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(oldest + 8 * c));
+  }
+  const __m128i ones = _mm_set1_epi16(1);
+  __m128i sums[8];
+  for (std::size_t t = 0; t < Resampler::kTables; ++t) {
+    __m128i sum = _mm_setzero_si128();
+    for (int c = 0; c < 4; ++c) {
+      const __m128i taps =
+          _mm_load_si128(reinterpret_cast<const __m128i*>(kTablesOldestFirst[t].data() + 8 * c));
+      const __m128i high = _mm_mulhi_epi16(samples[c], taps);
+      const __m128i low = _mm_mullo_epi16(samples[c], taps);
+      const __m128i terms = _mm_or_si128(_mm_slli_epi16(high, 1), _mm_srli_epi16(low, 15));
+      sum = _mm_add_epi32(sum, _mm_madd_epi16(terms, ones));
+    }
+    sums[t] = sum;
+  }
+  sums[7] = _mm_setzero_si128();
+  const __m128i first = add_lanes(sums[0], sums[1], sums[2], sums[3]);
+  const __m128i second = add_lanes(sums[4], sums[5], sums[6], sums[7]);
+  TapRow out;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data()), _mm_packs_epi32(first, second));
+  return out;
+}
+#else
+// One channel's seven outputs of a burst, as interpolate gives them one table at a time.
+TapRow burst(const std::array<std::int16_t, 32>& buffer, std::uint8_t position) {
+  const auto recent = history_of(buffer, position);
+  TapRow out{};
+  for (std::size_t t = 0; t < Resampler::kTables; ++t)
+    out[t] = weigh(recent, Resampler::kTables7[t]);
+  return out;
+}
+#endif
+
 }  // namespace
 
 std::int16_t Resampler::interpolate(int channel, std::size_t table) const {
@@ -125,11 +229,10 @@ void Resampler::push(Pair pair, Fifo<Pair>& queue) {
     return;
   }
   countdown = 6;
-  const auto left = history_of(buffers[0], position);
-  const auto right = history_of(buffers[1], position);
-  for (std::size_t t = 0; t < kTables; ++t) {
-    queue.push(make_pair(weigh(left, kTables7[t]), weigh(right, kTables7[t])));
-  }
+  const TapRow left = burst(buffers[0], position);
+  const TapRow right = burst(buffers[1], position);
+  Pair* out = queue.grow(kTables);
+  for (std::size_t t = 0; t < kTables; ++t) out[t] = make_pair(left[t], right[t]);
 }
 
 bool XaAudio::deliver(std::uint32_t subheader, std::span<const std::uint8_t> data) {
@@ -150,13 +253,12 @@ bool XaAudio::deliver(std::uint32_t subheader, std::span<const std::uint8_t> dat
 
 void XaAudio::decode_sector(std::uint8_t coding_byte, std::span<const std::uint8_t> data) {
   const Coding coding = Coding::unpack(coding_byte);
-  std::vector<std::int16_t> left;
-  std::vector<std::int16_t> right;
-  left.reserve(4032);
-  right.reserve(2016);
-  decode_adpcm(data, coding, history, left, right);
+  std::array<std::int16_t, kGroups * 8 * 28> left;
+  std::array<std::int16_t, kGroups * 4 * 28> right;
+  decode_into(data, coding, history, left.data(), right.data());
+  const std::size_t n = channel_samples(groups_in(data), coding);
   const int repeats = coding.half_rate ? 2 : 1;
-  for (std::size_t i = 0; i < left.size(); ++i) {
+  for (std::size_t i = 0; i < n; ++i) {
     const Pair pair = make_pair(left[i], coding.stereo ? right[i] : left[i]);
     for (int r = 0; r < repeats; ++r) {
       resampler.push(pair, queue);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -272,6 +273,115 @@ TEST(XaResampler, SumSaturates) {
   ASSERT_EQ(queue.size(), 35u);
   EXPECT_EQ(left_of(queue[28]), 32767);
   EXPECT_EQ(right_of(queue[28]), -32768);
+}
+
+// The groups unit by unit from their 32-bit sample words, each output pushed as it comes: the
+// decoder the sector path must match.
+void decode_by_words(std::span<const std::uint8_t> data, Coding coding,
+                     std::array<History, 2>& history, std::vector<std::int16_t>& left,
+                     std::vector<std::int16_t>& right) {
+  constexpr int kFilter[4][2] = {{0, 0}, {60, 0}, {115, -52}, {98, -55}};
+  const unsigned units = coding.eight_bit ? 4 : 8;
+  for (std::size_t g = 0; g < std::min(kGroups, data.size() / kGroupBytes); ++g) {
+    const std::uint8_t* group = data.data() + g * kGroupBytes;
+    for (unsigned u = 0; u < units; ++u) {
+      const unsigned c = coding.stereo ? u & 1 : 0;
+      History& h = history[c];
+      const std::uint8_t p = group[4 + u];
+      const int shift = (p & 15) >= 13 ? 9 : p & 15;
+      for (std::size_t k = 0; k < 28; ++k) {
+        const std::uint8_t* w = group + 16 + 4 * k;
+        const std::uint32_t word = w[0] | w[1] << 8 | w[2] << 16 | std::uint32_t{w[3]} << 24;
+        const int t = coding.eight_bit ? static_cast<std::int8_t>(word >> (8 * u)) * 256
+                                       : static_cast<std::int16_t>((word >> (4 * u)) << 12);
+        const int s =
+            (t >> shift) +
+            ((kFilter[(p >> 4) & 3][0] * h.s1 + kFilter[(p >> 4) & 3][1] * h.s2 + 32) >> 6);
+        h.s2 = h.s1;
+        h.s1 = static_cast<std::int16_t>(std::clamp(s, -32768, 32767));
+        (c == 1 ? right : left).push_back(h.s1);
+      }
+    }
+  }
+}
+
+TEST(XaDecode, SectorsOfEveryCodingMatchTheWordByWordDecoder) {
+  std::mt19937 rng(11);
+  for (int n = 0; n < 64; ++n) {
+    const Coding coding{.stereo = n % 2 == 1, .eight_bit = n % 4 >= 2};
+    // Every parameter byte: large shifts and filter bits above the four filters included, and
+    // a short payload that ends inside a group.
+    auto data = random_sector(rng, 0xFF);
+    if (n % 8 == 7) data.resize(kGroupBytes * 5 + 60);
+    std::array<History, 2> history{
+        {{static_cast<std::int16_t>(rng()), static_cast<std::int16_t>(rng())}, {}}};
+    std::array<History, 2> want_history = history;
+    std::vector<std::int16_t> left{1, 2}, right{3};
+    std::vector<std::int16_t> want_left = left, want_right = right;
+    decode_adpcm(data, coding, history, left, right);
+    decode_by_words(data, coding, want_history, want_left, want_right);
+    ASSERT_EQ(left, want_left) << n;
+    ASSERT_EQ(right, want_right) << n;
+    ASSERT_EQ(history, want_history) << n;
+  }
+}
+
+TEST(XaResampler, EveryBurstIsTheTablesWeighedOneAtATime) {
+  std::mt19937 rng(5);
+  Resampler resampler;
+  Fifo<Pair> queue;
+  const auto sample = [&]() -> std::int16_t {
+    switch (rng() % 4) {
+      case 0:  // full scale, to reach both limits of the sums
+        return rng() % 2 ? 32767 : -32768;
+      case 1:
+        return static_cast<std::int16_t>(static_cast<int>(rng() % 7) - 3);
+      default:
+        return static_cast<std::int16_t>(rng());
+    }
+  };
+  int bursts = 0;
+  for (int push = 0; push < 6000; ++push) {
+    // A loaded state may hold any position and countdown: every burst position is reached.
+    if (push % 200 == 0) {
+      resampler.position = static_cast<std::uint8_t>(push / 200 + 1);
+      resampler.countdown = static_cast<std::uint8_t>(1 + rng() % 6);
+    }
+    const std::size_t before = queue.size();
+    resampler.push(make_pair(sample(), sample()), queue);
+    if (queue.size() == before) continue;
+    ASSERT_EQ(queue.size(), before + Resampler::kTables);
+    ++bursts;
+    for (std::size_t t = 0; t < Resampler::kTables; ++t) {
+      ASSERT_EQ(queue[before + t],
+                make_pair(resampler.interpolate(0, t), resampler.interpolate(1, t)))
+          << "push " << push << " table " << t;
+    }
+  }
+  EXPECT_GT(bursts, 990);
+}
+
+// The drive's decoder over a run of sectors of every coding: what it queues and keeps is what
+// the word-by-word decoder pushed through the resampler pair by pair gives.
+TEST(XaAudio, SectorRunMatchesDecodingAndResamplingPairByPair) {
+  std::mt19937 rng(9);
+  XaAudio xa;
+  XaAudio want;
+  for (int n = 0; n < 48; ++n) {
+    const auto coding = static_cast<std::uint8_t>(rng() & (kStereo | kHalfRate | kEightBit));
+    const auto data = random_sector(rng);
+    xa.decode_sector(coding, data);
+    const Coding c = Coding::unpack(coding);
+    std::vector<std::int16_t> left, right;
+    decode_by_words(data, c, want.history, left, right);
+    for (std::size_t i = 0; i < left.size(); ++i) {
+      for (int r = 0; r < (c.half_rate ? 2 : 1); ++r) {
+        want.resampler.push(make_pair(left[i], c.stereo ? right[i] : left[i]), want.queue);
+      }
+    }
+    ASSERT_EQ(xa, want) << "sector " << n << " coding " << int{coding};
+  }
+  EXPECT_GT(xa.queue.size(), 0u);
 }
 
 TEST(XaAudio, PopSamplesLeavesTheRestOfTheBuffer) {

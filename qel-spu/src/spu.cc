@@ -277,20 +277,57 @@ std::uint16_t Spu::read_back(std::uint32_t offset) const {
   }
 }
 
+namespace {
+
+constexpr unsigned kMappedRegisters = kUnmapped >> 1;
+constexpr unsigned kCurrentVolumeIndex = kVoiceCurrentVolumes >> 1;
+
+bool key_register(unsigned i) { return i >= kKeyOnIndex && i < kKeyOffIndex + 2; }
+
+// Whether a run of 32 halfwords holds a difference, tested four at a time.
+bool run_differs(const std::uint16_t* a, const std::uint16_t* b) {
+  std::uint64_t diff = 0;
+  for (unsigned i = 0; i < 32; i += 4) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a + i, sizeof x);
+    std::memcpy(&y, b + i, sizeof y);
+    diff |= x ^ y;
+  }
+  return diff != 0;
+}
+
+}  // namespace
+
 std::uint16_t Spu::sync_window(std::span<std::uint16_t, kRegisterCount> image) {
-  for (unsigned i = 0; i < kRegisterCount; ++i) {
-    if (i >= kKeyOnIndex && i < kKeyOffIndex + 2) continue;
-    if (image[i] != shadow[i]) write16(2 * i, image[i]);
+  // Only what the game changed is written, in register order; most exchanges change a few.
+  static_assert(kRegisterCount % 32 == 0);
+  for (unsigned i = 0; i < kRegisterCount; i += 32) {
+    if (!run_differs(&image[i], &shadow[i])) continue;
+    for (unsigned j = i; j < i + 32; ++j) {
+      if (!key_register(j) && image[j] != shadow[j]) write16(2 * j, image[j]);
+    }
   }
   // Key-off before key-on: a voice keyed off and on in one exchange ends keyed on.
   for (const std::uint32_t offset : {kKeyOffLow, kKeyOffHigh, kKeyOnLow, kKeyOnHigh}) {
     if (image[offset >> 1] != 0) write16(offset, image[offset >> 1]);
   }
-  for (unsigned i = 0; i < kRegisterCount; ++i) {
-    const std::uint16_t v = read_back(2 * i);
-    image[i] = v;
-    shadow[i] = v;
+  // The image handed back is read_back at every offset: the stored registers, then the values
+  // that change without a write laid over them.
+  std::copy_n(registers.begin(), kMappedRegisters, image.begin());
+  std::fill(image.begin() + kMappedRegisters, image.end(), std::uint16_t{0xFFFF});
+  for (unsigned v = 0; v < kVoiceCount; ++v) {
+    const Voice& voice = voices[v];
+    image[v * 8 + kAdsrVolume] = static_cast<std::uint16_t>(voice.envelope_level);
+    image[kCurrentVolumeIndex + 2 * v] = static_cast<std::uint16_t>(voice.volume_current[0]);
+    image[kCurrentVolumeIndex + 2 * v + 1] = static_cast<std::uint16_t>(voice.volume_current[1]);
   }
+  for (unsigned i = kKeyOnIndex; i < kKeyOffIndex + 2; ++i) image[i] = 0;
+  image[kEndFlagsLow >> 1] = static_cast<std::uint16_t>(end_flags);
+  image[kEndFlagsHigh >> 1] = static_cast<std::uint16_t>(end_flags >> 16);
+  image[kStatus >> 1] = status();
+  image[kCurrentMainVolumeLeft >> 1] = static_cast<std::uint16_t>(main_volume_current[0]);
+  image[kCurrentMainVolumeRight >> 1] = static_cast<std::uint16_t>(main_volume_current[1]);
+  std::copy(image.begin(), image.end(), shadow.begin());
   return control() & 0x30;
 }
 

@@ -149,6 +149,131 @@ TEST(SyncWindow, OnlyWhatTheGameChangedIsWritten) {
   EXPECT_EQ(image[0x280 >> 1], 0xFFFF);
 }
 
+// The exchange register by register: every changed register written, the keys last, then
+// every offset read back. The fast exchange must match it in what it hands back and does.
+std::uint16_t exchange_by_registers(Spu& spu, std::span<std::uint16_t, kRegisterCount> image) {
+  const auto key = [](unsigned i) { return i >= kKeyOnLow / 2 && i < kKeyOffHigh / 2 + 1; };
+  for (unsigned i = 0; i < kRegisterCount; ++i) {
+    if (!key(i) && image[i] != spu.shadow[i]) spu.write16(2 * i, image[i]);
+  }
+  for (const std::uint32_t offset : {kKeyOffLow, kKeyOffHigh, kKeyOnLow, kKeyOnHigh}) {
+    if (image[offset / 2] != 0) spu.write16(offset, image[offset / 2]);
+  }
+  for (unsigned i = 0; i < kRegisterCount; ++i) spu.shadow[i] = image[i] = spu.read_back(2 * i);
+  return spu.control() & 0x30;
+}
+
+// One change the game makes to its window before an exchange, of every kind the window holds.
+void change_window(std::array<std::uint16_t, kRegisterCount>& image, std::mt19937& rng) {
+  const auto r16 = [&] { return static_cast<std::uint16_t>(rng()); };
+  const auto at = [&](std::uint32_t offset) -> std::uint16_t& { return image[offset / 2]; };
+  const unsigned voice = rng() % kVoiceCount;
+  switch (rng() % 15) {
+    case 0:  // any register of a voice, the envelope level included
+      at(voice * 16 + 2 * (rng() % 8)) = r16();
+      break;
+    case 1:  // key-on of some voices
+      at(kKeyOnLow + 2 * (rng() % 2)) = r16();
+      break;
+    case 2:  // key-off and key-on in one exchange
+      at(kKeyOffLow + 2 * (rng() % 2)) = r16();
+      at(kKeyOnLow + 2 * (rng() % 2)) = r16();
+      break;
+    case 3:
+      at(kKeyOffLow + 2 * (rng() % 2)) = r16();
+      break;
+    case 4:  // sound on, muting, CD and reverb enables, transfer modes, the interrupt enable
+      at(kControl) = static_cast<std::uint16_t>(r16() | (rng() % 4 ? 0x8000 : 0));
+      break;
+    case 5:  // the registers of the sound processor's own block
+      at(kMainVolumeLeft + 2 * (rng() % 32)) = r16();
+      break;
+    case 6:  // the reverb's
+      at(kReverbRegisters + 2 * (rng() % 32)) = r16();
+      break;
+    case 7:  // values the game cannot set: end flags, status, current volumes
+      at(std::array{kEndFlagsLow, kEndFlagsHigh, kStatus, kCurrentMainVolumeLeft,
+                    kCurrentMainVolumeRight}[rng() % 5]) = r16();
+      break;
+    case 8:
+      at(kVoiceCurrentVolumes + 2 * (rng() % (2 * kVoiceCount))) = r16();
+      break;
+    case 9:  // the stored range after the voice volumes, and the unmapped rest
+      at(0x260 + 2 * (rng() % 16)) = r16();
+      break;
+    case 10:
+      at(kUnmapped + 2 * (rng() % (kRegisterCount - kUnmapped / 2))) = r16();
+      break;
+    case 11:  // a word into the transfer queue, flushed by a manual write mode
+      at(kTransferFifo) = r16();
+      if (rng() % 2) at(kControl) = static_cast<std::uint16_t>((at(kControl) & ~0x30) | 0x10);
+      break;
+    case 12:
+      at(kTransferAddress) = r16();
+      break;
+    case 13:  // a repeat address away from the loop start, which the core moves back
+      at(voice * 16 + 0xE) = r16();
+      break;
+    default:  // nothing changed at all
+      break;
+  }
+}
+
+TEST(SyncWindow, MatchesTheRegisterByRegisterExchange) {
+  for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+    std::vector<testing::Instrument> instruments;
+    Spu fast = testing::busy_spu(seed, instruments);
+    Spu reference = fast;
+    std::array<std::uint16_t, kRegisterCount> window = fast.shadow;
+    std::mt19937 rng(seed);
+    // How often a value the core keeps changed with no write, so that the rounds are known to
+    // reach them.
+    unsigned envelopes = 0, volumes = 0, ends = 0, status = 0, repeats = 0;
+    for (int round = 0; round < 250; ++round) {
+      const unsigned changes = rng() % 5;
+      for (unsigned c = 0; c < changes; ++c) change_window(window, rng);
+      if (rng() % 8 == 0) {  // a write outside the exchange, as a transfer makes
+        const auto value = static_cast<std::uint16_t>(rng());
+        fast.write16(kTransferAddress, value);
+        reference.write16(kTransferAddress, value);
+      }
+      const std::array<std::uint16_t, kRegisterCount> before = window;
+      std::array<std::uint16_t, kRegisterCount> want = window;
+      const std::uint16_t mode = fast.sync_window(window);
+      ASSERT_EQ(mode, exchange_by_registers(reference, want)) << seed << " round " << round;
+      ASSERT_EQ(window, want) << "seed " << seed << " round " << round;
+      ASSERT_EQ(fast.shadow, reference.shadow) << "seed " << seed << " round " << round;
+      if (round % 25 == 0) {
+        std::vector<std::uint8_t> a, b;
+        fast.save_into(a);
+        reference.save_into(b);
+        ASSERT_TRUE(a == b) << "seed " << seed << " round " << round;
+      }
+
+      if (changes == 0) {
+        const auto moved = [&](std::uint32_t offset) {
+          return before[offset / 2] != window[offset / 2];
+        };
+        for (unsigned v = 0; v < kVoiceCount; ++v) {
+          envelopes += moved(v * 16 + 0xC);
+          repeats += moved(v * 16 + 0xE);
+          volumes += moved(kVoiceCurrentVolumes + 4 * v) + moved(kVoiceCurrentVolumes + 4 * v + 2);
+        }
+        ends += moved(kEndFlagsLow) + moved(kEndFlagsHigh);
+        status += moved(kStatus);
+      }
+      const std::size_t samples = rng() % 3 == 0 ? 0 : rng() % 400;
+      fast.run(samples);
+      reference.run(samples);
+    }
+    EXPECT_GT(envelopes, 0u) << seed;
+    EXPECT_GT(volumes, 0u) << seed;
+    EXPECT_GT(ends, 0u) << seed;
+    EXPECT_GT(status, 0u) << seed;
+    EXPECT_GT(repeats, 0u) << seed;
+  }
+}
+
 TEST(Transfers, FifoHolds32EntriesAndFlushesThroughTheTransferType) {
   Spu spu;
   spu.write16(kTransferControl, 2 << 1);

@@ -115,15 +115,15 @@ void Cd::take_audio(std::vector<std::int16_t>& out, std::size_t max_pairs) {
     const std::size_t n = xa.pop_samples(std::span(chunk).first(std::min(kAudioChunk, max_pairs)));
     if (n == 0) return;
     max_pairs -= n;
+    const std::size_t at = out.size();
+    out.resize(at + 2 * n);  // silence while muted
+    if (muted) continue;
+    std::int16_t* mixed = out.data() + at;
     for (std::size_t i = 0; i < n; ++i) {
-      if (muted) {
-        out.insert(out.end(), {0, 0});
-        continue;
-      }
       const std::int32_t l = qel_media::xa::left_of(chunk[i]);
       const std::int32_t r = qel_media::xa::right_of(chunk[i]);
-      out.push_back(clamp16((l * ll + r * rl) >> 7));
-      out.push_back(clamp16((l * lr + r * rr) >> 7));
+      mixed[2 * i] = clamp16((l * ll + r * rl) >> 7);
+      mixed[2 * i + 1] = clamp16((l * lr + r * rr) >> 7);
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <utility>
 
 #include "qel_core/json.h"
@@ -20,23 +21,38 @@ std::uint32_t arg(std::span<const std::uint32_t> args, std::size_t i) {
   return i < args.size() ? args[i] : 0;
 }
 
-std::array<std::uint16_t, kRegisterCount> halfwords(
-    const std::array<std::uint8_t, kWindowBytes>& b) {
-  std::array<std::uint16_t, kRegisterCount> out{};
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    out[i] = static_cast<std::uint16_t>(b[2 * i] | (b[2 * i + 1] << 8));
+using Window = std::array<std::uint16_t, kRegisterCount>;
+
+// The window is little-endian halfwords; on a little-endian host it is copied as it stands.
+std::expected<void, memory::OutOfBounds> read_window(memory::GameMemory& memory, Window& image) {
+  std::array<std::uint8_t, kWindowBytes> bytes;
+  const std::span<std::uint8_t> into =
+      std::endian::native == std::endian::little
+          ? std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(image.data()), kWindowBytes)
+          : std::span<std::uint8_t>(bytes);
+  if (auto read = memory.read(memory::kSoundRegisterWindow, into); !read) return read;
+  if constexpr (std::endian::native != std::endian::little) {
+    for (std::size_t i = 0; i < image.size(); ++i) {
+      image[i] = static_cast<std::uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    }
   }
-  return out;
+  return {};
 }
 
-std::array<std::uint8_t, kWindowBytes> bytes_of(
-    const std::array<std::uint16_t, kRegisterCount>& h) {
-  std::array<std::uint8_t, kWindowBytes> out{};
-  for (std::size_t i = 0; i < h.size(); ++i) {
-    out[2 * i] = static_cast<std::uint8_t>(h[i]);
-    out[2 * i + 1] = static_cast<std::uint8_t>(h[i] >> 8);
+std::expected<void, memory::OutOfBounds> write_window(memory::GameMemory& memory,
+                                                      const Window& image) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return memory.write(memory::kSoundRegisterWindow,
+                        std::span<const std::uint8_t>(
+                            reinterpret_cast<const std::uint8_t*>(image.data()), kWindowBytes));
+  } else {
+    std::array<std::uint8_t, kWindowBytes> bytes;
+    for (std::size_t i = 0; i < image.size(); ++i) {
+      bytes[2 * i] = static_cast<std::uint8_t>(image[i]);
+      bytes[2 * i + 1] = static_cast<std::uint8_t>(image[i] >> 8);
+    }
+    return memory.write(memory::kSoundRegisterWindow, bytes);
   }
-  return out;
 }
 
 std::unexpected<std::string> bad(std::string_view reason) {
@@ -71,17 +87,15 @@ std::expected<std::uint32_t, ImportFailed> Spu::import(std::string_view name,
 }
 
 bool Spu::exchange(DeviceContext& context) {
-  std::array<std::uint8_t, kWindowBytes> window{};
-  if (auto read = context.memory.read(memory::kSoundRegisterWindow, window); !read) {
+  Window image;
+  if (auto read = read_window(context.memory, image); !read) {
     context.error = read.error().message();
     return false;
   }
-  auto image = halfwords(window);
   const std::uint32_t key_on =
       image[qel_spu::kKeyOnLow / 2] | std::uint32_t{image[qel_spu::kKeyOnHigh / 2]} << 16;
   core_.sync_window(image);
-  window = bytes_of(image);
-  if (auto written = context.memory.write(memory::kSoundRegisterWindow, window); !written) {
+  if (auto written = write_window(context.memory, image); !written) {
     context.error = written.error().message();
     return false;
   }
@@ -271,9 +285,9 @@ std::expected<void, memory::OutOfBounds> Spu::power_on(memory::GameMemory& memor
   taps_.clear();
   sound_source_ = 0;
   if (presenter_) presenter_->reset();
-  std::array<std::uint16_t, kRegisterCount> image{};
+  Window image{};
   core_.sync_window(image);
-  return memory.write(memory::kSoundRegisterWindow, bytes_of(image));
+  return write_window(memory, image);
 }
 
 void Spu::power_on(DeviceContext& context) {
