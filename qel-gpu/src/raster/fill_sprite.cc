@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "qel_gpu/raster.h"
 #include "raster/pixel.h"
@@ -57,55 +58,137 @@ void put(std::uint16_t* p, TexelColour c, std::uint16_t mask_or) {
   }
 }
 
-// An unwindowed 4-bit row whose texels step +1 a pixel, through a palette read once: the
-// four texels of each whole texture word from one read, the same texels as one at a time.
+// A 4-bit sprite's sixteen texels finished once, and two at a time: pair b holds the colours
+// of indices b & 15 and b >> 4 (with their texel's bit 15) in its low two 16-bit lanes, and
+// 0xFFFF in its high two lanes for each texel that is drawn (not 0x0000). Kept with what they
+// were made from, so that a run of sprites with the same table and colour shares them.
+struct Palette4 {
+  std::array<std::uint64_t, 256> pairs;
+  std::array<TexelColour, 16> single;
+  std::array<std::uint16_t, 16> table;
+  std::uint32_t colour;  // r | g << 8 | b << 16, with bit 24 when modulated
+  bool made = false;
+};
+
+template <bool kModulated>
+const Palette4& palette4_of(const pixel::Texture& t, const Texturing& s) {
+  thread_local Palette4 last;
+  std::array<std::uint16_t, 16> table;
+  for (std::uint32_t i = 0; i < 16; ++i) {
+    table[i] = t.clut(i);
+  }
+  const std::uint32_t colour =
+      kModulated ? (s.r | s.g << 8 | s.b << 16 | 1u << 24) : 0;
+  if (last.made && last.colour == colour && last.table == table) {
+    return last;
+  }
+  last.made = true;
+  last.colour = colour;
+  last.table = table;
+  std::array<std::uint64_t, 16> lanes{};
+  for (std::uint32_t i = 0; i < 16; ++i) {
+    const std::uint16_t texel = table[i];
+    const std::uint16_t shade =
+        kModulated ? static_cast<std::uint16_t>(
+                         (texel & 0x8000) | pixel::modulate<false>(texel, s.r, s.g, s.b, nullptr))
+                   : texel;
+    last.single[i] = {texel, shade};
+    lanes[i] = shade | (texel != 0 ? std::uint64_t{0xFFFF} << 32 : 0);
+  }
+  for (std::uint32_t b = 0; b < 256; ++b) {
+    last.pairs[b] = lanes[b & 15] | lanes[b >> 4] << 16;
+  }
+  return last;
+}
+
+// Four pixels in the lanes of one word: `colours` where `drawn`, after the mask test, with the
+// texels that carry bit 15 blended.
 template <int kBlend, bool kMaskTest>
-void palette4_row(std::uint16_t* p, std::int32_t count, std::uint32_t u,
-                  const std::uint16_t* texture_row, const pixel::Texture& t,
-                  const std::array<TexelColour, 16>& palette, std::uint16_t mask_or) {
+[[gnu::always_inline]] inline void put4(std::uint16_t* p, std::uint64_t colours,
+                                        std::uint64_t drawn, std::uint64_t mask_or) {
+  constexpr std::uint64_t kOnes = pixel::lanes<std::uint64_t>(1);
+  std::uint64_t back;
+  std::memcpy(&back, p, sizeof back);
+  if constexpr (kMaskTest) {
+    drawn &= ~(((back >> 15) & kOnes) * 0xFFFF);
+  }
+  std::uint64_t front = colours | mask_or;
+  if constexpr (kBlend != kNoBlend) {
+    const std::uint64_t semi = ((colours >> 15) & kOnes) * 0xFFFF;
+    const std::uint64_t blended =
+        pixel::blend_lanes<kBlend>(back & pixel::lanes<std::uint64_t>(0x7FFF),
+                                   colours & pixel::lanes<std::uint64_t>(0x7FFF)) |
+        pixel::lanes<std::uint64_t>(0x8000) | mask_or;
+    front = (front & ~semi) | (blended & semi);
+  }
+  const std::uint64_t out = (back & ~drawn) | (front & drawn);
+  std::memcpy(p, &out, sizeof out);
+}
+
+// An unwindowed 4-bit row whose texels step by `du` (+1 or -1) a pixel: the four texels of each
+// whole texture word from one read and two pair lookups, four pixels a step; the pixels before
+// the first whole word and after the last one at a time.
+template <int kBlend, bool kMaskTest>
+void palette4_row(std::uint16_t* p, std::int32_t count, std::uint32_t u, std::int32_t du,
+                  const std::uint16_t* texture_row, std::uint32_t page_x, const Palette4& palette,
+                  std::uint16_t mask_or) {
+  const auto word_at = [&](std::uint32_t at) {
+    return std::uint32_t{texture_row[(page_x + ((at & 0xFF) >> 2)) & 1023]};
+  };
+  const auto one = [&](std::uint16_t* q) {
+    put<kBlend, kMaskTest>(q, palette.single[(word_at(u) >> ((u & 3) * 4)) & 0xF], mask_or);
+    u += static_cast<std::uint32_t>(du);
+  };
+  // A word's first texel in drawing order: index 0 forwards, index 3 backwards.
+  const std::uint32_t first = du > 0 ? 0 : 3;
   std::int32_t i = 0;
-  while (i < count) {
-    const std::uint32_t word = texture_row[(t.page_x + ((u & 0xFF) >> 2)) & 1023];
-    if ((u & 3) == 0 && count - i >= 4) {
-      put<kBlend, kMaskTest>(p + i, palette[word & 0xF], mask_or);
-      put<kBlend, kMaskTest>(p + i + 1, palette[(word >> 4) & 0xF], mask_or);
-      put<kBlend, kMaskTest>(p + i + 2, palette[(word >> 8) & 0xF], mask_or);
-      put<kBlend, kMaskTest>(p + i + 3, palette[word >> 12], mask_or);
-      i += 4;
-      u += 4;
-    } else {
-      put<kBlend, kMaskTest>(p + i, palette[(word >> ((u & 3) * 4)) & 0xF], mask_or);
-      ++i;
-      ++u;
+  for (; i < count && (u & 3) != first; ++i) {
+    one(p + i);
+  }
+  const std::uint64_t mask_lanes = pixel::lanes<std::uint64_t>(mask_or);
+  for (; count - i >= 4; i += 4) {
+    const std::uint32_t word = word_at(u);
+    const std::uint64_t low = palette.pairs[word & 0xFF], high = palette.pairs[word >> 8];
+    std::uint64_t colours = (low & 0xFFFFFFFF) | high << 32;
+    std::uint64_t drawn = (low >> 32) | (high & 0xFFFFFFFF00000000);
+    if (du < 0) {  // the lanes in reverse
+      const auto reverse = [](std::uint64_t x) {
+        x = x >> 32 | x << 32;
+        return (x >> 16 & 0x0000FFFF0000FFFF) | (x & 0x0000FFFF0000FFFF) << 16;
+      };
+      colours = reverse(colours);
+      drawn = reverse(drawn);
     }
+    put4<kBlend, kMaskTest>(p + i, colours, drawn, mask_lanes);
+    u += static_cast<std::uint32_t>(4 * du);
+  }
+  for (; i < count; ++i) {
+    one(p + i);
   }
 }
 
 // Where a sprite's rows start in the texture, and a texel source: the page through the
-// lookup table as the fill goes, or a 4-bit palette read once.
-// `palette`, with kPalette4, is the texel source's 4-bit palette.
+// lookup table as the fill goes, or a 4-bit palette made once (`palette`, with kPalette4).
 template <int kDepth, bool kWindowed, bool kModulated, int kBlend, bool kMaskTest, bool kPalette4,
           class Texel>
 void textured_rows(std::uint16_t* vram, const pixel::Texture& t, std::uint16_t mask_or,
                    const Area& a, const Texturing& s, const Texel& texel_at,
-                   const std::array<TexelColour, 16>* palette) {
+                   const Palette4* palette) {
   const std::uint32_t du = static_cast<std::uint32_t>(s.du);
   const std::uint32_t u_left = static_cast<std::uint32_t>(s.u + s.du * (a.left - s.x));
   std::uint32_t v = static_cast<std::uint32_t>(s.v + s.dv * (a.top - s.y));
   for (std::int32_t y = a.top; y <= a.bottom; ++y) {
     const std::uint16_t* texture_row = t.row(t.window_v<kWindowed>(v & 0xFF));
     std::uint16_t* p = vram + y * kVramWidth + a.left;
-    std::uint32_t u = u_left;
     if constexpr (kPalette4 && !kWindowed) {
-      if (s.du == 1) {
-        palette4_row<kBlend, kMaskTest>(p, a.right - a.left + 1, u, texture_row, t, *palette,
-                                        mask_or);
-        v += static_cast<std::uint32_t>(s.dv);
-        continue;
+      palette4_row<kBlend, kMaskTest>(p, a.right - a.left + 1, u_left, s.du, texture_row, t.page_x,
+                                      *palette, mask_or);
+    } else {
+      std::uint32_t u = u_left;
+      for (std::int32_t x = a.left; x <= a.right; ++x, ++p, u += du) {
+        put<kBlend, kMaskTest>(p, texel_at(texture_row, t.window_u<kWindowed>(u & 0xFF)),
+                               mask_or);
       }
-    }
-    for (std::int32_t x = a.left; x <= a.right; ++x, ++p, u += du) {
-      put<kBlend, kMaskTest>(p, texel_at(texture_row, t.window_u<kWindowed>(u & 0xFF)), mask_or);
     }
     v += static_cast<std::uint32_t>(s.dv);
   }
@@ -114,28 +197,25 @@ void textured_rows(std::uint16_t* vram, const pixel::Texture& t, std::uint16_t m
 template <int kDepth, bool kWindowed, bool kModulated, int kBlend, bool kMaskTest>
 void textured_masked(std::uint16_t* vram, const Shader& shader, const Area& a, const Texturing& s) {
   const pixel::Texture t = pixel::Texture::of(vram, shader);
+  if constexpr (kDepth == 1) {
+    // The sixteen texels and their colours once, unless the sprite may draw over its table.
+    if (!t.clut16_under(a.left, a.top, a.right, a.bottom)) {
+      const Palette4& palette = palette4_of<kModulated>(t, s);
+      textured_rows<kDepth, kWindowed, kModulated, kBlend, kMaskTest, true>(
+          vram, t, shader.mask_or, a, s,
+          [&t, &palette](const std::uint16_t* row, std::uint32_t u) {
+            return palette.single[t.index4(row, u)];
+          },
+          &palette);
+      return;
+    }
+  }
   const auto colour_of = [&s](std::uint16_t texel) {
     return kModulated
                ? static_cast<std::uint16_t>((texel & 0x8000) |
                                             pixel::modulate<false>(texel, s.r, s.g, s.b, nullptr))
                : texel;
   };
-  if constexpr (kDepth == 1) {
-    // Sixteen texels and their colours once, unless the sprite may draw over its table.
-    if (!t.clut16_under(a.left, a.top, a.right, a.bottom)) {
-      std::array<TexelColour, 16> palette;
-      for (std::uint32_t i = 0; i < 16; ++i) {
-        palette[i] = {t.clut(i), colour_of(t.clut(i))};
-      }
-      textured_rows<kDepth, kWindowed, kModulated, kBlend, kMaskTest, true>(
-          vram, t, shader.mask_or, a, s,
-          [&t, &palette](const std::uint16_t* row, std::uint32_t u) {
-            return palette[t.index4(row, u)];
-          },
-          &palette);
-      return;
-    }
-  }
   textured_rows<kDepth, kWindowed, kModulated, kBlend, kMaskTest, false>(
       vram, t, shader.mask_or, a, s,
       [&t, &colour_of](const std::uint16_t* row, std::uint32_t u) {
