@@ -192,6 +192,28 @@ void Gpu::raster(const ClipRect& area, const Shader& shader, const PixelsOp& op)
   raster::run_op(op, pixels.pixels_mut(), area, shader);
 }
 
+void Gpu::raster(const ClipRect& area, const Shader& shader, const raster::Triangle& op) {
+  if (area.empty()) {
+    return;
+  }
+  if (trace) {
+    defer_raster(area, shader, op);
+    return;
+  }
+  raster::run_triangle(pixels.pixels_mut(), area, shader, op);
+}
+
+void Gpu::raster(const ClipRect& area, const Shader& shader, const raster::Sprite& op) {
+  if (area.empty()) {
+    return;
+  }
+  if (trace) {
+    defer_raster(area, shader, op);
+    return;
+  }
+  raster::run_sprite(pixels.pixels_mut(), area, shader, op);
+}
+
 void Gpu::defer_raster(const ClipRect& area, const Shader& shader, const PixelsOp& op) {
   // A read in progress must prepare its rectangle again before its next word.
   read_prepared = false;
