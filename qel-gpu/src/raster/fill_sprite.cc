@@ -79,15 +79,15 @@ struct Palette4 {
   bool made = false;
 };
 
+// The table must not wrap its row's end (as clut16_under makes sure): it is read as one run.
 template <bool kModulated>
 const Palette4& palette4_of(const pixel::Texture& t, const Texturing& s) {
   thread_local Palette4 last;
   std::array<std::uint16_t, 16> table;
-  for (std::uint32_t i = 0; i < 16; ++i) {
-    table[i] = t.clut(i);
-  }
+  std::memcpy(table.data(), t.clut_row + t.clut_x, sizeof table);
   const std::uint32_t colour = kModulated ? (s.r | s.g << 8 | s.b << 16 | 1u << 24) : 0;
-  if (last.made && last.colour == colour && last.table == table) {
+  if (last.made && last.colour == colour &&
+      std::memcmp(last.table.data(), table.data(), sizeof table) == 0) {
     return last;
   }
   last.made = true;
@@ -275,7 +275,22 @@ __attribute__((target("avx2"))) void wide_palette4_rows(std::uint16_t* vram,
                            t.page_x + rest_word + 4 <= kVramWidth &&
                            a.bottom * kVramWidth + a.left + rest + 16 <= std::int32_t{kVramPixels};
   std::uint32_t v = static_cast<std::uint32_t>(s.v + s.dv * (a.top - s.y));
-  for (std::int32_t y = a.top; y <= a.bottom; ++y, v += static_cast<std::uint32_t>(s.dv)) {
+  const auto dv = static_cast<std::uint32_t>(s.dv);
+  if (head == 0 && (rest == count || masked_rest)) {
+    // Every pixel in steps of sixteen: rows with no calls, all in registers.
+    std::uint16_t* p = vram + a.top * kVramWidth + a.left;
+    for (std::int32_t y = a.top; y <= a.bottom; ++y, v += dv, p += kVramWidth) {
+      const std::uint16_t* words = t.row(v & 0xFF) + t.page_x + first_word;
+      for (std::int32_t k = 0; k < steps; ++k) {
+        put16<kBlend, kMaskTest, false>(p + 16 * k, words + 4 * k, palette, mask_or, 16);
+      }
+      if (masked_rest) {
+        put16<kBlend, kMaskTest, true>(p + rest, words + 4 * steps, palette, mask_or, count - rest);
+      }
+    }
+    return;
+  }
+  for (std::int32_t y = a.top; y <= a.bottom; ++y, v += dv) {
     const std::uint16_t* texture_row = t.row(v & 0xFF);
     std::uint16_t* p = vram + y * kVramWidth + a.left;
     if (head > 0) {
