@@ -226,6 +226,7 @@ struct Gpu {
   void reset_command_buffer();
   // The registers' part of every primitive's shader.
   raster::Shader base_shader() const;
+  raster::Shader registers_shader() const;  // base_shader worked out afresh
   // With a polygon's or rectangle's flags and CLUT (the high half of clut_word).
   raster::Shader primitive_shader(std::uint32_t command, std::uint32_t clut_word) const;
   // The traced commands other than polygons, and the registers every traced primitive carries.
