@@ -267,8 +267,8 @@ __attribute__((target("avx2"))) void wide_palette4_rows(std::uint16_t* vram,
   }
   const std::int32_t rest = head + 16 * steps;
   const std::uint32_t u_rest = u_left + static_cast<std::uint32_t>(rest);
-  // The last part-sixteen as a masked step, where its texels do not wrap the page's row and
-  // its sixteen pixels lie inside video memory.
+  // The pixels after the last whole sixteen as one masked step, where their texels do not wrap
+  // the page's row and the sixteen pixels of the step lie inside video memory.
   const std::uint32_t rest_word = first_word + 4 * static_cast<std::uint32_t>(steps);
   const bool masked_rest = rest < count &&
                            rest_word + (static_cast<std::uint32_t>(count - rest) + 3) / 4 <= 64 &&
