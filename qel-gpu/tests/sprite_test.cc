@@ -131,6 +131,106 @@ TEST(Sprite, EachMemberAgreesWithTheReference) {
   EXPECT_EQ(members, 26);
 }
 
+// A 4-bit sprite case: where it lies and what it reads, each meeting one edge of the rows'
+// fast paths.
+struct Palette4Case {
+  const char* name;
+  ClipRect clip;
+  Sprite sprite;
+  std::uint64_t page_x, page_y, clut_x, clut_y;
+};
+
+// clang-format off
+const Palette4Case kPalette4Cases[] = {
+    // name, clip, sprite (r, g, b, x, y, u, v, du, dv), page x, page y, table x, table y
+    {"16x16 from a whole word", {100, 40, 115, 55}, {0, 0, 0, 100, 40, 16, 32, 1, 1}, 640, 256, 0, 480},
+    {"clipped on the left", {105, 40, 115, 55}, {0, 0, 0, 100, 40, 16, 32, 1, 1}, 640, 256, 0, 480},
+    {"clipped on the right", {100, 40, 108, 55}, {0, 0, 0, 100, 40, 16, 32, 1, 1}, 640, 256, 0, 480},
+    {"clipped above and below", {100, 45, 115, 50}, {0, 0, 0, 100, 40, 16, 32, 1, 1}, 640, 256, 0, 480},
+    {"unaligned start, odd width", {200, 10, 236, 30}, {0, 0, 0, 200, 10, 3, 7, 1, 1}, 0, 256, 16, 300},
+    {"one pixel wide", {50, 10, 50, 20}, {0, 0, 0, 50, 10, 9, 0, 1, 1}, 128, 0, 32, 500},
+    {"row wraps the page at u 255", {300, 100, 339, 110}, {0, 0, 0, 300, 100, 240, 5, 1, 1}, 192, 256, 48, 7},
+    {"wider than the page", {0, 200, 299, 203}, {0, 0, 0, 0, 200, 0, 9, 1, 1}, 320, 256, 64, 9},
+    {"page at video memory's right edge", {400, 50, 463, 60}, {0, 0, 0, 400, 50, 0, 0, 1, 1}, 1000, 0, 80, 11},
+    {"page wraps the bottom", {400, 20, 431, 40}, {0, 0, 0, 400, 20, 0, 250, 1, 1}, 448, 448, 96, 13},
+    {"last pixels of video memory", {1001, 505, 1023, 511}, {0, 0, 0, 1001, 505, 4, 4, 1, 1}, 0, 0, 112, 15},
+    {"drawn over its own page", {640, 256, 700, 270}, {0, 0, 0, 630, 256, 0, 0, 1, 1}, 640, 256, 128, 17},
+    {"drawn over its page's wrapped rows", {640, 10, 700, 20}, {0, 0, 0, 630, 10, 0, 74, 1, 1}, 640, 448, 128, 17},
+    {"drawn over its table", {0, 480, 40, 481}, {0, 0, 0, 0, 480, 0, 0, 1, 1}, 640, 256, 16, 480},
+    {"mirrored", {100, 40, 123, 55}, {0, 0, 0, 100, 40, 31, 32, -1, 1}, 640, 256, 0, 480},
+    {"mirrored, clipped on the left", {103, 40, 123, 55}, {0, 0, 0, 100, 40, 2, 32, -1, -1}, 640, 256, 0, 480},
+};
+// clang-format on
+
+// 4-bit sprites through each span path this machine runs, under every blend and mask setting,
+// raw and modulated, against the per-pixel reference over the same random video memory.
+TEST(Sprite, Palette4RowsOfEverySpanPathAgreeWithTheReference) {
+  const SpanPath before = span_path();
+  int paths = 0;
+  for (const SpanPath path : {SpanPath::kPlain, SpanPath::kAvx2}) {
+    if (!span_path_available(path)) {
+      continue;
+    }
+    use_span_path(path);
+    ++paths;
+    scenes::Scene scene(24);
+    reference::Image got = scene.vram();
+    reference::Image want = got;
+    for (const Palette4Case& c : kPalette4Cases) {
+      for (int blend = -1; blend < 4; ++blend) {
+        for (int mask = 0; mask < 4; ++mask) {
+          for (const bool modulated : {false, true}) {
+            Shader s = scenes::clut4_shader(c.clut_x, c.clut_y);
+            s.page_x = c.page_x;
+            s.page_y = c.page_y;
+            s.semi_transparent = blend >= 0;
+            s.blend_mode = blend >= 0 ? static_cast<std::uint32_t>(blend) : 0;
+            s.mask_or = (mask & 1) != 0 ? 0x8000 : 0;
+            s.check_mask = (mask & 2) != 0;
+            Sprite sprite = c.sprite;
+            sprite.r = modulated ? 200 : 128, sprite.g = modulated ? 60 : 128;
+            sprite.b = modulated ? 255 : 128;
+            run_sprite(view(got), c.clip, s, sprite);
+            reference::fill_sprite(want, c.clip, s, sprite);
+            const std::string diff = difference(got, want);
+            ASSERT_TRUE(diff.empty())
+                << c.name << ", path " << static_cast<int>(path) << ", blend " << blend << ", mask "
+                << mask << ", modulated " << modulated << ": " << diff;
+          }
+        }
+      }
+    }
+    // Random sprites of every size and place; the table changes under a run of sprites of one
+    // colour, which must see each new table.
+    for (int i = 0; i < 3000; ++i) {
+      const RandomSprite r = random_sprite(scene);
+      Shader s = scenes::clut4_shader(scene.between(0, 63) * 16, scene.between(0, 511));
+      s.page_x = scene.chance(10) ? scene.between(0, 1023) : scene.between(0, 15) * 64;
+      s.page_y = scene.between(0, 1) * 256;
+      s.semi_transparent = scene.chance(50);
+      s.blend_mode = scene.between(0, 3);
+      s.mask_or = scene.chance(25) ? 0x8000 : 0;
+      s.check_mask = scene.chance(25);
+      if (scene.chance(10)) {
+        want[s.clut_y * 1024 + s.clut_x + scene.between(0, 15)] ^= 0x1234;
+        got = want;
+      }
+      if (r.clip.empty()) {
+        continue;
+      }
+      run_sprite(view(got), r.clip, s, r.sprite);
+      reference::fill_sprite(want, r.clip, s, r.sprite);
+      const std::string diff = difference(got, want);
+      ASSERT_TRUE(diff.empty()) << "sprite " << i << ", path " << static_cast<int>(path) << ": "
+                                << diff << "\n"
+                                << describe(r.clip, r.sprite) << "\n"
+                                << describe(s);
+    }
+  }
+  use_span_path(before);
+  EXPECT_GE(paths, 1);
+}
+
 // A 15-bit page at (512, 256) whose texel (u, v) is u | v << 5, with bit 15 for odd v.
 class TexturedSprite : public ::testing::Test {
  protected:

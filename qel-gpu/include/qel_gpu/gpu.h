@@ -133,6 +133,10 @@ struct Gpu {
   // The single drawing entry: at once, or queued while tracing.
   void raster(const raster::ClipRect& area, const raster::Shader& shader,
               const raster::PixelsOp& op);
+  // The same for the commonest primitives, drawn at once without wrapping them in an op first.
+  void raster(const raster::ClipRect& area, const raster::Shader& shader,
+              const raster::Triangle& op);
+  void raster(const raster::ClipRect& area, const raster::Shader& shader, const raster::Sprite& op);
   raster::ClipRect drawing_area() const;
   raster::Point offset() const;
 
@@ -205,6 +209,8 @@ struct Gpu {
   void vblank();
 
  private:
+  // write_gp0 for a word that goes to a polyline or a load, or while tracing.
+  void write_gp0_word(std::uint32_t word);
   void finish_command();
   // A whole command straight from its words, the trace's word addresses already set.
   void run_in_place(std::span<const std::uint32_t> command);
@@ -220,6 +226,7 @@ struct Gpu {
   void reset_command_buffer();
   // The registers' part of every primitive's shader.
   raster::Shader base_shader() const;
+  raster::Shader registers_shader() const;  // base_shader worked out afresh
   // With a polygon's or rectangle's flags and CLUT (the high half of clut_word).
   raster::Shader primitive_shader(std::uint32_t command, std::uint32_t clut_word) const;
   // The traced commands other than polygons, and the registers every traced primitive carries.

@@ -40,6 +40,23 @@ raster::Point Gpu::offset() const {
 }
 
 Shader Gpu::base_shader() const {
+  // The registers change far less often than primitives come: the last shader made is kept
+  // with the register values it was made from.
+  struct Made {
+    std::uint32_t draw_mode, texture_window, mask_setting;
+    Shader shader;
+    bool made = false;
+  };
+  thread_local Made last;
+  if (last.made && last.draw_mode == draw_mode && last.texture_window == texture_window &&
+      last.mask_setting == mask_setting) {
+    return last.shader;
+  }
+  last = {draw_mode, texture_window, mask_setting, registers_shader(), true};
+  return last.shader;
+}
+
+Shader Gpu::registers_shader() const {
   Shader s;
   s.blend_mode = (draw_mode >> 5) & 3;
   s.page_x = (draw_mode & 0xF) * 64;
@@ -190,6 +207,28 @@ void Gpu::raster(const ClipRect& area, const Shader& shader, const PixelsOp& op)
     return;
   }
   raster::run_op(op, pixels.pixels_mut(), area, shader);
+}
+
+void Gpu::raster(const ClipRect& area, const Shader& shader, const raster::Triangle& op) {
+  if (area.empty()) {
+    return;
+  }
+  if (trace) {
+    defer_raster(area, shader, op);
+    return;
+  }
+  raster::run_triangle(pixels.pixels_mut(), area, shader, op);
+}
+
+void Gpu::raster(const ClipRect& area, const Shader& shader, const raster::Sprite& op) {
+  if (area.empty()) {
+    return;
+  }
+  if (trace) {
+    defer_raster(area, shader, op);
+    return;
+  }
+  raster::run_sprite(pixels.pixels_mut(), area, shader, op);
 }
 
 void Gpu::defer_raster(const ClipRect& area, const Shader& shader, const PixelsOp& op) {

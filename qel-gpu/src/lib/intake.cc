@@ -59,6 +59,23 @@ std::size_t command_length(std::uint32_t first_word) { return kLengths[first_wor
 Gpu::Gpu() { partial.reserve(kCommandCapacity); }
 
 void Gpu::write_gp0(std::uint32_t word) {
+  // The common case in a few instructions: a word of a command, not tracing, with room in the
+  // buffer. The rest, and the command once complete, are tail calls, so that this path saves
+  // no registers.
+  if (!std::holds_alternative<AwaitCommand>(receiver) || trace ||
+      partial.size() == partial.capacity()) [[unlikely]] {
+    return write_gp0_word(word);
+  }
+  if (partial.size() == partial.capacity()) {
+    __builtin_unreachable();  // tested above: the append never reallocates here
+  }
+  partial.push_back(word);
+  if (partial.size() == command_length(partial.front())) {
+    return finish_command();
+  }
+}
+
+void Gpu::write_gp0_word(std::uint32_t word) {
   if (auto* p = std::get_if<Polyline>(&receiver)) {
     write_polyline(*p, word);
     return;
@@ -85,6 +102,9 @@ void Gpu::finish_command() {
 }
 
 void Gpu::run_in_place(std::span<const std::uint32_t> command) {
+  if (!trace) {  // the hooks would do nothing
+    return execute(command);
+  }
   trace_before_command(command);
   execute(command);
   trace_command(command);
