@@ -297,53 +297,55 @@ using Taps = std::array<std::uint32_t, kTapCount>;
 
 // The work area for a block: every tap's offset reduced into the area once, so that each address
 // is the area's base plus the position and one offset, less the area's size past its top (the
-// same address WorkArea::at forms). Where no tap's address crosses the top within the block,
-// the offsets take the size off beforehand (`fixed`), and an address is one sum.
+// same address WorkArea::at forms).
 class BlockArea {
  public:
-  BlockArea(const ReverbParams& p, std::uint32_t address, std::size_t samples)
+  explicit BlockArea(const ReverbParams& p)
       : base_(std::uint32_t{p.work_area_start} * 8),
         size_(static_cast<std::int32_t>(kSoundRamSize - base_)) {
     const auto r = [&](unsigned index) { return std::int32_t{p.registers[index]}; };
     for (unsigned c = 0; c < 2; ++c) {
       const unsigned o = 1 - c;
-      taps_[c] = {reduce(8 * r(kSameLeft + c) - 2),
-                  reduce(8 * r(kSameSourceLeft + c)),
-                  reduce(8 * r(kSameLeft + c)),
-                  reduce(8 * r(kDiffLeft + c) - 2),
-                  reduce(8 * r(kDiffSourceLeft + o)),
-                  reduce(8 * r(kDiffLeft + c)),
-                  reduce(8 * r(kComb1Left + c)),
-                  reduce(8 * r(kComb2Left + c)),
-                  reduce(8 * r(kComb3Left + c)),
-                  reduce(8 * r(kComb4Left + c)),
-                  reduce(8 * (r(kApf1Left + c) - r(kApfOffset1))),
-                  reduce(8 * r(kApf1Left + c)),
-                  reduce(8 * (r(kApf2Left + c) - r(kApfOffset2))),
-                  reduce(8 * r(kApf2Left + c))};
+      offsets_[c] = {reduce(8 * r(kSameLeft + c) - 2),
+                     reduce(8 * r(kSameSourceLeft + c)),
+                     reduce(8 * r(kSameLeft + c)),
+                     reduce(8 * r(kDiffLeft + c) - 2),
+                     reduce(8 * r(kDiffSourceLeft + o)),
+                     reduce(8 * r(kDiffLeft + c)),
+                     reduce(8 * r(kComb1Left + c)),
+                     reduce(8 * r(kComb2Left + c)),
+                     reduce(8 * r(kComb3Left + c)),
+                     reduce(8 * r(kComb4Left + c)),
+                     reduce(8 * (r(kApf1Left + c) - r(kApfOffset1))),
+                     reduce(8 * r(kApf1Left + c)),
+                     reduce(8 * (r(kApf2Left + c) - r(kApfOffset2))),
+                     reduce(8 * r(kApf2Left + c))};
     }
+  }
+
+  // Each tap's offset as a place within the area.
+  const Taps& offsets(unsigned c) const { return offsets_[c]; }
+  // Whether no tap's address crosses the top within `samples` from `address`: then the offsets
+  // in `taps` take the size off beforehand where they pass the top, and an address is one sum.
+  bool fixed(std::uint32_t address, std::size_t samples, std::array<Taps, 2>& taps) const {
+    taps = offsets_;
     // The address moves by 2 a pair of samples and only wraps at the top (or jumps up to the
     // start from below it), which the block must not reach for its positions to run straight.
     const std::int64_t first = std::int64_t{address} - base_;
     const std::int64_t last = first + 2 * static_cast<std::int64_t>((samples + 1) / 2);
-    fixed_ = first >= 0 && last < size_;
-    for (unsigned c = 0; c < 2 && fixed_; ++c) {
-      for (unsigned i = 0; i < kTapCount && fixed_; ++i) {
-        fixed_ = (first + taps_[c][i] >= size_) == (last + taps_[c][i] >= size_);
+    if (first < 0 || last >= size_) return false;
+    for (unsigned c = 0; c < 2; ++c) {
+      for (const std::uint32_t tap : taps[c]) {
+        if ((first + tap >= size_) != (last + tap >= size_)) return false;
       }
     }
-    offsets_ = taps_;
-    for (unsigned c = 0; c < 2 && fixed_; ++c) {
-      for (std::uint32_t& tap : taps_[c]) {
+    for (unsigned c = 0; c < 2; ++c) {
+      for (std::uint32_t& tap : taps[c]) {
         if (first + tap >= size_) tap -= static_cast<std::uint32_t>(size_);  // modulo 2^32
       }
     }
+    return true;
   }
-
-  const Taps& taps(unsigned c) const { return taps_[c]; }
-  // Each tap's offset as a place within the area.
-  const Taps& offsets(unsigned c) const { return offsets_[c]; }
-  bool fixed() const { return fixed_; }
   // The unit's address as a position within the area.
   std::uint32_t position(std::uint32_t address) const {
     return reduce(static_cast<std::int32_t>(address) - static_cast<std::int32_t>(base_));
@@ -356,9 +358,7 @@ class BlockArea {
 
   std::uint32_t base_;
   std::int32_t size_;
-  std::array<Taps, 2> taps_{};
   std::array<Taps, 2> offsets_{};
-  bool fixed_ = false;
 };
 
 // What a channel's step reads during a block, copied out of the registers so that the step's
@@ -548,8 +548,15 @@ std::size_t samples_of(unsigned parity, std::size_t n) {
 
 bool zero_bytes(const void* from, std::size_t count) {
   const auto* bytes = static_cast<const std::uint8_t*>(from);
-  std::uint64_t any = 0;
   std::size_t i = 0;
+#ifdef QEL_SPU_SSE2
+  __m128i lanes = _mm_setzero_si128();
+  for (; i + 16 <= count; i += 16) {
+    lanes = _mm_or_si128(lanes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)));
+  }
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(lanes, _mm_setzero_si128())) != 0xFFFF) return false;
+#endif
+  std::uint64_t any = 0;
   for (; i + 8 <= count; i += 8) {
     std::uint64_t word;
     std::memcpy(&word, bytes + i, sizeof word);
@@ -574,6 +581,30 @@ bool input_filters(const std::array<Line, 2>& in, unsigned first_channel, std::s
     heard |= !zero_bytes(x[c].data(), 2 * samples_of(own, n));
   }
   return heard;
+}
+
+// A block's outputs from the filter's at its even and its odd samples, zero where silent.
+void interleave(const std::array<HalfBlock, 2>& halves, std::size_t n,
+                const std::array<bool, kMaxBlock>& silent, std::int16_t* out) {
+#ifdef QEL_SPU_SSE2
+  std::array<std::int16_t, kMaxBlock> all;
+  static_assert(sizeof(bool) == 1);
+  for (std::size_t k = 0; k < kMaxBlock; k += 16) {
+    const __m128i even = load(halves[0].data() + k / 2);
+    const __m128i odd = load(halves[1].data() + k / 2);
+    const __m128i flags = _mm_loadu_si128(reinterpret_cast<const __m128i*>(silent.data() + k));
+    const __m128i heard = _mm_cmpeq_epi8(flags, _mm_setzero_si128());
+    store(all.data() + k, _mm_and_si128(_mm_unpacklo_epi16(even, odd),
+                                        _mm_unpacklo_epi8(heard, heard)));
+    store(all.data() + k + 8, _mm_and_si128(_mm_unpackhi_epi16(even, odd),
+                                            _mm_unpackhi_epi8(heard, heard)));
+  }
+  std::copy_n(all.begin(), n, out);
+#else
+  for (std::size_t k = 0; k < n; ++k) {
+    out[k] = silent[k] ? std::int16_t{0} : halves[k & 1][k >> 1];
+  }
+#endif
 }
 
 // The output filters at the block's samples that are not silent, zero at those that are.
@@ -602,9 +633,7 @@ void output_filters(const std::array<Line, 2>& out, unsigned first_channel, std:
     } else {
       half_filter(halves, 1 - own, 14, filtered[1 - own]);
     }
-    for (std::size_t k = 0; k < n; ++k) {
-      to[c][k] = silent[k] ? std::int16_t{0} : filtered[k & 1][k >> 1];
-    }
+    interleave(filtered, n, silent, to[c]);
   }
 }
 
@@ -682,9 +711,11 @@ bool quiet_steps(Reverb& unit, SoundRam ram, const ReverbParams& p, const BlockA
 void step_samples(Reverb& unit, SoundRam ram, const ReverbParams& p, const BlockArea& area,
                   std::size_t n, const std::array<HalfBlock, 2>& x, std::array<Line, 2>& out,
                   std::array<bool, kMaxBlock>& silent) {
+  std::array<Taps, 2> taps;
+  const bool fixed = area.fixed(unit.address, n, taps);
   std::array<BlockChannel, 2> channels;
   for (unsigned c = 0; c < 2; ++c) {
-    channels[c].taps = area.taps(c);
+    channels[c].taps = taps[c];
     for (unsigned i = 0; i < 32; ++i) {
       channels[c].volume[i] = static_cast<std::int16_t>(p.registers[i]);
     }
@@ -696,7 +727,6 @@ void step_samples(Reverb& unit, SoundRam ram, const ReverbParams& p, const Block
   std::uint8_t* const bytes = ram.data();
   const std::uint32_t base = area.base();
   const std::uint32_t size = area.size();
-  const bool fixed = area.fixed();
   std::uint32_t position = area.position(unit.address);
   // A sample's output, the unit's step to the next and the tail that keeps the output filters
   // running.
@@ -773,7 +803,7 @@ void Reverb::run_block(SoundRam ram, const ReverbParams& p, std::size_t n, const
   std::array<HalfBlock, 2> x{};
   const bool heard = p.enabled && input_filters(in, first_channel, n, x);
   std::array<bool, kMaxBlock> silent{};
-  const BlockArea area(p, address, n);
+  const BlockArea area(p);
   if (heard || !quiet_steps(*this, ram, p, area, n, silent)) {
     step_samples(*this, ram, p, area, n, x, out, silent);
   }
