@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <optional>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -345,6 +346,33 @@ class BlockArea {
       }
     }
     return true;
+  }
+  // From an even address within the area, how many of `samples` (the first one's channel
+  // `channel`) come before the first place where a tap's address, or the position itself,
+  // reaches the top: at least one, ending after a right sample or with the samples. Their
+  // offsets go into `taps` as `fixed` gives them.
+  std::size_t fixed_run(std::uint32_t address, unsigned channel, std::size_t samples,
+                        std::array<Taps, 2>& taps) const {
+    const auto first = static_cast<std::int32_t>(address - base_);
+    std::int32_t limit = size_;
+    for (unsigned c = 0; c < 2; ++c) {
+      for (const std::uint32_t tap : offsets_[c]) {
+        const std::int32_t top = size_ - static_cast<std::int32_t>(tap);
+        if (top > first) limit = std::min(limit, top);
+      }
+    }
+    // Sample k's position is first + 2 * ((k + channel) / 2), below the limit (both even) for
+    // k < 2 * pairs - channel.
+    const std::size_t pairs = static_cast<std::size_t>(limit - first) / 2;
+    taps = offsets_;
+    for (unsigned c = 0; c < 2; ++c) {
+      for (std::uint32_t& tap : taps[c]) {
+        if (first + static_cast<std::int32_t>(tap) >= size_) {
+          tap -= static_cast<std::uint32_t>(size_);  // modulo 2^32
+        }
+      }
+    }
+    return std::min(samples, 2 * pairs - channel);
   }
   // The unit's address as a position within the area.
   std::uint32_t position(std::uint32_t address) const {
@@ -711,11 +739,8 @@ bool quiet_steps(Reverb& unit, SoundRam ram, const ReverbParams& p, const BlockA
 void step_samples(Reverb& unit, SoundRam ram, const ReverbParams& p, const BlockArea& area,
                   std::size_t n, const std::array<HalfBlock, 2>& x, std::array<Line, 2>& out,
                   std::array<bool, kMaxBlock>& silent) {
-  std::array<Taps, 2> taps;
-  const bool fixed = area.fixed(unit.address, n, taps);
   std::array<BlockChannel, 2> channels;
   for (unsigned c = 0; c < 2; ++c) {
-    channels[c].taps = taps[c];
     for (unsigned i = 0; i < 32; ++i) {
       channels[c].volume[i] = static_cast<std::int16_t>(p.registers[i]);
     }
@@ -746,37 +771,51 @@ void step_samples(Reverb& unit, SoundRam ram, const ReverbParams& p, const Block
     }
   };
 #ifdef QEL_SPU_SSE2
-  const bool paired = fixed && p.enabled && channels_apart(channels[0].taps, channels[1].taps);
-  const PairVolumes volumes = paired ? pair_volumes(channels) : PairVolumes{};
+  std::optional<PairVolumes> volumes;
 #endif
+  // The block in runs that no tap's address crosses the top within, the offsets fixed for
+  // each; from an odd address or one below the area, the whole block as one.
   for (std::size_t k = 0; k < n;) {
-    const unsigned c = unit.channel;
+    std::array<Taps, 2> taps;
+    const bool straight =
+        unit.address >= base && unit.address < kSoundRamSize && (unit.address & 1) == 0;
+    const std::size_t end =
+        straight ? k + area.fixed_run(unit.address, unit.channel, n - k, taps) : n;
+    const bool fixed = straight || area.fixed(unit.address, n - k, taps);
+    for (unsigned c = 0; c < 2; ++c) channels[c].taps = taps[c];
 #ifdef QEL_SPU_SSE2
-    if (paired && c == 0 && k + 1 < n && (position & 1) == 0) {
-      const auto [left, right] = compute_pair(bytes, base + position, channels[0].taps,
-                                              channels[1].taps, volumes, x[0][k >> 1],
-                                              x[1][(k + 1) >> 1]);
-      finish(k, 0, left);
-      finish(k + 1, 1, right);
-      k += 2;
-      continue;
-    }
+    const bool paired = fixed && p.enabled && channels_apart(channels[0].taps, channels[1].taps);
+    if (paired && !volumes) volumes = pair_volumes(channels);
 #endif
-    std::int32_t d = 0;
-    if (p.enabled || p.output_volume[c] != 0) {
-      const std::int16_t in = x[c][k >> 1];
-      const BlockChannel& ch = channels[c];
-      const bool odd = (position & 1) != 0;
-      if (fixed) {
-        d = odd ? compute_in_block<false, true>(bytes, ch, base, size, position, in)
-                : compute_in_block<true, true>(bytes, ch, base, size, position, in);
-      } else {
-        d = odd ? compute_in_block<false, false>(bytes, ch, base, size, position, in)
-                : compute_in_block<true, false>(bytes, ch, base, size, position, in);
+    while (k < end) {
+      const unsigned c = unit.channel;
+#ifdef QEL_SPU_SSE2
+      if (paired && c == 0 && k + 1 < end && (position & 1) == 0) {
+        const auto [left, right] = compute_pair(bytes, base + position, channels[0].taps,
+                                                channels[1].taps, *volumes, x[0][k >> 1],
+                                                x[1][(k + 1) >> 1]);
+        finish(k, 0, left);
+        finish(k + 1, 1, right);
+        k += 2;
+        continue;
       }
+#endif
+      std::int32_t d = 0;
+      if (p.enabled || p.output_volume[c] != 0) {
+        const std::int16_t in = x[c][k >> 1];
+        const BlockChannel& ch = channels[c];
+        const bool odd = (position & 1) != 0;
+        if (fixed) {
+          d = odd ? compute_in_block<false, true>(bytes, ch, base, size, position, in)
+                  : compute_in_block<true, true>(bytes, ch, base, size, position, in);
+        } else {
+          d = odd ? compute_in_block<false, false>(bytes, ch, base, size, position, in)
+                  : compute_in_block<true, false>(bytes, ch, base, size, position, in);
+        }
+      }
+      finish(k, c, d);
+      ++k;
     }
-    finish(k, c, d);
-    ++k;
   }
 }
 

@@ -292,7 +292,8 @@ TEST_F(ReverbFixture, QuietBlocksEqualTicks) {
       for (auto& r : regs) r = static_cast<std::uint16_t>(rng() % (round % 3 ? 0x20 : 0x10000));
       std::fill(memory.begin() + base, memory.end(), 0);
       Reverb block;
-      block.address = rng() % 2 ? kSoundRamSize - 2 * (1 + rng() % 40) : base + 2 * (rng() % 64);
+      block.address = rng() % 2 ? kSoundRamSize - 2 * (1 + rng() % 40)
+                                : base + 2 * (rng() % std::min(64u, size / 2));
       if (block.address < base) block.address = base;
       block.channel = static_cast<std::uint8_t>(rng() % 2);
       block.ring_position = static_cast<std::uint8_t>(rng() % kRing);
