@@ -708,7 +708,13 @@ bool quiet_steps(Reverb& unit, SoundRam ram, const ReverbParams& p, const BlockA
   for (unsigned c = 0; c < 2; ++c) {
     const std::size_t reads =
         p.enabled ? std::size(kReads) : (p.output_volume[c] != 0 ? kPlaybackReads : 0);
+    const Taps& offsets = area.offsets(c);
     for (std::size_t i = 0; i < reads && zero; ++i) {
+      // Taps often share their places: each place's bytes are looked at once.
+      const auto seen = std::find_if(kReads, kReads + i, [&](unsigned earlier) {
+        return offsets[earlier] == offsets[kReads[i]];
+      });
+      if (seen != kReads + i) continue;
       runs(c, kReads[i], [&](std::uint32_t from, std::uint32_t to) {
         zero = zero && zero_bytes(ram.data() + from, to - from);
       });
@@ -718,7 +724,7 @@ bool quiet_steps(Reverb& unit, SoundRam ram, const ReverbParams& p, const BlockA
   for (unsigned c = 0; c < 2 && p.enabled; ++c) {
     for (const unsigned tap : {kTapSame, kTapDiff, kTapApf1, kTapApf2}) {
       runs(c, tap, [&](std::uint32_t from, std::uint32_t to) {
-        std::fill(ram.begin() + from, ram.begin() + to, 0);
+        std::memset(ram.data() + from, 0, to - from);
       });
     }
   }
