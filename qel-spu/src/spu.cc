@@ -179,6 +179,26 @@ void mix_block(std::size_t samples, const BlockChannels32& sums, const BlockChan
 #endif
 }
 
+// A block's left and right samples, interleaved into `out`.
+void interleave(std::size_t samples, const BlockChannels16& channels, std::int16_t* out) {
+  std::size_t k = 0;
+#ifdef QEL_SPU_SSE2
+  for (; k + 8 <= samples; k += 8) {
+    const auto load = [&](unsigned ch) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(channels[ch].data() + k));
+    };
+    const __m128i left = load(0);
+    const __m128i right = load(1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k), _mm_unpacklo_epi16(left, right));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k + 8), _mm_unpackhi_epi16(left, right));
+  }
+#endif
+  for (; k < samples; ++k) {
+    out[2 * k] = channels[0][k];
+    out[2 * k + 1] = channels[1][k];
+  }
+}
+
 }  // namespace
 
 void CdQueue::push(StereoPair pair) {
@@ -659,7 +679,7 @@ void Spu::finish_block(std::size_t samples, const BlockSums& sums, std::span<std
     main_volumes(samples, reg(kMainVolumeLeft + 2 * ch), main_volume_current[ch],
                  main_volume_counter[ch], volume[ch].data());
   }
-  BlockChannels32 mix_in{};
+  BlockChannels32 mix_in;
   const std::int32_t* const dry[2] = {sums.dry_left.data(), sums.dry_right.data()};
   const std::int32_t* const wet_sums[2] = {sums.wet_left.data(), sums.wet_right.data()};
   for (unsigned ch = 0; ch < 2; ++ch) {
@@ -673,12 +693,7 @@ void Spu::finish_block(std::size_t samples, const BlockSums& sums, std::span<std
   }
   BlockChannels16 mixed;
   mix_block(samples, mix_in, volume, muted, mixed);
-  if (!out.empty()) {
-    for (std::size_t k = 0; k < samples; ++k) {
-      out[2 * k] = mixed[0][k];
-      out[2 * k + 1] = mixed[1][k];
-    }
-  }
+  if (!out.empty()) interleave(samples, mixed, out.data());
   for (std::size_t k = 0; taps && k < samples; ++k) {
     TapFrame& tap = taps[k];
     tap.reverb = {wet[0][k], wet[1][k]};
