@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <optional>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -165,53 +166,103 @@ void line_into(const Line& line, std::size_t n, unsigned newest, Ring& ring) {
   std::copy_n(line.begin() + kHistory + before_wrap, n - before_wrap, ring.begin());
 }
 
-#ifdef QEL_SPU_SSE2
+// A line's entries of one parity, every other one from its first (parity 0) or its second.
+// A block's samples alternate between the channels, so that at the samples of one parity the
+// filter's even-age taps read only entries of that parity and its middle tap (age 19) one of
+// the other: a channel's filtered input, and each half of an output, is a filter over halves.
+constexpr std::size_t kHalfHistory = kHistory / 2;
+constexpr std::size_t kHalfBlock = kMaxBlock / 2;
+using HalfLine = std::array<std::int16_t, kHalfHistory + kHalfBlock>;
+using Halves = std::array<HalfLine, 2>;
+using HalfBlock = std::array<std::int16_t, kHalfBlock>;
+static_assert(kHistory % 2 == 0 && kMaxBlock % 16 == 0);
+static_assert(2 * std::tuple_size_v<HalfLine> == std::tuple_size_v<Line>);
+
 constexpr std::size_t kPairs = std::size(kTaps) / 2;
 constexpr bool symmetric() {
   for (std::size_t i = 0; i < kPairs; ++i) {
     const Tap& newer = kTaps[i];
     const Tap& older = kTaps[std::size(kTaps) - 1 - i];
     if (newer.weight != older.weight || newer.age + older.age != kHistory) return false;
+    if (newer.age % 2 != 0) return false;
   }
-  return kTaps[kPairs].weight == 16384 && 2 * kTaps[kPairs].age == kHistory;
+  return kTaps[kPairs].weight == 16384 && 2 * kTaps[kPairs].age == kHistory &&
+         kHalfHistory % 2 == 1;
 }
 static_assert(symmetric());
 
-// The filter at every sample of a block, eight at a time: each pair of taps of one weight is a
-// multiply-add of the two samples' halfwords side by side (exact: no sum leaves 32 bits), and
-// the middle tap pairs its sample with zero.
-[[gnu::noinline]] void fir_line(const Line& line, std::array<std::int32_t, kMaxBlock>& out) {
-  const auto load = [](const std::int16_t* from) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-  };
-  static_assert(kMaxBlock % 8 == 0);
-  for (std::size_t k = 0; k < kMaxBlock; k += 8) {
-    const std::int16_t* at = line.data() + kHistory + k;
-    const __m128i middle = load(at - kTaps[kPairs].age);
+#ifdef QEL_SPU_SSE2
+__m128i load(const std::int16_t* from) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+}
+void store(std::int16_t* to, __m128i value) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), value);
+}
+
+void split(const Line& line, Halves& halves) {
+  constexpr std::size_t kGroups = std::tuple_size_v<HalfLine> / 8;
+  for (std::size_t g = 0; g < kGroups; ++g) {
+    const __m128i a = load(line.data() + 16 * g);
+    const __m128i b = load(line.data() + 16 * g + 8);
+    const auto low = [](__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); };
+    store(halves[0].data() + 8 * g, _mm_packs_epi32(low(a), low(b)));
+    store(halves[1].data() + 8 * g, _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_srai_epi32(b, 16)));
+  }
+  for (std::size_t m = 8 * kGroups; m < std::tuple_size_v<HalfLine>; ++m) {
+    halves[0][m] = line[2 * m];
+    halves[1][m] = line[2 * m + 1];
+  }
+}
+
+// The filter at the samples of one parity, j-th at the line's sample 2j + parity: each pair of
+// even-age taps of one weight is a multiply-add of its two entries' halfwords side by side
+// (exact: no sum leaves 32 bits) and the middle tap pairs its entry with zero; the sums, shifted
+// right by `shift`, limited to 16 bits.
+void half_filter(const Halves& halves, unsigned parity, int shift, HalfBlock& out) {
+  const HalfLine& own = halves[parity];
+  const std::int16_t* const middle = halves[1 - parity].data() + kHalfHistory / 2 + parity;
+  const __m128i count = _mm_cvtsi32_si128(shift);
+  for (std::size_t j = 0; j < kHalfBlock; j += 8) {
+    const std::int16_t* at = own.data() + kHalfHistory + j;
+    const __m128i m = load(middle + j);
     const __m128i zero = _mm_setzero_si128();
     const __m128i half = _mm_set1_epi32(16384);
-    __m128i low = _mm_madd_epi16(_mm_unpacklo_epi16(middle, zero), half);
-    __m128i high = _mm_madd_epi16(_mm_unpackhi_epi16(middle, zero), half);
+    __m128i low = _mm_madd_epi16(_mm_unpacklo_epi16(m, zero), half);
+    __m128i high = _mm_madd_epi16(_mm_unpackhi_epi16(m, zero), half);
     for (std::size_t i = 0; i < kPairs; ++i) {
-      const __m128i newer = load(at - kTaps[i].age);
-      const __m128i older = load(at - kTaps[std::size(kTaps) - 1 - i].age);
+      const __m128i newer = load(at - kTaps[i].age / 2);
+      const __m128i older = load(at - kTaps[std::size(kTaps) - 1 - i].age / 2);
       const __m128i weight = _mm_set1_epi16(static_cast<std::int16_t>(kTaps[i].weight));
       low = _mm_add_epi32(low, _mm_madd_epi16(_mm_unpacklo_epi16(newer, older), weight));
       high = _mm_add_epi32(high, _mm_madd_epi16(_mm_unpackhi_epi16(newer, older), weight));
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + k), low);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.data() + k + 4), high);
+    store(out.data() + j, _mm_packs_epi32(_mm_sra_epi32(low, count), _mm_sra_epi32(high, count)));
   }
 }
 #else
-// The filter at every sample of a block; the loop over samples inside each tap vectorises.
-[[gnu::noinline]] void fir_line(const Line& line, std::array<std::int32_t, kMaxBlock>& out) {
-  out.fill(0);
+void split(const Line& line, Halves& halves) {
+  for (std::size_t m = 0; m < std::tuple_size_v<HalfLine>; ++m) {
+    halves[0][m] = line[2 * m];
+    halves[1][m] = line[2 * m + 1];
+  }
+}
+
+// The filter at the samples of one parity, j-th at the line's sample 2j + parity, shifted right
+// by `shift` and limited to 16 bits; the loop over samples inside each tap vectorises.
+void half_filter(const Halves& halves, unsigned parity, int shift, HalfBlock& out) {
+  const HalfLine& own = halves[parity];
+  const std::int16_t* const middle = halves[1 - parity].data() + kHalfHistory / 2 + parity;
+  std::array<std::int32_t, kHalfBlock> sum;
+  for (std::size_t j = 0; j < kHalfBlock; ++j) sum[j] = 16384 * middle[j];
   for (const Tap& tap : kTaps) {
-    const std::int16_t* from = line.data() + kHistory - tap.age;
+    if (tap.age % 2 != 0) continue;
+    const std::int16_t* from = own.data() + kHalfHistory - tap.age / 2;
     // Both factors 16-bit, so the product widens in one multiply pair.
     const auto weight = static_cast<std::int16_t>(tap.weight);
-    for (std::size_t k = 0; k < kMaxBlock; ++k) out[k] += weight * from[k];
+    for (std::size_t j = 0; j < kHalfBlock; ++j) sum[j] += weight * from[j];
+  }
+  for (std::size_t j = 0; j < kHalfBlock; ++j) {
+    out[j] = static_cast<std::int16_t>(clamp16(sum[j] >> shift));
   }
 }
 #endif
@@ -247,50 +298,82 @@ using Taps = std::array<std::uint32_t, kTapCount>;
 
 // The work area for a block: every tap's offset reduced into the area once, so that each address
 // is the area's base plus the position and one offset, less the area's size past its top (the
-// same address WorkArea::at forms). Where no tap's address crosses the top within the block,
-// the offsets take the size off beforehand (`fixed`), and an address is one sum.
+// same address WorkArea::at forms).
 class BlockArea {
  public:
-  BlockArea(const ReverbParams& p, std::uint32_t address, std::size_t samples)
+  explicit BlockArea(const ReverbParams& p)
       : base_(std::uint32_t{p.work_area_start} * 8),
         size_(static_cast<std::int32_t>(kSoundRamSize - base_)) {
     const auto r = [&](unsigned index) { return std::int32_t{p.registers[index]}; };
     for (unsigned c = 0; c < 2; ++c) {
       const unsigned o = 1 - c;
-      taps_[c] = {reduce(8 * r(kSameLeft + c) - 2),
-                  reduce(8 * r(kSameSourceLeft + c)),
-                  reduce(8 * r(kSameLeft + c)),
-                  reduce(8 * r(kDiffLeft + c) - 2),
-                  reduce(8 * r(kDiffSourceLeft + o)),
-                  reduce(8 * r(kDiffLeft + c)),
-                  reduce(8 * r(kComb1Left + c)),
-                  reduce(8 * r(kComb2Left + c)),
-                  reduce(8 * r(kComb3Left + c)),
-                  reduce(8 * r(kComb4Left + c)),
-                  reduce(8 * (r(kApf1Left + c) - r(kApfOffset1))),
-                  reduce(8 * r(kApf1Left + c)),
-                  reduce(8 * (r(kApf2Left + c) - r(kApfOffset2))),
-                  reduce(8 * r(kApf2Left + c))};
+      offsets_[c] = {reduce(8 * r(kSameLeft + c) - 2),
+                     reduce(8 * r(kSameSourceLeft + c)),
+                     reduce(8 * r(kSameLeft + c)),
+                     reduce(8 * r(kDiffLeft + c) - 2),
+                     reduce(8 * r(kDiffSourceLeft + o)),
+                     reduce(8 * r(kDiffLeft + c)),
+                     reduce(8 * r(kComb1Left + c)),
+                     reduce(8 * r(kComb2Left + c)),
+                     reduce(8 * r(kComb3Left + c)),
+                     reduce(8 * r(kComb4Left + c)),
+                     reduce(8 * (r(kApf1Left + c) - r(kApfOffset1))),
+                     reduce(8 * r(kApf1Left + c)),
+                     reduce(8 * (r(kApf2Left + c) - r(kApfOffset2))),
+                     reduce(8 * r(kApf2Left + c))};
     }
+  }
+
+  // Each tap's offset as a place within the area.
+  const Taps& offsets(unsigned c) const { return offsets_[c]; }
+  // Whether no tap's address crosses the top within `samples` from `address`: then the offsets
+  // in `taps` take the size off beforehand where they pass the top, and an address is one sum.
+  bool fixed(std::uint32_t address, std::size_t samples, std::array<Taps, 2>& taps) const {
+    taps = offsets_;
     // The address moves by 2 a pair of samples and only wraps at the top (or jumps up to the
     // start from below it), which the block must not reach for its positions to run straight.
     const std::int64_t first = std::int64_t{address} - base_;
     const std::int64_t last = first + 2 * static_cast<std::int64_t>((samples + 1) / 2);
-    fixed_ = first >= 0 && last < size_;
-    for (unsigned c = 0; c < 2 && fixed_; ++c) {
-      for (unsigned i = 0; i < kTapCount && fixed_; ++i) {
-        fixed_ = (first + taps_[c][i] >= size_) == (last + taps_[c][i] >= size_);
+    if (first < 0 || last >= size_) return false;
+    for (unsigned c = 0; c < 2; ++c) {
+      for (const std::uint32_t tap : taps[c]) {
+        if ((first + tap >= size_) != (last + tap >= size_)) return false;
       }
     }
-    for (unsigned c = 0; c < 2 && fixed_; ++c) {
-      for (std::uint32_t& tap : taps_[c]) {
+    for (unsigned c = 0; c < 2; ++c) {
+      for (std::uint32_t& tap : taps[c]) {
         if (first + tap >= size_) tap -= static_cast<std::uint32_t>(size_);  // modulo 2^32
       }
     }
+    return true;
   }
-
-  const Taps& taps(unsigned c) const { return taps_[c]; }
-  bool fixed() const { return fixed_; }
+  // From an even address within the area, how many of `samples` (the first one's channel
+  // `channel`) come before the first place where a tap's address, or the position itself,
+  // reaches the top: at least one, ending after a right sample or with the samples. Their
+  // offsets go into `taps` as `fixed` gives them.
+  std::size_t fixed_run(std::uint32_t address, unsigned channel, std::size_t samples,
+                        std::array<Taps, 2>& taps) const {
+    const auto first = static_cast<std::int32_t>(address - base_);
+    std::int32_t limit = size_;
+    for (unsigned c = 0; c < 2; ++c) {
+      for (const std::uint32_t tap : offsets_[c]) {
+        const std::int32_t top = size_ - static_cast<std::int32_t>(tap);
+        if (top > first) limit = std::min(limit, top);
+      }
+    }
+    // Sample k's position is first + 2 * ((k + channel) / 2), below the limit (both even) for
+    // k < 2 * pairs - channel.
+    const std::size_t pairs = static_cast<std::size_t>(limit - first) / 2;
+    taps = offsets_;
+    for (unsigned c = 0; c < 2; ++c) {
+      for (std::uint32_t& tap : taps[c]) {
+        if (first + static_cast<std::int32_t>(tap) >= size_) {
+          tap -= static_cast<std::uint32_t>(size_);  // modulo 2^32
+        }
+      }
+    }
+    return std::min(samples, 2 * pairs - channel);
+  }
   // The unit's address as a position within the area.
   std::uint32_t position(std::uint32_t address) const {
     return reduce(static_cast<std::int32_t>(address) - static_cast<std::int32_t>(base_));
@@ -303,8 +386,7 @@ class BlockArea {
 
   std::uint32_t base_;
   std::int32_t size_;
-  std::array<Taps, 2> taps_{};
-  bool fixed_ = false;
+  std::array<Taps, 2> offsets_{};
 };
 
 // What a channel's step reads during a block, copied out of the registers so that the step's
@@ -483,8 +565,271 @@ PairVolumes pair_volumes(const std::array<BlockChannel, 2>& channels) {
 }
 #endif
 
+namespace {
+
+// A block's samples of channel c are those of parity (c + the first sample's channel) & 1.
+unsigned parity_of(unsigned c, unsigned first_channel) { return (c + first_channel) & 1; }
+
+std::size_t samples_of(unsigned parity, std::size_t n) {
+  return parity < n ? (n - parity + 1) / 2 : 0;
+}
+
+bool zero_bytes(const void* from, std::size_t count) {
+  const auto* bytes = static_cast<const std::uint8_t*>(from);
+  std::size_t i = 0;
+#ifdef QEL_SPU_SSE2
+  __m128i lanes = _mm_setzero_si128();
+  for (; i + 16 <= count; i += 16) {
+    lanes = _mm_or_si128(lanes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)));
+  }
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(lanes, _mm_setzero_si128())) != 0xFFFF) return false;
+#endif
+  std::uint64_t any = 0;
+  for (; i + 8 <= count; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, sizeof word);
+    any |= word;
+  }
+  for (; i < count; ++i) any |= bytes[i];
+  return any == 0;
+}
+
+// Each channel's filtered input at its own samples of the block (j-th at its j-th sample);
+// whether any of them is nonzero.
+bool input_filters(const std::array<Line, 2>& in, unsigned first_channel, std::size_t n,
+                   std::array<HalfBlock, 2>& x) {
+  bool heard = false;
+  for (unsigned c = 0; c < 2; ++c) {
+    x[c].fill(0);
+    if (zero_bytes(in[c].data(), sizeof in[c])) continue;
+    const unsigned own = parity_of(c, first_channel);
+    Halves halves;
+    split(in[c], halves);
+    half_filter(halves, own, 15, x[c]);
+    heard |= !zero_bytes(x[c].data(), 2 * samples_of(own, n));
+  }
+  return heard;
+}
+
+// A block's outputs from the filter's at its even and its odd samples, zero where silent.
+void interleave(const std::array<HalfBlock, 2>& halves, std::size_t n,
+                const std::array<bool, kMaxBlock>& silent, std::int16_t* out) {
+#ifdef QEL_SPU_SSE2
+  std::array<std::int16_t, kMaxBlock> all;
+  static_assert(sizeof(bool) == 1);
+  for (std::size_t k = 0; k < kMaxBlock; k += 16) {
+    const __m128i even = load(halves[0].data() + k / 2);
+    const __m128i odd = load(halves[1].data() + k / 2);
+    const __m128i flags = _mm_loadu_si128(reinterpret_cast<const __m128i*>(silent.data() + k));
+    const __m128i heard = _mm_cmpeq_epi8(flags, _mm_setzero_si128());
+    store(all.data() + k, _mm_and_si128(_mm_unpacklo_epi16(even, odd),
+                                        _mm_unpacklo_epi8(heard, heard)));
+    store(all.data() + k + 8, _mm_and_si128(_mm_unpackhi_epi16(even, odd),
+                                            _mm_unpackhi_epi8(heard, heard)));
+  }
+  std::copy_n(all.begin(), n, out);
+#else
+  for (std::size_t k = 0; k < n; ++k) {
+    out[k] = silent[k] ? std::int16_t{0} : halves[k & 1][k >> 1];
+  }
+#endif
+}
+
+// The output filters at the block's samples that are not silent, zero at those that are.
+// Between a channel's own samples its output line holds zeros, so that there the filter reads
+// nonzero entries only through its middle tap, whose weight takes the shift back: the output
+// is the entry itself. A history that breaks the pattern (a loaded state's) is filtered.
+void output_filters(const std::array<Line, 2>& out, unsigned first_channel, std::size_t n,
+                    const std::array<bool, kMaxBlock>& silent, std::int16_t* out_left,
+                    std::int16_t* out_right) {
+  std::int16_t* const to[2] = {out_left, out_right};
+  if (std::all_of(silent.begin(), silent.begin() + n, [](bool s) { return s; })) {
+    std::fill_n(out_left, n, 0);
+    std::fill_n(out_right, n, 0);
+    return;
+  }
+  static_assert(kTaps[kPairs].weight == 1 << 14);
+  for (unsigned c = 0; c < 2; ++c) {
+    const unsigned own = parity_of(c, first_channel);
+    Halves halves;
+    split(out[c], halves);
+    std::array<HalfBlock, 2> filtered;
+    half_filter(halves, own, 14, filtered[own]);
+    if (zero_bytes(halves[1 - own].data(), 2 * kHalfHistory)) {
+      std::copy_n(halves[own].begin() + kHalfHistory / 2 + 1 - own, kHalfBlock,
+                  filtered[1 - own].begin());
+    } else {
+      half_filter(halves, 1 - own, 14, filtered[1 - own]);
+    }
+    interleave(filtered, n, silent, to[c]);
+  }
+}
+
+// One channel's samples of a block from an even address at or above the work area's start:
+// the place of the first within the area and how many there are. A right sample first moves
+// the left one's place on.
+struct ChannelSamples {
+  std::uint32_t position;
+  std::size_t count;
+};
+
+ChannelSamples channel_samples(unsigned c, unsigned first_channel, std::uint32_t position,
+                               std::uint32_t size, std::size_t n) {
+  if (c < first_channel) position = (position + 2) % size;
+  return {position, samples_of(parity_of(c, first_channel), n)};
+}
+
+// A block's steps whose inputs are all zero and whose reads of the work area find only zeros
+// there: every value they compute is zero, and so is every value they store, so that a later
+// read of a stored halfword finds a zero too. They come down to zeroing the stores' bytes and
+// moving the unit on. Returns false, changing nothing, where a read would find a nonzero byte
+// or the address does not run straight from within the area.
+bool quiet_steps(Reverb& unit, SoundRam ram, const ReverbParams& p, const BlockArea& area,
+                 std::size_t n, std::array<bool, kMaxBlock>& silent) {
+  const std::uint32_t base = area.base();
+  const std::uint32_t size = area.size();
+  if (unit.address < base || unit.address >= kSoundRamSize || (unit.address & 1) != 0) {
+    return false;
+  }
+  const std::uint32_t position = unit.address - base;
+  const unsigned first_channel = unit.channel;
+  std::array<ChannelSamples, 2> samples;
+  for (unsigned c = 0; c < 2; ++c) {
+    samples[c] = channel_samples(c, first_channel, position, size, n);
+  }
+  const auto runs = [&](unsigned c, unsigned tap, const auto& run) {
+    tap_runs(base, size, samples[c].position, area.offsets(c)[tap], samples[c].count, run);
+  };
+  static constexpr unsigned kReads[] = {kTapComb1,      kTapComb2,      kTapComb3,   kTapComb4,
+                                        kTapApf1Source, kTapApf2Source, kTapSameOld, kTapSameSource,
+                                        kTapDiffOld,    kTapDiffSource};
+  static constexpr std::size_t kPlaybackReads = 6;  // the first ones: a disabled unit's
+  bool zero = true;
+  for (unsigned c = 0; c < 2; ++c) {
+    const std::size_t reads =
+        p.enabled ? std::size(kReads) : (p.output_volume[c] != 0 ? kPlaybackReads : 0);
+    const Taps& offsets = area.offsets(c);
+    for (std::size_t i = 0; i < reads && zero; ++i) {
+      // Taps often share their places: each place's bytes are looked at once.
+      const auto seen = std::find_if(kReads, kReads + i, [&](unsigned earlier) {
+        return offsets[earlier] == offsets[kReads[i]];
+      });
+      if (seen != kReads + i) continue;
+      runs(c, kReads[i], [&](std::uint32_t from, std::uint32_t to) {
+        zero = zero && zero_bytes(ram.data() + from, to - from);
+      });
+    }
+  }
+  if (!zero) return false;
+  for (unsigned c = 0; c < 2 && p.enabled; ++c) {
+    for (const unsigned tap : {kTapSame, kTapDiff, kTapApf1, kTapApf2}) {
+      runs(c, tap, [&](std::uint32_t from, std::uint32_t to) {
+        std::memset(ram.data() + from, 0, to - from);
+      });
+    }
+  }
+  unit.address = base + static_cast<std::uint32_t>((position + 2 * samples[1].count) % size);
+  unit.channel = static_cast<std::uint8_t>((first_channel + n) & 1);
+  for (std::size_t k = 0; k < n; ++k) {
+    if (unit.tail == 0) {
+      silent[k] = true;
+    } else {
+      --unit.tail;
+    }
+  }
+  return true;
+}
+
+// Each sample's step through the work area, one after another, with its filtered input; its
+// value goes to the channel's output line, and `silent` marks the samples past the tail.
+void step_samples(Reverb& unit, SoundRam ram, const ReverbParams& p, const BlockArea& area,
+                  std::size_t n, const std::array<HalfBlock, 2>& x, std::array<Line, 2>& out,
+                  std::array<bool, kMaxBlock>& silent) {
+  std::array<BlockChannel, 2> channels;
+  for (unsigned c = 0; c < 2; ++c) {
+    for (unsigned i = 0; i < 32; ++i) {
+      channels[c].volume[i] = static_cast<std::int16_t>(p.registers[i]);
+    }
+    channels[c].volume[kInputVolumeLeft] =
+        static_cast<std::int16_t>(p.registers[kInputVolumeLeft + c]);
+    channels[c].output_volume = p.output_volume[c];
+    channels[c].enabled = p.enabled;
+  }
+  std::uint8_t* const bytes = ram.data();
+  const std::uint32_t base = area.base();
+  const std::uint32_t size = area.size();
+  std::uint32_t position = area.position(unit.address);
+  // A sample's output, the unit's step to the next and the tail that keeps the output filters
+  // running.
+  const auto finish = [&](std::size_t k, unsigned c, std::int32_t d) {
+    out[c][kHistory + k] = static_cast<std::int16_t>(d);
+    if (c == 1) {
+      unit.address = std::max(base, (unit.address + 2) & 0x7FFFE);
+      position = area.position(unit.address);
+    }
+    unit.channel = static_cast<std::uint8_t>(1 - c);
+    if (d != 0) {
+      unit.tail = 38;
+    } else if (unit.tail == 0) {
+      silent[k] = true;
+    } else {
+      --unit.tail;
+    }
+  };
+#ifdef QEL_SPU_SSE2
+  std::optional<PairVolumes> volumes;
+#endif
+  // The block in runs that no tap's address crosses the top within, the offsets fixed for
+  // each; from an odd address or one below the area, the whole block as one.
+  for (std::size_t k = 0; k < n;) {
+    std::array<Taps, 2> taps;
+    const bool straight =
+        unit.address >= base && unit.address < kSoundRamSize && (unit.address & 1) == 0;
+    const std::size_t end =
+        straight ? k + area.fixed_run(unit.address, unit.channel, n - k, taps) : n;
+    const bool fixed = straight || area.fixed(unit.address, n - k, taps);
+    for (unsigned c = 0; c < 2; ++c) channels[c].taps = taps[c];
+#ifdef QEL_SPU_SSE2
+    const bool paired = fixed && p.enabled && channels_apart(channels[0].taps, channels[1].taps);
+    if (paired && !volumes) volumes = pair_volumes(channels);
+#endif
+    while (k < end) {
+      const unsigned c = unit.channel;
+#ifdef QEL_SPU_SSE2
+      if (paired && c == 0 && k + 1 < end && (position & 1) == 0) {
+        const auto [left, right] = compute_pair(bytes, base + position, channels[0].taps,
+                                                channels[1].taps, *volumes, x[0][k >> 1],
+                                                x[1][(k + 1) >> 1]);
+        finish(k, 0, left);
+        finish(k + 1, 1, right);
+        k += 2;
+        continue;
+      }
+#endif
+      std::int32_t d = 0;
+      if (p.enabled || p.output_volume[c] != 0) {
+        const std::int16_t in = x[c][k >> 1];
+        const BlockChannel& ch = channels[c];
+        const bool odd = (position & 1) != 0;
+        if (fixed) {
+          d = odd ? compute_in_block<false, true>(bytes, ch, base, size, position, in)
+                  : compute_in_block<true, true>(bytes, ch, base, size, position, in);
+        } else {
+          d = odd ? compute_in_block<false, false>(bytes, ch, base, size, position, in)
+                  : compute_in_block<true, false>(bytes, ch, base, size, position, in);
+        }
+      }
+      finish(k, c, d);
+      ++k;
+    }
+  }
+}
+
+}  // namespace
+
 // The rings become lines (history, then the block's samples) so that the filters run over
-// the whole block; the work area's reads and writes stay one sample after another.
+// the whole block; the work area's reads and writes stay one sample after another, or, where
+// they can only move zeros, are done in runs.
 void Reverb::run_block(SoundRam ram, const ReverbParams& p, std::size_t n, const std::int16_t* left,
                        const std::int16_t* right, std::int16_t* out_left, std::int16_t* out_right) {
   // Each line's samples are set for the block (the filters read them all; past n, zeros).
@@ -499,89 +844,15 @@ void Reverb::run_block(SoundRam ram, const ReverbParams& p, std::size_t n, const
   std::copy_n(left, n, in[0].begin() + kHistory);
   std::copy_n(right, n, in[1].begin() + kHistory);
 
-  std::array<std::array<std::int32_t, kMaxBlock>, 2> filtered;
-  if (p.enabled) {
-    fir_line(in[0], filtered[0]);
-    fir_line(in[1], filtered[1]);
-  }
+  const unsigned first_channel = channel;
+  std::array<HalfBlock, 2> x{};
+  const bool heard = p.enabled && input_filters(in, first_channel, n, x);
   std::array<bool, kMaxBlock> silent{};
-  const BlockArea area(p, address, n);
-  std::array<BlockChannel, 2> channels;
-  for (unsigned c = 0; c < 2; ++c) {
-    channels[c].taps = area.taps(c);
-    for (unsigned i = 0; i < 32; ++i) {
-      channels[c].volume[i] = static_cast<std::int16_t>(p.registers[i]);
-    }
-    channels[c].volume[kInputVolumeLeft] =
-        static_cast<std::int16_t>(p.registers[kInputVolumeLeft + c]);
-    channels[c].output_volume = p.output_volume[c];
-    channels[c].enabled = p.enabled;
+  const BlockArea area(p);
+  if (heard || !quiet_steps(*this, ram, p, area, n, silent)) {
+    step_samples(*this, ram, p, area, n, x, out, silent);
   }
-  std::uint8_t* const bytes = ram.data();
-  const std::uint32_t base = area.base();
-  const std::uint32_t size = area.size();
-  const bool fixed = area.fixed();
-  std::uint32_t position = area.position(address);
-  // A sample's output, the unit's step to the next and the tail that keeps the output filters
-  // running.
-  const auto finish = [&](std::size_t k, unsigned c, std::int32_t d) {
-    out[c][kHistory + k] = static_cast<std::int16_t>(d);
-    if (c == 1) {
-      address = std::max(std::uint32_t{p.work_area_start} * 8, (address + 2) & 0x7FFFE);
-      position = area.position(address);
-    }
-    channel = static_cast<std::uint8_t>(1 - c);
-    if (d != 0) {
-      tail = 38;
-    } else if (tail == 0) {
-      silent[k] = true;
-    } else {
-      --tail;
-    }
-  };
-#ifdef QEL_SPU_SSE2
-  const bool paired = fixed && p.enabled && channels_apart(channels[0].taps, channels[1].taps);
-  const PairVolumes volumes = paired ? pair_volumes(channels) : PairVolumes{};
-#endif
-  for (std::size_t k = 0; k < n;) {
-    const unsigned c = channel;
-#ifdef QEL_SPU_SSE2
-    if (paired && c == 0 && k + 1 < n && (position & 1) == 0) {
-      const auto [left, right] =
-          compute_pair(bytes, base + position, channels[0].taps, channels[1].taps, volumes,
-                       static_cast<std::int16_t>(clamp16(filtered[0][k] >> 15)),
-                       static_cast<std::int16_t>(clamp16(filtered[1][k + 1] >> 15)));
-      finish(k, 0, left);
-      finish(k + 1, 1, right);
-      k += 2;
-      continue;
-    }
-#endif
-    std::int32_t d = 0;
-    const bool wet = p.enabled || p.output_volume[c] != 0;
-    if (wet) {
-      const auto x =
-          p.enabled ? static_cast<std::int16_t>(clamp16(filtered[c][k] >> 15)) : std::int16_t{0};
-      const BlockChannel& ch = channels[c];
-      const bool odd = (position & 1) != 0;
-      if (fixed) {
-        d = odd ? compute_in_block<false, true>(bytes, ch, base, size, position, x)
-                : compute_in_block<true, true>(bytes, ch, base, size, position, x);
-      } else {
-        d = odd ? compute_in_block<false, false>(bytes, ch, base, size, position, x)
-                : compute_in_block<true, false>(bytes, ch, base, size, position, x);
-      }
-    }
-    finish(k, c, d);
-    ++k;
-  }
-
-  fir_line(out[0], filtered[0]);
-  fir_line(out[1], filtered[1]);
-  for (std::size_t k = 0; k < n; ++k) {
-    out_left[k] = silent[k] ? 0 : static_cast<std::int16_t>(clamp16(filtered[0][k] >> 14));
-    out_right[k] = silent[k] ? 0 : static_cast<std::int16_t>(clamp16(filtered[1][k] >> 14));
-  }
+  output_filters(out, first_channel, n, silent, out_left, out_right);
   for (unsigned ch = 0; ch < 2; ++ch) {
     line_into(in[ch], n, ring_position, input[ch]);
     line_into(out[ch], n, ring_position, output[ch]);

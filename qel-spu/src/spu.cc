@@ -61,38 +61,141 @@ bool settled(std::uint16_t reg, std::int16_t current, std::uint16_t counter) {
          current == static_cast<std::int16_t>(static_cast<std::uint16_t>(reg << 1));
 }
 
-// The unmuted mix of a block at fixed main volumes, interleaved into `out`: each channel's sum
-// limited to 16 bits, then scaled by its volume (a product of -32768 by itself limited too).
-void mix_at_fixed_volume(std::size_t samples, const std::int32_t* const sums[2],
-                         std::array<std::int16_t, 2> volume, std::int16_t* out) {
+using BlockChannels16 = std::array<std::array<std::int16_t, kRunBlock>, 2>;
+using BlockChannels32 = std::array<std::array<std::int32_t, kRunBlock>, 2>;
+static_assert(kRunBlock % 8 == 0);
+
+// A block's CD input (pairs past the block's samples zero): each pair as it came, for capture;
+// scaled by the CD volumes, into the dry mix where the control register sends it there; and,
+// where it sends it to the reverb, added to the voices' reverb sums, the reverb's input,
+// limited to 16 bits.
+struct BlockCd {
+  BlockChannels16 captured;
+  BlockChannels32 dry;
+  BlockChannels16 reverb_in;
+};
+
+void cd_block(std::size_t samples, const std::array<StereoPair, kRunBlock>& cd,
+              std::array<std::int16_t, 2> volume, bool to_dry, bool to_reverb,
+              const BlockSums& sums, BlockCd& out) {
+  const std::int32_t dry_mask = to_dry ? -1 : 0;
+  const std::int32_t reverb_mask = to_reverb ? -1 : 0;
 #ifdef QEL_SPU_SSE2
-  const auto load = [](const std::int32_t* from) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  // Each pair's halfwords side by side in a 32-bit lane: a multiply-add by (volume, 0) or by
+  // (0, volume) is the one channel's product.
+  const auto load = [](const void* from) {
+    return _mm_loadu_si128(static_cast<const __m128i*>(from));
   };
-  const auto scaled = [](__m128i sum_low, __m128i sum_high, __m128i v) {
-    const __m128i s = _mm_packs_epi32(sum_low, sum_high);
-    const __m128i lo = _mm_mullo_epi16(s, v);
-    const __m128i hi = _mm_mulhi_epi16(s, v);
-    return _mm_packs_epi32(_mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 15),
-                           _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 15));
+  const auto store = [](void* to, __m128i value) {
+    _mm_storeu_si128(static_cast<__m128i*>(to), value);
   };
-  const __m128i left_volume = _mm_set1_epi16(volume[0]);
-  const __m128i right_volume = _mm_set1_epi16(volume[1]);
+  const __m128i left_volume = _mm_set1_epi32(static_cast<std::uint16_t>(volume[0]));
+  const __m128i right_volume = _mm_set1_epi32(static_cast<std::int32_t>(
+      std::uint32_t{static_cast<std::uint16_t>(volume[1])} << 16));
+  const __m128i to_dry_lanes = _mm_set1_epi32(dry_mask);
+  const __m128i to_reverb_lanes = _mm_set1_epi32(reverb_mask);
+  const std::int32_t* const wet[2] = {sums.wet_left.data(), sums.wet_right.data()};
+  for (std::size_t k = 0; k < samples; k += 8) {
+    const __m128i pairs[2] = {load(cd.data() + k), load(cd.data() + k + 4)};
+    const auto low = [](__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); };
+    store(out.captured[0].data() + k, _mm_packs_epi32(low(pairs[0]), low(pairs[1])));
+    store(out.captured[1].data() + k,
+          _mm_packs_epi32(_mm_srai_epi32(pairs[0], 16), _mm_srai_epi32(pairs[1], 16)));
+    for (unsigned ch = 0; ch < 2; ++ch) {
+      const __m128i v = ch == 0 ? left_volume : right_volume;
+      __m128i in[2];
+      for (unsigned half = 0; half < 2; ++half) {
+        const __m128i scaled = _mm_srai_epi32(_mm_madd_epi16(pairs[half], v), 15);
+        store(out.dry[ch].data() + k + 4 * half, _mm_and_si128(scaled, to_dry_lanes));
+        in[half] = _mm_add_epi32(_mm_and_si128(scaled, to_reverb_lanes),
+                                 load(wet[ch] + k + 4 * half));
+      }
+      store(out.reverb_in[ch].data() + k, _mm_packs_epi32(in[0], in[1]));
+    }
+  }
+#else
+  const std::int32_t* const wet[2] = {sums.wet_left.data(), sums.wet_right.data()};
+  for (std::size_t k = 0; k < samples; ++k) {
+    for (unsigned ch = 0; ch < 2; ++ch) {
+      const std::int32_t scaled = (cd[k][ch] * std::int32_t{volume[ch]}) >> 15;
+      out.captured[ch][k] = cd[k][ch];
+      out.dry[ch][k] = scaled & dry_mask;
+      out.reverb_in[ch][k] = static_cast<std::int16_t>(clamp16((scaled & reverb_mask) + wet[ch][k]));
+    }
+  }
+#endif
+}
+
+// Each sample's main volume of one channel over a block, its sweep stepped after each.
+void main_volumes(std::size_t samples, std::uint16_t reg, std::int16_t& current,
+                  std::uint16_t& counter, std::int16_t* volume) {
+  if (samples == 0) return;
+  if (reg & 0x8000) {
+    for (std::size_t k = 0; k < samples; ++k) {
+      volume[k] = current;
+      sweep_volume_step(reg, current, counter);
+    }
+    return;
+  }
+  volume[0] = current;
+  sweep_volume(reg, current, counter);  // a fixed volume: the register's from then on
+  std::fill(volume + 1, volume + samples, current);
+}
+
+// The mix of a block at each sample's main volumes. Unmuted: each channel's sum limited to 16
+// bits, then scaled (a product of -32768 by itself limited too). Muted: the dry CD input
+// alone, limited to 32767 and scaled, the product's low 16 bits kept.
+void mix_block(std::size_t samples, const BlockChannels32& sums, const BlockChannels16& volume,
+               bool muted, BlockChannels16& mixed) {
+#ifdef QEL_SPU_SSE2
+  const auto load = [](const void* from) {
+    return _mm_loadu_si128(static_cast<const __m128i*>(from));
+  };
+  for (unsigned ch = 0; ch < 2; ++ch) {
+    for (std::size_t k = 0; k < samples; k += 8) {
+      const __m128i s = _mm_packs_epi32(load(sums[ch].data() + k), load(sums[ch].data() + k + 4));
+      const __m128i v = load(volume[ch].data() + k);
+      const __m128i lo = _mm_mullo_epi16(s, v);
+      const __m128i hi = _mm_mulhi_epi16(s, v);
+      __m128i first = _mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 15);
+      __m128i second = _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 15);
+      if (muted) {
+        first = _mm_srai_epi32(_mm_slli_epi32(first, 16), 16);
+        second = _mm_srai_epi32(_mm_slli_epi32(second, 16), 16);
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(mixed[ch].data() + k),
+                       _mm_packs_epi32(first, second));
+    }
+  }
+#else
+  for (unsigned ch = 0; ch < 2; ++ch) {
+    for (std::size_t k = 0; k < samples; ++k) {
+      const std::int32_t v = volume[ch][k];
+      mixed[ch][k] = static_cast<std::int16_t>(
+          muted ? (std::min(sums[ch][k], 32767) * v) >> 15
+                : std::min((clamp16(sums[ch][k]) * v) >> 15, 32767));
+    }
+  }
+#endif
+}
+
+// A block's left and right samples, interleaved into `out`.
+void interleave(std::size_t samples, const BlockChannels16& channels, std::int16_t* out) {
   std::size_t k = 0;
+#ifdef QEL_SPU_SSE2
   for (; k + 8 <= samples; k += 8) {
-    const __m128i left = scaled(load(sums[0] + k), load(sums[0] + k + 4), left_volume);
-    const __m128i right = scaled(load(sums[1] + k), load(sums[1] + k + 4), right_volume);
+    const auto load = [&](unsigned ch) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(channels[ch].data() + k));
+    };
+    const __m128i left = load(0);
+    const __m128i right = load(1);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k), _mm_unpacklo_epi16(left, right));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k + 8), _mm_unpackhi_epi16(left, right));
   }
-#else
-  std::size_t k = 0;
 #endif
   for (; k < samples; ++k) {
-    for (unsigned ch = 0; ch < 2; ++ch) {
-      const std::int32_t s = clamp16(sums[ch][k]);
-      out[2 * k + ch] = static_cast<std::int16_t>(std::min((s * volume[ch]) >> 15, 32767));
-    }
+    out[2 * k] = channels[0][k];
+    out[2 * k + 1] = channels[1][k];
   }
 }
 
@@ -572,34 +675,20 @@ void Spu::render_block(std::size_t samples, std::span<std::int16_t> out, TapFram
 
 // The samples of a block after their voices: CD input and capture for every sample, the
 // reverb over the block, then the mix and the main volume sweeps, as finish_sample does one
-// sample at a time.
+// sample at a time, each stage in lanes over the whole block.
 void Spu::finish_block(std::size_t samples, const BlockSums& sums, std::span<std::int16_t> out,
                        TapFrame* taps) {
   std::array<StereoPair, kRunBlock> cd{};
   cd_audio.take(std::span<StereoPair>(cd.data(), samples));
-  const std::uint16_t control_bits = control();
-  const std::int32_t cd_volume[2] = {static_cast<std::int16_t>(reg(kCdVolumeLeft)),
-                                     static_cast<std::int16_t>(reg(kCdVolumeRight))};
-  const std::int32_t to_dry = (control_bits & 1) ? -1 : 0;
-  const std::int32_t to_reverb = (control_bits & 4) ? -1 : 0;
-  std::array<std::array<std::int32_t, kRunBlock>, 2> dry_cd;
-  std::array<std::array<std::int16_t, kRunBlock>, 2> captured_cd;
-  std::array<std::int16_t, kRunBlock> reverb_in_left;
-  std::array<std::int16_t, kRunBlock> reverb_in_right;
-  for (std::size_t k = 0; k < samples; ++k) {
-    const std::int32_t left = (cd[k][0] * cd_volume[0]) >> 15;
-    const std::int32_t right = (cd[k][1] * cd_volume[1]) >> 15;
-    captured_cd[0][k] = cd[k][0];
-    captured_cd[1][k] = cd[k][1];
-    dry_cd[0][k] = left & to_dry;
-    dry_cd[1][k] = right & to_dry;
-    reverb_in_left[k] = static_cast<std::int16_t>(clamp16((left & to_reverb) + sums.wet_left[k]));
-    reverb_in_right[k] =
-        static_cast<std::int16_t>(clamp16((right & to_reverb) + sums.wet_right[k]));
-  }
+  const std::uint16_t c = control();
+  BlockCd in{};
+  cd_block(samples, cd,
+           {static_cast<std::int16_t>(reg(kCdVolumeLeft)),
+            static_cast<std::int16_t>(reg(kCdVolumeRight))},
+           (c & 1) != 0, (c & 4) != 0, sums, in);
   // Capture, as cd_and_capture does it sample by sample, in runs up to each buffer's end.
   const SoundRam dst = writable_ram();
-  const std::int16_t* const captured[4] = {captured_cd[0].data(), captured_cd[1].data(),
+  const std::int16_t* const captured[4] = {in.captured[0].data(), in.captured[1].data(),
                                            sums.voice1.data(), sums.voice3.data()};
   for (std::size_t done = 0; done < samples;) {
     const std::size_t run = std::min<std::size_t>(samples - done, 0x200 - capture_position);
@@ -617,58 +706,40 @@ void Spu::finish_block(std::size_t samples, const BlockSums& sums, std::span<std
     capture_position = static_cast<std::uint16_t>((capture_position + run) & 0x1FF);
     done += run;
   }
-  std::array<std::int16_t, kRunBlock> wet_left;
-  std::array<std::int16_t, kRunBlock> wet_right;
-  reverb.run_block(writable_ram(), reverb_params(), samples, reverb_in_left.data(),
-                   reverb_in_right.data(), wet_left.data(), wet_right.data());
+  BlockChannels16 wet{};
+  reverb.run_block(writable_ram(), reverb_params(), samples, in.reverb_in[0].data(),
+                   in.reverb_in[1].data(), wet[0].data(), wet[1].data());
 
-  const std::uint16_t c = control();
-  const std::uint16_t main_left = reg(kMainVolumeLeft);
-  const std::uint16_t main_right = reg(kMainVolumeRight);
-  if (!taps && !out.empty() && (c & 0x4000) &&
-      settled(main_left, main_volume_current[0], main_volume_counter[0]) &&
-      settled(main_right, main_volume_current[1], main_volume_counter[1])) {
-    std::array<std::array<std::int32_t, kRunBlock>, 2> mixed;
-    for (std::size_t k = 0; k < samples; ++k) {
-      mixed[0][k] = dry_cd[0][k] + sums.dry_left[k] + sums.wet_left[k] + wet_left[k];
-      mixed[1][k] = dry_cd[1][k] + sums.dry_right[k] + sums.wet_right[k] + wet_right[k];
-    }
-    const std::int32_t* const channels[2] = {mixed[0].data(), mixed[1].data()};
-    mix_at_fixed_volume(samples, channels, main_volume_current, out.data());
-    sample_counter += samples;
-    return;
+  const bool muted = (c & 0x4000) == 0;
+  BlockChannels16 volume{};
+  for (unsigned ch = 0; ch < 2; ++ch) {
+    main_volumes(samples, reg(kMainVolumeLeft + 2 * ch), main_volume_current[ch],
+                 main_volume_counter[ch], volume[ch].data());
   }
-  for (std::size_t k = 0; k < samples; ++k) {
-    std::array<std::int32_t, 2> mixed{};
-    const std::int32_t dry[2] = {sums.dry_left[k] + sums.wet_left[k],
-                                 sums.dry_right[k] + sums.wet_right[k]};
-    const std::int32_t wet[2] = {wet_left[k], wet_right[k]};
-    for (unsigned ch = 0; ch < 2; ++ch) {
-      if (c & 0x4000) {
-        const std::int32_t s = clamp16(dry_cd[ch][k] + dry[ch] + wet[ch]);
-        mixed[ch] = std::min((s * main_volume_current[ch]) >> 15, 32767);
-      } else {
-        mixed[ch] = (std::min(dry_cd[ch][k], 32767) * main_volume_current[ch]) >> 15;
-      }
+  BlockChannels32 mix_in;
+  const std::int32_t* const dry[2] = {sums.dry_left.data(), sums.dry_right.data()};
+  const std::int32_t* const wet_sums[2] = {sums.wet_left.data(), sums.wet_right.data()};
+  for (unsigned ch = 0; ch < 2; ++ch) {
+    if (muted) {
+      mix_in[ch] = in.dry[ch];
+      continue;
     }
-    const auto left = static_cast<std::int16_t>(mixed[0]);
-    const auto right = static_cast<std::int16_t>(mixed[1]);
-    if (taps) {
-      TapFrame& tap = taps[k];
-      tap.reverb = {wet_left[k], wet_right[k]};
-      tap.cd = {dry_cd[0][k], dry_cd[1][k]};
-      tap.main_volume = main_volume_current;
-      tap.muted = (c & 0x4000) == 0;
-      tap.mix = {left, right};
+    for (std::size_t k = 0; k < kRunBlock; ++k) {
+      mix_in[ch][k] = in.dry[ch][k] + dry[ch][k] + wet_sums[ch][k] + wet[ch][k];
     }
-    if (!out.empty()) {
-      out[2 * k] = left;
-      out[2 * k + 1] = right;
-    }
-    sweep_volume(main_left, main_volume_current[0], main_volume_counter[0]);
-    sweep_volume(main_right, main_volume_current[1], main_volume_counter[1]);
-    ++sample_counter;
   }
+  BlockChannels16 mixed;
+  mix_block(samples, mix_in, volume, muted, mixed);
+  if (!out.empty()) interleave(samples, mixed, out.data());
+  for (std::size_t k = 0; taps && k < samples; ++k) {
+    TapFrame& tap = taps[k];
+    tap.reverb = {wet[0][k], wet[1][k]};
+    tap.cd = {in.dry[0][k], in.dry[1][k]};
+    tap.main_volume = {volume[0][k], volume[1][k]};
+    tap.muted = muted;
+    tap.mix = {mixed[0][k], mixed[1][k]};
+  }
+  sample_counter += samples;
 }
 
 void Spu::run_tapped(std::size_t samples, std::span<std::int16_t> out,

@@ -330,6 +330,38 @@ TEST(BlockPath, MixAtFixedMainVolumesMatchesTheReference) {
   }
 }
 
+// The mix muted or not, with CD audio sent to the dry mix, to the reverb, to both or neither,
+// the reverb on or off, at fixed or sweeping main volumes and CD volumes of every size, over CD
+// audio at its extremes: the block path's mix matches the reference's, tapped or not.
+TEST(BlockPath, MutedOrNotWithCdSentAnyWayMatchesTheReference) {
+  const RoundWrites routing = [](Spu& spu, std::mt19937& rng) {
+    const auto bit = [&](std::uint16_t b) { return static_cast<std::uint16_t>(rng() % 2 ? b : 0); };
+    spu.write16(kControl, static_cast<std::uint16_t>(0x8000 | bit(0x4000) | bit(0x80) | bit(4) |
+                                                     bit(1) | (spu.control() & 0x3F00)));
+    const std::uint16_t cd_volumes[] = {0x8000, 0x7FFF, 0x4000, 0xC000, 0};
+    const auto volume = [&]() -> std::uint16_t {
+      switch (rng() % 4) {
+        case 0:  // sweeping, any direction and rate
+          return static_cast<std::uint16_t>(0x8000 | (rng() & 0x707F));
+        case 1:
+          return rng() % 2 ? 0x4000 : 0x3FFF;
+        default:
+          return static_cast<std::uint16_t>(rng() & 0x7FFF);
+      }
+    };
+    for (unsigned ch = 0; ch < 2; ++ch) {
+      spu.write16(kMainVolumeLeft + 2 * ch, volume());
+      spu.write16(kCdVolumeLeft + 2 * ch, cd_volumes[rng() % std::size(cd_volumes)]);
+    }
+    std::vector<std::int16_t> cd = testing::random_cd_audio(rng, rng() % 300);
+    for (auto& v : cd) v = rng() % 3 == 0 ? (rng() % 2 ? -32768 : 32767) : v;
+    spu.push_cd_audio(cd);
+  };
+  for (std::uint32_t seed = 80; seed <= 85; ++seed) {
+    expect_same_as_reference(seed, seed % 3 == 0, 30, seed % 2 == 0, routing);
+  }
+}
+
 // Deferred blocks of a silent voice made audible by a direct envelope write decode at its
 // first audible sample, as in the reference.
 TEST(BlockPath, AudibleVoiceWithDeferredBlocksMatchesTheReference) {

@@ -202,6 +202,29 @@ TEST_F(ReverbFixture, BlockEqualsTicksOverAnyWorkArea) {
     block.ring_position = static_cast<std::uint8_t>(rng() % kRing);
     block.tail = static_cast<std::uint8_t>(rng() % 40);
     for (auto& ring : block.input) for (auto& v : ring) v = static_cast<std::int16_t>(rng());
+    // Output rings as ticks leave them (each entry nonzero only in the ring of the channel
+    // computed at its sample) or as a loaded state may hold them: nonzero anywhere, or in one
+    // place between a channel's own samples.
+    switch (rng() % 4) {
+      case 0:
+        for (unsigned age = 0; age < kRing; ++age) {
+          const unsigned own = (block.channel + 1 + age) & 1;
+          block.output[own][(block.ring_position - age) & (kRing - 1)] =
+              static_cast<std::int16_t>(rng() % 2 ? rng() : 0);
+        }
+        break;
+      case 1:
+        for (auto& ring : block.output) for (auto& v : ring) v = static_cast<std::int16_t>(rng());
+        break;
+      case 2: {
+        const unsigned age = 2 * (rng() % 19);  // an entry of the other channel's samples
+        block.output[block.channel][(block.ring_position - age) & (kRing - 1)] =
+            static_cast<std::int16_t>(rng() | 1);
+        break;
+      }
+      default:
+        break;
+    }
     Reverb ticked = block;
     std::vector<std::uint8_t> ticked_memory = memory;  // equal again after every round
 
@@ -226,6 +249,110 @@ TEST_F(ReverbFixture, BlockEqualsTicksOverAnyWorkArea) {
     ASSERT_EQ(block.ring_position, ticked.ring_position) << "round " << round;
     ASSERT_EQ(block.input, ticked.input) << "round " << round;
     ASSERT_EQ(block.output, ticked.output) << "round " << round;
+  }
+}
+
+// A block over a work area of zeros whose inputs the filter hears as zero only zeroes its
+// stores' bytes; a nonzero halfword where one of its steps reads, an input heard or a tail still
+// running make it step through. Each block equals its ticks: over work areas at the top of
+// sound RAM, of one or a few units or all of it, with the position wrapping within the block,
+// the unit on or off, silent or loud, and the halfword placed where a step of either channel
+// reads or stores or where none does.
+TEST_F(ReverbFixture, QuietBlocksEqualTicks) {
+  enum class Place { None, Read, Store, Elsewhere };
+  enum class Input { Zero, FilteredToZero, Heard };
+  struct Case {
+    std::uint16_t start;
+    Place place;
+    Input input;
+    bool enabled;
+    std::int16_t volume;
+  };
+  const Case cases[] = {
+      {0xF000, Place::None, Input::Zero, true, 0},
+      {0xF000, Place::Read, Input::Zero, true, 0},
+      {0xF000, Place::Store, Input::Zero, true, 0x3000},
+      {0xF000, Place::Elsewhere, Input::FilteredToZero, true, 0x3000},
+      {0xF000, Place::None, Input::Heard, true, 0x3000},
+      {0xF000, Place::Read, Input::Zero, false, 0x3000},
+      {0xF000, Place::Store, Input::Zero, false, 0},
+      {0xFFFF, Place::None, Input::FilteredToZero, true, 0x7FFF},
+      {0xFFFF, Place::Read, Input::Zero, true, 0x7FFF},
+      {0xFFFC, Place::Store, Input::Zero, true, 0},
+      {0xFFF0, Place::Read, Input::FilteredToZero, true, 0x4000},
+      {0x0000, Place::Store, Input::Zero, true, 0x4000},
+      {0x0000, Place::Read, Input::Zero, false, -0x8000},
+  };
+  std::mt19937 rng(29);
+  for (auto& b : memory) b = static_cast<std::uint8_t>(rng());
+  for (const Case& c : cases) {
+    const std::uint32_t base = std::uint32_t{c.start} * 8;
+    const std::uint32_t size = kSoundRamSize - base;
+    for (int round = 0; round < 150; ++round) {
+      for (auto& r : regs) r = static_cast<std::uint16_t>(rng() % (round % 3 ? 0x20 : 0x10000));
+      std::fill(memory.begin() + base, memory.end(), 0);
+      Reverb block;
+      block.address = rng() % 2 ? kSoundRamSize - 2 * (1 + rng() % 40)
+                                : base + 2 * (rng() % std::min(64u, size / 2));
+      if (block.address < base) block.address = base;
+      block.channel = static_cast<std::uint8_t>(rng() % 2);
+      block.ring_position = static_cast<std::uint8_t>(rng() % kRing);
+      block.tail = static_cast<std::uint8_t>(rng() % 4 == 0 ? rng() % 39 : 0);
+      if (block.tail != 0) block.output[rng() % 2][rng() % kRing] = 1;
+      const std::size_t n = 1 + rng() % kMaxBlock;
+      const std::int16_t fill = c.input == Input::FilteredToZero ? 1 : 0;  // sums under 2^15
+      for (auto& ring : block.input) ring.fill(fill);
+      std::vector<std::int16_t> left(n, fill), right(n, fill), out_left(n), out_right(n);
+      if (c.input == Input::Heard) (rng() % 2 ? left : right)[rng() % n] = 0x2000;
+      const ReverbParams p = params(c.enabled, c.volume, c.start);
+
+      // Where sample k's step of channel ch reads or stores the halfword at `units` past the
+      // position (and `extra` bytes), as the ticks find it.
+      if (c.place != Place::None) {
+        const std::size_t k = rng() % n;
+        const unsigned ch = (block.channel + k) & 1;
+        std::uint32_t address = block.address;
+        for (std::size_t i = 0; i < k; ++i) {
+          if (((block.channel + i) & 1) == 1) address = std::max(base, (address + 2) & 0x7FFFE);
+        }
+        const auto at = [&](std::int64_t units, std::int64_t extra) {
+          const std::int64_t v = std::int64_t{address} - base + 8 * units + extra;
+          return static_cast<std::uint32_t>(base + ((v % size) + size) % size);
+        };
+        const auto reg = [&](unsigned i) { return std::int64_t{regs[i]}; };
+        const std::uint32_t reads[] = {
+            at(reg(kSameLeft + ch), -2),
+            at(reg(kSameSourceLeft + ch), 0),
+            at(reg(kDiffLeft + ch), -2),
+            at(reg(kDiffSourceLeft + 1 - ch), 0),
+            at(reg(kComb1Left + ch), 0),
+            at(reg(kComb4Left + ch), 0),
+            at(reg(kApf1Left + ch) - reg(kApfOffset1), 0),
+            at(reg(kApf2Left + ch) - reg(kApfOffset2), 0)};
+        const std::uint32_t stores[] = {at(reg(kSameLeft + ch), 0), at(reg(kDiffLeft + ch), 0),
+                                        at(reg(kApf1Left + ch), 0), at(reg(kApf2Left + ch), 0)};
+        const std::uint32_t where =
+            c.place == Place::Read    ? reads[rng() % std::size(reads)]
+            : c.place == Place::Store ? stores[rng() % std::size(stores)]
+                                      : base + 2 * (rng() % (size / 2));
+        put(where, static_cast<std::int16_t>(rng() | 1));
+      }
+      Reverb ticked = block;
+      std::vector<std::uint8_t> ticked_memory = memory;
+      block.run_block(ram(), p, n, left.data(), right.data(), out_left.data(), out_right.data());
+      const SoundRam other(ticked_memory.data(), kSoundRamSize);
+      for (std::size_t k = 0; k < n; ++k) {
+        const auto [l, r] = ticked.tick(other, p, left[k], right[k], watch);
+        ASSERT_EQ(out_left[k], l) << c.start << " round " << round << " sample " << k;
+        ASSERT_EQ(out_right[k], r) << c.start << " round " << round << " sample " << k;
+      }
+      ASSERT_TRUE(memory == ticked_memory) << c.start << " round " << round;
+      ASSERT_EQ(block.address, ticked.address) << c.start << " round " << round;
+      ASSERT_EQ(block.channel, ticked.channel) << c.start << " round " << round;
+      ASSERT_EQ(block.tail, ticked.tail) << c.start << " round " << round;
+      ASSERT_EQ(block.input, ticked.input) << c.start << " round " << round;
+      ASSERT_EQ(block.output, ticked.output) << c.start << " round " << round;
+    }
   }
 }
 

@@ -88,6 +88,28 @@ struct Reverb {
   void skip_quiet(std::size_t samples, std::uint16_t work_area_start);
 };
 
+// Calls `run(from, to)` on the bytes of a work area from `base`, `size` bytes long, that a tap
+// at place `offset` touches over `count` samples of one channel from place `position` (both
+// places within the area), two bytes a sample: one run, or two where it wraps at the top.
+template <class Run>
+void tap_runs(std::uint32_t base, std::uint32_t size, std::uint32_t position, std::uint32_t offset,
+              std::size_t count, Run run) {
+  if (count == 0) return;
+  if (2 * std::uint64_t{count} >= size) {
+    run(base, base + size);
+    return;
+  }
+  const auto span = static_cast<std::uint32_t>(2 * count);
+  std::uint32_t from = position + offset;
+  if (from >= size) from -= size;
+  if (from + span <= size) {
+    run(base + from, base + from + span);
+  } else {
+    run(base + from, base + size);
+    run(base, base + from + span - size);
+  }
+}
+
 // Where the unit's stores land over a coming block of samples (as `run_block` or as many ticks
 // make them): four a sample while enabled, each channel's at its taps past the position, which
 // moves on by two bytes after each right sample.
@@ -110,18 +132,8 @@ class BlockWrites {
       // This channel's samples of the block, every other one from its first.
       const std::size_t first_sample = c + 2 * skipped - channel_;
       if (first_sample >= samples_) continue;
-      const auto span = static_cast<std::uint32_t>(2 * ((samples_ - first_sample + 1) / 2));
-      for (const std::uint32_t at : at_[c]) {
-        const std::uint32_t from = (at + 2 * skipped) % size_;
-        if (span >= size_) {
-          mark(base_, kSoundRamSize);
-        } else if (from + span <= size_) {
-          mark(base_ + from, base_ + from + span);
-        } else {
-          mark(base_ + from, kSoundRamSize);
-          mark(base_, base_ + from + span - size_);
-        }
-      }
+      const std::size_t count = (samples_ - first_sample + 1) / 2;
+      for (const std::uint32_t at : at_[c]) tap_runs(base_, size_, at, 2 * skipped, count, mark);
     }
   }
 
