@@ -116,23 +116,33 @@ TEST_F(ViewTest, WheelNotchesOfPointFourAndPointSevenMakeOneZoomStep) {
   EXPECT_EQ(settings_->revision(), revision) << "an unchanged zoom applies nothing";
 }
 
-TEST_F(ViewTest, TheRightStickZoomsAtOnceAfter400MsThenEvery150Ms) {
+TEST_F(ViewTest, TheRightStickZoomsAtOnceThen400MsLaterThen150MsAfterEachStep) {
   SDL_Joystick* pad = attach_pad();
-  tilt(pad, SDL_CONTROLLER_AXIS_RIGHTY, 32767);
-  const auto turn = [&](int ms) {
-    view_->advance_clock(std::chrono::milliseconds(ms));
+  // A turn of the main loop at `ms` since the view was made: the zoom after it.
+  const auto turn_at = [&](int ms) {
+    time_ = std::chrono::milliseconds(ms);
     view_->update_app(&*window_, nullptr);
     view_->pad_buttons(walking(), nullptr);
     return settings().graphics.zoom_out;
   };
-  // Margins of 10 ms keep the script clear of the real time each turn takes.
-  const std::pair<int, int> steps[] = {{0, 125},  {390, 125}, {20, 150}, {140, 150},
-                                       {20, 175}, {160, 200}, {100, 200}};
-  for (const auto& [ms, zoom] : steps) EXPECT_EQ(turn(ms), zoom) << "after " << ms << " ms";
-  tilt(pad, SDL_CONTROLLER_AXIS_RIGHTY, 0);
-  EXPECT_EQ(turn(500), 200);
-  tilt(pad, SDL_CONTROLLER_AXIS_RIGHTY, -32768);
-  EXPECT_EQ(turn(0), 175) << "a new direction zooms at once";
+  struct Turn {
+    int ms;
+    Sint16 stick;  // the right stick's vertical axis, down positive
+    std::uint16_t zoom;
+  };
+  const Turn turns[] = {
+      {0, 32767, 125},   {399, 32767, 125}, {400, 32767, 150}, {549, 32767, 150},
+      {550, 32767, 175},
+      // A late turn: the next step counts from it, not from when the step fell due.
+      {710, 32767, 200}, {859, 32767, 200}, {860, 32767, 225},
+      // Let go, the same direction again zooms at once; a new direction too.
+      {900, 0, 225},     {901, 32767, 250}, {902, -32768, 225}, {1301, -32768, 225},
+      {1302, -32768, 200},
+  };
+  for (const Turn& turn : turns) {
+    tilt(pad, SDL_CONTROLLER_AXIS_RIGHTY, turn.stick);
+    EXPECT_EQ(turn_at(turn.ms), turn.zoom) << "at " << turn.ms << " ms";
+  }
 }
 
 TEST_F(ViewTest, OnlyAQuickStillFingerInTheTapAreaIsATap) {
@@ -142,19 +152,24 @@ TEST_F(ViewTest, OnlyAQuickStillFingerInTheTapAreaIsATap) {
   ASSERT_EQ(view_->taps().size(), 1u);
   EXPECT_EQ(view_->taps()[0], (std::pair{640.0f, 400.0f}));
 
+  // Held 0.35 s is still a tap; 0.351 s is not.
   touch(SDL_FINGERDOWN, 2, 0.5f, 0.5f);
-  view_->advance_clock(std::chrono::milliseconds(360));
+  pass(std::chrono::milliseconds(350));
   touch(SDL_FINGERUP, 2, 0.5f, 0.5f);
-  EXPECT_EQ(view_->taps().size(), 1u) << "lifted after 0.36 s";
+  EXPECT_EQ(view_->taps().size(), 2u) << "lifted after 0.35 s";
+  touch(SDL_FINGERDOWN, 5, 0.5f, 0.5f);
+  pass(std::chrono::milliseconds(351));
+  touch(SDL_FINGERUP, 5, 0.5f, 0.5f);
+  EXPECT_EQ(view_->taps().size(), 2u) << "lifted after 0.351 s";
 
   touch(SDL_FINGERDOWN, 3, 0.5f, 0.5f);
   view_->finger(FingerKind::Cancelled, 3, 0.5f, 0.5f);
-  EXPECT_EQ(view_->taps().size(), 1u) << "cancelled";
+  EXPECT_EQ(view_->taps().size(), 2u) << "cancelled";
 
   touch(SDL_FINGERDOWN, 4, 0.5f, 0.5f);
   touch(SDL_FINGERMOTION, 4, 0.52f, 0.5f);
   touch(SDL_FINGERUP, 4, 0.52f, 0.5f);
-  EXPECT_EQ(view_->taps().size(), 1u) << "moved more than 14 pixels";
+  EXPECT_EQ(view_->taps().size(), 2u) << "moved more than 14 pixels";
 }
 
 TEST_F(ViewTest, AClickOutsideThePictureClearsThePointer) {
