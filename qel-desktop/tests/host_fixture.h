@@ -2,7 +2,8 @@
 
 // A host on a real window of the suite's X server, with settings kept in memory and a clock the
 // suite moves by hand: the host's waits pass their time at once, and a wait for the next event
-// runs `idle_`, what the window system does while the host blocks.
+// runs `idle_`, what the window system does while the host blocks. A host that spins without
+// waiting would never see time pass; its run is ended as a failure.
 
 #include <SDL2/SDL.h>
 
@@ -35,9 +36,17 @@ class HostTest : public DesktopTest {
 
   ::testing::AssertionResult make_host(const Options& options) {
     HostClock clock;
-    clock.now = [this] { return time_; };
+    clock.now = [this] {
+      if (++readings_ == kMostReadings) {
+        ADD_FAILURE() << "the host read the clock " << kMostReadings
+                      << " times without letting time pass";
+        quit();
+      }
+      return time_;
+    };
     clock.wait = [this](std::optional<std::int32_t> time_out_ms) {
       waits_.push_back(time_out_ms);
+      if (time_out_ms != 0) readings_ = 0;
       if (time_out_ms) {
         time_ += std::chrono::milliseconds(*time_out_ms);
       } else {
@@ -78,10 +87,16 @@ class HostTest : public DesktopTest {
   // default ends its run.
   std::function<void()> idle_ = [] {
     ADD_FAILURE() << "the host waited for an event that nothing sends";
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
+    quit();
   };
+  static constexpr std::uint64_t kMostReadings = 100'000;
+  std::uint64_t readings_ = 0;
+
+  static void quit() {
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+  }
 };
 
 }  // namespace qel_desktop::testing

@@ -248,6 +248,8 @@ TEST_F(HostTest, TheWaitPassesItsTimeOutToTheClockAndNothingForNoTime) {
 }
 
 TEST_F(HostTest, SdlsEventWaitEndsAtAQueuedEventAndLeavesItQueued) {
+  while (qel_host::sdl::poll_event()) {
+  }
   SDL_Event user{};
   user.type = SDL_USEREVENT;
   ASSERT_EQ(SDL_PushEvent(&user), 1);
