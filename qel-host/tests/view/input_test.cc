@@ -172,6 +172,42 @@ TEST_F(ViewTest, OnlyAQuickStillFingerInTheTapAreaIsATap) {
   EXPECT_EQ(view_->taps().size(), 2u) << "moved more than 14 pixels";
 }
 
+TEST_F(ViewTest, TheCursorHidesThreeSecondsAfterTheMouseLastMovedOrPressed) {
+  const auto motion = [&](Uint32 mouse) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = SDL_GetWindowID(window_->sdl_window());
+    event.motion.which = mouse;
+    event.motion.x = 10;
+    push(event);
+  };
+  // What each turn of the main loop at `ms` since the view was made leaves the cursor.
+  const auto hidden_at = [&](int ms) {
+    time_ = std::chrono::milliseconds(ms);
+    view_->update_app(&*window_, nullptr);
+    return view_->cursor_hidden();
+  };
+  EXPECT_FALSE(hidden_at(2999));
+  EXPECT_TRUE(hidden_at(3000));
+  time_ = std::chrono::milliseconds(3500);
+  motion(0);
+  EXPECT_FALSE(hidden_at(3500));
+  EXPECT_FALSE(hidden_at(6499));
+  // A finger's mouse motion is no mouse activity; a button press is.
+  motion(SDL_TOUCH_MOUSEID);
+  EXPECT_TRUE(hidden_at(6500));
+  click(20, 20, true);
+  EXPECT_FALSE(hidden_at(6500));
+  EXPECT_TRUE(hidden_at(9500));
+  // The panel shows the cursor, and so does the setting off.
+  view_->set_panel_visible(true);
+  EXPECT_FALSE(hidden_at(9500));
+  view_->set_panel_visible(false);
+  EXPECT_TRUE(hidden_at(9500));
+  change({SettingChange::HideIdleCursor{false}});
+  EXPECT_FALSE(hidden_at(9500));
+}
+
 TEST_F(ViewTest, AClickOutsideThePictureClearsThePointer) {
   view_->set_game_image(gpu(), 320, 240, stripes(320, 240));
   render_window();
