@@ -18,17 +18,14 @@ namespace {
 
 std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
-double milliseconds(Instant d) {
-  return std::chrono::duration<double>(d).count() * 1000.0;
-}
+double milliseconds(Instant d) { return std::chrono::duration<double>(d).count() * 1000.0; }
 
 }  // namespace
 
 std::optional<std::string> Stats::record(const Marks& marks, std::uint32_t game_frames,
                                          Instant now) {
-  std::array<Instant, 7> bounds = {marks.app,    marks.game,    marks.take,
-                                              marks.acquire, marks.render, marks.present,
-                                              marks.presented};
+  std::array<Instant, 7> bounds = {marks.app,    marks.game,    marks.take,     marks.acquire,
+                                   marks.render, marks.present, marks.presented};
   for (std::size_t i = 1; i < bounds.size(); i++) bounds[i] = std::max(bounds[i], bounds[i - 1]);
   std::array<double, kPhases> lengths{};
   for (std::size_t i = 0; i + 1 < bounds.size(); i++) {

@@ -255,8 +255,8 @@ TEST_F(HostTest, SdlsEventWaitEndsAtAQueuedEventAndLeavesItQueued) {
   ASSERT_EQ(SDL_PushEvent(&user), 1);
   // With the event queued neither wait blocks; a wait that took it would leave none to peek.
   const HostClock program;
-  for (const std::optional<std::int32_t> time_out : {std::optional<std::int32_t>(5000),
-                                                     std::optional<std::int32_t>()}) {
+  for (const std::optional<std::int32_t> time_out :
+       {std::optional<std::int32_t>(5000), std::optional<std::int32_t>()}) {
     program.wait(time_out);
     SDL_Event queued;
     EXPECT_EQ(SDL_PeepEvents(&queued, 1, SDL_PEEKEVENT, SDL_USEREVENT, SDL_USEREVENT), 1);

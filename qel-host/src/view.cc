@@ -75,9 +75,7 @@ std::expected<std::unique_ptr<View>, std::string> View::create(
   return view;
 }
 
-double View::seconds() const {
-  return std::chrono::duration<double>(clock_() - created_).count();
-}
+double View::seconds() const { return std::chrono::duration<double>(clock_() - created_).count(); }
 
 void View::clear_touch() {
   deck_->clear();

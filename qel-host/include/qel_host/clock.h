@@ -14,8 +14,7 @@ using Instant = std::chrono::nanoseconds;
 using Clock = std::function<Instant()>;
 
 inline Instant steady_now() {
-  return std::chrono::duration_cast<Instant>(
-      std::chrono::steady_clock::now().time_since_epoch());
+  return std::chrono::duration_cast<Instant>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
 }  // namespace qel_host

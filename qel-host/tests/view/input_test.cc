@@ -131,12 +131,20 @@ TEST_F(ViewTest, TheRightStickZoomsAtOnceThen400MsLaterThen150MsAfterEachStep) {
     std::uint16_t zoom;
   };
   const Turn turns[] = {
-      {0, 32767, 125},   {399, 32767, 125}, {400, 32767, 150}, {549, 32767, 150},
+      {0, 32767, 125},
+      {399, 32767, 125},
+      {400, 32767, 150},
+      {549, 32767, 150},
       {550, 32767, 175},
       // A late turn: the next step counts from it, not from when the step fell due.
-      {710, 32767, 200}, {859, 32767, 200}, {860, 32767, 225},
+      {710, 32767, 200},
+      {859, 32767, 200},
+      {860, 32767, 225},
       // Let go, the same direction again zooms at once; a new direction too.
-      {900, 0, 225},     {901, 32767, 250}, {902, -32768, 225}, {1301, -32768, 225},
+      {900, 0, 225},
+      {901, 32767, 250},
+      {902, -32768, 225},
+      {1301, -32768, 225},
       {1302, -32768, 200},
   };
   for (const Turn& turn : turns) {
