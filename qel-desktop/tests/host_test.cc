@@ -121,6 +121,23 @@ TEST_F(HostTest, TheExitFrameHoldsTheGameEvenWhenABacklogIsDue) {
   }
 }
 
+TEST_F(HostTest, APacedLoopSleepsUntilEachFrameIsDueAndPresentsOnlyNewPictures) {
+  write_disc(data_ / "discs" / "game.bin");
+  Options options;
+  options.disc = data_ / "discs" / "game.bin";
+  options.exit_at_frame = 3;
+  ASSERT_TRUE(make_host(options));
+  const auto ran = host_->run(*window_, options);
+  ASSERT_TRUE(ran) << ran.error();
+  EXPECT_EQ(frames(), 3u);
+  // The first picture at once; then each time a sleep until the next frame is due, in whole
+  // milliseconds rounded up (17, 17, then 16 to reach the third period's end at 49.999998 ms),
+  // and one picture for the frame.
+  EXPECT_EQ(waits_, (std::vector<std::optional<std::int32_t>>{17, 17, 16}));
+  EXPECT_EQ(time_, 50ms);
+  EXPECT_EQ(host_->iterations(), 4u);
+}
+
 TEST_F(HostTest, AGameThatStopsShowsItsTextInTheOpenedPanelAndTheLoopGoesOn) {
   write_disc(data_ / "discs" / "game.bin", {.features = kDraw, .stop_at = 5});
   Options options;
