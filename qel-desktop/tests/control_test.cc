@@ -140,6 +140,7 @@ TEST_F(HostCommands, TwoStatusLinesAreAnsweredBeforeTheNextUpdate) {
   const auto second = json::parse_value(replies[1]);
   ASSERT_TRUE(first && second);
   ASSERT_TRUE(first->contains("frames")) << replies[0];
+  EXPECT_EQ((*first)["frames"], json::Value(3)) << replies[0];
   EXPECT_EQ((*first)["frames"], (*second)["frames"]);
   EXPECT_EQ((*first)["renderer"], (json::Value{{"movie", false}, {"subtitle", false}}));
 }
