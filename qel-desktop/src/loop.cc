@@ -13,23 +13,19 @@
 namespace qel_desktop {
 
 namespace sdl = qel_host::sdl;
-using Clock = SteadyClock;
 
 namespace {
 
 std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
-double milliseconds(Clock::duration d) {
-  return std::chrono::duration<double>(d).count() * 1000.0;
-}
+double milliseconds(Instant d) { return std::chrono::duration<double>(d).count() * 1000.0; }
 
 }  // namespace
 
 std::optional<std::string> Stats::record(const Marks& marks, std::uint32_t game_frames,
-                                         Clock::time_point now) {
-  std::array<Clock::time_point, 7> bounds = {marks.app,    marks.game,    marks.take,
-                                              marks.acquire, marks.render, marks.present,
-                                              marks.presented};
+                                         Instant now) {
+  std::array<Instant, 7> bounds = {marks.app,    marks.game,    marks.take,     marks.acquire,
+                                   marks.render, marks.present, marks.presented};
   for (std::size_t i = 1; i < bounds.size(); i++) bounds[i] = std::max(bounds[i], bounds[i - 1]);
   std::array<double, kPhases> lengths{};
   for (std::size_t i = 0; i + 1 < bounds.size(); i++) {
@@ -60,17 +56,21 @@ std::optional<std::string> Stats::record(const Marks& marks, std::uint32_t game_
   return line + "\n";
 }
 
-void Stats::reset(Clock::time_point now) {
+void Stats::reset(Instant now) {
   period_start_ = now;
   total_ = {};
   worst_ = {};
   iterations_ = game_frames_ = over_20ms_ = 0;
 }
 
+std::optional<std::int32_t> Host::wait_time_out(std::chrono::nanoseconds duration) {
+  if (duration.count() <= 0) return std::nullopt;
+  const std::int64_t ms = duration.count() / 1'000'000 + (duration.count() % 1'000'000 != 0);
+  return static_cast<std::int32_t>(std::min<std::int64_t>(ms, 2147483647));
+}
+
 void Host::wait(std::chrono::nanoseconds duration) {
-  if (duration.count() <= 0) return;
-  const std::int64_t ms = (duration.count() + 999'999) / 1'000'000;
-  sdl::wait_for_event(static_cast<std::int32_t>(std::min<std::int64_t>(ms, 2147483647)));
+  if (const auto time_out = wait_time_out(duration)) clock_.wait(*time_out);
 }
 
 std::pair<std::uint64_t, std::uint64_t> Host::shown_pair() {
@@ -144,7 +144,7 @@ std::expected<void, std::string> Host::run(sdl::Window& window, const Options& o
       if (view_->panel_visible() != was_visible) window.set_text_input(view_->panel_visible());
       follow_fullscreen(window);
       if (!minimized) break;
-      sdl::wait_for_event(std::nullopt);
+      clock_.wait(std::nullopt);
     }
     const bool last = options.exit_after_frames && iterations_ + 1 >= *options.exit_after_frames;
     auto presented = frame(window, last, active);
@@ -186,12 +186,12 @@ std::expected<bool, std::string> Host::frame(sdl::Window& window, bool last, boo
     }
   }
   Stats::Marks marks;
-  marks.app = Clock::now();
+  marks.app = clock_.now();
   marks.game = marks.take = marks.app;
   std::uint32_t ran = 0;
   const bool may_run = view_->update_app(&window, game);
   if (may_run && game) {
-    marks.game = Clock::now();
+    marks.game = clock_.now();
     const auto pair = shown_pair();
     if (shown_ == pair && !active && game->time_until_update().count() > 0) {
       view_->frames_ran(0);
@@ -222,14 +222,14 @@ std::expected<bool, std::string> Host::frame(sdl::Window& window, bool last, boo
         view_->frames_ran(0);
       }
     }
-    marks.take = Clock::now();
+    marks.take = clock_.now();
     const auto now_shown = shown_pair();
     if (ran > 0 || last || active || shown_ != now_shown) {
       view_->set_game_frame(gpu_, *game);
       shown_ = now_shown;
     }
   }
-  marks.acquire = Clock::now();
+  marks.acquire = clock_.now();
   if (!last && !view_->wants_present()) {
     if (game) wait(game->time_until_update());
     return false;
@@ -237,8 +237,8 @@ std::expected<bool, std::string> Host::frame(sdl::Window& window, bool last, boo
   auto texture = presenter_.acquire(gpu_, seen);
   if (!texture) return fail(texture.error());
   if (!*texture) return false;
-  marks.render = Clock::now();
-  const float seconds = std::chrono::duration<float>(Clock::now() - started_).count();
+  marks.render = clock_.now();
+  const float seconds = std::chrono::duration<float>(clock_.now() - started_).count();
   if (auto drawn = view_->render(gpu_, (*texture)->create_view(), seconds); !drawn) {
     return fail(drawn.error());
   }
@@ -251,11 +251,11 @@ std::expected<bool, std::string> Host::frame(sdl::Window& window, bool last, boo
     if (!written) return fail(written.error());
     std::fprintf(stderr, "qel-desktop: wrote %s\n", options_.screenshot->string().c_str());
   }
-  marks.present = Clock::now();
+  marks.present = clock_.now();
   presenter_.surface()->present();
-  marks.presented = Clock::now();
+  marks.presented = clock_.now();
   if (stats_) {
-    if (auto line = stats_->record(marks, ran, Clock::now())) std::fputs(line->c_str(), stderr);
+    if (auto line = stats_->record(marks, ran, clock_.now())) std::fputs(line->c_str(), stderr);
   }
   return true;
 }

@@ -34,11 +34,6 @@ std::unexpected<std::string> fail(std::string text) { return std::unexpected(std
 
 void note(const std::string& text) { std::fprintf(stderr, "qel-desktop: %s\n", text.c_str()); }
 
-qel_host::game::Instant steady_now() {
-  return std::chrono::duration_cast<qel_host::game::Instant>(
-      SteadyClock::now().time_since_epoch());
-}
-
 // The session log, read and scheduled on the game.
 std::expected<void, std::string> schedule_script(Game& game, const fs::path& script) {
   auto bytes = qel_storage::read(script, kMostScriptBytes);
@@ -65,7 +60,7 @@ std::expected<void, std::string> headset(const Options& options) {
   auto sdl = Sdl::init_without_video();
   if (!sdl) return fail(sdl.error());
   if (!options.disc) return fail("--xr needs --disc");
-  auto opened = open_game(options, *options.disc);
+  auto opened = open_game(options, *options.disc, qel_host::steady_now);
   if (!opened) return fail(opened.error());
   if (auto ready = prepare_game(*opened->game, options); !ready) return ready;
   const Settings settings = open_settings();
@@ -154,7 +149,8 @@ Settings open_settings() {
       SettingsService::with_defaults(std::make_unique<qel_settings::FileStore>(*path)));
 }
 
-std::expected<OpenedGame, std::string> open_game(const Options& options, const fs::path& disc) {
+std::expected<OpenedGame, std::string> open_game(const Options& options, const fs::path& disc,
+                                                 qel_host::Clock clock) {
   const auto data = data_directory();
   std::optional<fs::path> cards = options.cards;
   if (!cards && data) cards = *data / "cards";
@@ -177,7 +173,7 @@ std::expected<OpenedGame, std::string> open_game(const Options& options, const f
   note("disc " + std::to_string(id.disc->number()) + " (" +
        std::string(kProductCodes[id.disc->value % 2]) + "), " + id.boot_path);
   OpenedGame opened{std::move(booted->game.japanese_reader),
-                    std::make_unique<Game>(std::move(booted->game.session), steady_now)};
+                    std::make_unique<Game>(std::move(booted->game.session), std::move(clock))};
   if (!opened.game->audio_open()) note("no audio device; the game runs silent");
   return opened;
 }
@@ -192,7 +188,8 @@ std::expected<void, std::string> load_state(Game& game, const Options& options) 
 }
 
 std::expected<std::unique_ptr<Host>, std::string> Host::create(Window& window, Settings settings,
-                                                               const Options& options) {
+                                                               const Options& options,
+                                                               HostClock clock) {
   auto opened = qel_host::open_gpu(window, qel_gfx::InstanceDescriptor::from_env(), std::nullopt);
   if (!opened) return fail(opened.error());
   const qel_gfx::AdapterInfo& adapter = opened->gpu.adapter.info();
@@ -206,36 +203,39 @@ std::expected<std::unique_ptr<Host>, std::string> Host::create(Window& window, S
   const auto& configuration = presenter->configuration();
   float scale = window.display_scale();
   if (!(scale > 0)) scale = 1.0f;
+  qel_host::view::Doors doors = qel_host::view::Doors::stand_ins();
+  doors.clock = clock.now;
   auto view = qel_host::view::View::create(gpu, configuration.format, configuration.width,
                                            configuration.height, scale, settings,
-                                           options.show_settings,
-                                           qel_host::view::Doors::stand_ins());
+                                           options.show_settings, std::move(doors));
   if (!view) return fail(view.error());
   std::unique_ptr<Host> host(new Host(std::move(gpu), std::move(*presenter), std::move(*view),
-                                      std::move(settings), options));
+                                      std::move(settings), options, std::move(clock)));
   qel_host::view::PanelProperties& panel = host->view_->panel().properties();
   panel.fullscreen_offered = true;
   panel.disc_import_offered = true;
   host->view_->panel().on_import_disc([flag = host->import_requested_] { *flag = true; });
   window.set_text_input(options.show_settings);
   if (options.disc) {
-    auto game = open_game(options, *options.disc);
+    auto game = open_game(options, *options.disc, host->clock_.now);
     if (!game) return fail(game.error());
     host->played_ = std::move(*game);
     if (auto ready = prepare_game(*host->played_.game, options); !ready) return fail(ready.error());
   }
-  host->started_ = SteadyClock::now();
+  host->started_ = host->clock_.now();
   if (std::getenv("QEL_FRAME_STATS") != nullptr) host->stats_.emplace(host->started_);
   host->fullscreen_ = host->settings_->settings().presentation.fullscreen;
   return host;
 }
 
 Host::Host(qel_render::gpu::Gpu gpu, qel_host::Presenter presenter,
-           std::unique_ptr<qel_host::view::View> view, Settings settings, Options options)
+           std::unique_ptr<qel_host::view::View> view, Settings settings, Options options,
+           HostClock clock)
     : gpu_(std::move(gpu)),
       presenter_(std::move(presenter)),
       view_(std::move(view)),
       settings_(std::move(settings)),
+      clock_(std::move(clock)),
       options_(std::move(options)) {}
 
 Host::~Host() = default;
@@ -243,7 +243,7 @@ Host::~Host() = default;
 std::expected<std::string, std::string> Host::play_disc(const fs::path& path) {
   auto played = [&]() -> std::expected<std::string, std::string> {
     if (!played_.game) {
-      auto opened = open_game(options_, path);
+      auto opened = open_game(options_, path, clock_.now);
       if (!opened) return fail(opened.error());
       played_ = std::move(*opened);
       view_->set_panel_visible(false);

@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <thread>
+#include <limits>
 
 #include "host_fixture.h"
 #include "qel_host/control.h"
@@ -15,6 +15,10 @@ namespace {
 using namespace std::chrono_literals;
 namespace json = qel_core::json;
 using qel_host::Control;
+
+// Far longer than any reader takes, however loaded the machine.
+constexpr auto kPatience = 60s;
+constexpr std::size_t kUntilTheEnd = std::numeric_limits<std::size_t>::max();
 
 // A control reader on a pipe, its replies in a memory stream.
 class Pipe {
@@ -34,10 +38,10 @@ class Pipe {
     std::free(text_);
   }
 
-  // Writes the text at once and waits (at most 5 s) until the reader has sent `lines` lines.
+  // Writes the text at once and waits until the reader has sent `lines` lines.
   void send(const std::string& text, std::size_t lines) {
     ASSERT_EQ(::write(write_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    for (int i = 0; i < 500 && control_->waiting() < lines; i++) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(control_->wait_for(lines, kPatience));
     ASSERT_EQ(control_->waiting(), lines);
   }
   void close_input() {
@@ -96,12 +100,13 @@ TEST(ControlLoop, BrokenLinesGetTheReadersReasonAndBlankOnesNothing) {
 TEST(ControlLoop, TheReaderEndsAtTheEndOfInputAndALineNotUtf8) {
   Pipe pipe;
   pipe.send("{}\n\xFF\n{}\n", 1);
-  for (int i = 0; i < 500 && !pipe.control().reader_ended(); i++) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(pipe.control().wait_for(kUntilTheEnd, kPatience));
   EXPECT_TRUE(pipe.control().reader_ended());
   EXPECT_EQ(pipe.control().waiting(), 1u);
   Pipe ended;
+  EXPECT_FALSE(ended.control().reader_ended());
   ended.close_input();
-  for (int i = 0; i < 500 && !ended.control().reader_ended(); i++) std::this_thread::sleep_for(10ms);
+  EXPECT_TRUE(ended.control().wait_for(kUntilTheEnd, kPatience));
   EXPECT_TRUE(ended.control().reader_ended());
 }
 
@@ -112,7 +117,8 @@ class HostCommands : public HostTest {
     Options options;
     options.disc = data_ / "discs" / "game.bin";
     ASSERT_TRUE(make_host(options));
-    for (int i = 0; i < 3; i++) ASSERT_TRUE(host_->frame(*window_, false, true));
+    for (int i = 0; i < 3; i++) ASSERT_TRUE(frame_after_a_period());
+    ASSERT_EQ(frames(), 3u);
   }
   std::string reply(const std::string& line) {
     auto command = json::parse_value(line);
@@ -134,6 +140,7 @@ TEST_F(HostCommands, TwoStatusLinesAreAnsweredBeforeTheNextUpdate) {
   const auto second = json::parse_value(replies[1]);
   ASSERT_TRUE(first && second);
   ASSERT_TRUE(first->contains("frames")) << replies[0];
+  EXPECT_EQ((*first)["frames"], json::Value(3)) << replies[0];
   EXPECT_EQ((*first)["frames"], (*second)["frames"]);
   EXPECT_EQ((*first)["renderer"], (json::Value{{"movie", false}, {"subtitle", false}}));
 }

@@ -1,6 +1,13 @@
 #pragma once
 
-// A host on a real window of the suite's X server, with settings kept in memory.
+// A host on a real window of the suite's X server, with settings kept in memory and a clock the
+// suite moves by hand: the host's waits pass their time at once, and a wait for the next event
+// runs `idle_`, what the window system does while the host blocks. A host that spins without
+// waiting would never see time pass; its run is ended as a failure.
+
+#include <SDL2/SDL.h>
+
+#include <functional>
 
 #include "desktop_fixture.h"
 #include "qel_desktop/host.h"
@@ -28,7 +35,25 @@ class HostTest : public DesktopTest {
   }
 
   ::testing::AssertionResult make_host(const Options& options) {
-    auto host = Host::create(*window_, settings_, options);
+    HostClock clock;
+    clock.now = [this] {
+      if (++readings_ == kMostReadings) {
+        ADD_FAILURE() << "the host read the clock " << kMostReadings
+                      << " times without letting time pass";
+        quit();
+      }
+      return time_;
+    };
+    clock.wait = [this](std::optional<std::int32_t> time_out_ms) {
+      waits_.push_back(time_out_ms);
+      if (time_out_ms != 0) readings_ = 0;
+      if (time_out_ms) {
+        time_ += std::chrono::milliseconds(*time_out_ms);
+      } else {
+        idle_();
+      }
+    };
+    auto host = Host::create(*window_, settings_, options, std::move(clock));
     if (!host) return ::testing::AssertionFailure() << host.error();
     host_ = std::move(*host);
     // Whatever SDL queued while the window opened is not part of a script.
@@ -36,6 +61,15 @@ class HostTest : public DesktopTest {
     }
     return ::testing::AssertionSuccess();
   }
+
+  // One pass of the frame work after a console frame's period: whether it presented.
+  ::testing::AssertionResult frame_after_a_period() {
+    time_ += qel_host::game::kFramePeriod;
+    const auto presented = host_->frame(*window_, false, true);
+    if (!presented) return ::testing::AssertionFailure() << presented.error();
+    return ::testing::AssertionSuccess() << (*presented ? "presented" : "not presented");
+  }
+  std::uint64_t frames() { return host_->game()->session().runtime().frames; }
 
   qel_host::view::StandInPanel& panel() {
     return static_cast<qel_host::view::StandInPanel&>(host_->view().panel());
@@ -46,6 +80,23 @@ class HostTest : public DesktopTest {
   Settings settings_ = std::make_shared<qel_settings::SettingsService>(
       qel_settings::SettingsService::with_defaults(std::make_unique<qel_settings::MemoryStore>()));
   std::unique_ptr<Host> host_;
+  Instant time_{0};
+  // Every wait of the host: its time-out in milliseconds, none for a wait for the next event.
+  std::vector<std::optional<std::int32_t>> waits_;
+  // Nothing is to wake a host blocked without a time-out unless a test says what does; the
+  // default ends its run.
+  std::function<void()> idle_ = [] {
+    ADD_FAILURE() << "the host waited for an event that nothing sends";
+    quit();
+  };
+  static constexpr std::uint64_t kMostReadings = 100'000;
+  std::uint64_t readings_ = 0;
+
+  static void quit() {
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+  }
 };
 
 }  // namespace qel_desktop::testing

@@ -4,8 +4,6 @@
 
 #include <SDL2/SDL.h>
 
-#include <thread>
-
 #include "desktop_fixture.h"
 #include "host_fixture.h"
 
@@ -13,6 +11,7 @@ namespace qel_desktop::testing {
 namespace {
 
 using namespace std::chrono_literals;
+using qel_host::game::kFramePeriod;
 
 TEST_F(HostTest, TheScreenshotIsTheWindowsPicture) {
   write_disc(data_ / "discs" / "game.bin");
@@ -22,7 +21,8 @@ TEST_F(HostTest, TheScreenshotIsTheWindowsPicture) {
   options.screenshot = root_.path() / "shot.png";
   ASSERT_TRUE(make_host(options));
   // The game draws for a while first, so that the picture holds its fill and square.
-  for (int i = 0; i < 20; i++) ASSERT_TRUE(host_->frame(*window_, false, true));
+  for (int i = 0; i < 20; i++) ASSERT_TRUE(frame_after_a_period());
+  ASSERT_EQ(frames(), 20u);
   const auto ran = host_->run(*window_, options);
   ASSERT_TRUE(ran) << ran.error();
   const auto png = read_png(*options.screenshot);
@@ -66,40 +66,43 @@ TEST_F(HostTest, ShowSettingsOpensThePanelAtStart) {
   EXPECT_FALSE(SDL_IsTextInputActive());
 }
 
-// Pushes the event from SDL's timer thread after the delay, as the window system would.
-Uint32 push_later(Uint32, void* event) {
-  SDL_PushEvent(static_cast<SDL_Event*>(event));
-  return 0;
-}
-
-TEST_F(HostTest, MinimisingStopsTheGameAndRestoringResumesWithoutCatchUpFrames) {
+TEST_F(HostTest, MinimisingStopsTheGameAndItsSoundAndRestoringResumesWithoutCatchUpFrames) {
   write_disc(data_ / "discs" / "game.bin");
   Options options;
   options.disc = data_ / "discs" / "game.bin";
   ASSERT_TRUE(make_host(options));
   qel_host::game::Game& game = *host_->game();
-  // Frames run while the window shows.
-  for (int i = 0; i < 20; i++) ASSERT_TRUE(host_->frame(*window_, false, true));
+  // Frames run while the window shows, one a period, and their sound plays.
+  for (int i = 0; i < 20; i++) ASSERT_TRUE(frame_after_a_period());
+  ASSERT_EQ(frames(), 20u);
+  ASSERT_TRUE(game.audio_resumed());
   SDL_Event minimized{}, restored{};
   minimized.type = restored.type = SDL_WINDOWEVENT;
   minimized.window.windowID = restored.window.windowID = SDL_GetWindowID(window_->sdl_window());
   minimized.window.event = SDL_WINDOWEVENT_MINIMIZED;
   restored.window.event = SDL_WINDOWEVENT_RESTORED;
-  // Minimised for 400 ms (24 console frames), then restored; the loop ends at the next frame.
-  const std::uint64_t before = game.session().runtime().frames;
-  options.exit_at_frame = before + 1;
-  game.frame_limit.reset();
+  // Minimised for 400 ms (24 periods) while the host blocks, then restored; the loop ends at the
+  // next frame.
+  options.exit_at_frame = 21;
+  std::optional<std::uint64_t> frames_while_minimised;
+  bool sound_while_minimised = true;
+  idle_ = [&] {
+    frames_while_minimised = frames();
+    sound_while_minimised = game.audio_resumed() || game.audio_queued() > 0;
+    time_ += 400ms;
+    SDL_PushEvent(&restored);
+  };
+  const Instant minimised_at = time_;
   ASSERT_EQ(SDL_PushEvent(&minimized), 1);
-  const SDL_TimerID timer = SDL_AddTimer(400, push_later, &restored);
-  ASSERT_NE(timer, 0) << SDL_GetError();
-  const auto started = std::chrono::steady_clock::now();
   const auto ran = host_->run(*window_, options);
   ASSERT_TRUE(ran) << ran.error();
-  EXPECT_GE(std::chrono::steady_clock::now() - started, 390ms);
-  // No burst: the first update after the restore runs the frame due (two on a slow turn), not
-  // the backlog's four.
-  EXPECT_LE(game.session().runtime().frames, before + 2);
-  EXPECT_TRUE(game.audio_open());
+  EXPECT_EQ(frames_while_minimised, 20u);
+  EXPECT_FALSE(sound_while_minimised);
+  // No burst: the restore shows the picture at once and runs nothing, the host waits one
+  // period (17 ms rounded up) and runs the one frame due, not the backlog's four.
+  EXPECT_EQ(waits_, (std::vector<std::optional<std::int32_t>>{std::nullopt, 17}));
+  EXPECT_EQ(frames(), 21u);
+  EXPECT_EQ(time_, minimised_at + 400ms + 17ms);
 }
 
 TEST_F(HostTest, TheExitFrameHoldsTheGameEvenWhenABacklogIsDue) {
@@ -108,16 +111,31 @@ TEST_F(HostTest, TheExitFrameHoldsTheGameEvenWhenABacklogIsDue) {
   options.disc = data_ / "discs" / "game.bin";
   options.exit_at_frame = 12;
   ASSERT_TRUE(make_host(options));
-  qel_host::game::Game& game = *host_->game();
-  for (int i = 0; i < 200 && game.session().runtime().frames < 11; i++) {
+  for (int i = 0; i < 11; i++) ASSERT_TRUE(frame_after_a_period());
+  ASSERT_EQ(frames(), 11u);
+  // Five periods fall due at once, four of them backlog; the limit lets one run, then none.
+  for (int i = 0; i < 2; i++) {
+    time_ += 5 * kFramePeriod;
     ASSERT_TRUE(host_->frame(*window_, false, true));
+    EXPECT_EQ(frames(), 12u);
   }
-  ASSERT_LE(game.session().runtime().frames, 12u);
-  // Four periods fall due at once; the limit lets at most one of them run.
-  std::this_thread::sleep_for(80ms);
-  ASSERT_TRUE(host_->frame(*window_, false, true));
-  ASSERT_TRUE(host_->frame(*window_, false, true));
-  EXPECT_EQ(game.session().runtime().frames, 12u);
+}
+
+TEST_F(HostTest, APacedLoopSleepsUntilEachFrameIsDueAndPresentsOnlyNewPictures) {
+  write_disc(data_ / "discs" / "game.bin");
+  Options options;
+  options.disc = data_ / "discs" / "game.bin";
+  options.exit_at_frame = 3;
+  ASSERT_TRUE(make_host(options));
+  const auto ran = host_->run(*window_, options);
+  ASSERT_TRUE(ran) << ran.error();
+  EXPECT_EQ(frames(), 3u);
+  // The first picture at once; then each time a sleep until the next frame is due, in whole
+  // milliseconds rounded up (17, 17, then 16 to reach the third period's end at 49.999998 ms),
+  // and one picture for the frame.
+  EXPECT_EQ(waits_, (std::vector<std::optional<std::int32_t>>{17, 17, 16}));
+  EXPECT_EQ(time_, 50ms);
+  EXPECT_EQ(host_->iterations(), 4u);
 }
 
 TEST_F(HostTest, AGameThatStopsShowsItsTextInTheOpenedPanelAndTheLoopGoesOn) {
@@ -126,20 +144,25 @@ TEST_F(HostTest, AGameThatStopsShowsItsTextInTheOpenedPanelAndTheLoopGoesOn) {
   options.disc = data_ / "discs" / "game.bin";
   ASSERT_TRUE(make_host(options));
   EXPECT_FALSE(host_->view().panel_visible());
-  for (int i = 0; i < 40 && panel().props.error.empty(); i++) {
-    ASSERT_TRUE(host_->frame(*window_, false, true));
-  }
+  for (int i = 0; i < 4; i++) ASSERT_TRUE(frame_after_a_period());
+  EXPECT_EQ(panel().props.error, "");
+  EXPECT_FALSE(host_->view().panel_visible());
+  // The fifth frame calls the routine that is not built.
+  ASSERT_TRUE(frame_after_a_period());
   EXPECT_TRUE(panel().props.error.starts_with("Game stopped: ")) << panel().props.error;
   EXPECT_TRUE(panel().props.error.ends_with(". Load a state to recover.")) << panel().props.error;
   EXPECT_NE(panel().props.error.find("stub #81"), std::string::npos) << panel().props.error;
   EXPECT_TRUE(host_->view().panel_visible());
   const std::string shown = panel().props.error;
+  const std::uint64_t stopped_at = frames();
   for (int i = 0; i < 5; i++) {
+    time_ += kFramePeriod;
     const auto presented = host_->frame(*window_, false, true);
     ASSERT_TRUE(presented) << presented.error();
     EXPECT_TRUE(*presented);
   }
   EXPECT_EQ(panel().props.error, shown);
+  EXPECT_EQ(frames(), stopped_at);
 }
 
 TEST_F(HostTest, PlayingADiscStartsTheGameThenTheOtherDiscGoesIntoTheChanger) {
@@ -191,7 +214,7 @@ TEST(Chosen, SendsTheFirstUtf8PathOrNone) {
 }
 
 TEST(StatsLine, NamesEveryPhaseOncePerSecondAndNeverGoesBackInTime) {
-  const auto t0 = SteadyClock::time_point(std::chrono::seconds(100));
+  const Instant t0 = 100s;
   Stats stats(t0);
   // The game mark before the app mark counts as the app mark: no phase is negative.
   const Stats::Marks marks{t0, t0 - 5ms, t0 + 2ms, t0 + 3ms, t0 + 4ms, t0 + 10ms, t0 + 30ms};
@@ -209,25 +232,52 @@ TEST(StatsLine, NamesEveryPhaseOncePerSecondAndNeverGoesBackInTime) {
   EXPECT_FALSE(stats.record(second, 1, later + 6ms));
 }
 
-TEST_F(HostTest, TheWaitSleepsUntilAnEventAndLeavesItQueued) {
+TEST(HostWait, TheTimeOutIsTheDurationInWholeMillisecondsRoundedUpAndCapped) {
+  struct Case {
+    std::chrono::nanoseconds duration;
+    std::optional<std::int32_t> time_out;
+  };
+  const Case cases[] = {
+      {0ns, std::nullopt},
+      {-5ms, std::nullopt},
+      {std::chrono::nanoseconds::min(), std::nullopt},
+      {1ns, 1},
+      {1ms, 1},
+      {1ms + 1ns, 2},
+      {kFramePeriod, 17},
+      {2147483647ms, 2147483647},
+      {2147483647ms + 1ns, 2147483647},
+      {std::chrono::nanoseconds::max(), 2147483647},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Host::wait_time_out(c.duration), c.time_out) << c.duration.count() << " ns";
+  }
+}
+
+TEST_F(HostTest, TheWaitPassesItsTimeOutToTheClockAndNothingForNoTime) {
   ASSERT_TRUE(make_host(Options{}));
+  host_->wait(0ns);
+  host_->wait(-5ms);
+  EXPECT_TRUE(waits_.empty());
+  host_->wait(40ms);
+  EXPECT_EQ(waits_, (std::vector<std::optional<std::int32_t>>{40}));
+  EXPECT_EQ(time_, 40ms);
+}
+
+TEST_F(HostTest, SdlsEventWaitEndsAtAQueuedEventAndLeavesItQueued) {
   while (qel_host::sdl::poll_event()) {
   }
-  auto started = std::chrono::steady_clock::now();
-  Host::wait(0ns);
-  Host::wait(-5ms);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 5ms);
-  started = std::chrono::steady_clock::now();
-  Host::wait(40ms);
-  EXPECT_GE(std::chrono::steady_clock::now() - started, 39ms);
   SDL_Event user{};
   user.type = SDL_USEREVENT;
   ASSERT_EQ(SDL_PushEvent(&user), 1);
-  started = std::chrono::steady_clock::now();
-  Host::wait(5s);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
-  SDL_Event queued;
-  EXPECT_EQ(SDL_PeepEvents(&queued, 1, SDL_PEEKEVENT, SDL_USEREVENT, SDL_USEREVENT), 1);
+  // With the event queued neither wait blocks; a wait that took it would leave none to peek.
+  const HostClock program;
+  for (const std::optional<std::int32_t> time_out :
+       {std::optional<std::int32_t>(5000), std::optional<std::int32_t>()}) {
+    program.wait(time_out);
+    SDL_Event queued;
+    EXPECT_EQ(SDL_PeepEvents(&queued, 1, SDL_PEEKEVENT, SDL_USEREVENT, SDL_USEREVENT), 1);
+  }
 }
 
 }  // namespace

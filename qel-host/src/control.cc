@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -18,15 +19,20 @@ namespace json = qel_core::json;
 
 struct Control::Shared {
   mutable std::mutex mutex;
+  // Told of every line and of the reader's end.
+  mutable std::condition_variable changed;
   std::deque<std::string> lines;
   bool connected = true;  // false once the Control is gone
   bool ended = false;     // the reader stopped
 
   // False when nobody receives any more.
   bool send(std::string line) {
-    std::lock_guard lock(mutex);
-    if (!connected) return false;
-    lines.push_back(std::move(line));
+    {
+      std::lock_guard lock(mutex);
+      if (!connected) return false;
+      lines.push_back(std::move(line));
+    }
+    changed.notify_all();
     return true;
   }
   std::optional<std::string> take() {
@@ -68,8 +74,11 @@ void read_lines(int fd, const std::shared_ptr<Control::Shared>& shared) {
     if (pending.back() == '\r') pending.pop_back();
     shared->send(std::move(pending));
   }
-  std::lock_guard lock(shared->mutex);
-  shared->ended = true;
+  {
+    std::lock_guard lock(shared->mutex);
+    shared->ended = true;
+  }
+  shared->changed.notify_all();
 }
 
 void write_reply(std::FILE* out, const json::Value& reply) {
@@ -151,6 +160,12 @@ void Control::poll(const Handler& handler) {
 std::size_t Control::waiting() const {
   std::lock_guard lock(shared_->mutex);
   return shared_->lines.size();
+}
+
+bool Control::wait_for(std::size_t lines, std::chrono::milliseconds limit) const {
+  std::unique_lock lock(shared_->mutex);
+  return shared_->changed.wait_for(
+      lock, limit, [&] { return shared_->lines.size() >= lines || shared_->ended; });
 }
 
 bool Control::reader_ended() const {

@@ -49,7 +49,8 @@ View::View(const qel_render::gpu::Gpu& gpu, qel_gfx::TextureFormat target, std::
       deck_(std::move(doors.deck)),
       width_(width),
       height_(height),
-      created_(Clock::now()),
+      clock_(doors.clock ? std::move(doors.clock) : Clock(steady_now)),
+      created_(clock_()),
       last_mouse_activity_(created_) {}
 
 std::expected<std::unique_ptr<View>, std::string> View::create(
@@ -74,9 +75,7 @@ std::expected<std::unique_ptr<View>, std::string> View::create(
   return view;
 }
 
-double View::seconds() const {
-  return std::chrono::duration<double>(Clock::now() - created_).count();
-}
+double View::seconds() const { return std::chrono::duration<double>(clock_() - created_).count(); }
 
 void View::clear_touch() {
   deck_->clear();

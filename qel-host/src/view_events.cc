@@ -67,7 +67,7 @@ void View::handle(const sdl::Window& window, const sdl::Event& event) {
   const bool touch = event.mouse == sdl::kTouchMouseId;
   if ((event.type == EventType::MouseMotion || event.type == EventType::MouseButtonDown) &&
       !touch)
-    last_mouse_activity_ = Clock::now();
+    last_mouse_activity_ = clock_();
   const bool visible = *panel_visible_;
   switch (event.type) {
     case EventType::WindowMouseLeave:

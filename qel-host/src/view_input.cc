@@ -111,7 +111,7 @@ std::uint16_t View::pad_buttons(const PadContext& pad, const MenuTargets* target
     game_view_->set_dialogue_hidden(false);
     return 0;
   }
-  const auto now = Clock::now();
+  const Instant now = clock_();
   const double t = std::chrono::duration<double, std::milli>(now - created_).count();
   ScancodeLatch taken = game_keys_pressed_;
   game_keys_pressed_.reset();

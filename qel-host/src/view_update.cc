@@ -89,7 +89,7 @@ void View::relative_mode(sdl::Window* window, game::Game* game) {
 void View::cursor(sdl::Window* window) {
   bool hide = false;
   if (!relative_mouse_ && !*panel_visible_)
-    hide = live().hide_idle_cursor && Clock::now() - last_mouse_activity_ >= kIdleCursor;
+    hide = live().hide_idle_cursor && clock_() - last_mouse_activity_ >= kIdleCursor;
   if (hide == cursor_hidden_) return;
   if (window != nullptr) window->show_cursor(!hide);
   cursor_hidden_ = hide;

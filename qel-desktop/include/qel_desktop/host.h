@@ -19,7 +19,9 @@
 #include "qel_desktop/options.h"
 #include "qel_game/boot.h"
 #include "qel_host/channel.h"
+#include "qel_host/clock.h"
 #include "qel_host/dialogs.h"
+#include "qel_host/events.h"
 #include "qel_host/game.h"
 #include "qel_host/presenter.h"
 #include "qel_host/sdl.h"
@@ -29,7 +31,17 @@
 namespace qel_desktop {
 
 using Settings = std::shared_ptr<qel_settings::SettingsService>;
-using SteadyClock = std::chrono::steady_clock;
+using qel_host::Instant;
+
+// Where the host reads the time and waits for it to pass: the steady clock and SDL's event wait
+// in the program, time passed by hand in the suites. The game and the view read the same clock.
+struct HostClock {
+  qel_host::Clock now = qel_host::steady_now;
+  // Blocks until an event is queued, at most the time-out in milliseconds when there is one, and
+  // leaves the event queued.
+  std::function<void(std::optional<std::int32_t> time_out_ms)> wait =
+      [](std::optional<std::int32_t> time_out_ms) { qel_host::sdl::wait_for_event(time_out_ms); };
+};
 
 // The process entry after the program name: 0 for a normal end, 1 after printing the error.
 int main(std::span<const std::string> arguments);
@@ -48,7 +60,8 @@ struct OpenedGame {
   std::unique_ptr<qel_host::game::Game> game;
 };
 std::expected<OpenedGame, std::string> open_game(const Options& options,
-                                                 const std::filesystem::path& disc);
+                                                 const std::filesystem::path& disc,
+                                                 qel_host::Clock clock);
 std::expected<void, std::string> load_state(qel_host::game::Game& game, const Options& options);
 // The state file at a frame through the command layer: its result line or its error line.
 std::expected<std::string, std::string> save_state_at(qel_host::game::Game& game,
@@ -70,17 +83,16 @@ class Stats {
   // The boundaries of one presented iteration, in order; each is taken as at least the one
   // before it.
   struct Marks {
-    SteadyClock::time_point app, game, take, acquire, render, present, presented;
+    Instant app, game, take, acquire, render, present, presented;
   };
 
-  explicit Stats(SteadyClock::time_point start) : period_start_(start) {}
+  explicit Stats(Instant start) : period_start_(start) {}
   // Records one presented iteration ending at `now`; the line to print once a second passed.
-  std::optional<std::string> record(const Marks& marks, std::uint32_t game_frames,
-                                    SteadyClock::time_point now);
+  std::optional<std::string> record(const Marks& marks, std::uint32_t game_frames, Instant now);
 
  private:
-  void reset(SteadyClock::time_point now);
-  SteadyClock::time_point period_start_;
+  void reset(Instant now);
+  Instant period_start_;
   std::array<double, kPhases> total_{};
   std::array<double, kPhases> worst_{};
   std::uint32_t iterations_ = 0;
@@ -93,7 +105,8 @@ class Host {
   // Builds the host on the window: GPU, presenter, view, then the game of the options' disc.
   static std::expected<std::unique_ptr<Host>, std::string> create(qel_host::sdl::Window& window,
                                                                   Settings settings,
-                                                                  const Options& options);
+                                                                  const Options& options,
+                                                                  HostClock clock = {});
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
   ~Host();
@@ -102,8 +115,11 @@ class Host {
   std::expected<void, std::string> run(qel_host::sdl::Window& window, const Options& options);
   // One iteration's frame work: whether a frame was presented.
   std::expected<bool, std::string> frame(qel_host::sdl::Window& window, bool last, bool active);
-  // Sleeps in SDL's event wait for at most that long without taking the event.
-  static void wait(std::chrono::nanoseconds duration);
+  // Sleeps in the clock's event wait for at most that long without taking the event.
+  void wait(std::chrono::nanoseconds duration);
+  // The event wait's time-out for that long: whole milliseconds rounded up, at most 2147483647;
+  // none when there is nothing to wait.
+  static std::optional<std::int32_t> wait_time_out(std::chrono::nanoseconds duration);
   // Plays the disc, or puts it in the changer of the running game; the panel shows the result.
   std::expected<std::string, std::string> play_disc(const std::filesystem::path& path);
   // The reply to one command of the command layer.
@@ -121,7 +137,8 @@ class Host {
 
  private:
   Host(qel_render::gpu::Gpu gpu, qel_host::Presenter presenter,
-       std::unique_ptr<qel_host::view::View> view, Settings settings, Options options);
+       std::unique_ptr<qel_host::view::View> view, Settings settings, Options options,
+       HostClock clock);
   void resize(qel_host::sdl::Window& window);
   void follow_fullscreen(qel_host::sdl::Window& window);
   std::pair<std::uint64_t, std::uint64_t> shown_pair();
@@ -133,7 +150,8 @@ class Host {
   std::optional<qel_host::view::GameTargets> targets_;
   Settings settings_;
   std::pair<DiscChoices::Sender, DiscChoices::Receiver> disc_choices_ = DiscChoices::make();
-  SteadyClock::time_point started_;
+  HostClock clock_;
+  Instant started_;
   std::optional<Stats> stats_;
   std::optional<std::pair<std::uint64_t, std::uint64_t>> shown_;
   Options options_;

@@ -5,6 +5,7 @@
 // compact JSON reply a line on standard output, before it runs the game again. Dropping the
 // `Control` disconnects the channel; the reader, never joined, ends at its next line.
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -43,6 +44,9 @@ class Control {
   // Lines arrived and not yet answered; whether the reader has ended.
   std::size_t waiting() const;
   bool reader_ended() const;
+  // Blocks until at least `lines` lines wait or the reader has ended, at most `limit`; whether
+  // either came in time.
+  bool wait_for(std::size_t lines, std::chrono::milliseconds limit) const;
 
   struct Shared;
 

@@ -27,6 +27,7 @@
 #include "qel_gpu/gpu.h"
 #include "qel_gpu/trace.h"
 #include "qel_host/achievements_client.h"
+#include "qel_host/clock.h"
 #include "qel_host/events.h"
 #include "qel_settings/service.h"
 #include "qel_settings/settings.h"
@@ -35,9 +36,8 @@ namespace qel_host::game {
 
 using GameSession = qel_core::control::Session<qel_game::native::NativeModule>;
 
-// A monotonic instant, counted from any fixed start.
-using Instant = std::chrono::nanoseconds;
-using Clock = std::function<Instant()>;
+using qel_host::Clock;
+using qel_host::Instant;
 
 inline constexpr Instant kFramePeriod{16'666'666};
 inline constexpr Instant kFrameBudget{12'000'000};

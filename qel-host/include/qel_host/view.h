@@ -37,7 +37,6 @@
 
 namespace qel_host::view {
 
-using Clock = std::chrono::steady_clock;
 using qel_render::compositor::Picture;
 using qel_settings::player::MenuTargets;
 using qel_settings::player::PadContext;
@@ -155,9 +154,8 @@ class View {
   void set_safe_area(std::optional<Area> area) { safe_area_ = area; }
   void set_operation_log(OperationLog log) { operation_log_ = std::move(log); }
   void set_operations(operations::Operations operations) { operations_ = std::move(operations); }
-  // Time since the view was made; the suites move it.
+  // Time since the view was made, on its clock.
   double seconds() const;
-  void advance_clock(std::chrono::milliseconds by) { created_ -= by; last_mouse_activity_ -= by; }
 
  private:
   View(const qel_render::gpu::Gpu& gpu, qel_gfx::TextureFormat target, std::uint32_t width,
@@ -229,7 +227,7 @@ class View {
   std::pair<float, float> look_delta_{};
   float zoom_remainder_ = 0;
   bool first_person_request_ = false;
-  std::optional<Clock::time_point> last_pad_time_;
+  std::optional<Instant> last_pad_time_;
   qel_core::context::Context context_;
   const MenuTargets* targets_ = nullptr;
   // Touch and assistance.
@@ -240,8 +238,9 @@ class View {
   // Window and flags.
   std::uint32_t width_, height_;
   std::optional<Area> safe_area_;
-  Clock::time_point created_;
-  Clock::time_point last_mouse_activity_;
+  Clock clock_;
+  Instant created_;
+  Instant last_mouse_activity_;
   bool cursor_hidden_ = false;
   bool relative_mouse_ = false;
   bool panel_was_visible_ = false;

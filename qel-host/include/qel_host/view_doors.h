@@ -21,6 +21,7 @@
 #include "qel_core/runtime/runtime.h"
 #include "qel_gfx/gfx.h"
 #include "qel_host/achievements.h"
+#include "qel_host/clock.h"
 #include "qel_settings/bindings.h"
 #include "qel_settings/controls.h"
 #include "qel_settings/look.h"
@@ -363,8 +364,9 @@ struct StandInDeck final : TouchDeck {
 };
 
 // Everything the view is made with besides the GPU and the settings. `stand_ins` fills each
-// with its stand-in.
+// with its stand-in; the clock is the steady clock unless the owner hands another.
 struct Doors {
+  Clock clock = steady_now;
   std::function<std::expected<std::unique_ptr<SettingsUi>, std::string>(
       std::uint32_t width, std::uint32_t height, float scale)>
       panel;

@@ -116,23 +116,41 @@ TEST_F(ViewTest, WheelNotchesOfPointFourAndPointSevenMakeOneZoomStep) {
   EXPECT_EQ(settings_->revision(), revision) << "an unchanged zoom applies nothing";
 }
 
-TEST_F(ViewTest, TheRightStickZoomsAtOnceAfter400MsThenEvery150Ms) {
+TEST_F(ViewTest, TheRightStickZoomsAtOnceThen400MsLaterThen150MsAfterEachStep) {
   SDL_Joystick* pad = attach_pad();
-  tilt(pad, SDL_CONTROLLER_AXIS_RIGHTY, 32767);
-  const auto turn = [&](int ms) {
-    view_->advance_clock(std::chrono::milliseconds(ms));
+  // A turn of the main loop at `ms` since the view was made: the zoom after it.
+  const auto turn_at = [&](int ms) {
+    time_ = std::chrono::milliseconds(ms);
     view_->update_app(&*window_, nullptr);
     view_->pad_buttons(walking(), nullptr);
     return settings().graphics.zoom_out;
   };
-  // Margins of 10 ms keep the script clear of the real time each turn takes.
-  const std::pair<int, int> steps[] = {{0, 125},  {390, 125}, {20, 150}, {140, 150},
-                                       {20, 175}, {160, 200}, {100, 200}};
-  for (const auto& [ms, zoom] : steps) EXPECT_EQ(turn(ms), zoom) << "after " << ms << " ms";
-  tilt(pad, SDL_CONTROLLER_AXIS_RIGHTY, 0);
-  EXPECT_EQ(turn(500), 200);
-  tilt(pad, SDL_CONTROLLER_AXIS_RIGHTY, -32768);
-  EXPECT_EQ(turn(0), 175) << "a new direction zooms at once";
+  struct Turn {
+    int ms;
+    Sint16 stick;  // the right stick's vertical axis, down positive
+    std::uint16_t zoom;
+  };
+  const Turn turns[] = {
+      {0, 32767, 125},
+      {399, 32767, 125},
+      {400, 32767, 150},
+      {549, 32767, 150},
+      {550, 32767, 175},
+      // A late turn: the next step counts from it, not from when the step fell due.
+      {710, 32767, 200},
+      {859, 32767, 200},
+      {860, 32767, 225},
+      // Let go, the same direction again zooms at once; a new direction too.
+      {900, 0, 225},
+      {901, 32767, 250},
+      {902, -32768, 225},
+      {1301, -32768, 225},
+      {1302, -32768, 200},
+  };
+  for (const Turn& turn : turns) {
+    tilt(pad, SDL_CONTROLLER_AXIS_RIGHTY, turn.stick);
+    EXPECT_EQ(turn_at(turn.ms), turn.zoom) << "at " << turn.ms << " ms";
+  }
 }
 
 TEST_F(ViewTest, OnlyAQuickStillFingerInTheTapAreaIsATap) {
@@ -142,19 +160,60 @@ TEST_F(ViewTest, OnlyAQuickStillFingerInTheTapAreaIsATap) {
   ASSERT_EQ(view_->taps().size(), 1u);
   EXPECT_EQ(view_->taps()[0], (std::pair{640.0f, 400.0f}));
 
+  // Held 0.35 s is still a tap; 0.351 s is not.
   touch(SDL_FINGERDOWN, 2, 0.5f, 0.5f);
-  view_->advance_clock(std::chrono::milliseconds(360));
+  pass(std::chrono::milliseconds(350));
   touch(SDL_FINGERUP, 2, 0.5f, 0.5f);
-  EXPECT_EQ(view_->taps().size(), 1u) << "lifted after 0.36 s";
+  EXPECT_EQ(view_->taps().size(), 2u) << "lifted after 0.35 s";
+  touch(SDL_FINGERDOWN, 5, 0.5f, 0.5f);
+  pass(std::chrono::milliseconds(351));
+  touch(SDL_FINGERUP, 5, 0.5f, 0.5f);
+  EXPECT_EQ(view_->taps().size(), 2u) << "lifted after 0.351 s";
 
   touch(SDL_FINGERDOWN, 3, 0.5f, 0.5f);
   view_->finger(FingerKind::Cancelled, 3, 0.5f, 0.5f);
-  EXPECT_EQ(view_->taps().size(), 1u) << "cancelled";
+  EXPECT_EQ(view_->taps().size(), 2u) << "cancelled";
 
   touch(SDL_FINGERDOWN, 4, 0.5f, 0.5f);
   touch(SDL_FINGERMOTION, 4, 0.52f, 0.5f);
   touch(SDL_FINGERUP, 4, 0.52f, 0.5f);
-  EXPECT_EQ(view_->taps().size(), 1u) << "moved more than 14 pixels";
+  EXPECT_EQ(view_->taps().size(), 2u) << "moved more than 14 pixels";
+}
+
+TEST_F(ViewTest, TheCursorHidesThreeSecondsAfterTheMouseLastMovedOrPressed) {
+  const auto motion = [&](Uint32 mouse) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = SDL_GetWindowID(window_->sdl_window());
+    event.motion.which = mouse;
+    event.motion.x = 10;
+    push(event);
+  };
+  // What each turn of the main loop at `ms` since the view was made leaves the cursor.
+  const auto hidden_at = [&](int ms) {
+    time_ = std::chrono::milliseconds(ms);
+    view_->update_app(&*window_, nullptr);
+    return view_->cursor_hidden();
+  };
+  EXPECT_FALSE(hidden_at(2999));
+  EXPECT_TRUE(hidden_at(3000));
+  time_ = std::chrono::milliseconds(3500);
+  motion(0);
+  EXPECT_FALSE(hidden_at(3500));
+  EXPECT_FALSE(hidden_at(6499));
+  // A finger's mouse motion is no mouse activity; a button press is.
+  motion(SDL_TOUCH_MOUSEID);
+  EXPECT_TRUE(hidden_at(6500));
+  click(20, 20, true);
+  EXPECT_FALSE(hidden_at(6500));
+  EXPECT_TRUE(hidden_at(9500));
+  // The panel shows the cursor, and so does the setting off.
+  view_->set_panel_visible(true);
+  EXPECT_FALSE(hidden_at(9500));
+  view_->set_panel_visible(false);
+  EXPECT_TRUE(hidden_at(9500));
+  change({SettingChange::HideIdleCursor{false}});
+  EXPECT_FALSE(hidden_at(9500));
 }
 
 TEST_F(ViewTest, AClickOutsideThePictureClearsThePointer) {

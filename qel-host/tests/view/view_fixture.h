@@ -1,8 +1,9 @@
 #pragma once
 
 // A view on a real window of a private X server, drawn by lavapipe into the window's own
-// surface, with its doors' stand-ins, settings kept in memory, and events pushed through SDL's
-// queue and read back through the layer, as the main loop reads them.
+// surface, with its doors' stand-ins, a clock the suite moves by hand, settings kept in memory,
+// and events pushed through SDL's queue and read back through the layer, as the main loop reads
+// them.
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -61,13 +62,18 @@ class ViewTest : public ::testing::Test {
   }
 
   void make_view(bool panel_at_start) {
+    Doors doors = Doors::stand_ins();
+    doors.clock = [this] { return time_; };
     auto view = View::create(gpu(), presenter_->configuration().format, kWidth, kHeight, 1.0f,
-                             settings_, panel_at_start, Doors::stand_ins());
+                             settings_, panel_at_start, std::move(doors));
     ASSERT_TRUE(view) << view.error();
     view_ = std::move(*view);
     // States and files of the suite's own folder; no picker answers.
     view_->set_operations(operations::Operations(storage_.path(), sdl::FileDialogs("false")));
   }
+
+  // Moves the view's clock on.
+  void pass(std::chrono::nanoseconds time) { time_ += time; }
 
   qel_render::gpu::Gpu& gpu() { return opened_->gpu; }
   StandInPanel& panel() { return static_cast<StandInPanel&>(view_->panel()); }
@@ -174,6 +180,8 @@ class ViewTest : public ::testing::Test {
     return pixels;
   }
 
+  // The view's time; nothing but `pass` moves it.
+  Instant time_{0};
   qel_testkit::TempDir storage_;
   std::optional<qel_testkit::Xvfb> server_;
   std::optional<sdl::Sdl> sdl_;
