@@ -687,6 +687,75 @@ bool run_voice(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const Voice
   return run.ended;
 }
 
+// Whether a modulated voice's step moves with the previous voice over the block: a previous
+// output of 0 gives ((0 + 32768) * pitch) >> 15 & 0xFFFF, the pitch register itself.
+bool modulation_moves(const BlockNoise& previous, std::size_t n) {
+  std::int16_t any = 0;
+  for (std::size_t k = 0; k < kRunBlock; ++k) any |= k < n ? previous[k] : 0;
+  return any != 0;
+}
+
+// A voice Off at level 0 stays silent through a block: nothing in it raises the level (a loop
+// end without repeat only passes it through Release at level 0 within that sample), so its
+// output is 0 and only its pitch position, fetches and volume sweeps move. At a fixed step
+// the samples to each block end come by division, and only the fetches are done one by one.
+// Returns true when it passed the end of a loop-end block; `volumes`, when given, receives the
+// volumes each sample applied.
+bool run_silent(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const VoiceInput& in,
+                std::size_t n, const BlockNoise& previous, BlockNoise& output,
+                BlockVolumes* volumes) {
+  IrqWatch unarmed;
+  if (!voice.fetched) voice.fetch(ram, regs[kRepeat], unarmed);
+  bool ended = false;
+  const auto next = [&] {
+    voice.pitch_counter -= kBlockPositions;
+    ended |= advance_address(voice, regs);
+    voice.fetch(ram, regs[kRepeat], unarmed);
+    // Released at level 0 by a loop end: Off again at the sample's envelope step.
+    if (voice.phase != Phase::Off) step_adsr(voice, regs[kAdsr1], regs[kAdsr2]);
+  };
+  if (in.pitch_mod && modulation_moves(previous, n)) {
+    const std::int32_t pitch = std::int32_t{static_cast<std::int16_t>(regs[kPitch])};
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::int32_t product = (std::int32_t{previous[k]} + 32768) * pitch;
+      voice.pitch_counter +=
+          std::min((static_cast<std::uint32_t>(product) >> 15) & 0xFFFF, kMaxPitchStep);
+      if (voice.pitch_counter >= kBlockPositions) next();
+    }
+  } else {
+    const std::uint32_t step = std::min<std::uint32_t>(regs[kPitch], kMaxPitchStep);
+    auto left = static_cast<std::uint32_t>(n);
+    while (step != 0) {
+      // The sample whose step reaches the block's end, counted from 1.
+      const std::uint32_t reach = (kBlockPositions - voice.pitch_counter + step - 1) / step;
+      if (reach > left) break;
+      left -= reach;
+      voice.pitch_counter += reach * step;
+      next();
+    }
+    voice.pitch_counter += left * step;
+  }
+  for (unsigned ch = 0; ch < 2; ++ch) {
+    const std::uint16_t reg = regs[kVolumeLeft + ch];
+    std::int16_t& current = voice.volume_current[ch];
+    std::uint16_t& counter = voice.volume_counter[ch];
+    if (reg & 0x8000) {
+      for (std::size_t k = 0; k < n; ++k) {
+        if (volumes) (*volumes)[k][ch] = current;
+        sweep_volume_step(reg, current, counter);
+      }
+      continue;
+    }
+    if (volumes) (*volumes)[0][ch] = current;
+    sweep_volume(reg, current, counter);
+    if (volumes) {
+      for (std::size_t k = 1; k < n; ++k) (*volumes)[k][ch] = current;
+    }
+  }
+  std::fill_n(output.begin(), n, 0);
+  voice.output = 0;
+  return ended;
+}
 }  // namespace
 
 void envelope_step(std::int16_t& level, std::uint16_t& counter, const EnvelopeRate& r) {
@@ -745,7 +814,18 @@ void Voice::defer(const adpcm::Block& block) {
 }
 
 void Voice::decode_pending() {
-  for (std::size_t i = 0; i < pending_count; ++i) decode_into_window(pending[i]);
+  if (pending_count == 0) return;
+  // What stays of the decoding is the history and window after the last block, which holds the
+  // three samples before it: the blocks ahead of a history-free one that comes before the last
+  // leave nothing in them.
+  std::size_t first = 0;
+  for (std::size_t i = pending_count - 1; i-- > 0;) {
+    if (adpcm::history_free(pending[i])) {
+      first = i;
+      break;
+    }
+  }
+  for (std::size_t i = first; i < pending_count; ++i) decode_into_window(pending[i]);
   pending_count = 0;
 }
 
@@ -1043,6 +1123,10 @@ void Spu::block_voices(std::size_t n, const BlockNoise& noise, BlockSums& sums,
           sums.dry_right[k] += mix.dry_right - mix.reverb_right;
           sums.wet_left[k] += mix.reverb_left;
           sums.wet_right[k] += mix.reverb_right;
+        }
+      } else if (voice.silent()) {
+        if (run_silent(voice, source, regs, in, n, previous, current, tapped_volumes)) {
+          ended |= bit;
         }
       } else if (run_voice(voice, source, regs, in, n, previous, noise, current, sums,
                            tapped_volumes)) {
