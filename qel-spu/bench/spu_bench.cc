@@ -92,6 +92,7 @@ void BM_SilentVoicesAtStartUpPitch(benchmark::State& state, Path path) {
     if (rng() % 4 == 0) continue;
     qel_spu::testing::write_block(spu, a, qel_spu::testing::random_block(rng, 0));
   }
+  spu.write16(qel_spu::kReverbStart, 0xE000);
   spu.write16(qel_spu::kControl, 0xC000);
   spu.write16(qel_spu::kMainVolumeLeft, 0x3FFF);
   spu.write16(qel_spu::kMainVolumeRight, 0x3FFF);

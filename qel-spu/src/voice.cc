@@ -710,9 +710,14 @@ bool run_silent(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const Voic
   const auto next = [&] {
     voice.pitch_counter -= kBlockPositions;
     ended |= advance_address(voice, regs);
+    if (voice.silent()) {
+      voice.fetch_silent(ram, regs[kRepeat]);
+      return;
+    }
+    // Released at level 0 by a loop end: the block decodes, and the voice is Off again at the
+    // sample's envelope step.
     voice.fetch(ram, regs[kRepeat], unarmed);
-    // Released at level 0 by a loop end: Off again at the sample's envelope step.
-    if (voice.phase != Phase::Off) step_adsr(voice, regs[kAdsr1], regs[kAdsr2]);
+    step_adsr(voice, regs[kAdsr1], regs[kAdsr2]);
   };
   if (in.pitch_mod && modulation_moves(previous, n)) {
     const std::int32_t pitch = std::int32_t{static_cast<std::int16_t>(regs[kPitch])};
@@ -770,47 +775,55 @@ void sweep_volume_step(std::uint16_t reg, std::int16_t& current, std::uint16_t& 
 
 void Voice::fetch(ConstSoundRam ram, std::uint16_t& repeat, IrqWatch& watch) {
   const std::uint32_t a = current_address & kSoundRamMask;
-  adpcm::Block block;
-  read_block(ram, a, block);
   if (watch.armed && !watch.hit) {
     for (std::uint32_t k = 0; k < 8; ++k) watch.check(a + 2 * k);
   }
+  if (silent()) {
+    fetch_silent(ram, repeat);
+    return;
+  }
+  adpcm::Block block;
+  read_block(ram, a, block);
   block_flags = block[1];
   if (block_flags & 4) repeat = static_cast<std::uint16_t>(a >> 3);
-  if (silent()) {
-    defer(block);
-  } else {
-    decode_pending();
-    decode_into_window(block);
-  }
+  decode_pending();
+  decode_into_window(block);
   fetched = true;
 }
 
 bool Voice::fetch_into(ConstSoundRam ram, std::uint16_t& repeat,
                        std::span<std::int16_t, adpcm::kBlockSamples> target) {
+  if (silent()) {
+    fetch_silent(ram, repeat);
+    return false;
+  }
   const std::uint32_t a = current_address & kSoundRamMask;
   adpcm::Block block;
   read_block(ram, a, block);
   block_flags = block[1];
   if (block_flags & 4) repeat = static_cast<std::uint16_t>(a >> 3);
   fetched = true;
-  if (silent()) {
-    defer(block);
-    return false;
-  }
   decode_samples(block, target);
   return true;
 }
 
-void Voice::defer(const adpcm::Block& block) {
+void Voice::fetch_silent(ConstSoundRam ram, std::uint16_t& repeat) {
+  const std::uint32_t a = current_address & kSoundRamMask;
+  block_flags = ram[(a + 1) & kSoundRamMask];
+  if (block_flags & 4) repeat = static_cast<std::uint16_t>(a >> 3);
+  fetched = true;
   // A block that ignores the history only needs the last three samples of the one before it.
-  if (pending_count > 0 && adpcm::history_free(block) &&
-      adpcm::history_free(pending[pending_count - 1])) {
-    pending[0] = pending[pending_count - 1];
-    pending_count = 1;
+  std::size_t count = pending_count;
+  if (count > 0 && adpcm::history_free(ram[a]) && adpcm::history_free(pending[count - 1][0])) {
+    pending[0] = pending[count - 1];
+    count = 1;
+  } else if (count == kMaxPending) [[unlikely]] {
+    decode_pending();
+    count = 0;
   }
-  if (pending_count == kMaxPending) decode_pending();
-  pending[pending_count++] = block;
+  // Read straight into its place in the deferral.
+  read_block(ram, a, pending[count]);
+  pending_count = static_cast<std::uint8_t>(count + 1);
 }
 
 void Voice::decode_pending() {

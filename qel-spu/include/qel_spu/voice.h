@@ -21,10 +21,11 @@ void decode_block(std::span<const std::uint8_t, kBlockBytes> block, std::int32_t
                   std::int32_t& s2, std::span<std::int16_t, kBlockSamples> out);
 
 // Whether a block decodes without looking at the history (filters 0 and 5 to 7).
-inline bool history_free(const Block& block) {
-  const unsigned filter = (block[0] >> 4) & 7;
+inline bool history_free(std::uint8_t header) {
+  const unsigned filter = (header >> 4) & 7;
   return filter == 0 || filter >= 5;
 }
+inline bool history_free(const Block& block) { return history_free(block[0]); }
 
 }  // namespace adpcm
 
@@ -101,6 +102,8 @@ struct Voice {
 
   // Reads the block at current_address and decodes it, or defers it while the voice is silent.
   void fetch(ConstSoundRam ram, std::uint16_t& repeat, IrqWatch& watch);
+  // The fetch of a silent voice with the interrupt unarmed: the block joins the deferral.
+  void fetch_silent(ConstSoundRam ram, std::uint16_t& repeat);
   void decode_pending();
   // A fetch inside a block (interrupt unarmed, no deferred blocks unless silent): decodes into
   // `target` and returns true, or defers the block while the voice is silent.
@@ -130,7 +133,6 @@ struct Voice {
   void decode_into_window(const adpcm::Block& block);
   void decode_samples(const adpcm::Block& block,
                       std::span<std::int16_t, adpcm::kBlockSamples> samples);
-  void defer(const adpcm::Block& block);
 };
 
 }  // namespace qel_spu
