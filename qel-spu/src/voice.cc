@@ -29,6 +29,28 @@ void read_block(ConstSoundRam ram, std::uint32_t a, adpcm::Block& block) {
   }
 }
 
+// The fetch of a silent voice: only its header bytes are looked at before the block joins the
+// deferral, read straight into its place there.
+[[gnu::always_inline]] inline void defer_fetch(Voice& voice, ConstSoundRam ram,
+                                               std::uint16_t& repeat) {
+  const std::uint32_t a = voice.current_address & kSoundRamMask;
+  voice.block_flags = ram[(a + 1) & kSoundRamMask];
+  if (voice.block_flags & 4) repeat = static_cast<std::uint16_t>(a >> 3);
+  voice.fetched = true;
+  auto& pending = voice.pending;
+  std::size_t count = voice.pending_count;
+  // A block that ignores the history only needs the last three samples of the one before it.
+  if (count > 0 && adpcm::history_free(ram[a]) && adpcm::history_free(pending[count - 1][0])) {
+    pending[0] = pending[count - 1];
+    count = 1;
+  } else if (count == Voice::kMaxPending) [[unlikely]] {
+    voice.decode_pending();
+    count = 0;
+  }
+  read_block(ram, a, pending[count]);
+  voice.pending_count = static_cast<std::uint8_t>(count + 1);
+}
+
 bool all_zero(const adpcm::Block& block) {
   return std::all_of(block.begin(), block.end(), [](std::uint8_t b) { return b == 0; });
 }
@@ -368,6 +390,22 @@ Counting sweep_counting(std::uint16_t reg, std::int16_t current, std::uint16_t c
   }
 }
 
+// How many steps of a fixed size fit in a count of pitch positions short of a block's end, as a
+// multiply: for counts below 2^17 and steps up to 2^14, floor(2^40 / step) + 1 is off by less
+// than 2^-23 a count, short of the 2^-14 that would carry a quotient over.
+class StepDivider {
+ public:
+  explicit StepDivider(std::uint32_t step)
+      : inverse_(step ? (std::uint64_t{1} << 40) / step + 1 : 0) {}
+  std::uint32_t steps_in(std::uint32_t count) const {
+    return static_cast<std::uint32_t>((count * inverse_) >> 40);
+  }
+
+ private:
+  static_assert(kBlockPositions <= (1u << 17) && kMaxPitchStep <= (1u << 14));
+  std::uint64_t inverse_;
+};
+
 // The scalar pass of a run: pitch, fetches, envelope and sweeps. A sample that meets a block
 // edge or a level change steps in full; the stretch after it, where only the pitch position
 // and the counters move, is filled in one loop. Positions count 4.12 fixed-point samples into
@@ -387,11 +425,7 @@ void step_run(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const VoiceI
   const std::uint16_t adsr1 = regs[kAdsr1];
   const std::uint16_t adsr2 = regs[kAdsr2];
   const std::uint32_t fixed_step = std::min<std::uint32_t>(regs[kPitch], kMaxPitchStep);
-  // Steps that fit before a block's end, as a multiply: for counts below 2^17 and steps up to
-  // 2^14, floor(2^40 / step) + 1 is off by less than 2^-23 a count, short of the 2^-14 that
-  // would carry a quotient over.
-  const std::uint64_t inverse_step = fixed_step ? (std::uint64_t{1} << 40) / fixed_step + 1 : 0;
-  static_assert(kBlockPositions <= (1u << 17) && kMaxPitchStep <= (1u << 14));
+  const StepDivider divider(fixed_step);
   std::array<std::uint32_t, kRunBlock> steps;
   if (in.pitch_mod) {
     const std::int32_t pitch = std::int32_t{static_cast<std::int16_t>(regs[kPitch])};
@@ -441,8 +475,8 @@ void step_run(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const VoiceI
       while (true) {
         std::size_t q = m - done;
         if (fixed_step != 0) {
-          const std::uint64_t room = kBlockPositions - 1 - voice.pitch_counter;
-          q = std::min<std::size_t>(q, static_cast<std::size_t>((room * inverse_step) >> 40));
+          const std::uint32_t room = kBlockPositions - 1 - voice.pitch_counter;
+          q = std::min<std::size_t>(q, divider.steps_in(room));
         }
         fill_positions(run.position.data() + k + done, q,
                        static_cast<std::uint32_t>(decoded) * kBlockPositions + voice.pitch_counter,
@@ -695,6 +729,23 @@ bool modulation_moves(const BlockNoise& previous, std::size_t n) {
   return any != 0;
 }
 
+// Past the end of a silent voice's block, as in step_voice; returns true at a loop end.
+[[gnu::always_inline]] inline bool silent_next_block(Voice& voice, ConstSoundRam ram,
+                                                     VoiceRegisters regs) {
+  voice.pitch_counter -= kBlockPositions;
+  const bool ended = advance_address(voice, regs);
+  if (voice.silent()) {
+    defer_fetch(voice, ram, regs[kRepeat]);
+    return ended;
+  }
+  // Released at level 0 by a loop end: the block decodes, and the voice is Off again at the
+  // sample's envelope step.
+  IrqWatch unarmed;
+  voice.fetch(ram, regs[kRepeat], unarmed);
+  step_adsr(voice, regs[kAdsr1], regs[kAdsr2]);
+  return ended;
+}
+
 // A voice Off at level 0 stays silent through a block: nothing in it raises the level (a loop
 // end without repeat only passes it through Release at level 0 within that sample), so its
 // output is 0 and only its pitch position, fetches and volume sweeps move. At a fixed step
@@ -704,39 +755,30 @@ bool modulation_moves(const BlockNoise& previous, std::size_t n) {
 bool run_silent(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const VoiceInput& in,
                 std::size_t n, const BlockNoise& previous, BlockNoise& output,
                 BlockVolumes* volumes) {
-  IrqWatch unarmed;
-  if (!voice.fetched) voice.fetch(ram, regs[kRepeat], unarmed);
-  bool ended = false;
-  const auto next = [&] {
-    voice.pitch_counter -= kBlockPositions;
-    ended |= advance_address(voice, regs);
-    if (voice.silent()) {
-      voice.fetch_silent(ram, regs[kRepeat]);
-      return;
-    }
-    // Released at level 0 by a loop end: the block decodes, and the voice is Off again at the
-    // sample's envelope step.
+  if (!voice.fetched) {
+    IrqWatch unarmed;
     voice.fetch(ram, regs[kRepeat], unarmed);
-    step_adsr(voice, regs[kAdsr1], regs[kAdsr2]);
-  };
+  }
+  bool ended = false;
   if (in.pitch_mod && modulation_moves(previous, n)) {
     const std::int32_t pitch = std::int32_t{static_cast<std::int16_t>(regs[kPitch])};
     for (std::size_t k = 0; k < n; ++k) {
       const std::int32_t product = (std::int32_t{previous[k]} + 32768) * pitch;
       voice.pitch_counter +=
           std::min((static_cast<std::uint32_t>(product) >> 15) & 0xFFFF, kMaxPitchStep);
-      if (voice.pitch_counter >= kBlockPositions) next();
+      if (voice.pitch_counter >= kBlockPositions) ended |= silent_next_block(voice, ram, regs);
     }
   } else {
     const std::uint32_t step = std::min<std::uint32_t>(regs[kPitch], kMaxPitchStep);
+    const StepDivider divider(step);
     auto left = static_cast<std::uint32_t>(n);
     while (step != 0) {
       // The sample whose step reaches the block's end, counted from 1.
-      const std::uint32_t reach = (kBlockPositions - voice.pitch_counter + step - 1) / step;
+      const std::uint32_t reach = divider.steps_in(kBlockPositions - 1 - voice.pitch_counter) + 1;
       if (reach > left) break;
       left -= reach;
       voice.pitch_counter += reach * step;
-      next();
+      ended |= silent_next_block(voice, ram, regs);
     }
     voice.pitch_counter += left * step;
   }
@@ -808,22 +850,7 @@ bool Voice::fetch_into(ConstSoundRam ram, std::uint16_t& repeat,
 }
 
 void Voice::fetch_silent(ConstSoundRam ram, std::uint16_t& repeat) {
-  const std::uint32_t a = current_address & kSoundRamMask;
-  block_flags = ram[(a + 1) & kSoundRamMask];
-  if (block_flags & 4) repeat = static_cast<std::uint16_t>(a >> 3);
-  fetched = true;
-  // A block that ignores the history only needs the last three samples of the one before it.
-  std::size_t count = pending_count;
-  if (count > 0 && adpcm::history_free(ram[a]) && adpcm::history_free(pending[count - 1][0])) {
-    pending[0] = pending[count - 1];
-    count = 1;
-  } else if (count == kMaxPending) [[unlikely]] {
-    decode_pending();
-    count = 0;
-  }
-  // Read straight into its place in the deferral.
-  read_block(ram, a, pending[count]);
-  pending_count = static_cast<std::uint8_t>(count + 1);
+  defer_fetch(*this, ram, repeat);
 }
 
 void Voice::decode_pending() {
