@@ -83,14 +83,15 @@ BENCHMARK_CAPTURE(BM_SilentVoicesStillStepping, samples, Path::Samples)
     ->Unit(benchmark::kMillisecond);
 
 // Voices as a sound library's start-up leaves them: all Off at level 0 and pitch 0x3FFF, never
-// keyed on, stepping through sound RAM of blocks of every filter without loop flags, some all
-// zero, deferring every block they pass.
+// keyed on, stepping through sound RAM that is mostly zero but for a tenth of sample data
+// (blocks of the predicting filters without loop flags), deferring every block they pass.
 void BM_SilentVoicesAtStartUpPitch(benchmark::State& state, Path path) {
   qel_spu::Spu spu;
   std::mt19937 rng(1);
-  for (std::uint32_t a = 0; a < qel_spu::kSoundRamSize; a += 16) {
-    if (rng() % 4 == 0) continue;
-    qel_spu::testing::write_block(spu, a, qel_spu::testing::random_block(rng, 0));
+  for (std::uint32_t a = 0x10000; a < 0x10000 + qel_spu::kSoundRamSize / 10; a += 16) {
+    qel_spu::adpcm::Block block = qel_spu::testing::random_block(rng, 0);
+    block[0] = static_cast<std::uint8_t>(((1 + rng() % 4) << 4) | (rng() % 13));
+    qel_spu::testing::write_block(spu, a, block);
   }
   spu.write16(qel_spu::kReverbStart, 0xE000);
   spu.write16(qel_spu::kControl, 0xC000);

@@ -732,7 +732,6 @@ bool modulation_moves(const BlockNoise& previous, std::size_t n) {
 // Past the end of a silent voice's block, as in step_voice; returns true at a loop end.
 [[gnu::always_inline]] inline bool silent_next_block(Voice& voice, ConstSoundRam ram,
                                                      VoiceRegisters regs) {
-  voice.pitch_counter -= kBlockPositions;
   const bool ended = advance_address(voice, regs);
   if (voice.silent()) {
     defer_fetch(voice, ram, regs[kRepeat]);
@@ -746,10 +745,43 @@ bool modulation_moves(const BlockNoise& previous, std::size_t n) {
   return ended;
 }
 
+// A silent voice past `count` block ends. A run of blocks without loop flags that ignore the
+// history leaves only its last two deferred, as fetching them one by one would (each cuts the
+// deferral down to the one before it), so it is passed over by its headers alone where the
+// deferral's last block ignores the history too or nothing is deferred.
+bool silent_blocks(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, std::uint32_t count) {
+  bool ended = false;
+  while (count != 0) {
+    const std::uint8_t pending = voice.pending_count;
+    if (!(voice.block_flags & 1) && voice.silent() &&
+        (pending == 0 || adpcm::history_free(voice.pending[pending - 1]))) {
+      std::uint32_t plain = 0;
+      std::uint32_t a = voice.current_address & kSoundRamMask;
+      while (plain < count) {
+        const std::uint32_t next = (a + adpcm::kBlockBytes) & kSoundRamMask;
+        if ((ram[(next + 1) & kSoundRamMask] & 5) || !adpcm::history_free(ram[next])) break;
+        a = next;
+        ++plain;
+      }
+      if (plain >= 2) {
+        read_block(ram, (a - adpcm::kBlockBytes) & kSoundRamMask, voice.pending[0]);
+        read_block(ram, a, voice.pending[1]);
+        voice.pending_count = 2;
+        voice.current_address = a;
+        voice.block_flags = ram[(a + 1) & kSoundRamMask];
+        count -= plain;
+        continue;
+      }
+    }
+    ended |= silent_next_block(voice, ram, regs);
+    --count;
+  }
+  return ended;
+}
+
 // A voice Off at level 0 stays silent through a block: nothing in it raises the level (a loop
 // end without repeat only passes it through Release at level 0 within that sample), so its
-// output is 0 and only its pitch position, fetches and volume sweeps move. At a fixed step
-// the samples to each block end come by division, and only the fetches are done one by one.
+// output is 0 and only its pitch position, fetches and volume sweeps move.
 // Returns true when it passed the end of a loop-end block; `volumes`, when given, receives the
 // volumes each sample applied.
 bool run_silent(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const VoiceInput& in,
@@ -766,21 +798,18 @@ bool run_silent(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const Voic
       const std::int32_t product = (std::int32_t{previous[k]} + 32768) * pitch;
       voice.pitch_counter +=
           std::min((static_cast<std::uint32_t>(product) >> 15) & 0xFFFF, kMaxPitchStep);
-      if (voice.pitch_counter >= kBlockPositions) ended |= silent_next_block(voice, ram, regs);
+      if (voice.pitch_counter >= kBlockPositions) {
+        voice.pitch_counter -= kBlockPositions;
+        ended |= silent_next_block(voice, ram, regs);
+      }
     }
   } else {
+    // At a fixed step only the number of block ends matters, not their samples: nothing the
+    // voice does in between is heard or seen before the block's end.
     const std::uint32_t step = std::min<std::uint32_t>(regs[kPitch], kMaxPitchStep);
-    const StepDivider divider(step);
-    auto left = static_cast<std::uint32_t>(n);
-    while (step != 0) {
-      // The sample whose step reaches the block's end, counted from 1.
-      const std::uint32_t reach = divider.steps_in(kBlockPositions - 1 - voice.pitch_counter) + 1;
-      if (reach > left) break;
-      left -= reach;
-      voice.pitch_counter += reach * step;
-      ended |= silent_next_block(voice, ram, regs);
-    }
-    voice.pitch_counter += left * step;
+    const std::uint32_t reached = voice.pitch_counter + static_cast<std::uint32_t>(n) * step;
+    voice.pitch_counter = reached % kBlockPositions;
+    ended = silent_blocks(voice, ram, regs, reached / kBlockPositions);
   }
   for (unsigned ch = 0; ch < 2; ++ch) {
     const std::uint16_t reg = regs[kVolumeLeft + ch];

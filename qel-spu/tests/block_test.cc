@@ -447,7 +447,8 @@ namespace {
 // block path steps them by their block ends alone. Every case keeps all 24 voices silent but
 // for the ones it names, and compares each round with the reference: output, tap frames, the
 // record (addresses, pitch counters, history and window after the deferred blocks), the
-// deferred blocks themselves, end flags and the interrupt.
+// deferred blocks themselves, the history and window as they stand, end flags and the
+// interrupt.
 enum class Filters { HistoryFree, Predicted, Mixed };
 enum class Ending { None, Repeat, OneShot };
 struct SilentCase {
@@ -613,6 +614,9 @@ void expect_silent_voices_match(const SilentCase& c, std::uint32_t seed) {
           std::equal(a.pending.begin(), a.pending.begin() + a.pending_count, b.pending.begin()))
           << at << " voice " << w;
       ASSERT_EQ(a.phase, b.phase) << at << " voice " << w;
+      ASSERT_EQ(a.window, b.window) << at << " voice " << w;
+      ASSERT_EQ(a.s1, b.s1) << at << " voice " << w;
+      ASSERT_EQ(a.s2, b.s2) << at << " voice " << w;
       most_pending = std::max<std::size_t>(most_pending, a.pending_count);
     }
     ends |= block.end_flags;
