@@ -29,26 +29,32 @@ void read_block(ConstSoundRam ram, std::uint32_t a, adpcm::Block& block) {
   }
 }
 
-// The fetch of a silent voice: only its header bytes are looked at before the block joins the
-// deferral, read straight into its place there.
-[[gnu::always_inline]] inline void defer_fetch(Voice& voice, ConstSoundRam ram,
-                                               std::uint16_t& repeat) {
-  const std::uint32_t a = voice.current_address & kSoundRamMask;
-  voice.block_flags = ram[(a + 1) & kSoundRamMask];
-  if (voice.block_flags & 4) repeat = static_cast<std::uint16_t>(a >> 3);
-  voice.fetched = true;
+// The place a silent voice's next fetched block takes among its deferred ones, given the block's
+// header byte.
+[[gnu::always_inline]] inline adpcm::Block& deferral_slot(Voice& voice, std::uint8_t header) {
   auto& pending = voice.pending;
   std::size_t count = voice.pending_count;
   // A block that ignores the history only needs the last three samples of the one before it.
-  if (count > 0 && adpcm::history_free(ram[a]) && adpcm::history_free(pending[count - 1][0])) {
+  if (count > 0 && adpcm::history_free(header) && adpcm::history_free(pending[count - 1][0])) {
     pending[0] = pending[count - 1];
     count = 1;
   } else if (count == Voice::kMaxPending) [[unlikely]] {
     voice.decode_pending();
     count = 0;
   }
-  read_block(ram, a, pending[count]);
   voice.pending_count = static_cast<std::uint8_t>(count + 1);
+  return pending[count];
+}
+
+// The fetch of a silent voice with the interrupt unarmed: only its header bytes are looked at
+// before the block is read straight into its place among the deferred ones.
+[[gnu::always_inline]] inline void defer_fetch(Voice& voice, ConstSoundRam ram,
+                                               std::uint16_t& repeat) {
+  const std::uint32_t a = voice.current_address & kSoundRamMask;
+  voice.block_flags = ram[(a + 1) & kSoundRamMask];
+  if (voice.block_flags & 4) repeat = static_cast<std::uint16_t>(a >> 3);
+  voice.fetched = true;
+  read_block(ram, a, deferral_slot(voice, ram[a]));
 }
 
 bool all_zero(const adpcm::Block& block) {
@@ -846,43 +852,41 @@ void sweep_volume_step(std::uint16_t reg, std::int16_t& current, std::uint16_t& 
 
 void Voice::fetch(ConstSoundRam ram, std::uint16_t& repeat, IrqWatch& watch) {
   const std::uint32_t a = current_address & kSoundRamMask;
+  adpcm::Block block;
+  read_block(ram, a, block);
   if (watch.armed && !watch.hit) {
     for (std::uint32_t k = 0; k < 8; ++k) watch.check(a + 2 * k);
   }
-  if (silent()) {
-    fetch_silent(ram, repeat);
-    return;
-  }
-  adpcm::Block block;
-  read_block(ram, a, block);
   block_flags = block[1];
   if (block_flags & 4) repeat = static_cast<std::uint16_t>(a >> 3);
-  decode_pending();
-  decode_into_window(block);
+  if (silent()) {
+    defer(block);
+  } else {
+    decode_pending();
+    decode_into_window(block);
+  }
   fetched = true;
 }
 
 bool Voice::fetch_into(ConstSoundRam ram, std::uint16_t& repeat,
                        std::span<std::int16_t, adpcm::kBlockSamples> target) {
-  if (silent()) {
-    fetch_silent(ram, repeat);
-    return false;
-  }
   const std::uint32_t a = current_address & kSoundRamMask;
   adpcm::Block block;
   read_block(ram, a, block);
   block_flags = block[1];
   if (block_flags & 4) repeat = static_cast<std::uint16_t>(a >> 3);
   fetched = true;
+  if (silent()) {
+    defer(block);
+    return false;
+  }
   decode_samples(block, target);
   return true;
 }
 
-void Voice::fetch_silent(ConstSoundRam ram, std::uint16_t& repeat) {
-  defer_fetch(*this, ram, repeat);
-}
+void Voice::defer(const adpcm::Block& block) { deferral_slot(*this, block[0]) = block; }
 
-void Voice::decode_pending() {
+[[gnu::noinline]] void Voice::decode_pending() {
   if (pending_count == 0) return;
   // What stays of the decoding is the history and window after the last block, which holds the
   // three samples before it: the blocks ahead of a history-free one that comes before the last

@@ -102,8 +102,6 @@ struct Voice {
 
   // Reads the block at current_address and decodes it, or defers it while the voice is silent.
   void fetch(ConstSoundRam ram, std::uint16_t& repeat, IrqWatch& watch);
-  // The fetch of a silent voice with the interrupt unarmed: the block joins the deferral.
-  void fetch_silent(ConstSoundRam ram, std::uint16_t& repeat);
   void decode_pending();
   // A fetch inside a block (interrupt unarmed, no deferred blocks unless silent): decodes into
   // `target` and returns true, or defers the block while the voice is silent.
@@ -133,6 +131,7 @@ struct Voice {
   void decode_into_window(const adpcm::Block& block);
   void decode_samples(const adpcm::Block& block,
                       std::span<std::int16_t, adpcm::kBlockSamples> samples);
+  void defer(const adpcm::Block& block);
 };
 
 }  // namespace qel_spu
