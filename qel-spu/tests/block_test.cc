@@ -469,7 +469,7 @@ struct SilentCase {
 constexpr std::uint32_t kSilentArea = 0x2000;  // where the silent voices' samples start
 constexpr unsigned kSilentBlocks = 0x1000;     // 64 KiB of blocks
 
-// Samples of 18 to 40 blocks one after another, each starting with a loop start (and some with
+// Samples of 18 to 40 blocks one after another, most starting with a loop start (and some with
 // another inside) and ending as the case asks, with filters of the case's kind and some blocks
 // all zero.
 std::vector<std::uint16_t> write_silent_samples(Spu& spu, std::mt19937& rng, const SilentCase& c) {
@@ -479,7 +479,7 @@ std::vector<std::uint16_t> write_silent_samples(Spu& spu, std::mt19937& rng, con
     const unsigned length = std::min(18 + static_cast<unsigned>(rng() % 23), kSilentBlocks - b);
     starts.push_back(static_cast<std::uint16_t>((kSilentArea + 16 * b) / 8));
     for (unsigned i = 0; i < length; ++i, ++b) {
-      std::uint8_t flags = (i == 0 || rng() % 16 == 0) ? 4 : 0;
+      std::uint8_t flags = ((i == 0 && rng() % 4 != 0) || rng() % 16 == 0) ? 4 : 0;
       if (i + 1 == length && c.ending != Ending::None) {
         flags |= c.ending == Ending::Repeat ? 3 : 1;
       }
