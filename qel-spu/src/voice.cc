@@ -396,22 +396,6 @@ Counting sweep_counting(std::uint16_t reg, std::int16_t current, std::uint16_t c
   }
 }
 
-// How many steps of a fixed size fit in a count of pitch positions short of a block's end, as a
-// multiply: for counts below 2^17 and steps up to 2^14, floor(2^40 / step) + 1 is off by less
-// than 2^-23 a count, short of the 2^-14 that would carry a quotient over.
-class StepDivider {
- public:
-  explicit StepDivider(std::uint32_t step)
-      : inverse_(step ? (std::uint64_t{1} << 40) / step + 1 : 0) {}
-  std::uint32_t steps_in(std::uint32_t count) const {
-    return static_cast<std::uint32_t>((count * inverse_) >> 40);
-  }
-
- private:
-  static_assert(kBlockPositions <= (1u << 17) && kMaxPitchStep <= (1u << 14));
-  std::uint64_t inverse_;
-};
-
 // The scalar pass of a run: pitch, fetches, envelope and sweeps. A sample that meets a block
 // edge or a level change steps in full; the stretch after it, where only the pitch position
 // and the counters move, is filled in one loop. Positions count 4.12 fixed-point samples into
@@ -431,7 +415,11 @@ void step_run(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const VoiceI
   const std::uint16_t adsr1 = regs[kAdsr1];
   const std::uint16_t adsr2 = regs[kAdsr2];
   const std::uint32_t fixed_step = std::min<std::uint32_t>(regs[kPitch], kMaxPitchStep);
-  const StepDivider divider(fixed_step);
+  // Steps that fit before a block's end, as a multiply: for counts below 2^17 and steps up to
+  // 2^14, floor(2^40 / step) + 1 is off by less than 2^-23 a count, short of the 2^-14 that
+  // would carry a quotient over.
+  const std::uint64_t inverse_step = fixed_step ? (std::uint64_t{1} << 40) / fixed_step + 1 : 0;
+  static_assert(kBlockPositions <= (1u << 17) && kMaxPitchStep <= (1u << 14));
   std::array<std::uint32_t, kRunBlock> steps;
   if (in.pitch_mod) {
     const std::int32_t pitch = std::int32_t{static_cast<std::int16_t>(regs[kPitch])};
@@ -481,8 +469,8 @@ void step_run(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const VoiceI
       while (true) {
         std::size_t q = m - done;
         if (fixed_step != 0) {
-          const std::uint32_t room = kBlockPositions - 1 - voice.pitch_counter;
-          q = std::min<std::size_t>(q, divider.steps_in(room));
+          const std::uint64_t room = kBlockPositions - 1 - voice.pitch_counter;
+          q = std::min<std::size_t>(q, static_cast<std::size_t>((room * inverse_step) >> 40));
         }
         fill_positions(run.position.data() + k + done, q,
                        static_cast<std::uint32_t>(decoded) * kBlockPositions + voice.pitch_counter,
@@ -838,6 +826,7 @@ bool run_silent(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const Voic
   voice.output = 0;
   return ended;
 }
+
 }  // namespace
 
 void envelope_step(std::int16_t& level, std::uint16_t& counter, const EnvelopeRate& r) {
