@@ -82,6 +82,33 @@ BENCHMARK_CAPTURE(BM_SilentVoicesStillStepping, blocks, Path::Blocks)
 BENCHMARK_CAPTURE(BM_SilentVoicesStillStepping, samples, Path::Samples)
     ->Unit(benchmark::kMillisecond);
 
+// Voices as a sound library's start-up leaves them: all Off at level 0 and pitch 0x3FFF, never
+// keyed on, stepping through sound RAM that is mostly zero but for a tenth of sample data
+// (blocks of the predicting filters without loop flags), deferring every block they pass.
+void BM_SilentVoicesAtStartUpPitch(benchmark::State& state, Path path) {
+  qel_spu::Spu spu;
+  std::mt19937 rng(1);
+  for (std::uint32_t a = 0x10000; a < 0x10000 + qel_spu::kSoundRamSize / 10; a += 16) {
+    qel_spu::adpcm::Block block = qel_spu::testing::random_block(rng, 0);
+    block[0] = static_cast<std::uint8_t>(((1 + rng() % 4) << 4) | (rng() % 13));
+    qel_spu::testing::write_block(spu, a, block);
+  }
+  spu.write16(qel_spu::kReverbStart, 0xE000);
+  spu.write16(qel_spu::kControl, 0xC000);
+  spu.write16(qel_spu::kMainVolumeLeft, 0x3FFF);
+  spu.write16(qel_spu::kMainVolumeRight, 0x3FFF);
+  for (unsigned v = 0; v < qel_spu::kVoiceCount; ++v) spu.write16(v * 16 + 4, 0x3FFF);
+  std::vector<std::int16_t> out(2 * kSamplesPerSecond);
+  for (auto _ : state) {
+    render(spu, path, kSamplesPerSecond, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK_CAPTURE(BM_SilentVoicesAtStartUpPitch, blocks, Path::Blocks)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SilentVoicesAtStartUpPitch, samples, Path::Samples)
+    ->Unit(benchmark::kMillisecond);
+
 // Voices at high pitch through the capture buffers and the reverb's work area, as a sound
 // library's start-up leaves them: every other one silent (an envelope of 0 that never rises),
 // all re-keyed each tenth of a second from inside the buffers and the area, over sound RAM of

@@ -29,6 +29,34 @@ void read_block(ConstSoundRam ram, std::uint32_t a, adpcm::Block& block) {
   }
 }
 
+// The place a silent voice's next fetched block takes among its deferred ones, given the block's
+// header byte.
+[[gnu::always_inline]] inline adpcm::Block& deferral_slot(Voice& voice, std::uint8_t header) {
+  auto& pending = voice.pending;
+  std::size_t count = voice.pending_count;
+  // A block that ignores the history only needs the last three samples of the one before it.
+  if (count > 0 && adpcm::history_free(header) && adpcm::history_free(pending[count - 1][0])) {
+    pending[0] = pending[count - 1];
+    count = 1;
+  } else if (count == Voice::kMaxPending) [[unlikely]] {
+    voice.decode_pending();
+    count = 0;
+  }
+  voice.pending_count = static_cast<std::uint8_t>(count + 1);
+  return pending[count];
+}
+
+// The fetch of a silent voice with the interrupt unarmed: only its header bytes are looked at
+// before the block is read straight into its place among the deferred ones.
+[[gnu::always_inline]] inline void defer_fetch(Voice& voice, ConstSoundRam ram,
+                                               std::uint16_t& repeat) {
+  const std::uint32_t a = voice.current_address & kSoundRamMask;
+  voice.block_flags = ram[(a + 1) & kSoundRamMask];
+  if (voice.block_flags & 4) repeat = static_cast<std::uint16_t>(a >> 3);
+  voice.fetched = true;
+  read_block(ram, a, deferral_slot(voice, ram[a]));
+}
+
 bool all_zero(const adpcm::Block& block) {
   return std::all_of(block.begin(), block.end(), [](std::uint8_t b) { return b == 0; });
 }
@@ -687,6 +715,118 @@ bool run_voice(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const Voice
   return run.ended;
 }
 
+// Whether a modulated voice's step moves with the previous voice over the block: a previous
+// output of 0 gives ((0 + 32768) * pitch) >> 15 & 0xFFFF, the pitch register itself.
+bool modulation_moves(const BlockNoise& previous, std::size_t n) {
+  std::int16_t any = 0;
+  for (std::size_t k = 0; k < kRunBlock; ++k) any |= k < n ? previous[k] : 0;
+  return any != 0;
+}
+
+// Past the end of a silent voice's block, as in step_voice; returns true at a loop end.
+[[gnu::always_inline]] inline bool silent_next_block(Voice& voice, ConstSoundRam ram,
+                                                     VoiceRegisters regs) {
+  const bool ended = advance_address(voice, regs);
+  if (voice.silent()) {
+    defer_fetch(voice, ram, regs[kRepeat]);
+    return ended;
+  }
+  // Released at level 0 by a loop end: the block decodes, and the voice is Off again at the
+  // sample's envelope step.
+  IrqWatch unarmed;
+  voice.fetch(ram, regs[kRepeat], unarmed);
+  step_adsr(voice, regs[kAdsr1], regs[kAdsr2]);
+  return ended;
+}
+
+// A silent voice past `count` block ends. A run of blocks without loop flags that ignore the
+// history leaves only its last two deferred, as fetching them one by one would (each cuts the
+// deferral down to the one before it), so it is passed over by its headers alone where the
+// deferral's last block ignores the history too or nothing is deferred.
+bool silent_blocks(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, std::uint32_t count) {
+  bool ended = false;
+  while (count != 0) {
+    const std::uint8_t pending = voice.pending_count;
+    if (!(voice.block_flags & 1) && voice.silent() &&
+        (pending == 0 || adpcm::history_free(voice.pending[pending - 1]))) {
+      std::uint32_t plain = 0;
+      std::uint32_t a = voice.current_address & kSoundRamMask;
+      while (plain < count) {
+        const std::uint32_t next = (a + adpcm::kBlockBytes) & kSoundRamMask;
+        if ((ram[(next + 1) & kSoundRamMask] & 5) || !adpcm::history_free(ram[next])) break;
+        a = next;
+        ++plain;
+      }
+      if (plain >= 2) {
+        read_block(ram, (a - adpcm::kBlockBytes) & kSoundRamMask, voice.pending[0]);
+        read_block(ram, a, voice.pending[1]);
+        voice.pending_count = 2;
+        voice.current_address = a;
+        voice.block_flags = ram[(a + 1) & kSoundRamMask];
+        count -= plain;
+        continue;
+      }
+    }
+    ended |= silent_next_block(voice, ram, regs);
+    --count;
+  }
+  return ended;
+}
+
+// A voice Off at level 0 stays silent through a block: nothing in it raises the level (a loop
+// end without repeat only passes it through Release at level 0 within that sample), so its
+// output is 0 and only its pitch position, fetches and volume sweeps move.
+// Returns true when it passed the end of a loop-end block; `volumes`, when given, receives the
+// volumes each sample applied.
+bool run_silent(Voice& voice, ConstSoundRam ram, VoiceRegisters regs, const VoiceInput& in,
+                std::size_t n, const BlockNoise& previous, BlockNoise& output,
+                BlockVolumes* volumes) {
+  if (!voice.fetched) {
+    IrqWatch unarmed;
+    voice.fetch(ram, regs[kRepeat], unarmed);
+  }
+  bool ended = false;
+  if (in.pitch_mod && modulation_moves(previous, n)) {
+    const std::int32_t pitch = std::int32_t{static_cast<std::int16_t>(regs[kPitch])};
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::int32_t product = (std::int32_t{previous[k]} + 32768) * pitch;
+      voice.pitch_counter +=
+          std::min((static_cast<std::uint32_t>(product) >> 15) & 0xFFFF, kMaxPitchStep);
+      if (voice.pitch_counter >= kBlockPositions) {
+        voice.pitch_counter -= kBlockPositions;
+        ended |= silent_next_block(voice, ram, regs);
+      }
+    }
+  } else {
+    // At a fixed step only the number of block ends matters, not their samples: nothing the
+    // voice does in between is heard or seen before the block's end.
+    const std::uint32_t step = std::min<std::uint32_t>(regs[kPitch], kMaxPitchStep);
+    const std::uint32_t reached = voice.pitch_counter + static_cast<std::uint32_t>(n) * step;
+    voice.pitch_counter = reached % kBlockPositions;
+    ended = silent_blocks(voice, ram, regs, reached / kBlockPositions);
+  }
+  for (unsigned ch = 0; ch < 2; ++ch) {
+    const std::uint16_t reg = regs[kVolumeLeft + ch];
+    std::int16_t& current = voice.volume_current[ch];
+    std::uint16_t& counter = voice.volume_counter[ch];
+    if (reg & 0x8000) {
+      for (std::size_t k = 0; k < n; ++k) {
+        if (volumes) (*volumes)[k][ch] = current;
+        sweep_volume_step(reg, current, counter);
+      }
+      continue;
+    }
+    if (volumes) (*volumes)[0][ch] = current;
+    sweep_volume(reg, current, counter);
+    if (volumes) {
+      for (std::size_t k = 1; k < n; ++k) (*volumes)[k][ch] = current;
+    }
+  }
+  std::fill_n(output.begin(), n, 0);
+  voice.output = 0;
+  return ended;
+}
+
 }  // namespace
 
 void envelope_step(std::int16_t& level, std::uint16_t& counter, const EnvelopeRate& r) {
@@ -733,19 +873,21 @@ bool Voice::fetch_into(ConstSoundRam ram, std::uint16_t& repeat,
   return true;
 }
 
-void Voice::defer(const adpcm::Block& block) {
-  // A block that ignores the history only needs the last three samples of the one before it.
-  if (pending_count > 0 && adpcm::history_free(block) &&
-      adpcm::history_free(pending[pending_count - 1])) {
-    pending[0] = pending[pending_count - 1];
-    pending_count = 1;
-  }
-  if (pending_count == kMaxPending) decode_pending();
-  pending[pending_count++] = block;
-}
+void Voice::defer(const adpcm::Block& block) { deferral_slot(*this, block[0]) = block; }
 
-void Voice::decode_pending() {
-  for (std::size_t i = 0; i < pending_count; ++i) decode_into_window(pending[i]);
+[[gnu::noinline]] void Voice::decode_pending() {
+  if (pending_count == 0) return;
+  // What stays of the decoding is the history and window after the last block, which holds the
+  // three samples before it: the blocks ahead of a history-free one that comes before the last
+  // leave nothing in them.
+  std::size_t first = 0;
+  for (std::size_t i = pending_count - 1; i-- > 0;) {
+    if (adpcm::history_free(pending[i])) {
+      first = i;
+      break;
+    }
+  }
+  for (std::size_t i = first; i < pending_count; ++i) decode_into_window(pending[i]);
   pending_count = 0;
 }
 
@@ -1043,6 +1185,10 @@ void Spu::block_voices(std::size_t n, const BlockNoise& noise, BlockSums& sums,
           sums.dry_right[k] += mix.dry_right - mix.reverb_right;
           sums.wet_left[k] += mix.reverb_left;
           sums.wet_right[k] += mix.reverb_right;
+        }
+      } else if (voice.silent()) {
+        if (run_silent(voice, source, regs, in, n, previous, current, tapped_volumes)) {
+          ended |= bit;
         }
       } else if (run_voice(voice, source, regs, in, n, previous, noise, current, sums,
                            tapped_volumes)) {

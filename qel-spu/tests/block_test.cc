@@ -471,3 +471,303 @@ TEST(BlockPath, SilenceMatchesTheReference) {
 
 }  // namespace
 }  // namespace qel_spu
+
+namespace qel_spu {
+namespace {
+
+// Silent voices (Off at level 0) still step through sound RAM, deferring their blocks; the
+// block path steps them by their block ends alone. Every case keeps all 24 voices silent but
+// for the ones it names, and compares each round with the reference: output, tap frames, the
+// record (addresses, pitch counters, history and window after the deferred blocks), the
+// deferred blocks themselves, the history and window as they stand, end flags and the
+// interrupt.
+enum class Filters { HistoryFree, Predicted, Mixed };
+enum class Ending { None, Repeat, OneShot };
+struct SilentCase {
+  const char* name;
+  std::vector<std::uint16_t> pitches;  // voice v plays pitches[v % size]
+  Filters filters = Filters::Mixed;
+  Ending ending = Ending::Repeat;
+  std::uint32_t pitch_mod = 0;
+  bool audible_leaders = false;  // even voices keyed on and audible
+  bool sweeps = false;           // swept volumes on some voices
+  bool made_audible = false;     // envelope writes between blocks
+  bool save_and_load = false;
+  bool control_clear = false;  // control bit 15 cleared in some rounds
+  bool armed = false;          // the interrupt armed over the voices' blocks
+  bool tapped = false;
+};
+
+constexpr std::uint32_t kSilentArea = 0x2000;  // where the silent voices' samples start
+constexpr unsigned kSilentBlocks = 0x1000;     // 64 KiB of blocks
+
+// Samples of 18 to 40 blocks one after another, most starting with a loop start (and some with
+// another inside) and ending as the case asks, with filters of the case's kind and some blocks
+// all zero.
+std::vector<std::uint16_t> write_silent_samples(Spu& spu, std::mt19937& rng, const SilentCase& c) {
+  std::vector<std::uint16_t> starts;
+  unsigned b = 0;
+  while (b < kSilentBlocks) {
+    const unsigned length = std::min(18 + static_cast<unsigned>(rng() % 23), kSilentBlocks - b);
+    starts.push_back(static_cast<std::uint16_t>((kSilentArea + 16 * b) / 8));
+    for (unsigned i = 0; i < length; ++i, ++b) {
+      std::uint8_t flags = ((i == 0 && rng() % 4 != 0) || rng() % 16 == 0) ? 4 : 0;
+      if (i + 1 == length && c.ending != Ending::None) {
+        flags |= c.ending == Ending::Repeat ? 3 : 1;
+      }
+      adpcm::Block block = testing::random_block(rng, flags);
+      unsigned filter = 0;
+      switch (c.filters) {
+        case Filters::HistoryFree:
+          filter = rng() % 2 ? 0 : 5 + rng() % 3;
+          break;
+        case Filters::Predicted:
+          filter = 1 + rng() % 4;
+          break;
+        case Filters::Mixed:
+          filter = rng() % 8;
+          break;
+      }
+      block[0] = static_cast<std::uint8_t>((block[0] & 0x8F) | (filter << 4));
+      if (c.filters != Filters::Predicted && rng() % 6 == 0) {
+        block.fill(0);
+        block[1] = flags;
+      }
+      testing::write_block(spu, kSilentArea + 16 * b, block);
+    }
+  }
+  return starts;
+}
+
+void expect_silent_voices_match(const SilentCase& c, std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  Spu block;
+  const std::vector<std::uint16_t> starts = write_silent_samples(block, rng, c);
+  block.write16(kControl, 0xC000);
+  block.write16(kMainVolumeLeft, 0x3FFF);
+  block.write16(kMainVolumeRight, 0x3FFF);
+  block.write16(kPitchModLow, static_cast<std::uint16_t>(c.pitch_mod));
+  block.write16(kPitchModHigh, static_cast<std::uint16_t>(c.pitch_mod >> 16));
+  for (unsigned v = 0; v < kVoiceCount; ++v) {
+    const bool swept = c.sweeps && v % 3 == 0;
+    block.write16(v * 16 + 0, swept ? static_cast<std::uint16_t>(0x8000 | (rng() & 0x707F))
+                                    : static_cast<std::uint16_t>(rng() & 0x7FFF));
+    block.write16(v * 16 + 2, swept ? static_cast<std::uint16_t>(0x8000 | (rng() & 0x707F))
+                                    : static_cast<std::uint16_t>(rng() & 0x7FFF));
+    block.write16(v * 16 + 4, c.pitches[v % c.pitches.size()]);
+    block.write16(v * 16 + 6, starts[rng() % starts.size()]);
+    block.write16(v * 16 + 8, 0x0A0F);  // attack in steps, straight to a sustain of full level
+    block.write16(v * 16 + 10, 0x1FC0 | 0x0E);
+  }
+  block.write16(kKeyOnLow, 0xFFFF);
+  block.write16(kKeyOnHigh, 0x00FF);
+  block.run(37);                    // fetched, with the envelope counters part way
+  block.write16(kControl, 0x4000);  // every voice Off at level 0, its counter kept
+  block.write16(kControl, 0xC000);
+  if (c.audible_leaders) {
+    block.write16(kKeyOnLow, 0x5555);
+    block.write16(kKeyOnHigh, 0x0055);
+  }
+  Spu reference = block;
+
+  std::size_t most_pending = 0;
+  std::uint32_t ends = 0;
+  bool sounded = false;
+  bool fired = false;
+  for (int round = 0; round < 24; ++round) {
+    const auto both = [&](auto write) {
+      write(block);
+      write(reference);
+    };
+    // Writes between blocks, the same to both.
+    const unsigned v = rng() % kVoiceCount;
+    const std::uint16_t value = static_cast<std::uint16_t>(rng());
+    switch (round % 4) {
+      case 0:
+        both([&](Spu& s) {
+          s.write16(v * 16 + 4, c.pitches[value % c.pitches.size()]);
+          const bool swept = c.sweeps && value % 2 == 0;
+          s.write16(v * 16 + 2 * (value % 2), swept ? 0x8000 | (value & 0x707F) : value & 0x7FFF);
+        });
+        break;
+      case 1:
+        if (c.made_audible) {
+          // Audible at once from its deferred blocks, or silent again.
+          both([&](Spu& s) { s.write16(v * 16 + 12, value % 3 ? 0x2000 | (value & 0x1FFF) : 0); });
+        }
+        break;
+      case 2:
+        if (c.control_clear) {
+          // Sometimes just after a key-on, which leaves its block to the first sample.
+          both([&](Spu& s) {
+            if (value % 2) s.write16(v < 16 ? kKeyOnLow : kKeyOnHigh, 1u << (v % 16));
+            s.write16(kControl, 0x4000);
+            if (round % 8 != 2) s.write16(kControl, 0xC000);
+          });
+        }
+        break;
+      default:
+        if (c.armed) {
+          // Armed afresh at a block one of the voices is about to fetch.
+          const Voice& target = block.voices[value % kVoiceCount];
+          const auto unit = static_cast<std::uint16_t>(
+              ((target.current_address + 16 * (1 + value % 4)) & kSoundRamMask) / 8);
+          both([&](Spu& s) {
+            s.write16(kIrqAddress, unit);
+            s.write16(kControl, 0xC000);
+            s.write16(kControl, 0xC040);
+          });
+        }
+        break;
+    }
+    if (c.save_and_load && round % 3 == 1) {
+      both([&](Spu& s) {
+        std::vector<std::uint8_t> blob;
+        s.save_into(blob);
+        ASSERT_TRUE(s.load(blob).has_value());
+      });
+    }
+    const std::size_t samples = round % 5 == 4 ? 1 + rng() % 6 : 1 + rng() % 400;
+    const bool tapped = c.tapped && round % 2 == 0;
+    const Rendered got = by_blocks(block, samples, tapped);
+    const Rendered want = by_samples(reference, samples, tapped);
+    const std::string at =
+        std::string(c.name) + " seed " + std::to_string(seed) + " round " + std::to_string(round);
+    ASSERT_EQ(got.out, want.out) << at;
+    ASSERT_EQ(first_tap_difference(got.taps, want.taps), -1) << at;
+    ASSERT_TRUE(got.state == want.state) << at << ": " << first_difference(got.state, want.state);
+    ASSERT_EQ(block.end_flags, reference.end_flags) << at;
+    ASSERT_EQ(block.irq_at, reference.irq_at) << at;
+    for (unsigned w = 0; w < kVoiceCount; ++w) {
+      const Voice& a = block.voices[w];
+      const Voice& b = reference.voices[w];
+      ASSERT_EQ(a.pending_count, b.pending_count) << at << " voice " << w;
+      ASSERT_TRUE(
+          std::equal(a.pending.begin(), a.pending.begin() + a.pending_count, b.pending.begin()))
+          << at << " voice " << w;
+      ASSERT_EQ(a.phase, b.phase) << at << " voice " << w;
+      ASSERT_EQ(a.window, b.window) << at << " voice " << w;
+      ASSERT_EQ(a.s1, b.s1) << at << " voice " << w;
+      ASSERT_EQ(a.s2, b.s2) << at << " voice " << w;
+      most_pending = std::max<std::size_t>(most_pending, a.pending_count);
+    }
+    ends |= block.end_flags;
+    fired |= block.irq_at.has_value();
+    sounded |= std::any_of(got.out.begin(), got.out.end(), [](std::int16_t s) { return s != 0; });
+  }
+  // The cases reach what they are named for.
+  if (c.ending != Ending::None && c.pitches[0] >= 0x1000) {
+    EXPECT_NE(ends, 0u) << c.name;
+  }
+  if (c.filters == Filters::Predicted && c.pitches[0] >= 0x1000) {
+    EXPECT_GE(most_pending, 10u) << c.name;
+  }
+  if (c.made_audible || c.audible_leaders) {
+    EXPECT_TRUE(sounded) << c.name;
+  }
+  if (c.armed) {
+    EXPECT_TRUE(fired) << c.name;
+  }
+}
+
+TEST(BlockPath, SilentVoicesStepLikeTheReference) {
+  const std::vector<std::uint16_t> high = {0x3FFF, 0x3000, 0x2A7B};
+  const std::uint32_t odd = 0xAAAAAA;
+  const SilentCase cases[] = {
+      {.name = "high pitches", .pitches = high},
+      {.name = "low pitches", .pitches = {0x0100, 0x0013, 0x0800, 0x0000}},
+      {.name = "pitch 0x4000 and above", .pitches = {0x4000, 0x5123, 0xFFFF}},
+      {.name = "history-free blocks", .pitches = high, .filters = Filters::HistoryFree},
+      {.name = "predicted blocks, deferred past the limit",
+       .pitches = high,
+       .filters = Filters::Predicted},
+      {.name = "no loops", .pitches = high, .ending = Ending::None},
+      {.name = "one-shot loops release", .pitches = high, .ending = Ending::OneShot},
+      {.name = "one-shot predicted",
+       .pitches = {0x4000, 0x1234},
+       .filters = Filters::Predicted,
+       .ending = Ending::OneShot},
+      {.name = "modulated by silent voices",
+       .pitches = {0x3FFF, 0x8123, 0xC000},
+       .pitch_mod = 0xFFFFFF},
+      {.name = "modulated by audible voices",
+       .pitches = {0x3FFF, 0x8123, 0x2000},
+       .pitch_mod = odd,
+       .audible_leaders = true},
+      {.name = "swept volumes", .pitches = high, .sweeps = true, .tapped = true},
+      {.name = "made audible by envelope writes",
+       .pitches = high,
+       .filters = Filters::Predicted,
+       .made_audible = true},
+      {.name = "made audible, history-free",
+       .pitches = high,
+       .filters = Filters::HistoryFree,
+       .made_audible = true,
+       .tapped = true},
+      {.name = "saved and loaded",
+       .pitches = high,
+       .filters = Filters::Predicted,
+       .made_audible = true,
+       .save_and_load = true},
+      {.name = "control bit 15 clear",
+       .pitches = high,
+       .ending = Ending::OneShot,
+       .control_clear = true},
+      {.name = "interrupt armed", .pitches = high, .filters = Filters::Predicted, .armed = true},
+  };
+  for (const SilentCase& c : cases) {
+    for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+      SCOPED_TRACE(c.name);
+      expect_silent_voices_match(c, seed);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qel_spu
+
+namespace qel_spu {
+namespace {
+
+// A silent voice whose pitch counter lies just short of, on, or just past the count of steps
+// to its block's end, over runs that stop just before, at and just after that sample: the
+// fetch falls on the reference's sample exactly.
+TEST(BlockPath, SilentVoiceReachesItsBlockEndOnTheReferenceSample) {
+  for (const std::uint16_t pitch : {0x0001, 0x0013, 0x0FFF, 0x3FFF, 0x4000}) {
+    for (const std::uint32_t steps : {1u, 2u, 7u, 63u, 64u, 65u}) {
+      for (const int delta : {-1, 0, 1}) {
+        const std::int64_t counter = std::int64_t{0x1C000} - std::int64_t{steps} * pitch + delta;
+        if (counter < 0 || counter > 0x1BFFF) continue;
+        for (const std::uint32_t samples : {steps - 1, steps, steps + 1}) {
+          if (samples == 0) continue;
+          Spu block;
+          std::mt19937 rng(pitch + steps);
+          for (std::uint32_t a = 0x1000; a < 0x1400; a += 16) {
+            testing::write_block(block, a, testing::random_block(rng, a == 0x1010 ? 1 : 0));
+          }
+          block.write16(kControl, 0xC000);
+          block.write16(4, pitch);
+          block.write16(6, 0x1000 / 8);
+          block.write16(14, 0x1200 / 8);
+          block.write16(kKeyOnLow, 1);
+          block.write16(kKeyOffLow, 1);
+          block.run(1);
+          block.voices[0].envelope_level = 0;
+          block.voices[0].phase = Phase::Off;
+          block.voices[0].pitch_counter = static_cast<std::uint32_t>(counter);
+          Spu reference = block;
+          const Rendered got = by_blocks(block, samples, false);
+          const Rendered want = by_samples(reference, samples, false);
+          const std::string at = std::to_string(pitch) + " " + std::to_string(steps) + " " +
+                                 std::to_string(delta) + " " + std::to_string(samples);
+          ASSERT_TRUE(got.state == want.state)
+              << at << ": " << first_difference(got.state, want.state);
+          ASSERT_EQ(block.voices[0].pending_count, reference.voices[0].pending_count) << at;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qel_spu

@@ -336,6 +336,68 @@ TEST_F(VoiceFixture, SilentVoiceDefersFilterTwoBlocksWithoutChangingTheSamples) 
   EXPECT_EQ(spu.voices[0].window, immediate.voices[0].window);
 }
 
+// A silent voice passing runs of blocks that look at the history (past the sixteen it may
+// defer) and blocks that do not, in several orders: once its deferred blocks are decoded, its
+// history and window are those of decoding every block as it was fetched.
+TEST(DeferredDecoding, SilentVoiceEndsWithTheHistoryAndWindowOfImmediateDecoding) {
+  struct Pattern {
+    const char* what;
+    unsigned (*filter)(unsigned block, std::mt19937& rng);
+  };
+  const Pattern patterns[] = {
+      {"filter 2 throughout", [](unsigned, std::mt19937&) { return 2u; }},
+      {"predicted, one history-free in twenty",
+       [](unsigned b, std::mt19937& rng) { return b % 20 == 19 ? 0u : unsigned(1 + rng() % 4); }},
+      {"history-free pairs among predicted runs",
+       [](unsigned b, std::mt19937& rng) {
+         return unsigned(b % 23 < 2 ? 5 + rng() % 3 : 1 + rng() % 4);
+       }},
+      {"every filter", [](unsigned, std::mt19937& rng) { return unsigned(rng() % 8); }},
+  };
+  for (const Pattern& p : patterns) {
+    for (const bool in_blocks : {false, true}) {
+      for (const unsigned fetches : {5u, 16u, 17u, 18u, 33u, 40u, 61u}) {
+        SCOPED_TRACE(p.what);
+        std::mt19937 rng(fetches);
+        std::vector<adpcm::Block> blocks;
+        Spu spu;
+        for (unsigned b = 0; b < 64; ++b) {
+          adpcm::Block block = testing::random_block(rng, 0);
+          block[0] = static_cast<std::uint8_t>((p.filter(b, rng) << 4) | (rng() % 13));
+          write_block(spu, 0x1000 + 16 * b, block);
+          blocks.push_back(block);
+        }
+        spu.write16(kControl, 0xC000);
+        spu.write16(0x4, 0x4000);  // a block each seven samples
+        spu.write16(0x6, 0x1000 >> 3);
+        spu.write16(kKeyOnLow, 1);
+        spu.write16(kKeyOffLow, 1);  // silent from the first sample
+        const std::size_t samples = 7 * (fetches - 1) + 1;
+        if (in_blocks) {
+          spu.run(samples);
+        } else {
+          for (std::size_t i = 0; i < samples; ++i) spu.tick();
+        }
+        ASSERT_TRUE(spu.voices[0].silent());
+        ASSERT_EQ(spu.voices[0].current_address, 0x1000 + 16 * (fetches - 1));
+        std::int32_t s1 = 0;
+        std::int32_t s2 = 0;
+        std::array<std::int16_t, 31> window{};
+        for (unsigned b = 0; b < fetches; ++b) {
+          std::copy(window.begin() + 28, window.end(), window.begin());
+          adpcm::decode_block(blocks[b], s1, s2,
+                              std::span<std::int16_t, 28>(window.data() + 3, 28));
+        }
+        Voice decoded = spu.voices[0];
+        decoded.decode_pending();
+        EXPECT_EQ(decoded.window, window) << fetches << (in_blocks ? " in blocks" : "");
+        EXPECT_EQ(decoded.s1, s1) << fetches;
+        EXPECT_EQ(decoded.s2, s2) << fetches;
+      }
+    }
+  }
+}
+
 // Every voice and register stream plays the same whether silent voices defer their decoding
 // or not.
 TEST(DeferredDecoding, EqualsImmediateDecodingOnRandomStreams) {

@@ -21,10 +21,11 @@ void decode_block(std::span<const std::uint8_t, kBlockBytes> block, std::int32_t
                   std::int32_t& s2, std::span<std::int16_t, kBlockSamples> out);
 
 // Whether a block decodes without looking at the history (filters 0 and 5 to 7).
-inline bool history_free(const Block& block) {
-  const unsigned filter = (block[0] >> 4) & 7;
+inline bool history_free(std::uint8_t header) {
+  const unsigned filter = (header >> 4) & 7;
   return filter == 0 || filter >= 5;
 }
+inline bool history_free(const Block& block) { return history_free(block[0]); }
 
 }  // namespace adpcm
 
