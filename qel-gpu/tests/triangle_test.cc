@@ -160,18 +160,27 @@ TEST(Triangle, RowsBoundedBySidesOfOneOrTwoEdgesAgreeWithTheReference) {
   }
 }
 
-// Members called directly with triangles past the console's size limit, whose edges are too
-// tall or too slanted for the rows' quick stepping: the exact stepping must give the same rows.
+// Members called directly, and through the dispatcher's entry, with triangles past the
+// console's size limit, whose edges are too tall or too slanted for the rows' quick stepping:
+// the exact stepping must give the same rows. Edges of 512 rows and 1023 columns are the
+// largest the quick stepping takes; one more of either is not.
 TEST(Triangle, MembersDrawTrianglesPastTheSizeLimitAsTheReference) {
   scenes::Scene scene(8);
   reference::Image got = scene.vram();
   reference::Image want = got;
-  const std::array<std::array<Point, 3>, 5> shapes = {{
+  reference::Image run = got;
+  const std::array<std::array<Point, 3>, 11> shapes = {{
       {{{-4300, 0}, {4300, 511}, {-4200, 400}}},  // 511 rows spanning 8,600 columns
       {{{0, -700}, {40, 900}, {90, 100}}},        // edges over 512 rows tall
       {{{-9000, 0}, {9000, 30}, {0, 60}}},        // slopes of hundreds of columns a row
       {{{500, -300}, {520, 800}, {-4000, 200}}},  // both at once
       {{{0, 0}, {1000, 400}, {3, 500}}},          // within the limit, for contrast
+      {{{0, 0}, {1023, 512}, {0, 300}}},          // the largest quick edges
+      {{{1023, 0}, {0, 512}, {1023, 200}}},       // the same leaning the other way
+      {{{1022, 0}, {0, 511}, {1022, 200}}},       // long edges crossing a column on every row,
+      {{{1022, 0}, {0, 511}, {0, 100}}},          // on the left and on the right
+      {{{0, 0}, {1024, 100}, {3, 200}}},          // one column too wide
+      {{{0, 0}, {10, 513}, {5, 200}}},            // one row too tall
   }};
   for (const auto& shape : shapes) {
     for (int i = 0; i < 40; ++i) {
@@ -197,9 +206,13 @@ TEST(Triangle, MembersDrawTrianglesPastTheSizeLimitAsTheReference) {
               TriangleRows::create({v[0].x, v[0].y}, {v[1].x, v[1].y}, {v[2].x, v[2].y}, clip)) {
         triangle_fill(m)(view(got), *rows, v, area, s);
       }
+      run_triangle(view(run), clip, s, Triangle{v, area});
       reference::fill_triangle(want, v, clip, s);
       const std::string diff = difference(got, want);
       ASSERT_TRUE(diff.empty()) << diff << "\n" << describe(v) << "\n" << describe(s);
+      const std::string run_diff = difference(run, want);
+      ASSERT_TRUE(run_diff.empty()) << "run: " << run_diff << "\n" << describe(v) << "\n"
+                                    << describe(s);
     }
   }
 }

@@ -30,6 +30,14 @@ struct Gradient {
 };
 
 enum Attribute { kR, kG, kB, kU, kV };
+
+// The triangle's bounding box within its clip, as TriangleRows holds it.
+struct Box {
+  std::int32_t x_min = 0;
+  std::int32_t x_max = 0;
+  std::int32_t y_min = 0;
+  std::int32_t y_max = 0;
+};
 using Gradients = std::array<Gradient, 5>;
 
 // The finished colours of an unshaded 4-bit primitive's sixteen texels (bit 15 from the texel,
@@ -103,7 +111,7 @@ constexpr ShadeRows kShadeRows{};
 // its lookup table or its page wraps video memory's edge (never for the pages commands can
 // name). `mask_or` is set in every shade; an unmodulated primitive's shades are its texels.
 template <bool kGouraud, bool kModulated>
-bool read_palette(Setup& s, const TriangleRows& rows, bool dither, std::uint16_t mask_or) {
+bool read_palette(Setup& s, const Box& rows, bool dither, std::uint16_t mask_or) {
   const pixel::Texture& t = s.texture;
   if (t.clut16_under(rows.x_min, rows.y_min, rows.x_max, rows.y_max) ||
       t.page_x + 63 >= kVramWidth || t.page_y + 255 >= kVramHeight) {
@@ -217,7 +225,7 @@ std::uint64_t scale_of(std::int64_t area) {
 }
 
 template <bool kGouraud, bool kTextured>
-Setup set_up(Vram vram, const TriangleRows& rows, const std::array<Vertex, 3>& v, std::int64_t area,
+Setup set_up(Vram vram, const Box& rows, const std::array<Vertex, 3>& v, std::int64_t area,
              const Shader& shader) {
   Setup s;
   s.x0 = v[0].x;
@@ -421,7 +429,7 @@ __attribute__((target("avx2"), always_inline)) inline void wide_shaded_span(
 // Whether a shaded palette primitive may take the wide spans: on this thread's path, with its
 // page off the rows it draws (the plain span reads texels as it draws them), each gather's
 // second halfword inside video memory, and every part-eight's pixels too.
-bool wide_spans_fit(const Setup& s, const TriangleRows& rows);
+bool wide_spans_fit(const Setup& s, const Box& rows);
 
 constexpr int kLift = 64 - kFraction - 8;
 
@@ -761,6 +769,138 @@ void columns_of(const TriangleRows& rows, const std::array<Vertex, 3>& v, Covera
   });
 }
 
+// ceil(2^19 / d) for the same denominators. On the rows of an edge no taller than 512 rows and
+// no wider than 1023 columns, the numerators (y - y_a) * dx (less one on a right edge) lie
+// within +-2^19; adding this many denominators makes them positive and keeps them below 2^22,
+// where the reciprocals divide exactly.
+constexpr std::int64_t kLiftedNumerator = std::int64_t{1} << 19;
+constexpr auto kLiftCounts = [] {
+  std::array<std::uint32_t, 513> out{};
+  for (std::int64_t d = 1; d < static_cast<std::int64_t>(out.size()); ++d) {
+    out[static_cast<std::size_t>(d)] = static_cast<std::uint32_t>((kLiftedNumerator + d - 1) / d);
+  }
+  return out;
+}();
+
+// One edge of a side straight from its ends.
+struct SideEdge {
+  std::int64_t x = 0;  // the end it runs from
+  std::int64_t y = 0;
+  std::int64_t dx = 0;
+  std::int64_t dy = 0;
+  std::int32_t top = 0;
+  std::int32_t bottom = 0;
+};
+
+struct DirectSide {
+  const SideEdge* upper = nullptr;
+  const SideEdge* lower = nullptr;
+};
+
+// An edge's bound on rows from..to - 1 of the box, as TriangleRows steps it: a right edge
+// bounds row y at x_a + floor(((y - y_a) * dx - 1) / dy), a left edge at
+// x_a - floor((y - y_a) * dx / -dy), each held within the box's columns.
+template <bool kLeft>
+[[gnu::always_inline]] inline void step_side_edge(const SideEdge& e, std::int32_t y_min,
+                                                  std::int64_t x_min, std::int64_t x_max,
+                                                  std::int32_t from, std::int32_t to,
+                                                  Coverage& out) {
+  if (from >= to) {
+    return;
+  }
+  const std::int64_t d = e.dy < 0 ? -e.dy : e.dy;
+  const auto lift = static_cast<std::int64_t>(kLiftCounts[static_cast<std::size_t>(d)]);
+  const auto reciprocal = static_cast<std::int64_t>(kReciprocals[static_cast<std::size_t>(d)]);
+  const std::int64_t numerator =
+      (std::int64_t{y_min} + from - e.y) * e.dx - (kLeft ? 0 : 1) + lift * d;
+  std::int64_t product = numerator * reciprocal;
+  const std::int64_t step = e.dx * reciprocal;
+  const std::int64_t base = kLeft ? e.x + lift : e.x - lift;
+  for (std::int32_t k = from; k < to; ++k) {
+    const std::int64_t part = product >> kReciprocalShift;
+    if constexpr (kLeft) {
+      out.columns[k].left = static_cast<std::int16_t>(std::clamp(base - part, x_min, x_max + 1));
+    } else {
+      out.columns[k].right = static_cast<std::int16_t>(std::clamp(base + part, x_min - 1, x_max));
+    }
+    product += step;
+  }
+}
+
+enum class Covered { kNothing, kRows, kTooLarge };
+
+// The rows TriangleRows::create and columns_of give together, worked out straight from the
+// vertices for triangles within the console's size limit (the pixels are the same: each
+// edge's bound is the same floor, divided by the same exact reciprocals); kTooLarge, with
+// nothing written, for any other triangle. `clip` lies inside video memory.
+Covered cover(const std::array<Vertex, 3>& v, const ClipRect& clip, Box& box, Coverage& out) {
+  const std::int64_t c1 = (std::int64_t{v[1].x} - v[0].x) * (std::int64_t{v[2].y} - v[0].y);
+  const std::int64_t c2 = (std::int64_t{v[1].y} - v[0].y) * (std::int64_t{v[2].x} - v[0].x);
+  if (c1 == c2) {
+    return Covered::kNothing;
+  }
+  const auto [x_lo, x_hi] = std::minmax({v[0].x, v[1].x, v[2].x});
+  const auto [y_lo, y_hi] = std::minmax({v[0].y, v[1].y, v[2].y});
+  box = {std::max(x_lo, clip.left), std::min(x_hi, clip.right), std::max(y_lo, clip.top),
+         std::min(y_hi, clip.bottom)};
+  if (box.x_min > box.x_max || box.y_min > box.y_max) {
+    return Covered::kNothing;
+  }
+  const Vertex* const ends[3] = {&v[0], c1 > c2 ? &v[1] : &v[2], c1 > c2 ? &v[2] : &v[1]};
+  const std::int32_t count = box.y_max - box.y_min + 1;
+  std::int64_t first = 0, end = count;
+  SideEdge edges[3];
+  DirectSide sides[2];  // left, right
+  for (int e = 0; e < 3; ++e) {
+    const Vertex& a = *ends[e];
+    const Vertex& b = *ends[(e + 1) % 3];
+    SideEdge& edge = edges[e];
+    edge = {a.x, a.y, std::int64_t{b.x} - a.x, std::int64_t{b.y} - a.y, std::min(a.y, b.y),
+            std::max(a.y, b.y)};
+    if (edge.dy == 0) {
+      // A top edge's row is the first covered, a bottom edge's the first past the rows.
+      if (edge.dx > 0) {
+        first = std::max(first, edge.y - box.y_min);
+      } else {
+        end = std::min(end, edge.y - box.y_min);
+      }
+      continue;
+    }
+    if (edge.dy < -512 || edge.dy > 512 || edge.dx < -1023 || edge.dx > 1023) {
+      return Covered::kTooLarge;
+    }
+    DirectSide& side = sides[edge.dy < 0 ? 0 : 1];
+    if (side.upper == nullptr) {
+      side.upper = &edge;
+    } else if (edge.top < side.upper->top) {
+      side = {&edge, side.upper};
+    } else {
+      side.lower = &edge;
+    }
+  }
+  out.y = box.y_min;
+  out.first = static_cast<std::int32_t>(std::clamp<std::int64_t>(first, 0, count));
+  out.end = static_cast<std::int32_t>(std::clamp<std::int64_t>(end, 0, count));
+  if (out.first >= out.end || sides[0].upper == nullptr || sides[1].upper == nullptr) {
+    return Covered::kNothing;
+  }
+  const std::int64_t x_min = box.x_min, x_max = box.x_max;
+  const auto split_of = [&](const DirectSide& side) {
+    return side.lower == nullptr ? out.end
+                                 : std::clamp(side.upper->bottom - box.y_min, out.first, out.end);
+  };
+  const std::int32_t left_split = split_of(sides[0]), right_split = split_of(sides[1]);
+  step_side_edge<true>(*sides[0].upper, box.y_min, x_min, x_max, out.first, left_split, out);
+  if (sides[0].lower != nullptr) {
+    step_side_edge<true>(*sides[0].lower, box.y_min, x_min, x_max, left_split, out.end, out);
+  }
+  step_side_edge<false>(*sides[1].upper, box.y_min, x_min, x_max, out.first, right_split, out);
+  if (sides[1].lower != nullptr) {
+    step_side_edge<false>(*sides[1].lower, box.y_min, x_min, x_max, right_split, out.end, out);
+  }
+  return Covered::kRows;
+}
+
 #ifdef QEL_GPU_WIDE_SPANS
 // A shaded palette primitive's rows by wide spans, from the first covered one, where the
 // (lifted) `gradients` stand; the spans' constants are made once for all its rows.
@@ -856,7 +996,7 @@ void walk_dithered_or_not(std::uint16_t* vram, const Coverage& coverage, const S
 
 // 4-bit members read their palette once unless they draw over it.
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend>
-void walk_member(std::uint16_t* vram, const TriangleRows& rows, const Coverage& coverage, Setup& s,
+void walk_member(std::uint16_t* vram, const Box& rows, const Coverage& coverage, Setup& s,
                  bool dither) {
   if constexpr (kDepth == 1) {
     // Unblended members' shades carry the mask bit, so that opaque pixels are written as read.
@@ -884,7 +1024,7 @@ void walk_member(std::uint16_t* vram, const TriangleRows& rows, const Coverage& 
 thread_local SpanPath chosen_path =
     span_path_available(SpanPath::kAvx2) ? SpanPath::kAvx2 : SpanPath::kPlain;
 
-bool wide_spans_fit(const Setup& s, const TriangleRows& rows) {
+bool wide_spans_fit(const Setup& s, const Box& rows) {
   if (chosen_path != SpanPath::kAvx2) {
     return false;
   }
@@ -919,48 +1059,73 @@ void use_span_path(SpanPath path) {
 
 SpanPath span_path() { return chosen_path; }
 
+namespace {
+
+// A member drawing rows whose columns are already worked out, within `box`.
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, bool kBlended>
-void fill_triangle(Vram vram, TriangleRows rows, const std::array<Vertex, 3>& vertices,
-                   std::int64_t area, const Shader& shader) {
+void fill_covered(Vram vram, const Box& box, const Coverage& coverage,
+                  const std::array<Vertex, 3>& vertices, std::int64_t area, const Shader& shader) {
   // A raw texel never uses the colour, so those members share the flat walk.
   constexpr bool kShaded = kGouraud && (kDepth == 0 || kModulated);
   constexpr bool kWindow = kWindowed && kDepth > 0;
   constexpr bool kModulate = kModulated && kDepth > 0;
-  Setup s = set_up<kShaded, (kDepth > 0)>(vram, rows, vertices, area, shader);
+  Setup s = set_up<kShaded, (kDepth > 0)>(vram, box, vertices, area, shader);
   const bool dither = shader.dither;
   std::uint16_t* const pixels = vram.data();
-  Coverage coverage;
-  columns_of(rows, vertices, coverage);
   if constexpr (kBlended) {
     if (shader.semi_transparent) {
       switch (shader.blend_mode & 3) {
         case 0:
-          return walk_member<kDepth, kWindow, kModulate, kShaded, 0>(pixels, rows, coverage, s,
+          return walk_member<kDepth, kWindow, kModulate, kShaded, 0>(pixels, box, coverage, s,
                                                                      dither);
         case 1:
-          return walk_member<kDepth, kWindow, kModulate, kShaded, 1>(pixels, rows, coverage, s,
+          return walk_member<kDepth, kWindow, kModulate, kShaded, 1>(pixels, box, coverage, s,
                                                                      dither);
         case 2:
-          return walk_member<kDepth, kWindow, kModulate, kShaded, 2>(pixels, rows, coverage, s,
+          return walk_member<kDepth, kWindow, kModulate, kShaded, 2>(pixels, box, coverage, s,
                                                                      dither);
         default:
-          return walk_member<kDepth, kWindow, kModulate, kShaded, 3>(pixels, rows, coverage, s,
+          return walk_member<kDepth, kWindow, kModulate, kShaded, 3>(pixels, box, coverage, s,
                                                                      dither);
       }
     }
   }
-  walk_member<kDepth, kWindow, kModulate, kShaded, kNoBlend>(pixels, rows, coverage, s, dither);
+  walk_member<kDepth, kWindow, kModulate, kShaded, kNoBlend>(pixels, box, coverage, s, dither);
+}
+
+}  // namespace
+
+template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, bool kBlended>
+void fill_triangle(Vram vram, TriangleRows rows, const std::array<Vertex, 3>& vertices,
+                   std::int64_t area, const Shader& shader) {
+  Coverage coverage;
+  columns_of(rows, vertices, coverage);
+  fill_covered<kDepth, kWindowed, kModulated, kGouraud, kBlended>(
+      vram, {rows.x_min, rows.x_max, rows.y_min, rows.y_max}, coverage, vertices, area, shader);
 }
 
 namespace {
 
+using CoveredFill = void (*)(Vram, const Box&, const Coverage&, const std::array<Vertex, 3>&,
+                             std::int64_t, const Shader&);
+
+// A member's two entries: from a row walk, and from rows already worked out.
+struct MemberFills {
+  TriangleFill whole;
+  CoveredFill covered;
+};
+
+template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, bool kBlended>
+constexpr MemberFills kFills = {&fill_triangle<kDepth, kWindowed, kModulated, kGouraud, kBlended>,
+                                &fill_covered<kDepth, kWindowed, kModulated, kGouraud, kBlended>};
+
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud>
-constexpr std::array<TriangleFill, 2> kByBlend = {
-    &fill_triangle<kDepth, kWindowed, kModulated, kGouraud, false>,
-    &fill_triangle<kDepth, kWindowed, kModulated, kGouraud, true>};
+constexpr std::array<MemberFills, 2> kByBlend = {
+    kFills<kDepth, kWindowed, kModulated, kGouraud, false>,
+    kFills<kDepth, kWindowed, kModulated, kGouraud, true>};
 
 template <int kDepth>
-constexpr std::array<std::array<std::array<std::array<TriangleFill, 2>, 2>, 2>, 2> kByFlags = {{
+constexpr std::array<std::array<std::array<std::array<MemberFills, 2>, 2>, 2>, 2> kByFlags = {{
     {{{kByBlend<kDepth, false, false, false>, kByBlend<kDepth, false, false, true>},
       {kByBlend<kDepth, false, true, false>, kByBlend<kDepth, false, true, true>}}},
     {{{kByBlend<kDepth, true, false, false>, kByBlend<kDepth, true, false, true>},
@@ -969,20 +1134,22 @@ constexpr std::array<std::array<std::array<std::array<TriangleFill, 2>, 2>, 2>, 
 
 // [depth][windowed][modulated][gouraud][blended]; depth 0 has only its unwindowed, unmodulated
 // four members.
-constexpr std::array<std::array<std::array<std::array<TriangleFill, 2>, 2>, 2>, 2> kUntextured = {
+constexpr std::array<std::array<std::array<std::array<MemberFills, 2>, 2>, 2>, 2> kUntextured = {
     {{{{kByBlend<0, false, false, false>, kByBlend<0, false, false, true>},
        {kByBlend<0, false, false, false>, kByBlend<0, false, false, true>}}},
      {{{kByBlend<0, false, false, false>, kByBlend<0, false, false, true>},
        {kByBlend<0, false, false, false>, kByBlend<0, false, false, true>}}}}};
 
-constexpr std::array<std::array<std::array<std::array<std::array<TriangleFill, 2>, 2>, 2>, 2>, 4>
+constexpr std::array<std::array<std::array<std::array<std::array<MemberFills, 2>, 2>, 2>, 2>, 4>
     kTriangleFills = {kUntextured, kByFlags<1>, kByFlags<2>, kByFlags<3>};
+
+const MemberFills& member_fills(const TriangleMember& m) {
+  return kTriangleFills[std::clamp(m.depth, 0, 3)][m.windowed][m.modulated][m.gouraud][m.blended];
+}
 
 }  // namespace
 
-TriangleFill triangle_fill(const TriangleMember& m) {
-  return kTriangleFills[std::clamp(m.depth, 0, 3)][m.windowed][m.modulated][m.gouraud][m.blended];
-}
+TriangleFill triangle_fill(const TriangleMember& m) { return member_fills(m).whole; }
 
 TriangleMember triangle_member(const Shader& shader, const Vertex& first) {
   if (!shader.textured) {
@@ -997,14 +1164,24 @@ TriangleMember triangle_member(const Shader& shader, const Vertex& first) {
 
 void run_triangle(Vram vram, const ClipRect& area, const Shader& shader, const Triangle& op) {
   const std::array<Vertex, 3>& v = op.vertices;
-  const std::optional<TriangleRows> rows = TriangleRows::create(
-      {v[0].x, v[0].y}, {v[1].x, v[1].y}, {v[2].x, v[2].y}, pixel::inside_vram(area));
-  if (!rows) {
-    return;
-  }
+  const ClipRect clip = pixel::inside_vram(area);
   const TriangleMember member = triangle_member(shader, v[0]);
-  const bool needs_scale = member.depth > 0 || member.gouraud;
-  triangle_fill(member)(vram, *rows, v, needs_scale ? op.area : 0, shader);
+  const std::int64_t scaled_area = member.depth > 0 || member.gouraud ? op.area : 0;
+  Box box;
+  Coverage coverage;
+  switch (cover(v, clip, box, coverage)) {
+    case Covered::kNothing:
+      return;
+    case Covered::kRows:
+      member_fills(member).covered(vram, box, coverage, v, scaled_area, shader);
+      return;
+    case Covered::kTooLarge:
+      break;
+  }
+  if (const std::optional<TriangleRows> rows = TriangleRows::create(
+          {v[0].x, v[0].y}, {v[1].x, v[1].y}, {v[2].x, v[2].y}, clip)) {
+    member_fills(member).whole(vram, *rows, v, scaled_area, shader);
+  }
 }
 
 std::optional<PreparedTriangle> prepare_triangle(std::array<Vertex, 3> v,
