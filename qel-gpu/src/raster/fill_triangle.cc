@@ -799,8 +799,10 @@ struct DirectSide {
 
 // An edge's bound on rows from..to - 1 of the box, as TriangleRows steps it: a right edge
 // bounds row y at x_a + floor(((y - y_a) * dx - 1) / dy), a left edge at
-// x_a - floor((y - y_a) * dx / -dy), each held within the box's columns.
-template <bool kLeft>
+// x_a - floor((y - y_a) * dx / -dy), each held within the box's columns. On the rows it spans
+// an edge lies between its ends' columns, so without a clip cutting the triangle's columns
+// (kClamped false) the bounds need no holding.
+template <bool kLeft, bool kClamped>
 [[gnu::always_inline]] inline void step_side_edge(const SideEdge& e, std::int32_t y_min,
                                                   std::int64_t x_min, std::int64_t x_max,
                                                   std::int32_t from, std::int32_t to,
@@ -819,11 +821,38 @@ template <bool kLeft>
   for (std::int32_t k = from; k < to; ++k) {
     const std::int64_t part = product >> kReciprocalShift;
     if constexpr (kLeft) {
-      out.columns[k].left = static_cast<std::int16_t>(std::clamp(base - part, x_min, x_max + 1));
+      const std::int64_t left = base - part;
+      out.columns[k].left =
+          static_cast<std::int16_t>(kClamped ? std::clamp(left, x_min, x_max + 1) : left);
     } else {
-      out.columns[k].right = static_cast<std::int16_t>(std::clamp(base + part, x_min - 1, x_max));
+      const std::int64_t right = base + part;
+      out.columns[k].right =
+          static_cast<std::int16_t>(kClamped ? std::clamp(right, x_min - 1, x_max) : right);
     }
     product += step;
+  }
+}
+
+// Both sides' edges over their rows.
+template <bool kClamped>
+void step_sides(const DirectSide (&sides)[2], const Box& box, Coverage& out) {
+  const std::int64_t x_min = box.x_min, x_max = box.x_max;
+  const auto split_of = [&](const DirectSide& side) {
+    return side.lower == nullptr ? out.end
+                                 : std::clamp(side.upper->bottom - box.y_min, out.first, out.end);
+  };
+  const std::int32_t left_split = split_of(sides[0]), right_split = split_of(sides[1]);
+  step_side_edge<true, kClamped>(*sides[0].upper, box.y_min, x_min, x_max, out.first, left_split,
+                                 out);
+  if (sides[0].lower != nullptr) {
+    step_side_edge<true, kClamped>(*sides[0].lower, box.y_min, x_min, x_max, left_split, out.end,
+                                   out);
+  }
+  step_side_edge<false, kClamped>(*sides[1].upper, box.y_min, x_min, x_max, out.first,
+                                  right_split, out);
+  if (sides[1].lower != nullptr) {
+    step_side_edge<false, kClamped>(*sides[1].lower, box.y_min, x_min, x_max, right_split,
+                                    out.end, out);
   }
 }
 
@@ -884,19 +913,10 @@ Covered cover(const std::array<Vertex, 3>& v, const ClipRect& clip, Box& box, Co
   if (out.first >= out.end || sides[0].upper == nullptr || sides[1].upper == nullptr) {
     return Covered::kNothing;
   }
-  const std::int64_t x_min = box.x_min, x_max = box.x_max;
-  const auto split_of = [&](const DirectSide& side) {
-    return side.lower == nullptr ? out.end
-                                 : std::clamp(side.upper->bottom - box.y_min, out.first, out.end);
-  };
-  const std::int32_t left_split = split_of(sides[0]), right_split = split_of(sides[1]);
-  step_side_edge<true>(*sides[0].upper, box.y_min, x_min, x_max, out.first, left_split, out);
-  if (sides[0].lower != nullptr) {
-    step_side_edge<true>(*sides[0].lower, box.y_min, x_min, x_max, left_split, out.end, out);
-  }
-  step_side_edge<false>(*sides[1].upper, box.y_min, x_min, x_max, out.first, right_split, out);
-  if (sides[1].lower != nullptr) {
-    step_side_edge<false>(*sides[1].lower, box.y_min, x_min, x_max, right_split, out.end, out);
+  if (x_lo >= clip.left && x_hi <= clip.right) {
+    step_sides<false>(sides, box, out);
+  } else {
+    step_sides<true>(sides, box, out);
   }
   return Covered::kRows;
 }
