@@ -503,33 +503,6 @@ void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std:
     }
     return;
   }
-  if constexpr (kPalette && !kGouraud) {
-    // Four pixels at a time, the i-th of each four with the shade row at [i].
-    const std::array<std::uint16_t, 16>* by_column =
-        kDither ? s.shades->by_position[y & 3].data() + (left & 3)
-                : &s.shades->by_offset[kUndithered];
-    const auto one = [&](std::uint16_t* q, const std::array<std::uint16_t, 16>& shade_row) {
-      const std::uint32_t index = index_at(u, v);
-      if (s.palette[index] != 0) {
-        const std::uint16_t shaded = shade_row[index];
-        pixel::put_textured<kBlend>(q, shaded, shaded & 0x7FFF, kBlend == kNoBlend ? 0 : s.mask_or,
-                                    kMaskTest ? 0x8000 : 0);
-      }
-      u += du;
-      v += dv;
-    };
-    std::int32_t n = right - left + 1;
-    for (; n >= 4; n -= 4, p += 4) {
-      one(p, by_column[0]);
-      one(p + 1, by_column[kDither ? 1 : 0]);
-      one(p + 2, by_column[kDither ? 2 : 0]);
-      one(p + 3, by_column[kDither ? 3 : 0]);
-    }
-    for (std::int32_t i = 0; i < n; ++i) {
-      one(p + i, by_column[kDither ? i : 0]);
-    }
-    return;
-  }
   for (std::int32_t x = left; x <= right; ++x, ++p) {
     if constexpr (kPalette) {
       const std::uint32_t index = index_at(u, v);
@@ -945,6 +918,66 @@ __attribute__((target("avx2"))) void wide_shaded_walk(std::uint16_t* vram, const
 }
 #endif
 
+// An unshaded palette primitive's rows, from the first covered one, where the (lifted)
+// `gradients` stand: each opaque texel's finished colour is one load from the shade row of its
+// dither position, four pixels at a time with the i-th of each four at the row [i].
+template <bool kWindowed, int kBlend, bool kDither, bool kMaskTest>
+void shade_walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s,
+                const Gradients& gradients) {
+  const pixel::Texture& t = s.texture;
+  const std::uint16_t* const page = s.page;
+  const std::uint16_t* const palette = s.palette.data();
+  const Shades& shades = *s.shades;
+  const std::uint64_t du = gradients[kU].dx, dv = gradients[kV].dx;
+  const std::uint64_t down_u = gradients[kU].dy, down_v = gradients[kV].dy;
+  std::uint64_t u_row = gradients[kU].row, v_row = gradients[kV].row;
+  const std::uint16_t mask_or = kBlend == kNoBlend ? 0 : s.mask_or;
+  const std::int64_t x0 = s.x0;
+  for (std::int32_t k = coverage.first; k < coverage.end; ++k, u_row += down_u, v_row += down_v) {
+    const std::int32_t left = coverage.columns[k].left, right = coverage.columns[k].right;
+    if (left > right) {
+      continue;
+    }
+    const std::int32_t y = coverage.y + k;
+    const auto from_x0 = static_cast<std::uint64_t>(left - x0);
+    std::uint64_t u = u_row + du * from_x0, v = v_row + dv * from_x0;
+    const std::array<std::uint16_t, 16>* const by_column =
+        kDither ? shades.by_position[y & 3].data() + (left & 3) : &shades.by_offset[kUndithered];
+    const auto one = [&](std::uint16_t* q, const std::array<std::uint16_t, 16>& shade_row) {
+      // Interpolated coordinates stay within 0..255 inside the triangle, so the page's
+      // unwrapped rows give the texels the wrapping ones would.
+      std::uint32_t at = 0, shift = 0;
+      if constexpr (kWindowed) {
+        const std::uint32_t tu = t.window_u<true>(static_cast<std::uint32_t>(u >> 56)) & 255;
+        const std::uint32_t tv = t.window_v<true>(static_cast<std::uint32_t>(v >> 56)) & 255;
+        at = tv << 10 | tu >> 2;
+        shift = (tu & 3) * 4;
+      } else {  // the same straight from the lifted bits
+        at = static_cast<std::uint32_t>(((v >> 46) & 0x3FC00) | (u >> 58));
+        shift = static_cast<std::uint32_t>(u >> 54) & 12;
+      }
+      const std::uint32_t index = (page[at] >> shift) & 0xF;
+      if (palette[index] != 0) {
+        const std::uint16_t shaded = shade_row[index];
+        pixel::put_textured<kBlend>(q, shaded, shaded & 0x7FFF, mask_or, kMaskTest ? 0x8000 : 0);
+      }
+      u += du;
+      v += dv;
+    };
+    std::uint16_t* p = vram + y * kVramWidth + left;
+    std::uint16_t* const stop = p + (right - left + 1);
+    for (; stop - p >= 4; p += 4) {
+      one(p, by_column[0]);
+      one(p + 1, by_column[kDither ? 1 : 0]);
+      one(p + 2, by_column[kDither ? 2 : 0]);
+      one(p + 3, by_column[kDither ? 3 : 0]);
+    }
+    for (std::int32_t i = 0; p < stop; ++p, ++i) {
+      one(p, by_column[kDither ? i : 0]);
+    }
+  }
+}
+
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend, bool kDither,
           bool kPalette = false>
 void walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s) {
@@ -970,6 +1003,11 @@ void walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s) {
     }
   };
   move_down(coverage.first);
+  if constexpr (kPalette && kDepth == 1 && !kGouraud) {
+    s.mask_test ? shade_walk<kWindowed, kBlend, kDither, true>(vram, coverage, s, gradients)
+                : shade_walk<kWindowed, kBlend, kDither, false>(vram, coverage, s, gradients);
+    return;
+  }
 #ifdef QEL_GPU_WIDE_SPANS
   if constexpr (kPalette && kDepth == 1 && !kWindowed && kGouraud) {
     if (s.wide) {
