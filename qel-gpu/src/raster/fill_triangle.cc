@@ -770,62 +770,63 @@ struct DirectSide {
   const SideEdge* lower = nullptr;
 };
 
-// An edge's bound on rows from..to - 1 of the box, as TriangleRows steps it: a right edge
-// bounds row y at x_a + floor(((y - y_a) * dx - 1) / dy), a left edge at
-// x_a - floor((y - y_a) * dx / -dy), each held within the box's columns. On the rows it spans
-// an edge lies between its ends' columns, so without a clip cutting the triangle's columns
-// (kClamped false) the bounds need no holding.
-template <bool kLeft, bool kClamped>
-[[gnu::always_inline]] inline void step_side_edge(const SideEdge& e, std::int32_t y_min,
-                                                  std::int64_t x_min, std::int64_t x_max,
-                                                  std::int32_t from, std::int32_t to,
-                                                  Coverage& out) {
-  if (from >= to) {
-    return;
-  }
+// An edge's bound on the rows of the box from row `from` on, as TriangleRows steps it: a right
+// edge bounds row y at x_a + floor(((y - y_a) * dx - 1) / dy), a left edge at
+// x_a - floor((y - y_a) * dx / -dy); on row from + i the bound is base -+ (product >> 31) with
+// product stepped i times.
+struct EdgeStepper {
+  std::int64_t product;
+  std::int64_t step;
+  std::int64_t base;
+};
+
+template <bool kLeft>
+EdgeStepper stepper_at(const SideEdge& e, std::int32_t y_min, std::int32_t from) {
   const std::int64_t d = e.dy < 0 ? -e.dy : e.dy;
   const auto lift = static_cast<std::int64_t>(kLiftCounts[static_cast<std::size_t>(d)]);
   const auto reciprocal = static_cast<std::int64_t>(kReciprocals[static_cast<std::size_t>(d)]);
   const std::int64_t numerator =
       (std::int64_t{y_min} + from - e.y) * e.dx - (kLeft ? 0 : 1) + lift * d;
-  std::int64_t product = numerator * reciprocal;
-  const std::int64_t step = e.dx * reciprocal;
-  const std::int64_t base = kLeft ? e.x + lift : e.x - lift;
+  return {numerator * reciprocal, e.dx * reciprocal, kLeft ? e.x + lift : e.x - lift};
+}
+
+// Both sides' bounds over the rows from..to - 1, each held within the box's columns. On the
+// rows it spans an edge lies between its ends' columns, so without a clip cutting the
+// triangle's columns (kClamped false) the bounds need no holding.
+template <bool kClamped>
+[[gnu::always_inline]] inline void step_rows(EdgeStepper& left, EdgeStepper& right,
+                                             std::int64_t x_min, std::int64_t x_max,
+                                             std::int32_t from, std::int32_t to, Coverage& out) {
   for (std::int32_t k = from; k < to; ++k) {
-    const std::int64_t part = product >> kReciprocalShift;
-    if constexpr (kLeft) {
-      const std::int64_t left = base - part;
-      out.columns[k].left =
-          static_cast<std::int16_t>(kClamped ? std::clamp(left, x_min, x_max + 1) : left);
-    } else {
-      const std::int64_t right = base + part;
-      out.columns[k].right =
-          static_cast<std::int16_t>(kClamped ? std::clamp(right, x_min - 1, x_max) : right);
-    }
-    product += step;
+    const std::int64_t l = left.base - (left.product >> kReciprocalShift);
+    const std::int64_t r = right.base + (right.product >> kReciprocalShift);
+    out.columns[k] = {static_cast<std::int16_t>(kClamped ? std::clamp(l, x_min, x_max + 1) : l),
+                      static_cast<std::int16_t>(kClamped ? std::clamp(r, x_min - 1, x_max) : r)};
+    left.product += left.step;
+    right.product += right.step;
   }
 }
 
-// Both sides' edges over their rows.
+// Every covered row's bounds from the sides' edges. Of a triangle's three edges that are not
+// horizontal, two lie on one side: at most one side changes edge, at its middle vertex.
 template <bool kClamped>
 void step_sides(const DirectSide (&sides)[2], const Box& box, Coverage& out) {
   const std::int64_t x_min = box.x_min, x_max = box.x_max;
-  const auto split_of = [&](const DirectSide& side) {
-    return side.lower == nullptr ? out.end
-                                 : std::clamp(side.upper->bottom - box.y_min, out.first, out.end);
-  };
-  const std::int32_t left_split = split_of(sides[0]), right_split = split_of(sides[1]);
-  step_side_edge<true, kClamped>(*sides[0].upper, box.y_min, x_min, x_max, out.first, left_split,
-                                 out);
-  if (sides[0].lower != nullptr) {
-    step_side_edge<true, kClamped>(*sides[0].lower, box.y_min, x_min, x_max, left_split, out.end,
-                                   out);
-  }
-  step_side_edge<false, kClamped>(*sides[1].upper, box.y_min, x_min, x_max, out.first,
-                                  right_split, out);
-  if (sides[1].lower != nullptr) {
-    step_side_edge<false, kClamped>(*sides[1].lower, box.y_min, x_min, x_max, right_split,
-                                    out.end, out);
+  const int changing = sides[0].lower != nullptr ? 0 : 1;
+  const DirectSide& side = sides[changing];
+  const std::int32_t split =
+      side.lower == nullptr ? out.end
+                            : std::clamp(side.upper->bottom - box.y_min, out.first, out.end);
+  EdgeStepper left = stepper_at<true>(*sides[0].upper, box.y_min, out.first);
+  EdgeStepper right = stepper_at<false>(*sides[1].upper, box.y_min, out.first);
+  step_rows<kClamped>(left, right, x_min, x_max, out.first, split, out);
+  if (split < out.end) {
+    if (changing == 0) {
+      left = stepper_at<true>(*side.lower, box.y_min, split);
+    } else {
+      right = stepper_at<false>(*side.lower, box.y_min, split);
+    }
+    step_rows<kClamped>(left, right, x_min, x_max, split, out.end, out);
   }
 }
 
