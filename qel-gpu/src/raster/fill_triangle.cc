@@ -271,6 +271,12 @@ void flat_span(std::uint16_t* p, std::int32_t count, const Setup& s) {
   }
 }
 
+// How far a shaded untextured walk lifts its colours, so that one shift reads what a pixel
+// uses: the low nine integer bits when dithered (the dither tables' reach), else the top five
+// of the low eight.
+constexpr int gouraud_lift(bool dither) { return 64 - kFraction - (dither ? 9 : 8); }
+
+// A shaded untextured span from the lifted `gradients`.
 template <int kBlend, bool kDither, bool kMaskTest>
 void gouraud_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::int32_t y,
                   const Setup& s, const Gradients& gradients) {
@@ -282,16 +288,17 @@ void gouraud_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::
   const std::uint64_t dg = gradients[kG].dx;
   const std::uint64_t db = gradients[kB].dx;
   const pixel::DitherRow dither(y);
+  const std::uint16_t mask_or = s.mask_or;
   for (std::int32_t x = left; x <= right; ++x, ++p) {
     std::uint16_t colour;
     if constexpr (kDither) {
       const std::uint8_t* d = dither.at(x);
-      colour = pixel::pack(d[integer(r) & 511], d[integer(g) & 511], d[integer(b) & 511]);
+      colour = pixel::pack(d[r >> 55], d[g >> 55], d[b >> 55]);
     } else {
-      colour =
-          pixel::pack((integer(r) & 255) >> 3, (integer(g) & 255) >> 3, (integer(b) & 255) >> 3);
+      colour = pixel::pack(static_cast<std::uint32_t>(r >> 59), static_cast<std::uint32_t>(g >> 59),
+                           static_cast<std::uint32_t>(b >> 59));
     }
-    pixel::put_plain<kBlend>(p, colour, s.mask_or, kMaskTest ? 0x8000 : 0);
+    pixel::put_plain<kBlend>(p, colour, mask_or, kMaskTest ? 0x8000 : 0);
     r += dr;
     g += dg;
     b += db;
@@ -989,6 +996,12 @@ void walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s) {
   if constexpr (kPalette) {
     for (Gradient& g : gradients) {
       g = {g.row << kLift, g.dx << kLift, g.dy << kLift};
+    }
+  } else if constexpr (kDepth == 0 && kGouraud) {
+    constexpr int kColourLift = gouraud_lift(kDither);
+    for (const Attribute a : {kR, kG, kB}) {
+      Gradient& g = gradients[a];
+      g = {g.row << kColourLift, g.dx << kColourLift, g.dy << kColourLift};
     }
   }
   const auto down = [&gradients](Attribute a, std::int32_t rows) {
