@@ -28,27 +28,36 @@ std::tuple<int, bool, bool, bool, bool> key(const TriangleMember& m) {
   return {m.depth, m.windowed, m.modulated, m.gouraud, m.blended};
 }
 
-// Whole console triangles with shaders whose every flag is random: the member chosen for each
-// must draw exactly what the per-pixel rules give.
+// Whole console triangles with shaders whose every flag is random, on each span path this
+// machine runs: the member chosen for each must draw exactly what the per-pixel rules give.
 TEST(Triangle, EverySelectedMemberAgreesWithTheReference) {
-  scenes::Scene scene(1);
-  reference::Image got = scene.vram();
-  reference::Image want = got;
-  std::set<std::tuple<int, bool, bool, bool, bool>> chosen;
-  for (int i = 0; i < 15000; ++i) {
-    const std::array<Vertex, 3> v = scene.triangle();
-    const Shader s = scene.shader();
-    const ClipRect area = scene.drawing_area();
-    chosen.insert(key(triangle_member(s, v[0])));
-    draw(got, v, s, area);
-    reference::draw_triangle(want, v, area, s);
-    const std::string diff = difference(got, want);
-    ASSERT_TRUE(diff.empty()) << "triangle " << i << ": " << diff << "\n"
-                              << describe(v) << "\n"
-                              << describe(s);
+  const SpanPath before = span_path();
+  for (const SpanPath path : {SpanPath::kPlain, SpanPath::kAvx2}) {
+    if (!span_path_available(path)) {
+      continue;
+    }
+    SCOPED_TRACE(path == SpanPath::kPlain ? "plain" : "avx2");
+    use_span_path(path);
+    scenes::Scene scene(1);
+    reference::Image got = scene.vram();
+    reference::Image want = got;
+    std::set<std::tuple<int, bool, bool, bool, bool>> chosen;
+    for (int i = 0; i < 15000; ++i) {
+      const std::array<Vertex, 3> v = scene.triangle();
+      const Shader s = scene.shader();
+      const ClipRect area = scene.drawing_area();
+      chosen.insert(key(triangle_member(s, v[0])));
+      draw(got, v, s, area);
+      reference::draw_triangle(want, v, area, s);
+      const std::string diff = difference(got, want);
+      ASSERT_TRUE(diff.empty()) << "triangle " << i << ": " << diff << "\n"
+                                << describe(v) << "\n"
+                                << describe(s);
+    }
+    // Four untextured members and, per depth, the twelve that selection can reach.
+    EXPECT_EQ(chosen.size(), 4u + 3 * 12);
   }
-  // Four untextured members and, per depth, the twelve that selection can reach.
-  EXPECT_EQ(chosen.size(), 4u + 3 * 12);
+  use_span_path(before);
 }
 
 // Each of the 52 members called directly with a shader that matches its flags.
@@ -495,9 +504,10 @@ TEST(Triangle, EverySpanPathThisMachineRunsIsAvailable) {
   use_span_path(before);
 }
 
-// Shaded 4-bit triangles with pages beside them, drawn by each vector span path and by the
-// plain one over the same random video memory, under every blend, dither and mask setting:
-// every pixel the same. Spans run from one pixel to past a hundred, right up to the row's end.
+// 4-bit triangles with pages beside them, shaded or not (flat, raw or windowed), drawn by each
+// vector span path and by the plain one over the same random video memory, under every blend,
+// dither and mask setting: every pixel the same. Spans run from one pixel to past a hundred,
+// right up to the row's end.
 TEST(Triangle, WideShadedSpansDrawAsThePlainOnes) {
   const SpanPath before = span_path();
   int checked = 0;
@@ -507,10 +517,11 @@ TEST(Triangle, WideShadedSpansDrawAsThePlainOnes) {
     }
     for (int blend = -1; blend < 4; ++blend) {
       for (const bool dither : {false, true}) {
-        for (int mask = 0; mask < 4; ++mask) {
-          SCOPED_TRACE(::testing::Message()
-                       << "blend " << blend << " dither " << dither << " mask " << mask);
-          scenes::Scene scene(static_cast<std::uint32_t>(40 + blend * 8 + dither * 4 + mask));
+        for (int mask = 0; mask < 8; ++mask) {
+          const bool shaded = mask < 4;
+          SCOPED_TRACE(::testing::Message() << "blend " << blend << " dither " << dither
+                                            << " mask " << mask % 4 << " shaded " << shaded);
+          scenes::Scene scene(static_cast<std::uint32_t>(40 + blend * 16 + dither * 8 + mask));
           const reference::Image start = scene.vram();
           reference::Image plain = start;
           reference::Image wide = start;
@@ -518,7 +529,11 @@ TEST(Triangle, WideShadedSpansDrawAsThePlainOnes) {
             Shader s = scenes::clut4_shader(scene.between(0, 63) * 16, scene.between(0, 511));
             s.page_x = scene.between(0, 15) * 64;
             s.page_y = 256;
-            s.gouraud = true;
+            s.gouraud = shaded;
+            s.raw_texture = !shaded && scene.chance(25);
+            if (!shaded && scene.chance(30)) {
+              scene.window(s);
+            }
             s.dither = dither;
             s.semi_transparent = blend >= 0;
             s.blend_mode = blend >= 0 ? static_cast<std::uint32_t>(blend) : 0;
@@ -556,7 +571,7 @@ TEST(Triangle, WideShadedSpansDrawAsThePlainOnes) {
   use_span_path(before);
 #if defined(__x86_64__) && defined(__GNUC__)
   if (__builtin_cpu_supports("avx2")) {
-    EXPECT_EQ(checked, 5 * 2 * 4);
+    EXPECT_EQ(checked, 5 * 2 * 8);
   }
 #endif
 }

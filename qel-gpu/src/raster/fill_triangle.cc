@@ -107,6 +107,70 @@ struct ShadeRows {
 
 constexpr ShadeRows kShadeRows{};
 
+#ifdef QEL_GPU_WIDE_SPANS
+// The AVX2 path's code also shifts by BMI2's instructions, which every processor with AVX2 has.
+const bool kHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi2") != 0;
+}();
+#endif
+
+thread_local SpanPath chosen_path =
+    span_path_available(SpanPath::kAvx2) ? SpanPath::kAvx2 : SpanPath::kPlain;
+
+// A modulated unshaded primitive's shades of `last.palette` by colour r, g, b: each entry's
+// channels ((t * 8) * c) >> 7, dithered by every offset or by none, clamped and packed.
+[[gnu::always_inline]] inline void make_shades(Shades& last, std::int32_t r, std::int32_t g,
+                                               std::int32_t b, bool dither, std::uint16_t mask_or) {
+  std::array<std::int16_t, 16> red{}, green{}, blue{}, top{};
+  for (std::size_t i = 0; i < 16; ++i) {
+    const std::int32_t texel = last.palette[i];
+    red[i] = static_cast<std::int16_t>(((texel & 0x1F) * r) >> 4);
+    green[i] = static_cast<std::int16_t>((((texel >> 5) & 0x1F) * g) >> 4);
+    blue[i] = static_cast<std::int16_t>((((texel >> 10) & 0x1F) * b) >> 4);
+    top[i] = static_cast<std::int16_t>(texel & 0x8000);
+  }
+  // In 16-bit lanes throughout, so that the clamps vectorise.
+  const auto shade = [&](int offset) {
+    std::array<std::uint16_t, 16>& out = last.by_offset[offset + kUndithered];
+    const auto clamped = [offset](std::int16_t c) {
+      const auto shifted = static_cast<std::int16_t>(c + offset);
+      return static_cast<std::int16_t>(
+          std::min<std::int16_t>(std::max<std::int16_t>(shifted, 0), 255) >> 3);
+    };
+    for (std::size_t i = 0; i < 16; ++i) {
+      out[i] = static_cast<std::uint16_t>(mask_or | top[i] | clamped(red[i]) |
+                                          clamped(green[i]) << 5 | clamped(blue[i]) << 10);
+    }
+  };
+  if (dither) {
+    for (int offset = -4; offset < 4; ++offset) {
+      shade(offset);
+    }
+    for (int y = 0; y < 4; ++y) {
+      for (int j = 0; j < 8; ++j) {
+        last.by_position[y][j] = last.by_offset[kShadeRows.at[y][j & 3]];
+      }
+    }
+  } else {
+    shade(0);
+  }
+}
+
+void make_shades_plain(Shades& last, std::int32_t r, std::int32_t g, std::int32_t b, bool dither,
+                       std::uint16_t mask_or) {
+  make_shades(last, r, g, b, dither, mask_or);
+}
+
+#ifdef QEL_GPU_WIDE_SPANS
+// The same in the AVX2 path's wider lanes.
+__attribute__((target("avx2,bmi2"))) void make_shades_avx2(Shades& last, std::int32_t r,
+                                                           std::int32_t g, std::int32_t b,
+                                                           bool dither, std::uint16_t mask_or) {
+  make_shades(last, r, g, b, dither, mask_or);
+}
+#endif
+
 // The palette of a 4-bit primitive; false, with nothing read, when the rows it draws may cross
 // its lookup table or its page wraps video memory's edge (never for the pages commands can
 // name). `mask_or` is set in every shade; an unmodulated primitive's shades are its texels.
@@ -150,39 +214,13 @@ bool read_palette(Setup& s, const Box& rows, bool dither, std::uint16_t mask_or)
     }
     return true;
   }
-  std::array<std::int16_t, 16> red{}, green{}, blue{}, top{};
-  for (std::size_t i = 0; i < 16; ++i) {
-    const std::int32_t texel = s.palette[i];
-    red[i] = static_cast<std::int16_t>(((texel & 0x1F) * r) >> 4);
-    green[i] = static_cast<std::int16_t>((((texel >> 5) & 0x1F) * g) >> 4);
-    blue[i] = static_cast<std::int16_t>((((texel >> 10) & 0x1F) * b) >> 4);
-    top[i] = static_cast<std::int16_t>(texel & 0x8000);
+#ifdef QEL_GPU_WIDE_SPANS
+  if (chosen_path == SpanPath::kAvx2) {
+    make_shades_avx2(last, r, g, b, dither, mask_or);
+    return true;
   }
-  // In 16-bit lanes throughout, so that the clamps vectorise.
-  const auto shade = [&](int offset) {
-    std::array<std::uint16_t, 16>& out = last.by_offset[offset + kUndithered];
-    const auto clamped = [offset](std::int16_t c) {
-      const auto shifted = static_cast<std::int16_t>(c + offset);
-      return static_cast<std::int16_t>(
-          std::min<std::int16_t>(std::max<std::int16_t>(shifted, 0), 255) >> 3);
-    };
-    for (std::size_t i = 0; i < 16; ++i) {
-      out[i] = static_cast<std::uint16_t>(mask_or | top[i] | clamped(red[i]) |
-                                          clamped(green[i]) << 5 | clamped(blue[i]) << 10);
-    }
-  };
-  if (dither) {
-    for (int offset = -4; offset < 4; ++offset) {
-      shade(offset);
-    }
-    for (int y = 0; y < 4; ++y) {
-      for (int j = 0; j < 8; ++j) {
-        last.by_position[y][j] = last.by_offset[kShadeRows.at[y][j & 3]];
-      }
-    }
-  } else {
-    shade(0);
-  }
+#endif
+  make_shades_plain(last, r, g, b, dither, mask_or);
   return true;
 }
 
@@ -306,10 +344,6 @@ void gouraud_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::
 }
 
 #ifdef QEL_GPU_WIDE_SPANS
-const bool kHasAvx2 = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}();
 
 // The top halves of two registers of 64-bit lanes holding pixels 0, 1, 4, 5 and 2, 3, 6, 7:
 // eight 32-bit lanes in pixel order.
@@ -930,8 +964,8 @@ __attribute__((target("avx2"))) void wide_shaded_walk(std::uint16_t* vram, const
 // `gradients` stand: each opaque texel's finished colour is one load from the shade row of its
 // dither position, four pixels at a time with the i-th of each four at the row [i].
 template <bool kWindowed, int kBlend, bool kDither, bool kMaskTest>
-void shade_walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s,
-                const Gradients& gradients) {
+[[gnu::always_inline]] inline void shade_rows(std::uint16_t* vram, const Coverage& coverage,
+                                              const Setup& s, const Gradients& gradients) {
   const pixel::Texture& t = s.texture;
   const std::uint16_t* const page = s.page;
   const std::uint16_t* const palette = s.palette.data();
@@ -986,6 +1020,23 @@ void shade_walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s,
   }
 }
 
+template <bool kWindowed, int kBlend, bool kDither, bool kMaskTest>
+void shade_walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s,
+                const Gradients& gradients) {
+  shade_rows<kWindowed, kBlend, kDither, kMaskTest>(vram, coverage, s, gradients);
+}
+
+#ifdef QEL_GPU_WIDE_SPANS
+// The same rows on the AVX2 path, whose shifts by a register take one instruction.
+template <bool kWindowed, int kBlend, bool kDither, bool kMaskTest>
+__attribute__((target("avx2,bmi2"))) void shade_walk_avx2(std::uint16_t* vram,
+                                                          const Coverage& coverage,
+                                                          const Setup& s,
+                                                          const Gradients& gradients) {
+  shade_rows<kWindowed, kBlend, kDither, kMaskTest>(vram, coverage, s, gradients);
+}
+#endif
+
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend, bool kDither,
           bool kPalette = false>
 void walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s) {
@@ -1018,6 +1069,14 @@ void walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s) {
   };
   move_down(coverage.first);
   if constexpr (kPalette && kDepth == 1 && !kGouraud) {
+#ifdef QEL_GPU_WIDE_SPANS
+    if (chosen_path == SpanPath::kAvx2) {
+      s.mask_test
+          ? shade_walk_avx2<kWindowed, kBlend, kDither, true>(vram, coverage, s, gradients)
+          : shade_walk_avx2<kWindowed, kBlend, kDither, false>(vram, coverage, s, gradients);
+      return;
+    }
+#endif
     s.mask_test ? shade_walk<kWindowed, kBlend, kDither, true>(vram, coverage, s, gradients)
                 : shade_walk<kWindowed, kBlend, kDither, false>(vram, coverage, s, gradients);
     return;
@@ -1092,9 +1151,6 @@ void walk_member(std::uint16_t* vram, const Box& rows, const Coverage& coverage,
   walk_dithered_or_not<kDepth, kWindowed, kModulated, kGouraud, kBlend, false>(vram, coverage, s,
                                                                                dither);
 }
-
-thread_local SpanPath chosen_path =
-    span_path_available(SpanPath::kAvx2) ? SpanPath::kAvx2 : SpanPath::kPlain;
 
 bool wide_spans_fit(const Setup& s, const Box& rows) {
   if (chosen_path != SpanPath::kAvx2) {
