@@ -76,9 +76,10 @@ struct Setup {
   // For a modulated 4-bit texture, its sixteen lookup-table texels read once per primitive;
   // under flat modulation their finished colours (`shades`, below); under shading their
   // channels.
-  std::array<std::uint16_t, 16> palette{};
+  // Filled by read_palette before any walk reads them.
+  std::array<std::uint16_t, 16> palette;
   const Shades* shades = nullptr;
-  std::array<std::uint8_t, 16> red{}, green{}, blue{};
+  std::array<std::uint8_t, 16> red, green, blue;
   // Texel (0, 0) of a page whose 256 rows of 64 (4-bit) or 128 (8-bit) words lie inside video
   // memory unwrapped.
   const std::uint16_t* page = nullptr;
@@ -270,7 +271,9 @@ Setup set_up(Vram vram, const Box& rows, const std::array<Vertex, 3>& v, std::in
   s.r = static_cast<std::uint32_t>(v[0].r);
   s.g = static_cast<std::uint32_t>(v[0].g);
   s.b = static_cast<std::uint32_t>(v[0].b);
-  s.flat = pixel::pack_clamped(v[0].r, v[0].g, v[0].b);
+  if constexpr (!kGouraud && !kTextured) {
+    s.flat = pixel::pack_clamped(v[0].r, v[0].g, v[0].b);
+  }
   s.mask_or = shader.mask_or;
   s.mask_test = shader.check_mask ? 0x8000 : 0;
   if constexpr (kGouraud || kTextured) {
@@ -1045,8 +1048,11 @@ void walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s) {
   // shift reads them.
   Gradients gradients = s.gradients;
   if constexpr (kPalette) {
-    for (Gradient& g : gradients) {
-      g = {g.row << kLift, g.dx << kLift, g.dy << kLift};
+    for (const Attribute a : {kR, kG, kB, kU, kV}) {
+      if (kGouraud || a == kU || a == kV) {
+        Gradient& g = gradients[a];
+        g = {g.row << kLift, g.dx << kLift, g.dy << kLift};
+      }
     }
   } else if constexpr (kDepth == 0 && kGouraud) {
     constexpr int kColourLift = gouraud_lift(kDither);
