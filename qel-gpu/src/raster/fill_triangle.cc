@@ -239,12 +239,19 @@ bool unwrapped_table8(Setup& s) {
 }
 
 // K = floor(2^46 / area) + 1, so that an attribute that is an integer at a pixel is never
-// rounded down. A member handed no area interpolates nothing.
+// rounded down. A member handed no area interpolates nothing. Up to 2^46 the quotient is taken
+// in floating point, much quicker than an integer division and the same floor: a quotient that
+// is not an integer lies at least 1 / area below the next one, and its rounding moves it by at
+// most 2^-53 of itself, 2^-7 / area.
 std::uint64_t scale_of(std::int64_t area) {
+  constexpr std::uint64_t kOne = std::uint64_t{1} << kFraction;
   if (area <= 0) {
     return 0;
   }
-  return (std::uint64_t{1} << kFraction) / static_cast<std::uint64_t>(area) + 1;
+  if (static_cast<std::uint64_t>(area) <= kOne) {
+    return static_cast<std::uint64_t>(static_cast<double>(kOne) / static_cast<double>(area)) + 1;
+  }
+  return kOne / static_cast<std::uint64_t>(area) + 1;
 }
 
 [[gnu::always_inline]] inline Gradient gradient_of(const std::array<Vertex, 3>& v,
