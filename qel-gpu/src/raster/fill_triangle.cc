@@ -982,19 +982,26 @@ template <bool kWindowed, int kBlend, bool kDither, bool kMaskTest>
   const Shades& shades = *s.shades;
   const std::uint64_t du = gradients[kU].dx, dv = gradients[kV].dx;
   const std::uint64_t down_u = gradients[kU].dy, down_v = gradients[kV].dy;
-  std::uint64_t u_row = gradients[kU].row, v_row = gradients[kV].row;
+  // The coordinates at column 0 of each row, and that row's first pixel and shade rows.
+  const auto x0 = static_cast<std::uint64_t>(std::int64_t{s.x0});
+  std::uint64_t u_row = gradients[kU].row - du * x0, v_row = gradients[kV].row - dv * x0;
   const std::uint16_t mask_or = kBlend == kNoBlend ? 0 : s.mask_or;
-  const std::int64_t x0 = s.x0;
-  for (std::int32_t k = coverage.first; k < coverage.end; ++k, u_row += down_u, v_row += down_v) {
-    const std::int32_t left = coverage.columns[k].left, right = coverage.columns[k].right;
+  const std::int32_t first_y = coverage.y + coverage.first;
+  std::uint16_t* row = vram + first_y * kVramWidth;
+  const auto* const phases = shades.by_position.data();
+  std::int32_t phase = first_y & 3;
+  const Columns* columns = coverage.columns.data() + coverage.first;
+  const Columns* const end = coverage.columns.data() + coverage.end;
+  for (; columns != end; ++columns, u_row += down_u, v_row += down_v, row += kVramWidth,
+                         phase = (phase + 1) & 3) {
+    const std::int32_t left = columns->left, right = columns->right;
     if (left > right) {
       continue;
     }
-    const std::int32_t y = coverage.y + k;
-    const auto from_x0 = static_cast<std::uint64_t>(left - x0);
-    std::uint64_t u = u_row + du * from_x0, v = v_row + dv * from_x0;
+    const auto at_left = static_cast<std::uint64_t>(std::int64_t{left});
+    std::uint64_t u = u_row + du * at_left, v = v_row + dv * at_left;
     const std::array<std::uint16_t, 16>* const by_column =
-        kDither ? shades.by_position[y & 3].data() + (left & 3) : &shades.by_offset[kUndithered];
+        kDither ? phases[phase].data() + (left & 3) : &shades.by_offset[kUndithered];
     const auto one = [&](std::uint16_t* q, const std::array<std::uint16_t, 16>& shade_row) {
       // Interpolated coordinates stay within 0..255 inside the triangle, so the page's
       // unwrapped rows give the texels the wrapping ones would.
@@ -1016,8 +1023,8 @@ template <bool kWindowed, int kBlend, bool kDither, bool kMaskTest>
       u += du;
       v += dv;
     };
-    std::uint16_t* p = vram + y * kVramWidth + left;
-    std::uint16_t* const stop = p + (right - left + 1);
+    std::uint16_t* p = row + left;
+    std::uint16_t* const stop = row + right + 1;
     for (; stop - p >= 4; p += 4) {
       one(p, by_column[0]);
       one(p + 1, by_column[kDither ? 1 : 0]);
