@@ -2,6 +2,7 @@
 // blending, each walking the exact coverage rows and interpolating in 46-bit fixed point.
 
 #include <algorithm>
+#include <type_traits>
 
 #include "qel_gpu/raster.h"
 #include "raster/pixel.h"
@@ -76,8 +77,9 @@ struct Setup {
   // For a modulated 4-bit texture, its sixteen lookup-table texels read once per primitive;
   // under flat modulation their finished colours (`shades`, below); under shading their
   // channels.
-  // Filled by read_palette before any walk reads them.
+  // Filled by read_palette before any walk reads them; `opaque` when no entry is transparent.
   std::array<std::uint16_t, 16> palette;
+  bool opaque = false;
   const Shades* shades = nullptr;
   std::array<std::uint8_t, 16> red, green, blue;
   // Texel (0, 0) of a page whose 256 rows of 64 (4-bit) or 128 (8-bit) words lie inside video
@@ -193,6 +195,11 @@ bool read_palette(Setup& s, const Box& rows, bool dither, std::uint16_t mask_or)
     }
     return true;
   }
+  bool transparent = false;
+  for (const std::uint16_t entry : s.palette) {
+    transparent |= entry == 0;
+  }
+  s.opaque = !transparent;
   const std::int32_t r = kModulated ? s.r & 255 : 0, g = kModulated ? s.g & 255 : 0;
   const std::int32_t b = kModulated ? s.b & 255 : 0;
   // The last shades made, kept so that a quadrilateral's second half, and each primitive
@@ -973,7 +980,7 @@ __attribute__((target("avx2"))) void wide_shaded_walk(std::uint16_t* vram, const
 // An unshaded palette primitive's rows, from the first covered one, where the (lifted)
 // `gradients` stand: each opaque texel's finished colour is one load from the shade row of its
 // dither position, four pixels at a time with the i-th of each four at the row [i].
-template <bool kWindowed, int kBlend, bool kDither, bool kMaskTest>
+template <bool kWindowed, int kBlend, bool kDither, bool kMaskTest, bool kOpaque>
 [[gnu::always_inline]] inline void shade_rows(std::uint16_t* vram, const Coverage& coverage,
                                               const Setup& s, const Gradients& gradients) {
   const pixel::Texture& t = s.texture;
@@ -1016,7 +1023,7 @@ template <bool kWindowed, int kBlend, bool kDither, bool kMaskTest>
         shift = static_cast<std::uint32_t>(u >> 54) & 12;
       }
       const std::uint32_t index = (page[at] >> shift) & 0xF;
-      if (palette[index] != 0) {
+      if (kOpaque || palette[index] != 0) {
         const std::uint16_t shaded = shade_row[index];
         pixel::put_textured<kBlend>(q, shaded, shaded & 0x7FFF, mask_or, kMaskTest ? 0x8000 : 0);
       }
@@ -1037,22 +1044,32 @@ template <bool kWindowed, int kBlend, bool kDither, bool kMaskTest>
   }
 }
 
-template <bool kWindowed, int kBlend, bool kDither, bool kMaskTest>
+template <bool kWindowed, int kBlend, bool kDither, bool kMaskTest, bool kOpaque>
 void shade_walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s,
                 const Gradients& gradients) {
-  shade_rows<kWindowed, kBlend, kDither, kMaskTest>(vram, coverage, s, gradients);
+  shade_rows<kWindowed, kBlend, kDither, kMaskTest, kOpaque>(vram, coverage, s, gradients);
 }
 
 #ifdef QEL_GPU_WIDE_SPANS
 // The same rows on the AVX2 path, whose shifts by a register take one instruction.
-template <bool kWindowed, int kBlend, bool kDither, bool kMaskTest>
+template <bool kWindowed, int kBlend, bool kDither, bool kMaskTest, bool kOpaque>
 __attribute__((target("avx2,bmi2"))) void shade_walk_avx2(std::uint16_t* vram,
                                                           const Coverage& coverage,
                                                           const Setup& s,
                                                           const Gradients& gradients) {
-  shade_rows<kWindowed, kBlend, kDither, kMaskTest>(vram, coverage, s, gradients);
+  shade_rows<kWindowed, kBlend, kDither, kMaskTest, kOpaque>(vram, coverage, s, gradients);
 }
 #endif
+
+// Calls `walk` with two run-time flags as compile-time ones.
+template <class Walk>
+void with_flags(bool first, bool second, Walk&& walk) {
+  if (first) {
+    second ? walk(std::true_type{}, std::true_type{}) : walk(std::true_type{}, std::false_type{});
+  } else {
+    second ? walk(std::false_type{}, std::true_type{}) : walk(std::false_type{}, std::false_type{});
+  }
+}
 
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend, bool kDither,
           bool kPalette = false>
@@ -1089,16 +1106,20 @@ void walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s) {
   };
   move_down(coverage.first);
   if constexpr (kPalette && kDepth == 1 && !kGouraud) {
+    // The mask test and, for a palette without transparent entries, the transparency test
+    // are left out of the walks that need neither.
+    with_flags(s.mask_test != 0, s.opaque, [&](auto mask_test, auto opaque) {
+      constexpr bool kMaskTest = decltype(mask_test)::value;
+      constexpr bool kOpaque = decltype(opaque)::value;
 #ifdef QEL_GPU_WIDE_SPANS
-    if (chosen_path == SpanPath::kAvx2) {
-      s.mask_test
-          ? shade_walk_avx2<kWindowed, kBlend, kDither, true>(vram, coverage, s, gradients)
-          : shade_walk_avx2<kWindowed, kBlend, kDither, false>(vram, coverage, s, gradients);
-      return;
-    }
+      if (chosen_path == SpanPath::kAvx2) {
+        shade_walk_avx2<kWindowed, kBlend, kDither, kMaskTest, kOpaque>(vram, coverage, s,
+                                                                         gradients);
+        return;
+      }
 #endif
-    s.mask_test ? shade_walk<kWindowed, kBlend, kDither, true>(vram, coverage, s, gradients)
-                : shade_walk<kWindowed, kBlend, kDither, false>(vram, coverage, s, gradients);
+      shade_walk<kWindowed, kBlend, kDither, kMaskTest, kOpaque>(vram, coverage, s, gradients);
+    });
     return;
   }
 #ifdef QEL_GPU_WIDE_SPANS
