@@ -220,7 +220,8 @@ TEST(Triangle, MembersDrawTrianglesPastTheSizeLimitAsTheReference) {
       const std::string diff = difference(got, want);
       ASSERT_TRUE(diff.empty()) << diff << "\n" << describe(v) << "\n" << describe(s);
       const std::string run_diff = difference(run, want);
-      ASSERT_TRUE(run_diff.empty()) << "run: " << run_diff << "\n" << describe(v) << "\n"
+      ASSERT_TRUE(run_diff.empty()) << "run: " << run_diff << "\n"
+                                    << describe(v) << "\n"
                                     << describe(s);
     }
   }
@@ -519,8 +520,8 @@ TEST(Triangle, WideShadedSpansDrawAsThePlainOnes) {
       for (const bool dither : {false, true}) {
         for (int mask = 0; mask < 8; ++mask) {
           const bool shaded = mask < 4;
-          SCOPED_TRACE(::testing::Message() << "blend " << blend << " dither " << dither
-                                            << " mask " << mask % 4 << " shaded " << shaded);
+          SCOPED_TRACE(::testing::Message() << "blend " << blend << " dither " << dither << " mask "
+                                            << mask % 4 << " shaded " << shaded);
           scenes::Scene scene(static_cast<std::uint32_t>(40 + blend * 16 + dither * 8 + mask));
           const reference::Image start = scene.vram();
           reference::Image plain = start;

@@ -31,6 +31,7 @@ struct Gradient {
 };
 
 enum Attribute { kR, kG, kB, kU, kV };
+using Gradients = std::array<Gradient, 5>;
 
 // The triangle's bounding box within its clip, as TriangleRows holds it.
 struct Box {
@@ -39,7 +40,6 @@ struct Box {
   std::int32_t y_min = 0;
   std::int32_t y_max = 0;
 };
-using Gradients = std::array<Gradient, 5>;
 
 // The finished colours of an unshaded 4-bit primitive's sixteen texels (bit 15 from the texel,
 // and the mask bit when unblended): modulated, for each dither offset -4..3, undithered spans
@@ -872,9 +872,9 @@ void step_sides(const DirectSide (&sides)[2], const Box& box, Coverage& out) {
   const std::int64_t x_min = box.x_min, x_max = box.x_max;
   const int changing = sides[0].lower != nullptr ? 0 : 1;
   const DirectSide& side = sides[changing];
-  const std::int32_t split =
-      side.lower == nullptr ? out.end
-                            : std::clamp(side.upper->bottom - box.y_min, out.first, out.end);
+  const std::int32_t split = side.lower == nullptr
+                                 ? out.end
+                                 : std::clamp(side.upper->bottom - box.y_min, out.first, out.end);
   EdgeStepper left = stepper_at<true>(*sides[0].upper, box.y_min, out.first);
   EdgeStepper right = stepper_at<false>(*sides[1].upper, box.y_min, out.first);
   step_rows<kClamped>(left, right, x_min, x_max, out.first, split, out);
@@ -916,7 +916,11 @@ Covered cover(const std::array<Vertex, 3>& v, const ClipRect& clip, Box& box, Co
     const Vertex& a = *ends[e];
     const Vertex& b = *ends[(e + 1) % 3];
     SideEdge& edge = edges[e];
-    edge = {a.x, a.y, std::int64_t{b.x} - a.x, std::int64_t{b.y} - a.y, std::min(a.y, b.y),
+    edge = {a.x,
+            a.y,
+            std::int64_t{b.x} - a.x,
+            std::int64_t{b.y} - a.y,
+            std::min(a.y, b.y),
             std::max(a.y, b.y)};
     if (edge.dy == 0) {
       // A top edge's row is the first covered, a bottom edge's the first past the rows.
@@ -999,8 +1003,8 @@ template <bool kWindowed, int kBlend, bool kDither, bool kMaskTest, bool kOpaque
   std::int32_t phase = first_y & 3;
   const Columns* columns = coverage.columns.data() + coverage.first;
   const Columns* const end = coverage.columns.data() + coverage.end;
-  for (; columns != end; ++columns, u_row += down_u, v_row += down_v, row += kVramWidth,
-                         phase = (phase + 1) & 3) {
+  for (; columns != end;
+       ++columns, u_row += down_u, v_row += down_v, row += kVramWidth, phase = (phase + 1) & 3) {
     const std::int32_t left = columns->left, right = columns->right;
     if (left > right) {
       continue;
@@ -1054,8 +1058,7 @@ void shade_walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s,
 // The same rows on the AVX2 path, whose shifts by a register take one instruction.
 template <bool kWindowed, int kBlend, bool kDither, bool kMaskTest, bool kOpaque>
 __attribute__((target("avx2,bmi2"))) void shade_walk_avx2(std::uint16_t* vram,
-                                                          const Coverage& coverage,
-                                                          const Setup& s,
+                                                          const Coverage& coverage, const Setup& s,
                                                           const Gradients& gradients) {
   shade_rows<kWindowed, kBlend, kDither, kMaskTest, kOpaque>(vram, coverage, s, gradients);
 }
@@ -1114,7 +1117,7 @@ void walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s) {
 #ifdef QEL_GPU_WIDE_SPANS
       if (chosen_path == SpanPath::kAvx2) {
         shade_walk_avx2<kWindowed, kBlend, kDither, kMaskTest, kOpaque>(vram, coverage, s,
-                                                                         gradients);
+                                                                        gradients);
         return;
       }
 #endif
@@ -1347,8 +1350,8 @@ void run_triangle(Vram vram, const ClipRect& area, const Shader& shader, const T
     case Covered::kTooLarge:
       break;
   }
-  if (const std::optional<TriangleRows> rows = TriangleRows::create(
-          {v[0].x, v[0].y}, {v[1].x, v[1].y}, {v[2].x, v[2].y}, clip)) {
+  if (const std::optional<TriangleRows> rows =
+          TriangleRows::create({v[0].x, v[0].y}, {v[1].x, v[1].y}, {v[2].x, v[2].y}, clip)) {
     member_fills(member).whole(vram, *rows, v, scaled_area, shader);
   }
 }
