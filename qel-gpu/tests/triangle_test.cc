@@ -505,10 +505,10 @@ TEST(Triangle, EverySpanPathThisMachineRunsIsAvailable) {
   use_span_path(before);
 }
 
-// 4-bit triangles with pages beside them, shaded or not (flat, raw or windowed), drawn by each
-// vector span path and by the plain one over the same random video memory, under every blend,
-// dither and mask setting: every pixel the same. Spans run from one pixel to past a hundred,
-// right up to the row's end.
+// 4-bit triangles with pages beside them, shaded or not (flat, raw or windowed), and shaded
+// untextured ones, drawn by each vector span path and by the plain one over the same random
+// video memory, under every blend, dither and mask setting: every pixel the same. Spans run
+// from one pixel to past a hundred, right up to the row's end.
 TEST(Triangle, WideShadedSpansDrawAsThePlainOnes) {
   const SpanPath before = span_path();
   int checked = 0;
@@ -518,11 +518,13 @@ TEST(Triangle, WideShadedSpansDrawAsThePlainOnes) {
     }
     for (int blend = -1; blend < 4; ++blend) {
       for (const bool dither : {false, true}) {
-        for (int mask = 0; mask < 8; ++mask) {
-          const bool shaded = mask < 4;
-          SCOPED_TRACE(::testing::Message() << "blend " << blend << " dither " << dither << " mask "
-                                            << mask % 4 << " shaded " << shaded);
-          scenes::Scene scene(static_cast<std::uint32_t>(40 + blend * 16 + dither * 8 + mask));
+        for (int mask = 0; mask < 12; ++mask) {
+          const bool shaded = mask < 4 || mask >= 8;
+          const bool textured = mask < 8;
+          SCOPED_TRACE(::testing::Message()
+                       << "blend " << blend << " dither " << dither << " mask " << mask % 4
+                       << " shaded " << shaded << " textured " << textured);
+          scenes::Scene scene(static_cast<std::uint32_t>(40 + blend * 24 + dither * 12 + mask));
           const reference::Image start = scene.vram();
           reference::Image plain = start;
           reference::Image wide = start;
@@ -530,6 +532,7 @@ TEST(Triangle, WideShadedSpansDrawAsThePlainOnes) {
             Shader s = scenes::clut4_shader(scene.between(0, 63) * 16, scene.between(0, 511));
             s.page_x = scene.between(0, 15) * 64;
             s.page_y = 256;
+            s.textured = textured;
             s.gouraud = shaded;
             s.raw_texture = !shaded && scene.chance(25);
             if (!shaded && scene.chance(30)) {
@@ -572,7 +575,7 @@ TEST(Triangle, WideShadedSpansDrawAsThePlainOnes) {
   use_span_path(before);
 #if defined(__x86_64__) && defined(__GNUC__)
   if (__builtin_cpu_supports("avx2")) {
-    EXPECT_EQ(checked, 5 * 2 * 8);
+    EXPECT_EQ(checked, 5 * 2 * 12);
   }
 #endif
 }

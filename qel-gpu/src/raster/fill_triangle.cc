@@ -482,6 +482,62 @@ __attribute__((target("avx2"), always_inline)) inline void wide_shaded_span(
     a.b += w.eight[kB];
   }
 }
+// A shaded untextured channel's five bits at eight pixels: dithered, its low nine integer bits
+// with the offsets added and clamped to 0..255; else the top five of its low eight.
+template <bool kDither>
+__attribute__((target("avx2"), always_inline)) inline __m128i gouraud_channel(
+    std::uint64_t at, const std::uint64_t* steps, __m128i dither, __m128i zero, __m128i limit) {
+  if constexpr (kDither) {
+    const __m128i c = narrow(_mm256_srli_epi32(tops(at, steps), 23));
+    return _mm_srli_epi16(_mm_min_epi16(_mm_max_epi16(_mm_add_epi16(c, dither), zero), limit), 3);
+  } else {
+    return narrow(_mm256_srli_epi32(tops(at, steps), 27));
+  }
+}
+
+// A shaded untextured span eight pixels a register: the same colours, dither, blending and
+// mask test as the plain span, from colours lifted as the plain span lifts them. A last
+// part-eight leaves the pixels past the span as they were. `x` is p's column.
+template <int kBlend, bool kDither, bool kMaskTest>
+__attribute__((target("avx2"), always_inline)) inline void wide_gouraud_span(
+    std::uint16_t* p, std::int32_t count, std::int32_t x, std::int32_t y, const Setup& s,
+    Lifted a) {
+  using Lanes = std::uint16_t __attribute__((vector_size(16)));
+  const WideTables& w = s.wide_tables;
+  const __m128i dither =
+      _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneOffsets.at[y & 3][x & 3]));
+  const __m128i limit = _mm_set1_epi16(255);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i mask_or = _mm_set1_epi16(static_cast<std::int16_t>(s.mask_or));
+  const __m128i lane = _mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0);
+  for (std::int32_t i = 0; i < count; i += 8, p += 8) {
+    const __m128i r = gouraud_channel<kDither>(a.r, w.steps[kR], dither, zero, limit);
+    const __m128i g = gouraud_channel<kDither>(a.g, w.steps[kG], dither, zero, limit);
+    const __m128i b = gouraud_channel<kDither>(a.b, w.steps[kB], dither, zero, limit);
+    __m128i colour = _mm_or_si128(r, _mm_or_si128(_mm_slli_epi16(g, 5), _mm_slli_epi16(b, 10)));
+    const __m128i back = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if constexpr (kBlend != kNoBlend) {
+      colour = reinterpret_cast<__m128i>(pixel::blend_lanes<kBlend, Lanes>(
+          reinterpret_cast<Lanes>(
+              _mm_andnot_si128(_mm_set1_epi16(static_cast<std::int16_t>(0x8000)), back)),
+          reinterpret_cast<Lanes>(colour)));
+    }
+    const __m128i out = _mm_or_si128(mask_or, colour);
+    // Masked pixels and lanes past the span keep what they cover.
+    __m128i keep = zero;
+    if constexpr (kMaskTest) {
+      keep = _mm_srai_epi16(back, 15);
+    }
+    if (count - i < 8) {
+      keep = _mm_or_si128(
+          keep, _mm_cmpgt_epi16(lane, _mm_set1_epi16(static_cast<std::int16_t>(count - i - 1))));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_blendv_epi8(out, back, keep));
+    a.r += w.eight[kR];
+    a.g += w.eight[kG];
+    a.b += w.eight[kB];
+  }
+}
 #endif
 
 // Whether a shaded palette primitive may take the wide spans: on this thread's path, with its
@@ -489,13 +545,18 @@ __attribute__((target("avx2"), always_inline)) inline void wide_shaded_span(
 // second halfword inside video memory, and every part-eight's pixels too.
 bool wide_spans_fit(const Setup& s, const Box& rows);
 
+// Whether a shaded untextured primitive may take the wide spans: on this thread's path, with
+// every part-eight's pixels inside video memory.
+bool wide_gouraud_fits(const Box& rows);
+
 constexpr int kLift = 64 - kFraction - 8;
 
-void make_wide_tables(Setup& s) {
+// The wide spans' steps with the attributes lifted by `lift`, and the palette's bytes.
+void make_wide_tables(Setup& s, int lift) {
   WideTables& w = s.wide_tables;
   constexpr std::uint64_t kLane[8] = {0, 1, 4, 5, 2, 3, 6, 7};
   for (int a = 0; a < 5; ++a) {
-    const std::uint64_t d = s.gradients[a].dx << kLift;
+    const std::uint64_t d = s.gradients[a].dx << lift;
     for (int j = 0; j < 8; ++j) {
       w.steps[a][j] = d * kLane[j];
     }
@@ -960,6 +1021,28 @@ Covered cover(const std::array<Vertex, 3>& v, const ClipRect& clip, Box& box, Co
 #ifdef QEL_GPU_WIDE_SPANS
 // A shaded palette primitive's rows by wide spans, from the first covered one, where the
 // (lifted) `gradients` stand; the spans' constants are made once for all its rows.
+// A shaded untextured primitive's rows by wide spans, from the first covered one, where the
+// (lifted) `gradients` stand.
+template <int kBlend, bool kDither, bool kMaskTest>
+__attribute__((target("avx2"))) void wide_gouraud_walk(std::uint16_t* vram,
+                                                       const Coverage& coverage, const Setup& s,
+                                                       Gradients gradients) {
+  for (std::int32_t k = coverage.first; k < coverage.end; ++k) {
+    const std::int32_t y = coverage.y + k;
+    const std::int32_t left = coverage.columns[k].left;
+    const std::int32_t right = coverage.columns[k].right;
+    if (left <= right) {
+      const std::int64_t from_x0 = left - s.x0;
+      wide_gouraud_span<kBlend, kDither, kMaskTest>(
+          vram + y * kVramWidth + left, right - left + 1, left, y, s,
+          {0, 0, gradients[kR].at(from_x0), gradients[kG].at(from_x0), gradients[kB].at(from_x0)});
+    }
+    for (const Attribute a : {kR, kG, kB}) {
+      gradients[a].row += gradients[a].dy;
+    }
+  }
+}
+
 template <int kBlend, bool kDither, bool kMaskTest>
 __attribute__((target("avx2"))) void wide_shaded_walk(std::uint16_t* vram, const Coverage& coverage,
                                                       const Setup& s, Gradients gradients) {
@@ -1126,6 +1209,13 @@ void walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s) {
     return;
   }
 #ifdef QEL_GPU_WIDE_SPANS
+  if constexpr (kDepth == 0 && kGouraud) {
+    if (s.wide) {
+      s.mask_test ? wide_gouraud_walk<kBlend, kDither, true>(vram, coverage, s, gradients)
+                  : wide_gouraud_walk<kBlend, kDither, false>(vram, coverage, s, gradients);
+      return;
+    }
+  }
   if constexpr (kPalette && kDepth == 1 && !kWindowed && kGouraud) {
     if (s.wide) {
       s.mask_test ? wide_shaded_walk<kBlend, kDither, true>(vram, coverage, s, gradients)
@@ -1179,11 +1269,16 @@ void walk_member(std::uint16_t* vram, const Box& rows, const Coverage& coverage,
                                            kBlend == kNoBlend ? s.mask_or : 0)) {
       s.wide = kGouraud && !kWindowed && wide_spans_fit(s, rows);
       if (s.wide) {
-        make_wide_tables(s);
+        make_wide_tables(s, kLift);
       }
       walk_dithered_or_not<kDepth, kWindowed, kModulated, kGouraud, kBlend, true>(vram, coverage, s,
                                                                                   dither);
       return;
+    }
+  } else if constexpr (kDepth == 0 && kGouraud) {
+    s.wide = wide_gouraud_fits(rows);
+    if (s.wide) {
+      make_wide_tables(s, gouraud_lift(dither));
     }
   } else if constexpr (kDepth == 2 && !kModulated && !kWindowed) {
     if (unwrapped_table8(s)) {
@@ -1194,6 +1289,12 @@ void walk_member(std::uint16_t* vram, const Box& rows, const Coverage& coverage,
   }
   walk_dithered_or_not<kDepth, kWindowed, kModulated, kGouraud, kBlend, false>(vram, coverage, s,
                                                                                dither);
+}
+
+bool wide_gouraud_fits(const Box& rows) {
+  // A last part-eight reads and writes back up to seven pixels past its row's span.
+  return chosen_path == SpanPath::kAvx2 &&
+         rows.y_max * kVramWidth + rows.x_max + 7 < std::int32_t{kVramPixels};
 }
 
 bool wide_spans_fit(const Setup& s, const Box& rows) {
