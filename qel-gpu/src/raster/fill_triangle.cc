@@ -2,6 +2,7 @@
 // blending, each walking the exact coverage rows and interpolating in 46-bit fixed point.
 
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 
 #include "qel_gpu/raster.h"
@@ -195,11 +196,14 @@ bool read_palette(Setup& s, const Box& rows, bool dither, std::uint16_t mask_or)
     }
     return true;
   }
-  bool transparent = false;
-  for (const std::uint16_t entry : s.palette) {
-    transparent |= entry == 0;
+  // Four entries a word: a zero lane is one whose top bit survives x - 1 and not x.
+  std::uint64_t zero_lanes = 0;
+  for (std::size_t i = 0; i < 16; i += 4) {
+    std::uint64_t x;
+    std::memcpy(&x, s.palette.data() + i, sizeof x);
+    zero_lanes |= (x - 0x0001000100010001ull) & ~x & 0x8000800080008000ull;
   }
-  s.opaque = !transparent;
+  s.opaque = zero_lanes == 0;
   const std::int32_t r = kModulated ? s.r & 255 : 0, g = kModulated ? s.g & 255 : 0;
   const std::int32_t b = kModulated ? s.b & 255 : 0;
   // The last shades made, kept so that a quadrilateral's second half, and each primitive
