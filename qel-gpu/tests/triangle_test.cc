@@ -28,27 +28,36 @@ std::tuple<int, bool, bool, bool, bool> key(const TriangleMember& m) {
   return {m.depth, m.windowed, m.modulated, m.gouraud, m.blended};
 }
 
-// Whole console triangles with shaders whose every flag is random: the member chosen for each
-// must draw exactly what the per-pixel rules give.
+// Whole console triangles with shaders whose every flag is random, on each span path this
+// machine runs: the member chosen for each must draw exactly what the per-pixel rules give.
 TEST(Triangle, EverySelectedMemberAgreesWithTheReference) {
-  scenes::Scene scene(1);
-  reference::Image got = scene.vram();
-  reference::Image want = got;
-  std::set<std::tuple<int, bool, bool, bool, bool>> chosen;
-  for (int i = 0; i < 15000; ++i) {
-    const std::array<Vertex, 3> v = scene.triangle();
-    const Shader s = scene.shader();
-    const ClipRect area = scene.drawing_area();
-    chosen.insert(key(triangle_member(s, v[0])));
-    draw(got, v, s, area);
-    reference::draw_triangle(want, v, area, s);
-    const std::string diff = difference(got, want);
-    ASSERT_TRUE(diff.empty()) << "triangle " << i << ": " << diff << "\n"
-                              << describe(v) << "\n"
-                              << describe(s);
+  const SpanPath before = span_path();
+  for (const SpanPath path : {SpanPath::kPlain, SpanPath::kAvx2}) {
+    if (!span_path_available(path)) {
+      continue;
+    }
+    SCOPED_TRACE(path == SpanPath::kPlain ? "plain" : "avx2");
+    use_span_path(path);
+    scenes::Scene scene(1);
+    reference::Image got = scene.vram();
+    reference::Image want = got;
+    std::set<std::tuple<int, bool, bool, bool, bool>> chosen;
+    for (int i = 0; i < 15000; ++i) {
+      const std::array<Vertex, 3> v = scene.triangle();
+      const Shader s = scene.shader();
+      const ClipRect area = scene.drawing_area();
+      chosen.insert(key(triangle_member(s, v[0])));
+      draw(got, v, s, area);
+      reference::draw_triangle(want, v, area, s);
+      const std::string diff = difference(got, want);
+      ASSERT_TRUE(diff.empty()) << "triangle " << i << ": " << diff << "\n"
+                                << describe(v) << "\n"
+                                << describe(s);
+    }
+    // Four untextured members and, per depth, the twelve that selection can reach.
+    EXPECT_EQ(chosen.size(), 4u + 3 * 12);
   }
-  // Four untextured members and, per depth, the twelve that selection can reach.
-  EXPECT_EQ(chosen.size(), 4u + 3 * 12);
+  use_span_path(before);
 }
 
 // Each of the 52 members called directly with a shader that matches its flags.
@@ -160,18 +169,27 @@ TEST(Triangle, RowsBoundedBySidesOfOneOrTwoEdgesAgreeWithTheReference) {
   }
 }
 
-// Members called directly with triangles past the console's size limit, whose edges are too
-// tall or too slanted for the rows' quick stepping: the exact stepping must give the same rows.
+// Members called directly, and through the dispatcher's entry, with triangles past the
+// console's size limit, whose edges are too tall or too slanted for the rows' quick stepping:
+// the exact stepping must give the same rows. Edges of 512 rows and 1023 columns are the
+// largest the quick stepping takes; one more of either is not.
 TEST(Triangle, MembersDrawTrianglesPastTheSizeLimitAsTheReference) {
   scenes::Scene scene(8);
   reference::Image got = scene.vram();
   reference::Image want = got;
-  const std::array<std::array<Point, 3>, 5> shapes = {{
+  reference::Image run = got;
+  const std::array<std::array<Point, 3>, 11> shapes = {{
       {{{-4300, 0}, {4300, 511}, {-4200, 400}}},  // 511 rows spanning 8,600 columns
       {{{0, -700}, {40, 900}, {90, 100}}},        // edges over 512 rows tall
       {{{-9000, 0}, {9000, 30}, {0, 60}}},        // slopes of hundreds of columns a row
       {{{500, -300}, {520, 800}, {-4000, 200}}},  // both at once
       {{{0, 0}, {1000, 400}, {3, 500}}},          // within the limit, for contrast
+      {{{0, 0}, {1023, 512}, {0, 300}}},          // the largest quick edges
+      {{{1023, 0}, {0, 512}, {1023, 200}}},       // the same leaning the other way
+      {{{1022, 0}, {0, 511}, {1022, 200}}},       // long edges crossing a column on every row,
+      {{{1022, 0}, {0, 511}, {0, 100}}},          // on the left and on the right
+      {{{0, 0}, {1024, 100}, {3, 200}}},          // one column too wide
+      {{{0, 0}, {10, 513}, {5, 200}}},            // one row too tall
   }};
   for (const auto& shape : shapes) {
     for (int i = 0; i < 40; ++i) {
@@ -197,9 +215,14 @@ TEST(Triangle, MembersDrawTrianglesPastTheSizeLimitAsTheReference) {
               TriangleRows::create({v[0].x, v[0].y}, {v[1].x, v[1].y}, {v[2].x, v[2].y}, clip)) {
         triangle_fill(m)(view(got), *rows, v, area, s);
       }
+      run_triangle(view(run), clip, s, Triangle{v, area});
       reference::fill_triangle(want, v, clip, s);
       const std::string diff = difference(got, want);
       ASSERT_TRUE(diff.empty()) << diff << "\n" << describe(v) << "\n" << describe(s);
+      const std::string run_diff = difference(run, want);
+      ASSERT_TRUE(run_diff.empty()) << "run: " << run_diff << "\n"
+                                    << describe(v) << "\n"
+                                    << describe(s);
     }
   }
 }
@@ -482,9 +505,10 @@ TEST(Triangle, EverySpanPathThisMachineRunsIsAvailable) {
   use_span_path(before);
 }
 
-// Shaded 4-bit triangles with pages beside them, drawn by each vector span path and by the
-// plain one over the same random video memory, under every blend, dither and mask setting:
-// every pixel the same. Spans run from one pixel to past a hundred, right up to the row's end.
+// 4-bit triangles with pages beside them, shaded or not (flat, raw or windowed), and shaded
+// untextured ones, drawn by each vector span path and by the plain one over the same random
+// video memory, under every blend, dither and mask setting: every pixel the same. Spans run
+// from one pixel to past a hundred, right up to the row's end.
 TEST(Triangle, WideShadedSpansDrawAsThePlainOnes) {
   const SpanPath before = span_path();
   int checked = 0;
@@ -494,10 +518,13 @@ TEST(Triangle, WideShadedSpansDrawAsThePlainOnes) {
     }
     for (int blend = -1; blend < 4; ++blend) {
       for (const bool dither : {false, true}) {
-        for (int mask = 0; mask < 4; ++mask) {
+        for (int mask = 0; mask < 12; ++mask) {
+          const bool shaded = mask < 4 || mask >= 8;
+          const bool textured = mask < 8;
           SCOPED_TRACE(::testing::Message()
-                       << "blend " << blend << " dither " << dither << " mask " << mask);
-          scenes::Scene scene(static_cast<std::uint32_t>(40 + blend * 8 + dither * 4 + mask));
+                       << "blend " << blend << " dither " << dither << " mask " << mask % 4
+                       << " shaded " << shaded << " textured " << textured);
+          scenes::Scene scene(static_cast<std::uint32_t>(40 + blend * 24 + dither * 12 + mask));
           const reference::Image start = scene.vram();
           reference::Image plain = start;
           reference::Image wide = start;
@@ -505,7 +532,12 @@ TEST(Triangle, WideShadedSpansDrawAsThePlainOnes) {
             Shader s = scenes::clut4_shader(scene.between(0, 63) * 16, scene.between(0, 511));
             s.page_x = scene.between(0, 15) * 64;
             s.page_y = 256;
-            s.gouraud = true;
+            s.textured = textured;
+            s.gouraud = shaded;
+            s.raw_texture = !shaded && scene.chance(25);
+            if (!shaded && scene.chance(30)) {
+              scene.window(s);
+            }
             s.dither = dither;
             s.semi_transparent = blend >= 0;
             s.blend_mode = blend >= 0 ? static_cast<std::uint32_t>(blend) : 0;
@@ -543,7 +575,7 @@ TEST(Triangle, WideShadedSpansDrawAsThePlainOnes) {
   use_span_path(before);
 #if defined(__x86_64__) && defined(__GNUC__)
   if (__builtin_cpu_supports("avx2")) {
-    EXPECT_EQ(checked, 5 * 2 * 4);
+    EXPECT_EQ(checked, 5 * 2 * 12);
   }
 #endif
 }

@@ -2,6 +2,8 @@
 // blending, each walking the exact coverage rows and interpolating in 46-bit fixed point.
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 #include "qel_gpu/raster.h"
 #include "raster/pixel.h"
@@ -31,6 +33,14 @@ struct Gradient {
 
 enum Attribute { kR, kG, kB, kU, kV };
 using Gradients = std::array<Gradient, 5>;
+
+// The triangle's bounding box within its clip, as TriangleRows holds it.
+struct Box {
+  std::int32_t x_min = 0;
+  std::int32_t x_max = 0;
+  std::int32_t y_min = 0;
+  std::int32_t y_max = 0;
+};
 
 // The finished colours of an unshaded 4-bit primitive's sixteen texels (bit 15 from the texel,
 // and the mask bit when unblended): modulated, for each dither offset -4..3, undithered spans
@@ -68,9 +78,11 @@ struct Setup {
   // For a modulated 4-bit texture, its sixteen lookup-table texels read once per primitive;
   // under flat modulation their finished colours (`shades`, below); under shading their
   // channels.
-  std::array<std::uint16_t, 16> palette{};
+  // Filled by read_palette before any walk reads them; `opaque` when no entry is transparent.
+  std::array<std::uint16_t, 16> palette;
+  bool opaque = false;
   const Shades* shades = nullptr;
-  std::array<std::uint8_t, 16> red{}, green{}, blue{};
+  std::array<std::uint8_t, 16> red, green, blue;
   // Texel (0, 0) of a page whose 256 rows of 64 (4-bit) or 128 (8-bit) words lie inside video
   // memory unwrapped.
   const std::uint16_t* page = nullptr;
@@ -99,52 +111,24 @@ struct ShadeRows {
 
 constexpr ShadeRows kShadeRows{};
 
-// The palette of a 4-bit primitive; false, with nothing read, when the rows it draws may cross
-// its lookup table or its page wraps video memory's edge (never for the pages commands can
-// name). `mask_or` is set in every shade; an unmodulated primitive's shades are its texels.
-template <bool kGouraud, bool kModulated>
-bool read_palette(Setup& s, const TriangleRows& rows, bool dither, std::uint16_t mask_or) {
-  const pixel::Texture& t = s.texture;
-  if (t.clut16_under(rows.x_min, rows.y_min, rows.x_max, rows.y_max) ||
-      t.page_x + 63 >= kVramWidth || t.page_y + 255 >= kVramHeight) {
-    return false;
-  }
-  s.page = t.vram + t.page_y * kVramWidth + t.page_x;
-  // The entries do not wrap the row's end (checked above): one run, in loops that vectorise.
-  std::copy_n(t.clut_row + t.clut_x, 16, s.palette.begin());
-  if constexpr (kGouraud) {
-    for (std::size_t i = 0; i < 16; ++i) {
-      s.red[i] = static_cast<std::uint8_t>(s.palette[i] & 0x1F);
-      s.green[i] = static_cast<std::uint8_t>((s.palette[i] >> 5) & 0x1F);
-      s.blue[i] = static_cast<std::uint8_t>((s.palette[i] >> 10) & 0x1F);
-    }
-    return true;
-  }
-  const std::int32_t r = kModulated ? s.r & 255 : 0, g = kModulated ? s.g & 255 : 0;
-  const std::int32_t b = kModulated ? s.b & 255 : 0;
-  // The last shades made, kept so that a quadrilateral's second half, and each primitive
-  // after one with the same table and colour, reuse them; modulated and unmodulated members
-  // keep theirs apart.
-  thread_local Shades last;
-  s.shades = &last;
-  const std::uint32_t colour =
-      static_cast<std::uint32_t>(r | g << 8 | b << 16) | (dither ? 1u << 24 : 0);
-  if (last.made && last.colour == colour && last.mask_or == mask_or && last.palette == s.palette) {
-    return true;
-  }
-  last.made = true;
-  last.colour = colour;
-  last.mask_or = mask_or;
-  last.palette = s.palette;
-  if constexpr (!kModulated) {
-    for (std::size_t i = 0; i < 16; ++i) {
-      last.by_offset[kUndithered][i] = static_cast<std::uint16_t>(mask_or | s.palette[i]);
-    }
-    return true;
-  }
+#ifdef QEL_GPU_WIDE_SPANS
+// The AVX2 path's code also shifts by BMI2's instructions, which every processor with AVX2 has.
+const bool kHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi2") != 0;
+}();
+#endif
+
+thread_local SpanPath chosen_path =
+    span_path_available(SpanPath::kAvx2) ? SpanPath::kAvx2 : SpanPath::kPlain;
+
+// A modulated unshaded primitive's shades of `last.palette` by colour r, g, b: each entry's
+// channels ((t * 8) * c) >> 7, dithered by every offset or by none, clamped and packed.
+[[gnu::always_inline]] inline void make_shades(Shades& last, std::int32_t r, std::int32_t g,
+                                               std::int32_t b, bool dither, std::uint16_t mask_or) {
   std::array<std::int16_t, 16> red{}, green{}, blue{}, top{};
   for (std::size_t i = 0; i < 16; ++i) {
-    const std::int32_t texel = s.palette[i];
+    const std::int32_t texel = last.palette[i];
     red[i] = static_cast<std::int16_t>(((texel & 0x1F) * r) >> 4);
     green[i] = static_cast<std::int16_t>((((texel >> 5) & 0x1F) * g) >> 4);
     blue[i] = static_cast<std::int16_t>((((texel >> 10) & 0x1F) * b) >> 4);
@@ -175,6 +159,80 @@ bool read_palette(Setup& s, const TriangleRows& rows, bool dither, std::uint16_t
   } else {
     shade(0);
   }
+}
+
+void make_shades_plain(Shades& last, std::int32_t r, std::int32_t g, std::int32_t b, bool dither,
+                       std::uint16_t mask_or) {
+  make_shades(last, r, g, b, dither, mask_or);
+}
+
+#ifdef QEL_GPU_WIDE_SPANS
+// The same in the AVX2 path's wider lanes.
+__attribute__((target("avx2,bmi2"))) void make_shades_avx2(Shades& last, std::int32_t r,
+                                                           std::int32_t g, std::int32_t b,
+                                                           bool dither, std::uint16_t mask_or) {
+  make_shades(last, r, g, b, dither, mask_or);
+}
+#endif
+
+// The palette of a 4-bit primitive; false, with nothing read, when the rows it draws may cross
+// its lookup table or its page wraps video memory's edge (never for the pages commands can
+// name). `mask_or` is set in every shade; an unmodulated primitive's shades are its texels.
+template <bool kGouraud, bool kModulated>
+bool read_palette(Setup& s, const Box& rows, bool dither, std::uint16_t mask_or) {
+  const pixel::Texture& t = s.texture;
+  if (t.clut16_under(rows.x_min, rows.y_min, rows.x_max, rows.y_max) ||
+      t.page_x + 63 >= kVramWidth || t.page_y + 255 >= kVramHeight) {
+    return false;
+  }
+  s.page = t.vram + t.page_y * kVramWidth + t.page_x;
+  // The entries do not wrap the row's end (checked above): one run, in loops that vectorise.
+  std::copy_n(t.clut_row + t.clut_x, 16, s.palette.begin());
+  if constexpr (kGouraud) {
+    for (std::size_t i = 0; i < 16; ++i) {
+      s.red[i] = static_cast<std::uint8_t>(s.palette[i] & 0x1F);
+      s.green[i] = static_cast<std::uint8_t>((s.palette[i] >> 5) & 0x1F);
+      s.blue[i] = static_cast<std::uint8_t>((s.palette[i] >> 10) & 0x1F);
+    }
+    return true;
+  }
+  // Four entries a word: a zero lane is one whose top bit survives x - 1 and not x.
+  std::uint64_t zero_lanes = 0;
+  for (std::size_t i = 0; i < 16; i += 4) {
+    std::uint64_t x;
+    std::memcpy(&x, s.palette.data() + i, sizeof x);
+    zero_lanes |= (x - 0x0001000100010001ull) & ~x & 0x8000800080008000ull;
+  }
+  s.opaque = zero_lanes == 0;
+  const std::int32_t r = kModulated ? s.r & 255 : 0, g = kModulated ? s.g & 255 : 0;
+  const std::int32_t b = kModulated ? s.b & 255 : 0;
+  // The last shades made, kept so that a quadrilateral's second half, and each primitive
+  // after one with the same table and colour, reuse them; modulated and unmodulated members
+  // keep theirs apart.
+  thread_local Shades last;
+  s.shades = &last;
+  const std::uint32_t colour =
+      static_cast<std::uint32_t>(r | g << 8 | b << 16) | (dither ? 1u << 24 : 0);
+  if (last.made && last.colour == colour && last.mask_or == mask_or && last.palette == s.palette) {
+    return true;
+  }
+  last.made = true;
+  last.colour = colour;
+  last.mask_or = mask_or;
+  last.palette = s.palette;
+  if constexpr (!kModulated) {
+    for (std::size_t i = 0; i < 16; ++i) {
+      last.by_offset[kUndithered][i] = static_cast<std::uint16_t>(mask_or | s.palette[i]);
+    }
+    return true;
+  }
+#ifdef QEL_GPU_WIDE_SPANS
+  if (chosen_path == SpanPath::kAvx2) {
+    make_shades_avx2(last, r, g, b, dither, mask_or);
+    return true;
+  }
+#endif
+  make_shades_plain(last, r, g, b, dither, mask_or);
   return true;
 }
 
@@ -192,12 +250,19 @@ bool unwrapped_table8(Setup& s) {
 }
 
 // K = floor(2^46 / area) + 1, so that an attribute that is an integer at a pixel is never
-// rounded down. A member handed no area interpolates nothing.
+// rounded down. A member handed no area interpolates nothing. Up to 2^46 the quotient is taken
+// in floating point, much quicker than an integer division and the same floor: a quotient that
+// is not an integer lies at least 1 / area below the next one, and its rounding moves it by at
+// most 2^-53 of itself, 2^-7 / area.
 std::uint64_t scale_of(std::int64_t area) {
+  constexpr std::uint64_t kOne = std::uint64_t{1} << kFraction;
   if (area <= 0) {
     return 0;
   }
-  return (std::uint64_t{1} << kFraction) / static_cast<std::uint64_t>(area) + 1;
+  if (static_cast<std::uint64_t>(area) <= kOne) {
+    return static_cast<std::uint64_t>(static_cast<double>(kOne) / static_cast<double>(area)) + 1;
+  }
+  return kOne / static_cast<std::uint64_t>(area) + 1;
 }
 
 [[gnu::always_inline]] inline Gradient gradient_of(const std::array<Vertex, 3>& v,
@@ -217,14 +282,16 @@ std::uint64_t scale_of(std::int64_t area) {
 }
 
 template <bool kGouraud, bool kTextured>
-Setup set_up(Vram vram, const TriangleRows& rows, const std::array<Vertex, 3>& v, std::int64_t area,
+Setup set_up(Vram vram, const Box& rows, const std::array<Vertex, 3>& v, std::int64_t area,
              const Shader& shader) {
   Setup s;
   s.x0 = v[0].x;
   s.r = static_cast<std::uint32_t>(v[0].r);
   s.g = static_cast<std::uint32_t>(v[0].g);
   s.b = static_cast<std::uint32_t>(v[0].b);
-  s.flat = pixel::pack_clamped(v[0].r, v[0].g, v[0].b);
+  if constexpr (!kGouraud && !kTextured) {
+    s.flat = pixel::pack_clamped(v[0].r, v[0].g, v[0].b);
+  }
   s.mask_or = shader.mask_or;
   s.mask_test = shader.check_mask ? 0x8000 : 0;
   if constexpr (kGouraud || kTextured) {
@@ -263,6 +330,12 @@ void flat_span(std::uint16_t* p, std::int32_t count, const Setup& s) {
   }
 }
 
+// How far a shaded untextured walk lifts its colours, so that one shift reads what a pixel
+// uses: the low nine integer bits when dithered (the dither tables' reach), else the top five
+// of the low eight.
+constexpr int gouraud_lift(bool dither) { return 64 - kFraction - (dither ? 9 : 8); }
+
+// A shaded untextured span from the lifted `gradients`.
 template <int kBlend, bool kDither, bool kMaskTest>
 void gouraud_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::int32_t y,
                   const Setup& s, const Gradients& gradients) {
@@ -274,16 +347,17 @@ void gouraud_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::
   const std::uint64_t dg = gradients[kG].dx;
   const std::uint64_t db = gradients[kB].dx;
   const pixel::DitherRow dither(y);
+  const std::uint16_t mask_or = s.mask_or;
   for (std::int32_t x = left; x <= right; ++x, ++p) {
     std::uint16_t colour;
     if constexpr (kDither) {
       const std::uint8_t* d = dither.at(x);
-      colour = pixel::pack(d[integer(r) & 511], d[integer(g) & 511], d[integer(b) & 511]);
+      colour = pixel::pack(d[r >> 55], d[g >> 55], d[b >> 55]);
     } else {
-      colour =
-          pixel::pack((integer(r) & 255) >> 3, (integer(g) & 255) >> 3, (integer(b) & 255) >> 3);
+      colour = pixel::pack(static_cast<std::uint32_t>(r >> 59), static_cast<std::uint32_t>(g >> 59),
+                           static_cast<std::uint32_t>(b >> 59));
     }
-    pixel::put_plain<kBlend>(p, colour, s.mask_or, kMaskTest ? 0x8000 : 0);
+    pixel::put_plain<kBlend>(p, colour, mask_or, kMaskTest ? 0x8000 : 0);
     r += dr;
     g += dg;
     b += db;
@@ -291,10 +365,6 @@ void gouraud_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::
 }
 
 #ifdef QEL_GPU_WIDE_SPANS
-const bool kHasAvx2 = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}();
 
 // The top halves of two registers of 64-bit lanes holding pixels 0, 1, 4, 5 and 2, 3, 6, 7:
 // eight 32-bit lanes in pixel order.
@@ -416,20 +486,81 @@ __attribute__((target("avx2"), always_inline)) inline void wide_shaded_span(
     a.b += w.eight[kB];
   }
 }
+// A shaded untextured channel's five bits at eight pixels: dithered, its low nine integer bits
+// with the offsets added and clamped to 0..255; else the top five of its low eight.
+template <bool kDither>
+__attribute__((target("avx2"), always_inline)) inline __m128i gouraud_channel(
+    std::uint64_t at, const std::uint64_t* steps, __m128i dither, __m128i zero, __m128i limit) {
+  if constexpr (kDither) {
+    const __m128i c = narrow(_mm256_srli_epi32(tops(at, steps), 23));
+    return _mm_srli_epi16(_mm_min_epi16(_mm_max_epi16(_mm_add_epi16(c, dither), zero), limit), 3);
+  } else {
+    return narrow(_mm256_srli_epi32(tops(at, steps), 27));
+  }
+}
+
+// A shaded untextured span eight pixels a register: the same colours, dither, blending and
+// mask test as the plain span, from colours lifted as the plain span lifts them. A last
+// part-eight leaves the pixels past the span as they were. `x` is p's column.
+template <int kBlend, bool kDither, bool kMaskTest>
+__attribute__((target("avx2"), always_inline)) inline void wide_gouraud_span(
+    std::uint16_t* p, std::int32_t count, std::int32_t x, std::int32_t y, const Setup& s,
+    Lifted a) {
+  using Lanes = std::uint16_t __attribute__((vector_size(16)));
+  const WideTables& w = s.wide_tables;
+  const __m128i dither =
+      _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneOffsets.at[y & 3][x & 3]));
+  const __m128i limit = _mm_set1_epi16(255);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i mask_or = _mm_set1_epi16(static_cast<std::int16_t>(s.mask_or));
+  const __m128i lane = _mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0);
+  for (std::int32_t i = 0; i < count; i += 8, p += 8) {
+    const __m128i r = gouraud_channel<kDither>(a.r, w.steps[kR], dither, zero, limit);
+    const __m128i g = gouraud_channel<kDither>(a.g, w.steps[kG], dither, zero, limit);
+    const __m128i b = gouraud_channel<kDither>(a.b, w.steps[kB], dither, zero, limit);
+    __m128i colour = _mm_or_si128(r, _mm_or_si128(_mm_slli_epi16(g, 5), _mm_slli_epi16(b, 10)));
+    const __m128i back = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if constexpr (kBlend != kNoBlend) {
+      colour = reinterpret_cast<__m128i>(pixel::blend_lanes<kBlend, Lanes>(
+          reinterpret_cast<Lanes>(
+              _mm_andnot_si128(_mm_set1_epi16(static_cast<std::int16_t>(0x8000)), back)),
+          reinterpret_cast<Lanes>(colour)));
+    }
+    const __m128i out = _mm_or_si128(mask_or, colour);
+    // Masked pixels and lanes past the span keep what they cover.
+    __m128i keep = zero;
+    if constexpr (kMaskTest) {
+      keep = _mm_srai_epi16(back, 15);
+    }
+    if (count - i < 8) {
+      keep = _mm_or_si128(
+          keep, _mm_cmpgt_epi16(lane, _mm_set1_epi16(static_cast<std::int16_t>(count - i - 1))));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_blendv_epi8(out, back, keep));
+    a.r += w.eight[kR];
+    a.g += w.eight[kG];
+    a.b += w.eight[kB];
+  }
+}
 #endif
 
 // Whether a shaded palette primitive may take the wide spans: on this thread's path, with its
 // page off the rows it draws (the plain span reads texels as it draws them), each gather's
 // second halfword inside video memory, and every part-eight's pixels too.
-bool wide_spans_fit(const Setup& s, const TriangleRows& rows);
+bool wide_spans_fit(const Setup& s, const Box& rows);
+
+// Whether a shaded untextured primitive may take the wide spans: on this thread's path, with
+// every part-eight's pixels inside video memory.
+bool wide_gouraud_fits(const Box& rows);
 
 constexpr int kLift = 64 - kFraction - 8;
 
-void make_wide_tables(Setup& s) {
+// The wide spans' steps with the attributes lifted by `lift`, and the palette's bytes.
+void make_wide_tables(Setup& s, int lift) {
   WideTables& w = s.wide_tables;
   constexpr std::uint64_t kLane[8] = {0, 1, 4, 5, 2, 3, 6, 7};
   for (int a = 0; a < 5; ++a) {
-    const std::uint64_t d = s.gradients[a].dx << kLift;
+    const std::uint64_t d = s.gradients[a].dx << lift;
     for (int j = 0; j < 8; ++j) {
       w.steps[a][j] = d * kLane[j];
     }
@@ -492,33 +623,6 @@ void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std:
       }
       u += du;
       v += dv;
-    }
-    return;
-  }
-  if constexpr (kPalette && !kGouraud) {
-    // Four pixels at a time, the i-th of each four with the shade row at [i].
-    const std::array<std::uint16_t, 16>* by_column =
-        kDither ? s.shades->by_position[y & 3].data() + (left & 3)
-                : &s.shades->by_offset[kUndithered];
-    const auto one = [&](std::uint16_t* q, const std::array<std::uint16_t, 16>& shade_row) {
-      const std::uint32_t index = index_at(u, v);
-      if (s.palette[index] != 0) {
-        const std::uint16_t shaded = shade_row[index];
-        pixel::put_textured<kBlend>(q, shaded, shaded & 0x7FFF, kBlend == kNoBlend ? 0 : s.mask_or,
-                                    kMaskTest ? 0x8000 : 0);
-      }
-      u += du;
-      v += dv;
-    };
-    std::int32_t n = right - left + 1;
-    for (; n >= 4; n -= 4, p += 4) {
-      one(p, by_column[0]);
-      one(p + 1, by_column[kDither ? 1 : 0]);
-      one(p + 2, by_column[kDither ? 2 : 0]);
-      one(p + 3, by_column[kDither ? 3 : 0]);
-    }
-    for (std::int32_t i = 0; i < n; ++i) {
-      one(p + i, by_column[kDither ? i : 0]);
     }
     return;
   }
@@ -761,9 +865,188 @@ void columns_of(const TriangleRows& rows, const std::array<Vertex, 3>& v, Covera
   });
 }
 
+// ceil(2^19 / d) for the same denominators. On the rows of an edge no taller than 512 rows and
+// no wider than 1023 columns, the numerators (y - y_a) * dx (less one on a right edge) lie
+// within +-2^19; adding this many denominators makes them positive and keeps them below 2^22,
+// where the reciprocals divide exactly.
+constexpr std::int64_t kLiftedNumerator = std::int64_t{1} << 19;
+constexpr auto kLiftCounts = [] {
+  std::array<std::uint32_t, 513> out{};
+  for (std::int64_t d = 1; d < static_cast<std::int64_t>(out.size()); ++d) {
+    out[static_cast<std::size_t>(d)] = static_cast<std::uint32_t>((kLiftedNumerator + d - 1) / d);
+  }
+  return out;
+}();
+
+// One edge of a side straight from its ends.
+struct SideEdge {
+  std::int64_t x = 0;  // the end it runs from
+  std::int64_t y = 0;
+  std::int64_t dx = 0;
+  std::int64_t dy = 0;
+  std::int32_t top = 0;
+  std::int32_t bottom = 0;
+};
+
+struct DirectSide {
+  const SideEdge* upper = nullptr;
+  const SideEdge* lower = nullptr;
+};
+
+// An edge's bound on the rows of the box from row `from` on, as TriangleRows steps it: a right
+// edge bounds row y at x_a + floor(((y - y_a) * dx - 1) / dy), a left edge at
+// x_a - floor((y - y_a) * dx / -dy); on row from + i the bound is base -+ (product >> 31) with
+// product stepped i times.
+struct EdgeStepper {
+  std::int64_t product;
+  std::int64_t step;
+  std::int64_t base;
+};
+
+template <bool kLeft>
+EdgeStepper stepper_at(const SideEdge& e, std::int32_t y_min, std::int32_t from) {
+  const std::int64_t d = e.dy < 0 ? -e.dy : e.dy;
+  const auto lift = static_cast<std::int64_t>(kLiftCounts[static_cast<std::size_t>(d)]);
+  const auto reciprocal = static_cast<std::int64_t>(kReciprocals[static_cast<std::size_t>(d)]);
+  const std::int64_t numerator =
+      (std::int64_t{y_min} + from - e.y) * e.dx - (kLeft ? 0 : 1) + lift * d;
+  return {numerator * reciprocal, e.dx * reciprocal, kLeft ? e.x + lift : e.x - lift};
+}
+
+// Both sides' bounds over the rows from..to - 1, each held within the box's columns. On the
+// rows it spans an edge lies between its ends' columns, so without a clip cutting the
+// triangle's columns (kClamped false) the bounds need no holding.
+template <bool kClamped>
+[[gnu::always_inline]] inline void step_rows(EdgeStepper& left, EdgeStepper& right,
+                                             std::int64_t x_min, std::int64_t x_max,
+                                             std::int32_t from, std::int32_t to, Coverage& out) {
+  for (std::int32_t k = from; k < to; ++k) {
+    const std::int64_t l = left.base - (left.product >> kReciprocalShift);
+    const std::int64_t r = right.base + (right.product >> kReciprocalShift);
+    out.columns[k] = {static_cast<std::int16_t>(kClamped ? std::clamp(l, x_min, x_max + 1) : l),
+                      static_cast<std::int16_t>(kClamped ? std::clamp(r, x_min - 1, x_max) : r)};
+    left.product += left.step;
+    right.product += right.step;
+  }
+}
+
+// Every covered row's bounds from the sides' edges. Of a triangle's three edges that are not
+// horizontal, two lie on one side: at most one side changes edge, at its middle vertex.
+template <bool kClamped>
+void step_sides(const DirectSide (&sides)[2], const Box& box, Coverage& out) {
+  const std::int64_t x_min = box.x_min, x_max = box.x_max;
+  const int changing = sides[0].lower != nullptr ? 0 : 1;
+  const DirectSide& side = sides[changing];
+  const std::int32_t split = side.lower == nullptr
+                                 ? out.end
+                                 : std::clamp(side.upper->bottom - box.y_min, out.first, out.end);
+  EdgeStepper left = stepper_at<true>(*sides[0].upper, box.y_min, out.first);
+  EdgeStepper right = stepper_at<false>(*sides[1].upper, box.y_min, out.first);
+  step_rows<kClamped>(left, right, x_min, x_max, out.first, split, out);
+  if (split < out.end) {
+    if (changing == 0) {
+      left = stepper_at<true>(*side.lower, box.y_min, split);
+    } else {
+      right = stepper_at<false>(*side.lower, box.y_min, split);
+    }
+    step_rows<kClamped>(left, right, x_min, x_max, split, out.end, out);
+  }
+}
+
+enum class Covered { kNothing, kRows, kTooLarge };
+
+// The rows TriangleRows::create and columns_of give together, worked out straight from the
+// vertices for triangles within the console's size limit (the pixels are the same: each
+// edge's bound is the same floor, divided by the same exact reciprocals); kTooLarge, with
+// nothing written, for any other triangle. `clip` lies inside video memory.
+Covered cover(const std::array<Vertex, 3>& v, const ClipRect& clip, Box& box, Coverage& out) {
+  const std::int64_t c1 = (std::int64_t{v[1].x} - v[0].x) * (std::int64_t{v[2].y} - v[0].y);
+  const std::int64_t c2 = (std::int64_t{v[1].y} - v[0].y) * (std::int64_t{v[2].x} - v[0].x);
+  if (c1 == c2) {
+    return Covered::kNothing;
+  }
+  const auto [x_lo, x_hi] = std::minmax({v[0].x, v[1].x, v[2].x});
+  const auto [y_lo, y_hi] = std::minmax({v[0].y, v[1].y, v[2].y});
+  box = {std::max(x_lo, clip.left), std::min(x_hi, clip.right), std::max(y_lo, clip.top),
+         std::min(y_hi, clip.bottom)};
+  if (box.x_min > box.x_max || box.y_min > box.y_max) {
+    return Covered::kNothing;
+  }
+  const Vertex* const ends[3] = {&v[0], c1 > c2 ? &v[1] : &v[2], c1 > c2 ? &v[2] : &v[1]};
+  const std::int32_t count = box.y_max - box.y_min + 1;
+  std::int64_t first = 0, end = count;
+  SideEdge edges[3];
+  DirectSide sides[2];  // left, right
+  for (int e = 0; e < 3; ++e) {
+    const Vertex& a = *ends[e];
+    const Vertex& b = *ends[(e + 1) % 3];
+    SideEdge& edge = edges[e];
+    edge = {a.x,
+            a.y,
+            std::int64_t{b.x} - a.x,
+            std::int64_t{b.y} - a.y,
+            std::min(a.y, b.y),
+            std::max(a.y, b.y)};
+    if (edge.dy == 0) {
+      // A top edge's row is the first covered, a bottom edge's the first past the rows.
+      if (edge.dx > 0) {
+        first = std::max(first, edge.y - box.y_min);
+      } else {
+        end = std::min(end, edge.y - box.y_min);
+      }
+      continue;
+    }
+    if (edge.dy < -512 || edge.dy > 512 || edge.dx < -1023 || edge.dx > 1023) {
+      return Covered::kTooLarge;
+    }
+    DirectSide& side = sides[edge.dy < 0 ? 0 : 1];
+    if (side.upper == nullptr) {
+      side.upper = &edge;
+    } else if (edge.top < side.upper->top) {
+      side = {&edge, side.upper};
+    } else {
+      side.lower = &edge;
+    }
+  }
+  out.y = box.y_min;
+  out.first = static_cast<std::int32_t>(std::clamp<std::int64_t>(first, 0, count));
+  out.end = static_cast<std::int32_t>(std::clamp<std::int64_t>(end, 0, count));
+  if (out.first >= out.end || sides[0].upper == nullptr || sides[1].upper == nullptr) {
+    return Covered::kNothing;
+  }
+  if (x_lo >= clip.left && x_hi <= clip.right) {
+    step_sides<false>(sides, box, out);
+  } else {
+    step_sides<true>(sides, box, out);
+  }
+  return Covered::kRows;
+}
+
 #ifdef QEL_GPU_WIDE_SPANS
 // A shaded palette primitive's rows by wide spans, from the first covered one, where the
 // (lifted) `gradients` stand; the spans' constants are made once for all its rows.
+// A shaded untextured primitive's rows by wide spans, from the first covered one, where the
+// (lifted) `gradients` stand.
+template <int kBlend, bool kDither, bool kMaskTest>
+__attribute__((target("avx2"))) void wide_gouraud_walk(std::uint16_t* vram,
+                                                       const Coverage& coverage, const Setup& s,
+                                                       Gradients gradients) {
+  for (std::int32_t k = coverage.first; k < coverage.end; ++k) {
+    const std::int32_t y = coverage.y + k;
+    const std::int32_t left = coverage.columns[k].left;
+    const std::int32_t right = coverage.columns[k].right;
+    if (left <= right) {
+      const std::int64_t from_x0 = left - s.x0;
+      wide_gouraud_span<kBlend, kDither, kMaskTest>(
+          vram + y * kVramWidth + left, right - left + 1, left, y, s,
+          {0, 0, gradients[kR].at(from_x0), gradients[kG].at(from_x0), gradients[kB].at(from_x0)});
+    }
+    for (const Attribute a : {kR, kG, kB}) {
+      gradients[a].row += gradients[a].dy;
+    }
+  }
+}
+
 template <int kBlend, bool kDither, bool kMaskTest>
 __attribute__((target("avx2"))) void wide_shaded_walk(std::uint16_t* vram, const Coverage& coverage,
                                                       const Setup& s, Gradients gradients) {
@@ -785,6 +1068,99 @@ __attribute__((target("avx2"))) void wide_shaded_walk(std::uint16_t* vram, const
 }
 #endif
 
+// An unshaded palette primitive's rows, from the first covered one, where the (lifted)
+// `gradients` stand: each opaque texel's finished colour is one load from the shade row of its
+// dither position, four pixels at a time with the i-th of each four at the row [i].
+template <bool kWindowed, int kBlend, bool kDither, bool kMaskTest, bool kOpaque>
+[[gnu::always_inline]] inline void shade_rows(std::uint16_t* vram, const Coverage& coverage,
+                                              const Setup& s, const Gradients& gradients) {
+  const pixel::Texture& t = s.texture;
+  const std::uint16_t* const page = s.page;
+  const std::uint16_t* const palette = s.palette.data();
+  const Shades& shades = *s.shades;
+  const std::uint64_t du = gradients[kU].dx, dv = gradients[kV].dx;
+  const std::uint64_t down_u = gradients[kU].dy, down_v = gradients[kV].dy;
+  // The coordinates at column 0 of each row, and that row's first pixel and shade rows.
+  const auto x0 = static_cast<std::uint64_t>(std::int64_t{s.x0});
+  std::uint64_t u_row = gradients[kU].row - du * x0, v_row = gradients[kV].row - dv * x0;
+  const std::uint16_t mask_or = kBlend == kNoBlend ? 0 : s.mask_or;
+  const std::int32_t first_y = coverage.y + coverage.first;
+  std::uint16_t* row = vram + first_y * kVramWidth;
+  const auto* const phases = shades.by_position.data();
+  std::int32_t phase = first_y & 3;
+  const Columns* columns = coverage.columns.data() + coverage.first;
+  const Columns* const end = coverage.columns.data() + coverage.end;
+  for (; columns != end;
+       ++columns, u_row += down_u, v_row += down_v, row += kVramWidth, phase = (phase + 1) & 3) {
+    const std::int32_t left = columns->left, right = columns->right;
+    if (left > right) {
+      continue;
+    }
+    const auto at_left = static_cast<std::uint64_t>(std::int64_t{left});
+    std::uint64_t u = u_row + du * at_left, v = v_row + dv * at_left;
+    const std::array<std::uint16_t, 16>* const by_column =
+        kDither ? phases[phase].data() + (left & 3) : &shades.by_offset[kUndithered];
+    const auto one = [&](std::uint16_t* q, const std::array<std::uint16_t, 16>& shade_row) {
+      // Interpolated coordinates stay within 0..255 inside the triangle, so the page's
+      // unwrapped rows give the texels the wrapping ones would.
+      std::uint32_t at = 0, shift = 0;
+      if constexpr (kWindowed) {
+        const std::uint32_t tu = t.window_u<true>(static_cast<std::uint32_t>(u >> 56)) & 255;
+        const std::uint32_t tv = t.window_v<true>(static_cast<std::uint32_t>(v >> 56)) & 255;
+        at = tv << 10 | tu >> 2;
+        shift = (tu & 3) * 4;
+      } else {  // the same straight from the lifted bits
+        at = static_cast<std::uint32_t>(((v >> 46) & 0x3FC00) | (u >> 58));
+        shift = static_cast<std::uint32_t>(u >> 54) & 12;
+      }
+      const std::uint32_t index = (page[at] >> shift) & 0xF;
+      if (kOpaque || palette[index] != 0) {
+        const std::uint16_t shaded = shade_row[index];
+        pixel::put_textured<kBlend>(q, shaded, shaded & 0x7FFF, mask_or, kMaskTest ? 0x8000 : 0);
+      }
+      u += du;
+      v += dv;
+    };
+    std::uint16_t* p = row + left;
+    std::uint16_t* const stop = row + right + 1;
+    for (; stop - p >= 4; p += 4) {
+      one(p, by_column[0]);
+      one(p + 1, by_column[kDither ? 1 : 0]);
+      one(p + 2, by_column[kDither ? 2 : 0]);
+      one(p + 3, by_column[kDither ? 3 : 0]);
+    }
+    for (std::int32_t i = 0; p < stop; ++p, ++i) {
+      one(p, by_column[kDither ? i : 0]);
+    }
+  }
+}
+
+template <bool kWindowed, int kBlend, bool kDither, bool kMaskTest, bool kOpaque>
+void shade_walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s,
+                const Gradients& gradients) {
+  shade_rows<kWindowed, kBlend, kDither, kMaskTest, kOpaque>(vram, coverage, s, gradients);
+}
+
+#ifdef QEL_GPU_WIDE_SPANS
+// The same rows on the AVX2 path, whose shifts by a register take one instruction.
+template <bool kWindowed, int kBlend, bool kDither, bool kMaskTest, bool kOpaque>
+__attribute__((target("avx2,bmi2"))) void shade_walk_avx2(std::uint16_t* vram,
+                                                          const Coverage& coverage, const Setup& s,
+                                                          const Gradients& gradients) {
+  shade_rows<kWindowed, kBlend, kDither, kMaskTest, kOpaque>(vram, coverage, s, gradients);
+}
+#endif
+
+// Calls `walk` with two run-time flags as compile-time ones.
+template <class Walk>
+void with_flags(bool first, bool second, Walk&& walk) {
+  if (first) {
+    second ? walk(std::true_type{}, std::true_type{}) : walk(std::true_type{}, std::false_type{});
+  } else {
+    second ? walk(std::false_type{}, std::true_type{}) : walk(std::false_type{}, std::false_type{});
+  }
+}
+
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend, bool kDither,
           bool kPalette = false>
 void walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s) {
@@ -793,8 +1169,17 @@ void walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s) {
   // shift reads them.
   Gradients gradients = s.gradients;
   if constexpr (kPalette) {
-    for (Gradient& g : gradients) {
-      g = {g.row << kLift, g.dx << kLift, g.dy << kLift};
+    for (const Attribute a : {kR, kG, kB, kU, kV}) {
+      if (kGouraud || a == kU || a == kV) {
+        Gradient& g = gradients[a];
+        g = {g.row << kLift, g.dx << kLift, g.dy << kLift};
+      }
+    }
+  } else if constexpr (kDepth == 0 && kGouraud) {
+    constexpr int kColourLift = gouraud_lift(kDither);
+    for (const Attribute a : {kR, kG, kB}) {
+      Gradient& g = gradients[a];
+      g = {g.row << kColourLift, g.dx << kColourLift, g.dy << kColourLift};
     }
   }
   const auto down = [&gradients](Attribute a, std::int32_t rows) {
@@ -810,7 +1195,31 @@ void walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s) {
     }
   };
   move_down(coverage.first);
+  if constexpr (kPalette && kDepth == 1 && !kGouraud) {
+    // The mask test and, for a palette without transparent entries, the transparency test
+    // are left out of the walks that need neither.
+    with_flags(s.mask_test != 0, s.opaque, [&](auto mask_test, auto opaque) {
+      constexpr bool kMaskTest = decltype(mask_test)::value;
+      constexpr bool kOpaque = decltype(opaque)::value;
 #ifdef QEL_GPU_WIDE_SPANS
+      if (chosen_path == SpanPath::kAvx2) {
+        shade_walk_avx2<kWindowed, kBlend, kDither, kMaskTest, kOpaque>(vram, coverage, s,
+                                                                        gradients);
+        return;
+      }
+#endif
+      shade_walk<kWindowed, kBlend, kDither, kMaskTest, kOpaque>(vram, coverage, s, gradients);
+    });
+    return;
+  }
+#ifdef QEL_GPU_WIDE_SPANS
+  if constexpr (kDepth == 0 && kGouraud) {
+    if (s.wide) {
+      s.mask_test ? wide_gouraud_walk<kBlend, kDither, true>(vram, coverage, s, gradients)
+                  : wide_gouraud_walk<kBlend, kDither, false>(vram, coverage, s, gradients);
+      return;
+    }
+  }
   if constexpr (kPalette && kDepth == 1 && !kWindowed && kGouraud) {
     if (s.wide) {
       s.mask_test ? wide_shaded_walk<kBlend, kDither, true>(vram, coverage, s, gradients)
@@ -856,7 +1265,7 @@ void walk_dithered_or_not(std::uint16_t* vram, const Coverage& coverage, const S
 
 // 4-bit members read their palette once unless they draw over it.
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend>
-void walk_member(std::uint16_t* vram, const TriangleRows& rows, const Coverage& coverage, Setup& s,
+void walk_member(std::uint16_t* vram, const Box& rows, const Coverage& coverage, Setup& s,
                  bool dither) {
   if constexpr (kDepth == 1) {
     // Unblended members' shades carry the mask bit, so that opaque pixels are written as read.
@@ -864,11 +1273,16 @@ void walk_member(std::uint16_t* vram, const TriangleRows& rows, const Coverage& 
                                            kBlend == kNoBlend ? s.mask_or : 0)) {
       s.wide = kGouraud && !kWindowed && wide_spans_fit(s, rows);
       if (s.wide) {
-        make_wide_tables(s);
+        make_wide_tables(s, kLift);
       }
       walk_dithered_or_not<kDepth, kWindowed, kModulated, kGouraud, kBlend, true>(vram, coverage, s,
                                                                                   dither);
       return;
+    }
+  } else if constexpr (kDepth == 0 && kGouraud) {
+    s.wide = wide_gouraud_fits(rows);
+    if (s.wide) {
+      make_wide_tables(s, gouraud_lift(dither));
     }
   } else if constexpr (kDepth == 2 && !kModulated && !kWindowed) {
     if (unwrapped_table8(s)) {
@@ -881,10 +1295,13 @@ void walk_member(std::uint16_t* vram, const TriangleRows& rows, const Coverage& 
                                                                                dither);
 }
 
-thread_local SpanPath chosen_path =
-    span_path_available(SpanPath::kAvx2) ? SpanPath::kAvx2 : SpanPath::kPlain;
+bool wide_gouraud_fits(const Box& rows) {
+  // A last part-eight reads and writes back up to seven pixels past its row's span.
+  return chosen_path == SpanPath::kAvx2 &&
+         rows.y_max * kVramWidth + rows.x_max + 7 < std::int32_t{kVramPixels};
+}
 
-bool wide_spans_fit(const Setup& s, const TriangleRows& rows) {
+bool wide_spans_fit(const Setup& s, const Box& rows) {
   if (chosen_path != SpanPath::kAvx2) {
     return false;
   }
@@ -919,48 +1336,73 @@ void use_span_path(SpanPath path) {
 
 SpanPath span_path() { return chosen_path; }
 
+namespace {
+
+// A member drawing rows whose columns are already worked out, within `box`.
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, bool kBlended>
-void fill_triangle(Vram vram, TriangleRows rows, const std::array<Vertex, 3>& vertices,
-                   std::int64_t area, const Shader& shader) {
+void fill_covered(Vram vram, const Box& box, const Coverage& coverage,
+                  const std::array<Vertex, 3>& vertices, std::int64_t area, const Shader& shader) {
   // A raw texel never uses the colour, so those members share the flat walk.
   constexpr bool kShaded = kGouraud && (kDepth == 0 || kModulated);
   constexpr bool kWindow = kWindowed && kDepth > 0;
   constexpr bool kModulate = kModulated && kDepth > 0;
-  Setup s = set_up<kShaded, (kDepth > 0)>(vram, rows, vertices, area, shader);
+  Setup s = set_up<kShaded, (kDepth > 0)>(vram, box, vertices, area, shader);
   const bool dither = shader.dither;
   std::uint16_t* const pixels = vram.data();
-  Coverage coverage;
-  columns_of(rows, vertices, coverage);
   if constexpr (kBlended) {
     if (shader.semi_transparent) {
       switch (shader.blend_mode & 3) {
         case 0:
-          return walk_member<kDepth, kWindow, kModulate, kShaded, 0>(pixels, rows, coverage, s,
+          return walk_member<kDepth, kWindow, kModulate, kShaded, 0>(pixels, box, coverage, s,
                                                                      dither);
         case 1:
-          return walk_member<kDepth, kWindow, kModulate, kShaded, 1>(pixels, rows, coverage, s,
+          return walk_member<kDepth, kWindow, kModulate, kShaded, 1>(pixels, box, coverage, s,
                                                                      dither);
         case 2:
-          return walk_member<kDepth, kWindow, kModulate, kShaded, 2>(pixels, rows, coverage, s,
+          return walk_member<kDepth, kWindow, kModulate, kShaded, 2>(pixels, box, coverage, s,
                                                                      dither);
         default:
-          return walk_member<kDepth, kWindow, kModulate, kShaded, 3>(pixels, rows, coverage, s,
+          return walk_member<kDepth, kWindow, kModulate, kShaded, 3>(pixels, box, coverage, s,
                                                                      dither);
       }
     }
   }
-  walk_member<kDepth, kWindow, kModulate, kShaded, kNoBlend>(pixels, rows, coverage, s, dither);
+  walk_member<kDepth, kWindow, kModulate, kShaded, kNoBlend>(pixels, box, coverage, s, dither);
+}
+
+}  // namespace
+
+template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, bool kBlended>
+void fill_triangle(Vram vram, TriangleRows rows, const std::array<Vertex, 3>& vertices,
+                   std::int64_t area, const Shader& shader) {
+  Coverage coverage;
+  columns_of(rows, vertices, coverage);
+  fill_covered<kDepth, kWindowed, kModulated, kGouraud, kBlended>(
+      vram, {rows.x_min, rows.x_max, rows.y_min, rows.y_max}, coverage, vertices, area, shader);
 }
 
 namespace {
 
+using CoveredFill = void (*)(Vram, const Box&, const Coverage&, const std::array<Vertex, 3>&,
+                             std::int64_t, const Shader&);
+
+// A member's two entries: from a row walk, and from rows already worked out.
+struct MemberFills {
+  TriangleFill whole;
+  CoveredFill covered;
+};
+
+template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, bool kBlended>
+constexpr MemberFills kFills = {&fill_triangle<kDepth, kWindowed, kModulated, kGouraud, kBlended>,
+                                &fill_covered<kDepth, kWindowed, kModulated, kGouraud, kBlended>};
+
 template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud>
-constexpr std::array<TriangleFill, 2> kByBlend = {
-    &fill_triangle<kDepth, kWindowed, kModulated, kGouraud, false>,
-    &fill_triangle<kDepth, kWindowed, kModulated, kGouraud, true>};
+constexpr std::array<MemberFills, 2> kByBlend = {
+    kFills<kDepth, kWindowed, kModulated, kGouraud, false>,
+    kFills<kDepth, kWindowed, kModulated, kGouraud, true>};
 
 template <int kDepth>
-constexpr std::array<std::array<std::array<std::array<TriangleFill, 2>, 2>, 2>, 2> kByFlags = {{
+constexpr std::array<std::array<std::array<std::array<MemberFills, 2>, 2>, 2>, 2> kByFlags = {{
     {{{kByBlend<kDepth, false, false, false>, kByBlend<kDepth, false, false, true>},
       {kByBlend<kDepth, false, true, false>, kByBlend<kDepth, false, true, true>}}},
     {{{kByBlend<kDepth, true, false, false>, kByBlend<kDepth, true, false, true>},
@@ -969,20 +1411,22 @@ constexpr std::array<std::array<std::array<std::array<TriangleFill, 2>, 2>, 2>, 
 
 // [depth][windowed][modulated][gouraud][blended]; depth 0 has only its unwindowed, unmodulated
 // four members.
-constexpr std::array<std::array<std::array<std::array<TriangleFill, 2>, 2>, 2>, 2> kUntextured = {
+constexpr std::array<std::array<std::array<std::array<MemberFills, 2>, 2>, 2>, 2> kUntextured = {
     {{{{kByBlend<0, false, false, false>, kByBlend<0, false, false, true>},
        {kByBlend<0, false, false, false>, kByBlend<0, false, false, true>}}},
      {{{kByBlend<0, false, false, false>, kByBlend<0, false, false, true>},
        {kByBlend<0, false, false, false>, kByBlend<0, false, false, true>}}}}};
 
-constexpr std::array<std::array<std::array<std::array<std::array<TriangleFill, 2>, 2>, 2>, 2>, 4>
+constexpr std::array<std::array<std::array<std::array<std::array<MemberFills, 2>, 2>, 2>, 2>, 4>
     kTriangleFills = {kUntextured, kByFlags<1>, kByFlags<2>, kByFlags<3>};
+
+const MemberFills& member_fills(const TriangleMember& m) {
+  return kTriangleFills[std::clamp(m.depth, 0, 3)][m.windowed][m.modulated][m.gouraud][m.blended];
+}
 
 }  // namespace
 
-TriangleFill triangle_fill(const TriangleMember& m) {
-  return kTriangleFills[std::clamp(m.depth, 0, 3)][m.windowed][m.modulated][m.gouraud][m.blended];
-}
+TriangleFill triangle_fill(const TriangleMember& m) { return member_fills(m).whole; }
 
 TriangleMember triangle_member(const Shader& shader, const Vertex& first) {
   if (!shader.textured) {
@@ -997,14 +1441,24 @@ TriangleMember triangle_member(const Shader& shader, const Vertex& first) {
 
 void run_triangle(Vram vram, const ClipRect& area, const Shader& shader, const Triangle& op) {
   const std::array<Vertex, 3>& v = op.vertices;
-  const std::optional<TriangleRows> rows = TriangleRows::create(
-      {v[0].x, v[0].y}, {v[1].x, v[1].y}, {v[2].x, v[2].y}, pixel::inside_vram(area));
-  if (!rows) {
-    return;
-  }
+  const ClipRect clip = pixel::inside_vram(area);
   const TriangleMember member = triangle_member(shader, v[0]);
-  const bool needs_scale = member.depth > 0 || member.gouraud;
-  triangle_fill(member)(vram, *rows, v, needs_scale ? op.area : 0, shader);
+  const std::int64_t scaled_area = member.depth > 0 || member.gouraud ? op.area : 0;
+  Box box;
+  Coverage coverage;
+  switch (cover(v, clip, box, coverage)) {
+    case Covered::kNothing:
+      return;
+    case Covered::kRows:
+      member_fills(member).covered(vram, box, coverage, v, scaled_area, shader);
+      return;
+    case Covered::kTooLarge:
+      break;
+  }
+  if (const std::optional<TriangleRows> rows =
+          TriangleRows::create({v[0].x, v[0].y}, {v[1].x, v[1].y}, {v[2].x, v[2].y}, clip)) {
+    member_fills(member).whole(vram, *rows, v, scaled_area, shader);
+  }
 }
 
 std::optional<PreparedTriangle> prepare_triangle(std::array<Vertex, 3> v,
