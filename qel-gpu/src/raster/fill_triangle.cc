@@ -2,6 +2,7 @@
 // blending, each walking the exact coverage rows and interpolating in 46-bit fixed point.
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <type_traits>
 
@@ -1110,8 +1111,10 @@ template <bool kWindowed, int kBlend, bool kDither, bool kMaskTest, bool kOpaque
         at = tv << 10 | tu >> 2;
         shift = (tu & 3) * 4;
       } else {  // the same straight from the lifted bits
-        at = static_cast<std::uint32_t>(((v >> 46) & 0x3FC00) | (u >> 58));
-        shift = static_cast<std::uint32_t>(u >> 54) & 12;
+        // Rotates where the bits above are masked off, as they take one instruction into
+        // another register with BMI2.
+        at = static_cast<std::uint32_t>((std::rotr(v, 46) & 0x3FC00) | (u >> 58));
+        shift = static_cast<std::uint32_t>(std::rotr(u, 54)) & 12;
       }
       const std::uint32_t index = (page[at] >> shift) & 0xF;
       if (kOpaque || palette[index] != 0) {
