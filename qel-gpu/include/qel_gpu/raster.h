@@ -237,7 +237,8 @@ using SpriteFill = void (*)(Vram, const Shader&, std::int32_t, std::int32_t, std
 TriangleFill triangle_fill(const TriangleMember& member);
 SpriteFill sprite_fill(const SpriteMember& member);
 
-// The ways 4-bit palette triangle spans can run; each draws the same pixels. Fills use the
+// The ways the spans with an AVX2 form can run (4-bit palette triangles, shaded or not, 4-bit
+// sprite rows and shaded untextured triangles); each draws the same pixels. Fills use the
 // fastest this build and processor have unless the thread picks another.
 enum class SpanPath { kPlain, kAvx2 };
 bool span_path_available(SpanPath path);

@@ -2,6 +2,7 @@
 // blending, each walking the exact coverage rows and interpolating in 46-bit fixed point.
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <type_traits>
 
@@ -1073,7 +1074,8 @@ __attribute__((target("avx2"))) void wide_shaded_walk(std::uint16_t* vram, const
 // dither position, four pixels at a time with the i-th of each four at the row [i].
 template <bool kWindowed, int kBlend, bool kDither, bool kMaskTest, bool kOpaque>
 [[gnu::always_inline]] inline void shade_rows(std::uint16_t* vram, const Coverage& coverage,
-                                              const Setup& s, const Gradients& gradients) {
+                                              const Setup& s, const Gradients& gradients,
+                                              std::uint32_t column_shift = 58) {
   const pixel::Texture& t = s.texture;
   const std::uint16_t* const page = s.page;
   const std::uint16_t* const palette = s.palette.data();
@@ -1110,8 +1112,10 @@ template <bool kWindowed, int kBlend, bool kDither, bool kMaskTest, bool kOpaque
         at = tv << 10 | tu >> 2;
         shift = (tu & 3) * 4;
       } else {  // the same straight from the lifted bits
-        at = static_cast<std::uint32_t>(((v >> 46) & 0x3FC00) | (u >> 58));
-        shift = static_cast<std::uint32_t>(u >> 54) & 12;
+        // Rotates where the bits above are masked off, as they take one instruction into
+        // another register with BMI2.
+        at = static_cast<std::uint32_t>((std::rotr(v, 46) & 0x3FC00) | (u >> column_shift));
+        shift = static_cast<std::uint32_t>(std::rotr(u, 54)) & 12;
       }
       const std::uint32_t index = (page[at] >> shift) & 0xF;
       if (kOpaque || palette[index] != 0) {
@@ -1147,7 +1151,11 @@ template <bool kWindowed, int kBlend, bool kDither, bool kMaskTest, bool kOpaque
 __attribute__((target("avx2,bmi2"))) void shade_walk_avx2(std::uint16_t* vram,
                                                           const Coverage& coverage, const Setup& s,
                                                           const Gradients& gradients) {
-  shade_rows<kWindowed, kBlend, kDither, kMaskTest, kOpaque>(vram, coverage, s, gradients);
+  // The word's column by a shift held in a register, which BMI2 takes into another one.
+  std::uint32_t column_shift = 58;
+  asm("" : "+r"(column_shift));
+  shade_rows<kWindowed, kBlend, kDither, kMaskTest, kOpaque>(vram, coverage, s, gradients,
+                                                             column_shift);
 }
 #endif
 
