@@ -409,6 +409,20 @@ struct Lifted {
   std::uint64_t u, v, r, g, b;
 };
 
+// Eight pixels stored, those `keep` marks and the lanes from `left` on (when fewer than eight
+// are left in the span) keeping what they cover.
+__attribute__((target("avx2"), always_inline)) inline void store_eight(std::uint16_t* p,
+                                                                       __m128i out, __m128i back,
+                                                                       __m128i keep,
+                                                                       std::int32_t left) {
+  if (left < 8) {
+    const __m128i lane = _mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0);
+    keep = _mm_or_si128(
+        keep, _mm_cmpgt_epi16(lane, _mm_set1_epi16(static_cast<std::int16_t>(left - 1))));
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_blendv_epi8(out, back, keep));
+}
+
 // A shaded palette span eight pixels a register: the same texels, modulation, dither,
 // blending and mask test as the plain span. A last part-eight leaves the pixels past the span
 // as they were (read and written back). `x` is p's column.
@@ -427,7 +441,6 @@ __attribute__((target("avx2"), always_inline)) inline void wide_shaded_span(
   const __m128i zero = _mm_setzero_si128();
   const __m128i mask_or = _mm_set1_epi16(static_cast<std::int16_t>(s.mask_or));
   const __m128i top_bit = _mm_set1_epi16(static_cast<std::int16_t>(0x8000));
-  const __m128i lane = _mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0);
   const auto* page = reinterpret_cast<const int*>(s.page);
   // (c * m) >> 4 for a texel's five-bit channel c and a shade byte m, dithered and clamped to
   // 0..255, as five bits.
@@ -475,11 +488,7 @@ __attribute__((target("avx2"), always_inline)) inline void wide_shaded_span(
     if constexpr (kMaskTest) {
       keep = _mm_or_si128(keep, _mm_srai_epi16(back, 15));
     }
-    if (count - i < 8) {
-      keep = _mm_or_si128(
-          keep, _mm_cmpgt_epi16(lane, _mm_set1_epi16(static_cast<std::int16_t>(count - i - 1))));
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_blendv_epi8(out, back, keep));
+    store_eight(p, out, back, keep, count - i);
     a.u += w.eight[kU];
     a.v += w.eight[kV];
     a.r += w.eight[kR];
@@ -514,7 +523,6 @@ __attribute__((target("avx2"), always_inline)) inline void wide_gouraud_span(
   const __m128i limit = _mm_set1_epi16(255);
   const __m128i zero = _mm_setzero_si128();
   const __m128i mask_or = _mm_set1_epi16(static_cast<std::int16_t>(s.mask_or));
-  const __m128i lane = _mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0);
   for (std::int32_t i = 0; i < count; i += 8, p += 8) {
     const __m128i r = gouraud_channel<kDither>(a.r, w.steps[kR], dither, zero, limit);
     const __m128i g = gouraud_channel<kDither>(a.g, w.steps[kG], dither, zero, limit);
@@ -533,11 +541,7 @@ __attribute__((target("avx2"), always_inline)) inline void wide_gouraud_span(
     if constexpr (kMaskTest) {
       keep = _mm_srai_epi16(back, 15);
     }
-    if (count - i < 8) {
-      keep = _mm_or_si128(
-          keep, _mm_cmpgt_epi16(lane, _mm_set1_epi16(static_cast<std::int16_t>(count - i - 1))));
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_blendv_epi8(out, back, keep));
+    store_eight(p, out, back, keep, count - i);
     a.r += w.eight[kR];
     a.g += w.eight[kG];
     a.b += w.eight[kB];
