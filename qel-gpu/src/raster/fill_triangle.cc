@@ -558,7 +558,7 @@ bool wide_spans_fit(const Setup& s, const Box& rows);
 // every part-eight's pixels inside video memory.
 bool wide_gouraud_fits(const Box& rows);
 
-constexpr int kLift = 64 - kFraction - 8;
+constexpr int kLift = gouraud_lift(false);
 
 // The wide spans' steps with the attributes lifted by `lift`, and the palette's bytes.
 void make_wide_tables(Setup& s, int lift) {
@@ -584,6 +584,8 @@ template <int kDepth, bool kWindowed, bool kModulated, bool kGouraud, int kBlend
           bool kMaskTest, bool kPalette>
 void textured_span(std::uint16_t* p, std::int32_t left, std::int32_t right, std::int32_t y,
                    const Setup& s, const Gradients& gradients) {
+  static_assert(!kPalette || kDepth != 1 || kGouraud,
+                "unshaded 4-bit palette rows take shade_rows");
   const auto byte = [](std::uint64_t lifted) { return static_cast<std::uint32_t>(lifted >> 56); };
   const std::int64_t from_x0 = left - s.x0;
   std::uint64_t u = gradients[kU].at(from_x0);
@@ -1028,8 +1030,6 @@ Covered cover(const std::array<Vertex, 3>& v, const ClipRect& clip, Box& box, Co
 }
 
 #ifdef QEL_GPU_WIDE_SPANS
-// A shaded palette primitive's rows by wide spans, from the first covered one, where the
-// (lifted) `gradients` stand; the spans' constants are made once for all its rows.
 // A shaded untextured primitive's rows by wide spans, from the first covered one, where the
 // (lifted) `gradients` stand.
 template <int kBlend, bool kDither, bool kMaskTest>
@@ -1052,6 +1052,8 @@ __attribute__((target("avx2"))) void wide_gouraud_walk(std::uint16_t* vram,
   }
 }
 
+// A shaded palette primitive's rows by wide spans, from the first covered one, where the
+// (lifted) `gradients` stand.
 template <int kBlend, bool kDither, bool kMaskTest>
 __attribute__((target("avx2"))) void wide_shaded_walk(std::uint16_t* vram, const Coverage& coverage,
                                                       const Setup& s, Gradients gradients) {
@@ -1222,44 +1224,44 @@ void walk(std::uint16_t* vram, const Coverage& coverage, const Setup& s) {
 #endif
       shade_walk<kWindowed, kBlend, kDither, kMaskTest, kOpaque>(vram, coverage, s, gradients);
     });
-    return;
-  }
+  } else {
 #ifdef QEL_GPU_WIDE_SPANS
-  if constexpr (kDepth == 0 && kGouraud) {
-    if (s.wide) {
-      s.mask_test ? wide_gouraud_walk<kBlend, kDither, true>(vram, coverage, s, gradients)
-                  : wide_gouraud_walk<kBlend, kDither, false>(vram, coverage, s, gradients);
-      return;
-    }
-  }
-  if constexpr (kPalette && kDepth == 1 && !kWindowed && kGouraud) {
-    if (s.wide) {
-      s.mask_test ? wide_shaded_walk<kBlend, kDither, true>(vram, coverage, s, gradients)
-                  : wide_shaded_walk<kBlend, kDither, false>(vram, coverage, s, gradients);
-      return;
-    }
-  }
-#endif
-  for (std::int32_t k = coverage.first; k < coverage.end; ++k) {
-    const std::int32_t y = coverage.y + k;
-    const std::int32_t left = coverage.columns[k].left;
-    const std::int32_t right = coverage.columns[k].right;
-    if (left <= right) {
-      std::uint16_t* p = vram + y * kVramWidth + left;
-      // Without a mask test an opaque span never reads what it covers.
-      if constexpr (kDepth > 0) {
-        s.mask_test ? textured_span<kDepth, kWindowed, kModulated, kGouraud, kBlend, kDither, true,
-                                    kPalette>(p, left, right, y, s, gradients)
-                    : textured_span<kDepth, kWindowed, kModulated, kGouraud, kBlend, kDither, false,
-                                    kPalette>(p, left, right, y, s, gradients);
-      } else if constexpr (kGouraud) {
-        s.mask_test ? gouraud_span<kBlend, kDither, true>(p, left, right, y, s, gradients)
-                    : gouraud_span<kBlend, kDither, false>(p, left, right, y, s, gradients);
-      } else {
-        flat_span<kBlend>(p, right - left + 1, s);
+    if constexpr (kDepth == 0 && kGouraud) {
+      if (s.wide) {
+        s.mask_test ? wide_gouraud_walk<kBlend, kDither, true>(vram, coverage, s, gradients)
+                    : wide_gouraud_walk<kBlend, kDither, false>(vram, coverage, s, gradients);
+        return;
       }
     }
-    move_down(1);
+    if constexpr (kPalette && kDepth == 1 && !kWindowed && kGouraud) {
+      if (s.wide) {
+        s.mask_test ? wide_shaded_walk<kBlend, kDither, true>(vram, coverage, s, gradients)
+                    : wide_shaded_walk<kBlend, kDither, false>(vram, coverage, s, gradients);
+        return;
+      }
+    }
+#endif
+    for (std::int32_t k = coverage.first; k < coverage.end; ++k) {
+      const std::int32_t y = coverage.y + k;
+      const std::int32_t left = coverage.columns[k].left;
+      const std::int32_t right = coverage.columns[k].right;
+      if (left <= right) {
+        std::uint16_t* p = vram + y * kVramWidth + left;
+        // Without a mask test an opaque span never reads what it covers.
+        if constexpr (kDepth > 0) {
+          s.mask_test ? textured_span<kDepth, kWindowed, kModulated, kGouraud, kBlend, kDither,
+                                      true, kPalette>(p, left, right, y, s, gradients)
+                      : textured_span<kDepth, kWindowed, kModulated, kGouraud, kBlend, kDither,
+                                      false, kPalette>(p, left, right, y, s, gradients);
+        } else if constexpr (kGouraud) {
+          s.mask_test ? gouraud_span<kBlend, kDither, true>(p, left, right, y, s, gradients)
+                      : gouraud_span<kBlend, kDither, false>(p, left, right, y, s, gradients);
+        } else {
+          flat_span<kBlend>(p, right - left + 1, s);
+        }
+      }
+      move_down(1);
+    }
   }
 }
 
