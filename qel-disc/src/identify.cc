@@ -2,9 +2,7 @@
 
 #include <openssl/evp.h>
 
-#include <algorithm>
 #include <cstring>
-#include <mutex>
 
 #include "text.h"
 
@@ -117,44 +115,6 @@ Sha256 sha256(std::span<const std::uint8_t> bytes) {
   EVP_Digest(bytes.data(), bytes.size(), out.data(), &length, EVP_sha256(), nullptr);
   return out;
 }
-
-namespace {
-
-// The digests of the executables identified last. Boot identifies its image more than once, and
-// the search beside it identifies every image in the folder again, among them the same track
-// through its cue sheet, its raw file or a CHD; a digest is reused only for the very same bytes.
-class RecentDigests {
- public:
-  Sha256 of(std::span<const std::uint8_t> bytes) {
-    {
-      const std::lock_guard lock(mutex_);
-      for (const Entry& entry : entries_) {
-        if (std::ranges::equal(entry.bytes, bytes)) return entry.digest;
-      }
-    }
-    const Sha256 digest = sha256(bytes);
-    const std::lock_guard lock(mutex_);
-    if (entries_.size() == kEntries) entries_.erase(entries_.begin());
-    entries_.push_back({std::vector<std::uint8_t>(bytes.begin(), bytes.end()), digest});
-    return digest;
-  }
-
- private:
-  static constexpr std::size_t kEntries = 4;
-  struct Entry {
-    std::vector<std::uint8_t> bytes;
-    Sha256 digest;
-  };
-  std::mutex mutex_;
-  std::vector<Entry> entries_;
-};
-
-Sha256 executable_digest(std::span<const std::uint8_t> bytes) {
-  static RecentDigests recent;
-  return recent.of(bytes);
-}
-
-}  // namespace
 
 // ---- ISO 9660
 
@@ -293,7 +253,7 @@ std::expected<Identification, Error> identify(SectorSource& source) {
   if (!executable) return std::unexpected(executable.error());
   Identification id;
   id.boot_path = std::move(*path);
-  id.executable_sha256 = executable_digest(*executable);
+  id.executable_sha256 = sha256(*executable);
   id.executable = std::move(*executable);
   id.executable_lba = (*exe_entry)->lba;
   id.disc = KnownDisc::from_sha256(id.executable_sha256);

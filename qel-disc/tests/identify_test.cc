@@ -95,7 +95,7 @@ TEST_F(Identify, EveryImageKindGivesTheDigestOfItsOwnExecutable) {
     }
   }
   ASSERT_NE(identify::sha256(good), identify::sha256(damaged));
-  // Good and damaged in turn, twice over, so that each meets the other's recent digest.
+  // Good and damaged in turn, twice over.
   for (int pass = 0; pass < 2; ++pass) {
     for (std::size_t i = 0; i < images.size(); ++i) {
       const Image& image = images[(i % 2) * (images.size() / 2) + i / 2];
