@@ -49,7 +49,7 @@ View::View(const qel_render::gpu::Gpu& gpu, qel_gfx::TextureFormat target, std::
       deck_(std::move(doors.deck)),
       width_(width),
       height_(height),
-      clock_(doors.clock ? std::move(doors.clock) : Clock(steady_now)),
+      clock_(std::move(doors.clock)),
       created_(clock_()),
       last_mouse_activity_(created_) {}
 
