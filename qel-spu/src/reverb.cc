@@ -721,13 +721,9 @@ bool quiet_steps(Reverb& unit, SoundRam ram, const ReverbParams& p, const BlockA
     }
   }
   if (!zero) return false;
-  for (unsigned c = 0; c < 2 && p.enabled; ++c) {
-    for (const unsigned tap : {kTapSame, kTapDiff, kTapApf1, kTapApf2}) {
-      runs(c, tap, [&](std::uint32_t from, std::uint32_t to) {
-        std::memset(ram.data() + from, 0, to - from);
-      });
-    }
-  }
+  BlockWrites(unit, p, n).cover([&](std::uint32_t from, std::uint32_t to) {
+    std::memset(ram.data() + from, 0, to - from);
+  });
   unit.address = base + static_cast<std::uint32_t>((position + 2 * samples[1].count) % size);
   unit.channel = static_cast<std::uint8_t>((first_channel + n) & 1);
   for (std::size_t k = 0; k < n; ++k) {

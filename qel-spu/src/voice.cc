@@ -385,15 +385,7 @@ Counting sweep_counting(std::uint16_t reg, std::int16_t current, std::uint16_t c
   }
   const std::span<std::int16_t, adpcm::kBlockSamples> target(
       run.samples.data() + 31 + decoded * adpcm::kBlockSamples, adpcm::kBlockSamples);
-  const bool deferral_full = voice.pending_count == Voice::kMaxPending;
-  if (voice.fetch_into(ram, regs[kRepeat], target)) {
-    ++decoded;
-  } else if (deferral_full) {
-    // The deferral decoded its oldest blocks through the window (a silent voice reads nothing
-    // from it): the run's copy, which the voice takes back at the end, follows it.
-    std::copy(voice.window.begin(), voice.window.end(),
-              run.samples.begin() + decoded * adpcm::kBlockSamples);
-  }
+  if (voice.fetch_into(ram, regs[kRepeat], target)) ++decoded;
 }
 
 // The scalar pass of a run: pitch, fetches, envelope and sweeps. A sample that meets a block
