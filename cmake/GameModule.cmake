@@ -10,7 +10,8 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(QEL_WASM_RT_SOURCE /usr/share/wabt/wasm2c/wasm-rt-impl.c CACHE FILEPATH
     "The translator's runtime source, built here with our own configuration")
 set(QEL_GAME_MODULE_MEMORY 2149580800)  # 32,800 pages of 64 KiB, never grown
-set(QEL_GAME_MODULE_DATA 268435456)  # 0x10000000
+# The compiled data's base, above the fixed cells and stacks of 0x10000000 to 0x101C1340.
+set(QEL_GAME_MODULE_DATA 270532608)  # 0x10200000
 set(QEL_GAME_ASYNC_IMPORTS qel.yield,qel.restart,qel.task_switch)
 set(QEL_GAME_CXX_FLAGS
   --target=wasm32 -std=c++20 -O2 -ffreestanding -nostdlib -fno-exceptions -fno-rtti -fwrapv
@@ -80,6 +81,7 @@ function(qel_add_game_module name)
       -z stack-size=0 --export=__stack_pointer --export=__data_end
       ${arg_LINK_OPTIONS}
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/check_module_layout.py ${linked}
+      ${QEL_GAME_MODULE_DATA}
     DEPENDS ${objects} ${PROJECT_SOURCE_DIR}/tools/check_module_layout.py
     COMMENT "game module ${name}: link"
     VERBATIM)

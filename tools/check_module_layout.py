@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
-"""Fails when a game module's initialised data reaches the fixed cells above it.
+"""Fails when a game module's compiled data leaves the room kept for it.
 
-The linker places the module's data from 0x10000000 up; the game program's fixed tables and the
-runtime cells stand at set addresses above it (the first, the sound mode window's rows, at
-0x10000E14; the kanji lookup's non-kanji ranges at 0x10000F2C; the runtime cells from
-0x10000FBC). Data reaching them would overwrite (or be overwritten by) that state. Lower the limit when a fixed table lower down comes into use."""
+usage: check_module_layout.py MODULE BASE
+
+The fixed cells and tables of the game program's own data fill 0x10000000 to 0x101C1340 at set
+addresses (the sound mode window's rows at 0x10000E14, the kanji lookup's ranges at 0x10000F2C,
+the runtime cells from 0x10000FBC, the unwind areas, the stacks), with no room for what the
+compiler emits. The linker therefore places the compiled data (tables, texts, zeroed statics)
+from BASE, above them, and it must end below 0x11000000, where the module data that save states
+keep ends."""
 import sys
 
-LIMIT = 0x10000E14
+LIMIT = 0x11000000
 
 
 def leb(data, pos, signed=False):
@@ -89,14 +93,15 @@ def globals_and_exports(data):
 
 
 def main():
-    path = sys.argv[1]
+    path, base = sys.argv[1], int(sys.argv[2], 0)
     data = open(path, "rb").read()
     problems = []
     for sid, body in sections(data):
         if sid == 11:
             for start, end in data_extents(body):
-                if end > LIMIT:
-                    problems.append(f"data segment {start:#x}..{end:#x} ends past {LIMIT:#x}")
+                if start < base or end > LIMIT:
+                    problems.append(
+                        f"data segment {start:#x}..{end:#x} lies outside {base:#x}..{LIMIT:#x}")
     inits, exports = globals_and_exports(data)
     kind_index = exports.get("__data_end")
     if kind_index and kind_index[0] == 3 and kind_index[1] < len(inits):
