@@ -33,6 +33,10 @@ qel_testkit::LoopbackService& service() {
   static qel_testkit::LoopbackService the_service(
       {.requests = 1'000'000, .lifetime = std::chrono::seconds(600)});
   static const bool scripted = [] {
+    // Both clients go straight to the stand-in, whatever proxy the environment names.
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) {
+      ::unsetenv(name);
+    }
     the_service.answer_r("ping", {.body = R"({"Success":true})"});
     return true;
   }();

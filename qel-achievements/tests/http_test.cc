@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -83,6 +84,13 @@ struct Client {
 
 class Transport : public ::testing::Test {
  protected:
+  // The stand-in is on this machine; a proxy from the environment would never reach it.
+  static void SetUpTestSuite() {
+    for (const char* name :
+         {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+      ::unsetenv(name);
+    }
+  }
   void TearDown() override { EXPECT_TRUE(workers_end()) << "the worker outlived its senders"; }
 
   std::string url(const std::string& path) const { return service.host() + path; }
