@@ -188,6 +188,19 @@ TEST_F(InterfaceTest, ANewPanelHoldsItsDefaultsBeforeTheHostSetsAnything) {
   EXPECT_EQ(state.ra_user_entry.peek(), "");
 }
 
+TEST_F(InterfaceTest, ThePanelIsBuiltIntoTheHostsWindowAndShowsOnShow) {
+  window.resize(640, 560, 1);
+  panel = SettingsPanel::create(window);
+  update();
+  EXPECT_EQ(window.root().children().size(), 1u);
+  EXPECT_TRUE(tree().empty()) << "hidden until shown";
+  EXPECT_EQ(window.frame().pixel(320, 300)[3], 0);
+  panel->show();
+  update();
+  EXPECT_EQ(tree().size(), 3u);
+  EXPECT_GT(window.frame().pixel(320, 300)[3], 200) << "the frame's background";
+}
+
 TEST_F(InterfaceTest, AccessorsAndHandlesReachOneProperty) {
   open(Arrangement::Wide);
   panel->set_master_volume(62.5f);

@@ -101,7 +101,12 @@ inline SlotFactory probe_part(const std::string& name, std::optional<float> widt
 
 class PanelHarness : public widgets::PanelTest {
  protected:
-  PanelHarness() { golden_directory = QEL_UI_PANEL_GOLDEN; }
+  PanelHarness() {
+    golden_directory = QEL_UI_PANEL_GOLDEN;
+    // A whole panel is large: a share that lets a widget's few stray pixels pass would let a
+    // changed corner through here, so only a handful may differ.
+    golden_tolerance.differing = 0.00002;
+  }
   ~PanelHarness() override { panel.reset(); }
 
   // Opens a panel as the host does: the window at its size, wide_layout from the logical

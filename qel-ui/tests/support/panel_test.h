@@ -98,7 +98,7 @@ class PanelTest : public qel_toolkit::InputTest {
     std::string file = name + "_scale" + std::to_string(static_cast<int>(scale)) + ".png";
     auto matched = qel_toolkit_testkit::match_golden(
         window.frame(), golden_directory / file,
-        std::filesystem::path(QEL_UI_TEST_OUTPUT) / "golden");
+        std::filesystem::path(QEL_UI_TEST_OUTPUT) / "golden", golden_tolerance);
     EXPECT_TRUE(matched) << matched.error().message;
   }
 
@@ -137,6 +137,7 @@ class PanelTest : public qel_toolkit::InputTest {
 
   float scale = 1;
   std::filesystem::path golden_directory = QEL_UI_GOLDEN;
+  qel_toolkit_testkit::Tolerance golden_tolerance;
 };
 
 }  // namespace qel_ui::widgets
