@@ -93,12 +93,12 @@ class PanelTest : public qel_toolkit::InputTest {
     return at(static_cast<std::uint32_t>(std::floor(x * scale)),
               static_cast<std::uint32_t>(std::floor(y * scale)));
   }
-  // Compares the drawn frame with the golden NAME_scaleN.png.
+  // Compares the drawn frame with the golden NAME_scaleN.png in golden_directory.
   void expect_golden(const std::string& name) {
     std::string file = name + "_scale" + std::to_string(static_cast<int>(scale)) + ".png";
     auto matched = qel_toolkit_testkit::match_golden(
-        window.frame(), std::filesystem::path(QEL_UI_GOLDEN) / file,
-        std::filesystem::path(QEL_UI_TEST_OUTPUT) / "golden");
+        window.frame(), golden_directory / file,
+        std::filesystem::path(QEL_UI_TEST_OUTPUT) / "golden", golden_tolerance);
     EXPECT_TRUE(matched) << matched.error().message;
   }
 
@@ -136,6 +136,8 @@ class PanelTest : public qel_toolkit::InputTest {
   }
 
   float scale = 1;
+  std::filesystem::path golden_directory = QEL_UI_GOLDEN;
+  qel_toolkit_testkit::Tolerance golden_tolerance;
 };
 
 }  // namespace qel_ui::widgets
