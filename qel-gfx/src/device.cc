@@ -377,40 +377,103 @@ CommandEncoder Device::create_command_encoder() {
 
 std::uint32_t Device::uniform_offset_alignment() const { return state_->uniform_alignment; }
 
-// Whether the encoder takes a command outside a pass; reports why not under the name.
-static bool open_for_copies(EncoderState& encoder, const char* name) {
-  if (encoder.commands != VK_NULL_HANDLE && !encoder.finished && !encoder.in_pass) return true;
-  encoder.device->report(ErrorFilter::Validation,
-                         std::string(name) + ": the encoder takes no copy now");
-  return false;
+namespace {
+
+// Reports a fault under the operation's name, the encoder's own first (it takes no copy while
+// finished or inside a pass); whether the command is refused.
+bool refused(EncoderState& encoder, const char* name, std::optional<std::string> fault) {
+  if (encoder.commands == VK_NULL_HANDLE || encoder.finished || encoder.in_pass)
+    fault = "the encoder takes no copy now";
+  if (!fault) return false;
+  encoder.device->report(ErrorFilter::Validation, std::string(name) + ": " + *fault);
+  return true;
 }
+
+// After a recorded copy: the barrier that orders it, and what it keeps alive.
+void recorded(EncoderState& encoder, std::shared_ptr<void> source,
+              std::shared_ptr<void> destination) {
+  full_barrier(encoder.commands);
+  encoder.used.push_back(std::move(source));
+  encoder.used.push_back(std::move(destination));
+}
+
+std::optional<std::string> texture_to_buffer_fault(const TextureState& source,
+                                                   const BufferState& target, std::uint64_t offset,
+                                                   std::uint32_t bytes_per_row, std::uint32_t rows,
+                                                   const Extent& extent) {
+  if (source.image == VK_NULL_HANDLE || target.buffer == VK_NULL_HANDLE)
+    return "the copy names an invalid object";
+  if ((source.descriptor.usage & usage::kCopySrc) == 0)
+    return "the texture lacks the copy-source usage";
+  return buffer_copy_fault(source, target, offset, bytes_per_row, rows, {}, extent);
+}
+
+std::optional<std::string> buffer_to_texture_fault(const BufferState& source,
+                                                   const TextureState& target, std::uint64_t offset,
+                                                   std::uint32_t bytes_per_row, std::uint32_t rows,
+                                                   const Origin& origin, const Extent& extent) {
+  if (source.buffer == VK_NULL_HANDLE || target.image == VK_NULL_HANDLE)
+    return "the copy names an invalid object";
+  if ((target.descriptor.usage & usage::kCopyDst) == 0)
+    return "the texture lacks the copy-destination usage";
+  if (is_depth(target.descriptor.format)) return "a depth texture is not written by copies";
+  return buffer_copy_fault(target, source, offset, bytes_per_row, rows, origin, extent);
+}
+
+std::optional<std::string> texture_to_texture_fault(const TextureState& from, const Origin& at,
+                                                    const TextureState& to, const Origin& into,
+                                                    const Extent& extent) {
+  if (from.image == VK_NULL_HANDLE || to.image == VK_NULL_HANDLE)
+    return "the copy names an invalid object";
+  if ((from.descriptor.usage & usage::kCopySrc) == 0) return "the source lacks the copy-source usage";
+  if ((to.descriptor.usage & usage::kCopyDst) == 0)
+    return "the destination lacks the copy-destination usage";
+  const TextureFormat format = from.descriptor.format;
+  if (format != to.descriptor.format) return "the textures' formats differ";
+  if (is_depth(format) || texel_bytes(format) == 0) return "the format cannot be copied";
+  if (!inside(from.descriptor.size, at, extent)) return "the copy reaches past the source texture";
+  if (!inside(to.descriptor.size, into, extent))
+    return "the copy reaches past the destination texture";
+  if (&from == &to && overlap(at.layer, into.layer, extent.layers))
+    return "the source and destination are the same layers of one texture";
+  return std::nullopt;
+}
+
+std::optional<std::string> buffer_to_buffer_fault(const BufferState& from, std::uint64_t at,
+                                                  const BufferState& to, std::uint64_t into,
+                                                  std::uint64_t size) {
+  if (from.buffer == VK_NULL_HANDLE || to.buffer == VK_NULL_HANDLE)
+    return "the copy names an invalid object";
+  if (at % 4 != 0 || into % 4 != 0 || size % 4 != 0)
+    return "the copy's offsets and size are not multiples of 4";
+  if (at + size > from.descriptor.size) return "the copy reaches past the source";
+  if (into + size > to.descriptor.size) return "the copy reaches past the destination";
+  if (&from == &to && overlap(at, into, size)) return "the source and destination ranges overlap";
+  return std::nullopt;
+}
+
+bool empty(const Extent& extent) {
+  return extent.width == 0 || extent.height == 0 || extent.layers == 0;
+}
+
+}  // namespace
 
 void CommandEncoder::copy_texture_to_buffer(const Texture& texture, const Buffer& buffer,
                                             std::uint64_t offset, std::uint32_t bytes_per_row,
                                             std::optional<std::uint32_t> rows_per_image,
                                             Extent extent) {
-  constexpr const char* kName = "CommandEncoder::copy_texture_to_buffer";
-  DeviceState& device = *state_->device;
-  const auto fail = [&](const std::string& why) {
-    device.report(ErrorFilter::Validation, std::string(kName) + ": " + why);
-  };
   const auto& source = *texture.state();
   const auto& target = *buffer.state();
-  if (!open_for_copies(*state_, kName)) return;
-  if (source.image == VK_NULL_HANDLE || target.buffer == VK_NULL_HANDLE)
-    return fail("the copy names an invalid object");
-  if ((source.descriptor.usage & usage::kCopySrc) == 0)
-    return fail("the texture lacks the copy-source usage");
   const std::uint32_t rows = rows_per_image.value_or(extent.height);
-  if (const auto fault = buffer_copy_fault(source, target, offset, bytes_per_row, rows, {}, extent))
-    return fail(*fault);
+  if (refused(*state_, "CommandEncoder::copy_texture_to_buffer",
+              texture_to_buffer_fault(source, target, offset, bytes_per_row, rows, extent)) ||
+      empty(extent))
+    return;
   const VkBufferImageCopy region =
       buffer_region(offset, bytes_per_row, rows, source.descriptor.format, {}, extent);
   vkCmdCopyImageToBuffer(state_->commands, source.image, VK_IMAGE_LAYOUT_GENERAL, target.buffer,
                          1, &region);
-  full_barrier(state_->commands);
-  state_->used.push_back(texture.state());
-  state_->used.push_back(buffer.state());
+  recorded(*state_, texture.state(), buffer.state());
 }
 
 void CommandEncoder::copy_buffer_to_texture(const Buffer& buffer, std::uint64_t offset,
@@ -418,60 +481,30 @@ void CommandEncoder::copy_buffer_to_texture(const Buffer& buffer, std::uint64_t 
                                             std::optional<std::uint32_t> rows_per_image,
                                             const Texture& texture, Origin origin,
                                             Extent extent) {
-  constexpr const char* kName = "CommandEncoder::copy_buffer_to_texture";
-  DeviceState& device = *state_->device;
-  const auto fail = [&](const std::string& why) {
-    device.report(ErrorFilter::Validation, std::string(kName) + ": " + why);
-  };
   const auto& source = *buffer.state();
   const auto& target = *texture.state();
-  if (!open_for_copies(*state_, kName)) return;
-  if (source.buffer == VK_NULL_HANDLE || target.image == VK_NULL_HANDLE)
-    return fail("the copy names an invalid object");
-  if ((target.descriptor.usage & usage::kCopyDst) == 0)
-    return fail("the texture lacks the copy-destination usage");
-  if (is_depth(target.descriptor.format)) return fail("a depth texture is not written by copies");
   const std::uint32_t rows = rows_per_image.value_or(extent.height);
-  if (const auto fault =
-          buffer_copy_fault(target, source, offset, bytes_per_row, rows, origin, extent))
-    return fail(*fault);
-  if (extent.width == 0 || extent.height == 0 || extent.layers == 0) return;
+  if (refused(*state_, "CommandEncoder::copy_buffer_to_texture",
+              buffer_to_texture_fault(source, target, offset, bytes_per_row, rows, origin,
+                                      extent)) ||
+      empty(extent))
+    return;
   const VkBufferImageCopy region =
       buffer_region(offset, bytes_per_row, rows, target.descriptor.format, origin, extent);
   vkCmdCopyBufferToImage(state_->commands, source.buffer, target.image, VK_IMAGE_LAYOUT_GENERAL,
                          1, &region);
-  full_barrier(state_->commands);
-  state_->used.push_back(buffer.state());
-  state_->used.push_back(texture.state());
+  recorded(*state_, buffer.state(), texture.state());
 }
 
 void CommandEncoder::copy_texture_to_texture(const Texture& source, Origin source_origin,
                                              const Texture& destination, Origin destination_origin,
                                              Extent extent) {
-  constexpr const char* kName = "CommandEncoder::copy_texture_to_texture";
-  DeviceState& device = *state_->device;
-  const auto fail = [&](const std::string& why) {
-    device.report(ErrorFilter::Validation, std::string(kName) + ": " + why);
-  };
   const auto& from = *source.state();
   const auto& to = *destination.state();
-  if (!open_for_copies(*state_, kName)) return;
-  if (from.image == VK_NULL_HANDLE || to.image == VK_NULL_HANDLE)
-    return fail("the copy names an invalid object");
-  if ((from.descriptor.usage & usage::kCopySrc) == 0)
-    return fail("the source lacks the copy-source usage");
-  if ((to.descriptor.usage & usage::kCopyDst) == 0)
-    return fail("the destination lacks the copy-destination usage");
-  const TextureFormat format = from.descriptor.format;
-  if (format != to.descriptor.format) return fail("the textures' formats differ");
-  if (is_depth(format) || texel_bytes(format) == 0) return fail("the format cannot be copied");
-  if (!inside(from.descriptor.size, source_origin, extent))
-    return fail("the copy reaches past the source texture");
-  if (!inside(to.descriptor.size, destination_origin, extent))
-    return fail("the copy reaches past the destination texture");
-  if (&from == &to && overlap(source_origin.layer, destination_origin.layer, extent.layers))
-    return fail("the source and destination are the same layers of one texture");
-  if (extent.width == 0 || extent.height == 0 || extent.layers == 0) return;
+  if (refused(*state_, "CommandEncoder::copy_texture_to_texture",
+              texture_to_texture_fault(from, source_origin, to, destination_origin, extent)) ||
+      empty(extent))
+    return;
   VkImageCopy region{};
   region.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, source_origin.layer, extent.layers};
   region.srcOffset = {static_cast<std::int32_t>(source_origin.x),
@@ -482,37 +515,21 @@ void CommandEncoder::copy_texture_to_texture(const Texture& source, Origin sourc
   region.extent = {extent.width, extent.height, 1};
   vkCmdCopyImage(state_->commands, from.image, VK_IMAGE_LAYOUT_GENERAL, to.image,
                  VK_IMAGE_LAYOUT_GENERAL, 1, &region);
-  full_barrier(state_->commands);
-  state_->used.push_back(source.state());
-  state_->used.push_back(destination.state());
+  recorded(*state_, source.state(), destination.state());
 }
 
 void CommandEncoder::copy_buffer_to_buffer(const Buffer& source, std::uint64_t source_offset,
                                            const Buffer& destination,
                                            std::uint64_t destination_offset, std::uint64_t size) {
-  constexpr const char* kName = "CommandEncoder::copy_buffer_to_buffer";
-  DeviceState& device = *state_->device;
-  const auto fail = [&](const std::string& why) {
-    device.report(ErrorFilter::Validation, std::string(kName) + ": " + why);
-  };
   const auto& from = *source.state();
   const auto& to = *destination.state();
-  if (!open_for_copies(*state_, kName)) return;
-  if (from.buffer == VK_NULL_HANDLE || to.buffer == VK_NULL_HANDLE)
-    return fail("the copy names an invalid object");
-  if (source_offset % 4 != 0 || destination_offset % 4 != 0 || size % 4 != 0)
-    return fail("the copy's offsets and size are not multiples of 4");
-  if (source_offset + size > from.descriptor.size) return fail("the copy reaches past the source");
-  if (destination_offset + size > to.descriptor.size)
-    return fail("the copy reaches past the destination");
-  if (&from == &to && overlap(source_offset, destination_offset, size))
-    return fail("the source and destination ranges overlap");
-  if (size == 0) return;
+  if (refused(*state_, "CommandEncoder::copy_buffer_to_buffer",
+              buffer_to_buffer_fault(from, source_offset, to, destination_offset, size)) ||
+      size == 0)
+    return;
   const VkBufferCopy region{source_offset, destination_offset, size};
   vkCmdCopyBuffer(state_->commands, from.buffer, to.buffer, 1, &region);
-  full_barrier(state_->commands);
-  state_->used.push_back(source.state());
-  state_->used.push_back(destination.state());
+  recorded(*state_, source.state(), destination.state());
 }
 
 void CommandEncoder::clear(const Texture& texture, Color color) {

@@ -97,30 +97,25 @@ vec2 normalised(vec2 position) {
 
 #endif
 
-#if defined(VS_RECT)
-layout(location = 8) flat out vec4 r_colour;
-layout(location = 9) flat out uint r_flags;
-#elif defined(VERTEX_STAGE)
-layout(location = 0) out vec4 v_colour;
-layout(location = 1) out vec2 v_uv;
-layout(location = 2) out vec3 v_uvw;
-layout(location = 3) flat out uvec4 v_mode;
-layout(location = 4) flat out uint v_limits;
-layout(location = 5) out float v_depth;
-layout(location = 6) out vec2 v_zw;
-layout(location = 7) out vec3 v_table;
-#elif defined(FS_RECT)
-layout(location = 8) flat in vec4 r_colour;
-layout(location = 9) flat in uint r_flags;
+// What the vertex stages hand the fragment stages: a fill's or upload's colour and flags, or a
+// primitive's interpolated values.
+#ifdef VERTEX_STAGE
+#define PASSED out
 #else
-layout(location = 0) in vec4 v_colour;
-layout(location = 1) in vec2 v_uv;
-layout(location = 2) in vec3 v_uvw;
-layout(location = 3) flat in uvec4 v_mode;
-layout(location = 4) flat in uint v_limits;
-layout(location = 5) in float v_depth;
-layout(location = 6) in vec2 v_zw;
-layout(location = 7) in vec3 v_table;
+#define PASSED in
+#endif
+#if defined(VS_RECT) || defined(FS_RECT)
+layout(location = 8) flat PASSED vec4 r_colour;
+layout(location = 9) flat PASSED uint r_flags;
+#else
+layout(location = 0) PASSED vec4 v_colour;
+layout(location = 1) PASSED vec2 v_uv;
+layout(location = 2) PASSED vec3 v_uvw;
+layout(location = 3) flat PASSED uvec4 v_mode;
+layout(location = 4) flat PASSED uint v_limits;
+layout(location = 5) PASSED float v_depth;
+layout(location = 6) PASSED vec2 v_zw;
+layout(location = 7) PASSED vec3 v_table;
 #endif
 
 #ifdef VS_MAIN

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "qel_settings/graphics.h"
+
 namespace qel_render::enhanced {
 
 // 304 bytes in std140 layout (the same offsets as the WebGPU model's uniform rules). Zero
@@ -44,15 +46,7 @@ inline constexpr std::uint32_t PASS_WORLD = 32;  // a headset diorama eye
 inline constexpr std::uint32_t PASS_PANE = 64;   // the diorama's interface pane
 
 // The console's six limits, as the graphics settings choose them.
-struct Fidelity {
-  bool affine_textures = false;
-  bool vertex_snapping = false;
-  bool color_15bit = false;
-  bool dithering = false;
-  bool native_resolution = false;
-  bool painter_ordering = true;
-  bool operator==(const Fidelity&) const = default;
-};
+using Fidelity = qel_settings::graphics::Fidelity;
 
 // Bits 0 to 3: perspective unless affine, fifteen-bit, dither, depth order unless painter's.
 std::uint32_t pass_options(const Fidelity& fidelity);
