@@ -12,8 +12,7 @@
 #include "console_memory.h"
 #include "qel_core/devices/gpu.h"
 #include "qel_game/native.h"
-#include "qel_testkit/battle/overlay.h"
-#include "qel_testkit/battle/records.h"
+#include "qel_testkit/battle/start.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/test_entry.h"
 #include "tests/battle_frame_ids.h"
@@ -62,16 +61,8 @@ struct Battle {
   explicit Battle(bool draws) {
     imports.draws = draws;
     module.set_handler(&imports);
-    std::uint8_t* m = module.memory().base();
     auto ram = module.memory();
-    const auto overlay = qel_testkit::battle::BattleOverlay::load();
-    if (!overlay || !overlay->install(ram)) return;
-    if (!qel_testkit::battle::put_frame_buffers(ram, {})) return;
-    console_memory::set_word(m, 0x8005698C, 0x00FFFFFF);
-    console_memory::set_word(m, 0x800568D4, 1024 | 512 << 16);  // the GPU's limits
-    console_memory::set_word(m, 0x80010000, 0xFFFFFFFF);
-    console_memory::set_word(m, 0x8005917C, 0x80010000);
-    ready = true;
+    ready = qel_testkit::battle::prepare_battle(ram, {}).has_value();
   }
   bool call(u32 entry) {
     console_memory::set_word(module.memory().base(), kLog, 0);

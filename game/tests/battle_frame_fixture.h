@@ -1,7 +1,7 @@
 // The host side of the battle frame suite: the test module with the real GPU device behind it,
-// every wait of a vertical blank answered by the next blank, the battle kit's overlay installed
-// (its code digests, the slot and flag bit tables), both frame buffers set up as the battle mode
-// sets them, and the disc-mode word of normal play; and the doubles' log read back.
+// every wait of a vertical blank answered by the next blank, the battle prepared by the battle
+// kit (its overlay with the code digests and the slot and flag bit tables, both frame buffers as
+// the battle mode sets them, the disc-mode word of normal play); and the doubles' log read back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,8 +14,8 @@
 #include "call_log.h"
 #include "console_memory.h"
 #include "qel_game/native.h"
-#include "qel_testkit/battle/overlay.h"
 #include "qel_testkit/battle/records.h"
+#include "qel_testkit/battle/start.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_testkit/scripted_imports.h"
@@ -38,15 +38,13 @@ constexpr u32 kVsyncBaseCount = 0x80057848;
 constexpr u32 kCatchUpCount = 0x80059494;  // s16
 constexpr u32 kFrameSkip = 0x80059198;
 constexpr u32 kActiveMainCount = 0x80059464;
-constexpr u32 kDiscModeWord = 0x80010000;
-constexpr u32 kDiscModePointer = 0x8005917C;
+constexpr u32 kDiscModeWord = kit::kDiscModeWord;
 constexpr u32 kSingleActionRequest = 0x800591B4;  // u16
 constexpr u32 kSingleActionDone = 0x800591B1;     // u8
 constexpr u32 kGearObjectsLoaded = 0x800C369A;    // u8
 constexpr u32 kRandSeed = 0x8005A1FC;
-constexpr u32 kOtEnd = 0x8005698C;  // what every cleared table's entry 0 links to
-constexpr u32 kTerminator = 0x00FFFFFF;
-constexpr u32 kGpuMaxWidth = 0x800568D4, kGpuMaxHeight = 0x800568D6;
+constexpr u32 kOtEnd = kit::kOtEnd;  // what every cleared table's entry 0 links to
+constexpr u32 kTerminator = kit::kOtTerminator;
 constexpr u32 kYieldVsync = 1;
 constexpr u32 kBuffer0 = 0x800C4A20, kBuffer1 = 0x800C8A90;
 constexpr u32 kCurrent = 0x800CCB00, kOt = 0x800CCB04, kBufferIndex = 0x800CCB34;
@@ -70,15 +68,8 @@ class BattleFrameTest : public ::testing::Test {
     memory = module.memory().base();
     auto ram = module.memory();
     ASSERT_TRUE(qel_testkit::geometry_tables::install(ram));
-    const auto overlay = kit::BattleOverlay::load();
-    ASSERT_TRUE(overlay) << overlay.error();
-    ASSERT_TRUE(overlay->install(ram));
-    ASSERT_TRUE(kit::put_frame_buffers(ram, {16, 32, 48}));
-    set(kOtEnd, kTerminator);
-    set_half(kGpuMaxWidth, 1024);  // the GPU's limits, as the reset leaves them
-    set_half(kGpuMaxHeight, 512);
-    set(kDiscModeWord, 0xFFFFFFFF);
-    set(kDiscModePointer, kDiscModeWord);
+    const auto prepared = kit::prepare_battle(ram, {16, 32, 48});
+    ASSERT_TRUE(prepared) << prepared.error();
     set(kVblankCount, 1000);
     set(kVsyncBaseCount, 1000);
   }

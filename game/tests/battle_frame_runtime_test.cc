@@ -12,8 +12,8 @@
 #include "qel_core/runtime/clock.h"
 #include "qel_core/runtime/runtime.h"
 #include "qel_game/native.h"
-#include "qel_testkit/battle/overlay.h"
 #include "qel_testkit/battle/records.h"
+#include "qel_testkit/battle/start.h"
 #include "qel_toolkit_testkit/golden.h"
 #include "tests/battle_frame_ids.h"
 
@@ -25,24 +25,14 @@ using qel_game::native::NativeModule;
 namespace kit = qel_testkit::battle;
 using u32 = std::uint32_t;
 
-constexpr u32 kDiscModeWord = 0x80010000, kDiscModePointer = 0x8005917C;
-constexpr u32 kOtEnd = 0x8005698C, kTerminator = 0x00FFFFFF;
-constexpr u32 kGpuMaxWidth = 0x800568D4, kGpuMaxHeight = 0x800568D6;  // as the reset leaves them
 constexpr u32 kClear = 0x00302010;  // the frame buffers' clear colour, as 0x00BBGGRR
 constexpr std::uint64_t kFrameCycles = qel_core::clock::kFrameCycles;
 
 struct BattleRun {
   BattleRun() : runtime(NativeModule::create(), devices()) {
     auto& m = runtime.memory();
-    const auto overlay = kit::BattleOverlay::load();
-    EXPECT_TRUE(overlay) << overlay.error();
-    EXPECT_TRUE(overlay && overlay->install(m));
-    EXPECT_TRUE(kit::put_frame_buffers(m, {0x10, 0x20, 0x30}));
-    EXPECT_TRUE(m.write_u32(kDiscModeWord, 0xFFFFFFFF));
-    EXPECT_TRUE(m.write_u32(kDiscModePointer, kDiscModeWord));
-    EXPECT_TRUE(m.write_u32(kOtEnd, kTerminator));
-    EXPECT_TRUE(m.write_u16(kGpuMaxWidth, 1024));
-    EXPECT_TRUE(m.write_u16(kGpuMaxHeight, 512));
+    const auto prepared = kit::prepare_battle(m, {0x10, 0x20, 0x30});
+    EXPECT_TRUE(prepared) << (prepared ? "" : prepared.error());
     EXPECT_TRUE(m.write_u8(kit::kFrameMode, 2));
     EXPECT_TRUE(m.write_u32(kLinkQuad, 1));
   }
