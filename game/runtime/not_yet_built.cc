@@ -21,7 +21,6 @@ constexpr u32 kFirstStandIn = 0xF000;
 #pragma clang attribute push(__attribute__((weak)), apply_to = function)
 extern "C" {
 void battle_create_object(u32, u16, u32, u32, s16, s16, s16) { not_built(6); }
-u32 battle_get_slot_bit(u8) { not_built(7); }
 void battle_init_text_quad_pair(u32, u8, u8) { not_built(8); }
 u32 battle_is_target_at_lower_x(u8, u8) { not_built(9); }
 void battle_screen_fade_start(u16, u32, u32, u32, u32) { not_built(10); }
@@ -98,6 +97,28 @@ void battle_sprite_vm_run(u32) { not_built(220); }
 void battle_sprite_update_ground(u32) { not_built(221); }
 void battle_camera_register_sprite(u32) { not_built(340); }
 void battle_tmd_draw_object(u32, u32, u32, s32, s32) { not_built(341); }
+// The battle frame's steps of the other battle parts.
+void battle_camera_step() { not_built(600); }
+void battle_camera_look_at(u32, u32, u32) { not_built(601); }
+void battle_apply_stage_lights() { not_built(602); }
+void battle_draw_stage_scenery() { not_built(603); }
+void battle_draw_stage_sky() { not_built(604); }
+void battle_keep_selected_object_clear() { not_built(605); }
+void battle_update_objects(s32) { not_built(606); }
+void battle_step_camera_channels(s32) { not_built(607); }
+void battle_update_attached_objects() { not_built(608); }
+void battle_update_light_trackers() { not_built(609); }
+void battle_draw_objects(u32) { not_built(610); }
+void battle_draw_results_hud() { not_built(611); }
+void battle_update_party_panel() { not_built(612); }
+void battle_draw_hud_prims() { not_built(613); }
+void battle_draw_late_hud() { not_built(614); }
+void battle_tick_frame(u32) { not_built(615); }
+void battle_load_module() { not_built(616); }
+void battle_single_action_load(u32) { not_built(617); }
+void battle_single_action_start() { not_built(618); }
+void battle_wait_objects_idle() { not_built(619); }
+u32 battle_is_total_popup_shown() { not_built(620); }
 // The gear model animator's step and draw of the layer models.
 }
 #pragma clang attribute pop

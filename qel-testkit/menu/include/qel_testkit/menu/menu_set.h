@@ -25,44 +25,111 @@ using s16 = std::int16_t;
 using s32 = std::int32_t;
 
 // Host mirrors of the game's records (the game program's declaration in game/mode/mode.h has
-// the same offsets; the menu suites check them against each other).
+// the same offsets; the menu and battle suites check them against each other), under the
+// battle's names for the combat records' fields.
+struct CharacterEntry {
+  u16 field0;
+  u8 value2, value3, value4;
+  u8 spare5;
+  u8 id;
+  u8 spare7;
+};
+static_assert(sizeof(CharacterEntry) == 8);
+
 struct CharacterRecord {
-  u8 unk00[60];
+  CharacterEntry entries[4];
+  u8 spare20[8];
+  u8 equipAttack, equipDefense, equipSpeed, equipEther, equipEtherDefense, bodyDefense;
+  u8 equip5E, equip5F;
+  u8 hpBonus, epBonus;
+  u16 traitFlags, protectionFlags, flags36, weakness, finishCount;
   u32 expTotalA, expTotalB, expNextA, expNextB;
   u16 hp, maxHp, ep, maxEp;
-  u8 unk54[4];
-  u8 attack, defense, unk5A, ether, etherDefense;
-  u8 unk5D[5];
+  u8 field54, useGain, characterId, spare57;
+  u8 attack, defense, speed, ether, etherDefense;
+  u8 unk5D, hitRate, evasionRate, effectRate, field61;
   u8 level, level2;
-  u8 unk64[44];
+  u8 field64[4];
+  u8 spare68[2];
+  u8 weapons[5], entryItems[5], accessories[3];
+  u8 field77, field78, field79;
+  u16 statusWords[11];
   u16 useCounts[7];
-  u8 unk9E[2];
+  u8 spare9E[2];
   u8 gearId;  // 255: none
-  u8 unkA1[3];
+  u8 useGainBonus;
+  u8 spareA2[2];
 };
 static_assert(sizeof(CharacterRecord) == 164);
+static_assert(offsetof(CharacterRecord, traitFlags) == 50);
+static_assert(offsetof(CharacterRecord, finishCount) == 58);
 static_assert(offsetof(CharacterRecord, expNextA) == 68);
 static_assert(offsetof(CharacterRecord, hp) == 76);
 static_assert(offsetof(CharacterRecord, maxEp) == 82);
 static_assert(offsetof(CharacterRecord, attack) == 88);
 static_assert(offsetof(CharacterRecord, ether) == 91);
+static_assert(offsetof(CharacterRecord, hitRate) == 94);
 static_assert(offsetof(CharacterRecord, level) == 98);
+static_assert(offsetof(CharacterRecord, weapons) == 106);
+static_assert(offsetof(CharacterRecord, statusWords) == 122);
 static_assert(offsetof(CharacterRecord, useCounts) == 144);
 static_assert(offsetof(CharacterRecord, gearId) == 160);
+static_assert(offsetof(CharacterRecord, useGainBonus) == 161);
+
+// A status word in its two halves: what a battle sets for a while, and what equipment grants.
+struct StatusPair {
+  u16 active, permanent;
+};
+
+struct GearEntry {
+  u16 field0;
+  u8 valueE, value10, value11;
+  u8 id;
+  u8 spare6[2];
+};
+static_assert(sizeof(GearEntry) == 8);
 
 struct GearRecord {
-  u8 unk00[9];
+  u8 spare00[2];
+  u8 engine, field03;
+  u8 partItems[4];
+  u8 frame;
   u8 parts[3];
-  u8 unk0C[44];
+  u8 weapons[4];
+  GearEntry entries[4];
+  u8 spare30[8];
   u16 fuel, maxFuel;
-  u8 unk3C[36];
+  u8 attack, spare3D, field3E, attackScale;
+  u16 equipBodyDefense, equipArmor, equip68a, equip68b, field48;
+  u8 speedPenalty, spare4B;
+  u8 equipGuard, equipHitBonus, equipSpeed, field4F;
+  u8 speedBonus[4];
+  u8 equipFrameFactor, spare55, equipAttackScale, chargeRate;
+  u8 spare58[4];
+  u8 fileVariant;
+  u8 spriteVariants[3];
   u32 hp, maxHp;
-  u8 unk68[60];
+  u16 field68, field6A, field6C, field6E;
+  u16 bodyDefense, armor;
+  u8 field74, field75;
+  u8 spare76[6];
+  u16 status7C, field7E, status80, status82;
+  StatusPair status84;
+  u8 resistances[16];
+  u8 speed, defense;
+  u8 spare9A[2];
+  u8 guard, field9D, frameFactor;
+  std::int8_t hitBonus;
+  u8 spareA0[4];
 };
 static_assert(sizeof(GearRecord) == 164);
+static_assert(offsetof(GearRecord, parts) == 9);
 static_assert(offsetof(GearRecord, fuel) == 56);
 static_assert(offsetof(GearRecord, hp) == 96);
 static_assert(offsetof(GearRecord, maxHp) == 100);
+static_assert(offsetof(GearRecord, status7C) == 124);
+static_assert(offsetof(GearRecord, status84) == 132);
+static_assert(offsetof(GearRecord, speed) == 152);
 
 struct CharacterSkills {
   u16 counterSkills, levelSkills, unlocksA, unlocksB;

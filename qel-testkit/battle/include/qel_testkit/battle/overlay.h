@@ -1,0 +1,60 @@
+#pragma once
+
+// A synthetic battle overlay image for tests: made-up code bytes at every checked row of the
+// battle's overlays in this build's dispatch map ("battle", "battlehigh", "battlesetup",
+// "battlescript"), the same bytes at every row of one same-code group, with their digests in the
+// dispatchers' digest table, so that every battle row reaches its routine as the real overlays'
+// code would; and the overlay's data tables at their addresses, with values of the kit's own.
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qel_core/memory.h"
+
+namespace qel_dispatch_test {
+struct DispatchMap;
+}
+
+namespace qel_testkit::battle {
+
+class BattleOverlay {
+ public:
+  static constexpr std::string_view kOverlays[] = {"battle", "battlehigh", "battlesetup",
+                                                   "battlescript"};
+  static constexpr std::uint32_t kDigestTable = 0x60000000;
+  static constexpr std::uint32_t kDigestEntry = 16;  // u64 digest, u32 1 when known
+
+  // Entry n of the slot and flag bit tables: bit n (entries 11 to 15 are overlay data).
+  static constexpr std::uint16_t slot_bit(unsigned n) { return static_cast<std::uint16_t>(1u << n); }
+  static constexpr std::uint16_t flag_bit(unsigned n) { return static_cast<std::uint16_t>(1u << n); }
+
+  struct Code {
+    std::uint32_t address = 0;
+    std::string overlay;
+    std::string group;
+    std::vector<std::uint8_t> bytes;
+  };
+  struct Digest {
+    std::uint32_t entry = 0;  // its address in the digest table
+    std::uint64_t value = 0;
+  };
+
+  // The overlay for this build's dispatch map.
+  static std::expected<BattleOverlay, std::string> load();
+  static std::expected<BattleOverlay, std::string> from_map(const qel_dispatch_test::DispatchMap& map);
+
+  const std::vector<Code>& code() const { return code_; }
+  const std::vector<Digest>& digests() const { return digests_; }
+
+  // Writes the code at every checked row, the digests and the data tables.
+  std::expected<void, std::string> install(qel_core::memory::GameMemory& memory) const;
+
+ private:
+  std::vector<Code> code_;
+  std::vector<Digest> digests_;
+};
+
+}  // namespace qel_testkit::battle
