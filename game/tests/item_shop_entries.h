@@ -36,7 +36,7 @@ enum Tag : unsigned {
   kTagDataSet,           // mode
   kTagReveal,            // portraits counted
   kTagNoticeOpen,        // text
-  kTagNoticeClose,
+  kTagNoticeClose,       // the portrait frames shown then, bit p for frame p
   kTagSellList,          // slots, ids, counts
   kTagSellListKind,      // kind, inventory, shown (member: kTagSellListMember)
   kTagSellListMember,    // member

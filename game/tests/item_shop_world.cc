@@ -196,7 +196,9 @@ void item_shop_notice_open(s32 text) {
 }
 
 void item_shop_notice_close() {
-  log_call(kTagNoticeClose);
+  u32 frames = 0;
+  for (u32 p = 0; p < 9; p++) frames |= shop_details().frame_shown[p] != 0 ? 1u << p : 0;
+  log_call(kTagNoticeClose, frames);
   flags().notice_shown = 0;
 }
 
