@@ -21,5 +21,6 @@ qel_add_module_test(game_item_shop_tests MODULE qel_test_module_item_shop SOURCE
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/item_shop_main_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/item_shop_sell_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/item_shop_buy_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/item_shop_details_test.cc
   LIBS qel::devices qel::testkit_menu)
 target_include_directories(game_item_shop_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
