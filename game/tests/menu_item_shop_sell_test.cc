@@ -3,9 +3,9 @@
 // path with its portrait choice and the member's packed accessory list.
 #include <gtest/gtest.h>
 
-#include "tests/item_shop_fixture.h"
+#include "tests/menu_item_shop_fixture.h"
 
-namespace item_shop_test {
+namespace menu_item_shop_test {
 namespace {
 
 u16 bits(std::initializer_list<u32> characters) {
@@ -160,4 +160,4 @@ TEST_F(SellPath, TheMemberPathSellsTheChosenMembersAccessoriesPackedInSlotOrder)
 }
 
 }  // namespace
-}  // namespace item_shop_test
+}  // namespace menu_item_shop_test

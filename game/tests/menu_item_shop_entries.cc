@@ -1,13 +1,13 @@
 // The item shop test module's entry: the shop's main routine and its parts from the argument
 // block, the heap reservation the menu screens fixture asks for, the widget entries for the rest.
-#include "tests/item_shop_entries.h"
+#include "tests/menu_item_shop_entries.h"
 
 #include "menu/screens/shop.h"
 #include "system/cd.h"
 #include "system/system.h"
 #include "tests/menu_widgets_dispatch.h"
 
-using namespace item_shop_test;
+using namespace menu_item_shop_test;
 using namespace menu::screens;
 
 namespace {

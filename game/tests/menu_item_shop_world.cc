@@ -13,10 +13,10 @@
 #include "system/cd.h"
 #include "system/clib.h"
 #include "tests/call_log_append.h"
-#include "tests/item_shop_entries.h"
+#include "tests/menu_item_shop_entries.h"
 
 using namespace menu_screens_test;
-using namespace item_shop_test;
+using namespace menu_item_shop_test;
 using namespace menu;
 using menu::screens::ShopDetails;
 using menu::screens::shop_details;

@@ -7,9 +7,9 @@
 
 #include <random>
 
-#include "tests/item_shop_fixture.h"
+#include "tests/menu_item_shop_fixture.h"
 
-namespace item_shop_test {
+namespace menu_item_shop_test {
 namespace {
 
 constexpr u32 kCharacters = 620, kRecordBytes = 164;  // within GameData
@@ -425,4 +425,4 @@ TEST_F(Details, TheChangesEqualTheHostModelOn20000RandomPartiesAndRecords) {
 }
 
 }  // namespace
-}  // namespace item_shop_test
+}  // namespace menu_item_shop_test

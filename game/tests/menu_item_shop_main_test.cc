@@ -4,9 +4,9 @@
 // debug start's effect bank, with the heap as it was.
 #include <gtest/gtest.h>
 
-#include "tests/item_shop_fixture.h"
+#include "tests/menu_item_shop_fixture.h"
 
-namespace item_shop_test {
+namespace menu_item_shop_test {
 namespace {
 
 u16 bits(std::initializer_list<u32> characters) {
@@ -267,4 +267,4 @@ TEST_F(ItemShopMain, ADebugStartsBankIsLoadedAndRemovedWithTwoFramesDrawnFromLiv
 }
 
 }  // namespace
-}  // namespace item_shop_test
+}  // namespace menu_item_shop_test

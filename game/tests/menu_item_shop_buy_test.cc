@@ -7,9 +7,9 @@
 
 #include <map>
 
-#include "tests/item_shop_fixture.h"
+#include "tests/menu_item_shop_fixture.h"
 
-namespace item_shop_test {
+namespace menu_item_shop_test {
 namespace {
 
 constexpr u32 kFirstPass = 1 + kZoomFrames;  // the pass's own frame and the zoom's
@@ -336,4 +336,4 @@ TEST_F(BuyList, AVisitBuysThreeEntriesIntoTheInventoriesAsTheHostModelDoes) {
 }
 
 }  // namespace
-}  // namespace item_shop_test
+}  // namespace menu_item_shop_test

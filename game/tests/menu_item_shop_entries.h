@@ -3,9 +3,9 @@
 // the module and the host-side tests.
 #pragma once
 
-#include "tests/menu_screens_entries.h"
+#include "menu_screens_entries.h"
 
-namespace item_shop_test {
+namespace menu_item_shop_test {
 
 enum Entry : unsigned {
   kItemShopMain = 430,  // the shop as the menu mode runs it, directory (16, 0) selected first
@@ -56,4 +56,4 @@ enum Tag : unsigned {
   kTagShopLabelInit,     // label, index, v base << 16 | mode
 };
 
-}  // namespace item_shop_test
+}  // namespace menu_item_shop_test

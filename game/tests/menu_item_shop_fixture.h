@@ -9,10 +9,10 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/item_shop_entries.h"
+#include "tests/menu_item_shop_entries.h"
 #include "tests/menu_screens_fixture.h"
 
-namespace item_shop_test {
+namespace menu_item_shop_test {
 
 using namespace menu_screens_test;
 using u32 = std::uint32_t;
@@ -142,4 +142,4 @@ class ItemShopTest : public MenuScreensVisitTest {
   Call call_of(u32 tag, std::initializer_list<u32> args) const { return log().logged(tag, args); }
 };
 
-}  // namespace item_shop_test
+}  // namespace menu_item_shop_test
