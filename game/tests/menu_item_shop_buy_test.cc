@@ -100,6 +100,7 @@ TEST_F(BuyList, TwentyEntriesScrollDownUntilTop12AndBackUpToTop0) {
   const std::vector<Call> bars = logged({kTagScrollBar});
   EXPECT_EQ(bars.front(), call_of(kTagScrollBar, {20, 0}));
   EXPECT_EQ(std::count(bars.begin(), bars.end(), call_of(kTagScrollBar, {20, 12})), 1);
+  EXPECT_EQ(logged({kTagGoldNumbers}).size(), 1u) << "a new page lays out no gold numbers";
 }
 
 TEST_F(BuyList, TheCartTakesUnitsWhileHeldAndCartStayAt98OrBelow) {
@@ -250,6 +251,9 @@ TEST_F(BuyList, CrossLeavesAtOnceWithAnEmptyCartAndAYesToItsQuestionWritesNothin
   ASSERT_TRUE(passes(2)) << "no to leaving keeps the list";
   EXPECT_EQ(cart(0), 1);
   EXPECT_EQ(logged({kTagQuestion}), (std::vector<Call>{call_of(kTagQuestion, {140, 0})}));
+  // The elements the question hid are shown again, and the next pass builds the details anew.
+  for (const u32 f : {34u, 35u, 37u, 73u, 80u, 12u}) EXPECT_EQ(shop_flag(f), 1) << f;
+  EXPECT_EQ(list().last_row, 255);
   EXPECT_FALSE(passes(1));
   const std::vector<u8> after(reinterpret_cast<u8*>(&data()),
                               reinterpret_cast<u8*>(&data()) + sizeof(kit::GameData));

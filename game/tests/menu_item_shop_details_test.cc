@@ -264,7 +264,9 @@ TEST_F(Details, WeaponsShowTheAttackChangeRedForStrongerBlueForWeakerAndNothingF
   EXPECT_EQ(p, model(41, 0));
 }
 
-TEST_F(Details, AccessoriesReplaceTheirKindOrTheWeakestSlotWithTiesToTheLaterOne) {
+// Which of equally weak slots is replaced does not change the total, so the tie rule shows in no
+// case; these cases pin the slot that is.
+TEST_F(Details, AccessoriesReplaceTheirKindOrTheWeakestSlot) {
   struct Case {
     std::array<std::pair<u8, u8>, 3> worn;  // defence, kind
     u8 defense, kind;
@@ -273,7 +275,7 @@ TEST_F(Details, AccessoriesReplaceTheirKindOrTheWeakestSlotWithTiesToTheLaterOne
     const char* what;
   };
   const Case cases[] = {
-      {{{{5, 1}, {3, 2}, {3, 3}}}, 10, 4, {B, B, 7}, 0, "5, 3, 3: slot 2 is replaced"},
+      {{{{5, 1}, {3, 2}, {3, 3}}}, 10, 4, {B, B, 7}, 0, "5, 3, 3: a slot of 3 is replaced"},
       {{{{5, 1}, {3, 2}, {4, 3}}}, 10, 4, {B, B, 7}, 0, "slot 1 the weakest"},
       {{{{2, 1}, {3, 2}, {4, 3}}}, 10, 4, {B, B, 8}, 0, "slot 0 the weakest"},
       {{{{6, 2}, {1, 3}, {6, 2}}}, 1, 2, {B, 1, 0}, 1, "two of its kind both replaced"},
