@@ -22,8 +22,12 @@ qel_add_module_test(game_menu_item_shop_tests MODULE qel_test_module_menu_item_s
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu_item_shop_sell_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu_item_shop_buy_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu_item_shop_details_test.cc
-  LIBS qel::devices qel::testkit_menu)
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu_item_shop_scene_test.cc
+  LIBS qel::devices qel::testkit_menu qel::toolkit_testkit)
 target_include_directories(game_menu_item_shop_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_compile_definitions(game_menu_item_shop_tests PRIVATE
+  MENU_ITEM_SHOP_GOLDEN="${CMAKE_CURRENT_SOURCE_DIR}/tests/golden"
+  MENU_ITEM_SHOP_TEST_OUTPUT="${CMAKE_CURRENT_BINARY_DIR}/menu-item-shop-output")
 
 qel_add_benchmark(bench_menu_item_shop
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu_item_shop_bench.cc

@@ -15,6 +15,7 @@ enum Entry : unsigned {
   kBuyListStart,        // the buy list's entry into the list record at kBuyList
   kBuyListPass,         // one pass over the list record: 1 while the list goes on
   kClose,
+  kDrawScene,  // the shop's prepared lists and lines into the current table, as a frame does
 };
 
 // The buy list's record for the benchmark's passes.
