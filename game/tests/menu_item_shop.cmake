@@ -11,7 +11,7 @@ set(menu_item_shop_game_sources
   menu/screens/item_shop_sell.cc menu/screens/item_shop_buy_list.cc
   menu/screens/item_shop_details.cc menu/screens/item_shop_close.cc item_shop/blocks.cc
   dialogue/text_tables.cc runtime/not_yet_built.cc
-  tests/menu_item_shop_world.cc tests/menu_item_shop_entries.cc)
+  tests/menu_item_shop_world.cc tests/menu_item_shop_entries.cc tests/menu_screens_file_doubles.cc)
 list(TRANSFORM menu_item_shop_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 
 qel_add_test_module(qel_test_module_menu_item_shop STUB_EXPORTS PARTS 2 SOURCES

@@ -65,6 +65,13 @@ constexpr u32 kCategoryOpeningFrames = 1 + 16;
 constexpr u32 kZoomFrames = 2;
 constexpr u32 kMarkersCloseFrames = 2;
 
+// A bit set of characters (joined, available).
+inline u16 bits(std::initializer_list<u32> characters) {
+  u16 b = 0;
+  for (const u32 c : characters) b = static_cast<u16>(b | 1u << c);
+  return b;
+}
+
 // A script builder: actions in turn, with runs of frames that read no pad.
 struct Script {
   std::vector<u8> actions;

@@ -9,12 +9,6 @@
 namespace menu_item_shop_test {
 namespace {
 
-u16 bits(std::initializer_list<u32> characters) {
-  u16 b = 0;
-  for (const u32 c : characters) b = static_cast<u16>(b | 1u << c);
-  return b;
-}
-
 class ItemShopMain : public ItemShopTest {
  protected:
   void set_up_only(u32 shop, const kit::Options& o = {}) {

@@ -8,12 +8,6 @@
 namespace menu_item_shop_test {
 namespace {
 
-u16 bits(std::initializer_list<u32> characters) {
-  u16 b = 0;
-  for (const u32 c : characters) b = static_cast<u16>(b | 1u << c);
-  return b;
-}
-
 constexpr u32 kItemIds = 0x8006F65A, kItemCounts = 0x8006F5C4;
 constexpr u32 kWeaponIds = 0x8006F3D0, kWeaponCounts = 0x8006F36C;
 constexpr u32 kAccessoryIds = 0x8006F4FC, kAccessoryCounts = 0x8006F434;

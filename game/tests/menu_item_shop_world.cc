@@ -3,8 +3,8 @@
 // the view's zoom to rest two frames after it starts; blocks allocated and freed as the real ones
 // are; the data set read through the CD doubles; the holder and held-count searches, the tints
 // and the yes/no question as their rules say; everything else logged), the name entry's sound and
-// zoom and the label quads, the battle HUD's quad placement, the CD file calls served from the
-// files the test placed in memory, the sound driver's bank calls and the translation hooks.
+// zoom and the label quads, and the battle HUD's quad placement. The disc, sound and translation
+// calls are menu_screens_file_doubles.cc's.
 #include "dialogue/dialogue.h"
 #include "menu/screens/shop.h"
 #include "mode/mode.h"
@@ -41,17 +41,6 @@ bool in_use(u32 block) { return block != 0 && (folded<u32>(block - 4) >> 21 & 0x
 // The blocks the doubles allocate, so that each is freed once.
 bool list_cursor_held = false, scroll_bar_held = false, markers_held = false;
 bool panel_held[kPanelSlots] = {};
-
-u32 directory = 0;
-
-u32 file_entry(s32 file) {
-  const u32 n = at<u32>(kDiscFiles);
-  for (u32 k = 0; k < n && k < kDiscFileCapacity; k++) {
-    const u32 e = kDiscFiles + 4 + 16 * k;
-    if (at<u32>(e) == directory && at<s32>(e + 4) == file) return e;
-  }
-  return 0;
-}
 
 void close_panel(u32 p) {
   if (!panel_held[p]) return;
@@ -346,35 +335,5 @@ void battle_quad_place(u32 quad, s32 x, s32 y, s32 u, s32 v, s32 width, s32 heig
   log_call(kTagQuadPlaceTexture, static_cast<u32>(u), static_cast<u32>(v),
            static_cast<u32>(width) << 16 | static_cast<u32>(height));
 }
-
-void cd_select_directory(u32 group, u32 sub) {
-  log_call(kTagSelect, group, sub);
-  directory = group + sub;
-}
-
-s32 cd_get_aligned_file_size(s32 file) {
-  log_call(kTagFileSize, static_cast<u32>(file));
-  const u32 e = file_entry(file);
-  return e == 0 ? 0 : static_cast<s32>((at<u32>(e + 12) + 3) & ~3u);
-}
-
-void cd_read_file(s32 file, u32 destination, s32, s32) {
-  log_call(kTagRead, static_cast<u32>(file), destination);
-  if (const u32 e = file_entry(file)) {
-    libc_memmove(destination, at<u32>(e + 8), static_cast<s32>(at<u32>(e + 12)));
-  }
-}
-
-s32 cd_sync_reads(s32) {
-  log_call(kTagSyncReads);
-  return 0;
-}
-
-void sound_add_effect_bank(u32 bank) { log_call(kTagAddBank, bank); }
-void sound_remove_effect_bank(u32 bank) { log_call(kTagRemoveBank, bank); }
-void sound_stop_bank_effects(u32 bank) { log_call(kTagStopBank, bank); }
-
-void qel_locale_menu_labels(u32 sheet) { log_call(kTagLocale, sheet, 0); }
-void qel_locale_menu_words(u32 sheet) { log_call(kTagLocale, sheet, 1); }
 
 }  // extern "C"

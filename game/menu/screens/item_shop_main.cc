@@ -22,8 +22,6 @@ constexpr s32 kSaveNamePrefixBytes = 13;
 constexpr u8 kTopHighlightWidth = 64, kCommandHighlightWidth = 76;
 constexpr s32 kCommands = 3;
 constexpr s32 kOpeningSteps = 4;
-constexpr u32 kHighlightedCell = 13;
-constexpr s32 kCellX = 160, kCellY = 150;
 constexpr s16 kFrameTop = 166, kFrameBottom = 188, kFrameWidth = 24;
 constexpr s16 kUnderlineLeft = -8, kUnderlineRight = 78, kUnderlineDrop = 9;
 
@@ -136,16 +134,16 @@ void open_command_window() {
     if (step < kOpeningSteps) {
       w.cursor_count = 0;
       for (s32 k = 0; k < step && k < kCommands; k++) {
-        shop_draw_into(w.cursor_quads, w.cursor_count, static_cast<u32>(command(k).cursor), kCellX,
-                       kCellY);
+        shop_draw_into(w.cursor_quads, w.cursor_count, static_cast<u32>(command(k).cursor), kShopCellX,
+                       kShopCellY);
       }
       w.cursor_buffer = layout_copy();
     }
     w.label_count = 0;
     if (step >= 2) {
       for (s32 k = 0; k < step - 1 && k < kCommands; k++) {
-        shop_draw_into(w.label_quads, w.label_count, static_cast<u32>(command(k).label), kCellX,
-                       kCellY);
+        shop_draw_into(w.label_quads, w.label_count, static_cast<u32>(command(k).label), kShopCellX,
+                       kShopCellY);
       }
       w.label_buffer = layout_copy();
     }
@@ -187,16 +185,7 @@ namespace {
 // The three commands again, the one under the cursor highlighted, with its label shown.
 void redraw_commands() {
   MenuState& s = state();
-  MenuScreenImages& w = command_lists();
-  w.cursor_count = 0;
-  w.label_count = 0;
-  for (s32 k = 0; k < kCommands; k++) {
-    const MenuCommandImages& c = command(k);
-    const u32 cell = static_cast<u32>(c.cursor) + (k == s.command_cursor ? kHighlightedCell : 0);
-    shop_draw_into(w.cursor_quads, w.cursor_count, cell, kCellX, kCellY);
-    shop_draw_into(w.label_quads, w.label_count, static_cast<u32>(c.label), kCellX, kCellY);
-  }
-  w.cursor_buffer = w.label_buffer = layout_copy();
+  shop_draw_rows(command_lists(), kShopCommandImages, kCommands, s.command_cursor);
   item_shop_highlight_place(s.command_cursor);
   flags().highlight_sprite_shown = 1;
   item_shop_label_place(kLabelEntries, window_labels(), kShopTopLabelIds, kShopTopLabelXOffsets,

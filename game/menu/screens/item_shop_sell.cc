@@ -12,8 +12,6 @@ namespace {
 constexpr u32 kCategories = 4;
 constexpr u32 kChoiceRowEntries = 8;  // s32 per top command: four (cursor, label) cells
 constexpr s32 kNoRow = 0xFFFF;
-constexpr u32 kHighlightedCell = 13;
-constexpr s32 kCellX = 160, kCellY = 150;
 constexpr s32 kFirstCategoryPlace = 3;  // highlight positions 3 to 6
 constexpr s32 kMemberNotice = 152;
 constexpr s32 kWornSlots = 8;
@@ -60,7 +58,7 @@ void open_category_window() {
       if (row.cursor == kNoRow) {
         growing = false;
       } else {
-        shop_draw_into(w.cursor_quads, w.cursor_count, static_cast<u32>(row.cursor), kCellX, kCellY);
+        shop_draw_into(w.cursor_quads, w.cursor_count, static_cast<u32>(row.cursor), kShopCellX, kShopCellY);
         s.choice_count = static_cast<u8>(s.choice_count + 1);
       }
     }
@@ -70,7 +68,7 @@ void open_category_window() {
     for (u32 k = 0; k < step; k++) {
       const MenuCommandImages& row = category_row(k);
       if (row.cursor != kNoRow) {
-        shop_draw_into(w.label_quads, w.label_count, static_cast<u32>(row.label), kCellX, kCellY);
+        shop_draw_into(w.label_quads, w.label_count, static_cast<u32>(row.label), kShopCellX, kShopCellY);
       }
     }
     w.label_buffer = layout_copy();
@@ -82,16 +80,7 @@ void redraw_categories() {
   MenuState& s = state();
   item_shop_label_place(kLabelEntries, window_labels(), kShopSellLabelIds, kShopSellLabelXOffsets,
                         shown_labels(), s.choice_cursor, kFirstCategoryPlace, 0);
-  MenuSpriteLists& w = choice_lists();
-  w.cursor_count = 0;
-  w.label_count = 0;
-  for (u32 k = 0; k < s.choice_count; k++) {
-    const MenuCommandImages& row = category_row(k);
-    const u32 cell = static_cast<u32>(row.cursor) + (k == s.choice_cursor ? kHighlightedCell : 0);
-    shop_draw_into(w.cursor_quads, w.cursor_count, cell, kCellX, kCellY);
-    shop_draw_into(w.label_quads, w.label_count, static_cast<u32>(row.label), kCellX, kCellY);
-  }
-  w.cursor_buffer = w.label_buffer = layout_copy();
+  shop_draw_rows(choice_lists(), address_of(&category_row(0)), s.choice_count, s.choice_cursor);
   item_shop_highlight_place(s.choice_cursor + kFirstCategoryPlace);
   flags().highlight_sprite_shown = 1;
   s.choice_cursor_shown = s.choice_cursor;

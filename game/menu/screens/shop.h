@@ -32,6 +32,7 @@ constexpr u32 kShopTotalX = game_globals::item_shop_total_x;
 constexpr u32 kShopTotalY = game_globals::item_shop_total_y;
 
 constexpr u32 kStockEntries = 48;
+constexpr s32 kShopCellX = 160, kShopCellY = 150;  // where the windows' cells are drawn
 constexpr u32 kShopRows = 8;
 constexpr u32 kPortraitSlots = 9;
 constexpr u32 kLabelEntries = 4;  // the four `command_labels` the window labels use
@@ -183,6 +184,23 @@ void shop_draw_into(POLY_FT4 (&list)[N][2], Count& count, u32 cell, s32 x, s32 y
   const u32 used = static_cast<u32>(count);
   if (used >= N) return;
   count = static_cast<Count>(used + draw_sheet_cell(cell, address_of(list[used]), N - used, x, y));
+}
+
+// A window's rows of (cursor-column, label-column) cells from the table at `rows`: both lists
+// rebuilt with the first `count` rows at the window cells' place, the cursor's row in its
+// highlighted cell (13 further on).
+template <class Lists>
+void shop_draw_rows(Lists& w, u32 rows, u32 count, u32 cursor) {
+  constexpr u32 kHighlightedCell = 13;
+  w.cursor_count = 0;
+  w.label_count = 0;
+  for (u32 k = 0; k < count; k++) {
+    const MenuCommandImages& row = folded<MenuCommandImages>(rows + sizeof(MenuCommandImages) * k);
+    const u32 cell = static_cast<u32>(row.cursor) + (k == cursor ? kHighlightedCell : 0);
+    shop_draw_into(w.cursor_quads, w.cursor_count, cell, kShopCellX, kShopCellY);
+    shop_draw_into(w.label_quads, w.label_count, static_cast<u32>(row.label), kShopCellX, kShopCellY);
+  }
+  w.cursor_buffer = w.label_buffer = layout_copy();
 }
 
 // The buy list's working values of one run.
