@@ -1,6 +1,5 @@
 // The blocks of MenuState that the shops allocate zero-filled and free again.
 #include "item_shop/item_shop.h"
-
 #include "menu/menu.h"
 #include "menu/screens/screens.h"
 #include "system/system.h"

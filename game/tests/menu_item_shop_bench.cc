@@ -45,7 +45,8 @@ struct Shop {
     if (!world.call(ms::kReserveTop, {0x37000}, &program_area)) return;
     const kit::Bytes data(reinterpret_cast<const u8*>(&set.game_data),
                           reinterpret_cast<const u8*>(&set.game_data) + sizeof(kit::GameData));
-    if (!write(kGameData, data) || !write(kit::kScreenProgramAddress, set.screen_programs[4])) return;
+    if (!write(kGameData, data) || !write(kit::kScreenProgramAddress, set.screen_programs[4]))
+      return;
     if (!copy_to_heap(set.resource_file, resource) || !copy_to_heap(set.archive, archive)) return;
     world.w32(kResourceFile, resource);
     world.w32(ms::kDiscFiles, 1);
@@ -81,8 +82,8 @@ void BM_EmptyCall(benchmark::State& state) {
 
 void BM_BuyListPassWithDetails(benchmark::State& state) {
   Shop s;
-  menu_bench::time_calls(state, s.ready, "the shop did not set up", [&] { return s.pass(); },
-                         kFrameAim);
+  menu_bench::time_calls(
+      state, s.ready, "the shop did not set up", [&] { return s.pass(); }, kFrameAim);
 }
 
 }  // namespace

@@ -134,8 +134,9 @@ TEST_F(BuyList, APriceEqualToWhatRemainsIsTakenAndThenEveryPricedRowIsDarkened) 
   script({kNone, kNone, kRight, kDown, kRight, kNone, kRight});
   call(kBuyListStart);
   ASSERT_TRUE(passes(2));
-  EXPECT_EQ(name_modes(), (std::map<u32, u32>{{0, 129}, {1, 129}, {2, 1}, {3, 129}, {4, 129},
-                                              {5, 129}, {6, 129}, {7, 129}}))
+  EXPECT_EQ(name_modes(),
+            (std::map<u32, u32>{
+                {0, 129}, {1, 129}, {2, 1}, {3, 129}, {4, 129}, {5, 129}, {6, 129}, {7, 129}}))
       << "weapon 42 costs more than the gold; the others less";
   clear_log();
   ASSERT_TRUE(passes(3));
@@ -155,11 +156,10 @@ TEST_F(BuyList, LeftTakesUnitsOutAndTheGoldNumbersFollowEveryChange) {
   ASSERT_TRUE(passes(6));
   const u32 p = kit::shop_price(0, 40), g = 123456;
   EXPECT_EQ(logged({kTagGoldNumbers}),
-            (std::vector<Call>{call_of(kTagGoldNumbers, {g, 0, g}),
-                               call_of(kTagGoldNumbers, {g, p, g - p}),
-                               call_of(kTagGoldNumbers, {g, 2 * p, g - 2 * p}),
-                               call_of(kTagGoldNumbers, {g, p, g - p}),
-                               call_of(kTagGoldNumbers, {g, 0, g})}))
+            (std::vector<Call>{
+                call_of(kTagGoldNumbers, {g, 0, g}), call_of(kTagGoldNumbers, {g, p, g - p}),
+                call_of(kTagGoldNumbers, {g, 2 * p, g - 2 * p}),
+                call_of(kTagGoldNumbers, {g, p, g - p}), call_of(kTagGoldNumbers, {g, 0, g})}))
       << "the none and the last left change nothing";
   EXPECT_EQ(cart(0), 0);
 }
@@ -295,10 +295,12 @@ TEST_F(BuyList, AVisitBuysThreeEntriesIntoTheInventoriesAsTheHostModelDoes) {
   };
   const Case cases[] = {
       // Weapon 41 twice, accessory 120 once, item 102 (on the scrolled page) three times.
-      {123456, {kDown, kRight, kRight, kDown, kDown, kRight, kDown, kDown, kDown, kDown, kDown,
-                kRight, kRight, kRight},
+      {123456,
+       {kDown, kRight, kRight, kDown, kDown, kRight, kDown, kDown, kDown, kDown, kDown, kRight,
+        kRight, kRight},
        "three entries"},
-      {999'999'999, {kRight, kDown, kDown, kDown, kRight, kDown, kDown, kDown, kDown, kRight},
+      {999'999'999,
+       {kRight, kDown, kDown, kDown, kRight, kDown, kDown, kDown, kDown, kRight},
        "gold past the cap"},
   };
   for (const Case& c : cases) {

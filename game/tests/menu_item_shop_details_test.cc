@@ -88,8 +88,8 @@ struct Model {
 
   void weapon_change(u32 c, u8 id, Slot& s) const {
     if (c != 4) {
-      set_change(at(c, kAttack) + weapon_attack(at(c, kWeapons)), at(c, kAttack) + weapon_attack(id),
-                 s.attack, s.attack_tint);
+      set_change(at(c, kAttack) + weapon_attack(at(c, kWeapons)),
+                 at(c, kAttack) + weapon_attack(id), s.attack, s.attack_tint);
       return;
     }
     s32 current = 0, next = 0;
@@ -140,7 +140,9 @@ struct Model {
   Panel panel(u8 id, u32 kind) const {
     Panel p;
     const u16 mask = kind == 0 ? word(weapons, id, 0) : kind == 1 ? word(accessories, id, 0) : 0;
-    p.price = kind == 0 ? word(weapons, id, 4) : kind == 1 ? word(accessories, id, 2) : word(items, id, 2);
+    p.price = kind == 0   ? word(weapons, id, 4)
+              : kind == 1 ? word(accessories, id, 2)
+                          : word(items, id, 2);
     p.held = held(id, kind);
     p.description = id != 0;
     for (u32 c = 0; c < 16 && p.slots.size() < 9; ++c) {
@@ -206,8 +208,10 @@ class Details : public ItemShopTest {
     for (u32 c = 0; c < 16 && s < 9; ++c) {
       if (byte(state + st::kMemberPresent + c) != 1) continue;
       Slot slot{c, detail(sd::kFrameShown + s) != 0, holds[s], {}, {}, -1, -1};
-      slot.attack_tint = read_digits(sd::kAttackDigits, sd::kAttackCounts, sd::kAttackBuffers, s, 190, slot.attack);
-      slot.defense_tint = read_digits(sd::kDefenseDigits, sd::kDefenseCounts, sd::kDefenseBuffers, s, 198, slot.defense);
+      slot.attack_tint = read_digits(sd::kAttackDigits, sd::kAttackCounts, sd::kAttackBuffers, s,
+                                     190, slot.attack);
+      slot.defense_tint = read_digits(sd::kDefenseDigits, sd::kDefenseCounts, sd::kDefenseBuffers,
+                                      s, 198, slot.defense);
       p.slots.push_back(slot);
       ++s;
     }
@@ -226,7 +230,9 @@ class Details : public ItemShopTest {
       shown.at(static_cast<u32>(place)) = (byte(quad + 12) - 4u) / 24;
       const u8 r = byte(quad + 4), g = byte(quad + 5), bl = byte(quad + 6);
       const bool shaded = (byte(quad + 7) & 1) == 0;
-      tint = shaded && r == 128 && g == 64 && bl == 64 ? 0 : shaded && r == 64 && g == 64 && bl == 128 ? 1 : 9;
+      tint = shaded && r == 128 && g == 64 && bl == 64   ? 0
+             : shaded && r == 64 && g == 64 && bl == 128 ? 1
+                                                         : 9;
     }
     return tint;
   }
@@ -259,8 +265,7 @@ TEST_F(Details, WeaponsShowTheAttackChangeRedForStrongerBlueForWeakerAndNothingF
   EXPECT_EQ(p.price, 777u);
   EXPECT_EQ(p.slots, (std::vector<Slot>{slot(0, true, {B, B, 5}, 0),
                                         slot(1, true, {}, -1, {}, -1, true),  // the same weapon
-                                        slot(2, true, {B, 1, 0}, 1),
-                                        slot(3, true, {B, B, 6}, 1)}));
+                                        slot(2, true, {B, 1, 0}, 1), slot(3, true, {B, B, 6}, 1)}));
   EXPECT_EQ(p, model(41, 0));
 }
 
@@ -352,7 +357,8 @@ TEST_F(Details, TheHeldNumberShowsABlankAndOneDigitBelow10AndTwoDigitsFrom10) {
     u8 held;
     u32 first_code;
   };
-  for (const Case c : {Case{9, 0x40}, Case{10, 17 % 20 + 1}, Case{0, 0x40}, Case{99, 25 % 20 + 1}}) {
+  for (const Case c :
+       {Case{9, 0x40}, Case{10, 17 % 20 + 1}, Case{0, 0x40}, Case{99, 25 % 20 + 1}}) {
     SCOPED_TRACE(int(c.held));
     data_bytes()[kItemIds + 3] = 101;
     data_bytes()[kItemCounts + 3] = c.held;
@@ -414,7 +420,9 @@ TEST_F(Details, TheChangesEqualTheHostModelOn20000RandomPartiesAndRecords) {
       data_bytes()[kAccessoryCounts + k] = static_cast<u8>(pick(100));
     }
     const u32 kind = pick(3);
-    const u8 id = kind == 0 ? weapon_pool[pick(9)] : kind == 1 ? accessory_pool[pick(6)] : static_cast<u8>(100 + pick(20));
+    const u8 id = kind == 0   ? weapon_pool[pick(9)]
+                  : kind == 1 ? accessory_pool[pick(6)]
+                              : static_cast<u8>(100 + pick(20));
     stock(id, static_cast<u8>(kind));
     set_buffer_index(pick(2));
     const Panel got = build();

@@ -37,7 +37,7 @@ TEST(ItemShopOnDisc, TheShopRunsItsSetUpUntilTheFirstShopRoutineNotBuiltWithItsB
   struct Block {
     u32 field, size;
   };
-  const Block blocks[] = {{kCardState, 20532}, {kFlags, 108},   {kScreenImages, 4500},
+  const Block blocks[] = {{kCardState, 20532},  {kFlags, 108},          {kScreenImages, 4500},
                           {kSpriteLists, 5132}, {kTableDirectory, 204}, {kPrims, 348},
                           {kNameEntry, 3564},   {kShopDetails, 18312}};
   for (const Block& b : blocks) {

@@ -4,8 +4,8 @@
 
 #include "item_shop/item_shop.h"
 #include "menu/screens/shop.h"
-#include "system/gpu.h"
 #include "system/cd.h"
+#include "system/gpu.h"
 #include "system/system.h"
 #include "tests/menu_widgets_dispatch.h"
 
@@ -38,7 +38,8 @@ void draw_scene() {
   }
   draw_list(d.headings, d.heading_count, d.heading_buffer);
   draw_list(d.holder_marks, d.holder_count, d.slot_lists_buffer);
-  for (u32 r = 0; r < kShopRows; r++) draw_list(d.cart_digits[r], d.cart_digit_counts[r], d.cart_digit_buffers[r]);
+  for (u32 r = 0; r < kShopRows; r++)
+    draw_list(d.cart_digits[r], d.cart_digit_counts[r], d.cart_digit_buffers[r]);
   for (u32 s = 0; s < kPortraitSlots; s++) {
     draw_list(d.attack_digits[s], d.attack_counts[s], d.attack_buffers[s]);
     draw_list(d.defense_digits[s], d.defense_counts[s], d.defense_buffers[s]);

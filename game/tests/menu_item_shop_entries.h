@@ -42,15 +42,15 @@ enum Tag : unsigned {
   kTagSellListKind,      // kind, inventory, shown (member: kTagSellListMember)
   kTagSellListMember,    // member
   kTagListCursorAlloc,
-  kTagListCursorPlace,   // row
-  kTagScrollBar,         // total, first
-  kTagShopPanelOpen,     // panel, x, y
-  kTagShopPanelSize,     // width, height, grow and value (grow << 16 | value)
-  kTagGoldNumbers,       // gold, total, remaining
-  kTagNoticeTotal,       // total
+  kTagListCursorPlace,  // row
+  kTagScrollBar,        // total, first
+  kTagShopPanelOpen,    // panel, x, y
+  kTagShopPanelSize,    // width, height, grow and value (grow << 16 | value)
+  kTagGoldNumbers,      // gold, total, remaining
+  kTagNoticeTotal,      // total
   kTagMarkersOpen,
   kTagMarkersClose,
-  kTagQuestion,          // text, answer
+  kTagQuestion,  // text, answer
   kTagZoomStart,
   kTagQuadPlace,         // quad, x, y (u, v, width and height: kTagQuadPlaceTexture)
   kTagQuadPlaceTexture,  // u, v, width << 16 | height

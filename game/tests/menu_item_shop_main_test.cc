@@ -26,7 +26,8 @@ class ItemShopMain : public ItemShopTest {
   // two before it).
   std::vector<Call> fade_out() const {
     const std::vector<Call> f = frames_logged();
-    auto first = std::find_if(f.begin(), f.end(), [](const Call& c) { return (c.args[2] & 1) == 0; });
+    auto first =
+        std::find_if(f.begin(), f.end(), [](const Call& c) { return (c.args[2] & 1) == 0; });
     return {first - std::min<std::ptrdiff_t>(2, first - f.begin()), f.end()};
   }
 };
@@ -65,9 +66,9 @@ TEST_F(ItemShopMain, TheStockListTakesTheRecordsNonZeroPlacesInOrderWithTheirGro
 
 TEST_F(ItemShopMain, TheSetUpAllocatesTheBlocksAndLoadsTheResourcesDataSetAndLabels) {
   set_up_only(0);
-  for (const u32 field : {ms::kCardState, ms::kFlags, ms::kScreenImages, ms::kSpriteLists,
-                          ms::kTableDirectory, ms::kHighlight, st::kNameEntryBlock,
-                          st::kShopDetails, st::kStockTable}) {
+  for (const u32 field :
+       {ms::kCardState, ms::kFlags, ms::kScreenImages, ms::kSpriteLists, ms::kTableDirectory,
+        ms::kHighlight, st::kNameEntryBlock, st::kShopDetails, st::kStockTable}) {
     EXPECT_NE(word(state + field), 0u) << field;
   }
   const u32 images = word(state + st::kScreenImages);
@@ -88,16 +89,20 @@ TEST_F(ItemShopMain, TheSetUpAllocatesTheBlocksAndLoadsTheResourcesDataSetAndLab
   EXPECT_EQ(bytes(word(directory + 4), 3200), set_.archive_entries[3]);
   EXPECT_EQ(bytes(word(directory), 1600), set_.archive_entries[2]);
   EXPECT_EQ(bytes(word(directory + 28), 2400), set_.archive_entries[1]);
-  EXPECT_EQ(bytes(word(details() + 17972), 64),
-            std::vector<u8>(set_.archive_entries[40].begin(), set_.archive_entries[40].begin() + 64));
-  EXPECT_EQ(bytes(word(details() + 17968), 64),
-            std::vector<u8>(set_.archive_entries[42].begin(), set_.archive_entries[42].begin() + 64));
+  EXPECT_EQ(
+      bytes(word(details() + 17972), 64),
+      std::vector<u8>(set_.archive_entries[40].begin(), set_.archive_entries[40].begin() + 64));
+  EXPECT_EQ(
+      bytes(word(details() + 17968), 64),
+      std::vector<u8>(set_.archive_entries[42].begin(), set_.archive_entries[42].begin() + 64));
   // The command labels rendered once, the top labels' texts once the window has opened.
-  EXPECT_EQ(logged({kTagRenderPairs}),
-            (std::vector<Call>{call_of(kTagRenderPairs, {state + ms::kStartLabels,
-                                                         kit::tables::kItemShopCommandLabelIds, 4})}));
-  EXPECT_EQ(logged({kTagRenderOrClear}),
-            (std::vector<Call>{call_of(kTagRenderOrClear, {1, 4, kit::tables::kItemShopTopLabelIds})}));
+  EXPECT_EQ(
+      logged({kTagRenderPairs}),
+      (std::vector<Call>{call_of(
+          kTagRenderPairs, {state + ms::kStartLabels, kit::tables::kItemShopCommandLabelIds, 4})}));
+  EXPECT_EQ(
+      logged({kTagRenderOrClear}),
+      (std::vector<Call>{call_of(kTagRenderOrClear, {1, 4, kit::tables::kItemShopTopLabelIds})}));
   EXPECT_EQ(logged({kTagDataSet}), (std::vector<Call>{call_of(kTagDataSet, {0})}));
 }
 
@@ -171,11 +176,13 @@ TEST_F(ItemShopMain, ThePartySlotsShowPresentMembersOnlyAndTheirPortraitsGoToThe
     set_members(c.present, c.present);
     for (u32 s = 0; s < 3; ++s) {
       data().party[s] = c.party[s];
-      if (c.party[s] >= 16 && c.party[s] != 255) set_byte(state + st::kMemberPresent + c.party[s], 1);
+      if (c.party[s] >= 16 && c.party[s] != 255)
+        set_byte(state + st::kMemberPresent + c.party[s], 1);
     }
     script({});
     call(kSetUp);
-    EXPECT_EQ(bytes(shop_flags() + sf::kPartySlots, 3), std::vector<u8>(c.slots.begin(), c.slots.end()));
+    EXPECT_EQ(bytes(shop_flags() + sf::kPartySlots, 3),
+              std::vector<u8>(c.slots.begin(), c.slots.end()));
     for (u32 s = 0; s < 3; ++s) {
       // Each slot's portrait lies at its frame cell's image place (slot 1's 12 units on).
       const u32 x = kit::kPortraitPageX + kit::kPortraitPageStep * s + (s == 1 ? 12 : 0);
@@ -204,9 +211,9 @@ TEST_F(ItemShopMain, ThePortraitFramesOutlineTheirPlacesInRedAndTheUnderlineSits
       for (const u32 line : {upper, lower}) {
         EXPECT_EQ(word(line + 4), 0x480000FFu) << "red, three points";
       }
-      const std::vector<s32> up = {shalf(upper + 8), shalf(upper + 10), shalf(upper + 12),
+      const std::vector<s32> up = {shalf(upper + 8),  shalf(upper + 10), shalf(upper + 12),
                                    shalf(upper + 14), shalf(upper + 16), shalf(upper + 18)};
-      const std::vector<s32> low = {shalf(lower + 8), shalf(lower + 10), shalf(lower + 12),
+      const std::vector<s32> low = {shalf(lower + 8),  shalf(lower + 10), shalf(lower + 12),
                                     shalf(lower + 14), shalf(lower + 16), shalf(lower + 18)};
       EXPECT_EQ(up, (std::vector<s32>{x, 166, x + 24, 166, x + 24, 188})) << p;
       EXPECT_EQ(low, (std::vector<s32>{x, 166, x, 188, x + 24, 188})) << p;
@@ -216,8 +223,9 @@ TEST_F(ItemShopMain, ThePortraitFramesOutlineTheirPlacesInRedAndTheUnderlineSits
   for (u32 b = 0; b < 2; ++b) {
     const u32 line = details() + sd::kUnderline + 16 * b;
     EXPECT_EQ(word(line + 4), 0x40FFFFFFu);
-    EXPECT_EQ(std::vector<s32>({shalf(line + 8), shalf(line + 10), shalf(line + 12), shalf(line + 14)}),
-              (std::vector<s32>{236 - 8, 80 + 9, 236 + 78, 80 + 9}));
+    EXPECT_EQ(
+        std::vector<s32>({shalf(line + 8), shalf(line + 10), shalf(line + 12), shalf(line + 14)}),
+        (std::vector<s32>{236 - 8, 80 + 9, 236 + 78, 80 + 9}));
   }
 }
 

@@ -26,10 +26,12 @@ class SellPath : public ItemShopTest {
   }
   // The Sell window's rows after the first `rows`, missing.
   void keep_rows(u32 rows) {
-    for (u32 k = rows; k < 4; ++k) set(kit::tables::kItemShopChoiceWindowImages + 4 * (8 + 2 * k), 0xFFFF);
+    for (u32 k = rows; k < 4; ++k)
+      set(kit::tables::kItemShopChoiceWindowImages + 4 * (8 + 2 * k), 0xFFFF);
   }
   void wear(u32 c, std::array<u8, 3> accessories) {
-    for (u32 k = 0; k < 3; ++k) set_byte(kCharacters + 164 * c + kAccessoriesOffset + k, accessories[k]);
+    for (u32 k = 0; k < 3; ++k)
+      set_byte(kCharacters + 164 * c + kAccessoriesOffset + k, accessories[k]);
   }
   std::vector<u8> sell_list_copy(u32 part) const { return bytes(kSellListCopy + 8 * part, 8); }
 };
@@ -50,7 +52,8 @@ TEST_F(SellPath, TheWindowOpensOnItemsAndDownRunsWeaponsAccessoriesWornThenWraps
   // Cross hid the category labels; the return from Sell rendered the top ones again.
   const std::vector<Call> labels = logged({kTagRenderOrClear});
   ASSERT_GE(labels.size(), 3u);
-  EXPECT_EQ(labels[labels.size() - 2], call_of(kTagRenderOrClear, {0, 4, kit::tables::kItemShopSellLabelIds}));
+  EXPECT_EQ(labels[labels.size() - 2],
+            call_of(kTagRenderOrClear, {0, 4, kit::tables::kItemShopSellLabelIds}));
   EXPECT_EQ(labels.back(), call_of(kTagRenderOrClear, {1, 4, kit::tables::kItemShopTopLabelIds}));
   EXPECT_EQ(logged({kTagFrame}).size(), kOpeningFrames + 2 + kCategoryOpeningFrames + 6 + 1 + 4)
       << "one frame a category pass, one for the top's last pass, four to fade out";
@@ -120,10 +123,22 @@ TEST_F(SellPath, TheMemberPathSellsTheChosenMembersAccessoriesPackedInSlotOrder)
     const char* what;
   };
   const Case cases[] = {
-      {bits({0, 3, 6}), {kRight, kRight, kLeft}, 3, {5, 0, 9}, {5, 9}, {1, 1}, 0b010,
+      {bits({0, 3, 6}),
+       {kRight, kRight, kLeft},
+       3,
+       {5, 0, 9},
+       {5, 9},
+       {1, 1},
+       0b010,
        "a gap in the slots"},
       {bits({0, 3, 6}), {kLeft}, 6, {0, 0, 0}, {}, {}, 0b100, "left wraps to the last; none worn"},
-      {bits({0, 3, 6}), {kLeft, kRight}, 0, {7, 8, 4}, {7, 8, 4}, {1, 1, 1}, 0b001,
+      {bits({0, 3, 6}),
+       {kLeft, kRight},
+       0,
+       {7, 8, 4},
+       {7, 8, 4},
+       {1, 1, 1},
+       0b001,
        "right wraps to the first"},
       {bits({2, 5}), {}, 2, {11, 0, 0}, {11}, {1}, 0b001, "portrait 0 without character 0"},
       // The frame starts as if on portrait 1, so a first move there lights none.

@@ -18,8 +18,8 @@
 using namespace menu_screens_test;
 using namespace menu_item_shop_test;
 using namespace menu;
-using menu::screens::ShopDetails;
 using menu::screens::shop_details;
+using menu::screens::ShopDetails;
 
 namespace {
 
@@ -236,7 +236,8 @@ u16 item_shop_find_item_holders(u8 id, s32 kind) {
     const u8* carried = kind == 1 ? m.accessories : id > 49 ? m.entryItems : m.weapons;
     const u32 n = kind == 1 ? 3 : 5;
     for (u32 k = 0; k < n; k++) {
-      if (carried[k] == id) holders = static_cast<u16>(holders | item_shop_test_bit(0xFFFF, static_cast<u8>(c)));
+      if (carried[k] == id)
+        holders = static_cast<u16>(holders | item_shop_test_bit(0xFFFF, static_cast<u8>(c)));
     }
   }
   return holders;
@@ -244,14 +245,16 @@ u16 item_shop_find_item_holders(u8 id, s32 kind) {
 
 u8 item_shop_find_inventory_count(u32 ids, u32 counts, s32 length, u8 id) {
   for (s32 k = 0; k < length; k++) {
-    if (folded<u8>(ids + static_cast<u32>(k)) == id) return folded<u8>(counts + static_cast<u32>(k));
+    if (folded<u8>(ids + static_cast<u32>(k)) == id)
+      return folded<u8>(counts + static_cast<u32>(k));
   }
   return 0;
 }
 
 void item_shop_tint_quads(s32 count, u32 first, s32 mode) {
   for (s32 k = 0; k < count; k++) {
-    POLY_FT4& q = folded<POLY_FT4>(first + 80 * static_cast<u32>(k) + 40 * static_cast<u32>(state().buffer_index));
+    POLY_FT4& q = folded<POLY_FT4>(first + 80 * static_cast<u32>(k) +
+                                   40 * static_cast<u32>(state().buffer_index));
     SetShadeTex(address_of(&q), 0);
     if (mode == 0) q.r0 = 128, q.g0 = 64, q.b0 = 64;
     if (mode == 1) q.r0 = 64, q.g0 = 64, q.b0 = 128;

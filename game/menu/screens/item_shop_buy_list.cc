@@ -39,7 +39,9 @@ GameData& game_data() { return at<GameData>(mode::kGameData); }
 MenuTableDirectory& directory() { return folded<MenuTableDirectory>(state().table_directory); }
 s32 stock_count() { return at<s32>(kShopStockCount); }
 u16 held_count() { return at<u16>(kShopHeldCount); }
-u32 shown_labels() { return state().flag_block + __builtin_offsetof(MenuFlagBlock, command_labels_shown); }
+u32 shown_labels() {
+  return state().flag_block + __builtin_offsetof(MenuFlagBlock, command_labels_shown);
+}
 
 struct Entry {
   u32 name;
@@ -50,7 +52,8 @@ Entry stock_entry(u8 id, u8 kind) {
   const MenuTableDirectory& d = directory();
   switch (kind) {
     case kStockWeapon:
-      return {text_get_weapon_name(id), folded<ShopWeaponRecord>(d.weapon_records + 16u * id).price};
+      return {text_get_weapon_name(id),
+              folded<ShopWeaponRecord>(d.weapon_records + 16u * id).price};
     case kStockAccessory:
       return {text_get_accessory_name(id),
               folded<ShopAccessoryRecord>(d.accessory_records + 16u * id).price};
@@ -58,7 +61,6 @@ Entry stock_entry(u8 id, u8 kind) {
       return {text_get_item_name(id), folded<ShopItemRecord>(d.item_records + 16u * id).price};
   }
 }
-
 
 // The label's vertex rectangle, relative to the screen centre.
 void place(MenuLabel& label, s32 x, s32 y, s32 width) {

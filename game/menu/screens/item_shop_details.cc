@@ -42,7 +42,8 @@ const ShopWeaponRecord& weapon(u8 id) {
   return folded<ShopWeaponRecord>(directory().weapon_records + sizeof(ShopWeaponRecord) * id);
 }
 const ShopAccessoryRecord& accessory(u8 id) {
-  return folded<ShopAccessoryRecord>(directory().accessory_records + sizeof(ShopAccessoryRecord) * id);
+  return folded<ShopAccessoryRecord>(directory().accessory_records +
+                                     sizeof(ShopAccessoryRecord) * id);
 }
 const ShopItemRecord& item(u8 id) {
   return folded<ShopItemRecord>(directory().item_records + sizeof(ShopItemRecord) * id);
@@ -110,10 +111,10 @@ void lay_out_change(Change ch, POLY_FT4 (&list)[N][2], u8& count, u8& buffer, u3
   for (u32 k = 0; k < kShownDigits; k++) {
     const u8 d = state().digit_buffer[kFirstShownDigit + k];
     if (d == kNoDigit) continue;
-    shop_draw_into(list, count, d,
-                   kChangeX + kChangeSlotStep * static_cast<s32>(s) +
-                       kChangeDigitStep * static_cast<s32>(k),
-                   y);
+    shop_draw_into(
+        list, count, d,
+        kChangeX + kChangeSlotStep * static_cast<s32>(s) + kChangeDigitStep * static_cast<s32>(k),
+        y);
   }
   item_shop_tint_quads(count, address_of(list), ch.down);
   buffer = layout_copy();
@@ -188,9 +189,8 @@ u8 held_units(u8 id, u8 kind) {
       return item_shop_find_inventory_count(address_of(g.weaponIds), address_of(g.weaponCounts),
                                             sizeof(g.weaponIds), id);
     case kStockAccessory:
-      return item_shop_find_inventory_count(address_of(g.accessoryIds),
-                                            address_of(g.accessoryCounts), sizeof(g.accessoryIds),
-                                            id);
+      return item_shop_find_inventory_count(
+          address_of(g.accessoryIds), address_of(g.accessoryCounts), sizeof(g.accessoryIds), id);
     default:
       return item_shop_find_inventory_count(address_of(g.itemIds), address_of(g.itemCounts),
                                             sizeof(g.itemIds), id);

@@ -28,9 +28,12 @@ constexpr s16 kUnderlineLeft = -8, kUnderlineRight = 78, kUnderlineDrop = 9;
 u32 entry(u32 file, u32 k) { return folded<u32>(file + 4 * k); }
 MenuScreenImages& command_lists() { return folded<MenuScreenImages>(state().screen_images); }
 const MenuCommandImages& command(s32 k) {
-  return folded<MenuCommandImages>(kShopCommandImages + sizeof(MenuCommandImages) * static_cast<u32>(k));
+  return folded<MenuCommandImages>(kShopCommandImages +
+                                   sizeof(MenuCommandImages) * static_cast<u32>(k));
 }
-u32 shown_labels() { return state().flag_block + __builtin_offsetof(MenuFlagBlock, command_labels_shown); }
+u32 shown_labels() {
+  return state().flag_block + __builtin_offsetof(MenuFlagBlock, command_labels_shown);
+}
 u32 window_labels() { return address_of(state().command_labels); }
 MenuHighlight& highlight() { return folded<MenuHighlight>(state().highlight_block); }
 
@@ -134,8 +137,8 @@ void open_command_window() {
     if (step < kOpeningSteps) {
       w.cursor_count = 0;
       for (s32 k = 0; k < step && k < kCommands; k++) {
-        shop_draw_into(w.cursor_quads, w.cursor_count, static_cast<u32>(command(k).cursor), kShopCellX,
-                       kShopCellY);
+        shop_draw_into(w.cursor_quads, w.cursor_count, static_cast<u32>(command(k).cursor),
+                       kShopCellX, kShopCellY);
       }
       w.cursor_buffer = layout_copy();
     }

@@ -19,7 +19,9 @@ constexpr s32 kWornSlots = 8;
 GameData& game_data() { return at<GameData>(mode::kGameData); }
 MenuScreenImages& command_lists() { return folded<MenuScreenImages>(state().screen_images); }
 MenuSpriteLists& choice_lists() { return folded<MenuSpriteLists>(state().sprite_lists); }
-u32 shown_labels() { return state().flag_block + __builtin_offsetof(MenuFlagBlock, command_labels_shown); }
+u32 shown_labels() {
+  return state().flag_block + __builtin_offsetof(MenuFlagBlock, command_labels_shown);
+}
 u32 window_labels() { return address_of(state().command_labels); }
 
 // Row k of the Sell command's choice window: its cursor-column and label-column cells.
@@ -58,7 +60,8 @@ void open_category_window() {
       if (row.cursor == kNoRow) {
         growing = false;
       } else {
-        shop_draw_into(w.cursor_quads, w.cursor_count, static_cast<u32>(row.cursor), kShopCellX, kShopCellY);
+        shop_draw_into(w.cursor_quads, w.cursor_count, static_cast<u32>(row.cursor), kShopCellX,
+                       kShopCellY);
         s.choice_count = static_cast<u8>(s.choice_count + 1);
       }
     }
@@ -68,7 +71,8 @@ void open_category_window() {
     for (u32 k = 0; k < step; k++) {
       const MenuCommandImages& row = category_row(k);
       if (row.cursor != kNoRow) {
-        shop_draw_into(w.label_quads, w.label_count, static_cast<u32>(row.label), kShopCellX, kShopCellY);
+        shop_draw_into(w.label_quads, w.label_count, static_cast<u32>(row.label), kShopCellX,
+                       kShopCellY);
       }
     }
     w.label_buffer = layout_copy();
@@ -155,8 +159,8 @@ bool sell_worn_accessories() {
     list.ids[n] = id;
     n++;
   }
-  item_shop_sell_list_run(kWornSlots, address_of(list.ids), address_of(list.counts), kStockAccessory,
-                          0, address_of(list.shown), member);
+  item_shop_sell_list_run(kWornSlots, address_of(list.ids), address_of(list.counts),
+                          kStockAccessory, 0, address_of(list.shown), member);
   return true;
 }
 
@@ -215,7 +219,7 @@ void run_sell_path() {
       case kActionDown:
         if (count != 0) {
           s.choice_cursor = s.choice_cursor == 0 ? static_cast<u8>(count - 1)
-                                                  : static_cast<u8>(s.choice_cursor - 1);
+                                                 : static_cast<u8>(s.choice_cursor - 1);
         }
         break;
       case kActionUp:

@@ -198,7 +198,8 @@ void shop_draw_rows(Lists& w, u32 rows, u32 count, u32 cursor) {
     const MenuCommandImages& row = folded<MenuCommandImages>(rows + sizeof(MenuCommandImages) * k);
     const u32 cell = static_cast<u32>(row.cursor) + (k == cursor ? kHighlightedCell : 0);
     shop_draw_into(w.cursor_quads, w.cursor_count, cell, kShopCellX, kShopCellY);
-    shop_draw_into(w.label_quads, w.label_count, static_cast<u32>(row.label), kShopCellX, kShopCellY);
+    shop_draw_into(w.label_quads, w.label_count, static_cast<u32>(row.label), kShopCellX,
+                   kShopCellY);
   }
   w.cursor_buffer = w.label_buffer = layout_copy();
 }

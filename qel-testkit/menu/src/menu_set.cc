@@ -596,7 +596,8 @@ Bytes stock_table() {
     put(0, 60 + n, kShopFirstItem + n);
   }
   for (u32 n = 0; n < 10; n++) put(1, n, kShopFirstWeapon + n), put(1, 60 + n, kShopFirstItem + n);
-  put(3, 29, kShopFirstWeapon + 3), put(3, 30, kShopFirstAccessory + 3), put(3, 89, kShopFirstItem + 3);
+  put(3, 29, kShopFirstWeapon + 3), put(3, 30, kShopFirstAccessory + 3),
+      put(3, 89, kShopFirstItem + 3);
   for (u32 n = 0; n < kShopStockIds; n++) {
     put(4, n, kShopFirstWeapon + n);
     put(4, 30 + n, kShopFirstAccessory + n);

@@ -196,8 +196,10 @@ inline constexpr u32 kItemShopProgramBytes = 0x801D2264 - kScreenProgramAddress;
 // The item shop's cells on the sheet: the three top commands (Leave, Sell, Buy: cursor-column
 // cells, each highlighted 13 further on, and label-column cells), the Sell window's four rows
 // (the other commands have none), the buy list's headings, the holder mark and the cart mark.
-inline constexpr u32 kShopCommandCells[3] = {300, 301, 302}, kShopCommandLabelCells[3] = {303, 304, 305};
-inline constexpr u32 kShopSellCells[4] = {270, 271, 272, 273}, kShopSellLabelCells[4] = {274, 275, 276, 277};
+inline constexpr u32 kShopCommandCells[3] = {300, 301, 302},
+                     kShopCommandLabelCells[3] = {303, 304, 305};
+inline constexpr u32 kShopSellCells[4] = {270, 271, 272, 273},
+                     kShopSellLabelCells[4] = {274, 275, 276, 277};
 inline constexpr u32 kShopHeadingCells[4] = {218, 219, 220, 221};
 inline constexpr u32 kShopHolderMark = 14, kShopCartMark = 241;
 // The save name prefix at the head of the item shop's program (13 bytes with its end).
