@@ -961,6 +961,9 @@ u32 read_save_icon();
 void finish_shared_resources(u32 icon);
 // A portrait's TIM uploaded with its palette and pixels moved to the given places in video memory.
 void load_portrait(u32 tim, s32 clut_x, s32 clut_y, s32 image_x, s32 image_y);
+// The party slots' portraits (resource file entry 4) at their frames' places (sheet cells 331 to
+// 333; slot 1's image 12 units further right), for the slots whose character is not 255.
+void load_party_portraits(u32 file);
 // A debug start's effect bank: file 5 of the menu's second directory, added to the sound driver.
 void add_debug_effect_bank();
 }  // namespace menu

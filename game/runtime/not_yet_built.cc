@@ -6,6 +6,7 @@
 
 #include "gear_model/gear_model.h"
 #include "menu/screens/screens.h"
+#include "menu/screens/shop.h"
 #include "runtime/imports.h"
 
 namespace {
@@ -91,8 +92,32 @@ void name_entry_render_name(u32) { not_built(478); }
 void name_entry_view_start_zoom_in() { not_built(479); }
 s32 name_entry_count_codes(u32) { not_built(480); }
 void name_entry_play_sound(s32) { not_built(481); }
-void item_shop_main() { not_built(213); }
 void gear_shop_main() { not_built(214); }
+// The item shop program's routines, and the battle HUD's quad placement the shop's details use.
+void item_shop_label_render_pairs(u32, u32, s32, s32) { not_built(498); }
+void item_shop_label_render_or_clear_shown(s32, s32, u32, u32, u32) { not_built(499); }
+void item_shop_label_place(s32, u32, u32, u32, u32, s32, s32, s32) { not_built(500); }
+void item_shop_highlight_place(s32) { not_built(501); }
+void item_shop_hide_details(s32, s32) { not_built(502); }
+void item_shop_load_or_release_data_set(s32) { not_built(503); }
+void item_shop_run_frame() { not_built(504); }
+void item_shop_reveal_portraits() { not_built(505); }
+void item_shop_notice_open(s32) { not_built(506); }
+void item_shop_notice_close() { not_built(507); }
+void item_shop_sell_list_run(s32, u32, u32, s32, s32, u32, s32) { not_built(508); }
+void item_shop_list_cursor_alloc() { not_built(509); }
+void item_shop_list_cursor_place(s32) { not_built(510); }
+void item_shop_scroll_bar_show(s32, s32) { not_built(511); }
+u16 item_shop_find_item_holders(u8, s32) { not_built(512); }
+u8 item_shop_find_inventory_count(u32, u32, s32, u8) { not_built(513); }
+void item_shop_tint_quads(s32, u32, s32) { not_built(514); }
+void item_shop_panel_open(s32, s32, s32, s32, s32, s32, s32) { not_built(515); }
+void item_shop_layout_gold_numbers(u32, u32, u32) { not_built(516); }
+void item_shop_layout_notice_total(u32) { not_built(517); }
+void item_shop_markers_open() { not_built(518); }
+void item_shop_markers_close() { not_built(519); }
+s32 item_shop_notice_ask_yes_no(s32) { not_built(520); }
+void battle_quad_place(u32, s32, s32, s32, s32, s32, s32) { not_built(521); }
 void battle_sprite_vm_run(u32) { not_built(220); }
 void battle_sprite_update_ground(u32) { not_built(221); }
 void battle_camera_register_sprite(u32) { not_built(340); }

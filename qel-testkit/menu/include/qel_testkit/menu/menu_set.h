@@ -193,7 +193,7 @@ inline constexpr u32 kScreenProgramAddress = 0x801C5000;
 inline constexpr u32 kScreenProgramBytes = 0x801EA900 - kScreenProgramAddress;
 
 // The resource file's entries and the archive's.
-inline constexpr u32 kResourceEntries = 6;
+inline constexpr u32 kResourceEntries = 7;
 inline constexpr u32 kArchiveEntries = 56;
 inline constexpr u32 kPortraitBytes = 2848;
 inline constexpr u32 kPortraits = 11;
@@ -239,9 +239,47 @@ inline constexpr u32 kMemberChangeCommandLabelIds = 0x801CB400;
 inline constexpr u32 kMemberChangeBitMasks = 0x801CB57C;
 inline constexpr u32 kNameEntryGridCodes = 0x801CBEC0, kNameEntryCommandLabelIds = 0x801CBF98;
 inline constexpr u32 kNameEntryBitMasks = 0x801CC114;
+// The item shop program's (screen 4).
+inline constexpr u32 kItemShopStockCount = 0x801D1F50, kItemShopCommandImages = 0x801D1F54;
+inline constexpr u32 kItemShopChoiceWindowImages = 0x801D1F6C;
+inline constexpr u32 kItemShopTopLabelIds = 0x801D1FCC, kItemShopSellLabelIds = 0x801D1FD0;
+inline constexpr u32 kItemShopBuyLabelIds = 0x801D1FD4;
+inline constexpr u32 kItemShopTopLabelX = 0x801D1FD8, kItemShopSellLabelX = 0x801D1FE8;
+inline constexpr u32 kItemShopCommandLabelIds = 0x801D2018, kItemShopPortraitX = 0x801D21CC;
+inline constexpr u32 kItemShopBitMasks = 0x801D21F0, kItemShopHeadingImages = 0x801D2210;
+inline constexpr u32 kItemShopHeadingX = 0x801D2218, kItemShopHeadingY = 0x801D2230;
+inline constexpr u32 kItemShopGoldX = 0x801D2248, kItemShopTotalX = 0x801D2250;
+inline constexpr u32 kItemShopNewGoldX = 0x801D2258, kItemShopHeldCount = 0x801D2260;
 }  // namespace tables
 inline constexpr u32 kMemberChangeProgramBytes = 0x801CB5A0 - kScreenProgramAddress;
 inline constexpr u32 kNameEntryProgramBytes = 0x801CC140 - kScreenProgramAddress;
+inline constexpr u32 kItemShopProgramBytes = 0x801D2264 - kScreenProgramAddress;
+
+// The item shop's cells on the sheet: the three top commands (Leave, Sell, Buy: cursor-column
+// cells, each highlighted 13 further on, and label-column cells), the Sell window's four rows
+// (the other commands have none), the buy list's headings, the holder mark and the cart mark.
+inline constexpr u32 kShopCommandCells[3] = {300, 301, 302},
+                     kShopCommandLabelCells[3] = {303, 304, 305};
+inline constexpr u32 kShopSellCells[4] = {270, 271, 272, 273},
+                     kShopSellLabelCells[4] = {274, 275, 276, 277};
+inline constexpr u32 kShopHeadingCells[4] = {218, 219, 220, 221};
+inline constexpr u32 kShopHolderMark = 14, kShopCartMark = 241;
+// The save name prefix at the head of the item shop's program (13 bytes with its end).
+inline constexpr char kItemShopSaveName[] = "BAQELSHOP-04";
+
+// The stock table (resource entry 6): one 92-byte record per shop, three groups of 30 ids
+// (weapons, accessories, items), two unread bytes. The kit's shops: 0 nine entries of each
+// kind, 1 twenty entries, 2 none, 3 places 29, 30 and 89 only, 4 sixty entries, 5 three.
+inline constexpr u32 kStockRecordBytes = 92, kShops = 6;
+Bytes stock_table();
+// The shops' stock in the data archive: weapons 40 to 59, accessories 120 to 139 and items 100
+// to 119 have records of their own (equip mask, price, kind, attack or defence bonus); the
+// archive's 0-based entries 39 to 41 (words 40 to 42) are the weapon, accessory and item
+// descriptions, text n the description of id n.
+inline constexpr u32 kShopFirstWeapon = 40, kShopFirstAccessory = 120, kShopFirstItem = 100;
+inline constexpr u32 kShopStockIds = 20;
+inline constexpr u32 kWeaponDescriptionsWord = 40;
+u16 shop_price(u32 kind, u32 id);
 // The name entry's letter grid: letters 64 to 191, blank sixth bytes (a 207 in group 1's row
 // 1), row ends in group 3, a blank at column 13 row 2 and the end cell at column 22 row 4.
 std::array<u8, 216> name_entry_grid();
