@@ -223,6 +223,19 @@ TEST_F(WorldmapStream, TheLidOpenedMidReadIsPolledUntilClosedAndTheReadResumesWh
   EXPECT_EQ(bytes(kA, 5000), expected);
 }
 
+TEST_F(WorldmapStream, AnErrorReachingBothCallbacksStartsOneRecovery) {
+  submit_disc({{100, 1808, kA}});
+  start_reading();
+  clear_log();
+  deliver(100, kErrorStatus, kLidOpenBit);
+  // The library then calls the completion callback with the status of the poll just sent.
+  complete(0, kLidOpenBit);
+  EXPECT_EQ(state(), L::kLidOpen);
+  EXPECT_EQ(commands(), (std::vector{command(kNop)}));
+  EXPECT_EQ(word(L::kStatusErrorCount), 1u);
+  EXPECT_EQ(word(L::kReadErrorCount), 1u);
+}
+
 TEST_F(WorldmapStream, AFailedCommandRecoversByTheLidsState) {
   struct Case {
     const char* name;

@@ -4,6 +4,7 @@
 #include "dispatch/dispatchers.h"
 #include "system/system.h"
 #include "tests/worldmap_terrain_ids.h"
+#include "tests/worldmap_steps.h"
 #include "worldmap/worldmap.h"
 
 using namespace worldmap_terrain_test;
@@ -20,23 +21,6 @@ void heap_init_above_overlay() {
   heap_alloc(kOverlayEnd - heap::kBootFirstBlock, heap::kFirstFit);
 }
 
-// As the world map's main routine does when it starts.
-void stream_set_up() {
-  if (host_file_mode()) {
-    cell(worldmap_stream_host_buffer) = heap_alloc(kHostBufferBytes, heap::kFirstFit);
-  } else {
-    cell(worldmap_stream_disc_buffer) = heap_alloc(kDiscBufferBytes, heap::kFirstFit);
-  }
-  cell(worldmap_stream_drain_buffer) = heap_alloc(kDrainBufferBytes, heap::kFirstFit);
-  const u32 zeroed[] = {worldmap_stream_request_count, worldmap_stream_read_slot,
-                        worldmap_stream_write_slot, worldmap_stream_state};
-  for (const u32 w : zeroed) cell(w) = 0;
-  for (u32 k = 0; k < kListSlots; k++) {
-    cell(worldmap_stream_disc_lists + 4 * k) = 0;
-    cell(worldmap_stream_host_lists + 4 * k) = 0;
-  }
-}
-
 // The installed callback, called as the CD library calls it, with the drive status as the
 // result's first byte; 0xFFFFFFFF when none is installed.
 u32 callback(u32 installed, u32 status, u32 drive_status) {
@@ -45,25 +29,6 @@ u32 callback(u32 installed, u32 status, u32 drive_status) {
   at<u8>(kResult) = static_cast<u8>(drive_status);
   qel_icall_void_i32i32_76f1fa1f(routine, status, kResult);
   return 0;
-}
-
-// The camera's move in one frame: the camera routines' addition to the origin, then the frame
-// drawer's wrap, grid update, wait for a slot and edge loading.
-u32 move(s32 dx, s32 dz) {
-  origin().vx += dx;
-  origin().vz += dz;
-  VECTOR& camera = at<VECTOR>(kCamera);
-  camera.vx += dx;
-  camera.vz += dz;
-  worldmap_wrap_position(kCamera);
-  worldmap_terrain_wrap_origin();
-  const s16 crossed = crossed_edges();
-  if (crossed != 0) {
-    worldmap_terrain_update_grid(kCamera);
-    worldmap_stream_wait_for_slot();
-    worldmap_terrain_load_new_edges();
-  }
-  return static_cast<u16>(crossed);
 }
 
 u32 routine(u32 entry, u32 a, u32 b, u32 c) {
@@ -125,7 +90,7 @@ u32 routine(u32 entry, u32 a, u32 b, u32 c) {
       worldmap_wrap_world_offset(a);
       return 0;
     case kMove:
-      return move(static_cast<s32>(a), static_cast<s32>(b));
+      return worldmap_steps::move(kCamera, static_cast<s32>(a), static_cast<s32>(b));
   }
   return 0xFFFFFFFF;
 }
@@ -141,7 +106,7 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 
       heap_init_above_overlay();
       return 0;
     case kStreamSetUp:
-      stream_set_up();
+      worldmap_steps::stream_set_up();
       return 0;
   }
   return routine(entry, a, b, c);

@@ -144,6 +144,10 @@ void sector_arrived(u32 result) {
 extern "C" {
 
 void worldmap_stream_on_command_done(u32 status, u32 result) {
+  // An error reaches the data-ready callback first and then this one, by then with the status
+  // of the recovery command that callback sent (0, under way): one recovery is enough, and a
+  // second command would wait inside the interrupt for the first one's answer.
+  if (status == kStatusUnderWay) return;
   if (status == kStatusComplete) return command_completed(result);
   recover(result);
 }

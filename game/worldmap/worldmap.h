@@ -91,6 +91,7 @@ enum StepResult : s32 {
 };
 
 // The CD library's callback statuses and the drive status's lid bit.
+constexpr u32 kStatusUnderWay = 0;
 constexpr u32 kStatusDataReady = 1;
 constexpr u32 kStatusComplete = 2;
 constexpr u8 kDriveLidOpen = 0x10;

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <limits>
 #include <map>
 
@@ -117,7 +118,10 @@ void apply_heights(Terrain& t, const Json& j, const Region& r) {
     amplitude = number(n, "amplitude", 0, kMaxAmplitude);
   }
   if (set.empty() && step_x == 0 && step_z == 0 && amplitude == 0) return;
-  const std::int64_t columns = r.width + 1, corners = columns * (r.depth + 1);
+  // The corners beyond the last cells, unless the region goes all the way round: each corner
+  // once.
+  const std::int64_t columns = std::min<std::int64_t>(r.width + 1, t.cells_x());
+  const std::int64_t corners = columns * std::min<std::int64_t>(r.depth + 1, t.cells_z());
   for (std::int64_t k = 0; k < corners; ++k) {
     const std::int64_t i = k % columns, jz = k / columns;
     const std::int64_t x = r.x + i, z = r.z + jz;

@@ -46,7 +46,8 @@ struct World {
 //     cells x to x + width - 1 and z to z + depth - 1 around the wrap: any cell or attribute
 //     field, as a number or a list that cycles over the region's cells row by row; "height" (a
 //     number or a cycling list), "height_step": [per x, per z] and "height_noise": {"seed",
-//     "amplitude"} over the corners of those cells, set, then stepped, then shaken.
+//     "amplitude"} over the corners of those cells (each once, a region all the way round
+//     having no far edge), set, then stepped, then shaken.
 // Every field must fit its width and every height -128 to 127.
 std::expected<World, std::string> read_world(std::string_view json);
 
