@@ -57,8 +57,9 @@ TEST_F(WorldmapDisc, TheResetHasTheCentreInByTheStartsWaitAndEveryBlockByTheDrai
 }
 
 TEST_F(WorldmapDisc, WalkingAcrossEdgesKeepsEveryHeldBufferItsBlockAndAStraightEdgeCostsOneSeek) {
-  // The middle of block (5, 4).
-  ASSERT_TRUE(world.reset(5 * kSpan + kSpan / 2, 4 * kSpan + kSpan / 2));
+  // The middle of block (1, 0): the grid wraps both ways, so each edge's run of sectors has a
+  // gap around the wrap, which the drive reads through.
+  ASSERT_TRUE(world.reset(kSpan + kSpan / 2, kSpan / 2));
   ASSERT_TRUE(world.drain());
   world.take_commands();
   struct Step {

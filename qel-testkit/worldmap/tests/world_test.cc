@@ -57,6 +57,10 @@ TEST(World, RegionHeightsAreSetThenSteppedThenShakenOverTheCornersOfTheirCells) 
   }
   EXPECT_EQ(t.height(7, 2), 3);
   EXPECT_EQ(t.height(4, 4), 3);
+  // A region all the way round has no far edge: each corner is stepped once.
+  const World round = read_ok(one_area(R"({"regions": [{"width": 32, "depth": 16, "height_step": [1, 2]}]})"));
+  EXPECT_EQ(round.areas[0].terrain.height(0, 0), 0);
+  EXPECT_EQ(round.areas[0].terrain.height(31, 15), 31 + 30);
   // The noise stays within its amplitude of the base and follows its seed.
   int moved = 0;
   for (std::int64_t z = 4; z <= 8; ++z) {
