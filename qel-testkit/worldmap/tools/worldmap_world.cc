@@ -7,11 +7,12 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "qel_testkit/disc/cue_writer.h"
+#include "qel_testkit/files.h"
 #include "qel_testkit/worldmap/world.h"
 
 namespace {
@@ -20,12 +21,6 @@ namespace fs = std::filesystem;
 namespace kit = qel_testkit::worldmap;
 
 constexpr std::uintmax_t kMaxDescriptionBytes = 16u << 20;
-
-bool write(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
-}
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "qel-worldmap-world: %s\n", message.c_str());
@@ -37,31 +32,27 @@ int fail(const std::string& message) {
 int main(int argc, char** argv) {
   if (argc != 3) return fail("usage: qel-worldmap-world DESCRIPTION.json FOLDER");
   const fs::path description_path = argv[1], folder = argv[2];
-  std::error_code error;
-  const auto size = fs::file_size(description_path, error);
-  if (error) return fail("cannot read " + description_path.string() + ": " + error.message());
-  if (size > kMaxDescriptionBytes) return fail("the description is larger than 16 MiB");
-  std::ifstream in(description_path, std::ios::binary);
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (!in && !in.eof()) return fail("cannot read " + description_path.string());
+  const auto text = qel_testkit::read_bounded_text(description_path, kMaxDescriptionBytes);
+  if (!text) return fail(text.error());
 
-  const auto world = kit::read_world(text);
+  const auto world = kit::read_world(*text);
   if (!world) return fail(world.error());
 
+  std::error_code error;
   fs::create_directories(folder, error);
   if (error) return fail("cannot make " + folder.string() + ": " + error.message());
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
   for (std::size_t k = 0; k < world->areas.size(); ++k) {
     const kit::Terrain& terrain = world->areas[k].terrain;
     const std::string stem = "area-" + std::to_string(k);
-    if (!write(folder / (stem + "-rows.bin"), terrain.row_file())) return fail("cannot write " + stem + "-rows.bin");
-    if (!write(folder / (stem + "-columns.bin"), terrain.column_file())) {
-      return fail("cannot write " + stem + "-columns.bin");
-    }
+    files.emplace_back(stem + "-rows.bin", terrain.row_file());
+    files.emplace_back(stem + "-columns.bin", terrain.column_file());
   }
-  if (!write(folder / "worldmap.bin", kit::world_disc(*world).build())) return fail("cannot write worldmap.bin");
+  files.emplace_back("worldmap.bin", kit::world_disc(*world).build());
   const std::string cue = qel_testkit::disc::cue_sheet({{"worldmap.bin", {{}}}});
-  if (!write(folder / "worldmap.cue", std::vector<std::uint8_t>(cue.begin(), cue.end()))) {
-    return fail("cannot write worldmap.cue");
+  files.emplace_back("worldmap.cue", std::vector<std::uint8_t>(cue.begin(), cue.end()));
+  for (const auto& [name, bytes] : files) {
+    if (!qel_testkit::write_file(folder / name, bytes)) return fail("cannot write " + name);
   }
   return 0;
 }
