@@ -53,8 +53,8 @@ void BM_ServerCallRoundTrips(benchmark::State& state) {
   const std::string url = service().host() + "/dorequest.php";
   auto worker = http::spawn("qel-bench/1.0");
   qel_achievements::Inner inner{worker.requests};
-  rc::rc_client_t client;
-  rc::rc_client_set_userdata(&client, &inner);
+  rc::rc_client_t* client = rc::rc_client_create(nullptr, qel_achievements::server_call);
+  rc::rc_client_set_userdata(client, &inner);
   const rc::ServerRequest request{url.c_str(), "r=ping", nullptr};
   std::vector<double> trips;
   for (auto _ : state) {
@@ -62,13 +62,14 @@ void BM_ServerCallRoundTrips(benchmark::State& state) {
     trips.clear();
     for (int i = 0; i < kRequests; i++) {
       const auto start = Clock::now();
-      qel_achievements::server_call(&request, counted, &answered, &client);
+      qel_achievements::server_call(&request, counted, &answered, client);
       auto response = worker.responses.receive();
       qel_achievements::complete(*response);
       trips.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
     if (answered != kRequests) state.SkipWithError("a request failed");
   }
+  rc::rc_client_destroy(client);
   std::nth_element(trips.begin(), trips.begin() + trips.size() / 2, trips.end());
   state.counters["median_us"] = trips[trips.size() / 2];
 }

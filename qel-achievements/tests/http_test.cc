@@ -1,20 +1,15 @@
 #include "qel_achievements/http.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "qel_achievements/server_call.h"
 #include "qel_testkit/loopback_service.h"
+#include "transport_fixture.h"
 
 namespace {
 
@@ -26,9 +21,12 @@ namespace http = qel_achievements::http;
 namespace rc = qel_achievements::rc;
 using Service = qel_testkit::LoopbackService;
 using Framing = Service::Answer::Framing;
+using qel_achievements::testing::closed_port;
+using qel_achievements::testing::kBound;
+using qel_achievements::testing::workers_alive;
+using qel_achievements::testing::workers_end;
 
 constexpr char kUserAgent[] = "TessaluneOstravel/1.23 (Linux) rcheevos/10.6";
-constexpr auto kBound = 20s;
 constexpr std::string_view kUnreachable = "RetroAchievements could not be reached (";
 
 // What a completion callback was given.
@@ -51,46 +49,21 @@ void record(const rc::ServerResponse* response, void* data) {
 
 std::string text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
-// The number of this process's threads that carry the worker's name.
-int workers_alive() {
-  int count = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
-    std::string name;
-    std::getline(comm, name);
-    count += name == http::kThreadName;
-  }
-  return count;
-}
-
-// Waits until no worker thread is left; false when one outlives the bound.
-bool workers_end() {
-  const auto until = std::chrono::steady_clock::now() + kBound;
-  while (workers_alive() > 0) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(100us);
-  }
-  return true;
-}
-
 // The rcheevos client as the transport sees it: its user data holds the request sender.
 struct Client {
   explicit Client(http::RequestSender requests) : inner{std::move(requests)} {
-    rc::rc_client_set_userdata(&client, &inner);
+    rc::rc_client_set_userdata(client, &inner);
   }
+  ~Client() { rc::rc_client_destroy(client); }
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
   Inner inner;
-  rc::rc_client_t client;
+  rc::rc_client_t* client = rc::rc_client_create(nullptr, server_call);
 };
 
 class Transport : public ::testing::Test {
  protected:
-  // The stand-in is on this machine; a proxy from the environment would never reach it.
-  static void SetUpTestSuite() {
-    for (const char* name :
-         {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
-      ::unsetenv(name);
-    }
-  }
+  static void SetUpTestSuite() { qel_achievements::testing::bypass_proxies(); }
   void TearDown() override { EXPECT_TRUE(workers_end()) << "the worker outlived its senders"; }
 
   std::string url(const std::string& path) const { return service.host() + path; }
@@ -99,7 +72,7 @@ class Transport : public ::testing::Test {
   Answered call(http::Worker& worker, const rc::ServerRequest& request) {
     Answered answered;
     Client client(worker.requests);
-    server_call(&request, record, &answered, &client.client);
+    server_call(&request, record, &answered, client.client);
     auto response = worker.responses.receive_for(kBound);
     EXPECT_TRUE(response.has_value()) << "no answer came back";
     if (response) {
@@ -217,19 +190,6 @@ TEST_F(Transport, BodiesPastTheirLimitGetNoAnswer) {
   }
 }
 
-// A port on which nothing listens.
-std::uint16_t closed_port() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
 TEST_F(Transport, ExchangesWithoutAnAnswerComeBackAsRetryableFailures) {
   struct Case {
     const char* name;
@@ -297,7 +257,7 @@ TEST_F(Transport, RequestsQueuedBeforeTheClientGoesAreStillPerformedAndNeverAnsw
     const std::string address = url("/dorequest.php");
     for (const char* post : {"r=award&a=1", "r=award&a=2", "r=award&a=3"}) {
       const rc::ServerRequest request{address.c_str(), post, nullptr};
-      server_call(&request, record, &answered, &client->client);
+      server_call(&request, record, &answered, client->client);
     }
     ASSERT_TRUE(service.wait_for_arrivals(1));
     // The client goes: its sender first, then the response receiver.
@@ -321,15 +281,16 @@ TEST_F(Transport, DropsCallsOfAClientWithoutUserDataOrWorker) {
   Answered answered;
   const std::string dropped = url("/dorequest.php?dropped");
   const rc::ServerRequest lost{dropped.c_str(), "r=lost", nullptr};
-  rc::rc_client_t bare;
-  server_call(&lost, record, &answered, &bare);
+  rc::rc_client_t* bare = rc::rc_client_create(nullptr, server_call);
+  server_call(&lost, record, &answered, bare);
+  rc::rc_client_destroy(bare);
   server_call(&lost, record, &answered, nullptr);
   {
     // A sender whose receiver is gone, as when the worker has ended.
     auto [requests, receiver] = qel_achievements::channel<http::Request>();
     { auto ended = std::move(receiver); }
     Client orphan(std::move(requests));
-    server_call(&lost, record, &answered, &orphan.client);
+    server_call(&lost, record, &answered, orphan.client);
   }
   const std::string address = url("/dorequest.php");
   const Answered kept = call(worker, {address.c_str(), "r=kept", nullptr});
