@@ -72,13 +72,18 @@ const std::regex kStopInTheField(
     R"(frame ([0-9]+): host stopped the game: indirect call to 0x00000000 \(signature #9\) found no )"
     R"(loaded function)");
 
+// Frames enough for the logo and the whole opening movie.
+constexpr std::uint32_t kPastTheMovie = 1500;
+
 // The boot runs into the mode loop with no routine not built yet on its way, the movie mode
 // plays the opening movie and leaves for the field, where the run stops: the same game from
 // every image, with or without the stub list.
 TEST_F(Program, TheTestBuildPlaysTheOpeningMovieAndStopsInTheNextMode) {
   std::optional<std::vector<std::string>> first;
+  const std::string frames = std::to_string(kPastTheMovie);
   for (const fs::path& image : images()) {
-    const Ran ran = headless(kTestBuild, {"--disc", image.string(), "--stubs", kStubs.string()});
+    const Ran ran = headless(kTestBuild, {"--disc", image.string(), "--stubs", kStubs.string(),
+                                          "--frames", frames});
     EXPECT_EQ(ran.code, 0) << image << "\n" << ran.err;
     EXPECT_EQ(ran.err,
               "kanji font: substitute glyphs for save titles (no BIOS image)\n"
@@ -87,28 +92,32 @@ TEST_F(Program, TheTestBuildPlaysTheOpeningMovieAndStopsInTheNextMode) {
     ASSERT_EQ(lines.size(), 2u) << ran.out;
     std::smatch stop;
     ASSERT_TRUE(std::regex_match(lines[0], stop, kStopInTheField)) << lines[0];
-    // The logo alone takes 143 frames and the movie 233 more at the most, far below the 600.
-    EXPECT_GT(std::stoul(stop[1].str()), 143u);
-    EXPECT_LT(std::stoul(stop[1].str()), 600u);
+    // The logo alone takes 143 frames and the movie's 233 pictures four frames each.
+    EXPECT_GT(std::stoul(stop[1].str()), 143u + 4u * 232u);
+    EXPECT_LT(std::stoul(stop[1].str()), kPastTheMovie);
     EXPECT_TRUE(std::regex_match(
         lines[1], std::regex("clock: [0-9]+ cycles, " + stop[1].str() + " vblanks")))
         << lines[1];
     if (!first) first = lines;
     EXPECT_EQ(lines, *first) << "the same game from every image";
   }
-  const Ran unnamed = headless(
-      kTestBuild, {"--disc", images()[0].string(), "--stubs", (dir / "none.txt").string()});
+  const Ran unnamed =
+      headless(kTestBuild, {"--disc", images()[0].string(), "--stubs",
+                            (dir / "none.txt").string(), "--frames", frames});
   ASSERT_TRUE(first.has_value());
   EXPECT_EQ(lines_of(unnamed.out), *first);
 }
 
-// The peak signal-to-noise ratio in decibels of the movie's picture size at the top left of an
-// RGBA screenshot `width` pixels wide against an RGBA movie frame.
+// The rows of a movie picture the display shows.
+constexpr std::uint32_t kShownRows = 216;
+
+// The peak signal-to-noise ratio in decibels of the movie's picture width and the shown rows
+// at the top left of an RGBA screenshot `width` pixels wide against an RGBA movie frame.
 double psnr(const std::vector<std::uint8_t>& shot, std::uint32_t width,
             std::span<const std::uint8_t> frame) {
   namespace movie = qel_testkit::movie;
   double squares = 0;
-  for (std::uint32_t y = 0; y < movie::kOpeningHeight; ++y) {
+  for (std::uint32_t y = 0; y < kShownRows; ++y) {
     for (std::uint32_t x = 0; x < movie::kOpeningWidth; ++x) {
       for (std::uint32_t c = 0; c < 3; ++c) {
         const double d = double{shot[4 * (y * width + x) + c]} -
@@ -117,7 +126,7 @@ double psnr(const std::vector<std::uint8_t>& shot, std::uint32_t width,
       }
     }
   }
-  const double mse = squares / (3.0 * movie::kOpeningWidth * movie::kOpeningHeight);
+  const double mse = squares / (3.0 * movie::kOpeningWidth * kShownRows);
   return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
@@ -153,7 +162,7 @@ TEST_F(Program, TheOpeningMovieShowsItsPicturesAndPlaysItsAudio) {
   if (!tool_available("ffmpeg") || !tool_available("ffprobe")) GTEST_SKIP() << "no ffmpeg";
   namespace movie = qel_testkit::movie;
   constexpr std::uint32_t kMovieShownFrame = 0x801E8988;  // the player's last loaded frame
-  constexpr std::uint32_t kMidMovie = 280;
+  constexpr std::uint32_t kMidMovie = 600;
   const kit::TessaluneDisc disc = movie::synthetic_disc();
   // The movie's raw sectors as a stream file, from its first to the image's end.
   const auto image = read_file(kDiscs / "tessalune.bin");
@@ -190,7 +199,8 @@ TEST_F(Program, TheOpeningMovieShowsItsPicturesAndPlaysItsAudio) {
   // The whole run: the last picture stays, the audio came with the movie, and the game left for
   // the field, where it stops.
   const Ran whole =
-      headless(kTestBuild, {"--disc", (kDiscs / "tessalune.cue").string(), "--screenshot",
+      headless(kTestBuild, {"--disc", (kDiscs / "tessalune.cue").string(), "--frames",
+                            std::to_string(kPastTheMovie), "--screenshot",
                             (dir / "end.png").string(), "--wav", (dir / "audio.wav").string()});
   ASSERT_EQ(whole.code, 0) << whole.err;
   const auto lines = lines_of(whole.out);
@@ -229,8 +239,9 @@ TEST_F(Program, EveryFileOptionWritesFilesThatOtherToolsRead) {
   const fs::path checkpoints = dir / "checkpoints";
   const Ran ran =
       headless(kTestBuild, {"--disc", (kDiscs / "tessalune.cue").string(), "--stubs",
-                            kStubs.string(), "--screenshot", shot.string(), "--wav", audio.string(),
-                            "--checkpoint-dir", checkpoints.string(), "--checkpoint-every", "5",
+                            kStubs.string(), "--frames", std::to_string(kPastTheMovie),
+                            "--screenshot", shot.string(), "--wav", audio.string(),
+                            "--checkpoint-dir", checkpoints.string(), "--checkpoint-every", "300",
                             "--cd-trace", "--cards", (dir / "cards").string(), "--bios",
                             (dir / "bios.bin").string(), "--vram", (dir / "vram.png").string()});
   ASSERT_EQ(ran.code, 0) << ran.err;
