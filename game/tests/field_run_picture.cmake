@@ -3,7 +3,7 @@ if(TARGET qel_test_module_field_run)
   qel_add_module_test(game_field_run_picture_tests MODULE qel_test_module_field_run
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_run_picture_test.cc
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_run_host.cc
-    LIBS ${field_run_host_libs} qel::testkit_models qel::testkit_sprite qel::testkit_golden)
+    LIBS ${field_run_host_libs} qel::testkit_models qel::testkit_slice qel::testkit_golden)
   if(TARGET game_field_run_picture_tests)
     target_compile_definitions(game_field_run_picture_tests PRIVATE ${field_run_host_definitions}
       QEL_FIELD_RUN_PICTURE_MAP="${CMAKE_CURRENT_SOURCE_DIR}/tests/field_run_picture_map.json"

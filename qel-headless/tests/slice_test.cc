@@ -7,9 +7,14 @@
 #include <cstdio>
 #include <vector>
 
+#include <cmath>
+
 #include "qel_core/devices/gpu.h"
+#include "qel_core/hash.h"
+#include "qel_core/session/device_kinds.h"
 #include "qel_disc/known_discs.h"
 #include "qel_headless/run.h"
+#include "qel_testkit/golden_picture.h"
 #include "qel_testkit/movie/movie_mode_disc.h"
 
 namespace qel_headless::testing {
@@ -89,6 +94,149 @@ TEST_F(Slice, TheOpeningMovieShowsEveryPictureBesideItsSound) {
   EXPECT_LE(std::abs(worst_lag), 2);
   // At about 15 pictures a second: four vertical blanks a picture.
   EXPECT_NEAR(double(movie_frames) / shown.size(), 4.0, 0.25);
+}
+
+
+// The README's route through the slice: the pictures the display shows at its stages, the RAM's
+// digest there, the sound of map 1, and where the game stands at the end.
+constexpr std::uint64_t kMovieFrame = 600, kFirstMapFrame = 1290, kChoiceFrame = 1655;
+constexpr std::uint64_t kSecondMapFrame = 1995, kRouteEnd = 2000;
+constexpr std::uint64_t kSongFrom = 1250, kSongTo = 1650;  // map 1, before the map changes
+constexpr std::uint32_t kFieldMode = 1;
+constexpr std::uint32_t kFieldMapId = 0x8004F34C;
+constexpr std::uint32_t kGameFlags = 0x8006D634 + 7472;  // GameData.joined
+constexpr std::uint32_t kHelpFlag = 1u << 12;
+constexpr std::uint32_t kPartyMembers = 0x80062590;  // s32[3]
+constexpr std::uint32_t kPartyActors = 0x8005A444;   // s32[3]
+
+struct Shot {
+  std::uint64_t frame;
+  const char* golden;
+};
+constexpr Shot kShots[] = {{kMovieFrame, "slice_movie"},
+                           {kFirstMapFrame, "slice_first_map"},
+                           {kChoiceFrame, "slice_choice"},
+                           {kSecondMapFrame, "slice_second_map"}};
+
+struct Played {
+  std::vector<qel_testkit::golden::Picture> pictures;  // at kShots' frames
+  std::vector<std::uint64_t> ram;                      // the RAM's digest there
+  std::vector<std::int16_t> song;                      // stereo pairs of map 1
+};
+
+class SliceRoute : public Slice {
+ protected:
+  void SetUp() override {
+    Slice::SetUp();
+    auto read = read_input_route(fs::path(QEL_SLICE_ROUTE));
+    ASSERT_TRUE(read) << read.error();
+    route = std::move(*read);
+  }
+  qel_testkit::golden::Picture shown() {
+    auto p = gpu().display_rgba8();
+    return {p.width, p.height, std::move(p.pixels)};
+  }
+  std::uint64_t ram_digest() {
+    const auto ram = runtime().memory().bytes(0x80000000, 0x200000);
+    return ram ? qel_core::fnv1a64(*ram) : 0;
+  }
+  std::uint32_t word(std::uint32_t address) {
+    return runtime().memory().read_u32(address).value_or(0);
+  }
+  // Frames up to `until` along the route, the shots and the song kept.
+  void play(std::uint64_t until, Played& played) {
+    std::vector<std::int16_t> audio;
+    auto& spu = runtime().services().devices.spu;
+    while (frames < until) {
+      booted->game.session->set_pad(0, buttons_at(route, frames));
+      frame();
+      if (HasFatalFailure()) return;
+      audio.clear();
+      spu->take_output(audio);
+      if (frames > kSongFrom && frames <= kSongTo) {
+        played.song.insert(played.song.end(), audio.begin(), audio.end());
+      }
+      for (const Shot& s : kShots) {
+        if (s.frame != frames) continue;
+        played.pictures.push_back(shown());
+        played.ram.push_back(ram_digest());
+      }
+    }
+  }
+
+  InputRoute route;
+};
+
+TEST_F(SliceRoute, TheRoutePlaysTheMovieTheTalkAndTheDoorIntoTheSecondMap) {
+  Played played;
+  play(kRouteEnd, played);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(played.pictures.size(), std::size(kShots));
+  for (std::size_t k = 0; k < std::size(kShots); ++k) {
+    const auto matched = qel_testkit::golden::match(
+        played.pictures[k], fs::path(QEL_SLICE_GOLDEN_DIR) / (std::string(kShots[k].golden) + ".png"),
+        ::testing::TempDir());
+    EXPECT_TRUE(matched) << kShots[k].golden << ": " << matched.error();
+  }
+  // Map 1's song: the track's notes sound, never clipped.
+  ASSERT_GT(played.song.size(), 44100u);
+  double squares = 0;
+  int peak = 0;
+  for (const std::int16_t v : played.song) {
+    squares += double(v) * v;
+    peak = std::max(peak, std::abs(int{v}));
+  }
+  EXPECT_GT(std::sqrt(squares / played.song.size()), 200.0) << "the field song sounds";
+  EXPECT_LT(peak, 32767) << "and is not clipped";
+  // The talker's yes set the game flag; the party stands on map 2.
+  EXPECT_EQ(runtime().services().game_mode(), kFieldMode);
+  EXPECT_EQ(word(kFieldMapId), 2u);
+  EXPECT_NE(word(kGameFlags) & kHelpFlag, 0u);
+  for (std::uint32_t slot = 0; slot < 3; ++slot) {
+    EXPECT_EQ(word(kPartyMembers + 4 * slot), slot) << "member of slot " << slot;
+    EXPECT_EQ(word(kPartyActors + 4 * slot), slot) << "the party's actor of slot " << slot;
+  }
+}
+
+// Run twice, the game gives equal RAM and pictures at every shot; a state taken in the field and
+// restored gives the same following frames.
+TEST_F(SliceRoute, TwoRunsAgreeAndARestoredStatePlaysTheSameFrames) {
+  constexpr std::uint64_t kSaveFrame = 1700, kAfter = 60;
+  Played first;
+  play(kSaveFrame, first);
+  if (HasFatalFailure()) return;
+  auto state = qel_core::snapshot::snapshot(runtime());
+  ASSERT_TRUE(state) << state.error().detail;
+  const auto record = [&] {
+    std::vector<std::uint64_t> digests;
+    for (std::uint64_t k = 0; k < kAfter; ++k) {
+      booted->game.session->set_pad(0, buttons_at(route, frames));
+      frame();
+      if (HasFatalFailure()) return digests;
+      const auto picture = shown();
+      digests.push_back(qel_core::fnv1a64(picture.rgba) ^ ram_digest());
+    }
+    return digests;
+  };
+  const auto once = record();
+  auto restored = qel_core::snapshot::restore(runtime(), qel_core::snapshot::standard_kinds(), *state);
+  ASSERT_TRUE(restored) << restored.error().detail;
+  frames = kSaveFrame;
+  const auto again = record();
+  EXPECT_EQ(once, again);
+
+  // A second game from a fresh boot.
+  booted.reset();
+  frames = 0;
+  SetUp();
+  Played second;
+  play(kSaveFrame, second);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(first.ram, second.ram);
+  ASSERT_EQ(first.pictures.size(), second.pictures.size());
+  for (std::size_t k = 0; k < first.pictures.size(); ++k) {
+    EXPECT_EQ(qel_testkit::golden::differing_pixels(first.pictures[k], second.pictures[k]), 0u) << k;
+  }
 }
 
 }  // namespace
