@@ -70,6 +70,7 @@ void push_line(std::vector<Vertex>& out, Point a, Point b, const Vertex& start,
                const Vertex& end) {
   const std::int64_t dx = std::int64_t{b.x} - a.x, dy = std::int64_t{b.y} - a.y;
   const std::int64_t n = std::max(std::abs(dx), std::abs(dy));
+  if (n > 1023) return;  // longer than the console draws any line
   const bool major_x = std::abs(dx) >= std::abs(dy);
   const std::int64_t origin = major_x ? a.x : a.y;
   const std::int64_t sign = (major_x ? dx : dy) < 0 ? -1 : 1;

@@ -281,11 +281,16 @@ TEST(Grow, LimitsSharpCornersAndKeepsTrianglesItWouldDistort) {
     EXPECT_LE(most, 2.0 + 1e-5);
     EXPECT_GT(most, 0.5);
   }
-  // Half a pixel outside this small triangle, its first vertex's weight would fall below half.
-  const std::array<Vertex, 3> steep = {vertex(0, 0, 1), vertex(0.5f, 0, 4), vertex(0, 0.5f, 4)};
-  EXPECT_EQ(moved(steep), std::vector<Vertex>(steep.begin(), steep.end()));
-  std::array<Vertex, 3> deep = {vertex(0, 0, 1), vertex(10, 0, 1), vertex(0, 10, 1)};
-  deep[0].depth = 1, deep[1].depth = 1000, deep[2].depth = 1;
+  // Grown, the first vertex's weight would fall to a third; a little wider, to 0.6.
+  const std::array<Vertex, 3> halved = {vertex(0, 0, 0.25f), vertex(1.5f, -3, 0.5f), vertex(-2.5f, 5.5f, 0.25f)};
+  EXPECT_EQ(moved(halved), std::vector<Vertex>(halved.begin(), halved.end()));
+  const std::array<Vertex, 3> kept = {vertex(0, 0, 0.25f), vertex(1.5f, -2.5f, 0.5f), vertex(-2.4f, 5.5f, 0.25f)};
+  EXPECT_NE(moved(kept)[0].position, kept[0].position);
+  EXPECT_GT(moved(kept)[0].w, 0.125f);
+  EXPECT_LT(moved(kept)[0].w, 0.25f * 0.7f);
+  // Grown, the second vertex's depth would fall from 4 to under 2.
+  std::array<Vertex, 3> deep = {vertex(0, 0, 1), vertex(6, 0, 1), vertex(0, 8, 1)};
+  deep[0].depth = 8, deep[1].depth = 4, deep[2].depth = 32;
   EXPECT_EQ(moved(deep), std::vector<Vertex>(deep.begin(), deep.end()));
   const std::array<Vertex, 3> degenerate = {vertex(0, 0, 1), vertex(5, 5, 1), vertex(10, 10.0001f, 1)};
   EXPECT_EQ(moved(degenerate), std::vector<Vertex>(degenerate.begin(), degenerate.end()));

@@ -90,6 +90,7 @@ TEST(Samples, ATexturedFifteenBitPolygonReadingOnlyTheRectangle) {
   const Case cases[] = {
       {"inside", sprite(10, 10, 4, 4, 20, 20, page | kDirect), true},
       {"texels_ending_at_the_right_edge", sprite(10, 10, 32, 4, 32, 20, page | kDirect), true},
+      {"at_the_right_edge_outside_the_drawing_area", sprite(400, 300, 32, 4, 32, 20, page | kDirect, clipped), true},
       {"one_texel_past_the_right_edge", sprite(10, 10, 33, 4, 32, 20, page | kDirect), false},
       {"left_of_the_rectangle", sprite(10, 10, -1, 4, 20, 20, page | kDirect), false},
       {"eight_bit_lookup_never", sprite(10, 10, 4, 4, 20, 20, page | kClut8), false},

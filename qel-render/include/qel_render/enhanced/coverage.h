@@ -36,7 +36,8 @@ std::uint32_t push_rows(std::vector<Vertex>& out,
                         const qel_gpu::raster::ClipRect& drawing_area);
 
 // The console's pixels of the line between the integer points, as runs along its major axis,
-// with colour along it and the rest from the first vertex.
+// with colour along it and the rest from the first vertex; nothing for a line longer than
+// 1023 pixels, which the console never draws.
 void push_line(std::vector<Vertex>& out, qel_gpu::raster::Point a, qel_gpu::raster::Point b,
                const Vertex& start, const Vertex& end);
 
