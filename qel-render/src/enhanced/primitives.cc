@@ -21,10 +21,6 @@ constexpr std::uint8_t kTriangle = 0, kQuad = 1, kRectangle = 2, kLine = 3;
 
 std::uint8_t traced_class(const Primitive& p) { return static_cast<std::uint8_t>(p.class_of); }
 
-std::array<std::uint32_t, 2> page_origin(const Primitive& p) {
-  return {(p.mode & 15) * 64, ((p.mode >> 4) & 1) * 256};
-}
-
 std::int16_t as_signed(std::uint16_t c) { return static_cast<std::int16_t>(c); }
 
 // Twice the signed area of (a, b, c), on integer positions.

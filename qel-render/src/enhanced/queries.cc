@@ -21,10 +21,6 @@ bool is_scene(const Primitive& p) { return p.class_of != qel_gpu::trace::Class::
 
 std::uint32_t colour_depth(const Primitive& p) { return std::min((p.mode >> 7) & 3u, 2u); }
 
-std::array<std::uint32_t, 2> page_origin(const Primitive& p) {
-  return {(p.mode & 15) * 64, ((p.mode >> 4) & 1) * 256};
-}
-
 // A point of a primitive's outline: screen x, y and texel x, y.
 using OutlinePoint = std::array<double, 4>;
 
@@ -65,6 +61,10 @@ std::uint16_t saturate16(std::int64_t v) {
 }
 
 }  // namespace
+
+std::array<std::uint32_t, 2> page_origin(const Primitive& p) {
+  return {(p.mode & 15) * 64, ((p.mode >> 4) & 1) * 256};
+}
 
 std::size_t vertex_count(const Primitive& p) { return p.shape == 0 ? 3 : p.shape == 3 ? 2 : 4; }
 

@@ -205,7 +205,9 @@ TEST_F(BuilderTest, WideFillsReachIntoTheMarginsAndLargeOnesAreRecorded) {
     EXPECT_EQ(least, c.left);
     EXPECT_EQ(most, c.right);
     ASSERT_EQ(b.fills.size(), c.recorded ? 1u : 0u);
-    if (c.recorded) EXPECT_EQ(b.fills[0].colour, 31 | 31 << 5 | 1 << 10);
+    if (c.recorded) {
+      EXPECT_EQ(b.fills[0].colour, 31 | 31 << 5 | 1 << 10);
+    }
     ASSERT_EQ(b.commands.size(), 1u);
     EXPECT_EQ(std::get<command::Draw>(b.commands[0]).key,
               (PipelineKey{Program::Rect, 3, DepthMode::Overwrite, Space::Vram}));

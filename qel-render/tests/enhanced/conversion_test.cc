@@ -468,7 +468,9 @@ TEST_F(Conversion, FlagsAndLimitsOfEachPrimitive) {
     const Attributes a = make().attributes(c.primitive);
     EXPECT_EQ(a.mode[3] & c.set, c.set);
     EXPECT_EQ(a.mode[3] & c.clear, 0u);
-    if (c.primitive.textured && c.primitive.shape <= 1) EXPECT_EQ(a.limits, c.limits);
+    if (c.primitive.textured && c.primitive.shape <= 1) {
+      EXPECT_EQ(a.limits, c.limits);
+    }
     EXPECT_EQ(a.mode[0], c.primitive.mode);
   }
 }
@@ -651,8 +653,9 @@ TEST_F(Conversion, NearClippingSealingCullingAndRowsByRoad) {
       ASSERT_EQ(plain.vertices.size(), 3u);
       EXPECT_EQ(b.vertices[0].position != plain.vertices[0].position, c.moved);
     }
-    for (const Vertex& v : b.vertices)
-      if (c.near) EXPECT_GE(v.depth, 10.0f);
+    if (c.near) {
+      for (const Vertex& v : b.vertices) EXPECT_GE(v.depth, 10.0f);
+    }
   }
 }
 

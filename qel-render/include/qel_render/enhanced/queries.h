@@ -24,6 +24,8 @@ struct ScreenOffset {
 
 // Used vertices by shape: 3 for a triangle, 2 for a line, else 4.
 std::size_t vertex_count(const qel_gpu::trace::Primitive& primitive);
+// The VRAM position of the primitive's texture page.
+std::array<std::uint32_t, 2> page_origin(const qel_gpu::trace::Primitive& primitive);
 // The geometry engine's screen offset, when the primitive went through a projection.
 std::optional<ScreenOffset> projection_offset(const qel_gpu::trace::Primitive& primitive);
 
