@@ -196,7 +196,7 @@ Attributes Builder::attributes(const Primitive& p) const {
   if (p.shape == kRectangle) flags |= FLAG_RECTANGLE;
   if (baked) flags |= FLAG_BAKED;
   flags |= ((p.mode >> 5) & 3) << BLEND_SHIFT;
-  flags |= aux << CLASS_SHIFT;
+  flags |= (aux & 15) << CLASS_SHIFT;
   if (a.original) flags |= FLAG_ORIGINAL;
   if (p.shape == kLine) flags |= FLAG_LINE;
   if (a.capture) flags |= FLAG_CAPTURE;
