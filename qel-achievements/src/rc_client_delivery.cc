@@ -31,15 +31,14 @@ std::uint64_t later(std::uint64_t at, std::uint64_t delay) {
 }
 
 std::optional<Failure> accept_award(rc_client_t& client, const ServerResponse& answer) {
-  return read_answer(answer, rc_api_process_award_achievement_response,
-                     rc_api_destroy_award_achievement_response,
-                     [&client](const rc_api_award_achievement_response_t& awarded) {
-                       log(client, kLogInfo,
-                           "Achievement " + std::to_string(awarded.awarded_achievement_id) +
-                               " awarded, " + std::to_string(awarded.achievements_remaining) +
-                               " left");
-                       return std::optional<Failure>();
-                     });
+  return read_answer(
+      answer, rc_api_process_award_achievement_response, rc_api_destroy_award_achievement_response,
+      [&client](const rc_api_award_achievement_response_t& awarded) {
+        log(client, kLogInfo,
+            "Achievement " + std::to_string(awarded.awarded_achievement_id) + " awarded, " +
+                std::to_string(awarded.achievements_remaining) + " left");
+        return std::optional<Failure>();
+      });
 }
 
 std::optional<Failure> accept_entry(rc_client_t& client, const ServerResponse& answer) {

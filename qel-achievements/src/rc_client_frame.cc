@@ -80,8 +80,7 @@ void progressed(rc_client_t& client, Achievement& achievement) {
 }
 
 void track(rc_client_leaderboard_t& info, int value) {
-  rc_runtime_format_lboard_value(info.tracker_value, sizeof info.tracker_value, value,
-                                 info.format);
+  rc_runtime_format_lboard_value(info.tracker_value, sizeof info.tracker_value, value, info.format);
 }
 
 void act_on_leaderboard(rc_client_t& client, Leaderboard& leaderboard,

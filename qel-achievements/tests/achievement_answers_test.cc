@@ -140,12 +140,12 @@ TEST(AchievementAnswers, AnAwardIsReadWithItsScoreAndWhatIsLeft) {
 }
 
 TEST(AchievementAnswers, ASubmissionIsReadWithItsRankAndTopEntries) {
-  const kit::Submission submission{.score = -43,
-                                   .best_score = 40,
-                                   .rank = 3,
-                                   .entries = 9,
-                                   .top = {{.user = "Ada", .rank = 1, .score = 12},
-                                           {.user = "Bo Ã©", .rank = 2, .score = -5}}};
+  const kit::Submission submission{
+      .score = -43,
+      .best_score = 40,
+      .rank = 3,
+      .entries = 9,
+      .top = {{.user = "Ada", .rank = 1, .score = 12}, {.user = "Bo Ã©", .rank = 2, .score = -5}}};
   const std::string body = kit::submission_answer(submission);
   rc_api_submit_lboard_entry_response_t read{};
   ASSERT_EQ(rc_api_process_submit_lboard_entry_response(&read, body.c_str()), RC_OK) << body;

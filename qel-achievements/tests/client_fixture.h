@@ -171,8 +171,8 @@ inline std::uint64_t test_clock(const rc_client_t* /*client*/) { return now_ms; 
 
 // The post data of every request the client sent, in order, on its way to the worker.
 inline std::vector<std::string> sent;
-inline void send_counted(const ServerRequest* request, ServerCallback callback,
-                         void* callback_data, rc_client_t* client) {
+inline void send_counted(const ServerRequest* request, ServerCallback callback, void* callback_data,
+                         rc_client_t* client) {
   sent.emplace_back(request->post_data != nullptr ? request->post_data : "");
   qel_achievements::server_call(request, callback, callback_data, client);
 }

@@ -64,12 +64,12 @@ class Evaluation : public ClientLayer {
   // Signs in (once) and loads the set with those unlocks; unlocks and entries are accepted.
   void load_set(const kit::GameSet& set, const std::vector<std::uint32_t>& unlocked = {}) {
     kit::serve(service, kPlayer, set, unlocked);
-    service.answer_r("awardachievement", {.body = kit::award_answer({.score = 1239,
-                                                                     .achievement_id = 101,
-                                                                     .remaining = 1})});
-    service.answer_r("submitlbentry",
-                     {.body = kit::submission_answer(
-                          {.score = 43, .best_score = 43, .rank = 1, .entries = 1})});
+    service.answer_r(
+        "awardachievement",
+        {.body = kit::award_answer({.score = 1239, .achievement_id = 101, .remaining = 1})});
+    service.answer_r(
+        "submitlbentry",
+        {.body = kit::submission_answer({.score = 43, .best_score = 43, .rank = 1, .entries = 1})});
     if (rc_client_get_user_info(client) == nullptr) {
       ASSERT_EQ(sign_in().result, kOk);
     }
@@ -215,7 +215,8 @@ TEST_F(Evaluation, MeasuredProgressIsShownOnceThenUpdated) {
 TEST_F(Evaluation, LeaderboardsStartFailAndSubmitWithTheirTracker) {
   ASSERT_NO_FATAL_FAILURE(load_set(two_and(kLeaderboard), kUnlocked));
   const auto event = [](std::uint32_t type, const char* tracker) {
-    return std::vector<Raised>{Raised{.type = type, .id = 201, .title = "Fastest", .text = tracker}};
+    return std::vector<Raised>{
+        Raised{.type = type, .id = 201, .title = "Fastest", .text = tracker}};
   };
   EXPECT_EQ(frame(), std::vector<Raised>{});
   memory.at(0x80000023) = 42;
@@ -245,9 +246,13 @@ TEST_F(Evaluation, TheLastCoreUnlockCompletesTheGame) {
     std::vector<Raised> raised;
   };
   const Case cases[] = {
-      {"the other one unlocked", false, kUnlocked,
+      {"the other one unlocked",
+       false,
+       kUnlocked,
        {unlock_of(101), Raised{.type = kEventGameCompleted}}},
-      {"an unofficial one does not count", true, kUnlocked,
+      {"an unofficial one does not count",
+       true,
+       kUnlocked,
        {unlock_of(101), Raised{.type = kEventGameCompleted}}},
       {"one left", false, {}, {unlock_of(101)}},
   };
@@ -353,7 +358,8 @@ TEST_F(Evaluation, KeptRequestsWaitTwiceAsLongEachTimeUpToTwoMinutes) {
   frame();
   EXPECT_EQ(frame(0x80000010, 1).size(), 3u);
   // 2 s, then 4, 8, 16, 32, 64, and 120 from then on.
-  const std::uint64_t expected[] = {0, 2'000, 6'000, 14'000, 30'000, 62'000, 126'000, 246'000, 366'000};
+  const std::uint64_t expected[] = {0,      2'000,   6'000,   14'000, 30'000,
+                                    62'000, 126'000, 246'000, 366'000};
   for (const std::uint64_t at : std::span(expected).subspan(1)) {
     SCOPED_TRACE(at);
     now_ms = at - 1;
@@ -392,8 +398,8 @@ TEST_F(Evaluation, KeptRequestsOutliveAnUnloadButNotASignOut) {
 }
 
 TEST_F(Evaluation, AtMostAThousandRequestsAreKept) {
-  ASSERT_NO_FATAL_FAILURE(load_set(two_and("STA:0xH0020=1::CAN:0=1::SUB:0xH0020=1::VAL:0xH0023"),
-                                   {101, 102}));
+  ASSERT_NO_FATAL_FAILURE(
+      load_set(two_and("STA:0xH0020=1::CAN:0=1::SUB:0xH0020=1::VAL:0xH0023"), {101, 102}));
   rc_client_enable_logging(client, kLogError, keep_log);
   client->server_call = unreachable;
   rc_client_do_frame(client);

@@ -10,7 +10,8 @@
 // Everything runs on the thread that calls it. Requests leave through the server call given at
 // creation; a call's callback runs when its last answer is completed (inside the server
 // callback), or at once, inside the call, when the call cannot begin. Events reach the event
-// handler from within rc_client_do_frame, rc_client_idle and the completion of an answer.
+// handler from within rc_client_do_frame, rc_client_idle and the completion of an answer; the
+// handler may call the layer, but never destroy the client.
 
 #include <cstddef>
 #include <cstdint>
