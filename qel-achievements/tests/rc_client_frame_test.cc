@@ -2,8 +2,10 @@
 // and the stand-in: unlocks, progress, leaderboards, resets and restores, and the unlocks and
 // entries kept and sent again while the service cannot be reached.
 
+#include <initializer_list>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client_fixture.h"
@@ -95,7 +97,13 @@ class Evaluation : public ClientLayer {
     EXPECT_TRUE(answer_next());
     return raised;
   }
-  Service::Request last_seen() const { return service.requests().back(); }
+  // The stand-in's last request carries these form members, and the player's name and token.
+  void expect_last_seen(std::initializer_list<std::pair<const char*, const char*>> members) const {
+    const auto seen = service.requests().back();
+    for (const auto& [name, value] : members) EXPECT_EQ(seen.form(name), value) << name;
+    EXPECT_EQ(seen.form("u"), kPlayer.user);
+    EXPECT_EQ(seen.form("t"), kPlayer.token);
+  }
 };
 
 TEST_F(Evaluation, UnlocksOnTheFrameItsConditionsHoldAndSendsTheUnlock) {
@@ -128,12 +136,7 @@ TEST_F(Evaluation, UnlocksOnTheFrameItsConditionsHoldAndSendsTheUnlock) {
       EXPECT_EQ(rc_client_get_achievement_info(client, 101)->state, kAchievementUnlocked);
       EXPECT_EQ(rc_runtime_get_achievement(&client->runtime, 101), nullptr) << "still evaluated";
       EXPECT_EQ(answer(), std::vector<Raised>{});
-      const auto award = last_seen();
-      EXPECT_EQ(award.form("r"), "awardachievement");
-      EXPECT_EQ(award.form("a"), "101");
-      EXPECT_EQ(award.form("h"), "0");
-      EXPECT_EQ(award.form("u"), kPlayer.user);
-      EXPECT_EQ(award.form("t"), kPlayer.token);
+      expect_last_seen({{"r", "awardachievement"}, {"a", "101"}, {"h", "0"}});
     }
     EXPECT_EQ(sent.size(), c.unlocks_at >= 0 ? 1u : 0u);
   }
@@ -230,12 +233,7 @@ TEST_F(Evaluation, LeaderboardsStartFailAndSubmitWithTheirTracker) {
   EXPECT_EQ(frame(0x80000022, 1), event(kEventLeaderboardSubmitted, "000043"));
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(answer(), std::vector<Raised>{});
-  const auto entry = last_seen();
-  EXPECT_EQ(entry.form("r"), "submitlbentry");
-  EXPECT_EQ(entry.form("i"), "201");
-  EXPECT_EQ(entry.form("s"), "43");
-  EXPECT_EQ(entry.form("u"), kPlayer.user);
-  EXPECT_EQ(entry.form("t"), kPlayer.token);
+  expect_last_seen({{"r", "submitlbentry"}, {"i", "201"}, {"s", "43"}});
 }
 
 TEST_F(Evaluation, TheLastCoreUnlockCompletesTheGame) {
