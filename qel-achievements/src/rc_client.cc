@@ -41,16 +41,28 @@ void log(const rc_client_t& client, int level, std::string_view message) {
   client.log(line.c_str(), &client);
 }
 
-void send(rc_client_t& client, rc_api_request_t& request,
+const char* username(const rc_client_t& client) {
+  return client.user ? client.user->info.username : "";
+}
+const char* token(const rc_client_t& client) { return client.user ? client.user->info.token : ""; }
+
+void raise(rc_client_t& client, const rc_client_event_t& event) {
+  if (client.event_handler != nullptr) client.event_handler(&event, &client);
+}
+
+void send(rc_client_t& client, const ServerRequest& request,
           std::function<void(const ServerResponse&)> answered) {
+  if (client.server_call == nullptr) return;
   auto call = std::make_unique<Call>(Call{&client, std::move(answered)});
   Call* key = call.get();
-  const ServerRequest server_request{request.url, request.post_data, nullptr};
-  if (client.server_call != nullptr) {
-    // Filed first: a server call may answer before it returns.
-    client.calls.emplace(key, std::move(call));
-    client.server_call(&server_request, answer_arrived, key, &client);
-  }
+  // Filed first: a server call may answer before it returns.
+  client.calls.emplace(key, std::move(call));
+  client.server_call(&request, answer_arrived, key, &client);
+}
+
+void send(rc_client_t& client, rc_api_request_t& request,
+          std::function<void(const ServerResponse&)> answered) {
+  send(client, ServerRequest{request.url, request.post_data, nullptr}, std::move(answered));
   rc_api_destroy_request(&request);
 }
 
@@ -221,6 +233,11 @@ void rc_client_set_event_handler(rc_client_t* client, rc_client_event_handler_t 
   if (client != nullptr) client->event_handler = handler;
 }
 
+void rc_client_set_get_time_millisecs_function(rc_client_t* client,
+                                               rc_get_time_millisecs_func_t clock) {
+  if (client != nullptr) client->clock = clock;
+}
+
 void rc_client_enable_logging(rc_client_t* client, int level,
                               rc_client_message_callback_t callback) {
   if (client == nullptr) return;
@@ -268,6 +285,7 @@ void rc_client_logout(rc_client_t* client) {
   if (client == nullptr) return;
   ++client->login_generation;
   rc_client_unload_game(client);
+  drop_kept(*client);
   client->user.reset();
 }
 

@@ -70,10 +70,11 @@ std::optional<Failure> keep_set(Load& load, const rc_api_fetch_game_data_respons
   }
   game->leaderboards.reserve(set.num_leaderboards);
   for (const auto& defined : std::span(set.leaderboards, set.num_leaderboards)) {
-    game->leaderboards.push_back({.id = defined.id,
-                                  .format = defined.format,
-                                  .title = text(defined.title),
-                                  .description = text(defined.description),
+    game->leaderboards.push_back({.info = {.title = text(defined.title),
+                                           .description = text(defined.description),
+                                           .id = defined.id,
+                                           .format = defined.format,
+                                           .state = kLeaderboardInactive},
                                   .definition = text(defined.definition)});
   }
   load.game = std::move(game);
@@ -94,13 +95,13 @@ void activate(rc_client_t& client, Game& game) {
     }
   }
   for (Leaderboard& leaderboard : game.leaderboards) {
-    const int parsed = rc_runtime_activate_lboard(&client.runtime, leaderboard.id,
-                                                  leaderboard.definition, nullptr, 0);
-    leaderboard.active = parsed == RC_OK;
+    rc_client_leaderboard_t& info = leaderboard.info;
+    const int parsed =
+        rc_runtime_activate_lboard(&client.runtime, info.id, leaderboard.definition, nullptr, 0);
+    info.state = parsed == RC_OK ? kLeaderboardActive : kLeaderboardDisabled;
     if (parsed != RC_OK) {
       log(client, kLogWarning,
-          "Leaderboard " + std::to_string(leaderboard.id) +
-              " is not supported: " + rc_error_str(parsed));
+          "Leaderboard " + std::to_string(info.id) + " is not supported: " + rc_error_str(parsed));
     }
   }
 }
@@ -115,11 +116,6 @@ void loaded(rc_client_t* client, const LoadRef& load) {
   client->game = std::move(load->game);
   end_load(client, *load, std::nullopt);
 }
-
-const char* username(const rc_client_t& client) {
-  return client.user ? client.user->info.username : "";
-}
-const char* token(const rc_client_t& client) { return client.user ? client.user->info.token : ""; }
 
 using Answered = void (*)(rc_client_t*, const LoadRef&, const ServerResponse&);
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// The client layer's state behind rc_client_t, and what its two halves share: the user's side
-// (rc_client.cc) and the game's (rc_client_game.cc).
+// The client layer's state behind rc_client_t, and what its parts share: the user's side
+// (rc_client.cc), the game's (rc_client_game.cc), its evaluation (rc_client_frame.cc) and the
+// delivery of unlocks and entries (rc_client_delivery.cc).
 
 #include <rcheevos/rc_api_request.h>
 #include <rcheevos/rc_runtime.h>
@@ -39,15 +40,12 @@ struct User {
 struct Achievement {
   rc_client_achievement_t info{};
   const char* definition = "";
+  bool progress_shown = false;
 };
 
 struct Leaderboard {
-  std::uint32_t id = 0;
-  int format = 0;
-  const char* title = "";
-  const char* description = "";
+  rc_client_leaderboard_t info{};
   const char* definition = "";
-  bool active = false;
 };
 
 struct Game {
@@ -67,6 +65,19 @@ struct Call {
 struct Failure {
   int result = kOk;
   std::string message;
+};
+
+// An unlock or a leaderboard entry on its way, kept and sent again while no answer comes.
+struct Delivery {
+  const char* api = "";  // the request's "r"
+  std::string url;
+  std::string post_data;
+  // Reads the service's answer: why it does not serve, or none.
+  std::optional<Failure> (*accept)(rc_client_t& client, const ServerResponse& answer) = nullptr;
+  std::uint64_t login_generation = 0;
+  std::uint64_t delay_ms = 0;  // 0 until the first try failed
+  std::uint64_t due_ms = 0;
+  bool in_flight = false;
 };
 
 }  // namespace client_detail
@@ -91,15 +102,39 @@ struct rc_client_t {
   std::uint64_t media_generation = 0;
 
   std::unordered_map<const client_detail::Call*, std::unique_ptr<client_detail::Call>> calls;
+
+  rc_get_time_millisecs_func_t clock = nullptr;  // none: the system's monotonic clock
+  // Deliveries whose last try got no answer, in the order they first failed; disconnected from
+  // the first such failure until none is left.
+  std::vector<std::shared_ptr<client_detail::Delivery>> kept;
+  bool disconnected = false;
 };
 
 namespace client_detail {
 
 void log(const rc_client_t& client, int level, std::string_view message);
 
-// Sends the built request (and destroys it); its answer goes to answered, once.
+// The signed-in user's name and token, empty without one.
+const char* username(const rc_client_t& client);
+const char* token(const rc_client_t& client);
+
+// Passes the event to the handler, if any.
+void raise(rc_client_t& client, const rc_client_event_t& event);
+
+// Sends the request; its answer goes to answered, once.
+void send(rc_client_t& client, const ServerRequest& request,
+          std::function<void(const ServerResponse&)> answered);
+// Sends the built request (and destroys it).
 void send(rc_client_t& client, rc_api_request_t& request,
           std::function<void(const ServerResponse&)> answered);
+
+// Sends the unlock of the loaded game's achievement, or an entry of its leaderboard.
+void send_award(rc_client_t& client, std::uint32_t achievement_id);
+void send_entry(rc_client_t& client, std::uint32_t leaderboard_id, int value);
+// Sends the kept deliveries that are due.
+void send_due(rc_client_t& client);
+// Forgets every kept delivery and any answer still to come for one (at sign-out).
+void drop_kept(rc_client_t& client);
 
 // No HTTP answer: the worker's text as the message.
 std::optional<Failure> no_answer(const ServerResponse& answer);

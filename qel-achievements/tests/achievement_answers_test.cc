@@ -127,4 +127,41 @@ TEST(AchievementAnswers, PatchIsReadAsTheSet) {
   rc_api_destroy_fetch_game_data_response(&read);
 }
 
+TEST(AchievementAnswers, AnAwardIsReadWithItsScoreAndWhatIsLeft) {
+  const std::string body =
+      kit::award_answer({.score = 1239, .achievement_id = 101, .remaining = 1});
+  rc_api_award_achievement_response_t read{};
+  ASSERT_EQ(rc_api_process_award_achievement_response(&read, body.c_str()), RC_OK) << body;
+  EXPECT_EQ(read.response.succeeded, 1);
+  EXPECT_EQ(read.new_player_score, 1239u);
+  EXPECT_EQ(read.awarded_achievement_id, 101u);
+  EXPECT_EQ(read.achievements_remaining, 1u);
+  rc_api_destroy_award_achievement_response(&read);
+}
+
+TEST(AchievementAnswers, ASubmissionIsReadWithItsRankAndTopEntries) {
+  const kit::Submission submission{
+      .score = -43,
+      .best_score = 40,
+      .rank = 3,
+      .entries = 9,
+      .top = {{.user = "Ada", .rank = 1, .score = 12}, {.user = "Bo Ã©", .rank = 2, .score = -5}}};
+  const std::string body = kit::submission_answer(submission);
+  rc_api_submit_lboard_entry_response_t read{};
+  ASSERT_EQ(rc_api_process_submit_lboard_entry_response(&read, body.c_str()), RC_OK) << body;
+  EXPECT_EQ(read.response.succeeded, 1);
+  EXPECT_EQ(read.submitted_score, -43);
+  EXPECT_EQ(read.best_score, 40);
+  EXPECT_EQ(read.new_rank, 3u);
+  EXPECT_EQ(read.num_entries, 9u);
+  ASSERT_EQ(read.num_top_entries, 2u);
+  for (unsigned i = 0; i < 2; i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(text(read.top_entries[i].username), submission.top[i].user);
+    EXPECT_EQ(read.top_entries[i].rank, submission.top[i].rank);
+    EXPECT_EQ(read.top_entries[i].score, submission.top[i].score);
+  }
+  rc_api_destroy_submit_lboard_entry_response(&read);
+}
+
 }  // namespace

@@ -92,6 +92,36 @@ std::string unlocks_answer(std::span<const std::uint32_t> unlocked) {
   return qel_core::json::write_compact(answer);
 }
 
+std::string award_answer(const Award& award) {
+  OrderedValue answer = succeeded();
+  answer["Score"] = award.score;
+  answer["AchievementID"] = award.achievement_id;
+  answer["AchievementsRemaining"] = award.remaining;
+  return qel_core::json::write_compact(answer);
+}
+
+std::string submission_answer(const Submission& submission) {
+  OrderedValue rank = OrderedValue::object();
+  rank["Rank"] = submission.rank;
+  rank["NumEntries"] = submission.entries;
+  OrderedValue top = OrderedValue::array();
+  for (const RankedEntry& entry : submission.top) {
+    OrderedValue ranked = OrderedValue::object();
+    ranked["User"] = entry.user;
+    ranked["Rank"] = entry.rank;
+    ranked["Score"] = entry.score;
+    top.push_back(std::move(ranked));
+  }
+  OrderedValue response = OrderedValue::object();
+  response["Score"] = submission.score;
+  response["BestScore"] = submission.best_score;
+  response["RankInfo"] = std::move(rank);
+  response["TopEntries"] = std::move(top);
+  OrderedValue answer = succeeded();
+  answer["Response"] = std::move(response);
+  return qel_core::json::write_compact(answer);
+}
+
 void serve(LoopbackService& service, const Player& player, const GameSet& set,
            std::span<const std::uint32_t> unlocked) {
   service.answer_r("login", {.body = login_answer(player)});

@@ -49,6 +49,28 @@ struct GameSet {
   std::vector<LeaderboardEntry> leaderboards;
 };
 
+// The answer to an unlock.
+struct Award {
+  std::uint32_t score = 0;  // the player's new score
+  std::uint32_t achievement_id = 0;
+  std::uint32_t remaining = 0;  // achievements of the game still locked
+};
+
+struct RankedEntry {
+  std::string user;
+  std::uint32_t rank = 0;
+  std::int32_t score = 0;
+};
+
+// The answer to a leaderboard entry.
+struct Submission {
+  std::int32_t score = 0;  // the value submitted
+  std::int32_t best_score = 0;
+  std::uint32_t rank = 0;
+  std::uint32_t entries = 0;
+  std::vector<RankedEntry> top;
+};
+
 // r=login.
 std::string login_answer(const Player& player);
 // A refusal: "Success": false and the message.
@@ -61,6 +83,10 @@ std::string patch_answer(const GameSet& set);
 std::string postactivity_answer();
 // r=unlocks.
 std::string unlocks_answer(std::span<const std::uint32_t> unlocked);
+// r=awardachievement.
+std::string award_answer(const Award& award);
+// r=submitlbentry.
+std::string submission_answer(const Submission& submission);
 
 // Scripts the service for the player's sign-in and the set's load, with those unlocks.
 void serve(LoopbackService& service, const Player& player, const GameSet& set,

@@ -2,12 +2,16 @@
 
 // Our rcheevos client over Debian's rcheevos 10.6, which has the runtime, the hash, the request
 // builders and the answer readers but no client of its own: setup, sign-in, the game's set
-// loaded by disc hash, and the queries. A later rcheevos with its own client replaces these
-// files; the names are the ones the achievements client calls.
+// loaded by disc hash, its evaluation frame by frame with the unlocks and leaderboard entries
+// sent (and kept and sent again while the service cannot be reached), and the queries. A later
+// rcheevos with its own client replaces these files; the names are the ones the achievements
+// client calls.
 //
 // Everything runs on the thread that calls it. Requests leave through the server call given at
 // creation; a call's callback runs when its last answer is completed (inside the server
-// callback), or at once, inside the call, when the call cannot begin.
+// callback), or at once, inside the call, when the call cannot begin. Events reach the event
+// handler from within rc_client_do_frame, rc_client_idle and the completion of an answer; the
+// handler may call the layer, but never destroy the client.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +21,6 @@
 namespace qel_achievements::rc {
 
 struct rc_client_t;
-// Raised by the per-frame evaluation; its record is built there.
 struct rc_client_event_t;
 
 // Results of the calls.
@@ -49,6 +52,40 @@ inline constexpr std::uint8_t kAchievementDisabled = 3;  // its definition did n
 inline constexpr std::uint32_t kCategoryCore = 3;
 inline constexpr std::uint32_t kCategoryUnofficial = 5;
 
+// Leaderboard states; an active one waits for its start, a tracking one has started.
+inline constexpr std::uint8_t kLeaderboardInactive = 0;
+inline constexpr std::uint8_t kLeaderboardActive = 1;
+inline constexpr std::uint8_t kLeaderboardTracking = 2;
+inline constexpr std::uint8_t kLeaderboardDisabled = 3;
+
+// Event types. The layer raises 1 to 4, 7, 9 and 15 to 18; the others are named for the
+// handlers that tell them apart, and 19 needs subsets, which 10.6's game data does not have.
+inline constexpr std::uint32_t kEventAchievementTriggered = 1;
+inline constexpr std::uint32_t kEventLeaderboardStarted = 2;
+inline constexpr std::uint32_t kEventLeaderboardFailed = 3;  // cancelled
+inline constexpr std::uint32_t kEventLeaderboardSubmitted = 4;
+inline constexpr std::uint32_t kEventChallengeIndicatorShow = 5;
+inline constexpr std::uint32_t kEventChallengeIndicatorHide = 6;
+inline constexpr std::uint32_t kEventProgressIndicatorShow = 7;
+inline constexpr std::uint32_t kEventProgressIndicatorHide = 8;
+inline constexpr std::uint32_t kEventProgressIndicatorUpdate = 9;
+inline constexpr std::uint32_t kEventLeaderboardTrackerShow = 10;
+inline constexpr std::uint32_t kEventLeaderboardTrackerHide = 11;
+inline constexpr std::uint32_t kEventLeaderboardTrackerUpdate = 12;
+inline constexpr std::uint32_t kEventLeaderboardScoreboard = 13;
+inline constexpr std::uint32_t kEventReset = 14;
+inline constexpr std::uint32_t kEventGameCompleted = 15;
+inline constexpr std::uint32_t kEventServerError = 16;
+inline constexpr std::uint32_t kEventDisconnected = 17;  // an unlock or entry is kept
+inline constexpr std::uint32_t kEventReconnected = 18;   // every kept one went through
+inline constexpr std::uint32_t kEventSubsetCompleted = 19;
+
+// A kept request is sent again after kRetryFirstMs, each later try waiting twice as long as the
+// one before, up to kRetryLongestMs; at most kKeptLimit are kept at once.
+inline constexpr std::uint64_t kRetryFirstMs = 2'000;
+inline constexpr std::uint64_t kRetryLongestMs = 120'000;
+inline constexpr std::size_t kKeptLimit = 1'000;
+
 // Delivers up to count bytes of console memory at a PlayStation address (RAM from 0, the
 // scratchpad from 0x200000); the number delivered.
 using rc_client_read_memory_func_t = std::uint32_t (*)(std::uint32_t address, std::uint8_t* buffer,
@@ -58,6 +95,8 @@ using rc_client_callback_t = void (*)(int result, const char* error_message, rc_
                                       void* callback_userdata);
 using rc_client_event_handler_t = void (*)(const rc_client_event_t* event, rc_client_t* client);
 using rc_client_message_callback_t = void (*)(const char* message, const rc_client_t* client);
+// Milliseconds on a monotonic clock.
+using rc_get_time_millisecs_func_t = std::uint64_t (*)(const rc_client_t* client);
 
 // The signed-in user; texts stay valid until the user signs out or another signs in.
 struct rc_client_user_t {
@@ -86,6 +125,38 @@ struct rc_client_achievement_t {
   std::uint32_t points;
   std::uint32_t category;
   std::uint8_t state;
+  // The runtime's text of the measured progress ("4/10"), empty until the first.
+  char measured_progress[24];
+};
+
+// tracker_value is the value formatted by the leaderboard's format, empty until it started.
+struct rc_client_leaderboard_t {
+  const char* title;
+  const char* description;
+  std::uint32_t id;
+  int format;
+  std::uint8_t state;
+  char tracker_value[24];
+};
+
+struct rc_client_subset_t {
+  std::uint32_t id;
+  const char* title;
+};
+
+// api is the request's "r" ("awardachievement", "submitlbentry").
+struct rc_client_server_error_t {
+  const char* api;
+  const char* error_message;
+};
+
+// The records an event is about; the others are absent. They stay valid during the handler only.
+struct rc_client_event_t {
+  std::uint32_t type;
+  const rc_client_achievement_t* achievement;
+  const rc_client_leaderboard_t* leaderboard;
+  const rc_client_subset_t* subset;
+  const rc_client_server_error_t* server_error;
 };
 
 // Core achievements only.
@@ -116,6 +187,10 @@ void rc_client_set_host(const rc_client_t* client, const char* hostname);
 // "rcheevos/10.6", cut to fit and NUL-terminated; the length written.
 std::size_t rc_client_get_user_agent_clause(rc_client_t* client, char* buffer, std::size_t size);
 
+// None brings back the default, the system's monotonic clock. Retries are timed by it.
+void rc_client_set_get_time_millisecs_function(rc_client_t* client,
+                                               rc_get_time_millisecs_func_t clock);
+
 // --- The user ------------------------------------------------------------------------------
 
 // A sign-in first signs out (the user, the game, a running sign-in). Refused credentials give
@@ -127,7 +202,8 @@ void rc_client_begin_login_with_token(rc_client_t* client, const char* username,
                                       rc_client_callback_t callback, void* callback_userdata);
 // None until a sign-in succeeded.
 const rc_client_user_t* rc_client_get_user_info(const rc_client_t* client);
-// Also unloads the game; a running sign-in or load ends with kAborted at its next answer.
+// Also unloads the game and drops the kept requests; a running sign-in or load ends with kAborted
+// at its next answer.
 void rc_client_logout(rc_client_t* client);
 
 // --- The game ------------------------------------------------------------------------------
@@ -141,7 +217,28 @@ void rc_client_begin_load_game(rc_client_t* client, const char* hash, rc_client_
 // kept. A newer change or an unload ends it with kAborted.
 void rc_client_begin_change_media(rc_client_t* client, const char* hash,
                                   rc_client_callback_t callback, void* callback_userdata);
+// Kept unlocks and entries are still sent.
 void rc_client_unload_game(rc_client_t* client);
+
+// --- Evaluation ----------------------------------------------------------------------------
+
+// Evaluates the loaded set against memory through the memory reader (a read that delivers
+// fewer bytes than asked reads as 0), then sends the kept requests that are due. An unlock is
+// taken out of the runtime at once, so no reset or restore fires it again; it is sent and raises
+// kEventAchievementTriggered, and the last core one kEventGameCompleted. Measured progress
+// raises kEventProgressIndicatorShow the first time and kEventProgressIndicatorUpdate after. A
+// leaderboard raises kEventLeaderboardStarted, kEventLeaderboardFailed when cancelled, and
+// kEventLeaderboardSubmitted when its entry is sent.
+void rc_client_do_frame(rc_client_t* client);
+// Sends the kept requests that are due.
+void rc_client_idle(rc_client_t* client);
+// Every trigger waits again until its condition has been false once, and every hit count and
+// leaderboard starts again.
+void rc_client_reset(rc_client_t* client);
+// Without data (none), as rc_client_reset: our states carry no progress. 10.6's reader takes
+// data without a size, which could read past hostile data, so data is refused with
+// kInvalidState, after the same reset.
+int rc_client_deserialize_progress(rc_client_t* client, const std::uint8_t* serialized);
 
 // --- Queries -------------------------------------------------------------------------------
 
