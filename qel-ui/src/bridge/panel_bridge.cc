@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "qel_host/sdl.h"
+#include "qel_toolkit/animation.h"
 #include "qel_toolkit/clipboard.h"
 #include "qel_ui/bridge/binding_lists.h"
 #include "qel_ui/bridge/edit_handlers.h"
@@ -160,7 +161,9 @@ PanelBridge::PanelBridge(const qel_render::gpu::Gpu& gpu, SettingsCell settings,
       device_(gpu.device),
       queue_(gpu.queue),
       texture_(std::move(texture)),
-      clock_(std::move(clock)) {}
+      clock_(std::move(clock)),
+      host_origin_(clock_()),
+      toolkit_origin_ms_(qel_toolkit::Clock::current().peek()) {}
 
 PanelBridge::~PanelBridge() = default;
 
@@ -185,7 +188,8 @@ std::expected<std::unique_ptr<PanelBridge>, std::string> PanelBridge::create(
 }
 
 std::int64_t PanelBridge::now_ms() const {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(clock_()).count();
+  return toolkit_origin_ms_ +
+         std::chrono::duration_cast<std::chrono::milliseconds>(clock_() - host_origin_).count();
 }
 
 void PanelBridge::place(std::uint32_t width, std::uint32_t height, float scale) {

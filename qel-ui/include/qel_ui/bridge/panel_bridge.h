@@ -120,6 +120,9 @@ class PanelBridge final : public qel_host::view::SettingsUi {
   PanelTexture texture_;
   std::optional<std::string> texture_error_;  // a resize's texture the device refused
   qel_host::Clock clock_;
+  // The toolkit's clock never goes back: the host's time counts on from where it stood.
+  qel_host::Instant host_origin_{};
+  std::int64_t toolkit_origin_ms_ = 0;
   std::uint32_t width_ = 1, height_ = 1;
   qel_host::view::PanelProperties props_, carried_;
   std::uint32_t modifier_keys_ = 0;  // the held modifier keys, a bit per PanelKey
