@@ -393,6 +393,14 @@ TEST_F(FileEdits, EveryHandlersChangeReachesTheFileAndThePanel) {
   }
 }
 
+TEST_F(FileEdits, AnUnchangedGroupIsStillWritten) {
+  ASSERT_FALSE(std::filesystem::exists(file()));
+  panel->set_error("old");
+  panel->invoke_graphics_edited("profile-reset", 0);  // under Modern: nothing to reset
+  EXPECT_FALSE(bytes().empty());
+  EXPECT_EQ(panel->get_error(), "");
+}
+
 TEST_F(FileEdits, AStoreFailingAtAnyStepLeavesFileRecordAndPanelAsTheyWere) {
   panel->invoke_master_volume_edited(60);
   ASSERT_FALSE(bytes().empty());

@@ -230,6 +230,33 @@ TEST_F(PanelBridgeTest, TheCloseButtonAsksTheHost) {
   EXPECT_EQ(closed, 1);
 }
 
+TEST_F(PanelBridgeTest, CancellingThePointerReleasesAHeldPressWithoutAClick) {
+  auto bridge = make(640, 560, 1);
+  ASSERT_TRUE(bridge);
+  ASSERT_TRUE(update(*bridge));
+  int closed = 0;
+  bridge->on_close([&] { closed++; });
+  const qel_toolkit::Rect box = bridge->panel().elements().close_touch->window_geometry();
+  const float x = box.x + box.width / 2, y = box.y + box.height / 2;
+  bridge->pointer({PanelPointerEvent::Kind::Pressed, x, y});
+  bridge->cancel_pointer();
+  bridge->pointer({PanelPointerEvent::Kind::Released, x, y});
+  EXPECT_EQ(closed, 0) << "the press ended outside the panel";
+  // The pad's capture starts over: the next poll only records what is held.
+  bridge->panel().listen(kGameList, 7);
+  std::array<bool, 16> pad{};
+  const std::array<float, 4> sticks{};
+  bridge->gamepad(pad, sticks, 0);
+  bridge->gamepad(pad, sticks, 0);
+  pad[2] = true;
+  bridge->gamepad(pad, sticks, 0);
+  bridge->cancel_pointer();
+  pad[2] = false;
+  bridge->gamepad(pad, sticks, 0);
+  bridge->gamepad(pad, sticks, 0);
+  EXPECT_TRUE(bridge->listening()) << "West's press went with the cancelled capture";
+}
+
 TEST_F(PanelBridgeTest, TheViewsRecordReachesThePanelAndThePanelsValuesComeBack) {
   auto bridge = make(640, 560, 1);
   ASSERT_TRUE(bridge);
