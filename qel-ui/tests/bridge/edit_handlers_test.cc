@@ -260,8 +260,9 @@ TEST_F(EditHandlers, AChangeBegunInsideAnotherStopsTheProgram) {
   EXPECT_DEATH(
       {
         bind_memory();
-        // Another listener that edits through the panel while the first change is told.
-        service->subscribe([p = panel.get()](const qel_settings::Ack&) {
+        // Another listener that edits through the panel, once, while the first change is told.
+        service->subscribe([p = panel.get(), edited = false](const qel_settings::Ack&) mutable {
+          if (std::exchange(edited, true)) return;
           p->invoke_show_fps_edited(true);
         });
         panel->invoke_master_volume_edited(50);

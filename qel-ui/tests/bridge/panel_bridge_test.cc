@@ -199,6 +199,8 @@ TEST_F(PanelBridgeTest, KeysShowThePadFocusAndAPointerPressHidesIt) {
 TEST_F(PanelBridgeTest, ShiftHeldMakesTabGoBack) {
   auto bridge = make(640, 560, 1, panel::probe_cards());
   ASSERT_TRUE(bridge);
+  bridge->panel().set_selected_section(panel::kDebugSection);  // seven cards to Tab through
+  ASSERT_TRUE(update(*bridge));
   const auto tab = [&] {
     bridge->key({KeyKind::Press, PanelKey::Tab});
     bridge->key({KeyKind::Release, PanelKey::Tab});
