@@ -75,10 +75,12 @@ class PanelWindowTest : public HostTest {
     const std::uint32_t y0 = static_cast<std::uint32_t>(top) + centred(window_height, height);
     if (x0 + width > screen->width || y0 + height > screen->height)
       return std::unexpected("the panel lies outside the screen");
-    qel_toolkit::Frame cut{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4)};
+    qel_toolkit::Frame cut{width, height,
+                           std::vector<std::uint8_t>(std::size_t{width} * height * 4)};
     for (std::uint32_t y = 0; y < height; ++y) {
       for (std::uint32_t x = 0; x < width; ++x) {
-        const std::uint8_t* from = &screen->rgba[(std::size_t{y0 + y} * screen->width + x0 + x) * 4];
+        const std::uint8_t* from =
+            &screen->rgba[(std::size_t{y0 + y} * screen->width + x0 + x) * 4];
         std::uint8_t* to = &cut.rgba[(std::size_t{y} * width + x) * 4];
         std::copy(from, from + 3, to);
         to[3] = 255;

@@ -19,7 +19,8 @@ TEST(ScrollOffsets, SeeEveryPartOfTheSectionOnce) {
       {1500, 500, {0, 500, 1000}},
       {800, 0, {0}},
   };
-  for (const auto& c : cases) EXPECT_EQ(scroll_offsets(c.content, c.viewport), c.offsets) << c.content;
+  for (const auto& c : cases)
+    EXPECT_EQ(scroll_offsets(c.content, c.viewport), c.offsets) << c.content;
 }
 
 TEST(PanelVersion, IsTheNumberTheProgramsVersionLinePrints) {

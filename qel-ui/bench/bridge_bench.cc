@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <string>
 
-#include "stand_in_cards.h"
 #include "qel_ui/bridge/panel_bridge.h"
+#include "stand_in_cards.h"
 
 namespace {
 
@@ -50,8 +50,8 @@ struct Bench {
         std::uint32_t height, float scale) {
     gpu = open_gpu();
     if (!gpu) return;
-    auto made = PanelBridge::create(*gpu, std::move(settings), width, height, scale,
-                                    [this] { return time; }, cards());
+    auto made = PanelBridge::create(
+        *gpu, std::move(settings), width, height, scale, [this] { return time; }, cards());
     if (made) bridge = std::move(*made);
     if (bridge) update();
   }
@@ -66,8 +66,8 @@ struct Bench {
 };
 
 std::shared_ptr<qel_settings::SettingsService> in_memory() {
-  return std::make_shared<qel_settings::SettingsService>(qel_settings::SettingsService::with_defaults(
-      std::make_unique<qel_settings::MemoryStore>()));
+  return std::make_shared<qel_settings::SettingsService>(
+      qel_settings::SettingsService::with_defaults(std::make_unique<qel_settings::MemoryStore>()));
 }
 
 // Graphics (six cards with the enhanced renderer) and Debug (seven) in turn.
@@ -85,7 +85,11 @@ void BM_UpdateAfterASectionSwitch(benchmark::State& state) {
   // The upload must be done for the next frame to use the texture.
   benchmark::DoNotOptimize(bench.gpu->device.poll_wait());
 }
-BENCHMARK(BM_UpdateAfterASectionSwitch)->Arg(1)->Arg(0)->ArgName("wide")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateAfterASectionSwitch)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("wide")
+    ->Unit(benchmark::kMillisecond);
 
 void round_trip(benchmark::State& state, std::shared_ptr<qel_settings::SettingsService> settings) {
   Bench bench(std::move(settings), 640, 560, 1);
@@ -106,10 +110,11 @@ BENCHMARK(BM_EditRoundTripInMemory)->Unit(benchmark::kMillisecond);
 void BM_EditRoundTripThroughTheFile(benchmark::State& state) {
   std::string folder = (std::filesystem::temp_directory_path() / "qel-bench-XXXXXX").string();
   if (::mkdtemp(folder.data()) == nullptr) return state.SkipWithError("no folder for the file");
-  round_trip(state, std::make_shared<qel_settings::SettingsService>(
-                        qel_settings::SettingsService::with_defaults(
-                            std::make_unique<qel_settings::FileStore>(
-                                std::filesystem::path(folder) / "settings.json"))));
+  round_trip(
+      state,
+      std::make_shared<qel_settings::SettingsService>(
+          qel_settings::SettingsService::with_defaults(std::make_unique<qel_settings::FileStore>(
+              std::filesystem::path(folder) / "settings.json"))));
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_EditRoundTripThroughTheFile)->Unit(benchmark::kMillisecond);

@@ -34,7 +34,9 @@ inline qel_toolkit::ElementPtr make_stand_in(int index) {
 inline panel::PanelSlots stand_in_cards() {
   panel::PanelSlots slots;
   for (int i = 0; i < panel::kCardCount; ++i) {
-    slots.cards[static_cast<std::size_t>(i)] = [i](panel::SettingsPanel&) { return make_stand_in(i); };
+    slots.cards[static_cast<std::size_t>(i)] = [i](panel::SettingsPanel&) {
+      return make_stand_in(i);
+    };
   }
   return slots;
 }

@@ -136,14 +136,30 @@ std::string key_label(std::string_view key) {
   if (key.size() == 4 && key.starts_with("Key")) return std::string(key.substr(3));
   if (key.size() == 6 && key.starts_with("Digit")) return std::string(key.substr(5));
   static constexpr std::pair<std::string_view, std::string_view> kNamed[] = {
-      {"Minus", "-"},           {"Equal", "="},          {"Quote", "'"},
-      {"Comma", ","},           {"Slash", "/"},          {"Period", "."},
-      {"Backquote", "`"},       {"Backslash", "\\"},     {"Semicolon", ";"},
-      {"BracketLeft", "["},     {"BracketRight", "]"},   {"PageUp", "Page Up"},
-      {"PageDown", "Page Down"}, {"ArrowUp", "Up"},      {"ArrowDown", "Down"},
-      {"ArrowLeft", "Left"},    {"ArrowRight", "Right"}, {"AltLeft", "Alt"},
-      {"AltRight", "Alt"},      {"MetaLeft", "Meta"},    {"MetaRight", "Meta"},
-      {"ShiftLeft", "Shift"},   {"ShiftRight", "Shift"}, {"ControlLeft", "Ctrl"},
+      {"Minus", "-"},
+      {"Equal", "="},
+      {"Quote", "'"},
+      {"Comma", ","},
+      {"Slash", "/"},
+      {"Period", "."},
+      {"Backquote", "`"},
+      {"Backslash", "\\"},
+      {"Semicolon", ";"},
+      {"BracketLeft", "["},
+      {"BracketRight", "]"},
+      {"PageUp", "Page Up"},
+      {"PageDown", "Page Down"},
+      {"ArrowUp", "Up"},
+      {"ArrowDown", "Down"},
+      {"ArrowLeft", "Left"},
+      {"ArrowRight", "Right"},
+      {"AltLeft", "Alt"},
+      {"AltRight", "Alt"},
+      {"MetaLeft", "Meta"},
+      {"MetaRight", "Meta"},
+      {"ShiftLeft", "Shift"},
+      {"ShiftRight", "Shift"},
+      {"ControlLeft", "Ctrl"},
       {"ControlRight", "Ctrl"},
   };
   for (const auto& [name, label] : kNamed) {
@@ -154,19 +170,17 @@ std::string key_label(std::string_view key) {
 
 std::string input_label(std::string_view input) {
   static constexpr std::pair<std::string_view, std::string_view> kWords[] = {
-      {"AltLeft", "Left Alt"},         {"AltRight", "Right Alt"},
-      {"MetaLeft", "Left Meta"},       {"MetaRight", "Right Meta"},
-      {"ShiftLeft", "Left Shift"},     {"ShiftRight", "Right Shift"},
-      {"ControlLeft", "Left Ctrl"},    {"ControlRight", "Right Ctrl"},
-      {"MouseLeft", "Click"},          {"MouseRight", "Right-click"},
-      {"MouseMiddle", "Middle-click"},
+      {"AltLeft", "Left Alt"},       {"AltRight", "Right Alt"},       {"MetaLeft", "Left Meta"},
+      {"MetaRight", "Right Meta"},   {"ShiftLeft", "Left Shift"},     {"ShiftRight", "Right Shift"},
+      {"ControlLeft", "Left Ctrl"},  {"ControlRight", "Right Ctrl"},  {"MouseLeft", "Click"},
+      {"MouseRight", "Right-click"}, {"MouseMiddle", "Middle-click"},
   };
   for (const auto& [name, words] : kWords) {
     if (name == input) return std::string(words);
   }
-  for (const auto& [prefix, words] : {std::pair<std::string_view, std::string_view>{
-                                          "LStick", "Left stick"},
-                                      {"RStick", "Right stick"}}) {
+  for (const auto& [prefix, words] :
+       {std::pair<std::string_view, std::string_view>{"LStick", "Left stick"},
+        {"RStick", "Right stick"}}) {
     if (!input.starts_with(prefix)) continue;
     std::string rest(input.substr(prefix.size()));
     for (char& c : rest) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -202,8 +216,8 @@ void show_binding(panel::SettingsPanel& panel, const qel_settings::Settings& set
   for (AppAction action : offered_actions(panel.get_browser_storage())) {
     std::vector<Text> inputs;
     for (ChordItem& item : chords(settings, action)) inputs.push_back(std::move(item.text));
-    rows.push_back({app_action_labels()[static_cast<std::size_t>(action)].label,
-                    texts(std::move(inputs))});
+    rows.push_back(
+        {app_action_labels()[static_cast<std::size_t>(action)].label, texts(std::move(inputs))});
   }
   show_rows(panel.bindings(), std::move(rows));
 }

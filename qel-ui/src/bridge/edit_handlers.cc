@@ -100,13 +100,16 @@ constexpr GraphicsKey kGraphicsKeys[] = {
        return true;
      }},
     {"quality", [](graphics::Graphics& g, std::int32_t v) { return choice(g.quality, v, 5); }},
-    {"scale", [](graphics::Graphics& g, std::int32_t v) { return up_to(g.internal_scale, v, kMost8); }},
-    {"interpolation", [](graphics::Graphics& g, std::int32_t v) { return flag(g.interpolation, v); }},
+    {"scale",
+     [](graphics::Graphics& g, std::int32_t v) { return up_to(g.internal_scale, v, kMost8); }},
+    {"interpolation",
+     [](graphics::Graphics& g, std::int32_t v) { return flag(g.interpolation, v); }},
     {"widescreen", [](graphics::Graphics& g, std::int32_t v) { return flag(g.widescreen, v); }},
     {"force-4x3", [](graphics::Graphics& g, std::int32_t v) { return flag(g.force_4x3, v); }},
     {"full-size-sprites",
      [](graphics::Graphics& g, std::int32_t v) { return flag(g.full_size_sprites, v); }},
-    {"zoom-out", [](graphics::Graphics& g, std::int32_t v) { return up_to(g.zoom_out, v, kMost16); }},
+    {"zoom-out",
+     [](graphics::Graphics& g, std::int32_t v) { return up_to(g.zoom_out, v, kMost16); }},
     {"filter-world",
      [](graphics::Graphics& g, std::int32_t v) { return choice(g.filtering.world, v, 2); }},
     {"filter-sprites",
@@ -118,7 +121,8 @@ constexpr GraphicsKey kGraphicsKeys[] = {
     {"xr-view", [](graphics::Graphics& g, std::int32_t v) { return choice(g.xr.view, v, 2); }},
     {"xr-distance",
      [](graphics::Graphics& g, std::int32_t v) { return up_to(g.xr.distance_cm, v, kMost16); }},
-    {"xr-width", [](graphics::Graphics& g, std::int32_t v) { return up_to(g.xr.width_cm, v, kMost16); }},
+    {"xr-width",
+     [](graphics::Graphics& g, std::int32_t v) { return up_to(g.xr.width_cm, v, kMost16); }},
     {"xr-dof", [](graphics::Graphics& g, std::int32_t v) { return flag(g.xr.depth_of_field, v); }},
     {"xr-scale",
      [](graphics::Graphics& g, std::int32_t v) { return up_to(g.xr.diorama_scale, v, kMost16); }},
@@ -134,7 +138,8 @@ constexpr GraphicsKey kGraphicsKeys[] = {
      }},
     {"xr-tilt",
      [](graphics::Graphics& g, std::int32_t v) { return up_to(g.xr.diorama_tilt_deg, v, kMost8); }},
-    {"xr-turns", [](graphics::Graphics& g, std::int32_t v) { return choice(g.xr.diorama_turns, v, 3); }},
+    {"xr-turns",
+     [](graphics::Graphics& g, std::int32_t v) { return choice(g.xr.diorama_turns, v, 3); }},
     {"xr-passthrough",
      [](graphics::Graphics& g, std::int32_t v) { return flag(g.xr.passthrough, v); }},
     {"xr-diorama-reset",
@@ -150,7 +155,10 @@ std::optional<qel_settings::Assisted> assist_edit(qel_settings::Assisted a, std:
   if (key == "gestures") {
     a.gestures = value != 0;
   } else if (key == "pointer") {
-    a.pointer = value == 0 ? P::Eye : value == 2 ? P::LeftHand : value == 3 ? P::RightHand : P::Head;
+    a.pointer = value == 0   ? P::Eye
+                : value == 2 ? P::LeftHand
+                : value == 3 ? P::RightHand
+                             : P::Head;
   } else if (key == "ledge-brake") {
     a.ledge_brake = value != 0;
   } else if (key == "solid") {
@@ -238,8 +246,8 @@ Change game_input_removal(const qel_settings::Settings& s, int row, int item) {
   if (row < 0 || row >= static_cast<int>(game_action_labels().size()) || item < 0)
     return std::nullopt;
   const GameActionLabel& target = game_action_labels()[static_cast<std::size_t>(row)];
-  const auto& set = target.context == InputContext::Play ? s.game_bindings.play
-                                                         : s.game_bindings.attack;
+  const auto& set =
+      target.context == InputContext::Play ? s.game_bindings.play : s.game_bindings.attack;
   const auto found = set.find(target.action);
   if (found == set.end()) return std::nullopt;
   const auto inputs = found->second.inputs();
@@ -248,25 +256,17 @@ Change game_input_removal(const qel_settings::Settings& s, int row, int item) {
                               std::string(inputs[static_cast<std::size_t>(item)])}};
 }
 
-// The nine levels by the panel's index; the names are the levels' own keys.
-constexpr std::string_view kEffectNames[] = {
-    "lighting", "shadows", "ambient_occlusion", "fog", "light_shafts",
-    "bloom",    "color_grading", "depth_of_field", "focus"};
-
 Change effect_edit(graphics::Graphics g, int index, int level) {
-  if (index < 0 || index >= static_cast<int>(std::size(kEffectNames))) return std::nullopt;
+  if (index < 0 || index >= static_cast<int>(kEffectOrder.size())) return std::nullopt;
   graphics::EffectLevels& levels =
       g.profile == graphics::GraphicsProfile::Custom ? g.custom_effects : g.vellum;
-  if (!levels.set(kEffectNames[index], level)) return std::nullopt;
+  if (!levels.set(kEffectOrder[static_cast<std::size_t>(index)], level)) return std::nullopt;
   return C{C::Graphics{g}};
 }
 
 Change fidelity_edit(graphics::Graphics g, int index, bool on) {
-  bool* limits[] = {&g.custom_fidelity.affine_textures, &g.custom_fidelity.vertex_snapping,
-                    &g.custom_fidelity.color_15bit,     &g.custom_fidelity.dithering,
-                    &g.custom_fidelity.native_resolution, &g.custom_fidelity.painter_ordering};
-  if (index < 0 || index >= static_cast<int>(std::size(limits))) return std::nullopt;
-  *limits[index] = on;
+  if (index < 0 || index >= static_cast<int>(kFidelityOrder.size())) return std::nullopt;
+  g.custom_fidelity.*kFidelityOrder[static_cast<std::size_t>(index)] = on;
   return C{C::Graphics{g}};
 }
 
@@ -293,7 +293,8 @@ std::optional<graphics::Graphics> graphics_edit(const graphics::Graphics& curren
 void bind(SettingsPanel& p, const SettingsCell& cell) {
   std::vector<panel::Text> labels;
   for (std::string& label : rate_labels()) labels.push_back(std::move(label));
-  p.set_fast_forward_rates(std::make_shared<qel_toolkit::ListModel<panel::Text>>(std::move(labels)));
+  p.set_fast_forward_rates(
+      std::make_shared<qel_toolkit::ListModel<panel::Text>>(std::move(labels)));
   set_languages(p);
   show(p, cell.settings());
 
@@ -331,7 +332,8 @@ void bind(SettingsPanel& p, const SettingsCell& cell) {
   p.on_run_by_default_edited([send](bool v) { send(C{C::RunByDefault{v}}); });
   p.on_hide_idle_cursor_edited([send](bool v) { send(C{C::HideIdleCursor{v}}); });
   p.on_random_battles_edited([send](int v) {
-    send(C{C::RandomBattles{v == 1 ? RandomBattles::Original : RandomBattles::NotWhilePlatforming}});
+    send(
+        C{C::RandomBattles{v == 1 ? RandomBattles::Original : RandomBattles::NotWhilePlatforming}});
   });
   p.on_gameplay_edited(with_settings([](const qel_settings::Settings& s, panel::Text key, int v) {
     return gameplay_edit(s, key, v);
@@ -359,12 +361,10 @@ void bind(SettingsPanel& p, const SettingsCell& cell) {
     const auto b = binaural_edit(s.binaural, key, v);
     return b ? Change(C{C::Binaural{*b}}) : std::nullopt;
   }));
-  p.on_scale_edited([send](int v) {
-    send(choice_change<Scale>(v, 3, [](Scale s) { return C::Scale{s}; }));
-  });
-  p.on_filter_edited([send](int v) {
-    send(choice_change<Filter>(v, 2, [](Filter f) { return C::Filter{f}; }));
-  });
+  p.on_scale_edited(
+      [send](int v) { send(choice_change<Scale>(v, 3, [](Scale s) { return C::Scale{s}; })); });
+  p.on_filter_edited(
+      [send](int v) { send(choice_change<Filter>(v, 2, [](Filter f) { return C::Filter{f}; })); });
   p.on_graphics_edited(with_graphics([](const graphics::Graphics& g, panel::Text key, int v) {
     const auto changed = graphics_edit(g, key, v);
     return changed ? Change(C{C::Graphics{*changed}}) : std::nullopt;
@@ -387,7 +387,9 @@ void bind(SettingsPanel& p, const SettingsCell& cell) {
     if (std::this_thread::get_id() != thread) return;
     const auto panel = weak.lock();
     if (!panel) return;
-    const std::string input = button == 0 ? "MouseLeft" : button == 1 ? "MouseMiddle" : "MouseRight";
+    const std::string input = button == 0   ? "MouseLeft"
+                              : button == 1 ? "MouseMiddle"
+                                            : "MouseRight";
     bind_listened(*panel, cell, kGameList, row, std::span(&input, 1));
   });
   p.on_game_bindings_reset([send] { send(C{C::ResetGameBindings{}}); });

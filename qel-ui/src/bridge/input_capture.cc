@@ -36,7 +36,9 @@ std::optional<Binding> game_binding(const qel_settings::Settings& settings, int 
   const std::string& input = inputs.front();
   const std::uint16_t button = qel_core::action::button(target.action);
   Binding binding{SettingChange{SettingChange::BindGameInput{target.context, target.action, input}},
-                  input_label(input), {}, "plays"};
+                  input_label(input),
+                  {},
+                  "plays"};
   for (const GameActionLabel& other : game_action_labels()) {
     if (other.context != target.context || other.action == target.action ||
         qel_core::action::button(other.action) == button)
@@ -49,14 +51,15 @@ std::optional<Binding> game_binding(const qel_settings::Settings& settings, int 
   return binding;
 }
 
-std::optional<Binding> shortcut_binding(const qel_settings::Settings& settings, bool browser_storage,
-                                        int row, std::span<const std::string> inputs) {
+std::optional<Binding> shortcut_binding(const qel_settings::Settings& settings,
+                                        bool browser_storage, int row,
+                                        std::span<const std::string> inputs) {
   const std::vector<AppAction> offered = offered_actions(browser_storage);
   if (row >= static_cast<int>(offered.size())) return std::nullopt;
   const AppAction action = offered[static_cast<std::size_t>(row)];
   std::vector<std::string> chord(inputs.begin(), inputs.end());
-  Binding binding{SettingChange{SettingChange::BindAppChord{action, chord}}, chord_text(inputs),
-                  {}, "does"};
+  Binding binding{
+      SettingChange{SettingChange::BindAppChord{action, chord}}, chord_text(inputs), {}, "does"};
   for (const AppActionLabel& other : app_action_labels()) {
     if (other.action == action) continue;
     const auto found = settings.app_bindings.find(other.action);
@@ -136,7 +139,8 @@ PadStep pad_capture_step(CaptureState& state, panel::SettingsPanel& panel,
   return {true, false};
 }
 
-void finish_capture(CaptureState& state, panel::SettingsPanel& panel, const SettingsCell& settings) {
+void finish_capture(CaptureState& state, panel::SettingsPanel& panel,
+                    const SettingsCell& settings) {
   if (!state.pad) return;
   const Capture capture = std::move(*state.pad);
   state.pad.reset();

@@ -50,46 +50,70 @@ class SdlClipboard final : public Clipboard {
 
 Key toolkit_key(PanelKey key) {
   switch (key) {
-    case PanelKey::Backspace: return Key::Backspace;
-    case PanelKey::Tab: return Key::Tab;
-    case PanelKey::Return: return Key::Return;
-    case PanelKey::Escape: return Key::Escape;
-    case PanelKey::Delete: return Key::Delete;
-    case PanelKey::Home: return Key::Home;
-    case PanelKey::End: return Key::End;
-    case PanelKey::PageUp: return Key::PageUp;
-    case PanelKey::PageDown: return Key::PageDown;
-    case PanelKey::ArrowUp: return Key::Up;
-    case PanelKey::ArrowDown: return Key::Down;
-    case PanelKey::ArrowLeft: return Key::Left;
-    case PanelKey::ArrowRight: return Key::Right;
+    case PanelKey::Backspace:
+      return Key::Backspace;
+    case PanelKey::Tab:
+      return Key::Tab;
+    case PanelKey::Return:
+      return Key::Return;
+    case PanelKey::Escape:
+      return Key::Escape;
+    case PanelKey::Delete:
+      return Key::Delete;
+    case PanelKey::Home:
+      return Key::Home;
+    case PanelKey::End:
+      return Key::End;
+    case PanelKey::PageUp:
+      return Key::PageUp;
+    case PanelKey::PageDown:
+      return Key::PageDown;
+    case PanelKey::ArrowUp:
+      return Key::Up;
+    case PanelKey::ArrowDown:
+      return Key::Down;
+    case PanelKey::ArrowLeft:
+      return Key::Left;
+    case PanelKey::ArrowRight:
+      return Key::Right;
     case PanelKey::Shift:
-    case PanelKey::RightShift: return Key::Shift;
+    case PanelKey::RightShift:
+      return Key::Shift;
     case PanelKey::Control:
-    case PanelKey::RightControl: return Key::Control;
+    case PanelKey::RightControl:
+      return Key::Control;
     case PanelKey::Alt:
-    case PanelKey::AltGr: return Key::Alt;
+    case PanelKey::AltGr:
+      return Key::Alt;
     case PanelKey::Meta:
-    case PanelKey::RightMeta: return Key::Meta;
+    case PanelKey::RightMeta:
+      return Key::Meta;
   }
   return Key::None;
 }
 
 KeyEventKind toolkit_kind(qel_host::view::KeyKind kind) {
   switch (kind) {
-    case qel_host::view::KeyKind::Press: return KeyEventKind::Pressed;
-    case qel_host::view::KeyKind::PressRepeated: return KeyEventKind::Repeated;
-    case qel_host::view::KeyKind::Release: return KeyEventKind::Released;
+    case qel_host::view::KeyKind::Press:
+      return KeyEventKind::Pressed;
+    case qel_host::view::KeyKind::PressRepeated:
+      return KeyEventKind::Repeated;
+    case qel_host::view::KeyKind::Release:
+      return KeyEventKind::Released;
   }
   return KeyEventKind::Pressed;
 }
 
 qel_toolkit::PointerButton toolkit_button(PanelButton button) {
   switch (button) {
-    case PanelButton::Left: return qel_toolkit::PointerButton::Left;
-    case PanelButton::Middle: return qel_toolkit::PointerButton::Middle;
-    case PanelButton::Right: return qel_toolkit::PointerButton::Right;
-    case PanelButton::Other: return qel_toolkit::PointerButton::Other;
+    case PanelButton::Left:
+      return qel_toolkit::PointerButton::Left;
+    case PanelButton::Middle:
+      return qel_toolkit::PointerButton::Middle;
+    case PanelButton::Right:
+      return qel_toolkit::PointerButton::Right;
+    case PanelButton::Other:
+      return qel_toolkit::PointerButton::Other;
   }
   return qel_toolkit::PointerButton::Other;
 }
@@ -100,10 +124,18 @@ PointerEvent toolkit_pointer(const PanelPointerEvent& event) {
   out.position = {event.x, event.y};
   out.button = toolkit_button(event.button);
   switch (event.kind) {
-    case PanelPointerEvent::Kind::Moved: out.kind = K::Moved; break;
-    case PanelPointerEvent::Kind::Pressed: out.kind = K::Pressed; break;
-    case PanelPointerEvent::Kind::Released: out.kind = K::Released; break;
-    case PanelPointerEvent::Kind::Exited: out.kind = K::Exited; break;
+    case PanelPointerEvent::Kind::Moved:
+      out.kind = K::Moved;
+      break;
+    case PanelPointerEvent::Kind::Pressed:
+      out.kind = K::Pressed;
+      break;
+    case PanelPointerEvent::Kind::Released:
+      out.kind = K::Released;
+      break;
+    case PanelPointerEvent::Kind::Exited:
+      out.kind = K::Exited;
+      break;
     case PanelPointerEvent::Kind::Scrolled:
       out.kind = K::Scrolled;
       out.button = qel_toolkit::PointerButton::None;
@@ -115,7 +147,9 @@ PointerEvent toolkit_pointer(const PanelPointerEvent& event) {
 
 std::uint32_t bit(PanelKey key) { return 1u << static_cast<unsigned>(key); }
 
-bool is_modifier(PanelKey key) { return static_cast<unsigned>(key) >= static_cast<unsigned>(PanelKey::Shift); }
+bool is_modifier(PanelKey key) {
+  return static_cast<unsigned>(key) >= static_cast<unsigned>(PanelKey::Shift);
+}
 
 // A property the view writes through its record and the panel may change too: the view's new
 // value goes in first, then the panel's value comes back.
@@ -150,7 +184,8 @@ std::expected<PanelTexture, std::string> panel_texture(qel_gfx::Device device, s
   std::optional<qel_gfx::Error> invalid = device.pop_error_scope();
   std::optional<qel_gfx::Error> out_of_memory = device.pop_error_scope();
   if (invalid || out_of_memory)
-    return std::unexpected("no GPU for the panel's window: " + (invalid ? *invalid : *out_of_memory));
+    return std::unexpected("no GPU for the panel's window: " +
+                           (invalid ? *invalid : *out_of_memory));
   qel_gfx::TextureView view = texture.create_view();
   return PanelTexture{std::move(texture), std::move(view)};
 }
@@ -253,11 +288,12 @@ void PanelBridge::key(const PanelKeyEvent& event) {
     else
       modifier_keys_ |= bit(*named);
   }
-  const auto held = [this](PanelKey a, PanelKey b) { return (modifier_keys_ & (bit(a) | bit(b))) != 0; };
-  const qel_toolkit::Modifiers modifiers{held(PanelKey::Shift, PanelKey::RightShift),
-                                         held(PanelKey::Control, PanelKey::RightControl),
-                                         held(PanelKey::Alt, PanelKey::AltGr),
-                                         held(PanelKey::Meta, PanelKey::RightMeta)};
+  const auto held = [this](PanelKey a, PanelKey b) {
+    return (modifier_keys_ & (bit(a) | bit(b))) != 0;
+  };
+  const qel_toolkit::Modifiers modifiers{
+      held(PanelKey::Shift, PanelKey::RightShift), held(PanelKey::Control, PanelKey::RightControl),
+      held(PanelKey::Alt, PanelKey::AltGr), held(PanelKey::Meta, PanelKey::RightMeta)};
   if (const auto* named = std::get_if<PanelKey>(&event.key))
     deliver(KeyEvent::named(toolkit_key(*named), kind, modifiers));
   else
@@ -335,8 +371,11 @@ void PanelBridge::cancel_pointer() {
   capture_.pad.reset();
   capture_.pad_held = false;
   previous_pad_.reset();
-  deliver(PointerEvent{qel_toolkit::PointerEventKind::Released, {-1, -1},
-                       qel_toolkit::PointerButton::Left, false, {}});
+  deliver(PointerEvent{qel_toolkit::PointerEventKind::Released,
+                       {-1, -1},
+                       qel_toolkit::PointerButton::Left,
+                       false,
+                       {}});
   sync();
 }
 
@@ -393,13 +432,14 @@ void PanelBridge::set_achievements(const qel_host::achievements::PanelView&) {}
 PanelFactory panel_factory(const qel_render::gpu::Gpu& gpu,
                            std::shared_ptr<qel_settings::SettingsService> settings,
                            qel_host::Clock clock) {
-  return [gpu, settings = std::move(settings), clock = std::move(clock)](
-             std::uint32_t width, std::uint32_t height,
-             float scale) -> std::expected<std::unique_ptr<qel_host::view::SettingsUi>, std::string> {
-    auto made = PanelBridge::create(gpu, settings, width, height, scale, clock);
-    if (!made) return std::unexpected(made.error());
-    return std::unique_ptr<qel_host::view::SettingsUi>(std::move(*made));
-  };
+  return
+      [gpu, settings = std::move(settings), clock = std::move(clock)](
+          std::uint32_t width, std::uint32_t height,
+          float scale) -> std::expected<std::unique_ptr<qel_host::view::SettingsUi>, std::string> {
+        auto made = PanelBridge::create(gpu, settings, width, height, scale, clock);
+        if (!made) return std::unexpected(made.error());
+        return std::unique_ptr<qel_host::view::SettingsUi>(std::move(*made));
+      };
 }
 
 }  // namespace qel_ui::bridge

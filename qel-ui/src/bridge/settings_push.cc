@@ -20,11 +20,6 @@ constexpr std::size_t kUncappedPosition = 5;
 constexpr int kJapanese = static_cast<int>(qel_core::locale::Language::Japanese);
 constexpr int kRewindLimitSeconds = 3600;
 
-// The nine levels in the panel's order; the names are the levels' keys.
-constexpr std::array<std::string_view, 9> kEffectOrder = {
-    "lighting", "shadows", "ambient_occlusion", "fog", "light_shafts",
-    "bloom",    "color_grading", "depth_of_field", "focus"};
-
 template <class E>
 int position(E value) {
   return static_cast<int>(value);
@@ -35,9 +30,10 @@ Model<T> list_of(std::vector<T> rows) {
   return std::make_shared<qel_toolkit::ListModel<T>>(std::move(rows));
 }
 
-Model<bool> fidelity_list(const graphics::Fidelity& f) {
-  return list_of<bool>({f.affine_textures, f.vertex_snapping, f.color_15bit, f.dithering,
-                        f.native_resolution, f.painter_ordering});
+Model<bool> fidelity_list(const graphics::Fidelity& fidelity) {
+  std::vector<bool> out;
+  for (bool graphics::Fidelity::*limit : kFidelityOrder) out.push_back(fidelity.*limit);
+  return list_of(std::move(out));
 }
 
 Model<int> effect_list(const graphics::EffectLevels& levels) {
@@ -70,8 +66,8 @@ std::optional<FastForwardRate> rate_at(int position) {
 
 const std::array<const char*, 7>& language_labels() {
   static constexpr std::array<const char*, 7> labels = {
-      "English", "English (Quillmark)", "Português (Brasil)", "Français",
-      "Italiano", "Español", "日本語"};
+      "English", "English (Quillmark)", "Português (Brasil)", "Français", "Italiano", "Español",
+      "日本語"};
   return labels;
 }
 
@@ -144,7 +140,8 @@ void show(panel::SettingsPanel& p, const qel_settings::Settings& s) {
   p.set_encounter_rate(position(s.encounter_rate));
   p.set_text_speed(position(s.text_speed));
   p.set_auto_advance(s.auto_advance.enabled);
-  p.set_auto_advance_dwell(static_cast<int>(std::min<std::uint32_t>(s.auto_advance.dwell, INT32_MAX)));
+  p.set_auto_advance_dwell(
+      static_cast<int>(std::min<std::uint32_t>(s.auto_advance.dwell, INT32_MAX)));
   p.set_movie_skip(s.movie_skip);
   p.set_movie_subtitles(s.movie_subtitles);
   p.set_fast_disc(s.fast_disc);

@@ -1,11 +1,12 @@
 // The binding tables' rows, the labels of inputs and chords, the pad input mask and the text of
 // a refused change.
 
+#include "qel_ui/bridge/binding_lists.h"
+
 #include <cmath>
 #include <limits>
 
 #include "bridge_fixture.h"
-#include "qel_ui/bridge/binding_lists.h"
 
 namespace qel_ui::bridge {
 namespace {
@@ -17,12 +18,24 @@ TEST(KeyLabel, NamesKeysShortly) {
     const char* key;
     const char* label;
   } cases[] = {
-      {"KeyQ", "Q"},          {"Digit0", "0"},           {"Backquote", "`"},
-      {"Backslash", "\\"},    {"ShiftRight", "Shift"},   {"ControlLeft", "Ctrl"},
-      {"AltRight", "Alt"},    {"MetaLeft", "Meta"},      {"PageDown", "Page Down"},
-      {"ArrowLeft", "Left"},  {"Slash", "/"},            {"BracketRight", "]"},
-      {"F5", "F5"},           {"Space", "Space"},        {"NumpadEnter", "NumpadEnter"},
-      {"KeyAB", "KeyAB"},     {"Digit10", "Digit10"},    {"Key", "Key"},
+      {"KeyQ", "Q"},
+      {"Digit0", "0"},
+      {"Backquote", "`"},
+      {"Backslash", "\\"},
+      {"ShiftRight", "Shift"},
+      {"ControlLeft", "Ctrl"},
+      {"AltRight", "Alt"},
+      {"MetaLeft", "Meta"},
+      {"PageDown", "Page Down"},
+      {"ArrowLeft", "Left"},
+      {"Slash", "/"},
+      {"BracketRight", "]"},
+      {"F5", "F5"},
+      {"Space", "Space"},
+      {"NumpadEnter", "NumpadEnter"},
+      {"KeyAB", "KeyAB"},
+      {"Digit10", "Digit10"},
+      {"Key", "Key"},
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(key_label(c.key), c.label) << c.key;
@@ -33,13 +46,20 @@ TEST(InputLabel, NamesEveryKindOfInput) {
     const char* input;
     const char* label;
   } cases[] = {
-      {"ShiftRight", "Right Shift"},    {"ControlLeft", "Left Ctrl"},
-      {"AltLeft", "Left Alt"},          {"MetaRight", "Right Meta"},
-      {"MouseLeft", "Click"},           {"MouseRight", "Right-click"},
-      {"MouseMiddle", "Middle-click"},  {"RStickLeft", "Right stick left"},
-      {"LStickUp", "Left stick up"},    {"South", "South"},
-      {"Up", "Up"},                     {"ArrowUp", "Up"},
-      {"KeyA", "A"},                    {"Minus", "-"},
+      {"ShiftRight", "Right Shift"},
+      {"ControlLeft", "Left Ctrl"},
+      {"AltLeft", "Left Alt"},
+      {"MetaRight", "Right Meta"},
+      {"MouseLeft", "Click"},
+      {"MouseRight", "Right-click"},
+      {"MouseMiddle", "Middle-click"},
+      {"RStickLeft", "Right stick left"},
+      {"LStickUp", "Left stick up"},
+      {"South", "South"},
+      {"Up", "Up"},
+      {"ArrowUp", "Up"},
+      {"KeyA", "A"},
+      {"Minus", "-"},
       {"NumpadEnter", "NumpadEnter"},
   };
   for (const auto& c : cases) EXPECT_EQ(input_label(c.input), c.label) << c.input;
@@ -88,8 +108,7 @@ TEST(PadInputMask, ReadsButtonsAndBothSticksByTheirRules) {
   for (const auto& c : cases) {
     bool buttons[32] = {};
     for (int i : c.held) buttons[i] = true;
-    EXPECT_EQ(pad_input_mask(std::span<const bool>(buttons, c.buttons), c.axes), c.mask)
-        << c.name;
+    EXPECT_EQ(pad_input_mask(std::span<const bool>(buttons, c.buttons), c.axes), c.mask) << c.name;
   }
 }
 

@@ -1,9 +1,10 @@
 // The binding capture: chords from held keys, pad captures on the poll's masks, the binding
 // with its notes, and refusals.
 
+#include "qel_ui/bridge/input_capture.h"
+
 #include "bridge_fixture.h"
 #include "qel_ui/bridge/binding_lists.h"
-#include "qel_ui/bridge/input_capture.h"
 
 namespace qel_ui::bridge {
 namespace {
@@ -186,13 +187,28 @@ TEST_F(InputCapture, TheNoteNamesTheRowsTheInputLeaves) {
     std::vector<std::string> inputs;
     const char* note;
   } cases[] = {
-      {"Space onto Jump from Confirm", kGameList, 7, {"Space"}, "Space no longer plays Confirm, talk."},
+      {"Space onto Jump from Confirm",
+       kGameList,
+       7,
+       {"Space"},
+       "Space no longer plays Confirm, talk."},
       {"Cancel's key onto Run: the same button", kGameList, 6, {"KeyF"}, ""},
       {"a row's own input", kGameList, 4, {"Space"}, ""},
-      {"Run by its table label", kGameList, 9, {"ShiftLeft"}, "Left Shift no longer plays Run (held)."},
-      {"a chord in another order", kShortcutList, 1, {"KeyS", "ControlLeft"},
+      {"Run by its table label",
+       kGameList,
+       9,
+       {"ShiftLeft"},
+       "Left Shift no longer plays Run (held)."},
+      {"a chord in another order",
+       kShortcutList,
+       1,
+       {"KeyS", "ControlLeft"},
        "S+Ctrl no longer does Save state."},
-      {"a pad chord", kShortcutList, 2, {"East", "Back"}, "East+Back no longer does Toggle rewind history."},
+      {"a pad chord",
+       kShortcutList,
+       2,
+       {"East", "Back"},
+       "East+Back no longer does Toggle rewind history."},
   };
   for (const auto& c : cases) {
     open(panel::Arrangement::Wide);
@@ -235,8 +251,7 @@ TEST_F(InputCapture, ARefusalSaysWhyAndLeavesTheRows) {
   const std::vector<std::string> unknown{"Bogus"};
   bind_listened(*panel, *cell, kGameList, 7, unknown);
   EXPECT_TRUE(idle());
-  EXPECT_EQ(panel->get_error(),
-            "Not applied: Bogus is not a key, gamepad input or mouse button");
+  EXPECT_EQ(panel->get_error(), "Not applied: Bogus is not a key, gamepad input or mouse button");
   EXPECT_EQ(panel->get_binding_note(), "");
   EXPECT_EQ(inputs_of(game_rows()[7]), inputs_of(rows[7]));
   // A store that fails.

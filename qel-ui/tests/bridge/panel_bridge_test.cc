@@ -2,13 +2,14 @@
 // width, resizing, when it draws, the events it delivers, the view's property record and the
 // clipboard.
 
+#include "qel_ui/bridge/panel_bridge.h"
+
 #include <chrono>
 
 #include "bridge_fixture.h"
 #include "qel_render_testkit/lavapipe.h"
 #include "qel_toolkit/clipboard.h"
 #include "qel_ui/bridge/binding_lists.h"
-#include "qel_ui/bridge/panel_bridge.h"
 
 namespace qel_ui::bridge {
 namespace {
@@ -22,8 +23,8 @@ class PanelBridgeTest : public qel_render_testkit::LavapipeTest {
  protected:
   std::unique_ptr<PanelBridge> make(std::uint32_t width, std::uint32_t height, float scale,
                                     panel::PanelSlots slots = {}) {
-    auto made = PanelBridge::create(gpu(), service, width, height, scale, [this] { return time_; },
-                                    std::move(slots));
+    auto made = PanelBridge::create(
+        gpu(), service, width, height, scale, [this] { return time_; }, std::move(slots));
     EXPECT_TRUE(made) << made.error();
     return made ? std::move(*made) : nullptr;
   }
@@ -111,8 +112,8 @@ TEST_F(PanelBridgeTest, AtLeast560LogicalPixelsAcrossIsTheWideLayout) {
     std::uint32_t width;
     float scale;
     bool wide;
-  } cases[] = {{560, 1, true}, {559, 1, false}, {1120, 2, true}, {5600, 10, true},
-               {5599, 10, false}, {880, 2, false}};
+  } cases[] = {{560, 1, true},   {559, 1, false},   {1120, 2, true},
+               {5600, 10, true}, {5599, 10, false}, {880, 2, false}};
   auto bridge = make(640, 560, 1);
   ASSERT_TRUE(bridge);
   EXPECT_TRUE(bridge->panel().get_wide_layout());
@@ -216,7 +217,7 @@ TEST_F(PanelBridgeTest, ShiftHeldMakesTabGoBack) {
   EXPECT_EQ(tab(), second);
 }
 
-TEST_F(PanelBridgeTest, TheCloseButtonAsksTheHost) {
+TEST_F(PanelBridgeTest, TheCloseButtonAsksTheHostUnlessThePointerIsCancelled) {
   auto bridge = make(640, 560, 1);
   ASSERT_TRUE(bridge);
   ASSERT_TRUE(update(*bridge));
@@ -230,20 +231,10 @@ TEST_F(PanelBridgeTest, TheCloseButtonAsksTheHost) {
   bridge->pointer({PanelPointerEvent::Kind::Pressed, 2, 300});
   bridge->pointer({PanelPointerEvent::Kind::Released, 2, 300});
   EXPECT_EQ(closed, 1);
-}
-
-TEST_F(PanelBridgeTest, CancellingThePointerReleasesAHeldPressWithoutAClick) {
-  auto bridge = make(640, 560, 1);
-  ASSERT_TRUE(bridge);
-  ASSERT_TRUE(update(*bridge));
-  int closed = 0;
-  bridge->on_close([&] { closed++; });
-  const qel_toolkit::Rect box = bridge->panel().elements().close_touch->window_geometry();
-  const float x = box.x + box.width / 2, y = box.y + box.height / 2;
   bridge->pointer({PanelPointerEvent::Kind::Pressed, x, y});
   bridge->cancel_pointer();
   bridge->pointer({PanelPointerEvent::Kind::Released, x, y});
-  EXPECT_EQ(closed, 0) << "the press ended outside the panel";
+  EXPECT_EQ(closed, 1) << "the press ended outside the panel";
   // The pad's capture starts over: the next poll only records what is held.
   bridge->panel().listen(kGameList, 7);
   std::array<bool, 16> pad{};
@@ -318,7 +309,8 @@ TEST_F(PanelBridgeTest, TheKeyCaptureRunsThroughTheDoor) {
 }
 
 TEST_F(PanelBridgeTest, TheLanguagesAreRefreshedWhenJapaneseIsOffered) {
-  const auto applied = service->apply(SettingChange{SettingChange::Language{qel_core::locale::Language::Japanese}});
+  const auto applied =
+      service->apply(SettingChange{SettingChange::Language{qel_core::locale::Language::Japanese}});
   ASSERT_TRUE(applied);
   auto bridge = make(640, 560, 1);
   ASSERT_TRUE(bridge);

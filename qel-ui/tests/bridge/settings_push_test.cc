@@ -1,8 +1,9 @@
 // The settings record shown in the panel's properties, the rate and language lists and the
 // headset note.
 
-#include "bridge_fixture.h"
 #include "qel_ui/bridge/settings_push.h"
+
+#include "bridge_fixture.h"
 
 namespace qel_ui::bridge {
 namespace {
@@ -32,8 +33,8 @@ Settings unusual() {
                  qel_settings::Filter::Linear, graphics::MovieFilter::Original};
   g.custom_fidelity.dithering = true;
   g.vellum.fog = 5;
-  g.xr = {400, 500, true, graphics::HeadsetView::Diorama, 150, -30, 90, 20,
-          graphics::DioramaTurns::Fixed, true};
+  g.xr = {400, 500, true, graphics::HeadsetView::Diorama, 150,
+          -30, 90,  20,   graphics::DioramaTurns::Fixed,  true};
   s.pause_on_focus_loss = false;
   s.fast_forward_rate = qel_core::time::FastForwardRate::fixed(15);
   s.invert_trigger_chords = true;
@@ -248,13 +249,21 @@ TEST(HeadsetNote, AppearsWhenTheDioramaLeavesOutEffectsTheProfileDraws) {
        quiet(), false, false},
       {"only depth of field, on in the headset", HeadsetView::Diorama, GraphicsProfile::Vellum,
        quiet(), true, true},
-      {"the screen keeps every effect", HeadsetView::Screen, GraphicsProfile::Vellum, {}, true,
+      {"the screen keeps every effect",
+       HeadsetView::Screen,
+       GraphicsProfile::Vellum,
+       {},
+       true,
        false},
       {"Modern draws none", HeadsetView::Diorama, GraphicsProfile::Modern, {}, true, false},
       {"Ps1 draws none", HeadsetView::Diorama, GraphicsProfile::Ps1, {}, true, false},
       {"Custom's levels", HeadsetView::Diorama, GraphicsProfile::Custom, {}, false, true},
-      {"focus plays no part", HeadsetView::Diorama, GraphicsProfile::Custom,
-       {0, 0, 0, 0, 0, 0, 0, 0, 50}, true, false},
+      {"focus plays no part",
+       HeadsetView::Diorama,
+       GraphicsProfile::Custom,
+       {0, 0, 0, 0, 0, 0, 0, 0, 50},
+       true,
+       false},
   };
   for (const auto& c : cases) {
     graphics::Graphics g;

@@ -21,7 +21,7 @@ inline constexpr std::size_t kMostChordInputs = 4;
 
 // The keyboard side of a capture.
 struct KeyCapture {
-  std::vector<std::string> keys;  // recognised keys in press order, no repeats, at most four
+  std::vector<std::string> keys;   // recognised keys in press order, no repeats, at most four
   std::int32_t list = 0, row = 0;  // the capture the keys belong to
   std::set<std::string, std::less<>> held;  // every key pressed and not yet let go
 };

@@ -133,8 +133,9 @@ class PanelBridge final : public qel_host::view::SettingsUi {
   qel_host::achievements::Requests achievements_requests_;
 };
 
-using PanelFactory = std::function<std::expected<std::unique_ptr<qel_host::view::SettingsUi>,
-                                                 std::string>(std::uint32_t, std::uint32_t, float)>;
+using PanelFactory =
+    std::function<std::expected<std::unique_ptr<qel_host::view::SettingsUi>, std::string>(
+        std::uint32_t, std::uint32_t, float)>;
 // The view's panel door over this GPU, these settings and this clock.
 PanelFactory panel_factory(const qel_render::gpu::Gpu& gpu,
                            std::shared_ptr<qel_settings::SettingsService> settings,

@@ -7,6 +7,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "qel_settings/settings.h"
 #include "qel_ui/panel/settings_panel.h"
@@ -24,6 +25,16 @@ std::array<std::string, kRateCount> rate_labels();
 int rate_position(const FastForwardRate& rate);
 // The rate at a position; none outside 0 to 5.
 std::optional<FastForwardRate> rate_at(int position);
+
+// The panel's orders of the effect levels (by their names, the levels' own keys) and of the
+// console limits, as the Graphics cards' rows and their callbacks count them.
+inline constexpr std::array<std::string_view, 9> kEffectOrder = {
+    "lighting", "shadows",       "ambient_occlusion", "fog",  "light_shafts",
+    "bloom",    "color_grading", "depth_of_field",    "focus"};
+using qel_settings::graphics::Fidelity;
+inline constexpr std::array<bool Fidelity::*, 6> kFidelityOrder = {
+    &Fidelity::affine_textures, &Fidelity::vertex_snapping,   &Fidelity::color_15bit,
+    &Fidelity::dithering,       &Fidelity::native_resolution, &Fidelity::painter_ordering};
 
 // The game-text languages' labels, in the languages' order; Japanese last.
 const std::array<const char*, 7>& language_labels();
