@@ -46,10 +46,11 @@ TEST_F(HostTest, TheScreenshotIsTheWindowsPicture) {
 TEST_F(HostTest, WithoutADiscTheWindowHasNoGameAndOffersImportDisc) {
   ASSERT_TRUE(make_host(Options{}));
   EXPECT_EQ(host_->game(), nullptr);
-  EXPECT_TRUE(panel().props.disc_import_offered);
-  EXPECT_TRUE(panel().props.fullscreen_offered);
-  // The panel's import action asks the loop for the picker.
-  ASSERT_TRUE(panel().import_disc);
+  EXPECT_TRUE(panel().properties().disc_import_offered);
+  EXPECT_TRUE(panel().properties().fullscreen_offered);
+  // The panel offers the import, whose request goes to the loop's picker flag.
+  EXPECT_TRUE(panel().panel().get_can_import_disc());
+  EXPECT_TRUE(static_cast<bool>(panel().panel().import_disc_requested()));
   EXPECT_EQ(host_->command({{"cmd", "status"}}),
             (qel_core::json::Value{{"error", "no game: play a disc (--disc)"}}));
 }
@@ -145,15 +146,15 @@ TEST_F(HostTest, AGameThatStopsShowsItsTextInTheOpenedPanelAndTheLoopGoesOn) {
   ASSERT_TRUE(make_host(options));
   EXPECT_FALSE(host_->view().panel_visible());
   for (int i = 0; i < 4; i++) ASSERT_TRUE(frame_after_a_period());
-  EXPECT_EQ(panel().props.error, "");
+  EXPECT_EQ(panel().properties().error, "");
   EXPECT_FALSE(host_->view().panel_visible());
   // The fifth frame calls the routine that is not built.
   ASSERT_TRUE(frame_after_a_period());
-  EXPECT_TRUE(panel().props.error.starts_with("Game stopped: ")) << panel().props.error;
-  EXPECT_TRUE(panel().props.error.ends_with(". Load a state to recover.")) << panel().props.error;
-  EXPECT_NE(panel().props.error.find("stub #81"), std::string::npos) << panel().props.error;
+  EXPECT_TRUE(panel().properties().error.starts_with("Game stopped: ")) << panel().properties().error;
+  EXPECT_TRUE(panel().properties().error.ends_with(". Load a state to recover.")) << panel().properties().error;
+  EXPECT_NE(panel().properties().error.find("stub #81"), std::string::npos) << panel().properties().error;
   EXPECT_TRUE(host_->view().panel_visible());
-  const std::string shown = panel().props.error;
+  const std::string shown = panel().properties().error;
   const std::uint64_t stopped_at = frames();
   for (int i = 0; i < 5; i++) {
     time_ += kFramePeriod;
@@ -161,7 +162,7 @@ TEST_F(HostTest, AGameThatStopsShowsItsTextInTheOpenedPanelAndTheLoopGoesOn) {
     ASSERT_TRUE(presented) << presented.error();
     EXPECT_TRUE(*presented);
   }
-  EXPECT_EQ(panel().props.error, shown);
+  EXPECT_EQ(panel().properties().error, shown);
   EXPECT_EQ(frames(), stopped_at);
 }
 
@@ -173,7 +174,7 @@ TEST_F(HostTest, PlayingADiscStartsTheGameThenTheOtherDiscGoesIntoTheChanger) {
   const auto played = host_->play_disc(first);
   ASSERT_TRUE(played) << played.error();
   EXPECT_EQ(*played, "Playing " + first.string());
-  EXPECT_EQ(panel().props.disc_status, *played);
+  EXPECT_EQ(panel().properties().disc_status, *played);
   EXPECT_FALSE(host_->view().panel_visible());
   qel_host::game::Game* game = host_->game();
   ASSERT_NE(game, nullptr);
@@ -181,15 +182,15 @@ TEST_F(HostTest, PlayingADiscStartsTheGameThenTheOtherDiscGoesIntoTheChanger) {
   const auto changed = host_->play_disc(second);
   ASSERT_TRUE(changed) << changed.error();
   EXPECT_EQ(*changed, "Disc 2 is in the changer for the game's disc changes.");
-  EXPECT_EQ(panel().props.disc_status, *changed);
+  EXPECT_EQ(panel().properties().disc_status, *changed);
   EXPECT_EQ(host_->game(), game);
 
   const fs::path junk = root_.path() / "junk.bin";
   kit::write_file(junk, kit::Bytes(2352 * 20, 0));
   const auto refused = host_->play_disc(junk);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(panel().props.error, junk.string() + ": " + refused.error());
-  EXPECT_EQ(panel().props.disc_status, *changed);
+  EXPECT_EQ(panel().properties().error, junk.string() + ": " + refused.error());
+  EXPECT_EQ(panel().properties().disc_status, *changed);
 }
 
 TEST(Chosen, SendsTheFirstUtf8PathOrNone) {

@@ -5,8 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <string>
 
+#include "stand_in_cards.h"
 #include "qel_toolkit/window.h"
 #include "qel_ui/panel/settings_panel.h"
 
@@ -15,36 +15,6 @@ namespace {
 using namespace qel_toolkit;
 using namespace qel_ui::panel;
 
-// A card of a caption and a few wrapping lines, as a real card's rows would draw.
-ElementPtr make_stand_in(int index) {
-  auto card = make_rectangle();
-  card->rectangle().background.set(Brush{Color::argb(0x08FFFFFF)});
-  card->rectangle().border_width.set(1);
-  card->rectangle().border_color.set(Color::argb(0x17FFFFFF));
-  card->rectangle().border_radius.set(10);
-  card->vertical_stretch.set(0);
-  auto column = make_vertical_box();
-  column->box().padding.set(Padding::all(14));
-  column->box().spacing.set(12);
-  for (int row = 0; row < 4; ++row) {
-    auto text = make_text("Card " + std::to_string(index) + ", row " + std::to_string(row) +
-                          ": a setting whose caption wraps onto a second line when narrow");
-    text->text().wrap.set(Wrap::WordWrap);
-    text->text().color.set(Color::argb(0xEBFFFFFF));
-    column->add(text);
-  }
-  card->add(column);
-  return card;
-}
-
-PanelSlots stand_in_cards() {
-  PanelSlots slots;
-  for (int i = 0; i < kCardCount; ++i) {
-    slots.cards[static_cast<std::size_t>(i)] = [i](SettingsPanel&) { return make_stand_in(i); };
-  }
-  return slots;
-}
-
 struct Host {
   explicit Host(bool wide) : wide(wide) {
     float scale = wide ? 1 : 2, width = wide ? 640 : 440;
@@ -52,7 +22,7 @@ struct Host {
                   scale);
   }
   std::shared_ptr<SettingsPanel> open() {
-    auto panel = SettingsPanel::create(window, stand_in_cards());
+    auto panel = SettingsPanel::create(window, qel_ui::bench::stand_in_cards());
     panel->set_wide_layout(wide);
     panel->show();
     draw();
