@@ -175,6 +175,28 @@ TEST_F(BattleFileLoads, LoadingAnotherCommandFileFinishesThePreviousOne) {
   EXPECT_EQ(reads_of(kit::kMemberDirectory, 2), 1u);
 }
 
+// The read of a command file still in flight is stopped, not waited out: fewer of its sectors
+// arrive than it has, and its block goes back.
+TEST_F(BattleFileLoads, StoppingTheReadsEndsACommandFilesReadAndFreesIt) {
+  const kit::CommandFile file = kit::command_file(with_parts({Bytes(60 * 2048, 0x5C)}));
+  kit::BattleFiles files;
+  files.member_files = {file.bytes};
+  boot(files);
+  const u32 sprite = sprite_of(1, 0);
+  const std::size_t used = used_blocks();
+  command(kLoadSlotCommandFile, {sprite});
+  command(kStopReadsFinishLoads);
+  EXPECT_EQ(word(kit::kCommandFile), 0u);
+  EXPECT_EQ(used_blocks(), used);
+  run_frames(200);
+  (void)reads_of(kit::kMemberDirectory, 1);
+  const u32 first = disc->disc().sector_of(kit::kMemberDirectory, 1);
+  const u32 sectors = static_cast<u32>(std::count_if(trace.begin(), trace.end(), [&](const auto& d) {
+    return d.sector >= first && d.sector < first + 61;
+  }));
+  EXPECT_LT(sectors, 61u);
+}
+
 // Fewer than four parts, a count below 0 or one whose offsets would run past the block: nothing
 // is installed, and finishing frees the block and removes nothing.
 TEST_F(BattleFileLoads, AFileOfThreePartsOrFewerInstallsNothing) {
