@@ -2,6 +2,7 @@
 // list, reached through their dispatch rows; the files it reads by the gear's table entry and
 // the member's variant, the image places in step-2 order, and the counters.
 #include <algorithm>
+#include <map>
 
 #include "tests/battle_loads_fixture.h"
 
@@ -99,17 +100,24 @@ TEST_F(BattleGearLoads, AGearsFilesFollowItsTableEntryAndTheMembersVariant) {
   }
 }
 
-// Three at once: one gear's files at a time, places 0, 1 and 2 in the order their second steps
-// run, the objects and followers made, the flag set only when the last load ends, and the
-// frame's tail then waits for the objects.
+// Three at once: one gear's files at a time (a later load waits while an earlier one's files are
+// still to be built), places 0, 1 and 2 in the order their second steps run, the objects and
+// followers made, the flag set only when the last load ends, and the frame's tail then waits for
+// the objects.
 TEST_F(BattleGearLoads, ThreeLoadsTakeThePlacesInTurnAndTheFlagOnlyAtTheLast) {
   put_member(0, 0, 1);
   put_member(1, 1, 0);
   put_member(2, 2, 1);
-  for (const u32 slot : {0u, 1u, 2u}) command(kGearLoadStart, {slot});
+  // The first load reads already when the other two start, ahead of it in the task list.
+  set(kIdleFrames, 1);
+  command(kGearLoadStart, {0});
+  run_frames(1);
+  ASSERT_EQ(byte(kit::kGearFileReadCount), 1u);
+  for (const u32 slot : {1u, 2u}) command(kGearLoadStart, {slot});
   EXPECT_EQ(word(kit::kGearObjectLoadCount), 3u);
   run_loads(3);
   const auto made = calls_of(kTagCreateObject);
+  const std::map<u32, std::vector<u32>> files_of_slot = {{0, {1, 2, 3}}, {1, {5, 6}}, {2, {7, 8, 9}}};
   std::vector<u32> slots;
   for (std::size_t k = 0; k < made.size(); ++k) {
     const u32 slot = made[k].args[0];
@@ -117,13 +125,15 @@ TEST_F(BattleGearLoads, ThreeLoadsTakeThePlacesInTurnAndTheFlagOnlyAtTheLast) {
     EXPECT_EQ(made[k].args[1], static_cast<u32>(directory.image_places[2 * k])) << k;
     EXPECT_EQ(made[k].args[2], static_cast<u32>(directory.image_places[2 * k + 1])) << k;
     EXPECT_EQ(made[k].args[3], 448 + slot) << k;
-    // Each load's own files as the disc holds them.
+    // Each object from its own gear's files, as the disc holds them.
     const auto list = file_list(made[k].args[4]);
+    std::vector<u32> numbers;
     for (const Request& r : list) {
-      if (r.file != 0) {
-        EXPECT_EQ(bytes(r.block, file(r.file).size()), file(r.file)) << k;
-      }
+      if (r.file == 0) continue;
+      numbers.push_back(r.file);
+      EXPECT_EQ(bytes(r.block, file(r.file).size()), file(r.file)) << k;
     }
+    EXPECT_EQ(numbers, files_of_slot.at(slot)) << k;
   }
   std::sort(slots.begin(), slots.end());
   EXPECT_EQ(slots, (std::vector<u32>{0, 1, 2}));
