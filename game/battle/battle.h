@@ -606,6 +606,10 @@ constexpr u32 kGlyphCellBytes = 80;
 constexpr u32 kGlyphQuadBytes = 40;
 
 inline BattleArea& area() { return at<BattleArea>(kArea); }
+
+// A file of the battle directory (44, 0) read into a first-fit block, the disc waits running
+// battle frames before and after; the caller frees the block.
+u32 read_battle_directory_file(s32 file);
 inline BattleCamera& camera() { return at<BattleCamera>(kCamera); }
 inline s32& frame_nesting() { return at<s32>(kFrameNesting); }
 }  // namespace battle

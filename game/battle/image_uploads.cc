@@ -6,7 +6,6 @@
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
 #include "sprite/sprite.h"
-#include "system/cd.h"
 #include "system/gpu.h"
 #include "system/system.h"
 
@@ -17,9 +16,7 @@ using namespace battle;
 constexpr u32 kPortraitBytes = 1120;
 constexpr u32 kFixedPartyPortrait = 11;  // the second and third members of a fixed party
 constexpr s32 kPortraitStep = 6;         // each slot's portrait moves right by this
-constexpr u32 kImageGroup = 44, kImageSub = 0;
 constexpr s32 kImageListFile = 1;
-constexpr s32 kPlainRead = 128;
 
 u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
 
@@ -68,12 +65,7 @@ void battle_upload_party_portraits(u32 block, s32 first_cell) {
 // A request made while the upload runs is absorbed by it: the flag clears only at its end.
 void battle_upload_requested_images() {
   if (at<u8>(kImageUploadRequested) == 0) return;
-  battle_wait_for_disc();
-  cd_select_directory(kImageGroup, kImageSub);
-  const s32 size = cd_get_aligned_file_size(kImageListFile);
-  const u32 block = heap_alloc(static_cast<u32>(size), heap::kFirstFit);
-  cd_read_file(kImageListFile, block, 0, kPlainRead);
-  battle_wait_for_disc();
+  const u32 block = read_battle_directory_file(kImageListFile);
   model_load_image_list(block, 0, 0, 0, 0, 0, 0);
   battle_run_frame();
   heap_free(block);

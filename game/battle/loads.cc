@@ -23,6 +23,7 @@ using namespace battle;
 constexpr u32 kModuleGroup = 12, kModuleSub = 2;
 constexpr u32 kMenuGroup = 32, kMenuSub = 3;
 constexpr u32 kMusicGroup = 32, kMusicSub = 2;
+constexpr u32 kBattleGroup = 44, kBattleSub = 0;
 constexpr u32 kCommandFileGroup = 44, kCommandFileSub = 1;
 constexpr s32 kFirstModuleFile = 2;  // module n is file n + 2
 constexpr s32 kPlainRead = 128;      // the read flags of every battle read
@@ -112,6 +113,20 @@ void remove_effect_banks(u32 file) {
 }
 
 }  // namespace
+
+namespace battle {
+
+u32 read_battle_directory_file(s32 file) {
+  battle_wait_for_disc();
+  cd_select_directory(kBattleGroup, kBattleSub);
+  const s32 size = cd_get_aligned_file_size(file);
+  const u32 block = heap_alloc(static_cast<u32>(size), heap::kFirstFit);
+  cd_read_file(file, block, 0, kPlainRead);
+  battle_wait_for_disc();
+  return block;
+}
+
+}  // namespace battle
 
 extern "C" {
 

@@ -6,16 +6,13 @@
 #include "runtime/runtime.h"
 #include "sound/sound.h"
 #include "sprite/sprite.h"
-#include "system/cd.h"
 #include "system/system.h"
 
 namespace {
 
 using namespace battle;
 
-constexpr u32 kBankGroup = 44, kBankSub = 0;
 constexpr s32 kWaveBankFile = 5;
-constexpr s32 kPlainRead = 128;
 constexpr u32 kWaveBankId = 32;  // the bank's identifier in its file
 constexpr u32 kUnknownKind = 3;
 
@@ -36,12 +33,7 @@ extern "C" {
 // go, and the flag stays clear, so the next call reads it again.
 void battle_load_wave_bank_5() {
   if (at<u8>(kWaveBank5Loaded) != 0) return;
-  battle_wait_for_disc();
-  cd_select_directory(kBankGroup, kBankSub);
-  const s32 size = cd_get_aligned_file_size(kWaveBankFile);
-  const u32 block = heap_alloc(static_cast<u32>(size), heap::kFirstFit);
-  cd_read_file(kWaveBankFile, block, 0, kPlainRead);
-  battle_wait_for_disc();
+  const u32 block = read_battle_directory_file(kWaveBankFile);
   if (sound_find_wave_bank(folded<u16>(block + kWaveBankId)) != 0) {
     heap_free(block);
     return;
