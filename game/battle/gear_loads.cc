@@ -96,7 +96,9 @@ void battle_gear_load_wait_reads(u32 task) {
   u32 n = 0;
   request(list, n++, g.base + 1, heap::kFromTop);
   request(list, n++, g.base + 2, heap::kFirstFit);
-  if (static_cast<u8>(variant - 1) < g.variants) request(list, n++, g.base + 2 + variant, heap::kFromTop);
+  if (static_cast<u8>(variant - 1) < g.variants) {
+    request(list, n++, g.base + 2 + variant, heap::kFromTop);
+  }
   request(list, n, 0, 0);
   cd_read_file_list(list, 0);
   cd_select_directory(static_cast<u32>(group), static_cast<u32>(sub));
@@ -108,9 +110,11 @@ void battle_gear_load_wait_reads(u32 task) {
 void battle_gear_load_wait_disc(u32 task) {
   if (cd_get_pending_read_count() != 0) return;
   const u32 scratch = heap_alloc(kScratchBytes, heap::kFromTop);
-  const ImagePlace place = at<ImagePlace>(kGearImagePlaces + sizeof(ImagePlace) * take_image_place());
+  const ImagePlace place =
+      at<ImagePlace>(kGearImagePlaces + sizeof(ImagePlace) * take_image_place());
   const s32 slot = load_task(task).slot;
-  battle_create_object_from_files(slot, place.x, place.y, static_cast<s32>(kFirstPaletteRow) + slot);
+  battle_create_object_from_files(slot, place.x, place.y,
+                                  static_cast<s32>(kFirstPaletteRow) + slot);
   at<u8>(kGearFileReadCount) -= 1;
   battle_object_follower_create(slot);
   qel_icall_void_i32_6a4c9609(load_task(task).task.destroy, task);

@@ -34,7 +34,7 @@ constexpr s32 kMenuModuleFile = 1, kMenuModuleFileInGear = 2;
 constexpr s32 kFirstInstalledPart = 3;
 constexpr u32 kMagicSeds = 0x73646573;      // "seds"
 constexpr u32 kMagicWaveBank = 0x20736477;  // "wds "
-constexpr u32 kResourceHeadBytes = 16;  // its first word and three offsets
+constexpr u32 kResourceHeadBytes = 16;      // its first word and three offsets
 constexpr u32 kEffectTextureWord = 0x1000380;
 constexpr u32 kEffectPaletteWord = 0x1F40000;
 

@@ -18,7 +18,9 @@ constexpr u32 kUnknownKind = 3;
 
 enum BankKind : u8 { kShared = 0, kOwn = 1, kPartner = 2, kEventScript = 3 };
 
-u32 bank_of_record(u32 record) { return static_cast<u32>(folded<u16>(record + kSoundBankNumber)) << 16; }
+u32 bank_of_record(u32 record) {
+  return static_cast<u32>(folded<u16>(record + kSoundBankNumber)) << 16;
+}
 u32 bank_of_object_sound(u32 object, u32 field) {
   const u32 sound = folded<u32>(object + field);
   return bank_of_record(folded<u32>(sound + kSoundDataBank));

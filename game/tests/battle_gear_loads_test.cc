@@ -9,12 +9,14 @@
 namespace battle_loads_test {
 namespace {
 
-constexpr u32 kGearId = 160;                // in the pilot's record
-constexpr u32 kFileVariant = 164 + 92;      // in the gear's record
-constexpr u32 kRecordBytes = 8;             // a file list entry
+constexpr u32 kGearId = 160;            // in the pilot's record
+constexpr u32 kFileVariant = 164 + 92;  // in the gear's record
+constexpr u32 kRecordBytes = 8;         // a file list entry
 constexpr u32 kGearTag = 4;
 
-Bytes gear_file(u32 seed, std::size_t size) { return qel_testkit::disc::pattern(size, 0x600 + seed); }
+Bytes gear_file(u32 seed, std::size_t size) {
+  return qel_testkit::disc::pattern(size, 0x600 + seed);
+}
 
 // Gear 0 with two variants, gear 1 with none, gear 2 with one.
 kit::GearDirectory gears() {
@@ -72,9 +74,9 @@ TEST_F(BattleGearLoads, AGearsFilesFollowItsTableEntryAndTheMembersVariant) {
     std::vector<u32> files;
   };
   const std::vector<Case> cases = {
-      {0, 0, {1, 2}},    {0, 1, {1, 2, 3}}, {0, 2, {1, 2, 4}}, {0, 3, {1, 2}},
-      {1, 1, {5, 6}},    {2, 1, {7, 8, 9}}, {2, 255, {7, 8}},
-      {200, 1, {1, 2}},  // past the table: a gear of base 0 and no variants
+      {0, 0, {1, 2}},    {0, 1, {1, 2, 3}}, {0, 2, {1, 2, 4}}, {0, 3, {1, 2}}, {1, 1, {5, 6}},
+      {2, 1, {7, 8, 9}}, {2, 255, {7, 8}},  {200, 1, {1, 2}},  // past the table: a gear of base 0
+                                                               // and no variants
   };
   for (std::size_t n = 0; n < cases.size(); ++n) {
     const Case& c = cases[n];
@@ -117,7 +119,8 @@ TEST_F(BattleGearLoads, ThreeLoadsTakeThePlacesInTurnAndTheFlagOnlyAtTheLast) {
   EXPECT_EQ(word(kit::kGearObjectLoadCount), 3u);
   run_loads(3);
   const auto made = calls_of(kTagCreateObject);
-  const std::map<u32, std::vector<u32>> files_of_slot = {{0, {1, 2, 3}}, {1, {5, 6}}, {2, {7, 8, 9}}};
+  const std::map<u32, std::vector<u32>> files_of_slot = {
+      {0, {1, 2, 3}}, {1, {5, 6}}, {2, {7, 8, 9}}};
   std::vector<u32> slots;
   for (std::size_t k = 0; k < made.size(); ++k) {
     const u32 slot = made[k].args[0];
@@ -161,7 +164,8 @@ TEST_F(BattleGearLoads, ThreeLoadsTakeThePlacesInTurnAndTheFlagOnlyAtTheLast) {
   (void)reads_of(kit::kGearDirectory, 1);
   std::vector<u32> delivered;
   for (const auto& d : trace) {
-    if (std::find(order.begin(), order.end(), d.sector) != order.end()) delivered.push_back(d.sector);
+    if (std::find(order.begin(), order.end(), d.sector) != order.end())
+      delivered.push_back(d.sector);
   }
   EXPECT_EQ(delivered, order);
 }

@@ -14,8 +14,10 @@ constexpr u32 kPortraits = 12;
 const std::map<u32, kit::GlyphCell>& cells() {
   static const std::map<u32, kit::GlyphCell> c = {
       {97, {.u = 32, .v = 8, .mode = 0, .clut_x = 16, .clut_y = 480, .page_x = 704, .page_y = 256}},
-      {98, {.u = 64, .v = 40, .mode = 0, .clut_x = 48, .clut_y = 481, .page_x = 768, .page_y = 256}},
-      {99, {.u = 12, .v = 72, .mode = 1, .clut_x = 80, .clut_y = 482, .page_x = 832, .page_y = 256}},
+      {98,
+       {.u = 64, .v = 40, .mode = 0, .clut_x = 48, .clut_y = 481, .page_x = 768, .page_y = 256}},
+      {99,
+       {.u = 12, .v = 72, .mode = 1, .clut_x = 80, .clut_y = 482, .page_x = 832, .page_y = 256}},
   };
   return c;
 }
@@ -35,7 +37,8 @@ Place place_of(u32 member) {
 
 std::vector<u16> halves_of(const Bytes& b) {
   std::vector<u16> out(b.size() / 2);
-  for (std::size_t k = 0; k < out.size(); ++k) out[k] = static_cast<u16>(b[2 * k] | b[2 * k + 1] << 8);
+  for (std::size_t k = 0; k < out.size(); ++k)
+    out[k] = static_cast<u16>(b[2 * k] | b[2 * k + 1] << 8);
   return out;
 }
 
@@ -71,7 +74,8 @@ TEST_F(BattleImageUploads, EachMembersPortraitLandsAtItsCellsPlace) {
     set(kit::kGlyphTable, block_of(kit::glyph_sheet(cells())));
     for (u32 m = 0; m < 3; ++m) set_byte(kit::kPartyCharacterIds + m, c.party[m]);
     set_byte(kit::kUsesFixedParty, c.fixed);
-    command(kUploadPortraits, {block_of(kit::portrait_block(kPortraits)), static_cast<u32>(kFirstCell)});
+    command(kUploadPortraits,
+            {block_of(kit::portrait_block(kPortraits)), static_cast<u32>(kFirstCell)});
     for (u32 m = 0; m < 3; ++m) {
       const Place p = place_of(m);
       const std::vector<u16> pixels = vram(p.x, p.y, kit::kPortraitWords, kit::kPortraitRows);
@@ -93,8 +97,8 @@ TEST_F(BattleImageUploads, TheImageListIsReadAgainOnlyWhenRequested) {
   std::vector<u16> pixels(8 * 4);
   for (u32 k = 0; k < pixels.size(); ++k) pixels[k] = static_cast<u16>(0x4210 + 3 * k);
   kit::BattleFiles files;
-  files.image_list = gm::image_list({{.kind = 0x1100, .x = 512, .y = 300, .width = 8, .height = 4,
-                                      .pixels = pixels}});
+  files.image_list = gm::image_list(
+      {{.kind = 0x1100, .x = 512, .y = 300, .width = 8, .height = 4, .pixels = pixels}});
   boot(files);
   const u32 ticks = word(kFramesRun);
   command(kUploadRequested);

@@ -10,19 +10,18 @@ file(GLOB battle_loads_sound_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DI
 file(GLOB battle_loads_geometry_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gte/*.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/system/geometry*.cc)
 set(battle_loads_game_sources
-  battle/frame_loop.cc battle/stage_steps.cc battle/frame_utilities.cc battle/loads.cc battle/wave_banks.cc
-  battle/gear_loads.cc battle/image_uploads.cc
+  battle/frame_loop.cc battle/stage_steps.cc battle/frame_utilities.cc battle/loads.cc
+  battle/wave_banks.cc battle/gear_loads.cc battle/image_uploads.cc
   runtime/loop.cc runtime/interrupts.cc runtime/arithmetic.cc runtime/code_identity.cc
   runtime/not_yet_built.cc
-  system/heap.cc system/console.cc system/console_printf.cc system/task.cc system/events.cc system/clib.cc system/sound.cc
-  system/sound_start.cc system/cd_library.cc system/cd_intake.cc system/cd_stream.cc
-  system/cd_file.cc system/cd_read.cc system/cd_list.cc system/cd_host.cc system/cd_stubs.cc
-  system/stream_ring.cc system/stream_frames.cc system/stream_image.cc
+  system/heap.cc system/console.cc system/console_printf.cc system/task.cc system/events.cc
+  system/clib.cc system/sound.cc system/sound_start.cc system/cd_library.cc system/cd_intake.cc
+  system/cd_stream.cc system/cd_file.cc system/cd_read.cc system/cd_list.cc system/cd_host.cc
+  system/cd_stubs.cc system/stream_ring.cc system/stream_frames.cc system/stream_image.cc
   system/gpu_queue.cc system/gpu_image.cc system/gpu_env.cc system/gpu_vsync.cc
   system/gpu_prim.cc system/gpu_util.cc system/gpu_draw_buffers.cc
   sprite/resource.cc sprite/sheet.cc models/images.cc
-  tests/battle_loads_world.cc
-  tests/battle_loads_entries.cc)
+  tests/battle_loads_world.cc tests/battle_loads_entries.cc)
 list(TRANSFORM battle_loads_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 
 qel_add_test_module(qel_test_module_battle_loads PARTS 4 SOURCES

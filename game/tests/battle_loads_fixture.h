@@ -37,7 +37,7 @@ using call_log::Call;
 constexpr u32 kCdSelectedDirectory = 0x8004FE14;
 constexpr u32 kDirectoryTable = 0x80018004;  // where the executable carries it
 constexpr u32 kHeapFirstBlock = 0x80059320;
-constexpr u32 kHeapOwnerTag = 0x8005931C;     // u16
+constexpr u32 kHeapOwnerTag = 0x8005931C;  // u16
 constexpr u32 kHeapQuietFailures = 0x80059330;
 constexpr u32 kHeapLastRequestSize = 0x8005933C;
 constexpr u32 kActiveMainCount = 0x80059464;
@@ -146,7 +146,8 @@ class BattleLoads : public ::testing::Test {
   std::vector<FrameEntry> frame_log() {
     std::vector<FrameEntry> out(std::min(word(kFramesRun), kFrameLogCapacity));
     for (std::size_t k = 0; k < out.size(); ++k) {
-      const Bytes b = bytes(kFrameLog + static_cast<u32>(sizeof(FrameEntry) * k), sizeof(FrameEntry));
+      const Bytes b =
+          bytes(kFrameLog + static_cast<u32>(sizeof(FrameEntry) * k), sizeof(FrameEntry));
       std::memcpy(&out[k], b.data(), sizeof(FrameEntry));
     }
     return out;

@@ -35,9 +35,9 @@ sound::WaveBankFile wave_bank(u16 key = kBankKey) {
 Bytes effect_bank(u16 id = kEffectBankId) {
   namespace op = sound::op;
   using sound::operator+;
-  const sound::Effect loop{.channels = {Bytes{op::kInstrument, 0, op::kLoopPoint} +
-                                            sound::note(0, 48) + Bytes{op::kEnd},
-                                        {}}};
+  const sound::Effect loop{
+      .channels = {Bytes{op::kInstrument, 0, op::kLoopPoint} + sound::note(0, 48) + Bytes{op::kEnd},
+                   {}}};
   return sound::write_effect_bank({.id = id, .wave_bank = kBankKey, .effects = {loop, loop}}).bytes;
 }
 
@@ -191,9 +191,10 @@ TEST_F(BattleFileLoads, StoppingTheReadsEndsACommandFilesReadAndFreesIt) {
   run_frames(200);
   (void)reads_of(kit::kMemberDirectory, 1);
   const u32 first = disc->disc().sector_of(kit::kMemberDirectory, 1);
-  const u32 sectors = static_cast<u32>(std::count_if(trace.begin(), trace.end(), [&](const auto& d) {
-    return d.sector >= first && d.sector < first + 61;
-  }));
+  const u32 sectors =
+      static_cast<u32>(std::count_if(trace.begin(), trace.end(), [&](const auto& d) {
+        return d.sector >= first && d.sector < first + 61;
+      }));
   EXPECT_LT(sectors, 61u);
 }
 

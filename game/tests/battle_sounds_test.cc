@@ -60,7 +60,8 @@ TEST_F(BattleSounds, File5IsReadOnceForTwoCallsAndItsSamplesReachSoundMemory) {
   const sound::WaveBankFile bank = bank_5();
   const auto ram = spu().core().sound_ram();
   const u32 address = word(copy + 40);
-  EXPECT_TRUE(std::equal(bank.bytes.begin() + bank.offset, bank.bytes.end(), ram.begin() + address));
+  EXPECT_TRUE(
+      std::equal(bank.bytes.begin() + bank.offset, bank.bytes.end(), ram.begin() + address));
   // The file's block went back to the heap once the samples were in sound memory.
   EXPECT_EQ(used_blocks(), 0u);
 }

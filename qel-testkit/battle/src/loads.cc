@@ -93,8 +93,8 @@ std::expected<void, std::string> put_gear_tables(qel_core::memory::GameMemory& m
   for (std::size_t k = 0; k < gears.image_places.size(); ++k) {
     put_u16(places, 2 * k, static_cast<u16>(gears.image_places[k]));
   }
-  const bool written = memory.write(kGearFileTable, gears.file_table) &&
-                       memory.write(kGearImagePlaces, places);
+  const bool written =
+      memory.write(kGearFileTable, gears.file_table) && memory.write(kGearImagePlaces, places);
   if (!written) return std::unexpected("the gear tables lie outside game memory");
   return {};
 }
@@ -115,9 +115,9 @@ Bytes portrait_pixels(u32 c) {
 Bytes portrait_block(u32 portraits) {
   Bytes block;
   for (u32 c = 0; c < portraits; ++c) {
-    const Bytes tim = menu::tim(kTim4BitWithPalette, {0, 0, kPortraitColours, 1},
-                                portrait_palette(c), {0, 0, kPortraitWords, kPortraitRows},
-                                portrait_pixels(c));
+    const Bytes tim =
+        menu::tim(kTim4BitWithPalette, {0, 0, kPortraitColours, 1}, portrait_palette(c),
+                  {0, 0, kPortraitWords, kPortraitRows}, portrait_pixels(c));
     block.insert(block.end(), tim.begin(), tim.end());
   }
   return block;
@@ -132,10 +132,10 @@ Bytes glyph_sheet(const std::map<u32, GlyphCell>& cells) {
     put_u16(sheet, 4 + 2 * number, static_cast<u16>(sheet.size()));
     append_u16(sheet, 1);
     append_u16(sheet, 0);
-    for (const u16 h : {cell.u, cell.v, u16{1}, u16{1}, u16{0}, u16{0}, u16{0}, u16{0},
-                        static_cast<u16>(cell.mode), static_cast<u16>(cell.clut_x),
-                        static_cast<u16>(cell.clut_y), static_cast<u16>(cell.page_x),
-                        static_cast<u16>(cell.page_y), u16{0}}) {
+    for (const u16 h :
+         {cell.u, cell.v, u16{1}, u16{1}, u16{0}, u16{0}, u16{0}, u16{0},
+          static_cast<u16>(cell.mode), static_cast<u16>(cell.clut_x), static_cast<u16>(cell.clut_y),
+          static_cast<u16>(cell.page_x), static_cast<u16>(cell.page_y), u16{0}}) {
       append_u16(sheet, h);
     }
   }
@@ -155,8 +155,8 @@ std::vector<std::pair<u32, std::vector<Bytes>>> BattleFiles::directories() const
     }
     out.emplace_back(kModuleDirectory, std::move(files));
   }
-  const Bytes* battle[kBattleFiles] = {&image_list, &sprite_resource, &effect_bank, nullptr,
-                                       &wave_bank_5, nullptr,         &wave_bank_7};
+  const Bytes* battle[kBattleFiles] = {&image_list,  &sprite_resource, &effect_bank, nullptr,
+                                       &wave_bank_5, nullptr,          &wave_bank_7};
   std::vector<Bytes> battle_files;
   for (u32 number = 1; number <= kBattleFiles; ++number) {
     const Bytes* file = battle[number - 1];

@@ -97,9 +97,10 @@ TEST(BattleLoadsKit, PortraitsAre1120ByteTimsWithTheirOwnPalettesAndPixels) {
 // Read as the sheet's texture lookup reads it: the cell's offset at 4 + 2n from the sheet, its
 // part count, then its first part's values at cell bytes 4, 6 and 20 to 28.
 TEST(BattleLoadsKit, AGlyphSheetsCellsGiveTheirTextureValues) {
-  const Bytes sheet = glyph_sheet({{97, {.u = 8, .v = 16, .mode = 1, .clut_x = 32,
-                                         .clut_y = 480, .page_x = 704, .page_y = 256}},
-                                   {99, {.u = 4, .mode = 0, .page_x = 640}}});
+  const Bytes sheet = glyph_sheet(
+      {{97,
+        {.u = 8, .v = 16, .mode = 1, .clut_x = 32, .clut_y = 480, .page_x = 704, .page_y = 256}},
+       {99, {.u = 4, .mode = 0, .page_x = 640}}});
   const u16 cell = half(sheet, 4 + 2 * 97);
   EXPECT_EQ(half(sheet, cell), 1u);
   EXPECT_EQ(half(sheet, cell + 4), 8u);
@@ -153,8 +154,8 @@ TEST(BattleLoadsKit, AnEffectModuleHoldsItsRowsCodeAndItsGroupsDigests) {
       rows += 1;
       const std::uint8_t* code = spin->bytes.data() + (row.address - BattleOverlay::kModuleArea);
       const std::uint64_t digest = qel_dispatch_test::fnv1a64(code, c.length);
-      const u32 entry = BattleOverlay::kDigestTable +
-                        BattleOverlay::kDigestEntry * map->groups.at(c.group);
+      const u32 entry =
+          BattleOverlay::kDigestTable + BattleOverlay::kDigestEntry * map->groups.at(c.group);
       bool listed = false;
       for (const auto& d : spin->digests) listed |= d.entry == entry && d.value == digest;
       EXPECT_TRUE(listed) << row.address;

@@ -29,7 +29,8 @@ using Bytes = std::vector<std::uint8_t>;
 inline constexpr u32 kModuleDirectory = 14;  // (12, 2): module n is file n + 2
 inline constexpr u32 kMenuDirectory = 35;    // (32, 3): menu modules 1 and 2, its text 3
 inline constexpr u32 kGearDirectory = 41;    // (40, 1)
-inline constexpr u32 kBattleDirectory = 44;  // (44, 0): 1 images, 2 sprites, 3 effects, 5 and 7 banks
+inline constexpr u32 kBattleDirectory =
+    44;  // (44, 0): 1 images, 2 sprites, 3 effects, 5 and 7 banks
 inline constexpr u32 kMemberDirectory = 45;  // (44, 1): member sprite files and command files
 
 // A command file: the part count, one offset per part, then the parts, each from a 4-byte
@@ -85,9 +86,9 @@ Bytes glyph_sheet(const std::map<u32, GlyphCell>& cells);
 struct BattleFiles {
   std::map<u32, Bytes> effect_modules;  // by module number
   Bytes image_list, sprite_resource, effect_bank, wave_bank_5, wave_bank_7;
-  std::vector<Bytes> member_files;    // file n of (44, 1) at index n - 1
-  std::vector<Bytes> gear_files;      // file n of (40, 1) at index n - 1
-  std::vector<Bytes> menu_files;      // file n of (32, 3) at index n - 1
+  std::vector<Bytes> member_files;  // file n of (44, 1) at index n - 1
+  std::vector<Bytes> gear_files;    // file n of (40, 1) at index n - 1
+  std::vector<Bytes> menu_files;    // file n of (32, 3) at index n - 1
 
   // Directory-table entry and files, in the form the booted runs' disc extras take.
   std::vector<std::pair<u32, std::vector<Bytes>>> directories() const;
