@@ -261,6 +261,18 @@ struct BattleCamera {
   s32 start;      // vertical blanks at the frame's start
 };
 
+// A slot's flag bytes; `unk1` is non-zero while the slot fights in its gear.
+struct SlotFlags {
+  u8 unk0;
+  u8 unk1;
+  u8 unk2[6];
+};
+
+// A texture place in video memory.
+struct ImagePlace {
+  s16 x, y;
+};
+
 #define QEL_BATTLE_AT(record, field, offset) \
   static_assert(__builtin_offsetof(record, field) == offset)
 static_assert(sizeof(BattleSlot) == 28);
@@ -275,6 +287,11 @@ QEL_BATTLE_AT(BattleSlot, x, 10);
 QEL_BATTLE_AT(BattleSlot, z, 12);
 QEL_BATTLE_AT(BattleSlot, y, 14);
 QEL_BATTLE_AT(BattleSlot, pad10, 16);
+static_assert(sizeof(SlotFlags) == 8);
+QEL_BATTLE_AT(SlotFlags, unk1, 1);
+QEL_BATTLE_AT(SlotFlags, unk2, 2);
+static_assert(sizeof(ImagePlace) == 4);
+QEL_BATTLE_AT(ImagePlace, y, 2);
 static_assert(sizeof(BattleEvent) == 72);
 QEL_BATTLE_AT(BattleEvent, targetMask, 22);
 QEL_BATTLE_AT(BattleEvent, codes, 24);
@@ -521,6 +538,46 @@ constexpr u32 kSurfaceWindStrength = game_globals::battle_surface_wind_strength;
 constexpr u32 kHighlightPulsePhase = game_globals::battle_highlight_pulse_phase;
 constexpr u32 kHighlightPulseLevel = game_globals::battle_highlight_pulse_level;
 
+// The loads while the battle runs: the effect module, the command file, the command menu's
+// blocks, the wave banks and sounds, the gear loads and the uploads of images.
+constexpr u32 kLoadedBattleModule = game_globals::sprite_loaded_battle_module;
+constexpr u32 kModuleArea = 0x801FC000;  // one effect module resident at a time
+constexpr u32 kModuleAreaBytes = 0x80200000 - kModuleArea;
+constexpr u32 kCommandFile = game_globals::battle_command_file;  // heap block, 0 when none
+constexpr u32 kCommandFileSlot = game_globals::battle_command_file_slot;
+constexpr u32 kCommandFileStarted = game_globals::battle_command_file_started;
+constexpr u32 kCommandMenuModuleBlock = game_globals::battle_command_menu_module_block;
+constexpr u32 kCommandMenuFile3Block = game_globals::battle_command_menu_file3_block;
+constexpr u32 kSlotFlags = game_globals::battle_slot_flags;  // SlotFlags[11]
+constexpr u32 kCameraFramingAngles = game_globals::battle_camera_framing_angles;
+constexpr u32 kTransferredWaveBank = game_globals::battle_transferred_wave_bank;
+constexpr u32 kWaveBank5Loaded = game_globals::battle_wave_bank_5_loaded;
+constexpr u32 kWaveBank7Loaded = game_globals::battle_wave_bank_7_loaded;
+constexpr u32 kCommandMenuSoundsEnabled = game_globals::battle_command_menu_sounds_enabled;
+constexpr u32 kGearObjectLoadCount = game_globals::battle_gear_object_load_count;
+constexpr u32 kGearFileReadCount = game_globals::battle_gear_file_read_count;
+constexpr u32 kObjectFileList = game_globals::battle_object_file_list;  // FileRequest*
+constexpr u32 kGearFileTable = game_globals::battle_gear_file_table;    // u8[2 * kGearIds]
+constexpr u32 kGearImagePlacesTaken = game_globals::battle_gear_image_places_taken;
+constexpr u32 kGearImagePlaces = game_globals::battle_gear_image_places;  // ImagePlace[3]
+constexpr u32 kPartyCharacterIds = game_globals::battle_party_character_ids;  // u8[3]
+constexpr u32 kUsesFixedParty = game_globals::battle_uses_fixed_party;
+constexpr u32 kGlyphTable = game_globals::battle_glyph_table;
+constexpr u32 kImageUploadRequested = game_globals::battle_image_upload_requested;
+constexpr u32 kGearIds = 20;
+constexpr u32 kGearImagePlaceCount = 3;
+// The battle UI record's flags of the command menu's blocks.
+constexpr u32 kUiFileThreeBlockHeld = 150;
+constexpr u32 kUiModuleBlockHeld = 174;
+// A battle object's own and partner's sound data, each a record whose third word points to a
+// sound bank record with its bank number at byte 20 (as the shared bank's record has it).
+constexpr u32 kObjectOwnSound = 176;
+constexpr u32 kObjectPartnerSound = 180;
+constexpr u32 kSoundDataBank = 8;
+constexpr u32 kSoundBankNumber = 20;
+// Battle heap blocks carry this owner tag.
+constexpr u16 kHeapOwnerTag = 2;
+
 // Slots and their masks.
 constexpr u32 kSlotCount = 11;
 constexpr u32 kPartySlotCount = 3;
@@ -549,6 +606,10 @@ constexpr u32 kGlyphCellBytes = 80;
 constexpr u32 kGlyphQuadBytes = 40;
 
 inline BattleArea& area() { return at<BattleArea>(kArea); }
+
+// A file of the battle directory (44, 0) read into a first-fit block, the disc waits running
+// battle frames before and after; the caller frees the block.
+u32 read_battle_directory_file(s32 file);
 inline BattleCamera& camera() { return at<BattleCamera>(kCamera); }
 inline s32& frame_nesting() { return at<s32>(kFrameNesting); }
 }  // namespace battle
@@ -578,6 +639,40 @@ u16 battle_random_range(s32 n);
 // and the scene's pulses; the pulsed ambient colour comes back as 0x00BBGGRR.
 s32 battle_count_stage_steps();
 u32 battle_update_stage_pulses(s32 steps);
+
+// Loads while the battle runs: the effect module, the command file of the slot whose turn
+// comes next with its parts, the command menu's blocks, the directory shortcuts and the battle's
+// heap allocations (owner tag 2).
+void battle_load_module();
+void battle_load_slot_command_file(u32 sprite);
+u32 battle_install_command_file_parts(u32 file);  // the last sound-effect bank added, or 0
+void battle_finish_loads();
+void battle_stop_reads_finish_loads();
+void battle_end_turn_and_preload_slot(s32 slot);
+void battle_command_menu_load_module_block(u32 slot);
+void battle_command_menu_release_file3_block();
+void battle_command_menu_release_module_block();
+void battle_cd_select_menu_directory();
+void battle_cd_select_music_directory();
+u32 battle_heap_alloc(u32 size, s32 placement);
+u32 battle_heap_alloc_text_image(s32 width);
+
+// The battle's wave bank and its sounds.
+void battle_load_wave_bank_5();
+void battle_release_wave_bank();
+u32 battle_get_sound_bank_id(u32 object, u8 kind);  // the bank number times 65536
+void battle_play_system_sound(u32 effect);
+void battle_play_menu_sound(u32 effect);
+void battle_results_play_sound_effect(u32 effect);
+
+// Gear loads: a two-step task per party slot in a gear, reached through its dispatch rows.
+void battle_gear_load_start(s32 slot);
+void battle_gear_load_wait_reads(u32 task);
+void battle_gear_load_wait_disc(u32 task);
+
+// Portraits and the battle's requested image uploads.
+void battle_upload_party_portraits(u32 block, s32 first_cell);
+void battle_upload_requested_images();
 
 // Utilities of the frame and the HUD.
 void battle_add_prims_to_ot(u32 cells, s32 count, s32 buffer);

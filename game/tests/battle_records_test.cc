@@ -15,6 +15,7 @@
 #include "qel_testkit/game_memory/records.h"
 #include "qel_testkit/game_memory/scene_sources.h"
 #include "qel_testkit/game_memory/targets.h"
+#include "qel_testkit/battle/loads.h"
 #include "tests/battle_frame_fixture.h"
 
 namespace battle_frame_test {
@@ -145,9 +146,10 @@ TEST(BattleGlobals, TheChosenAddressesOverlapNoOtherGlobal) {
   auto parsed = qel_core::inspect::Schema::parse(file_text(QEL_SCHEMA_DOCUMENT));
   ASSERT_TRUE(parsed) << parsed.error().message();
   const auto& schema = *parsed;
-  const char* chosen[] = {"battle_stage_frame_remainder", "battle_surface_wind_phase",
-                          "battle_highlight_pulse_phase", "battle_highlight_pulse_level",
-                          "battle_gear_objects_loaded"};
+  const char* chosen[] = {"battle_stage_frame_remainder",   "battle_surface_wind_phase",
+                          "battle_highlight_pulse_phase",   "battle_highlight_pulse_level",
+                          "battle_gear_objects_loaded",     "battle_gear_image_places_taken",
+                          "battle_gear_file_read_count",    "battle_gear_file_table"};
   u32 lowest = 0xFFFFFFFF, highest = 0;
   for (const auto& [name, g] : schema.globals) {
     if (g.image != "battle") continue;
@@ -181,6 +183,45 @@ TEST(BattleGlobals, TheChosenAddressesOverlapNoOtherGlobal) {
                          Inside{"battle_committed_action", 36408 + 24492},
                          Inside{"battle_held_slot_mask", 36408 + 24502}}) {
     EXPECT_EQ(schema.globals.at(i.name).address, area.address + i.offset) << i.name;
+  }
+}
+
+// The battle kit's addresses of the loads' globals are the schema's.
+TEST(BattleGlobals, TheKitsAddressesOfTheLoadsAreTheSchemas) {
+  auto parsed = qel_core::inspect::Schema::parse(file_text(QEL_SCHEMA_DOCUMENT));
+  ASSERT_TRUE(parsed) << parsed.error().message();
+  const auto& schema = *parsed;
+  struct Named {
+    const char* name;
+    u32 kit;
+  };
+  for (const Named n : {Named{"battle_command_file", kit::kCommandFile},
+                        Named{"battle_command_file_slot", kit::kCommandFileSlot},
+                        Named{"battle_wave_bank_5_loaded", kit::kWaveBank5Loaded},
+                        Named{"battle_image_upload_requested", kit::kImageUploadRequested},
+                        Named{"battle_wave_bank_7_loaded", kit::kWaveBank7Loaded},
+                        Named{"battle_command_file_started", kit::kCommandFileStarted},
+                        Named{"battle_command_menu_module_block", kit::kCommandMenuModuleBlock},
+                        Named{"battle_command_menu_file3_block", kit::kCommandMenuFile3Block},
+                        Named{"battle_slot_flags", kit::kSlotFlags},
+                        Named{"battle_camera_framing_angles", kit::kCameraFramingAngles},
+                        Named{"battle_transferred_wave_bank", kit::kTransferredWaveBank},
+                        Named{"battle_command_menu_sounds_enabled", kit::kCommandMenuSoundsEnabled},
+                        Named{"battle_gear_object_load_count", kit::kGearObjectLoadCount},
+                        Named{"battle_gear_objects_loaded", kit::kGearObjectsLoaded},
+                        Named{"battle_gear_file_read_count", kit::kGearFileReadCount},
+                        Named{"battle_object_file_list", kit::kObjectFileList},
+                        Named{"battle_gear_image_places_taken", kit::kGearImagePlacesTaken},
+                        Named{"battle_gear_image_places", kit::kGearImagePlaces},
+                        Named{"battle_gear_file_table", kit::kGearFileTable},
+                        Named{"battle_party_character_ids", kit::kPartyCharacterIds},
+                        Named{"battle_uses_fixed_party", kit::kUsesFixedParty},
+                        Named{"battle_glyph_table", kit::kGlyphTable},
+                        Named{"battle_ui", kit::kUi},
+                        Named{"battle_sound_bank_of_event_script", kit::kSoundBankOfEventScript},
+                        Named{"sprite_loaded_battle_module", kit::kLoadedBattleModule}}) {
+    ASSERT_TRUE(schema.globals.contains(n.name)) << n.name;
+    EXPECT_EQ(schema.globals.at(n.name).address, n.kit) << n.name;
   }
 }
 

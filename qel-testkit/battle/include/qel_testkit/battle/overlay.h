@@ -52,6 +52,22 @@ class BattleOverlay {
   // Writes the code at every checked row, the digests and the data tables.
   std::expected<void, std::string> install(qel_core::memory::GameMemory& memory) const;
 
+  // A battle effect module, read to the module area: `size` bytes of a filler of the module's
+  // own, the overlay's code at each of its checked rows (an overlay of the map whose name starts
+  // "module_"), and the digests of its rows' groups.
+  static constexpr std::uint32_t kModuleArea = 0x801FC000;
+  struct Module {
+    std::vector<std::uint8_t> bytes;
+    std::vector<Digest> digests;
+  };
+  static std::expected<Module, std::string> effect_module(std::string_view overlay,
+                                                          std::uint32_t size);
+  static std::expected<Module, std::string> effect_module(const qel_dispatch_test::DispatchMap& map,
+                                                          std::string_view overlay,
+                                                          std::uint32_t size);
+  static std::expected<void, std::string> install_digests(qel_core::memory::GameMemory& memory,
+                                                          const std::vector<Digest>& digests);
+
  private:
   std::vector<Code> code_;
   std::vector<Digest> digests_;
