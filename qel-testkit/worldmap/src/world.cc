@@ -229,14 +229,10 @@ disc::TessaluneDisc world_disc(const World& world) {
   disc::TessaluneDisc disc = disc::TessaluneDisc::standard();
   std::uint32_t last = kLastPartyModelFile;
   for (const Area& a : world.areas) last = std::max(last, a.file + kAreaFiles);
-  std::vector<bool> taken(last + 1, false);
-  for (const Area& a : world.areas) {
-    for (std::uint32_t f = 1; f <= kAreaFiles; ++f) taken[a.file + f] = true;
-  }
   for (std::uint32_t n = 1; n <= last; ++n) {
-    const bool model = !taken[n] && is_party_model_file(n);
-    disc.file(kWorldmapDirectory, model ? party_model(n) : Bytes{});
+    disc.file(kWorldmapDirectory, is_party_model_file(n) ? party_model(n) : Bytes{});
   }
+  // An area's files take the place of any model file they meet.
   for (const Area& a : world.areas) {
     const auto files = area_files(a);
     for (std::uint32_t f = 1; f <= kAreaFiles; ++f) disc.replace(kWorldmapDirectory, a.file + f, files[f - 1]);
