@@ -1,7 +1,7 @@
 // The world map's shared records, units and globals: the terrain block grid, its blocks and
 // wrap-around, the read stream that fills the blocks, and the area's files, images, data and
-// texture animations. Globals sit at their console addresses
-// (worldmap/globals.table); records are reached through game pointers, so through the fold.
+// texture animations. Globals sit at their console addresses (worldmap/globals.table); records
+// are reached through game pointers, so through the fold.
 #pragma once
 
 #include "runtime/memory.h"
@@ -39,7 +39,6 @@ struct BlockGrid {
 };
 static_assert(sizeof(BlockGrid) == 162);
 
-// The area's files, images, data and texture animations.
 // One area's file set: its files are `file` + 1 to `file` + 10.
 struct WorldmapArea {
   s16 file;
@@ -163,8 +162,6 @@ inline bool host_file_mode() {
 }
 
 // The area's files, images, data and texture animations.
-constexpr u32 kAreaFileSets = 20;
-constexpr u32 kReadListEntries = 16;
 constexpr u32 kSoundEffectBank = 0x8006259C;  // the sound driver's current effect bank
 constexpr u32 kMusicBufferBytes = 12800;      // `mode_music_buffer`
 constexpr s32 kFullVolume = 127;
@@ -172,8 +169,6 @@ constexpr u32 kPaletteColours = 256;
 constexpr u32 kPaletteBytes = 512;
 constexpr u32 kEncounterSets = 16;
 constexpr u32 kPathTableWords = 4;
-constexpr u32 kTexAnimSlots = 2;
-constexpr u32 kTexAnim2Slots = 3;
 
 }  // namespace worldmap
 
