@@ -1,13 +1,14 @@
 // The world-map disc suite's host: a kit world of one area on a synthetic disc in the real CD
-// drive, the module booted on it as the CD suites boot theirs, the kit's overlay installed,
-// directory 36 selected, the area's size and block files set and the stream set up as the world
-// map starts; then resets, camera moves and drains run to their end, and the held buffers read
-// back against the area's blocks.
+// drive, the graphics library's data of the disc's executable in memory and the module booted on
+// it as the CD suites boot theirs, the kit's overlay and the world's overlay data installed, directory 36 selected, the area's size and block files set and the
+// stream set up as the world map starts; then resets, camera moves and drains run to their end,
+// and the held buffers read back against the area's blocks.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <expected>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "qel_testkit/worldmap/layout.h"
 #include "qel_testkit/worldmap/overlay.h"
 #include "qel_testkit/worldmap/world.h"
+#include "qel_testkit/worldmap/world_data.h"
 #include "worldmap_disc_ids.h"
 
 namespace worldmap_disc_test {
@@ -27,6 +29,9 @@ using s32 = std::int32_t;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr s32 kSpan = L::kBlockSpan;
+constexpr std::size_t kExeHeaderBytes = 2048;
+constexpr u32 kGraphicsData = 0x80056950;  // five width limits, five height limits, two packets
+constexpr std::size_t kGraphicsDataBytes = 0x40;
 constexpr std::uint8_t kSetlocCommand = 2;
 
 // The area of the suite: 20 x 10 blocks whose every corner height is its own.
@@ -44,10 +49,19 @@ class WorldDisc {
     world_ = std::move(*world);
     auto overlay = kit::WorldmapOverlay::load();
     if (!overlay) return std::unexpected(overlay.error());
-    disc.insert_image(kit::world_disc(world_).build());
-    if (auto ran = disc.run(kInitDigests); !ran) return std::unexpected(ran.error());
+    const auto image = kit::world_disc(world_);
+    disc.insert_image(image.build());
+    // The graphics library's drawing limits and fixed packets, as the executable brings them.
+    const Bytes exe = image.executable();
+    const std::size_t at = kExeHeaderBytes + kGraphicsData - qel_testkit::disc::TessaluneDisc::kTextAddress;
     auto memory = disc.module.memory();
+    const std::span<const std::uint8_t> data(exe.begin() + static_cast<std::ptrdiff_t>(at), kGraphicsDataBytes);
+    if (auto copied = memory.write(kGraphicsData, data); !copied) return std::unexpected(copied.error().message());
+    if (auto ran = disc.run(kInitDigests); !ran) return std::unexpected(ran.error());
     if (auto installed = overlay->install(memory); !installed) return std::unexpected(installed.error());
+    if (auto installed = kit::install_world_data(memory, world_); !installed) {
+      return std::unexpected(installed.error());
+    }
     if (auto booted = disc.boot(); !booted) return std::unexpected(booted.error());
     if (auto ran = disc.run(kSelectDirectoryEntry, kit::kWorldmapDirectory, 0); !ran) {
       return std::unexpected(ran.error());
@@ -61,6 +75,7 @@ class WorldDisc {
     return {};
   }
 
+  const kit::World& world() const { return world_; }
   const kit::Area& area() const { return world_.areas[0]; }
 
   std::expected<u32, std::string> reset(s32 x, s32 z) {

@@ -6,11 +6,14 @@
 #include "system/cd.h"
 #include "system/gpu.h"
 #include "system/system.h"
+#include "tests/worldmap_area_ids.h"
 #include "tests/worldmap_disc_ids.h"
 #include "tests/worldmap_steps.h"
 #include "worldmap/worldmap.h"
 
 using namespace worldmap_disc_test;
+
+u32 worldmap_area_routine(u32 entry, u32 a, u32 b, u32 c);
 
 namespace {
 
@@ -76,6 +79,20 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 
       reset_at();
       worldmap_stream_drain();
       return 0;
+    case kGraphicsReset:
+      ResetGraph(0);
+      return 0;
+    case kTerrainUploadImage:
+      worldmap_terrain_upload_image();
+      return 0;
+    case kUploadAreaImage:
+      worldmap_upload_area_image();
+      return 0;
+    case kPlaceImages:
+      cell(worldmap_terrain_image) = heap_alloc(a, heap::kFromTop);
+      cell(worldmap_area_image) = heap_alloc(b, heap::kFromTop);
+      return 0;
   }
+  if (entry >= worldmap_area_test::kFirstAreaEntry) return worldmap_area_routine(entry, a, b, c);
   not_here(entry);
 }

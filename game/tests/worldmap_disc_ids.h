@@ -25,6 +25,12 @@ enum Entry : word {
   kCountQueued,
   kFreeBlocks,
   kResetAndDrain,    // the blocks released, the reset, every list read
+  // The area's images; the area's files, data and animations are the area entries
+  // (worldmap_area_ids.h).
+  kGraphicsReset,      // ResetGraph (0)
+  kTerrainUploadImage,
+  kUploadAreaImage,
+  kPlaceImages,        // terrain bytes, area bytes: new blocks for the packed images, as read
 };
 
 // Cells of the module's world.

@@ -1,6 +1,6 @@
 // The module side of what the world-map suites run as the world map's own routines will: the
-// stream set up as its main routine sets it up, and a camera move as the frame runs the
-// terrain's part of it.
+// stream set up and an area selected as its main routine does them, and a camera move as the
+// frame runs the terrain's part of it.
 #pragma once
 
 #include "system/system.h"
@@ -26,6 +26,22 @@ inline void stream_set_up() {
     cell(worldmap_stream_disc_lists + 4 * k) = 0;
     cell(worldmap_stream_host_lists + 4 * k) = 0;
   }
+}
+
+// Area `index`'s file set copied into the ten file-number globals, the area's size and the
+// loop's result, each sign-extended.
+inline void select_area(s32 index) {
+  word(worldmap_area_index) = index;
+  const WorldmapArea& a = at<WorldmapArea>(worldmap_area_file_sets + sizeof(WorldmapArea) * static_cast<u32>(index));
+  const u32 files[] = {worldmap_area_data_file,     worldmap_terrain_image_file,
+                       worldmap_area_image_file,    worldmap_wave_bank_file,
+                       worldmap_music_file,         worldmap_sound_bank_file,
+                       worldmap_flight_music_file,  worldmap_battle_music_file,
+                       worldmap_terrain_row_file,   worldmap_terrain_column_file};
+  for (u32 k = 0; k < 10; k++) word(files[k]) = a.file + 1 + static_cast<s32>(k);
+  word(worldmap_area_blocks_x) = a.blocks_x;
+  word(worldmap_area_blocks_z) = a.blocks_z;
+  word(worldmap_loop_result) = a.default_result;
 }
 
 // The camera routines' addition to the origin and to the camera target (`camera`, a VECTOR kept

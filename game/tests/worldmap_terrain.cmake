@@ -2,12 +2,17 @@
 # loading, release, wrap routines) and the read stream (lists, sorting, the disc reader's states
 # and recovery, host-file lists, waits) in a translated test module whose CD library and waits
 # are logging doubles, the callbacks reached through the dispatch on the world kit's overlay;
-# and a host model of the grid beside the module over a seeded walk.
+# and a host model of the grid beside the module over a seeded walk. In the same module, the
+# area's files and party models, the palette fades, the area data and the texture animations,
+# the CD file calls and sequence calls logging doubles, on the kit's area files.
 set(worldmap_terrain_sources
   worldmap/stream.cc worldmap/stream_callbacks.cc worldmap/terrain_grid.cc worldmap/wrap.cc
+  worldmap/area_files.cc worldmap/palette_fades.cc worldmap/area_data.cc
+  worldmap/texture_anims.cc dialogue/text_resources.cc system/gpu_prim.cc system/clib.cc
   system/heap.cc system/cd_stubs.cc
   runtime/loop.cc runtime/code_identity.cc runtime/arithmetic.cc runtime/not_yet_built.cc
-  tests/mode_dispatch_restart.cc tests/worldmap_terrain_world.cc tests/worldmap_terrain_entries.cc)
+  tests/mode_dispatch_restart.cc tests/worldmap_terrain_world.cc tests/worldmap_terrain_entries.cc
+  tests/worldmap_area_world.cc tests/worldmap_area_entries.cc)
 list(TRANSFORM worldmap_terrain_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 
 qel_add_test_module(qel_test_module_worldmap_terrain STUB_EXPORTS PARTS 2 SOURCES
@@ -17,4 +22,6 @@ qel_add_module_test(game_worldmap_terrain_tests MODULE qel_test_module_worldmap_
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap_grid_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap_stream_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap_walk_test.cc
-  LIBS qel::testkit_worldmap)
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap_area_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap_fades_test.cc
+  LIBS qel::testkit_worldmap qel_testkit_lzss)

@@ -3,11 +3,14 @@
 // and a camera move run as the frame runs the terrain's part of it.
 #include "dispatch/dispatchers.h"
 #include "system/system.h"
+#include "tests/worldmap_area_ids.h"
 #include "tests/worldmap_terrain_ids.h"
 #include "tests/worldmap_steps.h"
 #include "worldmap/worldmap.h"
 
 using namespace worldmap_terrain_test;
+
+u32 worldmap_area_routine(u32 entry, u32 a, u32 b, u32 c);
 
 namespace {
 
@@ -109,5 +112,6 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 
       worldmap_steps::stream_set_up();
       return 0;
   }
+  if (entry >= worldmap_area_test::kFirstAreaEntry) return worldmap_area_routine(entry, a, b, c);
   return routine(entry, a, b, c);
 }

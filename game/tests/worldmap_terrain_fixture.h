@@ -54,11 +54,13 @@ class Imports final : public qel_core::module::ImportHandler {
       return ImportResult::trap();
     }
     if (call.name == "debug_break") breaks.push_back(call.arg(0));
+    if (call.name == "restart") restarts.push_back(call.arg(1));
     if (call.name == "yield" || call.name == "restart") return ImportResult::suspend();
     return ImportResult::done(0);
   }
 
   std::vector<u32> breaks;
+  std::vector<u32> restarts;  // the codes the game stopped with
   std::optional<std::string> message;
 };
 

@@ -1,12 +1,14 @@
 // The world map's shared records, units and globals: the terrain block grid, its blocks and
-// wrap-around, and the read stream that fills the blocks. Globals sit at their console addresses
-// (worldmap/globals.table); records are reached through game pointers, so through the fold.
+// wrap-around, the read stream that fills the blocks, and the area's files, images, data and
+// texture animations. Globals sit at their console addresses (worldmap/globals.table); records
+// are reached through game pointers, so through the fold.
 #pragma once
 
 #include "runtime/memory.h"
 #include "runtime/types.h"
 #include "system/cd.h"
 #include "system/geometry.h"
+#include "system/gpu.h"
 #include "worldmap/global_addresses.h"
 
 // One entry of a disc request list; a `sector` of 0 ends the list.
@@ -36,6 +38,39 @@ struct BlockGrid {
   s16 cells[81];
 };
 static_assert(sizeof(BlockGrid) == 162);
+
+// One area's file set: its files are `file` + 1 to `file` + 10.
+struct WorldmapArea {
+  s16 file;
+  s16 blocks_x;
+  s16 blocks_z;
+  s16 default_result;
+};
+static_assert(sizeof(WorldmapArea) == 8);
+
+// One image of a texture animation's frame list; a negative duration ends the list.
+struct TexAnimFrame {
+  s16 image;
+  s16 duration;
+};
+static_assert(sizeof(TexAnimFrame) == 4);
+
+// Where an animation's images go, and its frame list.
+struct TexAnimSlot {
+  RECT rect;
+  u32 unread;
+  u32 frames;
+};
+static_assert(sizeof(TexAnimSlot) == 16);
+
+// One running texture animation: its images, its slot, the frame shown and the frames left.
+struct TexAnim {
+  u32 pixels;
+  u32 slot;
+  s16 frame;
+  s16 countdown;
+};
+static_assert(sizeof(TexAnim) == 12);
 
 namespace worldmap {
 
@@ -126,6 +161,15 @@ inline bool host_file_mode() {
   return names != 0 && names != 0xFFFFFFFF;
 }
 
+// The area's files, images, data and texture animations.
+constexpr u32 kSoundEffectBank = 0x8006259C;  // the sound driver's current effect bank
+constexpr u32 kMusicBufferBytes = 12800;      // `mode_music_buffer`
+constexpr s32 kFullVolume = 127;
+constexpr u32 kPaletteColours = 256;
+constexpr u32 kPaletteBytes = 512;
+constexpr u32 kEncounterSets = 16;
+constexpr u32 kPathTableWords = 4;
+
 }  // namespace worldmap
 
 extern "C" {
@@ -155,4 +199,22 @@ void worldmap_terrain_free_blocks();
 void worldmap_wrap_position(u32 position);
 void worldmap_wrap_offset(u32 difference);
 void worldmap_wrap_world_offset(u32 difference);
+
+// The area's files and the party's models.
+void worldmap_read_area_files();
+void worldmap_read_area_sound_bank();
+void worldmap_read_area_sound_files();
+void worldmap_read_party_models();
+void worldmap_replace_music(u32 source, s32 file);
+
+// The area's images, palette fades, data and texture animations.
+void worldmap_build_palette_fades(u32 source, u32 destination, s32 steps, u32 colour);
+void worldmap_terrain_upload_image();
+void worldmap_upload_area_image();
+void worldmap_unpack_area_data();
+void worldmap_unpack_scene_area_data();
+void worldmap_texture_anim_create();
+void worldmap_texture_anim2_create();
+void worldmap_texture_anim_free();
+void worldmap_texture_anim2_free();
 }

@@ -1,5 +1,7 @@
 #include "qel_testkit/worldmap/world.h"
 
+#include "qel_testkit/worldmap/area_files.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -174,6 +176,14 @@ Area area(const Json& j) {
   const auto bx = static_cast<std::uint32_t>(number(j, "blocks_x", 1, kMaxBlocks, 1));
   const auto bz = static_cast<std::uint32_t>(number(j, "blocks_z", 1, kMaxBlocks, 1));
   a.terrain = terrain(j.contains("terrain") ? j.at("terrain") : Json::object(), bx, bz);
+  a.seed = static_cast<std::uint32_t>(number(j, "seed", 0, 0xFFFFFFFF, a.file));
+  if (j.contains("texture_animations")) {
+    const auto counts = cycle(j, "texture_animations", 0, kTextureAnimationSlots[1]);
+    if (counts.size() != 2 || counts[0] > kTextureAnimationSlots[0]) {
+      throw Failure{"\"texture_animations\" is [0 to 2, 0 to 3]"};
+    }
+    a.texture_animations = {static_cast<std::uint32_t>(counts[0]), static_cast<std::uint32_t>(counts[1])};
+  }
   return a;
 }
 
@@ -184,6 +194,11 @@ World read(const Json& j) {
   const Json& areas = j.at("areas");
   if (areas.empty() || areas.size() > kMaxAreas) throw Failure{"a world has 1 to 20 areas"};
   World w;
+  if (j.contains("background_color")) {
+    const auto rgb = cycle(j, "background_color", 0, 255);
+    if (rgb.size() != 3) throw Failure{"\"background_color\" is [red, green, blue]"};
+    for (std::size_t k = 0; k < 3; ++k) w.background_color[k] = static_cast<std::uint8_t>(rgb[k]);
+  }
   std::map<std::uint32_t, std::size_t> owners;
   for (const Json& e : areas) {
     w.areas.push_back(area(e));
@@ -212,12 +227,15 @@ std::expected<World, std::string> read_world(std::string_view json) {
 
 disc::TessaluneDisc world_disc(const World& world) {
   disc::TessaluneDisc disc = disc::TessaluneDisc::standard();
-  std::uint32_t last = 0;
+  std::uint32_t last = kLastPartyModelFile;
   for (const Area& a : world.areas) last = std::max(last, a.file + kAreaFiles);
-  for (std::uint32_t n = 1; n <= last; ++n) disc.file(kWorldmapDirectory, Bytes{});
+  for (std::uint32_t n = 1; n <= last; ++n) {
+    disc.file(kWorldmapDirectory, is_party_model_file(n) ? party_model(n) : Bytes{});
+  }
+  // An area's files take the place of any model file they meet.
   for (const Area& a : world.areas) {
-    disc.replace(kWorldmapDirectory, a.row_file(), a.terrain.row_file());
-    disc.replace(kWorldmapDirectory, a.column_file(), a.terrain.column_file());
+    const auto files = area_files(a);
+    for (std::uint32_t f = 1; f <= kAreaFiles; ++f) disc.replace(kWorldmapDirectory, a.file + f, files[f - 1]);
   }
   return disc;
 }

@@ -98,6 +98,14 @@ TEST(World, DescriptionsOutsideTheBoundsAreRefusedWithTheirReason) {
        "\"width\" is 1 to 32"},
       {"an empty list", one_area(R"({"regions": [{"shape": []}]})"), "lists 1 to 65536 values"},
       {"a number that is none", one_area(R"({"height": "low"})"), "\"height\" is not a whole number"},
+      {"three animations in the first set", one_area("{}", R"(, "texture_animations": [3, 0])"),
+       "\"texture_animations\" is [0 to 2, 0 to 3]"},
+      {"one count of animations", one_area("{}", R"(, "texture_animations": [1])"),
+       "\"texture_animations\" is [0 to 2, 0 to 3]"},
+      {"a colour of two channels", R"({"background_color": [1, 2], "areas": [{"file": 1}]})",
+       "\"background_color\" is [red, green, blue]"},
+      {"a channel past 255", R"({"background_color": [1, 256, 3], "areas": [{"file": 1}]})",
+       "\"background_color\" is 0 to 255"},
   };
   for (const Case& c : cases) {
     const auto w = read_world(c.json);

@@ -45,6 +45,59 @@ constexpr std::uint32_t kStreamWait = 0x8009BD2C;
 constexpr std::uint32_t kReadErrorCount = 0x8009CCA0;
 constexpr std::uint32_t kStatusErrorCount = 0x8009CCA8;
 
+// The area's files, their buffers and the party's models.
+constexpr std::uint32_t kAreaFileSets = 0x8009B584;     // WorldmapArea[20]
+constexpr std::uint32_t kAreaIndex = 0x8009C610;        // s32
+constexpr std::uint32_t kLoopResult = 0x8009D7CC;       // s32
+constexpr std::uint32_t kAreaDataFile = 0x8009D3C4;     // s32, the first of the ten below
+constexpr std::uint32_t kAreaFileGlobals[10] = {0x8009D3C4, 0x8009C17C, 0x8009C174, 0x8009CC98,
+                                                0x8009D3D0, 0x8009D3C8, 0x8009D800, 0x8009BCC8,
+                                                0x8009BCD8, 0x8009BD08};
+constexpr std::uint32_t kAreaData = 0x8009C180;         // void*
+constexpr std::uint32_t kTerrainImage = 0x8009C59C;     // void*
+constexpr std::uint32_t kAreaImage = 0x8009BD20;        // void*
+constexpr std::uint32_t kWaveBank = 0x8009C88C;         // void*
+constexpr std::uint32_t kMusic = 0x8009C884;            // void*
+constexpr std::uint32_t kSoundEffectBank = 0x8006259C;  // void*, the sound driver's
+constexpr std::uint32_t kFlightMusic = 0x8009C888;      // void*
+constexpr std::uint32_t kBattleMusic = 0x8009C614;      // void*
+constexpr std::uint32_t kCharacterModels = 0x8009CD34;  // void*[3]
+constexpr std::uint32_t kGearModels = 0x8009BDF8;       // void*[3]
+constexpr std::uint32_t kPartyCount = 0x8009C170;       // s32
+constexpr std::uint32_t kReadList = 0x8009D3F8;         // FileRequest[16]
+constexpr std::uint32_t kAreaLoadCount = 0x8004F304;    // s32, the mode layer's
+constexpr std::uint32_t kMusicBuffer = 0x80062648;      // u8[12800], the mode layer's
+constexpr std::uint32_t kMusicBufferBytes = 12800;
+constexpr std::uint32_t kMusicSeq = 0x80062528;         // s32, the mode layer's
+constexpr std::uint32_t kGameDataParty = 0x8006F368;    // u8[3]
+constexpr std::uint32_t kGameDataCharacters = 0x8006D8A0;  // CharacterRecord[11], 164 bytes each
+constexpr std::uint32_t kCharacterRecordBytes = 164;
+constexpr std::uint32_t kCharacterGear = 160;           // u8, 255 for none
+
+// The area's images and palettes.
+constexpr std::uint32_t kBackgroundColor = 0x8009BB48;  // u8[3]
+constexpr std::uint32_t kTerrainCluts = 0x8009CCB4;     // u16[64]
+constexpr std::uint32_t kTerrainTpages = 0x8009CD54;    // u16[7]
+constexpr std::uint32_t kAreaImageCluts = 0x8009BCE0;   // u16[16]
+
+// The area data's sections, in the order of the header's words +8 to +36.
+constexpr std::uint32_t kSectionGlobals[8] = {0x8009CD48, 0x8009D308, 0x8009BD30, 0x8009C7EC,
+                                              0x8009BCC0, 0x8009D784, 0x8009D77C, 0x8009D7C8};
+constexpr std::uint32_t kNameTable = 0x8009D784;
+constexpr std::uint32_t kEncounterSets = 0x8009D73C;  // void*[16]
+constexpr std::uint32_t kArrivalPoints = 0x8009D3F4;
+constexpr std::uint32_t kPathTables = 0x8009BD00;
+
+// The texture animations.
+constexpr std::uint32_t kTexAnimCount = 0x8009CC9C;
+constexpr std::uint32_t kTexAnims = 0x8009D780;
+constexpr std::uint32_t kTexAnimSlots = 0x8009A1E8;   // TexAnimSlot[2]
+constexpr std::uint32_t kTexAnim2Count = 0x8009CD64;
+constexpr std::uint32_t kTexAnims2 = 0x8009D7D0;
+constexpr std::uint32_t kTexAnim2Slots = 0x8009A250;  // TexAnimSlot[3]
+constexpr std::uint32_t kTexAnimBytes = 12;
+constexpr std::uint32_t kTexAnimSlotBytes = 16;
+
 // The CD file system's host-file name table (neither 0 nor -1 in host-file mode).
 constexpr std::uint32_t kPcFileNames = 0x8004FE48;
 

@@ -2,9 +2,10 @@
 
 // A synthetic world for tests, benchmarks and manual runs, read from a small JSON description
 // with bounds on every size and count: the world map's areas, each with its ten files in disc
-// directory 36 and its terrain; and the synthetic disc that carries them. So far an area's files
-// are its two terrain block files; the other eight are empty entries.
+// directory 36 (area_files.h) and its terrain; and the synthetic disc that carries them with the
+// party's model files.
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -26,6 +27,10 @@ struct Area {
   std::uint32_t file = 0;
   std::int16_t default_result = 0;
   Terrain terrain;
+  // What the area's images, data and sounds hold follows from this.
+  std::uint32_t seed = 0;
+  // The animations of each texture-animation set its data holds (up to the set's slots).
+  std::array<std::uint32_t, 2> texture_animations = {2, 3};
 
   std::uint32_t row_file() const { return file + 9; }
   std::uint32_t column_file() const { return file + 10; }
@@ -33,11 +38,15 @@ struct Area {
 
 struct World {
   std::vector<Area> areas;
+  // The colour the terrain's palettes fade toward, overlay data.
+  std::array<std::uint8_t, 3> background_color = {72, 96, 136};
 };
 
 // The description's JSON text:
-//   {"areas": [{"file", "blocks_x", "blocks_z", "default_result", "terrain": {...}}]}
-// (1 to 20 areas, their files within 1 to 1000 and apart). A terrain:
+//   {"areas": [{"file", "blocks_x", "blocks_z", "default_result", "seed",
+//     "texture_animations": [first, second], "terrain": {...}}], "background_color": [r, g, b]}
+// (1 to 20 areas, their files within 1 to 1000 and apart; the seed defaults to the area's file,
+// each set's animations to its slots, 2 and 3). A terrain:
 //   "height": every vertex's height to start with (-128 to 127);
 //   "cell": {"texture_page", "palette_bank", "water", "texture_flip", "split", "tile_u",
 //     "tile_v", "encounter_set"} and "attribute": {"shape", "front_layer", "back_layer"}: every
@@ -51,8 +60,8 @@ struct World {
 // Every field must fit its width and every height -128 to 127.
 std::expected<World, std::string> read_world(std::string_view json);
 
-// The standard synthetic disc with each area's files in directory 36, the numbers no area uses
-// empty entries.
+// The standard synthetic disc with each area's ten files in directory 36, the party's model
+// files (party_model_file) at the numbers no area uses, the other numbers empty entries.
 disc::TessaluneDisc world_disc(const World& world);
 
 }  // namespace qel_testkit::worldmap
