@@ -144,6 +144,9 @@ void battle_single_action_load(u32) { not_built(617); }
 void battle_single_action_start() { not_built(618); }
 void battle_wait_objects_idle() { not_built(619); }
 u32 battle_is_total_popup_shown() { not_built(620); }
+// The world map's effect emitters.
+void worldmap_effects_start_emitters(s32, u32, u32) { not_built(660); }
+void worldmap_effects_stop_emitters(s32) { not_built(661); }
 // The gear model animator's step and draw of the layer models.
 }
 #pragma clang attribute pop

@@ -106,4 +106,7 @@ void battle_single_action_load(u32 request);
 void battle_single_action_start();
 void battle_wait_objects_idle();
 u32 battle_is_total_popup_shown();
+// The world map's effect emitters that the moving actors' ground effects start and stop.
+void worldmap_effects_start_emitters(s32 group, u32 position, u32 angles);
+void worldmap_effects_stop_emitters(s32 group);
 }
