@@ -14,6 +14,7 @@
 namespace worldmap_queries_test {
 namespace {
 
+using s64 = std::int64_t;
 constexpr u32 kPoints = 100000;
 constexpr s32 kPhaseX = 1344, kPhaseZ = 1024 + 200;
 
@@ -91,8 +92,8 @@ TEST_F(WorldmapQueriesModel, TheQueriesAndTheProbeAgreeWithTheModelOn100000Point
       terrain(), [this](s32 i) { return inverse_root(i); }, kPhaseX, kPhaseZ);
   std::mt19937 rng(138);
   struct Counts {
-    u32 open = 0, slope = 0, x_blocks = 0, z_blocks = 0, closed_first = 0, dot_zero = 0,
-        layers[8] = {};
+    u32 open = 0, slope = 0, x_blocks = 0, z_blocks = 0, closed_first = 0, dot_zero = 0, seam = 0;
+    u32 layers[8] = {};
   } counts;
   std::vector<QueryInput> inputs(kBatch);
   for (u32 done = 0; done < kPoints; done += kBatch) {
@@ -165,15 +166,21 @@ TEST_F(WorldmapQueriesModel, TheQueriesAndTheProbeAgreeWithTheModelOn100000Point
         counts.dot_zero += p.slide_y_written;
       }
       counts.closed_first += p.blocking_written;
+      // The move's end before its wrap lies beyond the area's edge.
+      const s64 end_x = x + ((s64{in.direction[0]} * in.step) >> 12);
+      const s64 end_z = z + ((s64{in.direction[2]} * in.step) >> 12);
+      counts.seam +=
+          end_x < 0 || end_x >= model.extent_x() || end_z < 0 || end_z >= model.extent_z();
     }
   }
   // Every outcome of the probe and every layer turn up often.
-  EXPECT_GT(counts.open, 20000u);
-  EXPECT_GT(counts.slope, 10000u);
-  EXPECT_GT(counts.x_blocks, 1000u);
-  EXPECT_GT(counts.z_blocks, 1000u);
-  EXPECT_GT(counts.closed_first, 1000u);
-  EXPECT_GT(counts.dot_zero, 20u);
+  EXPECT_GT(counts.open, 30000u);
+  EXPECT_GT(counts.slope, 30000u);
+  EXPECT_GT(counts.x_blocks, 2000u);
+  EXPECT_GT(counts.z_blocks, 2000u);
+  EXPECT_GT(counts.closed_first, 10000u);
+  EXPECT_GT(counts.dot_zero, 500u);
+  EXPECT_GT(counts.seam, 5000u);
   for (const u32 n : counts.layers) EXPECT_GT(n, 3000u);
 }
 

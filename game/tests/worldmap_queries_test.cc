@@ -369,7 +369,8 @@ TEST_F(WorldmapQueries, TheSlopeSlideTurnsToTheMoveOrStopsAcrossIt) {
   }
 }
 
-// The mesh tests on one object: placed at (100, -50, 200) with a mesh of half-unit vertices.
+// The mesh tests on one object: placed at (100, -50, 200) with a mesh of half-unit vertices, its
+// faces' first vertex 40 half units above the object's origin.
 class WorldmapMesh : public WorldmapQueriesTest {
  protected:
   static constexpr u32 kObjectArray = kRecords + 0x1000;
@@ -392,7 +393,7 @@ class WorldmapMesh : public WorldmapQueriesTest {
       for (u32 i = 0; i < 3; ++i)
         set_half(kMesh + 8 + 14 * f + 2 * i, static_cast<u16>(faces[f][i]));
     }
-    const s16 vertices[4][3] = {{0, 0, 0}, {200, 0, 0}, {0, 0, 200}, {0, 200, 200}};
+    const s16 vertices[4][3] = {{0, 40, 0}, {200, 40, 0}, {0, 40, 200}, {0, 240, 200}};
     for (u32 v = 0; v < 4; ++v) {
       for (u32 i = 0; i < 3; ++i)
         set_half(kVertices + 8 * v + 2 * i, static_cast<u16>(vertices[v][i]));
@@ -408,11 +409,11 @@ constexpr std::array<s16, 9> kQuarterTurn = {0, 0, 4096, 0, 4096, 0, -4096, 0, 0
 
 TEST_F(WorldmapMesh, TheSegmentUpFromTheProbeCrossesALevelFaceWithin112Units) {
   place_object(kIdentity);
-  // The face lies at y -50; the segment reaches from the probe to 112 units above it.
+  // The face lies at y -50 + 40 / 2; the segment reaches from the probe to 112 units above it.
   const struct {
     s32 y;
     u32 crossed;
-  } cases[] = {{-51, 0}, {-50, 1}, {0, 1}, {61, 1}, {62, 0}, {500, 0}};
+  } cases[] = {{-31, 0}, {-30, 1}, {0, 1}, {81, 1}, {82, 0}, {500, 0}};
   const Bytes before = bytes(kObjectArray + L::kSceneObjectBytes, L::kSceneObjectBytes);
   for (const auto& c : cases) {
     probe_at(130, c.y, 170);
@@ -430,9 +431,9 @@ TEST_F(WorldmapMesh, TheProjectionLeavesTheFacePlanesHeightUnderTheProbe) {
     s32 y;
   };
   const Case cases[] = {
-      {"level", kIdentity, 0, 130, 170, -50},
-      {"rising with the mesh's z (the world's -z)", kIdentity, 1, 130, 160, -10},
-      {"turned: rising with the world's x", kQuarterTurn, 1, 130, 9999, -20},
+      {"level", kIdentity, 0, 130, 170, -30},
+      {"rising with the mesh's z (the world's -z)", kIdentity, 1, 130, 160, 10},
+      {"turned: rising with the world's x", kQuarterTurn, 1, 130, 9999, 0},
   };
   for (const Case& c : cases) {
     place_object(c.matrix);
