@@ -24,7 +24,6 @@ class WorldmapQueries : public WorldmapQueriesTest {
   static void set_layer(kit::Terrain& t, s32 cx, s32 cz, s32 layer, u8 shape = 0) {
     t.attribute(cx, cz) = {shape, static_cast<u8>(layer), static_cast<u8>(layer)};
   }
-  void fill_scratch(u32 address, u32 bytes, u8 v) { fill(address, bytes, v); }
 };
 
 TEST_F(WorldmapQueries, APointBelongsToTheCellWhoseLowEdgeItLiesOn) {
@@ -167,7 +166,7 @@ TEST_F(WorldmapQueries, AMoveInsideOneCellOnlyTestsItsTarget) {
   set_layer(t, 2, 2, kOpen);
   set_layer(t, 2, 3, kShut, 0);
   place(t);
-  fill_scratch(kFirst, 32, 0xA5);
+  fill(kFirst, 32, 0xA5);
   const Vec from{2 * kCell + 10 * kUnit, 0, 2 * kCell + 20 * kUnit};
   EXPECT_EQ(probe(from, {kOne, 0, 0}, 30 * kUnit, kWalk), 1);
   EXPECT_EQ(vec(L::kProbeTarget)[0], from[0] + 30 * kUnit);
@@ -176,7 +175,7 @@ TEST_F(WorldmapQueries, AMoveInsideOneCellOnlyTestsItsTarget) {
   EXPECT_EQ(bytes(kFirst, 32), Bytes(32, 0xA5));
   // A closed cell: the slide runs along its shape (shape 0's line runs along z), turned to the
   // side the move heads; the blocking point stays as it was.
-  fill_scratch(L::kProbeBlockingPoint, 16, 0x3C);
+  fill(L::kProbeBlockingPoint, 16, 0x3C);
   set_vector(record(62), 9, 9, 9);
   const Vec inside{2 * kCell + 10 * kUnit, 0, 3 * kCell + 60 * kUnit};
   EXPECT_EQ(probe(inside, {0, 0, -kOne}, 30 * kUnit, kWalk), 0);
@@ -266,7 +265,7 @@ TEST_F(WorldmapQueries, ADiagonalMoveStepsFirstAcrossTheBoundaryItReachesFirst) 
 
 TEST_F(WorldmapQueries, ADiagonalExactlyThroughACornerTakesOnlyTheXStep) {
   place(area());
-  fill_scratch(kFirst, 32, 0xA5);
+  fill(kFirst, 32, 0xA5);
   // From 8 units before the corner in x and 4 in z, along a slope of exactly 1/2, 12 units on:
   // the path passes through the corner (to 2 units past it in x and 1 in z).
   const s32 kx = 3 * kCell, kz = 3 * kCell;
@@ -304,7 +303,7 @@ TEST_F(WorldmapQueries, AClosedFirstPointIsLeftAsTheBlockingPointWithItsYAsItWas
     set_vec(L::kProbeTarget, c.target);
     set(kProbeFirstY, 0x12345678);
     set(kFirst + 12, 0x9ABCDEF0);
-    fill_scratch(L::kProbeBlockingPoint, 16, 0);
+    fill(L::kProbeBlockingPoint, 16, 0);
     set_vector(record(0), px, 77, pz);
     set_vector(record(1),
                c.target[0] > px   ? kOne

@@ -37,15 +37,18 @@ struct Corners {
   bool split;
 };
 
-enum class Triangle { kSplitLow, kSplitHigh, kClearNear, kClearFar };
+// A cell's two triangles: cut along the split diagonal, (V00, V11, V10) toward the far z corner
+// and (V00, V01, V11) toward the far x corner; cut along the other, (V01, V10, V00) around the
+// low corner and (V01, V11, V10) around the far one.
+enum class Triangle { kSplitFarZ, kSplitFarX, kClearLow, kClearFar };
 
 Triangle triangle_of(bool split, s32 px, s32 pz) {
   if (split) {
     const VECTOR& d = table_vector(worldmap_terrain_diagonal_normals, 1);
-    return px * d.vx - pz * d.vz < 0 ? Triangle::kSplitLow : Triangle::kSplitHigh;
+    return px * d.vx - pz * d.vz < 0 ? Triangle::kSplitFarZ : Triangle::kSplitFarX;
   }
   const VECTOR& d = table_vector(worldmap_terrain_diagonal_normals, 0);
-  return d.vx * (px - kFineSpan) - pz * d.vz < 0 ? Triangle::kClearNear : Triangle::kClearFar;
+  return d.vx * (px - kFineSpan) - pz * d.vz < 0 ? Triangle::kClearLow : Triangle::kClearFar;
 }
 
 // The unit normal of the triangle, from its two edges in a frame whose cell side is `step`
@@ -53,15 +56,15 @@ Triangle triangle_of(bool split, s32 px, s32 pz) {
 VECTOR triangle_normal(Triangle t, const Corners& c, s32 step) {
   VECTOR e1{}, e2{};
   switch (t) {
-    case Triangle::kSplitLow:
+    case Triangle::kSplitFarZ:
       e1 = {step, c.h11 - c.h00, -step, 0};
       e2 = {0, c.h10 - c.h00, -step, 0};
       break;
-    case Triangle::kSplitHigh:
+    case Triangle::kSplitFarX:
       e1 = {step, c.h01 - c.h00, 0, 0};
       e2 = {step, c.h11 - c.h00, -step, 0};
       break;
-    case Triangle::kClearNear:
+    case Triangle::kClearLow:
       e1 = {-step, c.h10 - c.h01, -step, 0};
       e2 = {-step, c.h00 - c.h01, 0, 0};
       break;
