@@ -11,6 +11,8 @@
 using namespace worldmap_terrain_test;
 
 u32 worldmap_area_routine(u32 entry, u32 a, u32 b, u32 c);
+// The terrain queries', actor slots' and headings' entries (worldmap_queries_entries.cc).
+u32 worldmap_queries_entry(u32 entry, u32 a, u32 b, u32 c);
 
 namespace {
 
@@ -95,7 +97,7 @@ u32 routine(u32 entry, u32 a, u32 b, u32 c) {
     case kMove:
       return worldmap_steps::move(kCamera, static_cast<s32>(a), static_cast<s32>(b));
   }
-  return 0xFFFFFFFF;
+  return worldmap_queries_entry(entry, a, b, c);
 }
 
 }  // namespace

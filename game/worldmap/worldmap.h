@@ -72,6 +72,93 @@ struct TexAnim {
 };
 static_assert(sizeof(TexAnim) == 12);
 
+// Terrain cells and attributes, the placed objects the mesh tests read, and the actor slots.
+// One vertex of a terrain quarter's 9 x 9 grid, and the cell whose low corner it is.
+struct TerrainCell {
+  s32 height : 8;  // the vertex's y = 8 x height world units
+  u32 texture_page : 3;
+  u32 palette_bank : 1;
+  u32 water : 1;
+  u32 texture_flip : 2;
+  u32 split : 1;  // set: cut from the low corner to the far one
+  u32 tile_u : 4;
+  u32 tile_v : 4;
+  u32 : 2;
+  u32 encounter_set : 4;
+  u32 : 2;
+};
+static_assert(sizeof(TerrainCell) == 4);
+
+// One 128-unit cell's attribute: the layers on either side of its shape's dividing line.
+struct TerrainAttribute {
+  u16 shape : 4;
+  u16 front_layer : 3;
+  u16 back_layer : 3;
+  u16 : 6;
+};
+static_assert(sizeof(TerrainAttribute) == 2);
+
+// One placed object of the area; positions in whole world units, z the world z.
+struct SceneObject {
+  s16 hidden;
+  s16 model_index;
+  s16 draw_mode_index;
+  s16 unused6;
+  s32 x, y, z;
+  s32 unused20;
+  SVECTOR rotation;
+  MATRIX matrix;
+  u32 model;
+  u32 mesh;  // face count, vertex array (SVECTORs), then 14-byte faces of three vertex indices
+  u32 packets[2];
+  u32 parent;
+};
+static_assert(sizeof(SceneObject) == 84);
+static_assert(__builtin_offsetof(SceneObject, matrix) == 32);
+static_assert(__builtin_offsetof(SceneObject, mesh) == 68);
+
+// One actor slot: the common header, then the layout the moving actors share; the rest of the
+// record is each kind's own.
+struct WorldmapActor {
+  s16 state;
+  s16 wait;
+  s16 request;
+  s16 request_arg;
+  u8 own8[16];
+  u32 start;   // console code address of the start routine
+  u32 update;  // console code address of the update routine; 0 = the slot is free
+  s16 phase;
+  s16 counter;
+  s16 hidden;
+  s16 own38;
+  VECTOR position;   // 20.12
+  VECTOR direction;  // unit, 4096 = 1.0
+  s16 heading;
+  s16 speed;
+  u32 sprite;
+  union {
+    s32 target_x;  // whole units
+    u32 script;    // script-driven slots
+  };
+  s32 target_z;
+  s32 own88;
+  s32 facing;
+  u8 own96[32];
+};
+static_assert(sizeof(WorldmapActor) == 128);
+static_assert(__builtin_offsetof(WorldmapActor, start) == 24);
+static_assert(__builtin_offsetof(WorldmapActor, position) == 40);
+static_assert(__builtin_offsetof(WorldmapActor, heading) == 72);
+static_assert(__builtin_offsetof(WorldmapActor, sprite) == 76);
+static_assert(__builtin_offsetof(WorldmapActor, facing) == 92);
+
+// One entry of a spawn list; a `kind` of 0 ends the list.
+struct ActorSpawn {
+  u32 kind;  // the start routine
+  u32 update;
+};
+static_assert(sizeof(ActorSpawn) == 8);
+
 namespace worldmap {
 
 using namespace game_globals;
@@ -155,6 +242,45 @@ inline u32& block_buffer(s32 block) {
   return at<u32>(worldmap_terrain_blocks + 4 * static_cast<u32>(block));
 }
 
+// Terrain cells: a quarter is 9 x 9 cell words, rows 36 bytes apart, then the attribute grid.
+constexpr u32 kQuarterBytes = 324;
+constexpr u32 kCellRowBytes = 36;
+constexpr u32 kAttributeGrid = 1296;
+constexpr s32 kCellShift = 19;  // a 128-unit cell in 20.12
+constexpr s32 kCellMask = 0x7FFFF;
+
+// Scratchpad words the terrain probe, the mesh tests, the ground effects and the matrix angles
+// share with their callers.
+constexpr u32 kProbeBlockingPoint = 0x1F800000;  // VECTOR
+constexpr u32 kProbeTarget = 0x1F800010;         // VECTOR
+constexpr u32 kProbeFirstPoint = 0x1F800020;     // VECTOR
+constexpr u32 kProbeSecondPoint = 0x1F800030;    // VECTOR
+constexpr u32 kMeshProbePoint = 0x1F800060;      // VECTOR, 20.12
+constexpr u32 kMeshPlaneY = 0x1F800074;          // s32, whole units
+constexpr u32 kEmitterPosition = 0x1F8000A0;     // SVECTOR
+constexpr u32 kEmitterAngles = 0x1F8000A8;       // SVECTOR
+constexpr u32 kAnglesWork = 0x1F8000F0;          // MATRIX
+constexpr u32 kAnglesRotation = 0x1F800110;      // MATRIX
+constexpr u32 kAnglesProduct = 0x1F800130;       // MATRIX
+
+// The actor slots: 64 records of 128 bytes, and what a slot's state asks of each frame.
+constexpr s32 kActorSlots = 64;
+constexpr u32 kActorBytes = 128;
+constexpr u32 kActorTableBytes = 8192;
+enum ActorState : s16 {
+  kActorStarting = 0,
+  kActorUpdating = 1,
+  kActorSleeping = 2,
+  kActorIdle = 3,
+  kActorReleasing = 4,
+};
+
+inline u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
+inline WorldmapActor& actor_at(u32 record) { return folded<WorldmapActor>(record); }
+inline u32 actor_record(s32 slot) {
+  return cell(worldmap_actor_slots) + kActorBytes * static_cast<u32>(slot);
+}
+
 // Files come from a development host's file system when the name table is neither 0 nor -1.
 inline bool host_file_mode() {
   const u32 names = at<u32>(cd::kPcFileNames);
@@ -217,4 +343,39 @@ void worldmap_texture_anim_create();
 void worldmap_texture_anim2_create();
 void worldmap_texture_anim_free();
 void worldmap_texture_anim2_free();
+
+// Terrain cells, layers and surface queries; positions are 20.12.
+u32 worldmap_terrain_get_cell(s32 x, s32 z);
+s16 worldmap_terrain_get_attribute(u32 position);
+s32 worldmap_terrain_get_layer(u32 position);
+s16 worldmap_terrain_can_mode_enter_layer(s32 mode, s32 layer);
+s32 worldmap_terrain_get_height(s32 x, s32 z);
+void worldmap_terrain_get_normal(u32 normal, s32 x, s32 z);
+s32 worldmap_terrain_get_wave_height(s32 x, s32 z);
+void worldmap_set_height_on_plane(u32 point, u32 plane_point, u32 normal);
+s32 worldmap_terrain_probe_slide(u32 position, u32 direction, u32 slide, s32 step, s16 mode);
+s32 worldmap_terrain_step_boundary_neg_x(u32 position, u32 direction, s32 mode);
+s32 worldmap_terrain_step_boundary_plus_x(u32 position, u32 direction, s32 mode);
+s32 worldmap_terrain_step_boundary_neg_z(u32 position, u32 direction, s32 mode);
+s32 worldmap_terrain_step_boundary_plus_z(u32 position, u32 direction, s32 mode);
+s32 worldmap_mesh_is_face_plane_crossed(s32 object, s32 face);
+void worldmap_mesh_project_onto_face(s32 object, s32 face);
+
+// The actor slots.
+void worldmap_actor_alloc_slots();
+void worldmap_actor_free_slots();
+void worldmap_actor_spawn(u32 start, u32 update);
+void worldmap_actor_set_kind(u32 start, s32 slot);
+s32 worldmap_actor_request(s32 slot, s32 code);
+void worldmap_actor_run_all();
+
+// Ground steps of the moving actors; `actor` is a slot record's console address.
+s32 worldmap_actor_step_to_target(u32 actor);
+void worldmap_actor_emit_on_layer3(s32 group, u32 actor);
+
+// Headings and angles.
+void worldmap_get_heading_to(u32 from, u32 to, u32 direction, u32 heading);
+s32 worldmap_get_ground_distance(u32 a, u32 b);
+void worldmap_orient_to_direction(u32 reference, u32 out, u32 direction);
+void worldmap_get_matrix_angles(u32 matrix, u32 angles);
 }

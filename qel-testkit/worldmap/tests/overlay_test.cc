@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 
 #include "dispatch_map_reader.h"
+#include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/window_memory.h"
+#include "qel_testkit/worldmap/terrain_tables.h"
 
 namespace qel_testkit::worldmap {
 namespace {
@@ -97,6 +100,34 @@ TEST(WorldmapOverlay, TheDataIsTheIdentityMatrixAndTheGridsFourCorners) {
   }
   const auto corners = memory.ram.at(WorldmapOverlay::kGridCornerCells, 8);
   EXPECT_EQ(corners, (std::vector<std::uint8_t>{0, 0, 8, 0, 72, 0, 80, 0}));
+}
+
+TEST(WorldmapOverlay, TheDataHoldsTheTerrainTablesAndTheGeometryTables) {
+  TwoWindows memory;
+  ASSERT_TRUE(overlay().install(memory));
+  WindowMemory& ram = memory.ram;
+  const auto vector_at = [&](std::uint32_t address) {
+    const auto b = ram.at(address, 12);
+    std::int32_t x, z;
+    std::memcpy(&x, b.data(), 4);
+    std::memcpy(&z, b.data() + 8, 4);
+    return PlaneVector{x, z};
+  };
+  const TerrainTables& t = terrain_tables();
+  for (std::uint32_t i = 0; i < 16; ++i) {
+    EXPECT_EQ(vector_at(TerrainTables::kSplitPoints + 16 * i).x, t.split_points[i].x);
+    EXPECT_EQ(vector_at(TerrainTables::kSplitNormals + 16 * i).z, t.split_normals[i].z);
+    EXPECT_EQ(vector_at(TerrainTables::kSlopeNormals + 16 * i).x, t.slope_normals[i].x);
+  }
+  EXPECT_EQ(vector_at(TerrainTables::kDiagonalNormals + 16).z, t.diagonal_normals[1].z);
+  const auto passable = ram.at(TerrainTables::kPassableLayers + 2 * (8 * 1 + 3), 2);
+  EXPECT_EQ(passable[0] | passable[1] << 8, 1);
+  const auto kinds = ram.at(TerrainTables::kLayer4EncounterKinds + 2 * 5, 2);
+  EXPECT_EQ(kinds[0] | kinds[1] << 8, t.layer4_encounter_kinds[5]);
+  // The sine table is the geometry tables' own.
+  const auto sine = ram.at(geometry_tables::kSinCos + 4 * 512, 4);
+  EXPECT_EQ(static_cast<std::int16_t>(sine[0] | sine[1] << 8), geometry_tables::sine(512));
+  EXPECT_EQ(static_cast<std::int16_t>(sine[2] | sine[3] << 8), geometry_tables::cosine(512));
 }
 
 }  // namespace

@@ -98,6 +98,23 @@ constexpr std::uint32_t kTexAnim2Slots = 0x8009A250;  // TexAnimSlot[3]
 constexpr std::uint32_t kTexAnimBytes = 12;
 constexpr std::uint32_t kTexAnimSlotBytes = 16;
 
+// The placed objects, the actor slots, and the scratchpad words the terrain probe, the mesh
+// tests, the ground effects and the matrix angles leave for their callers.
+constexpr std::uint32_t kObjects = 0x8009C620;             // SceneObject*
+constexpr std::uint32_t kActorSlots = 0x8009BE24;          // WorldmapActor*
+constexpr std::uint32_t kProbeBlockingPoint = 0x1F800000;  // VECTOR
+constexpr std::uint32_t kProbeTarget = 0x1F800010;         // VECTOR
+constexpr std::uint32_t kProbeFirstPoint = 0x1F800020;     // VECTOR
+constexpr std::uint32_t kProbeSecondPoint = 0x1F800030;    // VECTOR
+constexpr std::uint32_t kMeshProbePoint = 0x1F800060;      // VECTOR
+constexpr std::uint32_t kMeshPlaneY = 0x1F800074;          // s32
+constexpr std::uint32_t kEmitterPosition = 0x1F8000A0;     // SVECTOR
+constexpr std::uint32_t kEmitterAngles = 0x1F8000A8;       // SVECTOR
+constexpr std::uint32_t kAnglesWork = 0x1F8000F0;          // MATRIX x 3, 32 bytes apart
+constexpr std::uint32_t kActorSlotCount = 64;
+constexpr std::uint32_t kActorBytes = 128;
+constexpr std::uint32_t kSceneObjectBytes = 84;
+
 // The CD file system's host-file name table (neither 0 nor -1 in host-file mode).
 constexpr std::uint32_t kPcFileNames = 0x8004FE48;
 
