@@ -18,8 +18,6 @@ constexpr u32 kFixedPartyPortrait = 11;  // the second and third members of a fi
 constexpr s32 kPortraitStep = 6;         // each slot's portrait moves right by this
 constexpr s32 kImageListFile = 1;
 
-u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
-
 u32 portrait_of(u32 block, u32 member, u8 character) {
   const bool fixed = member != 0 && at<u8>(kUsesFixedParty) != 0;
   return block + kPortraitBytes * (fixed ? kFixedPartyPortrait : character);

@@ -909,7 +909,6 @@ QEL_FLAG_AT(member_marks_allocated, 103);
 namespace menu {
 inline MenuState& state() { return folded<MenuState>(at<u32>(kStateCurrent)); }
 inline MenuFlagBlock& flags() { return folded<MenuFlagBlock>(state().flag_block); }
-inline u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
 // Copy `buffer_index` of a widget's primitive pair: the half this frame's layout writes.
 inline u8 layout_copy() { return static_cast<u8>(state().buffer_index); }
 // The frame's ordering-table entry n.

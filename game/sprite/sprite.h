@@ -364,7 +364,6 @@ constexpr u32 kShareRate = 1u << 9;
 constexpr u32 kHasChildren = 1u << 11;
 
 inline Sprite& sprite_at(u32 sprite) { return folded<Sprite>(sprite); }
-inline u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
 // The sprite's orientation MATRIX inside its renderer.
 inline u32 renderer_matrix(const Sprite& s) {
   return qel_fold(s.renderer) + __builtin_offsetof(SpriteRenderer, matrix);

@@ -20,7 +20,7 @@ void select_menu_directory() { cd_select_directory(menu::kMenuGroup, 0); }
 
 template <u32 N>
 void draw_list(POLY_FT4 (&list)[N][2], u32 count, u8 buffer) {
-  item_shop_draw_quads(static_cast<s32>(count), menu::address_of(list), buffer);
+  item_shop_draw_quads(static_cast<s32>(count), address_of(list), buffer);
 }
 
 // What the shop's frame draws of the buy list's lists and lines (the frame itself is the item
@@ -32,8 +32,8 @@ void draw_scene() {
   if (menu::flags().portraits_shown != 0) {
     for (u32 p = 0; p < kPortraitSlots; p++) {
       if (d.frame_shown[p] == 0) continue;
-      AddPrim(menu::ot_entry(menu::kWidgetDepth), menu::address_of(&d.frame_upper[2 * p + b]));
-      AddPrim(menu::ot_entry(menu::kWidgetDepth), menu::address_of(&d.frame_lower[2 * p + b]));
+      AddPrim(menu::ot_entry(menu::kWidgetDepth), address_of(&d.frame_upper[2 * p + b]));
+      AddPrim(menu::ot_entry(menu::kWidgetDepth), address_of(&d.frame_lower[2 * p + b]));
     }
   }
   draw_list(d.headings, d.heading_count, d.heading_buffer);

@@ -27,8 +27,6 @@ struct PagePlace {
 constexpr PagePlace kTerrainPagePlaces[kTerrainPages] = {
     {512, 0}, {640, 0}, {768, 0}, {896, 0}, {384, 256}, {512, 256}, {640, 256}};
 
-u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
-
 // The packed TIM list in `packed` into video memory; both blocks freed.
 void load_packed_images(u32 packed) {
   const u32 list = text_unpack_lzss_alloc(cell(packed), heap::kFromTop);

@@ -275,7 +275,6 @@ enum ActorState : s16 {
   kActorReleasing = 4,
 };
 
-inline u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
 inline WorldmapActor& actor_at(u32 record) { return folded<WorldmapActor>(record); }
 inline u32 actor_record(s32 slot) {
   return cell(worldmap_actor_slots) + kActorBytes * static_cast<u32>(slot);
