@@ -240,6 +240,9 @@ TEST_F(HostTest, APadOpensThePanelPicksASectionAndClosesItWithoutReachingTheGame
   pad.release(SDL_CONTROLLER_BUTTON_BACK);
   pad.release(SDL_CONTROLLER_BUTTON_START);
   ASSERT_TRUE(frame_after_a_period());
+  // South first only puts the focus into the panel; it stays held from here on.
+  pad.press(SDL_CONTROLLER_BUTTON_A);
+  ASSERT_TRUE(frame_after_a_period());
   pad.press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
   ASSERT_TRUE(frame_after_a_period());
   EXPECT_EQ(panel().panel().get_selected_section(), qel_ui::panel::kGraphicsSection);
@@ -247,16 +250,13 @@ TEST_F(HostTest, APadOpensThePanelPicksASectionAndClosesItWithoutReachingTheGame
   ASSERT_TRUE(frame_after_a_period());
   EXPECT_TRUE(host_->view().panel_visible());
 
-  // East closes the panel; South, pressed with it, is the panel's Return and stays from the game
-  // while it is held.
   pad.press(SDL_CONTROLLER_BUTTON_B);
-  pad.press(SDL_CONTROLLER_BUTTON_A);
   ASSERT_TRUE(frame_after_a_period());
-  EXPECT_FALSE(host_->view().panel_visible());
+  EXPECT_FALSE(host_->view().panel_visible()) << "East closes the panel";
   pad.release(SDL_CONTROLLER_BUTTON_B);
   for (int i = 0; i < 3; i++) {
     ASSERT_TRUE(frame_after_a_period());
-    EXPECT_EQ(pad_word(), 0u) << "frame " << i << " with South held";
+    EXPECT_EQ(pad_word(), 0u) << "frame " << i << " with South held since the panel was open";
   }
   pad.release(SDL_CONTROLLER_BUTTON_A);
   ASSERT_TRUE(frame_after_a_period());

@@ -65,6 +65,8 @@ TEST_F(DebugRequestTest, EachOperationReadsItsFieldsChecksTheirWidthsThenValidat
       {"two party rows", 1, {.party = {0, 1}, .gears = {1, 1, 1}}, Refused("Missing party slot.")},
       {"one Gear row", 1, {.party = {0, 1, 2}, .gears = {1}}, Refused("Missing Gear slot.")},
       {"one party row, no Gear", 1, {.party = {0}, .gears = {}}, Refused("Missing Gear slot.")},
+      {"one row of each: the party row first", 1, {.party = {0}, .gears = {1}},
+       Refused("Missing party slot.")},
       {"slots before the formation", 1, {.formation = 256, .party = {0, 1}},
        Refused("Missing party slot.")},
       {"formation 256", 1, {.formation = 256}, Refused(k8)},

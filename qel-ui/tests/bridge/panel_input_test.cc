@@ -314,8 +314,20 @@ TEST_F(PadNavigationTest, TheReturnForSouthIsReleasedWhenTheCaptureItStartedBegi
   EXPECT_EQ(log->releases, Keys{"Return"});
 }
 
-TEST_F(PadNavigationTest, CancellingThePointerWithSouthHeldReleasesReturnOnce) {
+TEST_F(PadNavigationTest, EachReturnForSouthIsReleasedOnceWhenSouthIsLetGoOrThePointerCancelled) {
   place_focus();
+  hold("South");
+  poll();
+  poll();
+  EXPECT_EQ(log->presses, Keys{"Return"});
+  EXPECT_TRUE(log->releases.empty()) << "held on";
+  let_go("South");
+  poll();
+  poll();
+  EXPECT_EQ(log->releases, Keys{"Return"});
+
+  log->presses.clear();
+  log->releases.clear();
   hold("South");
   poll();
   ASSERT_EQ(log->presses, Keys{"Return"});
