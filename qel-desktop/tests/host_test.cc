@@ -1,6 +1,6 @@
 // The host in the suite's own process, on a real window of a private X server: the screenshot
 // against the window's picture, minimising and restoring, a game that stops, playing discs,
-// the picker's completion, the statistics line and the wait.
+// the panel driven by a pad, the picker's completion, the statistics line and the wait.
 
 #include <SDL2/SDL.h>
 
@@ -191,6 +191,78 @@ TEST_F(HostTest, PlayingADiscStartsTheGameThenTheOtherDiscGoesIntoTheChanger) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(panel().properties().error, junk.string() + ": " + refused.error());
   EXPECT_EQ(panel().properties().disc_status, *changed);
+}
+
+// A virtual gamepad with every standard button and axis, detached at the end of its scope. Its
+// buttons are set once the view has opened it.
+class VirtualPad {
+ public:
+  VirtualPad() {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    index_ = SDL_JoystickAttachVirtualEx(&desc);
+    EXPECT_GE(index_, 0) << SDL_GetError();
+  }
+  ~VirtualPad() {
+    if (index_ >= 0) SDL_JoystickDetachVirtual(index_);
+  }
+  void press(SDL_GameControllerButton button, bool down = true) {
+    SDL_Joystick* opened = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index_));
+    ASSERT_NE(opened, nullptr) << "the view has not opened the pad";
+    SDL_JoystickSetVirtualButton(opened, button, down ? SDL_PRESSED : SDL_RELEASED);
+    SDL_JoystickUpdate();
+  }
+  void release(SDL_GameControllerButton button) { press(button, false); }
+
+ private:
+  int index_ = -1;
+};
+
+TEST_F(HostTest, APadOpensThePanelPicksASectionAndClosesItWithoutReachingTheGame) {
+  write_disc(data_ / "discs" / "game.bin");
+  Options options;
+  options.disc = data_ / "discs" / "game.bin";
+  ASSERT_TRUE(make_host(options));
+  VirtualPad pad;
+  SDL_PumpEvents();
+  while (auto event = qel_host::sdl::poll_event()) host_->view().handle(*window_, *event);
+  ASSERT_EQ(host_->view().gamepads().size(), 1u);
+  const auto pad_word = [this] {
+    return host_->game()->session().runtime().services().pads.ports[0].buttons;
+  };
+  pad.press(SDL_CONTROLLER_BUTTON_BACK);
+  pad.press(SDL_CONTROLLER_BUTTON_START);
+  ASSERT_TRUE(frame_after_a_period());
+  EXPECT_TRUE(host_->view().panel_visible());
+  pad.release(SDL_CONTROLLER_BUTTON_BACK);
+  pad.release(SDL_CONTROLLER_BUTTON_START);
+  ASSERT_TRUE(frame_after_a_period());
+  // South first only puts the focus into the panel; it stays held from here on.
+  pad.press(SDL_CONTROLLER_BUTTON_A);
+  ASSERT_TRUE(frame_after_a_period());
+  pad.press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+  ASSERT_TRUE(frame_after_a_period());
+  EXPECT_EQ(panel().panel().get_selected_section(), qel_ui::panel::kGraphicsSection);
+  pad.release(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+  ASSERT_TRUE(frame_after_a_period());
+  EXPECT_TRUE(host_->view().panel_visible());
+
+  pad.press(SDL_CONTROLLER_BUTTON_B);
+  ASSERT_TRUE(frame_after_a_period());
+  EXPECT_FALSE(host_->view().panel_visible()) << "East closes the panel";
+  pad.release(SDL_CONTROLLER_BUTTON_B);
+  for (int i = 0; i < 3; i++) {
+    ASSERT_TRUE(frame_after_a_period());
+    EXPECT_EQ(pad_word(), 0u) << "frame " << i << " with South held since the panel was open";
+  }
+  pad.release(SDL_CONTROLLER_BUTTON_A);
+  ASSERT_TRUE(frame_after_a_period());
+  pad.press(SDL_CONTROLLER_BUTTON_A);
+  ASSERT_TRUE(frame_after_a_period());
+  EXPECT_NE(pad_word(), 0u) << "pressed anew, South reaches the game";
 }
 
 TEST(Chosen, SendsTheFirstUtf8PathOrNone) {

@@ -2,17 +2,21 @@
 // manifest): the update after a section switch, drawn and uploaded into the texture, at
 // 640 x 560 scale 1 and 880 x 1120 scale 2; and an edit's round trip (the callback, the
 // service's apply with a settings.json written durably or kept in memory, the listener's
-// show, the next frame drawn and uploaded). A 60 Hz frame is 16.7 ms: the update and the
-// round trip through the file should fit in one, the round trip in memory in a tenth.
+// show, the next frame drawn and uploaded); and a pad poll that moves the focus (Down and Up in
+// turn) or switches the section (R1 and L1 in turn), with the update that draws it. A 60 Hz frame is 16.7 ms: the update and the
+// round trip through the file should fit in one, the round trip in memory and the pad poll in
+// a tenth.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <string>
 
 #include "qel_ui/bridge/panel_bridge.h"
+#include "qel_ui/widgets/ring_slider.h"
 #include "stand_in_cards.h"
 
 namespace {
@@ -45,13 +49,27 @@ qel_ui::panel::PanelSlots cards() {
   return slots;
 }
 
+// The stand-in cards with a slider each, whose ring shows where the pad's focus is.
+qel_ui::panel::PanelSlots cards_with_sliders() {
+  qel_ui::panel::PanelSlots slots;
+  for (int i = 0; i < qel_ui::panel::kCardCount; ++i) {
+    slots.cards[static_cast<std::size_t>(i)] = [i](qel_ui::panel::SettingsPanel& panel) {
+      auto card = qel_ui::bench::make_stand_in(i);
+      card->children().front()->add(qel_ui::widgets::make_ring_slider(panel.pad_focus()).root);
+      return card;
+    };
+  }
+  return slots;
+}
+
 struct Bench {
   Bench(std::shared_ptr<qel_settings::SettingsService> settings, std::uint32_t width,
-        std::uint32_t height, float scale) {
+        std::uint32_t height, float scale, qel_ui::panel::PanelSlots slots = cards()) {
     gpu = open_gpu();
     if (!gpu) return;
     auto made = PanelBridge::create(
-        *gpu, std::move(settings), width, height, scale, [this] { return time; }, cards());
+        *gpu, std::move(settings), width, height, scale, [this] { return time; },
+        std::move(slots));
     if (made) bridge = std::move(*made);
     if (bridge) update();
   }
@@ -90,6 +108,33 @@ BENCHMARK(BM_UpdateAfterASectionSwitch)
     ->Arg(0)
     ->ArgName("wide")
     ->Unit(benchmark::kMillisecond);
+
+// Polls with one of two buttons held in turn, each newly pressed, on the Debug section's cards.
+void pad_polls(benchmark::State& state, std::size_t first, std::size_t second) {
+  Bench bench(in_memory(), 640, 560, 1, cards_with_sliders());
+  if (!bench.bridge) return state.SkipWithError("no lavapipe device for the panel");
+  bench.bridge->panel().set_selected_section(qel_ui::panel::kDebugSection);
+  std::array<bool, 16> pad{};
+  const std::array<float, 4> sticks{};
+  double seconds = 0;
+  bench.bridge->gamepad(pad, sticks, seconds);  // the first poll only records
+  pad[0] = true;  // South: the first press puts the focus into the panel
+  bench.bridge->gamepad(pad, sticks, seconds += 0.016);
+  pad[0] = false;
+  pad[first] = true;
+  for (auto _ : state) {
+    std::swap(pad[first], pad[second]);
+    bench.bridge->gamepad(pad, sticks, seconds += 0.016);
+    if (!bench.update()) return state.SkipWithError("the poll drew nothing");
+  }
+  benchmark::DoNotOptimize(bench.gpu->device.poll_wait());
+}
+
+void BM_PadPollThatMovesTheFocus(benchmark::State& state) { pad_polls(state, 13, 12); }
+BENCHMARK(BM_PadPollThatMovesTheFocus)->Unit(benchmark::kMillisecond);
+
+void BM_PadPollThatSwitchesTheSection(benchmark::State& state) { pad_polls(state, 5, 4); }
+BENCHMARK(BM_PadPollThatSwitchesTheSection)->Unit(benchmark::kMillisecond);
 
 void round_trip(benchmark::State& state, std::shared_ptr<qel_settings::SettingsService> settings) {
   Bench bench(std::move(settings), 640, 560, 1);

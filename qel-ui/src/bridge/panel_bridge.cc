@@ -10,6 +10,7 @@
 #include "qel_toolkit/clipboard.h"
 #include "qel_ui/bridge/binding_lists.h"
 #include "qel_ui/bridge/edit_handlers.h"
+#include "qel_ui/bridge/host_requests.h"
 #include "qel_ui/bridge/settings_push.h"
 
 namespace qel_ui::bridge {
@@ -213,6 +214,8 @@ std::expected<std::unique_ptr<PanelBridge>, std::string> PanelBridge::create(
                                                     std::move(*texture), std::move(clock)));
   made->panel_ = panel::SettingsPanel::create(made->window_, std::move(slots));
   panel::SettingsPanel& p = *made->panel_;
+  PanelBridge* bridge = made.get();
+  made->input_.emplace(made->window_, p, made->settings_, [bridge] { return bridge->now_ms(); });
   p.set_version(kVersion);
   set_backup_actions(p);
   bridge::bind(p, made->settings_);
@@ -261,21 +264,9 @@ void PanelBridge::sync() {
   v.scale_factor = c.scale_factor = window_.scale_factor();
 }
 
-void PanelBridge::deliver(const PointerEvent& event) {
-  if (event.kind == qel_toolkit::PointerEventKind::Pressed) panel_->pad_focus().shown.set(false);
-  window_.dispatch(event);
-  window_.advance(now_ms());
-}
-
-void PanelBridge::deliver(const KeyEvent& event) {
-  if (event.is_press()) panel_->pad_focus().shown.set(true);
-  window_.dispatch(event);
-  window_.advance(now_ms());
-}
-
 void PanelBridge::pointer(const PanelPointerEvent& event) {
   sync();
-  deliver(toolkit_pointer(event));
+  input_->dispatch(toolkit_pointer(event));
   sync();
 }
 
@@ -295,9 +286,9 @@ void PanelBridge::key(const PanelKeyEvent& event) {
       held(PanelKey::Shift, PanelKey::RightShift), held(PanelKey::Control, PanelKey::RightControl),
       held(PanelKey::Alt, PanelKey::AltGr), held(PanelKey::Meta, PanelKey::RightMeta)};
   if (const auto* named = std::get_if<PanelKey>(&event.key))
-    deliver(KeyEvent::named(toolkit_key(*named), kind, modifiers));
+    input_->dispatch(KeyEvent::named(toolkit_key(*named), kind, modifiers));
   else
-    deliver(KeyEvent::typed(std::get<std::string>(event.key), kind, modifiers));
+    input_->dispatch(KeyEvent::typed(std::get<std::string>(event.key), kind, modifiers));
   sync();
 }
 
@@ -348,36 +339,54 @@ bool PanelBridge::listening() const { return panel_->get_listen_list() != panel:
 
 void PanelBridge::set_in_headset(bool in_headset) { panel_->set_in_headset(in_headset); }
 
+void PanelBridge::set_first_person_headset(bool on) { panel_->set_first_person_headset(on); }
+
+void PanelBridge::set_passthrough_offered(bool offered) {
+  panel_->set_xr_passthrough_offered(offered);
+}
+
+void PanelBridge::set_japanese_offered(bool offered, const qel_settings::Settings& settings) {
+  sync();
+  bridge::set_japanese_offered(*panel_, offered, settings);
+  sync();
+}
+
 bool PanelBridge::listen_key(const std::string& code, bool down) {
   sync();
-  const bool taken = bridge::listen_key(capture_, *panel_, settings_, code, down);
+  const bool taken = input_->listen_key(code, down);
   sync();
   return taken;
 }
 
 void PanelBridge::gamepad(const std::array<bool, 16>& pad, const std::array<float, 4>& sticks,
-                          double) {
+                          double now) {
   sync();
-  const std::uint32_t mask = pad_input_mask(pad, sticks);
-  // The first poll after a reset only records what is held.
-  if (const auto previous = std::exchange(previous_pad_, mask))
-    pad_capture_step(capture_, *panel_, settings_, mask, *previous);
+  input_->gamepad(pad, sticks, now);
   window_.advance(now_ms());
   sync();
 }
 
 void PanelBridge::cancel_pointer() {
   sync();
-  capture_.pad.reset();
-  capture_.pad_held = false;
-  previous_pad_.reset();
-  deliver(PointerEvent{qel_toolkit::PointerEventKind::Released,
-                       {-1, -1},
-                       qel_toolkit::PointerButton::Left,
-                       false,
-                       {}});
+  input_->cancel_pointer();
   sync();
 }
+
+bool PanelBridge::cancel_dialog() {
+  sync();
+  const bool closed = input_->cancel_dialog();
+  sync();
+  return closed;
+}
+
+void PanelBridge::ask_for_disc(std::uint8_t number) {
+  sync();
+  panel_->set_error(disc_request(number, panel_->get_can_import_disc()));
+  input_->select_section(panel::kSavesSection);
+  sync();
+}
+
+void PanelBridge::set_pointer_touch(bool touch) { panel_->pointing().touch.set(touch); }
 
 void PanelBridge::refresh_languages(const qel_settings::Settings& settings) {
   sync();
@@ -392,16 +401,28 @@ void PanelBridge::on_close(std::function<void()> handler) {
 
 void PanelBridge::on_quit(std::function<void()> handler) {
   sync();
-  panel_->set_can_quit(true);
-  panel_->on_quit_requested(std::move(handler));
+  bridge::on_quit(*panel_, std::move(handler));
   sync();
 }
 
 void PanelBridge::on_import_disc(std::function<void()> handler) {
   sync();
-  panel_->set_can_import_disc(true);
-  panel_->on_import_disc_requested(std::move(handler));
+  bridge::on_import_disc(*panel_, std::move(handler));
   sync();
+}
+
+void PanelBridge::on_app_request(qel_host::view::AppRequests queue) {
+  bridge::on_app_request(*panel_, input_->rewind_held(),
+                         [queue = std::move(queue)](qel_settings::controls::AppRequest request) {
+                           if (queue) queue->push_back(std::move(request));
+                         });
+}
+
+void PanelBridge::on_achievements_request(qel_host::achievements::Requests queue) {
+  bridge::on_achievements_request(
+      *panel_, [queue = std::move(queue)](qel_host::achievements::Request request) {
+        if (queue) queue->push_back(std::move(request));
+      });
 }
 
 void PanelBridge::set_ra_offered(bool offered) {
@@ -416,18 +437,11 @@ void PanelBridge::set_error(const std::string& text) {
   sync();
 }
 
-// The host's requests and status, the pad's navigation and the dialogs are not joined to the
-// panel yet: these keep what they are given and change nothing in it.
-void PanelBridge::on_app_request(qel_host::view::AppRequests queue) {
-  app_requests_ = std::move(queue);
+void PanelBridge::set_achievements(const qel_host::achievements::PanelView& view) {
+  sync();
+  bridge::set_achievements(*panel_, view);
+  sync();
 }
-void PanelBridge::on_achievements_request(qel_host::achievements::Requests queue) {
-  achievements_requests_ = std::move(queue);
-}
-bool PanelBridge::cancel_dialog() { return false; }
-void PanelBridge::ask_for_disc(std::uint8_t) {}
-void PanelBridge::set_pointer_touch(bool) {}
-void PanelBridge::set_achievements(const qel_host::achievements::PanelView&) {}
 
 PanelFactory panel_factory(const qel_render::gpu::Gpu& gpu,
                            std::shared_ptr<qel_settings::SettingsService> settings,

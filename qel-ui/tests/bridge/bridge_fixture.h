@@ -1,9 +1,11 @@
 #pragma once
 
 // The bridge's logic suites: a panel opened as the panel harness opens it, bound to a settings
-// service kept in memory (or in a settings.json of the test's own folder), and readers of the
-// panel's list properties.
+// service kept in memory (or in a settings.json of the test's own folder), readers of the
+// panel's list properties, and a scripted pad polled on the harness clock.
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,7 +14,9 @@
 #include "panel_harness.h"
 #include "qel_settings/service.h"
 #include "qel_testkit/temp_dir.h"
+#include "qel_ui/bridge/binding_lists.h"
 #include "qel_ui/bridge/edit_handlers.h"
+#include "qel_ui/bridge/panel_input.h"
 #include "qel_ui/bridge/settings_cell.h"
 
 namespace qel_ui::bridge {
@@ -61,6 +65,49 @@ class BridgeHarness : public panel::PanelHarness {
 
   std::shared_ptr<SettingsService> service;
   std::optional<SettingsCell> cell;
+};
+
+// A panel bound to settings in memory with its input as the host drives it, and a virtual pad:
+// the buttons and stick axes a script holds, handed to the input's `gamepad` at each poll with
+// the harness clock's time.
+class PadHarness : public BridgeHarness {
+ protected:
+  void SetUp() override {
+    BridgeHarness::SetUp();
+    open_with({});
+  }
+  // A new panel of these slots, bound and with a fresh input.
+  void open_with(panel::PanelSlots slots) {
+    input.reset();
+    open(panel::Arrangement::Wide, std::move(slots));
+    bind_memory();
+    input.emplace(window, *panel, *cell, [this] { return now; });
+    start = now;
+  }
+  // Holds or lets go of a pad input by its name ("South", "R1", …).
+  void hold(std::string_view name, bool held = true) {
+    const auto index = static_cast<std::size_t>(
+        std::find(kPadInputNames.begin(), kPadInputNames.end(), name) - kPadInputNames.begin());
+    ASSERT_LT(index, kFirstStickInput) << name << " is no button";
+    buttons[index] = held;
+  }
+  void let_go(std::string_view name) { hold(name, false); }
+  void let_go_of_everything() {
+    buttons.fill(false);
+    sticks.fill(0);
+  }
+  // One poll `ms` after the script's start (never earlier than the last).
+  void poll_at(std::int64_t ms) {
+    now = std::max(now, start + ms);
+    input->gamepad(buttons, sticks, static_cast<double>(now - start) / 1000.0);
+  }
+  // One poll 16 ms after the last.
+  void poll() { poll_at(now - start + 16); }
+
+  std::optional<PanelInput> input;
+  std::array<bool, 16> buttons{};
+  std::array<float, 4> sticks{};  // left x, left y (down positive), right x, right y
+  std::int64_t start = 0;
 };
 
 }  // namespace qel_ui::bridge

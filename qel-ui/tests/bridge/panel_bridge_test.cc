@@ -1,10 +1,11 @@
 // The bridge's window on lavapipe: the texture's size and its picture, the layout by logical
-// width, resizing, when it draws, the events it delivers, the view's property record and the
-// clipboard.
+// width, resizing, when it draws, the events it delivers, the view's property record, the
+// host's requests, status and pad through the door, the request for a disc and the clipboard.
 
 #include "qel_ui/bridge/panel_bridge.h"
 
 #include <chrono>
+#include <deque>
 
 #include "bridge_fixture.h"
 #include "qel_render_testkit/lavapipe.h"
@@ -345,6 +346,108 @@ TEST_F(PanelBridgeTest, ATextureTheDeviceRefusesIsNoGpuForThePanel) {
   bridge->resize(300, 200, 1);
   EXPECT_TRUE(update(*bridge));
   EXPECT_EQ(read_back(*bridge), bridge->window().frame().rgba);
+}
+
+TEST_F(PanelBridgeTest, ARequestForADiscSaysHowToGoOnAndOpensTheSaves) {
+  const struct {
+    bool import_offered;
+    std::string text;
+  } cases[] = {
+      {true, "The game asks for disc 2: import it below to go on."},
+      {false,
+       "The game asks for disc 2. Put its image (a CHD, a cue sheet or a raw image of 2,352-byte "
+       "sectors) beside the one the game started from, then start again."},
+  };
+  for (const auto& c : cases) {
+    auto bridge = make(640, 560, 1, panel::probe_cards());
+    ASSERT_TRUE(bridge);
+    if (c.import_offered) bridge->on_import_disc([] {});
+    bridge->panel().pad_focus().list_open.set(true);
+    bridge->ask_for_disc(2);
+    EXPECT_EQ(bridge->panel().get_error(), c.text);
+    EXPECT_EQ(bridge->properties().error, c.text) << "the view reads it back";
+    EXPECT_EQ(bridge->panel().get_selected_section(), panel::kSavesSection);
+    EXPECT_FALSE(bridge->panel().pad_focus().list_open.peek());
+  }
+}
+
+TEST_F(PanelBridgeTest, TheHostsQueuesReceiveThePanelsRequests) {
+  auto bridge = make(640, 560, 1);
+  ASSERT_TRUE(bridge);
+  auto app = std::make_shared<std::deque<qel_settings::controls::AppRequest>>();
+  auto achievements = std::make_shared<std::deque<qel_host::achievements::Request>>();
+  bridge->on_app_request(app);
+  bridge->on_achievements_request(achievements);
+  bridge->panel().invoke_reset_requested();
+  bridge->panel().invoke_rewind_held(true);
+  bridge->cancel_pointer();
+  bridge->panel().invoke_ra_sign_out_requested();
+  using qel_settings::controls::AppRequest;
+  EXPECT_EQ(*app, (std::deque<AppRequest>{{AppRequest::Action{AppAction::Reset}},
+                                          {AppRequest::UiRewind{true}},
+                                          {AppRequest::UiRewind{false}}}));
+  EXPECT_EQ(*achievements,
+            (std::deque<qel_host::achievements::Request>{qel_host::achievements::SignOut{}}));
+}
+
+TEST_F(PanelBridgeTest, TheHostsStatusReachesThePanel) {
+  auto bridge = make(640, 560, 1);
+  ASSERT_TRUE(bridge);
+  panel::SettingsPanel& panel = bridge->panel();
+  bridge->set_pointer_touch(true);
+  bridge->set_first_person_headset(true);
+  bridge->set_passthrough_offered(true);
+  bridge->set_achievements({"ada", "Tessalune", "", 2});
+  bridge->set_ra_offered(true);
+  qel_host::view::PanelProperties& props = bridge->properties();
+  props.disc_status = "Playing one.cue";
+  props.storage_status = "Cards in the data folder";
+  props.fast_forward = true;
+  props.debug_available = true;
+  props.debug_busy = true;
+  props.first_person_touch = true;
+  ASSERT_TRUE(bridge->render());
+  EXPECT_TRUE(panel.pointing().touch.peek());
+  EXPECT_TRUE(panel.get_first_person_headset());
+  EXPECT_TRUE(panel.get_xr_passthrough_offered());
+  EXPECT_EQ(panel.get_ra_user(), "ada");
+  EXPECT_EQ(panel.get_ra_account(), 2);
+  EXPECT_TRUE(panel.get_ra_offered());
+  EXPECT_EQ(panel.get_disc_status(), "Playing one.cue");
+  EXPECT_EQ(panel.get_storage_status(), "Cards in the data folder");
+  EXPECT_TRUE(panel.get_fast_forward());
+  EXPECT_TRUE(panel.get_debug_available());
+  EXPECT_TRUE(panel.get_debug_busy());
+  EXPECT_TRUE(panel.get_first_person_touch());
+  bridge->set_japanese_offered(true, service->settings());
+  EXPECT_EQ(panel.get_languages()->size(), 7u);
+  EXPECT_TRUE(props.japanese_offered) << "the view reads it back";
+}
+
+TEST_F(PanelBridgeTest, ThePadNavigatesThroughTheDoorOnTheHostsSeconds) {
+  auto bridge = make(640, 560, 1, panel::probe_cards());
+  ASSERT_TRUE(bridge);
+  int closes = 0;
+  bridge->on_close([&] { closes++; });
+  std::array<bool, 16> pad{};
+  std::array<float, 4> sticks{};
+  bridge->gamepad(pad, sticks, 0);
+  pad[5] = true;  // R1
+  bridge->gamepad(pad, sticks, 0.016);
+  EXPECT_EQ(bridge->panel().get_selected_section(), panel::kGraphicsSection);
+  pad[5] = false;
+  sticks[1] = 1;  // the left stick down: the next card at once, again 400 ms later
+  bridge->gamepad(pad, sticks, 1.0);
+  const qel_toolkit::Element* first = bridge->window().focused();
+  bridge->gamepad(pad, sticks, 1.399);
+  EXPECT_EQ(bridge->window().focused(), first);
+  bridge->gamepad(pad, sticks, 1.4);
+  EXPECT_NE(bridge->window().focused(), first);
+  sticks[1] = 0;
+  pad[1] = true;  // East
+  bridge->gamepad(pad, sticks, 1.5);
+  EXPECT_EQ(closes, 1);
+  EXPECT_TRUE(update(*bridge)) << "the moves are drawn";
 }
 
 class FakeClipboard final : public Clipboard {

@@ -102,39 +102,6 @@ class PanelTest : public qel_toolkit::InputTest {
     EXPECT_TRUE(matched) << matched.error().message;
   }
 
-  // Gamepad input as the panel's bridge turns it into key presses for the focused element,
-  // after its table: true when an element consumed the (first) key.
-  enum class Pad { Up, Down, Left, Right, Confirm, Back };
-  bool pad(Pad input) {
-    using qel_toolkit::Key;
-    PadFocus& focus = pad_focus(window);
-    focus.shown.set(true);
-    bool list = focus.list_open.peek(), number = focus.number_focused.peek();
-    switch (input) {
-      case Pad::Up:
-        return key(list ? Key::Up : Key::Backtab);
-      case Pad::Down:
-        return key(list ? Key::Down : Key::Tab);
-      case Pad::Left:
-        if (list) return false;
-        if (number) return key(Key::Down);
-        if (key(Key::Left)) return true;
-        key(Key::Backtab);
-        return false;
-      case Pad::Right:
-        if (list) return false;
-        if (number) return key(Key::Up);
-        if (key(Key::Right)) return true;
-        key(Key::Tab);
-        return false;
-      case Pad::Confirm:
-        return key(Key::Return);
-      case Pad::Back:
-        return key(Key::Escape);
-    }
-    return false;
-  }
-
   float scale = 1;
   std::filesystem::path golden_directory = QEL_UI_GOLDEN;
   qel_toolkit_testkit::Tolerance golden_tolerance;

@@ -2,9 +2,10 @@
 
 // The settings panel as the desktop view hosts it: the panel in a toolkit window of the
 // bridge's own, drawn on the CPU and uploaded into a GPU texture ("settings panel") that the
-// view composes over its frame, fed the view's pointer and key events, bound to the settings
-// service, with the binding capture's keyboard and pad sides. The view's door is
-// `qel_host::view::SettingsUi`; `panel_factory` is what the desktop host hands the view.
+// view composes over its frame, fed the view's pointer, key and pad input, bound to the
+// settings service, handing the panel's requests to the host's handlers and showing the
+// host's status. The view's door is `qel_host::view::SettingsUi`; `panel_factory` is what the
+// desktop host hands the view.
 
 #include <cstdint>
 #include <expected>
@@ -20,7 +21,7 @@
 #include "qel_render/gpu.h"
 #include "qel_settings/service.h"
 #include "qel_toolkit/window.h"
-#include "qel_ui/bridge/input_capture.h"
+#include "qel_ui/bridge/panel_input.h"
 #include "qel_ui/bridge/settings_cell.h"
 #include "qel_ui/panel/settings_panel.h"
 
@@ -97,6 +98,10 @@ class PanelBridge final : public qel_host::view::SettingsUi {
   // A binding capture runs.
   bool listening() const;
   void set_in_headset(bool in_headset);
+  // The host's status that the view's record does not carry.
+  void set_first_person_headset(bool on);
+  void set_passthrough_offered(bool offered);
+  void set_japanese_offered(bool offered, const qel_settings::Settings& settings);
 
   panel::SettingsPanel& panel() { return *panel_; }
   qel_toolkit::Window& window() { return window_; }
@@ -109,8 +114,6 @@ class PanelBridge final : public qel_host::view::SettingsUi {
   void place(std::uint32_t width, std::uint32_t height, float scale);
   // The view's property writes into the panel, then the panel's values back.
   void sync();
-  void deliver(const qel_toolkit::PointerEvent& event);
-  void deliver(const qel_toolkit::KeyEvent& event);
 
   qel_toolkit::Window window_;  // outlives the panel, whose tree it holds
   std::shared_ptr<panel::SettingsPanel> panel_;
@@ -126,11 +129,7 @@ class PanelBridge final : public qel_host::view::SettingsUi {
   std::uint32_t width_ = 1, height_ = 1;
   qel_host::view::PanelProperties props_, carried_;
   std::uint32_t modifier_keys_ = 0;  // the held modifier keys, a bit per PanelKey
-  CaptureState capture_;
-  std::optional<std::uint32_t> previous_pad_;  // the last poll's pad input mask
-  // Kept for the host requests, which are not joined to the panel yet.
-  qel_host::view::AppRequests app_requests_;
-  qel_host::achievements::Requests achievements_requests_;
+  std::optional<PanelInput> input_;  // over the window and the panel, made with the panel
 };
 
 using PanelFactory =
