@@ -80,7 +80,7 @@ void fill_rate(benchmark::State& state) {
   const qel_gfx::Buffer uniform =
       device.create_buffer({"trace pass", sizeof(pass), usage::kUniform | usage::kCopyDst});
   gpu->queue.write_buffer(uniform, 0, {reinterpret_cast<const std::uint8_t*>(&pass), sizeof(pass)});
-  const CapturePicture capture = capture_picture(device, 1, 1);
+  const Capture capture = Capture::create(device, 1, 1);
   const qel_gfx::BindGroup group =
       bind_group(device, pipelines.layout(), uniform, vram, capture, std::nullopt);
   const std::vector<Vertex> vertices = sprites();

@@ -109,7 +109,7 @@ std::optional<std::array<float, 2>> Builder::feedback_source(const Primitive& p)
 }
 
 bool Builder::backdrop(const Primitive& p) const {
-  if (!vram || vram->size() < kVramWords) return false;
+  if (!vram) return false;
   if (!p.textured || p.semi || (p.shape != kTriangle && p.shape != kQuad)) return false;
   if (traced_class(p) != kWorld && traced_class(p) != kModel) return false;
   const std::uint32_t x0 = p.area[0], y0 = p.area[1];
@@ -119,7 +119,7 @@ bool Builder::backdrop(const Primitive& p) const {
   });
   if (behind == fills.rend() || behind->colour == 0) return false;
   const std::uint16_t colour = behind->colour;
-  const VramWords words(std::span<const std::uint16_t, kVramWords>(vram->data(), kVramWords));
+  const VramWords words = vram->words();
   const auto at = [&](std::int32_t u, std::int32_t v) {
     return texel(words, p, static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(v));
   };

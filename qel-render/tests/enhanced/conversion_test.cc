@@ -363,12 +363,14 @@ TEST_F(Conversion, DepthModeFollowsPaintersOrderingAndTheNearPlane) {
 }
 
 // Video memory whose 15-bit page at (0, 0) holds `colour` except where `odd` marks texels.
-std::shared_ptr<const std::vector<std::uint16_t>> page(std::uint16_t colour,
-                                                       const std::function<bool(int, int)>& odd) {
-  auto words = std::make_shared<std::vector<std::uint16_t>>(kVramWords);
+std::shared_ptr<const VramSnapshot> page(std::uint16_t colour,
+                                         const std::function<bool(int, int)>& odd) {
+  std::vector<std::uint16_t> words(kVramWords);
   for (int v = 0; v < 256; v++)
-    for (int u = 0; u < 256; u++) (*words)[v * 1024 + u] = odd(u, v) ? 0x1234 : colour;
-  return words;
+    for (int u = 0; u < 256; u++) words[v * 1024 + u] = odd(u, v) ? 0x1234 : colour;
+  auto snapshot = std::make_shared<VramSnapshot>();
+  std::uint64_t dirty = ~std::uint64_t{0};
+  return VramSnapshot::update(snapshot, dirty, std::span<const std::uint16_t, kVramWords>(words));
 }
 
 TEST_F(Conversion, ABackdropRepeatsTheColourOfTheFillBehindIt) {
@@ -383,7 +385,7 @@ TEST_F(Conversion, ABackdropRepeatsTheColourOfTheFillBehindIt) {
   struct Case {
     const char* name;
     std::uint32_t fill;  // 24-bit
-    std::shared_ptr<const std::vector<std::uint16_t>> vram;
+    std::shared_ptr<const VramSnapshot> vram;
     Class class_of;
     bool semi;
     std::uint32_t aux;
