@@ -495,5 +495,42 @@ TEST_F(AgainstTheCore, TracedFramesReadBackAsTheCoresVideoMemoryAndAtScaleFourAs
   EXPECT_LT(split * 5'000, may_round);
 }
 
+// Gouraud colours that step through exact 5-bit values, one step a pixel: float rounding must
+// not drop any target pixel of a native pixel to the step below.
+TEST_F(AgainstTheCore, ColoursOnAStepStayOnItAtEveryScale) {
+  qel_gpu::Gpu gpu;
+  gpu.set_trace(true);
+  (void)gpu.take_render_trace();
+  std::vector<std::uint32_t> words = {0xE1000000, 0xE3000000, 0xE4000000 | 1023 | 511 << 10, 0xE5000000, 0xE6000000};
+  // A line along x and one along y, green and blue rising by 8 a pixel, and an upright quad
+  // whose red rises by 8 a pixel across and green by 8 a row down its left edge only, so that
+  // its two triangles shade differently.
+  for (const std::uint32_t w : {0x50000000u, qel_gpu::xy(10, 20), 0x00F800u, qel_gpu::xy(41, 20),  //
+                                0x50000000u, qel_gpu::xy(60, 10), 0xF80000u, qel_gpu::xy(60, 41),   //
+                                0x38000000u, qel_gpu::xy(100, 10), 0x0000F8u, qel_gpu::xy(131, 10),  //
+                                0x00F800u, qel_gpu::xy(100, 41), 0x0000F8u, qel_gpu::xy(131, 41)})
+    words.push_back(w);
+  RawFrame frame;
+  frame.before = snapshot_of(gpu.vram());
+  gpu.write_gp0_words(words);
+  for (TraceOp& op : gpu.take_render_trace().ops)
+    if (!std::holds_alternative<qel_gpu::trace::Identity>(op)) frame.ops.push_back(std::move(op));
+  frame.after = snapshot_of(gpu.vram());
+  frame.options.fidelity = {true, true, true, true, true, true};
+  ASSERT_EQ(frame.ops.size(), 3u);
+  const auto vram = gpu.vram();
+
+  TraceRenderer native(device(), queue(), 1), scaled(device(), queue(), 4);
+  const Picture picture = drawn(native, frame), blocks = drawn(scaled, frame);
+  for (std::uint32_t y = 0; y < 48; y++)
+    for (std::uint32_t x = 0; x < 140; x++) {
+      ASSERT_EQ(pixel(picture, x, y), shown(vram[y * 1024 + x])) << x << ", " << y;
+      for (std::uint32_t k = 0; k < 16; k++)
+        ASSERT_EQ(pixel(blocks, 4 * x + k % 4, 4 * y + k / 4), pixel(picture, x, y)) << x << ", " << y << " at " << k;
+    }
+  // The steps are there to be kept: green 0 to 31 along the first line.
+  for (std::uint32_t x = 10; x <= 41; x++) EXPECT_EQ((vram[20 * 1024 + x] >> 5) & 31, x - 10);
+}
+
 }  // namespace
 }  // namespace qel_render::enhanced

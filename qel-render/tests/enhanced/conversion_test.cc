@@ -690,6 +690,37 @@ TEST_F(Conversion, TheInterfaceTakesExactRowsUntilTheBudgetIsSpent) {
   EXPECT_EQ(hooked.vertices[2].depth, 7);
 }
 
+// An upright quad is two triangles split along the edge from corner 1 to corner 2, which at any
+// scale above 1 crosses native pixels: when the triangles shade differently, rows keep each
+// pixel the console's triangle's.
+TEST_F(Conversion, UprightQuadsTakeRowsWhenTheirTrianglesShadeDifferently) {
+  Look gouraud;
+  gouraud.gouraud = true;
+  Look textured;
+  textured.textured = true;
+  textured.raw = true;
+  struct Case {
+    const char* name;
+    std::vector<ScreenCorner> corners;
+    Look look;
+    bool rows;
+  };
+  const Case cases[] = {
+      {"flat", {{0, 0}, {30, 0}, {0, 40}, {30, 40}}, {}, false},
+      {"shaded_as_one_plane", {{0, 0, 0x000000}, {30, 0, 0x081020}, {0, 40, 0x100804}, {30, 40, 0x181824}}, gouraud, false},
+      {"shaded_otherwise", {{0, 0, 0x000000}, {30, 0, 0x0000F8}, {0, 40, 0xF80000}, {30, 40, 0x000000}}, gouraud, true},
+      {"one_green_step_off", {{0, 0, 0x000000}, {30, 0, 0x081020}, {0, 40, 0x100804}, {30, 40, 0x181924}}, gouraud, true},
+      {"texels_as_one_plane", {{0, 0, 0x808080, 4, 6}, {30, 0, 0x808080, 34, 6}, {0, 40, 0x808080, 4, 46}, {30, 40, 0x808080, 34, 46}}, textured, false},
+      {"texels_turned", {{0, 0, 0x808080, 0, 0}, {30, 0, 0x808080, 30, 0}, {0, 40, 0x808080, 0, 40}, {30, 40, 0x808080, 0, 0}}, textured, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Builder b = make();
+    b.primitive(flat(Shape::Quad, c.corners, c.look));
+    EXPECT_EQ(b.vertices.size() > 6, c.rows);
+  }
+}
+
 TEST_F(Conversion, RevealedPrimitivesAreCounted) {
   Builder b = make();
   b.reveal = Reveal::All;
