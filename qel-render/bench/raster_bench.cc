@@ -11,22 +11,15 @@
 #include "frame.h"
 #include "qel_render/enhanced/renderer.h"
 #include "qel_render/gpu.h"
+#include "software_gpu.h"
 
 namespace {
 
 using namespace qel_render::enhanced;
 
-std::optional<qel_render::gpu::Gpu> open_gpu() {
-  auto instance = qel_gfx::Instance::create({});
-  if (!instance) return std::nullopt;
-  auto gpu = qel_render::gpu::Gpu::open(*instance, {qel_gfx::PowerPreference::None, true});
-  if (!gpu) return std::nullopt;
-  return std::move(*gpu);
-}
-
 void raster_frame(benchmark::State& state) {
   const auto scale = static_cast<std::uint32_t>(state.range(0));
-  auto gpu = open_gpu();
+  auto gpu = qel_render::bench::software_gpu();
   if (!gpu) return state.SkipWithError("no software GPU");
   TraceRenderer renderer(gpu->device, gpu->queue, scale);
   if (renderer.scale != scale) return state.SkipWithError("the device cannot hold the pictures");

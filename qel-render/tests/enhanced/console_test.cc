@@ -23,6 +23,7 @@
 #include "qel_render/enhanced/renderer.h"
 #include "qel_render_testkit/lavapipe.h"
 #include "qel_render_testkit/pictures.h"
+#include "qel_render_testkit/vram.h"
 #include "qel_testkit/gpu/replay.h"
 #include "qel_testkit/gpu/streams.h"
 
@@ -35,6 +36,8 @@ using qel_gpu::trace::TraceOp;
 using qel_gpu::trace::VramRect;
 using qel_render_testkit::Picture;
 using qel_render_testkit::Pixel;
+using qel_render_testkit::shown;
+using qel_render_testkit::snapshot_of;
 
 constexpr int kFrames = 8;
 constexpr int kEveryScaled = 3;  // frames 0, 3 and 6 are drawn at scale 4 too
@@ -318,12 +321,6 @@ std::vector<Tolerance> tolerances(const std::vector<TraceOp>& ops) {
   return tolerance;
 }
 
-std::shared_ptr<const VramSnapshot> snapshot_of(std::span<const std::uint16_t, kVramWords> vram) {
-  auto snapshot = std::make_shared<VramSnapshot>();
-  std::uint64_t dirty = ~std::uint64_t{0};
-  return VramSnapshot::update(snapshot, dirty, vram);
-}
-
 struct Traced {
   RawFrame frame;
   std::vector<std::uint16_t> vram;  // the core's, after the frame
@@ -350,11 +347,6 @@ std::vector<Traced> traced_frames() {
     out.push_back(std::move(t));
   }
   return out;
-}
-
-Pixel shown(std::uint16_t w) {
-  const auto widen = [](int c) { return static_cast<std::uint8_t>(c * 8 + c / 4); };
-  return {widen(w & 31), widen((w >> 5) & 31), widen((w >> 10) & 31), static_cast<std::uint8_t>(w & 0x8000 ? 255 : 0)};
 }
 
 Pixel pixel(const Picture& p, std::uint32_t x, std::uint32_t y) {

@@ -9,6 +9,7 @@
 
 #include "qel_render/enhanced/builder.h"
 #include "qel_render_testkit/trace_builder.h"
+#include "qel_render_testkit/vram.h"
 
 namespace qel_render::enhanced {
 namespace {
@@ -368,9 +369,7 @@ std::shared_ptr<const VramSnapshot> page(std::uint16_t colour,
   std::vector<std::uint16_t> words(kVramWords);
   for (int v = 0; v < 256; v++)
     for (int u = 0; u < 256; u++) words[v * 1024 + u] = odd(u, v) ? 0x1234 : colour;
-  auto snapshot = std::make_shared<VramSnapshot>();
-  std::uint64_t dirty = ~std::uint64_t{0};
-  return VramSnapshot::update(snapshot, dirty, std::span<const std::uint16_t, kVramWords>(words));
+  return qel_render_testkit::snapshot_of(std::span<const std::uint16_t, kVramWords>(words));
 }
 
 TEST_F(Conversion, ABackdropRepeatsTheColourOfTheFillBehindIt) {

@@ -93,17 +93,10 @@ TEST_F(GoldenFrame, MatchesItsPicture) {
   for (const PipelineKey& key : drawn::original_keys(quad, true))
     canvas.draw(drawn::original_vertices(quad), key);
 
-  Picture picture = canvas.colour();
-  // Nothing here sets the mask bit, which the colour target keeps in alpha; the golden keeps
-  // the colours, opaque, so that it can be looked at.
-  for (std::uint32_t y = 0; y < picture.height; y++)
-    for (std::uint32_t x = 0; x < picture.width; x++) {
-      Pixel p = picture.at(x, y);
-      EXPECT_EQ(p[3], 0) << x << ", " << y;
-      p[3] = 255;
-      picture.set(x, y, p);
-    }
-  EXPECT_TRUE(matches_golden(picture, QEL_RENDER_GOLDEN_DIR "/frame.png"));
+  const Picture picture = canvas.colour();
+  // Nothing here sets the mask bit; the golden keeps the colours, opaque.
+  EXPECT_TRUE(mask_bits(picture, [](std::uint32_t, std::uint32_t) { return false; }));
+  EXPECT_TRUE(matches_golden(opaque(picture), QEL_RENDER_GOLDEN_DIR "/frame.png"));
 }
 
 }  // namespace

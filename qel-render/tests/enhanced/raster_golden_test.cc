@@ -12,6 +12,7 @@
 #include "qel_render/enhanced/renderer.h"
 #include "qel_render_testkit/lavapipe.h"
 #include "qel_render_testkit/pictures.h"
+#include "qel_render_testkit/vram.h"
 #include "qel_testkit/gpu/replay.h"  // xy
 
 namespace qel_render::enhanced {
@@ -19,14 +20,9 @@ namespace {
 
 using qel_gpu::xy;
 using qel_render_testkit::Picture;
+using qel_render_testkit::snapshot_of;
 
 constexpr std::uint32_t kScale = 2, kWidth = 96, kHeight = 64;
-
-std::shared_ptr<const VramSnapshot> snapshot_of(std::span<const std::uint16_t, kVramWords> vram) {
-  auto snapshot = std::make_shared<VramSnapshot>();
-  std::uint64_t dirty = ~std::uint64_t{0};
-  return VramSnapshot::update(snapshot, dirty, vram);
-}
 
 // A ring in the 4-bit page at (640, 0) with its lookup table at (512, 500).
 std::vector<std::uint32_t> textures() {
@@ -86,18 +82,15 @@ TEST_F(RasterGolden, MatchesItsPicture) {
   queue().submit(encoder.finish());
   const Picture whole = qel_render_testkit::read_picture(gpu(), renderer.pictures->colour);
 
-  // The mask bit, kept in alpha, is the core's; the golden keeps the colours, opaque.
-  const auto vram = core.vram();
   Picture picture{kWidth * kScale, kHeight * kScale, std::vector<std::uint8_t>(kWidth * kHeight * kScale * kScale * 4)};
   for (std::uint32_t y = 0; y < picture.height; y++)
-    for (std::uint32_t x = 0; x < picture.width; x++) {
-      auto p = whole.at(x, y);
-      const bool mask = (vram[(y / kScale) * 1024 + x / kScale] & 0x8000) != 0;
-      EXPECT_EQ(p[3], mask ? 255 : 0) << x << ", " << y;
-      p[3] = 255;
-      picture.set(x, y, p);
-    }
-  EXPECT_TRUE(matches_golden(picture, QEL_RENDER_GOLDEN_DIR "/raster_frame.png"));
+    for (std::uint32_t x = 0; x < picture.width; x++) picture.set(x, y, whole.at(x, y));
+  // The mask bits are the core's; the golden keeps the colours, opaque.
+  const auto vram = core.vram();
+  EXPECT_TRUE(mask_bits(picture, [&vram](std::uint32_t x, std::uint32_t y) {
+    return (vram[(y / kScale) * 1024 + x / kScale] & 0x8000) != 0;
+  }));
+  EXPECT_TRUE(matches_golden(opaque(picture), QEL_RENDER_GOLDEN_DIR "/raster_frame.png"));
 }
 
 }  // namespace

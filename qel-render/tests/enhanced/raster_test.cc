@@ -13,6 +13,7 @@
 #include "qel_render/enhanced/renderer.h"
 #include "qel_render_testkit/lavapipe.h"
 #include "qel_render_testkit/pictures.h"
+#include "qel_render_testkit/vram.h"
 #include "qel_render_testkit/trace_builder.h"
 
 namespace qel_render::enhanced {
@@ -25,14 +26,10 @@ using qel_render_testkit::Look;
 using qel_render_testkit::Picture;
 using qel_render_testkit::Pixel;
 using qel_render_testkit::ScreenCorner;
+using qel_render_testkit::shown;
 using qel_render_testkit::Shape;
 
 constexpr std::uint64_t kAll = ~std::uint64_t{0};
-
-Pixel shown(std::uint16_t w) {
-  const auto widen = [](int c) { return static_cast<std::uint8_t>(c * 8 + c / 4); };
-  return {widen(w & 31), widen((w >> 5) & 31), widen((w >> 10) & 31), static_cast<std::uint8_t>(w & 0x8000 ? 255 : 0)};
-}
 
 // Words that differ from their neighbours and are never 0; every seventh has its mask bit.
 std::vector<std::uint16_t> pattern() {
@@ -45,9 +42,7 @@ std::vector<std::uint16_t> pattern() {
 }
 
 std::shared_ptr<const VramSnapshot> snapshot_of(const std::vector<std::uint16_t>& words) {
-  auto snapshot = std::make_shared<VramSnapshot>();
-  std::uint64_t dirty = kAll;
-  return VramSnapshot::update(snapshot, dirty, std::span<const std::uint16_t, kVramWords>(words.data(), kVramWords));
+  return qel_render_testkit::snapshot_of(std::span<const std::uint16_t, kVramWords>(words.data(), kVramWords));
 }
 
 TraceOp upload(VramRect rect, std::uint16_t word) {
