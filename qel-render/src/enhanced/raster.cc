@@ -50,6 +50,58 @@ std::span<const std::uint8_t> bytes_of(const std::vector<T>& values) {
   return {reinterpret_cast<const std::uint8_t*>(values.data()), values.size() * sizeof(T)};
 }
 
+PassUniform pass_for(const VramRect& area, std::uint32_t scale, const RenderOptions& options,
+                     const Capture& sampled) {
+  PassUniform pass;
+  pass.origin = {static_cast<float>(area.x), static_cast<float>(area.y)};
+  pass.extent = {static_cast<float>(area.w), static_cast<float>(area.h)};
+  pass.scale = static_cast<float>(scale);
+  pass.options = pass_options(options.fidelity);
+  const CaptureUniform described = sampled.uniform();
+  pass.capture_scale = described.scale;
+  pass.capture_side = described.side;
+  pass.capture = described.rect;
+  return pass;
+}
+
+// What a pass draws from.
+struct PassInputs {
+  qel_gfx::Buffer vertices;
+  std::optional<qel_gfx::Buffer> uploads;
+  qel_gfx::BindGroup group;
+};
+
+// Buffers of the pass's own when it is drawn later or among other frames in one submission;
+// otherwise the renderer's streams and uniform, and its bind group unless the pass samples
+// another capture than the current one.
+PassInputs pass_inputs(TraceRenderer& r, const Builder& builder, const PassUniform& pass,
+                       const Capture& bound, bool own) {
+  const std::span<const std::uint8_t> uniform_bytes(reinterpret_cast<const std::uint8_t*>(&pass),
+                                                    sizeof(pass));
+  if (own) {
+    const auto made = [&r](const char* label, std::span<const std::uint8_t> bytes, std::uint32_t use) {
+      qel_gfx::Buffer buffer = r.device.create_buffer(
+          {label, std::max<std::uint64_t>((bytes.size() + 3) / 4 * 4, 4), use | usage::kCopyDst});
+      if (!bytes.empty()) r.queue.write_buffer(buffer, 0, bytes);
+      return buffer;
+    };
+    const qel_gfx::Buffer uniform = made("retained uniform", uniform_bytes, usage::kUniform);
+    return {made("retained vertices", bytes_of(builder.vertices), usage::kVertex),
+            builder.uploads.empty()
+                ? std::nullopt
+                : std::optional{made("retained uploads", bytes_of(builder.uploads), usage::kCopySrc)},
+            bind_group(r.device, r.pipelines.layout(), uniform, r.native_vram_texture, bound, std::nullopt)};
+  }
+  r.queue.write_buffer(r.pass_buffer, 0, uniform_bytes);
+  r.vertex_stream.write(r.device, r.queue, bytes_of(builder.vertices));
+  r.upload_stream.write(r.device, r.queue, bytes_of(builder.uploads));
+  return {r.vertex_stream.buffer(), r.upload_stream.buffer(),
+          bound.serial == r.capture.serial
+              ? r.pass_group
+              : bind_group(r.device, r.pipelines.layout(), r.pass_buffer, r.native_vram_texture, bound,
+                           std::nullopt)};
+}
+
 }  // namespace
 
 void TraceRenderer::build_for_target(Builder& builder, const RawFrame& frame,
@@ -106,60 +158,19 @@ void TraceRenderer::raster(qel_gfx::CommandEncoder& encoder, const RawFrame& fra
     for (const TraceOp& op : frame.ops) builder.op(op);
   }
 
-  PassUniform pass;
-  const VramRect area = target ? target->area : kWholeVram;
-  pass.origin = {static_cast<float>(area.x), static_cast<float>(area.y)};
-  pass.extent = {static_cast<float>(area.w), static_cast<float>(area.h)};
-  pass.scale = static_cast<float>(scale);
-  pass.options = pass_options(frame_options.fidelity);
-  const CaptureUniform described = sampled.uniform();
-  pass.capture_scale = described.scale;
-  pass.capture_side = described.side;
-  pass.capture = described.rect;
+  const PassUniform pass = pass_for(target ? target->area : kWholeVram, scale, frame_options, sampled);
   if (std::any_of(builder.commands.begin(), builder.commands.end(), writes_depth)) depth_drawn = true;
-
-  const std::span<const std::uint8_t> pass_bytes(reinterpret_cast<const std::uint8_t*>(&pass),
-                                                 sizeof(pass));
   // A capture record without a picture has nothing to bind; the current one stands in.
   const Capture& bound = sampled.picture ? sampled : capture;
-  std::optional<qel_gfx::Buffer> own_vertices, own_uploads;
-  std::optional<qel_gfx::BindGroup> own_group;
-  if (target || retain) {
-    // Drawn later, or among other frames in one submission: buffers of this pass's own.
-    const auto made = [this](const char* label, std::span<const std::uint8_t> bytes,
-                             std::uint32_t use) {
-      qel_gfx::Buffer buffer = device.create_buffer(
-          {label, std::max<std::uint64_t>((bytes.size() + 3) / 4 * 4, 4), use | usage::kCopyDst});
-      if (!bytes.empty()) queue.write_buffer(buffer, 0, bytes);
-      return buffer;
-    };
-    own_vertices = made("retained vertices", bytes_of(builder.vertices), usage::kVertex);
-    if (!builder.uploads.empty())
-      own_uploads = made("retained uploads", bytes_of(builder.uploads), usage::kCopySrc);
-    const qel_gfx::Buffer uniform = made("retained uniform", pass_bytes, usage::kUniform);
-    own_group = bind_group(device, pipelines.layout(), uniform, native_vram_texture, bound, std::nullopt);
-  } else {
-    queue.write_buffer(pass_buffer, 0, pass_bytes);
-    vertex_stream.write(device, queue, bytes_of(builder.vertices));
-    upload_stream.write(device, queue, bytes_of(builder.uploads));
-    if (bound.serial != capture.serial)
-      own_group = bind_group(device, pipelines.layout(), pass_buffer, native_vram_texture, bound,
-                             std::nullopt);
-  }
-
+  const PassInputs inputs = pass_inputs(*this, builder, pass, bound, target != nullptr || retain);
   if (!builder.commands.empty()) {
-    const EncodeTargets targets =
-        target ? EncodeTargets{target->colour, target->aux, target->depth.create_view(),
-                               pass.origin, scale}
-               : EncodeTargets{pictures->colour, pictures->aux, pictures->depth.create_view(),
-                               pass.origin, scale};
-    const PictureCopySources copies{target ? nullptr : &pictures->scratch, &frame.capture,
-                                    frame.captures};
-    const qel_gfx::Buffer* uploads =
-        own_vertices ? (own_uploads ? &*own_uploads : nullptr) : &upload_stream.buffer();
-    encode(device, pipelines, encoder, own_group ? *own_group : pass_group,
-           own_vertices ? *own_vertices : vertex_stream.buffer(), uploads, native_vram_texture,
-           copies, targets, builder.commands);
+    const VramPictures* into = target ? nullptr : &*pictures;
+    const EncodeTargets targets{target ? target->colour : into->colour, target ? target->aux : into->aux,
+                                (target ? target->depth : into->depth).create_view(), pass.origin, scale};
+    const PictureCopySources copies{into ? &into->scratch : nullptr, &frame.capture, frame.captures};
+    encode(device, pipelines, encoder, inputs.group, inputs.vertices,
+           inputs.uploads ? &*inputs.uploads : nullptr, native_vram_texture, copies, targets,
+           builder.commands);
   }
   std::move(builder).store(buffers);
   if (!target && frame.held) place_capture(encoder, frame.capture);

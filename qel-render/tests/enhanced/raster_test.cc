@@ -187,18 +187,20 @@ TEST_F(RasterPass, FramesKeepTheirBuffersOrTheirOwnSubmissions) {
     RawFrame one;
     one.before = one.after = snapshot_of(words);
     one.capture = r.capture;
-    one.ops = {qel_gpu::trace::Fill{{0, 0, 16, 16}, 0x0000F8}, upload({32, 0, 8, 8}, 0x7C00)};
+    // Words of their own each time, so that neither leaves the native texture as the other wants it.
+    const std::uint16_t loaded = retain ? 0x7C00 : 0x03FF, small = retain ? 0x001F : 0x7FE0;
+    one.ops = {qel_gpu::trace::Fill{{0, 0, 16, 16}, 0x0000F8}, upload({32, 0, 8, 8}, loaded)};
     RawFrame two = one;
     two.ops = {qel_gpu::trace::Fill{{64, 0, 32, 4}, 0x00F800}, qel_gpu::trace::Fill{{0, 32, 4, 4}, 0xF80000},
-               upload({96, 0, 4, 4}, 0x001F)};
+               upload({96, 0, 4, 4}, small)};
     r.raw_frames = {one, two};
     materialize(r);
     std::vector<std::uint16_t> expected = words;
     put(expected, {0, 0, 16, 16}, 0x001F);
-    put(expected, {32, 0, 8, 8}, 0x7C00);
+    put(expected, {32, 0, 8, 8}, loaded);
     put(expected, {64, 0, 32, 4}, 0x03E0);
     put(expected, {0, 32, 4, 4}, 0x7C00);
-    put(expected, {96, 0, 4, 4}, 0x001F);
+    put(expected, {96, 0, 4, 4}, small);
     EXPECT_TRUE(qel_render_testkit::same_picture(retain ? "retained_buffers" : "own_submissions",
                                                  read(r.pictures->colour), expected_over(expected, {0, 0, 1024, 512}, 1)));
   }
