@@ -13,6 +13,7 @@
 #include "qel_render/enhanced/pipelines.h"
 #include "qel_render/enhanced/vertex.h"
 #include "qel_render/gpu.h"
+#include "software_gpu.h"
 
 namespace {
 
@@ -20,14 +21,6 @@ using namespace qel_render::enhanced;
 namespace usage = qel_gfx::usage;
 
 constexpr std::uint32_t kWidth = 320, kHeight = 240, kSprite = 64;
-
-std::optional<qel_render::gpu::Gpu> open_gpu() {
-  auto instance = qel_gfx::Instance::create({});
-  if (!instance) return std::nullopt;
-  auto gpu = qel_render::gpu::Gpu::open(*instance, {qel_gfx::PowerPreference::None, true});
-  if (!gpu) return std::nullopt;
-  return std::move(*gpu);
-}
 
 // 4-bit sprites with a modulating colour, tiling the area row by row, five layers deep.
 std::vector<Vertex> sprites() {
@@ -55,7 +48,7 @@ std::vector<Vertex> sprites() {
 
 void fill_rate(benchmark::State& state) {
   const std::uint32_t scale = static_cast<std::uint32_t>(state.range(0));
-  auto gpu = open_gpu();
+  auto gpu = qel_render::bench::software_gpu();
   if (!gpu) return state.SkipWithError("no software GPU");
   qel_gfx::Device& device = gpu->device;
   Pipelines pipelines(device);
@@ -80,7 +73,7 @@ void fill_rate(benchmark::State& state) {
   const qel_gfx::Buffer uniform =
       device.create_buffer({"trace pass", sizeof(pass), usage::kUniform | usage::kCopyDst});
   gpu->queue.write_buffer(uniform, 0, {reinterpret_cast<const std::uint8_t*>(&pass), sizeof(pass)});
-  const CapturePicture capture = capture_picture(device, 1, 1);
+  const Capture capture = Capture::create(device, 1, 1);
   const qel_gfx::BindGroup group =
       bind_group(device, pipelines.layout(), uniform, vram, capture, std::nullopt);
   const std::vector<Vertex> vertices = sprites();
@@ -111,7 +104,7 @@ void fill_rate(benchmark::State& state) {
 
 // The cost of building a key's pipeline the first time it is asked for.
 void first_get(benchmark::State& state) {
-  auto gpu = open_gpu();
+  auto gpu = qel_render::bench::software_gpu();
   if (!gpu) return state.SkipWithError("no software GPU");
   const PipelineKey keys[] = {{Program::Opaque, 0, DepthMode::Off, Space::Vram},
                               {Program::Semi, 1, DepthMode::Ordered, Space::Vram},

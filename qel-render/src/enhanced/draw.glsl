@@ -386,7 +386,9 @@ Shaded shade() {
   colour8 = clamp(colour8, 0.0, 255.0);
   vec3 result = colour8 / 255.0;
   if (fifteen) {
-    const vec3 c5 = floor(colour8 / 8.0);
+    // A colour the console reaches exactly lies on a 5-bit boundary; float noise must not drop
+    // it to the step below, least of all in some target pixels of a native pixel only.
+    const vec3 c5 = floor((colour8 + 0.001) / 8.0);
     result = (c5 * 8.0 + floor(c5 / 4.0)) / 255.0;
   }
   const float alpha = pass_has(PASS_WORLD) || pass_has(PASS_PANE) || mask ? 1.0 : 0.0;

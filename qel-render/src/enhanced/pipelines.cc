@@ -193,20 +193,6 @@ qel_gfx::VertexBufferLayout vertex_layout() {
            {VertexFormat::Uint32, offsetof(Vertex, limits), 6}}};
 }
 
-CapturePicture capture_picture(qel_gfx::Device& device, std::uint32_t width,
-                               std::uint32_t height) {
-  namespace usage = qel_gfx::usage;
-  qel_gfx::Texture texture = device.create_texture(
-      {"screen capture", {std::max(width, 1u), std::max(height, 1u), 1},
-       qel_gfx::TextureFormat::Rgba8Unorm,
-       usage::kCopySrc | usage::kCopyDst | usage::kTextureBinding});
-  qel_gfx::TextureView view = texture.create_view();
-  qel_gfx::Sampler sampler = device.create_sampler(
-      {qel_gfx::FilterMode::Linear, qel_gfx::FilterMode::Linear, qel_gfx::FilterMode::Nearest, 0,
-       32});
-  return {std::move(texture), std::move(view), std::move(sampler)};
-}
-
 Pipelines::Pipelines(qel_gfx::Device& device)
     : layout_(pass_layout(device)), pipeline_layout_(trace_layout(device, layout_)) {
   for (const EntryCode& code : kEntries)
@@ -239,17 +225,18 @@ const qel_gfx::RenderPipeline& Pipelines::get(qel_gfx::Device& device, const Pip
 
 qel_gfx::BindGroup bind_group(
     qel_gfx::Device& device, const qel_gfx::BindGroupLayout& layout,
-    const qel_gfx::Buffer& uniform, const qel_gfx::Texture& vram, const CapturePicture& capture,
+    const qel_gfx::Buffer& uniform, const qel_gfx::Texture& vram, const Capture& capture,
     const std::optional<std::pair<qel_gfx::Texture, qel_gfx::Texture>>& feedback) {
   qel_gfx::BindGroupEntry entries[6];
   for (std::uint32_t i = 0; i < 6; i++) entries[i].binding = i;
   entries[0].buffer = &uniform;
   entries[0].size = uniform.size();
   entries[1].view = vram.create_view();
-  entries[2].view = capture.view;
-  entries[3].sampler = capture.sampler;
-  entries[4].view = feedback ? feedback->first.create_view() : capture.texture.create_view();
-  entries[5].view = feedback ? feedback->second.create_view() : capture.texture.create_view();
+  const CapturePicture& picture = *capture.picture;
+  entries[2].view = picture.view;
+  entries[3].sampler = picture.sampler;
+  entries[4].view = feedback ? feedback->first.create_view() : picture.texture.create_view();
+  entries[5].view = feedback ? feedback->second.create_view() : picture.texture.create_view();
   return device.create_bind_group("trace pass", layout, entries);
 }
 

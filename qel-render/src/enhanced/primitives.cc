@@ -43,8 +43,20 @@ bool second_faces(const Primitive& p) {
          (double(v[2].position[0]) - v[1].position[0]) * (double(v[3].position[1]) - v[1].position[1]);
 }
 
+// An upright quad's corners shade it as one plane (a0 + a3 = a1 + a2 for each colour channel
+// and texel coordinate), so its two triangles agree along the inner edge.
+bool one_plane(const Primitive& p) {
+  const auto& v = p.vertices;
+  const auto flat = [&v](auto of) { return of(v[0]) + of(v[3]) == of(v[1]) + of(v[2]); };
+  for (const int shift : {0, 8, 16})
+    if (!flat([shift](const TraceVertex& t) { return int((t.colour >> shift) & 255); })) return false;
+  return !p.textured || (flat([](const TraceVertex& t) { return int(as_signed(t.u)); }) &&
+                         flat([](const TraceVertex& t) { return int(as_signed(t.v)); }));
+}
+
 // Some outline edge is neither horizontal nor vertical, so the plain triangles would not cover
-// the console's pixels.
+// the console's pixels; or a quad's inner edge, which crosses native pixels at any scale above
+// 1, would split them between two shadings.
 bool needs_rows(const Primitive& p) {
   static constexpr std::array<std::size_t, 8> kQuadEdges = {0, 1, 1, 3, 3, 2, 2, 0};
   static constexpr std::array<std::size_t, 8> kTriangleEdges = {0, 1, 1, 2, 2, 0, 0, 0};
@@ -55,7 +67,7 @@ bool needs_rows(const Primitive& p) {
     const TraceVertex& b = p.vertices[edges[2 * k + 1]];
     if (a.x != b.x && a.y != b.y) return true;
   }
-  return false;
+  return p.shape == kQuad && !one_plane(p);
 }
 
 // Within the console's size limit for one triangle.
@@ -109,7 +121,7 @@ std::optional<std::array<float, 2>> Builder::feedback_source(const Primitive& p)
 }
 
 bool Builder::backdrop(const Primitive& p) const {
-  if (!vram || vram->size() < kVramWords) return false;
+  if (!vram) return false;
   if (!p.textured || p.semi || (p.shape != kTriangle && p.shape != kQuad)) return false;
   if (traced_class(p) != kWorld && traced_class(p) != kModel) return false;
   const std::uint32_t x0 = p.area[0], y0 = p.area[1];
@@ -119,7 +131,7 @@ bool Builder::backdrop(const Primitive& p) const {
   });
   if (behind == fills.rend() || behind->colour == 0) return false;
   const std::uint16_t colour = behind->colour;
-  const VramWords words(std::span<const std::uint16_t, kVramWords>(vram->data(), kVramWords));
+  const VramWords words = vram->words();
   const auto at = [&](std::int32_t u, std::int32_t v) {
     return texel(words, p, static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(v));
   };

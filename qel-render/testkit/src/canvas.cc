@@ -28,7 +28,7 @@ Canvas::Canvas(qel_render::gpu::Gpu& gpu, qel_render::enhanced::Pipelines& pipel
                                        usage::kCopyDst | usage::kTextureBinding})),
       uniform_(gpu.device.create_buffer(
           {"trace pass", sizeof(PassUniform), usage::kUniform | usage::kCopyDst})),
-      capture_(qel_render::enhanced::capture_picture(gpu.device, 1, 1)),
+      capture_(qel_render::enhanced::Capture::create(gpu.device, 1, 1)),
       group_(qel_render::enhanced::bind_group(gpu.device, pipelines.layout(), uniform_, vram_,
                                               capture_, std::nullopt)) {
   pass_.origin = {static_cast<float>(area.x), static_cast<float>(area.y)};
@@ -42,7 +42,7 @@ void Canvas::set_vram(std::span<const std::uint16_t> words) {
                            2048, {1024, 512, 1});
 }
 
-void Canvas::set_capture(qel_render::enhanced::CapturePicture capture) {
+void Canvas::set_capture(qel_render::enhanced::Capture capture) {
   capture_ = std::move(capture);
   group_ = qel_render::enhanced::bind_group(gpu_.device, pipelines_.layout(), uniform_, vram_,
                                             capture_, feedback_);

@@ -77,6 +77,29 @@ std::expected<Picture, std::string> read_png(const std::filesystem::path& path) 
   return picture;
 }
 
+Pixel shown(std::uint16_t word) {
+  const auto widen = [](std::uint32_t c) { return static_cast<std::uint8_t>(c * 8 + c / 4); };
+  return {widen(word & 31), widen((word >> 5) & 31), widen((word >> 10) & 31),
+          static_cast<std::uint8_t>(word & 0x8000 ? 255 : 0)};
+}
+
+::testing::AssertionResult mask_bits(const Picture& picture,
+                                     const std::function<bool(std::uint32_t x, std::uint32_t y)>& set) {
+  for (std::uint32_t y = 0; y < picture.height; y++)
+    for (std::uint32_t x = 0; x < picture.width; x++) {
+      const std::uint8_t want = set(x, y) ? 255 : 0, alpha = picture.at(x, y)[3];
+      if (alpha != want)
+        return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") has alpha " << int(alpha)
+                                             << ", not " << int(want);
+    }
+  return ::testing::AssertionSuccess();
+}
+
+Picture opaque(Picture picture) {
+  for (std::size_t i = 3; i < picture.rgba.size(); i += 4) picture.rgba[i] = 255;
+  return picture;
+}
+
 bool within_a_step(const Pixel& actual, const Pixel& expected) {
   for (int c = 0; c < 3; c++)
     if (std::abs((actual[c] >> 3) - (expected[c] >> 3)) > 1) return false;

@@ -96,15 +96,10 @@ TEST_F(BuiltFrame, MatchesItsPicture) {
   // draw; the quad's blend and its mark.
   EXPECT_EQ(draws, 4u);
 
-  Picture picture = canvas.colour();
+  const Picture drawn = canvas.colour();
   // Every draw here leaves the mask bit clear; the golden keeps the colours, opaque.
-  for (std::uint32_t y = 0; y < picture.height; y++)
-    for (std::uint32_t x = 0; x < picture.width; x++) {
-      Pixel p = picture.at(x, y);
-      EXPECT_EQ(p[3], 0) << x << ", " << y;
-      p[3] = 255;
-      picture.set(x, y, p);
-    }
+  EXPECT_TRUE(mask_bits(drawn, [](std::uint32_t, std::uint32_t) { return false; }));
+  const Picture picture = opaque(drawn);
   EXPECT_TRUE(matches_golden(picture, QEL_RENDER_GOLDEN_DIR "/built_frame.png"));
 
   // The interface rows fill whole 3 x 3 blocks: every block inside the shaded triangle's

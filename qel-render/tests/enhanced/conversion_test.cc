@@ -9,6 +9,7 @@
 
 #include "qel_render/enhanced/builder.h"
 #include "qel_render_testkit/trace_builder.h"
+#include "qel_render_testkit/vram.h"
 
 namespace qel_render::enhanced {
 namespace {
@@ -363,12 +364,12 @@ TEST_F(Conversion, DepthModeFollowsPaintersOrderingAndTheNearPlane) {
 }
 
 // Video memory whose 15-bit page at (0, 0) holds `colour` except where `odd` marks texels.
-std::shared_ptr<const std::vector<std::uint16_t>> page(std::uint16_t colour,
-                                                       const std::function<bool(int, int)>& odd) {
-  auto words = std::make_shared<std::vector<std::uint16_t>>(kVramWords);
+std::shared_ptr<const VramSnapshot> page(std::uint16_t colour,
+                                         const std::function<bool(int, int)>& odd) {
+  std::vector<std::uint16_t> words(kVramWords);
   for (int v = 0; v < 256; v++)
-    for (int u = 0; u < 256; u++) (*words)[v * 1024 + u] = odd(u, v) ? 0x1234 : colour;
-  return words;
+    for (int u = 0; u < 256; u++) words[v * 1024 + u] = odd(u, v) ? 0x1234 : colour;
+  return qel_render_testkit::snapshot_of(std::span<const std::uint16_t, kVramWords>(words));
 }
 
 TEST_F(Conversion, ABackdropRepeatsTheColourOfTheFillBehindIt) {
@@ -383,7 +384,7 @@ TEST_F(Conversion, ABackdropRepeatsTheColourOfTheFillBehindIt) {
   struct Case {
     const char* name;
     std::uint32_t fill;  // 24-bit
-    std::shared_ptr<const std::vector<std::uint16_t>> vram;
+    std::shared_ptr<const VramSnapshot> vram;
     Class class_of;
     bool semi;
     std::uint32_t aux;
@@ -686,6 +687,37 @@ TEST_F(Conversion, TheInterfaceTakesExactRowsUntilTheBudgetIsSpent) {
   EXPECT_EQ(hooked.vertices.size(), 3u);
   EXPECT_EQ(calls, 3);
   EXPECT_EQ(hooked.vertices[2].depth, 7);
+}
+
+// An upright quad is two triangles split along the edge from corner 1 to corner 2, which at any
+// scale above 1 crosses native pixels: when the triangles shade differently, rows keep each
+// pixel the console's triangle's.
+TEST_F(Conversion, UprightQuadsTakeRowsWhenTheirTrianglesShadeDifferently) {
+  Look gouraud;
+  gouraud.gouraud = true;
+  Look textured;
+  textured.textured = true;
+  textured.raw = true;
+  struct Case {
+    const char* name;
+    std::vector<ScreenCorner> corners;
+    Look look;
+    bool rows;
+  };
+  const Case cases[] = {
+      {"flat", {{0, 0}, {30, 0}, {0, 40}, {30, 40}}, {}, false},
+      {"shaded_as_one_plane", {{0, 0, 0x000000}, {30, 0, 0x081020}, {0, 40, 0x100804}, {30, 40, 0x181824}}, gouraud, false},
+      {"shaded_otherwise", {{0, 0, 0x000000}, {30, 0, 0x0000F8}, {0, 40, 0xF80000}, {30, 40, 0x000000}}, gouraud, true},
+      {"one_green_step_off", {{0, 0, 0x000000}, {30, 0, 0x081020}, {0, 40, 0x100804}, {30, 40, 0x181924}}, gouraud, true},
+      {"texels_as_one_plane", {{0, 0, 0x808080, 4, 6}, {30, 0, 0x808080, 34, 6}, {0, 40, 0x808080, 4, 46}, {30, 40, 0x808080, 34, 46}}, textured, false},
+      {"texels_turned", {{0, 0, 0x808080, 0, 0}, {30, 0, 0x808080, 30, 0}, {0, 40, 0x808080, 0, 40}, {30, 40, 0x808080, 0, 0}}, textured, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Builder b = make();
+    b.primitive(flat(Shape::Quad, c.corners, c.look));
+    EXPECT_EQ(b.vertices.size() > 6, c.rows);
+  }
 }
 
 TEST_F(Conversion, RevealedPrimitivesAreCounted) {

@@ -93,7 +93,10 @@ TEST_F(GoldenFrame, MatchesItsPicture) {
   for (const PipelineKey& key : drawn::original_keys(quad, true))
     canvas.draw(drawn::original_vertices(quad), key);
 
-  EXPECT_TRUE(matches_golden(canvas.colour(), QEL_RENDER_GOLDEN_DIR "/frame.png"));
+  const Picture picture = canvas.colour();
+  // Nothing here sets the mask bit; the golden keeps the colours, opaque.
+  EXPECT_TRUE(mask_bits(picture, [](std::uint32_t, std::uint32_t) { return false; }));
+  EXPECT_TRUE(matches_golden(opaque(picture), QEL_RENDER_GOLDEN_DIR "/frame.png"));
 }
 
 }  // namespace

@@ -175,10 +175,10 @@ TEST_F(PipelineCache, BindGroupsWithoutFeedbackBindTheCaptureInItsPlace) {
     queue().write_texture(texture, 0, bytes, 8, {2, 2, 1});
     return texture;
   };
-  CapturePicture capture = capture_picture(device(), 2, 2);
+  const Capture capture = Capture::create(device(), 2, 2);
   const std::vector<std::uint8_t> green = {0, 255, 0, 255, 0, 255, 0, 255,
                                            0, 255, 0, 255, 0, 255, 0, 255};
-  queue().write_texture(capture.texture, 0, green, 8, {2, 2, 1});
+  queue().write_texture(capture.picture->texture, 0, green, 8, {2, 2, 1});
   const qel_gfx::Texture colour = filled("feedback", {0, 0, 255, 255});
   const qel_gfx::Texture aux = filled("feedback aux", {10, 20, 30, 40});
   struct Case {

@@ -166,13 +166,13 @@ TEST_F(DrawShader, BilinearFilteringKeepsFragmentsHalfCoveredAndDropsLess) {
 // capture's picture colours it.
 TEST_F(DrawShader, CapturesOfWidthZeroFallBackToTheTexels) {
   std::vector<std::uint16_t> vram(1024 * 512, 0x001F);  // red texels everywhere
-  CapturePicture picture = capture_picture(device(), 4, 4);
+  const Capture picture = Capture::create(device(), 4, 4);
   const std::vector<std::uint8_t> green = [] {
     std::vector<std::uint8_t> bytes;
     for (int i = 0; i < 16; i++) bytes.insert(bytes.end(), {0, 255, 0, 255});
     return bytes;
   }();
-  queue().write_texture(picture.texture, 0, green, 16, {4, 4, 1});
+  queue().write_texture(picture.picture->texture, 0, green, 16, {4, 4, 1});
   struct Case {
     const char* what;
     std::uint32_t flags;

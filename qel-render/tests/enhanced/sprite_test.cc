@@ -151,12 +151,7 @@ Drawn console(const Case& c) {
   return out;
 }
 
-// A 15-bit word as the colour target holds it: channels widened to 8 bits, alpha the mask bit.
-std::array<std::uint8_t, 4> shown(std::uint16_t word) {
-  const auto widen = [](std::uint32_t c5) { return static_cast<std::uint8_t>(c5 * 8 + c5 / 4); };
-  return {widen(word & 31), widen((word >> 5) & 31), widen((word >> 10) & 31),
-          static_cast<std::uint8_t>(word & 0x8000 ? 255 : 0)};
-}
+using qel_render_testkit::shown;
 
 class InterfaceSprites : public qel_render_testkit::LavapipeTest {
  protected:

@@ -19,6 +19,7 @@
 #include "qel_render/enhanced/options.h"
 #include "qel_render/enhanced/pipelines.h"
 #include "qel_render/enhanced/queries.h"
+#include "qel_render/enhanced/snapshot.h"
 #include "qel_render/enhanced/vertex.h"
 
 namespace qel_render::enhanced {
@@ -141,7 +142,7 @@ class Builder {
   // The texels and lookup-table rows that vertices first..end read.
   void note_samples(std::uint32_t first, std::uint32_t end);
 
-  std::shared_ptr<const std::vector<std::uint16_t>> vram;  // 1024 x 512 words, for texels
+  std::shared_ptr<const VramSnapshot> vram;  // VRAM after the frame, for texels
   std::vector<Vertex> vertices;
   std::vector<Command> commands;
   std::vector<std::uint8_t> uploads;  // rows padded to multiples of 256 bytes

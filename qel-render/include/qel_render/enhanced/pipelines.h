@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "qel_gfx/gfx.h"
+#include "qel_render/enhanced/capture.h"
 
 namespace qel_render::enhanced {
 
@@ -72,19 +73,6 @@ std::optional<qel_gfx::DepthState> depth_state(const PipelineKey& key);
 // The vertex buffer of `Vertex` records: seven attributes at locations 0 to 6.
 qel_gfx::VertexBufferLayout vertex_layout();
 
-// The texture, default view and sampler of a screen capture picture, bound at bindings 2 and
-// 3 (and at 4 and 5 when a pass has no feedback pair).
-struct CapturePicture {
-  qel_gfx::Texture texture;
-  qel_gfx::TextureView view;
-  qel_gfx::Sampler sampler;
-};
-
-// A capture picture of max(width, 1) x max(height, 1): Rgba8Unorm for copies and sampling,
-// with a linear, clamped sampler; both labelled "screen capture".
-CapturePicture capture_picture(qel_gfx::Device& device, std::uint32_t width,
-                               std::uint32_t height);
-
 class Pipelines {
  public:
   // The shader modules, the "trace pass" bind group layout and the "trace" pipeline layout;
@@ -108,9 +96,10 @@ class Pipelines {
 // Binds, in group 0 labelled "trace pass": the whole uniform buffer (a `PassUniform`), the
 // native VRAM copy (R16Uint, 1024 x 512), the capture's view and sampler, and the feedback
 // colour and auxiliary textures, or the capture's texture at both when there is no feedback.
+// The capture must have its picture (`Capture::create` makes one).
 qel_gfx::BindGroup bind_group(
     qel_gfx::Device& device, const qel_gfx::BindGroupLayout& layout,
-    const qel_gfx::Buffer& uniform, const qel_gfx::Texture& vram, const CapturePicture& capture,
+    const qel_gfx::Buffer& uniform, const qel_gfx::Texture& vram, const Capture& capture,
     const std::optional<std::pair<qel_gfx::Texture, qel_gfx::Texture>>& feedback);
 
 }  // namespace qel_render::enhanced

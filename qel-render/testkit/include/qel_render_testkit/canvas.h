@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "qel_gpu/trace.h"
+#include "qel_render/enhanced/capture.h"
 #include "qel_render/enhanced/pass.h"
 #include "qel_render/enhanced/pipelines.h"
 #include "qel_render/enhanced/vertex.h"
@@ -30,7 +31,7 @@ class Canvas {
   void set_vram(std::span<const std::uint16_t> words);
   // Takes effect at the next draw.
   qel_render::enhanced::PassUniform& pass() { return pass_; }
-  void set_capture(qel_render::enhanced::CapturePicture capture);
+  void set_capture(qel_render::enhanced::Capture capture);
   // The feedback colour and auxiliary textures bound at 4 and 5 (the capture's when none).
   void set_feedback(std::optional<std::pair<qel_gfx::Texture, qel_gfx::Texture>> feedback);
 
@@ -54,7 +55,7 @@ class Canvas {
   std::uint32_t width_, height_;
   qel_gfx::Texture colour_, aux_, depth_, vram_;
   qel_gfx::Buffer uniform_;
-  qel_render::enhanced::CapturePicture capture_;
+  qel_render::enhanced::Capture capture_;
   std::optional<std::pair<qel_gfx::Texture, qel_gfx::Texture>> feedback_;
   qel_gfx::BindGroup group_;
   qel_render::enhanced::PassUniform pass_;

@@ -50,6 +50,16 @@ using Pixel = std::array<std::uint8_t, 4>;
 // equal: how a GPU blend, which rounds, meets the console's, which cuts to 5 bits.
 bool within_a_step(const Pixel& actual, const Pixel& expected);
 
+// A 15-bit VRAM word as a colour target holds it: each channel c widened to c x 8 + c / 4,
+// alpha 255 for the mask bit.
+Pixel shown(std::uint16_t word);
+
+// Alpha, where the colour targets keep the mask bit, is 255 where `set` holds and 0 elsewhere.
+::testing::AssertionResult mask_bits(const Picture& picture,
+                                     const std::function<bool(std::uint32_t x, std::uint32_t y)>& set);
+// Every alpha made 255: a golden that a viewer shows (check the mask bits apart first).
+Picture opaque(Picture picture);
+
 // Compares with the golden PNG beside the test; QEL_UPDATE_GOLDEN in the environment writes it.
 ::testing::AssertionResult matches_golden(const Picture& actual,
                                           const std::filesystem::path& golden);
