@@ -4,8 +4,8 @@
 #include "menu/menu.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
-#include "system/clib.h"
 #include "tests/call_log_append.h"
+#include "tests/disc_file_table.h"
 #include "tests/menu_frame_entries.h"
 #include "tests/menu_resources_entries.h"
 
@@ -20,15 +20,7 @@ void log_call(u32 tag, u32 a = 0, u32 b = 0) {
 
 u32 directory = 0;
 
-// The file's entry in the table, or 0 when the disc has none.
-u32 file_entry(s32 file) {
-  const u32 n = at<u32>(kDiscFiles);
-  for (u32 k = 0; k < n && k < kDiscFileCapacity; k++) {
-    const u32 e = kDiscFiles + 4 + 16 * k;
-    if (at<u32>(e) == directory && at<s32>(e + 4) == file) return e;
-  }
-  return 0;
-}
+u32 file_entry(s32 file) { return disc_file_entry(kDiscFiles, kDiscFileCapacity, directory, file); }
 
 }  // namespace
 
@@ -41,15 +33,12 @@ void cd_select_directory(u32 group, u32 sub) {
 
 s32 cd_get_aligned_file_size(s32 file) {
   log_call(kTagFileSize, static_cast<u32>(file));
-  const u32 e = file_entry(file);
-  return e == 0 ? 0 : static_cast<s32>((at<u32>(e + 12) + 3) & ~3u);
+  return disc_file_aligned_size(file_entry(file));
 }
 
 void cd_read_file(s32 file, u32 destination, s32, s32) {
   log_call(kTagRead, static_cast<u32>(file), destination);
-  if (const u32 e = file_entry(file)) {
-    libc_memmove(destination, at<u32>(e + 8), static_cast<s32>(at<u32>(e + 12)));
-  }
+  disc_file_read(file_entry(file), destination);
 }
 
 s32 cd_sync_reads(s32) {
