@@ -46,6 +46,7 @@ endif()
 qel_add_benchmark(bench_worldmap_stream
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap_stream_bench.cc
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap_area_bench.cc
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap_layers_bench.cc
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/disc_host.cc
   LIBS qel_testkit qel_game_native qel_test_module_worldmap_disc qel::devices qel::testkit_disc
     qel::testkit_worldmap)

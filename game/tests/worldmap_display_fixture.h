@@ -1,7 +1,6 @@
-// The host side of the world-map display suites: a kit world booted in the disc module with its
-// overlay (corner tables and geometry tables among its data), the graphics as the world map
-// finds them, the actor slots placed, the heap's calls and the display-control words read back,
-// and the records the display routines fill read as the console lays them out.
+// The fixture of the world-map display suites: the display world (worldmap_display_world.h),
+// the heap's calls and the display-control words read back, and the records the display
+// routines fill read as the console lays them out.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,61 +10,23 @@
 #include <vector>
 
 #include "call_log.h"
-#include "worldmap_disc.h"
-#include "worldmap_display_ids.h"
+#include "worldmap_display_world.h"
 
 namespace worldmap_display_test {
 
 namespace kit = qel_testkit::worldmap;
-namespace L = qel_testkit::worldmap::layout;
-using u32 = std::uint32_t;
 using s32 = std::int32_t;
 using u16 = std::uint16_t;
 using s16 = std::int16_t;
 using u8 = std::uint8_t;
 using Bytes = std::vector<u8>;
 using worldmap_disc_test::kFrames;
-using worldmap_disc_test::WorldDisc;
-
-// Globals of the display and its layers, and what they read of other parts.
-constexpr u32 kDisplayBuffers = 0x8009BBC8;  // DisplayBuffer[2], 120 bytes each
-constexpr u32 kDisplayBufferBytes = 120;
-constexpr u32 kCurrentDisplayBuffer = 0x8009BE3C;
-constexpr u32 kDisplayBufferIndex = 0x8009D7F0;
-constexpr u32 kProjectionDistance = 0x8009BCDC;
-constexpr u32 kCameraAngle = 0x8009BD38;   // SVECTOR
-constexpr u32 kCameraMatrix = 0x8009C808;  // MATRIX
-constexpr u32 kCloudQuads = 0x8009D7F8;
-constexpr u32 kBillboardQuads = 0x8009D7E8;
-constexpr u32 kEffectQuads = 0x8009BE1C;
-constexpr u32 kSkyBands = 0x8009D194;        // POLY_G4[4][2]
-constexpr u32 kHorizonQuads = 0x8009C744;    // POLY_FT4[2][2]
-constexpr u32 kHorizonWindows = 0x8009D3D8;  // DR_TWIN[2]
-constexpr u32 kFadeQuads = 0x8009CE6C;       // POLY_G4[2]
-constexpr u32 kFadeBlend = 0x8009D310;       // DR_TPAGE
-constexpr u32 kFadeRate = 0x8009CCA4;
-constexpr u32 kFadeStep = 0x8009D3CC;
-constexpr u32 kFadeActive = 0x8009C178;
-constexpr u32 kOtDepthShift = 0x80050100;
-constexpr u32 kModelColor = 0x80059598;
-constexpr u32 kGteControl = 0x100C12B8;
-constexpr u32 kOtEnd = 0x8005698C;  // the graphics library's end of every table
-constexpr u32 kLink = 0xFFFFFF;
-
-// The area of the suites: small, its background colour its own.
-inline const char* kDisplayWorld = R"({"background_color": [40, 90, 160], "areas": [{"file": 200,
-  "blocks_x": 4, "blocks_z": 4, "default_result": 3, "seed": 21}]})";
 
 class WorldmapDisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto started = world.start(kDisplayWorld);
+    const auto started = start_display_world(world);
     ASSERT_TRUE(started) << started.error();
-    run(kDisplaySetUp);
-    set(L::kActorSlots, kActorTable);
-    set(kOtDepthShift, 2);  // as the world map's object build sets it
-    set(kCurrentDisplayBuffer, buffer(0));
-    set(kDisplayBufferIndex, 0);
   }
 
   u32 run(u32 entry, u32 a = 0, u32 b = 0, u32 c = 0) {
