@@ -341,7 +341,7 @@ TEST_F(WorldmapSky, TheHorizonScrollsAQuarterTexelPerHeadingUnitRoundEveryEighth
   const struct {
     s16 heading;
     u8 scroll;
-  } cases[] = {{0, 0}, {512, 0}, {4, 1}, {-4, 127}, {3, 0}, {508, 127}};
+  } cases[] = {{0, 0}, {512, 0}, {4, 1}, {-4, 127}, {-3, 127}, {3, 0}, {508, 127}};
   View v{};
   v.camera.m = {4096, 0, 0, 0, 4096, 0, 0, 0, 4096};
   v.shift = 2;
