@@ -101,6 +101,20 @@ struct DR_MODE {
 };
 static_assert(sizeof(DR_MODE) == 12);
 
+// A draw-mode packet of one word (texture page, semi-transparency, dithering), and a
+// texture-window packet.
+struct DR_TPAGE {
+  u32 tag;
+  u32 code[1];
+};
+static_assert(sizeof(DR_TPAGE) == 8);
+
+struct DR_TWIN {
+  u32 tag;
+  u32 code[2];
+};
+static_assert(sizeof(DR_TWIN) == 12);
+
 struct TILE {
   u32 tag;
   u8 r0, g0, b0, code;

@@ -111,6 +111,7 @@ ImportResult DiscHost::dropped_transfer(const ImportCall& call,
 ImportResult DiscHost::gpu_import(const ImportCall& call,
                                   qel_core::devices::DeviceContext& context) {
   const std::string_view name = call.name.substr(4);
+  if (name == "gp1" && !call.args.empty()) display_controls.push_back(call.args[0]);
   // While the slow transfer runs, the channel reads busy and its completion waits.
   if (name == "dma_control" && cycle < gpu_free_at_) return ImportResult::done(gpu.chcr());
   const auto result = gpu.import(name, call.args, context);

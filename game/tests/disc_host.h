@@ -52,8 +52,9 @@ class DiscHost final : public qel_core::module::ImportHandler {
   // A fault of the test's making: the first transfer of this disc sector's data into memory is
   // lost, as if the sector had been dropped; the bytes there stay as they were.
   std::optional<std::uint32_t> drop_sector;
-  // The drive's commands in the order sent.
+  // The drive's commands in the order sent, and the display-control words.
   std::vector<std::uint8_t> commands;
+  std::vector<std::uint32_t> display_controls;
   // Runs after every wait, for a test's hand on the devices mid-run.
   std::function<void()> on_step;
 

@@ -28,10 +28,14 @@ qel_add_benchmark(bench_mode
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/mode_bench.cc
   LIBS qel_testkit qel_game_native qel_test_module_mode)
 
-# The game program with doubles for what is not built yet, booted from a synthetic disc.
+# The game program with doubles for what is not built yet, booted from a synthetic disc: the
+# movie mode's main routine and the world map's sky routine, which the synthetic world map
+# enters at the address the two share, stand in for their files.
 if(TARGET qel_game_program)
+  set(mode_program_sources ${QEL_GAME_SOURCES_BUT_MOVIE_MODE})
+  list(FILTER mode_program_sources EXCLUDE REGEX "/worldmap/sky\\.cc$")
   qel_add_game_module(qel_test_module_mode_program PARTS 16 SOURCES
-    ${QEL_GAME_SOURCES_BUT_MOVIE_MODE} ${QEL_DISPATCH_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/tests/mode_program_doubles.cc)
+    ${mode_program_sources} ${QEL_DISPATCH_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/tests/mode_program_doubles.cc)
   qel_add_module_test(game_mode_program_tests MODULE qel_test_module_mode_program
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/mode_program_test.cc
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/mode_digests_test.cc

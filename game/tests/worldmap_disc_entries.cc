@@ -1,6 +1,7 @@
 // The world-map disc test module's entry: the CD library's start and the file tables as boot
 // leaves them, the stream set up and the terrain reset as an area start does them, camera moves
-// as the frame runs the terrain's part of them, and the drains before another mode.
+// as the frame runs the terrain's part of them, and the drains before another mode; the area's
+// entries and the display's (worldmap_display_entries.cc) after them.
 #include "dispatch/dispatchers.h"
 #include "runtime/imports.h"
 #include "system/cd.h"
@@ -8,12 +9,14 @@
 #include "system/system.h"
 #include "tests/worldmap_area_ids.h"
 #include "tests/worldmap_disc_ids.h"
+#include "tests/worldmap_display_ids.h"
 #include "tests/worldmap_steps.h"
 #include "worldmap/worldmap.h"
 
 using namespace worldmap_disc_test;
 
 u32 worldmap_area_routine(u32 entry, u32 a, u32 b, u32 c);
+u32 worldmap_display_routine(u32 entry, u32 a, u32 b, u32 c);
 
 namespace {
 
@@ -92,6 +95,9 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 
       cell(worldmap_terrain_image) = heap_alloc(a, heap::kFromTop);
       cell(worldmap_area_image) = heap_alloc(b, heap::kFromTop);
       return 0;
+  }
+  if (entry >= worldmap_display_test::kFirstDisplayEntry) {
+    return worldmap_display_routine(entry, a, b, c);
   }
   if (entry >= worldmap_area_test::kFirstAreaEntry) return worldmap_area_routine(entry, a, b, c);
   not_here(entry);

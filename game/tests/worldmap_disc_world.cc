@@ -1,7 +1,8 @@
-// The world-map disc test module's doubles: the vertical blank, a wait that hands the frame to
-// the host and counts it; and what the CD library and the area's files bring but the world map
-// never reaches here (the host-file read error screen's console and geometry, the boot, the
-// sound transfers, the sound driver's sequences), which stops the game if it is reached.
+// The world-map disc test module's doubles: the vertical blank, a wait that counts the frame
+// and then hands it to the host, so that the host sees the count of the blank it waits in; and
+// what the CD library and the area's files bring but the world map never reaches here (the
+// host-file read error screen's console, the boot, the sound transfers, the sound driver's
+// sequences), which stops the game if it is reached.
 #include "runtime/imports.h"
 #include "runtime/runtime.h"
 #include "system/console.h"
@@ -23,8 +24,8 @@ namespace {
 extern "C" {
 
 s32 VSync(s32) {
-  qel_wait_step(kYieldVsync);
   at<u32>(kFrames) += 1;
+  qel_wait_step(kYieldVsync);
   return 0;
 }
 
@@ -40,5 +41,3 @@ u32 sound_create_seq(u32) { not_here(0xE0); }
 void sound_play_seq(u32, s32) { not_here(0xE1); }
 
 }  // extern "C"
-
-void InitGeom() { not_here(0xDD); }

@@ -1,7 +1,8 @@
 // The world map's shared records, units and globals: the terrain block grid, its blocks and
-// wrap-around, the read stream that fills the blocks, and the area's files, images, data and
-// texture animations. Globals sit at their console addresses (worldmap/globals.table); records
-// are reached through game pointers, so through the fold.
+// wrap-around, the read stream that fills the blocks, the area's files, images, data and
+// texture animations, and the display buffers and layers that draw it. Globals sit at their
+// console addresses (worldmap/globals.table); records are reached through game pointers, so
+// through the fold.
 #pragma once
 
 #include "runtime/memory.h"
@@ -137,8 +138,9 @@ struct WorldmapActor {
   s16 speed;
   u32 sprite;
   union {
-    s32 target_x;  // whole units
-    u32 script;    // script-driven slots
+    s32 target_x;    // whole units
+    u32 script;      // script-driven slots
+    s32 fade_level;  // the screen fade's brightness, 0 to 255
   };
   s32 target_z;
   s32 own88;
@@ -151,6 +153,17 @@ static_assert(__builtin_offsetof(WorldmapActor, position) == 40);
 static_assert(__builtin_offsetof(WorldmapActor, heading) == 72);
 static_assert(__builtin_offsetof(WorldmapActor, sprite) == 76);
 static_assert(__builtin_offsetof(WorldmapActor, facing) == 92);
+
+// One of the two display buffers: drawn into while the other is shown.
+struct DisplayBuffer {
+  DRAWENV draw;
+  DISPENV disp;
+  u32 ot;       // 1,024 entries
+  u32 packets;  // the terrain's primitives
+};
+static_assert(sizeof(DisplayBuffer) == 120);
+static_assert(__builtin_offsetof(DisplayBuffer, disp) == 92);
+static_assert(__builtin_offsetof(DisplayBuffer, ot) == 112);
 
 // One entry of a spawn list; a `kind` of 0 ends the list.
 struct ActorSpawn {
@@ -295,6 +308,28 @@ constexpr u32 kPaletteBytes = 512;
 constexpr u32 kEncounterSets = 16;
 constexpr u32 kPathTableWords = 4;
 
+// The display buffers and the layers drawn into their ordering tables.
+constexpr s32 kOtEntries = 1024;
+constexpr s16 kScreenWidth = 320;
+constexpr s16 kScreenHeight = 216;
+constexpr u32 kPolyFt4Bytes = 40;
+constexpr u32 kPolyG4Bytes = 36;
+
+inline DisplayBuffer& display_buffer(s32 n) {
+  return at<DisplayBuffer>(worldmap_display_buffers + sizeof(DisplayBuffer) * static_cast<u32>(n));
+}
+inline s32 display_buffer_index() { return word(worldmap_display_buffer_index); }
+// The current buffer's ordering table entry `n`.
+inline u32 ot_entry(s32 n) {
+  return folded<DisplayBuffer>(cell(worldmap_current_display_buffer)).ot + 4 * static_cast<u32>(n);
+}
+
+// The camera's view turned by its own heading (angles, turn and view: an SVECTOR and two
+// MATRIX to work in), loaded as the geometry's rotation and translation; and the current
+// ordering table's entry for a depth, 0 past its end.
+void load_heading_view(u32 angles, u32 turn, u32 view);
+u32 depth_entry(s32 depth);
+
 }  // namespace worldmap
 
 extern "C" {
@@ -377,4 +412,26 @@ void worldmap_get_heading_to(u32 from, u32 to, u32 direction, u32 heading);
 s32 worldmap_get_ground_distance(u32 a, u32 b);
 void worldmap_orient_to_direction(u32 reference, u32 out, u32 direction);
 void worldmap_get_matrix_angles(u32 matrix, u32 angles);
+
+// The display buffers.
+void worldmap_init_display();
+
+// The layers' quad buffers, allocated by the mode starts and freed by the leaves.
+void worldmap_clouds_alloc_quads();
+void worldmap_clouds_free_quads();
+void worldmap_billboards_alloc_quads();
+void worldmap_billboards_free_quads();
+void worldmap_effects_alloc_quads();
+void worldmap_effects_free_quads();
+
+// The still picture at (704, 256) shown for `frames` frames under a veil.
+void worldmap_fade_saved_screen(s32 frames, s32 level, s32 step, s32 blend);
+
+// The sky bands, the horizon strip and the screen fade's actor.
+void worldmap_sky_init();
+void worldmap_sky_draw();
+void worldmap_horizon_init();
+void worldmap_horizon_draw();
+u32 worldmap_screen_fade_start(u32 slot);
+u32 worldmap_screen_fade_update(u32 slot);
 }

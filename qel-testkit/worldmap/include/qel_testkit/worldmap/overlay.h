@@ -4,8 +4,9 @@
 // row of this build's dispatch map (the same bytes for rows of one same-code group), their
 // digests in the dispatchers' digest table, so that each row reaches its routine as the real
 // overlay's code would; and the overlay's data that the routines built so far read, with values
-// of the kit's own (the terrain tables of terrain_tables.h among them), with the executable's
-// geometry tables (qel_testkit/geometry_tables.h) that the terrain queries and headings read.
+// of the kit's own (the terrain tables of terrain_tables.h and the corner tables of sky_tables.h
+// among them), with the executable's geometry tables (qel_testkit/geometry_tables.h) that the
+// terrain queries, the headings and the layers read.
 
 #include <array>
 #include <cstdint>
