@@ -6,6 +6,7 @@
 #include "battle/battle.h"
 #include "dialogue/dialogue.h"
 #include "dispatch/routines.h"
+#include "runtime/adapters.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
@@ -78,7 +79,7 @@ void battle_draw_results_hud() {}
 void battle_update_party_panel() {}
 void battle_draw_hud_prims() {}
 void battle_draw_late_hud() {}
-void battle_tick_frame(u32 catch_up) {
+void qel_adapt_battle_tick_frame_void_i32(u32 catch_up) {
   if (catch_up == 0) log_frame();
 }
 void battle_single_action_load(u32) { not_here(0xB100); }
