@@ -4,7 +4,7 @@
 # layouts and addresses against the Parts' tables, the host's readers and the kits' mirrors, in
 # one translated test module with the real GPU library and dispatchers and doubles for every
 # other battle part; the same module booted by the real runtime with the GPU device runs 600
-# frames; and the benchmark of one frame of the loop itself.
+# frames; and the benchmarks of one frame of the loop itself and of one turn-mode tick.
 set(battle_frame_game_sources
   battle/frame_loop.cc battle/slot_masks.cc battle/stage_steps.cc battle/frame_utilities.cc
   battle/turn_timers.cc battle/attributes.cc battle/tick.cc battle/input.cc battle/pause.cc
