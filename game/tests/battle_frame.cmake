@@ -1,10 +1,12 @@
 # The battle frame suite: the frame loop with its steps, catch-up, development path, nesting and
 # waits, the slot and flag masks with the battle's random numbers, the stage's steps and pulses
-# with a random cross-check against a host model, the frame utilities, and the battle records'
-# layouts and addresses against the Parts' tables, the host's readers and the kits' mirrors, in
-# one translated test module with the real GPU library and dispatchers and doubles for every
-# other battle part; the same module booted by the real runtime with the GPU device runs 600
-# frames; and the benchmarks of one frame of the loop itself and of one turn-mode tick.
+# with a random cross-check against a host model, the frame utilities, the turn timers with a
+# random cross-check against a host model, the attribute access, the tick and the pad input, and
+# the battle records' layouts and addresses against their tables, the host's readers and the
+# kits' mirrors, in one translated test module with the real GPU library and dispatchers and
+# doubles for every other battle part; the same module booted by the real runtime with the GPU
+# device runs 600 frames; and the benchmarks of one frame of the loop itself and of one
+# turn-mode tick.
 set(battle_frame_game_sources
   battle/frame_loop.cc battle/slot_masks.cc battle/stage_steps.cc battle/frame_utilities.cc
   battle/turn_timers.cc battle/attributes.cc battle/tick.cc battle/input.cc battle/pause.cc
