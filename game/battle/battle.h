@@ -18,7 +18,8 @@ struct BattleMenu;
 struct BattleObject;
 struct BattleGraphics;
 struct BattleUi;
-struct TurnState;
+struct MemberCard;
+struct ScriptState;
 
 // One of the eleven battle slots: 0 to 2 the party, 3 to 10 the enemies.
 struct BattleSlot {
@@ -273,6 +274,68 @@ struct ImagePlace {
   s16 x, y;
 };
 
+// Who takes part, in which order turns are looked for, who is due, and the three timer rows:
+// the value each timer last started from, the running timer, and the slowed slot's phase.
+struct TurnQueue {
+  u8 present[11];
+  u8 cursor;  // index into `order` where the search for the next turn starts
+  u8 order[11];
+  u8 unk17;
+  u8 ready[11];  // 1 due, 255 out of the battle
+  u8 unk23;
+  s16 timers[3][11];
+};
+
+// An enemy's reaction record; a non-zero `unk3` keeps the enemy out of the alive mask.
+struct EnemyReaction {
+  u8 armed;
+  u8 unk1[2];
+  u8 unk3;
+};
+
+// The turn layer's block of one battle slot.
+struct TurnSlot {
+  u8 layouts[16];  // the character's, the gear's and the second gear's command panels
+  u8 gearHudDigits[12];
+  u16 commandMasks[16];
+  u8 targetSlot;  // 255: none
+  u8 pad3D[3];
+};
+
+// The record that carries a combatant's turn.
+struct TurnState {
+  TurnSlot slots[11];
+  u8 pad2C0[4];
+  u8 comboSteps[7];
+  u8 pad2CB;
+  u8 chainSteps[7];
+  u8 actorSlot;
+  u8 apLeft;
+  u8 apMax;
+  u8 chainLength;
+  u8 pad2D7[3];
+  u8 eventCursor;
+  u8 actionFinished;  // blocks the battle's input while set
+  u8 stepCommand;
+  u8 menuState;
+  u8 commandGiven;
+  u8 strikeCost;
+  u8 panelDim;
+  u8 attackDone;
+  u8 lastState;
+  u8 strikeMade;
+  u8 deathblowPending;
+  u8 attackStop;
+  u8 chosenArt;
+  u8 stepsTaken;
+  u8 attackCursor;
+  u8 attackCursorLocked;
+  u8 countsAsTurn;
+  u8 changedSlots[11];
+  u8 pressGuard;
+  u8 pad2F7;
+};
+
 #define QEL_BATTLE_AT(record, field, offset) \
   static_assert(__builtin_offsetof(record, field) == offset)
 static_assert(sizeof(BattleSlot) == 28);
@@ -292,6 +355,51 @@ QEL_BATTLE_AT(SlotFlags, unk1, 1);
 QEL_BATTLE_AT(SlotFlags, unk2, 2);
 static_assert(sizeof(ImagePlace) == 4);
 QEL_BATTLE_AT(ImagePlace, y, 2);
+static_assert(sizeof(TurnQueue) == 102);
+QEL_BATTLE_AT(TurnQueue, cursor, 11);
+QEL_BATTLE_AT(TurnQueue, order, 12);
+QEL_BATTLE_AT(TurnQueue, unk17, 23);
+QEL_BATTLE_AT(TurnQueue, ready, 24);
+QEL_BATTLE_AT(TurnQueue, unk23, 35);
+QEL_BATTLE_AT(TurnQueue, timers, 36);
+QEL_BATTLE_AT(TurnQueue, timers[1], 58);
+QEL_BATTLE_AT(TurnQueue, timers[2], 80);
+static_assert(sizeof(EnemyReaction) == 4);
+QEL_BATTLE_AT(EnemyReaction, unk3, 3);
+static_assert(sizeof(TurnSlot) == 64);
+QEL_BATTLE_AT(TurnSlot, gearHudDigits, 16);
+QEL_BATTLE_AT(TurnSlot, commandMasks, 28);
+QEL_BATTLE_AT(TurnSlot, targetSlot, 60);
+QEL_BATTLE_AT(TurnSlot, pad3D, 61);
+static_assert(sizeof(TurnState) == 760);
+QEL_BATTLE_AT(TurnState, pad2C0, 704);
+QEL_BATTLE_AT(TurnState, comboSteps, 708);
+QEL_BATTLE_AT(TurnState, chainSteps, 716);
+QEL_BATTLE_AT(TurnState, actorSlot, 723);
+QEL_BATTLE_AT(TurnState, apLeft, 724);
+QEL_BATTLE_AT(TurnState, apMax, 725);
+QEL_BATTLE_AT(TurnState, chainLength, 726);
+QEL_BATTLE_AT(TurnState, pad2D7, 727);
+QEL_BATTLE_AT(TurnState, eventCursor, 730);
+QEL_BATTLE_AT(TurnState, actionFinished, 731);
+QEL_BATTLE_AT(TurnState, stepCommand, 732);
+QEL_BATTLE_AT(TurnState, menuState, 733);
+QEL_BATTLE_AT(TurnState, commandGiven, 734);
+QEL_BATTLE_AT(TurnState, strikeCost, 735);
+QEL_BATTLE_AT(TurnState, panelDim, 736);
+QEL_BATTLE_AT(TurnState, attackDone, 737);
+QEL_BATTLE_AT(TurnState, lastState, 738);
+QEL_BATTLE_AT(TurnState, strikeMade, 739);
+QEL_BATTLE_AT(TurnState, deathblowPending, 740);
+QEL_BATTLE_AT(TurnState, attackStop, 741);
+QEL_BATTLE_AT(TurnState, chosenArt, 742);
+QEL_BATTLE_AT(TurnState, stepsTaken, 743);
+QEL_BATTLE_AT(TurnState, attackCursor, 744);
+QEL_BATTLE_AT(TurnState, attackCursorLocked, 745);
+QEL_BATTLE_AT(TurnState, countsAsTurn, 746);
+QEL_BATTLE_AT(TurnState, changedSlots, 747);
+QEL_BATTLE_AT(TurnState, pressGuard, 758);
+QEL_BATTLE_AT(TurnState, pad2F7, 759);
 static_assert(sizeof(BattleEvent) == 72);
 QEL_BATTLE_AT(BattleEvent, targetMask, 22);
 QEL_BATTLE_AT(BattleEvent, codes, 24);
@@ -605,7 +713,63 @@ constexpr u32 kMenuUpdate = 8;
 constexpr u32 kGlyphCellBytes = 80;
 constexpr u32 kGlyphQuadBytes = 40;
 
+// Turn timers, the tick and the pad input.
+constexpr u32 kAtbEnabled = game_globals::battle_atb_enabled;
+constexpr u32 kSlotsCountingWhileDown = game_globals::battle_slots_counting_while_down;
+constexpr u32 kEnemyReactions = game_globals::battle_enemy_reactions;  // EnemyReaction[8]
+constexpr u32 kSavedCommandSeals = game_globals::battle_saved_command_seals;  // u16[3]
+constexpr u32 kPressedKey = game_globals::battle_pressed_key;
+constexpr u32 kDirectionInput = game_globals::battle_direction_input;  // u8[2], newest last
+constexpr u32 kConsoleOpened = game_globals::battle_console_opened;
+constexpr u32 kListPageScrollRequest = game_globals::battle_list_page_scroll_request;
+constexpr u32 kListPageScroll = game_globals::battle_list_page_scroll;
+constexpr u32 kStateOfEventScript = game_globals::battle_state_of_event_script;  // ScriptState*
+constexpr u32 kMemberCards = game_globals::battle_member_cards;  // MemberCard*[3]
+constexpr u32 kPauseVblankCount = game_globals::battle_pause_vblank_count;
+// The battle UI's bytes the tick steps or reads, and its palette cycle's position (s32).
+constexpr u32 kUiClutPosition = 48;
+constexpr u32 kUiResultsCardsShown = 160;
+constexpr u32 kUiBlinkPhase = 169;
+constexpr u32 kUiClutCounter = 170;
+constexpr u32 kUiMarkerGrowth = 171;
+constexpr u32 kUiEventTimersRunning = 202;
+constexpr u32 kUiKeepPressedKey = 207;  // 0: the tick clears the key in modes 0 and 2
+// The graphics block's pulse (an s32 level, its switch and its direction) and the palette
+// cycle's four rectangles with their colour tables.
+constexpr u32 kGraphicsPulseLevel = 25616;
+constexpr u32 kGraphicsPulseOn = 25621;
+constexpr u32 kGraphicsPulseFalling = 25622;
+constexpr u32 kGraphicsClutRects = 0x8950;
+constexpr u32 kGraphicsClutTables[] = {0x8970, 0x8FA0, 0x95D0, 0x9C00};
+// A results card's counting bytes: the second rows shown and counting under way (first card
+// only), and each card's finished pools.
+constexpr u32 kCardSecondRowsShown = 5624;
+constexpr u32 kCardCounting = 5625;
+constexpr u32 kCardPoolFinished = 5626;
+// The event script's thread states: sixteen of 56 bytes, each with a timer and its switch.
+constexpr u32 kEventThreads = 16;
+constexpr u32 kEventThreadBytes = 56;
+constexpr u32 kEventThreadTimer = 38;  // s16
+constexpr u32 kEventThreadTimerOn = 40;
+// The key codes the input reader leaves.
+constexpr u8 kNoKey = 8;
+constexpr u8 kKeyConfirm = 4;
+constexpr u8 kKeyPause = 14;
+constexpr u8 kKeyBlocked = 255;
+
 inline BattleArea& area() { return at<BattleArea>(kArea); }
+inline TurnQueue& turn_queue() { return at<TurnQueue>(kTurnQueue); }
+inline u8& pressed_key() { return at<u8>(kPressedKey); }
+inline u8& paused() { return at<u8>(kPaused); }
+
+// The pause as the tick and the input reader share it: the picture in both display areas, the
+// wait for a controller on port 0, and the pause's start and end around the pad's play time.
+void show_pause_picture();
+void wait_for_controller();
+void hold_pause();
+void end_pause();
+// One tick of the turn timers (frame mode 1, while turns run and the timers are on).
+void count_down_turn_timers();
 
 // A file of the battle directory (44, 0) read into a first-fit block, the disc waits running
 // battle frames before and after; the caller frees the block.
@@ -673,6 +837,23 @@ void battle_gear_load_wait_disc(u32 task);
 // Portraits and the battle's requested image uploads.
 void battle_upload_party_portraits(u32 block, s32 first_cell);
 void battle_upload_requested_images();
+
+// Turn timers and the turn queue.
+u8 battle_compute_turn_timer(u8 slot);
+void battle_reset_turn_timers(u32 flags);  // u8[11], cleared
+u8 battle_find_next_turn_slot(u8 skip);
+u8 battle_find_first_slot_in_mask(u16 mask);
+void battle_update_alive_mask();
+
+// A combatant's values by attribute number; a write returns 0.
+u16 battle_access_combatant_attr16(u8 slot, u8 attribute, u16 value, u32 read);
+u8 battle_access_combatant_attr8(u8 slot, u8 attribute, u8 value, u32 read);
+
+// The tick of every battle frame (and of every blank it caught up), its palette cycle, and the
+// pad input of the turns.
+void battle_tick_frame(u8 catch_up);
+void battle_step_clut_cycle();
+void battle_read_input();
 
 // Utilities of the frame and the HUD.
 void battle_add_prims_to_ot(u32 cells, s32 count, s32 buffer);

@@ -4,6 +4,7 @@
 #include "battle/battle.h"
 #include "dispatch/dispatchers.h"
 #include "mode/mode.h"
+#include "runtime/adapters.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
@@ -140,12 +141,12 @@ void draw_hud() {
 
 // The frame's own tick, then one per blank the last frame overran; the count ends at -1.
 void tick() {
-  battle_tick_frame(0);
+  qel_adapt_battle_tick_frame_void_i32(0);
   for (;;) {
     const s16 left = catch_up_count();
     catch_up_count() = static_cast<s16>(left - 1);
     if (left == 0) return;
-    battle_tick_frame(1);
+    qel_adapt_battle_tick_frame_void_i32(1);
     qel_loop_poll();
   }
 }

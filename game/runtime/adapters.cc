@@ -29,6 +29,8 @@ u32 qel_adapt_battle_get_slot_bit_i32_i32(u32 a1) {
   return battle_get_slot_bit(static_cast<u8>(a1));
 }
 
+void qel_adapt_battle_tick_frame_void_i32(u32 a1) { battle_tick_frame(static_cast<u8>(a1)); }
+
 void qel_adapt_battle_init_text_quad_pair_void_i32i32i32(u32 a1, u32 a2, u32 a3) {
   battle_init_text_quad_pair(a1, static_cast<u8>(a2), static_cast<u8>(a3));
 }

@@ -9,6 +9,7 @@ void qel_adapt_battle_create_object_void_i32i32i32i32i32i32i32i32i32(
     u32 a1, u32 a2, u32 a3, u32 a4, u32 a5, u32 a6, u32 a7, u32 a8,
     u32 a9) __asm__("qel.adapt.battle_create_object.void_i32i32i32i32i32i32i32i32i32");
 u32 qel_adapt_battle_get_slot_bit_i32_i32(u32 a1) __asm__("qel.adapt.battle_get_slot_bit.i32_i32");
+void qel_adapt_battle_tick_frame_void_i32(u32 a1) __asm__("qel.adapt.battle_tick_frame.void_i32");
 void qel_adapt_battle_init_text_quad_pair_void_i32i32i32(u32 a1, u32 a2, u32 a3) __asm__(
     "qel.adapt.battle_init_text_quad_pair.void_i32i32i32");
 u32 qel_adapt_battle_is_target_at_lower_x_i32_i32i32(u32 a1, u32 a2) __asm__(

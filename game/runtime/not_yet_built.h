@@ -83,7 +83,7 @@ void battle_sprite_update_ground(u32 sprite);
 s32 menu_file_screen_run(s32 mode, s32 stays_open);
 void menu_file_info_clear();
 // The battle frame's steps that other battle parts own: the camera, the stage, the objects and
-// their lights, the HUD by frame mode, the tick, the single actions and the wait for idle
+// their lights, the HUD by frame mode, the single actions and the wait for idle
 // objects, and the total-damage popup's test.
 void battle_camera_step();
 void battle_camera_look_at(u32 matrix, u32 eye, u32 target);
@@ -100,7 +100,6 @@ void battle_draw_results_hud();
 void battle_update_party_panel();
 void battle_draw_hud_prims();
 void battle_draw_late_hud();
-void battle_tick_frame(u32 catch_up);
 void battle_single_action_load(u32 request);
 void battle_single_action_start();
 void battle_wait_objects_idle();
@@ -112,4 +111,7 @@ void battle_object_follower_create(s32 slot);
 // The world map's effect emitters that the moving actors' ground effects start and stop.
 void worldmap_effects_start_emitters(s32 group, u32 position, u32 angles);
 void worldmap_effects_stop_emitters(s32 group);
+// The results cards' experience rows, rebuilt from the work area.
+void battle_results_build_card_exp_totals();
+void battle_results_build_card_exp_to_count();
 }

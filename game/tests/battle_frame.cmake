@@ -1,12 +1,15 @@
 # The battle frame suite: the frame loop with its steps, catch-up, development path, nesting and
 # waits, the slot and flag masks with the battle's random numbers, the stage's steps and pulses
-# with a random cross-check against a host model, the frame utilities, and the battle records'
-# layouts and addresses against the Parts' tables, the host's readers and the kits' mirrors, in
-# one translated test module with the real GPU library and dispatchers and doubles for every
-# other battle part; the same module booted by the real runtime with the GPU device runs 600
-# frames; and the benchmark of one frame of the loop itself.
+# with a random cross-check against a host model, the frame utilities, the turn timers with a
+# random cross-check against a host model, the attribute access, the tick and the pad input, and
+# the battle records' layouts and addresses against their tables, the host's readers and the
+# kits' mirrors, in one translated test module with the real GPU library and dispatchers and
+# doubles for every other battle part; the same module booted by the real runtime with the GPU
+# device runs 600 frames; and the benchmarks of one frame of the loop itself and of one
+# turn-mode tick.
 set(battle_frame_game_sources
   battle/frame_loop.cc battle/slot_masks.cc battle/stage_steps.cc battle/frame_utilities.cc
+  battle/turn_timers.cc battle/attributes.cc battle/tick.cc battle/input.cc battle/pause.cc
   runtime/loop.cc runtime/interrupts.cc runtime/arithmetic.cc system/events.cc
   system/gpu_queue.cc system/gpu_image.cc system/gpu_env.cc system/gpu_vsync.cc
   system/gpu_prim.cc system/gpu_util.cc system/gpu_draw_buffers.cc system/clib.cc
@@ -22,6 +25,8 @@ qel_add_module_test(game_battle_frame_tests MODULE qel_test_module_battle_frame 
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_frame_units_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_records_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_frame_runtime_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_turn_timers_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_tick_test.cc
   LIBS qel::devices qel::testkit_battle qel::testkit_game_memory qel::inspect
     qel::toolkit_testkit)
 if(TARGET game_battle_frame_tests)

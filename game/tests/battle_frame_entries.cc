@@ -1,7 +1,8 @@
 // The battle frame test module's entries, each from the argument block: the frame and its
 // waits, the masks and random numbers, the stage's steps and pulses, the frame utilities, the
-// records' layouts and addresses as the game program declares them; and the module's own boot,
-// which loops on battle frames as the battle mode does.
+// tick, the input reader, the turn timers and the attribute access, a battle of many ticks with
+// the turns a turn logic would take, the records' layouts and addresses as the game program
+// declares them; and the module's own boot, which loops on battle frames as the battle mode does.
 #include "battle/battle.h"
 #include "runtime/cells.h"
 #include "runtime/memory.h"
@@ -29,6 +30,47 @@ void layout() {
   };
   static_assert(sizeof(rows) / 4 <= kResultWords);
   for (u32 k = 0; k < sizeof(rows) / 4; ++k) result(k, rows[k]);
+}
+
+// The battle's ticks frame by frame, as the battle frame runs them; after each frame an
+// attribute may change, and the next slot takes its turn when it is due: its timer computed
+// afresh into both rows, as the turn logic does.
+void run_battle() {
+  const u32 ticks = at<u32>(kBattleScript);
+  u32& logged = at<u32>(kTurnLog);
+  logged = 0;
+  battle_reset_turn_timers(kFlagArray);
+  battle_update_alive_mask();
+  TurnQueue& q = battle::turn_queue();
+  u32 done = 0;
+  for (u32 frame = 0; done < ticks && frame < kBattleStepCapacity; ++frame) {
+    const BattleFrameStep& step = at<BattleFrameStep>(kBattleSteps + sizeof(BattleFrameStep) * frame);
+    const u32 left = ticks - done - 1;
+    const u32 catch_up = step.catch_up < left ? step.catch_up : left;
+    battle_tick_frame(0);
+    for (u32 k = 0; k < catch_up; ++k) battle_tick_frame(1);
+    done += 1 + catch_up;
+    if (step.kind == 1) battle_access_combatant_attr16(step.slot, step.attribute, step.value, 0);
+    if (step.kind == 2) {
+      battle_access_combatant_attr8(step.slot, step.attribute, static_cast<u8>(step.value), 0);
+    }
+    const u8 next = battle_find_next_turn_slot(step.skip);
+    if (next < battle::kSlotCount && q.ready[next] == 1) {
+      battle::area().work.commandIndex = step.command;
+      const u8 timer = battle_compute_turn_timer(next);
+      q.timers[0][next] = timer;
+      q.timers[1][next] = timer;
+      q.ready[next] = 0;
+      if (logged < kTurnLogCapacity) {
+        const u32 entry = kTurnLog + 4 + 4 * logged;
+        at<u16>(entry) = static_cast<u16>(frame);
+        at<u8>(entry + 2) = next;
+        at<u8>(entry + 3) = timer;
+      }
+      logged += 1;
+    }
+    battle_update_alive_mask();
+  }
 }
 
 void addresses() {
@@ -113,6 +155,36 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return 0;
     case kFrames:
       for (u32 k = 0; k < arg(0); ++k) battle_run_frame();
+      return 0;
+    case kTick:
+      battle_tick_frame(static_cast<u8>(arg(0)));
+      return 0;
+    case kReadInput:
+      battle_read_input();
+      return 0;
+    case kStepClutCycle:
+      battle_step_clut_cycle();
+      return 0;
+    case kComputeTurnTimer:
+      return battle_compute_turn_timer(static_cast<u8>(arg(0)));
+    case kResetTurnTimers:
+      battle_reset_turn_timers(arg(0));
+      return 0;
+    case kFindNextTurnSlot:
+      return battle_find_next_turn_slot(static_cast<u8>(arg(0)));
+    case kFindFirstSlotInMask:
+      return battle_find_first_slot_in_mask(static_cast<u16>(arg(0)));
+    case kUpdateAliveMask:
+      battle_update_alive_mask();
+      return 0;
+    case kAttribute16:
+      return battle_access_combatant_attr16(static_cast<u8>(arg(0)), static_cast<u8>(arg(1)),
+                                            static_cast<u16>(arg(2)), arg(3));
+    case kAttribute8:
+      return battle_access_combatant_attr8(static_cast<u8>(arg(0)), static_cast<u8>(arg(1)),
+                                           static_cast<u8>(arg(2)), arg(3));
+    case kRunBattle:
+      run_battle();
       return 0;
   }
   return 0xFFFFFFFF;

@@ -27,6 +27,7 @@ namespace battle_frame_test {
 using u32 = std::uint32_t;
 using u16 = std::uint16_t;
 using u8 = std::uint8_t;
+using s8 = std::int8_t;
 using s32 = std::int32_t;
 using s16 = std::int16_t;
 namespace kit = qel_testkit::battle;

@@ -34,6 +34,38 @@ constexpr unsigned kQuadBytes = 24;
 constexpr int kQuadLeft = 96, kQuadTop = 64, kQuadSize = 32;
 constexpr unsigned kQuadColour = 0x0000FF;  // red
 
+// The tick's and the input reader's doubles and blocks: the queued pad states the pad double
+// hands out (a count, then pressed and repeating words per state), how many of them it handed
+// out, and how many calls of the controller test answer "no pad" before one answers; the battle
+// blocks the tick works on.
+constexpr unsigned kPadStates = 0x801A0000;
+constexpr unsigned kPadStateCapacity = 64;
+constexpr unsigned kPadStatesTaken = 0x801A0200;
+constexpr unsigned kControllerAbsentCalls = 0x801A0204;
+constexpr unsigned kBlanksPerDequeue = 0x801A0208;  // pad_vblank_count moves on at each take
+constexpr unsigned kGraphicsBlock = 0x801A1000;   // BattleGraphics, 41,652 bytes
+constexpr unsigned kUiBlock = 0x801AC000;         // BattleUi, 268 bytes
+constexpr unsigned kCardBlocks = 0x801AD000;      // three MemberCards of 5,628 bytes
+constexpr unsigned kCardBytes = 5628;
+constexpr unsigned kEventStateBlock = 0x801B2000;  // the event script's sixteen threads
+constexpr unsigned kTurnStateBlock = 0x801B3000;   // TurnState, 760 bytes
+constexpr unsigned kFlagArray = 0x801B4000;        // the flags battle_reset_turn_timers clears
+
+// A battle run by kRunBattle: its ticks, then one entry per battle frame: the frame's catch-up
+// ticks, the slot the next-turn search skips, the command index of a turn taken, and an
+// attribute written through the access routines after the ticks (kind 0 none, 1 a 16-bit one,
+// 2 an 8-bit one). Its turns are logged: the frame, the slot and its new timer.
+struct BattleFrameStep {
+  unsigned char catch_up, skip, command, kind, slot, attribute;
+  unsigned short value;
+};
+static_assert(sizeof(BattleFrameStep) == 8);
+constexpr unsigned kBattleScript = 0x801B5000;  // u32 ticks, then the steps
+constexpr unsigned kBattleSteps = kBattleScript + 4;
+constexpr unsigned kBattleStepCapacity = 1024;
+constexpr unsigned kTurnLog = 0x801B8000;  // u32 count, then u16 frame, u8 slot, u8 timer
+constexpr unsigned kTurnLogCapacity = 1024;
+
 // The call log: a count, then for each call its tag and five argument words.
 constexpr unsigned kLog = 0x80190000;
 constexpr unsigned kLogWords = 6;
@@ -75,6 +107,16 @@ enum Tag : unsigned {
   kTagSingleStart,
   kTagObjectsIdle,
   kTagPadRead,        // port
+  kTagMenuSound,      // sound
+  kTagSilence,
+  kTagRestore,
+  kTagPauseImage,     // y, pad_vblank_count then
+  kTagClearQueue,
+  kTagCardTotals,
+  kTagCardToCount,
+  kTagConsoleBlock,   // block
+  kTagConsoleOpen,    // x, y, w, h, capacity
+  kTagConsoleOpenRest,  // flags, texture x, texture y, palette x, palette y
 };
 
 enum Entry : unsigned {
@@ -98,6 +140,17 @@ enum Entry : unsigned {
   kLayout,           // results: one word per row of the layout table
   kAddresses,        // results: the header's addresses and record places, by Address
   kFrames,           // count: that many frames, the pacing of each checked by the host
+  kTick,             // catch-up flag
+  kReadInput,
+  kStepClutCycle,
+  kComputeTurnTimer,  // slot -> timer
+  kResetTurnTimers,   // flag array
+  kFindNextTurnSlot,  // slot to skip -> slot
+  kFindFirstSlotInMask,  // mask -> slot
+  kUpdateAliveMask,
+  kAttribute16,      // slot, attribute, value, read flag -> value
+  kAttribute8,       // slot, attribute, value, read flag -> value
+  kRunBattle,        // the battle at kBattleScript
 };
 
 // What kAddresses answers, in this order.

@@ -1,10 +1,13 @@
 // The battle frame test module's doubles: every step the frame hands to another battle part,
 // the sprite and task calls and the kernel's pad, disc and heap calls log themselves and their
 // arguments; the camera builds the view the host asks for, the late HUD links one quad, the
-// tick takes a pending read and can burn vertical blanks, and the menu update can run frames
-// inside itself.
+// frame's tick (its adapter) takes a pending read and can burn vertical blanks, and the menu
+// update can run frames inside itself. For the real tick and input reader: a pad queue of
+// scripted states, a controller that can be missing for some calls, and the sounds, the pause
+// picture, the results cards and the debug console logging themselves.
 #include "battle/battle.h"
 #include "dispatch/routines.h"
+#include "runtime/adapters.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
@@ -13,6 +16,7 @@
 #include "system/boot.h"
 #include "system/cd.h"
 #include "system/gpu.h"
+#include "sound/sound.h"
 #include "system/pad.h"
 #include "system/system.h"
 #include "system/task.h"
@@ -20,6 +24,14 @@
 #include "tests/call_log_append.h"
 
 using namespace battle_frame_test;
+
+// The debug console's two calls of the input reader, declared here: its header's widths differ
+// from the dispatch map's declarations of its other routines.
+extern "C" {
+void console_set_external_block(u32 block);
+void console_open(s32 x, s32 y, s32 w, s32 h, s32 capacity, u32 flags, s32 tex_x, s32 tex_y,
+                  s32 clut_x, s32 clut_y);
+}
 
 namespace {
 
@@ -115,7 +127,7 @@ void battle_draw_late_hud() {
   log(kTagLateHud);
   if (cell(kLinkQuad) != 0) link_quad(battle::area());
 }
-void battle_tick_frame(u32 catch_up) {
+void qel_adapt_battle_tick_frame_void_i32(u32 catch_up) {
   log(kTagTick, catch_up, static_cast<u32>(at<s16>(task::kCatchUpFrameCount)));
   if (catch_up == 0) {
     own_tick();
@@ -124,6 +136,47 @@ void battle_tick_frame(u32 catch_up) {
   }
 }
 void battle_load_module() { log(kTagLoadModule); }
+
+// The pad layer: the scripted states in order, then an empty queue; time passes as it is read.
+s32 pad_get_controller_kind(u32) {
+  u32& absent = cell(kControllerAbsentCalls);
+  if (absent == 0) return 1;
+  absent -= 1;
+  return 0;
+}
+u32 pad_dequeue_state() {
+  at<u32>(pad::kVblankCount) += cell(kBlanksPerDequeue);
+  const u32 taken = cell(kPadStatesTaken);
+  const u32 count = cell(kPadStates);
+  if (taken >= count || taken >= kPadStateCapacity) return 0;
+  const u32 state = kPadStates + 4 + 4 * taken;
+  at<u16>(pad::kPort0Pressed) = at<u16>(state);
+  at<u16>(pad::kPort0Repeated) = at<u16>(state + 2);
+  cell(kPadStatesTaken) = taken + 1;
+  return count - taken;
+}
+void pad_clear_queue() {
+  log(kTagClearQueue);
+  cell(kPadStatesTaken) = cell(kPadStates);
+  at<s32>(pad::kQueueOverflowed) = 0;
+}
+
+// The sound, the pause picture, the menu sounds, the results cards and the debug console.
+void sound_silence_voices() { log(kTagSilence); }
+void sound_restore_voices() { log(kTagRestore); }
+void sprite_upload_pause_image(s32 y) {
+  log(kTagPauseImage, static_cast<u32>(y), at<u32>(pad::kVblankCount));
+}
+void battle_play_menu_sound(u32 sound) { log(kTagMenuSound, sound); }
+void battle_results_build_card_exp_totals() { log(kTagCardTotals); }
+void battle_results_build_card_exp_to_count() { log(kTagCardToCount); }
+void console_set_external_block(u32 block) { log(kTagConsoleBlock, block); }
+void console_open(s32 x, s32 y, s32 w, s32 h, s32 capacity, u32 flags, s32 tex_x, s32 tex_y,
+                  s32 clut_x, s32 clut_y) {
+  const auto u = [](s32 v) { return static_cast<u32>(v); };
+  log(kTagConsoleOpen, u(x), u(y), u(w), u(h), u(capacity));
+  log(kTagConsoleOpenRest, flags, u(tex_x), u(tex_y), u(clut_x), u(clut_y));
+}
 void battle_single_action_load(u32 request) { log(kTagSingleLoad, request); }
 void battle_single_action_start() { log(kTagSingleStart); }
 void battle_wait_objects_idle() { log(kTagObjectsIdle); }

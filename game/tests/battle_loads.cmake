@@ -1,17 +1,20 @@
 # The battle loads suite: the effect module, command file, command menu and wave bank loads, the
-# battle's sounds, the gear loads and the portrait and requested image uploads, in one translated
-# test module with the real battle frame, heap, task lists, CD library and file system, graphics
-# library, sound driver, sprite resources and sheets and model images, and doubles for the other
-# battle parts. The module is booted by the real runtime from a synthetic disc that carries the
-# battle kit's directories, so every read goes through the real CD drive, every upload through
-# the GPU device and every bank through the sound device; and the benchmark of the command file's
-# install.
+# battle's sounds, the gear loads and the portrait and requested image uploads, and the tick's
+# pause and controller wait, in one translated test module with the real battle frame and tick,
+# heap, task lists, CD library and file system, pad layer, graphics library, sound driver, sprite
+# resources and sheets and model images, and doubles for the other battle parts. The module is
+# booted by the real runtime from a synthetic disc that carries the battle kit's directories, so
+# every read goes through the real CD drive, every upload through the GPU device, every bank
+# through the sound device and every press through the runtime's pads; and the benchmark of the
+# command file's install.
 file(GLOB battle_loads_sound_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/sound/*.cc)
 file(GLOB battle_loads_geometry_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gte/*.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/system/geometry*.cc)
 set(battle_loads_game_sources
   battle/frame_loop.cc battle/stage_steps.cc battle/frame_utilities.cc battle/loads.cc
-  battle/wave_banks.cc battle/gear_loads.cc battle/image_uploads.cc
+  battle/wave_banks.cc battle/gear_loads.cc battle/image_uploads.cc battle/slot_masks.cc
+  battle/turn_timers.cc battle/tick.cc battle/input.cc battle/pause.cc system/pad.cc
+  dialogue/text_resources.cc
   runtime/loop.cc runtime/interrupts.cc runtime/arithmetic.cc runtime/code_identity.cc
   runtime/not_yet_built.cc
   system/heap.cc system/console.cc system/console_printf.cc system/task.cc system/events.cc
@@ -33,6 +36,7 @@ qel_add_module_test(game_battle_loads_tests MODULE qel_test_module_battle_loads 
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_sounds_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_gear_loads_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_image_uploads_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_pause_test.cc
   LIBS qel::game_boot qel::devices qel::testkit_disc qel::testkit_battle qel::testkit_sound
     qel::testkit_gear_model)
 if(TARGET game_battle_loads_tests)

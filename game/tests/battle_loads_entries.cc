@@ -12,6 +12,7 @@
 #include "system/boot.h"
 #include "system/cd.h"
 #include "system/gpu.h"
+#include "system/pad.h"
 #include "system/system.h"
 #include "system/task.h"
 #include "tests/battle_loads_ids.h"
@@ -70,6 +71,17 @@ void start_without_disc() {
   sound_start_library();
   sound_start_driver();
   at<u8>(sprite::kInBattle) = 1;
+}
+
+// The two ports' replies read at every vertical blank into the pad layer's queue.
+void start_pads() {
+  qel_pad_buffer(0) = pad::kReceiveBuffers;
+  qel_pad_buffer(1) = pad::kReceiveBuffers + pad::kReceiveBufferSize;
+  qel_pad_length(0) = pad::kReceiveBufferSize;
+  qel_pad_length(1) = pad::kReceiveBufferSize;
+  qel_pads_started() = 1;
+  pad_clear_queue();
+  VSyncCallback(pad::kVblankCallbackAddress);
 }
 
 // Counted among the active tasks, as one made while the lists run would be.
@@ -183,6 +195,9 @@ u32 run(u32 entry) {
       return 0;
     case kDriverRemoveEffectBank:
       sound_remove_effect_bank(arg(0));
+      return 0;
+    case kStartPads:
+      start_pads();
       return 0;
   }
   return 0xFFFFFFFF;

@@ -52,14 +52,15 @@ inline u32 owner_tag_of(u32 info) { return (info >> 21) & 0xF; }
 class BattleLoads : public ::testing::Test {
  protected:
   // Boots a disc with the battle's files (and more directories); the battle stands prepared and
-  // the module started.
+  // the module started; with `sound_output` the sound device keeps what it renders.
   void boot(const kit::BattleFiles& files,
-            const std::vector<std::pair<u32, std::vector<Bytes>>>& more = {}) {
+            const std::vector<std::pair<u32, std::vector<Bytes>>>& more = {},
+            bool sound_output = false) {
     boot_disc::DiscExtras extras;
     extras.directories = files.directories();
     extras.directories.insert(extras.directories.end(), more.begin(), more.end());
     disc.emplace(qel_testkit::disc::TessaluneDisc::Tables::kInExecutable, extras);
-    auto booted_game = disc->boot();
+    auto booted_game = disc->boot({.sound_output = sound_output});
     ASSERT_TRUE(booted_game) << booted_game.error();
     booted.emplace(std::move(*booted_game));
     auto& m = memory();

@@ -15,6 +15,7 @@ constexpr unsigned kArgs = kCells + 16;        // eight words
 constexpr unsigned kIdleFrames = kCells + 64;  // 1: battle frames between commands
 constexpr unsigned kPopupShown = kCells + 68;  // battle_is_total_popup_shown
 constexpr unsigned kFramesRun = kCells + 76;   // the frames' own ticks
+constexpr unsigned kTickRuns = kCells + 80;    // 1: the frame's tick is the real one
 
 // One entry per frame's own tick, as the frame stood then.
 constexpr unsigned kFrameLog = 0x30001000;
@@ -26,6 +27,8 @@ struct FrameEntry {
   unsigned objects_loaded;  // battle_gear_objects_loaded
   unsigned load_count;      // battle_gear_object_load_count
   unsigned active_tasks;
+  unsigned play_time_before;  // pad_vblank_count as the tick began
+  unsigned play_time_after;   // and as it returned
 };
 
 // The call log: a count, then for each call its tag and five argument words.
@@ -76,6 +79,7 @@ enum Entry : unsigned {
   kStartTask,               // frames: an active task double that ends after them (0: never)
   kBenchStart,              // the heap and the sound driver without a disc, for the benchmark
   kDriverRemoveEffectBank,  // bank
+  kStartPads,               // the pad layer as the boot starts it, read at every vertical blank
 };
 
 }  // namespace battle_loads_test

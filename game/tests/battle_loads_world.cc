@@ -1,17 +1,21 @@
 // The battle loads test module's doubles: every step the frame hands to another battle part does
-// nothing, but the frame's own tick logs how the frame stood; the battle objects' and HUD's
+// nothing, but the frame's own tick logs how the frame stood and runs the real tick when the
+// host asks for it (the tick's adapter, whose file needs the whole program, converting as it
+// does); the battle objects' and HUD's
 // routines that the loads call log themselves; the sprite calls the frame makes and the sprite
 // routines the real resource and sheet code reach but these tests never do, and one task double
 // that stays active for some frames (behind the menu update's dispatch row).
 #include "battle/battle.h"
 #include "dialogue/dialogue.h"
 #include "dispatch/routines.h"
+#include "runtime/adapters.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
 #include "runtime/runtime.h"
 #include "sprite/sprite.h"
 #include "system/cd.h"
+#include "system/pad.h"
 #include "system/task.h"
 #include "tests/battle_loads_ids.h"
 #include "tests/call_log_append.h"
@@ -31,18 +35,22 @@ u32& cell(u32 address) { return at<u32>(address); }
   __builtin_trap();
 }
 
-void log_frame() {
+FrameEntry* log_frame() {
   const u32 n = cell(kFramesRun);
   cell(kFramesRun) = n + 1;
-  if (n >= kFrameLogCapacity) return;
-  at<FrameEntry>(kFrameLog + sizeof(FrameEntry) * n) = {
+  if (n >= kFrameLogCapacity) return nullptr;
+  FrameEntry& entry = at<FrameEntry>(kFrameLog + sizeof(FrameEntry) * n);
+  entry = {
       static_cast<u32>(battle::frame_nesting()),
       static_cast<u32>(cd_get_pending_read_count()),
       at<u8>(sprite::kBattleModuleLoaded),
       at<u8>(battle::kGearObjectsLoaded),
       static_cast<u32>(at<s32>(battle::kGearObjectLoadCount)),
       static_cast<u32>(at<s32>(task::kActiveMainCount)),
+      at<u32>(pad::kVblankCount),
+      at<u32>(pad::kVblankCount),
   };
+  return &entry;
 }
 
 }  // namespace
@@ -50,7 +58,6 @@ void log_frame() {
 extern "C" {
 
 void boot_check_soft_reset() {}
-u32 pad_read_buttons(u32) { return 0; }
 void mode_dispatch(s32 code) { qel_restart(1, static_cast<u32>(code)); }
 
 // The sprite calls of the frame.
@@ -78,8 +85,11 @@ void battle_draw_results_hud() {}
 void battle_update_party_panel() {}
 void battle_draw_hud_prims() {}
 void battle_draw_late_hud() {}
-void battle_tick_frame(u32 catch_up) {
-  if (catch_up == 0) log_frame();
+void qel_adapt_battle_tick_frame_void_i32(u32 catch_up) {
+  FrameEntry* entry = catch_up == 0 ? log_frame() : nullptr;
+  if (cell(kTickRuns) == 0) return;
+  battle_tick_frame(static_cast<u8>(catch_up));
+  if (entry != nullptr) entry->play_time_after = at<u32>(pad::kVblankCount);
 }
 void battle_single_action_load(u32) { not_here(0xB100); }
 void battle_single_action_start() { not_here(0xB101); }
@@ -98,7 +108,6 @@ void sprite_clear_group_entries(u32) { not_here(0xB110); }
 void sprite_rebuild_orientation(u32) { not_here(0xB111); }
 void sprite_set_facing(u32, s16) { not_here(0xB112); }
 void sprite_set_scale(u32, s16) { not_here(0xB113); }
-u32 text_unpack_lzss_alloc(u32, s32) { not_here(0xB114); }
 
 // The task double, at the menu update's dispatch row: active until the frames in its data are
 // up (0: for good).

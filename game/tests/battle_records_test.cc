@@ -149,7 +149,8 @@ TEST(BattleGlobals, TheChosenAddressesOverlapNoOtherGlobal) {
   const char* chosen[] = {"battle_stage_frame_remainder",   "battle_surface_wind_phase",
                           "battle_highlight_pulse_phase",   "battle_highlight_pulse_level",
                           "battle_gear_objects_loaded",     "battle_gear_image_places_taken",
-                          "battle_gear_file_read_count",    "battle_gear_file_table"};
+                          "battle_gear_file_read_count",    "battle_gear_file_table",
+                          "battle_pause_vblank_count"};
   u32 lowest = 0xFFFFFFFF, highest = 0;
   for (const auto& [name, g] : schema.globals) {
     if (g.image != "battle") continue;
@@ -186,8 +187,8 @@ TEST(BattleGlobals, TheChosenAddressesOverlapNoOtherGlobal) {
   }
 }
 
-// The battle kit's addresses of the loads' globals are the schema's.
-TEST(BattleGlobals, TheKitsAddressesOfTheLoadsAreTheSchemas) {
+// The battle kit's addresses of the loads', the tick's and the turns' globals are the schema's.
+TEST(BattleGlobals, TheKitsAddressesAreTheSchemas) {
   auto parsed = qel_core::inspect::Schema::parse(file_text(QEL_SCHEMA_DOCUMENT));
   ASSERT_TRUE(parsed) << parsed.error().message();
   const auto& schema = *parsed;
@@ -219,7 +220,29 @@ TEST(BattleGlobals, TheKitsAddressesOfTheLoadsAreTheSchemas) {
                         Named{"battle_glyph_table", kit::kGlyphTable},
                         Named{"battle_ui", kit::kUi},
                         Named{"battle_sound_bank_of_event_script", kit::kSoundBankOfEventScript},
-                        Named{"sprite_loaded_battle_module", kit::kLoadedBattleModule}}) {
+                        Named{"sprite_loaded_battle_module", kit::kLoadedBattleModule},
+                        Named{"battle_work_ptr", kit::kWorkPointer},
+                        Named{"battle_paused", kit::kPaused},
+                        Named{"battle_graphics", kit::kGraphics},
+                        Named{"battle_turn_state", kit::kTurnState},
+                        Named{"battle_turn_queue", kit::kTurnQueue},
+                        Named{"battle_alive_mask", kit::kAliveMask},
+                        Named{"battle_turns_active", kit::kTurnsActive},
+                        Named{"battle_atb_enabled", kit::kAtbEnabled},
+                        Named{"battle_slots_counting_while_down", kit::kSlotsCountingWhileDown},
+                        Named{"battle_enemy_reactions", kit::kEnemyReactions},
+                        Named{"battle_saved_command_seals", kit::kSavedCommandSeals},
+                        Named{"battle_pressed_key", kit::kPressedKey},
+                        Named{"battle_direction_input", kit::kDirectionInput},
+                        Named{"battle_console_opened", kit::kConsoleOpened},
+                        Named{"battle_list_page_scroll_request", kit::kListPageScrollRequest},
+                        Named{"battle_list_page_scroll", kit::kListPageScroll},
+                        Named{"battle_state_of_event_script", kit::kStateOfEventScript},
+                        Named{"battle_member_cards", kit::kMemberCards},
+                        Named{"battle_pause_vblank_count", kit::kPauseVblankCount},
+                        Named{"battle_current_command", kit::kCurrentCommand},
+                        Named{"battle_attacker_record", kit::kAttackerRecord},
+                        Named{"battle_attacker_gear", kit::kAttackerGear}}) {
     ASSERT_TRUE(schema.globals.contains(n.name)) << n.name;
     EXPECT_EQ(schema.globals.at(n.name).address, n.kit) << n.name;
   }

@@ -20,18 +20,6 @@ sound::WaveBankFile bank_5() {
   return sound::write_wave_bank({.key = kBankKey, .instruments = {sound::square_instrument()}});
 }
 
-// Every effect loops one note on both its channels, so that it still plays when the host looks.
-Bytes effect_bank(u16 id) {
-  namespace op = sound::op;
-  using sound::operator+;
-  const Bytes channel =
-      Bytes{op::kInstrument, 0, op::kLoopPoint} + sound::note(0, 48) + Bytes{op::kEnd};
-  const sound::Effect loop{.channels = {channel, channel}};
-  return sound::write_effect_bank(
-             {.id = id, .wave_bank = kBankKey, .effects = {loop, loop, loop, loop}})
-      .bytes;
-}
-
 class BattleSounds : public BattleLoads {
  protected:
   void boot_with_bank() {
@@ -151,7 +139,7 @@ TEST_F(BattleSounds, AnEffectsBankNumberComesFromItsKind) {
 TEST_F(BattleSounds, TheBattlesSoundsPlayFromTheSharedBank) {
   boot_with_bank();
   command(kLoadWaveBank5);
-  const u32 bank = block_of(effect_bank(kEffectBankId));
+  const u32 bank = block_of(kit::looping_effect_bank(kEffectBankId, kBankKey, 4));
   command(kDriverAddEffectBank, {bank});
   set(kit::kScriptSoundBank, bank);
   const u32 id = u32{kEffectBankId} << 16;

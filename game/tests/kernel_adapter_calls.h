@@ -99,6 +99,9 @@ inline u32 call_adapter(u32 index, const u32* a) {
     case 32:
       qel_adapt_gear_shop_set_rect_verts_void_i32i32i32i32i32(a[0], a[1], a[2], a[3], a[4]);
       return 0;
+    case 33:
+      qel_adapt_battle_tick_frame_void_i32(a[0]);
+      return 0;
   }
   return 0xFFFFFFFF;
 }

@@ -258,4 +258,9 @@ void item_shop_set_rect_verts(u32 a0, s32 a1, s32 a2, s32 a3, s32 a4) {
   log(static_cast<u32>(a4));
 }
 
+void battle_tick_frame(u8 a0) {
+  log(kTagRoutine | 31);
+  log(a0);
+}
+
 }  // extern "C"

@@ -756,6 +756,7 @@ TEST_F(Kernel, AdaptersConvertArgumentsAsTheRoutinesDeclareThem) {
        {k | 29, 1, 2, 3, 4, 0xFFFF8000, 0x7FFF, 0x1000},
        kMarker | 29},
       {32, {0x80061000, 0xFFFFFFF0, 0x10000, 5, 0xFFFFFFFF}, {k | 30, 0x80061000, 0xFFFFFFF0, 0x10000, 5, 0xFFFFFFFF}, 0},
+      {33, {0x101}, {k | 31, 1}, 0},
   };
   for (const AdapterCase& c : cases) {
     clear_log();

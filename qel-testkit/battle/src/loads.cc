@@ -5,6 +5,8 @@
 #include "qel_testkit/disc/sectors.h"
 #include "qel_testkit/game_memory/module_memory.h"
 #include "qel_testkit/menu/menu_set.h"
+#include "qel_testkit/sound/driver_tables.h"
+#include "qel_testkit/sound/effect_bank.h"
 #include "qel_testkit/sprite/animation_resource.h"
 
 namespace qel_testkit::battle {
@@ -61,6 +63,18 @@ Bytes wave_bank_part(const sound::WaveBankFile& bank) {
   const char magic[] = "wds ";
   std::copy(magic, magic + 4, part.begin());
   return part;
+}
+
+Bytes looping_effect_bank(u16 id, u16 wave_bank, u32 effects) {
+  namespace op = sound::op;
+  using sound::operator+;
+  const Bytes channel =
+      Bytes{op::kInstrument, 0, op::kLoopPoint} + sound::note(0, 48) + Bytes{op::kEnd};
+  const sound::Effect loop{.channels = {channel, channel}};
+  return sound::write_effect_bank({.id = id,
+                                   .wave_bank = wave_bank,
+                                   .effects = std::vector<sound::Effect>(effects, loop)})
+      .bytes;
 }
 
 Bytes sprite_resource(u16 module) {

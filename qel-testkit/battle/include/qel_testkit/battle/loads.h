@@ -43,6 +43,9 @@ CommandFile command_file(const std::vector<Bytes>& parts);
 // A wave bank as a command file's part: the sound kit's file with "wds " in its first word,
 // which the driver does not read.
 Bytes wave_bank_part(const sound::WaveBankFile& bank);
+// An effect bank of `effects` effects that each loop one note on both their channels, so that
+// a played effect still sounds when the host looks; its instruments from wave bank `wave_bank`.
+Bytes looping_effect_bank(u16 id, u16 wave_bank, u32 effects);
 // A sprite effect resource (the sprite kit's, with no animations) that asks for effect module
 // `module` (1 to 63; 0 asks for none); its first word is 0, neither "seds" nor "wds ".
 Bytes sprite_resource(u16 module);

@@ -217,7 +217,49 @@ struct BattleCamera {
   s32 cpu, gpu, start;
 };
 
+struct TurnQueue {
+  u8 present[11];
+  u8 cursor;
+  u8 order[11];
+  u8 unk17;
+  u8 ready[11];  // 1 due, 255 out of the battle
+  u8 unk23;
+  s16 timers[3][11];  // the full value, the running timer, the slowed slot's phase
+};
+
+struct EnemyReaction {
+  u8 armed;
+  u8 unk1[2];
+  u8 unk3;  // non-zero: out of the alive mask
+};
+
+struct TurnSlot {
+  u8 layouts[16];
+  u8 gearHudDigits[12];
+  u16 commandMasks[16];
+  u8 targetSlot;
+  u8 pad3D[3];
+};
+
+struct TurnState {
+  TurnSlot slots[11];
+  u8 pad2C0[4];
+  u8 comboSteps[7];
+  u8 pad2CB;
+  u8 chainSteps[7];
+  u8 actorSlot, apLeft, apMax, chainLength;
+  u8 pad2D7[3];
+  u8 eventCursor, actionFinished, stepCommand, menuState, commandGiven, strikeCost, panelDim;
+  u8 attackDone, lastState, strikeMade, deathblowPending, attackStop, chosenArt, stepsTaken;
+  u8 attackCursor, attackCursorLocked, countsAsTurn;
+  u8 changedSlots[11];
+  u8 pressGuard;
+  u8 pad2F7;
+};
+
 static_assert(sizeof(BattleSlot) == 28 && sizeof(BattleEvent) == 72 && sizeof(PathPoint) == 6);
+static_assert(sizeof(TurnQueue) == 102 && sizeof(EnemyReaction) == 4);
+static_assert(sizeof(TurnSlot) == 64 && sizeof(TurnState) == 760);
 static_assert(sizeof(DrawEnv) == 92 && sizeof(DispEnv) == 20 && sizeof(FrameBuffer) == 16496);
 static_assert(sizeof(PadRecord) == 8 && sizeof(SlotSource) == 12);
 static_assert(sizeof(CommandDescriptor) == 40 && sizeof(BattleItemLists) == 1660);
@@ -272,6 +314,36 @@ inline constexpr u32 kLoadedBattleModule = 0x800591B2;
 inline constexpr u32 kBattleModuleLoaded = 0x800591B0;
 inline constexpr u32 kScriptSoundBank = 0x8005919C;
 inline constexpr u32 kEffectSource = 0x8005A474;
+// The turn timers, the tick and the pad input (the pad layer's words among them).
+inline constexpr u32 kWorkPointer = 0x800C34B0;
+inline constexpr u32 kPaused = 0x800C3444;
+inline constexpr u32 kGraphics = 0x800C3EA4;   // BattleGraphics*
+inline constexpr u32 kTurnState = 0x800C3EAC;  // TurnState*
+inline constexpr u32 kTurnQueue = 0x800D2DCC;
+inline constexpr u32 kAliveMask = 0x800D39DC;
+inline constexpr u32 kTurnsActive = kArea + offsetof(BattleArea, turnsActive);
+inline constexpr u32 kOutcome = kArea + offsetof(BattleArea, outcome);
+inline constexpr u32 kCommandIndex = kWork + offsetof(BattleWork, commandIndex);
+inline constexpr u32 kAtbEnabled = 0x800D3298;
+inline constexpr u32 kSlotsCountingWhileDown = 0x800C3608;
+inline constexpr u32 kEnemyReactions = 0x800C3D18;   // EnemyReaction[8], slots 3 to 10
+inline constexpr u32 kSavedCommandSeals = 0x800C3AA4;  // u16[3]
+inline constexpr u32 kPressedKey = 0x800D3014;
+inline constexpr u32 kDirectionInput = 0x800C3E28;  // u8[2]
+inline constexpr u32 kConsoleOpened = 0x800C3AA0;
+inline constexpr u32 kListPageScrollRequest = 0x800D39D4;
+inline constexpr u32 kListPageScroll = 0x800D3288;
+inline constexpr u32 kStateOfEventScript = 0x800D3278;  // pointer to the threads
+inline constexpr u32 kMemberCards = 0x800D32F8;         // three pointers
+inline constexpr u32 kPauseVblankCount = 0x800C3688;
+inline constexpr u32 kCurrentCommand = 0x800C3DFC;
+inline constexpr u32 kAttackerRecord = 0x800C3E00;
+inline constexpr u32 kAttackerGear = 0x800D2D6C;
+inline constexpr u32 kPadVblankCount = 0x80059488;
+inline constexpr u32 kPadQueueOverflowed = 0x80050208;
+inline constexpr u32 kPadPort0Pressed = 0x8005948C;
+inline constexpr u32 kPadPort0Repeated = 0x800594A4;
+inline constexpr u32 kRandSeed = 0x8005A1FC;
 inline constexpr u32 kModeSceneData = 0x800658C8;  // the mode kernel's
 inline constexpr u32 kModeDebugPage = 0x8005959C;  // the mode kernel's
 
