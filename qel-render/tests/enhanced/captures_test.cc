@@ -192,6 +192,42 @@ TEST_F(Captures, UploadsForgetADisplayAreaOnlyWhenTheyCoverIt) {
   EXPECT_EQ(r.capture.uniform(), CaptureUniform{});
 }
 
+// An area that the same trace or a logged frame copied out of before it was overwritten lives on
+// in a kept copy for their replays; one nobody copied from is simply gone.
+TEST_F(Captures, OverwrittenAreasThatWereCopiedFromAreKept) {
+  struct Case {
+    const char* name;
+    bool copied_before, copied_by_a_log;
+  };
+  const Case cases[] = {{"not_copied", false, false}, {"copied_before", true, false}, {"copied_by_a_log", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TraceRenderer& r = renderer();
+    r.presented = presented(256, 192, 1, 0);
+    ASSERT_TRUE(watch(copied(kShown, kSaved)));
+    const Copy out{kSaved.x, kSaved.y, 700, 0, kSaved.w, kSaved.h};
+    if (c.copied_by_a_log) r.logs.push_back(FrameLog{.ops = {out}});
+    TraceBuilder b;
+    if (c.copied_before) b.copy(out, words_of(kSaved, 0));
+    b.fill({330, 10, 16, 16}, 0);
+    watch(b.ops());
+    EXPECT_EQ(r.capture.rect, std::nullopt);
+    const bool kept = c.copied_before || c.copied_by_a_log;
+    ASSERT_EQ(r.captures.size(), kept ? 1u : 0u);
+    if (kept) {
+      EXPECT_TRUE(r.captures[0].kept);
+      EXPECT_EQ(r.captures[0].rect, std::optional(kSaved));
+      EXPECT_EQ(r.captures[0].picture, r.capture.picture);
+      // Kept copies are never forgotten again, copied from or not.
+      r.logs.clear();
+      TraceBuilder over;
+      over.fill({330, 10, 16, 16}, 0);
+      watch(over.ops());
+      EXPECT_EQ(r.captures.size(), 1u);
+    }
+  }
+}
+
 // A whole-VRAM upload of what VRAM holds keeps the presented picture; different words drop it,
 // and the current capture becomes the first capture the new words still hold.
 TEST_F(Captures, AWholeVramUploadFindsTheCapturesItHolds) {

@@ -128,16 +128,19 @@ TEST_F(Logs, LargeFillsRestartOrBeginLogs) {
     const char* name;
     VramRect fill;
     bool restarts;
+    VramRect log = kScreen;
   };
   const Case cases[] = {
       {"full_screen", kScreen, true},
       {"ninety_percent", {0, 0, 256, 176}, true},
       {"127_by_200", {0, 0, 127, 200}, false},
+      {"127_by_200_over_a_log_of_its_size", {0, 0, 127, 200}, false, {0, 0, 127, 200}},
+      {"128_by_200_over_a_log_of_its_size", {0, 0, 128, 200}, true, {0, 0, 128, 200}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TraceRenderer& r = renderer();
-    const std::uint64_t identity = logged(kScreen, 3).identity;
+    const std::uint64_t identity = logged(c.log, 3).identity;
     TraceBuilder b;
     b.fill(c.fill, 0x123456);
     r.log(b.ops());
