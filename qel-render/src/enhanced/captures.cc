@@ -193,7 +193,8 @@ bool TraceRenderer::watch_captures(std::span<const TraceOp> ops, qel_gfx::Comman
       pending = screen_sized ? std::optional(PendingCopy{destination, source}) : std::nullopt;
     } else if (write && write->upload) {
       const VramRect& r = write->rect;
-      const std::vector<std::uint16_t>& px = *write->pixels;
+      const std::span<const std::uint16_t> px = write->pixels ? std::span<const std::uint16_t>(*write->pixels)
+                                                              : std::span<const std::uint16_t>();
       const bool masked = !px.empty() && std::all_of(px.begin(), px.end(), [](std::uint16_t w) { return (w & 0x8000) != 0; });
       const std::vector<CaptureArea> known = capture.areas();
       const bool inside = std::any_of(known.begin(), known.end(), [&](const CaptureArea& a) {

@@ -122,7 +122,8 @@ bool Coverage::add(const TraceOp& op, std::size_t index, std::span<const VramRec
 std::optional<std::size_t> covered_from(std::span<const TraceOp> ops, std::span<const std::size_t> starts,
                                         const VramRect& rect, std::span<const VramRect> areas,
                                         std::span<const std::size_t> blended) {
-  if (area(rect) == 0) return std::nullopt;
+  // No area of VRAM is larger than VRAM; a larger one would only cost memory.
+  if (area(rect) == 0 || rect.w > 1024 || rect.h > 512) return std::nullopt;
   Coverage map(rect);
   std::size_t end = ops.size();
   for (std::size_t k = starts.size(); k-- > 0;) {

@@ -40,7 +40,7 @@ class Coverage {
 };
 
 // The latest of `starts` (increasing op indexes) from which the ops cover the rectangle; none
-// when no start does or the rectangle is empty.
+// when no start does, or the rectangle is empty or larger than VRAM.
 std::optional<std::size_t> covered_from(std::span<const qel_gpu::trace::TraceOp> ops,
                                         std::span<const std::size_t> starts,
                                         const qel_gpu::trace::VramRect& rect,
