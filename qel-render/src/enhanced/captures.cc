@@ -17,8 +17,6 @@ using qel_gpu::trace::TraceOp;
 using qel_gpu::trace::VramRect;
 using qel_gpu::trace::Write;
 
-bool whole(const VramRect& r) { return r.w == 1024 && r.h == 512; }
-
 bool is_screen_size(std::uint16_t w, std::uint16_t h) { return w >= 256 && h >= 192; }
 
 VramRect area_of(const Primitive& p) {
@@ -134,7 +132,7 @@ bool TraceRenderer::watch_captures(std::span<const TraceOp> ops, qel_gfx::Comman
   for (std::size_t i = 0; i < ops.size(); i++) {
     const TraceOp& op = ops[i];
     const auto* write = std::get_if<Write>(&op);
-    if (write && write->upload && whole(write->rect)) {
+    if (whole_upload(op)) {
       changed = resync_captures(write->pixels) || changed;
       pending.reset();
       continue;

@@ -97,7 +97,7 @@ void TraceRenderer::log(std::span<const TraceOp> ops) {
   const std::span<const std::uint16_t, kVramWords> native(native_vram.data(), kVramWords);
   if (!ops.empty()) {
     const auto* w = std::get_if<Write>(&ops.front());
-    if (w && w->upload && w->rect.w == 1024 && w->rect.h == 512) {
+    if (whole_upload(ops.front())) {
       if (w->pixels && w->pixels->size() == kVramWords && !std::equal(w->pixels->begin(), w->pixels->end(), native_vram.begin())) {
         std::copy(w->pixels->begin(), w->pixels->end(), native_vram.begin());
         dirty_bands = ~std::uint64_t{0};
@@ -184,7 +184,7 @@ void TraceRenderer::log(std::span<const TraceOp> ops) {
         std::copy_n(w->pixels->begin() + static_cast<std::ptrdiff_t>(r * width), width, native_vram.begin() + static_cast<std::ptrdiff_t>(start));
         for (std::size_t b = start / kBandWords; b <= (end - 1) / kBandWords; b++) dirty_bands |= std::uint64_t{1} << b;
       }
-      if (w->upload && w->rect.w == 1024 && w->rect.h == 512) {
+      if (whole_upload(op)) {
         logs.clear();
       } else {
         // A log that only writes reach would otherwise grow without bound.
