@@ -130,13 +130,12 @@ void write_into(std::vector<std::uint16_t>& view, const VramRect& r,
   }
 }
 
-// Applies the trace in order; returns the first disagreement, or nothing.
+// Applies the trace in order (the test kit's replay); returns the first disagreement, or nothing.
 std::string replay(const Traced& t, std::vector<std::uint16_t>& vram) {
-  Gpu gpu;
   std::vector<std::uint16_t> view(raster::kVramPixels);  // the trace's pictures only
   std::size_t checked = 0;
-  for (std::size_t i = 0; i < t.ops.size(); ++i) {
-    const TraceOp& op = t.ops[i];
+  std::string disagreement;
+  vram = replay::trace(t.ops, {}, [&](std::size_t i, const TraceOp& op) {
     if (const auto* w = std::get_if<trace::Write>(&op)) {
       write_into(view, w->rect, *w->pixels);
     } else if (const auto* f = std::get_if<trace::Fill>(&op)) {
@@ -145,19 +144,16 @@ std::string replay(const Traced& t, std::vector<std::uint16_t>& vram) {
                  std::vector<std::uint16_t>(std::size_t{f->rect.w} * f->rect.h, pixel));
     } else if (const auto* p = std::get_if<Primitive>(&op)) {
       if (const auto found = t.sampled.find(i); found != t.sampled.end()) {
-        if (sampled_hash(view, *p) != found->second) {
-          return "textured primitive at op " + std::to_string(i) + " finds other texels";
+        if (disagreement.empty() && sampled_hash(view, *p) != found->second) {
+          disagreement = "textured primitive at op " + std::to_string(i) + " finds other texels";
         }
         ++checked;
       }
     }
     // A copy's destination write follows at once and holds its result.
-    replay::op(gpu, op);
-  }
+  });
   EXPECT_EQ(checked, t.sampled.size());
-  const auto drawn = gpu.pixels.deref();
-  vram.assign(drawn.begin(), drawn.end());
-  return {};
+  return disagreement;
 }
 
 std::vector<Step> frames(std::uint32_t seed) {

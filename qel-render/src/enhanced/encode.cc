@@ -30,12 +30,23 @@ std::uint32_t saturated(float value) {
 
 std::uint32_t less(std::uint32_t a, std::uint32_t b) { return a > b ? a - b : 0; }
 
+// Offers the copy to the first capture, then to each of the others, until one takes it.
+void offer_copy(qel_gfx::CommandEncoder& encoder, const EncodeTargets& targets, const Capture* first,
+                std::span<const Capture> others, const command::Copy& c, bool with_sides) {
+  const std::array<std::uint16_t, 2> from{c.source_x, c.source_y}, to{c.destination_x, c.destination_y},
+      size{c.width, c.height};
+  if (first && copy_capture(encoder, targets, *first, from, to, size, with_sides)) return;
+  for (const Capture& capture : others)
+    if (copy_capture(encoder, targets, capture, from, to, size, with_sides)) return;
+}
+
 void encode_copy(qel_gfx::CommandEncoder& encoder, const PictureCopySources& sources,
                  const EncodeTargets& targets, const command::Copy& c) {
   if (!sources.scratch) return;
   copy_region(encoder, {targets.colour, targets.aux, targets.origin, targets.scale},
               *sources.scratch,
               {c.source_x, c.source_y, c.destination_x, c.destination_y, c.width, c.height}, 0);
+  offer_copy(encoder, targets, sources.own, sources.previous, c, false);
 }
 
 // A copy that reads the VRAM picture rather than what this frame drew.
@@ -71,6 +82,7 @@ void encode_copy(qel_gfx::CommandEncoder& encoder, const FrameCopySources& sourc
   }
   if (sources.pictures && sources.pictures->scale == targets.scale)
     copy_from_pictures(encoder, *sources.pictures, targets, c);
+  offer_copy(encoder, targets, sources.current, sources.previous, c, true);
 }
 
 void encode_feedback(qel_gfx::CommandEncoder& encoder, const FrameCopySources& sources,
@@ -179,6 +191,33 @@ std::array<std::uint32_t, 4> scissor_rect(const Scissor& scissor, std::array<flo
   const std::uint32_t x1 = edge(x + static_cast<float>(scissor.width), origin[0], target_width);
   const std::uint32_t y1 = edge(y + static_cast<float>(scissor.height), origin[1], target_height);
   return {x0, y0, less(x1, x0), less(y1, y0)};
+}
+
+bool copy_capture(qel_gfx::CommandEncoder& encoder, const EncodeTargets& target, const Capture& capture,
+                  std::array<std::uint16_t, 2> src, std::array<std::uint16_t, 2> dst,
+                  std::array<std::uint16_t, 2> size, bool with_sides) {
+  const std::vector<CaptureArea> areas = capture.areas();
+  const bool found = std::any_of(areas.begin(), areas.end(), [&](const CaptureArea& a) {
+    const VramRect& r = a.first;
+    return r.w == size[0] && r.h == size[1] &&
+           ((r.x == src[0] && r.y == src[1]) || (a.second && r.x == dst[0] && r.y == dst[1]));
+  });
+  if (!found || !capture.picture || capture.scale != target.scale) return false;
+  const std::uint32_t s = target.scale;
+  const std::uint32_t side = with_sides ? capture.side : 0;
+  const float top = (float(dst[1]) - target.origin[1]) * float(s);
+  if (top < 0) return true;
+  const float left = (float(dst[0]) - target.origin[0] - float(side)) * float(s);
+  const std::uint32_t skip = saturated(-left), x = saturated(left), y = saturated(top);
+  const qel_gfx::Extent picture = capture.picture->texture.size(), into = target.colour.size();
+  const std::uint32_t unused = (capture.side - side) * s;  // side columns left out
+  const std::uint32_t width = std::min(less(std::min((size[0] + 2 * side) * s, less(picture.width, unused)), skip),
+                                       less(into.width, x));
+  const std::uint32_t height = std::min(std::min(size[1] * s, picture.height), less(into.height, y));
+  if (width == 0 || height == 0) return true;
+  encoder.copy_texture_to_texture(capture.picture->texture, {skip + unused, 0, 0}, target.colour, {x, y, 0},
+                                  {width, height, 1});
+  return true;
 }
 
 void encode(qel_gfx::Device& device, Pipelines& pipelines, qel_gfx::CommandEncoder& encoder,

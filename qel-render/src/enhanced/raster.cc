@@ -24,15 +24,6 @@ using qel_gpu::trace::Write;
 
 constexpr VramRect kWholeVram{0, 0, 1024, 512};
 
-bool overlaps(const VramRect& a, const VramRect& b) {
-  return std::max(a.x, b.x) < std::min(a.x + a.w, b.x + b.w) &&
-         std::max(a.y, b.y) < std::min(a.y + a.h, b.y + b.h);
-}
-
-bool whole_upload(const TraceOp& op) {
-  const auto* w = std::get_if<Write>(&op);
-  return w && w->upload && w->rect == kWholeVram;
-}
 
 // Appends a rectangle that is not empty and not yet there.
 void mark(std::vector<VramRect>& list, const VramRect& rect) {
@@ -119,15 +110,15 @@ void TraceRenderer::build_for_target(Builder& builder, const RawFrame& frame,
   builder.area = target.area;
   for (const TraceOp& op : frame.ops) {
     if (const auto* p = std::get_if<Primitive>(&op)) {
-      if (overlaps(raw_bounds(*p), target.area)) builder.primitive(*p);
+      if (meets(raw_bounds(*p), target.area)) builder.primitive(*p);
     } else if (const auto* f = std::get_if<qel_gpu::trace::Fill>(&op)) {
-      if (overlaps(f->rect, target.area)) builder.fill(f->rect, f->colour);
+      if (meets(f->rect, target.area)) builder.fill(f->rect, f->colour);
     } else if (std::holds_alternative<qel_gpu::trace::Copy>(op)) {
       // Nothing outside the VRAM picture holds a copy's source.
     } else if (const auto* w = std::get_if<Write>(&op)) {
       const VramRect& r = w->rect;
       const bool sampled = r.w != 0 && r.h != 0 && target.sampled.meets(r);
-      if (!sampled && !(w->upload && overlaps(r, target.area))) continue;
+      if (!sampled && !(w->upload && meets(r, target.area))) continue;
       builder.op(op);
       // "native vram" no longer holds those bands as the cache knows them.
       const std::size_t end = std::min<std::size_t>((std::size_t{r.y} + r.h + 7) / 8, kBands);

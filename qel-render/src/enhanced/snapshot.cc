@@ -3,8 +3,14 @@
 #include <algorithm>
 #include <bit>
 #include <utility>
+#include <variant>
 
 namespace qel_render::enhanced {
+
+bool whole_upload(const qel_gpu::trace::TraceOp& op) {
+  const auto* w = std::get_if<qel_gpu::trace::Write>(&op);
+  return w && w->upload && w->rect.w == 1024 && w->rect.h == 512;
+}
 
 VramSnapshot::VramSnapshot() { bands_.fill(std::make_shared<VramBand>()); }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace qel_render_testkit {
 
@@ -148,6 +149,14 @@ TraceBuilder& TraceBuilder::eye(const qel_gpu::trace::ViewPoint& eye) {
   ops_.emplace_back(eye);
   return *this;
 }
+
+TraceBuilder& TraceBuilder::history(std::optional<std::uint64_t> oldest, std::uint64_t frame,
+                                    bool checkpoint) {
+  ops_.emplace_back(qel_gpu::trace::History{oldest, frame, checkpoint});
+  return *this;
+}
+
+std::vector<qel_gpu::trace::TraceOp> TraceBuilder::ops() { return std::exchange(ops_, {}); }
 
 qel_gpu::trace::Trace TraceBuilder::end(std::optional<std::uint16_t> backdrop_depth,
                                         std::optional<std::uint16_t> zoom) {

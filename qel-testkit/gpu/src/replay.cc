@@ -1,5 +1,7 @@
 #include "qel_testkit/gpu/replay.h"
 
+#include <memory>
+
 namespace qel_gpu::replay {
 
 std::vector<std::uint32_t> primitive_command(const trace::Primitive& p) {
@@ -78,6 +80,24 @@ void op(Gpu& gpu, const trace::TraceOp& op) {
   } else if (const auto* p = std::get_if<trace::Primitive>(&op)) {
     primitive(gpu, *p);
   }
+}
+
+std::vector<std::uint16_t> trace(std::span<const trace::TraceOp> ops,
+                                 std::span<const std::uint16_t> start,
+                                 const std::function<void(std::size_t, const trace::TraceOp&)>& before) {
+  Gpu gpu;
+  if (start.size() == raster::kVramPixels) {
+    op(gpu, trace::Write{std::make_shared<const std::vector<std::uint16_t>>(start.begin(), start.end()),
+                         {0, 0, 1024, 512}, true});
+  }
+  for (std::size_t i = 0; i < ops.size(); ++i) {
+    if (before) {
+      before(i, ops[i]);
+    }
+    op(gpu, ops[i]);
+  }
+  const auto drawn = gpu.pixels.deref();
+  return {drawn.begin(), drawn.end()};
 }
 
 }  // namespace qel_gpu::replay

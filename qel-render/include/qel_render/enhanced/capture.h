@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,10 @@ struct CaptureUniform {
   bool operator==(const CaptureUniform&) const = default;
 };
 
+// A capture's or the presented picture's rectangle list entry: where a copy of the screen lies
+// and whether it covers a display area.
+using CaptureArea = std::pair<qel_gpu::trace::VramRect, bool>;
+
 struct Capture {
   std::shared_ptr<const CapturePicture> picture;
   std::uint32_t scale = 1;  // picture pixels per VRAM pixel
@@ -39,9 +44,15 @@ struct Capture {
   std::optional<qel_gpu::trace::VramRect> rect;  // the game's native copy of the screen
   bool rect_is_display = false;                  // `rect` covers a display area
   // Further copies of the same screen, each with its own covers-a-display flag.
-  std::vector<std::pair<qel_gpu::trace::VramRect, bool>> extra_areas;
-  std::uint64_t serial = 0;  // one more than the capture it replaced as current
-  bool kept = false;         // a detached copy kept only for replaying logged frames
+  std::vector<CaptureArea> extra_areas;
+  std::optional<qel_gpu::trace::VramRect> source;  // the displayed rectangle it was copied from
+  // The native words of the captured rectangle, row by row, when it was taken.
+  std::optional<std::pair<qel_gpu::trace::VramRect, qel_gpu::trace::SharedPixels>> contents;
+  std::uint64_t taken_at = 0;  // renderer frame when taken or last renewed
+  std::uint64_t serial = 0;    // one more than the capture it replaced as current
+  bool kept = false;           // a detached copy kept only for replaying logged frames
+  // The frames in which it was in use (first, last), kept by the frame logs.
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> in_use;
 
   // A capture of an empty picture of max(width, 1) x max(height, 1), Rgba8Unorm for copies and
   // sampling, read through a linear, clamped sampler; both labelled "screen capture".
@@ -49,6 +60,44 @@ struct Capture {
 
   // The scale, side and rectangle when `rect` is present; all zero otherwise.
   CaptureUniform uniform() const;
+
+  // `rect` with its flag (when present), then `extra_areas`.
+  std::vector<CaptureArea> areas() const;
+  // At `scale` and with contents that the VRAM words still hold.
+  bool held_in(std::span<const std::uint16_t> vram, std::uint32_t scale) const;
+  // Renewed at `frame`: back at its contents' rectangle alone, with no source, not kept.
+  Capture again(std::uint64_t frame) const;
+  // Forgets the areas `hit` overlaps and returns them; an upload forgets a display area only
+  // when it covers the whole of it. When `rect` goes, the last extra area takes its place.
+  std::vector<CaptureArea> invalidate(const qel_gpu::trace::VramRect& hit, bool uploaded);
 };
+
+// What was last presented on screen: its picture, its pixels per VRAM pixel and the VRAM
+// pixels of extra picture on each side of the screen.
+struct PresentedPicture {
+  qel_gfx::Texture texture;
+  std::uint32_t scale = 1;
+  std::uint32_t side = 0;
+};
+
+// Equal lengths and equal colours, the mask bit aside.
+bool same_colours(std::span<const std::uint16_t> a, std::span<const std::uint16_t> b);
+// Whether VRAM (1024 words a row) holds the words over the rectangle, rows of max(width, 1).
+bool holds(std::span<const std::uint16_t> vram, const qel_gpu::trace::VramRect& rect,
+           std::span<const std::uint16_t> words);
+// The common part of two rectangles; empty (a zero side) when they do not meet.
+qel_gpu::trace::VramRect overlap(const qel_gpu::trace::VramRect& a,
+                                 const qel_gpu::trace::VramRect& b);
+inline std::uint64_t area(const qel_gpu::trace::VramRect& r) {
+  return std::uint64_t{r.w} * r.h;
+}
+inline bool meets(const qel_gpu::trace::VramRect& a, const qel_gpu::trace::VramRect& b) {
+  return area(overlap(a, b)) != 0;
+}
+// Whether some record is a VRAM copy out of exactly the rectangle (its position and size).
+bool copies(std::span<const qel_gpu::trace::TraceOp> ops, const qel_gpu::trace::VramRect& rect);
+// Drops captures until their pictures (4 bytes a pixel) fit the budget: first those whose last
+// use is oldest, the oldest entry among equals, and those never in use last.
+void remember_within(std::vector<Capture>& list, std::uint64_t budget);
 
 }  // namespace qel_render::enhanced

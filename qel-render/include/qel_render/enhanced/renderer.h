@@ -10,12 +10,15 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "qel_gfx/gfx.h"
 #include "qel_gpu/trace.h"
 #include "qel_render/enhanced/capture.h"
 #include "qel_render/enhanced/commands.h"
+#include "qel_render/enhanced/frame_log.h"
 #include "qel_render/enhanced/options.h"
 #include "qel_render/enhanced/pipelines.h"
 #include "qel_render/enhanced/raw_frame.h"
@@ -35,9 +38,17 @@ struct VramPictures {
   static VramPictures create(qel_gfx::Device& device, std::uint32_t scale);
 };
 
+// The runs of set bits of a band mask, lowest first: (first band, number of bands).
+std::vector<std::pair<std::uint32_t, std::uint32_t>> band_runs(std::uint64_t bands);
+
 class TraceRenderer {
  public:
   static constexpr std::uint32_t kMostScale = 16;
+  static constexpr std::size_t kPreviousCaptures = 2;
+  static constexpr std::uint64_t kRememberedBytes = 256ull << 20;  // of capture pictures
+  static constexpr std::size_t kDisplays = 4;
+  static constexpr std::size_t kLogs = 6;
+  static constexpr std::size_t kLogOps = 200'000;
 
   // Every resource made at once but the VRAM pictures, which wait for a frame that needs
   // them. A scale of 0 is 1; one beyond the device's limit is the limit.
@@ -67,12 +78,61 @@ class TraceRenderer {
   // renderer's scale and fits.
   void place_capture(qel_gfx::CommandEncoder& encoder, const Capture& capture);
 
+  // Captures (captures.cc). A take copies the presented picture, when it is at the renderer's
+  // scale, for the screen the game put at `rect`, or recalls a remembered capture of the same
+  // words; true when it found one. Without one the current capture becomes a placeholder.
+  bool take_capture(qel_gfx::CommandEncoder& encoder, const qel_gpu::trace::VramRect& rect,
+                    const qel_gpu::trace::SharedPixels& words);
+  // Makes `capture` current, one serial on, and rebuilds the draw bind group; returns the old.
+  Capture set_capture(Capture capture);
+  // Follows the frame's records before they reach the native copy: screen-sized copies and
+  // masked uploads take captures, other writes forget what they hit. True when they changed.
+  bool watch_captures(std::span<const qel_gpu::trace::TraceOp> ops,
+                      qel_gfx::CommandEncoder& encoder);
+  // After a whole-VRAM upload: the first capture the words still hold becomes current, and
+  // only previous captures they hold stay. True when one was found.
+  bool resync_captures(const qel_gpu::trace::SharedPixels& words);
+  // Forgets the areas `hit` overlaps; areas that logged frames or the records `before` copy
+  // from live on in kept copies.
+  void invalidate_captures(const qel_gpu::trace::VramRect& hit, bool uploaded,
+                           std::span<const qel_gpu::trace::TraceOp> before);
+  // Whether the rectangle covers 90 % of a recent display area.
+  bool is_screen(const qel_gpu::trace::VramRect& rect) const;
+  // Whether some frame log copies out of exactly the rectangle.
+  bool copied_from(const qel_gpu::trace::VramRect& rect) const;
+
+  // The displayed area (display.cc).
+  void set_display(const qel_gpu::trace::VramRect& area);
+  // That area of the VRAM pictures into the two textures at their origin, clipped to VRAM and
+  // to the colour texture.
+  void copy_display(qel_gfx::CommandEncoder& encoder, const qel_gpu::trace::VramRect& area,
+                    const qel_gfx::Texture& colour, const qel_gfx::Texture& aux);
+  // Makes the VRAM pictures for copy_display; retained frames stay retained.
+  void resolve_copy();
+  void set_presented(PresentedPicture picture) { presented = std::move(picture); }
+  bool half_logged(const qel_gpu::trace::VramRect& rect) const;
+  // The first frame log that shows the rectangle.
+  const FrameLog* frame_log(const qel_gpu::trace::VramRect& rect) const;
+  // Writes the bands the game wrote since the last sync into "native vram".
+  void sync_movie_vram();
+
+  // Frame logs (frame_log.cc). Brings the logs and the native copy up to date with a trace
+  // whose end markers are gone.
+  void log(std::span<const qel_gpu::trace::TraceOp> ops);
+  void note_history(std::optional<std::uint64_t> oldest, std::uint64_t frame, bool checkpoint);
+  Records frame_records() const;
+  // Each log's corner and identity, in order.
+  std::vector<std::pair<std::array<std::uint16_t, 2>, std::uint64_t>> log_identities() const;
+
   qel_gfx::Device device;
   qel_gfx::Queue queue;
   Pipelines pipelines;
   qel_gfx::Texture native_vram_texture;  // "native vram", read by the draw shader
   qel_gfx::Buffer pass_buffer;           // "trace pass": the pass uniform
   Capture capture;                       // the current capture; 1 x 1 when there is none
+  std::vector<Capture> captures;         // previous captures, newest first
+  std::vector<Capture> remembered;       // taken with contents, newest first, within budget
+  std::optional<PresentedPicture> presented;
   qel_gfx::BindGroup pass_group;         // on the pass buffer, native VRAM and `capture`
   Stream vertex_stream;                  // "trace vertices"
   Stream upload_stream;                  // "trace uploads"
@@ -89,6 +149,21 @@ class TraceRenderer {
   // Areas of the VRAM picture drawn at the renderer's scale that the native copy cannot
   // rebuild.
   std::vector<qel_gpu::trace::VramRect> pending_regions;
+
+  std::uint64_t frame = 0;  // advanced once per ingested frame
+  std::optional<std::pair<std::uint16_t, std::uint16_t>> displayed_size;
+  std::vector<qel_gpu::trace::VramRect> displays;  // distinct, most recent last
+  std::uint64_t written_bands = 0;  // bands the game wrote since the last movie sync
+
+  std::vector<FrameLog> logs;  // oldest first
+  std::uint64_t identity_counter = 0;
+  std::optional<std::pair<qel_gpu::trace::ViewPoint, std::uint32_t>> eye;  // with its age
+  std::optional<std::pair<qel_gpu::trace::Camera, std::uint32_t>> camera;
+  std::vector<qel_gpu::trace::Placement> placements;  // the group being collected
+  bool placing = false;
+  SharedPlacements frame_placements = std::make_shared<const std::vector<qel_gpu::trace::Placement>>();
+  std::optional<std::uint64_t> history_from;  // the oldest frame rewinding can return to
+  std::optional<std::uint64_t> last_noted;
 
   RenderOptions options;
   std::uint32_t requested_scale = 1;

@@ -18,6 +18,9 @@ namespace qel_render::enhanced {
 
 using SharedBand = std::shared_ptr<const VramBand>;
 
+// Whether the record is an upload of the whole VRAM, as a trace that starts again holds.
+bool whole_upload(const qel_gpu::trace::TraceOp& op);
+
 class VramSnapshot {
  public:
   // All 64 bands share one block of zeros.

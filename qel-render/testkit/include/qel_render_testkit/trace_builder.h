@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -70,6 +71,10 @@ class TraceBuilder {
   TraceBuilder& camera(const qel_gpu::trace::Camera& camera);
   TraceBuilder& placement(const qel_gpu::trace::Placement& placement);
   TraceBuilder& eye(const qel_gpu::trace::ViewPoint& eye);
+  TraceBuilder& history(std::optional<std::uint64_t> oldest, std::uint64_t frame, bool checkpoint);
+  // The records so far without an end marker, as the renderer's walks take them; the builder
+  // starts a new trace.
+  std::vector<qel_gpu::trace::TraceOp> ops();
   // Ends the frame with its marker and hands the trace over; the builder starts a new one.
   qel_gpu::trace::Trace end(std::optional<std::uint16_t> backdrop_depth = std::nullopt,
                             std::optional<std::uint16_t> zoom = std::nullopt);

@@ -4,7 +4,10 @@
 // that does not trace: writes, fills and copies issued again, primitives as commands with the
 // registers they were drawn with.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <vector>
 
 #include "qel_gpu/gpu.h"
@@ -28,6 +31,13 @@ void primitive(Gpu& gpu, const trace::Primitive& p);
 // Issues a write (without masking), a fill, a copy or a primitive again; other records change
 // nothing. A copy's destination write follows it in the trace and holds its result.
 void op(Gpu& gpu, const trace::TraceOp& op);
+
+// A fresh processor that does not trace, given `start` (the whole video memory, 1024 x 512
+// words; none leaves it zero) and then every record in order; `before` sees each record with
+// its index just before it is issued. Returns its video memory.
+std::vector<std::uint16_t> trace(
+    std::span<const trace::TraceOp> ops, std::span<const std::uint16_t> start = {},
+    const std::function<void(std::size_t, const trace::TraceOp&)>& before = {});
 
 }  // namespace replay
 }  // namespace qel_gpu

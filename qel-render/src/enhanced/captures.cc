@@ -1,0 +1,213 @@
+// The trace renderer's captures: taking the presented picture for a screen the game copied,
+// following the copies of it through a frame's records, forgetting what the game overwrites,
+// and finding captures again after a whole-VRAM upload.
+
+#include <algorithm>
+#include <variant>
+
+#include "qel_render/enhanced/queries.h"
+#include "qel_render/enhanced/renderer.h"
+
+namespace qel_render::enhanced {
+
+namespace {
+
+using qel_gpu::trace::Primitive;
+using qel_gpu::trace::TraceOp;
+using qel_gpu::trace::VramRect;
+using qel_gpu::trace::Write;
+
+bool is_screen_size(std::uint16_t w, std::uint16_t h) { return w >= 256 && h >= 192; }
+
+VramRect area_of(const Primitive& p) {
+  const auto [x0, y0, x1, y1] = p.area;
+  return {x0, y0, static_cast<std::uint16_t>(x1 >= x0 ? x1 + 1 - x0 : 0),
+          static_cast<std::uint16_t>(y1 >= y0 ? y1 + 1 - y0 : 0)};
+}
+
+// The copy of a screen the frame made last: its destination and source.
+struct PendingCopy {
+  VramRect destination, source;
+};
+
+}  // namespace
+
+bool TraceRenderer::is_screen(const VramRect& rect) const {
+  return std::any_of(displays.begin(), displays.end(), [&](const VramRect& d) {
+    return area(overlap(d, rect)) * 10 >= area(d) * 9;
+  });
+}
+
+bool TraceRenderer::copied_from(const VramRect& rect) const {
+  return std::any_of(logs.begin(), logs.end(), [&](const FrameLog& l) { return copies(l.ops, rect); });
+}
+
+Capture TraceRenderer::set_capture(Capture next) {
+  next.serial = capture.serial + 1;
+  Capture old = std::exchange(capture, std::move(next));
+  pass_group = bind_group(device, pipelines.layout(), pass_buffer, native_vram_texture, capture, std::nullopt);
+  return old;
+}
+
+bool TraceRenderer::take_capture(qel_gfx::CommandEncoder& encoder, const VramRect& rect,
+                                 const qel_gpu::trace::SharedPixels& words) {
+  std::erase_if(captures, [&](const Capture& c) { return !c.rect || meets(*c.rect, rect); });
+  std::optional<Capture> taken;
+  if (presented && presented->scale == scale) {
+    const qel_gfx::Extent size = presented->texture.size();
+    const std::uint32_t side = presented->side;
+    const std::uint32_t width = std::min((rect.w + 2 * side) * scale, size.width);
+    const std::uint32_t height = std::min(std::uint32_t{rect.h} * scale, size.height);
+    if (width > 2 * side * scale && height > 0) {
+      taken = Capture::create(device, width, height);
+      encoder.copy_texture_to_texture(presented->texture, {}, taken->picture->texture, {}, {width, height, 1});
+      taken->rect = rect;
+      taken->rect_is_display = is_screen(rect);
+      taken->scale = scale;
+      taken->side = side;
+      taken->taken_at = frame;
+      if (words) taken->contents.emplace(rect, words);
+      if (taken->contents && history_from) {
+        remembered.insert(remembered.begin(), *taken);
+        remember_within(remembered, kRememberedBytes);
+      }
+    }
+  }
+  if (!taken && words) {
+    const auto match = std::find_if(remembered.begin(), remembered.end(), [&](const Capture& c) {
+      return c.scale == scale && c.contents && c.contents->first == rect && c.contents->second &&
+             same_colours(*c.contents->second, *words);
+    });
+    if (match != remembered.end()) taken = match->again(frame);
+  }
+  const bool took = taken.has_value();
+  Capture replaced = set_capture(took ? std::move(*taken) : Capture::create(device, 1, 1));
+  if (replaced.rect && meets(*replaced.rect, rect)) {
+    captures.insert(captures.begin(), std::move(replaced));
+    if (captures.size() > kPreviousCaptures) captures.resize(kPreviousCaptures);
+  }
+  return took;
+}
+
+bool TraceRenderer::resync_captures(const qel_gpu::trace::SharedPixels& words) {
+  if (!words) return false;
+  const std::span<const std::uint16_t> vram(*words);
+  if (!std::equal(vram.begin(), vram.end(), native_vram.begin(), native_vram.end())) presented.reset();
+  std::optional<Capture> found;
+  if (capture.held_in(vram, scale)) found = capture;
+  for (std::size_t i = 0; !found && i < remembered.size(); i++)
+    if (remembered[i].held_in(vram, scale)) found = remembered[i];
+  std::vector<Capture> kept;
+  for (const Capture& c : captures)
+    if (c.held_in(vram, scale) && !(found && c.picture == found->picture)) kept.push_back(c.again(frame));
+  captures = std::move(kept);
+  set_capture(found ? found->again(frame) : Capture::create(device, 1, 1));
+  return found.has_value();
+}
+
+void TraceRenderer::invalidate_captures(const VramRect& hit, bool uploaded, std::span<const TraceOp> before) {
+  std::vector<Capture> kept;
+  const auto forget = [&](Capture& c) {
+    for (const auto& [r, d] : c.invalidate(hit, uploaded)) {
+      if (!copied_from(r) && !copies(before, r)) continue;
+      Capture copy = c;
+      copy.rect = r;
+      copy.rect_is_display = d;
+      copy.extra_areas.clear();
+      copy.source.reset();
+      copy.kept = true;
+      kept.push_back(std::move(copy));
+    }
+  };
+  forget(capture);
+  for (Capture& c : captures)
+    if (!c.kept) forget(c);
+  std::erase_if(captures, [](const Capture& c) { return !c.rect; });
+  captures.insert(captures.begin(), kept.begin(), kept.end());
+}
+
+bool TraceRenderer::watch_captures(std::span<const TraceOp> ops, qel_gfx::CommandEncoder& encoder) {
+  bool changed = false;
+  std::optional<PendingCopy> pending;
+  for (std::size_t i = 0; i < ops.size(); i++) {
+    const TraceOp& op = ops[i];
+    const auto* write = std::get_if<Write>(&op);
+    if (whole_upload(op)) {
+      changed = resync_captures(write->pixels) || changed;
+      pending.reset();
+      continue;
+    }
+    std::optional<VramRect> written, touched;
+    if (const auto* p = std::get_if<Primitive>(&op)) {
+      if (!p->revealed) written = area_of(*p), touched = raw_bounds(*p);
+    } else if (const auto* f = std::get_if<qel_gpu::trace::Fill>(&op)) {
+      written = touched = f->rect;
+    } else if (const auto* c = std::get_if<qel_gpu::trace::Copy>(&op)) {
+      written = touched = VramRect{c->destination_x, c->destination_y, c->width, c->height};
+    } else if (write) {
+      touched = write->rect;
+      if (write->upload) written = write->rect;
+    }
+    if (capture.source && touched && meets(*capture.source, *touched)) capture.source.reset();
+    if (written && pending && (meets(*written, pending->destination) || meets(*written, pending->source)))
+      pending.reset();
+    const std::span<const TraceOp> before = ops.first(i);
+    if (const auto* f = std::get_if<qel_gpu::trace::Fill>(&op)) {
+      invalidate_captures(f->rect, false, before);
+    } else if (const auto* c = std::get_if<qel_gpu::trace::Copy>(&op)) {
+      const VramRect source{c->source_x, c->source_y, c->width, c->height};
+      const VramRect destination = *written;
+      const bool moved = c->source_x != c->destination_x || c->source_y != c->destination_y;
+      const bool screen_sized = is_screen_size(c->width, c->height) && moved;
+      if (screen_sized && is_screen(source)) {
+        if (capture.source == source && capture.rect) {
+          const std::vector<CaptureArea> known = capture.areas();
+          if (std::none_of(known.begin(), known.end(), [&](const CaptureArea& a) { return a.first == destination; }))
+            capture.extra_areas.emplace_back(destination, is_screen(destination));
+          changed = true;
+        } else {
+          std::optional<VramRect> further;
+          if (pending && pending->destination == source) {
+            bool known = false;
+            const auto look = [&](const Capture& held) {
+              for (const CaptureArea& a : held.areas()) known = known || a.first == pending->source;
+            };
+            look(capture);
+            std::for_each(captures.begin(), captures.end(), look);
+            if (!known) further = pending->source;
+          }
+          qel_gpu::trace::SharedPixels words;
+          if (i + 1 < ops.size())
+            if (const auto* next = std::get_if<Write>(&ops[i + 1]); next && next->rect == destination)
+              words = next->pixels;
+          const bool took = take_capture(encoder, destination, words);
+          capture.source = source;
+          if (took && further) capture.extra_areas.emplace_back(*further, is_screen(*further));
+          changed = took || changed;
+        }
+      } else {
+        invalidate_captures(destination, false, before);
+      }
+      pending = screen_sized ? std::optional(PendingCopy{destination, source}) : std::nullopt;
+    } else if (write && write->upload) {
+      const VramRect& r = write->rect;
+      const std::span<const std::uint16_t> px = write->pixels ? std::span<const std::uint16_t>(*write->pixels)
+                                                              : std::span<const std::uint16_t>();
+      const bool masked = !px.empty() && std::all_of(px.begin(), px.end(), [](std::uint16_t w) { return (w & 0x8000) != 0; });
+      const std::vector<CaptureArea> known = capture.areas();
+      const bool inside = std::any_of(known.begin(), known.end(), [&](const CaptureArea& a) {
+        return area(overlap(a.first, r)) == area(r);
+      });
+      if (masked && inside && frame - capture.taken_at <= 16) {
+        changed = true;
+      } else if (masked && is_screen_size(r.w, r.h) && is_screen(r)) {
+        changed = take_capture(encoder, r, write->pixels) || changed;
+      } else {
+        invalidate_captures(r, true, before);
+      }
+    }
+  }
+  return changed;
+}
+
+}  // namespace qel_render::enhanced
