@@ -12,6 +12,7 @@
 #include "achievements_fixture.h"
 #include "client_callbacks.h"
 #include "qel_core/json.h"
+#include "qel_core/locale/encode.h"
 
 namespace qel_achievements::achievements_testing {
 namespace {
@@ -282,6 +283,36 @@ TEST_F(Account102, ASignOutVoidsTheRunningSignInAndDeletesTheFile) {
   EXPECT_EQ(status.error, std::nullopt) << "the cancelled sign-in is not an error";
   EXPECT_EQ(status.game, "Sign in to load the game's achievements.");
   EXPECT_FALSE(fs::exists(kept_file()));
+}
+
+TEST_F(Account102, NoLogLineCarriesThePasswordOrTheToken) {
+  const std::string password = "p&ss w=rd";
+  ::testing::internal::CaptureStderr();
+  client = make();
+  kit::serve(service, kPlayer, two_achievements(), {});
+  service.answer_r("login", {.status = 401, .body = kit::refusal("Wrong password")});
+  ASSERT_EQ(client->sign_in("Ada", password), std::nullopt);
+  ASSERT_TRUE(until([&] { return client->status().error.has_value(); }));
+  load_set();
+  Ram ram;
+  client->evaluate(ram.memory());
+  ram.set(0x10, 1);
+  client->evaluate(ram.memory());
+  client = make();
+  ASSERT_TRUE(until([&] { return account() == State::SignedIn; }));
+  client.reset();
+  const std::string logged = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(logged.find("qel-achievements: Signing in Ada with a token\n"), std::string::npos)
+      << logged;
+  for (const std::string& secret : {password, std::string("p%26ss"), std::string("secret"),
+                                    kPlayer.token, std::string("tok%2Ben"), std::string("&t=")}) {
+    EXPECT_EQ(logged.find(secret), std::string::npos) << secret << " in\n" << logged;
+  }
+  for (const std::string_view line : qel_core::locale::lines_of(logged)) {
+    if (!line.empty()) {
+      EXPECT_TRUE(line.starts_with("qel-achievements: ")) << line;
+    }
+  }
 }
 
 TEST_F(Account102, TheStatusAndItsCommandInTheirJsonForms) {
