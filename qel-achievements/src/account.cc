@@ -34,9 +34,12 @@ void remove_file(const std::optional<std::filesystem::path>& path) {
 
 json::Value account_json(const Account& account) {
   switch (account.state) {
-    case Account::State::SignedOut: return "SignedOut";
-    case Account::State::SigningIn: return "SigningIn";
-    case Account::State::SignedIn: break;
+    case Account::State::SignedOut:
+      return "SignedOut";
+    case Account::State::SigningIn:
+      return "SigningIn";
+    case Account::State::SignedIn:
+      break;
   }
   json::Value signed_in = json::Value::object();
   signed_in["user"] = account.user;
@@ -115,8 +118,8 @@ void Achievements::signed_in(const Completion& done) {
   Kept fresh{text_of(user->username), text_of(user->token)};
   if (kept_ != fresh && kept_path_) {
     if (auto written = write_kept(*kept_path_, fresh, doors_.key_file); !written) {
-      error_ = "Signed in, but the account could not be kept for the next start: " +
-               written.error();
+      error_ =
+          "Signed in, but the account could not be kept for the next start: " + written.error();
     }
   }
   kept_ = std::move(fresh);
@@ -133,16 +136,16 @@ void Achievements::retry_token() {
   }
   signing_in_ = true;
   retry_at_.reset();
-  rc::rc_client_begin_login_with_token(client_.get(), kept_->username.c_str(),
-                                       kept_->token.c_str(), completed, begin(Call::Login));
+  rc::rc_client_begin_login_with_token(client_.get(), kept_->username.c_str(), kept_->token.c_str(),
+                                       completed, begin(Call::Login));
 }
 
 Status Achievements::status() const {
   Status status;
   const rc::rc_client_user_t* user = rc::rc_client_get_user_info(client_.get());
   if (user == nullptr) {
-    status.account.state = signing_in_ || kept_ ? Account::State::SigningIn
-                                                : Account::State::SignedOut;
+    status.account.state =
+        signing_in_ || kept_ ? Account::State::SigningIn : Account::State::SignedOut;
   } else if (signing_in_) {
     status.account.state = Account::State::SigningIn;
   } else {

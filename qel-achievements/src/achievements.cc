@@ -120,8 +120,8 @@ Achievements::Achievements(std::optional<std::filesystem::path> data,
   user_agent_ = client_name + " (" + std::string(kPlatform) + ") " + text_of(clause, sizeof clause);
   http::Worker worker = http::spawn(user_agent_);
   responses_.emplace(std::move(worker.responses));
-  inner_ = std::make_unique<Inner>(Inner{.requests = std::move(worker.requests),
-                                         .clock = doors_.clock});
+  inner_ =
+      std::make_unique<Inner>(Inner{.requests = std::move(worker.requests), .clock = doors_.clock});
   rc::rc_client_set_userdata(client_.get(), inner_.get());
   rc::rc_client_set_get_time_millisecs_function(client_.get(), milliseconds);
   rc::rc_client_set_event_handler(client_.get(), event);
@@ -225,8 +225,12 @@ void Achievements::act_on_completions() {
   for (const Completion& done : finished) {
     if (done.generation != generations_[static_cast<std::size_t>(done.call)]) continue;
     switch (done.call) {
-      case Call::Login: signed_in(done); break;
-      case Call::LoadGame: loaded(done); break;
+      case Call::Login:
+        signed_in(done);
+        break;
+      case Call::LoadGame:
+        loaded(done);
+        break;
       case Call::ChangeMedia:
         if (done.result != rc::kOk && done.result != rc::kAborted) {
           inner_->notify({.title = "Disc not recognized",

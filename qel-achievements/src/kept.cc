@@ -32,8 +32,7 @@ std::optional<Kept> of_array(json::Node root) {
 }  // namespace
 
 std::optional<Kept> parse_kept(std::span<const std::uint8_t> bytes) {
-  const auto document =
-      json::parse({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  const auto document = json::parse({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
   if (!document) return std::nullopt;
   const json::Node root = document->root();
   if (root.is_object()) return of_object(root);

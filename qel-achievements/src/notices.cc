@@ -21,8 +21,8 @@ using Kind = Notice::Kind;
 // The unlocked badge's address, when it is a web address.
 std::optional<std::string> badge_url(const rc::rc_client_achievement_t& achievement) {
   std::array<char, kBadgeAddressBuffer> buffer{};
-  if (rc::rc_client_achievement_get_image_url(&achievement, rc::kAchievementUnlocked,
-                                              buffer.data(), buffer.size()) != rc::kOk) {
+  if (rc::rc_client_achievement_get_image_url(&achievement, rc::kAchievementUnlocked, buffer.data(),
+                                              buffer.size()) != rc::kOk) {
     return std::nullopt;
   }
   std::string url = text_of(buffer.data(), buffer.size());
@@ -55,10 +55,11 @@ std::optional<Made> notice_of(const rc::rc_client_event_t& happened, rc::rc_clie
     case rc::kEventLeaderboardFailed:
     case rc::kEventLeaderboardSubmitted: {
       if (leaderboard == nullptr) return std::nullopt;
-      std::string detail =
-          happened.type == rc::kEventLeaderboardStarted  ? "Leaderboard attempt started"
-          : happened.type == rc::kEventLeaderboardFailed ? "Leaderboard attempt failed"
-                                                         : "Submitted " + text_of(leaderboard->tracker_value, kTrackerText);
+      std::string detail = happened.type == rc::kEventLeaderboardStarted
+                               ? "Leaderboard attempt started"
+                           : happened.type == rc::kEventLeaderboardFailed
+                               ? "Leaderboard attempt failed"
+                               : "Submitted " + text_of(leaderboard->tracker_value, kTrackerText);
       return made(text_of(leaderboard->title), std::move(detail), Kind::Information);
     }
     case rc::kEventProgressIndicatorShow:

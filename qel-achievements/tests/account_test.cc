@@ -39,7 +39,9 @@ std::string jq(const std::string& filter, const fs::path& file) {
   std::string out;
   if (FILE* pipe = ::popen(("jq -r '" + filter + "' '" + file.string() + "' 2>&1").c_str(), "r")) {
     char buffer[512];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+      out.append(buffer, n);
+    }
     EXPECT_EQ(::pclose(pipe), 0) << out;
   }
   if (!out.empty() && out.back() == '\n') out.pop_back();
@@ -73,7 +75,8 @@ TEST_F(Account102, RequestsThatCannotBeginAnswerWhyAndChangeNothing) {
        {{"cmd", "achievements_sign_in"}, {"username", nul_in_name}, {"password", "secret"}},
        "nul byte found in provided data at position: 1"},
       {"a NUL in the password",
-       {{"cmd", "achievements_sign_in"}, {"username", "Ada"},
+       {{"cmd", "achievements_sign_in"},
+        {"username", "Ada"},
         {"password", std::string("sec\0ret", 7)}},
        "nul byte found in provided data at position: 3"},
   };
@@ -98,7 +101,8 @@ TEST_F(Account102, ThePasswordGoesOutWithItsSpacesAndTheNameWithoutItsOwn) {
   kit::serve(service, kPlayer, two_achievements(), {});
   const auto reply = client->command(
       {{"cmd", "achievements_sign_in"}, {"username", " \tAda\u00a0 "}, {"password", "  s3 cret "}});
-  EXPECT_EQ(reply, (json::Value{{"ok", true}, {"message", "Signing in to RetroAchievements\u2026"}}));
+  EXPECT_EQ(reply,
+            (json::Value{{"ok", true}, {"message", "Signing in to RetroAchievements\u2026"}}));
   EXPECT_EQ(account(), State::SigningIn);
   ASSERT_TRUE(until([&] { return account() == State::SignedIn; }));
   const auto seen = service.requests();
@@ -111,8 +115,8 @@ TEST_F(Account102, SigningInWhileSignedInDeletesTheKeptFileFirst) {
   client = make();
   sign_in();
   ASSERT_TRUE(fs::exists(kept_file()));
-  service.answer_r("login", {.body = kit::login_answer({.user = "Bea", .token = "second"}),
-                             .held = true});
+  service.answer_r("login",
+                   {.body = kit::login_answer({.user = "Bea", .token = "second"}), .held = true});
   ASSERT_EQ(client->sign_in("Bea", "other"), std::nullopt);
   EXPECT_FALSE(fs::exists(kept_file())) << "signed out before the new sign-in began";
   EXPECT_EQ(account(), State::SigningIn);
@@ -170,35 +174,82 @@ TEST_F(Account102, AKeptFileAtStartSignsInOrIsIgnored) {
   const kit::Player renewed{.user = "Ada", .token = "renewed", .score = 120};
   const Case cases[] = {
       {"a plain token, answered the same",
-       plain, {.body = kit::login_answer(kPlayer)}, State::SigningIn, State::SignedIn, "",
+       plain,
+       {.body = kit::login_answer(kPlayer)},
+       State::SigningIn,
+       State::SignedIn,
+       "",
        Case::Unchanged},
       {"the array form",
-       "[\"Ada\", \"" + kPlayer.token + "\"]", {.body = kit::login_answer(kPlayer)},
-       State::SigningIn, State::SignedIn, "", Case::Unchanged},
+       "[\"Ada\", \"" + kPlayer.token + "\"]",
+       {.body = kit::login_answer(kPlayer)},
+       State::SigningIn,
+       State::SignedIn,
+       "",
+       Case::Unchanged},
       {"exactly at the limit",
-       padded_object, {.body = kit::login_answer(kPlayer)}, State::SigningIn, State::SignedIn, "",
+       padded_object,
+       {.body = kit::login_answer(kPlayer)},
+       State::SigningIn,
+       State::SignedIn,
+       "",
        Case::Unchanged},
       {"a renewed token",
-       plain, {.body = kit::login_answer(renewed)}, State::SigningIn, State::SignedIn, "",
+       plain,
+       {.body = kit::login_answer(renewed)},
+       State::SigningIn,
+       State::SignedIn,
+       "",
        Case::Rewritten},
       {"a token refused",
-       plain, {.status = 401, .body = kit::refusal("Token expired")}, State::SigningIn,
-       State::SignedOut, "Sign-in failed: Token expired", Case::Gone},
+       plain,
+       {.status = 401, .body = kit::refusal("Token expired")},
+       State::SigningIn,
+       State::SignedOut,
+       "Sign-in failed: Token expired",
+       Case::Gone},
       {"a third member",
-       "{\"username\": \"Ada\", \"token\": \"t\", \"x\": 1}", {}, State::SignedOut,
-       State::SignedOut, "", Case::Unchanged},
+       "{\"username\": \"Ada\", \"token\": \"t\", \"x\": 1}",
+       {},
+       State::SignedOut,
+       State::SignedOut,
+       "",
+       Case::Unchanged},
       {"a repeated member",
-       "{\"username\": \"Ada\", \"username\": \"Bea\", \"token\": \"t\"}", {}, State::SignedOut,
-       State::SignedOut, "", Case::Unchanged},
+       "{\"username\": \"Ada\", \"username\": \"Bea\", \"token\": \"t\"}",
+       {},
+       State::SignedOut,
+       State::SignedOut,
+       "",
+       Case::Unchanged},
       {"a token that is no string",
-       "{\"username\": \"Ada\", \"token\": 5}", {}, State::SignedOut, State::SignedOut, "",
+       "{\"username\": \"Ada\", \"token\": 5}",
+       {},
+       State::SignedOut,
+       State::SignedOut,
+       "",
        Case::Unchanged},
-      {"text after the object", plain + " x", {}, State::SignedOut, State::SignedOut, "",
+      {"text after the object",
+       plain + " x",
+       {},
+       State::SignedOut,
+       State::SignedOut,
+       "",
        Case::Unchanged},
-      {"one byte past the limit", too_large, {}, State::SignedOut, State::SignedOut, "",
+      {"one byte past the limit",
+       too_large,
+       {},
+       State::SignedOut,
+       State::SignedOut,
+       "",
        Case::Unchanged},
       {"a token protected under another key",
-       another_key, {}, State::SignedOut, State::SignedOut, "", Case::Unchanged},
+       another_key,
+       {},
+       State::SignedOut,
+       State::SignedOut,
+       "",
+       Case::Unchanged},
   };
   ASSERT_TRUE(protect::protect("a key to tell apart", key_file));
   for (const Case& c : cases) {
@@ -213,8 +264,12 @@ TEST_F(Account102, AKeptFileAtStartSignsInOrIsIgnored) {
     EXPECT_EQ(client->status().error.value_or(""), c.error);
     EXPECT_EQ(service.requests().size(), before + (c.at_start == State::SigningIn ? 1 : 0));
     switch (c.left) {
-      case Case::Unchanged: EXPECT_EQ(file_text(kept_file()), c.file); break;
-      case Case::Gone: EXPECT_FALSE(fs::exists(kept_file())); break;
+      case Case::Unchanged:
+        EXPECT_EQ(file_text(kept_file()), c.file);
+        break;
+      case Case::Gone:
+        EXPECT_FALSE(fs::exists(kept_file()));
+        break;
       case Case::Rewritten:
         EXPECT_EQ(jq(".username", kept_file()), "Ada");
         EXPECT_TRUE(jq(".token", kept_file()).starts_with("protected:1:"));
@@ -260,8 +315,8 @@ TEST_F(Account102, AKeptFileThatCannotBeWrittenStillSignsIn) {
   sign_in();
   const auto error = client->status().error;
   ASSERT_TRUE(error);
-  EXPECT_TRUE(error->starts_with(
-      "Signed in, but the account could not be kept for the next start: "))
+  EXPECT_TRUE(
+      error->starts_with("Signed in, but the account could not be kept for the next start: "))
       << *error;
   EXPECT_EQ(client->kept(), (Kept{"Ada", kPlayer.token}));
 }
@@ -319,8 +374,9 @@ TEST_F(Account102, TheStatusAndItsCommandInTheirJsonForms) {
   client = make();
   const auto before = client->command({{"cmd", "achievements"}});
   ASSERT_TRUE(before);
-  EXPECT_EQ(json::write_compact(*before),
-            R"({"account":"SignedOut","error":null,"game":"No game: play a disc to load its achievements."})");
+  EXPECT_EQ(
+      json::write_compact(*before),
+      R"({"account":"SignedOut","error":null,"game":"No game: play a disc to load its achievements."})");
   sign_in();
   const auto after = client->command({{"cmd", "achievements"}, {"extra", 1}});
   ASSERT_TRUE(after);

@@ -37,8 +37,8 @@ inline constexpr char kHash[] = "0123456789abcdef0123456789abcdef";
 inline constexpr char kOtherHash[] = "fedcba9876543210fedcba9876543210";
 inline constexpr char kClientName[] = "TessaluneOstravel/1.23";
 
-inline const kit::Player kPlayer{.user = "Ada", .token = "tok+en/1&t=2", .score = 120,
-                                 .softcore_score = 15};
+inline const kit::Player kPlayer{
+    .user = "Ada", .token = "tok+en/1&t=2", .score = 120, .softcore_score = 15};
 
 // Two core achievements: a byte of RAM at 0x10 set once, and one at 0x11 set three times.
 inline kit::GameSet two_achievements() {
@@ -113,7 +113,8 @@ class ClientTest : public ::testing::Test {
     EXPECT_TRUE(until([&] {
       for (Notice& notice : client->take_notices()) taken.push_back(std::move(notice));
       return taken.size() >= count;
-    })) << taken.size() << " of " << count << " notices";
+    })) << taken.size()
+        << " of " << count << " notices";
     return taken;
   }
 

@@ -159,7 +159,8 @@ TEST_F(Achievements101, TheLoadsOutcomeIsItsStateItsNoticeAndTheStatusLine) {
        {.body = kit::patch_answer(two_achievements())},
        two_achievements(),
        Load::State::Loaded,
-       Notice{.title = "Tessalune", .detail = "0 of 2 achievements unlocked",
+       Notice{.title = "Tessalune",
+              .detail = "0 of 2 achievements unlocked",
               .kind = Kind::Information},
        "Tessalune: 0 of 2 achievements unlocked, 0 of 15."},
       {"a set without core achievements",
@@ -193,7 +194,8 @@ TEST_F(Achievements101, TheLoadsOutcomeIsItsStateItsNoticeAndTheStatusLine) {
     service.answer_r("patch", c.patch);
     client->boot(std::string(kHash));
     EXPECT_EQ(client->status().game, "Loading the game's achievements\u2026");
-    ASSERT_TRUE(until([&] { return load() != Load::State::Pending && load() != Load::State::Loading; }));
+    ASSERT_TRUE(
+        until([&] { return load() != Load::State::Pending && load() != Load::State::Loading; }));
     EXPECT_EQ(load(), c.state);
     EXPECT_EQ(client->status().game, c.game_line);
     const auto taken = client->take_notices();
@@ -249,8 +251,8 @@ TEST_F(Achievements101, ALoadThatEndsAfterAnotherBootIsIgnoredAndTheNewLoadBegin
   service.answer_r("gameid", {.body = kit::gameid_answer(77)});
   service.release();
   ASSERT_TRUE(until([&] { return load() == Load::State::Loaded; }));
-  EXPECT_EQ(calls_seen(1), (std::vector<std::string>{"gameid", "gameid", "patch", "postactivity",
-                                                     "unlocks"}));
+  EXPECT_EQ(calls_seen(1),
+            (std::vector<std::string>{"gameid", "gameid", "patch", "postactivity", "unlocks"}));
   EXPECT_EQ(service.requests()[2].form("m"), kOtherHash);
   EXPECT_EQ(std::string(rc::rc_client_get_game_info(client->rc_client())->hash), kOtherHash);
 }

@@ -86,13 +86,12 @@ TEST_F(Notices105, EventsBecomeNoticesByTheirType) {
       {13, std::nullopt},
       {14, std::nullopt},
       {15, Expected{"Completed Tessalune", "Every achievement unlocked", Kind::SetCompleted}},
-      {16, Expected{"RetroAchievements refused a request", "awardachievement: Bad",
-                    Kind::Problem}},
+      {16, Expected{"RetroAchievements refused a request", "awardachievement: Bad", Kind::Problem}},
       {17, Expected{"RetroAchievements unreachable", "Unlocks are kept and sent once it answers.",
                     Kind::Problem}},
       {18, Expected{"RetroAchievements reached again", "Kept unlocks sent.", Kind::Information}},
-      {19, Expected{"Completed Bonus", "Every achievement of the set unlocked",
-                    Kind::SetCompleted}},
+      {19,
+       Expected{"Completed Bonus", "Every achievement of the set unlocked", Kind::SetCompleted}},
       {20, std::nullopt},
   };
   load_set();
@@ -152,8 +151,7 @@ TEST_F(Notices105, ABadgeHoldsTheNoticesBehindItUntilItArrives) {
   info("Fourth");
   service.release();
   const auto taken = notices(4);
-  EXPECT_EQ(titles(taken),
-            (std::vector<std::string>{"First steps", "Second", "Third", "Fourth"}));
+  EXPECT_EQ(titles(taken), (std::vector<std::string>{"First steps", "Second", "Third", "Fourth"}));
   ASSERT_TRUE(taken[0].badge);
   EXPECT_EQ(std::string(taken[0].badge->begin(), taken[0].badge->end()), kBadgeBytes);
   EXPECT_EQ(taken[1].badge, std::nullopt);

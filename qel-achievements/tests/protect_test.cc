@@ -95,10 +95,10 @@ TEST_F(Protect, AKeyThatIsNotPrivateOrNotAKeyIsRefused) {
   const Case cases[] = {
       {"readable by others", [](const fs::path& k) { fs::permissions(k, fs::perms(0644)); },
        ": the key is not private to this user"},
-      {"of another size",
-       [](const fs::path& k) { std::ofstream(k, std::ios::app) << "x"; },
+      {"of another size", [](const fs::path& k) { std::ofstream(k, std::ios::app) << "x"; },
        ": not a key of 32 bytes"},
-      {"a link", [](const fs::path& k) {
+      {"a link",
+       [](const fs::path& k) {
          fs::rename(k, k.string() + ".real");
          fs::create_symlink(k.string() + ".real", k);
        },
@@ -123,10 +123,10 @@ TEST_F(Protect, AKeyThatIsNotPrivateOrNotAKeyIsRefused) {
 TEST(DefaultKeyFile, LiesInTheUsersConfigurationFolder) {
   const char* saved_config = std::getenv("XDG_CONFIG_HOME");
   const char* saved_home = std::getenv("HOME");
-  const std::optional<std::string> config = saved_config ? std::optional<std::string>(saved_config)
-                                                         : std::nullopt;
-  const std::optional<std::string> home = saved_home ? std::optional<std::string>(saved_home)
-                                                     : std::nullopt;
+  const std::optional<std::string> config =
+      saved_config ? std::optional<std::string>(saved_config) : std::nullopt;
+  const std::optional<std::string> home =
+      saved_home ? std::optional<std::string>(saved_home) : std::nullopt;
   struct Case {
     const char* config;
     const char* home;

@@ -26,8 +26,8 @@ std::optional<std::filesystem::path> default_key_file();
 // The token as stored; the key is made at key_file when there is none yet (its folder 0700,
 // the file 0600). Fails when no key can be made or read, or when the key's file is not the
 // user's own and private.
-std::expected<std::string, std::string> protect(std::string_view token,
-                                                const std::optional<std::filesystem::path>& key_file);
+std::expected<std::string, std::string> protect(
+    std::string_view token, const std::optional<std::filesystem::path>& key_file);
 
 // The token of a stored text: a plain one as it is, a protected one opened; none when it does
 // not open (no key, another key, or a damaged text).
