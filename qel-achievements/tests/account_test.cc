@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <fstream>
 #include <regex>
-#include <sstream>
 
 #include "achievements_fixture.h"
 #include "client_callbacks.h"
 #include "qel_core/json.h"
 #include "qel_core/locale/encode.h"
+#include "qel_testkit/files.h"
 
 namespace qel_achievements::achievements_testing {
 namespace {
@@ -21,12 +21,6 @@ namespace json = qel_core::json;
 
 constexpr char kEnterBoth[] = "Enter your RetroAchievements user name and password.";
 
-std::string file_text(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 void put(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << text;
@@ -82,7 +76,7 @@ TEST_F(Account102, RequestsThatCannotBeginAnswerWhyAndChangeNothing) {
   };
   client = make();
   sign_in();
-  const std::string kept = file_text(kept_file());
+  const std::string kept = qel_testkit::read_text(kept_file());
   ASSERT_FALSE(kept.empty());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -91,7 +85,7 @@ TEST_F(Account102, RequestsThatCannotBeginAnswerWhyAndChangeNothing) {
     EXPECT_EQ(*reply, (json::Value{{"error", c.error}}));
     EXPECT_EQ(account(), State::SignedIn);
     EXPECT_EQ(client->status().error, std::nullopt);
-    EXPECT_EQ(file_text(kept_file()), kept);
+    EXPECT_EQ(qel_testkit::read_text(kept_file()), kept);
     EXPECT_EQ(service.requests().size(), 1u);
   }
 }
@@ -129,7 +123,7 @@ TEST_F(Account102, SigningInWhileSignedInDeletesTheKeptFileFirst) {
 TEST_F(Account102, TheKeptFileIsExactPrivateAndWithoutThePlainToken) {
   client = make();
   sign_in();
-  const std::string text = file_text(kept_file());
+  const std::string text = qel_testkit::read_text(kept_file());
   const std::regex form(
       "\\{\n  \"username\": \"Ada\",\n  \"token\": \"protected:1:[A-Za-z0-9+/]+={0,2}\"\n\\}");
   EXPECT_TRUE(std::regex_match(text, form)) << text;
@@ -150,7 +144,7 @@ TEST_F(Account102, TheKeptFileIsExactPrivateAndWithoutThePlainToken) {
   EXPECT_EQ(seen[1].form("u"), "Ada");
   EXPECT_EQ(seen[1].form("t"), kPlayer.token);
   EXPECT_EQ(seen[1].form("p"), std::nullopt);
-  EXPECT_EQ(file_text(kept_file()), text) << "the same account is not written again";
+  EXPECT_EQ(qel_testkit::read_text(kept_file()), text) << "the same account is not written again";
 }
 
 TEST_F(Account102, AKeptFileAtStartSignsInOrIsIgnored) {
@@ -265,7 +259,7 @@ TEST_F(Account102, AKeptFileAtStartSignsInOrIsIgnored) {
     EXPECT_EQ(service.requests().size(), before + (c.at_start == State::SigningIn ? 1 : 0));
     switch (c.left) {
       case Case::Unchanged:
-        EXPECT_EQ(file_text(kept_file()), c.file);
+        EXPECT_EQ(qel_testkit::read_text(kept_file()), c.file);
         break;
       case Case::Gone:
         EXPECT_FALSE(fs::exists(kept_file()));

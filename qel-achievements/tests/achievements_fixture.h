@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "client_fixture.h"
 #include "qel_achievements/achievements.h"
 #include "qel_achievements/rc/client.h"
 #include "qel_testkit/achievement_answers.h"
@@ -42,20 +43,10 @@ inline const kit::Player kPlayer{
 
 // Two core achievements: a byte of RAM at 0x10 set once, and one at 0x11 set three times.
 inline kit::GameSet two_achievements() {
-  return {.id = 77,
-          .title = "Tessalune",
-          .achievements = {{.id = 101,
-                            .mem_addr = "0xH0010=1",
-                            .title = "First steps",
-                            .description = "Walk",
-                            .points = 5,
-                            .badge = "00123"},
-                           {.id = 102,
-                            .mem_addr = "0xH0011=1.3.",
-                            .title = "Third time",
-                            .description = "Again",
-                            .points = 10,
-                            .badge = "00124"}}};
+  kit::GameSet set = client_testing::two_and_one();
+  set.image_icon.clear();
+  set.leaderboards.clear();
+  return set;
 }
 
 // Console RAM; the scratchpad and everything else is out of bounds.

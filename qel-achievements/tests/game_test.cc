@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <regex>
-#include <sstream>
 
 #include "game/session_fixture.h"
 #include "qel_achievements/achievements.h"
@@ -17,6 +16,7 @@
 #include "qel_host/achievements.h"
 #include "qel_host/sdl.h"
 #include "qel_testkit/achievement_answers.h"
+#include "qel_testkit/files.h"
 #include "qel_testkit/loopback_service.h"
 #include "qel_testkit/temp_dir.h"
 #include "transport_fixture.h"
@@ -52,13 +52,6 @@ kit::GameSet synthetic_set() {
                             .description = "Again",
                             .points = 10,
                             .badge = "00124"}}};
-}
-
-std::string file_text(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 // The overlay's notices as they came.
@@ -192,7 +185,7 @@ TEST_F(ThroughTheDriver, TheSetLoadsByTheDiscsHashUnlocksAndRestartsItsCountsAft
 
   // The kept file: its bytes, as jq reads them, without the plain token.
   const fs::path kept = data / "retroachievements.json";
-  const std::string text = file_text(kept);
+  const std::string text = qel_testkit::read_text(kept);
   EXPECT_TRUE(std::regex_match(text, std::regex("\\{\n  \"username\": \"Ada\",\n  \"token\": "
                                                 "\"protected:1:[A-Za-z0-9+/]+={0,2}\"\n\\}")))
       << text;
@@ -202,7 +195,7 @@ TEST_F(ThroughTheDriver, TheSetLoadsByTheDiscsHashUnlocksAndRestartsItsCountsAft
       "tostring)' '" +
       kept.string() + "' >'" + (root.path() / "jq").string() + "'";
   EXPECT_EQ(std::system(jq.c_str()), 0);
-  EXPECT_EQ(file_text(root.path() / "jq"), "Ada true\n");
+  EXPECT_EQ(qel_testkit::read_text(root.path() / "jq"), "Ada true\n");
 
   // The boot's hash is rcheevos's own of the disc's image.
   char expected_hash[33] = {};
