@@ -292,13 +292,14 @@ TEST_F(Account102, AnUnreachableServiceIsTriedAgainAMinuteLaterAndTheLoadWaits) 
   service.answer_r("login", {.body = kit::login_answer(kPlayer)});
   now += 59s;
   for (int i = 0; i < 20; i++) client->update(nullptr, false);
-  EXPECT_EQ(service.requests().size(), 1u) << "not before the minute is up";
+  EXPECT_EQ(requests_so_far().size(), 1u) << "not before the minute is up";
   EXPECT_EQ(load(), Load::State::Pending) << "no load without the account";
   EXPECT_EQ(client->status().game, "Loading the game's achievements\u2026");
   now += 1s;
   ASSERT_TRUE(until([&] { return load() == Load::State::Loaded; }));
-  EXPECT_EQ(calls_seen(), (std::vector<std::string>{"login", "login", "gameid", "patch",
-                                                    "postactivity", "unlocks"}));
+  EXPECT_EQ(calls_seen(), (std::vector<std::string>{"login", "", "login", "gameid", "patch",
+                                                    "postactivity", "unlocks"}))
+      << "the marker's badge between the two sign-ins";
   EXPECT_EQ(client->status().error, std::nullopt) << "the load clears it";
 }
 

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "client_callbacks.h"
 #include "client_fixture.h"
 #include "qel_achievements/achievements.h"
 #include "qel_achievements/rc/client.h"
@@ -134,12 +135,35 @@ class ClientTest : public ::testing::Test {
   }
   fs::path kept_file() const { return data / std::string(kKeptFileName); }
 
+  // The requests the client queued until now, as the stand-in saw them: a badge fetch queued
+  // now as a marker arrives after every one of them, since the worker keeps the queue's order.
+  std::vector<Service::Request> requests_so_far() {
+    const std::string badge = "marker" + std::to_string(++markers_);
+    const rc::rc_client_achievement_t record{.badge_name = badge.c_str()};
+    const rc::rc_client_event_t happened{.type = rc::kEventAchievementTriggered,
+                                         .achievement = &record};
+    event(&happened, client->rc_client());
+    (void)client->take_notices();
+    const std::string path = "/Badge/" + badge + ".png";
+    for (std::size_t count = 1; service.wait_for_arrivals(count); count++) {
+      auto seen = service.requests();
+      if (seen.size() < count) continue;
+      if (seen[count - 1].path() == path) {
+        seen.resize(count - 1);
+        return seen;
+      }
+    }
+    ADD_FAILURE() << "the marker did not arrive";
+    return {};
+  }
+
   Service service;
   qel_testkit::TempDir root;
   fs::path data = root.path() / "data";
   fs::path key_file = root.path() / "config" / "qel" / "achievements.key";
   Instant now = 1'000s;
   std::unique_ptr<Achievements> client;
+  int markers_ = 0;
 };
 
 }  // namespace qel_achievements::achievements_testing

@@ -253,8 +253,12 @@ TEST_F(Achievements101, ALoadThatEndsAfterAnotherBootIsIgnoredAndTheNewLoadBegin
   ASSERT_TRUE(until([&] { return load() == Load::State::Loaded; }));
   EXPECT_EQ(calls_seen(1),
             (std::vector<std::string>{"gameid", "gameid", "patch", "postactivity", "unlocks"}));
-  EXPECT_EQ(service.requests()[2].form("m"), kOtherHash);
-  EXPECT_EQ(std::string(rc::rc_client_get_game_info(client->rc_client())->hash), kOtherHash);
+  const auto seen = service.requests();
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(seen[2].form("m"), kOtherHash);
+  const rc::rc_client_game_t* game = rc::rc_client_get_game_info(client->rc_client());
+  ASSERT_NE(game, nullptr);
+  EXPECT_EQ(std::string(game->hash), kOtherHash);
 }
 
 TEST_F(Achievements101, AnotherDiscOfTheLoadedSetChangesMediaAndKeepsTheSet) {
@@ -263,7 +267,7 @@ TEST_F(Achievements101, AnotherDiscOfTheLoadedSetChangesMediaAndKeepsTheSet) {
   client->change_disc(std::string(kHash));
   client->change_disc(std::unexpected(std::string("no disc in the drive")));
   client->update(nullptr, false);
-  EXPECT_EQ(service.requests().size(), before) << "the same hash, or none, changes nothing";
+  EXPECT_EQ(requests_so_far().size(), before) << "the same hash, or none, changes nothing";
 
   struct Case {
     const char* name;
@@ -275,6 +279,7 @@ TEST_F(Achievements101, AnotherDiscOfTheLoadedSetChangesMediaAndKeepsTheSet) {
       {"a disc of the game", kOtherHash, 77, std::nullopt},
       {"a disc of another game", kHash, 78, "the disc is not one of the loaded game's"},
   };
+  (void)notices(1);  // the marker's
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::size_t sent = service.requests().size();
@@ -284,10 +289,13 @@ TEST_F(Achievements101, AnotherDiscOfTheLoadedSetChangesMediaAndKeepsTheSet) {
     ASSERT_TRUE(service.wait_for_finished(sent + 1));
     EXPECT_EQ(service.requests().back().form("m"), c.hash);
     std::vector<Notice> taken;
+    const auto game_hash = [&] {
+      const rc::rc_client_game_t* game = rc::rc_client_get_game_info(client->rc_client());
+      return std::string(game != nullptr ? game->hash : "");
+    };
     ASSERT_TRUE(until([&] {
       for (Notice& notice : client->take_notices()) taken.push_back(std::move(notice));
-      return std::string(rc::rc_client_get_game_info(client->rc_client())->hash) == c.hash ||
-             !taken.empty();
+      return game_hash() == c.hash || !taken.empty();
     }));
     EXPECT_EQ(load(), Load::State::Loaded);
     if (c.warning) {
@@ -316,10 +324,10 @@ TEST_F(Achievements101, AnUpdateAfterFramesRanLeavesTheIdleWorkToTheFrames) {
   const std::size_t before = service.requests().size();
   now += 5s;
   for (int i = 0; i < 20; i++) client->update(&ram.memory(), true);
-  EXPECT_EQ(service.requests().size(), before) << "no idle call, so the kept unlock waits";
+  EXPECT_EQ(requests_so_far().size(), before) << "no idle call, so the kept unlock waits";
   client->update(&ram.memory(), false);
-  ASSERT_TRUE(service.wait_for_arrivals(before + 1));
-  EXPECT_EQ(calls_seen(before), (std::vector<std::string>{"awardachievement"}));
+  ASSERT_TRUE(service.wait_for_arrivals(before + 2));
+  EXPECT_EQ(calls_seen(before + 1), (std::vector<std::string>{"awardachievement"}));
 }
 
 }  // namespace
