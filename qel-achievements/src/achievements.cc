@@ -4,6 +4,7 @@
 
 #include "qel_achievements/achievements.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -23,7 +24,6 @@ constexpr std::string_view kPlatform = "Windows";
 constexpr std::string_view kPlatform = "Linux";
 #endif
 constexpr std::size_t kClauseBuffer = 64;
-constexpr int kNoGameByHash = rc::kNoGame;
 constexpr std::string_view kNoHashYet = "The disc's RetroAchievements hash could not be made: ";
 
 Inner* inner_of(const rc::rc_client_t* client) {
@@ -244,7 +244,7 @@ void Achievements::act_on_completions() {
 
 void Achievements::loaded(const Completion& done) {
   if (done.result == rc::kAborted) return;
-  if (done.result == kNoGameByHash) {
+  if (done.result == rc::kNoGame) {
     load_ = {Load::State::NoSuchGame, {}};
     return;
   }
