@@ -52,16 +52,16 @@ std::optional<Made> notice_of(const rc::rc_client_event_t& happened, rc::rc_clie
       return unlock;
     }
     case rc::kEventLeaderboardStarted:
-    case rc::kEventLeaderboardFailed:
-    case rc::kEventLeaderboardSubmitted: {
       if (leaderboard == nullptr) return std::nullopt;
-      std::string detail = happened.type == rc::kEventLeaderboardStarted
-                               ? "Leaderboard attempt started"
-                           : happened.type == rc::kEventLeaderboardFailed
-                               ? "Leaderboard attempt failed"
-                               : "Submitted " + text_of(leaderboard->tracker_value, kTrackerText);
-      return made(text_of(leaderboard->title), std::move(detail), Kind::Information);
-    }
+      return made(text_of(leaderboard->title), "Leaderboard attempt started", Kind::Information);
+    case rc::kEventLeaderboardFailed:
+      if (leaderboard == nullptr) return std::nullopt;
+      return made(text_of(leaderboard->title), "Leaderboard attempt failed", Kind::Information);
+    case rc::kEventLeaderboardSubmitted:
+      if (leaderboard == nullptr) return std::nullopt;
+      return made(text_of(leaderboard->title),
+                  "Submitted " + text_of(leaderboard->tracker_value, kTrackerText),
+                  Kind::Information);
     case rc::kEventProgressIndicatorShow:
     case rc::kEventProgressIndicatorUpdate:
       if (achievement == nullptr) return std::nullopt;
