@@ -152,7 +152,7 @@ TEST_F(Account102, AKeptFileAtStartSignsInOrIsIgnored) {
   std::string padded_object = plain;
   padded_object.insert(padded_object.size() - 1, kKeptFileLimit - plain.size(), ' ');
   std::string too_large = padded_object;
-  too_large.insert(too_large.size() - 1, " ");
+  too_large.insert(too_large.size() - 1, 1, ' ');
   const std::string another_key = "{\"username\": \"Ada\", \"token\": \"" +
                                   std::string(protect::kMark) +
                                   "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\"}";
@@ -301,6 +301,43 @@ TEST_F(Account102, AnUnreachableServiceIsTriedAgainAMinuteLaterAndTheLoadWaits) 
                                                     "postactivity", "unlocks"}))
       << "the marker's badge between the two sign-ins";
   EXPECT_EQ(client->status().error, std::nullopt) << "the load clears it";
+}
+
+TEST_F(Account102, ATokenSignInsRefusalDropsTheKeptFileAndAnyOtherFailureKeepsIt) {
+  struct Case {
+    const char* name;
+    int result;
+    State settled;
+    std::string error;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"wrong credentials", rc::kWrongCredentials, State::SignedOut,
+       "Sign-in failed: the user name or password is wrong", false},
+      {"an expired token", rc::kExpiredToken, State::SignedOut,
+       "Sign-in failed: the session expired; sign in again", false},
+      {"no answer", rc::kNoResponse, State::SigningIn,
+       "Sign-in failed: error -32; trying again in a minute.", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put(kept_file(), plain_file("Ada", kPlayer.token));
+    service.answer_r("login", {.body = kit::login_answer(kPlayer), .held = true});
+    client = make();
+    client->update(nullptr, false);
+    ASSERT_EQ(account(), State::SigningIn);
+    // The token sign-in's end, as rcheevos gives it for that result.
+    completed(c.result, nullptr, client->rc_client(),
+              reinterpret_cast<void*>(client->generation(Call::Login) * 4));
+    client->update(nullptr, false);
+    EXPECT_EQ(account(), c.settled);
+    EXPECT_EQ(client->status().error, c.error);
+    EXPECT_EQ(fs::exists(kept_file()), c.kept);
+    EXPECT_EQ(client->kept().has_value(), c.kept);
+    // The held answer is never completed: the client goes first.
+    service.release();
+    client.reset();
+  }
 }
 
 TEST_F(Account102, AKeptFileThatCannotBeWrittenStillSignsIn) {
