@@ -10,6 +10,7 @@
 #include <fstream>
 #include <regex>
 
+#include "client_fixture.h"
 #include "game/session_fixture.h"
 #include "qel_achievements/achievements.h"
 #include "qel_core/devices/cd.h"
@@ -37,21 +38,14 @@ constexpr std::uint32_t kCount = 0x1F0011;
 const std::string kBadge("\x89PNG\r\n\x1a\n\0badge", 14);
 const kit::Player kPlayer{.user = "Ada", .token = "tok+en/1&t=2", .score = 120};
 
+// The client layer's two achievements, on RAM bytes the module leaves alone.
 kit::GameSet synthetic_set() {
-  return {.id = 77,
-          .title = "Tessalune",
-          .achievements = {{.id = 101,
-                            .mem_addr = "0xH1f0010=1",
-                            .title = "First steps",
-                            .description = "Walk",
-                            .points = 5,
-                            .badge = "00123"},
-                           {.id = 102,
-                            .mem_addr = "0xH1f0011=1.3.",
-                            .title = "Third time",
-                            .description = "Again",
-                            .points = 10,
-                            .badge = "00124"}}};
+  kit::GameSet set = client_testing::two_and_one();
+  set.image_icon.clear();
+  set.leaderboards.clear();
+  set.achievements[0].mem_addr = "0xH1f0010=1";
+  set.achievements[1].mem_addr = "0xH1f0011=1.3.";
+  return set;
 }
 
 // The overlay's notices as they came.
