@@ -16,14 +16,16 @@
 #include "qel_achievements/server_call.h"
 #include "qel_testkit/achievement_answers.h"
 #include "qel_testkit/loopback_service.h"
+#include "set_of_200.h"
 
 namespace {
 
 namespace http = qel_achievements::http;
 namespace rc = qel_achievements::rc;
 namespace kit = qel_testkit::achievements;
-
-constexpr int kAchievements = 200;
+using qel_achievements::bench::definition;
+using qel_achievements::bench::kAchievements;
+using qel_achievements::bench::set_of_200;
 
 // Console RAM; the bytes the conditions read stay 0, so nothing unlocks.
 std::vector<std::uint8_t> ram(0x200000);
@@ -43,26 +45,6 @@ unsigned peek_ram(unsigned address, unsigned num_bytes, void* /*data*/) {
   unsigned value = 0;
   for (unsigned i = num_bytes; i-- > 0;) value = value << 8 | ram[address + i];
   return value;
-}
-
-// Three conditions on addresses of their own: a byte, a 16-bit value and a 32-bit one.
-std::string definition(int i) {
-  char text[96];
-  std::snprintf(text, sizeof text, "0xH%06x=1_0x %06x>300_0xX%06x!=0", 0x1000 + i, 0x2000 + 2 * i,
-                0x4000 + 4 * i);
-  return text;
-}
-
-kit::GameSet set_of_200() {
-  kit::GameSet set{.id = 77, .title = "Tessalune"};
-  for (int i = 0; i < kAchievements; i++) {
-    set.achievements.push_back({.id = static_cast<std::uint32_t>(1000 + i),
-                                .mem_addr = definition(i),
-                                .title = "Achievement " + std::to_string(i),
-                                .points = 5,
-                                .badge = "00123"});
-  }
-  return set;
 }
 
 struct Outcome {

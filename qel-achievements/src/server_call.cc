@@ -10,10 +10,6 @@ namespace {
 
 constexpr std::string_view kFormContentType = "application/x-www-form-urlencoded";
 
-std::string text_of(const char* text) {
-  return replace_invalid_utf8(text != nullptr ? std::string_view(text) : std::string_view());
-}
-
 }  // namespace
 
 void server_call(const rc::ServerRequest* request, rc::ServerCallback callback, void* callback_data,

@@ -1,11 +1,12 @@
 // Start-up: the entry, the data directory and the disc, SDL, the settings, the window and the
-// host record; the game's boot, state and session log; playing a disc later; the picker's
-// completion.
+// host record with its achievements client; the game's boot, state and session log; playing a
+// disc later; the picker's completion.
 
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
+#include "qel_achievements/achievements.h"
 #include "qel_desktop/host.h"
 #include "qel_disc/identify.h"
 #include "qel_disc/source.h"
@@ -216,6 +217,9 @@ std::expected<std::unique_ptr<Host>, std::string> Host::create(Window& window, S
                                       std::move(settings), options, std::move(clock)));
   qel_host::view::PanelProperties& panel = host->view_->panel().properties();
   panel.fullscreen_offered = true;
+  // Without a data directory the client keeps no account: an empty path says so.
+  host->view_->enable_achievements(qel_host::achievements::HostAchievements::create(
+      data_directory().value_or(fs::path()), qel_achievements::client_factory()));
   panel.disc_import_offered = true;
   host->view_->panel().on_import_disc([flag = host->import_requested_] { *flag = true; });
   window.set_text_input(options.show_settings);

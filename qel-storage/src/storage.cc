@@ -186,12 +186,30 @@ std::string temporary_name(const fs::path& target, std::uint64_t counter) {
          std::to_string(counter) + ".partial";
 }
 
+namespace {
+
+Result<void> replace_with_mode(const fs::path& path, std::span<const std::uint8_t> bytes,
+                               const StepFault& fault, mode_t mode);
+
+}  // namespace
+
 Result<void> replace(const fs::path& path, std::span<const std::uint8_t> bytes) {
-  return replace(path, bytes, nullptr);
+  return replace_with_mode(path, bytes, nullptr, 0644);
+}
+
+Result<void> replace_private(const fs::path& path, std::span<const std::uint8_t> bytes) {
+  return replace_with_mode(path, bytes, nullptr, 0600);
 }
 
 Result<void> replace(const fs::path& path, std::span<const std::uint8_t> bytes,
                      const StepFault& fault) {
+  return replace_with_mode(path, bytes, fault, 0644);
+}
+
+namespace {
+
+Result<void> replace_with_mode(const fs::path& path, std::span<const std::uint8_t> bytes,
+                               const StepFault& fault, mode_t mode) {
   auto injected = [&](Step step) -> std::optional<std::error_code> {
     return fault ? fault(step) : std::nullopt;
   };
@@ -220,7 +238,7 @@ Result<void> replace(const fs::path& path, std::span<const std::uint8_t> bytes,
   };
 
   if (auto error = injected(Step::create_temporary)) return fail(*error);
-  fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (fd < 0) return fail(last_error());
   created = true;
 
@@ -241,5 +259,7 @@ Result<void> replace(const fs::path& path, std::span<const std::uint8_t> bytes,
   if (::rename(temporary.c_str(), path.c_str()) != 0) return fail(last_error());
   return {};
 }
+
+}  // namespace
 
 }  // namespace qel_storage

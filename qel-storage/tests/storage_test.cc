@@ -202,6 +202,23 @@ TEST_F(Storage, ReplaceCreatesFoldersAndOverwrites) {
   EXPECT_EQ(nameless.error().text, "missing file name");
 }
 
+TEST_F(Storage, APrivateReplacementIsTheOwnersAloneEvenOverASharedFile) {
+  const fs::path target = root_ / "keep" / "account.json";
+  put(target, "old");
+  fs::permissions(target, fs::perms(0644));
+  // Nothing masked off, so that the mode the file is made with shows.
+  const mode_t mask = ::umask(0);
+  const bool replaced = replace_private(target, bytes("new")).has_value();
+  const bool shared = replace(root_ / "shared.json", bytes("x")).has_value();
+  ::umask(mask);
+  ASSERT_TRUE(replaced);
+  ASSERT_TRUE(shared);
+  EXPECT_EQ(get(target), "new");
+  EXPECT_EQ(fs::status(target).permissions(), fs::perms(0600));
+  EXPECT_EQ(fs::status(root_ / "shared.json").permissions(), fs::perms(0644));
+  EXPECT_EQ(names(target.parent_path()), std::vector<std::string>{"account.json"});
+}
+
 TEST_F(Storage, AFailureAtAnyStepLeavesTheOldFileWhole) {
   const fs::path target = root_ / "settings.json";
   put(target, "old contents");

@@ -4,15 +4,11 @@
 // sends, and complete, which hands an answer back to the callback rcheevos gave with it.
 
 #include "qel_achievements/http.h"
+#include "qel_achievements/inner.h"
 #include "qel_achievements/rc/client.h"
 #include "qel_achievements/rc/server.h"
 
 namespace qel_achievements {
-
-// The rcheevos client's user data. The client adds its queues beside the request sender.
-struct Inner {
-  http::RequestSender requests;
-};
 
 // Queues the request for the worker and returns at once. Without user data on the client, or
 // once the worker is gone, the request is dropped and its callback never runs.

@@ -378,6 +378,42 @@ TEST_F(CdReading, DiscChangesSwapTheSetAndDiscZeroKeepsTheDisc) {
   EXPECT_FALSE(second->released);
 }
 
+TEST_F(CdReading, ThePortHandsOutTheImageOfTheDiscInTheDriveAsInserted) {
+  runtime::CdPort& port = h.cd;
+  EXPECT_EQ(port.disc_source(), nullptr) << "no disc";
+  const auto user_data = [&port](std::uint32_t lba) {
+    qel_disc::source::SectorSource* source = port.disc_source();
+    RawSector raw{};
+    EXPECT_NE(source, nullptr);
+    if (source == nullptr || !source->read_sector(lba, raw)) return Bytes{};
+    return Bytes(raw.begin() + 24, raw.begin() + 24 + 2'048);
+  };
+  const Bytes first = pattern(2'048, 7);
+  const Bytes second = pattern(2'048, 4);
+  insert(game_disc());
+  DiscBuilder other = game_disc();
+  other.data(100, second);
+  h.cd.add_disc(2, image_of(other.build()));
+  EXPECT_EQ(user_data(100), first);
+
+  // Japanese media standing in for the sector change what the game reads, not the image.
+  DiscBuilder japanese;
+  japanese.data(5, pattern(2'048, 3));
+  japanese.min_sectors(20);
+  JapaneseMedia media;
+  media.discs.emplace_back(1, image_of(japanese.build()));
+  media.substitutions[0] = {{100, 1, 1, 5}};
+  media.active = true;
+  h.cd.set_japanese(std::move(media));
+  h.cd.location = 33;
+  EXPECT_EQ(user_data(100), first);
+  EXPECT_EQ(h.cd.location, 33u) << "the drive's position stays";
+  EXPECT_EQ(h.cd.events.size(), 0u);
+
+  h.cd.change(2);
+  EXPECT_EQ(user_data(100), second) << "the disc the game changed to";
+}
+
 TEST_F(CdReading, AddingTheDiscInTheDriveKeepsTheDrivesOwn) {
   insert(game_disc());
   auto duplicate = std::make_shared<ImageControl>();

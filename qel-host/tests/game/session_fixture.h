@@ -1,8 +1,8 @@
 #pragma once
 
 // The session the driver's suites and benchmark run: the translated session test module with
-// the real sound, movie-decoder and card devices (a GPU on request) and the built-in globals
-// schema, on the session clock given, with the game readers given.
+// the real sound, movie-decoder and card devices (a GPU and a CD drive on request) and the
+// built-in globals schema, on the session clock given, with the game readers given.
 
 #include <fstream>
 #include <memory>
@@ -26,12 +26,14 @@ inline std::optional<qel_core::inspect::Schema> builtin_schema() {
   return std::move(*schema);
 }
 
-inline std::unique_ptr<GameSession> make_session(GameSession::TimeSource clock,
-                                                 bool with_gpu = false,
-                                                 qel_core::runtime::GameReaders readers = {}) {
+inline std::unique_ptr<GameSession> make_session(
+    GameSession::TimeSource clock, bool with_gpu = false,
+    qel_core::runtime::GameReaders readers = {},
+    std::unique_ptr<qel_core::runtime::CdPort> cd = {}) {
   namespace rt = qel_core::runtime;
   rt::Devices devices;
   if (with_gpu) devices.gpu = std::make_unique<qel_core::devices::gpu::Gpu>();
+  devices.cd = std::move(cd);
   auto spu = std::make_unique<qel_core::devices::spu::Spu>();
   spu->set_output(true);
   devices.spu = std::move(spu);

@@ -48,6 +48,10 @@ bool holds(const std::filesystem::path& path);
 // Writes `bytes` as the file's complete new contents, or leaves the old contents whole.
 Result<void> replace(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
+// As `replace`, the new file readable and writable by its owner alone from its first byte on.
+Result<void> replace_private(const std::filesystem::path& path,
+                             std::span<const std::uint8_t> bytes);
+
 // The steps of `replace` that can fail once the target is known.
 enum class Step { create_parent, create_temporary, write, flush, close, rename };
 // A test seam: answers an error to fail that step as the system would, or none to run it.

@@ -157,6 +157,7 @@ class Cd final : public runtime::CdPort {
   std::expected<std::optional<std::uint16_t>, qel_disc::source::Error> movie_last_frame(
       std::uint32_t group, std::uint32_t movie) override;
   std::uint8_t disc_in_drive() const override { return disc ? disc_number : 0; }
+  SectorSource* disc_source() override { return disc.get(); }
   bool fast_disc_enabled() const override { return fast_disc; }
   void set_fast_disc(bool on) override { fast_disc = on; }
 

@@ -156,6 +156,9 @@ class CdPort : public devices::Device {
   virtual std::uint64_t xa_sectors_played() const = 0;
   // The number of the disc in the drive, which follows the game's disc changes; 0 without one.
   virtual std::uint8_t disc_in_drive() const { return 0; }
+  // The image of the disc in the drive as it was inserted, without the Japanese media's
+  // substitutions; none without a disc. Reading it moves nothing of the drive's.
+  virtual qel_disc::source::SectorSource* disc_source() { return nullptr; }
   virtual bool fast_disc_enabled() const { return false; }
   virtual void set_fast_disc(bool /*on*/) {}
   // No command or read in progress and no sector fetch pending.
