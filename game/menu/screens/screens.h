@@ -152,6 +152,7 @@ extern "C" {
 void member_change_main();
 void name_entry_main();
 void item_shop_main();
+void gear_shop_main();
 
 // The screens' programs' routines these screens call.
 void member_change_alloc_or_free_status_panels(s32 allocate);
