@@ -4,6 +4,9 @@
 // and the leaving after the camera's move, with the animator shut down and the heap as it was.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "qel_toolkit_testkit/golden.h"
 #include "tests/menu_gear_shop_fixture.h"
 
 namespace menu_item_shop_test {
@@ -428,6 +431,24 @@ TEST_F(GearShopMain, ADebugStartsBankIsRemovedWithTwoFramesDrawnFromLiveBlocks) 
     EXPECT_EQ(c.args[2] & 3, 2u) << "the fade's and the background's blocks are still in use";
   }
   EXPECT_EQ(logged({kTagAddBank}), (std::vector<Call>{call_of(kTagAddBank, {bank})}));
+}
+
+// Through the real GPU device: the strip after its opening, the member marks projected through
+// the view, three portrait frames and the gold panel's digits of 1,234 with the mark, as the
+// frame draws them; the picture equals the golden one.
+TEST_F(GearShopMain, TheStripMarksFramesAndGoldDigitsDrawWhereTheyWereLaidOut) {
+  set_up_gear(0);
+  data().gold = 1234;
+  script({kNone, kCross});
+  call(kGearRefuel, {0});
+  for (u32 p = 0; p < 3; ++p) set_byte(details() + sd::kFrameShown + p, 1);
+  call(menu_widgets_test::kClearOt);
+  call(kGearDrawScene);
+  call(menu_widgets_test::kSceneShow);
+  const auto matched = qel_toolkit_testkit::match_golden(
+      picture(), std::filesystem::path(MENU_ITEM_SHOP_GOLDEN) / "menu_gear_shop_strip.png",
+      MENU_ITEM_SHOP_TEST_OUTPUT, {.channel = 0, .differing = 0});
+  EXPECT_TRUE(matched.has_value()) << (matched ? "" : matched.error().message);
 }
 
 }  // namespace

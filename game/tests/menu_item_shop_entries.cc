@@ -2,11 +2,13 @@
 // block, the heap reservation the menu screens fixture asks for, the widget entries for the rest.
 #include "tests/menu_item_shop_entries.h"
 
+#include "gte/gte.h"
 #include "item_shop/item_shop.h"
 #include "menu/screens/gear_shop.h"
 #include "menu/screens/shop.h"
 #include "mode/mode.h"
 #include "system/cd.h"
+#include "system/geometry.h"
 #include "system/gpu.h"
 #include "system/system.h"
 #include "tests/menu_widgets_dispatch.h"
@@ -89,7 +91,11 @@ void run_refuel_cases(u8 gear, u32 count) {
 // What the gear shop's frame draws of its prepared lists: the strip, the title strip's quad and
 // cell, the member marks through the view, the portrait frames shown and the gold digits.
 void draw_gear_scene() {
-  const MenuState& s = menu::state();
+  MenuState& s = menu::state();
+  gpu_build_rotation_matrix(menu::address_of(&s.view_angles), menu::address_of(&s.view_matrix));
+  TransMatrix(menu::address_of(&s.view_matrix), menu::address_of(&s.view_offset));
+  set_rotation(menu::address_of(&s.view_matrix));
+  qel_gte_SetTransMatrix(menu::address_of(&s.view_matrix));
   const u32 b = static_cast<u32>(s.buffer_index);
   item_shop_draw_screen_images();
   GearScreen& g = gear_screen();
@@ -154,6 +160,9 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return 0;
     case kGearDrawScene:
       draw_gear_scene();
+      return 0;
+    case kGearLeave:
+      leave_gear_shop();
       return 0;
     case menu_screens_test::kReserveTop:
       return heap_alloc(arg(0), heap::kFromTop);

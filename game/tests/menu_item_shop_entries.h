@@ -22,6 +22,7 @@ enum Entry : unsigned {
   kGearRefuel,     // gear: refuel and repair alone
   kGearRefuelCases,  // gear, count: refuel and repair over the RefuelCase records at kRefuelCases
   kGearDrawScene,  // the gear shop's prepared strip, title, marks, frames and gold digits
+  kGearLeave,      // the leaving alone, MenuState freed last
 };
 
 // The buy list's record for the benchmark's passes.

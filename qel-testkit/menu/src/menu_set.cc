@@ -92,9 +92,9 @@ std::vector<SheetCell> make_cells() {
     const s16 x = static_cast<s16>(-80 + 40 * k);
     const u32 cursor = k < 3 ? kShopCommandCells[k] : kShopSellCells[3];
     const u32 label = k < 3 ? kShopCommandLabelCells[k] : kShopSellLabelCells[3];
-    same_block(kGearShopCommandCells[k], cursor, 24, 12, x, 20);
-    same_block(kGearShopCommandCells[k] + 13, cursor + 13, 24, 12, x, 20);
-    same_block(kGearShopCommandLabelCells[k], label, 16, 8, static_cast<s16>(x + 4), 34);
+    same_block(kGearShopCommandCells[k], cursor, 24, 12, x, -110);
+    same_block(kGearShopCommandCells[k] + 13, cursor + 13, 24, 12, x, -110);
+    same_block(kGearShopCommandLabelCells[k], label, 16, 8, static_cast<s16>(x + 4), -96);
   }
   for (u32 c = 1; c < 4; c++) {
     for (u32 j = 0; j < kGearShopChoiceRows[c]; j++) {
