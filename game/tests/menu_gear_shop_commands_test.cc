@@ -172,7 +172,7 @@ TEST_F(GearShopCommands, AnEntryTurnsTheCameraToItsPartRunsItsCommandAndTurnsItH
 
 TEST_F(GearShopCommands, AfterACommandTheWindowGoesOnAsThePanelsCloseAndTheCameraTurnsHome) {
   open_gear(0);
-  constexpr u32 kPasses = 8;
+  constexpr u32 kPasses = 14;
   visit_gear(to_window(2).then({kCircle}).wait(kPanelsOpenFrames + kReturnFrames + kPasses).then({kCross, kCross}));
   const std::vector<Call> f = frames_logged();
   const auto confirm = std::find_if(f.rbegin(), f.rend(), [](const Call& c) { return c.args[0] == kCircle; });

@@ -156,7 +156,11 @@ TEST_F(GearShopMain, APartySlotWhoseMemberIsAbsentOrPastTheTableIsEmptyAndGetsNo
   for (const Case& c : cases) {
     open_gear(0);
     set_members(c.present, c.present);
-    for (u32 s = 0; s < 3; ++s) data().party[s] = c.party[s];
+    for (u32 s = 0; s < 3; ++s) {
+      data().party[s] = c.party[s];
+      // An entry past the table would read on into MenuState's next bytes: make them say present.
+      if (c.party[s] >= 16 && c.party[s] != 255) set_byte(state + st::kMemberPresent + c.party[s], 1);
+    }
     script({});
     call(kGearSetUp);
     EXPECT_EQ(bytes(shop_flags() + sf::kPartySlots, 3),

@@ -1,6 +1,6 @@
 // The gear shop's doubles in the item shop test module: the gear shop program's routines as the
 // shop sees them (a frame that plays the script's action codes, one a frame, flips the buffer
-// index, counts the camera's move down to 0 a step a frame and moves part panel p on from
+// index, ends the camera's move 12 frames after it starts and moves part panel p on from
 // opening to open and from closing to closed after p + 1 frames; the member switch by its rules;
 // the model files, data set, gear screen and markers blocks allocated and freed as the real ones
 // are; the yes/no notice answered by circle or cross; everything else logged), the animator's
@@ -49,6 +49,20 @@ void step_part_panels() {
   }
 }
 
+// A move the shop starts (7) runs kCameraFrames frames (the bits left at 3 meanwhile).
+constexpr u32 kCameraFrames = 12;
+u32 camera_left = 0;
+
+void step_camera() {
+  MenuState& s = state();
+  if (s.view_zoom == kStartCameraMove) {
+    camera_left = kCameraFrames;
+    s.view_zoom = 3;
+  }
+  if (s.view_zoom == 0) return;
+  if (camera_left == 0 || --camera_left == 0) s.view_zoom = 0;
+}
+
 constexpr u32 kFileBytes = 64, kDataSetBytes = 96, kAnimatorBytes = 16;
 u32 animator_block = 0;
 bool markers_held = false;
@@ -69,7 +83,7 @@ void gear_shop_run_frame() {
     marks = (f.member_marks_shown != 0 ? 4 : 0) |
             (folded<u8>(s.flag_block + kFlagPartPanels) != 0 ? 8 : 0) |
             (folded<u8>(s.flag_block + kFlagHomeValues) != 0 ? 16 : 0);
-    if (s.view_zoom != 0) s.view_zoom = static_cast<u8>(s.view_zoom - 1);
+    step_camera();
     step_part_panels();
     panels = static_cast<u32>(gear_screen().part_panels[1]) << 16 |
              static_cast<u32>(gear_screen().part_panels[3]) << 24;
