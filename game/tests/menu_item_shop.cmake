@@ -1,10 +1,12 @@
 # The item shop suite: the shop's main routine (set-up with its stock list, the command window,
-# the top loop, the close), the sell path, the buy list with its cart and details, on the test
+# the top loop, the close), the sell path, the buy list with its cart and details, and the gear
+# shop (its set-up, top loop, choice windows, commands, refuel and repair, leaving), on the test
 # kit's menu data in a translated test module built on the widget suite's module (the real GPU
-# device, heap, sprite sheet and text routines) with doubles of the item shop program's routines
-# (frames driven by a script of action codes), the CD file calls, the sound driver's bank calls
-# and the translation hooks; the real game program entering the shop from a synthetic disc; and
-# the benchmark of a buy-list pass.
+# device, heap, sprite sheet and text routines) with doubles of both shop programs' routines
+# (frames driven by a script of action codes), the animator's init and shut-down, the CD file
+# calls, the sound driver's bank calls and the translation hooks; the real game program entering
+# either shop from a synthetic disc; and the benchmarks of a buy-list pass and the gear shop's
+# set-up.
 include(${CMAKE_CURRENT_LIST_DIR}/menu_widgets_sources.cmake)
 set(menu_item_shop_game_sources
   menu/resources.cc menu/screens/common.cc menu/screens/item_shop_main.cc
