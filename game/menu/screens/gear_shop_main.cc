@@ -13,10 +13,7 @@
 namespace menu::screens {
 namespace {
 
-constexpr u8 kStripHighlightWidth = 64, kChoosingHighlightWidth = 76;
 constexpr u8 kGearLeave = 0, kLastCommand = kGearCommands - 1;
-
-MenuHighlight& highlight() { return folded<MenuHighlight>(state().highlight_block); }
 
 // The four commands again, the cursor's highlighted, with its label shown.
 void redraw_strip() {
@@ -29,20 +26,6 @@ void redraw_strip() {
   s.command_cursor_shown = s.command_cursor;
 }
 
-// Every confirmed command ends here: the strip undimmed and redrawn on the next pass.
-void restore_strip() {
-  MenuState& s = state();
-  MenuScreenImages& w = command_lists();
-  w.dim_request = 0;
-  w.dim_state = 1;
-  MenuFlagBlock& f = flags();
-  f.highlight_sprite_shown = 1;
-  f.highlight_shown = 1;
-  s.command_cursor_shown = 255;
-  f.choice_window_shown = 0;
-  highlight().width = kStripHighlightWidth;
-}
-
 // Circle on the strip; true when the shop is left.
 bool confirm_command() {
   MenuState& s = state();
@@ -53,7 +36,7 @@ bool confirm_command() {
   highlight().width = kChoosingHighlightWidth;
   const u8 command = s.command_cursor;
   if (command != kGearLeave && command <= kLastCommand) run_choice_window(command);
-  restore_strip();
+  restore_command_strip();
   return command == kGearLeave;
 }
 

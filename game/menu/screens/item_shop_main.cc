@@ -17,12 +17,10 @@ namespace {
 
 constexpr u32 kStockTableWord = 7;  // resource file entry 6
 constexpr u32 kStockRecordBytes = 92, kStockPlaces = 90, kStockGroupPlaces = 30;
-constexpr u8 kTopHighlightWidth = 64, kCommandHighlightWidth = 76;
 constexpr u32 kCommands = 3;
 constexpr s16 kUnderlineLeft = -8, kUnderlineRight = 78, kUnderlineDrop = 9;
 
 u32 shown_labels() { return window_labels_shown(); }
-MenuHighlight& highlight() { return folded<MenuHighlight>(state().highlight_block); }
 
 void set_present_members() {
   const u16 mask = present_mask();
@@ -106,17 +104,8 @@ void redraw_commands() {
 
 // Every confirmed command ends here: the command window undimmed and redrawn on the next pass.
 void return_to_top() {
-  MenuState& s = state();
-  if (s.command_cursor == kShopBuy) item_shop_hide_details(1, 1);
-  MenuScreenImages& w = command_lists();
-  w.dim_request = 0;
-  w.dim_state = 1;
-  MenuFlagBlock& f = flags();
-  f.highlight_sprite_shown = 1;
-  f.highlight_shown = 1;
-  s.command_cursor_shown = 255;
-  f.choice_window_shown = 0;
-  highlight().width = kTopHighlightWidth;
+  if (state().command_cursor == kShopBuy) item_shop_hide_details(1, 1);
+  restore_command_strip();
 }
 
 // Circle in the top menu; true when the shop is left.
@@ -127,7 +116,7 @@ bool confirm_command() {
   member_change_highlight_hide();
   item_shop_label_render_or_clear_shown(0, kLabelEntries, window_labels(), kShopTopLabelIds,
                                         shown_labels());
-  highlight().width = kCommandHighlightWidth;
+  highlight().width = kChoosingHighlightWidth;
   const u8 command = s.command_cursor;
   if (command == kShopBuy || command == kShopSell) {
     if (command == kShopBuy) {

@@ -244,6 +244,13 @@ void open_command_strip(u32 rows, u32 commands, Frames frames) {
   }
 }
 
+// The highlight's width on the command strip, and while a command's window is open.
+constexpr u8 kStripHighlightWidth = 64, kChoosingHighlightWidth = 76;
+inline MenuHighlight& highlight() { return folded<MenuHighlight>(state().highlight_block); }
+// Every confirmed command ends here: the strip undimmed, its highlight back at the strip's
+// width, and redrawn on the next pass.
+void restore_command_strip();
+
 // The eight work blocks both shops allocate first.
 void allocate_shop_blocks();
 // What both shops' set-ups read from the resource file: the save icon with the program's save

@@ -1,5 +1,5 @@
-// What the item shop and the gear shop share: the eight work blocks, the resource file's entries
-// up to the stock table, and the portrait frames.
+// What the item shop and the gear shop share: the command strip's restore after a command, the
+// eight work blocks, the resource file's entries up to the stock table, and the portrait frames.
 #include "dialogue/dialogue.h"
 #include "item_shop/item_shop.h"
 #include "menu/screens/shop.h"
@@ -17,6 +17,19 @@ constexpr s16 kFrameTop = 166, kFrameBottom = 188, kFrameWidth = 24;
 void set_red(LINE_F3& line) { line.r0 = 255, line.g0 = 0, line.b0 = 0; }
 
 }  // namespace
+
+void restore_command_strip() {
+  MenuState& s = state();
+  MenuScreenImages& w = command_lists();
+  w.dim_request = 0;
+  w.dim_state = 1;
+  MenuFlagBlock& f = flags();
+  f.highlight_sprite_shown = 1;
+  f.highlight_shown = 1;
+  s.command_cursor_shown = 255;
+  f.choice_window_shown = 0;
+  highlight().width = kStripHighlightWidth;
+}
 
 void allocate_shop_blocks() {
   item_shop_alloc_or_free_card_state(1);
