@@ -49,7 +49,8 @@ TEST_F(GearShopCommands, AWindowsRowsAppearOneAStepWithFourFramesEachUntilAMissi
     }
     std::vector<u32> expected = {0};
     for (u32 n = 1; n <= rows; ++n) {
-      expected.insert(expected.end(), {n | (n - 1) << 16, n | (n - 1) << 16, n | n << 16, n | n << 16});
+      expected.insert(expected.end(),
+                      {n | (n - 1) << 16, n | (n - 1) << 16, n | n << 16, n | n << 16});
     }
     expected.push_back(rows | rows << 16);  // the pass reading cross, after the window's redraw
     ASSERT_GE(windows.size(), expected.size());
@@ -88,8 +89,9 @@ TEST_F(GearShopCommands, TheCursorWrapsOverThreeChoicesAndTheThirdWindowStartsOn
     EXPECT_EQ(logged({kTagGearLabelRender})[1],
               call_of(kTagGearLabelRender, {4, state + gs::kWindowLabels, render}));
     const std::vector<Call> placed = logged({kTagGearLabelPlace});
-    EXPECT_EQ(placed[strip], call_of(kTagGearLabelPlace, {kit::tables::kGearShopChoiceLabelX + 4 * c.labels,
-                                                      c.places[0] - 4, 4}));
+    EXPECT_EQ(placed[strip],
+              call_of(kTagGearLabelPlace,
+                      {kit::tables::kGearShopChoiceLabelX + 4 * c.labels, c.places[0] - 4, 4}));
     EXPECT_EQ(logged({kTagGearHideDetails}).size(), c.command == 3 ? 1u : 0u);
     if (c.command == 3) {
       EXPECT_EQ(logged({kTagGearHideDetails})[0].args[0], 0u);
@@ -106,14 +108,27 @@ TEST_F(GearShopCommands, AnEntryTurnsTheCameraToItsPartRunsItsCommandAndTurnsItH
   };
   const Call hide_first = {kTagGearHideDetails, {0, 0, 0}};
   const Case cases[] = {
-      {1, 0, {{kTagGearSellList, {150, kAccessoryIds, kAccessoryCounts}}, {kTagGearSellKind, {3, 0, 0}},
-              {kTagGearHideDetails, {1, 0, 0}}}, kTagGearSellList, {}},
-      {1, 1, {{kTagGearSellList, {100, kPartIds, kPartCounts}}, {kTagGearSellKind, {4, 0, 0}},
-              {kTagGearHideDetails, {1, 0, 0}}}, kTagGearSellList, {}},
+      {1,
+       0,
+       {{kTagGearSellList, {150, kAccessoryIds, kAccessoryCounts}},
+        {kTagGearSellKind, {3, 0, 0}},
+        {kTagGearHideDetails, {1, 0, 0}}},
+       kTagGearSellList,
+       {}},
+      {1,
+       1,
+       {{kTagGearSellList, {100, kPartIds, kPartCounts}},
+        {kTagGearSellKind, {4, 0, 0}},
+        {kTagGearHideDetails, {1, 0, 0}}},
+       kTagGearSellList,
+       {}},
       {1, 2, {{kTagGearHideDetails, {1, 0, 0}}}, kTagGearHideDetails, {}},
       {2, 1, {{kTagBuyList, {1, 0, 0}}}, kTagBuyList, {}},
       {3, 1, {hide_first, {kTagBuyList, {0, 1, 0}}, {kTagRebuild, {0, 5, 0}}}, kTagBuyList, {}},
-      {3, 3, {hide_first, {kTagGearQuestion, {166, 255, 1}}}, kTagGearQuestion,
+      {3,
+       3,
+       {hide_first, {kTagGearQuestion, {166, 255, 1}}},
+       kTagGearQuestion,
        {kNone, kCross, kNone, kNone}},
   };
   // Gear 5's owner is the first member; a second member makes switching possible.
@@ -135,19 +150,22 @@ TEST_F(GearShopCommands, AnEntryTurnsTheCameraToItsPartRunsItsCommandAndTurnsItH
     visit_gear(s);
     // The camera: from home to the gear's part, then back home.
     const u32 entry = 4 * (c.command - 1u) + c.choice;
-    const Call part = call_of(kTagCameraTo, {u(kit::gear_camera_x(g)), u(kit::gear_camera_y(12 * g + entry)),
-                                             u(kit::gear_camera_distance(entry))});
+    const Call part =
+        call_of(kTagCameraTo, {u(kit::gear_camera_x(g)), u(kit::gear_camera_y(12 * g + entry)),
+                               u(kit::gear_camera_distance(entry))});
     EXPECT_EQ(logged({kTagCameraFrom, kTagCameraTo}),
-              (std::vector<Call>{call_of(kTagCameraFrom, {1024, 0, u(-1024)}), part,
-                                 {kTagCameraFrom, part.args}, call_of(kTagCameraTo, {1024, 0, u(-1024)})}));
+              (std::vector<Call>{call_of(kTagCameraFrom, {1024, 0, u(-1024)}),
+                                 part,
+                                 {kTagCameraFrom, part.args},
+                                 call_of(kTagCameraTo, {1024, 0, u(-1024)})}));
     // The command's calls, once both halves of the part panels were open.
     std::vector<Call> expected = c.calls;
     for (Call& e : expected) {
       e.args.resize(3);
       if (e.tag == kTagRebuild) e.args[0] = word(word(state + ms::kTableDirectory));
     }
-    EXPECT_EQ(logged({kTagGearSellList, kTagGearSellKind, kTagBuyList, kTagRebuild, kTagGearQuestion,
-                      kTagGearHideDetails}),
+    EXPECT_EQ(logged({kTagGearSellList, kTagGearSellKind, kTagBuyList, kTagRebuild,
+                      kTagGearQuestion, kTagGearHideDetails}),
               expected);
     const std::vector<Call> seq = log().read(memory, {kTagGearFrame, c.key});
     auto first = std::find_if(seq.begin(), seq.end(), [&](const Call& k) {
@@ -158,14 +176,16 @@ TEST_F(GearShopCommands, AnEntryTurnsTheCameraToItsPartRunsItsCommandAndTurnsItH
     const Call& last_frame = *(first - 1);
     EXPECT_EQ(last_frame.args[2] >> 16, 2u | 2u << 8) << "panels 1 and 3 open";
     EXPECT_NE(last_frame.args[2] & 8, 0u) << "the part panels flag";
-    const auto next = std::find_if(first, seq.end(), [](const Call& k) { return k.tag == kTagGearFrame; });
+    const auto next =
+        std::find_if(first, seq.end(), [](const Call& k) { return k.tag == kTagGearFrame; });
     ASSERT_NE(next, seq.end());
     EXPECT_EQ(next->args[2] & 4, 0u) << "no member switching during a command";
     // The return: the values laid out, the window's labels again before the cancel's top labels.
     EXPECT_EQ(logged({kTagLayoutValues}).size(), 1u);
     const std::vector<Call> renders = logged({kTagGearLabelRender});
     const u32 labels = kit::tables::kGearShopChoiceLabelIds + (c.command == 3 ? 4 : 0);
-    EXPECT_EQ(renders[renders.size() - 2], call_of(kTagGearLabelRender, {4, state + gs::kWindowLabels, labels}));
+    EXPECT_EQ(renders[renders.size() - 2],
+              call_of(kTagGearLabelRender, {4, state + gs::kWindowLabels, labels}));
     EXPECT_EQ(sounds(), (std::vector<u32>{2, 2}));
   }
 }
@@ -173,9 +193,13 @@ TEST_F(GearShopCommands, AnEntryTurnsTheCameraToItsPartRunsItsCommandAndTurnsItH
 TEST_F(GearShopCommands, AfterACommandTheWindowGoesOnAsThePanelsCloseAndTheCameraTurnsHome) {
   open_gear(0);
   constexpr u32 kPasses = 14;
-  visit_gear(to_window(2).then({kCircle}).wait(kPanelsOpenFrames + kReturnFrames + kPasses).then({kCross, kCross}));
+  visit_gear(to_window(2)
+                 .then({kCircle})
+                 .wait(kPanelsOpenFrames + kReturnFrames + kPasses)
+                 .then({kCross, kCross}));
   const std::vector<Call> f = frames_logged();
-  const auto confirm = std::find_if(f.rbegin(), f.rend(), [](const Call& c) { return c.args[0] == kCircle; });
+  const auto confirm =
+      std::find_if(f.rbegin(), f.rend(), [](const Call& c) { return c.args[0] == kCircle; });
   const auto first = confirm.base() + kPanelsOpenFrames + kReturnFrames;
   ASSERT_LE(first + kPasses, f.end());
   const std::vector<Call> passes(first, first + kPasses);
@@ -187,7 +211,8 @@ TEST_F(GearShopCommands, AfterACommandTheWindowGoesOnAsThePanelsCloseAndTheCamer
   EXPECT_NE(view(passes[0]), 0u) << "the window does not wait for the camera";
   EXPECT_EQ(flags_of(passes[0]), 8u);
   EXPECT_EQ(flags_of(passes[1]), 16u);
-  const auto rest = std::find_if(passes.begin(), passes.end(), [&](const Call& c) { return view(c) == 0; });
+  const auto rest =
+      std::find_if(passes.begin(), passes.end(), [&](const Call& c) { return view(c) == 0; });
   ASSERT_NE(rest, passes.end());
   ASSERT_NE(rest + 1, passes.end());
   EXPECT_EQ(flags_of(*rest), 16u);
@@ -205,9 +230,9 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 std::ostream& operator<<(std::ostream& o, const Outcome& c) {
-  return o << "{fuel " << c.fuel << ", hp " << c.hp << ", gold " << c.gold << ", message " << c.message
-           << ", total " << c.total << ", second " << c.second << ", paid " << c.paid << ", choice "
-           << int(c.has_choice) << "}";
+  return o << "{fuel " << c.fuel << ", hp " << c.hp << ", gold " << c.gold << ", message "
+           << c.message << ", total " << c.total << ", second " << c.second << ", paid " << c.paid
+           << ", choice " << int(c.has_choice) << "}";
 }
 
 Outcome model(const RefuelCase& in) {
@@ -281,27 +306,43 @@ TEST_F(GearShopRefuel, TheCasesOfTheTable) {
   };
   const u32 none = kNoTotal;
   const Case cases[] = {
-      {"30 below full costs 10", make(270, 300, 50, 90, 1000, kCircle),
+      {"30 below full costs 10",
+       make(270, 300, 50, 90, 1000, kCircle),
        {300, 90, 990, 166, 10, false, true, 1}},
-      {"250 below costs 20", make(50, 300, 90, 90, 1000, kCircle), {300, 90, 980, 166, 20, false, true, 1}},
-      {"1,000 below costs 100", make(0, 1000, 10, 90, 100, kCircle), {1000, 90, 0, 166, 100, false, true, 1}},
-      {"25 gold at price 60, agreeing twice", make(100, 700, 10, 90, 25, kCircle, kCircle),
+      {"250 below costs 20",
+       make(50, 300, 90, 90, 1000, kCircle),
+       {300, 90, 980, 166, 20, false, true, 1}},
+      {"1,000 below costs 100",
+       make(0, 1000, 10, 90, 100, kCircle),
+       {1000, 90, 0, 166, 100, false, true, 1}},
+      {"25 gold at price 60, agreeing twice",
+       make(100, 700, 10, 90, 25, kCircle, kCircle),
        {300, 90, 5, 166, 60, true, true, 1}},
-      {"a tank over its maximum is capped there", make(800, 700, 10, 90, 25, kCircle, kCircle),
+      {"a tank over its maximum is capped there",
+       make(800, 700, 10, 90, 25, kCircle, kCircle),
        {700, 90, 5, 166, 655350, true, true, 1}},
-      {"0 gold, agreeing twice", make(100, 700, 10, 90, 0, kCircle, kCircle),
+      {"0 gold, agreeing twice",
+       make(100, 700, 10, 90, 0, kCircle, kCircle),
        {100, 10, 0, 166, 60, true, false, 1}},
       {"7 gold", make(100, 700, 10, 90, 7, kCircle, kCircle), {100, 90, 7, 166, 60, true, true, 1}},
-      {"the second question refused", make(100, 700, 10, 90, 25, kCircle, kCross),
+      {"the second question refused",
+       make(100, 700, 10, 90, 25, kCircle, kCross),
        {100, 10, 25, 166, 60, true, false, 1}},
-      {"the first question refused", make(100, 700, 10, 90, 1000, kCross), {100, 10, 1000, 166, 60, false, false, 1}},
-      {"a full tank with damage", make(700, 700, 10, 90, 1000, kCircle), {700, 90, 1000, 181, 10, false, true, 1}},
-      {"both full", make(700, 700, 90, 90, 1000, kCircle), {700, 90, 1000, 184, none, false, false, 0}},
+      {"the first question refused",
+       make(100, 700, 10, 90, 1000, kCross),
+       {100, 10, 1000, 166, 60, false, false, 1}},
+      {"a full tank with damage",
+       make(700, 700, 10, 90, 1000, kCircle),
+       {700, 90, 1000, 181, 10, false, true, 1}},
+      {"both full",
+       make(700, 700, 90, 90, 1000, kCircle),
+       {700, 90, 1000, 184, none, false, false, 0}},
   };
   std::vector<RefuelCase> in;
   for (const Case& c : cases) in.push_back(c.in);
   const std::vector<Outcome> out = run(in);
-  for (std::size_t k = 0; k < std::size(cases); ++k) EXPECT_EQ(out[k], cases[k].out) << cases[k].what;
+  for (std::size_t k = 0; k < std::size(cases); ++k)
+    EXPECT_EQ(out[k], cases[k].out) << cases[k].what;
 }
 
 TEST_F(GearShopRefuel, FiftyThousandRandomCasesFollowTheRules) {
@@ -312,9 +353,9 @@ TEST_F(GearShopRefuel, FiftyThousandRandomCasesFollowTheRules) {
     const u16 max_fuel = static_cast<u16>(pick(k % 4 == 0 ? 65535 : 2000));
     const u32 kind = pick(9);
     // Mostly short of fuel; some full, some over the maximum, some anywhere.
-    const u16 fuel = kind < 6 ? static_cast<u16>(pick(max_fuel))
+    const u16 fuel = kind < 6   ? static_cast<u16>(pick(max_fuel))
                      : kind < 8 ? max_fuel
-                     : static_cast<u16>(pick(65535));
+                                : static_cast<u16>(pick(65535));
     const u32 max_hp = pick(k % 3 == 0 ? 0xFFFFFFFF : 9999);
     const u32 hp = pick(2) == 0 ? max_hp : pick(max_hp);
     const u32 gold = pick(3) == 0 ? pick(0xFFFFFFFF) : pick(pick(1) == 0 ? 100 : 20000);
@@ -325,7 +366,8 @@ TEST_F(GearShopRefuel, FiftyThousandRandomCasesFollowTheRules) {
   u32 wrong = 0;
   for (std::size_t k = 0; k < cases.size(); ++k) {
     if (out[k] == model(cases[k])) continue;
-    if (++wrong <= 5) ADD_FAILURE() << "case " << k << ": " << out[k] << " against " << model(cases[k]);
+    if (++wrong <= 5)
+      ADD_FAILURE() << "case " << k << ": " << out[k] << " against " << model(cases[k]);
   }
   EXPECT_EQ(wrong, 0u);
 }
@@ -336,16 +378,18 @@ TEST_F(GearShopRefuel, TheGoldPanelShowsTheGoldsDigitsAndMarkAndClosesWithTheMar
   clear_log();
   call(kGearRefuel, {0});
   EXPECT_EQ(logged({kTagShopPanelOpen, kTagShopPanelSize}),
-            (std::vector<Call>{call_of(kTagShopPanelOpen, {5, 162, 166}), call_of(kTagShopPanelSize, {96, 20, 0})}));
-  EXPECT_EQ(tag_sequence({kTagShopPanelOpen, kTagGearNoticeTotal, kTagGearFrame, kTagGearMarkersOpen,
-                          kTagGearQuestion, kTagGearMarkersClose}),
-            (std::vector<u32>{kTagShopPanelOpen, kTagGearNoticeTotal, kTagGearFrame, kTagGearMarkersOpen,
-                              kTagGearQuestion, kTagGearFrame, kTagGearMarkersClose, kTagGearFrame,
-                              kTagGearFrame}));
+            (std::vector<Call>{call_of(kTagShopPanelOpen, {5, 162, 166}),
+                               call_of(kTagShopPanelSize, {96, 20, 0})}));
+  EXPECT_EQ(tag_sequence({kTagShopPanelOpen, kTagGearNoticeTotal, kTagGearFrame,
+                          kTagGearMarkersOpen, kTagGearQuestion, kTagGearMarkersClose}),
+            (std::vector<u32>{kTagShopPanelOpen, kTagGearNoticeTotal, kTagGearFrame,
+                              kTagGearMarkersOpen, kTagGearQuestion, kTagGearFrame,
+                              kTagGearMarkersClose, kTagGearFrame, kTagGearFrame}));
   // "1234" on the last four of the nine places, then the mark.
   EXPECT_EQ(detail(gd::kGoldCount), 5);
   const u32 b = detail(gd::kGoldBuffer);
-  const std::vector<std::pair<u32, s32>> drawn = {{1, 210}, {2, 218}, {3, 226}, {4, 234}, {16, 242}};
+  const std::vector<std::pair<u32, s32>> drawn = {
+      {1, 210}, {2, 218}, {3, 226}, {4, 234}, {16, 242}};
   for (u32 k = 0; k < drawn.size(); ++k) {
     const u32 q = details() + gd::kGoldDigits + 80 * k + 40 * b;
     const kit::SheetCell* cell = kit::sheet_cell(drawn[k].first);
@@ -355,7 +399,8 @@ TEST_F(GearShopRefuel, TheGoldPanelShowsTheGoldsDigitsAndMarkAndClosesWithTheMar
   }
   EXPECT_EQ(shop_flag(gf::kGoldPanel), 0);
   EXPECT_EQ(shop_flag(32 + 5), 0) << "panel 5's shown byte";
-  for (const u32 block : {word(state + 868 + 4 * 5), word(state + 896 + 4 * 5), word(state + gs::kMarkerBlock)}) {
+  for (const u32 block :
+       {word(state + 868 + 4 * 5), word(state + 896 + 4 * 5), word(state + gs::kMarkerBlock)}) {
     EXPECT_EQ(word(block - 4) >> 21 & 0xF, 0u) << "freed";
   }
 }

@@ -24,11 +24,12 @@ class GearShopMain : public GearShopTest {
 
 TEST_F(GearShopMain, TheSetUpsCallsComeInItsOrderAndItsBlocksAndValuesAreInPlace) {
   set_up_gear(0);
-  EXPECT_EQ(tag_sequence({kTagGearScreen, kTagLetterRow, kTagRenderPairs, kTagGearDataSet,
-                          kTagAnimatorInit, kTagReadFiles, kTagLoadGear, kTagGearLabelRender}),
-            (std::vector<u32>{kTagGearScreen, kTagLetterRow, kTagLetterRow, kTagRenderPairs,
-                              kTagGearDataSet, kTagAnimatorInit, kTagReadFiles, kTagLoadGear,
-                              kTagGearLabelRender}));
+  EXPECT_EQ(
+      tag_sequence({kTagGearScreen, kTagLocale, kTagLetterRow, kTagRenderPairs, kTagGearDataSet,
+                    kTagAnimatorInit, kTagReadFiles, kTagLoadGear, kTagGearLabelRender}),
+      (std::vector<u32>{kTagGearScreen, kTagLocale, kTagLocale, kTagLetterRow, kTagLetterRow,
+                        kTagRenderPairs, kTagGearDataSet, kTagAnimatorInit, kTagReadFiles,
+                        kTagLoadGear, kTagGearLabelRender}));
   for (const u32 field :
        {ms::kCardState, ms::kFlags, ms::kScreenImages, ms::kSpriteLists, ms::kTableDirectory,
         ms::kHighlight, st::kNameEntryBlock, st::kShopDetails, gs::kGearScreen,
@@ -75,14 +76,16 @@ TEST_F(GearShopMain, TheSetUpsCallsComeInItsOrderAndItsBlocksAndValuesAreInPlace
   expect_save_header();
   EXPECT_EQ(product_code(), kit::kGearShopSaveName);
   EXPECT_EQ(word(state + st::kEffectBank), field_bank);
-  EXPECT_EQ(logged({kTagRenderPairs}),
-            (std::vector<Call>{call_of(kTagRenderPairs, {state + gs::kCommandLabels,
-                                                         kit::tables::kGearShopCommandLabelIds, 4})}));
+  EXPECT_EQ(
+      logged({kTagRenderPairs}),
+      (std::vector<Call>{call_of(kTagRenderPairs, {state + gs::kCommandLabels,
+                                                   kit::tables::kGearShopCommandLabelIds, 4})}));
   const u32 frame_images = kit::tables::kGearShopValuesFrameImages;
   const u32 frame_x = kit::tables::kGearShopValuesFrameX;
-  EXPECT_EQ(logged({kTagLetterRow}),
-            (std::vector<Call>{call_of(kTagLetterRow, {frame_images, frame_x, 2u << 16 | 3 << 8 | 4}),
-                               call_of(kTagLetterRow, {frame_images, frame_x, 2u << 16 | 8 << 8 | 6})}));
+  EXPECT_EQ(
+      logged({kTagLetterRow}),
+      (std::vector<Call>{call_of(kTagLetterRow, {frame_images, frame_x, 2u << 16 | 3 << 8 | 4}),
+                         call_of(kTagLetterRow, {frame_images, frame_x, 2u << 16 | 8 << 8 | 6})}));
   EXPECT_EQ(logged({kTagGearLabelRender}),
             (std::vector<Call>{call_of(kTagGearLabelRender, {4, state + gs::kWindowLabels,
                                                              kit::tables::kGearShopTopLabelIds})}));
@@ -93,7 +96,7 @@ TEST_F(GearShopMain, MembersNeedBothBitsOutsideBit0x80AndAGearRecordAndTheCountG
   struct Case {
     const char* what;
     u16 joined, available;
-    std::vector<std::pair<u32, u8>> gears;  // character, gear id
+    std::vector<std::pair<u32, u8>> gears;   // character, gear id
     std::vector<std::pair<u32, u16>> masks;  // the program's bit mask of a character
     s32 image_count;
     std::vector<u8> present;
@@ -102,16 +105,45 @@ TEST_F(GearShopMain, MembersNeedBothBitsOutsideBit0x80AndAGearRecordAndTheCountG
   };
   const u32 none = 255;
   const Case cases[] = {
-      {"the party of three", bits({0, 1, 2}), bits({0, 1, 2}), {}, {}, 0, present_of({0, 1, 2}), 3, 0},
+      {"the party of three",
+       bits({0, 1, 2}),
+       bits({0, 1, 2}),
+       {},
+       {},
+       0,
+       present_of({0, 1, 2}),
+       3,
+       0},
       {"bit 0x80's member never", bits({1, 7}), bits({1, 7}), {}, {}, 0, present_of({1}), 1, 1},
-      {"bit 0x80 never, whoever has it", bits({1, 7}), bits({1, 7}), {}, {{1, 0x80}}, 0,
-       present_of({}), 0, none},
+      {"bit 0x80 never, whoever has it",
+       bits({1, 7}),
+       bits({1, 7}),
+       {},
+       {{1, 0x80}},
+       0,
+       present_of({}),
+       0,
+       none},
       {"joined but not available", bits({2, 3}), bits({3}), {}, {}, 0, present_of({3}), 1, 3},
-      {"no gear, or past the records", bits({0, 4, 5}), bits({0, 4, 5}), {{0, 255}, {4, 20}}, {}, 0,
-       present_of({5}), 1, 5},
+      {"no gear, or past the records",
+       bits({0, 4, 5}),
+       bits({0, 4, 5}),
+       {{0, 255}, {4, 20}},
+       {},
+       0,
+       present_of({5}),
+       1,
+       5},
       {"the image's count goes on", bits({6}), bits({6}), {}, {}, 1, present_of({6}), 2, 6},
-      {"members past 10 are not counted", bits({10}), bits({10}), {{10, 9}, {12, 3}},
-       {{12, 1u << 10}}, 0, present_of({10, 12}), 1, 9},
+      {"members past 10 are not counted",
+       bits({10}),
+       bits({10}),
+       {{10, 9}, {12, 3}},
+       {{12, 1u << 10}},
+       0,
+       present_of({10, 12}),
+       1,
+       9},
       {"nobody owns a gear", bits({8, 9}), bits({8, 9}), {}, {}, 0, present_of({}), 0, none},
   };
   for (const Case& c : cases) {
@@ -159,7 +191,8 @@ TEST_F(GearShopMain, APartySlotWhoseMemberIsAbsentOrPastTheTableIsEmptyAndGetsNo
     for (u32 s = 0; s < 3; ++s) {
       data().party[s] = c.party[s];
       // An entry past the table would read on into MenuState's next bytes: make them say present.
-      if (c.party[s] >= 16 && c.party[s] != 255) set_byte(state + st::kMemberPresent + c.party[s], 1);
+      if (c.party[s] >= 16 && c.party[s] != 255)
+        set_byte(state + st::kMemberPresent + c.party[s], 1);
     }
     script({});
     call(kGearSetUp);
@@ -275,15 +308,16 @@ TEST_F(GearShopMain, TheStripOpensInFiveStepsOfTwoFramesTheLabelColumnAStepBehin
   set_up_gear(0);
   std::vector<std::pair<u32, u32>> counts;
   for (const Call& c : logged({kTagGearLists})) counts.push_back({c.args[0], c.args[1]});
-  EXPECT_EQ(counts, (std::vector<std::pair<u32, u32>>{
-                        {1, 0}, {1, 0}, {2, 1}, {2, 1}, {3, 2}, {3, 2}, {4, 3}, {4, 3}, {4, 4},
-                        {4, 4}}));
+  EXPECT_EQ(counts,
+            (std::vector<std::pair<u32, u32>>{
+                {1, 0}, {1, 0}, {2, 1}, {2, 1}, {3, 2}, {3, 2}, {4, 3}, {4, 3}, {4, 4}, {4, 4}}));
   EXPECT_EQ(frames(), kStripFrames);
   // After the last step no command is highlighted: the cursor column holds the plain cells.
   const u32 images = word(state + st::kScreenImages);
   const u32 b = byte(images + 4496);
   for (u32 k = 0; k < 4; ++k) {
-    EXPECT_EQ(byte(images + 80 * k + 40 * b + 12), kit::sheet_cell(kit::kGearShopCommandCells[k])->u);
+    EXPECT_EQ(byte(images + 80 * k + 40 * b + 12),
+              kit::sheet_cell(kit::kGearShopCommandCells[k])->u);
   }
 }
 
@@ -335,7 +369,8 @@ TEST_F(GearShopMain, Command0AndCrossBothLeaveAndTheLeaveWaitsForTheCameraToStop
   }
   // In the last case the camera was still moving when cross was read.
   const std::vector<Call> f = frames_logged();
-  const auto leave = std::find_if(f.rbegin(), f.rend(), [](const Call& k) { return k.args[0] == kCross; });
+  const auto leave =
+      std::find_if(f.rbegin(), f.rend(), [](const Call& k) { return k.args[0] == kCross; });
   ASSERT_NE(leave, f.rend());
   EXPECT_NE(leave->args[2] >> 8 & 0xFF, 0u);
 }
@@ -398,7 +433,8 @@ TEST_F(GearShopMain, ACommandAlwaysRestoresTheStripWhichIsRedrawnOnTheSamePlace)
   EXPECT_EQ(byte(word(state + st::kHighlight) + 347), 64);
   // The window's cancel rendered the top labels again.
   EXPECT_EQ(logged({kTagGearLabelRender}).back(),
-            call_of(kTagGearLabelRender, {4, state + gs::kWindowLabels, kit::tables::kGearShopTopLabelIds}));
+            call_of(kTagGearLabelRender,
+                    {4, state + gs::kWindowLabels, kit::tables::kGearShopTopLabelIds}));
 }
 
 TEST_F(GearShopMain, LeavingFreesEveryBlockEndsOnBuffer0AndClearsTheDebugValues) {
@@ -413,7 +449,8 @@ TEST_F(GearShopMain, LeavingFreesEveryBlockEndsOnBuffer0AndClearsTheDebugValues)
     EXPECT_EQ(f.back().args[1], 0u);
     // Two frames with the screen, the one without, then one or two until buffer 0; before them
     // the model's frame and the marks' frame.
-    const auto first = std::find_if(f.begin(), f.end(), [](const Call& c) { return (c.args[2] & 1) == 0; });
+    const auto first =
+        std::find_if(f.begin(), f.end(), [](const Call& c) { return (c.args[2] & 1) == 0; });
     EXPECT_EQ(f.end() - first, passes == 1 ? 3 : 2);
     EXPECT_EQ(tag_sequence({kTagAnimatorShutDown}).size(), 1u);
     EXPECT_TRUE(logged({kTagStopBank, kTagRemoveBank}).empty()) << "the field's bank stays";
@@ -429,7 +466,8 @@ TEST_F(GearShopMain, ADebugStartsBankIsRemovedWithTwoFramesDrawnFromLiveBlocks) 
   const std::vector<Call> tail = log().read(memory, {kTagGearFrame, kTagStopBank, kTagRemoveBank});
   ASSERT_GE(tail.size(), 4u);
   const std::vector<Call> last(tail.end() - 4, tail.end());
-  EXPECT_EQ(tags_of(last), (std::vector<u32>{kTagStopBank, kTagGearFrame, kTagRemoveBank, kTagGearFrame}));
+  EXPECT_EQ(tags_of(last),
+            (std::vector<u32>{kTagStopBank, kTagGearFrame, kTagRemoveBank, kTagGearFrame}));
   EXPECT_EQ(last[0].args[0], bank);
   for (const Call& c : {last[1], last[3]}) {
     EXPECT_EQ(c.args[2] & 3, 2u) << "the fade's and the background's blocks are still in use";

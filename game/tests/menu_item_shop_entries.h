@@ -17,12 +17,12 @@ enum Entry : unsigned {
   kClose,
   kDrawScene,  // the shop's prepared lists and lines into the current table, as a frame does
   // The gear shop.
-  kGearShopMain,   // the shop as the menu mode runs it, directory (16, 0) selected first
-  kGearSetUp,      // the set-up alone (directory (16, 0) selected first)
-  kGearRefuel,     // gear: refuel and repair alone
+  kGearShopMain,     // the shop as the menu mode runs it, directory (16, 0) selected first
+  kGearSetUp,        // the set-up alone (directory (16, 0) selected first)
+  kGearRefuel,       // gear: refuel and repair alone
   kGearRefuelCases,  // gear, count: refuel and repair over the RefuelCase records at kRefuelCases
-  kGearDrawScene,  // the gear shop's prepared strip, title, marks, frames and gold digits
-  kGearLeave,      // the leaving alone, MenuState freed last
+  kGearDrawScene,    // the gear shop's prepared strip, title, marks, frames and gold digits
+  kGearLeave,        // the leaving alone, MenuState freed last
 };
 
 // The buy list's record for the benchmark's passes.
@@ -84,18 +84,18 @@ enum GearTag : unsigned {
   kTagGearAnswer,       // answer
   kTagGearMarkersOpen,
   kTagGearMarkersClose,
-  kTagCameraFrom,       // from x, y, z (planned: the move's from)
-  kTagCameraTo,         // to x, y, z
-  kTagGearHighlight,    // position
-  kTagGearLabelPlace,   // x offsets, cursor, a (count, shown, b: kTagGearLabelPlaceRest)
+  kTagCameraFrom,          // from x, y, z (planned: the move's from)
+  kTagCameraTo,            // to x, y, z
+  kTagGearHighlight,       // position
+  kTagGearLabelPlace,      // x offsets, cursor, a (count, shown, b: kTagGearLabelPlaceRest)
   kTagGearLabelPlaceRest,  // count, shown, b
-  kTagGearLabelRender,  // count, labels, ids
-  kTagGearHideDetails,  // mode
-  kTagAnimatorInit,     // tween entries, the colour matrix pointer before
-  kTagAnimatorShutDown,  // the colour matrix pointer then, the animator's block
-  kTagLetterRow,        // images, xs, width << 16 | start << 8 | count
-  kTagGearLists,        // before each frame that draws the screen: the strip's cursor and label
-                        // counts, the window's cursor count | label count << 16
+  kTagGearLabelRender,     // count, labels, ids
+  kTagGearHideDetails,     // mode
+  kTagAnimatorInit,        // tween entries, the colour matrix pointer before
+  kTagAnimatorShutDown,    // the colour matrix pointer then, the animator's block
+  kTagLetterRow,           // images, xs, width << 16 | start << 8 | count
+  kTagGearLists,           // before each frame that draws the screen: the strip's cursor and label
+                           // counts, the window's cursor count | label count << 16
 };
 
 // Refuel and repair cases for kGearRefuelCases: what the gear and the gold hold and the two
@@ -107,7 +107,7 @@ struct RefuelCase {
   unsigned char unused[2];
   unsigned short fuel_after, message;  // the first question's message
   unsigned hp_after, gold_after;
-  unsigned total;  // the notice total laid out, 0xFFFFFFFF for none
+  unsigned total;                    // the notice total laid out, 0xFFFFFFFF for none
   unsigned char second_asked, paid;  // message 169 asked; sound 209 played
   unsigned char has_choice;          // of the first question
   unsigned char unused2;

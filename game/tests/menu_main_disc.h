@@ -175,7 +175,9 @@ inline boot_disc::DiscExtras disc_extras(const menu_kit::MenuSet& set) {
   for (const Bytes& program : set.screen_programs) menu_files.push_back(program);
   std::vector<Bytes> bank_files(4, Bytes(64, 5));
   bank_files.push_back(set.effect_bank);
-  extras.directories = {{16, menu_files}, {17, {set.save_titles}}, {18, bank_files},
+  extras.directories = {{16, menu_files},
+                        {17, {set.save_titles}},
+                        {18, bank_files},
                         {menu_kit::kGearModelDirectory, {set.gear_model_program}}};
   extras.padded = {{menu_kit::kGearModelDirectory, menu_kit::kGearModelFile - 1}};
   extras.replaced = {{6, qel_testkit::lzss::pack(Bytes(64, 0))},

@@ -48,10 +48,10 @@ constexpr u32 kGearCameraMove = game_globals::gear_shop_camera_move;
 constexpr u32 kGearEditedGear = game_globals::gear_shop_edited_gear;  // u8
 constexpr u32 kGearStockListCounts = game_globals::gear_shop_stock_list_counts;
 
-constexpr u32 kGears = 20;          // the game data's gear records
-constexpr u32 kGearCommands = 4;    // Leave, Sell, Buy, and the third command
+constexpr u32 kGears = 20;            // the game data's gear records
+constexpr u32 kGearCommands = 4;      // Leave, Sell, Buy, and the third command
 constexpr u32 kGearCameraGears = 17;  // gears with camera targets
-constexpr u8 kStartCameraMove = 7;  // `view_zoom`'s bits while the camera moves
+constexpr u8 kStartCameraMove = 7;    // `view_zoom`'s bits while the camera moves
 constexpr s32 kHomeView[3] = {1024, 0, -1024};
 
 // The gear shop's flag-block bytes that MenuFlagBlock leaves unnamed.

@@ -131,10 +131,9 @@ void sell(u8 choice) {
   set_highlight_and_window(0);
   gear_shop_label_clear_shown(kLabelEntries, window_labels_shown());
   if (choice == 0) {
-    gear_shop_sell_list_run(kAccessorySlots,
-                            game_data_field(__builtin_offsetof(GameData, gearAccessoryIds)),
-                            game_data_field(__builtin_offsetof(GameData, gearAccessoryCounts)),
-                            kSellAccessories);
+    gear_shop_sell_list_run(
+        kAccessorySlots, game_data_field(__builtin_offsetof(GameData, gearAccessoryIds)),
+        game_data_field(__builtin_offsetof(GameData, gearAccessoryCounts)), kSellAccessories);
   } else if (choice == 1) {
     gear_shop_sell_list_run(kPartSlots, game_data_field(__builtin_offsetof(GameData, gearPartIds)),
                             game_data_field(__builtin_offsetof(GameData, gearPartCounts)),
@@ -282,8 +281,9 @@ void refuel_and_repair(u8 gear) {
   GameData& data = game_data();
   GearRecord& r = data.gears[gear];
   const Need need = r.fuel != r.maxFuel ? kFuel : r.hp != r.maxHp ? kRepair : kFull;
-  const s32 message = need == kFuel ? kRefuelQuestion : need == kRepair ? kRepairQuestion
-                                                                        : kFullNotice;
+  const s32 message = need == kFuel     ? kRefuelQuestion
+                      : need == kRepair ? kRepairQuestion
+                                        : kFullNotice;
   const u16 hundreds =
       static_cast<u16>((static_cast<s32>(r.maxFuel) - static_cast<s32>(r.fuel)) / 100);
   const u32 price = hundreds == 0 ? kGoldUnit : kGoldUnit * hundreds;

@@ -20,7 +20,7 @@ namespace {
 constexpr u32 kGearStockWord = 8;  // resource file entry 7
 constexpr u32 kGearStockRecordBytes = 100, kGearStockListPlaces = 20, kGearStockLists = 5;
 constexpr u16 kGearMemberMask = 0x77F;  // as the other screens' 0x7FF, but for bit 0x80
-constexpr u32 kCountedMembers = 11;  // the member count takes characters 0 to 10
+constexpr u32 kCountedMembers = 11;     // the member count takes characters 0 to 10
 constexpr s32 kTweenEntries = 64;
 constexpr s16 kLightRow[3] = {1350, -3641, 1350};
 constexpr s16 kColorDiagonal = 1536;
@@ -92,8 +92,8 @@ void build_stock_lists(u32 table_bytes) {
 
 void set_up_title_strip() {
   GearScreen& g = gear_screen();
-  draw_sheet_cell(kTitleCell, address_of(g.title_cell), sizeof(g.title_cell) / sizeof(g.title_cell[0]),
-                  kTitleCellX, kTitleCellY);
+  draw_sheet_cell(kTitleCell, address_of(g.title_cell),
+                  sizeof(g.title_cell) / sizeof(g.title_cell[0]), kTitleCellX, kTitleCellY);
   const u16 clut = at<u16>(text::kPlane0Clut);
   for (POLY_FT4& q : g.title_quads) {
     SetPolyFT4(address_of(&q));
@@ -169,9 +169,10 @@ void set_up_gear_shop() {
   set_members_with_gears();
   set_working_party();
   const u32 stock_bytes = load_shop_resources(kGearStockWord, heap::kFromTop, s.gear_stock_table);
-  begin_labels();
+  translate_menu_texts();
   qel_locale_letter_row(kGearValuesFrameImages, kGearValuesFrameXTable, 2, 3, 4);
   qel_locale_letter_row(kGearValuesFrameImages, kGearValuesFrameXTable, 2, 8, 6);
+  begin_label_work();
   item_shop_label_render_pairs(address_of(s.start_labels), kGearCommandLabelIds, 0, kLabelEntries);
   finish_labels();
   build_stock_lists(stock_bytes);

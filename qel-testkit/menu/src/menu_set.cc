@@ -709,9 +709,8 @@ MenuSet make_menu_set(const Options& options) {
   set.game_data = game_data(options);
   set.game_data_file.resize(sizeof(GameData));
   std::memcpy(set.game_data_file.data(), &set.game_data, sizeof(GameData));
-  set.resources = {Bytes{},       icon_tim(),  tim_list(),   sprite_sheet(),
-                   label_texts(), portraits(), name_table(), stock_table(),
-                   gear_stock_table()};
+  set.resources = {Bytes{},     icon_tim(),   tim_list(),    sprite_sheet(),    label_texts(),
+                   portraits(), name_table(), stock_table(), gear_stock_table()};
   set.resource_file = packed_table(std::span(set.resources).subspan(1));
   set.archive_entries.push_back({});
   for (u32 k = 1; k <= kArchiveEntries; k++) set.archive_entries.push_back(archive_entry(k));

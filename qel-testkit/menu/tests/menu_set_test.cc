@@ -230,7 +230,8 @@ TEST(MenuSet, TheGearShopProgramHoldsItsTablesAndEveryCellItNamesIsOnTheSheet) {
   EXPECT_EQ(half(tables::kGearShopCameraX + 2 * 16), gear_camera_x(16));
   EXPECT_EQ(half(tables::kGearShopCameraY + 2 * 203), gear_camera_y(203));
   EXPECT_EQ(half(tables::kGearShopCameraDistance + 2 * 11), gear_camera_distance(11));
-  EXPECT_EQ(static_cast<s32>(word(tables::kGearShopMemberMarkX + 4)), kGearShopMemberMarkXValues[1]);
+  EXPECT_EQ(static_cast<s32>(word(tables::kGearShopMemberMarkX + 4)),
+            kGearShopMemberMarkXValues[1]);
   // Each cell lies on its own item shop block, so no cell leaves the page.
   std::vector<u32> cells = {kGearShopTitleCell, kGearShopMarkCells[0], kGearShopMarkCells[1]};
   for (u32 k = 0; k < kGearShopCommands; k++) {
