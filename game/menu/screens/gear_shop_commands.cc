@@ -96,7 +96,8 @@ void redraw_choices(u8 command, u32 labels) {
   MenuState& s = state();
   gear_shop_label_place(kLabelEntries, window_labels(), kGearChoiceLabelXOffsets + 4 * labels,
                         window_labels_shown(), s.choice_cursor, kFirstChoicePlace, 0);
-  shop_draw_rows(choice_lists(), choice_row(command, 0), s.choice_count, s.choice_cursor);
+  shop_draw_rows(choice_lists(), choice_row(command, 0), s.choice_count, s.choice_cursor,
+                 [] { qel_loop_poll(); });
   gear_shop_highlight_place(s.choice_cursor + kFirstChoicePlace);
   flags().highlight_sprite_shown = 1;
   s.choice_cursor_shown = s.choice_cursor;

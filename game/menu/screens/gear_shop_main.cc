@@ -18,7 +18,8 @@ constexpr u8 kGearLeave = 0, kLastCommand = kGearCommands - 1;
 // The four commands again, the cursor's highlighted, with its label shown.
 void redraw_strip() {
   MenuState& s = state();
-  shop_draw_rows(command_lists(), kGearCommandImages, kGearCommands, s.command_cursor);
+  shop_draw_rows(command_lists(), kGearCommandImages, kGearCommands, s.command_cursor,
+                 [] { qel_loop_poll(); });
   gear_shop_highlight_place(s.command_cursor);
   flags().highlight_sprite_shown = 1;
   gear_shop_label_place(kLabelEntries, window_labels(), kGearTopLabelXOffsets,

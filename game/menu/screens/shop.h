@@ -188,9 +188,9 @@ void shop_draw_into(POLY_FT4 (&list)[N][2], Count& count, u32 cell, s32 x, s32 y
 
 // A window's rows of (cursor-column, label-column) cells from the table at `rows`: both lists
 // rebuilt with the first `count` rows at the window cells' place, the cursor's row in its
-// highlighted cell (13 further on).
-template <class Lists>
-void shop_draw_rows(Lists& w, u32 rows, u32 count, u32 cursor) {
+// highlighted cell (13 further on); `after_row` runs after each row.
+template <class Lists, class Row>
+void shop_draw_rows(Lists& w, u32 rows, u32 count, u32 cursor, Row after_row) {
   constexpr u32 kHighlightedCell = 13;
   w.cursor_count = 0;
   w.label_count = 0;
@@ -200,8 +200,13 @@ void shop_draw_rows(Lists& w, u32 rows, u32 count, u32 cursor) {
     shop_draw_into(w.cursor_quads, w.cursor_count, cell, kShopCellX, kShopCellY);
     shop_draw_into(w.label_quads, w.label_count, static_cast<u32>(row.label), kShopCellX,
                    kShopCellY);
+    after_row();
   }
   w.cursor_buffer = w.label_buffer = layout_copy();
+}
+template <class Lists>
+void shop_draw_rows(Lists& w, u32 rows, u32 count, u32 cursor) {
+  shop_draw_rows(w, rows, count, cursor, [] {});
 }
 
 // The shops' command strip, choice window lists and window labels with their shown bytes.
