@@ -7,7 +7,6 @@
 #include "menu/menu.h"
 #include "menu/screens/screens.h"
 #include "mode/mode.h"
-#include "runtime/not_yet_built.h"
 #include "system/cd.h"
 #include "system/clib.h"
 #include "system/geometry.h"

@@ -5,6 +5,7 @@
 #include "runtime/not_yet_built.h"
 
 #include "gear_model/gear_model.h"
+#include "menu/screens/gear_shop.h"
 #include "menu/screens/screens.h"
 #include "menu/screens/shop.h"
 #include "runtime/imports.h"
@@ -92,7 +93,6 @@ void name_entry_render_name(u32) { not_built(478); }
 void name_entry_view_start_zoom_in() { not_built(479); }
 s32 name_entry_count_codes(u32) { not_built(480); }
 void name_entry_play_sound(s32) { not_built(481); }
-void gear_shop_main() { not_built(214); }
 // The item shop program's routines, and the battle HUD's quad placement the shop's details use.
 void item_shop_label_render_pairs(u32, u32, s32, s32) { not_built(498); }
 void item_shop_label_render_or_clear_shown(s32, s32, u32, u32, u32) { not_built(499); }
@@ -118,6 +118,26 @@ void item_shop_markers_open() { not_built(518); }
 void item_shop_markers_close() { not_built(519); }
 s32 item_shop_notice_ask_yes_no(s32) { not_built(520); }
 void battle_quad_place(u32, s32, s32, s32, s32, s32, s32) { not_built(521); }
+// The gear shop program's routines.
+void gear_shop_run_frame() { not_built(760); }
+void gear_shop_switch_member(s32) { not_built(761); }
+void gear_shop_model_read_files(s32) { not_built(762); }
+void gear_shop_model_load_gear(s32) { not_built(763); }
+void gear_shop_load_or_release_data_set(s32) { not_built(764); }
+void gear_shop_alloc_or_free_gear_screen(s32) { not_built(765); }
+void gear_shop_buy_list_run(s32, s32) { not_built(766); }
+void gear_shop_sell_list_run(s32, u32, u32, s32) { not_built(767); }
+void gear_shop_rebuild_gear_values(u32, s32) { not_built(768); }
+void gear_shop_layout_gear_values() { not_built(769); }
+void gear_shop_layout_notice_total(u32, s32) { not_built(770); }
+s32 gear_shop_notice_ask_yes_no(s32, s32, s32) { not_built(771); }
+void gear_shop_markers_open() { not_built(772); }
+void gear_shop_markers_close() { not_built(773); }
+void gear_shop_camera_plan_move() { not_built(774); }
+void gear_shop_highlight_place(s32) { not_built(775); }
+void gear_shop_label_place(s32, u32, u32, u32, s32, s32, s32) { not_built(776); }
+void gear_shop_label_render_table(s32, u32, u32) { not_built(777); }
+void gear_shop_hide_details(s32) { not_built(778); }
 void battle_sprite_vm_run(u32) { not_built(220); }
 void battle_sprite_update_ground(u32) { not_built(221); }
 void battle_camera_register_sprite(u32) { not_built(340); }

@@ -67,8 +67,6 @@ void battle_stop_color_fade(u32 record);
 void battle_draw_sprite_pool(u32 pool, u32 view, s32 ticks, u32 ordering_table, u32 buffer);
 u32 battle_alloc_effect_sprite(u32 pool, u32 blend);
 u32 item_shop_test_bit(u16 a1, u8 a2);
-// The menu mode's screens: the gear shop screen's main routine.
-void gear_shop_main();
 // A textured quad's corners and texture coordinates, as the battle HUD places its quads.
 void battle_quad_place(u32 quad, s32 x, s32 y, s32 u, s32 v, s32 width, s32 height);
 // The battle camera's registration of a marker sprite task, and the battle object drawer of

@@ -39,6 +39,8 @@ struct DiscExtras {
   std::vector<kit::Bytes> resident;
   std::vector<std::pair<std::uint32_t, std::vector<kit::Bytes>>> directories;
   std::vector<std::pair<std::uint32_t, kit::Bytes>> replaced;
+  // Directories given empty entries (no data) up to a count before their files.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> padded;
 };
 
 // The digest the dispatchers check code bytes with (FNV-1a, 64 bits).
@@ -70,6 +72,7 @@ class SyntheticDisc {
     for (const auto& [address, bytes] : extras.executable) disc.text(address, bytes);
     for (const auto& file : extras.resident) disc.file(1, file);
     for (const auto& [number, file] : extras.replaced) disc.replace(1, number, file);
+    for (const auto& [index, count] : extras.padded) disc.pad_to(index, count);
     for (const auto& [index, files] : extras.directories) {
       for (const auto& file : files) disc.file(index, file);
     }

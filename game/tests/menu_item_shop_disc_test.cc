@@ -1,8 +1,8 @@
-// The item shop end to end: the game program booted from a synthetic disc with the kit's menu
-// set, through the real runtime, GPU device and CD drive, enters the menu mode from the kernel
-// menu and picks screen 4 on the debug selection; the shop's own main routine runs its set-up
-// until the first routine of the item shop program that is not built yet stops the game, with
-// the shop's blocks allocated and their start values in place.
+// The item and gear shops end to end: the game program booted from a synthetic disc with the
+// kit's menu set, through the real runtime, GPU device and CD drive, enters the menu mode from
+// the kernel menu and picks screen 4 or 5 on the debug selection; the shop's own main routine
+// runs its set-up until the first routine of its shop program that is not built yet stops the
+// game, with the shop's blocks allocated (and their start values in place).
 #include <gtest/gtest.h>
 
 #include "heap_blocks.h"
@@ -58,6 +58,34 @@ TEST(ItemShopOnDisc, TheShopRunsItsSetUpUntilTheFirstShopRoutineNotBuiltWithItsB
   EXPECT_EQ(run.byte(state + kTopCursorShown), 255);
   EXPECT_EQ(run.bytes(state + kStockIds, 48), Bytes(48, 0));
   EXPECT_EQ(run.word(kStockCount), 0u);
+}
+
+TEST(GearShopOnDisc, TheShopRunsUntilItsGearScreenBlockWhichIsNotBuiltWithTheOtherBlocksInPlace) {
+  constexpr u32 kGearShop = 5;
+  qel_game::boot::BootOptions options;
+  options.stub_list = QEL_STUB_LIST_FILE;
+  Runner run(options);
+  ASSERT_TRUE(run.ready()) << run.error;
+  ASSERT_TRUE(run.enter_screen(kGearShop)) << run.error;
+  EXPECT_LT(run.frames_until([] { return false; }, 120), 0);
+  EXPECT_NE(run.error.find("called gear_shop_alloc_or_free_gear_screen, which the port does not "
+                           "define"),
+            std::string::npos)
+      << run.error;
+  EXPECT_EQ(run.byte(kScreen), kGearShop);
+  // The menu mode read the gear model program and the shop's program for it.
+  EXPECT_EQ(run.bytes(menu_kit::kGearModelProgramAddress, menu_kit::kGearModelProgramBytes),
+            run.kit_set.gear_model_program);
+  EXPECT_EQ(run.bytes(menu_kit::kScreenProgramAddress, 64),
+            Bytes(run.kit_set.screen_programs[kGearShop].begin(),
+                  run.kit_set.screen_programs[kGearShop].begin() + 64));
+  const u32 state = run.word(kStateCurrent);
+  ASSERT_NE(state, 0u);
+  const std::vector<u32> used = heap_test::used_blocks(run.runtime().memory());
+  for (const u32 field : {kCardState, kFlags, kScreenImages, kSpriteLists, kTableDirectory, kPrims,
+                          kNameEntry, kShopDetails}) {
+    EXPECT_NE(std::find(used.begin(), used.end(), run.word(state + field)), used.end()) << field;
+  }
 }
 
 }  // namespace

@@ -16,6 +16,13 @@ enum Entry : unsigned {
   kBuyListPass,         // one pass over the list record: 1 while the list goes on
   kClose,
   kDrawScene,  // the shop's prepared lists and lines into the current table, as a frame does
+  // The gear shop.
+  kGearShopMain,     // the shop as the menu mode runs it, directory (16, 0) selected first
+  kGearSetUp,        // the set-up alone (directory (16, 0) selected first)
+  kGearRefuel,       // gear: refuel and repair alone
+  kGearRefuelCases,  // gear, count: refuel and repair over the RefuelCase records at kRefuelCases
+  kGearDrawScene,    // the gear shop's prepared strip, title, marks, frames and gold digits
+  kGearLeave,        // the leaving alone, MenuState freed last
 };
 
 // The buy list's record for the benchmark's passes.
@@ -56,5 +63,61 @@ enum Tag : unsigned {
   kTagQuadPlaceTexture,  // u, v, width << 16 | height
   kTagShopLabelInit,     // label, index, v base << 16 | mode
 };
+
+// The gear shop doubles' tags, and what they log.
+enum GearTag : unsigned {
+  kTagGearFrame = 64,  // action, buffer index after the flip, screen_running | blocks live << 1 |
+                       // marks shown << 2 | flag 101 << 3 | flag 102 << 4 | view_zoom << 8 |
+                       // part panel 1 << 16 | part panel 3 << 24
+  kTagSwitchMember,    // direction, index after, member shown (255: refused)
+  kTagReadFiles,       // gear, script block, model block
+  kTagLoadGear,        // gear
+  kTagGearDataSet,     // mode
+  kTagGearScreen,      // allocate
+  kTagBuyList,         // a, b
+  kTagGearSellList,    // count, ids, counts (kind: kTagGearSellKind)
+  kTagGearSellKind,    // kind
+  kTagRebuild,         // table, gear
+  kTagLayoutValues,
+  kTagGearNoticeTotal,  // amount, mode
+  kTagGearQuestion,     // message, colour, has_choice
+  kTagGearAnswer,       // answer
+  kTagGearMarkersOpen,
+  kTagGearMarkersClose,
+  kTagCameraFrom,          // from x, y, z (planned: the move's from)
+  kTagCameraTo,            // to x, y, z
+  kTagGearHighlight,       // position
+  kTagGearLabelPlace,      // x offsets, cursor, a (count, shown, b: kTagGearLabelPlaceRest)
+  kTagGearLabelPlaceRest,  // count, shown, b
+  kTagGearLabelRender,     // count, labels, ids
+  kTagGearHideDetails,     // mode
+  kTagAnimatorInit,        // tween entries, the colour matrix pointer before
+  kTagAnimatorShutDown,    // the colour matrix pointer then, the animator's block
+  kTagLetterRow,           // images, xs, width << 16 | start << 8 | count
+  kTagGearLists,           // before each frame that draws the screen: the strip's cursor and label
+                           // counts, the window's cursor count | label count << 16
+};
+
+// Refuel and repair cases for kGearRefuelCases: what the gear and the gold hold and the two
+// answers (circle or cross), then what the shop left and asked.
+struct RefuelCase {
+  unsigned short fuel, max_fuel;
+  unsigned hp, max_hp, gold;
+  unsigned char answers[2];
+  unsigned char unused[2];
+  unsigned short fuel_after, message;  // the first question's message
+  unsigned hp_after, gold_after;
+  unsigned total;                    // the notice total laid out, 0xFFFFFFFF for none
+  unsigned char second_asked, paid;  // message 169 asked; sound 209 played
+  unsigned char has_choice;          // of the first question
+  unsigned char unused2;
+};
+static_assert(sizeof(RefuelCase) == 40);
+constexpr unsigned kRefuelCases = 0x80020000;
+constexpr unsigned kRefuelCaseCapacity = 1000;
+constexpr unsigned kNoTotal = 0xFFFFFFFF;
+
+// The animator double's colour matrix word (the gear model program's).
+constexpr unsigned kAnimatorColorMatrix = 0x801E8644;
 
 }  // namespace menu_item_shop_test

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "qel_toolkit_testkit/golden.h"
 #include "tests/menu_item_shop_entries.h"
 #include "tests/menu_screens_fixture.h"
 
@@ -139,6 +140,27 @@ class ItemShopTest : public MenuScreensVisitTest {
   void free_slots(u8* ids, u8* counts, u32 first, u32 n) {
     std::fill(ids + first, ids + n, 0);
     std::fill(counts + first, counts + n, 0);
+  }
+
+  // The screen's 320 x 224 picture from video memory.
+  qel_toolkit::Frame picture() const {
+    constexpr u32 kWidth = 320, kHeight = 224;
+    qel_toolkit::Frame f;
+    f.width = kWidth;
+    f.height = kHeight;
+    f.rgba.resize(std::size_t{kWidth} * kHeight * 4);
+    for (u32 y = 0; y < kHeight; ++y) {
+      for (u32 x = 0; x < kWidth; ++x) {
+        const u16 p = pixel(x, y);
+        u8* out = &f.rgba[(std::size_t{y} * kWidth + x) * 4];
+        for (u32 i = 0; i < 3; ++i) {
+          const u32 c = p >> (5 * i) & 31;
+          out[i] = static_cast<u8>(c << 3 | c >> 2);
+        }
+        out[3] = 255;
+      }
+    }
+    return f;
   }
 
   std::vector<u32> tags_of(const std::vector<Call>& calls) const {

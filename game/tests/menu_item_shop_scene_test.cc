@@ -11,30 +11,10 @@ namespace menu_item_shop_test {
 namespace {
 
 constexpr u32 kCharacters = 0x8006D8A0;
-constexpr u32 kWidth = 320, kHeight = 224;
 
 class Scene : public ItemShopTest {
  protected:
   void wear(u32 c, u32 slot, u8 weapon) { set_byte(kCharacters + 164 * c + 106 + slot, weapon); }
-
-  qel_toolkit::Frame picture() const {
-    qel_toolkit::Frame f;
-    f.width = kWidth;
-    f.height = kHeight;
-    f.rgba.resize(std::size_t{kWidth} * kHeight * 4);
-    for (u32 y = 0; y < kHeight; ++y) {
-      for (u32 x = 0; x < kWidth; ++x) {
-        const u16 p = pixel(x, y);
-        u8* out = &f.rgba[(std::size_t{y} * kWidth + x) * 4];
-        for (u32 i = 0; i < 3; ++i) {
-          const u32 c = p >> (5 * i) & 31;
-          out[i] = static_cast<u8>(c << 3 | c >> 2);
-        }
-        out[3] = 255;
-      }
-    }
-    return f;
-  }
 };
 
 TEST_F(Scene, TheBuyListsListsAndLinesDrawWhereTheyWereLaidOut) {

@@ -42,8 +42,12 @@ bool in_use(u32 block) { return block != 0 && (folded<u32>(block - 4) >> 21 & 0x
 bool list_cursor_held = false, scroll_bar_held = false, markers_held = false;
 bool panel_held[kPanelSlots] = {};
 
+// A panel counts as held while the block it was given is in use: the real close (the gear
+// shop's gold panel) frees its blocks.
+bool panel_open(u32 p) { return panel_held[p] && in_use(state().panel_blocks[p]); }
+
 void close_panel(u32 p) {
-  if (!panel_held[p]) return;
+  if (!panel_open(p)) return;
   MenuState& s = state();
   heap_free(s.panel_blocks[p]);
   heap_free(s.panel_grow_records[p]);
@@ -266,7 +270,7 @@ void item_shop_panel_open(s32 panel, s32 x, s32 y, s32 width, s32 height, s32 gr
   log_call(kTagShopPanelOpen, p, static_cast<u32>(x), static_cast<u32>(y));
   log_call(kTagShopPanelSize, static_cast<u32>(width), static_cast<u32>(height),
            static_cast<u32>(grow) << 16 | static_cast<u32>(value));
-  if (p >= kPanelSlots || panel_held[p]) return;
+  if (p >= kPanelSlots || panel_open(p)) return;
   MenuState& s = state();
   s.panel_blocks[p] = alloc_zeroed(sizeof(MenuPanel));
   s.panel_grow_records[p] = alloc_zeroed(sizeof(MenuPanelGrow));

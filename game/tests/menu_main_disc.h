@@ -1,7 +1,7 @@
 // The main menu end to end, shared by its tests and its benchmark: the kit's menu set with the
-// command windows' tables the kit leaves as filler, a synthetic disc 1 carrying it, and a runner
-// over the booted game program that enters the menu mode from the kernel menu and picks a screen
-// on the debug selection.
+// command windows' tables the kit leaves as filler, a synthetic disc 1 carrying it and the gear
+// model program at (4, 1721), and a runner over the booted game program that enters the menu
+// mode from the kernel menu and picks a screen on the debug selection.
 #pragma once
 
 #include <cstring>
@@ -175,7 +175,11 @@ inline boot_disc::DiscExtras disc_extras(const menu_kit::MenuSet& set) {
   for (const Bytes& program : set.screen_programs) menu_files.push_back(program);
   std::vector<Bytes> bank_files(4, Bytes(64, 5));
   bank_files.push_back(set.effect_bank);
-  extras.directories = {{16, menu_files}, {17, {set.save_titles}}, {18, bank_files}};
+  extras.directories = {{16, menu_files},
+                        {17, {set.save_titles}},
+                        {18, bank_files},
+                        {menu_kit::kGearModelDirectory, {set.gear_model_program}}};
+  extras.padded = {{menu_kit::kGearModelDirectory, menu_kit::kGearModelFile - 1}};
   extras.replaced = {{6, qel_testkit::lzss::pack(Bytes(64, 0))},
                      {7, qel_testkit::lzss::pack(qel_testkit::text::system_text({}))}};
   return extras;

@@ -4,6 +4,7 @@
 // the effect words.
 #include "menu/main/main.h"
 #include "menu/menu.h"
+#include "menu/screens/screens.h"
 #include "mode/mode.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"

@@ -60,13 +60,21 @@ void load_common_resources(bool product_code) {
   finish_shared_resources(icon);
 }
 
-void begin_labels() {
-  MenuState& s = state();
+void translate_menu_texts() {
+  const MenuState& s = state();
   qel_locale_menu_labels(s.sprite_sheet);
   qel_locale_menu_words(s.sprite_sheet);
+}
+
+void begin_label_work() {
   member_change_reset_buffer_index();
   text_load_palette(kLabelPaletteX, kLabelPaletteY);
-  s.start_labels[0].image = heap_alloc(kLabelWorkBytes, heap::kFirstFit);
+  state().start_labels[0].image = heap_alloc(kLabelWorkBytes, heap::kFirstFit);
+}
+
+void begin_labels() {
+  translate_menu_texts();
+  begin_label_work();
 }
 
 void finish_labels() {

@@ -17,12 +17,9 @@ constexpr s32 kMemberNotice = 152;
 constexpr s32 kWornSlots = 8;
 
 GameData& game_data() { return at<GameData>(mode::kGameData); }
-MenuScreenImages& command_lists() { return folded<MenuScreenImages>(state().screen_images); }
-MenuSpriteLists& choice_lists() { return folded<MenuSpriteLists>(state().sprite_lists); }
 u32 shown_labels() {
   return state().flag_block + __builtin_offsetof(MenuFlagBlock, command_labels_shown);
 }
-u32 window_labels() { return address_of(state().command_labels); }
 
 // Row k of the Sell command's choice window: its cursor-column and label-column cells.
 const MenuCommandImages& category_row(u32 k) {

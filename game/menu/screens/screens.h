@@ -139,7 +139,10 @@ void set_working_party();
 void load_common_resources(bool product_code);
 // The command labels: the translation hooks, the buffer index, the text palette and the label
 // renderers' work block before the labels are rendered, the label palette, the highlight and
-// fade primitives and the sheet's entries after.
+// fade primitives and the sheet's entries after. `begin_labels` is the translation hooks'
+// part then the rest, for a screen that translates more between the two.
+void translate_menu_texts();
+void begin_label_work();
 void begin_labels();
 void finish_labels();
 void set_up_labels(u32 label_ids);
@@ -152,6 +155,7 @@ extern "C" {
 void member_change_main();
 void name_entry_main();
 void item_shop_main();
+void gear_shop_main();
 
 // The screens' programs' routines these screens call.
 void member_change_alloc_or_free_status_panels(s32 allocate);

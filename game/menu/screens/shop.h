@@ -188,9 +188,9 @@ void shop_draw_into(POLY_FT4 (&list)[N][2], Count& count, u32 cell, s32 x, s32 y
 
 // A window's rows of (cursor-column, label-column) cells from the table at `rows`: both lists
 // rebuilt with the first `count` rows at the window cells' place, the cursor's row in its
-// highlighted cell (13 further on).
-template <class Lists>
-void shop_draw_rows(Lists& w, u32 rows, u32 count, u32 cursor) {
+// highlighted cell (13 further on); `after_row` runs after each row.
+template <class Lists, class Row>
+void shop_draw_rows(Lists& w, u32 rows, u32 count, u32 cursor, Row after_row) {
   constexpr u32 kHighlightedCell = 13;
   w.cursor_count = 0;
   w.label_count = 0;
@@ -200,9 +200,73 @@ void shop_draw_rows(Lists& w, u32 rows, u32 count, u32 cursor) {
     shop_draw_into(w.cursor_quads, w.cursor_count, cell, kShopCellX, kShopCellY);
     shop_draw_into(w.label_quads, w.label_count, static_cast<u32>(row.label), kShopCellX,
                    kShopCellY);
+    after_row();
   }
   w.cursor_buffer = w.label_buffer = layout_copy();
 }
+template <class Lists>
+void shop_draw_rows(Lists& w, u32 rows, u32 count, u32 cursor) {
+  shop_draw_rows(w, rows, count, cursor, [] {});
+}
+
+// The shops' command strip, choice window lists and window labels with their shown bytes.
+inline MenuScreenImages& command_lists() { return folded<MenuScreenImages>(state().screen_images); }
+inline MenuSpriteLists& choice_lists() { return folded<MenuSpriteLists>(state().sprite_lists); }
+inline u32 window_labels() { return address_of(state().command_labels); }
+inline u32 window_labels_shown() {
+  return state().flag_block + __builtin_offsetof(MenuFlagBlock, command_labels_shown);
+}
+
+// The command strip's opening over `commands` rows of the table at `rows`, one step a row and a
+// last one: the cursor column leads the label column by a step, and after the last step both
+// hold every row, none highlighted. `frames` runs after each step.
+template <class Frames>
+void open_command_strip(u32 rows, u32 commands, Frames frames) {
+  MenuScreenImages& w = command_lists();
+  const u32 steps = commands + 1;
+  for (u32 step = 1; step <= steps; step++) {
+    if (step < steps) {
+      w.cursor_count = 0;
+      for (u32 k = 0; k < step && k < commands; k++) {
+        const MenuCommandImages& row =
+            folded<MenuCommandImages>(rows + sizeof(MenuCommandImages) * k);
+        shop_draw_into(w.cursor_quads, w.cursor_count, static_cast<u32>(row.cursor), kShopCellX,
+                       kShopCellY);
+      }
+      w.cursor_buffer = layout_copy();
+    }
+    w.label_count = 0;
+    if (step >= 2) {
+      for (u32 k = 0; k < step - 1 && k < commands; k++) {
+        const MenuCommandImages& row =
+            folded<MenuCommandImages>(rows + sizeof(MenuCommandImages) * k);
+        shop_draw_into(w.label_quads, w.label_count, static_cast<u32>(row.label), kShopCellX,
+                       kShopCellY);
+      }
+      w.label_buffer = layout_copy();
+    }
+    frames();
+  }
+}
+
+// The highlight's width on the command strip, and while a command's window is open.
+constexpr u8 kStripHighlightWidth = 64, kChoosingHighlightWidth = 76;
+inline MenuHighlight& highlight() { return folded<MenuHighlight>(state().highlight_block); }
+// Every confirmed command ends here: the strip undimmed, its highlight back at the strip's
+// width, and redrawn on the next pass.
+void restore_command_strip();
+
+// The eight work blocks both shops allocate first.
+void allocate_shop_blocks();
+// What both shops' set-ups read from the resource file: the save icon with the program's save
+// name prefix, the images, sheet and texts, the party's portraits, a debug start's effect bank,
+// and the stock table of resource word `stock_word` unpacked (with `policy`) into `table`; the
+// resource file is freed. The stock table's size in bytes.
+u32 load_shop_resources(u32 stock_word, s32 policy, u32& table);
+// The portrait frames, two red lines per place and half (the top and right sides, the left and
+// bottom ones) around the 24 x 22 boxes at the table's x places, hidden.
+void set_up_portrait_frames(u32 x_table, LINE_F3 (&upper)[2 * kPortraitSlots],
+                            LINE_F3 (&lower)[2 * kPortraitSlots], u8 (&shown)[kPortraitSlots]);
 
 // The buy list's working values of one run.
 struct BuyList {

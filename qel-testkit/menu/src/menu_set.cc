@@ -81,6 +81,31 @@ std::vector<SheetCell> make_cells() {
   for (u32 k = 0; k < 4; k++) add(kShopHeadingCells[k], 20, 8, 0, 0);
   add(kShopHolderMark, 8, 8, 0, 0);
   add(kShopCartMark, 8, 8, 0, 0);
+  // The gear shop's cells lie on blocks of the item shop's (the page has room for no more).
+  auto same_block = [&cells](u32 number, u32 of, s16 w, s16 h, s16 x, s16 y) {
+    SheetCell c = *std::find_if(cells.begin(), cells.end(),
+                                [of](const SheetCell& e) { return e.number == of; });
+    c.number = number, c.w = w, c.h = h, c.x = x, c.y = y;
+    cells.push_back(c);
+  };
+  for (u32 k = 0; k < kGearShopCommands; k++) {
+    const s16 x = static_cast<s16>(-80 + 40 * k);
+    const u32 cursor = k < 3 ? kShopCommandCells[k] : kShopSellCells[3];
+    const u32 label = k < 3 ? kShopCommandLabelCells[k] : kShopSellLabelCells[3];
+    same_block(kGearShopCommandCells[k], cursor, 24, 12, x, -110);
+    same_block(kGearShopCommandCells[k] + 13, cursor + 13, 24, 12, x, -110);
+    same_block(kGearShopCommandLabelCells[k], label, 16, 8, static_cast<s16>(x + 4), -96);
+  }
+  for (u32 c = 1; c < 4; c++) {
+    for (u32 j = 0; j < kGearShopChoiceRows[c]; j++) {
+      const u32 cell = kGearShopChoiceCells[c] + j;
+      const s16 y = static_cast<s16>(-96 + 14 * j);
+      same_block(cell, kShopSellCells[j], 20, 10, -140, y);
+      same_block(cell + 13, kShopSellCells[j] + 13, 20, 10, -140, y);
+      same_block(cell + 4, kShopSellLabelCells[j], 20, 8, -116, static_cast<s16>(y + 1));
+    }
+  }
+  same_block(kGearShopTitleCell, kShopHeadingCells[0], 20, 8, 0, 0);
   for (u32 s = 0; s < 3; s++) {
     cells.push_back({kPortraitCell + s, 0, 0, kPortraitSide, kPortraitSide, 0, 0, 1, 0,
                      static_cast<s16>(kPortraitClutY + s),
@@ -400,6 +425,56 @@ Bytes item_shop_program() {
   return image;
 }
 
+Bytes gear_shop_program() {
+  Bytes image = tagged(0x3A05, kGearShopProgramBytes);
+  std::memcpy(image.data(), kGearShopSaveName, sizeof(kGearShopSaveName));
+  image[tables::kGearShopDebugValuesOn - kScreenProgramAddress] = 0;
+  std::vector<s32> commands;
+  for (u32 k = 0; k < kGearShopCommands; k++) {
+    commands.push_back(static_cast<s32>(kGearShopCommandCells[k]));
+    commands.push_back(static_cast<s32>(kGearShopCommandLabelCells[k]));
+  }
+  put_table(image, tables::kGearShopCommandImages, commands);
+  std::vector<s32> choices(32, static_cast<s32>(kNoPart));
+  for (u32 c = 1; c < 4; c++) {
+    for (u32 j = 0; j < kGearShopChoiceRows[c]; j++) {
+      choices[8 * c + 2 * j] = static_cast<s32>(kGearShopChoiceCells[c] + j);
+      choices[8 * c + 2 * j + 1] = static_cast<s32>(kGearShopChoiceCells[c] + 4 + j);
+    }
+  }
+  put_table(image, tables::kGearShopChoiceWindowImages, choices);
+  put_bytes(image, tables::kGearShopTopLabelIds, kGearShopTopLabelIdValues);
+  put_bytes(image, tables::kGearShopChoiceLabelIds, kGearShopChoiceLabelIdValues);
+  put_bytes(image, tables::kGearShopCommandLabelIds, kGearShopCommandLabelIdValues);
+  const s32 top_x[4] = {1, 3, 5, 7}, choice_x[8] = {0, 2, 4, 6, 8, 10, 12, 14};
+  put_table(image, tables::kGearShopTopLabelX, top_x);
+  put_table(image, tables::kGearShopChoiceLabelX, choice_x);
+  std::vector<s32> portrait_x(9);
+  for (u32 p = 0; p < 9; p++) portrait_x[p] = static_cast<s32>(20 + 32 * p);
+  put_table(image, tables::kGearShopPortraitX, portrait_x);
+  for (u32 i = 0; i < 16; i++) {
+    put16(image, tables::kGearShopBitMasks - kScreenProgramAddress + 2 * i,
+          static_cast<u16>(1u << i));
+  }
+  for (u32 g = 0; g < kGearShopCameraGears; g++) {
+    put16(image, tables::kGearShopCameraX - kScreenProgramAddress + 2 * g,
+          static_cast<u16>(gear_camera_x(g)));
+  }
+  for (u32 i = 0; i < 12 * kGearShopCameraGears; i++) {
+    put16(image, tables::kGearShopCameraY - kScreenProgramAddress + 2 * i,
+          static_cast<u16>(gear_camera_y(i)));
+  }
+  for (u32 i = 0; i < 12; i++) {
+    put16(image, tables::kGearShopCameraDistance - kScreenProgramAddress + 2 * i,
+          static_cast<u16>(gear_camera_distance(i)));
+  }
+  put_table(image, tables::kGearShopMemberMarkX, kGearShopMemberMarkXValues);
+  put32(image, tables::kGearShopMemberCount - kScreenProgramAddress, 0);
+  put32(image, tables::kGearShopMemberIndex - kScreenProgramAddress, 0);
+  image[tables::kGearShopEditedGear - kScreenProgramAddress] = 0;
+  return image;
+}
+
 GameData game_data(const Options& o) {
   GameData d{};
   for (u32 n = 0; n < 31; n++) {
@@ -607,6 +682,20 @@ Bytes stock_table() {
   return b;
 }
 
+Bytes gear_stock_table() {
+  Bytes b(kGearStockRecordBytes * kGearShops, 0);
+  const auto put = [&b](u32 shop, u32 list, u32 place, u32 id) {
+    b[kGearStockRecordBytes * shop + 20 * list + place] = static_cast<u8>(id);
+  };
+  const u32 counts[kGearStockLists] = {3, 5, 0, 0, 20};
+  for (u32 list = 0; list < kGearStockLists; list++) {
+    for (u32 n = 0; n < counts[list]; n++) put(0, list, n, 10 * (list + 1) + n);
+    put(2, list, 19, 200 + list);
+  }
+  put(0, 3, 3, 40), put(0, 3, 19, 41);
+  return b;
+}
+
 u32 program_word(const MenuSet& set, u32 address) {
   const Bytes& image = set.screen_programs[0];
   const std::size_t at = address - kScreenProgramAddress;
@@ -620,8 +709,8 @@ MenuSet make_menu_set(const Options& options) {
   set.game_data = game_data(options);
   set.game_data_file.resize(sizeof(GameData));
   std::memcpy(set.game_data_file.data(), &set.game_data, sizeof(GameData));
-  set.resources = {Bytes{},       icon_tim(),  tim_list(),   sprite_sheet(),
-                   label_texts(), portraits(), name_table(), stock_table()};
+  set.resources = {Bytes{},     icon_tim(),   tim_list(),    sprite_sheet(),    label_texts(),
+                   portraits(), name_table(), stock_table(), gear_stock_table()};
   set.resource_file = packed_table(std::span(set.resources).subspan(1));
   set.archive_entries.push_back({});
   for (u32 k = 1; k <= kArchiveEntries; k++) set.archive_entries.push_back(archive_entry(k));
@@ -632,6 +721,8 @@ MenuSet make_menu_set(const Options& options) {
   set.screen_programs[1] = member_change_program();
   set.screen_programs[3] = name_entry_program();
   set.screen_programs[4] = item_shop_program();
+  set.screen_programs[5] = gear_shop_program();
+  set.gear_model_program = tagged(0x3B00, kGearModelProgramBytes);
   set.save_titles = save_titles();
   sound::EffectBank bank;
   bank.id = options.effect_bank_id;
@@ -654,9 +745,15 @@ void add_menu_set(disc::TessaluneDisc& disc, const MenuSet& set) {
   disc.replace(kMenuDirectory + 2, kEffectBankFile, set.effect_bank);
 }
 
+void add_gear_model_program(disc::TessaluneDisc& disc, const MenuSet& set) {
+  disc.pad_to(kGearModelDirectory, kGearModelFile - 1);
+  disc.replace(kGearModelDirectory, kGearModelFile, set.gear_model_program);
+}
+
 disc::TessaluneDisc menu_disc(const MenuSet& set) {
   disc::TessaluneDisc disc = disc::TessaluneDisc::standard();
   add_menu_set(disc, set);
+  add_gear_model_program(disc, set);
   return disc;
 }
 

@@ -1,6 +1,6 @@
 // The kit's menu set as a disc holds it: the files at their places in (16, 0), (16, 1) and
-// (16, 2), the packed tables' offsets and sizes, the portraits' size, the state image's values
-// and the main menu, member change and name entry programs' tables at their addresses.
+// (16, 2) and the gear model program at (4, 1721), the packed tables' offsets and sizes, the
+// portraits' size, the state image's values and the screen programs' tables at their addresses.
 #include "qel_testkit/menu/menu_set.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +34,8 @@ TEST(MenuSet, TheFilesLieInTheMenuDirectoriesWithTheirSizes) {
                         {16, kFirstProgramFile, &set.screen_programs[0]},
                         {16, kFirstProgramFile + 6, &set.screen_programs[6]},
                         {17, kSaveTitleFile, &set.save_titles},
-                        {18, kEffectBankFile, &set.effect_bank}};
+                        {18, kEffectBankFile, &set.effect_bank},
+                        {kGearModelDirectory, kGearModelFile, &set.gear_model_program}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "(" << c.directory << ", " << c.file << ")");
     const auto [lba, size] = index_entry(disc, c.directory, c.file);
@@ -200,6 +201,75 @@ TEST(MenuSet, TheStockTableIsEntry6AndItsShopsNameRecordsOfTheDataSet) {
     const u32 offset = le(&d[4 + 2 * 101]) & 0xFFFF;
     EXPECT_EQ(d[offset + 1], 33 + 8 * t + 101 % 26);
   }
+}
+
+TEST(MenuSet, TheGearShopProgramHoldsItsTablesAndEveryCellItNamesIsOnTheSheet) {
+  const MenuSet set = make_menu_set();
+  const Bytes& image = set.screen_programs[5];
+  ASSERT_EQ(image.size(), kGearShopProgramBytes);
+  const auto word = [&image](u32 address) { return le(&image[address - kScreenProgramAddress]); };
+  const auto half = [&word](u32 address) { return static_cast<s16>(word(address) & 0xFFFF); };
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.data())), kGearShopSaveName);
+  EXPECT_EQ(sizeof(kGearShopSaveName), 13u);
+  for (u32 k = 0; k < kGearShopCommands; k++) {
+    EXPECT_EQ(word(tables::kGearShopCommandImages + 8 * k), kGearShopCommandCells[k]);
+    EXPECT_EQ(word(tables::kGearShopCommandImages + 8 * k + 4), kGearShopCommandLabelCells[k]);
+  }
+  // Rows of each command up to its count, 0xFFFF after; command 0 has none.
+  for (u32 c = 0; c < 4; c++) {
+    for (u32 j = 0; j < 4; j++) {
+      const u32 entry = tables::kGearShopChoiceWindowImages + 4 * (8 * c + 2 * j);
+      const bool row = j < kGearShopChoiceRows[c];
+      EXPECT_EQ(word(entry), row ? kGearShopChoiceCells[c] + j : kNoPart) << c << " " << j;
+      EXPECT_EQ(word(entry + 4), row ? kGearShopChoiceCells[c] + 4 + j : kNoPart);
+    }
+  }
+  EXPECT_EQ(word(tables::kGearShopMemberCount), 0u);
+  EXPECT_EQ(word(tables::kGearShopMemberIndex), 0u);
+  EXPECT_EQ(word(tables::kGearShopBitMasks + 2 * 7) & 0xFFFF, 0x80u);
+  EXPECT_EQ(half(tables::kGearShopCameraX + 2 * 16), gear_camera_x(16));
+  EXPECT_EQ(half(tables::kGearShopCameraY + 2 * 203), gear_camera_y(203));
+  EXPECT_EQ(half(tables::kGearShopCameraDistance + 2 * 11), gear_camera_distance(11));
+  EXPECT_EQ(static_cast<s32>(word(tables::kGearShopMemberMarkX + 4)),
+            kGearShopMemberMarkXValues[1]);
+  // Each cell lies on its own item shop block, so no cell leaves the page.
+  std::vector<u32> cells = {kGearShopTitleCell, kGearShopMarkCells[0], kGearShopMarkCells[1]};
+  for (u32 k = 0; k < kGearShopCommands; k++) {
+    cells.insert(cells.end(), {kGearShopCommandCells[k], kGearShopCommandCells[k] + 13,
+                               kGearShopCommandLabelCells[k]});
+  }
+  for (u32 c = 1; c < 4; c++) {
+    for (u32 j = 0; j < kGearShopChoiceRows[c]; j++) {
+      const u32 cell = kGearShopChoiceCells[c] + j;
+      cells.insert(cells.end(), {cell, cell + 13, cell + 4});
+    }
+  }
+  for (const u32 cell : cells) {
+    const SheetCell* c = sheet_cell(cell);
+    ASSERT_NE(c, nullptr) << cell;
+    EXPECT_LE(c->v + c->h, 256) << cell;
+  }
+  EXPECT_NE(sheet_cell(kGearShopCommandCells[1])->u, sheet_cell(kGearShopCommandCells[1] + 13)->u);
+}
+
+TEST(MenuSet, TheGearStockTableIsEntry7WithItsShopsLists) {
+  const MenuSet set = make_menu_set();
+  ASSERT_EQ(set.resources[8], gear_stock_table());
+  const Bytes t = gear_stock_table();
+  ASSERT_EQ(t.size(), kGearStockRecordBytes * kGearShops);
+  const auto count = [&t](u32 shop, u32 list) {
+    u32 n = 0;
+    for (u32 i = 0; i < 20; i++) n += t[kGearStockRecordBytes * shop + 20 * list + i] != 0;
+    return n;
+  };
+  const u32 shop0[5] = {3, 5, 0, 2, 20};
+  for (u32 list = 0; list < 5; list++) {
+    EXPECT_EQ(count(0, list), shop0[list]) << list;
+    EXPECT_EQ(count(1, list), 0u);
+    EXPECT_EQ(count(2, list), 1u);
+  }
+  EXPECT_EQ(t[20 * 3 + 19], 41);
+  EXPECT_EQ(t[2 * kGearStockRecordBytes + 20 * 4 + 19], 204);
 }
 
 }  // namespace

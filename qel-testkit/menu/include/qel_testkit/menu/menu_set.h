@@ -193,7 +193,7 @@ inline constexpr u32 kScreenProgramAddress = 0x801C5000;
 inline constexpr u32 kScreenProgramBytes = 0x801EA900 - kScreenProgramAddress;
 
 // The resource file's entries and the archive's.
-inline constexpr u32 kResourceEntries = 7;
+inline constexpr u32 kResourceEntries = 8;
 inline constexpr u32 kArchiveEntries = 56;
 inline constexpr u32 kPortraitBytes = 2848;
 inline constexpr u32 kPortraits = 11;
@@ -250,10 +250,23 @@ inline constexpr u32 kItemShopBitMasks = 0x801D21F0, kItemShopHeadingImages = 0x
 inline constexpr u32 kItemShopHeadingX = 0x801D2218, kItemShopHeadingY = 0x801D2230;
 inline constexpr u32 kItemShopGoldX = 0x801D2248, kItemShopTotalX = 0x801D2250;
 inline constexpr u32 kItemShopNewGoldX = 0x801D2258, kItemShopHeldCount = 0x801D2260;
+// The gear shop program's (screen 5).
+inline constexpr u32 kGearShopDebugValuesOn = 0x801D697C, kGearShopCommandImages = 0x801D6980;
+inline constexpr u32 kGearShopChoiceWindowImages = 0x801D69A0, kGearShopTopLabelIds = 0x801D6A20;
+inline constexpr u32 kGearShopChoiceLabelIds = 0x801D6A24, kGearShopTopLabelX = 0x801D6A30;
+inline constexpr u32 kGearShopChoiceLabelX = 0x801D6A40, kGearShopCommandLabelIds = 0x801D6A80;
+inline constexpr u32 kGearShopPortraitX = 0x801D6C44, kGearShopBitMasks = 0x801D6C68;
+inline constexpr u32 kGearShopCameraX = 0x801D6DFC, kGearShopCameraY = 0x801D6E20;
+inline constexpr u32 kGearShopCameraDistance = 0x801D6FB8, kGearShopMemberMarkX = 0x801D6FD0;
+inline constexpr u32 kGearShopMemberCount = 0x801D6FD8, kGearShopMemberIndex = 0x801D6FDC;
+inline constexpr u32 kGearShopValuesFrameImages = 0x801D708C;
+inline constexpr u32 kGearShopValuesFrameX = 0x801D70A8, kGearShopCameraMove = 0x801D9050;
+inline constexpr u32 kGearShopEditedGear = 0x801D9084, kGearShopStockListCounts = 0x801D908C;
 }  // namespace tables
 inline constexpr u32 kMemberChangeProgramBytes = 0x801CB5A0 - kScreenProgramAddress;
 inline constexpr u32 kNameEntryProgramBytes = 0x801CC140 - kScreenProgramAddress;
 inline constexpr u32 kItemShopProgramBytes = 0x801D2264 - kScreenProgramAddress;
+inline constexpr u32 kGearShopProgramBytes = 0x801D90A0 - kScreenProgramAddress;
 
 // The item shop's cells on the sheet: the three top commands (Leave, Sell, Buy: cursor-column
 // cells, each highlighted 13 further on, and label-column cells), the Sell window's four rows
@@ -266,6 +279,42 @@ inline constexpr u32 kShopHeadingCells[4] = {218, 219, 220, 221};
 inline constexpr u32 kShopHolderMark = 14, kShopCartMark = 241;
 // The save name prefix at the head of the item shop's program (13 bytes with its end).
 inline constexpr char kItemShopSaveName[] = "BAQELSHOP-04";
+
+// The gear shop's cells on the sheet (each on the block of an item shop cell, with places of its
+// own): the four top commands (cursor-column cells, highlighted 13 further on, and label-column
+// cells), the choice rows of commands 1 to 3 (three, two and four rows; the others 0xFFFF), the
+// title strip's cell and the member marks.
+inline constexpr u32 kGearShopCommands = 4;
+inline constexpr u32 kGearShopCommandCells[4] = {20, 21, 22, 23},
+                     kGearShopCommandLabelCells[4] = {24, 25, 26, 27};
+inline constexpr u32 kGearShopChoiceRows[4] = {0, 3, 2, 4};
+inline constexpr u32 kGearShopChoiceCells[4] = {0, 40, 60, 80};  // row j: + j; labels: + 4 + j
+inline constexpr u32 kGearShopTitleCell = 358;
+inline constexpr u32 kGearShopMarkCells[2] = {356, 357};
+inline constexpr char kGearShopSaveName[] = "BAQELGEAR-05";
+// The gear shop's tables: label ids, x offsets and positions, camera targets (x by gear, y by
+// entry index, distance by entry index), the member marks' x places.
+inline constexpr u8 kGearShopTopLabelIdValues[4] = {4, 5, 6, 7};
+inline constexpr u8 kGearShopChoiceLabelIdValues[8] = {8, 9, 10, 11, 12, 13, 14, 15};
+inline constexpr u8 kGearShopCommandLabelIdValues[4] = {30, 31, 32, 33};
+inline constexpr s32 kGearShopMemberMarkXValues[2] = {20, 284};
+inline constexpr u32 kGearShopCameraGears = 17;
+inline constexpr s16 gear_camera_x(u32 gear) { return static_cast<s16>(700 + 10 * gear); }
+inline constexpr s16 gear_camera_y(u32 index) { return static_cast<s16>(-400 + 3 * index); }
+inline constexpr s16 gear_camera_distance(u32 index) {
+  return static_cast<s16>(-2000 - 50 * index);
+}
+
+// The gear shop's stock table (resource entry 7): one 100-byte record per shop, five lists of 20
+// ids. Shop 0's lists hold 3, 5, 0, 2 (places 3 and 19) and 20 ids, each list its own range
+// (list j from 10 (j + 1)); shop 1 none; shop 2 one id at the last place of each list.
+inline constexpr u32 kGearStockRecordBytes = 100, kGearShops = 3, kGearStockLists = 5;
+Bytes gear_stock_table();
+
+// The gear model program the menu mode reads for the gear shop: file 1721 of directory 4, at
+// 0x801DC000; its bytes are the kit's own.
+inline constexpr u32 kGearModelDirectory = 4, kGearModelFile = 1721;
+inline constexpr u32 kGearModelProgramAddress = 0x801DC000, kGearModelProgramBytes = 2048;
 
 // The stock table (resource entry 6): one 92-byte record per shop, three groups of 30 ids
 // (weapons, accessories, items), two unread bytes. The kit's shops: 0 nine entries of each
@@ -328,6 +377,7 @@ struct MenuSet {
   std::array<Bytes, 7> screen_programs;  // files 5 to 11: screen s's image from 0x801C5000
   Bytes save_titles;
   Bytes effect_bank;
+  Bytes gear_model_program;  // file 1721 of directory 4
 };
 
 MenuSet make_menu_set(const Options& options = {});
@@ -344,7 +394,9 @@ u32 program_word(const MenuSet& set, u32 address);
 // Adds the set to a disc: directories 16, 17 and 18 (the table entries of (16, 0), (16, 1) and
 // (16, 2)).
 void add_menu_set(disc::TessaluneDisc& disc, const MenuSet& set);
-// The standard disc with the menu set.
+// Adds the gear model program to a disc: directory 4 padded with empty entries up to it.
+void add_gear_model_program(disc::TessaluneDisc& disc, const MenuSet& set);
+// The standard disc with the menu set and the gear model program.
 disc::TessaluneDisc menu_disc(const MenuSet& set);
 
 }  // namespace qel_testkit::menu
