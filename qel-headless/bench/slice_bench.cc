@@ -1,6 +1,7 @@
 // The whole headless run of the slice on the disc the build writes: the README's route through
-// the shipped game program, timed frame by frame and split by the game's mode (movie, field,
-// menu), each as frames a second and as a ratio to the console's 60.
+// the shipped game program, timed frame by frame and split into movie, field and menu frames
+// (the menu the field opens runs inside the field's mode), each as frames a second and as a
+// ratio to the console's 60.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -12,9 +13,11 @@
 
 namespace {
 
-constexpr std::uint64_t kFrames = 2000;
+constexpr std::uint64_t kFrames = 2460;
 constexpr double kConsoleRate = 60;
 constexpr std::uint32_t kField = 1, kMenu = 5, kMovie = 6;
+constexpr std::uint32_t kFieldMenuRequest = 0x800ADB64;  // s32, 255 while no menu is open
+constexpr std::uint32_t kNoMenu = 255;
 
 void SliceRun(benchmark::State& state) {
   qel_disc::identify::set_known_table(qel_disc::identify::built_in_known_table());
@@ -37,7 +40,11 @@ void SliceRun(benchmark::State& state) {
     std::vector<std::int16_t> audio;
     for (std::uint64_t k = 0; k < kFrames; ++k) {
       session.set_pad(0, qel_headless::buttons_at(*route, k));
-      const auto mode = session.runtime().services().game_mode().value_or(0);
+      auto mode = session.runtime().services().game_mode().value_or(0);
+      if (mode == kField &&
+          session.runtime().memory().read_u32(kFieldMenuRequest).value_or(kNoMenu) != kNoMenu) {
+        mode = kMenu;
+      }
       const auto from = std::chrono::steady_clock::now();
       const auto ran = session.frame();
       const std::chrono::duration<double> took = std::chrono::steady_clock::now() - from;

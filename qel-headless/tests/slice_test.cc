@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "qel_core/devices/gpu.h"
+#include "qel_core/field/field.h"
 #include "qel_core/hash.h"
 #include "qel_core/session/device_kinds.h"
 #include "qel_disc/known_discs.h"
@@ -98,10 +99,22 @@ TEST_F(Slice, TheOpeningMovieShowsEveryPictureBesideItsSound) {
 
 
 // The README's route through the slice: the pictures the display shows at its stages, the RAM's
-// digest there, the sound of map 1, and where the game stands at the end.
+// digest there, the sound of map 1, the main menu's cursor, and where the game stands at the end.
 constexpr std::uint64_t kMovieFrame = 600, kFirstMapFrame = 1290, kChoiceFrame = 1655;
-constexpr std::uint64_t kSecondMapFrame = 1995, kRouteEnd = 2000;
+constexpr std::uint64_t kMenuFrame = 2149, kSecondMapFrame = 2455, kRouteEnd = 2460;
 constexpr std::uint64_t kSongFrom = 1250, kSongTo = 1650;  // map 1, before the map changes
+// The main menu on map 2: opened with Triangle, its cursor at the frames between the route's
+// presses (down twice, up twice), then the status screen and back; the leader before the menu
+// opens and after it has closed.
+struct CursorAt {
+  std::uint64_t frame;
+  std::uint32_t cursor;
+};
+constexpr CursorAt kCursors[] = {{2109, 6}, {2119, 5}, {2129, 4}, {2139, 5}, {2149, 6}};
+constexpr std::uint64_t kBeforeMenuFrame = 1995, kAfterMenuFrame = 2400;
+constexpr std::uint32_t kMenuStateCurrent = 0x800625A0;  // MenuState*
+constexpr std::uint32_t kCommandCursor = 822;            // MenuState's u8
+constexpr std::uint32_t kCommandWindowRight = 100;       // the window's rows lie left of it
 constexpr std::uint32_t kFieldMode = 1;
 constexpr std::uint32_t kFieldMapId = 0x8004F34C;
 constexpr std::uint32_t kGameFlags = 0x8006D634 + 7472;  // GameData.joined
@@ -116,13 +129,30 @@ struct Shot {
 constexpr Shot kShots[] = {{kMovieFrame, "slice_movie"},
                            {kFirstMapFrame, "slice_first_map"},
                            {kChoiceFrame, "slice_choice"},
+                           {kMenuFrame, "slice_main_menu"},
                            {kSecondMapFrame, "slice_second_map"}};
 
 struct Played {
   std::vector<qel_testkit::golden::Picture> pictures;  // at kShots' frames
   std::vector<std::uint64_t> ram;                      // the RAM's digest there
   std::vector<std::int16_t> song;                      // stereo pairs of map 1
+  std::vector<qel_testkit::golden::Picture> cursor_pictures;  // at kCursors' frames
+  std::vector<std::uint32_t> cursors;                         // the command cursor there
+  std::vector<qel_core::field::V3> leader;  // before the menu and after it
 };
+
+// The pixels that differ between two pictures of one size within columns [0, right).
+std::uint64_t differing_left_of(const qel_testkit::golden::Picture& a,
+                                const qel_testkit::golden::Picture& b, std::uint32_t right) {
+  std::uint64_t n = 0;
+  for (std::uint32_t y = 0; y < std::min(a.height, b.height); ++y) {
+    for (std::uint32_t x = 0; x < std::min({right, a.width, b.width}); ++x) {
+      const std::size_t i = 4 * (std::size_t{y} * a.width + x), j = 4 * (std::size_t{y} * b.width + x);
+      if (!std::equal(&a.rgba[i], &a.rgba[i] + 3, &b.rgba[j])) ++n;
+    }
+  }
+  return n;
+}
 
 class SliceRoute : public Slice {
  protected:
@@ -143,6 +173,11 @@ class SliceRoute : public Slice {
   std::uint32_t word(std::uint32_t address) {
     return runtime().memory().read_u32(address).value_or(0);
   }
+  std::optional<qel_core::field::V3> leader() {
+    const auto field = qel_core::field::Field::read(runtime().memory());
+    if (!field || !field->controlled || !field->actors[*field->controlled]) return std::nullopt;
+    return field->actors[*field->controlled]->position;
+  }
   // Frames up to `until` along the route, the shots and the song kept.
   void play(std::uint64_t until, Played& played) {
     std::vector<std::int16_t> audio;
@@ -161,13 +196,24 @@ class SliceRoute : public Slice {
         played.pictures.push_back(shown());
         played.ram.push_back(ram_digest());
       }
+      for (const CursorAt& c : kCursors) {
+        if (c.frame != frames) continue;
+        played.cursor_pictures.push_back(shown());
+        const std::uint32_t menu = word(kMenuStateCurrent);
+        played.cursors.push_back(runtime().memory().read_u8(menu + kCommandCursor).value_or(255));
+      }
+      if (frames == kBeforeMenuFrame || frames == kAfterMenuFrame) {
+        const auto at = leader();
+        ASSERT_TRUE(at) << "no controlled actor at frame " << frames;
+        played.leader.push_back(*at);
+      }
     }
   }
 
   InputRoute route;
 };
 
-TEST_F(SliceRoute, TheRoutePlaysTheMovieTheTalkAndTheDoorIntoTheSecondMap) {
+TEST_F(SliceRoute, TheRoutePlaysTheMovieTheTalkTheDoorAndTheMenu) {
   Played played;
   play(kRouteEnd, played);
   if (HasFatalFailure()) return;
@@ -188,6 +234,19 @@ TEST_F(SliceRoute, TheRoutePlaysTheMovieTheTalkAndTheDoorIntoTheSecondMap) {
   }
   EXPECT_GT(std::sqrt(squares / played.song.size()), 200.0) << "the field song sounds";
   EXPECT_LT(peak, 32767) << "and is not clipped";
+  // The main menu's cursor follows the presses, and each move changes the command window.
+  ASSERT_EQ(played.cursors.size(), std::size(kCursors));
+  for (std::size_t k = 0; k < std::size(kCursors); ++k) {
+    EXPECT_EQ(played.cursors[k], kCursors[k].cursor) << "at frame " << kCursors[k].frame;
+    if (k == 0) continue;
+    EXPECT_GT(differing_left_of(played.cursor_pictures[k - 1], played.cursor_pictures[k],
+                                kCommandWindowRight),
+              0u)
+        << "the move before frame " << kCursors[k].frame;
+  }
+  // The menu closed where it opened: the leader stands where it stood.
+  ASSERT_EQ(played.leader.size(), 2u);
+  EXPECT_EQ(played.leader[0], played.leader[1]);
   // The talker's yes set the game flag; the party stands on map 2.
   EXPECT_EQ(runtime().services().game_mode(), kFieldMode);
   EXPECT_EQ(word(kFieldMapId), 2u);

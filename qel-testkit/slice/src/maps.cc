@@ -256,12 +256,10 @@ kit::WalkMesh mesh() {
 
 std::expected<kit::MapContents, std::string> map_of(std::expected<Bytes, std::string> events,
                                                     std::vector<kit::Message> messages,
-                                                    std::array<u16, 3> floor,
                                                     std::vector<kit::BundleDescriptor> descriptors) {
   if (!events) return std::unexpected(events.error());
   kit::MapContents m;
   m.slots = slots();
-  m.image_runs = {{floor_texture(kFloorX, kFloorY, floor[0], floor[1], floor[2])}};
   m.walk_mesh = mesh();
   m.event_package = std::move(*events);
   m.encounter_set = Bytes(512, 0);
@@ -283,6 +281,13 @@ std::expected<kit::MapContents, std::string> map_of(std::expected<Bytes, std::st
   return m;
 }
 
+// A map's image file, which the field streams into video memory as the map loads and again
+// when the menu has closed: the floor's texture in the map's colours (light, dark, seam).
+std::expected<Bytes, std::string> map_image(std::array<u16, 3> floor) {
+  kit::TimImage t = floor_texture(kFloorX, kFloorY, floor[0], floor[1], floor[2]);
+  return kit::streamed_image({{t.x, t.y, t.width, t.height, std::move(t.pixels)}});
+}
+
 kit::Message message(std::uint8_t width, std::uint8_t lines, std::string_view text) {
   return {width, lines, Bytes(text.begin(), text.end())};
 }
@@ -293,7 +298,6 @@ std::expected<kit::MapContents, std::string> first_map(const kit::FieldOverlay& 
                 {message(28, 2, "WELCOME, FRIEND.\1THE WIND IS WARM.\2BUT OUR WELL\1HAS RUN DRY."),
                  message(28, 3, "WILL YOU HELP?\1YES\1NO"), message(28, 1, "THANK YOU!"),
                  message(28, 1, "MAYBE LATER.")},
-                {rgb15(10, 20, 12), rgb15(6, 12, 8), rgb15(28, 24, 6)},
                 {placed(kActor, 0, 0), placed(kActor, -40, -40), placed(kActor, 40, -40),
                  placed(kActor, kTalkerX, kTalkerZ), placed(kActor, -200, 180),
                  placed(kActor, kDoorX, kDoorZ), placed(0, 0, 0, 0), placed(0, 256, -256, 1),
@@ -305,7 +309,6 @@ std::expected<kit::MapContents, std::string> second_map(const kit::FieldOverlay&
   return map_of(second_map_scripts(o),
                 {message(28, 2, "YOU HELP THE\1SQUARE. WELCOME!"),
                  message(28, 1, "WHO ARE YOU?")},
-                {rgb15(20, 16, 10), rgb15(14, 10, 6), rgb15(6, 20, 28)},
                 {placed(kActor, 240, 0), placed(kActor, 200, -40), placed(kActor, 200, 40),
                  placed(kActor, kKeeperX, kKeeperZ), placed(kActor, kExitX, kExitZ),
                  placed(0, 0, 0, 0), placed(0, -256, 256, 1), placed(0, -160, -160, 2)});
@@ -363,10 +366,13 @@ std::expected<std::vector<Bytes>, std::string> field_directory(const kit::FieldO
   for (std::uint32_t k = 0; k < 2; ++k) {
     files[kPortraitFile + k - 1] = kit::tim_bytes(portrait(k));
   }
-  auto empty_image = kit::streamed_image({});
-  if (!empty_image) return std::unexpected(empty_image.error());
-  files[kit::map_image_file(kFirstMap) - 1] = *empty_image;
-  files[kit::map_image_file(kSecondMap) - 1] = *empty_image;
+  for (const auto& [number, floor] :
+       {std::pair{kFirstMap, std::array{rgb15(10, 20, 12), rgb15(6, 12, 8), rgb15(28, 24, 6)}},
+        std::pair{kSecondMap, std::array{rgb15(20, 16, 10), rgb15(14, 10, 6), rgb15(6, 20, 28)}}}) {
+    auto image = map_image(floor);
+    if (!image) return std::unexpected(image.error());
+    files[kit::map_image_file(number) - 1] = std::move(*image);
+  }
   return files;
 }
 

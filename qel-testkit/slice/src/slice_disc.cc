@@ -1,6 +1,8 @@
 #include "qel_testkit/slice/slice_disc.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "field_overlay.h"
 #include "font.h"
@@ -33,6 +35,9 @@ constexpr std::uint32_t kGameDataMap = 8986;
 constexpr std::uint16_t kBankKey = 0x5A;
 constexpr std::uint32_t kFontFile = 6;  // resident, directory 1
 constexpr std::uint32_t kTextPalettes = 0x80050190;  // u16[2][16]
+constexpr std::uint32_t kNameBytes = 20;  // GameData's names
+constexpr std::uint8_t kNameEnd = 15;
+constexpr std::array<std::string_view, 3> kPartyNames = {"ARDEN", "BRISA", "COLM"};
 
 Bytes words(std::initializer_list<std::uint32_t> values) {
   Bytes out;
@@ -141,10 +146,21 @@ std::expected<disc::TessaluneDisc, std::string> slice_disc() {
   disc.pad_to(1, kFieldOverlayFile - 1);
   disc.replace(1, kFieldOverlayFile, lzss::pack(*image));
 
-  // The new game: the menu set's data on map 1 with the party of three.
+  // The new game: the menu set's data on map 1 with the party of three, named in the letters
+  // the slice's font draws (a name on the disc is up to ten character codes, little-endian,
+  // ended by code 15; the standard disc's code table gives code c the text byte c).
   menu::MenuSet set = menu::make_menu_set();
   set.game_data_file[kGameDataMap] = static_cast<std::uint8_t>(kFirstMap);
   set.game_data_file[kGameDataMap + 1] = 0;
+  for (std::uint32_t member = 0; member < kPartyNames.size(); ++member) {
+    std::uint8_t* at = set.game_data_file.data() + kNameBytes * member;
+    std::fill(at, at + kNameBytes, 0);
+    for (const char c : kPartyNames[member]) {
+      *at++ = static_cast<std::uint8_t>(c);
+      *at++ = 0;
+    }
+    *at = kNameEnd;
+  }
   menu::add_menu_set(disc, set);
 
   // The font, of the kit's own drawing.
