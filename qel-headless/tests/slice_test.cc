@@ -17,6 +17,9 @@
 #include "qel_headless/run.h"
 #include "qel_testkit/golden_picture.h"
 #include "qel_testkit/movie/movie_mode_disc.h"
+#include "qel_testkit/slice/slice_disc.h"
+#include "qel_testkit/sound/driver_tables.h"
+#include "qel_testkit/sound/wave_bank.h"
 
 namespace qel_headless::testing {
 namespace {
@@ -103,6 +106,9 @@ TEST_F(Slice, TheOpeningMovieShowsEveryPictureBesideItsSound) {
 constexpr std::uint64_t kMovieFrame = 600, kFirstMapFrame = 1290, kChoiceFrame = 1655;
 constexpr std::uint64_t kMenuFrame = 2149, kSecondMapFrame = 2455, kRouteEnd = 2460;
 constexpr std::uint64_t kSongFrom = 1250, kSongTo = 1650;  // map 1, before the map changes
+constexpr std::uint64_t kHumFrom = 1400;                   // the wanderer hums by then
+constexpr std::uint64_t kQuietFrom = 1900, kQuietTo = 1995;  // map 2, before the menu
+constexpr double kSampleRate = 44100;
 // The main menu on map 2: opened with Triangle, its cursor at the frames between the route's
 // presses (down twice, up twice), then the status screen and back; the leader before the menu
 // opens and after it has closed.
@@ -136,10 +142,25 @@ struct Played {
   std::vector<qel_testkit::golden::Picture> pictures;  // at kShots' frames
   std::vector<std::uint64_t> ram;                      // the RAM's digest there
   std::vector<std::int16_t> song;                      // stereo pairs of map 1
+  std::vector<std::int16_t> hum;                       // of map 1 while the wanderer hums
+  std::vector<std::int16_t> quiet;                     // of map 2, where no one hums
   std::vector<qel_testkit::golden::Picture> cursor_pictures;  // at kCursors' frames
   std::vector<std::uint32_t> cursors;                         // the command cursor there
   std::vector<qel_core::field::V3> leader;  // before the menu and after it
 };
+
+// The mean power of one side (0 left, 1 right) of stereo pairs at a frequency (Goertzel).
+double power_at(const std::vector<std::int16_t>& pairs, int side, double frequency) {
+  const double k = 2 * std::cos(2 * M_PI * frequency / kSampleRate);
+  double s1 = 0, s2 = 0;
+  std::size_t n = 0;
+  for (std::size_t i = static_cast<std::size_t>(side); i < pairs.size(); i += 2, ++n) {
+    const double s0 = pairs[i] + k * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  return n == 0 ? 0 : (s1 * s1 + s2 * s2 - k * s1 * s2) / (double(n) * n);
+}
 
 // The pixels that differ between two pictures of one size within columns [0, right).
 std::uint64_t differing_left_of(const qel_testkit::golden::Picture& a,
@@ -191,6 +212,12 @@ class SliceRoute : public Slice {
       if (frames > kSongFrom && frames <= kSongTo) {
         played.song.insert(played.song.end(), audio.begin(), audio.end());
       }
+      if (frames > kHumFrom && frames <= kSongTo) {
+        played.hum.insert(played.hum.end(), audio.begin(), audio.end());
+      }
+      if (frames > kQuietFrom && frames <= kQuietTo) {
+        played.quiet.insert(played.quiet.end(), audio.begin(), audio.end());
+      }
       for (const Shot& s : kShots) {
         if (s.frame != frames) continue;
         played.pictures.push_back(shown());
@@ -234,6 +261,17 @@ TEST_F(SliceRoute, TheRoutePlaysTheMovieTheTalkTheDoorAndTheMenu) {
   }
   EXPECT_GT(std::sqrt(squares / played.song.size()), 200.0) << "the field song sounds";
   EXPECT_LT(peak, 32767) << "and is not clipped";
+  // The wanderer's hum: its note sounds on map 1 and not on map 2, and its pan follows the
+  // wanderer's place on the screen while the song plays in the middle.
+  const double hum = qel_testkit::sound::semitone_rate(qel_testkit::slice::kHumNumber) *
+                     kSampleRate / qel_testkit::sound::kSinePeriod;
+  const double off = hum * std::pow(2.0, 0.5 / 12);  // a quarter tone away: nothing plays there
+  const double left = power_at(played.hum, 0, hum), right = power_at(played.hum, 1, hum);
+  EXPECT_GT(left + right, 100 * (power_at(played.hum, 0, off) + power_at(played.hum, 1, off)))
+      << "the hum at " << hum << " Hz";
+  EXPECT_LT(power_at(played.quiet, 0, hum) + power_at(played.quiet, 1, hum), (left + right) / 1000)
+      << "map 2 has no hum";
+  EXPECT_GT(std::max(left, right), 2 * std::min(left, right)) << "the hum is placed, not centred";
   // The main menu's cursor follows the presses, and each move changes the command window.
   ASSERT_EQ(played.cursors.size(), std::size(kCursors));
   for (std::size_t k = 0; k < std::size(kCursors); ++k) {

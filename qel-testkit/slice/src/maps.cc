@@ -192,10 +192,14 @@ std::expected<Bytes, std::string> first_map_scripts(const kit::FieldOverlay& o) 
   say(a, 3);
   a.op("field_event_return");
   actors.push_back({"talker_setup", "talker_main", "talk"});
-  // The wanderer turns an eighth every so often inside its bounds.
+  // The wanderer turns an eighth every so often inside its bounds, humming: its sound follows
+  // it, louder as the leader comes near. The hum uses the song's instrument, so it starts once
+  // the song's wave bank has streamed in (an effect started before then keeps the first listed
+  // bank's instrument).
   a.label("wanderer_setup").op("field_event_set_sprite", {O::immediate(kWandererSlot)});
   a.op("field_event_return");
-  a.label("wanderer_main");
+  a.label("wanderer_main").op("field_event_wait_countdown", {O::immediate(kHumDelay)});
+  a.op("field_event_set_sound_emitter", {O::immediate(kHumEffect), O::immediate(kHumVolume)});
   std::vector<O> corners;
   for (const std::int32_t v : {-300, 60, -300, 300, -80, 300, -80, 60}) corners.push_back(O::selected_immediate(v));
   corners.push_back(O::flag_byte());

@@ -118,10 +118,18 @@ std::vector<Bytes> music_directory() {
   return files;
 }
 
+// The field's effects: none, then the wanderer's hum, which loops a note of the first song's
+// sine (its bank's instrument 0) an octave and a tone above the song's lowest while the wanderer
+// carries it.
 Bytes effect_bank() {
   namespace op = sound::op;
+  using sound::operator+;
   const sound::Effect none{.channels = {Bytes{op::kEnd}, {}}};
-  return sound::write_effect_bank({.id = 0, .wave_bank = kBankKey, .effects = {none}}).bytes;
+  const sound::Effect hum{
+      .channels = {Bytes{op::kOctaveUp, op::kLoopPoint} +
+                       sound::note(kHumSemitone, 24) + Bytes{op::kRest, 24, op::kEnd},
+                   {}}};
+  return sound::write_effect_bank({.id = 0, .wave_bank = kBankKey, .effects = {none, hum}}).bytes;
 }
 
 }  // namespace
