@@ -107,7 +107,7 @@ constexpr std::uint64_t kMovieFrame = 600, kFirstMapFrame = 1290, kChoiceFrame =
 constexpr std::uint64_t kMenuFrame = 2149, kSecondMapFrame = 2455, kRouteEnd = 2460;
 constexpr std::uint64_t kSongFrom = 1250, kSongTo = 1650;  // map 1, before the map changes
 constexpr std::uint64_t kHumFrom = 1400;                   // the wanderer hums by then
-constexpr std::uint64_t kQuietFrom = 1900, kQuietTo = 1995;  // map 2, before the menu
+constexpr std::uint64_t kQuietFrom = 1900, kQuietTo = 1995;  // map 2 before the menu: its song
 constexpr double kSampleRate = 44100;
 // The main menu on map 2: opened with Triangle, its cursor at the frames between the route's
 // presses (down twice, up twice), then the status screen and back; the leader before the menu
@@ -143,7 +143,7 @@ struct Played {
   std::vector<std::uint64_t> ram;                      // the RAM's digest there
   std::vector<std::int16_t> song;                      // stereo pairs of map 1
   std::vector<std::int16_t> hum;                       // of map 1 while the wanderer hums
-  std::vector<std::int16_t> quiet;                     // of map 2, where no one hums
+  std::vector<std::int16_t> quiet;                     // of map 2: its song, and no hum
   std::vector<qel_testkit::golden::Picture> cursor_pictures;  // at kCursors' frames
   std::vector<std::uint32_t> cursors;                         // the command cursor there
   std::vector<qel_core::field::V3> leader;  // before the menu and after it
@@ -261,10 +261,22 @@ TEST_F(SliceRoute, TheRoutePlaysTheMovieTheTalkTheDoorAndTheMenu) {
   }
   EXPECT_GT(std::sqrt(squares / played.song.size()), 200.0) << "the field song sounds";
   EXPECT_LT(peak, 32767) << "and is not clipped";
+  // Each map its own song: map 1's third is major, map 2's minor (its song chosen as the map
+  // loads).
+  namespace slice = qel_testkit::slice;
+  const auto note = [](std::uint32_t number) {
+    return qel_testkit::sound::semitone_rate(number) * kSampleRate / qel_testkit::sound::kSinePeriod;
+  };
+  const double major = note(slice::kSongBaseNumber + slice::kFirstSongThird);
+  const double minor = note(slice::kSongBaseNumber + slice::kSecondSongThird);
+  const auto both = [](const std::vector<std::int16_t>& pairs, double f) {
+    return power_at(pairs, 0, f) + power_at(pairs, 1, f);
+  };
+  EXPECT_GT(both(played.song, major), 10 * both(played.song, minor)) << "map 1's song";
+  EXPECT_GT(both(played.quiet, minor), 10 * both(played.quiet, major)) << "map 2's song";
   // The wanderer's hum: its note sounds on map 1 and not on map 2, and its pan follows the
   // wanderer's place on the screen while the song plays in the middle.
-  const double hum = qel_testkit::sound::semitone_rate(qel_testkit::slice::kHumNumber) *
-                     kSampleRate / qel_testkit::sound::kSinePeriod;
+  const double hum = note(slice::kHumNumber);
   const double off = hum * std::pow(2.0, 0.5 / 12);  // a quarter tone away: nothing plays there
   const double left = power_at(played.hum, 0, hum), right = power_at(played.hum, 1, hum);
   EXPECT_GT(left + right, 100 * (power_at(played.hum, 0, off) + power_at(played.hum, 1, off)))

@@ -221,13 +221,8 @@ std::expected<Bytes, std::string> first_map_scripts(const kit::FieldOverlay& o) 
 std::expected<Bytes, std::string> second_map_scripts(const kit::FieldOverlay& o) {
   kit::ScriptAssembler a(o);
   std::vector<Entries> actors;
-  // The song changes once the map runs: a change inside the map's loading would start its
-  // wave bank's stream while the old track's bank still plays.
-  party(a, std::nullopt, {{240, 0, 4, 6}}, actors);
+  party(a, kSecondSong, {{240, 0, 4, 6}}, actors);
   standing(a, "keeper", kKeeperSlot);
-  a.label("keeper_song").op("field_event_wait_countdown", {O::immediate(8)});
-  a.op("field_event_select_music_keep", {O::immediate(static_cast<std::int32_t>(kSecondSong))});
-  a.op("field_event_jump", {O::label("keeper_main")});
   a.label("keeper_talk");
   a.op("field_event_branch_unless_game_flag", {O::byte(kHelpFlag), O::label("stranger")});
   say(a, 0);
@@ -235,7 +230,7 @@ std::expected<Bytes, std::string> second_map_scripts(const kit::FieldOverlay& o)
   a.label("stranger");
   say(a, 1);
   a.op("field_event_return");
-  actors.push_back({"keeper_setup", "keeper_song", "keeper_talk"});
+  actors.push_back({"keeper_setup", "keeper_main", "keeper_talk"});
   standing(a, "exit", kDoorSlot);
   a.label("back").op("field_event_change_map_transition",
                      {O::immediate(kFirstMap), O::immediate(1), O::immediate(0), O::immediate(8)});

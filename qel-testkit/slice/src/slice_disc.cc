@@ -113,8 +113,8 @@ std::vector<Bytes> music_directory() {
     files[2 * wave + 19 - 1] = sound::write_wave_bank(song_bank(key)).bytes;
     files[2 * track + 20 - 1] = sound::write_music(song(key, std::move(steps))).bytes;
   };
-  put(kFirstSong, kBankKey, {0, 4, 7, 12});
-  put(kSecondSong, kBankKey + 1, {0, 3, 7, 10});
+  put(kFirstSong, kBankKey, {0, kFirstSongThird, 7, 12});
+  put(kSecondSong, kBankKey + 1, {0, kSecondSongThird, 7, 10});
   return files;
 }
 

@@ -24,6 +24,10 @@ inline constexpr std::uint32_t kFieldOverlayFile = 9;
 // (octave 6, semitone 2: the effect's channel starts at octave 5 and the hum steps one up).
 inline constexpr std::int32_t kHumEffect = 1, kHumVolume = 127;
 inline constexpr std::uint32_t kHumNumber = 74;
+// The two songs play the same sine from semitone number 60 (octave 5) with their own thirds:
+// map 1's song a major third above it, map 2's a minor one.
+inline constexpr std::uint32_t kSongBaseNumber = 60;
+inline constexpr std::uint32_t kFirstSongThird = 4, kSecondSongThird = 3;
 
 std::expected<disc::TessaluneDisc, std::string> slice_disc();
 
