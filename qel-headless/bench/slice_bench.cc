@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::uint64_t kFrames = 2460;
+constexpr std::uint64_t kFrames = 2100;  // the README's run
 constexpr double kConsoleRate = 60;
 constexpr std::uint32_t kField = 1, kMenu = 5, kMovie = 6;
 constexpr std::uint32_t kFieldMenuRequest = 0x800ADB64;  // s32, 255 while no menu is open

@@ -9,7 +9,9 @@
 
 #include <cmath>
 
+#include "qel_core/devices/cd.h"
 #include "qel_core/devices/gpu.h"
+#include "qel_core/devices/spu.h"
 #include "qel_core/field/field.h"
 #include "qel_core/hash.h"
 #include "qel_core/session/device_kinds.h"
@@ -63,6 +65,10 @@ std::uint32_t picture_of_xa_sector(std::uint64_t index) {
   return static_cast<std::uint32_t>(at / movie::kOpeningSectorsPerPicture + 1);
 }
 
+// The stereo pairs one of the movie's XA sectors plays at the output's 44,100 Hz: 18 sound
+// groups of 224 four-bit samples, stereo, at 37,800 Hz.
+constexpr std::uint64_t kPairsPerXaSector = qel_media::xa::kGroups * 224 / 2 * 44100 / 37800;
+
 TEST_F(Slice, TheOpeningMovieShowsEveryPictureBesideItsSound) {
   // Into the movie.
   while (mode() != kMovieMode) {
@@ -82,9 +88,15 @@ TEST_F(Slice, TheOpeningMovieShowsEveryPictureBesideItsSound) {
     if (!number) continue;
     ++movie_frames;
     if (shown.empty() || shown.back() != *number) shown.push_back(*number);
+    // The sector sounding now: the one decoded last, less those whose pairs still wait in the
+    // drive's and the sound processor's queues.
     const std::uint64_t played = runtime().services().devices.cd->xa_sectors_played();
-    if (played == 0) continue;
-    const std::int64_t lag = std::int64_t{picture_of_xa_sector(played - 1)} - *number;
+    const std::uint64_t waiting =
+        static_cast<qel_core::devices::cd::Cd&>(*runtime().services().devices.cd).xa.queue.size() +
+        static_cast<qel_core::devices::spu::Spu&>(*runtime().services().devices.spu).core().cd_audio.size();
+    if (played <= waiting / kPairsPerXaSector) continue;
+    const std::uint64_t sounding = played - 1 - waiting / kPairsPerXaSector;
+    const std::int64_t lag = std::int64_t{picture_of_xa_sector(sounding)} - *number;
     if (std::abs(lag) > std::abs(worst_lag)) worst_lag = lag;
   }
   ASSERT_FALSE(shown.empty());
@@ -96,18 +108,21 @@ TEST_F(Slice, TheOpeningMovieShowsEveryPictureBesideItsSound) {
   for (std::size_t k = 0; k < shown.size(); ++k) EXPECT_EQ(shown[k], k + 2) << k;
   EXPECT_GE(shown.back(), movie::kOpeningShown);
   EXPECT_LE(std::abs(worst_lag), 2);
-  // At about 15 pictures a second: four vertical blanks a picture.
-  EXPECT_NEAR(double(movie_frames) / shown.size(), 4.0, 0.25);
+  // At the drive's pace, and over within ten seconds.
+  const double vblanks_per_picture =
+      60.0 * movie::kOpeningSectorsPerPicture / movie::kDriveSectorsPerSecond;
+  EXPECT_NEAR(double(movie_frames) / shown.size(), vblanks_per_picture, 0.25);
+  EXPECT_LE(movie_frames, 600u) << "ten seconds of game time";
 }
 
 
 // The README's route through the slice: the pictures the display shows at its stages, the RAM's
 // digest there, the sound of map 1, the main menu's cursor, and where the game stands at the end.
-constexpr std::uint64_t kMovieFrame = 600, kFirstMapFrame = 1290, kChoiceFrame = 1655;
-constexpr std::uint64_t kMenuFrame = 2149, kSecondMapFrame = 2455, kRouteEnd = 2460;
-constexpr std::uint64_t kSongFrom = 1250, kSongTo = 1650;  // map 1, before the map changes
-constexpr std::uint64_t kHumFrom = 1400;                   // the wanderer hums by then
-constexpr std::uint64_t kQuietFrom = 1900, kQuietTo = 1995;  // map 2 before the menu: its song
+constexpr std::uint64_t kMovieFrame = 600, kFirstMapFrame = 922, kChoiceFrame = 1287;
+constexpr std::uint64_t kMenuFrame = 1781, kSecondMapFrame = 2087, kRouteEnd = 2092;
+constexpr std::uint64_t kSongFrom = 882, kSongTo = 1282;  // map 1, before the map changes
+constexpr std::uint64_t kHumFrom = 1032;                   // the wanderer hums by then
+constexpr std::uint64_t kQuietFrom = 1532, kQuietTo = 1627;  // map 2 before the menu: its song
 constexpr double kSampleRate = 44100;
 // The main menu on map 2: opened with Triangle, its cursor at the frames between the route's
 // presses (down twice, up twice), then the status screen and back; the leader before the menu
@@ -116,8 +131,8 @@ struct CursorAt {
   std::uint64_t frame;
   std::uint32_t cursor;
 };
-constexpr CursorAt kCursors[] = {{2109, 6}, {2119, 5}, {2129, 4}, {2139, 5}, {2149, 6}};
-constexpr std::uint64_t kBeforeMenuFrame = 1995, kAfterMenuFrame = 2400;
+constexpr CursorAt kCursors[] = {{1741, 6}, {1751, 5}, {1761, 4}, {1771, 5}, {1781, 6}};
+constexpr std::uint64_t kBeforeMenuFrame = 1627, kAfterMenuFrame = 2032;
 constexpr std::uint32_t kMenuStateCurrent = 0x800625A0;  // MenuState*
 constexpr std::uint32_t kCommandCursor = 822;            // MenuState's u8
 constexpr std::uint32_t kCommandWindowRight = 100;       // the window's rows lie left of it
@@ -310,7 +325,7 @@ TEST_F(SliceRoute, TheRoutePlaysTheMovieTheTalkTheDoorAndTheMenu) {
 // Run twice, the game gives equal RAM and pictures at every shot; a state taken in the field and
 // restored gives the same following frames.
 TEST_F(SliceRoute, TwoRunsAgreeAndARestoredStatePlaysTheSameFrames) {
-  constexpr std::uint64_t kSaveFrame = 1700, kAfter = 60;
+  constexpr std::uint64_t kSaveFrame = 1332, kAfter = 60;
   Played first;
   play(kSaveFrame, first);
   if (HasFatalFailure()) return;
