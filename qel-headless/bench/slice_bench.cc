@@ -1,11 +1,12 @@
 // The whole headless run of the slice on the disc the build writes: the README's route through
 // the shipped game program, timed frame by frame and split into movie, field and menu frames
 // (the menu the field opens runs inside the field's mode), each as frames a second and as a
-// ratio to the console's 60.
+// ratio to the console's 60. A frame's time is what the run's thread spends on it (the run has
+// no other), so that other programs on a shared machine do not count.
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <chrono>
+#include <ctime>
 #include <filesystem>
 
 #include "qel_disc/known_discs.h"
@@ -18,6 +19,12 @@ constexpr double kConsoleRate = 60;
 constexpr std::uint32_t kField = 1, kMenu = 5, kMovie = 6;
 constexpr std::uint32_t kFieldMenuRequest = 0x800ADB64;  // s32, 255 while no menu is open
 constexpr std::uint32_t kNoMenu = 255;
+
+double thread_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 void SliceRun(benchmark::State& state) {
   qel_disc::identify::set_known_table(qel_disc::identify::built_in_known_table());
@@ -45,9 +52,9 @@ void SliceRun(benchmark::State& state) {
           session.runtime().memory().read_u32(kFieldMenuRequest).value_or(kNoMenu) != kNoMenu) {
         mode = kMenu;
       }
-      const auto from = std::chrono::steady_clock::now();
+      const double from = thread_seconds();
       const auto ran = session.frame();
-      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - from;
+      const double took = thread_seconds() - from;
       audio.clear();
       spu->take_output(audio);
       if (!ran.ok()) {
@@ -55,7 +62,7 @@ void SliceRun(benchmark::State& state) {
         return;
       }
       if (mode < seconds.size()) {
-        seconds[mode] += took.count();
+        seconds[mode] += took;
         frames[mode] += 1;
       }
     }
