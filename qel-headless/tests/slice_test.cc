@@ -312,6 +312,9 @@ TEST_F(SliceRoute, TheRoutePlaysTheMovieTheTalkTheDoorAndTheMenu) {
   // The menu closed where it opened: the leader stands where it stood.
   ASSERT_EQ(played.leader.size(), 2u);
   EXPECT_EQ(played.leader[0], played.leader[1]);
+  // Nothing along the way asked for a debug stop.
+  const auto& log = runtime().services().debug_log;
+  EXPECT_TRUE(log.empty()) << log.size() << " lines, the first " << log.front();
   // The talker's yes set the game flag; the party stands on map 2.
   EXPECT_EQ(runtime().services().game_mode(), kFieldMode);
   EXPECT_EQ(word(kFieldMapId), 2u);

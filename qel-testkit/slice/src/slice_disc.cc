@@ -50,8 +50,11 @@ Bytes words(std::initializer_list<std::uint32_t> values) {
 // What the executable carries for the field beside the standard disc's tables: the debug
 // console's character routine, the graphics library's terminating and move packets and
 // transfer limits, the mode kernel's initial state (no effect bank preloaded, no map read
-// ahead, no music track loaded) and the button assignment's bits of the second button byte.
+// ahead, no music track loaded), the button assignment's bits of the second button byte and
+// the disc mode (its pointer's word -1: no debug stop or text, as a disc runs).
 void add_executable_tables(disc::TessaluneDisc& disc) {
+  disc.text(0x8005917C, words({0x8004FB40}));
+  disc.text(0x8004FB40, words({0xFFFFFFFF}));
   disc.text(0x80050594, words({0x800370DC}));
   disc.text(0x8005698C, words({0x00FFFFFF}));
   disc.text(0x80056978, words({0x04FFFFFF, 0x80000000}));
