@@ -79,7 +79,7 @@ void grow_zoom() {
 }
 
 // The new map loads in the old one's place; the change's kind and length survive the load, which
-// resets them, and a track change the load left pending starts.
+// resets them.
 void load_map(bool block_dialogue) {
   const s32 kind = g(field::kMapChangeKind);
   const s32 frames = g(field::kMapChangeFrames);
@@ -89,6 +89,12 @@ void load_map(bool block_dialogue) {
   field_load_from_bundle();
   g(field::kMapChangeKind) = kind;
   g(field::kMapChangeFrames) = frames;
+}
+
+// A track change the load left pending (the new map's set-up selected it) starts once the map's
+// own image has been read: the track's wave bank streams into a ring that only the frames empty,
+// so a wait for the disc behind it would never end once the bank is longer than the ring.
+void start_pending_track() {
   if (g(kMusicLoadPending) == -1) field_music_change_track(g(kMusicSelectedTrack));
 }
 
@@ -127,6 +133,7 @@ void load_faded(s32 frames, bool pieces) {
   load_map(false);
   field_map_stream_start();
   field_map_stream_stop();
+  start_pending_track();
   field_fade_in(frames);
 }
 
@@ -138,6 +145,7 @@ void load_brightened(s32 frames) {
   load_map(false);
   field_map_stream_start();
   field_map_stream_stop();
+  start_pending_track();
   set_fade_channel(FadeChannel::kFull, frames, qel_mips_div(-0x10000, frames));
 }
 
@@ -157,6 +165,7 @@ void load_zoomed(s32 frames) {
     g(field::kMapStreamRunning) = 0;
     field_brighten_text_strip();
   }
+  start_pending_track();
   g(field::kDialogueOpenBlocked) = 1;
   field_fade_in(frames);
   const s32 step = qel_mips_div(kShadeStart, frames);
@@ -178,6 +187,7 @@ void load_behind_pieces(bool move_picture) {
   field_draw_present_overlay();
   load_map(true);
   field_map_stream_stop();
+  start_pending_track();
   if (move_picture) {
     RECT saved = {static_cast<s16>(field::kCaptureX), 256, 320, 255};
     MoveImage(address_of(&saved), 320, 255);

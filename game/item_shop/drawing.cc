@@ -20,14 +20,15 @@ u32 quad_of(u32 quads, s32 k, s32 copy) {
   return quads + kPairBytes * static_cast<u32>(k) + sizeof(POLY_FT4) * static_cast<u32>(copy);
 }
 
-// Dimming makes both copies of a list's pairs semi-transparent and modulated; undimming takes
-// the semi-transparency off again.
+// Dimming makes both copies of a list's pairs semi-transparent; undimming takes that off again.
+// Both leave the texture's colours as they are: the cells are drawn without a colour of their
+// own, so a modulated pair would turn black and the window would stay dark after every command.
 void set_list_dimmed(u32 quads, s32 count, u8 dimmed) {
   for (s32 k = 0; k < count; k++) {
     for (s32 copy = 0; copy < 2; copy++) {
       const u32 q = quad_of(quads, k, copy);
       SetSemiTrans(q, dimmed);
-      SetShadeTex(q, 0);
+      SetShadeTex(q, 1);
     }
     qel_loop_poll();
   }

@@ -26,6 +26,7 @@ using O = kit::Operand;
 using s32 = std::int32_t;
 
 constexpr u32 kSecondMap = 3;
+constexpr u32 kNoMusic = 255;
 // Variables the scripts keep: the kind of the next change (-1 before the first arrival), the map
 // the set-up ran on, the arrivals, and markers the resumed field must keep (600 in the upper
 // half, which a fresh load clears).
@@ -55,11 +56,13 @@ Bytes le_words(std::initializer_list<u32> ws) {
   return b;
 }
 
-// Actor 0 of either map: its set-up marks the arrival and takes the next kind; its main entry
-// waits, then changes to `other` with that kind over four frames. With `changes` false it idles.
-// `padding` unused returns after the code move the sections behind the scripts in the heap.
+// Actor 0 of either map: its set-up marks the arrival, takes the next kind and, given a track,
+// selects it; its main entry waits, then changes to `other` with that kind over four frames.
+// With `changes` false it idles. `padding` unused returns after the code move the sections
+// behind the scripts in the heap.
 std::expected<Bytes, std::string> map_scripts(const kit::FieldOverlay& o, u32 map, u32 other,
-                                              bool changes, u32 padding = 0) {
+                                              bool changes, u32 padding = 0,
+                                              std::optional<u32> track = std::nullopt) {
   kit::ScriptAssembler a(o);
   const auto set = [&](u32 v, s32 n) {
     a.op("field_event_set_variable", {O::variable(v), O::selected_immediate(n), O::flag_byte()});
@@ -72,6 +75,7 @@ std::expected<Bytes, std::string> map_scripts(const kit::FieldOverlay& o, u32 ma
   add(kArrivals, 1);
   add(kNextKind, 1);
   set(kUpperMarker, 0x1234);
+  if (track) a.op("field_event_select_music_keep", {O::immediate(static_cast<s32>(*track))});
   a.op("field_event_return");
   a.label("main0");
   if (changes) {
@@ -122,12 +126,13 @@ const kit::FieldOverlay& overlay() {
 }
 
 // The second map: the kit map's description with its own scripts, as bundle and image files.
-std::expected<std::vector<std::pair<u32, Bytes>>, std::string> second_map_files(u32 padding) {
+std::expected<std::vector<std::pair<u32, Bytes>>, std::string> second_map_files(
+    u32 padding, std::optional<u32> track = std::nullopt) {
   auto text = read_file(QEL_FIELD_RUN_MAP);
   if (!text) return std::unexpected(text.error());
   auto d = kit::read_map_description(*text);
   if (!d) return std::unexpected(d.error());
-  auto events = map_scripts(overlay(), kSecondMap, kKitMap, true, padding);
+  auto events = map_scripts(overlay(), kSecondMap, kKitMap, true, padding, track);
   if (!events) return std::unexpected(events.error());
   d->contents.event_package = std::move(*events);
   auto bundle = kit::map_bundle(d->contents);
@@ -136,17 +141,21 @@ std::expected<std::vector<std::pair<u32, Bytes>>, std::string> second_map_files(
                                             {kit::map_image_file(kSecondMap), d->map_image}};
 }
 
-OwnScene exits_scene(bool changes, u32 padding) {
+// With a track, the second map's set-up selects it and the kit map's selects no music, so that
+// every change to the second map streams the track's wave bank.
+OwnScene exits_scene(bool changes, u32 padding, std::optional<u32> track = std::nullopt) {
   OwnScene s;
   s.map = QEL_FIELD_RUN_MAP;
-  s.describe = [changes, padding](kit::MapDescription& d,
-                                  const kit::FieldOverlay& o) -> std::expected<void, std::string> {
-    auto events = map_scripts(o, kKitMap, kSecondMap, changes, padding);
+  const std::optional<u32> kit_track = track ? std::optional<u32>(kNoMusic) : std::nullopt;
+  s.describe = [changes, padding, kit_track](
+                   kit::MapDescription& d,
+                   const kit::FieldOverlay& o) -> std::expected<void, std::string> {
+    auto events = map_scripts(o, kKitMap, kSecondMap, changes, padding, kit_track);
     if (!events) return std::unexpected(events.error());
     d.contents.event_package = std::move(*events);
     return {};
   };
-  if (auto files = second_map_files(padding)) s.field_files = std::move(*files);
+  if (auto files = second_map_files(padding, track)) s.field_files = std::move(*files);
   // The battle mode's entry is the kernel menu's, resident.
   s.executable = {{kModeTable + 16 * kBattleMode,
                    le_words({kKernelMenuEntry, 0x80080000, 0x80080400, 0})}};
@@ -157,9 +166,12 @@ OwnScene exits_scene(bool changes, u32 padding) {
 class FieldRunExits : public ::testing::Test {
  protected:
   s32 sword(u32 address) { return static_cast<s32>(run_->word(address)); }
-  std::expected<void, std::string> start(bool changes, u32 padding = 0) {
-    if (auto files = second_map_files(padding); !files) return std::unexpected(files.error());
-    run_.emplace(exits_scene(changes, padding));
+  std::expected<void, std::string> start(bool changes, u32 padding = 0,
+                                         std::optional<u32> track = std::nullopt) {
+    if (auto files = second_map_files(padding, track); !files) {
+      return std::unexpected(files.error());
+    }
+    run_.emplace(exits_scene(changes, padding, track));
     return run_->start();
   }
   std::optional<FieldRun> run_;
@@ -201,6 +213,30 @@ TEST_P(FieldRunExitsLayouts, ScriptsChangeMapInPlaceWithEachKind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ScriptLengths, FieldRunExitsLayouts, ::testing::Range(0u, 12u));
+
+// A track the new map's set-up selects starts once the change has read the map: its wave bank,
+// more sectors than the stream's ring holds, streams while the frames run, so no kind of change
+// waits on it for good, and the track plays on the second map.
+TEST_F(FieldRunExits, ATrackTheSetUpSelectsPlaysAfterEachKindOfChange) {
+  auto started = start(true, 0, kChosenTrack);
+  ASSERT_TRUE(started) << started.error();
+  for (s32 kind = 0; kind < 7; ++kind) {
+    SCOPED_TRACE(kind);
+    const s32 arrivals = run_->variable(kArrivals);
+    for (int n = 0; n < 3000 && run_->variable(kArrivals) == arrivals; ++n) {
+      auto ran = run_->run_host_frame();
+      ASSERT_TRUE(ran) << ran.error();
+    }
+    ASSERT_EQ(run_->variable(kArrivals), arrivals + 1) << "no change with kind " << kind;
+    if (kind % 2 != 0) continue;  // back on the kit map, which plays no music
+    for (int n = 0; n < 1000 && sword(kMusicStarted) == 0; ++n) {
+      auto ran = run_->run_host_frame();
+      ASSERT_TRUE(ran) << ran.error();
+    }
+    EXPECT_EQ(sword(kMusicLoadedTrack), static_cast<s32>(kChosenTrack));
+    EXPECT_NE(sword(kMusicStarted), 0) << "the track plays on the second map";
+  }
+}
 
 // The loaded map's models lie inside the geometry section's one block, none at a block's start:
 // loading leaves them as stored but for their relocation (no trim marks a model's primitive

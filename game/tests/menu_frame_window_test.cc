@@ -232,7 +232,7 @@ TEST_F(Windows, TheCommandListsDimAndUndimOnRequest) {
     for (const u32 pair : {images, images + 80, images + si::kLabels, images + si::kLabels + 80}) {
       for (u32 copy = 0; copy < 2; ++copy) {
         EXPECT_EQ(semi(pair, copy), request == 1) << pair << " copy " << copy;
-        EXPECT_FALSE(raw(pair, copy)) << "modulated";
+        EXPECT_TRUE(raw(pair, copy)) << "the cells' colours as they are";
       }
     }
   }

@@ -1,10 +1,12 @@
 // The whole headless run of the slice on the disc the build writes: the README's route through
-// the shipped game program, timed frame by frame and split by the game's mode (movie, field,
-// menu), each as frames a second and as a ratio to the console's 60.
+// the shipped game program, timed frame by frame and split into movie, field and menu frames
+// (the menu the field opens runs inside the field's mode), each as frames a second and as a
+// ratio to the console's 60. A frame's time is what the run's thread spends on it (the run has
+// no other), so that other programs on a shared machine do not count.
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <chrono>
+#include <ctime>
 #include <filesystem>
 
 #include "qel_disc/known_discs.h"
@@ -12,9 +14,17 @@
 
 namespace {
 
-constexpr std::uint64_t kFrames = 2000;
+constexpr std::uint64_t kFrames = 2100;  // the README's run
 constexpr double kConsoleRate = 60;
 constexpr std::uint32_t kField = 1, kMenu = 5, kMovie = 6;
+constexpr std::uint32_t kFieldMenuRequest = 0x800ADB64;  // s32, 255 while no menu is open
+constexpr std::uint32_t kNoMenu = 255;
+
+double thread_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 void SliceRun(benchmark::State& state) {
   qel_disc::identify::set_known_table(qel_disc::identify::built_in_known_table());
@@ -37,10 +47,14 @@ void SliceRun(benchmark::State& state) {
     std::vector<std::int16_t> audio;
     for (std::uint64_t k = 0; k < kFrames; ++k) {
       session.set_pad(0, qel_headless::buttons_at(*route, k));
-      const auto mode = session.runtime().services().game_mode().value_or(0);
-      const auto from = std::chrono::steady_clock::now();
+      auto mode = session.runtime().services().game_mode().value_or(0);
+      if (mode == kField &&
+          session.runtime().memory().read_u32(kFieldMenuRequest).value_or(kNoMenu) != kNoMenu) {
+        mode = kMenu;
+      }
+      const double from = thread_seconds();
       const auto ran = session.frame();
-      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - from;
+      const double took = thread_seconds() - from;
       audio.clear();
       spu->take_output(audio);
       if (!ran.ok()) {
@@ -48,7 +62,7 @@ void SliceRun(benchmark::State& state) {
         return;
       }
       if (mode < seconds.size()) {
-        seconds[mode] += took.count();
+        seconds[mode] += took;
         frames[mode] += 1;
       }
     }

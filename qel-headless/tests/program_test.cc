@@ -187,7 +187,11 @@ TEST_F(Program, TheOpeningMovieShowsItsPicturesAndPlaysItsAudio) {
   const auto ram = read_file(dir / "cp" / ("frame-000" + std::to_string(kMidMovie) + ".ram"));
   ASSERT_EQ(ram.size(), 2'097'152u);
   const std::uint32_t at = kMovieShownFrame - 0x80000000;
-  const std::uint32_t loaded = ram[at] | ram[at + 1] << 8 | ram[at + 2] << 16;
+  // The frame number its header carries; the frames after the first count on from the second
+  // number, which the picture's place in the file (from 1) follows.
+  const std::uint32_t number = ram[at] | ram[at + 1] << 8 | ram[at + 2] << 16;
+  ASSERT_GE(number, movie::kOpeningSecondNumber);
+  const std::uint32_t loaded = number - movie::kOpeningSecondNumber + 2;
   const auto mid_shot = ffmpeg_rgba(dir / "mid.png", dir.path());
   ASSERT_TRUE(mid_shot.has_value());
   const Match during = shown_frame(*mid_shot, 320, *frames);

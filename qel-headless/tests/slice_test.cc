@@ -9,13 +9,19 @@
 
 #include <cmath>
 
+#include "qel_core/devices/cd.h"
 #include "qel_core/devices/gpu.h"
+#include "qel_core/devices/spu.h"
+#include "qel_core/field/field.h"
 #include "qel_core/hash.h"
 #include "qel_core/session/device_kinds.h"
 #include "qel_disc/known_discs.h"
 #include "qel_headless/run.h"
 #include "qel_testkit/golden_picture.h"
 #include "qel_testkit/movie/movie_mode_disc.h"
+#include "qel_testkit/slice/slice_disc.h"
+#include "qel_testkit/sound/driver_tables.h"
+#include "qel_testkit/sound/wave_bank.h"
 
 namespace qel_headless::testing {
 namespace {
@@ -59,6 +65,10 @@ std::uint32_t picture_of_xa_sector(std::uint64_t index) {
   return static_cast<std::uint32_t>(at / movie::kOpeningSectorsPerPicture + 1);
 }
 
+// The stereo pairs one of the movie's XA sectors plays at the output's 44,100 Hz: 18 sound
+// groups of 224 four-bit samples, stereo, at 37,800 Hz.
+constexpr std::uint64_t kPairsPerXaSector = qel_media::xa::kGroups * 224 / 2 * 44100 / 37800;
+
 TEST_F(Slice, TheOpeningMovieShowsEveryPictureBesideItsSound) {
   // Into the movie.
   while (mode() != kMovieMode) {
@@ -78,9 +88,15 @@ TEST_F(Slice, TheOpeningMovieShowsEveryPictureBesideItsSound) {
     if (!number) continue;
     ++movie_frames;
     if (shown.empty() || shown.back() != *number) shown.push_back(*number);
+    // The sector sounding now: the one decoded last, less those whose pairs still wait in the
+    // drive's and the sound processor's queues.
     const std::uint64_t played = runtime().services().devices.cd->xa_sectors_played();
-    if (played == 0) continue;
-    const std::int64_t lag = std::int64_t{picture_of_xa_sector(played - 1)} - *number;
+    const std::uint64_t waiting =
+        static_cast<qel_core::devices::cd::Cd&>(*runtime().services().devices.cd).xa.queue.size() +
+        static_cast<qel_core::devices::spu::Spu&>(*runtime().services().devices.spu).core().cd_audio.size();
+    if (played <= waiting / kPairsPerXaSector) continue;
+    const std::uint64_t sounding = played - 1 - waiting / kPairsPerXaSector;
+    const std::int64_t lag = std::int64_t{picture_of_xa_sector(sounding)} - *number;
     if (std::abs(lag) > std::abs(worst_lag)) worst_lag = lag;
   }
   ASSERT_FALSE(shown.empty());
@@ -92,16 +108,34 @@ TEST_F(Slice, TheOpeningMovieShowsEveryPictureBesideItsSound) {
   for (std::size_t k = 0; k < shown.size(); ++k) EXPECT_EQ(shown[k], k + 2) << k;
   EXPECT_GE(shown.back(), movie::kOpeningShown);
   EXPECT_LE(std::abs(worst_lag), 2);
-  // At about 15 pictures a second: four vertical blanks a picture.
-  EXPECT_NEAR(double(movie_frames) / shown.size(), 4.0, 0.25);
+  // At the drive's pace, and over within ten seconds.
+  const double vblanks_per_picture =
+      60.0 * movie::kOpeningSectorsPerPicture / movie::kDriveSectorsPerSecond;
+  EXPECT_NEAR(double(movie_frames) / shown.size(), vblanks_per_picture, 0.25);
+  EXPECT_LE(movie_frames, 600u) << "ten seconds of game time";
 }
 
 
 // The README's route through the slice: the pictures the display shows at its stages, the RAM's
-// digest there, the sound of map 1, and where the game stands at the end.
-constexpr std::uint64_t kMovieFrame = 600, kFirstMapFrame = 1290, kChoiceFrame = 1655;
-constexpr std::uint64_t kSecondMapFrame = 1995, kRouteEnd = 2000;
-constexpr std::uint64_t kSongFrom = 1250, kSongTo = 1650;  // map 1, before the map changes
+// digest there, the sound of map 1, the main menu's cursor, and where the game stands at the end.
+constexpr std::uint64_t kMovieFrame = 600, kFirstMapFrame = 922, kChoiceFrame = 1287;
+constexpr std::uint64_t kMenuFrame = 1781, kSecondMapFrame = 2087, kRouteEnd = 2092;
+constexpr std::uint64_t kSongFrom = 882, kSongTo = 1282;  // map 1, before the map changes
+constexpr std::uint64_t kHumFrom = 1032;                   // the wanderer hums by then
+constexpr std::uint64_t kQuietFrom = 1532, kQuietTo = 1627;  // map 2 before the menu: its song
+constexpr double kSampleRate = 44100;
+// The main menu on map 2: opened with Triangle, its cursor at the frames between the route's
+// presses (down twice, up twice), then the status screen and back; the leader before the menu
+// opens and after it has closed.
+struct CursorAt {
+  std::uint64_t frame;
+  std::uint32_t cursor;
+};
+constexpr CursorAt kCursors[] = {{1741, 6}, {1751, 5}, {1761, 4}, {1771, 5}, {1781, 6}};
+constexpr std::uint64_t kBeforeMenuFrame = 1627, kAfterMenuFrame = 2032;
+constexpr std::uint32_t kMenuStateCurrent = 0x800625A0;  // MenuState*
+constexpr std::uint32_t kCommandCursor = 822;            // MenuState's u8
+constexpr std::uint32_t kCommandWindowRight = 100;       // the window's rows lie left of it
 constexpr std::uint32_t kFieldMode = 1;
 constexpr std::uint32_t kFieldMapId = 0x8004F34C;
 constexpr std::uint32_t kGameFlags = 0x8006D634 + 7472;  // GameData.joined
@@ -116,13 +150,45 @@ struct Shot {
 constexpr Shot kShots[] = {{kMovieFrame, "slice_movie"},
                            {kFirstMapFrame, "slice_first_map"},
                            {kChoiceFrame, "slice_choice"},
+                           {kMenuFrame, "slice_main_menu"},
                            {kSecondMapFrame, "slice_second_map"}};
 
 struct Played {
   std::vector<qel_testkit::golden::Picture> pictures;  // at kShots' frames
   std::vector<std::uint64_t> ram;                      // the RAM's digest there
   std::vector<std::int16_t> song;                      // stereo pairs of map 1
+  std::vector<std::int16_t> hum;                       // of map 1 while the wanderer hums
+  std::vector<std::int16_t> quiet;                     // of map 2: its song, and no hum
+  std::vector<qel_testkit::golden::Picture> cursor_pictures;  // at kCursors' frames
+  std::vector<std::uint32_t> cursors;                         // the command cursor there
+  std::vector<qel_core::field::V3> leader;  // before the menu and after it
 };
+
+// The mean power of one side (0 left, 1 right) of stereo pairs at a frequency (Goertzel).
+double power_at(const std::vector<std::int16_t>& pairs, int side, double frequency) {
+  const double k = 2 * std::cos(2 * M_PI * frequency / kSampleRate);
+  double s1 = 0, s2 = 0;
+  std::size_t n = 0;
+  for (std::size_t i = static_cast<std::size_t>(side); i < pairs.size(); i += 2, ++n) {
+    const double s0 = pairs[i] + k * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  return n == 0 ? 0 : (s1 * s1 + s2 * s2 - k * s1 * s2) / (double(n) * n);
+}
+
+// The pixels that differ between two pictures of one size within columns [0, right).
+std::uint64_t differing_left_of(const qel_testkit::golden::Picture& a,
+                                const qel_testkit::golden::Picture& b, std::uint32_t right) {
+  std::uint64_t n = 0;
+  for (std::uint32_t y = 0; y < std::min(a.height, b.height); ++y) {
+    for (std::uint32_t x = 0; x < std::min({right, a.width, b.width}); ++x) {
+      const std::size_t i = 4 * (std::size_t{y} * a.width + x), j = 4 * (std::size_t{y} * b.width + x);
+      if (!std::equal(&a.rgba[i], &a.rgba[i] + 3, &b.rgba[j])) ++n;
+    }
+  }
+  return n;
+}
 
 class SliceRoute : public Slice {
  protected:
@@ -143,6 +209,11 @@ class SliceRoute : public Slice {
   std::uint32_t word(std::uint32_t address) {
     return runtime().memory().read_u32(address).value_or(0);
   }
+  std::optional<qel_core::field::V3> leader() {
+    const auto field = qel_core::field::Field::read(runtime().memory());
+    if (!field || !field->controlled || !field->actors[*field->controlled]) return std::nullopt;
+    return field->actors[*field->controlled]->position;
+  }
   // Frames up to `until` along the route, the shots and the song kept.
   void play(std::uint64_t until, Played& played) {
     std::vector<std::int16_t> audio;
@@ -156,10 +227,27 @@ class SliceRoute : public Slice {
       if (frames > kSongFrom && frames <= kSongTo) {
         played.song.insert(played.song.end(), audio.begin(), audio.end());
       }
+      if (frames > kHumFrom && frames <= kSongTo) {
+        played.hum.insert(played.hum.end(), audio.begin(), audio.end());
+      }
+      if (frames > kQuietFrom && frames <= kQuietTo) {
+        played.quiet.insert(played.quiet.end(), audio.begin(), audio.end());
+      }
       for (const Shot& s : kShots) {
         if (s.frame != frames) continue;
         played.pictures.push_back(shown());
         played.ram.push_back(ram_digest());
+      }
+      for (const CursorAt& c : kCursors) {
+        if (c.frame != frames) continue;
+        played.cursor_pictures.push_back(shown());
+        const std::uint32_t menu = word(kMenuStateCurrent);
+        played.cursors.push_back(runtime().memory().read_u8(menu + kCommandCursor).value_or(255));
+      }
+      if (frames == kBeforeMenuFrame || frames == kAfterMenuFrame) {
+        const auto at = leader();
+        ASSERT_TRUE(at) << "no controlled actor at frame " << frames;
+        played.leader.push_back(*at);
       }
     }
   }
@@ -167,7 +255,7 @@ class SliceRoute : public Slice {
   InputRoute route;
 };
 
-TEST_F(SliceRoute, TheRoutePlaysTheMovieTheTalkAndTheDoorIntoTheSecondMap) {
+TEST_F(SliceRoute, TheRoutePlaysTheMovieTheTalkTheDoorAndTheMenu) {
   Played played;
   play(kRouteEnd, played);
   if (HasFatalFailure()) return;
@@ -188,6 +276,45 @@ TEST_F(SliceRoute, TheRoutePlaysTheMovieTheTalkAndTheDoorIntoTheSecondMap) {
   }
   EXPECT_GT(std::sqrt(squares / played.song.size()), 200.0) << "the field song sounds";
   EXPECT_LT(peak, 32767) << "and is not clipped";
+  // Each map its own song: map 1's third is major, map 2's minor (its song chosen as the map
+  // loads).
+  namespace slice = qel_testkit::slice;
+  const auto note = [](std::uint32_t number) {
+    return qel_testkit::sound::semitone_rate(number) * kSampleRate / qel_testkit::sound::kSinePeriod;
+  };
+  const double major = note(slice::kSongBaseNumber + slice::kFirstSongThird);
+  const double minor = note(slice::kSongBaseNumber + slice::kSecondSongThird);
+  const auto both = [](const std::vector<std::int16_t>& pairs, double f) {
+    return power_at(pairs, 0, f) + power_at(pairs, 1, f);
+  };
+  EXPECT_GT(both(played.song, major), 10 * both(played.song, minor)) << "map 1's song";
+  EXPECT_GT(both(played.quiet, minor), 10 * both(played.quiet, major)) << "map 2's song";
+  // The wanderer's hum: its note sounds on map 1 and not on map 2, and its pan follows the
+  // wanderer's place on the screen while the song plays in the middle.
+  const double hum = note(slice::kHumNumber);
+  const double off = hum * std::pow(2.0, 0.5 / 12);  // a quarter tone away: nothing plays there
+  const double left = power_at(played.hum, 0, hum), right = power_at(played.hum, 1, hum);
+  EXPECT_GT(left + right, 100 * (power_at(played.hum, 0, off) + power_at(played.hum, 1, off)))
+      << "the hum at " << hum << " Hz";
+  EXPECT_LT(power_at(played.quiet, 0, hum) + power_at(played.quiet, 1, hum), (left + right) / 1000)
+      << "map 2 has no hum";
+  EXPECT_GT(std::max(left, right), 2 * std::min(left, right)) << "the hum is placed, not centred";
+  // The main menu's cursor follows the presses, and each move changes the command window.
+  ASSERT_EQ(played.cursors.size(), std::size(kCursors));
+  for (std::size_t k = 0; k < std::size(kCursors); ++k) {
+    EXPECT_EQ(played.cursors[k], kCursors[k].cursor) << "at frame " << kCursors[k].frame;
+    if (k == 0) continue;
+    EXPECT_GT(differing_left_of(played.cursor_pictures[k - 1], played.cursor_pictures[k],
+                                kCommandWindowRight),
+              0u)
+        << "the move before frame " << kCursors[k].frame;
+  }
+  // The menu closed where it opened: the leader stands where it stood.
+  ASSERT_EQ(played.leader.size(), 2u);
+  EXPECT_EQ(played.leader[0], played.leader[1]);
+  // Nothing along the way asked for a debug stop.
+  const auto& log = runtime().services().debug_log;
+  EXPECT_TRUE(log.empty()) << log.size() << " lines, the first " << log.front();
   // The talker's yes set the game flag; the party stands on map 2.
   EXPECT_EQ(runtime().services().game_mode(), kFieldMode);
   EXPECT_EQ(word(kFieldMapId), 2u);
@@ -201,7 +328,7 @@ TEST_F(SliceRoute, TheRoutePlaysTheMovieTheTalkAndTheDoorIntoTheSecondMap) {
 // Run twice, the game gives equal RAM and pictures at every shot; a state taken in the field and
 // restored gives the same following frames.
 TEST_F(SliceRoute, TwoRunsAgreeAndARestoredStatePlaysTheSameFrames) {
-  constexpr std::uint64_t kSaveFrame = 1700, kAfter = 60;
+  constexpr std::uint64_t kSaveFrame = 1332, kAfter = 60;
   Played first;
   play(kSaveFrame, first);
   if (HasFatalFailure()) return;

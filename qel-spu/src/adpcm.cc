@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -85,6 +86,35 @@ void decode_block(std::span<const std::uint8_t, kBlockBytes> block, std::int32_t
   }
   s1 = a;
   s2 = b;
+}
+
+void BlockPasses::pass(const Block& block, std::int32_t& s1, std::int32_t& s2, Tail& tail) {
+  std::uint64_t halves[2];
+  std::memcpy(halves, block.data(), sizeof halves);
+  const std::uint64_t history =
+      std::uint64_t{static_cast<std::uint32_t>(s1)} << 32 | static_cast<std::uint32_t>(s2);
+  std::uint64_t h = (halves[0] ^ (halves[1] * 0x9E3779B97F4A7C15u) ^ history) * 0xD6E8FEB86659FD93u;
+  h ^= h >> 32;
+  Slot& slot = slots_[(h * 0x9E3779B97F4A7C15u) >> (64 - kSlotBits)];
+  std::uint64_t held[2];
+  std::memcpy(held, slot.block.data(), sizeof held);
+  if (!slot.used || slot.s1 != s1 || slot.s2 != s2 || held[0] != halves[0] ||
+      held[1] != halves[1]) {
+    slot.block = block;
+    slot.s1 = s1;
+    slot.s2 = s2;
+    slot.next_s1 = s1;
+    slot.next_s2 = s2;
+    std::array<std::int16_t, kBlockSamples> samples;
+    decode_block(block, slot.next_s1, slot.next_s2, samples);
+    std::copy(samples.end() - 3, samples.end(), slot.tail.begin());
+    slot.used = true;
+  } else {
+    ++hits_;
+  }
+  s1 = slot.next_s1;
+  s2 = slot.next_s2;
+  tail = slot.tail;
 }
 
 }  // namespace qel_spu::adpcm

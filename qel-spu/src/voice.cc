@@ -57,6 +57,13 @@ void read_block(ConstSoundRam ram, std::uint32_t a, adpcm::Block& block) {
   read_block(ram, a, deferral_slot(voice, ram[a]));
 }
 
+// One a thread: what it remembers follows from the blocks alone, whichever voice or sound
+// processor passes them.
+adpcm::BlockPasses& block_passes() {
+  thread_local adpcm::BlockPasses passes;
+  return passes;
+}
+
 bool all_zero(const adpcm::Block& block) {
   return std::all_of(block.begin(), block.end(), [](std::uint8_t b) { return b == 0; });
 }
@@ -879,7 +886,15 @@ void Voice::defer(const adpcm::Block& block) { deferral_slot(*this, block[0]) = 
       break;
     }
   }
-  for (std::size_t i = first; i < pending_count; ++i) decode_into_window(pending[i]);
+  // Of the blocks before the last only the history and the tail that the next one takes into
+  // the window's start stay.
+  const std::size_t last = pending_count - 1;
+  if (first < last) {
+    adpcm::Tail tail;
+    for (std::size_t i = first; i < last; ++i) block_passes().pass(pending[i], s1, s2, tail);
+    std::copy(tail.begin(), tail.end(), window.end() - tail.size());
+  }
+  decode_into_window(pending[last]);
   pending_count = 0;
 }
 

@@ -430,3 +430,67 @@ TEST(DeferredDecoding, EqualsImmediateDecodingOnRandomStreams) {
 
 }  // namespace
 }  // namespace qel_spu
+
+namespace qel_spu {
+namespace {
+
+// A loop of predicting blocks passed over and over, as an Off voice steps through its sample:
+// its histories soon repeat, and each pass gives the history and the last three samples that
+// decoding the block gives, also after a block of the loop is rewritten in place.
+TEST(BlockPasses, GiveWhatDecodingGivesAndRepeatWhatTheyMet) {
+  std::mt19937 rng(3);
+  std::vector<adpcm::Block> loop;
+  for (unsigned b = 0; b < 4; ++b) {
+    adpcm::Block block = testing::random_block(rng, 0);
+    block[0] = static_cast<std::uint8_t>(((1 + b) << 4) | (6 + rng() % 4));
+    loop.push_back(block);
+  }
+  adpcm::BlockPasses passes;
+  std::int32_t s1 = 0, s2 = 0, d1 = 0, d2 = 0;
+  constexpr int kPasses = 800;
+  for (int k = 0; k < kPasses; ++k) {
+    if (k == kPasses / 2) loop[1][5] ^= 0x5A;
+    const adpcm::Block& block = loop[k % loop.size()];
+    adpcm::Tail tail{};
+    passes.pass(block, s1, s2, tail);
+    std::array<std::int16_t, adpcm::kBlockSamples> decoded{};
+    adpcm::decode_block(block, d1, d2, decoded);
+    ASSERT_EQ(s1, d1) << k;
+    ASSERT_EQ(s2, d2) << k;
+    ASSERT_EQ(tail, (adpcm::Tail{decoded[25], decoded[26], decoded[27]})) << k;
+  }
+  EXPECT_GT(passes.hits(), kPasses / 2u) << "the loop's histories repeat";
+
+  // More meetings than the passes hold, each twice: one block from histories that share one of
+  // their two samples, and blocks that share all but two bytes (in either half) from one
+  // history. Those that meet in one place tell each other apart.
+  struct Meeting {
+    adpcm::Block block;
+    std::int32_t s1, s2;
+  };
+  std::vector<Meeting> meetings;
+  for (std::int32_t n = 0; n < 3000; ++n) {
+    meetings.push_back({loop[2], 7 * n - 21000, -200});
+    meetings.push_back({loop[2], 1000, 5 * n - 15000});
+    for (const std::size_t at : {3u, 11u}) {
+      adpcm::Block block = loop[2];
+      block[at] = static_cast<std::uint8_t>(n);
+      block[at + 1] = static_cast<std::uint8_t>(n >> 8);
+      meetings.push_back({block, 1000, -200});
+    }
+  }
+  for (int round = 0; round < 2; ++round) {
+    for (const Meeting& m : meetings) {
+      std::int32_t p1 = m.s1, p2 = m.s2, q1 = m.s1, q2 = m.s2;
+      adpcm::Tail tail{};
+      passes.pass(m.block, p1, p2, tail);
+      std::array<std::int16_t, adpcm::kBlockSamples> decoded{};
+      adpcm::decode_block(m.block, q1, q2, decoded);
+      ASSERT_EQ(std::pair(p1, p2), std::pair(q1, q2)) << m.s1 << " " << m.s2;
+      ASSERT_EQ(tail, (adpcm::Tail{decoded[25], decoded[26], decoded[27]})) << m.s1 << " " << m.s2;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qel_spu

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "qel_spu/sound_ram.h"
 
@@ -19,6 +20,33 @@ using Block = std::array<std::uint8_t, kBlockBytes>;
 // Decodes one 16-byte block into 28 samples, carrying the history (s1 newest) over.
 void decode_block(std::span<const std::uint8_t, kBlockBytes> block, std::int32_t& s1,
                   std::int32_t& s2, std::span<std::int16_t, kBlockSamples> out);
+
+// The last three samples of a block (the newest last).
+using Tail = std::array<std::int16_t, 3>;
+
+// Passes over blocks whose samples are not heard, as a voice's deferred blocks before its last
+// one: only the history after each and its last three samples are kept. A looped sample takes
+// the same few blocks from the same histories over and over (a voice Off keeps stepping through
+// its loop), so the passes remember what each block did from each history and repeat it.
+class BlockPasses {
+ public:
+  // As decode_block, giving only the history and the tail.
+  void pass(const Block& block, std::int32_t& s1, std::int32_t& s2, Tail& tail);
+  // Passes answered from memory so far.
+  std::uint64_t hits() const { return hits_; }
+
+ private:
+  static constexpr unsigned kSlotBits = 11;
+  struct Slot {
+    Block block{};
+    std::int32_t s1 = 0, s2 = 0;            // the history the block started from
+    std::int32_t next_s1 = 0, next_s2 = 0;  // and the history after it
+    Tail tail{};
+    bool used = false;
+  };
+  std::vector<Slot> slots_ = std::vector<Slot>(std::size_t{1} << kSlotBits);
+  std::uint64_t hits_ = 0;
+};
 
 // Whether a block decodes without looking at the history (filters 0 and 5 to 7).
 inline bool history_free(std::uint8_t header) {

@@ -326,7 +326,7 @@ DiscBuilder& DiscBuilder::xa_audio(std::uint32_t lba, std::uint32_t count, std::
 DiscBuilder& DiscBuilder::movie(std::uint32_t lba, const std::vector<Bytes>& frames,
                                 std::uint16_t width, std::uint16_t height, std::uint8_t file,
                                 std::uint8_t channel, std::uint32_t xa_every,
-                                std::uint32_t slots_per_frame) {
+                                std::uint32_t slots_per_frame, std::uint32_t second_number) {
   const auto audio_at = [&](std::uint32_t at) {
     return xa_every != 0 && (at - lba) % xa_every == xa_every - 1;
   };
@@ -354,7 +354,10 @@ DiscBuilder& DiscBuilder::movie(std::uint32_t lba, const std::vector<Bytes>& fra
       le16(&data[2], 0x8001);
       le16(&data[4], s);
       le16(&data[6], count);
-      le32(&data[8], static_cast<std::uint32_t>(f + 1));
+      const std::uint32_t number = f == 0 || second_number == 0
+                                       ? static_cast<std::uint32_t>(f + 1)
+                                       : second_number + static_cast<std::uint32_t>(f) - 1;
+      le32(&data[8], number);
       le32(&data[12], static_cast<std::uint32_t>(frame.size()));
       le16(&data[16], width);
       le16(&data[18], height);

@@ -320,7 +320,7 @@ Bytes TessaluneDisc::build() const {
     if (file.entry->movie && !file.entry->movie->frames.empty()) {
       const Movie& movie = *file.entry->movie;
       disc.movie(file.sector, movie.frames, movie.width, movie.height, 1, 0, movie.xa_every,
-                 movie.slots_per_frame);
+                 movie.slots_per_frame, movie.second_number);
     } else if (file.entry->movie) {
       movie_sectors(disc, file.sector, *file.entry->movie);
     } else {

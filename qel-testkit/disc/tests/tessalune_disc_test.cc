@@ -113,14 +113,16 @@ namespace qel_testkit::disc {
 namespace {
 
 // A movie paced as a drive reads it: ten sectors a frame, every eighth sector XA audio, each
-// frame's own sectors numbered and counted in their headers.
+// frame's own sectors numbered and counted in their headers, the frames after the first
+// numbered on from the second number.
 TEST(TessaluneDisc, APacedMovieGivesEachFrameItsTenSectorsWithTheAudioAmongThem) {
   TessaluneDisc disc(TessaluneDisc::Tables::kOnDisc);
   TessaluneDisc::Movie movie{.frames = {Bytes(3000, 1), Bytes(100, 2), Bytes(5000, 3), Bytes(9, 4)},
                              .width = 64,
                              .height = 48,
                              .xa_every = 8,
-                             .slots_per_frame = 10};
+                             .slots_per_frame = 10,
+                             .second_number = 50};
   disc.movie(5, movie);
   const Bytes image = disc.build();
   const std::uint32_t first = disc.sector_of(5, 1);
@@ -128,7 +130,7 @@ TEST(TessaluneDisc, APacedMovieGivesEachFrameItsTenSectorsWithTheAudioAmongThem)
     std::uint32_t frame, count;
   };
   // XA at 7, 15, 23, 31 and 39: the last window holds two.
-  const Expected windows[] = {{1, 9}, {2, 9}, {3, 9}, {4, 8}};
+  const Expected windows[] = {{1, 9}, {50, 9}, {51, 9}, {52, 8}};
   for (std::uint32_t f = 0; f < 4; ++f) {
     std::uint32_t own = 0;
     for (std::uint32_t k = 0; k < 10; ++k) {

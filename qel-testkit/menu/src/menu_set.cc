@@ -40,16 +40,25 @@ Bytes tagged(u32 tag, u32 size) {
   return b;
 }
 
-// The 4-bit cells, each on its own 24 x 24 block of the page.
+// The 4-bit cells, each on its own 24 x 24 block of the page, but for the command window's,
+// which share three blocks: the boxes, the highlighted boxes and the label bars.
+constexpr u32 kSheetBlocks = 100;  // ten rows of ten fill the page
+constexpr u8 kBoxColour = 4, kHighlightedBoxColour = 15, kLabelBarColour = 9;
+
 std::vector<SheetCell> make_cells() {
   std::vector<SheetCell> cells;
   u32 block = 0;
+  const auto block_u = [](u32 b) { return static_cast<u16>(24 * (b % 10) + 4); };
+  const auto block_v = [](u32 b) { return static_cast<u16>(24 * (b / 10) + 4); };
   auto add = [&](u32 number, s16 w, s16 h, s16 x, s16 y) {
-    const u16 u = static_cast<u16>(24 * (block % 10) + 4),
-              v = static_cast<u16>(24 * (block / 10) + 4);
-    cells.push_back({number, u, v, w, h, x, y, 0, kSheetClutX, kSheetClutY, kSheetPageX,
-                     kSheetPageY, static_cast<u8>(1 + block % 15)});
+    cells.push_back({number, block_u(block), block_v(block), w, h, x, y, 0, kSheetClutX,
+                     kSheetClutY, kSheetPageX, kSheetPageY, static_cast<u8>(1 + block % 15)});
     block++;
+  };
+  // Cells on one block of the given colour, the block taken by the first.
+  auto add_on = [&](u32 shared, u8 colour, u32 number, s16 w, s16 h, s16 x, s16 y) {
+    cells.push_back({number, block_u(shared), block_v(shared), w, h, x, y, 0, kSheetClutX,
+                     kSheetClutY, kSheetPageX, kSheetPageY, colour});
   };
   for (u32 d = 0; d < 10; d++) add(d, 8, 8, 0, 0);
   add(16, 8, 8, 0, 0);                                  // the gold mark
@@ -106,6 +115,18 @@ std::vector<SheetCell> make_cells() {
     }
   }
   same_block(kGearShopTitleCell, kShopHeadingCells[0], 20, 8, 0, 0);
+  // The command window: row k's box and label bar, drawn from the cells' point.
+  const u32 boxes = block++, highlighted = block++, bars = block++;
+  for (u32 k = 0; k < kCommands; k++) {
+    const s16 x = static_cast<s16>(kCommandX - kCellPointX);
+    const s16 y = static_cast<s16>(command_row_y(k) - kCellPointY);
+    add_on(boxes, kBoxColour, kCommandCells[k], kCommandBox, kCommandBox, x, y);
+    add_on(highlighted, kHighlightedBoxColour, kCommandCells[k] + 13, kCommandBox, kCommandBox,
+           x, y);
+    add_on(bars, kLabelBarColour, kCommandLabelCells[k], kCommandBarW, kCommandBarH,
+           static_cast<s16>(x + kCommandBox + 4), static_cast<s16>(y + 2));
+  }
+  if (block > kSheetBlocks) return {};  // the page holds no more; the tests catch an empty sheet
   for (u32 s = 0; s < 3; s++) {
     cells.push_back({kPortraitCell + s, 0, 0, kPortraitSide, kPortraitSide, 0, 0, 1, 0,
                      static_cast<s16>(kPortraitClutY + s),
@@ -320,6 +341,21 @@ Bytes main_menu_program() {
   const auto nx = name_image_x(), ny = name_image_y();
   put_table(image, tables::kNameImageX, nx);
   put_table(image, tables::kNameImageY, ny);
+  // The command windows: the main menu's seven rows and the title load menu's first three; the
+  // highlight's rows; the words' own offsets (none).
+  std::vector<s32> commands;
+  for (u32 k = 0; k < kCommands; k++) {
+    commands.push_back(static_cast<s32>(kCommandCells[k]));
+    commands.push_back(static_cast<s32>(kCommandLabelCells[k]));
+  }
+  put_table(image, tables::kFieldCommandImages, commands);
+  put_table(image, tables::kTitleLoadCommandImages, std::span(commands).first(6));
+  const auto hx = highlight_x(), hy = highlight_y();
+  put_table(image, tables::kHighlightX, hx);
+  put_table(image, tables::kHighlightY, hy);
+  const s32 no_offsets[8] = {};
+  put_table(image, tables::kFieldCommandLabelX, no_offsets);
+  put_table(image, tables::kTitleLoadLabelX, std::span(no_offsets).first(4));
   const u8 command_ids[8] = {10, 11, 12, 13, 14, 15, 16, 17};
   put_bytes(image, tables::kFieldCommandLabelIds, command_ids);
   const u8 party_ids[6] = {20, 21, 22, 23, 24, 25};
@@ -563,14 +599,26 @@ std::array<std::array<s32, 2>, 9> field_block_positions() {
   return {
       {{60, 14}, {100, 14}, {60, 24}, {96, 24}, {60, 34}, {84, 34}, {130, 24}, {130, 34}, {56, 2}}};
 }
+std::array<s32, 11> highlight_x() {
+  std::array<s32, 11> a{};
+  for (u32 k = 0; k < a.size(); k++) a[k] = k < kCommands ? kCommandX + 40 : kCommandX + 80;
+  return a;
+}
+std::array<s32, 11> highlight_y() {
+  std::array<s32, 11> a{};
+  for (u32 k = 0; k < a.size(); k++) {
+    a[k] = k < kCommands ? command_row_y(k) - 2 : command_row_y(k - kCommands) - 2;
+  }
+  return a;
+}
 std::array<s32, 19> name_image_x() {
   std::array<s32, 19> a{};
-  for (u32 e = 0; e < 19; e++) a[e] = static_cast<s32>(40 * (e % 6));
+  for (u32 e = 0; e < 19; e++) a[e] = static_cast<s32>(24 * (e / 10));
   return a;
 }
 std::array<s32, 19> name_image_y() {
   std::array<s32, 19> a{};
-  for (u32 e = 0; e < 19; e++) a[e] = static_cast<s32>(300 + 13 * (e / 6));
+  for (u32 e = 0; e < 19; e++) a[e] = static_cast<s32>(13 * (e % 10));
   return a;
 }
 

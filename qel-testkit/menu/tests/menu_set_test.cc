@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace qel_testkit::menu {
 namespace {
@@ -126,6 +128,78 @@ TEST(MenuSet, TheMainMenuProgramHoldsItsTablesAtTheirAddresses) {
   // Every cell the menu names is on the sheet.
   for (u32 cell : {0u, 9u, 16u, 253u, 264u, 331u, 333u, 347u, 356u, 357u}) {
     EXPECT_NE(sheet_cell(cell), nullptr) << cell;
+  }
+}
+
+// The command window: a row per command up the screen, each box with a highlighted form in
+// another colour at the same place, the highlight beside its row, the title load menu on the
+// first three rows.
+TEST(MenuSet, TheCommandWindowHasARowPerCommandAndTheHighlightFollowsIt) {
+  const MenuSet set = make_menu_set();
+  std::vector<s32> row_tops;
+  for (u32 k = 0; k < kCommands; k++) {
+    SCOPED_TRACE(testing::Message() << "command " << k);
+    const u32 cursor = program_word(set, tables::kFieldCommandImages + 8 * k);
+    const u32 label = program_word(set, tables::kFieldCommandImages + 8 * k + 4);
+    const SheetCell* box = sheet_cell(cursor);
+    const SheetCell* lit = sheet_cell(cursor + 13);
+    const SheetCell* bar = sheet_cell(label);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(lit, nullptr);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(std::tie(lit->x, lit->y, lit->w, lit->h), std::tie(box->x, box->y, box->w, box->h));
+    EXPECT_NE(lit->colour, box->colour) << "the highlighted form shows";
+    // On screen (the cells are drawn from one point), the bar beside the box on its row.
+    const s32 top = kCellPointY + box->y;
+    EXPECT_GE(kCellPointX + box->x, 0);
+    EXPECT_GE(top, 0);
+    EXPECT_LE(top + box->h, 224);
+    EXPECT_GE(bar->x, box->x + box->w);
+    EXPECT_GE(kCellPointY + bar->y, top);
+    EXPECT_LE(kCellPointY + bar->y + bar->h, top + box->h);
+    // The highlight (cell 264) right of the bar, across the row.
+    const s32 hx = static_cast<s32>(program_word(set, tables::kHighlightX + 4 * k));
+    const s32 hy = static_cast<s32>(program_word(set, tables::kHighlightY + 4 * k));
+    EXPECT_GE(hx, kCellPointX + bar->x + bar->w);
+    EXPECT_LE(hy, top);
+    EXPECT_GE(hy + sheet_cell(264)->h, top + box->h);
+    if (k < 3) {
+      EXPECT_EQ(program_word(set, tables::kTitleLoadCommandImages + 8 * k), cursor);
+      EXPECT_EQ(program_word(set, tables::kTitleLoadCommandImages + 8 * k + 4), label);
+    }
+    row_tops.push_back(top);
+  }
+  // The rows do not overlap, and the next command (the up button) lies above.
+  for (u32 k = 1; k < kCommands; k++) {
+    EXPECT_LE(row_tops[k] + kCommandBox, row_tops[k - 1]) << k;
+  }
+}
+
+// Every 4-bit cell lies on its page; the name images lie where their quads read them (page
+// (384, 0), u = 4 x, v = y); the portraits lie clear of the picture the menu shows behind it.
+TEST(MenuSet, TheSheetsCellsTheNamesAndThePortraitsLieWhereTheyAreRead) {
+  for (const SheetCell& c : sheet_cells()) {
+    if (c.mode != 0) continue;
+    EXPECT_LE(c.u + c.w, 256) << c.number;
+    EXPECT_LE(c.v + c.h, 256) << c.number;
+  }
+  const auto nx = name_image_x(), ny = name_image_y();
+  for (u32 e = 0; e < nx.size(); e++) {
+    EXPECT_LE(4 * nx[e] + 160, 256) << e;
+    EXPECT_LE(ny[e] + 13, 256) << e;
+    for (u32 f = 0; f < e; f++) {
+      const bool apart = nx[e] >= nx[f] + 24 || nx[f] >= nx[e] + 24 || ny[e] >= ny[f] + 13 ||
+                         ny[f] >= ny[e] + 13;
+      EXPECT_TRUE(apart) << "name images " << f << " and " << e;
+    }
+  }
+  constexpr u32 kBackX = 704, kBackY = 256, kBackW = 320, kBackH = 224;
+  for (u32 s = 0; s < 3; s++) {
+    const SheetCell* p = sheet_cell(kPortraitCell + s);
+    ASSERT_NE(p, nullptr);
+    const u32 x = static_cast<u32>(p->page_x), y = static_cast<u32>(p->page_y) + p->v;
+    const bool clear = x + 24 + 12 <= kBackX || y + p->h <= kBackY || y >= kBackY + kBackH;
+    EXPECT_TRUE(clear) << "portrait " << s << " at (" << x << ", " << y << ")";
   }
 }
 

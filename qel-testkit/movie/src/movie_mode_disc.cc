@@ -181,7 +181,8 @@ MovieSet opening_movie_set() {
                             .width = kOpeningWidth,
                             .height = kOpeningHeight,
                             .xa_every = kOpeningXaEvery,
-                            .slots_per_frame = kOpeningSectorsPerPicture});
+                            .slots_per_frame = kOpeningSectorsPerPicture,
+                            .second_number = kOpeningSecondNumber});
   // One same-code group a row: the dispatch's movie mode and movie player rows.
   set.overlay_rows = {{0x800737EC, 32, 1}, {0x800768D8, 32, 2}};
   set.player_rows = {{0x801D30C4, 32, 3}, {0x801D5900, 32, 4}, {0x801D5A04, 32, 5}};

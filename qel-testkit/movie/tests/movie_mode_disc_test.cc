@@ -109,8 +109,10 @@ TEST(MovieModeDisc, BothDiscsOfTheSetCarryTheTitleWithTheirDigit) {
 TEST(OpeningMovie, EachPictureCarriesItsNumberThroughTheDecoder) {
   for (const std::uint32_t k : {0u, 1u, 100u, 170u, kOpeningFrames - 1}) {
     const Frame frame = encode(opening_picture(k), kOpeningVersion, kOpeningScale);
-    ASSERT_LE(frame.bitstream.size(), (kOpeningSectorsPerPicture - 2) * disc::kMoviePayload)
-        << "fits the sectors of a picture with two XA sectors among them";
+    // A picture's sectors hold at most this many of the XA sectors that come every eighth.
+    constexpr std::uint32_t kMostXa = (kOpeningSectorsPerPicture + kOpeningXaEvery - 1) / kOpeningXaEvery;
+    ASSERT_LE(frame.bitstream.size(), (kOpeningSectorsPerPicture - kMostXa) * disc::kMoviePayload)
+        << "fits the sectors of a picture with its XA sectors among them";
     const std::vector<std::uint16_t> halves =
         decoded_picture(frame, kOpeningWidth, kOpeningHeight, true);
     Bytes rgba;

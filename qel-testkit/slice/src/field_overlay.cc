@@ -11,6 +11,9 @@ constexpr std::uint32_t kTextImagesX = 384;             // image i at x 384 + 16
 constexpr std::uint32_t kDirectionTables = 0x800AEA34;  // s16[3][8]
 constexpr std::uint32_t kDpadHeadings = 0x800ADF68;     // s16[16]
 constexpr std::uint32_t kDpadAltHeadings = 0x800ADF88;  // s16[16]
+constexpr std::uint32_t kMenuVramBlocks = 0x800ADCB0;     // s16[6][2]
+constexpr std::uint32_t kMenuVramSavePlaces = 0x800ADCC8;  // s16[6][2]
+constexpr std::int32_t kMenuSaveColumn = 896, kMenuSaveTop = 64;
 
 void put16(Bytes& b, std::int32_t v) {
   b.push_back(static_cast<std::uint8_t>(v));
@@ -77,6 +80,20 @@ std::expected<Bytes, std::string> field_overlay_image(
   for (std::uint32_t k = 0; k < 16; ++k) put16(dpad, dpad_heading(k));
   placed.emplace_back(kDpadHeadings, dpad);
   placed.emplace_back(kDpadAltHeadings, dpad);
+  // The video memory the menu draws over and the field does not put back itself, kept aside
+  // where neither the menu nor the field's own copies around it reach (below the menu's
+  // portraits): the party's palettes in the rows between the field's two draw buffers (the
+  // menu's lower buffer starts there), and the palette rows at the bottom, the text images' and
+  // the map sprites' among them.
+  Bytes blocks, save_places;
+  for (std::int32_t i = 0; i < 6; ++i) {
+    put16(blocks, i == 0 ? 256 : 64 * (i - 1));
+    put16(blocks, i == 0 ? 224 : 480);
+    put16(save_places, kMenuSaveColumn);
+    put16(save_places, kMenuSaveTop + 32 * i);
+  }
+  placed.emplace_back(kMenuVramBlocks, blocks);
+  placed.emplace_back(kMenuVramSavePlaces, save_places);
   const auto ids = field::character_sprite_ids();
   placed.emplace_back(field::kCharacterSpriteIds, Bytes(ids.begin(), ids.end()));
   placed.insert(placed.end(), tables.begin(), tables.end());

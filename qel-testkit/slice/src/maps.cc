@@ -192,10 +192,14 @@ std::expected<Bytes, std::string> first_map_scripts(const kit::FieldOverlay& o) 
   say(a, 3);
   a.op("field_event_return");
   actors.push_back({"talker_setup", "talker_main", "talk"});
-  // The wanderer turns an eighth every so often inside its bounds.
+  // The wanderer turns an eighth every so often inside its bounds, humming: its sound follows
+  // it, louder as the leader comes near. The hum uses the song's instrument, so it starts once
+  // the song's wave bank has streamed in (an effect started before then keeps the first listed
+  // bank's instrument).
   a.label("wanderer_setup").op("field_event_set_sprite", {O::immediate(kWandererSlot)});
   a.op("field_event_return");
-  a.label("wanderer_main");
+  a.label("wanderer_main").op("field_event_wait_countdown", {O::immediate(kHumDelay)});
+  a.op("field_event_set_sound_emitter", {O::immediate(kHumEffect), O::immediate(kHumVolume)});
   std::vector<O> corners;
   for (const std::int32_t v : {-300, 60, -300, 300, -80, 300, -80, 60}) corners.push_back(O::selected_immediate(v));
   corners.push_back(O::flag_byte());
@@ -217,13 +221,8 @@ std::expected<Bytes, std::string> first_map_scripts(const kit::FieldOverlay& o) 
 std::expected<Bytes, std::string> second_map_scripts(const kit::FieldOverlay& o) {
   kit::ScriptAssembler a(o);
   std::vector<Entries> actors;
-  // The song changes once the map runs: a change inside the map's loading would start its
-  // wave bank's stream while the old track's bank still plays.
-  party(a, std::nullopt, {{240, 0, 4, 6}}, actors);
+  party(a, kSecondSong, {{240, 0, 4, 6}}, actors);
   standing(a, "keeper", kKeeperSlot);
-  a.label("keeper_song").op("field_event_wait_countdown", {O::immediate(8)});
-  a.op("field_event_select_music_keep", {O::immediate(static_cast<std::int32_t>(kSecondSong))});
-  a.op("field_event_jump", {O::label("keeper_main")});
   a.label("keeper_talk");
   a.op("field_event_branch_unless_game_flag", {O::byte(kHelpFlag), O::label("stranger")});
   say(a, 0);
@@ -231,7 +230,7 @@ std::expected<Bytes, std::string> second_map_scripts(const kit::FieldOverlay& o)
   a.label("stranger");
   say(a, 1);
   a.op("field_event_return");
-  actors.push_back({"keeper_setup", "keeper_song", "keeper_talk"});
+  actors.push_back({"keeper_setup", "keeper_main", "keeper_talk"});
   standing(a, "exit", kDoorSlot);
   a.label("back").op("field_event_change_map_transition",
                      {O::immediate(kFirstMap), O::immediate(1), O::immediate(0), O::immediate(8)});
@@ -256,12 +255,10 @@ kit::WalkMesh mesh() {
 
 std::expected<kit::MapContents, std::string> map_of(std::expected<Bytes, std::string> events,
                                                     std::vector<kit::Message> messages,
-                                                    std::array<u16, 3> floor,
                                                     std::vector<kit::BundleDescriptor> descriptors) {
   if (!events) return std::unexpected(events.error());
   kit::MapContents m;
   m.slots = slots();
-  m.image_runs = {{floor_texture(kFloorX, kFloorY, floor[0], floor[1], floor[2])}};
   m.walk_mesh = mesh();
   m.event_package = std::move(*events);
   m.encounter_set = Bytes(512, 0);
@@ -283,6 +280,13 @@ std::expected<kit::MapContents, std::string> map_of(std::expected<Bytes, std::st
   return m;
 }
 
+// A map's image file, which the field streams into video memory as the map loads and again
+// when the menu has closed: the floor's texture in the map's colours (light, dark, seam).
+std::expected<Bytes, std::string> map_image(std::array<u16, 3> floor) {
+  kit::TimImage t = floor_texture(kFloorX, kFloorY, floor[0], floor[1], floor[2]);
+  return kit::streamed_image({{t.x, t.y, t.width, t.height, std::move(t.pixels)}});
+}
+
 kit::Message message(std::uint8_t width, std::uint8_t lines, std::string_view text) {
   return {width, lines, Bytes(text.begin(), text.end())};
 }
@@ -293,7 +297,6 @@ std::expected<kit::MapContents, std::string> first_map(const kit::FieldOverlay& 
                 {message(28, 2, "WELCOME, FRIEND.\1THE WIND IS WARM.\2BUT OUR WELL\1HAS RUN DRY."),
                  message(28, 3, "WILL YOU HELP?\1YES\1NO"), message(28, 1, "THANK YOU!"),
                  message(28, 1, "MAYBE LATER.")},
-                {rgb15(10, 20, 12), rgb15(6, 12, 8), rgb15(28, 24, 6)},
                 {placed(kActor, 0, 0), placed(kActor, -40, -40), placed(kActor, 40, -40),
                  placed(kActor, kTalkerX, kTalkerZ), placed(kActor, -200, 180),
                  placed(kActor, kDoorX, kDoorZ), placed(0, 0, 0, 0), placed(0, 256, -256, 1),
@@ -305,7 +308,6 @@ std::expected<kit::MapContents, std::string> second_map(const kit::FieldOverlay&
   return map_of(second_map_scripts(o),
                 {message(28, 2, "YOU HELP THE\1SQUARE. WELCOME!"),
                  message(28, 1, "WHO ARE YOU?")},
-                {rgb15(20, 16, 10), rgb15(14, 10, 6), rgb15(6, 20, 28)},
                 {placed(kActor, 240, 0), placed(kActor, 200, -40), placed(kActor, 200, 40),
                  placed(kActor, kKeeperX, kKeeperZ), placed(kActor, kExitX, kExitZ),
                  placed(0, 0, 0, 0), placed(0, -256, 256, 1), placed(0, -160, -160, 2)});
@@ -363,10 +365,13 @@ std::expected<std::vector<Bytes>, std::string> field_directory(const kit::FieldO
   for (std::uint32_t k = 0; k < 2; ++k) {
     files[kPortraitFile + k - 1] = kit::tim_bytes(portrait(k));
   }
-  auto empty_image = kit::streamed_image({});
-  if (!empty_image) return std::unexpected(empty_image.error());
-  files[kit::map_image_file(kFirstMap) - 1] = *empty_image;
-  files[kit::map_image_file(kSecondMap) - 1] = *empty_image;
+  for (const auto& [number, floor] :
+       {std::pair{kFirstMap, std::array{rgb15(10, 20, 12), rgb15(6, 12, 8), rgb15(28, 24, 6)}},
+        std::pair{kSecondMap, std::array{rgb15(20, 16, 10), rgb15(14, 10, 6), rgb15(6, 20, 28)}}}) {
+    auto image = map_image(floor);
+    if (!image) return std::unexpected(image.error());
+    files[kit::map_image_file(number) - 1] = std::move(*image);
+  }
   return files;
 }
 

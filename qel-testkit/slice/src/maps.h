@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "qel_testkit/field/overlay.h"
+#include "qel_testkit/slice/slice_disc.h"
 
 namespace qel_testkit::slice {
 
@@ -27,6 +28,10 @@ inline constexpr std::int32_t kExitX = 330, kExitZ = 0;
 inline constexpr std::int32_t kTalkerSlot = 0, kWandererSlot = 1, kDoorSlot = 2, kKeeperSlot = 3;
 inline constexpr std::int32_t kTalkerCharacter = 3;
 inline constexpr std::uint32_t kPortraitFile = 80;  // and 81
+// The frames the wanderer waits before it hums (kHumEffect), and the hum's semitone within
+// its octave.
+inline constexpr std::int32_t kHumDelay = 60;
+inline constexpr std::uint32_t kHumSemitone = kHumNumber % 12;
 // The game flag the talker's yes sets and the keeper reads, and the variable the choice's line
 // reaches (its index; byte offset 20).
 inline constexpr std::uint8_t kHelpFlag = 12;

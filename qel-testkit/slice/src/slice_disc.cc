@@ -1,6 +1,8 @@
 #include "qel_testkit/slice/slice_disc.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "field_overlay.h"
 #include "font.h"
@@ -33,6 +35,9 @@ constexpr std::uint32_t kGameDataMap = 8986;
 constexpr std::uint16_t kBankKey = 0x5A;
 constexpr std::uint32_t kFontFile = 6;  // resident, directory 1
 constexpr std::uint32_t kTextPalettes = 0x80050190;  // u16[2][16]
+constexpr std::uint32_t kNameBytes = 20;  // GameData's names
+constexpr std::uint8_t kNameEnd = 15;
+constexpr std::array<std::string_view, 3> kPartyNames = {"ARDEN", "BRISA", "COLM"};
 
 Bytes words(std::initializer_list<std::uint32_t> values) {
   Bytes out;
@@ -45,8 +50,11 @@ Bytes words(std::initializer_list<std::uint32_t> values) {
 // What the executable carries for the field beside the standard disc's tables: the debug
 // console's character routine, the graphics library's terminating and move packets and
 // transfer limits, the mode kernel's initial state (no effect bank preloaded, no map read
-// ahead, no music track loaded) and the button assignment's bits of the second button byte.
+// ahead, no music track loaded), the button assignment's bits of the second button byte and
+// the disc mode (its pointer's word -1: no debug stop or text, as a disc runs).
 void add_executable_tables(disc::TessaluneDisc& disc) {
+  disc.text(0x8005917C, words({0x8004FB40}));
+  disc.text(0x8004FB40, words({0xFFFFFFFF}));
   disc.text(0x80050594, words({0x800370DC}));
   disc.text(0x8005698C, words({0x00FFFFFF}));
   disc.text(0x80056978, words({0x04FFFFFF, 0x80000000}));
@@ -108,15 +116,23 @@ std::vector<Bytes> music_directory() {
     files[2 * wave + 19 - 1] = sound::write_wave_bank(song_bank(key)).bytes;
     files[2 * track + 20 - 1] = sound::write_music(song(key, std::move(steps))).bytes;
   };
-  put(kFirstSong, kBankKey, {0, 4, 7, 12});
-  put(kSecondSong, kBankKey + 1, {0, 3, 7, 10});
+  put(kFirstSong, kBankKey, {0, kFirstSongThird, 7, 12});
+  put(kSecondSong, kBankKey + 1, {0, kSecondSongThird, 7, 10});
   return files;
 }
 
+// The field's effects: none, then the wanderer's hum, which loops a note of the first song's
+// sine (its bank's instrument 0) an octave and a tone above the song's lowest while the wanderer
+// carries it.
 Bytes effect_bank() {
   namespace op = sound::op;
+  using sound::operator+;
   const sound::Effect none{.channels = {Bytes{op::kEnd}, {}}};
-  return sound::write_effect_bank({.id = 0, .wave_bank = kBankKey, .effects = {none}}).bytes;
+  const sound::Effect hum{
+      .channels = {Bytes{op::kOctaveUp, op::kLoopPoint} +
+                       sound::note(kHumSemitone, 24) + Bytes{op::kRest, 24, op::kEnd},
+                   {}}};
+  return sound::write_effect_bank({.id = 0, .wave_bank = kBankKey, .effects = {none, hum}}).bytes;
 }
 
 }  // namespace
@@ -141,10 +157,21 @@ std::expected<disc::TessaluneDisc, std::string> slice_disc() {
   disc.pad_to(1, kFieldOverlayFile - 1);
   disc.replace(1, kFieldOverlayFile, lzss::pack(*image));
 
-  // The new game: the menu set's data on map 1 with the party of three.
+  // The new game: the menu set's data on map 1 with the party of three, named in the letters
+  // the slice's font draws (a name on the disc is up to ten character codes, little-endian,
+  // ended by code 15; the standard disc's code table gives code c the text byte c).
   menu::MenuSet set = menu::make_menu_set();
   set.game_data_file[kGameDataMap] = static_cast<std::uint8_t>(kFirstMap);
   set.game_data_file[kGameDataMap + 1] = 0;
+  for (std::uint32_t member = 0; member < kPartyNames.size(); ++member) {
+    std::uint8_t* at = set.game_data_file.data() + kNameBytes * member;
+    std::fill(at, at + kNameBytes, 0);
+    for (const char c : kPartyNames[member]) {
+      *at++ = static_cast<std::uint8_t>(c);
+      *at++ = 0;
+    }
+    *at = kNameEnd;
+  }
   menu::add_menu_set(disc, set);
 
   // The font, of the kit's own drawing.

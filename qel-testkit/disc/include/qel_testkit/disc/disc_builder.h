@@ -43,10 +43,13 @@ class DiscBuilder {
   // XA audio sector of the same file on channel kMovieXaChannel. With slots_per_frame m, the
   // stream is paced as a drive reads it: frame f takes the m sectors from m x f on, XA sectors
   // among them, its own sectors filled with zeros past its bytes (a frame larger than its
-  // sectors hold is refused with std::length_error).
+  // sectors hold is refused with std::length_error). Frame f carries the number f + 1, or with
+  // second_number n, frames after the first count on from n (the first is always 1, the frame
+  // a stream's intake waits for).
   DiscBuilder& movie(std::uint32_t lba, const std::vector<Bytes>& frames, std::uint16_t width,
                      std::uint16_t height, std::uint8_t file = 1, std::uint8_t channel = 0,
-                     std::uint32_t xa_every = 0, std::uint32_t slots_per_frame = 0);
+                     std::uint32_t xa_every = 0, std::uint32_t slots_per_frame = 0,
+                     std::uint32_t second_number = 0);
   // The track holds at least this many sectors.
   DiscBuilder& min_sectors(std::uint32_t count);
   DiscBuilder& volume_id(std::string id);

@@ -211,17 +211,38 @@ struct SheetCell {
 // The sheet's page and palette, and where the TIM list's second image lies.
 inline constexpr u32 kSheetPageX = 640, kSheetPageY = 0, kSheetClutX = 0, kSheetClutY = 496;
 inline constexpr u32 kExtraImageX = 320, kExtraImageY = 256, kExtraImageW = 16, kExtraImageH = 8;
-// The portrait frames: cells 331 to 333 on 8-bit pages at (704, 256), (768, 256), (832, 256),
-// palettes at (0, 480 + slot).
+// The portrait frames: cells 331 to 333 on 8-bit pages at (832, 0), (896, 0), (960, 0), clear of
+// the picture the menu shows behind its windows (320 x 224 from (704, 256)), palettes at
+// (0, 480 + slot).
 inline constexpr u32 kPortraitCell = 331;
-inline constexpr u32 kPortraitPageX = 704, kPortraitPageStep = 64, kPortraitPageY = 256;
+inline constexpr u32 kPortraitPageX = 832, kPortraitPageStep = 64, kPortraitPageY = 0;
 inline constexpr u32 kPortraitClutY = 480;
 std::span<const SheetCell> sheet_cells();
 // The cells' block on the page: cell block b at (24 (b % 10) + 4, 24 (b / 10) + 4).
 const SheetCell* sheet_cell(u32 number);
 
+// The main menu's command window: seven rows up the screen's left side, the first at the bottom
+// since the down button steps the cursor back (the title load menu's three commands take the
+// first three), row k a box (the cursor column's cell, its highlighted form 13 further on in
+// another colour) and a label bar beside it. The cells are drawn from one point and carry their
+// rows' offsets from it.
+inline constexpr u32 kCommands = 7;
+inline constexpr u32 kCommandCells[kCommands] = {100, 101, 102, 103, 104, 105, 106};
+inline constexpr u32 kCommandLabelCells[kCommands] = {120, 121, 122, 123, 124, 125, 126};
+inline constexpr s32 kCellPointX = 160, kCellPointY = 150;
+inline constexpr s32 kCommandX = 12, kCommandY = 164, kCommandRowStep = 20;
+inline constexpr s16 kCommandBox = 12, kCommandBarW = 20, kCommandBarH = 8;
+constexpr s32 command_row_y(u32 k) { return kCommandY - kCommandRowStep * static_cast<s32>(k); }
+// The highlight's places (cell 264): rows 0 to 6 beside the command rows' bars, rows 7 to 10 a
+// choice window's four rows to the right of them.
+std::array<s32, 11> highlight_x();
+std::array<s32, 11> highlight_y();
+
 // The main menu program's tables (console addresses) the kit fills.
 namespace tables {
+inline constexpr u32 kHighlightX = 0x801E9A00, kHighlightY = 0x801E9A2C;  // s32[11] each
+inline constexpr u32 kFieldCommandImages = 0x801EA19C, kTitleLoadCommandImages = 0x801EA1D4;
+inline constexpr u32 kFieldCommandLabelX = 0x801E9E64, kTitleLoadLabelX = 0x801E9E84;
 inline constexpr u32 kFieldBlockPartImages = 0x801EA34C, kFieldBlockPartX = 0x801E9A78;
 inline constexpr u32 kFieldBlockPartY = 0x801E9AC8, kFieldBlockPositions = 0x801E9B18;
 inline constexpr u32 kNameImageX = 0x801EA578, kNameImageY = 0x801EA5C4;
@@ -343,6 +364,8 @@ std::array<u32, 20> field_block_part_images();
 std::array<s32, 20> field_block_part_x();
 std::array<s32, 20> field_block_part_y();
 std::array<std::array<s32, 2>, 9> field_block_positions();
+// Name image e on the names' 4-bit page at (384, 0), where the quads that show it read it: ten
+// down the page's first column, the rest down a second one 24 units on.
 std::array<s32, 19> name_image_x();
 std::array<s32, 19> name_image_y();
 

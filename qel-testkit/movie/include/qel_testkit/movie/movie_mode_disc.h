@@ -70,19 +70,25 @@ disc::TessaluneDisc movie_set_disc(std::uint16_t number, const MovieSet& set);
 // The synthetic disc the build writes and the programs run on: disc 1 of the set, whose
 // directory (24, 1) holds placeholders and then the opening movie the boot asks for (number
 // 16): full-screen pictures (320 x 240, as the movie mode shows them) with XA audio, paced as a
-// double-speed drive streams a movie (ten sectors a picture, every eighth an XA sector: 15
-// pictures a second), a few more than the kOpeningShown the movie mode shows of a request
-// without its own last frame, so that the stream reaches that frame whole before the file
-// ends. Each picture carries its number in a row of kOpeningCodeBits squares (white for a set
-// bit, lowest first) from kOpeningCodeX, kOpeningCodeY. Its checked rows are the dispatch's
-// movie rows.
+// double-speed drive (150 sectors a second) streams a movie: ten sectors a picture, every
+// eighth an XA sector, so 15 pictures a second. The boot's request carries no last frame, so
+// the movie mode ends it at frame number kOpeningLastFrame; the pictures after the first (the
+// one the stream's intake waits for and refuses) are numbered from kOpeningSecondNumber on, so
+// that the mode shows pictures 2 to kOpeningShown, under ten seconds of them. The file holds a
+// few more, so that the stream reaches the last whole before the file ends. Each picture
+// carries its own number (k + 1 for picture k) in a row of kOpeningCodeBits squares (white for
+// a set bit, lowest first) from kOpeningCodeX, kOpeningCodeY. Its checked rows are the
+// dispatch's movie rows.
 inline constexpr std::uint32_t kOpeningMovie = 16;
-inline constexpr std::uint32_t kOpeningShown = 233;
-inline constexpr std::uint32_t kOpeningFrames = 240;
+inline constexpr std::uint32_t kOpeningLastFrame = 233;
+inline constexpr std::uint32_t kOpeningSecondNumber = 94;
+inline constexpr std::uint32_t kOpeningShown = kOpeningLastFrame - kOpeningSecondNumber + 2;
+inline constexpr std::uint32_t kOpeningFrames = kOpeningShown + 8;
 inline constexpr std::uint16_t kOpeningWidth = 320;
 inline constexpr std::uint16_t kOpeningHeight = 240;
 inline constexpr std::uint32_t kOpeningXaEvery = 8;
 inline constexpr std::uint32_t kOpeningSectorsPerPicture = 10;
+inline constexpr std::uint32_t kDriveSectorsPerSecond = 150;
 inline constexpr std::uint32_t kOpeningVersion = 2;
 inline constexpr std::uint32_t kOpeningScale = 3;
 inline constexpr std::uint32_t kOpeningCodeBits = 8;

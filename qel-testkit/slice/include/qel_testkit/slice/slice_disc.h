@@ -19,6 +19,15 @@ inline constexpr std::uint32_t kFieldMode = 1;
 inline constexpr std::uint32_t kFirstMap = 1, kSecondMap = 2;
 // The field overlay is this file of directory 1, after the movie mode's.
 inline constexpr std::uint32_t kFieldOverlayFile = 9;
+// The wanderer's hum on map 1, a positional sound: effect 1 of the field's effect bank at full
+// volume (127) where the wanderer stands, a note of the first song's sine at semitone number 74
+// (octave 6, semitone 2: the effect's channel starts at octave 5 and the hum steps one up).
+inline constexpr std::int32_t kHumEffect = 1, kHumVolume = 127;
+inline constexpr std::uint32_t kHumNumber = 74;
+// The two songs play the same sine from semitone number 60 (octave 5) with their own thirds:
+// map 1's song a major third above it, map 2's a minor one.
+inline constexpr std::uint32_t kSongBaseNumber = 60;
+inline constexpr std::uint32_t kFirstSongThird = 4, kSecondSongThird = 3;
 
 std::expected<disc::TessaluneDisc, std::string> slice_disc();
 
