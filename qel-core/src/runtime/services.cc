@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <string_view>
 
-#include "qel_core/devices/card.h"
-
 namespace qel_core::runtime {
 
 using module::ImportCall;

@@ -53,14 +53,6 @@ struct Search {
   bool operator==(const Search&) const = default;
 };
 
-// A slot as the command layer reports it.
-struct CardStatus {
-  std::uint32_t slot = 0;
-  std::optional<card_file::Listing> card;  // none when the slot has no image
-  bool present = true;
-  std::optional<std::string> busy;  // why a change of this card would be refused now
-};
-
 // The console's two memory-card slots behind the card imports.
 class Card final : public runtime::CardPort {
  public:

@@ -18,6 +18,7 @@
 #include "qel_core/binaural/config.h"
 #include "qel_core/binaural/tap_journal.h"
 #include "qel_core/device.h"
+#include "qel_core/devices/card_file.h"
 #include "qel_core/json.h"
 #include "qel_core/memory.h"
 #include "qel_core/runtime/clock.h"
@@ -29,8 +30,16 @@ struct Config;
 }
 
 namespace qel_core::devices::card {
-struct CardStatus;
-}
+
+// A slot as the command layer reports it.
+struct CardStatus {
+  std::uint32_t slot = 0;
+  std::optional<card_file::Listing> card;  // none when the slot has no image
+  bool present = true;
+  std::optional<std::string> busy;  // why a change of this card would be refused now
+};
+
+}  // namespace qel_core::devices::card
 
 namespace qel_core::runtime {
 

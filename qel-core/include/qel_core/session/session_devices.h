@@ -4,7 +4,6 @@
 // sound device's output, the binaural settings, a card's listing and the frame's presentation
 // records.
 
-#include "qel_core/devices/card.h"
 #include "qel_core/session/device_commands.h"
 #include "qel_core/session/session.h"
 #include "qel_core/session/vocabulary.h"

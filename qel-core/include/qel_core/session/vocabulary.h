@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "qel_core/binaural/tap_journal.h"
-#include "qel_core/devices/card.h"
 #include "qel_core/json.h"
 #include "qel_core/locale/language.h"
 #include "qel_core/runtime/services.h"
