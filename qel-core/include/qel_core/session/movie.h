@@ -4,13 +4,10 @@
 // screen and whether a button press now would end it. Nothing is kept; every call reads afresh.
 
 #include <cstdint>
-#include <expected>
 #include <optional>
-#include <string>
 
 #include "qel_core/json.h"
 #include "qel_core/memory.h"
-#include "qel_core/runtime/device_ports.h"
 
 namespace qel_core::movie {
 
@@ -25,8 +22,6 @@ struct Movie {
 
 inline constexpr std::uint32_t kMovieMode = 6;
 inline constexpr std::uint32_t kFieldMode = 1;
-// The length a movie file is taken to have when no header names its last frame.
-inline constexpr std::uint16_t kDefaultLastFrame = 3200;
 
 // The movie of the current mode (none when no mode is known yet): the movie mode's player or a
 // field's movie; none in every other mode, while no player runs, or when a read fails.
@@ -34,11 +29,5 @@ std::optional<Movie> movie(memory::GameMemory& memory, std::optional<std::uint32
 
 // {"ends_on_press", "frame", "kind"} with kind "field", "window" or "mode"; null for no movie.
 json::Value to_json(const std::optional<Movie>& movie);
-
-// The last frame of a movie file in group 0 or 1 for the debug movie test, as the drive reads it
-// from the disc: "The disc is still being read; try again." while its bytes are not fetched,
-// "The movie's length could not be read: " and the error otherwise.
-std::expected<std::uint16_t, std::string> last_frame(runtime::CdPort* cd, std::uint32_t movie,
-                                                     std::uint32_t group);
 
 }  // namespace qel_core::movie

@@ -32,6 +32,7 @@
 #include "qel_core/session/memory_paths.h"
 #include "qel_core/session/log_commands.h"
 #include "qel_core/session/movie.h"
+#include "qel_core/session/movie_file.h"
 #include "qel_core/session/option_commands.h"
 #include "qel_core/session/options.h"
 #include "qel_core/session/rewind.h"
