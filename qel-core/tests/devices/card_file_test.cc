@@ -5,7 +5,7 @@
 #include <cstring>
 #include <functional>
 
-#include "card_fixture.h"
+#include "card_images.h"
 
 namespace qel_core::devices::card_file {
 namespace {
@@ -15,31 +15,12 @@ using card::kBlockSize;
 using card::kImageSize;
 using Bytes = std::vector<std::uint8_t>;
 
-// Save data of this game that its load accepts: file digit, disc and checksum byte set.
-Bytes game_save(std::uint32_t blocks = 1, std::uint8_t file = 0, std::uint16_t disc = 0) {
-  Bytes data = card::testing::save_data(blocks);
-  data[291] = file;
-  card::put_u16(data, 4824, disc);
-  std::uint32_t sum = 0;
-  for (std::size_t i = 256; i <= 8190; ++i) sum += data[i];
-  data[8191] = static_cast<std::uint8_t>(sum);
-  return data;
-}
-
-Bytes header(std::size_t size, std::string_view magic, std::size_t name_at = 0,
-             std::string_view name = {}) {
-  Bytes bytes(size, 0);
-  std::memcpy(bytes.data(), magic.data(), magic.size());
-  std::memcpy(bytes.data() + name_at, name.data(), name.size());
-  return bytes;
-}
-
-Bytes join(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-Image raw_card() { return card::testing::card_with({{"BASLUS-273010", 1}, {"OTHER", 2}}); }
+using card::testing::game_save;
+using card::testing::header;
+using card::testing::join;
+using card::testing::listing_card;
+using card::testing::raw_card;
+using card::testing::set_frame;
 
 TEST(CardFileDetection, CardsBehindHeaders) {
   const Image card = raw_card();
@@ -176,13 +157,6 @@ struct ListingCase {
   std::vector<std::string> save_problems;  // of the first save
 };
 
-void set_frame(Image& image, std::size_t d, std::uint32_t state, std::uint16_t link) {
-  auto f = card::frame(image, d);
-  card::put_u32(f, 0, state);
-  card::put_u16(f, 8, link);
-  card::seal(f);
-}
-
 void edit_game_block(Image& image, const std::function<void(std::span<std::uint8_t>)>& edit,
                      bool keep_checksum = true) {
   std::span<std::uint8_t> data(image.data() + kBlockSize, kBlockSize);
@@ -191,17 +165,6 @@ void edit_game_block(Image& image, const std::function<void(std::span<std::uint8
   std::uint32_t sum = 0;
   for (std::size_t i = 256; i <= 8190; ++i) sum += data[i];
   data[8191] = static_cast<std::uint8_t>(sum);
-}
-
-Image listing_card() {
-  Image image = card::formatted();
-  card::create(image, "BASLUS-273010", 1);
-  card::create(image, "OTHER", 2);
-  const Bytes game = game_save();
-  std::copy(game.begin(), game.end(), image.begin() + kBlockSize);
-  const Bytes other = card::testing::save_data(2, 9);
-  std::copy(other.begin(), other.end(), image.begin() + 2 * kBlockSize);
-  return image;
 }
 
 TEST(CardListing, EveryMessage) {
@@ -391,97 +354,6 @@ TEST(CardListing, ImportSummaries) {
   EXPECT_EQ(with_saves(0, 3).found(FileKind::raw_card),
             "raw card, 3 saves; BASLUS-273010: " + problem +
                 " (and 2 more of this game's saves with problems)");
-}
-
-class CardImport : public card::testing::CardRig {};
-
-TEST_F(CardImport, ARawSaveGoesOntoAFreshCard) {
-  const auto message = device_.import_file(0, "BASLUS-273010", game_save(), now_);
-  ASSERT_TRUE(message) << message.error();
-  EXPECT_EQ(*message, "Card 1: raw save on a fresh card, 1 save");
-  EXPECT_EQ(card::find(image(0), "BASLUS-273010"), 1u);
-  EXPECT_EQ(shared_->files[0], image(0));
-}
-
-TEST_F(CardImport, EveryKindImports) {
-  const Bytes data = game_save(2);
-  Image card = card::formatted();
-  card::create(card, "BASLUS-273010", 2);
-  std::copy(data.begin(), data.end(), card.begin() + kBlockSize);
-  Bytes psv = header(132, std::string_view("\0VSP", 4), 100, "BASLUS-273010");
-  psv[60] = 1;
-  struct Case {
-    std::string path;
-    Bytes bytes;
-    std::string message;
-  };
-  const Case cases[] = {
-      {"card.mcd", card, "raw card, 1 save"},
-      {"card.gme", join(header(0xF40, "123-456-STD"), card), "DexDrive card, 1 save"},
-      {"card.mem", join(header(0x40, "VgsM"), card), "Connectix VGS card, 1 save"},
-      {"card.vmp", join(header(0x80, std::string_view("\0PMV", 4)), card),
-       "PSP or PS Vita card, 1 save"},
-      {"save.mcs", join(header(128, "Q", 10, "BASLUS-273010"), data),
-       "single save (.mcs, .ps1) on a fresh card, 1 save"},
-      {"save.psv", join(psv, data), "PS3 save (.psv) on a fresh card, 1 save"},
-      {"save.mcb", join(header(54, "BASLUS-273010"), data),
-       "Action Replay save (.psx, .mcb, .mcx, .pda) on a fresh card, 1 save"},
-      {"BASLUS-273010", data, "raw save on a fresh card, 1 save"},
-  };
-  for (const auto& c : cases) {
-    attach(card::formatted(), card::formatted());
-    const auto message = device_.import_file(1, "imports/" + c.path, c.bytes, now_);
-    ASSERT_TRUE(message) << message.error();
-    EXPECT_EQ(*message, "Card 2: " + c.message);
-    EXPECT_EQ(image(1), card) << c.path;
-    EXPECT_EQ(shared_->files[1], card) << c.path;
-  }
-}
-
-TEST_F(CardImport, Refusals) {
-  Image shared_block = listing_card();
-  card::create(shared_block, "THIRD", 1);
-  set_frame(shared_block, 4, 0x51, 2);
-  set_frame(shared_block, 3, 0x53, 15);
-  const Image before = image(0);
-  struct Case {
-    std::uint32_t slot;
-    Bytes bytes;
-    std::string error;
-  };
-  const Case cases[] = {
-      {2, raw_card(), "memory cards are 0 and 1"},
-      {0,
-       {1, 2},
-       "memory card 1 not changed: x.bin (2 bytes) is not a memory card or a save this "
-       "host reads: a card (raw, DexDrive, VGS, PSP), a single save (.mcs, .ps1, "
-       ".psv, .psx, .mcb, .mcx, .pda) or a raw save named by its directory name"},
-      {0, shared_block,
-       "memory card 1 not changed: the picked card's directory is damaged: OTHER's block 3 links "
-       "to block 16, past the card (and 2 more)"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(device_.import_file(c.slot, "dir/x.bin", c.bytes, now_), std::unexpected(c.error));
-  }
-  EXPECT_EQ(image(0), before);
-  EXPECT_TRUE(list(shared_block).saves.size() == 3);
-
-  open("bu10:OPEN", card::kModeCreate);
-  EXPECT_EQ(device_.import_file(1, "x.bin", raw_card(), now_),
-            std::unexpected(std::string(
-                "memory card 2 not changed: the game has a file open on memory card 2 (a save or "
-                "a load is under way); try again when it ends")));
-}
-
-TEST_F(CardImport, NotesAndSaveProblemsDoNotBlock) {
-  Image card = listing_card();
-  card[127] ^= 1;
-  card[kBlockSize + 8191] ^= 1;
-  const auto message = device_.import_file(1, "x.mcd", card, now_);
-  ASSERT_TRUE(message) << message.error();
-  EXPECT_TRUE(message->starts_with("Card 2: raw card, 2 saves; BASLUS-273010: its checksum byte"))
-      << *message;
-  EXPECT_EQ(image(1), card);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
-// Shared pieces of the card suites: a game memory, a storage that can fail, and a device
-// driven through its imports.
+// Shared pieces of the card device's suites: a game memory, a storage that can fail, and a
+// device driven through its imports.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "card_images.h"
 #include "qel_core/devices/card.h"
 
 namespace qel_core::devices::card::testing {
@@ -148,32 +149,5 @@ class CardRig : public ::testing::Test {
   std::uint64_t now_ = 1000;
   std::shared_ptr<MemoryStorage::Shared> shared_ = std::make_shared<MemoryStorage::Shared>();
 };
-
-// A block of save data: the title frame, then a byte pattern that tells blocks apart.
-inline std::vector<std::uint8_t> save_data(std::uint32_t blocks, std::uint8_t seed = 1) {
-  std::vector<std::uint8_t> data(blocks * kBlockSize);
-  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(seed + i / 7);
-  data[0] = 'S';
-  data[1] = 'C';
-  data[2] = 0x11;
-  data[3] = static_cast<std::uint8_t>(blocks);
-  std::memset(&data[4], 0, 64);
-  std::memcpy(&data[4], "TITLE", 5);
-  return data;
-}
-
-// A card with one save per entry made by `create` and filled with `save_data`.
-inline Image card_with(const std::vector<std::pair<std::string, std::uint32_t>>& saves) {
-  Image image = formatted();
-  std::uint8_t seed = 1;
-  for (const auto& [name, blocks] : saves) {
-    const auto made = create(image, name, blocks);
-    const auto data = save_data(blocks, seed++);
-    for (std::size_t j = 0; j < made->size(); ++j) {
-      std::memcpy(&image[(*made)[j] * kBlockSize], &data[j * kBlockSize], kBlockSize);
-    }
-  }
-  return image;
-}
 
 }  // namespace qel_core::devices::card::testing

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "card_fixture.h"
+#include "card_images.h"
 
 namespace qel_core::devices::card {
 namespace {
