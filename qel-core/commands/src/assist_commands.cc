@@ -4,6 +4,9 @@
 #include <array>
 #include <utility>
 
+#include "qel_core/commands/door.h"
+#include "qel_core/commands/memory_paths.h"
+
 namespace qel_core::control {
 
 namespace {
@@ -227,6 +230,111 @@ json::Value outcome_status(std::uint8_t outcome) {
 
 std::string no_other_actor(std::uint64_t actor) {
   return "no other actor " + std::to_string(actor);
+}
+
+// --- The handlers ------------------------------------------------------------------------------
+
+namespace {
+
+// The first-person refusal, else `needs` unless the player walks in a field.
+std::optional<std::string> walking_refusal(SessionDoor& session, std::string_view needs) {
+  if (session.inspection_on()) return first_person_text();
+  if (!std::holds_alternative<context::Walk>(session.game_context())) return std::string(needs);
+  return std::nullopt;
+}
+
+}  // namespace
+
+Reply context_command(SessionDoor& session, const json::Value&) {
+  return json::generic(context::to_json(session.game_context()));
+}
+
+Reply targets_command(SessionDoor& session, const json::Value&) {
+  const auto targets =
+      session.assistance_slots().targets_of(session.memory(), session.game_context());
+  return targets ? json::generic(menu::to_json(*targets)) : json::Value();
+}
+
+Reply field_command(SessionDoor& session, const json::Value&) {
+  const Assistance& slots = session.assistance_slots();
+  const auto field = slots.field_of(session.memory());
+  if (!field) return std::unexpected(std::string("no field"));
+  const auto draw = slots.random_draw_of(session.memory());
+  if (!draw) return std::unexpected(std::string("no field"));
+  return field_reply(*field, *draw, session.services().battle_free_maps);
+}
+
+Reply pick_command(SessionDoor& session, const json::Value& command) {
+  const auto at = pick_point(command);
+  if (!at) return std::unexpected(at.error());
+  const Assistance& slots = session.assistance_slots();
+  const auto field = slots.field_of(session.memory());
+  if (!field) return std::unexpected(std::string("no field"));
+  const auto hit = slots.pick_of(*field, *at);
+  return hit ? json::generic(field::to_json(*hit)) : json::Value();
+}
+
+Reply navigate_command(SessionDoor& session, const json::Value& command) {
+  if (auto refused = walking_refusal(session, "navigate needs the player walking in a field")) {
+    return std::unexpected(std::move(*refused));
+  }
+  const Assistance& slots = session.assistance_slots();
+  const auto field = slots.field_of(session.memory());
+  if (!field) return std::unexpected(std::string("no field"));
+  const field::Actor* player = player_of(*field);
+  if (!player) return std::unexpected(std::string("no player"));
+  const auto hit = walk_target(command, *field, *player, slots);
+  if (!hit) return std::unexpected(hit.error());
+  session.start_assist(assist::Walk{.to = hit->point,
+                                    .triangle = hit->triangle,
+                                    .layer = hit->layer,
+                                    .beyond = beyond_point(command, *field, *hit)});
+  return json::Value{{"hit", json::generic(field::to_json(*hit))}, {"status", session.status()}};
+}
+
+Reply interact_command(SessionDoor& session, const json::Value& command) {
+  if (auto refused = walking_refusal(session, "interact needs the player walking in a field")) {
+    return std::unexpected(std::move(*refused));
+  }
+  const auto actor = json::integer_argument(command, "actor");
+  if (!actor) return std::unexpected(std::string("interact needs actor"));
+  const auto field = session.assistance_slots().field_of(session.memory());
+  if (!field) return std::unexpected(std::string("no field"));
+  const bool other = (!field->controlled || *actor != *field->controlled) &&
+                     *actor < field->actors.size() && field->actors[*actor];
+  if (!other) return std::unexpected(no_other_actor(*actor));
+  session.start_assist(assist::Interact{.actor = static_cast<std::uint32_t>(*actor)});
+  return session.status();
+}
+
+Reply assist_command(SessionDoor& session, const json::Value& command) {
+  auto intent = intent_argument(command);
+  if (!intent) return std::unexpected(intent.error());
+  if (session.inspection_on() && !session.in_replayed_command()) {
+    return std::unexpected(first_person_text());
+  }
+  session.start_assist(std::move(*intent));
+  return session.status();
+}
+
+Reply assist_stop_command(SessionDoor& session, const json::Value&) {
+  session.stop_assist(kOutcomeStopped);
+  return session.status();
+}
+
+Reply shop_quantity_command(SessionDoor& session, const json::Value& command) {
+  const context::Context now = session.game_context();
+  const auto* menu = std::get_if<context::Menu>(&now);
+  if (!menu || !menu->quantities) {
+    return std::unexpected(std::string("shop_quantity needs a shop's buy or sell list"));
+  }
+  const auto op = json::string_argument(command, "op");
+  if (!op) return std::unexpected(std::string("shop_quantity needs op: plus, minus, all or none"));
+  const auto started = quantity_operation(*op);
+  if (!started) return std::unexpected(started.error());
+  session.record_control(command);
+  session.start_quantity(*started);
+  return session.status();
 }
 
 }  // namespace qel_core::control

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "qel_core/commands/door.h"
 #include "qel_core/commands/vocabulary.h"
 #include "qel_core/memory/hash.h"
 
@@ -141,6 +142,63 @@ json::Value presentation_reply(std::span<const presentation::Record> records,
           {"records", std::move(listed)},
           {"sprite_matrices", counts[kSpriteMatrixKind - 1]},
           {"sprite_parts", counts[kSpritePartKind - 1]}};
+}
+
+// --- The handlers ------------------------------------------------------------------------------
+
+Reply audio_capture_command(SessionDoor& session, const json::Value& command) {
+  const auto action = capture_action(command);
+  if (!action) return std::unexpected(action.error());
+  runtime::SoundPort* spu = session.services().devices.spu.get();
+  if (const auto* start = std::get_if<CaptureStart>(&*action)) {
+    if (start->tap && !(spu && spu->binaural_presenter())) {
+      return std::unexpected(nothing_presents());
+    }
+    if (!spu || !spu->start_capture()) return std::unexpected(nothing_to_capture());
+    if (start->tap) {
+      spu->start_tap_capture();
+    } else {
+      spu->drop_tap_capture();
+    }
+    return json::Value{{"capturing", true}, {"tap", start->tap}};
+  }
+  auto samples = spu ? spu->take_capture() : std::nullopt;
+  if (!samples) return std::unexpected(no_capture_under_way());
+  const std::optional<binaural::TapJournal> journal = spu->take_tap_journal();
+  json::Value reply = capture_reply(*samples, std::get<CaptureStop>(*action).samples);
+  if (journal) reply["tap"] = tap_summary(*journal);
+  return reply;
+}
+
+Reply binaural_command(SessionDoor& session, const json::Value& command) {
+  runtime::SoundPort* spu = session.services().devices.spu.get();
+  const std::optional<binaural::Config> running = spu ? spu->binaural_config() : std::nullopt;
+  const auto change = binaural_change(running.value_or(binaural::Config{}), command);
+  if (!change) return std::unexpected(change.error());
+  if (change->named) session.set_binaural(change->config);
+  if (spu && spu->binaural_presenter()) return spu->binaural_status().value_or(json::Value());
+  return binaural_idle_reply(change->config, spu && spu->output_kept());
+}
+
+Reply card_list_command(SessionDoor& session, const json::Value& command) {
+  const auto slot = card_list_slot(command);
+  if (!slot) return std::unexpected(slot.error());
+  const runtime::Services& s = session.services();
+  const runtime::CardPort* card = s.devices.card.get();
+  if (card) {
+    if (const auto status = card->slot_status(*slot, s.clock.cycles)) {
+      return card_status_entry(*status);
+    }
+  }
+  // A device that keeps no images reports only whether a card is in.
+  return card_status_entry({*slot, std::nullopt, card && card->present(*slot), std::nullopt});
+}
+
+Reply presentation_command(SessionDoor& session, const json::Value& command) {
+  const PresentationArguments args = presentation_arguments(command);
+  presentation::Presentation& kept = session.services().presentation;
+  kept.enabled = args.enable;
+  return presentation_reply(kept.last, args.limit);
 }
 
 }  // namespace qel_core::control

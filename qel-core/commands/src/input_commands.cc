@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "qel_core/commands/door.h"
 #include "qel_core/commands/vocabulary.h"
 
 namespace qel_core::control {
@@ -99,5 +100,103 @@ json::Value run_until_reply(std::uint64_t frames, bool met, json::Value status, 
   if (blocked) reply["blocked"] = true;
   return reply;
 }
+
+// --- The handlers ------------------------------------------------------------------------------
+
+namespace {
+
+// pad and press: the buttons on the port, released after the frames of a press.
+Reply pad_change(SessionDoor& session, const json::Value& command, bool timed) {
+  const auto pad = pad_arguments(command, timed ? "press needs buttons" : "pad needs buttons");
+  if (!pad) return std::unexpected(pad.error());
+  if (auto refused = session.inspection_allows(pad->port, pad->buttons)) {
+    return std::unexpected(*refused);
+  }
+  session.set_pad(pad->port, pad->buttons);
+  if (timed) {
+    const std::uint64_t now = session.services().clock.vblanks;
+    session.queue_change({release_at(now, press_frames(command)), pad->port, 0});
+  }
+  return session.status();
+}
+
+// hold and act: the actions' buttons under the game's assignment on port 0.
+Reply action_change(SessionDoor& session, const json::Value& command, bool timed) {
+  const auto actions =
+      action_arguments(command, timed ? "act needs actions" : "hold needs actions");
+  if (!actions) return std::unexpected(actions.error());
+  const std::uint16_t buttons =
+      action::buttons_with(*actions, action::game_assignment(session.memory()));
+  if (auto refused = session.inspection_allows(0, buttons)) return std::unexpected(*refused);
+  session.set_pad(0, buttons);
+  if (timed) {
+    const std::uint64_t now = session.services().clock.vblanks;
+    session.queue_change({release_at(now, press_frames(command)), 0, 0});
+  }
+  return session.status();
+}
+
+}  // namespace
+
+Reply pad_command(SessionDoor& session, const json::Value& command) {
+  return pad_change(session, command, false);
+}
+
+Reply press_command(SessionDoor& session, const json::Value& command) {
+  return pad_change(session, command, true);
+}
+
+Reply hold_command(SessionDoor& session, const json::Value& command) {
+  return action_change(session, command, false);
+}
+
+Reply act_command(SessionDoor& session, const json::Value& command) {
+  return action_change(session, command, true);
+}
+
+Reply connect_command(SessionDoor& session, const json::Value& command) {
+  const auto connection = connect_arguments(command);
+  if (!connection) return std::unexpected(connection.error());
+  session.services().pads.ports[connection->port].connected = connection->connected;
+  return session.status();
+}
+
+Reply reset_command(SessionDoor& session, const json::Value&) {
+  session.record_control({{"cmd", "reset"}});
+  session.reset_game();
+  return session.status();
+}
+
+Reply frames_command(SessionDoor& session, const json::Value& command) {
+  const std::uint64_t count = frame_count(command);
+  for (std::uint64_t i = 0; i < count; i++) {
+    const FrameResult ran = session.frame();
+    if (!ran.ok()) return std::unexpected(ran.display());
+    if (!ran.completed) return blocked_reply(i, session.status());
+  }
+  return session.status();
+}
+
+Reply run_until_command(SessionDoor& session, const json::Value& command) {
+  const auto run = run_until_arguments(command);
+  if (!run) return std::unexpected(run.error());
+  for (std::uint64_t n = 0; n < run->max_frames; n++) {
+    const auto met = session.condition_met(*run->until);
+    if (!met) return std::unexpected(met.error());
+    if (*met) return run_until_reply(n, true, session.status(), false);
+    const FrameResult ran = session.frame();
+    if (!ran.ok()) return std::unexpected(ran.display());
+    if (!ran.completed) return run_until_reply(n, false, session.status(), true);
+  }
+  const auto met = session.condition_met(*run->until);
+  if (!met) return std::unexpected(met.error());
+  return run_until_reply(run->max_frames, *met, session.status(), false);
+}
+
+Reply readiness_command(SessionDoor& session, const json::Value&) {
+  return readiness_reply(session.services(), session.stopped());
+}
+
+Reply status_command(SessionDoor& session, const json::Value&) { return session.status(); }
 
 }  // namespace qel_core::control

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "qel_core/commands/door.h"
 #include "qel_core/commands/option_commands.h"
 #include "qel_core/commands/vocabulary.h"
 #include "qel_core/runtime/clock.h"
@@ -271,6 +272,34 @@ bool schedulable(std::string_view name) {
 std::string scheduled_failure(std::uint64_t frame, const json::Value& error) {
   return "scheduled command at frame " + std::to_string(frame) +
          " failed: " + json::write_compact(error);
+}
+
+// --- The handlers ------------------------------------------------------------------------------
+
+Reply record_command(SessionDoor& session, const json::Value&) {
+  session.start_recording();
+  return session.status();
+}
+
+Reply stop_recording_command(SessionDoor& session, const json::Value&) {
+  std::optional<InputLog> log = session.stop_recording();
+  if (!log) return std::unexpected(std::string("not recording"));
+  return log->to_json();
+}
+
+Reply replay_command(SessionDoor& session, const json::Value& command) {
+  auto plan = replay_plan(command, session.services().clock.vblanks);
+  if (!plan) return std::unexpected(std::move(plan.error()));
+  if (auto failed = session.start_replay(std::move(*plan))) {
+    return std::unexpected(FrameResult::host_stop(std::move(*failed)).display());
+  }
+  return session.status();
+}
+
+Reply schedule_command(SessionDoor& session, const json::Value& command) {
+  auto entries = schedule_entries(command, session.frames());
+  if (!entries) return std::unexpected(std::move(entries.error()));
+  return json::Value{{"scheduled", session.schedule(std::move(*entries))}};
 }
 
 }  // namespace qel_core::control

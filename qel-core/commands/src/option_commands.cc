@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "qel_core/commands/door.h"
+
 namespace qel_core::control {
 
 namespace {
@@ -156,6 +158,112 @@ std::expected<bool, std::string> taken_argument(const json::Value& command) {
   const auto taken = optional_flag(command, "taken", "sound_mode taken must be boolean");
   if (!taken) return std::unexpected(taken.error());
   return taken->value_or(false);
+}
+
+// --- The handlers ------------------------------------------------------------------------------
+
+namespace {
+
+// The options whose operations always succeed once their argument has been read.
+void flag_option(SessionDoor& session, Command which, bool value) {
+  switch (which) {
+    case Command::AttackPage:
+      return session.apply_attack_page(value);
+    case Command::HalfEncounters:
+      return session.apply_half_encounters(value);
+    case Command::MovieSkip:
+      return session.apply_movie_skip(value);
+    case Command::FastDisc:
+      return session.apply_fast_disc(value);
+    default:
+      return session.request_focus_pause(value);
+  }
+}
+
+std::optional<std::string> choice_option(SessionDoor& session, Command which,
+                                         const json::Value& command) {
+  if (which == Command::FastForward) {
+    const auto enabled = fast_forward_wanted(command, session.fast_forward());
+    if (!enabled) return enabled.error();
+    session.set_fast_forward(*enabled);
+  } else if (which == Command::CardPresent) {
+    const auto card = card_argument(command);
+    if (!card) return card.error();
+    session.apply_card_present(card->slot, card->present);
+  } else if (which == Command::Voices) {
+    const auto voices = voices_argument(command);
+    if (!voices) return voices.error();
+    session.apply_voices(*voices == Voices::Japanese);
+  } else if (which == Command::Language) {
+    const auto language = language_argument(command);
+    if (!language) return language.error();
+    session.apply_language(*language);
+  } else {
+    const auto value = option_flag(command, which);
+    if (!value) return value.error();
+    flag_option(session, which, *value);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> word_option(SessionDoor& session, Command which,
+                                       const json::Value& command) {
+  const auto word = option_word(command, which);
+  if (!word) return word.error();
+  if (which == Command::TextSpeed) return session.apply_text_speed(*word);
+  if (which == Command::AutoAdvance) return session.apply_auto_advance(*word);
+  return session.apply_actor_view(*word);
+}
+
+std::optional<std::string> sound_mode_option(SessionDoor& session, const json::Value& command) {
+  const auto mode = option_word(command, Command::SoundMode);
+  if (!mode) return mode.error();
+  const auto taken = taken_argument(command);
+  if (!taken) return taken.error();
+  if (auto refused = session.apply_sound_mode(*mode, *taken)) return refused;
+  // The mode is the host's now, not one the game chose itself.
+  session.services().chosen_sound_mode.reset();
+  return std::nullopt;
+}
+
+// Reads the command's argument and applies it: the command's message or the operation's refusal.
+std::optional<std::string> apply_option(SessionDoor& session, Command which,
+                                        const json::Value& command) {
+  switch (which) {
+    case Command::TextSpeed:
+    case Command::AutoAdvance:
+    case Command::ActorView:
+      return word_option(session, which, command);
+    case Command::SoundMode:
+      return sound_mode_option(session, command);
+    case Command::FastForwardConfigure: {
+      const auto rate = rate_argument(command, "fast_forward_configure needs rate");
+      return rate ? session.configure_fast_forward(*rate) : rate.error();
+    }
+    case Command::FastForwardPace: {
+      const auto pace = pace_argument(command);
+      return pace ? session.pace_fast_forward(*pace) : pace.error();
+    }
+    case Command::MusicAdvance: {
+      const auto cycles = cycles_argument(command);
+      return cycles ? session.advance_music(*cycles) : cycles.error();
+    }
+    case Command::RandomBattles: {
+      const auto maps = battle_maps_argument(command);
+      return maps ? session.apply_random_battles(*maps) : maps.error();
+    }
+    default:
+      return choice_option(session, which, command);
+  }
+}
+
+}  // namespace
+
+Reply option_command(SessionDoor& session, Command which, const json::Value& command) {
+  if (auto refused = apply_option(session, which, command)) {
+    return std::unexpected(std::move(*refused));
+  }
+  return session.status();
 }
 
 }  // namespace qel_core::control

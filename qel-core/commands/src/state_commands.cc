@@ -4,7 +4,9 @@
 #include <limits>
 #include <vector>
 
+#include "qel_core/commands/door.h"
 #include "qel_core/commands/vocabulary.h"
+#include "qel_core/readers/movie.h"
 
 namespace qel_core::control {
 
@@ -150,5 +152,181 @@ std::expected<std::uint32_t, std::string> boot_mode_argument(const json::Value& 
 }
 
 std::string boot_mode_too_late() { return "boot_mode is only valid before the first dispatch"; }
+
+// --- The handlers ------------------------------------------------------------------------------
+
+namespace {
+
+// enter_field from the field's own loop, which leaves for the kernel menu: false when the field
+// cannot leave that way now (another mode, or the kernel menu's flag not 0).
+std::expected<bool, std::string> leave_field_loop(SessionDoor& session) {
+  if (session.services().game_mode() != movie::kFieldMode) return false;
+  const auto running = session.inspect(game_globals::kKernelMenuRunning, 0);
+  if (!running) return std::unexpected(running.error());
+  if (!json::equal(*running, 0)) return false;
+  const auto menu = session.inspect(game_globals::kFieldMenuRequest, 0);
+  if (!menu) return std::unexpected(menu.error());
+  if (!json::equal(*menu, kFieldMenuClosed)) return std::unexpected(field_menu_open());
+  const std::array<std::pair<std::string_view, std::int64_t>, 3> leave{{
+      {game_globals::kEncounterInhibition, -1},
+      {game_globals::kFieldExitMode, 0},
+      {game_globals::kFieldExitNotRequested, 0},
+  }};
+  for (const auto& [path, value] : leave) {
+    if (auto refused = session.write_path(path, value)) return std::unexpected(*refused);
+  }
+  return true;
+}
+
+}  // namespace
+
+Reply inspect_command(SessionDoor& session, const json::Value& command) {
+  const auto args = inspect_arguments(command);
+  if (!args) return std::unexpected(args.error());
+  return session.inspect(args->path, args->depth);
+}
+
+Reply write_command(SessionDoor& session, const json::Value& command) {
+  const auto args = write_arguments(command);
+  if (!args) return std::unexpected(args.error());
+  if (auto refused = session.write_path(args->path, *args->value)) {
+    return std::unexpected(*refused);
+  }
+  return session.inspect(args->path, 1);
+}
+
+Reply globals_command(SessionDoor& session, const json::Value& command) {
+  const auto schema = session.schema();
+  if (!schema) return std::unexpected(schema.error());
+  return global_names(**schema, json::string_argument(command, "prefix").value_or(""));
+}
+
+Reply memory_hash_command(SessionDoor& session, const json::Value&) {
+  const auto hash = session.memory_hash();
+  if (!hash) return std::unexpected(hash.error());
+  return memory_hash_reply(*hash);
+}
+
+Reply read_memory_command(SessionDoor& session, const json::Value& command) {
+  return read_memory(session.memory(), command);
+}
+
+Reply write_memory_command(SessionDoor& session, const json::Value& command) {
+  return write_memory(session.memory(), command);
+}
+
+Reply snapshot_command(SessionDoor& session, const json::Value& command) {
+  std::string name = state_name(command);
+  auto bytes = session.snapshot_bytes();
+  if (!bytes) return std::unexpected(bytes.error());
+  const std::uint64_t size = bytes->size();
+  session.named_states()[name] = std::move(*bytes);
+  return snapshot_reply(size, std::move(name));
+}
+
+Reply restore_command(SessionDoor& session, const json::Value& command) {
+  const std::string name = state_name(command);
+  const NamedStates& states = session.named_states();
+  const auto kept = states.find(name);
+  if (kept == states.end()) return std::unexpected(no_snapshot(name));
+  // A copy, so that nothing the restore sets off can change the state it reads.
+  const std::vector<std::uint8_t> bytes = kept->second;
+  if (auto failed = session.restore_bytes(bytes)) return std::unexpected(*failed);
+  return session.status();
+}
+
+Reply rewind_command(SessionDoor& session, const json::Value& command) {
+  const auto steps = rewind_steps(command);
+  if (!steps) return std::unexpected(steps.error());
+  if (auto failed = session.rewind_by(*steps)) return std::unexpected(*failed);
+  return session.status();
+}
+
+Reply rewind_step_command(SessionDoor& session, const json::Value& command) {
+  const std::uint64_t asked = rewind_step_count(command);
+  std::uint64_t made = 0;
+  // Each step takes a state out of the history, so the history bounds the loop too.
+  while (made < asked) {
+    const auto stepped = session.rewind_step();
+    if (!stepped) return std::unexpected(stepped.error());
+    if (!*stepped) break;
+    made += 1;
+  }
+  return rewind_step_reply(session.status(), made);
+}
+
+Reply rewind_configure_command(SessionDoor& session, const json::Value& command) {
+  const auto limits = rewind_limits(command);
+  if (!limits) return std::unexpected(limits.error());
+  if (auto refused = session.configure_rewind(limits->max_bytes, limits->interval_seconds,
+                                              limits->history_seconds)) {
+    return std::unexpected(*refused);
+  }
+  return session.status();
+}
+
+Reply scenario_command(SessionDoor& session, const json::Value& command) {
+  if (const json::Value* writes = json::member(command, "writes"); writes && writes->is_array()) {
+    for (const json::Value& element : *writes) {
+      const auto write = scenario_write(element);
+      if (!write) return std::unexpected(write.error());
+      if (auto refused = session.write_path(write->path, *write->value)) {
+        return std::unexpected(*refused);
+      }
+    }
+  }
+  if (const auto mode = json::integer_argument(command, "mode")) {
+    if (auto refused = session.write_path(game_globals::kNextMode, *mode)) {
+      return std::unexpected(*refused);
+    }
+    session.restart_mode_loop(true);
+  }
+  return session.status();
+}
+
+Reply enter_field_command(SessionDoor& session, const json::Value& command) {
+  const auto args = enter_field_arguments(command);
+  if (!args) return std::unexpected(args.error());
+  const auto left = leave_field_loop(session);
+  if (!left) return std::unexpected(left.error());
+  if (!*left) {
+    if (auto failed = session.run_until_value(game_globals::kMovieRequestKind, args->max_frames)) {
+      return std::unexpected(*failed);
+    }
+    if (auto refused = session.write_path(game_globals::kNextMode, 0)) {
+      return std::unexpected(*refused);
+    }
+    session.restart_mode_loop(false);
+  }
+  if (auto failed = session.run_until_value(game_globals::kKernelMenuRunning, args->max_frames)) {
+    return std::unexpected(*failed);
+  }
+  std::vector<std::pair<std::string_view, json::Value>> writes{{game_globals::kMap, args->map}};
+  if (args->entry) writes.emplace_back(game_globals::kEntry, *args->entry);
+  writes.emplace_back(game_globals::kNextMode, movie::kFieldMode);
+  writes.emplace_back(game_globals::kKernelMenuRunning, 0);
+  writes.emplace_back(game_globals::kFieldEnteredOnce, 0);
+  for (const auto& [path, value] : writes) {
+    if (auto refused = session.write_path(path, value)) return std::unexpected(*refused);
+  }
+  if (auto failed = session.run_until_value(game_globals::kFieldEnteredOnce, args->max_frames)) {
+    return std::unexpected(*failed);
+  }
+  auto map = session.inspect(game_globals::kFieldMapId, 0);
+  if (!map) return std::unexpected(map.error());
+  return enter_field_reply(std::move(*map), session.status());
+}
+
+Reply boot_mode_command(SessionDoor& session, const json::Value& command) {
+  if (session.services().mode_changes != 0) return std::unexpected(boot_mode_too_late());
+  const auto mode = boot_mode_argument(command);
+  if (!mode) return std::unexpected(mode.error());
+  const auto schema = session.schema();
+  if (!schema) return std::unexpected(std::string("no schema loaded"));
+  const auto at = (*schema)->locate(game_globals::kNextMode, session.memory());
+  if (!at) return std::unexpected(at.error().message());
+  session.arm_dispatch_write(at->address, *mode);
+  return session.status();
+}
 
 }  // namespace qel_core::control

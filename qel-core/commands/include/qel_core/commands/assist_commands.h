@@ -1,9 +1,9 @@
 #pragma once
 
-// The field and assist commands' plain parts: the shop-quantity operation and its frame step,
-// the screen and ground points the commands read, the walk target resolved on the walk mesh,
-// the field reply, the assist's status and controls, and the messages. Nothing here touches the
-// session; the slots answer what the game holds.
+// The field and assist commands: the shop-quantity operation and its frame step, the screen and
+// ground points the commands read, the walk target resolved on the walk mesh, the field reply,
+// the assist's status and controls, the messages, and the handlers. The slots answer what the
+// game holds; the handlers start and stop tasks through the session's door.
 
 #include <cstdint>
 #include <expected>
@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "qel_core/commands/assistance.h"
+#include "qel_core/commands/commands.h"
 #include "qel_core/json/json.h"
 #include "qel_core/memory/function_ref.h"
 #include "qel_core/readers/assist.h"
@@ -86,5 +87,16 @@ json::Value assist_status(const assist::Assist& task);
 json::Value outcome_status(std::uint8_t outcome);
 
 std::string no_other_actor(std::uint64_t actor);
+
+// The handlers of the field and assist commands.
+Reply context_command(SessionDoor& session, const json::Value& command);
+Reply targets_command(SessionDoor& session, const json::Value& command);
+Reply field_command(SessionDoor& session, const json::Value& command);
+Reply pick_command(SessionDoor& session, const json::Value& command);
+Reply navigate_command(SessionDoor& session, const json::Value& command);
+Reply interact_command(SessionDoor& session, const json::Value& command);
+Reply assist_command(SessionDoor& session, const json::Value& command);
+Reply assist_stop_command(SessionDoor& session, const json::Value& command);
+Reply shop_quantity_command(SessionDoor& session, const json::Value& command);
 
 }  // namespace qel_core::control

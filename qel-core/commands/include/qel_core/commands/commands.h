@@ -1,8 +1,9 @@
 #pragma once
 
-// The command layer beside the session: which command a command object names, and the replies
-// built from the runtime's state without the session itself. Command families join the table
-// as they are built.
+// The command layer's table: which command a command object names and the handler of its
+// family that answers it through the session's door, and the replies built from the runtime's
+// state alone. A command joins by a `Command` value, a row of the table in commands.cc and its
+// handler in its family's file.
 
 #include <array>
 #include <cstdint>
@@ -15,6 +16,13 @@
 #include "qel_core/runtime/services.h"
 
 namespace qel_core::control {
+
+class SessionDoor;
+
+// A command's reply, or the message it fails with.
+using Reply = std::expected<json::Value, std::string>;
+// A command family's handler: the session's door and the command object in, the reply out.
+using Handler = Reply (*)(SessionDoor& session, const json::Value& command);
 
 enum class Command : std::uint8_t {
   Act,
@@ -90,6 +98,10 @@ enum class Command : std::uint8_t {
 // object or its "cmd" is absent or not a string, "unknown command " and the name for a name
 // that is no command.
 std::expected<Command, std::string> command_of(const json::Value& command);
+
+// The reply of the handler of the command that "cmd" names; command_of's message when it names
+// none.
+Reply answer(SessionDoor& session, const json::Value& command);
 
 // The commands that readiness lists, in its order; the list does not change with the game.
 extern const std::array<std::string_view, 52> kValidCommands;

@@ -1,13 +1,14 @@
 #pragma once
 
-// The debug command's request and the operation's status and messages, built without the
-// session.
+// The debug commands: the request read from the command, the operation's status and messages,
+// and the handlers that hand the request to the session.
 
 #include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
 
+#include "qel_core/commands/commands.h"
 #include "qel_core/debug/debug.h"
 #include "qel_core/json/json.h"
 
@@ -25,5 +26,10 @@ json::Value debug_status_reply(const debug::Debug& operation);
 json::Value debug_control(const debug::Request& request);
 
 std::string debug_still_running();
+
+// The handlers of debug, debug_status and debug_tick.
+Reply debug_command(SessionDoor& session, const json::Value& command);
+Reply debug_status_command(SessionDoor& session, const json::Value& command);
+Reply debug_tick_command(SessionDoor& session, const json::Value& command);
 
 }  // namespace qel_core::control

@@ -1,8 +1,8 @@
 #pragma once
 
-// The audio, card and presentation commands' arguments and replies, built without the session:
-// the capture's digest and levels, the binaural settings laid over the current ones, the card
-// slot asked for, and the frame's presentation records.
+// The audio, card and presentation commands: the capture's digest and levels, the binaural
+// settings laid over the current ones, the card slot asked for, the frame's presentation
+// records, and the handlers that answer them from the devices' ports.
 
 #include <array>
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "qel_core/binaural/config.h"
+#include "qel_core/commands/commands.h"
 #include "qel_core/json/json.h"
 #include "qel_core/runtime/presentation.h"
 
@@ -84,5 +85,11 @@ PresentationArguments presentation_arguments(const json::Value& command);
 // the first `limit` records.
 json::Value presentation_reply(std::span<const presentation::Record> records,
                                std::uint64_t limit);
+
+// The handlers of audio_capture, binaural, card_list and presentation.
+Reply audio_capture_command(SessionDoor& session, const json::Value& command);
+Reply binaural_command(SessionDoor& session, const json::Value& command);
+Reply card_list_command(SessionDoor& session, const json::Value& command);
+Reply presentation_command(SessionDoor& session, const json::Value& command);
 
 }  // namespace qel_core::control

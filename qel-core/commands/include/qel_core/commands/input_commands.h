@@ -1,7 +1,7 @@
 #pragma once
 
-// The input and frame commands' arguments and replies: pad, press, hold, act, connect_pad,
-// frames and run_until with its condition. Each reader checks its arguments in the order the
+// The input and frame commands: pad, press, hold, act, connect_pad, reset, frames and run_until
+// with its condition, readiness and status. Each reader checks its arguments in the order the
 // command reads them; the first missing or malformed one decides the message.
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "qel_core/commands/commands.h"
 #include "qel_core/json/json.h"
 #include "qel_core/readers/action.h"
 
@@ -66,5 +67,18 @@ std::expected<bool, std::string> value_meets(const json::Value& until, const jso
 json::Value blocked_reply(std::uint64_t frames, json::Value status);
 // {"frames", "met", "status"}, with "blocked": true when a disc read stopped the frames.
 json::Value run_until_reply(std::uint64_t frames, bool met, json::Value status, bool blocked);
+
+// The handlers of pad, press, hold, act, connect_pad, reset, frames, run_until, readiness and
+// status.
+Reply pad_command(SessionDoor& session, const json::Value& command);
+Reply press_command(SessionDoor& session, const json::Value& command);
+Reply hold_command(SessionDoor& session, const json::Value& command);
+Reply act_command(SessionDoor& session, const json::Value& command);
+Reply connect_command(SessionDoor& session, const json::Value& command);
+Reply reset_command(SessionDoor& session, const json::Value& command);
+Reply frames_command(SessionDoor& session, const json::Value& command);
+Reply run_until_command(SessionDoor& session, const json::Value& command);
+Reply readiness_command(SessionDoor& session, const json::Value& command);
+Reply status_command(SessionDoor& session, const json::Value& command);
 
 }  // namespace qel_core::control

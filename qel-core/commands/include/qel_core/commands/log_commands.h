@@ -1,8 +1,8 @@
 #pragma once
 
-// The recording, replay and schedule commands beside the session: the log a recording starts
-// with, the checks a replayed log and a schedule pass before anything changes, and what they
-// leave to the session. A replayed log holds only what a replay reproduces exactly.
+// The recording, replay and schedule commands: the log a recording starts with, the checks a
+// replayed log and a schedule pass before anything changes, what they leave to the session, and
+// their handlers. A replayed log holds only what a replay reproduces exactly.
 
 #include <array>
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "qel_core/commands/commands.h"
 #include "qel_core/commands/fast_forward.h"
 #include "qel_core/commands/input_log.h"
 #include "qel_core/json/json.h"
@@ -48,5 +49,11 @@ bool schedulable(std::string_view name);
 
 // The stop text of a scheduled command whose reply held an error: the error as compact JSON.
 std::string scheduled_failure(std::uint64_t frame, const json::Value& error);
+
+// The handlers of record, stop_recording, replay and schedule.
+Reply record_command(SessionDoor& session, const json::Value& command);
+Reply stop_recording_command(SessionDoor& session, const json::Value& command);
+Reply replay_command(SessionDoor& session, const json::Value& command);
+Reply schedule_command(SessionDoor& session, const json::Value& command);
 
 }  // namespace qel_core::control

@@ -1,6 +1,6 @@
 #pragma once
 
-// The game options' ranges and the option commands' arguments. The ranges are the operations'
+// The game options' ranges, the option commands' arguments and their handler. The ranges are the operations'
 // own refusals; each argument reader takes its command's arguments in the order the command
 // reads them and fails with the command's own message.
 
@@ -59,5 +59,13 @@ std::expected<Voices, std::string> voices_argument(const json::Value& command);
 std::expected<locale::Language, std::string> language_argument(const json::Value& command);
 // sound_mode's "taken": false when absent.
 std::expected<bool, std::string> taken_argument(const json::Value& command);
+
+// The option commands' handler: the command's argument read and handed to the session's
+// operation, then the status; the command's message or the operation's refusal.
+Reply option_command(SessionDoor& session, Command which, const json::Value& command);
+template <Command which>
+Reply option_command(SessionDoor& session, const json::Value& command) {
+  return option_command(session, which, command);
+}
 
 }  // namespace qel_core::control

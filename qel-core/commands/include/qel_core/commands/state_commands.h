@@ -1,9 +1,9 @@
 #pragma once
 
-// The memory, state and scenario commands' arguments and replies: inspect, write, globals, raw
-// memory in hexadecimal, the memory hash, named states, rewind, scenario, enter_field and
-// boot_mode. Each reader checks its arguments in the order the command reads them; the first
-// missing or malformed one decides the message. What needs the session stays in the session.
+// The memory, state and scenario commands: inspect, write, globals, raw memory in hexadecimal,
+// the memory hash, named states, rewind, scenario, enter_field and boot_mode. Each reader checks
+// its arguments in the order the command reads them; the first missing or malformed one decides
+// the message. The handlers reach the session through its door.
 
 #include <cstdint>
 #include <expected>
@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "qel_core/commands/commands.h"
 #include "qel_core/inspect/schema.h"
 #include "qel_core/json/json.h"
 #include "qel_core/memory/memory.h"
@@ -102,5 +103,21 @@ json::Value enter_field_reply(json::Value map, json::Value status);
 // "mode" of boot_mode, as the 32 bits the dispatch writes.
 std::expected<std::uint32_t, std::string> boot_mode_argument(const json::Value& command);
 std::string boot_mode_too_late();
+
+// The handlers of the memory, state and scenario commands.
+Reply inspect_command(SessionDoor& session, const json::Value& command);
+Reply write_command(SessionDoor& session, const json::Value& command);
+Reply globals_command(SessionDoor& session, const json::Value& command);
+Reply memory_hash_command(SessionDoor& session, const json::Value& command);
+Reply read_memory_command(SessionDoor& session, const json::Value& command);
+Reply write_memory_command(SessionDoor& session, const json::Value& command);
+Reply snapshot_command(SessionDoor& session, const json::Value& command);
+Reply restore_command(SessionDoor& session, const json::Value& command);
+Reply rewind_command(SessionDoor& session, const json::Value& command);
+Reply rewind_step_command(SessionDoor& session, const json::Value& command);
+Reply rewind_configure_command(SessionDoor& session, const json::Value& command);
+Reply scenario_command(SessionDoor& session, const json::Value& command);
+Reply enter_field_command(SessionDoor& session, const json::Value& command);
+Reply boot_mode_command(SessionDoor& session, const json::Value& command);
 
 }  // namespace qel_core::control

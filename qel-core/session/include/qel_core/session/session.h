@@ -1,18 +1,20 @@
 #pragma once
 
 // The game session around one runtime: its frame with the stopped state, reset, the rewind
-// checkpoint hook, fast-forward, the music clock, save states and rewind steps, the command
-// layer's entry and path access to game memory through the inspection schema.
+// checkpoint hook, fast-forward, the music clock, save states and rewind steps, the game
+// options, input logs, debug operations and assist tasks, and the door through which the
+// command layer's handlers reach them.
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <expected>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "qel_core/commands/assist_commands.h"
 #include "qel_core/commands/assistance.h"
 #include "qel_core/commands/commands.h"
+#include "qel_core/commands/door.h"
 #include "qel_core/commands/fast_forward.h"
 #include "qel_core/commands/input_commands.h"
 #include "qel_core/commands/input_log.h"
@@ -30,7 +33,6 @@
 #include "qel_core/debug/debug.h"
 #include "qel_core/inspect/schema.h"
 #include "qel_core/json/json.h"
-#include "qel_core/readers/action.h"
 #include "qel_core/readers/assist.h"
 #include "qel_core/readers/movie.h"
 #include "qel_core/runtime/runtime.h"
@@ -41,24 +43,6 @@
 #include "qel_core/session/status.h"
 
 namespace qel_core::control {
-
-struct FrameResult {
-  enum class Kind { Completed, Trap, HostStop };
-  Kind kind = Kind::Completed;
-  bool completed = true;  // of a completed result: false when a disc read is still fetched
-  std::string text;
-
-  static FrameResult done(bool whole) { return {Kind::Completed, whole, {}}; }
-  static FrameResult host_stop(std::string text) {
-    return {Kind::HostStop, false, std::move(text)};
-  }
-  bool ok() const { return kind == Kind::Completed; }
-  std::string display() const {
-    if (kind == Kind::Trap) return "game module trap: " + text;
-    if (kind == Kind::HostStop) return "host stopped the game: " + text;
-    return {};
-  }
-};
 
 class Observer {
  public:
@@ -79,7 +63,7 @@ struct StatusReaders {
 };
 
 template <module::GameModule M>
-class Session {
+class Session final : public SessionDoor {
  public:
   using TimeSource = std::function<rewind::Time()>;
 
@@ -95,17 +79,18 @@ class Session {
     checkpoint();
   }
 
-  FrameResult frame();
+  FrameResult frame() override;
   std::optional<std::uint32_t> frame_factor() const;
-  void reset_game();
+  void reset_game() override;
   void checkpoint();
-  void set_pad(std::uint32_t port, std::uint16_t buttons);
+  void set_pad(std::uint32_t port, std::uint16_t buttons) override;
   // The test of run_until; its messages are the condition's and the path read's.
-  std::expected<bool, std::string> condition_met(const json::Value& until);
+  std::expected<bool, std::string> condition_met(const json::Value& until) override;
   // Runs frames until the global at the path reads 1, testing before each frame.
-  std::optional<std::string> run_until_value(std::string_view path, std::uint64_t max_frames);
+  std::optional<std::string> run_until_value(std::string_view path,
+                                             std::uint64_t max_frames) override;
 
-  json::Value status();
+  json::Value status() override;
   // The scene text the renderer picks its lighting by; it keeps the scene cache.
   std::string scene();
   // Tells the draw trace how many frames the title movie has left.
@@ -114,70 +99,78 @@ class Session {
   std::expected<std::uint16_t, std::string> movie_last_frame(std::uint32_t number,
                                                              std::uint32_t group);
 
-  void set_fast_forward(bool enabled);
-  std::optional<std::string> configure_fast_forward(time::FastForwardRate rate);
-  std::optional<std::string> pace_fast_forward(std::optional<std::uint32_t> pace);
+  void set_fast_forward(bool enabled) override;
+  std::optional<std::string> configure_fast_forward(time::FastForwardRate rate) override;
+  std::optional<std::string> pace_fast_forward(std::optional<std::uint32_t> pace) override;
 
   // The game options. Each refusal changes nothing; a value equal to the current one does
   // nothing more; a change is recorded as the control that reproduces it.
-  std::optional<std::string> apply_actor_view(std::uint32_t view);
-  void apply_attack_page(bool kept);
+  std::optional<std::string> apply_actor_view(std::uint32_t view) override;
+  void apply_attack_page(bool kept) override;
   // Keeps the maps sorted and without repeats.
-  std::optional<std::string> apply_random_battles(std::span<const std::uint16_t> maps);
-  void apply_half_encounters(bool enabled);
-  std::optional<std::string> apply_text_speed(std::uint32_t glyphs);
-  void apply_movie_skip(bool enabled);
+  std::optional<std::string> apply_random_battles(std::span<const std::uint16_t> maps) override;
+  void apply_half_encounters(bool enabled) override;
+  std::optional<std::string> apply_text_speed(std::uint32_t glyphs) override;
+  void apply_movie_skip(bool enabled) override;
   // The sound mode the game is handed (0 Mono, 1 Stereo, 2 Wide). `taken` when the game chose
   // it itself: then it is only kept, with no change for the game to pick up and no record.
-  std::optional<std::string> apply_sound_mode(std::uint32_t mode, bool taken);
+  std::optional<std::string> apply_sound_mode(std::uint32_t mode, bool taken) override;
   // Asks the game to pause; a game already paused by itself counts as having paused.
-  void request_focus_pause(bool requested);
-  void apply_fast_disc(bool enabled);
+  void request_focus_pause(bool requested) override;
+  void apply_fast_disc(bool enabled) override;
   // The slot is 0 or 1.
-  void apply_card_present(std::uint32_t slot, bool present);
-  void apply_voices(bool japanese);
+  void apply_card_present(std::uint32_t slot, bool present) override;
+  void apply_voices(bool japanese) override;
   // Activates the language in the translation package even when it is the current one.
-  void apply_language(locale::Language language);
-  std::optional<std::string> apply_auto_advance(std::uint32_t dwell);
-  void set_binaural(const binaural::Config& config);
+  void apply_language(locale::Language language) override;
+  std::optional<std::string> apply_auto_advance(std::uint32_t dwell) override;
+  void set_binaural(const binaural::Config& config) override;
 
-  std::optional<std::string> advance_music(std::uint64_t cycles);
+  std::optional<std::string> advance_music(std::uint64_t cycles) override;
   std::expected<bool, std::string> begin_live_music();
   std::optional<std::string> advance_live_music(std::uint64_t cycles);
 
-  std::expected<std::vector<std::uint8_t>, std::string> snapshot_bytes();
-  std::optional<std::string> restore_bytes(std::span<const std::uint8_t> bytes);
+  std::expected<std::vector<std::uint8_t>, std::string> snapshot_bytes() override;
+  std::optional<std::string> restore_bytes(std::span<const std::uint8_t> bytes) override;
   void game_state_restored();
 
   std::optional<std::string> configure_rewind(std::uint64_t max_bytes,
                                               std::uint32_t interval_seconds,
-                                              std::uint32_t history_seconds);
-  std::expected<bool, std::string> rewind_step();
+                                              std::uint32_t history_seconds) override;
+  std::expected<bool, std::string> rewind_step() override;
   std::optional<std::string> restore_rewind_state(std::span<const std::uint8_t> content);
+  std::optional<std::string> rewind_by(std::uint64_t steps) override;
 
   // Debug operations: a request resets the game and sends its first dispatch to the test's
   // mode, then the frames carry out the steps. Refusals change nothing.
-  std::optional<std::string> request_debug(const debug::Request& request);
-  json::Value debug_status() const;
+  std::optional<std::string> request_debug(const debug::Request& request) override;
+  json::Value debug_status() const override;
   // Runs up to four frames of the operation; a frame's failure ends it.
-  std::optional<std::string> tick_debug();
+  std::optional<std::string> tick_debug() override;
   // Ends the operation with the text, which it returns, and releases port 0.
   std::string fail_debug(std::string text);
+  bool debug_built_in() const override { return launch_debug.has_value(); }
 
   // Assist tasks: a start replaces a running task and records its intent; a stop ends a running
   // one with the outcome (recorded when it is a stop by command) and puts the player's buttons
   // back on port 0 either way.
-  void start_assist(assist::Intent intent);
-  void stop_assist(std::uint8_t outcome);
+  void start_assist(assist::Intent intent) override;
+  void stop_assist(std::uint8_t outcome) override;
+  void start_quantity(QuantityPresses presses) override { quantity_presses_ = presses; }
   // The host's first-person inspection; switching it on stops a running assist.
   void set_inspecting(bool on);
   const std::optional<assist::Assist>& assist() const { return assist_; }
   // How the last task ended, 255 for none.
   std::uint8_t assist_outcome() const { return assist_outcome_; }
   const std::optional<QuantityPresses>& quantity_presses() const { return quantity_presses_; }
+  context::Context game_context() override;
 
   // While recording, the command is appended to the log's controls at the current vblank.
-  void record_control(json::Value command);
+  void record_control(json::Value command) override;
+  void start_recording() override;
+  std::optional<InputLog> stop_recording() override;
+  std::optional<std::string> start_replay(ReplayPlan plan) override;
+  std::size_t schedule(std::vector<ScheduledCommand> entries) override;
   // Runs the replayed controls that are due and ends a finished replay: a failing control's
   // text, the rest staying queued.
   std::optional<std::string> apply_replay_controls();
@@ -191,19 +184,33 @@ class Session {
   std::expected<json::Value, std::string> try_execute(const json::Value& command);
   json::Value execute(const json::Value& command);
 
-  std::expected<const inspect::Schema*, std::string> schema() const;
-  std::expected<json::Value, std::string> inspect(std::string_view path, std::uint32_t depth);
-  std::optional<std::string> write_path(std::string_view path, const json::Value& value);
+  std::expected<const inspect::Schema*, std::string> schema() const override;
+  std::expected<json::Value, std::string> inspect(std::string_view path,
+                                                  std::uint32_t depth) override;
+  std::optional<std::string> write_path(std::string_view path, const json::Value& value) override;
   // Refuses input that would move the character while first-person inspection is on.
-  std::optional<std::string> inspection_allows(std::uint32_t port, std::uint16_t buttons);
-  std::expected<std::uint64_t, std::string> memory_hash();
+  std::optional<std::string> inspection_allows(std::uint32_t port,
+                                               std::uint16_t buttons) override;
+  std::expected<std::uint64_t, std::string> memory_hash() override;
 
   runtime::Runtime<M>& runtime() { return runtime_; }
+  memory::GameMemory& memory() override { return runtime_.memory(); }
+  runtime::Services& services() override { return runtime_.services(); }
+  std::uint64_t frames() override { return runtime_.frames; }
+  void restart_mode_loop(bool resume) override;
+  void arm_dispatch_write(std::uint32_t address, std::uint32_t value) override {
+    runtime_.dispatch_write = {true, address, value};
+  }
+  void queue_change(const InputLog::Change& change) override { pending_changes.push_back(change); }
+  NamedStates& named_states() override { return snapshots; }
+  const Assistance& assistance_slots() const override { return assistance; }
+  bool inspection_on() const override { return inspecting; }
+  bool in_replayed_command() const override { return replaying_command; }
   rewind::Rewind& rewind() { return rewind_; }
   // Re-anchors the rewind history at the session clock's present, after a pause or a release.
   void resume_rewind() { rewind_.rebase(clock_()); }
-  const std::optional<std::string>& stopped() const { return stopped_; }
-  bool fast_forward() const { return fast_forward_; }
+  const std::optional<std::string>& stopped() const override { return stopped_; }
+  bool fast_forward() const override { return fast_forward_; }
   time::FastForwardRate fast_forward_rate() const { return fast_forward_rate_; }
   std::optional<std::uint32_t> fast_forward_pace() const { return fast_forward_pace_; }
   std::uint64_t timeline_generation() const { return timeline_generation_; }
@@ -236,11 +243,12 @@ class Session {
   bool replaying_command = false;
   // The auto-advance dwell in vertical blanks, 0 when off.
   std::uint32_t auto_advance_dwell = 0;
-  // Named save states kept in memory.
-  std::unordered_map<std::string, std::vector<std::uint8_t>> snapshots;
+  NamedStates snapshots;
   StatusReaders status_readers;
 
  private:
+  class DebugDoor;
+
   std::uint64_t vblanks() { return runtime_.services().clock.vblanks; }
   // The rewind capture of a checkpoint step: whether one was taken and kept.
   bool capture_due();
@@ -252,76 +260,21 @@ class Session {
                     std::optional<std::string>& failed);
   void apply_pending_changes();
   void apply_change(const InputLog::Change& change, std::uint64_t now);
-  // The input and frame commands.
-  std::expected<json::Value, std::string> pad_command(const json::Value& command, bool timed);
-  std::expected<json::Value, std::string> action_command(const json::Value& command, bool timed);
-  std::expected<json::Value, std::string> connect_command(const json::Value& command);
-  json::Value reset_command();
-  std::expected<json::Value, std::string> frames_command(const json::Value& command);
-  std::expected<json::Value, std::string> run_until_command(const json::Value& command);
-  // The option commands.
-  std::expected<json::Value, std::string> option_command(Command which,
-                                                         const json::Value& command);
-  std::optional<std::string> apply_option(Command which, const json::Value& command);
-  std::optional<std::string> choice_option(Command which, const json::Value& command);
-  void flag_option(Command which, bool value);
-  std::optional<std::string> word_option(Command which, const json::Value& command);
-  std::optional<std::string> sound_mode_command(const json::Value& command);
-  // The recording, replay and schedule commands.
-  json::Value record_command();
-  std::expected<json::Value, std::string> stop_recording_command();
-  std::expected<json::Value, std::string> replay_command(const json::Value& command);
-  std::expected<json::Value, std::string> schedule_command(const json::Value& command);
-  // Frame steps of the options and the schedule.
+  // Frame steps of the options, the schedule, the debug operation and the assist: one step of
+  // the operation before the console frame (a failure ends it), the automatic presses that
+  // share port 0 with the player.
   std::optional<std::string> run_scheduled();
   void press_auto_advance();
   void time_auto_advance();
   void end_auto_advance_press();
   void reset_for_replay();
+  std::optional<std::string> run_debug_step();
+  void step_quantity();
+  void step_assist();
   // Stores an option's new value and records the control that reproduces it; an unchanged
   // value does nothing. The control is only made for a change.
   template <class T, class Control>
   void store_option(T& option, T value, Control control);
-  // The memory, state and scenario commands.
-  std::expected<json::Value, std::string> inspect_command(const json::Value& command);
-  std::expected<json::Value, std::string> write_command(const json::Value& command);
-  std::expected<json::Value, std::string> globals_command(const json::Value& command);
-  std::expected<json::Value, std::string> memory_hash_command();
-  std::expected<json::Value, std::string> snapshot_command(const json::Value& command);
-  std::expected<json::Value, std::string> restore_command(const json::Value& command);
-  std::expected<json::Value, std::string> rewind_command(const json::Value& command);
-  std::expected<json::Value, std::string> rewind_step_command(const json::Value& command);
-  std::expected<json::Value, std::string> rewind_configure_command(const json::Value& command);
-  std::expected<json::Value, std::string> scenario_command(const json::Value& command);
-  std::expected<json::Value, std::string> enter_field_command(const json::Value& command);
-  // enter_field from the field's own loop, which leaves for the kernel menu: false when the
-  // field cannot leave that way now (another mode, or the kernel menu's flag not 0).
-  std::expected<bool, std::string> leave_field_loop();
-  std::expected<json::Value, std::string> boot_mode_command(const json::Value& command);
-  // The audio, card and presentation commands.
-  std::expected<json::Value, std::string> audio_capture_command(const json::Value& command);
-  std::expected<json::Value, std::string> binaural_command(const json::Value& command);
-  std::expected<json::Value, std::string> card_list_command(const json::Value& command);
-  json::Value presentation_command(const json::Value& command);
-  // The debug commands and the frame's debug duties: one step of the operation before the
-  // console frame (a failure ends it) and its countdown after a completed one.
-  std::expected<json::Value, std::string> debug_command(const json::Value& command);
-  std::optional<std::string> run_debug_step();
-  class DebugDoor;
-  // The frame's automatic presses and the field and assist commands.
-  context::Context game_context();
-  void step_quantity();
-  void step_assist();
-  // The first-person refusal, else `needs` unless the player walks in a field.
-  std::optional<std::string> walking_refusal(std::string_view needs);
-  json::Value context_command();
-  json::Value targets_command();
-  std::expected<json::Value, std::string> field_command();
-  std::expected<json::Value, std::string> pick_command(const json::Value& command);
-  std::expected<json::Value, std::string> navigate_command(const json::Value& command);
-  std::expected<json::Value, std::string> interact_command(const json::Value& command);
-  std::expected<json::Value, std::string> assist_command(const json::Value& command);
-  std::expected<json::Value, std::string> shop_quantity_command(const json::Value& command);
 
   runtime::Runtime<M> runtime_;
   snapshot::DeviceKinds kinds_;
@@ -680,362 +633,6 @@ void Session<M>::run_catch_up(std::uint64_t current, std::uint64_t restored,
 }
 
 template <module::GameModule M>
-std::expected<json::Value, std::string> Session<M>::try_execute(const json::Value& command) {
-  const auto named = command_of(command);
-  if (!named) return std::unexpected(named.error());
-  switch (*named) {
-    case Command::Act:
-      return action_command(command, true);
-    case Command::ConnectPad:
-      return connect_command(command);
-    case Command::Frames:
-      return frames_command(command);
-    case Command::Hold:
-      return action_command(command, false);
-    case Command::Pad:
-      return pad_command(command, false);
-    case Command::Press:
-      return pad_command(command, true);
-    case Command::Readiness:
-      return readiness_reply(runtime_.services(), stopped_);
-    case Command::Reset:
-      return reset_command();
-    case Command::RunUntil:
-      return run_until_command(command);
-    case Command::Status:
-      return status();
-    case Command::Record:
-      return record_command();
-    case Command::Replay:
-      return replay_command(command);
-    case Command::Schedule:
-      return schedule_command(command);
-    case Command::StopRecording:
-      return stop_recording_command();
-    case Command::ActorView:
-    case Command::AttackPage:
-    case Command::AutoAdvance:
-    case Command::CardPresent:
-    case Command::FastDisc:
-    case Command::FastForward:
-    case Command::FastForwardConfigure:
-    case Command::FastForwardPace:
-    case Command::FocusPause:
-    case Command::HalfEncounters:
-    case Command::Language:
-    case Command::MovieSkip:
-    case Command::MusicAdvance:
-    case Command::RandomBattles:
-    case Command::SoundMode:
-    case Command::TextSpeed:
-    case Command::Voices:
-      return option_command(*named, command);
-    case Command::BootMode:
-      return boot_mode_command(command);
-    case Command::EnterField:
-      return enter_field_command(command);
-    case Command::Globals:
-      return globals_command(command);
-    case Command::Inspect:
-      return inspect_command(command);
-    case Command::MemoryHash:
-      return memory_hash_command();
-    case Command::ReadMemory:
-      return read_memory(runtime_.memory(), command);
-    case Command::Restore:
-      return restore_command(command);
-    case Command::Rewind:
-      return rewind_command(command);
-    case Command::RewindConfigure:
-      return rewind_configure_command(command);
-    case Command::RewindStep:
-      return rewind_step_command(command);
-    case Command::Scenario:
-      return scenario_command(command);
-    case Command::Snapshot:
-      return snapshot_command(command);
-    case Command::Write:
-      return write_command(command);
-    case Command::WriteMemory:
-      return write_memory(runtime_.memory(), command);
-    case Command::AudioCapture:
-      return audio_capture_command(command);
-    case Command::Binaural:
-      return binaural_command(command);
-    case Command::CardList:
-      return card_list_command(command);
-    case Command::Presentation:
-      return presentation_command(command);
-    case Command::Debug:
-      return debug_command(command);
-    case Command::DebugStatus:
-      return debug_status();
-    case Command::DebugTick:
-      if (auto failed = tick_debug()) return std::unexpected(std::move(*failed));
-      return debug_status();
-    case Command::Context:
-      return context_command();
-    case Command::Targets:
-      return targets_command();
-    case Command::Field:
-      return field_command();
-    case Command::Pick:
-      return pick_command(command);
-    case Command::Navigate:
-      return navigate_command(command);
-    case Command::Interact:
-      return interact_command(command);
-    case Command::Assist:
-      return assist_command(command);
-    case Command::AssistStop:
-      stop_assist(kOutcomeStopped);
-      return status();
-    case Command::ShopQuantity:
-      return shop_quantity_command(command);
-  }
-  return std::unexpected(std::string("missing cmd"));
-}
-
-template <module::GameModule M>
-std::expected<json::Value, std::string> Session<M>::pad_command(const json::Value& command,
-                                                                bool timed) {
-  const auto pad = pad_arguments(command, timed ? "press needs buttons" : "pad needs buttons");
-  if (!pad) return std::unexpected(pad.error());
-  if (auto refused = inspection_allows(pad->port, pad->buttons)) return std::unexpected(*refused);
-  set_pad(pad->port, pad->buttons);
-  if (timed)
-    pending_changes.push_back({release_at(vblanks(), press_frames(command)), pad->port, 0});
-  return status();
-}
-
-template <module::GameModule M>
-std::expected<json::Value, std::string> Session<M>::action_command(const json::Value& command,
-                                                                   bool timed) {
-  const auto actions =
-      action_arguments(command, timed ? "act needs actions" : "hold needs actions");
-  if (!actions) return std::unexpected(actions.error());
-  const std::uint16_t buttons =
-      action::buttons_with(*actions, action::game_assignment(runtime_.memory()));
-  if (auto refused = inspection_allows(0, buttons)) return std::unexpected(*refused);
-  set_pad(0, buttons);
-  if (timed) pending_changes.push_back({release_at(vblanks(), press_frames(command)), 0, 0});
-  return status();
-}
-
-template <module::GameModule M>
-std::expected<json::Value, std::string> Session<M>::connect_command(const json::Value& command) {
-  const auto connection = connect_arguments(command);
-  if (!connection) return std::unexpected(connection.error());
-  runtime_.services().pads.ports[connection->port].connected = connection->connected;
-  return status();
-}
-
-template <module::GameModule M>
-json::Value Session<M>::reset_command() {
-  record_control({{"cmd", "reset"}});
-  reset_game();
-  return status();
-}
-
-template <module::GameModule M>
-std::expected<json::Value, std::string> Session<M>::frames_command(const json::Value& command) {
-  const std::uint64_t count = frame_count(command);
-  for (std::uint64_t i = 0; i < count; i++) {
-    const FrameResult ran = frame();
-    if (!ran.ok()) return std::unexpected(ran.display());
-    if (!ran.completed) return blocked_reply(i, status());
-  }
-  return status();
-}
-
-template <module::GameModule M>
-std::expected<json::Value, std::string> Session<M>::run_until_command(const json::Value& command) {
-  const auto run = run_until_arguments(command);
-  if (!run) return std::unexpected(run.error());
-  for (std::uint64_t n = 0; n < run->max_frames; n++) {
-    const auto met = condition_met(*run->until);
-    if (!met) return std::unexpected(met.error());
-    if (*met) return run_until_reply(n, true, status(), false);
-    const FrameResult ran = frame();
-    if (!ran.ok()) return std::unexpected(ran.display());
-    if (!ran.completed) return run_until_reply(n, false, status(), true);
-  }
-  const auto met = condition_met(*run->until);
-  if (!met) return std::unexpected(met.error());
-  return run_until_reply(run->max_frames, *met, status(), false);
-}
-
-template <module::GameModule M>
-std::expected<json::Value, std::string> Session<M>::inspect_command(const json::Value& command) {
-  const auto args = inspect_arguments(command);
-  if (!args) return std::unexpected(args.error());
-  return inspect(args->path, args->depth);
-}
-
-template <module::GameModule M>
-std::expected<json::Value, std::string> Session<M>::write_command(const json::Value& command) {
-  const auto args = write_arguments(command);
-  if (!args) return std::unexpected(args.error());
-  if (auto refused = write_path(args->path, *args->value)) return std::unexpected(*refused);
-  return inspect(args->path, 1);
-}
-
-template <module::GameModule M>
-std::expected<json::Value, std::string> Session<M>::globals_command(const json::Value& command) {
-  const auto schema = this->schema();
-  if (!schema) return std::unexpected(schema.error());
-  return global_names(**schema, json::string_argument(command, "prefix").value_or(""));
-}
-
-template <module::GameModule M>
-std::expected<json::Value, std::string> Session<M>::memory_hash_command() {
-  const auto hash = memory_hash();
-  if (!hash) return std::unexpected(hash.error());
-  return memory_hash_reply(*hash);
-}
-
-template <module::GameModule M>
-std::expected<json::Value, std::string> Session<M>::snapshot_command(const json::Value& command) {
-  std::string name = state_name(command);
-  auto bytes = snapshot_bytes();
-  if (!bytes) return std::unexpected(bytes.error());
-  const std::uint64_t size = bytes->size();
-  snapshots[name] = std::move(*bytes);
-  return snapshot_reply(size, std::move(name));
-}
-
-template <module::GameModule M>
-std::expected<json::Value, std::string> Session<M>::restore_command(const json::Value& command) {
-  const std::string name = state_name(command);
-  const auto kept = snapshots.find(name);
-  if (kept == snapshots.end()) return std::unexpected(no_snapshot(name));
-  // A copy, so that nothing the restore sets off can change the state it reads.
-  const std::vector<std::uint8_t> bytes = kept->second;
-  if (auto failed = restore_bytes(bytes)) return std::unexpected(*failed);
-  return status();
-}
-
-template <module::GameModule M>
-std::expected<json::Value, std::string> Session<M>::rewind_command(const json::Value& command) {
-  const auto steps = rewind_steps(command);
-  if (!steps) return std::unexpected(steps.error());
-  const auto state = rewind_.previous(runtime_.frames, *steps);
-  if (!state) return std::unexpected(outside_rewind_history());
-  if (auto failed = restore_rewind_state(state->content)) return std::unexpected(*failed);
-  rewind_.truncate(state->frame);
-  return status();
-}
-
-template <module::GameModule M>
-std::expected<json::Value, std::string> Session<M>::rewind_step_command(
-    const json::Value& command) {
-  const std::uint64_t asked = rewind_step_count(command);
-  std::uint64_t made = 0;
-  // Each step takes a state out of the history, so the history bounds the loop too.
-  while (made < asked) {
-    const auto stepped = rewind_step();
-    if (!stepped) return std::unexpected(stepped.error());
-    if (!*stepped) break;
-    made += 1;
-  }
-  return rewind_step_reply(status(), made);
-}
-
-template <module::GameModule M>
-std::expected<json::Value, std::string> Session<M>::rewind_configure_command(
-    const json::Value& command) {
-  const auto limits = rewind_limits(command);
-  if (!limits) return std::unexpected(limits.error());
-  if (auto refused =
-          configure_rewind(limits->max_bytes, limits->interval_seconds, limits->history_seconds)) {
-    return std::unexpected(*refused);
-  }
-  return status();
-}
-
-template <module::GameModule M>
-std::expected<json::Value, std::string> Session<M>::scenario_command(const json::Value& command) {
-  if (const json::Value* writes = json::member(command, "writes"); writes && writes->is_array()) {
-    for (const json::Value& element : *writes) {
-      const auto write = scenario_write(element);
-      if (!write) return std::unexpected(write.error());
-      if (auto refused = write_path(write->path, *write->value)) return std::unexpected(*refused);
-    }
-  }
-  if (const auto mode = json::integer_argument(command, "mode")) {
-    if (auto refused = write_path(game_globals::kNextMode, *mode)) return std::unexpected(*refused);
-    runtime_.restart_mode_loop();
-    stopped_.reset();
-  }
-  return status();
-}
-
-template <module::GameModule M>
-std::expected<bool, std::string> Session<M>::leave_field_loop() {
-  if (runtime_.services().game_mode() != movie::kFieldMode) return false;
-  const auto running = inspect(game_globals::kKernelMenuRunning, 0);
-  if (!running) return std::unexpected(running.error());
-  if (!json::equal(*running, 0)) return false;
-  const auto menu = inspect(game_globals::kFieldMenuRequest, 0);
-  if (!menu) return std::unexpected(menu.error());
-  if (!json::equal(*menu, kFieldMenuClosed)) return std::unexpected(field_menu_open());
-  const std::array<std::pair<std::string_view, std::int64_t>, 3> leave{{
-      {game_globals::kEncounterInhibition, -1},
-      {game_globals::kFieldExitMode, 0},
-      {game_globals::kFieldExitNotRequested, 0},
-  }};
-  for (const auto& [path, value] : leave) {
-    if (auto refused = write_path(path, value)) return std::unexpected(*refused);
-  }
-  return true;
-}
-
-template <module::GameModule M>
-std::expected<json::Value, std::string> Session<M>::enter_field_command(
-    const json::Value& command) {
-  const auto args = enter_field_arguments(command);
-  if (!args) return std::unexpected(args.error());
-  const auto left = leave_field_loop();
-  if (!left) return std::unexpected(left.error());
-  if (!*left) {
-    if (auto failed = run_until_value(game_globals::kMovieRequestKind, args->max_frames)) {
-      return std::unexpected(*failed);
-    }
-    if (auto refused = write_path(game_globals::kNextMode, 0)) return std::unexpected(*refused);
-    runtime_.restart_mode_loop();
-  }
-  if (auto failed = run_until_value(game_globals::kKernelMenuRunning, args->max_frames)) {
-    return std::unexpected(*failed);
-  }
-  std::vector<std::pair<std::string_view, json::Value>> writes{{game_globals::kMap, args->map}};
-  if (args->entry) writes.emplace_back(game_globals::kEntry, *args->entry);
-  writes.emplace_back(game_globals::kNextMode, movie::kFieldMode);
-  writes.emplace_back(game_globals::kKernelMenuRunning, 0);
-  writes.emplace_back(game_globals::kFieldEnteredOnce, 0);
-  for (const auto& [path, value] : writes) {
-    if (auto refused = write_path(path, value)) return std::unexpected(*refused);
-  }
-  if (auto failed = run_until_value(game_globals::kFieldEnteredOnce, args->max_frames)) {
-    return std::unexpected(*failed);
-  }
-  auto map = inspect(game_globals::kFieldMapId, 0);
-  if (!map) return std::unexpected(map.error());
-  return enter_field_reply(std::move(*map), status());
-}
-
-template <module::GameModule M>
-std::expected<json::Value, std::string> Session<M>::boot_mode_command(const json::Value& command) {
-  if (runtime_.services().mode_changes != 0) return std::unexpected(boot_mode_too_late());
-  const auto mode = boot_mode_argument(command);
-  if (!mode) return std::unexpected(mode.error());
-  if (!schema_) return std::unexpected(std::string("no schema loaded"));
-  const auto at = schema_->locate(game_globals::kNextMode, runtime_.memory());
-  if (!at) return std::unexpected(at.error().message());
-  runtime_.dispatch_write = {true, at->address, *mode};
-  return status();
-}
-
-template <module::GameModule M>
 std::expected<bool, std::string> Session<M>::condition_met(const json::Value& until) {
   const auto condition = condition_of(until);
   if (!condition) return std::unexpected(condition.error());
@@ -1177,11 +774,30 @@ std::expected<std::uint64_t, std::string> Session<M>::memory_hash() {
   return memory_digest(runtime_.memory());
 }
 
+template <module::GameModule M>
+std::optional<std::string> Session<M>::rewind_by(std::uint64_t steps) {
+  const auto state = rewind_.previous(runtime_.frames, steps);
+  if (!state) return outside_rewind_history();
+  if (auto failed = restore_rewind_state(state->content)) return failed;
+  rewind_.truncate(state->frame);
+  return std::nullopt;
+}
+
+template <module::GameModule M>
+void Session<M>::restart_mode_loop(bool resume) {
+  runtime_.restart_mode_loop();
+  if (resume) stopped_.reset();
+}
+
+template <module::GameModule M>
+std::expected<json::Value, std::string> Session<M>::try_execute(const json::Value& command) {
+  return answer(*this, command);
+}
+
 }  // namespace qel_core::control
 
-// The definitions of the session's option and log duties, kept beside it.
+// The definitions of the session's option, log, debug and assist duties, kept beside it.
 #include "qel_core/session/session_assist.h"
 #include "qel_core/session/session_debug.h"
-#include "qel_core/session/session_devices.h"
 #include "qel_core/session/session_logs.h"
 #include "qel_core/session/session_options.h"

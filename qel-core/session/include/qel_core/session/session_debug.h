@@ -2,7 +2,7 @@
 
 // The session's debug operations (part of session.h): the request with its reset and dispatch
 // write, the frame's step and countdown, the failure that ends an operation, its status and
-// tick, and the debug command.
+// tick.
 
 #include "qel_core/commands/debug_commands.h"
 #include "qel_core/session/session.h"
@@ -109,17 +109,6 @@ std::optional<std::string> Session<M>::run_debug_step() {
   DebugDoor door(*this);
   if (auto failed = debug::run_steps(debug, door)) return fail_debug(std::move(*failed));
   return std::nullopt;
-}
-
-template <module::GameModule M>
-std::expected<json::Value, std::string> Session<M>::debug_command(const json::Value& command) {
-  const json::Value* given = json::member(command, "request");
-  if (!given) return std::unexpected(std::string("debug needs request"));
-  if (!launch_debug) return std::unexpected(debug_not_built_in());
-  const auto request = debug_request(*given);
-  if (!request) return std::unexpected(request.error());
-  if (auto refused = request_debug(*request)) return std::unexpected(std::move(*refused));
-  return debug_status();
 }
 
 }  // namespace qel_core::control

@@ -1,8 +1,8 @@
 #pragma once
 
 // The session's input logs (part of session.h): recording controls, carrying out a replayed
-// log's controls and the scheduled commands in the frame, and the record, stop_recording,
-// replay and schedule commands.
+// log's controls and the scheduled commands in the frame, and starting and ending a recording,
+// a replay and a schedule.
 
 #include "qel_core/session/session.h"
 
@@ -44,8 +44,9 @@ std::optional<std::string> Session<M>::run_scheduled() {
   return std::nullopt;
 }
 
+
 template <module::GameModule M>
-json::Value Session<M>::record_command() {
+void Session<M>::start_recording() {
   end_auto_advance_press();
   const auto& ports = runtime_.services().pads.ports;
   recording = started_log(vblanks(), {ports[0].buttons, ports[1].buttons}, fast_forward_rate_,
@@ -54,32 +55,26 @@ json::Value Session<M>::record_command() {
   for (json::Value& control : option_controls(runtime_.services(), live, auto_advance_dwell)) {
     record_control(std::move(control));
   }
-  return status();
 }
 
 template <module::GameModule M>
-std::expected<json::Value, std::string> Session<M>::stop_recording_command() {
-  if (!recording) return std::unexpected(std::string("not recording"));
+std::optional<InputLog> Session<M>::stop_recording() {
+  if (!recording) return std::nullopt;
   InputLog log = std::move(*recording);
   recording.reset();
   log.end_vblank = vblanks();
-  return log.to_json();
+  return log;
 }
 
 template <module::GameModule M>
-std::expected<json::Value, std::string> Session<M>::replay_command(const json::Value& command) {
-  auto plan = replay_plan(command, vblanks());
-  if (!plan) return std::unexpected(std::move(plan.error()));
+std::optional<std::string> Session<M>::start_replay(ReplayPlan plan) {
   pending_changes.clear();
-  replay_changes_.assign(plan->changes.begin(), plan->changes.end());
+  replay_changes_.assign(plan.changes.begin(), plan.changes.end());
   reset_for_replay();
-  replay_end_ = plan->end;
-  replay_controls_.assign(std::make_move_iterator(plan->controls.begin()),
-                          std::make_move_iterator(plan->controls.end()));
-  if (auto failed = apply_replay_controls()) {
-    return std::unexpected(FrameResult::host_stop(std::move(*failed)).display());
-  }
-  return status();
+  replay_end_ = plan.end;
+  replay_controls_.assign(std::make_move_iterator(plan.controls.begin()),
+                          std::make_move_iterator(plan.controls.end()));
+  return apply_replay_controls();
 }
 
 // The options at their defaults, so that the log's own controls set them again. The music clock
@@ -94,15 +89,13 @@ void Session<M>::reset_for_replay() {
 }
 
 template <module::GameModule M>
-std::expected<json::Value, std::string> Session<M>::schedule_command(const json::Value& command) {
-  auto entries = schedule_entries(command, runtime_.frames);
-  if (!entries) return std::unexpected(std::move(entries.error()));
-  for (ScheduledCommand& e : *entries) scheduled_.push_back(std::move(e));
+std::size_t Session<M>::schedule(std::vector<ScheduledCommand> entries) {
+  for (ScheduledCommand& e : entries) scheduled_.push_back(std::move(e));
   std::stable_sort(scheduled_.begin(), scheduled_.end(),
                    [](const ScheduledCommand& a, const ScheduledCommand& b) {
                      return a.frame < b.frame;
                    });
-  return json::Value{{"scheduled", scheduled_.size()}};
+  return scheduled_.size();
 }
 
 }  // namespace qel_core::control

@@ -1,8 +1,8 @@
 #pragma once
 
 // The session's game options (part of session.h): the apply operations that hand each option to
-// the game and record its changes, the option commands, and the options the frame carries out
-// itself (the auto-advance press and its timing).
+// the game and record its changes, and the options the frame carries out itself (the
+// auto-advance press and its timing).
 
 #include "qel_core/session/session.h"
 
@@ -153,110 +153,6 @@ void Session<M>::set_binaural(const binaural::Config& config) {
   spu->configure_binaural(config);
   // A new presenter places its sources in the scene at once, not only after the next frame.
   if (!had && spu->binaural_presenter()) runtime_.update_binaural();
-}
-
-// --- The option commands ---------------------------------------------------------------------
-
-template <module::GameModule M>
-std::expected<json::Value, std::string> Session<M>::option_command(Command which,
-                                                                   const json::Value& command) {
-  if (auto refused = apply_option(which, command)) return std::unexpected(std::move(*refused));
-  return status();
-}
-
-// Reads the command's argument and applies it: the command's message or the operation's refusal.
-template <module::GameModule M>
-std::optional<std::string> Session<M>::apply_option(Command which, const json::Value& command) {
-  switch (which) {
-    case Command::TextSpeed:
-    case Command::AutoAdvance:
-    case Command::ActorView:
-      return word_option(which, command);
-    case Command::SoundMode:
-      return sound_mode_command(command);
-    case Command::FastForwardConfigure: {
-      const auto rate = rate_argument(command, "fast_forward_configure needs rate");
-      return rate ? configure_fast_forward(*rate) : rate.error();
-    }
-    case Command::FastForwardPace: {
-      const auto pace = pace_argument(command);
-      return pace ? pace_fast_forward(*pace) : pace.error();
-    }
-    case Command::MusicAdvance: {
-      const auto cycles = cycles_argument(command);
-      return cycles ? advance_music(*cycles) : cycles.error();
-    }
-    case Command::RandomBattles: {
-      const auto maps = battle_maps_argument(command);
-      return maps ? apply_random_battles(*maps) : maps.error();
-    }
-    default:
-      return choice_option(which, command);
-  }
-}
-
-// The options whose operations always succeed once their argument has been read.
-template <module::GameModule M>
-std::optional<std::string> Session<M>::choice_option(Command which, const json::Value& command) {
-  if (which == Command::FastForward) {
-    const auto enabled = fast_forward_wanted(command, fast_forward_);
-    if (!enabled) return enabled.error();
-    set_fast_forward(*enabled);
-  } else if (which == Command::CardPresent) {
-    const auto card = card_argument(command);
-    if (!card) return card.error();
-    apply_card_present(card->slot, card->present);
-  } else if (which == Command::Voices) {
-    const auto voices = voices_argument(command);
-    if (!voices) return voices.error();
-    apply_voices(*voices == Voices::Japanese);
-  } else if (which == Command::Language) {
-    const auto language = language_argument(command);
-    if (!language) return language.error();
-    apply_language(*language);
-  } else {
-    const auto value = option_flag(command, which);
-    if (!value) return value.error();
-    flag_option(which, *value);
-  }
-  return std::nullopt;
-}
-
-template <module::GameModule M>
-void Session<M>::flag_option(Command which, bool value) {
-  switch (which) {
-    case Command::AttackPage:
-      return apply_attack_page(value);
-    case Command::HalfEncounters:
-      return apply_half_encounters(value);
-    case Command::MovieSkip:
-      return apply_movie_skip(value);
-    case Command::FastDisc:
-      return apply_fast_disc(value);
-    default:
-      return request_focus_pause(value);
-  }
-}
-
-template <module::GameModule M>
-std::optional<std::string> Session<M>::word_option(Command which, const json::Value& command) {
-  const auto word = option_word(command, which);
-  if (!word) return word.error();
-  if (which == Command::TextSpeed) return apply_text_speed(*word);
-  if (which == Command::AutoAdvance) return apply_auto_advance(*word);
-  return apply_actor_view(*word);
-}
-
-template <module::GameModule M>
-std::optional<std::string> Session<M>::sound_mode_command(const json::Value& command) {
-  const auto mode = option_word(command, Command::SoundMode);
-  if (!mode) return mode.error();
-  const auto taken = taken_argument(command);
-  if (!taken) return taken.error();
-  if (auto refused = apply_sound_mode(*mode, *taken)) return refused;
-  // The mode is the host's now, not one the game chose itself.
-  runtime_.services().chosen_sound_mode.reset();
-  return std::nullopt;
 }
 
 // --- Auto-advance in the frame ---------------------------------------------------------------
