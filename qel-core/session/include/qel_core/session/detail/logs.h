@@ -4,6 +4,11 @@
 // log's controls and the scheduled commands in the frame, and starting and ending a recording,
 // a replay and a schedule.
 
+#include <algorithm>
+#include <iterator>
+
+#include "qel_core/commands/log_commands.h"
+#include "qel_core/session/options.h"
 #include "qel_core/session/session.h"
 
 namespace qel_core::control {

@@ -4,6 +4,10 @@
 // the game and record its changes, and the options the frame carries out itself (the
 // auto-advance press and its timing).
 
+#include <algorithm>
+
+#include "qel_core/commands/option_commands.h"
+#include "qel_core/readers/action.h"
 #include "qel_core/session/session.h"
 
 namespace qel_core::control {
