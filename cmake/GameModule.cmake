@@ -119,7 +119,9 @@ function(qel_add_game_module name)
   add_library(${name} STATIC ${c_parts} ${content_id} ${PROJECT_SOURCE_DIR}/qel-game/module/glue.c)
   target_include_directories(${name} PRIVATE ${out} ${out}/split)
   target_link_libraries(${name} PUBLIC qel_wasm_rt)
-  set_source_files_properties(${c_parts} PROPERTIES COMPILE_OPTIONS "-w")
+  # Line tables only: backtraces keep their places, while full debug information of the
+  # translated code made every program linking a module some 130 MB and its build much slower.
+  set_source_files_properties(${c_parts} PROPERTIES COMPILE_OPTIONS "-w;-g1")
   set_target_properties(${name} PROPERTIES QEL_MODULE_WASM ${module})
 endfunction()
 

@@ -43,14 +43,24 @@ def unwind_data_global(lines):
 
 def frame_bytes(item, data_global):
     """The bytes a function saves when it unwinds: the sum of its advances of the area's
-    current position (rewinding moves it back and is not counted)."""
+    current position (rewinding moves it back and is not counted). The optimiser may write an
+    advance of n as a subtraction of -n and a move back as an addition of -n, so each step is
+    read as a signed 32-bit amount."""
     g = re.escape(data_global)
-    advance = re.compile(
+    step = re.compile(
         rf"(w2c_i\d+) = instance->{g};\n\s*(w2c_i\d+) = instance->{g};\n"
         rf"\s*\2 = i32_load\(&instance->w2c_\w+, \(u64\)\(\2\)\);\n"
-        rf"\s*(w2c_i\d+) = (\d+)u;\n\s*\2 \+= \3;\n"
+        rf"\s*(w2c_i\d+) = (\d+)u;\n\s*\2 ([+-])= \3;\n"
         rf"\s*i32_store\(&instance->w2c_\w+, \(u64\)\(\1\), \2\);")
-    return sum(int(m.group(4)) for m in advance.finditer("\n".join(item)))
+    total = 0
+    for m in step.finditer("\n".join(item)):
+        amount = int(m.group(4))
+        if amount >= 1 << 31:
+            amount -= 1 << 32
+        if m.group(5) == "-":
+            amount = -amount
+        total += max(amount, 0)
+    return total
 
 
 def count_frame(item, data_global):

@@ -7,8 +7,6 @@
 
 namespace {
 
-u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
-
 // The unit vector from a to b.
 VECTOR unit_edge(const SVECTOR& a, const SVECTOR& b) {
   VECTOR d = {b.vx - a.vx, b.vy - a.vy, b.vz - a.vz, 0};

@@ -26,8 +26,6 @@ constexpr s16 kPortraitSide = 64;
 constexpr s16 kLinePitch = 14;
 constexpr u16 kFreeOrder = 0xFFFF;
 
-u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
-
 // A primitive with its draw mode: the mode is linked after, so that it runs first.
 void link_with_mode(u32 ot, const void* primitive, const void* mode) {
   AddPrim(ot, address_of(primitive));

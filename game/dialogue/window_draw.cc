@@ -15,8 +15,6 @@ constexpr u8 kRawTexture = 0x01;
 constexpr u16 kPageFlags = kWaiting | kNewPage;
 constexpr u16 kNoReveal = kWaiting | kHeld | kNewPage;
 
-u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
-
 void start_message(Window& w) {
   const u32 node = w.queue;
   w.text = folded<WindowQueue>(node).message;

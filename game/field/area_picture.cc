@@ -101,7 +101,7 @@ void apply_piece(const RECT& piece, const TimImage& image, u32 buffer) {
   }
   RECT place = {static_cast<s16>(x / 2 + kStrip.x), static_cast<s16>(y + kStrip.y),
                 static_cast<s16>(w / 2), static_cast<s16>(h)};
-  LoadImage(field::address_of(&place), buffer);
+  LoadImage(address_of(&place), buffer);
   _sync();
 }
 
@@ -110,7 +110,7 @@ void apply_flagged_pieces() {
   const u32 buffer = heap_alloc(kPieceBufferBytes, 1);
   OpenTIM(file);
   TimImage image{};
-  if (ReadTIM(field::address_of(&image)) != 0 && image.paddr != 0) {
+  if (ReadTIM(address_of(&image)) != 0 && image.paddr != 0) {
     for (u32 j = 0; j < kPieces; ++j) {
       if (piece_wanted(j)) {
         apply_piece(at<RECT>(kPictureFlaggedPieceRects + sizeof(RECT) * j), image, buffer);
@@ -129,7 +129,7 @@ void build_markers(u32 block) {
   for (u32 k = 0; k < kMarkers; ++k) {
     for (u32 b = 0; b < 2; ++b) {
       SetDrawMode(block + kMarkerModes + 24 * k + sizeof(DR_MODE) * b, 0, 0, page,
-                  field::address_of(&window));
+                  address_of(&window));
       const u32 p = block + kMarkerSprites + 40 * k + sizeof(SPRT) * b;
       SetSprt(p);
       SPRT& s = folded<SPRT>(p);
@@ -154,10 +154,10 @@ void build_quads(u32 block) {
     const u8 width = k + 1 < kQuads ? 128 : 64;
     const u16 page = GetTPage(1, 0, static_cast<s32>(kStrip.x + 64 * k), kStrip.y);
     for (u32 b = 0; b < 2; ++b) {
-      SetDrawMode(field::address_of(&pieces.modes[k][b]), 0, 0, page, 0);
+      SetDrawMode(address_of(&pieces.modes[k][b]), 0, 0, page, 0);
       POLY_FT4& q = pieces.quads[k][b];
-      SetPolyFT4(field::address_of(&q));
-      SetSemiTrans(field::address_of(&q), 1);
+      SetPolyFT4(address_of(&q));
+      SetSemiTrans(address_of(&q), 1);
       q.r0 = q.g0 = q.b0 = kGrey;
       q.clut = clut;
       q.tpage = page;
@@ -188,7 +188,7 @@ void show(u32 record) {
   at<s32>(field::kPictureMarkerOriginY) = record_word(record, kOriginY);
   RECT strip = kStrip;
   const u32 saved = heap_alloc(kStripBytes, 0);
-  StoreImage(field::address_of(&strip), saved);
+  StoreImage(address_of(&strip), saved);
   _sync();
   cd_sync_reads(0);
   cd_select_directory(field::kFieldDirectory, 0);
@@ -222,7 +222,7 @@ void show(u32 record) {
   _sync();
   heap_free(pieces);
   heap_free(markers);
-  LoadImage(field::address_of(&strip), saved);
+  LoadImage(address_of(&strip), saved);
   _sync();
   heap_free(saved);
 }

@@ -50,7 +50,6 @@ inline FieldDrawBlock& draw_block(u32 index) {
 inline u32 overlay_entry(u32 k) {
   return current_draw_block_address() + __builtin_offsetof(FieldDrawBlock, overlay_ot) + 4 * k;
 }
-inline u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
 
 }  // namespace field
 

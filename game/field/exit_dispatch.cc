@@ -180,7 +180,7 @@ void load_behind_pieces(bool move_picture) {
   field_map_stream_stop();
   if (move_picture) {
     RECT saved = {static_cast<s16>(field::kCaptureX), 256, 320, 255};
-    MoveImage(field::address_of(&saved), 320, 255);
+    MoveImage(address_of(&saved), 320, 255);
   }
   for (s32 f = 0; f < kPlayFrames; ++f) {
     play_frame(true);

@@ -88,13 +88,13 @@ void link_wide_overlay_sprites(u32 buffer) {
 // The area is cleared to the map's colour, or during a cut to black, or, for a map change that
 // keeps its picture, overwritten with the captured picture.
 void clear_drawing_area(FieldDrawBlock& block) {
-  const u32 clip = field::address_of(&block.draw2.clip);
+  const u32 clip = address_of(&block.draw2.clip);
   if (global(globals::kFieldCameraCutTimer) == 0) {
     const u8* c = &at<u8>(kWorkClearColor);
     ClearImage(clip, c[0], c[1], c[2]);
   } else if (global(field::kMapChangeKind) == kMapChangeKeepsPicture) {
     RECT kept = {field::kCaptureX, field::kLowerHalf, 320, 224};
-    MoveImage(field::address_of(&kept), 0, field::kBufferRowStep * field::draw_buffer_index());
+    MoveImage(address_of(&kept), 0, field::kBufferRowStep * field::draw_buffer_index());
   } else {
     ClearImage(clip, 0, 0, 0);
   }
@@ -116,9 +116,9 @@ void run_uploads() {
 void link_scene(FieldDrawBlock& block) {
   if (global(globals::kFieldCameraCutTimer) != 0) return;
   const s32 d = at<s16>(kWorkOtDepth);
-  const u32 ot = field::address_of(block.ot);
+  const u32 ot = address_of(block.ot);
   if (global(field::kDrawSecondOtEnabled) != 0) {
-    field_draw_link_ot(ot + 4 * static_cast<u32>(d), field::address_of(block.ot2), d);
+    field_draw_link_ot(ot + 4 * static_cast<u32>(d), address_of(block.ot2), d);
   }
   field_draw_link_ot(field::overlay_entry(FieldDrawBlock::kOverlayEntries - 1), ot, d);
 }
@@ -207,8 +207,8 @@ void field_run_frame_end(s32 start_vblank) {
   heap_update_delayed_frees();
   FieldDrawBlock& block = field::current_draw_block();
   clear_drawing_area(block);
-  PutDispEnv(field::address_of(&block.disp));
-  PutDrawEnv(field::address_of(&block.draw));
+  PutDispEnv(address_of(&block.disp));
+  PutDrawEnv(address_of(&block.draw));
   run_uploads();
   link_scene(block);
   DrawOTag(field::overlay_entry(FieldDrawBlock::kOverlayEntries - 1));

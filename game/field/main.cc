@@ -205,9 +205,9 @@ void set_up_display() {
   for (u32 b = 0; b < 2; ++b) {
     FieldDrawBlock& block = field::draw_block(b);
     const s32 y = field::kBufferRowStep * static_cast<s32>(b);
-    SetDefDrawEnv(field::address_of(&block.draw), y, kScreenWidth, kScreenHeight);
-    SetDefDrawEnv(field::address_of(&block.draw2), y, kScreenWidth, kScreenHeight);
-    SetDefDispEnv(field::address_of(&block.disp), field::kBufferRowStep - y, kScreenWidth,
+    SetDefDrawEnv(address_of(&block.draw), y, kScreenWidth, kScreenHeight);
+    SetDefDrawEnv(address_of(&block.draw2), y, kScreenWidth, kScreenHeight);
+    SetDefDispEnv(address_of(&block.disp), field::kBufferRowStep - y, kScreenWidth,
                   kScreenHeight);
   }
   field_draw_set_clip_areas(0, 0, kScreenWidth, kScreenHeight);
@@ -218,12 +218,12 @@ void set_up_display() {
     draw.dtd = 1;
   }
   VSync(0);
-  PutDispEnv(field::address_of(&field::draw_block(1).disp));
-  PutDrawEnv(field::address_of(&field::draw_block(1).draw));
+  PutDispEnv(address_of(&field::draw_block(1).disp));
+  PutDrawEnv(address_of(&field::draw_block(1).draw));
   model_set_screen_bounds(320, 240);
   if (first_entry) {
     RECT lower = {0, 256, kScreenWidth, kScreenHeight};
-    MoveImage(field::address_of(&lower), 0, 0);
+    MoveImage(address_of(&lower), 0, 0);
   }
   field::draw_buffer_index() = 1;
   field_screen_copy_to(field::kCaptureX);
@@ -294,7 +294,7 @@ void load_map_behind_entry_picture() {
   }
   if (sequence_end_entry()) {
     RECT screen = {0, 0, kScreenWidth, kScreenHeight};
-    MoveImage(field::address_of(&screen), 512, 0);
+    MoveImage(address_of(&screen), 512, 0);
   }
 }
 
@@ -438,7 +438,7 @@ void run_frame_loop() {
     field_run_pre_frame();
     field_run_frame();
     if (global(field::kTransitionKind) != 0) field_run_transition();
-    if (field_run_requests(field::address_of(&state)) != 0) return;
+    if (field_run_requests(address_of(&state)) != 0) return;
     field_run_post_frame();
     qel_loop_poll();
   }

@@ -22,7 +22,6 @@
 
 namespace {
 
-using field::address_of;
 
 constexpr u32 kMonitorRoutineAtStart = 2;
 constexpr u32 kMonitorRoutineAfterDescriptors = 9;

@@ -82,7 +82,7 @@ struct Kept {
 
 void move(s16 x, s16 y, s16 w, s16 h, s32 to_x, s32 to_y) {
   RECT r = {x, y, w, h};
-  MoveImage(field::address_of(&r), to_x, to_y);
+  MoveImage(address_of(&r), to_x, to_y);
 }
 
 void prepare_fade_tiles() {
@@ -130,7 +130,7 @@ void start_menu_reads(Kept& kept) {
   if (screen() == 5 && !standalone()) list[n++] = {static_cast<u16>(kScreen5File), 0, kScreen5Address};
   list[n] = {0, 0, 0};
   cd_sync_reads(0);
-  cd_read_file_list(field::address_of(list), 0);
+  cd_read_file_list(address_of(list), 0);
   cd_select_directory(field::kFieldDirectory, 0);
 }
 
@@ -154,8 +154,8 @@ void restore_vram_blocks() {
 
 void present_current_block() {
   FieldDrawBlock& block = field::current_draw_block();
-  PutDispEnv(field::address_of(&block.disp));
-  PutDrawEnv(field::address_of(&block.draw));
+  PutDispEnv(address_of(&block.disp));
+  PutDrawEnv(address_of(&block.draw));
 }
 
 // The last dimmed frame stays on screen while the menu runs in the other buffer.
@@ -166,7 +166,7 @@ void switch_to_menu_buffer() {
   s32& index = field::draw_buffer_index();
   index = (index + 1) % 2;
   at<u32>(field::kCurrentDrawBlock) =
-      field::address_of(&field::draw_block(static_cast<u32>(index)));
+      address_of(&field::draw_block(static_cast<u32>(index)));
   present_current_block();
   console_close();
   move(0, 0, kScreenWidth, kScreenHeight, 0, kScreenHeight);
@@ -180,8 +180,8 @@ void run_menu() {
   const u8* in_gear = game_data().inGear;
   for (u32 i = 0; i < mode::kPartySlots; ++i) refresh_flag(i) = in_gear[i];
   field_update_gear_riding_lock();
-  at<u32>(menu::kStateBigOts) = field::address_of(&field::draw_block(0).ot[0]);
-  at<u32>(menu::kStateBigOts + 4) = field::address_of(&field::draw_block(1).ot[0]);
+  at<u32>(menu::kStateBigOts) = address_of(&field::draw_block(0).ot[0]);
+  at<u32>(menu::kStateBigOts + 4) = address_of(&field::draw_block(1).ot[0]);
   field_sync_and_flush_cache();
   mode_run_menu();
   field_sync_and_flush_cache();
@@ -208,13 +208,13 @@ void take_menu_result() {
 
 void store_strip(s16 x, u32 block) {
   RECT r = {x, 0, kStripWidth, kStripHeight};
-  StoreImage(field::address_of(&r), block);
+  StoreImage(address_of(&r), block);
   _sync();
 }
 
 void load_strip(s16 x, u32 block) {
   RECT r = {x, static_cast<s16>(field::kLowerHalf), kStripWidth, kStripHeight};
-  LoadImage(field::address_of(&r), block);
+  LoadImage(address_of(&r), block);
   _sync();
 }
 

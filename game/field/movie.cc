@@ -58,16 +58,16 @@ s32& g(u32 address) { return at<s32>(address); }
 s32 movie_mode() { return g(field::kMovieMode); }
 bool windowed() { return movie_mode() == kWindow; }
 u32& sprite_block(u32 slot) { return at<u32>(mode::kPartySpriteBlocks + 4 * slot); }
-u32 rect(const RECT& r) { return field::address_of(&r); }
+u32 rect(const RECT& r) { return address_of(&r); }
 void select_field_directory() { cd_select_directory(field::kFieldDirectory, 0); }
 
 void make_current(u32 b) {
-  at<u32>(field::kCurrentDrawBlock) = field::address_of(&field::draw_block(b));
+  at<u32>(field::kCurrentDrawBlock) = address_of(&field::draw_block(b));
 }
 void put_current_environments() {
   FieldDrawBlock& block = field::current_draw_block();
-  PutDispEnv(field::address_of(&block.disp));
-  PutDrawEnv(field::address_of(&block.draw));
+  PutDispEnv(address_of(&block.disp));
+  PutDrawEnv(address_of(&block.draw));
 }
 
 // The drive goes to the movie's first sector, or pauses when the movie names no file, while the
@@ -325,7 +325,7 @@ void restore_party_sprites() {
       n += 1;
     }
     if (n == 0) return;
-    cd_read_file_list(field::address_of(list), 0);
+    cd_read_file_list(address_of(list), 0);
     cd_sync_reads(0);
     for (u32 slot = 1; slot <= 2; ++slot) {
       if (!read[slot]) continue;

@@ -73,7 +73,7 @@ void field_movie_on_frame(u32 frame, u32 buffer) {
   g(kDecodedBlock) = static_cast<s32>(decoded);
   if (g(field::kMovieMode) != kFullScreenMode || g(kStaffRollDrawing) != 0) return;
   _sync();
-  at<u32>(field::kCurrentDrawBlock) = field::address_of(&field::draw_block(decoded));
+  at<u32>(field::kCurrentDrawBlock) = address_of(&field::draw_block(decoded));
   if (request().depth24 == 1) field::draw_block(decoded).disp.isrgb24 = 1;
 }
 

@@ -69,8 +69,8 @@ u32 snapshot_bytes() {
 
 [[noreturn]] void stop_too_large(u32 bytes) {
   const u32 arguments[2] = {bytes, kAreaBytes};
-  console_printf(field::address_of("Field snapshot of %d bytes does not fit its %d-byte area\n"),
-                 field::address_of(arguments));
+  console_printf(address_of("Field snapshot of %d bytes does not fit its %d-byte area\n"),
+                 address_of(arguments));
   __builtin_trap();
 }
 
@@ -99,7 +99,7 @@ void write_actor_record(s32 i) {
   const FieldDescriptor& d = field_script::descriptor(i);
   const FieldActor& a = field_script::actor_record(d.actor);
   const u32 r = cursor();
-  libc_memcpy(r + kRecordRotation, field::address_of(&d.rotation), sizeof(SVECTOR));
+  libc_memcpy(r + kRecordRotation, address_of(&d.rotation), sizeof(SVECTOR));
   folded<u32>(r + kRecordFlags) = d.flags;
   write_sprite_block(r + kRecordSprite, d.model);
   cursor() = r + kRecordActor;
@@ -234,7 +234,7 @@ void field_save_snapshot() {
   folded<u8>(kArea) = static_cast<u8>(c.descriptor_count);
   cursor() += kPanorama;
   put(field::kPanorama, kPanoramaBytes);
-  put(field::address_of(&field::view().world_angles), kViewMatricesBytes);
+  put(address_of(&field::view().world_angles), kViewMatricesBytes);
   put(c.collision_attributes, kAttributesBytes);
   put(field::kWork, kWorkBytes);
   put(field::kView, kCameraBytes);
@@ -249,7 +249,7 @@ void field_save_snapshot() {
   if (field_script::monitor_attached()) {
     const u32 size = cursor() - kArea;
     const u32 arguments[2] = {size, size};
-    console_printf(field::address_of("SAVESIZE=%d %x\n"), field::address_of(arguments));
+    console_printf(address_of("SAVESIZE=%d %x\n"), address_of(arguments));
   }
 }
 
@@ -259,7 +259,7 @@ void field_snapshot_restore_records() {
   c.descriptor_count = folded<u8>(kArea);
   cursor() += kPanorama;
   take(field::kPanorama, kPanoramaBytes);
-  take(field::address_of(&field::view().world_angles), kViewMatricesBytes);
+  take(address_of(&field::view().world_angles), kViewMatricesBytes);
   take(c.collision_attributes, kAttributesBytes);
   take(field::kWork, kWorkBytes);
   take(field::kView, kCameraBytes);
@@ -267,7 +267,7 @@ void field_snapshot_restore_records() {
   for (s32 i = 0; i < n; ++i) {
     FieldDescriptor& d = field_script::descriptor(i);
     FieldActor& a = field_script::actor_record(d.actor);
-    take(field::address_of(&d.rotation), sizeof(SVECTOR));
+    take(address_of(&d.rotation), sizeof(SVECTOR));
     d.flags = static_cast<u16>(folded<u32>(cursor()));
     cursor() += kRecordActor - kRecordFlags;
     const u32 list = a.list;
@@ -295,7 +295,7 @@ void field_snapshot_restore_after_layers() {
   read_alternate_sprites();
   components().descriptor_count = folded<u8>(kArea);
   cursor() = kArea + kViewMatrices;
-  take(field::address_of(&field::view().world_angles), kViewMatricesBytes);
+  take(address_of(&field::view().world_angles), kViewMatricesBytes);
   cursor() = kArea + kActors;
   const bool gears_changed = party_changed_gears();
   const s32 n = actor_count();

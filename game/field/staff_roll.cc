@@ -43,7 +43,7 @@ constexpr s32 kHeight = 224;
 constexpr u8 kGrey = 128;
 
 s32& g(u32 address) { return at<s32>(address); }
-u32 rect(const RECT& r) { return field::address_of(&r); }
+u32 rect(const RECT& r) { return address_of(&r); }
 StaffRollLine& line(u32 n) {
   return folded<StaffRollLine>(at<u32>(kRollLines) + sizeof(StaffRollLine) * n);
 }
@@ -61,8 +61,8 @@ u32 read_file(s32 file) {
 // A band from y0 (shade0) to y1 (shade1) across the wide screen, subtracting its shade.
 void build_band(u32 which, s16 y0, u8 shade0, s16 y1, u8 shade1) {
   POLY_GT4& q = band(which, 0);
-  SetPolyGT4(field::address_of(&q));
-  SetSemiTrans(field::address_of(&q), 1);
+  SetPolyGT4(address_of(&q));
+  SetSemiTrans(address_of(&q), 1);
   q.x0 = q.x2 = 0;
   q.x1 = q.x3 = kWide;
   q.y0 = q.y1 = y0;
@@ -83,10 +83,10 @@ void build_lines() {
   for (u32 n = 0; n < kLines; ++n) {
     for (u32 b = 0; b < 2; ++b) {
       for (u32 k = 0; k < StaffRollLine::kSprites; ++k) {
-        SetDrawMode(field::address_of(&line(n).modes[b][k]), 0, 0,
+        SetDrawMode(address_of(&line(n).modes[b][k]), 0, 0,
                     GetTPage(1, 0, kTextureX + 64 * static_cast<s32>(k), 0), 0);
         SPRT& s = line(n).sprites[b][k];
-        SetSprt(field::address_of(&s));
+        SetSprt(address_of(&s));
         s.r0 = s.g0 = s.b0 = kGrey;
         s.x0 = static_cast<s16>(64 + 128 * k);
         s.y0 = static_cast<s16>(kLineRows * n);
@@ -106,8 +106,8 @@ void define_blocks(s32 width, u8 depth24) {
   for (u32 b = 0; b < 2; ++b) {
     FieldDrawBlock& block = field::draw_block(b);
     const s32 y = field::kBufferRowStep * static_cast<s32>(b);
-    SetDefDrawEnv(field::address_of(&block.draw), y, width, kHeight);
-    SetDefDispEnv(field::address_of(&block.disp), field::kBufferRowStep - y, width, kHeight);
+    SetDefDrawEnv(address_of(&block.draw), y, width, kHeight);
+    SetDefDispEnv(address_of(&block.disp), field::kBufferRowStep - y, width, kHeight);
     block.disp.isrgb24 = depth24;
     block.disp.isinter = 0;
   }
@@ -115,8 +115,8 @@ void define_blocks(s32 width, u8 depth24) {
 
 void put_current_environments() {
   FieldDrawBlock& block = field::current_draw_block();
-  PutDispEnv(field::address_of(&block.disp));
-  PutDrawEnv(field::address_of(&block.draw));
+  PutDispEnv(address_of(&block.disp));
+  PutDrawEnv(address_of(&block.draw));
 }
 
 void start() {
@@ -183,7 +183,7 @@ void render_line() {
   const s32 left = g(kRollBytesLeft);
   const u32 available =
       left < 1 ? 0 : (static_cast<u32>(left) < kLineBytes ? static_cast<u32>(left) : kLineBytes);
-  libc_memcpy(field::address_of(text), at<u32>(kRollPosition), static_cast<s32>(available));
+  libc_memcpy(address_of(text), at<u32>(kRollPosition), static_cast<s32>(available));
   const s16 row = static_cast<s16>(kLineRows * (static_cast<u32>(g(kRollVramRow)) & 15));
   u32 consumed = 0;
   u32 cells = 0;
@@ -200,7 +200,7 @@ void render_line() {
     consumed += 2;
     const RECT cell = {static_cast<s16>(kTextureX + kCellWords * cells), row, kCellWords,
                        kLineRows};
-    render_cell(code, cell, field::address_of(glyph));
+    render_cell(code, cell, address_of(glyph));
     cells += 1;
     qel_loop_poll();
   }
@@ -217,13 +217,13 @@ void render_line() {
 void link_frame() {
   const u32 b = static_cast<u32>(field::draw_buffer_index());
   const u32 entry = field::overlay_entry(0);
-  for (u32 which = 0; which < 2; ++which) AddPrim(entry, field::address_of(&band(which, b)));
+  for (u32 which = 0; which < 2; ++which) AddPrim(entry, address_of(&band(which, b)));
   for (u32 n = 0; n < kLines; ++n) {
     StaffRollLine& l = line(n);
     for (u32 k = 0; k < StaffRollLine::kSprites; ++k) {
       l.sprites[b][k].y0 = static_cast<s16>((l.sprites[1 - b][k].y0 - 1) & 0xFF);
-      AddPrim(entry, field::address_of(&l.sprites[b][k]));
-      AddPrim(entry, field::address_of(&l.modes[b][k]));
+      AddPrim(entry, address_of(&l.sprites[b][k]));
+      AddPrim(entry, address_of(&l.modes[b][k]));
     }
   }
 }
@@ -235,7 +235,7 @@ void present_frame() {
   _sync();
   VSync(2);
   FieldDrawBlock& block = field::current_draw_block();
-  ClearImage(field::address_of(&block.draw.clip), 0, 0, 0);
+  ClearImage(address_of(&block.draw.clip), 0, 0, 0);
   put_current_environments();
   DrawOTag(field::overlay_entry(FieldDrawBlock::kOverlayEntries - 1));
   if (g(kStaffRollEnabled) != 0 && (g(kRollPassCount) & 15) == 0) render_line();

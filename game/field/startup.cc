@@ -14,7 +14,6 @@
 
 namespace {
 
-using field::address_of;
 
 template <class T>
 void store(u32 address, T value) {

@@ -6,8 +6,6 @@
 #include "runtime/types.h"
 
 namespace gear_model {
-// A record's game address.
-inline u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
 
 // The lowest of slots 0..7 whose bit the mask sets; 8 when none is.
 u32 lowest_named_slot(u32 mask);

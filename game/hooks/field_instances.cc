@@ -18,8 +18,6 @@ constexpr u32 kMatrixWords = 8;
 s32& margin_x() { return at<s32>(field::kModelCullMarginX); }
 s32& margin_y() { return at<s32>(field::kModelCullMarginY); }
 
-u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
-
 // A corner of the instance's square, projected; x and y are the packed word's signed halves.
 struct Corner {
   s32 x, y;

@@ -24,7 +24,6 @@ constexpr u32 kFillLimit = 16;
 constexpr u32 kZeroStripLimit = 8;
 
 Panorama& record(u32 panorama) { return folded<Panorama>(panorama); }
-u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
 
 // How far a texel column moves per screen pixel column, by colour depth.
 u32 texel_shift(s32 mode) { return static_cast<u32>(2 - mode) & 31; }

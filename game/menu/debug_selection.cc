@@ -22,7 +22,6 @@ constexpr s32 kReportGrouping = 3;
 constexpr s32 kReportRows = 15;
 constexpr s32 kReportColumns = 32940;
 
-u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
 MenuDisplayBuffer& current() { return folded<MenuDisplayBuffer>(state().draw_buffer); }
 
 using Selection = DebugSelection;

@@ -909,7 +909,6 @@ QEL_FLAG_AT(member_marks_allocated, 103);
 namespace menu {
 inline MenuState& state() { return folded<MenuState>(at<u32>(kStateCurrent)); }
 inline MenuFlagBlock& flags() { return folded<MenuFlagBlock>(state().flag_block); }
-inline u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
 // Copy `buffer_index` of a widget's primitive pair: the half this frame's layout writes.
 inline u8 layout_copy() { return static_cast<u8>(state().buffer_index); }
 // The frame's ordering-table entry n.
@@ -961,6 +960,9 @@ u32 read_save_icon();
 void finish_shared_resources(u32 icon);
 // A portrait's TIM uploaded with its palette and pixels moved to the given places in video memory.
 void load_portrait(u32 tim, s32 clut_x, s32 clut_y, s32 image_x, s32 image_y);
+// The party slots' portraits (resource file entry 4) at their frames' places (sheet cells 331 to
+// 333; slot 1's image 12 units further right), for the slots whose character is not 255.
+void load_party_portraits(u32 file);
 // A debug start's effect bank: file 5 of the menu's second directory, added to the sound driver.
 void add_debug_effect_bank();
 }  // namespace menu

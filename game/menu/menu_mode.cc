@@ -24,7 +24,6 @@ constexpr u32 kDebugGold = 999'999'999;
 constexpr u32 kMarkerBytes = 4;
 constexpr s32 kReadWhole = 128;
 
-u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
 MenuDisplayBuffer& buffer(u32 index) { return state().draw_buffers[index]; }
 
 // A heap block that keeps [start, marker) for a program read there: a marker from the top of

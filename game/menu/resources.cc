@@ -104,6 +104,22 @@ void load_portrait(u32 tim, s32 clut_x, s32 clut_y, s32 image_x, s32 image_y) {
   LoadImage(image.prect, image.paddr);
 }
 
+void load_party_portraits(u32 file) {
+  Placement frames[kPartySlots] = {};
+  for (u32 k = 0; k < kPartySlots; k++) {
+    Placement& p = frames[k];
+    sprite_sheet_get_texture(state().sprite_sheet, kPortraitFrameCell + k, address_of(&p.parts),
+                             address_of(&p.mode), address_of(&p.clut_x), address_of(&p.clut_y),
+                             address_of(&p.image_x), address_of(&p.image_y));
+  }
+  frames[1].image_x += kSlot1ImageShift;
+
+  const u32 portraits = text_unpack_lzss_alloc(entry(file, kPortraits), heap::kFromTop);
+  load_portraits(portraits, frames);
+  _sync();
+  heap_free(portraits);
+}
+
 void add_debug_effect_bank() {
   cd_select_directory(kMenuGroup, kBankSub);
   const s32 size = cd_get_aligned_file_size(kEffectBankFile);
@@ -128,20 +144,7 @@ void menu_load_resources() {
   libc_strcpy(card + kOtherSaveNamePrefix, address_of("BASLUS-27410"));
   finish_shared_resources(icon);
 
-  Placement frames[kPartySlots] = {};
-  for (u32 k = 0; k < kPartySlots; k++) {
-    Placement& p = frames[k];
-    sprite_sheet_get_texture(s.sprite_sheet, kPortraitFrameCell + k, address_of(&p.parts),
-                             address_of(&p.mode), address_of(&p.clut_x), address_of(&p.clut_y),
-                             address_of(&p.image_x), address_of(&p.image_y));
-  }
-  frames[1].image_x += kSlot1ImageShift;
-
-  const u32 portraits = text_unpack_lzss_alloc(entry(file, kPortraits), heap::kFromTop);
-  load_portraits(portraits, frames);
-  _sync();
-  heap_free(portraits);
-
+  load_party_portraits(file);
   if (debug_start() != 0) add_debug_effect_bank();
   s.effect_bank = at<u32>(kSoundEffectBank);
   heap_free(file);

@@ -22,8 +22,6 @@ constexpr u32 kReportFileBreak = 258;
 constexpr u32 kReportToFile = 0x80032DCC;
 constexpr u32 kReportToConsole = 0x800379C8;
 
-u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
-
 void print(const char* format, u32 first = 0, u32 second = 0) {
   const u32 arguments[2] = {first, second};
   console_printf(address_of(format), address_of(arguments));

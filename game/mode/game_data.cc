@@ -21,8 +21,6 @@ constexpr u32 kDecodedNameBytes = 2 * kNameCodes + 1;
 constexpr s32 kReadWhole = 128;
 constexpr s32 kWholeRange = 254;
 
-u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
-
 GameData& game_data() { return at<GameData>(kGameData); }
 
 // As loaded, a slot holds up to ten little-endian character codes ended by 0x000F.

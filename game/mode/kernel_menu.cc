@@ -20,8 +20,6 @@ constexpr u16 kMenuOwnerTag = 6;
 constexpr u32 kTriangleLength = 4;
 constexpr u8 kFlatTriangle = 0x20;
 
-u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
-
 KernelBuffer& buffer(u32 index) {
   return at<KernelBuffer>(kKernelMenuBuffers + sizeof(KernelBuffer) * index);
 }

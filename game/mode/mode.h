@@ -146,12 +146,17 @@ struct CharacterEntry {
   u16 field0;
   u8 value2;
   u8 value3;  // 100: `field0` is a status bit word as well
-  u8 value4;  // the attack value
-  u8 unk5[3];
+  u8 value4;  // the attack value; the element byte of character 4's commands 4 and 5
+  u8 unk5;
+  u8 id;
+  u8 unk7;
 };
 static_assert(sizeof(CharacterEntry) == 8);
+static_assert(__builtin_offsetof(CharacterEntry, id) == 6);
 
-// A character's record: the fields the menu's derived values and shown figures read and write.
+// A character's record (in the game data, and as a combatant's pilot in battle). The menu's
+// names stand beside the battle's where both name the same bytes; the status words are one
+// array of eleven groups and, under the schema's names, the words one by one.
 struct CharacterRecord {
   CharacterEntry entries[4];
   u8 unk20[8];
@@ -166,15 +171,30 @@ struct CharacterRecord {
   u8 equip5F;
   u8 hpBonus;
   u8 epBonus;
-  u16 flags32;
-  u8 unk34[16];
+  union {
+    u16 flags32;
+    u16 traitFlags;
+  };
+  union {
+    u16 flags34;
+    u16 protectionFlags;
+  };
+  u16 flags36;  // 0x4000 and 0x2000: ether commands may heal this character
+  u16 weakness;  // element bits
+  union {
+    u16 field3A;
+    u16 finishCount;
+  };
+  u32 expTotalA;
+  u32 expTotalB;
   u32 expNextA;  // experience to the next level, the first and the second kind
   u32 expNextB;
   u16 hp;
   u16 maxHp;
   u16 ep;
   u16 maxEp;
-  u8 unk54[2];
+  u8 field54;
+  u8 useGain;
   u8 characterId;
   u8 unk57;
   u8 attack;
@@ -183,33 +203,56 @@ struct CharacterRecord {
   u8 ether;
   u8 etherDefense;
   u8 unk5D;
-  u8 field5E;
-  u8 field5F;
-  u8 unk60[2];
+  union {
+    u8 field5E;
+    u8 hitRate;
+  };
+  union {
+    u8 field5F;
+    u8 evasionRate;
+  };
+  u8 effectRate;
+  u8 field61;
   u8 level;
   u8 level2;
-  u8 unk64[6];
+  u8 field64[4];
+  u8 unk68[2];
   u8 weapons[5];
   u8 entryItems[5];
   u8 accessories[3];
   u8 field77;
-  u8 field78;  // the scripts keep field77 + field78 at a value they set
-  u8 unk79[5];
-  u16 status7E;
-  u8 unk80[2];
-  u16 status82;
-  StatusPair status84;
-  StatusPair status88;
-  StatusPair status8C;
-  u8 unk90[16];
+  union {
+    struct {
+      u8 field78;  // the scripts keep field77 + field78 at a value they set
+      u8 field79;
+      u16 statusWords[11];  // group g at +122 + 2g
+    };
+    struct {
+      u8 unk78[2];
+      u16 status7A;
+      u16 status7C;  // 0x8000 knocked out
+      u16 status7E;
+      u16 status80;
+      u16 status82;
+      StatusPair status84;
+      StatusPair status88;
+      StatusPair status8C;
+    };
+  };
+  u16 useCounts[7];
+  u8 unk9E[2];
   u8 gearId;  // the gear the character pilots, 255 for none
-  u8 fieldA1;
+  union {
+    u8 fieldA1;
+    u8 useGainBonus;
+  };
   u8 unkA2[2];
 };
 static_assert(sizeof(CharacterRecord) == 164);
 #define QEL_CHARACTER_AT(field, offset) \
   static_assert(__builtin_offsetof(CharacterRecord, field) == offset)
 QEL_CHARACTER_AT(entries[3], 24);
+QEL_CHARACTER_AT(unk20, 32);
 QEL_CHARACTER_AT(equipAttack, 40);
 QEL_CHARACTER_AT(equipDefense, 41);
 QEL_CHARACTER_AT(equipSpeed, 42);
@@ -221,35 +264,64 @@ QEL_CHARACTER_AT(equip5F, 47);
 QEL_CHARACTER_AT(hpBonus, 48);
 QEL_CHARACTER_AT(epBonus, 49);
 QEL_CHARACTER_AT(flags32, 50);
+QEL_CHARACTER_AT(traitFlags, 50);
+QEL_CHARACTER_AT(flags34, 52);
+QEL_CHARACTER_AT(protectionFlags, 52);
+QEL_CHARACTER_AT(flags36, 54);
+QEL_CHARACTER_AT(weakness, 56);
+QEL_CHARACTER_AT(field3A, 58);
+QEL_CHARACTER_AT(finishCount, 58);
+QEL_CHARACTER_AT(expTotalA, 60);
+QEL_CHARACTER_AT(expTotalB, 64);
 QEL_CHARACTER_AT(expNextA, 68);
 QEL_CHARACTER_AT(expNextB, 72);
 QEL_CHARACTER_AT(hp, 76);
 QEL_CHARACTER_AT(maxHp, 78);
 QEL_CHARACTER_AT(ep, 80);
 QEL_CHARACTER_AT(maxEp, 82);
+QEL_CHARACTER_AT(field54, 84);
+QEL_CHARACTER_AT(useGain, 85);
 QEL_CHARACTER_AT(characterId, 86);
+QEL_CHARACTER_AT(unk57, 87);
 QEL_CHARACTER_AT(attack, 88);
 QEL_CHARACTER_AT(defense, 89);
 QEL_CHARACTER_AT(speed, 90);
 QEL_CHARACTER_AT(ether, 91);
 QEL_CHARACTER_AT(etherDefense, 92);
+QEL_CHARACTER_AT(unk5D, 93);
 QEL_CHARACTER_AT(field5E, 94);
+QEL_CHARACTER_AT(hitRate, 94);
 QEL_CHARACTER_AT(field5F, 95);
+QEL_CHARACTER_AT(evasionRate, 95);
+QEL_CHARACTER_AT(effectRate, 96);
+QEL_CHARACTER_AT(field61, 97);
 QEL_CHARACTER_AT(level, 98);
 QEL_CHARACTER_AT(level2, 99);
+QEL_CHARACTER_AT(field64, 100);
+QEL_CHARACTER_AT(unk68, 104);
 QEL_CHARACTER_AT(weapons, 106);
 QEL_CHARACTER_AT(entryItems, 111);
 QEL_CHARACTER_AT(accessories, 116);
 QEL_CHARACTER_AT(field77, 119);
 QEL_CHARACTER_AT(field78, 120);
+QEL_CHARACTER_AT(field79, 121);
+QEL_CHARACTER_AT(statusWords, 122);
+QEL_CHARACTER_AT(statusWords[10], 142);
+QEL_CHARACTER_AT(status7A, 122);
+QEL_CHARACTER_AT(status7C, 124);
 QEL_CHARACTER_AT(status7E, 126);
+QEL_CHARACTER_AT(status80, 128);
 QEL_CHARACTER_AT(status82, 130);
 QEL_CHARACTER_AT(status84, 132);
 QEL_CHARACTER_AT(status84.half.permanent, 134);
 QEL_CHARACTER_AT(status88, 136);
 QEL_CHARACTER_AT(status8C, 140);
+QEL_CHARACTER_AT(useCounts, 144);
+QEL_CHARACTER_AT(unk9E, 158);
 QEL_CHARACTER_AT(gearId, 160);
 QEL_CHARACTER_AT(fieldA1, 161);
+QEL_CHARACTER_AT(useGainBonus, 161);
+QEL_CHARACTER_AT(unkA2, 162);
 #undef QEL_CHARACTER_AT
 
 // A weapon entry of a gear.
@@ -258,15 +330,23 @@ struct GearEntry {
   u8 valueE;
   u8 value10;
   u8 value11;  // 100: `field0` supplies the top four bits of `status84`'s permanent half
-  u8 unk5[3];
+  u8 id;
+  u8 unk6[2];
 };
 static_assert(sizeof(GearEntry) == 8);
+static_assert(__builtin_offsetof(GearEntry, id) == 5);
 
-// A gear's record: its parts and weapons, and the values derived from them.
+// A gear's record (in the game data, and as a combatant's gear in battle): its parts and
+// weapons, and the values derived from them. Names as for the character's record.
 struct GearRecord {
-  u8 unk00[4];
+  u8 unk00[2];
+  u8 engine;
+  u8 field03;
   u8 partItems[4];
-  u8 unk08;
+  union {
+    u8 unk08;
+    u8 frame;
+  };
   u8 parts[3];
   u8 weapons[4];
   GearEntry entries[4];
@@ -274,7 +354,9 @@ struct GearRecord {
   u16 fuel;
   u16 maxFuel;
   u8 attack;
-  u8 unk3D[3];
+  u8 unk3D;
+  u8 field3E;
+  u8 attackScale;
   // The sums over the parts.
   u16 equipBodyDefense;
   u16 equipArmor;
@@ -299,20 +381,22 @@ struct GearRecord {
   u32 maxHp;
   u16 field68;
   u16 field6A;
-  u8 unk6C[2];
+  u16 field6C;
   u16 field6E;
   u16 bodyDefense;
   u16 armor;
   u8 field74;  // with `equipAttackScale`, the factor of the gear's attack
   u8 field75;
-  u8 unk76[8];
+  u8 unk76[6];
+  u16 status7C;  // 0x8000 the gear is destroyed
   u16 field7E;
-  u8 unk80[2];
+  u16 status80;
   u16 status82;
   StatusPair status84;
   u8 resistances[16];
   u8 speed;
-  u8 unk99[3];
+  u8 defense;
+  u8 unk9A[2];
   u8 guard;
   u8 field9D;
   u8 frameFactor;
@@ -321,19 +405,28 @@ struct GearRecord {
 };
 static_assert(sizeof(GearRecord) == 164);
 #define QEL_GEAR_AT(field, offset) static_assert(__builtin_offsetof(GearRecord, field) == offset)
+QEL_GEAR_AT(engine, 2);
+QEL_GEAR_AT(field03, 3);
 QEL_GEAR_AT(partItems, 4);
+QEL_GEAR_AT(unk08, 8);
+QEL_GEAR_AT(frame, 8);
 QEL_GEAR_AT(parts, 9);
 QEL_GEAR_AT(weapons, 12);
 QEL_GEAR_AT(entries, 16);
+QEL_GEAR_AT(unk30, 48);
 QEL_GEAR_AT(fuel, 56);
 QEL_GEAR_AT(maxFuel, 58);
 QEL_GEAR_AT(attack, 60);
+QEL_GEAR_AT(unk3D, 61);
+QEL_GEAR_AT(field3E, 62);
+QEL_GEAR_AT(attackScale, 63);
 QEL_GEAR_AT(equipBodyDefense, 64);
 QEL_GEAR_AT(equipArmor, 66);
 QEL_GEAR_AT(equip68a, 68);
 QEL_GEAR_AT(equip68b, 70);
 QEL_GEAR_AT(field48, 72);
 QEL_GEAR_AT(speedPenalty, 74);
+QEL_GEAR_AT(unk4B, 75);
 QEL_GEAR_AT(equipGuard, 76);
 QEL_GEAR_AT(equipHitBonus, 77);
 QEL_GEAR_AT(equipSpeed, 78);
@@ -343,27 +436,35 @@ QEL_GEAR_AT(equipFrameFactor, 84);
 QEL_GEAR_AT(pad55, 85);
 QEL_GEAR_AT(equipAttackScale, 86);
 QEL_GEAR_AT(chargeRate, 87);
+QEL_GEAR_AT(unk58, 88);
 QEL_GEAR_AT(fileVariant, 92);
 QEL_GEAR_AT(spriteVariants, 93);
 QEL_GEAR_AT(hp, 96);
 QEL_GEAR_AT(maxHp, 100);
 QEL_GEAR_AT(field68, 104);
 QEL_GEAR_AT(field6A, 106);
+QEL_GEAR_AT(field6C, 108);
 QEL_GEAR_AT(field6E, 110);
 QEL_GEAR_AT(bodyDefense, 112);
 QEL_GEAR_AT(armor, 114);
 QEL_GEAR_AT(field74, 116);
 QEL_GEAR_AT(field75, 117);
+QEL_GEAR_AT(unk76, 118);
+QEL_GEAR_AT(status7C, 124);
 QEL_GEAR_AT(field7E, 126);
+QEL_GEAR_AT(status80, 128);
 QEL_GEAR_AT(status82, 130);
 QEL_GEAR_AT(status84, 132);
 QEL_GEAR_AT(status84.half.permanent, 134);
 QEL_GEAR_AT(resistances, 136);
 QEL_GEAR_AT(speed, 152);
+QEL_GEAR_AT(defense, 153);
+QEL_GEAR_AT(unk9A, 154);
 QEL_GEAR_AT(guard, 156);
 QEL_GEAR_AT(field9D, 157);
 QEL_GEAR_AT(frameFactor, 158);
 QEL_GEAR_AT(hitBonus, 159);
+QEL_GEAR_AT(unkA0, 160);
 #undef QEL_GEAR_AT
 
 // A character's skill record: the bits gear parts unlock, and the flag a part sets.

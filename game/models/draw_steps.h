@@ -21,8 +21,6 @@ constexpr u32 kRecordBytes = 8;
 // The hooks' order argument.
 enum Order : u32 { kAverage = 0, kFarthest = 1, kNearest = 2 };
 
-inline u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
-
 inline void load_vertex(u32 slot, u32 vertices, u32 index) {
   const u32 v = vertices + 8 * index;
   data(gte::VXY0 + 2 * slot) = folded<s32>(v);

@@ -19,8 +19,6 @@ constexpr u32 kSnapshotBytes = 256;
 constexpr u32 kTestCorners = 1;
 constexpr u32 kTestEdges = 2;
 
-u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
-
 // a→b: halfway from a toward b, truncated toward a.
 s16 toward(s16 a, s16 b) { return static_cast<s16>(a + (b - a) / 2); }
 

@@ -10,8 +10,6 @@ using namespace models;
 
 namespace {
 
-u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
-
 struct Placement {
   s16 mode;
   u16 base_x, base_y;

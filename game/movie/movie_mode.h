@@ -89,7 +89,6 @@ inline MovieBuffer& buffer(u32 index) {
   return at<MovieBuffer>(movie_mode_buffers + sizeof(MovieBuffer) * (index & 1));
 }
 inline MovieBuffer& current_buffer() { return folded<MovieBuffer>(word(movie_mode_current_buffer)); }
-inline u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
 
 // A button set in this frame's word and clear in the previous one.
 inline bool pressed(u32 button) {

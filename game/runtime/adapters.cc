@@ -2,6 +2,7 @@
 #include "models/models.h"
 #include "runtime/adapters.h"
 
+#include "battle/battle.h"
 #include "dialogue/dialogue.h"
 #include "field/actors/actors.h"
 #include "field/view/screen.h"

@@ -6,6 +6,7 @@
 
 #include "gear_model/gear_model.h"
 #include "menu/screens/screens.h"
+#include "menu/screens/shop.h"
 #include "runtime/imports.h"
 
 namespace {
@@ -21,7 +22,6 @@ constexpr u32 kFirstStandIn = 0xF000;
 #pragma clang attribute push(__attribute__((weak)), apply_to = function)
 extern "C" {
 void battle_create_object(u32, u16, u32, u32, s16, s16, s16) { not_built(6); }
-u32 battle_get_slot_bit(u8) { not_built(7); }
 void battle_init_text_quad_pair(u32, u8, u8) { not_built(8); }
 u32 battle_is_target_at_lower_x(u8, u8) { not_built(9); }
 void battle_screen_fade_start(u16, u32, u32, u32, u32) { not_built(10); }
@@ -92,12 +92,62 @@ void name_entry_render_name(u32) { not_built(478); }
 void name_entry_view_start_zoom_in() { not_built(479); }
 s32 name_entry_count_codes(u32) { not_built(480); }
 void name_entry_play_sound(s32) { not_built(481); }
-void item_shop_main() { not_built(213); }
 void gear_shop_main() { not_built(214); }
+// The item shop program's routines, and the battle HUD's quad placement the shop's details use.
+void item_shop_label_render_pairs(u32, u32, s32, s32) { not_built(498); }
+void item_shop_label_render_or_clear_shown(s32, s32, u32, u32, u32) { not_built(499); }
+void item_shop_label_place(s32, u32, u32, u32, u32, s32, s32, s32) { not_built(500); }
+void item_shop_highlight_place(s32) { not_built(501); }
+void item_shop_hide_details(s32, s32) { not_built(502); }
+void item_shop_load_or_release_data_set(s32) { not_built(503); }
+void item_shop_run_frame() { not_built(504); }
+void item_shop_reveal_portraits() { not_built(505); }
+void item_shop_notice_open(s32) { not_built(506); }
+void item_shop_notice_close() { not_built(507); }
+void item_shop_sell_list_run(s32, u32, u32, s32, s32, u32, s32) { not_built(508); }
+void item_shop_list_cursor_alloc() { not_built(509); }
+void item_shop_list_cursor_place(s32) { not_built(510); }
+void item_shop_scroll_bar_show(s32, s32) { not_built(511); }
+u16 item_shop_find_item_holders(u8, s32) { not_built(512); }
+u8 item_shop_find_inventory_count(u32, u32, s32, u8) { not_built(513); }
+void item_shop_tint_quads(s32, u32, s32) { not_built(514); }
+void item_shop_panel_open(s32, s32, s32, s32, s32, s32, s32) { not_built(515); }
+void item_shop_layout_gold_numbers(u32, u32, u32) { not_built(516); }
+void item_shop_layout_notice_total(u32) { not_built(517); }
+void item_shop_markers_open() { not_built(518); }
+void item_shop_markers_close() { not_built(519); }
+s32 item_shop_notice_ask_yes_no(s32) { not_built(520); }
+void battle_quad_place(u32, s32, s32, s32, s32, s32, s32) { not_built(521); }
 void battle_sprite_vm_run(u32) { not_built(220); }
 void battle_sprite_update_ground(u32) { not_built(221); }
 void battle_camera_register_sprite(u32) { not_built(340); }
 void battle_tmd_draw_object(u32, u32, u32, s32, s32) { not_built(341); }
+// The battle frame's steps of the other battle parts.
+void battle_camera_step() { not_built(600); }
+void battle_camera_look_at(u32, u32, u32) { not_built(601); }
+void battle_apply_stage_lights() { not_built(602); }
+void battle_draw_stage_scenery() { not_built(603); }
+void battle_draw_stage_sky() { not_built(604); }
+void battle_keep_selected_object_clear() { not_built(605); }
+void battle_update_objects(s32) { not_built(606); }
+void battle_step_camera_channels(s32) { not_built(607); }
+void battle_update_attached_objects() { not_built(608); }
+void battle_update_light_trackers() { not_built(609); }
+void battle_draw_objects(u32) { not_built(610); }
+void battle_draw_results_hud() { not_built(611); }
+void battle_update_party_panel() { not_built(612); }
+void battle_draw_hud_prims() { not_built(613); }
+void battle_draw_late_hud() { not_built(614); }
+void battle_tick_frame(u32) { not_built(615); }
+void battle_single_action_load(u32) { not_built(617); }
+void battle_single_action_start() { not_built(618); }
+void battle_wait_objects_idle() { not_built(619); }
+u32 battle_is_total_popup_shown() { not_built(620); }
+void battle_create_object_from_files(s32, s32, s32, s32) { not_built(621); }
+void battle_object_follower_create(s32) { not_built(622); }
+// The world map's effect emitters.
+void worldmap_effects_start_emitters(s32, u32, u32) { not_built(660); }
+void worldmap_effects_stop_emitters(s32) { not_built(661); }
 // The gear model animator's step and draw of the layer models.
 }
 #pragma clang attribute pop

@@ -10,7 +10,6 @@ void cd_set_mode(u8 mode);
 
 // The routines behind the signature adapters, with the parameters they declare.
 void battle_create_object(u32 a1, u16 a2, u32 a3, u32 a4, s16 a5, s16 a6, s16 a7);
-u32 battle_get_slot_bit(u8 slot);
 void battle_init_text_quad_pair(u32 a1, u8 a2, u8 a3);
 u32 battle_is_target_at_lower_x(u8 a1, u8 a2);
 void battle_screen_fade_start(u16 a1, u32 a2, u32 a3, u32 a4, u32 a5);
@@ -68,9 +67,10 @@ void battle_stop_color_fade(u32 record);
 void battle_draw_sprite_pool(u32 pool, u32 view, s32 ticks, u32 ordering_table, u32 buffer);
 u32 battle_alloc_effect_sprite(u32 pool, u32 blend);
 u32 item_shop_test_bit(u16 a1, u8 a2);
-// The menu mode's screens: the item shop and gear shop screens' main routines.
-void item_shop_main();
+// The menu mode's screens: the gear shop screen's main routine.
 void gear_shop_main();
+// A textured quad's corners and texture coordinates, as the battle HUD places its quads.
+void battle_quad_place(u32 quad, s32 x, s32 y, s32 u, s32 v, s32 width, s32 height);
 // The battle camera's registration of a marker sprite task, and the battle object drawer of
 // TMD sprites (object, packet buffer, ordering table, depth offset, blend 0 to 4).
 void battle_camera_register_sprite(u32 task);
@@ -82,4 +82,34 @@ void battle_sprite_update_ground(u32 sprite);
 // which the top command loop's save and load commands reach.
 s32 menu_file_screen_run(s32 mode, s32 stays_open);
 void menu_file_info_clear();
+// The battle frame's steps that other battle parts own: the camera, the stage, the objects and
+// their lights, the HUD by frame mode, the tick, the single actions and the wait for idle
+// objects, and the total-damage popup's test.
+void battle_camera_step();
+void battle_camera_look_at(u32 matrix, u32 eye, u32 target);
+void battle_apply_stage_lights();
+void battle_draw_stage_scenery();  // texture scrolls, stage models and backdrops
+void battle_draw_stage_sky();
+void battle_keep_selected_object_clear();
+void battle_update_objects(s32 stage_steps);
+void battle_step_camera_channels(s32 stage_steps);
+void battle_update_attached_objects();
+void battle_update_light_trackers();
+void battle_draw_objects(u32 pulsed_ambient);
+void battle_draw_results_hud();
+void battle_update_party_panel();
+void battle_draw_hud_prims();
+void battle_draw_late_hud();
+void battle_tick_frame(u32 catch_up);
+void battle_single_action_load(u32 request);
+void battle_single_action_start();
+void battle_wait_objects_idle();
+u32 battle_is_total_popup_shown();
+// The battle objects' build of a slot's gear object from the gear load's file list, with its
+// images at (x, y) and its palettes on a row; and the follower task of the slot's object.
+void battle_create_object_from_files(s32 slot, s32 x, s32 y, s32 palette_row);
+void battle_object_follower_create(s32 slot);
+// The world map's effect emitters that the moving actors' ground effects start and stop.
+void worldmap_effects_start_emitters(s32 group, u32 position, u32 angles);
+void worldmap_effects_stop_emitters(s32 group);
 }

@@ -2,13 +2,14 @@
 // arithmetic. The module's exports are in entry.cc.
 #pragma once
 
+#include "battle/global_addresses.h"
 #include "runtime/types.h"
 
 // Console globals the kernel reads or writes.
 namespace globals {
 constexpr u32 kVblankCount = 0x80058960;
 constexpr u32 kCdPendingReadCount = 0x8004FDFC;
-constexpr u32 kBattleTurnsActive = 0x800CCC58;
+constexpr u32 kBattleTurnsActive = game_globals::battle_turns_active;  // u8
 constexpr u32 kFieldCameraCutTimer = 0x800ADC18;
 constexpr u32 kFieldPadPort0AllowedMask = 0x800ADB00;
 constexpr u32 kArenaPauseBlocked = 0x800928C4;

@@ -12,6 +12,9 @@ typedef long long s64;
 
 static_assert(sizeof(u16) == 2 && sizeof(u32) == 4 && sizeof(u64) == 8 && sizeof(void*) == 4);
 
+// The module address of a record the game program holds (its pointers are 32-bit addresses).
+inline u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
+
 // Typed access to memory at a module address (console globals, runtime cells).
 template <class T>
 inline T& at(u32 address) {

@@ -2,6 +2,7 @@
 // carved from the packet queue and linked into one ordering-table entry, the cut variants that
 // keep what lies on one side of a height, the view matrix with the battle camera's report, and
 // the presentation records the host renderer replays.
+#include "battle/battle.h"
 #include "gte/gte.h"
 #include "hooks/scene.h"
 #include "runtime/imports.h"
@@ -82,14 +83,14 @@ constexpr u32 kVariantCutBelow = 1;
 constexpr u32 kVariantCutAbove = 2;
 
 // The battle camera and what its report reads.
-constexpr u32 kBattleCameraViewMatrix = 0x800D30BC;
-constexpr u32 kBattleCameraViewTarget = 0x800D335C;
-constexpr u32 kBattleSlots = 0x800C3EB4;  // 28-byte slots, byte 3 hidden
-constexpr u32 kBattleSlotBytes = 28;
-constexpr u32 kBattleSlotCount = 11;
-constexpr u32 kBattleSprites = 0x800C3EB0 + 35980;
-constexpr u32 kBattleTurnsActive = 0x800CCC58;
-constexpr u32 kBattleSceneData = 0x800658C8;
+constexpr u32 kBattleCameraViewMatrix = battle::kCameraMatrix;
+constexpr u32 kBattleCameraViewTarget = battle::kCameraViewTarget;
+constexpr u32 kBattleSlots = battle::area_field(__builtin_offsetof(BattleArea, slots));
+constexpr u32 kBattleSlotBytes = sizeof(BattleSlot);  // byte 3 hidden
+constexpr u32 kBattleSlotCount = battle::kSlotCount;
+constexpr u32 kBattleSprites = battle::area_field(__builtin_offsetof(BattleArea, sprites));
+constexpr u32 kBattleTurnsActive = battle::kTurnsActive;
+constexpr u32 kBattleSceneData = battle::kSceneData;
 constexpr u32 kSceneFirstPoint = 1148;
 constexpr u32 kSceneSecondPoint = 1154;
 constexpr u32 kKindCombatant = 9;

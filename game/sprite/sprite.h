@@ -209,7 +209,9 @@ constexpr u32 kDefaultScale = 0x800591A8;           // s32
 constexpr u32 kInBattle = 0x800591AD;               // u8
 constexpr u32 kInWorldmap = 0x800591AE;             // u8
 constexpr u32 kBattleModuleLoaded = 0x800591B0;     // u8
+constexpr u32 kSingleActionDone = 0x800591B1;       // u8
 constexpr u32 kRequestedBattleModule = 0x800591B3;  // u8
+constexpr u32 kSingleActionRequest = 0x800591B4;    // u16, 0 for none
 constexpr u32 kPaletteBank = 0x800591B8;            // s32
 constexpr u32 kEffectSource = 0x8005A474;           // SpriteImage shared by effects
 constexpr u32 kSharedSource = 0x8006BE10;           // SpriteImage of the shared children
@@ -362,7 +364,6 @@ constexpr u32 kShareRate = 1u << 9;
 constexpr u32 kHasChildren = 1u << 11;
 
 inline Sprite& sprite_at(u32 sprite) { return folded<Sprite>(sprite); }
-inline u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
 // The sprite's orientation MATRIX inside its renderer.
 inline u32 renderer_matrix(const Sprite& s) {
   return qel_fold(s.renderer) + __builtin_offsetof(SpriteRenderer, matrix);

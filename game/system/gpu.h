@@ -57,14 +57,6 @@ constexpr u32 kDws = 0x800460A0;
 constexpr u32 kDrs = 0x800462DC;
 constexpr u32 kCwc = 0x800465EC;
 constexpr u32 kExeque = 0x8004696C;
-
-// Battle draw buffers.
-constexpr u32 kBattleBuffer0 = 0x800C4A20;
-constexpr u32 kBattleBuffer1 = 0x800C8A90;
-constexpr u32 kBattleBufferOt = 112;
-constexpr u32 kBattleCurrentBuffer = 0x800CCB00;
-constexpr u32 kBattleDrawingState = 0x800CCB04;
-constexpr s32 kBattleOtLength = 4096;
 }  // namespace gpu
 
 struct RECT {

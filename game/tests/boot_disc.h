@@ -64,8 +64,9 @@ inline std::uint32_t digest_group(const char* groups_file, const std::string& na
 
 class SyntheticDisc {
  public:
-  explicit SyntheticDisc(kit::TessaluneDisc::Tables tables, const DiscExtras& extras = {}) {
-    kit::TessaluneDisc disc = kit::TessaluneDisc::standard(tables);
+  explicit SyntheticDisc(kit::TessaluneDisc::Tables tables, const DiscExtras& extras = {})
+      : disc_(kit::TessaluneDisc::standard(tables)) {
+    kit::TessaluneDisc& disc = disc_;
     for (const auto& [address, bytes] : extras.executable) disc.text(address, bytes);
     for (const auto& file : extras.resident) disc.file(1, file);
     for (const auto& [number, file] : extras.replaced) disc.replace(1, number, file);
@@ -97,8 +98,11 @@ class SyntheticDisc {
   }
 
   std::uint32_t first_file_sector() const { return first_file_sector_; }
+  // The disc as built, for where its files lie.
+  const kit::TessaluneDisc& disc() const { return disc_; }
 
  private:
+  kit::TessaluneDisc disc_;
   fs::path folder_;
   std::uint32_t first_file_sector_ = 0;
 };

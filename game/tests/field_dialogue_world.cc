@@ -66,8 +66,6 @@ using namespace field_dialogue;
 
 constexpr u32 kFullWindow = 0x80000FF0;  // RECT {0, 0, 255, 255}, where the fixture keeps it
 
-u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
-
 void set_mode(DR_MODE& mode, s32 rate, s32 x, s32 y, u32 tw) {
   SetDrawMode(address_of(&mode), 0, 0, GetTPage(0, rate, x, y), tw);
 }

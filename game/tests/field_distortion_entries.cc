@@ -45,9 +45,9 @@ void start_field() {
   for (u32 b = 0; b < 2; ++b) {
     FieldDrawBlock& block = field::draw_block(b);
     const s32 row = field::kBufferRowStep * static_cast<s32>(b);
-    SetDefDrawEnv(field::address_of(&block.draw), row, 320, 224);
-    SetDefDrawEnv(field::address_of(&block.draw2), row, 320, 224);
-    SetDefDispEnv(field::address_of(&block.disp), field::kBufferRowStep - row, 320, 224);
+    SetDefDrawEnv(address_of(&block.draw), row, 320, 224);
+    SetDefDrawEnv(address_of(&block.draw2), row, 320, 224);
+    SetDefDispEnv(address_of(&block.disp), field::kBufferRowStep - row, 320, 224);
   }
   field_draw_set_display_areas();
   field::draw_buffer_index() = 1;
@@ -60,8 +60,8 @@ void start_field() {
 // The scene table handed over as the frame end hands it, drawn in the block's environment.
 void draw_frame() {
   FieldDrawBlock& block = field::current_draw_block();
-  PutDrawEnv(field::address_of(&block.draw));
-  DrawOTag(field::address_of(&block.ot[FieldDrawBlock::kClearedEntries - 1]));
+  PutDrawEnv(address_of(&block.draw));
+  DrawOTag(address_of(&block.ot[FieldDrawBlock::kClearedEntries - 1]));
   _sync();
 }
 

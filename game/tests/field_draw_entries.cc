@@ -25,9 +25,9 @@ void start_field() {
   for (u32 b = 0; b < 2; ++b) {
     FieldDrawBlock& block = field::draw_block(b);
     const s32 row = field::kBufferRowStep * static_cast<s32>(b);
-    SetDefDrawEnv(field::address_of(&block.draw), row, 320, 224);
-    SetDefDrawEnv(field::address_of(&block.draw2), row, 320, 224);
-    SetDefDispEnv(field::address_of(&block.disp), field::kBufferRowStep - row, 320, 224);
+    SetDefDrawEnv(address_of(&block.draw), row, 320, 224);
+    SetDefDrawEnv(address_of(&block.draw2), row, 320, 224);
+    SetDefDispEnv(address_of(&block.disp), field::kBufferRowStep - row, 320, 224);
     block.draw.dtd = 1;
   }
   field_draw_set_display_areas();
@@ -184,7 +184,7 @@ u32 marker_routine(u32 entry) {
       return 0;
     case kDrawOverlay: {
       FieldDrawBlock& block = field::current_draw_block();
-      PutDrawEnv(field::address_of(&block.draw));
+      PutDrawEnv(address_of(&block.draw));
       DrawOTag(field::overlay_entry(FieldDrawBlock::kOverlayEntries - 1));
       _sync();
       return 0;

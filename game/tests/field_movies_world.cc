@@ -155,7 +155,7 @@ void SetDefDispEnv(u32 env, s32 y, s32 width, s32 height) {
 void field_draw_switch_block() {
   field::draw_buffer_index() ^= 1;
   at<u32>(field::kCurrentDrawBlock) =
-      field::address_of(&field::draw_block(static_cast<u32>(field::draw_buffer_index())));
+      address_of(&field::draw_block(static_cast<u32>(field::draw_buffer_index())));
   log_call(kCallSwitchBlock, w(field::draw_buffer_index()), at<u32>(kLinkedCount));
 }
 void field_draw_swap_and_clear_ots() {

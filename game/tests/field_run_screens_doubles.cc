@@ -22,12 +22,12 @@ extern "C" void __wrap_mode_run_menu() {
   const u32 blocks = kVramBlocks;
   for (u32 i = 0; i < 6; ++i) {
     RECT r = {at<s16>(blocks + 4 * i), at<s16>(blocks + 4 * i + 2), 64, 32};
-    ClearImage(field::address_of(&r), 255, 0, 255);
+    ClearImage(address_of(&r), 255, 0, 255);
   }
   const s16 columns[] = {704, 960};
   for (const s16 x : columns) {
     RECT r = {x, 480, 64, 32};
-    ClearImage(field::address_of(&r), 0, 255, 0);
+    ClearImage(address_of(&r), 0, 255, 0);
   }
   _sync();
   at<u8>(field_frame::kModeResultCode) = static_cast<u8>(at<u32>(kMenuResult));

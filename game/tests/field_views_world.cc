@@ -21,8 +21,6 @@ void log_call(u32 tag, u32 a = 0, u32 b = 0, u32 c = 0, u32 d = 0, u32 e = 0, u3
   append_call(kCalls, kCallCapacity, words);
 }
 
-u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
-
 constexpr u32 kLinkEnd = 0xFFFFFF;
 
 // Links a primitive of `words` words after its tag at the head of an ordering-table entry.

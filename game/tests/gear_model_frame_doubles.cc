@@ -20,7 +20,6 @@ namespace {
 
 
 u32 w(s32 v) { return static_cast<u32>(v); }
-u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
 
 void rotation_from_angles(ModelNode& n, u32 m) {
   if (n.order_yxz) {

@@ -1,5 +1,6 @@
 // Test doubles for the routines the kernel reaches in subsystems not built yet: each logs its
 // routine index and arguments (as the routine receives them) and returns a marker.
+#include "battle/battle.h"
 #include "dialogue/dialogue.h"
 #include "field/view/screen.h"
 #include "hooks/hooks.h"

@@ -102,14 +102,14 @@ void menu_frame_test::set_up_display() {
   MenuState& s = menu::state();
   SetGeomOffset(160, 112);
   SetGeomScreen(512);
-  SetDefDispEnv(menu::address_of(&s.draw_buffers[0].disp), 224, 320, 224);
-  SetDefDrawEnv(menu::address_of(&s.draw_buffers[0].draw), 0, 320, 224);
-  SetDefDispEnv(menu::address_of(&s.draw_buffers[1].disp), 0, 320, 224);
-  SetDefDrawEnv(menu::address_of(&s.draw_buffers[1].draw), 224, 320, 224);
+  SetDefDispEnv(address_of(&s.draw_buffers[0].disp), 224, 320, 224);
+  SetDefDrawEnv(address_of(&s.draw_buffers[0].draw), 0, 320, 224);
+  SetDefDispEnv(address_of(&s.draw_buffers[1].disp), 0, 320, 224);
+  SetDefDrawEnv(address_of(&s.draw_buffers[1].draw), 224, 320, 224);
   for (MenuDisplayBuffer& b : s.draw_buffers) {
     b.draw.dtd = 1;
     b.draw.isbg = 0;
   }
-  s.draw_buffer = menu::address_of(&s.draw_buffers[1]);
+  s.draw_buffer = address_of(&s.draw_buffers[1]);
   s.buffer_index = 0;
 }

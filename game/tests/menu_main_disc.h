@@ -184,8 +184,9 @@ inline boot_disc::DiscExtras disc_extras(const menu_kit::MenuSet& set) {
 // The booted game program on the kit's disc, run frame by frame.
 class Runner {
  public:
-  Runner() : disc(qel_testkit::disc::TessaluneDisc::Tables::kInExecutable, disc_extras(kit_set)) {
-    auto result = disc.boot();
+  explicit Runner(const qel_game::boot::BootOptions& options = {})
+      : disc(qel_testkit::disc::TessaluneDisc::Tables::kInExecutable, disc_extras(kit_set)) {
+    auto result = disc.boot(options);
     if (!result) {
       error = result.error();
       return;

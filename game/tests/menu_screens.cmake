@@ -9,7 +9,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/menu_widgets_sources.cmake)
 set(menu_screens_game_sources
   menu/resources.cc menu/screens/common.cc menu/screens/member_change_main.cc
   menu/screens/name_entry_main.cc menu/screens/name_entry_grid.cc menu/screens/name_entry_name.cc
-  tests/menu_screens_world.cc tests/menu_screens_entries.cc)
+  tests/menu_screens_world.cc tests/menu_screens_entries.cc tests/menu_screens_file_doubles.cc)
 list(TRANSFORM menu_screens_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 
 qel_add_test_module(qel_test_module_menu_screens STUB_EXPORTS PARTS 2 SOURCES

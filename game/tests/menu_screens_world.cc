@@ -1,8 +1,8 @@
 // The menu screens test module's doubles: the two screens' programs' routines as far as the main
 // routines see them (frames that take their action codes from the script, flip the buffer index,
 // open panels after the script's number of frames and, for the name entry, zoom the view; blocks
-// allocated as the real ones are; everything else logged), the CD file calls served from the
-// files the test placed in memory, the sound driver's bank calls and the translation hooks.
+// allocated as the real ones are; everything else logged). The disc, sound and translation calls
+// are menu_screens_file_doubles.cc's.
 #include "menu/screens/screens.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
@@ -86,17 +86,6 @@ void zoom_view() {
 }
 
 u32 alloc_block(u32 size) { return alloc_zeroed(size); }
-
-u32 directory = 0;
-
-u32 file_entry(s32 file) {
-  const u32 n = at<u32>(kDiscFiles);
-  for (u32 k = 0; k < n && k < kDiscFileCapacity; k++) {
-    const u32 e = kDiscFiles + 4 + 16 * k;
-    if (at<u32>(e) == directory && at<s32>(e + 4) == file) return e;
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -203,35 +192,5 @@ s32 name_entry_count_codes(u32 codes) {
   }
   return 10;
 }
-
-void cd_select_directory(u32 group, u32 sub) {
-  log_call(kTagSelect, group, sub);
-  directory = group + sub;
-}
-
-s32 cd_get_aligned_file_size(s32 file) {
-  log_call(kTagFileSize, static_cast<u32>(file));
-  const u32 e = file_entry(file);
-  return e == 0 ? 0 : static_cast<s32>((at<u32>(e + 12) + 3) & ~3u);
-}
-
-void cd_read_file(s32 file, u32 destination, s32, s32) {
-  log_call(kTagRead, static_cast<u32>(file), destination);
-  if (const u32 e = file_entry(file)) {
-    libc_memmove(destination, at<u32>(e + 8), static_cast<s32>(at<u32>(e + 12)));
-  }
-}
-
-s32 cd_sync_reads(s32) {
-  log_call(kTagSyncReads);
-  return 0;
-}
-
-void sound_add_effect_bank(u32 bank) { log_call(kTagAddBank, bank); }
-void sound_remove_effect_bank(u32 bank) { log_call(kTagRemoveBank, bank); }
-void sound_stop_bank_effects(u32 bank) { log_call(kTagStopBank, bank); }
-
-void qel_locale_menu_labels(u32 sheet) { log_call(kTagLocale, sheet, 0); }
-void qel_locale_menu_words(u32 sheet) { log_call(kTagLocale, sheet, 1); }
 
 }  // extern "C"

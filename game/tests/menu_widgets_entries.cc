@@ -39,8 +39,8 @@ u32 current_ot() { return menu::ot_entry(0); }
 // The frame's swap: the other draw buffer and copy, its table cleared.
 void swap() {
   MenuState& s = menu::state();
-  const u32 first = menu::address_of(&s.draw_buffers[0]);
-  s.draw_buffer = s.draw_buffer == first ? menu::address_of(&s.draw_buffers[1]) : first;
+  const u32 first = address_of(&s.draw_buffers[0]);
+  s.draw_buffer = s.draw_buffer == first ? address_of(&s.draw_buffers[1]) : first;
   s.buffer_index = s.buffer_index == 0 ? 1 : 0;
   ClearOTagR(current_ot(), 16);
 }
@@ -48,10 +48,10 @@ void swap() {
 // The menu's view, rebuilt from its angles and offset as each frame does.
 void load_view() {
   MenuState& s = menu::state();
-  gpu_build_rotation_matrix(menu::address_of(&s.view_angles), menu::address_of(&s.view_matrix));
-  TransMatrix(menu::address_of(&s.view_matrix), menu::address_of(&s.view_offset));
-  set_rotation(menu::address_of(&s.view_matrix));
-  qel_gte_SetTransMatrix(menu::address_of(&s.view_matrix));
+  gpu_build_rotation_matrix(address_of(&s.view_angles), address_of(&s.view_matrix));
+  TransMatrix(address_of(&s.view_matrix), address_of(&s.view_offset));
+  set_rotation(address_of(&s.view_matrix));
+  qel_gte_SetTransMatrix(address_of(&s.view_matrix));
 }
 
 // The widgets of the frame's main list, in its order.
@@ -78,7 +78,7 @@ void scene_draw() {
 void scene_show() {
   _sync();
   RECT screen = {0, 0, 320, 224};
-  ClearImage(menu::address_of(&screen), 0, 0, 0);
+  ClearImage(address_of(&screen), 0, 0, 0);
   DrawOTag(menu::ot_entry(15));
   _sync();
 }
@@ -91,8 +91,8 @@ void bench_layout_and_draw() {
   load_view();
   menu_panel_layout(0, 16, 16, 180, 120, 1, 4, 1);
   menu_panel_layout(1, 200, 40, 100, 60, 0, 4, 0);
-  const u32 labels = menu::address_of(s.list_screen_labels);
-  const u32 shown = menu::address_of(menu::flags().list_screen_labels_shown);
+  const u32 labels = address_of(s.list_screen_labels);
+  const u32 shown = address_of(menu::flags().list_screen_labels_shown);
   for (s32 k = 0; k < 8; k++) menu_label_place(8, labels, 0, shown, k, k % 2, 2 + k % 2);
   menu_highlight_place(2);
   menu_list_cursor_place(3, 0, 0, 0);

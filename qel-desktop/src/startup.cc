@@ -15,6 +15,7 @@
 #include "qel_host/events.h"
 #include "qel_host/utf8.h"
 #include "qel_storage/storage.h"
+#include "qel_ui/bridge/panel_bridge.h"
 
 namespace qel_desktop {
 
@@ -119,6 +120,7 @@ std::expected<void, std::string> run(const Options& given) {
   // Declared in this order so that the host goes first, then the window, then SDL.
   auto sdl = Sdl::init();
   if (!sdl) return fail(sdl.error());
+  qel_ui::bridge::set_clipboard(qel_ui::bridge::sdl_clipboard());
   const Settings settings = open_settings();
   auto window = Window::open("Tessalune Ostravel", 1280, 800);
   if (!window) return fail(window.error());
@@ -205,6 +207,7 @@ std::expected<std::unique_ptr<Host>, std::string> Host::create(Window& window, S
   if (!(scale > 0)) scale = 1.0f;
   qel_host::view::Doors doors = qel_host::view::Doors::stand_ins();
   doors.clock = clock.now;
+  doors.panel = qel_ui::bridge::panel_factory(gpu, settings, clock.now);
   auto view = qel_host::view::View::create(gpu, configuration.format, configuration.width,
                                            configuration.height, scale, settings,
                                            options.show_settings, std::move(doors));

@@ -173,7 +173,7 @@ TEST_F(HostCommands, TheHostLevelCommandsBeforeAnyGame) {
   const std::string missing = (root_.path() / "none.bin").string();
   const std::string refused = reply(R"({"cmd": "import_disc", "path": ")" + missing + "\"}");
   EXPECT_TRUE(refused.starts_with(R"({"error":")")) << refused;
-  EXPECT_TRUE(panel().props.error.starts_with(missing + ": ")) << panel().props.error;
+  EXPECT_TRUE(panel().properties().error.starts_with(missing + ": ")) << panel().properties().error;
 }
 
 TEST_F(HostCommands, TheGamesErrorComesBackAloneAndImportDiscPlays) {

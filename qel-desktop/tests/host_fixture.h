@@ -12,6 +12,7 @@
 #include "desktop_fixture.h"
 #include "qel_desktop/host.h"
 #include "qel_host/events.h"
+#include "qel_ui/bridge/panel_bridge.h"
 
 namespace qel_desktop::testing {
 
@@ -71,8 +72,8 @@ class HostTest : public DesktopTest {
   }
   std::uint64_t frames() { return host_->game()->session().runtime().frames; }
 
-  qel_host::view::StandInPanel& panel() {
-    return static_cast<qel_host::view::StandInPanel&>(host_->view().panel());
+  qel_ui::bridge::PanelBridge& panel() {
+    return static_cast<qel_ui::bridge::PanelBridge&>(host_->view().panel());
   }
 
   std::optional<qel_host::sdl::Sdl> sdl_;

@@ -1,6 +1,6 @@
 // The host in the suite's own process, on a real window of a private X server: the screenshot
 // against the window's picture, minimising and restoring, a game that stops, playing discs,
-// the picker's completion, the statistics line and the wait.
+// the panel driven by a pad, the picker's completion, the statistics line and the wait.
 
 #include <SDL2/SDL.h>
 
@@ -46,10 +46,11 @@ TEST_F(HostTest, TheScreenshotIsTheWindowsPicture) {
 TEST_F(HostTest, WithoutADiscTheWindowHasNoGameAndOffersImportDisc) {
   ASSERT_TRUE(make_host(Options{}));
   EXPECT_EQ(host_->game(), nullptr);
-  EXPECT_TRUE(panel().props.disc_import_offered);
-  EXPECT_TRUE(panel().props.fullscreen_offered);
-  // The panel's import action asks the loop for the picker.
-  ASSERT_TRUE(panel().import_disc);
+  EXPECT_TRUE(panel().properties().disc_import_offered);
+  EXPECT_TRUE(panel().properties().fullscreen_offered);
+  // The panel offers the import, whose request goes to the loop's picker flag.
+  EXPECT_TRUE(panel().panel().get_can_import_disc());
+  EXPECT_TRUE(static_cast<bool>(panel().panel().import_disc_requested()));
   EXPECT_EQ(host_->command({{"cmd", "status"}}),
             (qel_core::json::Value{{"error", "no game: play a disc (--disc)"}}));
 }
@@ -145,15 +146,15 @@ TEST_F(HostTest, AGameThatStopsShowsItsTextInTheOpenedPanelAndTheLoopGoesOn) {
   ASSERT_TRUE(make_host(options));
   EXPECT_FALSE(host_->view().panel_visible());
   for (int i = 0; i < 4; i++) ASSERT_TRUE(frame_after_a_period());
-  EXPECT_EQ(panel().props.error, "");
+  EXPECT_EQ(panel().properties().error, "");
   EXPECT_FALSE(host_->view().panel_visible());
   // The fifth frame calls the routine that is not built.
   ASSERT_TRUE(frame_after_a_period());
-  EXPECT_TRUE(panel().props.error.starts_with("Game stopped: ")) << panel().props.error;
-  EXPECT_TRUE(panel().props.error.ends_with(". Load a state to recover.")) << panel().props.error;
-  EXPECT_NE(panel().props.error.find("stub #81"), std::string::npos) << panel().props.error;
+  EXPECT_TRUE(panel().properties().error.starts_with("Game stopped: ")) << panel().properties().error;
+  EXPECT_TRUE(panel().properties().error.ends_with(". Load a state to recover.")) << panel().properties().error;
+  EXPECT_NE(panel().properties().error.find("stub #81"), std::string::npos) << panel().properties().error;
   EXPECT_TRUE(host_->view().panel_visible());
-  const std::string shown = panel().props.error;
+  const std::string shown = panel().properties().error;
   const std::uint64_t stopped_at = frames();
   for (int i = 0; i < 5; i++) {
     time_ += kFramePeriod;
@@ -161,7 +162,7 @@ TEST_F(HostTest, AGameThatStopsShowsItsTextInTheOpenedPanelAndTheLoopGoesOn) {
     ASSERT_TRUE(presented) << presented.error();
     EXPECT_TRUE(*presented);
   }
-  EXPECT_EQ(panel().props.error, shown);
+  EXPECT_EQ(panel().properties().error, shown);
   EXPECT_EQ(frames(), stopped_at);
 }
 
@@ -173,7 +174,7 @@ TEST_F(HostTest, PlayingADiscStartsTheGameThenTheOtherDiscGoesIntoTheChanger) {
   const auto played = host_->play_disc(first);
   ASSERT_TRUE(played) << played.error();
   EXPECT_EQ(*played, "Playing " + first.string());
-  EXPECT_EQ(panel().props.disc_status, *played);
+  EXPECT_EQ(panel().properties().disc_status, *played);
   EXPECT_FALSE(host_->view().panel_visible());
   qel_host::game::Game* game = host_->game();
   ASSERT_NE(game, nullptr);
@@ -181,15 +182,87 @@ TEST_F(HostTest, PlayingADiscStartsTheGameThenTheOtherDiscGoesIntoTheChanger) {
   const auto changed = host_->play_disc(second);
   ASSERT_TRUE(changed) << changed.error();
   EXPECT_EQ(*changed, "Disc 2 is in the changer for the game's disc changes.");
-  EXPECT_EQ(panel().props.disc_status, *changed);
+  EXPECT_EQ(panel().properties().disc_status, *changed);
   EXPECT_EQ(host_->game(), game);
 
   const fs::path junk = root_.path() / "junk.bin";
   kit::write_file(junk, kit::Bytes(2352 * 20, 0));
   const auto refused = host_->play_disc(junk);
   ASSERT_FALSE(refused);
-  EXPECT_EQ(panel().props.error, junk.string() + ": " + refused.error());
-  EXPECT_EQ(panel().props.disc_status, *changed);
+  EXPECT_EQ(panel().properties().error, junk.string() + ": " + refused.error());
+  EXPECT_EQ(panel().properties().disc_status, *changed);
+}
+
+// A virtual gamepad with every standard button and axis, detached at the end of its scope. Its
+// buttons are set once the view has opened it.
+class VirtualPad {
+ public:
+  VirtualPad() {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    index_ = SDL_JoystickAttachVirtualEx(&desc);
+    EXPECT_GE(index_, 0) << SDL_GetError();
+  }
+  ~VirtualPad() {
+    if (index_ >= 0) SDL_JoystickDetachVirtual(index_);
+  }
+  void press(SDL_GameControllerButton button, bool down = true) {
+    SDL_Joystick* opened = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index_));
+    ASSERT_NE(opened, nullptr) << "the view has not opened the pad";
+    SDL_JoystickSetVirtualButton(opened, button, down ? SDL_PRESSED : SDL_RELEASED);
+    SDL_JoystickUpdate();
+  }
+  void release(SDL_GameControllerButton button) { press(button, false); }
+
+ private:
+  int index_ = -1;
+};
+
+TEST_F(HostTest, APadOpensThePanelPicksASectionAndClosesItWithoutReachingTheGame) {
+  write_disc(data_ / "discs" / "game.bin");
+  Options options;
+  options.disc = data_ / "discs" / "game.bin";
+  ASSERT_TRUE(make_host(options));
+  VirtualPad pad;
+  SDL_PumpEvents();
+  while (auto event = qel_host::sdl::poll_event()) host_->view().handle(*window_, *event);
+  ASSERT_EQ(host_->view().gamepads().size(), 1u);
+  const auto pad_word = [this] {
+    return host_->game()->session().runtime().services().pads.ports[0].buttons;
+  };
+  pad.press(SDL_CONTROLLER_BUTTON_BACK);
+  pad.press(SDL_CONTROLLER_BUTTON_START);
+  ASSERT_TRUE(frame_after_a_period());
+  EXPECT_TRUE(host_->view().panel_visible());
+  pad.release(SDL_CONTROLLER_BUTTON_BACK);
+  pad.release(SDL_CONTROLLER_BUTTON_START);
+  ASSERT_TRUE(frame_after_a_period());
+  // South first only puts the focus into the panel; it stays held from here on.
+  pad.press(SDL_CONTROLLER_BUTTON_A);
+  ASSERT_TRUE(frame_after_a_period());
+  pad.press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+  ASSERT_TRUE(frame_after_a_period());
+  EXPECT_EQ(panel().panel().get_selected_section(), qel_ui::panel::kGraphicsSection);
+  pad.release(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+  ASSERT_TRUE(frame_after_a_period());
+  EXPECT_TRUE(host_->view().panel_visible());
+
+  pad.press(SDL_CONTROLLER_BUTTON_B);
+  ASSERT_TRUE(frame_after_a_period());
+  EXPECT_FALSE(host_->view().panel_visible()) << "East closes the panel";
+  pad.release(SDL_CONTROLLER_BUTTON_B);
+  for (int i = 0; i < 3; i++) {
+    ASSERT_TRUE(frame_after_a_period());
+    EXPECT_EQ(pad_word(), 0u) << "frame " << i << " with South held since the panel was open";
+  }
+  pad.release(SDL_CONTROLLER_BUTTON_A);
+  ASSERT_TRUE(frame_after_a_period());
+  pad.press(SDL_CONTROLLER_BUTTON_A);
+  ASSERT_TRUE(frame_after_a_period());
+  EXPECT_NE(pad_word(), 0u) << "pressed anew, South reaches the game";
 }
 
 TEST(Chosen, SendsTheFirstUtf8PathOrNone) {

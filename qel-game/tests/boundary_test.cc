@@ -68,9 +68,11 @@ TEST(FreshInstance, StartsNormalWithOnlyItsDataInMemory) {
     }
     return true;
   };
-  EXPECT_TRUE(all_zero(0, 0x10000000));
-  EXPECT_TRUE(all_zero(0x100012C0, memory.size()));
-  EXPECT_FALSE(all_zero(0x10000000, 0x100012C0));  // the module's table is in place
+  // The compiled data (the module's table among it) lies from 0x10200000; the fixed cells
+  // below it start zeroed.
+  EXPECT_TRUE(all_zero(0, 0x10200000));
+  EXPECT_TRUE(all_zero(0x102012C0, memory.size()));
+  EXPECT_FALSE(all_zero(0x10200000, 0x102012C0));
 
   const auto id = module.content_id();
   ASSERT_EQ(id.size(), 64u);

@@ -1,6 +1,6 @@
-// Devices and what they make: textures, buffers, command encoders, the queue, error scopes and
-// the blocking poll that completes buffer maps. Every texture stays in the general layout, so
-// commands need only full barriers between them.
+// Devices and what they make: textures, buffers, command encoders with their copies, the queue,
+// error scopes and the blocking poll that completes buffer maps. Every texture stays in the
+// general layout, so commands need only full barriers between them.
 
 #include <cstdio>
 #include <cstring>
@@ -13,17 +13,85 @@ namespace {
 
 constexpr std::uint32_t kRowAlignment = 256;
 
-VkImageSubresourceRange all_layers(std::uint32_t layers) {
-  return {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, layers};
+VkImageSubresourceRange all_layers(TextureFormat format, std::uint32_t layers) {
+  return {aspect_of(format), 0, 1, 0, layers};
 }
 
-VkImageUsageFlags image_usage(std::uint32_t usages) {
+VkImageUsageFlags image_usage(std::uint32_t usages, TextureFormat format) {
   VkImageUsageFlags flags = VK_IMAGE_USAGE_TRANSFER_DST_BIT;  // queue writes and clears
   if (usages & usage::kCopySrc) flags |= VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
   if (usages & usage::kTextureBinding) flags |= VK_IMAGE_USAGE_SAMPLED_BIT;
   if (usages & usage::kStorageBinding) flags |= VK_IMAGE_USAGE_STORAGE_BIT;
-  if (usages & usage::kRenderAttachment) flags |= VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
+  if (usages & usage::kRenderAttachment)
+    flags |= is_depth(format) ? VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT
+                              : VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
   return flags;
+}
+
+// Zeroes a new image: colour formats other than block-compressed ones are cleared, depth to 0.
+void clear_new_image(VkCommandBuffer commands, VkImage image, TextureFormat format,
+                     std::uint32_t layers) {
+  const VkImageSubresourceRange range = all_layers(format, layers);
+  if (is_depth(format)) {
+    const VkClearDepthStencilValue zero{0.0f, 0};
+    vkCmdClearDepthStencilImage(commands, image, VK_IMAGE_LAYOUT_GENERAL, &zero, 1, &range);
+  } else if (texel_bytes(format) != 0) {
+    const VkClearColorValue zero{};
+    vkCmdClearColorImage(commands, image, VK_IMAGE_LAYOUT_GENERAL, &zero, 1, &range);
+  }
+}
+
+bool overlap(std::uint64_t a, std::uint64_t b, std::uint64_t size) {
+  return a < b + size && b < a + size;
+}
+
+// Whether width x height texels from the origin, in `layers` layers, lie inside the texture.
+bool inside(const Extent& size, const Origin& origin, const Extent& extent) {
+  return std::uint64_t{origin.x} + extent.width <= size.width &&
+         std::uint64_t{origin.y} + extent.height <= size.height &&
+         std::uint64_t{origin.layer} + extent.layers <= size.layers;
+}
+
+// The bytes a buffer copy of the extent spans from its offset, with rows and images apart.
+std::uint64_t copy_span(std::uint64_t bytes_per_row, std::uint64_t rows_per_image,
+                        const Extent& extent, std::uint32_t texel) {
+  if (extent.width == 0 || extent.height == 0 || extent.layers == 0) return 0;
+  return bytes_per_row * rows_per_image * (extent.layers - 1) +
+         bytes_per_row * (extent.height - 1) + std::uint64_t{extent.width} * texel;
+}
+
+// What every buffer-and-texture copy checks; the reason it is refused, or none.
+std::optional<std::string> buffer_copy_fault(const TextureState& texture,
+                                             const BufferState& buffer, std::uint64_t offset,
+                                             std::uint32_t bytes_per_row, std::uint32_t rows,
+                                             const Origin& origin, const Extent& extent) {
+  const TextureFormat format = texture.descriptor.format;
+  const std::uint32_t texel = texel_bytes(format);
+  if (texel == 0) return "the texture's format cannot be copied";
+  if (bytes_per_row % kRowAlignment != 0 || std::uint64_t{bytes_per_row} < std::uint64_t{extent.width} * texel ||
+      rows < extent.height || offset % texel != 0)
+    return "the copy's row layout is not allowed";
+  if (!inside(texture.descriptor.size, origin, extent)) return "the copy reaches past the texture";
+  if (is_depth(format) && (origin.x != 0 || origin.y != 0 ||
+                           extent.width != texture.descriptor.size.width ||
+                           extent.height != texture.descriptor.size.height))
+    return "a depth texture is copied whole";
+  if (offset + copy_span(bytes_per_row, rows, extent, texel) > buffer.descriptor.size)
+    return "the copy reaches past the buffer";
+  return std::nullopt;
+}
+
+VkBufferImageCopy buffer_region(std::uint64_t offset, std::uint32_t bytes_per_row,
+                                std::uint32_t rows, TextureFormat format, const Origin& origin,
+                                const Extent& extent) {
+  VkBufferImageCopy region{};
+  region.bufferOffset = offset;
+  region.bufferRowLength = bytes_per_row / texel_bytes(format);
+  region.bufferImageHeight = rows;
+  region.imageSubresource = {aspect_of(format), 0, origin.layer, extent.layers};
+  region.imageOffset = {static_cast<std::int32_t>(origin.x), static_cast<std::int32_t>(origin.y), 0};
+  region.imageExtent = {extent.width, extent.height, 1};
+  return region;
 }
 
 }  // namespace
@@ -59,6 +127,7 @@ void DeviceState::report(ErrorFilter filter, Error error) {
     if (!scope->first) scope->first = std::move(error);
     return;
   }
+  if (uncaptured) return uncaptured(filter, error);
   std::fprintf(stderr, "qel-gfx: uncaptured error: %s\n", error.c_str());
 }
 
@@ -140,6 +209,12 @@ std::uint32_t Texture::usage() const { return state_->descriptor.usage; }
 const std::string& Texture::label() const { return state_->descriptor.label; }
 
 const Limits& Device::limits() const { return state_->limits; }
+const Features& Device::features() const { return state_->features; }
+
+void Device::set_uncaptured_error_handler(
+    std::function<void(ErrorFilter, const Error&)> handler) {
+  state_->uncaptured = std::move(handler);
+}
 const std::string& Device::label() const { return state_->label; }
 
 void Device::report(ErrorFilter filter, Error error) { state_->report(filter, std::move(error)); }
@@ -175,7 +250,7 @@ Texture Device::create_texture(const TextureDescriptor& descriptor) {
   info.arrayLayers = size.layers;
   info.samples = VK_SAMPLE_COUNT_1_BIT;
   info.tiling = VK_IMAGE_TILING_OPTIMAL;
-  info.usage = image_usage(descriptor.usage);
+  info.usage = image_usage(descriptor.usage, descriptor.format);
   info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
   if (const VkResult result = vkCreateImage(state_->device, &info, nullptr, &texture->image);
       result != VK_SUCCESS) {
@@ -200,11 +275,13 @@ Texture Device::create_texture(const TextureDescriptor& descriptor) {
     barrier.newLayout = VK_IMAGE_LAYOUT_GENERAL;
     barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
     barrier.image = texture->image;
-    barrier.subresourceRange = all_layers(size.layers);
+    barrier.subresourceRange = all_layers(descriptor.format, size.layers);
     barrier.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
     vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT,
                          VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 0, nullptr, 0, nullptr, 1,
                          &barrier);
+    full_barrier(commands);
+    clear_new_image(commands, texture->image, descriptor.format, size.layers);
   });
   if (!moved) state_->report(ErrorFilter::Validation, moved.error());
   return Texture(texture);
@@ -222,6 +299,8 @@ Buffer Device::create_buffer(const BufferDescriptor& descriptor) {
   info.size = descriptor.size;
   info.usage = VK_BUFFER_USAGE_TRANSFER_SRC_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT;
   if (descriptor.usage & usage::kUniform) info.usage |= VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT;
+  if (descriptor.usage & usage::kVertex) info.usage |= VK_BUFFER_USAGE_VERTEX_BUFFER_BIT;
+  if (descriptor.usage & usage::kIndex) info.usage |= VK_BUFFER_USAGE_INDEX_BUFFER_BIT;
   if (const VkResult result = vkCreateBuffer(state_->device, &info, nullptr, &buffer->buffer);
       result != VK_SUCCESS) {
     buffer->buffer = VK_NULL_HANDLE;
@@ -242,6 +321,13 @@ Buffer Device::create_buffer(const BufferDescriptor& descriptor) {
   }
   buffer->memory = *memory;
   vkBindBufferMemory(state_->device, buffer->buffer, buffer->memory, 0);
+  // Buffers mapped at creation are written whole by their maker; the others start at zero.
+  if (!descriptor.mapped_at_creation) {
+    const VkBuffer handle = buffer->buffer;
+    const auto zeroed = state_->run_now(
+        [&](VkCommandBuffer commands) { vkCmdFillBuffer(commands, handle, 0, VK_WHOLE_SIZE, 0); });
+    if (!zeroed) state_->report(ErrorFilter::OutOfMemory, zeroed.error());
+  }
   return Buffer(buffer);
 }
 
@@ -291,41 +377,159 @@ CommandEncoder Device::create_command_encoder() {
 
 std::uint32_t Device::uniform_offset_alignment() const { return state_->uniform_alignment; }
 
+namespace {
+
+// Reports a fault under the operation's name, the encoder's own first (it takes no copy while
+// finished or inside a pass); whether the command is refused.
+bool refused(EncoderState& encoder, const char* name, std::optional<std::string> fault) {
+  if (encoder.commands == VK_NULL_HANDLE || encoder.finished || encoder.in_pass)
+    fault = "the encoder takes no copy now";
+  if (!fault) return false;
+  encoder.device->report(ErrorFilter::Validation, std::string(name) + ": " + *fault);
+  return true;
+}
+
+// After a recorded copy: the barrier that orders it, and what it keeps alive.
+void recorded(EncoderState& encoder, std::shared_ptr<void> source,
+              std::shared_ptr<void> destination) {
+  full_barrier(encoder.commands);
+  encoder.used.push_back(std::move(source));
+  encoder.used.push_back(std::move(destination));
+}
+
+std::optional<std::string> texture_to_buffer_fault(const TextureState& source,
+                                                   const BufferState& target, std::uint64_t offset,
+                                                   std::uint32_t bytes_per_row, std::uint32_t rows,
+                                                   const Extent& extent) {
+  if (source.image == VK_NULL_HANDLE || target.buffer == VK_NULL_HANDLE)
+    return "the copy names an invalid object";
+  if ((source.descriptor.usage & usage::kCopySrc) == 0)
+    return "the texture lacks the copy-source usage";
+  return buffer_copy_fault(source, target, offset, bytes_per_row, rows, {}, extent);
+}
+
+std::optional<std::string> buffer_to_texture_fault(const BufferState& source,
+                                                   const TextureState& target, std::uint64_t offset,
+                                                   std::uint32_t bytes_per_row, std::uint32_t rows,
+                                                   const Origin& origin, const Extent& extent) {
+  if (source.buffer == VK_NULL_HANDLE || target.image == VK_NULL_HANDLE)
+    return "the copy names an invalid object";
+  if ((target.descriptor.usage & usage::kCopyDst) == 0)
+    return "the texture lacks the copy-destination usage";
+  if (is_depth(target.descriptor.format)) return "a depth texture is not written by copies";
+  return buffer_copy_fault(target, source, offset, bytes_per_row, rows, origin, extent);
+}
+
+std::optional<std::string> texture_to_texture_fault(const TextureState& from, const Origin& at,
+                                                    const TextureState& to, const Origin& into,
+                                                    const Extent& extent) {
+  if (from.image == VK_NULL_HANDLE || to.image == VK_NULL_HANDLE)
+    return "the copy names an invalid object";
+  if ((from.descriptor.usage & usage::kCopySrc) == 0) return "the source lacks the copy-source usage";
+  if ((to.descriptor.usage & usage::kCopyDst) == 0)
+    return "the destination lacks the copy-destination usage";
+  const TextureFormat format = from.descriptor.format;
+  if (format != to.descriptor.format) return "the textures' formats differ";
+  if (is_depth(format) || texel_bytes(format) == 0) return "the format cannot be copied";
+  if (!inside(from.descriptor.size, at, extent)) return "the copy reaches past the source texture";
+  if (!inside(to.descriptor.size, into, extent))
+    return "the copy reaches past the destination texture";
+  if (&from == &to && overlap(at.layer, into.layer, extent.layers))
+    return "the source and destination are the same layers of one texture";
+  return std::nullopt;
+}
+
+std::optional<std::string> buffer_to_buffer_fault(const BufferState& from, std::uint64_t at,
+                                                  const BufferState& to, std::uint64_t into,
+                                                  std::uint64_t size) {
+  if (from.buffer == VK_NULL_HANDLE || to.buffer == VK_NULL_HANDLE)
+    return "the copy names an invalid object";
+  if (at % 4 != 0 || into % 4 != 0 || size % 4 != 0)
+    return "the copy's offsets and size are not multiples of 4";
+  if (at + size > from.descriptor.size) return "the copy reaches past the source";
+  if (into + size > to.descriptor.size) return "the copy reaches past the destination";
+  if (&from == &to && overlap(at, into, size)) return "the source and destination ranges overlap";
+  return std::nullopt;
+}
+
+bool empty(const Extent& extent) {
+  return extent.width == 0 || extent.height == 0 || extent.layers == 0;
+}
+
+}  // namespace
+
 void CommandEncoder::copy_texture_to_buffer(const Texture& texture, const Buffer& buffer,
                                             std::uint64_t offset, std::uint32_t bytes_per_row,
                                             std::optional<std::uint32_t> rows_per_image,
                                             Extent extent) {
-  DeviceState& device = *state_->device;
   const auto& source = *texture.state();
   const auto& target = *buffer.state();
   const std::uint32_t rows = rows_per_image.value_or(extent.height);
-  const Extent size = source.descriptor.size;
-  if (state_->commands == VK_NULL_HANDLE || state_->finished || state_->in_pass ||
-      source.image == VK_NULL_HANDLE || target.buffer == VK_NULL_HANDLE)
-    return device.report(ErrorFilter::Validation, "a copy names an invalid object");
-  if ((source.descriptor.usage & usage::kCopySrc) == 0)
-    return device.report(ErrorFilter::Validation, "the texture lacks the copy-source usage");
-  if (bytes_per_row % kRowAlignment != 0 || bytes_per_row < extent.width * 4 ||
-      rows < extent.height)
-    return device.report(ErrorFilter::Validation, "the copy's row layout is not allowed");
-  if (extent.width > size.width || extent.height > size.height || extent.layers > size.layers)
-    return device.report(ErrorFilter::Validation, "the copy reaches past the texture");
-  const std::uint64_t needed =
-      offset + std::uint64_t{bytes_per_row} * rows * (extent.layers - 1) +
-      std::uint64_t{bytes_per_row} * (extent.height - 1) + extent.width * 4ull;
-  if (needed > target.descriptor.size)
-    return device.report(ErrorFilter::Validation, "the copy reaches past the buffer");
-  VkBufferImageCopy region{};
-  region.bufferOffset = offset;
-  region.bufferRowLength = bytes_per_row / 4;
-  region.bufferImageHeight = rows;
-  region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, extent.layers};
-  region.imageExtent = {extent.width, extent.height, 1};
+  if (refused(*state_, "CommandEncoder::copy_texture_to_buffer",
+              texture_to_buffer_fault(source, target, offset, bytes_per_row, rows, extent)) ||
+      empty(extent))
+    return;
+  const VkBufferImageCopy region =
+      buffer_region(offset, bytes_per_row, rows, source.descriptor.format, {}, extent);
   vkCmdCopyImageToBuffer(state_->commands, source.image, VK_IMAGE_LAYOUT_GENERAL, target.buffer,
                          1, &region);
-  full_barrier(state_->commands);
-  state_->used.push_back(texture.state());
-  state_->used.push_back(buffer.state());
+  recorded(*state_, texture.state(), buffer.state());
+}
+
+void CommandEncoder::copy_buffer_to_texture(const Buffer& buffer, std::uint64_t offset,
+                                            std::uint32_t bytes_per_row,
+                                            std::optional<std::uint32_t> rows_per_image,
+                                            const Texture& texture, Origin origin,
+                                            Extent extent) {
+  const auto& source = *buffer.state();
+  const auto& target = *texture.state();
+  const std::uint32_t rows = rows_per_image.value_or(extent.height);
+  if (refused(*state_, "CommandEncoder::copy_buffer_to_texture",
+              buffer_to_texture_fault(source, target, offset, bytes_per_row, rows, origin,
+                                      extent)) ||
+      empty(extent))
+    return;
+  const VkBufferImageCopy region =
+      buffer_region(offset, bytes_per_row, rows, target.descriptor.format, origin, extent);
+  vkCmdCopyBufferToImage(state_->commands, source.buffer, target.image, VK_IMAGE_LAYOUT_GENERAL,
+                         1, &region);
+  recorded(*state_, buffer.state(), texture.state());
+}
+
+void CommandEncoder::copy_texture_to_texture(const Texture& source, Origin source_origin,
+                                             const Texture& destination, Origin destination_origin,
+                                             Extent extent) {
+  const auto& from = *source.state();
+  const auto& to = *destination.state();
+  if (refused(*state_, "CommandEncoder::copy_texture_to_texture",
+              texture_to_texture_fault(from, source_origin, to, destination_origin, extent)) ||
+      empty(extent))
+    return;
+  VkImageCopy region{};
+  region.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, source_origin.layer, extent.layers};
+  region.srcOffset = {static_cast<std::int32_t>(source_origin.x),
+                      static_cast<std::int32_t>(source_origin.y), 0};
+  region.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, destination_origin.layer, extent.layers};
+  region.dstOffset = {static_cast<std::int32_t>(destination_origin.x),
+                      static_cast<std::int32_t>(destination_origin.y), 0};
+  region.extent = {extent.width, extent.height, 1};
+  vkCmdCopyImage(state_->commands, from.image, VK_IMAGE_LAYOUT_GENERAL, to.image,
+                 VK_IMAGE_LAYOUT_GENERAL, 1, &region);
+  recorded(*state_, source.state(), destination.state());
+}
+
+void CommandEncoder::copy_buffer_to_buffer(const Buffer& source, std::uint64_t source_offset,
+                                           const Buffer& destination,
+                                           std::uint64_t destination_offset, std::uint64_t size) {
+  const auto& from = *source.state();
+  const auto& to = *destination.state();
+  if (refused(*state_, "CommandEncoder::copy_buffer_to_buffer",
+              buffer_to_buffer_fault(from, source_offset, to, destination_offset, size)) ||
+      size == 0)
+    return;
+  const VkBufferCopy region{source_offset, destination_offset, size};
+  vkCmdCopyBuffer(state_->commands, from.buffer, to.buffer, 1, &region);
+  recorded(*state_, source.state(), destination.state());
 }
 
 void CommandEncoder::clear(const Texture& texture, Color color) {
@@ -333,9 +537,13 @@ void CommandEncoder::clear(const Texture& texture, Color color) {
   if (state_->commands == VK_NULL_HANDLE || state_->finished || state_->in_pass ||
       target.image == VK_NULL_HANDLE)
     return state_->device->report(ErrorFilter::Validation, "a clear names an invalid object");
+  if (is_depth(target.descriptor.format) || texel_bytes(target.descriptor.format) == 0)
+    return state_->device->report(ErrorFilter::Validation,
+                                  "CommandEncoder::clear: the format is not cleared by colour");
   const VkClearColorValue value{{static_cast<float>(color.r), static_cast<float>(color.g),
                                  static_cast<float>(color.b), static_cast<float>(color.a)}};
-  const VkImageSubresourceRange range = all_layers(target.descriptor.size.layers);
+  const VkImageSubresourceRange range =
+      all_layers(target.descriptor.format, target.descriptor.size.layers);
   vkCmdClearColorImage(state_->commands, target.image, VK_IMAGE_LAYOUT_GENERAL, &value, 1, &range);
   full_barrier(state_->commands);
   state_->used.push_back(texture.state());
@@ -380,27 +588,40 @@ void Queue::submit(const CommandBuffer& commands) {
   device.in_flight.push_back({fence, encoder});
 }
 
-void Queue::write_texture(const Texture& texture, std::uint32_t layer,
+void Queue::write_texture(const Texture& texture, Origin origin,
                           std::span<const std::uint8_t> data, std::uint32_t bytes_per_row,
                           Extent extent) {
   DeviceState& device = *state_;
+  const auto fail = [&](const std::string& why) {
+    device.report(ErrorFilter::Validation, "Queue::write_texture: " + why);
+  };
   const auto& target = *texture.state();
-  const Extent size = target.descriptor.size;
-  if (target.image == VK_NULL_HANDLE || layer >= size.layers || extent.width > size.width ||
-      extent.height > size.height || bytes_per_row < extent.width * 4 || bytes_per_row % 4 != 0 ||
-      data.size() < std::uint64_t{bytes_per_row} * extent.height)
-    return device.report(ErrorFilter::Validation, "the texture write does not fit");
+  const TextureFormat format = target.descriptor.format;
+  const std::uint32_t texel = texel_bytes(format);
+  if (target.image == VK_NULL_HANDLE) return fail("the texture is invalid");
+  if (texel == 0 || is_depth(format)) return fail("the texture's format is not written");
+  if (!inside(target.descriptor.size, origin, {extent.width, extent.height, 1}))
+    return fail("the write reaches past the texture");
+  if (bytes_per_row % texel != 0 ||
+      std::uint64_t{bytes_per_row} < std::uint64_t{extent.width} * texel ||
+      data.size() < copy_span(bytes_per_row, extent.height, {extent.width, extent.height, 1}, texel))
+    return fail("the rows do not fit the data");
+  if (extent.width == 0 || extent.height == 0) return;
   const std::optional<Buffer> staging = staging_buffer(state_, data, "texture write");
   if (!staging) return;
   const auto written = device.run_now([&](VkCommandBuffer commands) {
-    VkBufferImageCopy region{};
-    region.bufferRowLength = bytes_per_row / 4;
-    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, layer, 1};
-    region.imageExtent = {extent.width, extent.height, 1};
+    const VkBufferImageCopy region =
+        buffer_region(0, bytes_per_row, extent.height, format, origin, {extent.width, extent.height, 1});
     vkCmdCopyBufferToImage(commands, staging->state()->buffer, target.image,
                            VK_IMAGE_LAYOUT_GENERAL, 1, &region);
   });
   if (!written) device.report(ErrorFilter::Validation, written.error());
+}
+
+void Queue::write_texture(const Texture& texture, std::uint32_t layer,
+                          std::span<const std::uint8_t> data, std::uint32_t bytes_per_row,
+                          Extent extent) {
+  write_texture(texture, Origin{0, 0, layer}, data, bytes_per_row, extent);
 }
 
 std::expected<void, Error> Device::poll_wait() {

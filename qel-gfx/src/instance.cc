@@ -1,6 +1,7 @@
 // Instance, adapters and devices over Vulkan.
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -69,6 +70,43 @@ AdapterInfo describe(VkPhysicalDevice physical) {
           properties.properties.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU};
 }
 
+Features features_of(VkPhysicalDevice physical) {
+  VkPhysicalDeviceFeatures features;
+  vkGetPhysicalDeviceFeatures(physical, &features);
+  return {features.independentBlend == VK_TRUE};
+}
+
+constexpr const char* kValidationLayer = "VK_LAYER_KHRONOS_validation";
+
+// Hands the layer's message to every live device of the instance as a validation error.
+VKAPI_ATTR VkBool32 VKAPI_CALL on_message(VkDebugUtilsMessageSeverityFlagBitsEXT,
+                                          VkDebugUtilsMessageTypeFlagsEXT,
+                                          const VkDebugUtilsMessengerCallbackDataEXT* data,
+                                          void* user) {
+  auto* instance = static_cast<InstanceState*>(user);
+  const std::string text =
+      std::string("Vulkan validation: ") + (data->pMessage != nullptr ? data->pMessage : "");
+  bool delivered = false;
+  for (const std::weak_ptr<DeviceState>& weak : instance->devices) {
+    if (const std::shared_ptr<DeviceState> device = weak.lock()) {
+      device->report(ErrorFilter::Validation, text);
+      delivered = true;
+    }
+  }
+  if (!delivered) std::fprintf(stderr, "qel-gfx: %s\n", text.c_str());
+  return VK_FALSE;
+}
+
+VkDebugUtilsMessengerCreateInfoEXT messenger_info(InstanceState* instance) {
+  VkDebugUtilsMessengerCreateInfoEXT info{VK_STRUCTURE_TYPE_DEBUG_UTILS_MESSENGER_CREATE_INFO_EXT};
+  info.messageSeverity = VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT |
+                         VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT;
+  info.messageType = VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT;
+  info.pfnUserCallback = on_message;
+  info.pUserData = instance;
+  return info;
+}
+
 Limits limits_of(VkPhysicalDevice physical) {
   VkPhysicalDeviceMaintenance3Properties maintenance{
       VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_MAINTENANCE_3_PROPERTIES};
@@ -104,8 +142,16 @@ InstanceDescriptor InstanceDescriptor::from_env() {
 }
 
 InstanceState::~InstanceState() {
-  if (instance != VK_NULL_HANDLE) vkDestroyInstance(instance, nullptr);
+  if (instance == VK_NULL_HANDLE) return;
+  if (messenger != VK_NULL_HANDLE) {
+    const auto destroy = reinterpret_cast<PFN_vkDestroyDebugUtilsMessengerEXT>(
+        vkGetInstanceProcAddr(instance, "vkDestroyDebugUtilsMessengerEXT"));
+    if (destroy != nullptr) destroy(instance, messenger, nullptr);
+  }
+  vkDestroyInstance(instance, nullptr);
 }
+
+bool Instance::validating() const { return state_->messenger != VK_NULL_HANDLE; }
 
 std::expected<Instance, Error> Instance::create(const InstanceDescriptor& descriptor) {
   if ((descriptor.backends & static_cast<std::uint32_t>(Backend::Vulkan)) == 0)
@@ -119,8 +165,11 @@ std::expected<Instance, Error> Instance::create(const InstanceDescriptor& descri
     extensions.push_back("VK_KHR_xlib_surface");
   }
   std::vector<const char*> layers;
-  if (descriptor.validation && has_layer("VK_LAYER_KHRONOS_validation"))
-    layers.push_back("VK_LAYER_KHRONOS_validation");
+  const bool validation = descriptor.validation && has_layer(kValidationLayer);
+  if (validation) {
+    layers.push_back(kValidationLayer);
+    extensions.push_back(VK_EXT_DEBUG_UTILS_EXTENSION_NAME);
+  }
   VkApplicationInfo app{VK_STRUCTURE_TYPE_APPLICATION_INFO};
   app.pApplicationName = "qel";
   app.apiVersion = VK_API_VERSION_1_2;
@@ -136,6 +185,14 @@ std::expected<Instance, Error> Instance::create(const InstanceDescriptor& descri
     return std::unexpected(vulkan_text("vkCreateInstance", result));
   }
   state->xlib_surface = surfaces;
+  if (validation) {
+    const auto create = reinterpret_cast<PFN_vkCreateDebugUtilsMessengerEXT>(
+        vkGetInstanceProcAddr(state->instance, "vkCreateDebugUtilsMessengerEXT"));
+    const VkDebugUtilsMessengerCreateInfoEXT messenger = messenger_info(state.get());
+    if (create == nullptr ||
+        create(state->instance, &messenger, nullptr, &state->messenger) != VK_SUCCESS)
+      state->messenger = VK_NULL_HANDLE;
+  }
   return Instance(std::move(state));
 }
 
@@ -155,8 +212,8 @@ std::expected<Adapter, Error> Instance::request_adapter(const RequestAdapterOpti
     vkGetPhysicalDeviceProperties(physical, &properties);
     const int r = rank(properties.deviceType, options.power_preference);
     if (r <= best_rank) continue;
-    auto candidate = std::make_shared<AdapterState>(
-        AdapterState{state_, physical, *family, std::move(info), limits_of(physical)});
+    auto candidate = std::make_shared<AdapterState>(AdapterState{
+        state_, physical, *family, std::move(info), limits_of(physical), features_of(physical)});
     if (options.compatible_surface && !options.compatible_surface->capabilities(Adapter(candidate)))
       continue;
     best_rank = r;
@@ -168,6 +225,18 @@ std::expected<Adapter, Error> Instance::request_adapter(const RequestAdapterOpti
 
 const AdapterInfo& Adapter::info() const { return state_->info; }
 const Limits& Adapter::limits() const { return state_->limits; }
+const Features& Adapter::features() const { return state_->features; }
+
+FormatFeatures Adapter::format_features(TextureFormat format) const {
+  VkFormatProperties properties;
+  vkGetPhysicalDeviceFormatProperties(state_->physical, vulkan_format(format), &properties);
+  const VkFormatFeatureFlags f = properties.optimalTilingFeatures;
+  return {(f & VK_FORMAT_FEATURE_SAMPLED_IMAGE_BIT) != 0,
+          (f & VK_FORMAT_FEATURE_SAMPLED_IMAGE_FILTER_LINEAR_BIT) != 0,
+          (f & (VK_FORMAT_FEATURE_COLOR_ATTACHMENT_BIT |
+                VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT)) != 0,
+          (f & VK_FORMAT_FEATURE_COLOR_ATTACHMENT_BLEND_BIT) != 0};
+}
 
 std::expected<std::pair<Device, Queue>, Error> Adapter::request_device(
     const DeviceDescriptor& descriptor) const {
@@ -177,6 +246,13 @@ std::expected<std::pair<Device, Queue>, Error> Adapter::request_device(
   device->adapter = state_;
   device->label = descriptor.label;
   device->limits = descriptor.required_limits;
+  device->features = state_->features;
+  // Out-of-range reads of buffers stay inside them, as the WebGPU model promises.
+  VkPhysicalDeviceFeatures supported;
+  vkGetPhysicalDeviceFeatures(state_->physical, &supported);
+  VkPhysicalDeviceFeatures enabled{};
+  enabled.independentBlend = supported.independentBlend;
+  enabled.robustBufferAccess = supported.robustBufferAccess;
   const float priority = 1.0f;
   VkDeviceQueueCreateInfo queue{VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO};
   queue.queueFamilyIndex = state_->queue_family;
@@ -186,6 +262,7 @@ std::expected<std::pair<Device, Queue>, Error> Adapter::request_device(
   VkDeviceCreateInfo info{VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO};
   info.queueCreateInfoCount = 1;
   info.pQueueCreateInfos = &queue;
+  info.pEnabledFeatures = &enabled;
   if (state_->instance->xlib_surface) {
     info.enabledExtensionCount = 1;
     info.ppEnabledExtensionNames = &swapchain;
@@ -208,6 +285,9 @@ std::expected<std::pair<Device, Queue>, Error> Adapter::request_device(
       result != VK_SUCCESS) {
     return std::unexpected(vulkan_text("vkCreateCommandPool", result));
   }
+  auto& devices = state_->instance->devices;
+  std::erase_if(devices, [](const std::weak_ptr<DeviceState>& d) { return d.expired(); });
+  devices.push_back(device);
   return std::pair<Device, Queue>(Device(device), Queue(device));
 }
 

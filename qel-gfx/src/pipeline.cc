@@ -3,6 +3,8 @@
 // full barriers, so passes need no dependencies of their own. An object that cannot be made
 // is reported to the error scopes and handed out empty; commands naming it are skipped.
 
+#include <algorithm>
+
 #include "state.h"
 
 namespace qel_gfx {
@@ -21,9 +23,138 @@ VkBlendFactor factor(BlendFactor value) {
       return VK_BLEND_FACTOR_ZERO;
     case BlendFactor::OneMinusSrcAlpha:
       return VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+    case BlendFactor::SrcAlpha:
+      return VK_BLEND_FACTOR_SRC_ALPHA;
+    case BlendFactor::DstAlpha:
+      return VK_BLEND_FACTOR_DST_ALPHA;
+    case BlendFactor::OneMinusDstAlpha:
+      return VK_BLEND_FACTOR_ONE_MINUS_DST_ALPHA;
   }
   return VK_BLEND_FACTOR_ONE;
 }
+
+VkBlendOp operation(BlendOperation value) {
+  switch (value) {
+    case BlendOperation::Add:
+      return VK_BLEND_OP_ADD;
+    case BlendOperation::ReverseSubtract:
+      return VK_BLEND_OP_REVERSE_SUBTRACT;
+    case BlendOperation::Max:
+      return VK_BLEND_OP_MAX;
+  }
+  return VK_BLEND_OP_ADD;
+}
+
+VkCompareOp compare_op(CompareFunction value) {
+  switch (value) {
+    case CompareFunction::Never:
+      return VK_COMPARE_OP_NEVER;
+    case CompareFunction::Less:
+      return VK_COMPARE_OP_LESS;
+    case CompareFunction::Equal:
+      return VK_COMPARE_OP_EQUAL;
+    case CompareFunction::LessEqual:
+      return VK_COMPARE_OP_LESS_OR_EQUAL;
+    case CompareFunction::Greater:
+      return VK_COMPARE_OP_GREATER;
+    case CompareFunction::NotEqual:
+      return VK_COMPARE_OP_NOT_EQUAL;
+    case CompareFunction::GreaterEqual:
+      return VK_COMPARE_OP_GREATER_OR_EQUAL;
+    case CompareFunction::Always:
+      return VK_COMPARE_OP_ALWAYS;
+  }
+  return VK_COMPARE_OP_ALWAYS;
+}
+
+VkFormat vertex_format(VertexFormat value) {
+  switch (value) {
+    case VertexFormat::Float32:
+      return VK_FORMAT_R32_SFLOAT;
+    case VertexFormat::Float32x2:
+      return VK_FORMAT_R32G32_SFLOAT;
+    case VertexFormat::Float32x3:
+      return VK_FORMAT_R32G32B32_SFLOAT;
+    case VertexFormat::Float32x4:
+      return VK_FORMAT_R32G32B32A32_SFLOAT;
+    case VertexFormat::Uint32:
+      return VK_FORMAT_R32_UINT;
+    case VertexFormat::Uint32x2:
+      return VK_FORMAT_R32G32_UINT;
+    case VertexFormat::Uint32x3:
+      return VK_FORMAT_R32G32B32_UINT;
+    case VertexFormat::Uint32x4:
+      return VK_FORMAT_R32G32B32A32_UINT;
+  }
+  return VK_FORMAT_R32_SFLOAT;
+}
+
+VkCullModeFlags cull_flags(CullMode mode) {
+  switch (mode) {
+    case CullMode::None:
+      return VK_CULL_MODE_NONE;
+    case CullMode::Front:
+      return VK_CULL_MODE_FRONT_BIT;
+    case CullMode::Back:
+      return VK_CULL_MODE_BACK_BIT;
+  }
+  return VK_CULL_MODE_NONE;
+}
+
+VkPipelineColorBlendAttachmentState blend_attachment(const std::optional<BlendState>& blend) {
+  VkPipelineColorBlendAttachmentState state{};
+  state.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT |
+                         VK_COLOR_COMPONENT_B_BIT | VK_COLOR_COMPONENT_A_BIT;
+  if (!blend) return state;
+  state.blendEnable = VK_TRUE;
+  state.srcColorBlendFactor = factor(blend->color.src);
+  state.dstColorBlendFactor = factor(blend->color.dst);
+  state.colorBlendOp = operation(blend->color.operation);
+  state.srcAlphaBlendFactor = factor(blend->alpha.src);
+  state.dstAlphaBlendFactor = factor(blend->alpha.dst);
+  state.alphaBlendOp = operation(blend->alpha.operation);
+  return state;
+}
+
+bool dynamic(BindingKind kind) { return kind == BindingKind::DynamicUniformBuffer; }
+
+std::uint64_t index_bytes(IndexFormat format) { return format == IndexFormat::Uint16 ? 2 : 4; }
+
+// Whether a group made for one layout may stand where the pipeline expects another.
+bool compatible(const BindGroupLayoutState& a, const BindGroupLayoutState& b) {
+  return &a == &b || a.entries == b.entries;
+}
+
+// Reports a refused pass command under its name.
+void refuse(RenderPassState& pass, const char* name, const std::string& why) {
+  pass.encoder->device->report(ErrorFilter::Validation, std::string(name) + ": " + why);
+}
+
+// What a draw needs before it is recorded: the pipeline with each of its bind groups and vertex
+// buffers, and, given the first vertex and the count, vertices within the buffers. The fault,
+// or none.
+std::optional<std::string> draw_fault(
+    const RenderPassState& pass, std::optional<std::pair<std::uint64_t, std::uint64_t>> range) {
+  if (!pass.pipeline) return "no pipeline is set";
+  const auto& groups = pass.pipeline->layout->groups;
+  for (std::size_t i = 0; i < groups.size(); i++) {
+    if (i >= pass.groups.size() || !pass.groups[i])
+      return "bind group " + std::to_string(i) + " is not set";
+    if (!compatible(*pass.groups[i], *groups[i]))
+      return "bind group " + std::to_string(i) + " does not fit the pipeline's layout";
+  }
+  const auto& buffers = pass.pipeline->buffers;
+  for (std::size_t slot = 0; slot < buffers.size(); slot++) {
+    if (slot >= pass.vertex_bytes.size() || !pass.vertex_bytes[slot])
+      return "vertex buffer " + std::to_string(slot) + " is not set";
+    const auto [stride, reads] = buffers[slot];
+    if (!range || range->second == 0 || reads == 0) continue;
+    if ((range->first + range->second - 1) * stride + reads > *pass.vertex_bytes[slot])
+      return "the draw reads past vertex buffer " + std::to_string(slot);
+  }
+  return std::nullopt;
+}
+
 
 VkShaderStageFlags stages(std::uint32_t visibility) {
   VkShaderStageFlags flags = 0;
@@ -36,7 +167,10 @@ VkDescriptorType descriptor_type(BindingKind kind) {
   switch (kind) {
     case BindingKind::DynamicUniformBuffer:
       return VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC;
+    case BindingKind::UniformBuffer:
+      return VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
     case BindingKind::FloatTexture:
+    case BindingKind::UintTexture:
       return VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE;
     case BindingKind::FilteringSampler:
       return VK_DESCRIPTOR_TYPE_SAMPLER;
@@ -44,28 +178,48 @@ VkDescriptorType descriptor_type(BindingKind kind) {
   return VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE;
 }
 
+// Whether a texture of the format may be bound as the kind says.
+bool binds_as(TextureFormat format, BindingKind kind) {
+  const bool uint = format == TextureFormat::R16Uint;
+  return kind == BindingKind::UintTexture ? uint : !uint && !is_depth(format);
+}
+
 }  // namespace
 
-VkRenderPass DeviceState::render_pass(VkFormat format, bool clear) {
-  for (const auto& [key, pass] : render_passes)
-    if (key.first == format && key.second == clear) return pass;
-  VkAttachmentDescription attachment{};
-  attachment.format = format;
-  attachment.samples = VK_SAMPLE_COUNT_1_BIT;
-  attachment.loadOp = clear ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
-  attachment.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
-  attachment.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-  attachment.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-  attachment.initialLayout = VK_IMAGE_LAYOUT_GENERAL;
-  attachment.finalLayout = VK_IMAGE_LAYOUT_GENERAL;
-  const VkAttachmentReference colour{0, VK_IMAGE_LAYOUT_GENERAL};
+VkRenderPass DeviceState::render_pass(const AttachmentKey& key) {
+  for (const auto& [known, pass] : render_passes)
+    if (known == key) return pass;
+  std::vector<VkAttachmentDescription> attachments;
+  const auto describe = [&](std::pair<VkFormat, bool> attachment) {
+    VkAttachmentDescription d{};
+    d.format = attachment.first;
+    d.samples = VK_SAMPLE_COUNT_1_BIT;
+    d.loadOp = attachment.second ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
+    d.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+    d.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
+    d.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
+    d.initialLayout = VK_IMAGE_LAYOUT_GENERAL;
+    d.finalLayout = VK_IMAGE_LAYOUT_GENERAL;
+    attachments.push_back(d);
+  };
+  std::vector<VkAttachmentReference> colours;
+  for (const auto& colour : key.colors) {
+    colours.push_back({static_cast<std::uint32_t>(attachments.size()), VK_IMAGE_LAYOUT_GENERAL});
+    describe(colour);
+  }
+  VkAttachmentReference depth{VK_ATTACHMENT_UNUSED, VK_IMAGE_LAYOUT_GENERAL};
+  if (key.depth) {
+    depth.attachment = static_cast<std::uint32_t>(attachments.size());
+    describe(*key.depth);
+  }
   VkSubpassDescription subpass{};
   subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
-  subpass.colorAttachmentCount = 1;
-  subpass.pColorAttachments = &colour;
+  subpass.colorAttachmentCount = static_cast<std::uint32_t>(colours.size());
+  subpass.pColorAttachments = colours.data();
+  subpass.pDepthStencilAttachment = key.depth ? &depth : nullptr;
   VkRenderPassCreateInfo info{VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO};
-  info.attachmentCount = 1;
-  info.pAttachments = &attachment;
+  info.attachmentCount = static_cast<std::uint32_t>(attachments.size());
+  info.pAttachments = attachments.data();
   info.subpassCount = 1;
   info.pSubpasses = &subpass;
   VkRenderPass pass = VK_NULL_HANDLE;
@@ -74,7 +228,7 @@ VkRenderPass DeviceState::render_pass(VkFormat format, bool clear) {
     report(ErrorFilter::OutOfMemory, vulkan_text("vkCreateRenderPass", result));
     return VK_NULL_HANDLE;
   }
-  render_passes.push_back({{format, clear}, pass});
+  render_passes.push_back({key, pass});
   return pass;
 }
 
@@ -116,7 +270,7 @@ TextureView Texture::create_view() const {
   info.image = state_->image;
   info.viewType = VK_IMAGE_VIEW_TYPE_2D;
   info.format = vulkan_format(state_->descriptor.format);
-  info.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+  info.subresourceRange = {aspect_of(state_->descriptor.format), 0, 1, 0, 1};
   if (const VkResult result = vkCreateImageView(state_->device->device, &info, nullptr, &view->view);
       result != VK_SUCCESS) {
     view->view = VK_NULL_HANDLE;
@@ -227,6 +381,7 @@ BindGroup Device::create_bind_group(const std::string& label, const BindGroupLay
     write.descriptorCount = 1;
     write.descriptorType = descriptor_type(slot->kind);
     switch (slot->kind) {
+      case BindingKind::UniformBuffer:
       case BindingKind::DynamicUniformBuffer: {
         const auto buffer = entry.buffer ? entry.buffer->state() : nullptr;
         if (!buffer || buffer->buffer == VK_NULL_HANDLE ||
@@ -239,10 +394,14 @@ BindGroup Device::create_bind_group(const std::string& label, const BindGroupLay
         group->resources.push_back(buffer);
         break;
       }
+      case BindingKind::UintTexture:
       case BindingKind::FloatTexture: {
         if (!entry.view || entry.view->state()->view == VK_NULL_HANDLE ||
             (entry.view->state()->texture->descriptor.usage & usage::kTextureBinding) == 0)
           return fail("binding " + std::to_string(entry.binding) + " needs a sampled texture view");
+        if (!binds_as(entry.view->state()->texture->descriptor.format, slot->kind))
+          return fail("binding " + std::to_string(entry.binding) +
+                      " names a texture of another sample type");
         images[i] = {VK_NULL_HANDLE, entry.view->state()->view, VK_IMAGE_LAYOUT_GENERAL};
         write.pImageInfo = &images[i];
         group->resources.push_back(entry.view->state());
@@ -302,15 +461,49 @@ PipelineLayout Device::create_pipeline_layout(const std::string& label,
 RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& descriptor) {
   auto pipeline = std::make_shared<RenderPipelineState>();
   pipeline->layout = descriptor.layout.state();
-  pipeline->format = vulkan_format(descriptor.format);
+  const auto fail = [&](const std::string& why) {
+    state_->report(ErrorFilter::Validation,
+                   "render pipeline \"" + descriptor.label + "\": " + why);
+    return RenderPipeline(pipeline);
+  };
   if (descriptor.layout.state()->layout == VK_NULL_HANDLE ||
       descriptor.vertex.state()->module == VK_NULL_HANDLE ||
-      descriptor.fragment.state()->module == VK_NULL_HANDLE) {
-    state_->report(ErrorFilter::Validation,
-                   "render pipeline \"" + descriptor.label + "\" names an invalid object");
-    return RenderPipeline(pipeline);
+      descriptor.fragment.state()->module == VK_NULL_HANDLE)
+    return fail("it names an invalid object");
+  if (descriptor.targets.empty() || descriptor.targets.size() > 8)
+    return fail("it has no colour target or more than eight");
+  AttachmentKey key;
+  for (const ColorTargetState& target : descriptor.targets) {
+    if (is_depth(target.format) || texel_bytes(target.format) == 0)
+      return fail("a colour target has a format that is not drawn into");
+    if (target.blend != descriptor.targets.front().blend && !state_->features.independent_blend)
+      return fail("its targets blend differently, which the device cannot");
+    key.colors.push_back({vulkan_format(target.format), true});
+    pipeline->targets.push_back(target.format);
   }
-  const VkRenderPass pass = state_->render_pass(pipeline->format, true);
+  if (descriptor.depth) {
+    if (!is_depth(descriptor.depth->format)) return fail("its depth format is no depth format");
+    key.depth = std::pair{vulkan_format(descriptor.depth->format), true};
+    pipeline->depth = descriptor.depth->format;
+  }
+  std::vector<VkVertexInputBindingDescription> bindings;
+  std::vector<VkVertexInputAttributeDescription> attributes;
+  for (std::uint32_t slot = 0; slot < descriptor.buffers.size(); slot++) {
+    const VertexBufferLayout& buffer = descriptor.buffers[slot];
+    std::uint64_t reads = 0;
+    for (const VertexAttribute& attribute : buffer.attributes) {
+      const std::uint64_t end = attribute.offset + vertex_format_bytes(attribute.format);
+      if (attribute.offset % 4 != 0 || end > buffer.stride)
+        return fail("an attribute lies outside its vertex");
+      reads = std::max(reads, end);
+      attributes.push_back({attribute.location, slot, vertex_format(attribute.format),
+                            static_cast<std::uint32_t>(attribute.offset)});
+    }
+    bindings.push_back(
+        {slot, static_cast<std::uint32_t>(buffer.stride), VK_VERTEX_INPUT_RATE_VERTEX});
+    pipeline->buffers.push_back({buffer.stride, reads});
+  }
+  const VkRenderPass pass = state_->render_pass(key);
   if (pass == VK_NULL_HANDLE) return RenderPipeline(pipeline);
   VkPipelineShaderStageCreateInfo shader_stages[2]{};
   shader_stages[0].sType = shader_stages[1].sType =
@@ -323,39 +516,48 @@ RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& de
   shader_stages[1].pName = descriptor.fragment_entry.c_str();
   VkPipelineVertexInputStateCreateInfo vertex_input{
       VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
+  vertex_input.vertexBindingDescriptionCount = static_cast<std::uint32_t>(bindings.size());
+  vertex_input.pVertexBindingDescriptions = bindings.data();
+  vertex_input.vertexAttributeDescriptionCount = static_cast<std::uint32_t>(attributes.size());
+  vertex_input.pVertexAttributeDescriptions = attributes.data();
   VkPipelineInputAssemblyStateCreateInfo assembly{
       VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
   assembly.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
   VkPipelineViewportStateCreateInfo viewport{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
   viewport.viewportCount = 1;
   viewport.scissorCount = 1;
+  // Vertex shaders negate y; Vulkan then sees a triangle that is counter-clockwise in y-up
+  // clip space as counter-clockwise too, so the orientation passes through unchanged.
   VkPipelineRasterizationStateCreateInfo raster{
       VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO};
   raster.polygonMode = VK_POLYGON_MODE_FILL;
-  raster.cullMode = VK_CULL_MODE_NONE;
-  raster.frontFace = VK_FRONT_FACE_COUNTER_CLOCKWISE;
+  raster.cullMode = cull_flags(descriptor.cull);
+  raster.frontFace = descriptor.front == FrontFace::Ccw ? VK_FRONT_FACE_COUNTER_CLOCKWISE
+                                                        : VK_FRONT_FACE_CLOCKWISE;
   raster.lineWidth = 1;
   VkPipelineMultisampleStateCreateInfo multisample{
       VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
   multisample.rasterizationSamples = VK_SAMPLE_COUNT_1_BIT;
-  VkPipelineColorBlendAttachmentState blend{};
-  blend.blendEnable = VK_TRUE;
-  blend.srcColorBlendFactor = factor(descriptor.color.src);
-  blend.dstColorBlendFactor = factor(descriptor.color.dst);
-  blend.colorBlendOp = VK_BLEND_OP_ADD;
-  blend.srcAlphaBlendFactor = factor(descriptor.alpha.src);
-  blend.dstAlphaBlendFactor = factor(descriptor.alpha.dst);
-  blend.alphaBlendOp = VK_BLEND_OP_ADD;
-  blend.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT |
-                         VK_COLOR_COMPONENT_B_BIT | VK_COLOR_COMPONENT_A_BIT;
+  VkPipelineDepthStencilStateCreateInfo depth{
+      VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO};
+  if (descriptor.depth) {
+    depth.depthTestEnable = VK_TRUE;
+    depth.depthWriteEnable = descriptor.depth->write ? VK_TRUE : VK_FALSE;
+    depth.depthCompareOp = compare_op(descriptor.depth->compare);
+    depth.front.compareOp = depth.back.compareOp = VK_COMPARE_OP_ALWAYS;
+  }
+  std::vector<VkPipelineColorBlendAttachmentState> blends;
+  for (const ColorTargetState& target : descriptor.targets)
+    blends.push_back(blend_attachment(target.blend));
   VkPipelineColorBlendStateCreateInfo blending{
       VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
-  blending.attachmentCount = 1;
-  blending.pAttachments = &blend;
+  blending.attachmentCount = static_cast<std::uint32_t>(blends.size());
+  blending.pAttachments = blends.data();
   const VkDynamicState dynamic_states[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
-  VkPipelineDynamicStateCreateInfo dynamic{VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO};
-  dynamic.dynamicStateCount = 2;
-  dynamic.pDynamicStates = dynamic_states;
+  VkPipelineDynamicStateCreateInfo dynamic_state{
+      VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO};
+  dynamic_state.dynamicStateCount = 2;
+  dynamic_state.pDynamicStates = dynamic_states;
   VkGraphicsPipelineCreateInfo info{VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO};
   info.stageCount = 2;
   info.pStages = shader_stages;
@@ -364,45 +566,80 @@ RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& de
   info.pViewportState = &viewport;
   info.pRasterizationState = &raster;
   info.pMultisampleState = &multisample;
+  info.pDepthStencilState = descriptor.depth ? &depth : nullptr;
   info.pColorBlendState = &blending;
-  info.pDynamicState = &dynamic;
+  info.pDynamicState = &dynamic_state;
   info.layout = descriptor.layout.state()->layout;
   info.renderPass = pass;
   if (const VkResult result = vkCreateGraphicsPipelines(state_->device, VK_NULL_HANDLE, 1, &info,
                                                         nullptr, &pipeline->pipeline);
       result != VK_SUCCESS) {
     pipeline->pipeline = VK_NULL_HANDLE;
-    state_->report(ErrorFilter::Validation, "render pipeline \"" + descriptor.label + "\": " +
-                                                vulkan_text("vkCreateGraphicsPipelines", result));
+    return fail(vulkan_text("vkCreateGraphicsPipelines", result));
   }
   return RenderPipeline(pipeline);
 }
 
-RenderPass CommandEncoder::begin_render_pass(const std::string& label, const TextureView& view,
-                                             std::optional<Color> clear) {
+RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& descriptor) {
   auto pass = std::make_shared<RenderPassState>();
   pass->encoder = state_;
   DeviceState& device = *state_->device;
-  const auto& target = view.state();
-  const TextureDescriptor& texture = target->texture->descriptor;
-  if ((texture.usage & usage::kRenderAttachment) == 0) {
-    device.report(ErrorFilter::Validation,
-                  "render pass \"" + label + "\" draws into a texture that is no render target");
+  const auto fail = [&](const std::string& why) {
+    device.report(ErrorFilter::Validation, "render pass \"" + descriptor.label + "\" " + why);
     return RenderPass(pass);
+  };
+  if (state_->commands == VK_NULL_HANDLE || state_->finished || state_->in_pass)
+    return fail("cannot begin");
+  if ((descriptor.colors.empty() && !descriptor.depth) || descriptor.colors.size() > 8)
+    return fail("has no attachment or more than eight colour attachments");
+  AttachmentKey key;
+  std::vector<VkImageView> views;
+  std::vector<VkClearValue> clears;
+  std::optional<Extent> size;
+  // Checks one attachment and takes its view; the fault, or none.
+  const auto attach = [&](const TextureView& view, bool depth) -> std::optional<std::string> {
+    const auto& target = view.state();
+    const TextureDescriptor& texture = target->texture->descriptor;
+    if ((texture.usage & usage::kRenderAttachment) == 0)
+      return "draws into a texture that is no render target";
+    if (target->view == VK_NULL_HANDLE) return "cannot begin";
+    if (is_depth(texture.format) != depth)
+      return depth ? "has a depth attachment of a colour format"
+                   : "has a colour attachment of a depth format";
+    if (size && (size->width != texture.size.width || size->height != texture.size.height))
+      return "has attachments of different sizes";
+    size = texture.size;
+    views.push_back(target->view);
+    return std::nullopt;
+  };
+  for (const ColorAttachment& colour : descriptor.colors) {
+    if (auto fault = attach(colour.view, false)) return fail(*fault);
+    const TextureFormat format = colour.view.state()->texture->descriptor.format;
+    key.colors.push_back({vulkan_format(format), colour.clear.has_value()});
+    pass->targets.push_back(format);
+    VkClearValue value{};
+    if (colour.clear)
+      value.color = {{static_cast<float>(colour.clear->r), static_cast<float>(colour.clear->g),
+                      static_cast<float>(colour.clear->b), static_cast<float>(colour.clear->a)}};
+    clears.push_back(value);
   }
-  if (state_->commands == VK_NULL_HANDLE || state_->finished || state_->in_pass ||
-      target->view == VK_NULL_HANDLE) {
-    device.report(ErrorFilter::Validation, "render pass \"" + label + "\" cannot begin");
-    return RenderPass(pass);
+  if (descriptor.depth) {
+    if (auto fault = attach(descriptor.depth->view, true)) return fail(*fault);
+    const TextureFormat format = descriptor.depth->view.state()->texture->descriptor.format;
+    key.depth = std::pair{vulkan_format(format), descriptor.depth->clear.has_value()};
+    pass->depth = format;
+    VkClearValue value{};
+    value.depthStencil = {descriptor.depth->clear.value_or(0.0f), 0};
+    clears.push_back(value);
   }
-  const VkRenderPass render_pass = device.render_pass(vulkan_format(texture.format), clear.has_value());
+  const VkRenderPass render_pass = device.render_pass(key);
   if (render_pass == VK_NULL_HANDLE) return RenderPass(pass);
   VkFramebufferCreateInfo framebuffer{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
   framebuffer.renderPass = render_pass;
-  framebuffer.attachmentCount = 1;
-  framebuffer.pAttachments = &target->view;
-  framebuffer.width = texture.size.width;
-  framebuffer.height = texture.size.height;
+  framebuffer.attachmentCount = static_cast<std::uint32_t>(views.size());
+  framebuffer.pAttachments = views.data();
+  framebuffer.width = size->width;
+  framebuffer.height = size->height;
   framebuffer.layers = 1;
   if (const VkResult result =
           vkCreateFramebuffer(device.device, &framebuffer, nullptr, &pass->framebuffer);
@@ -411,37 +648,46 @@ RenderPass CommandEncoder::begin_render_pass(const std::string& label, const Tex
     return RenderPass(pass);
   }
   state_->framebuffers.push_back(pass->framebuffer);
-  state_->used.push_back(target);
-  VkClearValue value{};
-  if (clear)
-    value.color = {{static_cast<float>(clear->r), static_cast<float>(clear->g),
-                    static_cast<float>(clear->b), static_cast<float>(clear->a)}};
+  for (const ColorAttachment& colour : descriptor.colors) state_->used.push_back(colour.view.state());
+  if (descriptor.depth) state_->used.push_back(descriptor.depth->view.state());
   VkRenderPassBeginInfo begin{VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO};
   begin.renderPass = render_pass;
   begin.framebuffer = pass->framebuffer;
-  begin.renderArea = {{0, 0}, {texture.size.width, texture.size.height}};
-  begin.clearValueCount = clear ? 1 : 0;
-  begin.pClearValues = &value;
+  begin.renderArea = {{0, 0}, {size->width, size->height}};
+  begin.clearValueCount = static_cast<std::uint32_t>(clears.size());
+  begin.pClearValues = clears.data();
   vkCmdBeginRenderPass(state_->commands, &begin, VK_SUBPASS_CONTENTS_INLINE);
-  const VkViewport viewport{0, 0, static_cast<float>(texture.size.width),
-                            static_cast<float>(texture.size.height), 0, 1};
-  const VkRect2D scissor{{0, 0}, {texture.size.width, texture.size.height}};
+  const VkViewport viewport{0, 0, static_cast<float>(size->width),
+                            static_cast<float>(size->height), 0, 1};
+  const VkRect2D scissor{{0, 0}, {size->width, size->height}};
   vkCmdSetViewport(state_->commands, 0, 1, &viewport);
   vkCmdSetScissor(state_->commands, 0, 1, &scissor);
+  pass->width = size->width;
+  pass->height = size->height;
   state_->in_pass = true;
   pass->valid = true;
   return RenderPass(pass);
 }
 
+RenderPass CommandEncoder::begin_render_pass(const std::string& label, const TextureView& view,
+                                             std::optional<Color> clear) {
+  return begin_render_pass(RenderPassDescriptor{label, {{view, clear}}, std::nullopt});
+}
+
 void RenderPass::set_pipeline(const RenderPipeline& pipeline) {
   if (!state_->valid || state_->ended) return;
   EncoderState& encoder = *state_->encoder;
+  constexpr const char* kName = "RenderPass::set_pipeline";
   if (pipeline.state()->pipeline == VK_NULL_HANDLE) {
-    state_->layout.reset();
-    return encoder.device->report(ErrorFilter::Validation, "a pass sets an invalid pipeline");
+    state_->pipeline.reset();
+    return refuse(*state_, kName, "the pipeline is invalid");
+  }
+  if (pipeline.state()->targets != state_->targets || pipeline.state()->depth != state_->depth) {
+    state_->pipeline.reset();
+    return refuse(*state_, kName, "the pipeline's targets differ from the pass's attachments");
   }
   vkCmdBindPipeline(encoder.commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline.state()->pipeline);
-  state_->layout = pipeline.state()->layout;
+  state_->pipeline = pipeline.state();
   encoder.used.push_back(pipeline.state());
 }
 
@@ -449,23 +695,99 @@ void RenderPass::set_bind_group(std::uint32_t index, const BindGroup& group,
                                 std::span<const std::uint32_t> dynamic_offsets) {
   if (!state_->valid || state_->ended) return;
   EncoderState& encoder = *state_->encoder;
-  if (!state_->layout || group.state()->set == VK_NULL_HANDLE ||
-      index >= state_->layout->groups.size())
-    return encoder.device->report(ErrorFilter::Validation, "a pass sets an invalid bind group");
+  constexpr const char* kName = "RenderPass::set_bind_group";
+  if (!state_->pipeline || group.state()->set == VK_NULL_HANDLE ||
+      index >= state_->pipeline->layout->groups.size())
+    return refuse(*state_, kName, "the bind group is invalid or has no place in the pipeline");
+  const auto& entries = group.state()->layout->entries;
+  const auto dynamic_count = static_cast<std::size_t>(
+      std::count_if(entries.begin(), entries.end(), [](const auto& e) { return dynamic(e.kind); }));
+  if (dynamic_offsets.size() != dynamic_count)
+    return refuse(*state_, kName, "the dynamic offsets do not match the group's dynamic buffers");
   for (std::uint32_t offset : dynamic_offsets)
     if (offset % encoder.device->uniform_alignment != 0)
-      return encoder.device->report(ErrorFilter::Validation,
-                                    "a dynamic offset is not aligned to the device's limit");
+      return refuse(*state_, kName, "a dynamic offset is not aligned to the device's limit");
   vkCmdBindDescriptorSets(encoder.commands, VK_PIPELINE_BIND_POINT_GRAPHICS,
-                          state_->layout->layout, index, 1, &group.state()->set,
+                          state_->pipeline->layout->layout, index, 1, &group.state()->set,
                           static_cast<std::uint32_t>(dynamic_offsets.size()),
                           dynamic_offsets.data());
+  if (state_->groups.size() <= index) state_->groups.resize(index + 1);
+  state_->groups[index] = group.state()->layout;
   encoder.used.push_back(group.state());
 }
 
-void RenderPass::draw(std::uint32_t vertices, std::uint32_t instances) {
-  if (!state_->valid || state_->ended || !state_->layout) return;
-  vkCmdDraw(state_->encoder->commands, vertices, instances, 0, 0);
+void RenderPass::set_vertex_buffer(std::uint32_t slot, const Buffer& buffer, std::uint64_t offset) {
+  if (!state_->valid || state_->ended) return;
+  const auto& bound = *buffer.state();
+  constexpr const char* kName = "RenderPass::set_vertex_buffer";
+  if (bound.buffer == VK_NULL_HANDLE || (bound.descriptor.usage & usage::kVertex) == 0)
+    return refuse(*state_, kName, "the buffer is invalid or lacks the vertex usage");
+  if (offset % 4 != 0 || offset > bound.descriptor.size || slot >= 8)
+    return refuse(*state_, kName, "the offset or slot reaches past the buffer or the slots");
+  vkCmdBindVertexBuffers(state_->encoder->commands, slot, 1, &bound.buffer, &offset);
+  if (state_->vertex_bytes.size() <= slot) state_->vertex_bytes.resize(slot + 1);
+  state_->vertex_bytes[slot] = bound.descriptor.size - offset;
+  state_->encoder->used.push_back(buffer.state());
+}
+
+void RenderPass::set_index_buffer(const Buffer& buffer, IndexFormat format, std::uint64_t offset) {
+  if (!state_->valid || state_->ended) return;
+  const auto& bound = *buffer.state();
+  constexpr const char* kName = "RenderPass::set_index_buffer";
+  if (bound.buffer == VK_NULL_HANDLE || (bound.descriptor.usage & usage::kIndex) == 0)
+    return refuse(*state_, kName, "the buffer is invalid or lacks the index usage");
+  if (offset % index_bytes(format) != 0 || offset > bound.descriptor.size)
+    return refuse(*state_, kName, "the offset reaches past the buffer");
+  vkCmdBindIndexBuffer(state_->encoder->commands, bound.buffer, offset,
+                       format == IndexFormat::Uint16 ? VK_INDEX_TYPE_UINT16 : VK_INDEX_TYPE_UINT32);
+  state_->index = std::pair{bound.descriptor.size - offset, format};
+  state_->encoder->used.push_back(buffer.state());
+}
+
+void RenderPass::set_scissor_rect(std::uint32_t x, std::uint32_t y, std::uint32_t width,
+                                  std::uint32_t height) {
+  if (!state_->valid || state_->ended) return;
+  if (std::uint64_t{x} + width > state_->width || std::uint64_t{y} + height > state_->height)
+    return refuse(*state_, "RenderPass::set_scissor_rect",
+                  "the rectangle reaches past the target");
+  const VkRect2D scissor{{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)},
+                         {width, height}};
+  vkCmdSetScissor(state_->encoder->commands, 0, 1, &scissor);
+}
+
+void RenderPass::set_viewport(float x, float y, float width, float height, float min_depth,
+                              float max_depth) {
+  if (!state_->valid || state_->ended) return;
+  if (!(x >= 0 && y >= 0 && width > 0 && height > 0 && x + width <= state_->width &&
+        y + height <= state_->height && min_depth >= 0 && min_depth <= max_depth &&
+        max_depth <= 1))
+    return refuse(*state_, "RenderPass::set_viewport",
+                  "the viewport is empty or reaches past the target or the depth range");
+  const VkViewport viewport{x, y, width, height, min_depth, max_depth};
+  vkCmdSetViewport(state_->encoder->commands, 0, 1, &viewport);
+}
+
+void RenderPass::draw(std::uint32_t vertices, std::uint32_t instances, std::uint32_t first_vertex,
+                      std::uint32_t first_instance) {
+  if (!state_->valid || state_->ended) return;
+  if (auto fault =
+          draw_fault(*state_, std::pair<std::uint64_t, std::uint64_t>{first_vertex, vertices}))
+    return refuse(*state_, "RenderPass::draw", *fault);
+  vkCmdDraw(state_->encoder->commands, vertices, instances, first_vertex, first_instance);
+}
+
+void RenderPass::draw_indexed(std::uint32_t indices, std::uint32_t instances,
+                              std::uint32_t first_index, std::int32_t base_vertex,
+                              std::uint32_t first_instance) {
+  if (!state_->valid || state_->ended) return;
+  constexpr const char* kName = "RenderPass::draw_indexed";
+  if (auto fault = draw_fault(*state_, std::nullopt)) return refuse(*state_, kName, *fault);
+  if (!state_->index) return refuse(*state_, kName, "no index buffer is set");
+  if ((std::uint64_t{first_index} + indices) * index_bytes(state_->index->second) >
+      state_->index->first)
+    return refuse(*state_, kName, "the draw reads past the index buffer");
+  vkCmdDrawIndexed(state_->encoder->commands, indices, instances, first_index, base_vertex,
+                   first_instance);
 }
 
 void RenderPass::end() {
@@ -482,7 +804,8 @@ void Queue::write_buffer(const Buffer& buffer, std::uint64_t offset,
   const auto& target = *buffer.state();
   if (target.buffer == VK_NULL_HANDLE || offset % 4 != 0 || data.size() % 4 != 0 ||
       offset + data.size() > target.descriptor.size)
-    return device.report(ErrorFilter::Validation, "the buffer write does not fit");
+    return device.report(ErrorFilter::Validation,
+                         "Queue::write_buffer: the write does not fit the buffer");
   if (data.empty()) return;
   const std::optional<Buffer> staging = staging_buffer(state_, data, "buffer write");
   if (!staging) return;

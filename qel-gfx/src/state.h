@@ -6,16 +6,23 @@
 #include <vulkan/vulkan.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "qel_gfx/gfx.h"
 
 namespace qel_gfx {
 
+struct DeviceState;
+
 struct InstanceState {
   VkInstance instance = VK_NULL_HANDLE;
   bool xlib_surface = false;
+  // The validation layer's messenger, which hands its messages to the live devices.
+  VkDebugUtilsMessengerEXT messenger = VK_NULL_HANDLE;
+  std::vector<std::weak_ptr<DeviceState>> devices;
   ~InstanceState();
 };
 
@@ -25,6 +32,14 @@ struct AdapterState {
   std::uint32_t queue_family = 0;
   AdapterInfo info;
   Limits limits;
+  Features features;
+};
+
+// The attachments of a render pass: formats, each cleared or loaded.
+struct AttachmentKey {
+  std::vector<std::pair<VkFormat, bool>> colors;
+  std::optional<std::pair<VkFormat, bool>> depth;
+  bool operator==(const AttachmentKey&) const = default;
 };
 
 struct ErrorScope {
@@ -54,11 +69,15 @@ struct DeviceState {
   };
   std::deque<InFlight> in_flight;
   std::uint32_t uniform_alignment = 256;
-  // Render passes by format and load operation, shared by pipelines and passes.
-  std::vector<std::pair<std::pair<VkFormat, bool>, VkRenderPass>> render_passes;
-  VkRenderPass render_pass(VkFormat format, bool clear);
+  Features features;
+  std::function<void(ErrorFilter, const Error&)> uncaptured;
+  // Render passes by attachment formats and load operations, shared by pipelines and passes
+  // (a pipeline takes the all-clearing pass of its formats, which is compatible with the rest).
+  std::vector<std::pair<AttachmentKey, VkRenderPass>> render_passes;
+  VkRenderPass render_pass(const AttachmentKey& key);
 
-  // Records a validation error in the innermost validation scope, or reports it on stderr.
+  // Records an error in the innermost scope of its filter, or hands it to the uncaptured
+  // handler (stderr when there is none).
   void report(ErrorFilter filter, Error error);
   std::expected<VkDeviceMemory, Error> allocate(VkMemoryRequirements needs,
                                                 VkMemoryPropertyFlags flags);
@@ -142,14 +161,23 @@ struct PipelineLayoutState {
 struct RenderPipelineState {
   std::shared_ptr<PipelineLayoutState> layout;
   VkPipeline pipeline = VK_NULL_HANDLE;
-  VkFormat format = VK_FORMAT_UNDEFINED;
+  std::vector<TextureFormat> targets;
+  std::optional<TextureFormat> depth;
+  // Per vertex buffer slot: the stride and the bytes one vertex reads from its start.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> buffers;
   ~RenderPipelineState();
 };
 
 struct RenderPassState {
   std::shared_ptr<EncoderState> encoder;
   VkFramebuffer framebuffer = VK_NULL_HANDLE;
-  std::shared_ptr<PipelineLayoutState> layout;  // of the pipeline last set
+  std::vector<TextureFormat> targets;
+  std::optional<TextureFormat> depth;
+  std::uint32_t width = 0, height = 0;
+  std::shared_ptr<RenderPipelineState> pipeline;  // the pipeline last set
+  std::vector<std::shared_ptr<BindGroupLayoutState>> groups;  // bound per index
+  std::vector<std::optional<std::uint64_t>> vertex_bytes;     // bound per slot: bytes past offset
+  std::optional<std::pair<std::uint64_t, IndexFormat>> index;  // bytes past offset, format
   bool ended = false;
   bool valid = false;
 };
@@ -161,6 +189,7 @@ std::optional<Buffer> staging_buffer(const std::shared_ptr<DeviceState>& device,
                                      std::span<const std::uint8_t> data, const char* label);
 
 VkFormat vulkan_format(TextureFormat format);
+VkImageAspectFlags aspect_of(TextureFormat format);
 // The layer's format for a Vulkan one it knows.
 std::optional<TextureFormat> format_of(VkFormat vulkan);
 std::string vulkan_text(const char* call, VkResult result);

@@ -96,7 +96,8 @@ TEST_F(Lavapipe, ErrorScopesCaptureValidationErrors) {
   const Buffer buffer = device_->create_buffer({"read", 256, usage::kMapRead | usage::kCopyDst});
   CommandEncoder encoder = device_->create_command_encoder();
   encoder.copy_texture_to_buffer(texture(4, 4), buffer, 0, 100, std::nullopt, {4, 4, 1});
-  EXPECT_EQ(device_->pop_error_scope(), "the copy's row layout is not allowed");
+  EXPECT_EQ(device_->pop_error_scope(),
+            "CommandEncoder::copy_texture_to_buffer: the copy's row layout is not allowed");
   device_->push_error_scope(ErrorFilter::Validation);
   EXPECT_EQ(device_->pop_error_scope(), std::nullopt);
 }
@@ -150,7 +151,7 @@ TEST_F(Lavapipe, DrawingObjectsThatDoNotFitAreRefusedIntoTheScope) {
          const std::uint8_t bytes[32]{};
          queue_->write_buffer(buffer, 0, bytes);
        },
-       "the buffer write does not fit"},
+       "Queue::write_buffer: the write does not fit the buffer"},
       {"words that are no SPIR-V",
        [&] {
          const std::uint32_t words[] = {1, 2, 3};

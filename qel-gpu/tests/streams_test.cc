@@ -1,7 +1,7 @@
 // Seeded random command streams given to a processor drawing at once and to one deferring its
 // draws: video memory and every GPUREAD word must agree.
 
-#include "streams.h"
+#include "qel_testkit/gpu/streams.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,14 @@
 #pragma once
 
-// Command words as tests write them, and a tracing processor with readers of its records.
+// Command words as tests write them (`xy` from the test library), and a tracing processor with
+// readers of its records.
 
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
 
 #include "qel_gpu/gpu.h"
+#include "qel_testkit/gpu/replay.h"
 
 namespace qel_gpu {
 
@@ -16,10 +18,6 @@ inline void feed(Gpu& gpu, std::initializer_list<std::uint32_t> words) {
   }
 }
 
-// A vertex or position word.
-constexpr std::uint32_t xy(int x, int y) {
-  return (static_cast<std::uint32_t>(x) & 0x7FF) | (static_cast<std::uint32_t>(y) & 0x7FF) << 16;
-}
 
 // A tracing processor past its first hand-off, drawing anywhere, sampling in cells or in the
 // drawn list.

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cinttypes>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -25,6 +27,8 @@ using qel_game::boot::GameSession;
 using Done = std::expected<void, std::string>;
 
 constexpr std::string_view kProductCodes[] = {"SLUS-27301", "SLUS-27302"};
+constexpr std::uint32_t kFieldMode = 1;
+constexpr std::uint32_t kFieldMapId = 0x8004F34C;  // the mode kernel's map of the field
 
 Done fail(std::string message) { return std::unexpected(std::move(message)); }
 
@@ -53,6 +57,28 @@ Done print_cd_trace(Booted& booted, const Options& options, std::FILE* out) {
                    runtime.memory(), out);
   std::fprintf(out, "cd: %" PRIu64 " XA audio sectors played\n", cd ? cd->xa_sectors_played() : 0);
   return {};
+}
+
+// Where the game stands when the frames end: its mode (and the field's map), the frames run,
+// and why it stopped when it did.
+void print_standing(Booted& booted, std::uint64_t frames, const std::optional<std::string>& stop,
+                    std::FILE* out) {
+  GameSession& session = *booted.game.session;
+  const qel_core::json::Value ready = session.execute({{"cmd", "readiness"}});
+  const auto name = qel_core::json::string_argument(ready, "mode_name");
+  std::string where = name ? std::string(*name) : "no mode yet";
+  const auto mode = session.runtime().services().game_mode();
+  if (mode) where += " (mode " + std::to_string(*mode) + ")";
+  if (mode == kFieldMode) {
+    const auto map = session.runtime().memory().read_u32(kFieldMapId);
+    if (map) where += ", map " + std::to_string(static_cast<std::int32_t>(*map));
+  }
+  if (stop) {
+    std::fprintf(out, "game: stopped in %s at frame %" PRIu64 ": %s\n", where.c_str(), frames,
+                 stop->c_str());
+  } else {
+    std::fprintf(out, "game: %s after %" PRIu64 " frames\n", where.c_str(), frames);
+  }
 }
 
 Done print_report(Booted& booted, const Options& options, std::span<const std::int16_t> audio,
@@ -174,15 +200,20 @@ Done run_frames(Booted& booted, const Options& options, const InputRoute& route,
   auto& spu = runtime.services().devices.spu;
   std::vector<std::int16_t> audio;
   Progress progress(streams.err, options.frames, is_terminal(streams.err));
+  std::uint64_t ran_frames = 0;
+  std::optional<std::string> stop;
   for (std::uint64_t k = 0; k < options.frames; ++k) {
     if (!route.empty()) session.set_pad(0, buttons_at(route, k));
     const qel_core::control::FrameResult ran = session.frame();
     if (spu && spu->output_kept()) spu->take_output(audio);
     if (!ran.ok()) {
       progress.clear();
-      std::fprintf(streams.out, "frame %" PRIu64 ": %s\n", k, ran.display().c_str());
+      stop = ran.display();
+      ran_frames = k;
+      std::fprintf(streams.out, "frame %" PRIu64 ": %s\n", k, stop->c_str());
       break;
     }
+    ran_frames = k + 1;
     if (checkpoints && (k + 1) % options.checkpoint_every == 0) {
       if (auto written = write_checkpoint(runtime, *options.checkpoint_dir, k + 1); !written) {
         progress.clear();
@@ -192,7 +223,9 @@ Done run_frames(Booted& booted, const Options& options, const InputRoute& route,
     progress.update(k + 1);
   }
   progress.clear();
-  return print_report(booted, options, audio, streams.out);
+  if (auto printed = print_report(booted, options, audio, streams.out); !printed) return printed;
+  print_standing(booted, ran_frames, stop, streams.out);
+  return {};
 }
 
 }  // namespace qel_headless

@@ -6,6 +6,7 @@
 #include "headless_fixture.h"
 #include "qel_testkit/bios_image.h"
 #include "qel_testkit/movie/movie_mode_disc.h"
+#include "qel_testkit/slice/slice_disc.h"
 
 namespace qel_headless::testing {
 namespace {
@@ -66,49 +67,56 @@ TEST_F(Program, TheShippedProgramKnowsNoDiscAndNamesWhatItCannotOpen) {
   }
 }
 
-// The line of the frame that stops the run once the opening movie is over: the field, the mode
-// the movie asks for next, has no overlay on the synthetic disc.
-const std::regex kStopInTheField(
-    R"(frame ([0-9]+): host stopped the game: indirect call to 0x00000000 \(signature #9\) found no )"
-    R"(loaded function)");
+// Frames enough for the logo and the whole opening movie, and the report's last line then.
+constexpr std::uint32_t kPastTheMovie = 1500;
+const std::regex kInTheField(R"(game: field \(mode 1\), map 1 after ([0-9]+) frames)");
 
 // The boot runs into the mode loop with no routine not built yet on its way, the movie mode
-// plays the opening movie and leaves for the field, where the run stops: the same game from
-// every image, with or without the stub list.
-TEST_F(Program, TheTestBuildPlaysTheOpeningMovieAndStopsInTheNextMode) {
+// plays the opening movie and the new game enters the field on map 1: the same game from every
+// image, with or without the stub list.
+TEST_F(Program, TheTestBuildPlaysTheOpeningMovieIntoTheField) {
   std::optional<std::vector<std::string>> first;
+  const std::string frames = std::to_string(kPastTheMovie);
   for (const fs::path& image : images()) {
-    const Ran ran = headless(kTestBuild, {"--disc", image.string(), "--stubs", kStubs.string()});
+    const Ran ran = headless(kTestBuild, {"--disc", image.string(), "--stubs", kStubs.string(),
+                                          "--frames", frames});
     EXPECT_EQ(ran.code, 0) << image << "\n" << ran.err;
     EXPECT_EQ(ran.err,
               "kanji font: substitute glyphs for save titles (no BIOS image)\n"
               "disc 1 (SLUS-27301), SLUS_273.01;1\n");
     const auto lines = lines_of(ran.out);
     ASSERT_EQ(lines.size(), 2u) << ran.out;
-    std::smatch stop;
-    ASSERT_TRUE(std::regex_match(lines[0], stop, kStopInTheField)) << lines[0];
-    // The logo alone takes 143 frames and the movie 233 more at the most, far below the 600.
-    EXPECT_GT(std::stoul(stop[1].str()), 143u);
-    EXPECT_LT(std::stoul(stop[1].str()), 600u);
     EXPECT_TRUE(std::regex_match(
-        lines[1], std::regex("clock: [0-9]+ cycles, " + stop[1].str() + " vblanks")))
-        << lines[1];
+        lines[0], std::regex("clock: [0-9]+ cycles, " + std::to_string(kPastTheMovie - 1) + " vblanks")))
+        << lines[0];
+    std::smatch standing;
+    ASSERT_TRUE(std::regex_match(lines[1], standing, kInTheField)) << lines[1];
+    EXPECT_EQ(standing[1].str(), frames);
     if (!first) first = lines;
     EXPECT_EQ(lines, *first) << "the same game from every image";
   }
-  const Ran unnamed = headless(
-      kTestBuild, {"--disc", images()[0].string(), "--stubs", (dir / "none.txt").string()});
+  const Ran unnamed =
+      headless(kTestBuild, {"--disc", images()[0].string(), "--stubs",
+                            (dir / "none.txt").string(), "--frames", frames});
   ASSERT_TRUE(first.has_value());
   EXPECT_EQ(lines_of(unnamed.out), *first);
+  // Fewer frames end in the movie, which the last line says.
+  const Ran short_run = headless(kTestBuild, {"--disc", images()[0].string(), "--frames", "600"});
+  const auto short_lines = lines_of(short_run.out);
+  ASSERT_FALSE(short_lines.empty());
+  EXPECT_EQ(short_lines.back(), "game: movie (mode 6) after 600 frames");
 }
 
-// The peak signal-to-noise ratio in decibels of the movie's picture size at the top left of an
-// RGBA screenshot `width` pixels wide against an RGBA movie frame.
+// The rows of a movie picture the display shows.
+constexpr std::uint32_t kShownRows = 216;
+
+// The peak signal-to-noise ratio in decibels of the movie's picture width and the shown rows
+// at the top left of an RGBA screenshot `width` pixels wide against an RGBA movie frame.
 double psnr(const std::vector<std::uint8_t>& shot, std::uint32_t width,
             std::span<const std::uint8_t> frame) {
   namespace movie = qel_testkit::movie;
   double squares = 0;
-  for (std::uint32_t y = 0; y < movie::kOpeningHeight; ++y) {
+  for (std::uint32_t y = 0; y < kShownRows; ++y) {
     for (std::uint32_t x = 0; x < movie::kOpeningWidth; ++x) {
       for (std::uint32_t c = 0; c < 3; ++c) {
         const double d = double{shot[4 * (y * width + x) + c]} -
@@ -117,7 +125,7 @@ double psnr(const std::vector<std::uint8_t>& shot, std::uint32_t width,
       }
     }
   }
-  const double mse = squares / (3.0 * movie::kOpeningWidth * movie::kOpeningHeight);
+  const double mse = squares / (3.0 * movie::kOpeningWidth * kShownRows);
   return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
@@ -153,8 +161,10 @@ TEST_F(Program, TheOpeningMovieShowsItsPicturesAndPlaysItsAudio) {
   if (!tool_available("ffmpeg") || !tool_available("ffprobe")) GTEST_SKIP() << "no ffmpeg";
   namespace movie = qel_testkit::movie;
   constexpr std::uint32_t kMovieShownFrame = 0x801E8988;  // the player's last loaded frame
-  constexpr std::uint32_t kMidMovie = 280;
-  const kit::TessaluneDisc disc = movie::synthetic_disc();
+  constexpr std::uint32_t kMidMovie = 600;
+  const auto made = qel_testkit::slice::slice_disc();
+  ASSERT_TRUE(made) << made.error();
+  const kit::TessaluneDisc& disc = *made;
   // The movie's raw sectors as a stream file, from its first to the image's end.
   const auto image = read_file(kDiscs / "tessalune.bin");
   const std::size_t first = disc.sector_of(movie::kAudioDirectory, movie::kOpeningMovie + 2);
@@ -187,21 +197,15 @@ TEST_F(Program, TheOpeningMovieShowsItsPicturesAndPlaysItsAudio) {
   EXPECT_GE(during.frame + 3, loaded);
   EXPECT_GT(during.frame, 1u) << "the movie runs";
 
-  // The whole run: the last picture stays, the audio came with the movie, and the game left for
-  // the field, where it stops.
+  // The whole run: the audio came with the movie, and the game left for the field.
   const Ran whole =
-      headless(kTestBuild, {"--disc", (kDiscs / "tessalune.cue").string(), "--screenshot",
+      headless(kTestBuild, {"--disc", (kDiscs / "tessalune.cue").string(), "--frames",
+                            std::to_string(kPastTheMovie), "--screenshot",
                             (dir / "end.png").string(), "--wav", (dir / "audio.wav").string()});
   ASSERT_EQ(whole.code, 0) << whole.err;
   const auto lines = lines_of(whole.out);
   ASSERT_EQ(lines.size(), 4u) << whole.out;
-  std::smatch stop;
-  ASSERT_TRUE(std::regex_match(lines[0], stop, kStopInTheField)) << lines[0];
-  const auto end_shot = ffmpeg_rgba(dir / "end.png", dir.path());
-  ASSERT_TRUE(end_shot.has_value());
-  const Match last = shown_frame(*end_shot, 320, *frames);
-  EXPECT_GE(last.best, 40.0);
-  EXPECT_GE(last.frame, movie::kOpeningShown) << "the movie mode shows frames up to 233";
+  EXPECT_TRUE(std::regex_match(lines[3], kInTheField)) << lines[3];
 
   const Ran probed = shell("ffprobe -v error -show_entries stream=codec_name,sample_rate,channels "
                            "-of default=nw=1 " + quoted((dir / "audio.wav").string()),
@@ -218,7 +222,7 @@ TEST_F(Program, TheOpeningMovieShowsItsPicturesAndPlaysItsAudio) {
   // 735 sample frames of two channels a console frame: nothing sounds before the movie.
   const std::size_t first_frame = first_sound / 2 / 735;
   EXPECT_GT(first_frame, 143u) << "after the logo";
-  EXPECT_LE(first_frame, std::stoul(stop[1].str()));
+  EXPECT_LE(first_frame, kPastTheMovie);
 }
 
 TEST_F(Program, EveryFileOptionWritesFilesThatOtherToolsRead) {
@@ -229,18 +233,19 @@ TEST_F(Program, EveryFileOptionWritesFilesThatOtherToolsRead) {
   const fs::path checkpoints = dir / "checkpoints";
   const Ran ran =
       headless(kTestBuild, {"--disc", (kDiscs / "tessalune.cue").string(), "--stubs",
-                            kStubs.string(), "--screenshot", shot.string(), "--wav", audio.string(),
-                            "--checkpoint-dir", checkpoints.string(), "--checkpoint-every", "5",
+                            kStubs.string(), "--frames", std::to_string(kPastTheMovie),
+                            "--screenshot", shot.string(), "--wav", audio.string(),
+                            "--checkpoint-dir", checkpoints.string(), "--checkpoint-every", "300",
                             "--cd-trace", "--cards", (dir / "cards").string(), "--bios",
                             (dir / "bios.bin").string(), "--vram", (dir / "vram.png").string()});
   ASSERT_EQ(ran.code, 0) << ran.err;
   EXPECT_EQ(ran.err, "disc 1 (SLUS-27301), SLUS_273.01;1\n") << "the BIOS font needs no notice";
   auto lines = lines_of(ran.out);
   ASSERT_GE(lines.size(), 8u) << ran.out;
-  EXPECT_TRUE(std::regex_match(lines[0], kStopInTheField)) << lines[0];
-  lines.erase(lines.begin());
-  // The CD trace report in the Part's lines; the boot reads the file tables at sectors 24 and
-  // 40 first, one run of 17 sectors in which no file starts.
+  EXPECT_TRUE(std::regex_match(lines.back(), kInTheField)) << lines.back();
+  lines.pop_back();
+  // The CD trace report in the Part's lines; the file tables come with the executable, so the
+  // boot reads no table sectors first.
   const std::regex count(R"(cd: ([0-9]+) data sectors in ([0-9]+) runs)");
   const std::regex run(R"(cd: LBA [0-9]+\+[0-9]+ frames [0-9]+\.\.[0-9]+ \([0-9]+ cycles\))");
   const std::regex slot(
@@ -248,8 +253,9 @@ TEST_F(Program, EveryFileOptionWritesFilesThatOtherToolsRead) {
   const std::regex nothing(R"(cd:   LBA [0-9]+\.\.[0-9]+: no file starts here)");
   std::smatch counted;
   ASSERT_TRUE(std::regex_match(lines[0], counted, count)) << lines[0];
-  EXPECT_TRUE(lines[1].starts_with("cd: LBA 24+17 frames ")) << lines[1];
-  EXPECT_EQ(lines[2], "cd:   LBA 24..41: no file starts here");
+  const auto slice = qel_testkit::slice::slice_disc();
+  ASSERT_TRUE(slice) << slice.error();
+  EXPECT_TRUE(std::regex_match(lines[1], run)) << lines[1];
   std::size_t at = 1;
   std::size_t runs = 0;
   for (; at < lines.size() && !lines[at].ends_with("XA audio sectors played"); ++at) {
@@ -277,7 +283,7 @@ TEST_F(Program, EveryFileOptionWritesFilesThatOtherToolsRead) {
 
   std::vector<fs::path> pictures = {shot};
   std::size_t rams = 0;
-  const auto index = qel_testkit::movie::synthetic_disc().file_index();
+  const auto index = slice->file_index();
   for (const auto& entry : fs::directory_iterator(checkpoints)) {
     if (entry.path().extension() == ".png") pictures.push_back(entry.path());
     if (entry.path().extension() != ".ram") continue;

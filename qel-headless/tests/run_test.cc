@@ -105,6 +105,7 @@ TEST_F(HeadlessRun, FramesWriteCheckpointsAndTheReportInItsOrder) {
           "audio: " + std::to_string(samples.size() / 2) + " samples, peak " +
               std::to_string(peak(samples)) + ", " + options.wav->string(),
           "screenshot: 256x240 " + options.screenshot->string(),
+          "game: no mode yet after 30 frames",
       }));
 
   // Checkpoints after frames 10, 20 and 30, and nothing else; the whole-memory picture waits
@@ -199,7 +200,9 @@ TEST_F(HeadlessRun, AStopInAFrameIsReportedByItsLineAndTheReportFollows) {
               (std::vector<std::string>{
                   "frame " + std::to_string(stop_at - 1) +
                       ": host stopped the game: called the_third, which the port does not define",
-                  clock_line(booted)}));
+                  clock_line(booted),
+                  "game: stopped in no mode yet at frame " + std::to_string(stop_at - 1) +
+                      ": host stopped the game: called the_third, which the port does not define"}));
     EXPECT_EQ(fs::exists(*options.checkpoint_dir / "frame-000002.ram"), stop_at == 4);
   }
 }
@@ -215,7 +218,8 @@ TEST_F(HeadlessRun, NoFramesStillReportAndWriteTheEmptyCapture) {
   EXPECT_EQ(lines_of(captured.out()),
             (std::vector<std::string>{"clock: 0 cycles, 0 vblanks",
                                       "audio: 0 samples, peak 0, " + options.wav->string(),
-                                      "screenshot: 256x240 " + options.screenshot->string()}));
+                                      "screenshot: 256x240 " + options.screenshot->string(),
+                                      "game: no mode yet after 0 frames"}));
   EXPECT_EQ(read_file(dir / "a.wav"), wav({}));
 }
 
@@ -288,7 +292,8 @@ TEST_F(HeadlessRun, CdTraceReportComesFirstAndNeedsTheBootProgramsIndex) {
   ASSERT_TRUE(frames(booted, options).has_value());
   EXPECT_EQ(lines_of(captured.out()),
             (std::vector<std::string>{"cd: 0 data sectors in 0 runs",
-                                      "cd: 0 XA audio sectors played", clock_line(booted)}));
+                                      "cd: 0 XA audio sectors played", clock_line(booted),
+                                      "game: no mode yet after 3 frames"}));
 
   Booted short_program = boot(options);
   short_program.identification.executable.resize(100);
@@ -313,7 +318,8 @@ TEST_F(HeadlessRun, BinauralAsksForStereoUnlessTheGameChoseAndPrintsTheCommandsR
   EXPECT_EQ(booted.game.runtime().services().wanted_sound_mode, 1u);
   EXPECT_TRUE(booted.game.runtime().services().sound_mode_change_pending);
   const auto lines = lines_of(captured.out());
-  EXPECT_EQ(lines, (std::vector<std::string>{clock_line(booted), reply_line(booted)}));
+  EXPECT_EQ(lines, (std::vector<std::string>{clock_line(booted), reply_line(booted),
+                                             "game: no mode yet after 1 frames"}));
 
   Booted chosen = boot(options);
   chosen.game.runtime().services().chosen_sound_mode = 2;
@@ -321,7 +327,9 @@ TEST_F(HeadlessRun, BinauralAsksForStereoUnlessTheGameChoseAndPrintsTheCommandsR
   Captured here;
   ASSERT_TRUE(frames(chosen, options, {}, &here).has_value());
   EXPECT_EQ(chosen.game.runtime().services().wanted_sound_mode, 2u) << "the game's own choice";
-  EXPECT_EQ(lines_of(here.out()).back(), reply_line(chosen));
+  const auto chosen_lines = lines_of(here.out());
+  ASSERT_GE(chosen_lines.size(), 2u);
+  EXPECT_EQ(chosen_lines[chosen_lines.size() - 2], reply_line(chosen));
 }
 
 TEST_F(HeadlessRun, SetUpNamesTheDiscAndRefusesOneThatIsNotTheGames) {
@@ -352,7 +360,7 @@ TEST_F(HeadlessRun, AWholeRunBootsTheDiscAndEndsWithTheBootsError) {
   };
   const auto ran = quietly(options, captured);
   ASSERT_TRUE(ran.has_value()) << ran.error();
-  EXPECT_EQ(lines_of(captured.out()).size(), 1u) << "the clock line";
+  EXPECT_EQ(lines_of(captured.out()).size(), 2u) << "the clock line and where the game stands";
 
   // Control mode answers the requests of its input instead of running frames.
   options.control = true;

@@ -36,8 +36,8 @@ RenderPipeline pipeline(Device& device, const BindGroupLayout& quad, const BindG
   const ShaderModule fragment = device.create_shader_module("composite.frag", composite_frag);
   // Premultiplied alpha, the same for colour and alpha.
   const BlendComponent blend{BlendFactor::One, BlendFactor::OneMinusSrcAlpha};
-  return device.create_render_pipeline(
-      {"compositor", layout, vertex, "vs_quad", fragment, "fs_quad", format, blend, blend});
+  return device.create_render_pipeline({"compositor", layout, vertex, "vs_quad", fragment,
+                                        "fs_quad", {{format, BlendState{blend, blend}}}});
 }
 
 Sampler sampler(Device& device, FilterMode mode) {

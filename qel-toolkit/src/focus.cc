@@ -8,14 +8,16 @@
 namespace qel_toolkit {
 namespace {
 
-void collect_tab_stops(const ElementPtr& element, std::vector<ElementPtr>& stops) {
+void collect_tab_stops(const ElementPtr& element, const ElementPtr& from,
+                       std::vector<ElementPtr>& stops) {
   if (!element->visible.peek()) return;
   if (std::holds_alternative<FocusScopeStyle>(element->style())) {
     auto& scope = element->focus_scope();
-    if (scope.enabled.peek() && scope.focus_on_tab.peek()) stops.push_back(element);
+    if ((scope.enabled.peek() && scope.focus_on_tab.peek()) || element == from)
+      stops.push_back(element);
   }
   for (const ElementPtr& child : graph::untracked([&] { return element->children(); })) {
-    collect_tab_stops(child, stops);
+    collect_tab_stops(child, from, stops);
   }
 }
 
@@ -45,9 +47,9 @@ bool is_tab(const KeyEvent& event, bool& backwards) {
 
 }  // namespace
 
-std::vector<ElementPtr> Window::Input::tab_chain() const {
+std::vector<ElementPtr> Window::Input::tab_chain(const ElementPtr& from) const {
   std::vector<ElementPtr> stops;
-  collect_tab_stops(popups.empty() ? window.root_ : popups.back().root, stops);
+  collect_tab_stops(popups.empty() ? window.root_ : popups.back().root, from, stops);
   return stops;
 }
 

@@ -125,7 +125,8 @@ bool Window::Input::press(const PointerEvent& event) {
     } else if (target.kind == InputTarget::Kind::Scope && !scope) {
       scope = target.element;
     } else if (target.kind == InputTarget::Kind::Flickable && !flickable &&
-               target.element->flickable().interactive.peek()) {
+               target.element->flickable().interactive.peek() &&
+               (event.touch || target.element->flickable().mouse_drag.peek())) {
       flickable = target.element;
     }
   }

@@ -95,6 +95,7 @@ ScrollView make_scroll_view(ElementPtr content) {
   view.offset_x = flick.offset_x;
   view.offset_y = flick.offset_y;
   view.interactive = flick.interactive;
+  view.mouse_drag = flick.mouse_drag;
   view.root->add(view.viewport);
   view.root->add(make_bar(view.viewport.get(), Axis::Vertical));
   view.root->add(make_bar(view.viewport.get(), Axis::Horizontal));

@@ -120,9 +120,13 @@ bool Window::set_focus(Element& scope, FocusReason reason) {
 void Window::clear_focus(FocusReason reason) { input_->move_focus(nullptr, reason); }
 
 bool Window::focus_next(bool backwards) {
-  std::vector<ElementPtr> chain = input_->tab_chain();
-  if (chain.empty()) return false;
-  auto at = std::find(chain.begin(), chain.end(), input_->focus);
+  // A focused scope that Tab does not stop at (one given the focus by a program) still has
+  // its place: the move goes to the stop after it, not back to the first.
+  const ElementPtr& from = input_->focus;
+  std::vector<ElementPtr> chain = input_->tab_chain(from);
+  auto at = std::find(chain.begin(), chain.end(), from);
+  bool from_is_stop = from && from->focus_scope().focus_on_tab.peek();
+  if (chain.size() - (at != chain.end() && !from_is_stop ? 1 : 0) == 0) return false;
   std::size_t next = 0;
   if (at == chain.end()) {
     next = backwards ? chain.size() - 1 : 0;

@@ -52,7 +52,9 @@ struct Window::Input {
   bool key(const KeyEvent& event);
   bool move_focus(const ElementPtr& scope, FocusReason reason);
   void drop_focus_if_gone();
-  std::vector<ElementPtr> tab_chain() const;
+  // The scopes Tab stops at, in element order, with `from` in its place among them even when
+  // Tab does not stop there, so that a move goes on from where the focus is.
+  std::vector<ElementPtr> tab_chain(const ElementPtr& from = nullptr) const;
 
   Window& window;
   graph::Node targets_node;

@@ -118,6 +118,7 @@ TEST_F(AccessibilityTest, SliderAndSpinBoxStepThroughTheirActions) {
 TEST_F(AccessibilityTest, TheTreeNestsByAccessibleAncestorsAndSkipsHiddenOnes) {
   auto panel = make_group();
   panel->accessible().role.set(Role::TabPanel);
+  panel->accessible().description.set("The shown section");
   auto item = make_rectangle();
   item->accessible().role.set(Role::ListItem);
   item->accessible().selected.set(true);
@@ -133,7 +134,9 @@ TEST_F(AccessibilityTest, TheTreeNestsByAccessibleAncestorsAndSkipsHiddenOnes) {
   ASSERT_EQ(nodes.size(), 2u);
   EXPECT_EQ(nodes[0].role, Role::TabPanel);
   EXPECT_EQ(nodes[0].depth, 0);
+  EXPECT_EQ(nodes[0].description, "The shown section");
   EXPECT_EQ(nodes[1].role, Role::ListItem);
+  EXPECT_EQ(nodes[1].description, "");
   EXPECT_EQ(nodes[1].depth, 1);
   EXPECT_TRUE(nodes[1].selected);
   EXPECT_FALSE(nodes[0].expandable);

@@ -67,6 +67,24 @@ TEST_F(FocusTest, TabAndBacktabWalkTheTabStopsInElementOrder) {
   EXPECT_EQ(focused_name(), "4") << "Shift+Tab counts as Backtab";
 }
 
+TEST_F(FocusTest, FromAScopeTabSkipsTheMoveGoesOnFromItsPlace) {
+  window.set_focus(*outer);
+  key(Key::Tab);
+  EXPECT_EQ(focused_name(), "3") << "the stop after it, not the first";
+  window.set_focus(*outer);
+  key(Key::Backtab);
+  EXPECT_EQ(focused_name(), "1");
+
+  Window lone;
+  lone.resize(100, 100, 1);
+  auto only = make_focus_scope();
+  only->focus_scope().focus_on_tab.set(false);
+  lone.root().add(only);
+  lone.set_focus(*only);
+  EXPECT_FALSE(lone.focus_next()) << "no stop to go to";
+  EXPECT_EQ(lone.focused(), only.get());
+}
+
 TEST_F(FocusTest, AConsumedKeyStopsAndAPassedOneReachesTheEnclosingScope) {
   window.set_focus(*s3);
   log.clear();

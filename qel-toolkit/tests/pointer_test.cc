@@ -209,6 +209,21 @@ TEST_F(FlickableTest, PanningCanBeSwitchedOff) {
   EXPECT_EQ(log, "A+ A- A* ") << "the press stays with the area, and ends inside it";
 }
 
+TEST_F(FlickableTest, WithMouseDragOffOnlyATouchPans) {
+  flick->flickable().mouse_drag.set(false);
+  press(50, 80);
+  move(50, 10);
+  release(50, 10);
+  EXPECT_EQ(offset(), 0);
+  EXPECT_EQ(log, "A+ A- A* ") << "the mouse press stays with the area";
+  log.clear();
+  press(50, 80, /*touch=*/true);
+  move(50, 30);
+  release(50, 30);
+  EXPECT_EQ(offset(), 50);
+  EXPECT_EQ(log, "A+t A! ") << "the touch drag pans and cancels the press";
+}
+
 TEST_F(FlickableTest, ContentOutsideTheViewportTakesNoPress) {
   flick->flickable().offset_y.set(0);
   auto below = placed(logging_area("B", log), 0, 150, 100, 50);

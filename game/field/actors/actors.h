@@ -69,7 +69,6 @@ inline constexpr u32 kAttributeLedge = 1u << 22;
 inline constexpr u32 kAttributeUpperOnly = 1u << 23;
 inline constexpr u32 kAttributeSlopes = kAttributeSlope | kAttributeLedge;
 
-inline u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
 inline s32 whole(s32 fixed) { return fixed >> 16; }
 
 inline FieldComponents& components() { return at<FieldComponents>(field::kViewComponents); }

@@ -83,7 +83,7 @@ void field_event_place_actor_on_floor(s32 x, s32 z) {
   FieldDescriptor& d = running_descriptor();
   Sprite& s = field_actors::sprite_of(d);
   field_actors::search_floors(a, x, z, scratch);
-  a.floor_attribute = field_actor_get_floor_attribute(field_actors::address_of(&a));
+  a.floor_attribute = field_actor_get_floor_attribute(address_of(&a));
   const bool slot = a.layer >= 0 && static_cast<u32>(a.layer) < FieldActor::kLayers;
   const SVECTOR point = slot ? scratch.point[a.layer] : SVECTOR{};
   const VECTOR normal = slot ? scratch.normal[a.layer] : VECTOR{};

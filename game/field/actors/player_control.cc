@@ -122,7 +122,7 @@ void start_jump(FieldActor& a) {
 }
 
 bool jump_blocked(FieldActor& a) {
-  return field_actor_is_jump_blocked_by_floor(field_actors::address_of(&a)) != 0;
+  return field_actor_is_jump_blocked_by_floor(address_of(&a)) != 0;
 }
 
 void start_jump_unless_blocked(FieldActor& a) {

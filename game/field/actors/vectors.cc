@@ -4,7 +4,6 @@
 #include "runtime/runtime.h"
 #include "system/geometry.h"
 
-using field_actors::address_of;
 
 namespace {
 

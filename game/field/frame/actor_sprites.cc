@@ -167,7 +167,7 @@ void draw_twice(u32 sprite, const FieldActor& a, s32 z) {
 
 void draw_split(u32 sprite, const FieldActor& a, const MATRIX& m, const ActorPassSetUp& p, s32 z) {
   const u32 parts = (a.split_flags >> kSplitShift) & 3;
-  const u32 colour0 = field::address_of(a.color0), colour1 = field::address_of(a.color1);
+  const u32 colour0 = address_of(a.color0), colour1 = address_of(a.color1);
   if (parts == 0) {
     field_sprite_set_color_unless_fog(sprite, colour0);
     sprite_draw(sprite, entry(z));

@@ -134,7 +134,7 @@ extern "C" void field_run_distortion_stage() {
   const u32 b = static_cast<u32>(field::draw_buffer_index());
   const u32 moves = w.effect_buffers[b];
   const u32 grid = w.effect_buffers[2 + b];
-  const u32 ot = field::address_of(field::current_draw_block().ot);
+  const u32 ot = address_of(field::current_draw_block().ot);
   place_copy_rows(grid, ot, r);
   AddPrim(ot + kEntry, moves);
   place_picture_rows(grid, ot, r);

@@ -77,7 +77,6 @@ inline u32 drawable_kind(u16 flags) { return (flags >> kDrawableKindShift) & 3; 
 constexpr u32 kAttributeNoShadow = 0x200002;
 constexpr u32 kAttributeDirected = 0x200000;
 
-inline u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
 inline s32 actor_count() { return at<s32>(field::kEventActorCount); }
 inline u32 descriptor_address(s32 i) {
   return field::view().components.descriptors + sizeof(FieldDescriptor) * static_cast<u32>(i);
@@ -85,7 +84,7 @@ inline u32 descriptor_address(s32 i) {
 inline FieldDescriptor& descriptor(s32 i) { return folded<FieldDescriptor>(descriptor_address(i)); }
 inline FieldActor& actor_of(const FieldDescriptor& d) { return folded<FieldActor>(d.actor); }
 inline s32 depth_shift() { return at<s32>(field::kModelOtDepthShift) & 31; }
-inline u32 scene_ot() { return field::address_of(field::current_draw_block().ot); }
+inline u32 scene_ot() { return address_of(field::current_draw_block().ot); }
 
 // `out` = `left` composed with `right` on the geometry unit: each rotation column of `right`
 // turned by `left` (results shifted by 12 and saturated), and the translation `left`'s rotation

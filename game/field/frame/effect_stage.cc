@@ -14,7 +14,6 @@
 #include "system/gpu.h"
 
 using namespace field_effects;
-using field_drawing::address_of;
 
 namespace {
 

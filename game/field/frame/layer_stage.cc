@@ -29,9 +29,9 @@ void draw_panorama() {
   SVECTOR eye = whole_parts(v.eye);
   const s32 depth = field::work().panorama_depth;
   FieldDrawBlock& block = field::current_draw_block();
-  gpu_draw_panorama(at<u32>(field::kPanorama), field::address_of(&eye),
-                    field::address_of(&target), field::address_of(&v.scaled_world),
-                    field::address_of(&block.ot2[depth - 1]), field::draw_buffer_index());
+  gpu_draw_panorama(at<u32>(field::kPanorama), address_of(&eye),
+                    address_of(&target), address_of(&v.scaled_world),
+                    address_of(&block.ot2[depth - 1]), field::draw_buffer_index());
 }
 
 void light_emitters() {
@@ -51,8 +51,8 @@ void draw_layer_models() {
   light_emitters();
   qel_gte_SetBackColor(w.layer_back_color[0], w.layer_back_color[1], w.layer_back_color[2]);
   FieldDrawBlock& block = field::current_draw_block();
-  gear_model_step_and_draw(field::address_of(&field::view().scaled_world),
-                           field::address_of(&w.layer_light_matrix), field::address_of(block.ot),
+  gear_model_step_and_draw(address_of(&field::view().scaled_world),
+                           address_of(&w.layer_light_matrix), address_of(block.ot),
                            static_cast<u32>(field::draw_buffer_index()), kExtraHalfFrames);
 }
 

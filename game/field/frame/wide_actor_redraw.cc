@@ -80,7 +80,7 @@ bool newest_projection_shown() {
 // Everything one actor's drawing writes outside the draw block, in the order it is restored.
 bool save_actor(SavedRanges& saved, const Sprite& s, u32 sprite) {
   const u32 parts = (s.flags >> kPartCountShift) & 63;
-  const u32 record = field::address_of(&saved);
+  const u32 record = address_of(&saved);
   const u32 next_free = at<u32>(sprite::kQueueNextFree);
   const u32 room = at<u32>(sprite::kQueueBlockEnd) - next_free;
   const u32 queued = room < parts * kQueuePartBytes ? room : parts * kQueuePartBytes;
@@ -170,7 +170,7 @@ void harvest(const SavedRanges& saved, u32 first_link) {
 
 bool save_draw_block(RedrawWork& w) {
   if (w.saved.count != 0) return true;
-  return qel_save(field::address_of(&w.saved), field::current_draw_block_address() + kBlockSaveStart,
+  return qel_save(address_of(&w.saved), field::current_draw_block_address() + kBlockSaveStart,
                   kBlockSaveBytes) != 0;
 }
 
@@ -187,7 +187,7 @@ bool redraw_actor(RedrawWork& w, const FieldDescriptor& d) {
   if ((r.flag & kProjectionOverflow) == 0) return true;
   if (!newest_projection_shown()) return true;
   if (!save_draw_block(w)) return false;
-  const u32 record = field::address_of(&w.saved);
+  const u32 record = address_of(&w.saved);
   at<u32>(kHeader) = 0;
   const u32 first = w.saved.count;
   const u32 first_link = at<u32>(gte::kLinkCount);
@@ -213,7 +213,7 @@ void field_run_wide_actor_redraw() {
     const FieldDescriptor& d = descriptor(i);
     if (candidate(d) && !redraw_actor(w, d)) break;
   }
-  qel_restore(field::address_of(&w.saved), 0);
+  qel_restore(address_of(&w.saved), 0);
   scene::load_gte(w.gte);
   for (u32 k = 0; k < kHeaderWords; ++k) at<u32>(kHeader + 4 * k) = w.header[k];
 }

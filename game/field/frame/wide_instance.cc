@@ -17,10 +17,10 @@ u32 table_of(u32 instance) {
   for (s32 i = 0; i < n; ++i) {
     const FieldDescriptor& d = descriptor(i);
     if (d.instance == instance && (d.flags & kDescriptorSecondOt)) {
-      return field::address_of(block.ot2);
+      return address_of(block.ot2);
     }
   }
-  return field::address_of(block.ot);
+  return address_of(block.ot);
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ s32 field_party_walk_member_toward(s32 slot, s32 x, s32 z, s32 direction) {
       still = still && a.last_position[k] == static_cast<s16>(a.position[k] >> 16);
     a.stuck = still ? static_cast<u16>(a.stuck + 1) : 0;
     VECTOR way = {dx, 0, dz, 0};
-    const s16 h = static_cast<s16>(field_compute_xz_heading(field_actors::address_of(&way)));
+    const s16 h = static_cast<s16>(field_compute_xz_heading(address_of(&way)));
     a.heading = h;
     a.heading_goal = h;
     if (static_cast<s16>(a.stuck) <= static_cast<s16>(kMostStuckFrames) &&

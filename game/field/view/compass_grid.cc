@@ -23,7 +23,7 @@ extern "C" void field_compass_build_grid_quad(u32 marker, s32 column, s32 row, s
   for (u32 k = 0; k < kCorners; ++k) {
     m.v[k] = {table(kColumnCornerX, column, k), 0, table(kRowCornerZ, row, k), 0};
   }
-  const u32 quad = field::address_of(&m.poly[0]);
+  const u32 quad = address_of(&m.poly[0]);
   POLY_FT4& q = m.poly[0];
   SetPolyFT4(quad);
   q.r0 = q.g0 = q.b0 = kGrey;

@@ -78,14 +78,14 @@ void build_moves() {
   for (u32 b = 0; b < 2; ++b) {
     RECT picture = kPictureBelowLift;
     picture.y = static_cast<s16>(picture.y + kLowerBuffer * static_cast<s32>(b));
-    SetDrawMove(w.effect_buffers[b], field::address_of(&picture), 0, kLowerBuffer * static_cast<s32>(b));
+    SetDrawMove(w.effect_buffers[b], address_of(&picture), 0, kLowerBuffer * static_cast<s32>(b));
   }
   for (u32 k = 0; k < kStripCopies; ++k) {
     const s16* source = &at<s16>(kStripSources + 4 * k);
     for (u32 b = 0; b < 2; ++b) {
       RECT block = {source[0], static_cast<s16>(source[1] + kLowerBuffer * static_cast<s32>(b)),
                     kCopyWidth, kCell};
-      SetDrawMove(w.effect_buffers[b] + kMoveBytes * (k + 1), field::address_of(&block),
+      SetDrawMove(w.effect_buffers[b] + kMoveBytes * (k + 1), address_of(&block),
                   kCopyColumnX, kCell * static_cast<s32>(k));
     }
     qel_loop_poll();

@@ -54,7 +54,7 @@ void reset_template(EffectTemplate& t, s32 actor) {
 // The first quad as the picture of sprite `s`, then copied into the second.
 void prepare_particle(Particle& p, const ParticleSprite& s, u16 flags) {
   p.in_use = 0;
-  const u32 quad = field::address_of(&p.quads[0]);
+  const u32 quad = address_of(&p.quads[0]);
   SetPolyFT4(quad);
   const s16 left = static_cast<s16>((s.x - s.half_w) * kCornerScale);
   const s16 right = static_cast<s16>((s.x + s.half_w) * kCornerScale);

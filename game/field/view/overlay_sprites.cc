@@ -35,8 +35,8 @@ void create_set() {
   at<u32>(kOverlaySprites) = heap_alloc(kSetBytes, heap::kFirstFit);
   RECT window = {0, 0, 255, 255};
   for (u32 i = 0; i < kSpriteCount; ++i) {
-    SetDrawMode(draw_mode_address(i, 0), 0, 0, GetTPage(0, 0, 960, 256), field::address_of(&window));
-    SetDrawMode(draw_mode_address(i, 1), 0, 0, GetTPage(0, 0, 960, 320), field::address_of(&window));
+    SetDrawMode(draw_mode_address(i, 0), 0, 0, GetTPage(0, 0, 960, 256), address_of(&window));
+    SetDrawMode(draw_mode_address(i, 1), 0, 0, GetTPage(0, 0, 960, 320), address_of(&window));
     SetSprt(sprite_address(i, 0));
     SPRT& s = sprite(i, 0);
     s.x0 = 160;

@@ -55,13 +55,13 @@ void free_band() {
 
 void wide_display() {
   RECT all = {0, 0, kWideClearWidth, 512};
-  ClearImage(field::address_of(&all), 0, 0, 0);
+  ClearImage(address_of(&all), 0, 0, 0);
   _sync();
   VSync(0);
-  SetDefDrawEnv(field::address_of(&field::draw_block(0).draw), 0, kWideWidth, kHeight);
-  SetDefDrawEnv(field::address_of(&field::draw_block(1).draw), kLowerBuffer, kWideWidth, kHeight);
-  SetDefDispEnv(field::address_of(&field::draw_block(0).disp), kLowerBuffer, kWideWidth, kHeight);
-  SetDefDispEnv(field::address_of(&field::draw_block(1).disp), 0, kWideWidth, kHeight);
+  SetDefDrawEnv(address_of(&field::draw_block(0).draw), 0, kWideWidth, kHeight);
+  SetDefDrawEnv(address_of(&field::draw_block(1).draw), kLowerBuffer, kWideWidth, kHeight);
+  SetDefDispEnv(address_of(&field::draw_block(0).disp), kLowerBuffer, kWideWidth, kHeight);
+  SetDefDispEnv(address_of(&field::draw_block(1).disp), 0, kWideWidth, kHeight);
   field_draw_set_display_areas();
 }
 

@@ -41,9 +41,9 @@ struct Heard {
 
 Heard heard(s32 base, s32 distance, s32 actor) {
   s32 volume = 0, x = 0, y = 0;
-  field_sound_compute_emitter_volume(distance, field_view::address_of(&volume), base);
-  field_sound_get_descriptor_screen_xy(actor, field_view::address_of(&x),
-                                       field_view::address_of(&y));
+  field_sound_compute_emitter_volume(distance, address_of(&volume), base);
+  field_sound_get_descriptor_screen_xy(actor, address_of(&x),
+                                       address_of(&y));
   return {volume, pan_of_screen_x(x)};
 }
 

@@ -34,7 +34,6 @@ namespace field_view {
 
 inline FieldView& view() { return field::view(); }
 inline FieldWork& work() { return field::work(); }
-inline u32 address_of(const void* p) { return reinterpret_cast<u32>(p); }
 
 // Camera point k (0 saved target, 1 point A, 2 saved eye, 3 point B); callers bound k.
 inline VECTOR& camera_point(u32 k) {

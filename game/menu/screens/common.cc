@@ -1,6 +1,6 @@
-// What the member change and name entry screens share: the start values of every screen, the
-// members present and the working party, the resource file's shared entries with the name entry's
-// product code, the command labels, and the release of the shared blocks.
+// What the member change, name entry and item shop screens share: the start values of every
+// screen, the members present and the working party, the resource file's shared entries with the
+// name entry's product code, the command labels, and the release of the shared blocks.
 #include "dialogue/dialogue.h"
 #include "hooks/hooks.h"
 #include "member_change/member_change.h"
@@ -60,17 +60,25 @@ void load_common_resources(bool product_code) {
   finish_shared_resources(icon);
 }
 
-void set_up_labels(u32 label_ids) {
+void begin_labels() {
   MenuState& s = state();
   qel_locale_menu_labels(s.sprite_sheet);
   qel_locale_menu_words(s.sprite_sheet);
   member_change_reset_buffer_index();
   text_load_palette(kLabelPaletteX, kLabelPaletteY);
   s.start_labels[0].image = heap_alloc(kLabelWorkBytes, heap::kFirstFit);
-  member_change_label_render_pairs(address_of(s.start_labels), label_ids);
+}
+
+void finish_labels() {
   member_change_upload_label_palette();
   member_change_init_highlight_and_fade_prims();
   member_change_read_sheet_entries();
+}
+
+void set_up_labels(u32 label_ids) {
+  begin_labels();
+  member_change_label_render_pairs(address_of(state().start_labels), label_ids);
+  finish_labels();
 }
 
 void free_shared_blocks() {

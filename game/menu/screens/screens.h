@@ -137,6 +137,11 @@ void set_start_values();
 u16 present_mask();
 void set_working_party();
 void load_common_resources(bool product_code);
+// The command labels: the translation hooks, the buffer index, the text palette and the label
+// renderers' work block before the labels are rendered, the label palette, the highlight and
+// fade primitives and the sheet's entries after.
+void begin_labels();
+void finish_labels();
 void set_up_labels(u32 label_ids);
 void free_shared_blocks();
 u8& flag_byte(u32 offset);
@@ -146,6 +151,7 @@ u8& flag_byte(u32 offset);
 extern "C" {
 void member_change_main();
 void name_entry_main();
+void item_shop_main();
 
 // The screens' programs' routines these screens call.
 void member_change_alloc_or_free_status_panels(s32 allocate);

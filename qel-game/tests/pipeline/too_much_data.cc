@@ -1,7 +1,7 @@
-// Initialised data larger than the module's data area allows.
+// Zeroed data that runs past the end of the module data states keep.
 extern "C" {
-unsigned int table[1200] = {1};
-__attribute__((export_name("qel_run"))) void qel_run(unsigned int, unsigned int) {
-  table[5] = table[0];
+unsigned int table[0x500000];
+__attribute__((export_name("qel_run"))) void qel_run(unsigned int i, unsigned int) {
+  table[i] = table[0];
 }
 }

@@ -43,6 +43,7 @@ struct InstanceDescriptor {
 
   // The layer's own environment settings: QEL_GFX_BACKEND ("vulkan"; anything else selects no
   // backend) and QEL_GFX_VALIDATION ("1" turns Vulkan's validation layer on where installed).
+  // The layer's messages reach the devices' error scopes as validation errors.
   static InstanceDescriptor from_env();
 };
 
@@ -62,13 +63,35 @@ struct AdapterInfo {
   bool cpu = false;
 };
 
+// Optional device capabilities, enabled on every device that the adapter supports them on.
+struct Features {
+  // Colour targets of one pipeline may blend differently.
+  bool independent_blend = false;
+  bool operator==(const Features&) const = default;
+};
+
 enum class TextureFormat {
   Rgba8Unorm, Rgba8UnormSrgb, Bgra8Unorm, Bgra8UnormSrgb, Rgba16Float,
   Bc1RgbaUnormSrgb, Bc7RgbaUnormSrgb, Etc2Rgba8UnormSrgb, Astc4x4UnormSrgb,
+  // Read only with exact loads (an unsigned-integer sample type).
+  R16Uint,
+  Depth32Float,
 };
 // The WebGPU name ("bgra8unorm-srgb").
 std::string_view format_name(TextureFormat format);
 bool is_srgb(TextureFormat format);
+bool is_depth(TextureFormat format);
+// Bytes of one texel; 0 for block-compressed formats.
+std::uint32_t texel_bytes(TextureFormat format);
+
+// What an adapter can do with textures of a format.
+struct FormatFeatures {
+  bool sampled = false;
+  bool filterable = false;  // sampled through a linear filter
+  bool render_attachment = false;
+  bool blendable = false;
+  bool operator==(const FormatFeatures&) const = default;
+};
 
 // Usage sets, as WebGPU's bits.
 namespace usage {
@@ -79,12 +102,19 @@ inline constexpr std::uint32_t kStorageBinding = 0x08;
 inline constexpr std::uint32_t kRenderAttachment = 0x10;
 inline constexpr std::uint32_t kMapRead = 0x0100;  // buffers only
 inline constexpr std::uint32_t kUniform = 0x0200;  // buffers only
+inline constexpr std::uint32_t kVertex = 0x0400;   // buffers only
+inline constexpr std::uint32_t kIndex = 0x0800;    // buffers only
 }  // namespace usage
 // A usage set as the layer prints it: "COPY_SRC | RENDER_ATTACHMENT".
 std::string texture_usage_text(std::uint32_t usages);
 
 struct Extent {
   std::uint32_t width = 1, height = 1, layers = 1;
+};
+
+// A texel of a texture: x, y and the first layer.
+struct Origin {
+  std::uint32_t x = 0, y = 0, layer = 0;
 };
 
 struct TextureDescriptor {
@@ -158,13 +188,17 @@ inline constexpr std::uint32_t kVertex = 0x1;
 inline constexpr std::uint32_t kFragment = 0x2;
 }  // namespace stage
 
-enum class BindingKind { DynamicUniformBuffer, FloatTexture, FilteringSampler };
+// Float textures are filterable; unsigned-integer textures are read with exact loads.
+enum class BindingKind {
+  DynamicUniformBuffer, FloatTexture, FilteringSampler, UniformBuffer, UintTexture,
+};
 
 struct BindGroupLayoutEntry {
   std::uint32_t binding = 0;
   std::uint32_t visibility = 0;  // stage bits
   BindingKind kind = BindingKind::FloatTexture;
   std::uint64_t min_binding_size = 0;  // uniform buffers
+  bool operator==(const BindGroupLayoutEntry&) const = default;
 };
 
 class BindGroupLayout {
@@ -208,15 +242,60 @@ class PipelineLayout {
   std::shared_ptr<PipelineLayoutState> state_;
 };
 
-enum class BlendFactor { One, Zero, OneMinusSrcAlpha };
+enum class BlendFactor { One, Zero, OneMinusSrcAlpha, SrcAlpha, DstAlpha, OneMinusDstAlpha };
+// Reverse subtraction is destination times its factor less source times its factor; the
+// maximum takes no factors.
+enum class BlendOperation { Add, ReverseSubtract, Max };
 
 struct BlendComponent {
   BlendFactor src = BlendFactor::One;
   BlendFactor dst = BlendFactor::Zero;
+  BlendOperation operation = BlendOperation::Add;
+  bool operator==(const BlendComponent&) const = default;
 };
 
-// No vertex buffers, a triangle list without culling, no depth or stencil, one sample and one
-// colour target whose every channel is written.
+struct BlendState {
+  BlendComponent color;
+  BlendComponent alpha;
+  bool operator==(const BlendState&) const = default;
+};
+
+// A colour target whose every channel is written; without a blend state it is replaced.
+struct ColorTargetState {
+  TextureFormat format = TextureFormat::Rgba8Unorm;
+  std::optional<BlendState> blend;
+};
+
+enum class VertexFormat { Float32, Float32x2, Float32x3, Float32x4, Uint32, Uint32x2, Uint32x3, Uint32x4 };
+std::uint32_t vertex_format_bytes(VertexFormat format);
+
+struct VertexAttribute {
+  VertexFormat format = VertexFormat::Float32;
+  std::uint64_t offset = 0;
+  std::uint32_t location = 0;
+};
+
+// One vertex buffer slot, stepped once per vertex.
+struct VertexBufferLayout {
+  std::uint64_t stride = 0;
+  std::vector<VertexAttribute> attributes;
+};
+
+enum class CullMode { None, Front, Back };
+// Orientation as seen in clip space, whose y points up.
+enum class FrontFace { Ccw, Cw };
+
+enum class CompareFunction { Never, Less, Equal, LessEqual, Greater, NotEqual, GreaterEqual, Always };
+
+// A depth attachment without stencil or bias.
+struct DepthState {
+  TextureFormat format = TextureFormat::Depth32Float;
+  bool write = false;
+  CompareFunction compare = CompareFunction::Always;
+};
+
+// A triangle list with one sample. Clip space is the WebGPU model's (y up, z from 0 to 1):
+// vertex shaders written for Vulkan negate y, as the layer's own shaders do.
 struct RenderPipelineDescriptor {
   std::string label;
   PipelineLayout layout;
@@ -224,9 +303,11 @@ struct RenderPipelineDescriptor {
   std::string vertex_entry;
   ShaderModule fragment;
   std::string fragment_entry;
-  TextureFormat format = TextureFormat::Rgba8Unorm;
-  BlendComponent color;
-  BlendComponent alpha;
+  std::vector<ColorTargetState> targets;
+  std::vector<VertexBufferLayout> buffers;
+  CullMode cull = CullMode::None;
+  FrontFace front = FrontFace::Ccw;
+  std::optional<DepthState> depth;
 };
 
 class RenderPipeline {
@@ -266,6 +347,26 @@ struct Color {
   double r = 0, g = 0, b = 0, a = 1;
 };
 
+// An attachment cleared to the value when one is given, else loaded; always stored.
+struct ColorAttachment {
+  TextureView view;
+  std::optional<Color> clear;
+};
+
+struct DepthAttachment {
+  TextureView view;
+  std::optional<float> clear;
+};
+
+// Attachments of one size; at most eight colour attachments.
+struct RenderPassDescriptor {
+  std::string label;
+  std::vector<ColorAttachment> colors;
+  std::optional<DepthAttachment> depth;
+};
+
+enum class IndexFormat { Uint16, Uint32 };
+
 class CommandBuffer {
  public:
   explicit CommandBuffer(std::shared_ptr<EncoderState> state) : state_(std::move(state)) {}
@@ -276,12 +377,28 @@ class CommandBuffer {
 };
 
 // Commands of one render pass; `end` closes it, and the encoder takes other commands again.
+// A command that does not fit what it names is reported under its name
+// ("RenderPass::set_scissor_rect: ...") and recorded as nothing.
 class RenderPass {
  public:
+  // The pipeline's targets and depth format must be the pass's attachments'.
   void set_pipeline(const RenderPipeline& pipeline);
   void set_bind_group(std::uint32_t index, const BindGroup& group,
                       std::span<const std::uint32_t> dynamic_offsets = {});
-  void draw(std::uint32_t vertices, std::uint32_t instances);
+  // The buffer from the offset to its end.
+  void set_vertex_buffer(std::uint32_t slot, const Buffer& buffer, std::uint64_t offset = 0);
+  void set_index_buffer(const Buffer& buffer, IndexFormat format, std::uint64_t offset = 0);
+  // In target pixels; the whole target until set.
+  void set_scissor_rect(std::uint32_t x, std::uint32_t y, std::uint32_t width,
+                        std::uint32_t height);
+  void set_viewport(float x, float y, float width, float height, float min_depth,
+                    float max_depth);
+  // Every bind group and vertex buffer the pipeline reads must be set, and the vertices drawn
+  // must lie within the buffers.
+  void draw(std::uint32_t vertices, std::uint32_t instances, std::uint32_t first_vertex = 0,
+            std::uint32_t first_instance = 0);
+  void draw_indexed(std::uint32_t indices, std::uint32_t instances, std::uint32_t first_index = 0,
+                    std::int32_t base_vertex = 0, std::uint32_t first_instance = 0);
   void end();
   explicit RenderPass(std::shared_ptr<RenderPassState> state) : state_(std::move(state)) {}
 
@@ -289,16 +406,32 @@ class RenderPass {
   std::shared_ptr<RenderPassState> state_;
 };
 
+// Copies name mip level 0; buffer rows are bytes_per_row apart (a multiple of 256) and layers
+// rows_per_image rows apart (the height when none). A copy that reaches past its texture or
+// buffer is reported under the operation's name ("CommandEncoder::copy_texture_to_texture:
+// ...") and records nothing, as is any command while a render pass is open.
 class CommandEncoder {
  public:
+  RenderPass begin_render_pass(const RenderPassDescriptor& descriptor);
   // One colour attachment, cleared to the colour when one is given, else loaded; stored.
   RenderPass begin_render_pass(const std::string& label, const TextureView& view,
                                std::optional<Color> clear);
-  // Copies layers of mip level 0 from the origin into the buffer; rows of bytes_per_row (a
-  // multiple of 256), rows_per_image rows per layer (the height when none).
+  // Layers from the origin into the buffer; a depth texture gives its 32-bit depths.
   void copy_texture_to_buffer(const Texture& texture, const Buffer& buffer, std::uint64_t offset,
                               std::uint32_t bytes_per_row,
                               std::optional<std::uint32_t> rows_per_image, Extent extent);
+  void copy_buffer_to_texture(const Buffer& buffer, std::uint64_t offset,
+                              std::uint32_t bytes_per_row,
+                              std::optional<std::uint32_t> rows_per_image, const Texture& texture,
+                              Origin origin, Extent extent);
+  // Between textures of one format; within one texture only between different layers.
+  void copy_texture_to_texture(const Texture& source, Origin source_origin,
+                               const Texture& destination, Origin destination_origin,
+                               Extent extent);
+  // Offsets and size in multiples of 4; within one buffer the ranges must not overlap.
+  void copy_buffer_to_buffer(const Buffer& source, std::uint64_t source_offset,
+                             const Buffer& destination, std::uint64_t destination_offset,
+                             std::uint64_t size);
   // A pass that only clears the texture's every layer to the colour.
   void clear(const Texture& texture, Color color);
   CommandBuffer finish();
@@ -308,13 +441,20 @@ class CommandEncoder {
   std::shared_ptr<EncoderState> state_;
 };
 
+// A write that does not fit its resource is reported under its name ("Queue::write_buffer:
+// ...") and changes nothing.
 class Queue {
  public:
   void submit(const CommandBuffer& commands);
-  // Writes tightly described rows into layer `layer` of mip level 0 of the texture.
+  // Writes rows `bytes_per_row` apart (any multiple of the texel size) into mip level 0 at the
+  // origin; later submitted commands see them. Depth textures are not written.
+  void write_texture(const Texture& texture, Origin origin, std::span<const std::uint8_t> data,
+                     std::uint32_t bytes_per_row, Extent extent);
+  // Into layer `layer` from its top-left texel.
   void write_texture(const Texture& texture, std::uint32_t layer, std::span<const std::uint8_t> data,
                      std::uint32_t bytes_per_row, Extent extent);
-  // Writes the bytes at the offset; later submitted commands see them.
+  // Writes the bytes (a multiple of 4, at an offset that is one) at the offset; later submitted
+  // commands see them.
   void write_buffer(const Buffer& buffer, std::uint64_t offset, std::span<const std::uint8_t> data);
   explicit Queue(std::shared_ptr<DeviceState> state) : state_(std::move(state)) {}
 
@@ -324,6 +464,7 @@ class Queue {
 
 enum class ErrorFilter { Validation, OutOfMemory };
 
+// New textures and buffers read as zero until written.
 class Device {
  public:
   Texture create_texture(const TextureDescriptor& descriptor);
@@ -343,11 +484,14 @@ class Device {
   void push_error_scope(ErrorFilter filter);
   // The first error captured since the matching push, if any.
   std::optional<Error> pop_error_scope();
+  // Receives the errors no scope captures; without one they are printed on stderr.
+  void set_uncaptured_error_handler(std::function<void(ErrorFilter, const Error&)> handler);
   // For surface implementations outside the layer: reports an error to the scopes.
   void report(ErrorFilter filter, Error error);
   // Waits until every submitted command has run, then completes pending maps.
   std::expected<void, Error> poll_wait();
   const Limits& limits() const;
+  const Features& features() const;
   const std::string& label() const;
   std::shared_ptr<DeviceState> state() const { return state_; }
   explicit Device(std::shared_ptr<DeviceState> state) : state_(std::move(state)) {}
@@ -381,6 +525,8 @@ class Adapter {
  public:
   const AdapterInfo& info() const;
   const Limits& limits() const;
+  const Features& features() const;
+  FormatFeatures format_features(TextureFormat format) const;
   std::expected<std::pair<Device, Queue>, Error> request_device(
       const DeviceDescriptor& descriptor) const;
   std::shared_ptr<AdapterState> state() const { return state_; }
@@ -393,6 +539,8 @@ class Adapter {
 class Instance {
  public:
   static std::expected<Instance, Error> create(const InstanceDescriptor& descriptor);
+  // Whether Vulkan's validation layer was asked for and loaded.
+  bool validating() const;
   std::expected<Adapter, Error> request_adapter(const RequestAdapterOptions& options) const;
   // A presentation surface for the window (declared in qel_gfx/surface.h).
   std::expected<Surface, Error> create_surface(const XlibWindow& window) const;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 
 namespace qel_testkit::disc {
 namespace {
@@ -324,14 +325,27 @@ DiscBuilder& DiscBuilder::xa_audio(std::uint32_t lba, std::uint32_t count, std::
 
 DiscBuilder& DiscBuilder::movie(std::uint32_t lba, const std::vector<Bytes>& frames,
                                 std::uint16_t width, std::uint16_t height, std::uint8_t file,
-                                std::uint8_t channel, std::uint32_t xa_every) {
+                                std::uint8_t channel, std::uint32_t xa_every,
+                                std::uint32_t slots_per_frame) {
+  const auto audio_at = [&](std::uint32_t at) {
+    return xa_every != 0 && (at - lba) % xa_every == xa_every - 1;
+  };
   std::uint32_t at = lba;
   for (std::size_t f = 0; f < frames.size(); ++f) {
     const Bytes& frame = frames[f];
-    const auto count = static_cast<std::uint16_t>(
+    std::uint16_t count = static_cast<std::uint16_t>(
         std::max<std::size_t>((frame.size() + kMoviePayload - 1) / kMoviePayload, 1));
+    if (slots_per_frame != 0) {
+      const std::uint32_t first = lba + slots_per_frame * static_cast<std::uint32_t>(f);
+      std::uint16_t own = 0;
+      for (std::uint32_t k = 0; k < slots_per_frame; ++k) own += audio_at(first + k) ? 0 : 1;
+      if (std::size_t{own} * kMoviePayload < frame.size()) {
+        throw std::length_error("a movie frame is larger than its sectors hold");
+      }
+      count = own;
+    }
     for (std::uint16_t s = 0; s < count; ++s) {
-      if (xa_every != 0 && (at - lba) % xa_every == xa_every - 1) {
+      while (audio_at(at)) {
         raw_[at] = xa_sector(at, file, kMovieXaChannel, 0x01, false);
         ++at;
       }
@@ -354,6 +368,11 @@ DiscBuilder& DiscBuilder::movie(std::uint32_t lba, const std::vector<Bytes>& fra
       raw_[at] = form1_sector(at, h, data);
       ++at;
     }
+  }
+  // The window of the last frame ends with its audio.
+  while (slots_per_frame != 0 && at < lba + slots_per_frame * frames.size() && audio_at(at)) {
+    raw_[at] = xa_sector(at, file, kMovieXaChannel, 0x01, false);
+    ++at;
   }
   return *this;
 }

@@ -94,6 +94,9 @@ void movie_sectors(DiscBuilder& disc, std::uint32_t lba, const TessaluneDisc::Mo
 // before every xa_every-th one an XA audio sector.
 std::uint32_t encoded_movie_sectors(const TessaluneDisc::Movie& movie) {
   constexpr std::size_t kPayload = 2016;
+  if (movie.slots_per_frame != 0) {
+    return movie.slots_per_frame * static_cast<std::uint32_t>(movie.frames.size());
+  }
   std::uint32_t at = 0;
   for (const Bytes& frame : movie.frames) {
     const std::size_t count = std::max<std::size_t>((frame.size() + kPayload - 1) / kPayload, 1);
@@ -316,7 +319,8 @@ Bytes TessaluneDisc::build() const {
     if (file.entry->fixed) continue;
     if (file.entry->movie && !file.entry->movie->frames.empty()) {
       const Movie& movie = *file.entry->movie;
-      disc.movie(file.sector, movie.frames, movie.width, movie.height, 1, 0, movie.xa_every);
+      disc.movie(file.sector, movie.frames, movie.width, movie.height, 1, 0, movie.xa_every,
+                 movie.slots_per_frame);
     } else if (file.entry->movie) {
       movie_sectors(disc, file.sector, *file.entry->movie);
     } else {

@@ -108,3 +108,52 @@ TEST(TessaluneDisc, TheStandardDiscHoldsTheResidentFiles) {
 
 }  // namespace
 }  // namespace qel_testkit::disc
+
+namespace qel_testkit::disc {
+namespace {
+
+// A movie paced as a drive reads it: ten sectors a frame, every eighth sector XA audio, each
+// frame's own sectors numbered and counted in their headers.
+TEST(TessaluneDisc, APacedMovieGivesEachFrameItsTenSectorsWithTheAudioAmongThem) {
+  TessaluneDisc disc(TessaluneDisc::Tables::kOnDisc);
+  TessaluneDisc::Movie movie{.frames = {Bytes(3000, 1), Bytes(100, 2), Bytes(5000, 3), Bytes(9, 4)},
+                             .width = 64,
+                             .height = 48,
+                             .xa_every = 8,
+                             .slots_per_frame = 10};
+  disc.movie(5, movie);
+  const Bytes image = disc.build();
+  const std::uint32_t first = disc.sector_of(5, 1);
+  struct Expected {
+    std::uint32_t frame, count;
+  };
+  // XA at 7, 15, 23, 31 and 39: the last window holds two.
+  const Expected windows[] = {{1, 9}, {2, 9}, {3, 9}, {4, 8}};
+  for (std::uint32_t f = 0; f < 4; ++f) {
+    std::uint32_t own = 0;
+    for (std::uint32_t k = 0; k < 10; ++k) {
+      const std::uint32_t at = 10 * f + k;
+      const std::uint8_t* sector = image.data() + std::size_t{first + at} * kSectorSize;
+      const bool audio = (sector[18] & 0x04) != 0;  // the subheader's audio bit
+      EXPECT_EQ(audio, at % 8 == 7) << at;
+      if (audio) continue;
+      const std::uint8_t* d = user_data(image, first + at);
+      EXPECT_EQ(le(d, 2), 0x0160u);
+      EXPECT_EQ(le(d + 4, 2), own) << at;
+      EXPECT_EQ(le(d + 6, 2), windows[f].count) << at;
+      EXPECT_EQ(le(d + 8, 4), windows[f].frame) << at;
+      ++own;
+    }
+    EXPECT_EQ(own, windows[f].count);
+  }
+  EXPECT_EQ(user_data(image, first + 1)[32], 1u) << "the frame's bytes go on past one sector";
+  EXPECT_EQ(user_data(image, first + 2)[32], 0u) << "then zeros fill its sectors";
+
+  TessaluneDisc too_large(TessaluneDisc::Tables::kOnDisc);
+  movie.frames = {Bytes(9 * 2016 + 1, 1)};
+  too_large.movie(5, movie);
+  EXPECT_THROW((void)too_large.build(), std::length_error);
+}
+
+}  // namespace
+}  // namespace qel_testkit::disc

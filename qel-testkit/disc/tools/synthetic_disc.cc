@@ -1,7 +1,7 @@
-// Writes the test kit's synthetic Tessalune disc (the standard disc with the movie mode and its
-// opening movie) into a folder as a raw image, a cue sheet over it and a CHD (made by chdman
-// when it is installed), with the digests a known-disc table needs to accept it, as text and as
-// a header for a test build.
+// Writes the test kit's synthetic Tessalune disc (the game's first playable slice: the opening
+// movie, the field with its two maps, the party and the menu) into a folder as a raw image, a
+// cue sheet over it and a CHD (made by chdman when it is installed), with the digests a
+// known-disc table needs to accept it, as text and as a header for a test build.
 //
 // usage: qel-synthetic-disc FOLDER [HEADER]
 
@@ -18,7 +18,7 @@
 
 #include "qel_testkit/disc/cue_writer.h"
 #include "qel_testkit/disc/tessalune_disc.h"
-#include "qel_testkit/movie/movie_mode_disc.h"
+#include "qel_testkit/slice/slice_disc.h"
 
 namespace {
 
@@ -108,7 +108,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qel-synthetic-disc: %s: %s\n", folder.c_str(), error.message().c_str());
     return 1;
   }
-  const kit::TessaluneDisc disc = qel_testkit::movie::synthetic_disc();
+  const auto made = qel_testkit::slice::slice_disc();
+  if (!made) {
+    std::fprintf(stderr, "qel-synthetic-disc: %s\n", made.error().c_str());
+    return 1;
+  }
+  const kit::TessaluneDisc& disc = *made;
   const kit::Bytes image = disc.build();
   kit::write_file(folder / "tessalune.bin", image);
   kit::write_text(folder / "tessalune.cue", kit::cue_sheet({{"tessalune.bin", {{.number = 1}}}}));

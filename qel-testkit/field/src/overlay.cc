@@ -104,6 +104,20 @@ std::expected<FieldOverlay, std::string> FieldOverlay::from_map(const DispatchMa
     o.code_.push_back({r.address, std::move(bytes)});
     o.digests_.push_back({kDigestTable + group->second * kDigestEntry, digest});
   }
+  for (const auto& row : map.rows) {
+    for (const auto& c : row.candidates) {
+      if (c.overlay != kFieldOverlay || c.length == 0) continue;
+      const auto group = map.groups.find(c.group);
+      if (group == map.groups.end())
+        return std::unexpected("no digest entry for code group " + c.group);
+      const bool placed = std::any_of(o.checked_.begin(), o.checked_.end(),
+                                      [&](const CheckedCode& k) { return k.address == row.address; });
+      if (placed) continue;
+      const auto known = map.known.find(c.group);
+      o.checked_.push_back(
+          {row.address, known != map.known.end() ? known->second : code_of(group->second, c.length)});
+    }
+  }
   std::uint32_t sub = next > kPrimaryCount - 1 ? next - (kPrimaryCount - 1) : 0;
   for (const auto name : kPrefixedOnly) {
     const auto found = std::find_if(o.handlers_.begin(), o.handlers_.end(),

@@ -135,3 +135,38 @@ TEST(FieldOverlay, RowsOfOneCodeGroupGetTheSameCodeAndOtherGroupsOtherCode) {
 
 }  // namespace
 }  // namespace qel_testkit::field
+
+namespace qel_testkit::field {
+namespace {
+
+// Every row the dispatch checks on the field's code has its code, the handlers' rows with the
+// bytes `install` writes there, one group's rows alike.
+TEST(FieldOverlay, TheCheckedCodeCoversEveryFieldRowWithItsGroupsBytes) {
+  const auto& checked = overlay().checked_code();
+  const auto at = [&](std::uint32_t address) -> const FieldOverlay::CheckedCode* {
+    for (const auto& c : checked) {
+      if (c.address == address) return &c;
+    }
+    return nullptr;
+  };
+  std::set<std::uint32_t> addresses;
+  for (const auto& c : checked) EXPECT_TRUE(addresses.insert(c.address).second) << c.address;
+  // Rows of other dispatchers: the field's entry and its morph list reader.
+  for (const std::uint32_t row : {0x80077E88u, 0x80080A18u, 0x80076A74u}) {
+    const auto* c = at(row);
+    ASSERT_NE(c, nullptr) << row;
+    EXPECT_EQ(c->bytes.size(), 32u);
+  }
+  EXPECT_EQ(at(0x80071A50u), nullptr) << "a row any overlay's code answers is not the field's";
+  WindowMemory ram(0x80000000, 0x200000);
+  (void)overlay().install(ram);
+  for (const auto& h : overlay().handlers()) {
+    const auto* c = at(h.address);
+    ASSERT_NE(c, nullptr) << h.routine;
+    EXPECT_EQ(ram.at(h.address, static_cast<std::uint32_t>(c->bytes.size())), c->bytes) << h.routine;
+  }
+  EXPECT_EQ(at(0x80087148)->bytes, at(0x80086F7C)->bytes);
+}
+
+}  // namespace
+}  // namespace qel_testkit::field

@@ -19,27 +19,6 @@ void pad4(Bytes& out) {
 }
 u32 aligned(std::size_t n) { return static_cast<u32>((n + 3) & ~std::size_t{3}); }
 
-Bytes image_list(const std::vector<Image>& images) {
-  Bytes records;
-  std::vector<u32> starts;
-  for (const Image& image : images) {
-    if (image.pixels.size() != static_cast<std::size_t>(image.width) * image.height) {
-      throw std::invalid_argument("an image's pixels are width x height");
-    }
-    starts.push_back(static_cast<u32>(records.size()));
-    put32(records, image.kind);
-    for (std::int16_t v : {image.offset_x, image.offset_y, image.x, image.y, image.width, image.height}) {
-      put16(records, static_cast<std::uint16_t>(v));
-    }
-    for (std::uint16_t p : image.pixels) put16(records, p);  // the next record follows at once
-  }
-  Bytes out;
-  const u32 head = 4 + 4 * static_cast<u32>(images.size());
-  put32(out, static_cast<u32>(images.size()));
-  for (u32 s : starts) put32(out, head + s);
-  out.insert(out.end(), records.begin(), records.end());
-  return out;
-}
 
 Bytes node_list(const std::vector<NodeEntry>& nodes) {
   Bytes out;
@@ -83,6 +62,28 @@ Bytes header_bytes(const ModelFile& file) {
 }
 
 }  // namespace
+
+Bytes image_list(const std::vector<Image>& images) {
+  Bytes records;
+  std::vector<u32> starts;
+  for (const Image& image : images) {
+    if (image.pixels.size() != static_cast<std::size_t>(image.width) * image.height) {
+      throw std::invalid_argument("an image's pixels are width x height");
+    }
+    starts.push_back(static_cast<u32>(records.size()));
+    put32(records, image.kind);
+    for (std::int16_t v : {image.offset_x, image.offset_y, image.x, image.y, image.width, image.height}) {
+      put16(records, static_cast<std::uint16_t>(v));
+    }
+    for (std::uint16_t p : image.pixels) put16(records, p);  // the next record follows at once
+  }
+  Bytes out;
+  const u32 head = 4 + 4 * static_cast<u32>(images.size());
+  put32(out, static_cast<u32>(images.size()));
+  for (u32 s : starts) put32(out, head + s);
+  out.insert(out.end(), records.begin(), records.end());
+  return out;
+}
 
 std::uint32_t offset_table_entry(const std::vector<Bytes>& entries, std::size_t n) {
   u32 at = 4 + 4 * static_cast<u32>(entries.size());

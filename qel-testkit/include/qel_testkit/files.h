@@ -1,7 +1,10 @@
 #pragma once
 
-// Whole files and the lines of a text, as tests read what a program wrote.
+// Whole files and the lines of a text, as tests read what a program wrote; and the kits' data
+// tools' reading of a description and writing of what they build.
 
+#include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +22,26 @@ inline std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
 inline std::string read_text(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A text file of at most `limit` bytes; the error says why it was not read.
+inline std::expected<std::string, std::string> read_bounded_text(const std::filesystem::path& path,
+                                                                 std::uintmax_t limit) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  if (error) return std::unexpected("cannot read " + path.string() + ": " + error.message());
+  if (size > limit) return std::unexpected(path.string() + " is larger than " + std::to_string(limit) + " bytes");
+  std::ifstream in(path, std::ios::binary);
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (!in && !in.eof()) return std::unexpected("cannot read " + path.string());
+  return text;
+}
+
+// Writes the bytes as the whole file; false when they were not all written.
+inline bool write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
 }
 
 // The lines of a text without their line feeds; a last line without one counts too.

@@ -1,5 +1,6 @@
 #include "qel_testkit/menu/menu_set.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "qel_testkit/lzss.h"
@@ -65,6 +66,21 @@ std::vector<SheetCell> make_cells() {
   add(240, 8, 16, 0, 0);  // the name entry's marks
   add(249, 16, 8, 0, 0);
   add(252, 8, 8, 0, 0);
+  // The item shop's: commands, their highlighted forms and labels, the Sell rows, headings,
+  // the holder and cart marks.
+  for (u32 k = 0; k < 3; k++) {
+    add(kShopCommandCells[k], 24, 12, static_cast<s16>(-60 + 40 * k), 20);
+    add(kShopCommandCells[k] + 13, 24, 12, static_cast<s16>(-60 + 40 * k), 20);
+    add(kShopCommandLabelCells[k], 16, 8, static_cast<s16>(-56 + 40 * k), 34);
+  }
+  for (u32 k = 0; k < 4; k++) {
+    add(kShopSellCells[k], 20, 10, -140, static_cast<s16>(-96 + 14 * k));
+    add(kShopSellCells[k] + 13, 20, 10, -140, static_cast<s16>(-96 + 14 * k));
+    add(kShopSellLabelCells[k], 20, 8, -116, static_cast<s16>(-95 + 14 * k));
+  }
+  for (u32 k = 0; k < 4; k++) add(kShopHeadingCells[k], 20, 8, 0, 0);
+  add(kShopHolderMark, 8, 8, 0, 0);
+  add(kShopCartMark, 8, 8, 0, 0);
   for (u32 s = 0; s < 3; s++) {
     cells.push_back({kPortraitCell + s, 0, 0, kPortraitSide, kPortraitSide, 0, 0, 1, 0,
                      static_cast<s16>(kPortraitClutY + s),
@@ -190,6 +206,8 @@ Bytes packed_table(std::span<const Bytes> entries) {
 
 u32 archive_entry_size(u32 k) {
   if (k == 1) return 2400;                                   // the item table
+  if (k == 2) return 1600;                                   // the weapon table
+  if (k == 3) return 3200;                                   // the accessory table
   if (k >= 4 && k <= 14) return 512;                         // the characters' art tables
   if (k >= 23 && k <= 42) return kGearArtTableBytes;         // the gears' art tables
   if (k == 15 || k == 16 || k == 21 || k == 22) return 600;  // descriptions
@@ -197,9 +215,54 @@ u32 archive_entry_size(u32 k) {
   return 300;
 }
 
+// The shops' records: weapons equip everyone but weapon 44 (character 0 only) and 45 (nobody),
+// of kinds 1 to 5 in turn; accessories of kinds 0 to 3 in turn.
+void put_shop_records(u32 k, Bytes& e) {
+  for (u32 n = 0; n < kShopStockIds; n++) {
+    if (k == 1) put16(e, 16 * (kShopFirstItem + n) + 2, shop_price(2, kShopFirstItem + n));
+    if (k == 2) {
+      const u32 at = 16 * (kShopFirstWeapon + n);
+      put16(e, at, n == 4 ? 0x0001 : n == 5 ? 0 : 0x07FF);
+      put16(e, at + 4, shop_price(0, kShopFirstWeapon + n));
+      e[at + 6] = static_cast<u8>(n % 5 + 1);
+      e[at + 12] = static_cast<u8>(5 + 3 * n);
+    }
+    if (k == 3) {
+      const u32 at = 16 * (kShopFirstAccessory + n);
+      put16(e, at, 0x07FF);
+      put16(e, at + 2, shop_price(1, kShopFirstAccessory + n));
+      e[at + 8] = static_cast<u8>(2 + n);
+      put16(e, at + 14, static_cast<u16>(n % 4));
+    }
+  }
+}
+
+// The shops' descriptions: text n of a table is two letters after its first byte, the table
+// padded as a gear's art table is (their words are the last three gears' art tables too).
+Bytes descriptions(u32 first_letter) {
+  constexpr u32 kTexts = 200;  // past every id the shops stock
+  Bytes b(4 + 2 * kTexts, 0);
+  put16(b, 0, kTexts);
+  for (u32 n = 0; n < kTexts; n++) {
+    put16(b, 4 + 2 * n, static_cast<u16>(b.size()));
+    b.push_back(static_cast<u8>(1 + n % 9));
+    b.push_back(static_cast<u8>(first_letter + n % 26));
+    b.push_back(static_cast<u8>(first_letter + n / 26));
+    b.push_back(0);
+  }
+  b.resize(std::max<std::size_t>(b.size(), kGearArtTableBytes), 0);
+  return b;
+}
+
 Bytes archive_entry(u32 k) {
+  if (k >= kWeaponDescriptionsWord && k < kWeaponDescriptionsWord + 3) {
+    Bytes d = descriptions(33 + 8 * (k - kWeaponDescriptionsWord));
+    put16(d, 1516, 0xBEEF);
+    return d;
+  }
   Bytes e = tagged(k, archive_entry_size(k));
   if (k >= 23 && k <= 42) put16(e, 1516, 0xBEEF);  // the first fuel art's cost, rewritten on load
+  put_shop_records(k, e);
   return e;
 }
 
@@ -291,6 +354,49 @@ Bytes name_entry_program() {
   std::array<u8, 32> masks{};
   for (u32 i = 0; i < 16; i++) put16_into(masks, 2 * i, static_cast<u16>(1u << i));
   put_bytes(image, tables::kNameEntryBitMasks, masks);
+  return image;
+}
+
+Bytes item_shop_program() {
+  Bytes image = tagged(0x3A04, kItemShopProgramBytes);
+  std::memcpy(image.data(), kItemShopSaveName, sizeof(kItemShopSaveName));
+  put32(image, tables::kItemShopStockCount - kScreenProgramAddress, 0);
+  std::vector<s32> commands;
+  for (u32 k = 0; k < 3; k++) {
+    commands.push_back(static_cast<s32>(kShopCommandCells[k]));
+    commands.push_back(static_cast<s32>(kShopCommandLabelCells[k]));
+  }
+  put_table(image, tables::kItemShopCommandImages, commands);
+  std::vector<s32> choices(24, static_cast<s32>(kNoPart));
+  for (u32 k = 0; k < 4; k++) {
+    choices[8 + 2 * k] = static_cast<s32>(kShopSellCells[k]);
+    choices[8 + 2 * k + 1] = static_cast<s32>(kShopSellLabelCells[k]);
+  }
+  put_table(image, tables::kItemShopChoiceWindowImages, choices);
+  const u8 top_ids[4] = {4, 5, 6, 7}, sell_ids[4] = {8, 9, 18, 19}, buy_ids[2] = {38, 39};
+  const u8 command_ids[4] = {26, 27, 28, 29};
+  put_bytes(image, tables::kItemShopTopLabelIds, top_ids);
+  put_bytes(image, tables::kItemShopSellLabelIds, sell_ids);
+  put_bytes(image, tables::kItemShopBuyLabelIds, buy_ids);
+  put_bytes(image, tables::kItemShopCommandLabelIds, command_ids);
+  const s32 top_x[4] = {0, 4, 8, 12}, sell_x[4] = {2, 6, 10, 14};
+  put_table(image, tables::kItemShopTopLabelX, top_x);
+  put_table(image, tables::kItemShopSellLabelX, sell_x);
+  std::vector<s32> portrait_x(9);
+  for (u32 p = 0; p < 9; p++) portrait_x[p] = static_cast<s32>(16 + 34 * p);
+  put_table(image, tables::kItemShopPortraitX, portrait_x);
+  std::array<u8, 32> masks{};
+  for (u32 i = 0; i < 16; i++) put16_into(masks, 2 * i, static_cast<u16>(1u << i));
+  put_bytes(image, tables::kItemShopBitMasks, masks);
+  u8 headings[4];
+  for (u32 k = 0; k < 4; k++) headings[k] = static_cast<u8>(kShopHeadingCells[k]);
+  put_bytes(image, tables::kItemShopHeadingImages, headings);
+  const s32 heading_x[4] = {40, 100, 150, 232}, heading_y[4] = {44, 44, 44, 126};
+  put_table(image, tables::kItemShopHeadingX, heading_x);
+  put_table(image, tables::kItemShopHeadingY, heading_y);
+  const s32 numbers[6] = {236, 60, 236, 80, 236, 100};  // gold, total, new gold: x, y
+  put_table(image, tables::kItemShopGoldX, numbers);
+  put16(image, tables::kItemShopHeldCount - kScreenProgramAddress, 0);
   return image;
 }
 
@@ -467,6 +573,40 @@ Bytes name_table() {
   return b;
 }
 
+u16 shop_price(u32 kind, u32 id) {
+  switch (kind) {
+    case 0:
+      return static_cast<u16>(100 + 150 * (id - kShopFirstWeapon));
+    case 1:
+      return static_cast<u16>(50 + 70 * (id - kShopFirstAccessory));
+    default:
+      return static_cast<u16>(10 + 25 * (id - kShopFirstItem));
+  }
+}
+
+Bytes stock_table() {
+  Bytes b(kStockRecordBytes * kShops, 0);
+  const auto put = [&b](u32 shop, u32 place, u32 id) {
+    b[kStockRecordBytes * shop + place] = static_cast<u8>(id);
+  };
+  for (u32 shop = 0; shop < kShops; shop++) put(shop, 90, 0xEE), put(shop, 91, 0xEF);
+  for (u32 n = 0; n < 3; n++) {
+    put(0, n, kShopFirstWeapon + n);
+    put(0, 30 + n, kShopFirstAccessory + n);
+    put(0, 60 + n, kShopFirstItem + n);
+  }
+  for (u32 n = 0; n < 10; n++) put(1, n, kShopFirstWeapon + n), put(1, 60 + n, kShopFirstItem + n);
+  put(3, 29, kShopFirstWeapon + 3), put(3, 30, kShopFirstAccessory + 3),
+      put(3, 89, kShopFirstItem + 3);
+  for (u32 n = 0; n < kShopStockIds; n++) {
+    put(4, n, kShopFirstWeapon + n);
+    put(4, 30 + n, kShopFirstAccessory + n);
+    put(4, 60 + n, kShopFirstItem + n);
+  }
+  put(5, 5, kShopFirstWeapon), put(5, 40, kShopFirstAccessory), put(5, 70, kShopFirstItem);
+  return b;
+}
+
 u32 program_word(const MenuSet& set, u32 address) {
   const Bytes& image = set.screen_programs[0];
   const std::size_t at = address - kScreenProgramAddress;
@@ -480,8 +620,8 @@ MenuSet make_menu_set(const Options& options) {
   set.game_data = game_data(options);
   set.game_data_file.resize(sizeof(GameData));
   std::memcpy(set.game_data_file.data(), &set.game_data, sizeof(GameData));
-  set.resources = {Bytes{},       icon_tim(),  tim_list(),  sprite_sheet(),
-                   label_texts(), portraits(), name_table()};
+  set.resources = {Bytes{},       icon_tim(),  tim_list(),   sprite_sheet(),
+                   label_texts(), portraits(), name_table(), stock_table()};
   set.resource_file = packed_table(std::span(set.resources).subspan(1));
   set.archive_entries.push_back({});
   for (u32 k = 1; k <= kArchiveEntries; k++) set.archive_entries.push_back(archive_entry(k));
@@ -491,6 +631,7 @@ MenuSet make_menu_set(const Options& options) {
   for (u32 s : kMainMenuScreens) set.screen_programs[s] = main;
   set.screen_programs[1] = member_change_program();
   set.screen_programs[3] = name_entry_program();
+  set.screen_programs[4] = item_shop_program();
   set.save_titles = save_titles();
   sound::EffectBank bank;
   bank.id = options.effect_bank_id;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace qel_testkit::menu {
 namespace {
@@ -72,6 +73,7 @@ TEST(MenuSet, PackedTablesCountTheirEntriesAndEachUnpacksToItsSize) {
   }
   EXPECT_EQ(set.resources[5].size(), kPortraitBytes * kPortraits);
   EXPECT_EQ(set.archive_entries[23].size(), kGearArtTableBytes);
+  EXPECT_EQ(set.archive_entries[kWeaponDescriptionsWord + 2].size(), kGearArtTableBytes);
 }
 
 TEST(MenuSet, ThePortraitsAreEightBitTimsOfTheirCharacters) {
@@ -141,6 +143,63 @@ TEST(MenuSet, TheMemberChangeAndNameEntryProgramsHoldTheirTablesAndTheNameTableI
   EXPECT_EQ(set.resources[6], name_table());
   EXPECT_EQ(name_table()[32 + 3 * 20 + 1], 29);
   for (u32 cell : {240u, 249u, 252u}) EXPECT_NE(sheet_cell(cell), nullptr) << cell;
+}
+
+TEST(MenuSet, TheItemShopProgramHoldsItsTablesAndItsSaveNamePrefix) {
+  const MenuSet set = make_menu_set();
+  const Bytes& image = set.screen_programs[4];
+  ASSERT_EQ(image.size(), kItemShopProgramBytes);
+  const auto word = [&image](u32 address) { return le(&image[address - kScreenProgramAddress]); };
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.data())), kItemShopSaveName);
+  for (u32 k = 0; k < 3; k++) {
+    EXPECT_EQ(word(tables::kItemShopCommandImages + 8 * k), kShopCommandCells[k]);
+    EXPECT_EQ(word(tables::kItemShopCommandImages + 8 * k + 4), kShopCommandLabelCells[k]);
+    EXPECT_NE(sheet_cell(kShopCommandCells[k] + 13), nullptr) << "the highlighted form";
+  }
+  // Only the Sell command has a choice window.
+  EXPECT_EQ(word(tables::kItemShopChoiceWindowImages), kNoPart);
+  EXPECT_EQ(word(tables::kItemShopChoiceWindowImages + 4 * 8), kShopSellCells[0]);
+  EXPECT_EQ(word(tables::kItemShopChoiceWindowImages + 4 * 15), kShopSellLabelCells[3]);
+  EXPECT_EQ(word(tables::kItemShopChoiceWindowImages + 4 * 16), kNoPart);
+  EXPECT_EQ(word(tables::kItemShopBitMasks + 2 * 10) & 0xFFFF, 1u << 10);
+  EXPECT_EQ(word(tables::kItemShopPortraitX + 4 * 8), 16u + 34 * 8);
+  for (u32 cell : {kShopHolderMark, kShopCartMark, kShopHeadingCells[3], kShopSellLabelCells[0]}) {
+    EXPECT_NE(sheet_cell(cell), nullptr) << cell;
+  }
+}
+
+TEST(MenuSet, TheStockTableIsEntry6AndItsShopsNameRecordsOfTheDataSet) {
+  const MenuSet set = make_menu_set();
+  ASSERT_EQ(set.resources[7], stock_table());
+  ASSERT_EQ(stock_table().size(), kStockRecordBytes * kShops);
+  const auto stocked = [](u32 shop) {
+    const Bytes t = stock_table();
+    u32 n = 0;
+    for (u32 i = 0; i < 90; i++) n += t[kStockRecordBytes * shop + i] != 0;
+    return n;
+  };
+  const u32 counts[kShops] = {9, 20, 0, 3, 60, 3};
+  for (u32 shop = 0; shop < kShops; shop++) EXPECT_EQ(stocked(shop), counts[shop]) << shop;
+  EXPECT_EQ(stock_table()[kStockRecordBytes * 3 + 29], kShopFirstWeapon + 3);
+  // Prices and bonuses at the records' places, in tables long enough for every id.
+  const Bytes& weapons = set.archive_entries[2];
+  const Bytes& accessories = set.archive_entries[3];
+  const Bytes& items = set.archive_entries[1];
+  ASSERT_EQ(weapons.size(), 16u * 100);
+  ASSERT_EQ(accessories.size(), 16u * 200);
+  EXPECT_EQ(le(&weapons[16 * 41 + 4]) & 0xFFFF, shop_price(0, 41));
+  EXPECT_EQ(weapons[16 * 41 + 12], 8);
+  EXPECT_EQ(le(&weapons[16 * 45]) & 0xFFFF, 0u) << "weapon 45 equips nobody";
+  EXPECT_EQ(le(&accessories[16 * 122 + 2]) & 0xFFFF, shop_price(1, 122));
+  EXPECT_EQ(accessories[16 * 122 + 8], 4);
+  EXPECT_EQ(le(&items[16 * 101 + 2]) & 0xFFFF, shop_price(2, 101));
+  // The description tables: text n of each at its offset, the tables as long as a gear's arts.
+  for (u32 t = 0; t < 3; t++) {
+    const Bytes& d = set.archive_entries[kWeaponDescriptionsWord + t];
+    ASSERT_GE(d.size(), kGearArtTableBytes);
+    const u32 offset = le(&d[4 + 2 * 101]) & 0xFFFF;
+    EXPECT_EQ(d[offset + 1], 33 + 8 * t + 101 % 26);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "qel_testkit/movie/movie_mode_disc.h"
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/movie/movie.h"
@@ -79,21 +81,107 @@ disc::TessaluneDisc movie_set_disc(std::uint16_t number, const MovieSet& set) {
 }
 
 Picture opening_picture(std::uint32_t k) {
-  return test_picture(kOpeningWidth, kOpeningHeight, 5 * k + 2);
+  Picture p{kOpeningWidth, kOpeningHeight, Bytes(3u * kOpeningWidth * kOpeningHeight)};
+  // A dusk sky over a ground whose stripes run toward the viewer, a sun crossing it and a
+  // band of hills drifting the other way; each a few sums a pixel.
+  const std::int32_t sun_x = 40 + static_cast<std::int32_t>(k) * 240 / kOpeningFrames;
+  const std::int32_t sun_y = 70 - static_cast<std::int32_t>(k) * 30 / kOpeningFrames;
+  constexpr std::int32_t kHorizon = 150;
+  for (std::uint32_t y = 0; y < kOpeningHeight; ++y) {
+    const auto row = static_cast<std::int32_t>(y);
+    for (std::uint32_t x = 0; x < kOpeningWidth; ++x) {
+      const auto col = static_cast<std::int32_t>(x);
+      std::int32_t r, g, b;
+      const std::int32_t hill = kHorizon - 20 +
+                                (((col + 2 * static_cast<std::int32_t>(k)) % 96) - 48) *
+                                    (((col + 2 * static_cast<std::int32_t>(k)) % 96) - 48) / 120;
+      if (row < kHorizon) {
+        r = 40 + row;
+        g = 20 + row / 2;
+        b = 120 - row / 3;
+        const std::int32_t dx = col - sun_x, dy = row - sun_y;
+        if (dx * dx + dy * dy < 400) {
+          r = 250;
+          g = 200;
+          b = 90;
+        } else if (row > hill) {
+          r = 60;
+          g = 50;
+          b = 90;
+        }
+      } else {
+        const std::int32_t depth = row - kHorizon + 8;
+        const std::int32_t lane = ((col - 160) * 16 / depth + static_cast<std::int32_t>(k) * 2) & 15;
+        r = 30 + depth / 2;
+        g = lane < 8 ? 90 + depth / 2 : 70 + depth / 3;
+        b = 40;
+      }
+      Bytes::iterator at = p.rgb.begin() + 3 * (y * kOpeningWidth + x);
+      at[0] = static_cast<std::uint8_t>(std::clamp(r, 0, 255));
+      at[1] = static_cast<std::uint8_t>(std::clamp(g, 0, 255));
+      at[2] = static_cast<std::uint8_t>(std::clamp(b, 0, 255));
+    }
+  }
+  // The number, a square a bit, on a black band a square high.
+  const std::uint32_t number = k + 1;
+  for (std::uint32_t y = kOpeningCodeY; y < kOpeningCodeY + kOpeningCodeSquare; ++y) {
+    for (std::uint32_t x = 0; x < kOpeningWidth; ++x) {
+      const std::uint32_t bit = (x - kOpeningCodeX) / kOpeningCodeSquare;
+      const bool lit = x >= kOpeningCodeX && bit < kOpeningCodeBits && ((number >> bit) & 1) != 0;
+      Bytes::iterator at = p.rgb.begin() + 3 * (y * kOpeningWidth + x);
+      at[0] = at[1] = at[2] = lit ? 255 : 0;
+    }
+  }
+  return p;
+}
+
+std::optional<std::uint32_t> opening_number(std::span<const std::uint8_t> rgba, std::uint32_t width,
+                                            std::uint32_t top) {
+  if (width < kOpeningCodeX + kOpeningCodeBits * kOpeningCodeSquare) return std::nullopt;
+  const std::uint32_t y = kOpeningCodeY + kOpeningCodeSquare / 2;
+  if (y < top) return std::nullopt;
+  const std::size_t row = std::size_t{4} * width * (y - top);
+  // The band's black left of the squares tells a movie picture from anything else.
+  const auto level = [&](std::uint32_t x) -> std::optional<bool> {
+    const std::size_t at = row + 4 * std::size_t{x};
+    if (at + 2 >= rgba.size()) return std::nullopt;
+    const std::uint32_t sum = std::uint32_t{rgba[at]} + rgba[at + 1] + rgba[at + 2];
+    if (sum > 600) return true;
+    if (sum < 165) return false;
+    return std::nullopt;
+  };
+  if (level(kOpeningCodeX / 2) != false) return std::nullopt;
+  std::uint32_t number = 0;
+  for (std::uint32_t bit = 0; bit < kOpeningCodeBits; ++bit) {
+    const auto lit = level(kOpeningCodeX + bit * kOpeningCodeSquare + kOpeningCodeSquare / 2);
+    if (!lit) return std::nullopt;
+    number |= (*lit ? 1u : 0u) << bit;
+  }
+  if (number == 0) return std::nullopt;
+  return number;
 }
 
 MovieSet opening_movie_set() {
-  std::vector<Bytes> frames;
-  for (std::uint32_t k = 0; k < kOpeningFrames; k++) {
-    frames.push_back(encode(opening_picture(k), kOpeningVersion, kOpeningScale).bitstream);
+  // Encoded side by side: a build writes the disc every time, and each picture is its own.
+  std::vector<Bytes> frames(kOpeningFrames);
+  std::vector<std::thread> workers;
+  const std::uint32_t lanes = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  for (std::uint32_t lane = 0; lane < lanes; ++lane) {
+    workers.emplace_back([&frames, lane, lanes] {
+      for (std::uint32_t k = lane; k < kOpeningFrames; k += lanes) {
+        frames[k] = encode(opening_picture(k), kOpeningVersion, kOpeningScale).bitstream;
+      }
+    });
   }
+  for (auto& w : workers) w.join();
   const disc::TessaluneDisc::Movie placeholder{.sectors = 2, .seed = 1, .built = 2};
   MovieSet set;
   set.with_audio.assign(kOpeningMovie, placeholder);
   set.with_audio.push_back({.frames = std::move(frames),
                             .width = kOpeningWidth,
                             .height = kOpeningHeight,
-                            .xa_every = kOpeningXaEvery});
+                            .xa_every = kOpeningXaEvery,
+                            .slots_per_frame = kOpeningSectorsPerPicture});
   // One same-code group a row: the dispatch's movie mode and movie player rows.
   set.overlay_rows = {{0x800737EC, 32, 1}, {0x800768D8, 32, 2}};
   set.player_rows = {{0x801D30C4, 32, 3}, {0x801D5900, 32, 4}, {0x801D5A04, 32, 5}};

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "qel_testkit/disc/disc_builder.h"
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/movie/movie.h"
 
@@ -100,6 +101,37 @@ TEST(MovieModeDisc, BothDiscsOfTheSetCarryTheTitleWithTheirDigit) {
   }
   const Bytes plain = TessaluneDisc::standard().build();
   EXPECT_EQ(user_data(plain, TessaluneDisc::kTitleSector)[3], 0) << "only when asked";
+}
+
+// The opening movie's pictures carry their numbers through the movie decoder, as the display
+// shows them: the number read back from the decoded picture is the picture's own, and a
+// picture without the code band has none.
+TEST(OpeningMovie, EachPictureCarriesItsNumberThroughTheDecoder) {
+  for (const std::uint32_t k : {0u, 1u, 100u, 170u, kOpeningFrames - 1}) {
+    const Frame frame = encode(opening_picture(k), kOpeningVersion, kOpeningScale);
+    ASSERT_LE(frame.bitstream.size(), (kOpeningSectorsPerPicture - 2) * disc::kMoviePayload)
+        << "fits the sectors of a picture with two XA sectors among them";
+    const std::vector<std::uint16_t> halves =
+        decoded_picture(frame, kOpeningWidth, kOpeningHeight, true);
+    Bytes rgba;
+    for (std::size_t i = 0; i + 2 < 2 * halves.size(); i += 3) {
+      const auto byte = [&](std::size_t b) {
+        return static_cast<std::uint8_t>(halves[b / 2] >> (8 * (b % 2)));
+      };
+      rgba.insert(rgba.end(), {byte(i), byte(i + 1), byte(i + 2), 255});
+    }
+    EXPECT_EQ(opening_number(rgba, kOpeningWidth), k + 1) << k;
+    // The display may begin some rows down the picture.
+    const std::size_t rows_off = 10;
+    EXPECT_EQ(opening_number(std::span(rgba).subspan(4 * kOpeningWidth * rows_off), kOpeningWidth,
+                             rows_off),
+              k + 1);
+  }
+  const Bytes black(4u * kOpeningWidth * kOpeningHeight, 0);
+  EXPECT_EQ(opening_number(black, kOpeningWidth), std::nullopt) << "all black is no number";
+  const Bytes grey(4u * kOpeningWidth * kOpeningHeight, 128);
+  EXPECT_EQ(opening_number(grey, kOpeningWidth), std::nullopt);
+  EXPECT_EQ(opening_number(grey, 64), std::nullopt) << "too narrow for the band";
 }
 
 }  // namespace

@@ -88,7 +88,8 @@ void place_entry(Layout& out, const Animation& a, PlacedResource& placed) {
   out.align();
 }
 
-void place_frames(Layout& out, const AnimationResource& r, PlacedResource& placed) {
+std::expected<void, std::string> place_frames(Layout& out, const AnimationResource& r,
+                                              PlacedResource& placed) {
   const std::uint32_t table = out.here();
   placed.frame_table = table;
   const auto count = static_cast<std::uint16_t>(r.frames.size());
@@ -96,18 +97,52 @@ void place_frames(Layout& out, const AnimationResource& r, PlacedResource& place
                                      (r.cell_directory ? 0x8000 : 0)));
   for (std::size_t i = 0; i < r.frames.size(); ++i) out.u16(0);
   out.align();
+  // Each frame's cell references, filled once the cells have their places.
+  std::vector<std::pair<std::uint32_t, CellPlace>> references;
   for (std::size_t i = 0; i < r.frames.size(); ++i) {
     const Frame& f = r.frames[i];
     const std::uint32_t frame = out.here();
     placed.frames.push_back(frame);
     out.put_u16(table + 2 * static_cast<std::uint32_t>(i + 1), offset(table, frame));
     const std::uint32_t parts = f.head & 63;
-    const std::uint32_t references = r.cell_directory ? 3 + 2 * parts : 5 + 4 * parts;
+    if (!f.cells.empty() && (r.cell_directory || f.cells.size() != parts)) {
+      return std::unexpected("a frame's cells are those of its parts, in a pixel-cell table");
+    }
     out.u8(f.head);
-    for (std::uint32_t b = 0; b < references; ++b) out.u8(0);
+    if (r.cell_directory) {
+      for (std::uint32_t b = 0; b < 3 + 2 * parts; ++b) out.u8(0);
+    } else {
+      out.u8(f.depth);
+      out.u8(0);
+      out.u8(f.height);
+      out.u8(f.area_width);
+      out.u8(f.area_height);
+      for (std::uint32_t k = 0; k < parts; ++k) {
+        if (k < f.cells.size()) references.emplace_back(out.here(), f.cells[k]);
+        out.u32(0);
+      }
+    }
     out.bytes(f.stream);
     out.align();
   }
+  for (const PixelCell& c : r.pixel_cells) {
+    placed.pixel_cells.push_back(out.here());
+    out.u8(c.width);
+    out.u8(c.height);
+    out.u16(c.eight_bit ? 1 : 0);
+    for (const auto t : c.texels) out.u16(t);
+    out.align();
+  }
+  for (const auto& [at, place] : references) {
+    if (place.cell >= placed.pixel_cells.size() || place.column > 31 || place.line > 63) {
+      return std::unexpected("a frame names a cell the resource does not hold, or no place in its area");
+    }
+    const std::uint32_t units = (placed.pixel_cells[place.cell] - table) / 4;
+    if (units > 0xFFFF) return std::unexpected("a cell lies beyond the frame table's reach");
+    out.put_u16(at, static_cast<std::uint16_t>(units));
+    out.put_u16(at + 2, static_cast<std::uint16_t>(place.column | place.line << 5));
+  }
+  return {};
 }
 
 }  // namespace
@@ -149,7 +184,7 @@ std::expected<PlacedResource, std::string> AnimationResource::place(
     out.put_u16(placed.animation_table + 2 + 2 * static_cast<std::uint32_t>(i),
                 offset(placed.animation_table, placed.entries[i]));
   }
-  place_frames(out, *this, placed);
+  if (auto done = place_frames(out, *this, placed); !done) return std::unexpected(done.error());
   placed.palettes = out.here();
   out.bytes(palettes);
   out.align();

@@ -47,6 +47,40 @@ TEST(AnimationResource, HeaderWordsTablesAndEntriesPointWhereThePiecesLie) {
   EXPECT_EQ(memory.read_u8(p.frames[1] + 6 + 4 + 1).value(), 1);
 }
 
+TEST(AnimationResource, PixelCellFramesReferTheirCellsInWordsFromTheTable) {
+  WindowMemory memory(kBase, 0x1000);
+  AnimationResource r;
+  r.animations = {{3, {}, {0xBE, 1, 0}}};
+  r.pixel_cells = {{8, 2, false, {0x1111, 0x2222, 0x3333, 0x4444}},
+                   {4, 1, true, {0xABCD, 0x0102}}};
+  r.frames = {{0x02, {0x00, 0xF8, 0xF0, 0x01, 0, 0}, 9, 40, 8, 4, {{1, 3, 2}, {0, 0, 0}}}};
+  const auto placed = r.place(memory, kBase);
+  ASSERT_TRUE(placed) << placed.error();
+  const std::uint32_t f = placed->frames[0], table = placed->frame_table;
+  EXPECT_EQ(memory.read_u8(f + 1).value(), 9);
+  EXPECT_EQ(memory.read_u8(f + 3).value(), 40);
+  EXPECT_EQ(memory.read_u8(f + 4).value(), 8);
+  EXPECT_EQ(memory.read_u8(f + 5).value(), 4);
+  ASSERT_EQ(placed->pixel_cells.size(), 2u);
+  EXPECT_EQ(table + 4 * half(memory, f + 6), placed->pixel_cells[1]);
+  EXPECT_EQ(half(memory, f + 8), 3 | 2 << 5);
+  EXPECT_EQ(table + 4 * half(memory, f + 10), placed->pixel_cells[0]);
+  EXPECT_EQ(half(memory, f + 12), 0);
+  EXPECT_EQ(memory.read_u8(f + 14 + 3).value(), 0x01) << "the stream after the references";
+  const std::uint32_t c = placed->pixel_cells[1];
+  EXPECT_EQ(memory.read_u8(c).value(), 4);
+  EXPECT_EQ(memory.read_u8(c + 1).value(), 1);
+  EXPECT_EQ(half(memory, c + 2), 1);
+  EXPECT_EQ(half(memory, c + 4), 0xABCD);
+  EXPECT_EQ(half(memory, placed->pixel_cells[0] + 10), 0x4444);
+  EXPECT_LT(placed->pixel_cells[1], placed->palettes);
+
+  r.frames[0].cells[0].cell = 2;
+  EXPECT_FALSE(r.place(memory, kBase)) << "no such cell";
+  r.frames[0].cells.pop_back();
+  EXPECT_FALSE(r.place(memory, kBase)) << "fewer cells than parts";
+}
+
 TEST(AnimationResource, CellDirectoryFramesKeepTwoBytesPerCellReference) {
   WindowMemory memory(kBase, 0x1000);
   AnimationResource r;

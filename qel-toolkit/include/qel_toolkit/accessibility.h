@@ -25,6 +25,10 @@ enum class Role {
   TabPanel,
   Image,
   TextInput,
+  GroupBox,  // a labelled container of related controls
+  TabList,
+  Tab,
+  List,
 };
 
 enum class Action { Default, Increment, Decrement, SetValue, Expand };
@@ -32,6 +36,7 @@ enum class Action { Default, Increment, Decrement, SetValue, Expand };
 struct Accessible {
   Property<Role> role{Role::None};
   Property<std::string> label;
+  Property<std::string> description;  // read after the label, as a hint
   Property<std::string> value;
   Property<std::string> value_minimum;
   Property<std::string> value_maximum;
@@ -59,6 +64,7 @@ struct AccessibleNode {
   bool checkable = false, checked = false, expanded = false, selected = false, enabled = true;
   std::vector<Action> actions;
   bool expandable = false;
+  std::string description;
 };
 
 // The window's accessible elements in element order (the root's tree, then each popup's).

@@ -125,6 +125,7 @@ struct ScrollView {
   Property<float> offset_x;
   Property<float> offset_y;
   Property<bool> interactive;  // drag panning
+  Property<bool> mouse_drag;   // a mouse drag pans too, not only a touch
 };
 ScrollView make_scroll_view(ElementPtr content);
 

@@ -138,11 +138,13 @@ struct FocusScopeStyle {
 
 // A flickable viewport: its children are laid out at their own size (at least the viewport's)
 // and moved up and left by the offset, and drawn clipped to the viewport. The wheel moves the
-// offset; so does dragging the pointer, unless `interactive` is off.
+// offset; so does dragging the pointer, unless `interactive` is off. With `mouse_drag` off
+// only a touch drags it (a mouse drag then reaches what lies under the pointer).
 struct FlickableStyle {
   Property<float> offset_x{0};
   Property<float> offset_y{0};
   Property<bool> interactive{true};
+  Property<bool> mouse_drag{true};
   // Written by the layout: the extent of the children.
   Property<Size> content_size{Size{}};
 };

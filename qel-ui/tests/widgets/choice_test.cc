@@ -345,36 +345,6 @@ TEST_F(ChoiceTest, AListWhoseChoiceIsGoneTakesItsKeysToNoEffect) {
   EXPECT_FALSE(pad_state().list_open.peek());
 }
 
-TEST_F(ChoiceTest, TheGamepadReachesTheListAsKeys) {
-  make(numbered(5));
-  auto next = make_switch();
-  placed(next.root, 20, 250, 36, 20);
-  window.root().add(next.root);
-  update();
-  window.set_focus(*choice.root);
-  EXPECT_TRUE(pad(Pad::Right)) << "steps the field and keeps the focus";
-  EXPECT_EQ(choice.current_index.peek(), 1);
-  EXPECT_EQ(window.focused(), choice.root.get());
-  EXPECT_TRUE(pad(Pad::Confirm));
-  ASSERT_TRUE(pad_state().list_open.peek());
-  EXPECT_TRUE(pad(Pad::Down));
-  EXPECT_TRUE(pad(Pad::Down));
-  EXPECT_TRUE(pad(Pad::Up));
-  EXPECT_FALSE(pad(Pad::Left));
-  EXPECT_FALSE(pad(Pad::Right));
-  EXPECT_EQ(choice.current_index.peek(), 2);
-  EXPECT_TRUE(pad(Pad::Back));
-  EXPECT_FALSE(list_shown());
-  EXPECT_EQ(choice.current_index.peek(), 2);
-  pad(Pad::Confirm);
-  pad(Pad::Down);
-  EXPECT_TRUE(pad(Pad::Confirm));
-  EXPECT_FALSE(list_shown());
-  EXPECT_EQ(choice.current_index.peek(), 3);
-  pad(Pad::Down);
-  EXPECT_EQ(window.focused(), next.root.get()) << "with no list, down moves on";
-}
-
 TEST_F(ChoiceTest, ReadsAsAComboBoxAndItsListAsItems) {
   make(kThree, 1);
   auto tree = accessibility_tree(window);

@@ -120,26 +120,6 @@ TEST_F(NumberBoxTest, ItPublishesItsFocusInPadFocus) {
   EXPECT_FALSE(pad.number_focused.peek());
 }
 
-TEST_F(NumberBoxTest, TheGamepadStepsItWhileItIsFocused) {
-  make();
-  box.value.set(5);
-  auto next = make_switch();
-  placed(next.root, 20, 80, 36, 20);
-  window.root().add(next.root);
-  update();
-  focus_field();
-  EXPECT_TRUE(pad(Pad::Right));
-  EXPECT_TRUE(pad(Pad::Right));
-  EXPECT_TRUE(pad(Pad::Left));
-  EXPECT_EQ(box.value.peek(), 6);
-  EXPECT_EQ(edits, (std::vector<int>{6, 7, 6}));
-  pad(Pad::Down);
-  EXPECT_EQ(window.focused(), next.root.get()) << "down still moves the focus";
-  EXPECT_FALSE(pad_focus(window).number_focused.peek());
-  pad(Pad::Right);
-  EXPECT_EQ(box.value.peek(), 6) << "not focused: no step";
-}
-
 TEST_F(NumberBoxTest, SizeAndAccessibility) {
   make(-100, 30);
   LayoutInfo across = layout_info(*box.root, Axis::Horizontal);

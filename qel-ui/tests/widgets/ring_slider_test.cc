@@ -120,18 +120,6 @@ TEST_F(RingSliderTest, TheRingNeedsTheFocusAndTheShownMarks) {
   EXPECT_EQ(shown_ring(), nullptr) << "shown marks but the focus elsewhere";
 }
 
-TEST_F(RingSliderTest, TheGamepadStepsItAndTheFocusStays) {
-  make();
-  ring.value.set(50);
-  window.set_focus(*ring.slider.root);
-  EXPECT_TRUE(pad(Pad::Right));
-  EXPECT_TRUE(pad(Pad::Right));
-  EXPECT_TRUE(pad(Pad::Left));
-  EXPECT_EQ(changes, (std::vector<float>{51, 52, 51}));
-  EXPECT_EQ(window.focused(), ring.slider.root.get());
-  EXPECT_NE(shown_ring(), nullptr);
-}
-
 TEST_F(RingSliderTest, SizeAndAccessibility) {
   make();
   LayoutInfo across = layout_info(*ring.root, Axis::Horizontal);

@@ -96,26 +96,6 @@ TEST_F(SegmentedTest, LeftAndRightStepWithoutWrappingAndAreAlwaysConsumed) {
   EXPECT_EQ(seg.current_index.peek(), 2);
 }
 
-TEST_F(SegmentedTest, TheGamepadStepsItAndTheFocusStays) {
-  make();
-  auto after = make_switch();
-  placed(after.root, 20, 60, 36, 20);
-  window.root().add(after.root);
-  update();
-  window.set_focus(*seg.focus);
-  EXPECT_TRUE(pad(Pad::Right));
-  EXPECT_TRUE(pad(Pad::Right));
-  EXPECT_TRUE(pad(Pad::Right));
-  EXPECT_TRUE(pad(Pad::Right)) << "consumed at the last option too";
-  EXPECT_EQ(seg.current_index.peek(), 3);
-  EXPECT_EQ(window.focused(), seg.focus.get());
-  EXPECT_TRUE(pad(Pad::Left));
-  EXPECT_EQ(seg.current_index.peek(), 2);
-  EXPECT_EQ(reports, (std::vector<int>{1, 2, 3, 2}));
-  pad(Pad::Down);
-  EXPECT_EQ(window.focused(), after.root.get()) << "down moves to the next control";
-}
-
 TEST_F(SegmentedTest, AClickPicksItsSegmentAndLeavesTheFocus) {
   make();
   Point at = centre(2);

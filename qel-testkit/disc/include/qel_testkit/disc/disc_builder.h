@@ -40,10 +40,13 @@ class DiscBuilder {
                         std::uint8_t channel, std::uint8_t coding = 0x01);
   // Movie sectors from lba on: each frame's bytes split over real-time Form 1 sectors, each
   // behind the 32-byte movie sector header. With xa_every n, every n-th sector is instead an
-  // XA audio sector of the same file on channel kMovieXaChannel.
+  // XA audio sector of the same file on channel kMovieXaChannel. With slots_per_frame m, the
+  // stream is paced as a drive reads it: frame f takes the m sectors from m x f on, XA sectors
+  // among them, its own sectors filled with zeros past its bytes (a frame larger than its
+  // sectors hold is refused with std::length_error).
   DiscBuilder& movie(std::uint32_t lba, const std::vector<Bytes>& frames, std::uint16_t width,
                      std::uint16_t height, std::uint8_t file = 1, std::uint8_t channel = 0,
-                     std::uint32_t xa_every = 0);
+                     std::uint32_t xa_every = 0, std::uint32_t slots_per_frame = 0);
   // The track holds at least this many sectors.
   DiscBuilder& min_sectors(std::uint32_t count);
   DiscBuilder& volume_id(std::string id);

@@ -56,7 +56,8 @@ class TessaluneDisc {
   // number, every eighth of them an XA audio sector instead; with `pictures` false all are audio.
   // With `frames`, the file is those encoded frames instead, each behind the movie sector header
   // (`width` x `height` pictures), every `xa_every`-th sector an XA audio sector on channel 1,
-  // and `sectors` is ignored.
+  // and `sectors` is ignored; with `slots_per_frame`, frame f takes the sectors from
+  // slots_per_frame x f on, as a drive paces a movie (DiscBuilder::movie).
   struct Movie {
     std::uint32_t sectors = 0;
     std::uint32_t seed = 0;
@@ -66,6 +67,7 @@ class TessaluneDisc {
     std::uint16_t width = 320;
     std::uint16_t height = 240;
     std::uint32_t xa_every = 0;
+    std::uint32_t slots_per_frame = 0;
   };
   TessaluneDisc& movie(std::uint32_t directory, Movie movie);
   // Appends empty entries (sector 0xFFFFFF, size 0) until the directory holds `files` entries.

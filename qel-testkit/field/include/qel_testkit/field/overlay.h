@@ -78,6 +78,16 @@ class FieldOverlay {
   // camera's tables.
   std::expected<void, std::string> install(qel_core::memory::GameMemory& memory) const;
 
+  // Made-up code at every address the dispatch checks on the field overlay's code (the
+  // handlers' rows and every other row whose candidate expects the field's code), the same
+  // bytes at every row of one same-code group and a known group's own bytes: what the overlay
+  // file carries for the digests a boot derives from it.
+  struct CheckedCode {
+    std::uint32_t address;
+    std::vector<std::uint8_t> bytes;
+  };
+  const std::vector<CheckedCode>& checked_code() const { return checked_; }
+
  private:
   struct Code {
     std::uint32_t address;
@@ -94,6 +104,7 @@ class FieldOverlay {
   std::uint8_t prefix_ = 0;
   std::vector<Code> code_;
   std::vector<Digest> digests_;
+  std::vector<CheckedCode> checked_;
 };
 
 }  // namespace qel_testkit::field

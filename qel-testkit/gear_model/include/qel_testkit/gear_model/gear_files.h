@@ -80,6 +80,9 @@ struct Image {
   std::vector<std::uint16_t> pixels;  // width x height
 };
 
+// The records behind a count and their offsets, as the model image loader reads them.
+Bytes image_list(const std::vector<Image>& images);
+
 // A node list entry; kNone for a joint without a model or a node without a parent.
 inline constexpr std::uint16_t kNone = 0xFFFF;
 struct NodeEntry {

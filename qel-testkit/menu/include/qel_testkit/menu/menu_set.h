@@ -25,44 +25,111 @@ using s16 = std::int16_t;
 using s32 = std::int32_t;
 
 // Host mirrors of the game's records (the game program's declaration in game/mode/mode.h has
-// the same offsets; the menu suites check them against each other).
+// the same offsets; the menu and battle suites check them against each other), under the
+// battle's names for the combat records' fields.
+struct CharacterEntry {
+  u16 field0;
+  u8 value2, value3, value4;
+  u8 spare5;
+  u8 id;
+  u8 spare7;
+};
+static_assert(sizeof(CharacterEntry) == 8);
+
 struct CharacterRecord {
-  u8 unk00[60];
+  CharacterEntry entries[4];
+  u8 spare20[8];
+  u8 equipAttack, equipDefense, equipSpeed, equipEther, equipEtherDefense, bodyDefense;
+  u8 equip5E, equip5F;
+  u8 hpBonus, epBonus;
+  u16 traitFlags, protectionFlags, flags36, weakness, finishCount;
   u32 expTotalA, expTotalB, expNextA, expNextB;
   u16 hp, maxHp, ep, maxEp;
-  u8 unk54[4];
-  u8 attack, defense, unk5A, ether, etherDefense;
-  u8 unk5D[5];
+  u8 field54, useGain, characterId, spare57;
+  u8 attack, defense, speed, ether, etherDefense;
+  u8 unk5D, hitRate, evasionRate, effectRate, field61;
   u8 level, level2;
-  u8 unk64[44];
+  u8 field64[4];
+  u8 spare68[2];
+  u8 weapons[5], entryItems[5], accessories[3];
+  u8 field77, field78, field79;
+  u16 statusWords[11];
   u16 useCounts[7];
-  u8 unk9E[2];
+  u8 spare9E[2];
   u8 gearId;  // 255: none
-  u8 unkA1[3];
+  u8 useGainBonus;
+  u8 spareA2[2];
 };
 static_assert(sizeof(CharacterRecord) == 164);
+static_assert(offsetof(CharacterRecord, traitFlags) == 50);
+static_assert(offsetof(CharacterRecord, finishCount) == 58);
 static_assert(offsetof(CharacterRecord, expNextA) == 68);
 static_assert(offsetof(CharacterRecord, hp) == 76);
 static_assert(offsetof(CharacterRecord, maxEp) == 82);
 static_assert(offsetof(CharacterRecord, attack) == 88);
 static_assert(offsetof(CharacterRecord, ether) == 91);
+static_assert(offsetof(CharacterRecord, hitRate) == 94);
 static_assert(offsetof(CharacterRecord, level) == 98);
+static_assert(offsetof(CharacterRecord, weapons) == 106);
+static_assert(offsetof(CharacterRecord, statusWords) == 122);
 static_assert(offsetof(CharacterRecord, useCounts) == 144);
 static_assert(offsetof(CharacterRecord, gearId) == 160);
+static_assert(offsetof(CharacterRecord, useGainBonus) == 161);
+
+// A status word in its two halves: what a battle sets for a while, and what equipment grants.
+struct StatusPair {
+  u16 active, permanent;
+};
+
+struct GearEntry {
+  u16 field0;
+  u8 valueE, value10, value11;
+  u8 id;
+  u8 spare6[2];
+};
+static_assert(sizeof(GearEntry) == 8);
 
 struct GearRecord {
-  u8 unk00[9];
+  u8 spare00[2];
+  u8 engine, field03;
+  u8 partItems[4];
+  u8 frame;
   u8 parts[3];
-  u8 unk0C[44];
+  u8 weapons[4];
+  GearEntry entries[4];
+  u8 spare30[8];
   u16 fuel, maxFuel;
-  u8 unk3C[36];
+  u8 attack, spare3D, field3E, attackScale;
+  u16 equipBodyDefense, equipArmor, equip68a, equip68b, field48;
+  u8 speedPenalty, spare4B;
+  u8 equipGuard, equipHitBonus, equipSpeed, field4F;
+  u8 speedBonus[4];
+  u8 equipFrameFactor, spare55, equipAttackScale, chargeRate;
+  u8 spare58[4];
+  u8 fileVariant;
+  u8 spriteVariants[3];
   u32 hp, maxHp;
-  u8 unk68[60];
+  u16 field68, field6A, field6C, field6E;
+  u16 bodyDefense, armor;
+  u8 field74, field75;
+  u8 spare76[6];
+  u16 status7C, field7E, status80, status82;
+  StatusPair status84;
+  u8 resistances[16];
+  u8 speed, defense;
+  u8 spare9A[2];
+  u8 guard, field9D, frameFactor;
+  std::int8_t hitBonus;
+  u8 spareA0[4];
 };
 static_assert(sizeof(GearRecord) == 164);
+static_assert(offsetof(GearRecord, parts) == 9);
 static_assert(offsetof(GearRecord, fuel) == 56);
 static_assert(offsetof(GearRecord, hp) == 96);
 static_assert(offsetof(GearRecord, maxHp) == 100);
+static_assert(offsetof(GearRecord, status7C) == 124);
+static_assert(offsetof(GearRecord, status84) == 132);
+static_assert(offsetof(GearRecord, speed) == 152);
 
 struct CharacterSkills {
   u16 counterSkills, levelSkills, unlocksA, unlocksB;
@@ -126,7 +193,7 @@ inline constexpr u32 kScreenProgramAddress = 0x801C5000;
 inline constexpr u32 kScreenProgramBytes = 0x801EA900 - kScreenProgramAddress;
 
 // The resource file's entries and the archive's.
-inline constexpr u32 kResourceEntries = 6;
+inline constexpr u32 kResourceEntries = 7;
 inline constexpr u32 kArchiveEntries = 56;
 inline constexpr u32 kPortraitBytes = 2848;
 inline constexpr u32 kPortraits = 11;
@@ -172,9 +239,47 @@ inline constexpr u32 kMemberChangeCommandLabelIds = 0x801CB400;
 inline constexpr u32 kMemberChangeBitMasks = 0x801CB57C;
 inline constexpr u32 kNameEntryGridCodes = 0x801CBEC0, kNameEntryCommandLabelIds = 0x801CBF98;
 inline constexpr u32 kNameEntryBitMasks = 0x801CC114;
+// The item shop program's (screen 4).
+inline constexpr u32 kItemShopStockCount = 0x801D1F50, kItemShopCommandImages = 0x801D1F54;
+inline constexpr u32 kItemShopChoiceWindowImages = 0x801D1F6C;
+inline constexpr u32 kItemShopTopLabelIds = 0x801D1FCC, kItemShopSellLabelIds = 0x801D1FD0;
+inline constexpr u32 kItemShopBuyLabelIds = 0x801D1FD4;
+inline constexpr u32 kItemShopTopLabelX = 0x801D1FD8, kItemShopSellLabelX = 0x801D1FE8;
+inline constexpr u32 kItemShopCommandLabelIds = 0x801D2018, kItemShopPortraitX = 0x801D21CC;
+inline constexpr u32 kItemShopBitMasks = 0x801D21F0, kItemShopHeadingImages = 0x801D2210;
+inline constexpr u32 kItemShopHeadingX = 0x801D2218, kItemShopHeadingY = 0x801D2230;
+inline constexpr u32 kItemShopGoldX = 0x801D2248, kItemShopTotalX = 0x801D2250;
+inline constexpr u32 kItemShopNewGoldX = 0x801D2258, kItemShopHeldCount = 0x801D2260;
 }  // namespace tables
 inline constexpr u32 kMemberChangeProgramBytes = 0x801CB5A0 - kScreenProgramAddress;
 inline constexpr u32 kNameEntryProgramBytes = 0x801CC140 - kScreenProgramAddress;
+inline constexpr u32 kItemShopProgramBytes = 0x801D2264 - kScreenProgramAddress;
+
+// The item shop's cells on the sheet: the three top commands (Leave, Sell, Buy: cursor-column
+// cells, each highlighted 13 further on, and label-column cells), the Sell window's four rows
+// (the other commands have none), the buy list's headings, the holder mark and the cart mark.
+inline constexpr u32 kShopCommandCells[3] = {300, 301, 302},
+                     kShopCommandLabelCells[3] = {303, 304, 305};
+inline constexpr u32 kShopSellCells[4] = {270, 271, 272, 273},
+                     kShopSellLabelCells[4] = {274, 275, 276, 277};
+inline constexpr u32 kShopHeadingCells[4] = {218, 219, 220, 221};
+inline constexpr u32 kShopHolderMark = 14, kShopCartMark = 241;
+// The save name prefix at the head of the item shop's program (13 bytes with its end).
+inline constexpr char kItemShopSaveName[] = "BAQELSHOP-04";
+
+// The stock table (resource entry 6): one 92-byte record per shop, three groups of 30 ids
+// (weapons, accessories, items), two unread bytes. The kit's shops: 0 nine entries of each
+// kind, 1 twenty entries, 2 none, 3 places 29, 30 and 89 only, 4 sixty entries, 5 three.
+inline constexpr u32 kStockRecordBytes = 92, kShops = 6;
+Bytes stock_table();
+// The shops' stock in the data archive: weapons 40 to 59, accessories 120 to 139 and items 100
+// to 119 have records of their own (equip mask, price, kind, attack or defence bonus); the
+// archive's 0-based entries 39 to 41 (words 40 to 42) are the weapon, accessory and item
+// descriptions, text n the description of id n.
+inline constexpr u32 kShopFirstWeapon = 40, kShopFirstAccessory = 120, kShopFirstItem = 100;
+inline constexpr u32 kShopStockIds = 20;
+inline constexpr u32 kWeaponDescriptionsWord = 40;
+u16 shop_price(u32 kind, u32 id);
 // The name entry's letter grid: letters 64 to 191, blank sixth bytes (a 207 in group 1's row
 // 1), row ends in group 3, a blank at column 13 row 2 and the end cell at column 22 row 4.
 std::array<u8, 216> name_entry_grid();

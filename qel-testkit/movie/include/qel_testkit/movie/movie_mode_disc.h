@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -68,19 +69,30 @@ disc::TessaluneDisc movie_set_disc(std::uint16_t number, const MovieSet& set);
 
 // The synthetic disc the build writes and the programs run on: disc 1 of the set, whose
 // directory (24, 1) holds placeholders and then the opening movie the boot asks for (number
-// 16): small pictures with XA audio, a few more than the kOpeningShown the movie mode shows of
-// a request without its own last frame, so that the stream reaches that frame whole before the
-// file ends. Its checked rows are the dispatch's movie rows.
+// 16): full-screen pictures (320 x 240, as the movie mode shows them) with XA audio, paced as a
+// double-speed drive streams a movie (ten sectors a picture, every eighth an XA sector: 15
+// pictures a second), a few more than the kOpeningShown the movie mode shows of a request
+// without its own last frame, so that the stream reaches that frame whole before the file
+// ends. Each picture carries its number in a row of kOpeningCodeBits squares (white for a set
+// bit, lowest first) from kOpeningCodeX, kOpeningCodeY. Its checked rows are the dispatch's
+// movie rows.
 inline constexpr std::uint32_t kOpeningMovie = 16;
 inline constexpr std::uint32_t kOpeningShown = 233;
 inline constexpr std::uint32_t kOpeningFrames = 240;
-inline constexpr std::uint16_t kOpeningWidth = 64;
-inline constexpr std::uint16_t kOpeningHeight = 48;
+inline constexpr std::uint16_t kOpeningWidth = 320;
+inline constexpr std::uint16_t kOpeningHeight = 240;
 inline constexpr std::uint32_t kOpeningXaEvery = 8;
+inline constexpr std::uint32_t kOpeningSectorsPerPicture = 10;
 inline constexpr std::uint32_t kOpeningVersion = 2;
 inline constexpr std::uint32_t kOpeningScale = 3;
+inline constexpr std::uint32_t kOpeningCodeBits = 8;
+inline constexpr std::uint32_t kOpeningCodeX = 16, kOpeningCodeY = 176, kOpeningCodeSquare = 16;
 // Picture k (from 0) of the opening movie, and the set that holds it.
 Picture opening_picture(std::uint32_t k);
+// The picture's number (k + 1) read back from its code squares in RGBA rows `width` pixels
+// wide whose top row is the picture's row `top`; none when the squares hold no number.
+std::optional<std::uint32_t> opening_number(std::span<const std::uint8_t> rgba, std::uint32_t width,
+                                            std::uint32_t top = 0);
 MovieSet opening_movie_set();
 disc::TessaluneDisc synthetic_disc();
 

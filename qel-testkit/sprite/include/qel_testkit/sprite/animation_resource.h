@@ -28,11 +28,31 @@ struct Animation {
   std::vector<std::uint8_t> script;
 };
 
+// A pixel cell of a pixel-cell frame table: its size in texels and its rows of texels, 4-bit
+// (four to a halfword, the first in the low bits) or 8-bit (two to a halfword).
+struct PixelCell {
+  std::uint8_t width = 0, height = 0;
+  bool eight_bit = false;
+  std::vector<std::uint16_t> texels;  // height rows of width / 4 (or / 2) halfwords
+};
+
+// Where a pixel-cell frame's part takes its cell: the resource's cell `cell`, placed at `column`
+// (16-bit units) and `line` of the frame's area.
+struct CellPlace {
+  std::uint32_t cell = 0;
+  std::uint8_t column = 0, line = 0;
+};
+
 // A frame of the frame table: its head byte (part count in bits 0-5, wide positions in bit 7)
-// and its part stream; the cell references between them are zero bytes of the right length.
+// and its part stream. A pixel-cell frame's depth extent, height and area (16-bit units by
+// lines) and the cell of each part follow; without cells, the references are zero bytes of the
+// right length.
 struct Frame {
   std::uint8_t head = 0;
   std::vector<std::uint8_t> stream;
+  std::uint8_t depth = 0, height = 0;
+  std::uint8_t area_width = 0, area_height = 0;
+  std::vector<CellPlace> cells;
 };
 
 // Where a placed resource's pieces landed.
@@ -46,6 +66,7 @@ struct PlacedResource {
   std::vector<std::uint32_t> scripts;
   std::vector<std::vector<std::uint32_t>> facing_tables;
   std::vector<std::uint32_t> frames;  // frame 1 first
+  std::vector<std::uint32_t> pixel_cells;
   std::uint32_t end = 0;
 };
 
@@ -54,6 +75,7 @@ struct AnimationResource {
   std::uint16_t battle_module = 0;  // bits 6-11 of the table's descriptor
   std::vector<std::uint8_t> frame_bytes;
   std::vector<Frame> frames;
+  std::vector<PixelCell> pixel_cells;  // after the frames, each 4-byte aligned
   std::uint16_t part_count = 4;  // parts the part buffer must hold, 0 to 63
   bool cell_directory = false;
   std::vector<std::uint8_t> palettes = std::vector<std::uint8_t>(32, 0);

@@ -93,49 +93,18 @@ class PanelTest : public qel_toolkit::InputTest {
     return at(static_cast<std::uint32_t>(std::floor(x * scale)),
               static_cast<std::uint32_t>(std::floor(y * scale)));
   }
-  // Compares the drawn frame with the golden NAME_scaleN.png.
+  // Compares the drawn frame with the golden NAME_scaleN.png in golden_directory.
   void expect_golden(const std::string& name) {
     std::string file = name + "_scale" + std::to_string(static_cast<int>(scale)) + ".png";
     auto matched = qel_toolkit_testkit::match_golden(
-        window.frame(), std::filesystem::path(QEL_UI_GOLDEN) / file,
-        std::filesystem::path(QEL_UI_TEST_OUTPUT) / "golden");
+        window.frame(), golden_directory / file,
+        std::filesystem::path(QEL_UI_TEST_OUTPUT) / "golden", golden_tolerance);
     EXPECT_TRUE(matched) << matched.error().message;
   }
 
-  // Gamepad input as the panel's bridge turns it into key presses for the focused element,
-  // after its table: true when an element consumed the (first) key.
-  enum class Pad { Up, Down, Left, Right, Confirm, Back };
-  bool pad(Pad input) {
-    using qel_toolkit::Key;
-    PadFocus& focus = pad_focus(window);
-    focus.shown.set(true);
-    bool list = focus.list_open.peek(), number = focus.number_focused.peek();
-    switch (input) {
-      case Pad::Up:
-        return key(list ? Key::Up : Key::Backtab);
-      case Pad::Down:
-        return key(list ? Key::Down : Key::Tab);
-      case Pad::Left:
-        if (list) return false;
-        if (number) return key(Key::Down);
-        if (key(Key::Left)) return true;
-        key(Key::Backtab);
-        return false;
-      case Pad::Right:
-        if (list) return false;
-        if (number) return key(Key::Up);
-        if (key(Key::Right)) return true;
-        key(Key::Tab);
-        return false;
-      case Pad::Confirm:
-        return key(Key::Return);
-      case Pad::Back:
-        return key(Key::Escape);
-    }
-    return false;
-  }
-
   float scale = 1;
+  std::filesystem::path golden_directory = QEL_UI_GOLDEN;
+  qel_toolkit_testkit::Tolerance golden_tolerance;
 };
 
 }  // namespace qel_ui::widgets

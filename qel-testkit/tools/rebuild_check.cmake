@@ -1,16 +1,17 @@
-# Builds the sample map twice into two folders and compares every file's SHA-256: the same
-# description gives byte-identical files.
+# Runs a kit's data tool twice on one description into two folders and compares every file's
+# SHA-256: the same description gives byte-identical files.
+#   -DTOOL=program -DDESCRIPTION=file.json -DOUT=folder -DMIN_FILES=n (files each build writes)
 foreach(run a b)
   file(REMOVE_RECURSE ${OUT}/${run})
   execute_process(COMMAND ${TOOL} ${DESCRIPTION} ${OUT}/${run} RESULT_VARIABLE status)
   if(status)
-    message(FATAL_ERROR "qel-field-bundle failed: ${status}")
+    message(FATAL_ERROR "${TOOL} failed: ${status}")
   endif()
 endforeach()
 file(GLOB files RELATIVE ${OUT}/a ${OUT}/a/*)
 list(LENGTH files count)
-if(count LESS 3)
-  message(FATAL_ERROR "expected a bundle, a disc and a cue sheet; got ${files}")
+if(count LESS MIN_FILES)
+  message(FATAL_ERROR "expected at least ${MIN_FILES} files; got ${files}")
 endif()
 foreach(f ${files})
   execute_process(COMMAND sha256sum ${OUT}/a/${f} OUTPUT_VARIABLE first)

@@ -1,0 +1,262 @@
+// The item shop screen (menu screen 4): its program's tables, the shop details block it builds
+// its buy list and details in, the shop's parts (the sell path, the buy list with its details,
+// the close) and the shop program's own routines it calls.
+#pragma once
+
+#include "menu/global_addresses.h"
+#include "menu/menu.h"
+#include "menu/screens/screens.h"
+#include "menu/sheet_cells.h"
+#include "mode/mode.h"
+#include "runtime/types.h"
+#include "system/gpu.h"
+
+namespace menu::screens {
+
+// The item shop program's tables (disc data) and its two variables.
+constexpr u32 kShopStockCount = game_globals::item_shop_stock_count;  // s32
+constexpr u32 kShopHeldCount = game_globals::item_shop_held_count;    // u16
+constexpr u32 kShopCommandImages = game_globals::item_shop_command_images;
+constexpr u32 kShopChoiceWindowImages = game_globals::item_shop_choice_window_images;
+constexpr u32 kShopTopLabelIds = game_globals::item_shop_top_label_ids;
+constexpr u32 kShopSellLabelIds = game_globals::item_shop_sell_label_ids;
+constexpr u32 kShopBuyLabelIds = game_globals::item_shop_buy_label_ids;
+constexpr u32 kShopTopLabelXOffsets = game_globals::item_shop_top_label_x_offsets;
+constexpr u32 kShopSellLabelXOffsets = game_globals::item_shop_sell_label_x_offsets;
+constexpr u32 kShopCommandLabelIds = game_globals::item_shop_command_label_ids;
+constexpr u32 kShopPortraitXTable = game_globals::item_shop_portrait_x_table;
+constexpr u32 kShopBuyHeadingImages = game_globals::item_shop_buy_heading_images;
+constexpr u32 kShopBuyHeadingXTable = game_globals::item_shop_buy_heading_x_table;
+constexpr u32 kShopBuyHeadingYTable = game_globals::item_shop_buy_heading_y_table;
+constexpr u32 kShopTotalX = game_globals::item_shop_total_x;
+constexpr u32 kShopTotalY = game_globals::item_shop_total_y;
+
+constexpr u32 kStockEntries = 48;
+constexpr s32 kShopCellX = 160, kShopCellY = 150;  // where the windows' cells are drawn
+constexpr u32 kShopRows = 8;
+constexpr u32 kPortraitSlots = 9;
+constexpr u32 kLabelEntries = 4;  // the four `command_labels` the window labels use
+
+// The top commands by `command_cursor`, and the sell categories by `choice_cursor`.
+enum ShopCommand : u8 { kShopLeave = 0, kShopSell = 1, kShopBuy = 2 };
+enum SellCategory : u8 {
+  kSellWornAccessories = 0,
+  kSellAccessories = 1,
+  kSellWeapons = 2,
+  kSellItems = 3,
+};
+// A stock entry's kind: its group of the shop's record, and the inventory it goes to.
+enum StockKind : u8 { kStockWeapon = 0, kStockAccessory = 1, kStockItem = 2 };
+
+// The shop's block of lists, labels, lines and shown bytes (MenuState `shop_details`); each list
+// is 80-byte quad pairs with its count and the half it was built in.
+struct ShopDetails {
+  POLY_FT4 portrait_quads[9][2];
+  POLY_FT4 holder_marks[9][2];
+  POLY_FT4 headings[22][2];
+  POLY_FT4 gold_digits[9][2];
+  POLY_FT4 total_digits[9][2];
+  POLY_FT4 notice_total_digits[28][2];
+  POLY_FT4 new_gold_digits[9][2];
+  POLY_FT4 cart_digits[kShopRows][4][2];
+  POLY_FT4 attack_digits[kPortraitSlots][3][2];
+  POLY_FT4 defense_digits[kPortraitSlots][3][2];
+  LINE_F3 frame_upper[2 * kPortraitSlots];  // portrait p, half b at 2p + b
+  LINE_F3 frame_lower[2 * kPortraitSlots];
+  LineF2 total_underline[2];
+  u8 unk3C30[32];
+  MenuLabel row_names[kShopRows];
+  MenuLabel row_prices[kShopRows];
+  MenuLabel description;
+  MenuLabel sell_label;
+  u8 unk4530[128];
+  MenuLabel held_label;
+  u32 item_descriptions;
+  u32 weapon_descriptions;
+  u32 accessory_descriptions;
+  u8 unk463C[24];
+  u8 cart[kStockEntries];  // read by the host's menu readers: its place is fixed
+  u8 row_shown[kShopRows];
+  u8 cart_digit_counts[kShopRows];
+  u8 cart_digit_buffers[kShopRows];
+  u8 frame_shown[kPortraitSlots];  // also: the member may equip the entry
+  u8 portrait_count;
+  u8 portrait_buffer;
+  u8 description_shown;
+  u8 slot_lists_buffer;
+  u8 holder_count;
+  u8 heading_buffer;
+  u8 heading_count;
+  u8 gold_number_bytes[6];
+  u8 underline_shown;
+  u8 notice_total_buffer;
+  u8 notice_total_count;
+  u8 sell_label_shown;
+  u8 unk46B6[6];
+  u8 attack_counts[kPortraitSlots];
+  u8 defense_counts[kPortraitSlots];
+  u8 attack_buffers[kPortraitSlots];
+  u8 defense_buffers[kPortraitSlots];
+  u8 unk46E0[165];
+  u8 held_shown;
+  u8 unk4786[2];
+};
+#define QEL_SHOP_AT(field, offset) static_assert(__builtin_offsetof(ShopDetails, field) == offset)
+static_assert(sizeof(ShopDetails) == 18312);
+QEL_SHOP_AT(holder_marks, 720);
+QEL_SHOP_AT(headings, 1440);
+QEL_SHOP_AT(cart_digits, 7600);
+QEL_SHOP_AT(attack_digits, 10160);
+QEL_SHOP_AT(defense_digits, 12320);
+QEL_SHOP_AT(frame_upper, 14480);
+QEL_SHOP_AT(frame_lower, 14912);
+QEL_SHOP_AT(total_underline, 15344);
+QEL_SHOP_AT(row_names, 15408);
+QEL_SHOP_AT(row_prices, 16432);
+QEL_SHOP_AT(description, 17456);
+QEL_SHOP_AT(held_label, 17840);
+QEL_SHOP_AT(item_descriptions, 17968);
+QEL_SHOP_AT(weapon_descriptions, 17972);
+QEL_SHOP_AT(accessory_descriptions, 17976);
+QEL_SHOP_AT(cart, 18004);
+QEL_SHOP_AT(row_shown, 18052);
+QEL_SHOP_AT(cart_digit_counts, 18060);
+QEL_SHOP_AT(cart_digit_buffers, 18068);
+QEL_SHOP_AT(frame_shown, 18076);
+QEL_SHOP_AT(portrait_count, 18085);
+QEL_SHOP_AT(description_shown, 18087);
+QEL_SHOP_AT(slot_lists_buffer, 18088);
+QEL_SHOP_AT(holder_count, 18089);
+QEL_SHOP_AT(heading_buffer, 18090);
+QEL_SHOP_AT(heading_count, 18091);
+QEL_SHOP_AT(attack_counts, 18108);
+QEL_SHOP_AT(defense_counts, 18117);
+QEL_SHOP_AT(attack_buffers, 18126);
+QEL_SHOP_AT(defense_buffers, 18135);
+QEL_SHOP_AT(held_shown, 18309);
+#undef QEL_SHOP_AT
+
+inline ShopDetails& shop_details() { return folded<ShopDetails>(state().shop_details); }
+
+// Character c's record; members past the eleven characters read on into the records after them,
+// as the game data lies.
+inline CharacterRecord& character(u32 c) {
+  return folded<CharacterRecord>(mode::kGameData + __builtin_offsetof(GameData, characters) +
+                                 sizeof(CharacterRecord) * c);
+}
+
+// The records of the shop's data set (indexed by id) as the buy list reads them.
+struct ShopItemRecord {
+  u8 unk00[2];
+  u16 price;
+  u8 unk04[12];
+};
+static_assert(sizeof(ShopItemRecord) == 16);
+struct ShopWeaponRecord {
+  u16 equip_mask;
+  u8 unk02[2];
+  u16 price;
+  u8 weapon_kind;  // kind 5 never counts as replaced
+  u8 unk07[5];
+  u8 attack_bonus;
+  u8 unk0D[3];
+};
+static_assert(sizeof(ShopWeaponRecord) == 16);
+static_assert(__builtin_offsetof(ShopWeaponRecord, attack_bonus) == 12);
+struct ShopAccessoryRecord {
+  u16 equip_mask;
+  u16 price;
+  u8 unk04[4];
+  u8 defense_bonus;
+  u8 unk09[5];
+  u16 accessory_kind;  // 0: none
+};
+static_assert(sizeof(ShopAccessoryRecord) == 16);
+static_assert(__builtin_offsetof(ShopAccessoryRecord, defense_bonus) == 8);
+static_assert(__builtin_offsetof(ShopAccessoryRecord, accessory_kind) == 14);
+
+// One frame of the shop and the loop pass that goes with it.
+void shop_frame();
+// Cell `cell` at (x, y) into the next free pair of a list of `N` pairs (left out when its parts
+// do not fit what is left); the count grows by the pairs written.
+template <u32 N, class Count>
+void shop_draw_into(POLY_FT4 (&list)[N][2], Count& count, u32 cell, s32 x, s32 y) {
+  const u32 used = static_cast<u32>(count);
+  if (used >= N) return;
+  count = static_cast<Count>(used + draw_sheet_cell(cell, address_of(list[used]), N - used, x, y));
+}
+
+// A window's rows of (cursor-column, label-column) cells from the table at `rows`: both lists
+// rebuilt with the first `count` rows at the window cells' place, the cursor's row in its
+// highlighted cell (13 further on).
+template <class Lists>
+void shop_draw_rows(Lists& w, u32 rows, u32 count, u32 cursor) {
+  constexpr u32 kHighlightedCell = 13;
+  w.cursor_count = 0;
+  w.label_count = 0;
+  for (u32 k = 0; k < count; k++) {
+    const MenuCommandImages& row = folded<MenuCommandImages>(rows + sizeof(MenuCommandImages) * k);
+    const u32 cell = static_cast<u32>(row.cursor) + (k == cursor ? kHighlightedCell : 0);
+    shop_draw_into(w.cursor_quads, w.cursor_count, cell, kShopCellX, kShopCellY);
+    shop_draw_into(w.label_quads, w.label_count, static_cast<u32>(row.label), kShopCellX,
+                   kShopCellY);
+  }
+  w.cursor_buffer = w.label_buffer = layout_copy();
+}
+
+// The buy list's working values of one run.
+struct BuyList {
+  s32 top, row;            // the stock index row 0 shows, the highlighted row
+  s32 last_top, last_row;  // of the last detail build; 255 forces both builds
+  s32 gold_before, total, remaining, unit_price;
+  u8 row_affordable[kShopRows];  // 128 when the row's price is at most `remaining`
+  bool rebuild, first_pass;
+};
+void buy_list_start(BuyList& list);
+// One pass of the list: false once it has ended.
+bool buy_list_pass(BuyList& list);
+
+// The set-up of the shop's entry: blocks, members, resources, labels, the stock list, the data
+// set, the lines, and the command window's opening.
+void set_up_item_shop();
+// A price's five digit codes: blanks before the first non-zero digit, the units always shown.
+void price_codes(u16 price, u16 (&codes)[7]);
+
+// The sell path (Sell confirmed in the top menu), the details of stock entry `index` with its
+// unit price, and the close.
+void run_sell_path();
+u16 build_details(u32 index);
+void close_item_shop();
+
+}  // namespace menu::screens
+
+extern "C" {
+void item_shop_buy_list_run();
+
+// The item shop program's routines the shop calls.
+void item_shop_label_render_pairs(u32 labels, u32 ids, s32 mode, s32 count);
+void item_shop_label_render_or_clear_shown(s32 render, s32 count, u32 labels, u32 ids, u32 shown);
+void item_shop_label_place(s32 count, u32 labels, u32 ids, u32 x_offsets, u32 shown, s32 index,
+                           s32 base, s32 keep);
+void item_shop_highlight_place(s32 position);
+void item_shop_hide_details(s32 close_panels, s32 close_panel5);
+void item_shop_load_or_release_data_set(s32 mode);
+void item_shop_run_frame();
+void item_shop_reveal_portraits();
+void item_shop_notice_open(s32 text);
+void item_shop_notice_close();
+void item_shop_sell_list_run(s32 slots, u32 ids, u32 counts, s32 kind, s32 inventory, u32 shown,
+                             s32 member);
+void item_shop_list_cursor_alloc();
+void item_shop_list_cursor_place(s32 row);
+void item_shop_scroll_bar_show(s32 total, s32 first);
+u16 item_shop_find_item_holders(u8 id, s32 kind);
+u8 item_shop_find_inventory_count(u32 ids, u32 counts, s32 length, u8 id);
+void item_shop_tint_quads(s32 count, u32 first, s32 mode);
+void item_shop_panel_open(s32 panel, s32 x, s32 y, s32 width, s32 height, s32 grow, s32 value);
+void item_shop_layout_gold_numbers(u32 gold, u32 total, u32 remaining);
+void item_shop_layout_notice_total(u32 total);
+void item_shop_markers_open();
+void item_shop_markers_close();
+s32 item_shop_notice_ask_yes_no(s32 text);
+}

@@ -1,0 +1,81 @@
+// Shared by the battle loads test module and its hosts: the cells through which the host hands
+// the booted module its commands, the frame log, the call log and its tags, and the entries.
+#pragma once
+
+namespace battle_loads_test {
+
+// The test's own cells lie outside the console's memory map, so the real heap may take the whole
+// of RAM; blocks the tests read from the disc or DMA from are heap blocks.
+constexpr unsigned kCells = 0x30000000;
+constexpr unsigned kStarted = kCells;          // 1 once the start-up is done
+constexpr unsigned kCommand = kCells + 4;      // the entry to run, 0 when none
+constexpr unsigned kDone = kCells + 8;         // commands finished
+constexpr unsigned kResult = kCells + 12;      // the last command's result
+constexpr unsigned kArgs = kCells + 16;        // eight words
+constexpr unsigned kIdleFrames = kCells + 64;  // 1: battle frames between commands
+constexpr unsigned kPopupShown = kCells + 68;  // battle_is_total_popup_shown
+constexpr unsigned kFramesRun = kCells + 76;   // the frames' own ticks
+
+// One entry per frame's own tick, as the frame stood then.
+constexpr unsigned kFrameLog = 0x30001000;
+constexpr unsigned kFrameLogCapacity = 4096;
+struct FrameEntry {
+  unsigned nesting;
+  unsigned pending_reads;
+  unsigned module_loaded;   // sprite_battle_module_loaded
+  unsigned objects_loaded;  // battle_gear_objects_loaded
+  unsigned load_count;      // battle_gear_object_load_count
+  unsigned active_tasks;
+};
+
+// The call log: a count, then for each call its tag and five argument words.
+constexpr unsigned kLog = 0x30100000;
+constexpr unsigned kLogWords = 6;
+constexpr unsigned kLogCapacity = 1024;
+
+enum Tag : unsigned {
+  kTagCreateObject = 1,  // slot, x, y, palette row, the file list
+  kTagFollower,          // slot
+  kTagObjectsIdle,
+  kTagSoftReset,
+};
+
+enum Entry : unsigned {
+  kRunFrames = 1,  // count
+  kLoadModule,
+  kLoadSlotCommandFile,  // sprite
+  kInstallParts,         // file -> the last effect bank
+  kFinishLoads,
+  kStopReadsFinishLoads,
+  kEndTurn,         // slot
+  kMenuLoadModule,  // slot
+  kMenuReleaseFile3,
+  kMenuReleaseModule,
+  kSelectMenuDirectory,  // -> the selected directory's index
+  kSelectMusicDirectory,
+  kBattleHeapAlloc,  // size, placement -> block
+  kTextImage,        // width -> block
+  kHeapAlloc,        // size, placement -> block, under the selected tag
+  kHeapFree,         // block
+  kSelectOwnerTag,   // tag
+  kLoadWaveBank5,
+  kReleaseWaveBank,
+  kSoundBankId,          // object, kind
+  kPlaySystemSound,      // effect
+  kPlayMenuSound,        // effect
+  kResultsSound,         // effect
+  kEffectMask,           // effect id -> the channels playing it
+  kDriverLoadWaveBank,   // block -> the bank, its transfer waited for
+  kDriverAddEffectBank,  // bank
+  kGearLoadStart,        // slot
+  kUploadPortraits,      // block, first cell
+  kUploadRequested,
+  kSelectedDirectory,       // -> the selected directory's index
+  kSelectDirectory,         // group, sub
+  kBlockSize,               // block -> heap_get_block_size
+  kStartTask,               // frames: an active task double that ends after them (0: never)
+  kBenchStart,              // the heap and the sound driver without a disc, for the benchmark
+  kDriverRemoveEffectBank,  // bank
+};
+
+}  // namespace battle_loads_test

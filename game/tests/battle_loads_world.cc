@@ -1,0 +1,116 @@
+// The battle loads test module's doubles: every step the frame hands to another battle part does
+// nothing, but the frame's own tick logs how the frame stood; the battle objects' and HUD's
+// routines that the loads call log themselves; the sprite calls the frame makes and the sprite
+// routines the real resource and sheet code reach but these tests never do, and one task double
+// that stays active for some frames (behind the menu update's dispatch row).
+#include "battle/battle.h"
+#include "dialogue/dialogue.h"
+#include "dispatch/routines.h"
+#include "runtime/imports.h"
+#include "runtime/memory.h"
+#include "runtime/not_yet_built.h"
+#include "runtime/runtime.h"
+#include "sprite/sprite.h"
+#include "system/cd.h"
+#include "system/task.h"
+#include "tests/battle_loads_ids.h"
+#include "tests/call_log_append.h"
+
+using namespace battle_loads_test;
+
+namespace {
+
+void log(u32 tag, u32 a = 0, u32 b = 0, u32 c = 0, u32 d = 0, u32 e = 0) {
+  append_call(kLog, kLogCapacity, {tag, a, b, c, d, e});
+}
+
+u32& cell(u32 address) { return at<u32>(address); }
+
+[[noreturn]] void not_here(u32 code) {
+  qel_missing(code);
+  __builtin_trap();
+}
+
+void log_frame() {
+  const u32 n = cell(kFramesRun);
+  cell(kFramesRun) = n + 1;
+  if (n >= kFrameLogCapacity) return;
+  at<FrameEntry>(kFrameLog + sizeof(FrameEntry) * n) = {
+      static_cast<u32>(battle::frame_nesting()),
+      static_cast<u32>(cd_get_pending_read_count()),
+      at<u8>(sprite::kBattleModuleLoaded),
+      at<u8>(battle::kGearObjectsLoaded),
+      static_cast<u32>(at<s32>(battle::kGearObjectLoadCount)),
+      static_cast<u32>(at<s32>(task::kActiveMainCount)),
+  };
+}
+
+}  // namespace
+
+extern "C" {
+
+void boot_check_soft_reset() {}
+u32 pad_read_buttons(u32) { return 0; }
+void mode_dispatch(s32 code) { qel_restart(1, static_cast<u32>(code)); }
+
+// The sprite calls of the frame.
+void sprite_queue_start_fill(s32) {}
+void sprite_set_view_matrix(u32) {}
+void sprite_set_ot(u32) {}
+void sprite_build_pending_frames() {}
+void sprite_queue_run_uploads() {}
+
+// The frame's steps of the other battle parts.
+void battle_camera_step() {}
+void battle_camera_look_at(u32, u32, u32) {}
+void battle_step_image_anim(u32, s32) {}
+void battle_apply_stage_lights() {}
+void battle_draw_stage_scenery() {}
+void battle_draw_stage_sky() {}
+void battle_keep_selected_object_clear() {}
+void battle_update_objects(s32) {}
+void battle_step_camera_channels(s32) {}
+void battle_update_attached_objects() {}
+void battle_update_light_trackers() {}
+void battle_draw_objects(u32) {}
+void battle_draw_sprite_pool(u32, u32, s32, u32, u32) {}
+void battle_draw_results_hud() {}
+void battle_update_party_panel() {}
+void battle_draw_hud_prims() {}
+void battle_draw_late_hud() {}
+void battle_tick_frame(u32 catch_up) {
+  if (catch_up == 0) log_frame();
+}
+void battle_single_action_load(u32) { not_here(0xB100); }
+void battle_single_action_start() { not_here(0xB101); }
+
+// The battle objects' and HUD's routines the loads call.
+void battle_wait_objects_idle() { log(kTagObjectsIdle); }
+u32 battle_is_total_popup_shown() { return cell(kPopupShown); }
+void battle_create_object_from_files(s32 slot, s32 x, s32 y, s32 palette_row) {
+  log(kTagCreateObject, static_cast<u32>(slot), static_cast<u32>(x), static_cast<u32>(y),
+      static_cast<u32>(palette_row), at<u32>(battle::kObjectFileList));
+}
+void battle_object_follower_create(s32 slot) { log(kTagFollower, static_cast<u32>(slot)); }
+
+// Reached by the real sprite code only on paths these tests never take.
+void sprite_clear_group_entries(u32) { not_here(0xB110); }
+void sprite_rebuild_orientation(u32) { not_here(0xB111); }
+void sprite_set_facing(u32, s16) { not_here(0xB112); }
+void sprite_set_scale(u32, s16) { not_here(0xB113); }
+u32 text_unpack_lzss_alloc(u32, s32) { not_here(0xB114); }
+
+// The task double, at the menu update's dispatch row: active until the frames in its data are
+// up (0: for good).
+void battle_menu_update(u32 task) {
+  u32& left = folded<u32>(task + sizeof(Task));
+  if (left == 0) return;
+  left -= 1;
+  if (left == 0) task_destroy_main_task(task);
+}
+
+}  // extern "C"
+
+namespace sprite {
+void write_texture(u32, u32, u32, u32, u32) { not_here(0xB115); }
+}  // namespace sprite

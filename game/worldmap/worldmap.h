@@ -1,0 +1,380 @@
+// The world map's shared records, units and globals: the terrain block grid, its blocks and
+// wrap-around, the read stream that fills the blocks, and the area's files, images, data and
+// texture animations. Globals sit at their console addresses (worldmap/globals.table); records
+// are reached through game pointers, so through the fold.
+#pragma once
+
+#include "runtime/memory.h"
+#include "runtime/types.h"
+#include "system/cd.h"
+#include "system/geometry.h"
+#include "system/gpu.h"
+#include "worldmap/global_addresses.h"
+
+// One entry of a disc request list; a `sector` of 0 ends the list.
+struct DiscReadRequest {
+  s32 sector;
+  s32 size;
+  u32 destination;
+};
+static_assert(sizeof(DiscReadRequest) == 12);
+static_assert(__builtin_offsetof(DiscReadRequest, size) == 4);
+static_assert(__builtin_offsetof(DiscReadRequest, destination) == 8);
+
+// One entry of a host-file request list; a `name` of 0 ends the list.
+struct HostReadRequest {
+  u32 name;
+  s32 offset;
+  s32 size;
+  u32 destination;
+};
+static_assert(sizeof(HostReadRequest) == 16);
+static_assert(__builtin_offsetof(HostReadRequest, offset) == 4);
+static_assert(__builtin_offsetof(HostReadRequest, size) == 8);
+static_assert(__builtin_offsetof(HostReadRequest, destination) == 12);
+
+// The block numbers of the 9 x 9 grid around the camera, row-major: rows follow z, columns x.
+struct BlockGrid {
+  s16 cells[81];
+};
+static_assert(sizeof(BlockGrid) == 162);
+
+// One area's file set: its files are `file` + 1 to `file` + 10.
+struct WorldmapArea {
+  s16 file;
+  s16 blocks_x;
+  s16 blocks_z;
+  s16 default_result;
+};
+static_assert(sizeof(WorldmapArea) == 8);
+
+// One image of a texture animation's frame list; a negative duration ends the list.
+struct TexAnimFrame {
+  s16 image;
+  s16 duration;
+};
+static_assert(sizeof(TexAnimFrame) == 4);
+
+// Where an animation's images go, and its frame list.
+struct TexAnimSlot {
+  RECT rect;
+  u32 unread;
+  u32 frames;
+};
+static_assert(sizeof(TexAnimSlot) == 16);
+
+// One running texture animation: its images, its slot, the frame shown and the frames left.
+struct TexAnim {
+  u32 pixels;
+  u32 slot;
+  s16 frame;
+  s16 countdown;
+};
+static_assert(sizeof(TexAnim) == 12);
+
+// Terrain cells and attributes, the placed objects the mesh tests read, and the actor slots.
+// One vertex of a terrain quarter's 9 x 9 grid, and the cell whose low corner it is.
+struct TerrainCell {
+  s32 height : 8;  // the vertex's y = 8 x height world units
+  u32 texture_page : 3;
+  u32 palette_bank : 1;
+  u32 water : 1;
+  u32 texture_flip : 2;
+  u32 split : 1;  // set: cut from the low corner to the far one
+  u32 tile_u : 4;
+  u32 tile_v : 4;
+  u32 : 2;
+  u32 encounter_set : 4;
+  u32 : 2;
+};
+static_assert(sizeof(TerrainCell) == 4);
+
+// One 128-unit cell's attribute: the layers on either side of its shape's dividing line.
+struct TerrainAttribute {
+  u16 shape : 4;
+  u16 front_layer : 3;
+  u16 back_layer : 3;
+  u16 : 6;
+};
+static_assert(sizeof(TerrainAttribute) == 2);
+
+// One placed object of the area; positions in whole world units, z the world z.
+struct SceneObject {
+  s16 hidden;
+  s16 model_index;
+  s16 draw_mode_index;
+  s16 unused6;
+  s32 x, y, z;
+  s32 unused20;
+  SVECTOR rotation;
+  MATRIX matrix;
+  u32 model;
+  u32 mesh;  // face count, vertex array (SVECTORs), then 14-byte faces of three vertex indices
+  u32 packets[2];
+  u32 parent;
+};
+static_assert(sizeof(SceneObject) == 84);
+static_assert(__builtin_offsetof(SceneObject, matrix) == 32);
+static_assert(__builtin_offsetof(SceneObject, mesh) == 68);
+
+// One actor slot: the common header, then the layout the moving actors share; the rest of the
+// record is each kind's own.
+struct WorldmapActor {
+  s16 state;
+  s16 wait;
+  s16 request;
+  s16 request_arg;
+  u8 own8[16];
+  u32 start;   // console code address of the start routine
+  u32 update;  // console code address of the update routine; 0 = the slot is free
+  s16 phase;
+  s16 counter;
+  s16 hidden;
+  s16 own38;
+  VECTOR position;   // 20.12
+  VECTOR direction;  // unit, 4096 = 1.0
+  s16 heading;
+  s16 speed;
+  u32 sprite;
+  union {
+    s32 target_x;  // whole units
+    u32 script;    // script-driven slots
+  };
+  s32 target_z;
+  s32 own88;
+  s32 facing;
+  u8 own96[32];
+};
+static_assert(sizeof(WorldmapActor) == 128);
+static_assert(__builtin_offsetof(WorldmapActor, start) == 24);
+static_assert(__builtin_offsetof(WorldmapActor, position) == 40);
+static_assert(__builtin_offsetof(WorldmapActor, heading) == 72);
+static_assert(__builtin_offsetof(WorldmapActor, sprite) == 76);
+static_assert(__builtin_offsetof(WorldmapActor, facing) == 92);
+
+// One entry of a spawn list; a `kind` of 0 ends the list.
+struct ActorSpawn {
+  u32 kind;  // the start routine
+  u32 update;
+};
+static_assert(sizeof(ActorSpawn) == 8);
+
+namespace worldmap {
+
+using namespace game_globals;
+
+// World units in 20.12: a block is 2048 units, split in quarters of 1024.
+constexpr s32 kBlockSpan = 0x800000;
+constexpr s32 kInBlockMask = 0x7FFFFF;
+constexpr u32 kBlockShift = 23;
+constexpr s32 kWrapThreshold = 0x4000000;    // eight blocks
+constexpr s32 kWorldWrapThreshold = 16384;   // the same in whole units
+constexpr s32 kBlockUnits = 2048;
+
+// The block table and the grid.
+constexpr u32 kBlockTableEntries = 256;
+constexpr u32 kBlockBytes = 1808;  // four quarters of 81 cell words and the attribute grid
+constexpr u32 kSectorBytes = 2048;
+constexpr s32 kGridSide = 9;
+constexpr s32 kGridCells = 81;
+constexpr s32 kGridCentre = 4;
+
+// The read stream's lists: 16 slots of 88 entries, the last one all zero.
+constexpr u32 kListSlots = 16;
+constexpr u32 kSlotMask = 15;
+constexpr s32 kListEntries = 88;
+constexpr u32 kDiscListBytes = 1056;
+constexpr u32 kHostListBytes = 1408;
+constexpr u32 kDiscBufferBytes = 0x4200;
+constexpr u32 kHostBufferBytes = 0x5800;
+constexpr u32 kDrainBufferBytes = 2048;
+constexpr s32 kReadThroughLimit = 18;  // a gap of up to 17 sectors is read, not sought
+constexpr u32 kHostAttempts = 8;
+
+// The reader's states (`worldmap_stream_state`).
+enum StreamState : s32 {
+  kStreamIdle = 0,
+  kStreamSeeking = 1,
+  kStreamReading = 2,
+  kStreamPausing = 3,
+  kStreamSettling = 4,
+  kStreamDone = 5,
+  kStreamLidOpen = 10,
+  kStreamRecoverTracks = 11,
+  kStreamRecoverPause = 12,
+};
+
+// What `worldmap_stream_step` reports.
+enum StepResult : s32 {
+  kStepQuiet = 0,
+  kStepBusy = 1,
+  kStepReleased = 2,
+  kStepRecovering = 3,
+};
+
+// The CD library's callback statuses and the drive status's lid bit.
+constexpr u32 kStatusUnderWay = 0;
+constexpr u32 kStatusDataReady = 1;
+constexpr u32 kStatusComplete = 2;
+constexpr u8 kDriveLidOpen = 0x10;
+
+// The stream callbacks' console code addresses, which the dispatch maps back to them.
+constexpr u32 kCommandDoneCode = 0x80096A6C;
+constexpr u32 kDataReadyCode = 0x80096C0C;
+
+// Typed access to the globals.
+inline s32& word(u32 address) { return at<s32>(address); }
+inline u32& cell(u32 address) { return at<u32>(address); }
+inline BlockGrid& grid() { return at<BlockGrid>(worldmap_terrain_grid); }
+inline BlockGrid& previous_grid() { return at<BlockGrid>(worldmap_terrain_previous_grid); }
+inline VECTOR& origin() { return at<VECTOR>(worldmap_terrain_origin); }
+inline SVECTOR& camera_block_cell() { return at<SVECTOR>(worldmap_camera_block_cell); }
+inline s16& crossed_edges() { return at<s16>(worldmap_terrain_crossed_edges); }
+inline s32 blocks_x() { return word(worldmap_area_blocks_x); }
+inline s32 blocks_z() { return word(worldmap_area_blocks_z); }
+
+// Block numbers outside the table name no block: an area of more than 256 blocks reads none of
+// the blocks it cannot hold.
+inline bool in_block_table(s32 block) {
+  return block >= 0 && block < static_cast<s32>(kBlockTableEntries);
+}
+inline u32& block_buffer(s32 block) {
+  return at<u32>(worldmap_terrain_blocks + 4 * static_cast<u32>(block));
+}
+
+// Terrain cells: a quarter is 9 x 9 cell words, rows 36 bytes apart, then the attribute grid.
+constexpr u32 kQuarterBytes = 324;
+constexpr u32 kCellRowBytes = 36;
+constexpr u32 kAttributeGrid = 1296;
+constexpr s32 kCellShift = 19;  // a 128-unit cell in 20.12
+constexpr s32 kCellMask = 0x7FFFF;
+
+// Scratchpad words the terrain probe, the mesh tests, the ground effects and the matrix angles
+// share with their callers.
+constexpr u32 kProbeBlockingPoint = 0x1F800000;  // VECTOR
+constexpr u32 kProbeTarget = 0x1F800010;         // VECTOR
+constexpr u32 kProbeFirstPoint = 0x1F800020;     // VECTOR
+constexpr u32 kProbeSecondPoint = 0x1F800030;    // VECTOR
+constexpr u32 kMeshProbePoint = 0x1F800060;      // VECTOR, 20.12
+constexpr u32 kMeshPlaneY = 0x1F800074;          // s32, whole units
+constexpr u32 kEmitterPosition = 0x1F8000A0;     // SVECTOR
+constexpr u32 kEmitterAngles = 0x1F8000A8;       // SVECTOR
+constexpr u32 kAnglesWork = 0x1F8000F0;          // MATRIX
+constexpr u32 kAnglesRotation = 0x1F800110;      // MATRIX
+constexpr u32 kAnglesProduct = 0x1F800130;       // MATRIX
+
+// The actor slots: 64 records of 128 bytes, and what a slot's state asks of each frame.
+constexpr s32 kActorSlots = 64;
+constexpr u32 kActorBytes = 128;
+constexpr u32 kActorTableBytes = 8192;
+enum ActorState : s16 {
+  kActorStarting = 0,
+  kActorUpdating = 1,
+  kActorSleeping = 2,
+  kActorIdle = 3,
+  kActorReleasing = 4,
+};
+
+inline WorldmapActor& actor_at(u32 record) { return folded<WorldmapActor>(record); }
+inline u32 actor_record(s32 slot) {
+  return cell(worldmap_actor_slots) + kActorBytes * static_cast<u32>(slot);
+}
+
+// Files come from a development host's file system when the name table is neither 0 nor -1.
+inline bool host_file_mode() {
+  const u32 names = at<u32>(cd::kPcFileNames);
+  return names != 0 && names != 0xFFFFFFFF;
+}
+
+// The area's files, images, data and texture animations.
+constexpr u32 kSoundEffectBank = 0x8006259C;  // the sound driver's current effect bank
+constexpr u32 kMusicBufferBytes = 12800;      // `mode_music_buffer`
+constexpr s32 kFullVolume = 127;
+constexpr u32 kPaletteColours = 256;
+constexpr u32 kPaletteBytes = 512;
+constexpr u32 kEncounterSets = 16;
+constexpr u32 kPathTableWords = 4;
+
+}  // namespace worldmap
+
+extern "C" {
+// The read stream.
+void worldmap_stream_add_disc_request(s32 sector, s32 size, u32 destination);
+void worldmap_stream_add_host_request(u32 name, s32 offset, s32 size, u32 destination);
+void worldmap_stream_submit_disc_list();
+void worldmap_stream_submit_host_list();
+s32 worldmap_stream_step();
+s32 worldmap_stream_count_queued();
+void worldmap_stream_wait_for_slot();
+void worldmap_stream_drain();
+void worldmap_sync_and_flush_cache();
+// The CD library's callbacks, installed by their code addresses; widths as the dispatch map's.
+void worldmap_stream_on_command_done(u32 status, u32 result);
+void worldmap_stream_on_data_ready(u32 status, u32 result);
+
+// The terrain block grid.
+void worldmap_terrain_reset_at();
+void worldmap_terrain_update_grid(u32 position);
+void worldmap_terrain_wrap_origin();
+void worldmap_terrain_load_new_edges();
+void worldmap_terrain_queue_missing_blocks();
+void worldmap_terrain_free_blocks();
+
+// The wrap-around, in place on a VECTOR.
+void worldmap_wrap_position(u32 position);
+void worldmap_wrap_offset(u32 difference);
+void worldmap_wrap_world_offset(u32 difference);
+
+// The area's files and the party's models.
+void worldmap_read_area_files();
+void worldmap_read_area_sound_bank();
+void worldmap_read_area_sound_files();
+void worldmap_read_party_models();
+void worldmap_replace_music(u32 source, s32 file);
+
+// The area's images, palette fades, data and texture animations.
+void worldmap_build_palette_fades(u32 source, u32 destination, s32 steps, u32 colour);
+void worldmap_terrain_upload_image();
+void worldmap_upload_area_image();
+void worldmap_unpack_area_data();
+void worldmap_unpack_scene_area_data();
+void worldmap_texture_anim_create();
+void worldmap_texture_anim2_create();
+void worldmap_texture_anim_free();
+void worldmap_texture_anim2_free();
+
+// Terrain cells, layers and surface queries; positions are 20.12.
+u32 worldmap_terrain_get_cell(s32 x, s32 z);
+s16 worldmap_terrain_get_attribute(u32 position);
+s32 worldmap_terrain_get_layer(u32 position);
+s16 worldmap_terrain_can_mode_enter_layer(s32 mode, s32 layer);
+s32 worldmap_terrain_get_height(s32 x, s32 z);
+void worldmap_terrain_get_normal(u32 normal, s32 x, s32 z);
+s32 worldmap_terrain_get_wave_height(s32 x, s32 z);
+void worldmap_set_height_on_plane(u32 point, u32 plane_point, u32 normal);
+s32 worldmap_terrain_probe_slide(u32 position, u32 direction, u32 slide, s32 step, s16 mode);
+s32 worldmap_terrain_step_boundary_neg_x(u32 position, u32 direction, s32 mode);
+s32 worldmap_terrain_step_boundary_plus_x(u32 position, u32 direction, s32 mode);
+s32 worldmap_terrain_step_boundary_neg_z(u32 position, u32 direction, s32 mode);
+s32 worldmap_terrain_step_boundary_plus_z(u32 position, u32 direction, s32 mode);
+s32 worldmap_mesh_is_face_plane_crossed(s32 object, s32 face);
+void worldmap_mesh_project_onto_face(s32 object, s32 face);
+
+// The actor slots.
+void worldmap_actor_alloc_slots();
+void worldmap_actor_free_slots();
+void worldmap_actor_spawn(u32 start, u32 update);
+void worldmap_actor_set_kind(u32 start, s32 slot);
+s32 worldmap_actor_request(s32 slot, s32 code);
+void worldmap_actor_run_all();
+
+// Ground steps of the moving actors; `actor` is a slot record's console address.
+s32 worldmap_actor_step_to_target(u32 actor);
+void worldmap_actor_emit_on_layer3(s32 group, u32 actor);
+
+// Headings and angles.
+void worldmap_get_heading_to(u32 from, u32 to, u32 direction, u32 heading);
+s32 worldmap_get_ground_distance(u32 a, u32 b);
+void worldmap_orient_to_direction(u32 reference, u32 out, u32 direction);
+void worldmap_get_matrix_angles(u32 matrix, u32 angles);
+}

@@ -1,0 +1,73 @@
+// The settings panel in the desktop's window: the picture the bridge draws shown centred where
+// the view places it, and the window goldens of the bare panel.
+
+#include "panel_window_fixture.h"
+#include "qel_desktop/options.h"
+
+namespace qel_desktop::testing {
+namespace {
+
+TEST(ScrollOffsets, SeeEveryPartOfTheSectionOnce) {
+  const struct {
+    float content, viewport;
+    std::vector<float> offsets;
+  } cases[] = {
+      {300, 500, {0}},
+      {500, 500, {0}},
+      {501, 500, {0, 1}},
+      {1200, 500, {0, 500, 700}},
+      {1500, 500, {0, 500, 1000}},
+      {800, 0, {0}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(scroll_offsets(c.content, c.viewport), c.offsets) << c.content;
+}
+
+TEST(PanelVersion, IsTheNumberTheProgramsVersionLinePrints) {
+  EXPECT_TRUE(kVersionLine.ends_with(std::string(" v") + qel_ui::bridge::kVersion + "\n"))
+      << kVersionLine;
+}
+
+TEST_F(PanelWindowTest, ShowSettingsShowsThePanelsPictureCentredInTheWindow) {
+  ASSERT_TRUE(open_panel(Arrangement::Wide));
+  auto captured = capture_panel();
+  ASSERT_TRUE(captured) << captured.error();
+  ASSERT_EQ(panel().size(), (std::pair<std::uint32_t, std::uint32_t>{640, 560}));
+  // The panel's own premultiplied picture over black is what the screen shows.
+  const qel_toolkit::Frame& drawn = panel().window().frame();
+  ASSERT_EQ(drawn.rgba.size(), captured->rgba.size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < drawn.rgba.size(); i += 4) {
+    for (std::size_t k = 0; k < 3; ++k)
+      if (std::abs(int(drawn.rgba[i + k]) - int(captured->rgba[i + k])) > 1) {
+        differing++;
+        break;
+      }
+  }
+  EXPECT_EQ(differing, 0u);
+  // Around it the window is black: the 320-pixel margins left and right, 120 above and below.
+  auto screen = server_->capture_root();
+  ASSERT_TRUE(screen) << screen.error();
+  for (const auto& [x, y] : {std::pair{319u, 400u}, {960u, 400u}, {640u, 119u}, {640u, 680u}}) {
+    const std::uint8_t* p = &screen->rgba[(std::size_t{y} * screen->width + x) * 4];
+    EXPECT_EQ(p[0] + p[1] + p[2], 0) << x << "," << y;
+  }
+  const std::uint8_t* inside = &screen->rgba[(std::size_t{400} * screen->width + 640) * 4];
+  EXPECT_GT(inside[0] + inside[1] + inside[2], 0) << "the panel's background";
+}
+
+TEST_F(PanelWindowTest, TheBarePanelWide) {
+  ASSERT_TRUE(open_panel(Arrangement::Wide));
+  EXPECT_TRUE(panel().panel().get_wide_layout());
+  expect_goldens("bare_wide");
+}
+
+TEST_F(PanelWindowTest, TheBarePanelNarrow) {
+  ASSERT_TRUE(open_panel(Arrangement::Narrow));
+  EXPECT_EQ(panel().size(), (std::pair<std::uint32_t, std::uint32_t>{440, 560}));
+  EXPECT_FALSE(panel().panel().get_wide_layout());
+  expect_goldens("bare_narrow");
+}
+
+}  // namespace
+}  // namespace qel_desktop::testing

@@ -1,0 +1,20 @@
+# Splits the unwind-frames fixture and checks each routine's frame count: 8 bytes written as an
+# addition, 64 as a subtraction of -64, and no move back counted.
+execute_process(COMMAND ${PYTHON} ${SPLIT} ${INPUT} ${OUT} 1 RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "split failed")
+endif()
+file(READ ${OUT}/game_core.c core)
+file(READ ${OUT}/game_part_0.c part)
+set(all "${core}${part}")
+foreach(expected "qel_unwind_bytes += 8u;" "qel_unwind_bytes -= 8u;" "qel_unwind_bytes += 64u;"
+        "qel_unwind_bytes -= 64u;")
+  string(FIND "${all}" "${expected}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "no \"${expected}\" in the split units")
+  endif()
+endforeach()
+string(REGEX MATCH "qel_unwind_bytes [+-]= 4294967" wrapped "${all}")
+if(wrapped)
+  message(FATAL_ERROR "a move back was counted as a frame")
+endif()

@@ -1,0 +1,68 @@
+// The whole headless run of the slice on the disc the build writes: the README's route through
+// the shipped game program, timed frame by frame and split by the game's mode (movie, field,
+// menu), each as frames a second and as a ratio to the console's 60.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+
+#include "qel_disc/known_discs.h"
+#include "qel_headless/run.h"
+
+namespace {
+
+constexpr std::uint64_t kFrames = 2000;
+constexpr double kConsoleRate = 60;
+constexpr std::uint32_t kField = 1, kMenu = 5, kMovie = 6;
+
+void SliceRun(benchmark::State& state) {
+  qel_disc::identify::set_known_table(qel_disc::identify::built_in_known_table());
+  auto route = qel_headless::read_input_route(std::filesystem::path(QEL_SLICE_ROUTE));
+  if (!route) {
+    state.SkipWithError(route.error().c_str());
+    return;
+  }
+  std::array<double, 7> seconds{};
+  std::array<std::uint64_t, 7> frames{};
+  for (auto _ : state) {
+    auto booted = qel_game::boot::boot(std::filesystem::path(QEL_SYNTHETIC_DISC_DIR) / "tessalune.cue",
+                                       {.sound_output = true});
+    if (!booted) {
+      state.SkipWithError(booted.error().c_str());
+      return;
+    }
+    auto& session = *booted->game.session;
+    auto& spu = session.runtime().services().devices.spu;
+    std::vector<std::int16_t> audio;
+    for (std::uint64_t k = 0; k < kFrames; ++k) {
+      session.set_pad(0, qel_headless::buttons_at(*route, k));
+      const auto mode = session.runtime().services().game_mode().value_or(0);
+      const auto from = std::chrono::steady_clock::now();
+      const auto ran = session.frame();
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - from;
+      audio.clear();
+      spu->take_output(audio);
+      if (!ran.ok()) {
+        state.SkipWithError(ran.display().c_str());
+        return;
+      }
+      if (mode < seconds.size()) {
+        seconds[mode] += took.count();
+        frames[mode] += 1;
+      }
+    }
+  }
+  const auto report = [&](const char* name, std::uint32_t mode) {
+    if (frames[mode] == 0 || seconds[mode] <= 0) return;
+    const double rate = frames[mode] / seconds[mode];
+    state.counters[std::string(name) + "_fps"] = rate;
+    state.counters[std::string(name) + "_x"] = rate / kConsoleRate;
+  };
+  report("movie", kMovie);
+  report("field", kField);
+  report("menu", kMenu);
+}
+BENCHMARK(SliceRun)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

@@ -1,0 +1,105 @@
+#pragma once
+
+// Every draw of the draw shader goes through one cache of render pipelines, built the first
+// time a key is asked for and kept as long as the cache, and binds the one group-0 layout that
+// `bind_group` fills.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "qel_gfx/gfx.h"
+#include "qel_render/enhanced/capture.h"
+
+namespace qel_render::enhanced {
+
+// Which shader entries and blend family a pipeline uses.
+enum class Program : std::uint8_t {
+  Opaque = 0,
+  OpaqueTexels = 1,
+  Semi = 2,
+  Rect = 3,
+  Shadow = 4,
+  Mark = 5,
+  Tint = 6,
+};
+
+enum class DepthMode : std::uint8_t {
+  Off = 0,        // always, no write
+  Ordered = 1,    // less or equal, write
+  Nearer = 2,     // greater or equal, write: the reversed depth of a camera within the scene
+  Tested = 3,     // less or equal, no write
+  Overwrite = 4,  // always, write
+};
+
+// What a pipeline draws into, as its key byte: a headset eye (back faces culled or not), a VRAM
+// picture or frame target in VRAM coordinates, or the headset's interface pane.
+enum class Space : std::uint8_t { Eye = 0, CulledEye = 1, Vram = 2, Pane = 4 };
+constexpr Space eye_space(bool cull) { return cull ? Space::CulledEye : Space::Eye; }
+constexpr bool is_eye(Space space) { return space == Space::Eye || space == Space::CulledEye; }
+
+struct PipelineKey {
+  Program program = Program::Opaque;
+  // The primitive's semi-transparency mode 0-3 (4 for an opaque fade); part of the key even
+  // for programs that do not blend.
+  std::uint32_t blend = 0;
+  DepthMode depth = DepthMode::Off;
+  Space space = Space::Vram;
+  bool operator==(const PipelineKey&) const = default;
+};
+
+struct PipelineKeyHash {
+  std::size_t operator()(const PipelineKey& key) const;
+};
+
+struct ProgramEntries {
+  std::string_view vertex;
+  std::string_view fragment;
+  bool operator==(const ProgramEntries&) const = default;
+};
+
+// The key's vertex and fragment entries of the draw shader.
+ProgramEntries entries(const PipelineKey& key);
+// The blend state both colour targets share (the shadow's one target for `Shadow`); none
+// replaces.
+std::optional<qel_gfx::BlendState> blend_state(const PipelineKey& key);
+// The depth compare and write; none for `Shadow`, which has no depth buffer.
+std::optional<qel_gfx::DepthState> depth_state(const PipelineKey& key);
+// The vertex buffer of `Vertex` records: seven attributes at locations 0 to 6.
+qel_gfx::VertexBufferLayout vertex_layout();
+
+class Pipelines {
+ public:
+  // The shader modules, the "trace pass" bind group layout and the "trace" pipeline layout;
+  // no pipeline yet.
+  explicit Pipelines(qel_gfx::Device& device);
+
+  // The key's pipeline, labelled "trace primitives", built and kept on its first request.
+  const qel_gfx::RenderPipeline& get(qel_gfx::Device& device, const PipelineKey& key);
+  const qel_gfx::BindGroupLayout& layout() const { return layout_; }
+  std::size_t size() const { return cache_.size(); }
+
+ private:
+  qel_gfx::ShaderModule module(std::string_view entry) const;
+
+  std::vector<std::pair<std::string_view, qel_gfx::ShaderModule>> modules_;
+  qel_gfx::BindGroupLayout layout_;
+  qel_gfx::PipelineLayout pipeline_layout_;
+  std::unordered_map<PipelineKey, qel_gfx::RenderPipeline, PipelineKeyHash> cache_;
+};
+
+// Binds, in group 0 labelled "trace pass": the whole uniform buffer (a `PassUniform`), the
+// native VRAM copy (R16Uint, 1024 x 512), the capture's view and sampler, and the feedback
+// colour and auxiliary textures, or the capture's texture at both when there is no feedback.
+// The capture must have its picture (`Capture::create` makes one).
+qel_gfx::BindGroup bind_group(
+    qel_gfx::Device& device, const qel_gfx::BindGroupLayout& layout,
+    const qel_gfx::Buffer& uniform, const qel_gfx::Texture& vram, const Capture& capture,
+    const std::optional<std::pair<qel_gfx::Texture, qel_gfx::Texture>>& feedback);
+
+}  // namespace qel_render::enhanced

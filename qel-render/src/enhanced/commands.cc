@@ -1,0 +1,10 @@
+#include "qel_render/enhanced/commands.h"
+
+namespace qel_render::enhanced {
+
+std::uint32_t command_kind(const Command& command) {
+  if (const auto* draw = std::get_if<command::Draw>(&command)) return draw->scissor ? 1 : 0;
+  return static_cast<std::uint32_t>(command.index()) + 1;
+}
+
+}  // namespace qel_render::enhanced

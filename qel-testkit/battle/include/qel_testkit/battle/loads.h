@@ -1,0 +1,98 @@
+#pragma once
+
+// The battle's disc files for what it loads while it runs, synthetic and laid out as the battle
+// reads them: effect modules (the battle overlay image's module code), the battle directory's
+// image list, sprite resource, effect bank and wave banks, member sprite files and command files
+// with counted parts, gear files with the gear file table and image places, the command menu's
+// files; and the portrait block and glyph sheet the portrait upload reads from memory. Banks come
+// from the sound kit, TIMs from the menu kit, image lists from the gear model kit, sprite
+// resources from the sprite kit.
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "qel_core/memory/memory.h"
+#include "qel_testkit/battle/records.h"
+#include "qel_testkit/disc/tessalune_disc.h"
+#include "qel_testkit/sound/wave_bank.h"
+
+namespace qel_testkit::battle {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Directory-table entries (group + sub) of the directories the battle reads here.
+inline constexpr u32 kModuleDirectory = 14;  // (12, 2): module n is file n + 2
+inline constexpr u32 kMenuDirectory = 35;    // (32, 3): menu modules 1 and 2, its text 3
+inline constexpr u32 kGearDirectory = 41;    // (40, 1)
+inline constexpr u32 kBattleDirectory =
+    44;  // (44, 0): 1 images, 2 sprites, 3 effects, 5 and 7 banks
+inline constexpr u32 kMemberDirectory = 45;  // (44, 1): member sprite files and command files
+
+// A command file: the part count, one offset per part, then the parts, each from a 4-byte
+// boundary.
+struct CommandFile {
+  Bytes bytes;
+  std::vector<u32> offsets;
+};
+CommandFile command_file(const std::vector<Bytes>& parts);
+// A wave bank as a command file's part: the sound kit's file with "wds " in its first word,
+// which the driver does not read.
+Bytes wave_bank_part(const sound::WaveBankFile& bank);
+// A sprite effect resource (the sprite kit's, with no animations) that asks for effect module
+// `module` (1 to 63; 0 asks for none); its first word is 0, neither "seds" nor "wds ".
+Bytes sprite_resource(u16 module);
+
+// A gear's files in the gear directory: b + 1, b + 2 and its variants b + 3 on.
+struct GearFiles {
+  Bytes first, second;
+  std::vector<Bytes> variants;
+};
+// The gear directory and the two tables of the battle overlay's data that go with it.
+struct GearDirectory {
+  std::vector<Bytes> files;           // file n at index n - 1
+  std::array<u8, 40> file_table{};    // gear g: base b at 2g, variant count at 2g + 1
+  std::array<s16, 6> image_places{};  // x, y of places 0, 1, 2
+};
+inline constexpr u32 kGearFileTable = 0x800C36A0;
+inline constexpr u32 kGearImagePlaces = 0x800C3668;
+// Gear g is gears[g] (an empty GearFiles for a gear of no files: base 0, no variants); each gear's
+// files follow the previous gear's. Three image places of the kit's own.
+GearDirectory gear_directory(const std::vector<GearFiles>& gears);
+std::expected<void, std::string> put_gear_tables(qel_core::memory::GameMemory& memory,
+                                                 const GearDirectory& gears);
+
+// Portraits: 4-bit TIMs of 1,120 bytes, portrait c at 1,120 c in the block, each with a palette
+// of 16 colours and 24 x 22 words of pixels made from c.
+inline constexpr u32 kPortraitBytes = 1120;
+inline constexpr u32 kPortraitWords = 24, kPortraitRows = 22;
+std::vector<u16> portrait_palette(u32 c);
+Bytes portrait_pixels(u32 c);
+Bytes portrait_block(u32 portraits);
+
+// A glyph sheet (a sprite sheet): cell n a single part, the values the portrait upload reads
+// of it.
+struct GlyphCell {
+  u16 u = 0, v = 0;
+  s16 mode = 0, clut_x = 0, clut_y = 0, page_x = 0, page_y = 0;
+};
+Bytes glyph_sheet(const std::map<u32, GlyphCell>& cells);
+
+// The battle's directories; an empty one is left off the disc.
+struct BattleFiles {
+  std::map<u32, Bytes> effect_modules;  // by module number
+  Bytes image_list, sprite_resource, effect_bank, wave_bank_5, wave_bank_7;
+  std::vector<Bytes> member_files;  // file n of (44, 1) at index n - 1
+  std::vector<Bytes> gear_files;    // file n of (40, 1) at index n - 1
+  std::vector<Bytes> menu_files;    // file n of (32, 3) at index n - 1
+
+  // Directory-table entry and files, in the form the booted runs' disc extras take.
+  std::vector<std::pair<u32, std::vector<Bytes>>> directories() const;
+  void add_to(disc::TessaluneDisc& disc) const;
+};
+
+}  // namespace qel_testkit::battle

@@ -1,0 +1,76 @@
+#pragma once
+
+// A synthetic battle overlay image for tests: made-up code bytes at every checked row of the
+// battle's overlays in this build's dispatch map ("battle", "battlehigh", "battlesetup",
+// "battlescript"), the same bytes at every row of one same-code group, with their digests in the
+// dispatchers' digest table, so that every battle row reaches its routine as the real overlays'
+// code would; and the overlay's data tables at their addresses, with values of the kit's own.
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qel_core/memory/memory.h"
+
+namespace qel_dispatch_test {
+struct DispatchMap;
+}
+
+namespace qel_testkit::battle {
+
+class BattleOverlay {
+ public:
+  static constexpr std::string_view kOverlays[] = {"battle", "battlehigh", "battlesetup",
+                                                   "battlescript"};
+  static constexpr std::uint32_t kDigestTable = 0x60000000;
+  static constexpr std::uint32_t kDigestEntry = 16;  // u64 digest, u32 1 when known
+
+  // Entry n of the slot and flag bit tables: bit n (entries 11 to 15 are overlay data).
+  static constexpr std::uint16_t slot_bit(unsigned n) { return static_cast<std::uint16_t>(1u << n); }
+  static constexpr std::uint16_t flag_bit(unsigned n) { return static_cast<std::uint16_t>(1u << n); }
+
+  struct Code {
+    std::uint32_t address = 0;
+    std::string overlay;
+    std::string group;
+    std::vector<std::uint8_t> bytes;
+  };
+  struct Digest {
+    std::uint32_t entry = 0;  // its address in the digest table
+    std::uint64_t value = 0;
+  };
+
+  // The overlay for this build's dispatch map.
+  static std::expected<BattleOverlay, std::string> load();
+  static std::expected<BattleOverlay, std::string> from_map(const qel_dispatch_test::DispatchMap& map);
+
+  const std::vector<Code>& code() const { return code_; }
+  const std::vector<Digest>& digests() const { return digests_; }
+
+  // Writes the code at every checked row, the digests and the data tables.
+  std::expected<void, std::string> install(qel_core::memory::GameMemory& memory) const;
+
+  // A battle effect module, read to the module area: `size` bytes of a filler of the module's
+  // own, the overlay's code at each of its checked rows (an overlay of the map whose name starts
+  // "module_"), and the digests of its rows' groups.
+  static constexpr std::uint32_t kModuleArea = 0x801FC000;
+  struct Module {
+    std::vector<std::uint8_t> bytes;
+    std::vector<Digest> digests;
+  };
+  static std::expected<Module, std::string> effect_module(std::string_view overlay,
+                                                          std::uint32_t size);
+  static std::expected<Module, std::string> effect_module(const qel_dispatch_test::DispatchMap& map,
+                                                          std::string_view overlay,
+                                                          std::uint32_t size);
+  static std::expected<void, std::string> install_digests(qel_core::memory::GameMemory& memory,
+                                                          const std::vector<Digest>& digests);
+
+ private:
+  std::vector<Code> code_;
+  std::vector<Digest> digests_;
+};
+
+}  // namespace qel_testkit::battle

@@ -1,0 +1,25 @@
+#pragma once
+
+// What a battle finds in memory before its first frame, as the boot and the battle mode leave
+// it: the battle overlay image (`BattleOverlay`), both frame buffers (`put_frame_buffers`), the
+// disc-mode word of normal play with the pointer to it, and the graphics library's state after
+// its reset (the drawing limits and the word every cleared ordering table ends at).
+
+#include <expected>
+#include <string>
+
+#include "qel_core/memory/memory.h"
+#include "qel_testkit/battle/records.h"
+
+namespace qel_testkit::battle {
+
+inline constexpr u32 kDiscModeWord = 0x80010000;  // -1 in normal play
+inline constexpr u32 kDiscModePointer = 0x8005917C;
+inline constexpr u32 kOtEnd = 0x8005698C;
+inline constexpr u32 kOtTerminator = 0x00FFFFFF;
+inline constexpr u32 kGpuMaxWidth = 0x800568D4, kGpuMaxHeight = 0x800568D6;  // u16 each
+
+std::expected<void, std::string> prepare_battle(qel_core::memory::GameMemory& memory,
+                                                const Screen& screen);
+
+}  // namespace qel_testkit::battle

@@ -1,0 +1,186 @@
+#include "qel_testkit/battle/loads.h"
+
+#include <algorithm>
+
+#include "qel_testkit/disc/sectors.h"
+#include "qel_testkit/game_memory/module_memory.h"
+#include "qel_testkit/menu/menu_set.h"
+#include "qel_testkit/sprite/animation_resource.h"
+
+namespace qel_testkit::battle {
+namespace {
+
+constexpr u32 kTim4BitWithPalette = 8;
+constexpr u32 kPortraitColours = 16;
+constexpr u32 kFillerBytes = 16;
+constexpr u32 kFirstModuleFile = 2;  // module n is file n + 2
+constexpr u32 kBattleFiles = 7;
+constexpr u32 kScratchBase = 0x80100000;
+constexpr std::array<s16, 6> kImagePlaces = {640, 256, 704, 256, 768, 256};
+
+void put_u16(Bytes& out, std::size_t at, u16 v) {
+  out[at] = static_cast<u8>(v);
+  out[at + 1] = static_cast<u8>(v >> 8);
+}
+void put_u32(Bytes& out, std::size_t at, u32 v) {
+  put_u16(out, at, static_cast<u16>(v));
+  put_u16(out, at + 2, static_cast<u16>(v >> 16));
+}
+void append_u16(Bytes& out, u16 v) {
+  out.resize(out.size() + 2);
+  put_u16(out, out.size() - 2, v);
+}
+
+// A file no test reads: a few bytes of its directory and number.
+Bytes filler(u32 directory, u32 number) {
+  return disc::pattern(kFillerBytes, directory * 256 + number);
+}
+Bytes or_filler(const Bytes& file, u32 directory, u32 number) {
+  return file.empty() ? filler(directory, number) : file;
+}
+
+}  // namespace
+
+CommandFile command_file(const std::vector<Bytes>& parts) {
+  CommandFile f;
+  f.bytes.assign(4 + 4 * parts.size(), 0);
+  put_u32(f.bytes, 0, static_cast<u32>(parts.size()));
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    f.bytes.resize((f.bytes.size() + 3) & ~std::size_t{3}, 0);
+    const u32 offset = static_cast<u32>(f.bytes.size());
+    f.offsets.push_back(offset);
+    put_u32(f.bytes, 4 + 4 * k, offset);
+    f.bytes.insert(f.bytes.end(), parts[k].begin(), parts[k].end());
+  }
+  f.bytes.resize((f.bytes.size() + 3) & ~std::size_t{3}, 0);
+  return f;
+}
+
+Bytes wave_bank_part(const sound::WaveBankFile& bank) {
+  Bytes part = bank.bytes;
+  const char magic[] = "wds ";
+  std::copy(magic, magic + 4, part.begin());
+  return part;
+}
+
+Bytes sprite_resource(u16 module) {
+  sprite::AnimationResource resource;
+  resource.battle_module = module;
+  game_memory::ModuleMemory scratch;
+  const auto placed = resource.place(scratch.memory(), kScratchBase);
+  if (!placed) return {};
+  return Bytes(scratch.base() + kScratchBase, scratch.base() + placed->end);
+}
+
+GearDirectory gear_directory(const std::vector<GearFiles>& gears) {
+  GearDirectory d;
+  for (std::size_t g = 0; g < gears.size() && g < d.file_table.size() / 2; ++g) {
+    const GearFiles& gear = gears[g];
+    if (gear.first.empty()) continue;
+    d.file_table[2 * g] = static_cast<u8>(d.files.size());
+    d.file_table[2 * g + 1] = static_cast<u8>(gear.variants.size());
+    d.files.push_back(gear.first);
+    d.files.push_back(gear.second);
+    d.files.insert(d.files.end(), gear.variants.begin(), gear.variants.end());
+  }
+  d.image_places = kImagePlaces;
+  return d;
+}
+
+std::expected<void, std::string> put_gear_tables(qel_core::memory::GameMemory& memory,
+                                                 const GearDirectory& gears) {
+  Bytes places(2 * gears.image_places.size());
+  for (std::size_t k = 0; k < gears.image_places.size(); ++k) {
+    put_u16(places, 2 * k, static_cast<u16>(gears.image_places[k]));
+  }
+  const bool written =
+      memory.write(kGearFileTable, gears.file_table) && memory.write(kGearImagePlaces, places);
+  if (!written) return std::unexpected("the gear tables lie outside game memory");
+  return {};
+}
+
+std::vector<u16> portrait_palette(u32 c) {
+  std::vector<u16> palette(kPortraitColours);
+  for (u32 i = 0; i < kPortraitColours; ++i) {
+    palette[i] = static_cast<u16>(0x8000 | ((c * 5 + i) & 31) << 10 | (i * 2 & 31) << 5 | (c & 31));
+  }
+  return palette;
+}
+
+Bytes portrait_pixels(u32 c) {
+  return disc::pattern(2 * kPortraitWords * kPortraitRows, 0x500 + c);
+}
+
+// Every TIM names (0, 0) as its places; the upload moves them.
+Bytes portrait_block(u32 portraits) {
+  Bytes block;
+  for (u32 c = 0; c < portraits; ++c) {
+    const Bytes tim =
+        menu::tim(kTim4BitWithPalette, {0, 0, kPortraitColours, 1}, portrait_palette(c),
+                  {0, 0, kPortraitWords, kPortraitRows}, portrait_pixels(c));
+    block.insert(block.end(), tim.begin(), tim.end());
+  }
+  return block;
+}
+
+// The offsets table, then each cell: its part count 1, then the 28-byte part.
+Bytes glyph_sheet(const std::map<u32, GlyphCell>& cells) {
+  const u32 slots = cells.empty() ? 0 : cells.rbegin()->first + 1;
+  Bytes sheet(4 + 2 * slots, 0);
+  put_u16(sheet, 0, static_cast<u16>(slots));
+  for (const auto& [number, cell] : cells) {
+    put_u16(sheet, 4 + 2 * number, static_cast<u16>(sheet.size()));
+    append_u16(sheet, 1);
+    append_u16(sheet, 0);
+    for (const u16 h :
+         {cell.u, cell.v, u16{1}, u16{1}, u16{0}, u16{0}, u16{0}, u16{0},
+          static_cast<u16>(cell.mode), static_cast<u16>(cell.clut_x), static_cast<u16>(cell.clut_y),
+          static_cast<u16>(cell.page_x), static_cast<u16>(cell.page_y), u16{0}}) {
+      append_u16(sheet, h);
+    }
+  }
+  return sheet;
+}
+
+std::vector<std::pair<u32, std::vector<Bytes>>> BattleFiles::directories() const {
+  std::vector<std::pair<u32, std::vector<Bytes>>> out;
+  if (!effect_modules.empty()) {
+    std::vector<Bytes> files;
+    const u32 last = effect_modules.rbegin()->first + kFirstModuleFile;
+    for (u32 number = 1; number <= last; ++number) {
+      const auto module = effect_modules.find(number - kFirstModuleFile);
+      files.push_back(number > kFirstModuleFile && module != effect_modules.end()
+                          ? module->second
+                          : filler(kModuleDirectory, number));
+    }
+    out.emplace_back(kModuleDirectory, std::move(files));
+  }
+  const Bytes* battle[kBattleFiles] = {&image_list,  &sprite_resource, &effect_bank, nullptr,
+                                       &wave_bank_5, nullptr,          &wave_bank_7};
+  std::vector<Bytes> battle_files;
+  for (u32 number = 1; number <= kBattleFiles; ++number) {
+    const Bytes* file = battle[number - 1];
+    battle_files.push_back(file ? or_filler(*file, kBattleDirectory, number)
+                                : filler(kBattleDirectory, number));
+  }
+  out.emplace_back(kBattleDirectory, std::move(battle_files));
+  for (const auto& [directory, files] :
+       {std::pair{kMemberDirectory, &member_files}, std::pair{kGearDirectory, &gear_files},
+        std::pair{kMenuDirectory, &menu_files}}) {
+    if (files->empty()) continue;
+    std::vector<Bytes> numbered;
+    for (u32 number = 1; number <= files->size(); ++number) {
+      numbered.push_back(or_filler((*files)[number - 1], directory, number));
+    }
+    out.emplace_back(directory, std::move(numbered));
+  }
+  return out;
+}
+
+void BattleFiles::add_to(disc::TessaluneDisc& disc) const {
+  for (const auto& [directory, files] : directories()) {
+    for (const Bytes& file : files) disc.file(directory, file);
+  }
+}
+
+}  // namespace qel_testkit::battle

@@ -1,0 +1,159 @@
+#include "qel_testkit/battle/overlay.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "dispatch_map_reader.h"
+#include "qel_testkit/battle/records.h"
+#include "qel_testkit/disc/overlay_code.h"
+
+namespace qel_testkit::battle {
+namespace {
+
+using qel_dispatch_test::Candidate;
+using qel_dispatch_test::DispatchMap;
+
+constexpr std::uint32_t kDigestKnown = 1;
+constexpr unsigned kTableEntries = 16;
+
+bool battle_overlay(std::string_view overlay) {
+  return std::find(std::begin(BattleOverlay::kOverlays), std::end(BattleOverlay::kOverlays),
+                   overlay) != std::end(BattleOverlay::kOverlays);
+}
+
+void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+std::vector<std::uint8_t> table(std::uint16_t (*bit)(unsigned)) {
+  std::vector<std::uint8_t> out;
+  for (unsigned n = 0; n < kTableEntries; ++n) {
+    out.push_back(static_cast<std::uint8_t>(bit(n)));
+    out.push_back(static_cast<std::uint8_t>(bit(n) >> 8));
+  }
+  return out;
+}
+
+std::expected<void, std::string> write(qel_core::memory::GameMemory& memory, std::uint32_t address,
+                                       std::span<const std::uint8_t> bytes) {
+  if (auto done = memory.write(address, bytes); !done) return std::unexpected(done.error().message());
+  return {};
+}
+
+// The code a check expects: the map's known bytes of its group, or the disc kit's.
+std::expected<std::vector<std::uint8_t>, std::string> checked_code(const DispatchMap& map,
+                                                                   const Candidate& c) {
+  const auto group = map.groups.find(c.group);
+  if (group == map.groups.end()) return std::unexpected("no digest entry for code group " + c.group);
+  const auto known = map.known.find(c.group);
+  auto bytes = known != map.known.end() ? known->second : disc::group_code(group->second, c.length);
+  bytes.resize(c.length);
+  return bytes;
+}
+
+BattleOverlay::Digest digest_of(const DispatchMap& map, const Candidate& c,
+                                const std::vector<std::uint8_t>& bytes) {
+  return {BattleOverlay::kDigestTable + BattleOverlay::kDigestEntry * map.groups.at(c.group),
+          qel_dispatch_test::fnv1a64(bytes.data(), bytes.size())};
+}
+
+std::expected<DispatchMap, std::string> this_build_map() {
+  return qel_dispatch_test::read_dispatch_map(QEL_BATTLE_DISPATCH_MAP, QEL_BATTLE_STUB_NAMES,
+                                              QEL_BATTLE_DIGEST_GROUPS);
+}
+
+}  // namespace
+
+std::expected<BattleOverlay, std::string> BattleOverlay::load() {
+  auto map = this_build_map();
+  if (!map) return std::unexpected(map.error());
+  return from_map(*map);
+}
+
+std::expected<BattleOverlay, std::string> BattleOverlay::from_map(const DispatchMap& map) {
+  BattleOverlay o;
+  std::map<std::string, std::uint32_t> digest_of_group;
+  for (const auto& row : map.rows) {
+    for (const Candidate& c : row.candidates) {
+      if (c.length == 0 || !battle_overlay(c.overlay)) continue;
+      auto code = checked_code(map, c);
+      if (!code) return std::unexpected(code.error());
+      auto bytes = std::move(*code);
+      for (const Code& other : o.code_) {
+        const bool apart = other.address + other.bytes.size() <= row.address ||
+                           row.address + c.length <= other.address;
+        if (!apart) {
+          return std::unexpected("the dispatch map checks overlapping battle code at " +
+                                 std::to_string(row.address));
+        }
+      }
+      if (!digest_of_group.contains(c.group)) {
+        digest_of_group[c.group] = map.groups.at(c.group);
+        o.digests_.push_back(digest_of(map, c, bytes));
+      }
+      o.code_.push_back({row.address, c.overlay, c.group, std::move(bytes)});
+    }
+  }
+  return o;
+}
+
+std::expected<void, std::string> BattleOverlay::install(qel_core::memory::GameMemory& memory) const {
+  for (const Code& c : code_) {
+    if (auto done = write(memory, c.address, c.bytes); !done) return done;
+  }
+  if (auto done = install_digests(memory, digests_); !done) return done;
+  if (auto done = write(memory, kSlotBits, table(&slot_bit)); !done) return done;
+  return write(memory, kFlagBits, table(&flag_bit));
+}
+
+std::expected<void, std::string> BattleOverlay::install_digests(
+    qel_core::memory::GameMemory& memory, const std::vector<Digest>& digests) {
+  for (const Digest& d : digests) {
+    std::vector<std::uint8_t> entry(8);
+    std::memcpy(entry.data(), &d.value, 8);
+    put_u32(entry, kDigestKnown);
+    if (auto done = write(memory, d.entry, entry); !done) return done;
+  }
+  return {};
+}
+
+std::expected<BattleOverlay::Module, std::string> BattleOverlay::effect_module(
+    std::string_view overlay, std::uint32_t size) {
+  auto map = this_build_map();
+  if (!map) return std::unexpected(map.error());
+  return effect_module(*map, overlay, size);
+}
+
+std::expected<BattleOverlay::Module, std::string> BattleOverlay::effect_module(
+    const DispatchMap& map, std::string_view overlay, std::uint32_t size) {
+  if (!overlay.starts_with("module_")) {
+    return std::unexpected("not an effect module's overlay: " + std::string(overlay));
+  }
+  Module m;
+  std::uint32_t seed = 0;
+  for (const char ch : overlay) seed = seed * 31 + static_cast<std::uint8_t>(ch);
+  m.bytes = disc::overlay_code(kModuleArea, size, {}, seed);
+  std::map<std::string, bool> digested;
+  for (const auto& row : map.rows) {
+    for (const Candidate& c : row.candidates) {
+      if (c.length == 0 || c.overlay != overlay) continue;
+      const std::uint32_t at = row.address - kModuleArea;
+      if (row.address < kModuleArea || at + c.length > size) {
+        return std::unexpected("the module's row " + std::to_string(row.address) +
+                               " lies outside its " + std::to_string(size) + " bytes");
+      }
+      auto code = checked_code(map, c);
+      if (!code) return std::unexpected(code.error());
+      std::copy(code->begin(), code->end(), m.bytes.begin() + at);
+      if (!digested[c.group]) {
+        digested[c.group] = true;
+        m.digests.push_back(digest_of(map, c, *code));
+      }
+    }
+  }
+  if (m.digests.empty()) return std::unexpected("the map checks no row of " + std::string(overlay));
+  return m;
+}
+
+}  // namespace qel_testkit::battle

@@ -1,0 +1,95 @@
+#include "qel_testkit/battle/overlay.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "dispatch_map_reader.h"
+#include "qel_testkit/battle/records.h"
+#include "qel_testkit/game_memory/module_memory.h"
+
+namespace qel_testkit::battle {
+namespace {
+
+const BattleOverlay& overlay() {
+  static const BattleOverlay o = [] {
+    auto loaded = BattleOverlay::load();
+    if (!loaded) {
+      ADD_FAILURE() << loaded.error();
+      return BattleOverlay{};
+    }
+    return *loaded;
+  }();
+  return o;
+}
+
+std::uint64_t word64(game_memory::ModuleMemory& m, std::uint32_t address) {
+  std::uint64_t v = 0;
+  std::memcpy(&v, m.base() + address, 8);
+  return v;
+}
+
+TEST(BattleOverlay, EveryOverlayHasItsCheckedRowsAndOneCodePerGroup) {
+  std::map<std::uint32_t, std::string> overlay_at;
+  std::map<std::string, std::vector<std::uint8_t>> bytes_of_group;
+  for (const auto& c : overlay().code()) {
+    overlay_at[c.address] = c.overlay;
+    const auto [kept, fresh] = bytes_of_group.emplace(c.group, c.bytes);
+    if (!fresh) EXPECT_EQ(kept->second, c.bytes) << c.group;
+  }
+  // A row of each overlay: the menu update, a frame curve, a loader step, the event script's
+  // completion; and a set-up row that runs the battle overlay's code has that code.
+  struct Row {
+    std::uint32_t address;
+    const char* overlay;
+  };
+  for (const Row& r : {Row{0x800B9F78, "battle"}, Row{0x801E0850, "battlehigh"},
+                       Row{0x801E6C80, "battlesetup"}, Row{0x801E93E8, "battlescript"}}) {
+    EXPECT_EQ(overlay_at[r.address], r.overlay) << r.address;
+  }
+  const auto code_at = [&](std::uint32_t address) {
+    for (const auto& c : overlay().code()) {
+      if (c.address == address) return c.bytes;
+    }
+    return std::vector<std::uint8_t>{};
+  };
+  EXPECT_EQ(code_at(0x801E6F64), code_at(0x800AFC68));
+  EXPECT_FALSE(code_at(0x801E6F64).empty());
+  std::set<std::vector<std::uint8_t>> distinct;
+  for (const auto& [group, bytes] : bytes_of_group) distinct.insert(bytes);
+  EXPECT_EQ(distinct.size(), bytes_of_group.size());
+  EXPECT_EQ(overlay().digests().size(), bytes_of_group.size());
+}
+
+TEST(BattleOverlay, InstallWritesTheCodeTheDigestsMatchAndBitTables) {
+  game_memory::ModuleMemory m;
+  ASSERT_TRUE(overlay().install(m.memory()));
+  std::map<std::uint32_t, std::uint64_t> digest_at;
+  for (const auto& d : overlay().digests()) digest_at[d.entry] = d.value;
+  auto map = qel_dispatch_test::read_dispatch_map(QEL_TEST_DISPATCH_MAP, QEL_TEST_STUB_NAMES,
+                                                  QEL_TEST_DIGEST_GROUPS);
+  ASSERT_TRUE(map) << map.error();
+  for (const auto& c : overlay().code()) {
+    const std::vector<std::uint8_t> placed(m.base() + c.address,
+                                           m.base() + c.address + c.bytes.size());
+    ASSERT_EQ(placed, c.bytes) << c.address;
+    // The dispatchers compare the bytes in memory with the group's entry of the table.
+    const std::uint32_t entry =
+        BattleOverlay::kDigestTable + BattleOverlay::kDigestEntry * map->groups.at(c.group);
+    EXPECT_EQ(word64(m, entry), qel_dispatch_test::fnv1a64(placed.data(), placed.size()))
+        << c.group;
+    EXPECT_EQ(word64(m, entry + 8) & 0xFFFFFFFF, 1u);
+    EXPECT_EQ(digest_at.at(entry), word64(m, entry));
+  }
+  for (unsigned n = 0; n < 16; ++n) {
+    std::uint16_t slot = 0, flag = 0;
+    std::memcpy(&slot, m.base() + kSlotBits + 2 * n, 2);
+    std::memcpy(&flag, m.base() + kFlagBits + 2 * n, 2);
+    EXPECT_EQ(slot, 1u << n) << n;
+    EXPECT_EQ(flag, 1u << n) << n;
+  }
+}
+
+}  // namespace
+}  // namespace qel_testkit::battle

@@ -1,0 +1,373 @@
+#include "maps.h"
+
+#include <array>
+#include <optional>
+#include <utility>
+
+#include "qel_testkit/field/event_package.h"
+#include "qel_testkit/field/map_bundle.h"
+#include "qel_testkit/field/map_description.h"
+#include "qel_testkit/field/party_sprites.h"
+#include "qel_testkit/field/script_assembler.h"
+#include "qel_testkit/lzss.h"
+#include "qel_testkit/slice/slice_disc.h"
+#include "qel_testkit/slice/scenery.h"
+
+namespace qel_testkit::slice {
+namespace {
+
+namespace kit = qel_testkit::field;
+namespace models = qel_testkit::models;
+using O = kit::Operand;
+using s16 = std::int16_t;
+using u16 = std::uint16_t;
+
+constexpr u16 kFloorPage = 0x10C;  // 16-bit texels, page x 768, y 0
+constexpr u16 kFloorX = 768, kFloorY = 0;
+constexpr s16 kHalf = 384;   // the floor runs from -384 to 384 on x and z
+constexpr s16 kCell = 64;
+constexpr std::int32_t kCells = 2 * kHalf / kCell;
+
+// A map's way in: the leader's spot, the camera's direction and the leader's (eighths).
+struct Entrance {
+  std::int32_t x, z;
+  std::uint8_t camera, facing;
+};
+
+// Portrait image k of the talker: 64 x 64 eight-bit pixels, a face of the kit's own drawing
+// (a fringe of hair, two eyes, a mouth that opens in image 1) with its palette.
+kit::TimImage portrait(std::uint32_t k) {
+  kit::TimImage t;
+  t.mode = 1;
+  t.width = 32;  // words: 64 eight-bit pixels
+  t.height = 64;
+  std::vector<std::uint8_t> pixels(64 * 64, 0);
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      const int dx = x - 32, dy = y - 34;
+      std::uint8_t c = 0;
+      if (dx * dx * 100 + dy * dy * 64 < 24 * 24 * 100) c = 1;
+      if (c == 1 && y < 20) c = 2;
+      if ((y >= 28 && y < 33) && ((x >= 20 && x < 26) || (x >= 38 && x < 44))) c = 3;
+      const int mouth = k == 0 ? 2 : 5;
+      if (y >= 46 && y < 46 + mouth && x >= 26 && x < 38) c = 4;
+      pixels[static_cast<std::size_t>(64 * y + x)] = c;
+    }
+  }
+  for (std::size_t i = 0; i < pixels.size(); i += 2) {
+    t.pixels.push_back(static_cast<u16>(pixels[i] | pixels[i + 1] << 8));
+  }
+  kit::TimImage::Palette p;
+  p.width = 256;
+  p.height = 1;
+  p.colors.assign(256, 0);
+  const u16 colours[5] = {rgb15(4, 6, 14), rgb15(30, 24, 18), rgb15(12, 7, 3), rgb15(2, 2, 6),
+                          rgb15(22, 6, 6)};
+  for (u16 i = 0; i < 5; ++i) p.colors[i] = colours[i];
+  t.palette = std::move(p);
+  return t;
+}
+
+Bytes le16(std::initializer_list<std::int32_t> values) {
+  Bytes b;
+  for (const std::int32_t v : values) {
+    b.push_back(static_cast<std::uint8_t>(v));
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+  }
+  return b;
+}
+
+Bytes group_of(const models::Model& m) { return models::build_group({&m, 1}).bytes; }
+
+kit::BundleDescriptor placed(std::uint16_t flags, std::int32_t x, std::int32_t z, std::uint16_t group = 0) {
+  return {.flags = flags,
+          .position = {static_cast<std::uint16_t>(x), 0, static_cast<std::uint16_t>(z)},
+          .group = group};
+}
+
+// File 167: a count, then offsets of eight TIM images, each a 16 x 4 block of one colour.
+Bytes text_images() {
+  std::vector<Bytes> tims;
+  for (u16 i = 0; i < 8; ++i) {
+    kit::TimImage t;
+    t.mode = 2;
+    t.width = 16;
+    t.height = 4;
+    t.pixels.assign(16 * 4, static_cast<u16>(0x0421 * (i + 1)));
+    tims.push_back(kit::tim_bytes(t));
+  }
+  return kit::offset_table_section(tims);
+}
+
+std::array<kit::BundleLight, 3> lights() {
+  return {{{{0, 4096, 0}, {128, 128, 128}}, {{4096, 0, 0}, {64, 64, 64}}, {{0, 0, 4096}, {32, 32, 32}}}};
+}
+
+// A map's scripts: each actor's four entries (set-up, main, talk, touch) at labels of the
+// assembler, "none" for those it leaves out.
+struct Entries {
+  std::string setup = "none", main = "none", talk = "none", touch = "none";
+};
+
+std::expected<Bytes, std::string> package(kit::ScriptAssembler& a, const std::vector<Entries>& actors) {
+  auto code = a.assemble();
+  if (!code) return std::unexpected(code.error());
+  kit::EventPackageBuilder p(static_cast<std::uint32_t>(actors.size()));
+  for (std::uint32_t i = 0; i < actors.size(); ++i) {
+    const std::string* labels[4] = {&actors[i].setup, &actors[i].main, &actors[i].talk, &actors[i].touch};
+    for (std::uint32_t e = 0; e < 4; ++e) {
+      auto pc = a.pc_of(*labels[e]);
+      if (!pc) return std::unexpected(pc.error());
+      p.entry(i, e, *pc);
+    }
+  }
+  p.code(std::move(*code));
+  return p.build();
+}
+
+// The party on a map: the leader (actor 0) under the player's control with the track chosen,
+// the other two members following it; and an entrance table first, whose entrance n (game
+// variable 1) places the leader.
+void party(kit::ScriptAssembler& a, std::optional<std::uint32_t> track,
+           const std::vector<Entrance>& entrances, std::vector<Entries>& actors) {
+  Bytes table = {255};
+  for (const Entrance& e : entrances) {
+    for (const std::int32_t v : {e.x, e.z}) {
+      table.push_back(static_cast<std::uint8_t>(v));
+      table.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
+    table.insert(table.end(), {0, e.camera, e.facing});
+  }
+  a.raw(table);
+  a.label("none").op("field_event_return");
+  a.label("setup0");
+  if (track) a.op("field_event_select_music_keep", {O::immediate(static_cast<std::int32_t>(*track))});
+  a.op("field_event_become_party_character", {O::immediate(253)});
+  a.op("field_event_return");
+  a.label("control").op("field_event_loop_player_control");
+  actors.push_back({"setup0", "control"});
+  for (const std::int32_t member : {1, 2}) {
+    const std::string setup = "member" + std::to_string(member);
+    a.label(setup).op("field_event_become_party_character", {O::immediate(member)});
+    a.op("field_event_return");
+    actors.push_back({setup, "control"});
+  }
+}
+
+// An actor that shows the sprite of its slot (and the portrait of a character), stands solid
+// and as tall as its figure, and waits.
+void standing(kit::ScriptAssembler& a, const std::string& name, std::int32_t slot,
+              std::int32_t character = -1) {
+  a.label(name + "_setup").op("field_event_set_sprite", {O::immediate(slot)});
+  if (character >= 0) a.op("field_event_set_character", {O::immediate(character)});
+  a.op("field_event_set_actor_flags", {O::immediate(0x08)});
+  a.op("field_event_return");
+  a.label(name + "_main").op("field_event_set_extents", {O::byte(8), O::byte(8), O::byte(24), O::byte(8)});
+  a.label(name + "_wait").op("field_event_wait_countdown", {O::immediate(30)});
+  a.op("field_event_jump", {O::label(name + "_wait")});
+}
+
+void say(kit::ScriptAssembler& a, std::int32_t message) {
+  a.op("field_event_message", {O::half(message), O::byte(0)});
+  a.op("field_event_wait_dialogue");
+}
+
+// The first map: the party, the talker (its two pages, then a yes or no whose yes sets the
+// game flag), the wanderer inside its bounds and the door to the second map.
+std::expected<Bytes, std::string> first_map_scripts(const kit::FieldOverlay& o) {
+  kit::ScriptAssembler a(o);
+  std::vector<Entries> actors;
+  party(a, kFirstSong, {{0, 0, 4, 2}, {0, -250, 4, 2}}, actors);
+  standing(a, "talker", kTalkerSlot, kTalkerCharacter);
+  a.label("talk");
+  say(a, 0);
+  a.op("field_event_message", {O::half(1), O::byte(0)});
+  a.op("field_event_start_choice", {O::byte(0x12)});
+  a.op("field_event_wait_dialogue");
+  a.op("field_event_branch_if_false", {O::variable(kChoiceVariable), O::half(1), O::byte(0x40), O::label("declined")});
+  a.op("field_event_set_game_flag", {O::byte(kHelpFlag), O::byte(0)});
+  say(a, 2);
+  a.op("field_event_return");
+  a.label("declined");
+  say(a, 3);
+  a.op("field_event_return");
+  actors.push_back({"talker_setup", "talker_main", "talk"});
+  // The wanderer turns an eighth every so often inside its bounds.
+  a.label("wanderer_setup").op("field_event_set_sprite", {O::immediate(kWandererSlot)});
+  a.op("field_event_return");
+  a.label("wanderer_main");
+  std::vector<O> corners;
+  for (const std::int32_t v : {-300, 60, -300, 300, -80, 300, -80, 60}) corners.push_back(O::selected_immediate(v));
+  corners.push_back(O::flag_byte());
+  a.op("field_event_set_boundary", corners);
+  a.label("wander").op("field_event_wander");
+  a.op("field_event_jump", {O::label("wander")});
+  actors.push_back({"wanderer_setup", "wanderer_main"});
+  // The door: touching it leaves for the second map's first entrance.
+  standing(a, "door", kDoorSlot);
+  a.label("leave").op("field_event_change_map_transition",
+                      {O::immediate(kSecondMap), O::immediate(0), O::immediate(0), O::immediate(8)});
+  a.op("field_event_return");
+  actors.push_back({"door_setup", "door_main", "none", "leave"});
+  return package(a, actors);
+}
+
+// The second map: the party at the door it came through, the keeper whose words follow the
+// game flag, and the way back.
+std::expected<Bytes, std::string> second_map_scripts(const kit::FieldOverlay& o) {
+  kit::ScriptAssembler a(o);
+  std::vector<Entries> actors;
+  // The song changes once the map runs: a change inside the map's loading would start its
+  // wave bank's stream while the old track's bank still plays.
+  party(a, std::nullopt, {{240, 0, 4, 6}}, actors);
+  standing(a, "keeper", kKeeperSlot);
+  a.label("keeper_song").op("field_event_wait_countdown", {O::immediate(8)});
+  a.op("field_event_select_music_keep", {O::immediate(static_cast<std::int32_t>(kSecondSong))});
+  a.op("field_event_jump", {O::label("keeper_main")});
+  a.label("keeper_talk");
+  a.op("field_event_branch_unless_game_flag", {O::byte(kHelpFlag), O::label("stranger")});
+  say(a, 0);
+  a.op("field_event_return");
+  a.label("stranger");
+  say(a, 1);
+  a.op("field_event_return");
+  actors.push_back({"keeper_setup", "keeper_song", "keeper_talk"});
+  standing(a, "exit", kDoorSlot);
+  a.label("back").op("field_event_change_map_transition",
+                     {O::immediate(kFirstMap), O::immediate(1), O::immediate(0), O::immediate(8)});
+  a.op("field_event_return");
+  actors.push_back({"exit_setup", "exit_main", "none", "back"});
+  return package(a, actors);
+}
+
+std::array<kit::BundleSlot, 32> slots() {
+  std::array<kit::BundleSlot, 32> s{};
+  for (std::uint32_t k = 0; k < 4; ++k) s[k] = {.x = static_cast<std::uint16_t>(512 + 16 * k), .y = 384};
+  return s;
+}
+
+// The map's walk mesh: the floor's cells on the ground and a raised stage of its own layer.
+kit::WalkMesh mesh() {
+  kit::WalkMesh m(2);
+  m.grid(0, static_cast<s16>(-kHalf), static_cast<s16>(-kHalf), kCell, kCells, kCells);
+  m.grid(1, 128, -320, kCell, 4, 2, -60);
+  return m;
+}
+
+std::expected<kit::MapContents, std::string> map_of(std::expected<Bytes, std::string> events,
+                                                    std::vector<kit::Message> messages,
+                                                    std::array<u16, 3> floor,
+                                                    std::vector<kit::BundleDescriptor> descriptors) {
+  if (!events) return std::unexpected(events.error());
+  kit::MapContents m;
+  m.slots = slots();
+  m.image_runs = {{floor_texture(kFloorX, kFloorY, floor[0], floor[1], floor[2])}};
+  m.walk_mesh = mesh();
+  m.event_package = std::move(*events);
+  m.encounter_set = Bytes(512, 0);
+  auto table = kit::message_table(messages);
+  if (!table) return std::unexpected(table.error());
+  m.message_table = std::move(*table);
+  m.lights = lights();
+  m.back_color = {24, 40, 56};
+  m.geometry_groups = {group_of(floor_model(kHalf, kCell, kFloorPage)),
+                       group_of(block_model(256, 128, 60, {{{150, 110, 70}, {120, 90, 60},
+                                                            {140, 100, 60}, {130, 95, 65},
+                                                            {170, 140, 90}}})),
+                       group_of(block_model(40, 40, 120, {{{200, 60, 40}, {40, 60, 200},
+                                                          {200, 180, 40}, {60, 180, 90},
+                                                          {220, 220, 220}}}))};
+  m.sprite_sets = {figure_sprite(rgb15(28, 22, 4)), figure_sprite(rgb15(20, 8, 24)),
+                   figure_sprite(rgb15(14, 9, 4)), figure_sprite(rgb15(4, 24, 26))};
+  m.descriptors = std::move(descriptors);
+  return m;
+}
+
+kit::Message message(std::uint8_t width, std::uint8_t lines, std::string_view text) {
+  return {width, lines, Bytes(text.begin(), text.end())};
+}
+
+std::expected<kit::MapContents, std::string> first_map(const kit::FieldOverlay& o) {
+  constexpr std::uint16_t kActor = 576;
+  return map_of(first_map_scripts(o),
+                {message(28, 2, "WELCOME, FRIEND.\1THE WIND IS WARM.\2BUT OUR WELL\1HAS RUN DRY."),
+                 message(28, 3, "WILL YOU HELP?\1YES\1NO"), message(28, 1, "THANK YOU!"),
+                 message(28, 1, "MAYBE LATER.")},
+                {rgb15(10, 20, 12), rgb15(6, 12, 8), rgb15(28, 24, 6)},
+                {placed(kActor, 0, 0), placed(kActor, -40, -40), placed(kActor, 40, -40),
+                 placed(kActor, kTalkerX, kTalkerZ), placed(kActor, -200, 180),
+                 placed(kActor, kDoorX, kDoorZ), placed(0, 0, 0, 0), placed(0, 256, -256, 1),
+                 placed(0, -220, -200, 2), placed(0, 100, 280, 2)});
+}
+
+std::expected<kit::MapContents, std::string> second_map(const kit::FieldOverlay& o) {
+  constexpr std::uint16_t kActor = 576;
+  return map_of(second_map_scripts(o),
+                {message(28, 2, "YOU HELP THE\1SQUARE. WELCOME!"),
+                 message(28, 1, "WHO ARE YOU?")},
+                {rgb15(20, 16, 10), rgb15(14, 10, 6), rgb15(6, 20, 28)},
+                {placed(kActor, 240, 0), placed(kActor, 200, -40), placed(kActor, 200, 40),
+                 placed(kActor, kKeeperX, kKeeperZ), placed(kActor, kExitX, kExitZ),
+                 placed(0, 0, 0, 0), placed(0, -256, 256, 1), placed(0, -160, -160, 2)});
+}
+
+}  // namespace
+
+std::vector<std::pair<std::uint32_t, Bytes>> dialogue_tables() {
+  constexpr std::uint32_t kTextureWindows = 0x800ADE9C;
+  constexpr std::uint32_t kTextVramPlaces = 0x800ADF54;
+  constexpr std::uint32_t kPortraitFiles = 0x800AE1E0;
+  constexpr std::uint32_t kPortraitPlaces = 0x800AEAE4;
+  constexpr std::uint32_t kPortraitUvOrigins = 0x800ADF34;
+  std::vector<std::pair<std::uint32_t, Bytes>> data;
+  Bytes windows;
+  for (std::int32_t k = 0; k < 19; ++k) {
+    const Bytes r = le16({8 * k, 0, 8, 8});
+    windows.insert(windows.end(), r.begin(), r.end());
+  }
+  data.emplace_back(kTextureWindows, windows);
+  data.emplace_back(kTextVramPlaces, le16({768, 256, 768, 320, 768, 384, 768, 448}));
+  data.emplace_back(kPortraitFiles + 2 * kTalkerCharacter,
+                    Bytes{static_cast<std::uint8_t>(kPortraitFile - 70),
+                          static_cast<std::uint8_t>(kPortraitFile + 1 - 70)});
+  // Portrait image i (slot s's side k is image 2s + k) in the portrait page at x 704, two a row,
+  // its palette on line 224 + i.
+  Bytes places, origins;
+  for (std::int32_t i = 0; i < 8; ++i) {
+    const Bytes one = le16({704 + 32 * (i % 2), 256 + 64 * (i / 2), 0, 224 + i});
+    places.insert(places.end(), one.begin(), one.end());
+    const Bytes uv = le16({64 * (i % 2), 64 * (i / 2)});
+    origins.insert(origins.end(), uv.begin(), uv.end());
+  }
+  data.emplace_back(kPortraitPlaces, places);
+  data.emplace_back(kPortraitUvOrigins, origins);
+  return data;
+}
+
+std::expected<std::vector<Bytes>, std::string> field_directory(const kit::FieldOverlay& overlay) {
+  std::vector<Bytes> files(kit::map_image_file(kSecondMap));
+  files[kit::kTextImagesFile - 1] = text_images();
+  // The party's sprite files: the three members' figures, and the sprite of no gear.
+  const std::array<u16, 3> members = {rgb15(6, 10, 28), rgb15(26, 8, 8), rgb15(8, 22, 10)};
+  for (std::uint32_t c = 0; c < members.size(); ++c) {
+    files[kit::character_sprite_file(c) - 1] = lzss::pack(figure_sprite(members[c]));
+  }
+  files[kit::gear_sprite_file(kit::kNoGear) - 1] = lzss::pack(figure_sprite(rgb15(16, 16, 16)));
+  for (const auto& [number, made] : {std::pair{kFirstMap, first_map(overlay)},
+                                     std::pair{kSecondMap, second_map(overlay)}}) {
+    if (!made) return std::unexpected(made.error());
+    auto bundle = kit::map_bundle(*made);
+    if (!bundle) return std::unexpected(bundle.error());
+    files[kit::bundle_file(number) - 1] = std::move(*bundle);
+  }
+  for (std::uint32_t k = 0; k < 2; ++k) {
+    files[kPortraitFile + k - 1] = kit::tim_bytes(portrait(k));
+  }
+  auto empty_image = kit::streamed_image({});
+  if (!empty_image) return std::unexpected(empty_image.error());
+  files[kit::map_image_file(kFirstMap) - 1] = *empty_image;
+  files[kit::map_image_file(kSecondMap) - 1] = *empty_image;
+  return files;
+}
+
+}  // namespace qel_testkit::slice

@@ -1,0 +1,43 @@
+#pragma once
+
+// The slice's two field maps and the field directory that carries them.
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "qel_testkit/field/overlay.h"
+
+namespace qel_testkit::slice {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The tracks the two maps play (the kit's track t streams wave bank t and leaves the shared
+// bank alone when t mod 3 is 2).
+inline constexpr std::uint32_t kFirstSong = 2, kSecondSong = 5;
+
+// Where the maps place their actors (whole units, x and z), the sprite sets they show, and the
+// talker's portrait character with its two files.
+inline constexpr std::int32_t kTalkerX = 160, kTalkerZ = 0;
+inline constexpr std::int32_t kDoorX = 0, kDoorZ = -352;
+inline constexpr std::int32_t kKeeperX = -100, kKeeperZ = 100;
+inline constexpr std::int32_t kExitX = 330, kExitZ = 0;
+inline constexpr std::int32_t kTalkerSlot = 0, kWandererSlot = 1, kDoorSlot = 2, kKeeperSlot = 3;
+inline constexpr std::int32_t kTalkerCharacter = 3;
+inline constexpr std::uint32_t kPortraitFile = 80;  // and 81
+// The game flag the talker's yes sets and the keeper reads, and the variable the choice's line
+// reaches (its index; byte offset 20).
+inline constexpr std::uint8_t kHelpFlag = 12;
+inline constexpr std::int32_t kChoiceVariable = 10;
+
+// The field overlay's dialogue tables (console address, bytes): the texture windows, the
+// windows' text images, the portrait character's two files, the portraits' places and their
+// texture origins.
+std::vector<std::pair<std::uint32_t, Bytes>> dialogue_tables();
+
+// Files 1 to the last map's image file of directory 4.
+std::expected<std::vector<Bytes>, std::string> field_directory(const field::FieldOverlay& overlay);
+
+}  // namespace qel_testkit::slice

@@ -1,0 +1,162 @@
+#include "qel_testkit/slice/slice_disc.h"
+
+#include <algorithm>
+
+#include "field_overlay.h"
+#include "font.h"
+#include "maps.h"
+#include "qel_testkit/field/map_description.h"
+#include "qel_testkit/field/music.h"
+#include "qel_testkit/field/party_sprites.h"
+#include "qel_testkit/lzss.h"
+#include "qel_testkit/menu/menu_set.h"
+#include "qel_testkit/models/model_builder.h"
+#include "qel_testkit/sprite/animation_resource.h"
+#include "qel_testkit/window_memory.h"
+#include "qel_testkit/movie/movie_mode_disc.h"
+#include "qel_testkit/sound/driver_tables.h"
+#include "qel_testkit/sound/effect_bank.h"
+#include "qel_testkit/sound/music.h"
+#include "qel_testkit/sound/wave_bank.h"
+
+namespace qel_testkit::slice {
+namespace {
+
+namespace kit = qel_testkit::field;
+namespace sound = qel_testkit::sound;
+namespace models = qel_testkit::models;
+
+constexpr std::uint32_t kModeTable = 0x8001808C;  // ModeEntry[7]: entry, bss start, end, loaded
+constexpr std::uint32_t kOverlayFiles = 0x8004EAA0;
+constexpr std::uint32_t kMusicDirectory = 28;
+constexpr std::uint32_t kGameDataMap = 8986;
+constexpr std::uint16_t kBankKey = 0x5A;
+constexpr std::uint32_t kFontFile = 6;  // resident, directory 1
+constexpr std::uint32_t kTextPalettes = 0x80050190;  // u16[2][16]
+
+Bytes words(std::initializer_list<std::uint32_t> values) {
+  Bytes out;
+  for (const std::uint32_t v : values) {
+    for (int i = 0; i < 4; i++) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  }
+  return out;
+}
+
+// What the executable carries for the field beside the standard disc's tables: the debug
+// console's character routine, the graphics library's terminating and move packets and
+// transfer limits, the mode kernel's initial state (no effect bank preloaded, no map read
+// ahead, no music track loaded) and the button assignment's bits of the second button byte.
+void add_executable_tables(disc::TessaluneDisc& disc) {
+  disc.text(0x80050594, words({0x800370DC}));
+  disc.text(0x8005698C, words({0x00FFFFFF}));
+  disc.text(0x80056978, words({0x04FFFFFF, 0x80000000}));
+  disc.text(0x80056950, words({1024, 1024, 1024, 1024, 1024}));
+  disc.text(0x80056964, words({512, 512, 512, 512, 512}));
+  disc.text(0x8004F32C, words({0xFFFFFFFF}));
+  disc.text(0x8004F334, words({0xFFFFFFFF}));
+  disc.text(0x8004F338, words({255}));
+  disc.text(0x800501E8, words({0x00020001, 0x00080004, 0x00200010, 0x00800040}));
+  // The message text's palettes: plane 0 reads a pixel's low two bits, plane 1 its high two
+  // (body white, outline dark, neither clear).
+  Bytes palettes;
+  const auto colour = [](std::uint32_t bits) -> std::uint16_t {
+    return (bits & 1) != 0 ? 0x7FFF : (bits & 2) != 0 ? 0x0842 : 0;
+  };
+  for (std::uint32_t plane = 0; plane < 2; ++plane) {
+    for (std::uint32_t v = 0; v < 16; ++v) {
+      const std::uint16_t c = colour(plane == 0 ? v & 3 : v >> 2);
+      palettes.push_back(static_cast<std::uint8_t>(c));
+      palettes.push_back(static_cast<std::uint8_t>(c >> 8));
+    }
+  }
+  disc.text(kTextPalettes, palettes);
+  // The model primitive types and the sprite script machine's command lengths of the kits.
+  const std::uint32_t types = models::kPrimitiveTypeBytes * models::kPrimitiveTypeCount;
+  WindowMemory type_table(models::kPrimitiveTypes, types);
+  (void)models::install_primitive_types(type_table);
+  disc.text(models::kPrimitiveTypes, type_table.at(models::kPrimitiveTypes, types));
+  WindowMemory lengths(qel_testkit::sprite::kCommandLengths, 128);
+  (void)qel_testkit::sprite::install_command_lengths(lengths);
+  disc.text(qel_testkit::sprite::kCommandLengths, lengths.at(qel_testkit::sprite::kCommandLengths, 128));
+}
+
+// A song on the wave bank of `key`: notes of its sine instrument every 48 ticks, looped.
+sound::Music song(std::uint16_t key, std::vector<int> steps) {
+  namespace op = sound::op;
+  using sound::operator+;
+  Bytes notes = {op::kInstrument, 0, op::kRate, 64, op::kGate, 8, op::kPan, 0x40, op::kLoopPoint};
+  for (const int s : steps) notes = notes + sound::note(s, 48) + Bytes{op::kRest, 48};
+  notes.push_back(op::kEnd);
+  return {.wave_bank = static_cast<std::int16_t>(key), .channels = {{}, notes}};
+}
+
+// Silence after the sine, so that the bank is longer than the sectors the stream gathers before
+// it opens the bank. Each song's bank has a key of its own: the driver refuses a bank whose key
+// is still listed.
+sound::WaveBank song_bank(std::uint16_t key) {
+  sound::Instrument sine = sound::sine_instrument();
+  sine.envelope = 0x007FF000;
+  return {.key = key, .sample_bytes = 16384, .instruments = {sine}};
+}
+
+// Directory 28: track t's wave bank at 2w + 19 and its sequence at 2t + 20; others filler.
+std::vector<Bytes> music_directory() {
+  std::vector<Bytes> files(2 * std::max(kFirstSong, kSecondSong) + 20);
+  for (std::uint32_t n = 0; n < files.size(); ++n) files[n] = Bytes(16, static_cast<std::uint8_t>(n + 1));
+  const auto put = [&](std::uint32_t track, std::uint16_t key, std::vector<int> steps) {
+    const std::uint32_t wave = kit::FieldMusic::track(track).wave_bank;
+    files[2 * wave + 19 - 1] = sound::write_wave_bank(song_bank(key)).bytes;
+    files[2 * track + 20 - 1] = sound::write_music(song(key, std::move(steps))).bytes;
+  };
+  put(kFirstSong, kBankKey, {0, 4, 7, 12});
+  put(kSecondSong, kBankKey + 1, {0, 3, 7, 10});
+  return files;
+}
+
+Bytes effect_bank() {
+  namespace op = sound::op;
+  const sound::Effect none{.channels = {Bytes{op::kEnd}, {}}};
+  return sound::write_effect_bank({.id = 0, .wave_bank = kBankKey, .effects = {none}}).bytes;
+}
+
+}  // namespace
+
+std::expected<disc::TessaluneDisc, std::string> slice_disc() {
+  // The file tables in the executable, whose first word then also tells the field that no
+  // debug monitor is loaded.
+  disc::TessaluneDisc disc = disc::TessaluneDisc::standard(disc::TessaluneDisc::Tables::kInExecutable);
+  disc.disc_number(1);
+  movie::add_movie_mode(disc, movie::opening_movie_set());
+  add_executable_tables(disc);
+
+  // The field mode: its overlay, and mode 1's entries naming it.
+  auto overlay = kit::FieldOverlay::load();
+  if (!overlay) return std::unexpected(overlay.error());
+  auto image = field_overlay_image(*overlay, dialogue_tables());
+  if (!image) return std::unexpected(image.error());
+  disc.text(kModeTable + 16 * kFieldMode,
+            words({kFieldEntry, kOverlayArea + static_cast<std::uint32_t>(image->size()) - 4,
+                   kFieldAreaEnd, 1}));
+  disc.word(kOverlayFiles + 4 * kFieldMode, kFieldOverlayFile);
+  disc.pad_to(1, kFieldOverlayFile - 1);
+  disc.replace(1, kFieldOverlayFile, lzss::pack(*image));
+
+  // The new game: the menu set's data on map 1 with the party of three.
+  menu::MenuSet set = menu::make_menu_set();
+  set.game_data_file[kGameDataMap] = static_cast<std::uint8_t>(kFirstMap);
+  set.game_data_file[kGameDataMap + 1] = 0;
+  menu::add_menu_set(disc, set);
+
+  // The font, of the kit's own drawing.
+  disc.replace(1, kFontFile, lzss::pack(font()));
+
+  // Directory 4: the text and compass images, the effect bank, the party's sprites and the maps.
+  auto maps = field_directory(*overlay);
+  if (!maps) return std::unexpected(maps.error());
+  maps->at(kit::kEffectBankFile - 1) = effect_bank();
+  for (const Bytes& file : *maps) disc.file(kit::kFieldDirectory, file);
+  for (const Bytes& file : music_directory()) disc.file(kMusicDirectory, file);
+  return disc;
+}
+
+}  // namespace qel_testkit::slice

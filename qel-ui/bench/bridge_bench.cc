@@ -1,0 +1,167 @@
+// The panel bridge on the software Vulkan driver (run with VK_ICD_FILENAMES naming lavapipe's
+// manifest): the update after a section switch, drawn and uploaded into the texture, at
+// 640 x 560 scale 1 and 880 x 1120 scale 2; and an edit's round trip (the callback, the
+// service's apply with a settings.json written durably or kept in memory, the listener's
+// show, the next frame drawn and uploaded); and a pad poll that moves the focus (Down and Up in
+// turn) or switches the section (R1 and L1 in turn), with the update that draws it. A 60 Hz frame is 16.7 ms: the update and the
+// round trip through the file should fit in one, the round trip in memory and the pad poll in
+// a tenth.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "qel_ui/bridge/panel_bridge.h"
+#include "qel_ui/widgets/ring_slider.h"
+#include "stand_in_cards.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using qel_ui::bridge::PanelBridge;
+
+std::optional<qel_render::gpu::Gpu> open_gpu() {
+  auto instance = qel_gfx::Instance::create({});
+  if (!instance) return std::nullopt;
+  auto gpu = qel_render::gpu::Gpu::open(*instance, {qel_gfx::PowerPreference::None, true});
+  if (!gpu) return std::nullopt;
+  return std::move(*gpu);
+}
+
+// The stand-in cards, the Sound card's showing the master volume, as the real one's slider
+// value does.
+qel_ui::panel::PanelSlots cards() {
+  qel_ui::panel::PanelSlots slots = qel_ui::bench::stand_in_cards();
+  slots.cards[0] = [](qel_ui::panel::SettingsPanel& panel) {
+    auto card = qel_ui::bench::make_stand_in(0);
+    auto value = qel_toolkit::make_text("");
+    value->text().color.set(qel_toolkit::Color::argb(0xFF60CDFF));
+    value->text().text.bind([volume = panel.master_volume()] {
+      return std::to_string(static_cast<int>(volume.get())) + "%";
+    });
+    card->add(value);
+    return card;
+  };
+  return slots;
+}
+
+// The stand-in cards with a slider each, whose ring shows where the pad's focus is.
+qel_ui::panel::PanelSlots cards_with_sliders() {
+  qel_ui::panel::PanelSlots slots;
+  for (int i = 0; i < qel_ui::panel::kCardCount; ++i) {
+    slots.cards[static_cast<std::size_t>(i)] = [i](qel_ui::panel::SettingsPanel& panel) {
+      auto card = qel_ui::bench::make_stand_in(i);
+      card->children().front()->add(qel_ui::widgets::make_ring_slider(panel.pad_focus()).root);
+      return card;
+    };
+  }
+  return slots;
+}
+
+struct Bench {
+  Bench(std::shared_ptr<qel_settings::SettingsService> settings, std::uint32_t width,
+        std::uint32_t height, float scale, qel_ui::panel::PanelSlots slots = cards()) {
+    gpu = open_gpu();
+    if (!gpu) return;
+    auto made = PanelBridge::create(
+        *gpu, std::move(settings), width, height, scale, [this] { return time; },
+        std::move(slots));
+    if (made) bridge = std::move(*made);
+    if (bridge) update();
+  }
+  bool update() {
+    time += 16ms;
+    auto drawn = bridge->update();
+    return drawn && *drawn;
+  }
+  std::optional<qel_render::gpu::Gpu> gpu;
+  std::unique_ptr<PanelBridge> bridge;
+  qel_host::Instant time{1s};
+};
+
+std::shared_ptr<qel_settings::SettingsService> in_memory() {
+  return std::make_shared<qel_settings::SettingsService>(
+      qel_settings::SettingsService::with_defaults(std::make_unique<qel_settings::MemoryStore>()));
+}
+
+// Graphics (six cards with the enhanced renderer) and Debug (seven) in turn.
+void BM_UpdateAfterASectionSwitch(benchmark::State& state) {
+  const bool wide = state.range(0) == 1;
+  Bench bench(in_memory(), wide ? 640 : 880, wide ? 560 : 1120, wide ? 1 : 2);
+  if (!bench.bridge) return state.SkipWithError("no lavapipe device for the panel");
+  bool graphics = false;
+  for (auto _ : state) {
+    graphics = !graphics;
+    bench.bridge->panel().set_selected_section(graphics ? qel_ui::panel::kGraphicsSection
+                                                        : qel_ui::panel::kDebugSection);
+    if (!bench.update()) return state.SkipWithError("the switch drew nothing");
+  }
+  // The upload must be done for the next frame to use the texture.
+  benchmark::DoNotOptimize(bench.gpu->device.poll_wait());
+}
+BENCHMARK(BM_UpdateAfterASectionSwitch)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("wide")
+    ->Unit(benchmark::kMillisecond);
+
+// Polls with one of two buttons held in turn, each newly pressed, on the Debug section's cards.
+void pad_polls(benchmark::State& state, std::size_t first, std::size_t second) {
+  Bench bench(in_memory(), 640, 560, 1, cards_with_sliders());
+  if (!bench.bridge) return state.SkipWithError("no lavapipe device for the panel");
+  bench.bridge->panel().set_selected_section(qel_ui::panel::kDebugSection);
+  std::array<bool, 16> pad{};
+  const std::array<float, 4> sticks{};
+  double seconds = 0;
+  bench.bridge->gamepad(pad, sticks, seconds);  // the first poll only records
+  pad[0] = true;  // South: the first press puts the focus into the panel
+  bench.bridge->gamepad(pad, sticks, seconds += 0.016);
+  pad[0] = false;
+  pad[first] = true;
+  for (auto _ : state) {
+    std::swap(pad[first], pad[second]);
+    bench.bridge->gamepad(pad, sticks, seconds += 0.016);
+    if (!bench.update()) return state.SkipWithError("the poll drew nothing");
+  }
+  benchmark::DoNotOptimize(bench.gpu->device.poll_wait());
+}
+
+void BM_PadPollThatMovesTheFocus(benchmark::State& state) { pad_polls(state, 13, 12); }
+BENCHMARK(BM_PadPollThatMovesTheFocus)->Unit(benchmark::kMillisecond);
+
+void BM_PadPollThatSwitchesTheSection(benchmark::State& state) { pad_polls(state, 5, 4); }
+BENCHMARK(BM_PadPollThatSwitchesTheSection)->Unit(benchmark::kMillisecond);
+
+void round_trip(benchmark::State& state, std::shared_ptr<qel_settings::SettingsService> settings) {
+  Bench bench(std::move(settings), 640, 560, 1);
+  if (!bench.bridge) return state.SkipWithError("no lavapipe device for the panel");
+  int volume = 40;
+  for (auto _ : state) {
+    volume = volume == 40 ? 41 : 40;
+    bench.bridge->panel().invoke_master_volume_edited(volume);
+    if (!bench.update()) return state.SkipWithError("the edit drew nothing");
+    if (bench.bridge->panel().get_error() != "") return state.SkipWithError("the edit was refused");
+  }
+  benchmark::DoNotOptimize(bench.gpu->device.poll_wait());
+}
+
+void BM_EditRoundTripInMemory(benchmark::State& state) { round_trip(state, in_memory()); }
+BENCHMARK(BM_EditRoundTripInMemory)->Unit(benchmark::kMillisecond);
+
+void BM_EditRoundTripThroughTheFile(benchmark::State& state) {
+  std::string folder = (std::filesystem::temp_directory_path() / "qel-bench-XXXXXX").string();
+  if (::mkdtemp(folder.data()) == nullptr) return state.SkipWithError("no folder for the file");
+  round_trip(
+      state,
+      std::make_shared<qel_settings::SettingsService>(
+          qel_settings::SettingsService::with_defaults(std::make_unique<qel_settings::FileStore>(
+              std::filesystem::path(folder) / "settings.json"))));
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_EditRoundTripThroughTheFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace

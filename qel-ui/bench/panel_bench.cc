@@ -1,0 +1,67 @@
+// The settings panel's root: a new panel to its first drawn frame, and a switch between two
+// sections of stand-in cards with the frame drawn after it, at 640 x 560 scale 1 (wide) and
+// 440 x 560 scale 2 (narrow). A 60 Hz frame is 16.7 ms; each should fit well inside one.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "stand_in_cards.h"
+#include "qel_toolkit/window.h"
+#include "qel_ui/panel/settings_panel.h"
+
+namespace {
+
+using namespace qel_toolkit;
+using namespace qel_ui::panel;
+
+struct Host {
+  explicit Host(bool wide) : wide(wide) {
+    float scale = wide ? 1 : 2, width = wide ? 640 : 440;
+    window.resize(static_cast<std::uint32_t>(width * scale), static_cast<std::uint32_t>(560 * scale),
+                  scale);
+  }
+  std::shared_ptr<SettingsPanel> open() {
+    auto panel = SettingsPanel::create(window, qel_ui::bench::stand_in_cards());
+    panel->set_wide_layout(wide);
+    panel->show();
+    draw();
+    return panel;
+  }
+  void draw() {
+    now += 16;
+    auto drawn = window.update(now);
+    benchmark::DoNotOptimize(drawn);
+  }
+  bool wide;
+  Window window;
+  // The thread's clock never goes back, and earlier benchmarks have moved it on.
+  std::int64_t now = Clock::current().peek() + 1000;
+};
+
+void BM_NewPanelToItsFirstFrame(benchmark::State& state) {
+  Host host(state.range(0) == 1);
+  for (auto _ : state) {
+    auto panel = host.open();
+    benchmark::DoNotOptimize(panel.get());
+    state.PauseTiming();
+    panel.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_NewPanelToItsFirstFrame)->Arg(1)->Arg(0)->ArgName("wide")->Unit(benchmark::kMillisecond);
+
+// Graphics (with the enhanced renderer: six cards) and Debug (seven cards) in turn.
+void BM_SectionSwitchRedrawn(benchmark::State& state) {
+  Host host(state.range(0) == 1);
+  auto panel = host.open();
+  bool graphics = false;
+  for (auto _ : state) {
+    graphics = !graphics;
+    panel->set_selected_section(graphics ? kGraphicsSection : kDebugSection);
+    host.draw();
+  }
+}
+BENCHMARK(BM_SectionSwitchRedrawn)->Arg(1)->Arg(0)->ArgName("wide")->Unit(benchmark::kMillisecond);
+
+}  // namespace
