@@ -31,7 +31,7 @@ qel_add_module_test(game_battle_frame_tests MODULE qel_test_module_battle_frame 
     qel::toolkit_testkit)
 if(TARGET game_battle_frame_tests)
   target_include_directories(game_battle_frame_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
-    ${PROJECT_SOURCE_DIR}/qel-core/src)
+    ${PROJECT_SOURCE_DIR}/qel-core/readers/src)
   target_compile_definitions(game_battle_frame_tests PRIVATE
     QEL_SCHEMA_DOCUMENT="${QEL_SCHEMA_DOCUMENT}"
     QEL_BATTLE_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/golden")

@@ -1,7 +1,7 @@
 // The CD library against the scripted drive: commands and waits, the command core's attempts,
 // interrupt intake, sector transfers and positions, and the host-file stubs and font addresses.
 #include "cd_drive.h"
-#include "qel_core/bios/kanji.h"
+#include "qel_core/text/bios/kanji.h"
 
 namespace cd_test {
 namespace {

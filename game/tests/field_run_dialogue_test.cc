@@ -17,7 +17,7 @@
 #include <variant>
 
 #include "field_run_host.h"
-#include "qel_core/presentation.h"
+#include "qel_core/runtime/presentation.h"
 #include "qel_testkit/field/map_bundle.h"
 #include "qel_testkit/field/script_assembler.h"
 

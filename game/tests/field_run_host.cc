@@ -10,7 +10,7 @@
 
 #include "boot_disc.h"
 #include "field_run_ids.h"
-#include "qel_core/hash.h"
+#include "qel_core/memory/hash.h"
 #include "qel_testkit/field/event_package.h"
 #include "qel_testkit/field/map_description.h"
 #include "qel_testkit/field/music.h"

@@ -12,7 +12,7 @@
 #include <variant>
 
 #include "field_run_host.h"
-#include "qel_core/hash.h"
+#include "qel_core/memory/hash.h"
 #include "qel_core/session/device_kinds.h"
 #include "qel_testkit/files.h"
 

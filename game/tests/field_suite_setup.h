@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "console_memory.h"
-#include "qel_core/memory.h"
+#include "qel_core/memory/memory.h"
 #include "qel_game/native.h"
 #include "qel_testkit/field/event_package.h"
 #include "qel_testkit/field/layout.h"

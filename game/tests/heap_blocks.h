@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "qel_core/memory.h"
+#include "qel_core/memory/memory.h"
 
 namespace heap_test {
 

@@ -53,10 +53,10 @@ qel_add_module_test(game_movie_disc_tests MODULE qel_test_module_movie_disc SOUR
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/disc_host.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/movie_disc.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/movie_disc_test.cc
-  LIBS qel::devices qel::testkit_disc qel::testkit_movie qel::media)
+  LIBS qel::devices qel::session qel::testkit_disc qel::testkit_movie qel::media)
 
 qel_add_benchmark(bench_movie
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/movie_bench.cc ${CMAKE_CURRENT_SOURCE_DIR}/tests/disc_host.cc
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/movie_disc.cc
-  LIBS qel_testkit qel_game_native qel_test_module_movie_disc qel::devices qel::testkit_disc
-    qel::testkit_movie GTest::gtest)
+  LIBS qel_testkit qel_game_native qel_test_module_movie_disc qel::devices qel::session
+    qel::testkit_disc qel::testkit_movie GTest::gtest)

@@ -19,6 +19,6 @@ qel_add_benchmark(bench_schema SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/schema_
   LIBS qel::inspect qel::testkit_game_memory)
 if(TARGET bench_schema)
   target_compile_definitions(bench_schema PRIVATE QEL_SCHEMA_DOCUMENT="${QEL_SCHEMA_DOCUMENT}")
-  target_include_directories(bench_schema PRIVATE ${PROJECT_SOURCE_DIR}/qel-core/bench)
+  target_include_directories(bench_schema PRIVATE ${PROJECT_SOURCE_DIR}/qel-core/json/bench)
   add_dependencies(bench_schema qel_globals_schema)
 endif()

@@ -9,7 +9,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "qel_core/presentation.h"
+#include "qel_core/runtime/presentation.h"
 #include "sprite_screen_fixture.h"
 #include "tests/gte_reference.h"
 

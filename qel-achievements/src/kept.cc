@@ -1,7 +1,7 @@
 #include "qel_achievements/kept.h"
 
 #include "qel_achievements/protect.h"
-#include "qel_core/json.h"
+#include "qel_core/json/json.h"
 #include "qel_storage/storage.h"
 
 namespace qel_achievements {

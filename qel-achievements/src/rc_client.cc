@@ -9,7 +9,7 @@
 #include <new>
 #include <string>
 
-#include "qel_core/json.h"
+#include "qel_core/json/json.h"
 #include "rc_client_state.h"
 
 namespace qel_achievements::rc {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "qel_core/locale/encode.h"
+#include "qel_core/text/locale/encode.h"
 
 namespace qel_achievements {
 

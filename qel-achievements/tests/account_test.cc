@@ -10,8 +10,8 @@
 
 #include "achievements_fixture.h"
 #include "client_callbacks.h"
-#include "qel_core/json.h"
-#include "qel_core/locale/encode.h"
+#include "qel_core/json/json.h"
+#include "qel_core/text/locale/encode.h"
 #include "qel_testkit/files.h"
 
 namespace qel_achievements::achievements_testing {

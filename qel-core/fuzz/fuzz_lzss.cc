@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "qel_core/presentation.h"
+#include "qel_core/runtime/presentation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   constexpr std::size_t kLimit = 81'920;

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../tests/session/blob_devices.h"
+#include "session/tests/blob_devices.h"
 
 namespace testing = qel_core::session_testing;
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "../tests/session/blob_devices.h"
+#include "session/tests/blob_devices.h"
 
 namespace testing = qel_core::session_testing;
 namespace cycle_clock = qel_core::clock;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "qel_core/json.h"
+#include "qel_core/json/json.h"
 
 namespace qel_desktop {
 namespace {

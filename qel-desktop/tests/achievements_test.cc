@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "desktop_fixture.h"
-#include "qel_core/json.h"
+#include "qel_core/json/json.h"
 #include "qel_testkit/achievement_answers.h"
 #include "qel_testkit/loopback_service.h"
 

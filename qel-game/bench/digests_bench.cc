@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "qel_core/presentation.h"
+#include "qel_core/runtime/presentation.h"
 #include "qel_disc/index.h"
 #include "qel_disc/source.h"
 #include "qel_game/digests.h"

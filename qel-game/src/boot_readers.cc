@@ -1,12 +1,12 @@
 // The game readers built into boot: the game context's file screen and walking control, the
 // dialogue's prompt and counted-out page, the translation package, the kanji font and the
 // movie subtitles.
-#include "qel_core/bios/kanji.h"
-#include "qel_core/context.h"
-#include "qel_core/dialogue.h"
-#include "qel_core/locale/package.h"
-#include "qel_core/subtitles/picture.h"
-#include "qel_core/subtitles/subtitles.h"
+#include "qel_core/readers/context.h"
+#include "qel_core/readers/dialogue.h"
+#include "qel_core/text/bios/kanji.h"
+#include "qel_core/text/locale/package.h"
+#include "qel_core/text/subtitles/picture.h"
+#include "qel_core/text/subtitles/subtitles.h"
 #include "qel_game/boot.h"
 
 namespace qel_game::boot {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "host/dispatch_checks.h"
-#include "qel_core/hash.h"
+#include "qel_core/memory/hash.h"
 #include "qel_game/digests.h"
 #include "qel_storage/storage.h"
 

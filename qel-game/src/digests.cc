@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "host/dispatch_checks.h"
-#include "qel_core/hash.h"
-#include "qel_core/presentation.h"
+#include "qel_core/memory/hash.h"
+#include "qel_core/runtime/presentation.h"
 #include "qel_disc/index.h"
 
 namespace qel_game::digests {

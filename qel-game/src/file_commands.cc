@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "qel_core/commands/vocabulary.h"
 #include "qel_core/session/status.h"
-#include "qel_core/session/vocabulary.h"
 #include "qel_game/storage.h"
 
 namespace qel_game::storage {

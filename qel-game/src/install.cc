@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "qel_core/json.h"
+#include "qel_core/json/json.h"
 #include "qel_disc/cue.h"
 #include "qel_disc/identify.h"
 #include "qel_disc/source.h"

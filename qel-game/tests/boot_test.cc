@@ -7,7 +7,7 @@
 #include "disc_fixture.h"
 #include "qel_core/devices/cd.h"
 #include "qel_core/devices/gpu.h"
-#include "qel_core/presentation.h"
+#include "qel_core/runtime/presentation.h"
 #include "qel_disc/source.h"
 #include "qel_testkit/bios_image.h"
 #include "qel_testkit/disc/japanese_release.h"

@@ -7,10 +7,10 @@
 #include <map>
 #include <set>
 
-#include "qel_core/memory.h"
+#include "qel_core/memory/memory.h"
 #include "qel_disc/identify.h"
-#include "qel_game/digests.h"
 #include "qel_disc/source.h"
+#include "qel_game/digests.h"
 #include "qel_testkit/disc/cue_writer.h"
 #include "qel_testkit/disc/overlay_code.h"
 #include "qel_testkit/disc/tessalune_disc.h"

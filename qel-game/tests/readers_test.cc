@@ -3,8 +3,8 @@
 
 #include <vector>
 
+#include "qel_core/text/locale/package.h"
 #include "qel_game/boot.h"
-#include "qel_core/locale/package.h"
 #include "qel_testkit/bios_image.h"
 #include "qel_testkit/game_memory/records.h"
 

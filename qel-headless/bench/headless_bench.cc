@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../tests/known_disc.h"
-#include "qel_core/memory.h"
+#include "qel_core/memory/memory.h"
 #include "qel_headless/cd_trace.h"
 #include "qel_headless/control.h"
 #include "qel_headless/png.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "pictures.h"
-#include "qel_core/session/commands.h"
+#include "qel_core/commands/commands.h"
 #include "qel_game/file_commands.h"
 #include "qel_headless/png.h"
 #include "qel_headless/run.h"

@@ -1,7 +1,7 @@
 #include "qel_headless/input_route.h"
 
-#include "qel_core/json.h"
-#include "qel_core/session/vocabulary.h"
+#include "qel_core/commands/vocabulary.h"
+#include "qel_core/json/json.h"
 #include "qel_storage/storage.h"
 
 namespace qel_headless {

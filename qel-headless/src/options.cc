@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "qel_core/json.h"
+#include "qel_core/json/json.h"
 
 namespace qel_headless {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "pictures.h"
 #include "qel_core/devices/gpu.h"
-#include "qel_core/json.h"
+#include "qel_core/json/json.h"
 #include "qel_disc/index.h"
 #include "qel_headless/cd_trace.h"
 #include "qel_headless/control.h"

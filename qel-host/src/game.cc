@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "qel_core/encounters.h"
+#include "qel_core/readers/encounters.h"
 
 namespace qel_host::game {
 

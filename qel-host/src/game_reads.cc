@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdio>
 
-#include "qel_core/assist.h"
+#include "qel_core/readers/assist.h"
 #include "qel_host/game.h"
 
 namespace qel_host::game {

@@ -3,7 +3,7 @@
 
 #include <limits>
 
-#include "qel_core/session/debug_commands.h"
+#include "qel_core/commands/debug_commands.h"
 #include "qel_host/game.h"
 #include "qel_settings/service.h"
 

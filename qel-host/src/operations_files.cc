@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <limits>
 
-#include "qel_core/json.h"
+#include "qel_core/json/json.h"
 #include "qel_host/game.h"
 #include "qel_host/io.h"
-#include "qel_host/sdl.h"
 #include "qel_host/operations.h"
-#include "qel_storage/storage.h"
+#include "qel_host/sdl.h"
 #include "qel_host/utf8.h"
+#include "qel_storage/storage.h"
 
 namespace qel_host::operations {
 

@@ -2,16 +2,16 @@
 // operation on the main thread; the BIOS import.
 #include <memory>
 
-#include "qel_core/bios/kanji.h"
+#include "qel_core/text/bios/kanji.h"
 #include "qel_game/file_commands.h"
 #include "qel_game/storage.h"
 #include "qel_host/game.h"
 #include "qel_host/io.h"
-#include "qel_host/sdl.h"
 #include "qel_host/operations.h"
+#include "qel_host/sdl.h"
+#include "qel_host/utf8.h"
 #include "qel_settings/service.h"
 #include "qel_storage/storage.h"
-#include "qel_host/utf8.h"
 
 namespace qel_host::operations {
 

@@ -1,6 +1,6 @@
 #include "qel_host/utf8.h"
 
-#include "qel_core/locale/encode.h"
+#include "qel_core/text/locale/encode.h"
 
 namespace qel_host {
 

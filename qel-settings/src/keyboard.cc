@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "qel_core/json.h"
+#include "qel_core/json/json.h"
 
 namespace qel_settings::controls {
 

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "qel_core/locale/encode.h"
+#include "qel_core/text/locale/encode.h"
 
 namespace qel_settings {
 

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "qel_core/encounters.h"
+#include "qel_core/readers/encounters.h"
 
 namespace qel_settings {
 

@@ -1,6 +1,6 @@
 #include "qel_testkit/achievement_answers.h"
 
-#include "qel_core/json.h"
+#include "qel_core/json/json.h"
 
 namespace qel_testkit::achievements {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "qel_core/locale/package.h"
+#include "qel_core/text/locale/package.h"
 
 namespace qel_testkit::locale {
 

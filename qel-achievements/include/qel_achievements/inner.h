@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "qel_achievements/http.h"
-#include "qel_core/memory.h"
+#include "qel_core/memory/memory.h"
 #include "qel_host/achievements_client.h"
 #include "qel_host/clock.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "qel_core/json.h"
+#include "qel_core/json/json.h"
 #include "qel_desktop/options.h"
 #include "qel_game/boot.h"
 #include "qel_host/channel.h"

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "qel_core/memory.h"
+#include "qel_core/memory/memory.h"
 #include "qel_disc/source.h"
 
 namespace qel_game::digests {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "qel_core/devices/card.h"
-#include "qel_core/json.h"
+#include "qel_core/json/json.h"
 #include "qel_core/session/session.h"
 
 namespace qel_game::storage {

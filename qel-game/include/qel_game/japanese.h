@@ -19,10 +19,10 @@
 #include <utility>
 #include <vector>
 
-#include "qel_core/japanese/package.h"
-#include "qel_core/japanese/read.h"
-#include "qel_core/locale/japanese_block.h"
-#include "qel_core/memory.h"
+#include "qel_core/memory/memory.h"
+#include "qel_core/text/japanese/package.h"
+#include "qel_core/text/japanese/read.h"
+#include "qel_core/text/locale/japanese_block.h"
 #include "qel_disc/beside.h"
 #include "qel_disc/index.h"
 #include "qel_disc/source.h"

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "qel_core/memory.h"
-#include "qel_core/module.h"
+#include "qel_core/memory/memory.h"
+#include "qel_core/runtime/module.h"
 #include "qel_game/module_abi.h"
 
 namespace qel_game::native {

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "qel_core/memory.h"
+#include "qel_core/memory/memory.h"
 #include "qel_core/runtime/device_ports.h"
 #include "qel_disc/index.h"
 #include "qel_disc/source.h"

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "qel_core/devices/gpu.h"
-#include "qel_core/json.h"
+#include "qel_core/json/json.h"
 #include "qel_game/boot.h"
 #include "qel_gpu/gpu.h"
 #include "qel_gpu/trace.h"

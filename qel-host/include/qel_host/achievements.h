@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "qel_core/json.h"
+#include "qel_core/json/json.h"
 #include "qel_host/achievements_client.h"
 
 namespace qel_host::game {

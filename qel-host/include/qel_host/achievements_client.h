@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "qel_core/json.h"
-#include "qel_core/memory.h"
+#include "qel_core/json/json.h"
+#include "qel_core/memory/memory.h"
 #include "qel_core/runtime/device_ports.h"
 #include "qel_core/session/session.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "qel_core/json.h"
+#include "qel_core/json/json.h"
 
 namespace qel_host {
 

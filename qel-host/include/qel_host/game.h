@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "qel_core/context.h"
-#include "qel_core/json.h"
-#include "qel_core/menu.h"
-#include "qel_core/session/fast_forward.h"
+#include "qel_core/commands/fast_forward.h"
+#include "qel_core/json/json.h"
+#include "qel_core/readers/context.h"
+#include "qel_core/readers/menu.h"
 #include "qel_core/session/session.h"
 #include "qel_game/native.h"
 #include "qel_gpu/gpu.h"

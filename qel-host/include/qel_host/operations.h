@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "qel_core/json_fwd.h"
+#include "qel_core/json/json_fwd.h"
 #include "qel_host/channel.h"
 #include "qel_host/dialogs.h"
 #include "qel_settings/controls.h"

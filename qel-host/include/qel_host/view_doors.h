@@ -17,7 +17,7 @@
 #include <variant>
 #include <vector>
 
-#include "qel_core/json.h"
+#include "qel_core/json/json.h"
 #include "qel_core/runtime/runtime.h"
 #include "qel_gfx/gfx.h"
 #include "qel_host/achievements.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "game_fixture.h"
-#include "qel_core/encounters.h"
+#include "qel_core/readers/encounters.h"
 
 namespace qel_host::game {
 namespace {

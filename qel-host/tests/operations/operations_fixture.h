@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "../game/session_fixture.h"
-#include "qel_core/bios/kanji.h"
+#include "qel_core/text/bios/kanji.h"
 #include "qel_host/operations.h"
 #include "qel_host/sdl.h"
 #include "qel_settings/service.h"

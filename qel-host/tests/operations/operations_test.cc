@@ -1,8 +1,8 @@
 // The operations that need no picker, through a real game driver, and the free functions.
-#include "qel_core/json.h"
-#include "qel_core/session/debug_commands.h"
-#include "qel_testkit/bios_image.h"
 #include "operations_fixture.h"
+#include "qel_core/commands/debug_commands.h"
+#include "qel_core/json/json.h"
+#include "qel_testkit/bios_image.h"
 
 namespace qel_host::operations {
 namespace {

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "qel_core/action.h"
+#include "qel_core/readers/action.h"
 #include "qel_settings/controls.h"
 #include "qel_settings/form.h"
 

@@ -34,7 +34,7 @@
 #include <utility>
 #include <vector>
 
-#include "qel_core/json.h"
+#include "qel_core/json/json.h"
 
 namespace qel_settings {
 

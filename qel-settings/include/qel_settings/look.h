@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "qel_core/action.h"
-#include "qel_core/context.h"
-#include "qel_core/json.h"
+#include "qel_core/json/json.h"
+#include "qel_core/readers/action.h"
+#include "qel_core/readers/context.h"
 
 namespace qel_settings::look {
 

@@ -11,8 +11,8 @@
 #include <span>
 #include <string_view>
 
-#include "qel_core/action.h"
-#include "qel_core/context.h"
+#include "qel_core/readers/action.h"
+#include "qel_core/readers/context.h"
 #include "qel_settings/bindings.h"
 
 namespace qel_settings::player {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "qel_core/binaural/config.h"
-#include "qel_core/locale/language.h"
-#include "qel_core/session/fast_forward.h"
+#include "qel_core/commands/fast_forward.h"
+#include "qel_core/text/locale/language.h"
 #include "qel_settings/bindings.h"
 #include "qel_settings/controls.h"
 #include "qel_settings/form.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "qel_core/module.h"
+#include "qel_core/runtime/module.h"
 #include "qel_game/native.h"
 
 namespace qel_testkit {

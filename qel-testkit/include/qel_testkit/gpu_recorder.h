@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "qel_core/memory.h"
+#include "qel_core/memory/memory.h"
 #include "qel_testkit/scripted_imports.h"
 
 namespace qel_testkit {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "qel_core/module.h"
+#include "qel_core/runtime/module.h"
 
 namespace qel_testkit {
 

@@ -4,7 +4,7 @@
 #include <expected>
 #include <string>
 
-#include "qel_core/module.h"
+#include "qel_core/runtime/module.h"
 #include "qel_game/native.h"
 
 extern "C" std::uint32_t qel_testkit_entry(void* instance, std::uint32_t entry, std::uint32_t a,

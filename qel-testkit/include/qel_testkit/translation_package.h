@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "qel_core/memory.h"
+#include "qel_core/memory/memory.h"
 
 namespace qel_testkit::locale {
 

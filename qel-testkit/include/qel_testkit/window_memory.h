@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "qel_core/memory.h"
+#include "qel_core/memory/memory.h"
 
 namespace qel_testkit {
 

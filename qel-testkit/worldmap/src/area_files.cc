@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "bytes.h"
-#include "qel_core/memory.h"
+#include "qel_core/memory/memory.h"
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/sound/driver_tables.h"
 #include "qel_testkit/sound/effect_bank.h"

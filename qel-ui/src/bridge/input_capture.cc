@@ -4,7 +4,7 @@
 #include <bit>
 #include <utility>
 
-#include "qel_core/action.h"
+#include "qel_core/readers/action.h"
 #include "qel_settings/keyboard.h"
 #include "qel_ui/bridge/binding_lists.h"
 #include "qel_ui/bridge/settings_push.h"

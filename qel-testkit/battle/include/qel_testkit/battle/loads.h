@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "qel_core/memory.h"
+#include "qel_core/memory/memory.h"
 #include "qel_testkit/battle/records.h"
 #include "qel_testkit/disc/tessalune_disc.h"
 #include "qel_testkit/sound/wave_bank.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "qel_core/memory.h"
+#include "qel_core/memory/memory.h"
 
 namespace qel_dispatch_test {
 struct DispatchMap;

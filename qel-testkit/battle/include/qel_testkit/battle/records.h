@@ -13,7 +13,7 @@
 #include <string>
 #include <type_traits>
 
-#include "qel_core/memory.h"
+#include "qel_core/memory/memory.h"
 #include "qel_testkit/menu/menu_set.h"
 
 namespace qel_testkit::battle {

@@ -9,7 +9,7 @@
 #include <expected>
 #include <string>
 
-#include "qel_core/memory.h"
+#include "qel_core/memory/memory.h"
 #include "qel_testkit/battle/records.h"
 
 namespace qel_testkit::battle {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "qel_core/memory.h"
+#include "qel_core/memory/memory.h"
 
 namespace qel_testkit::field {
 

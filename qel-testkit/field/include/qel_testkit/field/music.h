@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "qel_core/memory.h"
+#include "qel_core/memory/memory.h"
 
 namespace qel_testkit::field {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <type_traits>
 
-#include "qel_core/memory.h"
+#include "qel_core/memory/memory.h"
 
 namespace qel_testkit::field {
 

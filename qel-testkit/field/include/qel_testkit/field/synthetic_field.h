@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "qel_core/memory.h"
+#include "qel_core/memory/memory.h"
 #include "qel_testkit/field/records.h"
 #include "qel_testkit/field/walk_mesh.h"
 

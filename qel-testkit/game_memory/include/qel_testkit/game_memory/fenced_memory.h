@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "qel_core/memory.h"
+#include "qel_core/memory/memory.h"
 
 namespace qel_testkit::game_memory {
 

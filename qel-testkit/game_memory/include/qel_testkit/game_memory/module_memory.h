@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "qel_core/memory.h"
+#include "qel_core/memory/memory.h"
 
 namespace qel_testkit::game_memory {
 

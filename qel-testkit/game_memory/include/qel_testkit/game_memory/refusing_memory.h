@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "qel_core/memory.h"
+#include "qel_core/memory/memory.h"
 
 namespace qel_testkit::game_memory {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "qel_core/memory.h"
+#include "qel_core/memory/memory.h"
 
 namespace qel_dispatch_test {
 struct DispatchMap;

@@ -1,0 +1,172 @@
+#include "qel_core/card/card_image.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "card_images.h"
+
+namespace qel_core::devices::card {
+namespace {
+
+std::vector<std::uint8_t> bytes_of(std::span<const std::uint8_t> span) {
+  return {span.begin(), span.end()};
+}
+
+// A frame from its first bytes, zero after them, with the checksum given.
+std::vector<std::uint8_t> golden_frame(std::vector<std::uint8_t> head, std::uint8_t sum) {
+  head.resize(kFrameSize, 0);
+  head[127] = sum;
+  return head;
+}
+
+TEST(CardImage, FormattedGoldens) {
+  const Image image = formatted();
+  ASSERT_EQ(image.size(), kImageSize);
+  EXPECT_EQ(bytes_of(frame(image, 0)), golden_frame({'M', 'C'}, 0x0E));
+  for (std::size_t d = 1; d <= 15; ++d) {
+    EXPECT_EQ(bytes_of(frame(image, d)),
+              golden_frame({0xA0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF}, 0xA0))
+        << d;
+  }
+  for (std::size_t k = 16; k <= 35; ++k) {
+    EXPECT_EQ(bytes_of(frame(image, k)),
+              golden_frame({0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0xFF}, 0x00))
+        << k;
+  }
+  for (std::size_t k = 36; k <= 62; ++k) {
+    EXPECT_TRUE(std::ranges::all_of(frame(image, k), [](auto b) { return b == 0; })) << k;
+  }
+  EXPECT_EQ(bytes_of(frame(image, 63)), bytes_of(frame(image, 0)));
+  EXPECT_TRUE(std::all_of(image.begin() + kBlockSize, image.end(), [](auto b) { return b == 0; }));
+}
+
+TEST(CardImage, FormattingAFullCardKeepsItsData) {
+  Image image = testing::card_with({{"BASLUS-27301A", 5}, {"OTHER", 10}});
+  const Image before = image;
+  format_image(image);
+  EXPECT_TRUE(std::equal(image.begin() + kBlockSize, image.end(), before.begin() + kBlockSize));
+  EXPECT_TRUE(std::equal(image.begin(), image.begin() + kBlockSize, formatted().begin()));
+}
+
+TEST(CardImage, CreateOfZeroBlocksMakesOne) {
+  Image image = formatted();
+  const auto made = create(image, "SAVE", 0);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(*made, std::vector<std::uint32_t>{1});
+  const auto f = frame(image, 1);
+  EXPECT_EQ(state(image, 1), kFirstBlock);
+  EXPECT_EQ(get_u32(f, 4), kBlockSize);
+  EXPECT_EQ(get_u16(f, 8), 0xFFFF);
+  EXPECT_EQ(entry_name(image, 1), "SAVE");
+  EXPECT_EQ(f[127], checksum(f));
+}
+
+TEST(CardImage, CreateTakesTheLowestFreeFrames) {
+  Image image = formatted();
+  for (std::size_t d : {1, 3, 4, 7, 8, 10, 11, 12, 13, 14, 15}) {
+    put_u32(frame(image, d), 0, kFirstBlock);  // in use: leaves 2, 5, 6 and 9 free
+  }
+  const auto made = create(image, "THREE", 3);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(*made, (std::vector<std::uint32_t>{2, 5, 6}));
+  struct Expect {
+    std::size_t index;
+    std::uint32_t state;
+    std::uint32_t size;
+    std::uint16_t link;
+  };
+  for (const auto& e :
+       {Expect{2, 0x51, 3 * 8192, 4}, Expect{5, 0x52, 0, 5}, Expect{6, 0x53, 0, 0xFFFF}}) {
+    const auto f = frame(image, e.index);
+    EXPECT_EQ(get_u32(f, 0), e.state) << e.index;
+    EXPECT_EQ(get_u32(f, 4), e.size) << e.index;
+    EXPECT_EQ(get_u16(f, 8), e.link) << e.index;
+    EXPECT_EQ(f[127], checksum(f)) << e.index;
+  }
+  EXPECT_EQ(state(image, 9), kFreeBlock);
+  EXPECT_EQ(chain(image, 2), (std::vector<std::uint32_t>{2, 5, 6}));
+}
+
+TEST(CardImage, RefusedCreatesChangeNothing) {
+  Image image = testing::card_with({{"TAKEN", 14}});
+  const Image before = image;
+  EXPECT_FALSE(create(image, std::string(21, 'N'), 1));
+  EXPECT_FALSE(create(image, "", 1));
+  EXPECT_FALSE(create(image, "TAKEN", 1));
+  EXPECT_FALSE(create(image, "BIG", 2));
+  EXPECT_EQ(image, before);
+  EXPECT_TRUE(create(image, std::string(20, 'N'), 1));
+}
+
+TEST(CardImage, ChainsAreCutWhereTheyBreak) {
+  Image image = formatted();
+  struct Case {
+    std::vector<std::pair<std::size_t, std::uint16_t>> links;
+    std::vector<std::uint32_t> chain;
+  };
+  const Case cases[] = {
+      {{{3, 2}}, {3}},                  // links to itself
+      {{{3, 15}}, {3}},                 // past the card
+      {{{3, 3}, {4, 0xFFFF}}, {3, 4}},  // ends
+      {{{3, 3}, {4, 2}}, {3, 4}},       // loops back to 3
+      {{{3, 9}, {10, 0}, {1, 14}, {15, 0xFFFF}}, {3, 10, 1, 15}},
+  };
+  for (const auto& c : cases) {
+    Image card = image;
+    for (const auto& [index, link] : c.links) put_u16(frame(card, index), 8, link);
+    EXPECT_EQ(chain(card, 3), c.chain);
+  }
+}
+
+TEST(CardImage, FindMatchesExactNamesOfLiveFiles) {
+  Image image = testing::card_with({{"BASLUS-27301A", 1}, {"Save", 1}});
+  EXPECT_EQ(find(image, "BASLUS-27301A"), 1u);
+  EXPECT_EQ(find(image, "Save"), 2u);
+  EXPECT_EQ(find(image, "SAVE"), std::nullopt);
+  EXPECT_EQ(find(image, "BASLUS-27301?"), std::nullopt);
+  EXPECT_EQ(find(image, "BASLUS"), std::nullopt);
+  put_u32(frame(image, 2), 0, 0xA1);
+  EXPECT_EQ(find(image, "Save"), std::nullopt);
+}
+
+TEST(CardImage, Sha256) {
+  const std::string abc = "abc";
+  const auto digest = sha256(std::span(reinterpret_cast<const std::uint8_t*>(abc.data()), 3));
+  EXPECT_EQ(digest[0], 0xBA);
+  EXPECT_EQ(digest[1], 0x78);
+  EXPECT_EQ(digest[31], 0xAD);
+  const auto empty = sha256({});
+  EXPECT_EQ(empty[0], 0xE3);
+  EXPECT_EQ(empty[31], 0x55);
+}
+
+TEST(CardImage, FileDigestCoversWhatTheHandleSaw) {
+  Image image = formatted();
+  put_u32(frame(image, 1), 0, kFirstBlock);  // taken, so the file starts at block 2
+  const auto made = create(image, "F", 2);
+  ASSERT_EQ(*made, (std::vector<std::uint32_t>{2, 3}));
+  for (std::size_t i = kBlockSize; i < kImageSize; ++i)
+    image[i] = static_cast<std::uint8_t>(i * 31);
+  OpenFile file{.index = 2, .size = 2 * 8192};
+
+  auto part = [&](std::size_t block, std::size_t length) {
+    return std::vector<std::uint8_t>(image.begin() + block * kBlockSize,
+                                     image.begin() + block * kBlockSize + length);
+  };
+  std::vector<std::uint8_t> whole = part(2, kBlockSize);
+  const auto second = part(3, kBlockSize);
+  whole.insert(whole.end(), second.begin(), second.end());
+
+  file.mode = kModeRead;
+  EXPECT_EQ(file_digest(&image, file), sha256(whole));
+  file.mode = kModeWrite;
+  file.position = 0;
+  EXPECT_EQ(file_digest(&image, file), sha256({}));
+  file.position = 8192 + 256;
+  EXPECT_EQ(file_digest(&image, file), sha256(std::span(whole).first(8192 + 256)));
+  EXPECT_EQ(file_digest(nullptr, file), sha256({}));
+}
+
+}  // namespace
+}  // namespace qel_core::devices::card

@@ -1,0 +1,92 @@
+#pragma once
+
+// Card images and save files for the card suites: save data of any size, a card that holds such
+// saves, and the pieces of the files players bring from other tools.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "qel_core/card/card_image.h"
+
+namespace qel_core::devices::card::testing {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A block of save data: the title frame, then a byte pattern that tells blocks apart.
+inline std::vector<std::uint8_t> save_data(std::uint32_t blocks, std::uint8_t seed = 1) {
+  std::vector<std::uint8_t> data(blocks * kBlockSize);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(seed + i / 7);
+  data[0] = 'S';
+  data[1] = 'C';
+  data[2] = 0x11;
+  data[3] = static_cast<std::uint8_t>(blocks);
+  std::memset(&data[4], 0, 64);
+  std::memcpy(&data[4], "TITLE", 5);
+  return data;
+}
+
+// A card with one save per entry made by `create` and filled with `save_data`.
+inline Image card_with(const std::vector<std::pair<std::string, std::uint32_t>>& saves) {
+  Image image = formatted();
+  std::uint8_t seed = 1;
+  for (const auto& [name, blocks] : saves) {
+    const auto made = create(image, name, blocks);
+    const auto data = save_data(blocks, seed++);
+    for (std::size_t j = 0; j < made->size(); ++j) {
+      std::memcpy(&image[(*made)[j] * kBlockSize], &data[j * kBlockSize], kBlockSize);
+    }
+  }
+  return image;
+}
+
+// Save data of this game that its load accepts: file digit, disc and checksum byte set.
+inline Bytes game_save(std::uint32_t blocks = 1, std::uint8_t file = 0, std::uint16_t disc = 0) {
+  Bytes data = save_data(blocks);
+  data[291] = file;
+  put_u16(data, 4824, disc);
+  std::uint32_t sum = 0;
+  for (std::size_t i = 256; i <= 8190; ++i) sum += data[i];
+  data[8191] = static_cast<std::uint8_t>(sum);
+  return data;
+}
+
+inline Bytes header(std::size_t size, std::string_view magic, std::size_t name_at = 0,
+                    std::string_view name = {}) {
+  Bytes bytes(size, 0);
+  std::memcpy(bytes.data(), magic.data(), magic.size());
+  std::memcpy(bytes.data() + name_at, name.data(), name.size());
+  return bytes;
+}
+
+inline Bytes join(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// A card with this game's save in slot 1 and another's two blocks after it.
+inline Image raw_card() { return card_with({{"BASLUS-273010", 1}, {"OTHER", 2}}); }
+
+// Directory frame d with the state and link given, its checksum sealed again.
+inline void set_frame(Image& image, std::size_t d, std::uint32_t state, std::uint16_t link) {
+  auto f = frame(image, d);
+  put_u32(f, 0, state);
+  put_u16(f, 8, link);
+  seal(f);
+}
+
+// A card that lists this game's save and another game's.
+inline Image listing_card() {
+  Image image = formatted();
+  create(image, "BASLUS-273010", 1);
+  create(image, "OTHER", 2);
+  const Bytes game = game_save();
+  std::copy(game.begin(), game.end(), image.begin() + kBlockSize);
+  const Bytes other = save_data(2, 9);
+  std::copy(other.begin(), other.end(), image.begin() + 2 * kBlockSize);
+  return image;
+}
+
+}  // namespace qel_core::devices::card::testing

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qel_core/binaural/presenter.h"
+#include "qel_core/memory/memory.h"
+#include "qel_core/runtime/device.h"
+#include "qel_core/runtime/device_ports.h"
+#include "qel_spu/spu.h"
+
+namespace qel_core::devices::spu {
+
+// The least common multiple of the playback speeds 1 to 20: audio time advances by exact
+// rational steps at every speed.
+inline constexpr std::uint64_t kSpeedLcm = 232792560;
+inline constexpr std::size_t kOutputLimit = 176400;  // two seconds of interleaved stereo
+inline constexpr std::size_t kChunkSamples = 4096;
+// Tapped runs are shorter, so that their frames are still in cache when the presenter reads them.
+inline constexpr std::size_t kTappedChunkSamples = 512;
+inline constexpr std::uint32_t kDeviceBlobVersion = 4;
+inline constexpr std::uint32_t kTransferDoneKind = 3;
+inline constexpr std::uint32_t kTransferChannel = 4;
+inline constexpr std::uint32_t kSoundInterruptKind = 9;
+
+// The sound-processor device behind the `spu_` imports: register exchange with the game's
+// window at 0x1F801C00, sample transfers with their completion events, audio rendered at the
+// playback speed, the binaural presenter that the output passes through while it exists, and
+// the device's state blob (which never holds the presenter).
+class Spu final : public runtime::SoundPort {
+ public:
+  Spu() = default;
+
+  std::expected<std::uint32_t, ImportFailed> import(std::string_view name,
+                                                    std::span<const std::uint32_t> args,
+                                                    DeviceContext& context) override;
+  std::optional<std::uint64_t> next_event() const override;
+  void run_events(DeviceContext& context) override;
+  // The slot form has no interrupt list: a rising sound interrupt is left unreported, next_event
+  // reports it due and run_events (or the next exchange) hands it over. advance_to is the full
+  // form.
+  void advance(std::uint64_t cycle) override;
+  void sync(DeviceContext& context) override;
+  void save_into(std::vector<std::uint8_t>& out) const override;
+  std::expected<void, std::string> load(std::span<const std::uint8_t> blob) override;
+
+  // The runtime's side of the sound device.
+  void advance_with(DeviceContext& context) override { advance_to(context.cycle, context.pending); }
+  void advance_audio(std::uint64_t cycles, DeviceContext& context) override {
+    advance_audio(cycles, context.pending);
+  }
+  void power_on(DeviceContext& context) override;
+  bool output_kept() const override { return output_.has_value(); }
+  void take_output(std::vector<std::int16_t>& into) override;
+
+  // The register exchange; false when game memory failed (its message is in the error slot).
+  bool exchange(DeviceContext& context);
+  void advance_to(std::uint64_t cycle, std::vector<Interrupt>& pending);
+  void render_audio(std::vector<Interrupt>& pending);
+  void advance_audio(std::uint64_t cycles, std::vector<Interrupt>& pending);
+  void push_cd_audio(std::span<const std::int16_t> samples) override {
+    core_.push_cd_audio(samples);
+  }
+  std::size_t cd_audio_room() const override {
+    return qel_spu::kCdQueuePairs - core_.cd_audio.size();
+  }
+  void set_speed(std::uint32_t speed) override;
+  void set_live_music(bool on) override { live_music_ = on; }
+  void set_output(bool on);
+  std::size_t take_audio(std::span<std::int16_t> out);
+  std::size_t audio_queued() const { return output_ ? output_->size() : 0; }
+  std::expected<void, memory::OutOfBounds> power_on(memory::GameMemory& memory);
+  void restore_state(Spu&& loaded);
+  bool start_capture() override;
+  std::optional<std::vector<std::int16_t>> take_capture() override;
+
+  // The binaural presentation. A configuration that enables it creates the presenter when
+  // output is kept for a host; later ones go to the presenter, and one that disables it lets
+  // it fade out, after which rendering flushes it and keeps its journal for one take.
+  void configure_binaural(const binaural::Config& config) override;
+  bool binaural_presenter() const override { return presenter_ != nullptr; }
+  void update_binaural_scene(memory::GameMemory& memory, std::optional<std::uint32_t> mode,
+                             bool movie) override;
+  std::optional<binaural::Config> binaural_config() const override;
+  std::optional<json::Value> binaural_status() const override;
+  // Drops any journal kept from a removed presenter; false without a presenter.
+  bool start_tap_capture() override;
+  // The presenter's journal, else the one kept when a presenter went away (once).
+  std::optional<qel_binaural::render::Journal> take_tap_capture();
+  std::optional<binaural::TapJournal> take_tap_journal() override;
+  void drop_tap_capture() override { (void)take_tap_capture(); }
+  const binaural::Presenter* presenter() const { return presenter_.get(); }
+  binaural::Presenter* presenter() { return presenter_.get(); }
+
+  const qel_spu::Spu& core() const { return core_; }
+  qel_spu::Spu& core() { return core_; }
+  const std::deque<std::uint64_t>& transfers() const { return transfers_; }
+  std::uint64_t audio_clock() const override { return audio_clock_; }
+  std::uint64_t last_cycle() const override { return last_cycle_; }
+  std::uint64_t clock_remainder() const { return clock_remainder_; }
+  std::uint32_t speed() const { return speed_; }
+  bool live_music() const { return live_music_; }
+  std::uint32_t sound_source() const { return sound_source_; }
+
+ private:
+  std::expected<std::uint32_t, ImportFailed> transfer(std::span<const std::uint32_t> args,
+                                                      DeviceContext& context, bool scheduled);
+  void advance_clock(std::uint64_t cycle);
+  void render(std::vector<Interrupt>* pending);
+  void interrupt_edge(std::vector<Interrupt>& pending);
+  bool edge_unreported() const { return core_.irq_flag && !irq_seen_; }
+  void append_output(std::span<const std::int16_t> values);
+  void render_presented(std::size_t samples);
+  // What this chunk appended to the output from `from` on goes to a running capture; then the
+  // output keeps its newest values.
+  void settle_output(std::size_t from);
+  bool presenter_faded() const;
+  void tag_voices(memory::GameMemory& memory, std::uint32_t key_on);
+
+  qel_spu::Spu core_;
+  std::deque<std::uint64_t> transfers_;
+  std::vector<std::int16_t> scratch_;
+  std::optional<std::deque<std::int16_t>> output_;
+  std::optional<std::vector<std::int16_t>> capture_;
+  std::vector<qel_spu::TapFrame> taps_;
+  // Held apart, so that moving the device moves a pointer.
+  std::unique_ptr<binaural::Presenter> presenter_;
+  std::optional<qel_binaural::render::Journal> journal_;
+  std::uint64_t last_cycle_ = 0;
+  std::uint64_t audio_clock_ = 0;
+  std::uint64_t clock_remainder_ = 0;
+  std::uint32_t speed_ = 1;
+  std::uint32_t sound_source_ = 0;
+  bool irq_seen_ = false;
+  bool live_music_ = false;
+};
+
+}  // namespace qel_core::devices::spu

@@ -1,0 +1,106 @@
+// Routes on a field whose navigation layers hold 4,096 triangles each (64 x 32 cells of 16 units),
+// the first crossed by two raised slides only a leap passes, with six other actors about. Aims: a
+// cold route across the field under 1/8 of a console frame (2 ms), a memo hit while walking that
+// route under 20 us, a reach cache hit under 1 us, `reachable` from scratch over three layers
+// under 2 ms.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "crossing_field.h"
+#include "qel_core/readers/field/route.h"
+#include "qel_testkit/field/synthetic_field.h"
+#include "qel_testkit/game_memory/module_memory.h"
+#include "qel_testkit/game_memory/records.h"
+
+namespace {
+
+using namespace qel_core::field;
+namespace kit = qel_testkit::field;
+
+struct Crossing {
+  Crossing() {
+    kit::SyntheticField field(4);
+    qel_core::bench::add_crossing(field);
+    for (std::uint32_t l = 1; l < 3; ++l) {
+      field.grid(l, {.x0 = 0, .z0 = 0, .cell = 16, .columns = qel_core::bench::kCrossingColumns,
+                     .rows = qel_core::bench::kCrossingRows,
+                     .y = static_cast<std::int16_t>(-300 * static_cast<int>(l))});
+    }
+    field.grid(3, {.x0 = 0, .z0 = 0, .cell = 64, .y = -1200});
+    if (!field.place(memory.memory(), qel_testkit::game_memory::kFreeRam)) std::abort();
+    snapshot = *Field::read(memory.memory());
+    actor = *snapshot.actors[0];
+    // The game keeps each actor's triangle; without it every question scans the layer.
+    actor.triangle_hints[0] = static_cast<std::int16_t>(*(*snapshot.layers)[0].locate(8, 8));
+    // Found once: locating a point scans the layer, which is no part of what is measured.
+    target_triangle = *(*snapshot.layers)[0].locate(1000, 24);
+  }
+
+  V3 target() const { return {1000, 0, 24}; }
+
+  qel_testkit::game_memory::ModuleMemory memory;
+  Field snapshot;
+  Actor actor;
+  std::uint32_t target_triangle = 0;
+};
+
+Crossing& crossing() {
+  static Crossing field;
+  return field;
+}
+
+void BM_ColdRoute(benchmark::State& state) {
+  auto& c = crossing();
+  bool leapt = false;
+  for (auto _ : state) {
+    Leaps leaps;
+    const auto r = c.snapshot.route_with(c.actor, 0, c.target_triangle, c.target(), leaps);
+    leapt = r && r->has_jump;
+    benchmark::DoNotOptimize(r);
+  }
+  if (!leapt) state.SkipWithError("no route with a leap");
+}
+BENCHMARK(BM_ColdRoute)->Unit(benchmark::kMicrosecond);
+
+void BM_MemoHit(benchmark::State& state) {
+  auto& c = crossing();
+  Leaps leaps;
+  if (!c.snapshot.route_with(c.actor, 0, c.target_triangle, c.target(), leaps)) {
+    state.SkipWithError("no route");
+    return;
+  }
+  // A quarter of the way along the remembered path.
+  const Path& path = leaps.memo.back().path;
+  Actor walking = c.actor;
+  walking.position = (*c.snapshot.layers)[0].centroid(path[path.size() / 4].node);
+  walking.triangle_hints[0] = static_cast<std::int16_t>(path[path.size() / 4].node);
+  const std::uint64_t before = searches_run();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        c.snapshot.route_with(walking, 0, c.target_triangle, c.target(), leaps));
+  }
+  if (searches_run() != before) state.SkipWithError("the memo did not answer");
+}
+BENCHMARK(BM_MemoHit)->Unit(benchmark::kMicrosecond);
+
+void BM_ReachCacheHit(benchmark::State& state) {
+  auto& c = crossing();
+  c.snapshot.reach(c.actor, 0, c.target_triangle, c.target());
+  const std::uint64_t before = searches_run();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(c.snapshot.reach(c.actor, 0, c.target_triangle, c.target()));
+  if (searches_run() != before) state.SkipWithError("the cache did not answer");
+}
+BENCHMARK(BM_ReachCacheHit)->Unit(benchmark::kNanosecond);
+
+void BM_ReachableFromScratch(benchmark::State& state) {
+  auto& c = crossing();
+  for (auto _ : state) {
+    *Leaps::borrow() = Leaps{};
+    benchmark::DoNotOptimize(c.snapshot.reachable(c.actor));
+  }
+}
+BENCHMARK(BM_ReachableFromScratch)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
