@@ -92,23 +92,23 @@ void run_refuel_cases(u8 gear, u32 count) {
 // cell, the member marks through the view, the portrait frames shown and the gold digits.
 void draw_gear_scene() {
   MenuState& s = menu::state();
-  gpu_build_rotation_matrix(menu::address_of(&s.view_angles), menu::address_of(&s.view_matrix));
-  TransMatrix(menu::address_of(&s.view_matrix), menu::address_of(&s.view_offset));
-  set_rotation(menu::address_of(&s.view_matrix));
-  qel_gte_SetTransMatrix(menu::address_of(&s.view_matrix));
+  gpu_build_rotation_matrix(address_of(&s.view_angles), address_of(&s.view_matrix));
+  TransMatrix(address_of(&s.view_matrix), address_of(&s.view_offset));
+  set_rotation(address_of(&s.view_matrix));
+  qel_gte_SetTransMatrix(address_of(&s.view_matrix));
   const u32 b = static_cast<u32>(s.buffer_index);
   item_shop_draw_screen_images();
   GearScreen& g = gear_screen();
-  AddPrim(menu::ot_entry(menu::kWidgetDepth), menu::address_of(&g.title_quads[b]));
-  item_shop_draw_quads(1, menu::address_of(g.title_cell), b);
+  AddPrim(menu::ot_entry(menu::kWidgetDepth), address_of(&g.title_quads[b]));
+  item_shop_draw_quads(1, address_of(g.title_cell), b);
   MenuMemberMarks& m = folded<MenuMemberMarks>(s.member_marks_block);
-  item_shop_draw_projected_quads(4, menu::address_of(m.mark_verts), menu::address_of(m.mark_quads),
+  item_shop_draw_projected_quads(4, address_of(m.mark_verts), address_of(m.mark_quads),
                                  m.mark_buffer);
   GearShopDetails& d = gear_details();
   for (u32 p = 0; p < kPortraitSlots; p++) {
     if (d.frame_shown[p] == 0) continue;
-    AddPrim(menu::ot_entry(menu::kWidgetDepth), menu::address_of(&d.frame_upper[2 * p + b]));
-    AddPrim(menu::ot_entry(menu::kWidgetDepth), menu::address_of(&d.frame_lower[2 * p + b]));
+    AddPrim(menu::ot_entry(menu::kWidgetDepth), address_of(&d.frame_upper[2 * p + b]));
+    AddPrim(menu::ot_entry(menu::kWidgetDepth), address_of(&d.frame_lower[2 * p + b]));
   }
   draw_list(d.gold_digits, d.gold_count, d.gold_buffer);
 }
