@@ -12,6 +12,7 @@
 #include "client_callbacks.h"
 #include "qel_achievements/disc_hash.h"
 #include "qel_achievements/server_call.h"
+#include "qel_core/text/locale/encode.h"
 #include "utf8.h"
 
 namespace qel_achievements {
@@ -43,7 +44,7 @@ std::optional<std::string> host_from_environment() {
   const char* value = std::getenv(kHostVariable);
   if (value == nullptr || value[0] == '\0') return std::nullopt;
   const std::string host(value);
-  if (replace_invalid_utf8(host) != host) return std::nullopt;
+  if (qel_core::locale::replace_invalid_utf8(host) != host) return std::nullopt;
   return host;
 }
 

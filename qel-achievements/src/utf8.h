@@ -5,9 +5,7 @@
 
 namespace qel_achievements {
 
-// Valid UTF-8 is kept byte for byte; each malformed byte becomes U+FFFD.
-std::string replace_invalid_utf8(std::string_view text);
-// A NUL-terminated text as replace_invalid_utf8 keeps it; absent is empty.
+// A NUL-terminated text as qel_core::locale::replace_invalid_utf8 keeps it; absent is empty.
 std::string text_of(const char* text);
 // A text of at most `size` bytes that ends at its first NUL, as text_of reads it.
 std::string text_of(const char* text, std::size_t size);

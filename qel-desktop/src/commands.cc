@@ -1,9 +1,9 @@
 // The host's answers to the command layer, the reply form of application operations and the
 // state save of --save-state-at.
 
+#include "qel_core/text/locale/encode.h"
 #include "qel_desktop/host.h"
 #include "qel_host/operations.h"
-#include "qel_host/utf8.h"
 
 namespace qel_desktop {
 
@@ -18,7 +18,7 @@ json::Value app_reply(const Outcome& outcome) {
 std::expected<std::string, std::string> save_state_at(qel_host::game::Game& game,
                                                       const std::filesystem::path& path) {
   const std::string text = path.string();
-  if (qel_host::utf8_error(text)) {
+  if (qel_core::locale::utf8_error(text)) {
     return std::unexpected("--save-state-at " + text + ": the path is not valid UTF-8");
   }
   auto saved = game.command(json::Value{{"cmd", "state_save"}, {"path", text}});

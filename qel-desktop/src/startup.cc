@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "qel_achievements/achievements.h"
+#include "qel_core/text/locale/encode.h"
 #include "qel_desktop/host.h"
 #include "qel_disc/identify.h"
 #include "qel_disc/source.h"
@@ -14,7 +15,6 @@
 #include "qel_game/install.h"
 #include "qel_game/storage.h"
 #include "qel_host/events.h"
-#include "qel_host/utf8.h"
 #include "qel_storage/storage.h"
 #include "qel_ui/bridge/panel_bridge.h"
 
@@ -184,7 +184,9 @@ std::expected<OpenedGame, std::string> open_game(const Options& options, const f
 std::expected<void, std::string> load_state(Game& game, const Options& options) {
   if (!options.load_state) return {};
   const std::string path = options.load_state->string();
-  if (qel_host::utf8_error(path)) return fail("--load-state " + path + ": the path is not valid UTF-8");
+  if (qel_core::locale::utf8_error(path)) {
+    return fail("--load-state " + path + ": the path is not valid UTF-8");
+  }
   auto reply = game.command(json::Value{{"cmd", "state_load"}, {"path", path}});
   if (!reply) return fail("--load-state " + path + ": " + reply.error());
   return {};
@@ -280,7 +282,7 @@ std::expected<std::string, std::string> Host::play_disc(const fs::path& path) {
 }
 
 void chosen(const DiscChoices::Sender& sender, const qel_host::sdl::DialogPaths& paths) {
-  if (paths && !paths->empty() && !qel_host::utf8_error(paths->front())) {
+  if (paths && !paths->empty() && !qel_core::locale::utf8_error(paths->front())) {
     sender.send(paths->front());
   } else {
     sender.send(std::nullopt);

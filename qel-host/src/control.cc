@@ -11,7 +11,7 @@
 #include <system_error>
 #include <thread>
 
-#include "qel_host/utf8.h"
+#include "qel_core/text/locale/encode.h"
 
 namespace qel_host {
 
@@ -61,7 +61,7 @@ void read_lines(int fd, const std::shared_ptr<Control::Shared>& shared) {
     for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
       std::string line = pending.substr(start, end - start);
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (utf8_error(line) || !shared->send(std::move(line))) {
+      if (qel_core::locale::utf8_error(line) || !shared->send(std::move(line))) {
         stop = true;
         break;
       }
@@ -70,7 +70,8 @@ void read_lines(int fd, const std::shared_ptr<Control::Shared>& shared) {
     if (stop || pending.size() > kMostCommandLineBytes) break;
   }
   // A last line without its line feed still counts.
-  if (!pending.empty() && pending.size() <= kMostCommandLineBytes && !utf8_error(pending)) {
+  if (!pending.empty() && pending.size() <= kMostCommandLineBytes &&
+      !qel_core::locale::utf8_error(pending)) {
     if (pending.back() == '\r') pending.pop_back();
     shared->send(std::move(pending));
   }

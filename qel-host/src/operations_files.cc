@@ -5,11 +5,11 @@
 #include <limits>
 
 #include "qel_core/json/json.h"
+#include "qel_core/text/locale/encode.h"
 #include "qel_host/game.h"
 #include "qel_host/io.h"
 #include "qel_host/operations.h"
 #include "qel_host/sdl.h"
-#include "qel_host/utf8.h"
 #include "qel_storage/storage.h"
 
 namespace qel_host::operations {
@@ -80,7 +80,7 @@ std::expected<std::vector<std::uint8_t>, std::string> read(std::string_view path
 std::string file_name(std::string_view path) {
   if (path.starts_with(kContentScheme)) {
     const std::string decoded =
-        replace_invalid_utf8(percent_decoded(path.substr(kContentScheme.size())));
+        qel_core::locale::replace_invalid_utf8(percent_decoded(path.substr(kContentScheme.size())));
     const std::size_t slash = decoded.rfind('/');
     return slash == std::string::npos ? decoded : decoded.substr(slash + 1);
   }
@@ -91,7 +91,7 @@ std::string file_name(std::string_view path) {
     if (!part.empty() && part != ".") last = part.string();
   }
   if (last == ".." || last == "/") return "";
-  return replace_invalid_utf8(last);
+  return qel_core::locale::replace_invalid_utf8(last);
 }
 
 std::expected<AppRequest, std::string> agent_request(const json::Value& command) {

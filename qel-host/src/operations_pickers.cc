@@ -3,13 +3,13 @@
 #include <memory>
 
 #include "qel_core/text/bios/kanji.h"
+#include "qel_core/text/locale/encode.h"
 #include "qel_game/file_commands.h"
 #include "qel_game/storage.h"
 #include "qel_host/game.h"
 #include "qel_host/io.h"
 #include "qel_host/operations.h"
 #include "qel_host/sdl.h"
-#include "qel_host/utf8.h"
 #include "qel_settings/service.h"
 #include "qel_storage/storage.h"
 
@@ -78,7 +78,7 @@ void chosen(Callback callback, const sdl::DialogPaths& paths) {
     result = std::unexpected(paths.error());
   } else if (!paths->empty()) {
     const std::string& first = paths->front();
-    if (auto invalid = utf8_error(first)) {
+    if (auto invalid = qel_core::locale::utf8_error(first)) {
       result = std::unexpected(std::move(*invalid));
     } else {
       result = first;
@@ -144,7 +144,9 @@ Outcome Operations::finish_import(AppAction action, const std::string& path, gam
     case AppAction::ImportSettings: {
       const auto backup = read(path, kMostSettingsBackupBytes);
       if (!backup) return Outcome::failure(backup.error());
-      if (auto invalid = utf8_error(text_of(*backup))) return Outcome::failure(*invalid);
+      if (auto invalid = qel_core::locale::utf8_error(text_of(*backup))) {
+        return Outcome::failure(*invalid);
+      }
       if (auto imported = settings.import_backup(text_of(*backup)); !imported)
         return Outcome::failure(std::move(imported.error()));
       return Outcome::success("Backup imported.");

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "qel_host/utf8.h"
+#include "qel_core/text/locale/encode.h"
 
 namespace qel_host::sdl {
 
@@ -37,7 +37,7 @@ std::uint32_t non_negative(int value) { return value < 0 ? 0 : static_cast<std::
 
 }  // namespace
 
-std::string error() { return replace_invalid_utf8(SDL_GetError()); }
+std::string error() { return qel_core::locale::replace_invalid_utf8(SDL_GetError()); }
 
 std::expected<Sdl, std::string> Sdl::init() {
   if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0)
@@ -150,7 +150,7 @@ std::expected<X11Handles, std::string> Window::window_handle() const {
 std::optional<std::string> SdlClipboard::text() const {
   char* text = SDL_GetClipboardText();
   if (text == nullptr) return std::nullopt;
-  std::string copy = replace_invalid_utf8(text);
+  std::string copy = qel_core::locale::replace_invalid_utf8(text);
   SDL_free(text);
   if (copy.empty()) return std::nullopt;
   return copy;

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <limits>
 
+#include "qel_core/text/locale/encode.h"
 #include "qel_host/pad.h"
 #include "qel_host/view.h"
-#include "qel_host/utf8.h"
 
 namespace qel_host::view {
 
@@ -203,7 +203,7 @@ void View::send_panel_key(const sdl::Event& event) {
 }
 
 void View::text_input(const std::string& text) {
-  const std::string valid = replace_invalid_utf8(text);
+  const std::string valid = qel_core::locale::replace_invalid_utf8(text);
   for (std::size_t at = 0; at < valid.size();) {
     std::size_t length = 1;
     const auto lead = static_cast<unsigned char>(valid[at]);

@@ -184,6 +184,36 @@ Decoded decode_utf8(std::string_view text, std::size_t at) {
   return {c, length};
 }
 
+namespace {
+
+// A malformed sequence decodes as U+FFFD one byte long; the character itself takes three.
+bool malformed(const Decoded& decoded) {
+  return decoded.character == 0xFFFD && decoded.length == 1;
+}
+
+}  // namespace
+
+std::string replace_invalid_utf8(std::string_view text) {
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const Decoded decoded = decode_utf8(text, at);
+    out += malformed(decoded) ? kReplacement : text.substr(at, decoded.length);
+    at += decoded.length;
+  }
+  return out;
+}
+
+std::optional<std::string> utf8_error(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const Decoded decoded = decode_utf8(text, at);
+    if (malformed(decoded)) return "invalid UTF-8 at byte " + std::to_string(at);
+    at += decoded.length;
+  }
+  return std::nullopt;
+}
+
 std::vector<std::string_view> lines_of(std::string_view text) {
   std::vector<std::string_view> lines;
   for (std::size_t start = 0; start < text.size();) {

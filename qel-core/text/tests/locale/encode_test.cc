@@ -95,3 +95,34 @@ TEST(Encode, TheOneByteMapFollowsTheFontsOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+struct OutsideText {
+  std::string text;
+  std::string kept;
+  std::optional<std::string> error;
+};
+
+TEST(OutsideTexts, ValidUtf8IsKeptAndEachMalformedByteBecomesOneReplacement) {
+  const std::string r = "\xEF\xBF\xBD";
+  const OutsideText cases[] = {
+      {"", "", std::nullopt},
+      {"plain \xC3\xA9 \xE2\x80\x94 \xF0\x9F\x98\x80", "plain \xC3\xA9 \xE2\x80\x94 \xF0\x9F\x98\x80",
+       std::nullopt},
+      {r, r, std::nullopt},  // U+FFFD written out is valid
+      {"a\xFF" "b", "a" + r + "b", "invalid UTF-8 at byte 1"},
+      {"\xC3", r, "invalid UTF-8 at byte 0"},                        // cut short at the end
+      {"\xE2\x80" "x", r + r + "x", "invalid UTF-8 at byte 0"},      // cut short inside
+      {"\xC0\xAF", r + r, "invalid UTF-8 at byte 0"},                // overlong
+      {"ok\xED\xA0\x80", "ok" + r + r + r, "invalid UTF-8 at byte 2"},  // a surrogate
+      {std::string("a\0b", 3), std::string("a\0b", 3), std::nullopt},
+  };
+  for (const OutsideText& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(qel_core::locale::replace_invalid_utf8(c.text), c.kept);
+    EXPECT_EQ(qel_core::locale::utf8_error(c.text), c.error);
+  }
+}
+
+}  // namespace

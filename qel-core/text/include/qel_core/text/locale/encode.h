@@ -96,6 +96,10 @@ struct Decoded {
   std::size_t length = 0;
 };
 Decoded decode_utf8(std::string_view text, std::size_t at);
+// For texts from outside: valid UTF-8 is kept byte for byte, each malformed byte becomes U+FFFD;
+// or why a text is not UTF-8, the place of its first malformed byte.
+std::string replace_invalid_utf8(std::string_view text);
+std::optional<std::string> utf8_error(std::string_view text);
 // The lines of a text, split at LF, a CR before the LF dropped.
 std::vector<std::string_view> lines_of(std::string_view text);
 // The words of a text split at whitespace.
