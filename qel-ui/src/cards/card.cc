@@ -11,25 +11,26 @@ using namespace qel_toolkit;
 
 namespace {
 
-void expose_as_text(Element& element, std::string label) {
-  Accessible& a = element.accessible();
+// A fixed text that assistive technology reads as itself.
+ElementPtr make_fixed_text(const std::string& shown, const char* id, float size, std::uint32_t color) {
+  auto text = make_text(shown);
+  text->id = id;
+  text->text().font_size.set(size);
+  text->text().color.set(Color::argb(color));
+  Accessible& a = text->accessible();
   a.role.set(Role::Text);
-  a.label.set(std::move(label));
+  a.label.set(shown);
+  return text;
 }
 
 ElementPtr make_caption_line(const std::string& title, ElementPtr& text_out) {
   auto line = make_horizontal_box();
   line->id = "caption";
   line->box().spacing.set(kCardSpacing);
-  auto text = make_text(title);
-  text->id = "caption-text";
-  TextStyle& style = text->text();
-  style.font_size.set(kCardCaptionSize);
-  style.font_weight.set(kCardCaptionWeight);
-  style.color.set(Color::argb(kCardCaptionColor));
-  style.vertical_alignment.set(VerticalAlignment::Center);
+  auto text = make_fixed_text(title, "caption-text", kCardCaptionSize, kCardCaptionColor);
+  text->text().font_weight.set(kCardCaptionWeight);
+  text->text().vertical_alignment.set(VerticalAlignment::Center);
   text->horizontal_stretch.set(1);
-  expose_as_text(*text, title);
   line->add(text);
   text_out = text;
   return line;
@@ -85,15 +86,10 @@ Row make_row(std::string label, ElementPtr control) {
   row.root->box().spacing.set(kRowSpacing);
   row.root->box().alignment.set(Alignment::Stretch);
 
-  row.label = make_text(label);
-  row.label->id = "label";
-  TextStyle& text = row.label->text();
-  text.font_size.set(kRowLabelSize);
-  text.color.set(Color::argb(kRowLabelColor));
-  text.wrap.set(Wrap::WordWrap);
+  row.label = make_fixed_text(label, "label", kRowLabelSize, kRowLabelColor);
+  row.label->text().wrap.set(Wrap::WordWrap);
   // As high as its wrapped lines, so that the column centres it.
   row.label->vertical_stretch.set(0);
-  expose_as_text(*row.label, label);
   auto label_column = make_vertical_box();
   label_column->id = "label-column";
   label_column->box().spacing.set(kRowLabelSpacing);
@@ -128,14 +124,9 @@ ValueGroup make_value_group(const PadFocus& pad, std::string unit) {
   group.number.root->min_width.set(kValueBoxWidth);
   group.number.root->max_width.set(kValueBoxWidth);
 
-  group.unit = make_text(unit);
-  group.unit->id = "unit";
-  TextStyle& text = group.unit->text();
-  text.font_size.set(kUnitSize);
-  text.color.set(Color::argb(kUnitColor));
-  text.vertical_alignment.set(VerticalAlignment::Center);
+  group.unit = make_fixed_text(unit, "unit", kUnitSize, kUnitColor);
+  group.unit->text().vertical_alignment.set(VerticalAlignment::Center);
   group.unit->min_width.set(kUnitMinWidth);
-  expose_as_text(*group.unit, unit);
 
   group.root->add(group.number.root);
   group.root->add(group.unit);

@@ -162,7 +162,7 @@ TEST_F(SliderRows, OpacityIsTiedBothWaysAndReportsMultiplesOfFive) {
     panel->set_assist_touch_opacity(s.held);
     EXPECT_EQ(opacity->value_text.get(), s.readout) << s.held;
   }
-  EXPECT_TRUE(reports.size() == 1) << "a write of the property reports nothing";
+  EXPECT_EQ(reports.size(), 1u) << "a write of the property reports nothing";
 }
 
 TEST_F(SliderRows, TwoMovesRoundingAlikeReportTwice) {
