@@ -1,5 +1,5 @@
 // The settings panel in the desktop's window: the picture the bridge draws shown centred where
-// the view places it, and the window goldens of the bare panel.
+// the view places it, and the window goldens of the sections.
 
 #include "panel_window_fixture.h"
 #include "qel_desktop/options.h"
@@ -56,17 +56,27 @@ TEST_F(PanelWindowTest, ShowSettingsShowsThePanelsPictureCentredInTheWindow) {
   EXPECT_GT(inside[0] + inside[1] + inside[2], 0) << "the panel's background";
 }
 
-TEST_F(PanelWindowTest, TheBarePanelWide) {
-  ASSERT_TRUE(open_panel(Arrangement::Wide));
-  EXPECT_TRUE(panel().panel().get_wide_layout());
-  expect_goldens("bare_wide");
-}
+// The Audio section, with its binaural rows while the sound mode is Binaural.
+class AudioSectionWindow : public PanelWindowTest {
+ protected:
+  void expect_section(Arrangement arrangement, bool binaural, const std::string& name) {
+    ASSERT_TRUE(open_panel(arrangement, 0));
+    EXPECT_EQ(panel().panel().get_wide_layout(), arrangement == Arrangement::Wide);
+    qel_core::binaural::Config config = settings_->settings().binaural;
+    config.enabled = binaural;
+    ASSERT_TRUE(settings_->apply(
+        qel_settings::SettingChange{qel_settings::SettingChange::Binaural{config}}));
+    expect_goldens(name);
+  }
+};
 
-TEST_F(PanelWindowTest, TheBarePanelNarrow) {
-  ASSERT_TRUE(open_panel(Arrangement::Narrow));
-  EXPECT_EQ(panel().size(), (std::pair<std::uint32_t, std::uint32_t>{440, 560}));
-  EXPECT_FALSE(panel().panel().get_wide_layout());
-  expect_goldens("bare_narrow");
+TEST_F(AudioSectionWindow, Wide) { expect_section(Arrangement::Wide, false, "audio_wide"); }
+TEST_F(AudioSectionWindow, WideWithTheBinauralRows) {
+  expect_section(Arrangement::Wide, true, "audio_binaural_wide");
+}
+TEST_F(AudioSectionWindow, Narrow) { expect_section(Arrangement::Narrow, false, "audio_narrow"); }
+TEST_F(AudioSectionWindow, NarrowWithTheBinauralRows) {
+  expect_section(Arrangement::Narrow, true, "audio_binaural_narrow");
 }
 
 }  // namespace

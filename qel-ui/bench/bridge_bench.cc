@@ -3,9 +3,10 @@
 // 640 x 560 scale 1 and 880 x 1120 scale 2; and an edit's round trip (the callback, the
 // service's apply with a settings.json written durably or kept in memory, the listener's
 // show, the next frame drawn and uploaded); and a pad poll that moves the focus (Down and Up in
-// turn) or switches the section (R1 and L1 in turn), with the update that draws it. A 60 Hz frame is 16.7 ms: the update and the
-// round trip through the file should fit in one, the round trip in memory and the pad poll in
-// a tenth.
+// turn) or switches the section (R1 and L1 in turn), with the update that draws it; and one
+// pointer move of a drag of the Sound card's volume slider, through the file to the next frame.
+// A 60 Hz frame is 16.7 ms: the update and the round trips through the file should fit in one,
+// the round trip in memory and the pad poll in a tenth.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -15,7 +16,9 @@
 #include <filesystem>
 #include <string>
 
+#include "qel_toolkit/accessibility.h"
 #include "qel_ui/bridge/panel_bridge.h"
+#include "qel_ui/cards/sound_card.h"
 #include "qel_ui/widgets/ring_slider.h"
 #include "stand_in_cards.h"
 
@@ -152,16 +155,58 @@ void round_trip(benchmark::State& state, std::shared_ptr<qel_settings::SettingsS
 void BM_EditRoundTripInMemory(benchmark::State& state) { round_trip(state, in_memory()); }
 BENCHMARK(BM_EditRoundTripInMemory)->Unit(benchmark::kMillisecond);
 
+// A settings service on a settings.json in a folder of its own, removed with it.
+struct FileSettings {
+  FileSettings() {
+    folder = (std::filesystem::temp_directory_path() / "qel-bench-XXXXXX").string();
+    if (::mkdtemp(folder.data()) == nullptr) return;
+    service = std::make_shared<qel_settings::SettingsService>(
+        qel_settings::SettingsService::with_defaults(std::make_unique<qel_settings::FileStore>(
+            std::filesystem::path(folder) / "settings.json")));
+  }
+  ~FileSettings() {
+    if (service) std::filesystem::remove_all(folder);
+  }
+  std::string folder;
+  std::shared_ptr<qel_settings::SettingsService> service;
+};
+
 void BM_EditRoundTripThroughTheFile(benchmark::State& state) {
-  std::string folder = (std::filesystem::temp_directory_path() / "qel-bench-XXXXXX").string();
-  if (::mkdtemp(folder.data()) == nullptr) return state.SkipWithError("no folder for the file");
-  round_trip(
-      state,
-      std::make_shared<qel_settings::SettingsService>(
-          qel_settings::SettingsService::with_defaults(std::make_unique<qel_settings::FileStore>(
-              std::filesystem::path(folder) / "settings.json"))));
-  std::filesystem::remove_all(folder);
+  FileSettings file;
+  if (!file.service) return state.SkipWithError("no folder for the file");
+  round_trip(state, file.service);
 }
 BENCHMARK(BM_EditRoundTripThroughTheFile)->Unit(benchmark::kMillisecond);
+
+// The volume slider held at its thumb, moved back and forth between two values that round
+// apart, each move stored in the file and drawn.
+void BM_VolumeDragMoveThroughTheFile(benchmark::State& state) {
+  FileSettings file;
+  if (!file.service) return state.SkipWithError("no folder for the file");
+  qel_ui::panel::PanelSlots slots = qel_ui::bench::stand_in_cards();
+  slots.cards[0] = qel_ui::cards::make_sound_card;
+  Bench bench(file.service, 640, 560, 1, std::move(slots));
+  if (!bench.bridge) return state.SkipWithError("no lavapipe device for the panel");
+  qel_toolkit::Rect slider;
+  for (const auto& node : qel_toolkit::accessibility_tree(bench.bridge->window())) {
+    if (node.role == qel_toolkit::Role::Slider && node.label == "Master volume")
+      slider = node.element->window_geometry();
+  }
+  if (slider.width <= 16) return state.SkipWithError("no volume slider");
+  using Kind = qel_host::view::PanelPointerEvent::Kind;
+  const float track = slider.width - 16, y = slider.y + slider.height / 2;
+  const float thumb = slider.x + 8 + bench.bridge->panel().get_master_volume() / 100 * track;
+  bench.bridge->pointer({Kind::Pressed, thumb, y});
+  bool left = false;
+  for (auto _ : state) {
+    left = !left;
+    bench.bridge->pointer({Kind::Moved, thumb - (left ? 0.2f : 0.1f) * track, y});
+    if (!bench.update()) return state.SkipWithError("the move drew nothing");
+  }
+  bench.bridge->pointer({Kind::Released, thumb, y});
+  if (bench.bridge->panel().get_error() != "") return state.SkipWithError("the edit was refused");
+  benchmark::DoNotOptimize(bench.gpu->device.poll_wait());
+}
+BENCHMARK(BM_VolumeDragMoveThroughTheFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The settings panel's root: a new panel to its first drawn frame, and a switch between two
-// sections of stand-in cards with the frame drawn after it, at 640 x 560 scale 1 (wide) and
-// 440 x 560 scale 2 (narrow). A 60 Hz frame is 16.7 ms; each should fit well inside one.
+// The settings panel's root: a new panel to its first drawn frame, a switch between two
+// sections of stand-in cards with the frame drawn after it, and a switch to the Audio section
+// with its binaural rows, drawn, at 640 x 560 scale 1 (wide) and 440 x 560 scale 2 (narrow).
+// A 60 Hz frame is 16.7 ms; each should fit well inside one.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,7 @@
 
 #include "stand_in_cards.h"
 #include "qel_toolkit/window.h"
+#include "qel_ui/cards/sound_card.h"
 #include "qel_ui/panel/settings_panel.h"
 
 namespace {
@@ -21,8 +23,8 @@ struct Host {
     window.resize(static_cast<std::uint32_t>(width * scale), static_cast<std::uint32_t>(560 * scale),
                   scale);
   }
-  std::shared_ptr<SettingsPanel> open() {
-    auto panel = SettingsPanel::create(window, qel_ui::bench::stand_in_cards());
+  std::shared_ptr<SettingsPanel> open(PanelSlots slots = qel_ui::bench::stand_in_cards()) {
+    auto panel = SettingsPanel::create(window, std::move(slots));
     panel->set_wide_layout(wide);
     panel->show();
     draw();
@@ -63,5 +65,28 @@ void BM_SectionSwitchRedrawn(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SectionSwitchRedrawn)->Arg(1)->Arg(0)->ArgName("wide")->Unit(benchmark::kMillisecond);
+
+// From About (stand-in cards) to Audio, whose Sound card is made afresh with its five binaural items,
+// and the frame drawn; the way back is not timed.
+void BM_SwitchToTheAudioSectionWithItsBinauralRows(benchmark::State& state) {
+  Host host(state.range(0) == 1);
+  PanelSlots slots = qel_ui::bench::stand_in_cards();
+  slots.cards[static_cast<std::size_t>(Card::Sound)] = qel_ui::cards::make_sound_card;
+  auto panel = host.open(std::move(slots));
+  panel->set_audio_output(qel_ui::cards::kBinauralMode);
+  for (auto _ : state) {
+    state.PauseTiming();
+    panel->set_selected_section(kAboutSection);
+    host.draw();
+    state.ResumeTiming();
+    panel->set_selected_section(kAudioSection);
+    host.draw();
+  }
+}
+BENCHMARK(BM_SwitchToTheAudioSectionWithItsBinauralRows)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("wide")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

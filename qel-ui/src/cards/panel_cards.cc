@@ -1,0 +1,13 @@
+#include "qel_ui/cards/panel_cards.h"
+
+#include "qel_ui/cards/sound_card.h"
+
+namespace qel_ui::cards {
+
+panel::PanelSlots panel_cards() {
+  panel::PanelSlots slots;
+  slots.cards[static_cast<std::size_t>(panel::Card::Sound)] = make_sound_card;
+  return slots;
+}
+
+}  // namespace qel_ui::cards
