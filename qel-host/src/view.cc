@@ -205,6 +205,18 @@ void StandInScene::render(qel_gfx::CommandEncoder& encoder, const qel_gfx::Textu
   encoder.clear(target, {0, 0, 0, 1});
 }
 
+void GpuSubtitles::update(const std::optional<qel_core::runtime::Subtitle>& line,
+                          const DrawSubtitle& draw) {
+  const bool shown = line && line->line;
+  layer_.update(device_, queue_, shown ? line : std::nullopt, draw);
+}
+
+std::optional<Layer> GpuSubtitles::picture() const {
+  const auto& shown = layer_.picture();
+  if (!shown) return std::nullopt;
+  return Layer{shown->view, shown->width, shown->height};
+}
+
 DeckDown StandInDeck::down(std::int64_t finger, float x, float y, double now) {
   const bool inside = area && area->contains(x, y);
   std::erase_if(fingers, [finger](const Down& d) { return d.id == finger; });
