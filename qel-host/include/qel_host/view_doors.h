@@ -23,6 +23,7 @@
 #include "qel_host/achievements.h"
 #include "qel_host/clock.h"
 #include "qel_render/gpu.h"
+#include "qel_render/scene.h"
 #include "qel_render/subtitles.h"
 #include "qel_settings/bindings.h"
 #include "qel_settings/controls.h"
@@ -353,6 +354,18 @@ class GpuSubtitles final : public SubtitleLayer {
   qel_gfx::Device device_;
   qel_gfx::Queue queue_;
   qel_render::subtitles::SubtitleLayer<qel_core::runtime::Subtitle> layer_;
+};
+
+// The built-in test scene on the view's GPU: the demo camera at 4:3 over the whole 320 × 240
+// "game image" (rgba8unorm-srgb).
+class GpuScene final : public TestScene {
+ public:
+  explicit GpuScene(const qel_render::gpu::Gpu& gpu);
+  void render(qel_gfx::CommandEncoder& encoder, const qel_gfx::Texture& target,
+              float seconds) override;
+
+ private:
+  qel_render::scene::SceneRenderer renderer_;
 };
 
 // A black "game image".

@@ -174,6 +174,44 @@ TEST_F(ViewTest, TheSubtitleLiesCentredWithItsBottomAtLine204AndGoesWithItsLine)
   EXPECT_EQ(pixel_at(pixels, 640, 700), kBlue);
 }
 
+TEST_F(ViewTest, WithoutAPictureTheBuiltInSceneFillsTheGamePicture) {
+  Doors doors = Doors::stand_ins();
+  doors.scene = std::make_unique<GpuScene>(gpu());
+  make_view(false, std::move(doors));
+  const auto pixels = render_window();
+  ASSERT_EQ(pixels.size(), std::size_t{kWidth} * kHeight * 4);
+  // The same scene at the same time, rendered apart.
+  qel_gfx::Device device = gpu().device;
+  qel_gfx::Texture alone = device.create_texture(
+      {"alone", {320, 240, 1}, qel_gfx::TextureFormat::Rgba8UnormSrgb,
+       qel_gfx::usage::kRenderAttachment | qel_gfx::usage::kCopySrc});
+  // The demo camera at 4:3 over the whole picture.
+  qel_render::scene::SceneRenderer scene(gpu().device, gpu().queue,
+                                         qel_gfx::TextureFormat::Rgba8UnormSrgb);
+  const qel_render::scene::Camera camera = qel_render::scene::demo_camera(4.0f / 3, 0);
+  const qel_render::scene::SceneView view{camera.view, camera.projection, {0, 0, 320, 240},
+                                          alone.create_view()};
+  qel_gfx::CommandEncoder encoder = device.create_command_encoder();
+  scene.render_views(encoder, std::span(&view, 1), 0);
+  qel_gfx::Queue(gpu().queue).submit(encoder.finish());
+  const auto expected = qel_render::gpu::read_rgba8(gpu().device, gpu().queue, alone);
+  ASSERT_TRUE(expected) << expected.error();
+  // 320 × 240 fitted at (107, 0), 10/3 window pixels a console pixel: compare texel centres.
+  std::uint32_t differing = 0, sky = 0;
+  for (std::uint32_t y = 0; y < 240; y += 7)
+    for (std::uint32_t x = 0; x < 320; x += 9) {
+      const auto shown = pixel_at(pixels, 107 + static_cast<std::uint32_t>((x + 0.5) * 10 / 3),
+                                  static_cast<std::uint32_t>((y + 0.5) * 10 / 3));
+      const std::uint8_t* want = &(*expected)[(y * 320 + x) * 4];
+      for (int i = 0; i < 3; i++)
+        if (std::abs(shown[i] - want[i]) > 2) differing++;
+      if (y < 40 && want[2] > want[0] + 40) sky++;
+    }
+  EXPECT_EQ(differing, 0u);
+  EXPECT_GT(sky, 100u) << "the top shows a blue sky";
+  EXPECT_EQ(view_->picture(), std::nullopt);
+}
+
 TEST_F(ViewTest, AZeroSizedPictureKeepsThePreviousOne) {
   view_->set_game_image(gpu(), 320, 240, stripes(320, 240));
   view_->set_game_image(gpu(), 0, 240, {});
