@@ -150,17 +150,6 @@ Scissor scissor(const std::array<float, 4>& viewport, std::uint32_t target_width
   return {left, top, right - left, bottom - top};
 }
 
-Matrix multiply(const Matrix& a, const Matrix& b) {
-  Matrix out{};
-  for (int column = 0; column < 4; column++)
-    for (int row = 0; row < 4; row++) {
-      float sum = 0;
-      for (int k = 0; k < 4; k++) sum += a[k * 4 + row] * b[column * 4 + k];
-      out[column * 4 + row] = sum;
-    }
-  return out;
-}
-
 Matrix inverse(const Matrix& m) {
   // Gauss-Jordan elimination with partial pivoting, in double precision.
   double a[4][8];
@@ -291,7 +280,7 @@ void SceneRenderer::render_views(CommandEncoder& encoder, std::span<const SceneV
   if (!views.empty()) {
     staging_.assign(views.size() * stride_, 0);
     for (std::size_t i = 0; i < views.size(); i++) {
-      const Matrix view_proj = multiply(views[i].projection, views[i].view);
+      const Matrix view_proj = compositor::multiply(views[i].projection, views[i].view);
       const Matrix inverse_view = inverse(views[i].view);
       const float eye[4] = {inverse_view[12], inverse_view[13], inverse_view[14], 1};
       std::uint8_t* at = staging_.data() + i * stride_;

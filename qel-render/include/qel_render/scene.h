@@ -69,7 +69,6 @@ Mesh cube_mesh();
 // The five cubes at the time.
 std::array<Instance, 5> cube_instances(float seconds);
 
-Matrix multiply(const Matrix& a, const Matrix& b);
 // The inverse; all zeros for a singular matrix.
 Matrix inverse(const Matrix& m);
 
