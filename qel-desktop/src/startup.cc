@@ -211,6 +211,8 @@ std::expected<std::unique_ptr<Host>, std::string> Host::create(Window& window, S
   qel_host::view::Doors doors = qel_host::view::Doors::stand_ins();
   doors.clock = clock.now;
   doors.panel = qel_ui::bridge::panel_factory(gpu, settings, clock.now);
+  doors.subtitles = std::make_unique<qel_host::view::GpuSubtitles>(gpu);
+  doors.scene = std::make_unique<qel_host::view::GpuScene>(gpu);
   auto view = qel_host::view::View::create(gpu, configuration.format, configuration.width,
                                            configuration.height, scale, settings,
                                            options.show_settings, std::move(doors));

@@ -54,6 +54,7 @@ class PanelWindowTest : public HostTest {
     Options options;
     options.show_settings = true;
     if (auto made = make_host(options); !made) return made;
+    host_->view().set_scene(std::make_unique<qel_host::view::StandInScene>());
     panel().panel().set_selected_section(section);
     return ::testing::AssertionSuccess();
   }

@@ -72,6 +72,32 @@ TEST_F(ProgramTest, ZeroFramesEndsAfterTheFirstPresentedOneAndNoDiscOpensAWindow
   EXPECT_EQ(ran.err.find("qel-desktop: disc"), std::string::npos) << ran.err;
 }
 
+TEST_F(ProgramTest, WithoutADiscTheScreenshotShowsTheBuiltInScene) {
+  const fs::path shot = root_.path() / "shot.png";
+  const Ran ran = program({"--exit-after-frames", "1", "--screenshot", shot.string()});
+  ASSERT_EQ(ran.code, 0) << ran.err;
+  const auto png = read_png(shot);
+  ASSERT_TRUE(png);
+  ASSERT_EQ(png->width, 1280u);
+  const auto pixel = [&](std::uint32_t x, std::uint32_t y) {
+    const std::uint8_t* p = &png->rgba[(std::size_t{y} * 1280 + x) * 4];
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  // 320 × 240 fitted at (107, 0): black bars beside it, a blue sky at its top and the dark
+  // floor grid at its bottom.
+  EXPECT_EQ(pixel(10, 400), (std::array<int, 3>{0, 0, 0}));
+  for (const std::uint32_t x : {200u, 640u, 1100u}) {
+    const auto sky = pixel(x, 5);
+    EXPECT_GT(sky[2], sky[0] + 40) << x;
+  }
+  // Beside the orange axis under the centre.
+  for (const std::uint32_t x : {200u, 1100u}) {
+    const auto floor = pixel(x, 795);
+    EXPECT_LT(floor[0] + floor[1] + floor[2], 3 * 120) << x;
+    EXPECT_GT(floor[0] + floor[1] + floor[2], 0) << x;
+  }
+}
+
 TEST_F(ProgramTest, TheSavePointWritesItsStatePlaysOnAndTheStateGoesOnToTheSameHash) {
   write_disc(data_ / "discs" / "game.bin");
   const fs::path state = root_.path() / "s";

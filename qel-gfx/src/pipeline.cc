@@ -133,8 +133,10 @@ void refuse(RenderPassState& pass, const char* name, const std::string& why) {
 // What a draw needs before it is recorded: the pipeline with each of its bind groups and vertex
 // buffers, and, given the first vertex and the count, vertices within the buffers. The fault,
 // or none.
-std::optional<std::string> draw_fault(
-    const RenderPassState& pass, std::optional<std::pair<std::uint64_t, std::uint64_t>> range) {
+using Range = std::pair<std::uint64_t, std::uint64_t>;
+
+std::optional<std::string> draw_fault(const RenderPassState& pass,
+                                      std::optional<Range> vertices, Range instances) {
   if (!pass.pipeline) return "no pipeline is set";
   const auto& groups = pass.pipeline->layout->groups;
   for (std::size_t i = 0; i < groups.size(); i++) {
@@ -147,7 +149,8 @@ std::optional<std::string> draw_fault(
   for (std::size_t slot = 0; slot < buffers.size(); slot++) {
     if (slot >= pass.vertex_bytes.size() || !pass.vertex_bytes[slot])
       return "vertex buffer " + std::to_string(slot) + " is not set";
-    const auto [stride, reads] = buffers[slot];
+    const auto [stride, reads, per_instance] = buffers[slot];
+    const std::optional<Range> range = per_instance ? std::optional(instances) : vertices;
     if (!range || range->second == 0 || reads == 0) continue;
     if ((range->first + range->second - 1) * stride + reads > *pass.vertex_bytes[slot])
       return "the draw reads past vertex buffer " + std::to_string(slot);
@@ -499,9 +502,10 @@ RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& de
       attributes.push_back({attribute.location, slot, vertex_format(attribute.format),
                             static_cast<std::uint32_t>(attribute.offset)});
     }
-    bindings.push_back(
-        {slot, static_cast<std::uint32_t>(buffer.stride), VK_VERTEX_INPUT_RATE_VERTEX});
-    pipeline->buffers.push_back({buffer.stride, reads});
+    bindings.push_back({slot, static_cast<std::uint32_t>(buffer.stride),
+                        buffer.per_instance ? VK_VERTEX_INPUT_RATE_INSTANCE
+                                            : VK_VERTEX_INPUT_RATE_VERTEX});
+    pipeline->buffers.push_back({buffer.stride, reads, buffer.per_instance});
   }
   const VkRenderPass pass = state_->render_pass(key);
   if (pass == VK_NULL_HANDLE) return RenderPipeline(pipeline);
@@ -771,7 +775,7 @@ void RenderPass::draw(std::uint32_t vertices, std::uint32_t instances, std::uint
                       std::uint32_t first_instance) {
   if (!state_->valid || state_->ended) return;
   if (auto fault =
-          draw_fault(*state_, std::pair<std::uint64_t, std::uint64_t>{first_vertex, vertices}))
+          draw_fault(*state_, Range{first_vertex, vertices}, Range{first_instance, instances}))
     return refuse(*state_, "RenderPass::draw", *fault);
   vkCmdDraw(state_->encoder->commands, vertices, instances, first_vertex, first_instance);
 }
@@ -781,7 +785,8 @@ void RenderPass::draw_indexed(std::uint32_t indices, std::uint32_t instances,
                               std::uint32_t first_instance) {
   if (!state_->valid || state_->ended) return;
   constexpr const char* kName = "RenderPass::draw_indexed";
-  if (auto fault = draw_fault(*state_, std::nullopt)) return refuse(*state_, kName, *fault);
+  if (auto fault = draw_fault(*state_, std::nullopt, Range{first_instance, instances}))
+    return refuse(*state_, kName, *fault);
   if (!state_->index) return refuse(*state_, kName, "no index buffer is set");
   if ((std::uint64_t{first_index} + indices) * index_bytes(state_->index->second) >
       state_->index->first)

@@ -163,8 +163,13 @@ struct RenderPipelineState {
   VkPipeline pipeline = VK_NULL_HANDLE;
   std::vector<TextureFormat> targets;
   std::optional<TextureFormat> depth;
-  // Per vertex buffer slot: the stride and the bytes one vertex reads from its start.
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> buffers;
+  // Per vertex buffer slot: the stride, the bytes one vertex reads from its start, and whether
+  // it steps per instance.
+  struct Slot {
+    std::uint64_t stride = 0, reads = 0;
+    bool per_instance = false;
+  };
+  std::vector<Slot> buffers;
   ~RenderPipelineState();
 };
 

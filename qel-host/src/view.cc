@@ -205,6 +205,29 @@ void StandInScene::render(qel_gfx::CommandEncoder& encoder, const qel_gfx::Textu
   encoder.clear(target, {0, 0, 0, 1});
 }
 
+void GpuSubtitles::update(const std::optional<qel_core::runtime::Subtitle>& line,
+                          const DrawSubtitle& draw) {
+  const bool shown = line && line->line;
+  layer_.update(device_, queue_, shown ? line : std::nullopt, draw);
+}
+
+std::optional<Layer> GpuSubtitles::picture() const {
+  const auto& shown = layer_.picture();
+  if (!shown) return std::nullopt;
+  return Layer{shown->view, shown->width, shown->height};
+}
+
+GpuScene::GpuScene(const qel_render::gpu::Gpu& gpu)
+    : renderer_(gpu.device, gpu.queue, qel_gfx::TextureFormat::Rgba8UnormSrgb) {}
+
+void GpuScene::render(qel_gfx::CommandEncoder& encoder, const qel_gfx::Texture& target,
+                      float seconds) {
+  const qel_render::scene::Camera camera = qel_render::scene::demo_camera(4.0f / 3, seconds);
+  const qel_render::scene::SceneView view{camera.view, camera.projection, {0, 0, 320, 240},
+                                          target.create_view()};
+  renderer_.render_views(encoder, std::span(&view, 1), seconds);
+}
+
 DeckDown StandInDeck::down(std::int64_t finger, float x, float y, double now) {
   const bool inside = area && area->contains(x, y);
   std::erase_if(fingers, [finger](const Down& d) { return d.id == finger; });

@@ -32,7 +32,9 @@ std::uint32_t whole(float value) {
 void View::set_game_frame(const qel_render::gpu::Gpu& gpu, game::Game& game) {
   const game::TimeActivity activity = game.time_activity();
   overlay_->set_activity(activity.fast_forward, activity.rewinding);
-  subtitles_->update(live().movie_subtitles ? std::optional(game.subtitle()) : std::nullopt);
+  subtitles_->update(
+      live().movie_subtitles ? std::optional(game.subtitle()) : std::nullopt,
+      [&game](const qel_core::runtime::Subtitle& line) { return game.subtitle_picture(line); });
   // Until the enhanced renderer lands every renderer setting shows the console picture.
   game.stop_trace();
   game.actor_view = 0;

@@ -48,6 +48,8 @@ std::uint32_t stride_for(std::uint32_t alignment) {
   return (kQuadUniformBytes + alignment - 1) / alignment * alignment;
 }
 
+}  // namespace
+
 Matrix multiply(const Matrix& a, const Matrix& b) {
   Matrix out{};
   for (int column = 0; column < 4; column++)
@@ -58,8 +60,6 @@ Matrix multiply(const Matrix& a, const Matrix& b) {
     }
   return out;
 }
-
-}  // namespace
 
 double encode_srgb(double c) {
   return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055;

@@ -275,10 +275,11 @@ struct VertexAttribute {
   std::uint32_t location = 0;
 };
 
-// One vertex buffer slot, stepped once per vertex.
+// One vertex buffer slot, stepped once per vertex or once per instance.
 struct VertexBufferLayout {
   std::uint64_t stride = 0;
   std::vector<VertexAttribute> attributes;
+  bool per_instance = false;
 };
 
 enum class CullMode { None, Front, Back };
@@ -393,8 +394,8 @@ class RenderPass {
                         std::uint32_t height);
   void set_viewport(float x, float y, float width, float height, float min_depth,
                     float max_depth);
-  // Every bind group and vertex buffer the pipeline reads must be set, and the vertices drawn
-  // must lie within the buffers.
+  // Every bind group and vertex buffer the pipeline reads must be set, and the vertices (or
+  // instances, for slots stepped per instance) drawn must lie within the buffers.
   void draw(std::uint32_t vertices, std::uint32_t instances, std::uint32_t first_vertex = 0,
             std::uint32_t first_instance = 0);
   void draw_indexed(std::uint32_t indices, std::uint32_t instances, std::uint32_t first_index = 0,

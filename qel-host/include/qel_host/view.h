@@ -135,6 +135,9 @@ class View {
   // landed, so none), and whether the subtitle layer holds a line.
   bool movie_shown() const { return false; }
   bool subtitle_shown() const { return subtitles_->picture().has_value(); }
+  // What shows without a game picture; the suites that look at the panel alone put a black
+  // one behind it.
+  void set_scene(std::unique_ptr<TestScene> scene) { scene_ = std::move(scene); }
 
   // Read by the main loop and the suites.
   const std::optional<Picture>& picture() const { return picture_; }

@@ -22,6 +22,9 @@
 #include "qel_gfx/gfx.h"
 #include "qel_host/achievements.h"
 #include "qel_host/clock.h"
+#include "qel_render/gpu.h"
+#include "qel_render/scene.h"
+#include "qel_render/subtitles.h"
 #include "qel_settings/bindings.h"
 #include "qel_settings/controls.h"
 #include "qel_settings/look.h"
@@ -144,12 +147,18 @@ class GameView {
   virtual void forget_drawn() = 0;
 };
 
+// Draws a line in its language: nothing, or its RGBA picture in console pixels.
+using DrawSubtitle = std::function<std::optional<qel_core::subtitles::Picture>(
+    const qel_core::runtime::Subtitle&)>;
+
 // Movie subtitles over the picture.
 class SubtitleLayer {
  public:
   virtual ~SubtitleLayer() = default;
-  // The current line and its language; none while subtitles are off.
-  virtual void update(const std::optional<qel_core::runtime::Subtitle>& line) = 0;
+  // The current line and its language, none while subtitles are off; `draw` is asked only
+  // for a line that changed.
+  virtual void update(const std::optional<qel_core::runtime::Subtitle>& line,
+                      const DrawSubtitle& draw) = 0;
   virtual std::optional<Layer> picture() const = 0;
 };
 
@@ -324,9 +333,39 @@ struct StandInGameView final : GameView {
 
 // Keeps its line for "renderer.subtitle"; draws nothing.
 struct StandInSubtitles final : SubtitleLayer {
-  void update(const std::optional<qel_core::runtime::Subtitle>& value) override { line = value; }
+  void update(const std::optional<qel_core::runtime::Subtitle>& value,
+              const DrawSubtitle&) override {
+    line = value;
+  }
   std::optional<Layer> picture() const override { return std::nullopt; }
   std::optional<qel_core::runtime::Subtitle> line;
+};
+
+// The subtitle layer on the view's GPU: a "subtitle" texture per line and language.
+class GpuSubtitles final : public SubtitleLayer {
+ public:
+  explicit GpuSubtitles(const qel_render::gpu::Gpu& gpu) : device_(gpu.device), queue_(gpu.queue) {}
+  // A subtitle without a line is no line.
+  void update(const std::optional<qel_core::runtime::Subtitle>& line,
+              const DrawSubtitle& draw) override;
+  std::optional<Layer> picture() const override;
+
+ private:
+  qel_gfx::Device device_;
+  qel_gfx::Queue queue_;
+  qel_render::subtitles::SubtitleLayer<qel_core::runtime::Subtitle> layer_;
+};
+
+// The built-in test scene on the view's GPU: the demo camera at 4:3 over the whole 320 × 240
+// "game image" (rgba8unorm-srgb).
+class GpuScene final : public TestScene {
+ public:
+  explicit GpuScene(const qel_render::gpu::Gpu& gpu);
+  void render(qel_gfx::CommandEncoder& encoder, const qel_gfx::Texture& target,
+              float seconds) override;
+
+ private:
+  qel_render::scene::SceneRenderer renderer_;
 };
 
 // A black "game image".

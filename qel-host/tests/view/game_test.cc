@@ -92,5 +92,66 @@ TEST_F(ViewGameTest, TheStatusLinesFollowTheGame) {
   EXPECT_EQ(panel().props.time_status, game_->time_status().first);
 }
 
+
+// The runtime's subtitle readers over a line that shows while the suite says so.
+bool line_showing = false;
+int pictures_drawn = 0;
+
+qel_core::runtime::GameReaders subtitle_readers() {
+  qel_core::runtime::GameReaders readers;
+  readers.subtitle_line = [](qel_core::memory::GameMemory&, std::uint32_t, std::uint32_t,
+                             std::uint8_t) -> std::optional<qel_core::subtitles::Line> {
+    if (!line_showing) return std::nullopt;
+    return qel_core::subtitles::Line{1, 4, 2, 65, 86};
+  };
+  readers.subtitle_picture = [](qel_core::memory::GameMemory&, const qel_core::subtitles::Line&,
+                                std::uint8_t) -> std::optional<qel_core::subtitles::Picture> {
+    pictures_drawn++;
+    qel_core::subtitles::Picture picture{std::vector<std::uint8_t>(200 * 24 * 4, 255), 200, 24};
+    return picture;
+  };
+  return readers;
+}
+
+TEST_F(ViewTest, AGamesSubtitleLineShowsOverItsPictureUntilTheLineEnds) {
+  Doors doors = Doors::stand_ins();
+  doors.clock = [this] { return time_; };
+  doors.subtitles = std::make_unique<GpuSubtitles>(gpu());
+  make_view(false, std::move(doors));
+  game::Instant now{0};
+  game::Game game(game::make_session([] { return qel_core::rewind::Time{}; }, false,
+                                     subtitle_readers()),
+                  [&now] { return now += 20ms; });
+  change({SettingChange::MovieSubtitles{true}});
+  line_showing = true;
+  pictures_drawn = 0;
+  std::vector<std::uint8_t> blue;
+  for (int i = 0; i < 320 * 224; i++) blue.insert(blue.end(), {0, 0, 255, 255});
+  const auto frame = [&] {
+    view_->set_game_frame(gpu(), game);
+    view_->set_game_image(gpu(), 320, 224, blue);
+    return render_window();
+  };
+  auto pixels = frame();
+  ASSERT_EQ(pixels.size(), std::size_t{kWidth} * kHeight * 4);
+  const auto at = [&](std::uint32_t x, std::uint32_t y) {
+    const std::uint8_t* p = &pixels[(std::size_t{y} * kWidth + x) * 4];
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  // 200 × 24 at (283.29, 642.86), 714.29 × 85.71 window pixels.
+  EXPECT_EQ(at(283, 643), (std::array<int, 3>{255, 255, 255}));
+  EXPECT_EQ(at(997, 728), (std::array<int, 3>{255, 255, 255}));
+  EXPECT_EQ(at(282, 700), (std::array<int, 3>{0, 0, 255}));
+  EXPECT_EQ(at(640, 729), (std::array<int, 3>{0, 0, 255}));
+  frame();
+  EXPECT_EQ(pictures_drawn, 1) << "the same line is not drawn again";
+
+  line_showing = false;
+  pixels = frame();
+  ASSERT_FALSE(pixels.empty());
+  EXPECT_EQ(at(640, 700), (std::array<int, 3>{0, 0, 255}));
+  EXPECT_FALSE(view_->subtitle_shown());
+}
+
 }  // namespace
 }  // namespace qel_host::view

@@ -61,8 +61,7 @@ class ViewTest : public ::testing::Test {
     server_.reset();
   }
 
-  void make_view(bool panel_at_start) {
-    Doors doors = Doors::stand_ins();
+  void make_view(bool panel_at_start, Doors doors = Doors::stand_ins()) {
     doors.clock = [this] { return time_; };
     auto view = View::create(gpu(), presenter_->configuration().format, kWidth, kHeight, 1.0f,
                              settings_, panel_at_start, std::move(doors));

@@ -131,6 +131,87 @@ TEST_F(ViewTest, WithoutAPictureTheTestSceneShowsAndNothingMapsToTheGame) {
   EXPECT_TRUE(view_->wants_present());
 }
 
+std::vector<std::uint8_t> filled(std::uint32_t width, std::uint32_t height,
+                                 std::array<std::uint8_t, 4> colour) {
+  std::vector<std::uint8_t> pixels;
+  for (std::uint32_t i = 0; i < width * height; i++) pixels.insert(pixels.end(), colour.begin(), colour.end());
+  return pixels;
+}
+
+TEST_F(ViewTest, TheSubtitleLiesCentredWithItsBottomAtLine204AndGoesWithItsLine) {
+  Doors doors = Doors::stand_ins();
+  auto layer = std::make_unique<GpuSubtitles>(gpu());
+  GpuSubtitles& subtitles = *layer;
+  doors.subtitles = std::move(layer);
+  make_view(false, std::move(doors));
+  const DrawSubtitle draw = [](const qel_core::runtime::Subtitle&) {
+    return std::optional(qel_core::subtitles::Picture{filled(200, 24, {255, 255, 255, 255}), 200, 24});
+  };
+  // A line-less subtitle is none.
+  subtitles.update(qel_core::runtime::Subtitle{}, draw);
+  EXPECT_FALSE(subtitles.picture());
+  subtitles.update(qel_core::runtime::Subtitle{qel_core::subtitles::Line{1, 4, 2, 65, 86}, 0}, draw);
+  ASSERT_TRUE(subtitles.picture());
+  view_->set_game_image(gpu(), 320, 224, filled(320, 224, kBlue));
+  auto pixels = render_window();
+  ASSERT_EQ(pixels.size(), std::size_t{kWidth} * kHeight * 4);
+  expect_picture(view_->picture(), {69, 0, 1142.857f, 800, 320, 224, 0});
+  // Left 283.29, top 642.86, 714.29 × 85.71: the pixels whose centres lie inside.
+  constexpr std::array<std::uint8_t, 4> kWhite{255, 255, 255, 255};
+  struct Probe {
+    std::uint32_t x, y;
+    std::array<std::uint8_t, 4> colour;
+  };
+  const Probe probes[] = {{283, 643, kWhite}, {997, 728, kWhite}, {640, 700, kWhite},
+                          {282, 700, kBlue},  {998, 700, kBlue},  {640, 642, kBlue},
+                          {640, 729, kBlue}};
+  for (const Probe& p : probes)
+    EXPECT_EQ(pixel_at(pixels, p.x, p.y), p.colour) << p.x << ", " << p.y;
+
+  subtitles.update(std::nullopt, draw);
+  pixels = render_window();
+  ASSERT_FALSE(pixels.empty());
+  EXPECT_EQ(pixel_at(pixels, 640, 700), kBlue);
+}
+
+TEST_F(ViewTest, WithoutAPictureTheBuiltInSceneFillsTheGamePicture) {
+  Doors doors = Doors::stand_ins();
+  doors.scene = std::make_unique<GpuScene>(gpu());
+  make_view(false, std::move(doors));
+  const auto pixels = render_window();
+  ASSERT_EQ(pixels.size(), std::size_t{kWidth} * kHeight * 4);
+  // The same scene at the same time, rendered apart.
+  qel_gfx::Device device = gpu().device;
+  qel_gfx::Texture alone = device.create_texture(
+      {"alone", {320, 240, 1}, qel_gfx::TextureFormat::Rgba8UnormSrgb,
+       qel_gfx::usage::kRenderAttachment | qel_gfx::usage::kCopySrc});
+  // The demo camera at 4:3 over the whole picture.
+  qel_render::scene::SceneRenderer scene(gpu().device, gpu().queue,
+                                         qel_gfx::TextureFormat::Rgba8UnormSrgb);
+  const qel_render::scene::Camera camera = qel_render::scene::demo_camera(4.0f / 3, 0);
+  const qel_render::scene::SceneView view{camera.view, camera.projection, {0, 0, 320, 240},
+                                          alone.create_view()};
+  qel_gfx::CommandEncoder encoder = device.create_command_encoder();
+  scene.render_views(encoder, std::span(&view, 1), 0);
+  qel_gfx::Queue(gpu().queue).submit(encoder.finish());
+  const auto expected = qel_render::gpu::read_rgba8(gpu().device, gpu().queue, alone);
+  ASSERT_TRUE(expected) << expected.error();
+  // 320 × 240 fitted at (107, 0), 10/3 window pixels a console pixel: compare texel centres.
+  std::uint32_t differing = 0, sky = 0;
+  for (std::uint32_t y = 0; y < 240; y += 7)
+    for (std::uint32_t x = 0; x < 320; x += 9) {
+      const auto shown = pixel_at(pixels, 107 + static_cast<std::uint32_t>((x + 0.5) * 10 / 3),
+                                  static_cast<std::uint32_t>((y + 0.5) * 10 / 3));
+      const std::uint8_t* want = &(*expected)[(y * 320 + x) * 4];
+      for (int i = 0; i < 3; i++)
+        if (std::abs(shown[i] - want[i]) > 2) differing++;
+      if (y < 40 && want[2] > want[0] + 40) sky++;
+    }
+  EXPECT_EQ(differing, 0u);
+  EXPECT_GT(sky, 100u) << "the top shows a blue sky";
+  EXPECT_EQ(view_->picture(), std::nullopt);
+}
+
 TEST_F(ViewTest, AZeroSizedPictureKeepsThePreviousOne) {
   view_->set_game_image(gpu(), 320, 240, stripes(320, 240));
   view_->set_game_image(gpu(), 0, 240, {});

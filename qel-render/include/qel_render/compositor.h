@@ -18,6 +18,9 @@ namespace qel_render::compositor {
 // Column-major 4 × 4.
 using Matrix = std::array<float, 16>;
 
+// a × b.
+Matrix multiply(const Matrix& a, const Matrix& b);
+
 enum class Filter : std::uint32_t { Nearest = 0, Linear = 1 };
 
 struct Quad {
