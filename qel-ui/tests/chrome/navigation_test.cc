@@ -46,18 +46,17 @@ TEST(ColumnReveal, ScrollsByQuarterPitchesAndSnapsToTheEnds) {
       {300, 0, -162, 0},       // back up: less than half a pitch would stay, so the very top
       {300, 5, 0, -11.5},      // a quarter pitch clears the bottom fade
       {300, 3, -11.5, -11.5},  // visible: unchanged
-      {82, 1, 0, -27},         // 1.5 rows show; row 1 needs the end (VH 542 - 82 = 460? no: q)
+      {300, 4, -162, -149.5},  // up to a quarter pitch above it, clear of the top fade
+      // At 82 the pitch is 54: entry 1's bottom and fade (136) lie 54 past the view, so one
+      // pitch and a quarter.
+      {82, 1, 0, -54 * 1.25},
       {0, 9, -40, 0},
       {-5, 9, -40, 0},
   };
   for (const auto& c : cases) {
-    if (c.height == 82) continue;  // checked below against the rule written out
     EXPECT_NEAR(reveal(kSectionCount, c.height, c.selected, c.from), c.to, 1e-9)
         << c.height << " " << c.selected << " from " << c.from;
   }
-  // At 82 high the pitch is 54: entry 1's bottom with the fade is 2 + 54 + 52 + 28 = 136,
-  // 54 past the view; ceil(54 / 54 - 0.25) = 1 pitch and a quarter.
-  EXPECT_NEAR(reveal(kSectionCount, 82, 1, 0), -54 * 1.25, 1e-9);
 }
 
 TEST(StripSettle, BringsTheSelectedCellNearTheMiddle) {
@@ -314,6 +313,28 @@ TEST_F(NavigationSlotsTest, TheNavSitsInItsSlotAndFollowsTheHostsSelection) {
   float strip_x = find_in(*nav, "strip-flick")->flickable().offset_x.get();
   EXPECT_NEAR(-strip_x, *chrome::settle(kSectionCount, box.width, 5), 0.001);
   EXPECT_GT(strip_x, 0);
+}
+
+TEST_F(NavigationSlotsTest, TheHostsSelectionScrollsAShortColumn) {
+  panel::PanelSlots slots = panel::probe_cards();
+  add_navigation(slots);
+  open_at(640, 300, 1, std::move(slots));
+  Element* nav = nav_root();
+  ASSERT_TRUE(nav);
+  const double h = nav->geometry().height;
+  ASSERT_TRUE(column_pitch(kSectionCount, h).overflows) << h;
+  Element* flick = find_in(*nav, "column-flick");
+  for (int section : {5, 9, 0}) {
+    panel->set_selected_section(section);
+    double from = -flick->flickable().offset_y.get();
+    update();
+    EXPECT_NEAR(-flick->flickable().offset_y.get(), reveal(kSectionCount, h, section, from), 1e-4)
+        << section;
+  }
+  EXPECT_EQ(flick->flickable().offset_y.get(), 0);
+  panel->set_selected_section(9);
+  update();
+  EXPECT_GT(flick->flickable().offset_y.get(), 0);
 }
 
 TEST_F(NavigationSlotsTest, SwitchingToNarrowWithDebugSelectedSettlesOnDebug) {
