@@ -238,6 +238,17 @@ struct Keeper {
   Reaction reaction;
 };
 
+// Scrolls now, and again after each change of the selection or of the length along the list.
+void keep_in_view(Element& root, const Property<int>& selected, const Property<double>& length,
+                  std::function<void()> scroll) {
+  scroll();
+  auto keeper = std::make_shared<Keeper>();
+  keeper->reaction = Reaction::watch<std::pair<int, double>>(
+      [selected, length] { return std::pair{selected.get(), length.get()}; },
+      [scroll](const std::pair<int, double>&) { scroll(); });
+  root.keep_alive = keeper;
+}
+
 ElementPtr make_column(const Nav& nav) {
   auto root = make_group();
   root->id = "column";
@@ -281,12 +292,7 @@ ElementPtr make_column(const Nav& nav) {
   auto run_reveal = [sections, selected, height, offset]() mutable {
     offset.set(float(-reveal(row_count(sections), height.peek(), selected.peek(), -offset.peek())));
   };
-  run_reveal();
-  auto keeper = std::make_shared<Keeper>();
-  keeper->reaction = Reaction::watch<std::pair<int, double>>(
-      [selected, height] { return std::pair{selected.get(), height.get()}; },
-      [run_reveal](const std::pair<int, double>&) mutable { run_reveal(); });
-  root->keep_alive = keeper;
+  keep_in_view(*root, selected, height, run_reveal);
   root->add(flick);
   root->add(top);
   root->add(bottom);
@@ -345,12 +351,7 @@ ElementPtr make_strip(const Nav& nav) {
   auto run_settle = [sections, selected, width, offset]() mutable {
     if (auto to = settle(row_count(sections), width.peek(), selected.peek())) offset.set(-*to);
   };
-  run_settle();
-  auto keeper = std::make_shared<Keeper>();
-  keeper->reaction = Reaction::watch<std::pair<int, double>>(
-      [selected, width] { return std::pair{selected.get(), width.get()}; },
-      [run_settle](const std::pair<int, double>&) mutable { run_settle(); });
-  root->keep_alive = keeper;
+  keep_in_view(*root, selected, width, run_settle);
   root->add(catcher);
   root->add(left);
   root->add(right);

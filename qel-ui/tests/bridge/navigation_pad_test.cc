@@ -20,13 +20,6 @@ class NavigationPadTest : public PadHarness {
     }
     return label;
   }
-  static Element* find_in(Element& e, const std::string& id) {
-    if (e.id == id) return &e;
-    for (const auto& child : e.children()) {
-      if (auto* found = find_in(*child, id)) return found;
-    }
-    return nullptr;
-  }
 };
 
 TEST_F(NavigationPadTest, TheShouldersWrapAndMoveTheHighlightInBothForms) {
@@ -54,9 +47,9 @@ TEST_F(NavigationPadTest, TheShouldersWrapAndMoveTheHighlightInBothForms) {
       EXPECT_EQ(highlighted(), panel::section_list()[std::size_t(s.to)].title)
           << narrow << " " << s.button;
       if (narrow) {
-        Element* strip = find_in(*panel->elements().narrow_navigation_slot, "strip");
+        Element* strip = panel::find_by_id(*panel->elements().narrow_navigation_slot, "strip");
         ASSERT_TRUE(strip);
-        float offset = find_in(*strip, "strip-flick")->flickable().offset_x.get();
+        float offset = panel::find_by_id(*strip, "strip-flick")->flickable().offset_x.get();
         EXPECT_NEAR(-offset,
                     *chrome::settle(panel::kSectionCount, strip->geometry().width, s.to), 0.001)
             << s.button;

@@ -124,14 +124,7 @@ class NavTest : public widgets::PanelTest {
     show(nav.root, {4, 4, width, height}, width + 8, height + 8, scale);
     update();  // the scroll follows the first layout's size
   }
-  Element* find(const std::string& id) { return find_in(*nav.root, id); }
-  static Element* find_in(Element& e, const std::string& id) {
-    if (e.id == id) return &e;
-    for (const auto& child : e.children()) {
-      if (auto* found = find_in(*child, id)) return found;
-    }
-    return nullptr;
-  }
+  Element* find(const std::string& id) { return panel::find_by_id(*nav.root, id); }
   float offset_y() { return find("column-flick")->flickable().offset_y.get(); }
   float offset_x() { return find("strip-flick")->flickable().offset_x.get(); }
   float opacity(const std::string& id) { return find(id)->opacity.get(); }
@@ -269,14 +262,7 @@ class NavigationSlotsTest : public panel::PanelHarness {
   Element* nav_root() {
     const auto& e = panel->elements();
     auto& place = panel->get_wide_layout() ? e.wide_navigation_slot : e.narrow_navigation_slot;
-    return find_in(*place, "nav");
-  }
-  static Element* find_in(Element& e, const std::string& id) {
-    if (e.id == id) return &e;
-    for (const auto& child : e.children()) {
-      if (auto* found = find_in(*child, id)) return found;
-    }
-    return nullptr;
+    return panel::find_by_id(*place, "nav");
   }
 };
 
@@ -284,7 +270,7 @@ TEST_F(NavigationSlotsTest, TheNavSitsInItsSlotAndFollowsTheHostsSelection) {
   open_with_navigation(Arrangement::Wide);
   Element* nav = nav_root();
   ASSERT_TRUE(nav);
-  Rect slot = find_in(*panel->elements().wide_navigation_slot, "wide-navigation")->window_geometry();
+  Rect slot = panel::find_by_id(*panel->elements().wide_navigation_slot, "wide-navigation")->window_geometry();
   Rect box = nav->window_geometry();
   EXPECT_FLOAT_EQ(box.x - slot.x, 10);
   EXPECT_FLOAT_EQ(box.y - slot.y, 12);
@@ -301,7 +287,7 @@ TEST_F(NavigationSlotsTest, TheNavSitsInItsSlotAndFollowsTheHostsSelection) {
   open_with_navigation(Arrangement::Narrow);
   nav = nav_root();
   ASSERT_TRUE(nav);
-  slot = find_in(*panel->elements().narrow_navigation_slot, "narrow-navigation")->window_geometry();
+  slot = panel::find_by_id(*panel->elements().narrow_navigation_slot, "narrow-navigation")->window_geometry();
   box = nav->window_geometry();
   EXPECT_FLOAT_EQ(slot.height, 72);
   EXPECT_FLOAT_EQ(box.x - slot.x, 8);
@@ -310,7 +296,7 @@ TEST_F(NavigationSlotsTest, TheNavSitsInItsSlotAndFollowsTheHostsSelection) {
   EXPECT_FLOAT_EQ(box.height, 58);
   panel->set_selected_section(5);
   update();
-  float strip_x = find_in(*nav, "strip-flick")->flickable().offset_x.get();
+  float strip_x = panel::find_by_id(*nav, "strip-flick")->flickable().offset_x.get();
   EXPECT_NEAR(-strip_x, *chrome::settle(kSectionCount, box.width, 5), 0.001);
   EXPECT_GT(strip_x, 0);
 }
@@ -323,7 +309,7 @@ TEST_F(NavigationSlotsTest, TheHostsSelectionScrollsAShortColumn) {
   ASSERT_TRUE(nav);
   const double h = nav->geometry().height;
   ASSERT_TRUE(column_pitch(kSectionCount, h).overflows) << h;
-  Element* flick = find_in(*nav, "column-flick");
+  Element* flick = panel::find_by_id(*nav, "column-flick");
   for (int section : {5, 9, 0}) {
     panel->set_selected_section(section);
     double from = -flick->flickable().offset_y.get();
@@ -344,7 +330,7 @@ TEST_F(NavigationSlotsTest, SwitchingToNarrowWithDebugSelectedSettlesOnDebug) {
   Element* nav = nav_root();
   ASSERT_TRUE(nav);
   float w = nav->geometry().width;
-  float strip_x = find_in(*nav, "strip-flick")->flickable().offset_x.get();
+  float strip_x = panel::find_by_id(*nav, "strip-flick")->flickable().offset_x.get();
   float pitch = strip_pitch(w);
   // Debug's centre lies within a pitch of the strip's middle.
   EXPECT_NEAR(pitch * 8.5f - strip_x, w / 2, pitch);
