@@ -185,6 +185,73 @@ TEST_F(NavTest, TheStripSettlesAtCreationOnSelectionAndHasFadesAtHiddenEnds) {
   EXPECT_FLOAT_EQ(offset_x(), 30);
 }
 
+// The entries' looks by state, in both forms: background, bar, icon and label.
+TEST_F(NavTest, EntriesShowSelectionHoverAndPress) {
+  for (bool narrow : {false, true}) {
+    show_nav(narrow, narrow ? 384 : 144, narrow ? 58 : 402, 1);
+    std::vector<Element*> items;
+    std::function<void(Element&)> collect = [&](Element& e) {
+      if (e.id == "item") items.push_back(&e);
+      for (const auto& child : e.children()) collect(*child);
+    };
+    collect(*nav.root);
+    ASSERT_EQ(items.size(), std::size_t(kSectionCount));
+    auto centre = [](Element* e) {
+      Rect r = e->window_geometry();
+      return Point{r.x + r.width / 2, r.y + r.height / 2};
+    };
+    Point on_two = centre(items[2]);
+    move(on_two.x, on_two.y);
+    settle();
+    const struct {
+      int index;
+      std::uint32_t background, icon, ink;
+      float bar;
+      int weight;
+    } cases[] = {
+        {0, 0x00FFFFFF, 0xA8FFFFFF, 0xA8FFFFFF, 0, 400},
+        {1, 0x17FFFFFF, 0xFF60CDFF, 0xEBFFFFFF, narrow ? 18.0f : 16.0f, 600},
+        {2, 0x0FFFFFFF, 0xEBFFFFFF, 0xEBFFFFFF, 0, 400},
+        {6, 0x00FFFFFF, 0xA8FFFFFF, 0xA8FFFFFF, 0, 400},  // Gameplay: filled
+    };
+    for (const auto& c : cases) {
+      Element* item = items[std::size_t(c.index)];
+      EXPECT_EQ(item->rectangle().background.get(), Brush{Color::argb(c.background)})
+          << narrow << " " << c.index;
+      Element* bar = panel::find_by_id(*item, "bar");
+      EXPECT_FLOAT_EQ(narrow ? bar->geometry().width : bar->geometry().height, c.bar) << c.index;
+      Element* icon = panel::find_by_id(*item, "icon");
+      const bool gameplay = c.index == panel::kGameplaySection;
+      EXPECT_EQ(icon->path().fill.get(), gameplay ? Brush{Color::argb(c.icon)} : Brush{Color{}});
+      EXPECT_EQ(icon->path().stroke.get(), gameplay ? Brush{Color{}} : Brush{Color::argb(c.icon)});
+      Element* label = panel::find_by_id(*item, "label");
+      EXPECT_EQ(label->text().color.get(), Color::argb(c.ink)) << c.index;
+      EXPECT_EQ(label->text().font_weight.get(), c.weight) << c.index;
+    }
+    // The strip's bar is centred with its bottom 2 above the entry's; the column's at the left.
+    Rect bar = panel::find_by_id(*items[1], "bar")->geometry();
+    Rect item = items[1]->geometry();
+    if (narrow) {
+      EXPECT_FLOAT_EQ(bar.x, (item.width - 18) / 2);
+      EXPECT_FLOAT_EQ(bar.y + bar.height, 54 - 2);
+    } else {
+      EXPECT_FLOAT_EQ(bar.x, 0);
+      EXPECT_FLOAT_EQ(bar.y, (item.height - 16) / 2);
+    }
+    EXPECT_EQ(panel::find_by_id(*items[7], "label")->text().text.get(),
+              narrow ? panel::section_list()[7].short_label : "Achievements");
+    // A press outranks selection and hover.
+    Point on_one = centre(items[1]);
+    press(on_one.x, on_one.y);
+    settle();
+    EXPECT_EQ(items[1]->rectangle().background.get(), Brush{Color::argb(0x1AFFFFFF)});
+    release(on_one.x, on_one.y);
+    settle();
+    EXPECT_EQ(items[1]->rectangle().background.get(), Brush{Color::argb(0x1FFFFFFF)})
+        << "selected and hovered";
+  }
+}
+
 TEST_F(NavTest, AWideStripHasNothingToScroll) {
   show_nav(true, 1000, 58, 9);
   settle();
