@@ -79,5 +79,16 @@ TEST_F(AudioSectionWindow, NarrowWithTheBinauralRows) {
   expect_section(Arrangement::Narrow, true, "audio_binaural_narrow");
 }
 
+// The section navigation on Saves: highlighted in the column, scrolled to in the strip.
+TEST_F(PanelWindowTest, TheNavigationOnSavesWide) {
+  ASSERT_TRUE(open_panel(Arrangement::Wide, 5));
+  expect_goldens("navigation_saves_wide");
+}
+
+TEST_F(PanelWindowTest, TheNavigationOnSavesNarrow) {
+  ASSERT_TRUE(open_panel(Arrangement::Narrow, 5));
+  expect_goldens("navigation_saves_narrow");
+}
+
 }  // namespace
 }  // namespace qel_desktop::testing

@@ -264,10 +264,11 @@ std::expected<void, Error> Window::draw(bool everything) {
   collect_damage(*root_, input_->popups, surface_->popups, surface_->popup_bounds, frame,
                  damage.region);
   const cairo_rectangle_int_t whole{0, 0, width, height};
+  // Old places may lie beyond a window that shrank: nothing is copied from outside it.
+  cairo_region_intersect_rectangle(damage.region, &whole);
   if (everything) {
     cairo_region_union_rectangle(damage.region, &whole);
   } else {
-    cairo_region_intersect_rectangle(damage.region, &whole);
     if (cairo_region_num_rectangles(damage.region) > kDamagePieces) {
       cairo_rectangle_int_t extents;
       cairo_region_get_extents(damage.region, &extents);

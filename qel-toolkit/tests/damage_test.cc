@@ -179,3 +179,28 @@ TEST(Damage, AChangeAfterItsWindowIsGoneAsksNothingOfIt) {
 
 }  // namespace
 }  // namespace qel_toolkit
+
+namespace qel_toolkit {
+namespace {
+
+// The old places of a tree that a shrinking window drops lie partly outside the new picture.
+TEST(Damage, AWindowThatShrinksDrawsOnlyInsideItself) {
+  Window window;
+  std::int64_t now = Clock::current().peek() + 1000;
+  window.resize(150, 300, 1);
+  auto tall = make_rectangle();
+  tall->rectangle().background.set(Color::argb(0xFFFF0000));
+  window.root().add(tall);
+  ASSERT_TRUE(window.update(now += 16).has_value());
+  window.root().clear();
+  window.resize(390, 60, 1);
+  auto wide = make_rectangle();
+  wide->rectangle().background.set(Color::argb(0xFF0000FF));
+  window.root().add(wide);
+  ASSERT_TRUE(window.update(now += 16).has_value());
+  ASSERT_EQ(window.frame().rgba.size(), std::size_t{390} * 60 * 4);
+  EXPECT_EQ(window.frame().pixel(389, 59)[2], 255);
+}
+
+}  // namespace
+}  // namespace qel_toolkit

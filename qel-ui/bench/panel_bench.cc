@@ -5,11 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 
 #include "stand_in_cards.h"
 #include "qel_toolkit/window.h"
 #include "qel_ui/cards/sound_card.h"
+#include "qel_ui/chrome/navigation.h"
 #include "qel_ui/panel/settings_panel.h"
 
 namespace {
@@ -88,5 +90,36 @@ BENCHMARK(BM_SwitchToTheAudioSectionWithItsBinauralRows)
     ->Arg(0)
     ->ArgName("wide")
     ->Unit(benchmark::kMillisecond);
+
+// The section navigation focused: ten Down presses from Audio, each redrawn (the highlight,
+// the column's reveal or the strip's settle, the section's cards); the animations run on.
+void BM_NavigationDownPressesRedrawn(benchmark::State& state) {
+  Host host(state.range(0) == 1);
+  PanelSlots slots = qel_ui::bench::stand_in_cards();
+  qel_ui::chrome::add_navigation(slots);
+  auto panel = host.open(std::move(slots));
+  host.draw();
+  Element* nav = nullptr;
+  std::function<void(Element&)> find = [&](Element& e) {
+    if (e.id == "nav") nav = &e;
+    for (const auto& child : e.children()) find(*child);
+  };
+  find(host.window.root());
+  if (!nav || !host.window.set_focus(*nav)) {
+    state.SkipWithError("no navigation to focus");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    panel->set_selected_section(kAudioSection);
+    host.draw();
+    state.ResumeTiming();
+    for (int i = 0; i < 10; ++i) {
+      host.window.dispatch(KeyEvent::named(Key::Down));
+      host.draw();
+    }
+  }
+}
+BENCHMARK(BM_NavigationDownPressesRedrawn)->Arg(1)->Arg(0)->ArgName("wide")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "qel_ui/bridge/host_requests.h"
 #include "qel_ui/bridge/settings_push.h"
 #include "qel_ui/cards/panel_cards.h"
+#include "qel_ui/chrome/navigation.h"
 
 namespace qel_ui::bridge {
 
@@ -451,8 +452,9 @@ PanelFactory panel_factory(const qel_render::gpu::Gpu& gpu,
       [gpu, settings = std::move(settings), clock = std::move(clock)](
           std::uint32_t width, std::uint32_t height,
           float scale) -> std::expected<std::unique_ptr<qel_host::view::SettingsUi>, std::string> {
-        auto made =
-            PanelBridge::create(gpu, settings, width, height, scale, clock, cards::panel_cards());
+        panel::PanelSlots slots = cards::panel_cards();
+        chrome::add_navigation(slots);
+        auto made = PanelBridge::create(gpu, settings, width, height, scale, clock, std::move(slots));
         if (!made) return std::unexpected(made.error());
         return std::unique_ptr<qel_host::view::SettingsUi>(std::move(*made));
       };

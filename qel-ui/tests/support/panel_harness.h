@@ -99,6 +99,15 @@ inline SlotFactory probe_part(const std::string& name, std::optional<float> widt
   };
 }
 
+// The first element of the id in the tree under `e`, depth first, or null.
+inline qel_toolkit::Element* find_by_id(qel_toolkit::Element& e, const std::string& id) {
+  if (e.id == id) return &e;
+  for (const auto& child : e.children()) {
+    if (auto* found = find_by_id(*child, id)) return found;
+  }
+  return nullptr;
+}
+
 class PanelHarness : public widgets::PanelTest {
  protected:
   PanelHarness() {
