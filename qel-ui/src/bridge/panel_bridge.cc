@@ -454,7 +454,8 @@ PanelFactory panel_factory(const qel_render::gpu::Gpu& gpu,
           float scale) -> std::expected<std::unique_ptr<qel_host::view::SettingsUi>, std::string> {
         panel::PanelSlots slots = cards::panel_cards();
         chrome::add_navigation(slots);
-        auto made = PanelBridge::create(gpu, settings, width, height, scale, clock, std::move(slots));
+        auto made =
+            PanelBridge::create(gpu, settings, width, height, scale, clock, std::move(slots));
         if (!made) return std::unexpected(made.error());
         return std::unique_ptr<qel_host::view::SettingsUi>(std::move(*made));
       };
