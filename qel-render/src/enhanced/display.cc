@@ -95,7 +95,8 @@ const FrameLog* TraceRenderer::frame_log(const VramRect& rect) const {
   return nullptr;
 }
 
-void TraceRenderer::sync_movie_vram() {
+void TraceRenderer::sync_movie_vram(qel_gfx::CommandEncoder& encoder) {
+  compact_flat_picture(encoder);
   band_cache.fill(nullptr);
   const std::uint64_t bands = std::exchange(written_bands, 0);
   for (const auto& [start, run] : band_runs(bands)) {
