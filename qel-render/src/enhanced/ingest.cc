@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <variant>
 
+#include "qel_render/enhanced/alternatives.h"
 #include "qel_render/enhanced/queries.h"
 #include "qel_render/enhanced/renderer.h"
 
@@ -64,6 +65,17 @@ void TraceRenderer::ingest(qel_gfx::CommandEncoder& encoder, std::vector<TraceOp
   if (whole_upload(ops[0]) && uploaded(ops[0])) primed = true;
   if (!primed) return;
   frame++;
+
+  if (options.full_size_sprites && std::any_of(ops.begin(), ops.end(), [](const TraceOp& op) {
+        const auto* p = std::get_if<Primitive>(&op);
+        return p && p->full_size;
+      }))
+    substitute_alternatives(
+        ops, [](const Primitive& p) { return p.full_size.get(); },
+        [](Primitive& p) {
+          p.facing.reset();
+          p.full_size.reset();
+        });
 
   const std::span<const std::uint16_t, kVramWords> native(native_vram.data(), kVramWords);
   std::shared_ptr<const VramSnapshot> before = VramSnapshot::update(snapshot, dirty_bands, native);

@@ -232,6 +232,29 @@ TEST_F(Ingest, RetiredFramesUploadOverTilesAndEmptyTilesGo) {
   EXPECT_FALSE(r->tile_depth.has_value());
 }
 
+TEST_F(Ingest, FullSizeSpritesStandInWhenChosen) {
+  auto record = std::make_shared<qel_gpu::trace::SpriteFacing>();
+  record->parts.resize(3);
+  record->textures = {{{512, 0, 2, 2}, std::make_shared<const std::vector<std::uint16_t>>(4, 1)}};
+  for (const bool chosen : {false, true}) {
+    r.emplace(device(), queue(), 1);
+    RenderOptions options;
+    options.full_size_sprites = chosen;
+    r->set_options(options, 1);
+    prime();
+    keep_everything();
+    qel_gpu::trace::Primitive p = quad({10, 10, 8, 8});
+    p.full_size = record;
+    ingest({p, p, qel_gpu::trace::VBlank{}}, false);
+    ASSERT_EQ(r->raw_frames.size(), 1u);
+    const Ops& kept = r->raw_frames.back().ops;
+    ASSERT_EQ(kept.size(), chosen ? 5u : 3u) << chosen;
+    EXPECT_EQ(std::holds_alternative<Write>(kept[0]), chosen);
+    for (const TraceOp& op : kept)
+      if (const auto* q = std::get_if<qel_gpu::trace::Primitive>(&op)) EXPECT_EQ(q->full_size != nullptr, !chosen);
+  }
+}
+
 TEST_F(Ingest, AnIdleSceneKeepsNothing) {
   prime();
   ingest({fill({0, 0, 8, 8})});
