@@ -77,8 +77,12 @@ void TraceRenderer::resolve_copy() {
     materialize(encoder);
   } else {
     std::deque<RawFrame> frames = raw_frames;
+    std::vector<PaintTile> kept_tiles = tiles;
+    std::optional<qel_gfx::Texture> kept_depth = tile_depth;
     materialize(encoder);
     raw_frames = std::move(frames);
+    tiles = std::move(kept_tiles);
+    tile_depth = std::move(kept_depth);
     pending_regions.clear();
     resolved = true;
   }
