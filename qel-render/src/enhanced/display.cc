@@ -77,8 +77,12 @@ void TraceRenderer::resolve_copy() {
     materialize(encoder);
   } else {
     std::deque<RawFrame> frames = raw_frames;
+    std::vector<PaintTile> kept_tiles = tiles;
+    std::optional<qel_gfx::Texture> kept_depth = tile_depth;
     materialize(encoder);
     raw_frames = std::move(frames);
+    tiles = std::move(kept_tiles);
+    tile_depth = std::move(kept_depth);
     pending_regions.clear();
     resolved = true;
   }
@@ -95,7 +99,8 @@ const FrameLog* TraceRenderer::frame_log(const VramRect& rect) const {
   return nullptr;
 }
 
-void TraceRenderer::sync_movie_vram() {
+void TraceRenderer::sync_movie_vram(qel_gfx::CommandEncoder& encoder) {
+  compact_flat_picture(encoder);
   band_cache.fill(nullptr);
   const std::uint64_t bands = std::exchange(written_bands, 0);
   for (const auto& [start, run] : band_runs(bands)) {

@@ -25,12 +25,6 @@ using qel_gpu::trace::Write;
 constexpr VramRect kWholeVram{0, 0, 1024, 512};
 
 
-// Appends a rectangle that is not empty and not yet there.
-void mark(std::vector<VramRect>& list, const VramRect& rect) {
-  if (rect.w != 0 && rect.h != 0 && std::find(list.begin(), list.end(), rect) == list.end())
-    list.push_back(rect);
-}
-
 bool writes_depth(const Command& c) {
   const auto* draw = std::get_if<command::Draw>(&c);
   return draw && (draw->key.depth == DepthMode::Ordered || draw->key.depth == DepthMode::Nearer);
@@ -175,6 +169,28 @@ void TraceRenderer::materialize(qel_gfx::CommandEncoder& encoder) {
     pictures = VramPictures::create(device, scale);
   }
   bool drawn = false;
+  if (!tiles.empty()) {
+    RawFrame base;
+    base.capture = capture;
+    base.before = base.after = raw_frames.empty() ? std::shared_ptr<const VramSnapshot>(snapshot)
+                                                  : raw_frames.front().before;
+    if (base.before) base.ops.emplace_back(base.before->upload());
+    base.options = options;
+    raster(encoder, base, nullptr);
+    for (const PaintTile& tile : tiles) {
+      for (const VramRect& r : tile.uploaded_regions(false)) {
+        const qel_gfx::Origin from{(r.x - tile.rect.x) * scale, (r.y - tile.rect.y) * scale, 0};
+        const qel_gfx::Origin to{r.x * scale, r.y * scale, 0};
+        const qel_gfx::Extent size{r.w * scale, r.h * scale, 1};
+        encoder.copy_texture_to_texture(tile.colour, from, pictures->colour, to, size);
+        encoder.copy_texture_to_texture(tile.aux, from, pictures->aux, to, size);
+      }
+      for (const VramRect& r : tile.regions) mark(pending_regions, r);
+    }
+    tiles.clear();
+    tile_depth.reset();
+    drawn = true;
+  }
   while (!raw_frames.empty()) {
     RawFrame frame = std::move(raw_frames.front());
     raw_frames.pop_front();

@@ -64,6 +64,8 @@ void TraceRenderer::set_options(const RenderOptions& chosen, std::uint32_t reque
   pictures.reset();
   raw_frames.clear();
   pending_regions.clear();
+  tiles.clear();
+  tile_depth.reset();
   resolved = false;
   primed = false;
 }

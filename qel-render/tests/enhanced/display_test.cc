@@ -145,7 +145,11 @@ TEST_F(Displays, AMovieSyncWritesEachRunOfWrittenBandsOnce) {
   TraceRenderer r(device(), queue(), 1);
   r.written_bands = bands | std::uint64_t{1} << 63;
   r.band_cache[3] = r.snapshot->bands()[3];
-  r.sync_movie_vram();
+  {
+    qel_gfx::CommandEncoder sync = device().create_command_encoder();
+    r.sync_movie_vram(sync);
+    queue().submit(sync.finish());
+  }
   EXPECT_EQ(r.written_bands, 0u);
   EXPECT_EQ(r.band_cache[3], nullptr);
 }

@@ -31,15 +31,7 @@ using qel_render_testkit::Shape;
 
 constexpr std::uint64_t kAll = ~std::uint64_t{0};
 
-// Words that differ from their neighbours and are never 0; every seventh has its mask bit.
-std::vector<std::uint16_t> pattern() {
-  std::vector<std::uint16_t> words(kVramWords);
-  for (std::uint32_t y = 0; y < 512; y++)
-    for (std::uint32_t x = 0; x < 1024; x++)
-      words[y * 1024 + x] = static_cast<std::uint16_t>(((x * 3 + y) % 31 + 1) | ((y * 5) & 31) << 5 |
-                                                       ((x + 2 * y) & 31) << 10 | ((x + y) % 7 == 0 ? 0x8000 : 0));
-  return words;
-}
+std::vector<std::uint16_t> pattern() { return qel_render_testkit::vram_pattern(); }
 
 std::shared_ptr<const VramSnapshot> snapshot_of(const std::vector<std::uint16_t>& words) {
   return qel_render_testkit::snapshot_of(std::span<const std::uint16_t, kVramWords>(words.data(), kVramWords));
@@ -60,17 +52,12 @@ qel_gpu::trace::Primitive sprite(int x, int y, int w, int h, std::uint32_t page,
   return qel_render_testkit::interface_primitive(Shape::Rectangle, corners, look);
 }
 
-// What a native picture of the words looks like at the scale over the area.
 Picture expected_over(const std::vector<std::uint16_t>& words, VramRect area, std::uint32_t scale) {
-  Picture p{area.w * scale, area.h * scale, std::vector<std::uint8_t>(std::size_t{area.w} * area.h * scale * scale * 4)};
-  for (std::uint32_t y = 0; y < p.height; y++)
-    for (std::uint32_t x = 0; x < p.width; x++) p.set(x, y, shown(words[(area.y + y / scale) * 1024 + area.x + x / scale]));
-  return p;
+  return qel_render_testkit::native_picture(words, area, scale);
 }
 
 void put(std::vector<std::uint16_t>& words, VramRect r, std::uint16_t word) {
-  for (int y = r.y; y < r.y + r.h; y++)
-    for (int x = r.x; x < r.x + r.w; x++) words[y * 1024 + x] = word;
+  qel_render_testkit::put_words(words, r, word);
 }
 
 class RasterPass : public qel_render_testkit::LavapipeTest {

@@ -4,6 +4,10 @@
 // any target, and the target outside the VRAM picture that one is drawn into. Copying a frame
 // copies its lists and shares its snapshots and pictures.
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -42,6 +46,49 @@ struct RawTarget {
   qel_gfx::Texture aux;
   qel_gfx::Texture depth;
   qel_gpu::trace::VramRect area;
+};
+
+// Region lists: the VRAM rectangles some drawing still holds.
+// Appends a rectangle that is neither empty nor there already.
+void mark(std::vector<qel_gpu::trace::VramRect>& list, const qel_gpu::trace::VramRect& rect);
+// Removes what the rectangle covers, last entry first: a covered entry goes (the last takes its
+// place), a partly covered one is cut into the pieces outside, unless the list holds 64 or more.
+void cover(std::vector<qel_gpu::trace::VramRect>& list, const qel_gpu::trace::VramRect& rect);
+// The non-empty parts of `rect` outside `cut` (which lies within it): the full-width band
+// above, the one below, then the parts left and right between them.
+std::vector<qel_gpu::trace::VramRect> outside(const qel_gpu::trace::VramRect& rect,
+                                              const qel_gpu::trace::VramRect& cut);
+inline constexpr std::size_t kMostSplitRegions = 64;
+
+// Bytes the history's op lists hold reserved, and the ops in them: what bounds the history.
+std::uint64_t history_bytes(const std::deque<RawFrame>& frames);
+std::uint64_t history_ops(const std::deque<RawFrame>& frames);
+
+// Notes the texture page a textured primitive reads and, below 15 bits, its CLUT row.
+void note_page(Sampled& sampled, const qel_gpu::trace::Primitive& primitive);
+
+// One 64 x 64 cell of VRAM drawn at the renderer's scale.
+struct PaintTile {
+  static constexpr std::uint16_t kSide = 64;
+  static constexpr std::size_t kCells = 128;  // 16 across, 8 down
+
+  // The parts of the cell whose picture here is drawing that still matters.
+  std::vector<qel_gpu::trace::VramRect> regions;
+  qel_gfx::Texture colour;
+  qel_gfx::Texture aux;
+  qel_gpu::trace::VramRect rect;
+  // Bit c of row r: texel (x + c, y + r) was uploaded since the tile was last painted.
+  std::array<std::uint64_t, kSide> uploaded{};
+
+  // Notes the part of the rectangle within the cell as uploaded.
+  void note_upload(const qel_gpu::trace::VramRect& uploaded_rect);
+  // Rectangles covering exactly the texels whose uploaded bit equals `set`: row runs of equal
+  // masks, top to bottom, and bit runs within each, left to right.
+  std::vector<qel_gpu::trace::VramRect> uploaded_regions(bool set) const;
+  bool wholly_uploaded() const;
+
+  // The cell's rectangle.
+  static qel_gpu::trace::VramRect cell(std::size_t index);
 };
 
 }  // namespace qel_render::enhanced

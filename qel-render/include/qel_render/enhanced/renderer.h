@@ -78,6 +78,27 @@ class TraceRenderer {
   // renderer's scale and fits.
   void place_capture(qel_gfx::CommandEncoder& encoder, const Capture& capture);
 
+  // Taking in one presented frame's trace (ingest.cc): priming, the native copy and its
+  // snapshots, captures, logs, the regions still drawn, and the retained history within its
+  // limits, painting the oldest into tiles or making the pictures when it grows too long.
+  void ingest(qel_gfx::CommandEncoder& encoder, std::vector<qel_gpu::trace::TraceOp> ops,
+              bool retain_frames);
+  static constexpr std::size_t kMostFrames = 32;
+  static constexpr std::size_t kFramesBeforeBytes = 8;
+  static constexpr std::uint64_t kMostHistoryBytes = 2ull << 20;
+  static constexpr std::uint64_t kMostHistoryOps = 16'384;
+
+  // Painting without the VRAM picture (painting.cc). The rectangle straight from the retained
+  // frames into the three textures; false, with nothing drawn, when it cannot be done right.
+  bool paint_display(qel_gfx::CommandEncoder& encoder, const qel_gpu::trace::VramRect& rect,
+                     const qel_gfx::Texture& colour, const qel_gfx::Texture& aux,
+                     const qel_gfx::Texture& depth);
+  // The oldest retained frame into the tiles of the cells it touches, then released; false
+  // when it cannot be painted cell by cell, the frame staying first.
+  bool paint_oldest(qel_gfx::CommandEncoder& encoder);
+  // Cuts the VRAM picture back into tiles where it holds drawn content, and releases it.
+  void compact_flat_picture(qel_gfx::CommandEncoder& encoder);
+
   // Captures (captures.cc). A take copies the presented picture, when it is at the renderer's
   // scale, for the screen the game put at `rect`, or recalls a remembered capture of the same
   // words; true when it found one. Without one the current capture becomes a placeholder.
@@ -113,8 +134,9 @@ class TraceRenderer {
   bool half_logged(const qel_gpu::trace::VramRect& rect) const;
   // The first frame log that shows the rectangle.
   const FrameLog* frame_log(const qel_gpu::trace::VramRect& rect) const;
-  // Writes the bands the game wrote since the last sync into "native vram".
-  void sync_movie_vram();
+  // Cuts the VRAM picture back into tiles, then writes the bands the game wrote since the last
+  // sync into "native vram".
+  void sync_movie_vram(qel_gfx::CommandEncoder& encoder);
 
   // Frame logs (frame_log.cc). Brings the logs and the native copy up to date with a trace
   // whose end markers are gone.
@@ -149,6 +171,9 @@ class TraceRenderer {
   // Areas of the VRAM picture drawn at the renderer's scale that the native copy cannot
   // rebuild.
   std::vector<qel_gpu::trace::VramRect> pending_regions;
+  std::vector<PaintTile> tiles;
+  std::optional<qel_gfx::Texture> tile_depth;  // "raw tile depth", while some tile exists
+  std::optional<std::uint64_t> last_trace;      // the last trace's identity, when it had one
 
   std::uint64_t frame = 0;  // advanced once per ingested frame
   std::optional<std::pair<std::uint16_t, std::uint16_t>> displayed_size;

@@ -1,0 +1,323 @@
+// Taking in traces: resynchronisation and priming, the regions each frame leaves, the keep
+// decision, retirement, and the history limits that paint the oldest frame or make the
+// pictures.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "qel_render/enhanced/encode.h"
+#include "qel_render/enhanced/renderer.h"
+#include "qel_render_testkit/lavapipe.h"
+#include "qel_render_testkit/trace_builder.h"
+#include "qel_render_testkit/vram.h"
+
+namespace qel_render::enhanced {
+namespace {
+
+namespace usage = qel_gfx::usage;
+using qel_gpu::trace::Fill;
+using qel_gpu::trace::Identity;
+using qel_gpu::trace::TraceOp;
+using qel_gpu::trace::VramRect;
+using qel_gpu::trace::Write;
+using qel_render_testkit::ScreenCorner;
+using qel_render_testkit::Shape;
+using Ops = std::vector<TraceOp>;
+using Rects = std::vector<VramRect>;
+
+constexpr std::uint32_t kDrawn = usage::kCopySrc | usage::kCopyDst | usage::kTextureBinding | usage::kRenderAttachment;
+
+TraceOp whole(std::uint16_t word) {
+  return Write{std::make_shared<const std::vector<std::uint16_t>>(kVramWords, word), {0, 0, 1024, 512}, true};
+}
+TraceOp upload(VramRect rect, std::uint16_t word) {
+  return Write{std::make_shared<const std::vector<std::uint16_t>>(std::size_t{rect.w} * rect.h, word), rect, true};
+}
+TraceOp fill(VramRect rect) { return Fill{rect, 0x0000F8}; }
+TraceOp marker(std::optional<std::uint64_t> continues, std::uint64_t id) { return Identity{continues, id}; }
+
+// An interface quad over the rectangle.
+qel_gpu::trace::Primitive quad(VramRect r) {
+  const int x = r.x, y = r.y, w = r.w, h = r.h;
+  const ScreenCorner corners[] = {{x, y}, {x + w, y}, {x, y + h}, {x + w, y + h}};
+  return qel_render_testkit::interface_primitive(Shape::Quad, corners);
+}
+
+class Ingest : public qel_render_testkit::LavapipeTest {
+ protected:
+  void SetUp() override {
+    LavapipeTest::SetUp();
+    r.emplace(device(), queue(), 1);
+  }
+  void TearDown() override {
+    r.reset();
+    LavapipeTest::TearDown();
+  }
+  void ingest(Ops ops, bool retain = true) {
+    qel_gfx::CommandEncoder encoder = device().create_command_encoder();
+    r->ingest(encoder, std::move(ops), retain);
+    queue().submit(encoder.finish());
+  }
+  void prime() { ingest({whole(0x1111), marker(std::nullopt, 1)}, false); }
+  PaintTile tile(std::size_t cell, Rects regions) {
+    const auto made = [&](const char* label) {
+      return texture(device(), label, 64, 64, qel_gfx::TextureFormat::Rgba8Unorm, kDrawn);
+    };
+    return {std::move(regions), made("raw tile"), made("raw tile aux"), PaintTile::cell(cell), {}};
+  }
+  RawFrame kept_frame(Rects regions, Ops ops = {}) {
+    RawFrame f;
+    f.capture = r->capture;
+    f.before = f.after = r->snapshot;
+    f.regions = std::move(regions);
+    f.ops = std::move(ops);
+    return f;
+  }
+
+  // With the pictures made nothing retires, so every frame the keep decision keeps stays.
+  void keep_everything() { r->pictures = VramPictures::create(device(), 1); }
+
+  std::optional<TraceRenderer> r;
+};
+
+TEST_F(Ingest, AWholeUploadThatContinuesTheLastTraceReplacesTheNativeCopy) {
+  struct Case {
+    const char* name;
+    std::optional<std::uint64_t> last;  // the id the previous trace ended with, if any
+    std::optional<std::uint64_t> continues;
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"continues the last id", 5, 5, true},
+      {"continues another id", 5, 4, false},
+      {"continues nothing", 5, std::nullopt, false},
+      {"the last trace had no marker", std::nullopt, 5, false},
+  };
+  for (const Case& c : cases) {
+    r.emplace(device(), queue(), 1);
+    ingest({whole(0x1111), c.last ? marker(std::nullopt, *c.last) : TraceOp{qel_gpu::trace::VBlank{}}}, false);
+    EXPECT_EQ(r->last_trace, c.last) << c.name;
+    keep_everything();
+    ingest({whole(0x2222), marker(c.continues, 9)}, false);
+    EXPECT_EQ(r->last_trace, 9u) << c.name;
+    ASSERT_EQ(r->raw_frames.size(), 1u) << c.name;
+    // The frame found the new words only when they replaced the copy before it was taken in.
+    EXPECT_EQ(r->raw_frames.back().before->to_vec()[777], c.replaced ? 0x2222 : 0x1111) << c.name;
+    EXPECT_EQ(r->native_vram[777], 0x2222) << c.name;
+    EXPECT_EQ(r->dirty_bands, 0u) << c.name;
+    for (const TraceOp& op : r->raw_frames.back().ops) EXPECT_FALSE(std::holds_alternative<Identity>(op)) << c.name;
+  }
+  ingest({fill({0, 0, 8, 8}), upload({0, 0, 1, 1}, 1)}, false);
+  EXPECT_EQ(r->last_trace, std::nullopt);
+}
+
+TEST_F(Ingest, NothingCountsBeforeAWholeUploadPrimes) {
+  ingest({fill({0, 0, 8, 8}), upload({0, 0, 4, 4}, 7), marker(std::nullopt, 1)}, false);
+  ingest({}, false);
+  ingest({marker(std::nullopt, 2)}, false);
+  EXPECT_FALSE(r->primed);
+  EXPECT_EQ(r->frame, 0u);
+  EXPECT_TRUE(r->logs.empty());
+  EXPECT_TRUE(r->raw_frames.empty());
+  EXPECT_EQ(r->native_vram[0], 0);
+  EXPECT_EQ(r->written_bands, 0u);
+  EXPECT_EQ(r->last_trace, 2u);
+  prime();
+  EXPECT_TRUE(r->primed);
+  EXPECT_EQ(r->frame, 1u);
+  EXPECT_EQ(r->native_vram[0], 0x1111);
+  EXPECT_EQ(r->written_bands, ~std::uint64_t{0});
+  ingest({upload({0, 20, 4, 9}, 7)}, false);  // rows 20 to 28: bands 2 and 3
+  EXPECT_EQ(r->frame, 2u);
+  r->written_bands = 0;
+  ingest({upload({0, 20, 4, 9}, 7), upload({0, 500, 4, 40}, 7)}, false);
+  EXPECT_EQ(r->written_bands, 0b1100u | std::uint64_t{1} << 62 | std::uint64_t{1} << 63);
+}
+
+TEST_F(Ingest, RevealedDrawingAddsRegionsOnlyForModelsOrUnderTheSeal) {
+  prime();
+  keep_everything();
+  struct Case {
+    const char* name;
+    qel_gpu::trace::Class class_of;
+    bool seal;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"interface", qel_gpu::trace::Class::kFlat, false, false},
+      {"world", qel_gpu::trace::Class::kScene, false, false},
+      {"sprite", qel_gpu::trace::Class::kSpritePiece, false, false},
+      {"model", qel_gpu::trace::Class::kModel, false, true},
+      {"world under the seal", qel_gpu::trace::Class::kScene, true, true},
+  };
+  for (const Case& c : cases) {
+    r->raw_frames.clear();
+    r->set_seal(c.seal);
+    qel_gpu::trace::Primitive p = quad({10, 10, 20, 20});
+    p.revealed = true;
+    p.class_of = c.class_of;
+    ingest({p}, false);
+    EXPECT_EQ(r->raw_frames.size(), c.kept ? 1u : 0u) << c.name;
+    if (c.kept) EXPECT_EQ(r->raw_frames.back().regions, (Rects{raw_bounds(p)})) << c.name;
+  }
+  r->raw_frames.clear();
+  r->set_seal(false);
+  qel_gpu::trace::Primitive p = quad({10, 10, 20, 20});
+  p.revealed = true;
+  ingest({p, upload({500, 500, 2, 2}, 1)}, false);  // kept for its write, with no regions
+  ASSERT_EQ(r->raw_frames.size(), 1u);
+  EXPECT_EQ(r->raw_frames.back().regions, Rects{});
+}
+
+TEST_F(Ingest, FillsAndUploadsCoverWhatEarlierDrawingLeft) {
+  prime();
+  keep_everything();
+  const qel_gpu::trace::Primitive p = quad({10, 10, 20, 20});
+  const VramRect bounds = raw_bounds(p);
+  ingest({p, upload(bounds, 3)}, false);
+  ASSERT_EQ(r->raw_frames.size(), 1u);
+  EXPECT_EQ(r->raw_frames.back().regions, Rects{});
+  ingest({p, fill(bounds)}, false);
+  EXPECT_EQ(r->raw_frames.back().regions, (Rects{bounds}));
+
+  // A tile's region partly covered splits; in a list of 64 it stays whole.
+  r->raw_frames.clear();
+  r->pictures.reset();
+  Rects many;
+  for (std::uint16_t i = 0; i < 64; i++) many.push_back({static_cast<std::uint16_t>(600 + 2 * (i % 8)), static_cast<std::uint16_t>(2 * (i / 8)), 2, 2});
+  r->tiles = {tile(0, {{0, 0, 64, 64}}), tile(9, many)};
+  r->pending_regions = {{10, 10, 30, 30}};
+  ingest({fill({16, 16, 8, 8}), fill({601, 0, 2, 2})}, false);
+  EXPECT_EQ(r->tiles[0].regions, (Rects{{0, 0, 64, 16}, {0, 24, 64, 40}, {0, 16, 16, 8}, {24, 16, 40, 8}}));
+  EXPECT_EQ(r->pending_regions, (Rects{{10, 10, 30, 6}, {10, 24, 30, 16}, {10, 16, 6, 8}, {24, 16, 16, 8}}));
+  EXPECT_EQ(r->tiles[1].regions, many);  // two partly covered entries, neither split
+  EXPECT_EQ(r->raw_frames.back().regions, (Rects{{16, 16, 8, 8}, {601, 0, 2, 2}}));
+}
+
+TEST_F(Ingest, DrawingMovesWithACopy) {
+  prime();
+  r->raw_frames = {kept_frame({{100, 100, 16, 16}}), kept_frame({{0, 0, 4, 4}})};
+  r->tiles = {tile(127, {{1000, 500, 4, 4}})};
+  const qel_gpu::trace::Copy from_frame{108, 108, 300, 300, 16, 16};
+  const qel_gpu::trace::Copy from_nothing{700, 0, 400, 0, 8, 8};
+  ingest({from_frame, Write{std::make_shared<const std::vector<std::uint16_t>>(256, 5), {300, 300, 16, 16}, false},
+          from_nothing},
+         false);
+  ASSERT_EQ(r->raw_frames.size(), 3u);
+  EXPECT_EQ(r->raw_frames[0].regions, (Rects{{100, 100, 16, 16}, {300, 300, 16, 16}}));
+  EXPECT_EQ(r->raw_frames[1].regions, (Rects{{0, 0, 4, 4}}));
+  EXPECT_EQ(r->tiles[0].regions, (Rects{{1000, 500, 4, 4}}));
+  EXPECT_EQ(r->raw_frames[2].regions, (Rects{{300, 300, 16, 16}, {400, 0, 8, 8}}));
+}
+
+TEST_F(Ingest, RetiredFramesUploadOverTilesAndEmptyTilesGo) {
+  prime();
+  r->raw_frames = {kept_frame({}, {upload({0, 0, 64, 64}, 1), upload({64, 0, 10, 64}, 1)}), kept_frame({{512, 256, 4, 4}})};
+  r->tiles = {tile(0, {{0, 0, 4, 4}}), tile(1, {{64, 0, 64, 64}}), tile(2, {{128, 0, 4, 4}})};
+  r->tile_depth = texture(device(), "raw tile depth", 64, 64, qel_gfx::TextureFormat::Depth32Float, usage::kRenderAttachment);
+  ingest({fill({128, 0, 4, 4})});
+  // Cell 2's region was filled over; cell 0 was wholly uploaded by the retired frame.
+  ASSERT_EQ(r->tiles.size(), 1u);
+  EXPECT_EQ(r->tiles[0].rect, PaintTile::cell(1));
+  EXPECT_EQ(r->tiles[0].uploaded_regions(true), (Rects{{64, 0, 10, 64}}));
+  ASSERT_EQ(r->raw_frames.size(), 2u);
+  EXPECT_EQ(r->raw_frames[0].regions, (Rects{{512, 256, 4, 4}}));
+  EXPECT_TRUE(r->tile_depth.has_value());
+  cover(r->tiles[0].regions, PaintTile::cell(1));
+  ingest({fill({900, 0, 4, 4})});
+  EXPECT_TRUE(r->tiles.empty());
+  EXPECT_FALSE(r->tile_depth.has_value());
+}
+
+TEST_F(Ingest, FullSizeSpritesStandInWhenChosen) {
+  auto record = std::make_shared<qel_gpu::trace::SpriteFacing>();
+  record->parts.resize(3);
+  record->textures = {{{512, 0, 2, 2}, std::make_shared<const std::vector<std::uint16_t>>(4, 1)}};
+  for (const bool chosen : {false, true}) {
+    r.emplace(device(), queue(), 1);
+    RenderOptions options;
+    options.full_size_sprites = chosen;
+    r->set_options(options, 1);
+    prime();
+    keep_everything();
+    qel_gpu::trace::Primitive p = quad({10, 10, 8, 8});
+    p.full_size = record;
+    ingest({p, p, qel_gpu::trace::VBlank{}}, false);
+    ASSERT_EQ(r->raw_frames.size(), 1u);
+    const Ops& kept = r->raw_frames.back().ops;
+    ASSERT_EQ(kept.size(), chosen ? 5u : 3u) << chosen;
+    EXPECT_EQ(std::holds_alternative<Write>(kept[0]), chosen);
+    for (const TraceOp& op : kept)
+      if (const auto* q = std::get_if<qel_gpu::trace::Primitive>(&op)) EXPECT_EQ(q->full_size != nullptr, !chosen);
+  }
+}
+
+TEST_F(Ingest, AnIdleSceneKeepsNothing) {
+  prime();
+  ingest({fill({0, 0, 8, 8})});
+  EXPECT_EQ(r->raw_frames.size(), 1u);  // the priming frame had no regions and went
+  r->raw_frames.clear();
+  ingest({upload({0, 0, 8, 8}, 1)});
+  EXPECT_TRUE(r->raw_frames.empty());
+}
+
+TEST_F(Ingest, TheHistoryLimitsPaintTheOldestOrMakeThePictures) {
+  const auto small = [](std::uint16_t i) { return Ops{fill({static_cast<std::uint16_t>(16 * (i % 60)), static_cast<std::uint16_t>(300 + 8 * (i / 60)), 8, 8})}; };
+  prime();
+  for (std::uint16_t i = 0; i < 32; i++) ingest(small(i));
+  EXPECT_EQ(r->raw_frames.size(), 32u);
+  EXPECT_TRUE(r->tiles.empty());
+  ingest(small(32));
+  EXPECT_EQ(r->raw_frames.size(), 32u);
+  EXPECT_EQ(r->tiles.size(), 1u);
+  EXPECT_EQ(r->tiles[0].rect, PaintTile::cell(64));
+  EXPECT_FALSE(r->pictures.has_value());
+
+  r.emplace(device(), queue(), 1);  // with the pictures made, they take every frame
+  prime();
+  ingest(small(0));
+  {
+    qel_gfx::CommandEncoder e = device().create_command_encoder();
+    r->materialize(e);
+    queue().submit(e.finish());
+  }
+  for (std::uint16_t i = 1; i <= 33; i++) ingest(small(i));
+  EXPECT_TRUE(r->raw_frames.empty());
+  EXPECT_TRUE(r->tiles.empty());
+  EXPECT_TRUE(r->pictures.has_value());
+  EXPECT_EQ(r->pending_regions.size(), 34u);
+
+  // Op storage is reserved exactly: 10,000 ops hold over 2 MiB, 4,000 fewer.
+  ASSERT_GT(10'000 * sizeof(TraceOp), 2u << 20);
+  ASSERT_LT(4'000 * sizeof(TraceOp), 2u << 20);
+  struct Case {
+    const char* name;
+    std::size_t frames;
+    std::size_t ops;  // in all
+    bool painted;
+  };
+  const Case cases[] = {
+      {"7 frames of 17,500 ops", 7, 17'500, true},
+      {"7 frames of 10,000 ops", 7, 10'000, false},
+      {"8 frames of 10,000 ops", 8, 10'000, true},
+      {"8 frames of 4,000 ops", 8, 4'000, false},
+  };
+  for (const Case& c : cases) {
+    r.emplace(device(), queue(), 1);
+    prime();
+    for (std::uint16_t i = 0; i < c.frames; i++) {
+      Ops ops = small(i);
+      ops.reserve(c.ops / c.frames);
+      ops.resize(c.ops / c.frames, qel_gpu::trace::VBlank{});
+      ingest(std::move(ops));
+    }
+    EXPECT_EQ(r->raw_frames.size(), c.painted ? c.frames - 1 : c.frames) << c.name;
+    EXPECT_EQ(r->tiles.size(), c.painted ? 1u : 0u) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace qel_render::enhanced
