@@ -38,6 +38,19 @@ enum Entry : word {
   kOrient,          // reference, out, direction
   kMatrixAngles,    // matrix, angles
   kBenchProbe,      // count, inputs: probes and heights, nothing kept
+  kFollowStart,     // slot
+  kFollowUpdate,    // slot
+  kOrbitStart,      // slot
+  kOrbitUpdate,     // slot
+  kPickPitch,       // current, pitches, margins
+  kPlaceOrbit,      // distance, angles
+  kBuildFromAngles,
+  kBuildLookAt,
+  kEaseAngle,        // actor
+  kEaseDistance,     // actor
+  kEasePosition,     // actor
+  kViewCenterStart,  // slot
+  kViewCenterUpdate, // slot
 };
 
 // Cells of the tests' own, inside the terrain suite's scratch.
