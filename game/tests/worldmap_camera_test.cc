@@ -1,6 +1,8 @@
 // The world-map camera's cases (the follow camera's heading ways and shoulder turns, its focus
 // steps and take-off turn, the orbit camera's distance and pitch easing, its requests, the
 // pitch choice with its hysteresis) and the view centre's start and slides, on a flat kit area.
+#include <array>
+
 #include "worldmap_queries_fixture.h"
 
 namespace worldmap_queries_test {
@@ -333,6 +335,83 @@ TEST_F(WorldmapCamera, TheOrbitPutsTheEyeBehindTheTargetAtItsDistance) {
   EXPECT_EQ(shalf(cam::kViewSetup + 4), 0);
   const Vec up = vec(cam::kViewSetup + 16);
   EXPECT_EQ(up[1], 0);
+}
+
+// The matrix's nine elements, then its translation.
+struct ViewMatrix {
+  std::array<s32, 9> m;
+  std::array<s32, 3> t;
+};
+
+TEST_F(WorldmapCamera, TheLookAtMatrixOfAnOrbitMatchesTheMatrixFromItsAngles) {
+  constexpr u32 kMatrix = 0x8009C808;
+  const auto read = [&] {
+    ViewMatrix v{};
+    for (u32 k = 0; k < 9; ++k) v.m[k] = shalf(kMatrix + 2 * k);
+    for (u32 k = 0; k < 3; ++k) v.t[k] = sword(kMatrix + 20 + 4 * k);
+    return v;
+  };
+  struct Case {
+    s16 pitch, heading, roll;
+  };
+  set_vec(cam::kCamera, {0x100000, -0x64000, 0x100000});
+  for (const Case c : {Case{0, 0, 0}, Case{-608, 0, 0}, Case{-300, 1024, 0},
+                       Case{-450, 3000, 0}, Case{200, 2500, 0}, Case{0, 700, 128},
+                       Case{0, 3900, -200}}) {
+    set_half(cam::kAngle, static_cast<u16>(c.pitch));
+    set_half(cam::kAngle + 2, static_cast<u16>(c.heading));
+    set_half(cam::kAngle + 4, static_cast<u16>(c.roll));
+    call(kPlaceOrbit, 0x200000, cam::kAngle);
+    call(kBuildLookAt);
+    const ViewMatrix look = read();
+    call(kBuildFromAngles);
+    const ViewMatrix angles = read();
+    for (u32 k = 0; k < 9; ++k)
+      EXPECT_NEAR(look.m[k], angles.m[k], 24) << c.pitch << " " << c.heading << " " << k;
+    for (u32 k = 0; k < 3; ++k)
+      EXPECT_NEAR(look.t[k], angles.t[k], 6) << c.pitch << " " << c.heading << " " << k;
+    // Either way the target lies straight ahead at the orbit's distance.
+    EXPECT_NEAR(angles.t[2] + angles.m[7] * -100 / 4096, 512, 6) << c.pitch << " " << c.heading;
+  }
+  // No angles: the identity and the negated eye.
+  set(cam::kAngle, 0);
+  set_half(cam::kAngle + 4, 0);
+  set_half(cam::kViewSetup, 10), set_half(cam::kViewSetup + 2, 20), set_half(cam::kViewSetup + 4, 30);
+  call(kBuildFromAngles);
+  const ViewMatrix id = read();
+  EXPECT_EQ(id.m, (std::array<s32, 9>{4096, 0, 0, 0, 4096, 0, 0, 0, 4096}));
+  EXPECT_EQ(id.t, (std::array<s32, 3>{-10, -20, -30}));
+}
+
+TEST_F(WorldmapCamera, SceneEasingStepsAnEighthAndSnapsWithin64) {
+  const u32 actor = slot(20);
+  struct Case {
+    s32 from, goal, after;
+  };
+  // Angles: an eighth of the difference, the goal once that is under 64; no short way round.
+  for (const Case c : {Case{0, 0x100000, 0x20000}, Case{0, 511, 511}, Case{0, 512, 64},
+                       Case{4000 << 12, 100 << 12, (4000 << 12) - (3900 << 9)},
+                       Case{-4096, -4096 - 505, -4096 - 64}}) {
+    for (u32 k = 0; k < 3; ++k) {
+      set_work(20, 56 + 4 * k, c.from);
+      set_work(20, kWork80 + 4 * k, c.goal);
+    }
+    call(kEaseAngle, actor);
+    for (u32 k = 0; k < 3; ++k) EXPECT_EQ(work(20, 56 + 4 * k), c.after) << c.from << " " << c.goal;
+    EXPECT_EQ(heading(), static_cast<s16>(c.after >> 12));
+    set(cam::kDistance, u(c.from));
+    set_work(20, kWork92, c.goal);
+    call(kEaseDistance, actor);
+    EXPECT_EQ(distance(), c.after) << c.from << " " << c.goal;
+  }
+  // Position: x and z move the origin alike, an eighth while it is 512 or more, else all of it.
+  target(0x100000 + 0x1000, 0x100, 0x100000 + 0x800);
+  set_vec(actor + kPosition, {0x100000, 0, 0x100000});
+  const Vec before = vec(L::kTerrainOrigin);
+  call(kEasePosition, actor);
+  EXPECT_EQ(vec(actor + kPosition), (Vec{0x100200, 0x100, 0x100800}));
+  EXPECT_EQ(vec(cam::kCamera), (Vec{0x100200, 0x100, 0x100800}));
+  EXPECT_EQ(vec(L::kTerrainOrigin), (Vec{before[0] + 0x200, before[1], before[2] + 0x800}));
 }
 
 struct CentreCase {
