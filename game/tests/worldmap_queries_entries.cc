@@ -176,6 +176,23 @@ u32 worldmap_queries_entry(u32 entry, u32 a, u32 b, u32 c) {
       return worldmap_view_center_start(a);
     case kViewCenterUpdate:
       return worldmap_view_center_update(a);
+    case kAllocPackets:
+      worldmap_terrain_alloc_packets();
+      return 0;
+    case kCullNormals:
+      worldmap_terrain_compute_cull_normals();
+      return 0;
+    case kClassifyQuad:
+      return static_cast<u32>(worldmap_terrain_classify_quad(a, b, c, probe_arg(0)));
+    case kClassifyBlocks:
+      worldmap_terrain_classify_blocks();
+      return 0;
+    case kDrawTerrain:
+      worldmap_terrain_draw(a, b);
+      return 0;
+    case kDrawQuarter:
+      worldmap_terrain_build_and_draw_quarter(a, b, c, probe_arg(0));
+      return 0;
   }
   return 0xFFFFFFFF;
 }

@@ -464,6 +464,15 @@ u32 worldmap_camera_follow_update(u32 slot);
 u32 worldmap_camera_orbit_start(u32 slot);
 u32 worldmap_camera_orbit_update(u32 slot);
 
+// The terrain's drawing: the packet pools, the cull planes, the window's classification and
+// its drawing (`ot` and `packets` the current display buffer's).
+void worldmap_terrain_alloc_packets();
+void worldmap_terrain_compute_cull_normals();
+s32 worldmap_terrain_classify_quad(u32 c0, u32 c1, u32 c2, u32 c3);
+void worldmap_terrain_classify_blocks();
+void worldmap_terrain_draw(u32 ot, u32 packets);
+void worldmap_terrain_build_and_draw_quarter(u32 cells, u32 ot, u32 packet, u32 origin);
+
 // The view centre's actor.
 u32 worldmap_view_center_start(u32 slot);
 u32 worldmap_view_center_update(u32 slot);
