@@ -190,6 +190,13 @@ u32 worldmap_queries_entry(u32 entry, u32 a, u32 b, u32 c) {
     case kDrawTerrain:
       worldmap_terrain_draw(a, b);
       return 0;
+    case kBenchTerrain:
+      for (u32 f = 0; f < a; f++) {
+        at<u32>(kTriangleCount) = 0;
+        worldmap_terrain_classify_blocks();
+        worldmap_terrain_draw(b, c);
+      }
+      return cell(worldmap_terrain_packet_count);
     case kDrawQuarter:
       worldmap_terrain_build_and_draw_quarter(a, b, c, probe_arg(0));
       return 0;

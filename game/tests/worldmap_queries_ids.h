@@ -57,6 +57,7 @@ enum Entry : word {
   kClassifyBlocks,
   kDrawTerrain,     // ot, packets
   kDrawQuarter,     // cells, ot, packet; origin at kProbeArgs
+  kBenchTerrain,    // frames, ot, packets: the window classified and drawn each frame
 };
 
 // Cells of the tests' own, inside the terrain suite's scratch.
