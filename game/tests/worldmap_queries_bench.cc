@@ -1,6 +1,8 @@
 // The terrain queries and the actor pass inside the translated module: a move probe with the
 // ground height under its point, over seeded points and moves of a kit area (aim 2 us a probe),
-// and one frame's pass over 64 slots whose update routine only returns 1 (aim 5 us).
+// one frame's pass over 64 slots whose update routine only returns 1 (aim 5 us), and one frame's
+// terrain window classified and drawn to the packet budget through the triangle hook's logging
+// double (aim a tenth of the console's two-blank frame, 3.34 ms).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -122,5 +124,34 @@ void BM_RunAllTrivialSlots(benchmark::State& state) {
   report(state, start, kFramesPerCall, 5);
 }
 BENCHMARK(BM_RunAllTrivialSlots)->Unit(benchmark::kMillisecond);
+
+void BM_TerrainWindow(benchmark::State& state) {
+  World w;
+  if (!w.error.empty()) return state.SkipWithError(w.error.c_str());
+  auto memory = w.module.memory();
+  for (u32 r = 0; r < 9; ++r)
+    for (u32 c = 0; c < 9; ++c) (void)memory.write_u16(L::kTerrainGrid + 2 * (9 * r + c), (c % 4) + 4 * (r % 3));
+  // A level view 300 units above the ground, looking along the window's rows; cull planes at
+  // the picture's edges; the block ahead of the eye seen in full.
+  const u32 matrix[8] = {0x1000, 0, 0x1000, 0, 0x1000, 0, static_cast<u32>(-300), 0};
+  for (const u32 m : {0x8009C808u, L::kTerrainMatrix})
+    for (u32 k = 0; k < 8; ++k) (void)memory.write_u32(m + 4 * k, k < 5 || m == 0x8009C808u ? matrix[k] : 0);
+  const s32 cull[6][3] = {{0, 16, 0}, {16, 0, 0}, {160, 0, 256}, {-160, 0, 256}, {0, -108, 256}, {0, 108, 256}};
+  for (u32 v = 0; v < 6; ++v)
+    for (u32 k = 0; k < 3; ++k) (void)memory.write_u32(0x8009BB4C + 16 * v + 4 * k, static_cast<u32>(cull[v][k]));
+  if (!w.run(kCullNormals)) return state.SkipWithError("no cull planes");
+  constexpr u32 kFrames = 20;
+  if (!w.run(kBenchTerrain, 1, 0x80090000)) return state.SkipWithError("the drawing failed");
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    auto memory_now = w.module.memory();
+    (void)memory_now.write_u32(kPollCount, 0);
+    auto r = qel_testkit::call_test(w.module, kBenchTerrain, kFrames, 0x80090000, 0x80092000);
+    if (!r) return state.SkipWithError("the drawing failed");
+  }
+  state.counters["triangles"] = memory.read_u32(kTriangleCount).value_or(0);
+  report(state, start, kFrames, 3340);
+}
+BENCHMARK(BM_TerrainWindow)->Unit(benchmark::kMillisecond);
 
 }  // namespace

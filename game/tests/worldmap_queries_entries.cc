@@ -144,6 +144,62 @@ u32 worldmap_queries_entry(u32 entry, u32 a, u32 b, u32 c) {
       return 0;
     case kBenchProbe:
       return static_cast<u32>(bench_probe(a, b));
+    case kFollowStart:
+      return worldmap_camera_follow_start(a);
+    case kFollowUpdate:
+      return worldmap_camera_follow_update(a);
+    case kOrbitStart:
+      return worldmap_camera_orbit_start(a);
+    case kOrbitUpdate:
+      return worldmap_camera_orbit_update(a);
+    case kPickPitch:
+      return static_cast<u32>(worldmap_camera_pick_pitch(sa, b, c));
+    case kPlaceOrbit:
+      worldmap_camera_place_orbit(sa, b);
+      return 0;
+    case kBuildFromAngles:
+      worldmap_camera_build_from_angles();
+      return 0;
+    case kBuildLookAt:
+      worldmap_camera_build_look_at();
+      return 0;
+    case kEaseAngle:
+      worldmap_camera_ease_angle(a);
+      return 0;
+    case kEaseDistance:
+      worldmap_camera_ease_distance(a);
+      return 0;
+    case kEasePosition:
+      worldmap_camera_ease_position(a);
+      return 0;
+    case kViewCenterStart:
+      return worldmap_view_center_start(a);
+    case kViewCenterUpdate:
+      return worldmap_view_center_update(a);
+    case kAllocPackets:
+      worldmap_terrain_alloc_packets();
+      return 0;
+    case kCullNormals:
+      worldmap_terrain_compute_cull_normals();
+      return 0;
+    case kClassifyQuad:
+      return static_cast<u32>(worldmap_terrain_classify_quad(a, b, c, probe_arg(0)));
+    case kClassifyBlocks:
+      worldmap_terrain_classify_blocks();
+      return 0;
+    case kDrawTerrain:
+      worldmap_terrain_draw(a, b);
+      return 0;
+    case kBenchTerrain:
+      for (u32 f = 0; f < a; f++) {
+        at<u32>(kTriangleCount) = 0;
+        worldmap_terrain_classify_blocks();
+        worldmap_terrain_draw(b, c);
+      }
+      return cell(worldmap_terrain_packet_count);
+    case kDrawQuarter:
+      worldmap_terrain_build_and_draw_quarter(a, b, c, probe_arg(0));
+      return 0;
   }
   return 0xFFFFFFFF;
 }

@@ -38,6 +38,26 @@ enum Entry : word {
   kOrient,          // reference, out, direction
   kMatrixAngles,    // matrix, angles
   kBenchProbe,      // count, inputs: probes and heights, nothing kept
+  kFollowStart,     // slot
+  kFollowUpdate,    // slot
+  kOrbitStart,      // slot
+  kOrbitUpdate,     // slot
+  kPickPitch,       // current, pitches, margins
+  kPlaceOrbit,      // distance, angles
+  kBuildFromAngles,
+  kBuildLookAt,
+  kEaseAngle,        // actor
+  kEaseDistance,     // actor
+  kEasePosition,     // actor
+  kViewCenterStart,  // slot
+  kViewCenterUpdate, // slot
+  kAllocPackets,
+  kCullNormals,
+  kClassifyQuad,    // c0, c1, c2; c3 at kProbeArgs
+  kClassifyBlocks,
+  kDrawTerrain,     // ot, packets
+  kDrawQuarter,     // cells, ot, packet; origin at kProbeArgs
+  kBenchTerrain,    // frames, ot, packets: the window classified and drawn each frame
 };
 
 // Cells of the tests' own, inside the terrain suite's scratch.
@@ -75,6 +95,23 @@ enum Tag : word {
   kEmittersStarted,   // group, position, angles
   kEmittersStopped,   // group
 };
+
+// The triangle double's log: a count, then one record a call, and the reveal and square hooks'
+// call counts with the square test's result.
+constexpr word kTriangleCount = 0x80000FC0;
+constexpr word kRevealCount = 0x80000FC4;
+constexpr word kSquareCount = 0x80000FC8;
+constexpr word kSquareResult = 0x80000FCC;
+constexpr word kTriangles = 0x80082000;
+constexpr word kTriangleCapacity = 2400;
+struct TriangleRecord {
+  word cell;
+  word uv01;        // uv0 low half, uv1 high half
+  word uv2_tables;  // uv2 low half; bit 16: both scratch tables held the area's at the call
+  word vertices[6];  // each vertex register pair: y << 16 | x, then z
+  word count;        // the held count when called
+};
+static_assert(sizeof(TriangleRecord) == 40);
 
 // One point of a batch: a position, the probe's direction, step and mode.
 struct QueryInput {

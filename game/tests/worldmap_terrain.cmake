@@ -15,15 +15,16 @@ set(worldmap_terrain_sources
   tests/worldmap_area_world.cc tests/worldmap_area_entries.cc)
 # The terrain queries, the move probe, the mesh faces, the actor slots with the sprites they
 # release, the ground steps and the headings, on the geometry library, with the doubles of the
-# actor routines and the effect emitters.
+# actor routines and the effect emitters; the camera and the view centre.
 list(APPEND worldmap_terrain_sources
   worldmap/terrain_queries.cc worldmap/terrain_probe.cc worldmap/mesh_faces.cc
   worldmap/actor_slots.cc worldmap/ground_steps.cc worldmap/headings.cc
+  worldmap/camera.cc worldmap/view_center.cc worldmap/terrain_draw.cc
   system/geometry_vector.cc system/geometry_transform.cc system/geometry_matrix.cc
   system/gpu_util.cc gte/arithmetic.cc gte/commands.cc gte/transfers.cc
   sprite/record.cc sprite/resource.cc sprite/movement.cc sprite/pending.cc sprite/facing.cc
   sprite/script.cc
-  tests/worldmap_queries_entries.cc tests/worldmap_actor_doubles.cc)
+  tests/worldmap_queries_entries.cc tests/worldmap_actor_doubles.cc tests/worldmap_draw_doubles.cc)
 list(TRANSFORM worldmap_terrain_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 
 qel_add_test_module(qel_test_module_worldmap_terrain STUB_EXPORTS PARTS 2 SOURCES
@@ -38,6 +39,8 @@ qel_add_module_test(game_worldmap_terrain_tests MODULE qel_test_module_worldmap_
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap_queries_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap_queries_model_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap_actors_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap_camera_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/worldmap_terrain_draw_test.cc
   LIBS qel::testkit_worldmap qel_testkit_lzss qel::testkit_sprite)
 
 qel_add_benchmark(bench_worldmap_queries

@@ -165,6 +165,21 @@ static_assert(sizeof(DisplayBuffer) == 120);
 static_assert(__builtin_offsetof(DisplayBuffer, disp) == 92);
 static_assert(__builtin_offsetof(DisplayBuffer, ot) == 112);
 
+// The camera target, in 20.12 world coordinates.
+struct Camera {
+  VECTOR target;
+};
+static_assert(sizeof(Camera) == 16);
+
+// Eye and look-at point in whole view-space units, and the up direction (4096 = 1.0).
+struct ViewSetup {
+  SVECTOR eye;
+  SVECTOR at;
+  VECTOR up;
+};
+static_assert(sizeof(ViewSetup) == 32);
+static_assert(__builtin_offsetof(ViewSetup, up) == 16);
+
 // One entry of a spawn list; a `kind` of 0 ends the list.
 struct ActorSpawn {
   u32 kind;  // the start routine
@@ -434,4 +449,31 @@ void worldmap_horizon_init();
 void worldmap_horizon_draw();
 u32 worldmap_screen_fade_start(u32 slot);
 u32 worldmap_screen_fade_update(u32 slot);
+
+// The camera: its view matrix, its orbit and pitch choice, the scene cameras' easing steps
+// (`actor` a slot record's console address), and its two actors.
+void worldmap_camera_build_from_angles();
+void worldmap_camera_build_look_at();
+void worldmap_camera_place_orbit(s32 distance, u32 angles);
+s32 worldmap_camera_pick_pitch(s32 current, u32 pitches, u32 margins);
+void worldmap_camera_ease_angle(u32 actor);
+void worldmap_camera_ease_distance(u32 actor);
+void worldmap_camera_ease_position(u32 actor);
+u32 worldmap_camera_follow_start(u32 slot);
+u32 worldmap_camera_follow_update(u32 slot);
+u32 worldmap_camera_orbit_start(u32 slot);
+u32 worldmap_camera_orbit_update(u32 slot);
+
+// The terrain's drawing: the packet pools, the cull planes, the window's classification and
+// its drawing (`ot` and `packets` the current display buffer's).
+void worldmap_terrain_alloc_packets();
+void worldmap_terrain_compute_cull_normals();
+s32 worldmap_terrain_classify_quad(u32 c0, u32 c1, u32 c2, u32 c3);
+void worldmap_terrain_classify_blocks();
+void worldmap_terrain_draw(u32 ot, u32 packets);
+void worldmap_terrain_build_and_draw_quarter(u32 cells, u32 ot, u32 packet, u32 origin);
+
+// The view centre's actor.
+u32 worldmap_view_center_start(u32 slot);
+u32 worldmap_view_center_update(u32 slot);
 }
