@@ -148,8 +148,8 @@ void battle_object_follower_create(s32) { not_built(622); }
 void worldmap_effects_start_emitters(s32, u32, u32) { not_built(660); }
 void worldmap_effects_stop_emitters(s32) { not_built(661); }
 // The results cards' experience rows the tick rebuilds while it counts.
-void battle_results_build_card_exp_totals() { not_built(623); }
-void battle_results_build_card_exp_to_count() { not_built(624); }
+void battle_split_decimal_digits(u32) { not_built(662); }
+s32 battle_build_glyph(u32, u32, s32, s32) { not_built(663); }
 // The gear model animator's step and draw of the layer models.
 }
 #pragma clang attribute pop

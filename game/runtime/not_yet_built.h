@@ -111,7 +111,8 @@ void battle_object_follower_create(s32 slot);
 // The world map's effect emitters that the moving actors' ground effects start and stop.
 void worldmap_effects_start_emitters(s32 group, u32 position, u32 angles);
 void worldmap_effects_stop_emitters(s32 group);
-// The results cards' experience rows, rebuilt from the work area.
-void battle_results_build_card_exp_totals();
-void battle_results_build_card_exp_to_count();
+// The battle HUD's services: a value's nine decimal digits into battle_decimal_digits, and a
+// glyph cell drawn into the current buffer's half of consecutive entries (the entries it used).
+void battle_split_decimal_digits(u32 value);
+s32 battle_build_glyph(u32 cell, u32 entry, s32 x, s32 y);
 }

@@ -53,6 +53,28 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     case kSplitRuns:
       split_runs(arg(0));
       return 0;
+    case kCardLevels:
+      battle_results_build_card_levels(arg(0));
+      return 0;
+    case kCardTotals:
+      battle_results_build_card_exp_totals();
+      return 0;
+    case kCardToCount:
+      battle_results_build_card_exp_to_count();
+      return 0;
+    case kGaugeBar:
+      battle_results_init_gauge_bar(arg(0), sarg(1));
+      return 0;
+    case kStartFanfare:
+      battle_results_start_fanfare();
+      return 0;
+    case kWaitForCross:
+      battle_results_wait_for_cross_with_fanfare();
+      return 0;
+    case kAddToInventory:
+      battle_results_add_to_inventory_list(arg(0), arg(1), kInventoryIds, kInventoryCounts,
+                                           arg(2));
+      return 0;
   }
   return 0xFFFFFFFF;
 }

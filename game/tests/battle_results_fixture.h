@@ -35,6 +35,15 @@ constexpr u32 kCombatantBytes = 368, kWeightA = 344, kWeightB = 345;
 constexpr u32 kExpTotals = 4048, kToCount = 4072;
 constexpr u32 kRecordBytes = 164, kFlags32 = 50;
 constexpr u32 kCharacters = 0x026C, kGears = 0x0978, kGameFlags = 8886, kGameDataBytes = 9048;
+constexpr u32 kLevel = 98, kLevel2 = 99;
+// The battle area's slots (28 bytes each, field2 at 2) and drawing buffer, the slot flags (8
+// bytes a slot), the party's character numbers, the cards' pointers, the UI record's pointer, the
+// pressed key and the fanfare's flags.
+constexpr u32 kSlots = 0x800C3EB4, kSlotBytes = 28, kDrawingBuffer = 0x800CCB34;
+constexpr u32 kSlotFlags = 0x800D32A0, kPartyIds = 0x800D2D24, kMemberCards = 0x800D32F8;
+constexpr u32 kUi = 0x800D2D28, kPressedKey = 0x800D3014;
+constexpr u32 kFanfarePlayed = 0x801E44C0, kFanfareStarted = 0x80059180;
+constexpr u32 kWaitingForButton = 207;
 
 inline const call_log::Log kCalls{kLog, kLogWords, kLogCapacity};
 
