@@ -2,6 +2,7 @@
 // splits and growths the host model checks.
 #include "battle/battle.h"
 #include "battle/results/results.h"
+#include "dispatch/routines.h"
 #include "mode/mode.h"
 #include "runtime/memory.h"
 #include "system/clib.h"
@@ -52,6 +53,9 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
                                       sarg(3));
     case kSplitRuns:
       split_runs(arg(0));
+      return 0;
+    case kWriteBack:
+      battle_write_party_to_game_data();
       return 0;
     case kCardLevels:
       battle_results_build_card_levels(arg(0));
