@@ -134,7 +134,6 @@ void battle_step_camera_channels(s32) { not_built(607); }
 void battle_update_attached_objects() { not_built(608); }
 void battle_update_light_trackers() { not_built(609); }
 void battle_draw_objects(u32) { not_built(610); }
-void battle_draw_results_hud() { not_built(611); }
 void battle_update_party_panel() { not_built(612); }
 void battle_draw_hud_prims() { not_built(613); }
 void battle_draw_late_hud() { not_built(614); }
@@ -150,6 +149,8 @@ void worldmap_effects_stop_emitters(s32) { not_built(661); }
 // The results cards' experience rows the tick rebuilds while it counts.
 void battle_split_decimal_digits(u32) { not_built(662); }
 s32 battle_build_glyph(u32, u32, s32, s32) { not_built(663); }
+void battle_window_grow_opening() { not_built(664); }
+void battle_draw_gauge_bars_and_windows() { not_built(665); }
 // The gear model animator's step and draw of the layer models.
 }
 #pragma clang attribute pop

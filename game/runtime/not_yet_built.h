@@ -96,7 +96,6 @@ void battle_step_camera_channels(s32 stage_steps);
 void battle_update_attached_objects();
 void battle_update_light_trackers();
 void battle_draw_objects(u32 pulsed_ambient);
-void battle_draw_results_hud();
 void battle_update_party_panel();
 void battle_draw_hud_prims();
 void battle_draw_late_hud();
@@ -115,4 +114,7 @@ void worldmap_effects_stop_emitters(s32 group);
 // glyph cell drawn into the current buffer's half of consecutive entries (the entries it used).
 void battle_split_decimal_digits(u32 value);
 s32 battle_build_glyph(u32 cell, u32 entry, s32 x, s32 y);
+// The battle windows grown one step toward their size, and the gauge bars and windows linked.
+void battle_window_grow_opening();
+void battle_draw_gauge_bars_and_windows();
 }

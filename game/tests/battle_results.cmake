@@ -1,11 +1,12 @@
 # The battle results suite: the experience split and stat growth with a random cross-check
 # against a host model, the member cards' number rows, the gauge bars, the fanfare and the wait
-# for the confirm button, the won items' merge, the party's write-back into the game data, in one translated test module with doubles for the battle HUD's glyph
+# for the confirm button, the won items' merge, the party's write-back into the game data, the results HUD's links read back from the
+# ordering table, in one translated test module with doubles for the battle HUD's glyph
 # services, the battle frame and the sounds.
 set(battle_results_game_sources
   battle/results/experience.cc battle/results/cards.cc battle/results/write_back.cc
-  battle/gauge_bar.cc
-  runtime/loop.cc runtime/arithmetic.cc system/clib.cc system/gpu_prim.cc
+  battle/results/hud.cc battle/gauge_bar.cc battle/frame_utilities.cc
+  runtime/loop.cc runtime/arithmetic.cc system/clib.cc system/gpu_prim.cc system/gpu_image.cc
   tests/battle_results_world.cc tests/battle_results_entries.cc)
 list(TRANSFORM battle_results_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 
@@ -16,6 +17,7 @@ qel_add_module_test(game_battle_results_tests MODULE qel_test_module_battle_resu
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_results_experience_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_results_cards_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_results_write_back_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_results_hud_test.cc
   LIBS qel::devices)
 if(TARGET game_battle_results_tests)
   target_include_directories(game_battle_results_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

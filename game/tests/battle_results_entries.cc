@@ -57,6 +57,9 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     case kWriteBack:
       battle_write_party_to_game_data();
       return 0;
+    case kResultsHud:
+      battle_draw_results_hud();
+      return 0;
     case kCardLevels:
       battle_results_build_card_levels(arg(0));
       return 0;

@@ -18,6 +18,8 @@ constexpr unsigned kInventoryIds = 0x801B3000;
 constexpr unsigned kInventoryCounts = 0x801B3400;
 // Frames the frame-wait double runs before it leaves the confirm key pressed; 0 never.
 constexpr unsigned kCrossAfterFrames = 0x801B4000;
+constexpr unsigned kSummaryBlock = 0x801B6000;  // 14,988 bytes
+constexpr unsigned kOtBlock = 0x801BA000;       // a small ordering table
 
 // One random case of the split and growth run: the inputs, then what came out.
 struct SplitCase {
@@ -42,7 +44,9 @@ constexpr unsigned kLogCapacity = 4096;
 enum Tag : unsigned {
   kTagGlyph = 1,  // digit, entry, x, y, buffer
   kTagSound,      // effect
-  kTagWaitFrame,  // the pressed key then
+  kTagWaitFrame,  // the pressed key then, the waiting byte
+  kTagGrowWindows,
+  kTagGaugesAndWindows,
 };
 
 enum Entry : unsigned {
@@ -57,6 +61,7 @@ enum Entry : unsigned {
   kStartFanfare,
   kWaitForCross,
   kAddToInventory,  // id, count, capacity (the lists at kInventoryIds and kInventoryCounts)
+  kResultsHud,
 };
 
 }  // namespace battle_results_test

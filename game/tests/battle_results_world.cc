@@ -51,6 +51,8 @@ s32 battle_build_glyph(u32 cell, u32 entry, s32 x, s32 y) {
 }
 
 void battle_results_play_sound_effect(u32 effect) { log(kTagSound, effect); }
+void battle_window_grow_opening() { log(kTagGrowWindows); }
+void battle_draw_gauge_bars_and_windows() { log(kTagGaugesAndWindows); }
 
 void battle_wait_frame() {
   log(kTagWaitFrame, battle::pressed_key(), at<u8>(at<u32>(battle::kUi) + battle::kUiKeepPressedKey));

@@ -29,6 +29,14 @@ constexpr CardGroup kLevelRows[] = {{1920, 3, 5604}, {2160, 3, 5606}};
 constexpr CardGroup kTotalRows[] = {{3200, 8, 5616}, {3840, 8, 5618}};
 constexpr CardGroup kToCountRows[] = {{4480, 7, 5620}, {5040, 7, 5622}};
 constexpr u32 kCardBytes = 5628;
+constexpr u32 kSummaryPrims = game_globals::battle_summary_window_prims;  // 14,988-byte block
+constexpr u32 kSummaryBytes = 14988;
+// The battle UI's show bytes of the results screen: the cards, the summary, the summary's
+// first group with the H entries, the L groups.
+constexpr u32 kUiShowCards = 160;
+constexpr u32 kUiShowSummary = 161;
+constexpr u32 kUiShowHeader = 143;
+constexpr u32 kUiShowLists = 172;
 constexpr u32 kCardCount = 3;
 
 // The split's modes: a fighting party member, and the other case (three quarters to both).
@@ -44,6 +52,8 @@ u8 battle_results_grow_stat(u8 old, u8 target, s32 band_end, s32 level);
 void battle_results_build_card_levels(u32 use_game_data);
 void battle_results_build_card_exp_totals();
 void battle_results_build_card_exp_to_count();
+// The results screen's HUD, linked into the HUD entry every frame of frame mode 0.
+void battle_draw_results_hud();
 // The victory fanfare, once per results screen, and the wait for the confirm button.
 void battle_results_start_fanfare();
 void battle_results_wait_for_cross_with_fanfare();
