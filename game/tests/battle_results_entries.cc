@@ -2,6 +2,7 @@
 // splits and growths the host model checks.
 #include "battle/battle.h"
 #include "battle/results/results.h"
+#include "dispatch/dispatchers.h"
 #include "dispatch/routines.h"
 #include "mode/mode.h"
 #include "runtime/memory.h"
@@ -11,6 +12,8 @@
 using namespace battle_results_test;
 
 namespace {
+
+constexpr u32 kWriteBackRow = 0x8009BE0C;
 
 u32 arg(u32 i) { return at<u32>(kArgs + 4 * i); }
 s32 sarg(u32 i) { return static_cast<s32>(arg(i)); }
@@ -56,6 +59,9 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return 0;
     case kWriteBack:
       battle_write_party_to_game_data();
+      return 0;
+    case kWriteBackByRow:
+      qel_icall_void__aa9e61f5(kWriteBackRow);
       return 0;
     case kResultsHud:
       battle_draw_results_hud();

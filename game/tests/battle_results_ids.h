@@ -62,6 +62,7 @@ enum Entry : unsigned {
   kWaitForCross,
   kAddToInventory,  // id, count, capacity (the lists at kInventoryIds and kInventoryCounts)
   kResultsHud,
+  kWriteBackByRow,  // the write-back through the battle overlay's row
 };
 
 }  // namespace battle_results_test

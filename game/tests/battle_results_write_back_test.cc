@@ -1,4 +1,5 @@
 // The party's write-back into the game data: what comes back, what is clipped, what stays.
+#include "qel_testkit/battle/overlay.h"
 #include "tests/battle_results_fixture.h"
 
 namespace battle_results_test {
@@ -161,6 +162,20 @@ TEST_F(ResultsWriteBackTest, ASecondCallCopiesAgain) {
   EXPECT_EQ(half(data_character(1) + ch::kEp), 20);
   EXPECT_EQ(word(data_gear(2) + gr::kHp), 3000u);
   EXPECT_EQ(half(data_gear(2) + gr::kFuel), 300);
+}
+
+// The game reaches the write-back through its row in the battle overlay's function tables.
+TEST_F(ResultsWriteBackTest, TheOverlaysRowReachesIt) {
+  const auto overlay = qel_testkit::battle::BattleOverlay::load();
+  ASSERT_TRUE(overlay) << overlay.error();
+  auto ram = module.memory();
+  ASSERT_TRUE(overlay->install(ram));
+  place(0, {.character = 5, .gear = 4, .hp = 950, .ep = 12, .gear_hp = 4321, .fuel = 99});
+  call(kWriteBackByRow);
+  EXPECT_EQ(half(data_character(5) + ch::kHp), 900);
+  EXPECT_EQ(half(data_character(5) + ch::kEp), 12);
+  EXPECT_EQ(word(data_gear(4) + gr::kHp), 4321u);
+  EXPECT_EQ(half(data_gear(4) + gr::kFuel), 99);
 }
 
 }  // namespace
