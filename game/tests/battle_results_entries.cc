@@ -85,8 +85,7 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       battle_results_wait_for_cross_with_fanfare();
       return 0;
     case kAddToInventory:
-      battle_results_add_to_inventory_list(arg(0), arg(1), kInventoryIds, kInventoryCounts,
-                                           arg(2));
+      battle_results_add_to_inventory_list(arg(0), arg(1), kInventoryIds, kInventoryCounts, arg(2));
       return 0;
   }
   return 0xFFFFFFFF;

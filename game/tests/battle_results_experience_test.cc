@@ -117,8 +117,8 @@ TEST_F(ResultsExperienceTest, GrowthEdgeCases) {
   for (const auto& c : cases) {
     for (u32 seed = 0; seed < 200; ++seed) {
       set(kRandSeed, seed * 7919);
-      const u8 v = static_cast<u8>(call(kGrow, {c.old, c.target, static_cast<u32>(c.band_end),
-                                                static_cast<u32>(c.level)}));
+      const u8 v = static_cast<u8>(
+          call(kGrow, {c.old, c.target, static_cast<u32>(c.band_end), static_cast<u32>(c.level)}));
       EXPECT_EQ(v, c.always != 0 ? c.always : c.never) << c.name << " seed " << seed;
     }
   }

@@ -51,9 +51,7 @@ class BattleResultsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     module.set_handler(&imports);
-    imports.on("yield", [](const auto&, auto&) {
-      return qel_core::module::ImportResult::done();
-    });
+    imports.on("yield", [](const auto&, auto&) { return qel_core::module::ImportResult::done(); });
     memory = module.memory().base();
     std::memset(memory + kGameDataBlock, 0, kGameDataBytes);
     std::memset(memory + kWorkBlock, 0, 24520);

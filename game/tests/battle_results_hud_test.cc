@@ -158,7 +158,7 @@ TEST_F(ResultsHudTest, EmptyCardsAndNoListPairsAddNothingOfTheirOwn) {
   const u32 s = kSummaryBlock;
   std::vector<u32> want = {card(2) + 40, card(2) + 120};
   for (u32 e = 0; e < 7; ++e) want.push_back(s + 11568 + 80 * e);  // L0: always seven
-  want.push_back(s + 13328);                                        // L3: both entries
+  want.push_back(s + 13328);                                       // L3: both entries
   want.push_back(s + 13408);
   EXPECT_EQ(linked(), want);
 }

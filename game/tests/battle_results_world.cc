@@ -55,7 +55,8 @@ void battle_window_grow_opening() { log(kTagGrowWindows); }
 void battle_draw_gauge_bars_and_windows() { log(kTagGaugesAndWindows); }
 
 void battle_wait_frame() {
-  log(kTagWaitFrame, battle::pressed_key(), at<u8>(at<u32>(battle::kUi) + battle::kUiKeepPressedKey));
+  log(kTagWaitFrame, battle::pressed_key(),
+      at<u8>(at<u32>(battle::kUi) + battle::kUiKeepPressedKey));
   u32& left = at<u32>(kCrossAfterFrames);
   if (left != 0 && --left == 0) battle::pressed_key() = battle::kKeyConfirm;
 }

@@ -74,13 +74,19 @@ TEST_F(ResultsWriteBackTest, CharactersComeBackClippedAndRevived) {
       {"status 0x4000 comes back with 1", {.character = 3, .hp = 500, .status = 0x4000}, 1, 0},
       {"status 0x8000 comes back with 1", {.character = 3, .hp = 0, .status = 0x8000}, 1, 0},
       {"status 0x3FFF keeps its hit points", {.character = 4, .hp = 7, .status = 0x3FFF}, 7, 0},
-      {"character 7 in a gear of 49", {.character = 7, .hp = 300, .gear_hp = 49, .in_gear = true},
-       1, 0},
+      {"character 7 in a gear of 49",
+       {.character = 7, .hp = 300, .gear_hp = 49, .in_gear = true},
+       1,
+       0},
       {"character 7 in a gear of 5,000",
-       {.character = 7, .hp = 300, .gear_hp = 5000, .in_gear = true}, 100, 0},
+       {.character = 7, .hp = 300, .gear_hp = 5000, .in_gear = true},
+       100,
+       0},
       {"character 7 in a gear of 0", {.character = 7, .hp = 300, .in_gear = true}, 1, 0},
       {"character 7 in a gear past the maximum",
-       {.character = 7, .hp = 3, .gear_hp = 0xFFFFFFF0, .in_gear = true}, 900, 0},
+       {.character = 7, .hp = 3, .gear_hp = 0xFFFFFFF0, .in_gear = true},
+       900,
+       0},
       {"character 7 on foot keeps its own", {.character = 7, .hp = 300, .gear_hp = 5000}, 300, 0},
   };
   for (const auto& c : cases) {
@@ -90,7 +96,8 @@ TEST_F(ResultsWriteBackTest, CharactersComeBackClippedAndRevived) {
     const u32 d = data_character(c.m.character);
     EXPECT_EQ(half(d + ch::kHp), c.hp) << c.name;
     EXPECT_EQ(half(d + ch::kEp), c.ep) << c.name;
-    for (u32 u = 0; u < 7; ++u) EXPECT_EQ(half(d + ch::kUseCounts + 2 * u), 100 * c.m.character + u);
+    for (u32 u = 0; u < 7; ++u)
+      EXPECT_EQ(half(d + ch::kUseCounts + 2 * u), 100 * c.m.character + u);
     EXPECT_EQ(half(d + ch::kField3A), 0x0A00 + c.m.character) << c.name;
     EXPECT_EQ(byte(d + ch::kAttack), 33) << c.name << ": what set-up added stays behind";
     EXPECT_EQ(half(d + ch::kMaxHp), 900) << c.name;
@@ -118,7 +125,11 @@ TEST_F(ResultsWriteBackTest, GearsComeBackClippedAndOnlyNumbersUpTo16But7) {
   };
   for (const auto& c : cases) {
     SetUp();
-    place(2, {.character = 4, .gear = c.gear, .hp = 5, .gear_hp = c.hp, .fuel = c.fuel,
+    place(2, {.character = 4,
+              .gear = c.gear,
+              .hp = 5,
+              .gear_hp = c.hp,
+              .fuel = c.fuel,
               .gear_status = c.status});
     std::vector<u8> before(memory + kGameData + kGears, memory + kGameData + kGears + 20 * 164);
     call(kWriteBack);
@@ -128,8 +139,8 @@ TEST_F(ResultsWriteBackTest, GearsComeBackClippedAndOnlyNumbersUpTo16But7) {
       EXPECT_EQ(word(e + gr::kHp), this_one ? c.want_hp : 1234) << c.name << " gear " << g;
       EXPECT_EQ(half(e + gr::kFuel), this_one ? c.want_fuel : 56) << c.name << " gear " << g;
       if (!this_one) {
-        EXPECT_TRUE(std::equal(before.begin() + 164 * g, before.begin() + 164 * (g + 1),
-                               memory + e))
+        EXPECT_TRUE(
+            std::equal(before.begin() + 164 * g, before.begin() + 164 * (g + 1), memory + e))
             << c.name << " gear " << g;
       }
     }
@@ -147,7 +158,8 @@ TEST_F(ResultsWriteBackTest, EmptySlotsAndUnknownCharactersWriteNothing) {
                              memory + kGameData + kGameDataBytes + 8192);
   call(kWriteBack);
   EXPECT_TRUE(std::equal(before.begin(), before.end(), memory + kGameData));
-  EXPECT_TRUE(std::equal(after_data.begin(), after_data.end(), memory + kGameData + kGameDataBytes));
+  EXPECT_TRUE(
+      std::equal(after_data.begin(), after_data.end(), memory + kGameData + kGameDataBytes));
 }
 
 TEST_F(ResultsWriteBackTest, ASecondCallCopiesAgain) {

@@ -34,7 +34,9 @@ u8& card_byte(u32 i, u32 offset) { return folded<u8>(card(i) + offset); }
 bool second_rows_shown() { return card_byte(0, kCardSecondRowsShown) != 0; }
 bool slot_empty(u32 i) { return area().slots[i].field2 == kEmptySlot; }
 u32 buffer() { return static_cast<u32>(area().buffer) & 1; }
-s32 row_top(u32 i, u32 row) { return (row == 0 ? kRowATop : kRowBTop) + kCardStep * static_cast<s32>(i); }
+s32 row_top(u32 i, u32 row) {
+  return (row == 0 ? kRowATop : kRowBTop) + kCardStep * static_cast<s32>(i);
+}
 
 // One row of one card: the value's digits from the row's first place on, blanks left empty; the
 // count stays within the group's room.
@@ -72,17 +74,21 @@ u32 figure(Figure f, u32 i, u32 pool) {
   return f == Figure::kTotals ? w.expTotals[i][pool] : static_cast<u32>(w.toCount[i][pool]);
 }
 
+// A card's two rows emptied; false for an empty slot, which stays so (after its poll).
+bool start_card(u32 i, const CardGroup (&groups)[2]) {
+  card_byte(i, groups[0].count) = 0;
+  card_byte(i, groups[1].count) = 0;
+  if (!slot_empty(i)) return true;
+  qel_loop_poll();
+  return false;
+}
+
 // Both experience rows of every card, from the work area.
 void build_exp_rows(Figure f) {
   const CardGroup(&groups)[2] = f == Figure::kTotals ? kTotalRows : kToCountRows;
   const Row& places = f == Figure::kTotals ? kTotalPlaces : kToCountPlaces;
   for (u32 i = 0; i < kCardCount; ++i) {
-    card_byte(i, groups[0].count) = 0;
-    card_byte(i, groups[1].count) = 0;
-    if (slot_empty(i)) {
-      qel_loop_poll();
-      continue;
-    }
+    if (!start_card(i, groups)) continue;
     build_row(i, groups[0], places, 0, figure(f, i, 0));
     if (second_rows_shown()) build_row(i, groups[1], places, 1, figure(f, i, 1));
     qel_loop_poll();
@@ -104,12 +110,7 @@ extern "C" {
 
 void battle_results_build_card_levels(u32 use_game_data) {
   for (u32 i = 0; i < kCardCount; ++i) {
-    card_byte(i, kLevelRows[0].count) = 0;
-    card_byte(i, kLevelRows[1].count) = 0;
-    if (slot_empty(i)) {
-      qel_loop_poll();
-      continue;
-    }
+    if (!start_card(i, kLevelRows)) continue;
     const SlotFlags& saved = at<SlotFlags>(kSlotFlags + sizeof(SlotFlags) * i);
     const CharacterRecord& now = mode::character_record(at<u8>(kPartyCharacterIds + i));
     build_row(i, kLevelRows[0], kLevelPlaces, 0, use_game_data != 0 ? now.level : saved.unk2[3]);

@@ -17,10 +17,9 @@ struct Group {
   u32 offset, count, buffer, room;
 };
 constexpr Group kCardGroups[] = {
-    {0, 5600, 5601, 4},       {320, 5602, 5603, 20},   {2400, 5608, 5609, 3},
-    {2880, 5612, 5613, 2},    {2640, 5610, 5611, 3},   {3040, 5614, 5615, 2},
-    {1920, 5604, 5605, 3},    {2160, 5606, 5607, 3},   {3200, 5616, 5617, 8},
-    {3840, 5618, 5619, 8},    {4480, 5620, 5621, 7},   {5040, 5622, 5623, 7},
+    {0, 5600, 5601, 4},    {320, 5602, 5603, 20}, {2400, 5608, 5609, 3}, {2880, 5612, 5613, 2},
+    {2640, 5610, 5611, 3}, {3040, 5614, 5615, 2}, {1920, 5604, 5605, 3}, {2160, 5606, 5607, 3},
+    {3200, 5616, 5617, 8}, {3840, 5618, 5619, 8}, {4480, 5620, 5621, 7}, {5040, 5622, 5623, 7},
 };
 constexpr Group kSummaryGroups[] = {
     {0, 14928, 14929, 4},    {320, 14930, 14931, 67}, {5680, 14932, 14933, 3},
@@ -47,8 +46,7 @@ u32 copy_of(u8 buffer) { return kGlyphQuadBytes * (buffer & 1u); }
 void link_group(u32 block, const Group& g, u32 step = 0, u32 k = 0) {
   const u8 count = folded<u8>(block + g.count + k);
   const u8 buffer = folded<u8>(block + g.buffer + k);
-  battle_add_prims_to_ot(block + g.offset + step * k, count < g.room ? count : g.room,
-                         buffer & 1);
+  battle_add_prims_to_ot(block + g.offset + step * k, count < g.room ? count : g.room, buffer & 1);
 }
 
 void link_entry(u32 entry) { AddPrim(area().ot + 4 * kHudEntry, entry); }

@@ -17,7 +17,7 @@ constexpr u32 kGearHpPerPoint = 50;
 constexpr u16 kNotAliveFrom = 0x4000;  // status7C
 constexpr u16 kGearWreckedBit = 0x8000;
 constexpr u8 kLastGear = 16;
-constexpr u8 kOwnGear = 7;  // character 7's own gear: never written
+constexpr u8 kOwnGear = 7;          // character 7's own gear: never written
 constexpr u8 kCharacterSlots = 11;  // game_data.characters
 
 void write_gear(const GearRecord& g, u8 number) {
