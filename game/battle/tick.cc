@@ -4,6 +4,7 @@
 // screen it counts experience. In those two it also reads the pad queue for the pause, and while
 // paused the game stays inside the tick, the host's frames going on.
 #include "battle/battle.h"
+#include "battle/results/results.h"
 #include "mode/mode.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"

@@ -154,7 +154,6 @@ void battle_step_camera_channels(s32) { not_built(607); }
 void battle_update_attached_objects() { not_built(608); }
 void battle_update_light_trackers() { not_built(609); }
 void battle_draw_objects(u32) { not_built(610); }
-void battle_draw_results_hud() { not_built(611); }
 void battle_update_party_panel() { not_built(612); }
 void battle_draw_hud_prims() { not_built(613); }
 void battle_draw_late_hud() { not_built(614); }
@@ -168,8 +167,10 @@ void battle_object_follower_create(s32) { not_built(622); }
 void worldmap_effects_start_emitters(s32, u32, u32) { not_built(660); }
 void worldmap_effects_stop_emitters(s32) { not_built(661); }
 // The results cards' experience rows the tick rebuilds while it counts.
-void battle_results_build_card_exp_totals() { not_built(623); }
-void battle_results_build_card_exp_to_count() { not_built(624); }
+void battle_split_decimal_digits(u32) { not_built(662); }
+s32 battle_build_glyph(u32, u32, s32, s32) { not_built(663); }
+void battle_window_grow_opening() { not_built(664); }
+void battle_draw_gauge_bars_and_windows() { not_built(665); }
 // The gear model animator's step and draw of the layer models.
 }
 #pragma clang attribute pop

@@ -94,7 +94,6 @@ void battle_step_camera_channels(s32 stage_steps);
 void battle_update_attached_objects();
 void battle_update_light_trackers();
 void battle_draw_objects(u32 pulsed_ambient);
-void battle_draw_results_hud();
 void battle_update_party_panel();
 void battle_draw_hud_prims();
 void battle_draw_late_hud();
@@ -109,7 +108,11 @@ void battle_object_follower_create(s32 slot);
 // The world map's effect emitters that the moving actors' ground effects start and stop.
 void worldmap_effects_start_emitters(s32 group, u32 position, u32 angles);
 void worldmap_effects_stop_emitters(s32 group);
-// The results cards' experience rows, rebuilt from the work area.
-void battle_results_build_card_exp_totals();
-void battle_results_build_card_exp_to_count();
+// The battle HUD's services: a value's nine decimal digits into battle_decimal_digits, and a
+// glyph cell drawn into the current buffer's half of consecutive entries (the entries it used).
+void battle_split_decimal_digits(u32 value);
+s32 battle_build_glyph(u32 cell, u32 entry, s32 x, s32 y);
+// The battle windows grown one step toward their size, and the gauge bars and windows linked.
+void battle_window_grow_opening();
+void battle_draw_gauge_bars_and_windows();
 }

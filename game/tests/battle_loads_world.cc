@@ -6,6 +6,7 @@
 // routines the real resource and sheet code reach but these tests never do, and one task double
 // that stays active for some frames (behind the menu update's dispatch row).
 #include "battle/battle.h"
+#include "battle/results/results.h"
 #include "dialogue/dialogue.h"
 #include "dispatch/routines.h"
 #include "runtime/adapters.h"
