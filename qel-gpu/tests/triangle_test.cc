@@ -583,8 +583,9 @@ TEST(Triangle, WideShadedSpansDrawAsThePlainOnes) {
 // Flat-modulated 15-bit triangles, unblended, drawn by the vector span path and by the plain
 // one over the same random video memory, under every dither, window and mask setting: every
 // pixel the same. Pages reach the last column and row of video memory (so that texel columns
-// and rows wrap), a third of the triangles lie on their own page, drawing areas cut spans at
-// both ends, and spans run from one pixel to some hundreds.
+// and rows wrap), a third of the triangles lie on their own page (some reading texels a few
+// columns from the pixels they draw), drawing areas cut spans at both ends, and spans run from
+// one pixel to some hundreds.
 TEST(Triangle, WideDirectSpansDrawAsThePlainOnes) {
   if (!span_path_available(SpanPath::kAvx2)) {
     GTEST_SKIP() << "no AVX2 on this machine";
@@ -627,6 +628,14 @@ TEST(Triangle, WideDirectSpansDrawAsThePlainOnes) {
       for (Vertex& p : v) {
         p = {cx + scene.between(-reach, reach), cy + scene.between(-reach / 2, reach / 2), r, g,
              b, one_texel ? 7 : scene.between(0, 255), one_texel ? 250 : scene.between(0, 255)};
+      }
+      if (on_page && scene.chance(40)) {
+        // Texels a few columns from the pixels they draw: an eight reads its own pixels.
+        const int ahead = scene.between(-4, 4);
+        for (Vertex& p : v) {
+          p.u = std::clamp(p.x - static_cast<int>(s.page_x) + ahead, 0, 255);
+          p.v = std::clamp(p.y - static_cast<int>(s.page_y), 0, 255);
+        }
       }
       const ClipRect area = scene.drawing_area();
       ASSERT_EQ(triangle_member(s, v[0]),

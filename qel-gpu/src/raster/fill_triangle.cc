@@ -1109,8 +1109,8 @@ __attribute__((target("avx2"))) inline __m256i channel(__m256i c, __m256i d) {
 // A flat-modulated direct-colour primitive's unblended row, left..right, eight pixels at a
 // time: coordinates stepped in 64-bit lanes, texels gathered as the words holding them (so
 // that no read passes the end of video memory), colours modulated and dithered in 32-bit lanes.
-// An eight that reads texels among its own pixels, and the row's last part-eight, take the
-// plain span, so that every pixel reads what the plain span's order gives it.
+// An eight that reads texels among its own pixels takes the plain span, so that every pixel
+// reads what the plain span's order gives it.
 template <bool kWindowed, bool kDither, bool kMaskTest>
 __attribute__((target("avx2"))) void wide_direct_span(std::uint16_t* vram, std::int32_t left,
                                                       std::int32_t right, std::int32_t y,
@@ -1139,8 +1139,13 @@ __attribute__((target("avx2"))) void wide_direct_span(std::uint16_t* vram, std::
   const __m256i d = _mm256_setr_epi32(
       offsets[left & 3], offsets[(left + 1) & 3], offsets[(left + 2) & 3], offsets[(left + 3) & 3],
       offsets[left & 3], offsets[(left + 1) & 3], offsets[(left + 2) & 3], offsets[(left + 3) & 3]);
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  // A last part-eight reads and writes back the pixels past the row's end as they were, unless
+  // they would pass the end of video memory.
+  const std::int32_t end =
+      start + count + 7 < std::int32_t{kVramPixels} ? count : count - count % 8;
   std::int32_t i = 0;
-  for (; i + 8 <= count; i += 8) {
+  for (; i < end; i += 8) {
     // integer(u) is the lane's bits 46..63, the high word's bits 14..31.
     __m256i tu = _mm256_srli_epi32(high_words(u_a, u_b), kFraction - 32);
     __m256i tv = _mm256_srli_epi32(high_words(v_a, v_b), kFraction - 32);
@@ -1155,7 +1160,7 @@ __attribute__((target("avx2"))) void wide_direct_span(std::uint16_t* vram, std::
     const __m256i among = _mm256_cmpeq_epi32(_mm256_min_epu32(from_here, all(7)), from_here);
     if (!_mm256_testz_si256(among, among)) {
       textured_span<3, kWindowed, true, false, kNoBlend, kDither, kMaskTest, false>(
-          p + i, left + i, left + i + 7, y, s, gradients);
+          p + i, left + i, std::min(left + i + 7, right), y, s, gradients);
     } else {
       const __m256i word = _mm256_i32gather_epi32(words, _mm256_srli_epi32(at, 1), 4);
       const __m256i texel = _mm256_and_si256(
@@ -1174,7 +1179,9 @@ __attribute__((target("avx2"))) void wide_direct_span(std::uint16_t* vram, std::
           _mm256_or_si256(_mm256_or_si256(written, _mm256_and_si256(texel, top)), colour);
       const __m256i back =
           _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
-      __m256i keep = _mm256_cmpeq_epi32(texel, zero);
+      __m256i keep =
+          _mm256_or_si256(_mm256_cmpeq_epi32(texel, zero),
+                          _mm256_cmpgt_epi32(_mm256_add_epi32(lane, all(i + 1)), all(count)));
       if constexpr (kMaskTest) {
         keep = _mm256_or_si256(keep, _mm256_cmpeq_epi32(_mm256_and_si256(back, top), top));
       }
