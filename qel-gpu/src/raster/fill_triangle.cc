@@ -1077,7 +1077,7 @@ __attribute__((target("avx2"))) void wide_shaded_walk(std::uint16_t* vram, const
   }
 }
 
-// The direct walk's lane helpers (lambdas would not take the walk's target).
+// The direct span's lane helpers (lambdas would not take the span's target).
 __attribute__((target("avx2"))) inline __m256i all(std::uint32_t value) {
   return _mm256_set1_epi32(static_cast<std::int32_t>(value));
 }
