@@ -18,6 +18,7 @@ enum class Family {
   kClut4Modulated,
   kClut4GouraudDithered,
   kDirect15,
+  kDirect15Dithered,
   kSemiTransparent,
   kSemiTransparentFlat
 };
@@ -49,6 +50,11 @@ Shader shader_of(Family family) {
       s.textured = true;
       s.raw_texture = true;
       s.texture_depth = 2;
+      break;
+    case Family::kDirect15Dithered:  // a field's floor: flat-modulated and dithered
+      s.textured = true;
+      s.texture_depth = 2;
+      s.dither = true;
       break;
     case Family::kSemiTransparent:
       s.textured = true;
@@ -102,6 +108,19 @@ void triangles(benchmark::State& state, Family family) {
   }
   state.counters["pixels/s"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * size * size, benchmark::Counter::kIsRate);
+}
+
+// The same squares on span path 0 (plain) or 1 (AVX2), side by side in one run.
+void triangles_on_path(benchmark::State& state, Family family) {
+  const SpanPath before = span_path();
+  const SpanPath path = state.range(1) == 0 ? SpanPath::kPlain : SpanPath::kAvx2;
+  if (!span_path_available(path)) {
+    state.SkipWithError("span path not available here");
+    return;
+  }
+  use_span_path(path);
+  triangles(state, family);
+  use_span_path(before);
 }
 
 void sprites(benchmark::State& state, Family family) {
@@ -160,6 +179,8 @@ BENCHMARK_CAPTURE(triangles, clut4_gouraud_dithered, Family::kClut4GouraudDither
     ->Arg(16)
     ->Arg(64);
 BENCHMARK_CAPTURE(triangles, direct15, Family::kDirect15)->Arg(16)->Arg(64);
+BENCHMARK_CAPTURE(triangles_on_path, direct15_dithered, Family::kDirect15Dithered)
+    ->ArgsProduct({{16, 64}, {0, 1}});
 BENCHMARK_CAPTURE(triangles, semi_transparent, Family::kSemiTransparent)->Arg(16)->Arg(64);
 BENCHMARK_CAPTURE(triangles, semi_transparent_flat, Family::kSemiTransparentFlat)->Arg(16)->Arg(64);
 BENCHMARK_CAPTURE(sprites, flat, Family::kFlat)->Arg(16)->Arg(64);

@@ -580,6 +580,81 @@ TEST(Triangle, WideShadedSpansDrawAsThePlainOnes) {
 #endif
 }
 
+// Flat-modulated 15-bit triangles, unblended, drawn by the vector span path and by the plain
+// one over the same random video memory, under every dither, window and mask setting: every
+// pixel the same. Pages reach the last column and row of video memory (so that texel columns
+// and rows wrap), a third of the triangles lie on their own page (some reading texels a few
+// columns from the pixels they draw), drawing areas cut spans at both ends, and spans run from
+// one pixel to some hundreds.
+TEST(Triangle, WideDirectSpansDrawAsThePlainOnes) {
+  if (!span_path_available(SpanPath::kAvx2)) {
+    GTEST_SKIP() << "no AVX2 on this machine";
+  }
+  const SpanPath before = span_path();
+  for (int config = 0; config < 16; ++config) {
+    const bool dither = (config & 1) != 0;
+    const bool windowed = (config & 2) != 0;
+    const bool mask_or = (config & 4) != 0;
+    const bool check_mask = (config & 8) != 0;
+    SCOPED_TRACE(::testing::Message() << "dither " << dither << " windowed " << windowed
+                                      << " mask_or " << mask_or << " check_mask " << check_mask);
+    scenes::Scene scene(static_cast<std::uint32_t>(900 + config));
+    const reference::Image start = scene.vram();
+    reference::Image plain = start;
+    reference::Image wide = start;
+    for (int i = 0; i < 80; ++i) {
+      Shader s;
+      s.textured = true;
+      s.texture_depth = 2;
+      // Pages as the console places them, or anywhere, wrapping rows as well as columns.
+      const bool placed = scene.chance(50);
+      s.page_x = placed ? scene.between(0, 15) * 64 : scene.between(0, 1023);
+      s.page_y = placed ? scene.between(0, 1) * 256 : scene.between(0, 511);
+      if (windowed) {
+        scene.window(s);
+      }
+      s.dither = dither;
+      s.mask_or = mask_or ? 0x8000 : 0;
+      s.check_mask = check_mask;
+      const int reach = scene.chance(50) ? 12 : scene.chance(70) ? 120 : 400;
+      const bool on_page = scene.chance(33);
+      const int cx = on_page ? static_cast<int>(s.page_x) + scene.between(0, 255)
+                             : scene.between(-reach / 2, 1023 + reach / 2);
+      const int cy = on_page ? static_cast<int>(s.page_y) + scene.between(0, 255)
+                             : scene.between(-reach / 4, 511 + reach / 4);
+      const bool one_texel = scene.chance(5);
+      const int r = scene.colour_channel(), g = scene.colour_channel(), b = scene.colour_channel();
+      std::array<Vertex, 3> v;
+      for (Vertex& p : v) {
+        p = {cx + scene.between(-reach, reach), cy + scene.between(-reach / 2, reach / 2), r, g,
+             b, one_texel ? 7 : scene.between(0, 255), one_texel ? 250 : scene.between(0, 255)};
+      }
+      if (on_page && scene.chance(40)) {
+        // Texels a few columns from the pixels they draw: an eight reads its own pixels.
+        const int ahead = scene.between(-4, 4);
+        for (Vertex& p : v) {
+          p.u = std::clamp(p.x - static_cast<int>(s.page_x) + ahead, 0, 255);
+          p.v = std::clamp(p.y - static_cast<int>(s.page_y), 0, 255);
+        }
+      }
+      const ClipRect area = scene.drawing_area();
+      ASSERT_EQ(triangle_member(s, v[0]),
+                (TriangleMember{3, s.windowed(), dither || r != 128 || g != 128 || b != 128, false,
+                                false}));
+      use_span_path(SpanPath::kPlain);
+      draw(plain, v, s, area);
+      use_span_path(SpanPath::kAvx2);
+      draw(wide, v, s, area);
+      const std::string diff = difference(wide, plain);
+      ASSERT_TRUE(diff.empty()) << "triangle " << i << ": " << diff << "\n"
+                                << describe(v) << "\n"
+                                << describe(s);
+    }
+    EXPECT_NE(difference(plain, start), "");
+  }
+  use_span_path(before);
+}
+
 TEST(Triangle, FlatUntexturedIsNeverDithered) {
   reference::Image vram(kVramPixels, 0);
   Shader s;
