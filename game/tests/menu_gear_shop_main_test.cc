@@ -198,19 +198,7 @@ TEST_F(GearShopMain, APartySlotWhoseMemberIsAbsentOrPastTheTableIsEmptyAndGetsNo
     call(kGearSetUp);
     EXPECT_EQ(bytes(shop_flags() + sf::kPartySlots, 3),
               std::vector<u8>(c.slots.begin(), c.slots.end()));
-    for (u32 s = 0; s < 3; ++s) {
-      const u32 x = kit::kPortraitPageX + kit::kPortraitPageStep * s + (s == 1 ? 12 : 0);
-      const std::vector<u16> shown = vram(x, kit::kPortraitPageY, 24, 48);
-      if (c.slots[s] == 255) {
-        EXPECT_EQ(shown, std::vector<u16>(24 * 48, 0)) << "slot " << s << " uploads nothing";
-      } else {
-        EXPECT_EQ(shown, halves(kit::portrait_pixels(c.slots[s]))) << "slot " << s;
-      }
-    }
-    const u32 zeros = zeroed(2 * 40 * 48);
-    for (u32 s = 0; s < 3; ++s) {
-      upload(kit::kPortraitPageX + kit::kPortraitPageStep * s, kit::kPortraitPageY, 40, 48, zeros);
-    }
+    expect_portraits_then_clear(c.slots);
   }
 }
 

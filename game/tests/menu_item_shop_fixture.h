@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -140,6 +141,24 @@ class ItemShopTest : public MenuScreensVisitTest {
   void free_slots(u8* ids, u8* counts, u32 first, u32 n) {
     std::fill(ids + first, ids + n, 0);
     std::fill(counts + first, counts + n, 0);
+  }
+
+  // Each party slot's portrait at its frame cell's image place (slot 1's 12 units on), nothing
+  // for an empty slot (255); then fresh video memory there for the next case's checks.
+  void expect_portraits_then_clear(const std::array<u8, 3>& slots) {
+    for (u32 s = 0; s < 3; ++s) {
+      const u32 x = kit::kPortraitPageX + kit::kPortraitPageStep * s + (s == 1 ? 12 : 0);
+      const std::vector<u16> shown = vram(x, kit::kPortraitPageY, 24, 48);
+      if (slots[s] == 255) {
+        EXPECT_EQ(shown, std::vector<u16>(24 * 48, 0)) << "slot " << s << " uploads nothing";
+      } else {
+        EXPECT_EQ(shown, halves(kit::portrait_pixels(slots[s]))) << "slot " << s;
+      }
+    }
+    const u32 zeros = zeroed(2 * 40 * 48);
+    for (u32 s = 0; s < 3; ++s) {
+      upload(kit::kPortraitPageX + kit::kPortraitPageStep * s, kit::kPortraitPageY, 40, 48, zeros);
+    }
   }
 
   // The screen's 320 x 224 picture from video memory.

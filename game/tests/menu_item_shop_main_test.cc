@@ -183,21 +183,7 @@ TEST_F(ItemShopMain, ThePartySlotsShowPresentMembersOnlyAndTheirPortraitsGoToThe
     call(kSetUp);
     EXPECT_EQ(bytes(shop_flags() + sf::kPartySlots, 3),
               std::vector<u8>(c.slots.begin(), c.slots.end()));
-    for (u32 s = 0; s < 3; ++s) {
-      // Each slot's portrait lies at its frame cell's image place (slot 1's 12 units on).
-      const u32 x = kit::kPortraitPageX + kit::kPortraitPageStep * s + (s == 1 ? 12 : 0);
-      const std::vector<u16> shown = vram(x, kit::kPortraitPageY, 24, 48);
-      if (c.slots[s] == 255) {
-        EXPECT_EQ(shown, std::vector<u16>(24 * 48, 0)) << "slot " << s << " uploads nothing";
-      } else {
-        EXPECT_EQ(shown, halves(kit::portrait_pixels(c.slots[s]))) << "slot " << s;
-      }
-    }
-    // Fresh video memory for the next case's checks.
-    const u32 zeros = zeroed(2 * 40 * 48);
-    for (u32 s = 0; s < 3; ++s) {
-      upload(kit::kPortraitPageX + kit::kPortraitPageStep * s, kit::kPortraitPageY, 40, 48, zeros);
-    }
+    expect_portraits_then_clear(c.slots);
   }
 }
 
