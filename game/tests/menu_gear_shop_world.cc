@@ -9,8 +9,7 @@
 #include "menu/screens/gear_shop.h"
 #include "runtime/memory.h"
 #include "system/clib.h"
-#include "tests/call_log_append.h"
-#include "tests/menu_item_shop_entries.h"
+#include "tests/menu_item_shop_doubles.h"
 
 using namespace menu_screens_test;
 using namespace menu_item_shop_test;
@@ -18,20 +17,6 @@ using namespace menu;
 using namespace menu::screens;
 
 namespace {
-
-void log_call(u32 tag, u32 a = 0, u32 b = 0, u32 c = 0) {
-  const u32 words[kLogWords] = {tag, a, b, c};
-  append_call(kLog, kLogCapacity, words);
-}
-
-u8 next_action() {
-  const u32 count = at<u32>(kScript), next = at<u32>(kScript + 4);
-  if (next >= count || next >= kScriptCapacity) return kActionNone;
-  at<u32>(kScript + 4) = next + 1;
-  return at<u8>(kScriptActions + next);
-}
-
-bool in_use(u32 block) { return block != 0 && (folded<u32>(block - 4) >> 21 & 0xF) != 0; }
 
 // Frames left before part panel p moves on (0: not moving).
 u32 panel_timer[4];

@@ -12,8 +12,7 @@
 #include "runtime/memory.h"
 #include "system/cd.h"
 #include "system/clib.h"
-#include "tests/call_log_append.h"
-#include "tests/menu_item_shop_entries.h"
+#include "tests/menu_item_shop_doubles.h"
 
 using namespace menu_screens_test;
 using namespace menu_item_shop_test;
@@ -22,21 +21,6 @@ using menu::screens::shop_details;
 using menu::screens::ShopDetails;
 
 namespace {
-
-void log_call(u32 tag, u32 a = 0, u32 b = 0, u32 c = 0) {
-  const u32 words[kLogWords] = {tag, a, b, c};
-  append_call(kLog, kLogCapacity, words);
-}
-
-u8 next_action() {
-  const u32 count = at<u32>(kScript), next = at<u32>(kScript + 4);
-  if (next >= count || next >= kScriptCapacity) return kActionNone;
-  at<u32>(kScript + 4) = next + 1;
-  return at<u8>(kScriptActions + next);
-}
-
-// Whether a heap block is in use (its header's tag is not the free one's).
-bool in_use(u32 block) { return block != 0 && (folded<u32>(block - 4) >> 21 & 0xF) != 0; }
 
 // The blocks the doubles allocate, so that each is freed once.
 bool list_cursor_held = false, scroll_bar_held = false, markers_held = false;
