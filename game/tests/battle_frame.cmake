@@ -27,7 +27,7 @@ qel_add_module_test(game_battle_frame_tests MODULE qel_test_module_battle_frame 
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_frame_runtime_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_turn_timers_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_tick_test.cc
-  LIBS qel::devices qel::testkit_battle qel::testkit_game_memory qel::inspect
+  LIBS qel::devices qel::testkit_battle qel::testkit_game_memory qel::schema
     qel::toolkit_testkit)
 if(TARGET game_battle_frame_tests)
   target_include_directories(game_battle_frame_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}

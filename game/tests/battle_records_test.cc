@@ -10,7 +10,7 @@
 
 #include "context/game_memory.h"
 #include "menu/game_memory.h"
-#include "qel_core/inspect/schema.h"
+#include "qel_core/schema/schema.h"
 #include "qel_testkit/game_memory/module_memory.h"
 #include "qel_testkit/game_memory/records.h"
 #include "qel_testkit/game_memory/scene_sources.h"

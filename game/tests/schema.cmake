@@ -5,7 +5,7 @@
 qel_add_test_module(qel_test_module_schema_layout STUB_EXPORTS SOURCES ${QEL_SCHEMA_PROBE})
 
 qel_add_module_test(game_schema_tests MODULE qel_test_module_schema_layout
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/schema_document_test.cc LIBS qel::inspect)
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/schema_document_test.cc LIBS qel::schema)
 if(TARGET game_schema_tests)
   target_compile_definitions(game_schema_tests PRIVATE
     QEL_SCHEMA_DOCUMENT="${QEL_SCHEMA_DOCUMENT}" QEL_SCHEMA_PROBE_LIST="${QEL_SCHEMA_PROBE_LIST}")
@@ -16,7 +16,7 @@ if(TARGET game_schema_tests)
 endif()
 
 qel_add_benchmark(bench_schema SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/schema_bench.cc
-  LIBS qel::inspect qel::testkit_game_memory)
+  LIBS qel::schema qel::testkit_game_memory)
 if(TARGET bench_schema)
   target_compile_definitions(bench_schema PRIVATE QEL_SCHEMA_DOCUMENT="${QEL_SCHEMA_DOCUMENT}")
   target_include_directories(bench_schema PRIVATE ${PROJECT_SOURCE_DIR}/qel-core/json/bench)

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "jq_compact.h"
-#include "qel_core/inspect/schema.h"
+#include "qel_core/schema/schema.h"
 #include "qel_testkit/game_memory/module_memory.h"
 
 namespace {

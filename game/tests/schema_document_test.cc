@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "qel_core/inspect/schema.h"
+#include "qel_core/schema/schema.h"
 #include "qel_core/json/json.h"
 #include "qel_game/native.h"
 #include "qel_testkit/scripted_imports.h"

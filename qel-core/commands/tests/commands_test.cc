@@ -2,7 +2,7 @@
 // schema, the first-person guard and the memory hash.
 #include <gtest/gtest.h>
 
-#include "inspect/tests/schema_fixture.h"
+#include "schema/tests/schema_fixture.h"
 #include "qel_core/readers/action.h"
 #include "session/tests/session_fakes.h"
 

@@ -3,7 +3,7 @@
 // debug, debug_status and debug_tick commands. The tests give their own step programs.
 #include <gtest/gtest.h>
 
-#include "inspect/tests/schema_fixture.h"
+#include "schema/tests/schema_fixture.h"
 #include "session/tests/session_fakes.h"
 
 namespace qel_core::session_testing {

@@ -2,7 +2,7 @@
 // reset, and frames run by count or until a condition holds.
 #include <gtest/gtest.h>
 
-#include "inspect/tests/schema_fixture.h"
+#include "schema/tests/schema_fixture.h"
 #include "session/tests/session_fakes.h"
 
 namespace qel_core::session_testing {

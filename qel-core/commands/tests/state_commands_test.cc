@@ -3,7 +3,7 @@
 // The translated scenario module plays the mode loop itself (scenario_module_test.cc).
 #include <gtest/gtest.h>
 
-#include "inspect/tests/schema_fixture.h"
+#include "schema/tests/schema_fixture.h"
 #include "session/tests/session_fakes.h"
 
 namespace qel_core::session_testing {

@@ -2,7 +2,7 @@
 // trace, and the last frame of a movie file for the debug movie test.
 #include <gtest/gtest.h>
 
-#include "inspect/tests/schema_fixture.h"
+#include "schema/tests/schema_fixture.h"
 #include "session_fakes.h"
 
 namespace qel_core::session_testing {

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "qel_core/commands/commands.h"
-#include "qel_core/inspect/schema.h"
+#include "qel_core/schema/schema.h"
 #include "qel_core/json/json.h"
 #include "qel_core/memory/memory.h"
 

@@ -1,4 +1,4 @@
-#include "qel_core/inspect/schema.h"
+#include "qel_core/schema/schema.h"
 
 #include <algorithm>
 #include <array>

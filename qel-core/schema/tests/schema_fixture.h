@@ -3,7 +3,7 @@
 // A small schema in the shape of the built-in one: the game_data record, a two-level array,
 // a record pointer, an enumeration, bit fields and the edge types of decoding.
 
-#include "qel_core/inspect/schema.h"
+#include "qel_core/schema/schema.h"
 
 namespace qel_core::inspect::testing {
 

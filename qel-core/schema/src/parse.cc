@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#include "qel_core/inspect/schema.h"
+#include "qel_core/schema/schema.h"
 
 namespace qel_core::inspect {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "qel_core/inspect/schema.h"
+#include "qel_core/schema/schema.h"
 
 namespace qel_core::inspect {
 namespace {
