@@ -22,7 +22,7 @@ const std::map<u32, kit::GlyphCell>& cells() {
   return c;
 }
 
-// Where the Part puts a member's images: the palette at the cell's palette place; the pixels at
+// Where a member's images go: the palette at the cell's palette place; the pixels at
 // the page's column plus the cell's u in words, moved by 6 for each slot, and the cell's row.
 struct Place {
   u32 clut_x, clut_y, x, y;

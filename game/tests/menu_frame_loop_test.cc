@@ -120,7 +120,7 @@ TEST_F(Frame, OnlyTheMainMenuTheLoadMenuAndTheSavePromptDraw) {
   }
 }
 
-// Every block of the main list shown with one or two entries, at the Part's offsets; the level 2
+// Every block of the main list shown with one or two entries, at their offsets; the level 2
 // and experience B areas are laid out (their counts set) but not drawn.
 TEST_F(Frame, TheMainListDrawsEveryShownBlockInItsOrder) {
   std::vector<u32> expected = {word(state + ms::kHighlight) + 296};

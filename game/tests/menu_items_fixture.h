@@ -55,7 +55,7 @@ constexpr u32 kVerts = 80, kPlane = 124, kBuffer = 125, kWidth = 126;
 constexpr u32 kItemLabelBlock = 1068, kMemberSlot = 1244, kListCursors = 1092;
 constexpr u32 kItemLabelsShown = 72, kPartySlots = 48, kMarkersShown = 47;
 
-// An item as the Part lays it out.
+// An item as the game lays it out.
 struct Item {
   u16 targets = 0;
   u8 menu_flags = 0;

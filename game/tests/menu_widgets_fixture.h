@@ -2,7 +2,7 @@
 // the geometry tables and the heap set up, a MenuState with its flag, highlight and marker
 // blocks and panel slots 0 and 1 in place (as the main menu leaves them), a synthetic sprite
 // sheet whose every cell is one part of a plain colour on one 4-bit page, the label palettes,
-// and the records' offsets as the Parts give them.
+// and the records' offsets as the game lays them out.
 #pragma once
 
 #include <gtest/gtest.h>

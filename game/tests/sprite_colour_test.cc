@@ -89,7 +89,7 @@ TEST_F(Colour, AddClampByteStaysInsideAByte) {
 
 using s64 = std::int64_t;
 
-// The Part's rule, computed on the host.
+// The rule, computed on the host.
 u16 darkened(u16 p, s32 level) {
   const s32 f = level >= 32 ? 4096 : static_cast<s32>(static_cast<u32>(level) << 23) >> 16;
   auto scale = [f](u32 channel) {

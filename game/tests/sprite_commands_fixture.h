@@ -1,7 +1,7 @@
 // The host side of the sprite-command suite: one test module with the real GPU device behind
 // it, the geometry tables, the command lengths, the kit's primitive types and the heap set up, a
 // packet queue and the sprite ordering table in place; sprite tasks made through the module,
-// their records read and written at the offsets the Parts give, scripts written by hand, and
+// their records read and written at the game's offsets, scripts written by hand, and
 // the doubles' and the imports' logs.
 #pragma once
 
@@ -48,7 +48,7 @@ constexpr u32 kDrawParts = 0x80025258, kDrawNothing = 0x80025710, kDrawModel = 0
 constexpr u32 kDrawLitTmd = 0x800257F0, kDrawUnlitTmd = 0x80025A88;
 constexpr u32 kDrawPoint = 0x8002541C, kDrawSquare = 0x80025544;
 
-// The records' offsets as the Parts give them.
+// The records' offsets as the game lays them out.
 namespace off {
 // Task.
 constexpr u32 kOwner = 0, kData = 4, kLink = 20, kNext = 24, kAuxiliary = 28, kSprite = 56;

@@ -35,7 +35,7 @@ struct Side {
   bool mirrored;
 };
 
-// The Part's tables of directions, as ranges: [from, to] inclusive.
+// The tables of directions, as ranges: [from, to] inclusive.
 struct Range {
   s32 from, to;
   Side side;

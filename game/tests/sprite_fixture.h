@@ -1,5 +1,5 @@
 // The host side of the sprite suite: one test module with the geometry tables, the command
-// lengths and the heap set up, animation resources the sprite kit lays out, the Parts' offsets
+// lengths and the heap set up, animation resources the sprite kit lays out, the offsets
 // of the sprite records, and callers of the routines under test.
 #pragma once
 
@@ -37,7 +37,7 @@ constexpr u32 kResources = 0x80020000;  // the tests' animation resources, 0x100
 constexpr u32 kRecords = 0x80030000;    // sprites the tests build in place, 0x200 apart
 constexpr u32 kHeapStart = 0x8006FAF8;
 
-// The sprite record's offsets and bits as the Parts give them.
+// The sprite record's offsets and bits as the game lays them out.
 namespace off {
 constexpr u32 kX = 0, kY = 4, kZ = 8, kSpeedX = 12, kSpeedY = 16, kSpeedZ = 20, kSpeed = 24;
 constexpr u32 kGravity = 28, kRenderer = 32, kImage = 36, kRed = 40, kColourFlags = 43;

@@ -1,7 +1,7 @@
 // The host side of the sprites-on-screen suite: one test module with the real GPU device behind
 // it (each wait runs the device's due work at once), the geometry tables, the command lengths,
 // the group masks and the heap set up; sprites made from the sprite kit's resources, frame
-// tables and parts written by hand, and the records the Parts give, at their offsets.
+// tables and parts written by hand, and the records at their offsets.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -62,7 +62,7 @@ constexpr u32 kRecording = 0x70000018, kCapture = 0x70A00000;
 constexpr u32 kProjectionCount = 0x70000000, kProjections = 0x70000020;
 constexpr u32 kWideView = 0x70500000;
 
-// The records' offsets as the Parts give them.
+// The records' offsets as the game lays them out.
 namespace off {
 constexpr u32 kX = 0, kY = 4, kZ = 8, kRenderer = 32, kImage = 36, kRed = 40, kColourFlags = 43;
 constexpr u32 kScale = 44, kFrame = 52, kHeight = 54, kExtentDepth = 56, kRender = 60;

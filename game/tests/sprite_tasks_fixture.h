@@ -1,7 +1,7 @@
 // The host side of the sprite-task suite: one test module with the real GPU device behind it,
 // the geometry tables, the command lengths and the heap set up, a packet queue and the sprite
 // ordering table in place; image records, animation headers and scripts written by hand, the
-// records' offsets as the Parts give them, and the doubles' logs.
+// records' offsets as the game lays them out, and the doubles' logs.
 #pragma once
 
 #include <ostream>
@@ -44,7 +44,7 @@ constexpr u32 kDrawParts = 0x80025258, kDrawPoint = 0x8002541C, kDrawSquare = 0x
 constexpr u32 kDrawNothing = 0x80025710, kDrawModel = 0x80025718, kDrawLitTmd = 0x800257F0;
 constexpr u32 kDrawUnlitTmd = 0x80025A88, kUnlinkDrawNode = 0x8001CB48;
 
-// The records' offsets as the Parts give them.
+// The records' offsets as the game lays them out.
 namespace off {
 // Task.
 constexpr u32 kOwner = 0, kData = 4, kUpdate = 8, kDestroy = 12, kId = 16, kLink = 20;

@@ -11,7 +11,7 @@ namespace {
 
 using call_log::Call;
 
-// Console layouts the Parts name: a texture page word and a palette word.
+// Console layouts: a texture page word and a palette word.
 u16 page(u32 depth, u32 rate, u32 x, u32 y) {
   return static_cast<u16>(depth << 7 | rate << 5 | (y & 0x100) >> 4 | x >> 6);
 }

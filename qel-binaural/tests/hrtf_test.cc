@@ -77,7 +77,7 @@ std::size_t built_in_index(std::int16_t elevation, std::uint16_t azimuth) {
   return 0;
 }
 
-// The Part's azimuths of the built-in set, group by group.
+// The azimuths of the built-in set, group by group.
 std::map<int, std::set<int>> part_groups() {
   std::map<int, std::set<int>> out;
   const auto steps = [&](int elevation, int last, int step) {

@@ -248,7 +248,7 @@ TEST_F(Program, EveryFileOptionWritesFilesThatOtherToolsRead) {
   ASSERT_GE(lines.size(), 8u) << ran.out;
   EXPECT_TRUE(std::regex_match(lines.back(), kInTheField)) << lines.back();
   lines.pop_back();
-  // The CD trace report in the Part's lines; the file tables come with the executable, so the
+  // The CD trace report's lines; the file tables come with the executable, so the
   // boot reads no table sectors first.
   const std::regex count(R"(cd: ([0-9]+) data sectors in ([0-9]+) runs)");
   const std::regex run(R"(cd: LBA [0-9]+\+[0-9]+ frames [0-9]+\.\.[0-9]+ \([0-9]+ cycles\))");

@@ -1,5 +1,5 @@
 // The Japanese reading on a synthetic pair of full-size images (about 300,000 sectors each,
-// with the Parts' file counts: 31 names, 17 world files, 19 menu dialog sections, fields,
+// with the game's file counts: 31 names, 17 world files, 19 menu dialog sections, fields,
 // enemies, battle events, forty movies and thirty sound banks), side by side with sha1sum of
 // both images, which reads every byte once. The images stay in QEL_BENCH_DIR when it is set.
 #include <benchmark/benchmark.h>

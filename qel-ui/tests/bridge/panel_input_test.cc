@@ -347,7 +347,7 @@ TEST_F(PadNavigationTest, EachReturnForSouthIsReleasedOnceWhenSouthIsLetGoOrTheP
   EXPECT_EQ(focused_id(), "Sound-focus");
 }
 
-// A card of the panel's own widgets, each stepped by the pad as the Parts of the sections
+// A card of the panel's own widgets, each stepped by the pad as the sections
 // will use them.
 struct WidgetCard {
   widgets::RingSlider slider;
