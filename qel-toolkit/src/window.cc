@@ -150,19 +150,15 @@ void clip_to(cairo_t* cr, const cairo_region_t* region) {
   cairo_clip(cr);
 }
 
-// Copies a row of pixels, red and blue exchanged, four pixels at a time.
+// Copies a row of pixels, red and blue exchanged, four pixels at a time with word masks and
+// shifts: a byte shuffle needs SSSE3, which the baseline target lacks, and falls back to bytes.
 void swap_red_blue(const unsigned char* from, unsigned char* to, int count) {
-  using Bytes = unsigned char __attribute__((vector_size(16)));
-  [[maybe_unused]] constexpr Bytes kOrder = {2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15};
+  using Words = std::uint32_t __attribute__((vector_size(16)));
   int i = 0;
   for (; i + 4 <= count; i += 4) {
-    Bytes four;
+    Words four;
     std::memcpy(&four, from + 4 * i, 16);
-#if defined(__clang__)
-    four = __builtin_shufflevector(four, four, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
-#else
-    four = __builtin_shuffle(four, kOrder);
-#endif
+    four = (four & 0xFF00FF00u) | (four >> 16 & 0xFFu) | (four & 0xFFu) << 16;
     std::memcpy(to + 4 * i, &four, 16);
   }
   for (; i < count; ++i) {
