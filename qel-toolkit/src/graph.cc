@@ -10,9 +10,11 @@ thread_local Node* current = nullptr;
 thread_local std::uint64_t current_epoch = 0;
 thread_local std::uint64_t next_epoch = 1;
 
+// Searched from the back: the links a torn-down subtree drops were mostly made last, and a
+// shared property's list of dependents can be thousands long.
 void erase_one(std::vector<Node*>& nodes, Node* node) {
-  auto found = std::find(nodes.begin(), nodes.end(), node);
-  if (found != nodes.end()) {
+  auto found = std::find(nodes.rbegin(), nodes.rend(), node);
+  if (found != nodes.rend()) {
     *found = nodes.back();
     nodes.pop_back();
   }
