@@ -350,6 +350,11 @@ TEST_F(NavigationSlotsTest, TheNavSitsInItsSlotAndFollowsTheHostsSelection) {
   click(box.x + 60, box.y + 2 + 3 * 40 + 19);
   update();
   EXPECT_EQ(panel->get_selected_section(), 3);
+  // The click gave the navigation the keyboard focus: the arrows go on from there.
+  EXPECT_EQ(window.focused(), nav);
+  window.dispatch(KeyEvent::named(Key::Down));
+  update();
+  EXPECT_EQ(panel->get_selected_section(), 4);
 
   open_with_navigation(Arrangement::Narrow);
   nav = nav_root();
