@@ -133,56 +133,64 @@ class NavTest : public widgets::PanelTest {
 };
 
 TEST_F(NavTest, TheColumnRevealsAtCreationOnSelectionAndOnResize) {
-  show_nav(false, 144, 300, 9);
-  settle();
-  EXPECT_FLOAT_EQ(offset_y(), 162);
-  EXPECT_EQ(opacity("top-fade"), 1);
-  EXPECT_EQ(opacity("bottom-fade"), 0);
-  expect_golden("column_300_at_the_end");
+  for (float at_scale : {1.0f, 2.0f}) {
+    SCOPED_TRACE(at_scale);
+    scale = at_scale;
+    show_nav(false, 144, 300, 9);
+    settle();
+    EXPECT_FLOAT_EQ(offset_y(), 162);
+    EXPECT_EQ(opacity("top-fade"), 1);
+    EXPECT_EQ(opacity("bottom-fade"), 0);
+    expect_golden("column_300_at_the_end");
 
-  nav.selected.set(0);
-  update();
-  settle();
-  EXPECT_FLOAT_EQ(offset_y(), 0);
-  EXPECT_EQ(opacity("top-fade"), 0);
-  EXPECT_EQ(opacity("bottom-fade"), 1);
-  nav.selected.set(5);
-  update();
-  EXPECT_FLOAT_EQ(offset_y(), 11.5f);
+    nav.selected.set(0);
+    update();
+    settle();
+    EXPECT_FLOAT_EQ(offset_y(), 0);
+    EXPECT_EQ(opacity("top-fade"), 0);
+    EXPECT_EQ(opacity("bottom-fade"), 1);
+    nav.selected.set(5);
+    update();
+    EXPECT_FLOAT_EQ(offset_y(), 11.5f);
 
-  // Tall enough for all: back to the top.
-  window.root().children()[0]->children()[0]->height.set(402);
-  update();
-  update();
-  EXPECT_FLOAT_EQ(offset_y(), 0);
+    // Tall enough for all: back to the top.
+    window.root().children()[0]->children()[0]->height.set(402);
+    update();
+    update();
+    EXPECT_FLOAT_EQ(offset_y(), 0);
+  }
 }
 
 TEST_F(NavTest, TheStripSettlesAtCreationOnSelectionAndHasFadesAtHiddenEnds) {
-  show_nav(true, 384, 58, 5);
-  EXPECT_NEAR(offset_x(), 277.333, 0.001);
-  // Hover entry 4, press entry 6.
-  const float pitch = 384 / 4.5f;
-  move(4 + 2 + 4 * pitch + 10 - offset_x(), 30);
-  settle();
-  EXPECT_EQ(opacity("left-fade"), 1);
-  EXPECT_EQ(opacity("right-fade"), 1);
-  expect_golden("strip_384_selection_5_hovered");
-  press(4 + 2 + 6 * pitch + 10 - offset_x(), 30);
-  settle();
-  expect_golden("strip_384_selection_5_pressed");
-  release(4 + 2 + 6 * pitch + 10 - offset_x(), 30);
-  update();
-  EXPECT_EQ(nav.selected.get(), 6) << "a click selects";
+  for (float at_scale : {1.0f, 2.0f}) {
+    SCOPED_TRACE(at_scale);
+    scale = at_scale;
+    show_nav(true, 384, 58, 5);
+    EXPECT_NEAR(offset_x(), 277.333, 0.001);
+    // Hover entry 4, press entry 6.
+    const float pitch = 384 / 4.5f;
+    move(4 + 2 + 4 * pitch + 10 - offset_x(), 30);
+    settle();
+    EXPECT_EQ(opacity("left-fade"), 1);
+    EXPECT_EQ(opacity("right-fade"), 1);
+    expect_golden("strip_384_selection_5_hovered");
+    press(4 + 2 + 6 * pitch + 10 - offset_x(), 30);
+    settle();
+    expect_golden("strip_384_selection_5_pressed");
+    release(4 + 2 + 6 * pitch + 10 - offset_x(), 30);
+    update();
+    EXPECT_EQ(nav.selected.get(), 6) << "a click selects";
 
-  nav.selected.set(0);
-  update();
-  settle();
-  EXPECT_EQ(offset_x(), 0);
-  EXPECT_EQ(opacity("left-fade"), 0);
-  EXPECT_EQ(opacity("right-fade"), 1);
-  // A vertical wheel moves it sideways by its delta; the window's flickable cannot use it.
-  EXPECT_TRUE(wheel(100, 30, -30));
-  EXPECT_FLOAT_EQ(offset_x(), 30);
+    nav.selected.set(0);
+    update();
+    settle();
+    EXPECT_EQ(offset_x(), 0);
+    EXPECT_EQ(opacity("left-fade"), 0);
+    EXPECT_EQ(opacity("right-fade"), 1);
+    // A vertical wheel moves it sideways by its delta; the window's flickable cannot use it.
+    EXPECT_TRUE(wheel(100, 30, -30));
+    EXPECT_FLOAT_EQ(offset_x(), 30);
+  }
 }
 
 // The entries' looks by state, in both forms: background, bar, icon and label.
