@@ -621,15 +621,29 @@ bool reaches(const cairo_region_t* damage, const PixelBox& box) {
 }
 
 // The element's own drawing and its children's, as they were drawn before damage existed.
-void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame) {
+// Cuts drawing to the subtree's pixel bounds, so that a group pushed next is no larger than
+// what the subtree draws rather than the size of the whole clip (often the window).
+void clip_to_bounds(cairo_t* cr, const PixelBox& bounds) {
+  cairo_matrix_t matrix;
+  cairo_get_matrix(cr, &matrix);
+  cairo_identity_matrix(cr);
+  cairo_rectangle(cr, bounds.x0, bounds.y0, bounds.x1 - bounds.x0, bounds.y1 - bounds.y0);
+  cairo_clip(cr);
+  cairo_set_matrix(cr, &matrix);
+}
+
+void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const PixelBox& bounds) {
   if (!element.visible.get()) return;
   float opacity = std::clamp(element.opacity.get(), 0.0f, 1.0f);
   if (opacity <= 0) return;
   const float scale = frame.scale;
   Rect box = element.geometry();
   cairo_save(cr);
-  cairo_translate(cr, box.x, box.y);
+  auto* rectangle = std::get_if<RectangleStyle>(&element.style());
+  bool clipped = rectangle && rectangle->clip.get();
   bool group = opacity < 1;
+  if (group || (clipped && rectangle->border_radius.get() > 0)) clip_to_bounds(cr, bounds);
+  cairo_translate(cr, box.x, box.y);
   if (group) cairo_push_group(cr);
   std::visit(
       [&](auto& style) {
@@ -647,8 +661,6 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame) {
         }
       },
       element.style());
-  auto* rectangle = std::get_if<RectangleStyle>(&element.style());
-  bool clipped = rectangle && rectangle->clip.get();
   if (clipped && rectangle->border_radius.get() > 0) {
     // A rounded clip would send every drawing operation inside through a mask; drawing the
     // children into a group and filling the rounded shape with it costs one composite.
@@ -734,7 +746,7 @@ void paint(Element& element, cairo_t* cr, const PaintFrame& frame) {
     if (frame.ask_redraw) record.node.set_on_dirty(*frame.ask_redraw);
   }
   // What the element's own drawing reads is tracked by its record, its children's by theirs.
-  record.node.evaluate([&] { paint_element(element, cr, frame); });
+  record.node.evaluate([&] { paint_element(element, cr, frame, record.bounds); });
 }
 
 }  // namespace qel_toolkit
