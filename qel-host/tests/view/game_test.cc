@@ -1,7 +1,13 @@
 // The view with a booted synthetic game: the pad word of the default bindings reaching the
-// session, shortcut keys kept from the game, and operation results on the panel.
+// session, shortcut keys kept from the game, operation results on the panel, and a synthetic
+// subtitle set shown over the movie the game announces.
+
+#include <cmath>
 
 #include "game/session_fixture.h"
+#include "qel_core/devices/cd.h"
+#include "qel_core/text/subtitles/picture.h"
+#include "text/tests/subtitles/synthetic.h"
 #include "view/view_fixture.h"
 
 namespace qel_host::view {
@@ -150,6 +156,132 @@ TEST_F(ViewTest, AGamesSubtitleLineShowsOverItsPictureUntilTheLineEnds) {
   pixels = frame();
   ASSERT_FALSE(pixels.empty());
   EXPECT_EQ(at(640, 700), (std::array<int, 3>{0, 0, 255}));
+  EXPECT_FALSE(view_->subtitle_shown());
+}
+
+// The runtime's own subtitle readers over a synthetic set: line 1.4.2 shows from frame 65 to 86
+// of the movie mode's file 4.
+const qel_core::subtitles::Subtitles& synthetic_subtitles() {
+  // The set views its files' texts: they live as long as it does.
+  static const auto files =
+      qel_core::subtitles::testing::SyntheticSet::with_timings("1.4.1 3 54\n1.4.2 65 86\n");
+  static const auto set = qel_core::subtitles::build(files.files());
+  if (!set) ADD_FAILURE() << set.error();
+  static const qel_core::subtitles::Subtitles none{};
+  return set ? *set : none;
+}
+
+qel_core::runtime::GameReaders synthetic_readers() {
+  qel_core::runtime::GameReaders readers;
+  readers.subtitle_line = [](qel_core::memory::GameMemory& memory, std::uint32_t announced,
+                             std::uint32_t mode,
+                             std::uint8_t disc) -> std::optional<qel_core::subtitles::Line> {
+    const auto* line = synthetic_subtitles().line(
+        memory, announced ? std::optional(mode) : std::nullopt, disc);
+    return line ? std::optional(*line) : std::nullopt;
+  };
+  readers.subtitle_picture = [](qel_core::memory::GameMemory& memory,
+                                const qel_core::subtitles::Line& line, std::uint8_t language) {
+    return qel_core::subtitles::draw(synthetic_subtitles(), memory, line,
+                                     static_cast<qel_core::locale::Language>(language));
+  };
+  return readers;
+}
+
+// Disc 1 in the drive; the session's game reads nothing from it.
+class BlankDisc final : public qel_disc::source::SectorSource {
+ public:
+  std::uint32_t sector_count() const override { return 16; }
+  qel_disc::source::Result read_sector(std::uint32_t,
+                                       std::span<std::uint8_t, qel_disc::source::kSectorSize> buffer) override {
+    std::fill(buffer.begin(), buffer.end(), std::uint8_t{0});
+    return {};
+  }
+};
+
+// The session's game announces the movie mode (its mode cell) while a movie shows a frame of
+// the line: the set's picture lies at its place over the game picture until the line ends.
+TEST_F(ViewTest, TheMovieModesSubtitleFromASyntheticSetShowsUntilItsLineEnds) {
+  namespace synthetic = qel_core::subtitles::testing;
+  Doors doors = Doors::stand_ins();
+  doors.clock = [this] { return time_; };
+  doors.subtitles = std::make_unique<GpuSubtitles>(gpu());
+  make_view(false, std::move(doors));
+  auto cd = std::make_unique<qel_core::devices::cd::Cd>();
+  cd->insert_disc(1, std::make_unique<BlankDisc>());
+  game::Instant now{0};
+  game::Game game(game::make_session([] { return qel_core::rewind::Time{}; }, false,
+                                     synthetic_readers(), std::move(cd)),
+                  [&now] { return now += 20ms; });
+  change({SettingChange::MovieSubtitles{true}});
+  qel_core::memory::GameMemory& memory = game.session().runtime().memory();
+  synthetic::put_game_font(memory);
+  synthetic::put_mode_movie(memory, 4, 70);
+  // The session's game: the frames it ran, and the mode it announces.
+  constexpr std::uint32_t kFramesRun = 0x80000004, kModeWanted = 0x8000001C;
+  ASSERT_TRUE(memory.write_u32(kModeWanted, 6));
+  // Updates until the game has run a frame since the memory was written (a loaded machine may
+  // run none in one update).
+  const auto run = [&] {
+    const std::uint32_t frames = *memory.read_u32(kFramesRun);
+    for (int tries = 0; tries < 100 && *memory.read_u32(kFramesRun) == frames; tries++) {
+      const auto ran = game.update(0, settings(), [] { return true; });
+      ASSERT_TRUE(ran) << ran.error();
+    }
+    ASSERT_NE(*memory.read_u32(kFramesRun), frames) << "the game ran no frame";
+  };
+  run();
+  const auto shown = game.subtitle();
+  ASSERT_TRUE(shown.line);
+  EXPECT_EQ(shown.line->name(), "1.4.2");
+  const auto picture = game.subtitle_picture(shown);
+  ASSERT_TRUE(picture);
+
+  std::vector<std::uint8_t> blue;
+  for (int i = 0; i < 320 * 224; i++) blue.insert(blue.end(), {0, 0, 255, 255});
+  const auto frame = [&] {
+    view_->set_game_frame(gpu(), game);
+    view_->set_game_image(gpu(), 320, 224, blue);
+    return render_window();
+  };
+  auto pixels = frame();
+  ASSERT_EQ(pixels.size(), std::size_t{kWidth} * kHeight * 4);
+  const auto at = [&](double x, double y) {
+    const std::size_t i = (std::size_t(y) * kWidth + std::size_t(x)) * 4;
+    return std::array<int, 3>{pixels[i], pixels[i + 1], pixels[i + 2]};
+  };
+  // A 320 x 224 picture fills the window's height: the subtitle grows by 800 / 224, centred,
+  // its bottom at 51/56 of the height.
+  const double grow = 800.0 / 224, width = picture->width * grow, height = picture->height * grow;
+  const double left = (kWidth - width) / 2, top = 800.0 * 51 / 56 - height;
+  int inked = 0;
+  for (std::uint32_t y = 0; y < picture->height; y++) {
+    for (std::uint32_t x = 0; x < picture->width; x++) {
+      const std::uint8_t* p = &picture->rgba[(std::size_t{y} * picture->width + x) * 4];
+      if (p[3] != 255) continue;
+      inked++;
+      EXPECT_EQ(at(left + (x + 0.5) * grow, top + (y + 0.5) * grow),
+                (std::array<int, 3>{p[0], p[1], p[2]}))
+          << x << "," << y;
+    }
+  }
+  EXPECT_GT(inked, 0) << "the set's line draws something";
+  const std::array<int, 3> game_blue{0, 0, 255};
+  EXPECT_EQ(at(std::floor(left) - 1, top + height / 2), game_blue);
+  EXPECT_EQ(at(std::ceil(left + width) + 1, top + height / 2), game_blue);
+  EXPECT_EQ(at(kWidth / 2, std::floor(top) - 1), game_blue);
+  EXPECT_EQ(at(kWidth / 2, std::ceil(top + height) + 1), game_blue);
+
+  // Frame 87 is past the line.
+  synthetic::put_mode_movie(memory, 4, 87);
+  run();
+  EXPECT_FALSE(game.subtitle().line);
+  pixels = frame();
+  for (std::uint32_t y = 0; y < picture->height; y += 3) {
+    for (std::uint32_t x = 0; x < picture->width; x += 3) {
+      ASSERT_EQ(at(left + (x + 0.5) * grow, top + (y + 0.5) * grow), game_blue) << x << "," << y;
+    }
+  }
   EXPECT_FALSE(view_->subtitle_shown());
 }
 

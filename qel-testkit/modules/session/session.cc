@@ -4,7 +4,7 @@
 // vertical blank it reads controller port 0, keeps the buttons it saw and folds them into the
 // sequence; each frame folds in the options the host hands it; each 240 Hz sound tick of root
 // counter 2 is counted and retunes a voice. So memory and sound follow the input, the options
-// and the music clock.
+// and the music clock. A mode the host writes into its cell is announced as the game's mode.
 #include "../tone.h"
 #include "runtime/imports.h"
 
@@ -20,6 +20,8 @@ constexpr u32 kPadSeen = 0x8000000C;    // u16: port 0's pressed buttons at the 
 constexpr u32 kPadBuffer = 0x80000010;  // the controller's answer
 constexpr u32 kPadLength = 8;
 constexpr u32 kTicks = 0x80000018;  // sound ticks so far
+constexpr u32 kModeWanted = 0x8000001C;    // a mode to announce; 0 announces none
+constexpr u32 kModeAnnounced = 0x80000020;
 constexpr u32 kTable = 0x80100000;  // 16 KiB written a word a frame
 constexpr u32 kTableWords = 4096;
 constexpr u32 kSamples = 0x80010000;  // ADPCM blocks for the sound RAM
@@ -47,6 +49,10 @@ void frame_work() {
   const u32 s = next_seed();
   at<u32>(kTable + (s >> 8) % kTableWords * 4) = s;
   at<u32>(kFrames) = at<u32>(kFrames) + 1;
+  if (at<u32>(kModeWanted) != at<u32>(kModeAnnounced)) {
+    at<u32>(kModeAnnounced) = at<u32>(kModeWanted);
+    qel_mode(at<u32>(kModeWanted));
+  }
   tone::reg(0x4, 0x0800 + ((s >> 12) & 0x0FFF));
   if (at<u32>(kFrames) % 37 == 0) tone::reg(tone::kKeyOnLow, 0x2);
   qel_spu_sync();

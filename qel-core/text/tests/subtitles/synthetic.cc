@@ -51,14 +51,14 @@ constexpr std::uint32_t kFieldPlayerRoutine = 0x800A7120;
 constexpr std::uint32_t kFieldMovieRequested = 0x800ADB70;
 constexpr std::uint32_t kFieldMovieFrame = 0x800B06A0;
 
-void put_directory(ModuleMemory& memory, std::uint16_t file, std::int32_t group,
+void put_directory(GameMemory& memory, std::uint16_t file, std::int32_t group,
                    std::int32_t index) {
-  memory.put_u16(kMovieFile, file);
-  memory.put_u32(kMovieSavedDirectory, static_cast<std::uint32_t>(group));
-  memory.put_u32(kMovieSavedIndex, static_cast<std::uint32_t>(index));
+  (void)memory.write_u16(kMovieFile, file);
+  (void)memory.write_u32(kMovieSavedDirectory, static_cast<std::uint32_t>(group));
+  (void)memory.write_u32(kMovieSavedIndex, static_cast<std::uint32_t>(index));
 }
 
-void put_font(ModuleMemory& memory, std::uint32_t address,
+void put_font(GameMemory& memory, std::uint32_t address,
               const std::array<std::uint16_t, 8>& header, std::uint16_t last_code, bool japanese) {
   std::vector<std::uint8_t> bytes(16);
   for (std::size_t k = 0; k < header.size(); k++) {
@@ -77,24 +77,24 @@ void put_font(ModuleMemory& memory, std::uint32_t address,
       }
     }
   }
-  memory.put(address, bytes);
+  (void)memory.write(address, bytes);
 }
 
 }  // namespace
 
-void put_mode_movie(ModuleMemory& memory, std::uint16_t file, std::int32_t frame,
+void put_mode_movie(GameMemory& memory, std::uint16_t file, std::int32_t frame,
                     std::int32_t group, std::int32_t index) {
-  memory.put_u8(kMoviePlayerState, 1);
-  memory.put_u32(kMovieFrameCallback, kModePlayerRoutine);
-  memory.put_u32(kMovieShownFrame, static_cast<std::uint32_t>(frame));
+  (void)memory.write_u8(kMoviePlayerState, 1);
+  (void)memory.write_u32(kMovieFrameCallback, kModePlayerRoutine);
+  (void)memory.write_u32(kMovieShownFrame, static_cast<std::uint32_t>(frame));
   put_directory(memory, file, group, index);
 }
 
-void put_field_movie(ModuleMemory& memory, std::uint16_t file, std::int32_t frame) {
-  memory.put_u8(kMoviePlayerState, 1);
-  memory.put_u32(kMovieFrameCallback, kFieldPlayerRoutine);
-  memory.put_u32(kFieldMovieRequested, 1);
-  memory.put_u32(kFieldMovieFrame, static_cast<std::uint32_t>(frame));
+void put_field_movie(GameMemory& memory, std::uint16_t file, std::int32_t frame) {
+  (void)memory.write_u8(kMoviePlayerState, 1);
+  (void)memory.write_u32(kMovieFrameCallback, kFieldPlayerRoutine);
+  (void)memory.write_u32(kFieldMovieRequested, 1);
+  (void)memory.write_u32(kFieldMovieFrame, static_cast<std::uint32_t>(frame));
   put_directory(memory, file, 24, 1);
 }
 
@@ -109,19 +109,19 @@ std::array<std::uint8_t, kGlyphBytes> glyph_rows(std::uint16_t code, bool japane
   return rows;
 }
 
-void put_game_font(ModuleMemory& memory) {
+void put_game_font(GameMemory& memory) {
   put_font(memory, kGameFont, {0, 16, kGameThreshold, 0, 0, 0, kFirstCode, 0},
            kGameThreshold - 1, false);
-  memory.put_u32(locale::kTextFont, kGameFont);
+  (void)memory.write_u32(locale::kTextFont, kGameFont);
 }
 
-void put_japanese_font(ModuleMemory& memory) {
+void put_japanese_font(GameMemory& memory) {
   const auto pages = static_cast<std::uint16_t>((0xF8 - kFirstCode) * kGlyphBytes);
   put_font(memory, kJapaneseFontAt,
            {0, 16, kFirstPage, pages, kNarrowCount, kFirstWide, kFirstCode, 0}, 0xF7, true);
-  memory.put_u32(kJapaneseBlockAt, kJapaneseFontAt);
-  memory.put_u32(kJapaneseBlockAt + 4, kJapaneseFontBytes);
-  memory.put_u32(locale::kJapaneseBlock, kJapaneseBlockAt);
+  (void)memory.write_u32(kJapaneseBlockAt, kJapaneseFontAt);
+  (void)memory.write_u32(kJapaneseBlockAt + 4, kJapaneseFontBytes);
+  (void)memory.write_u32(locale::kJapaneseBlock, kJapaneseBlockAt);
 }
 
 bool is(const Picture& picture, std::uint32_t x, std::uint32_t y,
