@@ -1,6 +1,6 @@
 // Drawing, copies and writes on lavapipe with Vulkan's validation layer on: vertex and index
-// buffers, depth, culling, two targets with blends of their own, scissors and viewports, and
-// the refusals that name their operation and record nothing.
+// buffers, slots stepped per instance, depth, culling, two targets with blends of their own,
+// scissors and viewports, and the refusals that name their operation and record nothing.
 
 #include <gtest/gtest.h>
 
@@ -446,6 +446,47 @@ TEST_F(Draw, DrawsThatLackWhatThePipelineReadsAreRefused) {
             "bind group \"paint\": binding 1 names a texture of another sample type");
   const std::vector<std::uint8_t> drawn = read(colour);
   EXPECT_EQ(std::count(drawn.begin(), drawn.end(), 0), static_cast<std::ptrdiff_t>(drawn.size()));
+}
+
+// A slot stepped per instance gives each instance its own element from the first instance on:
+// the colours of instances 1 and 2 over the halves, the later instance drawn over the earlier.
+TEST_F(Draw, SlotsSteppedPerInstanceAdvanceOncePerInstance) {
+  const Texture colour = target(), aux = target();
+  RenderPipelineDescriptor d{"paint", *pipeline_layout_, *vertex_, "vs_paint", *fragment_,
+                             "fs_paint"};
+  d.targets = {{TextureFormat::Rgba8Unorm, std::nullopt}, {TextureFormat::Rgba8Unorm, std::nullopt}};
+  d.buffers = {{12, {{VertexFormat::Float32x3, 0, 0}}},
+               {16, {{VertexFormat::Float32x4, 0, 1}}, true}};
+  const RenderPipeline paint = device_->create_render_pipeline(d);
+  const auto half = [](float left) {
+    const float right = left + 1;
+    return std::vector<float>{left, -1, 0, right, -1, 0, left, 1, 0,
+                              right, -1, 0, right, 1, 0, left, 1, 0};
+  };
+  const Buffer left = vertices(bytes_of(half(-1))), right = vertices(bytes_of(half(0)));
+  const Buffer colours = vertices(bytes_of(std::vector<float>{1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1}));
+  std::optional<Error> past_the_colours;
+  in_pass({"paint", {{colour.create_view(), Color{0, 0, 0, 0}}, {aux.create_view(), Color{}}}},
+          [&](RenderPass& pass) {
+            pass.set_pipeline(paint);
+            pass.set_bind_group(0, *group_);
+            pass.set_vertex_buffer(1, colours);
+            pass.set_vertex_buffer(0, left);
+            pass.draw(6, 1, 0, 1);
+            pass.set_vertex_buffer(0, right);
+            pass.draw(6, 2, 0, 1);
+            past_the_colours = error_of([&] { pass.draw(6, 3, 0, 1); });
+          });
+  EXPECT_EQ(past_the_colours, "RenderPass::draw: the draw reads past vertex buffer 1");
+  const std::vector<std::uint8_t> drawn = read(colour);
+  for (std::uint32_t y = 0; y < kSize; y++)
+    for (std::uint32_t x = 0; x < kSize; x++) {
+      SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+      const std::size_t i = (y * kSize + x) * 4;
+      EXPECT_EQ(std::vector(drawn.begin() + i, drawn.begin() + i + 4),
+                x < kSize / 2 ? (std::vector<std::uint8_t>{0, 255, 0, 255})
+                              : (std::vector<std::uint8_t>{0, 0, 255, 255}));
+    }
 }
 
 // The layer checks what the layer itself does not: a vertex shader whose inputs no buffer feeds.
