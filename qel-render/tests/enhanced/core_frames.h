@@ -303,11 +303,13 @@ inline std::vector<Tolerance> tolerances(const std::vector<TraceOp>& ops, std::v
     } else if (const auto* w = std::get_if<qel_gpu::trace::Write>(&op); w && w->upload) {
       exact(w->rect);
     } else if (const auto* c = std::get_if<qel_gpu::trace::Copy>(&op)) {
-      const std::vector<Tolerance> before = tolerance;
-      for (int y = 0; y < c->height; y++)
-        for (int x = 0; x < c->width; x++)
-          tolerance[(c->destination_y + y) * 1024 + c->destination_x + x] =
-              before[(c->source_y + y) * 1024 + c->source_x + x];
+      // Row by row from the top through one row buffer, as the core copies: a destination
+      // further down its own source reads rows it has already written.
+      std::vector<Tolerance> row(c->width);
+      for (int y = 0; y < c->height; y++) {
+        for (int x = 0; x < c->width; x++) row[x] = tolerance[(c->source_y + y) * 1024 + c->source_x + x];
+        for (int x = 0; x < c->width; x++) tolerance[(c->destination_y + y) * 1024 + c->destination_x + x] = row[x];
+      }
     }
   }
   return tolerance;

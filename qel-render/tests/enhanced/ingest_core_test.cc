@@ -21,7 +21,7 @@ namespace usage = qel_gfx::usage;
 using qel_render_testkit::shown;
 
 constexpr VramRect kShown{0, 0, 320, 240};
-constexpr int kFrames = 86;
+constexpr int kFrames = 150;
 
 // Small frames mostly, a large one now and then; copies only after the first 40, so that the
 // history paints tiles before copies make it draw the pictures.
