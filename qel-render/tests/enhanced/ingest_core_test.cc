@@ -1,5 +1,6 @@
 // Seeded traced frames taken in one after another, as the game view hands them over: the
-// native copy follows the core's video memory, and the displayed area, obtained as the frame
+// native copy follows the core's video memory wherever the trace wrote it (what primitives and
+// fills drew reaches it only when the trace samples it), and the displayed area, obtained as the frame
 // preparation obtains it, follows the core's picture within the rounding each pixel may carry,
 // through painted tiles, painted displays and made pictures alike.
 
@@ -54,6 +55,9 @@ class IngestAgainstTheCore : public qel_render_testkit::LavapipeTest {
     const qel_gfx::Texture depth = texture(device(), "frame depth", kShown.w * scale, kShown.h * scale,
                                            qel_gfx::TextureFormat::Depth32Float, usage::kRenderAttachment);
     std::vector<Tolerance> tolerance;
+    // Pixels a primitive or a fill changed since the trace last wrote them: the trace hands the
+    // native copy only what it writes, so only these may differ from the core's memory.
+    std::vector<bool> unwritten(kVramWords, false);
     Run seen;
     for (int f = 0; f < kFrames; f++) {
       SCOPED_TRACE("frame " + std::to_string(f));
@@ -64,12 +68,16 @@ class IngestAgainstTheCore : public qel_render_testkit::LavapipeTest {
       for (const TraceOp& op : ops)
         if (!std::holds_alternative<qel_gpu::trace::Identity>(op)) kept.push_back(op);
       tolerance = tolerances(kept, std::move(tolerance));
+      note_writes(kept, unwritten);
       const bool had_pictures = r.pictures.has_value();
       ingest(r, std::move(ops));
       seen.materialized += !had_pictures && r.pictures.has_value();
       seen.tiles_seen += !r.tiles.empty();
 
       const auto now = core.vram();
+      std::size_t differing = 0;
+      for (std::size_t i = 0; i < kVramWords; i++) differing += !unwritten[i] && r.native_vram[i] != now[i];
+      EXPECT_EQ(differing, 0u) << "words of the native copy that the trace wrote and the core holds otherwise";
       if (f % 5 != 0) continue;
       qel_gfx::CommandEncoder encoder = device().create_command_encoder();
       if (r.paint_display(encoder, kShown, colour, aux, depth)) {
@@ -84,6 +92,18 @@ class IngestAgainstTheCore : public qel_render_testkit::LavapipeTest {
       check(got, now, tolerance, scale, f);
     }
     return seen;
+  }
+
+  static void note_writes(const std::vector<TraceOp>& ops, std::vector<bool>& unwritten) {
+    const auto set = [&](const VramRect& r, bool value) {
+      for (std::uint32_t y = r.y; y < std::min<std::uint32_t>(r.y + r.h, 512); y++)
+        for (std::uint32_t x = r.x; x < std::min<std::uint32_t>(r.x + r.w, 1024); x++) unwritten[y * 1024 + x] = value;
+    };
+    for (const TraceOp& op : ops) {
+      if (const auto* p = std::get_if<qel_gpu::trace::Primitive>(&op)) set(raw_bounds(*p), true);
+      else if (const auto* f = std::get_if<qel_gpu::trace::Fill>(&op)) set(f->rect, true);
+      else if (const auto* w = std::get_if<qel_gpu::trace::Write>(&op)) set(w->rect, false);
+    }
   }
 
   void ingest(TraceRenderer& r, std::vector<TraceOp> ops) {
