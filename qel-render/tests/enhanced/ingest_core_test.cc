@@ -1,8 +1,8 @@
 // Seeded traced frames taken in one after another, as the game view hands them over: the
 // native copy follows the core's video memory wherever the trace wrote it (what primitives and
-// fills drew reaches it only when the trace samples it), and the displayed area, obtained as the frame
-// preparation obtains it, follows the core's picture within the rounding each pixel may carry,
-// through painted tiles, painted displays and made pictures alike.
+// fills drew reaches it only when the trace samples it), and the displayed area, obtained as
+// the frame preparation obtains it, follows the core's picture within the rounding each pixel
+// may carry, through painted tiles, painted displays and made pictures alike.
 
 #include <gtest/gtest.h>
 
@@ -78,6 +78,8 @@ class IngestAgainstTheCore : public qel_render_testkit::LavapipeTest {
       std::size_t differing = 0;
       for (std::size_t i = 0; i < kVramWords; i++) differing += !unwritten[i] && r.native_vram[i] != now[i];
       EXPECT_EQ(differing, 0u) << "words of the native copy that the trace wrote and the core holds otherwise";
+      // Every fifth frame: obtaining the picture resolves the history, which changes the roads
+      // the next frames take.
       if (f % 5 != 0) continue;
       qel_gfx::CommandEncoder encoder = device().create_command_encoder();
       if (r.paint_display(encoder, kShown, colour, aux, depth)) {
