@@ -1,60 +1,19 @@
 // Target choice: the slot tests, the first selected slot, the default attack order, the
 // direction search against a host model of its windows and distances over random layouts, and
-// the interactive choice driven by scripted keys, a frame a pass, with the menu targets read
-// from game memory at every frame.
+// the interactive choice's refusals and flags with scripted keys (its passes in the running
+// frame are the frame suite's).
 #include <random>
 
-#include "qel_core/readers/context.h"
-#include "qel_core/readers/menu.h"
+#include "tests/battle_target_model.h"
 #include "tests/battle_turn_results_fixture.h"
 
 namespace battle_turn_results_test {
 namespace {
 
 constexpr u32 kReach = 320;
-constexpr u32 kCameraMatrix = 0x800D30BC;
 
-// The arctangent of Part 0.3 from the kit's table: the smaller side over the larger in 1/1024
-// steps, folded into the quadrant (4096 units a turn, 0 along +x).
-s32 angle_of(s32 y, s32 x) {
-  if (y == 0 && x == 0) return 0;
-  const s32 a = y < 0 ? -y : y, b = x < 0 ? -x : x;
-  s32 angle = a < b ? qel_testkit::geometry_tables::arctangent(static_cast<u32>((a << 10) / b))
-                    : 1024 - qel_testkit::geometry_tables::arctangent(static_cast<u32>((b << 10) / a));
-  if (x < 0) angle = 2048 - angle;
-  return y < 0 ? -angle : angle;
-}
-
-bool window_holds(u32 direction, s32 a) {
-  switch (direction) {
-    case 0: return a >= -512 && a < 512;
-    case 1: return a >= -1536 && a < -512;
-    case 2: return a >= 1536 || a < -1536;
-    case 3: return a >= 512 && a < 1536;
-    default: return false;
-  }
-}
-
-struct Layout {
-  u16 x[11]{}, z[11]{};
-  u8 candidates[12]{255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
-};
-
-// The nearest listed candidate inside the window; the first of equal distances; the current
-// slot when none.
-u8 nearest(const Layout& l, u8 current, u32 direction) {
-  u8 best = current;
-  s32 best_distance = 0xFFFFFF;
-  for (u32 k = 0; k < 11; ++k) {
-    const u8 c = l.candidates[k];
-    if (c == 255 || c == current) continue;
-    const s32 dx = s32(l.x[c]) - s32(l.x[current]), dz = s32(l.z[c]) - s32(l.z[current]);
-    if (!window_holds(direction, angle_of(dz, dx))) continue;
-    const s32 d = static_cast<s32>(u32(dx) * u32(dx) + u32(dz) * u32(dz));
-    if (d < best_distance) best_distance = d, best = c;
-  }
-  return best;
-}
+using battle_target_model::Layout;
+using battle_target_model::nearest;
 
 class TargetChoice : public BattleTurnResults {
  protected:
@@ -62,10 +21,6 @@ class TargetChoice : public BattleTurnResults {
     BattleTurnResults::SetUp();
     if (HasFatalFailure()) return;
     std::memset(memory + kFormationBlock, 0, 832);
-    // The camera looks along +z from 2000 units before the stage.
-    std::memset(memory + kCameraMatrix, 0, 32);
-    for (u32 k = 0; k < 3; ++k) set_half(kCameraMatrix + 8 * k, 4096);
-    set(kCameraMatrix + 28, 4000);
     set(kKeyScript, 0);
     set(kKeyScript + 4, 0);
   }
@@ -262,74 +217,6 @@ TEST_F(TargetChoice, AnEqualDistanceLaterInTheListDoesNotWin) {
     EXPECT_EQ(call(kFindInDirection, {4, 2}), 4u);  // nothing to the left
     EXPECT_EQ(call(kFindInDirection, {4, 7}), 4u);
   }
-}
-
-// The interactive choice over five enemies: every frame the menu targets read from memory name
-// the candidates and the cursor the last pass set, and the arrows it set on a key change.
-TEST_F(TargetChoice, ChoiceMovesRefusesAndConfirmsAFrameAPass) {
-  Layout l;
-  const u16 points[][2] = {{100, 1000}, {300, 1000}, {500, 1000}, {300, 1300}, {300, 700}};
-  for (u32 k = 0; k < 5; ++k) l.x[3 + k] = points[k][0], l.z[3 + k] = points[k][1];
-  for (u32 s = 0; s < 3; ++s) l.x[s] = static_cast<u16>(200 * s), l.z[s] = 200;
-  lay_out(l);
-  for (u32 s = 8; s < 11; ++s) set_byte(kTurnQueue + s, 0);
-  for (u32 k = 0; k < 5; ++k) l.candidates[k] = static_cast<u8>(3 + k);
-  const std::vector<u8> script = {0, 0, 2, 1, 9, 3, 3, 4};
-  u32 k = 0;
-  for (const u8 key : script) set_byte(kKeyScriptKeys + k++, key);
-  set(kKeyScript, k);
-
-  // The host's expectations pass by pass: the cursor before each pass, the arrows after it.
-  std::vector<u8> cursors = {3};
-  std::vector<std::array<u8, 4>> arrows;
-  u8 last = 0xFE;
-  std::array<u8, 4> shown{};
-  for (const u8 key : script) {
-    u8 cursor = cursors.back();
-    if (key < 4) cursor = nearest(l, cursor, key);
-    if (key != last) {
-      for (u32 d = 0; d < 4; ++d) shown[d] = nearest(l, cursor, d) != cursor;
-      last = key;
-    }
-    cursors.push_back(cursor);
-    arrows.push_back(shown);
-  }
-  u32 frame = 0;
-  std::vector<std::string> faults;
-  on_frame = [&](qel_core::memory::GameMemory& ram) {
-    const auto targets = qel_core::menu::targets(
-        ram, qel_core::context::Context{qel_core::context::Battle{.targeting = true}});
-    if (!targets) {
-      faults.push_back("frame " + std::to_string(frame) + ": no targets");
-    } else {
-      std::vector<u8> slots;
-      for (const auto& e : targets->entries) slots.push_back(e.ground ? e.ground->slot : 99);
-      if (slots != std::vector<u8>{3, 4, 5, 6, 7}) faults.push_back("candidates at " + std::to_string(frame));
-      const auto sel = targets->selected;
-      if (!sel || slots[*sel] != cursors[frame])
-        faults.push_back("frame " + std::to_string(frame) + ": cursor " +
-                         (sel ? std::to_string(slots[*sel]) : "none") + " not " +
-                         std::to_string(cursors[frame]));
-    }
-    if (frame > 0) {
-      for (u32 d = 0; d < 4; ++d) {
-        if (memory[kArrowsBlock + kArrowFlags + d] != arrows[frame - 1][d])
-          faults.push_back("frame " + std::to_string(frame) + ": arrow " + std::to_string(d));
-      }
-    }
-    ++frame;
-  };
-  EXPECT_EQ(call(kChooseTarget, {0x1000, 0, 0}), 1u);
-  on_frame = nullptr;
-  EXPECT_TRUE(faults.empty()) << faults.front();
-  EXPECT_EQ(frame, script.size());
-  EXPECT_EQ(byte(kCursor), cursors.back());
-  EXPECT_EQ(half(kCandidateMask), 0x00F8);
-  // Mode 0 highlights and frames the cursor, every pass.
-  const auto highlights = logged({kTagHighlight});
-  ASSERT_EQ(highlights.size(), script.size());
-  for (u32 p = 0; p < script.size(); ++p) EXPECT_EQ(highlights[p].args[0], 1u << cursors[p]) << p;
-  EXPECT_EQ(logged({kTagCameraMove}).size(), script.size());
 }
 
 TEST_F(TargetChoice, MovesOutsideTheMaskAreRefused) {

@@ -1,7 +1,7 @@
 # The battle turn and results suite: the formation groups, the standing commands, the slot
 # tests, the default attack order, the direction search (with a random cross-check against a
-# host model of its windows and distances), the interactive target choice driven by scripted
-# keys with the menu targets read from game memory at every frame, the result events (with a
+# host model of its windows and distances), the target choice's refusals and flags driven by
+# scripted keys, the result events (with a
 # random cross-check against a host model), the results shown over the slots, the knock-down
 # and the reaction event, in one translated test module with doubles for the battle frame, the
 # sprites, camera, HUD, objects and loads; and the benchmark of the default order and four
@@ -24,7 +24,7 @@ qel_add_module_test(game_battle_turn_results_tests MODULE qel_test_module_battle
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_target_choice_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_result_events_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_results_display_test.cc
-  LIBS qel::menu qel::context)
+  LIBS qel_testkit)
 if(TARGET game_battle_turn_results_tests)
   target_include_directories(game_battle_turn_results_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 endif()

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -87,11 +86,7 @@ class BattleTurnResults : public ::testing::Test {
  protected:
   void SetUp() override {
     module.set_handler(&imports);
-    imports.on("yield", [this](const qel_core::module::ImportCall& call,
-                               qel_core::memory::GameMemory& ram) {
-      if (!call.args.empty() && call.args[0] == kFrameYield && on_frame) on_frame(ram);
-      return qel_core::module::ImportResult::done();
-    });
+    imports.on("yield", [](const auto&, auto&) { return qel_core::module::ImportResult::done(); });
     memory = module.memory().base();
     auto ram = module.memory();
     ASSERT_TRUE(qel_testkit::geometry_tables::install(ram));
@@ -150,7 +145,6 @@ class BattleTurnResults : public ::testing::Test {
 
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
   qel_testkit::ScriptedImports imports;
-  std::function<void(qel_core::memory::GameMemory&)> on_frame;
   std::uint8_t* memory = nullptr;
 };
 

@@ -26,8 +26,6 @@ constexpr unsigned kFramesRun = 0x801A0004;
 constexpr unsigned kKeyScript = 0x801A0010;
 constexpr unsigned kKeyScriptKeys = kKeyScript + 8;
 constexpr unsigned kKeyScriptCapacity = 64;
-// The yield reason the frame-wait double hands the host at every frame.
-constexpr unsigned kFrameYield = 0x7E570001;
 
 // The call log: a count, then for each call its tag and five argument words.
 constexpr unsigned kLog = 0x801B0000;

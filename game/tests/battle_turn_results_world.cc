@@ -1,11 +1,10 @@
 // The battle turn and results test module's doubles: the battle frame and its wait (the wait
-// hands the host a yield every frame, then leaves the script's next key), the frame counting
+// leaves the script's next key), the frame counting
 // each sprite's countdown and each gear load down, and the battle sprites', camera's, HUD's,
 // objects' and loads' services logging themselves as their callers see them.
 #include "battle/battle.h"
 #include "battle/resolve/resolve.h"
 #include "battle/turn/turn.h"
-#include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
 #include "sprite/sprite.h"
@@ -28,7 +27,6 @@ extern "C" {
 
 void battle_wait_frame() {
   log(kTagWaitFrame, at<u8>(battle::kTargetCursorSlot), at<u16>(battle::kTargetCandidateMask));
-  qel_yield(kFrameYield);
   const u32 count = at<u32>(kKeyScript);
   u32& next = at<u32>(kKeyScript + 4);
   u8 key = kKeyCancel;
