@@ -9,6 +9,7 @@
 #include "runtime/memory.h"
 #include "sprite/sprite.h"
 #include "tests/battle_frame_ids.h"
+#include "tests/battle_sprite_doubles.h"
 #include "tests/call_log_append.h"
 
 using namespace battle_frame_test;
@@ -34,20 +35,11 @@ void battle_start_object_script_on_own_stack(u32 object, u32 mask, u32 script) {
 }
 void battle_damage_popup_show(u32, u32, u32) {}
 
-u32 battle_list_slot_sprites(u16 mask, u32 list) {
-  u32 n = 0;
-  for (u32 s = 0; s < battle::kSlotCount; ++s) {
-    const u32 sprite = battle::area().sprites[s];
-    if ((mask >> s & 1) != 0 && sprite != 0) at<u32>(list + 4 * n++) = sprite;
-  }
-  return n;
-}
+u32 battle_list_slot_sprites(u16 mask, u32 list) { return list_mask_sprites(mask, list); }
 
 u32 sprite_start_animation(u32 sprite, s32 animation) {
   log(kTagStartAnimation, sprite, static_cast<u32>(animation));
-  Sprite& s = folded<Sprite>(sprite);
-  s.motion = (s.motion & 0x00FFFFFF) | static_cast<u32>(animation) << 24;
-  s.countdown = static_cast<u16>(at<u32>(kFallFrames));
+  start_counted_animation(sprite, animation, at<u32>(kFallFrames));
   return 0;
 }
 

@@ -24,6 +24,7 @@
 #include "system/system.h"
 #include "system/task.h"
 #include "tests/battle_frame_ids.h"
+#include "tests/battle_sprite_doubles.h"
 #include "tests/call_log_append.h"
 
 using namespace battle_frame_test;
@@ -103,10 +104,7 @@ void task_run_draw_list() { log(kTagDrawList); }
 // The sprites' scripts: each battle sprite's countdown steps down once a frame.
 void task_run_main_list() {
   log(kTagMainList);
-  for (u32 s = 0; s < battle::kSlotCount; ++s) {
-    const u32 sprite = battle::area().sprites[s];
-    if (sprite != 0 && folded<Sprite>(sprite).countdown != 0) folded<Sprite>(sprite).countdown -= 1;
-  }
+  step_sprite_countdowns();
 }
 
 // The other battle parts' steps.

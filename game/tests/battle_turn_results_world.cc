@@ -9,6 +9,7 @@
 #include "runtime/not_yet_built.h"
 #include "sprite/sprite.h"
 #include "tests/battle_turn_results_ids.h"
+#include "tests/battle_sprite_doubles.h"
 #include "tests/call_log_append.h"
 
 using namespace battle_turn_results_test;
@@ -37,10 +38,7 @@ void battle_wait_frame() {
 void battle_run_frame() {
   log(kTagRunFrame);
   at<u32>(kFramesRun) += 1;
-  for (u32 s = 0; s < battle::kSlotCount; ++s) {
-    const u32 sprite = battle::area().sprites[s];
-    if (sprite != 0 && folded<Sprite>(sprite).countdown != 0) folded<Sprite>(sprite).countdown -= 1;
-  }
+  step_sprite_countdowns();
   s32& loads = at<s32>(battle::kGearObjectLoadCount);
   if (loads > 0) --loads;
 }
@@ -66,22 +64,11 @@ void battle_damage_popup_show(u32 sprite, u32 amount, u32 kind) {
       static_cast<u32>(at<s32>(battle::kPopupColorKind)));
 }
 
-// The non-null sprites of the mask's slots, lowest slot first.
-u32 battle_list_slot_sprites(u16 mask, u32 list) {
-  u32 n = 0;
-  for (u32 s = 0; s < battle::kSlotCount; ++s) {
-    const u32 sprite = battle::area().sprites[s];
-    if ((mask >> s & 1) != 0 && sprite != 0) at<u32>(list + 4 * n++) = sprite;
-  }
-  return n;
-}
+u32 battle_list_slot_sprites(u16 mask, u32 list) { return list_mask_sprites(mask, list); }
 
-// The fall lasts the host's frames; the animation number stands in the motion word's top byte.
 u32 sprite_start_animation(u32 sprite, s32 animation) {
   log(kTagStartAnimation, sprite, static_cast<u32>(animation));
-  Sprite& s = folded<Sprite>(sprite);
-  s.motion = (s.motion & 0x00FFFFFF) | static_cast<u32>(animation) << 24;
-  s.countdown = static_cast<u16>(at<u32>(kFallFrames));
+  start_counted_animation(sprite, animation, at<u32>(kFallFrames));
   return 0;
 }
 
