@@ -33,8 +33,8 @@ TEST_F(FormationGroups, JoiningTakesTheTargetsGroupAtTheFirstFreePlace) {
     u8 mover_group, target_group;
     u32 entry;  // bank + the target's group
     u8 count, members;
-    u8 member;      // the place the mover takes
-    u32 point;      // the formation offset of its standing point
+    u8 member;  // the place the mover takes
+    u32 point;  // the formation offset of its standing point
   };
   const Case cases[] = {
       // An enemy joins a party member's group: enemy bank, enemy member points.
@@ -155,7 +155,8 @@ TEST_F(FormationGroups, AGroupOfOnesOwnKeepsAFreeNumberElseTakesTheFirstFree) {
     SetUp();
     stand(1, 2, 3);
     fill_group(0 + 2, 1, 0b1000);  // its foot group, which it does not leave
-    for (u32 g = 0; g < 8; ++g) fill_group(16 + g, c.taken >> g & 1 ? 2 : 0, c.taken >> g & 1 ? 3 : 0);
+    for (u32 g = 0; g < 8; ++g)
+      fill_group(16 + g, c.taken >> g & 1 ? 2 : 0, c.taken >> g & 1 ? 3 : 0);
     call(kOwnGroup, {1});
     EXPECT_EQ(byte(slot(1) + kSlotGroup), c.group);
     EXPECT_EQ(byte(slot(1) + kSlotMember), 0);

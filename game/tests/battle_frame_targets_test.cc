@@ -108,29 +108,30 @@ TEST_F(FrameTargets, ChoiceMovesAndConfirmsAFramePassWithTheMenuTargetsInStep) {
     if (call.arg(0) == kYieldVsync) set(kVblankCount, word(kVblankCount) + 1);
     return qel_core::module::ImportResult::done();
   };
-  imports.on("yield", [&](const qel_core::module::ImportCall& call,
-                          qel_core::memory::GameMemory& ram) {
-    if (call.arg(0) != kHighlightYield) return frame_yield(call, ram);
-    if (pass > 2 * script.size()) return qel_core::module::ImportResult::trap();
-    const std::string at = "pass " + std::to_string(pass) + ": ";
-    const auto targets = qel_core::menu::targets(
-        ram, qel_core::context::Context{qel_core::context::Battle{.targeting = true}});
-    if (!targets) {
-      faults.push_back(at + "no targets");
-    } else {
-      std::vector<u8> slots;
-      for (const auto& e : targets->entries) slots.push_back(e.ground ? e.ground->slot : 99);
-      if (slots != std::vector<u8>{3, 4, 5, 6, 7}) faults.push_back(at + "candidates");
-      const auto sel = targets->selected;
-      if (!sel || slots[*sel] != cursors[pass]) faults.push_back(at + "cursor");
-    }
-    for (u32 d = 0; pass > 0 && d < 4; ++d) {
-      if (byte(kTurnArrows + 230 + d) != arrows[pass - 1][d])
-        faults.push_back(at + "arrow " + std::to_string(d));
-    }
-    ++pass;
-    return qel_core::module::ImportResult::done();
-  });
+  imports.on("yield",
+             [&](const qel_core::module::ImportCall& call, qel_core::memory::GameMemory& ram) {
+               if (call.arg(0) != kHighlightYield) return frame_yield(call, ram);
+               if (pass > 2 * script.size()) return qel_core::module::ImportResult::trap();
+               const std::string at = "pass " + std::to_string(pass) + ": ";
+               const auto targets = qel_core::menu::targets(
+                   ram, qel_core::context::Context{qel_core::context::Battle{.targeting = true}});
+               if (!targets) {
+                 faults.push_back(at + "no targets");
+               } else {
+                 std::vector<u8> slots;
+                 for (const auto& e : targets->entries)
+                   slots.push_back(e.ground ? e.ground->slot : 99);
+                 if (slots != std::vector<u8>{3, 4, 5, 6, 7}) faults.push_back(at + "candidates");
+                 const auto sel = targets->selected;
+                 if (!sel || slots[*sel] != cursors[pass]) faults.push_back(at + "cursor");
+               }
+               for (u32 d = 0; pass > 0 && d < 4; ++d) {
+                 if (byte(kTurnArrows + 230 + d) != arrows[pass - 1][d])
+                   faults.push_back(at + "arrow " + std::to_string(d));
+               }
+               ++pass;
+               return qel_core::module::ImportResult::done();
+             });
   clear_log();
   EXPECT_EQ(call(kChooseTarget, {0x1000, 0, 0}), 1u);
   EXPECT_TRUE(faults.empty()) << faults.front();

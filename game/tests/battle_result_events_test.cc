@@ -201,7 +201,7 @@ TEST_F(ResultEvents, TheQueueKeepsItsLastEntryForTheEndEvent) {
     u8 after;
   };
   const Case cases[] = {
-      {0, 243, 0, 1}, {30, 253, 30, 31}, {31, 243, 255, 31}, {31, 254, 31, 32},
+      {0, 243, 0, 1},    {30, 253, 30, 31},  {31, 243, 255, 31}, {31, 254, 31, 32},
       {32, 254, 31, 32}, {200, 254, 31, 32}, {200, 1, 255, 200},
   };
   for (const Case& c : cases) {
@@ -283,12 +283,15 @@ void model_event(World& w, const u32* damage, const u8* codes) {
       if (v.enemy) leave_group(w, s);
     };
     switch (codes[s]) {
-      case 1: case 9:
+      case 1:
+      case 9:
         v.ep = s16(a) < s16(v.ep) ? u16(v.ep - a) : 0;
         break;
       case 2:
-        if (to_gear) v.gear_hp = std::min(v.gear_hp + a, v.gear_max);
-        else v.hp = std::min<u16>(u16(v.hp + a), v.max_hp);
+        if (to_gear)
+          v.gear_hp = std::min(v.gear_hp + a, v.gear_max);
+        else
+          v.hp = std::min<u16>(u16(v.hp + a), v.max_hp);
         v.changed = true;
         break;
       case 3:
@@ -302,7 +305,10 @@ void model_event(World& w, const u32* damage, const u8* codes) {
         v.fuel = std::min<u16>(u16(v.fuel + a), v.max_fuel);
         v.changed = true;
         break;
-      case 0: case 5: case 7: case 8:
+      case 0:
+      case 5:
+      case 7:
+      case 8:
         v.changed = true;
         if (v.gear) {
           const s32 left = static_cast<s32>(v.gear_hp - a);

@@ -41,9 +41,8 @@ TEST_F(ResultsDisplay, EachResultIsShownOnceWithItsRunningTotal) {
   set(kSprites + 4 * 6, 0);
   slot_result(6, 9, 0);  // no sprite
   call(kShowResults);
-  EXPECT_EQ(logged({kTagPopup}),
-            (std::vector<Call>{{kTagPopup, {sprite(3), 0, 4, 0, 4}},
-                               {kTagPopup, {sprite(5), 120, 2, 300, 2}}}));
+  EXPECT_EQ(logged({kTagPopup}), (std::vector<Call>{{kTagPopup, {sprite(3), 0, 4, 0, 4}},
+                                                    {kTagPopup, {sprite(5), 120, 2, 300, 2}}}));
   EXPECT_EQ(half(event(2) + 2 * 3), 0xFFFF);
   EXPECT_EQ(half(event(2) + 2 * 5), 0xFFFF);
   EXPECT_EQ(half(event(2) + 2 * 6), 9);
@@ -126,8 +125,7 @@ TEST_F(ResultsDisplay, AGearFallsByItsObjectsScript) {
   set_half(kKnockedOut, (1 << 2) | (1 << 5));
   EXPECT_EQ(call(kKnockDown), 2u);
   EXPECT_EQ(byte(kObjectBlocks + kObjectStride * 5 + kObjectBusy), 1);
-  EXPECT_EQ(logged({kTagObjectScript}),
-            (std::vector<Call>{{kTagObjectScript, {5, 5, 21, 0, 0}}}));
+  EXPECT_EQ(logged({kTagObjectScript}), (std::vector<Call>{{kTagObjectScript, {5, 5, 21, 0, 0}}}));
   EXPECT_EQ(logged({kTagStartAnimation}).size(), 1u);
   EXPECT_EQ(half(sprite(5) + kSpriteCountdown), 0);
   EXPECT_EQ(logged({kTagObjectsIdle}).size(), 1u);

@@ -14,7 +14,9 @@ TEST_F(StandingCommands, CharacterSevensGearHitPointsComeFromItsOwn) {
     u32 gear_hp, gear_max;
   };
   const Case cases[] = {
-      {1999, 1999, 99950, 99950}, {1999, 2500, 99950, 99999}, {2000, 2500, 99999, 99999},
+      {1999, 1999, 99950, 99950},
+      {1999, 2500, 99950, 99999},
+      {2000, 2500, 99999, 99999},
       {0, 100, 0, 5000},
   };
   for (const Case& c : cases) {
@@ -142,14 +144,14 @@ TEST_F(StandingCommands, SomeoneMustStayAbleToFight) {
     u32 may;
   };
   const Case cases[] = {
-      {3, {0, 0, 0}, 1},           {3, {0x8000, 0, 0}, 1},     {3, {0x8000, 0x0002, 0}, 0},
+      {3, {0, 0, 0}, 1},           {3, {0x8000, 0, 0}, 1},      {3, {0x8000, 0x0002, 0}, 0},
       {3, {0, 0x4000, 0x0002}, 0}, {3, {0x8000, 0x4000, 2}, 1}, {2, {0, 0, 0}, 1},
       {2, {0x4000, 0, 0}, 0},      {2, {0, 0, 0x0002}, 0},      {1, {0, 0, 0}, 0},
       {3, {0x0001, 0x2000, 0}, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << int(c.members) << " " << c.status[0] << " "
-                                    << c.status[1] << " " << c.status[2]);
+    SCOPED_TRACE(testing::Message() << int(c.members) << " " << c.status[0] << " " << c.status[1]
+                                    << " " << c.status[2]);
     set_byte(kPartyCount, c.members);
     for (u32 k = 0; k < 3; ++k) set_half(record(k) + kStatus1, c.status[k]);
     EXPECT_EQ(call(kCanPutOutOfAction), c.may);

@@ -95,8 +95,8 @@ TEST_F(TargetChoice, LowerXComparesUnsignedGroundCoordinates) {
     u16 a, b;
     u32 lower;
   };
-  for (const Case c : {Case{100, 99, 1}, Case{100, 100, 0}, Case{0x8000, 0x7FFF, 1},
-                       Case{0x7FFF, 0x8000, 0}}) {
+  for (const Case c :
+       {Case{100, 99, 1}, Case{100, 100, 0}, Case{0x8000, 0x7FFF, 1}, Case{0x7FFF, 0x8000, 0}}) {
     place(2, c.a, 0);
     place(6, c.b, 0);
     EXPECT_EQ(call(kIsAtLowerX, {2, 6}), c.lower) << c.a << " " << c.b;
@@ -108,8 +108,8 @@ TEST_F(TargetChoice, FirstSelectedSlotIsTheLowestOfBitsZeroToTwelve) {
     u16 mask;
     u32 first;
   };
-  for (const Case c : {Case{0, 13}, Case{0xE000, 13}, Case{0x1000, 12}, Case{0x0120, 5},
-                       Case{0xFFFF, 0}}) {
+  for (const Case c :
+       {Case{0, 13}, Case{0xE000, 13}, Case{0x1000, 12}, Case{0x0120, 5}, Case{0xFFFF, 0}}) {
     set_half(kSelectedMask, c.mask);
     EXPECT_EQ(call(kFirstSelected), c.first) << c.mask;
   }
@@ -130,11 +130,16 @@ TEST_F(TargetChoice, DefaultOrderPutsTheOwnGroupFirstThenTheWeakestInFront) {
   };
   const Case cases[] = {
       {"ties keep the first met",
-       0, 0, {{3, 1, 50}, {4, 1, 30}, {5, 1, 30}, {6, 1, 80}}, {4, 3, 5, 6}},
+       0,
+       0,
+       {{3, 1, 50}, {4, 1, 30}, {5, 1, 30}, {6, 1, 80}},
+       {4, 3, 5, 6}},
       {"a same-group candidate stays ahead of a weaker other",
-       1, 2, {{3, 1, 10}, {4, 2, 90}, {5, 2, 70}, {6, 3, 5}}, {5, 4, 3, 6}},
-      {"an enemy attacks the party",
-       5, 1, {{0, 1, 40}, {1, 0, 10}}, {0, 1}},
+       1,
+       2,
+       {{3, 1, 10}, {4, 2, 90}, {5, 2, 70}, {6, 3, 5}},
+       {5, 4, 3, 6}},
+      {"an enemy attacks the party", 5, 1, {{0, 1, 40}, {1, 0, 10}}, {0, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -184,7 +189,8 @@ TEST_F(TargetChoice, DirectionSearchMatchesItsModelOverRandomLayouts) {
         l.x[s] = static_cast<u16>(rng() % span);
         l.z[s] = static_cast<u16>(rng() % span);
       }
-      for (u32 e = 0; e < 11; ++e) l.candidates[e] = rng() % 4 == 0 ? 255 : static_cast<u8>(rng() % 11);
+      for (u32 e = 0; e < 11; ++e)
+        l.candidates[e] = rng() % 4 == 0 ? 255 : static_cast<u8>(rng() % 11);
       DirectionCase& c = in[k];
       c.current = static_cast<u8>(rng() % 11);
       c.direction = static_cast<u8>(rng() % 5);

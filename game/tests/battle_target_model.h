@@ -26,11 +26,16 @@ inline s32 angle_of(s32 y, s32 x) {
 
 inline bool window_holds(u32 direction, s32 a) {
   switch (direction) {
-    case 0: return a >= -512 && a < 512;
-    case 1: return a >= -1536 && a < -512;
-    case 2: return a >= 1536 || a < -1536;
-    case 3: return a >= 512 && a < 1536;
-    default: return false;
+    case 0:
+      return a >= -512 && a < 512;
+    case 1:
+      return a >= -1536 && a < -512;
+    case 2:
+      return a >= 1536 || a < -1536;
+    case 3:
+      return a >= 512 && a < 1536;
+    default:
+      return false;
   }
 }
 

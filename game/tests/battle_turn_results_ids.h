@@ -36,10 +36,10 @@ enum Tag : unsigned {
   kTagWaitFrame = 1,  // the cursor slot, the candidate mask
   kTagRunFrame,
   kTagUploadImages,
-  kTagHighlight,       // mask
-  kTagCameraMove,      // mask
-  kTagSwapSprite,      // slot
-  kTagObjectScript,    // object, mask, script
+  kTagHighlight,     // mask
+  kTagCameraMove,    // mask
+  kTagSwapSprite,    // slot
+  kTagObjectScript,  // object, mask, script
   kTagObjectsIdle,
   kTagPopup,           // sprite, amount, kind, running total, colour kind
   kTagStartAnimation,  // sprite, animation

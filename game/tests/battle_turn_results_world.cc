@@ -8,8 +8,8 @@
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
 #include "sprite/sprite.h"
-#include "tests/battle_turn_results_ids.h"
 #include "tests/battle_sprite_doubles.h"
+#include "tests/battle_turn_results_ids.h"
 #include "tests/call_log_append.h"
 
 using namespace battle_turn_results_test;

@@ -46,7 +46,8 @@ void merge(u32 slot, s16 d, u8 c) {
 }
 
 void knock_out(u32 slot) {
-  area().knockedOut = static_cast<u16>(area().knockedOut | battle_get_slot_bit(static_cast<u8>(slot)));
+  area().knockedOut =
+      static_cast<u16>(area().knockedOut | battle_get_slot_bit(static_cast<u8>(slot)));
   combatant(slot).pilot.statusWords[1] |= kStatusKnockedOut;
   if (!is_party_slot(slot)) battle_leave_formation_group(static_cast<u8>(slot));
 }
@@ -174,7 +175,8 @@ void battle_apply_event_results(u32 index) {
   for (u32 s = 0; s < kSlotCount; ++s) {
     if (turn_queue().present[s] == 0) continue;
     if ((combatant(s).pilot.statusWords[1] & kStatusKnockedOut) != 0) {
-      area().knockedOut = static_cast<u16>(area().knockedOut | battle_get_slot_bit(static_cast<u8>(s)));
+      area().knockedOut =
+          static_cast<u16>(area().knockedOut | battle_get_slot_bit(static_cast<u8>(s)));
     } else if (apply(s, e.codes[s], e.amounts[s])) {
       turn_state().changedSlots[s] = 1;
     }

@@ -86,7 +86,8 @@ void battle_show_results() {
   for (u32 s = 0; s < kSlotCount; ++s) {
     if (e->codes[s] == kHidesActing) hide_acting = true;
     const u32 sprite = area().sprites[s];
-    if (sprite != 0 && (!hide_acting || sprite != acting)) battle_show_slot_result(static_cast<s32>(s));
+    if (sprite != 0 && (!hide_acting || sprite != acting))
+      battle_show_slot_result(static_cast<s32>(s));
     qel_loop_poll();
   }
 }
@@ -128,7 +129,8 @@ void battle_queue_reacting_enemies_event(s32 mask, s32 actor) {
   u16 m = static_cast<u16>(mask & kEnemyMask);
   for (u32 k = kPartySlotCount; k < kSlotCount; ++k) {
     const u16 bit = static_cast<u16>(battle_get_slot_bit(static_cast<u8>(k)));
-    if ((m & bit) != 0 && (combatant(k).pilot.flags34 & kReacts) == 0) m = static_cast<u16>(m & ~bit);
+    if ((m & bit) != 0 && (combatant(k).pilot.flags34 & kReacts) == 0)
+      m = static_cast<u16>(m & ~bit);
     qel_loop_poll();
   }
   if (m == 0) return;

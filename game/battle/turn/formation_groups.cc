@@ -22,9 +22,7 @@ void stand_at(u32 slot, u32 point) {
   s.z = folded<s16>(formation + point + 2);
 }
 
-u32 lone_point(u32 group, bool party) {
-  return kFormationLonePoints + 8 * group + (party ? 0 : 4);
-}
+u32 lone_point(u32 group, bool party) { return kFormationLonePoints + 8 * group + (party ? 0 : 4); }
 
 }  // namespace
 
@@ -47,7 +45,8 @@ void battle_join_target_group(u8 mover, u8 target) {
   battle_leave_formation_group(mover);
   g.count = static_cast<u8>(g.count + 1);
   u32 member = 0;
-  while (member < kGroupMembers && (g.members & battle_get_slot_bit(static_cast<u8>(member))) != 0) {
+  while (member < kGroupMembers &&
+         (g.members & battle_get_slot_bit(static_cast<u8>(member))) != 0) {
     ++member;
     qel_loop_poll();
   }

@@ -204,7 +204,8 @@ u8 battle_order_attack_candidates(u8 attacker) {
   const u32 end = is_party_slot(attacker) ? kSlotCount : kPartySlotCount;
   u32 count = 0;
   for (u32 s = first; s < end; ++s) {
-    if (battle_can_attack_slot(attacker, static_cast<u8>(s)) != 0) found[count++] = static_cast<u8>(s);
+    if (battle_can_attack_slot(attacker, static_cast<u8>(s)) != 0)
+      found[count++] = static_cast<u8>(s);
     qel_loop_poll();
   }
   candidate_count() = static_cast<u8>(count);

@@ -22,7 +22,7 @@ struct DirectionArrows;
 
 namespace battle {
 
-constexpr u32 kFormation = game_globals::battle_formation;  // Formation*
+constexpr u32 kFormation = game_globals::battle_formation;               // Formation*
 constexpr u32 kFormationGroups = game_globals::battle_formation_groups;  // GroupEntry[32]
 constexpr u32 kTargetCandidateCount = game_globals::battle_target_candidate_count;
 constexpr u32 kSelectedSlotMask = game_globals::battle_selected_slot_mask;
@@ -65,13 +65,15 @@ constexpr u16 kStatusKnockedOut = 0x8000;
 constexpr u16 kStatusDown = 0x4000;
 constexpr u16 kStatusOutOfAction = 0x0002;
 constexpr u16 kStatusIncapacitated = 0x0001;
-constexpr u8 kInGearFlag = 0x80;   // Combatant.battleFlags
+constexpr u8 kInGearFlag = 0x80;  // Combatant.battleFlags
 constexpr u8 kDefendingFlag = 0x01;
 
 inline BattleWork& work() { return at<BattleWork>(kWork); }
 inline Combatant& combatant(u32 slot) { return work().records[slot]; }
 inline BattleSlot& slot_record(u32 slot) { return area().slots[slot]; }
-inline SlotFlags& slot_flags(u32 slot) { return at<SlotFlags>(kSlotFlags + sizeof(SlotFlags) * slot); }
+inline SlotFlags& slot_flags(u32 slot) {
+  return at<SlotFlags>(kSlotFlags + sizeof(SlotFlags) * slot);
+}
 inline GroupEntry& group_entry(u32 index) {
   return at<GroupEntry>(kFormationGroups + sizeof(GroupEntry) * index);
 }
