@@ -32,7 +32,7 @@ TEST_F(StandingCommands, CharacterSevensGearHitPointsComeFromItsOwn) {
   }
 }
 
-TEST_F(StandingCommands, BoardingResetsThePilotAndRidesTheGear) {
+TEST_F(StandingCommands, BoardingResetsThePilotLeavesItsFootGroupAndRidesTheGear) {
   const u32 s = 2;
   set_byte(record(s) + kCharacterId, 3);
   set_byte(kPartyIds + s, 3);
@@ -41,9 +41,15 @@ TEST_F(StandingCommands, BoardingResetsThePilotAndRidesTheGear) {
   set_half(record(s) + kStatus3, 0xFFFF);
   for (u32 e = 3; e < 11; ++e) set_half(record(e) + kStatus3, 0x0031);
   set_half(record(1) + kStatus3, 0x0031);  // a party member keeps its status
+  // On foot at place 1 of group 4; gear group 4 is taken, so it takes gear group 0.
   set_byte(slot(s) + kSlotGroup, 4);
-  set_byte(group(0 + 4), 2);  // its foot group
+  set_byte(slot(s) + kSlotMember, 1);
+  set_byte(group(0 + 4), 2);
   set_byte(group(0 + 4) + 1, 0b0011);
+  set_byte(group(0 + 0), 1);
+  set_byte(group(0 + 0) + 1, 0b0001);
+  set_byte(group(16 + 4), 1);
+  set_byte(group(16 + 4) + 1, 0b0001);
   // The party's second and third positions hold character 3.
   set_byte(kParty, 0), set_byte(kParty + 1, 3), set_byte(kParty + 2, 3);
   set_byte(kInGear, 0), set_byte(kInGear + 1, 0), set_byte(kInGear + 2, 0);
@@ -58,12 +64,16 @@ TEST_F(StandingCommands, BoardingResetsThePilotAndRidesTheGear) {
   EXPECT_EQ(byte(kGraphicsBlock + 34109 + 484 * s), 2);
   EXPECT_EQ(byte(slot(s) + kSlotGear), 1);
   EXPECT_EQ(byte(kTurnStateBlock + kChangedSlots + s), 1);
-  // Its own gear group 4 (free, place 0), then its foot group left by that place.
-  EXPECT_EQ(byte(slot(s) + kSlotGroup), 4);
-  EXPECT_EQ(byte(group(16 + 4)), 1);
-  EXPECT_EQ(byte(group(16 + 4) + 1), 1);
+  // It left its foot group's place 1 and nothing else, and stands alone in gear group 0.
   EXPECT_EQ(byte(group(0 + 4)), 1);
-  EXPECT_EQ(byte(group(0 + 4) + 1), 0b0010);
+  EXPECT_EQ(byte(group(0 + 4) + 1), 0b0001);
+  EXPECT_EQ(byte(group(0 + 0)), 1);
+  EXPECT_EQ(byte(group(0 + 0) + 1), 0b0001);
+  EXPECT_EQ(byte(slot(s) + kSlotGroup), 0);
+  EXPECT_EQ(byte(slot(s) + kSlotMember), 0);
+  EXPECT_EQ(byte(group(16 + 0)), 1);
+  EXPECT_EQ(byte(group(16 + 0) + 1), 1);
+  EXPECT_EQ(byte(group(16 + 4)), 1);
   EXPECT_EQ(logged({kTagSwapSprite}), (std::vector<Call>{{kTagSwapSprite, {s, 0, 0, 0, 0}}}));
   EXPECT_EQ(byte(kInGear), 0);
   EXPECT_EQ(byte(kInGear + 1), 1);

@@ -63,7 +63,10 @@ u32 acting_slot() {
 
 extern "C" {
 
+// The foot group is left first, while the slot's group and place still name it: left after the
+// gear group is given, it would lose place 0 of the gear group's number instead.
 void battle_board_gear(u8 slot) {
+  battle_leave_formation_group(slot);
   battle_give_slot_own_group(slot);
   work().commandIndex = 0;
   Combatant& c = combatant(slot);
@@ -79,7 +82,6 @@ void battle_board_gear(u8 slot) {
   }
   battle_slot_swap_sprite_for_gear(slot);
   c.battleFlags |= kInGearFlag;
-  battle_leave_formation_group(slot);
   slot_flags(slot).unk1 = kBoardedState;
   const u8 character = at<u8>(kPartyCharacterIds + slot);
   if (character != kOwnGearCharacter) {
