@@ -843,6 +843,8 @@ u8 battle_compute_turn_timer(u8 slot);
 void battle_reset_turn_timers(u32 flags);  // u8[11], cleared
 u8 battle_find_next_turn_slot(u8 skip);
 u8 battle_find_first_slot_in_mask(u16 mask);
+// 1 when the other slot stands at a lower x than the slot (both unsigned), else 0.
+u32 battle_is_target_at_lower_x(u8 slot, u8 other);
 void battle_update_alive_mask();
 
 // A combatant's values by attribute number; a write returns 0.

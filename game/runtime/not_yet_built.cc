@@ -4,6 +4,8 @@
 // test module that links this file can put its own doubles in place of some.
 #include "runtime/not_yet_built.h"
 
+#include "battle/resolve/resolve.h"
+#include "battle/turn/turn.h"
 #include "gear_model/gear_model.h"
 #include "menu/screens/gear_shop.h"
 #include "menu/screens/screens.h"
@@ -24,10 +26,16 @@ constexpr u32 kFirstStandIn = 0xF000;
 extern "C" {
 void battle_create_object(u32, u16, u32, u32, s16, s16, s16) { not_built(6); }
 void battle_init_text_quad_pair(u32, u8, u8) { not_built(8); }
-u32 battle_is_target_at_lower_x(u8, u8) { not_built(9); }
 void battle_screen_fade_start(u16, u32, u32, u32, u32) { not_built(10); }
 void battle_window_close(u8) { not_built(11); }
 void battle_window_open(u8, u16, u16, u16, u16, u8, u8) { not_built(12); }
+// The battle sprites', camera's, HUD's and objects' services of the turn layer and the results.
+void battle_slot_swap_sprite_for_gear(u8) { not_built(1180); }
+void battle_highlight_slots(u16) { not_built(1181); }
+void battle_camera_start_move(u16) { not_built(1182); }
+void battle_start_object_script_on_own_stack(u32, u32, u32) { not_built(1183); }
+u32 battle_list_slot_sprites(u16, u32) { not_built(1184); }
+void battle_damage_popup_show(u32, u32, u32) { not_built(1185); }
 // The battle objects' services the gear model animator uses.
 void battle_create_effect_pool(u32, s32) { not_built(350); }
 void battle_free_effect_pool(u32) { not_built(351); }

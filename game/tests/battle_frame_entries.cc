@@ -4,6 +4,8 @@
 // the turns a turn logic would take, the records' layouts and addresses as the game program
 // declares them; and the module's own boot, which loops on battle frames as the battle mode does.
 #include "battle/battle.h"
+#include "battle/resolve/resolve.h"
+#include "battle/turn/turn.h"
 #include "runtime/cells.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
@@ -186,6 +188,10 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     case kRunBattle:
       run_battle();
       return 0;
+    case kChooseTarget:
+      return battle_choose_target(static_cast<u16>(arg(0)), static_cast<u8>(arg(1)), arg(2));
+    case kKnockDown:
+      return static_cast<u32>(battle_knock_down_slots());
   }
   return 0xFFFFFFFF;
 }

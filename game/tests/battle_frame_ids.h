@@ -19,6 +19,7 @@ constexpr unsigned kPad1 = 0x80181014;
 constexpr unsigned kNestFrames = 0x80181018;  // frames the menu update runs inside itself
 constexpr unsigned kLinkQuad = 0x8018101C;    // the HUD double links a quad into entry 1
 constexpr unsigned kLookAtTranslation = 0x80181020;  // s32[3] the view the camera double builds
+constexpr unsigned kRealTick = 0x80181030;  // non-zero: the frame runs the battle's own tick
 constexpr unsigned kBurnEvery = 0x8018102C;  // the blanks are burnt in every n-th frame, 0 never
 // What the doubles count.
 constexpr unsigned kFramesTicked = 0x80181100;  // the frame's own ticks
@@ -117,6 +118,12 @@ enum Tag : unsigned {
   kTagConsoleBlock,   // block
   kTagConsoleOpen,    // x, y, w, h, capacity
   kTagConsoleOpenRest,  // flags, texture x, texture y, palette x, palette y
+  // The turn layer's and the results' services.
+  kTagHighlight,       // mask, the cursor then
+  kTagCameraMove,      // mask
+  kTagStartAnimation,  // sprite, animation
+  kTagObjectScript,    // object, mask, script
+  kTagUploadImages,
 };
 
 enum Entry : unsigned {
@@ -151,7 +158,21 @@ enum Entry : unsigned {
   kAttribute16,      // slot, attribute, value, read flag -> value
   kAttribute8,       // slot, attribute, value, read flag -> value
   kRunBattle,        // the battle at kBattleScript
+  kChooseTarget,     // flags, actor, attack mode -> 1 confirmed, 0 not
+  kKnockDown,        // -> the slots whose fall started
 };
+
+// The turn layer's blocks and cells: eleven battle sprites 256 bytes apart, the formation, the
+// direction arrows, eleven battle objects; the frames a fall lasts, and the yield reason the
+// highlight double hands the host once a pass of the target choice.
+constexpr unsigned kTurnSprites = 0x801C0000;
+constexpr unsigned kTurnSpriteStride = 256;
+constexpr unsigned kTurnFormation = 0x801C1000;
+constexpr unsigned kTurnArrows = 0x801C2000;
+constexpr unsigned kTurnObjects = 0x801C3000;
+constexpr unsigned kTurnObjectStride = 64;
+constexpr unsigned kFallFrames = 0x801C4000;
+constexpr unsigned kHighlightYield = 0x7E570002;
 
 // What kAddresses answers, in this order.
 enum Address : unsigned {

@@ -1,7 +1,9 @@
 // The battle frame test module's doubles: every step the frame hands to another battle part,
-// the sprite and task calls and the kernel's pad, disc and heap calls log themselves and their
+// the sprite and task calls (the sprites' scripts counting each battle sprite's countdown down
+// a frame) and the kernel's pad, disc and heap calls log themselves and their
 // arguments; the camera builds the view the host asks for, the late HUD links one quad, the
-// frame's tick (its adapter) takes a pending read and can burn vertical blanks, and the menu
+// frame's tick (its adapter) takes a pending read and can burn vertical blanks, or is the
+// battle's own tick when the host asks, and the menu
 // update can run frames inside itself. For the real tick and input reader: a pad queue of
 // scripted states, a controller that can be missing for some calls, and the sounds, the pause
 // picture, the results cards and the debug console logging themselves.
@@ -22,6 +24,7 @@
 #include "system/system.h"
 #include "system/task.h"
 #include "tests/battle_frame_ids.h"
+#include "tests/battle_sprite_doubles.h"
 #include "tests/call_log_append.h"
 
 using namespace battle_frame_test;
@@ -98,7 +101,11 @@ void sprite_set_ot(u32 ot) { log(kTagSpriteOt, ot); }
 void sprite_build_pending_frames() { log(kTagPendingFrames); }
 void sprite_queue_run_uploads() { log(kTagUploads); }
 void task_run_draw_list() { log(kTagDrawList); }
-void task_run_main_list() { log(kTagMainList); }
+// The sprites' scripts: each battle sprite's countdown steps down once a frame.
+void task_run_main_list() {
+  log(kTagMainList);
+  step_sprite_countdowns();
+}
 
 // The other battle parts' steps.
 void battle_camera_step() { log(kTagCameraStep); }
@@ -130,7 +137,9 @@ void battle_draw_late_hud() {
 }
 void qel_adapt_battle_tick_frame_void_i32(u32 catch_up) {
   log(kTagTick, catch_up, static_cast<u32>(at<s16>(task::kCatchUpFrameCount)));
-  if (catch_up == 0) {
+  if (cell(kRealTick) != 0) {
+    battle_tick_frame(static_cast<u8>(catch_up));
+  } else if (catch_up == 0) {
     own_tick();
   } else {
     cell(kCatchUpTicks) += 1;
