@@ -112,7 +112,7 @@ qel_storage::Result<void> FileStore::save(std::string_view document) {
   }
   const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(document.data()),
                                             document.size());
-  auto saved = qel_storage::replace(path_, bytes, fault_);
+  auto saved = qel_storage::replace_in_place(path_, bytes, fault_);
   if (!saved) return std::unexpected(about(path_, std::move(saved.error())));
   return {};
 }

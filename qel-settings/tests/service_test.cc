@@ -305,6 +305,22 @@ TEST_F(Stores, AnUnreadableFileIsKeptBesideItBeforeTheFirstSave) {
   EXPECT_EQ(plain.notice(), "");
 }
 
+// A settings.json that is a link stays one, the file it leads to holding the change, and the
+// file's mode is kept.
+TEST_F(Stores, ALinkStaysALinkAndTheModeIsKept) {
+  const fs::path real = folder_ / "mine" / "settings.json";
+  fs::create_directories(real.parent_path());
+  put(real, "{}");
+  fs::permissions(real, fs::perms(0600));
+  fs::create_symlink(real, file_);
+  auto service = open_file();
+  ASSERT_TRUE(service) << service.error().message();
+  ASSERT_TRUE(service->apply(volume(45)));
+  EXPECT_TRUE(fs::is_symlink(file_));
+  EXPECT_EQ(contents(real), settings_file(service->settings()));
+  EXPECT_EQ(fs::status(real).permissions(), fs::perms(0600));
+}
+
 // A file that cannot be kept is not saved over.
 TEST_F(Stores, AFileThatCannotBeKeptIsNotSavedOver) {
   fs::create_directory(file_);
