@@ -297,9 +297,9 @@ TEST_F(Stores, AnUnreadableFileIsKeptBesideItBeforeTheFirstSave) {
     EXPECT_EQ(contents(planned), typo) << "only the first save keeps the file";
   }
   EXPECT_EQ(contents(first), typos[0]);
-  EXPECT_EQ(entries(folder_.path()), (std::vector<std::string>{
-                                         "settings.json", "settings.json.unreadable",
-                                         "settings.json.unreadable.1"}));
+  EXPECT_EQ(entries(folder_.path()),
+            (std::vector<std::string>{"settings.json", "settings.json.unreadable",
+                                      "settings.json.unreadable.1"}));
   // A store whose file was read keeps nothing and says nothing.
   FileStore plain(file_);
   EXPECT_EQ(plain.notice(), "");

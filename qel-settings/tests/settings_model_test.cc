@@ -133,10 +133,18 @@ TEST(SettingsReadModel, DeepObjectsAtEveryKindOfPlace) {
     next["deeper"] = std::move(deep);
     deep = std::move(next);
   }
-  const std::vector<std::vector<std::string>> places{
-      {"unknown"},  {"presentation"}, {"presentation", "scale"}, {"binaural"},
-      {"graphics"}, {"app_bindings"}, {"app_bindings", "SaveState"}, {"fast_forward_rate"},
-      {"audio_output"}, {"audio_output", "Wide"}, {"game_bindings", "play"}, {"master_volume"}};
+  const std::vector<std::vector<std::string>> places{{"unknown"},
+                                                     {"presentation"},
+                                                     {"presentation", "scale"},
+                                                     {"binaural"},
+                                                     {"graphics"},
+                                                     {"app_bindings"},
+                                                     {"app_bindings", "SaveState"},
+                                                     {"fast_forward_rate"},
+                                                     {"audio_output"},
+                                                     {"audio_output", "Wide"},
+                                                     {"game_bindings", "play"},
+                                                     {"master_volume"}};
   for (const auto& place : places) {
     json::Value document = json::Value::object();
     document["movie_skip"] = true;

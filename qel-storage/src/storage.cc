@@ -206,7 +206,9 @@ Result<void> replace_in_place(const fs::path& path, std::span<const std::uint8_t
       return replace_with_mode(target, bytes, fault, 0644);
     }
     if (!S_ISLNK(status.st_mode)) break;
-    if (links == kMaxLinks) return std::unexpected(Error::system(std::make_error_code(std::errc::too_many_symbolic_link_levels)));
+    if (links == kMaxLinks)
+      return std::unexpected(
+          Error::system(std::make_error_code(std::errc::too_many_symbolic_link_levels)));
     std::error_code error;
     const fs::path next = fs::read_symlink(target, error);
     if (error) return std::unexpected(Error::system(error));

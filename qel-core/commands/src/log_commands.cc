@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "qel_core/commands/door.h"
-#include "qel_core/debug/request.h"
 #include "qel_core/commands/option_commands.h"
 #include "qel_core/commands/vocabulary.h"
+#include "qel_core/debug/request.h"
 #include "qel_core/runtime/clock.h"
 
 namespace qel_core::control {

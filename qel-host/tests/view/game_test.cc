@@ -106,8 +106,8 @@ TEST_F(ViewGameTest, TheStorageStatusSaysWhereAnUnreadableSettingsFileIsKept) {
   make_view(false);
   view_->set_panel_visible(true);
   view_->update_app(&*window_, nullptr);
-  const std::string kept = file.string() + " could not be read and is kept as " + file.string() +
-                           ".unreadable";
+  const std::string kept =
+      file.string() + " could not be read and is kept as " + file.string() + ".unreadable";
   EXPECT_EQ(panel().props.storage_status, kept + " before settings are next saved.");
   change({SettingChange::MasterVolume{40}});
   view_->update_app(&*window_, game_.get());
