@@ -2,7 +2,8 @@
 """Fails when something the build or the tests use comes from a package that install-deps does
 not name.
 
-Usage: check_install_deps.py INSTALL_DEPS [--without PACKAGE]... [--pc MODULE]...
+Usage: check_install_deps.py INSTALL_DEPS [--without PACKAGE]... [--each-dropped]
+                             [--unseen PACKAGE]... [--pc MODULE]...
                              [--clang-file COMPILER FILE]... USED...
 
 Each USED is a file the build or the tests use, or the name of a program they run, looked up in
@@ -11,7 +12,9 @@ package is the owner that dpkg -S reports for it, or for the first link on its w
 file that some package owns. That package must be named in the script's list, or be a direct
 dependency of a named package (the way build-essential brings g++), or be essential. --pc adds a
 pkg-config module's .pc file, --clang-file a runtime file that the compiler links, and --without
-checks as if the script did not name that package."""
+checks as if the script did not name that package. --each-dropped fails unless the check would
+notice each named package not installed at all, alone (even where another named package depends
+on it), but those given with --unseen, whose need no file shows."""
 import os
 import subprocess
 import sys
@@ -65,7 +68,8 @@ def owners(paths):
 
 
 def owner_of_each(candidates):
-    """For each use, the package of its first candidate that dpkg knows, following links."""
+    """For each use, the package of its first candidate that dpkg knows, following links (a
+    path through a linked folder, such as /bin for /usr/bin, also by its real path)."""
     known = {}
     walking = {use: list(paths) for use, paths in candidates.items()}
     for _ in range(16):
@@ -79,8 +83,9 @@ def owner_of_each(candidates):
                 continue
             links = [os.path.join(os.path.dirname(p), os.readlink(p)) for p in paths
                      if os.path.islink(p)]
-            if links:
-                still[use] = links
+            real = [os.path.realpath(p) for p in paths if os.path.realpath(p) != p]
+            if links or real:
+                still[use] = links or real
         walking = still
     return candidates
 
@@ -118,28 +123,42 @@ def used_files(args):
     return uses
 
 
+def unnamed_uses(resolved, named, fields, essential, dropped=None):
+    """The uses whose package is neither named, nor a direct dependency of a named package, nor
+    essential; a dropped package counts as missing even where a named one depends on it."""
+    allowed = set(named).union(*(fields[n][1] for n in named if n in fields)) - {dropped}
+    return {path: package for path, package in resolved if package not in allowed and
+            not essential.get(package, (False,))[0]}
+
+
 def main():
     script, rest = sys.argv[1], sys.argv[2:]
-    without = set()
-    while len(rest) >= 2 and rest[0] == "--without":
-        without.add(rest[1])
-        rest = rest[2:]
+    without, unseen, each_dropped = set(), set(), False
+    while rest and rest[0] in ("--without", "--each-dropped", "--unseen"):
+        if rest[0] == "--each-dropped":
+            each_dropped, rest = True, rest[1:]
+        else:
+            (without if rest[0] == "--without" else unseen).add(rest[1])
+            rest = rest[2:]
     named = named_packages(script, without)
     fields = package_fields(named)
-    allowed = set(named).union(*(deps for _, deps in fields.values()))
     uses = used_files(rest)
     problems = [f"{use} is not installed" for use, paths in uses.items() if not paths]
-    resolved = owner_of_each({use: paths for use, paths in uses.items() if paths})
-    unnamed = {}
-    for use, found in resolved.items():
+    resolved = []
+    for use, found in owner_of_each({use: paths for use, paths in uses.items() if paths}).items():
         if not isinstance(found, tuple):
             problems.append(f"{found[0]} belongs to no package")
-        elif found[1] not in allowed:
-            unnamed[found[0]] = found[1]
-    essential = package_fields(set(unnamed.values()))
-    for path, package in unnamed.items():
-        if not essential.get(package, (False,))[0]:
-            problems.append(f"{path} comes from {package}, which {script} does not name")
+        else:
+            resolved.append(found)
+    essential = package_fields({package for _, package in resolved})
+    for path, package in unnamed_uses(resolved, named, fields, essential).items():
+        problems.append(f"{path} comes from {package}, which {script} does not name")
+    if each_dropped:
+        # Each named package in turn as if it were not installed at all: something must need it.
+        for package in (n for n in named if n not in unseen):
+            rest = [n for n in named if n != package]
+            if not unnamed_uses(resolved, rest, fields, essential, package):
+                problems.append(f"leaving {package} out of {script} passes the check")
     for problem in problems:
         print(problem, file=sys.stderr)
     print(f"{len(named)} packages named, {len(uses)} uses checked; {len(problems)} problems")

@@ -148,8 +148,10 @@ Settings open_settings() {
   auto opened = SettingsService::open(std::make_unique<qel_settings::FileStore>(*path));
   if (opened) return std::make_shared<SettingsService>(std::move(*opened));
   note(path->string() + ": " + opened.error().message() + "; using defaults");
-  return std::make_shared<SettingsService>(
-      SettingsService::with_defaults(std::make_unique<qel_settings::FileStore>(*path)));
+  auto store = std::make_unique<qel_settings::FileStore>(*path);
+  store->keep_before_saving();
+  note(store->notice());
+  return std::make_shared<SettingsService>(SettingsService::with_defaults(std::move(store)));
 }
 
 std::expected<OpenedGame, std::string> open_game(const Options& options, const fs::path& disc,

@@ -204,6 +204,10 @@ TEST_F(ProgramTest, AnUnreadableSettingsFileIsReplacedByDefaults) {
   });
   ASSERT_NE(line, printed.end()) << ran.err;
   EXPECT_TRUE(line->ends_with("; using defaults")) << *line;
+  ASSERT_NE(std::next(line), printed.end()) << ran.err;
+  EXPECT_EQ(*std::next(line), "qel-desktop: " + settings.string() +
+                                  " could not be read and is kept as " + settings.string() +
+                                  ".unreadable before settings are next saved");
 }
 
 TEST_F(ProgramTest, FrameStatisticsRunWhenTheVariableIsSetEvenEmpty) {

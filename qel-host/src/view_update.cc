@@ -150,12 +150,25 @@ Outcome View::import_bios(game::Game* game, std::string_view path) {
   return result;
 }
 
+namespace {
+
+// The storage status with the settings store's notice (an unreadable settings file kept)
+// after the card's.
+std::string with_notice(std::string status, const std::string& notice) {
+  if (notice.empty()) return status;
+  if (!status.empty() && !status.ends_with(' ')) status += "; ";
+  return status + notice + ".";
+}
+
+}  // namespace
+
 void View::status(game::Game* game, bool picker_was_open) {
   PanelProperties& props = panel_->properties();
   const bool visible = *panel_visible_;
   if (game == nullptr) {
     overlay_->set_activity(false, false);
     if (visible) {
+      props.storage_status = with_notice("", settings_->store_notice());
       props.debug_available = false;
       props.debug_busy = false;
       props.debug_status = "Boot a game to use Debug.";
@@ -178,7 +191,7 @@ void View::status(game::Game* game, bool picker_was_open) {
   const auto [time_status, fast_forward] = game->time_status();
   props.time_status = time_status;
   props.fast_forward = fast_forward;
-  props.storage_status = game->storage_status();
+  props.storage_status = with_notice(game->storage_status(), settings_->store_notice());
   if (const bool japanese = game->japanese(); japanese != props.japanese_offered) {
     props.japanese_offered = japanese;
     panel_->refresh_languages(live());

@@ -15,6 +15,14 @@ namespace {
 // refused rather than read.
 constexpr std::uint64_t kMaxSettingsBytes = 1 << 20;
 
+// Names to keep an unreadable settings file under: the plain one and 999 numbered.
+constexpr int kKeepNames = 1000;
+
+fs::path keep_name(const fs::path& path, int n) {
+  const std::string base = path.filename().string() + ".unreadable";
+  return path.parent_path() / (n == 0 ? base : base + "." + std::to_string(n));
+}
+
 bool valid_utf8(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
     const auto decoded = qel_core::locale::decode_utf8(text, at);
@@ -54,10 +62,57 @@ qel_storage::Result<std::optional<std::string>> FileStore::load() const {
   return text;
 }
 
+void FileStore::keep_before_saving() {
+  keep_pending_ = true;
+  planned_.reset();
+  for (int n = 0; n < kKeepNames && !planned_; n++) {
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(keep_name(path_, n), error))) planned_ = keep_name(path_, n);
+  }
+}
+
+std::string FileStore::notice() const {
+  if (kept_) return path_.string() + " could not be read and is kept as " + kept_->string();
+  if (!keep_pending_) return {};
+  if (!planned_) return path_.string() + " could not be read and no name is free to keep it under";
+  return path_.string() + " could not be read and is kept as " + planned_->string() +
+         " before settings are next saved";
+}
+
+// A hard link where the file system has them (the bytes are not copied and the name is taken
+// at once or not at all), else a copy; a name already taken is never written.
+qel_storage::Result<std::optional<fs::path>> FileStore::keep() const {
+  std::error_code error;
+  const fs::path source = fs::canonical(path_, error);
+  if (error == std::errc::no_such_file_or_directory) return std::nullopt;
+  if (error) return std::unexpected(qel_storage::Error::system(error));
+  for (int n = 0; n < kKeepNames; n++) {
+    const fs::path name = keep_name(path_, n);
+    fs::create_hard_link(source, name, error);
+    if (error && error != std::errc::file_exists) {
+      error.clear();
+      fs::copy_file(source, name, fs::copy_options::none, error);
+    }
+    if (error == std::errc::file_exists) continue;
+    if (error) return std::unexpected(qel_storage::Error::system(error));
+    return name;
+  }
+  return std::unexpected(qel_storage::Error::other("every name to keep it under is taken"));
+}
+
 qel_storage::Result<void> FileStore::save(std::string_view document) {
+  if (keep_pending_) {
+    auto kept = keep();
+    if (!kept) {
+      kept.error().text = "the unreadable file could not be kept: " + kept.error().text;
+      return std::unexpected(about(path_, std::move(kept.error())));
+    }
+    kept_ = std::move(*kept);
+    keep_pending_ = false;
+  }
   const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(document.data()),
                                             document.size());
-  auto saved = qel_storage::replace(path_, bytes, fault_);
+  auto saved = qel_storage::replace_in_place(path_, bytes, fault_);
   if (!saved) return std::unexpected(about(path_, std::move(saved.error())));
   return {};
 }

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "qel_core/readers/encounters.h"
+#include "shape.h"
 
 namespace qel_settings {
 
@@ -67,11 +68,23 @@ bool acceptable(const json::Value& candidate) {
   return record && record->validate().has_value();
 }
 
-// Puts `stored` at `path` in a copy of `merged` and keeps the copy when it is acceptable;
-// otherwise takes an object's members one by one in ascending order of their names (the
-// generic value keeps them so). Arrays are never taken apart. The depth is bounded by the
-// parser's nesting limit.
-void take(json::Value& merged, std::vector<std::string>& path, const json::Value& stored) {
+// Whether `merged` holds an object at every name of the path.
+bool objects_along(const json::Value& merged, const std::vector<std::string>& path) {
+  const json::Value* at = &merged;
+  for (const std::string& key : path) {
+    const auto found = at->find(key);
+    if (found == at->end() || !found->is_object()) return false;
+    at = &*found;
+  }
+  return true;
+}
+
+// Puts `stored` at `path` in a copy of `merged` and keeps the copy when it is acceptable. The
+// copy lives only here, so that no candidate outlives its own judgement.
+bool taken_whole(json::Value& merged, const std::vector<std::string>& path,
+                 const json::Value& stored, const shape::Shape& place) {
+  std::optional<json::Value> seen = shape::seen(stored, place);
+  if (!seen) return false;
   json::Value candidate = merged;
   json::Value* at = &candidate;
   for (const std::string& key : path) {
@@ -79,15 +92,33 @@ void take(json::Value& merged, std::vector<std::string>& path, const json::Value
     if (!next.is_object()) next = json::Value::object();
     at = &next;
   }
-  *at = stored;
-  if (acceptable(candidate)) {
-    merged = std::move(candidate);
-    return;
-  }
+  *at = std::move(*seen);
+  if (!acceptable(candidate)) return false;
+  merged = std::move(candidate);
+  return true;
+}
+
+// Puts `stored` at `path` when the result is acceptable; otherwise takes an object's members
+// one by one in ascending order of their names (the generic value keeps them so). Arrays are
+// never taken apart. A member the strict reader refuses at its place refuses every candidate
+// that holds it, at any depth, and one it passes over reads as `merged` already does: neither
+// is built, so each value of the document is copied and read only as many times as the forms
+// are deep. The depth is bounded by the parser's nesting limit.
+void take(json::Value& merged, std::vector<std::string>& path, const json::Value& stored,
+          const shape::Shape& place) {
+  if (taken_whole(merged, path, stored, place)) return;
   if (!stored.is_object()) return;
   for (const auto& [key, value] : stored.items()) {
+    const shape::Step next = shape::step(place, key);
+    if (next.kind == shape::Step::Kind::Refused) continue;
+    const shape::Shape* inner = next.shape;
+    if (next.kind == shape::Step::Kind::Ignored) {
+      if (objects_along(merged, path)) continue;
+      // The walk would put an empty object in place of what `merged` holds: judge it whole.
+      inner = &shape::detail::opaque(std::numeric_limits<std::size_t>::max());
+    }
     path.push_back(key);
-    take(merged, path, value);
+    take(merged, path, value, *inner);
     path.pop_back();
   }
 }
@@ -112,11 +143,70 @@ void fill_default_shortcuts(controls::AppBindings& bindings) {
 
 }  // namespace
 
+namespace shape {
+
+namespace {
+
+enum class Sight : std::uint8_t { Refused, Whole, Pruned };
+
+// Whether the reader refuses the value, reads all of it, or passes over some of its members.
+Sight sight(const json::Value& value, const Shape& shape) {
+  using Kind = Shape::Kind;
+  const bool container = value.is_object() || value.is_array();
+  if (shape.kind == Kind::Scalar && container) return Sight::Refused;
+  if (shape.kind == Kind::List && value.is_object()) return Sight::Refused;
+  if (!value.is_object() || (shape.kind != Kind::Record && shape.kind != Kind::Map)) {
+    return Sight::Whole;
+  }
+  Sight all = Sight::Whole;
+  for (const auto& [key, member] : value.items()) {
+    const Step next = step(shape, key);
+    if (next.kind == Step::Kind::Refused) return Sight::Refused;
+    if (next.kind == Step::Kind::Ignored) {
+      all = Sight::Pruned;
+      continue;
+    }
+    const Sight inner = sight(member, *next.shape);
+    if (inner == Sight::Refused) return Sight::Refused;
+    if (inner == Sight::Pruned) all = Sight::Pruned;
+  }
+  return all;
+}
+
+// A copy without the members passed over, of a value the reader does not refuse.
+json::Value pruned(const json::Value& value, const Shape& shape) {
+  if (!value.is_object() || (shape.kind != Shape::Kind::Record && shape.kind != Shape::Kind::Map)) {
+    return value;
+  }
+  json::Value out = json::Value::object();
+  for (const auto& [key, member] : value.items()) {
+    const Step next = step(shape, key);
+    if (next.kind == Step::Kind::Into) out[key] = pruned(member, *next.shape);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<json::Value> seen(const json::Value& value, const Shape& shape) {
+  switch (sight(value, shape)) {
+    case Sight::Refused:
+      return std::nullopt;
+    case Sight::Whole:
+      return value;
+    case Sight::Pruned:
+      break;
+  }
+  return pruned(value, shape);
+}
+
+}  // namespace shape
+
 std::expected<Settings, std::string> Settings::read(json::Node node) {
   if (!node.is_object()) return std::unexpected("settings are not a JSON object");
   json::Value merged = to_generic(Settings::defaults());
   std::vector<std::string> path;
-  take(merged, path, node.value());
+  take(merged, path, node.value(), shape::of<Settings>());
   const json::Document document = json::Document::of(merged);
   auto record = qel_settings::read<Settings>(document.root());
   // `merged` is the defaults or a candidate found acceptable, so it always reads.

@@ -268,3 +268,74 @@ TEST(SettingsService, AMemoryStoreHoldsExactlyTheLastDocument) {
 
 }  // namespace
 }  // namespace qel_settings
+
+namespace qel_settings {
+namespace {
+
+// A file that could not be read is kept under a name of its own before the first save over it,
+// each time under a name not yet taken.
+TEST_F(Stores, AnUnreadableFileIsKeptBesideItBeforeTheFirstSave) {
+  const fs::path first = folder_ / "settings.json.unreadable";
+  const fs::path second = folder_ / "settings.json.unreadable.1";
+  const std::string typos[] = {"{\"master_volume\": 30,", "{\"text_speed\" \"Fast\"}"};
+  for (const std::string& typo : typos) {
+    put(file_, typo);
+    ASSERT_FALSE(open_file());
+    auto store = std::make_unique<FileStore>(file_);
+    store->keep_before_saving();
+    const fs::path planned = &typo == &typos[0] ? first : second;
+    EXPECT_EQ(store->notice(), file_.string() + " could not be read and is kept as " +
+                                   planned.string() + " before settings are next saved");
+    SettingsService service = SettingsService::with_defaults(std::move(store));
+    EXPECT_EQ(contents(file_), typo) << "nothing is written before a change";
+    ASSERT_TRUE(service.apply(volume(45)));
+    EXPECT_EQ(contents(planned), typo);
+    EXPECT_EQ(contents(file_), settings_file(service.settings()));
+    EXPECT_EQ(service.store_notice(),
+              file_.string() + " could not be read and is kept as " + planned.string());
+    ASSERT_TRUE(service.apply(volume(50)));
+    EXPECT_EQ(contents(planned), typo) << "only the first save keeps the file";
+  }
+  EXPECT_EQ(contents(first), typos[0]);
+  EXPECT_EQ(entries(folder_.path()),
+            (std::vector<std::string>{"settings.json", "settings.json.unreadable",
+                                      "settings.json.unreadable.1"}));
+  // A store whose file was read keeps nothing and says nothing.
+  FileStore plain(file_);
+  EXPECT_EQ(plain.notice(), "");
+}
+
+// A settings.json that is a link stays one, the file it leads to holding the change, and the
+// file's mode is kept.
+TEST_F(Stores, ALinkStaysALinkAndTheModeIsKept) {
+  const fs::path real = folder_ / "mine" / "settings.json";
+  fs::create_directories(real.parent_path());
+  put(real, "{}");
+  fs::permissions(real, fs::perms(0600));
+  fs::create_symlink(real, file_);
+  auto service = open_file();
+  ASSERT_TRUE(service) << service.error().message();
+  ASSERT_TRUE(service->apply(volume(45)));
+  EXPECT_TRUE(fs::is_symlink(file_));
+  EXPECT_EQ(contents(real), settings_file(service->settings()));
+  EXPECT_EQ(fs::status(real).permissions(), fs::perms(0600));
+}
+
+// A file that cannot be kept is not saved over.
+TEST_F(Stores, AFileThatCannotBeKeptIsNotSavedOver) {
+  fs::create_directory(file_);
+  put(file_ / "inside", "x");
+  auto store = std::make_unique<FileStore>(file_);
+  store->keep_before_saving();
+  SettingsService service = SettingsService::with_defaults(std::move(store));
+  const auto refused = service.apply(volume(45));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, Rejected::Kind::Unsaved);
+  EXPECT_NE(refused.error().reason.find("the unreadable file could not be kept"), std::string::npos)
+      << refused.error().reason;
+  EXPECT_EQ(contents(file_ / "inside"), "x");
+  EXPECT_EQ(service.revision(), 0u);
+}
+
+}  // namespace
+}  // namespace qel_settings

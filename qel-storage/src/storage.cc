@@ -188,10 +188,34 @@ std::string temporary_name(const fs::path& target, std::uint64_t counter) {
 
 namespace {
 
+// `exact`: the mode is set whatever the process's mask (the mode of a file kept as it was).
 Result<void> replace_with_mode(const fs::path& path, std::span<const std::uint8_t> bytes,
-                               const StepFault& fault, mode_t mode);
+                               const StepFault& fault, mode_t mode, bool exact = false);
+
+constexpr int kMaxLinks = 40;
 
 }  // namespace
+
+Result<void> replace_in_place(const fs::path& path, std::span<const std::uint8_t> bytes,
+                              const StepFault& fault) {
+  fs::path target = path;
+  struct stat status {};
+  for (int links = 0;; links++) {
+    if (::lstat(target.c_str(), &status) != 0) {
+      if (errno != ENOENT) return std::unexpected(Error::system(last_error()));
+      return replace_with_mode(target, bytes, fault, 0644);
+    }
+    if (!S_ISLNK(status.st_mode)) break;
+    if (links == kMaxLinks)
+      return std::unexpected(
+          Error::system(std::make_error_code(std::errc::too_many_symbolic_link_levels)));
+    std::error_code error;
+    const fs::path next = fs::read_symlink(target, error);
+    if (error) return std::unexpected(Error::system(error));
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+  return replace_with_mode(target, bytes, fault, status.st_mode & 07777, true);
+}
 
 Result<void> replace(const fs::path& path, std::span<const std::uint8_t> bytes) {
   return replace_with_mode(path, bytes, nullptr, 0644);
@@ -209,7 +233,7 @@ Result<void> replace(const fs::path& path, std::span<const std::uint8_t> bytes,
 namespace {
 
 Result<void> replace_with_mode(const fs::path& path, std::span<const std::uint8_t> bytes,
-                               const StepFault& fault, mode_t mode) {
+                               const StepFault& fault, mode_t mode, bool exact) {
   auto injected = [&](Step step) -> std::optional<std::error_code> {
     return fault ? fault(step) : std::nullopt;
   };
@@ -241,6 +265,7 @@ Result<void> replace_with_mode(const fs::path& path, std::span<const std::uint8_
   fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (fd < 0) return fail(last_error());
   created = true;
+  if (exact && ::fchmod(fd, mode) != 0) return fail(last_error());
 
   if (auto error = injected(Step::write)) return fail(*error);
   for (std::size_t done = 0; done < bytes.size();) {

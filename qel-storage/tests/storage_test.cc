@@ -219,6 +219,45 @@ TEST_F(Storage, APrivateReplacementIsTheOwnersAloneEvenOverASharedFile) {
   EXPECT_EQ(names(target.parent_path()), std::vector<std::string>{"account.json"});
 }
 
+// A link leads to the file replaced, relative links from the link's own folder, and the file
+// keeps its mode; a missing file is made as `replace` makes it.
+TEST_F(Storage, AReplacementInPlaceKeepsLinksAndModes) {
+  const fs::path real = root_ / "elsewhere" / "settings.json";
+  put(real, "old");
+  fs::permissions(real, fs::perms(0600));
+  fs::create_directories(root_ / "data");
+  const fs::path link = root_ / "data" / "settings.json";
+  fs::create_symlink("middle.json", link);
+  fs::create_symlink("../elsewhere/settings.json", root_ / "data" / "middle.json");
+  const fs::path plain = root_ / "data" / "shared.json";
+  put(plain, "old");
+  fs::permissions(plain, fs::perms(0664));
+  const mode_t mask = ::umask(022);
+  const bool through_links = replace_in_place(link, bytes("new"), nullptr).has_value();
+  const bool kept_mode = replace_in_place(plain, bytes("new"), nullptr).has_value();
+  const bool made = replace_in_place(root_ / "data" / "made.json", bytes("x"), nullptr).has_value();
+  ::umask(mask);
+  ASSERT_TRUE(through_links && kept_mode && made);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(fs::is_symlink(root_ / "data" / "middle.json"));
+  EXPECT_EQ(get(real), "new");
+  EXPECT_EQ(fs::status(real).permissions(), fs::perms(0600));
+  EXPECT_EQ(names(real.parent_path()), std::vector<std::string>{"settings.json"});
+  EXPECT_EQ(get(plain), "new");
+  EXPECT_EQ(fs::status(plain).permissions(), fs::perms(0664));
+  EXPECT_EQ(fs::status(root_ / "data" / "made.json").permissions(), fs::perms(0644));
+}
+
+// A loop of links is refused and changes nothing.
+TEST_F(Storage, AReplacementInPlaceRefusesALoopOfLinks) {
+  fs::create_symlink("b", root_ / "a");
+  fs::create_symlink("a", root_ / "b");
+  const auto looped = replace_in_place(root_ / "a", bytes("x"), nullptr);
+  ASSERT_FALSE(looped);
+  EXPECT_EQ(looped.error().code, std::errc::too_many_symbolic_link_levels);
+  EXPECT_EQ(names(root_), (std::vector<std::string>{"a", "b"}));
+}
+
 TEST_F(Storage, AFailureAtAnyStepLeavesTheOldFileWhole) {
   const fs::path target = root_ / "settings.json";
   put(target, "old contents");

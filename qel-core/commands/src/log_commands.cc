@@ -6,6 +6,7 @@
 #include "qel_core/commands/door.h"
 #include "qel_core/commands/option_commands.h"
 #include "qel_core/commands/vocabulary.h"
+#include "qel_core/debug/request.h"
 #include "qel_core/runtime/clock.h"
 
 namespace qel_core::control {
@@ -39,10 +40,14 @@ bool at_most(const json::Value& c, std::string_view key, std::uint64_t most) {
 std::optional<std::string> any(const json::Value&) { return std::nullopt; }
 std::optional<std::string> enabled(const json::Value& c) { return pass_if(flag(c, "enabled")); }
 
-// The debug request reader belongs to the debug tests, which are not built yet.
+// The recorded request as the debug command reads it, and a request that may run.
 std::optional<std::string> debug_request(const json::Value& c) {
-  if (!json::member(c, "request")) return "debug needs request";
-  return "debug requests are not built in";
+  const json::Value* request = json::member(c, "request");
+  if (!request) return "debug needs request";
+  const auto read = debug::read_request(json::Document::of(*request).root());
+  if (!read) return read.error().message();
+  if (auto valid = read->validate(); !valid) return valid.error();
+  return std::nullopt;
 }
 
 std::optional<std::string> rate(const json::Value& c) {

@@ -148,7 +148,13 @@ TEST(Replay, RefusalsComeInTheirOrderAndChangeNothing) {
       {R"({"cmd": "replay", "changes": [], "controls": [[1, {"cmd": "debug"}]]})",
        "debug needs request"},
       {R"({"cmd": "replay", "changes": [], "controls": [[1, {"cmd": "debug", "request": {}}]]})",
-       "debug requests are not built in"},
+       "missing field `tool`"},
+      {R"({"cmd": "replay", "changes": [],)"
+       R"( "controls": [[1, {"cmd": "debug", "request": {"tool": "field", "map": 3}}]]})",
+       "missing field `entry`"},
+      {R"({"cmd": "replay", "changes": [], "controls": [[1, {"cmd": "debug", "request": )"
+       R"({"tool": "field", "map": 1024, "entry": 0}}]]})",
+       "Field map must be between 0 and 1023."},
       {R"({"cmd": "replay", "changes": [], "controls": [[1, {"cmd": "fast_forward_configure"}]]})",
        "control rate"},
       {R"({"cmd": "replay", "changes": [],)"

@@ -171,5 +171,38 @@ TEST(ScenarioModule, ADebugRequestRestartsTheGameIntoItsTestsMode) {
             R"({"busy":false,"message":"Debug test started."})");
 }
 
+// A debug request made while recording lands in the log, and the log replays it: from the same
+// start the replay reaches the same memory.
+TEST(ScenarioModule, ARecordedDebugRequestReplaysToTheSameMemory) {
+  Play p;
+  p.session.launch_debug = [](const debug::Request&, std::uint16_t) {
+    return debug::Debug{{debug::WaitMode{3}}, "Starting", debug::kFrameBudget, 0};
+  };
+  p.frames(3);
+  const auto saved = p.session.snapshot_bytes();
+  ASSERT_TRUE(saved) << saved.error();
+  p.run(R"({"cmd": "record"})");
+  p.frames(2);
+  ASSERT_EQ(p.run(R"({"cmd": "debug", "request": {"tool": "worldmap"}})"),
+            R"({"busy":true,"message":"Starting"})");
+  p.frames(6);
+  ASSERT_EQ(p.mode(), 3u);
+  const auto recorded = p.session.memory_hash();
+  ASSERT_TRUE(recorded) << recorded.error();
+  json::Value log = p.send(R"({"cmd": "stop_recording"})");
+  ASSERT_FALSE(json::member(log, "error")) << json::write_compact(log);
+  const auto failed = p.session.restore_bytes(*saved);
+  ASSERT_FALSE(failed) << *failed;
+  ASSERT_NE(p.mode(), 3u);
+  log["cmd"] = "replay";
+  const json::Value replied = p.session.execute(log);
+  ASSERT_FALSE(json::member(replied, "error")) << json::write_compact(replied);
+  p.frames(8);
+  EXPECT_EQ(p.mode(), 3u);
+  const auto replayed = p.session.memory_hash();
+  ASSERT_TRUE(replayed) << replayed.error();
+  EXPECT_EQ(*replayed, *recorded);
+}
+
 }  // namespace
 }  // namespace qel_core::control

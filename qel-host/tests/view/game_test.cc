@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+#include <filesystem>
+#include <fstream>
+
 #include "game/session_fixture.h"
 #include "qel_core/devices/cd.h"
 #include "qel_core/text/subtitles/picture.h"
@@ -98,6 +101,24 @@ TEST_F(ViewGameTest, TheStatusLinesFollowTheGame) {
   EXPECT_EQ(panel().props.time_status, game_->time_status().first);
 }
 
+// Where an unreadable settings file is kept is on the storage status, with a game or without.
+TEST_F(ViewGameTest, TheStorageStatusSaysWhereAnUnreadableSettingsFileIsKept) {
+  const std::filesystem::path file = storage_.path() / "settings.json";
+  std::ofstream(file) << "{\"master_volume\": ";
+  auto store = std::make_unique<qel_settings::FileStore>(file);
+  store->keep_before_saving();
+  settings_ = std::make_shared<qel_settings::SettingsService>(
+      qel_settings::SettingsService::with_defaults(std::move(store)));
+  make_view(false);
+  view_->set_panel_visible(true);
+  view_->update_app(&*window_, nullptr);
+  const std::string kept =
+      file.string() + " could not be read and is kept as " + file.string() + ".unreadable";
+  EXPECT_EQ(panel().props.storage_status, kept + " before settings are next saved.");
+  change({SettingChange::MasterVolume{40}});
+  view_->update_app(&*window_, game_.get());
+  EXPECT_EQ(panel().props.storage_status, game_->storage_status() + kept + ".");
+}
 
 // The runtime's subtitle readers over a line that shows while the suite says so.
 bool line_showing = false;

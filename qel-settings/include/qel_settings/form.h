@@ -93,7 +93,9 @@ concept Record = requires {
 };
 
 // A record or choice of another component gives its forms through a specialisation of this
-// with static `to_json` (the settings-file form), `read` and `diagnostic`.
+// with static `to_json` (the settings-file form), `read` and `diagnostic`, and may say with a
+// static `nesting` how deep objects nest at most in a value `read` takes (the tolerant reader
+// then refuses deeper candidates unread).
 template <class T>
 struct OutsideForm {};
 template <class T>

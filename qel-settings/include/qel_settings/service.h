@@ -28,6 +28,8 @@ class SettingsStore {
   virtual ~SettingsStore() = default;
   virtual qel_storage::Result<std::optional<std::string>> load() const = 0;
   virtual qel_storage::Result<void> save(std::string_view document) = 0;
+  // What the player should know about the store, for the status; empty when nothing.
+  virtual std::string notice() const { return {}; }
 };
 
 // settings.json in a folder. A missing file is nothing stored; text that is not UTF-8 is an I/O
@@ -42,11 +44,28 @@ class FileStore final : public SettingsStore {
 
   const std::filesystem::path& path() const { return path_; }
   qel_storage::Result<std::optional<std::string>> load() const override;
+  // Keeps the file first when it could not be read (`keep_before_saving`); a file that cannot
+  // be kept is not saved over.
   qel_storage::Result<void> save(std::string_view document) override;
+  // Where the unreadable file is kept or will be, while there is one.
+  std::string notice() const override;
+
+  // The file could not be read: before the first save it is kept beside itself, as
+  // "settings.json.unreadable" or, that name taken, the first free one of
+  // "settings.json.unreadable.1" to ".999".
+  void keep_before_saving();
+  // Where it was kept, once it has been.
+  const std::optional<std::filesystem::path>& kept() const { return kept_; }
 
  private:
+  // Keeps the file under the first free name; none when there is no file to keep.
+  qel_storage::Result<std::optional<std::filesystem::path>> keep() const;
+
   std::filesystem::path path_;
   qel_storage::StepFault fault_;  // a test seam into the steps of the replacement
+  bool keep_pending_ = false;
+  std::optional<std::filesystem::path> planned_;  // the first free name when it was asked
+  std::optional<std::filesystem::path> kept_;
 };
 
 // For a run without a data directory: the settings live as long as the program.
@@ -113,6 +132,8 @@ class SettingsService {
 
   const Settings& settings() const { return settings_; }
   std::uint64_t revision() const { return revision_; }
+  // The store's notice for the status (empty when nothing).
+  std::string store_notice() const { return store_->notice(); }
   void subscribe(Observer observer) { listeners_.push_back(std::move(observer)); }
 
   // The settings backup of the live record: {"settings": …, "version": 1}, two spaces a level,

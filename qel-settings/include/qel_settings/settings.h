@@ -4,6 +4,7 @@
 // text, the generic form, the strict and the tolerant readers, validation and the one-line
 // text.
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -22,6 +23,8 @@ namespace qel_settings {
 
 template <>
 struct OutsideForm<qel_core::binaural::Config> {
+  // Objects nest at most this deep in a value it reads (its members are flags and a number).
+  static constexpr std::size_t nesting = 1;
   static json::OrderedValue to_json(const qel_core::binaural::Config& config);
   static json::Result<qel_core::binaural::Config> read(json::Node node);
   static std::string diagnostic(const qel_core::binaural::Config& config);
@@ -29,6 +32,7 @@ struct OutsideForm<qel_core::binaural::Config> {
 
 template <>
 struct OutsideForm<qel_core::time::FastForwardRate> {
+  static constexpr std::size_t nesting = 1;  // {"Fixed": n}
   static json::OrderedValue to_json(const qel_core::time::FastForwardRate& rate);
   static json::Result<qel_core::time::FastForwardRate> read(json::Node node);
   static std::string diagnostic(const qel_core::time::FastForwardRate& rate);

@@ -59,6 +59,12 @@ using StepFault = std::function<std::optional<std::error_code>(Step)>;
 Result<void> replace(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                      const StepFault& fault);
 
+// As `replace`, for a file the player may have arranged: a symbolic link stays a link (the file
+// it leads to, through at most 40 links, is replaced, its temporary beside it) and a file that
+// exists keeps its permission bits.
+Result<void> replace_in_place(const std::filesystem::path& path,
+                              std::span<const std::uint8_t> bytes, const StepFault& fault);
+
 // The temporary name `replace` writes beside `target` for the counter value given.
 std::string temporary_name(const std::filesystem::path& target, std::uint64_t counter);
 
