@@ -3,6 +3,7 @@
 // (entries taken and released, turns, homing turns, object animations started and stopped),
 // and logging the rest (animation frames and tracks, poses); the axis projection
 // computed on its interface's terms; and the sound driver's volume slide, logged.
+#include "battle/objects/objects.h"
 #include "gear_model/gear_model.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"

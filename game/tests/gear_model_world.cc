@@ -3,6 +3,7 @@
 // landed heap and model routines; the sound driver's effect banks are a list of addresses the
 // host can read; the disc's pending reads are a word the host sets; the wide view's reveals do
 // nothing. Calls the tests look at are logged in a host area.
+#include "battle/objects/objects.h"
 #include "gear_model/gear_model.h"
 #include "models/models.h"
 #include "runtime/memory.h"

@@ -1,0 +1,1 @@
+#include "tests/battle_objects_fixture.h"
