@@ -120,6 +120,8 @@ u32 pool_and_tweens(u32 entry) {
       battle_start_homing_turn(arg(0), arg(1), arg(2), sarg(3), sarg(4), sarg(5), sarg(6), sarg(7),
                                sarg(8));
       return 0;
+    case kSquareRoot:
+      return static_cast<u32>(SquareRoot0(sarg(0)));
     case kStepFrames: {
       // Frames of tween steps and plain posing over a list of hierarchies, as the battle frame
       // runs them; each frame's ORed status word into the output list.

@@ -113,6 +113,19 @@ class BattleObjectsTest : public ::testing::Test {
 
   // Element k of a hierarchy.
   static u32 el(u32 h, u32 k) { return h + part::kBytes * k; }
+  // A hierarchy of n elements placed by hand at h: all clean, scale 1.0, no rotation, no links.
+  void make_hierarchy(u32 h, u32 n) {
+    for (u32 k = 0; k < n; k++) {
+      const u32 e = el(h, k);
+      for (u32 i = 0; i < part::kBytes; i += 4) set(e + i, 0);
+      for (u32 i = 0; i < 3; i++) set_half(e + part::kScale + 2 * i, 4096);
+      set_half(e + part::kNumber, static_cast<u16>(k == 0 ? n : k));
+    }
+    set_byte(h + part::kOrderYXZ, 1);
+  }
+  s16 angle(u32 e, u32 axis) const { return shalf(e + part::kRotation + 2 * axis); }
+  s32 position(u32 e, u32 axis) const { return sword(e + part::kTranslation + 4 * axis); }
+  s16 scale_of(u32 e, u32 axis) const { return shalf(e + part::kScale + 2 * axis); }
 
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
   qel_testkit::ScriptedImports imports;

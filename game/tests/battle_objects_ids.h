@@ -40,6 +40,7 @@ enum Entry : unsigned {
   kSetGeomOffset,          // x, y
   kSetGeomScreen,          // h
   kLoadLights,             // light matrix, colour matrix, back r, g, b
+  kSquareRoot,             // value
   kStepFrames,             // pool, hierarchies (u32 list), count, frames, tag, status out
 };
 

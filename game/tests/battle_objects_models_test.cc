@@ -165,16 +165,7 @@ TEST_F(ModelTables, FreeingAHierarchyReleasesEveryPacketBlockOnce) {
 class Posing : public BattleObjectsTest {
  protected:
   static constexpr u32 kH = kStaging + 0x1000;
-  // A hierarchy of n elements placed by hand: all clean, scale 1.0, no rotation.
-  void make(u32 n) {
-    for (u32 k = 0; k < n; k++) {
-      const u32 e = el(kH, k);
-      for (u32 i = 0; i < part::kBytes; i += 4) set(e + i, 0);
-      for (u32 i = 0; i < 3; i++) set_half(e + part::kScale + 2 * i, 4096);
-      set_half(e + part::kNumber, static_cast<u16>(k == 0 ? n : k));
-    }
-    set_byte(kH + part::kOrderYXZ, 1);
-  }
+  void make(u32 n) { make_hierarchy(kH, n); }
   void parent(u32 k, u32 p) { set(el(kH, k) + part::kParent, el(kH, p)); }
   void rotate(u32 k, s16 x, s16 y, s16 z) {
     set_half(el(kH, k) + part::kRotation, static_cast<u16>(x));
