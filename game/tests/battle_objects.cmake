@@ -33,3 +33,10 @@ qel_add_module_test(game_battle_objects_tests MODULE qel_test_module_battle_obje
   ${battle_objects_dir}/tests/gte_reference.cc
   LIBS qel::testkit_models qel::testkit_battle qel::gpu qel::devices)
 target_include_directories(game_battle_objects_tests PRIVATE ${battle_objects_dir})
+
+qel_add_benchmark(bench_battle_objects SOURCES ${battle_objects_dir}/tests/battle_objects_bench.cc
+  LIBS qel_testkit qel_game_native qel_test_module_battle_objects qel::testkit_models
+    qel::testkit_battle)
+if(TARGET bench_battle_objects)
+  target_include_directories(bench_battle_objects PRIVATE ${battle_objects_dir}/tests)
+endif()
