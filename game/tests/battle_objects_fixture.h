@@ -55,6 +55,22 @@ struct Matrix {
   bool operator==(const Matrix&) const = default;
 };
 
+// The rules' composition: the 3 x 3 of a x b in 4.12, and t = (a x t_b >> 12) + t_a.
+inline Matrix compose(const Matrix& a, const Matrix& b) {
+  Matrix r;
+  for (u32 i = 0; i < 3; i++) {
+    for (u32 j = 0; j < 3; j++) {
+      s32 sum = 0;
+      for (u32 k = 0; k < 3; k++) sum += a.m[i][k] * b.m[k][j];
+      r.m[i][j] = static_cast<s16>(sum >> 12);
+    }
+    s32 t = 0;
+    for (u32 k = 0; k < 3; k++) t += a.m[i][k] * b.t[k];
+    r.t[i] = (t >> 12) + a.t[i];
+  }
+  return r;
+}
+
 class BattleObjectsTest : public ::testing::Test {
  protected:
   void SetUp() override {

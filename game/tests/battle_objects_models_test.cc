@@ -186,21 +186,6 @@ class Posing : public BattleObjectsTest {
   Matrix local(u32 k) const { return matrix(el(kH, k) + part::kLocal); }
   Matrix world(u32 k) const { return matrix(el(kH, k) + part::kWorld); }
 
-  // The rules' products: 3 x 3 of a x b and t = (a x t_b >> 12) + t_a.
-  static Matrix compose(const Matrix& a, const Matrix& b) {
-    Matrix r;
-    for (u32 i = 0; i < 3; i++) {
-      for (u32 j = 0; j < 3; j++) {
-        s32 sum = 0;
-        for (u32 k = 0; k < 3; k++) sum += a.m[i][k] * b.m[k][j];
-        r.m[i][j] = static_cast<s16>(sum >> 12);
-      }
-      s32 t = 0;
-      for (u32 k = 0; k < 3; k++) t += a.m[i][k] * b.t[k];
-      r.t[i] = (t >> 12) + a.t[i];
-    }
-    return r;
-  }
   static Matrix diagonal(s32 x, s32 y, s32 z) {
     Matrix d;
     d.m[0][0] = static_cast<s16>(x);

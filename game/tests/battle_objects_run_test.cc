@@ -491,17 +491,7 @@ class Run : public BattleObjectsTest {
       return;
     }
     const Matrix parent = matrix(el(hierarchy(i), static_cast<u32>(p.parent)) + part::kWorld);
-    Matrix expected;
-    for (u32 x = 0; x < 3; x++) {
-      for (u32 y = 0; y < 3; y++) {
-        s32 sum = 0;
-        for (u32 z = 0; z < 3; z++) sum += parent.m[x][z] * local.m[z][y];
-        expected.m[x][y] = static_cast<s16>(sum >> 12);
-      }
-      s32 tt = 0;
-      for (u32 z = 0; z < 3; z++) tt += parent.m[x][z] * local.t[z];
-      expected.t[x] = (tt >> 12) + parent.t[x];
-    }
+    const Matrix expected = compose(parent, local);
     ASSERT_EQ(world, expected) << i << " " << k << " local t " << local.t[0] << "," << local.t[1] << "," << local.t[2] << " parent t " << parent.t[0] << "," << parent.t[1] << "," << parent.t[2];
   }
 

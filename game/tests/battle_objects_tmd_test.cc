@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "qel_gpu/gpu.h"
 #include "qel_testkit/battle/objects.h"
 #include "tests/battle_objects_fixture.h"
 #include "tests/gear_model_host_gte.h"
@@ -355,6 +356,76 @@ TEST_F(Tmd, LowIndicesGoToEntryFiveHighOnesAreDroppedAndAFullAreaDropsOnlyThePag
   clear_ot();
   draw(5000, 0);
   EXPECT_TRUE(ot_lists().empty()) << "every index above 4095";
+}
+
+// The GPU device draws the module's table as it draws the host model's packets, which are
+// made here from the primitives, the blend rate and the host model's positions and colours.
+TEST_F(Tmd, TheDeviceDrawsTheTableAsItDrawsTheHostModelsPackets) {
+  const Model m = every_kind_model(2);
+  qel_gpu::Gpu module_gpu, host_gpu, blank;
+  for (qel_gpu::Gpu* gpu : {&module_gpu, &host_gpu, &blank}) {
+    // Draw area over the whole of video memory, no offset; a texture pattern to sample.
+    for (const u32 word : {0xE3000000u, 0xE407FFFFu, 0xE5000000u, 0xE6000000u}) gpu->write_gp0(word);
+    gpu->write_gp0(0xA0000000);
+    gpu->write_gp0(0);
+    gpu->write_gp0(256u << 16 | 512);
+    for (u32 i = 0; i < 512 * 256 / 2; ++i) gpu->write_gp0(((i * 2654435761u) >> 7) | 0x00010001);
+  }
+  for (s32 blend : {0, 2, 5}) {
+    place_model(m);
+    build(blend);
+    load(view(static_cast<u32>(200 + 300 * blend), static_cast<u32>(450 * blend)));
+    clear_ot();
+    queue(4096);
+    draw(0, blend);
+    std::map<u32, std::vector<std::vector<u32>>> host_lists;
+    for (const bkit::TmdPrimitive& p : m.primitives) {
+      const bkit::TmdLayout& l = bkit::tmd_layout(p.kind);
+      const Expected e = expect(m, p, 0);
+      if (!e.linked) continue;
+      std::vector<u8> packet(4 * (l.output_words + 1), 0);
+      auto put32 = [&](u32 at, u32 v) { std::memcpy(packet.data() + at, &v, 4); };
+      auto put16 = [&](u32 at, u16 v) { std::memcpy(packet.data() + at, &v, 2); };
+      for (u32 c = 0; c < 4 && l.packet_color[c] != 0; c++) {
+        for (u32 i = 0; i < 3; i++) {
+          u8 v = l.color[0] == 0 ? 0x80 : p.colors[c][i];
+          if (c < l.normals) v = static_cast<u8>(e.rgb[c] >> (8 * i));
+          packet[l.packet_color[c] + i] = v;
+        }
+      }
+      packet[7] = static_cast<u8>((bkit::tmd_mode(p) & ~1) | (blend > 0 ? 2 : 0));
+      if (l.uv[0] != 0) {
+        for (u32 c = 0; c < l.corners; c++) {
+          packet[l.packet_uv[c]] = p.uv[c][0];
+          packet[l.packet_uv[c] + 1] = p.uv[c][1];
+        }
+        put16(l.packet_clut, p.cba);
+        const u16 rate = static_cast<u16>(blend > 0 ? (blend + 3) % 4 : (p.tsb >> 5) & 3);
+        put16(l.packet_tpage, static_cast<u16>((p.tsb & 0xFF9F) | rate << 5));
+      }
+      for (u32 c = 0; c < l.corners; c++) put32(l.packet_xy[c], e.xy[c]);
+      std::vector<u32> words(l.output_words);
+      std::memcpy(words.data(), packet.data() + 4, 4 * l.output_words);
+      auto& list = host_lists[e.entry];
+      list.insert(list.begin(), words);
+      if (blend > 0) list.insert(list.begin(), {0xE1000000u | static_cast<u32>((blend + 3) % 4) << 5});
+    }
+    const auto lists = ot_lists();
+    for (u32 i = kOtEntries; i-- > 0;) {
+      if (const auto it = lists.find(i); it != lists.end()) {
+        for (const u32 at : it->second) {
+          const u32* w = reinterpret_cast<const u32*>(memory + at + 4);
+          module_gpu.write_gp0_words(std::vector<u32>(w, w + byte(at + 3)));
+        }
+      }
+      if (const auto it = host_lists.find(i); it != host_lists.end()) {
+        for (const auto& words : it->second) host_gpu.write_gp0_words(words);
+      }
+    }
+  }
+  const auto a = module_gpu.vram(), h = host_gpu.vram(), b = blank.vram();
+  EXPECT_TRUE(std::equal(a.begin(), a.end(), h.begin(), h.end())) << "the same picture";
+  EXPECT_FALSE(std::equal(a.begin(), a.end(), b.begin(), b.end())) << "something was drawn";
 }
 
 }  // namespace
