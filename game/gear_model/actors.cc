@@ -1,6 +1,7 @@
 // The animator's overlay state and its actors: init and shut-down, an actor made from a script
 // file and a model file (relocated in place, its bank, images, model group, hierarchy, trails,
 // image animations and cloth surfaces, entry 0 run, the group compacted) and freed again.
+#include "battle/objects/objects.h"
 #include "dialogue/dialogue.h"
 #include "gear_model/gear_model.h"
 #include "gear_model/internal.h"

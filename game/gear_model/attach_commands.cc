@@ -1,6 +1,7 @@
 // Attachment commands: the actors a reference names follow a node of this actor (the stepper
 // carries them), at a given offset or at the offset that keeps them where they stand; and
 // the actors a reference names stop following.
+#include "battle/objects/objects.h"
 #include "gear_model/gear_model.h"
 #include "gear_model/internal.h"
 #include "runtime/memory.h"

@@ -1,6 +1,7 @@
 // What scripts and callers ask of an actor's node hierarchy and tables: animations by number,
 // actor references, a node's world matrix, transforms and visibility of a node and its subtree,
 // and a subtree handed from one block to another.
+#include "battle/objects/objects.h"
 #include "gear_model/gear_model.h"
 #include "gear_model/internal.h"
 #include "runtime/memory.h"

@@ -2,6 +2,7 @@
 // an animation's first frame applied, its tracks started with the object animation, a tween to
 // a keyframe (or the keyframe at once while keyframes snap), the object animation started or
 // stopped, the hierarchy posed now, and frame events that follow the instruction inline.
+#include "battle/objects/objects.h"
 #include "gear_model/gear_model.h"
 #include "gear_model/internal.h"
 #include "runtime/memory.h"

@@ -1,6 +1,7 @@
 // The animator's frame: ticks from the half-frame accumulator and the wind, the step pass
 // (pose, tweens and the timeline's frame events per tick, then the script), the following
 // pass, the anchors and the light colours; then the draw pass.
+#include "battle/objects/objects.h"
 #include "gear_model/gear_model.h"
 #include "gear_model/internal.h"
 #include "gte/gte.h"

@@ -2,6 +2,7 @@
 // `target`, and turns of the root to given angles, by given angles, or to face `target`.
 // Those that start a motion leave the run's status word at -1, so no wait after them passes
 // in the same run.
+#include "battle/objects/objects.h"
 #include "gear_model/gear_model.h"
 #include "gear_model/internal.h"
 #include "runtime/memory.h"

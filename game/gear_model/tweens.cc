@@ -2,6 +2,7 @@
 // translation, scale), reused when the slot holds one, with start and end optionally relative
 // to the node's own values, and the same for the node's whole subtree; and the switch that
 // makes keyframe tweens snap.
+#include "battle/objects/objects.h"
 #include "gear_model/gear_model.h"
 #include "gear_model/internal.h"
 #include "runtime/memory.h"

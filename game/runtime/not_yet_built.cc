@@ -37,41 +37,19 @@ void battle_start_object_script_on_own_stack(u32, u32, u32) { not_built(1183); }
 u32 battle_list_slot_sprites(u16, u32) { not_built(1184); }
 void battle_damage_popup_show(u32, u32, u32) { not_built(1185); }
 // The battle objects' services the gear model animator uses.
-void battle_create_effect_pool(u32, s32) { not_built(350); }
-void battle_free_effect_pool(u32) { not_built(351); }
 void battle_free_sprite_pool(u32) { not_built(352); }
-void battle_free_effect_entry(u32, u32) { not_built(353); }
-void battle_release_transient_effects(u32, u32) { not_built(354); }
-void battle_release_effects_of_kind(u32, u32, u32) { not_built(355); }
-void battle_build_model_table(u32, u32) { not_built(356); }
-void battle_free_model_table(u32, u32) { not_built(357); }
-u32 battle_build_model_hierarchy(u32, u32, u32, u32, s32, s32, s32) { not_built(358); }
-void battle_free_model_hierarchy(u32) { not_built(359); }
 void battle_alloc_object_color_fades(u32) { not_built(342); }
-void battle_build_surface(u32, u32, s32, s32, s32, s32, s32, s32, s32, s32, s32, s32, s32, s32, u32, u32, u32, u32, u32, u32) { not_built(343); }
-void battle_free_surface(u32) { not_built(344); }
 void battle_stop_image_anim(u32) { not_built(345); }
 s32 battle_get_distance_to_position(u32) { not_built(346); }
-// The battle objects' services of the gear model's script commands: four stand-ins for twelve
-// routines, each routine stopping the game through the stand-in of its kind (tween entries,
-// object animations, hierarchy poses, the axis projection).
-[[noreturn]] void battle_tween_entry_service() { not_built(386); }
+// The battle objects' services of the gear model's script commands: one stand-in for the
+// object animations' five routines, each stopping the game through it.
 [[noreturn]] void battle_object_animation_service() { not_built(387); }
-[[noreturn]] void battle_hierarchy_pose_service() { not_built(388); }
-s32 battle_dot_with_cross_normal(u32, u32, u32, s32) { not_built(389); }
-u32 battle_alloc_effect_entry(u32) { battle_tween_entry_service(); }
-void battle_release_part_effects(u32, u32, u32, u32) { battle_tween_entry_service(); }
-void battle_turn_part_to(u32, u32, s32, s32, s32, s32) { battle_tween_entry_service(); }
-void battle_start_homing_turn(u32, u32, u32, s32, s32, s32, s32, s32, s32) { battle_tween_entry_service(); }
 void battle_start_object_animation(u32, u32, u32) { battle_object_animation_service(); }
 void battle_stop_object_animation(u32) { battle_object_animation_service(); }
 void battle_apply_animation_frame(u32, u32) { battle_object_animation_service(); }
 void battle_start_animation_tracks(u32, u32, u32, u32, u32) { battle_object_animation_service(); }
 void battle_tween_to_animation_frame(u32, u32, u32, u32, u32, u32, u32) { battle_object_animation_service(); }
-void battle_pose_model_hierarchy(u32, s32) { battle_hierarchy_pose_service(); }
-void battle_pose_model_hierarchy_scaled(u32, s32) { battle_hierarchy_pose_service(); }
 // The battle objects' services of the gear model's frame.
-u32 battle_step_part_tweens(u32, u32, u32, s32) { not_built(440); }
 void battle_step_image_anim(u32, s32) { not_built(441); }
 void battle_start_image_anim(u32, u32, u32, u32, u32, s32, s32, s32, s32, s32, s32, s32, s32, s32, s32, s32, s32, s32, u32) { not_built(442); }
 void battle_stop_color_fade(u32) { not_built(443); }
@@ -149,7 +127,6 @@ void gear_shop_hide_details(s32) { not_built(778); }
 void battle_sprite_vm_run(u32) { not_built(220); }
 void battle_sprite_update_ground(u32) { not_built(221); }
 void battle_camera_register_sprite(u32) { not_built(340); }
-void battle_tmd_draw_object(u32, u32, u32, s32, s32) { not_built(341); }
 // The battle frame's steps of the other battle parts.
 void battle_camera_step() { not_built(600); }
 void battle_camera_look_at(u32, u32, u32) { not_built(601); }

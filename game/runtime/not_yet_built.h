@@ -14,50 +14,23 @@ void battle_init_text_quad_pair(u32 a1, u8 a2, u8 a3);
 void battle_screen_fade_start(u16 a1, u32 a2, u32 a3, u32 a4, u32 a5);
 void battle_window_close(u8 window);
 void battle_window_open(u8 window, u16 a2, u16 a3, u16 a4, u16 a5, u8 a6, u8 a7);
-// The battle objects' services (model tables and hierarchies, effect and sprite pools, trail
-// records, surfaces, image animations, the distance to an object's target) that the gear
-// model animator shares, with their records declared in gear_model/gear_model.h.
-void battle_create_effect_pool(u32 pool, s32 count);
-void battle_free_effect_pool(u32 pool);
+// The battle objects' services (the sprite pool, colour fades, image animations, the distance
+// to an object's target) that the gear model animator shares, with their records declared in
+// gear_model/gear_model.h.
 void battle_free_sprite_pool(u32 pool);
-void battle_free_effect_entry(u32 pool, u32 entry);
-void battle_release_transient_effects(u32 pool, u32 block);
-void battle_release_effects_of_kind(u32 pool, u32 object, u32 kind);
-void battle_build_model_table(u32 group, u32 table);
-void battle_free_model_table(u32 table, u32 free_models);
-u32 battle_build_model_hierarchy(u32 table, u32 list, u32 packet_mode, u32 override_textures,
-                                 s32 page_x, s32 page_y, s32 palette_y);
-void battle_free_model_hierarchy(u32 block);
 void battle_alloc_object_color_fades(u32 object);
-// The surface record, its mesh, then the descriptor's eighteen values in the order create
-// passes them (the last six bytes).
-void battle_build_surface(u32 surface, u32 mesh, s32 v2, s32 v4, s32 v6, s32 v8, s32 v10,
-                          s32 spheres, s32 page_x, s32 page_y, s32 v16, s32 v18, s32 v20,
-                          s32 palette_y, u32 b22, u32 b24, u32 b26, u32 b28, u32 b30, u32 b32);
-void battle_free_surface(u32 surface);
 void battle_stop_image_anim(u32 anim);
 s32 battle_get_distance_to_position(u32 object);
-// The battle objects' services the gear model's script commands use: tween entries (taken,
-// released by record and slot, turns and homing turns), object animations and their frames,
-// posing a hierarchy, and a vector's component along the normal of two axes.
-u32 battle_alloc_effect_entry(u32 pool);
-void battle_release_part_effects(u32 pool, u32 block, u32 record, u32 mask);
-void battle_turn_part_to(u32 pool, u32 record, s32 ticks, s32 x, s32 y, s32 z);
-void battle_start_homing_turn(u32 pool, u32 record, u32 mode, s32 p1, s32 p2, s32 duration,
-                              s32 x, s32 y, s32 z);
+// The battle objects' services the gear model's script commands use: object animations and
+// their frames.
 void battle_start_object_animation(u32 object, u32 animation, u32 loop);
 void battle_stop_object_animation(u32 object);
 void battle_apply_animation_frame(u32 block, u32 animation);
 void battle_start_animation_tracks(u32 pool, u32 block, u32 animation, u32 mode, u32 tag);
 void battle_tween_to_animation_frame(u32 pool, u32 block, u32 animation, u32 duration, u32 kind,
                                      u32 repeat, u32 tag);
-void battle_pose_model_hierarchy(u32 block, s32 scale);
-void battle_pose_model_hierarchy_scaled(u32 block, s32 scale);
-s32 battle_dot_with_cross_normal(u32 vector, u32 axis_a, u32 axis_b, s32 scale);
-// The battle objects' services of the gear model's frame: tween stepping (its status bits),
-// image animations stepped and started, a trail record stopped, and the particle pool drawn and
-// drawn from.
-u32 battle_step_part_tweens(u32 pool, u32 block, u32 tag, s32 scale);
+// The battle objects' services of the gear model's frame: image animations stepped and started,
+// a colour fade stopped, and the particle pool drawn and drawn from.
 void battle_step_image_anim(u32 anim, s32 steps);
 void battle_start_image_anim(u32 anim, u32 target, u32 mode, u32 control, u32 colors, s32 x1,
                              s32 y1, s32 z1, s32 x2, s32 y2, s32 z2, s32 x, s32 y, s32 width,
@@ -68,10 +41,8 @@ u32 battle_alloc_effect_sprite(u32 pool, u32 blend);
 u32 item_shop_test_bit(u16 a1, u8 a2);
 // A textured quad's corners and texture coordinates, as the battle HUD places its quads.
 void battle_quad_place(u32 quad, s32 x, s32 y, s32 u, s32 v, s32 width, s32 height);
-// The battle camera's registration of a marker sprite task, and the battle object drawer of
-// TMD sprites (object, packet buffer, ordering table, depth offset, blend 0 to 4).
+// The battle camera's registration of a marker sprite task.
 void battle_camera_register_sprite(u32 task);
-void battle_tmd_draw_object(u32 object, u32 packet, u32 ot, s32 depth_offset, s32 blend);
 // The battle's own sprite script interpreter, and its ground search under a sprite.
 void battle_sprite_vm_run(u32 sprite);
 void battle_sprite_update_ground(u32 sprite);

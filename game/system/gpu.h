@@ -182,7 +182,25 @@ struct LINE_F3 {
 };
 static_assert(sizeof(LINE_F3) == 24);
 
-// A Gouraud-shaded textured quad: per vertex its colour, position and texture coordinates.
+// A Gouraud-shaded textured triangle, and quad: per vertex its colour, position and texture
+// coordinates.
+struct POLY_GT3 {
+  u32 tag;
+  u8 r0, g0, b0, code;
+  s16 x0, y0;
+  u8 u0, v0;
+  u16 clut;
+  u8 r1, g1, b1, p1;
+  s16 x1, y1;
+  u8 u1, v1;
+  u16 tpage;
+  u8 r2, g2, b2, p2;
+  s16 x2, y2;
+  u8 u2, v2;
+  u16 pad2;
+};
+static_assert(sizeof(POLY_GT3) == 40);
+
 struct POLY_GT4 {
   u32 tag;
   u8 r0, g0, b0, code;

@@ -2,9 +2,7 @@
 // The stages of later subsystems do nothing. The exit dispatch is wrapped (the module links with
 // --wrap=field_run_requests): each loop frame's vertical-blank count and draw block are logged
 // for the host before the dispatch runs.
-// The gear-model animator's step and draw logs its calls; the battle objects' model services it
-// reaches when the map has layer models make no node hierarchy, so the animator makes no model
-// from the layer files. The rest do nothing.
+// The gear-model animator's step and draw logs its calls. The rest do nothing.
 #include "field/draw.h"
 #include "field/field.h"
 #include "gear_model/gear_model.h"
@@ -38,9 +36,5 @@ void gear_model_step_and_draw(u32 view, u32 lights, u32 ordering_table, u32 buff
   const u32 args[] = {view, lights, ordering_table, buffer_index, static_cast<u32>(extra_half_frames)};
   for (u32 k = 0; k < 5; ++k) at<u32>(kGearStepLog + 4 + 4 * k) = args[k];
 }
-void battle_create_effect_pool(u32, s32) {}
-void battle_build_model_table(u32, u32) {}
-u32 battle_build_model_hierarchy(u32, u32, u32, u32, s32, s32, s32) { return 0; }
-void battle_free_model_table(u32, u32) {}
 
 }  // extern "C"

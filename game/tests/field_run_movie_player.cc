@@ -49,14 +49,9 @@ extern "C" void __wrap_field_run_transition() {
   at<s32>(kTransitionKindAddress) = 0;
 }
 
-// The battle objects' services the gear model animator's shut-down reaches (not built yet): the
-// stand-ins' pools and hierarchies were never made here, so there is nothing to free.
+// The battle objects' services the gear model animator's shut-down reaches that are not built
+// yet: the sprite pool and image animations were never made here, so there is nothing to free.
 extern "C" {
-void battle_free_effect_pool(u32) {}
 void battle_free_sprite_pool(u32) {}
-void battle_free_effect_entry(u32, u32) {}
-void battle_release_transient_effects(u32, u32) {}
-void battle_free_model_hierarchy(u32) {}
-void battle_free_surface(u32) {}
 void battle_stop_image_anim(u32) {}
 }

@@ -23,7 +23,7 @@ set(gear_model_support_sources
   ${gear_model_dir}/hooks/saved_ranges.cc ${gear_model_dir}/hooks/wide_view.cc
   ${gear_model_dir}/hooks/transform_records.cc
   ${gear_model_dir}/tests/mode_dispatch_restart.cc ${gear_model_dir}/tests/gear_model_world.cc
-  ${gear_model_dir}/tests/gear_model_entries.cc)
+  ${gear_model_dir}/tests/gear_model_entries.cc ${gear_model_dir}/tests/battle_objects_absent.cc)
 
 qel_add_test_module(qel_test_module_gear_model STUB_EXPORTS PARTS 4 SOURCES
   ${gear_model_game_sources} ${gear_model_support_sources}

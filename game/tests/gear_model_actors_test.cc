@@ -327,7 +327,10 @@ TEST_F(Overlay, InitPreparesTheParticlePoolAndShutDownFreesOnlyThePools) {
   EXPECT_EQ(word(kTweenPool), entries);
   EXPECT_EQ(half(kTweenPool + 6), 64);
   call(kShutDown);
-  EXPECT_EQ(half(kTweenPool + 6), 0);
+  // The freed pool has no block and no next entry; its count stays until it is made again.
+  EXPECT_EQ(word(kTweenPool), 0u);
+  EXPECT_EQ(half(kTweenPool + 4), 0);
+  EXPECT_EQ(half(kTweenPool + 6), 64);
   EXPECT_EQ(shalf(kParticlePool + 4), 0);
   // The second init's particle block went with the shut-down; the first one's stays behind.
   auto after = heap_in_use();

@@ -3,6 +3,7 @@
 // (entries taken and released, turns, homing turns, object animations started and stopped),
 // and logging the rest (animation frames and tracks, poses); the axis projection
 // computed on its interface's terms; and the sound driver's volume slide, logged.
+#include "battle/objects/objects.h"
 #include "gear_model/gear_model.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
@@ -30,33 +31,21 @@ u32 angles_tween(u32 pool, ModelNode& n) {
 
 s16 wrapped_turn(s32 difference) { return static_cast<s16>(((difference + 2048) & 4095) - 2048); }
 
-s64 isqrt(s64 v) {
-  s64 r = 0;
-  for (s64 bit = s64{1} << 62; bit != 0; bit >>= 2) {
-    if (v >= r + bit) {
-      v -= r + bit;
-      r = (r >> 1) + bit;
-    } else {
-      r >>= 1;
-    }
-  }
-  return r;
-}
-
 }  // namespace
 
 extern "C" {
 
+// Entry `next` when it is free, with `next` moved past it and past every taken entry after it.
 u32 battle_alloc_effect_entry(u32 pool) {
   EffectPool& p = at<EffectPool>(pool);
-  for (u32 k = p.next; k < p.count; k++) {
-    const u32 entry = p.entries + sizeof(EffectEntry) * k;
-    if (at<EffectEntry>(entry).used == 0) {
-      p.next = static_cast<u16>(k + 1);
-      return entry;
-    }
+  if (p.next >= p.count) return 0;
+  const u32 entry = p.entries + sizeof(EffectEntry) * p.next;
+  if (at<EffectEntry>(entry).used != 0) return 0;
+  p.next++;
+  while (p.next < p.count && at<EffectEntry>(p.entries + sizeof(EffectEntry) * p.next).used != 0) {
+    p.next++;
   }
-  return 0;
+  return entry;
 }
 
 void battle_release_part_effects(u32 pool, u32 block, u32 r, u32 mask) {
@@ -156,21 +145,19 @@ void battle_pose_model_hierarchy_scaled(u32 block, s32 scale) {
   log_call(kCallPoseScaled, {block, w(scale)});
 }
 
-// The vector's component along the unit normal of the two axes, in units of the scale:
-// n = a × b >> 12, ((v · n) << 4) / (|n| + 1), divided by scale >> 8 (16 for 1.0).
+// The vector's component along the unit normal of the two axes, in units of the divisor:
+// n = a x b >> 12, then ((v . n) x 16 / (|n| + 1)) x 256 / divisor, in 32 bits.
 s32 battle_dot_with_cross_normal(u32 vector, u32 axis_a, u32 axis_b, s32 scale) {
   const VECTOR& v = folded<VECTOR>(vector);
   const VECTOR& a = folded<VECTOR>(axis_a);
   const VECTOR& b = folded<VECTOR>(axis_b);
   log_call(kCallDotCrossNormal, {w(v.vx), w(v.vy), w(v.vz), w(a.vx), w(a.vy), w(a.vz), w(b.vx),
                                  w(b.vy), w(b.vz), w(scale)});
-  const s64 n[3] = {(s64{a.vy} * b.vz - s64{a.vz} * b.vy) >> 12,
-                    (s64{a.vz} * b.vx - s64{a.vx} * b.vz) >> 12,
-                    (s64{a.vx} * b.vy - s64{a.vy} * b.vx) >> 12};
-  const s64 dot = n[0] * v.vx + n[1] * v.vy + n[2] * v.vz;
-  const s64 length = isqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-  const s64 term = (static_cast<s16>(scale) >> 8) != 0 ? static_cast<s16>(scale) >> 8 : 1;
-  return static_cast<s16>(dot * 16 / (length + 1) / term);
+  VECTOR n;
+  OuterProduct12(axis_a, axis_b, reinterpret_cast<u32>(&n));
+  const s32 dot = n.vx * v.vx + n.vy * v.vy + n.vz * v.vz;
+  const s32 length = SquareRoot0(n.vx * n.vx + n.vy * n.vy + n.vz * n.vz) + 1;
+  return static_cast<s16>(qel_mips_div(qel_mips_div(dot * 16, length) * 256, scale));
 }
 
 void sound_slide_effect_volume(s32 effect, s32 target, s32 ticks) {

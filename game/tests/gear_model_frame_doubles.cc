@@ -2,6 +2,7 @@
 // poses, the particle pool (drawn and drawn from) and the trail stop do what their interfaces
 // say, on the landed geometry library; the tween stepper returns the statuses the host set, one
 // per call in turn; image animations are logged, a start marking its record active.
+#include "battle/objects/objects.h"
 #include "gear_model/gear_model.h"
 #include "gte/gte.h"
 #include "models/models.h"

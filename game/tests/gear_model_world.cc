@@ -3,6 +3,7 @@
 // landed heap and model routines; the sound driver's effect banks are a list of addresses the
 // host can read; the disc's pending reads are a word the host sets; the wide view's reveals do
 // nothing. Calls the tests look at are logged in a host area.
+#include "battle/objects/objects.h"
 #include "gear_model/gear_model.h"
 #include "models/models.h"
 #include "runtime/memory.h"
@@ -53,14 +54,17 @@ void battle_create_effect_pool(u32 pool, s32 n) {
   p.count = static_cast<u16>(n);
   heap_select_owner_tag(kOwnerTag, 0);
   p.entries = heap_alloc(sizeof(EffectEntry) * static_cast<u32>(n), heap::kFirstFit);
+  if (p.entries == 0) return;
+  p.next = 0;
   for (s32 k = 0; k < n; k++) at<EffectEntry>(p.entries + sizeof(EffectEntry) * k).used = 0;
 }
 
+// The pool's block back to the heap; its count stays.
 void battle_free_effect_pool(u32 pool) {
   EffectPool& p = at<EffectPool>(pool);
-  heap_free(p.entries);
   p.next = 0;
-  p.count = 0;
+  if (p.entries != 0) heap_free(p.entries);
+  p.entries = 0;
 }
 
 void battle_free_sprite_pool(u32 pool) {
@@ -83,6 +87,7 @@ void battle_release_transient_effects(u32 pool, u32 block) {
   for (u32 k = 0; k < record_count(block); k++) {
     ModelNode& n = record(block, k);
     for (u32 i = 0; i < 3; i++) {
+      if (n.tweens[i] == 0 || folded<EffectEntry>(n.tweens[i]).tag == 255) continue;
       battle_free_effect_entry(pool, n.tweens[i]);
       n.tweens[i] = 0;
     }

@@ -24,7 +24,8 @@ qel_add_module_test(game_kernel_tests MODULE qel_test_module_kernel SOURCES
 # The shipped program as it links today: its exports and stand-ins.
 if(TARGET qel_game_program)
   qel_add_module_test(game_kernel_program_tests MODULE qel_game_program SOURCES
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/kernel_program_test.cc)
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/kernel_program_test.cc
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_objects_program_test.cc)
 endif()
 
 qel_add_benchmark(bench_game_kernel

@@ -2,6 +2,7 @@
 // drawer, the battle's ground search (which leaves the ground the test set) and interpreter,
 // each logging what it was given; the wide view's reveals, which this suite never turns on; and
 // the debug console's output routine.
+#include "battle/objects/objects.h"
 #include "hooks/reveals.h"
 #include "runtime/not_yet_built.h"
 #include "sprite/sprite.h"

@@ -2,6 +2,7 @@
 // drawer, which later subsystems build, and the model drawer, each logging what it was given and
 // the coprocessor state it was called under; the generic script commands, the battle's ground
 // search and interpreter, logging only; and the debug console's output routine.
+#include "battle/objects/objects.h"
 #include "gte/gte.h"
 #include "models/models.h"
 #include "runtime/not_yet_built.h"

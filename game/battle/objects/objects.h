@@ -1,0 +1,224 @@
+// The battle objects' model machinery: model tables over a model group, part hierarchies and
+// their posing, textured surfaces, TMD models, the effect pool and the part tweens it feeds.
+// Globals lie at their console addresses, written in battle/globals.table; records keep their
+// console layout, every offset checked here. The pool, entry and table records are the ones the
+// gear model animator shares, declared once in gear_model/gear_model.h.
+#pragma once
+
+#include "battle/global_addresses.h"
+#include "gear_model/gear_model.h"
+#include "runtime/memory.h"
+#include "runtime/types.h"
+#include "system/geometry.h"
+#include "system/gpu.h"
+
+namespace battle_objects {
+
+constexpr u32 kModelTables = game_globals::battle_object_model_tables;  // ModelTable[20]
+constexpr u32 kModelTableCount = 20;
+constexpr u32 kModelTableSlot = game_globals::battle_model_table_slot;
+constexpr u32 kGroupBeingLoaded = game_globals::battle_model_group_being_loaded;
+constexpr u32 kEffectPool = game_globals::battle_effect_pool;
+constexpr u32 kCameraChannels = game_globals::battle_camera_channels;  // EffectEntry*[9]
+constexpr u32 kTmdBlendTpage = game_globals::battle_tmd_blend_tpage;   // DR_TPAGE
+
+constexpr u16 kOwnerTag = 4;
+// A part list's "no model" and "no parent".
+constexpr u16 kNoModel = 0xFFFF;
+constexpr u16 kNoParent = 0xFFFF;
+// The first 18 bytes of the scratchpad hold the diagonal scale matrices of posing.
+constexpr u32 kScratchScale = 0x1F800000;
+
+// Entry kinds (low 4 bits of `kind`) and the track axis skips above them.
+enum EffectKind : u8 {
+  kTrackSet = 0,
+  kTrackDeltaByte = 1,
+  kTrackDelta = 2,
+  kTweenLinear = 3,
+  kTweenEase = 4,
+  kTweenAccelerate = 5,
+  kHomingTurnPitchYaw = 7,
+  kHomingTurnYaw = 8,
+};
+constexpr u8 kKindMask = 0x0F;
+constexpr u8 kSkipX = 0x10;
+// The tag the turn starters write, and the tag of lasting entries.
+constexpr u8 kTurnTag = 254;
+constexpr u8 kLastingTag = 255;
+
+// The step's status word.
+constexpr u32 kTaggedRunning = 0x001;
+constexpr u32 kTaggedFreed = 0x002;
+constexpr u32 kTaggedRestarted = 0x004;
+constexpr u32 kAnyRunning = 0x100;
+constexpr u32 kAnyFreed = 0x200;
+constexpr u32 kAnyRestarted = 0x400;
+
+// Tween starter flags.
+constexpr u32 kTweenSlotMask = 0x07;
+constexpr u32 kTweenRelativeStart = 0x20;
+constexpr u32 kTweenRelativeEnd = 0x40;
+constexpr u32 kTweenSubtree = 0x80;
+
+// BattleObject `hierarchy` (u32 at +4): the object's model hierarchy.
+constexpr u32 kObjectHierarchy = 4;
+
+// A TMD's header before its object table.
+constexpr u32 kTmdHeaderBytes = 12;
+// Ordering-table entries a TMD primitive may land on.
+constexpr s32 kTmdFirstEntry = 5;
+constexpr s32 kTmdLastEntry = 4095;
+
+}  // namespace battle_objects
+
+// One element of a model hierarchy: element 0 the root (the object's own transform), then one
+// part per entry of the part list.
+struct ModelPart {
+  u32 parent;  // 0: none (not the root)
+  u8 transformDirty;
+  u8 rotationDirty;
+  u8 rotationOrderYXZ;
+  u8 visible;
+  s16 modelIndex;  // -1: no model
+  u16 number;      // root: element count; part: its position from 1
+  MATRIX localMatrix;
+  MATRIX worldMatrix;
+  s16 scale[3];
+  s16 pad82;
+  SVECTOR rotation;
+  s32 translation[3];
+  u32 packets;
+  u32 packetsAlt;
+  u32 rotationTween;
+  u32 positionTween;
+  u32 scaleTween;
+};
+static_assert(sizeof(ModelPart) == 124);
+static_assert(__builtin_offsetof(ModelPart, modelIndex) == 8);
+static_assert(__builtin_offsetof(ModelPart, number) == 10);
+static_assert(__builtin_offsetof(ModelPart, localMatrix) == 12);
+static_assert(__builtin_offsetof(ModelPart, worldMatrix) == 44);
+static_assert(__builtin_offsetof(ModelPart, scale) == 76);
+static_assert(__builtin_offsetof(ModelPart, pad82) == 82);
+static_assert(__builtin_offsetof(ModelPart, rotation) == 84);
+static_assert(__builtin_offsetof(ModelPart, translation) == 92);
+static_assert(__builtin_offsetof(ModelPart, packets) == 104);
+static_assert(__builtin_offsetof(ModelPart, packetsAlt) == 108);
+static_assert(__builtin_offsetof(ModelPart, rotationTween) == 112);
+static_assert(__builtin_offsetof(ModelPart, positionTween) == 116);
+static_assert(__builtin_offsetof(ModelPart, scaleTween) == 120);
+// The gear model animator's node records are hierarchy elements.
+static_assert(sizeof(ModelNode) == sizeof(ModelPart));
+
+// A textured surface: strands of nodes hanging from root points, triangles between neighbours.
+struct Surface {
+  s16 carrier;  // hierarchy element; negative: passed over
+  u16 unk2;
+  s16 strandCount;
+  s16 triangleCount;
+  s16 vertexCount;
+  s16 anchorCount;
+  u8 creatorBytes[6];
+  u16 unk18;
+  u32 roots;  // SVECTOR[strandCount]; 0: empty
+  u32 anchors;
+  u32 strands;  // u32[strandCount]: each strand's first node record
+  u32 triangles;
+};
+static_assert(sizeof(Surface) == 36);
+static_assert(__builtin_offsetof(Surface, strandCount) == 4);
+static_assert(__builtin_offsetof(Surface, anchorCount) == 10);
+static_assert(__builtin_offsetof(Surface, creatorBytes) == 12);
+static_assert(__builtin_offsetof(Surface, roots) == 20);
+static_assert(__builtin_offsetof(Surface, anchors) == 24);
+static_assert(__builtin_offsetof(Surface, strands) == 28);
+static_assert(__builtin_offsetof(Surface, triangles) == 32);
+
+struct SurfaceNode {
+  s16 length;
+  s16 value;
+  s16 position[3];
+  u8 unk10[14];
+};
+static_assert(sizeof(SurfaceNode) == 24);
+
+struct SurfaceTriangle {
+  s16 vertices[3];
+  u16 unk6;
+  POLY_GT3 packets[2];
+};
+static_assert(sizeof(SurfaceTriangle) == 88);
+static_assert(__builtin_offsetof(SurfaceTriangle, packets) == 8);
+
+struct SurfaceAnchor {
+  u16 words[8];
+};
+static_assert(sizeof(SurfaceAnchor) == 16);
+
+// A TMD object entry (the schema's `ScriptEntry`): offsets from the object table's start.
+struct TmdObject {
+  u32 vertices;
+  s32 vertexCount;
+  u32 normals;
+  s32 normalCount;
+  u32 commands;
+  s32 count;
+  s32 scale;
+};
+static_assert(sizeof(TmdObject) == 28);
+
+namespace battle_objects {
+inline ModelPart& part(u32 address) { return folded<ModelPart>(address); }
+inline u32 element(u32 hierarchy, u32 k) { return hierarchy + sizeof(ModelPart) * k; }
+inline EffectPool& pool(u32 address) { return folded<EffectPool>(address); }
+inline EffectEntry& entry(u32 address) { return folded<EffectEntry>(address); }
+}  // namespace battle_objects
+
+extern "C" {
+// Model tables and hierarchies.
+void battle_build_model_table(u32 group, u32 table);
+void battle_free_model_table(u32 table, u32 release_owned);
+u32 battle_build_model_hierarchy(u32 table, u32 list, u32 packet_mode, u32 override_textures,
+                                 s32 page_x, s32 page_y, s32 palette_y);
+void battle_free_model_hierarchy(u32 hierarchy);
+
+// Posing: plain leaves part scales out, scaled multiplies them in.
+void battle_pose_model_hierarchy(u32 hierarchy, s32 scale);
+void battle_pose_model_hierarchy_scaled(u32 hierarchy, s32 scale);
+
+// Textured surfaces: the record, the source data, the base value, the scale, the x, y, z
+// offsets, the anchor count, the texture x and y, the u and v spans, the palette x and y and
+// the six creator bytes.
+void battle_build_surface(u32 surface, u32 source, s32 base, s32 scale, s32 x, s32 y, s32 z,
+                          s32 anchors, s32 texture_x, s32 texture_y, s32 u_span, s32 v_span,
+                          s32 palette_x, s32 palette_y, u32 b0, u32 b1, u32 b2, u32 b3, u32 b4,
+                          u32 b5);
+void battle_free_surface(u32 surface);
+// P's component along the unit normal of A and B, in 4096ths, divided by d.
+s32 battle_dot_with_cross_normal(u32 p, u32 a, u32 b, s32 d);
+
+// TMD objects.
+u32 battle_tmd_get_object(u32 tmd);
+s32 battle_tmd_get_packet_size(u32 object);
+void battle_tmd_build_packets(u32 object, u32 packets, s32 blend, s32 shading);
+void battle_tmd_draw_object(u32 object, u32 packets, u32 ot, s32 depth_offset, s32 blend);
+void battle_tmd_add_blend_tpage(u32 entry);
+
+// The effect pool and its entries.
+void battle_create_effect_pool(u32 pool, s32 count);
+u32 battle_alloc_effect_entry(u32 pool);
+void battle_free_effect_entry(u32 pool, u32 entry);
+void battle_free_effect_pool(u32 pool);
+void battle_release_effects_of_kind(u32 pool, u32 hierarchy, u32 tag);
+void battle_release_part_effects(u32 pool, u32 hierarchy, u32 part, u32 slots);
+void battle_release_transient_effects(u32 pool, u32 hierarchy);
+
+// Part tweens and turns.
+u32 battle_step_part_tweens(u32 pool, u32 hierarchy, u32 tag, s32 move_scale);
+void battle_start_part_tween(u32 object, u32 pool, u32 part, u32 flags, u32 mode, u32 tag,
+                             u32 repeat, s32 start_x, s32 start_y, s32 start_z, s32 end_x,
+                             s32 end_y, s32 end_z, s32 duration);
+void battle_turn_part_to(u32 pool, u32 part, s32 frames, s32 x, s32 y, s32 z);
+void battle_start_homing_turn(u32 pool, u32 part, u32 variant, s32 base_step, s32 step_factor,
+                              s32 time_step, s32 target_x, s32 target_y, s32 target_z);
+}

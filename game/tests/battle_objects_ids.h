@@ -1,0 +1,47 @@
+// What the battle objects test module and its host share: the entries and the argument words.
+#pragma once
+
+namespace battle_objects_test {
+
+constexpr unsigned kArgs = 0x80000E00;  // u32[20]
+
+enum Entry : unsigned {
+  kHeapInit = 1,
+  kHeapAlloc,              // size
+  kHeapFree,               // block
+  kHeapQuiet,              // flag
+  kBuildModelTable,        // group, table
+  kFreeModelTable,         // table, release owned
+  kBuildHierarchy,         // table, list, mode, override, page x, page y, palette y
+  kFreeHierarchy,          // hierarchy
+  kPose,                   // hierarchy, scale
+  kPoseScaled,             // hierarchy, scale
+  kBuildSurface,           // the twenty arguments
+  kFreeSurface,            // surface
+  kDotWithCrossNormal,     // p, a, b, d
+  kTmdGetObject,           // tmd
+  kTmdPacketSize,          // object
+  kTmdBuildPackets,        // object, packets, blend, shading
+  kTmdDrawObject,          // object, packets, ot, depth offset, blend
+  kTmdAddBlendTpage,       // entry
+  kCreatePool,             // pool, count
+  kAllocEntry,             // pool
+  kFreeEntry,              // pool, entry
+  kFreePool,               // pool
+  kReleaseOfKind,          // pool, hierarchy, tag
+  kReleasePart,            // pool, hierarchy, part, slots
+  kReleaseTransient,       // pool, hierarchy
+  kStepTweens,             // pool, hierarchy, tag, move scale
+  kStartTween,             // the fourteen arguments
+  kTurnTo,                 // pool, part, frames, x, y, z
+  kStartHoming,            // the nine arguments
+  kInitGeom,
+  kLoadTransform,          // MATRIX address: rotation and translation
+  kSetGeomOffset,          // x, y
+  kSetGeomScreen,          // h
+  kLoadLights,             // light matrix, colour matrix, back r, g, b
+  kSquareRoot,             // value
+  kStepFrames,             // pool, hierarchies (u32 list), count, frames, tag, status out
+};
+
+}  // namespace battle_objects_test

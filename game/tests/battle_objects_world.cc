@@ -1,0 +1,12 @@
+// The battle objects test module's doubles of what other subsystems build: the wide view's
+// reveals and the console's output do nothing.
+#include "runtime/types.h"
+
+extern "C" {
+void qel_reveal_kept(u32, u32, u32, u32, u32, u32, u32, u32, u32, u32) {}
+void qel_reveal_dropped(u32, u32, u32, u32, u32, u32, u32, u32, u32) {}
+void qel_reveal_dropped_quad(u32, u32, u32, u32, u32) {}
+void qel_reveal_model(u32, u32, u32, u32, u32) {}
+void console_output_char(s32) {}
+void console_set_external_block(u32) {}
+}
