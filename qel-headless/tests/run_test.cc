@@ -207,6 +207,38 @@ TEST_F(HeadlessRun, AStopInAFrameIsReportedByItsLineAndTheReportFollows) {
   }
 }
 
+TEST_F(HeadlessRun, TheSoundOfTheFrameThatStopsIsKeptInTheCapture) {
+  // The tone plays from the start. In the third frame the game starts a disc read; the drive's
+  // answer wakes it before that frame's vertical blank, and it stops there, part of the way
+  // into the frame. The capture holds the two whole frames and the sound of that part.
+  const auto capture = [&](const Game& game, std::uint64_t frames_to_run, const char* name,
+                           const char* line) {
+    const KnownDisc disc(game);
+    Options options = options_for(disc);
+    options.frames = frames_to_run;
+    options.wav = dir / name;
+    Booted booted = boot(options);
+    Captured here;
+    EXPECT_TRUE(frames(booted, options, {}, &here).has_value());
+    EXPECT_EQ(lines_of(here.out()).back(), line);
+    return read_file(*options.wav);
+  };
+  const auto stopped = capture(
+      Game{.features = Game::kSound, .stop_at = 4, .missing_code = 2, .read_at = 3}, 10, "s.wav",
+      "game: stopped in no mode yet at frame 2: host stopped the game: called stub #2, "
+      "which the port does not define");
+  const auto whole =
+      capture(Game{.features = Game::kSound}, 3, "w.wav", "game: no mode yet after 3 frames");
+  const auto two =
+      capture(Game{.features = Game::kSound}, 2, "t.wav", "game: no mode yet after 2 frames");
+  ASSERT_GT(two.size(), 44u + 4 * 700);
+  ASSERT_GT(whole.size(), two.size() + 4 * 700);
+  EXPECT_GT(stopped.size(), two.size()) << "the stopping frame's sound is kept";
+  ASSERT_LT(stopped.size(), whole.size());
+  EXPECT_TRUE(std::equal(stopped.begin() + 44, stopped.end(), whole.begin() + 44))
+      << "the same tone, cut where the game stopped";
+}
+
 TEST_F(HeadlessRun, NoFramesStillReportAndWriteTheEmptyCapture) {
   const KnownDisc disc(Game{.features = Game::kSound});
   Options options = options_for(disc);
