@@ -2,7 +2,9 @@
 // checkpoints, and the report in its order.
 #include "qel_headless/run.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <cstdlib>
 #include <cstring>
 
 #include "headless_fixture.h"
@@ -205,6 +207,34 @@ TEST_F(HeadlessRun, AStopInAFrameIsReportedByItsLineAndTheReportFollows) {
                       ": host stopped the game: called the_third, which the port does not define"}));
     EXPECT_EQ(fs::exists(*options.checkpoint_dir / "frame-000002.ram"), stop_at == 4);
   }
+}
+
+TEST_F(HeadlessRun, TheCapturedToneIsAsLoudAsItsVolumesMakeIt) {
+  // The test game's tone: ADPCM nibbles of +7 and -7 at shift 4 (samples of +-1,792 in runs
+  // of four), an envelope that holds 0x7FFF, voice 0 at volumes 0x3000 and 0x2000, voice 1 at
+  // 0x3000 and 0x2400 (a fixed volume v counts as 2v of 0x8000), main volumes 0x3FFF. Where
+  // both voices are level and alike the sides reach 1,792 x 0x7FFF/0x8000 x (their two
+  // volumes) x 0x7FFE/0x8000: 2,687 on the left, 1,903 on the right. The interpolation's
+  // weights, all positive, add up to within a fraction of a percent of one.
+  const KnownDisc disc(Game{.features = Game::kSound});
+  Options options = options_for(disc);
+  options.frames = 30;
+  options.wav = dir / "tone.wav";
+  Booted booted = boot(options);
+  ASSERT_TRUE(frames(booted, options).has_value());
+  const auto bytes = read_file(dir / "tone.wav");
+  ASSERT_GT(bytes.size(), 44u + 4 * 735);
+  std::vector<std::int16_t> samples((bytes.size() - 44) / 2);
+  std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+  int peak[2] = {0, 0};
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    peak[i % 2] = std::max(peak[i % 2], std::abs(int{samples[i]}));
+  }
+  const double chain = 1792.0 * 0x7FFF / 0x8000 * 0x7FFE / 0x8000;
+  const double left = chain * (0x6000 + 0x6000) / 0x8000;
+  const double right = chain * (0x4000 + 0x4800) / 0x8000;
+  EXPECT_NEAR(peak[0], left, 0.01 * left);
+  EXPECT_NEAR(peak[1], right, 0.01 * right);
 }
 
 TEST_F(HeadlessRun, TheSoundOfTheFrameThatStopsIsKeptInTheCapture) {
