@@ -5,20 +5,14 @@
 #include <filesystem>
 
 #include "field_dialogue_fixture.h"
+#include "game_font_globals.h"
 #include "qel_testkit/slice/font.h"
 #include "qel_toolkit_testkit/golden.h"
 
 namespace field_dialogue_test {
 namespace {
 
-// The game's font globals, as the font loader leaves them.
-constexpr u32 kTextFont = 0x8005936C;
-constexpr u32 kFontGlyphs = 0x8005935C;
-constexpr u32 kFontTwoByteThreshold = 0x8005934C;
-constexpr u32 kFontTwoByteGlyphOffset = 0x80059350;
-constexpr u32 kFontNarrowOneByteCount = 0x80059354;
-constexpr u32 kFontNarrowTwoByteLimit = 0x80059358;
-constexpr u32 kFontFirstOneByteCode = 0x80059364;
+using namespace game_font_globals;
 constexpr u32 kPlane0Clut = 0x800595D4;
 constexpr u32 kPlane1Clut = 0x80059414;
 constexpr u32 kOnTopFlag = 1042;
