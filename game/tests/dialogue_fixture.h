@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dialogue_ids.h"
+#include "game_font_globals.h"
 #include "heap_blocks.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_game/native.h"
@@ -43,13 +44,7 @@ constexpr u32 kPlane0Clut = 0x800595D4;
 constexpr u32 kPlane1Clut = 0x80059414;
 constexpr u32 kNumberCodes = 0x8005A0C8;
 constexpr u32 kDecodedBuffer = 0x8005A0E4;
-constexpr u32 kTextFont = 0x8005936C;
-constexpr u32 kFontGlyphs = 0x8005935C;
-constexpr u32 kFontTwoByteThreshold = 0x8005934C;
-constexpr u32 kFontTwoByteGlyphOffset = 0x80059350;
-constexpr u32 kFontNarrowOneByteCount = 0x80059354;
-constexpr u32 kFontNarrowTwoByteLimit = 0x80059358;
-constexpr u32 kFontFirstOneByteCode = 0x80059364;
+using namespace game_font_globals;
 constexpr u32 kScratchGlyph = 0x800501D0;
 constexpr u32 kButtonAssignment = 0x80050238;
 constexpr u32 kGameData = 0x8006D634;

@@ -5,6 +5,7 @@
 
 #include "dialogue_fixture.h"
 #include "glyph_reference.h"
+#include "qel_core/text/locale/package.h"
 
 namespace dialogue_test {
 namespace {
@@ -413,6 +414,31 @@ INSTANTIATE_TEST_SUITE_P(
         AddedCase{"TurnedAfterTheDrop", 'U', false, true, 0x0008, 0, {},
                   {0, 0, 0, 0x8000, 0x6000, 0, 0, 0, 0, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The package as the host's own writer lays it out: a turned glyph whose rows are dropped,
+// cleared and overlaid, and a wide one, drawn as the host composes them.
+TEST_F(Reveal, TheHostsPackageWritersAddedGlyphsAreDrawnAsTheHostComposesThem) {
+  namespace host = qel_core::locale;
+  const u32 font = word(kTextFont);
+  write(font + 16 + ('T' - 32) * 22, glyph_bytes(kDiagonal));
+  write(font + 16 + ('U' - 32) * 22, glyph_bytes(kCorner));
+  const std::vector<host::Glyph> glyphs = {
+      {.character = U'\u0168', .drop = 0x0008, .clear = 0x0001,
+       .accent = {0xF000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0010}, .turn = true, .base = 'U'},
+      {.character = U'\u0166', .accent = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0030}, .wide = true,
+       .base = 'T'}};
+  auto memory = module.memory();
+  const auto installed =
+      host::install(memory, host::Image{host::package_bytes({}, glyphs), "host"});
+  ASSERT_TRUE(installed && *installed);
+  for (u8 k = 0; k < glyphs.size(); k++) {
+    const Rows& base = glyphs[k].base == 'T' ? kDiagonal : kCorner;
+    begin({0xFF, static_cast<u8>(32 + k), 'A', 0}, 1);
+    step();
+    EXPECT_EQ(window(w_).x, glyphs[k].wide ? 3 : 2) << int{k};
+    expect_first_cell(w_, glyph_bytes(host::compose(base, glyphs[k])), 0);
+  }
+}
 
 // Past the package's count, or without the game's font record, the game's own (0xFF, S) is
 // drawn from the font's glyph pages.

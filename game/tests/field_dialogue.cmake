@@ -1,5 +1,5 @@
-# The field dialogue suite: the four dialogue windows, their opening and the field's message
-# script commands, in a translated test module with the real CD library, graphics library, field
+# The field dialogue suite: the four dialogue windows, their opening, the field's message
+# script commands and the screen against its golden picture, in a translated test module with the real CD library, graphics library, field
 # script interpreter and camera, on the real GPU device; the disc reads are doubles that copy
 # files the host stages.
 set(field_dialogue_game_sources
@@ -32,7 +32,13 @@ qel_add_module_test(game_field_dialogue_tests MODULE qel_test_module_field_dialo
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_dialogue_windows_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_dialogue_commands_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_dialogue_opening_test.cc
-  LIBS qel::devices qel::testkit_field)
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_dialogue_screen_test.cc
+  LIBS qel::devices qel::testkit_field qel::testkit_slice qel::toolkit_testkit)
+if(TARGET game_field_dialogue_tests)
+  target_compile_definitions(game_field_dialogue_tests PRIVATE
+    FIELD_DIALOGUE_GOLDEN="${CMAKE_CURRENT_SOURCE_DIR}/tests/golden"
+    FIELD_DIALOGUE_TEST_OUTPUT="${CMAKE_CURRENT_BINARY_DIR}/field-dialogue-output")
+endif()
 
 # A field frame's dialogue work with four windows revealing, beside four held.
 qel_add_benchmark(bench_field_dialogue

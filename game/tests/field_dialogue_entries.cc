@@ -48,6 +48,16 @@ void field_frame(s32 buffer) {
   _sync();
 }
 
+// The screen cleared to r | g << 8 | b << 16, the dialogue's frame, the entry drawn.
+void screen_frame(s32 buffer, u32 colour) {
+  const DRAWENV& env = at<DRAWENV>(kDrawEnv);
+  RECT area = env.clip;
+  ClearImage(reinterpret_cast<u32>(&area), colour & 0xFF, colour >> 8 & 0xFF, colour >> 16 & 0xFF);
+  dialogue_frame(buffer);
+  DrawOTag(kFrameOt);
+  _sync();
+}
+
 }  // namespace
 
 extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 a, u32 b, u32 c) {
@@ -97,6 +107,9 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 
       return 0;
     case kDialogueFrame:
       dialogue_frame(sarg(0));
+      return 0;
+    case kScreenFrame:
+      screen_frame(sarg(0), arg(1));
       return 0;
     case kStartScreen:
       start_screen();

@@ -27,6 +27,8 @@ enum Entry : unsigned {
   kMapLoad,            // the dialogue's part of field map loading
   kWindowOpen,         // window, image x, image row, screen x, screen y, width, lines
   kScreenPoint,        // descriptor: its screen point into arguments 0 and 1
+  kScreenFrame,        // buffer, colour: the screen cleared to the colour, the dialogue's frame
+                       // drawn and displayed, without the script pass
 };
 
 constexpr unsigned kArguments = 0x80000E00;  // u32[8]

@@ -153,6 +153,9 @@ std::vector<Case> cases() {
 
   // Distances: the root at the origin, `target` 500 away.
   const std::vector<Field> far = {{kActor, kTarget, 2, 300}, {kActor, kTarget + 4, 2, 400}};
+  // 144² + 192² = 57,600 = 225 << 8, a mantissa whose root the table holds exactly: the module
+  // measures 240 (ThePositionsOfTheExactRowsMeasureExactly240 holds it).
+  const std::vector<Field> exact = {{kActor, kTarget, 2, 144}, {kActor, kTarget + 4, 2, 192}};
   const auto with = [](std::vector<Field> f, std::initializer_list<Field> more) {
     f.insert(f.end(), more);
     return f;
@@ -179,11 +182,17 @@ std::vector<Case> cases() {
   park(a);
   add({"42 waits while the target is not nearer than the unit", a, with(far, {{kActor, kDistanceUnit, 2, 400}}), 0, 1, "d", {}});
   add({"42 passes nearer", a, with(far, {{kActor, kDistanceUnit, 2, 600}}), 0, 1, "park", {}});
+  add({"42 waits at exactly the unit", a, with(exact, {{kActor, kDistanceUnit, 2, 240}}), 0, 1, "d", {}});
+  add({"42 waits with the unit one short", a, with(exact, {{kActor, kDistanceUnit, 2, 239}}), 0, 1, "d", {}});
+  add({"42 passes with the unit one over", a, with(exact, {{kActor, kDistanceUnit, 2, 241}}), 0, 1, "park", {}});
   a = {};
   a.label("d").op(43);
   park(a);
   add({"43 passes beyond the unit", a, with(far, {{kActor, kDistanceUnit, 2, 400}}), 0, 1, "park", {}});
   add({"43 waits within the unit", a, with(far, {{kActor, kDistanceUnit, 2, 600}}), 0, 1, "d", {}});
+  add({"43 waits at exactly the unit", a, with(exact, {{kActor, kDistanceUnit, 2, 240}}), 0, 1, "d", {}});
+  add({"43 passes with the unit one short", a, with(exact, {{kActor, kDistanceUnit, 2, 239}}), 0, 1, "park", {}});
+  add({"43 waits with the unit one over", a, with(exact, {{kActor, kDistanceUnit, 2, 241}}), 0, 1, "d", {}});
 
   // Watches.
   a = {};
@@ -295,6 +304,10 @@ std::vector<Case> cases() {
   park(a);
   add({"61 goes on when its entry is not queued", a, {{kActor, kCallDepth, 1, 3}, {kActor, kQueuedEntries, 1, 4}, {kActor, kQueuedEntries + 1, 1, 6}, {kActor, kQueuedEntries + 2, 1, 9}}, 0, 1, "park", {{kActor, kCallDepth, 1, 3}}, 1});
   return out;
+}
+
+TEST_F(Script, ThePositionsOfTheExactRowsMeasureExactly240) {
+  EXPECT_EQ(call(kSquareRoot, {144 * 144 + 192 * 192}), 240u);
 }
 
 TEST_F(Script, EachInstructionCaseParksWhereItSaysWithItsFields) {

@@ -18,7 +18,7 @@ qel_add_module_test(game_hooks_tests MODULE qel_test_module_hooks SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/text_substitution_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/menu_text_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/glyph_test.cc
-  LIBS qel::devices)
+  LIBS qel::devices qel::locale)
 
 qel_add_benchmark(bench_hooks
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/hooks_bench.cc

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game_font_globals.h"
 #include "hooks_ids.h"
 #include "qel_testkit/hosted_gpu.h"
 #include "qel_game/native.h"
@@ -26,14 +27,7 @@ using Bytes = std::vector<std::uint8_t>;
 using qel_core::module::ImportResult;
 namespace locale = qel_testkit::locale;
 
-// The game font's record and the copies of its fields.
-constexpr u32 kTextFont = 0x8005936C;
-constexpr u32 kFontGlyphs = 0x8005935C;
-constexpr u32 kFontTwoByteThreshold = 0x8005934C;
-constexpr u32 kFontTwoByteGlyphOffset = 0x80059350;
-constexpr u32 kFontNarrowOneByteCount = 0x80059354;
-constexpr u32 kFontNarrowTwoByteLimit = 0x80059358;
-constexpr u32 kFontFirstOneByteCode = 0x80059364;
+using namespace game_font_globals;
 constexpr u32 kScratchGlyph = 0x800501D0;
 constexpr u32 kNameSlots = 0x8006D634;
 constexpr u32 kSingleLineWindow = 0x80059FD8;

@@ -44,6 +44,22 @@ TEST_F(Drawing, APanelLinksFourteenPrimitivesOrSeventeenWithItsTab) {
   EXPECT_EQ(added().size(), 17u);
 }
 
+TEST_F(Drawing, TheBottomTabIsLaidAtTheFootAndDrawnFromItsTurnedRectangle) {
+  // Panel (40, 40, 100, 60): the layout places the mirrored end cell's quad at (40, 92), the foot
+  // less one tab width; drawing projects the turned rectangle (40, 100, 8, -8) over it, so on
+  // screen the piece runs from y 100 up to 92, its top edge at the panel's foot.
+  call(kPanelOpen, {2, 40, 40, 100, 60, 0, 0, 1});
+  const u32 bottom = panel(2) + mp::kTabQuads + 80 * 2;
+  EXPECT_EQ(x_of(bottom, 0), 40);
+  EXPECT_EQ(y_of(bottom, 0), 92);
+  call(kGpuStart, {160, 112, 512});
+  call(kDrawPanels);  // out of the view: under the flat matrix, on its pixels
+  EXPECT_EQ(x_of(bottom, 0), 40);
+  EXPECT_EQ(y_of(bottom, 0), 100);
+  EXPECT_EQ(x_of(bottom, 3), 48);
+  EXPECT_EQ(y_of(bottom, 3), 92);
+}
+
 TEST_F(Drawing, AGrownPanelIsDrawnWithoutTheTabItWasOpenedWith) {
   call(kPanelOpen, {2, 122, 150, 188, 64, 1, 1, 1});
   for (u32 i = 0; i < 6; ++i) call(kGrowOpening);

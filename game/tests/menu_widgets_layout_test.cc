@@ -628,9 +628,24 @@ TEST_F(Layouts, MoversStepEightPixelsACallAlongTheirMajorAxis) {
   } cases[] = {{264, 62, 104, 62, 256, 0, 0, 1, 256, 62, 0},
                {272, -10, 112, 118, 256, 204, 0, 1, 264, -4, 0},
                {50, 50, 50, 50, 256, -1, 0, 1, 58, 50, 1},
-               {10, 0, 10, 20, 0, 256, 0, 3, 10, 24, 1}};
+               {10, 0, 10, 20, 0, 256, 0, 3, 10, 24, 1},
+               // One call's travel ending exactly at the end, one pixel short of it and one
+               // pixel past it: only past it is done; right, left, down and up.
+               {0, 0, 8, 0, 256, 0, 0, 1, 8, 0, 0},
+               {0, 0, 9, 0, 256, 0, 0, 1, 8, 0, 0},
+               {0, 0, 7, 0, 256, 0, 0, 1, 8, 0, 1},
+               {100, 0, 92, 0, 256, 0, 0, 1, 92, 0, 0},
+               {100, 0, 91, 0, 256, 0, 0, 1, 92, 0, 0},
+               {100, 0, 93, 0, 256, 0, 0, 1, 92, 0, 1},
+               {0, 0, 0, 8, 0, 256, 0, 1, 0, 8, 0},
+               {0, 0, 0, 9, 0, 256, 0, 1, 0, 8, 0},
+               {0, 0, 0, 7, 0, 256, 0, 1, 0, 8, 1},
+               {0, 100, 0, 92, 0, 256, 1, 1, 0, 92, 0},
+               {0, 100, 0, 91, 0, 256, 1, 1, 0, 92, 0},
+               {0, 100, 0, 93, 0, 256, 1, 1, 0, 92, 1}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "from " << c.sx << "," << c.sy);
+    SCOPED_TRACE(::testing::Message() << "from " << c.sx << "," << c.sy << " to " << c.ex << ","
+                                      << c.ey);
     call(kMoverStart, {u(c.sx), u(c.sy), u(c.ex), u(c.ey), 1});
     const u32 m = state + 36;
     EXPECT_EQ(sword(m + 16), c.step_x);

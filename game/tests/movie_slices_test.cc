@@ -99,6 +99,46 @@ TEST_F(Slices, ARowLimitCopiesOnlyItsRowsButAsksForWholeSlices) {
   EXPECT_EQ(shalf(kSlice + 6), 240);
 }
 
+TEST_F(Slices, TheRowLimitFromNoRowsToPastThePicture) {
+  struct Case {
+    std::int32_t limit;
+    std::int16_t rows;
+  };
+  for (const Case c : {Case{0, 0}, Case{1, 1}, Case{239, 239}, Case{240, 240}, Case{241, 240},
+                       Case{-1, 240}, Case{-32768, 240}}) {
+    clear_log();
+    start(240, 0, 0, 0, 0, 240, c.limit);
+    begin_picture(0, 320, 240, 1);
+    EXPECT_EQ(finish_picture(), 20u) << c.limit;
+    const std::vector<Slice> slices = loaded();
+    ASSERT_EQ(slices.size(), 20u) << c.limit;
+    for (const Slice& s : slices) EXPECT_EQ(s.h, c.rows) << c.limit;
+    for (const Call& d : calls({kDecOut})) EXPECT_EQ(d.args[1], 16u * 240 / 2) << c.limit;
+    EXPECT_EQ(shalf(kSlice + 6), 240) << c.limit;
+  }
+}
+
+TEST_F(Slices, The24BitCallbackGetsTheAreasLeftEdgeInWholePixels) {
+  // The field passes its picture's left edge in pixels; the area keeps it in units of 2/3 of a
+  // pixel (truncated), and the callback gets the units times 2/3, truncated again.
+  struct Case {
+    std::int32_t x;
+    std::int16_t units;
+    u32 pixels;
+  };
+  for (const Case c : {Case{256, 384, 256}, Case{257, 385, 256}, Case{258, 387, 258},
+                       Case{259, 388, 258}}) {
+    clear_log();
+    start(240, 1, c.x, 16, c.x, 256, -1);
+    ASSERT_EQ(shalf(kDisplay), c.units) << c.x;
+    begin_picture(0, 480, 240, 5);
+    EXPECT_EQ(finish_picture(), 20u) << c.x;
+    EXPECT_EQ(calls({kFrameCallback}),
+              (std::vector<Call>{logged(kFrameCallback, {kRecordingRoutine, 5, c.pixels, 16})}))
+        << c.x;
+  }
+}
+
 TEST_F(Slices, CopyingSwitchedOffDuringAPictureStopsFromTheNextOnButCallbacksGoOn) {
   start(240, 0, 0, 0, 0, 240, -1);
   begin_picture(0, 320, 240, 1);

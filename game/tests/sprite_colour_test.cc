@@ -82,7 +82,8 @@ TEST_F(Colour, AddClampByteStaysInsideAByte) {
   };
   for (const Case& c : {Case{250, 10, 255}, Case{5, -10, 0}, Case{0, 0, 0}, Case{255, 0, 255},
                         Case{0x1FE, 1, 255}, Case{0x102, 3, 5}, Case{128, -128, 0},
-                        Case{1, 254, 255}, Case{1, 253, 254}}) {
+                        Case{1, 254, 255}, Case{1, 253, 254}, Case{255, 1, 255},
+                        Case{0, -1, 0}, Case{1, -1, 0}, Case{254, 1, 255}}) {
     EXPECT_EQ(call(kAddClampByte, {c.value, u(c.delta)}), c.want) << c.value << " " << c.delta;
   }
 }

@@ -1,7 +1,7 @@
 // Sprite shadows under a view that looks down on the ground (world z runs down the screen, and
 // a little of x too, so that the levelled edges show): the black quads on the ground point, the
-// depth extent with both vertical flips, scale 0, hidden groups, the queue's room, cut sprites
-// and a sprite above its ground.
+// depth extent with both vertical flips, odd edge sums, scale 0, hidden groups, the queue's
+// room, cut sprites and a sprite above its ground.
 #include "sprite_screen_fixture.h"
 
 namespace sprite_screen_test {
@@ -57,6 +57,25 @@ TEST_F(Shadows, APartLiesFlatAndBlackOnTheGround) {
   EXPECT_EQ(std::vector<u8>({byte(p + 12), byte(p + 13), byte(p + 20), byte(p + 21), byte(p + 28),
                              byte(p + 29), byte(p + 36), byte(p + 37)}),
             (std::vector<u8>{16, 32, 31, 32, 16, 47, 31, 47}));
+}
+
+TEST_F(Shadows, OddEdgeSumsLevelToTheirHalfTruncatedTowardZero) {
+  // A part from x -8 to 0: screen y = 120 + (z ground point) + floor(x / 8 + depth / 2), so each
+  // edge's two corners are one apart. Top corners 111 and 112, bottom ones 119 and 120; with the
+  // ground point 260 up the screen, -149 and -148, -141 and -140, where a floor would differ.
+  struct Case {
+    s32 z;
+    s16 top, bottom;
+  };
+  for (const Case& c : {Case{0, 111, 119}, Case{-260, -148, -140}}) {
+    call(kStartFill, {0});
+    set_position(sprite, 0, 0, c.z);
+    set_part(sprite, 0, {.x = -8, .y = -16, .u = 16, .v = 32, .w = 8, .h = 16, .tpage = 0x10A,
+                         .clut = 0x7804, .colour = 0x2D808080, .flags = 0});
+    EXPECT_EQ(xy(shadow()),
+              (std::vector<s16>{152, c.top, 160, c.top, 152, c.bottom, 160, c.bottom}))
+        << c.z;
+  }
 }
 
 TEST_F(Shadows, TheDepthExtentFollowsFlipYExclusiveOrThePartsRowSwap) {

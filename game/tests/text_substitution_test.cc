@@ -5,6 +5,7 @@
 #include <set>
 
 #include "hooks_fixture.h"
+#include "qel_core/text/locale/package.h"
 
 namespace hooks_test {
 namespace {
@@ -253,6 +254,35 @@ TEST_F(Resources, APlaceLookupNeedsATextWithinRam) {
             installed.languages.at(1).place_entries.at(entry_key(1)));
   EXPECT_EQ(call(kLocalePlace, {table + 12, 1, 12, 8}), 0u);
   EXPECT_EQ(call(kLocalePlace, {0x20000000, 1, 12, 7}), 0u);
+}
+
+// The package as the host's own writer lays it out: the second language translates a text by
+// its key and a table entry by its place.
+TEST_F(HooksModule, TheHostsPackageWriterTranslatesByTextAndByPlace) {
+  namespace host = qel_core::locale;
+  const Bytes fei = locale::game_text("Fei");
+  const Bytes yes = locale::game_text("Yes");
+  host::Translations second;
+  second.texts[host::fnv1a64(fei)] = {locale::game_text("Fay"), 3, 1};
+  second.entries[host::place_key(yes, 1, 12, 7)] = {locale::game_text("Agreed"), 6, 2};
+  const std::vector<host::Translations> languages = {{}, second};
+  auto memory = module.memory();
+  const auto installed =
+      host::install(memory, host::Image{host::package_bytes(languages, {}), "host"});
+  ASSERT_TRUE(installed && *installed);
+  const u32 text = stage(fei);
+  const u32 place = stage(yes);
+  set_language(2);
+  EXPECT_EQ(text_at(call(kTranslate, {text})), "Fay");
+  const u32 entry = call(kLocalePlace, {place, 1, 12, 7});
+  ASSERT_NE(entry, 0u);
+  EXPECT_EQ(text_at(word(entry + 8)), "Agreed");
+  EXPECT_EQ(byte(entry + 12), 6u);
+  EXPECT_EQ(byte(entry + 13), 2u);
+  EXPECT_EQ(call(kLocalePlace, {place, 1, 12, 8}), 0u) << "another place";
+  EXPECT_EQ(call(kLocaleLookup, {place, 4}), 0u) << "a place's text is no text translation";
+  set_language(1);
+  EXPECT_EQ(call(kTranslate, {text}), text) << "the first language has no tables";
 }
 
 // Thousands of random texts: the module's binary search agrees with the host's linear one.

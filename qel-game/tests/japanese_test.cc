@@ -253,6 +253,33 @@ TEST_F(ReaderStarts, AlteredPackageIsRebuiltUnderTheSameName) {
   EXPECT_EQ(cached_japanese(*found.cache), sample());
 }
 
+TEST_F(ReaderStarts, APackageOverTheLimitIsSentButNeverStored) {
+  // A font that brings the encoded package to exactly the limit, then to one byte over it.
+  Japanese at_limit = sample();
+  at_limit.font.resize(boot::kPackageLimit - 1000);
+  at_limit.font.resize(at_limit.font.size() + boot::kPackageLimit -
+                       japanese::encode(at_limit).size());
+  ASSERT_EQ(japanese::encode(at_limit).size(), boot::kPackageLimit);
+  Japanese over = at_limit;
+  over.font.push_back(1);
+  ASSERT_EQ(japanese::encode(over).size(), boot::kPackageLimit + 1);
+  // Over it first: then nothing at all lies in the cache folder.
+  for (const auto& [package, stored] : {std::pair{&over, false}, {&at_limit, true}}) {
+    auto [sender, receiver] = Channel<Result>::make();
+    boot::read_japanese({std::move(sender), {{1, j1}}, std::nullopt, one,
+                         [&](auto, auto) -> Result { return *package; }});
+    auto got = receiver.receive();
+    ASSERT_TRUE(got && *got);
+    EXPECT_EQ((*got)->font.size(), package->font.size()) << "the game has it all the same";
+    EXPECT_EQ(fs::exists(data.path() / "cache" / "japanese"), stored) << package->font.size();
+    if (!stored) continue;
+    auto japanese = open({{1, j1}});
+    const auto cache = japanese_cache(one, japanese, false);
+    ASSERT_TRUE(cache.has_value());
+    EXPECT_EQ(fs::file_size(*cache), 32 + boot::kPackageLimit);
+  }
+}
+
 TEST_F(ReaderStarts, FailuresAreSentAndNotStored) {
   auto [sender, receiver] = Channel<Result>::make();
   boot::read_japanese(

@@ -1,7 +1,7 @@
 // Drawing commands given as GP0 words over random video memory (textures and colour tables that
 // are nowhere uniform) against the per-pixel reference given the same primitive as the
 // commands' fields say it: the texture coordinates, the colour-table word, the texture page
-// attribute, the draw mode and the dither rule must reach the pixels as written.
+// attribute, the draw mode and the dither rule (lines too) must reach the pixels as written.
 
 #include <gtest/gtest.h>
 
@@ -169,6 +169,36 @@ class Commands {
     if (!clip.empty()) reference::fill_sprite(want_, clip, s, Sprite{r, g, b, x, y, u, v, 1, 1});
   }
 
+  // A line, flat or shaded, between two random ends; the reference decides from the shader's
+  // Gouraud flag whether the draw mode's dither applies.
+  void line(const Fields& f) {
+    set_modes(f);
+    const int cx = scene_.between(-40, 1060), cy = scene_.between(-40, 550);
+    const int reach = scene_.chance(80) ? 40 : 400;
+    std::array<reference::LineEnd, 2> e;
+    for (reference::LineEnd& p : e) {
+      p.x = std::clamp(cx + scene_.between(-reach, reach), -1024, 1023);
+      p.y = std::clamp(cy + scene_.between(-reach, reach), -1024, 1023);
+      p.r = scene_.colour_channel(), p.g = scene_.colour_channel(), p.b = scene_.colour_channel();
+    }
+    if (!f.gouraud) e[1].r = e[0].r, e[1].g = e[0].g, e[1].b = e[0].b;
+    const auto colour = [](const reference::LineEnd& p) {
+      return static_cast<std::uint32_t>(p.r | p.g << 8 | p.b << 16);
+    };
+    const std::uint32_t command =
+        0x40000000 | (f.gouraud ? 1u << 28 : 0) | (f.semi ? 1u << 25 : 0) | colour(e[0]);
+    std::vector<std::uint32_t> words = {command, xy(e[0].x, e[0].y)};
+    if (f.gouraud) words.push_back(colour(e[1]));
+    words.push_back(xy(e[1].x, e[1].y));
+    gpu_.write_gp0_words(words);
+    Fields untextured = f;
+    untextured.textured = untextured.raw = false;
+    const std::uint32_t mode = f.mode_low;
+    Shader s = shader(untextured, mode & 15, (mode >> 4) & 1, (mode >> 5) & 3, (mode >> 7) & 3);
+    s.dither = f.dither;
+    reference::draw_line(want_, e[0], e[1], kWhole, s);
+  }
+
   std::string difference() {
     const auto vram = gpu_.vram();
     const reference::Image got(vram.begin(), vram.end());
@@ -237,6 +267,21 @@ TEST(CommandReference, UntexturedPolygonsDitherOnlyWhenShaded) {
     ASSERT_TRUE(diff.empty()) << "polygon " << i << ": " << diff << " gouraud " << f.gouraud
                               << " dither " << f.dither;
   }
+}
+
+TEST(CommandReference, LinesDitherOnlyWhenShaded) {
+  Commands c(34);
+  int dithered_flat = 0, dithered_shaded = 0;
+  for (int i = 0; i < 400; ++i) {
+    const Fields f = c.fields(false);
+    c.line(f);
+    (f.gouraud ? dithered_shaded : dithered_flat) += f.dither;
+    const std::string diff = c.difference();
+    ASSERT_TRUE(diff.empty()) << "line " << i << ": " << diff << " gouraud " << f.gouraud
+                              << " dither " << f.dither;
+  }
+  EXPECT_GT(dithered_flat, 50);
+  EXPECT_GT(dithered_shaded, 50);
 }
 
 TEST(CommandReference, RectanglesReadTheirCoordinatesAndTableNeverDithering) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace qel_gpu::reference {
 namespace {
@@ -209,6 +210,31 @@ void fill_sprite(Image& vram, const ClipRect& clip, const Shader& s, const Sprit
       const int v = ((sprite.v + sprite.dv * (y - sprite.y)) % 256 + 256) % 256;
       shade(vram, x, y, s, {sprite.r, sprite.g, sprite.b, u, v, false});
     }
+  }
+}
+
+void draw_line(Image& vram, const LineEnd& a, const LineEnd& b, const ClipRect& area,
+               const Shader& s) {
+  const std::int64_t dx = b.x - a.x, dy = b.y - a.y;
+  if (dx < -1023 || dx > 1023 || dy < -511 || dy > 511) return;
+  const auto floor_div = [](std::int64_t n, std::int64_t d) {
+    return n / d - ((n % d != 0) && ((n < 0) != (d < 0)) ? 1 : 0);
+  };
+  const std::int64_t n = std::max(std::abs(dx), std::abs(dy));
+  for (std::int64_t m = 0; m <= n; ++m) {
+    const std::int64_t x = n ? a.x + floor_div(2 * m * dx + n, 2 * n) : a.x;
+    const std::int64_t y = n ? a.y + floor_div(2 * m * dy + n, 2 * n) : a.y;
+    if (x < std::max<std::int64_t>(area.left, std::min(a.x, b.x)) ||
+        x > std::min<std::int64_t>(area.right, std::max(a.x, b.x)) ||
+        y < std::max<std::int64_t>(area.top, std::min(a.y, b.y)) ||
+        y > std::min<std::int64_t>(area.bottom, std::max(a.y, b.y))) {
+      continue;
+    }
+    const auto along = [&](int c0, int c1) {
+      return c0 + (n ? static_cast<int>(floor_div((c1 - c0) * m, n)) : 0);
+    };
+    shade(vram, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), s,
+          {along(a.r, b.r), along(a.g, b.g), along(a.b, b.b), 0, 0, true});
   }
 }
 

@@ -31,6 +31,15 @@ void fill_triangle(Image& vram, const std::array<Vertex, 3>& v, const ClipRect& 
 
 void fill_sprite(Image& vram, const ClipRect& clip, const Shader& shader, const Sprite& sprite);
 
+// A console line with its drawing offset already added: the length limit, each of its points
+// placed on its own by the rounded closed form, inside the drawing area and its own box.
+struct LineEnd {
+  std::int32_t x, y;
+  int r, g, b;
+};
+void draw_line(Image& vram, const LineEnd& start, const LineEnd& end, const ClipRect& drawing_area,
+               const Shader& shader);
+
 // The interpolated attribute of the oriented triangle at (x, y), exactly as (true F) >> 46.
 std::int64_t attribute(const std::array<Vertex, 3>& v, std::int32_t Vertex::*c, std::int32_t x,
                        std::int32_t y);

@@ -2,7 +2,9 @@
 // checkpoints, and the report in its order.
 #include "qel_headless/run.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <cstdlib>
 #include <cstring>
 
 #include "headless_fixture.h"
@@ -205,6 +207,66 @@ TEST_F(HeadlessRun, AStopInAFrameIsReportedByItsLineAndTheReportFollows) {
                       ": host stopped the game: called the_third, which the port does not define"}));
     EXPECT_EQ(fs::exists(*options.checkpoint_dir / "frame-000002.ram"), stop_at == 4);
   }
+}
+
+TEST_F(HeadlessRun, TheCapturedToneIsAsLoudAsItsVolumesMakeIt) {
+  // The test game's tone: ADPCM nibbles of +7 and -7 at shift 4 (samples of +-1,792 in runs
+  // of four), an envelope that holds 0x7FFF, voice 0 at volumes 0x3000 and 0x2000, voice 1 at
+  // 0x3000 and 0x2400 (a fixed volume v counts as 2v of 0x8000), main volumes 0x3FFF. Where
+  // both voices are level and alike the sides reach 1,792 x 0x7FFF/0x8000 x (their two
+  // volumes) x 0x7FFE/0x8000: 2,687 on the left, 1,903 on the right. The interpolation's
+  // weights, all positive, add up to within a fraction of a percent of one.
+  const KnownDisc disc(Game{.features = Game::kSound});
+  Options options = options_for(disc);
+  options.frames = 30;
+  options.wav = dir / "tone.wav";
+  Booted booted = boot(options);
+  ASSERT_TRUE(frames(booted, options).has_value());
+  const auto bytes = read_file(dir / "tone.wav");
+  ASSERT_GT(bytes.size(), 44u + 4 * 735);
+  std::vector<std::int16_t> samples((bytes.size() - 44) / 2);
+  std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+  int peak[2] = {0, 0};
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    peak[i % 2] = std::max(peak[i % 2], std::abs(int{samples[i]}));
+  }
+  const double chain = 1792.0 * 0x7FFF / 0x8000 * 0x7FFE / 0x8000;
+  const double left = chain * (0x6000 + 0x6000) / 0x8000;
+  const double right = chain * (0x4000 + 0x4800) / 0x8000;
+  EXPECT_NEAR(peak[0], left, 0.01 * left);
+  EXPECT_NEAR(peak[1], right, 0.01 * right);
+}
+
+TEST_F(HeadlessRun, TheSoundOfTheFrameThatStopsIsKeptInTheCapture) {
+  // The tone plays from the start. In the third frame the game starts a disc read; the drive's
+  // answer wakes it before that frame's vertical blank, and it stops there, part of the way
+  // into the frame. The capture holds the two whole frames and the sound of that part.
+  const auto capture = [&](const Game& game, std::uint64_t frames_to_run, const char* name,
+                           const char* line) {
+    const KnownDisc disc(game);
+    Options options = options_for(disc);
+    options.frames = frames_to_run;
+    options.wav = dir / name;
+    Booted booted = boot(options);
+    Captured here;
+    EXPECT_TRUE(frames(booted, options, {}, &here).has_value());
+    EXPECT_EQ(lines_of(here.out()).back(), line);
+    return read_file(*options.wav);
+  };
+  const auto stopped = capture(
+      Game{.features = Game::kSound, .stop_at = 4, .missing_code = 2, .read_at = 3}, 10, "s.wav",
+      "game: stopped in no mode yet at frame 2: host stopped the game: called stub #2, "
+      "which the port does not define");
+  const auto whole =
+      capture(Game{.features = Game::kSound}, 3, "w.wav", "game: no mode yet after 3 frames");
+  const auto two =
+      capture(Game{.features = Game::kSound}, 2, "t.wav", "game: no mode yet after 2 frames");
+  ASSERT_GT(two.size(), 44u + 4 * 700);
+  ASSERT_GT(whole.size(), two.size() + 4 * 700);
+  EXPECT_GT(stopped.size(), two.size()) << "the stopping frame's sound is kept";
+  ASSERT_LT(stopped.size(), whole.size());
+  EXPECT_TRUE(std::equal(stopped.begin() + 44, stopped.end(), whole.begin() + 44))
+      << "the same tone, cut where the game stopped";
 }
 
 TEST_F(HeadlessRun, NoFramesStillReportAndWriteTheEmptyCapture) {

@@ -238,6 +238,49 @@ TEST_F(VoiceFixture, SustainField15GoesStraightFromAttackToSustain) {
   }
 }
 
+TEST_F(VoiceFixture, DecayEntersSustainAtFieldPlusOneTimes0x800AndHoldsIt) {
+  // Attack rate 0 reaches 0x7FFF in three samples; the fourth enters Decay at rate 60 (one step
+  // of (-8 x level) >> 15 every 16 samples); the level is then set to the sustain level or one
+  // above it. Sustain rises by 7 a sample (linear rate 44) and stays in Sustain.
+  constexpr std::size_t kSamples = 48;
+  for (std::uint16_t field = 0; field < 15; ++field) {
+    const std::int32_t sustain = (field + 1) * 0x800;
+    for (const std::int32_t start : {sustain, sustain + 1}) {
+      // The level after each sample from the rules: from the sustain level Sustain starts at
+      // once; from one above, the decay step at the 15th sample brings it to or below the
+      // sustain level and Sustain starts at the 16th.
+      std::vector<std::int32_t> want;
+      const std::int32_t stepped = start + ((-8 * start) >> 15);
+      for (std::size_t k = 1; k <= kSamples; ++k) {
+        if (start == sustain) {
+          want.push_back(start + 7 * static_cast<std::int32_t>(k));
+        } else {
+          want.push_back(k < 15 ? start : stepped + 7 * static_cast<std::int32_t>(k - 15));
+        }
+      }
+      for (const bool one_call : {false, true}) {
+        voice(0, 0, 0x200, static_cast<std::uint16_t>(0x00F0 | field), 0x0B00);
+        key_on(1);
+        for (int i = 0; i < 4; ++i) spu.tick();
+        ASSERT_EQ(spu.voices[0].phase, Phase::Decay) << field;
+        spu.write16(12, static_cast<std::uint16_t>(start));
+        if (one_call) {
+          spu.run(kSamples);
+          EXPECT_EQ(spu.voices[0].envelope_level, want.back()) << field << " " << start;
+        } else {
+          std::vector<std::int32_t> got;
+          for (std::size_t k = 0; k < kSamples; ++k) {
+            spu.tick();
+            got.push_back(spu.voices[0].envelope_level);
+          }
+          EXPECT_EQ(got, want) << field << " " << start;
+        }
+        EXPECT_EQ(spu.voices[0].phase, Phase::Sustain) << field << " " << start;
+      }
+    }
+  }
+}
+
 TEST_F(VoiceFixture, SlowestRatesNeverMoveTheLevel) {
   voice(0, 0, 0x200, 0x7F00, 0x1FC0);  // attack rate 127
   key_on(1);

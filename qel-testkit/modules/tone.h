@@ -11,6 +11,7 @@ constexpr u32 kMainVolumeLeft = 0x180;
 constexpr u32 kMainVolumeRight = 0x182;
 constexpr u32 kKeyOnLow = 0x188;
 constexpr u32 kControl = 0x1AA;
+constexpr u32 kTransferControl = 0x1AC;
 constexpr u32 kSoundRamAddress = 0x1000;
 constexpr u32 kBlocks = 32;
 
@@ -39,6 +40,8 @@ inline void voice(u32 v, u32 pitch) {
 // Starts voices 0 and 1 on the tone, its samples made at `samples` in RAM.
 inline void start(u32 samples) {
   make_samples(samples);
+  // Transfer type 2: halfwords in order (the other types repeat some of them).
+  reg(kTransferControl, 0x0004);
   qel_spu_write_io(kSoundRamAddress, samples, kBlocks * 16);
   reg(kMainVolumeLeft, 0x3FFF);
   reg(kMainVolumeRight, 0x3FFF);

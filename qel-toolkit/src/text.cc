@@ -13,6 +13,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <tuple>
 #include <unordered_map>
 
@@ -190,19 +191,24 @@ struct TextEngine::Impl {
     if (begin >= end) return glyphs;
     std::size_t length = end - begin;
     std::vector<FriBidiLevel> levels(length, 0);
+    // order[v]: the character (from begin) shown at visual position v.
+    std::vector<FriBidiStrIndex> order(length);
+    std::iota(order.begin(), order.end(), 0);
     bool any_rtl = std::any_of(text.begin() + begin, text.begin() + end, may_turn_right_to_left);
     if (any_rtl) {
+      const auto n = static_cast<FriBidiStrIndex>(length);
       std::vector<FriBidiCharType> types(length);
       std::vector<FriBidiBracketType> brackets(length);
       const auto* chars = reinterpret_cast<const FriBidiChar*>(text.data() + begin);
-      fribidi_get_bidi_types(chars, static_cast<FriBidiStrIndex>(length), types.data());
-      fribidi_get_bracket_types(chars, static_cast<FriBidiStrIndex>(length), types.data(),
-                                brackets.data());
+      fribidi_get_bidi_types(chars, n, types.data());
+      fribidi_get_bracket_types(chars, n, types.data(), brackets.data());
       FriBidiParType direction = FRIBIDI_PAR_ON;
-      if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(),
-                                              static_cast<FriBidiStrIndex>(length), &direction,
-                                              levels.data()) == 0) {
+      if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction,
+                                              levels.data()) == 0 ||
+          fribidi_reorder_line(0, types.data(), n, 0, direction, levels.data(), nullptr,
+                               order.data()) == 0) {
         std::fill(levels.begin(), levels.end(), 0);
+        std::iota(order.begin(), order.end(), 0);
       }
     }
     Face first = primary(f);
@@ -211,33 +217,21 @@ struct TextEngine::Impl {
       Face face;
       FriBidiLevel level;
     };
+    // Runs in visual order, each a logical range of one face and level: shaped right to left
+    // at odd levels.
     std::vector<Run> runs;
-    for (std::size_t i = begin; i < end; ++i) {
+    for (const FriBidiStrIndex at : order) {
+      const std::size_t i = begin + static_cast<std::size_t>(at);
       Face face = face_for(first, text[i]);
-      FriBidiLevel level = levels[i - begin];
-      if (!runs.empty() && runs.back().face == face && runs.back().level == level) {
-        runs.back().end = i + 1;
+      FriBidiLevel level = levels[static_cast<std::size_t>(at)];
+      Run* last = runs.empty() ? nullptr : &runs.back();
+      if (last && last->face == face && last->level == level && level % 2 == 0 && last->end == i) {
+        last->end = i + 1;
+      } else if (last && last->face == face && last->level == level && level % 2 == 1 &&
+                 last->begin == i + 1) {
+        last->begin = i;
       } else {
         runs.push_back({i, i + 1, face, level});
-      }
-    }
-    // Rule L2: from the highest level down to the lowest odd one, reverse each sequence of
-    // runs at that level or above.
-    FriBidiLevel highest = 0, lowest_odd = 255;
-    for (const Run& run : runs) {
-      highest = std::max(highest, run.level);
-      if (run.level % 2 == 1) lowest_odd = std::min(lowest_odd, run.level);
-    }
-    for (int level = highest; level >= lowest_odd && level > 0; --level) {
-      for (std::size_t i = 0; i < runs.size();) {
-        if (runs[i].level < level) {
-          ++i;
-          continue;
-        }
-        std::size_t j = i;
-        while (j < runs.size() && runs[j].level >= level) ++j;
-        std::reverse(runs.begin() + i, runs.begin() + j);
-        i = j;
       }
     }
     hb_buffer_t* buffer = hb_buffer_create();

@@ -1,5 +1,6 @@
 #include "qel_toolkit/text.h"
 
+#include <fribidi.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -134,6 +135,57 @@ TEST(TextEngine, RightToLeftRunsAreOrderedVisually) {
   ASSERT_EQ(shaped.size(), 8u);
   EXPECT_EQ(shaped[3].cluster, 4u);
   EXPECT_EQ(shaped[4].cluster, 3u);
+}
+
+// The visual order of a line as fribidi gives it on its own: levels from the paragraph rules,
+// then the line reordered (rules L1 to L3); entry v is the character shown at position v.
+std::vector<std::uint32_t> fribidi_visual_order(const std::u32string& line) {
+  const auto n = static_cast<FriBidiStrIndex>(line.size());
+  std::vector<FriBidiCharType> types(line.size());
+  std::vector<FriBidiBracketType> brackets(line.size());
+  std::vector<FriBidiLevel> levels(line.size());
+  std::vector<FriBidiStrIndex> map(line.size());
+  for (std::size_t i = 0; i < map.size(); ++i) map[i] = static_cast<FriBidiStrIndex>(i);
+  const auto* chars = reinterpret_cast<const FriBidiChar*>(line.data());
+  fribidi_get_bidi_types(chars, n, types.data());
+  fribidi_get_bracket_types(chars, n, types.data(), brackets.data());
+  FriBidiParType direction = FRIBIDI_PAR_ON;
+  EXPECT_NE(fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction,
+                                                levels.data()),
+            0);
+  EXPECT_NE(fribidi_reorder_line(0, types.data(), n, 0, direction, levels.data(), nullptr,
+                                 map.data()),
+            0);
+  return {map.begin(), map.end()};
+}
+
+TEST(TextEngine, MixedDirectionLinesFollowFribidisVisualOrder) {
+  // Latin in Hebrew and Hebrew in Latin, numbers inside a right-to-left run (level 2),
+  // brackets, trailing spaces (reset to the paragraph's level) and an explicit override.
+  const std::u32string lines[] = {
+      U"ab \u05D0\u05D1 cd",         U"\u05D0\u05D1 ab \u05D2",
+      U"ab \u05D0 12 34 \u05D1 cd",   U"\u05D0 (ab) [\u05D1] \u05D2",
+      U"\u05D0\u05D1 ab 12  ",        U"x \u202Eabc\u202C y \u05D0",
+      U"12 \u05D0\u05D1 ab \u05D2 34"};
+  for (const std::u32string& line : lines) {
+    std::string utf8;
+    for (const char32_t c : line) {
+      if (c < 0x80) {
+        utf8 += static_cast<char>(c);
+      } else if (c < 0x800) {
+        utf8 += static_cast<char>(0xC0 | c >> 6);
+        utf8 += static_cast<char>(0x80 | (c & 0x3F));
+      } else {
+        utf8 += static_cast<char>(0xE0 | c >> 12);
+        utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        utf8 += static_cast<char>(0x80 | (c & 0x3F));
+      }
+    }
+    const auto shaped = TextEngine::current().shape({}, utf8);
+    std::vector<std::uint32_t> clusters;
+    for (const auto& glyph : shaped) clusters.push_back(glyph.cluster);
+    EXPECT_EQ(clusters, fribidi_visual_order(line)) << utf8;
+  }
 }
 
 std::uint64_t ink(const Frame& frame) {

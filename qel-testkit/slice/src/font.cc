@@ -1,4 +1,4 @@
-#include "font.h"
+#include "qel_testkit/slice/font.h"
 
 #include <array>
 #include <string_view>

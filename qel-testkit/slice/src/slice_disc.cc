@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "field_overlay.h"
-#include "font.h"
+#include "qel_testkit/slice/font.h"
 #include "maps.h"
 #include "qel_testkit/field/map_description.h"
 #include "qel_testkit/field/music.h"

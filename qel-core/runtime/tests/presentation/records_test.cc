@@ -1,5 +1,5 @@
 // The presentation store: records kept only while enabled, the frame's records moved at each
-// vertical blank, and the words of a record.
+// vertical blank, the words of a record, and `present`'s 4,096-byte limit and memory bounds.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "qel_core/runtime/presentation.h"
+#include "qel_testkit/window_memory.h"
 
 namespace qel_core::presentation {
 namespace {
@@ -47,6 +48,48 @@ TEST(PresentationStore, KeepsTheLastCompletedFrameWhileEnabled) {
   EXPECT_EQ(store.last[1].kind, 9u);
   store.end_frame();
   EXPECT_TRUE(store.last.empty()) << "a frame without records";
+}
+
+TEST(PresentationStore, PresentKeepsAtMostFourKilobytesRead) {
+  qel_testkit::WindowMemory memory{memory::kRamBase, 0x4000};
+  for (std::uint32_t i = 0; i < 0x4000; ++i) {
+    ASSERT_TRUE(memory.write_u8(memory::kRamBase + i, static_cast<std::uint8_t>(i * 7 + 1)));
+  }
+  Presentation store;
+  store.enabled = true;
+  const std::uint32_t at = memory::kRamBase + 0x100;
+  const struct {
+    std::uint32_t length;
+    std::size_t stored;
+  } cases[] = {{0, 0},         {1, 1},           {4'095, 4'095},    {4'096, 4'096},
+               {4'097, 4'096}, {0x3000, 4'096}, {0x80000000, 4'096}, {0xFFFFFFFF, 4'096}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(present(store, nullptr, memory, 3, at, c.length)) << c.length;
+    const Record& r = store.current.back();
+    ASSERT_EQ(r.bytes.size(), c.stored) << c.length;
+    for (std::size_t i = 0; i < r.bytes.size(); ++i) {
+      ASSERT_EQ(r.bytes[i], static_cast<std::uint8_t>((0x100 + i) * 7 + 1)) << c.length << " " << i;
+    }
+  }
+  EXPECT_EQ(store.current.size(), std::size(cases));
+}
+
+TEST(PresentationStore, PresentRefusesARecordPastMemoryAndStoresNothing) {
+  qel_testkit::WindowMemory memory{memory::kRamBase, 0x2000};
+  Presentation store;
+  store.enabled = true;
+  const std::uint32_t end = memory::kRamBase + 0x2000;
+  ASSERT_TRUE(present(store, nullptr, memory, 1, end - 4'096, 0xFFFFFFFF)) << "ends at the end";
+  for (const auto& [address, length] : {std::pair{end - 4'095, 0xFFFFFFFFu}, {end - 8, 9u},
+                                        {end, 1u}}) {
+    const auto refused = present(store, nullptr, memory, 1, address, length);
+    ASSERT_FALSE(refused) << address;
+    EXPECT_EQ(refused.error(), "presentation record outside memory");
+  }
+  EXPECT_EQ(store.current.size(), 1u);
+  store.enabled = false;
+  EXPECT_TRUE(present(store, nullptr, memory, 1, end, 16)) << "nothing read while off";
+  EXPECT_EQ(store.current.size(), 1u);
 }
 
 }  // namespace

@@ -247,6 +247,9 @@ TEST(Package, ActivateSetsTheLanguageAndTheGamesThreshold) {
       {locale::Language::Japanese, 0, 0x00000081, 0x81, 0x81},
       {locale::Language::Japanese, 0x20001000, 0x00000081, 0x81, 0xF0},
       {locale::Language::English, 0x20001000, 0x00000090, 0xF0, 0x90},
+      // The whole low half, past one byte.
+      {locale::Language::French, 0, 0xABCD01FE, 0, 0x1FE},
+      {locale::Language::English, 0x20001000, 0x1234FFFF, 0xF0, 0xFFFF},
   };
   for (const Activation& c : cases) {
     ModuleMemory memory;
