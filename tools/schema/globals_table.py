@@ -19,8 +19,8 @@ naming the header, the prefix of the globals' names (kCurrentEventActor becomes
 field_current_event_actor; `-` takes the namespace the constant is written in) and the image of
 the addresses from the mode overlay area up; the boot executable's addresses below it are
 "slus_273.01". A row at the same address replaces the declaration's name and image, and must
-when two headers declare one address. Every header that declares a typed global is named by one table,
-so a global the game program declares is never missing from the schema.
+when two headers declare one address. Every header that declares a typed global is named by
+one table, so a global the game program declares is never missing from the schema.
 """
 
 import pathlib
@@ -93,7 +93,8 @@ class Declaration:
 
 
 def game_headers(game_dir):
-    return [h for h in sorted(game_dir.rglob("*.h")) if "tests" not in h.relative_to(game_dir).parts]
+    return [h for h in sorted(game_dir.rglob("*.h"))
+            if "tests" not in h.relative_to(game_dir).parts]
 
 
 def type_names(game_dir):
@@ -186,9 +187,10 @@ def declared_rows(game_dir, tables):
                 if d.address >= MODE_OVERLAY_AREA and image == "-":
                     raise TableError(f"{header}: {d.constant} lies in an overlay, and the table "
                                      "gives the header no overlay image")
+                constant = d.constant if d.namespace is None else f"{d.namespace}::{d.constant}"
                 row = Row(table.folder, name, d.address,
                           BOOT_IMAGE if d.address < MODE_OVERLAY_AREA else image, d.type_text,
-                          False, d.constant if d.namespace is None else f"{d.namespace}::{d.constant}")
+                          False, constant)
                 row.namespace = d.namespace
                 row.header = header
                 rows[d.address] = row
