@@ -70,17 +70,17 @@ inline u32 record_bytes(const FieldActor& a) {
 namespace field_exits {
 
 // Globals of the exits (s32 unless noted).
-constexpr u32 kMusicSavedForBattle = 0x800AFC78;
+constexpr u32 kMusicSavedForBattle = 0x800AFC78;  // s32
 constexpr u32 kFieldStandalone = field_audio::kFieldStandalone;
 constexpr u32 kSharedWaveBankNeedsReload = field_audio::kSharedNeedsReload;  // s16
 constexpr u32 kBattleKind = 0x8005954C;                 // u8 mode_battle_kind
 constexpr u32 kFormationSelectedIndex = 0x80059508;     // u8
-constexpr u32 kMenuRequestCount = 0x8004F350;
+constexpr u32 kMenuRequestCount = 0x8004F350;  // s32
 constexpr u32 kMenuScreenParameter = game_globals::menu_state_screen_parameter;  // u8
-constexpr u32 kStaffRollEnabled = 0x8004F300;
+constexpr u32 kStaffRollEnabled = 0x8004F300;  // s32
 constexpr u32 kArenaTaskParameters = 0x8005061C;        // u8[6]
 constexpr u32 kBattleTurnCount = 0x8005941C;            // u16
-constexpr u32 kMovieFadeBits = 0x800ADB80;
+constexpr u32 kMovieFadeBits = 0x800ADB80;  // s32
 constexpr u32 kMusicLoadPending = field_audio::kLoadPending;
 constexpr u32 kMusicSelectedTrack = field_audio::kSelectedTrack;
 

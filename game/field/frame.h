@@ -68,8 +68,8 @@ constexpr s32 kPending = -1;
 constexpr s32 kFullVolume = 127;
 
 // The main routine's globals (s32 unless noted).
-constexpr u32 kModeExitNotRequested = 0x800ADBD8;
-constexpr u32 kArenaExitNotRequested = 0x800ADBE8;
+constexpr u32 kModeExitNotRequested = 0x800ADBD8;  // s32
+constexpr u32 kArenaExitNotRequested = 0x800ADBE8;  // s32
 constexpr u32 kTextImagePlaces = 0x800ADC44;        // s16[9][6]
 constexpr u32 kCompassPaletteRect = 0x800B004C;     // RECT
 constexpr u32 kCompassColors = 0x800AFC08;          // u16[16]

@@ -50,16 +50,16 @@ namespace field_movie {
 constexpr s32 kNoSoundBank = 255;
 
 // The flow's globals (s32 unless noted).
-constexpr u32 kMovieFrame = 0x800B06A0;
-constexpr u32 kAwaitingFrame = 0x800B00E4;
-constexpr u32 kDecodedBlock = 0x800ADB78;
+constexpr u32 kMovieFrame = 0x800B06A0;  // s32
+constexpr u32 kAwaitingFrame = 0x800B00E4;  // s32
+constexpr u32 kDecodedBlock = 0x800ADB78;  // s32
 constexpr u32 kSoundBank = 0x800B235C;  // SoundBank*
-constexpr u32 kSoundTimelineIndex = 0x800C3A64;
+constexpr u32 kSoundTimelineIndex = 0x800C3A64;  // s32
 constexpr u32 kSoundCues = 0x800AE060;                  // FieldMovieCue[], overlay data
 constexpr u32 kCueCapacity = 512;                       // bound of the walk over the cue table
 constexpr u32 kFadeBits = field_exits::kMovieFadeBits;  // bit 6 with sound, bit 7 skip allowed
 constexpr u32 kStaffRollEnabled = field_exits::kStaffRollEnabled;
-constexpr u32 kStaffRollDrawing = 0x800AFE74;
+constexpr u32 kStaffRollDrawing = 0x800AFE74;  // s32
 
 // The staff roll's globals.
 constexpr u32 kRollText = 0x800AF76C;      // u8*

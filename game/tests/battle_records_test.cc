@@ -141,7 +141,8 @@ std::string file_text(const char* path) {
 }
 
 // The globals no address is given for lie among the battle overlay's data and overlap no other
-// global of the schema.
+// global of the schema that is in memory with it: the battle overlay's and the boot
+// executable's (the other mode overlays load at the same addresses in its place).
 TEST(BattleGlobals, TheChosenAddressesOverlapNoOtherGlobal) {
   auto parsed = qel_core::inspect::Schema::parse(file_text(QEL_SCHEMA_DOCUMENT));
   ASSERT_TRUE(parsed) << parsed.error().message();
@@ -165,6 +166,7 @@ TEST(BattleGlobals, TheChosenAddressesOverlapNoOtherGlobal) {
     EXPECT_LT(to, highest) << name;
     for (const auto& [other, o] : schema.globals) {
       if (other == name || !o.type) continue;
+      if (o.image != "battle" && o.image != "slus_273.01") continue;
       const u32 o_from = o.address, o_to = o.address + schema.size_of(o.type);
       EXPECT_TRUE(to <= o_from || o_to <= from) << name << " overlaps " << other;
     }

@@ -150,7 +150,7 @@ TEST_F(BootDigests, ASecondStartUsesTheCacheAndOtherCodeThanItsStops) {
   ASSERT_TRUE(stop.has_value());
   EXPECT_EQ(stop->message(),
             "host stopped the game: indirect call to 0x800737ec (signature #9) found no loaded "
-            "function");
+            "function in movie (mode 6), looking for the movie overlay");
   EXPECT_EQ(word(kMovieEntered), 0u);
 }
 

@@ -171,7 +171,7 @@ TEST_F(BootToFirstMode, OtherCodeAtTheEntryStopsTheGame) {
   ASSERT_TRUE(stop.has_value());
   EXPECT_EQ(stop->message(),
             "host stopped the game: indirect call to 0x800737ec (signature #9) found no loaded "
-            "function");
+            "function in movie (mode 6), looking for the movie overlay");
   EXPECT_EQ(runtime().memory().read_u32(kMovieEntered).value(), 0u);
 }
 

@@ -1,7 +1,9 @@
 # The built-in globals schema: the document generated from the globals tables and the record
 # declarations (game/globals.cmake) parses, jq reads it, the globals the host names locate with
-# their sizes, and every record's size and member offsets are the ones the game program's own
-# sizeof and offsetof give, answered by a translated probe module.
+# their sizes, every record's size and member offsets and every typed global's address and size
+# are the ones the game program's own sizeof, offsetof and constants give, answered by a
+# translated probe module; the tables' reader turns the headers' declarations into rows and
+# stops the build on a header that declares a global no table names.
 qel_add_test_module(qel_test_module_schema_layout STUB_EXPORTS SOURCES ${QEL_SCHEMA_PROBE})
 
 qel_add_module_test(game_schema_tests MODULE qel_test_module_schema_layout
@@ -14,6 +16,8 @@ if(TARGET game_schema_tests)
     COMMAND jq -e ".globals.game_data.address == 2147931700 and (.types | length) > 0"
       ${QEL_SCHEMA_DOCUMENT})
 endif()
+add_test(NAME game_schema_tables
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/schema/tests/tables_test.py)
 
 qel_add_benchmark(bench_schema SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/schema_bench.cc
   LIBS qel::schema qel::testkit_game_memory)

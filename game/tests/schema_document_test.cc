@@ -3,6 +3,7 @@
 // relies on, and lays records out as the translated game program does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -63,7 +64,8 @@ TEST_F(BuiltinSchema, EveryReferencePointsToAnEarlierEntryAndNoTwoEntriesAreAlik
     }
     if (t.kind == Kind::Pointer && t.to.is_string()) {
       const auto* text = t.to.get_ptr<const std::string*>();
-      EXPECT_TRUE(text->starts_with("record ")) << *text;
+      ASSERT_TRUE(text->starts_with("record ")) << *text;
+      EXPECT_TRUE(schema.records.contains(text->substr(7))) << *text << " is a record";
     }
   }
   std::set<std::string> entries;
@@ -95,6 +97,7 @@ TEST_F(BuiltinSchema, EveryReferencePointsToAnEarlierEntryAndNoTwoEntriesAreAlik
 
 TEST_F(BuiltinSchema, TheHostsPathsLocateWithTheirSizes) {
   ASSERT_TRUE(module.memory().write_u32(0x800625A0, 0));
+  ASSERT_TRUE(module.memory().write_u32(0x800B0078, 0x80100000));
   struct Path {
     std::string path;
     std::uint32_t size;
@@ -127,6 +130,10 @@ TEST_F(BuiltinSchema, TheHostsPathsLocateWithTheirSizes) {
       {"battle_scene_select_values[1][2]", 4, 0x801E1DB4},
       {"battle_scene_select_values[2][2]", 4},
       {"battle_scene_select_values[3][0]", 4, 0x801E1DC4},
+      {"battle_scene_select_shown_columns[1][0]", 1, 0x801E1DD3},
+      {"battle_scene_select_shown_columns[2][0]", 1, 0x801E1DD6},
+      {"field_current_event_actor", 4, 0x800B0078},
+      {"field_current_event_actor->layer_flags", 4, 0x80100004},
   };
   auto memory = module.memory();
   for (const Path& p : paths) {
@@ -142,32 +149,81 @@ TEST_F(BuiltinSchema, TheHostsPathsLocateWithTheirSizes) {
   EXPECT_EQ(schema.globals.at("battle_scene_select_values").image, "ovl2606");
 }
 
-// Line k of the probe list names what the probe's entry k answers: a record's size ("Name -")
-// or one member's offset ("Name member").
-TEST_F(BuiltinSchema, RecordsAreLaidOutAsTheGameProgramLaysThemOut) {
-  std::istringstream lines(file_text(QEL_SCHEMA_PROBE_LIST));
-  std::string record, member;
-  std::uint32_t entry = 0;
+// Line k of the probe list names what the probe's entry k answers: a record's size ("record
+// Name -") or one member's offset ("record Name member"), a typed global's size ("size name")
+// or its address ("address name"), as the game program's own constant gives it.
+class ProbedSchema : public BuiltinSchema {
+ protected:
+  struct Probe {
+    std::string what, name, member;
+    std::uint32_t answer;
+  };
+  std::vector<Probe> probes() {
+    std::istringstream lines(file_text(QEL_SCHEMA_PROBE_LIST));
+    std::vector<Probe> out;
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream words(line);
+      Probe p;
+      words >> p.what >> p.name >> p.member;
+      const auto answer = qel_testkit::call_test(module, static_cast<std::uint32_t>(out.size()));
+      EXPECT_TRUE(answer) << line << ": " << answer.error().text;
+      p.answer = answer.value_or(0xFFFFFFFF);
+      out.push_back(std::move(p));
+    }
+    return out;
+  }
+};
+
+TEST_F(ProbedSchema, RecordsAreLaidOutAsTheGameProgramLaysThemOut) {
   std::set<std::string> probed;
-  for (; lines >> record >> member; entry++) {
-    const auto found = schema.records.find(record);
-    ASSERT_NE(found, schema.records.end()) << record;
+  for (const Probe& p : probes()) {
+    if (p.what != "record") continue;
+    const auto found = schema.records.find(p.name);
+    ASSERT_NE(found, schema.records.end()) << p.name;
     const Type& t = schema.types[found->second];
-    const auto answer = qel_testkit::call_test(module, entry);
-    ASSERT_TRUE(answer) << answer.error().text;
-    probed.insert(record);
-    if (member == "-") {
-      EXPECT_EQ(t.size, *answer) << "sizeof " << record;
+    probed.insert(p.name);
+    if (p.member == "-") {
+      EXPECT_EQ(t.size, p.answer) << "sizeof " << p.name;
       continue;
     }
     const auto m = std::find_if(t.members.begin(), t.members.end(),
-                                [&](const auto& m) { return m.name == member; });
-    ASSERT_NE(m, t.members.end()) << record << "." << member;
-    EXPECT_EQ(m->offset, *answer) << "offsetof " << record << "." << member;
+                                [&](const auto& m) { return m.name == p.member; });
+    ASSERT_NE(m, t.members.end()) << p.name << "." << p.member;
+    EXPECT_EQ(m->offset, p.answer) << "offsetof " << p.name << "." << p.member;
   }
   EXPECT_EQ(probed.size(), schema.records.size()) << "every record is probed";
   EXPECT_TRUE(probed.contains("GameData"));
   EXPECT_TRUE(probed.contains("FieldWork"));
+}
+
+// Every typed global of the tables and of the headers' declarations locates by its name at the
+// address the game program's constant holds, with the size its type has there.
+TEST_F(ProbedSchema, EveryTypedGlobalTheGameProgramDeclaresIsThereAtItsAddressAndSize) {
+  auto memory = module.memory();
+  std::set<std::string> sized, placed;
+  for (const Probe& p : probes()) {
+    if (p.what != "size" && p.what != "address") continue;
+    ASSERT_TRUE(schema.globals.contains(p.name)) << p.name << " is missing";
+    const auto at = schema.locate(p.name, memory);
+    ASSERT_TRUE(at) << p.name << ": " << at.error().message();
+    if (p.what == "size") {
+      EXPECT_EQ(schema.size_of(at->type), p.answer) << "sizeof " << p.name;
+      sized.insert(p.name);
+    } else {
+      EXPECT_EQ(at->address, p.answer) << "address of " << p.name;
+      placed.insert(p.name);
+    }
+  }
+  EXPECT_EQ(sized, placed);
+  std::set<std::string> typed;
+  for (const auto& [name, global] : schema.globals) {
+    if (global.type) typed.insert(name);
+  }
+  EXPECT_EQ(typed, sized) << "every typed global of the document is one the game declares";
+  for (const char* name : {"field_current_event_actor", "battle_scene_select_shown_columns",
+                           "gear_model_color_matrix", "sound_tick_count", "cd_last_mode"}) {
+    EXPECT_TRUE(sized.contains(name)) << name;
+  }
 }
 
 }  // namespace

@@ -108,6 +108,9 @@ int main(std::span<const std::string> arguments) {
   std::fflush(stdout);
   if (!ran) {
     note(ran.error());
+    // A build without disc values refuses every disc: say why, and where to read on.
+    const auto notice = qel_disc::identify::missing_values_notice();
+    if (ran.error() == qel_disc::identify::kUnknownDisc && notice) note(*notice);
     return 1;
   }
   return 0;

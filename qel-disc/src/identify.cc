@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "text.h"
@@ -39,6 +40,20 @@ std::optional<std::array<std::uint8_t, N>> hex_bytes(std::string_view text) {
 
 const KnownTable& known_table() { return table(); }
 void set_known_table(KnownTable t) { table() = std::move(t); }
+
+std::optional<std::string> missing_values_notice() {
+  const KnownTable& t = table();
+  const bool none = std::all_of(t.discs.begin(), t.discs.end(),
+                                [](const KnownTable::Disc& d) {
+                                  return d.executable_sha256.empty();
+                                }) &&
+                    std::all_of(t.japanese_executable_sha256.begin(),
+                                t.japanese_executable_sha256.end(),
+                                [](const std::string& d) { return d.empty(); });
+  if (!none) return std::nullopt;
+  return "this build carries no disc values, so it knows no disc: \"Playing your own discs\" in "
+         "README.md tells how a build is given them";
+}
 
 std::optional<Sha1> hex20(std::string_view text) { return hex_bytes<20>(text); }
 std::optional<Sha256> hex32(std::string_view text) { return hex_bytes<32>(text); }

@@ -23,7 +23,7 @@ using qel_disc::source::SectorSource;
 namespace {
 
 constexpr std::uint64_t kStubListLimit = 16'777'216;
-constexpr std::string_view kUnknownDisc = "not a known Tessalune disc";
+using identify::kUnknownDisc;
 
 template <class T = Booted>
 std::expected<T, std::string> fail(std::string message) {
@@ -225,6 +225,12 @@ std::expected<Booted, std::string> boot_source(std::unique_ptr<SectorSource> sou
 
   const std::uint32_t number = booted.identification.disc->number();
   runtime.services().insert_disc(static_cast<std::uint8_t>(number), std::move(source));
+  // A call that finds no code names the overlay it was looking for.
+  runtime.services().overlay_looked_for = [](std::uint32_t address,
+                                             std::optional<std::uint32_t> mode,
+                                             qel_core::memory::GameMemory& memory) {
+    return digests::overlay_looked_for(address, mode, memory);
+  };
 
   // A schema that does not parse stops the boot before any session exists; the session keeps
   // time by the boot's own clock.

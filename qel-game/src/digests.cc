@@ -1,5 +1,6 @@
 #include "qel_game/digests.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <map>
@@ -221,6 +222,34 @@ std::span<const Group> map_groups() {
 }
 
 std::span<const Place> places() { return kPlaces; }
+
+std::optional<std::string> overlay_looked_for(std::uint32_t address,
+                                              std::optional<std::uint32_t> mode,
+                                              qel_core::memory::GameMemory& memory,
+                                              std::span<const Check> checks) {
+  std::optional<std::string_view> own;
+  if (mode) {
+    for (const Place& p : kPlaces) {
+      if (p.kind == Place::Kind::kMode && p.mode == *mode) own = p.overlay;
+    }
+    const auto entry = memory.read_u32(kModeTable + kModeEntryBytes * *mode);
+    if (own && entry && *entry == address) return std::string(*own);
+  }
+  std::vector<std::string_view> named;
+  for (const Check& c : checks) {
+    if (c.address != address) continue;
+    if (c.overlay == own) return std::string(*own);
+    if (std::find(named.begin(), named.end(), c.overlay) == named.end()) {
+      named.push_back(c.overlay);
+    }
+  }
+  if (named.empty()) return std::nullopt;
+  std::string out(named.front());
+  for (std::size_t k = 1; k < named.size(); k++) {
+    out += (k + 1 == named.size() ? " or " : ", ") + std::string(named[k]);
+  }
+  return out;
+}
 
 ReadFile disc_files(qel_disc::source::SectorSource& source, const Executable& executable) {
   // The tables are read once, at the first file asked for.

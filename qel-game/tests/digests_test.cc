@@ -289,6 +289,43 @@ TEST(DigestTable, IsWrittenIntoTheModuleWithUnmappedGroupsUnknown) {
   }
 }
 
+// What a call that found no code was looking for: the running mode's overlay at that mode's
+// table entry (0 when the entry is empty), else the overlays the checks name at the address,
+// the running mode's alone when it is among them.
+TEST(OverlayLookedFor, TheModesEntryOrTheOverlaysCheckedAtTheAddress) {
+  qel_testkit::game_memory::ModuleMemory module;
+  auto& memory = module.memory();
+  ASSERT_TRUE(memory.write_u32(kModeTable + 16 * 1, 0x80070CFC));  // the field's entry
+  const std::vector<digests::Check> checks = {{0x80070CFC, 32, "field", 0},
+                                              {0x80071000, 32, "battle", 1},
+                                              {0x80071000, 32, "field", 2},
+                                              {0x80071000, 32, "worldmap", 3},
+                                              {0x801E6C80, 32, "battlesetup", 4},
+                                              {0x801E6C80, 32, "battlesetup", 5}};
+  struct Case {
+    const char* what;
+    u32 address;
+    std::optional<u32> mode;
+    std::optional<std::string> overlay;
+  };
+  const Case cases[] = {
+      {"an empty entry of the world map", 0, 3, "worldmap"},
+      {"the field's entry", 0x80070CFC, 1, "field"},
+      {"the running mode's among others", 0x80071000, 1, "field"},
+      {"another mode's among others", 0x80071000, 4, "battle, field or worldmap"},
+      {"no mode reported", 0x80071000, std::nullopt, "battle, field or worldmap"},
+      {"one overlay checked twice", 0x801E6C80, 2, "battlesetup"},
+      {"a mode without a known place", 0, 5, std::nullopt},
+      {"nothing checked there", 0x80072000, 1, std::nullopt},
+      {"a null call with no mode", 0, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(digests::overlay_looked_for(c.address, c.mode, memory, checks), c.overlay) << c.what;
+  }
+  // The map's own checks: the battle set-up overlay has no place, yet the map names it.
+  EXPECT_EQ(digests::overlay_looked_for(0x801E6C80, 2, memory), "battlesetup");
+}
+
 const std::string kIdentity(64, 'a');
 constexpr std::uint64_t kFingerprint = 0x0F1E2D3C4B5A6978ull;
 

@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "qel_disc/identify.h"
 #include "qel_headless/run.h"
 
 namespace qel_headless {
@@ -15,6 +16,11 @@ int main(std::span<const std::string> arguments, Streams streams) {
   std::fflush(streams.out);
   if (!ran) {
     std::fprintf(streams.err, "error: %s\n", ran.error().c_str());
+    // A build without disc values refuses every disc: say why, and where to read on.
+    const auto notice = qel_disc::identify::missing_values_notice();
+    if (ran.error() == qel_disc::identify::kUnknownDisc && notice) {
+      std::fprintf(streams.err, "%s\n", notice->c_str());
+    }
     return 1;
   }
   return 0;

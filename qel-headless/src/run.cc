@@ -161,7 +161,7 @@ Done run(const Options& options, Streams streams) {
 
 Done set_up(Booted& booted, const Options& options, Streams streams) {
   const auto& id = booted.identification;
-  if (!id.disc) return fail("not a known Tessalune disc");
+  if (!id.disc) return fail(std::string(qel_disc::identify::kUnknownDisc));
   std::fprintf(streams.err, "disc %u (%s), %s\n", id.disc->number(),
                std::string(kProductCodes[id.disc->value]).c_str(), id.boot_path.c_str());
   GameSession& session = *booted.game.session;

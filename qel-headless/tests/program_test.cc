@@ -32,12 +32,24 @@ class Program : public ::testing::Test {
 };
 
 TEST_F(Program, TheShippedProgramKnowsNoDiscAndNamesWhatItCannotOpen) {
+  // Without disc values every disc is refused, and a second line says why and where to read on.
+  const std::string refusal = "error: not a known Tessalune disc\n";
+  const std::string shipped_refusal =
+      refusal + (QEL_SHIPPED_HAS_DISC_VALUES
+                     ? ""
+                     : "this build carries no disc values, so it knows no disc: \"Playing your "
+                       "own discs\" in README.md tells how a build is given them\n");
   for (const fs::path& image : images()) {
     const Ran ran = headless(kShipped, {"--disc", image.string()});
     EXPECT_EQ(ran.code, 1) << image;
     EXPECT_EQ(ran.out, "");
-    EXPECT_EQ(ran.err, "error: not a known Tessalune disc\n") << image;
+    EXPECT_EQ(ran.err, shipped_refusal) << image;
   }
+  // The test build knows values, so it refuses another disc with the refusal alone.
+  kit::write_file(dir / "other.bin", kit::TessaluneDisc::standard().build());
+  const Ran other = headless(kTestBuild, {"--disc", (dir / "other.bin").string()});
+  EXPECT_EQ(other.code, 1);
+  EXPECT_EQ(other.err, refusal);
   // An ISO of the same disc's user data, and files that are not there, for either build.
   const auto raw = read_file(kDiscs / "tessalune.bin");
   std::vector<std::uint8_t> iso;

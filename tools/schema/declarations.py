@@ -8,11 +8,7 @@ import pathlib
 import re
 import sys
 
-from globals_table import tables_or_exit, write_if_changed
-
-
-def namespace_of(folder):
-    return "qel_schema_" + re.sub(r"[^A-Za-z0-9]", "_", folder)
+from globals_table import includes_of, tables_or_exit, unit_namespace, write_if_changed
 
 
 def declarator(type_text, name):
@@ -28,15 +24,25 @@ def main():
     tables = tables_or_exit(game_dir)
     lines = ["// Generated from the game folders' globals tables: one variable per typed global.",
              '#include "runtime/types.h"']
-    for table in tables:
-        lines += [f'#include "{header}"' for header in table.includes]
-    for table in tables:
-        lines.append(f"namespace {namespace_of(table.folder)} {{")
-        if table.namespace:
-            lines.append(f"using namespace ::{table.namespace};")
-        lines += [f"{declarator(row.type_text, row.name)};" for row in table.rows if row.type_text]
+    lines += [f'#include "{header}"' for header in includes_of(tables)]
+    for space, using, rows in unit_groups(tables):
+        lines.append(f"namespace {space} {{")
+        if using:
+            lines.append(f"using namespace ::{using};")
+        lines += [f"{declarator(row.type_text, row.name)};" for row in rows]
         lines.append("}")
     write_if_changed(out, "\n".join(lines) + "\n")
+
+
+def unit_groups(tables):
+    """The typed rows by the unit namespace that holds them: (namespace, using, rows)."""
+    groups = {}
+    for table in tables:
+        for row in table.rows:
+            if row.type_text:
+                space = unit_namespace(row)
+                groups.setdefault(space, (space, row.namespace, []))[2].append(row)
+    return list(groups.values())
 
 
 if __name__ == "__main__":

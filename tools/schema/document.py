@@ -15,8 +15,9 @@ import pathlib
 import re
 import sys
 
-from declarations import namespace_of
-from globals_table import TableError, fail, read_tables, write_if_changed
+from declarations import declarator, unit_groups
+from globals_table import (TableError, fail, includes_of, read_tables, unit_namespace,
+                           write_if_changed)
 
 DIE = re.compile(r"^0x([0-9a-f]{8}):( +)(DW_TAG_\w+|NULL)")
 ATTRIBUTE = re.compile(r"^\s+DW_AT_(\w+)\t\((.*)\)$")
@@ -141,6 +142,10 @@ class Builder:
         if target_die is None:
             return None
         if target_die.tag in RECORD_TAGS and target_die.name():
+            # A record the game program only declares has no layout: the pointer points to an
+            # opaque entry, so that every "record " text names a record the document holds.
+            if target_die.flag("declaration"):
+                return self.type_ref(target_die.offset)
             self.note_record(target_die)
             return "record " + target_die.name()
         if target_die.offset in self.in_progress:
@@ -264,7 +269,7 @@ def globals_of(tables, root, builder):
         for row in table.rows:
             g = {"address": row.address, "image": row.image, "type": None}
             if row.type_text:
-                v = variables.get((namespace_of(table.folder), row.name))
+                v = variables.get((unit_namespace(row), row.name))
                 if v is None:
                     raise TableError(f"{row.name}: no debug information")
                 g["type"] = builder.type_ref(v.ref("type"))
@@ -273,15 +278,31 @@ def globals_of(tables, root, builder):
 
 
 def probe(builder, tables):
-    """The probe's source and its list: entry k answers line k of the list."""
-    lines, cases = [], []
+    """The probe's source and its list: entry k answers line k of the list. A record's size is
+    "record Name -", a member's offset "record Name member"; a typed global's size is
+    "size name", its address as the game program's header or table constant gives it
+    "address name"."""
+    lines, cases, answers = [], [], []
+    for space, using, rows in unit_groups(tables):
+        values = []
+        for row in rows:
+            address = f"game_globals::{row.name}" if row.written else f"::{row.constant}"
+            for what, value in (("size", f"sizeof({declarator(row.type_text, '')})"),
+                                ("address", address)):
+                cases.append(f"    case {len(lines)}: return {space}::answers[{len(values)}];")
+                lines.append(f"{what} {row.name}")
+                values.append(value)
+        answers += [f"namespace {space} {{",
+                    *([f"using namespace ::{using};"] if using else []),
+                    f"constexpr u32 answers[] = {{{', '.join(values)}}};",
+                    "}"]
     for name in sorted(builder.records):
         die = builder.record_dies[name]
         qualified = qualified_name(die)
         if qualified is None:
             continue
         cases.append(f"    case {len(lines)}: return sizeof({qualified});")
-        lines.append(f"{name} -")
+        lines.append(f"record {name} -")
         for m in die.children:
             if m.tag != "DW_TAG_member" or m.flag("declaration") or m.flag("external"):
                 continue
@@ -289,13 +310,15 @@ def probe(builder, tables):
                 continue
             cases.append(f"    case {len(lines)}: return __builtin_offsetof({qualified}, "
                          f"{m.name()});")
-            lines.append(f"{name} {m.name()}")
+            lines.append(f"record {name} {m.name()}")
     includes = ['#include "runtime/types.h"']
-    for table in tables:
-        includes += [f'#include "{h}"' for h in table.includes]
+    includes += [f'#include "{h}"' for h in includes_of(tables)]
+    includes += sorted({f'#include "{t.folder}/global_addresses.h"' for t in tables})
     source = "\n".join(
         ["// Generated: the records' sizes and member offsets as the game program compiles them.",
          *includes,
+         "",
+         *answers,
          "",
          '#pragma clang diagnostic ignored "-Winvalid-offsetof"',
          'extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32, u32, '

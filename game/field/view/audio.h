@@ -23,17 +23,17 @@ constexpr u32 kWaveTable = 0x800ADFCC;            // u8[2 x 73], overlay data
 constexpr u32 kGatherWaveChunk = 0x800859DC;      // the stream callback's code address
 
 // The mode kernel's music and wave bank globals (s32 unless noted).
-constexpr u32 kLoadPending = 0x8004F308;          // -1 while a change loads
-constexpr u32 kSelectedTrack = 0x8004F324;
-constexpr u32 kWaveStreaming = 0x8004F354;
-constexpr u32 kStartFullVolume = 0x8004F340;      // -1 full, 0 silent
+constexpr u32 kLoadPending = 0x8004F308;          // s32; -1 while a change loads
+constexpr u32 kSelectedTrack = 0x8004F324;  // s32
+constexpr u32 kWaveStreaming = 0x8004F354;  // s32
+constexpr u32 kStartFullVolume = 0x8004F340;      // s32; -1 full, 0 silent
 constexpr u32 kWaveBankSlots = 0x80062518;        // s32[4]; slot 1 the shared bank
-constexpr u32 kSharedWaveBank = 0x80059560;
-constexpr u32 kSharedState = 0x8004F364;          // 0 out, 128 being read, 1 loaded
-constexpr u32 kSharedReleased = 0x8004F368;
+constexpr u32 kSharedWaveBank = 0x80059560;  // s32
+constexpr u32 kSharedState = 0x8004F364;          // s32; 0 out, 128 being read, 1 loaded
+constexpr u32 kSharedReleased = 0x8004F368;  // s32
 constexpr u32 kSharedNeedsReload = 0x8004F384;    // s16
-constexpr u32 kWaveBank5 = 0x800595AC;            // slot 3's bank, whenever a load finishes
-constexpr u32 kFieldStandalone = 0x8004F370;
+constexpr u32 kWaveBank5 = 0x800595AC;            // s32; slot 3's bank, whenever a load finishes
+constexpr u32 kFieldStandalone = 0x8004F370;  // s32
 
 // The sound-bank load of the script (field overlay).
 constexpr u32 kBankLoadBuffer = 0x800AFD08;

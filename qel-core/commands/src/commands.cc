@@ -99,8 +99,6 @@ std::expected<const Entry*, std::string> entry_of(const json::Value& command) {
   return found;
 }
 
-constexpr std::array<std::string_view, 7> kModeNames{"kernel menu", "field", "battle", "world map",
-                                                     "battling",    "menu",  "movie"};
 
 json::Value waiting_for(const runtime::Services& s) {
   using Kind = runtime::YieldReason::Kind;
@@ -195,8 +193,8 @@ json::Value readiness_reply(const runtime::Services& services,
   return {
       {"dispatches", services.mode_changes},
       {"mode", known ? json::Value(services.mode) : json::Value()},
-      {"mode_name", known && services.mode < kModeNames.size()
-                        ? json::Value(kModeNames[services.mode])
+      {"mode_name", known && runtime::mode_name(services.mode)
+                        ? json::Value(*runtime::mode_name(services.mode))
                         : json::Value()},
       {"pad_queue_reads_last_frame", services.input_reads_last_frame},
       {"stopped", stopped ? json::Value(*stopped) : json::Value()},

@@ -22,10 +22,15 @@ std::uint32_t console_address(std::uint64_t argument) { return static_cast<std::
 std::expected<InspectArguments, std::string> inspect_arguments(const json::Value& command) {
   const auto path = json::string_argument(command, "path");
   if (!path) return std::unexpected(std::string("inspect needs path"));
-  const std::uint64_t depth = json::integer_argument(command, "depth").value_or(2);
+  // A depth that is given but no integer is refused rather than read as the default.
+  const auto depth = json::integer_argument(command, "depth");
+  if (!depth && json::member(command, "depth")) {
+    return std::unexpected(std::string("inspect depth must be a non-negative integer"));
+  }
   return InspectArguments{
       *path, static_cast<std::uint32_t>(
-                 std::min<std::uint64_t>(depth, std::numeric_limits<std::uint32_t>::max()))};
+                 std::min<std::uint64_t>(depth.value_or(2),
+                                         std::numeric_limits<std::uint32_t>::max()))};
 }
 
 std::expected<PathWrite, std::string> write_arguments(const json::Value& command) {

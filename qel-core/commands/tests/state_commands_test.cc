@@ -112,6 +112,7 @@ TEST(MemoryCommands, TheMemoryHashIsFnvOverRamThenScratchpadAsSixteenDigits) {
 }
 
 TEST(PathCommands, InspectWriteAndGlobals) {
+  constexpr const char* kBadDepth = "inspect depth must be a non-negative integer";
   Commands c(fixture_schema());
   ASSERT_TRUE(c.game().memory().write_u16(kMapAt, 3));
   EXPECT_EQ(c.run(R"({"cmd": "inspect", "path": "game_data"})"),
@@ -133,6 +134,11 @@ TEST(PathCommands, InspectWriteAndGlobals) {
       {R"({"cmd": "inspect"})", "inspect needs path"},
       {R"({"cmd": "inspect", "path": 3})", "inspect needs path"},
       {R"({"cmd": "inspect", "path": "game_date"})", "no global named game_date"},
+      {R"({"cmd": "inspect", "path": "game_data", "depth": -1})", kBadDepth},
+      {R"({"cmd": "inspect", "path": "game_data", "depth": "x"})", kBadDepth},
+      {R"({"cmd": "inspect", "path": "game_data", "depth": 1.5})", kBadDepth},
+      {R"({"cmd": "inspect", "path": "game_data", "depth": null})", kBadDepth},
+      {R"({"cmd": "inspect", "depth": -1})", "inspect needs path"},
       {R"({"cmd": "write", "value": 1})", "write needs path"},
       {R"({"cmd": "write", "path": "game_data.map"})", "write needs value"},
       {R"({"cmd": "write", "path": "game_data", "value": 1})", "write scalars, member by member"},

@@ -207,7 +207,7 @@ ImportResult Services::answer_here(const ImportCall& call, memory::GameMemory& m
     case Host::AttackPage:
       return ImportResult::done(attack_page);
     case Host::BadCall:
-      return bad_call(call);
+      return bad_call(call, memory);
     case Host::DebugBreak:
       debug_log.push_back(formatted("break %u", a));
       return ImportResult::done();
@@ -267,9 +267,29 @@ ImportResult Services::answer_here(const ImportCall& call, memory::GameMemory& m
   return {};
 }
 
-ImportResult Services::bad_call(const ImportCall& call) {
-  return trap_with(formatted("indirect call to 0x%08x (signature #%u) found no loaded function",
-                             call.arg(0), call.arg(1)));
+std::optional<std::string_view> mode_name(std::uint32_t mode) {
+  static constexpr std::array<std::string_view, 7> kNames{
+      "kernel menu", "field", "battle", "world map", "battling", "menu", "movie"};
+  if (mode >= kNames.size()) return std::nullopt;
+  return kNames[mode];
+}
+
+// Where the call was made from, so that a stop says which mode ran and what it looked for.
+ImportResult Services::bad_call(const ImportCall& call, memory::GameMemory& memory) {
+  std::string text = formatted("indirect call to 0x%08x (signature #%u) found no loaded function",
+                               call.arg(0), call.arg(1));
+  const auto running = game_mode();
+  if (running) {
+    const auto name = mode_name(*running);
+    text += formatted(" in %s (mode %u)", name ? std::string(*name).c_str() : "an unknown mode",
+                      *running);
+  }
+  if (overlay_looked_for) {
+    if (const auto overlay = overlay_looked_for(call.arg(0), running, memory)) {
+      text += ", looking for the " + *overlay + " overlay";
+    }
+  }
+  return trap_with(text);
 }
 
 std::string Services::stub_name(std::uint32_t code) const {

@@ -141,6 +141,37 @@ TEST_F(ServicesTest, BadCallNamesTheAddressAndSignature) {
               "indirect call to 0x0000001f (signature #14) found no loaded function");
 }
 
+// Once the game reported its mode the stop names it, and the overlay the host says the call
+// looked for; the host's answer is asked with the call's address and the mode.
+TEST_F(ServicesTest, BadCallNamesTheModeAndTheOverlayLookedFor) {
+  services.mode_announced = 1;
+  services.mode = 3;
+  expect_trap(call("bad_call", {0, 9}),
+              "indirect call to 0x00000000 (signature #9) found no loaded function in world map "
+              "(mode 3)");
+  std::vector<std::pair<std::uint32_t, std::optional<std::uint32_t>>> asked;
+  services.overlay_looked_for = [&](std::uint32_t address, std::optional<std::uint32_t> mode,
+                                    memory::GameMemory&) -> std::optional<std::string> {
+    asked.emplace_back(address, mode);
+    if (address == 0x801E6C80) return "battlesetup";
+    return std::nullopt;
+  };
+  services.mode = 2;
+  expect_trap(call("bad_call", {0x801E6C80, 11}),
+              "indirect call to 0x801e6c80 (signature #11) found no loaded function in battle "
+              "(mode 2), looking for the battlesetup overlay");
+  services.mode = 9;
+  expect_trap(call("bad_call", {0x80071A50, 1}),
+              "indirect call to 0x80071a50 (signature #1) found no loaded function in an unknown "
+              "mode (mode 9)");
+  services.mode_announced = 0;
+  expect_trap(call("bad_call", {0x801E6C80, 12}),
+              "indirect call to 0x801e6c80 (signature #12) found no loaded function, looking for "
+              "the battlesetup overlay");
+  using Asked = std::pair<std::uint32_t, std::optional<std::uint32_t>>;
+  EXPECT_EQ(asked, (std::vector<Asked>{{0x801E6C80, 2}, {0x80071A50, 9}, {0x801E6C80, std::nullopt}}));
+}
+
 TEST_F(ServicesTest, YieldLeavesItsReason) {
   struct Case {
     std::vector<std::uint32_t> args;

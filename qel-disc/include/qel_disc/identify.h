@@ -35,6 +35,13 @@ struct KnownTable {
 const KnownTable& known_table();
 void set_known_table(KnownTable table);
 
+// The boot's refusal of a disc that is none of the known ones.
+inline constexpr std::string_view kUnknownDisc = "not a known Tessalune disc";
+// The line a program adds to standard error after that refusal when the installed table holds
+// no disc's values (every disc is refused then): where the README tells how a build is given
+// them. None when the table holds any.
+std::optional<std::string> missing_values_notice();
+
 // Disc 1 or disc 2 of the North American release.
 struct KnownDisc {
   enum Value : std::uint8_t { kDisc1 = 0, kDisc2 = 1 };

@@ -60,6 +60,16 @@ struct Place {
 };
 std::span<const Place> places();
 
+// The overlay a call that found no code at `address` was looking for, for the stop's message:
+// the running mode's own overlay when the address is that mode's entry in the mode table (an
+// empty entry reads 0) or one of the overlays the map checks there; else the overlays whose
+// code the map checks at the address ("battle or worldmap"); none when the map checks nothing
+// there.
+std::optional<std::string> overlay_looked_for(std::uint32_t address,
+                                              std::optional<std::uint32_t> mode,
+                                              qel_core::memory::GameMemory& memory,
+                                              std::span<const Check> checks = map_checks());
+
 // The boot executable: its text at its load address, and the whole "PS-X EXE" file.
 struct Executable {
   std::uint32_t load_address = 0;

@@ -245,6 +245,30 @@ TEST_F(GameTest, ThePadContextReadsTheGlobalsTheSchemaNames) {
   EXPECT_TRUE(game_->mouse_camera_active(settings_));
 }
 
+// The built-in schema holds the field's current event actor and the scene selection's columns,
+// so inspect answers the one and a battle request launches.
+TEST_F(GameTest, TheBuiltInSchemaInspectsTheEventActorAndLaunchesABattleRequest) {
+  update_after(kFramePeriod);
+  qel_core::memory::GameMemory& memory = game_->session().runtime().memory();
+  ASSERT_TRUE(memory.write_u32(0x800B0078, 0x80123400));
+  ASSERT_TRUE(memory.write_u32(0x80123404, 0x11));
+  const auto actor = game_->command({{"cmd", "inspect"}, {"path", "field_current_event_actor"}});
+  ASSERT_TRUE(actor) << actor.error();
+  EXPECT_EQ(*actor, "0x80123400");
+  const auto flags = game_->command(
+      {{"cmd", "inspect"}, {"path", "field_current_event_actor->layer_flags"}});
+  ASSERT_TRUE(flags) << flags.error();
+  EXPECT_EQ(*flags, 0x11);
+
+  const auto launched = game_->command(*qel_core::json::parse_value(
+      R"({"cmd": "debug", "request": {"tool": "battle", "formation": 3, "file": 0,
+          "party": [0, 11, 11], "gears": [1, 1, 1]}})"));
+  ASSERT_TRUE(launched) << launched.error();
+  const auto status = game_->command({{"cmd", "debug_status"}});
+  ASSERT_TRUE(status) << status.error();
+  EXPECT_EQ(status->value("busy", false), true) << qel_core::json::write_compact(*status);
+}
+
 TEST_F(GameTest, TheAttackFlagComesFromTheBattleReaderOnceNoModeIsPending) {
   Game::Doors doors;
   doors.readers.battle = [](qel_core::memory::GameMemory&) {

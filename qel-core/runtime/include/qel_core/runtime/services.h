@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -119,6 +121,9 @@ struct GameReaders {
 inline constexpr std::uint64_t kMaxCatchUpCycles = 10 * clock::kCyclesPerSecond;
 
 // The host object that answers the module's imports.
+// The name of a game mode as people read it ("field", "world map"); none past the seven modes.
+std::optional<std::string_view> mode_name(std::uint32_t mode);
+
 class Services final : public module::ImportHandler {
  public:
   static constexpr std::uint32_t kNoYield = 0xFFFFFFFF;
@@ -169,6 +174,13 @@ class Services final : public module::ImportHandler {
   std::vector<devices::Interrupt> pending_interrupts;
   std::vector<std::uint32_t> missing_codes;
   std::vector<std::string> stub_names;
+  // The overlay whose code an indirect call that found none was looking for, when the host can
+  // tell (the running mode, if the game reported one, and the call's address); the stop's
+  // message names it.
+  std::function<std::optional<std::string>(std::uint32_t address,
+                                           std::optional<std::uint32_t> mode,
+                                           memory::GameMemory& memory)>
+      overlay_looked_for;
   std::vector<std::string> debug_log;
 
   std::uint32_t mode_announced = 0;
@@ -212,7 +224,7 @@ class Services final : public module::ImportHandler {
   module::ImportResult answer_here(const module::ImportCall& call, memory::GameMemory& memory,
                                    bool& answered);
 
-  module::ImportResult bad_call(const module::ImportCall& call);
+  module::ImportResult bad_call(const module::ImportCall& call, memory::GameMemory& memory);
   module::ImportResult missing(const module::ImportCall& call);
   module::ImportResult pad_read(const module::ImportCall& call, memory::GameMemory& memory);
   module::ImportResult poll_now(memory::GameMemory& memory);

@@ -1,0 +1,53 @@
+"""The top README's quoted lines are the programs' own: the stop of its run past the synthetic
+disc's end, and the shipped program's refusal with its second line when the build carries no
+disc values.
+
+usage: readme_quotes_test.py README BUILD_DIR SHIPPED_PROGRAM VALUES_GIVEN(0 or 1)
+"""
+
+import pathlib
+import subprocess
+import sys
+import unittest
+
+README, BUILD, SHIPPED, VALUES_GIVEN = sys.argv[1:5]
+del sys.argv[1:5]
+
+
+def quoted_lines():
+    """The README's indented lines (its commands and what they print), in order."""
+    text = pathlib.Path(README).read_text()
+    return [line[4:] for line in text.splitlines() if line.startswith("    ")]
+
+
+def in_build(command):
+    """The README's command with its paths into this build tree."""
+    return command.replace("./build/", BUILD + "/").replace(" build/", " " + BUILD + "/")
+
+
+class Readme(unittest.TestCase):
+    def test_the_stop_past_the_disc_is_quoted_as_printed(self):
+        lines = quoted_lines()
+        at = next(k for k, line in enumerate(lines)
+                  if "qel-headless-test" in line and "--control" in line)
+        expected = lines[at + 1]
+        self.assertTrue(expected.startswith('{"error":'), expected)
+        ran = subprocess.run(["bash", "-c", in_build(lines[at])], capture_output=True,
+                             text=True, timeout=120)
+        self.assertEqual(ran.returncode, 0, ran.stderr)
+        self.assertEqual(ran.stdout.splitlines()[-1], expected)
+
+    def test_the_refusal_and_its_second_line_are_quoted_as_printed(self):
+        if VALUES_GIVEN == "1":
+            self.skipTest("this build carries disc values")
+        lines = quoted_lines()
+        at = lines.index("error: not a known Tessalune disc")
+        disc = pathlib.Path(BUILD) / "synthetic-disc" / "tessalune.cue"
+        ran = subprocess.run([SHIPPED, "--disc", str(disc)], capture_output=True, text=True,
+                             timeout=60)
+        self.assertEqual(ran.returncode, 1)
+        self.assertEqual(ran.stderr.splitlines(), lines[at:at + 2])
+
+
+if __name__ == "__main__":
+    unittest.main()
