@@ -303,6 +303,19 @@ TEST(StatsLine, NamesEveryPhaseOncePerSecondAndNeverGoesBackInTime) {
             "present 10.50/20.0, loop 17.50/30.0\n");
   // A new period starts from zero.
   EXPECT_FALSE(stats.record(second, 1, later + 6ms));
+
+  // With a game's sound: the underruns of the period, and the queue's mean and largest fill
+  // (8,820 bytes are 50 ms); the period begun at `later` + 5 ms ends past a second.
+  const auto at = [](Instant t) { return Stats::Marks{t, t, t, t, t, t, t}; };
+  EXPECT_FALSE(stats.record(at(later + 500ms), 1, later + 500ms, Stats::Audio{2, 8'820}));
+  const auto audio_line = stats.record(at(later + 1010ms), 1, later + 1010ms, Stats::Audio{5, 17'640});
+  ASSERT_TRUE(audio_line);
+  EXPECT_TRUE(audio_line->ends_with("; audio 5 underruns, queue ms mean/largest 75.0/100.0\n"))
+      << *audio_line;
+  const auto next_line = stats.record(at(later + 2020ms), 0, later + 2020ms, Stats::Audio{6, 0});
+  ASSERT_TRUE(next_line);
+  EXPECT_TRUE(next_line->ends_with("; audio 1 underruns, queue ms mean/largest 0.0/0.0\n"))
+      << *next_line;
 }
 
 TEST(HostWait, TheTimeOutIsTheDurationInWholeMillisecondsRoundedUpAndCapped) {

@@ -230,7 +230,7 @@ TEST_F(ProgramTest, FrameStatisticsRunWhenTheVariableIsSetEvenEmpty) {
       "qel-desktop stats: [0-9]+ iterations, [0-9]+ game frames, [0-9]+ over 20 ms; ms "
       "mean/worst: app [0-9.]+/[0-9.]+, game [0-9.]+/[0-9.]+, take [0-9.]+/[0-9.]+, acquire "
       "[0-9.]+/[0-9.]+, render [0-9.]+/[0-9.]+, present [0-9.]+/[0-9.]+, loop "
-      "[0-9.]+/[0-9.]+");
+      "[0-9.]+/[0-9.]+; audio [0-9]+ underruns, queue ms mean/largest [0-9.]+/[0-9.]+");
   const auto printed = lines(ran.err);
   EXPECT_GE(std::count_if(printed.begin(), printed.end(),
                           [&](const std::string& l) { return std::regex_match(l, line); }),
