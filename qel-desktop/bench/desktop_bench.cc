@@ -161,7 +161,8 @@ void BM_SoundBesideABusyProcess(benchmark::State& state) {
   state.counters["underruns"] = static_cast<double>(after.underruns - before.underruns);
   state.counters["largest_queue_ms"] =
       after.largest_queued / 4.0 / qel_host::game::kAudioFrequency * 1000.0;
-  state.counters["dropped_frames"] = static_cast<double>(after.dropped_frames - before.dropped_frames);
+  state.counters["dropped_frames"] =
+      static_cast<double>(after.dropped_frames - before.dropped_frames);
 }
 BENCHMARK(BM_SoundBesideABusyProcess)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 

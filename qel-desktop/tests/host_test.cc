@@ -308,7 +308,8 @@ TEST(StatsLine, NamesEveryPhaseOncePerSecondAndNeverGoesBackInTime) {
   // (8,820 bytes are 50 ms); the period begun at `later` + 5 ms ends past a second.
   const auto at = [](Instant t) { return Stats::Marks{t, t, t, t, t, t, t}; };
   EXPECT_FALSE(stats.record(at(later + 500ms), 1, later + 500ms, Stats::Audio{2, 8'820}));
-  const auto audio_line = stats.record(at(later + 1010ms), 1, later + 1010ms, Stats::Audio{5, 17'640});
+  const auto audio_line =
+      stats.record(at(later + 1010ms), 1, later + 1010ms, Stats::Audio{5, 17'640});
   ASSERT_TRUE(audio_line);
   EXPECT_TRUE(audio_line->ends_with("; audio 5 underruns, queue ms mean/largest 75.0/100.0\n"))
       << *audio_line;

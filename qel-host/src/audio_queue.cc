@@ -42,8 +42,7 @@ void AudioQueue::shape(std::span<const std::int16_t> chunk, std::uint32_t queued
   }
   out.clear();
   resample(chunk, ratio(), out);
-  const std::uint32_t room =
-      queued >= kBoundBytes ? 0 : (kBoundBytes - queued) / kBytesPerFrame;
+  const std::uint32_t room = queued >= kBoundBytes ? 0 : (kBoundBytes - queued) / kBytesPerFrame;
   const std::size_t frames = out.size() / 2;
   if (frames > room) {
     dropped_frames_ += frames - room;

@@ -67,8 +67,8 @@ std::expected<Sdl, std::string> Sdl::init() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     const std::string why = error();
     const char* asked = std::getenv("SDL_VIDEODRIVER");
-    return std::unexpected(
-        no_window(asked != nullptr && *asked != '\0' ? asked : nullptr, "did not start (" + why + ")"));
+    return std::unexpected(no_window(asked != nullptr && *asked != '\0' ? asked : nullptr,
+                                     "did not start (" + why + ")"));
   }
   return sdl;
 }

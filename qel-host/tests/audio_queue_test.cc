@@ -1,12 +1,12 @@
 // The audio queue's shaping against a model device that takes a steady number of frames an
 // update (none when it stopped), and its resampling against the straight line it must follow.
+#include "qel_host/audio_queue.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-
-#include "qel_host/audio_queue.h"
 
 namespace qel_host {
 namespace {
@@ -25,17 +25,17 @@ std::vector<std::int16_t> chunk(std::size_t frames) {
 TEST(AudioQueue, TheFillSettlesNearItsTargetAndNeverPassesTheBound) {
   struct Case {
     const char* name;
-    double device_frames;  // taken an update
+    double device_frames;          // taken an update
     double lowest_ms, highest_ms;  // where the settled fill stays, before each chunk goes in
   };
   // A device a tenth of a percent off the game's rate settles within ten milliseconds of the
-  // 40 ms target, where the ratio makes up the difference; one that stopped holds the queue at
-  // its 90 ms bound.
+  // 50 ms target, where the ratio makes up the difference; one that stopped holds the queue at
+  // its 95 ms bound.
   const Case cases[] = {
-      {"even", kFramesPerUpdate, 38, 42},
-      {"slow", kFramesPerUpdate * 0.999, 44, 52},
-      {"fast", kFramesPerUpdate * 1.001, 28, 36},
-      {"stopped", 0, 89, 90},
+      {"even", kFramesPerUpdate, 48, 52},
+      {"slow", kFramesPerUpdate * 0.999, 56, 64},
+      {"fast", kFramesPerUpdate * 1.001, 36, 44},
+      {"stopped", 0, 94, 95},
   };
   for (const Case& c : cases) {
     AudioQueue queue;
@@ -95,7 +95,8 @@ TEST(AudioQueue, TheResampledRampStaysOnItsLineAcrossChunkJoins) {
   struct Case {
     std::uint32_t queued;
   };
-  for (const Case c : {Case{AudioQueue::kTargetBytes / 2}, Case{AudioQueue::kTargetBytes * 3 / 2}}) {
+  for (const Case c :
+       {Case{AudioQueue::kTargetBytes / 2}, Case{AudioQueue::kTargetBytes * 5 / 4}}) {
     AudioQueue queue;
     std::vector<std::int16_t> out, heard;
     std::int16_t next = 0;

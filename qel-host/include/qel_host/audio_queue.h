@@ -16,11 +16,11 @@ namespace qel_host {
 class AudioQueue {
  public:
   static constexpr std::uint32_t kBytesPerFrame = 4;  // signed 16-bit stereo
-  // 40 ms at 44,100 Hz, measured before each chunk goes in: a frame's chunk and the device's own
+  // 50 ms at 44,100 Hz, measured before each chunk goes in: a frame's chunk and the device's own
   // pulls ride on top of it.
-  static constexpr std::uint32_t kTargetBytes = 1'764 * kBytesPerFrame;
-  // 90 ms: nothing queues past it.
-  static constexpr std::uint32_t kBoundBytes = 3'969 * kBytesPerFrame;
+  static constexpr std::uint32_t kTargetBytes = 2'205 * kBytesPerFrame;
+  // 95 ms: nothing queues past it.
+  static constexpr std::uint32_t kBoundBytes = 4'189 * kBytesPerFrame;
   static constexpr double kMostCorrection = 0.005;
 
   // The chunk as it goes into a queue that holds `queued` bytes: resampled by the ratio while

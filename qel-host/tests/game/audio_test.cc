@@ -90,9 +90,10 @@ TEST_F(DiskAudio, TheFileHoldsTheDevicesSamplesAtTheSetVolume) {
   ASSERT_LT(from, 2 * 735) << "the tone sounds from the start";
   ASSERT_GE(at, from);
   ASSERT_GE(heard.size(), static_cast<std::size_t>(at - from) + expected.size());
-  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), heard.begin() + (at - from)));
-  EXPECT_TRUE(std::all_of(heard.begin() + (at - from) + static_cast<std::ptrdiff_t>(expected.size()),
-                          heard.end(), [](std::int16_t s) { return s == 0; }));
+  const auto start = heard.begin() + (at - from);
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), start));
+  EXPECT_TRUE(std::all_of(start + static_cast<std::ptrdiff_t>(expected.size()), heard.end(),
+                          [](std::int16_t s) { return s == 0; }));
 }
 
 }  // namespace
