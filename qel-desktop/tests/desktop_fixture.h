@@ -108,13 +108,13 @@ class DesktopTest : public ::testing::Test {
     return path;
   }
 
-  // `program_` (the suites' build unless a test names another) with the arguments, at most a
-  // minute, in the suite's environment and `environment` ("NAME=value ..." or "-u NAME").
+  // The test build with the arguments, at most a minute, in the suite's environment and
+  // `environment` ("NAME=value ..." or "-u NAME").
   Ran program(const std::vector<std::string>& arguments, const std::string& environment = "",
               const std::optional<std::string>& input = std::nullopt) {
     std::string command = "env " + environment + " QEL_DESKTOP_TEST_DISCS=" +
                           shell_quoted(known_[0] + ";" + known_[1]);
-    command += " timeout 60 " + shell_quoted(program_.string());
+    command += " timeout 60 " + shell_quoted(QEL_DESKTOP_TEST_PROGRAM);
     for (const std::string& argument : arguments) command += " " + shell_quoted(argument);
     const fs::path out = root_.path() / "program.out", err = root_.path() / "program.err";
     fs::path in = "/dev/null";
@@ -130,7 +130,6 @@ class DesktopTest : public ::testing::Test {
             qel_testkit::read_text(err)};
   }
 
-  fs::path program_ = QEL_DESKTOP_TEST_PROGRAM;
   TempDir root_;
   fs::path data_;
   std::optional<qel_testkit::Xvfb> server_;

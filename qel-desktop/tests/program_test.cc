@@ -177,20 +177,20 @@ INSTANTIATE_TEST_SUITE_P(
                 "qel-desktop: /nonexistent/game.bin: No such file or directory"},
         // Without a display SDL falls back to a driver with no window of X11's.
         StartUp{"NoDisplay", {}, "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
-                "qel-desktop: no display found: DISPLAY is not set, and SDL's video driver "
-                "\"offscreen\" gives no X11 window; run it under xvfb-run -a for a virtual "
-                "display"},
-        StartUp{"AnUnreachableDisplay", {}, "-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:qel",
-                "qel-desktop: no display found: DISPLAY \":qel\" cannot be reached, and SDL's "
-                "video driver \"offscreen\" gives no X11 window; run it under xvfb-run -a for a "
+                "qel-desktop: SDL gave no X11 window; no display found: DISPLAY is not set, and "
+                "SDL's video driver \"offscreen\" gives none; run it under xvfb-run -a for a "
                 "virtual display"},
+        StartUp{"AnUnreachableDisplay", {}, "-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:qel",
+                "qel-desktop: SDL gave no X11 window; no display found: DISPLAY \":qel\" cannot be "
+                "reached, and SDL's video driver \"offscreen\" gives none; run it under xvfb-run "
+                "-a for a virtual display"},
         StartUp{"X11WithoutADisplay", {}, "-u DISPLAY SDL_VIDEODRIVER=x11",
-                "qel-desktop: no display found: DISPLAY is not set, and SDL's video driver "
-                "\"x11\" did not start (x11 not available); run it under "
-                "xvfb-run -a for a virtual display"},
+                "qel-desktop: SDL_Init: x11 not available; no display found: DISPLAY is not set, "
+                "and SDL's video driver \"x11\" did not start; run it under xvfb-run -a for a "
+                "virtual display"},
         StartUp{"AnotherDriverNamed", {}, "SDL_VIDEODRIVER=dummy",
-                "qel-desktop: SDL's video driver \"dummy\" (named by SDL_VIDEODRIVER) gives no "
-                "X11 window; unset SDL_VIDEODRIVER or set it to x11"}),
+                "qel-desktop: SDL gave no X11 window; SDL's video driver \"dummy\" (named by "
+                "SDL_VIDEODRIVER) gives none; unset SDL_VIDEODRIVER or set it to x11"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(ProgramTest, AMissingDiscIsPlayedFromTheDiscsFolderBesideIt) {

@@ -67,8 +67,9 @@ std::expected<Sdl, std::string> Sdl::init() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     const std::string why = error();
     const char* asked = std::getenv("SDL_VIDEODRIVER");
-    return std::unexpected(no_window(asked != nullptr && *asked != '\0' ? asked : nullptr,
-                                     "did not start (" + why + ")"));
+    return std::unexpected("SDL_Init: " + why + "; " +
+                           no_window(asked != nullptr && *asked != '\0' ? asked : nullptr,
+                                     "did not start"));
   }
   return sdl;
 }
@@ -110,7 +111,8 @@ std::expected<Window, std::string> Window::open(std::string_view title, int widt
   const auto handles = x11_handles(window);
   if (!handles) {
     SDL_DestroyWindow(window);
-    return std::unexpected(no_window(SDL_GetCurrentVideoDriver(), "gives no X11 window"));
+    return std::unexpected("SDL gave no X11 window; " +
+                           no_window(SDL_GetCurrentVideoDriver(), "gives none"));
   }
   return Window(SdlDisplay(handles->display), window);
 }
