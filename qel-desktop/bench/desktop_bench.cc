@@ -1,9 +1,14 @@
 // The main loop's frame work with the test module's game in a 1280 × 800 window on lavapipe:
 // the presented frames a second and the console frames a second of the loop as it runs (to be
 // read beside the console's 60), and the host's busy time per console frame (to be read beside
-// a console frame's 16.7 ms). Run with VK_ICD_FILENAMES naming lavapipe's manifest.
+// a console frame's 16.7 ms); and the sound's queue over a minute of play beside a busy process.
+// Run with VK_ICD_FILENAMES naming lavapipe's manifest.
 
 #include <benchmark/benchmark.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -123,5 +128,42 @@ void BM_PresentEveryPass(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(presented), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PresentEveryPass)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// The loop as it plays for 60 s of game time on SDL's dummy driver, which takes its samples in
+// real time, with a second process spinning beside it: the underruns (aim 0), the largest
+// queue (aim under 100 ms of sound) and the frames dropped at the queue's bound.
+void BM_SoundBesideABusyProcess(benchmark::State& state) {
+  Stage& s = stage();
+  if (!s.host) return state.SkipWithError(s.failure.c_str());
+  qel_host::game::Game& game = *s.host->game();
+  if (!game.audio_open()) return state.SkipWithError("no audio device");
+  const pid_t busy = ::fork();
+  if (busy == 0) {
+    for (std::uint64_t spin = 0;; spin++) benchmark::DoNotOptimize(spin);
+  }
+  if (busy < 0) return state.SkipWithError("fork failed");
+  const qel_host::game::AudioCounts before = game.audio_counts();
+  for (auto _ : state) {
+    const std::uint64_t end = game.session().runtime().frames + 60 * 60;
+    while (game.session().runtime().frames < end) {
+      while (qel_host::sdl::poll_event()) {
+      }
+      const auto shown = s.host->frame(*s.window, false, false);
+      if (!shown) {
+        state.SkipWithError(shown.error().c_str());
+        break;
+      }
+    }
+  }
+  ::kill(busy, SIGKILL);
+  ::waitpid(busy, nullptr, 0);
+  const qel_host::game::AudioCounts after = game.audio_counts();
+  state.counters["underruns"] = static_cast<double>(after.underruns - before.underruns);
+  state.counters["largest_queue_ms"] =
+      after.largest_queued / 4.0 / qel_host::game::kAudioFrequency * 1000.0;
+  state.counters["dropped_frames"] =
+      static_cast<double>(after.dropped_frames - before.dropped_frames);
+}
+BENCHMARK(BM_SoundBesideABusyProcess)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

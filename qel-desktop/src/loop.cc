@@ -23,7 +23,13 @@ double milliseconds(Instant d) { return std::chrono::duration<double>(d).count()
 }  // namespace
 
 std::optional<std::string> Stats::record(const Marks& marks, std::uint32_t game_frames,
-                                         Instant now) {
+                                         Instant now, std::optional<Audio> audio) {
+  if (audio) {
+    underruns_seen_ = audio->underruns;
+    audio_samples_ += 1;
+    queued_total_ += audio->queued;
+    queued_largest_ = std::max(queued_largest_, audio->queued);
+  }
   std::array<Instant, 7> bounds = {marks.app,    marks.game,    marks.take,     marks.acquire,
                                    marks.render, marks.present, marks.presented};
   for (std::size_t i = 1; i < bounds.size(); i++) bounds[i] = std::max(bounds[i], bounds[i - 1]);
@@ -52,8 +58,23 @@ std::optional<std::string> Stats::record(const Marks& marks, std::uint32_t game_
                   std::string(kNames[i]).c_str(), total_[i] / iterations_, worst_[i]);
     line += phase;
   }
+  line += audio_text();
   reset(now);
   return line + "\n";
+}
+
+// "; audio U underruns, queue ms mean/largest M/L", when a game played sound this period.
+std::string Stats::audio_text() const {
+  if (audio_samples_ == 0) return "";
+  const auto ms = [](double bytes) {
+    return bytes / qel_host::AudioQueue::kBytesPerFrame / qel_host::game::kAudioFrequency * 1000.0;
+  };
+  char text[128];
+  std::snprintf(text, sizeof text,
+                "; audio %" PRIu64 " underruns, queue ms mean/largest %.1f/%.1f",
+                underruns_seen_ - underruns_before_, ms(queued_total_ / audio_samples_),
+                ms(queued_largest_));
+  return text;
 }
 
 void Stats::reset(Instant now) {
@@ -61,6 +82,10 @@ void Stats::reset(Instant now) {
   total_ = {};
   worst_ = {};
   iterations_ = game_frames_ = over_20ms_ = 0;
+  underruns_before_ = underruns_seen_;
+  audio_samples_ = 0;
+  queued_total_ = 0;
+  queued_largest_ = 0;
 }
 
 std::optional<std::int32_t> Host::wait_time_out(std::chrono::nanoseconds duration) {
@@ -255,7 +280,13 @@ std::expected<bool, std::string> Host::frame(sdl::Window& window, bool last, boo
   presenter_.surface()->present();
   marks.presented = clock_.now();
   if (stats_) {
-    if (auto line = stats_->record(marks, ran, clock_.now())) std::fputs(line->c_str(), stderr);
+    std::optional<Stats::Audio> audio;
+    if (game && game->audio_open()) {
+      audio = Stats::Audio{game->audio_counts().underruns, game->audio_queued()};
+    }
+    if (auto line = stats_->record(marks, ran, clock_.now(), audio)) {
+      std::fputs(line->c_str(), stderr);
+    }
   }
   return true;
 }

@@ -73,10 +73,11 @@ TEST_F(HostTest, MinimisingStopsTheGameAndItsSoundAndRestoringResumesWithoutCatc
   options.disc = data_ / "discs" / "game.bin";
   ASSERT_TRUE(make_host(options));
   qel_host::game::Game& game = *host_->game();
-  // Frames run while the window shows, one a period, and their sound plays.
+  // Frames run while the window shows, one a period, and their sound plays (or, where the
+  // device outran the hand-moved clock, waits in the queue for its refill).
   for (int i = 0; i < 20; i++) ASSERT_TRUE(frame_after_a_period());
   ASSERT_EQ(frames(), 20u);
-  ASSERT_TRUE(game.audio_resumed());
+  ASSERT_TRUE(game.audio_resumed() || game.audio_queued() > 0);
   SDL_Event minimized{}, restored{};
   minimized.type = restored.type = SDL_WINDOWEVENT;
   minimized.window.windowID = restored.window.windowID = SDL_GetWindowID(window_->sdl_window());
@@ -303,6 +304,20 @@ TEST(StatsLine, NamesEveryPhaseOncePerSecondAndNeverGoesBackInTime) {
             "present 10.50/20.0, loop 17.50/30.0\n");
   // A new period starts from zero.
   EXPECT_FALSE(stats.record(second, 1, later + 6ms));
+
+  // With a game's sound: the underruns of the period, and the queue's mean and largest fill
+  // (8,820 bytes are 50 ms); the period begun at `later` + 5 ms ends past a second.
+  const auto at = [](Instant t) { return Stats::Marks{t, t, t, t, t, t, t}; };
+  EXPECT_FALSE(stats.record(at(later + 500ms), 1, later + 500ms, Stats::Audio{2, 8'820}));
+  const auto audio_line =
+      stats.record(at(later + 1010ms), 1, later + 1010ms, Stats::Audio{5, 17'640});
+  ASSERT_TRUE(audio_line);
+  EXPECT_TRUE(audio_line->ends_with("; audio 5 underruns, queue ms mean/largest 75.0/100.0\n"))
+      << *audio_line;
+  const auto next_line = stats.record(at(later + 2020ms), 0, later + 2020ms, Stats::Audio{6, 0});
+  ASSERT_TRUE(next_line);
+  EXPECT_TRUE(next_line->ends_with("; audio 1 underruns, queue ms mean/largest 0.0/0.0\n"))
+      << *next_line;
 }
 
 TEST(HostWait, TheTimeOutIsTheDurationInWholeMillisecondsRoundedUpAndCapped) {

@@ -174,7 +174,23 @@ INSTANTIATE_TEST_SUITE_P(
                 "--disc"},
         StartUp{"HeadsetWithoutADisc", {"--xr"}, "", "qel-desktop: --xr needs --disc"},
         StartUp{"AMissingDisc", {"--disc", "/nonexistent/game.bin"}, "",
-                "qel-desktop: /nonexistent/game.bin: No such file or directory"}),
+                "qel-desktop: /nonexistent/game.bin: No such file or directory"},
+        // Without a display SDL falls back to a driver with no window of X11's.
+        StartUp{"NoDisplay", {}, "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+                "qel-desktop: SDL gave no X11 window; no display found: DISPLAY is not set, and "
+                "SDL's video driver \"offscreen\" gives none; run it under xvfb-run -a for a "
+                "virtual display"},
+        StartUp{"AnUnreachableDisplay", {}, "-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:qel",
+                "qel-desktop: SDL gave no X11 window; no display found: DISPLAY \":qel\" cannot be "
+                "reached, and SDL's video driver \"offscreen\" gives none; run it under xvfb-run "
+                "-a for a virtual display"},
+        StartUp{"X11WithoutADisplay", {}, "-u DISPLAY SDL_VIDEODRIVER=x11",
+                "qel-desktop: SDL_Init: x11 not available; no display found: DISPLAY is not set, "
+                "and SDL's video driver \"x11\" did not start; run it under xvfb-run -a for a "
+                "virtual display"},
+        StartUp{"AnotherDriverNamed", {}, "SDL_VIDEODRIVER=dummy",
+                "qel-desktop: SDL gave no X11 window; SDL's video driver \"dummy\" (named by "
+                "SDL_VIDEODRIVER) gives none; unset SDL_VIDEODRIVER or set it to x11"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(ProgramTest, AMissingDiscIsPlayedFromTheDiscsFolderBesideIt) {
@@ -218,7 +234,7 @@ TEST_F(ProgramTest, FrameStatisticsRunWhenTheVariableIsSetEvenEmpty) {
       "qel-desktop stats: [0-9]+ iterations, [0-9]+ game frames, [0-9]+ over 20 ms; ms "
       "mean/worst: app [0-9.]+/[0-9.]+, game [0-9.]+/[0-9.]+, take [0-9.]+/[0-9.]+, acquire "
       "[0-9.]+/[0-9.]+, render [0-9.]+/[0-9.]+, present [0-9.]+/[0-9.]+, loop "
-      "[0-9.]+/[0-9.]+");
+      "[0-9.]+/[0-9.]+; audio [0-9]+ underruns, queue ms mean/largest [0-9.]+/[0-9.]+");
   const auto printed = lines(ran.err);
   EXPECT_GE(std::count_if(printed.begin(), printed.end(),
                           [&](const std::string& l) { return std::regex_match(l, line); }),

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "qel_core/text/locale/encode.h"
 
@@ -35,14 +36,42 @@ std::uint32_t scaled(int value, float density) {
 
 std::uint32_t non_negative(int value) { return value < 0 ? 0 : static_cast<std::uint32_t>(value); }
 
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// Why there is no X11 window: SDL's video driver (none when it started none) and what it did,
+// read against DISPLAY and SDL_VIDEODRIVER, with the way out.
+std::string no_window(const char* driver, std::string_view what) {
+  const std::string named = driver != nullptr ? "SDL's video driver " + quoted(driver)
+                                              : std::string("SDL's video drivers");
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked != nullptr && *asked != '\0' && SDL_strcasecmp(asked, "x11") != 0) {
+    return named + " (named by SDL_VIDEODRIVER) " + std::string(what) +
+           "; unset SDL_VIDEODRIVER or set it to x11";
+  }
+  const char* display = std::getenv("DISPLAY");
+  const std::string state = display == nullptr || *display == '\0'
+                                ? "DISPLAY is not set"
+                                : "DISPLAY " + quoted(display) + " cannot be reached";
+  return "no display found: " + state + ", and " + named + " " + std::string(what) +
+         "; run it under xvfb-run -a for a virtual display";
+}
+
 }  // namespace
 
 std::string error() { return qel_core::locale::replace_invalid_utf8(SDL_GetError()); }
 
 std::expected<Sdl, std::string> Sdl::init() {
-  if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0)
-    return std::unexpected("SDL_Init: " + error());
-  return Sdl();
+  auto sdl = init_without_video();
+  if (!sdl) return sdl;
+  // Video on its own, so that its failure is told as the display's.
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    const std::string why = error();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return std::unexpected("SDL_Init: " + why + "; " +
+                           no_window(asked != nullptr && *asked != '\0' ? asked : nullptr,
+                                     "did not start"));
+  }
+  return sdl;
 }
 
 std::expected<Sdl, std::string> Sdl::init_without_video() {
@@ -82,7 +111,8 @@ std::expected<Window, std::string> Window::open(std::string_view title, int widt
   const auto handles = x11_handles(window);
   if (!handles) {
     SDL_DestroyWindow(window);
-    return std::unexpected("SDL gave no X11 window");
+    return std::unexpected("SDL gave no X11 window; " +
+                           no_window(SDL_GetCurrentVideoDriver(), "gives none"));
   }
   return Window(SdlDisplay(handles->display), window);
 }

@@ -73,7 +73,8 @@ using DiscChoices = qel_host::Channel<std::optional<std::string>>;
 // The disc picker's completion: the first chosen path when it is UTF-8, else none.
 void chosen(const DiscChoices::Sender& sender, const qel_host::sdl::DialogPaths& paths);
 
-// Timing of presented iterations, printed once a second with QEL_FRAME_STATS.
+// Timing of presented iterations and the game's audio queue, printed once a second with
+// QEL_FRAME_STATS.
 class Stats {
  public:
   static constexpr std::size_t kPhases = 7;
@@ -86,18 +87,35 @@ class Stats {
     Instant app, game, take, acquire, render, present, presented;
   };
 
+  // The game's audio queue at an iteration: its underruns since the game began and the bytes
+  // it holds.
+  struct Audio {
+    std::uint64_t underruns = 0;
+    std::uint32_t queued = 0;
+  };
+
   explicit Stats(Instant start) : period_start_(start) {}
-  // Records one presented iteration ending at `now`; the line to print once a second passed.
-  std::optional<std::string> record(const Marks& marks, std::uint32_t game_frames, Instant now);
+  // Records one presented iteration ending at `now`, with the audio queue when a game plays
+  // sound; the line to print once a second passed.
+  std::optional<std::string> record(const Marks& marks, std::uint32_t game_frames, Instant now,
+                                    std::optional<Audio> audio = std::nullopt);
 
  private:
   void reset(Instant now);
+  std::string audio_text() const;
   Instant period_start_;
   std::array<double, kPhases> total_{};
   std::array<double, kPhases> worst_{};
   std::uint32_t iterations_ = 0;
   std::uint32_t game_frames_ = 0;
   std::uint32_t over_20ms_ = 0;
+  // The underruns seen when the period began and the latest seen, and the queue's samples of
+  // this period.
+  std::uint64_t underruns_before_ = 0;
+  std::uint64_t underruns_seen_ = 0;
+  std::uint32_t audio_samples_ = 0;
+  double queued_total_ = 0;
+  std::uint32_t queued_largest_ = 0;
 };
 
 class Host {

@@ -4,7 +4,8 @@
 // device's audio stream, turns wall-clock time into console frames (60 a second times the
 // fast-forward rate, at most four periods of backlog and 12 ms of frame work an update), keeps
 // the music at real-time pace under fast-forward, paces the fast-forward rate, steps back while
-// rewind is held, and queues the frames' audio. Time comes through a clock door so that tests
+// rewind is held, and queues the frames' audio in a bounded queue steered by a small resampling
+// ratio, refilled after an underrun. Time comes through a clock door so that tests
 // drive it; everything runs on the thread that owns the `Game`.
 
 #include <array>
@@ -27,6 +28,7 @@
 #include "qel_gpu/gpu.h"
 #include "qel_gpu/trace.h"
 #include "qel_host/achievements_client.h"
+#include "qel_host/audio_queue.h"
 #include "qel_host/clock.h"
 #include "qel_host/events.h"
 #include "qel_settings/service.h"
@@ -104,6 +106,15 @@ struct GameFrame {
   qel_gpu::trace::Trace trace;
   std::optional<qel_gpu::DisplayInfo> display;
   std::string scene;
+};
+
+// What the audio queue has met since the game began: the times the device was found with
+// nothing left to play while it played, the most bytes it held after a chunk went in, and the
+// frames dropped at its bound.
+struct AudioCounts {
+  std::uint64_t underruns = 0;
+  std::uint32_t largest_queued = 0;
+  std::uint64_t dropped_frames = 0;
 };
 
 // The overlay's two activity flags.
@@ -209,6 +220,9 @@ class Game {
   // The queued bytes the stream reports; 0 without a stream.
   std::uint32_t audio_queued() const;
   bool audio_resumed() const { return audio_resumed_; }
+  AudioCounts audio_counts() const;
+  // The stream itself, for the suites that stop or empty the device behind the driver's back.
+  sdl::AudioStream* audio_stream() { return audio_stream_ ? &*audio_stream_ : nullptr; }
 
   // Set by the host loop.
   std::optional<std::uint64_t> frame_limit;
@@ -255,6 +269,9 @@ class Game {
   Doors doors_;
   PadGlobals globals_;
   std::vector<std::int16_t> audio_buffer_;
+  std::vector<std::int16_t> audio_shaped_;
+  AudioQueue audio_queue_;
+  AudioCounts audio_counts_;
   Instant next_frame_;
   Instant last_update_;
   Instant rewind_deadline_;

@@ -21,15 +21,6 @@ std::vector<std::int16_t> read_samples(const std::filesystem::path& path) {
   return samples;
 }
 
-// The samples between the first and the last that are not silent.
-std::vector<std::int16_t> sounding(const std::vector<std::int16_t>& samples) {
-  auto loud = [](std::int16_t s) { return s != 0; };
-  const auto first = std::find_if(samples.begin(), samples.end(), loud);
-  const auto last = std::find_if(samples.rbegin(), samples.rend(), loud).base();
-  if (first >= last) return {};
-  return {first, last};
-}
-
 class DiskAudio : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -68,18 +59,16 @@ TEST_F(DiskAudio, TheFileHoldsTheDevicesSamplesAtTheSetVolume) {
       const auto ran = game.update(0, settings, [] { return true; });
       ASSERT_TRUE(ran) << ran.error();
     };
-    // Two frames stay below the 50 ms that resume the device. The module's tone sounds at its
-    // start and when it keys a voice on again at frame 37, so 34 frames run outside the driver
-    // before one more update runs four and queues them all: everything is queued before the
-    // device plays, and nothing underruns in between.
+    // Two frames stay below the 50 ms that resume the device; one more update runs three and
+    // queues them: the five frames, 83 ms, fit the queue's bound, so everything is queued
+    // before the device plays, and nothing underruns in between.
     update_after(kFramePeriod);
     update_after(kFramePeriod);
     ASSERT_FALSE(game.audio_resumed());
-    game.session().execute({{"cmd", "frames"}, {"count", 34}});
-    update_after(4 * kFramePeriod);
+    update_after(3 * kFramePeriod);
     ASSERT_TRUE(game.audio_resumed());
     captured = *spu.take_capture();
-    ASSERT_EQ(captured.size(), 40u * 735 * 2);
+    ASSERT_EQ(captured.size(), 5u * 735 * 2);
     for (int k = 0; k < 2000 && game.audio_queued() > 0; k++) SDL_Delay(1);
     ASSERT_EQ(game.audio_queued(), 0u);
   }
@@ -92,11 +81,19 @@ TEST_F(DiskAudio, TheFileHoldsTheDevicesSamplesAtTheSetVolume) {
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   std::vector<std::int16_t> expected = captured;
   for (std::int16_t& s : expected) s = static_cast<std::int16_t>(s / 2);
-  const auto heard = sounding(read_samples(decoded));
-  const auto wanted = sounding(expected);
-  ASSERT_GT(wanted.size(), 30u * 735 * 2) << "the tone sounds at the start and at frame 37";
-  EXPECT_EQ(heard.size(), wanted.size());
-  EXPECT_TRUE(heard == wanted);
+  // The device plays silence while it is paused and after the queue ran out: the five frames,
+  // silent stretches and all, sit in the file from where their sound begins.
+  const auto heard = read_samples(decoded);
+  auto loud = [](std::int16_t s) { return s != 0; };
+  const auto from = std::find_if(expected.begin(), expected.end(), loud) - expected.begin();
+  const auto at = std::find_if(heard.begin(), heard.end(), loud) - heard.begin();
+  ASSERT_LT(from, 2 * 735) << "the tone sounds from the start";
+  ASSERT_GE(at, from);
+  ASSERT_GE(heard.size(), static_cast<std::size_t>(at - from) + expected.size());
+  const auto start = heard.begin() + (at - from);
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), start));
+  EXPECT_TRUE(std::all_of(start + static_cast<std::ptrdiff_t>(expected.size()), heard.end(),
+                          [](std::int16_t s) { return s == 0; }));
 }
 
 }  // namespace

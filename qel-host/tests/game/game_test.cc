@@ -111,6 +111,44 @@ TEST_F(GameTest, AStateLoadPausesAndClearsTheAudioUntilFiftyMillisecondsAreQueue
   EXPECT_EQ(updates, 3) << "three frames make 50 ms";
 }
 
+TEST_F(GameTest, AStoppedDeviceHoldsTheQueueAtItsBound) {
+  while (!game_->audio_resumed() && frames() < 10) update_after(kFramePeriod);
+  ASSERT_TRUE(game_->audio_resumed());
+  // The device stops taking samples while the driver believes it plays: five seconds of frames
+  // fill the queue to its bound and no further.
+  ASSERT_NE(game_->audio_stream(), nullptr);
+  game_->audio_stream()->pause();
+  for (int k = 0; k < 300; k++) {
+    update_after(kFramePeriod);
+    ASSERT_LE(game_->audio_queued(), AudioQueue::kBoundBytes) << k;
+  }
+  EXPECT_GT(game_->audio_queued(), AudioQueue::kBoundBytes - kFrameBytes);
+  const AudioCounts counts = game_->audio_counts();
+  EXPECT_LE(counts.largest_queued, AudioQueue::kBoundBytes);
+  EXPECT_GT(counts.dropped_frames, 250u * 735) << "most of the five seconds";
+  EXPECT_EQ(counts.underruns, 0u);
+}
+
+TEST_F(GameTest, AnUnderrunIsCountedAndTheQueueRefillsBeforeItPlaysAgain) {
+  while (!game_->audio_resumed() && frames() < 10) update_after(kFramePeriod);
+  ASSERT_TRUE(game_->audio_resumed());
+  ASSERT_EQ(game_->audio_counts().underruns, 0u);
+  // The device took everything: the next chunk finds the queue empty.
+  game_->audio_stream()->clear();
+  update_after(kFramePeriod);
+  EXPECT_EQ(game_->audio_counts().underruns, 1u);
+  EXPECT_FALSE(game_->audio_resumed());
+  EXPECT_TRUE(game_->audio_stream()->paused());
+  int updates = 1;
+  while (!game_->audio_resumed() && updates < 10) {
+    EXPECT_LT(game_->audio_queued(), kAudioResumeBytes);
+    update_after(kFramePeriod);
+    updates += 1;
+  }
+  EXPECT_EQ(updates, 3) << "three frames make the 50 ms again";
+  EXPECT_EQ(game_->audio_counts().underruns, 1u);
+}
+
 TEST_F(GameTest, UncappedFastForwardKeepsThePacerAtZeroAndNeverWaits) {
   settings_.fast_forward_rate = qel_core::time::FastForwardRate::unbounded();
   game_->session().set_fast_forward(true);
