@@ -9,13 +9,18 @@
 
 namespace {
 
-// No destination in the game program is larger than console RAM: a size word beyond it can only
-// be corrupt, and unpacking it whole would hold the host for seconds.
+// No destination in the game program is larger than console RAM or reaches past its end: a size
+// word beyond either can only be corrupt, and unpacking it whole would wrap round RAM over the
+// resident program and hold the host for seconds.
 constexpr u32 kLargestOutput = 0x200000;
 constexpr u32 kRamStart = 0x80000000;
 constexpr u32 kRamEnd = 0x80200000;
 
-u32 bounded(u32 size) { return size < kLargestOutput ? size : kLargestOutput; }
+u32 bounded(u32 size, u32 destination) {
+  const u32 base = qel_fold(destination);
+  const u32 room = base >= kRamStart && base < kRamEnd ? kRamEnd - base : kLargestOutput;
+  return size < room ? size : room;
+}
 
 // Offsets a block in RAM can hold before the end of RAM: a larger count is corrupt, and
 // relocating it would wrap round RAM and run on for billions of passes.
@@ -33,7 +38,7 @@ extern "C" {
 // 12-bit distance and length 3 to 18 copied forwards one byte at a time from the output itself.
 // Valid streams end between groups; a broken one stops at the size word's end.
 void text_unpack_lzss(u32 source, u32 destination) {
-  const u32 size = bounded(folded<u32>(source));
+  const u32 size = bounded(folded<u32>(source), destination);
   if (size == 0) return;
   u32 in = source + 4;
   u32 out = destination;

@@ -43,6 +43,9 @@ constexpr u16 kModeOwnerTag = 10;
 constexpr s32 kFirstMessageCode = 128;
 constexpr s32 kMessageCount = 6;
 constexpr s32 kErrorBadPointer = 133;
+// An overlay whose size word is larger than the room between the overlay area and the heap: the
+// screen shows the code without a message, since the disc's texts are for codes 128 to 133.
+constexpr s32 kErrorOverlayTooLarge = 127;
 
 // The start kind of a restart into the mode loop.
 constexpr u32 kRestartIntoModeLoop = 1;

@@ -22,6 +22,7 @@ namespace {
 constexpr u32 kLargestAreaWords = 0x80000;
 // The heap starts this far above the mode's area while its overlay is loaded.
 constexpr u32 kLoadingHeadroom = 2048;
+constexpr u32 kRamEnd = 0x80200000;
 
 s32& next_mode() { return at<s32>(kNextMode); }
 u32& overlay_block() { return at<u32>(kOverlayBlock); }
@@ -49,6 +50,13 @@ void settle() {
   ExitCriticalSection();
 }
 
+// The bytes an overlay may unpack to: from the overlay area up to the heap's first header, which
+// lies above the mode's area while the overlay is loaded; none when that is outside RAM.
+u32 overlay_room(const ModeEntry& entry) {
+  const u32 heap = qel_fold((entry.bss_end + kLoadingHeadroom) & ~3u);
+  return heap > kOverlayArea && heap <= kRamEnd ? heap - kOverlayArea : 0;
+}
+
 void load_overlay(const ModeEntry& entry) {
   clear_area(entry);
   const u32 block = mode_load_overlay_block(next_mode());
@@ -59,6 +67,11 @@ void load_overlay(const ModeEntry& entry) {
     return;
   }
   cd_sync_reads(0);
+  // A larger size word would unpack over the heap, or round all of RAM: nothing is written.
+  if (folded<u32>(block) > overlay_room(entry)) {
+    show_fatal_error(kErrorOverlayTooLarge);
+    return;
+  }
   text_unpack_lzss(block, kOverlayArea);
   settle();
 }

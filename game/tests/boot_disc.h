@@ -41,6 +41,8 @@ struct DiscExtras {
   std::vector<std::pair<std::uint32_t, kit::Bytes>> replaced;
   // Directories given empty entries (no data) up to a count before their files.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> padded;
+  // Another disc's executable booted in place of this one's own.
+  std::optional<kit::Bytes> boot_executable;
 };
 
 // The digest the dispatchers check code bytes with (FNV-1a, 64 bits).
@@ -76,6 +78,7 @@ class SyntheticDisc {
     for (const auto& [index, files] : extras.directories) {
       for (const auto& file : files) disc.file(index, file);
     }
+    if (extras.boot_executable) disc.boot_executable(*extras.boot_executable);
     auto table = identify::known_table();
     table.discs[0].executable_sha256 = identify::hex(identify::sha256(disc.executable()));
     identify::set_known_table(table);

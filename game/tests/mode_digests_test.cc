@@ -1,9 +1,10 @@
 // The code digests as boot derives them from a synthetic disc whose movie and world-map overlays
 // are packed as the game's, with made-up code at their rows: the dispatch reaches the movie
 // mode's entry, then the world map's routine at the same address once its overlay is loaded;
-// a second start takes the cache, and code that differs from it stops the game; with disc 2 of
-// the set, whose world map differs, the table follows the disc in the drive through swaps and a
-// loaded state.
+// a second start takes the cache, another overlay file behind the same executable rebuilds it,
+// and code that differs from it in a file of the same place and size stops the game; with disc 2
+// of the set, whose world map differs, the table follows the disc in the drive through swaps and
+// a loaded state.
 #include <gtest/gtest.h>
 
 #include "boot_disc.h"
@@ -84,11 +85,13 @@ boot_disc::DiscExtras disc_with(const Bytes& movie, const Bytes& worldmap) {
 
 class BootDigests : public ::testing::Test {
  protected:
-  void boot(const Bytes& movie_code, const qel_game::boot::BootOptions& options = {}) {
+  void boot(const Bytes& movie_code, const qel_game::boot::BootOptions& options = {},
+            std::optional<Bytes> executable = std::nullopt) {
     booted.reset();
     disc.reset();
-    disc.emplace(qel_testkit::disc::TessaluneDisc::Tables::kOnDisc,
-                 disc_with(movie_code, worldmap));
+    boot_disc::DiscExtras extras = disc_with(movie_code, worldmap);
+    extras.boot_executable = std::move(executable);
+    disc.emplace(qel_testkit::disc::TessaluneDisc::Tables::kOnDisc, extras);
     auto result = disc->boot(options);
     ASSERT_TRUE(result.has_value()) << result.error();
     booted.emplace(std::move(*result));
@@ -152,6 +155,28 @@ TEST_F(BootDigests, ASecondStartUsesTheCacheAndOtherCodeThanItsStops) {
             "host stopped the game: indirect call to 0x800737ec (signature #9) found no loaded "
             "function in movie (mode 6), looking for the movie overlay");
   EXPECT_EQ(word(kMovieEntered), 0u);
+}
+
+// Another dump with the same executable: its movie overlay is another file, with other code at
+// the entry. The cache of the first is not trusted: the table is derived again and the movie
+// plays, and the start after that takes the rewritten cache.
+TEST_F(BootDigests, AnotherOverlayFileBehindTheSameExecutableRebuildsTheCacheAndPlays) {
+  qel_testkit::TempDir data;
+  const qel_game::boot::BootOptions options{.data_directory = data.path()};
+  boot(movie, options);
+  ASSERT_EQ(booted->digests.from, digests::Loaded::From::kDisc);
+  const Bytes executable = disc->disc().executable();
+
+  Bytes other = overlay("movie", 0x8400, 1);
+  other[kSharedEntry - kOverlayArea + 5] ^= 0x40;
+  for (const auto from : {digests::Loaded::From::kDisc, digests::Loaded::From::kCache}) {
+    boot(other, options, executable);
+    EXPECT_EQ(booted->digests.from, from);
+    EXPECT_EQ(booted->digests.files_read, from == digests::Loaded::From::kDisc ? 3u : 0u);
+    const auto stop = run_until(kMovieEntered);
+    ASSERT_FALSE(stop.has_value()) << stop->message();
+    EXPECT_EQ(word(kMovieEntered), 1u);
+  }
 }
 
 // Disc 2 of the set beside disc 1: the same files, but its world map's code differs at the sky

@@ -134,6 +134,99 @@ TEST_F(ModeSwitch, AnOverlayWithoutRoomEndsOnTheAllocationFailureScreen) {
   EXPECT_NE(shown.find("Failure Size 3145728 (300000h) byte \n"), std::string::npos) << shown;
 }
 
+// The room of an overlay ends at the heap's first header, 2 KiB above the mode's area while the
+// overlay is loaded. A size word past it (or past the end of RAM, which it would wrap round)
+// ends on the fatal screen before a byte is unpacked; an overlay that fills it is entered.
+TEST_F(ModeSwitch, AnOverlayLargerThanItsRoomEndsOnTheFatalScreenWithNothingWritten) {
+  constexpr u32 kStart = kOverlayArea + 0x800;
+  constexpr u32 kEnd = kOverlayArea + 0x900;
+  constexpr u32 kRoom = kEnd + 2048 - kOverlayArea;
+  const struct {
+    const char* name;
+    u32 size;       // of the overlay packed
+    u32 size_word;  // what its size word says
+    bool entered;
+  } cases[] = {
+      {"exactly its room", kRoom, kRoom, true},
+      {"a byte more", kRoom + 1, kRoom + 1, false},
+      {"past the end of RAM", kRoom + 1, 1'639'697, false},
+  };
+  for (const auto& c : cases) {
+    // Each dispatch begins with a fresh heap and nothing shown.
+    call(kHeapInit);
+    imports.clear();
+    set(kOutputCount, 0);
+    set(kOverlayBlockMode, 0xFFFFFFFF);
+    set_mode(3, kEntry, kStart, kEnd, 1);
+    set(kExecutableFirstWord, 1);
+    // The two blanks before the heap moves, then the two after the unpack or the screen's first
+    // frames.
+    frames = 0;
+    frame_limit = 4;
+    Bytes code = pattern(c.size, 5);
+    for (std::size_t i = 64; i < code.size(); i++) code[i] = code[i % 64];
+    Bytes packed = qel_testkit::lzss::pack(code);
+    ASSERT_EQ(packed[0] | packed[1] << 8 | packed[2] << 16, static_cast<int>(c.size)) << c.name;
+    for (int i = 0; i < 4; i++) packed[i] = static_cast<std::uint8_t>(c.size_word >> (8 * i));
+    put_file(kOverlayFile, packed);
+    // After the boot heap's header, which the overlay area begins with.
+    const Bytes marks(kStart + 4 - kOverlayArea - 8, 0x5A);
+    write(kOverlayArea + 8, marks);
+    // Free heap far above the room, which an unpack of the size word would reach.
+    const Bytes far(0x10000, 0x33);
+    write(0x80100000, far);
+    EXPECT_TRUE(dispatch_fresh(3).suspended) << c.name;
+    const auto traced = trace();
+    const bool entered = std::find(traced.begin(), traced.end(), "enter 1234") != traced.end();
+    EXPECT_EQ(entered, c.entered) << c.name;
+    if (c.entered) {
+      // All of it but the heap's header that now follows the mode's area.
+      Bytes unpacked = bytes(kOverlayArea, kRoom);
+      std::copy_n(code.begin() + (kEnd + 4 - kOverlayArea), 8,
+                  unpacked.begin() + (kEnd + 4 - kOverlayArea));
+      EXPECT_EQ(unpacked, code) << c.name;
+      EXPECT_EQ(bytes(0x80100000, far.size()), far) << c.name;
+      continue;
+    }
+    EXPECT_EQ(output().rfind("System Error No 127\n", 0), 0u) << c.name << ": " << output();
+    EXPECT_EQ(bytes(kOverlayArea + 8, marks.size()), marks) << c.name << ": nothing unpacked";
+    EXPECT_EQ(bytes(0x80100000, far.size()), far) << c.name << ": nothing past the room";
+  }
+}
+
+// The unpacker writes the size word's bytes and not one more, also where a back-reference of 18
+// runs on past them, and never past the end of RAM, which it would wrap round.
+TEST_F(ModeSwitch, TheUnpackerNeverWritesPastItsBlock) {
+  constexpr u32 kRamEnd = 0x80200000;
+  const struct {
+    const char* name;
+    Bytes stream;
+    u32 destination;
+    u32 written;  // bytes of 0x41 expected from the destination
+  } cases[] = {
+      // flag 0x02: the literal 'A', then distance 1, length 18 (0xF0 0x01 read as 01 F0).
+      {"a long reference cut at the size", {5, 0, 0, 0, 0x02, 0x41, 0x01, 0xF0}, 0x80100000, 5},
+      {"a long reference to the size", {19, 0, 0, 0, 0x02, 0x41, 0x01, 0xF0}, 0x80100000, 19},
+      {"a size past the end of RAM",
+       {0,    1,    0,    0,    0xFE, 0x41, 0x01, 0xF0, 0x01, 0xF0,
+        0x01, 0xF0, 0x01, 0xF0, 0x01, 0xF0, 0x01, 0xF0, 0x01, 0xF0},
+       kRamEnd - 40,
+       40},
+  };
+  for (const auto& c : cases) {
+    write(c.destination, Bytes(std::min<u32>(64, kRamEnd - c.destination), 0x77));
+    write(0x80000000, Bytes(64, 0x77));
+    const u32 source = stage(c.stream);
+    call(kUnpackLzss, source, c.destination);
+    EXPECT_EQ(bytes(c.destination, c.written), Bytes(c.written, 0x41)) << c.name;
+    if (c.destination + c.written < kRamEnd) {
+      EXPECT_EQ(byte(c.destination + c.written), 0x77u) << c.name << ": the byte past the block";
+    } else {
+      EXPECT_EQ(bytes(0x80000000, 64), Bytes(64, 0x77)) << c.name << ": RAM's start";
+    }
+  }
+}
+
 TEST_F(ModeSwitch, TheBattlingModesTaskStartsAtZero) {
   set(0x80050618, 3);
   call(kSetArenaTask);

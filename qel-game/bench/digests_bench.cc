@@ -1,7 +1,8 @@
 // Deriving every code digest of a full-size synthetic disc (five packed mode overlays read,
 // unpacked and hashed at their rows, and the movie player's image read and hashed) against only
 // reading the same files through the disc layer, side by side in one run, from a raw image
-// (argument 0) and, when chdman is installed, from a CHD of it (argument 1).
+// (argument 0) and, when chdman is installed, from a CHD of it (argument 1); and a second
+// start that takes the cache.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -131,6 +132,27 @@ void BM_ReadTheSameFiles(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReadTheSameFiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A second start: the cache checked against the overlay files' records, which reads the file
+// tables and no overlay.
+void BM_LoadFromTheCache(benchmark::State& state) {
+  Disc& d = disc();
+  auto* source = source_of(state);
+  if (!source) return;
+  qel_testkit::TempDir data;
+  const std::string identity(64, 'a');
+  const auto load = [&] {
+    return digests::load(data.path(), identity, d.exe, digests::disc_files(*source, d.exe),
+                         digests::disc_records(*source, d.exe));
+  };
+  load();
+  for (auto _ : state) {
+    auto loaded = load();
+    if (loaded.from != digests::Loaded::From::kCache) state.SkipWithError("not from the cache");
+    benchmark::DoNotOptimize(loaded);
+  }
+}
+BENCHMARK(BM_LoadFromTheCache)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The part of the derivation that is neither reading nor hashing.
 void BM_UnpackTheSameFiles(benchmark::State& state) {

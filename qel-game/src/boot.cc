@@ -124,9 +124,9 @@ std::expected<void, std::string> write_digests(Booted& booted, GameRuntime& runt
   const digests::Executable executable{header.load_address,
                                        qel_core::exe::text(executable_file, header),
                                        executable_file};
-  booted.digests =
-      digests::load(options.data_directory, identify::hex(booted.identification.executable_sha256),
-                    executable, digests::disc_files(source, executable));
+  booted.digests = digests::load(
+      options.data_directory, identify::hex(booted.identification.executable_sha256), executable,
+      digests::disc_files(source, executable), digests::disc_records(source, executable));
   for (const std::string& notice : booted.digests.notices) {
     std::fprintf(stderr, "%s\n", notice.c_str());
   }

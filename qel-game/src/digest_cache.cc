@@ -1,5 +1,6 @@
 // The derived digest table kept in the data directory: trusted only when it is whole, names the
-// disc in hand and the map this build was generated from; otherwise derived again.
+// disc in hand, the overlay files it was made from and the map this build was generated from;
+// otherwise derived again.
 #include <cinttypes>
 #include <cstdio>
 
@@ -14,7 +15,7 @@ namespace {
 
 // The form's number also counts the places derived: a cache from a build that placed fewer
 // overlays would keep their groups unmapped.
-constexpr std::string_view kFirstLine = "qel code digests 2\n";
+constexpr std::string_view kFirstLine = "qel code digests 3\n";
 constexpr std::string_view kUnmapped = "-";
 
 std::uint64_t fnv1a64(std::string_view text) {
@@ -60,9 +61,11 @@ std::filesystem::path cache_path(const std::filesystem::path& data_directory,
   return data_directory / ("code-digests-" + std::string(identity) + ".txt");
 }
 
-std::string encode_cache(const Table& table, std::string_view identity, std::uint64_t fingerprint) {
+std::string encode_cache(const Table& table, std::string_view identity, std::string_view overlays,
+                         std::uint64_t fingerprint) {
   std::string text(kFirstLine);
   text += "disc " + std::string(identity) + "\n";
+  text += "overlays " + std::string(overlays) + "\n";
   text += groups_line(fingerprint, table.digests.size()) + "\n";
   for (const auto& digest : table.digests) {
     text += digest ? hex64(*digest) : std::string(kUnmapped);
@@ -73,7 +76,8 @@ std::string encode_cache(const Table& table, std::string_view identity, std::uin
 }
 
 std::optional<Table> decode_cache(std::span<const std::uint8_t> bytes, std::string_view identity,
-                                  std::uint64_t fingerprint, std::size_t groups) {
+                                  std::string_view overlays, std::uint64_t fingerprint,
+                                  std::size_t groups) {
   const std::string_view whole(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   const std::size_t check_at = whole.rfind("check ");
   if (check_at == std::string_view::npos) return std::nullopt;
@@ -84,6 +88,7 @@ std::optional<Table> decode_cache(std::span<const std::uint8_t> bytes, std::stri
   if (!rest.starts_with(kFirstLine)) return std::nullopt;
   rest.remove_prefix(kFirstLine.size());
   if (next_line(rest) != "disc " + std::string(identity)) return std::nullopt;
+  if (next_line(rest) != "overlays " + std::string(overlays)) return std::nullopt;
   if (next_line(rest) != groups_line(fingerprint, groups)) return std::nullopt;
   Table table;
   table.digests.reserve(groups);
@@ -103,21 +108,25 @@ std::optional<Table> decode_cache(std::span<const std::uint8_t> bytes, std::stri
 }
 
 Loaded load(const std::optional<std::filesystem::path>& data_directory, std::string_view identity,
-            const Executable& executable, const ReadFile& read) {
+            const Executable& executable, const ReadFile& read, const FindFile& find) {
   const std::size_t groups = map_groups().size();
   const std::uint64_t fingerprint = qel_dispatch::kGroupsFingerprint;
   Loaded out;
   std::optional<std::filesystem::path> path;
+  std::string overlays;
   if (data_directory) {
     path = cache_path(*data_directory, identity);
+    overlays = overlay_records(executable, find);
     if (auto bytes = qel_storage::read(*path, kMostCacheBytes)) {
-      if (auto table = decode_cache(*bytes, identity, fingerprint, groups)) {
+      if (auto table = decode_cache(*bytes, identity, overlays, fingerprint, groups)) {
         out.table = std::move(*table);
         out.from = Loaded::From::kCache;
         return out;
       }
-      out.notices.push_back("code digests: " + path->string() +
-                            " is damaged, another disc's or another build's; derived again");
+      out.notices.push_back(
+          "code digests: " + path->string() +
+          " is damaged, another disc's or another build's, or made from other overlay files; "
+          "derived again");
     } else if (!bytes.error().not_found()) {
       out.notices.push_back("code digests: " + path->string() + " not read: " +
                             bytes.error().text + "; derived again");
@@ -128,7 +137,7 @@ Loaded load(const std::optional<std::filesystem::path>& data_directory, std::str
   out.files_read = derived.files_read;
   out.notices.insert(out.notices.end(), derived.notices.begin(), derived.notices.end());
   if (path && derived.complete) {
-    const std::string text = encode_cache(out.table, identity, fingerprint);
+    const std::string text = encode_cache(out.table, identity, overlays, fingerprint);
     const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     if (auto written = qel_storage::replace(*path, bytes); !written) {
       out.notices.push_back("code digests: " + path->string() +

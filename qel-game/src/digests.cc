@@ -251,23 +251,39 @@ std::optional<std::string> overlay_looked_for(std::uint32_t address,
   return out;
 }
 
-ReadFile disc_files(qel_disc::source::SectorSource& source, const Executable& executable) {
-  // The tables are read once, at the first file asked for.
-  auto index = std::make_shared<std::optional<qel_disc::index::Index>>();
-  return [&source, executable, index](std::uint32_t directory,
-                                      std::uint32_t number) -> std::expected<Bytes, std::string> {
-    if (!*index) {
-      if (word_at(executable, executable.load_address).value_or(0) == 0) {
-        auto on_disc = qel_disc::index::Index::from_disc(source);
+// The game's file tables, read once at the first file asked for.
+class LazyIndex {
+ public:
+  LazyIndex(qel_disc::source::SectorSource& source, const Executable& executable)
+      : source_(source), executable_(executable) {}
+  std::expected<const qel_disc::index::Index*, std::string> get() {
+    if (!index_) {
+      if (word_at(executable_, executable_.load_address).value_or(0) == 0) {
+        auto on_disc = qel_disc::index::Index::from_disc(source_);
         if (!on_disc) return std::unexpected(on_disc.error().message());
-        *index = std::move(*on_disc);
+        index_ = std::move(*on_disc);
       } else {
-        auto carried = qel_disc::index::game_index(executable.file);
+        auto carried = qel_disc::index::game_index(executable_.file);
         if (!carried) return std::unexpected(carried.error());
-        *index = std::move(*carried);
+        index_ = std::move(*carried);
       }
     }
-    const auto record = (*index)->file(directory, number);
+    return &*index_;
+  }
+
+ private:
+  qel_disc::source::SectorSource& source_;
+  Executable executable_;
+  std::optional<qel_disc::index::Index> index_;
+};
+
+ReadFile disc_files(qel_disc::source::SectorSource& source, const Executable& executable) {
+  auto index = std::make_shared<LazyIndex>(source, executable);
+  return [&source, index](std::uint32_t directory,
+                          std::uint32_t number) -> std::expected<Bytes, std::string> {
+    const auto tables = index->get();
+    if (!tables) return std::unexpected(tables.error());
+    const auto record = (*tables)->file(directory, number);
     if (!record || record->size < 0) return std::unexpected(std::string("no such file"));
     if (static_cast<std::uint32_t>(record->size) > kMostPackedBytes) {
       return std::unexpected("its " + std::to_string(record->size) + " bytes are more than " +
@@ -277,6 +293,40 @@ ReadFile disc_files(qel_disc::source::SectorSource& source, const Executable& ex
     if (!bytes) return std::unexpected(bytes.error().message());
     return std::move(*bytes);
   };
+}
+
+FindFile disc_records(qel_disc::source::SectorSource& source, const Executable& executable) {
+  auto index = std::make_shared<LazyIndex>(source, executable);
+  return [index](std::uint32_t directory,
+                 std::uint32_t number) -> std::optional<qel_disc::index::Record> {
+    const auto tables = index->get();
+    if (!tables) return std::nullopt;
+    return (*tables)->file(directory, number);
+  };
+}
+
+std::string overlay_records(const Executable& executable, const FindFile& find) {
+  std::string text;
+  for (const Place& place : kPlaces) {
+    if (place.kind == Place::Kind::kExecutable) continue;
+    const auto loaded =
+        word_at(executable, kModeTable + kModeEntryBytes * place.mode + kLoadedField);
+    if (!loaded || *loaded == 0) continue;
+    std::uint32_t directory = place.directory;
+    std::uint32_t file = place.file;
+    if (place.kind == Place::Kind::kMode) {
+      const auto number = word_at(executable, kOverlayFiles + 4 * place.mode);
+      if (!number || static_cast<std::int32_t>(*number) <= 0) continue;
+      directory = kOverlayDirectory;
+      file = *number;
+    }
+    if (!text.empty()) text += " ";
+    text += std::to_string(directory) + "/" + std::to_string(file);
+    const auto record = find(directory, file);
+    text += record ? "@" + std::to_string(record->lba) + "+" + std::to_string(record->size)
+                   : std::string(":none");
+  }
+  return text;
 }
 
 Derived derive(const Executable& executable, const ReadFile& read) {

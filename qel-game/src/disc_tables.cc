@@ -42,7 +42,8 @@ void DiscTables::follow(qel_core::memory::GameMemory& memory,
   auto kept = tables_.find(identity);
   if (kept == tables_.end()) {
     const Executable running{load_address_, text_, file_};
-    Loaded loaded = load(data_directory_, identity, running, disc_files(*in_drive, running));
+    Loaded loaded = load(data_directory_, identity, running, disc_files(*in_drive, running),
+                         disc_records(*in_drive, running));
     for (const std::string& notice : loaded.notices) tell(notice);
     kept = tables_.emplace(identity, loaded.table).first;
     change.loaded = std::move(loaded);

@@ -1,6 +1,8 @@
 // The code digests derived from a disc: overlays read from their places and unpacked, one digest
 // per same-code group (or none where its rows differ), the module's table written, and the cache
 // in the data directory trusted only when whole and this disc's.
+#include "qel_game/digests.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,8 +11,8 @@
 
 #include "qel_core/memory/memory.h"
 #include "qel_disc/identify.h"
+#include "qel_disc/index.h"
 #include "qel_disc/source.h"
-#include "qel_game/digests.h"
 #include "qel_testkit/disc/cue_writer.h"
 #include "qel_testkit/disc/overlay_code.h"
 #include "qel_testkit/disc/tessalune_disc.h"
@@ -61,22 +63,33 @@ Bytes executable_text(const std::map<u32, u32>& files_of_modes) {
 }
 
 // Files of directory 1 by number, and of other directories by both; everything else is not
-// there.
+// there. A file's record follows it: at a sector of its own, of its size.
 struct Files {
   std::map<u32, Bytes> by_number;
   std::map<std::pair<u32, u32>, Bytes> elsewhere;
   mutable u32 reads = 0;
+  const Bytes* file(u32 directory, u32 number) const {
+    if (directory == 1) {
+      const auto found = by_number.find(number);
+      return found == by_number.end() ? nullptr : &found->second;
+    }
+    const auto found = elsewhere.find({directory, number});
+    return found == elsewhere.end() ? nullptr : &found->second;
+  }
   digests::ReadFile reader() const {
     return [this](u32 directory, u32 number) -> std::expected<Bytes, std::string> {
       reads += 1;
-      if (directory != 1) {
-        const auto found = elsewhere.find({directory, number});
-        if (found == elsewhere.end()) return std::unexpected("no such file");
-        return found->second;
-      }
-      const auto found = by_number.find(number);
-      if (found == by_number.end()) return std::unexpected("no such file");
-      return found->second;
+      const Bytes* found = file(directory, number);
+      if (!found) return std::unexpected("no such file");
+      return *found;
+    };
+  }
+  digests::FindFile finder() const {
+    return [this](u32 directory, u32 number) -> std::optional<qel_disc::index::Record> {
+      const Bytes* found = file(directory, number);
+      if (!found) return std::nullopt;
+      return qel_disc::index::Record{1000 * directory + number,
+                                     static_cast<std::int32_t>(found->size())};
     };
   }
 };
@@ -328,6 +341,7 @@ TEST(OverlayLookedFor, TheModesEntryOrTheOverlaysCheckedAtTheAddress) {
 
 const std::string kIdentity(64, 'a');
 constexpr std::uint64_t kFingerprint = 0x0F1E2D3C4B5A6978ull;
+const std::string kOverlays = "1/8@100+5000";
 
 std::span<const std::uint8_t> bytes_of(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -335,8 +349,8 @@ std::span<const std::uint8_t> bytes_of(const std::string& text) {
 
 TEST(DigestCache, ReadsBackWhatItWroteAndNothingElse) {
   const digests::Table table{{std::nullopt, 0xFEDCBA9876543210ull, 7}};
-  const std::string text = digests::encode_cache(table, kIdentity, kFingerprint);
-  EXPECT_EQ(digests::decode_cache(bytes_of(text), kIdentity, kFingerprint, 3), table);
+  const std::string text = digests::encode_cache(table, kIdentity, kOverlays, kFingerprint);
+  EXPECT_EQ(digests::decode_cache(bytes_of(text), kIdentity, kOverlays, kFingerprint, 3), table);
 
   const auto changed = [&](std::size_t at, char c) {
     std::string t = text;
@@ -348,19 +362,22 @@ TEST(DigestCache, ReadsBackWhatItWroteAndNothingElse) {
     const char* what;
     std::string text;
     std::string identity;
+    std::string overlays;
     std::uint64_t fingerprint;
     std::size_t groups;
   } refused[] = {
-      {"a changed digit", changed(digest, '0'), kIdentity, kFingerprint, 3},
-      {"cut short", text.substr(0, text.size() - 5), kIdentity, kFingerprint, 3},
-      {"empty", "", kIdentity, kFingerprint, 3},
-      {"another disc's", text, std::string(64, 'b'), kFingerprint, 3},
-      {"another map's", text, kIdentity, kFingerprint + 1, 3},
-      {"other groups", text, kIdentity, kFingerprint, 4},
-      {"more after its check", text + "x\n", kIdentity, kFingerprint, 3},
+      {"a changed digit", changed(digest, '0'), kIdentity, kOverlays, kFingerprint, 3},
+      {"cut short", text.substr(0, text.size() - 5), kIdentity, kOverlays, kFingerprint, 3},
+      {"empty", "", kIdentity, kOverlays, kFingerprint, 3},
+      {"another disc's", text, std::string(64, 'b'), kOverlays, kFingerprint, 3},
+      {"other overlay files", text, kIdentity, "1/8@100+5001", kFingerprint, 3},
+      {"another map's", text, kIdentity, kOverlays, kFingerprint + 1, 3},
+      {"other groups", text, kIdentity, kOverlays, kFingerprint, 4},
+      {"more after its check", text + "x\n", kIdentity, kOverlays, kFingerprint, 3},
   };
   for (const auto& r : refused) {
-    EXPECT_FALSE(digests::decode_cache(bytes_of(r.text), r.identity, r.fingerprint, r.groups))
+    EXPECT_FALSE(
+        digests::decode_cache(bytes_of(r.text), r.identity, r.overlays, r.fingerprint, r.groups))
         << r.what;
   }
 }
@@ -391,7 +408,7 @@ class CachedLoad : public ::testing::Test {
     fs::remove_all(folder, ignored);
   }
   digests::Loaded load(const std::string& identity = kIdentity) {
-    return digests::load(folder, identity, {kText, text, {}}, files.reader());
+    return digests::load(folder, identity, {kText, text, {}}, files.reader(), files.finder());
   }
   fs::path cache() const { return digests::cache_path(folder, kIdentity); }
 
@@ -455,9 +472,40 @@ TEST_F(CachedLoad, ADamagedOrForeignCacheIsRebuilt) {
     ASSERT_EQ(rebuilt.notices.size(), 1u) << c.what;
     EXPECT_EQ(rebuilt.notices[0],
               "code digests: " + cache().string() +
-                  " is damaged, another disc's or another build's; derived again");
+                  " is damaged, another disc's or another build's, or made from other "
+                  "overlay files; derived again");
     EXPECT_EQ(load().from, digests::Loaded::From::kCache) << c.what << ": rewritten";
   }
+}
+
+// Another dump with the same executable: the world map's file is another, so the cache made
+// from the first is not trusted, and the table is the other file's.
+TEST_F(CachedLoad, OtherOverlayFilesBehindTheSameExecutableRebuildIt) {
+  const auto first = load();
+  // Other code at one world-map row, in a file of another size.
+  const digests::Check* row = nullptr;
+  for (const auto& c : digests::map_checks()) {
+    if (c.overlay == "worldmap" && !digests::map_groups()[c.group].known) row = &c;
+    if (row) break;
+  }
+  ASSERT_NE(row, nullptr);
+  Bytes other = map_overlay("worldmap", 0x28100, 4);
+  other[row->address - kOverlayArea] ^= 0x40;
+  files.by_number[9] = qel_testkit::lzss::pack(other);
+  const auto changed = digests::derive({kText, text, {}}, files.reader());
+  ASSERT_NE(changed.table.digests[row->group], first.table.digests[row->group]);
+  const u32 reads = files.reads;
+  const auto rebuilt = load();
+  EXPECT_EQ(rebuilt.from, digests::Loaded::From::kDisc);
+  EXPECT_EQ(files.reads - reads, 3u);
+  EXPECT_EQ(rebuilt.table, changed.table);
+  ASSERT_EQ(rebuilt.notices.size(), 1u);
+  EXPECT_EQ(rebuilt.notices[0], "code digests: " + cache().string() +
+                                    " is damaged, another disc's or another build's, or made "
+                                    "from other overlay files; derived again");
+  const u32 again = files.reads;
+  EXPECT_EQ(load().from, digests::Loaded::From::kCache) << "rewritten for the other files";
+  EXPECT_EQ(files.reads, again);
 }
 
 TEST_F(CachedLoad, AnIncompleteDerivationIsNotKept) {
@@ -549,6 +597,9 @@ TEST(DiscFiles, ReadsAFileOfADirectoryThroughEitherTables) {
     ASSERT_TRUE(got.has_value()) << got.error();
     EXPECT_EQ(*got, file);
     EXPECT_EQ(read(1, 6000).error(), "no such file") << "past the file table";
+    const auto find = digests::disc_records(**source, exe);
+    EXPECT_EQ(find(1, number), (qel_disc::index::Record{disc.sector_of(1, number), 5000}));
+    EXPECT_EQ(find(1, 6000), std::nullopt);
   }
 }
 

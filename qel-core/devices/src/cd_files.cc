@@ -29,24 +29,36 @@ Error no_file(std::uint32_t directory, std::uint32_t file) {
   return Error::format(text);
 }
 
+Error too_large(std::uint32_t directory, std::uint32_t file, std::uint32_t size,
+                std::uint64_t most) {
+  char text[96];
+  std::snprintf(text, sizeof text, "file %u/%u claims %u bytes, more than the %llu it may hold",
+                directory, file, size, static_cast<unsigned long long>(most));
+  return Error::format(text);
+}
+
 }  // namespace
 
 std::expected<std::optional<Bytes>, Error> Cd::disc_file(std::uint32_t directory,
-                                                         std::uint32_t file) {
+                                                         std::uint32_t file, std::uint64_t most) {
   if (!disc) return std::nullopt;
   auto index = qel_disc::index::Index::from_disc(*disc);
   if (!index) return std::unexpected(index.error());
   const auto record = index->file(directory, file);
   if (!record || record->size < 0) return std::unexpected(no_file(directory, file));
+  if (static_cast<std::uint64_t>(record->size) > most) {
+    return std::unexpected(
+        too_large(directory, file, static_cast<std::uint32_t>(record->size), most));
+  }
   auto bytes = qel_disc::read_data(*disc, record->lba,
                                    round_up(static_cast<std::uint32_t>(record->size), 2'048));
   if (!bytes) return std::unexpected(bytes.error());
   return std::move(*bytes);
 }
 
-runtime::FileRead Cd::read_file(std::uint32_t directory, std::uint32_t file) {
+runtime::FileRead Cd::read_file(std::uint32_t directory, std::uint32_t file, std::uint64_t most) {
   using Status = runtime::FileRead::Status;
-  auto read = disc_file(directory, file);
+  auto read = disc_file(directory, file, most);
   if (!read) {
     if (read.error().kind == Error::Kind::kNotReady) return {Status::NotReady, {}, {}};
     return {Status::Failed, {}, read.error().message()};

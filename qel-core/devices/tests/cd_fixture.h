@@ -4,6 +4,7 @@
 // whose sectors can be held back, and a device driven through a fake device context.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -28,18 +29,23 @@ struct ImageControl {
   std::set<std::uint32_t> blocked;  // sectors whose bytes have not arrived yet
   std::set<std::uint32_t> broken;   // sectors whose reads fail
   int reads = 0;
+  std::uint64_t bytes_read = 0;
   bool released = false;
 };
 
 // A raw image in memory behind the disc component's own sector source; held-back bytes come
-// through its read seam as "would block", as from an image still being fetched.
+// through its read seam as "would block", as from an image still being fetched. An image may
+// claim a length past its bytes, read as zeros, to stand for a whole disc without holding it.
 class ImageBytes final : public qel_disc::read_at::ReadAt {
  public:
-  ImageBytes(std::vector<std::uint8_t> bytes, std::shared_ptr<ImageControl> control)
-      : bytes_(std::move(bytes)), control_(std::move(control)) {}
+  ImageBytes(std::vector<std::uint8_t> bytes, std::shared_ptr<ImageControl> control,
+             std::uint64_t length)
+      : bytes_(std::move(bytes)),
+        control_(std::move(control)),
+        length_(std::max<std::uint64_t>(length, bytes_.size())) {}
   ~ImageBytes() override { control_->released = true; }
 
-  std::uint64_t length() const override { return bytes_.size(); }
+  std::uint64_t length() const override { return length_; }
   std::expected<void, qel_disc::read_at::IoError> read_at(std::uint64_t offset,
                                                           std::span<std::uint8_t> out) override {
     using qel_disc::read_at::IoKind;
@@ -53,20 +59,27 @@ class ImageBytes final : public qel_disc::read_at::ReadAt {
       if (control_->broken.contains(s))
         return std::unexpected(qel_disc::read_at::IoError{IoKind::kOther, "bad block"});
     }
-    std::memcpy(out.data(), bytes_.data() + offset, out.size());
+    control_->bytes_read += out.size();
+    const std::uint64_t held =
+        offset < bytes_.size() ? std::min<std::uint64_t>(out.size(), bytes_.size() - offset) : 0;
+    if (held != 0) std::memcpy(out.data(), bytes_.data() + offset, held);
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(held), out.end(), 0);
     return {};
   }
 
  private:
   std::vector<std::uint8_t> bytes_;
   std::shared_ptr<ImageControl> control_;
+  std::uint64_t length_;
 };
 
-inline DiscImage image_of(std::vector<std::uint8_t> bytes, std::shared_ptr<ImageControl> control =
-                                                               std::make_shared<ImageControl>()) {
-  const std::uint64_t length = bytes.size();
+inline DiscImage image_of(std::vector<std::uint8_t> bytes,
+                          std::shared_ptr<ImageControl> control = std::make_shared<ImageControl>(),
+                          std::uint64_t length = 0) {
+  length = std::max<std::uint64_t>(length, bytes.size());
   auto source = qel_disc::source::BinSource::new_source(
-      std::make_unique<ImageBytes>(std::move(bytes), std::move(control)), length, 0, std::nullopt);
+      std::make_unique<ImageBytes>(std::move(bytes), std::move(control), length), length, 0,
+      std::nullopt);
   EXPECT_TRUE(source.has_value());
   return std::move(*source);
 }

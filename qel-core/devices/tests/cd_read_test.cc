@@ -434,25 +434,30 @@ TEST_F(CdReading, AddingTheDiscInTheDriveKeepsTheDrivesOwn) {
 }
 
 TEST_F(CdReading, HostFileReads) {
-  EXPECT_EQ(h.cd.disc_file(4, 1).value(), std::nullopt) << "no disc";
-  EXPECT_EQ(h.cd.read_file(4, 1).status, runtime::FileRead::Status::NotReady);
+  constexpr std::uint64_t kMost = 1 << 20;
+  EXPECT_EQ(h.cd.disc_file(4, 1, kMost).value(), std::nullopt) << "no disc";
+  EXPECT_EQ(h.cd.read_file(4, 1, kMost).status, runtime::FileRead::Status::NotReady);
   insert(game_disc());
-  const auto file = h.cd.disc_file(4, 1);
+  const auto file = h.cd.disc_file(4, 1, kMost);
   ASSERT_TRUE(file && *file);
   Bytes expected = pattern(5'000, 7);
   expected.resize(3 * 2'048, 0);
   EXPECT_EQ(**file, expected);
-  EXPECT_EQ((*h.cd.disc_file(4, 2))->size(), 2'048u);
+  EXPECT_EQ((*h.cd.disc_file(4, 2, kMost))->size(), 2'048u);
   for (auto [d, f] : {std::pair{60u, 0u}, {4u, 0u}, {5u, 1u}, {4u, 4'681u}, {24u, 0u}}) {
-    const auto missing = h.cd.disc_file(d, f);
+    const auto missing = h.cd.disc_file(d, f, kMost);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().message(), "no file " + std::to_string(d) + "/" + std::to_string(f));
   }
-  const runtime::FileRead failed = h.cd.read_file(60, 0);
+  const auto large = h.cd.disc_file(4, 1, 4'999);
+  ASSERT_FALSE(large);
+  EXPECT_EQ(large.error().message(), "file 4/1 claims 5000 bytes, more than the 4999 it may hold");
+  EXPECT_TRUE(h.cd.disc_file(4, 1, 5'000)) << "a file of exactly its limit is read";
+  const runtime::FileRead failed = h.cd.read_file(60, 0, kMost);
   EXPECT_EQ(failed.status, runtime::FileRead::Status::Failed);
   EXPECT_EQ(failed.error, "no file 60/0");
   control->blocked.insert(24);
-  EXPECT_EQ(h.cd.read_file(4, 1).status, runtime::FileRead::Status::NotReady);
+  EXPECT_EQ(h.cd.read_file(4, 1, kMost).status, runtime::FileRead::Status::NotReady);
   EXPECT_EQ(h.cd.location, 0u);
   EXPECT_TRUE(h.cd.events.empty());
 }

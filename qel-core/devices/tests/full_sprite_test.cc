@@ -35,16 +35,39 @@ Bytes sheet_of(std::uint32_t character, std::size_t size) {
   return sheet;
 }
 
+// Bytes the packer finds nothing to refer back to: every one a literal, the longest packing.
+Bytes noise(std::size_t size) {
+  Bytes bytes(size);
+  std::uint32_t x = 0x2545F491;
+  for (std::uint8_t& b : bytes) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    b = static_cast<std::uint8_t>(x | 1);
+  }
+  return bytes;
+}
+
+constexpr std::uint32_t kDiscSectors = 150'000;
+constexpr std::int32_t kCorruptEntry = 300'000'000;
+
 class FullSprite : public ::testing::Test {
  protected:
   // Directory 4 holds four other files, then one packed sheet per character from file 5;
-  // character 2's fills its slot, character 3's unpacks to three bytes.
+  // character 2's fills its slot, character 3's unpacks to three bytes, character 4's fills its
+  // slot with bytes that pack to literals only, and character 5's entry claims 300 MB of a disc
+  // whose image stands for 150,000 sectors.
   void SetUp() override {
     TessaluneDisc disc = TessaluneDisc::standard();
     for (std::uint32_t file = 1; file <= 4; ++file) disc.file(4, pattern(100, file));
     for (std::uint32_t character = 0; character <= 10; ++character) {
-      const std::size_t size = character == 2 ? kSlotSize : character == 3 ? 3 : 3'000;
-      Bytes sheet = sheet_of(character, size);
+      if (character == 5) {
+        disc.entry(4, disc.sector_of(4, 5), kCorruptEntry);
+        sheets.emplace_back();
+        continue;
+      }
+      const std::size_t size = character == 2 || character == 4 ? kSlotSize
+                               : character == 3                 ? 3
+                                                                : 3'000;
+      Bytes sheet = character == 4 ? noise(size) : sheet_of(character, size);
       Bytes packed = qel_testkit::lzss::pack(sheet);
       if (character == 3) packed[0] = 3;  // the packer would round its size up to a group
       ASSERT_EQ(packed[0] | packed[1] << 8 | packed[2] << 16, static_cast<int>(size));
@@ -52,7 +75,8 @@ class FullSprite : public ::testing::Test {
       sheets.push_back(std::move(sheet));
     }
     services.devices.cd = std::make_unique<Cd>();
-    services.insert_disc(1, image_of(disc.build(), control));
+    services.insert_disc(1, image_of(disc.build(), control,
+                                     std::uint64_t{kDiscSectors} * qel_testkit::disc::kSectorSize));
     services.readers.unpack_lzss = presentation::unpack_lzss;
   }
   std::uint32_t full_sprite(std::uint32_t character) {
@@ -78,6 +102,20 @@ TEST_F(FullSprite, ACharactersSheetIsUnpackedIntoItsSlotOnce) {
   EXPECT_EQ(control->reads, reads) << "a loaded sheet is answered at once";
   EXPECT_EQ(full_sprite(11), 0u);
   EXPECT_EQ(control->reads, reads);
+}
+
+TEST_F(FullSprite, ASheetPackedAsLiteralsOnlyStillFitsTheReadLimit) {
+  ASSERT_EQ(full_sprite(4), slot(4));
+  EXPECT_EQ(memory.at(slot(4), kSlotSize), sheets[4]);
+}
+
+// One corrupt directory entry must not make one call read the disc it claims.
+TEST_F(FullSprite, AnEntryLargerThanAnyPackedSheetIsRefusedUnread) {
+  const std::uint64_t before = control->bytes_read;
+  EXPECT_EQ(full_sprite(5), 0u);
+  EXPECT_LE(control->bytes_read - before, 94'208u) << "no more than the read limit";
+  EXPECT_TRUE(services.full_sprites_unavailable);
+  EXPECT_EQ(memory.at(slot(5), 4), Bytes(4, 0));
 }
 
 TEST_F(FullSprite, ASheetShorterThanAWordMakesFullSpritesUnavailable) {

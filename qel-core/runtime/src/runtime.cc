@@ -16,6 +16,19 @@ std::string interrupt_suspended(std::uint32_t kind, const std::optional<Pending>
   return head + describe(pending) + ")";
 }
 
+std::string interrupt_storm(std::uint32_t kind) {
+  static constexpr const char* kSources[] = {
+      "the vertical blank", "interrupt kind 1", "the CD drive",   "a DMA channel",
+      "root counter 0",     "root counter 1",   "root counter 2", "the memory card"};
+  char text[160];
+  const std::string other = "interrupt kind " + std::to_string(kind);
+  std::snprintf(text, sizeof text,
+                "the game cannot run: more than %llu interrupts in one frame, the last from %s",
+                static_cast<unsigned long long>(kMostInterruptsPerFrame),
+                kind < std::size(kSources) ? kSources[kind] : other.c_str());
+  return text;
+}
+
 Subtitle subtitle(memory::GameMemory& memory, const Services& services) {
   if (!services.readers.subtitle_line) return {};
   // The disc the drive holds now: the game changes discs itself, which `insert_disc` never

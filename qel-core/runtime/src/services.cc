@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "qel_core/runtime/presentation.h"
+
 namespace qel_core::runtime {
 
 using module::ImportCall;
@@ -113,6 +115,10 @@ std::optional<Host> host_import(std::string_view name) {
 constexpr std::uint32_t kSheetGroup = 4;
 constexpr std::uint32_t kFirstSheetFile = 5;
 constexpr std::uint32_t kLastSheet = 10;
+// The longest packed file a sheet may come from, in whole sectors since a file's entry may
+// count them; a larger entry is a corrupt one and is not read.
+constexpr std::uint64_t kPackedSheetMost =
+    (presentation::lzss_input_most(memory::kFullSpriteSheetSize) + 2'047) / 2'048 * 2'048;
 
 std::string formatted(const char* format, auto... values) {
   char text[160];
@@ -378,7 +384,8 @@ ImportResult Services::full_sprite(std::uint32_t sheet, memory::GameMemory& memo
     return ImportResult::done(slot);
   }
   if (full_sprites_unavailable || !devices.cd) return ImportResult::done(0);
-  const FileRead file = devices.cd->read_file(kSheetGroup, kFirstSheetFile + sheet);
+  const FileRead file =
+      devices.cd->read_file(kSheetGroup, kFirstSheetFile + sheet, kPackedSheetMost);
   if (file.status != FileRead::Status::Ready) {
     // A file not yet fetched may come later; a failed disc read will not.
     full_sprites_unavailable = file.status == FileRead::Status::Failed;

@@ -256,7 +256,7 @@ class FakeCd final : public FakeDevice<CdPort> {
   void add_disc(std::uint8_t number, std::unique_ptr<qel_disc::source::SectorSource>) override {
     added.push_back(number);
   }
-  FileRead read_file(std::uint32_t group, std::uint32_t index) override {
+  FileRead read_file(std::uint32_t group, std::uint32_t index, std::uint64_t) override {
     reads.push_back({group, index});
     return file;
   }

@@ -205,6 +205,45 @@ TEST(FrameLoop, ACatchUpOfMoreThanTenSecondsStopsTheGame) {
   }
 }
 
+// A frame that takes thousands of times the interrupts of the busiest game frame stops the game
+// instead of holding the host; a frame of exactly the bound still runs.
+TEST(FrameLoop, AFrameOfMoreInterruptsThanAnyGameTakesStopsTheGame) {
+  const std::uint64_t most = detail::kMostInterruptsPerFrame;
+  const struct {
+    const char* name;
+    std::uint64_t raised;  // CD interrupts all due at one time, or 0 for the counter below
+    std::optional<std::string> stop;
+  } cases[] = {
+      {"device interrupts up to the bound", most, std::nullopt},
+      {"one device interrupt past it", most + 1,
+       host("the game cannot run: more than 8192 interrupts in one frame, the last from the CD "
+            "drive")},
+      {"root counter 0 firing at every cycle", 0,
+       host("the game cannot run: more than 8192 interrupts in one frame, the last from root "
+            "counter 0")},
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    for (std::uint64_t k = 0; k < c.raised; k++) h.cd->events.push_back({50'000, {2, 0}});
+    h.module.then(0, [&](Guest& g) {
+      if (c.raised == 0) {
+        g.call("rcnt_set", {0, 1, clock::kCounterInterruptMode});
+        g.call("rcnt_start", {0});
+      }
+      g.yield(1);
+    });
+    if (c.stop) {
+      EXPECT_EQ(h.trap_text(), *c.stop) << c.name;
+      EXPECT_EQ(h.state().interrupts.size(), most) << c.name << ": none delivered past it";
+      EXPECT_LT(h.cycles(), kFrameCycles) << c.name;
+    } else {
+      const FrameReport report = h.frame();
+      EXPECT_EQ(report.interrupts, most) << c.name;
+      EXPECT_EQ(h.cycles(), kFrameCycles) << c.name;
+    }
+  }
+}
+
 TEST(FrameLoop, RestartOfKindOneWritesTheArmedDispatchWord) {
   Harness h;
   h.runtime.dispatch_write = {true, 0x80018088, 7};

@@ -1,5 +1,5 @@
 // Save-state and rewind costs of a realistic image: 2 MiB of RAM mostly in use, the GPU's full
-// 1 MiB of video memory and the full 512 KiB of sound RAM.
+// 1 MiB of video memory and the full 512 KiB of sound RAM; and the frames after a load.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -101,6 +101,32 @@ void BM_Restore(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(a.size());
 }
 BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond);
+
+// Thirty frames after a load: a state as the game leaves it (argument 0) against one whose root
+// counter 0 interrupts at every cycle (1), both written by the state writer; the second stops
+// with the frame loop's words within its first frame.
+void BM_FramesAfterALoad(benchmark::State& state) {
+  const bool storm = state.range(0) == 1;
+  Game game = realistic(3);
+  if (storm) {
+    game.services().clock.set_counter(0, 1, clock::kCounterInterruptMode);
+    game.services().clock.start_counter(0);
+  }
+  const auto sealed = snapshot::snapshot(game);
+  if (!sealed) std::abort();
+  const auto k = kinds();
+  std::uint64_t frames = 0;
+  for (auto _ : state) {
+    if (!snapshot::restore(game, k, *sealed)) std::abort();
+    for (int n = 0; n < 30; n++) {
+      if (!game.run_frame()) break;
+      frames += 1;
+    }
+  }
+  state.counters["frames"] =
+      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FramesAfterALoad)->ArgName("storm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_RewindCapture(benchmark::State& state) {
   const double fraction = static_cast<double>(state.range(0)) / 100.0;

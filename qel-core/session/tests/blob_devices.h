@@ -93,7 +93,7 @@ class BlobCd final : public runtime::testing::FakeDevice<runtime::CdPort> {
   std::vector<std::int16_t> take_audio(std::size_t) override { return {}; }
   void insert_disc(std::uint8_t, std::unique_ptr<qel_disc::source::SectorSource>) override {}
   void add_disc(std::uint8_t, std::unique_ptr<qel_disc::source::SectorSource>) override {}
-  runtime::FileRead read_file(std::uint32_t, std::uint32_t) override { return {}; }
+  runtime::FileRead read_file(std::uint32_t, std::uint32_t, std::uint64_t) override { return {}; }
   void power_on() override {}
   void start_trace() override {}
   std::optional<std::vector<runtime::DeliveredSector>> take_trace() override {

@@ -318,6 +318,23 @@ TEST(State, EveryRefusalLeavesMemoryAndDevicesAsTheyWere) {
   }
 }
 
+// Every check of the loader passes a counter that interrupts at every cycle; the frame after the
+// load stops the game with the frame loop's words instead of holding the host.
+TEST(State, ACounterThatInterruptsAtEveryCycleStopsTheFrameAfterTheLoad) {
+  Fixture f;
+  Pieces p = f.pieces;
+  tick_counter(p, 0, 1, cycles_of(p));
+  const auto restored = snapshot::restore(f.game, blob_kinds(), snapshot::seal(p.content()));
+  ASSERT_TRUE(restored) << restored.error().message();
+  const auto report = f.game.run_frame();
+  ASSERT_FALSE(report);
+  EXPECT_EQ(report.error().message(),
+            "host stopped the game: the game cannot run: more than 8192 interrupts in one frame, "
+            "the last from root counter 0");
+  EXPECT_LT(f.game.services().clock.cycles,
+            cycles_of(p) + 2 * runtime::detail::kMostInterruptsPerFrame);
+}
+
 TEST(State, TheClocksOfTheFixtureAreWhatTheCraftedCasesChange) {
   Fixture f;
   const Pieces& p = f.pieces;

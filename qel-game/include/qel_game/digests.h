@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "qel_core/memory/memory.h"
+#include "qel_disc/index.h"
 #include "qel_disc/source.h"
 
 namespace qel_game::digests {
@@ -80,9 +81,19 @@ struct Executable {
 // File `number` (from 1) of directory-table entry `directory` of the game's file system.
 using ReadFile = std::function<std::expected<Bytes, std::string>(std::uint32_t directory,
                                                                  std::uint32_t number)>;
+// The directory record (first sector and size) of file `number` of directory-table entry
+// `directory`; none where the tables hold no such file or cannot be read.
+using FindFile = std::function<std::optional<qel_disc::index::Record>(std::uint32_t directory,
+                                                                      std::uint32_t number)>;
 // The files of a disc as the game finds them: through the executable's own tables when its
 // first word is not 0, else through the tables of sectors 24 and 40.
 ReadFile disc_files(qel_disc::source::SectorSource& source, const Executable& executable);
+// Their records through the same tables, which reads none of the files.
+FindFile disc_records(qel_disc::source::SectorSource& source, const Executable& executable);
+
+// The records of the files a derivation would read for the overlays the map names, as one line
+// of text: another dump with the same executable but other overlay files has another line.
+std::string overlay_records(const Executable& executable, const FindFile& find);
 
 // A digest per same-code group, by table index; none where the group stays unmapped.
 struct Table {
@@ -107,15 +118,18 @@ std::expected<void, std::string> install(qel_core::memory::GameMemory& memory, c
                                          std::span<const Group> groups);
 
 // The cache file in the data directory: the disc's identity (its boot executable's SHA-256 as
-// hexadecimal text) names it, and it holds that identity, the map's group list fingerprint, one
-// line per group and a check digest over them.
+// hexadecimal text) names it, and it holds that identity, the records of the overlay files it
+// was derived from, the map's group list fingerprint, one line per group and a check digest
+// over them.
 inline constexpr std::uint64_t kMostCacheBytes = 1 << 20;
 std::filesystem::path cache_path(const std::filesystem::path& data_directory,
                                  std::string_view identity);
-std::string encode_cache(const Table& table, std::string_view identity, std::uint64_t fingerprint);
-// None when the text is damaged, another disc's, or another map's.
+std::string encode_cache(const Table& table, std::string_view identity, std::string_view overlays,
+                         std::uint64_t fingerprint);
+// None when the text is damaged, another disc's, made from other overlay files or another map's.
 std::optional<Table> decode_cache(std::span<const std::uint8_t> bytes, std::string_view identity,
-                                  std::uint64_t fingerprint, std::size_t groups);
+                                  std::string_view overlays, std::uint64_t fingerprint,
+                                  std::size_t groups);
 
 struct Loaded {
   enum class From : std::uint8_t { kCache, kDisc };
@@ -125,10 +139,11 @@ struct Loaded {
   std::uint32_t files_read = 0;
 };
 
-// The table from the cache when it is whole and this disc's, else derived from the disc (and
-// cached when a data directory is given and every overlay was read).
+// The table from the cache when it is whole, this disc's and made from the overlay files `find`
+// finds, else derived from the disc (and cached when a data directory is given and every
+// overlay was read).
 Loaded load(const std::optional<std::filesystem::path>& data_directory, std::string_view identity,
-            const Executable& executable, const ReadFile& read);
+            const Executable& executable, const ReadFile& read, const FindFile& find);
 
 // The tables of the discs that come into the drive, for the game that runs the executable it
 // was booted with: the module's table follows the disc in the drive, so that a call into an

@@ -223,6 +223,11 @@ TessaluneDisc& TessaluneDisc::disc_number(std::uint16_t number) {
   return *this;
 }
 
+TessaluneDisc& TessaluneDisc::boot_executable(Bytes executable) {
+  boot_executable_ = std::move(executable);
+  return *this;
+}
+
 TessaluneDisc& TessaluneDisc::title(std::array<std::uint8_t, 4> bytes) {
   title_ = bytes;
   return *this;
@@ -265,6 +270,7 @@ std::array<std::uint16_t, TessaluneDisc::kDirectoryValues> TessaluneDisc::direct
 }
 
 Bytes TessaluneDisc::executable() const {
+  if (boot_executable_) return *boot_executable_;
   std::map<std::uint32_t, Bytes> pieces;
   for (const auto& table : {cd_library_tables(), graphics_library_data()}) {
     for (const auto& [address, value] : table) {

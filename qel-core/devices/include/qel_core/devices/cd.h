@@ -113,7 +113,8 @@ class Cd final : public runtime::CdPort {
   bool sector_at_hand(std::uint64_t now) const override;
   void pull_in_sectors(std::uint64_t now) override;
   std::vector<std::int16_t> take_audio(std::size_t max_pairs) override;
-  runtime::FileRead read_file(std::uint32_t directory, std::uint32_t file) override;
+  runtime::FileRead read_file(std::uint32_t directory, std::uint32_t file,
+                              std::uint64_t most) override;
   void power_on() override;
   void insert_disc(std::uint8_t number, DiscImage source) override;
   void add_disc(std::uint8_t number, DiscImage source) override;
@@ -151,9 +152,11 @@ class Cd final : public runtime::CdPort {
     if (japanese) japanese->active = active;
   }
 
-  // Host reads of the disc in the drive; none without a disc.
+  // Host reads of the disc in the drive; none without a disc. A file whose entry claims more
+  // than `most` bytes is refused before it is read.
   std::expected<std::optional<Bytes>, qel_disc::source::Error> disc_file(std::uint32_t directory,
-                                                                         std::uint32_t file);
+                                                                         std::uint32_t file,
+                                                                         std::uint64_t most);
   std::expected<std::optional<std::uint16_t>, qel_disc::source::Error> movie_last_frame(
       std::uint32_t group, std::uint32_t movie) override;
   std::uint8_t disc_in_drive() const override { return disc ? disc_number : 0; }

@@ -151,7 +151,8 @@ class CdPort : public devices::Device {
   // Interleaved stereo samples decoded since the last call, at most max_pairs pairs of them;
   // the rest stay queued for the next call.
   virtual std::vector<std::int16_t> take_audio(std::size_t max_pairs) = 0;
-  virtual FileRead read_file(std::uint32_t group, std::uint32_t index) = 0;
+  // A file larger than `most` bytes is refused before anything of it is read.
+  virtual FileRead read_file(std::uint32_t group, std::uint32_t index, std::uint64_t most) = 0;
   virtual void power_on() = 0;
   // The disc in the drive, and a disc of the set that the game may change to.
   virtual void insert_disc(std::uint8_t number,

@@ -77,5 +77,11 @@ std::optional<std::vector<std::uint8_t>> unpack_lzss(std::span<const std::uint8_
 // where `unpack_lzss` gives none.
 bool unpack_lzss_into(std::span<const std::uint8_t> input, std::size_t limit,
                       std::vector<std::uint8_t>& out);
+// The most input `unpack_lzss` reads for an output of at most `limit` bytes: the size word,
+// every byte a literal with a flag byte per eight of them, and a last group that overshoots
+// with up to eight two-byte references. A longer file cannot be a valid one.
+constexpr std::size_t lzss_input_most(std::size_t limit) {
+  return 4 + limit + (limit / 8 + 1) + 8 * 2;
+}
 
 }  // namespace qel_core::presentation

@@ -70,6 +70,12 @@ namespace detail {
 
 std::string fiber_text(const char* format, std::uint32_t a, std::uint32_t b = 0);
 std::string interrupt_suspended(std::uint32_t kind, const std::optional<Pending>& pending);
+// The busiest frames of the game take some 30 interrupts (a movie frame with the disc streaming);
+// a frame that takes this many has timers or devices that fire at almost every cycle (a crafted
+// state, or a counter set to a target of a few cycles), which would hold the host for seconds a
+// frame.
+inline constexpr std::uint64_t kMostInterruptsPerFrame = 8'192;
+std::string interrupt_storm(std::uint32_t kind);
 Subtitle subtitle(memory::GameMemory& memory, const Services& services);
 std::expected<void, std::string> install_kanji_font(
     memory::GameMemory& memory, Services& services,
@@ -162,6 +168,8 @@ class Runtime {
   // Whether anything happened: the clock moved, an interrupt was delivered or a device ran.
   std::expected<bool, module::Trap> wait(FrameReport& report);
   Result deliver_pending(FrameReport& report, std::uint64_t& delivered);
+  // Counts one interrupt of the frame and delivers it; a frame past the bound stops the game.
+  Result deliver_counted(FrameReport& report, std::uint32_t kind, std::uint32_t argument);
   Result vertical_blank(FrameReport& report);
   module::Trap trap_of(module::Trap trap);
   // Fiber 0 starts at qel_run with these arguments and fiber 1 is empty.
@@ -383,11 +391,20 @@ typename Runtime<M>::Result Runtime<M>::deliver_pending(FrameReport& report,
                                                         std::uint64_t& delivered) {
   std::vector<devices::Interrupt> due = std::exchange(services_->pending_interrupts, {});
   for (const devices::Interrupt& raised : due) {
-    report.interrupts += 1;
     delivered += 1;
-    if (auto done = interrupt(raised.kind, raised.argument); !done) return done;
+    if (auto done = deliver_counted(report, raised.kind, raised.argument); !done) return done;
   }
   return {};
+}
+
+template <module::GameModule M>
+typename Runtime<M>::Result Runtime<M>::deliver_counted(FrameReport& report, std::uint32_t kind,
+                                                        std::uint32_t argument) {
+  report.interrupts += 1;
+  if (report.interrupts > detail::kMostInterruptsPerFrame) {
+    return std::unexpected(module::Trap::host(detail::interrupt_storm(kind)));
+  }
+  return interrupt(kind, argument);
 }
 
 template <module::GameModule M>
@@ -395,8 +412,7 @@ typename Runtime<M>::Result Runtime<M>::vertical_blank(FrameReport& report) {
   Services& s = *services_;
   s.presentation.end_frame();
   s.input_reads_last_frame = std::exchange(s.input_reads, 0);
-  report.interrupts += 1;
-  return interrupt(0, 0);
+  return deliver_counted(report, 0, 0);
 }
 
 template <module::GameModule M>
@@ -437,9 +453,10 @@ std::expected<bool, module::Trap> Runtime<M>::wait(FrameReport& report) {
       if (auto done = vertical_blank(report); !done) return std::unexpected(done.error());
       return true;
     }
-    report.interrupts += 1;
     delivered += 1;
-    if (auto done = interrupt(4 + taken.counter, 0); !done) return std::unexpected(done.error());
+    if (auto done = deliver_counted(report, 4 + taken.counter, 0); !done) {
+      return std::unexpected(done.error());
+    }
     if (run_state == RunState::WaitTime) return true;
   }
 }

@@ -85,11 +85,14 @@ class TessaluneDisc {
   TessaluneDisc& disc_number(std::uint16_t number);
   // Sector 23 carries the disc number's digit and these title bytes (none without this call).
   TessaluneDisc& title(std::array<std::uint8_t, 4> bytes);
+  // Boots this "PS-X EXE" file instead of its own: another dump of a disc with the same
+  // executable, whose files (and the tables of sectors 24 and 40) lie otherwise.
+  TessaluneDisc& boot_executable(Bytes executable);
 
   // The file entries (7 bytes each) and the directory values as the index holds them.
   Bytes file_index() const;
   std::array<std::uint16_t, kDirectoryValues> directory_values() const;
-  // The "PS-X EXE" boot executable.
+  // The "PS-X EXE" boot executable (the one given to `boot_executable`, if any).
   Bytes executable() const;
   // The first track's raw sectors.
   Bytes build() const;
@@ -119,6 +122,7 @@ class TessaluneDisc {
   std::map<std::uint32_t, Bytes> text_;
   std::uint16_t disc_number_ = 1;
   std::optional<std::array<std::uint8_t, 4>> title_;
+  std::optional<Bytes> boot_executable_;
 };
 
 }  // namespace qel_testkit::disc
