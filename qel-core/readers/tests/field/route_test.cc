@@ -255,6 +255,56 @@ TEST(FieldRoute, ATargetCutOffOnlyByClosedTrianglesHasNoRoute) {
   EXPECT_TRUE(route_to(f, other, 0, {55, 0, 5}));
 }
 
+// Where a walked polyline from `from` through the points meets the line x = 10, the z of each
+// crossing and of each point on it.
+std::vector<float> crossings_of_x10(V3 from, std::span<const V3> points) {
+  std::vector<float> zs;
+  for (const V3& to : points) {
+    if (to.x == 10) zs.push_back(to.z);
+    if ((from.x - 10) * (to.x - 10) < 0)
+      zs.push_back(from.z + (to.z - from.z) * (10 - from.x) / (to.x - from.x));
+    from = to;
+  }
+  return zs;
+}
+
+TEST(FieldRoute, AWalledMeshAtAnOpenMeshsAddressIsRoutedAsItIs) {
+  const V3 p{25, 0, 15};
+  const struct {
+    std::string what;
+    std::initializer_list<std::uint32_t> walled_rows;
+    bool walkable;
+  } cases[] = {
+      {"a door in the top row", {0, 1}, true},
+      {"no door", {0, 1, 2}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh_leaps();
+    const Field open = walled_square({});
+    const auto straight = route_to(open, first_actor(open), 0, p);
+    ASSERT_TRUE(straight);
+    EXPECT_EQ(straight->points, (std::vector<V3>{p}));
+
+    const Field walled = walled_square(c.walled_rows);
+    ASSERT_NE(walled.layers, open.layers);
+    ASSERT_EQ((*walled.layers)[0].address, (*open.layers)[0].address);
+    ASSERT_EQ((*walled.layers)[0].triangles.size(), (*open.layers)[0].triangles.size());
+    ASSERT_EQ(walled.attributes, open.attributes);
+    const Actor& actor = first_actor(walled);
+    const auto r = route_to(walled, actor, 0, p);
+    if (c.walkable) {
+      ASSERT_TRUE(r);
+      EXPECT_FALSE(r->has_jump);
+      const auto zs = crossings_of_x10(actor.position, r->points);
+      ASSERT_FALSE(zs.empty());
+      for (const float z : zs) EXPECT_GE(z, 20 - 1e-3f);  // through the door only
+    } else {
+      EXPECT_TRUE(!r || r->has_jump);  // no way on foot
+    }
+  }
+}
+
 TEST(FieldRoute, RefusesTargetsItCannotPlanFor) {
   fresh_leaps();
   SyntheticField built(2);
