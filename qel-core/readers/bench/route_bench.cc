@@ -2,10 +2,12 @@
 // the first crossed by two raised slides only a leap passes, with six other actors about. Aims: a
 // cold route across the field under 1/8 of a console frame (2 ms), a memo hit while walking that
 // route under 20 us, a reach cache hit under 1 us, `reachable` from scratch over three layers
-// under 2 ms.
+// under 2 ms; a remembered corridor that cannot be walked refused no slower than the memo hit.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <variant>
 
 #include "crossing_field.h"
 #include "qel_core/readers/field/route.h"
@@ -83,6 +85,33 @@ void BM_MemoHit(benchmark::State& state) {
   if (searches_run() != before) state.SkipWithError("the memo did not answer");
 }
 BENCHMARK(BM_MemoHit)->Unit(benchmark::kMicrosecond);
+
+// The memo hit's remembered path with one step swapped for a triangle its predecessor is not
+// linked to, near the end: the funnel refuses the corridor and the request ends with no route.
+void BM_RememberedCorridorThatCannotBeWalked(benchmark::State& state) {
+  auto& c = crossing();
+  Leaps leaps;
+  if (!c.snapshot.route_with(c.actor, 0, c.target_triangle, c.target(), leaps)) {
+    state.SkipWithError("no route");
+    return;
+  }
+  Path& path = leaps.memo.back().path;
+  const auto walked = std::ranges::find_if(
+      path, [](const Step& step) { return !std::holds_alternative<way::Walk>(step.way); });
+  if (walked == path.begin()) {
+    state.SkipWithError("the path does not walk first");
+    return;
+  }
+  (walked - 1)->node = path.front().node;  // far from its neighbour on the path
+  bool refused = true;
+  for (auto _ : state) {
+    const auto r = c.snapshot.route_with(c.actor, 0, c.target_triangle, c.target(), leaps);
+    refused = refused && !r;
+    benchmark::DoNotOptimize(r);
+  }
+  if (!refused) state.SkipWithError("a route came back");
+}
+BENCHMARK(BM_RememberedCorridorThatCannotBeWalked)->Unit(benchmark::kMicrosecond);
 
 void BM_ReachCacheHit(benchmark::State& state) {
   auto& c = crossing();

@@ -222,12 +222,15 @@ struct Field {
                                 std::uint32_t layer, std::uint32_t triangle, V3 target,
                                 Leaps& leaps) const;
   // The route of a search that reached the target's node; the path is remembered and the
-  // search becomes the spare.
-  Route keep(const Actor& actor, const Nodes& nodes, Search search, std::uint32_t layer,
-             std::uint32_t triangle, V3 target, Leaps& leaps) const;
-  // The walked part of a path, up to its first height change, as ground waypoints.
-  Route route_along(const Actor& actor, const Nodes& nodes, const std::vector<Step>& path,
-                    std::uint32_t goal, V3 target) const;
+  // search becomes the spare. None when the path's corridor cannot be walked.
+  std::optional<Route> keep(const Actor& actor, const Nodes& nodes, Search search,
+                            std::uint32_t layer, std::uint32_t triangle, V3 target,
+                            Leaps& leaps) const;
+  // The walked part of a path, up to its first height change, as ground waypoints; none when
+  // its corridor cannot be walked (see `funnel`).
+  std::optional<Route> route_along(const Actor& actor, const Nodes& nodes,
+                                   const std::vector<Step>& path, std::uint32_t goal,
+                                   V3 target) const;
   // Where to run up to a jump from: a little behind its take-off, inside the take-off triangle.
   std::optional<V3> approach(const Actor& actor, const Jump& jump) const;
   // A leap from the reachable mesh's best outer edge towards a target cut off by a gap.
