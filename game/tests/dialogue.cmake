@@ -25,7 +25,7 @@ qel_add_module_test(game_dialogue_tests MODULE qel_test_module_dialogue SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/dialogue_draw_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/dialogue_reveal_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/dialogue_screen_test.cc
-  LIBS qel::devices)
+  LIBS qel::devices qel::locale)
 
 qel_add_benchmark(bench_dialogue
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/dialogue_bench.cc
