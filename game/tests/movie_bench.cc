@@ -47,20 +47,27 @@ void BM_BitstreamDecoding(benchmark::State& state) {
 }
 BENCHMARK(BM_BitstreamDecoding)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
+// The movie in the drive, the module booted on the devices and the player opened for 240 rows
+// in the colour depth; what failed, or null.
+const char* open_player(cd_test::DiscRunner& runner, const DiscMovie& movie, u32 color) {
+  for (u32 type = 0; type < 5; type++) {
+    runner.set(kWidthLimits + 4 * type, 1024);
+    runner.set(kHeightLimits + 4 * type, 512);
+  }
+  if (!runner.run(kGraphicsResetEntry, 0)) return "no graphics";
+  insert_movie(runner, movie);
+  if (!runner.boot()) return "the drive did not start";
+  (void)runner.module.memory().write(kit::kImageBase, kit::player_image({}));
+  if (!runner.run(kOpen, 240, color)) return "no player";
+  return nullptr;
+}
+
 // A 24-bit movie from its start to its last frame, as the movie mode plays it.
 void BM_MovieFrames24Bit(benchmark::State& state) {
   cd_test::DiscRunner runner;
   DiscMovie movie;
   for (u32 k = 0; k < kFrames; k++) movie.frames.push_back(textured_frame(3 * k + 1, 2));
-  for (u32 type = 0; type < 5; type++) {
-    runner.set(kWidthLimits + 4 * type, 1024);
-    runner.set(kHeightLimits + 4 * type, 512);
-  }
-  if (!runner.run(kGraphicsResetEntry, 0)) return state.SkipWithError("no graphics");
-  insert_movie(runner, movie);
-  if (!runner.boot()) return state.SkipWithError("the drive did not start");
-  (void)runner.module.memory().write(kit::kImageBase, kit::player_image({}));
-  if (!runner.run(kOpen, 240, 1)) return state.SkipWithError("no player");
+  if (const char* failed = open_player(runner, movie, 1)) return state.SkipWithError(failed);
   const std::uint32_t args[] = {1, 0, 1, kFrames, 1, 0, 0, 0, 0, 0, 256, 0xFFFFFFFF, kRecordingRoutine};
   const call_log::Log log{kLog, kLogWords, kLogCapacity};
   std::uint64_t shown = 0;
@@ -90,15 +97,7 @@ void BM_GameFramesByHeader(benchmark::State& state) {
   DiscMovie movie;
   for (u32 k = 0; k < kFrames; k++) movie.frames.push_back(textured_frame(3 * k + 1, 2));
   movie.width = state.range(0) == 0 ? 320 : state.range(0) == 1 ? 8 : 160;
-  for (u32 type = 0; type < 5; type++) {
-    runner.set(kWidthLimits + 4 * type, 1024);
-    runner.set(kHeightLimits + 4 * type, 512);
-  }
-  if (!runner.run(kGraphicsResetEntry, 0)) return state.SkipWithError("no graphics");
-  insert_movie(runner, movie);
-  if (!runner.boot()) return state.SkipWithError("the drive did not start");
-  (void)runner.module.memory().write(kit::kImageBase, kit::player_image({}));
-  if (!runner.run(kOpen, 240, 0)) return state.SkipWithError("no player");
+  if (const char* failed = open_player(runner, movie, 0)) return state.SkipWithError(failed);
   // A looping movie, so that every game frame has frames to take.
   const std::uint32_t args[] = {1, 0, 1, kFrames, 1, 0, 1, 0, 0, 0, 256, 0xFFFFFFFF, kRecordingRoutine};
   for (u32 k = 0; k < 13; k++) runner.set(kArgs + 4 * k, args[k]);
