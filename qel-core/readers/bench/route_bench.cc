@@ -68,63 +68,6 @@ void BM_ColdRoute(benchmark::State& state) {
 }
 BENCHMARK(BM_ColdRoute)->Unit(benchmark::kMicrosecond);
 
-// Beside it, one cold route and one cold reach question on each hostile mesh, to the last
-// triangle of layer 0 from the first.
-qel_core::bench::HostileField& hostile(std::int64_t kind) {
-  using Kind = qel_core::bench::HostileField::Kind;
-  static qel_core::bench::HostileField whole(Kind::WholeExtent), garbage(Kind::Garbage);
-  return kind == 0 ? whole : garbage;
-}
-
-struct HostileQuestion {
-  Actor actor;
-  std::uint32_t triangle = 0;
-  V3 target;
-};
-
-// The last triangle of layer 0 the planner does not refuse outright (no hole, not closed).
-HostileQuestion hostile_question(const Field& f) {
-  HostileQuestion q{*f.actors[0]};
-  q.actor.triangle_hints[0] = 0;  // the actor stands on the first triangle whatever it covers
-  const Layer& layer = (*f.layers)[0];
-  q.triangle = static_cast<std::uint32_t>(layer.triangles.size());
-  while (q.triangle > 1) {
-    const std::uint32_t word = attribute_of(f, layer.triangles[--q.triangle]);
-    if (!(word & kHole) && !blocks(word, blocking_class(q.actor))) break;
-  }
-  q.target = layer.centroid(q.triangle);
-  return q;
-}
-
-void BM_HostileMeshRoute(benchmark::State& state) {
-  const Field& f = hostile(state.range(0)).snapshot;
-  const HostileQuestion q = hostile_question(f);
-  bool routed = false;
-  for (auto _ : state) {
-    Leaps leaps;
-    const auto r = f.route_with(q.actor, 0, q.triangle, q.target, leaps);
-    routed = r.has_value();
-    benchmark::DoNotOptimize(r);
-  }
-  state.counters["routed"] = routed;
-}
-BENCHMARK(BM_HostileMeshRoute)->Arg(0)->Arg(1)->ArgName("garbage")->Unit(benchmark::kMillisecond);
-
-void BM_HostileMeshReach(benchmark::State& state) {
-  const Field& f = hostile(state.range(0)).snapshot;
-  HostileQuestion q = hostile_question(f);
-  std::uint32_t salt = 0;
-  Reach answer = Reach::Invalid;
-  for (auto _ : state) {
-    *Leaps::borrow() = Leaps{};
-    q.actor.layer_flags = ++salt << 16;  // bits navigation does not read: no kept answer
-    answer = f.reach(q.actor, 0, q.triangle, q.target);
-    benchmark::DoNotOptimize(answer);
-  }
-  state.counters["reach"] = static_cast<double>(answer);
-}
-BENCHMARK(BM_HostileMeshReach)->Arg(0)->Arg(1)->ArgName("garbage")->Unit(benchmark::kMillisecond);
-
 void BM_MemoHit(benchmark::State& state) {
   auto& c = crossing();
   Leaps leaps;
@@ -191,5 +134,63 @@ void BM_ReachableFromScratch(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReachableFromScratch)->Unit(benchmark::kMicrosecond);
+
+// Last, so that their reach answers fill the thread's cache only after the cache hit is measured:
+// one cold route and one cold reach question on each hostile mesh, to the last triangle of
+// layer 0 from the first.
+qel_core::bench::HostileField& hostile(std::int64_t kind) {
+  using Kind = qel_core::bench::HostileField::Kind;
+  static qel_core::bench::HostileField whole(Kind::WholeExtent), garbage(Kind::Garbage);
+  return kind == 0 ? whole : garbage;
+}
+
+struct HostileQuestion {
+  Actor actor;
+  std::uint32_t triangle = 0;
+  V3 target;
+};
+
+// The last triangle of layer 0 the planner does not refuse outright (no hole, not closed).
+HostileQuestion hostile_question(const Field& f) {
+  HostileQuestion q{*f.actors[0]};
+  q.actor.triangle_hints[0] = 0;  // the actor stands on the first triangle whatever it covers
+  const Layer& layer = (*f.layers)[0];
+  q.triangle = static_cast<std::uint32_t>(layer.triangles.size());
+  while (q.triangle > 1) {
+    const std::uint32_t word = attribute_of(f, layer.triangles[--q.triangle]);
+    if (!(word & kHole) && !blocks(word, blocking_class(q.actor))) break;
+  }
+  q.target = layer.centroid(q.triangle);
+  return q;
+}
+
+void BM_HostileMeshRoute(benchmark::State& state) {
+  const Field& f = hostile(state.range(0)).snapshot;
+  const HostileQuestion q = hostile_question(f);
+  bool routed = false;
+  for (auto _ : state) {
+    Leaps leaps;
+    const auto r = f.route_with(q.actor, 0, q.triangle, q.target, leaps);
+    routed = r.has_value();
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["routed"] = routed;
+}
+BENCHMARK(BM_HostileMeshRoute)->Arg(0)->Arg(1)->ArgName("garbage")->Unit(benchmark::kMillisecond);
+
+void BM_HostileMeshReach(benchmark::State& state) {
+  const Field& f = hostile(state.range(0)).snapshot;
+  HostileQuestion q = hostile_question(f);
+  std::uint32_t salt = 0;
+  Reach answer = Reach::Invalid;
+  for (auto _ : state) {
+    *Leaps::borrow() = Leaps{};
+    q.actor.layer_flags = ++salt << 16;  // bits navigation does not read: no kept answer
+    answer = f.reach(q.actor, 0, q.triangle, q.target);
+    benchmark::DoNotOptimize(answer);
+  }
+  state.counters["reach"] = static_cast<double>(answer);
+}
+BENCHMARK(BM_HostileMeshReach)->Arg(0)->Arg(1)->ArgName("garbage")->Unit(benchmark::kMillisecond);
 
 }  // namespace
