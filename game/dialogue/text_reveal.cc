@@ -97,9 +97,22 @@ void begin_line(Window& w) {
   l.clut = at<u16>((slot & 1) != 0 ? text::kPlane1Clut : text::kPlane0Clut);
 }
 
+// An insertion made inside an inserted text nests one deeper; no genuine text nests this deep.
+// Deeper than this the code is passed over like a code of no meaning, so a text that inserts
+// itself, or two that insert each other, end instead of holding the reveal forever.
+constexpr u8 kMaxNested = 4;
+
 // The insertion codes stay on their last byte; the inserted text's end comes back after it.
 void insert(Step& s, u32 last_byte, u32 text) {
-  s.w.text = last_byte;
+  Window& w = s.w;
+  const u32 nested = (w.flags & kInserted) != 0 ? w.nested + 1u : 1u;
+  if (nested > kMaxNested) {
+    w.text = last_byte + 1;
+    s.count -= 1;
+    return;
+  }
+  w.nested = static_cast<u8>(nested);
+  w.text = last_byte;
   window_insert_text(s.window, text);
 }
 

@@ -15,6 +15,8 @@ namespace {
 
 constexpr u32 kCommandDepth15 = 1u << 27;
 constexpr u32 kCommandMaskBit = 1u << 25;
+constexpr u16 kMacroblock = 16;  // pixels a side
+constexpr u32 kBlocksPerMacroblock = 6;
 constexpr u32 kSectorsPerSecond = 75;
 constexpr u32 kSecondsPerMinute = 60;
 
@@ -39,11 +41,14 @@ void fade_and_end() {
                 word(movie_cd_mode), 0);
 }
 
-// The waiting frame into the movie decoder, and the first slice of its output asked for.
+// The waiting frame into the movie decoder, and the first slice of its output asked for. A
+// slice of no words would never be output, so such a frame is dropped rather than sent.
 void send_to_decoder() {
   MovieDecoder& d = decoder();
   const s32 area = d.decode_display & 1;
   RECT& slice = d.slice[area];
+  const u32 words = static_cast<u32>(qel_mips_div(slice.w * slice.h, 2));
+  if (words == 0) return;
   slice.x = d.display[area].x;
   slice.y = d.display[area].y;
   word(movie_loaded_frame) = word(movie_ring_frame);
@@ -58,8 +63,7 @@ void send_to_decoder() {
   command = (command & ~kCommandMaskBit) | ((color & kColorMask) ? kCommandMaskBit : 0);
   MDEC_in_sync();
   qel_mdec_in(buffer, command & 0xFFFF);
-  DecDCTout(d.slice_buffers[d.slice_index & 1],
-            static_cast<u32>(qel_mips_div(slice.w * slice.h, 2)));
+  DecDCTout(d.slice_buffers[d.slice_index & 1], words);
   byte(movie_mdec_idle) = 0;
   d.decode_display = 1 - area;
   d.vlc_index = 1 - (d.vlc_index & 1);
@@ -168,7 +172,26 @@ void recover_stall() {
                 word(movie_cd_mode), known ? reinterpret_cast<u32>(&p) : 0);
 }
 
-// Steps 9 and 10: the bitstream decoder's call, and the frame's slots once it is done.
+// Whether the slices asked of the movie decoder take every macroblock of the decoded frame: as
+// many blocks end in its run-level codes (six a macroblock) as the picture's columns of
+// macroblocks as tall as a slice hold. A frame whose header gives a smaller picture than its
+// codes would leave the decoder holding input that the next frame waits on for ever.
+bool slices_take_every_block() {
+  const MovieDecoder& d = decoder();
+  const u32 buffer = d.vlc_buffers[d.vlc_index & 1];
+  const u32 end = at<u32>(kVlcOutput);
+  if (end < buffer + 4) return false;
+  u32 blocks = 0;
+  for (u32 code = buffer + 4; code < end; code += 2) blocks += folded<u16>(code) == kEndOfBlock;
+  const s32 rows = d.slice[d.decode_display & 1].h;
+  if (rows % kMacroblock != 0) return false;
+  const u32 macroblocks = static_cast<u32>(at<u16>(movie_frame_width) / kMacroblock) *
+                          static_cast<u32>(rows / kMacroblock);
+  return blocks == kBlocksPerMacroblock * macroblocks;
+}
+
+// Steps 9 and 10: the bitstream decoder's call, and the frame's slots once it is done; a frame
+// the slices would not take whole is dropped there.
 void decode(bool resume, u32 data) {
   if (resume) {
     bitstream_resume();
@@ -176,7 +199,17 @@ void decode(bool resume, u32 data) {
     const MovieDecoder& d = decoder();
     bitstream_start(data, d.vlc_buffers[d.vlc_index & 1]);
   }
-  if (word(movie_vlc_pending) == 0) release_frame();
+  if (word(movie_vlc_pending) != 0) return;
+  release_frame();
+  if (!slices_take_every_block()) byte(movie_frame_waiting) = 1;
+}
+
+// Whether the decoder's output, asked for in whole columns of macroblocks as tall as the
+// picture, takes all of this picture: a picture of no pixels or of part of a macroblock leaves
+// the decoder holding input that the next frame would wait on for ever.
+bool whole_macroblocks(const MovieSectorHeader& h) {
+  return h.width != 0 && h.height != 0 && h.width % kMacroblock == 0 &&
+         h.height % kMacroblock == 0;
 }
 
 void take_and_decode() {
@@ -186,6 +219,14 @@ void take_and_decode() {
     take_from_host_ring(data, header);
   } else {
     take_from_disc_ring(data, header);
+  }
+  if (header != 0 && !whole_macroblocks(folded<MovieSectorHeader>(header))) {
+    // Dropped: its slots go back and the pump waits for the next frame.
+    word(movie_decoded_bitstream) = static_cast<s32>(header);
+    word(movie_frame_bitstream) = static_cast<s32>(data);
+    release_frame();
+    byte(movie_frame_waiting) = 1;
+    return;
   }
   if (header != 0) {
     follow_picture_size(folded<MovieSectorHeader>(header));

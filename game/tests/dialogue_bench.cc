@@ -1,7 +1,7 @@
 // Four message windows drawn in one frame, each revealing three characters, inside the translated
 // test module with the GPU device behind it; beside it the same four windows held, which link
-// their lines and run their timers but reveal nothing. Aim: the revealing frame within 1% of a
-// console frame (167 µs).
+// their lines and run their timers but reveal nothing, and the four on a text that inserts itself.
+// Aim: the revealing frame within 1% of a console frame (167 µs).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -13,6 +13,7 @@
 #include "qel_game/native.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "qel_testkit/text_tables.h"
 #include "qel_testkit/translation_package.h"
 
 namespace {
@@ -140,5 +141,61 @@ BENCHMARK(BM_FourWindowsRevealingThreeCharacters)->Unit(benchmark::kMicrosecond)
 
 void BM_FourWindowsHeld(benchmark::State& state) { run_frames(state, true); }
 BENCHMARK(BM_FourWindowsHeld)->Unit(benchmark::kMicrosecond);
+
+// Each frame the four windows start again on a message whose table entry inserts itself, as a
+// translation's "{res 24 1}" in entry 1 of table 24 writes it: the frame draws the character
+// before it, passes over the nesting past its limit and ends the message. Aim: within 2x the
+// revealing frame.
+constexpr std::uint32_t kSelfInserting = kStaging + 0x900;  // after the font, before the text
+constexpr std::uint32_t kSystemText = kStaging + 0x3000;
+
+bool install_self_insertion(Bench& bench) {
+  namespace text = qel_testkit::text;
+  auto memory = bench.module.memory();
+  const Bytes insertion = {15, 3, 24, 1};
+  Bytes itself = insertion;
+  itself.push_back(0);
+  Bytes message = {'A'};
+  message.insert(message.end(), insertion.begin(), insertion.end());
+  message.insert(message.end(), {'B', 0});
+  const Bytes block =
+      text::system_text({{24, text::resource_table(24, {locale::game_text("C"), itself})}});
+  return memory.write(kSelfInserting, message).has_value() &&
+         memory.write(kSystemText, block).has_value() &&
+         bench.call(kRelocateOffsetTable, {kSystemText}) &&
+         memory.write_u32(0x80059368, kSystemText).has_value() &&
+         memory.write_u32(0x80059360, kSystemText + 4).has_value();
+}
+
+// The window back at the self-inserting message's start, revealing (not waiting, not inside an
+// inserted text, not ending).
+bool restart(Bench& bench, std::uint32_t w) {
+  auto memory = bench.module.memory();
+  const std::uint32_t flags = memory.read_u32(w + 16).value_or(0);
+  const std::uint16_t f = static_cast<std::uint16_t>((flags & ~0x0088u) | 0x0004u);
+  return memory.write_u32(w + 16, (flags & 0xFFFF0000) | f).has_value() &&
+         memory.write_u32(w + 28, kSelfInserting).has_value() &&
+         memory.write(w + 107, Bytes{0, 0}).has_value() && memory.write_u16(w + 0, 0).has_value();
+}
+
+void BM_FourWindowsOnATextThatInsertsItself(benchmark::State& state) {
+  Bench bench;
+  if (!bench.ok || !install_self_insertion(bench)) state.SkipWithError("no set-up");
+  bench.frame(0);  // the messages start
+  // Three characters a frame: the first passes over the nesting past its limit, the second ends
+  // the message.
+  for (std::uint32_t k = 0; k < kWindows; k++) restart(bench, Bench::window(k));
+  bench.frame(1);
+  bench.frame(0);
+  // The window goes on past the entry: the message ends and the next queued one starts.
+  const std::uint32_t at = bench.module.memory().read_u32(Bench::window(0) + 28).value_or(0);
+  if (at >= kSystemText && at < kSystemText + 0x1000) state.SkipWithError("the entry holds it");
+  std::uint32_t buffer = 0;
+  for (auto _ : state) {
+    for (std::uint32_t k = 0; k < kWindows; k++) restart(bench, Bench::window(k));
+    if (!bench.frame(buffer ^= 1)) state.SkipWithError("a frame failed");
+  }
+}
+BENCHMARK(BM_FourWindowsOnATextThatInsertsItself)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

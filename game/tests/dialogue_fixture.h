@@ -89,7 +89,7 @@ struct Win {
   u32 layout, image;
   DrMode left_mode, right_mode;
   Tile tile[2];
-  u8 speed, budget, saved_speed, wait_kind, ending, mark, highlight, unk6F;
+  u8 speed, budget, saved_speed, wait_kind, ending, mark, highlight, nested;
   std::int32_t values[4];
   s16 selection, queued, hold, delay, delay_frames;
   u8 unk8A[2];

@@ -5,6 +5,7 @@
 
 #include "dialogue_fixture.h"
 #include "glyph_reference.h"
+#include "qel_core/text/locale/encode.h"
 #include "qel_core/text/locale/package.h"
 
 namespace dialogue_test {
@@ -229,6 +230,63 @@ TEST_F(Reveal, AnInsertedTextEndsBackAfterItsCode) {
   r = window(w_);
   EXPECT_EQ(r.x, 12) << "then Z";
   EXPECT_EQ(r.wait_kind, 1);
+}
+
+// A text in the game's codes from the translation markup; "{78}" is the character 'x'.
+Bytes markup(std::string_view text) {
+  const auto encoded = qel_core::locale::encode(text, {});
+  EXPECT_TRUE(encoded) << text << ": " << encoded.error();
+  return encoded ? encoded->bytes : Bytes{0};
+}
+
+// Texts that insert themselves or each other, as a translation's markup writes them: each step
+// returns, what can be revealed is, and the message ends and waits for the player.
+TEST_F(Reveal, ATextThatInsertsItselfRevealsWhatItCanAndEnds) {
+  const struct {
+    const char* name;
+    const char* message;
+    u32 least_characters, most_characters;  // drawn before the message ends
+  } cases[] = {
+      {"an entry that is its own insertion", "{42}{res 24 1}{43}", 1, 1},
+      {"two entries that insert each other", "{42}{res 24 2}{43}", 1, 1},
+      {"an entry that draws and inserts itself", "{res 24 3}{43}", 1, 8},
+  };
+  std::map<u32, Bytes> tables;
+  tables[24] = text_kit::resource_table(24, {markup("{78}"), markup("{res 24 1}"),
+                                             markup("{res 25 3}"), markup("{78}{res 24 3}")});
+  tables[25] = text_kit::resource_table(25, {markup("{78}"), markup("{78}"), markup("{78}"),
+                                             markup("{res 24 2}")});
+  install_system_text(tables);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    begin(markup(c.message), 3);
+    u32 steps = 0;
+    while ((window(w_).flags & kWaiting) == 0 && steps < 100) {
+      step();
+      steps++;
+    }
+    const Win r = window(w_);
+    EXPECT_EQ(r.wait_kind, 1) << "the message ends";
+    EXPECT_EQ(r.ending, 1);
+    const u32 drawn = static_cast<u32>(r.x) / 3;  // every glyph is wide; all on one line
+    EXPECT_GE(drawn, c.least_characters);
+    EXPECT_LE(drawn, c.most_characters);
+  }
+}
+
+// An insertion inside an inserted text still takes the one place to go back to: after it the
+// rest of the outer inserted text is read as the message, whose end it ends.
+TEST_F(Reveal, AnInsertionInsideAnInsertedTextReplacesThePlaceToGoBackTo) {
+  write(kGameData + 20 * 3, locale::game_text("M"));
+  std::map<u32, Bytes> tables;
+  tables[24] = text_kit::resource_table(24, {markup("{41}{name 3}{42}")});
+  install_system_text(tables);
+  const u32 t = begin(markup("{res 24 0}{43}"), 9);
+  step();
+  const Win r = window(w_);
+  EXPECT_NE(r.text - t, 5u) << "not back in the message";
+  EXPECT_EQ(r.wait_kind, 1);
+  EXPECT_EQ(r.x, 9) << "A, M and B";
 }
 
 TEST_F(Reveal, ASpeedCodeFirstLetsItsCountFollowAndSpeedZeroPutsTheOldBack) {

@@ -1,7 +1,8 @@
 // The movie player on the host: its bitstream decoder in the translated module against the
 // console's 737,280 run-level halfwords a second (3 x 4,096 a frame, 60 frames a second), and a
 // 320 x 240 24-bit movie played end to end (stream intake, pump, movie decoder device and
-// slices), per frame shown against a tenth of a console frame.
+// slices), per frame shown against a tenth of a console frame; and game frames of a movie whose
+// sector headers give degenerate picture sizes beside the genuine one.
 #include <benchmark/benchmark.h>
 
 #include "movie_disc.h"
@@ -46,20 +47,27 @@ void BM_BitstreamDecoding(benchmark::State& state) {
 }
 BENCHMARK(BM_BitstreamDecoding)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
+// The movie in the drive, the module booted on the devices and the player opened for 240 rows
+// in the colour depth; what failed, or null.
+const char* open_player(cd_test::DiscRunner& runner, const DiscMovie& movie, u32 color) {
+  for (u32 type = 0; type < 5; type++) {
+    runner.set(kWidthLimits + 4 * type, 1024);
+    runner.set(kHeightLimits + 4 * type, 512);
+  }
+  if (!runner.run(kGraphicsResetEntry, 0)) return "no graphics";
+  insert_movie(runner, movie);
+  if (!runner.boot()) return "the drive did not start";
+  (void)runner.module.memory().write(kit::kImageBase, kit::player_image({}));
+  if (!runner.run(kOpen, 240, color)) return "no player";
+  return nullptr;
+}
+
 // A 24-bit movie from its start to its last frame, as the movie mode plays it.
 void BM_MovieFrames24Bit(benchmark::State& state) {
   cd_test::DiscRunner runner;
   DiscMovie movie;
   for (u32 k = 0; k < kFrames; k++) movie.frames.push_back(textured_frame(3 * k + 1, 2));
-  for (u32 type = 0; type < 5; type++) {
-    runner.set(kWidthLimits + 4 * type, 1024);
-    runner.set(kHeightLimits + 4 * type, 512);
-  }
-  if (!runner.run(kGraphicsResetEntry, 0)) return state.SkipWithError("no graphics");
-  insert_movie(runner, movie);
-  if (!runner.boot()) return state.SkipWithError("the drive did not start");
-  (void)runner.module.memory().write(kit::kImageBase, kit::player_image({}));
-  if (!runner.run(kOpen, 240, 1)) return state.SkipWithError("no player");
+  if (const char* failed = open_player(runner, movie, 1)) return state.SkipWithError(failed);
   const std::uint32_t args[] = {1, 0, 1, kFrames, 1, 0, 0, 0, 0, 0, 256, 0xFFFFFFFF, kRecordingRoutine};
   const call_log::Log log{kLog, kLogWords, kLogCapacity};
   std::uint64_t shown = 0;
@@ -79,5 +87,28 @@ void BM_MovieFrames24Bit(benchmark::State& state) {
       frames * kConsoleFrameSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MovieFrames24Bit)->Unit(benchmark::kMillisecond);
+
+// 200 game frames of three polls each of a 15-bit movie whose sector headers give the genuine
+// 320 x 240 (0), width 8 (1), or width 160 for 320-pixel codes (2): each frame of the last two is
+// dropped once decoded. Aim: a game frame on a degenerate header within 2x the genuine one.
+void BM_GameFramesByHeader(benchmark::State& state) {
+  constexpr u32 kWaits = 200;
+  cd_test::DiscRunner runner;
+  DiscMovie movie;
+  for (u32 k = 0; k < kFrames; k++) movie.frames.push_back(textured_frame(3 * k + 1, 2));
+  movie.width = state.range(0) == 0 ? 320 : state.range(0) == 1 ? 8 : 160;
+  if (const char* failed = open_player(runner, movie, 0)) return state.SkipWithError(failed);
+  // A looping movie, so that every game frame has frames to take.
+  const std::uint32_t args[] = {1, 0, 1, kFrames, 1, 0, 1, 0, 0, 0, 256, 0xFFFFFFFF, kRecordingRoutine};
+  for (u32 k = 0; k < 13; k++) runner.set(kArgs + 4 * k, args[k]);
+  if (!runner.run(kStart)) return state.SkipWithError("no start");
+  for (auto _ : state) {
+    if (!runner.run(kPlay, 3 * kWaits, 3, 0)) return state.SkipWithError("a poll did not return");
+  }
+  state.counters["seconds_per_game_frame"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * kWaits),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_GameFramesByHeader)->Arg(0)->Arg(1)->Arg(2)->ArgName("header")->Unit(benchmark::kMillisecond);
 
 }  // namespace

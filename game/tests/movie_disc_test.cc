@@ -119,6 +119,35 @@ TEST_F(MovieDisc, ATruncatedFileRestartsAfterItsStallsFromTheMoviesStart) {
   EXPECT_EQ(numbers, (std::vector<u32>{2, 3, 1, 2}));
 }
 
+struct SizeCase {
+  const char* name;
+  std::uint16_t width, height;
+};
+
+class DegenerateSizes : public MovieDisc, public ::testing::WithParamInterface<SizeCase> {};
+
+// Sector headers whose picture size no movie decoder output can fill: the frames are dropped,
+// every poll returns, and the movie still stops when its caller skips it.
+TEST_P(DegenerateSizes, DropTheFrameAndEveryPollReturns) {
+  const SizeCase& c = GetParam();
+  DiscMovie movie = synthetic_movie(kFrames, 320, 240, 2, 3);
+  movie.width = c.width;
+  movie.height = c.height;
+  start_up(movie);
+  open_and_start(240, 0, {1, kFrames, 1, 0, 0, 0, 0, 0, 256, -1, kRecordingRoutine});
+  EXPECT_EQ(play(300, 0), 300u);
+  EXPECT_TRUE(frames_shown().empty());
+  run(kStop);  // as the movie mode does when the player presses skip
+  EXPECT_EQ(static_cast<std::int8_t>(disc.word(kPlayerState) & 0xFF), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, DegenerateSizes,
+    ::testing::Values(SizeCase{"WidthZero", 0, 240}, SizeCase{"HeightZero", 320, 0},
+                      SizeCase{"WidthEight", 8, 240}, SizeCase{"Width312", 312, 240},
+                      SizeCase{"Height232", 320, 232}, SizeCase{"Width160", 160, 240}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The player keeps a half-decoded frame in console memory: a state saved then, loaded into a
 // fresh module with the disc in its drive, plays on exactly as the run that went on.
 TEST_F(MovieDisc, AStateSavedWithAFrameHalfDecodedResumesAsTheUninterruptedRun) {

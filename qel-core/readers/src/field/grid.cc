@@ -113,10 +113,22 @@ Grid Grid::of(const Layer& layer) {
     covers[t] = {cells_of(tb.min_x, tb.max_x, grid.min_x, grid.cell, grid.columns),
                  cells_of(tb.min_z, tb.max_z, grid.min_z, grid.cell, grid.rows)};
   }
+  // Too wide to file: kept aside, so the items stay within the cap per triangle.
+  std::vector<std::uint8_t> filed(covers.size(), 1);
+  for (std::uint32_t t = 0; t < covers.size(); ++t) {
+    const auto& [x, z] = covers[t];
+    if (x.last < x.first || z.last < z.first) continue;
+    const std::uint64_t area = (std::uint64_t{x.last} - x.first + 1) * (z.last - z.first + 1);
+    if (area <= kMaxCellsPerTriangle) continue;
+    filed[t] = 0;
+    grid.wide.push_back(t);
+    grid.wide_covers.push_back({x.first, x.last, z.first, z.last});
+  }
   const std::uint64_t cells = std::uint64_t{grid.columns} * grid.rows;
   grid.starts.assign(cells + 1, 0);
   const auto each_cell = [&](auto&& visit) {
     for (std::uint32_t t = 0; t < covers.size(); ++t) {
+      if (!filed[t]) continue;
       const auto& [x, z] = covers[t];
       for (std::uint32_t row = z.first; row <= z.last && z.first <= z.last; ++row) {
         for (std::uint32_t column = x.first; column <= x.last && x.first <= x.last; ++column)
@@ -138,10 +150,19 @@ std::optional<std::uint32_t> Grid::locate(const Layer& layer, float x, float z) 
   const std::uint32_t column = saturated((x - min_x) / cell);
   const std::uint32_t row = saturated((z - min_z) / cell);
   if (column >= columns || row >= rows) return std::nullopt;
+  std::optional<std::uint32_t> found;
   for (const std::uint32_t t : triangles(row * columns + column)) {
-    if (layer.contains(t, x, z)) return t;
+    if (layer.contains(t, x, z)) {
+      found = t;
+      break;
+    }
   }
-  return std::nullopt;
+  // A wide triangle of a lower index that covers the cell comes first, as it would in the
+  // cell's list.
+  for (std::size_t i = 0; i < wide.size() && (!found || wide[i] < *found); ++i) {
+    if (wide_covers[i].holds(column, row) && layer.contains(wide[i], x, z)) return wide[i];
+  }
+  return found;
 }
 
 void Grid::along(V3 origin, V3 direction, float t0, float t1, Visitor visit) const {
@@ -152,6 +173,7 @@ void Grid::along(V3 origin, V3 direction, float t0, float t1, Visitor visit) con
   if (!clip(origin.z, direction.z, min_z, max_z, t0, t1)) return;
   if (t1 < t0) return;
 
+  if (!wide.empty() && !visit(t0, wide)) return;
   std::uint32_t column = entry_cell(origin.x + direction.x * t0 - min_x, cell, columns);
   std::uint32_t row = entry_cell(origin.z + direction.z * t0 - min_z, cell, rows);
   Axis x = axis_of(origin.x, direction.x, column, cell, min_x);

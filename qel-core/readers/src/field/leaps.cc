@@ -27,7 +27,7 @@ std::uint64_t side_key(std::uint32_t layer, std::uint32_t triangle, std::uint32_
 
 void Leaps::keep_for(const Field& field, const Actor& actor, std::span<const Sample> jump) {
   const std::vector<Layer>& layers = layers_of(field);
-  bool same = class_bits == (actor.flags & kClassBits) &&
+  bool same = same_list(mesh, field.layers) && class_bits == (actor.flags & kClassBits) &&
               layer_bits == (actor.layer_flags & kLayerBits) &&
               collisions_off == field.collisions_off && height == actor.height &&
               std::ranges::equal(profile, jump) && stamps.size() == layers.size() &&
@@ -38,6 +38,7 @@ void Leaps::keep_for(const Field& field, const Actor& actor, std::span<const Sam
            stamps[l].second == layers[l].triangles.size();
   }
   if (same) return;
+  mesh = field.layers;
   stamps.clear();
   for (const Layer& layer : layers)
     stamps.emplace_back(layer.address, static_cast<std::uint32_t>(layer.triangles.size()));

@@ -27,10 +27,6 @@ struct GridCache {
 thread_local std::optional<GridCache> GRIDS;
 thread_local std::uint64_t BUILDS = 0;
 
-bool same_list(const std::weak_ptr<const std::vector<Layer>>& kept, const Layers& layers) {
-  return !kept.owner_before(layers) && !layers.owner_before(kept) && !kept.expired();
-}
-
 // The grids of the navigation layers: the cached ones when every layer has its RAM address
 // (rebuilt when the list is another), else none and the caller builds them per call.
 const std::vector<Grid>* cached_grids(const Field& field, std::uint32_t navigated) {

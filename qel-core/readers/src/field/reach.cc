@@ -1,7 +1,8 @@
 // Reach answers: on foot, only with a leap, or not at all, asked of the route planner and kept
-// per thread for the same footing, flags and attribute words.
+// per thread for the same mesh, footing, flags and attribute words.
 #include <bit>
 #include <deque>
+#include <memory>
 
 #include "qel_core/readers/field/route.h"
 
@@ -23,7 +24,14 @@ struct ReachKey {
   bool operator==(const ReachKey&) const = default;
 };
 
-thread_local std::deque<std::pair<ReachKey, Reach>> KNOWN;
+// Each answer with the layer list it was found on: a mesh loaded where another lay keeps the
+// key's address and counts.
+struct Known {
+  ReachKey key;
+  std::weak_ptr<const std::vector<Layer>> mesh;
+  Reach answer = Reach::Invalid;
+};
+thread_local std::deque<Known> KNOWN;
 
 }  // namespace
 
@@ -44,8 +52,8 @@ Reach Field::reach(const Actor& actor, std::uint32_t layer, std::uint32_t triang
                      *standing,                layer,
                      triangle,                 actor.flags,
                      actor.layer_flags,        attribute_hash(attributes)};
-      for (const auto& [known, answer] : KNOWN) {
-        if (known == *key) return answer;
+      for (const Known& known : KNOWN) {
+        if (known.key == *key && same_list(known.mesh, layers)) return known.answer;
       }
     }
   }
@@ -57,7 +65,7 @@ Reach Field::reach(const Actor& actor, std::uint32_t layer, std::uint32_t triang
   }
   if (key) {
     if (KNOWN.size() >= kKnownSize) KNOWN.pop_front();
-    KNOWN.emplace_back(*key, answer);
+    KNOWN.push_back({*key, layers, answer});
   }
   return answer;
 }

@@ -48,14 +48,21 @@ struct Portal {
   V3 first, second;
 };
 
-std::vector<Portal> portals(const Layer& layer, std::span<const std::uint32_t> corridor, V3 start,
-                            V3 end, float clearance) {
+// The portals of a corridor; none when a triangle lies outside the layer or two consecutive
+// ones are not linked, since such a corridor has no side to pass.
+std::optional<std::vector<Portal>> portals(const Layer& layer,
+                                           std::span<const std::uint32_t> corridor, V3 start,
+                                           V3 end, float clearance) {
+  const std::size_t count = layer.triangles.size();
+  if (std::ranges::any_of(corridor, [&](std::uint32_t t) { return t >= count; }))
+    return std::nullopt;
   std::vector<Portal> list{{start, start}};
+  list.reserve(corridor.size() + 1);
   for (std::size_t i = 0; i + 1 < corridor.size(); ++i) {
     const std::uint32_t x = corridor[i], y = corridor[i + 1];
     const auto& links = layer.triangles[x].neighbours;
     const auto side = std::ranges::find(links, static_cast<std::int32_t>(y));
-    if (side == links.end()) continue;  // not neighbours: no side to pass
+    if (side == links.end()) return std::nullopt;
     const auto k = static_cast<std::uint32_t>(side - links.begin());
     const auto corners = layer.corners(x);
     const V3 a = corners[k], b = corners[(k + 1) % 3];
@@ -93,23 +100,31 @@ Nearest nearest_on(std::span<const std::pair<V3, V3>> segments, V3 m) {
 
 }  // namespace
 
-std::vector<V3> funnel(const Layer& layer, std::span<const std::uint32_t> corridor, V3 start,
-                       V3 end, float clearance) {
-  const std::vector<Portal> list = portals(layer, corridor, start, end, clearance);
+std::optional<std::vector<V3>> funnel(const Layer& layer, std::span<const std::uint32_t> corridor,
+                                      V3 start, V3 end, float clearance) {
+  const auto list = portals(layer, corridor, start, end, clearance);
+  if (!list) return std::nullopt;
   std::vector<V3> points;
   V3 apex = start, left = start, right = start;
-  std::size_t left_at = 0, right_at = 0;
-  for (std::size_t i = 1; i < list.size(); ++i) {
-    const V3 f = list[i].first, s = list[i].second;
+  std::size_t apex_at = 0, left_at = 0, right_at = 0;
+  // Every waypoint is a new apex at a later portal, so there are fewer waypoints than portals
+  // and the scan ends; a restart that would not go forward is a corridor this cannot walk.
+  const auto restart_at = [&](V3 corner, std::size_t at) {
+    if (at <= apex_at) return false;
+    points.push_back(corner);
+    apex = left = right = corner;
+    apex_at = left_at = right_at = at;
+    return true;
+  };
+  for (std::size_t i = 1; i < list->size(); ++i) {
+    const V3 f = (*list)[i].first, s = (*list)[i].second;
     if (cross(minus(right, apex), minus(s, apex)) <= 0) {
       if (ground_distance(apex, right) < 0.001f || cross(minus(left, apex), minus(s, apex)) > 0) {
         right = s;
         right_at = i;
       } else {
-        points.push_back(left);
-        apex = right = left;
-        right_at = left_at;
-        i = left_at;
+        if (!restart_at(left, left_at)) return std::nullopt;
+        i = apex_at;
         continue;
       }
     }
@@ -118,10 +133,8 @@ std::vector<V3> funnel(const Layer& layer, std::span<const std::uint32_t> corrid
         left = f;
         left_at = i;
       } else {
-        points.push_back(right);
-        apex = left = right;
-        left_at = right_at;
-        i = right_at;
+        if (!restart_at(right, right_at)) return std::nullopt;
+        i = apex_at;
         continue;
       }
     }
@@ -261,19 +274,21 @@ std::optional<Route> Field::route_on(const Actor& actor, Graph& graph, std::uint
   return route_to_gap(actor, graph, standing, triangle, target, leaps);
 }
 
-Route Field::keep(const Actor& actor, const Nodes& nodes, Search search, std::uint32_t layer,
-                  std::uint32_t triangle, V3 target, Leaps& leaps) const {
+std::optional<Route> Field::keep(const Actor& actor, const Nodes& nodes, Search search,
+                                 std::uint32_t layer, std::uint32_t triangle, V3 target,
+                                 Leaps& leaps) const {
   const std::uint32_t goal = nodes.node(layer, triangle);
   Path path = search.back(goal);
   leaps.spare = std::move(search);
-  Route found = route_along(actor, nodes, path, goal, target);
+  std::optional<Route> found = route_along(actor, nodes, path, goal, target);
+  if (!found) return std::nullopt;  // nothing worth remembering
   if (leaps.memo.size() >= Leaps::kMemoSize) leaps.memo.pop_front();
   leaps.memo.push_back({layer, triangle, bits_of(target), std::move(path)});
   return found;
 }
 
-Route Field::route_along(const Actor& actor, const Nodes& nodes, const Path& path,
-                         std::uint32_t goal, V3 target) const {
+std::optional<Route> Field::route_along(const Actor& actor, const Nodes& nodes, const Path& path,
+                                        std::uint32_t goal, V3 target) const {
   Route route{.target = target};
   if (path.empty()) return route;
   route.has_jump = std::ranges::any_of(
@@ -288,35 +303,41 @@ Route Field::route_along(const Actor& actor, const Nodes& nodes, const Path& pat
 
   if (change == path.end() || change + 1 == path.end()) {
     for (const Step& step : path) corridor.push_back(nodes.split(step.node).second);
-    route.points = funnel(layer, corridor, from, target, clearance);
+    auto points = funnel(layer, corridor, from, target, clearance);
+    if (!points) return std::nullopt;
+    route.points = std::move(*points);
     route.length = path_length(from, route.points);
     return route;
   }
 
   for (auto step = path.begin(); step <= change; ++step)
     corridor.push_back(nodes.split(step->node).second);
-  std::vector<V3> points;
-  if (std::holds_alternative<way::Climb>(change->way)) {
+  const auto* drop = std::get_if<way::Drop>(&change->way);
+  if (drop) corridor.push_back(drop->ledge);
+  // The funnel's end is a corridor triangle's centroid, so the corridor is checked first.
+  if (std::ranges::any_of(corridor, [&](std::uint32_t t) { return t >= layer.triangles.size(); }))
+    return std::nullopt;
+  std::optional<std::vector<V3>> points;
+  if (std::holds_alternative<way::Climb>(change->way) || drop) {
     points = funnel(layer, corridor, from, layer.centroid(corridor.back()), clearance);
-  } else if (const auto* drop = std::get_if<way::Drop>(&change->way)) {
-    corridor.push_back(drop->ledge);
-    points = funnel(layer, corridor, from, layer.centroid(drop->ledge), clearance);
+    if (!points) return std::nullopt;
   } else {
     const Jump& jump = std::get<Jump>(change->way);
     const std::optional<V3> run_up = approach(actor, jump);
     points = funnel(layer, corridor, from, run_up.value_or(jump.from), clearance);
-    if (run_up) points.push_back(jump.from);
-    points.push_back(jump.to);
+    if (!points) return std::nullopt;
+    if (run_up) points->push_back(jump.from);
+    points->push_back(jump.to);
     route.jump = jump;
   }
   const Step& next = *(change + 1);
   const float remaining = goal != next.node  ? path.back().cost - next.cost
-                          : points.empty() ? 0
-                                           : ground_distance(points.back(), target);
-  route.length = remaining + path_length(from, points);
-  points.push_back(target);
-  merge(points);
-  route.points = std::move(points);
+                          : points->empty() ? 0
+                                            : ground_distance(points->back(), target);
+  route.length = remaining + path_length(from, *points);
+  points->push_back(target);
+  merge(*points);
+  route.points = std::move(*points);
   return route;
 }
 

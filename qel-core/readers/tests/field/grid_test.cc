@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "field_fixture.h"
+#include "qel_core/readers/field/route.h"
 
 namespace qel_core::field {
 namespace {
@@ -153,29 +154,68 @@ TEST(GridAlong, TheVisitorEndsTheWalk) {
 
 // --- Cross-checks on random meshes --------------------------------------------------------------
 
-Layer random_soup(std::mt19937& random, std::uint32_t count) {
-  std::uniform_real_distribution<float> at(-500, 500), size(-120, 120), y(-50, 50);
+// Small triangles strewn over the square of side 1,000 about the origin; with `wide_every`, every
+// such triangle spans most of the square instead.
+Layer random_soup(std::mt19937& random, std::uint32_t count, std::uint32_t wide_every = 0) {
+  std::uniform_real_distribution<float> at(-500, 500), size(-120, 120), y(-50, 50), nudge(0, 80);
   Layer layer;
   for (std::uint32_t t = 0; t < count; ++t) {
     const float x = at(random), z = at(random);
+    const bool wide = wide_every != 0 && t % wide_every == 0;
     Triangle tri;
     for (std::uint32_t k = 0; k < 3; ++k) {
       tri.vertices[k] = static_cast<std::uint32_t>(layer.vertices.size());
-      layer.vertices.push_back(k == 0 ? V3{x, y(random), z}
-                                      : V3{x + size(random), y(random), z + size(random)});
+      if (wide) {
+        const V3 corners[] = {{-600, 0, -600}, {600, 0, -600}, {0, 0, 600}};
+        layer.vertices.push_back(
+            {corners[k].x + nudge(random), y(random), corners[k].z + nudge(random)});
+      } else {
+        layer.vertices.push_back(k == 0 ? V3{x, y(random), z}
+                                        : V3{x + size(random), y(random), z + size(random)});
+      }
     }
     layer.triangles.push_back(tri);
   }
   return layer;
 }
 
+TEST(GridOf, TrianglesCoveringTooManyCellsAreKeptAside) {
+  std::mt19937 random(11);
+  const Layer layer = random_soup(random, 400, 5);  // 80 triangles over most of the square
+  const Grid g = Grid::of(layer);
+  std::vector<std::uint32_t> expected;
+  for (std::uint32_t t = 0; t < 400; t += 5) expected.push_back(t);
+  EXPECT_EQ(g.wide, expected);
+  ASSERT_EQ(g.wide_covers.size(), expected.size());
+  for (const Grid::Cover& c : g.wide_covers) {
+    EXPECT_GT((c.last_column - c.first_column + 1) * (c.last_row - c.first_row + 1),
+              Grid::kMaxCellsPerTriangle);
+  }
+  for (const std::uint32_t t : g.items) EXPECT_NE(t % 5, 0u) << t;
+  EXPECT_LE(g.items.size(), Grid::kMaxCellsPerTriangle * 400);
+  // The whole-square triangles come first, once, at the start of the range.
+  const auto visits = walk(g, {-700, 0, 3}, {1, 0, 0}, 0, 2000);
+  ASSERT_GE(visits.size(), 2u);
+  EXPECT_EQ(visits[0], (Visit{visits[1].entry, expected}));  // where the grid is entered
+  for (std::size_t v = 1; v < visits.size(); ++v) {
+    for (const std::uint32_t t : visits[v].triangles) EXPECT_NE(t % 5, 0u);
+  }
+}
+
 TEST(GridCrossCheck, LocateFindsWhatAScanOfTheLayerFinds) {
   std::mt19937 random(98);
   std::uniform_real_distribution<float> at(-650, 650);
-  for (const std::uint32_t count : {1u, 7u, 60u, 400u}) {
-    SCOPED_TRACE(count);
-    const Layer layer = random_soup(random, count);
+  const struct {
+    std::uint32_t count, wide_every;
+  } soups[] = {{1, 0}, {7, 0}, {60, 0}, {400, 0}, {60, 2}, {400, 7}, {400, 1}};
+  for (const auto& soup : soups) {
+    SCOPED_TRACE(::testing::Message()
+                 << soup.count << " triangles, wide every " << soup.wide_every);
+    const std::uint32_t count = soup.count;
+    const Layer layer = random_soup(random, count, soup.wide_every);
     const Grid g = Grid::of(layer);
+    EXPECT_EQ(g.wide.empty(), soup.wide_every == 0 || count < 60);
+    EXPECT_LE(g.items.size(), Grid::kMaxCellsPerTriangle * count);
     for (int k = 0; k < 3000; ++k) {
       const float x = at(random), z = at(random);
       ASSERT_EQ(g.locate(layer, x, z), layer.locate(x, z)) << x << ", " << z;
@@ -187,6 +227,30 @@ TEST(GridCrossCheck, LocateFindsWhatAScanOfTheLayerFinds) {
       ASSERT_TRUE(g.locate(layer, c.x, c.z));
       for (const V3& v : layer.corners(t))
         ASSERT_EQ(g.locate(layer, v.x, v.z), layer.locate(v.x, v.z));
+    }
+  }
+}
+
+TEST(GridCrossCheck, AlongOffersEveryTriangleARayHits) {
+  std::mt19937 random(512);
+  std::uniform_real_distribution<float> at(-700, 700), direction(-1, 1);
+  for (const std::uint32_t wide_every : {0u, 3u}) {
+    SCOPED_TRACE(wide_every);
+    const Layer layer = random_soup(random, 400, wide_every);
+    const Grid g = Grid::of(layer);
+    for (int k = 0; k < 200; ++k) {
+      const V3 o{at(random), -200, at(random)};
+      const V3 d{direction(random), 0.3f, direction(random)};
+      std::vector<std::uint8_t> offered(layer.triangles.size(), 0);
+      g.along(o, d, 0, 4000, [&](float, std::span<const std::uint32_t> triangles) {
+        for (const std::uint32_t t : triangles) offered[t] = 1;
+        return true;
+      });
+      for (std::uint32_t t = 0; t < layer.triangles.size(); ++t) {
+        const auto [a, b, c] = layer.corners(t);
+        const auto hit = intersect(o, d, a, b, c);
+        if (hit && *hit <= 4000) EXPECT_TRUE(offered[t]) << "ray " << k << ", triangle " << t;
+      }
     }
   }
 }

@@ -72,4 +72,21 @@ inline CellGrid cell_grid(const Corridor& c) {
   return g;
 }
 
+// Three rows of three 10-unit cells with the actor in the middle of the left column, and walls
+// between the left and middle columns in the given rows. Every variant has the same counts,
+// addresses and attribute words; only neighbour links differ.
+inline Field walled_square(std::initializer_list<std::uint32_t> walled_rows,
+                           std::uint32_t layer_flags = 0) {
+  SyntheticField built;
+  built.grid(0, {.x0 = 0, .z0 = 0, .cell = 10, .columns = 3, .rows = 3});
+  for (const std::uint32_t row : walled_rows) {
+    // Cell k's second triangle holds its right side, cell k + 1's first its left side.
+    const std::uint32_t k = row * 3;
+    if (auto parted = built.mesh().wall_between(0, 2 * k + 1, 2 * k + 2); !parted)
+      ADD_FAILURE() << parted.error();
+  }
+  built.drawable({.x = 5, .z = 15, .flags = 0x100, .layer_flags = layer_flags, .radius = 4});
+  return snapshot(built);
+}
+
 }  // namespace qel_core::field::testing

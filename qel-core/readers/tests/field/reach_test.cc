@@ -91,6 +91,20 @@ TEST(FieldReach, OneChangedAttributeWordMissesTheCache) {
   EXPECT_EQ(searches_run(), before + 1);
 }
 
+TEST(FieldReach, AWalledMeshAtAnOpenMeshsAddressIsAskedAgain) {
+  const V3 p{25, 0, 15};
+  const Field open = walled_square({}, 6u << 16);
+  const auto t = (*open.layers)[0].locate(p.x, p.z);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(open.reach(first_actor(open), 0, *t, p), Reach::Walk);
+  // The same counts, address and words, no way across on foot.
+  const Field walled = walled_square({0, 1, 2}, 6u << 16);
+  ASSERT_EQ((*walled.layers)[0].address, (*open.layers)[0].address);
+  const std::uint64_t before = searches_run();
+  EXPECT_NE(walled.reach(first_actor(walled), 0, *t, p), Reach::Walk);
+  EXPECT_GT(searches_run(), before);
+}
+
 TEST(FieldReach, TheAttributeHashFollowsItsFormula) {
   constexpr std::uint64_t kFactor = 0x9E3779B97F4A7C15ull;
   const auto rotl7 = [](std::uint64_t h) { return h << 7 | h >> 57; };

@@ -3,6 +3,7 @@
 // fallback's island leap, targets cut off by closed triangles, and the geometry functions.
 #include "qel_core/readers/field/route.h"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -255,6 +256,56 @@ TEST(FieldRoute, ATargetCutOffOnlyByClosedTrianglesHasNoRoute) {
   EXPECT_TRUE(route_to(f, other, 0, {55, 0, 5}));
 }
 
+// Where a walked polyline from `from` through the points meets the line x = 10, the z of each
+// crossing and of each point on it.
+std::vector<float> crossings_of_x10(V3 from, std::span<const V3> points) {
+  std::vector<float> zs;
+  for (const V3& to : points) {
+    if (to.x == 10) zs.push_back(to.z);
+    if ((from.x - 10) * (to.x - 10) < 0)
+      zs.push_back(from.z + (to.z - from.z) * (10 - from.x) / (to.x - from.x));
+    from = to;
+  }
+  return zs;
+}
+
+TEST(FieldRoute, AWalledMeshAtAnOpenMeshsAddressIsRoutedAsItIs) {
+  const V3 p{25, 0, 15};
+  const struct {
+    std::string what;
+    std::initializer_list<std::uint32_t> walled_rows;
+    bool walkable;
+  } cases[] = {
+      {"a door in the top row", {0, 1}, true},
+      {"no door", {0, 1, 2}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh_leaps();
+    const Field open = walled_square({});
+    const auto straight = route_to(open, first_actor(open), 0, p);
+    ASSERT_TRUE(straight);
+    EXPECT_EQ(straight->points, (std::vector<V3>{p}));
+
+    const Field walled = walled_square(c.walled_rows);
+    ASSERT_NE(walled.layers, open.layers);
+    ASSERT_EQ((*walled.layers)[0].address, (*open.layers)[0].address);
+    ASSERT_EQ((*walled.layers)[0].triangles.size(), (*open.layers)[0].triangles.size());
+    ASSERT_EQ(walled.attributes, open.attributes);
+    const Actor& actor = first_actor(walled);
+    const auto r = route_to(walled, actor, 0, p);
+    if (c.walkable) {
+      ASSERT_TRUE(r);
+      EXPECT_FALSE(r->has_jump);
+      const auto zs = crossings_of_x10(actor.position, r->points);
+      ASSERT_FALSE(zs.empty());
+      for (const float z : zs) EXPECT_GE(z, 20 - 1e-3f);  // through the door only
+    } else {
+      EXPECT_TRUE(!r || r->has_jump);  // no way on foot
+    }
+  }
+}
+
 TEST(FieldRoute, RefusesTargetsItCannotPlanFor) {
   fresh_leaps();
   SyntheticField built(2);
@@ -284,6 +335,72 @@ TEST(FieldRoute, RefusesTargetsItCannotPlanFor) {
     EXPECT_FALSE(f.route(c.actor, c.layer, c.triangle, (*f.layers)[0].centroid(c.triangle % 8)));
   }
   EXPECT_TRUE(f.route(actor, 0, 2, (*f.layers)[0].centroid(2)));
+}
+
+std::array<std::uint32_t, 3> bits_of(V3 p) {
+  return {std::bit_cast<std::uint32_t>(p.x), std::bit_cast<std::uint32_t>(p.y),
+          std::bit_cast<std::uint32_t>(p.z)};
+}
+
+TEST(Funnel, RefusesACorridorItCannotWalk) {
+  const Field f = corridor();
+  const Layer& layer = (*f.layers)[0];
+  std::vector<std::uint32_t> whole(20);
+  for (std::uint32_t t = 0; t < 20; ++t) whole[t] = t;
+  std::vector<std::uint32_t> broken_late = whole;
+  broken_late.back() = 3;  // triangle 18 and triangle 3 share no side
+  const struct {
+    std::string what;
+    std::vector<std::uint32_t> corridor;
+    bool walked;
+  } cases[] = {
+      {"the whole corridor", whole, true},
+      {"a triangle past the layer", {0, 1, 20}, false},
+      {"two triangles not linked", {0, 1, 4}, false},
+      {"linked all along but the last pair", broken_late, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto points = funnel(layer, c.corridor, {2, 0, 3}, {95, 0, 5}, 4);
+    EXPECT_EQ(points.has_value(), c.walked);
+    if (points) EXPECT_EQ(points->back(), (V3{95, 0, 5}));
+  }
+}
+
+TEST(FieldRoute, ARememberedCorridorThatCannotBeWalkedEndsWithNoRoute) {
+  const Field f = corridor();
+  const Actor& actor = first_actor(f);
+  const V3 p = (*f.layers)[0].centroid(19);
+  Leaps leaps;
+  ASSERT_TRUE(f.route_with(actor, 0, 19, p, leaps));  // the genuine path, now remembered
+  ASSERT_EQ(leaps.memo.size(), 1u);
+  // The same target remembered through triangles that are not linked.
+  leaps.memo.back().path = {{0, way::Walk{}, 0}, {5, way::Walk{}, 10}, {19, way::Walk{}, 90}};
+  ASSERT_EQ(leaps.memo.back().point, bits_of(p));
+  const std::uint64_t before = searches_run();
+  EXPECT_FALSE(f.route_with(actor, 0, 19, p, leaps));
+  EXPECT_EQ(searches_run(), before);
+}
+
+TEST(FieldRouteAlong, PointsExactlyTheMergeDistanceApartAreKept) {
+  const Field f = corridor();
+  const Actor& actor = first_actor(f);
+  const Graph graph = Graph::of(f, actor);
+  const Jump jump{1, 0, {10, 0, 5}, {30, 0, 5}};
+  const Path path = {{0, way::Walk{}, 0}, {1, jump, 4}, {6, way::Walk{}, 230}};
+  const struct {
+    float target_x;
+    bool kept;
+  } cases[] = {{30.5f, true}, {std::nextafter(30.5f, 0.f), false}, {30.4f, false}, {31, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target_x);
+    const V3 target{c.target_x, 0, 5};
+    const auto r = f.route_along(actor, graph.nodes, path, 6, target);
+    ASSERT_TRUE(r);
+    ASSERT_GE(r->points.size(), 2u);
+    EXPECT_EQ(r->points.back() == target, c.kept);
+    EXPECT_EQ(r->points[r->points.size() - (c.kept ? 2 : 1)], jump.to);
+  }
 }
 
 TEST(FieldApproach, RunsUpFromBehindTheTakeOffInsideItsTriangle) {
@@ -400,6 +517,7 @@ TEST(FieldRoute, RoutesOnRandomFlatMeshesStayInTheirCorridorsAndArePulledTight) 
       std::vector<std::uint32_t> corridor;
       for (const Step& step : leaps.memo.back().path) corridor.push_back(step.node);
       bends += r->points.size() > 1;
+      EXPECT_LE(r->points.size(), corridor.size() + 1);  // a waypoint per portal at most
 
       V3 from = actor.position;
       for (const V3& q : r->points) {

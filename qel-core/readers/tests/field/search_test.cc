@@ -249,6 +249,11 @@ TEST(LeapsKeepFor, KeepsTheStateWhileFieldActorAndJumpStayTheSame) {
          f = edited(f, [](std::vector<Layer>& l) { l[1].triangles.pop_back(); });
        },
        false},
+      {"a neighbour link, counts and addresses kept",
+       [](Field& f, Actor&) {
+         f = edited(f, [](std::vector<Layer>& l) { l[0].triangles[0].neighbours = {-1, -1, -1}; });
+       },
+       false},
       {"the layer count",
        [](Field& f, Actor&) { f = edited(f, [](std::vector<Layer>& l) { l.push_back(l[1]); }); },
        false},

@@ -62,6 +62,13 @@ struct Layer {
 // on it).
 using Layers = std::shared_ptr<const std::vector<Layer>>;
 
+// Whether a weak reference names this very layer list. What is kept for one mesh holds a weak
+// reference: it keeps the list's control block, so no later list can take its identity.
+inline bool same_list(const std::weak_ptr<const std::vector<Layer>>& kept,
+                      const Layers& layers) {
+  return !kept.owner_before(layers) && !layers.owner_before(kept) && !kept.expired();
+}
+
 // One field actor (not the arena's fighter record).
 struct Actor {
   std::uint32_t index = 0;                          // the drawable's number
@@ -215,12 +222,15 @@ struct Field {
                                 std::uint32_t layer, std::uint32_t triangle, V3 target,
                                 Leaps& leaps) const;
   // The route of a search that reached the target's node; the path is remembered and the
-  // search becomes the spare.
-  Route keep(const Actor& actor, const Nodes& nodes, Search search, std::uint32_t layer,
-             std::uint32_t triangle, V3 target, Leaps& leaps) const;
-  // The walked part of a path, up to its first height change, as ground waypoints.
-  Route route_along(const Actor& actor, const Nodes& nodes, const std::vector<Step>& path,
-                    std::uint32_t goal, V3 target) const;
+  // search becomes the spare. None when the path's corridor cannot be walked.
+  std::optional<Route> keep(const Actor& actor, const Nodes& nodes, Search search,
+                            std::uint32_t layer, std::uint32_t triangle, V3 target,
+                            Leaps& leaps) const;
+  // The walked part of a path, up to its first height change, as ground waypoints; none when
+  // its corridor cannot be walked (see `funnel`).
+  std::optional<Route> route_along(const Actor& actor, const Nodes& nodes,
+                                   const std::vector<Step>& path, std::uint32_t goal,
+                                   V3 target) const;
   // Where to run up to a jump from: a little behind its take-off, inside the take-off triangle.
   std::optional<V3> approach(const Actor& actor, const Jump& jump) const;
   // A leap from the reachable mesh's best outer edge towards a target cut off by a gap.

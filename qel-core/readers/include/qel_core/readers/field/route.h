@@ -34,9 +34,11 @@ struct Route {
 
 // The waypoints after `start` through a corridor of one layer's triangles (consecutive ones
 // neighbours) to `end`, kept `clearance` off the corridor's sides where the sides are wide
-// enough.
-std::vector<V3> funnel(const Layer& layer, std::span<const std::uint32_t> corridor, V3 start,
-                       V3 end, float clearance);
+// enough: at most one more than the corridor's portals. None for a corridor it cannot walk: a
+// triangle outside the layer, two consecutive ones not linked, or a string that would not move
+// forward.
+std::optional<std::vector<V3>> funnel(const Layer& layer, std::span<const std::uint32_t> corridor,
+                                      V3 start, V3 end, float clearance);
 // The ground length of the polyline from `start` through the points.
 float path_length(V3 start, std::span<const V3> points);
 // The ground distance from p to the segment (a, b).

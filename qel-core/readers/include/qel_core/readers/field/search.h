@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -110,6 +111,10 @@ class Leaps {
   static constexpr std::size_t kMemoSize = 4;
 
   std::vector<std::pair<std::uint32_t, std::uint32_t>> stamps;  // each layer's address, count
+  // The layer list the state was built for: a changed mesh byte makes a new list, and a mesh
+  // loaded where another lay keeps the addresses and counts, so only the list tells them apart.
+  // A weak reference keeps the list's identity from being reused.
+  std::weak_ptr<const std::vector<Layer>> mesh;
   std::vector<std::uint32_t> attributes;
   std::deque<Remembered> memo;  // oldest first
   std::optional<Graph> graph;   // out while a request uses it
