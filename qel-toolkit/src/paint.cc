@@ -316,6 +316,7 @@ void paint_path(Element& element, cairo_t* cr, Rect box, float scale) {
     cache.commands = commands;
     cache.data = parse_path(commands);
     cache.bounds = bounds_of(cache.data);
+    cache.mask_key.clear();  // the raster was of the old path
   }
   if (cache.data.commands.empty()) return;
   Brush fill = style.fill.get(), stroke = style.stroke.get();

@@ -148,6 +148,29 @@ TEST(OpacityDrawing, OpacityScalesTheWholeSubtree) {
   EXPECT_EQ(hidden.pixel(2, 5)[3], 0);
 }
 
+// A one-colour path keeps its raster between frames; new path data must not draw the old one.
+TEST(PathDrawing, NewPathDataDrawsTheNewShape) {
+  auto icon = [](const char* commands) {
+    auto path = placed(make_path(commands), 2, 2, 16, 16);
+    path->path().view_box.set({0, 0, 24, 24});
+    path->path().stroke.set(Color::argb(0xFFFFFFFF));
+    path->path().stroke_width.set(1.7f);
+    return path;
+  };
+  constexpr const char* kCheck = "M5 12.5 L10 17 L19 7.5";
+  constexpr const char* kCircle = "M12 3.5 A8.5 8.5 0 1 1 11.99 3.5 Z";
+  Window window;
+  window.resize(20, 20, 1);
+  auto changed = icon(kCircle);
+  window.root().add(in_window(changed));
+  ASSERT_TRUE(window.render());
+  changed->path().commands.set(kCheck);
+  ASSERT_TRUE(window.render());
+  auto fresh = render(in_window(icon(kCheck)), 20, 20, 1);
+  ASSERT_TRUE(fresh) << fresh.error().message;
+  EXPECT_EQ(window.frame().rgba, fresh->rgba);
+}
+
 TEST(ImageDrawing, CoverFillsTheBoxKeepingProportionsAndCutsTheEdges) {
   // Two pixels side by side, red then blue, premultiplied.
   auto image = Image::from_pixels(2, 1, {0xFFFF0000, 0xFF0000FF}).value();
