@@ -16,6 +16,7 @@
 #include "qel_game/storage.h"
 #include "qel_host/events.h"
 #include "qel_storage/storage.h"
+#include "qel_ui/bridge/frame_rate_bridge.h"
 #include "qel_ui/bridge/panel_bridge.h"
 
 namespace qel_desktop {
@@ -216,6 +217,7 @@ std::expected<std::unique_ptr<Host>, std::string> Host::create(Window& window, S
   qel_host::view::Doors doors = qel_host::view::Doors::stand_ins();
   doors.clock = clock.now;
   doors.panel = qel_ui::bridge::panel_factory(gpu, settings, clock.now);
+  doors.overlay = qel_ui::bridge::overlay_factory(gpu);
   doors.subtitles = std::make_unique<qel_host::view::GpuSubtitles>(gpu);
   doors.scene = std::make_unique<qel_host::view::GpuScene>(gpu);
   auto view = qel_host::view::View::create(gpu, configuration.format, configuration.width,

@@ -174,13 +174,13 @@ void set_clipboard(std::unique_ptr<Clipboard> clipboard) {
 std::unique_ptr<Clipboard> sdl_clipboard() { return std::make_unique<SdlClipboard>(); }
 
 std::expected<PanelTexture, std::string> panel_texture(qel_gfx::Device device, std::uint32_t width,
-                                                       std::uint32_t height) {
+                                                       std::uint32_t height, const char* label) {
   namespace usage = qel_gfx::usage;
   device.push_error_scope(qel_gfx::ErrorFilter::OutOfMemory);
   device.push_error_scope(qel_gfx::ErrorFilter::Validation);
   // Drawn on the CPU, so it is also written: a copy destination besides the view's uses.
   qel_gfx::Texture texture = device.create_texture(
-      {kTextureLabel,
+      {label,
        {std::max<std::uint32_t>(width, 1), std::max<std::uint32_t>(height, 1), 1},
        qel_gfx::TextureFormat::Rgba8Unorm,
        usage::kRenderAttachment | usage::kTextureBinding | usage::kCopySrc | usage::kCopyDst});

@@ -51,7 +51,8 @@ struct PanelTexture {
 };
 // "no GPU for the panel's window: …" when the device refuses it.
 std::expected<PanelTexture, std::string> panel_texture(qel_gfx::Device device, std::uint32_t width,
-                                                       std::uint32_t height);
+                                                       std::uint32_t height,
+                                                       const char* label = kTextureLabel);
 
 class PanelBridge final : public qel_host::view::SettingsUi {
  public:
