@@ -6,6 +6,7 @@
 
 #include "desktop_fixture.h"
 #include "host_fixture.h"
+#include "qel_toolkit_testkit/golden.h"
 
 namespace qel_desktop::testing {
 namespace {
@@ -366,6 +367,60 @@ TEST_F(HostTest, SdlsEventWaitEndsAtAQueuedEventAndLeavesItQueued) {
     SDL_Event queued;
     EXPECT_EQ(SDL_PeepEvents(&queued, 1, SDL_PEEKEVENT, SDL_USEREVENT, SDL_USEREVENT), 1);
   }
+}
+
+
+// The frame counter's chip at the view's corner, 8 pixels in at scale 1, blended over what lies
+// under it (the letterbox beside the game picture), against the window's golden.
+TEST_F(HostTest, TheFrameCounterShowsAtTheCornerOverThePicture) {
+  write_disc(data_ / "discs" / "game.bin");
+  ASSERT_TRUE(settings_->apply(qel_settings::SettingChange{qel_settings::SettingChange::ShowFps{true}}));
+  Options options;
+  options.disc = data_ / "discs" / "game.bin";
+  ASSERT_TRUE(make_host(options));
+  for (int i = 0; i < 20; i++) ASSERT_TRUE(frame_after_a_period());
+  ASSERT_TRUE(host_->view().overlay().showing());
+  ASSERT_EQ(panel().properties().scale_factor, 1.0f) << "the suite's screen is at scale 1";
+  const auto screen = server_->capture_root();
+  ASSERT_TRUE(screen) << screen.error();
+  int left = 0, top = 0;
+  SDL_GetWindowPosition(window_->sdl_window(), &left, &top);
+  const auto pixel = [&](std::uint32_t x, std::uint32_t y) {
+    const std::uint8_t* p = &screen->rgba[(std::size_t{top + y} * screen->width + left + x) * 4];
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  // Under the chip, beside it: the same letterbox.
+  const auto under = pixel(4, 60);
+  EXPECT_EQ(pixel(8 + 88 + 4, 20), under);
+  const auto blended = [&](std::uint32_t argb) {
+    const double a = (argb >> 24) / 255.0;
+    std::array<int, 3> out{};
+    for (int i = 0; i < 3; ++i) {
+      const double c = (argb >> (16 - 8 * i)) & 0xFF;
+      out[i] = static_cast<int>(std::lround(c * a + under[i] * (1 - a)));
+    }
+    return out;
+  };
+  const auto near = [](std::array<int, 3> a, std::array<int, 3> b) {
+    for (int i = 0; i < 3; ++i)
+      if (std::abs(a[i] - b[i]) > 2) return false;
+    return true;
+  };
+  EXPECT_TRUE(near(pixel(8 + 4, 8 + 16), blended(0xF014171C))) << "the chip's fill";
+  EXPECT_TRUE(near(pixel(8, 8 + 16), blended(0x24FFFFFF))) << "the chip's border";
+  qel_toolkit::Frame cut{112, 48, std::vector<std::uint8_t>(112 * 48 * 4)};
+  for (std::uint32_t y = 0; y < 48; ++y) {
+    for (std::uint32_t x = 0; x < 112; ++x) {
+      const auto p = pixel(x, y);
+      std::uint8_t* to = &cut.rgba[(std::size_t{y} * 112 + x) * 4];
+      to[0] = static_cast<std::uint8_t>(p[0]), to[1] = static_cast<std::uint8_t>(p[1]);
+      to[2] = static_cast<std::uint8_t>(p[2]), to[3] = 255;
+    }
+  }
+  auto matched = qel_toolkit_testkit::match_golden(
+      cut, std::filesystem::path(QEL_DESKTOP_OVERLAY_GOLDEN) / "counter_corner.png",
+      std::filesystem::path(QEL_DESKTOP_TEST_OUTPUT) / "overlay", {2, 0.0005});
+  EXPECT_TRUE(matched) << matched.error().message;
 }
 
 }  // namespace
