@@ -6,6 +6,7 @@
 
 #include "desktop_fixture.h"
 #include "host_fixture.h"
+#include "qel_ui/bridge/frame_rate_bridge.h"
 #include "qel_toolkit_testkit/golden.h"
 
 namespace qel_desktop::testing {
@@ -421,6 +422,54 @@ TEST_F(HostTest, TheFrameCounterShowsAtTheCornerOverThePicture) {
       cut, std::filesystem::path(QEL_DESKTOP_OVERLAY_GOLDEN) / "counter_corner.png",
       std::filesystem::path(QEL_DESKTOP_TEST_OUTPUT) / "overlay", {2, 0.0005});
   EXPECT_TRUE(matched) << matched.error().message;
+}
+
+
+// The SaveState shortcut's result on the overlay: the "State saved" card on the screen for 4 s
+// of the suite's clock, then gone.
+TEST_F(HostTest, TheSaveStateShortcutShowsStateSavedForFourSeconds) {
+  write_disc(data_ / "discs" / "game.bin");
+  Options options;
+  options.disc = data_ / "discs" / "game.bin";
+  ASSERT_TRUE(make_host(options));
+  for (int i = 0; i < 5; i++) ASSERT_TRUE(frame_after_a_period());
+  const auto card_pixel = [&] {
+    const auto screen = server_->capture_root();
+    EXPECT_TRUE(screen) << screen.error();
+    int left = 0, top = 0;
+    SDL_GetWindowPosition(window_->sdl_window(), &left, &top);
+    const std::uint8_t* p =
+        &screen->rgba[(std::size_t{top + 8u + 16} * screen->width + left + 8 + 4) * 4];
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  const auto before = card_pixel();
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.windowID = SDL_GetWindowID(window_->sdl_window());
+  key.key.keysym.scancode = SDL_SCANCODE_F5;
+  key.key.keysym.sym = SDLK_F5;
+  ASSERT_EQ(SDL_PushEvent(&key), 1);
+  key.type = SDL_KEYUP;
+  ASSERT_EQ(SDL_PushEvent(&key), 1);
+  while (auto event = qel_host::sdl::poll_event()) host_->view().handle(*window_, *event);
+  auto& overlay = static_cast<qel_ui::bridge::FrameRateBridge&>(host_->view().overlay());
+  ASSERT_TRUE(frame_after_a_period());
+  ASSERT_EQ(overlay.ui().notice(), "State saved");
+  const Instant shown = time_;
+  const auto during = card_pixel();
+  EXPECT_NE(during, before) << "the card covers the corner";
+  // The chip's fill over what lay there.
+  for (int i = 0; i < 3; ++i)
+    EXPECT_NEAR(during[i], std::lround(((0x14171C >> (16 - 8 * i)) & 0xFF) * (0xF0 / 255.0) +
+                                       before[i] * (1 - 0xF0 / 255.0)), 2);
+  time_ = shown + 3900ms - qel_host::game::kFramePeriod;
+  ASSERT_TRUE(frame_after_a_period());
+  EXPECT_EQ(overlay.ui().notice(), "State saved");
+  EXPECT_EQ(card_pixel(), during);
+  time_ = shown + 4100ms - qel_host::game::kFramePeriod;
+  ASSERT_TRUE(frame_after_a_period());
+  EXPECT_FALSE(overlay.ui().notice());
+  EXPECT_EQ(card_pixel(), before);
 }
 
 }  // namespace
