@@ -65,14 +65,7 @@ std::expected<void, std::string> FrameRateBridge::frame(double now, float scale,
   if (texture_error_) return std::unexpected(*std::exchange(texture_error_, std::nullopt));
   if (!drawn) return std::unexpected(drawn.error().message);
   if (!*drawn) return {};
-  const qel_toolkit::Frame& picture = ui_->picture();
-  const qel_gfx::Extent size = texture_->texture.size();
-  const std::uint32_t width = std::min(picture.width, size.width);
-  const std::uint32_t height = std::min(picture.height, size.height);
-  device_.push_error_scope(qel_gfx::ErrorFilter::Validation);
-  queue_.write_texture(texture_->texture, 0, picture.rgba, picture.width * 4, {width, height, 1});
-  if (auto refused = device_.pop_error_scope()) return std::unexpected(*refused);
-  return {};
+  return upload(device_, queue_, *texture_, ui_->picture());
 }
 
 std::optional<qel_host::view::Layer> FrameRateBridge::texture() const {

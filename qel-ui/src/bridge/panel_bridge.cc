@@ -193,6 +193,18 @@ std::expected<PanelTexture, std::string> panel_texture(qel_gfx::Device device, s
   return PanelTexture{std::move(texture), std::move(view)};
 }
 
+std::expected<void, std::string> upload(qel_gfx::Device device, qel_gfx::Queue queue,
+                                        const PanelTexture& texture,
+                                        const qel_toolkit::Frame& frame) {
+  const qel_gfx::Extent size = texture.texture.size();
+  const std::uint32_t width = std::min(frame.width, size.width);
+  const std::uint32_t height = std::min(frame.height, size.height);
+  device.push_error_scope(qel_gfx::ErrorFilter::Validation);
+  queue.write_texture(texture.texture, 0, frame.rgba, frame.width * 4, {width, height, 1});
+  if (auto refused = device.pop_error_scope()) return std::unexpected(*refused);
+  return {};
+}
+
 PanelBridge::PanelBridge(const qel_render::gpu::Gpu& gpu, SettingsCell settings,
                          PanelTexture texture, qel_host::Clock clock)
     : settings_(std::move(settings)),
@@ -314,13 +326,8 @@ std::expected<bool, std::string> PanelBridge::update() {
   if (!drawn) return std::unexpected(drawn.error().message);
   sync();
   if (!*drawn) return false;
-  const qel_toolkit::Frame& frame = window_.frame();
-  const qel_gfx::Extent size = texture_.texture.size();
-  const std::uint32_t width = std::min(frame.width, size.width);
-  const std::uint32_t height = std::min(frame.height, size.height);
-  device_.push_error_scope(qel_gfx::ErrorFilter::Validation);
-  queue_.write_texture(texture_.texture, 0, frame.rgba, frame.width * 4, {width, height, 1});
-  if (auto refused = device_.pop_error_scope()) return std::unexpected(*refused);
+  if (auto uploaded = upload(device_, queue_, texture_, window_.frame()); !uploaded)
+    return std::unexpected(uploaded.error());
   return true;
 }
 

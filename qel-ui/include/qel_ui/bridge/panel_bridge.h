@@ -53,6 +53,10 @@ struct PanelTexture {
 std::expected<PanelTexture, std::string> panel_texture(qel_gfx::Device device, std::uint32_t width,
                                                        std::uint32_t height,
                                                        const char* label = kTextureLabel);
+// Writes a toolkit picture into the texture (what fits of it); the device's refusal as text.
+std::expected<void, std::string> upload(qel_gfx::Device device, qel_gfx::Queue queue,
+                                        const PanelTexture& texture,
+                                        const qel_toolkit::Frame& frame);
 
 class PanelBridge final : public qel_host::view::SettingsUi {
  public:
