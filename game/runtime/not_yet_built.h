@@ -74,8 +74,6 @@ void battle_object_follower_create(s32 slot);
 // The world map's effect emitters that the moving actors' ground effects start and stop.
 void worldmap_effects_start_emitters(s32 group, u32 position, u32 angles);
 void worldmap_effects_stop_emitters(s32 group);
-// The battle HUD's services: a value's nine decimal digits into battle_decimal_digits, and the
-// gauge bars and windows linked.
+// The battle HUD's services: a value's nine decimal digits into battle_decimal_digits.
 void battle_split_decimal_digits(u32 value);
-void battle_draw_gauge_bars_and_windows();
 }

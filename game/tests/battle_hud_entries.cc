@@ -69,6 +69,9 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return static_cast<u32>(battle_build_glyph(arg(0), arg(1), sarg(2), sarg(3)));
     case kBuildGlyphHalf:
       return static_cast<u32>(battle_build_glyph_half_scale(arg(0), arg(1), sarg(2), sarg(3)));
+    case kDrawPass:
+      battle_draw_gauge_bars_and_windows();
+      return 0;
     case kMessageFrame:
       battle_build_message_frame(sarg(0), sarg(1), sarg(2), sarg(3));
       return 0;

@@ -47,6 +47,7 @@ enum Entry : unsigned {
   kBuildGlyph,        // cell, destination, x, y
   kBuildGlyphHalf,    // cell, destination, x, y
   kMessageFrame,      // top y, bottom y, first middle y, middle count
+  kDrawPass,
 };
 
 }  // namespace battle_hud_test

@@ -225,6 +225,10 @@ void battle_window_grow_opening();
 void battle_window_init_prims(u8 slot);
 void battle_window_init_edge_quads(u32 first_quad, s32 image);
 
+// The HUD's draw pass of every battle frame: draw modes, gauge bars and shown windows into the
+// HUD entry, and window 0's primitives reported while the HUD is in mode 2.
+void battle_draw_gauge_bars_and_windows();
+
 // Textured quads: blend and brightness initialisers, placement of any height or one text row.
 void battle_quad_init_full_additive(u32 quad);
 void battle_quad_init_full_subtractive(u32 quad);
