@@ -25,7 +25,6 @@ constexpr u32 kFirstStandIn = 0xF000;
 #pragma clang attribute push(__attribute__((weak)), apply_to = function)
 extern "C" {
 void battle_create_object(u32, u16, u32, u32, s16, s16, s16) { not_built(6); }
-void battle_init_text_quad_pair(u32, u8, u8) { not_built(8); }
 void battle_screen_fade_start(u16, u32, u32, u32, u32) { not_built(10); }
 // The battle sprites', camera's, HUD's and objects' services of the turn layer and the results.
 void battle_slot_swap_sprite_for_gear(u8) { not_built(1180); }

@@ -10,7 +10,6 @@ void cd_set_mode(u8 mode);
 
 // The routines behind the signature adapters, with the parameters they declare.
 void battle_create_object(u32 a1, u16 a2, u32 a3, u32 a4, s16 a5, s16 a6, s16 a7);
-void battle_init_text_quad_pair(u32 a1, u8 a2, u8 a3);
 void battle_screen_fade_start(u16 a1, u32 a2, u32 a3, u32 a4, u32 a5);
 // The battle objects' services (the sprite pool, colour fades, image animations, the distance
 // to an object's target) that the gear model animator shares, with their records declared in

@@ -1,9 +1,10 @@
 # The battle HUD suite: the window slots (growth, placement for the buffer being built, the
 # primitives' fixed attributes, close and reopen), the quad initialisers and placements, the
-# glyph builders, the list page's bracket and the HUD's draw pass with window 0's report, in one translated test module with the real
-# primitive setters and doubles for the battle heap, the frame wait and the glyph sheet.
+# glyph builders, the list page's bracket and the HUD's draw pass with window 0's report, the message lines, in one translated test module with the real
+# primitive setters and doubles for the battle heap, the frame wait with its key script, the glyph sheet, the text
+# lookup and renderer and the GPU queue.
 set(battle_hud_game_sources
-  battle/hud/windows.cc battle/hud/quads.cc battle/hud/draw.cc battle/frame_utilities.cc
+  battle/hud/windows.cc battle/hud/quads.cc battle/hud/draw.cc battle/hud/messages.cc battle/frame_utilities.cc
   system/gpu_prim.cc system/gpu_image.cc system/clib.cc
   runtime/loop.cc runtime/arithmetic.cc runtime/not_yet_built.cc
   tests/battle_hud_world.cc tests/battle_hud_entries.cc)
@@ -17,6 +18,7 @@ qel_add_module_test(game_battle_hud_tests MODULE qel_test_module_battle_hud
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_windows_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_quads_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_draw_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_messages_test.cc
   LIBS qel_testkit)
 if(TARGET game_battle_hud_tests)
   target_include_directories(game_battle_hud_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

@@ -72,6 +72,30 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     case kDrawPass:
       battle_draw_gauge_bars_and_windows();
       return 0;
+    case kMessageInit:
+      battle_message_init_quads(arg(0), sarg(1));
+      return 0;
+    case kShowWindow:
+      battle_show_message_window(sarg(0));
+      return 0;
+    case kHideWindow:
+      battle_hide_message_window(sarg(0));
+      return 0;
+    case kHideMessages:
+      battle_hide_messages();
+      return 0;
+    case kRenderPending:
+      battle_render_pending_message();
+      return 0;
+    case kShowPending:
+      battle_show_pending_message();
+      return 0;
+    case kDrawMessages:
+      battle_draw_messages();
+      return 0;
+    case kTextQuadPair:
+      battle_init_text_quad_pair(arg(0), barg(1), barg(2));
+      return 0;
     case kMessageFrame:
       battle_build_message_frame(sarg(0), sarg(1), sarg(2), sarg(3));
       return 0;

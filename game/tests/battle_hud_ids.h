@@ -20,6 +20,15 @@ constexpr unsigned char kHeapFill = 0xA5;
 // quad with x0 = x, y0 = y, u0 = the cell's low byte and v0 = k.
 constexpr unsigned kCellParts = 0x801A0100;
 
+// The frame wait's key script: a count, the next index, then the keys; past its end the wait
+// leaves no key (8). The text renderer double returns the width in kRenderWidth.
+constexpr unsigned kKeyScript = 0x801A0200;
+constexpr unsigned kKeyScriptKeys = kKeyScript + 8;
+constexpr unsigned kKeyScriptCapacity = 64;
+constexpr unsigned kRenderWidth = 0x801A0300;
+constexpr unsigned kTurnStateBlock = 0x8018C400;  // 760 bytes
+constexpr unsigned kTextBase = 0x80175000;        // the text double's entry n lies at base + n
+
 // The call log: a count, then for each call its tag and seven argument words.
 constexpr unsigned kLog = 0x801B0000;
 constexpr unsigned kLogWords = 8;
@@ -28,9 +37,12 @@ constexpr unsigned kLogCapacity = 2048;
 enum Tag : unsigned {
   kTagAlloc = 1,  // size, mode, address
   kTagFree,       // block
-  kTagWaitFrame,  // window_shown bits, window_growing bits
+  kTagWaitFrame,  // window_shown bits, window_growing bits, entry 7 shown, input block
   kTagDraw,       // sheet, cell, area, buffer, x, y, scale
   kTagDrawFlip,   // sheet, cell, area, buffer, x, y
+  kTagText,       // table, n
+  kTagRender,     // text, image, width, plane
+  kTagQueue,      // worker, argument, size, parameter, rect x | y << 16, rect w | h << 16
 };
 
 // Every entry takes its arguments from kArgs and returns the routine's result.
@@ -48,6 +60,14 @@ enum Entry : unsigned {
   kBuildGlyphHalf,    // cell, destination, x, y
   kMessageFrame,      // top y, bottom y, first middle y, middle count
   kDrawPass,
+  kMessageInit,  // entry address, number
+  kShowWindow,   // number
+  kHideWindow,   // number
+  kHideMessages,
+  kRenderPending,
+  kShowPending,
+  kDrawMessages,
+  kTextQuadPair,  // quads, plane, page
 };
 
 }  // namespace battle_hud_test

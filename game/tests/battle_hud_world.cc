@@ -3,6 +3,7 @@
 // the counts the host sets per cell.
 #include "battle/battle.h"
 #include "battle/hud/hud.h"
+#include "hooks/hooks.h"
 #include "runtime/memory.h"
 #include "sprite/sprite.h"
 #include "system/gpu.h"
@@ -58,7 +59,28 @@ void heap_free(u32 block) { log(kTagFree, block); }
 
 void battle_wait_frame() {
   log(kTagWaitFrame, window_bits(__builtin_offsetof(BattleUi, window_shown)),
-      window_bits(__builtin_offsetof(BattleUi, window_growing)));
+      window_bits(__builtin_offsetof(BattleUi, window_growing)),
+      at<u8>(battle::hud::kMessageEntries + sizeof(BattleMessage) * 7 + 93),
+      at<u8>(kTurnStateBlock + 731));
+  const u32 count = at<u32>(kKeyScript);
+  u32& next = at<u32>(kKeyScript + 4);
+  u8 key = 8;
+  if (next < count && next < kKeyScriptCapacity) key = at<u8>(kKeyScriptKeys + next++);
+  battle::pressed_key() = key;
+}
+
+u32 text_get_resource_entry(u32 table, u32 n) {
+  log(kTagText, table, n);
+  return kTextBase + n;
+}
+
+s32 window_render_text_line(u32 text, u32 image, s16 width, u32 plane) {
+  log(kTagRender, text, image, static_cast<u32>(width), plane);
+  return static_cast<s32>(at<u32>(kRenderWidth));
+}
+
+void _addque2(u32 worker, u32 argument, u32 size, u32 parameter) {
+  log(kTagQueue, worker, argument, size, parameter, at<u32>(argument), at<u32>(argument + 4));
 }
 
 u32 sprite_sheet_draw_scaled(u32 sheet, u32 cell, u32 area, u32 buffer, s16 x, s16 y, u16 scale) {

@@ -129,6 +129,18 @@ struct WindowRect {
   u8 pad13;
 };
 
+// One battle message line: its quad per drawing buffer and its text image, shared by a pair of
+// entries, one showing text plane 0 and the other plane 1.
+struct BattleMessage {
+  POLY_FT4 prims[2];
+  RECT rect;   // in video memory, 16-bit units
+  u32 pixels;  // the text image in main memory
+  u8 alternate;
+  u8 shown;
+  u8 width;  // of the rendered text, in pixels
+  u8 unk5F;
+};
+
 #define QEL_HUD_AT(record, field, offset) \
   static_assert(__builtin_offsetof(record, field) == (offset), #record "." #field)
 static_assert(sizeof(BattleUi) == 268);
@@ -195,6 +207,11 @@ QEL_HUD_AT(WindowBlock, background, 960);
 QEL_HUD_AT(WindowBlock, draw_mode, 1032);
 QEL_HUD_AT(WindowBlock, corner_part_count, 1440);
 QEL_HUD_AT(WindowBlock, placed_buffer, 1444);
+static_assert(sizeof(BattleMessage) == 96);
+QEL_HUD_AT(BattleMessage, rect, 80);
+QEL_HUD_AT(BattleMessage, pixels, 88);
+QEL_HUD_AT(BattleMessage, alternate, 92);
+QEL_HUD_AT(BattleMessage, width, 94);
 static_assert(sizeof(WindowRect) == 14);
 QEL_HUD_AT(WindowRect, current_width, 8);
 QEL_HUD_AT(WindowRect, slot, 12);
@@ -203,8 +220,11 @@ QEL_HUD_AT(WindowRect, slot, 12);
 namespace battle::hud {
 
 constexpr u32 kWindowSlots = 7;
-constexpr u32 kWindowBlocks = game_globals::battle_window_blocks;  // WindowBlock*[7]
-constexpr u32 kWindowRects = game_globals::battle_window_rects;    // WindowRect*[7]
+constexpr u32 kWindowBlocks = game_globals::battle_window_blocks;      // WindowBlock*[7]
+constexpr u32 kWindowRects = game_globals::battle_window_rects;        // WindowRect*[7]
+constexpr u32 kMessageEntries = game_globals::battle_message_entries;  // BattleMessage[8]
+constexpr u32 kMessageEntryCount = 8;
+constexpr u32 kMessageTable = game_globals::battle_message_table;
 // A glyph part: one POLY_FT4 per drawing buffer side by side.
 constexpr u32 kPartPairBytes = 2 * sizeof(POLY_FT4);
 
@@ -228,6 +248,18 @@ void battle_window_init_edge_quads(u32 first_quad, s32 image);
 // The HUD's draw pass of every battle frame: draw modes, gauge bars and shown windows into the
 // HUD entry, and window 0's primitives reported while the HUD is in mode 2.
 void battle_draw_gauge_bars_and_windows();
+
+// The message lines: an entry's quads, the show and hide switches with the message window's
+// frame, the pending message's render (three frames) and show (until a key or 59 frames), the
+// per-frame draw, and the quad pair of a text image on one of four pages.
+void battle_message_init_quads(u32 message, s32 number);
+void battle_show_message_window(s32 number);
+void battle_hide_message_window(s32 number);
+void battle_hide_messages();
+void battle_render_pending_message();
+void battle_show_pending_message();
+void battle_draw_messages();
+void battle_init_text_quad_pair(u32 quads, u8 plane, u8 page);
 
 // Textured quads: blend and brightness initialisers, placement of any height or one text row.
 void battle_quad_init_full_additive(u32 quad);
