@@ -1,11 +1,15 @@
 // The HUD draw pass: the order of everything linked into the HUD entry, the gauge bars by mode,
 // and window 0's run of primitives reported in mode 2, its walk bounded.
+#include <array>
+#include <map>
+#include <random>
+
 #include "tests/battle_hud_fixture.h"
 
 namespace battle_hud_test {
 namespace {
 
-constexpr u32 kOtWord = 0x800CCB04, kOt = 0x80160000;
+constexpr u32 kOtWord = 0x800CCB04, kOt = 0x8017E000;
 constexpr u32 kGaugeQuads = 1440, kGaugeQuadBytes = 52, kGaugeDrawMode = 35080,
               kHudDrawMode = 35104;
 constexpr u32 kGaugeShown = 127, kGaugeBuffer = 132;
@@ -127,6 +131,72 @@ TEST_F(BattleHudDraw, ALoopInsideWindowZeroEndsTheWalkWithoutARecord) {
   ASSERT_EQ(word(block(0) + kCornerCount), 10u);
   call(kDrawPass);
   EXPECT_TRUE(records.empty());
+}
+
+// Two hundred frames, the buffer flipping, windows opened, grown, moved, hidden, shown again and
+// closed at random: no routine touches the copies of the buffer the frame before built (the one
+// being drawn), and entry 1 holds exactly the shown windows' primitives in order, without a loop.
+TEST_F(BattleHudDraw, FramesOfOpeningsMovesAndClosesKeepTheDrawnCopiesAndTheChain) {
+  std::mt19937 rng(196);
+  auto pick = [&rng](u32 n) { return static_cast<u32>(rng() % n); };
+  std::array<bool, 7> open{}, hidden{};
+  // The bytes after the link word of every primitive copy for buffer c of a block.
+  auto copies = [this](u32 base, u32 c) {
+    std::vector<u8> out;
+    auto take = [&](u32 at, u32 bytes) {
+      out.insert(out.end(), memory + at + 4, memory + at + bytes);
+    };
+    for (u32 pair = 0; pair < 12; ++pair) take(base + 80 * pair + 40 * c, 40);
+    take(base + kBackground + kG4Bytes * c, kG4Bytes);
+    take(base + kDrawMode + kDrModeBytes * c, kDrModeBytes);
+    return out;
+  };
+  for (u32 frame = 0; frame < 200; ++frame) {
+    const u32 b = frame & 1;
+    buffer(b);
+    std::map<u32, std::vector<u8>> drawn;
+    for (u32 s = 0; s < 7; ++s) {
+      if (open[s]) drawn[block(s)] = copies(block(s), 1 - b);
+    }
+    const u32 s = pick(7);
+    const u32 x = pick(200), y = pick(150), w = 17 + pick(200), h = 17 + pick(80);
+    switch (pick(6)) {
+      case 0:
+      case 1:
+        call(kOpen, {s, x, y, w, h, pick(2), 0});
+        open[s] = true;
+        hidden[s] = false;
+        break;
+      case 2:
+        memory[kUiBlock + kShown + s] = 0;
+        hidden[s] = open[s];
+        break;
+      case 3:
+        if (hidden[s]) memory[kUiBlock + kShown + s] = 1;
+        hidden[s] = false;
+        break;
+      case 4:
+        if (open[s]) call(kClose, {s});
+        open[s] = hidden[s] = false;
+        break;
+    }
+    call(kGrow, {1});
+    set(kOt + 4, kOt & kLinkMask);
+    call(kDrawPass);
+    for (const auto& [base, bytes] : drawn) {
+      ASSERT_EQ(copies(base, 1 - b), bytes) << "frame " << frame << ": block " << base;
+    }
+    std::vector<u32> expected;
+    for (u32 k = 7; k-- > 0;) {
+      if (ui(kShown + k) == 0) continue;
+      ASSERT_TRUE(open[k]) << "frame " << frame << ": slot " << k;
+      const auto order = window_order(k, word(block(k) + kCornerCount));
+      expected.insert(expected.end(), order.begin(), order.end());
+    }
+    expected.push_back(kGraphicsBlock + kGaugeDrawMode + kDrModeBytes * b);
+    expected.push_back(kGraphicsBlock + kHudDrawMode + kDrModeBytes * b);
+    ASSERT_EQ(entry_one(), expected) << "frame " << frame;
+  }
 }
 
 }  // namespace

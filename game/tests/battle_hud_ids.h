@@ -11,8 +11,8 @@ constexpr unsigned kGraphicsBlock = 0x80182000;  // BattleGraphics, 41,652 bytes
 
 // The heap double hands out blocks from this area, each filled with kHeapFill first so that only
 // a routine's own zeroing leaves zeros; past the area's end it returns 0.
-constexpr unsigned kHeapArea = 0x80190000;
-constexpr unsigned kHeapAreaBytes = 0x10000;
+constexpr unsigned kHeapArea = 0x80100000;
+constexpr unsigned kHeapAreaBytes = 0x70000;
 constexpr unsigned kHeapNext = 0x801A0000;  // the next free byte's offset in the area
 constexpr unsigned char kHeapFill = 0xA5;
 

@@ -9,7 +9,7 @@ constexpr u32 kEntries = 0x800D36C8, kEntryBytes = 96, kMessageTable = 0x800D39F
 constexpr u32 kRect = 80, kPixels = 88, kAlternate = 92, kEntryShown = 93, kWidth = 94;
 constexpr u32 kTurnState = 0x800C3EAC, kInputBlock = 731;
 constexpr u32 kWorkMessage = 0x800D2CAF, kTargetMask = 0x800D2C94, kKnockedOut = 0x800C48E8;
-constexpr u32 kOtWord = 0x800CCB04, kOt = 0x80160000, kLinkMask = 0x00FFFFFF;
+constexpr u32 kOtWord = 0x800CCB04, kOt = 0x8017E000, kLinkMask = 0x00FFFFFF;
 constexpr u32 kPlane0Clut = 0x800595D4, kPlane1Clut = 0x80059414;
 constexpr u16 kClut0 = 0x7A10, kClut1 = 0x7A51;
 constexpr u32 kDataWriter = 0x800460A0;  // the GPU queue's image upload
