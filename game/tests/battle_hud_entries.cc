@@ -1,4 +1,5 @@
 // The battle HUD test module's entries, each from the argument block.
+#include "battle/battle.h"
 #include "battle/hud/hud.h"
 #include "runtime/memory.h"
 #include "tests/battle_hud_ids.h"
@@ -96,6 +97,13 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     case kTextQuadPair:
       battle_init_text_quad_pair(arg(0), barg(1), barg(2));
       return 0;
+    case kHudFrame: {
+      const u32 entry = battle::area().ot + 4 * battle::kHudEntry;
+      at<u32>(entry) = battle::area().ot & 0x00FFFFFF;
+      battle_draw_gauge_bars_and_windows();
+      battle_draw_messages();
+      return 0;
+    }
     case kMessageFrame:
       battle_build_message_frame(sarg(0), sarg(1), sarg(2), sarg(3));
       return 0;

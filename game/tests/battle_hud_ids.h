@@ -68,6 +68,7 @@ enum Entry : unsigned {
   kShowPending,
   kDrawMessages,
   kTextQuadPair,  // quads, plane, page
+  kHudFrame,      // the HUD entry emptied, then the draw pass and the message lines
 };
 
 }  // namespace battle_hud_test
