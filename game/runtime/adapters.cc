@@ -3,6 +3,7 @@
 #include "runtime/adapters.h"
 
 #include "battle/battle.h"
+#include "battle/hud/hud.h"
 #include "dialogue/dialogue.h"
 #include "field/actors/actors.h"
 #include "field/view/screen.h"

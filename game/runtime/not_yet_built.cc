@@ -25,10 +25,7 @@ constexpr u32 kFirstStandIn = 0xF000;
 #pragma clang attribute push(__attribute__((weak)), apply_to = function)
 extern "C" {
 void battle_create_object(u32, u16, u32, u32, s16, s16, s16) { not_built(6); }
-void battle_init_text_quad_pair(u32, u8, u8) { not_built(8); }
 void battle_screen_fade_start(u16, u32, u32, u32, u32) { not_built(10); }
-void battle_window_close(u8) { not_built(11); }
-void battle_window_open(u8, u16, u16, u16, u16, u8, u8) { not_built(12); }
 // The battle sprites', camera's, HUD's and objects' services of the turn layer and the results.
 void battle_slot_swap_sprite_for_gear(u8) { not_built(1180); }
 void battle_highlight_slots(u16) { not_built(1181); }
@@ -103,7 +100,6 @@ void item_shop_layout_notice_total(u32) { not_built(517); }
 void item_shop_markers_open() { not_built(518); }
 void item_shop_markers_close() { not_built(519); }
 s32 item_shop_notice_ask_yes_no(s32) { not_built(520); }
-void battle_quad_place(u32, s32, s32, s32, s32, s32, s32) { not_built(521); }
 // The gear shop program's routines.
 void gear_shop_run_frame() { not_built(760); }
 void gear_shop_switch_member(s32) { not_built(761); }
@@ -153,9 +149,6 @@ void worldmap_effects_start_emitters(s32, u32, u32) { not_built(660); }
 void worldmap_effects_stop_emitters(s32) { not_built(661); }
 // The results cards' experience rows the tick rebuilds while it counts.
 void battle_split_decimal_digits(u32) { not_built(662); }
-s32 battle_build_glyph(u32, u32, s32, s32) { not_built(663); }
-void battle_window_grow_opening() { not_built(664); }
-void battle_draw_gauge_bars_and_windows() { not_built(665); }
 // The gear model animator's step and draw of the layer models.
 }
 #pragma clang attribute pop

@@ -10,10 +10,7 @@ void cd_set_mode(u8 mode);
 
 // The routines behind the signature adapters, with the parameters they declare.
 void battle_create_object(u32 a1, u16 a2, u32 a3, u32 a4, s16 a5, s16 a6, s16 a7);
-void battle_init_text_quad_pair(u32 a1, u8 a2, u8 a3);
 void battle_screen_fade_start(u16 a1, u32 a2, u32 a3, u32 a4, u32 a5);
-void battle_window_close(u8 window);
-void battle_window_open(u8 window, u16 a2, u16 a3, u16 a4, u16 a5, u8 a6, u8 a7);
 // The battle objects' services (the sprite pool, colour fades, image animations, the distance
 // to an object's target) that the gear model animator shares, with their records declared in
 // gear_model/gear_model.h.
@@ -39,8 +36,6 @@ void battle_stop_color_fade(u32 record);
 void battle_draw_sprite_pool(u32 pool, u32 view, s32 ticks, u32 ordering_table, u32 buffer);
 u32 battle_alloc_effect_sprite(u32 pool, u32 blend);
 u32 item_shop_test_bit(u16 a1, u8 a2);
-// A textured quad's corners and texture coordinates, as the battle HUD places its quads.
-void battle_quad_place(u32 quad, s32 x, s32 y, s32 u, s32 v, s32 width, s32 height);
 // The battle camera's registration of a marker sprite task.
 void battle_camera_register_sprite(u32 task);
 // The battle's own sprite script interpreter, and its ground search under a sprite.
@@ -78,11 +73,6 @@ void battle_object_follower_create(s32 slot);
 // The world map's effect emitters that the moving actors' ground effects start and stop.
 void worldmap_effects_start_emitters(s32 group, u32 position, u32 angles);
 void worldmap_effects_stop_emitters(s32 group);
-// The battle HUD's services: a value's nine decimal digits into battle_decimal_digits, and a
-// glyph cell drawn into the current buffer's half of consecutive entries (the entries it used).
+// The battle HUD's services: a value's nine decimal digits into battle_decimal_digits.
 void battle_split_decimal_digits(u32 value);
-s32 battle_build_glyph(u32 cell, u32 entry, s32 x, s32 y);
-// The battle windows grown one step toward their size, and the gauge bars and windows linked.
-void battle_window_grow_opening();
-void battle_draw_gauge_bars_and_windows();
 }

@@ -4,6 +4,7 @@
 // sounds and the frame wait logging themselves, the wait leaving the confirm key pressed after
 // the frames the host asks for.
 #include "battle/battle.h"
+#include "battle/hud/hud.h"
 #include "battle/results/results.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"

@@ -1,6 +1,7 @@
 // Test doubles for the routines the kernel reaches in subsystems not built yet: each logs its
 // routine index and arguments (as the routine receives them) and returns a marker.
 #include "battle/battle.h"
+#include "battle/hud/hud.h"
 #include "dialogue/dialogue.h"
 #include "field/view/screen.h"
 #include "hooks/hooks.h"
@@ -8,9 +9,9 @@
 #include "menu/detail/detail.h"
 #include "models/models.h"
 #include "runtime/not_yet_built.h"
+#include "sound/sound.h"
 #include "sprite/sprite.h"
 #include "system/cd.h"
-#include "sound/sound.h"
 #include "tests/kernel_log.h"
 
 using namespace kernel_test;

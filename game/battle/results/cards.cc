@@ -1,5 +1,6 @@
 // The member cards' number rows, the victory fanfare with the wait for the confirm button, and
 // a won item merged into its inventory list.
+#include "battle/hud/hud.h"
 #include "battle/results/results.h"
 #include "mode/mode.h"
 #include "runtime/memory.h"

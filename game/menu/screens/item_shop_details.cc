@@ -1,6 +1,7 @@
 // The buy list's detail panel for the stock entry under the cursor: its description, a mark under
 // every present member who carries it, by how much it would change the attack (weapons) or the
 // defence (accessories) of every member who may equip it, and how many the party holds.
+#include "battle/hud/hud.h"
 #include "dialogue/dialogue.h"
 #include "hooks/hooks.h"
 #include "item_shop/item_shop.h"

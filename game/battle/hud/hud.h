@@ -1,0 +1,277 @@
+// The battle HUD: its two shared records with every field at its offset, the seven window slots
+// with their blocks and rectangles, and the quad and glyph builders every battle screen uses.
+#pragma once
+
+#include "battle/battle.h"
+#include "runtime/types.h"
+#include "system/gpu.h"
+
+// One HUD image in video memory: the part count of its glyph cell, its texture mode, CLUT and
+// position.
+struct HudImage {
+  s32 part_count;
+  s32 texture_mode;
+  s32 clut_x, clut_y;
+  s32 x, y;
+};
+static_assert(sizeof(HudImage) == 24);
+
+// The battle HUD's flags. Bytes named `otherNNN` belong to the battle mode, its set-up, the turn
+// routine, the event scripts and the battle effects.
+struct BattleUi {
+  RECT texture_window;
+  RECT gauge_texture_window;
+  RECT edge_texture_windows[4];
+  u8 other48[4];
+  s32 marker_start_x;
+  u8 other56[4];
+  s32 marker_target_x;
+  u8 other64[4];
+  s32 marker_start_y;
+  u8 other72[4];
+  s32 marker_target_y;
+  u8 other80[4];
+  s32 marker_step_x;
+  u8 other88[4];
+  s32 marker_step_y;
+  u8 other96[4];
+  s32 marker_offset_x;
+  u8 other104[4];
+  s32 marker_offset_y;
+  u8 other112[4];
+  u8 panel_part_count[3];
+  u8 marker_part_count;
+  u8 other120[3];
+  u8 ap_glyph_count;
+  u8 panel_refresh[3];
+  u8 gauge_shown[4];
+  u8 other131;
+  u8 gauge_buffer[4];
+  u8 other136[6];
+  u8 ammo_window_open;
+  u8 other143;
+  u8 marker_state[3];
+  u8 other147[9];
+  u8 page_glyphs_shown;
+  u8 list_glyphs_shown;
+  u8 cursor_glyphs_shown;
+  u8 other159[5];
+  u8 ap_glyphs_buffer;
+  u8 page_glyphs_buffer;
+  u8 list_glyphs_buffer;
+  u8 cursor_glyphs_buffer;
+  u8 other168;
+  u8 marker_move_steps;
+  u8 other170;
+  u8 marker_spin_steps;
+  u8 other172;
+  u8 turn_lists_shown;
+  u8 other174;
+  u8 ap_glyphs_shown;
+  u8 window_shown[7];
+  u8 page_kind;
+  u8 window_growing[7];
+  u8 window_grow_done[7];
+  u8 arrows_shown;
+  u8 fuel_lists_shown;
+  u8 other200[3];
+  u8 command_glyphs_shown;
+  u8 marker_at_panel[3];
+  u8 other207[41];
+  s32 page_glyph_count;
+  s32 list_glyph_count;
+  s32 cursor_glyph_count;
+  s16 marker_scale;
+  s16 marker_angle;
+  u8 other264[4];
+};
+
+// The battle HUD's primitive areas; each area runs to the next field.
+struct BattleGraphics {
+  u8 other0[1440];
+  POLY_GT4 gauge_quads[8];
+  u8 other1856[648];
+  u8 ap_glyphs[2984 - 2504];
+  u8 page_glyphs[7784 - 2984];
+  u8 list_glyphs[10184 - 7784];
+  u8 cursor_glyphs[11784 - 10184];
+  u8 panel_glyphs[14184 - 11784];
+  u8 marker_glyphs[35080 - 14184];
+  DR_MODE gauge_draw_mode[2];
+  DR_MODE hud_draw_mode[2];
+  u8 other35128[41520 - 35128];
+  u32 list_page;  // ListPageBlock*
+  HudImage images[5];
+  u8 other41644[8];
+};
+
+// A window slot's primitives, each once per drawing buffer (the copy for buffer b one primitive
+// size after the first).
+struct WindowBlock {
+  POLY_FT4 corner_quads[4][2];  // top-left, top-right, bottom-left, bottom-right
+  POLY_FT4 top_edge[2][2];      // left half, right half
+  POLY_FT4 bottom_edge[2][2];
+  POLY_FT4 left_edge[2][2];  // upper half, lower half
+  POLY_FT4 right_edge[2][2];
+  POLY_G4 background[2];
+  DR_MODE draw_mode[2];
+  u8 unused1056[384];
+  s32 corner_part_count;
+  u8 placed_buffer;
+  u8 pad1445[3];
+};
+
+// A window's full rectangle and the size its growth has reached.
+struct WindowRect {
+  s16 x, y, width, height;
+  s16 current_width, current_height;
+  u8 slot;
+  u8 pad13;
+};
+
+// One battle message line: its quad per drawing buffer and its text image, shared by a pair of
+// entries, one showing text plane 0 and the other plane 1.
+struct BattleMessage {
+  POLY_FT4 prims[2];
+  RECT rect;   // in video memory, 16-bit units
+  u32 pixels;  // the text image in main memory
+  u8 alternate;
+  u8 shown;
+  u8 width;  // of the rendered text, in pixels
+  u8 unk5F;
+};
+
+#define QEL_HUD_AT(record, field, offset) \
+  static_assert(__builtin_offsetof(record, field) == (offset), #record "." #field)
+static_assert(sizeof(BattleUi) == 268);
+QEL_HUD_AT(BattleUi, gauge_texture_window, 8);
+QEL_HUD_AT(BattleUi, edge_texture_windows, 16);
+QEL_HUD_AT(BattleUi, marker_start_x, 52);
+QEL_HUD_AT(BattleUi, marker_target_x, 60);
+QEL_HUD_AT(BattleUi, marker_start_y, 68);
+QEL_HUD_AT(BattleUi, marker_target_y, 76);
+QEL_HUD_AT(BattleUi, marker_step_x, 84);
+QEL_HUD_AT(BattleUi, marker_step_y, 92);
+QEL_HUD_AT(BattleUi, marker_offset_x, 100);
+QEL_HUD_AT(BattleUi, marker_offset_y, 108);
+QEL_HUD_AT(BattleUi, panel_part_count, 116);
+QEL_HUD_AT(BattleUi, marker_part_count, 119);
+QEL_HUD_AT(BattleUi, ap_glyph_count, 123);
+QEL_HUD_AT(BattleUi, panel_refresh, 124);
+QEL_HUD_AT(BattleUi, gauge_shown, 127);
+QEL_HUD_AT(BattleUi, gauge_buffer, 132);
+QEL_HUD_AT(BattleUi, ammo_window_open, 142);
+QEL_HUD_AT(BattleUi, marker_state, 144);
+QEL_HUD_AT(BattleUi, page_glyphs_shown, 156);
+QEL_HUD_AT(BattleUi, list_glyphs_shown, 157);
+QEL_HUD_AT(BattleUi, cursor_glyphs_shown, 158);
+QEL_HUD_AT(BattleUi, ap_glyphs_buffer, 164);
+QEL_HUD_AT(BattleUi, page_glyphs_buffer, 165);
+QEL_HUD_AT(BattleUi, list_glyphs_buffer, 166);
+QEL_HUD_AT(BattleUi, cursor_glyphs_buffer, 167);
+QEL_HUD_AT(BattleUi, marker_move_steps, 169);
+QEL_HUD_AT(BattleUi, marker_spin_steps, 171);
+QEL_HUD_AT(BattleUi, turn_lists_shown, 173);
+QEL_HUD_AT(BattleUi, ap_glyphs_shown, 175);
+QEL_HUD_AT(BattleUi, window_shown, 176);
+QEL_HUD_AT(BattleUi, page_kind, 183);
+QEL_HUD_AT(BattleUi, window_growing, 184);
+QEL_HUD_AT(BattleUi, window_grow_done, 191);
+QEL_HUD_AT(BattleUi, arrows_shown, 198);
+QEL_HUD_AT(BattleUi, fuel_lists_shown, 199);
+QEL_HUD_AT(BattleUi, command_glyphs_shown, 203);
+QEL_HUD_AT(BattleUi, marker_at_panel, 204);
+QEL_HUD_AT(BattleUi, page_glyph_count, 248);
+QEL_HUD_AT(BattleUi, list_glyph_count, 252);
+QEL_HUD_AT(BattleUi, cursor_glyph_count, 256);
+QEL_HUD_AT(BattleUi, marker_scale, 260);
+QEL_HUD_AT(BattleUi, marker_angle, 262);
+static_assert(sizeof(BattleGraphics) == 41652);
+QEL_HUD_AT(BattleGraphics, gauge_quads, 1440);
+QEL_HUD_AT(BattleGraphics, ap_glyphs, 2504);
+QEL_HUD_AT(BattleGraphics, page_glyphs, 2984);
+QEL_HUD_AT(BattleGraphics, list_glyphs, 7784);
+QEL_HUD_AT(BattleGraphics, cursor_glyphs, 10184);
+QEL_HUD_AT(BattleGraphics, panel_glyphs, 11784);
+QEL_HUD_AT(BattleGraphics, marker_glyphs, 14184);
+QEL_HUD_AT(BattleGraphics, gauge_draw_mode, 35080);
+QEL_HUD_AT(BattleGraphics, hud_draw_mode, 35104);
+QEL_HUD_AT(BattleGraphics, list_page, 41520);
+QEL_HUD_AT(BattleGraphics, images, 41524);
+static_assert(sizeof(WindowBlock) == 1448);
+QEL_HUD_AT(WindowBlock, top_edge, 320);
+QEL_HUD_AT(WindowBlock, bottom_edge, 480);
+QEL_HUD_AT(WindowBlock, left_edge, 640);
+QEL_HUD_AT(WindowBlock, right_edge, 800);
+QEL_HUD_AT(WindowBlock, background, 960);
+QEL_HUD_AT(WindowBlock, draw_mode, 1032);
+QEL_HUD_AT(WindowBlock, corner_part_count, 1440);
+QEL_HUD_AT(WindowBlock, placed_buffer, 1444);
+static_assert(sizeof(BattleMessage) == 96);
+QEL_HUD_AT(BattleMessage, rect, 80);
+QEL_HUD_AT(BattleMessage, pixels, 88);
+QEL_HUD_AT(BattleMessage, alternate, 92);
+QEL_HUD_AT(BattleMessage, width, 94);
+static_assert(sizeof(WindowRect) == 14);
+QEL_HUD_AT(WindowRect, current_width, 8);
+QEL_HUD_AT(WindowRect, slot, 12);
+#undef QEL_HUD_AT
+
+namespace battle::hud {
+
+constexpr u32 kWindowSlots = 7;
+constexpr u32 kWindowBlocks = game_globals::battle_window_blocks;      // WindowBlock*[7]
+constexpr u32 kWindowRects = game_globals::battle_window_rects;        // WindowRect*[7]
+constexpr u32 kMessageEntries = game_globals::battle_message_entries;  // BattleMessage[8]
+constexpr u32 kMessageEntryCount = 8;
+constexpr u32 kMessageTable = game_globals::battle_message_table;
+// A glyph part: one POLY_FT4 per drawing buffer side by side.
+constexpr u32 kPartPairBytes = 2 * sizeof(POLY_FT4);
+
+inline BattleUi& ui() { return at<BattleUi>(at<u32>(kUi)); }
+inline BattleGraphics& graphics() { return at<BattleGraphics>(at<u32>(kGraphics)); }
+// The drawing buffer being built, 0 or 1 (a 32-bit word; only its lowest bit picks a copy).
+inline u32 drawing_buffer() { return at<u32>(kDrawingBufferByte) & 1; }
+
+}  // namespace battle::hud
+
+extern "C" {
+// Window slots 0 to 6: open or move, close (after one battle frame), the placement for the
+// current drawing buffer, one growth step of every opening slot, the attributes that never change.
+void battle_window_open(u8 slot, u16 x, u16 y, u16 width, u16 height, u8 grow, u8 wait);
+void battle_window_close(u8 slot);
+void battle_window_place(s32 slot, s32 x, s32 y, s32 width, s32 height);
+void battle_window_grow_opening();
+void battle_window_init_prims(u8 slot);
+void battle_window_init_edge_quads(u32 first_quad, s32 image);
+
+// The HUD's draw pass of every battle frame: draw modes, gauge bars and shown windows into the
+// HUD entry, and window 0's primitives reported while the HUD is in mode 2.
+void battle_draw_gauge_bars_and_windows();
+
+// The message lines: an entry's quads, the show and hide switches with the message window's
+// frame, the pending message's render (three frames) and show (until a key or 59 frames), the
+// per-frame draw, and the quad pair of a text image on one of four pages.
+void battle_message_init_quads(u32 message, s32 number);
+void battle_show_message_window(s32 number);
+void battle_hide_message_window(s32 number);
+void battle_hide_messages();
+void battle_render_pending_message();
+void battle_show_pending_message();
+void battle_draw_messages();
+void battle_init_text_quad_pair(u32 quads, u8 plane, u8 page);
+
+// Textured quads: blend and brightness initialisers, placement of any height or one text row.
+void battle_quad_init_full_additive(u32 quad);
+void battle_quad_init_full_subtractive(u32 quad);
+void battle_quad_init_full_window_blend(u32 quad);
+void battle_quad_init_half_subtractive(u32 quad);
+void battle_quad_init_semi_transparent(u32 primitive);
+void battle_quad_place(u32 quad, s32 x, s32 y, s32 u, s32 v, s32 width, s32 height);
+void battle_quad_place_text_row(u32 quad, s32 x, s32 y, s32 u, s32 v, s32 width);
+// A glyph-sheet cell into the current buffer's quads of consecutive part pairs (the parts built).
+s32 battle_build_glyph(u32 cell, u32 destination, s32 x, s32 y);
+s32 battle_build_glyph_half_scale(u32 cell, u32 destination, s32 x, s32 y);
+// The list page's bracket at x = 32: two caps around `middle_count` middle pieces.
+void battle_build_message_frame(s32 top_y, s32 bottom_y, s32 first_middle_y, s32 middle_count);
+}

@@ -1,0 +1,34 @@
+# The battle HUD suite: the window slots (growth, placement for the buffer being built, the
+# primitives' fixed attributes, close and reopen, two hundred frames of them), the quad
+# initialisers and placements, the glyph builders, the list page's bracket, the HUD's draw pass
+# with window 0's report and the message lines, in one translated test module with the real
+# primitive setters and doubles for the battle heap, the frame wait with its key script, the
+# glyph sheet, the text lookup and renderer and the GPU queue; and the benchmark of the HUD's
+# frame and of one window placement.
+set(battle_hud_game_sources
+  battle/hud/windows.cc battle/hud/quads.cc battle/hud/draw.cc battle/hud/messages.cc
+  battle/frame_utilities.cc system/gpu_prim.cc system/gpu_image.cc system/clib.cc
+  runtime/loop.cc runtime/arithmetic.cc runtime/not_yet_built.cc
+  tests/battle_hud_world.cc tests/battle_hud_entries.cc)
+list(TRANSFORM battle_hud_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+
+qel_add_test_module(qel_test_module_battle_hud STUB_EXPORTS SOURCES
+  ${battle_hud_game_sources} ${QEL_DISPATCH_SOURCES})
+
+qel_add_module_test(game_battle_hud_tests MODULE qel_test_module_battle_hud
+  SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_windows_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_quads_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_draw_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_messages_test.cc
+  LIBS qel_testkit)
+if(TARGET game_battle_hud_tests)
+  target_include_directories(game_battle_hud_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+endif()
+
+qel_add_benchmark(bench_battle_hud
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_bench.cc
+  LIBS qel_testkit qel_game_native qel_test_module_battle_hud qel::core)
+if(TARGET bench_battle_hud)
+  target_include_directories(bench_battle_hud PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+endif()

@@ -1,0 +1,112 @@
+// The battle HUD test module's entries, each from the argument block.
+#include "battle/battle.h"
+#include "battle/hud/hud.h"
+#include "runtime/memory.h"
+#include "tests/battle_hud_ids.h"
+
+using namespace battle_hud_test;
+
+namespace {
+
+u32 arg(u32 i) { return at<u32>(kArgs + 4 * i); }
+u8 barg(u32 i) { return static_cast<u8>(arg(i)); }
+u16 harg(u32 i) { return static_cast<u16>(arg(i)); }
+s32 sarg(u32 i) { return static_cast<s32>(arg(i)); }
+
+constexpr u32 kGrowLimit = 64;
+
+void init_quad(u32 which, u32 quad) {
+  switch (which) {
+    case 0:
+      battle_quad_init_full_additive(quad);
+      return;
+    case 1:
+      battle_quad_init_full_subtractive(quad);
+      return;
+    case 2:
+      battle_quad_init_full_window_blend(quad);
+      return;
+    case 3:
+      battle_quad_init_half_subtractive(quad);
+      return;
+    case 4:
+      battle_quad_init_semi_transparent(quad);
+      return;
+  }
+}
+
+}  // namespace
+
+extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32, u32, u32) {
+  switch (entry) {
+    case kOpen:
+      battle_window_open(barg(0), harg(1), harg(2), harg(3), harg(4), barg(5), barg(6));
+      return 0;
+    case kClose:
+      battle_window_close(barg(0));
+      return 0;
+    case kPlace:
+      battle_window_place(sarg(0), sarg(1), sarg(2), sarg(3), sarg(4));
+      return 0;
+    case kGrow:
+      for (u32 k = 0; k < arg(0) && k < kGrowLimit; ++k) battle_window_grow_opening();
+      return 0;
+    case kInitPrims:
+      battle_window_init_prims(barg(0));
+      return 0;
+    case kInitEdgeQuads:
+      battle_window_init_edge_quads(arg(0), sarg(1));
+      return 0;
+    case kQuadInit:
+      init_quad(arg(0), arg(1));
+      return 0;
+    case kQuadPlace:
+      battle_quad_place(arg(0), sarg(1), sarg(2), sarg(3), sarg(4), sarg(5), sarg(6));
+      return 0;
+    case kQuadPlaceTextRow:
+      battle_quad_place_text_row(arg(0), sarg(1), sarg(2), sarg(3), sarg(4), sarg(5));
+      return 0;
+    case kBuildGlyph:
+      return static_cast<u32>(battle_build_glyph(arg(0), arg(1), sarg(2), sarg(3)));
+    case kBuildGlyphHalf:
+      return static_cast<u32>(battle_build_glyph_half_scale(arg(0), arg(1), sarg(2), sarg(3)));
+    case kDrawPass:
+      battle_draw_gauge_bars_and_windows();
+      return 0;
+    case kMessageInit:
+      battle_message_init_quads(arg(0), sarg(1));
+      return 0;
+    case kShowWindow:
+      battle_show_message_window(sarg(0));
+      return 0;
+    case kHideWindow:
+      battle_hide_message_window(sarg(0));
+      return 0;
+    case kHideMessages:
+      battle_hide_messages();
+      return 0;
+    case kRenderPending:
+      battle_render_pending_message();
+      return 0;
+    case kShowPending:
+      battle_show_pending_message();
+      return 0;
+    case kDrawMessages:
+      battle_draw_messages();
+      return 0;
+    case kTextQuadPair:
+      battle_init_text_quad_pair(arg(0), barg(1), barg(2));
+      return 0;
+    case kHudFrame: {
+      const u32 entry = battle::area().ot + 4 * battle::kHudEntry;
+      at<u32>(entry) = battle::area().ot & 0x00FFFFFF;
+      battle_draw_gauge_bars_and_windows();
+      battle_draw_messages();
+      return 0;
+    }
+    case kMessageFrame:
+      battle_build_message_frame(sarg(0), sarg(1), sarg(2), sarg(3));
+      return 0;
+  }
+  return 0xFFFFFFFF;
+}
