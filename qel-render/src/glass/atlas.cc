@@ -7,8 +7,7 @@ namespace qel_render::glass {
 
 std::size_t TileKeyHash::operator()(const TileKey& key) const {
   std::size_t h = key.widget.hash();
-  h ^= (std::size_t{key.size} << 8 | static_cast<std::size_t>(key.style)) + 0x9e3779b97f4a7c15ULL +
-       (h << 6) + (h >> 2);
+  hash_into(h, std::size_t{key.size} << 8 | static_cast<std::size_t>(key.style));
   return h;
 }
 

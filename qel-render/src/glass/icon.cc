@@ -78,18 +78,17 @@ bool Icon::operator==(const Icon& other) const {
 
 std::size_t Icon::hash() const {
   std::size_t h = kind;
-  const auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
   switch (kind) {
     case Arrow:
     case Turn:
-      mix(static_cast<std::size_t>(direction));
+      hash_into(h, static_cast<std::size_t>(direction));
       break;
     case Text:
-      mix(std::hash<std::string>{}(text));
+      hash_into(h, std::hash<std::string>{}(text));
       break;
     case Labelled:
-      if (inner) mix(inner->hash());
-      mix(std::hash<std::string>{}(text));
+      if (inner) hash_into(h, inner->hash());
+      hash_into(h, std::hash<std::string>{}(text));
       break;
     default:
       break;
@@ -269,8 +268,15 @@ std::vector<std::uint32_t> code_points(std::string_view text) {
 
 float text_distance(std::string_view text, float x, float y, float cy, float f) {
   const float l = f / 6;
-  const std::vector<std::uint32_t> codes = code_points(text);
-  const float n = static_cast<float>(codes.size());
+  // Plain ASCII, the usual label, is read in place; other text is decoded first.
+  const bool ascii = std::all_of(text.begin(), text.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const std::vector<std::uint32_t> wide = ascii ? std::vector<std::uint32_t>{} : code_points(text);
+  const std::size_t total = ascii ? text.size() : wide.size();
+  const auto code_at = [&](std::size_t i) -> std::uint32_t {
+    return ascii ? static_cast<unsigned char>(text[i]) : wide[i];
+  };
+  const float n = static_cast<float>(total);
   const float half = (-1.5f * l + n * 5.5f * l) * 0.5f;
   if (std::abs(x) > 0.4f * f + 1 + half || std::abs(y - cy) > 0.4f * f + 1 + 0.5f * f) return kFar;
   float best = kFar;
@@ -278,13 +284,13 @@ float text_distance(std::string_view text, float x, float y, float cy, float f) 
   const float advance = 5.5f * l;
   // Outward from the cell under the point: a cell no nearer than the best found ends that side,
   // so a long text costs only the cells near the point. Same minimum as a left-to-right scan.
-  const auto count = static_cast<std::ptrdiff_t>(codes.size());
+  const auto count = static_cast<std::ptrdiff_t>(total);
   std::ptrdiff_t start = advance > 0 ? static_cast<std::ptrdiff_t>(std::floor((x + half) / advance)) : 0;
   start = std::clamp<std::ptrdiff_t>(start, 0, count > 0 ? count - 1 : 0);
   const auto visit = [&](std::ptrdiff_t i) {
     const float left = -half + static_cast<float>(i) * advance;
     if (std::max(left - x, x - left - 4 * l) >= best) return false;
-    if (const auto* strokes = glyph_of(codes[static_cast<std::size_t>(i)])) {
+    if (const auto* strokes = glyph_of(code_at(static_cast<std::size_t>(i)))) {
       for (const Stroke& s : *strokes) {
         best = std::min(best, segment({x, y}, {left + s.a.x * l, top + s.a.y * l},
                                       {left + s.b.x * l, top + s.b.y * l}));

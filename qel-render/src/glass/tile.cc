@@ -53,16 +53,15 @@ bool Widget::operator==(const Widget& other) const {
 
 std::size_t Widget::hash() const {
   std::size_t h = kind;
-  const auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
   switch (kind) {
-    case Marker: mix(static_cast<std::size_t>(marking)); break;
+    case Marker: hash_into(h, static_cast<std::size_t>(marking)); break;
     case Button:
     case Bar:
-      mix(static_cast<std::size_t>(state));
-      mix(icon.hash());
+      hash_into(h, static_cast<std::size_t>(state));
+      hash_into(h, icon.hash());
       break;
     case Stick:
-      for (bool on : lit) mix(on);
+      for (bool on : lit) hash_into(h, on);
       break;
     default: break;
   }

@@ -51,6 +51,11 @@ struct Icon {
   int depth() const;
 };
 
+// Folds a value into a running hash (the keys' hashes are built from their fields).
+inline void hash_into(std::size_t& h, std::size_t value) {
+  h ^= value + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+}
+
 struct IconHash {
   std::size_t operator()(const Icon& icon) const { return icon.hash(); }
 };
