@@ -90,5 +90,29 @@ TEST_F(PanelWindowTest, TheNavigationOnSavesNarrow) {
   expect_goldens("navigation_saves_narrow");
 }
 
+// The panel's chrome over the Saves section: the error bar of three lines, the quit dialog.
+TEST_F(PanelWindowTest, TheErrorBarOfThreeLinesWide) {
+  ASSERT_TRUE(open_panel(Arrangement::Wide, 5));
+  panel().set_error(
+      "The memory card could not be written because the file that holds it is read-only; copy "
+      "it somewhere writable, or choose another card in the Saves section, then try again and "
+      "the game will keep the progress made since the last save.");
+  expect_goldens("error_bar_three_lines_wide");
+}
+
+TEST_F(PanelWindowTest, TheQuitDialogOverThePanelWide) {
+  ASSERT_TRUE(open_panel(Arrangement::Wide, 5));
+  panel().panel().set_quit_confirming(true);
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(frame_after_a_period()) << "past the fade";
+  expect_goldens("quit_dialog_wide");
+}
+
+TEST_F(PanelWindowTest, TheQuitDialogOverThePanelNarrow) {
+  ASSERT_TRUE(open_panel(Arrangement::Narrow, 5));
+  panel().panel().set_quit_confirming(true);
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(frame_after_a_period()) << "past the fade";
+  expect_goldens("quit_dialog_narrow");
+}
+
 }  // namespace
 }  // namespace qel_desktop::testing

@@ -16,6 +16,7 @@
 #include "qel_ui/chrome/error_bar.h"
 #include "qel_ui/chrome/header_buttons.h"
 #include "qel_ui/chrome/navigation.h"
+#include "qel_ui/chrome/quit_dialog.h"
 
 namespace qel_ui::bridge {
 
@@ -458,6 +459,7 @@ PanelFactory panel_factory(const qel_render::gpu::Gpu& gpu,
         chrome::add_navigation(slots);
         chrome::add_header_buttons(slots);
         chrome::add_error_bar(slots);
+        chrome::add_quit_dialog(slots);
         auto made =
             PanelBridge::create(gpu, settings, width, height, scale, clock, std::move(slots));
         if (!made) return std::unexpected(made.error());
