@@ -4,6 +4,8 @@
 // a dismiss button. The panel makes it while `error` is not empty; dismissing empties `error`
 // and then puts the focus at the start of the shown section.
 
+#include <cstdint>
+
 #include "qel_toolkit/element.h"
 
 namespace qel_ui::panel {

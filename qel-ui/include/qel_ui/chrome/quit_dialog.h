@@ -5,6 +5,8 @@
 // holds. It takes every pointer event and wheel step, fades in over 120 ms, takes the focus
 // when it opens and keeps Tab and Shift+Tab between its two buttons.
 
+#include <cstdint>
+
 #include "qel_toolkit/element.h"
 
 namespace qel_ui::panel {
