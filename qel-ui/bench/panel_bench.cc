@@ -12,6 +12,7 @@
 #include "qel_toolkit/window.h"
 #include "qel_ui/cards/sound_card.h"
 #include "qel_ui/chrome/navigation.h"
+#include "qel_ui/chrome/quit_dialog.h"
 #include "qel_ui/panel/settings_panel.h"
 
 namespace {
@@ -122,4 +123,23 @@ void BM_NavigationDownPressesRedrawn(benchmark::State& state) {
 }
 BENCHMARK(BM_NavigationDownPressesRedrawn)->Arg(1)->Arg(0)->ArgName("wide")->Unit(benchmark::kMillisecond);
 
+
+// The quit dialog's fade: opened and the nine frames that take it through its 120 ms fade,
+// each drawn; one iteration is the whole fade, so a frame is a ninth of it. Each should stay under a quarter of
+// a 60 Hz frame (4.2 ms).
+void BM_QuitDialogFadeFrames(benchmark::State& state) {
+  Host host(state.range(0) == 1);
+  PanelSlots slots = qel_ui::bench::stand_in_cards();
+  qel_ui::chrome::add_quit_dialog(slots);
+  auto panel = host.open(std::move(slots));
+  for (auto _ : state) {
+    state.PauseTiming();
+    panel->set_quit_confirming(false);
+    host.draw();
+    state.ResumeTiming();
+    panel->set_quit_confirming(true);
+    for (int frame = 0; frame < 9; ++frame) host.draw();
+  }
+}
+BENCHMARK(BM_QuitDialogFadeFrames)->Arg(1)->Arg(0)->ArgName("wide")->Unit(benchmark::kMillisecond);
 }  // namespace

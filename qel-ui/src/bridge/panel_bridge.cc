@@ -13,7 +13,10 @@
 #include "qel_ui/bridge/host_requests.h"
 #include "qel_ui/bridge/settings_push.h"
 #include "qel_ui/cards/panel_cards.h"
+#include "qel_ui/chrome/error_bar.h"
+#include "qel_ui/chrome/header_buttons.h"
 #include "qel_ui/chrome/navigation.h"
+#include "qel_ui/chrome/quit_dialog.h"
 
 namespace qel_ui::bridge {
 
@@ -461,6 +464,9 @@ PanelFactory panel_factory(const qel_render::gpu::Gpu& gpu,
           float scale) -> std::expected<std::unique_ptr<qel_host::view::SettingsUi>, std::string> {
         panel::PanelSlots slots = cards::panel_cards();
         chrome::add_navigation(slots);
+        chrome::add_header_buttons(slots);
+        chrome::add_error_bar(slots);
+        chrome::add_quit_dialog(slots);
         auto made =
             PanelBridge::create(gpu, settings, width, height, scale, clock, std::move(slots));
         if (!made) return std::unexpected(made.error());

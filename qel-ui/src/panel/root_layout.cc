@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "qel_ui/chrome/header_buttons.h"
 #include "qel_ui/widgets/icon.h"
 
 namespace qel_ui::panel {
@@ -23,9 +24,6 @@ constexpr float kTitleSize = 17, kTitleSpacing = 1;
 constexpr int kTitleWeight = 650;
 constexpr std::uint32_t kTitleColor = 0xEBFFFFFF;
 
-constexpr float kCloseSize = 34, kCloseIconInset = 8;
-constexpr const char* kCloseIcon = "M6.5 6.5 L17.5 17.5 M17.5 6.5 L6.5 17.5";
-constexpr float kCloseFrameWidth = 1.5f, kCloseFrameRadius = 8;
 
 constexpr float kNavigationColumnWidth = 164, kNavigationMinHeight = 104, kRuleWidth = 1;
 constexpr float kStripHeight = 72, kStripDividerHeight = 1;
@@ -82,55 +80,15 @@ ElementPtr make_title_column(RootElements& e) {
   return e.title_column;
 }
 
-// The Close button: a touch area and its icon, with a zero-width focus scope that Tab reaches
-// and whose focus shows a frame. Every way of activating it runs close_requested.
+// The Close button, in a column of the header's inner height that centres it.
 ElementPtr make_close_column(SettingsPanel& panel, RootElements& e) {
-  Callback<> clicked;
-  clicked.set([requested = panel.close_requested()] { requested(); });
-
-  e.close_button = make_group();
-  e.close_button->id = "close";
-  e.close_button->width.set(kCloseSize);
-  e.close_button->height.set(kCloseSize);
-  e.close_button->vertical_stretch.set(0);
-
-  e.close_touch = make_pointer_area();
-  e.close_touch->id = "touch";
-  e.close_touch->pointer_area().cursor.set(CursorShape::Pointer);
-  e.close_touch->pointer_area().on_clicked = [clicked] { clicked(); };
-
-  widgets::Icon icon = widgets::make_icon(kCloseIcon);
-  e.close_icon = icon.root;
-  e.close_icon->x.set(kCloseIconInset);
-  e.close_icon->y.set(kCloseIconInset);
-
-  e.close_focus = make_focus_scope();
-  e.close_focus->id = "focus";
-  placed_at(*e.close_focus, 0, 0, 0, kCloseSize);
-  e.close_focus->focus_scope().on_key_pressed = [clicked](const KeyEvent& event) {
-    if (event.text != " " && event.text != "\n") return KeyResult::Pass;
-    clicked();
-    return KeyResult::Consume;
-  };
-  e.close_focus_frame_slot = make_slot();
-
-  Accessible& a = e.close_button->accessible();
-  a.role.set(Role::Button);
-  a.label.set("Close");
-  a.actions = {Action::Default};
-  a.perform = [clicked](Action action, std::string_view) {
-    if (action == Action::Default) clicked();
-  };
-
-  for (auto& child : {e.close_touch, e.close_icon, e.close_focus, e.close_focus_frame_slot}) {
-    e.close_button->add(child);
-  }
-  e.close_column = make_vertical_box();
+  chrome::IconButton close = chrome::make_close_button(panel);
+  e.close_button = close.root;
+  e.close_touch = close.touch;
+  e.close_icon = close.icon;
+  e.close_focus = close.focus;
+  e.close_column = chrome::make_button_wrapper(e.close_button);
   e.close_column->id = "close-column";
-  e.close_column->width.set(kCloseSize);
-  e.close_column->max_height.set(kUnbounded);  // the header's inner height, the button centred
-  e.close_column->box().alignment.set(Alignment::Center);
-  e.close_column->add(e.close_button);
   return e.close_column;
 }
 
@@ -366,16 +324,6 @@ std::function<bool()> card_condition(SettingsPanel& panel, const CardRule& rule)
   };
 }
 
-ElementPtr make_close_focus_frame(SettingsPanel&) {
-  ElementPtr frame = make_rectangle();
-  frame->id = "focus-frame";
-  auto& style = frame->rectangle();
-  style.border_width.set(kCloseFrameWidth);
-  style.border_radius.set(kCloseFrameRadius);
-  style.border_color.bind([accent = qel_ui::accent()] { return accent.get(); });
-  return frame;
-}
-
 }  // namespace
 
 void create_conditional_children(SettingsPanel& panel, const RootElements& e,
@@ -386,9 +334,6 @@ void create_conditional_children(SettingsPanel& panel, const RootElements& e,
                   slots.reset_button);
   add_conditional(panel, *e.quit_slot, [p = panel.can_quit()] { return p.get(); },
                   slots.quit_button);
-  add_conditional(panel, *e.close_focus_frame_slot,
-                  [focus = e.close_focus->focus_scope().has_focus] { return focus.get(); },
-                  make_close_focus_frame);
   add_conditional(panel, *e.wide_navigation_slot, [wide] { return wide.get(); },
                   slots.wide_navigation,
                   holder(kNavigationColumnWidth, std::nullopt, kNavigationMinHeight));

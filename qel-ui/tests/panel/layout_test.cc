@@ -320,15 +320,15 @@ TEST_F(LayoutTest, EveryWayOfActivatingTheCloseButtonRunsCloseRequestedOnce) {
 // The focus frame of the Close button exists exactly while its focus scope has the focus.
 TEST_F(LayoutTest, TheCloseButtonShowsItsFocusFrameOnlyWhileFocused) {
   open(Arrangement::Wide);
-  EXPECT_TRUE(held(e().close_focus_frame_slot).empty());
+  EXPECT_FALSE(find_by_id(*e().close_button, "focus-frame"));
   key(Key::Tab);
   update();
-  ASSERT_EQ(held(e().close_focus_frame_slot), std::vector<std::string>{"focus-frame"});
-  EXPECT_TRUE(same_box(box(e().close_focus_frame_slot->children()[0]->children()[0]),
-                       box(e().close_button)));
+  Element* frame = find_by_id(*e().close_button, "focus-frame");
+  ASSERT_TRUE(frame);
+  EXPECT_TRUE(same_box(frame->window_geometry(), box(e().close_button)));
   window.clear_focus();
   update();
-  EXPECT_TRUE(held(e().close_focus_frame_slot).empty());
+  EXPECT_FALSE(find_by_id(*e().close_button, "focus-frame"));
 }
 
 TEST_F(LayoutTest, AccessibilityTellsTheTitleTheCloseButtonAndTheShownSection) {

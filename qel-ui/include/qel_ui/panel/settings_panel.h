@@ -80,7 +80,7 @@ struct RootElements {
   qel_toolkit::ScrollView section_scroll;
   qel_toolkit::ElementPtr cards_viewport_content, cards_column;
   // The conditional children's places, in element order; each holds its conditional slot.
-  qel_toolkit::ElementPtr reset_slot, quit_slot, close_focus_frame_slot;
+  qel_toolkit::ElementPtr reset_slot, quit_slot;
   qel_toolkit::ElementPtr wide_navigation_slot, navigation_rule_slot;
   qel_toolkit::ElementPtr narrow_navigation_slot, strip_divider_slot;
   std::array<qel_toolkit::ElementPtr, kCardCount> card_slots;

@@ -1,0 +1,54 @@
+#pragma once
+
+// The header's small buttons: one `IconButton` (an 18-pixel line icon and, when it has one, a
+// short label, 34 high) and its instances, Reset, Quit and Close. A button is activated by a
+// click, by Space or Return while it has the keyboard focus, or by the accessible default
+// action; each activation runs `clicked` once.
+
+#include <cstdint>
+#include <string>
+
+#include "qel_toolkit/element.h"
+#include "qel_toolkit/input.h"
+#include "qel_toolkit/property.h"
+
+namespace qel_ui::panel {
+class SettingsPanel;
+struct PanelSlots;
+}  // namespace qel_ui::panel
+
+namespace qel_ui::chrome {
+
+inline constexpr float kIconButtonHeight = 34;
+// The width a label adds to: paddings 10 and 13, the 18-wide icon and the 6 between.
+inline constexpr float kLabelledButtonExtra = 47;
+inline constexpr std::uint32_t kIconButtonHoverInk = 0xEBFFFFFF;
+inline constexpr std::uint32_t kQuitHoverInk = 0xFFFFA3A3;
+
+struct IconButton {
+  qel_toolkit::ElementPtr root;   // the rounded rectangle, the accessible button
+  qel_toolkit::ElementPtr content, icon, touch, focus;
+  qel_toolkit::ElementPtr frame_slot;  // holds the focus frame while `focus` has the focus
+  qel_toolkit::Property<std::string> icon_path, label, name;
+  qel_toolkit::Property<qel_toolkit::Brush> icon_hover_color{
+      qel_toolkit::Brush{qel_toolkit::Color::argb(kIconButtonHoverInk)}};
+  qel_toolkit::Callback<> clicked;
+};
+// The root is 34 wide without a label, else 47 plus the label's width, and 34 high. Its focus
+// scope is 0 wide: a click never gives it the focus, Tab does.
+IconButton make_icon_button();
+
+// A wrapper that gives the button its width and centres it in the height it is given, never
+// above its own top.
+qel_toolkit::ElementPtr make_button_wrapper(qel_toolkit::ElementPtr button);
+
+// The instances, each in its wrapper. Reset and Quit show their labels in the wide layout only.
+qel_toolkit::ElementPtr make_reset_button(panel::SettingsPanel& panel);
+qel_toolkit::ElementPtr make_quit_button(panel::SettingsPanel& panel);
+// The Close button alone (the root places it in its own wrapper).
+IconButton make_close_button(panel::SettingsPanel& panel);
+
+// Fills the Reset and Quit slots with the above.
+void add_header_buttons(panel::PanelSlots& slots);
+
+}  // namespace qel_ui::chrome
