@@ -393,6 +393,14 @@ void worldmap_texture_anim2_create();
 void worldmap_texture_anim_free();
 void worldmap_texture_anim2_free();
 
+// The placed objects of the area data: built with their packets, drawn each frame, freed.
+void worldmap_objects_build();
+void worldmap_objects_draw();
+void worldmap_objects_free();
+void worldmap_objects_link(s32 parent, s32 child);
+// The terrain height under a 20.12 point, in world units, from its cell's two triangles.
+s32 worldmap_objects_ground_height(s32 x, s32 z);
+
 // Terrain cells, layers and surface queries; positions are 20.12.
 u32 worldmap_terrain_get_cell(s32 x, s32 z);
 s16 worldmap_terrain_get_attribute(u32 position);
