@@ -1,6 +1,8 @@
 // The world-map objects test module's entry: one case per routine under test, its arguments
 // from the argument words.
+#include "runtime/adapters.h"
 #include "runtime/memory.h"
+#include "system/geometry.h"
 #include "system/system.h"
 #include "tests/worldmap_objects_ids.h"
 #include "worldmap/worldmap.h"
@@ -36,6 +38,16 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return 0;
     case kGroundHeight:
       return static_cast<u32>(worldmap_objects_ground_height(sarg(0), sarg(1)));
+    case kQueueCylinder:
+      worldmap_queue_actor_cylinder(sarg(0), arg(1), sarg(2), sarg(3));
+      return 0;
+    case kFindHit:
+      worldmap_find_cylinder_hit(arg(0), sarg(1), sarg(2));
+      return 0;
+    case kSquareRoot:
+      return static_cast<u32>(SquareRoot0(sarg(0)));
+    case kProbeSolid:
+      return qel_adapt_worldmap_objects_probe_solid_i32_i32i32(arg(0), 0);
   }
   return 0xFFFFFFFF;
 }

@@ -18,6 +18,10 @@ enum Entry : unsigned {
   kFree,
   kLink,          // parent, child
   kGroundHeight,  // x, z (20.12)
+  kQueueCylinder, // slot, position, radius, height
+  kFindHit,       // position, radius, height
+  kProbeSolid,    // out
+  kSquareRoot,    // value: the geometry library's integer root
 };
 
 }  // namespace worldmap_objects_test

@@ -59,6 +59,14 @@ struct Placement {
   s16 model, mode, x, y, z, rx, ry, rz;
 };
 
+struct Face {
+  s16 a, b, c, attribute;
+};
+struct Mesh {
+  std::vector<std::array<s16, 3>> vertices;
+  std::vector<Face> faces;
+};
+
 // One model per object, object i's with 2^i triangles, so the submitted primitive count after a
 // frame tells which objects were drawn.
 kit::Model model_with(u32 triangles) {
@@ -139,19 +147,40 @@ class WorldmapObjects : public ::testing::Test {
 
   // The area data: a group of one model per placement, a mesh table whose entries are
   // offsets (one mesh record per model, its vertex offset 16), and the placement list.
-  void install(const std::vector<Placement>& list, u32 models) {
+  void install(const std::vector<Placement>& list, u32 models,
+               const std::vector<Mesh>& shapes = {}) {
     std::vector<kit::Model> ms;
     for (u32 i = 0; i < models; i++) ms.push_back(model_with(1u << i));
     const kit::Blob blob = kit::build_group(ms);
     group = place(blob.bytes);
     packet_bytes.clear();
     for (const auto& m : ms) packet_bytes.push_back(m.packet_bytes());
-    std::vector<u8> table(4 + 4 * models + 32 * models, 0);
+    // Each mesh record: face count, vertex offset, 14-byte faces, then the vertices; a model
+    // without a shape gets an empty record of 32 bytes.
+    std::vector<u8> table(4 + 4 * models, 0);
     for (u32 i = 0; i < models; i++) {
-      const u32 record = 4 + 4 * models + 32 * i;
+      const u32 record = static_cast<u32>(table.size());
       std::memcpy(&table[4 + 4 * i], &record, 4);
-      const u32 vertex_offset = 16;
-      std::memcpy(&table[record + 4], &vertex_offset, 4);
+      const Mesh shape = i < shapes.size() ? shapes[i] : Mesh{};
+      std::vector<u8> r(8 + 14 * shape.faces.size(), 0);
+      const s32 faces = static_cast<s32>(shape.faces.size());
+      const u32 vertex_offset = shapes.empty() ? 16 : static_cast<u32>(r.size());
+      std::memcpy(&r[0], &faces, 4);
+      std::memcpy(&r[4], &vertex_offset, 4);
+      for (u32 f = 0; f < shape.faces.size(); f++) {
+        const Face& face = shape.faces[f];
+        std::memcpy(&r[8 + 14 * f], &face.a, 2);
+        std::memcpy(&r[8 + 14 * f + 2], &face.b, 2);
+        std::memcpy(&r[8 + 14 * f + 4], &face.c, 2);
+        std::memcpy(&r[8 + 14 * f + 12], &face.attribute, 2);
+      }
+      for (const auto& v : shape.vertices) {
+        const s16 sv[4] = {v[0], v[1], v[2], 0};
+        const u8* b = reinterpret_cast<const u8*>(sv);
+        r.insert(r.end(), b, b + 8);
+      }
+      r.resize(r.size() < 32 ? 32 : r.size(), 0);
+      table.insert(table.end(), r.begin(), r.end());
     }
     meshes = place(table);
     std::vector<u8> pl(2 + 16 * list.size(), 0);
@@ -392,6 +421,168 @@ TEST_F(WorldmapObjects, GroundHeightMatchesTheCellModelOnSeededPoints) {
         << x << " " << z;
   }
   EXPECT_GT(splits[0] * splits[1] * triangles[0] * triangles[1], 0u);
+}
+
+// The collision cylinders.
+constexpr u32 kCylinderCount = 0x8009BD04, kCylinders = 0x8009BE6C;
+constexpr u32 kHit = 0x8009D738, kHitActor = 0x8009BD60;
+constexpr u32 kProbeHits = 0x8009D718, kProbePoint = 0x1F800060;
+constexpr u32 kPoint = 0x80001000, kTester = 0x80001010, kOut = 0x80001020;
+
+class Cylinders : public WorldmapObjects {
+ protected:
+  // Queues a cylinder of `slot` with its foot at whole-unit (x, y, z).
+  void queue(u32 slot, s32 x, s32 y, s32 z, s32 radius, s32 height) {
+    set(kPoint, w(x << 12));
+    set(kPoint + 4, w(y << 12));
+    set(kPoint + 8, w(z << 12));
+    call(kQueueCylinder, {slot, kPoint, w(radius), w(height)});
+  }
+  // Tests a cylinder at 20.12 (x, y, z); the hit kind and actor.
+  std::array<u32, 2> test(s32 x, s32 y, s32 z, s32 radius, s32 height) {
+    set(kTester, w(x));
+    set(kTester + 4, w(y));
+    set(kTester + 8, w(z));
+    call(kFindHit, {kTester, w(radius), w(height)});
+    return {memory[kHit], memory[kHitActor]};
+  }
+};
+
+TEST_F(Cylinders, AnEmptyQueueClearsTheLastAnswer) {
+  memory[kHit] = 2;
+  memory[kHitActor] = 9;
+  EXPECT_EQ(test(0, 0, 0, 16, 32), (std::array<u32, 2>{0, 0}));
+}
+
+TEST_F(Cylinders, DistanceGivesFreeTouchingOrInside) {
+  // r + R = 116: inside below it, touching below 132, free from there, by the geometry
+  // library's integer root of the squared distance (a table root, not always exact).
+  const std::array<s32, 2> offsets[] = {{132, 0}, {131, 0}, {116, 0}, {115, 0}, {0, 0},
+                                        {0, -132}, {80, 80}, {80, 81}, {-70, 60}, {133, 0},
+                                        {117, 0}, {-93, -93}};
+  u32 seen[3] = {0, 0, 0};
+  for (const auto& [dx, dz] : offsets) {
+    const s32 d = static_cast<s32>(call(kSquareRoot, {w(dx * dx + dz * dz)}));
+    const u32 kind = d < 116 ? 2 : d < 132 ? 1 : 0;
+    seen[kind]++;
+    set(kCylinderCount, 0);
+    queue(12, 500, 0, 700, 100, 50);
+    EXPECT_EQ(test((500 + dx) << 12, 0, (700 + dz) << 12, 16, 32),
+              (std::array<u32, 2>{kind, kind == 0 ? 0u : 12u}))
+        << dx << " " << dz;
+  }
+  EXPECT_GT(seen[0] * seen[1] * seen[2], 0u);
+  // The root at the edges the cases lean on.
+  EXPECT_EQ(call(kSquareRoot, {w(133 * 133)}) >= 132, true);
+  EXPECT_EQ(call(kSquareRoot, {w(115 * 115)}) < 116, true);
+}
+
+TEST_F(Cylinders, BasesAFullHeightApartDoNotOverlap) {
+  // The queued cylinder stands 50 high from y 0; the tester 32 high. y grows downward.
+  struct Case {
+    s32 y;  // the tester's foot, 20.12
+    u32 kind;
+  } cases[] = {{-50 << 12, 0}, {(-50 << 12) + 1, 2}, {32 << 12, 0}, {(32 << 12) - 1, 2},
+               {0, 2}};
+  for (const Case& c : cases) {
+    set(kCylinderCount, 0);
+    queue(3, 0, 0, 0, 100, 50);
+    EXPECT_EQ(test(0, c.y, 0, 16, 32)[0], c.kind) << c.y;
+  }
+}
+
+TEST_F(Cylinders, TheFirstQueuedHitWins) {
+  queue(5, 120, 0, 0, 100, 50);  // touching
+  queue(9, 0, 0, 0, 100, 50);    // inside
+  EXPECT_EQ(test(0, 0, 0, 16, 32), (std::array<u32, 2>{1, 5}));
+}
+
+TEST_F(Cylinders, ACylinderAcrossTheWrapEdgeIsNear) {
+  // 16 blocks: 32,768 units round.
+  queue(6, 32760, 0, 10, 20, 50);
+  EXPECT_EQ(test(10 << 12, 0, 32700 << 12, 16, 32), (std::array<u32, 2>{0, 0}));
+  EXPECT_EQ(test(10 << 12, 0, 10 << 12, 16, 32), (std::array<u32, 2>{2, 6}));
+}
+
+TEST_F(Cylinders, TheRingKeepsOnlyTheNewestAfterThirtyTwo) {
+  for (u32 i = 0; i < 32; i++) queue(i, 0, 0, 0, 100, 50);  // every one inside
+  EXPECT_EQ(word(kCylinderCount) & 0xFFFF, 0u);
+  EXPECT_EQ(test(0, 0, 0, 16, 32), (std::array<u32, 2>{0, 0}));
+  queue(40, 5000, 0, 5000, 100, 50);  // the 33rd, far away, over entry 0
+  EXPECT_EQ(word(kCylinderCount) & 0xFFFF, 1u);
+  EXPECT_EQ(shalf(kCylinders), 40);
+  EXPECT_EQ(test(0, 0, 0, 16, 32), (std::array<u32, 2>{0, 0}));
+  EXPECT_EQ(test(5000 << 12, 0, 5000 << 12, 16, 32), (std::array<u32, 2>{2, 40}));
+}
+
+// The solid-object probe. A mesh's vertices are halved by the object's matrix (no turn here),
+// so a vertex at 200 lies 100 units from the object.
+Mesh overlapping_faces(u32 faces) {
+  Mesh m;
+  m.vertices = {{0, 0, 0}, {0, 0, 200}, {200, 0, 0}, {0, 0, -200}};
+  for (u32 f = 0; f < faces; f++) m.faces.push_back({0, 1, 2, static_cast<s16>(100 + f)});
+  return m;
+}
+
+class Probes : public WorldmapObjects {
+ protected:
+  // The probe point at whole units (x, z); the result and the object index written.
+  std::array<s32, 2> probe(s32 x, s32 z) {
+    set(kProbePoint, w(x << 12));
+    set(kProbePoint + 8, w(z << 12));
+    set_half(kOut, 0x7777);
+    const u32 n = call(kProbeSolid, {kOut});
+    return {static_cast<s32>(n), shalf(kOut)};
+  }
+};
+
+TEST_F(Probes, APointOverTwoFacesReportsBothPairs) {
+  Mesh m = overlapping_faces(2);
+  m.faces.push_back({0, 2, 3, 7});   // beside the point
+  m.faces.push_back({0, 2, 1, 8});   // the first face turned over: not under it
+  install({{0, 1, 1000, -30, -2000, 0, 0, 0}}, 1, {m});
+  call(kBuild);
+  // The objects' z runs the other way: object z 2000, so z 1990 lies 10 along +dz.
+  EXPECT_EQ(probe(1010, 1990), (std::array<s32, 2>{4, 0}));
+  EXPECT_EQ(shalf(kProbeHits), 0);
+  EXPECT_EQ(shalf(kProbeHits + 2), 100);
+  EXPECT_EQ(shalf(kProbeHits + 4), 1);
+  EXPECT_EQ(shalf(kProbeHits + 6), 101);
+  EXPECT_EQ(probe(1010, 2010), (std::array<s32, 2>{2, 0}));  // only the face beside
+  EXPECT_EQ(shalf(kProbeHits), 2);
+  EXPECT_EQ(shalf(kProbeHits + 2), 7);
+  EXPECT_EQ(probe(990, 1990), (std::array<s32, 2>{0, 0x7777}));  // off every face
+}
+
+TEST_F(Probes, TheFirstMarkedObjectInIndexOrderIsReported) {
+  // Object 0 is not marked (bit 0 of its draw mode), 3 is out of reach; 1 and 2 both hit.
+  install({{0, 2, 0, 0, 0, 0, 0, 0}, {0, 3, 0, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0, 0, 0}}, 1,
+          {overlapping_faces(1)});
+  call(kBuild);
+  EXPECT_EQ(probe(10, -10), (std::array<s32, 2>{2, 1}));
+  install({{0, 1, 2100, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0, 0, 0}}, 1, {overlapping_faces(1)});
+  call(kBuild);
+  EXPECT_EQ(probe(10, -10), (std::array<s32, 2>{2, 1}));
+}
+
+TEST_F(Probes, AtMostEightPairsAreRecorded) {
+  install({{0, 1, 0, 0, 0, 0, 0, 0}}, 1, {overlapping_faces(10)});
+  call(kBuild);
+  memory[kHit] = 0x5A;
+  memory[kHit + 1] = 0xA5;
+  EXPECT_EQ(probe(10, -10), (std::array<s32, 2>{16, 0}));
+  for (u32 k = 0; k < 8; k++) {
+    EXPECT_EQ(shalf(kProbeHits + 4 * k), static_cast<s16>(k));
+    EXPECT_EQ(shalf(kProbeHits + 4 * k + 2), static_cast<s16>(100 + k));
+  }
+  EXPECT_EQ(memory[kHit], 0x5A);  // the halfwords after the pairs are the hit globals
+  EXPECT_EQ(memory[kHit + 1], 0xA5);
+}
+
+TEST_F(Probes, NoObjectsNoHit) {
+  install({}, 1);
+  call(kBuild);
+  EXPECT_EQ(probe(0, 0), (std::array<s32, 2>{0, 0x7777}));
 }
 
 }  // namespace

@@ -118,6 +118,20 @@ static_assert(sizeof(SceneObject) == 84);
 static_assert(__builtin_offsetof(SceneObject, matrix) == 32);
 static_assert(__builtin_offsetof(SceneObject, mesh) == 68);
 
+// One collision cylinder queued for the frame: its owner's slot, its foot (20.12; the cylinder
+// rises toward smaller y), its height and radius in whole units.
+struct PlaceRequest {
+  s16 actor;
+  s16 pad2;
+  s32 px, py, pz;
+  s32 height;
+  s16 radius;
+  s16 pad22;
+};
+static_assert(sizeof(PlaceRequest) == 24);
+static_assert(__builtin_offsetof(PlaceRequest, height) == 16);
+static_assert(__builtin_offsetof(PlaceRequest, radius) == 20);
+
 // One actor slot: the common header, then the layout the moving actors share; the rest of the
 // record is each kind's own.
 struct WorldmapActor {
@@ -398,6 +412,9 @@ void worldmap_objects_build();
 void worldmap_objects_draw();
 void worldmap_objects_free();
 void worldmap_objects_link(s32 parent, s32 child);
+// The collision cylinders: queued by their owners each frame, tested by the controlled actor.
+void worldmap_queue_actor_cylinder(s32 slot, u32 position, s32 radius, s32 height);
+void worldmap_find_cylinder_hit(u32 position, s32 radius, s32 height);
 // The terrain height under a 20.12 point, in world units, from its cell's two triangles.
 s32 worldmap_objects_ground_height(s32 x, s32 z);
 
