@@ -2,12 +2,14 @@
 # kit's groups, drawn through the real models, geometry library and GPU library, their parents
 # and the wrap-around, the camera's presentation records and the widened view's reveal pass, in
 # one translated test module checked against host models written from the rules; the collision
-# cylinders' ring and test, and the solid-object probe over the objects' meshes.
+# cylinders' ring and test, the solid-object probe over the objects' meshes, and the placements
+# with object 69.
 set(worldmap_objects_dir ${CMAKE_CURRENT_SOURCE_DIR})
 file(GLOB worldmap_objects_game_sources CONFIGURE_DEPENDS ${worldmap_objects_dir}/models/*.cc
   ${worldmap_objects_dir}/gte/*.cc ${worldmap_objects_dir}/system/geometry*.cc)
 list(APPEND worldmap_objects_game_sources
   ${worldmap_objects_dir}/worldmap/objects.cc ${worldmap_objects_dir}/worldmap/cylinders.cc
+  ${worldmap_objects_dir}/worldmap/placements.cc
   ${worldmap_objects_dir}/worldmap/wrap.cc
   ${worldmap_objects_dir}/worldmap/terrain_queries.cc
   ${worldmap_objects_dir}/runtime/loop.cc ${worldmap_objects_dir}/runtime/arithmetic.cc

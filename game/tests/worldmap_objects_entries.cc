@@ -46,6 +46,24 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return 0;
     case kSquareRoot:
       return static_cast<u32>(SquareRoot0(sarg(0)));
+    case kPlacementStart: {
+      const u32 slot = arg(1);
+      return arg(0) == 0   ? worldmap_ground_placement_start(slot)
+             : arg(0) == 1 ? worldmap_raised_placement_start(slot)
+                           : worldmap_object75_placement_start(slot);
+    }
+    case kPlacementUpdate: {
+      const u32 slot = arg(1);
+      return arg(0) == 0   ? worldmap_ground_placement_update(slot)
+             : arg(0) == 1 ? worldmap_raised_placement_update(slot)
+                           : worldmap_object75_placement_update(slot);
+    }
+    case kObject69Start:
+      return worldmap_object69_start(arg(0));
+    case kObject69Update:
+      return worldmap_object69_update(arg(0));
+    case kObject69Resume:
+      return worldmap_object69_resume();
     case kProbeSolid:
       return qel_adapt_worldmap_objects_probe_solid_i32_i32i32(arg(0), 0);
   }

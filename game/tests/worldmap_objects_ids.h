@@ -22,6 +22,11 @@ enum Entry : unsigned {
   kFindHit,       // position, radius, height
   kProbeSolid,    // out
   kSquareRoot,    // value: the geometry library's integer root
+  kPlacementStart,   // kind (0 ground, 1 raised, 2 object 75), slot
+  kPlacementUpdate,  // kind, slot
+  kObject69Start,    // slot
+  kObject69Update,   // slot
+  kObject69Resume,   // slot
 };
 
 }  // namespace worldmap_objects_test

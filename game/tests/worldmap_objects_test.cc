@@ -5,6 +5,7 @@
 // the camera against a host model of the cell's triangles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -583,6 +584,150 @@ TEST_F(Probes, NoObjectsNoHit) {
   install({}, 1);
   call(kBuild);
   EXPECT_EQ(probe(0, 0), (std::array<s32, 2>{0, 0x7777}));
+}
+
+// The placements and object 69.
+constexpr u32 kSlots = 0x80002000, kSlotTable = 0x8009BE24, kSlotBytes = 128;
+constexpr u32 kPhase = 32, kPosition = 40;
+constexpr u32 kAreaIndex = 0x8009C610;
+constexpr u32 kGroundObjects = 0x8009B6B0, kRaisedObjects = 0x8009B69C;
+constexpr u32 kChildren = 0x8009AFDC;
+constexpr u32 kVar0 = 0x8006D634 + 0x1930;
+
+class Placements : public WorldmapObjects {
+ protected:
+  // Seventy-six objects, object i at (i, 2i, -3i) in world units (placement z 3i).
+  void build_area(u32 count = 76) {
+    std::vector<Placement> list;
+    for (u32 i = 0; i < count; i++) {
+      const s16 v = static_cast<s16>(i);
+      list.push_back({0, 0, v, static_cast<s16>(2 * v), static_cast<s16>(3 * v), 0, 0, 0});
+    }
+    install(list, 1);
+    call(kBuild);
+    set(kSlotTable, kSlots);
+    for (u32 k = 0; k < 64 * kSlotBytes; k += 4) set(kSlots + k, 0);
+  }
+  u32 slot(u32 n) const { return kSlots + kSlotBytes * n; }
+  std::array<s32, 3> position(u32 n) const {
+    return {sword(slot(n) + kPosition), sword(slot(n) + kPosition + 4),
+            sword(slot(n) + kPosition + 8)};
+  }
+  std::array<s32, 3> place_of(u32 o) const {
+    return {sword(object(o) + kX), sword(object(o) + kY), sword(object(o) + kZ)};
+  }
+  void set_children(std::initializer_list<s16> list) {
+    u32 k = 0;
+    for (const s16 c : list) set_half(kChildren + 2 * k++, static_cast<u16>(c));
+  }
+  void set_var0(u16 v) { set_half(kVar0, v); }
+};
+
+TEST_F(Placements, EachKindStandsAtItsObjectAndQueuesItsCylinder) {
+  build_area();
+  set(kAreaIndex, 2);
+  set_half(kGroundObjects + 4, 3);
+  set_half(kRaisedObjects + 4, 0);
+  struct Case {
+    u32 kind, slot;
+    std::array<s32, 3> at;
+    s32 radius, height;
+  } cases[] = {{0, 20, {3 << 12, 6 << 12, -9 << 12}, 201, 914},
+               {1, 21, {0, 0x40000, 0}, 104, 96},  // object 0 at y 0: 64 units lower
+               {2, 22, {75 << 12, 150 << 12, -225 << 12}, 268, 422}};
+  for (const Case& c : cases) {
+    set(kCylinderCount, 0);
+    EXPECT_EQ(call(kPlacementStart, {c.kind, c.slot}), 1u);
+    EXPECT_EQ(position(c.slot), c.at) << c.kind;
+    EXPECT_EQ(call(kPlacementUpdate, {c.kind, c.slot}), 1u);
+    EXPECT_EQ(word(kCylinderCount) & 0xFFFF, 1u);
+    EXPECT_EQ(shalf(kCylinders), static_cast<s16>(c.slot));
+    for (u32 k = 0; k < 3; k++) EXPECT_EQ(sword(kCylinders + 4 + 4 * k), c.at[k]) << c.kind;
+    EXPECT_EQ(sword(kCylinders + 16), c.height);
+    EXPECT_EQ(shalf(kCylinders + 20), c.radius);
+  }
+}
+
+TEST_F(Placements, AnObjectPastTheArrayLeavesThePlacementIdle) {
+  build_area(70);  // no object 75
+  set(kAreaIndex, 1);
+  set_half(kGroundObjects + 2, 70);
+  set(slot(5) + kPosition, 0x1234);
+  EXPECT_EQ(call(kPlacementStart, {0, 5}), 3u);
+  EXPECT_EQ(call(kPlacementStart, {2, 5}), 3u);
+  set(kAreaIndex, 10);  // past the area table
+  EXPECT_EQ(call(kPlacementStart, {1, 5}), 3u);
+  EXPECT_EQ(sword(slot(5) + kPosition), 0x1234);
+}
+
+TEST_F(Placements, Object69HoldsItsGroupAtTheSpotWhileTheVariableIs153) {
+  build_area();
+  set_children({70, 71, -1, 72});
+  set_var0(153);
+  set_half(slot(19) + kPhase, 5);
+  EXPECT_EQ(call(kObject69Start, {19}), 1u);
+  EXPECT_EQ(shalf(slot(19) + kPhase), 0);
+  EXPECT_EQ(position(19), (std::array<s32, 3>{0x2000000, 0, 0x4120000}));
+  EXPECT_EQ(place_of(69), (std::array<s32, 3>{8192, 0, 16672}));
+  EXPECT_EQ(word(object(70) + kParent), object(69));
+  EXPECT_EQ(word(object(71) + kParent), object(69));
+  EXPECT_EQ(word(object(72) + kParent), 0u);  // past the list's end
+  for (const u32 o : {69u, 70u, 71u}) EXPECT_EQ(shalf(object(o) + kHidden), 0) << o;
+  // The slot moves the object while the variable holds; afterwards the object stays.
+  set(slot(19) + kPosition, w(100 << 12));
+  EXPECT_EQ(call(kObject69Update, {19}), 1u);
+  EXPECT_EQ(place_of(69), (std::array<s32, 3>{100, 0, 16672}));
+  set_var0(154);
+  set(slot(19) + kPosition, w(300 << 12));
+  EXPECT_EQ(call(kObject69Update, {19}), 1u);
+  EXPECT_EQ(place_of(69), (std::array<s32, 3>{100, 0, 16672}));
+  EXPECT_EQ(shalf(object(69) + kHidden), 0);
+}
+
+TEST_F(Placements, Object69HidesItsGroupOtherwise) {
+  struct Case {
+    std::initializer_list<s16> children;
+    std::vector<u32> hidden;
+  } cases[] = {{{70, 71, -1}, {69, 70, 71}}, {{-1, 70}, {69}}, {{200, 70, -1}, {69, 70}}};
+  for (const Case& c : cases) {
+    build_area();
+    set_children(c.children);
+    set_var0(152);
+    set(slot(19) + kPosition, w(64 << 12));
+    EXPECT_EQ(call(kObject69Start, {19}), 3u);
+    EXPECT_EQ(position(19), (std::array<s32, 3>{64 << 12, 0, 0}));  // left as it was
+    EXPECT_EQ(place_of(69), (std::array<s32, 3>{64, 0, 0}));
+    for (u32 o = 0; o < 76; o++) {
+      const bool expect = std::find(c.hidden.begin(), c.hidden.end(), o) != c.hidden.end();
+      EXPECT_EQ(shalf(object(o) + kHidden), o == 4 || expect ? 1 : 0) << o;
+    }
+    call(kFree);
+  }
+}
+
+TEST_F(Placements, AResumeHidesTheGroupWhateverTheVariable) {
+  build_area();
+  set_children({70, -1});
+  set_var0(153);
+  call(kObject69Start, {19});
+  EXPECT_EQ(call(kObject69Resume, {19}), 3u);
+  EXPECT_EQ(shalf(object(69) + kHidden), 1);
+  EXPECT_EQ(shalf(object(70) + kHidden), 1);
+  EXPECT_EQ(word(object(70) + kParent), object(69));  // the links stay
+}
+
+TEST_F(Placements, AnAreaWithoutObject69LinksNothingAndWritesNoPastTheArray) {
+  build_area(69);
+  const u32 past = object(69);  // where object 69 would be: the heap's next block
+  const std::vector<u8> before(memory + past, memory + past + kObjectBytes);
+  set_children({10, -1});
+  set_var0(153);
+  EXPECT_EQ(call(kObject69Start, {19}), 1u);
+  EXPECT_EQ(word(object(10) + kParent), 0u);
+  EXPECT_EQ(call(kObject69Update, {19}), 1u);
+  EXPECT_EQ(call(kObject69Resume, {19}), 3u);
+  EXPECT_EQ(shalf(object(10) + kHidden), 1);  // the child itself is in the array
+  EXPECT_EQ(std::vector<u8>(memory + past, memory + past + kObjectBytes), before);
 }
 
 }  // namespace

@@ -415,6 +415,16 @@ void worldmap_objects_link(s32 parent, s32 child);
 // The collision cylinders: queued by their owners each frame, tested by the controlled actor.
 void worldmap_queue_actor_cylinder(s32 slot, u32 position, s32 radius, s32 height);
 void worldmap_find_cylinder_hit(u32 position, s32 radius, s32 height);
+// The placements (actors that stand at an object and queue its cylinder) and object 69.
+u32 worldmap_ground_placement_start(u32 slot);
+u32 worldmap_ground_placement_update(u32 slot);
+u32 worldmap_raised_placement_start(u32 slot);
+u32 worldmap_raised_placement_update(u32 slot);
+u32 worldmap_object75_placement_start(u32 slot);
+u32 worldmap_object75_placement_update(u32 slot);
+u32 worldmap_object69_start(u32 slot);
+u32 worldmap_object69_update(u32 slot);
+u32 worldmap_object69_resume();  // the slot number it is passed is not read
 // The terrain height under a 20.12 point, in world units, from its cell's two triangles.
 s32 worldmap_objects_ground_height(s32 x, s32 z);
 
