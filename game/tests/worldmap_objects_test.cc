@@ -384,6 +384,77 @@ TEST_F(WorldmapObjects, CameraRecordsOnlyWhileRecordsAreOn) {
   set(kRecordsOn, 0);
 }
 
+TEST_F(WorldmapObjects, TheHeightRecordNeedsTheWidenedViewAndALoadedBlock) {
+  install({{0, 0, 0, 0, 0, 0, 0, 0}}, 1);
+  call(kBuild);
+  set_half(object(0) + kHidden, 1);
+  // A flat block: every corner 5 steps, 40 units.
+  const u32 block = call(kHeapAlloc, {4 * 1296});
+  for (u32 k = 0; k < 4 * 1296; k += 4) set(block + k, 5);
+  set(kRecordsOn, 1);
+  set(kWideMargin, 0x00100010);
+  struct Case {
+    u32 flags;
+    s32 cx;
+    bool loaded, record;
+  } cases[] = {{0x02, 300, true, true}, {0x01, 300, true, false}, {0x02, -300, true, false},
+               {0x02, 300, false, false}};
+  for (const Case& c : cases) {
+    set(kWideFlags, c.flags);
+    set(kBlockTable, c.loaded ? block : 0);
+    set(kBlockTable + 4 * 255, c.loaded ? block : 0);  // where a negative x would look
+    set_camera_target(c.cx, 0, 400);
+    set(kProjectionCount, 0);
+    call(kDraw);
+    EXPECT_EQ(word(kProjectionCount), c.record ? 7u : 6u) << c.flags << " " << c.cx;
+    if (c.record) {
+      EXPECT_EQ(word(kProjections + 40 + 4), 9u << 16);
+      EXPECT_EQ(word(kProjections + 40 + 24), 18u);
+      EXPECT_EQ(sword(kProjections + 40 + 28), 0);
+      EXPECT_EQ(sword(kProjections + 40 + 32), 40);
+      EXPECT_EQ(sword(kProjections + 40 + 36), 0);
+    }
+  }
+  set(kRecordsOn, 0);
+  set(kWideMargin, 0);
+  set(kWideFlags, 0);
+}
+
+TEST_F(WorldmapObjects, TheRevealPassReplaysObjectsWhoseOriginIsOffThePicture) {
+  // Object 0 far to the right (its origin projects past the coprocessor's range), object 1 in
+  // front; the host's newest projection record says where the origin fell.
+  install({{0, 4, 9000, 0, 0, 0, 0, 0}, {1, 2, 0, 0, 0, 0, 0, 0}}, 2);
+  call(kBuild);
+  set(kWideMargin, 0x00100010);
+  set(kWideFlags, 1);  // the square test keeps everything
+  struct Case {
+    s32 depth;
+    u32 reveals;
+  } cases[] = {{3455, 1}, {3456, 0}};
+  for (const Case& c : cases) {
+    set(kRevealCount, 0);
+    set(kProjectionCount, 1);
+    set(kProjections + 36, w(c.depth));
+    set(kDisplayIndex, 1);
+    call(kDraw);
+    EXPECT_EQ(word(kRevealCount), c.reveals) << c.depth;
+    EXPECT_EQ(word(kSubmitted), 2u) << c.depth;  // only object 1 drawn in the frame
+    if (c.reveals) {
+      EXPECT_EQ(word(kRevealLast), word(object(0) + kModel));
+      EXPECT_EQ(word(kRevealLast + 4), word(object(0) + kPackets + 4));
+      EXPECT_EQ(word(kRevealLast + 8), kOt);
+      EXPECT_EQ(word(kRevealLast + 12), 4u);  // its draw mode
+    }
+  }
+  set(kWideMargin, 0);
+  set(kWideFlags, 0);
+  set(kRevealCount, 0);
+  set(kProjectionCount, 1);
+  set(kProjections + 36, 100);
+  call(kDraw);
+  EXPECT_EQ(word(kRevealCount), 0u);  // no widened view, no pass
+}
+
 // The terrain height under a point, from the cell's corners as the rules give it.
 s32 model_height(s32 h00, s32 h10, s32 h01, s32 h11, bool split, s32 fx, s32 fz) {
   s64 v;
