@@ -3,7 +3,7 @@
 # and the wrap-around, the camera's presentation records and the widened view's reveal pass, in
 # one translated test module checked against host models written from the rules; the collision
 # cylinders' ring and test, the solid-object probe over the objects' meshes, and the placements
-# with object 69.
+# with object 69; and the benchmark of a frame of 32 objects and a full cylinder test.
 set(worldmap_objects_dir ${CMAKE_CURRENT_SOURCE_DIR})
 file(GLOB worldmap_objects_game_sources CONFIGURE_DEPENDS ${worldmap_objects_dir}/models/*.cc
   ${worldmap_objects_dir}/gte/*.cc ${worldmap_objects_dir}/system/geometry*.cc)
@@ -32,3 +32,10 @@ qel_add_module_test(game_worldmap_objects_tests MODULE qel_test_module_worldmap_
   ${worldmap_objects_dir}/tests/worldmap_objects_test.cc
   LIBS qel::testkit_models qel::gpu qel::devices)
 target_include_directories(game_worldmap_objects_tests PRIVATE ${worldmap_objects_dir})
+
+qel_add_benchmark(bench_worldmap_objects
+  SOURCES ${worldmap_objects_dir}/tests/worldmap_objects_bench.cc
+  LIBS qel_testkit qel_game_native qel_test_module_worldmap_objects qel::testkit_models)
+if(TARGET bench_worldmap_objects)
+  target_include_directories(bench_worldmap_objects PRIVATE ${worldmap_objects_dir}/tests)
+endif()
