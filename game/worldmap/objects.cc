@@ -10,6 +10,7 @@
 #include "system/clib.h"
 #include "system/geometry.h"
 #include "system/system.h"
+#include "worldmap/saved_gte.h"
 #include "worldmap/worldmap.h"
 
 namespace {
@@ -22,8 +23,6 @@ constexpr s32 kHiddenObject = 4;  // hidden when the list has five or more
 constexpr s32 kDepthLimit = 3455;
 constexpr s16 kHalfScale = 2048;
 constexpr u32 kProjectionError = 0x80000000;
-constexpr u32 kContextWords = 3;
-constexpr u32 kGteWords = 64;  // the data and control registers
 constexpr s32 kPictureHeight = 216;
 constexpr u32 kMarkerType = 9;  // vertex 0 of a point record
 constexpr u32 kCameraGroundKind = 19;
@@ -48,20 +47,6 @@ u32 mesh_entry(s32 model_index) {
 
 // The heights of a cell's four corners as raw steps, its split bit.
 s32 corner(u32 c) { return static_cast<s8>(folded<u32>(c) & 0xFF); }
-
-// The coprocessor's registers and the projection context, kept round the reveal pass.
-struct SavedGte {
-  u32 registers[kGteWords];
-  u32 context[kContextWords];
-};
-void save_gte(SavedGte& s) {
-  for (u32 k = 0; k < kGteWords; k++) s.registers[k] = at<u32>(gte::kData + 4 * k);
-  for (u32 k = 0; k < kContextWords; k++) s.context[k] = at<u32>(gte::kSerials + 4 * k);
-}
-void restore_gte(const SavedGte& s) {
-  for (u32 k = 0; k < kGteWords; k++) at<u32>(gte::kData + 4 * k) = s.registers[k];
-  for (u32 k = 0; k < kContextWords; k++) at<u32>(gte::kSerials + 4 * k) = s.context[k];
-}
 
 bool records_on() {
   return at<u32>(scene::kRecordingFlag) != 0 && !scene::capturing();
