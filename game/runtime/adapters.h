@@ -46,6 +46,10 @@ u32 qel_adapt_sprite_add_clamp_byte_i32_i32i32(u32 a1, u32 a2) __asm__(
 u32 qel_adapt_sprite_create_i32_i32i32i32i32i32i32(
     u32 a1, u32 a2, u32 a3, u32 a4, u32 a5,
     u32 a6) __asm__("qel.adapt.sprite_create.i32_i32i32i32i32i32i32");
+// The solid-object probe has only this form: the index of the object hit into the s16 at
+// `out`, the halfwords of face pairs recorded as the result; the second word is not read.
+u32 qel_adapt_worldmap_objects_probe_solid_i32_i32i32(u32 out, u32 unused) __asm__(
+    "qel.adapt.worldmap_objects_probe_solid.i32_i32i32");
 void qel_adapt_sprite_set_direction_void_i32i32(u32 a1, u32 a2) __asm__(
     "qel.adapt.sprite_set_direction.void_i32i32");
 void qel_adapt_sprite_set_facing_void_i32i32(u32 a1, u32 a2) __asm__(

@@ -7,6 +7,7 @@
 #include "hooks/scene.h"
 #include "system/geometry.h"
 #include "system/system.h"
+#include "worldmap/saved_gte.h"
 #include "worldmap/worldmap.h"
 
 namespace {
@@ -36,7 +37,6 @@ constexpr u32 kPageEntries = 7;
 
 // The widened view's words.
 constexpr u32 kProjectionError = 0x80000000;
-constexpr u32 kContextWords = 3;  // the serials of SXY0 to SXY2
 constexpr s32 kRevealHalfSize = 1280;
 constexpr s32 kPictureHeight = 216;
 
@@ -113,20 +113,6 @@ Corners texture_corners(u32 c) {
 }
 
 bool split_set(u32 c) { return ((c >> 15) & 1) != 0; }
-
-// The coprocessor's registers and the projection context, kept round extra projections.
-struct SavedGte {
-  u32 registers[64];
-  u32 context[kContextWords];
-};
-void save_gte(SavedGte& s) {
-  for (u32 k = 0; k < 64; k++) s.registers[k] = at<u32>(gte::kData + 4 * k);
-  for (u32 k = 0; k < kContextWords; k++) s.context[k] = at<u32>(gte::kSerials + 4 * k);
-}
-void restore_gte(const SavedGte& s) {
-  for (u32 k = 0; k < 64; k++) at<u32>(gte::kData + 4 * k) = s.registers[k];
-  for (u32 k = 0; k < kContextWords; k++) at<u32>(gte::kSerials + 4 * k) = s.context[k];
-}
 
 // Projects three vertices; false on the coprocessor's error flag.
 bool project(u32 v0, u32 v1, u32 v2) {

@@ -118,6 +118,20 @@ static_assert(sizeof(SceneObject) == 84);
 static_assert(__builtin_offsetof(SceneObject, matrix) == 32);
 static_assert(__builtin_offsetof(SceneObject, mesh) == 68);
 
+// One collision cylinder queued for the frame: its owner's slot, its foot (20.12; the cylinder
+// rises toward smaller y), its height and radius in whole units.
+struct PlaceRequest {
+  s16 actor;
+  s16 pad2;
+  s32 px, py, pz;
+  s32 height;
+  s16 radius;
+  s16 pad22;
+};
+static_assert(sizeof(PlaceRequest) == 24);
+static_assert(__builtin_offsetof(PlaceRequest, height) == 16);
+static_assert(__builtin_offsetof(PlaceRequest, radius) == 20);
+
 // One actor slot: the common header, then the layout the moving actors share; the rest of the
 // record is each kind's own.
 struct WorldmapActor {
@@ -392,6 +406,27 @@ void worldmap_texture_anim_create();
 void worldmap_texture_anim2_create();
 void worldmap_texture_anim_free();
 void worldmap_texture_anim2_free();
+
+// The placed objects of the area data: built with their packets, drawn each frame, freed.
+void worldmap_objects_build();
+void worldmap_objects_draw();
+void worldmap_objects_free();
+void worldmap_objects_link(s32 parent, s32 child);
+// The collision cylinders: queued by their owners each frame, tested by the controlled actor.
+void worldmap_queue_actor_cylinder(s32 slot, u32 position, s32 radius, s32 height);
+void worldmap_find_cylinder_hit(u32 position, s32 radius, s32 height);
+// The placements (actors that stand at an object and queue its cylinder) and object 69.
+u32 worldmap_ground_placement_start(u32 slot);
+u32 worldmap_ground_placement_update(u32 slot);
+u32 worldmap_raised_placement_start(u32 slot);
+u32 worldmap_raised_placement_update(u32 slot);
+u32 worldmap_object75_placement_start(u32 slot);
+u32 worldmap_object75_placement_update(u32 slot);
+u32 worldmap_object69_start(u32 slot);
+u32 worldmap_object69_update(u32 slot);
+u32 worldmap_object69_resume();  // the slot number it is passed is not read
+// The terrain height under a 20.12 point, in world units, from its cell's two triangles.
+s32 worldmap_objects_ground_height(s32 x, s32 z);
 
 // Terrain cells, layers and surface queries; positions are 20.12.
 u32 worldmap_terrain_get_cell(s32 x, s32 z);
