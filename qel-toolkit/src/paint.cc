@@ -440,22 +440,33 @@ void box_blur(std::vector<std::uint8_t>& mask, int width, int height, int radius
   if (radius <= 0 || width <= 0 || height <= 0) return;
   int radii[3] = {radius / 3, radius / 3, radius / 3};
   for (int i = 0; i < radius % 3; ++i) ++radii[i];
-  std::vector<std::uint32_t> line;
-  std::vector<std::uint8_t> source;
+  // Prefix sums along each line, outside the mask counting as 0. Columns go a strip at a time,
+  // the strip's sums made a row at a time, so that the pass walks memory in order.
+  constexpr int kStrip = 256;
+  std::vector<std::uint32_t> sums;
   auto pass = [&](int r, bool horizontal) {
     if (r <= 0) return;
-    int lines = horizontal ? height : width, length = horizontal ? width : height;
-    std::size_t step = horizontal ? 1 : width;
-    std::uint32_t window = 2 * r + 1;
-    line.assign(length + 1, 0);
+    const std::uint32_t window = 2 * r + 1;
+    const int length = horizontal ? width : height;
+    const std::size_t stride = horizontal ? 1 : std::size_t(width);
+    const int lines = horizontal ? height : (width + kStrip - 1) / kStrip;
     for (int l = 0; l < lines; ++l) {
-      std::size_t base = horizontal ? std::size_t(l) * width : l;
-      // Prefix sums along the line; outside the mask counts as 0.
-      for (int i = 0; i < length; ++i) line[i + 1] = line[i] + mask[base + i * step];
+      std::uint8_t* m = horizontal ? &mask[std::size_t(l) * width] : &mask[std::size_t(l) * kStrip];
+      const std::size_t across = horizontal ? 1 : std::size_t(std::min(kStrip, width - l * kStrip));
+      sums.assign((std::size_t(length) + 1) * across, 0);
       for (int i = 0; i < length; ++i) {
-        int low = std::max(i - r, 0), high = std::min(i + r + 1, length);
-        mask[base + i * step] =
-            static_cast<std::uint8_t>((line[high] - line[low] + window / 2) / window);
+        const std::uint32_t* before = &sums[std::size_t(i) * across];
+        std::uint32_t* after = &sums[std::size_t(i + 1) * across];
+        const std::uint8_t* values = &m[std::size_t(i) * stride];
+        for (std::size_t k = 0; k < across; ++k) after[k] = before[k] + values[k];
+      }
+      for (int i = 0; i < length; ++i) {
+        const int low = std::max(i - r, 0), high = std::min(i + r + 1, length);
+        const std::uint32_t* top = &sums[std::size_t(high) * across];
+        const std::uint32_t* bottom = &sums[std::size_t(low) * across];
+        std::uint8_t* out = &m[std::size_t(i) * stride];
+        for (std::size_t k = 0; k < across; ++k)
+          out[k] = static_cast<std::uint8_t>((top[k] - bottom[k] + window / 2) / window);
       }
     }
   };
@@ -633,19 +644,62 @@ void clip_to_bounds(cairo_t* cr, const PixelBox& bounds) {
   cairo_set_matrix(cr, &matrix);
 }
 
-void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const PixelBox& bounds) {
-  if (!element.visible.get()) return;
-  float opacity = std::clamp(element.opacity.get(), 0.0f, 1.0f);
-  if (opacity <= 0) return;
+void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const PixelBox& bounds,
+                   float opacity, Layer& layer);
+
+// The subtree drawn at full opacity into the layer, which covers `bounds` whatever the damage:
+// the context's matrix and clip go with it, so its pixels are those a group would hold.
+void draw_layer(Element& element, cairo_t* cr, const PaintFrame& frame, const PixelBox& bounds,
+                Layer& layer) {
+  layer.release();
+  layer.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bounds.x1 - bounds.x0,
+                                             bounds.y1 - bounds.y0);
+  layer.box = bounds;
+  layer.scale = frame.scale;
+  cairo_surface_set_device_offset(layer.surface, -bounds.x0, -bounds.y0);
+  cairo_t* in = cairo_create(layer.surface);
+  cairo_matrix_t matrix;
+  cairo_get_matrix(cr, &matrix);
+  cairo_set_matrix(in, &matrix);
+  PaintFrame whole = frame;
+  whole.damage = nullptr;
+  Layer none;
+  paint_element(element, in, whole, bounds, 1, none);
+  if (cairo_status(in) != CAIRO_STATUS_SUCCESS) layer.release();
+  cairo_destroy(in);
+}
+
+void composite_layer(cairo_t* cr, const Layer& layer, float opacity) {
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, layer.surface, 0, 0);
+  cairo_rectangle(cr, layer.box.x0, layer.box.y0, layer.box.x1 - layer.box.x0,
+                  layer.box.y1 - layer.box.y0);
+  cairo_clip(cr);
+  cairo_paint_with_alpha(cr, opacity);
+  cairo_restore(cr);
+}
+
+// `layer` is where a translucent element keeps its drawing; an opaque one holds none.
+void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const PixelBox& bounds,
+                   float opacity, Layer& layer) {
+  if (!element.visible.get() || opacity <= 0) {
+    layer.release();
+    return;
+  }
   const float scale = frame.scale;
   Rect box = element.geometry();
-  cairo_save(cr);
   auto* rectangle = std::get_if<RectangleStyle>(&element.style());
   bool clipped = rectangle && rectangle->clip.get();
-  bool group = opacity < 1;
-  if (group || (clipped && rectangle->border_radius.get() > 0)) clip_to_bounds(cr, bounds);
+  if (opacity < 1) {
+    draw_layer(element, cr, frame, bounds, layer);
+    if (layer.surface) composite_layer(cr, layer, opacity);
+    return;
+  }
+  layer.release();
+  cairo_save(cr);
+  if (clipped && rectangle->border_radius.get() > 0) clip_to_bounds(cr, bounds);
   cairo_translate(cr, box.x, box.y);
-  if (group) cairo_push_group(cr);
   std::visit(
       [&](auto& style) {
         using Style = std::decay_t<decltype(style)>;
@@ -678,10 +732,6 @@ void paint_element(Element& element, cairo_t* cr, const PaintFrame& frame, const
     }
     for (const ElementPtr& child : element.children()) paint(*child, cr, frame);
   }
-  if (group) {
-    cairo_pop_group_to_source(cr);
-    cairo_paint_with_alpha(cr, opacity);
-  }
   cairo_restore(cr);
 }
 
@@ -691,8 +741,9 @@ PixelBox bound(Element& element, float x, float y, const PixelBox& clip, const P
                cairo_region_t* damage) {
   PaintRecord& record = record_of(element);
   const bool drawn_here = record.window == frame.window;
-  const bool changed = frame.everything || record.node.dirty() || !drawn_here;
-  bool subtree_changed = changed;
+  const bool content_changed = frame.everything || record.node.dirty() || !drawn_here;
+  const bool changed = content_changed || record.opacity_node.dirty();
+  bool subtree_changed = content_changed;
   PixelBox bounds;
   const float opacity = std::clamp(element.opacity.get(), 0.0f, 1.0f);
   if (element.visible.get() && !(opacity <= 0)) {  // as paint_element decides
@@ -709,6 +760,8 @@ PixelBox bound(Element& element, float x, float y, const PixelBox& clip, const P
       subtree_changed = subtree_changed || record_of(*child).subtree_changed;
     }
   }
+  record.content_changed = subtree_changed;
+  subtree_changed = subtree_changed || changed;
   if (changed) {
     if (drawn_here) add_damage(damage, record.bounds);
     add_damage(damage, bounds);
@@ -744,10 +797,25 @@ void paint(Element& element, cairo_t* cr, const PaintFrame& frame) {
   if (frame.damage && !record.subtree_changed && !reaches(frame.damage, record.bounds)) return;
   if (record.window != frame.window) {
     record.window = frame.window;
-    if (frame.ask_redraw) record.node.set_on_dirty(*frame.ask_redraw);
+    if (frame.ask_redraw) {
+      record.node.set_on_dirty(*frame.ask_redraw);
+      record.opacity_node.set_on_dirty(*frame.ask_redraw);
+    }
+  }
+  const float opacity = record.opacity_node.evaluate(
+      [&] { return std::clamp(element.opacity.get(), 0.0f, 1.0f); });
+  // Only the opacity changed since the layer was drawn: the layer is composited again, and the
+  // records in it keep what they read.
+  Layer& layer = record.layer;
+  if (opacity > 0 && opacity < 1 && layer.surface && !record.content_changed &&
+      layer.scale == frame.scale && layer.box.x0 == record.bounds.x0 &&
+      layer.box.y0 == record.bounds.y0 && layer.box.x1 == record.bounds.x1 &&
+      layer.box.y1 == record.bounds.y1) {
+    composite_layer(cr, layer, opacity);
+    return;
   }
   // What the element's own drawing reads is tracked by its record, its children's by theirs.
-  record.node.evaluate([&] { paint_element(element, cr, frame, record.bounds); });
+  record.node.evaluate([&] { paint_element(element, cr, frame, record.bounds, opacity, layer); });
 }
 
 }  // namespace qel_toolkit

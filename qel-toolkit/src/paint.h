@@ -21,12 +21,34 @@ struct PixelBox {
 // What the painter keeps of an element between frames, so that a window redraws only what
 // changed: the element's own drawing is evaluated in `node`, which turns dirty when anything
 // it read changes.
+// A translucent subtree's drawing at full opacity, kept while only its opacity changes (a
+// fade) so that each frame composites it again instead of drawing it anew.
+struct Layer {
+  Layer() = default;
+  Layer(const Layer&) = delete;
+  Layer& operator=(const Layer&) = delete;
+  ~Layer() { release(); }
+  void release() {
+    if (surface) cairo_surface_destroy(surface);
+    surface = nullptr;
+  }
+  cairo_surface_t* surface = nullptr;  // device pixels of `box`, its device offset at box's corner
+  PixelBox box;
+  float scale = 0;
+};
+
+// What the painter keeps of an element between frames, so that a window redraws only what
+// changed: the element's own drawing is evaluated in `node`, which turns dirty when anything
+// it read changes; its opacity is read apart, in `opacity_node`.
 struct PaintRecord {
   graph::Node node;
+  graph::Node opacity_node;
   std::uint64_t window = 0;  // the window that drew it last
   PixelBox bounds;           // where the subtree drew in that window at the last frame
   Rect ink;                  // where the element's own drawing reaches, relative to its box
   bool subtree_changed = true;  // something in the subtree is drawn anew this frame
+  bool content_changed = true;  // the same, leaving out the element's own opacity
+  Layer layer;
 };
 
 // One frame of a window: its number (records of other windows count as never drawn), its

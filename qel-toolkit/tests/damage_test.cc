@@ -22,6 +22,8 @@ struct Scene {
   ElementPtr label = make_text("Sound and music"), icon = make_path("M6 9 L12 15 L18 9");
   ElementPtr faded = make_rectangle(), list = make_vertical_box(), view = make_flickable();
   ElementPtr rows = make_vertical_box(), popup = make_rectangle(), anchor = make_rectangle();
+  // A translucent group over other drawing: kept as a layer while only its opacity changes.
+  ElementPtr veil = make_rectangle(), veil_text = make_text("Quit?"), veil_mark = make_rectangle();
 
   Scene() {
     window.resize(static_cast<std::uint32_t>(160 * kScale), static_cast<std::uint32_t>(120 * kScale),
@@ -61,7 +63,17 @@ struct Scene {
     popup->width.set(50);
     popup->height.set(30);
     popup->rectangle().background.set(Color::argb(0xFF202329));
-    for (const ElementPtr& e : {shadow, badge, label, icon, faded, view, list, anchor}) {
+    place(veil, 60, 30, 70, 50);
+    veil->rectangle().background.set(Color::argb(0xB80A0B0E));
+    veil->opacity.set(0.5f);
+    place(veil_text, 6, 4, 60, 20);
+    veil_text->text().color.set(Color::argb(0xFFFFFFFF));
+    place(veil_mark, 8, 28, 30, 14);
+    veil_mark->rectangle().background.set(Color::argb(0xFF60CDFF));
+    veil_mark->rectangle().border_radius.set(3);
+    veil->add(veil_text);
+    veil->add(veil_mark);
+    for (const ElementPtr& e : {shadow, badge, label, icon, faded, view, list, anchor, veil}) {
       panel->add(e);
     }
     window.root().add(panel);
@@ -149,6 +161,33 @@ const Change kChanges[] = {
        s.update();
        s.list->children()[0]->rectangle().background.set(Color::argb(0xFFFFFFFF));
        s.list->children()[1]->rectangle().background.set(Color::argb(0xFF00FF00));
+     }},
+    {"a group fading frame by frame",
+     [](Scene& s) {
+       s.veil->opacity.animate({120, Easing::ease_out()});
+       s.veil->opacity.set(1);
+       for (int i = 0; i < 4; ++i) s.update();
+     }},
+    {"a change inside a fading group",
+     [](Scene& s) {
+       s.veil->opacity.animate({120, Easing::ease_out()});
+       s.veil->opacity.set(0.9f);
+       s.update();
+       // Within the group's bounds, so that only what it holds tells the layer is stale.
+       s.veil_mark->rectangle().background.set(Color::argb(0xFFFF8000));
+     }},
+    {"a fading group moved",
+     [](Scene& s) {
+       s.veil->opacity.animate({120, Easing::ease_out()});
+       s.veil->opacity.set(0.9f);
+       s.update();
+       s.veil->x.set(20);
+     }},
+    {"a change under a fading group",
+     [](Scene& s) {
+       s.veil->opacity.set(0.3f);
+       s.update();
+       s.list->children()[0]->rectangle().background.set(Color::argb(0xFFFFFFFF));
      }},
     {"a fade half way",
      [](Scene& s) {
