@@ -15,6 +15,8 @@ namespace {
 // Masks (shadows, path rasters) are bounded whatever sizes an element is given.
 constexpr int kMaxMaskSide = 4096;
 constexpr float kMaxBlur = 512;
+// Past this a blur is as wide as any mask, and its passes' windows stay under 2^16.
+constexpr int kMaxBlurRadius = 3 * 20000;
 
 void set_color(cairo_t* cr, Color color) {
   cairo_set_source_rgba(cr, color.r / 255.0, color.g / 255.0, color.b / 255.0, color.a / 255.0);
@@ -438,6 +440,7 @@ void rounded_rectangle(cairo_t* cr, double x, double y, double width, double hei
 
 void box_blur(std::vector<std::uint8_t>& mask, int width, int height, int radius) {
   if (radius <= 0 || width <= 0 || height <= 0) return;
+  radius = std::min(radius, kMaxBlurRadius);
   int radii[3] = {radius / 3, radius / 3, radius / 3};
   for (int i = 0; i < radius % 3; ++i) ++radii[i];
   // Prefix sums along each line, outside the mask counting as 0. Columns go a strip at a time,
@@ -447,6 +450,9 @@ void box_blur(std::vector<std::uint8_t>& mask, int width, int height, int radius
   auto pass = [&](int r, bool horizontal) {
     if (r <= 0) return;
     const std::uint32_t window = 2 * r + 1;
+    // With the window under 2^16 its sums stay under 2^24, so a multiply by the rounded-up
+    // reciprocal and a shift divide exactly.
+    const std::uint64_t reciprocal = (std::uint64_t{1} << 40) / window + 1;
     const int length = horizontal ? width : height;
     const std::size_t stride = horizontal ? 1 : std::size_t(width);
     const int lines = horizontal ? height : (width + kStrip - 1) / kStrip;
@@ -466,7 +472,8 @@ void box_blur(std::vector<std::uint8_t>& mask, int width, int height, int radius
         const std::uint32_t* bottom = &sums[std::size_t(low) * across];
         std::uint8_t* out = &m[std::size_t(i) * stride];
         for (std::size_t k = 0; k < across; ++k)
-          out[k] = static_cast<std::uint8_t>((top[k] - bottom[k] + window / 2) / window);
+          out[k] = static_cast<std::uint8_t>(
+              ((top[k] - bottom[k] + window / 2) * reciprocal) >> 40);
       }
     }
   };
