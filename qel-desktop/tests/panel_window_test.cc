@@ -102,6 +102,17 @@ TEST_F(PanelWindowTest, TheErrorBarOfThreeLinesWide) {
   expect_goldens("error_bar_three_lines_wide");
 }
 
+// The About section's five cards, the version the bridge set.
+TEST_F(PanelWindowTest, TheAboutSectionWide) {
+  ASSERT_TRUE(open_panel(Arrangement::Wide, qel_ui::panel::kAboutSection));
+  expect_goldens("about_wide");
+}
+
+TEST_F(PanelWindowTest, TheAboutSectionNarrow) {
+  ASSERT_TRUE(open_panel(Arrangement::Narrow, qel_ui::panel::kAboutSection));
+  expect_goldens("about_narrow");
+}
+
 TEST_F(PanelWindowTest, TheQuitDialogOverThePanelWide) {
   ASSERT_TRUE(open_panel(Arrangement::Wide, 5));
   panel().panel().set_quit_confirming(true);

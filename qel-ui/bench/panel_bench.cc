@@ -10,6 +10,7 @@
 
 #include "stand_in_cards.h"
 #include "qel_toolkit/window.h"
+#include "qel_ui/cards/about_cards.h"
 #include "qel_ui/cards/sound_card.h"
 #include "qel_ui/chrome/navigation.h"
 #include "qel_ui/chrome/quit_dialog.h"
@@ -91,6 +92,25 @@ BENCHMARK(BM_SwitchToTheAudioSectionWithItsBinauralRows)
     ->Arg(0)
     ->ArgName("wide")
     ->Unit(benchmark::kMillisecond);
+
+// From Audio to About, whose five cards are made afresh (their wrapped texts, the version row
+// and the toolkit's badge), and the frame drawn; the way back is not timed.
+void BM_SwitchToTheAboutSection(benchmark::State& state) {
+  Host host(state.range(0) == 1);
+  PanelSlots slots = qel_ui::bench::stand_in_cards();
+  qel_ui::cards::add_about_cards(slots);
+  auto panel = host.open(std::move(slots));
+  panel->set_version("1.23");
+  for (auto _ : state) {
+    state.PauseTiming();
+    panel->set_selected_section(kAudioSection);
+    host.draw();
+    state.ResumeTiming();
+    panel->set_selected_section(kAboutSection);
+    host.draw();
+  }
+}
+BENCHMARK(BM_SwitchToTheAboutSection)->Arg(1)->Arg(0)->ArgName("wide")->Unit(benchmark::kMillisecond);
 
 // The section navigation focused: ten Down presses from Audio, each redrawn (the highlight,
 // the column's reveal or the strip's settle, the section's cards); the animations run on.
