@@ -1,81 +1,22 @@
 // The Graphics section through the view's door, as the host drives it: pointer, keys and pad go
 // in, settings.json (read with jq) comes out.
 
-#include <chrono>
-
-#include "bridge_fixture.h"
-#include "qel_render_testkit/lavapipe.h"
-#include "qel_toolkit_testkit/command.h"
-#include "qel_ui/bridge/panel_bridge.h"
-#include "qel_ui/cards/panel_cards.h"
+#include "section_door_fixture.h"
 
 namespace qel_ui::bridge {
 namespace {
 
-using namespace std::chrono_literals;
 using qel_host::view::KeyKind;
 using qel_host::view::PanelKey;
-using qel_host::view::PanelPointerEvent;
 using qel_toolkit::Role;
 
-class GraphicsSection : public qel_render_testkit::LavapipeTest {
+class GraphicsSection : public SectionDoorTest {
  protected:
   void SetUp() override {
-    LavapipeTest::SetUp();
-    service = std::make_shared<SettingsService>(
-        SettingsService::with_defaults(std::make_unique<qel_settings::FileStore>(file())));
-    auto made = PanelBridge::create(gpu(), service, 640, 560, 1, [this] { return time_; },
-                                    cards::panel_cards());
-    ASSERT_TRUE(made) << made.error();
-    bridge = std::move(*made);
+    SectionDoorTest::SetUp();
+    if (HasFatalFailure()) return;
     bridge->panel().set_selected_section(panel::kGraphicsSection);
     frame();
-  }
-  void TearDown() override { bridge.reset(); }
-
-  std::filesystem::path file() const { return folder.path() / "settings.json"; }
-  std::string stored(const std::string& filter) {
-    std::string out = qel_toolkit::run_command(std::string(QEL_JQ) + " -c '" + filter + "' '" +
-                                               file().string() + "'");
-    while (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
-  }
-  void frame() {
-    time_ += 16ms;
-    auto drawn = bridge->update();
-    ASSERT_TRUE(drawn) << drawn.error();
-  }
-  std::optional<qel_toolkit::AccessibleNode> reads(Role role, const std::string& label) {
-    for (const auto& node : qel_toolkit::accessibility_tree(bridge->window())) {
-      if (node.role == role && node.label == label) return node;
-    }
-    return std::nullopt;
-  }
-  qel_toolkit::Rect where(Role role, const std::string& label) {
-    auto node = reads(role, label);
-    EXPECT_TRUE(node) << label;
-    return node ? node->element->window_geometry() : qel_toolkit::Rect{};
-  }
-  void click(const qel_toolkit::Rect& r) {
-    for (auto kind : {PanelPointerEvent::Kind::Pressed, PanelPointerEvent::Kind::Released}) {
-      bridge->pointer({kind, r.x + r.width / 2, r.y + r.height / 2});
-      frame();
-    }
-  }
-  void tap(PanelKey key) {
-    bridge->key({KeyKind::Press, key});
-    bridge->key({KeyKind::Release, key});
-    frame();
-  }
-  // Tab until the element read so holds the focus, at most a lap of the panel.
-  bool tab_to(Role role, const std::string& label) {
-    for (int i = 0; i < 24; ++i) {
-      tap(PanelKey::Tab);
-      auto* focused = bridge->window().focused();
-      auto node = reads(role, label);
-      if (focused && node && focused == node->element) return true;
-    }
-    return false;
   }
   void use_original_renderer() {
     auto g = service->settings().graphics;
@@ -87,11 +28,6 @@ class GraphicsSection : public qel_render_testkit::LavapipeTest {
     auto node = reads(Role::ComboBox, "Scale");
     return node && node->expanded;
   }
-
-  qel_testkit::TempDir folder;
-  std::shared_ptr<SettingsService> service;
-  std::unique_ptr<PanelBridge> bridge;
-  qel_host::Instant time_{5s};
 };
 
 TEST_F(GraphicsSection, APointerPickOfOstravelIsStoredAndBringsTheLookCardUnderThePicture) {
