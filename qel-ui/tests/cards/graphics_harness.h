@@ -104,6 +104,9 @@ class GraphicsHarness : public panel::PanelHarness {
   }
 
   std::vector<std::string> calls;
+  // What graphics_edited's handler reads when it runs, one entry a call.
+  std::function<int()> property_read_at_call;
+  std::vector<int> seen_when_called;
 
  private:
   void record_calls() {
@@ -120,11 +123,6 @@ class GraphicsHarness : public panel::PanelHarness {
     panel->on_fullscreen_edited(
         [this](bool on) { calls.push_back(std::string("fullscreen_edited ") + (on ? "1" : "0")); });
   }
-
- protected:
-  // What graphics_edited's handler reads when it runs, one entry a call.
-  std::function<int()> property_read_at_call;
-  std::vector<int> seen_when_called;
 };
 
 }  // namespace qel_ui::cards

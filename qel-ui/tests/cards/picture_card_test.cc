@@ -136,7 +136,7 @@ TEST_F(PictureCard, TheBoxIsReadAsPictureAndNoTextSaysIt) {
   const AccessibleNode box = node_of(Role::GroupBox, "Picture");
   EXPECT_EQ(box.element->window_geometry().y, card("Picture")->window_geometry().y)
       << "no heading above the box";
-  for (const auto& node : tree()) EXPECT_NE(node.role == Role::Text ? node.label : "", "Picture");
+  EXPECT_FALSE(find(Role::Text, "Picture"));
 }
 
 // In the narrowest panel every labelled row keeps its control at its width, at least 32 high
