@@ -1,6 +1,8 @@
 #include "qel_ui/cards/panel_cards.h"
 
 #include "qel_ui/cards/about_cards.h"
+#include "qel_ui/cards/graphics/look_card.h"
+#include "qel_ui/cards/graphics/picture_card.h"
 #include "qel_ui/cards/sound_card.h"
 
 namespace qel_ui::cards {
@@ -9,6 +11,8 @@ panel::PanelSlots panel_cards() {
   panel::PanelSlots slots;
   slots.cards[static_cast<std::size_t>(panel::Card::Sound)] = make_sound_card;
   add_about_cards(slots);
+  slots.cards[static_cast<std::size_t>(panel::Card::Picture)] = make_picture_card;
+  slots.cards[static_cast<std::size_t>(panel::Card::Look)] = make_look_card;
   return slots;
 }
 

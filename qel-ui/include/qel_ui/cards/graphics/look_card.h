@@ -1,0 +1,31 @@
+#pragma once
+
+// The Graphics section's "Look" card, which exists with the Ostravel renderer (its name read by
+// assistive technology, never drawn): the graphics profile, the internal resolution unless the
+// profile is Console, the Vellum quality under Vellum and Custom, each of those two with a rule
+// above it, then a rule and the full-size sprites switch. The drop-downs report every pick,
+// the current one again, through `graphics_edited`.
+
+#include <array>
+
+#include "qel_toolkit/element.h"
+#include "qel_ui/panel/settings_panel.h"
+
+namespace qel_ui::cards {
+
+// The profiles in stored order. The third is the console's own look, named for what it is.
+inline constexpr std::array<const char*, 4> kProfileOptions = {"Modern", "Vellum", "Console",
+                                                                "Custom"};
+inline constexpr int kConsoleProfile = 2;
+inline constexpr std::array<const char*, 9> kResolutionOptions = {
+    "Auto", "1x", "2x", "3x", "4x", "5x", "6x", "7x", "8x"};
+inline constexpr std::array<const char*, 5> kQualityOptions = {"Auto", "Low", "Medium", "High",
+                                                               "Ultra"};
+
+qel_toolkit::ElementPtr make_look_card(panel::SettingsPanel& panel);
+
+// The card's two drop-down rows, each made afresh when its condition turns true.
+qel_toolkit::ElementPtr make_resolution_row(panel::SettingsPanel& panel);
+qel_toolkit::ElementPtr make_quality_row(panel::SettingsPanel& panel);
+
+}  // namespace qel_ui::cards

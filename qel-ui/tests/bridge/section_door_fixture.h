@@ -1,0 +1,93 @@
+#pragma once
+
+// A section through the view's door, as the host drives it: the bridge on lavapipe over a
+// settings service on a settings.json of the test's own folder (read back with jq), its frames
+// on a clock of the suite's, the pointer and keys as the view sends them, and the panel's
+// elements found as assistive technology reads them.
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "bridge_fixture.h"
+#include "qel_render_testkit/lavapipe.h"
+#include "qel_toolkit_testkit/command.h"
+#include "qel_ui/bridge/panel_bridge.h"
+#include "qel_ui/cards/panel_cards.h"
+
+namespace qel_ui::bridge {
+
+class SectionDoorTest : public qel_render_testkit::LavapipeTest {
+ protected:
+  void SetUp() override {
+    LavapipeTest::SetUp();
+    service = std::make_shared<SettingsService>(
+        SettingsService::with_defaults(std::make_unique<qel_settings::FileStore>(file())));
+    auto made = PanelBridge::create(gpu(), service, 640, 560, 1, [this] { return time_; },
+                                    cards::panel_cards());
+    ASSERT_TRUE(made) << made.error();
+    bridge = std::move(*made);
+    frame();
+  }
+  void TearDown() override { bridge.reset(); }
+
+  std::filesystem::path file() const { return folder.path() / "settings.json"; }
+  // The jq filter's compact output on the settings file, without the final newline.
+  std::string stored(const std::string& filter) {
+    std::string out = qel_toolkit::run_command(std::string(QEL_JQ) + " -c '" + filter + "' '" +
+                                               file().string() + "'");
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  }
+  void frame() {
+    time_ += std::chrono::milliseconds(16);
+    auto drawn = bridge->update();
+    ASSERT_TRUE(drawn) << drawn.error();
+  }
+  std::optional<qel_toolkit::AccessibleNode> reads(qel_toolkit::Role role,
+                                                   const std::string& label) {
+    for (const auto& node : qel_toolkit::accessibility_tree(bridge->window())) {
+      if (node.role == role && node.label == label) return node;
+    }
+    return std::nullopt;
+  }
+  qel_toolkit::Rect where(qel_toolkit::Role role, const std::string& label) {
+    auto node = reads(role, label);
+    EXPECT_TRUE(node) << label;
+    return node ? node->element->window_geometry() : qel_toolkit::Rect{};
+  }
+  void pointer(qel_host::view::PanelPointerEvent::Kind kind, float x, float y) {
+    bridge->pointer({kind, x, y});
+    frame();
+  }
+  void click(const qel_toolkit::Rect& r) {
+    using Kind = qel_host::view::PanelPointerEvent::Kind;
+    pointer(Kind::Pressed, r.x + r.width / 2, r.y + r.height / 2);
+    pointer(Kind::Released, r.x + r.width / 2, r.y + r.height / 2);
+  }
+  void tap(qel_host::view::PanelKey key) {
+    using qel_host::view::KeyKind;
+    bridge->key({KeyKind::Press, key});
+    bridge->key({KeyKind::Release, key});
+    frame();
+  }
+  // Tab until the element read so holds the focus, at most a lap of the panel.
+  bool tab_to(qel_toolkit::Role role, const std::string& label) {
+    for (int i = 0; i < 24; ++i) {
+      tap(qel_host::view::PanelKey::Tab);
+      auto* focused = bridge->window().focused();
+      auto node = reads(role, label);
+      if (focused && node && focused == node->element) return true;
+    }
+    return false;
+  }
+
+  qel_testkit::TempDir folder;
+  std::shared_ptr<SettingsService> service;
+  std::unique_ptr<PanelBridge> bridge;
+  qel_host::Instant time_{std::chrono::seconds(5)};
+};
+
+}  // namespace qel_ui::bridge
