@@ -1,5 +1,6 @@
 #include "qel_ui/cards/panel_cards.h"
 
+#include "qel_ui/cards/controls_section.h"
 #include "qel_ui/cards/sound_card.h"
 
 namespace qel_ui::cards {
@@ -7,6 +8,7 @@ namespace qel_ui::cards {
 panel::PanelSlots panel_cards() {
   panel::PanelSlots slots;
   slots.cards[static_cast<std::size_t>(panel::Card::Sound)] = make_sound_card;
+  add_controls_cards(slots);
   return slots;
 }
 

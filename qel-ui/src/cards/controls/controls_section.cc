@@ -1,0 +1,10 @@
+#include "qel_ui/cards/controls_section.h"
+
+namespace qel_ui::cards {
+
+void add_controls_cards(panel::PanelSlots& slots) {
+  using panel::Card;
+  slots.cards[static_cast<std::size_t>(Card::MovementMouseAndTriggers)] = make_movement_card;
+}
+
+}  // namespace qel_ui::cards
