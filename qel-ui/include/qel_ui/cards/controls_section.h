@@ -28,7 +28,7 @@ inline constexpr std::array<const char*, 4> kPointerOptions = {"Eye gaze", "Head
 inline constexpr float kPointerChoiceWidth = 150;
 
 qel_toolkit::ElementPtr make_movement_card(panel::SettingsPanel& panel);
-
+qel_toolkit::ElementPtr make_headsets_card(panel::SettingsPanel& panel);
 
 // Fills the Controls section's slots with the cards built so far.
 void add_controls_cards(panel::PanelSlots& slots);
