@@ -8,10 +8,10 @@
 
 #include <memory>
 
-#include "stand_in_cards.h"
 #include "qel_toolkit/window.h"
 #include "qel_ui/cards/controls_section.h"
 #include "qel_ui/panel/settings_panel.h"
+#include "stand_in_cards.h"
 
 namespace {
 
@@ -50,7 +50,11 @@ void switch_to_controls(benchmark::State& state, bool real_cards) {
 }
 
 void BM_SwitchToTheControlsSection(benchmark::State& state) { switch_to_controls(state, true); }
-BENCHMARK(BM_SwitchToTheControlsSection)->Arg(1)->Arg(0)->ArgName("wide")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwitchToTheControlsSection)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("wide")
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SwitchToStandInsInTheControlsSlots(benchmark::State& state) {
   switch_to_controls(state, false);

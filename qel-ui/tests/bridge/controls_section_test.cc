@@ -40,8 +40,8 @@ class ControlsSection : public qel_render_testkit::LavapipeTest {
     service = std::make_shared<SettingsService>(SettingsService::with_defaults(std::move(store)));
     panel::PanelSlots slots = cards::panel_cards();
     chrome::add_error_bar(slots);
-    auto made = PanelBridge::create(gpu(), service, 640, 560, 1, [this] { return time_; },
-                                    std::move(slots));
+    auto made = PanelBridge::create(
+        gpu(), service, 640, 560, 1, [this] { return time_; }, std::move(slots));
     ASSERT_TRUE(made) << made.error();
     bridge = std::move(*made);
     bridge->panel().set_selected_section(panel::kControlsSection);
@@ -72,8 +72,8 @@ class ControlsSection : public qel_render_testkit::LavapipeTest {
     if (!node) return {};
     qel_toolkit::ScrollView scroll = bridge->panel().elements().section_scroll;
     const float view_top = scroll.viewport->window_geometry().y;
-    scroll.offset_y.set(std::max(0.0f, scroll.offset_y.get() + node->element->window_geometry().y -
-                                           view_top - 40));
+    scroll.offset_y.set(
+        std::max(0.0f, scroll.offset_y.get() + node->element->window_geometry().y - view_top - 40));
     frame();
     return node->element->window_geometry();
   }

@@ -52,13 +52,13 @@ ElementPtr make_headsets_card(SettingsPanel& panel) {
   column.add(widgets::make_divider());
   column.add(make_pointer_row(panel));
   column.add(widgets::make_divider());
-  column.add(make_assist_switch(panel, "Stop at ledges", panel.assist_ledge_brake(), "ledge-brake"));
+  column.add(
+      make_assist_switch(panel, "Stop at ledges", panel.assist_ledge_brake(), "ledge-brake"));
   column.add(widgets::make_divider());
   column.add(make_assist_switch(panel, "Touch controls", panel.assist_touch(), "touch"));
   // Right under its switch, with no rule between them, as soon as the switch turns on.
-  controls::add_cell_while(card, panel, panel.assist_touch(), [](SettingsPanel& p) {
-    return make_touch_opacity_row(p).root;
-  });
+  controls::add_cell_while(card, panel, panel.assist_touch(),
+                           [](SettingsPanel& p) { return make_touch_opacity_row(p).root; });
   column.add(widgets::make_divider());
   column.add(make_assist_switch(panel, "Reduce transparency", panel.assist_solid(), "solid"));
   column.add(widgets::make_divider());

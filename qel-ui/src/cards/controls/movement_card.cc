@@ -20,12 +20,10 @@ ElementPtr make_movement_card(SettingsPanel& panel) {
       panel, "Turn the camera with the mouse", panel.mouse_camera(),
       [](SettingsPanel& p, bool on) { p.invoke_mouse_camera_edited(on); }));
   // The mouse camera's two rows come and go together, as soon as its switch flips.
-  controls::add_cell_while(card, panel, panel.mouse_camera(), [](SettingsPanel& p) {
-    return make_mouse_sensitivity_row(p).root;
-  });
-  controls::add_cell_while(card, panel, panel.mouse_camera(), [](SettingsPanel& p) {
-    return make_mouse_deadzone_row(p).root;
-  });
+  controls::add_cell_while(card, panel, panel.mouse_camera(),
+                           [](SettingsPanel& p) { return make_mouse_sensitivity_row(p).root; });
+  controls::add_cell_while(card, panel, panel.mouse_camera(),
+                           [](SettingsPanel& p) { return make_mouse_deadzone_row(p).root; });
   column.add(widgets::make_divider());
   column.add(controls::make_switch_cell(
       panel, "Hide the cursor when the mouse is idle", panel.hide_idle_cursor(),

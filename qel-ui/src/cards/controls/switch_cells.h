@@ -15,9 +15,9 @@ namespace qel_ui::cards::controls {
 
 // A toggle row sharing `state`; each user flip calls `report` with the panel and the new
 // state, unless the panel is being taken down.
-qel_toolkit::ElementPtr make_switch_cell(
-    panel::SettingsPanel& panel, std::string label, qel_toolkit::Property<bool> state,
-    std::function<void(panel::SettingsPanel&, bool)> report);
+qel_toolkit::ElementPtr make_switch_cell(panel::SettingsPanel& panel, std::string label,
+                                         qel_toolkit::Property<bool> state,
+                                         std::function<void(panel::SettingsPanel&, bool)> report);
 
 // A cell that exists while `shown` holds, made by `make` from the panel (nothing once the
 // panel is being taken down).

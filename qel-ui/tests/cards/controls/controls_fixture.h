@@ -52,12 +52,12 @@ class ControlsHarness : public panel::PanelHarness {
         [this](int n) { calls.push_back("sensitivity " + std::to_string(n)); });
     panel->on_mouse_deadzone_edited(
         [this](int n) { calls.push_back("deadzone " + std::to_string(n)); });
-    panel->on_assist_edited([this](std::string key, int n) {
-      calls.push_back(key + " " + std::to_string(n));
-    });
+    panel->on_assist_edited(
+        [this](std::string key, int n) { calls.push_back(key + " " + std::to_string(n)); });
   }
 
-  std::optional<qel_toolkit::AccessibleNode> reads(qel_toolkit::Role role, const std::string& label) {
+  std::optional<qel_toolkit::AccessibleNode> reads(qel_toolkit::Role role,
+                                                   const std::string& label) {
     for (const auto& n : tree()) {
       if (n.role == role && n.label == label) return n;
     }

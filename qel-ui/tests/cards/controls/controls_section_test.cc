@@ -1,6 +1,7 @@
 // The Controls section's frame: which cards exist when, what they are rebuilt from, what is
 // drawn and read of their titles, where the focus enters, and how the column places them.
 
+#include <functional>
 #include <memory>
 
 #include "controls_fixture.h"
@@ -15,7 +16,25 @@ using Names = std::vector<std::string>;
 
 const Names kControlsCards = {"Movement", "GameControls", "HeadsetsAndTouch", "AppKeys"};
 
-class ControlsSection : public ControlsHarness {};
+class ControlsSection : public ControlsHarness {
+ protected:
+  // The strong handle of the element that reads so, from its card's tree.
+  ElementPtr shared(Role role, const std::string& label) {
+    Element* wanted = &element(role, label);
+    std::function<ElementPtr(const ElementPtr&)> find = [&](const ElementPtr& e) -> ElementPtr {
+      if (e.get() == wanted) return e;
+      for (const auto& child : e->children()) {
+        if (auto found = find(child)) return found;
+      }
+      return nullptr;
+    };
+    for (const char* name : {"Movement", "HeadsetsAndTouch"}) {
+      if (auto found = find(card(name))) return found;
+    }
+    ADD_FAILURE() << label << " is in no card";
+    return nullptr;
+  }
+};
 
 Names controls_among(const Names& shown) {
   Names found;
@@ -75,6 +94,27 @@ TEST_F(ControlsSection, IsBuiltAgainFromTheValuesHeldOnReturn) {
 void drawn_texts(Element& e, Names& out) {
   if (std::holds_alternative<TextStyle>(e.style())) out.push_back(e.text().text.get());
   for (const auto& child : e.children()) drawn_texts(*child, out);
+}
+
+// A card kept past its panel (as an element outlives a tree being taken down) reports nothing.
+TEST_F(ControlsSection, ReportsNothingOnceThePanelIsGone) {
+  panel->set_mouse_camera(true);
+  panel->set_assist_touch(true);
+  update();
+  std::vector<ElementPtr> kept;
+  for (const auto& [role, label] : {std::pair{Role::Switch, "Run by default"},
+                                    {Role::Switch, "Reduce motion"},
+                                    {Role::Slider, "Mouse sensitivity"},
+                                    {Role::Slider, "Touch controls opacity"}})
+    kept.push_back(shared(role, label));
+  panel.reset();
+  for (const auto& e : kept) {
+    if (e->accessible().role.get() == Role::Switch)
+      invoke(*e, Action::Default);
+    else
+      invoke(*e, Action::SetValue, "55");
+  }
+  EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(ControlsSection, DrawsNoTitleAndNamesEachBoxByIt) {

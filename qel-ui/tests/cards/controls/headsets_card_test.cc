@@ -21,13 +21,15 @@ class HeadsetsCard : public ControlsHarness {
     ASSERT_TRUE(invoke(element(Role::ListItem, option), Action::Default)) << option;
     update();
   }
-  Rect caption() { return panel::find_by_id(*card("HeadsetsAndTouch"), "caption")->window_geometry(); }
+  Rect caption() {
+    return panel::find_by_id(*card("HeadsetsAndTouch"), "caption")->window_geometry();
+  }
   Rect box() { return panel::find_by_id(*card("HeadsetsAndTouch"), "card-box")->window_geometry(); }
 };
 
-const Names kWithoutTouch = {"Hand gestures", "rule", "Pointer", "rule", "Stop at ledges", "rule",
-                             "Touch controls", "rule", "Reduce transparency", "rule",
-                             "Reduce motion"};
+const Names kWithoutTouch = {"Hand gestures",       "rule", "Pointer",        "rule",
+                             "Stop at ledges",      "rule", "Touch controls", "rule",
+                             "Reduce transparency", "rule", "Reduce motion"};
 
 TEST_F(HeadsetsCard, ElevenCellsThenTwelveWithTheTouchControls) {
   EXPECT_EQ(cell_names("HeadsetsAndTouch"), kWithoutTouch);
@@ -89,7 +91,8 @@ TEST_F(HeadsetsCard, EachPointerPickSendsItsPositionAlsoWhenAlreadyShown) {
   const struct {
     const char* option;
     int sent;
-  } picks[] = {{"Eye gaze", 0}, {"Head", 1}, {"Left hand", 2}, {"Right hand", 3}, {"Right hand", 3}};
+  } picks[] = {
+      {"Eye gaze", 0}, {"Head", 1}, {"Left hand", 2}, {"Right hand", 3}, {"Right hand", 3}};
   for (const auto& p : picks) {
     calls.clear();
     pick(p.option);
@@ -167,7 +170,8 @@ TEST_F(HeadsetsCard, OnANarrowCardTheChoiceKeepsItsWidth) {
   Element& field = *panel::find_by_id(row, "root");
   const Rect r = row.window_geometry(), l = label.window_geometry(), f = field.window_geometry();
   EXPECT_EQ(label.text().wrap.get(), Wrap::WordWrap);
-  EXPECT_GE(l.width, TextEngine::current().measure({FontFamily::Sans, 13, 400}, "Pointer").natural_width);
+  EXPECT_GE(l.width,
+            TextEngine::current().measure({FontFamily::Sans, 13, 400}, "Pointer").natural_width);
   EXPECT_FLOAT_EQ(f.width, 150);
   EXPECT_FLOAT_EQ(f.x + f.width, r.x + r.width);
   EXPECT_GE(r.height, 32);

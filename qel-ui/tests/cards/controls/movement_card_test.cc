@@ -95,9 +95,9 @@ TEST_F(MovementCard, WritesFromOutsideMoveTheSwitchesUninvertedAndCallNothing) {
     panel->set_hide_idle_cursor(on);
     panel->set_invert_trigger_chords(on);
     update();
-    for (const char* label : {"Run by default", "Turn the camera with the mouse",
-                              "Hide the cursor when the mouse is idle",
-                              "LT and RT rewind and fast-forward"})
+    for (const char* label :
+         {"Run by default", "Turn the camera with the mouse",
+          "Hide the cursor when the mouse is idle", "LT and RT rewind and fast-forward"})
       EXPECT_EQ(checked(label), on) << label;
     EXPECT_EQ(reads(Role::Slider, "Mouse deadzone").has_value(), on);
   }
