@@ -70,6 +70,12 @@ class ControlsHarness : public panel::PanelHarness {
     static qel_toolkit::ElementPtr none = qel_toolkit::make_group();
     return *none;
   }
+  // What the element reads as its value; empty when nothing reads so.
+  std::string value_of(qel_toolkit::Role role, const std::string& label) {
+    auto n = reads(role, label);
+    EXPECT_TRUE(n) << label;
+    return n ? n->value : "";
+  }
   bool checked(const std::string& label) {
     auto n = reads(qel_toolkit::Role::Switch, label);
     EXPECT_TRUE(n) << label;

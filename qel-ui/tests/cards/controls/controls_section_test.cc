@@ -86,7 +86,7 @@ TEST_F(ControlsSection, IsBuiltAgainFromTheValuesHeldOnReturn) {
   update();
   EXPECT_TRUE(checked("Run by default"));
   EXPECT_TRUE(checked("Reduce motion"));
-  EXPECT_EQ(element(Role::Slider, "Mouse sensitivity").accessibility()->value.get(), "135");
+  EXPECT_EQ(value_of(Role::Slider, "Mouse sensitivity"), "135");
   EXPECT_TRUE(calls.empty());
 }
 

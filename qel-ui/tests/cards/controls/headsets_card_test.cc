@@ -98,7 +98,7 @@ TEST_F(HeadsetsCard, EachPointerPickSendsItsPositionAlsoWhenAlreadyShown) {
     pick(p.option);
     EXPECT_EQ(calls, Names{"pointer " + std::to_string(p.sent)}) << p.option;
     EXPECT_EQ(panel->get_assist_pointer(), p.sent);
-    EXPECT_EQ(element(Role::ComboBox, "Headset pointer").accessibility()->value.get(), p.option);
+    EXPECT_EQ(value_of(Role::ComboBox, "Headset pointer"), p.option);
   }
 }
 
@@ -127,7 +127,7 @@ TEST_F(HeadsetsCard, WritesFromOutsideMoveTheControlsAndSendNothing) {
     for (const char* label : {"Hand gestures", "Stop at ledges", "Touch controls",
                               "Reduce transparency", "Reduce motion"})
       EXPECT_EQ(checked(label), on) << label;
-    EXPECT_EQ(element(Role::ComboBox, "Headset pointer").accessibility()->value.get(),
+    EXPECT_EQ(value_of(Role::ComboBox, "Headset pointer"),
               on ? "Right hand" : "Eye gaze");
     EXPECT_EQ(reads(Role::Slider, "Touch controls opacity").has_value(), on);
   }
