@@ -3,70 +3,26 @@
 
 #include <chrono>
 
-#include "bridge_fixture.h"
-#include "qel_render_testkit/lavapipe.h"
-#include "qel_toolkit_testkit/command.h"
-#include "qel_ui/bridge/panel_bridge.h"
-#include "qel_ui/cards/panel_cards.h"
+#include "door_fixture.h"
 
 namespace qel_ui::bridge {
 namespace {
 
 using namespace std::chrono_literals;
-using qel_host::view::KeyKind;
 using qel_host::view::PanelKey;
 using qel_host::view::PanelPointerEvent;
 using qel_toolkit::Role;
 
-class AudioSection : public qel_render_testkit::LavapipeTest {
+class AudioSection : public DoorHarness {
  protected:
   void SetUp() override {
-    LavapipeTest::SetUp();
-    service = std::make_shared<SettingsService>(
-        SettingsService::with_defaults(std::make_unique<qel_settings::FileStore>(file())));
-    auto made = PanelBridge::create(gpu(), service, 640, 560, 1, [this] { return time_; },
-                                    cards::panel_cards());
-    ASSERT_TRUE(made) << made.error();
-    bridge = std::move(*made);
-    frame();
-  }
-  void TearDown() override { bridge.reset(); }
-
-  std::filesystem::path file() const { return folder.path() / "settings.json"; }
-  std::string stored(const std::string& filter) {
-    std::string out =
-        qel_toolkit::run_command(std::string(QEL_JQ) + " -c '" + filter + "' '" + file().string() + "'");
-    while (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
-  }
-  void frame() {
-    time_ += 16ms;
-    auto drawn = bridge->update();
-    ASSERT_TRUE(drawn) << drawn.error();
-  }
-  std::optional<qel_toolkit::AccessibleNode> reads(Role role, const std::string& label) {
-    for (const auto& node : qel_toolkit::accessibility_tree(bridge->window())) {
-      if (node.role == role && node.label == label) return node;
-    }
-    return std::nullopt;
+    DoorHarness::SetUp();
+    open();
   }
   qel_toolkit::Rect where(Role role, const std::string& label) {
     auto node = reads(role, label);
     EXPECT_TRUE(node) << label;
     return node ? node->element->window_geometry() : qel_toolkit::Rect{};
-  }
-  void pointer(PanelPointerEvent::Kind kind, float x, float y) {
-    bridge->pointer({kind, x, y});
-    frame();
-  }
-  void click(const qel_toolkit::Rect& r) {
-    pointer(PanelPointerEvent::Kind::Pressed, r.x + r.width / 2, r.y + r.height / 2);
-    pointer(PanelPointerEvent::Kind::Released, r.x + r.width / 2, r.y + r.height / 2);
-  }
-  void tap(PanelKey key) {
-    bridge->key({KeyKind::Press, key});
-    bridge->key({KeyKind::Release, key});
-    frame();
   }
   void set_volume(int volume) {
     auto applied = service->apply(qel_settings::SettingChange{
@@ -83,11 +39,6 @@ class AudioSection : public qel_render_testkit::LavapipeTest {
     }
     return false;
   }
-
-  qel_testkit::TempDir folder;
-  std::shared_ptr<SettingsService> service;
-  std::unique_ptr<PanelBridge> bridge;
-  qel_host::Instant time_{5s};
 };
 
 TEST_F(AudioSection, ADragOfTheVolumeEndsWithItsRoundedValueInTheFile) {

@@ -1,69 +1,29 @@
 // The Controls section end to end: through the view's door with settings.json (read with jq)
 // behind it, and under the virtual pad with the settings in memory.
 
-#include <chrono>
-
-#include "bridge_fixture.h"
-#include "qel_render_testkit/lavapipe.h"
-#include "qel_toolkit_testkit/command.h"
-#include "qel_ui/bridge/panel_bridge.h"
-#include "qel_ui/cards/panel_cards.h"
+#include "door_fixture.h"
 #include "qel_ui/chrome/error_bar.h"
 
 namespace qel_ui::bridge {
 namespace {
 
-using namespace std::chrono_literals;
-using qel_host::view::KeyKind;
 using qel_host::view::PanelKey;
 using qel_host::view::PanelPointerEvent;
 using qel_toolkit::Role;
 
-class FullDisk final : public qel_settings::SettingsStore {
- public:
-  qel_storage::Result<std::optional<std::string>> load() const override { return std::nullopt; }
-  qel_storage::Result<void> save(std::string_view) override {
-    return std::unexpected(qel_storage::Error::other("the disk is full"));
-  }
-};
-
-class ControlsSection : public qel_render_testkit::LavapipeTest {
+class ControlsSection : public DoorHarness {
  protected:
   void SetUp() override {
-    LavapipeTest::SetUp();
-    open(std::make_unique<qel_settings::FileStore>(file()));
+    DoorHarness::SetUp();
+    open_controls();
   }
-  void TearDown() override { bridge.reset(); }
-
-  void open(std::unique_ptr<qel_settings::SettingsStore> store) {
-    bridge.reset();
-    service = std::make_shared<SettingsService>(SettingsService::with_defaults(std::move(store)));
+  // The panel's cards and its error bar over the store, on the Controls section.
+  void open_controls(std::unique_ptr<qel_settings::SettingsStore> store = nullptr) {
     panel::PanelSlots slots = cards::panel_cards();
     chrome::add_error_bar(slots);
-    auto made = PanelBridge::create(
-        gpu(), service, 640, 560, 1, [this] { return time_; }, std::move(slots));
-    ASSERT_TRUE(made) << made.error();
-    bridge = std::move(*made);
+    open(std::move(slots), std::move(store));
     bridge->panel().set_selected_section(panel::kControlsSection);
     frame();
-  }
-  std::filesystem::path file() const { return folder.path() / "settings.json"; }
-  std::string stored(const std::string& filter) {
-    std::string out = qel_toolkit::run_command(std::string(QEL_JQ) + " -c '" + filter + "' '" +
-                                               file().string() + "'");
-    while (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
-  }
-  void frame() {
-    time_ += 16ms;
-    auto drawn = bridge->update();
-    ASSERT_TRUE(drawn) << drawn.error();
-  }
-  std::optional<qel_toolkit::AccessibleNode> reads(Role role, const std::string& label) {
-    for (const auto& node : qel_toolkit::accessibility_tree(bridge->window())) {
-      if (node.role == role && node.label == label) return node;
-    }
-    return std::nullopt;
   }
   // Scrolls the section so that the element stands 40 below the view's top, and gives its box.
   qel_toolkit::Rect reveal(Role role, const std::string& label) {
@@ -77,28 +37,10 @@ class ControlsSection : public qel_render_testkit::LavapipeTest {
     frame();
     return node->element->window_geometry();
   }
-  void pointer(PanelPointerEvent::Kind kind, float x, float y) {
-    bridge->pointer({kind, x, y});
-    frame();
-  }
-  void click(const qel_toolkit::Rect& r) {
-    pointer(PanelPointerEvent::Kind::Pressed, r.x + r.width / 2, r.y + r.height / 2);
-    pointer(PanelPointerEvent::Kind::Released, r.x + r.width / 2, r.y + r.height / 2);
-  }
-  void tap(PanelKey key) {
-    bridge->key({KeyKind::Press, key});
-    bridge->key({KeyKind::Release, key});
-    frame();
-  }
   bool focused(Role role, const std::string& label) {
     auto node = reads(role, label);
     return node && bridge->window().focused() == node->element;
   }
-
-  qel_testkit::TempDir folder;
-  std::shared_ptr<SettingsService> service;
-  std::unique_ptr<PanelBridge> bridge;
-  qel_host::Instant time_{5s};
 };
 
 TEST_F(ControlsSection, TheMouseCameraSwitchWritesItAndShowsItsSlidersAtOnce) {
@@ -141,7 +83,7 @@ TEST_F(ControlsSection, AnOpacityDragTo12AndAHalfWritesFifteenAndTheThumbSettles
 }
 
 TEST_F(ControlsSection, AStoreThatFailsSpringsTheSwitchBackAndSaysWhy) {
-  open(std::make_unique<FullDisk>());
+  open_controls(std::make_unique<FullDisk>());
   click(reveal(Role::Switch, "Run by default"));
   auto run = reads(Role::Switch, "Run by default");
   ASSERT_TRUE(run);

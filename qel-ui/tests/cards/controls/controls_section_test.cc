@@ -6,6 +6,7 @@
 
 #include "controls_fixture.h"
 #include "qel_toolkit/layout.h"
+#include "qel_toolkit/text.h"
 
 namespace qel_ui::cards {
 namespace {
@@ -128,6 +129,36 @@ TEST_F(ControlsSection, DrawsNoTitleAndNamesEachBoxByIt) {
     EXPECT_FALSE(n.role == Role::Text && (n.label == kMovementTitle || n.label == kHeadsetsTitle));
   }
   EXPECT_EQ(groups, (Names{kMovementTitle, kHeadsetsTitle}));
+}
+
+// A card is as high as its caption line (6 above, 7 below), the content column's padding (26),
+// its cells at its width less 28 and 12 between each two, with its conditional rows or without.
+TEST_F(ControlsSection, EachCardIsAsHighAsItsCaptionPaddingCellsAndGaps) {
+  const float caption =
+      TextEngine::current().measure({FontFamily::Sans, 12, 600}, kHeadsetsCaption).line_height;
+  const struct {
+    const char* card;
+    void (panel::SettingsPanel::*show_rows)(bool);
+    float above_box;
+  } cases[] = {{"Movement", &panel::SettingsPanel::set_mouse_camera, 0},
+               {"HeadsetsAndTouch", &panel::SettingsPanel::set_assist_touch, 6 + caption + 7}};
+  for (const auto& c : cases) {
+    for (auto arrangement : {Arrangement::Wide, Arrangement::Narrow}) {
+      for (bool rows : {false, true}) {
+        open_controls(arrangement);
+        ((*panel).*c.show_rows)(rows);
+        update();
+        auto shown = card(c.card);
+        const float width = shown->geometry().width;
+        float sum = 0;
+        const auto in_card = cells(c.card);
+        for (auto* cell : in_card) sum += height_for_width(*cell, width - 28);
+        const float expected = c.above_box + 26 + sum + 12 * float(in_card.size() - 1);
+        EXPECT_FLOAT_EQ(shown->geometry().height, expected) << c.card << " " << rows;
+        EXPECT_FLOAT_EQ(height_for_width(*shown, width), expected) << c.card << " " << rows;
+      }
+    }
+  }
 }
 
 TEST_F(ControlsSection, TheFirstTabAfterFocusSectionReachesRunByDefault) {

@@ -198,25 +198,5 @@ TEST_F(HeadsetsCard, TheCaptionIsOneLineSixBelowTheTopAndSevenAboveTheBox) {
   }
 }
 
-TEST_F(HeadsetsCard, ItsHeightIsTheCaptionTheFrameTheGapsAndItsCells) {
-  const float line =
-      TextEngine::current().measure({FontFamily::Sans, 12, 600}, kHeadsetsCaption).line_height;
-  for (auto arrangement : {panel::Arrangement::Wide, panel::Arrangement::Narrow}) {
-    for (bool touch : {false, true}) {
-      open_controls(arrangement);
-      panel->set_assist_touch(touch);
-      update();
-      auto c = card("HeadsetsAndTouch");
-      const float width = c->geometry().width;
-      float sum = 0;
-      const auto in_card = cells("HeadsetsAndTouch");
-      for (auto* cell : in_card) sum += height_for_width(*cell, width - 28);
-      const float expected = 6 + line + 7 + 26 + sum + 12 * float(in_card.size() - 1);
-      EXPECT_FLOAT_EQ(c->geometry().height, expected) << touch;
-      EXPECT_FLOAT_EQ(height_for_width(*c, width), expected) << touch;
-    }
-  }
-}
-
 }  // namespace
 }  // namespace qel_ui::cards

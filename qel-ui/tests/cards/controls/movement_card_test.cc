@@ -104,23 +104,5 @@ TEST_F(MovementCard, WritesFromOutsideMoveTheSwitchesUninvertedAndCallNothing) {
   EXPECT_TRUE(calls.empty());
 }
 
-TEST_F(MovementCard, ItsHeightIsTheFrameTheGapsAndItsCells) {
-  for (auto arrangement : {panel::Arrangement::Wide, panel::Arrangement::Narrow}) {
-    for (bool mouse_camera : {false, true}) {
-      open_controls(arrangement);
-      panel->set_mouse_camera(mouse_camera);
-      update();
-      auto c = card("Movement");
-      const float width = c->geometry().width;
-      float sum = 0;
-      const auto in_card = cells("Movement");
-      for (auto* cell : in_card) sum += height_for_width(*cell, width - 28);
-      const float expected = 26 + sum + 12 * float(in_card.size() - 1);
-      EXPECT_FLOAT_EQ(c->geometry().height, expected) << mouse_camera;
-      EXPECT_FLOAT_EQ(height_for_width(*c, width), expected) << mouse_camera;
-    }
-  }
-}
-
 }  // namespace
 }  // namespace qel_ui::cards
