@@ -36,9 +36,7 @@ ElementPtr make_caption_line(const std::string& title, ElementPtr& text_out) {
   return line;
 }
 
-}  // namespace
-
-Card make_card(std::string title, bool with_caption) {
+Card make_card_with(std::string title, std::optional<std::string> caption_text) {
   Card card;
   card.root = make_vertical_box();
   card.root->id = "card";
@@ -46,10 +44,10 @@ Card make_card(std::string title, bool with_caption) {
   frame.alignment.set(Alignment::Stretch);
   // The panel gives a card the height it asks for at its width, never more.
   card.root->vertical_stretch.set(0);
-  if (with_caption) {
+  if (caption_text) {
     frame.spacing.set(kCardCaptionGap);
     frame.padding.set(Padding{0, kCardCaptionTop, 0, 0});
-    card.root->add(make_caption_line(title, card.caption));
+    card.root->add(make_caption_line(*caption_text, card.caption));
   }
 
   card.box = make_rectangle();
@@ -72,6 +70,18 @@ Card make_card(std::string title, bool with_caption) {
   card.box->add(card.content);
   card.root->add(card.box);
   return card;
+}
+
+}  // namespace
+
+Card make_card(std::string title, bool with_caption) {
+  std::optional<std::string> caption;
+  if (with_caption) caption = title;
+  return make_card_with(std::move(title), std::move(caption));
+}
+
+Card make_captioned_card(std::string title, std::string caption) {
+  return make_card_with(std::move(title), std::move(caption));
 }
 
 void add_conditional_cell(Card& card, std::function<bool()> condition,

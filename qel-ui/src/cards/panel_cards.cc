@@ -4,6 +4,7 @@
 #include "qel_ui/cards/gameplay_cards.h"
 #include "qel_ui/cards/graphics/look_card.h"
 #include "qel_ui/cards/graphics/picture_card.h"
+#include "qel_ui/cards/controls_section.h"
 #include "qel_ui/cards/sound_card.h"
 
 namespace qel_ui::cards {
@@ -15,6 +16,7 @@ panel::PanelSlots panel_cards() {
   add_gameplay_cards(slots);
   slots.cards[static_cast<std::size_t>(panel::Card::Picture)] = make_picture_card;
   slots.cards[static_cast<std::size_t>(panel::Card::Look)] = make_look_card;
+  add_controls_cards(slots);
   return slots;
 }
 

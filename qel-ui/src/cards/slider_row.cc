@@ -94,9 +94,11 @@ SliderRow tied_one_way(panel::SettingsPanel& panel, std::string label, float min
   SliderRow row = make_slider_row(panel.pad_focus(), std::move(label), minimum, maximum, 5);
   row.slider.value.bind([shown] { return static_cast<float>(shown.get()); });
   row.value_text.bind([shown, unit] { return whole_number_text(shown.get()) + unit; });
-  row.slider.changed.set([convert = std::move(convert), report](float v) mutable {
-    report(convert(v));
-  });
+  // Nothing once the panel is being taken down.
+  row.slider.changed.set(
+      [owner = panel.as_weak(), convert = std::move(convert), report](float v) mutable {
+        if (owner.lock()) report(convert(v));
+      });
   return row;
 }
 
@@ -118,9 +120,10 @@ SliderRow make_touch_opacity_row(panel::SettingsPanel& panel) {
   row.value_text.bind([shown = panel.assist_touch_opacity()] {
     return whole_number_text(std::round(shown.get())) + "%";
   });
-  row.slider.changed.set([report = panel.assist_edited()](float v) mutable {
-    report("touch-opacity", rounded_to_five(v));
-  });
+  row.slider.changed.set(
+      [owner = panel.as_weak(), report = panel.assist_edited()](float v) mutable {
+        if (owner.lock()) report("touch-opacity", rounded_to_five(v));
+      });
   return row;
 }
 

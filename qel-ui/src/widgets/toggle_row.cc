@@ -84,6 +84,20 @@ ToggleRow make_toggle_row(std::string label) {
   };
   // The switch flips the shared state itself; the row only passes the report on.
   row.toggle.toggled.set([toggled = row.toggled](bool now) { toggled(now); });
+  // The standard switch takes Space only; the row flips on Return too (the pad's South), and
+  // passes every other key on as the switch does.
+  auto& keys = row.toggle.root->focus_scope();
+  keys.on_key_pressed = [switch_keys = keys.on_key_pressed, checked = row.checked,
+                         toggled = row.toggled,
+                         enabled = row.toggle.enabled](const KeyEvent& event) mutable {
+    if (event.key != Key::Return && event.text != "\n")
+      return switch_keys ? switch_keys(event) : KeyResult::Pass;
+    if (event.kind == KeyEventKind::Pressed && enabled.peek()) {
+      checked.set(!checked.peek());
+      toggled(checked.peek());
+    }
+    return KeyResult::Consume;
+  };
 
   row.highlight = make_highlight(root, touch);
   row.caption = make_caption(row.label);

@@ -1,7 +1,7 @@
 // The Audio section through the view's door, as the host drives it: pointer, keys and pad go
 // in, settings.json (read with jq) comes out.
 
-#include "section_door_fixture.h"
+#include "door_fixture.h"
 
 namespace qel_ui::bridge {
 namespace {

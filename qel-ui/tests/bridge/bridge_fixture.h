@@ -41,6 +41,15 @@ inline std::shared_ptr<SettingsService> memory_service(Settings settings = {}) {
       std::move(settings), std::make_unique<qel_settings::MemoryStore>()));
 }
 
+// A store whose every save fails, as a full disk makes it.
+class FullDisk final : public qel_settings::SettingsStore {
+ public:
+  qel_storage::Result<std::optional<std::string>> load() const override { return std::nullopt; }
+  qel_storage::Result<void> save(std::string_view) override {
+    return std::unexpected(qel_storage::Error::other("the disk is full"));
+  }
+};
+
 class BridgeHarness : public panel::PanelHarness {
  protected:
   void SetUp() override {

@@ -14,15 +14,6 @@ using qel_settings::controls::AppBinding;
 constexpr std::uint32_t kSouth = 1u << 0, kEast = 1u << 1, kWest = 1u << 2, kNorth = 1u << 3;
 constexpr std::uint32_t kBack = 1u << 8, kLeftStickUp = 1u << 16, kRightStickLeft = 1u << 22;
 
-// A store that keeps nothing.
-class FullDisk final : public qel_settings::SettingsStore {
- public:
-  qel_storage::Result<std::optional<std::string>> load() const override { return std::nullopt; }
-  qel_storage::Result<void> save(std::string_view) override {
-    return std::unexpected(qel_storage::Error::other("the disk is full"));
-  }
-};
-
 class InputCapture : public BridgeHarness {
  protected:
   void SetUp() override {

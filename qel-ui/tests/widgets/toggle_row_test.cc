@@ -82,6 +82,14 @@ TEST_F(ToggleRowTest, ClicksAlternateAndTheSwitchKeysReportToo) {
   key(Key::Space, KeyEventKind::Released);
   EXPECT_EQ(reports, (std::vector<bool>{true, false, true, false, true}));
   EXPECT_TRUE(row.checked.peek());
+  // Return flips it as Space does, once a press; other keys pass on.
+  EXPECT_TRUE(tap(Key::Return));
+  key(Key::Return);
+  key(Key::Return, KeyEventKind::Repeated);
+  key(Key::Return, KeyEventKind::Released);
+  EXPECT_FALSE(tap(Key::Escape));
+  EXPECT_EQ(reports, (std::vector<bool>{true, false, true, false, true, false, true}));
+  EXPECT_TRUE(row.checked.peek());
 }
 
 TEST_F(ToggleRowTest, AChangeFromOutsideMovesTheSwitchAndReportsNothing) {

@@ -44,6 +44,8 @@ struct Card {
 };
 // Without a caption the box is the card's only cell and nothing pads it.
 Card make_card(std::string title, bool with_caption);
+// A card whose caption line shows its own text rather than the title.
+Card make_captioned_card(std::string title, std::string caption);
 
 // A cell that exists while `condition` holds (made afresh each time it turns true, before the
 // next layout), taking its place among the content's cells.

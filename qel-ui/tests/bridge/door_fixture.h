@@ -1,12 +1,11 @@
 #pragma once
 
-// A section through the view's door, as the host drives it: the bridge on lavapipe over a
-// settings service on a settings.json of the test's own folder (read back with jq), its frames
-// on a clock of the suite's, the pointer and keys as the view sends them, and the panel's
-// elements found as assistive technology reads them.
+// A section through the view's door, as the host drives it: the panel bridge on lavapipe over
+// a settings service whose store the test gives (settings.json in the test's own folder unless
+// told otherwise, read back with jq), pointer and keys sent through the door, and a frame
+// drawn after each.
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,22 +18,24 @@
 
 namespace qel_ui::bridge {
 
-class SectionDoorTest : public qel_render_testkit::LavapipeTest {
+class DoorHarness : public qel_render_testkit::LavapipeTest {
  protected:
-  void SetUp() override {
-    LavapipeTest::SetUp();
-    service = std::make_shared<SettingsService>(
-        SettingsService::with_defaults(std::make_unique<qel_settings::FileStore>(file())));
+  void TearDown() override { bridge.reset(); }
+
+  // A new bridge of these slots over the store (settings.json when none), one frame drawn.
+  void open(panel::PanelSlots slots = cards::panel_cards(),
+            std::unique_ptr<qel_settings::SettingsStore> store = nullptr) {
+    bridge.reset();
+    if (!store) store = std::make_unique<qel_settings::FileStore>(file());
+    service = std::make_shared<SettingsService>(SettingsService::with_defaults(std::move(store)));
     auto made = PanelBridge::create(gpu(), service, 640, 560, 1, [this] { return time_; },
-                                    cards::panel_cards());
+                                    std::move(slots));
     ASSERT_TRUE(made) << made.error();
     bridge = std::move(*made);
     frame();
   }
-  void TearDown() override { bridge.reset(); }
-
   std::filesystem::path file() const { return folder.path() / "settings.json"; }
-  // The jq filter's compact output on the settings file, without the final newline.
+  // The jq filter's compact output over settings.json.
   std::string stored(const std::string& filter) {
     std::string out = qel_toolkit::run_command(std::string(QEL_JQ) + " -c '" + filter + "' '" +
                                                file().string() + "'");
@@ -53,11 +54,6 @@ class SectionDoorTest : public qel_render_testkit::LavapipeTest {
     }
     return std::nullopt;
   }
-  qel_toolkit::Rect where(qel_toolkit::Role role, const std::string& label) {
-    auto node = reads(role, label);
-    EXPECT_TRUE(node) << label;
-    return node ? node->element->window_geometry() : qel_toolkit::Rect{};
-  }
   void pointer(qel_host::view::PanelPointerEvent::Kind kind, float x, float y) {
     bridge->pointer({kind, x, y});
     frame();
@@ -72,6 +68,11 @@ class SectionDoorTest : public qel_render_testkit::LavapipeTest {
     bridge->key({KeyKind::Press, key});
     bridge->key({KeyKind::Release, key});
     frame();
+  }
+  qel_toolkit::Rect where(qel_toolkit::Role role, const std::string& label) {
+    auto node = reads(role, label);
+    EXPECT_TRUE(node) << label;
+    return node ? node->element->window_geometry() : qel_toolkit::Rect{};
   }
   // Tab until the element read so holds the focus, at most a lap of the panel.
   bool tab_to(qel_toolkit::Role role, const std::string& label) {
@@ -88,6 +89,15 @@ class SectionDoorTest : public qel_render_testkit::LavapipeTest {
   std::shared_ptr<SettingsService> service;
   std::unique_ptr<PanelBridge> bridge;
   qel_host::Instant time_{std::chrono::seconds(5)};
+};
+
+// The host's cards over settings.json, opened before each test.
+class SectionDoorTest : public DoorHarness {
+ protected:
+  void SetUp() override {
+    DoorHarness::SetUp();
+    open();
+  }
 };
 
 }  // namespace qel_ui::bridge

@@ -1,0 +1,36 @@
+#pragma once
+
+// The Controls section's cards. Each exists while the section is shown (the panel's card rules
+// add no other term, so a headset, a narrow panel and a touch screen get the same cards) and
+// keeps nothing of its own: every control shares its panel property, and only the user's edits
+// call the panel's callbacks, none once the panel is being taken down.
+//
+// "Movement, mouse and triggers": four switches between rules, the mouse camera's sensitivity
+// and dead zone under its switch while it is on. "Headsets and touch screens", captioned
+// "VR / Touchscreen": five switches and the headset pointer's choice, each edit one
+// `assist_edited` with its key, the touch controls' opacity under their switch while they are
+// on. The game controls card and the "App keys and views" card fill their own slots.
+
+#include <array>
+
+#include "qel_toolkit/element.h"
+#include "qel_ui/panel/settings_panel.h"
+
+namespace qel_ui::cards {
+
+inline constexpr const char* kMovementTitle = "Movement, mouse and triggers";
+inline constexpr const char* kHeadsetsTitle = "Headsets and touch screens";
+inline constexpr const char* kHeadsetsCaption = "VR / Touchscreen";
+
+// The headset pointer's options; the position is the stored pointer value.
+inline constexpr std::array<const char*, 4> kPointerOptions = {"Eye gaze", "Head", "Left hand",
+                                                               "Right hand"};
+inline constexpr float kPointerChoiceWidth = 150;
+
+qel_toolkit::ElementPtr make_movement_card(panel::SettingsPanel& panel);
+qel_toolkit::ElementPtr make_headsets_card(panel::SettingsPanel& panel);
+
+// Fills the Controls section's slots with the cards built so far.
+void add_controls_cards(panel::PanelSlots& slots);
+
+}  // namespace qel_ui::cards
