@@ -22,7 +22,6 @@ constexpr u32 kCameraMatrix = 0x8009C808;
 constexpr u32 kCluts = 0x8009CCB4, kTpages = 0x8009CD54;
 constexpr u32 kScratchPalettes = 0x1F800288, kScratchPages = 0x1F800308;
 constexpr u32 kVertices = 0x1F800000;
-constexpr u32 kCullAxisY = 0x8009BB4C, kCullAxisX = 0x8009BB5C, kCullEdges = 0x8009BB6C;
 constexpr u32 kWideReach = 0x70500004, kWideAround = 0x7050000C;
 constexpr u32 kOt = 0x80090000, kPackets = 0x80092000;
 constexpr u32 kQuarterCells = 0x80050800;  // a quarter of the tests' own, 81 words
@@ -255,18 +254,12 @@ TEST_F(WorldmapTerrainDraw, TheScratchTablesHoldTheAreasPalettesAndSevenPages) {
   EXPECT_EQ(half(draw::kScratchPages + 14), 0xBEEF);
 }
 
-// Cull planes through the eye at the picture's edges: 160 units either side and 108 above and
-// below at distance 256, the axes short so that the normals stay well inside 32 bits.
+// The kit's cull planes through the eye at the picture's edges (160 units either side and 108
+// above and below at distance 256), no quarter kept drawn unless a case says so.
 class WorldmapTerrainClassify : public WorldmapTerrainDraw {
  protected:
   void SetUp() override {
     WorldmapTerrainDraw::SetUp();
-    set_vec(draw::kCullAxisY, {0, 16, 0});
-    set_vec(draw::kCullAxisX, {16, 0, 0});
-    set_vec(draw::kCullEdges, {160, 0, 256});
-    set_vec(draw::kCullEdges + 16, {-160, 0, 256});
-    set_vec(draw::kCullEdges + 32, {0, -108, 256});
-    set_vec(draw::kCullEdges + 48, {0, 108, 256});
     call(kCullNormals);
     for (u32 n = 0; n < 400; ++n) set_half(draw::kAlwaysVisible + 2 * n, 0);
   }
