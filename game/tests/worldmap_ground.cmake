@@ -1,7 +1,8 @@
 # The world-map ground suite: the terrain's classification and drawing with the landed triangle
 # hook and the wide view's tests, in a translated test module of their own (the terrain suite's
 # module has a double in the hook's place), checked against a host model of the drawing over
-# seeded cameras on a kit area.
+# seeded cameras on a kit area, and the picture the model's packets give through the reference
+# rasteriser against the module's through the GPU device.
 set(worldmap_ground_dir ${CMAKE_CURRENT_SOURCE_DIR})
 set(worldmap_ground_sources worldmap/terrain_draw.cc hooks/world_map.cc hooks/wide_view.cc
   tests/worldmap_ground_entries.cc)
@@ -14,8 +15,11 @@ qel_add_test_module(qel_test_module_worldmap_ground STUB_EXPORTS PARTS 2 SOURCES
 
 qel_add_module_test(game_worldmap_ground_tests MODULE qel_test_module_worldmap_ground SOURCES
   ${worldmap_ground_dir}/tests/worldmap_ground_test.cc
+  ${worldmap_ground_dir}/tests/worldmap_ground_picture_test.cc
   ${worldmap_ground_dir}/tests/gte_reference.cc
-  LIBS qel::testkit_worldmap)
+  LIBS qel::testkit_worldmap qel::devices qel::gpu_reference qel::testkit_golden)
 if(TARGET game_worldmap_ground_tests)
   target_include_directories(game_worldmap_ground_tests PRIVATE ${worldmap_ground_dir})
+  target_compile_definitions(game_worldmap_ground_tests PRIVATE
+    QEL_WORLDMAP_GROUND_GOLDEN_DIR="${worldmap_ground_dir}/tests/golden")
 endif()
