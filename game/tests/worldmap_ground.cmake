@@ -23,3 +23,11 @@ if(TARGET game_worldmap_ground_tests)
   target_compile_definitions(game_worldmap_ground_tests PRIVATE
     QEL_WORLDMAP_GROUND_GOLDEN_DIR="${worldmap_ground_dir}/tests/golden")
 endif()
+
+qel_add_benchmark(bench_worldmap_ground SOURCES ${worldmap_ground_dir}/tests/worldmap_ground_bench.cc
+  ${worldmap_ground_dir}/tests/gte_reference.cc
+  LIBS qel_testkit qel_game_native qel_test_module_worldmap_ground qel::testkit_worldmap qel::devices
+    GTest::gtest)
+if(TARGET bench_worldmap_ground)
+  target_include_directories(bench_worldmap_ground PRIVATE ${worldmap_ground_dir})
+endif()

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -106,15 +107,18 @@ inline HostMatrix identity() {
   return m;
 }
 
-class WorldmapGround : public ::testing::Test {
- protected:
-  void SetUp() override {
+// The module and the host's state round it, shared by the suite's tests and its benchmark.
+class GroundWorld {
+ public:
+  // The kit's overlay, the area, its tables, the projection's constants and the cull normals;
+  // the text of what failed, or none.
+  std::optional<std::string> start() {
     module.set_handler(&imports);
     memory = module.memory().base();
     auto overlay = kit::WorldmapOverlay::load();
-    ASSERT_TRUE(overlay) << overlay.error();
+    if (!overlay) return overlay.error();
     auto ram = module.memory();
-    ASSERT_TRUE(overlay->install(ram));
+    if (auto installed = overlay->install(ram); !installed) return installed.error();
     place_area();
     for (u32 k = 0; k < 64; ++k) scene.palettes[k] = static_cast<u16>(0x7800 + 0x41 * k);
     for (u32 k = 0; k < 7; ++k) scene.pages[k] = static_cast<u16>(0x0108 + 3 * k);
@@ -125,6 +129,7 @@ class WorldmapGround : public ::testing::Test {
     reg(32 + 27, static_cast<u32>(-0x200));
     reg(32 + 28, 0x01000000);
     call(kCullNormals);
+    return failure;
   }
 
   // The area's blocks in memory with the block table.
@@ -144,12 +149,13 @@ class WorldmapGround : public ::testing::Test {
     for (u32 k = 0; k < 7; ++k) set_half(L::kTerrainTpages + 2 * k, scene.pages[k]);
   }
 
-  // The camera placed, the pool filled with seeded words round each packet's prebuilt command and the table cleared to a list from
-  // its last entry to its first; the model starts from the registers the module holds.
+  // The camera placed, the pool filled with seeded words round each packet's prebuilt command,
+  // the table cleared to a list from its last entry to its first; the model starts from the
+  // registers the module holds.
   void start_frame(std::vector<u32>& pool, std::vector<u32>& ot, u32 seed) {
     place_camera();
     std::mt19937 random(seed);
-    for (u32& w : pool) w = static_cast<u32>(random());
+    for (u32& v : pool) v = static_cast<u32>(random());
     for (u32 n = 0; n < kPoolPackets; ++n) pool[kPacketWords * n + 1] = kPrebuiltCommand;
     ot[0] = 0xFFFFFF;
     for (u32 k = 1; k < kOtEntries; ++k) ot[k] = (kOt + 4 * (k - 1)) & 0xFFFFFF;
@@ -164,9 +170,10 @@ class WorldmapGround : public ::testing::Test {
   void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
   void reg(u32 n, u32 v) { set(kGte + 4 * n, v); }
 
+  // An entry's result; a trap is kept in `failure` (the first one) and gives 0xDEADDEAD.
   u32 call(u32 entry, u32 a = 0, u32 b = 0, u32 c = 0) {
     const auto result = qel_testkit::call_test(module, entry, a, b, c);
-    EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text) << " " << imports.message;
+    if (!result && !failure) failure = result.error().text + " " + imports.message;
     return result.value_or(0xDEADDEAD);
   }
 
@@ -235,6 +242,18 @@ class WorldmapGround : public ::testing::Test {
   std::mt19937 area_random{141};
   kit::Terrain area = rough_area(area_random);
   GroundScene scene;
+  std::optional<std::string> failure;
+};
+
+class WorldmapGround : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto failed = w.start();
+    ASSERT_FALSE(failed) << *failed;
+  }
+  void TearDown() override { EXPECT_FALSE(w.failure) << *w.failure; }
+
+  GroundWorld w;
 };
 
 }  // namespace worldmap_ground_test

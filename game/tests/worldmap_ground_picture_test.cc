@@ -85,14 +85,14 @@ class WorldmapGroundPicture : public WorldmapGround {
  protected:
   void SetUp() override {
     WorldmapGround::SetUp();
-    area = calm_area();
-    place_area();
-    for (u32 k = 0; k < 7; ++k) scene.pages[k] = page_word(k);
-    for (u32 n = 0; n < 64; ++n) scene.palettes[n] = palette_word(n);
-    write_tables();
+    w.area = calm_area();
+    w.place_area();
+    for (u32 k = 0; k < 7; ++k) w.scene.pages[k] = page_word(k);
+    for (u32 n = 0; n < 64; ++n) w.scene.palettes[n] = palette_word(n);
+    w.write_tables();
     vram.assign(kVramWidth * 512, 0);
     for (u32 k = 0; k < 7; ++k) {
-      const u32 x0 = 64 * (scene.pages[k] & 15), y0 = 256 * ((scene.pages[k] >> 4) & 1);
+      const u32 x0 = 64 * (w.scene.pages[k] & 15), y0 = 256 * ((w.scene.pages[k] >> 4) & 1);
       std::vector<u16> rows(128 * 256);
       for (u32 v = 0; v < 256; ++v)
         for (u32 u = 0; u < 256; u += 2)
@@ -102,7 +102,7 @@ class WorldmapGroundPicture : public WorldmapGround {
     for (u32 n = 0; n < 64; ++n) {
       std::vector<u16> entries(256);
       for (u32 i = 0; i < 256; ++i) entries[i] = colour(i, n / 32, n % 32);
-      load(16 * (scene.palettes[n] & 63), scene.palettes[n] >> 6, 256, 1, entries);
+      load(16 * (w.scene.palettes[n] & 63), w.scene.palettes[n] >> 6, 256, 1, entries);
     }
     device.core().write_gp0_words(std::vector<u32>{0xE1000000, 0xE2000000, 0xE3000000,
                                                    0xE4000000 | (kWidth - 1) | (kHeight - 1) << 10,
@@ -143,7 +143,7 @@ class WorldmapGroundPicture : public WorldmapGround {
 
   // The module's table handed to the device as a linked list, from its last entry.
   void draw_module() {
-    auto ram = module.memory();
+    auto ram = w.module.memory();
     std::vector<qel_core::devices::Interrupt> interrupts;
     std::optional<std::string> error;
     qel_core::devices::DeviceContext context{ram, interrupts, error, 0};
@@ -168,17 +168,17 @@ class WorldmapGroundPicture : public WorldmapGround {
 
 TEST_F(WorldmapGroundPicture, TheModulesTerrainDrawsTheModelsGoldenPicture) {
   // Over the seam's corner, looking down the slopes a little to the right.
-  scene.target_x = (2048 * 7 + 700) << 12;
-  scene.target_z = (2048 * 4 + 1500) << 12;
-  scene.camera = look_at(0.6, 0.4, 1000, -80);
-  scene.placement = identity();
-  scene.wave_x = 900;
-  scene.wave_z = 2300;
-  reg(32 + 26, 256);
+  w.scene.target_x = (2048 * 7 + 700) << 12;
+  w.scene.target_z = (2048 * 4 + 1500) << 12;
+  w.scene.camera = look_at(0.6, 0.4, 1000, -80);
+  w.scene.placement = identity();
+  w.scene.wave_x = 900;
+  w.scene.wave_z = 2300;
+  w.reg(32 + 26, 256);
   std::vector<u32> pool(kPoolPackets * kPacketWords), ot(kOtEntries);
-  start_frame(pool, ot, 7);
-  const u32 drawn = call(kFrame, kOt, kPool);
-  const GroundFrame want = GroundModel(area, scene, kPool).run(pool, ot);
+  w.start_frame(pool, ot, 7);
+  const u32 drawn = w.call(kFrame, kOt, kPool);
+  const GroundFrame want = GroundModel(w.area, w.scene, kPool).run(pool, ot);
   ASSERT_EQ(drawn, want.count);
   ASSERT_GT(want.count, 600u);
   draw_reference(want);
