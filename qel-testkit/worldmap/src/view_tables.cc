@@ -1,5 +1,7 @@
 #include "qel_testkit/worldmap/view_tables.h"
 
+#include "bytes.h"
+
 namespace qel_testkit::worldmap {
 
 namespace {
@@ -45,22 +47,22 @@ ViewTables make_tables() {
   return t;
 }
 
-template <typename T, std::size_t N>
-std::vector<std::uint8_t> le(const std::array<T, N>& values) {
-  std::vector<std::uint8_t> out;
-  for (const T v : values) {
-    for (std::size_t k = 0; k < sizeof(T); ++k) {
-      out.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * k)));
-    }
-  }
+std::vector<std::uint8_t> halves(const auto& table) {
+  bytes::Bytes out;
+  for (const std::int16_t h : table) bytes::put16(out, static_cast<std::uint16_t>(h));
+  return out;
+}
+
+std::vector<std::uint8_t> words(const auto& table) {
+  bytes::Bytes out;
+  for (const std::int32_t w : table) bytes::put32(out, static_cast<std::uint32_t>(w));
   return out;
 }
 
 std::vector<std::uint8_t> vectors(std::initializer_list<ViewVector> vs) {
-  std::vector<std::uint8_t> out;
+  bytes::Bytes out;
   for (const ViewVector& v : vs) {
-    const auto words = le(std::array<std::int32_t, 4>{v.x, v.y, v.z, 0});
-    out.insert(out.end(), words.begin(), words.end());
+    for (const std::int32_t w : {v.x, v.y, v.z, 0}) bytes::put32(out, static_cast<std::uint32_t>(w));
   }
   return out;
 }
@@ -71,12 +73,12 @@ std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> ViewTables::run
   return {{kCullAxisY, vectors({axis_y})},
           {kCullAxisX, vectors({axis_x})},
           {kCullEdges, vectors({edges[0], edges[1], edges[2], edges[3]})},
-          {kAlwaysVisibleQuarters, le(always_visible)},
-          {kOrbitDistances, le(orbit_distances)},
-          {kGroundPitches, le(ground_pitches)},
-          {kFlightPitches, le(flight_pitches)},
-          {kGroundMargins, le(ground_margins)},
-          {kFlightMargins, le(flight_margins)}};
+          {kAlwaysVisibleQuarters, halves(always_visible)},
+          {kOrbitDistances, words(orbit_distances)},
+          {kGroundPitches, halves(ground_pitches)},
+          {kFlightPitches, halves(flight_pitches)},
+          {kGroundMargins, halves(ground_margins)},
+          {kFlightMargins, halves(flight_margins)}};
 }
 
 const ViewTables& view_tables() {
