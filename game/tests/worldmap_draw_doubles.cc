@@ -2,7 +2,7 @@
 // texture corners, the three loaded vertices, the count it was called at, and whether both
 // scratch tables held the area's palettes and pages at that call) and draws it into the held
 // packet, or reports a projection error for cells with bit 31 set and leaves out cells with bit
-// 30 set; the reveal hook and the widened view's square test count their calls.
+// 30 set; the reveal hook counts its calls, the widened view's square test logs its arguments.
 #include "gte/gte.h"
 #include "hooks/reveals.h"
 #include "hooks/scene.h"
@@ -61,8 +61,14 @@ void qel_terrain_reveal(u32, u32, u32, u32, u32, u32, u32, u32, u32) {
   at<u32>(kRevealCount) += 1;
 }
 
-u32 qel_present_square_visible(s32, s32, s32, s32, s32, s32, s32) {
-  at<u32>(kSquareCount) += 1;
+u32 qel_present_square_visible(s32 x, s32 y, s32 z, s32 half_size, s32 height, s32 a, s32 b) {
+  const u32 n = at<u32>(kSquareCount);
+  if (n < kSquareCapacity) {
+    const s32 args[kSquareCallWords] = {x, y, z, half_size, height, a, b, 0};
+    for (u32 k = 0; k < kSquareCallWords; k++)
+      at<s32>(kSquareCalls + 4 * (kSquareCallWords * n + k)) = args[k];
+  }
+  at<u32>(kSquareCount) = n + 1;
   return at<u32>(kSquareResult);
 }
 

@@ -97,11 +97,14 @@ enum Tag : word {
 };
 
 // The triangle double's log: a count, then one record a call, and the reveal and square hooks'
-// call counts with the square test's result.
+// call counts with the square test's result and the square test's arguments.
 constexpr word kTriangleCount = 0x80000FC0;
 constexpr word kRevealCount = 0x80000FC4;
 constexpr word kSquareCount = 0x80000FC8;
 constexpr word kSquareResult = 0x80000FCC;
+constexpr word kSquareCalls = 0x80081000;  // {x, y, z, half size, height, a, b, 0} a call
+constexpr word kSquareCallWords = 8;
+constexpr word kSquareCapacity = 64;
 constexpr word kTriangles = 0x80082000;
 constexpr word kTriangleCapacity = 2400;
 struct TriangleRecord {

@@ -22,8 +22,9 @@ constexpr u32 kCameraMatrix = 0x8009C808;
 constexpr u32 kCluts = 0x8009CCB4, kTpages = 0x8009CD54;
 constexpr u32 kScratchPalettes = 0x1F800288, kScratchPages = 0x1F800308;
 constexpr u32 kVertices = 0x1F800000;
-constexpr u32 kCullAxisY = 0x8009BB4C, kCullAxisX = 0x8009BB5C, kCullEdges = 0x8009BB6C;
 constexpr u32 kWideReach = 0x70500004, kWideAround = 0x7050000C;
+constexpr u32 kHold = 0x70A00000;      // the host's hold word: no widened pass while set
+constexpr u32 kTracking = 0x70000018;  // projections recorded
 constexpr u32 kOt = 0x80090000, kPackets = 0x80092000;
 constexpr u32 kQuarterCells = 0x80050800;  // a quarter of the tests' own, 81 words
 }  // namespace draw
@@ -247,6 +248,40 @@ TEST_F(WorldmapTerrainDraw, AProjectionErrorDropsTheSecondTriangleAndRevealsOnly
   EXPECT_EQ(word(kSquareCount), 0u);
 }
 
+// The widened view's pass over the culled quarters: each is tested as a square of half size
+// 1,280 round its centre's view-space position (the identity view: its terrain-frame place), in
+// block and quarter order; a visible one has all its cells' triangles revealed (the flags word
+// reveals even failed projections), and the host's hold word stops the pass.
+TEST_F(WorldmapTerrainDraw, TheWidenedPassTestsEachCulledQuarterAsASquareAndRevealsTheVisible) {
+  struct Case {
+    u32 hold, visible;
+    u32 squares, reveals;
+  };
+  set(draw::kWideReach, 0x00D80140);
+  set(draw::kWideAround, 1);
+  set(draw::kTracking, 1);
+  // Block 0 culled whole, its quarter entries left as seen; block 5's quarter 0 culled.
+  set_half(draw::kVisibleBlocks, static_cast<u16>(-1));
+  set_half(draw::kQuarterVisibility + 2 * 20, static_cast<u16>(-1));
+  for (const Case c : {Case{0, 1, 5, 5 * 128}, Case{0, 0, 5, 0}, Case{1, 1, 0, 0}}) {
+    set(draw::kHold, c.hold);
+    set(kSquareResult, c.visible);
+    set(kSquareCount, 0);
+    set(kRevealCount, 0);
+    frame();
+    EXPECT_EQ(triangles(), 2046u) << "the window's own drawing is unchanged";
+    ASSERT_EQ(word(kSquareCount), c.squares) << c.hold << c.visible;
+    EXPECT_EQ(word(kRevealCount), c.reveals) << c.hold << c.visible;
+    const std::array<std::array<s32, 2>, 5> centres{
+        {{-3584, 3584}, {-2560, 3584}, {-3584, 2560}, {-2560, 2560}, {-3584, 1536}}};
+    for (u32 n = 0; n < c.squares; ++n) {
+      std::array<s32, 7> args;
+      for (u32 k = 0; k < 7; ++k) args[k] = sword(kSquareCalls + 4 * (kSquareCallWords * n + k));
+      EXPECT_EQ(args, (std::array<s32, 7>{centres[n][0], 0, centres[n][1], 1280, 216, 0, 0})) << n;
+    }
+  }
+}
+
 TEST_F(WorldmapTerrainDraw, TheScratchTablesHoldTheAreasPalettesAndSevenPages) {
   set_half(draw::kScratchPages + 14, 0xBEEF);  // the eighth page entry is not the drawing's
   frame();
@@ -255,18 +290,12 @@ TEST_F(WorldmapTerrainDraw, TheScratchTablesHoldTheAreasPalettesAndSevenPages) {
   EXPECT_EQ(half(draw::kScratchPages + 14), 0xBEEF);
 }
 
-// Cull planes through the eye at the picture's edges: 160 units either side and 108 above and
-// below at distance 256, the axes short so that the normals stay well inside 32 bits.
+// The kit's cull planes through the eye at the picture's edges (160 units either side and 108
+// above and below at distance 256), no quarter kept drawn unless a case says so.
 class WorldmapTerrainClassify : public WorldmapTerrainDraw {
  protected:
   void SetUp() override {
     WorldmapTerrainDraw::SetUp();
-    set_vec(draw::kCullAxisY, {0, 16, 0});
-    set_vec(draw::kCullAxisX, {16, 0, 0});
-    set_vec(draw::kCullEdges, {160, 0, 256});
-    set_vec(draw::kCullEdges + 16, {-160, 0, 256});
-    set_vec(draw::kCullEdges + 32, {0, -108, 256});
-    set_vec(draw::kCullEdges + 48, {0, 108, 256});
     call(kCullNormals);
     for (u32 n = 0; n < 400; ++n) set_half(draw::kAlwaysVisible + 2 * n, 0);
   }

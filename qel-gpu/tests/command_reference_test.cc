@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "qel_gpu/gpu.h"
-#include "reference.h"
+#include "qel_gpu_reference/commands.h"
+#include "qel_gpu_reference/reference.h"
 #include "scenes.h"
 #include "words.h"
 
@@ -24,16 +25,7 @@ using raster::Vertex;
 
 const ClipRect kWhole{0, 0, 1023, 511};
 
-// The fields of one primitive as a test chooses them; both sides are built from these.
-struct Fields {
-  bool textured = false, raw = false, gouraud = false, semi = false, quad = false;
-  bool dither = false;
-  std::uint32_t page_x = 0, page_y = 0, blend = 0, depth = 0;  // of the texture page
-  std::uint32_t clut_x = 0, clut_y = 0;                        // in units of 16 and rows
-  std::uint32_t mode_low = 0;  // draw mode bits 0-8 before the primitive
-  std::uint32_t window = 0;    // GP0 E2h bits
-  std::uint32_t mask = 0;      // GP0 E6h bits
-};
+using reference::Fields;
 
 class Commands {
  public:
@@ -67,30 +59,6 @@ class Commands {
     if (scene_.chance(30)) f.window = scene_.between(0, 0xFFFFF);
     if (scene_.chance(20)) f.mask = scene_.between(0, 3);
     return f;
-  }
-
-  // The shader the fields describe, for the reference.
-  static Shader shader(const Fields& f, std::uint32_t page_x, std::uint32_t page_y,
-                       std::uint32_t blend, std::uint32_t depth) {
-    Shader s;
-    s.semi_transparent = f.semi;
-    s.blend_mode = blend;
-    s.page_x = page_x * 64;
-    s.page_y = page_y * 256;
-    s.texture_depth = depth;
-    s.clut_x = f.clut_x * 16;
-    s.clut_y = f.clut_y;
-    const std::uint32_t mask_x = f.window & 31, mask_y = (f.window >> 5) & 31;
-    s.window_and_u = (mask_x * 8) ^ 0xFF;
-    s.window_and_v = (mask_y * 8) ^ 0xFF;
-    s.window_or_u = (((f.window >> 10) & 31) & mask_x) * 8;
-    s.window_or_v = (((f.window >> 15) & 31) & mask_y) * 8;
-    s.mask_or = (f.mask & 1) ? 0x8000 : 0;
-    s.check_mask = (f.mask & 2) != 0;
-    s.textured = f.textured;
-    s.raw_texture = f.raw;
-    s.gouraud = f.gouraud;
-    return s;
   }
 
   void set_modes(const Fields& f) {
@@ -135,13 +103,30 @@ class Commands {
       }
     }
     gpu_.write_gp0_words(words);
-    // A textured polygon takes its page, blending and depth from its attribute; an untextured
-    // one from the draw mode.
+    // The words decode to what was chosen: a textured polygon takes its page, blending and
+    // depth from its attribute, an untextured one from the draw mode.
+    const auto decoded = reference::decode_polygon(
+        words, {f.mode_low | (f.dither ? 1u << 9 : 0), f.window, f.mask});
+    ASSERT_TRUE(decoded.has_value());
+    const Fields& d = decoded->fields;
     const std::uint32_t mode = f.textured ? attribute : f.mode_low;
-    Shader s = shader(f, mode & 15, (mode >> 4) & 1, (mode >> 5) & 3, (mode >> 7) & 3);
-    s.dither = f.dither && (f.gouraud || (f.textured && !f.raw));
-    reference::draw_triangle(want_, {v[0], v[1], v[2]}, kWhole, s);
-    if (f.quad) reference::draw_triangle(want_, {v[1], v[2], v[3]}, kWhole, s);
+    EXPECT_EQ((std::array{d.textured, d.raw, d.gouraud, d.semi, d.quad, d.dither}),
+              (std::array{f.textured, f.raw, f.gouraud, f.semi, f.quad, f.dither}));
+    EXPECT_EQ((std::array{d.page_x, d.page_y, d.blend, d.depth, d.window, d.mask}),
+              (std::array{mode & 15, (mode >> 4) & 1, (mode >> 5) & 3, (mode >> 7) & 3, f.window,
+                          f.mask}));
+    if (f.textured) {
+      EXPECT_EQ((std::array{d.clut_x, d.clut_y}), (std::array{f.clut_x, f.clut_y}));
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+      const Vertex& got = decoded->vertices[k];
+      EXPECT_EQ((std::array{got.x, got.y, got.r, got.g, got.b}),
+                (std::array{v[k].x, v[k].y, v[k].r, v[k].g, v[k].b}));
+      if (f.textured) {
+        EXPECT_EQ((std::array{got.u, got.v}), (std::array{v[k].u, v[k].v}));
+      }
+    }
+    reference::draw_polygon(want_, *decoded, kWhole);
   }
 
   // A rectangle of free size at a random place, textured from the draw mode's page.
@@ -163,7 +148,7 @@ class Commands {
     const std::uint32_t mode = f.mode_low;
     Fields unshaded = f;
     unshaded.gouraud = false;
-    const Shader s = shader(unshaded, mode & 15, (mode >> 4) & 1, (mode >> 5) & 3, (mode >> 7) & 3);
+    const Shader s = reference::shader(unshaded, mode & 15, (mode >> 4) & 1, (mode >> 5) & 3, (mode >> 7) & 3);
     const ClipRect clip{std::max(x, 0), std::max(y, 0), std::min(x + w - 1, 1023),
                         std::min(y + h - 1, 511)};
     if (!clip.empty()) reference::fill_sprite(want_, clip, s, Sprite{r, g, b, x, y, u, v, 1, 1});
@@ -194,7 +179,7 @@ class Commands {
     Fields untextured = f;
     untextured.textured = untextured.raw = false;
     const std::uint32_t mode = f.mode_low;
-    Shader s = shader(untextured, mode & 15, (mode >> 4) & 1, (mode >> 5) & 3, (mode >> 7) & 3);
+    Shader s = reference::shader(untextured, mode & 15, (mode >> 4) & 1, (mode >> 5) & 3, (mode >> 7) & 3);
     s.dither = f.dither;
     reference::draw_line(want_, e[0], e[1], kWhole, s);
   }

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "qel_gpu/raster.h"
-#include "reference.h"
+#include "qel_gpu_reference/reference.h"
 
 namespace qel_gpu::scenes {
 

@@ -4,7 +4,7 @@
 #include <tuple>
 
 #include "qel_gpu/raster.h"
-#include "reference.h"
+#include "qel_gpu_reference/reference.h"
 #include "scenes.h"
 
 namespace qel_gpu::raster {

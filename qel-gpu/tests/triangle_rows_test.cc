@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "qel_gpu/raster.h"
-#include "reference.h"
+#include "qel_gpu_reference/reference.h"
 #include "scenes.h"
 
 namespace qel_gpu::raster {

@@ -1,4 +1,4 @@
-#include "reference.h"
+#include "qel_gpu_reference/reference.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,88 @@
+#include "qel_gpu_reference/commands.h"
+
+namespace qel_gpu::reference {
+
+namespace {
+
+std::int32_t coordinate(std::uint32_t bits) {
+  return static_cast<std::int32_t>((bits & 0x7FF) ^ 0x400) - 0x400;
+}
+
+}  // namespace
+
+Shader shader(const Fields& f, std::uint32_t page_x, std::uint32_t page_y, std::uint32_t blend,
+              std::uint32_t depth) {
+  Shader s;
+  s.semi_transparent = f.semi;
+  s.blend_mode = blend;
+  s.page_x = page_x * 64;
+  s.page_y = page_y * 256;
+  s.texture_depth = depth;
+  s.clut_x = f.clut_x * 16;
+  s.clut_y = f.clut_y;
+  const std::uint32_t mask_x = f.window & 31, mask_y = (f.window >> 5) & 31;
+  s.window_and_u = (mask_x * 8) ^ 0xFF;
+  s.window_and_v = (mask_y * 8) ^ 0xFF;
+  s.window_or_u = (((f.window >> 10) & 31) & mask_x) * 8;
+  s.window_or_v = (((f.window >> 15) & 31) & mask_y) * 8;
+  s.mask_or = (f.mask & 1) ? 0x8000 : 0;
+  s.check_mask = (f.mask & 2) != 0;
+  s.textured = f.textured;
+  s.raw_texture = f.raw;
+  s.gouraud = f.gouraud;
+  return s;
+}
+
+std::optional<Polygon> decode_polygon(std::span<const std::uint32_t> words, const DrawState& state) {
+  if (words.empty() || (words[0] >> 29) != 1) return std::nullopt;
+  const std::uint32_t command = words[0];
+  Polygon p;
+  Fields& f = p.fields;
+  f.gouraud = (command >> 28) & 1;
+  f.quad = (command >> 27) & 1;
+  f.textured = (command >> 26) & 1;
+  f.semi = (command >> 25) & 1;
+  f.raw = f.textured && ((command >> 24) & 1) != 0;
+  f.mode_low = state.mode & 0x1FF;
+  f.dither = ((state.mode >> 9) & 1) != 0;
+  f.window = state.window;
+  f.mask = state.mask;
+  const std::size_t count = f.quad ? 4 : 3;
+  const std::size_t per_vertex = 1 + (f.textured ? 1 : 0) + (f.gouraud ? 1 : 0);
+  if (words.size() < count * per_vertex + (f.gouraud ? 0 : 1)) return std::nullopt;
+  std::uint32_t attribute = state.mode;
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::uint32_t colour = (k == 0 || f.gouraud) ? words[at++] : words[0];
+    Vertex& v = p.vertices[k];
+    v.r = static_cast<std::int32_t>(colour & 0xFF);
+    v.g = static_cast<std::int32_t>((colour >> 8) & 0xFF);
+    v.b = static_cast<std::int32_t>((colour >> 16) & 0xFF);
+    const std::uint32_t xy = words[at++];
+    v.x = coordinate(xy);
+    v.y = coordinate(xy >> 16);
+    if (f.textured) {
+      const std::uint32_t uv = words[at++];
+      v.u = static_cast<std::int32_t>(uv & 0xFF);
+      v.v = static_cast<std::int32_t>((uv >> 8) & 0xFF);
+      if (k == 0) f.clut_x = (uv >> 16) & 63, f.clut_y = (uv >> 22) & 511;
+      if (k == 1) attribute = uv >> 16;
+    }
+  }
+  f.page_x = attribute & 15;
+  f.page_y = (attribute >> 4) & 1;
+  f.blend = (attribute >> 5) & 3;
+  f.depth = (attribute >> 7) & 3;
+  return p;
+}
+
+void draw_polygon(Image& vram, const Polygon& polygon, const ClipRect& drawing_area) {
+  const Fields& f = polygon.fields;
+  Shader s = shader(f, f.page_x, f.page_y, f.blend, f.depth);
+  s.dither = f.dither && (f.gouraud || (f.textured && !f.raw));
+  const auto& v = polygon.vertices;
+  draw_triangle(vram, {v[0], v[1], v[2]}, drawing_area, s);
+  if (f.quad) draw_triangle(vram, {v[1], v[2], v[3]}, drawing_area, s);
+}
+
+}  // namespace qel_gpu::reference
