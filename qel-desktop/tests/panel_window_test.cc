@@ -102,6 +102,32 @@ TEST_F(PanelWindowTest, TheErrorBarOfThreeLinesWide) {
   expect_goldens("error_bar_three_lines_wide");
 }
 
+// The Gameplay section, and with Japanese offered (its voices row, the list's last entry) and
+// auto-advance on (the wait block, its seconds drawn).
+class GameplaySectionWindow : public PanelWindowTest {
+ protected:
+  void expect_section(Arrangement arrangement, bool japanese_and_wait, const std::string& name) {
+    ASSERT_TRUE(open_panel(arrangement, qel_ui::panel::kGameplaySection));
+    if (japanese_and_wait) {
+      ASSERT_TRUE(settings_->apply(qel_settings::SettingChange{
+          qel_settings::SettingChange::AutoAdvance{qel_settings::AutoAdvance{true, 45}}}));
+      panel().set_japanese_offered(true, settings_->settings());
+    }
+    expect_goldens(name);
+  }
+};
+
+TEST_F(GameplaySectionWindow, Wide) { expect_section(Arrangement::Wide, false, "gameplay_wide"); }
+TEST_F(GameplaySectionWindow, WideWithJapaneseAndTheWait) {
+  expect_section(Arrangement::Wide, true, "gameplay_japanese_wide");
+}
+TEST_F(GameplaySectionWindow, Narrow) {
+  expect_section(Arrangement::Narrow, false, "gameplay_narrow");
+}
+TEST_F(GameplaySectionWindow, NarrowWithJapaneseAndTheWait) {
+  expect_section(Arrangement::Narrow, true, "gameplay_japanese_narrow");
+}
+
 // The About section's five cards, the version the bridge set.
 TEST_F(PanelWindowTest, TheAboutSectionWide) {
   ASSERT_TRUE(open_panel(Arrangement::Wide, qel_ui::panel::kAboutSection));

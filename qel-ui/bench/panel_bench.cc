@@ -12,6 +12,7 @@
 #include "stand_in_cards.h"
 #include "qel_toolkit/window.h"
 #include "qel_ui/cards/about_cards.h"
+#include "qel_ui/cards/gameplay_cards.h"
 #include "qel_ui/cards/graphics/look_card.h"
 #include "qel_ui/cards/graphics/picture_card.h"
 #include "qel_ui/cards/sound_card.h"
@@ -95,6 +96,28 @@ BENCHMARK(BM_SwitchToTheAudioSectionWithItsBinauralRows)
     ->Arg(0)
     ->ArgName("wide")
     ->Unit(benchmark::kMillisecond);
+
+// From Audio to Gameplay with Japanese offered and auto-advance on (every row of its four cards
+// made afresh), and the frame drawn; the way back is not timed.
+void BM_SwitchToTheGameplaySection(benchmark::State& state) {
+  Host host(state.range(0) == 1);
+  PanelSlots slots = qel_ui::bench::stand_in_cards();
+  qel_ui::cards::add_gameplay_cards(slots);
+  auto panel = host.open(std::move(slots));
+  panel->set_languages(std::make_shared<ListModel<std::string>>(std::vector<std::string>{
+      "English", "English (Quillmark)", "Fran\u00E7ais", "\u65E5\u672C\u8A9E"}));
+  panel->set_japanese_offered(true);
+  panel->set_auto_advance(true);
+  for (auto _ : state) {
+    state.PauseTiming();
+    panel->set_selected_section(kAudioSection);
+    host.draw();
+    state.ResumeTiming();
+    panel->set_selected_section(kGameplaySection);
+    host.draw();
+  }
+}
+BENCHMARK(BM_SwitchToTheGameplaySection)->Arg(1)->Arg(0)->ArgName("wide")->Unit(benchmark::kMillisecond);
 
 // From Audio to About, whose five cards are made afresh (their wrapped texts, the version row
 // and the toolkit's badge), and the frame drawn; the way back is not timed.
