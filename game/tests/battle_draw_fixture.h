@@ -76,6 +76,55 @@ constexpr u32 kBytes = 124, kShown = 7, kModel = 8, kCount = 10, kBase = 12, kWo
 constexpr u32 kScale = 76, kMode = 82, kRotation = 84, kPosition = 92, kPackets = 104;
 }  // namespace part
 
+namespace surf {
+constexpr u32 kPart = 0, kChains = 4, kTriangles = 6, kVertices = 8, kSpheres = 10, kBack = 12;
+constexpr u32 kFront = 15, kAnchors = 20, kSphereList = 24, kChainTable = 28, kTriangleList = 32;
+constexpr u32 kBytes = 36, kVertexBytes = 24, kSphereBytes = 16, kTriangleBytes = 88;
+}  // namespace surf
+namespace trail {
+constexpr u32 kPart = 0, kWorld = 2, kSemi = 3, kPool = 4, kOpen = 8, kA = 12, kB = 20;
+constexpr u32 kHistoryA = 28, kHistoryB = 60, kIndex = 92, kFrames = 94, kPeriod = 96;
+constexpr u32 kLifetime = 98, kColor = 100, kFade = 106, kBytes = 112;
+}  // namespace trail
+namespace sprite {
+constexpr u32 kProjected = 14, kAge = 22, kLifetime = 30, kColor = 32, kFade = 38, kBytes = 124;
+}  // namespace sprite
+constexpr u32 kPool = 0x801F0000;  // a SpritePool, its records from +16
+constexpr u32 kPoolRecords = kPool + 16;
+
+// A surface to lay out: chains of vertices (each chain's link lengths, the last 0), their
+// starting positions in order, droops, spheres and triangles.
+struct SphereSpec {
+  std::array<s16, 3> offset;
+  s16 part;
+  s16 radius;
+};
+struct SurfaceSpec {
+  s16 part = 1;
+  std::vector<std::vector<s16>> chains;
+  std::vector<std::array<s16, 3>> anchors;
+  std::vector<std::array<s16, 3>> positions;  // every vertex, chain by chain
+  std::vector<s16> droops;                    // every vertex, or none for 0
+  std::vector<SphereSpec> spheres;
+  std::vector<std::array<s16, 3>> triangles;
+  std::array<u8, 3> back = {40, 80, 120}, front = {200, 150, 100};
+  bool null_anchors = false;
+};
+// Where a laid-out surface's records are.
+struct SurfaceLayout {
+  u32 record, anchors, spheres, table, vertices, triangles;
+  u32 vertex_count;
+};
+struct TrailSpec {
+  s16 part = 1;
+  u8 world = 1, semi = 1;
+  std::array<s16, 3> a = {0, 0, 0}, b = {0, -100, 0};
+  s16 period = 3;
+  u16 lifetime = 20;
+  std::array<u16, 3> color = {64 * 200, 64 * 100, 64 * 50};
+  std::array<s16, 3> fade = {64, 32, 16};
+};
+
 using Rotation = std::array<s16, 9>;
 inline Rotation identity() { return {4096, 0, 0, 0, 4096, 0, 0, 0, 4096}; }
 
@@ -214,6 +263,119 @@ class BattleDrawTest : public ::testing::Test {
     return o;
   }
   static u32 entry(u32 o, u32 k) { return o + 0x300 + part::kBytes * k; }
+  static u32 slot_of(u32 o) { return (o - kFirstObject) / kObjectSpan; }
+
+  // Surfaces of object o: their records inside the object's span, their data in the extras.
+  std::vector<SurfaceLayout> give_surfaces(u32 o, const std::vector<SurfaceSpec>& specs) {
+    std::vector<SurfaceLayout> out;
+    const u32 records = o + 0xC00;
+    for (u32 k = 0; k < specs.size(); k++) {
+      out.push_back(lay_out_surface(specs[k], records + surf::kBytes * k,
+                                    kExtras + 0x4000 * (2 * slot_of(o) + k)));
+    }
+    set(o + obj::kSurfaces, records);
+    set_byte(o + obj::kSurfaceCount, static_cast<u8>(specs.size()));
+    return out;
+  }
+  SurfaceLayout lay_out_surface(const SurfaceSpec& f, u32 record, u32 base) {
+    for (u32 i = 0; i < 0x4000; i += 4) set(base + i, 0);
+    SurfaceLayout l{record, base + 0x40, base + 0x200, base + 0x300, base + 0x400, base + 0x1C00, 0};
+    u32 v = 0;
+    for (u32 c = 0; c < f.chains.size(); c++) {
+      set(l.table + 4 * c, l.vertices + surf::kVertexBytes * v);
+      for (const s16 link : f.chains[c]) {
+        const u32 a = l.vertices + surf::kVertexBytes * v;
+        set_shalf(a, link);
+        set_shalf(a + 2, f.droops.empty() ? 0 : f.droops[v]);
+        for (u32 i = 0; i < 3; i++) set_shalf(a + 4 + 2 * i, v < f.positions.size() ? f.positions[v][i] : 0);
+        v++;
+      }
+    }
+    l.vertex_count = v;
+    for (u32 c = 0; c < f.anchors.size(); c++) {
+      for (u32 i = 0; i < 3; i++) set_shalf(l.anchors + 8 * c + 2 * i, f.anchors[c][i]);
+    }
+    for (u32 j = 0; j < f.spheres.size(); j++) {
+      const u32 a = l.spheres + surf::kSphereBytes * j;
+      for (u32 i = 0; i < 3; i++) set_shalf(a + 2 * i, f.spheres[j].offset[i]);
+      set_shalf(a + 6, f.spheres[j].part);
+      set_shalf(a + 14, f.spheres[j].radius);
+    }
+    for (u32 t = 0; t < f.triangles.size(); t++) {
+      const u32 a = l.triangles + surf::kTriangleBytes * t;
+      for (u32 i = 0; i < 3; i++) set_shalf(a + 2 * i, f.triangles[t][i]);
+      for (u32 b = 0; b < 2; b++) {
+        const u32 p = a + 8 + 40 * b;
+        set(p, 0x09000000);  // nine words, unlinked
+        set(p + 4, 0x34808080);  // a textured Gouraud triangle
+      }
+    }
+    for (u32 i = 0; i < surf::kBytes; i += 4) set(record + i, 0);
+    set_shalf(record + surf::kPart, f.part);
+    set_shalf(record + surf::kChains, static_cast<s16>(f.chains.size()));
+    set_shalf(record + surf::kTriangles, static_cast<s16>(f.triangles.size()));
+    set_shalf(record + surf::kVertices, static_cast<s16>(v));
+    set_shalf(record + surf::kSpheres, static_cast<s16>(f.spheres.size()));
+    for (u32 i = 0; i < 3; i++) {
+      set_byte(record + surf::kBack + i, f.back[i]);
+      set_byte(record + surf::kFront + i, f.front[i]);
+    }
+    set(record + surf::kAnchors, f.null_anchors ? 0 : l.anchors);
+    set(record + surf::kSphereList, l.spheres);
+    set(record + surf::kChainTable, l.table);
+    set(record + surf::kTriangleList, l.triangles);
+    return l;
+  }
+  std::array<s16, 3> vertex_position(const SurfaceLayout& l, u32 k) const {
+    const u32 a = l.vertices + surf::kVertexBytes * k;
+    return {shalf(a + 4), shalf(a + 6), shalf(a + 8)};
+  }
+  std::array<s32, 3> vertex_normal(const SurfaceLayout& l, u32 k) const {
+    const u32 a = l.vertices + surf::kVertexBytes * k;
+    return {sword(a + 12), sword(a + 16), sword(a + 20)};
+  }
+
+  // Trails of object o, their records inside its span, all drawing from the one pool.
+  u32 give_trails(u32 o, const std::vector<TrailSpec>& specs) {
+    const u32 records = o + 0xD00;
+    for (u32 k = 0; k < specs.size(); k++) {
+      const TrailSpec& t = specs[k];
+      const u32 r = records + trail::kBytes * k;
+      for (u32 i = 0; i < trail::kBytes; i += 4) set(r + i, 0);
+      set_shalf(r + trail::kPart, t.part);
+      set_byte(r + trail::kWorld, t.world);
+      set_byte(r + trail::kSemi, t.semi);
+      set(r + trail::kPool, kPool);
+      for (u32 i = 0; i < 3; i++) {
+        set_shalf(r + trail::kA + 2 * i, t.a[i]);
+        set_shalf(r + trail::kB + 2 * i, t.b[i]);
+        set_half(r + trail::kColor + 2 * i, t.color[i]);
+        set_shalf(r + trail::kFade + 2 * i, t.fade[i]);
+      }
+      set_shalf(r + trail::kPeriod, t.period);
+      set_half(r + trail::kLifetime, t.lifetime);
+    }
+    set(o + obj::kTrails, records);
+    set_byte(o + obj::kTrailCount, static_cast<u8>(specs.size()));
+    return records;
+  }
+  // The pool of n free records (and its spare one after them).
+  void make_pool(u32 n) {
+    set(kPool, kPoolRecords);
+    set_shalf(kPool + 4, static_cast<s16>(n));
+    set_shalf(kPool + 6, 0);
+    for (u32 k = 0; k <= n; k++) {
+      const u32 r = kPoolRecords + sprite::kBytes * k;
+      for (u32 i = 0; i < sprite::kBytes; i += 4) set(r + i, 0);
+      set_shalf(r + sprite::kAge, -1);
+    }
+  }
+  // Image animations of object o: only their addresses matter to the pass.
+  u32 give_image_anims(u32 o, u32 n) {
+    set(o + obj::kAnims, o + 0xE00);
+    set_byte(o + obj::kAnimCount, static_cast<u8>(n));
+    return o + 0xE00;
+  }
 
   void set_tracker(u32 t, std::array<s16, 3> offset, s16 active, s16 object, s16 part_index) {
     const u32 r = kTrackers + 20 * t;
