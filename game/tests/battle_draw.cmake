@@ -19,6 +19,7 @@ qel_add_test_module(qel_test_module_battle_draw STUB_EXPORTS PARTS 2 SOURCES
 qel_add_module_test(game_battle_draw_tests MODULE qel_test_module_battle_draw SOURCES
   ${battle_draw_dir}/tests/battle_draw_lights_test.cc ${battle_draw_dir}/tests/battle_draw_pass_test.cc
   ${battle_draw_dir}/tests/battle_draw_shadow_test.cc ${battle_draw_dir}/tests/battle_draw_surfaces_test.cc
+  ${battle_draw_dir}/tests/battle_draw_trails_test.cc
   ${battle_draw_dir}/tests/gte_reference.cc
   LIBS qel::testkit_models)
 target_include_directories(game_battle_draw_tests PRIVATE ${battle_draw_dir})
