@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <random>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "qel_game/native.h"
+#include "qel_testkit/battle/drawing.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
@@ -92,38 +94,12 @@ constexpr u32 kProjected = 14, kAge = 22, kLifetime = 30, kColor = 32, kFade = 3
 constexpr u32 kPool = 0x801F0000;  // a SpritePool, its records from +16
 constexpr u32 kPoolRecords = kPool + 16;
 
-// A surface to lay out: chains of vertices (each chain's link lengths, the last 0), their
-// starting positions in order, droops, spheres and triangles.
-struct SphereSpec {
-  std::array<s16, 3> offset;
-  s16 part;
-  s16 radius;
-};
-struct SurfaceSpec {
-  s16 part = 1;
-  std::vector<std::vector<s16>> chains;
-  std::vector<std::array<s16, 3>> anchors;
-  std::vector<std::array<s16, 3>> positions;  // every vertex, chain by chain
-  std::vector<s16> droops;                    // every vertex, or none for 0
-  std::vector<SphereSpec> spheres;
-  std::vector<std::array<s16, 3>> triangles;
-  std::array<u8, 3> back = {40, 80, 120}, front = {200, 150, 100};
-  bool null_anchors = false;
-};
-// Where a laid-out surface's records are.
-struct SurfaceLayout {
-  u32 record, anchors, spheres, table, vertices, triangles;
-  u32 vertex_count;
-};
-struct TrailSpec {
-  s16 part = 1;
-  u8 world = 1, semi = 1;
-  std::array<s16, 3> a = {0, 0, 0}, b = {0, -100, 0};
-  s16 period = 3;
-  u16 lifetime = 20;
-  std::array<u16, 3> color = {64 * 200, 64 * 100, 64 * 50};
-  std::array<s16, 3> fade = {64, 32, 16};
-};
+// The kit's drawing records.
+using qel_testkit::battle::Placed;
+using qel_testkit::battle::SurfaceLayout;
+using qel_testkit::battle::SurfaceSpec;
+using qel_testkit::battle::SurfaceSphereSpec;
+using qel_testkit::battle::TrailSpec;
 
 using Rotation = std::array<s16, 9>;
 inline Rotation identity() { return {4096, 0, 0, 0, 4096, 0, 0, 0, 4096}; }
@@ -269,53 +245,12 @@ class DrawWorld {
     return out;
   }
   SurfaceLayout lay_out_surface(const SurfaceSpec& f, u32 record, u32 base) {
-    for (u32 i = 0; i < 0x4000; i += 4) set(base + i, 0);
-    SurfaceLayout l{record, base + 0x40, base + 0x200, base + 0x300, base + 0x400, base + 0x1C00, 0};
-    u32 v = 0;
-    for (u32 c = 0; c < f.chains.size(); c++) {
-      set(l.table + 4 * c, l.vertices + surf::kVertexBytes * v);
-      for (const s16 link : f.chains[c]) {
-        const u32 a = l.vertices + surf::kVertexBytes * v;
-        set_shalf(a, link);
-        set_shalf(a + 2, f.droops.empty() ? 0 : f.droops[v]);
-        for (u32 i = 0; i < 3; i++) set_shalf(a + 4 + 2 * i, v < f.positions.size() ? f.positions[v][i] : 0);
-        v++;
-      }
-    }
-    l.vertex_count = v;
-    for (u32 c = 0; c < f.anchors.size(); c++) {
-      for (u32 i = 0; i < 3; i++) set_shalf(l.anchors + 8 * c + 2 * i, f.anchors[c][i]);
-    }
-    for (u32 j = 0; j < f.spheres.size(); j++) {
-      const u32 a = l.spheres + surf::kSphereBytes * j;
-      for (u32 i = 0; i < 3; i++) set_shalf(a + 2 * i, f.spheres[j].offset[i]);
-      set_shalf(a + 6, f.spheres[j].part);
-      set_shalf(a + 14, f.spheres[j].radius);
-    }
-    for (u32 t = 0; t < f.triangles.size(); t++) {
-      const u32 a = l.triangles + surf::kTriangleBytes * t;
-      for (u32 i = 0; i < 3; i++) set_shalf(a + 2 * i, f.triangles[t][i]);
-      for (u32 b = 0; b < 2; b++) {
-        const u32 p = a + 8 + 40 * b;
-        set(p, 0x09000000);  // nine words, unlinked
-        set(p + 4, 0x34808080);  // a textured Gouraud triangle
-      }
-    }
-    for (u32 i = 0; i < surf::kBytes; i += 4) set(record + i, 0);
-    set_shalf(record + surf::kPart, f.part);
-    set_shalf(record + surf::kChains, static_cast<s16>(f.chains.size()));
-    set_shalf(record + surf::kTriangles, static_cast<s16>(f.triangles.size()));
-    set_shalf(record + surf::kVertices, static_cast<s16>(v));
-    set_shalf(record + surf::kSpheres, static_cast<s16>(f.spheres.size()));
-    for (u32 i = 0; i < 3; i++) {
-      set_byte(record + surf::kBack + i, f.back[i]);
-      set_byte(record + surf::kFront + i, f.front[i]);
-    }
-    set(record + surf::kAnchors, f.null_anchors ? 0 : l.anchors);
-    set(record + surf::kSphereList, l.spheres);
-    set(record + surf::kChainTable, l.table);
-    set(record + surf::kTriangleList, l.triangles);
+    SurfaceLayout l = qel_testkit::battle::surface(f, record, base);
+    place(l.writes);
     return l;
+  }
+  void place(const std::vector<Placed>& writes) {
+    for (const Placed& p : writes) std::memcpy(memory + p.address, p.bytes.data(), p.bytes.size());
   }
   std::array<s16, 3> vertex_position(const SurfaceLayout& l, u32 k) const {
     const u32 a = l.vertices + surf::kVertexBytes * k;
@@ -330,37 +265,14 @@ class DrawWorld {
   u32 give_trails(u32 o, const std::vector<TrailSpec>& specs) {
     const u32 records = o + 0xD00;
     for (u32 k = 0; k < specs.size(); k++) {
-      const TrailSpec& t = specs[k];
-      const u32 r = records + trail::kBytes * k;
-      for (u32 i = 0; i < trail::kBytes; i += 4) set(r + i, 0);
-      set_shalf(r + trail::kPart, t.part);
-      set_byte(r + trail::kWorld, t.world);
-      set_byte(r + trail::kSemi, t.semi);
-      set(r + trail::kPool, kPool);
-      for (u32 i = 0; i < 3; i++) {
-        set_shalf(r + trail::kA + 2 * i, t.a[i]);
-        set_shalf(r + trail::kB + 2 * i, t.b[i]);
-        set_half(r + trail::kColor + 2 * i, t.color[i]);
-        set_shalf(r + trail::kFade + 2 * i, t.fade[i]);
-      }
-      set_shalf(r + trail::kPeriod, t.period);
-      set_half(r + trail::kLifetime, t.lifetime);
+      place({{records + trail::kBytes * k, qel_testkit::battle::trail(specs[k], kPool)}});
     }
     set(o + obj::kTrails, records);
     set_byte(o + obj::kTrailCount, static_cast<u8>(specs.size()));
     return records;
   }
   // The pool of n free records (and its spare one after them).
-  void make_pool(u32 n) {
-    set(kPool, kPoolRecords);
-    set_shalf(kPool + 4, static_cast<s16>(n));
-    set_shalf(kPool + 6, 0);
-    for (u32 k = 0; k <= n; k++) {
-      const u32 r = kPoolRecords + sprite::kBytes * k;
-      for (u32 i = 0; i < sprite::kBytes; i += 4) set(r + i, 0);
-      set_shalf(r + sprite::kAge, -1);
-    }
-  }
+  void make_pool(u32 n) { place(qel_testkit::battle::sprite_pool(kPool, kPoolRecords, n)); }
   // Image animations of object o: only their addresses matter to the pass.
   u32 give_image_anims(u32 o, u32 n) {
     set(o + obj::kAnims, o + 0xE00);
