@@ -7,7 +7,7 @@
 namespace battle_draw_test {
 namespace {
 
-using Lights = BattleDrawTest;
+using DrawLights = BattleDrawTest;
 
 // The rules' tracker position: base times part, the offset turned and moved, low 16 bits.
 std::array<s16, 3> host_tracker(const HostMatrix& base, const HostMatrix& part_world,
@@ -46,7 +46,7 @@ HostMatrix random_matrix(std::mt19937& rng, s32 reach) {
   return h;
 }
 
-TEST_F(Lights, TrackersFollowTheirPartOrStayAtTheirOffset) {
+TEST_F(DrawLights, TrackersFollowTheirPartOrStayAtTheirOffset) {
   const u32 o = make_object(2, 3, {100, -50, 300});
   set_matrix(entry(o, 2) + part::kWorld, {0, 0, 4096, 0, 4096, 0, -4096, 0, 0}, {10, 20, 30});
   struct Case {
@@ -72,7 +72,7 @@ TEST_F(Lights, TrackersFollowTheirPartOrStayAtTheirOffset) {
   }
 }
 
-TEST_F(Lights, CoordinatesKeepTheirLow16BitsAndTheColourMatrixIsLoaded) {
+TEST_F(DrawLights, CoordinatesKeepTheirLow16BitsAndTheColourMatrixIsLoaded) {
   const u32 o = make_object(0, 2, {70000, 0, -70000});
   set_tracker(0, {0, 0, 0}, 1, 0, 1);
   set_matrix(kColors, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 0, 0});
@@ -84,7 +84,7 @@ TEST_F(Lights, CoordinatesKeepTheirLow16BitsAndTheColourMatrixIsLoaded) {
   (void)o;
 }
 
-TEST_F(Lights, DrawingOffStillMovesTheTrackers) {
+TEST_F(DrawLights, DrawingOffStillMovesTheTrackers) {
   const u32 o = make_object(0, 2, {0, 0, 0});
   set_half(entry(o, 1) + part::kModel, 0);
   set_tracker(0, {0, 0, 0}, 1, 0, 1);
@@ -98,7 +98,7 @@ TEST_F(Lights, DrawingOffStillMovesTheTrackers) {
   EXPECT_EQ(calls(kCallDrawModel).size(), 1u);
 }
 
-TEST_F(Lights, TrackerPositionsAgreeWithTheHostModel) {
+TEST_F(DrawLights, TrackerPositionsAgreeWithTheHostModel) {
   std::mt19937 rng(228);
   std::uniform_int_distribution<s32> v(-4000, 4000);
   const u32 o = make_object(5, 4);
@@ -115,7 +115,7 @@ TEST_F(Lights, TrackerPositionsAgreeWithTheHostModel) {
   }
 }
 
-TEST_F(Lights, PointLightRowsOfTheRules) {
+TEST_F(DrawLights, PointLightRowsOfTheRules) {
   const u32 o = make_object(0, 1, {0, 0, 0});
   ASSERT_EQ(call(kSquareRoot, {1024 * 1024}), 1024u);
   struct Case {
@@ -156,7 +156,7 @@ TEST_F(Lights, PointLightRowsOfTheRules) {
   }
 }
 
-TEST_F(Lights, PointLightRowsAgreeWithTheHostModel) {
+TEST_F(DrawLights, PointLightRowsAgreeWithTheHostModel) {
   // Differences below 26,754 keep the sum of squares under 2^31, where the root is defined.
   std::mt19937 rng(28131);
   std::uniform_int_distribution<s32> near(-2000, 2000), far(-26000, 26000), reach(-2000, 30000);

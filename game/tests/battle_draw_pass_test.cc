@@ -9,7 +9,7 @@
 namespace battle_draw_test {
 namespace {
 
-using Pass = BattleDrawTest;
+using DrawPass = BattleDrawTest;
 
 std::array<u32, 5> packed(const Rotation& m) {
   return {HostGte::pair(m[0], m[1]), HostGte::pair(m[2], m[3]), HostGte::pair(m[4], m[5]),
@@ -23,7 +23,7 @@ std::vector<u32> drawn_packets(const std::vector<Call>& draws) {
   return out;
 }
 
-TEST_F(Pass, VisitsEntriesZeroToThirtyInOrder) {
+TEST_F(DrawPass, VisitsEntriesZeroToThirtyInOrder) {
   std::vector<u32> expected;
   for (const u32 index : {30u, 0u, 31u, 7u}) {
     const u32 o = make_object(index, 2);
@@ -38,7 +38,7 @@ TEST_F(Pass, VisitsEntriesZeroToThirtyInOrder) {
   for (const Call& c : calls(kCallDrawModel)) EXPECT_EQ(c.args[3], 1u) << "draw variant";
 }
 
-TEST_F(Pass, HighlightedObjectsTakeThePulsedColourAndTheBoxTestEndsOff) {
+TEST_F(DrawPass, HighlightedObjectsTakeThePulsedColourAndTheBoxTestEndsOff) {
   for (u32 i = 0; i < 3; i++) set_byte(kScene + 1140 + i, static_cast<u8>(10 * (i + 1)));
   set_half(kHighlightMask, 1u << 1);
   const u32 first = make_object(1, 3);
@@ -63,7 +63,7 @@ TEST_F(Pass, HighlightedObjectsTakeThePulsedColourAndTheBoxTestEndsOff) {
   EXPECT_EQ(sword(kBoxTestWord), 0) << "after an object with the box test on";
 }
 
-TEST_F(Pass, HiddenObjectsKeepTheirStepsAndRootOnlyObjectsRunThem) {
+TEST_F(DrawPass, HiddenObjectsKeepTheirStepsAndRootOnlyObjectsRunThem) {
   make_pool(8);
   TrailSpec t;
   t.part = 0;
@@ -99,7 +99,7 @@ TEST_F(Pass, HiddenObjectsKeepTheirStepsAndRootOnlyObjectsRunThem) {
   }
 }
 
-TEST_F(Pass, PartsFollowTheirDisplayModesAsTheHostModelDoes) {
+TEST_F(DrawPass, PartsFollowTheirDisplayModesAsTheHostModelDoes) {
   std::mt19937 rng(28130);
   std::uniform_int_distribution<s32> m(-4096, 4096), t(-3000, 3000);
   auto random_matrix = [&] {

@@ -7,7 +7,7 @@
 namespace battle_draw_test {
 namespace {
 
-class Shadow : public BattleDrawTest {
+class DrawShadow : public BattleDrawTest {
  protected:
   std::array<u32, 4> corners_at(u32 packet) const {
     return {word(packet + 8), word(packet + 16), word(packet + 24), word(packet + 32)};
@@ -77,7 +77,7 @@ HostShadow host_shadow(const HostMatrix& camera, const HostMatrix& base, const H
   return out;
 }
 
-TEST_F(Shadow, TheFlagAndTheSwitchLeaveEverythingAlone) {
+TEST_F(DrawShadow, TheFlagAndTheSwitchLeaveEverythingAlone) {
   for (const bool flag : {true, false}) {
     const u32 o = make_object(0, 2);
     set_half(o + obj::kFlags, flag ? 1 : 0);
@@ -90,7 +90,7 @@ TEST_F(Shadow, TheFlagAndTheSwitchLeaveEverythingAlone) {
   }
 }
 
-TEST_F(Shadow, SizeFollowsTheHeightAboveTheGround) {
+TEST_F(DrawShadow, SizeFollowsTheHeightAboveTheGround) {
   set_matrix(kCameraMatrix, {4096, 0, 0, 0, 0, -4096, 0, 4096, 0}, {0, 0, 3000});  // looking down
   const u32 o = make_object(0, 2);
   set_half(o + obj::kFlags, 0);
@@ -118,7 +118,7 @@ TEST_F(Shadow, SizeFollowsTheHeightAboveTheGround) {
   EXPECT_EQ(c[0], c[3]);
 }
 
-TEST_F(Shadow, FarShadowsStopAtShade16) {
+TEST_F(DrawShadow, FarShadowsStopAtShade16) {
   set(kDepthShiftWord, 0);
   const u32 o = make_object(0, 2);
   set_half(o + obj::kFlags, 0);
@@ -135,7 +135,7 @@ TEST_F(Shadow, FarShadowsStopAtShade16) {
   EXPECT_EQ(byte(o + obj::kShade), 107 - 200 / 8);
 }
 
-TEST_F(Shadow, CornersEntriesAndShadesAgreeWithTheHostModel) {
+TEST_F(DrawShadow, CornersEntriesAndShadesAgreeWithTheHostModel) {
   std::mt19937 rng(28132);
   std::uniform_int_distribution<s32> m(-4096, 4096), small(-300, 300), far(2500, 9000);
   std::uniform_int_distribution<s32> height(-20000, 20000), size(0, 2000), scale(0, 8192);

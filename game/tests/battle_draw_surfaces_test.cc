@@ -9,7 +9,7 @@
 namespace battle_draw_test {
 namespace {
 
-using Surfaces = BattleDrawTest;
+using DrawSurfaces = BattleDrawTest;
 using qel_testkit::geometry_tables::cosine;
 using qel_testkit::geometry_tables::sine;
 
@@ -202,7 +202,7 @@ SurfaceSpec ribbon() {
   return f;
 }
 
-TEST_F(Surfaces, ChainsFollowTheRulesAtTheirEdges) {
+TEST_F(DrawSurfaces, ChainsFollowTheRulesAtTheirEdges) {
   struct Case {
     const char* what;
     SurfaceSpec f;
@@ -253,7 +253,7 @@ TEST_F(Surfaces, ChainsFollowTheRulesAtTheirEdges) {
   }
 }
 
-TEST_F(Surfaces, SkippedSurfacesAndNullAnchors) {
+TEST_F(DrawSurfaces, SkippedSurfacesAndNullAnchors) {
   const u32 o = make_object(0, 2, {500, 0, 0});
   set_shalf(o + obj::kGround, 5000);
   SurfaceSpec off = ribbon();
@@ -278,7 +278,7 @@ TEST_F(Surfaces, SkippedSurfacesAndNullAnchors) {
   EXPECT_TRUE(linked().empty()) << "none of them drawn";
 }
 
-TEST_F(Surfaces, NormalsSidesAndBuffers) {
+TEST_F(DrawSurfaces, NormalsSidesAndBuffers) {
   const u32 o = make_object(0, 2);
   set_shalf(o + obj::kGround, 5000);
   SurfaceSpec f = ribbon();
@@ -301,7 +301,7 @@ TEST_F(Surfaces, NormalsSidesAndBuffers) {
   }
 }
 
-TEST_F(Surfaces, SaturatedDepthsKeepTheOldPacket) {
+TEST_F(DrawSurfaces, SaturatedDepthsKeepTheOldPacket) {
   const u32 o = make_object(0, 2);
   set_shalf(o + obj::kGround, 5000);
   SurfaceSpec f = ribbon();
@@ -314,7 +314,7 @@ TEST_F(Surfaces, SaturatedDepthsKeepTheOldPacket) {
   EXPECT_TRUE(linked().empty());
 }
 
-TEST_F(Surfaces, AThousandFramesAgreeWithTheHostModel) {
+TEST_F(DrawSurfaces, AThousandFramesAgreeWithTheHostModel) {
   std::mt19937 rng(28133);
   std::uniform_int_distribution<s32> strength(4, 14), pull(-60, 60), droop(-40, 40), turn(-4096, 4096);
   std::uniform_int_distribution<s32> move(-40, 40), eye(2500, 7000), coin(0, 99);

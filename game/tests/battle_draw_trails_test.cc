@@ -12,7 +12,7 @@ namespace {
 
 constexpr u32 kNone = 0xFFFFFFFF;
 
-class Trails : public BattleDrawTest {
+class DrawTrails : public BattleDrawTest {
  protected:
   std::vector<u8> bytes(u32 a, u32 n) const { return {memory + a, memory + a + n}; }
   u32 open_of(u32 record) const { return word(record + trail::kOpen); }
@@ -104,7 +104,7 @@ struct HostTrail {
   }
 };
 
-TEST_F(Trails, PeriodsStartQuadsAndStretchTheOpenOne) {
+TEST_F(DrawTrails, PeriodsStartQuadsAndStretchTheOpenOne) {
   struct Case {
     s16 period;
     std::vector<u32> starts;  // frames (from 0) on which a new quad starts
@@ -135,7 +135,7 @@ TEST_F(Trails, PeriodsStartQuadsAndStretchTheOpenOne) {
   }
 }
 
-TEST_F(Trails, AFreshRecordStartsFromWhatItsHistoryHeld) {
+TEST_F(DrawTrails, AFreshRecordStartsFromWhatItsHistoryHeld) {
   make_pool(4);
   const u32 o = make_object(0, 2);
   TrailSpec world, screen;
@@ -166,7 +166,7 @@ TEST_F(Trails, AFreshRecordStartsFromWhatItsHistoryHeld) {
   EXPECT_EQ(half(r + trail::kFrames), 1);
 }
 
-TEST_F(Trails, TheCountWrapsAndAFullPoolKeepsTheOpenQuad) {
+TEST_F(DrawTrails, TheCountWrapsAndAFullPoolKeepsTheOpenQuad) {
   make_pool(1);
   const u32 o = make_object(0, 2);
   TrailSpec t;
@@ -200,7 +200,7 @@ TEST_F(Trails, TheCountWrapsAndAFullPoolKeepsTheOpenQuad) {
   EXPECT_EQ(open_of(r), s);
 }
 
-TEST_F(Trails, ThreeHundredFramesAgreeWithTheHostModel) {
+TEST_F(DrawTrails, ThreeHundredFramesAgreeWithTheHostModel) {
   std::mt19937 rng(28135);
   std::uniform_int_distribution<s32> m(-4096, 4096), t(-400, 400), period(0, 4), coin(0, 9);
   std::uniform_int_distribution<s32> eye(2500, 6000);
