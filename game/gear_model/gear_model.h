@@ -140,6 +140,10 @@ struct Tracker {
   s16 part;
 };
 static_assert(sizeof(Tracker) == 20);
+static_assert(__builtin_offsetof(Tracker, active) == 6);
+static_assert(__builtin_offsetof(Tracker, offset) == 8);
+static_assert(__builtin_offsetof(Tracker, object) == 16);
+static_assert(__builtin_offsetof(Tracker, part) == 18);
 
 // An image animation on a video-memory rectangle. Only the fields the animator itself touches
 // are named; the rest belong to the battle objects' image animation.
@@ -157,21 +161,35 @@ static_assert(__builtin_offsetof(ImageAnim, pixels2) == 8);
 static_assert(__builtin_offsetof(ImageAnim, active) == 26);
 
 // A cloth surface as the stepper reads it: strands of vertices hanging from pins on a node,
-// collision spheres on nodes, and double-sided lit triangles.
+// collision spheres on nodes, and double-sided lit triangles. The battle objects' surfaces are
+// the same records (`ObjectSurface`, `SurfaceVertex`, `SurfaceSphere`, `ObjectTrail`), built
+// for both by the battle's surface builder; the second name of a field is the battle's.
 struct ClothSurface {
-  s16 node;  // negative: off
+  union {
+    s16 node;  // negative: off
+    s16 part;
+  };
   s16 unk2;
-  s16 strand_count;
+  union {
+    s16 strand_count;
+    s16 chain_count;
+  };
   s16 triangle_count;
   s16 vertex_count;
   s16 sphere_count;
   u8 back_color[3];
   u8 front_color[3];
   u16 unk18;
-  u32 pin_offsets;  // SVECTOR[strand_count] in the node's space; 0: inactive
-  u32 spheres;      // ClothSphere[sphere_count]
-  u32 vertex_table; // u32 vertex addresses; entry 0 starts the contiguous block
-  u32 triangles;    // ClothTriangle[triangle_count]
+  union {
+    u32 pin_offsets;  // SVECTOR[strand_count] in the node's space; 0: inactive
+    u32 anchors;
+  };
+  u32 spheres;  // ClothSphere[sphere_count]
+  union {
+    u32 vertex_table;  // u32 vertex addresses; entry 0 starts the contiguous block
+    u32 chains;
+  };
+  u32 triangles;  // ClothTriangle[triangle_count]
 };
 static_assert(sizeof(ClothSurface) == 36);
 static_assert(__builtin_offsetof(ClothSurface, back_color) == 12);
@@ -180,10 +198,16 @@ static_assert(__builtin_offsetof(ClothSurface, pin_offsets) == 20);
 static_assert(__builtin_offsetof(ClothSurface, triangles) == 32);
 
 struct ClothVertex {
-  u16 link_length;  // to the next vertex at scale 4096; 0 ends the strand
+  union {
+    u16 link_length;  // to the next vertex at scale 4096; 0 ends the strand
+    s16 link;
+  };
   s16 droop;
   s16 position[3];
-  s16 face_count;
+  union {
+    s16 face_count;
+    s16 triangle_count;
+  };
   s32 normal[3];
 };
 static_assert(sizeof(ClothVertex) == 24);
@@ -191,7 +215,10 @@ static_assert(__builtin_offsetof(ClothVertex, normal) == 12);
 
 struct ClothSphere {
   s16 offset[3];
-  s16 node;
+  union {
+    s16 node;
+    s16 part;
+  };
   s16 center[3];
   s16 radius;  // at scale 4096
 };
@@ -211,18 +238,36 @@ static_assert(sizeof(ClothTriangle) == 88);
 
 // A trail emitter: two points on a node whose path becomes quads of a sprite pool.
 struct TrailEmitter {
-  s16 node;  // negative: off
+  union {
+    s16 node;  // negative: off
+    s16 part;
+  };
   u8 world_space;
-  u8 blend;
+  union {
+    u8 blend;
+    u8 semi;
+  };
   u32 pool;
-  u32 current;  // the EffectSprite being extended; 0: none
+  union {
+    u32 current;  // the EffectSprite being extended; 0: none
+    u32 open;
+  };
   SVECTOR point_a;
   SVECTOR point_b;
   u32 history_a[8];  // world form: VECTOR[2]; screen form: eight screen words
   u32 history_b[8];
-  u16 phase;
-  s16 counter;
-  s16 interval;
+  union {
+    u16 phase;
+    u16 history_index;
+  };
+  union {
+    s16 counter;
+    u16 frames;  // since the open quad started
+  };
+  union {
+    s16 interval;
+    s16 period;
+  };
   s16 lifetime;
   s16 color[3];
   s16 fade[3];
@@ -234,6 +279,44 @@ static_assert(__builtin_offsetof(TrailEmitter, history_b) == 60);
 static_assert(__builtin_offsetof(TrailEmitter, phase) == 92);
 static_assert(__builtin_offsetof(TrailEmitter, lifetime) == 98);
 static_assert(__builtin_offsetof(TrailEmitter, fade) == 106);
+
+// The battle objects' names of the same records, every field at the battle's offset.
+using ObjectSurface = ClothSurface;
+using SurfaceVertex = ClothVertex;
+using SurfaceSphere = ClothSphere;
+using ObjectTrail = TrailEmitter;
+static_assert(__builtin_offsetof(ObjectSurface, part) == 0);
+static_assert(__builtin_offsetof(ObjectSurface, chain_count) == 4);
+static_assert(__builtin_offsetof(ObjectSurface, triangle_count) == 6);
+static_assert(__builtin_offsetof(ObjectSurface, vertex_count) == 8);
+static_assert(__builtin_offsetof(ObjectSurface, sphere_count) == 10);
+static_assert(__builtin_offsetof(ObjectSurface, back_color) == 12);
+static_assert(__builtin_offsetof(ObjectSurface, front_color) == 15);
+static_assert(__builtin_offsetof(ObjectSurface, anchors) == 20);
+static_assert(__builtin_offsetof(ObjectSurface, spheres) == 24);
+static_assert(__builtin_offsetof(ObjectSurface, chains) == 28);
+static_assert(__builtin_offsetof(ObjectSurface, triangles) == 32);
+static_assert(__builtin_offsetof(SurfaceVertex, link) == 0);
+static_assert(__builtin_offsetof(SurfaceVertex, droop) == 2);
+static_assert(__builtin_offsetof(SurfaceVertex, position) == 4);
+static_assert(__builtin_offsetof(SurfaceVertex, triangle_count) == 10);
+static_assert(__builtin_offsetof(SurfaceVertex, normal) == 12);
+static_assert(__builtin_offsetof(SurfaceSphere, offset) == 0);
+static_assert(__builtin_offsetof(SurfaceSphere, part) == 6);
+static_assert(__builtin_offsetof(SurfaceSphere, center) == 8);
+static_assert(__builtin_offsetof(SurfaceSphere, radius) == 14);
+static_assert(__builtin_offsetof(ClothTriangle, vertices) == 0);
+static_assert(__builtin_offsetof(ClothTriangle, packets) == 8);
+static_assert(__builtin_offsetof(ObjectTrail, part) == 0);
+static_assert(__builtin_offsetof(ObjectTrail, world_space) == 2);
+static_assert(__builtin_offsetof(ObjectTrail, semi) == 3);
+static_assert(__builtin_offsetof(ObjectTrail, pool) == 4);
+static_assert(__builtin_offsetof(ObjectTrail, open) == 8);
+static_assert(__builtin_offsetof(ObjectTrail, point_b) == 20);
+static_assert(__builtin_offsetof(ObjectTrail, history_index) == 92);
+static_assert(__builtin_offsetof(ObjectTrail, frames) == 94);
+static_assert(__builtin_offsetof(ObjectTrail, period) == 96);
+static_assert(__builtin_offsetof(ObjectTrail, color) == 100);
 
 // One record of an actor's node block: record 0 is the root, records 1..N the model's nodes.
 struct ModelNode {

@@ -151,7 +151,8 @@ TEST(BattleGlobals, TheChosenAddressesOverlapNoOtherGlobal) {
                           "battle_highlight_pulse_phase",   "battle_highlight_pulse_level",
                           "battle_gear_objects_loaded",     "battle_gear_image_places_taken",
                           "battle_gear_file_read_count",    "battle_gear_file_table",
-                          "battle_pause_vblank_count"};
+                          "battle_pause_vblank_count",      "battle_light_trackers",
+                          "battle_shadows_enabled"};
   u32 lowest = 0xFFFFFFFF, highest = 0;
   for (const auto& [name, g] : schema.globals) {
     if (g.image != "battle") continue;

@@ -1,0 +1,297 @@
+// An object's flexible surfaces: chains hanging from anchors on a part, swung by the wind
+// across the object's heading, kept above the ground and out of the spheres; then smooth
+// normals from the moved mesh and two-sided lit triangles.
+#include "battle/battle.h"
+#include "battle/draw/draw.h"
+#include "battle/objects/objects.h"
+#include "gte/gte.h"
+#include "models/models.h"
+#include "runtime/memory.h"
+#include "runtime/runtime.h"
+#include "sprite/sprite.h"
+#include "system/geometry.h"
+#include "system/gpu.h"
+
+using namespace battle_draw;
+
+namespace {
+
+constexpr u32 kNclip = 0x4B400006;
+constexpr u32 kAvsz3 = 0x4B58002D;
+constexpr u32 kNccs = 0x4B08041B;
+constexpr u32 kOuterProduct = 0x4B70000C;
+constexpr u32 kDepthSaturated = 1u << 18;
+constexpr s32 kUnit = 4096;
+constexpr s32 kTurnQuarter = 1024;
+constexpr u32 kWorld = __builtin_offsetof(ModelPart, worldMatrix);
+constexpr u32 kBase = __builtin_offsetof(ModelPart, localMatrix);
+
+struct Wind {
+  s16 x, y, z;
+};
+
+// What one object's surfaces share: the object's scale, ground, hierarchy and wind.
+struct Carrier {
+  u32 hierarchy;
+  s32 scale;
+  s32 ground;
+  Wind wind;
+};
+
+Carrier carrier_of(u32 address) {
+  Carrier c;
+  c.hierarchy = folded<u32>(address + object::kHierarchy);
+  c.scale = folded<u16>(address + object::kScale);
+  c.ground = folded<s16>(address + object::kGround);
+  const s32 heading = battle_objects::part(c.hierarchy).rotation.vy;
+  const s32 strength = at<s16>(battle::kSurfaceWindStrength);
+  c.wind.x = static_cast<s16>(-(gpu_get_cos(heading + kTurnQuarter) * strength / kUnit));
+  c.wind.z = static_cast<s16>(gpu_get_sin(heading + kTurnQuarter) * strength / kUnit);
+  c.wind.y = folded<s16>(address + object::kSurfacePull);
+  return c;
+}
+
+SurfaceVertex& vertex(u32 address) { return folded<SurfaceVertex>(address); }
+SurfaceSphere& sphere(const ObjectSurface& f, u32 j) {
+  return folded<SurfaceSphere>(f.spheres + sizeof(SurfaceSphere) * j);
+}
+u32 first_vertex(const ObjectSurface& f) { return folded<u32>(f.chains); }
+u32 count(s16 n) { return n > 0 ? static_cast<u32>(n) : 0; }
+
+// The part's transform, composed with the object's base matrix, as rotation and translation.
+void load_part(u32 hierarchy, s16 part) {
+  CompMatrix(hierarchy + kBase, battle_objects::element(hierarchy, static_cast<u16>(part)) + kWorld,
+             kScratchWork);
+  set_rotation(kScratchWork);
+  qel_gte_SetTransMatrix(kScratchWork);
+}
+
+void transform_into(u32 in, s16* out) {
+  VECTOR moved = {};
+  qel_gte_ldv0(in);
+  qel_gte_rt();
+  qel_gte_stlvnl(address_of(&moved));
+  out[0] = static_cast<s16>(moved.vx);
+  out[1] = static_cast<s16>(moved.vy);
+  out[2] = static_cast<s16>(moved.vz);
+}
+
+// Steps 1 to 4: the anchors onto the chains' first vertices and the spheres onto their parts.
+// A surface with chains but no anchors is skipped whole rather than read through null.
+bool place_anchors_and_spheres(const Carrier& c, const ObjectSurface& f) {
+  if (f.anchors == 0 && f.chain_count > 0) return false;
+  load_part(c.hierarchy, f.part);
+  for (u32 k = 0; k < count(f.chain_count); k++) {
+    transform_into(f.anchors + sizeof(SVECTOR) * k,
+                   vertex(folded<u32>(f.chains + 4 * k)).position);
+    qel_loop_poll();
+  }
+  for (u32 j = 0; j < count(f.sphere_count); j++) {
+    SurfaceSphere& s = sphere(f, j);
+    load_part(c.hierarchy, s.part);
+    transform_into(address_of(&s.offset), s.center);
+    qel_loop_poll();
+  }
+  return f.anchors != 0;
+}
+
+s32 wrapped_square_sum(const s32 (&d)[3]) {
+  u32 sum = 0;
+  for (const s32 v : d) sum += static_cast<u32>(v) * static_cast<u32>(v);
+  return static_cast<s32>(sum);
+}
+
+// n at v's scaled link length along d.
+void place_at_link(const SurfaceVertex& v, SurfaceVertex& n, const s32 (&d)[3], s32 scale) {
+  const s32 r = SquareRoot0(wrapped_square_sum(d));
+  for (u32 i = 0; i < 3; i++) {
+    const s32 u = r == 0 ? 0 : qel_mips_div(d[i] * 256, r);
+    const u32 product = static_cast<u32>(scale) * static_cast<u32>(u) * static_cast<u32>(v.link);
+    n.position[i] = static_cast<s16>(v.position[i] + static_cast<s32>(product) / (1 << 20));
+  }
+}
+
+void push_out_of_spheres(const Carrier& c, const ObjectSurface& f, const SurfaceVertex& v,
+                         SurfaceVertex& n) {
+  for (u32 j = 0; j < count(f.sphere_count); j++) {
+    const SurfaceSphere& s = sphere(f, j);
+    const s32 e[3] = {n.position[0] - s.center[0], n.position[1] - s.center[1],
+                      n.position[2] - s.center[2]};
+    const s16 radius = static_cast<s16>(c.scale * s.radius / kUnit);
+    const s32 t = SquareRoot0(wrapped_square_sum(e));
+    if (t < radius) {
+      for (u32 i = 0; i < 3; i++) {
+        const s32 out = t == 0 ? 0
+                               : qel_mips_div(static_cast<s32>(static_cast<u32>(e[i]) *
+                                                               static_cast<u32>(radius)),
+                                              t);
+        n.position[i] = static_cast<s16>(s.center[i] + out);
+      }
+      const s32 d[3] = {n.position[0] - v.position[0], n.position[1] - v.position[1],
+                        n.position[2] - v.position[2]};
+      place_at_link(v, n, d, c.scale);
+    }
+    qel_loop_poll();
+  }
+}
+
+// Step 6: every link of every chain, never past the surface's vertex array.
+void move_chains(const Carrier& c, const ObjectSurface& f) {
+  const u32 first = first_vertex(f);
+  const u32 end = first + sizeof(SurfaceVertex) * count(f.vertex_count);
+  for (u32 k = 0; k < count(f.chain_count); k++) {
+    u32 v = folded<u32>(f.chains + 4 * k);
+    while (v >= first && v + sizeof(SurfaceVertex) < end && vertex(v).link != 0) {
+      const SurfaceVertex& upper = vertex(v);
+      SurfaceVertex& n = vertex(v + sizeof(SurfaceVertex));
+      const s32 d[3] = {n.position[0] + c.wind.x - upper.position[0],
+                        n.position[1] + c.wind.y + upper.droop - upper.position[1],
+                        n.position[2] + c.wind.z - upper.position[2]};
+      place_at_link(upper, n, d, c.scale);
+      if (n.position[1] > c.ground) n.position[1] = static_cast<s16>(c.ground);
+      push_out_of_spheres(c, f, upper, n);
+      v += sizeof(SurfaceVertex);
+      qel_loop_poll();
+    }
+    qel_loop_poll();
+  }
+}
+
+bool in_mesh(const ObjectSurface& f, const SurfaceTriangle& t) {
+  for (const s16 i : t.vertices) {
+    if (i < 0 || i >= f.vertex_count) return false;
+  }
+  return true;
+}
+
+u32 mesh_vertex(const ObjectSurface& f, s16 i) {
+  return first_vertex(f) + sizeof(SurfaceVertex) * static_cast<u32>(i);
+}
+
+SurfaceTriangle& triangle(const ObjectSurface& f, u32 k) {
+  return folded<SurfaceTriangle>(f.triangles + sizeof(SurfaceTriangle) * k);
+}
+
+// Step 7: each vertex's normal, the mean of its triangles' unit normals; -1 on each axis for a
+// vertex no triangle uses.
+void rebuild_normals(const ObjectSurface& f) {
+  const u32 first = first_vertex(f);
+  for (u32 k = 0; k < count(f.vertex_count); k++) {
+    SurfaceVertex& v = vertex(first + sizeof(SurfaceVertex) * k);
+    v.triangle_count = 0;
+    v.normal[0] = v.normal[1] = v.normal[2] = 0;
+    qel_loop_poll();
+  }
+  for (u32 k = 0; k < count(f.triangle_count); k++) {
+    const SurfaceTriangle& t = triangle(f, k);
+    if (in_mesh(f, t)) {
+      SurfaceVertex* p[3];
+      for (u32 i = 0; i < 3; i++) p[i] = &vertex(mesh_vertex(f, t.vertices[i]));
+      VECTOR e1 = {}, e2 = {}, n = {};
+      s32* a = &e1.vx;
+      s32* b = &e2.vx;
+      for (u32 i = 0; i < 3; i++) {
+        a[i] = p[0]->position[i] - p[1]->position[i];
+        b[i] = p[0]->position[i] - p[2]->position[i];
+      }
+      qel_gte_ldopv1(address_of(&e1));
+      qel_gte_ldopv2(address_of(&e2));
+      qel_gte_execute(kOuterProduct);
+      qel_gte_stlvnl(address_of(&n));
+      n.vx /= 8, n.vy /= 8, n.vz /= 8;
+      VectorNormal(address_of(&n), address_of(&n));
+      for (SurfaceVertex* v : p) {
+        v->normal[0] += n.vx, v->normal[1] += n.vy, v->normal[2] += n.vz;
+        v->triangle_count = static_cast<s16>(v->triangle_count + 1);
+      }
+    }
+    qel_loop_poll();
+  }
+  for (u32 k = 0; k < count(f.vertex_count); k++) {
+    SurfaceVertex& v = vertex(first + sizeof(SurfaceVertex) * k);
+    for (s32& sum : v.normal) sum = qel_mips_div(sum, v.triangle_count);
+    qel_loop_poll();
+  }
+}
+
+// Step 8 for one triangle: projected, lit on the side the camera sees, linked by mean depth.
+// A saturated screen depth leaves the packet as it was and out of the table.
+void draw_triangle(const ObjectSurface& f, SurfaceTriangle& t, u32 color_code, u32 buffer) {
+  u32 v[3];
+  for (u32 i = 0; i < 3; i++) v[i] = mesh_vertex(f, t.vertices[i]);
+  qel_gte_ldv3(v[0] + 4, v[1] + 4, v[2] + 4);
+  qel_gte_rtpt();
+  s32 flag = 0;
+  qel_gte_stflg(address_of(&flag));
+  if (static_cast<u32>(flag) & kDepthSaturated) return;
+  s32 side = 0;
+  qel_gte_execute(kNclip);
+  qel_gte_stopz(address_of(&side));
+  POLY_GT3& p = t.packets[buffer];
+  qel_gte_stsxy3(address_of(&p.x0), address_of(&p.x1), address_of(&p.x2));
+  s32 depth = 0;
+  qel_gte_execute(kAvsz3);
+  qel_gte_stotz(address_of(&depth));
+  const s32 entry = depth >> (at<u32>(models::kOtDepthShift) & 31);
+  const bool front = side >= 0;
+  const u8* color = front ? f.front_color : f.back_color;
+  const u32 input = color[0] | color[1] << 8 | color[2] << 16 | color_code << 24;
+  const u32 lit[3] = {address_of(&p.r0), address_of(&p.r1), address_of(&p.r2)};
+  for (u32 i = 0; i < 3; i++) {
+    const SurfaceVertex& n = vertex(v[i]);
+    SVECTOR normal = {};
+    s16* c = &normal.vx;
+    for (u32 a = 0; a < 3; a++) {
+      const u32 word = static_cast<u32>(n.normal[a]);
+      c[a] = static_cast<s16>(front ? 0u - word : word);
+    }
+    qel_gte_ldv0(address_of(&normal));
+    if (i == 0) qel_gte_ldrgb(address_of(&input));
+    qel_gte_execute(kNccs);
+    qel_gte_strgb(lit[i]);
+  }
+  AddPrim(at<u32>(sprite::kSpriteOt) + 4 * static_cast<u32>(entry), address_of(&p));
+}
+
+void draw_mesh(const ObjectSurface& f, u32 color_code) {
+  set_rotation(battle::kCameraMatrix);
+  qel_gte_SetTransMatrix(battle::kCameraMatrix);
+  const u32 buffer = battle::area().buffer != 0 ? 1 : 0;
+  for (u32 k = 0; k < count(f.triangle_count); k++) {
+    SurfaceTriangle& t = triangle(f, k);
+    if (in_mesh(f, t)) draw_triangle(f, t, color_code, buffer);
+    qel_loop_poll();
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+void battle_move_surface_chains(u32 address, u32 surface) {
+  const ObjectSurface& f = folded<ObjectSurface>(surface);
+  if (f.part < 0) return;
+  const Carrier c = carrier_of(address);
+  if (place_anchors_and_spheres(c, f)) move_chains(c, f);
+}
+
+void battle_draw_object_surfaces(u32 address) {
+  const u32 n = folded<u8>(address + object::kSurfaceCount);
+  const u32 surfaces = folded<u32>(address + object::kSurfaces);
+  for (u32 i = 0; i < n; i++) {
+    const ObjectSurface& f = folded<ObjectSurface>(surfaces + sizeof(ObjectSurface) * i);
+    if (f.part >= 0) {
+      const Carrier c = carrier_of(address);
+      if (place_anchors_and_spheres(c, f)) {
+        // Every triangle takes triangle 0's command code for its lit colours.
+        const u32 code = folded<u8>(f.triangles + __builtin_offsetof(SurfaceTriangle, packets) + 7);
+        move_chains(c, f);
+        rebuild_normals(f);
+        draw_mesh(f, code);
+      }
+    }
+    qel_loop_poll();
+  }
+}
+
+}  // extern "C"
