@@ -26,6 +26,15 @@ void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
+// The number k of a routine named "battle_formula<k>_...", or kFormulas for any other.
+unsigned formula_number(std::string_view routine) {
+  constexpr std::string_view kPrefix = "battle_formula";
+  if (!routine.starts_with(kPrefix) || routine.size() < kPrefix.size() + 2) return BattleOverlay::kFormulas;
+  const char digit = routine[kPrefix.size()];
+  if (digit < '0' || digit > '9' || routine[kPrefix.size() + 1] != '_') return BattleOverlay::kFormulas;
+  return static_cast<unsigned>(digit - '0');
+}
+
 std::vector<std::uint8_t> table(std::uint16_t (*bit)(unsigned)) {
   std::vector<std::uint8_t> out;
   for (unsigned n = 0; n < kTableEntries; ++n) {
@@ -95,6 +104,18 @@ std::expected<BattleOverlay, std::string> BattleOverlay::from_map(const Dispatch
       o.code_.push_back({row.address, c.overlay, c.group, std::move(bytes)});
     }
   }
+  o.formula_table_.assign(kFormulas, 0);
+  for (const auto& row : map.rows) {
+    for (const Candidate& c : row.candidates) {
+      const unsigned k = formula_number(c.routine);
+      if (k < kFormulas && battle_overlay(c.overlay)) o.formula_table_[k] = row.address;
+    }
+  }
+  for (unsigned k = 0; k < kFormulas; ++k) {
+    if (o.formula_table_[k] == 0) {
+      return std::unexpected("the dispatch map has no row of battle formula " + std::to_string(k));
+    }
+  }
   return o;
 }
 
@@ -104,6 +125,9 @@ std::expected<void, std::string> BattleOverlay::install(qel_core::memory::GameMe
   }
   if (auto done = install_digests(memory, digests_); !done) return done;
   if (auto done = write(memory, kSlotBits, table(&slot_bit)); !done) return done;
+  std::vector<std::uint8_t> formulas;
+  for (const std::uint32_t address : formula_table_) put_u32(formulas, address);
+  if (auto done = write(memory, kFormulaTable, formulas); !done) return done;
   return write(memory, kFlagBits, table(&flag_bit));
 }
 

@@ -49,6 +49,11 @@ class BattleOverlay {
   const std::vector<Code>& code() const { return code_; }
   const std::vector<Digest>& digests() const { return digests_; }
 
+  // The battle formula table: entry k holds the address of the map's row of formula k.
+  static constexpr std::uint32_t kFormulaTable = 0x800C348C;
+  static constexpr unsigned kFormulas = 8;
+  const std::vector<std::uint32_t>& formula_table() const { return formula_table_; }
+
   // Writes the code at every checked row, the digests and the data tables.
   std::expected<void, std::string> install(qel_core::memory::GameMemory& memory) const;
 
@@ -71,6 +76,7 @@ class BattleOverlay {
  private:
   std::vector<Code> code_;
   std::vector<Digest> digests_;
+  std::vector<std::uint32_t> formula_table_;
 };
 
 }  // namespace qel_testkit::battle
