@@ -117,6 +117,7 @@ class BattleCombat : public ::testing::Test {
   // The first difference between two worlds, or "" when they agree.
   static std::string difference(const World& a, const World& b) {
     for (u32 s = 0; s < kModelSlots; ++s) {
+      if (std::memcmp(&a.rec[s], &b.rec[s], sizeof(kit::Combatant)) == 0) continue;
       const auto* x = reinterpret_cast<const u8*>(&a.rec[s]);
       const auto* y = reinterpret_cast<const u8*>(&b.rec[s]);
       for (u32 i = 0; i < sizeof(kit::Combatant); ++i) {
