@@ -12,11 +12,11 @@ using Deathblows = BattleCombat;
 constexpr u8 k1 = 2, k2 = 3, k3 = 0, kNone = 255;  // the step codes of the 1-, 2- and 3-point buttons
 constexpr u32 kChainSteps = 716, kChainLength = 726, kDeathblowPending = 740;
 
-// Thirteen patterns in search order: the twelve by their costs, and a seven-step one; the last
-// repeats the fourth, so that the first match must win.
-const std::vector<std::vector<u8>> kPatterns = {
+// Thirteen patterns in search order: the twelve by their costs, and a six-step one (a chain of
+// seven must not match it).
+std::vector<std::vector<u8>> kPatterns = {
     {k2}, {k3}, {k1, k1}, {k1, k2}, {k2, k1}, {k2, k2}, {k3, k1}, {k1, k1, k1}, {k1, k1, k2},
-    {k1, k2, k1}, {k2, k1, k1}, {k1, k1, k1, k1}, {k1, k2}};
+    {k1, k2, k1}, {k2, k1, k1}, {k1, k1, k1, k1}, {k1, k1, k1, k1, k1, k1}};
 
 class Patterns : public BattleCombat {
  protected:
@@ -55,6 +55,7 @@ TEST_F(Patterns, EveryChainOfUpToSevenSteps) {
   }
   chains.push_back({k1, k1, k1, k1, k1, k1, k1});
   chains.push_back({k1, k1, k1, k1, k1, k1});
+  chains.push_back({k1, k1, k1, k1, k1});
   chains.push_back({k2, k3, k1, k2, k3, k1, k2});
   u32 matched = 0;
   for (const auto& chain : chains) {
@@ -71,6 +72,12 @@ TEST_F(Patterns, EveryChainOfUpToSevenSteps) {
     }
   }
   EXPECT_GE(matched, 24u);
+  // The first match wins: the last pattern made equal to the fourth.
+  for (u32 i = 0; i < 8; ++i) memory[kPatternBlock + 8 * 12 + i] = memory[kPatternBlock + 8 * 3 + i];
+  memory[kTurnStateBlock + kChainSteps] = k1, memory[kTurnStateBlock + kChainSteps + 1] = k2;
+  for (u32 i = 2; i < 7; ++i) memory[kTurnStateBlock + kChainSteps + i] = kNone;
+  memory[kTurnStateBlock + kChainLength] = 2, memory[kTurnStateBlock + kDeathblowPending] = 0;
+  EXPECT_EQ(call(kMatchPattern), 3u);
 }
 
 TEST_F(Deathblows, OpeningOnFootAndRiding) {
