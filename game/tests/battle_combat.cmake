@@ -23,3 +23,10 @@ qel_add_module_test(game_battle_combat_tests MODULE qel_test_module_battle_comba
 if(TARGET game_battle_combat_tests)
   target_include_directories(game_battle_combat_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 endif()
+
+qel_add_benchmark(bench_battle_combat
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_combat_bench.cc
+  LIBS qel_testkit qel_game_native qel_test_module_battle_combat qel::testkit_battle qel::core)
+if(TARGET bench_battle_combat)
+  target_include_directories(bench_battle_combat PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+endif()
