@@ -46,6 +46,10 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     case kSealDeathblows:
       battle_seal_deathblow_commands(barg(0), barg(1));
       return 0;
+    case kRecordGearStep:
+      return battle_combo_record_gear_step(barg(0), barg(1));
+    case kAddName:
+      return battle_combo_chain_add_name(barg(0), arg(1), arg(2), arg(3), arg(4), arg(5));
     default:
       return 0xFFFFFFFF;
   }

@@ -21,6 +21,31 @@ enum Entry : unsigned {
   kMatchPattern,
   kEnableDeathblows,  // slot
   kSealDeathblows,    // slot, only for a flagged command
+  kRecordGearStep,    // button, member
+  kAddName,           // slot, row, column, entry, image slot, indent
 };
+
+// The chain rows' blocks and the doubles' log: a count, then a tag and six words per call.
+constexpr unsigned kHudLists = 0x80190000;   // 23,972 bytes
+constexpr unsigned kUiBlock = 0x801A0000;    // 268 bytes
+constexpr unsigned kImageBlocks = 0x801A1000;  // the text images the double hands out, 0x400 apart
+constexpr unsigned kLog = 0x801B0000;
+constexpr unsigned kLogWords = 7;
+constexpr unsigned kLogCapacity = 2048;
+
+enum Tag : unsigned {
+  kTagAllocImage = 1,  // width, the block
+  kTagFreeImage,       // block
+  kTagGlyph,           // cell, destination - lists, x, y
+  kTagInitQuads,       // quads - lists, plane, page
+  kTagPlaceRow,        // quad - lists, x, y, u, v, width
+  kTagResource,        // table, entry (the gear texts)
+  kTagSystemResource,  // table, entry (the characters' texts)
+  kTagRender,          // text, image, width, plane
+  kTagLoadImage,       // x, y, width, height, data
+  kTagUploadDigit,     // x, y, width, height, image
+  kTagWaitFrame,
+};
+constexpr unsigned kRenderedWidth = 21;  // what the renderer double answers
 
 }  // namespace battle_combat_test

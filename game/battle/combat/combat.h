@@ -86,6 +86,12 @@ void battle_status_show_message(u8 kind, u16 bits);
 // deathblow is pending), or 255; the deathblow commands opened while their status holds, and
 // sealed with the status cleared.
 u8 battle_combo_match_pattern();
+// The chain rows: a party member's deathblow name and a gear's step with its fuel cost (each
+// gives the next row), and the gear combo recorder (0 once the chain is complete or cannot go
+// on).
+u32 battle_combo_chain_add_name(u8 slot, u32 row, u32 column, u32 entry, u32 image, u32 indent);
+u32 battle_combo_chain_add_gear_step(u8 member, u32 row, u32 column, u32 step, u32 image);
+u32 battle_combo_record_gear_step(u8 button, u8 member);
 void battle_enable_deathblow_commands(u8 slot);
 void battle_seal_deathblow_commands(u8 slot, u8 only_for_flagged_command);
 }
