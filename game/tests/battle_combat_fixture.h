@@ -11,6 +11,7 @@
 #include <initializer_list>
 
 #include "console_memory.h"
+#include "console_rand.h"
 #include "qel_game/native.h"
 #include "qel_testkit/battle/overlay.h"
 #include "qel_testkit/scripted_imports.h"
@@ -163,12 +164,6 @@ class BattleCombat : public ::testing::Test {
   std::uint8_t* memory = nullptr;
 };
 
-// The generator's seed whose next draw is `draw`, through the multiplier's inverse mod 2^32.
-inline u32 seed_for_draw(u32 draw) {
-  constexpr u32 kMultiplier = 1103515245u;
-  u32 inverse = kMultiplier;
-  for (u32 k = 0; k < 5; ++k) inverse *= 2 - kMultiplier * inverse;
-  return ((draw << 16) - 12345u) * inverse;
-}
+using console_rand::seed_for_draw;
 
 }  // namespace battle_combat_test
