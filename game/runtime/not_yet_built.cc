@@ -147,6 +147,8 @@ void worldmap_effects_start_emitters(s32, u32, u32) { not_built(660); }
 void worldmap_effects_stop_emitters(s32) { not_built(661); }
 // The results cards' experience rows the tick rebuilds while it counts.
 void battle_split_decimal_digits(u32) { not_built(662); }
+// The combo chain rows' upload of a cost's digits.
+void battle_upload_image_and_wait(u32, u32) { not_built(1190); }
 // The gear model animator's step and draw of the layer models.
 }
 #pragma clang attribute pop

@@ -73,4 +73,6 @@ void worldmap_effects_start_emitters(s32 group, u32 position, u32 angles);
 void worldmap_effects_stop_emitters(s32 group);
 // The battle HUD's services: a value's nine decimal digits into battle_decimal_digits.
 void battle_split_decimal_digits(u32 value);
+// The battle HUD's upload of an image into a video-memory rectangle, waiting for it to finish.
+void battle_upload_image_and_wait(u32 rect, u32 image);
 }

@@ -12,6 +12,7 @@
 
 #include "call_log.h"
 #include "console_memory.h"
+#include "console_rand.h"
 #include "qel_game/native.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/scripted_imports.h"
@@ -73,14 +74,7 @@ constexpr u32 kSlotCount = 11;
 
 inline const call_log::Log kCalls{kLog, kLogWords, kLogCapacity};
 
-// The shared generator: seed x 1103515245 + 12345, the draw 15 bits from bit 16; the seed
-// whose next draw is `draw`, through the multiplier's inverse modulo 2^32 (Newton's steps).
-inline u32 seed_for_draw(u32 draw) {
-  constexpr u32 kMultiplier = 1103515245u;
-  u32 inverse = kMultiplier;
-  for (u32 k = 0; k < 5; ++k) inverse *= 2 - kMultiplier * inverse;
-  return ((draw << 16) - 12345u) * inverse;
-}
+using console_rand::seed_for_draw;
 
 class BattleTurnResults : public ::testing::Test {
  protected:

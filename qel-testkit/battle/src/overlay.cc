@@ -26,6 +26,15 @@ void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
+// The number k of a routine named "battle_formula<k>_...", or kFormulas for any other.
+unsigned formula_number(std::string_view routine) {
+  constexpr std::string_view kPrefix = "battle_formula";
+  if (!routine.starts_with(kPrefix) || routine.size() < kPrefix.size() + 2) return BattleOverlay::kFormulas;
+  const char digit = routine[kPrefix.size()];
+  if (digit < '0' || digit > '9' || routine[kPrefix.size() + 1] != '_') return BattleOverlay::kFormulas;
+  return static_cast<unsigned>(digit - '0');
+}
+
 std::vector<std::uint8_t> table(std::uint16_t (*bit)(unsigned)) {
   std::vector<std::uint8_t> out;
   for (unsigned n = 0; n < kTableEntries; ++n) {
@@ -63,7 +72,49 @@ std::expected<DispatchMap, std::string> this_build_map() {
                                               QEL_BATTLE_DIGEST_GROUPS);
 }
 
+std::expected<void, std::string> write_combo_tables(qel_core::memory::GameMemory& memory) {
+  using O = BattleOverlay;
+  std::vector<std::uint8_t> arrays;
+  for (const auto& p : O::combo_patterns()) {
+    auto bytes = p;
+    bytes.resize(O::kPatternBytes, 255);
+    arrays.insert(arrays.end(), bytes.begin(), bytes.end());
+  }
+  std::vector<std::uint8_t> order;
+  const auto count = static_cast<std::uint32_t>(O::combo_patterns().size());
+  for (std::uint32_t p = 0; p < O::kPatternSearchOrder; ++p) {
+    put_u32(order, O::kComboPatternArrays + O::kPatternBytes * (p < count ? p : 0));
+  }
+  std::vector<std::uint8_t> list(24), by_character, seals, next(24), steps(15);
+  for (unsigned i = 0; i < list.size(); ++i) list[i] = static_cast<std::uint8_t>(i < 13 ? i : i - 13);
+  for (unsigned c = 0; c < 16; ++c) put_u32(by_character, O::kDeathblowList);
+  for (unsigned k = 0; k < 16; ++k) {
+    seals.push_back(static_cast<std::uint8_t>((1u << k) & 0xFF));
+    seals.push_back(static_cast<std::uint8_t>((1u << k) >> 8));
+  }
+  for (unsigned i = 0; i < next.size(); ++i) next[i] = static_cast<std::uint8_t>(i);
+  for (unsigned i = 0; i < steps.size(); ++i) steps[i] = static_cast<std::uint8_t>(i);
+  const std::pair<std::uint32_t, const std::vector<std::uint8_t>*> tables[] = {
+      {O::kComboPatternArrays, &arrays}, {O::kComboPatterns, &order},
+      {O::kDeathblowList, &list},        {O::kDeathblowsByCharacter, &by_character},
+      {O::kCommandSealBits, &seals},     {O::kComboNextStepTable, &next},
+      {O::kGearComboStepTable, &steps}};
+  for (const auto& [address, bytes] : tables) {
+    if (auto done = write(memory, address, *bytes); !done) return done;
+  }
+  return {};
+}
+
 }  // namespace
+
+const std::vector<std::vector<std::uint8_t>>& BattleOverlay::combo_patterns() {
+  constexpr std::uint8_t a1 = 2, a2 = 3, a3 = 0;
+  static const std::vector<std::vector<std::uint8_t>> patterns = {
+      {a2},         {a3},         {a1, a1},         {a1, a2},         {a2, a1},
+      {a2, a2},     {a3, a1},     {a1, a1, a1},     {a1, a1, a2},     {a1, a2, a1},
+      {a2, a1, a1}, {a1, a1, a1, a1}};
+  return patterns;
+}
 
 std::expected<BattleOverlay, std::string> BattleOverlay::load() {
   auto map = this_build_map();
@@ -95,6 +146,18 @@ std::expected<BattleOverlay, std::string> BattleOverlay::from_map(const Dispatch
       o.code_.push_back({row.address, c.overlay, c.group, std::move(bytes)});
     }
   }
+  o.formula_table_.assign(kFormulas, 0);
+  for (const auto& row : map.rows) {
+    for (const Candidate& c : row.candidates) {
+      const unsigned k = formula_number(c.routine);
+      if (k < kFormulas && battle_overlay(c.overlay)) o.formula_table_[k] = row.address;
+    }
+  }
+  for (unsigned k = 0; k < kFormulas; ++k) {
+    if (o.formula_table_[k] == 0) {
+      return std::unexpected("the dispatch map has no row of battle formula " + std::to_string(k));
+    }
+  }
   return o;
 }
 
@@ -104,6 +167,10 @@ std::expected<void, std::string> BattleOverlay::install(qel_core::memory::GameMe
   }
   if (auto done = install_digests(memory, digests_); !done) return done;
   if (auto done = write(memory, kSlotBits, table(&slot_bit)); !done) return done;
+  std::vector<std::uint8_t> formulas;
+  for (const std::uint32_t address : formula_table_) put_u32(formulas, address);
+  if (auto done = write(memory, kFormulaTable, formulas); !done) return done;
+  if (auto done = write_combo_tables(memory); !done) return done;
   return write(memory, kFlagBits, table(&flag_bit));
 }
 

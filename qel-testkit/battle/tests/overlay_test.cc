@@ -91,5 +91,43 @@ TEST(BattleOverlay, InstallWritesTheCodeTheDigestsMatchAndBitTables) {
   }
 }
 
+std::uint32_t word32(game_memory::ModuleMemory& m, std::uint32_t address) {
+  std::uint32_t v = 0;
+  std::memcpy(&v, m.base() + address, 4);
+  return v;
+}
+
+TEST(BattleOverlay, InstallWritesTheFormulaTableAndTheComboTables) {
+  game_memory::ModuleMemory m;
+  ASSERT_TRUE(overlay().install(m.memory()));
+  auto map = qel_dispatch_test::read_dispatch_map(QEL_TEST_DISPATCH_MAP, QEL_TEST_STUB_NAMES,
+                                                  QEL_TEST_DIGEST_GROUPS);
+  ASSERT_TRUE(map) << map.error();
+  // Entry k is the row whose battle code calls formula k.
+  for (unsigned k = 0; k < BattleOverlay::kFormulas; ++k) {
+    const std::uint32_t address = word32(m, BattleOverlay::kFormulaTable + 4 * k);
+    EXPECT_EQ(address, overlay().formula_table()[k]);
+    const auto* row = map->find(9, address);
+    ASSERT_NE(row, nullptr) << k;
+    EXPECT_TRUE(row->candidates.front().routine.starts_with("battle_formula" + std::to_string(k) + "_"))
+        << row->candidates.front().routine;
+  }
+  // Each pointer of the search order names an 8-byte pattern: its steps, then 255.
+  const auto& patterns = BattleOverlay::combo_patterns();
+  for (unsigned p = 0; p < BattleOverlay::kPatternSearchOrder; ++p) {
+    const std::uint32_t at = word32(m, BattleOverlay::kComboPatterns + 4 * p);
+    const auto& want = patterns[p < patterns.size() ? p : 0];
+    for (unsigned i = 0; i < BattleOverlay::kPatternBytes; ++i) {
+      EXPECT_EQ(m.base()[at + i], i < want.size() ? want[i] : 255) << p << " " << i;
+    }
+  }
+  for (unsigned c = 0; c < 16; ++c) {
+    EXPECT_EQ(word32(m, BattleOverlay::kDeathblowsByCharacter + 4 * c), BattleOverlay::kDeathblowList);
+  }
+  EXPECT_EQ(m.base()[BattleOverlay::kDeathblowList + 12], 12);
+  EXPECT_EQ(m.base()[BattleOverlay::kGearComboStepTable + 14], 14);
+  EXPECT_EQ(m.base()[BattleOverlay::kCommandSealBits + 2 * 9 + 1], 0x02);
+}
+
 }  // namespace
 }  // namespace qel_testkit::battle

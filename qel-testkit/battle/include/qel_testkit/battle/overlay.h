@@ -49,6 +49,27 @@ class BattleOverlay {
   const std::vector<Code>& code() const { return code_; }
   const std::vector<Digest>& digests() const { return digests_; }
 
+  // The battle formula table: entry k holds the address of the map's row of formula k.
+  static constexpr std::uint32_t kFormulaTable = 0x800C348C;
+  static constexpr unsigned kFormulas = 8;
+  const std::vector<std::uint32_t>& formula_table() const { return formula_table_; }
+
+  // The combo tables of the overlay's data, with contents of the kit's own: the twelve
+  // patterns in their named order (the 1-point button's step code 2, the 2-point's 3, the
+  // 3-point's 0, 255 where no step is) and thirteen pointers in search order (the last names the
+  // first pattern again, so it never matches); one deathblow list (entry i: i for the patterns,
+  // i - 13 for the hints) for every character; seal bit k for command k; next-step entry i = i;
+  // gear step i = i.
+  static constexpr std::uint32_t kComboPatternArrays = 0x800C3100;
+  static constexpr std::uint32_t kComboPatterns = 0x800C3160;
+  static constexpr std::uint32_t kDeathblowList = 0x800C3194;
+  static constexpr std::uint32_t kDeathblowsByCharacter = 0x800C31AC;
+  static constexpr std::uint32_t kCommandSealBits = 0x800C3234;
+  static constexpr std::uint32_t kComboNextStepTable = 0x800C34B4;
+  static constexpr std::uint32_t kGearComboStepTable = 0x800C34CC;
+  static constexpr unsigned kPatternSearchOrder = 13, kPatternBytes = 8;
+  static const std::vector<std::vector<std::uint8_t>>& combo_patterns();
+
   // Writes the code at every checked row, the digests and the data tables.
   std::expected<void, std::string> install(qel_core::memory::GameMemory& memory) const;
 
@@ -71,6 +92,7 @@ class BattleOverlay {
  private:
   std::vector<Code> code_;
   std::vector<Digest> digests_;
+  std::vector<std::uint32_t> formula_table_;
 };
 
 }  // namespace qel_testkit::battle

@@ -1,0 +1,75 @@
+// Formula 0 with its attack, defence and element routines for one target, through the formula
+// table and its dispatch row inside the translated module, beside an empty call into it;
+// against the console's 16.7 ms frame, with an aim of 1/10,000 of it (1.67 us).
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "console_memory.h"
+#include "qel_game/native.h"
+#include "qel_testkit/battle/overlay.h"
+#include "qel_testkit/test_entry.h"
+#include "tests/battle_combat_ids.h"
+
+namespace {
+
+using namespace battle_combat_test;
+using u32 = std::uint32_t;
+
+constexpr u32 kNothing = 0xFFFF;
+constexpr u32 kWork = 0x800CCCE8, kRecordBytes = 368, kCommand = 0x80183000;
+
+struct Quiet final : qel_core::module::ImportHandler {
+  qel_core::module::ImportResult import(const qel_core::module::ImportCall&,
+                                        qel_core::memory::GameMemory&) override {
+    return qel_core::module::ImportResult::done();
+  }
+};
+
+// A party attacker on foot against an enemy: a physical command with an element the enemy is
+// weak to, rolled hit, lucky-blow draw and spread.
+struct Fight {
+  Fight() {
+    module.set_handler(&quiet);
+    auto ram = module.memory();
+    if (const auto overlay = qel_testkit::battle::BattleOverlay::load()) (void)overlay->install(ram);
+    std::uint8_t* m = ram.base();
+    console_memory::set_word(m, 0x800C34B0, kWork);
+    console_memory::set_word(m, 0x800C3DFC, kCommand);
+    console_memory::set_word(m, 0x800C3E00, kWork);
+    console_memory::set_word(m, 0x800C3E34, kWork + 3 * kRecordBytes);
+    console_memory::set_word(m, 0x800D2D6C, kWork + 164);
+    console_memory::set_word(m, 0x800D2DC8, kWork + 3 * kRecordBytes + 164);
+    m[0x800C3E04] = 0, m[0x800C3E50] = 3;
+    m[kWork + 88] = 120;                         // attack
+    m[kWork + 94] = 90;                          // hit rate
+    m[kWork + 3 * kRecordBytes + 45] = 30;       // body defence
+    console_memory::set_half(m, kWork + 3 * kRecordBytes + 56, 0x0010);  // weakness
+    m[kCommand + 17] = 20;                       // power
+    m[kCommand + 34] = 0x10;                     // element
+    m[kCommand + 16] = 0x80;                     // the first entry's share
+  }
+  void call(u32 entry) {
+    std::uint8_t* m = module.memory().base();
+    console_memory::set_word(m, kArgs, 0);
+    (void)qel_testkit::call_test(module, entry);
+  }
+  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
+  Quiet quiet;
+};
+
+void BM_EmptyCall(benchmark::State& state) {
+  Fight f;
+  for (auto _ : state) f.call(kNothing);
+}
+BENCHMARK(BM_EmptyCall);
+
+void BM_Formula0OneTarget(benchmark::State& state) {
+  Fight f;
+  for (auto _ : state) f.call(kFormula);
+}
+BENCHMARK(BM_Formula0OneTarget);
+
+}  // namespace
+
+BENCHMARK_MAIN();
