@@ -227,4 +227,25 @@ void SetupFiles::add_to(disc::TessaluneDisc& disc) const {
   }
 }
 
+std::expected<SetupFiles, std::string> SetupBattle::files() const {
+  SetupFiles out;
+  auto packed = setup_archive(archive);
+  if (!packed) return std::unexpected(packed.error());
+  out.archive = std::move(*packed);
+  auto data_file = enemy_data_file(enemies);
+  if (!data_file) return std::unexpected(data_file.error());
+  auto set_file = enemy_set_file(enemy_set);
+  if (!set_file) return std::unexpected(set_file.error());
+  out.battles[formation.battle] = {std::move(*data_file), std::move(*set_file)};
+  out.stage_files = {Bytes(4, 0), stage_scene_file(scene)};
+  return out;
+}
+
+std::expected<void, std::string> SetupBattle::put_state(
+    qel_core::memory::GameMemory& memory) const {
+  if (auto done = put(memory, menu::kGameDataAddress, data); !done) return done;
+  if (auto done = put(memory, kFormationActive, formation); !done) return done;
+  return put_setup_tables(memory, tables);
+}
+
 }  // namespace qel_testkit::battle

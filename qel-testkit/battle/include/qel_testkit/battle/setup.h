@@ -134,11 +134,49 @@ struct BattleFormation {
   u8 battle, flags;
   u8 partyGroups[3];
   u8 enemyIds[8], enemyFlags[8], enemyGroups[8];
+  u8 pad1D[3];
 };
-static_assert(sizeof(BattleFormation) == 29);
+static_assert(sizeof(BattleFormation) == 32);
 inline constexpr u32 kFormationActive = 0x8006F9DC;
 inline constexpr u8 kFixedParty = 0x10, kEventScript = 0x20, kSealSeven = 0x40,
                     kSealEight = 0x80;
+
+// What the set-up builds that the records above do not mirror: an enemy position's AI block
+// (battle_enemy_ai_blocks) and a formation group entry (battle_formation_groups).
+struct EnemyAi {
+  u32 script, unk4, reaction, turnScript;
+  s32 longs[4];
+  u16 vars[8];
+  u8 bytes[16];
+};
+static_assert(sizeof(EnemyAi) == 64);
+struct GroupEntry {
+  u8 count, members, unk2[2];
+};
+struct SlotFlags {
+  u8 unk0, unk1, unk2[6];
+};  // battle_slot_flags, by slot
+inline constexpr u32 kEnemyAiBlocks = 0x800D3400;   // EnemyAi[8]
+inline constexpr u32 kFormationGroupEntries = 0x800D301C;  // GroupEntry[32]
+inline constexpr u32 kEnemyNameIndices = 0x800C3E40;  // u8[8]
+inline constexpr u32 kEnemyNameTable = 0x800C3DDC;
+inline constexpr u32 kEnemyDataFile = 0x800C3DD0;
+inline constexpr u32 kEnemySetFile = 0x800C3700;
+inline constexpr u32 kEnemyReadList = 0x800C3704;  // FileRequest[3]
+inline constexpr u32 kSetupArchivePointer = 0x800595A8;
+inline constexpr u32 kSceneFilePointer = 0x8005949C;
+inline constexpr u32 kItemNameTable = 0x800D329C;
+inline constexpr u32 kMessageTable = 0x800D39F0;
+inline constexpr u32 kItemEffects = 0x800D2200;  // then the second 768-byte table
+inline constexpr u32 kPartyPanelLayout = 0x800D3280;
+inline constexpr u32 kPartyMemberCount = 0x800C34AD;
+inline constexpr u32 kUsesEventScript = 0x800C3D48;
+inline constexpr u32 kDigitTextImages = 0x800C3E5C;  // ten pixel pointers
+inline constexpr u32 kItemCounts = 0x800D2CB0, kItemIds = 0x800D2CE0,
+                     kItemInventoryIds = 0x800D2FE4;
+inline constexpr u32 kGearPartIds = 0x800C3D70, kGearPartCounts = 0x800D3688;
+inline constexpr u32 kDirectionArrows = 0x800C3E24;
+inline constexpr u32 kModePartyIds = 0x80059468;
 
 // The set-up's directories: (12, 0) with the archive as file 3, (12, 1) with each battle n's
 // enemy data and set files as 2n + 2 and 2n + 3 (battles 0 to 255; the others are left off, as
@@ -155,6 +193,22 @@ struct SetupFiles {
 
   std::vector<std::pair<u32, std::vector<Bytes>>> directories() const;
   void add_to(disc::TessaluneDisc& disc) const;
+};
+
+// One battle's set-up as a whole: its disc data, the overlay's tables, the active formation and
+// the game data the phases read. `files` gives the directories; `put_state` writes the game
+// data, the formation and the tables into game memory.
+struct SetupBattle {
+  SetupArchive archive;
+  std::vector<Enemy> enemies;
+  EnemySet enemy_set;
+  Scene scene;
+  SetupTables tables;
+  BattleFormation formation{};
+  GameData data{};
+
+  std::expected<SetupFiles, std::string> files() const;
+  std::expected<void, std::string> put_state(qel_core::memory::GameMemory& memory) const;
 };
 
 }  // namespace qel_testkit::battle

@@ -1,0 +1,186 @@
+// The host side of the battle set-up suite: the battle loads suite's booted module (real CD
+// drive, GPU and sound devices) on a disc with the battle kit's set-up directories, a sample
+// battle made with the kit (three members, one in its gear; five enemies, four on foot in two
+// groups and one in its gear), the battle mode's preparation, and the records read back.
+#pragma once
+
+#include <cstring>
+
+#include "qel_testkit/battle/setup.h"
+#include "qel_testkit/disc/sectors.h"
+#include "qel_testkit/gear_model/gear_files.h"
+#include "qel_testkit/text_tables.h"
+#include "tests/battle_loads_fixture.h"
+#include "tests/battle_setup_ids.h"
+
+namespace battle_setup_test {
+
+using battle_loads_test::Bytes;
+using battle_loads_test::s16;
+using battle_loads_test::u16;
+using battle_loads_test::u32;
+using battle_loads_test::u8;
+namespace kit = qel_testkit::battle;
+
+constexpr u32 kSystemResources = 0x80059360;
+constexpr u32 kBattleMessages = 18;
+constexpr u32 kGraphicsPointer = 0x800C3EA4, kUiPointer = 0x800D2D28, kTurnStatePointer = 0x800C3EAC;
+
+// Deterministic bytes for a table.
+inline Bytes pattern(std::size_t n, u32 seed) { return qel_testkit::disc::pattern(n, seed); }
+
+// Command tables whose costs and weights are small and known: descriptor k of character c
+// costs c + k and weighs 0, so every member's turn timer is its speed's.
+inline Bytes commands_of(u32 seed, u32 count) {
+  std::vector<kit::CommandDescriptor> d(count);
+  for (u32 k = 0; k < count; ++k) {
+    const Bytes p = pattern(sizeof(kit::CommandDescriptor), seed * 64 + k);
+    std::memcpy(&d[k], p.data(), sizeof d[k]);
+    d[k].cost = static_cast<u8>(seed + k);
+    d[k].weight = 0;
+  }
+  return *kit::command_table(d, static_cast<u32>(count * sizeof(kit::CommandDescriptor)));
+}
+
+inline kit::SetupBattle sample_battle() {
+  kit::SetupBattle b;
+  kit::SetupArchive& a = b.archive;
+  std::map<u32, kit::GlyphCell> cells;
+  for (const u32 n : {82u, 83u, 92u, 97u, 98u, 99u, 144u, 145u}) {
+    cells[n] = {.u = static_cast<u16>(4 * (n % 16)), .v = static_cast<u16>(n % 64),
+                .mode = 0, .clut_x = 32, .clut_y = 490, .page_x = 768, .page_y = 256};
+  }
+  a.glyph_sheet = kit::glyph_sheet(cells);
+  qel_testkit::gear_model::Image image;
+  image.x = 960;
+  image.y = 400;
+  image.width = 4;
+  image.height = 2;
+  image.pixels = {0x7C1F, 0x03E0, 0x001F, 0x7FFF, 0x1234, 0x4321, 0x0F0F, 0x7000};
+  a.image_list = qel_testkit::gear_model::image_list({image});
+  a.item_effects = pattern(kit::kItemEffectsBytes, 3);
+  a.enemy_commands = pattern(kit::kEnemyCommandsBytes, 4);
+  for (u32 c = 0; c < kit::kCharacters; ++c) a.party_commands[c] = commands_of(5 + c, 38);
+  a.item_names = pattern(64, 16);
+  for (u32 g = 0; g < kit::kGears; ++g) a.gear_commands[g] = commands_of(17 + g, 42);
+  a.portraits = kit::portrait_block(12);
+  a.second_table = pattern(kit::kSecondTableBytes, 37);
+  a.messages = pattern(48, 38);
+
+  for (u32 e = 0; e < 4; ++e) {
+    kit::Enemy enemy;
+    enemy.record.pilot.maxHp = static_cast<u16>(100 + e);
+    enemy.record.pilot.speed = static_cast<u8>(4 + e);
+    enemy.record.gear.maxHp = 1000 + e;
+    enemy.ai.script = {static_cast<u8>(0xA0 + e)};
+    enemy.ai.data = {static_cast<u8>(0xD0 + e)};
+    if (e != 1) enemy.ai.reaction = Bytes{static_cast<u8>(0xB0 + e)};
+    if (e == 2) enemy.ai.turn = Bytes{0xE2};
+    enemy.name = "E" + std::to_string(e);
+    b.enemies.push_back(enemy);
+  }
+  b.enemy_set.entries = {{.data = {1, 2, 3, 4}, .image_ref = 0}};
+  for (u32 g = 0; g < kit::kFormationGroups; ++g) {
+    for (u32 m = 0; m < 3; ++m) {
+      b.scene.party_on_foot[g][m] = {static_cast<s16>(-100 - 10 * g - m), static_cast<s16>(g)};
+    }
+    for (u32 m = 0; m < 4; ++m) {
+      b.scene.enemies_on_foot[g][m] = {static_cast<s16>(100 + 10 * g + m), static_cast<s16>(-g)};
+    }
+    b.scene.party_gears[g] = {static_cast<s16>(-500 - g), 7};
+    b.scene.enemy_gears[g] = {static_cast<s16>(500 + g), -7};
+  }
+  for (u32 k = 0; k < kit::kLayoutEntries; ++k) {
+    for (u32 i = 0; i < 8; ++i) b.tables.layouts[k][i] = static_cast<u8>(16 * k + i);
+  }
+  for (u32 j = 0; j < 16; ++j) b.tables.seal_bits[j] = static_cast<u16>(1u << j);
+  b.tables.panel_x = {100, 0, 0, 60, 70, 0, 10, 20, 30};
+
+  b.formation.battle = 5;
+  b.formation.partyGroups[0] = 1;
+  b.formation.partyGroups[1] = 1;
+  b.formation.partyGroups[2] = 2;
+  const u8 ids[8] = {0, 1, 1, 2, 0x83, 127, 127, 127};
+  const u8 groups[8] = {1, 1, 2, 2, 0, 0, 0, 0};
+  for (u32 j = 0; j < 8; ++j) {
+    b.formation.enemyIds[j] = ids[j];
+    b.formation.enemyGroups[j] = groups[j];
+  }
+  b.formation.enemyFlags[3] = 0x81;
+
+  kit::GameData& d = b.data;
+  d.joined = 0x7FF;
+  d.available = 0x7FF;
+  d.party[0] = 1;
+  d.party[1] = 2;
+  d.party[2] = 4;
+  d.inGear[1] = 1;
+  for (u32 c = 0; c < 11; ++c) {
+    kit::CharacterRecord& p = d.characters[c];
+    p.characterId = static_cast<u8>(c);
+    p.gearId = 255;
+    p.hp = p.maxHp = static_cast<u16>(200 + c);
+    p.ep = p.maxEp = 20;
+    p.speed = static_cast<u8>(5 + c);
+    p.level = static_cast<u8>(10 + c);
+  }
+  d.characters[2].gearId = 5;
+  for (u32 g = 0; g < 20; ++g) {
+    d.gears[g].maxHp = 5000 + g;
+    d.gears[g].speed = static_cast<u8>(3 + g % 5);
+  }
+  return b;
+}
+
+class BattleSetup : public battle_loads_test::BattleLoads {
+ protected:
+  // Boots a disc with the battle's set-up directories, writes its state and the digits' system
+  // text, and prepares the battle as the battle mode does.
+  void boot_battle(const kit::SetupBattle& b) {
+    const auto files = b.files();
+    ASSERT_TRUE(files) << files.error();
+    boot({}, files->directories());
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(b.put_state(memory()));
+    std::vector<Bytes> digits;
+    for (u32 d = 0; d < 10; ++d) digits.push_back(Bytes{static_cast<u8>('0' + d), 0});
+    const Bytes text = qel_testkit::text::system_text(
+        {{kBattleMessages, qel_testkit::text::resource_table(0, digits)}});
+    set(kSystemResources, block_of(text));
+    archive = command(entry(kPrepare));
+    packed = files->archive;
+  }
+  static battle_loads_test::Entry entry(Entry e) { return static_cast<battle_loads_test::Entry>(e); }
+  void phase(int n) { command(entry(kRunPhase), {static_cast<u32>(n)}); }
+  // Phase 0 with its reads finished, the stage loaded, phases 1 and 2.
+  void through_phase_2() {
+    phase(0);
+    command(entry(kSyncReads));
+    command(entry(kLoadStage));
+    phase(1);
+    phase(2);
+  }
+
+  template <class Record>
+  Record read(u32 address) {
+    const auto r = kit::get<Record>(memory(), address);
+    EXPECT_TRUE(r) << r.error();
+    return r.value_or(Record{});
+  }
+  kit::Combatant record(u32 slot) { return read<kit::Combatant>(kit::combatant_address(slot)); }
+  kit::BattleSlot slot(u32 k) { return read<kit::BattleSlot>(kit::slot_address(k)); }
+  kit::BattleWork work() { return read<kit::BattleWork>(kit::kWork); }
+  kit::TurnQueue queue() { return read<kit::TurnQueue>(kit::kTurnQueue); }
+  kit::TurnState turn_state() { return read<kit::TurnState>(word(kTurnStatePointer)); }
+  kit::GameData game_data() { return read<kit::GameData>(qel_testkit::menu::kGameDataAddress); }
+  kit::GroupEntry group(u32 g) {
+    return read<kit::GroupEntry>(kit::kFormationGroupEntries + 4 * g);
+  }
+  kit::SlotFlags slot_flags(u32 k) { return read<kit::SlotFlags>(kit::kSlotFlags + 8 * k); }
+  kit::EnemyAi ai(u32 j) { return read<kit::EnemyAi>(kit::kEnemyAiBlocks + 64 * j); }
+
+  u32 archive = 0;
+  Bytes packed;
+};
+
+}  // namespace battle_setup_test
