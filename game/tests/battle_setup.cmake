@@ -34,6 +34,7 @@ qel_add_test_module(qel_test_module_battle_setup PARTS 4 SOURCES
 
 qel_add_module_test(game_battle_setup_tests MODULE qel_test_module_battle_setup SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_setup_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_setup_members_test.cc
   LIBS qel::game_boot qel::devices qel::testkit_disc qel::testkit_battle qel::testkit_sound
     qel::testkit_gear_model)
 if(TARGET game_battle_setup_tests)

@@ -5,6 +5,7 @@
 // the loading transitions, and runs phase 3 after every read is done.
 #include "battle/battle.h"
 #include "battle/setup/setup.h"
+#include "battle/turn/turn.h"
 #include "runtime/cells.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
@@ -102,6 +103,29 @@ u32 run_set_up() {
   return frames;
 }
 
+// The phase over many batches of state, bounded by the cells' room.
+u32 run_batches(s32 phase, u32 count) {
+  const u32 regions = at<u32>(kRegions) < kMaxRegions ? at<u32>(kRegions) : kMaxRegions;
+  u32 bytes = 0;
+  for (u32 r = 0; r < regions; ++r) bytes += at<u32>(kRegions + 8 + 8 * r);
+  if (bytes == 0 || count > kBatchBytesLimit / bytes) return 0;
+  for (u32 b = 0; b < count; ++b) {
+    u32 in = kBatchesIn + bytes * b, out = kBatchesOut + bytes * b;
+    for (u32 r = 0; r < regions; ++r) {
+      libc_memcpy(at<u32>(kRegions + 4 + 8 * r), in, static_cast<s32>(at<u32>(kRegions + 8 + 8 * r)));
+      in += at<u32>(kRegions + 8 + 8 * r);
+    }
+    battle_setup_run_phase(phase);
+    // Each phase 2 takes a direction-arrow block; the heap would not hold thousands.
+    if (phase == 2) heap_free(at<u32>(battle::kDirectionArrows));
+    for (u32 r = 0; r < regions; ++r) {
+      libc_memcpy(out, at<u32>(kRegions + 4 + 8 * r), static_cast<s32>(at<u32>(kRegions + 8 + 8 * r)));
+      out += at<u32>(kRegions + 8 + 8 * r);
+    }
+  }
+  return count;
+}
+
 u32 run(u32 entry) {
   switch (entry) {
     case battle_setup_test::kPrepare:
@@ -121,6 +145,11 @@ u32 run(u32 entry) {
       return run_set_up();
     case battle_setup_test::kBlockSize:
       return static_cast<u32>(heap_get_block_size(arg(0)));
+    case kRunBatches:
+      return run_batches(sarg(0), arg(1));
+    case kFreeBlock:
+      heap_free(arg(0));
+      return 0;
     case battle_loads_test::kHeapAlloc:
       return heap_alloc(arg(0), sarg(1));
   }

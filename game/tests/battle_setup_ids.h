@@ -13,6 +13,14 @@ using battle_loads_test::kArgs;
 constexpr unsigned kStepFrames = 0x30002000;
 constexpr unsigned kSteps = 5;
 
+// The batches: the regions (a count, then address and size pairs) every batch fills and gives
+// back, the batches' bytes one after the other, and where the results go in the same order.
+constexpr unsigned kRegions = 0x30003000;
+constexpr unsigned kMaxRegions = 32;
+constexpr unsigned kBatchesIn = 0x31000000;
+constexpr unsigned kBatchesOut = 0x38000000;
+constexpr unsigned kBatchBytesLimit = 0x07000000;
+
 enum Entry : unsigned {
   kPrepare = 101,  // the heap blocks and the archive as the battle mode leaves them -> archive
   kRunPhase,       // phase
@@ -21,6 +29,8 @@ enum Entry : unsigned {
   kSyncReads,
   kRunSetUp,       // the set-up in its order over frames -> frames taken
   kBlockSize,      // block -> heap_get_block_size
+  kRunBatches,     // phase, count: each batch's regions put in, the phase run, the regions taken
+  kFreeBlock,      // block
 };
 
 }  // namespace battle_setup_test
