@@ -24,7 +24,7 @@ set(battle_setup_game_sources
   system/cd_stubs.cc system/stream_ring.cc system/stream_frames.cc system/stream_image.cc
   system/gpu_queue.cc system/gpu_image.cc system/gpu_env.cc system/gpu_vsync.cc
   system/gpu_prim.cc system/gpu_util.cc system/gpu_draw_buffers.cc
-  sprite/resource.cc sprite/sheet.cc models/images.cc
+  sprite/resource.cc sprite/sheet.cc sprite/draw.cc models/images.cc
   tests/battle_loads_world.cc tests/battle_setup_doubles.cc tests/battle_setup_entries.cc)
 list(TRANSFORM battle_setup_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 

@@ -4,6 +4,7 @@
 // loading transitions' order, one step per frame without a pending read.
 #include <algorithm>
 #include <numeric>
+#include <set>
 
 #include "tests/battle_setup_fixture.h"
 
@@ -129,6 +130,12 @@ TEST_F(BattleSetup, PhaseOneFillsTheSlotsGroupsPlacesAndEnemyBlocks) {
   phase(0);
   command(entry(kSyncReads));
   command(entry(kLoadStage));
+  // What an earlier battle left: reactions armed, old reaction scripts, AI scratch values.
+  put(kit::kEnemyReactions, Bytes(32, 0xFF));
+  for (u32 j = 0; j < 8; ++j) {
+    set(kit::kEnemyAiBlocks + 64 * j + 8, 0x80123450 + j);
+    put(kit::kEnemyAiBlocks + 64 * j + 16, Bytes(48, 0x77));
+  }
   phase(1);
   const u32 scene = word(kit::kSceneFilePointer);
   // Party: 1 and 4 on foot in groups 1 and 2, 2 in its gear (group 1, its slot).
@@ -189,12 +196,21 @@ TEST_F(BattleSetup, PhaseOneFillsTheSlotsGroupsPlacesAndEnemyBlocks) {
     EXPECT_EQ(reaction.armed, e != 1 ? 1 : 0) << j;
     if (e != 1) EXPECT_EQ(byte(a.reaction), 0xB0 + e) << j;
     EXPECT_EQ(reaction.unk1[0], e == 2 ? 1 : 0) << j;
+    EXPECT_EQ(reaction.unk3, 0) << j;
+    if (e == 1) EXPECT_EQ(a.reaction, 0x80123450 + j) << j;  // no reaction script: kept
+    EXPECT_EQ(bytes(kit::kEnemyAiBlocks + 64 * j + 16, 48), Bytes(48, 0)) << j;
     if (e == 2) EXPECT_EQ(a.turnScript, h + half(h + 6)) << j;
   }
-  // An empty position: a cleared record.
+  // An empty position: a cleared record, disarmed, its AI block as it was.
   const kit::Combatant empty = record(9);
   const kit::Combatant zero{};
   EXPECT_EQ(std::memcmp(&empty, &zero, sizeof zero), 0);
+  const auto disarmed = read<kit::EnemyReaction>(kit::kEnemyReactions + 4 * 6);
+  EXPECT_EQ(disarmed.armed, 0);
+  EXPECT_EQ(disarmed.unk1[0], 0);
+  EXPECT_EQ(disarmed.unk1[1], 0xFF);
+  EXPECT_EQ(disarmed.unk3, 0);
+  EXPECT_EQ(bytes(kit::kEnemyAiBlocks + 64 * 6 + 16, 48), Bytes(48, 0x77));
 }
 
 struct PartyCase {
@@ -362,6 +378,179 @@ TEST_F(BattleSetup, AnEmptyPartySlotGetsNoLayoutsSealsOrTarget) {
   EXPECT_EQ(t.slots[0].commandMasks[8], 0x100);
   EXPECT_EQ(t.slots[0].commandMasks[7], 0x80);
   EXPECT_EQ(t.slots[1].commandMasks[7], 0);
+}
+
+}  // namespace
+}  // namespace battle_setup_test
+
+namespace battle_setup_test {
+namespace {
+
+u16 clut(int x, int y) { return static_cast<u16>(y << 6 | ((x >> 4) & 0x3F)); }
+u16 tpage(int mode, int abr, int x, int y) {
+  return static_cast<u16>((mode & 3) << 7 | (abr & 3) << 5 | (y & 0x100) >> 4 | (x & 0x3FF) >> 6 |
+                          (y & 0x200) << 2);
+}
+
+class BattleSetupPanel : public BattleSetup {
+ protected:
+  u32 g(u32 offset) { return word(kGraphicsPointer) + offset; }
+  u8 ui(u32 offset) { return byte(word(kUiPointer) + offset); }
+  std::int32_t sheet(u32 k) { return static_cast<std::int32_t>(word(g(41524 + 4 * k))); }
+  // A glyph cell's quad for a buffer is set when its code byte is.
+  bool quad_set(u32 cell, u32 buffer) { return byte(cell + 40 * buffer + 7) != 0; }
+  s16 quad_x(u32 cell, u32 buffer) { return static_cast<s16>(half(cell + 40 * buffer + 8)); }
+  s16 quad_y(u32 cell, u32 buffer) { return static_cast<s16>(half(cell + 40 * buffer + 10)); }
+};
+
+TEST_F(BattleSetupPanel, PhaseThreeBuildsThePanelsStaticPrimitives) {
+  const kit::SetupBattle b = sample_battle();
+  boot_battle(b);
+  through_phase_2();
+  phase(3);
+  const u32 buffer = word(kit::area_field(offsetof(kit::BattleArea, buffer))) & 1;
+  for (u32 m = 0; m < 3; ++m) EXPECT_EQ(ui(124 + m), 1) << m;
+  // Glyph 92's texture values and the four palettes in the order y - 1, y, y - 3, y - 2.
+  EXPECT_EQ(sheet(2), 32);
+  EXPECT_EQ(sheet(3), 490);
+  const u16 cluts[4] = {clut(32, 489), clut(32, 490), clut(32, 487), clut(32, 488)};
+  for (u32 k = 0; k < 4; ++k) EXPECT_EQ(half(g(41644 + 2 * k)), cluts[k]) << k;
+  const u16 page = tpage(sheet(1), 0, sheet(4), sheet(5));
+  for (u32 k = 0; k < 8; ++k) {
+    const u32 q = g(1440 + 52 * k);
+    EXPECT_EQ(byte(q + 3), 12) << k;
+    EXPECT_EQ(byte(q + 7), 0x3C) << k;
+    EXPECT_EQ(bytes(q + 4, 3), Bytes(3, 128)) << k;
+    EXPECT_EQ(bytes(q + 16, 3), Bytes(3, 128)) << k;
+    EXPECT_EQ(bytes(q + 28, 3), Bytes(3, 0)) << k;
+    EXPECT_EQ(bytes(q + 40, 3), Bytes(3, 0)) << k;
+    EXPECT_EQ(half(q + 26), page) << k;
+  }
+  for (u32 k = 0; k < 6; ++k) {
+    const u32 f = g(1856 + 36 * k);
+    EXPECT_EQ(byte(f + 7), 0x38) << k;
+    EXPECT_EQ(bytes(f + 4, 3), Bytes(3, 0)) << k;
+    EXPECT_EQ(bytes(f + 20, 3), Bytes(3, 79)) << k;
+    EXPECT_EQ(bytes(f + 28, 3), Bytes(3, 79)) << k;
+  }
+  for (u32 k = 0; k < 12; ++k) {
+    EXPECT_EQ(byte(g(2312 + 16 * k) + 7), 0x40) << k;
+    EXPECT_EQ(bytes(g(2312 + 16 * k) + 4, 3), Bytes(3, 255)) << k;
+  }
+  // Each member's cells at its column: x = panel_x[2 x 3 + m] + 96 m.
+  for (u32 m = 0; m < 3; ++m) {
+    SCOPED_TRACE(m);
+    const int x = b.tables.panel_x[6 + m] + 96 * static_cast<int>(m);
+    EXPECT_EQ(ui(120 + m), 2);
+    const u32 cells = g(480 * m);
+    for (u32 c = 0; c < 2; ++c) {
+      EXPECT_TRUE(quad_set(cells + 80 * c, buffer)) << c;
+      EXPECT_FALSE(quad_set(cells + 80 * c, buffer ^ 1)) << c;
+      EXPECT_EQ(quad_x(cells + 80 * c, buffer), x + 68) << c;
+      EXPECT_EQ(quad_y(cells + 80 * c, buffer), 36) << c;
+    }
+    EXPECT_EQ(byte(cells + 7) & 2, 0);  // glyph 82 as it is
+    EXPECT_EQ(byte(cells + 80 + 40 * buffer + 7) & 2, 2);  // glyph 83 subtracted at half
+    EXPECT_EQ(bytes(cells + 80 + 40 * buffer + 4, 3), Bytes(3, 64));
+    const u32 portrait = g(2072 + 80 * m);
+    EXPECT_TRUE(quad_set(portrait, buffer));
+    EXPECT_EQ(quad_x(portrait, buffer), x + 28);
+    EXPECT_EQ(quad_y(portrait, buffer), 20);
+    const u32 panel = g(33628 + 484 * m);
+    EXPECT_EQ(byte(panel + 482), 1);
+    EXPECT_EQ(byte(panel + 483), 1);
+    EXPECT_EQ(byte(panel + 480), buffer);
+    EXPECT_EQ(quad_x(panel, buffer), x + 56);
+    EXPECT_EQ(quad_x(panel + 160, buffer), x + 60);
+    EXPECT_EQ(quad_y(panel + 160, buffer), 39);
+  }
+  EXPECT_EQ(ui(162), buffer);
+  EXPECT_EQ(ui(131), buffer);
+  const u16 dark_page = tpage(0, 2, sheet(4), sheet(5));
+  for (u32 k = 0; k < 2; ++k) {
+    const u32 q = g(25544 + 24 * k);
+    EXPECT_EQ(byte(q + 7), 0x2A) << k;
+    EXPECT_EQ(bytes(q + 4, 3), Bytes(3, 255)) << k;
+    const u32 mode = g(25592 + 12 * k);
+    EXPECT_EQ(word(mode + 4), 0xE1000000u | (dark_page & 0x9FF)) << k;
+    EXPECT_EQ(word(mode + 8), 0xE2000000u) << k;
+  }
+  EXPECT_EQ(word(g(25616)), 255u);
+  EXPECT_EQ(byte(g(25621)), 0);
+  EXPECT_EQ(byte(g(25622)), 0);
+  std::set<u32> images;
+  for (u32 d = 0; d < 10; ++d) {
+    const u32 image = word(kit::kDigitTextImages + 4 * d);
+    images.insert(image);
+    EXPECT_GE(command(entry(kBlockSize), {image}), 182u) << d;
+    EXPECT_EQ(tag_of(image), 2u) << d;
+  }
+  EXPECT_EQ(images.size(), 10u);
+}
+
+// A party of one: only member 0's cells, its portrait over fade quads 6 and 7.
+TEST_F(BattleSetupPanel, APartyOfOneBuildsOnlyTheFirstMembersCells) {
+  kit::SetupBattle b = sample_battle();
+  b.data.party[1] = b.data.party[2] = 255;
+  boot_battle(b);
+  through_phase_2();
+  const Bytes fade_5_before = bytes(g(1856 + 36 * 5), 36);
+  phase(3);
+  const u32 buffer = word(kit::area_field(offsetof(kit::BattleArea, buffer))) & 1;
+  EXPECT_EQ(ui(120), 2);
+  EXPECT_EQ(ui(121), 0);
+  EXPECT_EQ(ui(122), 0);
+  const int x = b.tables.panel_x[0];
+  EXPECT_EQ(quad_x(g(2072), buffer), x + 28);
+  EXPECT_NE(byte(g(1856 + 36 * 6) + 7), 0x38);  // fade quad 6 holds the portrait now
+  EXPECT_EQ(byte(g(1856 + 36 * 5) + 7), 0x38);
+  EXPECT_NE(bytes(g(1856 + 36 * 5), 36), fade_5_before);
+  EXPECT_EQ(bytes(g(2152), 160), Bytes(160, 0));
+  EXPECT_EQ(bytes(g(480), 960), Bytes(960, 0));
+  EXPECT_EQ(bytes(g(33628 + 484), 484 - 4), Bytes(480, 0));
+}
+
+// The loading transition's order over frames: one step per frame without a pending read, phase
+// 0's reads running over the next frames, and the same state as the phases run one by one.
+TEST_F(BattleSetup, TheTransitionsOrderGivesTheStateOfThePhasesRunInTurn) {
+  const kit::SetupBattle b = sample_battle();
+  const auto snapshot = [&] {
+    Bytes s = bytes(kit::kArea, sizeof(kit::BattleArea));
+    for (const auto& [at, n] : std::initializer_list<std::pair<u32, u32>>{
+             {kit::kTurnQueue, sizeof(kit::TurnQueue)},
+             {word(kTurnStatePointer), sizeof(kit::TurnState)},
+             {kit::kEnemyAiBlocks, 8 * 64},
+             {word(kGraphicsPointer), 41652},
+             {word(kUiPointer), 268}}) {
+      const Bytes part = bytes(at, n);
+      s.insert(s.end(), part.begin(), part.end());
+    }
+    return s;
+  };
+  boot_battle(b);
+  command(entry(kRunSetUp), {}, 2000);
+  Bytes frames(4 * kSteps);
+  frames = bytes(kStepFrames, 4 * kSteps);
+  std::vector<u32> at(kSteps);
+  for (u32 k = 0; k < kSteps; ++k) at[k] = word(kStepFrames + 4 * k);
+  EXPECT_EQ(at[0], 0u);
+  EXPECT_GT(at[1], at[0] + 1);  // the enemy files' reads ran over frames of their own
+  EXPECT_EQ(at[2], at[1] + 1);
+  EXPECT_EQ(at[3], at[2] + 1);
+  EXPECT_EQ(at[4], at[3] + 1);
+  const Bytes by_transition = snapshot();
+
+  booted.reset();
+  disc.reset();
+  boot_battle(b);
+  through_phase_2();
+  command(entry(kSyncReads));
+  phase(3);
+  const Bytes in_turn = snapshot();
+  ASSERT_EQ(by_transition.size(), in_turn.size());
+  std::size_t first = 0;
+  while (first < in_turn.size() && by_transition[first] == in_turn[first]) ++first;
+  EXPECT_EQ(first, in_turn.size()) << "the states differ from byte " << first;
 }
 
 }  // namespace
