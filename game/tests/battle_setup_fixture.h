@@ -1,14 +1,15 @@
 // The host side of the battle set-up suite: the battle loads suite's booted module (real CD
 // drive, GPU and sound devices) on a disc with the battle kit's set-up directories, a sample
 // battle made with the kit (three members, one in its gear; five enemies, four on foot in two
-// groups and one in its gear), the battle mode's preparation, and the records read back.
+// groups and one in its gear; the kit's standard archive), the kit tool's sample description,
+// the battle mode's preparation, and the records read back.
 #pragma once
 
 #include <cstring>
 
+#include "qel_testkit/battle/battle_description.h"
 #include "qel_testkit/battle/setup.h"
-#include "qel_testkit/disc/sectors.h"
-#include "qel_testkit/gear_model/gear_files.h"
+#include "qel_testkit/files.h"
 #include "qel_testkit/text_tables.h"
 #include "tests/battle_loads_fixture.h"
 #include "tests/battle_setup_ids.h"
@@ -26,47 +27,9 @@ constexpr u32 kSystemResources = 0x80059360;
 constexpr u32 kBattleMessages = 18;
 constexpr u32 kGraphicsPointer = 0x800C3EA4, kUiPointer = 0x800D2D28, kTurnStatePointer = 0x800C3EAC;
 
-// Deterministic bytes for a table.
-inline Bytes pattern(std::size_t n, u32 seed) { return qel_testkit::disc::pattern(n, seed); }
-
-// Command tables whose costs and weights are small and known: descriptor k of character c
-// costs c + k and weighs 0, so every member's turn timer is its speed's.
-inline Bytes commands_of(u32 seed, u32 count) {
-  std::vector<kit::CommandDescriptor> d(count);
-  for (u32 k = 0; k < count; ++k) {
-    const Bytes p = pattern(sizeof(kit::CommandDescriptor), seed * 64 + k);
-    std::memcpy(&d[k], p.data(), sizeof d[k]);
-    d[k].cost = static_cast<u8>(seed + k);
-    d[k].weight = 0;
-  }
-  return *kit::command_table(d, static_cast<u32>(count * sizeof(kit::CommandDescriptor)));
-}
-
 inline kit::SetupBattle sample_battle() {
   kit::SetupBattle b;
-  kit::SetupArchive& a = b.archive;
-  std::map<u32, kit::GlyphCell> cells;
-  for (const u32 n : {82u, 83u, 92u, 97u, 98u, 99u, 144u, 145u}) {
-    cells[n] = {.u = static_cast<u16>(4 * (n % 16)), .v = static_cast<u16>(n % 64),
-                .mode = 0, .clut_x = 32, .clut_y = 490, .page_x = 768, .page_y = 256};
-  }
-  a.glyph_sheet = kit::glyph_sheet(cells);
-  qel_testkit::gear_model::Image image;
-  image.x = 960;
-  image.y = 400;
-  image.width = 4;
-  image.height = 2;
-  image.pixels = {0x7C1F, 0x03E0, 0x001F, 0x7FFF, 0x1234, 0x4321, 0x0F0F, 0x7000};
-  a.image_list = qel_testkit::gear_model::image_list({image});
-  a.item_effects = pattern(kit::kItemEffectsBytes, 3);
-  a.enemy_commands = pattern(kit::kEnemyCommandsBytes, 4);
-  for (u32 c = 0; c < kit::kCharacters; ++c) a.party_commands[c] = commands_of(5 + c, 38);
-  a.item_names = pattern(64, 16);
-  for (u32 g = 0; g < kit::kGears; ++g) a.gear_commands[g] = commands_of(17 + g, 42);
-  a.portraits = kit::portrait_block(12);
-  a.second_table = pattern(kit::kSecondTableBytes, 37);
-  a.messages = pattern(48, 38);
-
+  b.archive = kit::standard_archive();
   for (u32 e = 0; e < 4; ++e) {
     kit::Enemy enemy;
     enemy.record.pilot.maxHp = static_cast<u16>(100 + e);
@@ -130,6 +93,15 @@ inline kit::SetupBattle sample_battle() {
     d.gears[g].speed = static_cast<u8>(3 + g % 5);
   }
   return b;
+}
+
+// The battle tool's sample description, read by the kit.
+inline kit::SetupBattle described_battle() {
+  const auto text = qel_testkit::read_bounded_text(QEL_SAMPLE_BATTLE, 1u << 20);
+  EXPECT_TRUE(text) << text.error();
+  auto b = kit::read_battle_description(text.value_or(std::string()));
+  EXPECT_TRUE(b) << b.error();
+  return b.value_or(kit::SetupBattle{});
 }
 
 class BattleSetup : public battle_loads_test::BattleLoads {

@@ -513,7 +513,7 @@ TEST_F(BattleSetupPanel, APartyOfOneBuildsOnlyTheFirstMembersCells) {
 // The loading transition's order over frames: one step per frame without a pending read, phase
 // 0's reads running over the next frames, and the same state as the phases run one by one.
 TEST_F(BattleSetup, TheTransitionsOrderGivesTheStateOfThePhasesRunInTurn) {
-  const kit::SetupBattle b = sample_battle();
+  const kit::SetupBattle b = described_battle();
   const auto snapshot = [&] {
     Bytes s = bytes(kit::kArea, sizeof(kit::BattleArea));
     for (const auto& [at, n] : std::initializer_list<std::pair<u32, u32>>{
@@ -529,8 +529,6 @@ TEST_F(BattleSetup, TheTransitionsOrderGivesTheStateOfThePhasesRunInTurn) {
   };
   boot_battle(b);
   command(entry(kRunSetUp), {}, 2000);
-  Bytes frames(4 * kSteps);
-  frames = bytes(kStepFrames, 4 * kSteps);
   std::vector<u32> at(kSteps);
   for (u32 k = 0; k < kSteps; ++k) at[k] = word(kStepFrames + 4 * k);
   EXPECT_EQ(at[0], 0u);
@@ -539,6 +537,14 @@ TEST_F(BattleSetup, TheTransitionsOrderGivesTheStateOfThePhasesRunInTurn) {
   EXPECT_EQ(at[3], at[2] + 1);
   EXPECT_EQ(at[4], at[3] + 1);
   const Bytes by_transition = snapshot();
+  // The described battle: three members, one in its gear; five enemies, one in its gear.
+  EXPECT_EQ(byte(kit::kPartyMemberCount), 3);
+  EXPECT_EQ(slot(1).gear, 1);
+  EXPECT_EQ(slot(1).x, -501);
+  EXPECT_EQ(slot(7).gear, 0x80);
+  EXPECT_EQ(slot(7).x, 500);
+  EXPECT_EQ(group(9).count, 2);
+  EXPECT_EQ(group(10).count, 2);
 
   booted.reset();
   disc.reset();
