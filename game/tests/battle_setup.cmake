@@ -42,3 +42,10 @@ if(TARGET game_battle_setup_tests)
   target_compile_definitions(game_battle_setup_tests PRIVATE
     QEL_SAMPLE_BATTLE="${PROJECT_SOURCE_DIR}/qel-testkit/battle/tools/sample_battle.json")
 endif()
+
+qel_add_benchmark(bench_battle_setup
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_setup_bench.cc
+  LIBS qel_testkit qel_game_native qel_test_module_battle_setup qel::testkit_battle)
+if(TARGET bench_battle_setup)
+  target_include_directories(bench_battle_setup PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+endif()

@@ -145,9 +145,13 @@ u32 run(u32 entry) {
       return run_set_up();
     case battle_setup_test::kBlockSize:
       return static_cast<u32>(heap_get_block_size(arg(0)));
-    case kRunBatches:
+    case battle_setup_test::kRunBatches:
       return run_batches(sarg(0), arg(1));
-    case kFreeBlock:
+    case battle_setup_test::kBenchStart:
+      heap_init();
+      heap_move_start(kHeapStart);
+      return 0;
+    case battle_setup_test::kFreeBlock:
       heap_free(arg(0));
       return 0;
     case battle_loads_test::kHeapAlloc:

@@ -31,6 +31,7 @@ enum Entry : unsigned {
   kBlockSize,      // block -> heap_get_block_size
   kRunBatches,     // phase, count: each batch's regions put in, the phase run, the regions taken
   kFreeBlock,      // block
+  kBenchStart,     // the heap without a disc, for the benchmark
 };
 
 }  // namespace battle_setup_test
