@@ -17,14 +17,15 @@
 #include "system/gpu.h"
 #include "system/system.h"
 #include "system/task.h"
+#include "tests/battle_module_start.h"
 #include "tests/battle_setup_ids.h"
 
 using namespace battle_loads_test;
 using namespace battle_setup_test;
+using namespace battle_module;
 
 namespace {
 
-constexpr u32 kHeapStart = 0x800E0000;
 constexpr u32 kGraphicsBytes = 41652, kUiBytes = 268, kTurnStateBytes = 760;
 constexpr u32 kSetupGroup = 12, kSetupSub = 0, kArchiveFile = 3;
 constexpr u32 kStageGroup = 12, kStageSub = 3, kSceneFile = 2;
@@ -34,24 +35,10 @@ u32 arg(u32 i) { return at<u32>(kArgs + 4 * i); }
 s32 sarg(u32 i) { return static_cast<s32>(arg(i)); }
 
 void start() {
-  qel_intr_mask() = 0xFFFFFFFF;
-  ResetCallback();
-  ResetGraph(0);
-  SetDispMask(1);
-  heap_init();
-  heap_move_start(kHeapStart);
+  start_graphics();
+  start_heap();
   sound_start_library();
-  while (CdInit() == 0) qel_loop_poll();
-  CdDataCallback(0);
-  CdSyncCallback(0);
-  CdReadyCallback(0);
-  libcd_control(cd::kStandby, 0, cd::kCommandResult, 0);
-  cd_set_mode(cd::kDoubleSpeedRaw);
-  cd_sync_reads(0);
-  at<u32>(cd::kFileIndex) = boot::kFileIndexLoad;
-  at<u32>(cd::kDirectoryTable) = boot::kDirectoryTableLoad;
-  at<s32>(cd::kSelectedDirectory) = 0;
-  at<s32>(cd::kPcFileDescriptor) = -1;
+  start_drive();
   sound_start_driver();
   task_clear_lists();
   at<u8>(sprite::kInBattle) = 1;
@@ -148,8 +135,7 @@ u32 run(u32 entry) {
     case battle_setup_test::kRunBatches:
       return run_batches(sarg(0), arg(1));
     case battle_setup_test::kBenchStart:
-      heap_init();
-      heap_move_start(kHeapStart);
+      start_heap();
       return 0;
     case battle_setup_test::kFreeBlock:
       heap_free(arg(0));

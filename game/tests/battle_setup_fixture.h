@@ -72,26 +72,12 @@ inline kit::SetupBattle sample_battle() {
   b.formation.enemyFlags[3] = 0x81;
 
   kit::GameData& d = b.data;
-  d.joined = 0x7FF;
-  d.available = 0x7FF;
+  d = kit::standard_game_data();
   d.party[0] = 1;
   d.party[1] = 2;
   d.party[2] = 4;
   d.inGear[1] = 1;
-  for (u32 c = 0; c < 11; ++c) {
-    kit::CharacterRecord& p = d.characters[c];
-    p.characterId = static_cast<u8>(c);
-    p.gearId = 255;
-    p.hp = p.maxHp = static_cast<u16>(200 + c);
-    p.ep = p.maxEp = 20;
-    p.speed = static_cast<u8>(5 + c);
-    p.level = static_cast<u8>(10 + c);
-  }
   d.characters[2].gearId = 5;
-  for (u32 g = 0; g < 20; ++g) {
-    d.gears[g].maxHp = 5000 + g;
-    d.gears[g].speed = static_cast<u8>(3 + g % 5);
-  }
   return b;
 }
 

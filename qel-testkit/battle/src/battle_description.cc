@@ -94,6 +94,7 @@ Bytes standard_commands(u32 table, u32 count) {
 
 void read_party(const Json& j, SetupBattle& b) {
   GameData& d = b.data;
+  d = standard_game_data();
   d.joined = number<u16>(j, "joined", 0x7FF);
   d.available = number<u16>(j, "available", 0x7FF);
   d.party[0] = d.party[1] = d.party[2] = 255;
@@ -102,15 +103,6 @@ void read_party(const Json& j, SetupBattle& b) {
     d.party[s] = number<u8>(party[s], "character", 255);
     d.inGear[s] = flag(party[s], "in_gear") ? 1 : 0;
     b.formation.partyGroups[s] = bounded<u8>(party[s], "group", 0, 7);
-  }
-  for (u32 c = 0; c < 11; ++c) {
-    CharacterRecord& p = d.characters[c];
-    p.characterId = static_cast<u8>(c);
-    p.gearId = 255;
-    p.hp = p.maxHp = static_cast<u16>(200 + c);
-    p.ep = p.maxEp = 20;
-    p.speed = static_cast<u8>(5 + c);
-    p.level = static_cast<u8>(10 + c);
   }
   for (const Json& c : list(j, "characters", 11)) {
     CharacterRecord& p = d.characters[bounded<u8>(c, "number", 0, 10)];
@@ -122,10 +114,6 @@ void read_party(const Json& j, SetupBattle& b) {
     p.speed = number<u8>(c, "speed", p.speed);
     p.level = number<u8>(c, "level", p.level);
     p.statusWords[0] = number<u16>(c, "status7A", p.statusWords[0]);
-  }
-  for (u32 g = 0; g < 20; ++g) {
-    d.gears[g].maxHp = 5000 + g;
-    d.gears[g].speed = static_cast<u8>(3 + g % 5);
   }
   for (const Json& g : list(j, "gears", 20)) {
     GearRecord& r = d.gears[bounded<u8>(g, "number", 0, 19)];
@@ -245,6 +233,25 @@ SetupArchive standard_archive() {
   a.second_table = disc::pattern(kSecondTableBytes, 37);
   a.messages = disc::pattern(kMessageBytes, 38);
   return a;
+}
+
+GameData standard_game_data() {
+  GameData d{};
+  d.joined = d.available = 0x7FF;
+  for (u32 c = 0; c < 11; ++c) {
+    CharacterRecord& p = d.characters[c];
+    p.characterId = static_cast<u8>(c);
+    p.gearId = 255;
+    p.hp = p.maxHp = static_cast<u16>(200 + c);
+    p.ep = p.maxEp = 20;
+    p.speed = static_cast<u8>(5 + c);
+    p.level = static_cast<u8>(10 + c);
+  }
+  for (u32 g = 0; g < 20; ++g) {
+    d.gears[g].maxHp = 5000 + g;
+    d.gears[g].speed = static_cast<u8>(3 + g % 5);
+  }
+  return d;
 }
 
 std::expected<SetupBattle, std::string> read_battle_description(const std::string& text) {

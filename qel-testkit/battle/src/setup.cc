@@ -5,6 +5,7 @@
 
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/text_tables.h"
+#include "little_endian.h"
 
 namespace qel_testkit::battle {
 namespace {
@@ -14,14 +15,8 @@ constexpr u32 kEnemySetHeaderBytes = 8, kEnemySetEntryBytes = 12;
 constexpr u32 kU16Reach = 0x10000;
 constexpr u32 kLastBattle = 255;  // the formation's battle byte
 
-void put_u16(Bytes& out, std::size_t at, u16 v) {
-  out[at] = static_cast<u8>(v);
-  out[at + 1] = static_cast<u8>(v >> 8);
-}
-void put_u32(Bytes& out, std::size_t at, u32 v) {
-  put_u16(out, at, static_cast<u16>(v));
-  put_u16(out, at + 2, static_cast<u16>(v >> 16));
-}
+using little_endian::put_u16;
+using little_endian::put_u32;
 void align4(Bytes& out) { out.resize((out.size() + 3) & ~std::size_t{3}, 0); }
 void append(Bytes& out, const Bytes& part) { out.insert(out.end(), part.begin(), part.end()); }
 

@@ -17,6 +17,10 @@ namespace qel_testkit::battle {
 // cells, a one-image list, command tables whose descriptor k of character (or gear) t costs
 // t + k and weighs 0, portraits, and the other tables as patterns.
 SetupArchive standard_archive();
+// The game data a described battle starts from: every character and gear usable, character c
+// with 200 + c hit points, 20 ether points, speed 5 + c, level 10 + c and no gear; gear g with
+// 5,000 + g hit points and speed 3 + g mod 5.
+GameData standard_game_data();
 
 std::expected<SetupBattle, std::string> read_battle_description(const std::string& text);
 
