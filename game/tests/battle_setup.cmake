@@ -40,7 +40,8 @@ qel_add_module_test(game_battle_setup_tests MODULE qel_test_module_battle_setup 
 if(TARGET game_battle_setup_tests)
   target_include_directories(game_battle_setup_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(game_battle_setup_tests PRIVATE
-    QEL_SAMPLE_BATTLE="${PROJECT_SOURCE_DIR}/qel-testkit/battle/tools/sample_battle.json")
+    QEL_SAMPLE_BATTLE="${PROJECT_SOURCE_DIR}/qel-testkit/battle/tools/sample_battle.json"
+    QEL_BATTLE_SETUP_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/golden")
 endif()
 
 qel_add_benchmark(bench_battle_setup

@@ -6,6 +6,11 @@
 #include <numeric>
 #include <set>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "qel_testkit/battle/state_dump.h"
 #include "tests/battle_setup_fixture.h"
 
 namespace battle_setup_test {
@@ -510,6 +515,27 @@ TEST_F(BattleSetupPanel, APartyOfOneBuildsOnlyTheFirstMembersCells) {
   EXPECT_EQ(bytes(g(33628 + 484), 484 - 4), Bytes(480, 0));
 }
 
+// The state against the golden dump, field by field; the golden's digest file holds its SHA-256
+// (the two written together with QEL_UPDATE_GOLDEN set, never by hand).
+void expect_golden_state(qel_core::memory::GameMemory& memory) {
+  const auto state = kit::dump_set_up_state(memory);
+  ASSERT_TRUE(state) << state.error();
+  const std::string golden = std::string(QEL_BATTLE_SETUP_GOLDEN_DIR) + "/battle_setup_state.json";
+  if (std::getenv("QEL_UPDATE_GOLDEN") != nullptr) {
+    std::ofstream(golden, std::ios::binary) << *state;
+    std::ofstream(golden + ".sha256", std::ios::binary) << kit::digest_of(*state) << "\n";
+  }
+  std::stringstream text, digest;
+  text << std::ifstream(golden, std::ios::binary).rdbuf();
+  digest << std::ifstream(golden + ".sha256", std::ios::binary).rdbuf();
+  ASSERT_FALSE(text.str().empty()) << golden;
+  EXPECT_EQ(digest.str(), kit::digest_of(text.str()) + "\n") << "the golden was edited by hand";
+  const auto fields = kit::differing_fields(*state, text.str());
+  std::string listed;
+  for (std::size_t k = 0; k < fields.size() && k < 20; ++k) listed += fields[k] + " ";
+  EXPECT_TRUE(fields.empty()) << fields.size() << " fields differ: " << listed;
+}
+
 // The loading transition's order over frames: one step per frame without a pending read, phase
 // 0's reads running over the next frames, and the same state as the phases run one by one.
 TEST_F(BattleSetup, TheTransitionsOrderGivesTheStateOfThePhasesRunInTurn) {
@@ -537,6 +563,7 @@ TEST_F(BattleSetup, TheTransitionsOrderGivesTheStateOfThePhasesRunInTurn) {
   EXPECT_EQ(at[3], at[2] + 1);
   EXPECT_EQ(at[4], at[3] + 1);
   const Bytes by_transition = snapshot();
+  expect_golden_state(memory());
   // The described battle: three members, one in its gear; five enemies, one in its gear.
   EXPECT_EQ(byte(kit::kPartyMemberCount), 3);
   EXPECT_EQ(slot(1).gear, 1);
