@@ -33,10 +33,6 @@ constexpr u8 kPanelEmpty = 0, kPanelPoints = 1, kPanelFuel = 2;
 constexpr u32 kFirstEnemySlot = 3;
 
 GameData& game_data() { return at<GameData>(mode::kGameData); }
-CharacterSkills& skills(u32 c) {
-  return folded<CharacterSkills>(mode::kGameData + __builtin_offsetof(GameData, skills) +
-                                 sizeof(CharacterSkills) * c);
-}
 u8& panel_mode(u32 s) {
   return folded<u8>(at<u32>(kGraphics) + kMemberPanels + kMemberPanelBytes * s + kPanelModeByte);
 }
@@ -102,7 +98,7 @@ void add_gear_values(u32 s, const CharacterRecord& p, GearRecord& g) {
 
 void set_attack_tier(Combatant& r, u8 c) {
   r.field149 = 0;
-  const u16 unlocks = skills(c).unlocksA;
+  const u16 unlocks = mode::character_skills(c).unlocksA;
   if (unlocks & 0x1C00) r.field149 = 1;
   if (unlocks & 0x0380) r.field149 = 2;
   if (unlocks & 0x0070) r.field149 = 3;
@@ -124,7 +120,7 @@ void adjust_costs(u32 s, const CharacterRecord& p) {
 }
 
 void apply_special_rules(u8 c, CharacterRecord& p, GearRecord& g, Combatant& r) {
-  if (p.level > kLevelUnlock) skills(c).unlocksA |= 8;
+  if (p.level > kLevelUnlock) mode::character_skills(c).unlocksA |= 8;
   if (c == kCharacterOwnGear) {
     const u16 before = g.field7E;
     g.hp = p.hp * 50u;
@@ -136,13 +132,13 @@ void apply_special_rules(u8 c, CharacterRecord& p, GearRecord& g, Combatant& r) 
     g.field7E = static_cast<u16>(g.field7E | 0x3C4);
     if (p.status82 & 0x2000) g.field7E = static_cast<u16>(before | 0x13C4);
   }
-  if (p.gearId == kGearFifteen) skills(c).flags1A &= 0x8FFF;
+  if (p.gearId == kGearFifteen) mode::character_skills(c).flags1A &= 0x8FFF;
   if (p.gearId == kGearEighteen) {
     p.status7A = 568;
     g.fuel = 9900;
     g.maxFuel = 9900;
     r.field149 = 0;
-    skills(3).flags1A = 0x8000;
+    mode::character_skills(3).flags1A = 0x8000;
   }
   GameData& data = game_data();
   if (data.vars[0] > kStoryVar && (data.flags2355 & kStoryDone) == 0) {
@@ -159,7 +155,7 @@ void prepare_member(u32 s, u8 c) {
   at<u32>(kAttackerRecord) = address_of(&r);
   at<u32>(kAttackerGear) = address_of(&g);
   if (c == kCharacterNine || c == kCharacterTen) {
-    game_data().characters[c].characterId = c;
+    mode::character_record(c).characterId = c;
     p.characterId = c;
   }
   save_pre_battle_values(s, c, p);
@@ -216,7 +212,7 @@ void prepare_member_statistics() {
   const u8* ids = &at<u8>(kPartyCharacterIds);
   for (u32 s = 0; s < kPartySlotCount; ++s) {
     qel_loop_poll();
-    if (ids[s] != kEmptySlot) prepare_member(s, ids[s] % 11);
+    if (ids[s] != kEmptySlot) prepare_member(s, ids[s]);
   }
   u8 count = ids[0] != kEmptySlot ? 3 : 2;
   if (ids[1] == kEmptySlot) --count;

@@ -57,15 +57,16 @@ void choose_party() {
   for (; n < kPartySlotCount; ++n) ids[n] = kEmptySlot;
 }
 
+// Records are reached by address, so that a character or gear number read from the game data
+// stays inside console memory.
 void copy_party_records() {
-  const GameData& data = game_data();
   const bool fixed = at<u8>(kUsesFixedParty) != 0;
   for (u32 s = 0; s < kPartySlotCount; ++s) {
     qel_loop_poll();
     const u8 c = at<u8>(kPartyCharacterIds + s);
     if (c == kEmptySlot) continue;
     Combatant& record = work().records[s];
-    record.pilot = data.characters[c % 11];
+    record.pilot = mode::character_record(c);
     u8 gear = record.pilot.gearId;
     if (fixed && s != 0) {
       gear = kFixedGear;
@@ -73,8 +74,7 @@ void copy_party_records() {
     } else if (gear == kNoGear) {
       gear = 0;
     }
-    record.gear = folded<GearRecord>(mode::kGameData + __builtin_offsetof(GameData, gears) +
-                                     sizeof(GearRecord) * gear);
+    record.gear = mode::gear_record(gear);
     copy_entry(kEntryPartyCommands + c, address_of(work().partyCommands[s]), 0,
                kPartyCommandBytes);
     copy_entry(kEntryGearCommands + gear, address_of(work().gearCommands[s]), 0,

@@ -30,7 +30,6 @@ constexpr u32 kSealedSeven = 7, kSealedEight = 8;
 constexpr u32 kSeals = 16;
 constexpr u32 kArrowBytes = 236;
 constexpr u32 kLayoutBytes = 8, kGearLayoutBytes = 4;
-constexpr u32 kSkillRecords = 11;
 
 GameData& game_data() { return at<GameData>(mode::kGameData); }
 
@@ -136,9 +135,7 @@ void fill_party_entry(u32 s) {
   }
   CharacterRecord& p = work().records[s].pilot;
   const u16* seal_bits = &at<u16>(kCommandSealBits);
-  slot_flags(s).unk2[2] = folded<CharacterSkills>(mode::kGameData + __builtin_offsetof(GameData, skills) +
-                                                  sizeof(CharacterSkills) * (c % kSkillRecords))
-                              .tier;
+  slot_flags(s).unk2[2] = mode::character_skills(c).tier;
   copy_layout(entry.layouts, p.characterId, kLayoutBytes);
   copy_layout(entry.layouts + kLayoutBytes, c == kCharacterOwnGear ? kOwnGearLayout : kGearLayout,
               kGearLayoutBytes);
