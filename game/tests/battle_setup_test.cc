@@ -100,6 +100,10 @@ TEST_F(BattleSetup, PhaseZeroPlacesTheSharedTablesFreesTheArchiveAndQueuesTheEne
   const auto vram = gpu().vram();
   EXPECT_EQ(vram[400 * 1024 + 960], 0x7C1F);
   EXPECT_EQ(vram[401 * 1024 + 963], 0x7000);
+  // The portraits: every cell of the kit's sheet names palette place (32, 490), so the last
+  // member's (character 4) is the one left there.
+  const std::vector<u16> palette = kit::portrait_palette(4);
+  for (u32 i = 0; i < palette.size(); ++i) EXPECT_EQ(vram[490 * 1024 + 32 + i], palette[i]) << i;
   // The read list: battle 5's files 12 and 13, then the end mark; the reads run on.
   const u32 data_block = word(kit::kEnemyDataFile), set_block = word(kit::kEnemySetFile);
   EXPECT_EQ(half(kit::kEnemyReadList), 12);
