@@ -61,7 +61,10 @@ u32 read_whole(u32 group, u32 sub, u32 file) {
   return block;
 }
 
+// The battle mode's preparation: the work area's pointer, the three cleared heap blocks and the
+// set-up archive read.
 u32 prepare() {
+  at<u32>(battle::kWorkPointer) = battle::kWork;
   at<u32>(battle::kGraphics) = cleared_block(kGraphicsBytes);
   at<u32>(battle::kUi) = cleared_block(kUiBytes);
   at<u32>(battle::kTurnState) = cleared_block(kTurnStateBytes);
@@ -136,6 +139,7 @@ u32 run(u32 entry) {
       return run_batches(sarg(0), arg(1));
     case battle_setup_test::kBenchStart:
       start_heap();
+      at<u32>(battle::kWorkPointer) = battle::kWork;
       return 0;
     case battle_setup_test::kFreeBlock:
       heap_free(arg(0));

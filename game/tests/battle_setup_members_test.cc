@@ -424,5 +424,50 @@ TEST_F(BattleSetupMembers, TheTurnOrderIsThePermutationTheGeneratorPredicts) {
   }
 }
 
+// Three present enemies whose timers come out 5, 9 and 7 (an enemy's timer is the byte of
+// -9 x speed - 87 less the draw's low three bits): after the normalising they stand at 1, 5, 3.
+struct TimerState {
+  u32 seed;
+  kit::TurnQueue queue;
+  u8 pad[2];
+  Combatant records[3];
+};
+
+TEST_F(BattleSetupMembers, TimersOfFiveNineAndSevenStandAtOneFiveAndThree) {
+  phase(1);
+  kit::TurnQueue start = queue();
+  std::fill(std::begin(start.present), std::end(start.present), u8{0});
+  start.present[3] = start.present[4] = start.present[5] = 1;
+  // Speeds 18, 17 and 18 with low bits 2, 7 and 0 give 5, 9 and 7.
+  const u8 speeds[3] = {18, 17, 18};
+  const u32 bits[3] = {2, 7, 0};
+  u32 seed = 0;
+  for (u32 candidate = 1; candidate < 1u << 20 && seed == 0; ++candidate) {
+    u32 s = candidate;
+    bool fits = true;
+    for (u32 k = 0; k < 3 && fits; ++k) fits = (next_rand(s) & 7) == bits[k];
+    if (fits) seed = candidate;
+  }
+  ASSERT_NE(seed, 0u);
+  TimerState state{};
+  state.seed = seed;
+  state.queue = start;
+  for (u32 k = 0; k < 3; ++k) {
+    state.records[k] = record(3 + k);
+    state.records[k].pilot.speed = speeds[k];
+    state.records[k].pilot.protectionFlags = 0;
+  }
+  put_regions({{kit::kRandSeed, 4},
+               {kit::kTurnQueue, sizeof(kit::TurnQueue)},
+               {kArgs + 30, 2},
+               {kit::combatant_address(3), 3 * sizeof(Combatant)}});
+  const TimerState after = through_phase(2, std::vector<TimerState>{state})[0];
+  const kit::TurnQueue q = after.queue;
+  EXPECT_EQ((std::vector<int>{q.timers[0][3], q.timers[0][4], q.timers[0][5]}),
+            (std::vector<int>{5, 9, 7}));
+  EXPECT_EQ((std::vector<int>{q.timers[1][3], q.timers[1][4], q.timers[1][5]}),
+            (std::vector<int>{1, 5, 3}));
+}
+
 }  // namespace
 }  // namespace battle_setup_test
