@@ -81,10 +81,12 @@ struct Battle {
   // The blocks phases 2 and 3 took.
   bool free_taken(u32 phase) {
     auto memory = module.memory();
-    if (phase == 2) return call(kFreeBlock, memory.read_u32(kit::kDirectionArrows).value_or(0)).has_value();
+    if (phase == 2)
+      return call(kFreeBlock, memory.read_u32(kit::kDirectionArrows).value_or(0)).has_value();
     if (phase != 3) return true;
     for (u32 d = 0; d < 10; ++d) {
-      if (!call(kFreeBlock, memory.read_u32(kit::kDigitTextImages + 4 * d).value_or(0))) return false;
+      if (!call(kFreeBlock, memory.read_u32(kit::kDigitTextImages + 4 * d).value_or(0)))
+        return false;
     }
     return true;
   }

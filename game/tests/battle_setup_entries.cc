@@ -102,14 +102,16 @@ u32 run_batches(s32 phase, u32 count) {
   for (u32 b = 0; b < count; ++b) {
     u32 in = kBatchesIn + bytes * b, out = kBatchesOut + bytes * b;
     for (u32 r = 0; r < regions; ++r) {
-      libc_memcpy(at<u32>(kRegions + 4 + 8 * r), in, static_cast<s32>(at<u32>(kRegions + 8 + 8 * r)));
+      libc_memcpy(at<u32>(kRegions + 4 + 8 * r), in,
+                  static_cast<s32>(at<u32>(kRegions + 8 + 8 * r)));
       in += at<u32>(kRegions + 8 + 8 * r);
     }
     battle_setup_run_phase(phase);
     // Each phase 2 takes a direction-arrow block; the heap would not hold thousands.
     if (phase == 2) heap_free(at<u32>(battle::kDirectionArrows));
     for (u32 r = 0; r < regions; ++r) {
-      libc_memcpy(out, at<u32>(kRegions + 4 + 8 * r), static_cast<s32>(at<u32>(kRegions + 8 + 8 * r)));
+      libc_memcpy(out, at<u32>(kRegions + 4 + 8 * r),
+                  static_cast<s32>(at<u32>(kRegions + 8 + 8 * r)));
       out += at<u32>(kRegions + 8 + 8 * r);
     }
   }

@@ -25,7 +25,8 @@ namespace kit = qel_testkit::battle;
 
 constexpr u32 kSystemResources = 0x80059360;
 constexpr u32 kBattleMessages = 18;
-constexpr u32 kGraphicsPointer = 0x800C3EA4, kUiPointer = 0x800D2D28, kTurnStatePointer = 0x800C3EAC;
+constexpr u32 kGraphicsPointer = 0x800C3EA4, kUiPointer = 0x800D2D28,
+              kTurnStatePointer = 0x800C3EAC;
 
 inline kit::SetupBattle sample_battle() {
   kit::SetupBattle b;
@@ -108,7 +109,9 @@ class BattleSetup : public battle_loads_test::BattleLoads {
     archive = command(entry(kPrepare));
     packed = files->archive;
   }
-  static battle_loads_test::Entry entry(Entry e) { return static_cast<battle_loads_test::Entry>(e); }
+  static battle_loads_test::Entry entry(Entry e) {
+    return static_cast<battle_loads_test::Entry>(e);
+  }
   void phase(int n) { command(entry(kRunPhase), {static_cast<u32>(n)}); }
   // Phase 0 with its reads finished, the stage loaded, phases 1 and 2.
   void through_phase_2() {

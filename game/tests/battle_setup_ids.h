@@ -25,13 +25,13 @@ enum Entry : unsigned {
   kPrepare = 101,  // the heap blocks and the archive as the battle mode leaves them -> archive
   kRunPhase,       // phase
   kLoadStage,
-  kPendingReads,   // -> cd_get_pending_read_count
+  kPendingReads,  // -> cd_get_pending_read_count
   kSyncReads,
-  kRunSetUp,       // the set-up in its order over frames -> frames taken
-  kBlockSize,      // block -> heap_get_block_size
-  kRunBatches,     // phase, count: each batch's regions put in, the phase run, the regions taken
-  kFreeBlock,      // block
-  kBenchStart,     // the heap without a disc, for the benchmark
+  kRunSetUp,    // the set-up in its order over frames -> frames taken
+  kBlockSize,   // block -> heap_get_block_size
+  kRunBatches,  // phase, count: each batch's regions put in, the phase run, the regions taken
+  kFreeBlock,   // block
+  kBenchStart,  // the heap without a disc, for the benchmark
 };
 
 }  // namespace battle_setup_test

@@ -18,7 +18,7 @@ constexpr u32 kGameData = qel_testkit::menu::kGameDataAddress;
 constexpr u32 kCharacters = 0x026C, kSkills = 0x16C0, kVars = 0x1930, kInGear = 0x22B1,
               kFlags2355 = 0x2355;
 constexpr u32 kRecordsBytes = 3 * sizeof(Combatant);
-constexpr u32 kSavedFrom = 4048, kSavedBytes = 136;      // expTotals to resultStats
+constexpr u32 kSavedFrom = 4048, kSavedBytes = 136;         // expTotals to resultStats
 constexpr u32 kCommandsFrom = 4184, kCommandsBytes = 9600;  // party then gear commands
 constexpr u32 kDamageFrom = 24404, kDamageBytes = 24;
 constexpr u32 kPanels = 33628, kPanelBytes = 3 * 484;
@@ -253,17 +253,17 @@ class BattleSetupMembers : public BattleSetup {
     Bytes in(sizeof(State) * states.size());
     std::memcpy(in.data(), states.data(), in.size());
     put(kBatchesIn, in);
-    EXPECT_EQ(command(entry(kRunBatches), {static_cast<u32>(n), static_cast<u32>(states.size())},
-                      20000),
-              states.size());
+    EXPECT_EQ(
+        command(entry(kRunBatches), {static_cast<u32>(n), static_cast<u32>(states.size())}, 20000),
+        states.size());
     const Bytes out = bytes(kBatchesOut, in.size());
     std::vector<State> result(states.size());
     std::memcpy(result.data(), out.data(), out.size());
     return result;
   }
-  static_assert(sizeof(MemberState) == kRecordsBytes + 1804 + 352 + kCommandsBytes +
-                                           kSavedBytes + kDamageBytes + kPanelBytes + 24 + 2 +
-                                           3 + 1 + 3 + 1 + 1 + 1);
+  static_assert(sizeof(MemberState) == kRecordsBytes + 1804 + 352 + kCommandsBytes + kSavedBytes +
+                                           kDamageBytes + kPanelBytes + 24 + 2 + 3 + 1 + 3 + 1 + 1 +
+                                           1);
 };
 
 TEST_F(BattleSetupMembers, TenThousandRandomMembersGetTheModelsValues) {
@@ -282,8 +282,8 @@ TEST_F(BattleSetupMembers, TenThousandRandomMembersGetTheModelsValues) {
     const auto* g = reinterpret_cast<const u8*>(&got[b]);
     std::size_t at = 0;
     while (e[at] == g[at]) ++at;
-    ADD_FAILURE() << "batch " << b << " differs first at byte " << at << ": "
-                  << int(e[at]) << " expected, " << int(g[at]) << " got";
+    ADD_FAILURE() << "batch " << b << " differs first at byte " << at << ": " << int(e[at])
+                  << " expected, " << int(g[at]) << " got";
   }
 }
 
@@ -333,13 +333,11 @@ TEST_F(BattleSetupMembers, TheEdgeCasesOfTheRules) {
          m.records[0].pilot.traitFlags = 0x4000;
        },
        [](const MemberState& m) { return m.gear[0][41].cost == 4; }},
-      {"vars[0] of 230 leaves the story alone",
-       [](MemberState& m) { m.var0 = 230; },
+      {"vars[0] of 230 leaves the story alone", [](MemberState& m) { m.var0 = 230; },
        [](const MemberState& m) {
          return m.characters[9].weapons[0] == 0 && (m.flags2355 & 0x80) == 0;
        }},
-      {"vars[0] of 231 upgrades once",
-       [](MemberState& m) { m.var0 = 231; },
+      {"vars[0] of 231 upgrades once", [](MemberState& m) { m.var0 = 231; },
        [](const MemberState& m) {
          return m.characters[9].weapons[0] == 39 && m.characters[9].entries[0].value4 == 30 &&
                 (m.flags2355 & 0x80) != 0;
@@ -353,8 +351,7 @@ TEST_F(BattleSetupMembers, TheEdgeCasesOfTheRules) {
        },
        [](const MemberState& m) {
          return m.records[1].pilot.hp == 100 && m.records[1].pilot.maxHp == 100 &&
-                m.records[2].pilot.hp == 100 && m.member_count == 3 &&
-                m.panels[484 + 481] == 2;
+                m.records[2].pilot.hp == 100 && m.member_count == 3 && m.panels[484 + 481] == 2;
        }},
       {"character 7 in a gear has panel mode 1 and slot state 1",
        [](MemberState& m) {
@@ -374,7 +371,8 @@ TEST_F(BattleSetupMembers, TheEdgeCasesOfTheRules) {
     c.arrange(states.back());
   }
   const std::vector<MemberState> got = through_phase(1, states);
-  for (std::size_t k = 0; k < states.size(); ++k) EXPECT_TRUE(cases[k].holds(got[k])) << cases[k].name;
+  for (std::size_t k = 0; k < states.size(); ++k)
+    EXPECT_TRUE(cases[k].holds(got[k])) << cases[k].name;
   // The story upgrade happens once: a second run with 231 finds it done.
   std::vector<MemberState> again = {got[5]};
   again[0].characters[9].weapons[0] = 1;

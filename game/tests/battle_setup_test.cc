@@ -3,11 +3,10 @@
 // and enemy blocks; phase 2's lists, turn order, seals and targets; phase 3's panel; and the
 // loading transitions' order, one step per frame without a pending read.
 #include <algorithm>
-#include <numeric>
-#include <set>
-
 #include <cstdlib>
 #include <fstream>
+#include <numeric>
+#include <set>
 #include <sstream>
 
 #include "qel_testkit/battle/state_dump.h"
@@ -89,8 +88,8 @@ TEST_F(BattleSetup, PhaseZeroPlacesTheSharedTablesFreesTheArchiveAndQueuesTheEne
   EXPECT_EQ(bytes(kit::enemy_command_address(0), 8000), (*entries)[3]);
   EXPECT_EQ(bytes(kit::kItemEffects, 768), (*entries)[2]);
   EXPECT_EQ(bytes(kit::kItemEffects + 768, 768), slice((*entries)[36], 800, 768));
-  const std::pair<u32, u32> kept[] = {{kit::kGlyphTable, 0}, {kit::kItemNameTable, 15},
-                                      {kit::kMessageTable, 37}};
+  const std::pair<u32, u32> kept[] = {
+      {kit::kGlyphTable, 0}, {kit::kItemNameTable, 15}, {kit::kMessageTable, 37}};
   for (const auto& [pointer, index] : kept) {
     const Bytes& expected = (*entries)[index];
     EXPECT_EQ(bytes(word(pointer), expected.size()), expected) << index;
@@ -153,9 +152,8 @@ TEST_F(BattleSetup, PhaseOneFillsTheSlotsGroupsPlacesAndEnemyBlocks) {
     s16 x, z;
   };
   const Expected expected[] = {
-      {1, 1, 0, 0, -110, 1},   {2, 1, 0, 1, -501, 7},    {4, 2, 0, 0, -120, 2},
-      {0, 1, 0, 0, 110, -1},   {1, 1, 1, 0, 111, -1},    {1, 2, 0, 0, 120, -2},
-      {2, 2, 1, 0, 121, -2}, {3, 0, 0, 0x80, 500, -7},
+      {1, 1, 0, 0, -110, 1}, {2, 1, 0, 1, -501, 7}, {4, 2, 0, 0, -120, 2}, {0, 1, 0, 0, 110, -1},
+      {1, 1, 1, 0, 111, -1}, {1, 2, 0, 0, 120, -2}, {2, 2, 1, 0, 121, -2}, {3, 0, 0, 0x80, 500, -7},
   };
   for (u32 k = 0; k < 8; ++k) {
     const kit::BattleSlot s = slot(k);
@@ -340,8 +338,8 @@ TEST_F(BattleSetup, PhaseTwoBuildsTheListsOrderTimersSealsAndTargets) {
   const u8 characters[3] = {1, 2, 4};
   for (u32 s = 0; s < 3; ++s) {
     const kit::TurnSlot& e = t.slots[s];
-    EXPECT_EQ(Bytes(e.layouts, e.layouts + 8), Bytes(b.tables.layouts[characters[s]].begin(),
-                                                      b.tables.layouts[characters[s]].end()))
+    EXPECT_EQ(Bytes(e.layouts, e.layouts + 8),
+              Bytes(b.tables.layouts[characters[s]].begin(), b.tables.layouts[characters[s]].end()))
         << s;
     EXPECT_EQ(Bytes(e.layouts + 8, e.layouts + 12),
               Bytes(b.tables.layouts[16].begin(), b.tables.layouts[16].begin() + 4))
@@ -458,7 +456,7 @@ TEST_F(BattleSetupPanel, PhaseThreeBuildsThePanelsStaticPrimitives) {
       EXPECT_EQ(quad_x(cells + 80 * c, buffer), x + 68) << c;
       EXPECT_EQ(quad_y(cells + 80 * c, buffer), 36) << c;
     }
-    EXPECT_EQ(byte(cells + 7) & 2, 0);  // glyph 82 as it is
+    EXPECT_EQ(byte(cells + 7) & 2, 0);                     // glyph 82 as it is
     EXPECT_EQ(byte(cells + 80 + 40 * buffer + 7) & 2, 2);  // glyph 83 subtracted at half
     EXPECT_EQ(bytes(cells + 80 + 40 * buffer + 4, 3), Bytes(3, 64));
     const u32 portrait = g(2072 + 80 * m);

@@ -16,12 +16,12 @@ using namespace battle::setup;
 constexpr u8 kSpeedCap = 16;
 constexpr u16 kHpCap = 999, kEpCap = 99;
 constexpr u16 kBonusDivisor = 20;
-constexpr u16 kSharpened = 0x0100;      // flags32: hit and evasion gain a quarter
-constexpr u16 kHalvedCosts = 0x4000;    // flags32
+constexpr u16 kSharpened = 0x0100;       // flags32: hit and evasion gain a quarter
+constexpr u16 kHalvedCosts = 0x4000;     // flags32
 constexpr u32 kDoubledCosts = 1u << 29;  // status88
-constexpr u8 kCharacterOwnGear = 7;     // fights as its own gear
+constexpr u8 kCharacterOwnGear = 7;      // fights as its own gear
 constexpr u8 kCharacterNine = 9, kCharacterTen = 10;
-constexpr u8 kCharacterFour = 4;        // its attack is its fourth entry's
+constexpr u8 kCharacterFour = 4;  // its attack is its fourth entry's
 constexpr u8 kGearFifteen = 15, kGearEighteen = 18;
 constexpr u32 kFuelHudCommand = 37;
 constexpr u8 kLevelUnlock = 49;

@@ -34,8 +34,7 @@ constexpr u32 kDarkenModes = 25592;
 constexpr u32 kDarkenLevel = 25616;
 constexpr u32 kDarkenOn = 25621, kDarkenFalling = 25622;
 constexpr u32 kMemberPanels = 33628, kMemberPanelBytes = 484;
-constexpr u32 kGlyph145Cells = 160, kBuiltBuffer = 480, kGlyph144Count = 482,
-              kGlyph145Count = 483;
+constexpr u32 kGlyph145Cells = 160, kBuiltBuffer = 480, kGlyph144Count = 482, kGlyph145Count = 483;
 constexpr u32 kSheetTexture = 41524;  // six s32: image, mode, palette x and y, x, y
 constexpr u32 kSheetCluts = 41644;    // u16[4]
 constexpr u32 kQuads = 8, kLines = 12, kDarkens = 2;
@@ -103,9 +102,9 @@ void build_member(u32 m) {
   cells = static_cast<u8>(cells + battle_build_glyph_half_scale(
                                       kPanelGlyph, glyphs + kGlyphCellBytes * cells, x + 68, 36));
   const u32 first_shadow = cells;
-  cells = static_cast<u8>(cells + battle_build_glyph_half_scale(kPanelShadowGlyph,
-                                                                glyphs + kGlyphCellBytes * cells,
-                                                                x + 68, 36));
+  cells =
+      static_cast<u8>(cells + battle_build_glyph_half_scale(
+                                  kPanelShadowGlyph, glyphs + kGlyphCellBytes * cells, x + 68, 36));
   for (u32 c = first_shadow; c < cells; ++c) {
     battle_quad_init_half_subtractive(glyphs + kGlyphCellBytes * c + kGlyphQuadBytes * buffer);
   }

@@ -75,10 +75,8 @@ void copy_party_records() {
       gear = 0;
     }
     record.gear = mode::gear_record(gear);
-    copy_entry(kEntryPartyCommands + c, address_of(work().partyCommands[s]), 0,
-               kPartyCommandBytes);
-    copy_entry(kEntryGearCommands + gear, address_of(work().gearCommands[s]), 0,
-               kGearCommandBytes);
+    copy_entry(kEntryPartyCommands + c, address_of(work().partyCommands[s]), 0, kPartyCommandBytes);
+    copy_entry(kEntryGearCommands + gear, address_of(work().gearCommands[s]), 0, kGearCommandBytes);
   }
 }
 

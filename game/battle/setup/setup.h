@@ -76,11 +76,13 @@ constexpr u32 kCommandLayouts = game_globals::battle_command_layouts_by_characte
 constexpr u32 kCommandSealBits = game_globals::battle_command_seal_bits;
 constexpr u32 kPanelXByLayout = game_globals::battle_panel_x_by_layout;
 // The battle's end-state bytes, cleared by phase 1.
-constexpr u32 kEndStateBytes[] = {
-    game_globals::battle_continue_to_movie_mode, game_globals::battle_resume_event_script_at_end,
-    game_globals::battle_skip_result_screens,    game_globals::battle_exit_requested,
-    game_globals::battle_defeat_allowed_by_event_script,
-    game_globals::battle_unread_setup_flag,      game_globals::battle_turn_hud_hidden};
+constexpr u32 kEndStateBytes[] = {game_globals::battle_continue_to_movie_mode,
+                                  game_globals::battle_resume_event_script_at_end,
+                                  game_globals::battle_skip_result_screens,
+                                  game_globals::battle_exit_requested,
+                                  game_globals::battle_defeat_allowed_by_event_script,
+                                  game_globals::battle_unread_setup_flag,
+                                  game_globals::battle_turn_hud_hidden};
 
 // The second 768-byte table lies right after the first, and the first right after the 200th
 // enemy command descriptor (the copy of 8,000 bytes runs 40 bytes past the 199 declared).
@@ -88,8 +90,8 @@ constexpr u32 kItemEffectBytes = 768;
 constexpr u32 kSecondTable = kItemEffects + kItemEffectBytes;
 constexpr u32 kSecondTableFrom = 800;
 constexpr u32 kEnemyCommandBytes = 8000;
-static_assert(kItemEffects == kWork + __builtin_offsetof(BattleWork, enemyCommands) +
-                                  kEnemyCommandBytes);
+static_assert(kItemEffects ==
+              kWork + __builtin_offsetof(BattleWork, enemyCommands) + kEnemyCommandBytes);
 
 // The archive's entries.
 constexpr u32 kEntryGlyphSheet = 1;

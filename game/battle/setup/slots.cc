@@ -118,8 +118,8 @@ void place_slots() {
     if (slot.gear) {
       place = (party ? kPartyGearPlaces : kEnemyGearPlaces) + kGearPlaceBytes * slot.group;
     } else {
-      place = (party ? kPartyPlaces : kEnemyPlaces) + kGroupBlockBytes * slot.group +
-              4 * slot.member;
+      place =
+          (party ? kPartyPlaces : kEnemyPlaces) + kGroupBlockBytes * slot.group + 4 * slot.member;
     }
     slot.x = folded<s16>(scene + place);
     slot.z = folded<s16>(scene + place + 2);

@@ -139,8 +139,7 @@ void fill_party_entry(u32 s) {
   copy_layout(entry.layouts, p.characterId, kLayoutBytes);
   copy_layout(entry.layouts + kLayoutBytes, c == kCharacterOwnGear ? kOwnGearLayout : kGearLayout,
               kGearLayoutBytes);
-  copy_layout(entry.layouts + kLayoutBytes + kGearLayoutBytes, kGearLayoutSecond,
-              kGearLayoutBytes);
+  copy_layout(entry.layouts + kLayoutBytes + kGearLayoutBytes, kGearLayoutSecond, kGearLayoutBytes);
   choose_first_target(s);
   for (u32 j = 0; j < kSeals; ++j) entry.commandMasks[j] = seal_bits[j] & p.status7A;
   const u8 flags = formation_active().flags;

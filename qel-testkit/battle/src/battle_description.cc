@@ -1,9 +1,8 @@
 #include "qel_testkit/battle/battle_description.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstring>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 #include "qel_testkit/battle/loads.h"
 #include "qel_testkit/disc/sectors.h"
@@ -77,9 +76,7 @@ std::optional<Bytes> hex(const Json& j, const char* name, std::size_t limit) {
   }
   return out;
 }
-GroundPlace place(const Json& j) {
-  return {number<s16>(j, "x", 0), number<s16>(j, "z", 0)};
-}
+GroundPlace place(const Json& j) { return {number<s16>(j, "x", 0), number<s16>(j, "z", 0)}; }
 
 Bytes standard_commands(u32 table, u32 count) {
   std::vector<CommandDescriptor> d(count);
@@ -136,7 +133,7 @@ void read_enemies(const Json& j, SetupBattle& b) {
   for (const Json& e : list(j, "enemies", kEnemyNumbers)) {
     Enemy enemy;
     enemy.name = e.contains("name") && e.at("name").is_string() ? e.at("name").get<std::string>()
-                                                                 : std::string();
+                                                                : std::string();
     if (enemy.name.size() > 32) throw Failure{"an enemy's \"name\" is longer than 32"};
     enemy.record.pilot.maxHp = enemy.record.pilot.hp = number<u16>(e, "max_hp", 100);
     enemy.record.pilot.speed = number<u8>(e, "speed", 4);
@@ -213,8 +210,13 @@ SetupArchive standard_archive() {
   SetupArchive a;
   std::map<u32, GlyphCell> cells;
   for (const u32 n : kPanelCells) {
-    cells[n] = {.u = static_cast<u16>(4 * (n % 16)), .v = static_cast<u16>(n % 64), .mode = 0,
-                .clut_x = 32, .clut_y = 490, .page_x = 768, .page_y = 256};
+    cells[n] = {.u = static_cast<u16>(4 * (n % 16)),
+                .v = static_cast<u16>(n % 64),
+                .mode = 0,
+                .clut_x = 32,
+                .clut_y = 490,
+                .page_x = 768,
+                .page_y = 256};
   }
   a.glyph_sheet = glyph_sheet(cells);
   gear_model::Image image;
@@ -256,7 +258,8 @@ GameData standard_game_data() {
 
 std::expected<SetupBattle, std::string> read_battle_description(const std::string& text) {
   const Json j = Json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return std::unexpected("the description is no JSON object");
+  if (j.is_discarded() || !j.is_object())
+    return std::unexpected("the description is no JSON object");
   try {
     SetupBattle b;
     b.archive = standard_archive();

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <iterator>
 
+#include "little_endian.h"
 #include "qel_testkit/lzss.h"
 #include "qel_testkit/text_tables.h"
-#include "little_endian.h"
 
 namespace qel_testkit::battle {
 namespace {
@@ -188,11 +188,13 @@ std::expected<void, std::string> put_setup_tables(qel_core::memory::GameMemory& 
     layouts.insert(layouts.end(), tables.layouts[k].begin(), tables.layouts[k].end());
   }
   Bytes seals(2 * tables.seal_bits.size()), columns(2 * tables.panel_x.size());
-  for (std::size_t k = 0; k < tables.seal_bits.size(); ++k) put_u16(seals, 2 * k, tables.seal_bits[k]);
-  for (std::size_t k = 0; k < tables.panel_x.size(); ++k) put_u16(columns, 2 * k, tables.panel_x[k]);
-  const bool written = memory.write(kCommandLayouts, pointers) &&
-                       memory.write(kCommandLayoutBytes, layouts) &&
-                       memory.write(kCommandSealBits, seals) && memory.write(kPanelXByLayout, columns);
+  for (std::size_t k = 0; k < tables.seal_bits.size(); ++k)
+    put_u16(seals, 2 * k, tables.seal_bits[k]);
+  for (std::size_t k = 0; k < tables.panel_x.size(); ++k)
+    put_u16(columns, 2 * k, tables.panel_x[k]);
+  const bool written =
+      memory.write(kCommandLayouts, pointers) && memory.write(kCommandLayoutBytes, layouts) &&
+      memory.write(kCommandSealBits, seals) && memory.write(kPanelXByLayout, columns);
   if (!written) return std::unexpected("the set-up tables lie outside game memory");
   return {};
 }

@@ -1,8 +1,7 @@
 #include "qel_testkit/battle/state_dump.h"
 
-#include <nlohmann/json.hpp>
-
 #include <map>
+#include <nlohmann/json.hpp>
 #include <span>
 
 #include "qel_disc/identify.h"
@@ -21,10 +20,10 @@ struct Region {
   u32 offset, bytes;
 };
 constexpr Region kPanelRegions[] = {
-    {"memberGlyphCells", 0, 1440},   {"shadeQuads", 1440, 416},    {"fadeQuads", 1856, 216},
-    {"portraitCells", 2072, 240},    {"panelLines", 2312, 192},    {"darkenQuads", 25544, 48},
-    {"darkenModes", 25592, 24},      {"darkenLevel", 25616, 8},    {"memberPanels", 33628, 1452},
-    {"sheetTexture", 41524, 24},     {"sheetCluts", 41644, 8}};
+    {"memberGlyphCells", 0, 1440}, {"shadeQuads", 1440, 416}, {"fadeQuads", 1856, 216},
+    {"portraitCells", 2072, 240},  {"panelLines", 2312, 192}, {"darkenQuads", 25544, 48},
+    {"darkenModes", 25592, 24},    {"darkenLevel", 25616, 8}, {"memberPanels", 33628, 1452},
+    {"sheetTexture", 41524, 24},   {"sheetCluts", 41644, 8}};
 
 struct Failure {
   std::string message;
@@ -55,9 +54,16 @@ Json array(const Bytes& values) {
 }
 
 Json slot_json(const BattleSlot& s) {
-  return {{"group", s.group}, {"member", s.member}, {"field2", s.field2}, {"hidden", s.hidden},
-          {"gear", s.gear},   {"field5", s.field5}, {"targetCode", s.targetCode},
-          {"x", s.x},         {"z", s.z},           {"y", s.y}};
+  return {{"group", s.group},
+          {"member", s.member},
+          {"field2", s.field2},
+          {"hidden", s.hidden},
+          {"gear", s.gear},
+          {"field5", s.field5},
+          {"targetCode", s.targetCode},
+          {"x", s.x},
+          {"z", s.z},
+          {"y", s.y}};
 }
 
 Json combatant_json(const Combatant& c) {
@@ -66,20 +72,41 @@ Json combatant_json(const Combatant& c) {
   const auto* pilot = reinterpret_cast<const u8*>(&p);
   const auto* gear = reinterpret_cast<const u8*>(&g);
   return {{"pilot",
-           {{"hp", p.hp}, {"maxHp", p.maxHp}, {"ep", p.ep}, {"maxEp", p.maxEp},
-            {"attack", p.attack}, {"defense", p.defense}, {"speed", p.speed},
-            {"ether", p.ether}, {"etherDefense", p.etherDefense}, {"hitRate", p.hitRate},
-            {"evasionRate", p.evasionRate}, {"level", p.level}, {"level2", p.level2},
-            {"characterId", p.characterId}, {"gearId", p.gearId},
-            {"status7A", p.statusWords[0]}, {"traitFlags", p.traitFlags},
+           {{"hp", p.hp},
+            {"maxHp", p.maxHp},
+            {"ep", p.ep},
+            {"maxEp", p.maxEp},
+            {"attack", p.attack},
+            {"defense", p.defense},
+            {"speed", p.speed},
+            {"ether", p.ether},
+            {"etherDefense", p.etherDefense},
+            {"hitRate", p.hitRate},
+            {"evasionRate", p.evasionRate},
+            {"level", p.level},
+            {"level2", p.level2},
+            {"characterId", p.characterId},
+            {"gearId", p.gearId},
+            {"status7A", p.statusWords[0]},
+            {"traitFlags", p.traitFlags},
             {"protectionFlags", p.protectionFlags},
             {"bytes", hex({pilot, sizeof(CharacterRecord)})}}},
           {"gear",
-           {{"hp", g.hp}, {"maxHp", g.maxHp}, {"fuel", g.fuel}, {"maxFuel", g.maxFuel},
-            {"attack", g.attack}, {"attackScale", g.attackScale}, {"field3E", g.field3E},
-            {"bodyDefense", g.bodyDefense}, {"armor", g.armor}, {"field68", g.field68},
-            {"guard", g.guard}, {"hitBonus", g.hitBonus}, {"speed", g.speed},
-            {"frameFactor", g.frameFactor}, {"field7E", g.field7E},
+           {{"hp", g.hp},
+            {"maxHp", g.maxHp},
+            {"fuel", g.fuel},
+            {"maxFuel", g.maxFuel},
+            {"attack", g.attack},
+            {"attackScale", g.attackScale},
+            {"field3E", g.field3E},
+            {"bodyDefense", g.bodyDefense},
+            {"armor", g.armor},
+            {"field68", g.field68},
+            {"guard", g.guard},
+            {"hitBonus", g.hitBonus},
+            {"speed", g.speed},
+            {"frameFactor", g.frameFactor},
+            {"field7E", g.field7E},
             {"bytes", hex({gear, sizeof(GearRecord)})}}},
           {"attackLevel", c.attackLevel},
           {"field149", c.field149},
@@ -96,8 +123,10 @@ Json dump(qel_core::memory::GameMemory& memory) {
   out["outcome"] = area.outcome;
 
   const auto q = read<TurnQueue>(memory, kTurnQueue);
-  out["turnQueue"] = {{"present", array(q.present)}, {"cursor", q.cursor},
-                      {"order", array(q.order)}, {"ready", array(q.ready)},
+  out["turnQueue"] = {{"present", array(q.present)},
+                      {"cursor", q.cursor},
+                      {"order", array(q.order)},
+                      {"ready", array(q.ready)},
                       {"timers", {array(q.timers[0]), array(q.timers[1]), array(q.timers[2])}}};
 
   const u32 turn_state = read<u32>(memory, kTurnState);
@@ -117,10 +146,13 @@ Json dump(qel_core::memory::GameMemory& memory) {
   for (u32 j = 0; j < 8; ++j) {
     const auto ai = read<EnemyAi>(memory, kEnemyAiBlocks + sizeof(EnemyAi) * j);
     const auto r = read<EnemyReaction>(memory, kEnemyReactions + sizeof(EnemyReaction) * j);
-    out["enemyAi"].push_back({{"script", offset(ai.script)}, {"unk4", offset(ai.unk4)},
+    out["enemyAi"].push_back({{"script", offset(ai.script)},
+                              {"unk4", offset(ai.unk4)},
                               {"reaction", offset(ai.reaction)},
-                              {"turnScript", offset(ai.turnScript)}, {"longs", array(ai.longs)},
-                              {"vars", array(ai.vars)}, {"bytes", array(ai.bytes)}});
+                              {"turnScript", offset(ai.turnScript)},
+                              {"longs", array(ai.longs)},
+                              {"vars", array(ai.vars)},
+                              {"bytes", array(ai.bytes)}});
     out["enemyReactions"].push_back(
         {{"armed", r.armed}, {"unk1", {r.unk1[0], r.unk1[1]}}, {"unk3", r.unk3}});
   }

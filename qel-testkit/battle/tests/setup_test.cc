@@ -33,7 +33,8 @@ Bytes unpack(const Bytes& packed, std::size_t at) {
       const u32 distance = packed.at(in) | (packed.at(in + 1) & 0x0F) << 8;
       const u32 length = (packed.at(in + 1) >> 4) + 3;
       in += 2;
-      for (u32 n = 0; n < length && out.size() < size; ++n) out.push_back(out.at(out.size() - distance));
+      for (u32 n = 0; n < length && out.size() < size; ++n)
+        out.push_back(out.at(out.size() - distance));
     }
   }
   return out;
@@ -50,9 +51,9 @@ TEST(BattleSetupKit, TheArchiveHoldsEveryEntryPackedAtItsTableWord) {
   const auto archive = setup_archive(a);
   ASSERT_TRUE(archive) << archive.error();
   ASSERT_EQ(word(*archive, 0), kSetupEntries);
-  const std::pair<u32, Bytes> expected[] = {
-      {1, Bytes{1, 2, 3}}, {4, Bytes(8000, 0x44)}, {3, Bytes(768, 0)},
-      {35, Bytes(1680, 0x18)}, {37, Bytes(1568, 0x37)}, {38, Bytes{'m', 0}}};
+  const std::pair<u32, Bytes> expected[] = {{1, Bytes{1, 2, 3}},     {4, Bytes(8000, 0x44)},
+                                            {3, Bytes(768, 0)},      {35, Bytes(1680, 0x18)},
+                                            {37, Bytes(1568, 0x37)}, {38, Bytes{'m', 0}}};
   for (const auto& [entry, bytes] : expected) {
     const Bytes unpacked = unpack(*archive, word(*archive, 4 * entry));
     ASSERT_GE(unpacked.size(), bytes.size()) << entry;
@@ -80,8 +81,8 @@ TEST(BattleSetupKit, ATableLargerThanItsSizeIsRefused) {
 TEST(BattleSetupKit, AnEnemyFileGivesRecordsAiHeadersAndNamesAtTheirOffsets) {
   std::vector<Enemy> enemies(2);
   enemies[0].record.pilot.maxHp = 321;
-  enemies[0].ai = {.script = {0xA1, 0xA2}, .data = {0xD1}, .reaction = Bytes{0xB1},
-                   .turn = std::nullopt};
+  enemies[0].ai = {
+      .script = {0xA1, 0xA2}, .data = {0xD1}, .reaction = Bytes{0xB1}, .turn = std::nullopt};
   enemies[0].name = "Ant";
   enemies[1].record.gear.maxHp = 7777;
   enemies[1].ai = {.script = {0xC1}, .data = {}, .reaction = std::nullopt, .turn = Bytes{0xE1}};
@@ -145,9 +146,9 @@ TEST(BattleSetupKit, TheSceneGivesEachPlaceAtItsTableOffset) {
     u32 at;
     s16 value;
   };
-  for (const Case c : {Case{4 + 64 + 4, -5}, Case{6 + 64 + 4, 6}, Case{112, 100},
-                       Case{114, -200}, Case{116, 101}, Case{118, -201},
-                       Case{256 + 56, 7}, Case{258 + 56, 8}, Case{260 + 8, -9}, Case{262 + 8, 10}}) {
+  for (const Case c : {Case{4 + 64 + 4, -5}, Case{6 + 64 + 4, 6}, Case{112, 100}, Case{114, -200},
+                       Case{116, 101}, Case{118, -201}, Case{256 + 56, 7}, Case{258 + 56, 8},
+                       Case{260 + 8, -9}, Case{262 + 8, 10}}) {
     EXPECT_EQ(static_cast<s16>(half(d, c.at)), c.value) << c.at;
   }
   const Bytes file = stage_scene_file(s);
@@ -185,7 +186,7 @@ TEST(BattleSetupKit, TheDirectoriesNumberTheFilesAsTheSetUpReadsThem) {
   EXPECT_EQ(dirs[0].first, kSetupDirectory);
   EXPECT_EQ(dirs[0].second.at(kArchiveFile - 1), Bytes{0xAA});
   EXPECT_EQ(dirs[1].first, kEnemyDirectory);
-  ASSERT_EQ(dirs[1].second.size(), 7u);  // battle 300 left off
+  ASSERT_EQ(dirs[1].second.size(), 7u);       // battle 300 left off
   EXPECT_EQ(dirs[1].second[5], Bytes{0xD2});  // file 2n + 2 = 6
   EXPECT_EQ(dirs[1].second[6], Bytes{0x52});  // file 2n + 3 = 7
   EXPECT_EQ(dirs[2].first, kStageDirectory);

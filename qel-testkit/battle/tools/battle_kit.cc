@@ -48,13 +48,16 @@ int main(int argc, char** argv) {
       {"enemy-set.bin", &enemy.set},
       {"scene.bin", &files->stage_files.back()}};
   for (const auto& [name, bytes] : outputs) {
-    if (!qel_testkit::write_file(folder / name, *bytes)) return fail(std::string("cannot write ") + name);
+    if (!qel_testkit::write_file(folder / name, *bytes))
+      return fail(std::string("cannot write ") + name);
   }
   qel_testkit::disc::TessaluneDisc disc = qel_testkit::disc::TessaluneDisc::standard();
   files->add_to(disc);
-  if (!qel_testkit::write_file(folder / "battle.bin", disc.build())) return fail("cannot write battle.bin");
+  if (!qel_testkit::write_file(folder / "battle.bin", disc.build()))
+    return fail("cannot write battle.bin");
   const std::string cue = qel_testkit::disc::cue_sheet({{"battle.bin", {{}}}});
-  if (!qel_testkit::write_file(folder / "battle.cue", std::vector<std::uint8_t>(cue.begin(), cue.end()))) {
+  if (!qel_testkit::write_file(folder / "battle.cue",
+                               std::vector<std::uint8_t>(cue.begin(), cue.end()))) {
     return fail("cannot write battle.cue");
   }
   return 0;

@@ -35,16 +35,16 @@ inline constexpr u32 kGearCommandsBytes = 1680;   // 42 descriptors
 inline constexpr u32 kSecondTableFrom = 800;      // entry 37: 768 bytes from here are used
 inline constexpr u32 kSecondTableBytes = kSecondTableFrom + 768;
 struct SetupArchive {
-  Bytes glyph_sheet;                          // entry 1
-  Bytes image_list;                           // 2
-  Bytes item_effects;                         // 3
-  Bytes enemy_commands;                       // 4
+  Bytes glyph_sheet;                              // entry 1
+  Bytes image_list;                               // 2
+  Bytes item_effects;                             // 3
+  Bytes enemy_commands;                           // 4
   std::array<Bytes, kCharacters> party_commands;  // 5 + c
-  Bytes item_names;                           // 16
-  std::array<Bytes, kGears> gear_commands;    // 17 + g
-  Bytes portraits;                            // 36
-  Bytes second_table;                         // 37
-  Bytes messages;                             // 38
+  Bytes item_names;                               // 16
+  std::array<Bytes, kGears> gear_commands;        // 17 + g
+  Bytes portraits;                                // 36
+  Bytes second_table;                             // 37
+  Bytes messages;                                 // 38
 
   // Entry k unpacked at index k - 1, each table at its size.
   std::expected<std::vector<Bytes>, std::string> entries() const;
@@ -138,8 +138,7 @@ struct BattleFormation {
 };
 static_assert(sizeof(BattleFormation) == 32);
 inline constexpr u32 kFormationActive = 0x8006F9DC;
-inline constexpr u8 kFixedParty = 0x10, kEventScript = 0x20, kSealSeven = 0x40,
-                    kSealEight = 0x80;
+inline constexpr u8 kFixedParty = 0x10, kEventScript = 0x20, kSealSeven = 0x40, kSealEight = 0x80;
 
 // What the set-up builds that the records above do not mirror: an enemy position's AI block
 // (battle_enemy_ai_blocks) and a formation group entry (battle_formation_groups).
@@ -155,10 +154,10 @@ struct GroupEntry {
 };
 struct SlotFlags {
   u8 unk0, unk1, unk2[6];
-};  // battle_slot_flags, by slot
-inline constexpr u32 kEnemyAiBlocks = 0x800D3400;   // EnemyAi[8]
+};                                                         // battle_slot_flags, by slot
+inline constexpr u32 kEnemyAiBlocks = 0x800D3400;          // EnemyAi[8]
 inline constexpr u32 kFormationGroupEntries = 0x800D301C;  // GroupEntry[32]
-inline constexpr u32 kEnemyNameIndices = 0x800C3E40;  // u8[8]
+inline constexpr u32 kEnemyNameIndices = 0x800C3E40;       // u8[8]
 inline constexpr u32 kEnemyNameTable = 0x800C3DDC;
 inline constexpr u32 kEnemyDataFile = 0x800C3DD0;
 inline constexpr u32 kEnemySetFile = 0x800C3700;
