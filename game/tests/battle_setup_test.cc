@@ -280,6 +280,25 @@ TEST_F(BattleSetup, PhaseOneCountsThePartyAndPutsGearsAloneInTheirGroups) {
   }
 }
 
+// The formation's group bytes allow 127; such a group counts in its own bank's entries.
+TEST_F(BattleSetup, AGroupNumberAboveSevenStaysInItsBank) {
+  kit::SetupBattle b = sample_battle();
+  b.formation.enemyGroups[2] = 9;     // on foot: entry 8 + 1, beside two of group 1
+  b.formation.enemyGroups[4] = 0x7F;  // the gear enemy: entry 24 + 7
+  boot_battle(b);
+  phase(0);
+  command(entry(kSyncReads));
+  command(entry(kLoadStage));
+  phase(1);
+  EXPECT_EQ(group(9).count, 3);
+  EXPECT_EQ(group(10).count, 1);
+  EXPECT_EQ(slot(5).member, 2);
+  EXPECT_EQ(group(31).count, 1);
+  u32 party = 0;
+  for (u32 g = 0; g < 8; ++g) party += group(g).count + group(16 + g).count;
+  EXPECT_EQ(party, 3u);
+}
+
 TEST_F(BattleSetup, PhaseTwoBuildsTheListsOrderTimersSealsAndTargets) {
   kit::SetupBattle b = sample_battle();
   // The inventory: a count-0 entry, item 49, fifty usable entries of which 48 are taken.

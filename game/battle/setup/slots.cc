@@ -82,7 +82,9 @@ void fill_enemy_slots() {
 }
 
 // A gear stands alone in its group (a later gear naming the same group overwrites the entry);
-// a member on foot takes the group's next index.
+// a member on foot takes the group's next index. A group number above 7 (the formation's byte
+// allows 127) counts in its bank's entry of the low three bits, as the reach table reads it,
+// rather than in another bank's or past the table.
 void build_groups() {
   for (u32 g = 0; g < kGroupEntries; ++g) {
     group_entry(g).count = 0;
@@ -95,12 +97,12 @@ void build_groups() {
     const u32 base = is_party_slot(k) ? kPartyFootBank : kEnemyFootBank;
     if (slot.gear) {
       slot.member = 0;
-      GroupEntry& entry = group_entry((base + kPartyGearBank + slot.group) % kGroupEntries);
+      GroupEntry& entry = group_entry(base + kPartyGearBank + (slot.group & (kGroups - 1)));
       entry.count = 1;
       entry.members = 1;
       continue;
     }
-    GroupEntry& entry = group_entry((base + slot.group) % kGroupEntries);
+    GroupEntry& entry = group_entry(base + (slot.group & (kGroups - 1)));
     slot.member = entry.count;
     entry.members = static_cast<u8>(entry.members | battle_get_slot_bit(slot.member));
     entry.count = static_cast<u8>(entry.count + 1);
