@@ -25,7 +25,7 @@ set(battle_loads_game_sources
   system/gpu_queue.cc system/gpu_image.cc system/gpu_env.cc system/gpu_vsync.cc
   system/gpu_prim.cc system/gpu_util.cc system/gpu_draw_buffers.cc
   sprite/resource.cc sprite/sheet.cc models/images.cc
-  tests/battle_loads_world.cc tests/battle_loads_entries.cc)
+  tests/battle_loads_world.cc tests/battle_loads_sprite_doubles.cc tests/battle_loads_entries.cc)
 list(TRANSFORM battle_loads_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 
 qel_add_test_module(qel_test_module_battle_loads PARTS 4 SOURCES

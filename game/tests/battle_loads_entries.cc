@@ -16,44 +16,17 @@
 #include "system/system.h"
 #include "system/task.h"
 #include "tests/battle_loads_ids.h"
+#include "tests/battle_module_start.h"
 
 using namespace battle_loads_test;
+using namespace battle_module;
 
 namespace {
 
 constexpr u32 kMenuUpdateRow = 0x800B9F78;  // the task double's row
-// The heap starts past the battle overlay's code and data, as the battle mode leaves it.
-constexpr u32 kHeapStart = 0x800E0000;
 
 u32 arg(u32 i) { return at<u32>(kArgs + 4 * i); }
 s32 sarg(u32 i) { return static_cast<s32>(arg(i)); }
-
-void start_graphics() {
-  qel_intr_mask() = 0xFFFFFFFF;
-  ResetCallback();
-  ResetGraph(0);
-  SetDispMask(1);
-}
-
-// The drive as boot leaves it, with the file tables the executable carries.
-void start_drive() {
-  while (CdInit() == 0) qel_loop_poll();
-  CdDataCallback(0);
-  CdSyncCallback(0);
-  CdReadyCallback(0);
-  libcd_control(cd::kStandby, 0, cd::kCommandResult, 0);
-  cd_set_mode(cd::kDoubleSpeedRaw);
-  cd_sync_reads(0);
-  at<u32>(cd::kFileIndex) = boot::kFileIndexLoad;
-  at<u32>(cd::kDirectoryTable) = boot::kDirectoryTableLoad;
-  at<s32>(cd::kSelectedDirectory) = 0;
-  at<s32>(cd::kPcFileDescriptor) = -1;
-}
-
-void start_heap() {
-  heap_init();
-  heap_move_start(kHeapStart);
-}
 
 void start() {
   start_graphics();

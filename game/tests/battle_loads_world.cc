@@ -1,10 +1,11 @@
-// The battle loads test module's doubles: every step the frame hands to another battle part does
-// nothing, but the frame's own tick logs how the frame stood and runs the real tick when the
-// host asks for it (the tick's adapter, whose file needs the whole program, converting as it
-// does); the battle objects' and HUD's
-// routines that the loads call log themselves; the sprite calls the frame makes and the sprite
-// routines the real resource and sheet code reach but these tests never do, and one task double
-// that stays active for some frames (behind the menu update's dispatch row).
+// The battle loads test module's doubles (the sprite drawing's are in
+// battle_loads_sprite_doubles.cc, which a module with the real sprite drawing leaves out): every
+// step the frame hands to another battle part does nothing, but the frame's own tick logs how the
+// frame stood and runs the real tick when the host asks for it (the tick's adapter, whose file
+// needs the whole program, converting as it does); the battle objects' and HUD's routines that
+// the loads call log themselves; the sprite calls the frame makes and the sprite routines the
+// real resource and sheet code reach but these tests never do, and one task double that stays
+// active for some frames (behind the menu update's dispatch row).
 #include "battle/battle.h"
 #include "battle/results/results.h"
 #include "dialogue/dialogue.h"
@@ -63,8 +64,6 @@ void mode_dispatch(s32 code) { qel_restart(1, static_cast<u32>(code)); }
 
 // The sprite calls of the frame.
 void sprite_queue_start_fill(s32) {}
-void sprite_set_view_matrix(u32) {}
-void sprite_set_ot(u32) {}
 void sprite_build_pending_frames() {}
 void sprite_queue_run_uploads() {}
 
@@ -120,7 +119,3 @@ void battle_menu_update(u32 task) {
 }
 
 }  // extern "C"
-
-namespace sprite {
-void write_texture(u32, u32, u32, u32, u32) { not_here(0xB115); }
-}  // namespace sprite

@@ -11,6 +11,7 @@
 #include "context/game_memory.h"
 #include "menu/game_memory.h"
 #include "qel_core/schema/schema.h"
+#include "qel_testkit/battle/setup.h"
 #include "qel_testkit/game_memory/module_memory.h"
 #include "qel_testkit/game_memory/records.h"
 #include "qel_testkit/game_memory/scene_sources.h"
@@ -152,7 +153,11 @@ TEST(BattleGlobals, TheChosenAddressesOverlapNoOtherGlobal) {
                           "battle_gear_objects_loaded",     "battle_gear_image_places_taken",
                           "battle_gear_file_read_count",    "battle_gear_file_table",
                           "battle_pause_vblank_count",      "battle_light_trackers",
-                          "battle_shadows_enabled"};
+                          "battle_shadows_enabled",         "battle_enemy_set_file",
+                          "battle_enemy_read_list",         "battle_continue_to_movie_mode",
+                          "battle_resume_event_script_at_end", "battle_skip_result_screens",
+                          "battle_exit_requested",          "battle_defeat_allowed_by_event_script",
+                          "battle_unread_setup_flag"};
   u32 lowest = 0xFFFFFFFF, highest = 0;
   for (const auto& [name, g] : schema.globals) {
     if (g.image != "battle") continue;
@@ -245,7 +250,34 @@ TEST(BattleGlobals, TheKitsAddressesAreTheSchemas) {
                         Named{"battle_pause_vblank_count", kit::kPauseVblankCount},
                         Named{"battle_current_command", kit::kCurrentCommand},
                         Named{"battle_attacker_record", kit::kAttackerRecord},
-                        Named{"battle_attacker_gear", kit::kAttackerGear}}) {
+                        Named{"battle_attacker_gear", kit::kAttackerGear},
+                        Named{"battle_enemy_ai_blocks", kit::kEnemyAiBlocks},
+                        Named{"battle_formation_groups", kit::kFormationGroupEntries},
+                        Named{"battle_enemy_name_indices", kit::kEnemyNameIndices},
+                        Named{"battle_enemy_name_table", kit::kEnemyNameTable},
+                        Named{"battle_enemy_data_file", kit::kEnemyDataFile},
+                        Named{"battle_enemy_set_file", kit::kEnemySetFile},
+                        Named{"battle_enemy_read_list", kit::kEnemyReadList},
+                        Named{"mode_battle_setup_archive", kit::kSetupArchivePointer},
+                        Named{"mode_battle_scene_file", kit::kSceneFilePointer},
+                        Named{"battle_item_name_table", kit::kItemNameTable},
+                        Named{"battle_message_table", kit::kMessageTable},
+                        Named{"battle_item_effects", kit::kItemEffects},
+                        Named{"battle_party_panel_layout", kit::kPartyPanelLayout},
+                        Named{"battle_party_member_count", kit::kPartyMemberCount},
+                        Named{"battle_uses_event_script", kit::kUsesEventScript},
+                        Named{"battle_digit_text_images", kit::kDigitTextImages},
+                        Named{"battle_item_counts", kit::kItemCounts},
+                        Named{"battle_item_ids", kit::kItemIds},
+                        Named{"battle_item_inventory_ids", kit::kItemInventoryIds},
+                        Named{"battle_gear_part_ids", kit::kGearPartIds},
+                        Named{"battle_gear_part_counts", kit::kGearPartCounts},
+                        Named{"battle_direction_arrows", kit::kDirectionArrows},
+                        Named{"mode_battle_party_ids", kit::kModePartyIds},
+                        Named{"formation_active", kit::kFormationActive},
+                        Named{"battle_command_layouts_by_character", kit::kCommandLayouts},
+                        Named{"battle_command_seal_bits", kit::kCommandSealBits},
+                        Named{"battle_panel_x_by_layout", kit::kPanelXByLayout}}) {
     ASSERT_TRUE(schema.globals.contains(n.name)) << n.name;
     EXPECT_EQ(schema.globals.at(n.name).address, n.kit) << n.name;
   }

@@ -8,6 +8,7 @@
 #include "qel_testkit/sound/driver_tables.h"
 #include "qel_testkit/sound/effect_bank.h"
 #include "qel_testkit/sprite/animation_resource.h"
+#include "little_endian.h"
 
 namespace qel_testkit::battle {
 namespace {
@@ -20,14 +21,8 @@ constexpr u32 kBattleFiles = 7;
 constexpr u32 kScratchBase = 0x80100000;
 constexpr std::array<s16, 6> kImagePlaces = {640, 256, 704, 256, 768, 256};
 
-void put_u16(Bytes& out, std::size_t at, u16 v) {
-  out[at] = static_cast<u8>(v);
-  out[at + 1] = static_cast<u8>(v >> 8);
-}
-void put_u32(Bytes& out, std::size_t at, u32 v) {
-  put_u16(out, at, static_cast<u16>(v));
-  put_u16(out, at + 2, static_cast<u16>(v >> 16));
-}
+using little_endian::put_u16;
+using little_endian::put_u32;
 void append_u16(Bytes& out, u16 v) {
   out.resize(out.size() + 2);
   put_u16(out, out.size() - 2, v);

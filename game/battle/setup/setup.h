@@ -1,0 +1,155 @@
+// The battle's set-up: four phases, run by the loading transition one per frame, that turn the
+// game data, the formation, the set-up archive and the enemy files into the battle's working
+// state (the slots and their records, the commands, the enemies' AI blocks, the item lists, the
+// turn order and the status panel's static primitives).
+#pragma once
+
+#include "battle/battle.h"
+#include "runtime/memory.h"
+#include "runtime/types.h"
+
+// The formation being fought, as the battle mode fills it.
+struct BattleFormation {
+  u8 battle;  // the battle number: its enemy files are 2n + 2 and 2n + 3 of (12, 1)
+  u8 flags;   // 0x10 fixed party, 0x20 event script, 0x40 and 0x80 seal commands 7 and 8
+  u8 partyGroups[3];
+  u8 enemyIds[8];  // bit 7: in a gear; 127 an empty position
+  u8 enemyFlags[8];
+  u8 enemyGroups[8];
+  u8 pad1D[3];
+};
+static_assert(sizeof(BattleFormation) == 32);
+static_assert(__builtin_offsetof(BattleFormation, partyGroups) == 2);
+static_assert(__builtin_offsetof(BattleFormation, enemyIds) == 5);
+static_assert(__builtin_offsetof(BattleFormation, enemyFlags) == 13);
+static_assert(__builtin_offsetof(BattleFormation, enemyGroups) == 21);
+
+// An enemy position's AI block, which the AI interpreter runs.
+struct EnemyAi {
+  u32 script;
+  u32 unk4;
+  u32 reaction;
+  u32 turnScript;
+  s32 longs[4];
+  u16 vars[8];
+  u8 bytes[16];
+};
+static_assert(sizeof(EnemyAi) == 64);
+static_assert(__builtin_offsetof(EnemyAi, longs) == 16);
+static_assert(__builtin_offsetof(EnemyAi, vars) == 32);
+static_assert(__builtin_offsetof(EnemyAi, bytes) == 48);
+
+// A text image: its pixels' heap block.
+struct TextImage {
+  u32 pixels;
+};
+static_assert(sizeof(TextImage) == 4);
+
+namespace battle::setup {
+
+constexpr u32 kSetupArchive = game_globals::mode_battle_setup_archive;  // the block's address
+constexpr u32 kSceneFile = game_globals::mode_battle_scene_file;
+constexpr u32 kModePartyIds = game_globals::mode_battle_party_ids;
+constexpr u32 kModeTurnCount = game_globals::mode_battle_turn_count;
+constexpr u32 kModeReturnFade = game_globals::mode_battle_return_fade;
+constexpr u32 kFormationActive = game_globals::formation_active;
+constexpr u32 kItemNameTable = game_globals::battle_item_name_table;
+constexpr u32 kMessageTable = game_globals::battle_message_table;
+constexpr u32 kEnemyDataFile = game_globals::battle_enemy_data_file;
+constexpr u32 kEnemySetFile = game_globals::battle_enemy_set_file;
+constexpr u32 kEnemyReadList = game_globals::battle_enemy_read_list;
+constexpr u32 kEnemyNameTable = game_globals::battle_enemy_name_table;
+constexpr u32 kEnemyNameIndices = game_globals::battle_enemy_name_indices;
+constexpr u32 kEnemyAiBlocks = game_globals::battle_enemy_ai_blocks;
+constexpr u32 kItemEffects = game_globals::battle_item_effects;
+constexpr u32 kPartyPanelLayout = game_globals::battle_party_panel_layout;
+constexpr u32 kForcedNextTurn = game_globals::battle_forced_next_turn;
+constexpr u32 kJointActionSlots = game_globals::battle_joint_action_slots;
+constexpr u32 kUsesEventScript = game_globals::battle_uses_event_script;
+constexpr u32 kDigitTextImages = game_globals::battle_digit_text_images;
+constexpr u32 kItemIds = game_globals::battle_item_ids;
+constexpr u32 kItemCounts = game_globals::battle_item_counts;
+constexpr u32 kItemInventoryIds = game_globals::battle_item_inventory_ids;
+constexpr u32 kGearPartIds = game_globals::battle_gear_part_ids;
+constexpr u32 kGearPartCounts = game_globals::battle_gear_part_counts;
+constexpr u32 kCommandLayouts = game_globals::battle_command_layouts_by_character;
+constexpr u32 kCommandSealBits = game_globals::battle_command_seal_bits;
+constexpr u32 kPanelXByLayout = game_globals::battle_panel_x_by_layout;
+// The battle's end-state bytes, cleared by phase 1.
+constexpr u32 kEndStateBytes[] = {game_globals::battle_continue_to_movie_mode,
+                                  game_globals::battle_resume_event_script_at_end,
+                                  game_globals::battle_skip_result_screens,
+                                  game_globals::battle_exit_requested,
+                                  game_globals::battle_defeat_allowed_by_event_script,
+                                  game_globals::battle_unread_setup_flag,
+                                  game_globals::battle_turn_hud_hidden};
+
+// The second 768-byte table lies right after the first, and the first right after the 200th
+// enemy command descriptor (the copy of 8,000 bytes runs 40 bytes past the 199 declared).
+constexpr u32 kItemEffectBytes = 768;
+constexpr u32 kSecondTable = kItemEffects + kItemEffectBytes;
+constexpr u32 kSecondTableFrom = 800;
+constexpr u32 kEnemyCommandBytes = 8000;
+static_assert(kItemEffects ==
+              kWork + __builtin_offsetof(BattleWork, enemyCommands) + kEnemyCommandBytes);
+
+// The archive's entries.
+constexpr u32 kEntryGlyphSheet = 1;
+constexpr u32 kEntryImageList = 2;
+constexpr u32 kEntryItemEffects = 3;
+constexpr u32 kEntryEnemyCommands = 4;
+constexpr u32 kEntryPartyCommands = 5;  // + character
+constexpr u32 kEntryItemNames = 16;
+constexpr u32 kEntryGearCommands = 17;  // + gear
+constexpr u32 kEntryPortraits = 36;
+constexpr u32 kEntrySecondTable = 37;
+constexpr u32 kEntryMessages = 38;
+constexpr u32 kPartyCommandBytes = 38 * sizeof(CommandDescriptor);
+constexpr u32 kGearCommandBytes = 42 * sizeof(CommandDescriptor);
+constexpr u32 kFirstPortraitGlyph = 97;
+
+// The enemy data file: a u16 offset of each enemy's AI header by enemy number, the name table's
+// offset at byte 48, the records from byte 50.
+constexpr u32 kEnemyNameTableWord = 48;
+constexpr u32 kEnemyRecords = 50;
+constexpr u16 kNoScript = 0xFFFF;
+constexpr u32 kEnemyGroup = 12, kEnemySub = 1;
+
+// The formation's flags.
+constexpr u8 kFixedParty = 0x10, kEventScript = 0x20, kSealSeven = 0x40, kSealEight = 0x80;
+
+// The fixed party's stand-ins.
+constexpr u8 kFixedCharacter = 10;
+constexpr u8 kFixedGear = 17;
+constexpr u8 kNoGear = 255;
+
+// The scene data's place table (s16 x then z), by side, gear and group.
+constexpr u32 kGroupBlockBytes = 32;
+constexpr u32 kPartyPlaces = 4, kEnemyPlaces = 16;
+constexpr u32 kPartyGearPlaces = 256, kEnemyGearPlaces = 260;
+constexpr u32 kGearPlaceBytes = 8;
+
+inline BattleFormation& formation_active() { return at<BattleFormation>(kFormationActive); }
+inline EnemyAi& enemy_ai(u32 position) {
+  return at<EnemyAi>(kEnemyAiBlocks + sizeof(EnemyAi) * position);
+}
+inline EnemyReaction& enemy_reaction(u32 position) {
+  return at<EnemyReaction>(kEnemyReactions + sizeof(EnemyReaction) * position);
+}
+
+// The halves of phase 1 and phases 2 and 3.
+void place_slots_and_enemies();
+void prepare_member_statistics();
+void prepare_inventories_and_turns();
+void build_status_panel();
+
+}  // namespace battle::setup
+
+extern "C" {
+// Runs set-up phase 0, 1, 2 or 3 to its end (phase 0 leaves its enemy-file reads running); any
+// other number does nothing.
+void battle_setup_run_phase(s32 phase);
+// The battle mode's stage load between phases 0 and 1: points `mode_battle_scene_file` and
+// `mode_battle_scene_data` at the scene data.
+void mode_load_current_battle_stage();
+}

@@ -1,0 +1,190 @@
+// The battle set-up test module's boot and commands: the battle loads module's start-up
+// (graphics, heap, drive with the executable's file tables, sound driver, task lists), then a
+// loop that runs the command the host leaves in its cell on the game's main line. The driver of
+// the set-up steps one step per vertical blank on which no disc read is pending, in the order of
+// the loading transitions, and runs phase 3 after every read is done.
+#include "battle/battle.h"
+#include "battle/setup/setup.h"
+#include "battle/turn/turn.h"
+#include "runtime/cells.h"
+#include "runtime/memory.h"
+#include "runtime/runtime.h"
+#include "sound/sound.h"
+#include "sprite/sprite.h"
+#include "system/boot.h"
+#include "system/cd.h"
+#include "system/clib.h"
+#include "system/gpu.h"
+#include "system/system.h"
+#include "system/task.h"
+#include "tests/battle_module_start.h"
+#include "tests/battle_setup_ids.h"
+
+using namespace battle_loads_test;
+using namespace battle_setup_test;
+using namespace battle_module;
+
+namespace {
+
+constexpr u32 kGraphicsBytes = 41652, kUiBytes = 268, kTurnStateBytes = 760;
+constexpr u32 kSetupGroup = 12, kSetupSub = 0, kArchiveFile = 3;
+constexpr u32 kStageGroup = 12, kStageSub = 3, kSceneFile = 2;
+constexpr u32 kSceneInFile = 4;
+
+u32 arg(u32 i) { return at<u32>(kArgs + 4 * i); }
+s32 sarg(u32 i) { return static_cast<s32>(arg(i)); }
+
+void start() {
+  start_graphics();
+  start_heap();
+  sound_start_library();
+  start_drive();
+  sound_start_driver();
+  task_clear_lists();
+  at<u8>(sprite::kInBattle) = 1;
+  at<u32>(kStarted) = 1;
+}
+
+u32 cleared_block(u32 bytes) {
+  const u32 block = battle_heap_alloc(bytes, 0);
+  libc_memset(block, static_cast<s32>(bytes));
+  return block;
+}
+
+// A whole file of a directory read into a block of its size, the read awaited.
+u32 read_whole(u32 group, u32 sub, u32 file) {
+  cd_select_directory(group, sub);
+  const u32 size = (static_cast<u32>(cd_get_file_size(static_cast<s32>(file))) + 3) & ~3u;
+  const u32 block = battle_heap_alloc(size, 0);
+  cd_read_file(static_cast<s32>(file), block, 0, 0);
+  cd_sync_reads(0);
+  return block;
+}
+
+// The battle mode's preparation: the work area's pointer, the three cleared heap blocks and the
+// set-up archive read.
+u32 prepare() {
+  at<u32>(battle::kWorkPointer) = battle::kWork;
+  at<u32>(battle::kGraphics) = cleared_block(kGraphicsBytes);
+  at<u32>(battle::kUi) = cleared_block(kUiBytes);
+  at<u32>(battle::kTurnState) = cleared_block(kTurnStateBytes);
+  const u32 archive = read_whole(kSetupGroup, kSetupSub, kArchiveFile);
+  at<u32>(battle::setup::kSetupArchive) = archive;
+  return archive;
+}
+
+// The loading transition's order: one step on each frame with no read pending; then every read
+// awaited and phase 3.
+u32 run_set_up() {
+  u32 frames = 0;
+  for (u32 step = 0; step < 4; ++frames) {
+    VSync(0);
+    if (cd_get_pending_read_count() != 0) continue;
+    at<u32>(kStepFrames + 4 * step) = frames;
+    if (step == 0) battle_setup_run_phase(0);
+    if (step == 1) mode_load_current_battle_stage();
+    if (step == 2) battle_setup_run_phase(1);
+    if (step == 3) battle_setup_run_phase(2);
+    ++step;
+  }
+  cd_sync_reads(0);
+  at<u32>(kStepFrames + 16) = frames;
+  battle_setup_run_phase(3);
+  return frames;
+}
+
+// The phase over many batches of state, bounded by the cells' room.
+u32 run_batches(s32 phase, u32 count) {
+  const u32 regions = at<u32>(kRegions) < kMaxRegions ? at<u32>(kRegions) : kMaxRegions;
+  u32 bytes = 0;
+  for (u32 r = 0; r < regions; ++r) bytes += at<u32>(kRegions + 8 + 8 * r);
+  if (bytes == 0 || count > kBatchBytesLimit / bytes) return 0;
+  for (u32 b = 0; b < count; ++b) {
+    u32 in = kBatchesIn + bytes * b, out = kBatchesOut + bytes * b;
+    for (u32 r = 0; r < regions; ++r) {
+      libc_memcpy(at<u32>(kRegions + 4 + 8 * r), in,
+                  static_cast<s32>(at<u32>(kRegions + 8 + 8 * r)));
+      in += at<u32>(kRegions + 8 + 8 * r);
+    }
+    battle_setup_run_phase(phase);
+    // Each phase 2 takes a direction-arrow block; the heap would not hold thousands.
+    if (phase == 2) heap_free(at<u32>(battle::kDirectionArrows));
+    for (u32 r = 0; r < regions; ++r) {
+      libc_memcpy(out, at<u32>(kRegions + 4 + 8 * r),
+                  static_cast<s32>(at<u32>(kRegions + 8 + 8 * r)));
+      out += at<u32>(kRegions + 8 + 8 * r);
+    }
+  }
+  return count;
+}
+
+u32 run(u32 entry) {
+  switch (entry) {
+    case battle_setup_test::kPrepare:
+      return prepare();
+    case kRunPhase:
+      battle_setup_run_phase(sarg(0));
+      return 0;
+    case kLoadStage:
+      mode_load_current_battle_stage();
+      return 0;
+    case kPendingReads:
+      return static_cast<u32>(cd_get_pending_read_count());
+    case kSyncReads:
+      cd_sync_reads(0);
+      return 0;
+    case kRunSetUp:
+      return run_set_up();
+    case battle_setup_test::kBlockSize:
+      return static_cast<u32>(heap_get_block_size(arg(0)));
+    case battle_setup_test::kRunBatches:
+      return run_batches(sarg(0), arg(1));
+    case battle_setup_test::kBenchStart:
+      start_heap();
+      at<u32>(battle::kWorkPointer) = battle::kWork;
+      return 0;
+    case battle_setup_test::kFreeBlock:
+      heap_free(arg(0));
+      return 0;
+    case battle_loads_test::kHeapAlloc:
+      return heap_alloc(arg(0), sarg(1));
+  }
+  return 0xFFFFFFFF;
+}
+
+}  // namespace
+
+extern "C" {
+// The stage load's double: the scene file (file 2 of the stage directory) read whole, its scene
+// data 4 bytes in.
+void mode_load_current_battle_stage() {
+  const u32 file = read_whole(kStageGroup, kStageSub, kSceneFile);
+  at<u32>(battle::setup::kSceneFile) = file + kSceneInFile;
+  at<u32>(battle::kSceneData) = file + kSceneInFile;
+}
+
+__attribute__((export_name("qel_run"))) void qel_run(u32, u32) {
+  start();
+  for (;;) {
+    if (const u32 entry = at<u32>(kCommand)) {
+      at<u32>(kCommand) = 0;
+      at<u32>(kResult) = run(entry);
+      at<u32>(kDone) += 1;
+    } else {
+      VSync(0);
+    }
+  }
+}
+// The same commands without the boot, for the benchmark's host.
+__attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 a, u32 b, u32 c) {
+  at<u32>(kArgs) = a;
+  at<u32>(kArgs + 4) = b;
+  at<u32>(kArgs + 8) = c;
+  return run(entry);
+}
+__attribute__((export_name("qel_interrupt"))) void qel_interrupt(u32 kind, u32 argument) {
+  qel_dispatch(kind, argument);
+}
+__attribute__((export_name("qel_task_run"))) void qel_task_run() {}
+__attribute__((export_name("qel_call"))) void qel_call(u32) {}
+}

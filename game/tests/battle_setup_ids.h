@@ -1,0 +1,37 @@
+// Shared by the battle set-up test module and its host: the entries (the cells, the frame log
+// and the call log are the battle loads module's, whose doubles this module shares).
+#pragma once
+
+#include "tests/battle_loads_ids.h"
+
+namespace battle_setup_test {
+
+using battle_loads_test::kArgs;
+
+// The set-up's driver's log: per step (phase 0, the stage load, phases 1 and 2) the frame it ran
+// on, then the frame phase 3 ran on.
+constexpr unsigned kStepFrames = 0x30002000;
+constexpr unsigned kSteps = 5;
+
+// The batches: the regions (a count, then address and size pairs) every batch fills and gives
+// back, the batches' bytes one after the other, and where the results go in the same order.
+constexpr unsigned kRegions = 0x30003000;
+constexpr unsigned kMaxRegions = 32;
+constexpr unsigned kBatchesIn = 0x31000000;
+constexpr unsigned kBatchesOut = 0x38000000;
+constexpr unsigned kBatchBytesLimit = 0x07000000;
+
+enum Entry : unsigned {
+  kPrepare = 101,  // the heap blocks and the archive as the battle mode leaves them -> archive
+  kRunPhase,       // phase
+  kLoadStage,
+  kPendingReads,  // -> cd_get_pending_read_count
+  kSyncReads,
+  kRunSetUp,    // the set-up in its order over frames -> frames taken
+  kBlockSize,   // block -> heap_get_block_size
+  kRunBatches,  // phase, count: each batch's regions put in, the phase run, the regions taken
+  kFreeBlock,   // block
+  kBenchStart,  // the heap without a disc, for the benchmark
+};
+
+}  // namespace battle_setup_test

@@ -1,0 +1,213 @@
+#pragma once
+
+// The battle's set-up data, synthetic and laid out as the set-up phases read it: the set-up
+// archive (an offset table of LZSS entries), the enemy data file with its records, AI headers and
+// names, the enemy set file, the stage's scene data with its position table, the battle
+// overlay's tables the set-up reads (command layouts by character, seal bits, panel columns), the
+// active formation record, and the directories (12, 0), (12, 1) and (12, 3) of a TessaluneDisc.
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "qel_core/memory/memory.h"
+#include "qel_testkit/battle/records.h"
+#include "qel_testkit/disc/tessalune_disc.h"
+
+namespace qel_testkit::battle {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The archive's entries, numbered from 1; each table is zero-padded to its size, and one given
+// larger than its size is refused.
+inline constexpr u32 kSetupEntries = 38;
+inline constexpr u32 kCharacters = 11, kGears = 19;
+inline constexpr u32 kItemEffectsBytes = 768;
+inline constexpr u32 kEnemyCommandsBytes = 8000;
+inline constexpr u32 kPartyCommandsBytes = 1520;  // 38 descriptors
+inline constexpr u32 kGearCommandsBytes = 1680;   // 42 descriptors
+inline constexpr u32 kSecondTableFrom = 800;      // entry 37: 768 bytes from here are used
+inline constexpr u32 kSecondTableBytes = kSecondTableFrom + 768;
+struct SetupArchive {
+  Bytes glyph_sheet;                              // entry 1
+  Bytes image_list;                               // 2
+  Bytes item_effects;                             // 3
+  Bytes enemy_commands;                           // 4
+  std::array<Bytes, kCharacters> party_commands;  // 5 + c
+  Bytes item_names;                               // 16
+  std::array<Bytes, kGears> gear_commands;        // 17 + g
+  Bytes portraits;                                // 36
+  Bytes second_table;                             // 37
+  Bytes messages;                                 // 38
+
+  // Entry k unpacked at index k - 1, each table at its size.
+  std::expected<std::vector<Bytes>, std::string> entries() const;
+};
+// A command table of descriptors, zero-padded to `bytes`; more than fit is refused.
+std::expected<Bytes, std::string> command_table(std::span<const CommandDescriptor> commands,
+                                                u32 bytes);
+// The count, an offset per entry from the archive's start, the LZSS-packed entries.
+std::expected<Bytes, std::string> setup_archive(const SetupArchive& archive);
+
+// An enemy of the enemy data file: its combat record and its AI scripts (no reaction or turn
+// script writes 0xFFFF in the header), and its name.
+struct EnemyScripts {
+  Bytes script, data;
+  std::optional<Bytes> reaction, turn;
+};
+struct Enemy {
+  Combatant record{};
+  EnemyScripts ai;
+  std::string name;
+};
+// The u16 offset table fits 24 enemy numbers before byte 48.
+inline constexpr u32 kEnemyNumbers = 24;
+inline constexpr u32 kEnemyNameTableWord = 48;
+inline constexpr u32 kEnemyRecordsFrom = 50;
+inline constexpr u32 kAiHeaderBytes = 8;
+inline constexpr u16 kNoScript = 0xFFFF;
+// Offsets by enemy number, the name table's offset, the records from byte 50, each enemy's AI
+// header (four u16 offsets from the header: script, data, reaction, turn) with its bytes, and
+// the name table (a u16 offset per enemy from the table's start, then zero-ended names). A file
+// past the reach of its u16 offsets is refused.
+std::expected<Bytes, std::string> enemy_data_file(const std::vector<Enemy>& enemies);
+
+// The enemy set file the loader builds the enemies from: an 8-byte header (count, first texture
+// column, two unread bytes, the file's size), 12-byte entries (data offset, image reference,
+// model byte, two unread bytes, variant), then each entry's data and its image list. An entry
+// with images points at them; one without keeps `image_ref` (an earlier upload's number).
+struct EnemySetEntry {
+  Bytes data, images;
+  u32 image_ref = 0;
+  bool model = false;
+  u8 variant = 0;
+};
+struct EnemySet {
+  u8 column = 0;
+  std::vector<EnemySetEntry> entries;  // at most 8
+};
+std::expected<Bytes, std::string> enemy_set_file(const EnemySet& set);
+
+// The stage's scene data: per formation group g the party's (members 0 to 2) and the enemies'
+// (members 0 to 3) places on foot in its 32-byte block, then a gear's place per group for each
+// side, and the ambient colour. The stage file holds it 4 bytes in.
+struct GroundPlace {
+  s16 x = 0, z = 0;
+};
+inline constexpr u32 kFormationGroups = 8;
+struct Scene {
+  std::array<std::array<GroundPlace, 3>, kFormationGroups> party_on_foot{};
+  std::array<std::array<GroundPlace, 4>, kFormationGroups> enemies_on_foot{};
+  std::array<GroundPlace, kFormationGroups> party_gears{}, enemy_gears{};
+  std::array<u8, 3> ambient{};
+};
+inline constexpr u32 kSceneBytes = 1252;
+inline constexpr u32 kSceneAmbient = 1140;
+inline constexpr u32 kSceneInStageFile = 4;
+Bytes scene_data(const Scene& scene);
+Bytes stage_scene_file(const Scene& scene);
+
+// The battle overlay's tables of the set-up: a command layout pointer per character number (16
+// to 18 the gear layouts), the seal bits and the panel columns by layout. The kit keeps the
+// layouts' bytes right after the pointers.
+inline constexpr u32 kLayoutEntries = 19;
+struct SetupTables {
+  std::array<std::array<u8, 8>, kLayoutEntries> layouts{};
+  std::array<u16, 16> seal_bits{};
+  std::array<u16, 9> panel_x{};
+};
+inline constexpr u32 kCommandLayouts = 0x800C20F0;  // u8*[19]
+inline constexpr u32 kCommandLayoutBytes = kCommandLayouts + 4 * kLayoutEntries;
+inline constexpr u32 kCommandSealBits = 0x800C3234;  // u16[16]
+inline constexpr u32 kPanelXByLayout = 0x800C3254;   // u16[9]
+std::expected<void, std::string> put_setup_tables(qel_core::memory::GameMemory& memory,
+                                                  const SetupTables& tables);
+
+// The active formation the battle mode fills before set-up.
+struct BattleFormation {
+  u8 battle, flags;
+  u8 partyGroups[3];
+  u8 enemyIds[8], enemyFlags[8], enemyGroups[8];
+  u8 pad1D[3];
+};
+static_assert(sizeof(BattleFormation) == 32);
+inline constexpr u32 kFormationActive = 0x8006F9DC;
+inline constexpr u8 kFixedParty = 0x10, kEventScript = 0x20, kSealSeven = 0x40, kSealEight = 0x80;
+
+// What the set-up builds that the records above do not mirror: an enemy position's AI block
+// (battle_enemy_ai_blocks) and a formation group entry (battle_formation_groups).
+struct EnemyAi {
+  u32 script, unk4, reaction, turnScript;
+  s32 longs[4];
+  u16 vars[8];
+  u8 bytes[16];
+};
+static_assert(sizeof(EnemyAi) == 64);
+struct GroupEntry {
+  u8 count, members, unk2[2];
+};
+struct SlotFlags {
+  u8 unk0, unk1, unk2[6];
+};                                                         // battle_slot_flags, by slot
+inline constexpr u32 kEnemyAiBlocks = 0x800D3400;          // EnemyAi[8]
+inline constexpr u32 kFormationGroupEntries = 0x800D301C;  // GroupEntry[32]
+inline constexpr u32 kEnemyNameIndices = 0x800C3E40;       // u8[8]
+inline constexpr u32 kEnemyNameTable = 0x800C3DDC;
+inline constexpr u32 kEnemyDataFile = 0x800C3DD0;
+inline constexpr u32 kEnemySetFile = 0x800C3780;
+inline constexpr u32 kEnemyReadList = 0x800C3784;  // FileRequest[3]
+inline constexpr u32 kSetupArchivePointer = 0x800595A8;
+inline constexpr u32 kSceneFilePointer = 0x8005949C;
+inline constexpr u32 kItemNameTable = 0x800D329C;
+inline constexpr u32 kMessageTable = 0x800D39F0;
+inline constexpr u32 kItemEffects = 0x800D2200;  // then the second 768-byte table
+inline constexpr u32 kPartyPanelLayout = 0x800D3280;
+inline constexpr u32 kPartyMemberCount = 0x800C34AD;
+inline constexpr u32 kUsesEventScript = 0x800C3D48;
+inline constexpr u32 kDigitTextImages = 0x800C3E5C;  // ten pixel pointers
+inline constexpr u32 kItemCounts = 0x800D2CB0, kItemIds = 0x800D2CE0,
+                     kItemInventoryIds = 0x800D2FE4;
+inline constexpr u32 kGearPartIds = 0x800C3D70, kGearPartCounts = 0x800D3688;
+inline constexpr u32 kDirectionArrows = 0x800C3E24;
+inline constexpr u32 kModePartyIds = 0x80059468;
+
+// The set-up's directories: (12, 0) with the archive as file 3, (12, 1) with each battle n's
+// enemy data and set files as 2n + 2 and 2n + 3 (battles 0 to 255; the others are left off, as
+// the formation's byte cannot name them), (12, 3) with the stage files.
+inline constexpr u32 kSetupDirectory = 12, kEnemyDirectory = 13, kStageDirectory = 15;
+inline constexpr u32 kArchiveFile = 3;
+struct EnemyFiles {
+  Bytes data, set;
+};
+struct SetupFiles {
+  Bytes archive;
+  std::map<u32, EnemyFiles> battles;  // by battle number
+  std::vector<Bytes> stage_files;     // file n at index n - 1
+
+  std::vector<std::pair<u32, std::vector<Bytes>>> directories() const;
+  void add_to(disc::TessaluneDisc& disc) const;
+};
+
+// One battle's set-up as a whole: its disc data, the overlay's tables, the active formation and
+// the game data the phases read. `files` gives the directories; `put_state` writes the game
+// data, the formation and the tables into game memory.
+struct SetupBattle {
+  SetupArchive archive;
+  std::vector<Enemy> enemies;
+  EnemySet enemy_set;
+  Scene scene;
+  SetupTables tables;
+  BattleFormation formation{};
+  GameData data{};
+
+  std::expected<SetupFiles, std::string> files() const;
+  std::expected<void, std::string> put_state(qel_core::memory::GameMemory& memory) const;
+};
+
+}  // namespace qel_testkit::battle
