@@ -15,8 +15,8 @@ namespace {
 // Masks (shadows, path rasters) are bounded whatever sizes an element is given.
 constexpr int kMaxMaskSide = 4096;
 constexpr float kMaxBlur = 512;
-// Past this a blur is as wide as any mask, and its passes' windows stay under 2^16.
-constexpr int kMaxBlurRadius = 3 * 20000;
+// Past this a blur is as wide as any mask, and its passes' windows stay under 2^11.
+constexpr int kMaxBlurRadius = 3 * 1000;
 
 void set_color(cairo_t* cr, Color color) {
   cairo_set_source_rgba(cr, color.r / 255.0, color.g / 255.0, color.b / 255.0, color.a / 255.0);
@@ -443,43 +443,55 @@ void box_blur(std::vector<std::uint8_t>& mask, int width, int height, int radius
   radius = std::min(radius, kMaxBlurRadius);
   int radii[3] = {radius / 3, radius / 3, radius / 3};
   for (int i = 0; i < radius % 3; ++i) ++radii[i];
-  // Prefix sums along each line, outside the mask counting as 0. Columns go a strip at a time,
-  // the strip's sums made a row at a time, so that the pass walks memory in order.
-  constexpr int kStrip = 256;
+  // Prefix sums along each line, outside the mask counting as 0. With windows under 2^11 a
+  // window's sum stays under 2^19, so a multiply by the rounded-up 32-bit reciprocal and a shift
+  // divide exactly.
   std::vector<std::uint32_t> sums;
-  auto pass = [&](int r, bool horizontal) {
-    if (r <= 0) return;
+  const auto average = [](std::uint32_t sum, std::uint32_t window, std::uint64_t reciprocal) {
+    return static_cast<std::uint8_t>(((sum + window / 2) * reciprocal) >> 32);
+  };
+  const auto across_rows = [&](int r) {
     const std::uint32_t window = 2 * r + 1;
-    // With the window under 2^16 its sums stay under 2^24, so a multiply by the rounded-up
-    // reciprocal and a shift divide exactly.
-    const std::uint64_t reciprocal = (std::uint64_t{1} << 40) / window + 1;
-    const int length = horizontal ? width : height;
-    const std::size_t stride = horizontal ? 1 : std::size_t(width);
-    const int lines = horizontal ? height : (width + kStrip - 1) / kStrip;
-    for (int l = 0; l < lines; ++l) {
-      std::uint8_t* m = horizontal ? &mask[std::size_t(l) * width] : &mask[std::size_t(l) * kStrip];
-      const std::size_t across = horizontal ? 1 : std::size_t(std::min(kStrip, width - l * kStrip));
-      sums.assign((std::size_t(length) + 1) * across, 0);
-      for (int i = 0; i < length; ++i) {
-        const std::uint32_t* before = &sums[std::size_t(i) * across];
-        std::uint32_t* after = &sums[std::size_t(i + 1) * across];
-        const std::uint8_t* values = &m[std::size_t(i) * stride];
-        for (std::size_t k = 0; k < across; ++k) after[k] = before[k] + values[k];
+    const std::uint64_t reciprocal = (std::uint64_t{1} << 32) / window + 1;
+    sums.resize(std::size_t(width) + 1);
+    for (int y = 0; y < height; ++y) {
+      std::uint8_t* row = &mask[std::size_t(y) * width];
+      sums[0] = 0;
+      for (int x = 0; x < width; ++x) sums[x + 1] = sums[x] + row[x];
+      for (int x = 0; x < width; ++x) {
+        const int low = std::max(x - r, 0), high = std::min(x + r + 1, width);
+        row[x] = average(sums[high] - sums[low], window, reciprocal);
       }
-      for (int i = 0; i < length; ++i) {
-        const int low = std::max(i - r, 0), high = std::min(i + r + 1, length);
-        const std::uint32_t* top = &sums[std::size_t(high) * across];
-        const std::uint32_t* bottom = &sums[std::size_t(low) * across];
-        std::uint8_t* out = &m[std::size_t(i) * stride];
-        for (std::size_t k = 0; k < across; ++k)
-          out[k] = static_cast<std::uint8_t>(
-              ((top[k] - bottom[k] + window / 2) * reciprocal) >> 40);
+    }
+  };
+  // Down the columns a strip at a time, the strip's sums made a row at a time, so that the
+  // pass walks memory in order and its inner loops run across the strip.
+  constexpr int kStrip = 256;
+  const auto down_columns = [&](int r) {
+    const std::uint32_t window = 2 * r + 1;
+    const std::uint64_t reciprocal = (std::uint64_t{1} << 32) / window + 1;
+    for (int x0 = 0; x0 < width; x0 += kStrip) {
+      const std::size_t n = std::size_t(std::min(kStrip, width - x0));
+      sums.assign((std::size_t(height) + 1) * n, 0);
+      for (int y = 0; y < height; ++y) {
+        const std::uint8_t* values = &mask[std::size_t(y) * width + x0];
+        const std::uint32_t* before = &sums[std::size_t(y) * n];
+        std::uint32_t* after = &sums[std::size_t(y + 1) * n];
+        for (std::size_t k = 0; k < n; ++k) after[k] = before[k] + values[k];
+      }
+      for (int y = 0; y < height; ++y) {
+        const int low = std::max(y - r, 0), high = std::min(y + r + 1, height);
+        const std::uint32_t* top = &sums[std::size_t(high) * n];
+        const std::uint32_t* bottom = &sums[std::size_t(low) * n];
+        std::uint8_t* out = &mask[std::size_t(y) * width + x0];
+        for (std::size_t k = 0; k < n; ++k) out[k] = average(top[k] - bottom[k], window, reciprocal);
       }
     }
   };
   for (int r : radii) {
-    pass(r, true);
-    pass(r, false);
+    if (r <= 0) continue;
+    across_rows(r);
+    down_columns(r);
   }
 }
 

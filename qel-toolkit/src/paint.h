@@ -85,7 +85,7 @@ void paint(Element& element, cairo_t* cr, const PaintFrame& frame);
 void rounded_rectangle(cairo_t* cr, double x, double y, double width, double height, double radius);
 
 // A single-channel mask blurred by three box passes whose radii add up to `radius` pixels, so
-// it spreads exactly that far (at most 60,000). Stride is width bytes.
+// it spreads exactly that far (at most 3,000). Stride is width bytes.
 void box_blur(std::vector<std::uint8_t>& mask, int width, int height, int radius);
 
 }  // namespace qel_toolkit
