@@ -37,7 +37,6 @@ void battle_damage_popup_show(u32, u32, u32) { not_built(1185); }
 void battle_free_sprite_pool(u32) { not_built(352); }
 void battle_alloc_object_color_fades(u32) { not_built(342); }
 void battle_stop_image_anim(u32) { not_built(345); }
-s32 battle_get_distance_to_position(u32) { not_built(346); }
 // The battle objects' services of the gear model's script commands: one stand-in for the
 // object animations' five routines, each stopping the game through it.
 [[noreturn]] void battle_object_animation_service() { not_built(387); }

@@ -11,13 +11,11 @@ void cd_set_mode(u8 mode);
 // The routines behind the signature adapters, with the parameters they declare.
 void battle_create_object(u32 a1, u16 a2, u32 a3, u32 a4, s16 a5, s16 a6, s16 a7);
 void battle_screen_fade_start(u16 a1, u32 a2, u32 a3, u32 a4, u32 a5);
-// The battle objects' services (the sprite pool, colour fades, image animations, the distance
-// to an object's target) that the gear model animator shares, with their records declared in
-// gear_model/gear_model.h.
+// The battle objects' services (the sprite pool, colour fades, image animations) that the gear
+// model animator shares, with their records declared in gear_model/gear_model.h.
 void battle_free_sprite_pool(u32 pool);
 void battle_alloc_object_color_fades(u32 object);
 void battle_stop_image_anim(u32 anim);
-s32 battle_get_distance_to_position(u32 object);
 // The battle objects' services the gear model's script commands use: object animations and
 // their frames.
 void battle_start_object_animation(u32 object, u32 animation, u32 loop);

@@ -42,6 +42,19 @@ enum Entry : unsigned {
   kLoadLights,             // light matrix, colour matrix, back r, g, b
   kSquareRoot,             // value
   kStepFrames,             // pool, hierarchies (u32 list), count, frames, tag, status out
+  // The ground queries.
+  kInTriangle = 100,       // v0, v1, v2, point
+  kFindTriangle,           // point
+  kFindTriangleNear,       // point, start, depth
+  kPlaneHeight,            // v0, v1, v2, point, normal
+  kPutPointOnTriangle,     // point, triangle, normal
+  kPutObjectOnGround,      // object
+  kDistanceToPosition,     // object
+  kGroundDistance,         // a, b
+  kSpriteDirection,        // from, to
+  kTargetDirection,        // sprite
+  kKeepAway,               // index, px, pz, radius
 };
+constexpr unsigned kFirstService = kInTriangle;
 
 }  // namespace battle_objects_test

@@ -167,6 +167,84 @@ struct TmdObject {
 };
 static_assert(sizeof(TmdObject) == 28);
 
+// A battle object (one heap block per object): its model, scripts, ground and target state,
+// the event-list counters of its animation and its colour fades and image animations.
+struct BattleObject {
+  u32 modelTable;
+  u32 hierarchy;  // ModelPart*: the root element
+  u32 scripts;
+  u32 extraFile;
+  u32 scriptPc;
+  u32 animations;       // u32 list: numbers 0 to 63 from entry 1
+  u32 extraAnimations;  // numbers 64 on
+  s16 scale;
+  s16 groundTriangle;  // -1: none
+  u8 index;
+  u8 sourceIndex;
+  u8 fromFiles;
+  u8 extraFileStage;
+  s16 height, radiusX, radiusZ;
+  u8 idleAnimation;  // bits 0-6 the stance, bit 7 mirrored
+  u8 scriptDepth;
+  u8 requestObjects[4];
+  u8 requestScripts[4];
+  u8 visible;
+  u8 notifyEventThread;
+  u8 childOfFile;  // also: the height is kept when put on the ground
+  u8 poseScaled;
+  u8 busy;
+  u8 machineState;
+  u16 savedTargetMask;
+  u16 tweenTag;
+  s16 surfaceGravity;
+  u16 waitCount, loopCount, timerCount, timerLength, proximityRadius;
+  u16 flags;
+  u32 proximityHandler, timerHandler, groundHandler;
+  s16 targetCode;
+  s16 targetPart;
+  u8 parentIndex, parentMode;
+  s16 childParam0;
+  s16 groundHeight;
+  u8 hasSoundBank, hasExtraSoundBank;
+  s16 targetOffset[3];
+  s16 childParam1, childParam2, childParam3;
+  s16 spin[3], spinStep[3], velocity[3], acceleration[3];
+  s16 targetPoint[3];  // also the destination the distance is measured to
+  s16 radius;
+  s16 imageX, imageY, clutX, clutY;
+  s16 animFrame;      // -1: no event list playing
+  s16 animLoopFrame;  // -1: play once
+  s16 animEvent;
+  s16 animEventCount;
+  u32 animCursor;
+  u32 animEvents;
+  u32 modelGroup, scriptFile, soundTable, extraSoundTable;
+  POLY_FT4 shadow[2];
+  u16 pad264;
+  s16 targetMask;
+  u8 colorFadeCount, surfaceCount, imageAnimCount;
+  u8 pad271;
+  u32 colorFades;  // ColorFade[colorFadeCount]
+  u32 surfaces;
+  u32 imageAnims;  // ImageAnim[imageAnimCount]
+};
+static_assert(sizeof(BattleObject) == 284);
+static_assert(__builtin_offsetof(BattleObject, groundTriangle) == 30);
+static_assert(__builtin_offsetof(BattleObject, idleAnimation) == 42);
+static_assert(__builtin_offsetof(BattleObject, childOfFile) == 54);
+static_assert(__builtin_offsetof(BattleObject, flags) == 74);
+static_assert(__builtin_offsetof(BattleObject, targetCode) == 88);
+static_assert(__builtin_offsetof(BattleObject, groundHeight) == 96);
+static_assert(__builtin_offsetof(BattleObject, targetOffset) == 100);
+static_assert(__builtin_offsetof(BattleObject, targetPoint) == 136);
+static_assert(__builtin_offsetof(BattleObject, animFrame) == 152);
+static_assert(__builtin_offsetof(BattleObject, animCursor) == 160);
+static_assert(__builtin_offsetof(BattleObject, shadow) == 184);
+static_assert(__builtin_offsetof(BattleObject, targetMask) == 266);
+static_assert(__builtin_offsetof(BattleObject, colorFadeCount) == 268);
+static_assert(__builtin_offsetof(BattleObject, colorFades) == 272);
+static_assert(__builtin_offsetof(BattleObject, imageAnims) == 280);
+
 namespace battle_objects {
 inline ModelPart& part(u32 address) { return folded<ModelPart>(address); }
 inline u32 element(u32 hierarchy, u32 k) { return hierarchy + sizeof(ModelPart) * k; }

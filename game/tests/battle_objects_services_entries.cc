@@ -1,0 +1,51 @@
+// The battle objects test module's entries of the object services: the ground queries, object
+// animations, part placement, image animations, effect sprites, colour fades and light.
+#include "battle/battle.h"
+#include "battle/objects/objects.h"
+#include "battle/scene/scene.h"
+#include "runtime/memory.h"
+#include "tests/battle_objects_ids.h"
+
+using namespace battle_objects_test;
+
+namespace {
+
+u32 arg(u32 i) { return at<u32>(kArgs + 4 * i); }
+s32 sarg(u32 i) { return static_cast<s32>(arg(i)); }
+u32 w(s32 v) { return static_cast<u32>(v); }
+
+u32 ground(u32 entry) {
+  switch (entry) {
+    case kInTriangle:
+      return w(battle_is_point_in_triangle(arg(0), arg(1), arg(2), arg(3)));
+    case kFindTriangle:
+      return w(battle_find_scene_triangle(arg(0)));
+    case kFindTriangleNear:
+      return w(battle_find_scene_triangle_near(arg(0), sarg(1), sarg(2)));
+    case kPlaneHeight:
+      battle_compute_plane_height(arg(0), arg(1), arg(2), arg(3), arg(4));
+      return 0;
+    case kPutPointOnTriangle:
+      battle_put_point_on_scene_triangle(arg(0), sarg(1), arg(2));
+      return 0;
+    case kPutObjectOnGround:
+      battle_put_object_on_ground(arg(0));
+      return 0;
+    case kDistanceToPosition:
+      return w(battle_get_distance_to_position(arg(0)));
+    case kGroundDistance:
+      return w(battle_get_ground_distance(sarg(0), sarg(1)));
+    case kSpriteDirection:
+      return w(battle_get_sprite_direction(arg(0), arg(1)));
+    case kTargetDirection:
+      return w(battle_get_target_direction(arg(0)));
+    case kKeepAway:
+      battle_keep_object_away_from_point(sarg(0), sarg(1), sarg(2), sarg(3));
+      return 0;
+  }
+  return 0xFFFFFFFF;
+}
+
+}  // namespace
+
+u32 battle_objects_services(u32 entry) { return ground(entry); }
