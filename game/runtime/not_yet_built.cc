@@ -37,14 +37,6 @@ void battle_damage_popup_show(u32, u32, u32) { not_built(1185); }
 void battle_free_sprite_pool(u32) { not_built(352); }
 void battle_alloc_object_color_fades(u32) { not_built(342); }
 void battle_stop_image_anim(u32) { not_built(345); }
-// The battle objects' services of the gear model's script commands: one stand-in for the
-// object animations' five routines, each stopping the game through it.
-[[noreturn]] void battle_object_animation_service() { not_built(387); }
-void battle_start_object_animation(u32, u32, u32) { battle_object_animation_service(); }
-void battle_stop_object_animation(u32) { battle_object_animation_service(); }
-void battle_apply_animation_frame(u32, u32) { battle_object_animation_service(); }
-void battle_start_animation_tracks(u32, u32, u32, u32, u32) { battle_object_animation_service(); }
-void battle_tween_to_animation_frame(u32, u32, u32, u32, u32, u32, u32) { battle_object_animation_service(); }
 // The battle objects' services of the gear model's frame.
 void battle_step_image_anim(u32, s32) { not_built(441); }
 void battle_start_image_anim(u32, u32, u32, u32, u32, s32, s32, s32, s32, s32, s32, s32, s32, s32, s32, s32, s32, s32, u32) { not_built(442); }

@@ -16,14 +16,6 @@ void battle_screen_fade_start(u16 a1, u32 a2, u32 a3, u32 a4, u32 a5);
 void battle_free_sprite_pool(u32 pool);
 void battle_alloc_object_color_fades(u32 object);
 void battle_stop_image_anim(u32 anim);
-// The battle objects' services the gear model's script commands use: object animations and
-// their frames.
-void battle_start_object_animation(u32 object, u32 animation, u32 loop);
-void battle_stop_object_animation(u32 object);
-void battle_apply_animation_frame(u32 block, u32 animation);
-void battle_start_animation_tracks(u32 pool, u32 block, u32 animation, u32 mode, u32 tag);
-void battle_tween_to_animation_frame(u32 pool, u32 block, u32 animation, u32 duration, u32 kind,
-                                     u32 repeat, u32 tag);
 // The battle objects' services of the gear model's frame: image animations stepped and started,
 // a colour fade stopped, and the particle pool drawn and drawn from.
 void battle_step_image_anim(u32 anim, s32 steps);

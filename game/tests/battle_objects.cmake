@@ -33,6 +33,7 @@ qel_add_module_test(game_battle_objects_tests MODULE qel_test_module_battle_obje
   ${battle_objects_dir}/tests/battle_objects_tmd_test.cc
   ${battle_objects_dir}/tests/battle_objects_run_test.cc
   ${battle_objects_dir}/tests/battle_objects_ground_test.cc
+  ${battle_objects_dir}/tests/battle_objects_animation_test.cc
   ${battle_objects_dir}/tests/gte_reference.cc
   LIBS qel::testkit_models qel::testkit_battle qel::gpu qel::devices)
 target_include_directories(game_battle_objects_tests PRIVATE ${battle_objects_dir})

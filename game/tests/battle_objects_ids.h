@@ -54,6 +54,17 @@ enum Entry : unsigned {
   kSpriteDirection,        // from, to
   kTargetDirection,        // sprite
   kKeepAway,               // index, px, pz, radius
+  // Object animations and part placement.
+  kGetAnimation = 120,     // object, number, mirror out
+  kStartAnimation,         // object, record, loop
+  kStopAnimation,          // object
+  kApplyFrame,             // parts, record
+  kStartTracks,            // pool, parts, record, flags, tag
+  kTweenToFrame,           // pool, parts, record, frames, mode, repeat, tag
+  kSetPartTransform,       // object, part, flags, x, y, z
+  kShowPart,               // object, part, flags
+  kDetachPart,             // pool, number, parts, copy parts
+  kPlaceAtTarget,          // object
 };
 constexpr unsigned kFirstService = kInTriangle;
 

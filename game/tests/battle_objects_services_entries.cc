@@ -46,6 +46,44 @@ u32 ground(u32 entry) {
   return 0xFFFFFFFF;
 }
 
+u32 animations_and_placement(u32 entry) {
+  switch (entry) {
+    case kGetAnimation:
+      return battle_get_object_animation(arg(0), arg(1), arg(2));
+    case kStartAnimation:
+      battle_start_object_animation(arg(0), arg(1), arg(2));
+      return 0;
+    case kStopAnimation:
+      battle_stop_object_animation(arg(0));
+      return 0;
+    case kApplyFrame:
+      battle_apply_animation_frame(arg(0), arg(1));
+      return 0;
+    case kStartTracks:
+      battle_start_animation_tracks(arg(0), arg(1), arg(2), arg(3), arg(4));
+      return 0;
+    case kTweenToFrame:
+      battle_tween_to_animation_frame(arg(0), arg(1), arg(2), arg(3), arg(4), arg(5), arg(6));
+      return 0;
+    case kSetPartTransform:
+      battle_set_part_transform(arg(0), arg(1), arg(2), sarg(3), sarg(4), sarg(5));
+      return 0;
+    case kShowPart:
+      battle_show_part(arg(0), arg(1), arg(2));
+      return 0;
+    case kDetachPart:
+      battle_detach_part_to_copy(arg(0), arg(1), arg(2), arg(3));
+      return 0;
+    case kPlaceAtTarget:
+      battle_place_object_at_target(arg(0));
+      return 0;
+  }
+  return 0xFFFFFFFF;
+}
+
 }  // namespace
 
-u32 battle_objects_services(u32 entry) { return ground(entry); }
+u32 battle_objects_services(u32 entry) {
+  if (entry < kGetAnimation) return ground(entry);
+  return animations_and_placement(entry);
+}

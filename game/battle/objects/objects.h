@@ -21,6 +21,7 @@ constexpr u32 kGroupBeingLoaded = game_globals::battle_model_group_being_loaded;
 constexpr u32 kEffectPool = game_globals::battle_effect_pool;
 constexpr u32 kCameraChannels = game_globals::battle_camera_channels;  // EffectEntry*[9]
 constexpr u32 kTmdBlendTpage = game_globals::battle_tmd_blend_tpage;   // DR_TPAGE
+constexpr u32 kSelectedObjectIndex = game_globals::battle_selected_object_index;  // u16
 
 constexpr u16 kOwnerTag = 4;
 // A part list's "no model" and "no parent".
@@ -299,4 +300,20 @@ void battle_start_part_tween(u32 object, u32 pool, u32 part, u32 flags, u32 mode
 void battle_turn_part_to(u32 pool, u32 part, s32 frames, s32 x, s32 y, s32 z);
 void battle_start_homing_turn(u32 pool, u32 part, u32 variant, s32 base_step, s32 step_factor,
                               s32 time_step, s32 target_x, s32 target_y, s32 target_z);
+
+// Object animations: number 254 the idle stance, 255 the stance chosen first; `mirror_out`
+// receives 0x80 for a mirrored stance.
+u32 battle_get_object_animation(u32 object, u32 number, u32 mirror_out);
+void battle_start_object_animation(u32 object, u32 record, u32 loop);
+void battle_stop_object_animation(u32 object);
+void battle_apply_animation_frame(u32 parts, u32 record);
+void battle_start_animation_tracks(u32 pool, u32 parts, u32 record, u32 flags, u32 tag);
+void battle_tween_to_animation_frame(u32 pool, u32 parts, u32 record, u32 frames, u32 mode,
+                                     u32 repeat, u32 tag);
+
+// Part placement: flags bits 0-2 the slot, 0x20 add, 0x80 the subtree too.
+void battle_set_part_transform(u32 object, u32 part, u32 flags, s32 x, s32 y, s32 z);
+void battle_show_part(u32 object, u32 part, u32 flags);
+void battle_detach_part_to_copy(u32 pool, u32 number, u32 parts, u32 copy_parts);
+void battle_place_object_at_target(u32 object);
 }
