@@ -20,6 +20,7 @@ list(APPEND battle_objects_game_sources
   ${battle_objects_dir}/tests/mode_dispatch_restart.cc
   ${battle_objects_dir}/tests/battle_objects_world.cc
   ${battle_objects_dir}/battle/plane_height.cc ${battle_objects_dir}/sprite/movement.cc
+  ${battle_objects_dir}/sprite/colour.cc
   ${battle_objects_dir}/tests/battle_objects_entries.cc
   ${battle_objects_dir}/tests/battle_objects_services_entries.cc)
 
@@ -34,6 +35,7 @@ qel_add_module_test(game_battle_objects_tests MODULE qel_test_module_battle_obje
   ${battle_objects_dir}/tests/battle_objects_run_test.cc
   ${battle_objects_dir}/tests/battle_objects_ground_test.cc
   ${battle_objects_dir}/tests/battle_objects_animation_test.cc
+  ${battle_objects_dir}/tests/battle_objects_effects_test.cc
   ${battle_objects_dir}/tests/gte_reference.cc
   LIBS qel::testkit_models qel::testkit_battle qel::gpu qel::devices)
 target_include_directories(game_battle_objects_tests PRIVATE ${battle_objects_dir})

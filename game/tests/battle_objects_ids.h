@@ -65,6 +65,21 @@ enum Entry : unsigned {
   kShowPart,               // object, part, flags
   kDetachPart,             // pool, number, parts, copy parts
   kPlaceAtTarget,          // object
+  // Image animations, frame curves, effect sprites, colour fades and light.
+  kStartImageAnim = 140,   // the nineteen arguments
+  kStepImageAnim,          // anim, elapsed
+  kStopImageAnim,          // anim
+  kCallCurve,              // address, t, divisor, base: through the dispatch
+  kGetFrameCurve,          // index
+  kLoadImage,              // rect, data (and the wait for it)
+  kStoreImage,             // rect, data (and the wait for it)
+  kAllocEffectSprite,      // pool, semi-transparent
+  kDrawSpritePool,         // pool, view, step, ordering table, buffer
+  kFreeSpritePool,         // pool
+  kFindEffectSprites,      // owner, tag, mode
+  kAllocColorFades,        // object
+  kStopColorFade,          // record
+  kApplyLight,             // destination, slot, source
 };
 constexpr unsigned kFirstService = kInTriangle;
 

@@ -3,6 +3,8 @@
 #include "battle/battle.h"
 #include "battle/objects/objects.h"
 #include "battle/scene/scene.h"
+#include "dispatch/dispatchers.h"
+#include "system/gpu.h"
 #include "runtime/memory.h"
 #include "tests/battle_objects_ids.h"
 
@@ -81,9 +83,58 @@ u32 animations_and_placement(u32 entry) {
   return 0xFFFFFFFF;
 }
 
+u32 images_sprites_and_light(u32 entry) {
+  switch (entry) {
+    case kStartImageAnim:
+      battle_start_image_anim(arg(0), arg(1), arg(2), arg(3), arg(4), sarg(5), sarg(6), sarg(7),
+                              sarg(8), sarg(9), sarg(10), sarg(11), sarg(12), sarg(13), sarg(14),
+                              sarg(15), sarg(16), sarg(17), arg(18));
+      return 0;
+    case kStepImageAnim:
+      battle_step_image_anim(arg(0), sarg(1));
+      return 0;
+    case kStopImageAnim:
+      battle_stop_image_anim(arg(0));
+      return 0;
+    case kCallCurve:
+      return battle_step_image_anim_dispatch(arg(0), arg(1), arg(2), arg(3));
+    case kGetFrameCurve:
+      return battle_get_frame_curve(sarg(0));
+    case kLoadImage:
+      LoadImage(arg(0), arg(1));
+      _sync();
+      return 0;
+    case kStoreImage:
+      StoreImage(arg(0), arg(1));
+      _sync();
+      return 0;
+    case kAllocEffectSprite:
+      return battle_alloc_effect_sprite(arg(0), arg(1));
+    case kDrawSpritePool:
+      battle_draw_sprite_pool(arg(0), arg(1), sarg(2), arg(3), arg(4));
+      return 0;
+    case kFreeSpritePool:
+      battle_free_sprite_pool(arg(0));
+      return 0;
+    case kFindEffectSprites:
+      return battle_find_or_destroy_effect_sprites(arg(0), arg(1), arg(2));
+    case kAllocColorFades:
+      battle_alloc_object_color_fades(arg(0));
+      return 0;
+    case kStopColorFade:
+      battle_stop_color_fade(arg(0));
+      return 0;
+    case kApplyLight:
+      battle_apply_light_to_color(arg(0), arg(1), arg(2));
+      return 0;
+  }
+  return 0xFFFFFFFF;
+}
+
 }  // namespace
 
 u32 battle_objects_services(u32 entry) {
   if (entry < kGetAnimation) return ground(entry);
-  return animations_and_placement(entry);
+  if (entry < kStartImageAnim) return animations_and_placement(entry);
+  return images_sprites_and_light(entry);
 }

@@ -22,6 +22,13 @@ constexpr u32 kEffectPool = game_globals::battle_effect_pool;
 constexpr u32 kCameraChannels = game_globals::battle_camera_channels;  // EffectEntry*[9]
 constexpr u32 kTmdBlendTpage = game_globals::battle_tmd_blend_tpage;   // DR_TPAGE
 constexpr u32 kSelectedObjectIndex = game_globals::battle_selected_object_index;  // u16
+constexpr u32 kLightSlots = game_globals::battle_light_slots;  // LightSlot[4]
+
+// The frame curves' routines in the battle overlay, reached through the dispatch.
+constexpr u32 kFrameCurveCosine = 0x800A3490;
+constexpr u32 kFrameCurveRise = 0x800A3514;
+constexpr u32 kFrameCurveFall = 0x800A3578;
+constexpr u32 kFrameCurveFallClamped = 0x800A35C8;
 
 constexpr u16 kOwnerTag = 4;
 // A part list's "no model" and "no parent".
@@ -246,6 +253,19 @@ static_assert(__builtin_offsetof(BattleObject, colorFadeCount) == 268);
 static_assert(__builtin_offsetof(BattleObject, colorFades) == 272);
 static_assert(__builtin_offsetof(BattleObject, imageAnims) == 280);
 
+// An object's colour fade record: the trail the battle frame spawns effect sprites from, one
+// layout with the gear model animator's.
+using ColorFade = TrailEmitter;
+
+// A stage light slot: how much of a colour is kept and what light it is mixed with.
+struct LightSlot {
+  u8 active;
+  u8 mode;    // 0 add the source, 1 half, 2 a quarter, 3 its grey, 4 black
+  u8 amount;  // of 32: the source's share
+  s8 red, green, blue;  // times 8
+};
+static_assert(sizeof(LightSlot) == 6);
+
 namespace battle_objects {
 inline ModelPart& part(u32 address) { return folded<ModelPart>(address); }
 inline u32 element(u32 hierarchy, u32 k) { return hierarchy + sizeof(ModelPart) * k; }
@@ -316,4 +336,28 @@ void battle_set_part_transform(u32 object, u32 part, u32 flags, s32 x, s32 y, s3
 void battle_show_part(u32 object, u32 part, u32 flags);
 void battle_detach_part_to_copy(u32 pool, u32 number, u32 parts, u32 copy_parts);
 void battle_place_object_at_target(u32 object);
+
+// Image animations and their frame curves (t, divisor, base: the level, negative to end).
+void battle_start_image_anim(u32 anim, u32 target, u32 mode, u32 flags, u32 colors, s32 a1, s32 a2,
+                             s32 a3, s32 b1, s32 b2, s32 b3, s32 x, s32 y, s32 width, s32 height,
+                             s32 speed, s32 divisor, s32 base, u32 curve);
+void battle_step_image_anim(u32 anim, s32 elapsed);
+void battle_stop_image_anim(u32 anim);
+u32 battle_get_frame_curve(s32 index);
+u32 battle_frame_curve_cosine(u32 t, u32 divisor, u32 base);
+u32 battle_frame_curve_rise(u32 t, u32 divisor, u32 base);
+u32 battle_frame_curve_fall(u32 t, u32 divisor, u32 base);
+u32 battle_frame_curve_fall_clamped(u32 t, u32 divisor, u32 base);
+
+// Effect sprite pools: `count` usable records and a spare one past them.
+u32 battle_alloc_effect_sprite(u32 pool, u32 semi);
+void battle_draw_sprite_pool(u32 pool, u32 view, s32 step, u32 ot, u32 buffer);
+void battle_free_sprite_pool(u32 pool);
+// Mode 0 finds the owner's effect sprite with the tag, 1 destroys it, 2 destroys them all.
+u32 battle_find_or_destroy_effect_sprites(u32 owner, u32 tag, u32 mode);
+
+// Colour fades and the stage light.
+void battle_alloc_object_color_fades(u32 object);
+void battle_stop_color_fade(u32 record);
+void battle_apply_light_to_color(u32 destination, u32 slot, u32 source);
 }
