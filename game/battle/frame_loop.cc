@@ -2,6 +2,7 @@
 // updates and ticks of the vertical blanks the last frame overran; and the waits every battle
 // loop runs frames through.
 #include "battle/battle.h"
+#include "battle/objects/objects.h"
 #include "battle/results/results.h"
 #include "dispatch/dispatchers.h"
 #include "mode/mode.h"

@@ -80,6 +80,8 @@ enum Entry : unsigned {
   kAllocColorFades,        // object
   kStopColorFade,          // record
   kApplyLight,             // destination, slot, source
+  kGroundFrame,            // objects (u32 list), count, points (SVECTOR list), last triangles
+                           // (s32 list), count: every object and point put on the ground
 };
 constexpr unsigned kFirstService = kInTriangle;
 

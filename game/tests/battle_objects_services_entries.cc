@@ -127,6 +127,20 @@ u32 images_sprites_and_light(u32 entry) {
     case kApplyLight:
       battle_apply_light_to_color(arg(0), arg(1), arg(2));
       return 0;
+    case kGroundFrame: {
+      // A frame's ground work: the objects put on it, and points searched near their last
+      // triangle (the full scan when that fails) and put on the triangle found.
+      for (u32 k = 0; k < arg(1); k++) battle_put_object_on_ground(at<u32>(arg(0) + 4 * k));
+      VECTOR normal;
+      for (u32 k = 0; k < arg(4); k++) {
+        const u32 point = arg(2) + 8 * k;
+        s32& last = at<s32>(arg(3) + 4 * k);
+        last = battle_find_scene_triangle_near(point, last, battle_scene::kObjectSearchDepth);
+        if (last < 0) last = battle_find_scene_triangle(point);
+        battle_put_point_on_scene_triangle(point, last, address_of(&normal));
+      }
+      return 0;
+    }
   }
   return 0xFFFFFFFF;
 }
