@@ -20,7 +20,7 @@ list(APPEND battle_objects_game_sources
   ${battle_objects_dir}/tests/mode_dispatch_restart.cc
   ${battle_objects_dir}/tests/battle_objects_world.cc
   ${battle_objects_dir}/battle/plane_height.cc ${battle_objects_dir}/sprite/movement.cc
-  ${battle_objects_dir}/sprite/colour.cc
+  ${battle_objects_dir}/sprite/colour.cc ${battle_objects_dir}/system/task.cc
   ${battle_objects_dir}/tests/battle_objects_entries.cc
   ${battle_objects_dir}/tests/battle_objects_services_entries.cc)
 

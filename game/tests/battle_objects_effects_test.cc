@@ -511,6 +511,22 @@ TEST_F(EffectSprites, TheOwnersEffectSpritesAreFoundByTag) {
   EXPECT_EQ(call(kFindEffectSprites, {sprite(0), 7, 0}), 0u);
   set(sprite(2) + 36, 0x8006BE14);
   EXPECT_EQ(call(kFindEffectSprites, {sprite(0), 9, 0}), sprite(5)) << "another image is no effect";
+  set(sprite(2) + 36, 0x8006BE10);
+  // Destroying: each sprite's own task (its `block`) unlinks itself from the main list.
+  constexpr u32 kUnlinkMainNode = 0x8001CD94;
+  for (u32 k = 1; k <= 5; k++) {
+    set(sprite(k) + 108, task(k));
+    set(task(k) + 12, kUnlinkMainNode);
+  }
+  const auto listed = [&] {
+    std::vector<u32> out;
+    for (u32 t = word(kMainList); t != 0 && out.size() < 8; t = word(t + 24)) out.push_back(t);
+    return out;
+  };
+  EXPECT_EQ(call(kFindEffectSprites, {sprite(0), 5, 1}), 0u);
+  EXPECT_EQ(listed(), (std::vector<u32>{task(2), task(3), task(4), task(5)})) << "the tag's one";
+  EXPECT_EQ(call(kFindEffectSprites, {sprite(0), 77, 2}), 0u);
+  EXPECT_EQ(listed(), (std::vector<u32>{task(3), task(4)})) << "every one whatever its tag";
   set(kMainList, 0);
   EXPECT_EQ(call(kFindEffectSprites, {sprite(0), 5, 0}), 0u);
 }
