@@ -3,6 +3,7 @@
 // loop runs frames through.
 #include "battle/battle.h"
 #include "battle/draw/draw.h"
+#include "battle/objects/objects.h"
 #include "battle/results/results.h"
 #include "dispatch/dispatchers.h"
 #include "mode/mode.h"

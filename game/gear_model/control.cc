@@ -1,6 +1,7 @@
 // The effect script's control and synchronisation instructions: waits on ticks, tweens,
 // distances, signals and the disc; entry calls on other actors and the queue flush; the
 // current actor's switch; loops, jumps and random branches; and the three watches.
+#include "battle/scene/scene.h"
 #include "gear_model/gear_model.h"
 #include "gear_model/internal.h"
 #include "runtime/memory.h"

@@ -1,6 +1,7 @@
 // Detached copies and freeing: part of a model split off into a copy in slot 8 or 9 (sharing
 // the source's tables and files, owning its record, node block and trail block) that shows the
 // part instead of the source; the copy rejoined, handing the part back; and an actor freed.
+#include "battle/objects/objects.h"
 #include "gear_model/gear_model.h"
 #include "gear_model/internal.h"
 #include "runtime/memory.h"

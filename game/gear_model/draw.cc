@@ -1,6 +1,7 @@
 // The draw pass of the animator's frame: each enabled actor's base screen matrix, its ground
 // shadow under record 1, its parts (billboards turned to the view) through the model drawer,
 // then its cloth surfaces, image animations and trail emitters.
+#include "battle/objects/objects.h"
 #include "gear_model/gear_model.h"
 #include "gear_model/internal.h"
 #include "gte/gte.h"

@@ -145,20 +145,38 @@ static_assert(__builtin_offsetof(Tracker, offset) == 8);
 static_assert(__builtin_offsetof(Tracker, object) == 16);
 static_assert(__builtin_offsetof(Tracker, part) == 18);
 
-// An image animation on a video-memory rectangle. Only the fields the animator itself touches
-// are named; the rest belong to the battle objects' image animation.
+// An image animation: a video-memory rectangle or a block of colour-matrix rows whose values a
+// frame curve's level blends, the results written to video memory or into a target animation.
 struct ImageAnim {
-  u32 work;
-  u32 pixels;
-  u32 pixels2;
-  u8 unk12[14];
+  u32 target;   // ImageAnim*: results go into its `pixels`; 0: to video memory
+  u32 pixels;   // u16[size]: source 1, and the pixels a stop puts back
+  u32 pixels2;  // u16[size]: source 2
+  u32 work;     // u16[size]: the video-memory modes' results
+  u8 mode;      // 0 darken, 1 cross-fade, 4 scale matrix values, 5 cross-fade them
+  u8 dirty;
+  s16 size;
+  u16 time;
+  u16 speed;
+  u16 frame;  // the last level applied; 0xFFFF at a start
   u16 active;
-  u8 unk28[20];
+  u32 colors;  // ColorRow*
+  s16 divisor;
+  s16 base;
+  u32 curve;  // a frame curve's console address
+  RECT rect;
 };
 static_assert(sizeof(ImageAnim) == 48);
 static_assert(__builtin_offsetof(ImageAnim, pixels) == 4);
 static_assert(__builtin_offsetof(ImageAnim, pixels2) == 8);
+static_assert(__builtin_offsetof(ImageAnim, work) == 12);
+static_assert(__builtin_offsetof(ImageAnim, mode) == 16);
+static_assert(__builtin_offsetof(ImageAnim, size) == 18);
+static_assert(__builtin_offsetof(ImageAnim, frame) == 24);
 static_assert(__builtin_offsetof(ImageAnim, active) == 26);
+static_assert(__builtin_offsetof(ImageAnim, colors) == 28);
+static_assert(__builtin_offsetof(ImageAnim, divisor) == 32);
+static_assert(__builtin_offsetof(ImageAnim, curve) == 36);
+static_assert(__builtin_offsetof(ImageAnim, rect) == 40);
 
 // A cloth surface as the stepper reads it: strands of vertices hanging from pins on a node,
 // collision spheres on nodes, and double-sided lit triangles. The battle objects' surfaces are

@@ -2,6 +2,7 @@
 // queue of four; a run integrates the actor's motion, lets the first firing watch redirect the
 // script, moves `target` with its anchor, then interprets words until an instruction yields
 // or ends the run.
+#include "battle/scene/scene.h"
 #include "gear_model/gear_model.h"
 #include "gear_model/internal.h"
 #include "runtime/memory.h"

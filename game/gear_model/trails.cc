@@ -2,6 +2,7 @@
 // projected to the screen), and every `interval` frames a quad is taken from the sprite pool
 // whose trailing edge is where the points were the frame before it started and whose leading
 // edge follows them until the next quad starts.
+#include "battle/objects/objects.h"
 #include "gear_model/gear_model.h"
 #include "gear_model/internal.h"
 #include "gte/gte.h"

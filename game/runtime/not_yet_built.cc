@@ -33,25 +33,6 @@ void battle_camera_start_move(u16) { not_built(1182); }
 void battle_start_object_script_on_own_stack(u32, u32, u32) { not_built(1183); }
 u32 battle_list_slot_sprites(u16, u32) { not_built(1184); }
 void battle_damage_popup_show(u32, u32, u32) { not_built(1185); }
-// The battle objects' services the gear model animator uses.
-void battle_free_sprite_pool(u32) { not_built(352); }
-void battle_alloc_object_color_fades(u32) { not_built(342); }
-void battle_stop_image_anim(u32) { not_built(345); }
-s32 battle_get_distance_to_position(u32) { not_built(346); }
-// The battle objects' services of the gear model's script commands: one stand-in for the
-// object animations' five routines, each stopping the game through it.
-[[noreturn]] void battle_object_animation_service() { not_built(387); }
-void battle_start_object_animation(u32, u32, u32) { battle_object_animation_service(); }
-void battle_stop_object_animation(u32) { battle_object_animation_service(); }
-void battle_apply_animation_frame(u32, u32) { battle_object_animation_service(); }
-void battle_start_animation_tracks(u32, u32, u32, u32, u32) { battle_object_animation_service(); }
-void battle_tween_to_animation_frame(u32, u32, u32, u32, u32, u32, u32) { battle_object_animation_service(); }
-// The battle objects' services of the gear model's frame.
-void battle_step_image_anim(u32, s32) { not_built(441); }
-void battle_start_image_anim(u32, u32, u32, u32, u32, s32, s32, s32, s32, s32, s32, s32, s32, s32, s32, s32, s32, s32, u32) { not_built(442); }
-void battle_stop_color_fade(u32) { not_built(443); }
-void battle_draw_sprite_pool(u32, u32, s32, u32, u32) { not_built(444); }
-u32 battle_alloc_effect_sprite(u32, u32) { not_built(445); }
 u32 item_shop_test_bit(u16, u8) { not_built(15); }
 // The save screens' file screen and its clear of the file-info area.
 s32 menu_file_screen_run(s32, s32) { not_built(496); }

@@ -11,30 +11,6 @@ void cd_set_mode(u8 mode);
 // The routines behind the signature adapters, with the parameters they declare.
 void battle_create_object(u32 a1, u16 a2, u32 a3, u32 a4, s16 a5, s16 a6, s16 a7);
 void battle_screen_fade_start(u16 a1, u32 a2, u32 a3, u32 a4, u32 a5);
-// The battle objects' services (the sprite pool, colour fades, image animations, the distance
-// to an object's target) that the gear model animator shares, with their records declared in
-// gear_model/gear_model.h.
-void battle_free_sprite_pool(u32 pool);
-void battle_alloc_object_color_fades(u32 object);
-void battle_stop_image_anim(u32 anim);
-s32 battle_get_distance_to_position(u32 object);
-// The battle objects' services the gear model's script commands use: object animations and
-// their frames.
-void battle_start_object_animation(u32 object, u32 animation, u32 loop);
-void battle_stop_object_animation(u32 object);
-void battle_apply_animation_frame(u32 block, u32 animation);
-void battle_start_animation_tracks(u32 pool, u32 block, u32 animation, u32 mode, u32 tag);
-void battle_tween_to_animation_frame(u32 pool, u32 block, u32 animation, u32 duration, u32 kind,
-                                     u32 repeat, u32 tag);
-// The battle objects' services of the gear model's frame: image animations stepped and started,
-// a colour fade stopped, and the particle pool drawn and drawn from.
-void battle_step_image_anim(u32 anim, s32 steps);
-void battle_start_image_anim(u32 anim, u32 target, u32 mode, u32 control, u32 colors, s32 x1,
-                             s32 y1, s32 z1, s32 x2, s32 y2, s32 z2, s32 x, s32 y, s32 width,
-                             s32 height, s32 speed, s32 divisor, s32 base, u32 curve);
-void battle_stop_color_fade(u32 record);
-void battle_draw_sprite_pool(u32 pool, u32 view, s32 ticks, u32 ordering_table, u32 buffer);
-u32 battle_alloc_effect_sprite(u32 pool, u32 blend);
 u32 item_shop_test_bit(u16 a1, u8 a2);
 // The battle camera's registration of a marker sprite task.
 void battle_camera_register_sprite(u32 task);

@@ -6,7 +6,7 @@
 set(battle_objects_dir ${CMAKE_CURRENT_SOURCE_DIR})
 file(GLOB battle_objects_game_sources CONFIGURE_DEPENDS ${battle_objects_dir}/battle/objects/*.cc
   ${battle_objects_dir}/models/*.cc ${battle_objects_dir}/gte/*.cc
-  ${battle_objects_dir}/system/geometry*.cc)
+  ${battle_objects_dir}/system/geometry*.cc ${battle_objects_dir}/battle/scene/*.cc)
 list(APPEND battle_objects_game_sources
   ${battle_objects_dir}/runtime/loop.cc ${battle_objects_dir}/runtime/arithmetic.cc
   ${battle_objects_dir}/runtime/code_identity.cc ${battle_objects_dir}/runtime/not_yet_built.cc
@@ -19,7 +19,10 @@ list(APPEND battle_objects_game_sources
   ${battle_objects_dir}/hooks/transform_records.cc
   ${battle_objects_dir}/tests/mode_dispatch_restart.cc
   ${battle_objects_dir}/tests/battle_objects_world.cc
-  ${battle_objects_dir}/tests/battle_objects_entries.cc)
+  ${battle_objects_dir}/battle/plane_height.cc ${battle_objects_dir}/sprite/movement.cc
+  ${battle_objects_dir}/sprite/colour.cc ${battle_objects_dir}/system/task.cc
+  ${battle_objects_dir}/tests/battle_objects_entries.cc
+  ${battle_objects_dir}/tests/battle_objects_services_entries.cc)
 
 qel_add_test_module(qel_test_module_battle_objects STUB_EXPORTS PARTS 4 SOURCES
   ${battle_objects_game_sources} ${QEL_DISPATCH_SOURCES})
@@ -30,6 +33,9 @@ qel_add_module_test(game_battle_objects_tests MODULE qel_test_module_battle_obje
   ${battle_objects_dir}/tests/battle_objects_surfaces_test.cc
   ${battle_objects_dir}/tests/battle_objects_tmd_test.cc
   ${battle_objects_dir}/tests/battle_objects_run_test.cc
+  ${battle_objects_dir}/tests/battle_objects_ground_test.cc
+  ${battle_objects_dir}/tests/battle_objects_animation_test.cc
+  ${battle_objects_dir}/tests/battle_objects_effects_test.cc
   ${battle_objects_dir}/tests/gte_reference.cc
   LIBS qel::testkit_models qel::testkit_battle qel::gpu qel::devices)
 target_include_directories(game_battle_objects_tests PRIVATE ${battle_objects_dir})

@@ -1,7 +1,9 @@
 // The battle objects inside the translated module, beside an empty call into it: one frame's
 // tween step and plain posing of 11 objects of 20 parts with three entries each (aim: 333 us,
-// 2% of the console's 16.7 ms frame), a lit TMD of 500 primitives drawn (aim: 167 us, 1%), and
-// a surface of 60 nodes built and freed.
+// 2% of the console's 16.7 ms frame), a lit TMD of 500 primitives drawn (aim: 167 us, 1%), a
+// surface of 60 nodes built and freed, 11 objects and 24 points put on the ground of a
+// 2,000-triangle scene (aim: 83 us, 0.5%), 256 live effect sprites drawn (aim: 167 us, 1%), and
+// one darken step of a 64 x 64 image animation.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -9,7 +11,9 @@
 #include <random>
 
 #include "qel_game/native.h"
+#include "qel_testkit/battle/ground.h"
 #include "qel_testkit/battle/objects.h"
+#include "qel_testkit/battle/overlay.h"
 #include "qel_testkit/geometry_tables.h"
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/scripted_imports.h"
@@ -22,6 +26,7 @@ using namespace battle_objects_test;
 using u32 = std::uint32_t;
 using u16 = std::uint16_t;
 using s16 = std::int16_t;
+using s32 = std::int32_t;
 namespace bkit = qel_testkit::battle;
 
 constexpr u32 kPollCount = 0x10000FC8, kGteControl = 0x100C12B8;
@@ -54,6 +59,11 @@ struct World {
   }
   void write16(u32 a, u16 v) { (void)module.memory().write_u16(a, v); }
   void write32(u32 a, u32 v) { (void)module.memory().write_u32(a, v); }
+  void clear_ot() {
+    std::uint8_t* base = module.memory().base() + kOt;
+    const u32 terminator = 0x00FFFFFF;
+    for (u32 i = 0; i < kOtEntries; ++i) std::memcpy(base + 4 * i, &terminator, 4);
+  }
 };
 
 void bench_empty_call(benchmark::State& state) {
@@ -126,9 +136,7 @@ void bench_lit_tmd(benchmark::State& state) {
   world.write32(0x80050100, 2);
   for (auto _ : state) {
     state.PauseTiming();
-    std::uint8_t* base = world.module.memory().base() + kOt;
-    const u32 terminator = 0x00FFFFFF;
-    for (u32 i = 0; i < kOtEntries; ++i) std::memcpy(base + 4 * i, &terminator, 4);
+    world.clear_ot();
     state.ResumeTiming();
     world.call(kTmdDrawObject, {object, kPackets, kOt, 0, 0});
   }
@@ -151,9 +159,108 @@ void bench_surface(benchmark::State& state) {
   }
 }
 
+// A grid of 40 x 25 cells of 64 units (2,000 triangles) under 11 objects and 24 points that
+// move 24 units to and fro on both axes each frame, as walkers do.
+void bench_ground(benchmark::State& state) {
+  World world;
+  if (!world.ready) return state.SkipWithError("the world did not set up");
+  const auto ground = bkit::Ground::grid(40, 25, 64, -1280, -800, [](int x, int z) { return (x + z) / 8; });
+  constexpr u32 kPoints = 0x80030000, kTriangles = 0x80038000, kRoots = 0x80012000;
+  constexpr u32 kObjectList = 0x80011000, kMoving = 0x80011100, kLast = 0x80011400;
+  if (!world.module.memory().write(kPoints, ground.point_bytes()) ||
+      !world.module.memory().write(kTriangles, ground.triangle_bytes()))
+    return state.SkipWithError("no room");
+  world.write32(0x800D3344, kPoints);
+  world.write32(0x800D39CC, kTriangles);
+  world.write32(0x800D3348, static_cast<u32>(ground.triangles.size()));
+  (void)world.module.memory().write_u8(0x800D2F64, 1);
+  for (u32 o = 0; o < 11; o++) {
+    const u32 object = 0x80013000 + 0x120 * o, root = kRoots + 0x80 * o;
+    for (u32 i = 0; i < 284; i += 4) world.write32(object + i, 0);
+    for (u32 i = 0; i < 124; i += 4) world.write32(root + i, 0);
+    world.write32(object + 4, root);
+    world.write16(object + 30, 0xFFFF);
+    world.write32(kObjectList + 4 * o, object);
+  }
+  for (u32 p = 0; p < 24; p++) world.write32(kLast + 4 * p, 0xFFFFFFFF);
+  u32 frame = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const s32 sway = (frame++ & 1) ? 12 : -12;
+    for (u32 o = 0; o < 11; o++) {
+      const u32 root = kRoots + 0x80 * o;
+      world.write32(root + 92, static_cast<u32>(-1100 + 200 * static_cast<s32>(o) + sway));
+      world.write32(root + 100, static_cast<u32>(-600 + 100 * static_cast<s32>(o % 5) + sway));
+    }
+    for (u32 p = 0; p < 24; p++) {
+      world.write16(kMoving + 8 * p, static_cast<u16>(-1200 + 100 * static_cast<s32>(p) + sway));
+      world.write16(kMoving + 8 * p + 4, static_cast<u16>(-700 + 50 * static_cast<s32>(p % 20) - sway));
+    }
+    state.ResumeTiming();
+    world.call(kGroundFrame, {kObjectList, 11, kMoving, kLast, 24});
+  }
+}
+
+// 256 live projected effect sprites in front of the view, drawn at step 0 so none ends.
+void bench_effect_sprites(benchmark::State& state) {
+  World world;
+  if (!world.ready) return state.SkipWithError("the world did not set up");
+  constexpr u32 kSpritePool = 0x80010400, kView = 0x80010440, kRecords = 0x80090000;
+  world.write32(kSpritePool, kRecords);
+  world.write16(kSpritePool + 4, 256);
+  world.write16(kSpritePool + 6, 256);
+  for (u32 k = 0; k <= 256; k++) {
+    const u32 r = kRecords + 124 * k;
+    for (u32 i = 0; i < 124; i += 4) world.write32(r + i, 0);
+    const s16 x = static_cast<s16>(static_cast<s32>(k % 16) * 20 - 160), y = static_cast<s16>(static_cast<s32>(k / 16) * 15 - 120);
+    for (u32 c = 0; c < 4; c++) {
+      world.write16(r + 8 * c, static_cast<u16>(x + (c & 1) * 12));
+      world.write16(r + 8 * c + 2, static_cast<u16>(y + (c >> 1) * 12));
+      world.write16(r + 8 * c + 4, static_cast<u16>(static_cast<s32>(k % 7) * 10));
+    }
+    world.write16(r + 14, 1);
+    world.write16(r + 22, k < 256 ? 0 : 0xFFFF);
+    world.write16(r + 30, 0x7FFF);
+    for (u32 c = 0; c < 3; c++) world.write16(r + 32 + 2 * c, 0x3FC0);
+  }
+  for (u32 i = 0; i < 32; i += 4) world.write32(kView + i, 0);
+  for (u32 d = 0; d < 3; d++) world.write16(kView + 8 * d, 4096);
+  world.write32(kView + 28, 800);
+  world.call(kInitGeom, {});
+  world.call(kSetGeomOffset, {160, 120});
+  world.call(kSetGeomScreen, {400});
+  world.write32(0x80050100, 2);
+  for (auto _ : state) {
+    state.PauseTiming();
+    world.clear_ot();
+    state.ResumeTiming();
+    world.call(kDrawSpritePool, {kSpritePool, kView, 0, kOt, 0});
+  }
+}
+
+// A 64 x 64 darken whose level changes every step (the cosine at a fast clock), its results fed
+// to an inactive target so that the step is the pixel work alone.
+void bench_darken_step(benchmark::State& state) {
+  World world;
+  if (!world.ready) return state.SkipWithError("the world did not set up");
+  // The overlay's curves lie in the test heap's range: held out of it.
+  if (!world.call(kHeapAlloc, {0x800B0000 - 0x8006FB00})) return state.SkipWithError("no room");
+  const auto overlay = bkit::BattleOverlay::load();
+  auto memory = world.module.memory();
+  if (!overlay || !overlay->install(memory)) return state.SkipWithError("no overlay");
+  constexpr u32 kAnim = 0x80010500, kInactive = 0x80010540;
+  for (u32 i = 0; i < 0x80; i += 4) world.write32(kAnim + i, 0);
+  world.call(kStartImageAnim, {kAnim, kInactive, 0, 0x500 | 0x02, 0, 21, 13, 30, 0, 0, 0, 0, 256, 64,
+                               64, 96, 256, 0, 0x800A3490});
+  for (auto _ : state) world.call(kStepImageAnim, {kAnim, 0});
+}
+
 BENCHMARK(bench_empty_call);
 BENCHMARK(bench_tween_step_and_pose)->Unit(benchmark::kMicrosecond);
 BENCHMARK(bench_lit_tmd)->Unit(benchmark::kMicrosecond);
 BENCHMARK(bench_surface)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bench_ground)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bench_effect_sprites)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bench_darken_step)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 using namespace battle_objects_test;
 
+u32 battle_objects_services(u32 entry);
+
 namespace {
 
 u32 arg(u32 i) { return at<u32>(kArgs + 4 * i); }
@@ -156,6 +158,7 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     case kHeapQuiet:
       return static_cast<u32>(heap_set_quiet_failures(sarg(0)));
   }
+  if (entry >= kFirstService) return battle_objects_services(entry);
   if (entry <= kDotWithCrossNormal) return models_and_surfaces(entry);
   if (entry <= kTmdAddBlendTpage || (entry >= kInitGeom && entry <= kLoadLights)) return tmd(entry);
   return pool_and_tweens(entry);

@@ -1,5 +1,5 @@
 // The battle objects test module's doubles of what other subsystems build: the wide view's
-// reveals and the console's output do nothing.
+// reveals, the console's output and the sound library's transfer completion do nothing.
 #include "runtime/types.h"
 
 extern "C" {
@@ -9,4 +9,5 @@ void qel_reveal_dropped_quad(u32, u32, u32, u32, u32) {}
 void qel_reveal_model(u32, u32, u32, u32, u32) {}
 void console_output_char(s32) {}
 void console_set_external_block(u32) {}
+void qel_spu_transfer_done() {}
 }

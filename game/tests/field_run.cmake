@@ -5,9 +5,9 @@
 # music) for hundreds of frames, with a save state restored midway, and one actor driven through
 # actor commands to a golden trace; and the field frame's benchmark on the same run.
 if(TARGET qel_game_program)
-  qel_add_game_module(qel_test_module_field_run PARTS 16 SOURCES ${QEL_GAME_SOURCES_BUT_GEAR_STEP}
+  qel_add_game_module(qel_test_module_field_run PARTS 16 SOURCES ${QEL_GAME_SOURCES}
     ${QEL_DISPATCH_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_run_doubles.cc
-    LINK_OPTIONS --wrap=field_run_requests)
+    LINK_OPTIONS --wrap=field_run_requests --wrap=gear_model_step_and_draw)
   set(field_run_host_definitions
     QEL_DISPATCH_DIGEST_GROUPS_FILE="${QEL_DISPATCH_DIGEST_GROUPS}"
     QEL_FIELD_RUN_MAP="${CMAKE_CURRENT_SOURCE_DIR}/tests/field_run_map.json")

@@ -2,7 +2,8 @@
 // The stages of later subsystems do nothing. The exit dispatch is wrapped (the module links with
 // --wrap=field_run_requests): each loop frame's vertical-blank count and draw block are logged
 // for the host before the dispatch runs.
-// The gear-model animator's step and draw logs its calls. The rest do nothing.
+// The gear-model animator's step and draw (wrapped: the module links with
+// --wrap=gear_model_step_and_draw) logs its calls and runs. The rest do nothing.
 #include "field/draw.h"
 #include "field/field.h"
 #include "gear_model/gear_model.h"
@@ -30,11 +31,14 @@ s32 __wrap_field_run_requests(u32 loop_state) {
   return __real_field_run_requests(loop_state);
 }
 
-void gear_model_step_and_draw(u32 view, u32 lights, u32 ordering_table, u32 buffer_index,
-                              s32 extra_half_frames) {
+void __real_gear_model_step_and_draw(u32 view, u32 lights, u32 ordering_table, u32 buffer_index,
+                                     s32 extra_half_frames);
+void __wrap_gear_model_step_and_draw(u32 view, u32 lights, u32 ordering_table, u32 buffer_index,
+                                     s32 extra_half_frames) {
   at<u32>(kGearStepLog) += 1;
   const u32 args[] = {view, lights, ordering_table, buffer_index, static_cast<u32>(extra_half_frames)};
   for (u32 k = 0; k < 5; ++k) at<u32>(kGearStepLog + 4 + 4 * k) = args[k];
+  __real_gear_model_step_and_draw(view, lights, ordering_table, buffer_index, extra_half_frames);
 }
 
 }  // extern "C"

@@ -48,10 +48,3 @@ extern "C" void __wrap_field_run_transition() {
   cell(kTransitions) += 1;
   at<s32>(kTransitionKindAddress) = 0;
 }
-
-// The battle objects' services the gear model animator's shut-down reaches that are not built
-// yet: the sprite pool and image animations were never made here, so there is nothing to free.
-extern "C" {
-void battle_free_sprite_pool(u32) {}
-void battle_stop_image_anim(u32) {}
-}

@@ -5,11 +5,11 @@
 # which the field's layer models are back.
 if(TARGET qel_game_program AND TARGET qel_test_module_field_run)
   qel_add_game_module(qel_test_module_field_run_movies PARTS 16 SOURCES
-    ${QEL_GAME_SOURCES_BUT_GEAR_STEP} ${QEL_DISPATCH_SOURCES}
+    ${QEL_GAME_SOURCES} ${QEL_DISPATCH_SOURCES}
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_run_doubles.cc
     ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_run_movie_player.cc
-    LINK_OPTIONS --wrap=field_run_requests --wrap=movie_open --wrap=movie_start --wrap=movie_poll
-      --wrap=movie_close --wrap=field_run_transition)
+    LINK_OPTIONS --wrap=field_run_requests --wrap=gear_model_step_and_draw --wrap=movie_open
+      --wrap=movie_start --wrap=movie_poll --wrap=movie_close --wrap=field_run_transition)
   qel_add_module_test(game_field_run_movies_tests MODULE qel_test_module_field_run_movies
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_run_movies_test.cc
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_run_host.cc

@@ -3,10 +3,10 @@
 # field run's harness and kit map.
 if(TARGET qel_test_module_field_run)
   qel_add_game_module(qel_test_module_field_run_screens PARTS 16
-    SOURCES ${QEL_GAME_SOURCES_BUT_GEAR_STEP} ${QEL_DISPATCH_SOURCES}
+    SOURCES ${QEL_GAME_SOURCES} ${QEL_DISPATCH_SOURCES}
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_run_doubles.cc
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_run_screens_doubles.cc
-    LINK_OPTIONS --wrap=field_run_requests --wrap=mode_run_menu)
+    LINK_OPTIONS --wrap=field_run_requests --wrap=gear_model_step_and_draw --wrap=mode_run_menu)
   qel_add_module_test(game_field_run_screens_tests MODULE qel_test_module_field_run_screens
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_run_screens_test.cc
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_run_host.cc

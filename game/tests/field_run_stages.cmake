@@ -3,9 +3,9 @@
 # import passes them, on the field run's harness and kit map.
 if(TARGET qel_game_program AND QEL_BUILD_BENCHMARKS)
   qel_add_game_module(qel_test_module_field_run_marked PARTS 16 DEFINES QEL_FIELD_STAGE_MARKS
-    SOURCES ${QEL_GAME_SOURCES_BUT_GEAR_STEP} ${QEL_DISPATCH_SOURCES}
+    SOURCES ${QEL_GAME_SOURCES} ${QEL_DISPATCH_SOURCES}
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_run_doubles.cc
-    LINK_OPTIONS --wrap=field_run_requests)
+    LINK_OPTIONS --wrap=field_run_requests --wrap=gear_model_step_and_draw)
   qel_add_benchmark(bench_field_stages
     SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_run_stage_bench.cc
       ${CMAKE_CURRENT_SOURCE_DIR}/tests/field_run_host.cc

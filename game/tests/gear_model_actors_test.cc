@@ -134,11 +134,11 @@ TEST_F(Actors, CreateFillsTheRecordFromItsFilesAndRunsEntryZero) {
   EXPECT_EQ(byte(a + kImageAnimCount), 2);
   for (u32 k = 0; k < 2; ++k) {
     const u32 m = word(a + kImageAnims) + 48 * k;
-    EXPECT_EQ(word(m), 0u);
-    EXPECT_EQ(word(m + 4), 0u);
-    EXPECT_EQ(word(m + 8), 0u);
+    EXPECT_EQ(word(m + 4), 0u);   // pixels
+    EXPECT_EQ(word(m + 8), 0u);   // pixels2
+    EXPECT_EQ(word(m + 12), 0u);  // work
     EXPECT_EQ(half(m + 26), 0);
-    EXPECT_EQ(half(m + 12), 0xEEEE);  // the rest is the image animation's own
+    EXPECT_EQ(half(m), 0xEEEE);  // the target and the rest are the image animation's own
   }
 }
 

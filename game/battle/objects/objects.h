@@ -21,6 +21,14 @@ constexpr u32 kGroupBeingLoaded = game_globals::battle_model_group_being_loaded;
 constexpr u32 kEffectPool = game_globals::battle_effect_pool;
 constexpr u32 kCameraChannels = game_globals::battle_camera_channels;  // EffectEntry*[9]
 constexpr u32 kTmdBlendTpage = game_globals::battle_tmd_blend_tpage;   // DR_TPAGE
+constexpr u32 kSelectedObjectIndex = game_globals::battle_selected_object_index;  // u16
+constexpr u32 kLightSlots = game_globals::battle_light_slots;  // LightSlot[4]
+
+// The frame curves' routines in the battle overlay, reached through the dispatch.
+constexpr u32 kFrameCurveCosine = 0x800A3490;
+constexpr u32 kFrameCurveRise = 0x800A3514;
+constexpr u32 kFrameCurveFall = 0x800A3578;
+constexpr u32 kFrameCurveFallClamped = 0x800A35C8;
 
 constexpr u16 kOwnerTag = 4;
 // A part list's "no model" and "no parent".
@@ -167,6 +175,97 @@ struct TmdObject {
 };
 static_assert(sizeof(TmdObject) == 28);
 
+// A battle object (one heap block per object): its model, scripts, ground and target state,
+// the event-list counters of its animation and its colour fades and image animations.
+struct BattleObject {
+  u32 modelTable;
+  u32 hierarchy;  // ModelPart*: the root element
+  u32 scripts;
+  u32 extraFile;
+  u32 scriptPc;
+  u32 animations;       // u32 list: numbers 0 to 63 from entry 1
+  u32 extraAnimations;  // numbers 64 on
+  s16 scale;
+  s16 groundTriangle;  // -1: none
+  u8 index;
+  u8 sourceIndex;
+  u8 fromFiles;
+  u8 extraFileStage;
+  s16 height, radiusX, radiusZ;
+  u8 idleAnimation;  // bits 0-6 the stance, bit 7 mirrored
+  u8 scriptDepth;
+  u8 requestObjects[4];
+  u8 requestScripts[4];
+  u8 visible;
+  u8 notifyEventThread;
+  u8 childOfFile;  // also: the height is kept when put on the ground
+  u8 poseScaled;
+  u8 busy;
+  u8 machineState;
+  u16 savedTargetMask;
+  u16 tweenTag;
+  s16 surfaceGravity;
+  u16 waitCount, loopCount, timerCount, timerLength, proximityRadius;
+  u16 flags;
+  u32 proximityHandler, timerHandler, groundHandler;
+  s16 targetCode;
+  s16 targetPart;
+  u8 parentIndex, parentMode;
+  s16 childParam0;
+  s16 groundHeight;
+  u8 hasSoundBank, hasExtraSoundBank;
+  s16 targetOffset[3];
+  s16 childParam1, childParam2, childParam3;
+  s16 spin[3], spinStep[3], velocity[3], acceleration[3];
+  s16 targetPoint[3];  // also the destination the distance is measured to
+  s16 radius;
+  s16 imageX, imageY, clutX, clutY;
+  s16 animFrame;      // -1: no event list playing
+  s16 animLoopFrame;  // -1: play once
+  s16 animEvent;
+  s16 animEventCount;
+  u32 animCursor;
+  u32 animEvents;
+  u32 modelGroup, scriptFile, soundTable, extraSoundTable;
+  POLY_FT4 shadow[2];
+  u16 pad264;
+  s16 targetMask;
+  u8 colorFadeCount, surfaceCount, imageAnimCount;
+  u8 pad271;
+  u32 colorFades;  // ColorFade[colorFadeCount]
+  u32 surfaces;
+  u32 imageAnims;  // ImageAnim[imageAnimCount]
+};
+static_assert(sizeof(BattleObject) == 284);
+static_assert(__builtin_offsetof(BattleObject, groundTriangle) == 30);
+static_assert(__builtin_offsetof(BattleObject, idleAnimation) == 42);
+static_assert(__builtin_offsetof(BattleObject, childOfFile) == 54);
+static_assert(__builtin_offsetof(BattleObject, flags) == 74);
+static_assert(__builtin_offsetof(BattleObject, targetCode) == 88);
+static_assert(__builtin_offsetof(BattleObject, groundHeight) == 96);
+static_assert(__builtin_offsetof(BattleObject, targetOffset) == 100);
+static_assert(__builtin_offsetof(BattleObject, targetPoint) == 136);
+static_assert(__builtin_offsetof(BattleObject, animFrame) == 152);
+static_assert(__builtin_offsetof(BattleObject, animCursor) == 160);
+static_assert(__builtin_offsetof(BattleObject, shadow) == 184);
+static_assert(__builtin_offsetof(BattleObject, targetMask) == 266);
+static_assert(__builtin_offsetof(BattleObject, colorFadeCount) == 268);
+static_assert(__builtin_offsetof(BattleObject, colorFades) == 272);
+static_assert(__builtin_offsetof(BattleObject, imageAnims) == 280);
+
+// An object's colour fade record: the trail the battle frame spawns effect sprites from, one
+// layout with the gear model animator's.
+using ColorFade = TrailEmitter;
+
+// A stage light slot: how much of a colour is kept and what light it is mixed with.
+struct LightSlot {
+  u8 active;
+  u8 mode;    // 0 add the source, 1 half, 2 a quarter, 3 its grey, 4 black
+  u8 amount;  // of 32: the source's share
+  s8 red, green, blue;  // times 8
+};
+static_assert(sizeof(LightSlot) == 6);
+
 namespace battle_objects {
 inline ModelPart& part(u32 address) { return folded<ModelPart>(address); }
 inline u32 element(u32 hierarchy, u32 k) { return hierarchy + sizeof(ModelPart) * k; }
@@ -221,4 +320,44 @@ void battle_start_part_tween(u32 object, u32 pool, u32 part, u32 flags, u32 mode
 void battle_turn_part_to(u32 pool, u32 part, s32 frames, s32 x, s32 y, s32 z);
 void battle_start_homing_turn(u32 pool, u32 part, u32 variant, s32 base_step, s32 step_factor,
                               s32 time_step, s32 target_x, s32 target_y, s32 target_z);
+
+// Object animations: number 254 the idle stance, 255 the stance chosen first; `mirror_out`
+// receives 0x80 for a mirrored stance.
+u32 battle_get_object_animation(u32 object, u32 number, u32 mirror_out);
+void battle_start_object_animation(u32 object, u32 record, u32 loop);
+void battle_stop_object_animation(u32 object);
+void battle_apply_animation_frame(u32 parts, u32 record);
+void battle_start_animation_tracks(u32 pool, u32 parts, u32 record, u32 flags, u32 tag);
+void battle_tween_to_animation_frame(u32 pool, u32 parts, u32 record, u32 frames, u32 mode,
+                                     u32 repeat, u32 tag);
+
+// Part placement: flags bits 0-2 the slot, 0x20 add, 0x80 the subtree too.
+void battle_set_part_transform(u32 object, u32 part, u32 flags, s32 x, s32 y, s32 z);
+void battle_show_part(u32 object, u32 part, u32 flags);
+void battle_detach_part_to_copy(u32 pool, u32 number, u32 parts, u32 copy_parts);
+void battle_place_object_at_target(u32 object);
+
+// Image animations and their frame curves (t, divisor, base: the level, negative to end).
+void battle_start_image_anim(u32 anim, u32 target, u32 mode, u32 flags, u32 colors, s32 a1, s32 a2,
+                             s32 a3, s32 b1, s32 b2, s32 b3, s32 x, s32 y, s32 width, s32 height,
+                             s32 speed, s32 divisor, s32 base, u32 curve);
+void battle_step_image_anim(u32 anim, s32 elapsed);
+void battle_stop_image_anim(u32 anim);
+u32 battle_get_frame_curve(s32 index);
+u32 battle_frame_curve_cosine(u32 t, u32 divisor, u32 base);
+u32 battle_frame_curve_rise(u32 t, u32 divisor, u32 base);
+u32 battle_frame_curve_fall(u32 t, u32 divisor, u32 base);
+u32 battle_frame_curve_fall_clamped(u32 t, u32 divisor, u32 base);
+
+// Effect sprite pools: `count` usable records and a spare one past them.
+u32 battle_alloc_effect_sprite(u32 pool, u32 semi);
+void battle_draw_sprite_pool(u32 pool, u32 view, s32 step, u32 ot, u32 buffer);
+void battle_free_sprite_pool(u32 pool);
+// Mode 0 finds the owner's effect sprite with the tag, 1 destroys it, 2 destroys them all.
+u32 battle_find_or_destroy_effect_sprites(u32 owner, u32 tag, u32 mode);
+
+// Colour fades and the stage light.
+void battle_alloc_object_color_fades(u32 object);
+void battle_stop_color_fade(u32 record);
+void battle_apply_light_to_color(u32 destination, u32 slot, u32 source);
 }
