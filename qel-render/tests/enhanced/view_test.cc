@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "cameras.h"
 #include "qel_render/enhanced/frame/view.h"
 #include "qel_render_testkit/trace_builder.h"
 
@@ -20,25 +21,6 @@ using qel_gpu::trace::Class;
 using qel_render_testkit::Projection;
 using qel_render_testkit::Shape;
 using qel_render_testkit::ViewCorner;
-
-// A camera of the matrix (rows, plain units), the translation and the focus.
-Camera camera_of(const std::array<std::array<double, 3>, 3>& rows, std::array<float, 3> t,
-                 std::array<float, 3> focus = {}) {
-  Camera c;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) c.rotation[j * 3 + i] = static_cast<float>(rows[i][j] * 4096);
-  c.translation = t;
-  c.focus = focus;
-  return c;
-}
-
-constexpr std::array<std::array<double, 3>, 3> kIdentity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-
-// A turn about y by the angle, as matrix rows.
-std::array<std::array<double, 3>, 3> about_y(double angle) {
-  const double c = std::cos(angle), s = std::sin(angle);
-  return {{{c, 0, s}, {0, 1, 0}, {-s, 0, c}}};
-}
 
 void expect_near(const Affine& a, const Affine& b, double tolerance, const std::string& what) {
   for (int j = 0; j < 3; ++j)
@@ -212,7 +194,7 @@ TEST(Views, RandomCamerasBlendBackToThemselves) {
     std::array<double, 3> axes{s, s, s};
     if (kind > 0) axes = {s, s * (1.2 + 0.3 * unit(random)), s * (0.8 + 0.1 * unit(random))};
     const double shear = kind == 2 ? 0.3 * unit(random) : 0;
-    std::array<std::array<double, 3>, 3> rows{};
+    MatrixRows rows{};
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) {
         const double m = r[j][i] * axes[j] + (j == 1 ? shear * r[0][i] : 0);
