@@ -25,8 +25,10 @@ frame::Motion blend() {
   m.scene = {{{0.9998f, 0, 0.02f, 1.5f}, {0, 1, 0, 0}, {-0.02f, 0, 0.9998f, 2}}};
   m.first = 1;
   for (int i = 0; i < 64; ++i) {
-    if (i % 3 == 0) m.placements.emplace_back(frame::Rows{{{1, 0, 0, 4}, {0, 1, 0, -2}, {0, 0, 1, 3}}});
-    else m.placements.emplace_back();
+    if (i % 3 == 0)
+      m.placements.emplace_back(frame::Rows{{{1, 0, 0, 4}, {0, 1, 0, -2}, {0, 0, 1, 3}}});
+    else
+      m.placements.emplace_back();
   }
   return m;
 }

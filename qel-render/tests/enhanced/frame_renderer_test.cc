@@ -2,6 +2,8 @@
 // kept, panned, cut and forgotten, ops appended to the frame it tracks, and the camera on
 // screen.
 
+#include "qel_render/enhanced/frame/frame_renderer.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "cameras.h"
-#include "qel_render/enhanced/frame/frame_renderer.h"
 #include "qel_render_testkit/lavapipe.h"
 #include "qel_render_testkit/trace_builder.h"
 
@@ -65,7 +66,8 @@ Primitive triangle(double angle, double shift) {
   std::array<ViewCorner, 3> corners{};
   for (int k = 0; k < 3; ++k) {
     const Vec3 p = seen(angle, shift, kWorld[k]);
-    corners[k].point = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+    corners[k].point = {static_cast<float>(p[0]), static_cast<float>(p[1]),
+                        static_cast<float>(p[2])};
   }
   return qel_render_testkit::scene_primitive(Shape::Triangle, corners, kProjection, Class::kScene);
 }
@@ -96,8 +98,8 @@ TEST_F(FrameRenderers, AreMadeStillWithEveryResourceAtOneByOne) {
   const FrameRenderer f(device());
   for (const qel_gfx::Texture* t : {&f.color, &f.aux, &f.feedback, &f.feedback_aux}) {
     EXPECT_EQ(t->format(), qel_gfx::TextureFormat::Rgba8Unorm) << t->label();
-    EXPECT_EQ(t->usage(), usage::kCopySrc | usage::kCopyDst | usage::kTextureBinding |
-                              usage::kRenderAttachment)
+    EXPECT_EQ(t->usage(),
+              usage::kCopySrc | usage::kCopyDst | usage::kTextureBinding | usage::kRenderAttachment)
         << t->label();
     EXPECT_EQ(t->size().width, 1u);
     EXPECT_EQ(t->size().height, 1u);

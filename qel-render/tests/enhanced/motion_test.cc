@@ -2,6 +2,8 @@
 // models blended or shown at once, re-projection of vertices and feet, and the shared helpers
 // `view_point`, `unproject`, `drawn` and `whole`.
 
+#include "qel_render/enhanced/frame/motion.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "cameras.h"
-#include "qel_render/enhanced/frame/motion.h"
 #include "qel_render_testkit/trace_builder.h"
 
 namespace qel_render::enhanced::frame {
@@ -45,7 +46,8 @@ TEST(Partners, MatchByRecordBySourceOrByTheMajorityNeighbour) {
     std::vector<Placement> previous, current;
     std::vector<int> expected;  // index into previous, -1 for none
   };
-  const Placement ambiguous_a = placed(1, 200, {0, 0, 10}), ambiguous_b = placed(2, 200, {0, 0, 20});
+  const Placement ambiguous_a = placed(1, 200, {0, 0, 10}),
+                  ambiguous_b = placed(2, 200, {0, 0, 20});
   Placement other_source = placed(1, 116);
   other_source.key = 8;
   const Case cases[] = {
@@ -53,10 +55,7 @@ TEST(Partners, MatchByRecordBySourceOrByTheMajorityNeighbour) {
        {placed(1, 100), placed(2, 116), placed(3, 132)},
        {placed(1, 116), placed(2, 132), placed(3, 148)},
        {1, 2, 2}},
-      {"voted up",
-       {placed(1, 132), placed(2, 148)},
-       {placed(1, 116)},
-       {0}},
+      {"voted up", {placed(1, 132), placed(2, 148)}, {placed(1, 116)}, {0}},
       {"an ambiguous slot matches nothing, directly or by vote",
        {ambiguous_a, ambiguous_b},
        {placed(1, 200), placed(2, 216)},
@@ -65,10 +64,7 @@ TEST(Partners, MatchByRecordBySourceOrByTheMajorityNeighbour) {
        {placed(1, 200), placed(2, 200)},
        {placed(1, 200)},
        {0}},
-      {"another source's record is no match",
-       {other_source},
-       {placed(1, 116)},
-       {-1}},
+      {"another source's record is no match", {other_source}, {placed(1, 116)}, {-1}},
       {"without a record, by source",
        {placed(1, 0, {0, 0, 1}, 5), placed(2, 0, {0, 0, 1}, 6)},
        {placed(1, 0, {0, 0, 2}, 6), placed(2, 0, {0, 0, 2}, 9)},
@@ -117,7 +113,8 @@ TEST(Models, BlendHalfWayOrJumpWhenTheyMoveTooFar) {
   EXPECT_EQ(motion->first, 9u);
   // The model's origin, traced at (40, 0, 200), is drawn half way, at (20, 0, 200).
   const ViewCorner corners[] = {{{40, 0, 200}}, {{40, 10, 200}}, {{50, 0, 200}}};
-  Primitive model = qel_render_testkit::scene_primitive(Shape::Triangle, corners, kProjection, Class::kModel);
+  Primitive model =
+      qel_render_testkit::scene_primitive(Shape::Triangle, corners, kProjection, Class::kModel);
   model.source = 9;
   std::vector<TraceOp> ops{model};
   motion->apply(ops, std::nullopt);
@@ -135,7 +132,8 @@ TEST(Models, BlendHalfWayOrJumpWhenTheyMoveTooFar) {
   model.source = 4;
   ops = {model};
   motion->apply(ops, std::nullopt);
-  EXPECT_NEAR(std::get<Primitive>(ops[0]).vertices[0].position[0], model.vertices[0].position[0], 1e-4);
+  EXPECT_NEAR(std::get<Primitive>(ops[0]).vertices[0].position[0], model.vertices[0].position[0],
+              1e-4);
 
   // Farther than max(|eye - pivot|, 1) = 100: shown at its new place at once.
   const TwoFrames jumped = model_moved({0, 0, 100}, {100.5, 0, 100});
@@ -168,7 +166,8 @@ TEST(Reprojection, MovesFeetAndLeavesWhatItCannotPlace) {
   Motion shift;
   shift.scene = {{{1, 0, 0, 10}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
   const ViewCorner corners[] = {{{0, 0, 200}}, {{20, 0, 200}}, {{0, 20, 200}}};
-  Primitive sprite = qel_render_testkit::scene_primitive(Shape::Triangle, corners, kProjection, Class::kSpritePiece);
+  Primitive sprite = qel_render_testkit::scene_primitive(Shape::Triangle, corners, kProjection,
+                                                         Class::kSpritePiece);
   sprite.anchor = std::pair{std::array<float, 2>{170, 130}, 256.0f};
   std::vector<TraceOp> ops{sprite};
   shift.apply(ops, std::nullopt);
@@ -203,7 +202,8 @@ TEST(ViewPoints, AreTracedOrUnprojected) {
   const ViewCorner corners[] = {{{0, 0, 100}}, {{30, -20, 300}}, {{0, 10, 100}}};
   qel_render_testkit::Look look;
   look.offset_x = 4, look.offset_y = 6;
-  Primitive p = qel_render_testkit::scene_primitive(Shape::Triangle, corners, kProjection, Class::kScene, look);
+  Primitive p = qel_render_testkit::scene_primitive(Shape::Triangle, corners, kProjection,
+                                                    Class::kScene, look);
   // At the projection centre (offset plus drawing offset): (0, 0, z).
   EXPECT_EQ(unproject(p, {164, 126}, 50), (std::array<float, 3>{0, 0, 50}));
   EXPECT_EQ(view_point(p, 1), (std::array<float, 3>{30, -20, 300}));
@@ -221,17 +221,23 @@ TEST(ViewPoints, AreTracedOrUnprojected) {
 
 TEST(Whole, RoundsDownAndSaturates) {
   const std::pair<float, std::int32_t> cases[] = {
-      {-0.5f, -1}, {0.5f, 0}, {2.0f, 2}, {-3.0f, -3}, {3e9f, 2147483647}, {-3e9f, -2147483647 - 1},
-      {std::numeric_limits<float>::quiet_NaN(), 0}, {std::numeric_limits<float>::infinity(), 2147483647}};
+      {-0.5f, -1},
+      {0.5f, 0},
+      {2.0f, 2},
+      {-3.0f, -3},
+      {3e9f, 2147483647},
+      {-3e9f, -2147483647 - 1},
+      {std::numeric_limits<float>::quiet_NaN(), 0},
+      {std::numeric_limits<float>::infinity(), 2147483647}};
   for (const auto& [v, expected] : cases) EXPECT_EQ(whole(v), expected) << v;
 }
 
 TEST(Drawn, CountsUploadsThatOverlapTheArea) {
   qel_render_testkit::TraceBuilder b;
-  b.upload({0, 0, 10, 1}, std::vector<std::uint16_t>(10, 1));    // overlaps
-  b.upload({100, 50, 4, 4}, std::vector<std::uint16_t>(16, 1));  // touches the edge only
-  b.upload({90, 40, 20, 20}, std::vector<std::uint16_t>(400, 1)); // overlaps
-  b.copy({0, 0, 5, 5, 2, 2}, std::vector<std::uint16_t>(4, 1));  // the GPU's own write
+  b.upload({0, 0, 10, 1}, std::vector<std::uint16_t>(10, 1));      // overlaps
+  b.upload({100, 50, 4, 4}, std::vector<std::uint16_t>(16, 1));    // touches the edge only
+  b.upload({90, 40, 20, 20}, std::vector<std::uint16_t>(400, 1));  // overlaps
+  b.copy({0, 0, 5, 5, 2, 2}, std::vector<std::uint16_t>(4, 1));    // the GPU's own write
   EXPECT_EQ(drawn(b.ops(), {0, 0, 100, 50}), 2u);
 }
 

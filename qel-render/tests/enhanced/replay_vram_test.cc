@@ -1,13 +1,14 @@
 // The replay VRAM: snapshots brought to the texture by the rows that changed, noted writes
 // added to the CPU words only, and both back at the snapshot after every sync.
 
+#include "qel_render/enhanced/frame/replay_vram.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <random>
 #include <vector>
 
-#include "qel_render/enhanced/frame/replay_vram.h"
 #include "qel_render_testkit/lavapipe.h"
 #include "qel_render_testkit/pictures.h"
 #include "qel_render_testkit/vram.h"
@@ -45,9 +46,10 @@ class ReplayVrams : public qel_render_testkit::LavapipeTest {
   // Fills the texture behind the replay VRAM's back, so that what a sync writes shows.
   void scribble(ReplayVram& vram) {
     const std::vector<std::uint16_t> fill(kVramWords, kScribble);
-    queue().write_texture(vram.texture, qel_gfx::Origin{},
-                          std::span(reinterpret_cast<const std::uint8_t*>(fill.data()), fill.size() * 2),
-                          2048, qel_gfx::Extent{1024, 512, 1});
+    queue().write_texture(
+        vram.texture, qel_gfx::Origin{},
+        std::span(reinterpret_cast<const std::uint8_t*>(fill.data()), fill.size() * 2), 2048,
+        qel_gfx::Extent{1024, 512, 1});
   }
 };
 
@@ -112,7 +114,9 @@ TEST_F(ReplayVrams, NotedWritesLandInTheWordsAndMarkTheirRows) {
     std::vector<Mark> marks;
   };
   const Case cases[] = {
-      {"width 64 at x 1000 runs into the next row", {1000, 10, 64, 1}, 64,
+      {"width 64 at x 1000 runs into the next row",
+       {1000, 10, 64, 1},
+       64,
        [](std::size_t count) {
          std::vector<std::optional<std::size_t>> at;
          for (std::size_t k = 0; k < count; ++k) at.push_back(10 * 1024 + 1000 + k);
@@ -121,7 +125,9 @@ TEST_F(ReplayVrams, NotedWritesLandInTheWordsAndMarkTheirRows) {
        {{10, std::pair<std::uint16_t, std::uint16_t>{1000, 1024}},
         {11, std::pair<std::uint16_t, std::uint16_t>{0, 40}},
         {12, std::nullopt}}},
-      {"width 0 is one word a row", {3, 20, 0, 0}, 5,
+      {"width 0 is one word a row",
+       {3, 20, 0, 0},
+       5,
        [](std::size_t count) {
          std::vector<std::optional<std::size_t>> at;
          for (std::size_t k = 0; k < count; ++k) at.push_back((20 + k) * 1024 + 3);
@@ -130,7 +136,9 @@ TEST_F(ReplayVrams, NotedWritesLandInTheWordsAndMarkTheirRows) {
        {{20, std::pair<std::uint16_t, std::uint16_t>{3, 4}},
         {24, std::pair<std::uint16_t, std::uint16_t>{3, 4}},
         {25, std::nullopt}}},
-      {"rows past the last are dropped", {1022, 510, 4, 2}, 8,
+      {"rows past the last are dropped",
+       {1022, 510, 4, 2},
+       8,
        [](std::size_t count) {
          std::vector<std::optional<std::size_t>> at;
          for (std::size_t k = 0; k < count; ++k)

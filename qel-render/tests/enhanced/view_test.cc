@@ -1,6 +1,8 @@
 // The frame renderer's camera maths: affine transforms, cameras decomposed and blended, cuts,
 // blend clocks, the frame's projection and the framing records' equality.
 
+#include "qel_render/enhanced/frame/view.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "cameras.h"
-#include "qel_render/enhanced/frame/view.h"
 #include "qel_render_testkit/trace_builder.h"
 
 namespace qel_render::enhanced::frame {
@@ -110,11 +111,11 @@ TEST(Views, ATurnAboutThePivotKeepsItsImage) {
     for (int j = 0; j < 3; ++j) turned.matrix[j][i] = rows[i][j];
   const Vec3 kept = a.affine.apply(pivot);
   const Vec3 moved = turned.apply(pivot);
-  const View b = *View::of(camera_of(rows,
-                                     {static_cast<float>(kept[0] - moved[0]),
-                                      static_cast<float>(kept[1] - moved[1]),
-                                      static_cast<float>(kept[2] - moved[2])},
-                                     focus));
+  const View b = *View::of(
+      camera_of(rows,
+                {static_cast<float>(kept[0] - moved[0]), static_cast<float>(kept[1] - moved[1]),
+                 static_cast<float>(kept[2] - moved[2])},
+                focus));
   // The turn is a cut, but the blend between the two is still defined.
   expect_near(View::between(a, b, 0), a.affine, 1e-12, "alpha 0");
   expect_near(View::between(a, b, 1), b.affine, 1e-12, "alpha 1");
@@ -148,35 +149,52 @@ Quaternion half_turn(double degrees) {
 TEST(Views, CutsByModeScaleAngleAndDistance) {
   View base;
   base.pivot = {0, 0, 4};  // d = max(|eye - pivot|, 1) = 4
+  // Each case changes the view gone from (`self`) or the one gone to (`next`); the other is
+  // the base, whose eye (0, 0, 0) and pivot (0, 0, 4) give d = 4 as `next`.
+  enum Side { kSelf, kNext };
   struct Case {
     const char* name;
+    Side side;
     void (*change)(View&);
     bool cut;
   };
   const Case cases[] = {
-      {"same", [](View&) {}, false},
-      {"mode", [](View& v) { v.mode = 1; }, true},
-      {"mirrored", [](View& v) { v.mirrored = true; }, true},
-      {"turn 44 degrees", [](View& v) { v.rotation = half_turn(44); }, false},
-      {"turn 46 degrees", [](View& v) { v.rotation = half_turn(46); }, true},
-      {"ratio 1.25", [](View& v) { v.scale = 1.25; }, true},
-      {"ratio just below 1.25", [](View& v) { v.scale = 1.2499999; }, false},
-      {"ratio 0.8", [](View& v) { v.scale = 0.8; }, false},
-      {"ratio just below 0.8", [](View& v) { v.scale = 0.7999999; }, true},
-      {"ratio NaN", [](View& v) { v.scale = std::numeric_limits<double>::quiet_NaN(); }, true},
-      // `next` is the base: its eye (0, 0, 0) and pivot (0, 0, 4) give d = 4.
-      {"eye moved by d", [](View& v) { v.eye = {4, 0, 0}; }, false},
-      {"eye moved beyond d", [](View& v) { v.eye = {4.000001, 0, 0}; }, true},
-      {"pivot moved by d", [](View& v) { v.pivot = {0, 4, 4}; }, false},
-      {"pivot moved beyond d", [](View& v) { v.pivot = {0, 4.000001, 4}; }, true},
+      {"same", kSelf, [](View&) {}, false},
+      {"mode", kSelf, [](View& v) { v.mode = 1; }, true},
+      {"mirrored", kSelf, [](View& v) { v.mirrored = true; }, true},
+      {"turn 44 degrees", kNext, [](View& v) { v.rotation = half_turn(44); }, false},
+      {"turn 46 degrees", kNext, [](View& v) { v.rotation = half_turn(46); }, true},
+      {"ratio 1.25", kNext, [](View& v) { v.scale = 1.25; }, true},
+      {"ratio just below 1.25", kNext, [](View& v) { v.scale = 1.2499999; }, false},
+      {"ratio 0.8", kNext, [](View& v) { v.scale = 0.8; }, false},
+      {"ratio just below 0.8", kNext, [](View& v) { v.scale = 0.7999999; }, true},
+      {"ratio NaN", kNext, [](View& v) { v.scale = std::numeric_limits<double>::quiet_NaN(); },
+       true},
+      {"eye moved by d", kSelf,
+       [](View& v) {
+         v.eye = {4, 0, 0};
+       },
+       false},
+      {"eye moved beyond d", kSelf,
+       [](View& v) {
+         v.eye = {4.000001, 0, 0};
+       },
+       true},
+      {"pivot moved by d", kSelf,
+       [](View& v) {
+         v.pivot = {0, 4, 4};
+       },
+       false},
+      {"pivot moved beyond d", kSelf,
+       [](View& v) {
+         v.pivot = {0, 4.000001, 4};
+       },
+       true},
   };
   for (const Case& c : cases) {
-    View self = base;
-    c.change(self);
-    // Scale and angle cases change `next`; the distances are measured from `self`.
-    const bool changes_next = std::string(c.name).starts_with("ratio") ||
-                              std::string(c.name).starts_with("turn");
-    EXPECT_EQ(changes_next ? base.cut_to(self) : self.cut_to(base), c.cut) << c.name;
+    View changed = base;
+    c.change(changed);
+    EXPECT_EQ(c.side == kSelf ? changed.cut_to(base) : base.cut_to(changed), c.cut) << c.name;
   }
 }
 

@@ -89,7 +89,8 @@ std::vector<const Placement*> partners(std::span<const Placement> previous,
   for (const Placement& p : current) {
     if (slot(p) == 0) {
       const auto at = by_source.find(source(p));
-      found.push_back(at == by_source.end() || at->second.ambiguous ? nullptr : at->second.placement);
+      found.push_back(at == by_source.end() || at->second.ambiguous ? nullptr
+                                                                    : at->second.placement);
       continue;
     }
     if (const Placement* direct = of_source(by_slot, slot(p), source(p))) {
@@ -103,7 +104,8 @@ std::vector<const Placement*> partners(std::span<const Placement> previous,
       found.push_back(nullptr);
       continue;
     }
-    const std::uint32_t neighbour = decided.up > decided.down ? slot(p) + stride(p) : slot(p) - stride(p);
+    const std::uint32_t neighbour =
+        decided.up > decided.down ? slot(p) + stride(p) : slot(p) - stride(p);
     found.push_back(of_source(by_slot, neighbour, source(p)));
   }
   return found;
@@ -174,8 +176,8 @@ bool Moved::moving(double now) const {
 std::optional<Motion> Moved::motion(double now) const {
   if (!moving(now) || !inverse || !camera) return std::nullopt;
   const double alpha = camera->clock.alpha(now);
-  const Affine blended =
-      camera->from && alpha < 1 ? View::between(*camera->from, camera->to, alpha) : camera->to.affine;
+  const Affine blended = camera->from && alpha < 1 ? View::between(*camera->from, camera->to, alpha)
+                                                   : camera->to.affine;
   Motion m;
   m.scene = inverse->then(blended).rows();
   m.first = first;
@@ -266,14 +268,16 @@ std::array<float, 3> unproject(const Primitive& primitive, std::array<float, 2> 
 std::uint64_t drawn(std::span<const TraceOp> ops, const VramRect& rect) {
   const auto overlap = [](std::uint16_t a, std::uint16_t a_size, std::uint16_t b,
                           std::uint16_t b_size) {
-    const auto end = std::min(static_cast<std::uint16_t>(a + a_size), static_cast<std::uint16_t>(b + b_size));
+    const auto end =
+        std::min(static_cast<std::uint16_t>(a + a_size), static_cast<std::uint16_t>(b + b_size));
     return static_cast<int>(end) - static_cast<int>(std::max(a, b));
   };
   std::uint64_t count = 0;
   for (const TraceOp& op : ops) {
     const auto* w = std::get_if<qel_gpu::trace::Write>(&op);
     if (!w || !w->upload) continue;
-    if (overlap(w->rect.x, w->rect.w, rect.x, rect.w) > 0 && overlap(w->rect.y, w->rect.h, rect.y, rect.h) > 0)
+    if (overlap(w->rect.x, w->rect.w, rect.x, rect.w) > 0 &&
+        overlap(w->rect.y, w->rect.h, rect.y, rect.h) > 0)
       ++count;
   }
   return count;

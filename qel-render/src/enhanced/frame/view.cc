@@ -136,7 +136,8 @@ Affine Affine::lerp(const Affine& other, double s) const {
   Affine r;
   for (int j = 0; j < 3; ++j)
     for (int i = 0; i < 3; ++i) r.matrix[j][i] = matrix[j][i] * (1 - s) + other.matrix[j][i] * s;
-  for (int i = 0; i < 3; ++i) r.translation[i] = translation[i] * (1 - s) + other.translation[i] * s;
+  for (int i = 0; i < 3; ++i)
+    r.translation[i] = translation[i] * (1 - s) + other.translation[i] * s;
   return r;
 }
 
@@ -237,7 +238,8 @@ std::optional<std::pair<std::array<float, 2>, float>> projection(std::span<const
   if (!offset) return std::nullopt;
   for (const TraceOp& op : ops) {
     const auto* p = std::get_if<Primitive>(&op);
-    if (!p || p->class_of != qel_gpu::trace::Class::kScene || projection_offset(*p) != offset) continue;
+    if (!p || p->class_of != qel_gpu::trace::Class::kScene || projection_offset(*p) != offset)
+      continue;
     return std::pair{std::array<float, 2>{static_cast<float>(offset->x + p->offset_x),
                                           static_cast<float>(offset->y + p->offset_y)},
                      static_cast<float>(p->projection->second)};

@@ -74,7 +74,7 @@ class FrameRenderer {
   // Tracking.
   std::optional<std::pair<std::array<std::uint16_t, 2>, std::uint64_t>> tracked;  // corner, log
   std::vector<qel_gpu::trace::TraceOp> ops;  // the tracked frame's, a private copy
-  std::uint64_t uploads = 0;  // uploaded writes of `ops` over the log's area
+  std::uint64_t uploads = 0;                 // uploaded writes of `ops` over the log's area
   std::optional<ScreenOffset> tracked_offset;
   std::shared_ptr<const VramSnapshot> snapshot;
   std::optional<qel_gpu::trace::ViewPoint> eye;

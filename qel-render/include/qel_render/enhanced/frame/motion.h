@@ -41,7 +41,7 @@ struct Placed {
 // The motion state of one traced frame.
 struct Moved {
   std::optional<Track<View>> camera;
-  std::optional<Affine> inverse;  // camera space to world space
+  std::optional<Affine> inverse;              // camera space to world space
   std::vector<std::optional<Placed>> placed;  // by placement number from `first` on
   std::uint32_t first = 0;
 
@@ -69,8 +69,8 @@ bool same(const qel_gpu::trace::Placement& a, const qel_gpu::trace::Placement& b
 std::optional<std::array<float, 3>> view_point(const qel_gpu::trace::Primitive& primitive,
                                                std::size_t i);
 // The camera-space point at depth z that the primitive's projection draws at screen point s.
-std::array<float, 3> unproject(const qel_gpu::trace::Primitive& primitive,
-                               std::array<float, 2> s, float z);
+std::array<float, 3> unproject(const qel_gpu::trace::Primitive& primitive, std::array<float, 2> s,
+                               float z);
 
 // The uploaded VRAM writes among the ops that overlap the rectangle.
 std::uint64_t drawn(std::span<const qel_gpu::trace::TraceOp> ops,

@@ -16,9 +16,9 @@
 namespace qel_render::enhanced::frame {
 
 using Vec3 = std::array<double, 3>;
-using Mat3 = std::array<Vec3, 3>;                       // three columns
-using Rows = std::array<std::array<float, 4>, 3>;       // a transform as f32 rows (M | t)
-using Quaternion = std::array<double, 4>;               // w, x, y, z
+using Mat3 = std::array<Vec3, 3>;                  // three columns
+using Rows = std::array<std::array<float, 4>, 3>;  // a transform as f32 rows (M | t)
+using Quaternion = std::array<double, 4>;          // w, x, y, z
 
 // M p + t. Equal when all twelve numbers are (IEEE).
 struct Affine {
