@@ -332,6 +332,8 @@ Buffer Device::create_buffer(const BufferDescriptor& descriptor) {
 }
 
 std::uint64_t Buffer::size() const { return state_->descriptor.size; }
+std::uint32_t Buffer::usage() const { return state_->descriptor.usage; }
+const std::string& Buffer::label() const { return state_->descriptor.label; }
 
 void Buffer::map_read(std::function<void(std::expected<void, Error>)> done) {
   if (state_->buffer == VK_NULL_HANDLE || (state_->descriptor.usage & usage::kMapRead) == 0) {

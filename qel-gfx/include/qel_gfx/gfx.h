@@ -331,6 +331,8 @@ struct BufferDescriptor {
 class Buffer {
  public:
   std::uint64_t size() const;
+  std::uint32_t usage() const;
+  const std::string& label() const;
   // Asks for the whole buffer for reading; the callback runs in a later device poll, with the
   // failure's text when the map is refused.
   void map_read(std::function<void(std::expected<void, Error>)> done);

@@ -23,24 +23,40 @@ Picture read_picture(qel_render::gpu::Gpu& gpu, const qel_gfx::Texture& texture)
           pixels.value_or(std::vector<std::uint8_t>{})};
 }
 
-std::vector<float> read_depths(qel_render::gpu::Gpu& gpu, const qel_gfx::Texture& texture) {
+namespace {
+
+// The texture's texels, `texel` bytes each, row after row without padding.
+std::vector<std::uint8_t> read_texels(qel_render::gpu::Gpu& gpu, const qel_gfx::Texture& texture,
+                                      std::uint32_t texel, const char* label) {
   const qel_gfx::Extent size = texture.size();
-  const std::uint32_t padded = qel_render::gpu::padded_row_bytes(size.width);
+  const std::uint32_t padded = (size.width * texel + 255) / 256 * 256;
   qel_gfx::Buffer buffer = gpu.device.create_buffer(
-      {"depth readback", std::uint64_t{padded} * size.height,
+      {label, std::uint64_t{padded} * size.height,
        qel_gfx::usage::kMapRead | qel_gfx::usage::kCopyDst});
   qel_gfx::CommandEncoder encoder = gpu.device.create_command_encoder();
   encoder.copy_texture_to_buffer(texture, buffer, 0, padded, std::nullopt, size);
   gpu.queue.submit(encoder.finish());
   buffer.map_read([](std::expected<void, qel_gfx::Error> done) { EXPECT_TRUE(done); });
   EXPECT_TRUE(gpu.device.poll_wait());
-  std::vector<float> depths(std::size_t{size.width} * size.height);
   const auto range = buffer.mapped_range();
-  if (!range) return depths;
-  const std::vector<std::uint8_t> rows =
-      qel_render::gpu::unpad_rows(*range, padded, size.width * 4, size.height, false);
+  if (!range) return std::vector<std::uint8_t>(std::size_t{size.width} * size.height * texel);
+  return qel_render::gpu::unpad_rows(*range, padded, size.width * texel, size.height, false);
+}
+
+}  // namespace
+
+std::vector<float> read_depths(qel_render::gpu::Gpu& gpu, const qel_gfx::Texture& texture) {
+  const std::vector<std::uint8_t> rows = read_texels(gpu, texture, 4, "depth readback");
+  std::vector<float> depths(rows.size() / 4);
   std::memcpy(depths.data(), rows.data(), rows.size());
   return depths;
+}
+
+std::vector<std::uint16_t> read_words(qel_render::gpu::Gpu& gpu, const qel_gfx::Texture& texture) {
+  const std::vector<std::uint8_t> rows = read_texels(gpu, texture, 2, "word readback");
+  std::vector<std::uint16_t> words(rows.size() / 2);
+  std::memcpy(words.data(), rows.data(), rows.size());
+  return words;
 }
 
 std::filesystem::path picture_folder() {

@@ -30,6 +30,8 @@ struct Picture {
 Picture read_picture(qel_render::gpu::Gpu& gpu, const qel_gfx::Texture& texture);
 // The 32-bit depths of a Depth32Float texture made with the copy-source usage, row by row.
 std::vector<float> read_depths(qel_render::gpu::Gpu& gpu, const qel_gfx::Texture& texture);
+// The 16-bit texels of an R16Uint texture made with the copy-source usage, row by row.
+std::vector<std::uint16_t> read_words(qel_render::gpu::Gpu& gpu, const qel_gfx::Texture& texture);
 
 // The folder failed pictures go to: QEL_TEST_PICTURES, else "failed-pictures" in the working
 // folder (the test's build folder under ctest).
