@@ -1,6 +1,7 @@
 #include "qel_ui/cards/panel_cards.h"
 
 #include "qel_ui/cards/about_cards.h"
+#include "qel_ui/cards/graphics/effects_card.h"
 #include "qel_ui/cards/graphics/look_card.h"
 #include "qel_ui/cards/graphics/picture_card.h"
 #include "qel_ui/cards/sound_card.h"
@@ -13,6 +14,7 @@ panel::PanelSlots panel_cards() {
   add_about_cards(slots);
   slots.cards[static_cast<std::size_t>(panel::Card::Picture)] = make_picture_card;
   slots.cards[static_cast<std::size_t>(panel::Card::Look)] = make_look_card;
+  slots.cards[static_cast<std::size_t>(panel::Card::Effects)] = make_effects_card;
   return slots;
 }
 
