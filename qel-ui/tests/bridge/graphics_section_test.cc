@@ -55,6 +55,12 @@ class GraphicsSection : public SectionDoorTest {
     pointer(Kind::Moved, x_of(to), y);
     pointer(Kind::Released, x_of(to), y);
   }
+  // The desktop sends Space as the text it types.
+  void type_space() {
+    bridge->key({KeyKind::Press, std::string(" ")});
+    bridge->key({KeyKind::Release, std::string(" ")});
+    frame();
+  }
   bool scale_list_open() {
     auto node = reads(Role::ComboBox, "Scale");
     return node && node->expanded;
@@ -125,10 +131,7 @@ TEST_F(GraphicsSection, APadOpensTheScaleStepsItsListAndSouthConfirms) {
 
 TEST_F(GraphicsSection, SpaceOnShowFpsStoresIt) {
   ASSERT_TRUE(tab_to(Role::Switch, "Show FPS"));
-  // The desktop sends Space as the text it types.
-  bridge->key({KeyKind::Press, std::string(" ")});
-  bridge->key({KeyKind::Release, std::string(" ")});
-  frame();
+  type_space();
   EXPECT_EQ(stored(".presentation.show_fps"), "true");
   EXPECT_TRUE(reads(Role::Switch, "Show FPS")->checked);
 }
@@ -162,9 +165,7 @@ TEST_F(GraphicsSection, ResetDefaultsUnderVellumStoresTheVellumLevels) {
 TEST_F(GraphicsSection, SpaceOnDitheringUnderCustomStoresIt) {
   use_profile(qel_settings::graphics::GraphicsProfile::Custom);
   ASSERT_TRUE(tab_to(Role::Switch, "Dithering"));
-  bridge->key({KeyKind::Press, std::string(" ")});
-  bridge->key({KeyKind::Release, std::string(" ")});
-  frame();
+  type_space();
   EXPECT_EQ(stored(".graphics.custom_fidelity.dithering"), "true");
   EXPECT_TRUE(reads(Role::Switch, "Dithering")->checked);
 }
