@@ -31,11 +31,6 @@ ElementPtr make_line_text(float size, std::uint32_t color, float min_width) {
   return text;
 }
 
-// What keeps a row's slider in step with the stored level after the user has moved it.
-struct LevelWatch {
-  Reaction follow;
-};
-
 }  // namespace
 
 ElementPtr make_effect_row(SettingsPanel& panel, int index, const std::string& name) {
@@ -71,18 +66,14 @@ ElementPtr make_effect_row(SettingsPanel& panel, int index, const std::string& n
 
   auto row = make_horizontal_box();
   row->id = "effect-row";
-  row->box().spacing.set(12);
+  row->box().spacing.set(kEffectRowSpacing);
   row->box().alignment.set(Alignment::Stretch);
   row->add(label);
   row->add(slider.root);
   row->add(number);
   // A drag ends the slider's binding; from then on each new stored level moves it.
-  auto watch = std::make_shared<LevelWatch>();
-  watch->follow = Reaction::watch<int>([level] { return level.get(); },
-                                       [value = slider.value](const int& now) mutable {
-                                         value.set(static_cast<float>(now));
-                                       });
-  row->keep_alive = watch;
+  row->keep_alive = std::make_shared<Reaction>(Reaction::on_change<int>(
+      level, [value = slider.value](const int& now) mutable { value.set(static_cast<float>(now)); }));
   return row;
 }
 

@@ -11,10 +11,6 @@ using panel::SettingsPanel;
 
 namespace {
 
-struct StateWatch {
-  Reaction follow;
-};
-
 ElementPtr make_limit_row(SettingsPanel& panel, int index, const std::string& label) {
   Property<bool> stored;
   stored.bind([limits = panel.gfx_fidelity(), index] {
@@ -25,12 +21,8 @@ ElementPtr make_limit_row(SettingsPanel& panel, int index, const std::string& la
   // A flip ends this binding; from then on each new stored state moves the switch.
   row.checked.bind([stored] { return stored.get(); });
   row.toggled.set([edited = panel.fidelity_edited(), index](bool on) mutable { edited(index, on); });
-  auto watch = std::make_shared<StateWatch>();
-  watch->follow = Reaction::watch<bool>([stored] { return stored.get(); },
-                                        [checked = row.checked](const bool& now) mutable {
-                                          checked.set(now);
-                                        });
-  row.root->keep_alive = watch;
+  row.root->keep_alive = std::make_shared<Reaction>(Reaction::on_change<bool>(
+      stored, [checked = row.checked](const bool& now) mutable { checked.set(now); }));
   return row.root;
 }
 

@@ -12,7 +12,7 @@
 namespace qel_ui::cards {
 
 inline constexpr float kEffectNameMinWidth = 118, kEffectLevelMinWidth = 30;
-inline constexpr float kEffectNameSize = 12.5f, kEffectLevelSize = 12;
+inline constexpr float kEffectNameSize = 12.5f, kEffectLevelSize = 12, kEffectRowSpacing = 12;
 inline constexpr int kFocusEffect = 8;  // the one level that runs from -100
 
 qel_toolkit::ElementPtr make_effects_card(panel::SettingsPanel& panel);
