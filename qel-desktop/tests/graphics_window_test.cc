@@ -1,5 +1,5 @@
 // The Graphics section in the desktop's window: its goldens with the Original renderer, with
-// Ostravel under each profile and narrow, and the frame counter switched on from the panel by
+// Ostravel under each profile, narrow under Vellum and under Custom forced to 4:3, and the frame counter switched on from the panel by
 // keys through SDL's queue.
 
 #include "panel_window_fixture.h"
@@ -48,6 +48,15 @@ TEST_F(GraphicsSectionWindow, OstravelUnderEachProfile) {
 TEST_F(GraphicsSectionWindow, Narrow) {
   open_on(Arrangement::Narrow, graphics::Renderer::Ostravel, graphics::GraphicsProfile::Vellum);
   expect_goldens("graphics_vellum_narrow");
+}
+
+// Every card of the section, the picture forced to 4:3, so the Widescreen row is dimmed.
+TEST_F(GraphicsSectionWindow, NarrowUnderCustomWithWidescreenDimmed) {
+  open_on(Arrangement::Narrow, graphics::Renderer::Ostravel, graphics::GraphicsProfile::Custom);
+  graphics::Graphics g = settings_->settings().graphics;
+  g.force_4x3 = true;
+  ASSERT_TRUE(settings_->apply(qel_settings::SettingChange{qel_settings::SettingChange::Graphics{g}}));
+  expect_goldens("graphics_custom_forced_4x3_narrow");
 }
 
 // Escape opens the panel on the Graphics section; Tab reaches "Show FPS" and Space (the text it

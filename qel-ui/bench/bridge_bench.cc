@@ -4,7 +4,9 @@
 // service's apply with a settings.json written durably or kept in memory, the listener's
 // show, the next frame drawn and uploaded); and a pad poll that moves the focus (Down and Up in
 // turn) or switches the section (R1 and L1 in turn), with the update that draws it; and one
-// pointer move of a drag of the Sound card's volume slider, through the file to the next frame.
+// pointer move of a drag of the Sound card's volume slider, through the file to the next frame;
+// and one release of an effect level's slider (the Graphics section's real cards under Vellum),
+// through the file to the next frame.
 // A 60 Hz frame is 16.7 ms: the update and the round trips through the file should fit in one,
 // the round trip in memory and the pad poll in a tenth.
 
@@ -18,6 +20,7 @@
 
 #include "qel_toolkit/accessibility.h"
 #include "qel_ui/bridge/panel_bridge.h"
+#include "qel_ui/cards/panel_cards.h"
 #include "qel_ui/cards/sound_card.h"
 #include "qel_ui/widgets/ring_slider.h"
 #include "stand_in_cards.h"
@@ -208,5 +211,41 @@ void BM_VolumeDragMoveThroughTheFile(benchmark::State& state) {
   benchmark::DoNotOptimize(bench.gpu->device.poll_wait());
 }
 BENCHMARK(BM_VolumeDragMoveThroughTheFile)->Unit(benchmark::kMillisecond);
+
+// The Lighting slider focused, stepped right and left in turn by a key press and release: the
+// release sends the level, stored in the file, and the refill moves the slider and its number.
+void BM_EffectReleaseThroughTheFile(benchmark::State& state) {
+  FileSettings file;
+  if (!file.service) return state.SkipWithError("no folder for the file");
+  auto g = file.service->settings().graphics;
+  g.profile = qel_settings::graphics::GraphicsProfile::Vellum;
+  if (!file.service->apply(qel_settings::SettingChange{qel_settings::SettingChange::Graphics{g}}))
+    return state.SkipWithError("no Vellum profile");
+  Bench bench(file.service, 640, 560, 1, qel_ui::cards::panel_cards());
+  if (!bench.bridge) return state.SkipWithError("no lavapipe device for the panel");
+  bench.bridge->panel().set_selected_section(qel_ui::panel::kGraphicsSection);
+  bench.update();
+  qel_toolkit::Element* slider = nullptr;
+  for (const auto& node : qel_toolkit::accessibility_tree(bench.bridge->window())) {
+    if (node.role == qel_toolkit::Role::Slider && node.label == "Lighting") slider = node.element;
+  }
+  if (!slider || !bench.bridge->window().set_focus(*slider))
+    return state.SkipWithError("no Lighting slider");
+  using qel_host::view::KeyKind;
+  using qel_host::view::PanelKey;
+  bool right = false;
+  for (auto _ : state) {
+    right = !right;
+    const PanelKey key = right ? PanelKey::ArrowRight : PanelKey::ArrowLeft;
+    bench.bridge->key({KeyKind::Press, key});
+    bench.bridge->key({KeyKind::Release, key});
+    if (!bench.update()) return state.SkipWithError("the release drew nothing");
+  }
+  const int stored = file.service->settings().graphics.vellum.lighting;
+  if (stored != (right ? 65 : 60)) return state.SkipWithError("the level was not stored");
+  if (bench.bridge->panel().get_error() != "") return state.SkipWithError("the edit was refused");
+  benchmark::DoNotOptimize(bench.gpu->device.poll_wait());
+}
+BENCHMARK(BM_EffectReleaseThroughTheFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The settings panel's root: a new panel to its first drawn frame, a switch between two
 // sections of stand-in cards with the frame drawn after it, a switch to the Audio section with
-// its binaural rows and one to the Graphics section with its Picture and Look cards, drawn, at
+// its binaural rows and one to the Graphics section with all its cards under Custom, drawn, at
 // 640 x 560 scale 1 (wide) and 440 x 560 scale 2 (narrow).
 // A 60 Hz frame is 16.7 ms; each should fit well inside one.
 
@@ -13,7 +13,11 @@
 #include "qel_toolkit/window.h"
 #include "qel_ui/cards/about_cards.h"
 #include "qel_ui/cards/gameplay_cards.h"
+#include "qel_ui/cards/graphics/effects_card.h"
+#include "qel_ui/cards/graphics/filtering_card.h"
+#include "qel_ui/cards/graphics/limits_card.h"
 #include "qel_ui/cards/graphics/look_card.h"
+#include "qel_ui/cards/graphics/motion_card.h"
 #include "qel_ui/cards/graphics/picture_card.h"
 #include "qel_ui/cards/sound_card.h"
 #include "qel_ui/chrome/navigation.h"
@@ -138,17 +142,22 @@ void BM_SwitchToTheAboutSection(benchmark::State& state) {
 }
 BENCHMARK(BM_SwitchToTheAboutSection)->Arg(1)->Arg(0)->ArgName("wide")->Unit(benchmark::kMillisecond);
 
-// From About (stand-in cards) to Graphics with the Ostravel renderer under the Vellum profile,
-// whose Picture and Look cards are made afresh with all their rows, and the frame drawn; the way
+// From About (stand-in cards) to Graphics with the Ostravel renderer under the Custom profile,
+// whose six cards (Picture, Look, Effects with its nine sliders, Original limits, Motion and
+// framing, Texture Filtering) are made afresh with all their rows, and the frame drawn; the way
 // back is not timed.
 void BM_SwitchToTheGraphicsSectionWithItsCards(benchmark::State& state) {
   Host host(state.range(0) == 1);
   PanelSlots slots = qel_ui::bench::stand_in_cards();
-  slots.cards[static_cast<std::size_t>(Card::Picture)] = qel_ui::cards::make_picture_card;
-  slots.cards[static_cast<std::size_t>(Card::Look)] = qel_ui::cards::make_look_card;
+  using namespace qel_ui::cards;
+  const std::pair<Card, SlotFactory> graphics[] = {
+      {Card::Picture, make_picture_card},         {Card::Look, make_look_card},
+      {Card::Effects, make_effects_card},         {Card::OriginalLimits, make_original_limits_card},
+      {Card::MotionAndFraming, make_motion_card}, {Card::TextureFiltering, make_filtering_card}};
+  for (const auto& [card, make] : graphics) slots.cards[static_cast<std::size_t>(card)] = make;
   auto panel = host.open(std::move(slots));
   panel->set_gfx_renderer(1);
-  panel->set_gfx_profile(1);
+  panel->set_gfx_profile(3);
   for (auto _ : state) {
     state.PauseTiming();
     panel->set_selected_section(kAboutSection);

@@ -2,7 +2,11 @@
 
 #include "qel_ui/cards/about_cards.h"
 #include "qel_ui/cards/gameplay_cards.h"
+#include "qel_ui/cards/graphics/effects_card.h"
+#include "qel_ui/cards/graphics/filtering_card.h"
+#include "qel_ui/cards/graphics/limits_card.h"
 #include "qel_ui/cards/graphics/look_card.h"
+#include "qel_ui/cards/graphics/motion_card.h"
 #include "qel_ui/cards/graphics/picture_card.h"
 #include "qel_ui/cards/controls_section.h"
 #include "qel_ui/cards/sound_card.h"
@@ -17,6 +21,10 @@ panel::PanelSlots panel_cards() {
   slots.cards[static_cast<std::size_t>(panel::Card::Picture)] = make_picture_card;
   slots.cards[static_cast<std::size_t>(panel::Card::Look)] = make_look_card;
   add_controls_cards(slots);
+  slots.cards[static_cast<std::size_t>(panel::Card::Effects)] = make_effects_card;
+  slots.cards[static_cast<std::size_t>(panel::Card::OriginalLimits)] = make_original_limits_card;
+  slots.cards[static_cast<std::size_t>(panel::Card::MotionAndFraming)] = make_motion_card;
+  slots.cards[static_cast<std::size_t>(panel::Card::TextureFiltering)] = make_filtering_card;
   return slots;
 }
 

@@ -18,19 +18,19 @@ namespace {
 constexpr std::uint32_t kPressed = 0x1AFFFFFF, kHovered = 0x0FFFFFFF, kHoverBorder = 0x17FFFFFF;
 constexpr std::uint32_t kClear = 0x00FFFFFF, kInkDim = 0xA8FFFFFF;
 constexpr std::int64_t kFadeMs = 140;
-constexpr float kRadius = 8, kFrameWidth = 1.5f, kLabelSize = 12.5f, kSpacing = 6;
-constexpr Padding kBarePadding{8, 0, 8, 0}, kLabelledPadding{10, 0, 13, 0};
+constexpr float kFrameWidth = 1.5f;
 
 constexpr const char* kResetIcon = "M19.5 8 A8 8 0 1 0 20 15 M19.5 3.5 L19.5 8.5 L14.5 8.5";
 constexpr const char* kQuitIcon = "M12 3.5 L12 11.5 M6.7 7.7 A7.5 7.5 0 1 0 17.3 7.7";
 constexpr const char* kCloseIcon = "M6.5 6.5 L17.5 17.5 M17.5 6.5 L6.5 17.5";
 
-ElementPtr make_label(const Property<std::string>& words, const Property<bool>& hovered) {
+ElementPtr make_label(const Property<std::string>& words, const Property<bool>& hovered,
+                      float size) {
   auto label = make_text();
   label->id = "label";
   auto& text = label->text();
   text.text.bind([words] { return words.get(); });
-  text.font_size.set(kLabelSize);
+  text.font_size.set(size);
   text.vertical_alignment.set(VerticalAlignment::Center);
   text.horizontal_alignment.set(HorizontalAlignment::Left);
   text.color.bind([hovered] { return Color::argb(hovered.get() ? kIconButtonHoverInk : kInkDim); });
@@ -41,12 +41,12 @@ ElementPtr make_label(const Property<std::string>& words, const Property<bool>& 
   return label;
 }
 
-ElementPtr make_focus_frame() {
+ElementPtr make_focus_frame(float radius) {
   auto frame = make_rectangle();
   frame->id = "focus-frame";
   auto& style = frame->rectangle();
   style.border_width.set(kFrameWidth);
-  style.border_radius.set(kRadius);
+  style.border_radius.set(radius);
   style.border_color.bind([accent = accent()] { return accent.get(); });
   return frame;
 }
@@ -58,7 +58,7 @@ std::string wide_only(const Property<bool>& wide, const char* words) {
 
 }  // namespace
 
-IconButton make_icon_button() {
+IconButton make_icon_button(const IconButtonLook& look) {
   IconButton b;
   b.touch = make_pointer_area();
   b.touch->id = "touch";
@@ -76,9 +76,11 @@ IconButton make_icon_button() {
   // The icon's column is the content's height; the icon sits centred in it.
   auto column = make_vertical_box();
   column->box().alignment.set(Alignment::Center);
-  column->width.set(widgets::kIconSize);
-  column->min_height.set(widgets::kIconSize);
-  column->preferred_height.set(widgets::kIconSize);
+  b.icon->width.set(look.icon_size);
+  b.icon->height.set(look.icon_size);
+  column->width.set(look.icon_size);
+  column->min_height.set(look.icon_size);
+  column->preferred_height.set(look.icon_size);
   column->max_height.set(kUnbounded);
   b.icon->vertical_stretch.set(0);
   column->add(b.icon);
@@ -86,25 +88,32 @@ IconButton make_icon_button() {
   b.content = make_horizontal_box();
   b.content->id = "content";
   auto& box = b.content->box();
-  box.spacing.set(kSpacing);
+  box.spacing.set(look.spacing);
   box.alignment.set(Alignment::Stretch);
-  box.padding.bind([label = b.label] { return label.get().empty() ? kBarePadding : kLabelledPadding; });
+  // Bare, the icon sits in the middle of a square.
+  const float bare = (look.height - look.icon_size) / 2;
+  box.padding.bind([label = b.label, look, bare] {
+    return label.get().empty() ? Padding{bare, 0, bare, 0}
+                               : Padding{look.padding_left, 0, look.padding_right, 0};
+  });
   b.content->add(column);
   b.content->add(make_conditional([label = b.label] { return !label.get().empty(); },
-                                  [label = b.label, hovered] { return make_label(label, hovered); }));
+                                  [label = b.label, hovered, size = look.label_size] {
+                                    return make_label(label, hovered, size);
+                                  }));
 
   b.root = make_rectangle();
   b.root->id = "icon-button";
   Element* content = b.content.get();
-  b.root->width.bind([label = b.label, content] {
-    if (label.get().empty()) return std::optional(kIconButtonHeight);
+  b.root->width.bind([label = b.label, content, height = look.height] {
+    if (label.get().empty()) return std::optional(height);
     return std::optional(layout_info(*content, Axis::Horizontal).preferred);
   });
-  b.root->height.set(kIconButtonHeight);
+  b.root->height.set(look.height);
   b.root->vertical_stretch.set(0);
   auto& style = b.root->rectangle();
   style.border_width.set(1);
-  style.border_radius.set(kRadius);
+  style.border_radius.set(look.radius);
   style.background.bind([hovered, pressed] {
     return Brush{Color::argb(pressed.get() ? kPressed : hovered.get() ? kHovered : kClear)};
   });
@@ -118,7 +127,7 @@ IconButton make_icon_button() {
   b.focus->x.set(0);
   b.focus->y.set(0);
   b.focus->width.set(0);
-  b.focus->height.set(kIconButtonHeight);
+  b.focus->height.set(look.height);
   b.focus->focus_scope().on_key_pressed = [clicked = b.clicked](const KeyEvent& event) {
     if (event.kind != KeyEventKind::Pressed && event.kind != KeyEventKind::Repeated)
       return KeyResult::Pass;
@@ -127,7 +136,7 @@ IconButton make_icon_button() {
     return KeyResult::Consume;
   };
   b.frame_slot = make_conditional([focused = b.focus->focus_scope().has_focus] { return focused.get(); },
-                                  make_focus_frame);
+                                  [radius = look.radius] { return make_focus_frame(radius); });
 
   Accessible& a = b.root->accessible();
   a.role.set(Role::Button);

@@ -44,12 +44,14 @@ ElementPtr make_switch_column(const Switch& toggle) {
   return column;
 }
 
-ElementPtr make_caption(const Property<std::string>& label) {
+ElementPtr make_caption(const Property<std::string>& label, const Property<bool>& enabled) {
   auto caption = make_text();
   auto& text = caption->text();
   text.text.bind([label] { return label.get(); });
   text.font_size.set(kToggleRowCaptionSize);
-  text.color.set(Color::argb(kToggleRowCaptionColor));
+  text.color.bind([enabled] {
+    return Color::argb(enabled.get() ? kToggleRowCaptionColor : kToggleRowCaptionDisabledColor);
+  });
   text.wrap.set(Wrap::WordWrap);
   text.horizontal_alignment.set(HorizontalAlignment::Left);
   // As high as its wrapped lines, so the column centres it.
@@ -67,6 +69,7 @@ ToggleRow make_toggle_row(std::string label) {
   row.label.set(std::move(label));
   row.toggle = make_switch();
   row.checked = row.toggle.checked;
+  row.enabled = row.toggle.enabled;
   row.toggle.text.bind([label = row.label] { return label.get(); });
 
   row.root = make_rectangle();
@@ -78,7 +81,10 @@ ToggleRow make_toggle_row(std::string label) {
   row.touch->id = "row-touch";
   auto& touch = row.touch->pointer_area();
   touch.cursor.set(CursorShape::Pointer);
-  touch.on_clicked = [checked = row.checked, toggled = row.toggled]() mutable {
+  touch.enabled.bind([enabled = row.enabled] { return enabled.get(); });
+  touch.on_clicked = [checked = row.checked, toggled = row.toggled,
+                      enabled = row.enabled]() mutable {
+    if (!enabled.peek()) return;
     checked.set(!checked.peek());
     toggled(checked.peek());
   };
@@ -100,7 +106,7 @@ ToggleRow make_toggle_row(std::string label) {
   };
 
   row.highlight = make_highlight(root, touch);
-  row.caption = make_caption(row.label);
+  row.caption = make_caption(row.label, row.enabled);
   auto layout = make_horizontal_box();
   layout->id = "layout";
   layout->box().spacing.set(kToggleRowSpacing);

@@ -4,6 +4,7 @@
 // callbacks received, the cells of a card read as their first texts, and picks by the means
 // assistive technology has.
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -67,6 +68,24 @@ class GraphicsHarness : public panel::PanelHarness {
     qel_toolkit::invoke(reads(qel_toolkit::Role::ListItem, entry), qel_toolkit::Action::Default);
     update();
   }
+  // The element scrolled to 200 below the window's top, so the pointer can reach it.
+  void into_view(qel_toolkit::Element& e) {
+    qel_toolkit::ScrollView scroll = panel->elements().section_scroll;  // handles
+    scroll.offset_y.set(std::max(0.0f, scroll.offset_y.peek() + e.window_geometry().y - 200));
+    update();
+  }
+  // The slider read as `name` let go at `value`: set as assistive technology sets it, then a
+  // key released over it.
+  void release_at(const std::string& name, const std::string& value) {
+    qel_toolkit::Element& slider = reads(qel_toolkit::Role::Slider, name);
+    qel_toolkit::invoke(slider, qel_toolkit::Action::SetValue, value);
+    window.set_focus(slider);
+    key(qel_toolkit::Key::End, qel_toolkit::KeyEventKind::Released);
+    update();
+  }
+  float slider_value(const std::string& name) {
+    return std::stof(node_of(qel_toolkit::Role::Slider, name).value);
+  }
   void flip(const std::string& label) {
     qel_toolkit::invoke(reads(qel_toolkit::Role::Switch, label), qel_toolkit::Action::Default);
     update();
@@ -120,6 +139,12 @@ class GraphicsHarness : public panel::PanelHarness {
         [this](int n) { calls.push_back("filter_edited " + std::to_string(n)); });
     panel->on_show_fps_edited(
         [this](bool on) { calls.push_back(std::string("show_fps_edited ") + (on ? "1" : "0")); });
+    panel->on_effect_edited([this](int effect, int level) {
+      calls.push_back("effect " + std::to_string(effect) + " " + std::to_string(level));
+    });
+    panel->on_fidelity_edited([this](int index, bool on) {
+      calls.push_back("fidelity " + std::to_string(index) + (on ? " 1" : " 0"));
+    });
     panel->on_fullscreen_edited(
         [this](bool on) { calls.push_back(std::string("fullscreen_edited ") + (on ? "1" : "0")); });
   }

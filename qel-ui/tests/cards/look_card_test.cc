@@ -129,7 +129,9 @@ TEST_F(LookCard, OstravelBringsTheCardAtOnceAndOriginalTakesIt) {
   panel->set_gfx_profile(1);
   panel->set_gfx_full_size_sprites(true);
   pick_segment("Ostravel");
-  EXPECT_EQ(shown_cards(), (Strings{"Picture", "Look"})) << "before any answer of a bridge";
+  EXPECT_EQ(shown_cards(), (Strings{"Picture", "Look", "Effects", "Motion and framing",
+                                    "Texture Filtering"}))
+      << "before any answer of a bridge";
   EXPECT_EQ(node_of(Role::ComboBox, "Graphics profile").value, "Vellum");
   EXPECT_TRUE(node_of(Role::Switch, kSprites).checked);
   EXPECT_TRUE(find(Role::ComboBox, "Vellum quality"));

@@ -170,6 +170,41 @@ TEST_F(ToggleRowTest, ReadsAsTheCaptionAndTheSwitch) {
   EXPECT_EQ(accessibility_tree(window)[1].label, "Passthrough");
 }
 
+TEST_F(ToggleRowTest, WhileDisabledNoInputFlipsItAndTheCaptionDims) {
+  const char* const attempts[] = {"a click on the caption", "a click on the switch",
+                                  "Space and Return on the focused switch",
+                                  "the switch's default action"};
+  for (int i = 0; i < 4; ++i) {
+    make();
+    Point at = switch_centre();
+    click(at.x, at.y);  // the switch now has the focus, and is on
+    reports.clear();
+    row.enabled.set(false);
+    update();
+    if (i == 0) click(60, 50);
+    if (i == 1) click(at.x, at.y);
+    if (i == 2) tap(Key::Space), tap(Key::Return);
+    if (i == 3) {
+      EXPECT_FALSE(invoke(*row.toggle.root, Action::Default)) << "refused";
+    }
+    update();
+    EXPECT_TRUE(row.checked.peek()) << attempts[i];
+    EXPECT_TRUE(reports.empty()) << attempts[i];
+    EXPECT_EQ(row.caption->text().color.peek(), Color::argb(0x73FFFFFF)) << attempts[i];
+    EXPECT_FALSE(accessibility_tree(window)[1].enabled) << attempts[i];
+    move(60, 50);
+    EXPECT_NE(window.cursor(), CursorShape::Pointer) << attempts[i];
+  }
+  row.enabled.set(true);
+  update();
+  EXPECT_EQ(row.caption->text().color.peek(), Color::argb(0xEBFFFFFF));
+  EXPECT_TRUE(accessibility_tree(window)[1].enabled);
+  click(60, 50);
+  Point at = switch_centre();
+  click(at.x, at.y);
+  EXPECT_EQ(reports, (std::vector<bool>{false, true})) << "enabled again, it works again";
+}
+
 TEST_F(ToggleRowTest, HoveringTheRowShowsThePointingHand) {
   make();
   move(60, 50);

@@ -25,6 +25,14 @@ inline constexpr float kLabelledButtonExtra = 47;
 inline constexpr std::uint32_t kIconButtonHoverInk = 0xEBFFFFFF;
 inline constexpr std::uint32_t kQuitHoverInk = 0xFFFFA3A3;
 
+// A button's sizes: the header's, and the compact one a card's caption line carries (26 high,
+// a 14-pixel icon and a 12-pixel label). The padding is the labelled button's, left and right.
+struct IconButtonLook {
+  float height, radius, icon_size, label_size, spacing, padding_left, padding_right;
+};
+inline constexpr IconButtonLook kHeaderButtonLook{kIconButtonHeight, 8, 18, 12.5f, 6, 10, 13};
+inline constexpr IconButtonLook kCompactButtonLook{26, 6, 14, 12, 5, 8, 10};
+
 struct IconButton {
   qel_toolkit::ElementPtr root;   // the rounded rectangle, the accessible button
   qel_toolkit::ElementPtr content, icon, touch, focus;
@@ -34,9 +42,10 @@ struct IconButton {
       qel_toolkit::Brush{qel_toolkit::Color::argb(kIconButtonHoverInk)}};
   qel_toolkit::Callback<> clicked;
 };
-// The root is 34 wide without a label, else 47 plus the label's width, and 34 high. Its focus
-// scope is 0 wide: a click never gives it the focus, Tab does.
-IconButton make_icon_button();
+// The root is as wide as high without a label, else the paddings, icon, spacing and label's
+// width (47 plus the label's in the header), and 34 high in the header. Its focus scope is 0
+// wide: a click never gives it the focus, Tab does.
+IconButton make_icon_button(const IconButtonLook& look = kHeaderButtonLook);
 
 // A wrapper that gives the button its width and centres it in the height it is given, never
 // above its own top.

@@ -14,6 +14,7 @@ namespace qel_ui::widgets {
 inline constexpr float kToggleRowSpacing = 16;
 inline constexpr float kToggleRowCaptionSize = 13;
 inline constexpr std::uint32_t kToggleRowCaptionColor = 0xEBFFFFFF;
+inline constexpr std::uint32_t kToggleRowCaptionDisabledColor = 0x73FFFFFF;
 // The highlight reaches this far beyond the row on the left and right, and above and below.
 inline constexpr float kHighlightOverhangX = 8, kHighlightOverhangY = 5;
 inline constexpr float kHighlightRadius = 8;
@@ -22,11 +23,14 @@ inline constexpr std::int64_t kHighlightFadeMs = 140;
 
 // The row is sized by its parent. `checked` is the switch's own state (not a copy), so a
 // change by the switch is a change of `checked`; `toggled` reports each change the user
-// makes, with the new state, and never a change set from outside.
+// makes, with the new state, and never a change set from outside. While `enabled` (the
+// switch's own) is false the row and its switch take no click, key or accessible action and
+// the caption dims.
 struct ToggleRow {
   qel_toolkit::ElementPtr root;
   qel_toolkit::Property<std::string> label;
   qel_toolkit::Property<bool> checked;
+  qel_toolkit::Property<bool> enabled;
   qel_toolkit::Callback<bool> toggled;
   // The parts, for the row's users and tests: the caption text, the highlight rectangle, the
   // touch area ("row-touch") and the switch.

@@ -12,13 +12,14 @@ namespace qel_ui::cards::graphics_rows {
 using namespace qel_toolkit;
 using panel::SettingsPanel;
 
-ElementPtr segmented_row(const std::string& label, std::vector<std::string> options,
+ElementPtr segmented_row(const std::string& label, const std::string& accessible,
+                         std::vector<std::string> options,
                          Property<int> shown, std::function<void(int)> report) {
   widgets::Segmented segmented = widgets::make_segmented(std::move(options));
   link(shown, segmented.current_index);
   segmented.changed.set(std::move(report));
   Accessible& a = segmented.focus->accessible();
-  a.label.set(label);
+  a.label.set(accessible);
   a.enabled.set(true);
   return make_row(label, segmented.root).root;
 }

@@ -19,9 +19,10 @@ std::vector<std::string> texts(const std::array<const char*, N>& options) {
   return {options.begin(), options.end()};
 }
 
-// A labelled row with a segmented control, its group read as `label`; `report` gets a new
+// A labelled row with a segmented control, its group read as `accessible`; `report` gets a new
 // selection, never the one already held.
-qel_toolkit::ElementPtr segmented_row(const std::string& label, std::vector<std::string> options,
+qel_toolkit::ElementPtr segmented_row(const std::string& label, const std::string& accessible,
+                                      std::vector<std::string> options,
                                       qel_toolkit::Property<int> shown,
                                       std::function<void(int)> report);
 

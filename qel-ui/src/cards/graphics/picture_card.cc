@@ -23,7 +23,7 @@ ElementPtr make_picture_card(SettingsPanel& panel) {
                        }));
 
   auto graphics = panel.graphics_edited();
-  card.content->add(segmented_row("Renderer", texts(kRendererOptions), panel.gfx_renderer(),
+  card.content->add(segmented_row("Renderer", "Renderer", texts(kRendererOptions), panel.gfx_renderer(),
                                   [graphics](int renderer) { graphics("renderer", renderer); }));
   card.content->add(widgets::make_divider());
   card.content->add(choice_row(panel, "Scale", "Scale", texts(kScaleOptions), panel.scale(),
@@ -32,7 +32,7 @@ ElementPtr make_picture_card(SettingsPanel& panel) {
   card.content->add(switch_row("Force 4:3", panel.gfx_force_4x3(),
                                [graphics](bool on) { graphics("force-4x3", on ? 1 : 0); }));
   card.content->add(widgets::make_divider());
-  card.content->add(segmented_row("Filter", texts(kFilterOptions), panel.filter(),
+  card.content->add(segmented_row("Filter", "Filter", texts(kFilterOptions), panel.filter(),
                                   [edited = panel.filter_edited()](int filter) { edited(filter); }));
   card.content->add(widgets::make_divider());
   card.content->add(switch_row("Show FPS", panel.show_fps(),
