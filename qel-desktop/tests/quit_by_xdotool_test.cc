@@ -116,7 +116,8 @@ class QuitByXdotool : public DesktopTest {
       if (last && range.holds(*last)) return ::testing::AssertionSuccess();
     }
     auto failure = ::testing::AssertionFailure() << what << " never showed";
-    if (last) failure << ": the probe reads " << (*last)[0] << ", " << (*last)[1] << ", " << (*last)[2];
+    if (last)
+      failure << ": the probe reads " << (*last)[0] << ", " << (*last)[1] << ", " << (*last)[2];
     return failure;
   }
   ::testing::AssertionResult keys(const std::string& names) {

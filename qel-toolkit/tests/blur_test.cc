@@ -37,9 +37,11 @@ std::vector<std::uint8_t> model_blur(std::vector<std::uint8_t> mask, int width, 
 
 TEST(BoxBlur, EqualsTheDirectAverageOfEveryWindow) {
   // Widths across the column strips' edge (256), radii of each remainder and the largest.
-  struct Case { int width, height, radius; };
-  const Case cases[] = {{1, 1, 3}, {7, 5, 1}, {40, 30, 2}, {300, 9, 8}, {513, 4, 30}, {3, 260, 5},
-                        {9, 7, 3000}};
+  struct Case {
+    int width, height, radius;
+  };
+  const Case cases[] = {{1, 1, 3},    {7, 5, 1},   {40, 30, 2}, {300, 9, 8},
+                        {513, 4, 30}, {3, 260, 5}, {9, 7, 3000}};
   std::mt19937 random(7);
   for (const Case& c : cases) {
     std::vector<std::uint8_t> mask(std::size_t(c.width) * c.height);

@@ -1,10 +1,9 @@
-#include "qel_ui/cards/about_cards.h"
-
 #include "frame.h"
 #include "qel_binaural/kemar_credit.h"
 #include "qel_core/text/locale/translation_credit.h"
 #include "qel_toolkit/controls.h"
 #include "qel_toolkit/layout.h"
+#include "qel_ui/cards/about_cards.h"
 
 namespace qel_ui::cards {
 
@@ -42,9 +41,8 @@ std::string translation_team(const TranslationCredit& credit) {
 }
 
 std::string translation_credit_sentence(const TranslationCredit& credit) {
-  std::string sentence =
-      "English (Quillmark) and the English movie subtitles are the " + translation_team(credit) +
-      " team's work";
+  std::string sentence = "English (Quillmark) and the English movie subtitles are the " +
+                         translation_team(credit) + " team's work";
   if (!credit.repository.empty()) sentence += " (" + credit.repository + ")";
   return sentence +
          "; the other subtitles are translated from them. GNU General Public License, version 3, "
@@ -54,8 +52,9 @@ std::string translation_credit_sentence(const TranslationCredit& credit) {
 std::string binaural_credit_paragraph() {
   namespace credit = qel_binaural::credit;
   const std::string publisher(credit::kPublisher);
-  return "Places sounds with the " + publisher + "'s KEMAR head-related transfer functions: " +
-         std::string(credit::kFirstAuthor) + " and " + std::string(credit::kSecondAuthor) +
+  return "Places sounds with the " + publisher +
+         "'s KEMAR head-related transfer functions: " + std::string(credit::kFirstAuthor) +
+         " and " + std::string(credit::kSecondAuthor) +
          ", \"HRTF Measurements of a KEMAR Dummy-Head Microphone\", " + publisher + ", 1994. " +
          std::string(credit::kRightsNotice) + ", provided free with no restrictions on use.";
 }
@@ -91,8 +90,7 @@ ElementPtr make_translation_credit_card(const TranslationCredit& credit) {
 }
 
 ElementPtr make_binaural_credit_card(SettingsPanel&) {
-  return about::make_about_card("BinauralCredit", kBinauralTitle, binaural_credit_paragraph())
-      .root;
+  return about::make_about_card("BinauralCredit", kBinauralTitle, binaural_credit_paragraph()).root;
 }
 
 void add_about_cards(panel::PanelSlots& slots) {

@@ -1,11 +1,10 @@
-#include "qel_ui/cards/gameplay_cards.h"
-
 #include <charconv>
 #include <cmath>
 
 #include "../graphics/graphics_rows.h"
 #include "qel_toolkit/accessibility.h"
 #include "qel_ui/cards/card.h"
+#include "qel_ui/cards/gameplay_cards.h"
 #include "qel_ui/cards/slider_row.h"
 #include "qel_ui/widgets/choice.h"
 #include "qel_ui/widgets/icon.h"
@@ -44,21 +43,20 @@ ElementPtr make_game_text_row(SettingsPanel& panel) {
 }
 
 ElementPtr make_voices_row(SettingsPanel& panel) {
-  return segmented_row("Movies and voices", texts(kVoiceOptions), panel.voices(),
-                       gameplay(panel, "voices"));
+  return segmented_row("Movies and voices", "Movies and voices", texts(kVoiceOptions),
+                       panel.voices(), gameplay(panel, "voices"));
 }
 
 ElementPtr make_wait_block(SettingsPanel& panel) {
-  SliderRow row =
-      make_slider_row(panel.pad_focus(), "Wait on each page", kWaitMinimum, kWaitMaximum, kWaitStep);
+  SliderRow row = make_slider_row(panel.pad_focus(), "Wait on each page", kWaitMinimum,
+                                  kWaitMaximum, kWaitStep);
   row.slider.label.set("Auto-advance wait on each page");
   // One way: the user's move ends the binding, and the text follows what the host writes back.
   const Property<int> dwell = panel.auto_advance_dwell();
   row.slider.value.bind([dwell] { return static_cast<float>(dwell.get()); });
   row.value_text.bind([dwell] { return wait_seconds_text(dwell.get()); });
-  row.slider.changed.set([report = gameplay(panel, "auto-advance-dwell")](float v) {
-    report(snapped_wait(v));
-  });
+  row.slider.changed.set(
+      [report = gameplay(panel, "auto-advance-dwell")](float v) { report(snapped_wait(v)); });
   return row.root;
 }
 
@@ -98,11 +96,11 @@ ElementPtr make_language_card(SettingsPanel& panel) {
 ElementPtr make_battles_card(SettingsPanel& panel) {
   Card card = make_card("Battles", false);
   card.root->id = "Battles";
-  card.content->add(segmented_row("Random battles", texts(kRandomBattleOptions),
+  card.content->add(segmented_row("Random battles", "Random battles", texts(kRandomBattleOptions),
                                   panel.random_battles(),
                                   [edited = panel.random_battles_edited()](int i) { edited(i); }));
   card.content->add(widgets::make_divider());
-  card.content->add(segmented_row("Encounter rate", texts(kEncounterRateOptions),
+  card.content->add(segmented_row("Encounter rate", "Encounter rate", texts(kEncounterRateOptions),
                                   panel.encounter_rate(), gameplay(panel, "encounter-rate")));
   auto note = make_text(kEncounterNote);
   note->id = "note";
@@ -120,16 +118,16 @@ ElementPtr make_battles_card(SettingsPanel& panel) {
 ElementPtr make_dialogue_card(SettingsPanel& panel) {
   Card card = make_card("Dialogue and movies", false);
   card.root->id = "DialogueAndMovies";
-  card.content->add(segmented_row("Text speed", texts(kTextSpeedOptions), panel.text_speed(),
-                                  gameplay(panel, "text-speed")));
+  card.content->add(segmented_row("Text speed", "Text speed", texts(kTextSpeedOptions),
+                                  panel.text_speed(), gameplay(panel, "text-speed")));
   card.content->add(widgets::make_divider());
   card.content->add(switch_row("Auto-advance dialogue", panel.auto_advance(),
                                gameplay_flag(panel, "auto-advance")));
-  add_conditional_cell(card, [on = panel.auto_advance()] { return on.get(); },
-                       from_panel(panel, make_wait_block));
+  add_conditional_cell(
+      card, [on = panel.auto_advance()] { return on.get(); }, from_panel(panel, make_wait_block));
   card.content->add(widgets::make_divider());
-  card.content->add(switch_row("Movies can be skipped", panel.movie_skip(),
-                               gameplay_flag(panel, "movie-skip")));
+  card.content->add(
+      switch_row("Movies can be skipped", panel.movie_skip(), gameplay_flag(panel, "movie-skip")));
   return card.root;
 }
 
