@@ -5,6 +5,8 @@
 // told otherwise, read back with jq), pointer and keys sent through the door, and a frame
 // drawn after each.
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -28,8 +30,8 @@ class DoorHarness : public qel_render_testkit::LavapipeTest {
     bridge.reset();
     if (!store) store = std::make_unique<qel_settings::FileStore>(file());
     service = std::make_shared<SettingsService>(SettingsService::with_defaults(std::move(store)));
-    auto made = PanelBridge::create(gpu(), service, 640, 560, 1, [this] { return time_; },
-                                    std::move(slots));
+    auto made = PanelBridge::create(
+        gpu(), service, 640, 560, 1, [this] { return time_; }, std::move(slots));
     ASSERT_TRUE(made) << made.error();
     bridge = std::move(*made);
     frame();
@@ -69,6 +71,19 @@ class DoorHarness : public qel_render_testkit::LavapipeTest {
     bridge->key({KeyKind::Release, key});
     frame();
   }
+  // A pad button pressed and let go, a poll each a tenth of a second apart; the pad's first
+  // poll only records what is held.
+  void press_pad(std::string_view button) {
+    if (pad_time_ == 0) bridge->gamepad(pad_, pad_sticks_, pad_time_ += 0.1);
+    const auto index = static_cast<std::size_t>(
+        std::find(kPadInputNames.begin(), kPadInputNames.end(), button) - kPadInputNames.begin());
+    for (bool held : {true, false}) {
+      pad_.fill(false);
+      if (index < pad_.size()) pad_[index] = held;
+      bridge->gamepad(pad_, pad_sticks_, pad_time_ += 0.1);
+      frame();
+    }
+  }
   qel_toolkit::Rect where(qel_toolkit::Role role, const std::string& label) {
     auto node = reads(role, label);
     EXPECT_TRUE(node) << label;
@@ -89,6 +104,11 @@ class DoorHarness : public qel_render_testkit::LavapipeTest {
   std::shared_ptr<SettingsService> service;
   std::unique_ptr<PanelBridge> bridge;
   qel_host::Instant time_{std::chrono::seconds(5)};
+
+ private:
+  std::array<bool, 16> pad_{};
+  std::array<float, 4> pad_sticks_{};
+  double pad_time_ = 0;
 };
 
 // The host's cards over settings.json, opened before each test.

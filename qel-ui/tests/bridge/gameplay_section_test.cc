@@ -55,34 +55,18 @@ TEST_F(GameplaySection, WithJapaneseOfferedTheVoicesAreStored) {
 // A pad alone: down through the section's controls to the text speed, then Right and Left
 // step it, each step stored at once.
 TEST_F(GameplaySection, APadStepsTheTextSpeed) {
-  std::array<bool, 16> pad{};
-  const std::array<float, 4> sticks{};
-  const auto index = [](std::string_view name) {
-    return static_cast<std::size_t>(std::find(kPadInputNames.begin(), kPadInputNames.end(), name) -
-                                    kPadInputNames.begin());
-  };
-  double now = 0;
-  const auto press = [&](std::string_view button) {
-    for (bool held : {true, false}) {
-      pad.fill(false);
-      pad[index(button)] = held;
-      bridge->gamepad(pad, sticks, now += 0.1);
-      frame();
-    }
-  };
-  bridge->gamepad(pad, sticks, now);  // the first poll only records what is held
   bool reached = false;
   for (int i = 0; i < 8 && !reached; ++i) {
-    press("Down");
+    press_pad("Down");
     // The segmented control's focus area carries its label.
     auto* focused = bridge->window().focused();
     reached = focused && focused->accessibility() &&
               focused->accessibility()->label.peek() == "Text speed";
   }
   ASSERT_TRUE(reached) << "the text speed never took the focus";
-  press("Right");
+  press_pad("Right");
   EXPECT_EQ(stored(".text_speed"), "\"Fast\"");
-  press("Left");
+  press_pad("Left");
   EXPECT_EQ(stored(".text_speed"), "\"Original\"");
 }
 

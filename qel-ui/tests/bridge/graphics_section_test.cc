@@ -1,10 +1,9 @@
 // The Graphics section through the view's door, as the host drives it: pointer, keys and pad go
 // in, settings.json (read with jq) comes out.
 
-#include "door_fixture.h"
-
 #include <algorithm>
 
+#include "door_fixture.h"
 #include "qel_ui/cards/graphics/motion_card.h"
 
 namespace qel_ui::bridge {
@@ -93,36 +92,20 @@ TEST_F(GraphicsSection, ReturnDownReturnOnTheScaleStoresInteger) {
 // A pad alone: into the section, down to the Scale, South opens its list, the directions
 // then arrive in the list as arrows, each a pick stored at once, and South closes it.
 TEST_F(GraphicsSection, APadOpensTheScaleStepsItsListAndSouthConfirms) {
-  std::array<bool, 16> pad{};
-  const std::array<float, 4> sticks{};
-  const auto index = [](std::string_view name) {
-    return static_cast<std::size_t>(std::find(kPadInputNames.begin(), kPadInputNames.end(), name) -
-                                    kPadInputNames.begin());
-  };
-  double now = 0;
-  const auto press = [&](std::string_view button) {
-    for (bool held : {true, false}) {
-      pad.fill(false);
-      pad[index(button)] = held;
-      bridge->gamepad(pad, sticks, now += 0.1);
-      frame();
-    }
-  };
-  bridge->gamepad(pad, sticks, now);  // the pad's first poll only records what is held
-  press("Down");                       // the focus into the section: the Renderer
-  press("Down");
+  press_pad("Down");  // the focus into the section: the Renderer
+  press_pad("Down");
   auto* focused = bridge->window().focused();
   ASSERT_TRUE(focused && focused == reads(Role::ComboBox, "Scale")->element);
-  press("South");
+  press_pad("South");
   ASSERT_TRUE(scale_list_open());
   ASSERT_TRUE(bridge->panel().pad_focus().list_open.get());
-  press("Down");
-  press("Down");
+  press_pad("Down");
+  press_pad("Down");
   EXPECT_EQ(stored(".presentation.scale"), "\"Stretch\"");
-  press("Up");
+  press_pad("Up");
   EXPECT_EQ(stored(".presentation.scale"), "\"Integer\"");
   EXPECT_TRUE(scale_list_open()) << "the list stays open while the pad steps it";
-  press("South");
+  press_pad("South");
   EXPECT_FALSE(scale_list_open());
   EXPECT_FALSE(bridge->panel().pad_focus().list_open.get());
   EXPECT_EQ(stored(".presentation.scale"), "\"Integer\"");
