@@ -1,6 +1,7 @@
 #include "qel_ui/cards/panel_cards.h"
 
 #include "qel_ui/cards/about_cards.h"
+#include "qel_ui/cards/debug_cards.h"
 #include "qel_ui/cards/gameplay_cards.h"
 #include "qel_ui/cards/graphics/look_card.h"
 #include "qel_ui/cards/graphics/picture_card.h"
@@ -17,6 +18,7 @@ panel::PanelSlots panel_cards() {
   slots.cards[static_cast<std::size_t>(panel::Card::Picture)] = make_picture_card;
   slots.cards[static_cast<std::size_t>(panel::Card::Look)] = make_look_card;
   add_controls_cards(slots);
+  add_debug_cards(slots);
   return slots;
 }
 
