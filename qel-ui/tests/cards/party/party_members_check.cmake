@@ -4,13 +4,7 @@
 include(${PARTY_MODULE})
 file(MAKE_DIRECTORY ${WORK})
 
-function(expect_contains file text)
-  file(READ ${file} content)
-  string(FIND "${content}" "${text}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "${file} lacks ${text}:\n${content}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../../support/expect_contains.cmake)
 
 # Comments and empty lines skipped, the names trimmed, a quote and a backslash escaped.
 set(nine "Ann\nBo\n  Cyd  \nDee\nEve\nFay\nGus\nHal\n")
