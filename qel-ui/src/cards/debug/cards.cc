@@ -123,7 +123,8 @@ ElementPtr make_field_test_card(SettingsPanel& panel) {
 
 ElementPtr make_party_row(SettingsPanel& panel, int slot, std::vector<std::string> member_options) {
   const std::string n = std::to_string(slot + 1);
-  const auto entry = static_cast<std::size_t>(slot < 0 ? 0 : slot);
+  // A slot outside the models (a negative one too) shows the first option and stores nothing.
+  const auto entry = static_cast<std::size_t>(slot);
   auto column = make_vertical_box();
   column->id = "party-row";
   column->box().spacing.set(kPartyRowSpacing);
