@@ -89,6 +89,7 @@ TEST_F(DebugSection, ABattleTestIsQueuedAndOneWithoutAPartyIsRefusedOnTheErrorBa
       "Choose formation 0\u201315, at least one party member, and Off, Normal or Bar Gears.";
   EXPECT_EQ(bridge->panel().get_error(), refused);
   EXPECT_EQ(error_bar_text(), refused);
+  EXPECT_EQ(bridge->properties().error, refused) << "the view's record carries it too";
 }
 
 }  // namespace
