@@ -33,8 +33,10 @@ inline std::vector<float> scroll_offsets(float content, float viewport) {
 
 class PanelWindowTest : public HostTest {
  protected:
-  // The host with the panel shown on the section, no disc: the panel over the black window.
-  ::testing::AssertionResult open_panel(Arrangement arrangement, int section = 0) {
+  // The host with the panel shown on the section, no disc unless given: the panel over the
+  // black window.
+  ::testing::AssertionResult open_panel(Arrangement arrangement, int section = 0,
+                                        std::optional<std::filesystem::path> disc = {}) {
     if (arrangement == Arrangement::Narrow) {
       // A screen of the window's size: xwd reads a screen that shows the root's visual beside
       // the window's in another pixel format.
@@ -53,6 +55,7 @@ class PanelWindowTest : public HostTest {
     }
     Options options;
     options.show_settings = true;
+    options.disc = std::move(disc);
     if (auto made = make_host(options); !made) return made;
     host_->view().set_scene(std::make_unique<qel_host::view::StandInScene>());
     panel().panel().set_selected_section(section);

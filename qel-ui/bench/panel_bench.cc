@@ -1,7 +1,8 @@
 // The settings panel's root: a new panel to its first drawn frame, a switch between two
 // sections of stand-in cards with the frame drawn after it, a switch to the Audio section with
-// its binaural rows and one to the Graphics section with all its cards under Custom, drawn, at
-// 640 x 560 scale 1 (wide) and 440 x 560 scale 2 (narrow).
+// its binaural rows, one to the Graphics section with all its cards under Custom and one to the
+// Debug section with its first three cards, drawn, at 640 x 560 scale 1 (wide) and 440 x 560
+// scale 2 (narrow).
 // A 60 Hz frame is 16.7 ms; each should fit well inside one.
 
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 #include "stand_in_cards.h"
 #include "qel_toolkit/window.h"
 #include "qel_ui/cards/about_cards.h"
+#include "qel_ui/cards/debug_cards.h"
 #include "qel_ui/cards/gameplay_cards.h"
 #include "qel_ui/cards/graphics/effects_card.h"
 #include "qel_ui/cards/graphics/filtering_card.h"
@@ -172,6 +174,25 @@ BENCHMARK(BM_SwitchToTheGraphicsSectionWithItsCards)
     ->Arg(0)
     ->ArgName("wide")
     ->Unit(benchmark::kMillisecond);
+
+// From About (stand-in cards) to Debug, whose kernel menu, field test and battle test cards are
+// made afresh (the status line, four number fields, six drop-downs, three buttons) among the
+// section's four stand-ins, and the frame drawn; the way back is not timed.
+void BM_SwitchToTheDebugSection(benchmark::State& state) {
+  Host host(state.range(0) == 1);
+  PanelSlots slots = qel_ui::bench::stand_in_cards();
+  qel_ui::cards::add_debug_cards(slots);
+  auto panel = host.open(std::move(slots));
+  for (auto _ : state) {
+    state.PauseTiming();
+    panel->set_selected_section(kAboutSection);
+    host.draw();
+    state.ResumeTiming();
+    panel->set_selected_section(kDebugSection);
+    host.draw();
+  }
+}
+BENCHMARK(BM_SwitchToTheDebugSection)->Arg(1)->Arg(0)->ArgName("wide")->Unit(benchmark::kMillisecond);
 
 // The section navigation focused: ten Down presses from Audio, each redrawn (the highlight,
 // the column's reveal or the strip's settle, the section's cards); the animations run on.

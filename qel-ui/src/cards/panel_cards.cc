@@ -1,6 +1,7 @@
 #include "qel_ui/cards/panel_cards.h"
 
 #include "qel_ui/cards/about_cards.h"
+#include "qel_ui/cards/debug_cards.h"
 #include "qel_ui/cards/gameplay_cards.h"
 #include "qel_ui/cards/graphics/effects_card.h"
 #include "qel_ui/cards/graphics/filtering_card.h"
@@ -25,6 +26,7 @@ panel::PanelSlots panel_cards() {
   slots.cards[static_cast<std::size_t>(panel::Card::OriginalLimits)] = make_original_limits_card;
   slots.cards[static_cast<std::size_t>(panel::Card::MotionAndFraming)] = make_motion_card;
   slots.cards[static_cast<std::size_t>(panel::Card::TextureFiltering)] = make_filtering_card;
+  add_debug_cards(slots);
   return slots;
 }
 

@@ -25,18 +25,6 @@ class ControlsSection : public DoorHarness {
     bridge->panel().set_selected_section(panel::kControlsSection);
     frame();
   }
-  // Scrolls the section so that the element stands 40 below the view's top, and gives its box.
-  qel_toolkit::Rect reveal(Role role, const std::string& label) {
-    auto node = reads(role, label);
-    EXPECT_TRUE(node) << label;
-    if (!node) return {};
-    qel_toolkit::ScrollView scroll = bridge->panel().elements().section_scroll;
-    const float view_top = scroll.viewport->window_geometry().y;
-    scroll.offset_y.set(
-        std::max(0.0f, scroll.offset_y.get() + node->element->window_geometry().y - view_top - 40));
-    frame();
-    return node->element->window_geometry();
-  }
   bool focused(Role role, const std::string& label) {
     auto node = reads(role, label);
     return node && bridge->window().focused() == node->element;

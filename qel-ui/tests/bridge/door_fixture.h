@@ -89,6 +89,18 @@ class DoorHarness : public qel_render_testkit::LavapipeTest {
     EXPECT_TRUE(node) << label;
     return node ? node->element->window_geometry() : qel_toolkit::Rect{};
   }
+  // Scrolls the section so that the element stands 40 below the view's top, and gives its box.
+  qel_toolkit::Rect reveal(qel_toolkit::Role role, const std::string& label) {
+    auto node = reads(role, label);
+    EXPECT_TRUE(node) << label;
+    if (!node) return {};
+    qel_toolkit::ScrollView scroll = bridge->panel().elements().section_scroll;
+    const float view_top = scroll.viewport->window_geometry().y;
+    scroll.offset_y.set(
+        std::max(0.0f, scroll.offset_y.get() + node->element->window_geometry().y - view_top - 40));
+    frame();
+    return node->element->window_geometry();
+  }
   // Tab until the element read so holds the focus, at most a lap of the panel.
   bool tab_to(qel_toolkit::Role role, const std::string& label) {
     for (int i = 0; i < 24; ++i) {

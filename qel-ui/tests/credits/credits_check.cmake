@@ -4,13 +4,7 @@
 include(${CREDIT_MODULE})
 file(MAKE_DIRECTORY ${WORK})
 
-function(expect_contains file text)
-  file(READ ${file} content)
-  string(FIND "${content}" "${text}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "${file} lacks ${text}:\n${content}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../support/expect_contains.cmake)
 
 # A record with a quote and a backslash comes out escaped.
 file(WRITE ${WORK}/good.record "# comment\nname=Lan\"terns\\ \nrepository=git.example.org/lanterns/tessalune\n")

@@ -1,0 +1,59 @@
+#pragma once
+
+// The Debug section's first three cards, each captioned with its title: the kernel menu card
+// (the restart note and, while `debug_status` is not empty, the status line), the field test
+// card (map and entrance fields, "Go to developer room" and "Start field test") and the battle
+// test card (formation and file fields, the event-files note, three party rows and "Start
+// battle test"). The fields are tied both ways to their panel properties and stay editable;
+// the start buttons are enabled while a game runs and no test is pending, and only call
+// `debug_requested` with their operation: the bridge reads and checks the values.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "qel_toolkit/element.h"
+#include "qel_ui/panel/settings_panel.h"
+
+namespace qel_ui::cards {
+
+inline constexpr const char* kRestartNote =
+    "Starting a test restarts the game with the selected setup. Save your progress first.";
+inline constexpr const char* kEventFilesNote =
+    "Files 253, 254 and 255 select Event 3, Event 2 and Event 1.";
+inline constexpr float kDebugNoteSize = 12;
+inline constexpr std::uint32_t kDebugNoteColor = 0xA8FFFFFF;
+inline constexpr float kPartyRowSpacing = 6;
+
+inline constexpr int kDebugMapMaximum = 1023, kDebugEntryMaximum = 65535;
+inline constexpr int kDebugFormationMaximum = 15, kDebugBattleFileMaximum = 255;
+// What the start buttons send through `debug_requested`.
+inline constexpr int kFieldTestOperation = 0, kBattleTestOperation = 1;
+inline constexpr int kDeveloperRoomOperation = 6;
+inline constexpr int kPartySlots = 3;
+
+inline constexpr std::array<const char*, 3> kGearOptions = {"Off", "Normal", "Bar"};
+
+// The game's nine playable characters in its party order.
+using PartyNames = std::array<std::string, 9>;
+// The names built in (data/party_members.txt, or the file given at configure time).
+PartyNames built_in_party_names();
+// The member options: the nine, the third's sword form, the seventh's adult form, "None".
+std::vector<std::string> party_member_options(const PartyNames& names);
+
+qel_toolkit::ElementPtr make_kernel_menu_card(panel::SettingsPanel& panel);
+qel_toolkit::ElementPtr make_field_test_card(panel::SettingsPanel& panel);
+// With the built-in names, or with the member options given.
+qel_toolkit::ElementPtr make_battle_test_card(panel::SettingsPanel& panel);
+qel_toolkit::ElementPtr make_battle_test_card(panel::SettingsPanel& panel,
+                                              std::vector<std::string> member_options);
+// Party slot `slot` (0 to 2): "Party member N" and "Gear N" (N = slot + 1), each choice
+// showing entry `slot` of `debug_party` or `debug_gears` (the first option while the model
+// lacks it, also after a pick) and writing each pick there.
+qel_toolkit::ElementPtr make_party_row(panel::SettingsPanel& panel, int slot,
+                                       std::vector<std::string> member_options);
+
+// Fills the kernel menu, field test and battle test card slots.
+void add_debug_cards(panel::PanelSlots& slots);
+
+}  // namespace qel_ui::cards
