@@ -1,0 +1,19 @@
+# The world-map clouds suite: the clouds' scattering, drift, release and drawing in a translated
+# test module with the geometry, the C library's generator, the quad linker and the dispatchers,
+# its heap noted by the module's own.
+set(worldmap_clouds_dir ${CMAKE_CURRENT_SOURCE_DIR})
+set(worldmap_clouds_sources worldmap/clouds.cc system/clib.cc system/gpu_util.cc
+  hooks/sprite_alternatives.cc tests/worldmap_clouds_entries.cc)
+list(TRANSFORM worldmap_clouds_sources PREPEND ${worldmap_clouds_dir}/)
+file(GLOB worldmap_clouds_geometry CONFIGURE_DEPENDS ${worldmap_clouds_dir}/gte/*.cc
+  ${worldmap_clouds_dir}/system/geometry*.cc)
+
+qel_add_test_module(qel_test_module_worldmap_clouds STUB_EXPORTS SOURCES
+  ${worldmap_clouds_sources} ${worldmap_clouds_geometry} ${QEL_DISPATCH_SOURCES})
+
+qel_add_module_test(game_worldmap_clouds_tests MODULE qel_test_module_worldmap_clouds SOURCES
+  ${worldmap_clouds_dir}/tests/worldmap_clouds_test.cc
+  LIBS qel::testkit_worldmap)
+if(TARGET game_worldmap_clouds_tests)
+  target_include_directories(game_worldmap_clouds_tests PRIVATE ${worldmap_clouds_dir})
+endif()
