@@ -14,6 +14,7 @@ qel_add_test_module(qel_test_module_worldmap_clouds STUB_EXPORTS SOURCES
 qel_add_module_test(game_worldmap_clouds_tests MODULE qel_test_module_worldmap_clouds SOURCES
   ${worldmap_clouds_dir}/tests/worldmap_clouds_test.cc
   ${worldmap_clouds_dir}/tests/worldmap_clouds_draw_test.cc
+  ${worldmap_clouds_dir}/tests/worldmap_clouds_cases_test.cc
   ${worldmap_clouds_dir}/tests/gte_reference.cc
   LIBS qel::testkit_worldmap)
 if(TARGET game_worldmap_clouds_tests)
