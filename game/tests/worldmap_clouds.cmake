@@ -1,9 +1,10 @@
 # The world-map clouds suite: the clouds' scattering, drift, release and drawing in a translated
-# test module with the geometry, the C library's generator, the quad linker and the dispatchers,
-# its heap noted by the module's own.
+# test module with the geometry, the C library's generator, the quad linker, the wide view's
+# cloud and visibility hooks and the dispatchers, its heap noted by the module's own.
 set(worldmap_clouds_dir ${CMAKE_CURRENT_SOURCE_DIR})
 set(worldmap_clouds_sources worldmap/clouds.cc system/clib.cc system/gpu_util.cc
-  hooks/sprite_alternatives.cc tests/worldmap_clouds_entries.cc)
+  hooks/sprite_alternatives.cc hooks/world_map.cc hooks/wide_view.cc
+  tests/worldmap_clouds_entries.cc)
 list(TRANSFORM worldmap_clouds_sources PREPEND ${worldmap_clouds_dir}/)
 file(GLOB worldmap_clouds_geometry CONFIGURE_DEPENDS ${worldmap_clouds_dir}/gte/*.cc
   ${worldmap_clouds_dir}/system/geometry*.cc)

@@ -194,3 +194,132 @@ TEST_F(Cases, ANearQuadPastTheTablesEndIsNeitherLinkedNorCounted) {
 
 }  // namespace
 }  // namespace worldmap_clouds_test
+
+namespace worldmap_clouds_test {
+namespace {
+
+constexpr u32 kReach = 0x70500004;
+constexpr u32 kRevealCount = 0x70500000;
+constexpr u32 kModelCapture = 0x70A00000;
+constexpr u32 kRecording = 0x70000018;
+constexpr u32 kProjectionCount = 0x70000000;
+constexpr u32 kLinkSerials = 0x7000000C;
+constexpr u32 kFarCorners = 0x8009AD50;
+constexpr u32 kWideReach = 256;  // 256 pixels each side
+
+class Reveals : public Cases {
+ protected:
+  // A frame with the widened view's words: the projection records on, the margins as given.
+  void draw_wide(u32 reach, u32 capture = 0) {
+    w.set(kRecording, 1);
+    w.set(kReach, reach);
+    w.set(kModelCapture, capture);
+    w.set(kRevealCount, 0);
+    w.set(kProjectionCount, 0);
+    draw();
+  }
+  u32 reveals() const { return w.word(kRevealCount); }
+  // The far layers moved 3,000 units right, off the picture but in the widened view's reach.
+  void far_layers_aside(u32 first) {
+    for (u32 c = 4 * first; c < 12; ++c)
+      w.set_half(kFarCorners + 8 * c, static_cast<u16>(w.shalf(kFarCorners + 8 * c) + 3000));
+  }
+};
+
+TEST_F(Reveals, WithoutMarginsOrWhileAModelIsCapturedThePassAddsNothing) {
+  s.clouds[0] = at(1400, 1000, 0);  // in the wedge, right of the picture
+  struct Case {
+    u32 reach, capture;
+    bool adds;
+  } cases[] = {{0, 0, false}, {kWideReach, 1, false}, {kWideReach, 0, true}};
+  draw_wide(0, 1);
+  const u32 first_pass = w.word(kProjectionCount);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.reach) + " " + std::to_string(c.capture));
+    draw_wide(c.reach, c.capture);
+    EXPECT_EQ(w.word(kProjectionCount) > first_pass, c.adds);
+    EXPECT_EQ(reveals() > 0, c.adds);
+  }
+  // Nor without the projection records.
+  w.set(kReach, kWideReach);
+  w.set(kRecording, 0);
+  w.set(kRevealCount, 0);
+  draw();
+  EXPECT_EQ(reveals(), 0u);
+}
+
+TEST_F(Reveals, OnlyQuadsTheWidenedViewSeesBeyondThePictureAreKept) {
+  struct Case {
+    s32 x, depth;
+    bool kept;
+  } cases[] = {
+      {0, 2000, false},     // in the wedge, drawn whole in the picture: far,
+      {0, 1200, false},     // near
+      {0, 800, false},      // and very near
+      {1400, 1000, true},   // in the wedge, right of the picture
+      {3000, 1000, false},  // out of the wedge, its box beyond the widened view
+      {2000, 1000, true},   // out of the wedge, its box in the widened view
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.depth));
+    s.clouds[0] = at(c.x, c.depth, 0);
+    draw_wide(kWideReach);
+    EXPECT_EQ(reveals() > 0, c.kept);
+  }
+  // A box beyond the widened view ends the cloud after its centre: as many projections as with
+  // the cloud behind the eye.
+  s.clouds[0] = at(0, kBehind, 0);
+  draw_wide(kWideReach);
+  const u32 behind = w.word(kProjectionCount);
+  s.clouds[0] = at(3000, 1000, 0);
+  draw_wide(kWideReach);
+  EXPECT_EQ(w.word(kProjectionCount), behind);
+}
+
+TEST_F(Reveals, TheFarLayersEndTheCloudAsTheFirstPassDid) {
+  struct Case {
+    u32 first_aside;  // layers from this one on moved off the picture
+    s32 layer_depth;
+    u32 kept;
+  } cases[] = {
+      {1, 2000, 2},  // layer 0 drawn, the others kept
+      {1, 3000, 0},  // layer 0 drawn at 3,000 ends the cloud here too
+      {0, 2000, 3},
+      {0, 3000, 1},  // kept, then the cloud ends
+      {0, 3400, 0},  // seen, but past the cut: the cloud ends without a record
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first_aside) + " " + std::to_string(c.layer_depth));
+    ASSERT_TRUE(w.start() == std::nullopt);  // the kit's corner table again
+    far_layers_aside(c.first_aside);
+    s.clouds[0] = at(0, c.layer_depth - 192, 0);
+    draw_wide(kWideReach);
+    EXPECT_EQ(reveals(), c.kept);
+  }
+}
+
+TEST_F(Reveals, ThePassLeavesThePictureAndTheCoprocessorAsTheyWere) {
+  std::mt19937 random(99);
+  s.clouds[0] = at(1400, 1000, 0);
+  s.clouds[1] = at(2000, 1000, 1);
+  s.clouds[2] = at(0, 1200, 0);
+  s.clouds[3] = at(-900, 2500, 1);
+  draw_wide(0);
+  std::vector<u32> ot_without, quads_without, gte_without;
+  for (u32 k = 0; k < kOtEntries; ++k) ot_without.push_back(w.word(kOt + 4 * k));
+  for (u32 k = 0; k < kPackets * kPacketWords; ++k) quads_without.push_back(w.word(kQuads0 + 4 * k));
+  for (u32 k = 0; k < 64; ++k) gte_without.push_back(w.word(kGte + 4 * k));
+  for (u32 k = 0; k < 3; ++k) gte_without.push_back(w.word(kLinkSerials + 4 * k));
+  const u32 count_without = count();
+  draw_wide(kWideReach);
+  ASSERT_GT(reveals(), 0u);
+  EXPECT_EQ(count(), count_without);
+  for (u32 k = 0; k < kOtEntries; ++k) ASSERT_EQ(w.word(kOt + 4 * k), ot_without[k]) << "entry " << k;
+  for (u32 k = 0; k < kPackets * kPacketWords; ++k)
+    ASSERT_EQ(w.word(kQuads0 + 4 * k), quads_without[k]) << "word " << k;
+  for (u32 k = 0; k < 64; ++k) EXPECT_EQ(w.word(kGte + 4 * k), gte_without[k]) << "register " << k;
+  for (u32 k = 0; k < 3; ++k) EXPECT_EQ(w.word(kLinkSerials + 4 * k), gte_without[64 + k]) << "link " << k;
+}
+
+}  // namespace
+}  // namespace worldmap_clouds_test

@@ -4,11 +4,13 @@
 // heading with two normal clips.
 #include "dispatch/dispatchers.h"
 #include "gte/gte.h"
+#include "hooks/reveals.h"
 #include "hooks/scene.h"
 #include "system/clib.h"
 #include "system/geometry.h"
 #include "system/gpu.h"
 #include "system/system.h"
+#include "worldmap/saved_gte.h"
 #include "worldmap/worldmap.h"
 
 namespace {
@@ -63,8 +65,8 @@ s32 wrapped(s32 v) {
 }
 
 // A cloud's offset from the masked target in whole units, on the near side of the field.
-s32 offset(s32 position, u32 target) {
-  const s32 d = position - at<s32>(target);
+s32 offset(s32 position, s32 target) {
+  const s32 d = position - target;
   s32 units = d >> 12;
   if (d > 0xFFFFFF) {
     units -= kFieldUnits;
@@ -237,6 +239,175 @@ void draw_very_near(Frame& f) {
   }
 }
 
+// The widened view's pass: the same clouds and decisions again, each quad the first pass drew
+// counted, each further one the widened view sees handed over as a kept record; nothing of the
+// console picture nor of the coprocessor's state changes.
+constexpr u32 kWideNormalClip = 0x01400006;
+constexpr s32 kRevealHalfSize = 384;
+
+u32 origin_entry(u32 entry) { return at<u16>(worldmap_cloud_texture_origins + 2 * (entry & 7)); }
+
+s32 register_depth() {
+  const s32 z0 = gte::data(gte::SZ0), z1 = gte::data(gte::SZ0 + 1), z2 = gte::data(gte::SZ0 + 2),
+            z3 = gte::data(gte::SZ3);
+  const s32 m = z0 > z1 ? z0 : z1;
+  return z2 > m ? z2 : (m > z3 ? m : z3);
+}
+
+s32 wide_clip(u32 a, u32 b, u32 c) {
+  qel_gte_ldsxy3(a, b, c);
+  qel_gte_execute(kWideNormalClip);
+  return gte::data(gte::MAC0);
+}
+
+// One projection of a vertex through the loaded matrix; false on a bit of `mask`.
+bool project_point(const SVECTOR& v, u32 mask) {
+  qel_gte_ldv0(address_of(&v));
+  gte::control(gte::FLAG) = 0;
+  transform_perspective(0, 12, 0, 1);
+  return (flag() & mask) == 0;
+}
+
+struct Reveal {
+  u32 template_packet, ot;
+  bool in_wedge;
+  u32 counted;
+  u32 xy[4];
+  // A projected quad of the near levels: counted when the first pass drew it, else handed over
+  // when seen; one past the table's end neither.
+  void quad(s32 depth, u32 uv0, u32 size) {
+    if (depth >= kTableDepths) return;
+    if (in_wedge && qel_cloud_on_screen(address_of(xy)) != 0) {
+      counted += 1;
+    } else if (qel_present_points_visible(scene::projection_count()) != 0) {
+      qel_cloud_reveal(template_packet, ot, depth, uv0, size, address_of(xy));
+    }
+  }
+};
+
+void reveal_far(Reveal& r, u32 variant) {
+  for (u32 layer = 0; layer < kLayers; layer++) {
+    if (qel_cloud_project(worldmap_cloud_far_corners + 32 * layer, kProjectionError,
+                          address_of(r.xy)) == 0) {
+      continue;
+    }
+    const s32 depth = register_depth();
+    if (r.in_wedge && qel_cloud_on_screen(address_of(r.xy)) != 0) {
+      if (depth <= kFarCut) r.counted += 1;
+      if (depth > kFarLast) return;
+      continue;
+    }
+    if (qel_present_points_visible(scene::projection_count()) == 0) continue;
+    if (depth > kFarCut) return;
+    qel_cloud_reveal(r.template_packet, r.ot, depth, origin_entry(4 * variant + layer), 0x3F,
+                     address_of(r.xy));
+    if (depth > kFarLast) return;
+  }
+}
+
+void reveal_near(Reveal& r, u32 variant) {
+  for (u32 layer = 0; layer < kLayers; layer++) {
+    const u32 base = origin_entry(4 * variant + layer);
+    for (u32 k = 0; k < 4; k++) {
+      if (qel_cloud_project(worldmap_cloud_near_corners + 128 * layer + 32 * k, kProjectionError,
+                            address_of(r.xy)) == 0) {
+        continue;
+      }
+      r.quad(register_depth(), base + 32 * (k & 1) + ((32 * (k >> 1)) << 8), 0x1F);
+    }
+  }
+}
+
+void reveal_very_near(Reveal& r, u32 variant) {
+  const SVECTOR anchor = at<SVECTOR>(worldmap_cloud_far_corners);
+  SVECTOR v[4];
+  const auto square = [&](s16 x, s16 y, s16 z, s16 side) {
+    v[0] = {x, y, z, 0};
+    v[1] = {static_cast<s16>(x + side), y, z, 0};
+    v[2] = {x, y, static_cast<s16>(z - side), 0};
+    v[3] = {static_cast<s16>(x + side), y, static_cast<s16>(z - side), 0};
+  };
+  for (u32 layer = 0; layer < kLayers; layer++) {
+    const s16 y = static_cast<s16>(anchor.vy - kLayerRise * static_cast<s32>(layer));
+    square(anchor.vx, y, anchor.vz, kOutline);
+    if (!project_point(v[0], kCentreErrors)) continue;
+    bool seen = true;
+    for (u32 i = 1; i < 4 && seen; i++) seen = project_point(v[i], kCentreErrors);
+    if (!seen) continue;
+    const u32 base = origin_entry(4 * variant + layer);
+    for (s32 row = 0; row < 4; row++) {
+      for (s32 k = 0; k < 4; k++) {
+        square(static_cast<s16>(anchor.vx + kGridStep * k), y,
+               static_cast<s16>(anchor.vz - kGridStep * row), kGridStep);
+        if (qel_cloud_project(address_of(&v[0]), kCentreErrors, address_of(r.xy)) == 0) continue;
+        r.quad(register_depth(), base + 16 * static_cast<u32>(k) + ((16 * static_cast<u32>(row)) << 8),
+               0x0F);
+      }
+    }
+  }
+}
+
+// The cloud's matrix through the host's transforms: the camera's rotation through each tilt
+// column, and the camera moved to the cloud.
+void load_wide_cloud_matrix(MATRIX& tilt, MATRIX& cloud, s32 dx, s32 dy, s32 dz) {
+  tilt.t[0] = dx, tilt.t[1] = dy, tilt.t[2] = dz;
+  qel_cloud_set_matrix(worldmap_camera_matrix);
+  for (u32 c = 0; c < 3; c++) {
+    gte::data(gte::IR1) = tilt.m[0][c];
+    gte::data(gte::IR1 + 1) = tilt.m[1][c];
+    gte::data(gte::IR1 + 2) = tilt.m[2][c];
+    multiply_matrix_vector(0, 3, 3, 12, 0);
+    for (u32 r = 0; r < 3; r++) cloud.m[r][c] = static_cast<s16>(gte::data(gte::IR1 + r));
+  }
+  const SVECTOR offset{static_cast<s16>(dx), static_cast<s16>(dy), static_cast<s16>(dz), 0};
+  qel_gte_ldv0(address_of(&offset));
+  multiply_matrix_vector(0, 0, 0, 12, 0);
+  for (u32 r = 0; r < 3; r++) cloud.t[r] = gte::data(gte::MAC1 + r);
+  qel_cloud_set_matrix(address_of(&cloud));
+}
+
+void reveal_beyond_picture() {
+  if (scene::wide_view().reach == 0 || scene::capturing() || at<u32>(scene::kRecordingFlag) == 0)
+    return;
+  SavedGte saved;
+  save_gte(saved);
+  MATRIX tilt = at<MATRIX>(kTilt), cloud{};
+  Reveal r{cell(worldmap_cloud_quads + 4 * static_cast<u32>(display_buffer_index())),
+           folded<DisplayBuffer>(cell(worldmap_current_display_buffer)).ot, false, 0, {}};
+  const VECTOR& target = at<Camera>(worldmap_camera).target;
+  const s32 tx = target.vx & kFieldMask, tz = target.vz & kFieldMask;
+  for (u32 i = 0; i < kClouds; i++) {
+    const Drift& d = position(i);
+    const s32 dx = offset(d.x, tx), dz = offset(d.z, tz);
+    const u32 point = packed(dx - at<s32>(kApexX), -dz - at<s32>(kApexZ));
+    const s32 above = wide_clip(point, at<u32>(kEdgeAbove), 0);
+    const s32 below = wide_clip(0, at<u32>(kEdgeBelow), point);
+    load_wide_cloud_matrix(tilt, cloud, dx, d.unk4 >> 12, -dz);
+    const SVECTOR centre{0, 0, 0, 0};
+    const bool centre_clear = project_point(centre, kCentreErrors);
+    r.in_wedge = above <= 0 && below <= 0 && centre_clear;
+    bool handled = r.in_wedge;
+    if (!handled) {
+      const ProjectionEntry& seen = scene::projection(scene::projection_count() - 1);
+      handled = qel_present_square_visible(seen.view_x, seen.view_y, seen.view_z, kRevealHalfSize,
+                                           kScreenHeight, 0, 0) != 0;
+    }
+    if (handled) {
+      const s32 depth = gte::data(gte::SZ3);
+      const u32 variant = static_cast<u32>(velocity(i).variant);
+      if (depth > kFarDepth) {
+        reveal_far(r, variant);
+      } else if (depth > kNearDepth) {
+        reveal_near(r, variant);
+      } else {
+        reveal_very_near(r, variant);
+      }
+    }
+    if (r.counted > kQuadLimit) break;
+  }
+  restore_gte(saved);
+}
+
 // The first pass over the eighty clouds: wedge, matrix, centre, level; it stops after the
 // cloud that takes the count past the limit.
 void draw_clouds() {
@@ -256,7 +427,7 @@ void draw_clouds() {
   at<u32>(kQuadCount) = 0;
   for (u32 i = 0; i < kClouds; i++) {
     const Drift& d = position(i);
-    const s32 dx = offset(d.x, kTargetX), dz = offset(d.z, kTargetZ);
+    const s32 dx = offset(d.x, at<s32>(kTargetX)), dz = offset(d.z, at<s32>(kTargetZ));
     const u32 point = packed(dx - at<s32>(kApexX), -dz - at<s32>(kApexZ));
     const bool in_wedge = normal_clip(point, at<u32>(kEdgeAbove), 0) <= 0 &&
                           normal_clip(0, at<u32>(kEdgeBelow), point) <= 0;
@@ -324,6 +495,7 @@ void worldmap_clouds_draw() {
   for (u32 k = 0; k < 12; k++) at<SVECTOR>(kFarCopy + 8 * k) = at<SVECTOR>(worldmap_cloud_far_corners + 8 * k);
   for (u32 k = 0; k < 8; k++) at<u16>(kOriginsCopy + 2 * k) = at<u16>(worldmap_cloud_texture_origins + 2 * k);
   draw_clouds();
+  reveal_beyond_picture();
 }
 
 void worldmap_clouds_free() {
