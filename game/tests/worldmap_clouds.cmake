@@ -21,3 +21,10 @@ qel_add_module_test(game_worldmap_clouds_tests MODULE qel_test_module_worldmap_c
 if(TARGET game_worldmap_clouds_tests)
   target_include_directories(game_worldmap_clouds_tests PRIVATE ${worldmap_clouds_dir})
 endif()
+
+qel_add_benchmark(bench_worldmap_clouds SOURCES ${worldmap_clouds_dir}/tests/worldmap_clouds_bench.cc
+  LIBS qel_testkit qel_game_native qel_test_module_worldmap_clouds qel::testkit_worldmap
+    GTest::gtest)
+if(TARGET bench_worldmap_clouds)
+  target_include_directories(bench_worldmap_clouds PRIVATE ${worldmap_clouds_dir})
+endif()
