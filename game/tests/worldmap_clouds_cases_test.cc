@@ -323,3 +323,31 @@ TEST_F(Reveals, ThePassLeavesThePictureAndTheCoprocessorAsTheyWere) {
 
 }  // namespace
 }  // namespace worldmap_clouds_test
+
+namespace worldmap_clouds_test {
+namespace {
+
+TEST_F(Reveals, ANearQuadPastTheTablesEndIsNotKept) {
+  // The first near quad moved far off to the right and away, where the widened view sees it.
+  constexpr u32 kNearCorners = 0x8009ADB0;
+  struct Case {
+    s32 farther, aside;
+    u32 kept;
+  } cases[] = {{14000, 14200, 1}, {16000, 16100, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.farther);
+    ASSERT_TRUE(w.start() == std::nullopt);
+    for (u32 i = 0; i < 4; ++i) {
+      const u32 v = kNearCorners + 8 * i;
+      w.set_half(v, static_cast<u16>(w.shalf(v) + c.aside));
+      w.set_half(v + 4, static_cast<u16>(w.shalf(v + 4) + c.farther));
+    }
+    s.clouds[0] = at(0, 1200, 0);
+    draw_wide(kWideReach);
+    EXPECT_EQ(count(), 11u);
+    EXPECT_EQ(reveals(), c.kept);
+  }
+}
+
+}  // namespace
+}  // namespace worldmap_clouds_test
