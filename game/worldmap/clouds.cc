@@ -133,11 +133,15 @@ bool on_screen(const u32* xy) {
 }
 
 // The larger of the first two depths, unless the third exceeds it; the fourth only then.
+s32 depth_rule(s32 z0, s32 z1, s32 z2, s32 z3) {
+  const s32 m = z0 > z1 ? z0 : z1;
+  return z2 > m ? z2 : (m > z3 ? m : z3);
+}
+
 s32 sort_depth() {
   qel_gte_stsz4c();
   const s32* sz = &at<s32>(kDepths);
-  const s32 m = sz[0] > sz[1] ? sz[0] : sz[1];
-  const s32 depth = sz[2] > m ? sz[2] : (m > sz[3] ? m : sz[3]);
+  const s32 depth = depth_rule(sz[0], sz[1], sz[2], sz[3]);
   at<s32>(kSortDepth) = depth;
   return depth;
 }
@@ -206,8 +210,8 @@ void draw_near(Frame& f) {
   }
 }
 
-void set_points(s16 x, s16 y, s16 z, s16 side) {
-  SVECTOR* v = &at<SVECTOR>(kPoints);
+// A square's corners in vertex order: (x, z), (x + side, z), (x, z - side), (x + side, z - side).
+void square(SVECTOR* v, s16 x, s16 y, s16 z, s16 side) {
   v[0] = {x, y, z, 0};
   v[1] = {static_cast<s16>(x + side), y, z, 0};
   v[2] = {x, y, static_cast<s16>(z - side), 0};
@@ -219,7 +223,7 @@ void draw_very_near(Frame& f) {
   const SVECTOR anchor = at<SVECTOR>(kFarCopy);
   for (u32 layer = 0; layer < kLayers; layer++) {
     const s16 y = static_cast<s16>(anchor.vy - kLayerRise * static_cast<s32>(layer));
-    set_points(anchor.vx, y, anchor.vz, kOutline);
+    square(&at<SVECTOR>(kPoints), anchor.vx, y, anchor.vz, kOutline);
     qel_gte_ldv0(kPoints);
     qel_gte_rtps();
     if ((flag() & kCentreErrors) != 0) continue;
@@ -229,8 +233,8 @@ void draw_very_near(Frame& f) {
     const u32 base = origin(at<u32>(kOriginIndex) + layer);
     for (s32 r = 0; r < 4; r++) {
       for (s32 k = 0; k < 4; k++) {
-        set_points(static_cast<s16>(anchor.vx + kGridStep * k), y,
-                   static_cast<s16>(anchor.vz - kGridStep * r), kGridStep);
+        square(&at<SVECTOR>(kPoints), static_cast<s16>(anchor.vx + kGridStep * k), y,
+               static_cast<s16>(anchor.vz - kGridStep * r), kGridStep);
         if (!project_quad(kPoints, kCentreErrors, xy) || !on_screen(xy)) continue;
         emit(f, xy, sort_depth(), base + 16 * static_cast<u32>(k) + ((16 * static_cast<u32>(r)) << 8),
              0x0F);
@@ -248,10 +252,8 @@ constexpr s32 kRevealHalfSize = 384;
 u32 origin_entry(u32 entry) { return at<u16>(worldmap_cloud_texture_origins + 2 * (entry & 7)); }
 
 s32 register_depth() {
-  const s32 z0 = gte::data(gte::SZ0), z1 = gte::data(gte::SZ0 + 1), z2 = gte::data(gte::SZ0 + 2),
-            z3 = gte::data(gte::SZ3);
-  const s32 m = z0 > z1 ? z0 : z1;
-  return z2 > m ? z2 : (m > z3 ? m : z3);
+  return depth_rule(gte::data(gte::SZ0), gte::data(gte::SZ0 + 1), gte::data(gte::SZ0 + 2),
+                    gte::data(gte::SZ3));
 }
 
 s32 wide_clip(u32 a, u32 b, u32 c) {
@@ -321,15 +323,9 @@ void reveal_near(Reveal& r, u32 variant) {
 void reveal_very_near(Reveal& r, u32 variant) {
   const SVECTOR anchor = at<SVECTOR>(worldmap_cloud_far_corners);
   SVECTOR v[4];
-  const auto square = [&](s16 x, s16 y, s16 z, s16 side) {
-    v[0] = {x, y, z, 0};
-    v[1] = {static_cast<s16>(x + side), y, z, 0};
-    v[2] = {x, y, static_cast<s16>(z - side), 0};
-    v[3] = {static_cast<s16>(x + side), y, static_cast<s16>(z - side), 0};
-  };
   for (u32 layer = 0; layer < kLayers; layer++) {
     const s16 y = static_cast<s16>(anchor.vy - kLayerRise * static_cast<s32>(layer));
-    square(anchor.vx, y, anchor.vz, kOutline);
+    square(v, anchor.vx, y, anchor.vz, kOutline);
     if (!project_point(v[0], kCentreErrors)) continue;
     bool seen = true;
     for (u32 i = 1; i < 4 && seen; i++) seen = project_point(v[i], kCentreErrors);
@@ -337,7 +333,7 @@ void reveal_very_near(Reveal& r, u32 variant) {
     const u32 base = origin_entry(4 * variant + layer);
     for (s32 row = 0; row < 4; row++) {
       for (s32 k = 0; k < 4; k++) {
-        square(static_cast<s16>(anchor.vx + kGridStep * k), y,
+        square(v, static_cast<s16>(anchor.vx + kGridStep * k), y,
                static_cast<s16>(anchor.vz - kGridStep * row), kGridStep);
         if (qel_cloud_project(address_of(&v[0]), kCentreErrors, address_of(r.xy)) == 0) continue;
         r.quad(register_depth(), base + 16 * static_cast<u32>(k) + ((16 * static_cast<u32>(row)) << 8),
