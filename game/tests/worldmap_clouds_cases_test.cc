@@ -1,8 +1,8 @@
-// The first pass's cases, each on a camera looking straight ahead along +z (heading 0, pitch
+// The first pass's cases and the widened view's, each on a camera looking straight ahead along +z (heading 0, pitch
 // -1,024 so the tilt is the identity), clouds placed by their depth ahead of the eye, the rest
 // of the eighty well behind the wedge's apex: wrapped offsets, wedge edges, the far level's
 // cuts, the texture origins by variant and level, the screen test, the limit, and the table's
-// end.
+// end; then what the widened view's pass keeps, when it runs, and what it leaves as it was.
 #include <string>
 
 #include "tests/worldmap_clouds_frame.h"
@@ -15,9 +15,9 @@ constexpr s32 kBehind = -3000;  // view depth of the clouds that take no part
 constexpr u32 kOtEnd = kOt + 4 * kOtEntries;
 constexpr u32 kTiltTranslation = 0x1F800264;
 
-class Cases : public WorldmapClouds {
+class CloudCases : public WorldmapClouds {
  protected:
-  Cases() {
+  CloudCases() {
     s.target_x = kTargetX;
     s.target_z = kTargetZ;
     s.pitch = -1024;
@@ -54,7 +54,7 @@ class Cases : public WorldmapClouds {
   std::vector<u32> quads, ot;
 };
 
-TEST_F(Cases, OffsetsWrapToTheNearSideOfTheField) {
+TEST_F(CloudCases, OffsetsWrapToTheNearSideOfTheField) {
   struct Case {
     s32 target, cloud;  // whole units along x, or along z when `along_z`
     bool along_z;
@@ -85,7 +85,7 @@ TEST_F(Cases, OffsetsWrapToTheNearSideOfTheField) {
   }
 }
 
-TEST_F(Cases, APointOnAWedgeEdgePassesAndOnePastItDoesNot) {
+TEST_F(CloudCases, APointOnAWedgeEdgePassesAndOnePastItDoesNot) {
   // Heading -361: the edge at heading + 361 points straight ahead from the apex.
   s.heading = -361;
   const s32 apex_x = (-qel_testkit::geometry_tables::sine(static_cast<unsigned>(-361) & 4095)) >> 1;
@@ -101,7 +101,7 @@ TEST_F(Cases, APointOnAWedgeEdgePassesAndOnePastItDoesNot) {
   }
 }
 
-TEST_F(Cases, TheFarLevelEndsTheCloudByItsFirstLayersDepth) {
+TEST_F(CloudCases, TheFarLevelEndsTheCloudByItsFirstLayersDepth) {
   // The far layers' nearest corners lie 192 units nearer than the cloud.
   struct Case {
     s32 layer_depth;
@@ -117,7 +117,7 @@ TEST_F(Cases, TheFarLevelEndsTheCloudByItsFirstLayersDepth) {
   }
 }
 
-TEST_F(Cases, EachLevelTakesItsOriginsByVariantAndLayer) {
+TEST_F(CloudCases, EachLevelTakesItsOriginsByVariantAndLayer) {
   const auto& origins = kit::cloud_tables().origins;
   struct Case {
     s32 depth;
@@ -143,7 +143,7 @@ TEST_F(Cases, EachLevelTakesItsOriginsByVariantAndLayer) {
   }
 }
 
-TEST_F(Cases, AQuadBeyondAnyOneSideOfThePictureIsNeitherLinkedNorCounted) {
+TEST_F(CloudCases, AQuadBeyondAnyOneSideOfThePictureIsNeitherLinkedNorCounted) {
   struct Case {
     s32 tx, ty;
     u32 quads;
@@ -160,7 +160,7 @@ TEST_F(Cases, AQuadBeyondAnyOneSideOfThePictureIsNeitherLinkedNorCounted) {
   }
 }
 
-TEST_F(Cases, TheCloudThatPassesTwoHundredAndFortyIsTheLast) {
+TEST_F(CloudCases, TheCloudThatPassesTwoHundredAndFortyIsTheLast) {
   // Four very near clouds (48 quads each) and three near (12 each) make 228; two far clouds cut
   // after one layer make it 230. Then a near cloud, then a far one of three layers.
   struct Case {
@@ -180,7 +180,7 @@ TEST_F(Cases, TheCloudThatPassesTwoHundredAndFortyIsTheLast) {
   }
 }
 
-TEST_F(Cases, ANearQuadPastTheTablesEndIsNeitherLinkedNorCounted) {
+TEST_F(CloudCases, ANearQuadPastTheTablesEndIsNeitherLinkedNorCounted) {
   // The first near quad's corners moved 16,000 units farther: its depth passes 16,383.
   constexpr u32 kNearCorners = 0x8009ADB0;
   for (u32 i = 0; i < 4; ++i) w.set_half(kNearCorners + 8 * i + 4, static_cast<u16>(w.shalf(kNearCorners + 8 * i + 4) + 16000));
@@ -192,11 +192,6 @@ TEST_F(Cases, ANearQuadPastTheTablesEndIsNeitherLinkedNorCounted) {
   EXPECT_EQ(uv0(0), kit::cloud_tables().origins[0] + 32);
 }
 
-}  // namespace
-}  // namespace worldmap_clouds_test
-
-namespace worldmap_clouds_test {
-namespace {
 
 constexpr u32 kReach = 0x70500004;
 constexpr u32 kRevealCount = 0x70500000;
@@ -207,7 +202,7 @@ constexpr u32 kLinkSerials = 0x7000000C;
 constexpr u32 kFarCorners = 0x8009AD50;
 constexpr u32 kWideReach = 256;  // 256 pixels each side
 
-class Reveals : public Cases {
+class CloudReveals : public CloudCases {
  protected:
   // A frame with the widened view's words: the projection records on, the margins as given.
   void draw_wide(u32 reach, u32 capture = 0) {
@@ -226,7 +221,7 @@ class Reveals : public Cases {
   }
 };
 
-TEST_F(Reveals, WithoutMarginsOrWhileAModelIsCapturedThePassAddsNothing) {
+TEST_F(CloudReveals, WithoutMarginsOrWhileAModelIsCapturedThePassAddsNothing) {
   s.clouds[0] = at(1400, 1000, 0);  // in the wedge, right of the picture
   struct Case {
     u32 reach, capture;
@@ -248,7 +243,7 @@ TEST_F(Reveals, WithoutMarginsOrWhileAModelIsCapturedThePassAddsNothing) {
   EXPECT_EQ(reveals(), 0u);
 }
 
-TEST_F(Reveals, OnlyQuadsTheWidenedViewSeesBeyondThePictureAreKept) {
+TEST_F(CloudReveals, OnlyQuadsTheWidenedViewSeesBeyondThePictureAreKept) {
   struct Case {
     s32 x, depth;
     bool kept;
@@ -276,7 +271,7 @@ TEST_F(Reveals, OnlyQuadsTheWidenedViewSeesBeyondThePictureAreKept) {
   EXPECT_EQ(w.word(kProjectionCount), behind);
 }
 
-TEST_F(Reveals, TheFarLayersEndTheCloudAsTheFirstPassDid) {
+TEST_F(CloudReveals, TheFarLayersEndTheCloudAsTheFirstPassDid) {
   struct Case {
     u32 first_aside;  // layers from this one on moved off the picture
     s32 layer_depth;
@@ -298,7 +293,7 @@ TEST_F(Reveals, TheFarLayersEndTheCloudAsTheFirstPassDid) {
   }
 }
 
-TEST_F(Reveals, ThePassLeavesThePictureAndTheCoprocessorAsTheyWere) {
+TEST_F(CloudReveals, ThePassLeavesThePictureAndTheCoprocessorAsTheyWere) {
   std::mt19937 random(99);
   s.clouds[0] = at(1400, 1000, 0);
   s.clouds[1] = at(2000, 1000, 1);
@@ -321,13 +316,8 @@ TEST_F(Reveals, ThePassLeavesThePictureAndTheCoprocessorAsTheyWere) {
   for (u32 k = 0; k < 3; ++k) EXPECT_EQ(w.word(kLinkSerials + 4 * k), gte_without[64 + k]) << "link " << k;
 }
 
-}  // namespace
-}  // namespace worldmap_clouds_test
 
-namespace worldmap_clouds_test {
-namespace {
-
-TEST_F(Reveals, ANearQuadPastTheTablesEndIsNotKept) {
+TEST_F(CloudReveals, ANearQuadPastTheTablesEndIsNotKept) {
   // The first near quad moved far off to the right and away, where the widened view sees it.
   constexpr u32 kNearCorners = 0x8009ADB0;
   struct Case {
