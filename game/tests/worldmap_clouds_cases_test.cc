@@ -1,8 +1,9 @@
-// The first pass's cases and the widened view's, each on a camera looking straight ahead along +z (heading 0, pitch
-// -1,024 so the tilt is the identity), clouds placed by their depth ahead of the eye, the rest
-// of the eighty well behind the wedge's apex: wrapped offsets, wedge edges, the far level's
-// cuts, the texture origins by variant and level, the screen test, the limit, and the table's
-// end; then what the widened view's pass keeps, when it runs, and what it leaves as it was.
+// The first pass's cases and the widened view's, each on a camera looking straight ahead along
+// +z (heading 0, pitch -1,024 so the tilt is the identity), clouds placed by their depth ahead of
+// the eye, the rest of the eighty well behind the wedge's apex: wrapped offsets, wedge edges, the
+// far level's cuts, the texture origins by variant and level, the screen test, the limit and the
+// table's end; then what the widened view's pass keeps, when it runs, and what it leaves as it
+// was.
 #include <string>
 
 #include "tests/worldmap_clouds_frame.h"
@@ -113,7 +114,9 @@ TEST_F(CloudCases, TheFarLevelEndsTheCloudByItsFirstLayersDepth) {
     draw();
     EXPECT_EQ(count(), c.quads);
     EXPECT_EQ(changed_entries(), c.quads == 0 ? 0u : 1u);  // the layers share one depth
-    if (c.quads != 0) EXPECT_NE(w.word(kOt + 4 * static_cast<u32>(c.layer_depth >> 4)), ot[static_cast<u32>(c.layer_depth >> 4)]);
+    if (c.quads != 0)
+      EXPECT_NE(w.word(kOt + 4 * static_cast<u32>(c.layer_depth >> 4)),
+                ot[static_cast<u32>(c.layer_depth >> 4)]);
   }
 }
 
@@ -147,8 +150,8 @@ TEST_F(CloudCases, AQuadBeyondAnyOneSideOfThePictureIsNeitherLinkedNorCounted) {
   struct Case {
     s32 tx, ty;
     u32 quads;
-  } cases[] = {{-2000, 512, 0}, {2000, 512, 0}, {0, -1500, 0}, {0, 2600, 0},
-               {0, 512, 3},     {-1300, 512, 3},  // across the left edge: drawn
+  } cases[] = {{-2000, 512, 0},  {2000, 512, 0}, {0, -1500, 0},
+               {0, 2600, 0},     {0, 512, 3},    {-1300, 512, 3},  // across the left edge: drawn
                {-2000, -1500, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.tx) + ", " + std::to_string(c.ty));
@@ -183,7 +186,9 @@ TEST_F(CloudCases, TheCloudThatPassesTwoHundredAndFortyIsTheLast) {
 TEST_F(CloudCases, ANearQuadPastTheTablesEndIsNeitherLinkedNorCounted) {
   // The first near quad's corners moved 16,000 units farther: its depth passes 16,383.
   constexpr u32 kNearCorners = 0x8009ADB0;
-  for (u32 i = 0; i < 4; ++i) w.set_half(kNearCorners + 8 * i + 4, static_cast<u16>(w.shalf(kNearCorners + 8 * i + 4) + 16000));
+  for (u32 i = 0; i < 4; ++i)
+    w.set_half(kNearCorners + 8 * i + 4,
+               static_cast<u16>(w.shalf(kNearCorners + 8 * i + 4) + 16000));
   s.clouds[0] = at(0, 1200, 0);
   draw();
   EXPECT_EQ(count(), 11u);
@@ -191,7 +196,6 @@ TEST_F(CloudCases, ANearQuadPastTheTablesEndIsNeitherLinkedNorCounted) {
   // The packet it would have used went to the next quad, of the same layer.
   EXPECT_EQ(uv0(0), kit::cloud_tables().origins[0] + 32);
 }
-
 
 constexpr u32 kReach = 0x70500004;
 constexpr u32 kRevealCount = 0x70500000;
@@ -277,11 +281,10 @@ TEST_F(CloudReveals, TheFarLayersEndTheCloudAsTheFirstPassDid) {
     s32 layer_depth;
     u32 kept;
   } cases[] = {
-      {1, 2000, 2},  // layer 0 drawn, the others kept
-      {1, 3000, 0},  // layer 0 drawn at 3,000 ends the cloud here too
-      {0, 2000, 3},
-      {0, 3000, 1},  // kept, then the cloud ends
-      {0, 3400, 0},  // seen, but past the cut: the cloud ends without a record
+      {1, 2000, 2},                // layer 0 drawn, the others kept
+      {1, 3000, 0},                // layer 0 drawn at 3,000 ends the cloud here too
+      {0, 2000, 3}, {0, 3000, 1},  // kept, then the cloud ends
+      {0, 3400, 0},                // seen, but past the cut: the cloud ends without a record
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.first_aside) + " " + std::to_string(c.layer_depth));
@@ -302,20 +305,22 @@ TEST_F(CloudReveals, ThePassLeavesThePictureAndTheCoprocessorAsTheyWere) {
   draw_wide(0);
   std::vector<u32> ot_without, quads_without, gte_without;
   for (u32 k = 0; k < kOtEntries; ++k) ot_without.push_back(w.word(kOt + 4 * k));
-  for (u32 k = 0; k < kPackets * kPacketWords; ++k) quads_without.push_back(w.word(kQuads0 + 4 * k));
+  for (u32 k = 0; k < kPackets * kPacketWords; ++k)
+    quads_without.push_back(w.word(kQuads0 + 4 * k));
   for (u32 k = 0; k < 64; ++k) gte_without.push_back(w.word(kGte + 4 * k));
   for (u32 k = 0; k < 3; ++k) gte_without.push_back(w.word(kLinkSerials + 4 * k));
   const u32 count_without = count();
   draw_wide(kWideReach);
   ASSERT_GT(reveals(), 0u);
   EXPECT_EQ(count(), count_without);
-  for (u32 k = 0; k < kOtEntries; ++k) ASSERT_EQ(w.word(kOt + 4 * k), ot_without[k]) << "entry " << k;
+  for (u32 k = 0; k < kOtEntries; ++k)
+    ASSERT_EQ(w.word(kOt + 4 * k), ot_without[k]) << "entry " << k;
   for (u32 k = 0; k < kPackets * kPacketWords; ++k)
     ASSERT_EQ(w.word(kQuads0 + 4 * k), quads_without[k]) << "word " << k;
   for (u32 k = 0; k < 64; ++k) EXPECT_EQ(w.word(kGte + 4 * k), gte_without[k]) << "register " << k;
-  for (u32 k = 0; k < 3; ++k) EXPECT_EQ(w.word(kLinkSerials + 4 * k), gte_without[64 + k]) << "link " << k;
+  for (u32 k = 0; k < 3; ++k)
+    EXPECT_EQ(w.word(kLinkSerials + 4 * k), gte_without[64 + k]) << "link " << k;
 }
-
 
 TEST_F(CloudReveals, ANearQuadPastTheTablesEndIsNotKept) {
   // The first near quad moved far off to the right and away, where the widened view sees it.

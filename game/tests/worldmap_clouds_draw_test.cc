@@ -62,7 +62,8 @@ TEST_F(WorldmapClouds, AThousandSeededCamerasDrawWhatTheModelDraws) {
     ASSERT_FALSE(w.failure) << *w.failure;
     const CloudFrame want = CloudModel(s, base, kOt).run(quads, ot);
     ASSERT_EQ(w.word(kScratchCount), want.count);
-    for (u32 k = 0; k < kOtEntries; ++k) ASSERT_EQ(w.word(kOt + 4 * k), want.ot[k]) << "entry " << k;
+    for (u32 k = 0; k < kOtEntries; ++k)
+      ASSERT_EQ(w.word(kOt + 4 * k), want.ot[k]) << "entry " << k;
     for (u32 k = 0; k < quads.size(); ++k)
       ASSERT_EQ(w.word(base + 4 * k), want.packets[k]) << "packet " << k / 10 << " word " << k % 10;
     // The drift ran first, through the hook.

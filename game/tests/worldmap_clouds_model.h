@@ -84,25 +84,38 @@ class CloudModel {
  private:
   using Vec = HostGte::Vec;
 
-  static s32 sin(s32 a) { return qel_testkit::geometry_tables::sine(static_cast<unsigned>(a) & 4095); }
-  static s32 cos(s32 a) { return qel_testkit::geometry_tables::cosine(static_cast<unsigned>(a) & 4095); }
+  static s32 sin(s32 a) {
+    return qel_testkit::geometry_tables::sine(static_cast<unsigned>(a) & 4095);
+  }
+  static s32 cos(s32 a) {
+    return qel_testkit::geometry_tables::cosine(static_cast<unsigned>(a) & 4095);
+  }
   static s32 wrap(s32 v) { return v > 0x1FFFFFF ? v - 0x2000000 : v < 0 ? v + 0x2000000 : v; }
   static s32 offset(s32 position, s32 target) {
     const s32 d = position - target;
     const s32 units = d >> 12;
     return d > 0xFFFFFF ? units - 8192 : units < -4096 ? units + 8192 : units;
   }
-  static u32 pack(s32 lo, s32 hi) { return (static_cast<u32>(lo) & 0xFFFF) | static_cast<u32>(hi) << 16; }
+  static u32 pack(s32 lo, s32 hi) {
+    return (static_cast<u32>(lo) & 0xFFFF) | static_cast<u32>(hi) << 16;
+  }
   static u32 edge(s32 a) { return pack(sin(a), cos(a)); }
   static HostMatrix rot_x(s32 a) {
     HostMatrix m;
-    m.m = {4096, 0, 0, 0, static_cast<s16>(cos(a)), static_cast<s16>(-sin(a)), 0,
-           static_cast<s16>(sin(a)), static_cast<s16>(cos(a))};
+    m.m = {4096,
+           0,
+           0,
+           0,
+           static_cast<s16>(cos(a)),
+           static_cast<s16>(-sin(a)),
+           0,
+           static_cast<s16>(sin(a)),
+           static_cast<s16>(cos(a))};
     return m;
   }
   static HostMatrix rot_y(s32 a) {
     HostMatrix m;
-    m.m = {static_cast<s16>(cos(a)), 0, static_cast<s16>(sin(a)), 0, 4096, 0,
+    m.m = {static_cast<s16>(cos(a)),  0, static_cast<s16>(sin(a)), 0, 4096, 0,
            static_cast<s16>(-sin(a)), 0, static_cast<s16>(cos(a))};
     return m;
   }
@@ -193,7 +206,9 @@ class CloudModel {
     if (failed(0x7F85E000)) return;
     const s32 centre = gte_.d(19);
     const auto& t = qel_testkit::worldmap::cloud_tables();
-    const auto origin = [&](s32 layer) { return static_cast<u32>(t.origins[(4 * c.variant + layer) & 7]); };
+    const auto origin = [&](s32 layer) {
+      return static_cast<u32>(t.origins[(4 * c.variant + layer) & 7]);
+    };
     std::array<u32, 4> xy{};
     if (centre > 1408) {
       ++f_.levels[0];
@@ -221,14 +236,17 @@ class CloudModel {
         gte_.set_v(0, outline[0][0], outline[0][1], outline[0][2]);
         gte_.run(0x00080001);
         if (failed(0x7F85E000)) continue;
-        for (u32 i = 0; i < 3; ++i) gte_.set_v(i, outline[i + 1][0], outline[i + 1][1], outline[i + 1][2]);
+        for (u32 i = 0; i < 3; ++i)
+          gte_.set_v(i, outline[i + 1][0], outline[i + 1][1], outline[i + 1][2]);
         gte_.run(0x00080030);
         if (failed(0x7F85E000)) continue;
         for (s32 r = 0; r < 4; ++r) {
           for (s32 k = 0; k < 4; ++k) {
-            if (!project(square(a.x + 96 * k, y, a.z - 96 * r, 96), 0x7F85E000, xy) || !on_screen(xy))
+            if (!project(square(a.x + 96 * k, y, a.z - 96 * r, 96), 0x7F85E000, xy) ||
+                !on_screen(xy))
               continue;
-            emit(xy, depth(), origin(layer) + 16 * static_cast<u32>(k) + (16 * static_cast<u32>(r) << 8), 0x0F);
+            emit(xy, depth(),
+                 origin(layer) + 16 * static_cast<u32>(k) + (16 * static_cast<u32>(r) << 8), 0x0F);
           }
         }
       }

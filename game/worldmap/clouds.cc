@@ -36,20 +36,20 @@ constexpr u32 kLayers = 3;
 constexpr s16 kOutline = 384, kGridStep = 96, kLayerRise = 8;
 
 // The scratchpad work area.
-constexpr u32 kFarCopy = 0x1F800000;        // SVECTOR[12]
-constexpr u32 kNearCopy = 0x1F800060;       // SVECTOR[48]
-constexpr u32 kOriginsCopy = 0x1F8001E0;    // u16[8]
-constexpr u32 kPoints = 0x1F8001F0;         // SVECTOR[4]: centre, then a quad's corners
+constexpr u32 kFarCopy = 0x1F800000;      // SVECTOR[12]
+constexpr u32 kNearCopy = 0x1F800060;     // SVECTOR[48]
+constexpr u32 kOriginsCopy = 0x1F8001E0;  // u16[8]
+constexpr u32 kPoints = 0x1F8001F0;       // SVECTOR[4]: centre, then a quad's corners
 constexpr u32 kTargetX = 0x1F800210, kTargetZ = 0x1F800218;
 constexpr u32 kEdgeBelow = 0x1F800230, kEdgeAbove = 0x1F800234;
 constexpr u32 kApexX = 0x1F800240, kApexZ = 0x1F800248;
-constexpr u32 kTilt = 0x1F800250;           // MATRIX
-constexpr u32 kCloudMatrix = 0x1F800270;    // MATRIX
+constexpr u32 kTilt = 0x1F800250;         // MATRIX
+constexpr u32 kCloudMatrix = 0x1F800270;  // MATRIX
 constexpr u32 kWorkA = 0x1F800290, kWorkB = 0x1F8002B0;
 constexpr u32 kOriginIndex = 0x1F8002D0;
 constexpr u32 kLastResult = 0x1F8002D4;
 constexpr u32 kSortDepth = 0x1F8002D8;
-constexpr u32 kDepths = 0x1F8002DC;         // s32[4]
+constexpr u32 kDepths = 0x1F8002DC;  // s32[4]
 constexpr u32 kCornerPointer = 0x1F8002EC;
 constexpr u32 kQuadCount = 0x1F8002F0;
 
@@ -236,8 +236,8 @@ void draw_very_near(Frame& f) {
         square(&at<SVECTOR>(kPoints), static_cast<s16>(anchor.vx + kGridStep * k), y,
                static_cast<s16>(anchor.vz - kGridStep * r), kGridStep);
         if (!project_quad(kPoints, kCentreErrors, xy) || !on_screen(xy)) continue;
-        emit(f, xy, sort_depth(), base + 16 * static_cast<u32>(k) + ((16 * static_cast<u32>(r)) << 8),
-             0x0F);
+        emit(f, xy, sort_depth(),
+             base + 16 * static_cast<u32>(k) + ((16 * static_cast<u32>(r)) << 8), 0x0F);
       }
     }
   }
@@ -336,8 +336,8 @@ void reveal_very_near(Reveal& r, u32 variant) {
         square(v, static_cast<s16>(anchor.vx + kGridStep * k), y,
                static_cast<s16>(anchor.vz - kGridStep * row), kGridStep);
         if (qel_cloud_project(address_of(&v[0]), kCentreErrors, address_of(r.xy)) == 0) continue;
-        r.quad(register_depth(), base + 16 * static_cast<u32>(k) + ((16 * static_cast<u32>(row)) << 8),
-               0x0F);
+        r.quad(register_depth(),
+               base + 16 * static_cast<u32>(k) + ((16 * static_cast<u32>(row)) << 8), 0x0F);
       }
     }
   }
@@ -369,7 +369,10 @@ void reveal_beyond_picture() {
   save_gte(saved);
   MATRIX tilt = at<MATRIX>(kTilt), cloud{};
   Reveal r{cell(worldmap_cloud_quads + 4 * static_cast<u32>(display_buffer_index())),
-           folded<DisplayBuffer>(cell(worldmap_current_display_buffer)).ot, false, 0, {}};
+           folded<DisplayBuffer>(cell(worldmap_current_display_buffer)).ot,
+           false,
+           0,
+           {}};
   const VECTOR& target = at<Camera>(worldmap_camera).target;
   const s32 tx = target.vx & kFieldMask, tz = target.vz & kFieldMask;
   for (u32 i = 0; i < kClouds; i++) {
@@ -487,9 +490,12 @@ void worldmap_clouds_move() {
 
 void worldmap_clouds_draw() {
   qel_icall_void__aa9e61f5(cell(worldmap_cloud_draw_hook));
-  for (u32 k = 0; k < 48; k++) at<SVECTOR>(kNearCopy + 8 * k) = at<SVECTOR>(worldmap_cloud_near_corners + 8 * k);
-  for (u32 k = 0; k < 12; k++) at<SVECTOR>(kFarCopy + 8 * k) = at<SVECTOR>(worldmap_cloud_far_corners + 8 * k);
-  for (u32 k = 0; k < 8; k++) at<u16>(kOriginsCopy + 2 * k) = at<u16>(worldmap_cloud_texture_origins + 2 * k);
+  for (u32 k = 0; k < 48; k++)
+    at<SVECTOR>(kNearCopy + 8 * k) = at<SVECTOR>(worldmap_cloud_near_corners + 8 * k);
+  for (u32 k = 0; k < 12; k++)
+    at<SVECTOR>(kFarCopy + 8 * k) = at<SVECTOR>(worldmap_cloud_far_corners + 8 * k);
+  for (u32 k = 0; k < 8; k++)
+    at<u16>(kOriginsCopy + 2 * k) = at<u16>(worldmap_cloud_texture_origins + 2 * k);
   draw_clouds();
   reveal_beyond_picture();
 }

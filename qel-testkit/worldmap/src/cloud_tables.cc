@@ -20,9 +20,9 @@ CloudTables make_tables() {
     const auto y = static_cast<std::int16_t>(-kLayerRise * layer);
     t.far[layer] = square(-kSide / 2, y, kSide / 2, kSide);
     for (int q = 0; q < 4; ++q) {
-      t.near[4 * layer + q] = square(static_cast<std::int16_t>(-kSide / 2 + kSide / 2 * (q & 1)), y,
-                                     static_cast<std::int16_t>(kSide / 2 - kSide / 2 * (q >> 1)),
-                                     kSide / 2);
+      t.near[4 * layer + q] =
+          square(static_cast<std::int16_t>(-kSide / 2 + kSide / 2 * (q & 1)), y,
+                 static_cast<std::int16_t>(kSide / 2 - kSide / 2 * (q >> 1)), kSide / 2);
     }
   }
   // u low, v high: the three layers of variant 0 down the texture's left, variant 1's beside.
@@ -39,7 +39,8 @@ std::vector<std::uint8_t> svectors(const std::array<QuadCorners, N>& quads) {
   std::vector<std::uint8_t> out;
   for (const QuadCorners& q : quads)
     for (const Corner& c : q)
-      for (const std::int16_t h : {c.x, c.y, c.z, std::int16_t{0}}) put(out, static_cast<std::uint16_t>(h), 2);
+      for (const std::int16_t h : {c.x, c.y, c.z, std::int16_t{0}})
+        put(out, static_cast<std::uint16_t>(h), 2);
   return out;
 }
 
@@ -54,7 +55,9 @@ std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> CloudTables::ru
     put(drift, 0, 4);
   }
   for (const std::uint16_t o : origins) put(origin, o, 2);
-  return {{kTemplatePoints, drift}, {kFarCorners, svectors(far)}, {kNearCorners, svectors(near)},
+  return {{kTemplatePoints, drift},
+          {kFarCorners, svectors(far)},
+          {kNearCorners, svectors(near)},
           {kTextureOrigins, origin}};
 }
 
