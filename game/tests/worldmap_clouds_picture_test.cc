@@ -9,20 +9,19 @@
 #include <filesystem>
 #include <random>
 
-#include "qel_core/devices/gpu.h"
-#include "qel_gpu/display.h"
 #include "qel_gpu_reference/commands.h"
-#include "qel_testkit/golden_picture.h"
 #include "tests/worldmap_clouds_frame.h"
 #include "tests/worldmap_ground_fixture.h"
+#include "tests/worldmap_picture.h"
 
 namespace worldmap_clouds_test {
 namespace {
 
 namespace reference = qel_gpu::reference;
 
-constexpr u32 kWidth = 320, kHeight = 216;
-constexpr u32 kVramWidth = 1024;
+using worldmap_picture::kHeight;
+using worldmap_picture::kVramWidth;
+using worldmap_picture::kWidth;
 constexpr u32 kEnd = 0xFFFFFF;
 constexpr u32 kPalette = 510 << 6 | 304 >> 4;        // (304, 510)
 constexpr u32 kPage = 1 << 5 | 1 << 4 | 960 >> 6;    // 4-bit, back plus front, (960, 256)
@@ -40,13 +39,12 @@ class CloudPicture : public WorldmapClouds {
  protected:
   void SetUp() override {
     WorldmapClouds::SetUp();
-    vram.assign(kVramWidth * 512, 0);
     // A sky from pale at the horizon to deep blue at the top.
     std::vector<u16> sky(kWidth * kHeight);
     for (u32 y = 0; y < kHeight; ++y)
       for (u32 x = 0; x < kWidth; ++x)
         sky[kWidth * y + x] = static_cast<u16>((4 + y / 24) | (8 + y / 16) << 5 | 24 << 10);
-    load(0, 0, kWidth, kHeight, sky);
+    pic.load(0, 0, kWidth, kHeight, sky);
     std::vector<u16> rows(kTexelsWide / 4 * kTexelsHigh);
     for (u32 v = 0; v < kTexelsHigh; ++v)
       for (u32 u = 0; u < kTexelsWide; u += 4) {
@@ -54,25 +52,12 @@ class CloudPicture : public WorldmapClouds {
         for (u32 i = 0; i < 4; ++i) h |= texel(u + i, v) << (4 * i);
         rows[kTexelsWide / 4 * v + u / 4] = static_cast<u16>(h);
       }
-    load(960, 256, kTexelsWide / 4, kTexelsHigh, rows);
+    pic.load(960, 256, kTexelsWide / 4, kTexelsHigh, rows);
     std::vector<u16> palette(16);
     // The blend applies to texels with the top bit set.
     for (u32 i = 1; i < 16; ++i)
       palette[i] = static_cast<u16>(0x8000 | i | i << 5 | (i * 3 / 4) << 10);
-    load(304, 510, 16, 1, palette);
-    device.core().write_gp0_words(std::vector<u32>{0xE1000000, 0xE2000000, 0xE3000000,
-                                                   0xE4000000 | (kWidth - 1) | (kHeight - 1) << 10,
-                                                   0xE5000000, 0xE6000000});
-  }
-
-  // The same image into the device's video memory (an image load) and the reference's.
-  void load(u32 x, u32 y, u32 w, u32 h, const std::vector<u16>& pixels) {
-    std::vector<u32> words{0xA0000000, x | y << 16, w | h << 16};
-    for (std::size_t i = 0; i < pixels.size(); i += 2)
-      words.push_back(pixels[i] | static_cast<u32>(i + 1 < pixels.size() ? pixels[i + 1] : 0)
-                                      << 16);
-    device.core().write_gp0_words(words);
-    for (u32 r = 0; r < h; ++r) std::memcpy(&vram[kVramWidth * (y + r) + x], &pixels[w * r], 2 * w);
+    pic.load(304, 510, 16, 1, palette);
   }
 
   // The model's list from the table's last entry: each packet's words decoded and drawn.
@@ -96,29 +81,8 @@ class CloudPicture : public WorldmapClouds {
     }
   }
 
-  void draw_module() {
-    auto ram = w.module.memory();
-    std::vector<qel_core::devices::Interrupt> interrupts;
-    std::optional<std::string> error;
-    qel_core::devices::DeviceContext context{ram, interrupts, error, 0};
-    const std::array<u32, 3> dma{kOt + 4 * (kOtEntries - 1), 0, 0x01000401};
-    ASSERT_TRUE(device.import("dma", dma, context)) << error.value_or("");
-    device.run_events(context);
-  }
-
-  static qel_testkit::golden::Picture picture(std::span<const u16> pixels) {
-    qel_testkit::golden::Picture p{kWidth, kHeight,
-                                   std::vector<std::uint8_t>(4 * kWidth * kHeight)};
-    for (u32 y = 0; y < kHeight; ++y)
-      for (u32 x = 0; x < kWidth; ++x) {
-        const auto c = qel_gpu::display::rgb555_to_rgba8(pixels[kVramWidth * y + x]);
-        std::memcpy(&p.rgba[4 * (kWidth * y + x)], c.data(), 4);
-      }
-    return p;
-  }
-
-  qel_core::devices::gpu::Gpu device;
-  reference::Image vram;
+  worldmap_picture::PictureMemory pic;
+  reference::Image& vram = pic.vram;
 };
 
 TEST_F(CloudPicture, TheModulesCloudsDrawTheModelsGoldenPicture) {
@@ -160,16 +124,13 @@ TEST_F(CloudPicture, TheModulesCloudsDrawTheModelsGoldenPicture) {
       << "levels " << want.levels[0] << " " << want.levels[1] << " " << want.levels[2];
   draw_reference(want);
   const auto matched = qel_testkit::golden::match(
-      picture(vram), std::filesystem::path(QEL_WORLDMAP_CLOUDS_GOLDEN_DIR) / "worldmap_clouds.png",
+      pic.picture(vram),
+      std::filesystem::path(QEL_WORLDMAP_CLOUDS_GOLDEN_DIR) / "worldmap_clouds.png",
       ::testing::TempDir());
   EXPECT_TRUE(matched) << (matched ? "" : matched.error());
-  draw_module();
-  const auto shown = device.vram();
-  u32 differing = 0;
-  for (u32 y = 0; y < kHeight; ++y)
-    for (u32 x = 0; x < kWidth; ++x)
-      differing += shown[kVramWidth * y + x] != vram[kVramWidth * y + x];
-  EXPECT_EQ(differing, 0u);
+  auto ram = w.module.memory();
+  pic.draw_module(ram, kOt + 4 * (kOtEntries - 1));
+  EXPECT_EQ(pic.differing(), 0u);
 }
 
 }  // namespace
