@@ -8,19 +8,18 @@
 #include <filesystem>
 #include <random>
 
-#include "qel_core/devices/gpu.h"
-#include "qel_gpu/display.h"
 #include "qel_gpu_reference/commands.h"
-#include "qel_testkit/golden_picture.h"
 #include "tests/worldmap_ground_fixture.h"
+#include "tests/worldmap_picture.h"
 
 namespace worldmap_ground_test {
 namespace {
 
 namespace reference = qel_gpu::reference;
 
-constexpr u32 kWidth = 320, kHeight = 216;
-constexpr u32 kVramWidth = 1024;
+using worldmap_picture::kHeight;
+using worldmap_picture::kVramWidth;
+using worldmap_picture::kWidth;
 constexpr u32 kEnd = 0xFFFFFF;
 
 // Page k: 8-bit, at x 384 + 128 k on the first row of pages, the last two on the second.
@@ -90,33 +89,19 @@ class WorldmapGroundPicture : public WorldmapGround {
     for (u32 k = 0; k < 7; ++k) w.scene.pages[k] = page_word(k);
     for (u32 n = 0; n < 64; ++n) w.scene.palettes[n] = palette_word(n);
     w.write_tables();
-    vram.assign(kVramWidth * 512, 0);
     for (u32 k = 0; k < 7; ++k) {
       const u32 x0 = 64 * (w.scene.pages[k] & 15), y0 = 256 * ((w.scene.pages[k] >> 4) & 1);
       std::vector<u16> rows(128 * 256);
       for (u32 v = 0; v < 256; ++v)
         for (u32 u = 0; u < 256; u += 2)
           rows[128 * v + u / 2] = static_cast<u16>(texel(k, u, v) | texel(k, u + 1, v) << 8);
-      load(x0, y0, 128, 256, rows);
+      pic.load(x0, y0, 128, 256, rows);
     }
     for (u32 n = 0; n < 64; ++n) {
       std::vector<u16> entries(256);
       for (u32 i = 0; i < 256; ++i) entries[i] = colour(i, n / 32, n % 32);
-      load(16 * (w.scene.palettes[n] & 63), w.scene.palettes[n] >> 6, 256, 1, entries);
+      pic.load(16 * (w.scene.palettes[n] & 63), w.scene.palettes[n] >> 6, 256, 1, entries);
     }
-    device.core().write_gp0_words(std::vector<u32>{0xE1000000, 0xE2000000, 0xE3000000,
-                                                   0xE4000000 | (kWidth - 1) | (kHeight - 1) << 10,
-                                                   0xE5000000, 0xE6000000});
-  }
-
-  // The same image into the device's video memory (an image load) and the reference's.
-  void load(u32 x, u32 y, u32 w, u32 h, const std::vector<u16>& pixels) {
-    std::vector<u32> words{0xA0000000, x | y << 16, w | h << 16};
-    for (std::size_t i = 0; i < pixels.size(); i += 2)
-      words.push_back(pixels[i] | static_cast<u32>(pixels[i + 1]) << 16);
-    device.core().write_gp0_words(words);
-    for (u32 r = 0; r < h; ++r)
-      std::memcpy(&vram[kVramWidth * (y + r) + x], &pixels[w * r], 2 * w);
   }
 
   // The model's list from the table's last entry: each packet's words decoded and drawn.
@@ -141,29 +126,8 @@ class WorldmapGroundPicture : public WorldmapGround {
     }
   }
 
-  // The module's table handed to the device as a linked list, from its last entry.
-  void draw_module() {
-    auto ram = w.module.memory();
-    std::vector<qel_core::devices::Interrupt> interrupts;
-    std::optional<std::string> error;
-    qel_core::devices::DeviceContext context{ram, interrupts, error, 0};
-    const std::array<u32, 3> dma{kOt + 4 * (kOtEntries - 1), 0, 0x01000401};
-    ASSERT_TRUE(device.import("dma", dma, context)) << error.value_or("");
-    device.run_events(context);
-  }
-
-  static qel_testkit::golden::Picture picture(std::span<const u16> pixels) {
-    qel_testkit::golden::Picture p{kWidth, kHeight, std::vector<std::uint8_t>(4 * kWidth * kHeight)};
-    for (u32 y = 0; y < kHeight; ++y)
-      for (u32 x = 0; x < kWidth; ++x) {
-        const auto c = qel_gpu::display::rgb555_to_rgba8(pixels[kVramWidth * y + x]);
-        std::memcpy(&p.rgba[4 * (kWidth * y + x)], c.data(), 4);
-      }
-    return p;
-  }
-
-  qel_core::devices::gpu::Gpu device;
-  reference::Image vram;
+  worldmap_picture::PictureMemory pic;
+  reference::Image& vram = pic.vram;
 };
 
 TEST_F(WorldmapGroundPicture, TheModulesTerrainDrawsTheModelsGoldenPicture) {
@@ -183,15 +147,14 @@ TEST_F(WorldmapGroundPicture, TheModulesTerrainDrawsTheModelsGoldenPicture) {
   ASSERT_GT(want.count, 600u);
   draw_reference(want);
   const auto matched = qel_testkit::golden::match(
-      picture(vram), std::filesystem::path(QEL_WORLDMAP_GROUND_GOLDEN_DIR) / "worldmap_ground_terrain.png",
+      pic.picture(vram),
+      std::filesystem::path(QEL_WORLDMAP_GROUND_GOLDEN_DIR) / "worldmap_ground_terrain.png",
       ::testing::TempDir());
   EXPECT_TRUE(matched) << (matched ? "" : matched.error());
-  draw_module();
-  const auto shown = device.vram();
-  u32 differing = 0;
-  for (u32 y = 0; y < kHeight; ++y)
-    for (u32 x = 0; x < kWidth; ++x) differing += shown[kVramWidth * y + x] != vram[kVramWidth * y + x];
-  EXPECT_EQ(differing, 0u);
+  auto ram = w.module.memory();
+  pic.draw_module(ram, kOt + 4 * (kOtEntries - 1));
+  EXPECT_EQ(pic.differing(), 0u);
+  const auto shown = pic.device.vram();
   // Outside the drawing area nothing changed but the loads.
   for (u32 y = 0; y < kHeight; ++y)
     EXPECT_EQ(std::memcmp(&shown[kVramWidth * y + kWidth], &vram[kVramWidth * y + kWidth], 2 * 64), 0);

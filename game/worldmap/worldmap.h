@@ -179,6 +179,23 @@ static_assert(sizeof(DisplayBuffer) == 120);
 static_assert(__builtin_offsetof(DisplayBuffer, disp) == 92);
 static_assert(__builtin_offsetof(DisplayBuffer, ot) == 112);
 
+// A cloud's place (20.12; x and z wrapped to 0 to 0x1FFFFFF, the height `unk4` negative) and its
+// drift per frame with its texture variant, one of each per cloud.
+struct Drift {
+  s32 x;
+  s32 unk4;
+  s32 z;
+  s32 unkC;
+};
+static_assert(sizeof(Drift) == 16);
+struct DriftVelocity {
+  s16 x;
+  s16 variant;
+  s16 z;
+  s16 unused;
+};
+static_assert(sizeof(DriftVelocity) == 8);
+
 // The camera target, in 20.12 world coordinates.
 struct Camera {
   VECTOR target;
@@ -473,6 +490,12 @@ void worldmap_billboards_alloc_quads();
 void worldmap_billboards_free_quads();
 void worldmap_effects_alloc_quads();
 void worldmap_effects_free_quads();
+
+// The clouds: scattered and freed with the mode, drifted by the draw's hook, drawn once a frame.
+void worldmap_clouds_scatter();
+void worldmap_clouds_move();
+void worldmap_clouds_draw();
+void worldmap_clouds_free();
 
 // The still picture at (704, 256) shown for `frames` frames under a veil.
 void worldmap_fade_saved_screen(s32 frames, s32 level, s32 step, s32 blend);

@@ -6,6 +6,7 @@
 
 #include "dispatch_map_reader.h"
 #include "qel_testkit/geometry_tables.h"
+#include "qel_testkit/worldmap/cloud_tables.h"
 #include "qel_testkit/worldmap/sky_tables.h"
 #include "qel_testkit/worldmap/terrain_tables.h"
 #include "qel_testkit/worldmap/view_tables.h"
@@ -78,11 +79,12 @@ std::expected<WorldmapOverlay, std::string> WorldmapOverlay::from_map(
   o.writes_.push_back({kIdentityMatrix + 20, le_bytes({0, 0, 0}, 4)});
   o.writes_.push_back({kGridCornerCells, le_bytes({kCornerCells[0], kCornerCells[1],
                                                    kCornerCells[2], kCornerCells[3]}, 2)});
-  // The terrain tables, the sky's and the horizon's corners, the cull data and the camera's
+  // The terrain tables, the sky's and the horizon's corners, the clouds' tables, the cull data and the camera's
   // tables, and the executable's sine, root and arctangent tables that the terrain queries, the
   // headings and the layers read.
   auto tables = terrain_tables().runs();
   for (auto& run : sky_tables().runs()) tables.push_back(std::move(run));
+  for (auto& run : cloud_tables().runs()) tables.push_back(std::move(run));
   for (auto& run : view_tables().runs()) tables.push_back(std::move(run));
   for (auto& run : geometry_tables::runs()) tables.push_back(std::move(run));
   for (auto& [address, bytes] : tables) o.writes_.push_back({address, std::move(bytes)});

@@ -1,0 +1,82 @@
+// The world-map picture suites' video memory twice over: the GPU device's and the reference
+// rasteriser's, loaded with the same images, the device set to draw the 320 x 216 picture; an
+// ordering table handed to the device as a linked list from its last entry; and the drawn
+// picture as a golden's pixels.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "qel_core/devices/gpu.h"
+#include "qel_gpu/display.h"
+#include "qel_gpu_reference/commands.h"
+#include "qel_testkit/golden_picture.h"
+
+namespace worldmap_picture {
+
+using u16 = std::uint16_t;
+using u32 = std::uint32_t;
+
+constexpr u32 kWidth = 320, kHeight = 216;
+constexpr u32 kVramWidth = 1024;
+
+struct PictureMemory {
+  PictureMemory() {
+    vram.assign(kVramWidth * 512, 0);
+    device.core().write_gp0_words(std::vector<u32>{0xE1000000, 0xE2000000, 0xE3000000,
+                                                   0xE4000000 | (kWidth - 1) | (kHeight - 1) << 10,
+                                                   0xE5000000, 0xE6000000});
+  }
+
+  // The same image into the device's video memory (an image load) and the reference's.
+  void load(u32 x, u32 y, u32 w, u32 h, const std::vector<u16>& pixels) {
+    std::vector<u32> words{0xA0000000, x | y << 16, w | h << 16};
+    for (std::size_t i = 0; i < pixels.size(); i += 2)
+      words.push_back(pixels[i] | static_cast<u32>(i + 1 < pixels.size() ? pixels[i + 1] : 0)
+                                      << 16);
+    device.core().write_gp0_words(words);
+    for (u32 r = 0; r < h; ++r) std::memcpy(&vram[kVramWidth * (y + r) + x], &pixels[w * r], 2 * w);
+  }
+
+  // The table from its last entry, handed to the device as a linked list.
+  void draw_module(qel_core::memory::GameMemory& ram, u32 last_entry) {
+    std::vector<qel_core::devices::Interrupt> interrupts;
+    std::optional<std::string> error;
+    qel_core::devices::DeviceContext context{ram, interrupts, error, 0};
+    const std::array<u32, 3> dma{last_entry, 0, 0x01000401};
+    ASSERT_TRUE(device.import("dma", dma, context)) << error.value_or("");
+    device.run_events(context);
+  }
+
+  // Pixels of the picture where the device and the reference differ.
+  u32 differing() {
+    const auto shown = device.vram();
+    u32 n = 0;
+    for (u32 y = 0; y < kHeight; ++y)
+      for (u32 x = 0; x < kWidth; ++x) n += shown[kVramWidth * y + x] != vram[kVramWidth * y + x];
+    return n;
+  }
+
+  static qel_testkit::golden::Picture picture(std::span<const u16> pixels) {
+    qel_testkit::golden::Picture p{kWidth, kHeight,
+                                   std::vector<std::uint8_t>(4 * kWidth * kHeight)};
+    for (u32 y = 0; y < kHeight; ++y)
+      for (u32 x = 0; x < kWidth; ++x) {
+        const auto c = qel_gpu::display::rgb555_to_rgba8(pixels[kVramWidth * y + x]);
+        std::memcpy(&p.rgba[4 * (kWidth * y + x)], c.data(), 4);
+      }
+    return p;
+  }
+
+  qel_core::devices::gpu::Gpu device;
+  qel_gpu::reference::Image vram;
+};
+
+}  // namespace worldmap_picture
