@@ -143,6 +143,9 @@ u32 run(u32 entry) {
       start_heap();
       at<u32>(battle::kWorkPointer) = battle::kWork;
       return 0;
+    case battle_setup_test::kCreateSlotSprite:
+      battle_setup_create_slot_sprite(sarg(0), sarg(1));
+      return 0;
     case battle_setup_test::kFreeBlock:
       heap_free(arg(0));
       return 0;

@@ -32,6 +32,7 @@ enum Entry : unsigned {
   kRunBatches,  // phase, count: each batch's regions put in, the phase run, the regions taken
   kFreeBlock,   // block
   kBenchStart,  // the heap without a disc, for the benchmark
+  kCreateSlotSprite,  // slot, source
 };
 
 }  // namespace battle_setup_test

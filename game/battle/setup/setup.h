@@ -149,6 +149,9 @@ extern "C" {
 // Runs set-up phase 0, 1, 2 or 3 to its end (phase 0 leaves its enemy-file reads running); any
 // other number does nothing.
 void battle_setup_run_phase(s32 phase);
+// Builds slot `slot`'s sprite task from slot source `source` (both 0 to 10; others do nothing),
+// placed at the slot, facing its side, registered in the slot tables.
+void battle_setup_create_slot_sprite(s32 slot, s32 source);
 // The battle mode's stage load between phases 0 and 1: points `mode_battle_scene_file` and
 // `mode_battle_scene_data` at the scene data.
 void mode_load_current_battle_stage();

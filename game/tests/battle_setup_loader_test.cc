@@ -1,0 +1,127 @@
+// The slot sprites: each slot's sprite task built from a slot source on a battle-ready module
+// with the real sprite record, resource and facing code.
+#include <gtest/gtest.h>
+
+#include "qel_testkit/sprite/animation_resource.h"
+#include "tests/battle_setup_fixture.h"
+
+namespace battle_setup_test {
+namespace {
+
+using s32 = std::int32_t;
+using battle_loads_test::kHeapAlloc;
+
+constexpr u32 kPaletteBank = 0x800591B8;
+constexpr u32 kSpriteUpdate = 0x800BAC50, kSpriteDraw = 0x800BAB0C, kSpriteDestroy = 0x800BABDC;
+// Sprite fields by byte offset.
+constexpr u32 kX = 0, kY = 4, kZ = 8, kImage = 36, kScale = 44, kDirection = 50, kRender = 60;
+constexpr u32 kBlock = 108, kSequencer = 124, kFacing = 128, kWord82 = 130, kCountdown = 158;
+constexpr u32 kFrameBits = 168, kMotion = 172, kB0 = 176;
+
+u32 source_address(u32 n) {
+  return kit::area_field(offsetof(kit::BattleArea, sources) + sizeof(kit::SlotSource) * n);
+}
+u32 sprite_of(u32 slot) {
+  return kit::area_field(offsetof(kit::BattleArea, sprites) + 4 * slot);
+}
+u32 task_of(u32 slot) { return kit::area_field(offsetof(kit::BattleArea, tasks) + 4 * slot); }
+
+class SlotSprites : public BattleSetup {
+ protected:
+  void SetUp() override {
+    boot_battle(sample_battle());
+    if (HasFatalFailure()) return;
+    qel_testkit::sprite::AnimationResource r;
+    r.animations.push_back({0, {{1}}, {0x80}});
+    // Animation 1 keeps the battle scale the sprite was given.
+    r.animations.push_back({1u << 13, {{1}}, {0x10, 0x80}});
+    r.frames.push_back({0, {}});
+    resource = command(kHeapAlloc, {0x400, 0});
+    const auto placed = r.place(memory(), resource);
+    ASSERT_TRUE(placed) << placed.error();
+    ASSERT_LE(placed->end, resource + 0x400);
+  }
+  void put_source(u32 n, s16 x, s16 y, s32 variant) {
+    const kit::SlotSource s{resource, x, y, variant};
+    ASSERT_TRUE(kit::put(memory(), source_address(n), s));
+  }
+  void put_place(u32 k, s16 x, s16 z, u8 target_code, u8 hidden) {
+    kit::BattleSlot s = slot(k);
+    s.x = x;
+    s.z = z;
+    s.targetCode = target_code;
+    s.hidden = hidden;
+    ASSERT_TRUE(kit::put(memory(), kit::slot_address(k), s));
+  }
+  s16 signed_half(u32 a) { return static_cast<s16>(half(a)); }
+
+  u32 resource = 0;
+};
+
+struct SlotCase {
+  const char* name;
+  u32 slot, source;
+  s16 x, z;
+  u8 target_code, hidden;
+  s32 variant;
+};
+
+TEST_F(SlotSprites, BuildsPlacesAndRegistersEachSlotsSprite) {
+  const SlotCase cases[] = {
+      {"party member facing right", 0, 0, -120, 30, 0, 0, 0},
+      {"enemy facing left", 3, 4, 200, -40, 1, 0, 5},
+      {"slot nine", 9, 9, 64, 8, 1, 0, 3},
+      {"any other target code", 10, 6, 7, 0, 2, 0, 15},
+      {"hidden", 5, 5, 10, 10, 0, 1, 1},
+  };
+  for (const SlotCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    put_source(c.source, static_cast<s16>(320 + c.slot), 256, c.variant);
+    put_place(c.slot, c.x, c.z, c.target_code, c.hidden);
+    set(kPaletteBank, 0);
+    command(entry(kCreateSlotSprite), {c.slot, c.source});
+
+    const u32 s = word(sprite_of(c.slot));
+    const u32 task = word(task_of(c.slot));
+    ASSERT_NE(task, 0u);
+    EXPECT_EQ(s, task + 56);
+    EXPECT_EQ(word(s + kBlock), task);
+    // The task's routines and nodes.
+    EXPECT_EQ(word(task + 8), kSpriteUpdate);
+    EXPECT_EQ(word(task + 28 + 8), kSpriteDraw);
+    EXPECT_EQ(word(task + 12), kSpriteDestroy);
+    EXPECT_EQ(word(task + 4), s);
+    EXPECT_EQ(word(task + 28 + 4), s);
+    EXPECT_EQ(word(task + 28), 0u);
+    EXPECT_EQ(command(entry(kBlockSize), {task}), 412u);
+    // Made with the source's palette bank, which is back at 0.
+    EXPECT_EQ(word(kPaletteBank), 0u);
+    EXPECT_EQ(word(s + kRender) >> 16 & 0xF, static_cast<u32>(c.variant) & 0xF);
+    EXPECT_NE(word(s + kRender) & 4u, 0u);
+    // Placed at the slot, facing its side.
+    EXPECT_EQ(static_cast<s32>(word(s + kX)), c.x * 65536);
+    EXPECT_EQ(word(s + kY), 0u);
+    EXPECT_EQ(static_cast<s32>(word(s + kZ)), c.z * 65536);
+    const s16 facing = c.target_code != 0 ? 2048 : 0;
+    EXPECT_EQ(signed_half(s + kFacing), facing);
+    EXPECT_EQ(signed_half(s + kDirection), facing);
+    EXPECT_EQ(signed_half(s + kScale), 8192);
+    EXPECT_EQ(half(s + kWord82), 8192u);
+    EXPECT_EQ(byte(s + kB0), 1u);
+    // The slot number in its two places.
+    EXPECT_EQ(word(s + kFrameBits) >> 30, c.slot & 3);
+    EXPECT_EQ(word(s + kMotion) & 3, (c.slot >> 2) & 3);
+    // The texture place in the image record and the sequencer's home, the slot's palette row.
+    const u32 image = word(s + kImage), sequencer = word(s + kSequencer);
+    EXPECT_EQ(signed_half(image + 4), static_cast<s16>(320 + c.slot));
+    EXPECT_EQ(signed_half(image + 6), 256);
+    EXPECT_EQ(signed_half(image + 10), static_cast<s16>(448 + c.slot));
+    EXPECT_EQ(signed_half(sequencer + 14), static_cast<s16>(320 + c.slot));
+    EXPECT_EQ(signed_half(sequencer + 16), 256);
+    // Animation 1's script runs; a hidden slot's is halted.
+    EXPECT_EQ(half(s + kCountdown) == 0, c.hidden != 0);
+  }
+}
+
+}  // namespace
+}  // namespace battle_setup_test
