@@ -3,9 +3,19 @@
 // program).
 #include "hooks/hooks.h"
 #include "runtime/adapters.h"
+#include "tests/battle_setup_ids.h"
+#include "tests/call_log_append.h"
 
 extern "C" {
 void qel_adapt_window_render_text_line_void_i32i32i32i32(u32 text, u32 image, u32, u32) {
   window_render_text_line(text, image, 2, 0);
+}
+
+// The battle object maker's double logs its call: slot, flags, data, images, then the texture x
+// in the low half and the palette row in the high half (the texture y is always 256).
+void battle_create_object(u32 slot, u16 flags, u32 data, u32 images, s16 x, s16, s16 row) {
+  append_call(battle_loads_test::kLog, battle_loads_test::kLogCapacity,
+              {battle_setup_test::kTagEnemyObject, slot, flags, data, images,
+               (static_cast<u32>(static_cast<u16>(x))) | static_cast<u32>(static_cast<u16>(row)) << 16});
 }
 }

@@ -146,6 +146,11 @@ u32 run(u32 entry) {
     case battle_setup_test::kCreateSlotSprite:
       battle_setup_create_slot_sprite(sarg(0), sarg(1));
       return 0;
+    case battle_setup_test::kBuildEnemies: {
+      const u32 task = battle_setup_create_loader();
+      battle_setup_loader_build_enemies(task);
+      return task;
+    }
     case battle_setup_test::kFreeBlock:
       heap_free(arg(0));
       return 0;

@@ -21,6 +21,8 @@ constexpr unsigned kBatchesIn = 0x31000000;
 constexpr unsigned kBatchesOut = 0x38000000;
 constexpr unsigned kBatchBytesLimit = 0x07000000;
 
+constexpr unsigned kTagEnemyObject = 0x40;  // the call log's tag of battle_create_object
+
 enum Entry : unsigned {
   kPrepare = 101,  // the heap blocks and the archive as the battle mode leaves them -> archive
   kRunPhase,       // phase
@@ -33,6 +35,7 @@ enum Entry : unsigned {
   kFreeBlock,   // block
   kBenchStart,  // the heap without a disc, for the benchmark
   kCreateSlotSprite,  // slot, source
+  kBuildEnemies,      // the loader made and its first step run -> the task
 };
 
 }  // namespace battle_setup_test

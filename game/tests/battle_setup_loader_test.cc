@@ -40,6 +40,7 @@ class SlotSprites : public BattleSetup {
     const auto placed = r.place(memory(), resource);
     ASSERT_TRUE(placed) << placed.error();
     ASSERT_LE(placed->end, resource + 0x400);
+    resource_bytes = bytes(resource, placed->end - resource);
   }
   void put_source(u32 n, s16 x, s16 y, s32 variant) {
     const kit::SlotSource s{resource, x, y, variant};
@@ -56,6 +57,7 @@ class SlotSprites : public BattleSetup {
   s16 signed_half(u32 a) { return static_cast<s16>(half(a)); }
 
   u32 resource = 0;
+  Bytes resource_bytes;  // the same resource as a file's bytes
 };
 
 struct SlotCase {
@@ -120,6 +122,141 @@ TEST_F(SlotSprites, BuildsPlacesAndRegistersEachSlotsSprite) {
     EXPECT_EQ(signed_half(sequencer + 16), 256);
     // Animation 1's script runs; a hidden slot's is halted.
     EXPECT_EQ(half(s + kCountdown) == 0, c.hidden != 0);
+  }
+}
+
+}  // namespace
+}  // namespace battle_setup_test
+
+namespace battle_setup_test {
+namespace {
+
+constexpr u32 kEnemySetCopy = 0x800C3980;
+constexpr u32 kCreateMembersStep = 0x801E6F00;
+constexpr u8 kEmpty = 127;
+
+// An image list of `n` one-texel images.
+Bytes image_list(u32 n) {
+  Bytes out(4 + 4 * n + 8 * n, 0);
+  out[0] = static_cast<u8>(n);
+  for (u32 i = 0; i < n; ++i) {
+    const u32 image = 4 + 4 * n + 8 * i;
+    out[4 + 4 * i] = static_cast<u8>(image);
+    out[image] = 1;
+    out[image + 2] = 1;
+  }
+  return out;
+}
+
+struct Object {
+  u32 slot, flags, x, row;
+};
+
+struct EnemyCase {
+  const char* name;
+  kit::EnemySet set;
+  std::array<u8, 8> uses;  // slots 3 to 10
+  std::vector<Object> objects;
+  // Per enemy slot: the texture x of its sprite's source, or -1 for no sprite.
+  std::array<int, 8> sprite_x;
+};
+
+class LoaderEnemies : public SlotSprites {
+ protected:
+  void build(const EnemyCase& c) {
+    kit::EnemySet with_data = c.set;
+    for (auto& e : with_data.entries) {
+      if (!e.model) e.data = resource_bytes;
+    }
+    const auto file = kit::enemy_set_file(with_data);
+    ASSERT_TRUE(file) << file.error();
+    set_file = block_of(*file);
+    set(kit::kEnemySetFile, set_file);
+    for (u32 k = 0; k < 11; ++k) {
+      kit::BattleSlot s = slot(k);
+      s.field2 = k < 3 ? kEmpty : c.uses[k - 3];
+      ASSERT_TRUE(kit::put(memory(), kit::slot_address(k), s));
+      set(sprite_of(k), 0);
+    }
+    for (u32 n = 0; n < 11; ++n) ASSERT_TRUE(kit::put(memory(), source_address(n), kit::SlotSource{}));
+    task = command(entry(kBuildEnemies));
+    header = 8 + 12 * static_cast<u32>(c.set.entries.size());
+    size = static_cast<u32>(file->size());
+    data_part.assign(file->begin() + header, file->end());
+  }
+  Bytes data_part;
+  u32 set_file = 0, task = 0, header = 0, size = 0;
+};
+
+kit::EnemySetEntry sprite_entry(Bytes images, u8 variant = 0) {
+  return {.data = {9, 9, 9, 9}, .images = std::move(images), .variant = variant};
+}
+kit::EnemySetEntry shared_entry(u32 upload) { return {.data = {8, 8, 8, 8}, .image_ref = upload}; }
+kit::EnemySetEntry model_entry() { return {.data = {7, 7, 7, 7}, .images = {1, 0, 0, 0}, .model = true}; }
+kit::EnemySetEntry alias_entry(u32 of) { return {.data = {6, 6, 6, 6}, .image_ref = of, .model = true}; }
+
+TEST_F(LoaderEnemies, BuildsTheEnemiesOfTheSet) {
+  constexpr int no = -1;
+  const EnemyCase cases[] = {
+      {"a set of count 0", {}, {0, 0, 0, 0, 0, 0, 0, 0}, {}, {no, no, no, no, no, no, no, no}},
+      {"two slots on one sprite entry",
+       {.column = 1, .entries = {sprite_entry(image_list(2), 4)}},
+       {0, kEmpty, 0, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty},
+       {},
+       {384, no, 384, no, no, no, no, no}},
+      {"model objects and a lone one",
+       {.entries = {model_entry(), model_entry()}},
+       {0, 1, 0, 0, kEmpty, kEmpty, kEmpty, 0},
+       {{3, 0x82, 320, 451}, {5, 0x87, 320, 452}, {6, 0x87, 320, 452}, {10, 0x85, 320, 455},
+        {4, 0x80, 384, 452}},
+       {no, no, no, no, no, no, no, no}},
+      {"an alias folded in slot order",
+       {.entries = {model_entry(), alias_entry(0)}},
+       {1, 0, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty},
+       {{3, 0x82, 320, 451}, {4, 0x85, 320, 451}},
+       {no, no, no, no, no, no, no, no}},
+      {"columns wrap above 704 and keep 704",
+       {.column = 0,
+        .entries = {sprite_entry(image_list(6)), sprite_entry(image_list(1)),
+                    sprite_entry(image_list(1)), shared_entry(1), shared_entry(2)}},
+       {0, 1, 2, 3, 4, kEmpty, kEmpty, kEmpty},
+       {},
+       {320, 704, 0, 704, 0, no, no, no}},
+  };
+  for (const EnemyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const u32 calls_before = static_cast<u32>(calls_of(kTagEnemyObject).size());
+    build(c);
+    EXPECT_EQ(word(task + 8), kCreateMembersStep);
+    EXPECT_TRUE(block_free(set_file));
+    const u32 copy = word(kEnemySetCopy);
+    EXPECT_GE(command(entry(kBlockSize), {copy}), size - header);
+    EXPECT_EQ(bytes(copy, size - header), data_part);
+    const auto objects = calls_of(kTagEnemyObject);
+    ASSERT_EQ(objects.size() - calls_before, c.objects.size());
+    for (std::size_t k = 0; k < c.objects.size(); ++k) {
+      const auto& call = objects[calls_before + k];
+      EXPECT_EQ(call.args[0], c.objects[k].slot) << k;
+      EXPECT_EQ(call.args[1], c.objects[k].flags) << k;
+      EXPECT_EQ(call.args[4] & 0xFFFF, c.objects[k].x) << k;
+      EXPECT_EQ(call.args[4] >> 16, c.objects[k].row) << k;
+    }
+    for (u32 k = 3; k < 11; ++k) {
+      const u32 s = word(sprite_of(k));
+      if (c.sprite_x[k - 3] < 0) {
+        EXPECT_EQ(s, 0u) << "slot " << k;
+        continue;
+      }
+      ASSERT_NE(s, 0u) << "slot " << k;
+      const auto source = read<kit::SlotSource>(source_address(3 + c.uses[k - 3]));
+      EXPECT_EQ(source.x, c.sprite_x[k - 3]) << "slot " << k;
+      EXPECT_EQ(source.y, 256);
+      EXPECT_EQ(signed_half(word(s + kImage) + 4), c.sprite_x[k - 3]) << "slot " << k;
+      // The sprite is made on the entry's data in the copy.
+      EXPECT_GE(source.data, copy);
+      EXPECT_LT(source.data, copy + size - header);
+      EXPECT_EQ(bytes(source.data, resource_bytes.size()), resource_bytes);
+    }
   }
 }
 
