@@ -2,6 +2,8 @@
 // with the real sprite record, resource and facing code.
 #include <gtest/gtest.h>
 
+#include "qel_testkit/game_memory/module_memory.h"
+#include "qel_testkit/gear_model/gear_files.h"
 #include "qel_testkit/sprite/animation_resource.h"
 #include "tests/battle_setup_fixture.h"
 
@@ -258,6 +260,153 @@ TEST_F(LoaderEnemies, BuildsTheEnemiesOfTheSet) {
       EXPECT_EQ(bytes(source.data, resource_bytes.size()), resource_bytes);
     }
   }
+}
+
+}  // namespace
+}  // namespace battle_setup_test
+
+namespace battle_setup_test {
+namespace {
+
+constexpr u32 kMemberSpriteFiles = 0x800C3900, kMemberImageWidths = 0x800C3970,
+              kMemberImageX = 0x800C397C, kStartMode = 0x800C397E;
+constexpr u32 kStepBuild = 0x801E6FEC, kStepMembers = 0x801E6F00, kStepInstall = 0x801E6E48,
+              kStepGearLoads = 0x801E6D6C, kStepWaitGears = 0x801E6D34,
+              kStepFooting = 0x801E6C80;
+constexpr u32 kShadowsEnabled = 0x800C3728, kScriptSoundBank = 0x8005919C;
+
+// A member's sprite file: a resource with the two animations the loader starts (1 and 23);
+// `table` gets its animation table's offset.
+Bytes member_sprite_file(u32& table) {
+  qel_testkit::sprite::AnimationResource r;
+  for (u32 a = 0; a < 24; ++a) r.animations.push_back({1u << 13, {{1}}, {0x10, 0x80}});
+  r.frames.push_back({0, {}});
+  qel_testkit::game_memory::ModuleMemory scratch;
+  const auto placed = r.place(scratch.memory(), 0x80100000);
+  EXPECT_TRUE(placed);
+  if (!placed) return {};
+  table = placed->animation_table - 0x80100000;
+  return Bytes(scratch.base() + 0x80100000, scratch.base() + placed->end);
+}
+
+struct Step {
+  u32 step, pending;
+};
+
+class LoaderFrames : public BattleSetup {
+ protected:
+  // Two members on foot (characters 0 and 15, which has no sprite file) and one empty slot; no
+  // enemies; the loader run over battle frames with the given start mode and floor.
+  void run_loader(u8 start_mode, s32 floor) {
+    kit::SetupBattle b = sample_battle();
+    b.enemy_set = {};
+    kit::BattleFiles files;
+    qel_testkit::gear_model::Image image;
+    image.x = 960;
+    image.y = 400;
+    image.width = 2;
+    image.height = 1;
+    image.pixels = {0x1234, 0x4321};
+    files.image_list = qel_testkit::gear_model::image_list({image});
+    files.sprite_resource = kit::sprite_resource(0);
+    files.effect_bank = kit::looping_effect_bank(3, 5, 1);
+    files.member_files = {member_sprite_file(table), member_sprite_file(table)};
+    boot_battle(b, files);
+    if (HasFatalFailure()) return;
+    command(entry(kRunSetUp));
+    ASSERT_NE(word(kit::kEnemySetFile), 0u);
+    const u8 characters[3] = {0, 15, 127};
+    for (u32 k = 0; k < 11; ++k) {
+      kit::BattleSlot s = slot(k);
+      s.field2 = k < 3 ? characters[k] : 127;
+      s.gear = 0;
+      ASSERT_TRUE(kit::put(memory(), kit::slot_address(k), s));
+    }
+    set(kMemberSpriteFiles, 2);  // character 0: file 2, sequence word 0x5EC0
+    set(kMemberSpriteFiles + 4, 0x5EC0);
+    set_byte(kMemberImageWidths, 16);
+    set_half(kMemberImageX, 32);
+    set_byte(kStartMode, start_mode);
+    set(kFloorHeight, static_cast<u32>(floor));
+    command(entry(kRunLoader), {}, 1000);
+    const u32 frames = std::min(word(kLoaderFrames), kLoaderFrameLimit);
+    task = word(kLoaderTask);
+    for (u32 n = 0; n < frames; ++n) {
+      steps.push_back({word(kLoaderFrames + 4 + 8 * n), word(kLoaderFrames + 8 + 8 * n)});
+    }
+  }
+  // The frames each step was still due after.
+  std::string trace() {
+    std::string out;
+    for (const Step& s : steps) out += std::to_string(s.step & 0xFFFF) + "/" + std::to_string(s.pending) + " ";
+    return out;
+  }
+  u32 frames_at(u32 step) {
+    u32 n = 0;
+    for (const Step& s : steps) n += s.step == step;
+    return n;
+  }
+  std::vector<Step> steps;
+  u32 task = 0, table = 0;
+};
+
+TEST_F(LoaderFrames, OneStepAFrameAsReadsCompleteThenTurnsBegin) {
+  run_loader(0, 0);
+  ASSERT_FALSE(steps.empty());
+  SCOPED_TRACE(trace());
+  EXPECT_EQ(steps.back().step, 0u);
+  EXPECT_EQ(byte(kit::kTurnsActive), 1u);
+  // The steps in order, each at least a frame; a step due after a frame waits on reads.
+  const u32 order[] = {kStepMembers, kStepInstall, kStepGearLoads, kStepWaitGears, kStepFooting, 0};
+  u32 at = 0;
+  for (const Step& s : steps) {
+    while (at < 6 && s.step != order[at]) ++at;
+    ASSERT_LT(at, 6u) << "a step out of order: " << std::hex << s.step;
+  }
+  EXPECT_EQ(frames_at(kStepBuild), 0u);  // no reads were pending when it ran
+  EXPECT_GE(frames_at(kStepMembers), 1u);
+  for (const Step& s : steps) {
+    if (s.step == kStepMembers || s.step == kStepInstall) continue;
+    EXPECT_EQ(s.pending, 0u) << std::hex << s.step;
+  }
+  // The footing step is due after the frame the gear wait ends, then through its sixteen frames
+  // of countdown; the check on the next frame lets turns begin.
+  EXPECT_EQ(frames_at(kStepFooting), 17u);
+  // The member with a sprite file: its sprite from file 2, its image x moved on; character 15
+  // and the empty slot get none.
+  const u32 s0 = word(sprite_of(0));
+  ASSERT_NE(s0, 0u);
+  EXPECT_EQ(word(sprite_of(1)), 0u);
+  EXPECT_EQ(word(sprite_of(2)), 0u);
+  const auto source = read<kit::SlotSource>(source_address(0));
+  EXPECT_EQ(source.x, 32 + 256);
+  EXPECT_EQ(source.y, 448);
+  EXPECT_EQ(half(kMemberImageX), 48u);
+  EXPECT_EQ(reads_of(kit::kMemberDirectory, 2), 1u);
+  EXPECT_EQ(reads_of(kit::kMemberDirectory, 1), 0u);
+  EXPECT_EQ(word(word(s0 + kSequencer)), 0x5EC0u);
+  // Made once its file was read: the image record found the file's animation table.
+  EXPECT_EQ(word(word(s0 + kImage) + 16), source.data + table);
+  EXPECT_EQ(command(entry(kBlockSize), {word(word(s0 + 32) + 44)}), 768u);
+  // Grounded and on its animation 23.
+  EXPECT_EQ(word(s0 + kMotion) >> 24, 23u);
+  // The shared files installed, the images' block freed.
+  EXPECT_EQ(byte(kShadowsEnabled), 1u);
+  EXPECT_NE(word(kScriptSoundBank), 0u);
+  EXPECT_TRUE(block_free(word(0x800C3984)));
+  EXPECT_TRUE(block_free(task));
+}
+
+TEST_F(LoaderFrames, AnotherStartModeWaitsForTheMembersFall) {
+  run_loader(2, 40);
+  ASSERT_FALSE(steps.empty());
+  EXPECT_EQ(byte(kit::kTurnsActive), 1u);
+  // The member starts at height 0 and falls a unit a frame to 40: the wait outlasts sixteen.
+  EXPECT_GT(frames_at(kStepFooting), 16u);
+  const u32 s0 = word(sprite_of(0));
+  ASSERT_NE(s0, 0u);
+  EXPECT_EQ(static_cast<s32>(word(s0 + kY)) >> 16, 40);
+  EXPECT_NE(word(s0 + kMotion) >> 24, 23u);
 }
 
 }  // namespace
