@@ -64,7 +64,7 @@ void mode_dispatch(s32 code) { qel_restart(1, static_cast<u32>(code)); }
 
 // The sprite calls of the frame.
 void sprite_queue_start_fill(s32) {}
-void sprite_build_pending_frames() {}
+__attribute__((weak)) void sprite_build_pending_frames() {}
 void sprite_queue_run_uploads() {}
 
 // The frame's steps of the other battle parts.
@@ -103,11 +103,12 @@ void battle_create_object_from_files(s32 slot, s32 x, s32 y, s32 palette_row) {
 }
 void battle_object_follower_create(s32 slot) { log(kTagFollower, static_cast<u32>(slot)); }
 
-// Reached by the real sprite code only on paths these tests never take.
-void sprite_clear_group_entries(u32) { not_here(0xB110); }
-void sprite_rebuild_orientation(u32) { not_here(0xB111); }
-void sprite_set_facing(u32, s16) { not_here(0xB112); }
-void sprite_set_scale(u32, s16) { not_here(0xB113); }
+// Reached by the real sprite code only on paths these tests never take; weak, so that a module
+// with the real sprite record and facing code keeps those.
+__attribute__((weak)) void sprite_clear_group_entries(u32) { not_here(0xB110); }
+__attribute__((weak)) void sprite_rebuild_orientation(u32) { not_here(0xB111); }
+__attribute__((weak)) void sprite_set_facing(u32, s16) { not_here(0xB112); }
+__attribute__((weak)) void sprite_set_scale(u32, s16) { not_here(0xB113); }
 
 // The task double, at the menu update's dispatch row: active until the frames in its data are
 // up (0: for good).

@@ -157,7 +157,10 @@ TEST(BattleGlobals, TheChosenAddressesOverlapNoOtherGlobal) {
                           "battle_enemy_read_list",         "battle_continue_to_movie_mode",
                           "battle_resume_event_script_at_end", "battle_skip_result_screens",
                           "battle_exit_requested",          "battle_defeat_allowed_by_event_script",
-                          "battle_unread_setup_flag"};
+                          "battle_unread_setup_flag",       "battle_setup_member_sprite_files",
+                          "battle_setup_member_image_widths", "battle_setup_member_image_x",
+                          "battle_start_mode",              "battle_enemy_set_copy",
+                          "battle_setup_images_to_upload"};
   u32 lowest = 0xFFFFFFFF, highest = 0;
   for (const auto& [name, g] : schema.globals) {
     if (g.image != "battle") continue;

@@ -9,7 +9,7 @@ file(GLOB battle_setup_geometry_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE
   ${CMAKE_CURRENT_SOURCE_DIR}/system/geometry*.cc)
 set(battle_setup_game_sources
   battle/setup/phases.cc battle/setup/slots.cc battle/setup/members.cc battle/setup/turns.cc
-  battle/setup/panel.cc
+  battle/setup/panel.cc battle/setup/slot_sprites.cc battle/setup/loader.cc
   battle/frame_loop.cc battle/stage_steps.cc battle/frame_utilities.cc battle/loads.cc
   battle/wave_banks.cc battle/gear_loads.cc battle/image_uploads.cc battle/slot_masks.cc
   battle/turn_timers.cc battle/tick.cc battle/input.cc battle/pause.cc system/pad.cc
@@ -24,7 +24,8 @@ set(battle_setup_game_sources
   system/cd_stubs.cc system/stream_ring.cc system/stream_frames.cc system/stream_image.cc
   system/gpu_queue.cc system/gpu_image.cc system/gpu_env.cc system/gpu_vsync.cc
   system/gpu_prim.cc system/gpu_util.cc system/gpu_draw_buffers.cc
-  sprite/resource.cc sprite/sheet.cc sprite/draw.cc models/images.cc
+  sprite/resource.cc sprite/sheet.cc sprite/draw.cc sprite/record.cc sprite/facing.cc
+  sprite/movement.cc sprite/script.cc sprite/frame.cc sprite/pending.cc models/images.cc
   tests/battle_loads_world.cc tests/battle_setup_doubles.cc tests/battle_setup_entries.cc)
 list(TRANSFORM battle_setup_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 
@@ -35,7 +36,8 @@ qel_add_test_module(qel_test_module_battle_setup PARTS 4 SOURCES
 qel_add_module_test(game_battle_setup_tests MODULE qel_test_module_battle_setup SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_setup_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_setup_members_test.cc
-  LIBS qel::game_boot qel::devices qel::testkit_disc qel::testkit_battle qel::testkit_sound
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_setup_loader_test.cc
+  LIBS qel::game_boot qel::devices qel::testkit_disc qel::testkit_battle qel::testkit_sound qel::testkit_sprite qel::testkit_game_memory
     qel::testkit_gear_model qel_testkit_headers)
 if(TARGET game_battle_setup_tests)
   target_include_directories(game_battle_setup_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

@@ -118,6 +118,24 @@ u32 run_batches(s32 phase, u32 count) {
   return count;
 }
 
+// Battle frames for the loader: the main task list once per vertical blank, until turns begin.
+u32 run_loader() {
+  const u32 task = battle_setup_create_loader();
+  at<u32>(kLoaderTask) = task;
+  u32 n = 0;
+  while (n < kLoaderFrameLimit) {
+    VSync(0);
+    task_run_main_list();
+    const bool done = battle::area().turnsActive != 0;
+    at<u32>(kLoaderFrames + 4 + 8 * n) = done ? 0 : at<Task>(task).update;
+    at<u32>(kLoaderFrames + 8 + 8 * n) = static_cast<u32>(cd_get_pending_read_count());
+    n += 1;
+    at<u32>(kLoaderFrames) = n;
+    if (done) break;
+  }
+  return n;
+}
+
 u32 run(u32 entry) {
   switch (entry) {
     case battle_setup_test::kPrepare:
@@ -143,6 +161,16 @@ u32 run(u32 entry) {
       start_heap();
       at<u32>(battle::kWorkPointer) = battle::kWork;
       return 0;
+    case battle_setup_test::kCreateSlotSprite:
+      battle_setup_create_slot_sprite(sarg(0), sarg(1));
+      return 0;
+    case battle_setup_test::kBuildEnemies: {
+      const u32 task = battle_setup_create_loader();
+      battle_setup_loader_build_enemies(task);
+      return task;
+    }
+    case battle_setup_test::kRunLoader:
+      return run_loader();
     case battle_setup_test::kFreeBlock:
       heap_free(arg(0));
       return 0;

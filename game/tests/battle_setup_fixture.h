@@ -95,10 +95,10 @@ class BattleSetup : public battle_loads_test::BattleLoads {
  protected:
   // Boots a disc with the battle's set-up directories, writes its state and the digits' system
   // text, and prepares the battle as the battle mode does.
-  void boot_battle(const kit::SetupBattle& b) {
+  void boot_battle(const kit::SetupBattle& b, const kit::BattleFiles& battle_files = {}) {
     const auto files = b.files();
     ASSERT_TRUE(files) << files.error();
-    boot({}, files->directories());
+    boot(battle_files, files->directories());
     if (HasFatalFailure()) return;
     ASSERT_TRUE(b.put_state(memory()));
     std::vector<Bytes> digits;

@@ -21,6 +21,16 @@ constexpr unsigned kBatchesIn = 0x31000000;
 constexpr unsigned kBatchesOut = 0x38000000;
 constexpr unsigned kBatchBytesLimit = 0x07000000;
 
+constexpr unsigned kTagEnemyObject = 0x40;
+
+// The loader's run over battle frames: the floor height the sprite doubles stand and fall to,
+// the frames run, then per frame the loader's step address (0 once turns are active) and the
+// reads pending after the frame.
+constexpr unsigned kFloorHeight = 0x30004000;  // s32
+constexpr unsigned kLoaderFrames = 0x30004010;
+constexpr unsigned kLoaderFrameLimit = 400;
+constexpr unsigned kLoaderTask = 0x30004008;  // the call log's tag of battle_create_object
+
 enum Entry : unsigned {
   kPrepare = 101,  // the heap blocks and the archive as the battle mode leaves them -> archive
   kRunPhase,       // phase
@@ -32,6 +42,9 @@ enum Entry : unsigned {
   kRunBatches,  // phase, count: each batch's regions put in, the phase run, the regions taken
   kFreeBlock,   // block
   kBenchStart,  // the heap without a disc, for the benchmark
+  kCreateSlotSprite,  // slot, source
+  kBuildEnemies,      // the loader made and its first step run -> the task
+  kRunLoader,         // the loader made and battle frames run until turns begin -> frames
 };
 
 }  // namespace battle_setup_test

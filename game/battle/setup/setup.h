@@ -5,6 +5,8 @@
 #pragma once
 
 #include "battle/battle.h"
+#include "system/cd.h"
+#include "system/task.h"
 #include "runtime/memory.h"
 #include "runtime/types.h"
 
@@ -45,6 +47,32 @@ struct TextImage {
 };
 static_assert(sizeof(TextImage) == 4);
 
+// A member's sprite file in directory (44, 1) and its sprite's animation sequence word.
+struct MemberFile {
+  s32 file;
+  u32 sequence;
+};
+static_assert(sizeof(MemberFile) == 8);
+
+// The battle loader's task: its header, whose `update` names the current step, then its data.
+struct BattleLoaderTask {
+  Task task;
+  u32 unused1C;
+  u32 enemySet;    // the enemy set file, freed by the first step
+  u32 spriteData;  // file 2 of the battle directory
+  u32 images;      // file 1: an image list
+  u32 soundBank;   // file 3: an effect bank
+  FileRequest memberReads[4];
+  FileRequest battleReads[4];
+  u8 unused70[32];
+  s32 countdown;  // frames before the footing check
+};
+static_assert(sizeof(BattleLoaderTask) == 148);
+static_assert(__builtin_offsetof(BattleLoaderTask, enemySet) == 32);
+static_assert(__builtin_offsetof(BattleLoaderTask, memberReads) == 48);
+static_assert(__builtin_offsetof(BattleLoaderTask, battleReads) == 80);
+static_assert(__builtin_offsetof(BattleLoaderTask, countdown) == 144);
+
 namespace battle::setup {
 
 constexpr u32 kSetupArchive = game_globals::mode_battle_setup_archive;  // the block's address
@@ -75,6 +103,19 @@ constexpr u32 kGearPartCounts = game_globals::battle_gear_part_counts;
 constexpr u32 kCommandLayouts = game_globals::battle_command_layouts_by_character;
 constexpr u32 kCommandSealBits = game_globals::battle_command_seal_bits;
 constexpr u32 kPanelXByLayout = game_globals::battle_panel_x_by_layout;
+constexpr u32 kEnemySetCopy = game_globals::battle_enemy_set_copy;
+constexpr u32 kImagesToUpload = game_globals::battle_setup_images_to_upload;
+constexpr u32 kMemberSpriteFiles = game_globals::battle_setup_member_sprite_files;
+constexpr u32 kMemberImageWidths = game_globals::battle_setup_member_image_widths;
+constexpr u32 kMemberImageX = game_globals::battle_setup_member_image_x;
+constexpr u32 kStartMode = game_globals::battle_start_mode;
+constexpr u32 kShadowsEnabled = game_globals::battle_shadows_enabled;
+// The loader's data after its task header; the overlay's member tables' entries (characters
+// past them get no member sprite, and move the next member's image by 0).
+constexpr u32 kLoaderDataBytes = 120;
+constexpr u32 kMemberSpriteFileCount = 14, kMemberWidthCount = 12;
+constexpr u32 kEnemySetEntries = 8;
+constexpr u32 kEnemySetLimit = 0x100000;  // an enemy set file's size past this makes no enemies
 // The battle's end-state bytes, cleared by phase 1.
 constexpr u32 kEndStateBytes[] = {game_globals::battle_continue_to_movie_mode,
                                   game_globals::battle_resume_event_script_at_end,
@@ -149,6 +190,18 @@ extern "C" {
 // Runs set-up phase 0, 1, 2 or 3 to its end (phase 0 leaves its enemy-file reads running); any
 // other number does nothing.
 void battle_setup_run_phase(s32 phase);
+// Builds slot `slot`'s sprite task from slot source `source` (both 0 to 10; others do nothing),
+// placed at the slot, facing its side, registered in the slot tables.
+void battle_setup_create_slot_sprite(s32 slot, s32 source);
+// The battle loader's task on the main list, its first step due, and its six steps (each takes
+// the task). The creation gives the task.
+u32 battle_setup_create_loader();
+void battle_setup_loader_build_enemies(u32 task);
+void battle_setup_loader_create_members(u32 task);
+void battle_setup_loader_install_battle_files(u32 task);
+void battle_setup_loader_start_gear_loads(u32 task);
+void battle_setup_loader_wait_gear_loads(u32 task);
+void battle_setup_loader_wait_members_grounded(u32 task);
 // The battle mode's stage load between phases 0 and 1: points `mode_battle_scene_file` and
 // `mode_battle_scene_data` at the scene data.
 void mode_load_current_battle_stage();
