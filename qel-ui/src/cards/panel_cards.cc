@@ -6,6 +6,7 @@
 #include "qel_ui/cards/graphics/picture_card.h"
 #include "qel_ui/cards/controls_section.h"
 #include "qel_ui/cards/sound_card.h"
+#include "qel_ui/cards/time_cards.h"
 
 namespace qel_ui::cards {
 
@@ -17,6 +18,7 @@ panel::PanelSlots panel_cards() {
   slots.cards[static_cast<std::size_t>(panel::Card::Picture)] = make_picture_card;
   slots.cards[static_cast<std::size_t>(panel::Card::Look)] = make_look_card;
   add_controls_cards(slots);
+  add_time_cards(slots);
   return slots;
 }
 
