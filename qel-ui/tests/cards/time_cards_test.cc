@@ -87,7 +87,9 @@ class TimeCards : public GraphicsHarness {
       for (const auto& child : slot->children()) out.push_back(child.get());
     return out;
   }
-  float content_width() { return panel::find_by_id(*card("FastForward"), "ticks")->geometry().width; }
+  float content_width() {
+    return panel::find_by_id(*card("FastForward"), "ticks")->geometry().width;
+  }
 };
 
 TEST_F(TimeCards, TheThreeCardsInOrder) {
@@ -221,9 +223,11 @@ TEST_F(TimeCards, TheSliderSnapsAndSendsOnlyANewRate) {
   panel->set_fast_forward_rate(1);
   panel->set_fast_forward_position(1);
   update();
-  const std::tuple<const char*, int, float, const char*> steps[] = {
-      {"2.4", 1, 2, "rate 2"}, {"2.5", 1, 3, "rate 3"}, {"2.6", 1, 3, "rate 3"},
-      {"3.2", 3, 3, nullptr},  {"2.7", 1, 3, "rate 3"}};
+  const std::tuple<const char*, int, float, const char*> steps[] = {{"2.4", 1, 2, "rate 2"},
+                                                                    {"2.5", 1, 3, "rate 3"},
+                                                                    {"2.6", 1, 3, "rate 3"},
+                                                                    {"3.2", 3, 3, nullptr},
+                                                                    {"2.7", 1, 3, "rate 3"}};
   for (const auto& [value, rate, position, sent] : steps) {
     panel->set_fast_forward_rate(rate);
     update();
@@ -237,9 +241,10 @@ TEST_F(TimeCards, TheSliderSnapsAndSendsOnlyANewRate) {
 TEST_F(TimeCards, KeysOnTheSliderStepAndClamp) {
   Element& slider = reads(Role::Slider, kRate);
   ASSERT_TRUE(window.set_focus(slider));
-  const std::tuple<int, Key, const char*> steps[] = {
-      {4, Key::Right, "rate 5"}, {5, Key::Right, nullptr}, {1, Key::End, "rate 5"},
-      {5, Key::Home, "rate 0"}};
+  const std::tuple<int, Key, const char*> steps[] = {{4, Key::Right, "rate 5"},
+                                                     {5, Key::Right, nullptr},
+                                                     {1, Key::End, "rate 5"},
+                                                     {5, Key::Home, "rate 0"}};
   for (const auto& [at, key, sent] : steps) {
     panel->set_fast_forward_rate(at);
     panel->set_fast_forward_position(float(at));
@@ -313,8 +318,8 @@ TEST_F(TimeCards, TheRateInForceAndOneOutOfRange) {
 }
 
 TEST_F(TimeCards, FewerThanTwoRates) {
-  panel->set_fast_forward_rates(std::make_shared<ListModel<std::string>>(
-      std::vector<std::string>{"1×"}));
+  panel->set_fast_forward_rates(
+      std::make_shared<ListModel<std::string>>(std::vector<std::string>{"1×"}));
   update();
   ASSERT_EQ(strip("ticks").size(), 1u);
   EXPECT_FLOAT_EQ(strip("ticks")[0]->geometry().x + 0.5f, content_width() / 2);
@@ -359,8 +364,9 @@ TEST_F(TimeCards, ANarrowPauseCardGrowsWithItsLabel) {
   open_time(300);
   const float narrow = card("Pause")->geometry().height;
   EXPECT_GT(narrow, wide);
-  EXPECT_FLOAT_EQ(narrow, height_for_width(*cell_elements("Pause")[0],
-                                           card("Pause")->geometry().width - 28) + 26);
+  EXPECT_FLOAT_EQ(
+      narrow,
+      height_for_width(*cell_elements("Pause")[0], card("Pause")->geometry().width - 28) + 26);
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include "qel_ui/cards/time_cards.h"
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -11,6 +9,7 @@
 #include "qel_toolkit/layout.h"
 #include "qel_ui/cards/card.h"
 #include "qel_ui/cards/slider_row.h"
+#include "qel_ui/cards/time_cards.h"
 #include "qel_ui/panel_globals.h"
 #include "qel_ui/widgets/hold_button.h"
 #include "qel_ui/widgets/icon.h"
@@ -95,9 +94,8 @@ ElementPtr make_tick(Element* strip, Property<Model<Text>> rates, Property<int> 
   tick->width.set(1);
   tick->height.bind([height] { return std::optional(height()); });
   tick->y.bind([height] { return std::optional((kRateTickStrip - height()) / 2); });
-  tick->rectangle().background.bind([current, accent = accent()] {
-    return current() ? accent.get() : Color::argb(kRateDim);
-  });
+  tick->rectangle().background.bind(
+      [current, accent = accent()] { return current() ? accent.get() : Color::argb(kRateDim); });
   return tick;
 }
 
@@ -126,9 +124,8 @@ ElementPtr make_rate_label(Element* strip, Property<Model<Text>> rates, Property
   style.text.bind([text] { return text.get(); });
   style.font_size.set(kRateLabelSize);
   style.horizontal_alignment.set(HorizontalAlignment::Center);
-  style.color.bind([rate, index] {
-    return Color::argb(rate.get() == index.get() ? kRateBright : kRateDim);
-  });
+  style.color.bind(
+      [rate, index] { return Color::argb(rate.get() == index.get() ? kRateBright : kRateDim); });
   Accessible& a = label->accessible();
   a.role.set(Role::Text);
   a.label.bind([text] { return text.get(); });
@@ -244,9 +241,10 @@ ElementPtr make_fast_forward_card(SettingsPanel& panel) {
   ticks->id = "ticks";
   ticks->height.set(kRateTickStrip);
   Element* tick_strip = ticks.get();
-  ticks->add(make_repeater<Text>(rates, [tick_strip, rates, rate](const qel_toolkit::Row<Text>& row) {
-    return make_tick(tick_strip, rates, rate, row.index);
-  }));
+  ticks->add(
+      make_repeater<Text>(rates, [tick_strip, rates, rate](const qel_toolkit::Row<Text>& row) {
+        return make_tick(tick_strip, rates, rate, row.index);
+      }));
   card.content->add(ticks);
 
   auto labels = make_rectangle();
@@ -256,9 +254,10 @@ ElementPtr make_fast_forward_card(SettingsPanel& panel) {
     const bool narrow = label_strip->geometry().width < kRateNarrowWidth;
     return std::optional(narrow ? kRateLabelHeight + kRateLabelDrop : kRateLabelHeight);
   });
-  labels->add(make_repeater<Text>(rates, [label_strip, rates, rate](const qel_toolkit::Row<Text>& row) {
-    return make_rate_label(label_strip, rates, rate, row);
-  }));
+  labels->add(
+      make_repeater<Text>(rates, [label_strip, rates, rate](const qel_toolkit::Row<Text>& row) {
+        return make_rate_label(label_strip, rates, rate, row);
+      }));
   card.content->add(labels);
   return card.root;
 }
