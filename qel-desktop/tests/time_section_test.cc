@@ -85,6 +85,30 @@ TEST_F(TimeOnTheHost, HoldingSpaceOnHoldToRewindRewindsUntilReleased) {
   EXPECT_FALSE(host_->game()->time_activity().rewinding);
 }
 
+TEST_F(TimeOnTheHost, APadsSouthHeldOnHoldToRewindHoldsItUntilReleased) {
+  start(true);
+  VirtualPad pad;
+  SDL_PumpEvents();
+  while (auto event = qel_host::sdl::poll_event()) host_->view().handle(*window_, *event);
+  ASSERT_EQ(host_->view().gamepads().size(), 1u);
+  play_seconds(3);
+  open_time();
+  // The first South only puts the focus into the panel.
+  pad.press(SDL_CONTROLLER_BUTTON_A);
+  ASSERT_TRUE(frame_after_a_period());
+  pad.release(SDL_CONTROLLER_BUTTON_A);
+  ASSERT_TRUE(frame_after_a_period());
+  EXPECT_FALSE(host_->game()->rewind_held());
+  focus_hold();
+  pad.press(SDL_CONTROLLER_BUTTON_A);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(frame_after_a_period());
+  EXPECT_TRUE(host_->game()->rewind_held()) << "South held";
+  EXPECT_TRUE(host_->game()->time_activity().rewinding);
+  pad.release(SDL_CONTROLLER_BUTTON_A);
+  ASSERT_TRUE(frame_after_a_period());
+  EXPECT_FALSE(host_->game()->rewind_held());
+}
+
 TEST_F(TimeOnTheHost, TheRateIsStoredAndTheButtonTogglesFastForward) {
   start(true);
   open_time();
