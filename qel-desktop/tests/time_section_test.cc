@@ -114,8 +114,15 @@ TEST_F(TimeOnTheHost, TheRateIsStoredAndTheButtonTogglesFastForward) {
   open_time();
   act(Role::Slider, "Fast-forward rate", Action::SetValue, "1");
   EXPECT_EQ(settings_->settings().fast_forward_rate, qel_core::time::FastForwardRate::fixed(5));
+  ASSERT_TRUE(frame_after_a_period());
+  EXPECT_EQ(host_->game()->session().fast_forward_rate(),
+            qel_core::time::FastForwardRate::fixed(5));
   act(Role::Slider, "Fast-forward rate", Action::SetValue, "2");
   EXPECT_EQ(settings_->settings().fast_forward_rate, qel_core::time::FastForwardRate::fixed(10));
+  ASSERT_TRUE(frame_after_a_period());
+  EXPECT_EQ(host_->game()->session().fast_forward_rate(),
+            qel_core::time::FastForwardRate::fixed(10))
+      << "the session runs at the stored rate";
   ASSERT_FALSE(host_->game()->session().fast_forward());
   act(Role::Button, "Start fast-forward");
   EXPECT_TRUE(host_->game()->session().fast_forward());
