@@ -100,4 +100,32 @@ class HostTest : public DesktopTest {
   }
 };
 
+// A virtual gamepad with every standard button and axis, detached at the end of its scope. Its
+// buttons are set once the view has opened it.
+class VirtualPad {
+ public:
+  VirtualPad() {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    index_ = SDL_JoystickAttachVirtualEx(&desc);
+    EXPECT_GE(index_, 0) << SDL_GetError();
+  }
+  ~VirtualPad() {
+    if (index_ >= 0) SDL_JoystickDetachVirtual(index_);
+  }
+  void press(SDL_GameControllerButton button, bool down = true) {
+    SDL_Joystick* opened = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index_));
+    ASSERT_NE(opened, nullptr) << "the view has not opened the pad";
+    SDL_JoystickSetVirtualButton(opened, button, down ? SDL_PRESSED : SDL_RELEASED);
+    SDL_JoystickUpdate();
+  }
+  void release(SDL_GameControllerButton button) { press(button, false); }
+
+ private:
+  int index_ = -1;
+};
+
 }  // namespace qel_desktop::testing

@@ -22,6 +22,8 @@
 #include "qel_ui/cards/graphics/motion_card.h"
 #include "qel_ui/cards/graphics/picture_card.h"
 #include "qel_ui/cards/sound_card.h"
+#include "qel_ui/cards/time_cards.h"
+#include "qel_toolkit/accessibility.h"
 #include "qel_ui/chrome/navigation.h"
 #include "qel_ui/chrome/quit_dialog.h"
 #include "qel_ui/panel/settings_panel.h"
@@ -244,4 +246,59 @@ void BM_QuitDialogFadeFrames(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_QuitDialogFadeFrames)->Arg(1)->Arg(0)->ArgName("wide")->Unit(benchmark::kMillisecond);
+// The Time section's rate slider dragged by the pointer across its six stops: pressed on the
+// first (not timed), moved to each of the other five and released on the last, the host's
+// answer (the new rate in force) applied and the frame drawn after each; a sixth of an
+// iteration is one step, and each should stay under a quarter of a 60 Hz frame (4.2 ms).
+void BM_RateSliderDragAcrossTheStops(benchmark::State& state) {
+  Host host(state.range(0) == 1);
+  PanelSlots slots = qel_ui::bench::stand_in_cards();
+  qel_ui::cards::add_time_cards(slots);
+  auto panel = host.open(std::move(slots));
+  panel->set_fast_forward_rates(std::make_shared<ListModel<std::string>>(
+      std::vector<std::string>{"1\u00D7", "5\u00D7", "10\u00D7", "15\u00D7", "20\u00D7", "Uncapped"}));
+  panel->on_fast_forward_rate_edited([&panel](int index) {
+    panel->set_fast_forward_rate(index);
+    panel->set_fast_forward_position(static_cast<float>(index));
+  });
+  panel->set_selected_section(kTimeSection);
+  host.draw();
+  host.draw();
+  Rect slider{};
+  for (const auto& node : accessibility_tree(host.window)) {
+    if (node.role == Role::Slider && node.label == "Fast-forward rate")
+      slider = node.element->window_geometry();
+  }
+  if (slider.width <= 20) {
+    state.SkipWithError("no rate slider in view");
+    return;
+  }
+  const float y = slider.y + slider.height / 2;
+  const auto at_stop = [&](int i) { return slider.x + 10 + (slider.width - 20) * float(i) / 5; };
+  const auto pointer = [&](PointerEventKind kind, float x) {
+    host.window.dispatch(PointerEvent{kind, {x, y}, PointerButton::Left, false, {}});
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    panel->set_fast_forward_rate(0);
+    panel->set_fast_forward_position(0);
+    pointer(PointerEventKind::Pressed, at_stop(0));
+    host.draw();
+    state.ResumeTiming();
+    for (int i = 1; i < 6; ++i) {
+      pointer(PointerEventKind::Moved, at_stop(i));
+      host.draw();
+    }
+    pointer(PointerEventKind::Released, at_stop(5));
+    host.draw();
+  }
+  if (panel->get_fast_forward_rate() != 5) state.SkipWithError("the drag did not reach the last stop");
+}
+BENCHMARK(BM_RateSliderDragAcrossTheStops)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("wide")
+    ->Unit(benchmark::kMillisecond);
+
+
 }  // namespace

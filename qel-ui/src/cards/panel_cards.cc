@@ -11,6 +11,7 @@
 #include "qel_ui/cards/graphics/picture_card.h"
 #include "qel_ui/cards/controls_section.h"
 #include "qel_ui/cards/sound_card.h"
+#include "qel_ui/cards/time_cards.h"
 
 namespace qel_ui::cards {
 
@@ -27,6 +28,7 @@ panel::PanelSlots panel_cards() {
   slots.cards[static_cast<std::size_t>(panel::Card::MotionAndFraming)] = make_motion_card;
   slots.cards[static_cast<std::size_t>(panel::Card::TextureFiltering)] = make_filtering_card;
   add_debug_cards(slots);
+  add_time_cards(slots);
   return slots;
 }
 

@@ -101,6 +101,15 @@ class DoorHarness : public qel_render_testkit::LavapipeTest {
     frame();
     return node->element->window_geometry();
   }
+  // The element read so, acted on as assistive technology does, then a frame.
+  void act(qel_toolkit::Role role, const std::string& label,
+           qel_toolkit::Action action = qel_toolkit::Action::Default,
+           std::string_view argument = {}) {
+    auto node = reads(role, label);
+    ASSERT_TRUE(node) << label;
+    qel_toolkit::invoke(*node->element, action, argument);
+    frame();
+  }
   // Tab until the element read so holds the focus, at most a lap of the panel.
   bool tab_to(qel_toolkit::Role role, const std::string& label) {
     for (int i = 0; i < 24; ++i) {

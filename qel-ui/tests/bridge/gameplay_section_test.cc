@@ -17,13 +17,6 @@ class GameplaySection : public SectionDoorTest {
     bridge->panel().set_selected_section(panel::kGameplaySection);
     frame();
   }
-  void act(Role role, const std::string& label, Action action = Action::Default,
-           std::string_view argument = {}) {
-    auto node = reads(role, label);
-    ASSERT_TRUE(node) << label;
-    qel_toolkit::invoke(*node->element, action, argument);
-    frame();
-  }
 };
 
 TEST_F(GameplaySection, EachEditIsStored) {
