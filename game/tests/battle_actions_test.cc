@@ -359,3 +359,186 @@ TEST_F(BattleActions, TheDispelZeroesTheNamedWords) {
 
 }  // namespace
 }  // namespace battle_combat_test
+
+namespace battle_combat_test {
+namespace {
+
+class BattleGearActions : public BattleActions {
+ protected:
+  // The action's globals for attacker slot 0 against slot 3, the command at the command block.
+  void aim(const kit::CommandDescriptor& cmd, u8 ether_failed = 0) {
+    stage(0, 0, 1u << 3);
+    put_command(kCommandBlock, cmd);
+    set(kCurrentCommand, kCommandBlock);
+    set(kAttackerRecord, record(0));
+    set(kTargetRecord, record(3));
+    set(kAttackerGear, record(0) + kGearOffset);
+    set(kTargetGear, record(3) + kGearOffset);
+    set(kAttackerLevel, record(0) + 328);
+    set(0x800C3D60, record(3) + 328);
+    memory[kAttackerSlot] = 0;
+    memory[kTargetSlot] = 3;
+    memory[kEtherFailed] = ether_failed;
+    for (u32 s = 0; s < 12; ++s) memory[kResultCodes + s] = 255, set(kDamage + 4 * s, 0);
+  }
+  void gear_formula(u32 k, u32 seed = 1) {
+    set(kRandSeed, seed);
+    call(kGearFormula, {k});
+    for (u32 s = 0; s < kSlots; ++s) std::memcpy(&rec[s], memory + record(s), sizeof(rec[s]));
+  }
+};
+
+TEST_F(BattleGearActions, TheSmallGearFormulas) {
+  struct Case {
+    u8 formula;
+    u8 want_code;
+    u32 want_amount;
+  } cases[] = {{3, 2, 0x80000000u * 3u / 10u}, {4, 2, 350}, {6, 10, 30}, {7, 11, 30}, {10, 2, 60},
+               {2, 255, 0},                    {5, 255, 0}, {8, 255, 0}};
+  for (const Case& c : cases) {
+    SetUp();
+    rec[0].pilot.ether = 20;
+    auto& g = rec[3].gear;
+    g.maxHp = c.formula == 3 ? 0x80000000u : 1000;
+    g.field4F = 3;
+    g.maxFuel = 200;
+    g.defense = 40;
+    g.status7C = 0xFFFF;
+    rec[3].pilot.statusWords[W7A] = 0xFFFF;
+    rec[3].attackLevel = 9;
+    kit::CommandDescriptor cmd = formula_command(c.formula, c.formula == 4 ? 7 : 3);
+    aim(cmd);
+    gear_formula(c.formula);
+    EXPECT_EQ(code(3), c.want_code) << int(c.formula);
+    EXPECT_EQ(amount(3), c.want_amount) << int(c.formula);
+    EXPECT_EQ(rec[3].gear.defense, c.formula == 2 ? 0 : 40) << int(c.formula);
+    EXPECT_EQ(rec[3].attackLevel, c.formula == 5 ? 4 : 9) << int(c.formula);
+    EXPECT_EQ(rec[3].statusTimers[6], c.formula == 5 ? 3 : 0) << int(c.formula);
+    EXPECT_EQ(rec[3].gear.status7C, c.formula == 8 ? 0xF80B : 0xFFFF) << int(c.formula);
+    EXPECT_EQ(rec[3].pilot.statusWords[W7A], c.formula == 8 ? 0xFFDF : 0xFFFF) << int(c.formula);
+  }
+}
+
+// The gear damage formula against the amount the rules give from the module's own attack and
+// defence values: 4 x attack - 3 x defence (5 and 4 for ether), the variance draw, then the
+// element, the hit kind with the guard, and the third of a failed ether check.
+TEST_F(BattleGearActions, TheGearDamageFormulasAmount) {
+  struct Case {
+    const char* what;
+    u16 flags, elements;
+    u8 res0, res15, guard;
+    bool defending, ether_failed;
+    u8 want_code;
+    u32 (*want)(u32);
+  } cases[] = {
+      {"always hit", 0, 0, 0, 0, 0, false, false, 0, [](u32 v) { return v; }},
+      {"first element bit counts", 0, 0x8001, 10, 20, 0, false, false, 0,
+       [](u32 v) { return v * 10 / 20; }},
+      {"resistance 20", 0, 0x8000, 20, 0, 0, false, false, 0, [](u32) { return 0u; }},
+      {"halved against guard 9", 0, 0, 0, 0, 9, true, false, 5, [](u32 v) { return v / 20; }},
+      {"halved against guard 12", 0, 0, 0, 0, 12, true, false, 5, [](u32 v) { return v / 20; }},
+      {"halved against guard 4", 0, 0, 0, 0, 4, true, false, 5, [](u32 v) { return v * 6 / 20; }},
+      {"failed ether", 0x0100, 0, 0, 0, 0, false, true, 0, [](u32 v) { return v / 3; }},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    for (const u32 s : {0u, 3u}) {
+      rec[s].battleFlags = 0x80;
+      rec[s].pilot.attack = 40, rec[s].pilot.defense = 10, rec[s].pilot.ether = 30;
+      rec[s].pilot.etherDefense = 5;
+      rec[s].gear.attack = 90, rec[s].gear.bodyDefense = 15, rec[s].gear.attackScale = 4;
+      rec[s].gear.field74 = 4;
+    }
+    auto& tg = rec[3].gear;
+    if (c.defending) {
+      rec[3].battleFlags |= 0x01;
+    } else {
+      tg.status7C = 0x0800;
+    }
+    tg.resistances[0] = c.res0;
+    tg.resistances[15] = c.res15;
+    tg.guard = c.guard;
+    kit::CommandDescriptor cmd = formula_command(0, 20);
+    cmd.flagsA = c.flags;
+    cmd.elements = c.elements;
+    aim(cmd, c.ether_failed ? 1 : 0);
+    // The values draw as they do inside the formula: after the hit kind's roll, in this order.
+    u32 seed = c.defending ? seed_for_rolls({94}) : 77;
+    const u32 start = seed;
+    if (c.defending) draw(seed);
+    set(kRandSeed, seed);
+    const u32 attack = call(kAttackValue) & 0xFFFF;
+    const u32 defense = call(kDefenseValue) & 0xFFFF;
+    seed = word(kRandSeed);
+    const bool ether = c.flags & 0x0100;
+    const s32 base = ether ? 5 * s32(attack) - 4 * s32(defense) : 4 * s32(attack) - 3 * s32(defense);
+    ASSERT_GE(base, 15) << c.what << ": attack " << attack << " defence " << defense;
+    const u32 varied = u32(base) + draw(seed) % u32(base / 15 + 2);
+    gear_formula(0, start);
+    EXPECT_EQ(code(3), c.want_code) << c.what;
+    EXPECT_EQ(amount(3), std::min(c.want(varied), 9999u)) << c.what;
+    EXPECT_EQ(word(kRandSeed), seed) << c.what;
+  }
+}
+
+// A gear attack of slot 0 on two targets: the on-foot variants of a basic step, the caption,
+// the attack level and combo tally (raised once per target), the gear ammunition and the
+// display element.
+TEST_F(BattleGearActions, TheGearWalk) {
+  struct Case {
+    u8 command;
+    bool on_foot;
+    u8 level, cap, want_level, want_tally;
+    u8 want_first, want_fourth;  // from 5 and 3
+  } cases[] = {
+      {0, true, 3, 3, 3, 0, 4, 3},  {1, false, 2, 3, 3, 0, 5, 3}, {2, false, 2, 9, 4, 0, 5, 2},
+      {5, false, 0, 0, 5, 4, 4, 2}, {8, false, 0, 0, 4, 8, 4, 2}, {9, false, 0, 0, 3, 6, 4, 2},
+      {12, true, 0, 0, 0, 0, 4, 2}, {20, false, 1, 9, 1, 0, 5, 3},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    auto& a = rec[0];
+    a.battleFlags = 0x80;
+    a.pilot.characterId = 4;
+    a.gear.partItems[0] = 50;
+    a.gear.partItems[3] = 51;
+    a.attackLevel = c.level;
+    a.field149 = c.cap;
+    a.pilot.statusWords[W88P] = 0x4000;
+    a.gear.status84.active = 0x1000;
+    for (const u32 s : {3u, 4u}) {
+      rec[s].gear.maxFuel = 20;
+      if (!c.on_foot) rec[s].battleFlags = 0x80;
+    }
+    memory[kGearAmmunition + 50] = 5;
+    memory[kGearAmmunition + 51] = 3;
+    memory[kGearHudLevel] = 6;
+    stage(0, c.command, (1u << 3) | (1u << 4));
+    for (u32 k = 0; k < kGearCommandsPerSlot; ++k) {
+      kit::CommandDescriptor cmd = formula_command(k == c.command ? 9 : 7, u8(k));
+      cmd.name = u16(1000 + k);
+      put_command(gear_command(0, k), cmd);
+    }
+    resolve(1);
+    const std::string at = "command " + std::to_string(c.command);
+    const u32 first = c.on_foot ? c.command + (c.command <= 2 ? 15 : 3) : c.command;
+    const u32 second = c.on_foot ? first + (c.command <= 2 ? 15 : 3) : c.command;
+    // The acting entry has gear formula 9, which calls nothing; the moved ones restore fuel.
+    EXPECT_EQ(code(3), c.on_foot ? 11 : 255) << at;
+    EXPECT_EQ(code(4), c.on_foot ? 11 : 255) << at;
+    if (c.on_foot) {
+      EXPECT_EQ(amount(3), first) << at;
+      EXPECT_EQ(amount(4), second) << at;
+    }
+    EXPECT_EQ(half(kShownCommand), 1000 + second) << at;
+    EXPECT_EQ(rec[0].attackLevel, c.want_level) << at;
+    EXPECT_EQ(rec[0].pilot.field54, c.want_tally) << at;
+    EXPECT_EQ(memory[kGearAmmunition + 50], c.want_first) << at;
+    EXPECT_EQ(memory[kGearAmmunition + 51], c.want_fourth) << at;
+    EXPECT_EQ(memory[kCommandAttributes + 2], 0x05) << at;
+    EXPECT_EQ(memory[kTargetSlot], 11) << at;
+  }
+}
+
+}  // namespace
+}  // namespace battle_combat_test
