@@ -540,5 +540,77 @@ TEST_F(BattleGearActions, TheGearWalk) {
   }
 }
 
+// The hit kind's rolls: accuracy 50 against evasion 20 (the accuracy halved against a target on
+// foot), the first roll against the miss threshold, the second against the full-hit one.
+TEST_F(BattleGearActions, TheGearHitKind) {
+  struct Case {
+    const char* what;
+    bool target_in_gear;
+    u16 attacker_gear7C, target_gear7C, target84;
+    u8 item_kinds;
+    u8 r1, r2;
+    u8 want_code;
+  } cases[] = {
+      {"full", true, 0x0010, 0, 0, 0, 54, 54, 0},
+      {"halved", true, 0x0010, 0, 0, 0, 54, 55, 5},
+      {"missed", true, 0x0010, 0, 0, 0, 55, 0, 4},
+      {"threshold 85 never misses", true, 0, 0, 0, 0, 99, 84, 0},
+      {"threshold 85 never halves at 30 points", true, 0, 0, 0, 0, 99, 99, 0},
+      {"target gear bonus 30", true, 0x0010, 0x0010, 0, 0, 84, 0, 0},
+      {"target gear bonus 30, missed", true, 0x0010, 0x0010, 0, 0, 85, 0, 4},
+      {"on foot, accuracy halved", false, 0x0010, 0, 0, 0, 29, 29, 0},
+      {"on foot, missed", false, 0x0010, 0, 0, 0, 30, 0, 4},
+      {"mark 0x20 hit", true, 0, 0, 0x0020, 0, 79, 0, 0},
+      {"mark 0x20 missed", true, 0, 0, 0x0020, 0, 80, 0, 4},
+      {"mark 0x40 halved", true, 0, 0, 0x0040, 0, 80, 0, 5},
+      {"no ammunition", true, 0, 0, 0, 0x80, 0, 0, 4},
+      {"always hit", true, 0x0010, 0x0400, 0, 0, 99, 99, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    auto& a = rec[0];
+    a.battleFlags = 0x80;
+    a.pilot.characterId = 4;
+    a.pilot.hitRate = 50;
+    a.pilot.attack = 40;
+    a.gear.attack = 90;
+    a.gear.partItems[0] = 52;
+    a.gear.status7C = c.attacker_gear7C;
+    memory[kGearAmmunition + 52] = c.item_kinds != 0 ? 0 : 1;
+    auto& t = rec[3];
+    if (c.target_in_gear) t.battleFlags = 0x80;
+    t.pilot.evasionRate = 20;
+    t.pilot.statusWords[W84A] = c.target84;
+    t.gear.status7C = c.target_gear7C;
+    kit::CommandDescriptor cmd = formula_command(0, 20);
+    cmd.itemKinds = c.item_kinds;
+    aim(cmd);
+    gear_formula(0, seed_for_rolls({c.r1, c.r2}));
+    EXPECT_EQ(code(3), c.want_code) << c.what;
+  }
+}
+
+// After a gear formula: fuel drain against a gear immune to it, EP damage cancelled, and the
+// pilot's status84 0x0020 mirroring its gear's status80 0x0200.
+TEST_F(BattleGearActions, TheGearWalksAfterEffects) {
+  rec[0].battleFlags = 0x80;
+  for (const u32 s : {3u, 4u}) {
+    rec[s].battleFlags = 0x80;
+    rec[s].gear.maxFuel = 40;
+  }
+  rec[3].gear.field7E = 0x0080;
+  rec[3].gear.status80 = 0x0200;
+  rec[4].pilot.statusWords[W84A] = 0x0021;
+  stage(0, 3, (1u << 3) | (1u << 4));
+  put_command(gear_command(0, 3), formula_command(6, 10));
+  resolve(1);
+  EXPECT_EQ(code(3), 10);
+  EXPECT_EQ(amount(3), 0u);
+  EXPECT_EQ(code(4), 10);
+  EXPECT_EQ(amount(4), 20u);
+  EXPECT_EQ(rec[3].pilot.statusWords[W84A], 0x0020);
+  EXPECT_EQ(rec[4].pilot.statusWords[W84A], 0x0001);
+}
+
 }  // namespace
 }  // namespace battle_combat_test
