@@ -22,10 +22,16 @@ constexpr u8 kMessageDispelled = 58;
 constexpr u8 kResultFuelDamage = 10;
 constexpr u8 kResultFuelRecovery = 11;
 
+// The party characters with rules of their own here.
+constexpr u8 kCharacterEtherChecked = 1;
+constexpr u8 kCharacterWithAmmunition = 4;
+
 // Game data offsets of the ammunition stocks, indexed by the item id.
 constexpr u32 kFootAmmunition = 8838;
 constexpr u32 kGearAmmunition = 8886;
 
+// The target globals for slot n: its record, gear and attack level.
+void set_target(u8 slot);
 // The halving of a target's trait 0x0080 and the reflection of its trait 0x0020, for a code-0
 // result of slot n; both resolvers use them alike.
 void halve_or_raise_and_reflect(u8 n);

@@ -13,8 +13,6 @@ using namespace battle::combat;
 
 namespace {
 
-constexpr u8 kCharacterEtherChecked = 1;
-constexpr u8 kCharacterWithAmmunition = 4;
 constexpr u16 kWeaponStatus = 0x0800;
 constexpr u16 kCommandStatus = 0x4000;
 constexpr u16 kCountersAllies = 0x2000;  // a pilot's status80
@@ -25,13 +23,6 @@ u8& result(u32 slot) { return work_area().resultCode[slot]; }
 u8& attacker_level() { return at<u8>(at<u32>(kAttackerAttackLevel)); }
 u8& attacker_level_cap() { return at<u8>(at<u32>(kAttackerAttackLevel) + 1); }
 u16 gear_steps(const GearRecord& g) { return g.status80 | g.status82; }
-
-void set_target(u8 slot) {
-  Combatant& c = slot_combatant(slot);
-  at<u32>(kTargetRecord) = address_of(&c);
-  at<u32>(kTargetGear) = address_of(&c.gear);
-  at<u32>(kTargetAttackLevel) = address_of(&c.field148);
-}
 
 void run_gear_formula(u8 formula) {
   if (formula >= kGearFormulaCount || formula == kMissingGearFormula) return;

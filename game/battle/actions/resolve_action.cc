@@ -13,9 +13,7 @@ using namespace battle::combat;
 
 namespace {
 
-constexpr u8 kCharacterEtherChecked = 1;
 constexpr u8 kCharacterForcedTarget = 3;
-constexpr u8 kCharacterWithAmmunition = 4;
 constexpr u8 kCounterCommand = 20;
 constexpr u8 kDispelKind = 110;
 constexpr u32 kLargestUseCount = 64999;
@@ -44,13 +42,6 @@ u32 record_address(u32 slot) { return address_of(&slot_combatant(slot)); }
 void set_attacker(u8 slot) {
   at<u8>(kAttackerSlot) = slot;
   at<u32>(kAttackerRecord) = record_address(slot);
-}
-
-void set_target(u8 slot) {
-  Combatant& c = slot_combatant(slot);
-  at<u32>(kTargetRecord) = address_of(&c);
-  at<u32>(kTargetGear) = address_of(&c.gear);
-  at<u32>(kTargetAttackLevel) = address_of(&c.field148);
 }
 
 void run_formula(u8 formula) {
@@ -194,6 +185,13 @@ void count_use() {
 }  // namespace
 
 namespace battle::actions {
+
+void set_target(u8 slot) {
+  Combatant& c = slot_combatant(slot);
+  at<u32>(kTargetRecord) = address_of(&c);
+  at<u32>(kTargetGear) = address_of(&c.gear);
+  at<u32>(kTargetAttackLevel) = address_of(&c.field148);
+}
 
 void halve_or_raise_and_reflect(u8 n) {
   const CharacterRecord& t = target().pilot;
