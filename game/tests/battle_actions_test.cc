@@ -357,6 +357,48 @@ TEST_F(BattleActions, TheDispelZeroesTheNamedWords) {
   }
 }
 
+TEST_F(BattleActions, EtherImmunityTurnsAHitIntoRecovery) {
+  struct Case {
+    u16 flags36;
+    u8 element;
+    u8 want_code;
+  } cases[] = {{0x4000, 0x01, 2}, {0x2000, 0x00, 2}, {0x2000, 0x10, 2}, {0x2000, 0x01, 0},
+               {0, 0, 0}};
+  for (const Case& c : cases) {
+    SetUp();
+    rec[3].pilot.hp = 40;
+    rec[3].pilot.flags36 = c.flags36;
+    kit::CommandDescriptor cmd = exact_hit();
+    cmd.flagsA = 0x0100;
+    cmd.attributes[2] = c.element;
+    stage(0, 1, 1u << 3);
+    put_command(foot_command(0, 1), cmd);
+    resolve(seed_for_draw(0));
+    EXPECT_EQ(code(3), c.want_code) << c.flags36 << " " << int(c.element);
+  }
+}
+
+// Formulas past the table call nothing: the target keeps code 255.
+TEST_F(BattleActions, AFormulaPastTheTableCallsNothing) {
+  for (const u8 formula : {8, 9, 255}) {
+    SetUp();
+    stage(0, 1, 1u << 3);
+    put_command(foot_command(0, 1), formula_command(formula));
+    resolve(1);
+    EXPECT_EQ(code(3), 255) << int(formula);
+    EXPECT_EQ(memory[kTargetSlot], 11);
+  }
+  for (const u8 formula : {9, 11, 200}) {
+    SetUp();
+    rec[0].battleFlags = 0x80;
+    rec[3].battleFlags = 0x80;
+    stage(0, 3, 1u << 3);
+    put_command(gear_command(0, 3), formula_command(formula));
+    resolve(1);
+    EXPECT_EQ(code(3), 255) << "gear " << int(formula);
+  }
+}
+
 }  // namespace
 }  // namespace battle_combat_test
 
