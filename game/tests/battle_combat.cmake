@@ -2,12 +2,14 @@
 # rolls with their timers and messages, the eight formulas reached through the formula table's
 # dispatch rows (with random cross-checks against a host model of the rules), the combo pattern
 # rule, the gear combo recorder with the chain rows (against a host model of what it strikes and
-# draws) and the deathblow commands' opening and sealing, in one translated test module with the
+# draws), the deathblow commands' opening and sealing, and the resolution of whole actions on foot
+# and in gears with the gear formulas, in one translated test module with the
 # out-of-action rule of the standing commands and logging doubles of the HUD, text and image
 # services; and the benchmark of formula 0 for one target.
 set(battle_combat_game_sources
   battle/combat/values.cc battle/combat/statuses.cc battle/combat/formulas.cc
   battle/combat/deathblows.cc battle/combat/chains.cc battle/turn/standing_commands.cc battle/turn/formation_groups.cc
+  battle/actions/resolve_action.cc battle/actions/gear_action.cc battle/resolve/result_events.cc
   battle/slot_masks.cc runtime/loop.cc runtime/arithmetic.cc runtime/not_yet_built.cc
   system/clib.cc tests/battle_combat_world.cc tests/battle_combat_entries.cc)
 list(TRANSFORM battle_combat_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
@@ -22,6 +24,7 @@ qel_add_module_test(game_battle_combat_tests MODULE qel_test_module_battle_comba
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_combat_formulas_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_combat_deathblows_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_combat_chains_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_actions_test.cc
   LIBS qel_testkit qel::testkit_battle)
 if(TARGET game_battle_combat_tests)
   target_include_directories(game_battle_combat_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

@@ -1,6 +1,7 @@
 // Formula 0 with its attack, defence and element routines for one target, through the formula
 // table and its dispatch row inside the translated module, beside an empty call into it;
-// against the console's 16.7 ms frame, with an aim of 1/10,000 of it (1.67 us).
+// against the console's 16.7 ms frame, with an aim of 1/10,000 of it (1.67 us); and a whole
+// action against eight targets.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -69,6 +70,25 @@ void BM_Formula0OneTarget(benchmark::State& state) {
   for (auto _ : state) f.call(kFormula);
 }
 BENCHMARK(BM_Formula0OneTarget);
+
+// A whole action of the party's slot 0 on foot: a formula-0 command against the eight enemy
+// slots, through the walk, the after-effects and the bookkeeping (aim: 1/1000 of the frame,
+// 16.7 us).
+void BM_ResolveActionEightTargets(benchmark::State& state) {
+  Fight f;
+  std::uint8_t* m = f.module.memory().base();
+  constexpr u32 kFootCommand = kWork + 4184 + 40;  // slot 0, command 1
+  m[kFootCommand + 17] = 20;
+  m[kFootCommand + 34] = 0x10;
+  for (u32 s = 3; s < 11; ++s) {
+    m[kWork + s * kRecordBytes + 45] = 30;
+    console_memory::set_half(m, kWork + s * kRecordBytes + 76, 900);  // HP
+  }
+  m[kWork + 24513] = 0, m[kWork + 24514] = 1;
+  console_memory::set_half(m, kWork + 24492, 0x07F8);
+  for (auto _ : state) f.call(kResolveAction);
+}
+BENCHMARK(BM_ResolveActionEightTargets);
 
 }  // namespace
 

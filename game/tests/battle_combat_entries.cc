@@ -1,5 +1,6 @@
 // The battle combat test module's entries, each from the argument block; the formulas are
 // reached as the resolution reaches them, through the formula table and the dispatcher.
+#include "battle/actions/actions.h"
 #include "battle/combat/combat.h"
 #include "dispatch/dispatchers.h"
 #include "runtime/memory.h"
@@ -50,6 +51,16 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return battle_combo_record_gear_step(barg(0), barg(1));
     case kAddName:
       return battle_combo_chain_add_name(barg(0), arg(1), arg(2), arg(3), arg(4), arg(5));
+    case kResolveAction:
+      qel_original_battle_resolve_action();
+      return 0;
+    case kEtherCheck:
+      battle_resolve_ether_check();
+      return 0;
+    case kGearFormula:
+      if (arg(0) >= battle::actions::kGearFormulaCount || arg(0) == battle::actions::kMissingGearFormula) return 1;
+      qel_icall_void__aa9e61f5(at<u32>(battle::actions::kGearFormulaTable + 4 * arg(0)));
+      return 0;
     default:
       return 0xFFFFFFFF;
   }

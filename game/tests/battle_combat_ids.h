@@ -23,6 +23,9 @@ enum Entry : unsigned {
   kSealDeathblows,    // slot, only for a flagged command
   kRecordGearStep,    // button, member
   kAddName,           // slot, row, column, entry, image slot, indent
+  kResolveAction,
+  kEtherCheck,
+  kGearFormula,  // k: through the gear formula table's entry k and its dispatch row
 };
 
 // The chain rows' blocks and the doubles' log: a count, then a tag and six words per call.

@@ -67,6 +67,18 @@ inline bool is_ether(const CommandDescriptor& c) { return (c.flagsA & kCommandEt
 // A percent roll: a new draw modulo 100.
 u32 percent_roll();
 
+// The attack and defence steps of a status word: a fifth more, a tenth more, a fifth less, a
+// tenth less, each bit of `order` naming one, applied in that order.
+inline u16 tenth_steps(u16 v, u8 bits, const u8 (&order)[4]) {
+  if (bits & order[0]) v = u16(v + v / 5);
+  if (bits & order[1]) v = u16(v + v / 10);
+  if (bits & order[2]) v = u16(v - v / 5);
+  if (bits & order[3]) v = u16(v - v / 10);
+  return v;
+}
+constexpr u8 kAttackSteps[4] = {0x08, 0x02, 0x04, 0x01};
+constexpr u8 kDefenceSteps[4] = {0x04, 0x01, 0x08, 0x02};
+
 }  // namespace battle::combat
 
 extern "C" {
@@ -75,6 +87,17 @@ extern "C" {
 s16 battle_resolve_attack_value();
 s16 battle_resolve_defense_value();
 void battle_resolve_adjust_for_elements(u32 attack, u32 defense, u32 hit_kind);
+
+// The eight battle formulas, reached through the formula table; the resolution also calls
+// formula 2 for a command's own status.
+void battle_formula0_deal_damage();
+void battle_formula1_heal_by_ether();
+void battle_formula2_inflict_status();
+void battle_formula3_drain_hp_or_ep();
+void battle_formula4_deal_damage_by_kind();
+void battle_formula5_cure_statuses();
+void battle_formula6_revive();
+void battle_formula7_heal_by_gear_max_hp();
 
 // Status rolls on foot and in a gear, the timer of a status on foot and its battle message.
 u32 battle_resolve_status_roll(u8 chance, u8 kind, u16 bits);

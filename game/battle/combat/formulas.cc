@@ -63,17 +63,6 @@ u8 roll_hit(const CommandDescriptor& cmd, const Combatant& a, const Combatant& t
   return s32(percent_roll()) - rating < shift + 85 ? kHitFull : kHitHalved;
 }
 
-u16 tenth_steps(u16 v, u8 bits, const u8 (&order)[4]) {
-  // Order: a fifth more, a tenth more, a fifth less, a tenth less.
-  if (bits & order[0]) v = u16(v + v / 5);
-  if (bits & order[1]) v = u16(v + v / 10);
-  if (bits & order[2]) v = u16(v - v / 5);
-  if (bits & order[3]) v = u16(v - v / 10);
-  return v;
-}
-constexpr u8 kAttackSteps[4] = {0x08, 0x02, 0x04, 0x01};
-constexpr u8 kDefenceSteps[4] = {0x04, 0x01, 0x08, 0x02};
-
 // The chance of formulas 3 and 4 by the command's source.
 u32 source_chance(const CommandDescriptor& cmd, const Combatant& a) {
   if (cmd.chanceSource == 0) return a.pilot.effectRate;

@@ -35,6 +35,19 @@ unsigned formula_number(std::string_view routine) {
   return static_cast<unsigned>(digit - '0');
 }
 
+// The number k of a routine named "battle_gear_formula<k>_...", or kGearFormulas for any other.
+unsigned gear_formula_number(std::string_view routine) {
+  constexpr std::string_view kPrefix = "battle_gear_formula";
+  if (!routine.starts_with(kPrefix)) return BattleOverlay::kGearFormulas;
+  unsigned k = 0, digits = 0;
+  std::size_t i = kPrefix.size();
+  for (; i < routine.size() && digits < 3 && routine[i] >= '0' && routine[i] <= '9'; ++i, ++digits) {
+    k = 10 * k + static_cast<unsigned>(routine[i] - '0');
+  }
+  if (digits == 0 || i >= routine.size() || routine[i] != '_') return BattleOverlay::kGearFormulas;
+  return k < BattleOverlay::kGearFormulas ? k : BattleOverlay::kGearFormulas;
+}
+
 std::vector<std::uint8_t> table(std::uint16_t (*bit)(unsigned)) {
   std::vector<std::uint8_t> out;
   for (unsigned n = 0; n < kTableEntries; ++n) {
@@ -153,6 +166,19 @@ std::expected<BattleOverlay, std::string> BattleOverlay::from_map(const Dispatch
       if (k < kFormulas && battle_overlay(c.overlay)) o.formula_table_[k] = row.address;
     }
   }
+  o.gear_formula_table_.assign(kGearFormulas, 0);
+  for (const auto& row : map.rows) {
+    for (const Candidate& c : row.candidates) {
+      const unsigned k = gear_formula_number(c.routine);
+      if (k < kGearFormulas && battle_overlay(c.overlay)) o.gear_formula_table_[k] = row.address;
+    }
+  }
+  for (unsigned k = 0; k < kGearFormulas; ++k) {
+    if ((k == kMissingGearFormula) != (o.gear_formula_table_[k] == 0)) {
+      return std::unexpected("the dispatch map's rows of gear formula " + std::to_string(k) +
+                             " are not as the gear formula table needs");
+    }
+  }
   for (unsigned k = 0; k < kFormulas; ++k) {
     if (o.formula_table_[k] == 0) {
       return std::unexpected("the dispatch map has no row of battle formula " + std::to_string(k));
@@ -170,6 +196,9 @@ std::expected<void, std::string> BattleOverlay::install(qel_core::memory::GameMe
   std::vector<std::uint8_t> formulas;
   for (const std::uint32_t address : formula_table_) put_u32(formulas, address);
   if (auto done = write(memory, kFormulaTable, formulas); !done) return done;
+  std::vector<std::uint8_t> gear_formulas;
+  for (const std::uint32_t address : gear_formula_table_) put_u32(gear_formulas, address);
+  if (auto done = write(memory, kGearFormulaTable, gear_formulas); !done) return done;
   if (auto done = write_combo_tables(memory); !done) return done;
   return write(memory, kFlagBits, table(&flag_bit));
 }

@@ -112,6 +112,22 @@ TEST(BattleOverlay, InstallWritesTheFormulaTableAndTheComboTables) {
     EXPECT_TRUE(row->candidates.front().routine.starts_with("battle_formula" + std::to_string(k) + "_"))
         << row->candidates.front().routine;
   }
+  // Gear entry k is the row whose battle code calls gear formula k; entry 9 names none.
+  for (unsigned k = 0; k < BattleOverlay::kGearFormulas; ++k) {
+    const std::uint32_t address = word32(m, BattleOverlay::kGearFormulaTable + 4 * k);
+    EXPECT_EQ(address, overlay().gear_formula_table()[k]);
+    if (k == BattleOverlay::kMissingGearFormula) {
+      EXPECT_EQ(address, 0u);
+      continue;
+    }
+    const auto* row = map->find(9, address);
+    ASSERT_NE(row, nullptr) << k;
+    bool named = false;
+    for (const auto& c : row->candidates) {
+      named = named || c.routine.starts_with("battle_gear_formula" + std::to_string(k) + "_");
+    }
+    EXPECT_TRUE(named) << k;
+  }
   // Each pointer of the search order names an 8-byte pattern: its steps, then 255.
   const auto& patterns = BattleOverlay::combo_patterns();
   for (unsigned p = 0; p < BattleOverlay::kPatternSearchOrder; ++p) {

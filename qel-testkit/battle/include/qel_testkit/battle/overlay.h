@@ -53,6 +53,11 @@ class BattleOverlay {
   static constexpr std::uint32_t kFormulaTable = 0x800C348C;
   static constexpr unsigned kFormulas = 8;
   const std::vector<std::uint32_t>& formula_table() const { return formula_table_; }
+  // The gear formula table: entry k the map's row of gear formula k, entry 9 (no gear formula)
+  // 0.
+  static constexpr std::uint32_t kGearFormulaTable = 0x800C34DC;
+  static constexpr unsigned kGearFormulas = 11, kMissingGearFormula = 9;
+  const std::vector<std::uint32_t>& gear_formula_table() const { return gear_formula_table_; }
 
   // The combo tables of the overlay's data, with contents of the kit's own: the twelve
   // patterns in their named order (the 1-point button's step code 2, the 2-point's 3, the
@@ -93,6 +98,7 @@ class BattleOverlay {
   std::vector<Code> code_;
   std::vector<Digest> digests_;
   std::vector<std::uint32_t> formula_table_;
+  std::vector<std::uint32_t> gear_formula_table_;
 };
 
 }  // namespace qel_testkit::battle
