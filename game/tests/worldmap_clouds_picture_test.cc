@@ -22,7 +22,6 @@ namespace reference = qel_gpu::reference;
 using worldmap_picture::kHeight;
 using worldmap_picture::kVramWidth;
 using worldmap_picture::kWidth;
-constexpr u32 kEnd = 0xFFFFFF;
 constexpr u32 kPalette = 510 << 6 | 304 >> 4;        // (304, 510)
 constexpr u32 kPage = 1 << 5 | 1 << 4 | 960 >> 6;    // 4-bit, back plus front, (960, 256)
 constexpr u32 kTexelsWide = 192, kTexelsHigh = 128;  // every origin's cells
@@ -60,25 +59,9 @@ class CloudPicture : public WorldmapClouds {
     pic.load(304, 510, 16, 1, palette);
   }
 
-  // The model's list from the table's last entry: each packet's words decoded and drawn.
+  // The model's list drawn by the reference.
   void draw_reference(const CloudFrame& f) {
-    const u32 ot = kOt & 0xFFFFFF, quads = kQuads0 & 0xFFFFFF;
-    u32 link = (kOt + 4 * (kOtEntries - 1)) & 0xFFFFFF;
-    for (u32 steps = 0; link != kEnd; ++steps) {
-      ASSERT_LT(steps, kOtEntries + kPackets) << "the list loops";
-      if (link >= ot && link < ot + 4 * kOtEntries) {
-        link = f.ot[(link - ot) / 4] & 0xFFFFFF;
-        continue;
-      }
-      ASSERT_TRUE(link >= quads && link < quads + 40 * kPackets && (link - quads) % 40 == 0)
-          << link;
-      const u32* p = &f.packets[(link - quads) / 4];
-      ASSERT_EQ(p[0] >> 24, 9u);
-      const auto polygon = reference::decode_polygon(std::span<const u32>(p + 1, 9), {});
-      ASSERT_TRUE(polygon.has_value());
-      reference::draw_polygon(vram, *polygon, {0, 0, kWidth - 1, kHeight - 1});
-      link = p[0] & 0xFFFFFF;
-    }
+    pic.draw_reference(kOt, f.ot, {kQuads0, f.packets, 40, 9});
   }
 
   worldmap_picture::PictureMemory pic;

@@ -20,7 +20,6 @@ namespace reference = qel_gpu::reference;
 using worldmap_picture::kHeight;
 using worldmap_picture::kVramWidth;
 using worldmap_picture::kWidth;
-constexpr u32 kEnd = 0xFFFFFF;
 
 // Page k: 8-bit, at x 384 + 128 k on the first row of pages, the last two on the second.
 u16 page_word(u32 k) {
@@ -104,26 +103,9 @@ class WorldmapGroundPicture : public WorldmapGround {
     }
   }
 
-  // The model's list from the table's last entry: each packet's words decoded and drawn.
+  // The model's list drawn by the reference.
   void draw_reference(const GroundFrame& f) {
-    const u32 ot = kOt & 0xFFFFFF, pool = kPool & 0xFFFFFF;
-    u32 link = (kOt + 4 * (kOtEntries - 1)) & 0xFFFFFF;
-    for (u32 steps = 0; link != kEnd; ++steps) {
-      ASSERT_LT(steps, kOtEntries + kPoolPackets) << "the list loops";
-      if (link >= ot && link < ot + 4 * kOtEntries) {
-        const u32 entry = f.ot[(link - ot) / 4];
-        ASSERT_EQ(entry >> 24, 0u);
-        link = entry & 0xFFFFFF;
-        continue;
-      }
-      ASSERT_TRUE(link >= pool && link < pool + 32 * kPoolPackets && (link - pool) % 32 == 0) << link;
-      const u32* p = &f.pool[(link - pool) / 4];
-      ASSERT_EQ(p[0] >> 24, 7u);
-      const auto polygon = reference::decode_polygon(std::span<const u32>(p + 1, 7), {});
-      ASSERT_TRUE(polygon.has_value());
-      reference::draw_polygon(vram, *polygon, {0, 0, kWidth - 1, kHeight - 1});
-      link = p[0] & 0xFFFFFF;
-    }
+    pic.draw_reference(kOt, f.ot, {kPool, f.pool, 32, 7});
   }
 
   worldmap_picture::PictureMemory pic;

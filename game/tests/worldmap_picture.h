@@ -55,6 +55,40 @@ struct PictureMemory {
     device.run_events(context);
   }
 
+  // Where a list's packets lie: their console address, their words as the test read them, each
+  // packet's size and the polygon words after its tag.
+  struct Packets {
+    u32 address = 0;
+    std::span<const u32> words;
+    u32 bytes = 0, polygon_words = 0;
+  };
+  // A list as the device would walk it, from the table's last entry to the end mark, each
+  // packet's words decoded and drawn by the reference rasteriser.
+  void draw_reference(u32 table_address, std::span<const u32> table, const Packets& packets) {
+    const u32 ot = table_address & 0xFFFFFF, first = packets.address & 0xFFFFFF;
+    const u32 count = static_cast<u32>(packets.words.size() * 4 / packets.bytes);
+    u32 link = (table_address + 4 * (static_cast<u32>(table.size()) - 1)) & 0xFFFFFF;
+    for (u32 steps = 0; link != 0xFFFFFF; ++steps) {
+      ASSERT_LT(steps, table.size() + count) << "the list loops";
+      if (link >= ot && link < ot + 4 * table.size()) {
+        const u32 entry = table[(link - ot) / 4];
+        ASSERT_EQ(entry >> 24, 0u);
+        link = entry & 0xFFFFFF;
+        continue;
+      }
+      ASSERT_TRUE(link >= first && link < first + packets.bytes * count &&
+                  (link - first) % packets.bytes == 0)
+          << link;
+      const u32* p = &packets.words[(link - first) / 4];
+      ASSERT_EQ(p[0] >> 24, packets.polygon_words);
+      const auto polygon = qel_gpu::reference::decode_polygon(
+          std::span<const u32>(p + 1, packets.polygon_words), {});
+      ASSERT_TRUE(polygon.has_value());
+      qel_gpu::reference::draw_polygon(vram, *polygon, {0, 0, kWidth - 1, kHeight - 1});
+      link = p[0] & 0xFFFFFF;
+    }
+  }
+
   // Pixels of the picture where the device and the reference differ.
   u32 differing() {
     const auto shown = device.vram();
