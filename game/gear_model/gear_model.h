@@ -250,9 +250,13 @@ struct ClothPacket {
 struct ClothTriangle {
   s16 vertices[3];
   s16 unk6;
-  ClothPacket packets[2];
+  union {
+    ClothPacket packets[2];
+    POLY_GT3 polys[2];  // the battle's view of the same packets
+  };
 };
 static_assert(sizeof(ClothTriangle) == 88);
+static_assert(__builtin_offsetof(ClothTriangle, packets) == 8);
 
 // A trail emitter: two points on a node whose path becomes quads of a sprite pool.
 struct TrailEmitter {
@@ -302,6 +306,7 @@ static_assert(__builtin_offsetof(TrailEmitter, fade) == 106);
 using ObjectSurface = ClothSurface;
 using SurfaceVertex = ClothVertex;
 using SurfaceSphere = ClothSphere;
+using SurfaceTriangle = ClothTriangle;
 using ObjectTrail = TrailEmitter;
 static_assert(__builtin_offsetof(ObjectSurface, part) == 0);
 static_assert(__builtin_offsetof(ObjectSurface, chain_count) == 4);

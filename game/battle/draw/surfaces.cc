@@ -227,7 +227,7 @@ void draw_triangle(const ObjectSurface& f, SurfaceTriangle& t, u32 color_code, u
   s32 side = 0;
   qel_gte_execute(kNclip);
   qel_gte_stopz(address_of(&side));
-  POLY_GT3& p = t.packets[buffer];
+  POLY_GT3& p = t.polys[buffer];
   qel_gte_stsxy3(address_of(&p.x0), address_of(&p.x1), address_of(&p.x2));
   s32 depth = 0;
   qel_gte_execute(kAvsz3);

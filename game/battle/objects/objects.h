@@ -118,51 +118,6 @@ static_assert(__builtin_offsetof(ModelPart, scaleTween) == 120);
 // The gear model animator's node records are hierarchy elements.
 static_assert(sizeof(ModelNode) == sizeof(ModelPart));
 
-// A textured surface: strands of nodes hanging from root points, triangles between neighbours.
-struct Surface {
-  s16 carrier;  // hierarchy element; negative: passed over
-  u16 unk2;
-  s16 strandCount;
-  s16 triangleCount;
-  s16 vertexCount;
-  s16 anchorCount;
-  u8 creatorBytes[6];
-  u16 unk18;
-  u32 roots;  // SVECTOR[strandCount]; 0: empty
-  u32 anchors;
-  u32 strands;  // u32[strandCount]: each strand's first node record
-  u32 triangles;
-};
-static_assert(sizeof(Surface) == 36);
-static_assert(__builtin_offsetof(Surface, strandCount) == 4);
-static_assert(__builtin_offsetof(Surface, anchorCount) == 10);
-static_assert(__builtin_offsetof(Surface, creatorBytes) == 12);
-static_assert(__builtin_offsetof(Surface, roots) == 20);
-static_assert(__builtin_offsetof(Surface, anchors) == 24);
-static_assert(__builtin_offsetof(Surface, strands) == 28);
-static_assert(__builtin_offsetof(Surface, triangles) == 32);
-
-struct SurfaceNode {
-  s16 length;
-  s16 value;
-  s16 position[3];
-  u8 unk10[14];
-};
-static_assert(sizeof(SurfaceNode) == 24);
-
-struct SurfaceTriangle {
-  s16 vertices[3];
-  u16 unk6;
-  POLY_GT3 packets[2];
-};
-static_assert(sizeof(SurfaceTriangle) == 88);
-static_assert(__builtin_offsetof(SurfaceTriangle, packets) == 8);
-
-struct SurfaceAnchor {
-  u16 words[8];
-};
-static_assert(sizeof(SurfaceAnchor) == 16);
-
 // A TMD object entry (the schema's `ScriptEntry`): offsets from the object table's start.
 struct TmdObject {
   u32 vertices;

@@ -22,9 +22,9 @@ void release(u32& block) {
 }
 
 // Every block of a surface whose build failed, and the surface empty.
-void empty(Surface& s, u32 nodes) {
-  release(s.roots);
-  release(s.strands);
+void empty(ObjectSurface& s, u32 nodes) {
+  release(s.anchors);
+  release(s.chains);
   release(nodes);
   release(s.triangles);
 }
@@ -36,7 +36,7 @@ void fill_triangle(SurfaceTriangle& t, s32 a, s32 b, s32 c, const s32 (&u)[3], c
   t.vertices[0] = static_cast<s16>(a);
   t.vertices[1] = static_cast<s16>(b);
   t.vertices[2] = static_cast<s16>(c);
-  for (POLY_GT3& p : t.packets) {
+  for (POLY_GT3& p : t.polys) {
     SetPolyGT3(reinterpret_cast<u32>(&p));
     p.clut = clut;
     p.tpage = page;
@@ -57,21 +57,21 @@ void battle_build_surface(u32 surface, u32 source, s32 base, s32 scale, s32 x, s
                           s32 anchors, s32 texture_x, s32 texture_y, s32 u_span, s32 v_span,
                           s32 palette_x, s32 palette_y, u32 b0, u32 b1, u32 b2, u32 b3, u32 b4,
                           u32 b5) {
-  Surface& s = folded<Surface>(surface);
+  ObjectSurface& s = folded<ObjectSurface>(surface);
   const u32 strands = source_half(source, 0);
-  s.strandCount = static_cast<s16>(strands);
-  s.triangleCount = static_cast<s16>(2 * source_half(source, 2));
-  s.roots = 0;
+  s.chain_count = static_cast<s16>(strands);
+  s.triangle_count = static_cast<s16>(2 * source_half(source, 2));
+  s.anchors = 0;
   heap_select_owner_tag(kOwnerTag, 0);
   // A surface without strands has no strand table entry 0 to find its node block by.
   if (strands == 0) return;
-  s.roots = heap_alloc(strands * sizeof(SVECTOR), heap::kFirstFit);
-  if (s.roots == 0) return;
-  s.strands = 0;
+  s.anchors = heap_alloc(strands * sizeof(SVECTOR), heap::kFirstFit);
+  if (s.anchors == 0) return;
+  s.chains = 0;
   s.triangles = 0;
   const s32 offsets[3] = {x, y, z};
   for (u32 i = 0; i < strands; i++) {
-    s16* root = &folded<SVECTOR>(s.roots + sizeof(SVECTOR) * i).vx;
+    s16* root = &folded<SVECTOR>(s.anchors + sizeof(SVECTOR) * i).vx;
     for (u32 axis = 0; axis < 3; axis++) {
       root[axis] = scaled(source_half(source, 4 + 6 * i + 2 * axis) + offsets[axis], scale);
     }
@@ -81,7 +81,7 @@ void battle_build_surface(u32 surface, u32 source, s32 base, s32 scale, s32 x, s
   const u32 nodes_total = source_half(source, 4 + 8 * strands);
   const u32 rest = 6 + 8 * strands;
   const u32 values = rest + 2 * nodes_total;
-  s.vertexCount = static_cast<s16>(strands + nodes_total);
+  s.vertex_count = static_cast<s16>(strands + nodes_total);
 
   // The strands' lengths must fit the nodes the data holds, or the node block would overflow.
   u32 listed = 0;
@@ -94,9 +94,9 @@ void battle_build_surface(u32 surface, u32 source, s32 base, s32 scale, s32 x, s
     return;
   }
 
-  s.strands = heap_alloc(strands * 4, heap::kFirstFit);
-  const u32 nodes = s.strands != 0
-                        ? heap_alloc((strands + nodes_total) * sizeof(SurfaceNode), heap::kFirstFit)
+  s.chains = heap_alloc(strands * 4, heap::kFirstFit);
+  const u32 nodes = s.chains != 0
+                        ? heap_alloc((strands + nodes_total) * sizeof(SurfaceVertex), heap::kFirstFit)
                         : 0;
   if (nodes == 0) {
     empty(s, 0);
@@ -105,14 +105,14 @@ void battle_build_surface(u32 surface, u32 source, s32 base, s32 scale, s32 x, s
   u32 next = nodes;
   u32 n = 0;
   for (u32 i = 0; i < strands; i++) {
-    folded<u32>(s.strands + 4 * i) = next;
-    const SVECTOR& root = folded<SVECTOR>(s.roots + sizeof(SVECTOR) * i);
+    folded<u32>(s.chains + 4 * i) = next;
+    const SVECTOR& root = folded<SVECTOR>(s.anchors + sizeof(SVECTOR) * i);
     const u32 length = source_half(source, lengths + 2 * i);
-    for (u32 k = 0; k <= length; k++, next += sizeof(SurfaceNode)) {
-      SurfaceNode& node = folded<SurfaceNode>(next);
+    for (u32 k = 0; k <= length; k++, next += sizeof(SurfaceVertex)) {
+      SurfaceVertex& node = folded<SurfaceVertex>(next);
       const bool end = k == length;
-      node.length = end ? 0 : scaled(source_half(source, rest + 2 * n), scale);
-      node.value = end ? 0 : static_cast<s16>(base + folded<u8>(source + values + n));
+      node.link = end ? 0 : scaled(source_half(source, rest + 2 * n), scale);
+      node.droop = end ? 0 : static_cast<s16>(base + folded<u8>(source + values + n));
       node.position[0] = root.vx;
       node.position[1] = root.vy;
       node.position[2] = root.vz;
@@ -120,7 +120,7 @@ void battle_build_surface(u32 surface, u32 source, s32 base, s32 scale, s32 x, s
       qel_loop_poll();
     }
   }
-  const u32 triangles = static_cast<u16>(s.triangleCount);
+  const u32 triangles = static_cast<u16>(s.triangle_count);
   s.triangles = heap_alloc(triangles * sizeof(SurfaceTriangle), heap::kFirstFit);
   if (s.triangles == 0) {
     empty(s, nodes);
@@ -159,34 +159,37 @@ void battle_build_surface(u32 surface, u32 source, s32 base, s32 scale, s32 x, s
   }
 
   const u32 bytes[6] = {b0, b1, b2, b3, b4, b5};
-  for (u32 i = 0; i < 6; i++) s.creatorBytes[i] = static_cast<u8>(bytes[i]);
-  s.anchorCount = static_cast<s16>(anchors);
-  if (s.anchorCount <= 0) {
-    s.anchors = 0;
+  // The creator's six bytes are the surface's back and front colours.
+  for (u32 i = 0; i < 3; i++) {
+    s.back_color[i] = static_cast<u8>(bytes[i]);
+    s.front_color[i] = static_cast<u8>(bytes[3 + i]);
+  }
+  s.sphere_count = static_cast<s16>(anchors);
+  if (s.sphere_count <= 0) {
+    s.spheres = 0;
     return;
   }
-  s.anchors = heap_alloc(static_cast<u32>(s.anchorCount) * sizeof(SurfaceAnchor), heap::kFirstFit);
-  if (s.anchors == 0) {
-    s.anchorCount = 0;
+  s.spheres = heap_alloc(static_cast<u32>(s.sphere_count) * sizeof(SurfaceSphere), heap::kFirstFit);
+  if (s.spheres == 0) {
+    s.sphere_count = 0;
     return;
   }
-  for (s32 k = 0; k < s.anchorCount; k++) {
-    SurfaceAnchor& a = folded<SurfaceAnchor>(s.anchors + sizeof(SurfaceAnchor) * k);
-    for (u16& w : a.words) w = 0;
+  for (s32 k = 0; k < s.sphere_count; k++) {
+    folded<SurfaceSphere>(s.spheres + sizeof(SurfaceSphere) * k) = SurfaceSphere{};
     qel_loop_poll();
   }
 }
 
 void battle_free_surface(u32 surface) {
-  Surface& s = folded<Surface>(surface);
-  if (s.roots == 0) return;
-  u32 nodes = folded<u32>(s.strands);
-  heap_free(s.roots);
+  ObjectSurface& s = folded<ObjectSurface>(surface);
+  if (s.anchors == 0) return;
+  u32 nodes = folded<u32>(s.chains);
+  heap_free(s.anchors);
   release(nodes);
-  release(s.strands);
+  release(s.chains);
   release(s.triangles);
-  release(s.anchors);
-  s.roots = 0;
+  release(s.spheres);
+  s.anchors = 0;
 }
 
 s32 battle_dot_with_cross_normal(u32 p, u32 a, u32 b, s32 d) {
