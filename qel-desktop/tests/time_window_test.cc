@@ -1,6 +1,7 @@
 // The Time section in the desktop's window: its window goldens wide and narrow (the rate
-// labels on two lines, the host's status wrapped), and while "Hold to rewind" is held by the
-// pointer (no game: the error bar says so).
+// labels on two lines, the host's status wrapped), with a game whose rewind fails and says why
+// in a long status, and while "Hold to rewind" is held by the pointer (no game: the error bar
+// says so).
 
 #include "panel_window_fixture.h"
 #include "qel_toolkit/accessibility.h"
@@ -35,6 +36,19 @@ TEST_F(TimeSectionWindow, Narrow) {
   open(Arrangement::Narrow);
   EXPECT_FALSE(panel().panel().get_wide_layout());
   expect_goldens("time_narrow");
+}
+
+TEST_F(TimeSectionWindow, WideWithALongStatus) {
+  ASSERT_TRUE(open_panel(Arrangement::Wide, qel_ui::panel::kTimeSection,
+                         write_disc(data_ / "discs" / "game.bin")));
+  ASSERT_NE(host_->game(), nullptr);
+  // A budget smaller than one state: every capture fails, and the status says why.
+  ASSERT_EQ(host_->game()->session().configure_rewind(4096, 1, 30), std::nullopt);
+  for (int i = 0; i < 90; ++i) ASSERT_TRUE(frame_after_a_period());
+  const std::string status = panel().panel().get_time_status();
+  EXPECT_NE(status.find(" \u2014 one state needs "), std::string::npos) << status;
+  EXPECT_NE(status.find("rewind budget is 4096"), std::string::npos) << status;
+  expect_goldens("time_long_status_wide");
 }
 
 TEST_F(TimeSectionWindow, WideDuringAHold) {

@@ -359,6 +359,55 @@ TEST_F(TimeCards, PauseSwitchSendsEachFlipAndHostWritesAreSilent) {
   EXPECT_EQ(calls.size(), 2u);
 }
 
+TEST_F(TimeCards, ThePauseRowFlipsByItsCaptionAndByTheSwitchKeys) {
+  const char* label = "Pause when the window loses focus";
+  Element& toggle = reads(Role::Switch, label);
+  into_view(toggle);
+  // The caption is the row's text cell, left of the switch.
+  Element& row = *cell_elements("Pause")[0];
+  const Rect r = row.window_geometry();
+  press(r.x + 20, r.y + r.height / 2);
+  release(r.x + 20, r.y + r.height / 2);
+  update();
+  EXPECT_EQ(calls, std::vector<std::string>{"pause 1"}) << "a press and release on the caption";
+  EXPECT_EQ(window.focused(), nullptr) << "the caption takes no focus";
+  window.set_focus(toggle, FocusReason::Tab);
+  update();
+  EXPECT_TRUE(key(Key::Space));
+  key(Key::Space, KeyEventKind::Repeated);
+  key(Key::Space, KeyEventKind::Released);
+  update();
+  EXPECT_TRUE(key(Key::Return));
+  key(Key::Return, KeyEventKind::Released);
+  update();
+  EXPECT_EQ(calls, (std::vector<std::string>{"pause 1", "pause 0", "pause 1"}))
+      << "Space and Return flip once a press";
+  EXPECT_TRUE(panel->get_pause_on_focus_loss());
+}
+
+TEST_F(TimeCards, CardsMadeAgainOnReturnShowWhatTheHostSetMeanwhile) {
+  panel->set_selected_section(panel::kAboutSection);
+  update();
+  panel->set_rewind_enabled(false);
+  panel->set_rewind_interval_seconds(7);
+  panel->set_rewind_history_seconds(90);
+  panel->set_fast_forward_position(4);
+  panel->set_time_status("12 of 90 seconds available");
+  panel->set_pause_on_focus_loss(true);
+  panel->set_selected_section(panel::kTimeSection);
+  update();
+  EXPECT_EQ(shown_cards(), (std::vector<std::string>{"Rewind", "FastForward", "Pause"}));
+  EXPECT_FALSE(node_of(Role::Switch, "Rewind history").checked);
+  EXPECT_EQ(node_of(Role::SpinBox, kInterval).value, "7");
+  EXPECT_EQ(node_of(Role::SpinBox, kHistory).value, "90");
+  EXPECT_EQ(bounds(kInterval).second, "90") << "the bounds follow the values read on return";
+  EXPECT_FLOAT_EQ(slider_value(kRate), 4);
+  EXPECT_TRUE(find(Role::Text, "12 of 90 seconds available"));
+  EXPECT_TRUE(node_of(Role::Switch, "Pause when the window loses focus").checked);
+  EXPECT_EQ(calls, (std::vector<std::string>{"held 0", "held 0"}))
+      << "each section change ends any hold; the rebuilt cards send nothing";
+}
+
 TEST_F(TimeCards, ANarrowPauseCardGrowsWithItsLabel) {
   const float wide = card("Pause")->geometry().height;
   open_time(300);
