@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace qel_render::glass {
 
@@ -83,8 +85,18 @@ Colour silver_gradient(float t) { return lerp3(kSilver, kGrey, t); }
 // A shape laid with offset 0 and ramp 1.2.
 void body(Rgba& pixel, float d, float opacity, Colour colour) { lay(pixel, d, 0, 1.2f, opacity, colour); }
 
-// An outward tick: base B h from the centre, point P h, half-width W h.
+// No tick is laid with a reach past this many pixels (offset plus half its ramp), so a
+// sample this far beyond the tick's bounding circle takes nothing from it: the triangle's
+// three segments are skipped for most of the tile.
+constexpr float kTickReach = 4;
+
+// An outward tick: base B h from the centre, point P h, half-width W h; kFar well beyond it.
 float tick(Vec2 p, float dx, float dy, float base, float half_width, float apex, float h) {
+  const float mid = 0.5f * (base + apex) * h, half_length = 0.5f * (apex - base) * h;
+  const float qx = p.x - mid * dx, qy = p.y - mid * dy;
+  const float bound = std::sqrt(half_length * half_length + half_width * half_width * h * h);
+  const float beyond = bound + kTickReach;
+  if (qx * qx + qy * qy > beyond * beyond) return kFar;
   return triangle(p, {(base * dx - half_width * dy) * h, (base * dy + half_width * dx) * h},
                   {(base * dx + half_width * dy) * h, (base * dy - half_width * dx) * h},
                   {apex * dx * h, apex * dy * h});
@@ -227,7 +239,8 @@ void control(Rgba& px, Vec2 p, float h, const Widget& widget, const Control& c, 
                      : state == ButtonState::Lit     ? kGold
                                                      : silver_gradient(0.6f * t);
   body(px, std::abs(d + 0.05f * h) - 0.05f * h, 1, rim);
-  if (c.is_button || bright) {
+  // The line is horizontal: a sample more than its reach above or below it takes nothing.
+  if ((c.is_button || bright) && std::abs(p.y + 0.97f * c.by) < 0.025f * h + 2) {
     const float line = segment(p, {-0.35f * c.bx, -0.97f * c.by}, {0.35f * c.bx, -0.97f * c.by}) - 0.025f * h;
     body(px, line, disabled ? 0.3f : 0.9f, bright ? kGold : kCopper);
   }
@@ -238,6 +251,8 @@ void control(Rgba& px, Vec2 p, float h, const Widget& widget, const Control& c, 
     body(px, strike, 1, kGrey);
   }
 }
+
+constexpr std::uint32_t kRowsPerBand = 16, kMaxBands = 8;
 
 std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
@@ -266,24 +281,36 @@ std::vector<std::uint8_t> draw(const Widget& widget, std::uint32_t size, Style s
     return px;
   };
   constexpr std::array<Vec2, 4> kOffsets{{{0.25f, 0.25f}, {0.75f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.75f}}};
-  for (std::uint32_t y = 0; y < size; ++y)
-    for (std::uint32_t x = 0; x < size; ++x) {
-      float alpha = 0, r = 0, g = 0, b = 0;
-      for (const Vec2 o : kOffsets) {
-        const Rgba px = sample({static_cast<float>(x) + o.x - h, static_cast<float>(y) + o.y - h});
-        alpha += px.a;
-        r += px.r * px.a;
-        g += px.g * px.a;
-        b += px.b * px.a;
+  const auto rows = [&](std::uint32_t first, std::uint32_t end) {
+    for (std::uint32_t y = first; y < end; ++y)
+      for (std::uint32_t x = 0; x < size; ++x) {
+        float alpha = 0, r = 0, g = 0, b = 0;
+        for (const Vec2 o : kOffsets) {
+          const Rgba px = sample({static_cast<float>(x) + o.x - h, static_cast<float>(y) + o.y - h});
+          alpha += px.a;
+          r += px.r * px.a;
+          g += px.g * px.a;
+          b += px.b * px.a;
+        }
+        std::uint8_t* at = &out[(std::size_t{y} * size + x) * 4];
+        if (alpha > 0) {
+          at[0] = to_byte(r / alpha);
+          at[1] = to_byte(g / alpha);
+          at[2] = to_byte(b / alpha);
+        }
+        at[3] = to_byte(alpha / 4);
       }
-      std::uint8_t* at = &out[(std::size_t{y} * size + x) * 4];
-      if (alpha > 0) {
-        at[0] = to_byte(r / alpha);
-        at[1] = to_byte(g / alpha);
-        at[2] = to_byte(b / alpha);
-      }
-      at[3] = to_byte(alpha / 4);
-    }
+  };
+  // Every pixel stands alone, so bands of rows go to their own threads: a deck's first showing
+  // draws its tiles in a fraction of a frame. Small tiles are not worth a thread.
+  const std::uint32_t bands =
+      std::clamp(std::min(std::thread::hardware_concurrency(), size / kRowsPerBand), 1u, kMaxBands);
+  std::vector<std::jthread> helpers;
+  helpers.reserve(bands - 1);
+  const auto band_start = [&](std::uint32_t i) { return size * i / bands; };
+  for (std::uint32_t i = 1; i < bands; ++i) helpers.emplace_back(rows, band_start(i), band_start(i + 1));
+  rows(0, band_start(1));
+  helpers.clear();  // joined before the picture leaves
   return out;
 }
 
