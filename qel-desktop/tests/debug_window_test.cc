@@ -1,5 +1,5 @@
-// The Debug section in the desktop's window: its goldens with and without a game, wide and
-// narrow, and a field and a battle test started from the panel with the test module's disc
+// The Debug section in the desktop's window: its seven cards' goldens with and without a game
+// (the start buttons off, then on), wide and narrow, and a field and a battle test started from the panel with the test module's disc
 // booted, through the view's requests to the host's operations and back as the status line.
 
 #include "panel_window_fixture.h"

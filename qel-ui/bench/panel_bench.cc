@@ -1,7 +1,7 @@
 // The settings panel's root: a new panel to its first drawn frame, a switch between two
 // sections of stand-in cards with the frame drawn after it, a switch to the Audio section with
 // its binaural rows, one to the Graphics section with all its cards under Custom and one to the
-// Debug section with its first three cards, drawn, at 640 x 560 scale 1 (wide) and 440 x 560
+// Debug section with its seven cards, drawn, at 640 x 560 scale 1 (wide) and 440 x 560
 // scale 2 (narrow).
 // A 60 Hz frame is 16.7 ms; each should fit well inside one.
 
@@ -177,9 +177,9 @@ BENCHMARK(BM_SwitchToTheGraphicsSectionWithItsCards)
     ->ArgName("wide")
     ->Unit(benchmark::kMillisecond);
 
-// From About (stand-in cards) to Debug, whose kernel menu, field test and battle test cards are
-// made afresh (the status line, four number fields, six drop-downs, three buttons) among the
-// section's four stand-ins, and the frame drawn; the way back is not timed.
+// From About (stand-in cards) to Debug, whose seven cards are made afresh (the status line, six
+// number fields, eight drop-downs, seven buttons), and the frame drawn; the way back is not
+// timed.
 void BM_SwitchToTheDebugSection(benchmark::State& state) {
   Host host(state.range(0) == 1);
   PanelSlots slots = qel_ui::bench::stand_in_cards();

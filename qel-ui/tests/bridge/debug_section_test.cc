@@ -1,5 +1,6 @@
-// The Debug section's field and battle tests through the view's door: the host's status in,
-// the buttons' requests queued for the host, a refusal on the error bar with nothing queued.
+// The Debug section's tests through the view's door: the host's status in, the buttons'
+// requests queued for the host, a refusal on the error bar with nothing queued, and the order
+// the keyboard and a pad walk the test cards' controls.
 
 #include "door_fixture.h"
 #include "qel_ui/chrome/error_bar.h"
@@ -90,6 +91,83 @@ TEST_F(DebugSection, ABattleTestIsQueuedAndOneWithoutAPartyIsRefusedOnTheErrorBa
   EXPECT_EQ(bridge->panel().get_error(), refused);
   EXPECT_EQ(error_bar_text(), refused);
   EXPECT_EQ(bridge->properties().error, refused) << "the view's record carries it too";
+}
+
+TEST_F(DebugSection, TheLaterTestsAreQueuedWithTheirCardsValues) {
+  const auto debug_request = [](debug::Request request) {
+    return AppRequest{AppRequest::Debug{std::move(request)}};
+  };
+  click(reveal(Role::Button, "Start world map test"));
+  EXPECT_EQ(taken(), std::vector<AppRequest>{debug_request({debug::Worldmap{}})});
+  click(reveal(Role::Button, "Start Battling"));
+  EXPECT_EQ(taken(), std::vector<AppRequest>{debug_request({debug::Battling{}})});
+  pick("Debug menu screen", "Gear shop");
+  type("Debug menu parameter", "200");
+  click(reveal(Role::Button, "Open test menu"));
+  EXPECT_EQ(taken(), std::vector<AppRequest>{debug_request({debug::Menu{5, 200}})});
+  type("Debug movie number", "63");
+  pick("Debug movie type", "Audio");
+  click(reveal(Role::Button, "Play test movie"));
+  EXPECT_EQ(taken(), std::vector<AppRequest>{debug_request({debug::Movie{63, 2}})});
+  EXPECT_EQ(bridge->panel().get_error(), "");
+}
+
+TEST_F(DebugSection, ValuesWrittenFromOutsideAreRefusedOnTheErrorBar) {
+  struct Case {
+    int menu, parameter, movie;
+    const char* button;
+    const char* refused;
+  };
+  const Case cases[] = {
+      {0, 31, 0, "Open test menu",
+       "Choose a menu screen and a valid character, shop or disc number."},
+      {0, 0, 64, "Play test movie",
+       "Choose movie 0\u201363 and Picture, Picture and audio, or Audio."},
+      {300, 0, 0, "Open test menu", "Debug value must be between 0 and 255."},
+      {0, 300, 0, "Open test menu", "Debug value must be between 0 and 255."},
+      {0, 0, 300, "Play test movie", "Debug value must be between 0 and 255."},
+  };
+  for (const Case& c : cases) {
+    bridge->panel().set_debug_menu(c.menu);
+    bridge->panel().set_debug_parameter(c.parameter);
+    bridge->panel().set_debug_movie(c.movie);
+    frame();
+    click(reveal(Role::Button, c.button));
+    EXPECT_TRUE(taken().empty()) << c.refused;
+    EXPECT_EQ(bridge->panel().get_error(), c.refused);
+    EXPECT_EQ(error_bar_text(), c.refused);
+    bridge->panel().set_error("");
+  }
+}
+
+TEST_F(DebugSection, KeysAndAPadWalkTheTestCardsInOrder) {
+  const std::vector<std::pair<Role, std::string>> order = {
+      {Role::Button, "Start battle test"},     {Role::Button, "Start world map test"},
+      {Role::Button, "Start Battling"},        {Role::ComboBox, "Debug menu screen"},
+      {Role::SpinBox, "Debug menu parameter"}, {Role::Button, "Open test menu"},
+      {Role::SpinBox, "Debug movie number"},   {Role::ComboBox, "Debug movie type"},
+      {Role::Button, "Play test movie"}};
+  // What holds the focus, read as its element or the nearest read one above it.
+  const auto holder = [this]() -> std::pair<Role, std::string> {
+    for (auto* at = bridge->window().focused(); at; at = at->parent()) {
+      if (const auto* a = at->accessibility(); a && a->role.peek() != Role::None &&
+                                               a->role.peek() != Role::Text)
+        return {a->role.peek(), a->label.peek()};
+    }
+    return {Role::None, ""};
+  };
+  ASSERT_TRUE(tab_to(order[0].first, order[0].second));
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    tap(qel_host::view::PanelKey::Tab);
+    EXPECT_EQ(holder(), order[i]) << "Tab " << i;
+  }
+  // The pad walks from its own place, the section's first control.
+  for (int i = 0; i < 40 && holder() != order[0]; ++i) press_pad("Down");
+  ASSERT_EQ(holder(), order[0]);
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    press_pad("Down");
+    EXPECT_EQ(holder(), order[i]) << "Down " << i;
+  }
 }
 
 }  // namespace

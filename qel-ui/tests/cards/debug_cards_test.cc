@@ -1,6 +1,7 @@
-// The Debug section's kernel menu, field test and battle test cards in a panel of the host's
-// cards: the status line, the fields' ranges and ties, the start buttons' rule and operations,
-// the party rows' picks and what they show, and the cards' heights.
+// The Debug section's seven cards in a panel of the host's cards: the status line, the fields'
+// ranges and ties, the start buttons' rule and operations, the party rows' picks and what they
+// show, the menu card's parameter following its screen, the movie card's kinds, the focus
+// order and the cards' heights.
 
 #include "qel_ui/cards/debug_cards.h"
 
@@ -20,12 +21,12 @@ class DebugCards : public GraphicsHarness {
     open_debug(panel_cards());
   }
   // The host's cards, the battle card with the test's names, on the Debug section; the window
-  // high enough for the three cards, so that each is laid out at the height it asks for.
+  // high enough for the seven cards, so that each is laid out at the height it asks for.
   void open_debug(panel::PanelSlots slots, float width = 640) {
     slots.cards[static_cast<std::size_t>(panel::Card::BattleTest)] = [](panel::SettingsPanel& p) {
       return make_battle_test_card(p, party_member_options(kNames));
     };
-    open_at(width, 1400, 1, std::move(slots));
+    open_at(width, 2200, 1, std::move(slots));
     panel->on_debug_requested([this](int operation) { operations.push_back(operation); });
     panel->set_selected_section(panel::kDebugSection);
     update();
@@ -39,6 +40,10 @@ class DebugCards : public GraphicsHarness {
     update();
   }
   std::string shown(const std::string& combo) { return node_of(Role::ComboBox, combo).value; }
+  std::pair<std::string, std::string> bounds(const std::string& field) {
+    auto n = node_of(Role::SpinBox, field);
+    return {n.value_minimum, n.value_maximum};
+  }
   float caption_height(const std::string& name) {
     return panel::find_by_id(*card(name), "caption")->geometry().height;
   }
@@ -287,6 +292,191 @@ TEST_F(DebugCards, TheCardsAreAsHighAsTheirCellsAndTheFrameAtEveryWidth) {
   const float wide_note = cell_elements("BattleTest")[2]->geometry().height;
   open_debug(panel_cards(), 300);
   EXPECT_GT(cell_elements("BattleTest")[2]->geometry().height, wide_note);
+}
+
+TEST_F(DebugCards, TheSevenCardsStandInTheirOrder) {
+  EXPECT_EQ(shown_cards(),
+            (std::vector<std::string>{"KernelMenu", "FieldTest", "BattleTest", "WorldMapTest",
+                                      "BattlingTest", "MenuTest", "MovieTest"}));
+  for (const char* caption : {"Worldmap", "Battling", "Menu", "Movie"}) {
+    EXPECT_TRUE(find(Role::GroupBox, caption)) << caption;
+    EXPECT_TRUE(find(Role::Text, caption)) << caption;
+  }
+}
+
+TEST_F(DebugCards, TheLaterTestButtonsFollowTheRuleAndSendTheirOperation) {
+  const char* buttons[] = {"Start world map test", "Start Battling", "Open test menu",
+                           "Play test movie"};
+  struct Case {
+    bool available, busy, enabled;
+  };
+  const Case cases[] = {{false, false, false}, {true, true, false}, {false, true, false},
+                        {true, false, true}};
+  Element* const world_map = card("WorldMapTest").get();
+  for (const Case& c : cases) {
+    panel->set_debug_available(c.available);
+    panel->set_debug_busy(c.busy);
+    update();
+    EXPECT_EQ(card("WorldMapTest").get(), world_map) << "the rule needs no rebuild";
+    operations.clear();
+    for (const char* button : buttons) {
+      EXPECT_EQ(node_of(Role::Button, button).enabled, c.enabled) << button;
+      press(button);
+      Element& b = reads(Role::Button, button);
+      into_view(b);
+      const Rect r = b.window_geometry();
+      click(r.x + r.width / 2, r.y + r.height / 2);
+      update();
+      if (window.set_focus(b, FocusReason::Tab)) {
+        tap(Key::Space);
+        tap(Key::Return);
+        update();
+      }
+    }
+    EXPECT_EQ(operations, c.enabled ? (std::vector<int>{2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5,
+                                                        5, 5})
+                                    : std::vector<int>{})
+        << c.available << c.busy;
+    // The fields and choices take input whatever the buttons show.
+    pick_entry("Debug menu screen", "Item shop");
+    set_value("Debug menu parameter", "200");
+    pick_entry("Debug movie type", "Audio");
+    EXPECT_EQ(panel->get_debug_menu(), 4);
+    EXPECT_EQ(panel->get_debug_parameter(), 200);
+    EXPECT_EQ(panel->get_debug_movie_kind(), 2);
+    panel->set_debug_menu(0);
+    panel->set_debug_parameter(0);
+    panel->set_debug_movie_kind(1);
+    update();
+  }
+}
+
+TEST_F(DebugCards, TheModeCardsAreTheirButtonAndTheFrameAtEveryWidth) {
+  for (float width : {640.0f, 300.0f}) {
+    open_debug(panel_cards(), width);
+    for (const char* name : {"WorldMapTest", "BattlingTest"}) {
+      const auto cells = cell_elements(name);
+      ASSERT_EQ(cells.size(), 1u) << name;
+      const Rect button = cells[0]->geometry();
+      const float w = card(name)->geometry().width;
+      EXPECT_FLOAT_EQ(button.x, 14) << name;
+      EXPECT_FLOAT_EQ(button.y, 12) << name;
+      EXPECT_FLOAT_EQ(button.width, w - 28) << name << " " << width;
+      EXPECT_FLOAT_EQ(card(name)->geometry().height,
+                      6 + caption_height(name) + 7 + button.height + 26)
+          << name << " " << width;
+    }
+  }
+  // Narrower than its button, the card keeps the button's minimum.
+  ElementPtr narrow = make_mode_test_card(*panel, kBattlingTestCard);
+  const LayoutInfo across = layout_info(*narrow, Axis::Horizontal);
+  const Element& button = *find(Role::Button, "Start Battling");
+  EXPECT_FLOAT_EQ(across.min, layout_info(button, Axis::Horizontal).min + 28);
+  EXPECT_FLOAT_EQ(height_for_width(*narrow, 20), height_for_width(*narrow, 600))
+      << "the height does not depend on the width";
+}
+
+TEST_F(DebugCards, TheMenuParameterFollowsTheScreenAndEveryPickResetsIt) {
+  EXPECT_EQ(shown("Debug menu screen"), "Normal menu");
+  EXPECT_TRUE(find(Role::Text, "Character / Gear"));
+  EXPECT_EQ(node_of(Role::SpinBox, "Debug menu parameter").value, "0");
+  EXPECT_EQ(bounds("Debug menu parameter"), (std::pair<std::string, std::string>{"0", "30"}));
+  struct Case {
+    const char* screen;
+    int index;
+    const char* label;
+    const char* maximum;
+  };
+  const Case cases[] = {{"Item shop", 4, "Shop", "255"},
+                        {"Disc change", 6, "Disc", "1"},
+                        {"Enter name", 3, "Character / Gear", "30"},
+                        {"Gear shop", 5, "Shop", "255"},
+                        {"Member change", 1, "Character / Gear", "30"}};
+  for (const Case& c : cases) {
+    set_value("Debug menu parameter", "1");
+    pick_entry("Debug menu screen", c.screen);
+    EXPECT_EQ(panel->get_debug_menu(), c.index) << c.screen;
+    EXPECT_EQ(panel->get_debug_parameter(), 0) << c.screen;
+    EXPECT_TRUE(find(Role::Text, c.label)) << c.screen;
+    EXPECT_EQ(bounds("Debug menu parameter").second, c.maximum) << c.screen;
+  }
+  // A re-pick of the screen shown resets the parameter too.
+  pick_entry("Debug menu screen", "Normal menu");
+  set_value("Debug menu parameter", "20");
+  pick_entry("Debug menu screen", "Normal menu");
+  EXPECT_EQ(panel->get_debug_parameter(), 0);
+  // On the disc screen only 0 and 1 are taken, and a step up from 1 stays there.
+  pick_entry("Debug menu screen", "Disc change");
+  set_value("Debug menu parameter", "2");
+  EXPECT_EQ(panel->get_debug_parameter(), 0);
+  set_value("Debug menu parameter", "1");
+  invoke(reads(Role::SpinBox, "Debug menu parameter"), Action::Increment);
+  update();
+  EXPECT_EQ(panel->get_debug_parameter(), 1);
+  // Screens set from outside, past the list too, take the label of their range.
+  const std::pair<int, const char*> outside[] = {{-1, "Character / Gear"}, {7, "Shop"},
+                                                 {100, "Shop"}};
+  for (const auto& [screen, label] : outside) {
+    panel->set_debug_menu(screen);
+    update();
+    EXPECT_TRUE(find(Role::Text, label)) << screen;
+    EXPECT_EQ(menu_parameter(screen).label, std::string(label));
+  }
+  // Left and shown again, the card shows the same screen and parameter.
+  panel->set_debug_menu(5);
+  panel->set_debug_parameter(42);
+  panel->set_selected_section(panel::kAboutSection);
+  update();
+  panel->set_selected_section(panel::kDebugSection);
+  update();
+  EXPECT_EQ(shown("Debug menu screen"), "Gear shop");
+  EXPECT_EQ(node_of(Role::SpinBox, "Debug menu parameter").value, "42");
+}
+
+TEST_F(DebugCards, TheMovieCardTakesZeroToSixtyThreeAndWritesItsKinds) {
+  struct Case {
+    const char* typed;
+    int held;
+  };
+  const Case cases[] = {{"63", 63}, {"64", 63}, {"-1", 63}, {"0", 0}};
+  for (const Case& c : cases) {
+    set_value("Debug movie number", c.typed);
+    EXPECT_EQ(panel->get_debug_movie(), c.held) << c.typed;
+  }
+  invoke(reads(Role::SpinBox, "Debug movie number"), Action::Decrement);
+  update();
+  EXPECT_EQ(panel->get_debug_movie(), 0) << "no step below 0";
+  EXPECT_EQ(shown("Debug movie type"), "Picture and audio") << "the panel's default";
+  const std::pair<const char*, int> kinds[] = {{"Picture", 0}, {"Audio", 2}, {"Picture and audio", 1}};
+  for (const auto& [kind, index] : kinds) {
+    pick_entry("Debug movie type", kind);
+    EXPECT_EQ(panel->get_debug_movie_kind(), index) << kind;
+  }
+  panel->set_debug_movie_kind(0);
+  update();
+  EXPECT_EQ(shown("Debug movie type"), "Picture");
+  panel->set_debug_movie_kind(1);
+  update();
+  EXPECT_EQ(shown("Debug movie type"), "Picture and audio") << "a host write shows";
+}
+
+TEST_F(DebugCards, TheMenuAndMovieCardsAreTheirRowsButtonAndFrame) {
+  for (float width : {640.0f, 300.0f}) {
+    open_debug(panel_cards(), width);
+    for (const char* name : {"MenuTest", "MovieTest"}) {
+      EXPECT_FLOAT_EQ(card(name)->geometry().height,
+                      6 + caption_height(name) + 7 + 50 + cells_height(name))
+          << name << " " << width;
+      const auto cells = cell_elements(name);
+      ASSERT_EQ(cells.size(), 3u);
+      EXPECT_FLOAT_EQ(cells[0]->geometry().y, 12) << name;
+      EXPECT_FLOAT_EQ(cells[2]->geometry().width, card(name)->geometry().width - 28) << name;
+    }
+    EXPECT_GE(reads(Role::ComboBox, "Debug menu screen").geometry().width, 130) << width;
+    EXPECT_GE(reads(Role::ComboBox, "Debug movie type").geometry().width, 130) << width;
+    EXPECT_GE(reads(Role::SpinBox, "Debug menu parameter").geometry().width, 128) << width;
+    EXPECT_GE(reads(Role::SpinBox, "Debug movie number").geometry().width, 128) << width;
+  }
 }
 
 }  // namespace

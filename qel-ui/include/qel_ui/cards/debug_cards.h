@@ -6,7 +6,10 @@
 // test card (formation and file fields, the event-files note, three party rows and "Start
 // battle test"). The fields are tied both ways to their panel properties and stay editable;
 // the start buttons are enabled while a game runs and no test is pending, and only call
-// `debug_requested` with their operation: the bridge reads and checks the values.
+// `debug_requested` with their operation: the bridge reads and checks the values. Then the
+// world map and battling cards (one start button each), the menu test card (the screen, the
+// parameter whose label and range follow the screen, "Open test menu") and the movie test card
+// (number, kind, "Play test movie").
 
 #include <array>
 #include <string>
@@ -30,9 +33,24 @@ inline constexpr int kDebugFormationMaximum = 15, kDebugBattleFileMaximum = 255;
 // What the start buttons send through `debug_requested`.
 inline constexpr int kFieldTestOperation = 0, kBattleTestOperation = 1;
 inline constexpr int kDeveloperRoomOperation = 6;
+inline constexpr int kWorldMapTestOperation = 2, kBattlingTestOperation = 3;
+inline constexpr int kMenuTestOperation = 4, kMovieTestOperation = 5;
+inline constexpr int kDebugMovieMaximum = 63;
 inline constexpr int kPartySlots = 3;
 
 inline constexpr std::array<const char*, 3> kGearOptions = {"Off", "Normal", "Bar"};
+inline constexpr std::array<const char*, 7> kMenuScreens = {
+    "Normal menu", "Member change", "Load game", "Enter name",
+    "Item shop",   "Gear shop",     "Disc change"};
+inline constexpr std::array<const char*, 3> kMovieKinds = {"Picture", "Picture and audio",
+                                                           "Audio"};
+
+// The menu test's parameter for a screen: its label and largest value.
+struct MenuParameter {
+  const char* label;
+  int maximum;
+};
+MenuParameter menu_parameter(int screen);
 
 // The game's nine playable characters in its party order.
 using PartyNames = std::array<std::string, 9>;
@@ -53,7 +71,21 @@ qel_toolkit::ElementPtr make_battle_test_card(panel::SettingsPanel& panel,
 qel_toolkit::ElementPtr make_party_row(panel::SettingsPanel& panel, int slot,
                                        std::vector<std::string> member_options);
 
-// Fills the kernel menu, field test and battle test card slots.
+// A test card whose only content is its full-width start button.
+struct ModeTestCard {
+  const char* title;
+  const char* button;
+  int operation;
+};
+inline constexpr ModeTestCard kWorldMapTestCard{"Worldmap", "Start world map test",
+                                                kWorldMapTestOperation};
+inline constexpr ModeTestCard kBattlingTestCard{"Battling", "Start Battling",
+                                                kBattlingTestOperation};
+qel_toolkit::ElementPtr make_mode_test_card(panel::SettingsPanel& panel, const ModeTestCard& form);
+qel_toolkit::ElementPtr make_menu_test_card(panel::SettingsPanel& panel);
+qel_toolkit::ElementPtr make_movie_test_card(panel::SettingsPanel& panel);
+
+// Fills the seven Debug card slots.
 void add_debug_cards(panel::PanelSlots& slots);
 
 }  // namespace qel_ui::cards

@@ -156,6 +156,59 @@ ElementPtr make_battle_test_card(SettingsPanel& panel) {
   return make_battle_test_card(panel, party_member_options(built_in_party_names()));
 }
 
+MenuParameter menu_parameter(int screen) {
+  if (screen < 4) return {"Character / Gear", 30};
+  if (screen == 6) return {"Disc", 1};
+  return {"Shop", 255};
+}
+
+ElementPtr make_mode_test_card(SettingsPanel& panel, const ModeTestCard& form) {
+  Card card = make_card(form.title, true);
+  card.content->add(start_button(panel, form.button, form.operation));
+  return card.root;
+}
+
+ElementPtr make_menu_test_card(SettingsPanel& panel) {
+  Card card = make_card("Menu", true);
+  card.root->id = "MenuTest";
+  Element& column = *card.content;
+  widgets::Choice screen = widgets::make_choice(panel.window(), graphics_rows::texts(kMenuScreens));
+  screen.root->accessible().label.set("Debug menu screen");
+  link(panel.debug_menu(), screen.current_index);
+  // Every pick starts the parameter inside the picked screen's range, a re-pick too.
+  screen.changed.set([parameter = panel.debug_parameter()]() mutable { parameter.set(0); });
+  column.add(make_row("Screen", screen.root).root);
+
+  widgets::NumberBox box = widgets::make_number_box(panel.pad_focus());
+  box.minimum.set(0);
+  box.maximum.bind([menu = panel.debug_menu()] { return menu_parameter(menu.get()).maximum; });
+  link(panel.debug_parameter(), box.value);
+  box.root->accessible().label.set("Debug menu parameter");
+  Row parameter = make_row("", box.root);
+  const auto label = [menu = panel.debug_menu()] {
+    return std::string(menu_parameter(menu.get()).label);
+  };
+  parameter.label->text().text.bind(label);
+  parameter.label->accessible().label.bind(label);
+  column.add(parameter.root);
+  column.add(start_button(panel, "Open test menu", kMenuTestOperation));
+  return card.root;
+}
+
+ElementPtr make_movie_test_card(SettingsPanel& panel) {
+  Card card = make_card("Movie", true);
+  card.root->id = "MovieTest";
+  Element& column = *card.content;
+  column.add(
+      number_row(panel, "Movie", "Debug movie number", kDebugMovieMaximum, panel.debug_movie()));
+  widgets::Choice kind = widgets::make_choice(panel.window(), graphics_rows::texts(kMovieKinds));
+  kind.root->accessible().label.set("Debug movie type");
+  link(panel.debug_movie_kind(), kind.current_index);
+  column.add(make_row("Type", kind.root).root);
+  column.add(start_button(panel, "Play test movie", kMovieTestOperation));
+  return card.root;
+}
+
 void add_debug_cards(panel::PanelSlots& slots) {
   using panel::Card;
   auto slot = [&slots](Card card) -> panel::SlotFactory& {
@@ -164,6 +217,18 @@ void add_debug_cards(panel::PanelSlots& slots) {
   slot(Card::KernelMenu) = make_kernel_menu_card;
   slot(Card::FieldTest) = make_field_test_card;
   slot(Card::BattleTest) = [](SettingsPanel& panel) { return make_battle_test_card(panel); };
+  slot(Card::WorldMapTest) = [](SettingsPanel& panel) {
+    ElementPtr card = make_mode_test_card(panel, kWorldMapTestCard);
+    card->id = "WorldMapTest";
+    return card;
+  };
+  slot(Card::BattlingTest) = [](SettingsPanel& panel) {
+    ElementPtr card = make_mode_test_card(panel, kBattlingTestCard);
+    card->id = "BattlingTest";
+    return card;
+  };
+  slot(Card::MenuTest) = make_menu_test_card;
+  slot(Card::MovieTest) = make_movie_test_card;
 }
 
 }  // namespace qel_ui::cards
