@@ -1,6 +1,7 @@
 // The Debug section in the desktop's window: its seven cards' goldens with and without a game
-// (the start buttons off, then on), wide and narrow, and a field and a battle test started from the panel with the test module's disc
-// booted, through the view's requests to the host's operations and back as the status line.
+// (the start buttons off, then on), wide and narrow, and a field and a battle test started
+// from the panel with the test module's disc booted, through the view's requests to the
+// host's operations and back as the status line.
 
 #include "panel_window_fixture.h"
 #include "qel_toolkit/accessibility.h"

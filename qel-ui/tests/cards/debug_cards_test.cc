@@ -447,7 +447,8 @@ TEST_F(DebugCards, TheMovieCardTakesZeroToSixtyThreeAndWritesItsKinds) {
   update();
   EXPECT_EQ(panel->get_debug_movie(), 0) << "no step below 0";
   EXPECT_EQ(shown("Debug movie type"), "Picture and audio") << "the panel's default";
-  const std::pair<const char*, int> kinds[] = {{"Picture", 0}, {"Audio", 2}, {"Picture and audio", 1}};
+  const std::pair<const char*, int> kinds[] = {
+      {"Picture", 0}, {"Audio", 2}, {"Picture and audio", 1}};
   for (const auto& [kind, index] : kinds) {
     pick_entry("Debug movie type", kind);
     EXPECT_EQ(panel->get_debug_movie_kind(), index) << kind;
