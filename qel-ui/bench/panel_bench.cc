@@ -21,6 +21,7 @@
 #include "qel_ui/cards/graphics/look_card.h"
 #include "qel_ui/cards/graphics/motion_card.h"
 #include "qel_ui/cards/graphics/picture_card.h"
+#include "qel_ui/cards/headset_card.h"
 #include "qel_ui/cards/sound_card.h"
 #include "qel_ui/cards/time_cards.h"
 #include "qel_toolkit/accessibility.h"
@@ -299,6 +300,41 @@ BENCHMARK(BM_RateSliderDragAcrossTheStops)
     ->Arg(0)
     ->ArgName("wide")
     ->Unit(benchmark::kMillisecond);
+
+
+// The Headset card's view picked by its segment, Screen to Diorama and back, under the Original
+// renderer (the Picture card above it), the frame drawn after each pick; half an iteration is
+// one switch, and each should stay under a quarter of a 60 Hz frame (4.2 ms).
+void BM_HeadsetViewSwitch(benchmark::State& state) {
+  Host host(state.range(0) == 1);
+  PanelSlots slots = qel_ui::bench::stand_in_cards();
+  slots.cards[static_cast<std::size_t>(Card::Picture)] = qel_ui::cards::make_picture_card;
+  slots.cards[static_cast<std::size_t>(Card::Headset)] = qel_ui::cards::make_headset_card;
+  auto panel = host.open(std::move(slots));
+  panel->set_gfx_renderer(0);
+  panel->set_selected_section(kGraphicsSection);
+  host.draw();
+  const auto pick = [&](const char* option) {
+    for (const auto& node : accessibility_tree(host.window)) {
+      if (node.role == Role::RadioButton && node.label == option) {
+        invoke(*node.element, Action::Default);
+        return true;
+      }
+    }
+    return false;
+  };
+  for (auto _ : state) {
+    if (!pick("Diorama")) {
+      state.SkipWithError("no Diorama segment");
+      return;
+    }
+    host.draw();
+    pick("Screen");
+    host.draw();
+  }
+  if (panel->get_gfx_xr_view() != 0) state.SkipWithError("the view did not come back");
+}
+BENCHMARK(BM_HeadsetViewSwitch)->Arg(1)->Arg(0)->ArgName("wide")->Unit(benchmark::kMillisecond);
 
 
 }  // namespace

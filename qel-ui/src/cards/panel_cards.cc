@@ -10,6 +10,7 @@
 #include "qel_ui/cards/graphics/motion_card.h"
 #include "qel_ui/cards/graphics/picture_card.h"
 #include "qel_ui/cards/controls_section.h"
+#include "qel_ui/cards/headset_card.h"
 #include "qel_ui/cards/sound_card.h"
 #include "qel_ui/cards/time_cards.h"
 
@@ -27,6 +28,7 @@ panel::PanelSlots panel_cards() {
   slots.cards[static_cast<std::size_t>(panel::Card::OriginalLimits)] = make_original_limits_card;
   slots.cards[static_cast<std::size_t>(panel::Card::MotionAndFraming)] = make_motion_card;
   slots.cards[static_cast<std::size_t>(panel::Card::TextureFiltering)] = make_filtering_card;
+  slots.cards[static_cast<std::size_t>(panel::Card::Headset)] = make_headset_card;
   add_debug_cards(slots);
   add_time_cards(slots);
   return slots;

@@ -125,18 +125,18 @@ TEST_F(LookCard, AssistiveTechnologyReadsTheFieldsByTheirLongerNames) {
 TEST_F(LookCard, OstravelBringsTheCardAtOnceAndOriginalTakesIt) {
   panel->set_gfx_renderer(0);
   update();
-  EXPECT_EQ(shown_cards(), Strings{"Picture"});
+  EXPECT_EQ(shown_cards(), (Strings{"Picture", "Headset"}));
   panel->set_gfx_profile(1);
   panel->set_gfx_full_size_sprites(true);
   pick_segment("Ostravel");
   EXPECT_EQ(shown_cards(), (Strings{"Picture", "Look", "Effects", "Motion and framing",
-                                    "Texture Filtering"}))
+                                    "Texture Filtering", "Headset"}))
       << "before any answer of a bridge";
   EXPECT_EQ(node_of(Role::ComboBox, "Graphics profile").value, "Vellum");
   EXPECT_TRUE(node_of(Role::Switch, kSprites).checked);
   EXPECT_TRUE(find(Role::ComboBox, "Vellum quality"));
   pick_segment("Original");
-  EXPECT_EQ(shown_cards(), Strings{"Picture"});
+  EXPECT_EQ(shown_cards(), (Strings{"Picture", "Headset"}));
   EXPECT_EQ(calls, (Strings{"renderer 1", "renderer 0"}));
 }
 
