@@ -122,11 +122,21 @@ void Host::follow_fullscreen(sdl::Window& window) {
   fullscreen_ = wanted;
 }
 
+void Host::poll_disc_import() {
+  if (*import_requested_) {
+    *import_requested_ = false;
+    const std::vector<sdl::DialogFilter> filter = {{"Disc images", "chd;cue;bin;iso"}};
+    dialogs_.show_open(
+        [sender = disc_choices_.first](sdl::DialogPaths paths) { chosen(sender, paths); }, filter,
+        "");
+  }
+  if (auto choice = disc_choices_.second.try_receive(); choice && *choice) play_disc(**choice);
+}
+
 std::expected<void, std::string> Host::run(sdl::Window& window, const Options& options) {
   std::optional<qel_host::Control> control;
   if (options.control) control = qel_host::Control::spawn();
   const auto answer = [this](const qel_core::json::Value& command) { return this->command(command); };
-  const std::vector<sdl::DialogFilter> filter = {{"Disc images", "chd;cue;bin;iso"}};
   iterations_ = 0;
   bool saved = false;
   for (;;) {
@@ -134,13 +144,7 @@ std::expected<void, std::string> Host::run(sdl::Window& window, const Options& o
     bool minimized = false;
     for (;;) {
       if (control) control->poll(active, answer);
-      if (*import_requested_) {
-        *import_requested_ = false;
-        dialogs_.show_open([sender = disc_choices_.first](
-                               sdl::DialogPaths paths) { chosen(sender, paths); },
-                           filter, "");
-      }
-      if (auto choice = disc_choices_.second.try_receive(); choice && *choice) play_disc(**choice);
+      poll_disc_import();
       const bool was_visible = view_->panel_visible();
       while (auto event = sdl::poll_event()) {
         active = true;

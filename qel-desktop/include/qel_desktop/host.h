@@ -148,6 +148,9 @@ class Host {
   qel_render::gpu::Gpu& gpu() { return gpu_; }
   const qel_host::Presenter& presenter() const { return presenter_; }
   const std::optional<Stats>& stats() const { return stats_; }
+  // A pass of the disc import: opens the picker for an Import disc… request, and plays the
+  // image a picker chose. The main loop runs it each iteration.
+  void poll_disc_import();
   // The seam of the disc picker: where an Import disc… request opens its dialog.
   void set_disc_dialogs(qel_host::sdl::FileDialogs dialogs) { dialogs_ = std::move(dialogs); }
   // Presented iterations of the last `run`.

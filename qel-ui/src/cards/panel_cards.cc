@@ -11,6 +11,7 @@
 #include "qel_ui/cards/graphics/picture_card.h"
 #include "qel_ui/cards/controls_section.h"
 #include "qel_ui/cards/headset_card.h"
+#include "qel_ui/cards/saves_cards.h"
 #include "qel_ui/cards/sound_card.h"
 #include "qel_ui/cards/time_cards.h"
 
@@ -31,6 +32,7 @@ panel::PanelSlots panel_cards() {
   slots.cards[static_cast<std::size_t>(panel::Card::Headset)] = make_headset_card;
   add_debug_cards(slots);
   add_time_cards(slots);
+  add_saves_cards(slots);
   return slots;
 }
 
