@@ -20,6 +20,9 @@
 #include "qel_testkit/known_disc.h"
 #include "qel_testkit/temp_dir.h"
 #include "qel_testkit/xvfb.h"
+#include "qel_toolkit/accessibility.h"
+#include "qel_ui/bridge/panel_bridge.h"
+#include "qel_ui/panel/sections.h"
 
 namespace {
 
@@ -165,5 +168,39 @@ void BM_SoundBesideABusyProcess(benchmark::State& state) {
       static_cast<double>(after.dropped_frames - before.dropped_frames);
 }
 BENCHMARK(BM_SoundBesideABusyProcess)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+
+// "Save state" pressed in the Saves section and the loop run until the state file is written
+// and the error bar cleared: the whole answer, beside three 60 Hz frames (50 ms).
+void BM_SaveStateFromThePanel(benchmark::State& state) {
+  Stage& s = stage();
+  if (!s.host) return state.SkipWithError(s.failure.c_str());
+  auto& bridge = static_cast<qel_ui::bridge::PanelBridge&>(s.host->view().panel());
+  s.host->view().set_panel_visible(true);
+  bridge.panel().set_selected_section(qel_ui::panel::kSavesSection);
+  for (int i = 0; i < 3; ++i) (void)s.host->frame(*s.window, true, true);
+  qel_toolkit::Element* save = nullptr;
+  for (const auto& node : qel_toolkit::accessibility_tree(bridge.window()))
+    if (node.role == qel_toolkit::Role::Button && node.label == "Save state") save = node.element;
+  if (!save) return state.SkipWithError("no Save state button");
+  const std::filesystem::path file = s.folder.path() / "data" / "saves" / "state.qelstate";
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove(file);
+    bridge.properties().error = "An earlier message.";
+    state.ResumeTiming();
+    qel_toolkit::invoke(*save, qel_toolkit::Action::Default);
+    for (int pass = 0; pass < 600; ++pass) {
+      while (qel_host::sdl::poll_event()) {
+      }
+      const auto shown = s.host->frame(*s.window, true, true);
+      if (!shown) return state.SkipWithError(shown.error().c_str());
+      if (std::filesystem::exists(file) && bridge.properties().error.empty()) break;
+    }
+  }
+  if (!std::filesystem::exists(file)) state.SkipWithError("no state written");
+  s.host->view().set_panel_visible(false);
+}
+BENCHMARK(BM_SaveStateFromThePanel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -38,21 +38,37 @@ class PanelWindowTest : public HostTest {
   ::testing::AssertionResult open_panel(Arrangement arrangement, int section = 0,
                                         std::optional<std::filesystem::path> disc = {}) {
     if (arrangement == Arrangement::Narrow) {
-      // A screen of the window's size: xwd reads a screen that shows the root's visual beside
-      // the window's in another pixel format.
-      window_.reset();
-      sdl_.reset();
-      server_.reset();
-      auto server = qel_testkit::Xvfb::start(456, 800);
-      if (!server) return ::testing::AssertionFailure() << server.error();
-      server_.emplace(std::move(*server));
-      auto sdl = qel_host::sdl::Sdl::init();
-      if (!sdl) return ::testing::AssertionFailure() << sdl.error();
-      sdl_.emplace(std::move(*sdl));
-      auto window = qel_host::sdl::Window::open("Tessalune Ostravel", 456, 800);
-      if (!window) return ::testing::AssertionFailure() << window.error();
-      window_.emplace(std::move(*window));
+      if (auto made = reopen_window(456); !made) return made;
     }
+    return open_panel_here(section, std::move(disc));
+  }
+  // The host with the panel on the section in a window of that width (the panel 16 narrower).
+  ::testing::AssertionResult open_panel_in(std::uint32_t window_width, int section,
+                                           std::optional<std::filesystem::path> disc = {}) {
+    if (auto made = reopen_window(window_width); !made) return made;
+    return open_panel_here(section, std::move(disc));
+  }
+
+ private:
+  // A screen of the window's size: xwd reads a screen that shows the root's visual beside the
+  // window's in another pixel format.
+  ::testing::AssertionResult reopen_window(std::uint32_t width) {
+    window_.reset();
+    sdl_.reset();
+    server_.reset();
+    auto server = qel_testkit::Xvfb::start(width, 800);
+    if (!server) return ::testing::AssertionFailure() << server.error();
+    server_.emplace(std::move(*server));
+    auto sdl = qel_host::sdl::Sdl::init();
+    if (!sdl) return ::testing::AssertionFailure() << sdl.error();
+    sdl_.emplace(std::move(*sdl));
+    auto window = qel_host::sdl::Window::open("Tessalune Ostravel", static_cast<int>(width), 800);
+    if (!window) return ::testing::AssertionFailure() << window.error();
+    window_.emplace(std::move(*window));
+    return ::testing::AssertionSuccess();
+  }
+  ::testing::AssertionResult open_panel_here(int section,
+                                             std::optional<std::filesystem::path> disc) {
     Options options;
     options.show_settings = true;
     options.disc = std::move(disc);
@@ -61,6 +77,8 @@ class PanelWindowTest : public HostTest {
     panel().panel().set_selected_section(section);
     return ::testing::AssertionSuccess();
   }
+
+ protected:
 
   // Presents a frame and cuts the panel's rectangle out of the screen, opaque.
   std::expected<qel_toolkit::Frame, std::string> capture_panel() {

@@ -57,6 +57,11 @@ std::vector<Segment> solve_axis(std::span<const LayoutInfo> items, float start, 
   if (spare > 0) {
     auto grow_to = [&](std::size_t i) { return bounded_max(items[i]); };
     spare = share(sizes, items, spare, grow_to, stretch);
+    // Stretched where no item has a stretch of its own, the items share the spare alike.
+    const bool none_stretch = std::all_of(
+        items.begin(), items.end(), [](const LayoutInfo& item) { return !(item.stretch > 0); });
+    if (alignment == Alignment::Stretch && none_stretch)
+      spare = share(sizes, items, spare, grow_to, even);
   } else if (spare < 0) {
     auto shrink_to = [&](std::size_t i) { return items[i].min; };
     spare = share(sizes, items, spare, shrink_to, stretch);
@@ -136,7 +141,9 @@ LayoutInfo across(std::span<const LayoutInfo> items, float padding) {
 Segment place_across(const LayoutInfo& item, float start, float length, Alignment alignment) {
   float size = std::clamp(length, item.min, bounded_max(item));
   float spare = std::max(length - size, 0.0f);
-  float offset = alignment == Alignment::Start ? 0 : alignment == Alignment::End ? spare : spare / 2;
+  float offset = alignment == Alignment::Start ? 0
+                 : alignment == Alignment::End ? spare
+                                               : spare / 2;
   return {start + offset, size};
 }
 

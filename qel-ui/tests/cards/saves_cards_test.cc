@@ -123,9 +123,13 @@ TEST_F(SavesCards, TheStateButtonsSendTheirActionsAndShareTheRow) {
   const Rect save = box("Save state"), load = box("Load state");
   const LayoutInfo save_info = layout_info(reads(Role::Button, "Save state"), Axis::Horizontal);
   const LayoutInfo load_info = layout_info(reads(Role::Button, "Load state"), Axis::Horizontal);
+  const Rect row = panel::find_by_id(*card("SaveStates"), "state-row")->geometry();
+  EXPECT_FLOAT_EQ(save.x, 0);
+  EXPECT_FLOAT_EQ(load.x, save.x + save.width + 8);
+  EXPECT_FLOAT_EQ(load.x + load.width, row.width) << "the two fill the row";
   EXPECT_NEAR(save.width - save_info.preferred, load.width - load_info.preferred, 0.01)
       << "the spare width shared equally";
-  EXPECT_FLOAT_EQ(load.x, save.x + save.width + 8);
+  EXPECT_GT(save.width, save_info.preferred);
   const LayoutInfo card_info = layout_info(*card("SaveStates"), Axis::Horizontal);
   EXPECT_FLOAT_EQ(card_info.min, save_info.min + load_info.min + 8 + 28);
   EXPECT_GE(card_info.min, 100);
@@ -144,10 +148,13 @@ TEST_F(SavesCards, TheBackupGridTakesTwoColumnsFromSixHundredOn) {
   EXPECT_EQ(calls, sent) << "each button its entry's index, index 5 on " << kActions[5];
   const Rect left = box(kActions[0]), right = box(kActions[1]);
   EXPECT_FLOAT_EQ(left.width, right.width) << "equal halves";
+  const float content = card("Backups")->geometry().width - 28;
+  EXPECT_FLOAT_EQ(left.width + 8 + right.width, content) << "across the card";
   open_saves(599, kActions);
   std::vector<Strings> one;
   for (const std::string& label : kActions) one.push_back({label});
   EXPECT_EQ(lines(), one);
+  EXPECT_FLOAT_EQ(box(kActions[0]).width, card("Backups")->geometry().width - 28);
   calls.clear();
   press(kActions[1]);
   EXPECT_EQ(calls, Strings{"backup 1"});

@@ -66,7 +66,7 @@ ElementPtr backup_button(SettingsPanel& panel, int index) {
                : std::string();
   });
   made.root->horizontal_stretch.set(1);
-  made.root->width.set(0);  // the cells of a line share its width equally
+  made.root->preferred_width.set(0);  // the cells of a line share its width equally
   made.root->vertical_stretch.set(0);
   return made.root;
 }
@@ -167,8 +167,9 @@ ElementPtr make_backups_card(SettingsPanel& panel) {
       } else {
         auto filler = make_group();
         filler->id = "filler";
-        filler->min_width.set(0);
-        filler->width.set(0);
+        // As small as a button can be, so that the two halves start alike and stay halves.
+        filler->min_width.set(kMinButton);
+        filler->preferred_width.set(0);
         filler->horizontal_stretch.set(1);
         cells->add(filler);
       }
