@@ -1,0 +1,123 @@
+// The stage lights: a dirty, active stage image is rebuilt from its unlit pixels and colours
+// under every active light slot in slot order, then uploaded.
+#include "battle/battle.h"
+#include "battle/objects/objects.h"
+#include "battle/stage/stage.h"
+#include "gte/gte.h"
+#include "runtime/memory.h"
+#include "runtime/runtime.h"
+#include "sprite/sprite.h"
+#include "system/clib.h"
+
+using namespace battle_stage;
+
+namespace {
+
+constexpr u32 kSlotCount = 4;
+constexpr u32 kFullLevel = 32;
+constexpr u8 kDarken = 4;
+// GPF with the 12-bit shift: each of IR1..IR3 becomes (IR x IR0) >> 12.
+constexpr u32 kInterpolate = 0x4B98003D;
+
+s32 clamp_channel(s32 v) { return v < 0 ? 0 : (v > 31 ? 31 : v); }
+
+// The tint of one pixel toward its mode's base plus the slot's offsets, the interpolation factor
+// already loaded.
+u16 tinted(u16 p, const LightSlot& l) {
+  if (p == 0) return 0;
+  const s32 r = p & 0x1F, g = p >> 5 & 0x1F, b = p >> 10 & 0x1F;
+  s32 base[3] = {r, g, b};
+  if (l.mode == 1 || l.mode == 2) {
+    for (s32& c : base) c >>= l.mode;
+  } else if (l.mode == 3) {
+    const s32 grey = (r + g + b) / 3;
+    for (s32& c : base) c = grey;
+  }
+  const s32 tr = clamp_channel(base[0] + l.red);
+  const s32 tg = clamp_channel(base[1] + l.green);
+  const s32 tb = clamp_channel(base[2] + l.blue);
+  s32 v[3] = {r - tr, g * 32 - tg * 32, b * 1024 - tb * 1024};
+  qel_gte_ldlvl(address_of(v));
+  qel_gte_execute(kInterpolate);
+  qel_gte_stlvl(address_of(v));
+  return static_cast<u16>(0x8000 | (tr + (v[0] & 0x1F)) | (tg * 32 + (v[1] & 0x3E0)) |
+                          (tb * 1024 + (v[2] & 0x7C00)));
+}
+
+void tint_pixels(u32 pixels, s32 count, const LightSlot& l) {
+  const u32 level = l.amount < kFullLevel ? l.amount : kFullLevel;
+  qel_gte_lddp(level * 128);
+  for (s32 i = 0; i < count; i++) {
+    u16& p = folded<u16>(pixels + 2 * static_cast<u32>(i));
+    p = tinted(p, l);
+    qel_loop_poll();
+  }
+}
+
+void light(u32 destination, u32 slot, u32 color) {
+  battle_apply_light_to_color(destination, slot, color);
+}
+
+// Every colour destination of the working colours under one slot.
+void light_colors(u32 slot) {
+  const u32 colors = at<u32>(kColorsWorking);
+  const u32 sky = at<u32>(kSky);
+  const u32 backdrop = at<u32>(kBackdrops);
+  for (u32 i = 0; i < 4; i++) {
+    const u32 side = colors + sizeof(StageSide) * i;
+    if (sky != 0) {
+      const u32 band = sky + __builtin_offsetof(StageSky, bands) + sizeof(POLY_G4) * i;
+      for (u32 k = 0; k < 4; k++) light(band + 4 + 8 * k, slot, side + sizeof(StageColor) * k);
+      const u32 fill = sky + __builtin_offsetof(StageSky, fills) + sizeof(POLY_F4) * i;
+      light(fill + 4, slot, side + __builtin_offsetof(StageSide, flat));
+    }
+    if (backdrop != 0) {
+      const u32 fill = backdrop + __builtin_offsetof(Panorama, fills) + sizeof(POLY_F4) * i;
+      light(fill + 4, slot, side + __builtin_offsetof(StageSide, backdropFlat));
+    }
+  }
+  if (backdrop != 0) {
+    const u32 quads = colors + __builtin_offsetof(StageColors, backdropQuads);
+    for (u32 k = 0; k < 8; k++) {
+      const u32 fade = backdrop + __builtin_offsetof(Panorama, fades) + sizeof(POLY_G4) * (k / 4);
+      light(fade + 4 + 8 * (k % 4), slot, quads + sizeof(StageColor) * k);
+    }
+  }
+  const u32 extra = colors + __builtin_offsetof(StageColors, extra);
+  const u32 backgrounds[2] = {at<u32>(battle::kBuffer0BackgroundColor),
+                              at<u32>(battle::kBuffer1BackgroundColor)};
+  for (u32 k = 0; k < 2; k++) {
+    // A frame buffer not set up yet has no background to light.
+    if (backgrounds[k] != 0) light(backgrounds[k], slot, extra + sizeof(StageColor) * k);
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+void battle_apply_stage_lights() {
+  ImageAnim& anim = at<ImageAnim>(kImageAnim);
+  if (anim.dirty == 0 || anim.active == 0) return;
+  anim.dirty = 0;
+  const s32 width = at<s16>(kImageWidth), height = at<s16>(kImageHeight);
+  // A negative side is no image: nothing to copy or light.
+  const s32 count = width < 0 || height < 0 ? 0 : width * height;
+  libc_memcpy(anim.pixels2, anim.pixels, 2 * count);
+  libc_memmove(at<u32>(kColorsWorking), at<u32>(kColorsSaved), sizeof(StageColors));
+  for (u32 s = 0; s < kSlotCount; s++) {
+    const LightSlot& l = at<LightSlot>(battle_objects::kLightSlots + sizeof(LightSlot) * s);
+    if (l.active != 0) {
+      if (l.mode < kDarken) {
+        tint_pixels(anim.pixels2, count, l);
+      } else if (l.mode == kDarken) {
+        sprite_darken_pixels(count, l.amount, anim.pixels2, anim.pixels);
+      }
+      light_colors(s);
+    }
+    qel_loop_poll();
+  }
+  LoadImage(address_of(&anim.rect), anim.pixels2);
+}
+
+}  // extern "C"
