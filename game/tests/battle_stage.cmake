@@ -1,5 +1,6 @@
 # The battle stage suite: the stage lights over the stage image and colours, the scenery's
-# scrolls, models and backdrops, and the sky, in one translated test module with the real
+# scrolls, models and backdrops, and the sky (with its picture through the GPU device and the
+# reference rasteriser), in one translated test module with the real
 # geometry library, coprocessor, primitive linking, colour light, darkening and C library, and
 # doubles of the model drawer, the panorama drawer, the wide view's reveal and the GPU queue,
 # checked against host models written from the rules over the host reference of the
@@ -22,6 +23,15 @@ qel_add_module_test(game_battle_stage_tests MODULE qel_test_module_battle_stage 
   ${battle_stage_dir}/tests/battle_stage_lights_test.cc
   ${battle_stage_dir}/tests/battle_stage_scenery_test.cc
   ${battle_stage_dir}/tests/battle_stage_sky_test.cc
+  ${battle_stage_dir}/tests/battle_stage_picture_test.cc
   ${battle_stage_dir}/tests/gte_reference.cc
-  LIBS qel::testkit_battle)
+  LIBS qel::testkit_battle qel::devices qel::gpu_reference qel::testkit_golden)
 target_include_directories(game_battle_stage_tests PRIVATE ${battle_stage_dir})
+target_compile_definitions(game_battle_stage_tests PRIVATE
+  QEL_BATTLE_STAGE_GOLDEN_DIR="${battle_stage_dir}/tests/golden")
+
+qel_add_benchmark(bench_battle_stage SOURCES ${battle_stage_dir}/tests/battle_stage_bench.cc
+  LIBS qel_testkit qel_game_native qel_test_module_battle_stage qel::testkit_battle)
+if(TARGET bench_battle_stage)
+  target_include_directories(bench_battle_stage PRIVATE ${battle_stage_dir})
+endif()

@@ -117,11 +117,13 @@ class StageWorld {
   }
   std::vector<u8> bytes(u32 a, u32 n) const { return {memory + a, memory + a + n}; }
 
+  // Runs one entry with up to eight argument words to its end.
   std::optional<u32> run(u32 entry, std::initializer_list<u32> args = {}) {
     u32 i = 0;
     for (const u32 a : args) set(kArgs + 4 * i++, a);
     set(kPollCount, 0);
-    auto result = qel_testkit::call_test(module, entry);
+    // A 256 x 256 image polls past the budget: the yields are resumed at once.
+    auto result = qel_testkit::call_test_resumed(module, entry, 0, 0, 0, 64, [] {});
     if (!result) {
       trap = result.error().text;
       return std::nullopt;
