@@ -286,6 +286,14 @@ TEST_F(StageLightsTest, AgreesWithTheHostModel) {
       }
     }
     ASSERT_EQ(pixels2(kWidth * kHeight), expected) << "trial " << trial;
+    bool tinted = false;
+    for (const auto& s : slots) tinted = tinted || (s.active && s.mode < 4);
+    if (tinted) {
+      // The coprocessor as the last tinted pixel leaves it.
+      for (const u32 reg : {9u, 10u, 11u, 25u, 26u, 27u}) {
+        EXPECT_EQ(word(kGteData + 4 * reg), m.gte.st.regs[reg]) << "trial " << trial << " register " << reg;
+      }
+    }
     for (u32 k = 0; k < working.size(); k++) {
       if (dest[k] == 0) continue;
       EXPECT_EQ(rgb(colour_cells(kWorking)[k]), working[k]) << "trial " << trial << " colour " << k;

@@ -33,7 +33,7 @@ using gear_model_test::HostMatrix;
 namespace kit = qel_testkit::battle;
 
 constexpr u32 kPollCount = 0x10000FC8;
-constexpr u32 kGteControl = 0x100C12B8;
+constexpr u32 kGteData = 0x100C1238, kGteControl = 0x100C12B8;
 // The battle's globals the stage reads and writes.
 constexpr u32 kImageAnim = 0x800D3600;
 constexpr u32 kImageWidth = 0x800D2D2C, kImageHeight = 0x800C3EA8;

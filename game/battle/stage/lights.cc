@@ -21,37 +21,68 @@ constexpr u32 kInterpolate = 0x4B98003D;
 
 s32 clamp_channel(s32 v) { return v < 0 ? 0 : (v > 31 ? 31 : v); }
 
-// The tint of one pixel toward its mode's base plus the slot's offsets, the interpolation factor
-// already loaded.
-u16 tinted(u16 p, const LightSlot& l) {
-  if (p == 0) return 0;
-  const s32 r = p & 0x1F, g = p >> 5 & 0x1F, b = p >> 10 & 0x1F;
-  s32 base[3] = {r, g, b};
-  if (l.mode == 1 || l.mode == 2) {
-    for (s32& c : base) c >>= l.mode;
-  } else if (l.mode == 3) {
-    const s32 grey = (r + g + b) / 3;
-    for (s32& c : base) c = grey;
-  }
-  const s32 tr = clamp_channel(base[0] + l.red);
-  const s32 tg = clamp_channel(base[1] + l.green);
-  const s32 tb = clamp_channel(base[2] + l.blue);
-  s32 v[3] = {r - tr, g * 32 - tg * 32, b * 1024 - tb * 1024};
+// The interpolation's result for one difference: (V x IR0) >> 12, which for a difference of a
+// 5-bit channel in its field and IR0 of 4096 at most never saturates.
+s32 interpolated(s32 v, s32 ir0) { return v * ir0 >> 12; }
+
+// A channel's share of a tinted pixel: the target plus the interpolated difference kept in the
+// channel's field (a negative one wraps there and may carry into the next field).
+u16 channel_term(s32 c, s32 base, s32 offset, u32 shift, s32 ir0) {
+  const s32 t = clamp_channel(base + offset);
+  const s32 v = interpolated((c - t) << shift, ir0);
+  return static_cast<u16>((t << shift) + (v & (0x1F << shift)));
+}
+
+s32 mode_base(s32 c, u8 mode, s32 grey) {
+  if (mode == 1 || mode == 2) return c >> mode;
+  return mode == 3 ? grey : c;
+}
+
+// The coprocessor as the last tinted pixel leaves it: its difference run through the
+// interpolation command.
+void leave_coprocessor(u16 p, const LightSlot& l) {
+  const s32 c[3] = {p & 0x1F, p >> 5 & 0x1F, p >> 10 & 0x1F};
+  const s32 grey = (c[0] + c[1] + c[2]) / 3;
+  const s32 offsets[3] = {l.red, l.green, l.blue};
+  s32 v[3];
+  for (u32 k = 0; k < 3; k++) v[k] = (c[k] - clamp_channel(mode_base(c[k], l.mode, grey) + offsets[k])) << (5 * k);
   qel_gte_ldlvl(address_of(v));
   qel_gte_execute(kInterpolate);
   qel_gte_stlvl(address_of(v));
-  return static_cast<u16>(0x8000 | (tr + (v[0] & 0x1F)) | (tg * 32 + (v[1] & 0x3E0)) |
-                          (tb * 1024 + (v[2] & 0x7C00)));
 }
 
+// Modes 0 to 3 tint every non-zero pixel toward the mode's base plus the slot's offsets, by
+// level of 32. Below mode 3 each channel's term depends on that channel alone, so the terms
+// come from three 32-entry tables; the grey of mode 3 mixes the channels.
 void tint_pixels(u32 pixels, s32 count, const LightSlot& l) {
   const u32 level = l.amount < kFullLevel ? l.amount : kFullLevel;
   qel_gte_lddp(level * 128);
+  const s32 ir0 = static_cast<s32>(level * 128);
+  const s32 offsets[3] = {l.red, l.green, l.blue};
+  u16 terms[3][32];
+  if (l.mode != 3) {
+    for (u32 k = 0; k < 3; k++) {
+      for (s32 c = 0; c < 32; c++) terms[k][c] = channel_term(c, mode_base(c, l.mode, 0), offsets[k], 5 * k, ir0);
+    }
+  }
+  u16 last = 0;
   for (s32 i = 0; i < count; i++) {
     u16& p = folded<u16>(pixels + 2 * static_cast<u32>(i));
-    p = tinted(p, l);
-    qel_loop_poll();
+    if (p == 0) continue;
+    last = p;
+    const s32 r = p & 0x1F, g = p >> 5 & 0x1F, b = p >> 10 & 0x1F;
+    if (l.mode != 3) {
+      p = static_cast<u16>(0x8000 | terms[0][r] | terms[1][g] | terms[2][b]);
+    } else {
+      const s32 grey = (r + g + b) / 3;
+      p = static_cast<u16>(0x8000 | channel_term(r, grey, offsets[0], 0, ir0) |
+                           channel_term(g, grey, offsets[1], 5, ir0) |
+                           channel_term(b, grey, offsets[2], 10, ir0));
+    }
   }
+  // Every pixel is a pass of the poll point.
+  qel_loop_polls(static_cast<u32>(count));
+  if (last != 0) leave_coprocessor(last, l);
 }
 
 void light(u32 destination, u32 slot, u32 color) {
