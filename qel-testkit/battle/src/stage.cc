@@ -1,15 +1,12 @@
 #include "qel_testkit/battle/stage.h"
 
+#include "little_endian.h"
+
 namespace qel_testkit::battle {
 namespace {
 
-void put16(std::vector<std::uint8_t>& b, std::uint32_t at, std::uint16_t v) {
-  b[at] = static_cast<std::uint8_t>(v);
-  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-void put32(std::vector<std::uint8_t>& b, std::uint32_t at, std::uint32_t v) {
-  for (std::uint32_t i = 0; i < 4; i++) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
+constexpr auto put16 = little_endian::put_u16;
+constexpr auto put32 = little_endian::put_u32;
 std::uint16_t h(std::int16_t v) { return static_cast<std::uint16_t>(v); }
 void put_rgb(std::vector<std::uint8_t>& b, std::uint32_t at, const Rgb& c) {
   for (std::uint32_t i = 0; i < 3; i++) b[at + i] = c[i];
