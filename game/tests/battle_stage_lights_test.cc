@@ -95,7 +95,7 @@ class StageLightsTest : public ::testing::Test, public StageWorld {
     fills.fill({1, 2, 3});
     std::array<kit::Rgb, 8> fades;
     fades.fill({1, 2, 3});
-    put(kBackdrop0, kit::stage_backdrop(fills, fades));
+    put(kBackdrop0, kit::stage_backdrop({fills, fades}));
     set(kSkyPointer, sky ? kSky : 0);
     set(kBackdrops, backdrop ? kBackdrop0 : 0);
     for (u32 i = 0; i < 3; i++) set_byte(kBackground0 + i, 1), set_byte(kBackground1 + i, 1);

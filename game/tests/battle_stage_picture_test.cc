@@ -1,6 +1,7 @@
 // The stage's picture: a kit stage (a 256 x 256 image under two light slots that the dome is
-// textured with, a sky of bands, fills and dome) over 120 frames of a camera turning round the
-// stage. At frames 0, 60 and 119 the far entry's list, handed to the GPU device as a linked list
+// textured with, a sky of bands, fills and dome, two panorama backdrops of mountains with
+// transparent skies, the near one with its lit fills and fades) over 120 frames of a camera
+// turning round the stage. At frames 0, 60 and 119 the far entry's list, handed to the GPU device as a linked list
 // and drawn by its software rasteriser, equals pixel for pixel the same list walked packet by
 // packet and drawn by the per-pixel reference rasteriser; the reference's picture is the golden.
 #include <gtest/gtest.h>
@@ -22,6 +23,22 @@ namespace reference = qel_gpu::reference;
 constexpr u32 kWidth = 320, kHeight = 240, kVramWidth = 1024;
 constexpr u32 kImageX = 512;  // the dome's 15-bit page at (512, 0)
 constexpr u16 kDomePage = 8 | 2 << 7;
+// The backdrops' 15-bit textures: the near range at (768, 256), the far one at (512, 256).
+constexpr u32 kNearX = 768, kFarX = 512, kRangeY = 256, kNearHeight = 160, kFarHeight = 100;
+
+// A range of mountains: transparent above its ridge, rock below in bands.
+std::vector<u16> mountains(u32 height, double rise, double waves, u32 r, u32 g, u32 b) {
+  std::vector<u16> texels(256 * height, 0);
+  for (u32 u = 0; u < 256; u++) {
+    const double a = 2 * M_PI * u / 256.0;
+    const u32 ridge = static_cast<u32>(height * (rise + 0.1 * std::sin(waves * a) + 0.05 * std::sin(3.7 * waves * a)));
+    for (u32 v = height - ridge; v < height; v++) {
+      const u32 shade = (v / 8 + u / 32) & 1;
+      texels[256 * v + u] = static_cast<u16>((r + shade) | (g + shade) << 5 | (b + shade) << 10);
+    }
+  }
+  return texels;
+}
 
 class StagePictureTest : public ::testing::Test, public StageWorld {
  protected:
@@ -77,6 +94,20 @@ class StagePictureTest : public ::testing::Test, public StageWorld {
     sky.dome_y = -1600;
     put(kSky, kit::stage_sky(sky));
     set(kSkyPointer, kSky);
+    kit::BackdropSpec near;
+    near.fills = {kit::Rgb{0, 0, 0}, {0, 0, 0}, {70, 90, 40}, {70, 90, 40}};
+    near.width = 256, near.height = kNearHeight, near.turn = 1;
+    near.tex_x = kNearX, near.tex_y = kRangeY, near.mode = 2, near.v = 0;
+    near.vy = 0, near.vz = 8000, near.fill = 1, near.fill_scale = 128;
+    kit::BackdropSpec far = near;
+    far.height = kFarHeight, far.tex_x = kFarX, far.vy = -300, far.vz = 12000, far.fill = 0;
+    put(kBackdrop0, kit::stage_backdrop(near));
+    put(kBackdrop1, kit::stage_backdrop(far));
+    set(kBackdrops, kBackdrop0);
+    set(kBackdrops + 4, kBackdrop1);
+    for (u32 i = 0; i < 4; i++) colours.sides[i][5] = {70, 90, 40};
+    for (u32 k = 0; k < 8; k++) colours.fades[k] = k % 4 < 2 ? kit::Rgb{90, 80, 60} : kit::Rgb{70, 90, 40};
+    put(kSaved, kit::stage_colors(colours));
     // A warm tint, then a quarter-strength darkening toward blue.
     set_slots({kit::LightSlotSpec{1, 0, 22, 6, 2, -4}, kit::LightSlotSpec{1, 2, 24, 0, 0, 5}, {}, {}});
   }
@@ -91,17 +122,24 @@ class StagePictureTest : public ::testing::Test, public StageWorld {
     set_matrix(kCameraMatrix, look_at(e, t));
   }
 
-  // Both video memories with the lit image as the module uploaded it.
+  // The same image into the device's video memory (an image load) and the reference's.
+  static void load_image(qel_core::devices::gpu::Gpu& device, reference::Image& vram, u32 x, u32 y,
+                         u32 w, u32 h, const std::vector<u16>& pixels) {
+    std::vector<u32> words{0xA0000000, x | y << 16, w | h << 16};
+    for (u32 k = 0; k < w * h; k += 2) words.push_back(pixels[k] | static_cast<u32>(pixels[k + 1]) << 16);
+    device.core().write_gp0_words(words);
+    for (u32 r = 0; r < h; r++) std::memcpy(&vram[kVramWidth * (y + r) + x], &pixels[w * r], 2 * w);
+  }
+  // Both video memories with the lit image as the module uploaded it and the backdrops' ranges.
   void load(qel_core::devices::gpu::Gpu& device, reference::Image& vram) {
     device.core().write_gp0_words(std::vector<u32>{0xE1000000, 0xE2000000, 0xE3000000,
                                                    0xE4000000 | (kWidth - 1) | (kHeight - 1) << 10,
                                                    0xE5000000, 0xE6000000});
-    std::vector<u32> words{0xA0000000, kImageX, 256 | 256 << 16};
-    for (u32 k = 0; k < 256 * 256; k += 2) words.push_back(word(kPixels2 + 2 * k));
-    device.core().write_gp0_words(words);
-    for (u32 v = 0; v < 256; v++) {
-      for (u32 u = 0; u < 256; u++) vram[kVramWidth * v + kImageX + u] = half(kPixels2 + 2 * (256 * v + u));
-    }
+    std::vector<u16> lit(256 * 256);
+    for (u32 k = 0; k < lit.size(); k++) lit[k] = half(kPixels2 + 2 * k);
+    load_image(device, vram, kImageX, 0, 256, 256, lit);
+    load_image(device, vram, kNearX, kRangeY, 256, kNearHeight, mountains(kNearHeight, 0.22, 3, 9, 8, 6));
+    load_image(device, vram, kFarX, kRangeY, 256, kFarHeight, mountains(kFarHeight, 0.3, 5, 12, 13, 17));
   }
 
   // The far entry's list walked as the processor walks it, drawn by the reference.
@@ -144,7 +182,7 @@ class StagePictureTest : public ::testing::Test, public StageWorld {
   }
 };
 
-TEST_F(StagePictureTest, TheDeviceDrawsTheReferencePictureOfTheSky) {
+TEST_F(StagePictureTest, TheDeviceDrawsTheReferencePictureOfTheStage) {
   place_stage();
   for (u32 frame = 0; frame < 120; frame++) {
     set_camera(frame);
@@ -152,7 +190,11 @@ TEST_F(StagePictureTest, TheDeviceDrawsTheReferencePictureOfTheSky) {
     ASSERT_TRUE(run(kFrames, {1}).has_value()) << trap;
     if (frame != 0 && frame != 60 && frame != 119) continue;
     SCOPED_TRACE(frame);
-    ASSERT_GT(chain(kFar).size(), 24u) << "the bands, fills and a good part of the dome";
+    const auto ch = chain(kFar);
+    ASSERT_GT(ch.size(), 24u) << "the bands, fills and a good part of the dome";
+    u32 strips = 0;
+    for (const u32 p : ch) strips += p >= kBackdrop0 && p < kBackdrop1 + kit::kPanoramaBytes;
+    ASSERT_GE(strips, 6u) << "both backdrops' strips and the near one's fills";
     qel_core::devices::gpu::Gpu device;
     reference::Image vram(kVramWidth * 512, 0);
     load(device, vram);
@@ -166,7 +208,7 @@ TEST_F(StagePictureTest, TheDeviceDrawsTheReferencePictureOfTheSky) {
     EXPECT_EQ(differing, 0u);
     const auto matched = qel_testkit::golden::match(
         picture(vram),
-        std::filesystem::path(QEL_BATTLE_STAGE_GOLDEN_DIR) / ("battle_stage_sky_" + std::to_string(frame) + ".png"),
+        std::filesystem::path(QEL_BATTLE_STAGE_GOLDEN_DIR) / ("battle_stage_" + std::to_string(frame) + ".png"),
         ::testing::TempDir());
     EXPECT_TRUE(matched) << (matched ? "" : matched.error());
   }

@@ -77,13 +77,23 @@ std::vector<std::uint8_t> stage_sky(const SkySpec& s) {
   return b;
 }
 
-std::vector<std::uint8_t> stage_backdrop(const std::array<Rgb, 4>& fills,
-                                         const std::array<Rgb, 8>& fades) {
+std::vector<std::uint8_t> stage_backdrop(const BackdropSpec& s) {
   std::vector<std::uint8_t> b(kPanoramaBytes, 0);
-  for (std::uint32_t k = 0; k < 4; k++) flat_fill(b, kPanoramaFills + 24 * k, fills[k]);
-  for (std::uint32_t k = 0; k < 2; k++) {
-    gradient(b, kPanoramaFades + 36 * k, {fades[4 * k], fades[4 * k + 1], fades[4 * k + 2], fades[4 * k + 3]});
+  for (std::uint32_t q = 0; q < 16; q++) {
+    put32(b, 40 * q, 0x09FFFFFF);
+    put32(b, 40 * q + 4, 0x2C808080);
+    put16(b, 40 * q + 14, s.clut);
   }
+  for (std::uint32_t k = 0; k < 4; k++) flat_fill(b, kPanoramaFills + 24 * k, s.fills[k]);
+  for (std::uint32_t k = 0; k < 2; k++) {
+    gradient(b, kPanoramaFades + 36 * k, {s.fades[4 * k], s.fades[4 * k + 1], s.fades[4 * k + 2], s.fades[4 * k + 3]});
+  }
+  put32(b, 808, static_cast<std::uint32_t>(s.width));
+  put32(b, 812, static_cast<std::uint32_t>(s.height));
+  put32(b, 816, static_cast<std::uint32_t>(s.turn));
+  const std::int16_t values[] = {s.tex_x, s.tex_y, s.mode, s.v, s.vx, s.vy, s.vz, 0,
+                                 s.fill, s.fill_scale, s.fade_range, s.fade_start};
+  for (std::uint32_t i = 0; i < 12; i++) put16(b, 820 + 2 * i, h(values[i]));
   return b;
 }
 

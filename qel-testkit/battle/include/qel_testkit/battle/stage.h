@@ -35,10 +35,17 @@ struct SkySpec {
 };
 std::vector<std::uint8_t> stage_sky(const SkySpec& spec);
 
-// A panorama backdrop whose four fills and two fades have the given colours (its strip quads
-// empty, its sizes zero).
-std::vector<std::uint8_t> stage_backdrop(const std::array<Rgb, 4>& fills,
-                                         const std::array<Rgb, 8>& fades);
+// A panorama backdrop: its fills' and fades' colours, its strip quads textured and unlinked,
+// and the record's own values (none set: a record of sizes zero).
+struct BackdropSpec {
+  std::array<Rgb, 4> fills{};
+  std::array<Rgb, 8> fades{};
+  std::int32_t width = 0, height = 0, turn = 0;
+  std::int16_t tex_x = 0, tex_y = 0, mode = 2, v = 0, vx = 0, vy = 0, vz = 0;
+  std::int16_t fill = 0, fill_scale = 0, fade_range = 0, fade_start = 0;
+  std::uint16_t clut = 0;
+};
+std::vector<std::uint8_t> stage_backdrop(const BackdropSpec& spec);
 
 // Stage colours: per side four sky corners, the sky fill and the backdrop fill, then the eight
 // fade corners and the two background colours.
