@@ -219,7 +219,7 @@ TEST_F(StageLightsTest, MissingDestinationsAndAnEmptyImage) {
     s16 width, height;
   };
   for (const Case& c : {Case{false, true, 4, 2}, Case{true, false, 4, 2}, Case{true, true, 0, 5},
-                        Case{true, true, -3, 5}}) {
+                        Case{true, true, -3, 5}, Case{true, true, 2000, 1000}}) {
     kit::StageColorsSpec colours;
     for (auto& side : colours.sides) side.fill({100, 150, 200});
     colours.fades.fill({100, 150, 200});
@@ -238,7 +238,7 @@ TEST_F(StageLightsTest, MissingDestinationsAndAnEmptyImage) {
     EXPECT_EQ(rgb(kBackdrop0 + kit::kPanoramaFades + 36 + 28), (c.backdrop ? lit : kit::Rgb{1, 2, 3}));
     EXPECT_EQ(rgb(kBackground1), lit);
     EXPECT_EQ(uploads(), 1u);
-    if (c.width <= 0) {
+    if (c.width <= 0 || c.width * c.height > 1024 * 512) {
       EXPECT_EQ(half(kPixels2), 0xBEEF) << "no pixel touched";
     }
   }

@@ -16,6 +16,7 @@ namespace {
 constexpr u32 kSlotCount = 4;
 constexpr u32 kFullLevel = 32;
 constexpr u8 kDarken = 4;
+constexpr s32 kMostPixels = 1024 * 512;
 // GPF with the 12-bit shift: each of IR1..IR3 becomes (IR x IR0) >> 12.
 constexpr u32 kInterpolate = 0x4B98003D;
 
@@ -132,8 +133,10 @@ void battle_apply_stage_lights() {
   if (anim.dirty == 0 || anim.active == 0) return;
   anim.dirty = 0;
   const s32 width = at<s16>(kImageWidth), height = at<s16>(kImageHeight);
-  // A negative side is no image: nothing to copy or light.
-  const s32 count = width < 0 || height < 0 ? 0 : width * height;
+  // A negative side, or more pixels than video memory holds, is no image: nothing to copy or
+  // light.
+  const s32 area = width < 0 || height < 0 ? 0 : width * height;
+  const s32 count = area > kMostPixels ? 0 : area;
   libc_memcpy(anim.pixels2, anim.pixels, 2 * count);
   libc_memmove(at<u32>(kColorsWorking), at<u32>(kColorsSaved), sizeof(StageColors));
   for (u32 s = 0; s < kSlotCount; s++) {
