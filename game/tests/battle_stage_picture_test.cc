@@ -214,5 +214,34 @@ TEST_F(StagePictureTest, TheDeviceDrawsTheReferencePictureOfTheStage) {
   }
 }
 
+// With the wide view on, the sky's full-width fills continue into both side margins: each
+// gets a reveal piece from -m to 0 and one from 320 to 320 + m, its colour kept.
+TEST_F(StagePictureTest, TheSkysFillsReachTheWideMargins) {
+  constexpr u32 kRevealCount = 0x70500000, kReveals = 0x70500020, kRevealBytes = 64;
+  constexpr s32 kMargin = 96;
+  place_stage();
+  set_camera(0);
+  clear_ot();
+  set(kRevealCount, 0);
+  set(kWideView, kMargin);
+  ASSERT_TRUE(run(kFrames, {1}).has_value()) << trap;
+  const auto ch = chain(kFar);
+  u32 fills_checked = 0;
+  for (const u32 fill : {kSky + kit::kSkyFills, kSky + kit::kSkyFills + 48}) {
+    if (std::find(ch.begin(), ch.end(), fill) == ch.end()) continue;
+    fills_checked++;
+    std::vector<std::array<s32, 2>> spans;
+    for (u32 k = 0; k < word(kRevealCount) && k < 1024; k++) {
+      const u32 e = kReveals + kRevealBytes * k;
+      if (word(e) != (fill & kTerminator)) continue;
+      EXPECT_EQ(word(e + 4) & 0xFF, 5u) << "a flat quad's five words";
+      EXPECT_EQ(word(e + 16), word(fill + 4)) << "the fill's colour";
+      spans.push_back({shalf(e + 20), shalf(e + 24)});
+    }
+    EXPECT_EQ(spans, (std::vector<std::array<s32, 2>>{{-kMargin, 0}, {320, 320 + kMargin}}));
+  }
+  EXPECT_EQ(fills_checked, 2u) << "both the upper and the lower fill are on screen";
+}
+
 }  // namespace
 }  // namespace battle_stage_test
