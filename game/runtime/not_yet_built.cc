@@ -107,9 +107,6 @@ void battle_camera_register_sprite(u32) { not_built(340); }
 // The battle frame's steps of the other battle parts.
 void battle_camera_step() { not_built(600); }
 void battle_camera_look_at(u32, u32, u32) { not_built(601); }
-void battle_apply_stage_lights() { not_built(602); }
-void battle_draw_stage_scenery() { not_built(603); }
-void battle_draw_stage_sky() { not_built(604); }
 void battle_keep_selected_object_clear() { not_built(605); }
 void battle_update_objects(s32) { not_built(606); }
 void battle_step_camera_channels(s32) { not_built(607); }

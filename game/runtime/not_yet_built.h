@@ -21,14 +21,11 @@ void battle_sprite_update_ground(u32 sprite);
 // which the top command loop's save and load commands reach.
 s32 menu_file_screen_run(s32 mode, s32 stays_open);
 void menu_file_info_clear();
-// The battle frame's steps that other battle parts own: the camera, the stage, the objects, the
+// The battle frame's steps that other battle parts own: the camera, the objects, the
 // HUD by frame mode, the single actions and the wait for idle objects, and the total-damage
 // popup's test.
 void battle_camera_step();
 void battle_camera_look_at(u32 matrix, u32 eye, u32 target);
-void battle_apply_stage_lights();
-void battle_draw_stage_scenery();  // texture scrolls, stage models and backdrops
-void battle_draw_stage_sky();
 void battle_keep_selected_object_clear();
 void battle_update_objects(s32 stage_steps);
 void battle_step_camera_channels(s32 stage_steps);

@@ -160,7 +160,8 @@ TEST(BattleGlobals, TheChosenAddressesOverlapNoOtherGlobal) {
                           "battle_unread_setup_flag",       "battle_setup_member_sprite_files",
                           "battle_setup_member_image_widths", "battle_setup_member_image_x",
                           "battle_start_mode",              "battle_enemy_set_copy",
-                          "battle_setup_images_to_upload"};
+                          "battle_setup_images_to_upload",  "battle_stage_texture_scrolls",
+                          "battle_stage_model_parts",       "battle_stage_model_table"};
   u32 lowest = 0xFFFFFFFF, highest = 0;
   for (const auto& [name, g] : schema.globals) {
     if (g.image != "battle") continue;
