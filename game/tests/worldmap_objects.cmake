@@ -30,7 +30,7 @@ qel_add_test_module(qel_test_module_worldmap_objects STUB_EXPORTS PARTS 2 SOURCE
 
 qel_add_module_test(game_worldmap_objects_tests MODULE qel_test_module_worldmap_objects SOURCES
   ${worldmap_objects_dir}/tests/worldmap_objects_test.cc
-  LIBS qel::testkit_models qel::gpu qel::devices)
+  LIBS qel::testkit_models qel::testkit_worldmap qel::gpu qel::devices)
 target_include_directories(game_worldmap_objects_tests PRIVATE ${worldmap_objects_dir})
 
 qel_add_benchmark(bench_worldmap_objects

@@ -19,6 +19,7 @@
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "qel_testkit/worldmap/objects.h"
 #include "tests/console_memory.h"
 #include "tests/worldmap_objects_ids.h"
 
@@ -56,17 +57,8 @@ constexpr u32 kObjectBytes = 84, kHidden = 0, kX = 8, kY = 12, kZ = 16, kRotatio
 constexpr u32 kMatrix = 32, kModel = 64, kMesh = 68, kPackets = 72, kParent = 80;
 constexpr u32 kOt = 0x80040000, kOtEntries = 1024;
 
-struct Placement {
-  s16 model, mode, x, y, z, rx, ry, rz;
-};
-
-struct Face {
-  s16 a, b, c, attribute;
-};
-struct Mesh {
-  std::vector<std::array<s16, 3>> vertices;
-  std::vector<Face> faces;
-};
+using Placement = qel_testkit::worldmap::ObjectPlacement;
+using Mesh = qel_testkit::worldmap::ObjectMesh;
 
 // One model per object, object i's with 2^i triangles, so the submitted primitive count after a
 // frame tells which objects were drawn.
@@ -98,7 +90,6 @@ class WorldmapObjects : public ::testing::Test {
     call(kHeapInit);
     set(kBlocksX, 16);
     set(kBlocksZ, 16);
-    for (u32 k = 0; k < 10; k++) set_half(kDrawModes + 2 * k, static_cast<u16>(k));
     // An empty ordering table in both display buffers.
     for (u32 b = 0; b < 2; b++) set(kDisplayBuffers + 120 * b + 112, kOt);
     for (u32 k = 0; k < kOtEntries; k++) set(kOt + 4 * k, 0x00FFFFFF);
@@ -146,49 +137,24 @@ class WorldmapObjects : public ::testing::Test {
     set(kCamera + 8, w(z << 12));
   }
 
-  // The area data: a group of one model per placement, a mesh table whose entries are
-  // offsets (one mesh record per model, its vertex offset 16), and the placement list.
+  // The area data from the world kit: a group of one model per entry of `models` (model i with
+  // 2^i triangles), a mesh per model (`shapes`, empty past them), the placement list; and the
+  // overlay's tables.
   void install(const std::vector<Placement>& list, u32 models,
                const std::vector<Mesh>& shapes = {}) {
-    std::vector<kit::Model> ms;
-    for (u32 i = 0; i < models; i++) ms.push_back(model_with(1u << i));
-    const kit::Blob blob = kit::build_group(ms);
-    group = place(blob.bytes);
+    area = {};
+    for (u32 i = 0; i < models; i++) area.models.push_back(model_with(1u << i));
+    area.meshes = shapes;
+    area.placements = list;
+    group = place(area.group().bytes);
     packet_bytes.clear();
-    for (const auto& m : ms) packet_bytes.push_back(m.packet_bytes());
-    // Each mesh record: face count, vertex offset, 14-byte faces, then the vertices; a model
-    // without a shape gets an empty record of 32 bytes.
-    std::vector<u8> table(4 + 4 * models, 0);
-    for (u32 i = 0; i < models; i++) {
-      const u32 record = static_cast<u32>(table.size());
-      std::memcpy(&table[4 + 4 * i], &record, 4);
-      const Mesh shape = i < shapes.size() ? shapes[i] : Mesh{};
-      std::vector<u8> r(8 + 14 * shape.faces.size(), 0);
-      const s32 faces = static_cast<s32>(shape.faces.size());
-      const u32 vertex_offset = shapes.empty() ? 16 : static_cast<u32>(r.size());
-      std::memcpy(&r[0], &faces, 4);
-      std::memcpy(&r[4], &vertex_offset, 4);
-      for (u32 f = 0; f < shape.faces.size(); f++) {
-        const Face& face = shape.faces[f];
-        std::memcpy(&r[8 + 14 * f], &face.a, 2);
-        std::memcpy(&r[8 + 14 * f + 2], &face.b, 2);
-        std::memcpy(&r[8 + 14 * f + 4], &face.c, 2);
-        std::memcpy(&r[8 + 14 * f + 12], &face.attribute, 2);
-      }
-      for (const auto& v : shape.vertices) {
-        const s16 sv[4] = {v[0], v[1], v[2], 0};
-        const u8* b = reinterpret_cast<const u8*>(sv);
-        r.insert(r.end(), b, b + 8);
-      }
-      r.resize(r.size() < 32 ? 32 : r.size(), 0);
-      table.insert(table.end(), r.begin(), r.end());
-    }
-    meshes = place(table);
-    std::vector<u8> pl(2 + 16 * list.size(), 0);
-    const s16 count = static_cast<s16>(list.size());
-    std::memcpy(pl.data(), &count, 2);
-    std::memcpy(pl.data() + 2, list.data(), 16 * list.size());
-    placements = place(pl);
+    for (const auto& m : area.models) packet_bytes.push_back(m.packet_bytes());
+    mesh_table = area.mesh_table();
+    meshes = place(mesh_table.bytes);
+    placements = place(area.placement_list());
+    const auto runs = area.overlay_runs();
+    ASSERT_TRUE(runs.has_value());
+    for (const auto& [address, bytes] : *runs) put(address, bytes);
     set(kModels, group);
     set(kMeshes, meshes);
     set(kPlacementList, placements);
@@ -205,6 +171,8 @@ class WorldmapObjects : public ::testing::Test {
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
   qel_testkit::ScriptedImports imports;
   u8* memory = nullptr;
+  qel_testkit::worldmap::ObjectArea area;
+  qel_testkit::worldmap::MeshTable mesh_table;
   u32 group = 0, meshes = 0, placements = 0;
   std::vector<u32> packet_bytes;
 };
@@ -222,11 +190,12 @@ TEST_F(WorldmapObjects, BuildFillsEachObjectFromItsPlacement) {
   EXPECT_EQ(sword(kWalkerFace), -1);
   EXPECT_EQ(sword(kOtDepthShift), 2);
   EXPECT_EQ(word(kMeshes), meshes + 4);
-  const u32 mesh0 = meshes + 4 + 4 * 2, mesh1 = mesh0 + 32;
+  const u32 mesh0 = meshes + mesh_table.records[0], mesh1 = meshes + mesh_table.records[1];
   EXPECT_EQ(word(meshes + 4), mesh0);
   EXPECT_EQ(word(meshes + 8), mesh1);
-  EXPECT_EQ(word(mesh0 + 4), mesh0 + 16);
-  EXPECT_EQ(word(mesh1 + 4), mesh1 + 16);
+  // An empty mesh's vertices follow its 8-byte header.
+  EXPECT_EQ(word(mesh0 + 4), mesh0 + 8);
+  EXPECT_EQ(word(mesh1 + 4), mesh1 + 8);
 
   const u32 o = object(0);
   EXPECT_EQ(shalf(o + kHidden), 0);
@@ -592,7 +561,7 @@ TEST_F(Cylinders, TheRingKeepsOnlyTheNewestAfterThirtyTwo) {
 Mesh overlapping_faces(u32 faces) {
   Mesh m;
   m.vertices = {{0, 0, 0}, {0, 0, 200}, {200, 0, 0}, {0, 0, -200}};
-  for (u32 f = 0; f < faces; f++) m.faces.push_back({0, 1, 2, static_cast<s16>(100 + f)});
+  for (u32 f = 0; f < faces; f++) m.faces.push_back({{0, 1, 2}, static_cast<s16>(100 + f)});
   return m;
 }
 
@@ -610,8 +579,8 @@ class Probes : public WorldmapObjects {
 
 TEST_F(Probes, APointOverTwoFacesReportsBothPairs) {
   Mesh m = overlapping_faces(2);
-  m.faces.push_back({0, 2, 3, 7});   // beside the point
-  m.faces.push_back({0, 2, 1, 8});   // the first face turned over: not under it
+  m.faces.push_back({{0, 2, 3}, 7});  // beside the point
+  m.faces.push_back({{0, 2, 1}, 8});  // the first face turned over: not under it
   install({{0, 1, 1000, -30, -2000, 0, 0, 0}}, 1, {m});
   call(kBuild);
   // The objects' z runs the other way: object z 2000, so z 1990 lies 10 along +dz.
