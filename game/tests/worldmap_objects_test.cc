@@ -56,6 +56,8 @@ constexpr u32 kWideMargin = 0x70500004, kWideFlags = 0x7050000C;
 constexpr u32 kObjectBytes = 84, kHidden = 0, kX = 8, kY = 12, kZ = 16, kRotation = 24;
 constexpr u32 kMatrix = 32, kModel = 64, kMesh = 68, kPackets = 72, kParent = 80;
 constexpr u32 kOt = 0x80040000, kOtEntries = 1024;
+// The probe's point and hits, and where the tests have it write the object hit.
+constexpr u32 kProbeHits = 0x8009D718, kProbePoint = 0x1F800060, kOut = 0x80001020;
 
 using Placement = qel_testkit::worldmap::ObjectPlacement;
 using Mesh = qel_testkit::worldmap::ObjectMesh;
@@ -76,6 +78,15 @@ kit::Model model_with(u32 triangles) {
   m.groups = {g};
   m.box_min = {-10, -20, -5};
   m.box_max = {30, 40, 5};
+  return m;
+}
+
+// The solid-object probe. A mesh's vertices are halved by the object's matrix (no turn here),
+// so a vertex at 200 lies 100 units from the object.
+Mesh overlapping_faces(u32 faces) {
+  Mesh m;
+  m.vertices = {{0, 0, 0}, {0, 0, 200}, {200, 0, 0}, {0, 0, -200}};
+  for (u32 f = 0; f < faces; f++) m.faces.push_back({{0, 1, 2}, static_cast<s16>(100 + f)});
   return m;
 }
 
@@ -245,6 +256,49 @@ TEST_F(WorldmapObjects, FreeGivesEveryBlockBack) {
   call(kFree);
   EXPECT_EQ(call(kHeapAlloc, {0x20000}), after_data);
   EXPECT_NE(probe, 0u);
+}
+
+TEST_F(WorldmapObjects, ANegativePlacementCountPlacesNothing) {
+  install({{0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0, 0, 0}}, 1);
+  set_half(placements, 0xFFFD);
+  const u32 next = call(kHeapAlloc, {0x20000});
+  call(kHeapFree, {next});
+  call(kBuild);
+  EXPECT_EQ(shalf(kObjectCount), 0);
+  set(kSubmitted, 77);
+  call(kDraw);
+  EXPECT_EQ(word(kSubmitted), 0u);
+  call(kFree);
+  EXPECT_EQ(call(kHeapAlloc, {0x20000}), next);  // nothing kept
+}
+
+TEST_F(WorldmapObjects, APlacementOutsideItsTablesGetsNoModel) {
+  // Object 1's model or draw mode lies outside the group of two models or the ten draw modes;
+  // objects 0 and 2 draw one and two triangles.
+  const s16 cases[][2] = {{-1, 1}, {2, 1}, {300, 1}, {0, -1}, {1, 10}, {0, 0x7FFF}};
+  for (const auto& [model, mode] : cases) {
+    call(kHeapInit);
+    install({{0, 0, 0, 0, 0, 0, 0, 0}, {model, mode, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0}}, 2,
+            {overlapping_faces(1), overlapping_faces(1)});
+    const u32 next = call(kHeapAlloc, {0x20000});
+    call(kHeapFree, {next});
+    call(kBuild);
+    const u32 o = object(1);
+    EXPECT_EQ(shalf(o + kHidden), 1) << model << " " << mode;
+    EXPECT_EQ(word(o + kModel), 0u) << model << " " << mode;
+    EXPECT_EQ(word(o + kMesh), 0u);
+    EXPECT_EQ(word(o + kPackets), 0u);
+    EXPECT_EQ(word(o + kPackets + 4), 0u);
+    set_half(o + kHidden, 0);  // an actor shows it: still nothing to draw
+    call(kDraw);
+    EXPECT_EQ(word(kSubmitted), 1u + 2u) << model << " " << mode;
+    set(kProbePoint, w(10 << 12));
+    set(kProbePoint + 8, w(-10 << 12));
+    set_half(kOut, 0x7777);
+    EXPECT_EQ(call(kProbeSolid, {kOut}), 0u);  // only object 1 is marked for probes
+    call(kFree);
+    EXPECT_EQ(call(kHeapAlloc, {0x20000}), next) << model << " " << mode;
+  }
 }
 
 TEST_F(WorldmapObjects, LinkSetsTheChildsParent) {
@@ -467,8 +521,7 @@ TEST_F(WorldmapObjects, GroundHeightMatchesTheCellModelOnSeededPoints) {
 // The collision cylinders.
 constexpr u32 kCylinderCount = 0x8009BD04, kCylinders = 0x8009BE6C;
 constexpr u32 kHit = 0x8009D738, kHitActor = 0x8009BD60;
-constexpr u32 kProbeHits = 0x8009D718, kProbePoint = 0x1F800060;
-constexpr u32 kPoint = 0x80001000, kTester = 0x80001010, kOut = 0x80001020;
+constexpr u32 kPoint = 0x80001000, kTester = 0x80001010;
 
 class Cylinders : public WorldmapObjects {
  protected:
@@ -556,15 +609,6 @@ TEST_F(Cylinders, TheRingKeepsOnlyTheNewestAfterThirtyTwo) {
   EXPECT_EQ(test(5000 << 12, 0, 5000 << 12, 16, 32), (std::array<u32, 2>{2, 40}));
 }
 
-// The solid-object probe. A mesh's vertices are halved by the object's matrix (no turn here),
-// so a vertex at 200 lies 100 units from the object.
-Mesh overlapping_faces(u32 faces) {
-  Mesh m;
-  m.vertices = {{0, 0, 0}, {0, 0, 200}, {200, 0, 0}, {0, 0, -200}};
-  for (u32 f = 0; f < faces; f++) m.faces.push_back({{0, 1, 2}, static_cast<s16>(100 + f)});
-  return m;
-}
-
 class Probes : public WorldmapObjects {
  protected:
   // The probe point at whole units (x, z); the result and the object index written.
@@ -618,6 +662,35 @@ TEST_F(Probes, AtMostEightPairsAreRecorded) {
   }
   EXPECT_EQ(memory[kHit], 0x5A);  // the halfwords after the pairs are the hit globals
   EXPECT_EQ(memory[kHit + 1], 0xA5);
+}
+
+TEST_F(Probes, OnlyTheFacesTheRecordHoldsAreTested) {
+  // Two faces under the point; the record's count and vertex offset made larger or smaller
+  // than the record holds, or a face's vertex index negative (what lies before the array is
+  // the last face's neighbours, a vertex near the first face's corner).
+  struct Case {
+    const char* what;
+    s32 count;          // 0: the kit's
+    s32 vertex_offset;  // 0: the kit's
+    bool negative_index;
+    u32 result;
+  } cases[] = {{"as built", 0, 0, false, 4},       {"count past the faces", 12, 0, false, 4},
+               {"negative count", -5, 0, false, 0}, {"one face", 1, 0, false, 2},
+               {"vertices in the header", 0, 4, false, 0}, {"negative index", 0, 0, true, 2}};
+  for (const Case& c : cases) {
+    Mesh m = overlapping_faces(2);
+    if (c.negative_index) m.faces[1].vertices[0] = -1;
+    install({{0, 1, 0, 0, 0, 0, 0, 0}}, 1, {m});
+    const u32 record = meshes + mesh_table.records[0];
+    if (c.count != 0) set(record, w(c.count));
+    if (c.vertex_offset != 0) set(record + 4, w(c.vertex_offset));
+    call(kBuild);
+    EXPECT_EQ(probe(10, -10)[0], static_cast<s32>(c.result)) << c.what;
+    if (c.result > 0) {
+      EXPECT_EQ(shalf(kProbeHits + 2), 100) << c.what;
+    }
+    call(kFree);
+  }
 }
 
 TEST_F(Probes, NoObjectsNoHit) {
