@@ -30,8 +30,12 @@ qel_add_test_module(qel_test_module_worldmap_objects STUB_EXPORTS PARTS 2 SOURCE
 
 qel_add_module_test(game_worldmap_objects_tests MODULE qel_test_module_worldmap_objects SOURCES
   ${worldmap_objects_dir}/tests/worldmap_objects_test.cc
-  LIBS qel::testkit_models qel::testkit_worldmap qel::gpu qel::devices)
+  ${worldmap_objects_dir}/tests/worldmap_objects_picture_test.cc
+  LIBS qel::testkit_models qel::testkit_worldmap qel::gpu qel::devices qel::gpu_reference
+    qel::testkit_golden)
 target_include_directories(game_worldmap_objects_tests PRIVATE ${worldmap_objects_dir})
+target_compile_definitions(game_worldmap_objects_tests PRIVATE
+  QEL_WORLDMAP_OBJECTS_GOLDEN_DIR="${worldmap_objects_dir}/tests/golden")
 
 qel_add_benchmark(bench_worldmap_objects
   SOURCES ${worldmap_objects_dir}/tests/worldmap_objects_bench.cc

@@ -67,7 +67,8 @@ struct ObjectArea {
   std::vector<models::Model> models;
   std::vector<ObjectMesh> meshes;  // by model; a model past them gets an empty mesh
   std::vector<ObjectPlacement> placements;
-  std::array<std::int16_t, 10> draw_modes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  // The model drawer's variants every primitive kind has: by average, nearest, farthest depth.
+  std::array<std::int16_t, 10> draw_modes{0, 1, 2, 0, 1, 2, 0, 1, 2, 0};
   // Rotation parts, 4096 = 1.0: the colour of the three lights by column, their directions by
   // row.
   std::array<std::int16_t, 9> light_colour{3200, 0, 0, 3000, 0, 0, 2600, 0, 0};
