@@ -50,6 +50,7 @@ constexpr u32 kGteControl = 0x100C12B8;
 // The host's presentation words.
 constexpr u32 kProjectionCount = 0x70000000, kProjections = 0x70000020, kRecordsOn = 0x70000018;
 constexpr u32 kWideMargin = 0x70500004, kWideFlags = 0x7050000C;
+constexpr u32 kHoldWord = 0x70A00000;
 // SceneObject offsets.
 constexpr u32 kObjectBytes = 84, kHidden = 0, kX = 8, kY = 12, kZ = 16, kRotation = 24;
 constexpr u32 kMatrix = 32, kModel = 64, kMesh = 68, kPackets = 72, kParent = 80;

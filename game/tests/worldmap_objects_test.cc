@@ -215,27 +215,41 @@ TEST_F(WorldmapObjects, HiddenObjectsAreNotDrawn) {
   EXPECT_EQ(word(kSubmitted), 1u + 4u);
 }
 
-TEST_F(WorldmapObjects, CameraRecordsOnlyWhileRecordsAreOn) {
+TEST_F(WorldmapObjects, CameraRecordsOnlyWhileRecordsAreOnAndNotHeld) {
   install({{0, 0, 0, 0, 0, 0, 0, 0}}, 1);
   call(kBuild);
   set_half(object(0) + kHidden, 1);
   set_camera_target(300, 7, 400);
-  for (const u32 on : {0u, 1u}) {
-    set(kRecordsOn, on);
+  // A loaded flat block and the widened view asking for the height record, so that only the
+  // switch and the hold word keep the records out.
+  const u32 block = call(kHeapAlloc, {4 * 1296});
+  for (u32 k = 0; k < 4 * 1296; k += 4) set(block + k, 5);
+  set(kBlockTable, block);
+  set(kWideMargin, 0x00100010);
+  set(kWideFlags, 0x02);
+  struct Case {
+    u32 on, held, records;
+  } cases[] = {{0, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 7}};
+  for (const Case& c : cases) {
+    set(kRecordsOn, c.on);
+    set(kHoldWord, c.held);
     set(kProjectionCount, 0);
     call(kDraw);
-    // On: the ground point, then the camera's four columns and its focus.
-    EXPECT_EQ(word(kProjectionCount), on ? 6u : 0u) << on;
-    if (on) {
+    // The ground point, the height, then the camera's four columns and its focus.
+    EXPECT_EQ(word(kProjectionCount), c.records) << c.on << " " << c.held;
+    if (c.records != 0) {
       EXPECT_EQ(word(kProjections + 4), 9u << 16);
       EXPECT_EQ(word(kProjections + 24), 19u);
       EXPECT_EQ(sword(kProjections + 28), 300);
       EXPECT_EQ(sword(kProjections + 32), 0);
       EXPECT_EQ(sword(kProjections + 36), -400);
-      EXPECT_EQ(sword(kProjections + 5 * 40 + 32), 7);  // the focus: the camera's y
+      EXPECT_EQ(sword(kProjections + 6 * 40 + 32), 7);  // the focus: the camera's y
     }
   }
   set(kRecordsOn, 0);
+  set(kHoldWord, 0);
+  set(kWideMargin, 0);
+  set(kWideFlags, 0);
 }
 
 TEST_F(WorldmapObjects, TheHeightRecordNeedsTheWidenedViewAndALoadedBlock) {
