@@ -39,7 +39,8 @@ target_compile_definitions(game_worldmap_objects_tests PRIVATE
 
 qel_add_benchmark(bench_worldmap_objects
   SOURCES ${worldmap_objects_dir}/tests/worldmap_objects_bench.cc
-  LIBS qel_testkit qel_game_native qel_test_module_worldmap_objects qel::testkit_models)
+  LIBS qel_testkit qel_game_native qel_test_module_worldmap_objects qel::testkit_models
+    qel::testkit_worldmap)
 if(TARGET bench_worldmap_objects)
   target_include_directories(bench_worldmap_objects PRIVATE ${worldmap_objects_dir}/tests)
 endif()
