@@ -1,9 +1,11 @@
-# The world-map objects suite: the placed objects built from a placement list over the model
+# The world-map objects suite: the placed objects built from the world kit's area over the model
 # kit's groups, drawn through the real models, geometry library and GPU library, their parents
 # and the wrap-around, the camera's presentation records and the widened view's reveal pass, in
 # one translated test module checked against host models written from the rules; the collision
 # cylinders' ring and test, the solid-object probe over the objects' meshes, and the placements
-# with object 69; and the benchmark of a frame of 32 objects and a full cylinder test.
+# with object 69; the pictures of a kit area for seeded cameras, the module's ordering table
+# drawn by the reference rasteriser against their goldens and by the GPU device against the
+# reference; and the benchmark of a frame of 32 objects and a full cylinder test.
 set(worldmap_objects_dir ${CMAKE_CURRENT_SOURCE_DIR})
 file(GLOB worldmap_objects_game_sources CONFIGURE_DEPENDS ${worldmap_objects_dir}/models/*.cc
   ${worldmap_objects_dir}/gte/*.cc ${worldmap_objects_dir}/system/geometry*.cc)
