@@ -4,7 +4,6 @@
 // per-pixel reference rasteriser, gives the golden, and the same table handed to the GPU device
 // as a linked list gives the same video memory pixel for pixel.
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
