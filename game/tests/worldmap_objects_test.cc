@@ -337,6 +337,13 @@ s32 model_height(s32 h00, s32 h10, s32 h01, s32 h11, bool split, s32 fx, s32 fz)
 }
 
 TEST_F(WorldmapObjects, GroundHeightMatchesTheCellModelOnSeededPoints) {
+  // Every tenth point is also a camera's, its height read from the drawing's kind-18 record.
+  install({{0, 0, 0, 0, 0, 0, 0, 0}}, 1);
+  call(kBuild);
+  set_half(object(0) + kHidden, 1);
+  set(kRecordsOn, 1);
+  set(kWideMargin, 0x00100010);
+  set(kWideFlags, 0x02);
   // One terrain block: four quarters of 9 x 9 cell words.
   const u32 block = call(kHeapAlloc, {4 * 1296 + 1024});
   std::mt19937 rng(142);
@@ -356,11 +363,22 @@ TEST_F(WorldmapObjects, GroundHeightMatchesTheCellModelOnSeededPoints) {
     const s32 fx = (x >> 3) & 0xFFFF, fz = (z >> 3) & 0xFFFF;
     splits[split]++;
     triangles[split ? fx < fz : fx + fz < 65536]++;
-    EXPECT_EQ(static_cast<s32>(call(kGroundHeight, {w(x), w(z)})),
-              model_height(h(base), h(base + 1), h(base + 9), h(base + 10), split, fx, fz))
-        << x << " " << z;
+    const s32 want = model_height(h(base), h(base + 1), h(base + 9), h(base + 10), split, fx, fz);
+    EXPECT_EQ(static_cast<s32>(call(kGroundHeight, {w(x), w(z)})), want) << x << " " << z;
+    if (n % 10 == 0) {
+      set(kCamera, w(x));
+      set(kCamera + 8, w(z));
+      set(kProjectionCount, 0);
+      call(kDraw);
+      ASSERT_EQ(word(kProjectionCount), 7u);
+      EXPECT_EQ(word(kProjections + 40 + 24), 18u);
+      EXPECT_EQ(sword(kProjections + 40 + 32), want) << "camera " << x << " " << z;
+    }
   }
   EXPECT_GT(splits[0] * splits[1] * triangles[0] * triangles[1], 0u);
+  set(kRecordsOn, 0);
+  set(kWideMargin, 0);
+  set(kWideFlags, 0);
 }
 
 // The collision cylinders.
