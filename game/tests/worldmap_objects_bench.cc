@@ -3,7 +3,6 @@
 // against a full queue that it must read to the end (aim: 5 us).
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "qel_testkit/models/model_builder.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
+#include "qel_testkit/worldmap/objects.h"
 #include "worldmap_objects_ids.h"
 
 namespace {
@@ -73,7 +73,8 @@ struct World {
   void write32(u32 a, u32 v) { (void)module.memory().write_u32(a, v); }
 };
 
-// A model of 12 triangles, its empty mesh, and 32 placements on a grid in front of the camera.
+// The kit's area: a model of 12 triangles, its empty mesh, and 32 placements on a grid in front
+// of the camera.
 bool build_area(World& world) {
   kit::Model m;
   m.vertices = {{0, 0, 0}, {64, 0, 0}, {0, 64, 0}};
@@ -88,22 +89,18 @@ bool build_area(World& world) {
   m.groups = {g};
   m.box_min = {-10, -10, -10};
   m.box_max = {70, 70, 10};
-  const std::vector<kit::Model> models = {m};
-  const auto group = world.place(kit::build_group(models).bytes);
-  std::vector<u8> table(4 + 4 + 32, 0);
-  const u32 record = 8, vertices = 16;
-  std::memcpy(&table[4], &record, 4);
-  std::memcpy(&table[record + 4], &vertices, 4);
-  const auto meshes = world.place(table);
-  std::vector<u8> list(2 + 16 * kObjects, 0);
-  const s16 count = kObjects;
-  std::memcpy(list.data(), &count, 2);
+  qel_testkit::worldmap::ObjectArea area;
+  area.models = {m};
   for (u32 i = 0; i < kObjects; i++) {
-    const s16 entry[8] = {0, 0, static_cast<s16>(100 * (i % 8) - 350), 0,
-                          static_cast<s16>(100 * (i / 8)), 0, static_cast<s16>(128 * i), 0};
-    std::memcpy(list.data() + 2 + 16 * i, entry, 16);
+    area.placements.push_back({0, 0, static_cast<s16>(100 * (i % 8) - 350), 0,
+                               static_cast<s16>(100 * (i / 8)), {0, static_cast<s16>(128 * i), 0}});
   }
-  const auto placements = world.place(list);
+  const auto group = world.place(area.group().bytes);
+  const auto meshes = world.place(area.mesh_table().bytes);
+  const auto placements = world.place(area.placement_list());
+  const auto runs = area.overlay_runs();
+  if (!runs) return false;
+  for (const auto& [address, bytes] : *runs) (void)world.module.memory().write(address, bytes);
   if (!group || !meshes || !placements) return false;
   world.write32(kModels, *group);
   world.write32(kMeshes, *meshes);

@@ -14,200 +14,10 @@
 #include <span>
 #include <vector>
 
-#include "qel_game/native.h"
-#include "qel_testkit/geometry_tables.h"
-#include "qel_testkit/models/model_builder.h"
-#include "qel_testkit/scripted_imports.h"
-#include "qel_testkit/test_entry.h"
-#include "tests/console_memory.h"
-#include "tests/worldmap_objects_ids.h"
+#include "tests/worldmap_objects_fixture.h"
 
 namespace worldmap_objects_test {
 namespace {
-
-using u32 = std::uint32_t;
-using s32 = std::int32_t;
-using s64 = std::int64_t;
-using u16 = std::uint16_t;
-using s16 = std::int16_t;
-using u8 = std::uint8_t;
-namespace kit = qel_testkit::models;
-
-constexpr u32 kPollCount = 0x10000FC8;
-// World-map globals.
-constexpr u32 kObjects = 0x8009C620, kObjectCount = 0x8009D7E0, kModelCount = 0x8009BD28;
-constexpr u32 kPlacementList = 0x8009BD30, kModels = 0x8009CD48, kMeshes = 0x8009D308;
-constexpr u32 kDrawModes = 0x8009AD2C;
-constexpr u32 kWalkerObject = 0x8009C840, kWalkerFace = 0x8009C16C;
-constexpr u32 kCamera = 0x8009BE28, kCameraMatrix = 0x8009C808;
-constexpr u32 kDisplayBuffers = 0x8009BBC8, kDisplayIndex = 0x8009D7F0;
-constexpr u32 kBlocksX = 0x8009D160, kBlocksZ = 0x8009D2B4, kBlockTable = 0x8009C184;
-// The models' globals.
-constexpr u32 kOtDepthShift = 0x80050100, kBoxTestMode = 0x80050104;
-constexpr u32 kSubmitted = 0x800595C0;
-constexpr u32 kScreenXLimit = 0x800500F8, kScreenYLimit = 0x800500FC;
-// The coprocessor's control registers, translation at 5 to 7.
-constexpr u32 kGteControl = 0x100C12B8;
-// The host's presentation words.
-constexpr u32 kProjectionCount = 0x70000000, kProjections = 0x70000020, kRecordsOn = 0x70000018;
-constexpr u32 kWideMargin = 0x70500004, kWideFlags = 0x7050000C;
-// SceneObject offsets.
-constexpr u32 kObjectBytes = 84, kHidden = 0, kX = 8, kY = 12, kZ = 16, kRotation = 24;
-constexpr u32 kMatrix = 32, kModel = 64, kMesh = 68, kPackets = 72, kParent = 80;
-constexpr u32 kOt = 0x80040000, kOtEntries = 1024;
-
-struct Placement {
-  s16 model, mode, x, y, z, rx, ry, rz;
-};
-
-struct Face {
-  s16 a, b, c, attribute;
-};
-struct Mesh {
-  std::vector<std::array<s16, 3>> vertices;
-  std::vector<Face> faces;
-};
-
-// One model per object, object i's with 2^i triangles, so the submitted primitive count after a
-// frame tells which objects were drawn.
-kit::Model model_with(u32 triangles) {
-  kit::Model m;
-  m.vertices = {{0, 0, 0}, {64, 0, 0}, {0, 64, 0}};
-  m.normals = {{0, 0, -4096}};
-  kit::Group g{kit::kF3, {}};
-  for (u32 k = 0; k < triangles; k++) {
-    kit::Primitive p;
-    p.indices = {0, 1, 2, 0};
-    p.aux = {0x10, 0x20, 0x30, 0x20};
-    g.primitives.push_back(p);
-  }
-  m.groups = {g};
-  m.box_min = {-10, -20, -5};
-  m.box_max = {30, 40, 5};
-  return m;
-}
-
-class WorldmapObjects : public ::testing::Test {
- protected:
-  void SetUp() override {
-    module.set_handler(&imports);
-    memory = module.memory().base();
-    auto ram = module.memory();
-    ASSERT_TRUE(qel_testkit::geometry_tables::install(ram));
-    ASSERT_TRUE(kit::install_primitive_types(ram));
-    call(kHeapInit);
-    set(kBlocksX, 16);
-    set(kBlocksZ, 16);
-    for (u32 k = 0; k < 10; k++) set_half(kDrawModes + 2 * k, static_cast<u16>(k));
-    // An empty ordering table in both display buffers.
-    for (u32 b = 0; b < 2; b++) set(kDisplayBuffers + 120 * b + 112, kOt);
-    for (u32 k = 0; k < kOtEntries; k++) set(kOt + 4 * k, 0x00FFFFFF);
-    set_identity_camera(1000);
-    // The picture: 320 x 240 with its centre at (160, 120), projection distance 256.
-    set(kGteControl + 4 * 24, 160u << 16);
-    set(kGteControl + 4 * 25, 120u << 16);
-    set(kGteControl + 4 * 26, 256);
-    set(kScreenXLimit, 320);
-    set(kScreenYLimit, (240u << 16) - 0x10000);
-  }
-
-  u32 word(u32 a) const { return console_memory::word(memory, a); }
-  s32 sword(u32 a) const { return static_cast<s32>(word(a)); }
-  s16 shalf(u32 a) const { return static_cast<s16>(console_memory::half(memory, a)); }
-  void set(u32 a, u32 v) { console_memory::set_word(memory, a, v); }
-  void set_half(u32 a, u16 v) { console_memory::set_half(memory, a, v); }
-  void put(u32 a, std::span<const u8> d) { std::memcpy(memory + a, d.data(), d.size()); }
-  static u32 w(s32 v) { return static_cast<u32>(v); }
-
-  u32 call(u32 entry, std::initializer_list<u32> args = {}) {
-    u32 i = 0;
-    for (const u32 a : args) set(kArgs + 4 * i++, a);
-    set(kPollCount, 0);
-    auto result = qel_testkit::call_test(module, entry);
-    EXPECT_TRUE(result.has_value()) << (result ? "" : result.error().text);
-    return result.value_or(0xDEADDEAD);
-  }
-  u32 place(std::span<const u8> blob) {
-    const u32 block = call(kHeapAlloc, {static_cast<u32>(blob.size())});
-    put(block, blob);
-    return block;
-  }
-
-  // Camera: identity rotation looking down +z from `depth` in front of the origin, target at 0.
-  void set_identity_camera(s32 depth) {
-    for (u32 k = 0; k < 32; k += 4) set(kCameraMatrix + k, 0);
-    for (u32 k = 0; k < 3; k++) set_half(kCameraMatrix + 8 * k, 4096);
-    set(kCameraMatrix + 28, w(depth));
-    for (u32 k = 0; k < 16; k += 4) set(kCamera + k, 0);
-  }
-  void set_camera_target(s32 x, s32 y, s32 z) {
-    set(kCamera, w(x << 12));
-    set(kCamera + 4, w(y << 12));
-    set(kCamera + 8, w(z << 12));
-  }
-
-  // The area data: a group of one model per placement, a mesh table whose entries are
-  // offsets (one mesh record per model, its vertex offset 16), and the placement list.
-  void install(const std::vector<Placement>& list, u32 models,
-               const std::vector<Mesh>& shapes = {}) {
-    std::vector<kit::Model> ms;
-    for (u32 i = 0; i < models; i++) ms.push_back(model_with(1u << i));
-    const kit::Blob blob = kit::build_group(ms);
-    group = place(blob.bytes);
-    packet_bytes.clear();
-    for (const auto& m : ms) packet_bytes.push_back(m.packet_bytes());
-    // Each mesh record: face count, vertex offset, 14-byte faces, then the vertices; a model
-    // without a shape gets an empty record of 32 bytes.
-    std::vector<u8> table(4 + 4 * models, 0);
-    for (u32 i = 0; i < models; i++) {
-      const u32 record = static_cast<u32>(table.size());
-      std::memcpy(&table[4 + 4 * i], &record, 4);
-      const Mesh shape = i < shapes.size() ? shapes[i] : Mesh{};
-      std::vector<u8> r(8 + 14 * shape.faces.size(), 0);
-      const s32 faces = static_cast<s32>(shape.faces.size());
-      const u32 vertex_offset = shapes.empty() ? 16 : static_cast<u32>(r.size());
-      std::memcpy(&r[0], &faces, 4);
-      std::memcpy(&r[4], &vertex_offset, 4);
-      for (u32 f = 0; f < shape.faces.size(); f++) {
-        const Face& face = shape.faces[f];
-        std::memcpy(&r[8 + 14 * f], &face.a, 2);
-        std::memcpy(&r[8 + 14 * f + 2], &face.b, 2);
-        std::memcpy(&r[8 + 14 * f + 4], &face.c, 2);
-        std::memcpy(&r[8 + 14 * f + 12], &face.attribute, 2);
-      }
-      for (const auto& v : shape.vertices) {
-        const s16 sv[4] = {v[0], v[1], v[2], 0};
-        const u8* b = reinterpret_cast<const u8*>(sv);
-        r.insert(r.end(), b, b + 8);
-      }
-      r.resize(r.size() < 32 ? 32 : r.size(), 0);
-      table.insert(table.end(), r.begin(), r.end());
-    }
-    meshes = place(table);
-    std::vector<u8> pl(2 + 16 * list.size(), 0);
-    const s16 count = static_cast<s16>(list.size());
-    std::memcpy(pl.data(), &count, 2);
-    std::memcpy(pl.data() + 2, list.data(), 16 * list.size());
-    placements = place(pl);
-    set(kModels, group);
-    set(kMeshes, meshes);
-    set(kPlacementList, placements);
-  }
-  u32 object(u32 i) const { return word(kObjects) + kObjectBytes * i; }
-  // The translation the drawing left loaded for the last object it placed.
-  std::array<s32, 3> loaded_translation() const {
-    return {sword(kGteControl + 20), sword(kGteControl + 24), sword(kGteControl + 28)};
-  }
-  void hide_all_but(u32 keep, u32 count) {
-    for (u32 i = 0; i < count; i++) set_half(object(i) + kHidden, i == keep ? 0 : 1);
-  }
-
-  qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
-  qel_testkit::ScriptedImports imports;
-  u8* memory = nullptr;
-  u32 group = 0, meshes = 0, placements = 0;
-  std::vector<u32> packet_bytes;
-};
 
 TEST_F(WorldmapObjects, BuildFillsEachObjectFromItsPlacement) {
   // Objects 0 and 2 share model 0: its mesh's vertex offset becomes an address only once.
@@ -222,11 +32,12 @@ TEST_F(WorldmapObjects, BuildFillsEachObjectFromItsPlacement) {
   EXPECT_EQ(sword(kWalkerFace), -1);
   EXPECT_EQ(sword(kOtDepthShift), 2);
   EXPECT_EQ(word(kMeshes), meshes + 4);
-  const u32 mesh0 = meshes + 4 + 4 * 2, mesh1 = mesh0 + 32;
+  const u32 mesh0 = meshes + mesh_table.records[0], mesh1 = meshes + mesh_table.records[1];
   EXPECT_EQ(word(meshes + 4), mesh0);
   EXPECT_EQ(word(meshes + 8), mesh1);
-  EXPECT_EQ(word(mesh0 + 4), mesh0 + 16);
-  EXPECT_EQ(word(mesh1 + 4), mesh1 + 16);
+  // An empty mesh's vertices follow its 8-byte header.
+  EXPECT_EQ(word(mesh0 + 4), mesh0 + 8);
+  EXPECT_EQ(word(mesh1 + 4), mesh1 + 8);
 
   const u32 o = object(0);
   EXPECT_EQ(shalf(o + kHidden), 0);
@@ -276,6 +87,49 @@ TEST_F(WorldmapObjects, FreeGivesEveryBlockBack) {
   call(kFree);
   EXPECT_EQ(call(kHeapAlloc, {0x20000}), after_data);
   EXPECT_NE(probe, 0u);
+}
+
+TEST_F(WorldmapObjects, ANegativePlacementCountPlacesNothing) {
+  install({{0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0, 0, 0}}, 1);
+  set_half(placements, 0xFFFD);
+  const u32 next = call(kHeapAlloc, {0x20000});
+  call(kHeapFree, {next});
+  call(kBuild);
+  EXPECT_EQ(shalf(kObjectCount), 0);
+  set(kSubmitted, 77);
+  call(kDraw);
+  EXPECT_EQ(word(kSubmitted), 0u);
+  call(kFree);
+  EXPECT_EQ(call(kHeapAlloc, {0x20000}), next);  // nothing kept
+}
+
+TEST_F(WorldmapObjects, APlacementOutsideItsTablesGetsNoModel) {
+  // Object 1's model or draw mode lies outside the group of two models or the ten draw modes;
+  // objects 0 and 2 draw one and two triangles.
+  const s16 cases[][2] = {{-1, 1}, {2, 1}, {300, 1}, {0, -1}, {1, 10}, {0, 0x7FFF}};
+  for (const auto& [model, mode] : cases) {
+    call(kHeapInit);
+    install({{0, 0, 0, 0, 0, 0, 0, 0}, {model, mode, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0}}, 2,
+            {overlapping_faces(1), overlapping_faces(1)});
+    const u32 next = call(kHeapAlloc, {0x20000});
+    call(kHeapFree, {next});
+    call(kBuild);
+    const u32 o = object(1);
+    EXPECT_EQ(shalf(o + kHidden), 1) << model << " " << mode;
+    EXPECT_EQ(word(o + kModel), 0u) << model << " " << mode;
+    EXPECT_EQ(word(o + kMesh), 0u);
+    EXPECT_EQ(word(o + kPackets), 0u);
+    EXPECT_EQ(word(o + kPackets + 4), 0u);
+    set_half(o + kHidden, 0);  // an actor shows it: still nothing to draw
+    call(kDraw);
+    EXPECT_EQ(word(kSubmitted), 1u + 2u) << model << " " << mode;
+    set(kProbePoint, w(10 << 12));
+    set(kProbePoint + 8, w(-10 << 12));
+    set_half(kOut, 0x7777);
+    EXPECT_EQ(call(kProbeSolid, {kOut}), 0u);  // only object 1 is marked for probes
+    call(kFree);
+    EXPECT_EQ(call(kHeapAlloc, {0x20000}), next) << model << " " << mode;
+  }
 }
 
 TEST_F(WorldmapObjects, LinkSetsTheChildsParent) {
@@ -361,27 +215,41 @@ TEST_F(WorldmapObjects, HiddenObjectsAreNotDrawn) {
   EXPECT_EQ(word(kSubmitted), 1u + 4u);
 }
 
-TEST_F(WorldmapObjects, CameraRecordsOnlyWhileRecordsAreOn) {
+TEST_F(WorldmapObjects, CameraRecordsOnlyWhileRecordsAreOnAndNotHeld) {
   install({{0, 0, 0, 0, 0, 0, 0, 0}}, 1);
   call(kBuild);
   set_half(object(0) + kHidden, 1);
   set_camera_target(300, 7, 400);
-  for (const u32 on : {0u, 1u}) {
-    set(kRecordsOn, on);
+  // A loaded flat block and the widened view asking for the height record, so that only the
+  // switch and the hold word keep the records out.
+  const u32 block = call(kHeapAlloc, {4 * 1296});
+  for (u32 k = 0; k < 4 * 1296; k += 4) set(block + k, 5);
+  set(kBlockTable, block);
+  set(kWideMargin, 0x00100010);
+  set(kWideFlags, 0x02);
+  struct Case {
+    u32 on, held, records;
+  } cases[] = {{0, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 7}};
+  for (const Case& c : cases) {
+    set(kRecordsOn, c.on);
+    set(kHoldWord, c.held);
     set(kProjectionCount, 0);
     call(kDraw);
-    // On: the ground point, then the camera's four columns and its focus.
-    EXPECT_EQ(word(kProjectionCount), on ? 6u : 0u) << on;
-    if (on) {
+    // The ground point, the height, then the camera's four columns and its focus.
+    EXPECT_EQ(word(kProjectionCount), c.records) << c.on << " " << c.held;
+    if (c.records != 0) {
       EXPECT_EQ(word(kProjections + 4), 9u << 16);
       EXPECT_EQ(word(kProjections + 24), 19u);
       EXPECT_EQ(sword(kProjections + 28), 300);
       EXPECT_EQ(sword(kProjections + 32), 0);
       EXPECT_EQ(sword(kProjections + 36), -400);
-      EXPECT_EQ(sword(kProjections + 5 * 40 + 32), 7);  // the focus: the camera's y
+      EXPECT_EQ(sword(kProjections + 6 * 40 + 32), 7);  // the focus: the camera's y
     }
   }
   set(kRecordsOn, 0);
+  set(kHoldWord, 0);
+  set(kWideMargin, 0);
+  set(kWideFlags, 0);
 }
 
 TEST_F(WorldmapObjects, TheHeightRecordNeedsTheWidenedViewAndALoadedBlock) {
@@ -443,7 +311,7 @@ TEST_F(WorldmapObjects, TheRevealPassReplaysObjectsWhoseOriginIsOffThePicture) {
       EXPECT_EQ(word(kRevealLast), word(object(0) + kModel));
       EXPECT_EQ(word(kRevealLast + 4), word(object(0) + kPackets + 4));
       EXPECT_EQ(word(kRevealLast + 8), kOt);
-      EXPECT_EQ(word(kRevealLast + 12), 4u);  // its draw mode
+      EXPECT_EQ(word(kRevealLast + 12), 1u);  // draw mode 4 of the table
     }
   }
   set(kWideMargin, 0);
@@ -469,6 +337,13 @@ s32 model_height(s32 h00, s32 h10, s32 h01, s32 h11, bool split, s32 fx, s32 fz)
 }
 
 TEST_F(WorldmapObjects, GroundHeightMatchesTheCellModelOnSeededPoints) {
+  // Every tenth point is also a camera's, its height read from the drawing's kind-18 record.
+  install({{0, 0, 0, 0, 0, 0, 0, 0}}, 1);
+  call(kBuild);
+  set_half(object(0) + kHidden, 1);
+  set(kRecordsOn, 1);
+  set(kWideMargin, 0x00100010);
+  set(kWideFlags, 0x02);
   // One terrain block: four quarters of 9 x 9 cell words.
   const u32 block = call(kHeapAlloc, {4 * 1296 + 1024});
   std::mt19937 rng(142);
@@ -488,18 +363,28 @@ TEST_F(WorldmapObjects, GroundHeightMatchesTheCellModelOnSeededPoints) {
     const s32 fx = (x >> 3) & 0xFFFF, fz = (z >> 3) & 0xFFFF;
     splits[split]++;
     triangles[split ? fx < fz : fx + fz < 65536]++;
-    EXPECT_EQ(static_cast<s32>(call(kGroundHeight, {w(x), w(z)})),
-              model_height(h(base), h(base + 1), h(base + 9), h(base + 10), split, fx, fz))
-        << x << " " << z;
+    const s32 want = model_height(h(base), h(base + 1), h(base + 9), h(base + 10), split, fx, fz);
+    EXPECT_EQ(static_cast<s32>(call(kGroundHeight, {w(x), w(z)})), want) << x << " " << z;
+    if (n % 10 == 0) {
+      set(kCamera, w(x));
+      set(kCamera + 8, w(z));
+      set(kProjectionCount, 0);
+      call(kDraw);
+      ASSERT_EQ(word(kProjectionCount), 7u);
+      EXPECT_EQ(word(kProjections + 40 + 24), 18u);
+      EXPECT_EQ(sword(kProjections + 40 + 32), want) << "camera " << x << " " << z;
+    }
   }
   EXPECT_GT(splits[0] * splits[1] * triangles[0] * triangles[1], 0u);
+  set(kRecordsOn, 0);
+  set(kWideMargin, 0);
+  set(kWideFlags, 0);
 }
 
 // The collision cylinders.
 constexpr u32 kCylinderCount = 0x8009BD04, kCylinders = 0x8009BE6C;
 constexpr u32 kHit = 0x8009D738, kHitActor = 0x8009BD60;
-constexpr u32 kProbeHits = 0x8009D718, kProbePoint = 0x1F800060;
-constexpr u32 kPoint = 0x80001000, kTester = 0x80001010, kOut = 0x80001020;
+constexpr u32 kPoint = 0x80001000, kTester = 0x80001010;
 
 class Cylinders : public WorldmapObjects {
  protected:
@@ -587,15 +472,6 @@ TEST_F(Cylinders, TheRingKeepsOnlyTheNewestAfterThirtyTwo) {
   EXPECT_EQ(test(5000 << 12, 0, 5000 << 12, 16, 32), (std::array<u32, 2>{2, 40}));
 }
 
-// The solid-object probe. A mesh's vertices are halved by the object's matrix (no turn here),
-// so a vertex at 200 lies 100 units from the object.
-Mesh overlapping_faces(u32 faces) {
-  Mesh m;
-  m.vertices = {{0, 0, 0}, {0, 0, 200}, {200, 0, 0}, {0, 0, -200}};
-  for (u32 f = 0; f < faces; f++) m.faces.push_back({0, 1, 2, static_cast<s16>(100 + f)});
-  return m;
-}
-
 class Probes : public WorldmapObjects {
  protected:
   // The probe point at whole units (x, z); the result and the object index written.
@@ -610,8 +486,8 @@ class Probes : public WorldmapObjects {
 
 TEST_F(Probes, APointOverTwoFacesReportsBothPairs) {
   Mesh m = overlapping_faces(2);
-  m.faces.push_back({0, 2, 3, 7});   // beside the point
-  m.faces.push_back({0, 2, 1, 8});   // the first face turned over: not under it
+  m.faces.push_back({{0, 2, 3}, 7});  // beside the point
+  m.faces.push_back({{0, 2, 1}, 8});  // the first face turned over: not under it
   install({{0, 1, 1000, -30, -2000, 0, 0, 0}}, 1, {m});
   call(kBuild);
   // The objects' z runs the other way: object z 2000, so z 1990 lies 10 along +dz.
@@ -649,6 +525,35 @@ TEST_F(Probes, AtMostEightPairsAreRecorded) {
   }
   EXPECT_EQ(memory[kHit], 0x5A);  // the halfwords after the pairs are the hit globals
   EXPECT_EQ(memory[kHit + 1], 0xA5);
+}
+
+TEST_F(Probes, OnlyTheFacesTheRecordHoldsAreTested) {
+  // Two faces under the point; the record's count and vertex offset made larger or smaller
+  // than the record holds, or a face's vertex index negative (what lies before the array is
+  // the last face's neighbours, a vertex near the first face's corner).
+  struct Case {
+    const char* what;
+    s32 count;          // 0: the kit's
+    s32 vertex_offset;  // 0: the kit's
+    bool negative_index;
+    u32 result;
+  } cases[] = {{"as built", 0, 0, false, 4},       {"count past the faces", 12, 0, false, 4},
+               {"negative count", -5, 0, false, 0}, {"one face", 1, 0, false, 2},
+               {"vertices in the header", 0, 4, false, 0}, {"negative index", 0, 0, true, 2}};
+  for (const Case& c : cases) {
+    Mesh m = overlapping_faces(2);
+    if (c.negative_index) m.faces[1].vertices[0] = -1;
+    install({{0, 1, 0, 0, 0, 0, 0, 0}}, 1, {m});
+    const u32 record = meshes + mesh_table.records[0];
+    if (c.count != 0) set(record, w(c.count));
+    if (c.vertex_offset != 0) set(record + 4, w(c.vertex_offset));
+    call(kBuild);
+    EXPECT_EQ(probe(10, -10)[0], static_cast<s32>(c.result)) << c.what;
+    if (c.result > 0) {
+      EXPECT_EQ(shalf(kProbeHits + 2), 100) << c.what;
+    }
+    call(kFree);
+  }
 }
 
 TEST_F(Probes, NoObjectsNoHit) {

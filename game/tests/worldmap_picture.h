@@ -89,6 +89,34 @@ struct PictureMemory {
     }
   }
 
+  // A list as the device would walk it from the table's last entry, each packet read where it
+  // lies (`read` gives the word at a console address): empty entries passed over, every other
+  // packet's polygon words decoded and drawn by the reference rasteriser. The packets drawn.
+  template <typename Read>
+  u32 draw_reference_list(Read read, u32 last_entry, u32 limit) {
+    u32 link = last_entry & 0xFFFFFF, drawn = 0;
+    for (u32 steps = 0; link != 0xFFFFFF; ++steps) {
+      if (steps >= limit) {
+        ADD_FAILURE() << "the list loops";
+        return drawn;
+      }
+      const u32 tag = read(0x80000000 | link);
+      if (const u32 size = tag >> 24; size != 0) {
+        std::vector<u32> words(size);
+        for (u32 k = 0; k < size; ++k) words[k] = read(0x80000000 | (link + 4 + 4 * k));
+        const auto polygon = qel_gpu::reference::decode_polygon(words, {});
+        if (!polygon) {
+          ADD_FAILURE() << "not a polygon at " << link;
+          return drawn;
+        }
+        qel_gpu::reference::draw_polygon(vram, *polygon, {0, 0, kWidth - 1, kHeight - 1});
+        ++drawn;
+      }
+      link = tag & 0xFFFFFF;
+    }
+    return drawn;
+  }
+
   // Pixels of the picture where the device and the reference differ.
   u32 differing() {
     const auto shown = device.vram();

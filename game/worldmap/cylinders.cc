@@ -16,6 +16,7 @@ constexpr s32 kTouchMargin = 16;
 constexpr u8 kFree = 0, kTouching = 1, kInside = 2;
 constexpr u32 kProbePoint = 0x1F800060;  // VECTOR, 20.12; x and z are read
 constexpr s32 kProbeReach = 2047;
+constexpr u32 kFacesStart = 8;
 constexpr u32 kFaceBytes = 14;
 constexpr u32 kFaceAttribute = 12;
 constexpr s32 kHitHalfwords = 16;  // eight (face, attribute) pairs
@@ -45,8 +46,19 @@ u32 placed_vertex(u32 vertices, s16 index) {
   return packed(v.vx, v.vz);
 }
 
+// The faces a mesh record holds: its count, but no more than fit before its vertex array (the
+// faces end where the vertices begin).
+s32 face_count(u32 mesh) {
+  const s32 count = folded<s32>(mesh);
+  const u32 vertices = folded<u32>(mesh + 4);
+  if (count < 1 || vertices < mesh + kFacesStart) return 0;
+  const u32 fit = (vertices - mesh - kFacesStart) / kFaceBytes;
+  return static_cast<u32>(count) < fit ? count : static_cast<s32>(fit);
+}
+
 // Records the faces of object `o`'s mesh under the point (dx, dz); the halfwords recorded. At
-// most eight pairs fit: faces past them are still tested but not recorded.
+// most eight pairs fit: faces past them are still tested but not recorded. A face with a
+// negative vertex index (one before the vertex array) lies under no point.
 s32 probe_object(const SceneObject& o, s32 dx, s32 dz) {
   MATRIX m = o.matrix;
   m.t[0] = 0;
@@ -56,13 +68,14 @@ s32 probe_object(const SceneObject& o, s32 dx, s32 dz) {
   ScaleMatrix(address_of(&m), address_of(&half));
   set_rotation(address_of(&m));
   qel_gte_SetTransMatrix(address_of(&m));
-  const s32 faces = folded<s32>(o.mesh);
+  const s32 faces = face_count(o.mesh);
   const u32 vertices = folded<u32>(o.mesh + 4);
   const u32 p = packed(dx, dz);
   s32 n = 0;
   for (s32 f = 0; f < faces; f++) {
     qel_loop_poll();
-    const u32 face = o.mesh + 8 + kFaceBytes * static_cast<u32>(f);
+    const u32 face = o.mesh + kFacesStart + kFaceBytes * static_cast<u32>(f);
+    if (folded<s16>(face) < 0 || folded<s16>(face + 2) < 0 || folded<s16>(face + 4) < 0) continue;
     const u32 a = placed_vertex(vertices, folded<s16>(face));
     const u32 b = placed_vertex(vertices, folded<s16>(face + 2));
     const u32 c = placed_vertex(vertices, folded<s16>(face + 4));
@@ -125,7 +138,7 @@ u32 qel_adapt_worldmap_objects_probe_solid_i32_i32i32(u32 out, u32) {
     qel_loop_poll();
     const SceneObject& o = folded<SceneObject>(cell(worldmap_objects) +
                                                sizeof(SceneObject) * static_cast<u32>(v));
-    if ((o.draw_mode_index & 1) == 0) continue;
+    if ((o.draw_mode_index & 1) == 0 || o.mesh == 0) continue;
     const s32 dx = (point.vx >> 12) - o.x, dz = o.z - (point.vz >> 12);
     if (dx > kProbeReach || dx < -kProbeReach || dz > kProbeReach || dz < -kProbeReach) continue;
     const s32 n = probe_object(o, dx, dz);

@@ -29,6 +29,7 @@ constexpr u32 kCameraGroundKind = 19;
 constexpr u32 kCameraHeightKind = 18;
 constexpr u32 kHeightWideView = 0x02;
 constexpr s32 kBlockTableLast = 255;
+constexpr s32 kDrawModeEntries = 10;
 
 struct Placement {
   s16 model_index, draw_mode_index, x, y, z;
@@ -47,6 +48,20 @@ u32 mesh_entry(s32 model_index) {
 
 // The heights of a cell's four corners as raw steps, its split bit.
 s32 corner(u32 c) { return static_cast<s8>(folded<u32>(c) & 0xFF); }
+
+// The placement's model and draw mode lie in their tables: an entry that does not is disc data
+// gone wrong, and its object is built without a model (never drawn, probed or freed).
+bool in_tables(const Placement& p, s32 models) {
+  return p.model_index >= 0 && p.model_index < models && p.draw_mode_index >= 0 &&
+         p.draw_mode_index < kDrawModeEntries;
+}
+bool drawable(const SceneObject& o) {
+  return o.hidden == 0 && o.model != 0 && o.draw_mode_index >= 0 &&
+         o.draw_mode_index < kDrawModeEntries;
+}
+s16 draw_mode(const SceneObject& o) {
+  return at<s16>(worldmap_object_draw_modes + 2 * static_cast<u32>(o.draw_mode_index));
+}
 
 bool records_on() {
   return at<u32>(scene::kRecordingFlag) != 0 && !scene::capturing();
@@ -128,7 +143,7 @@ void reveal_pass(s32 cx, s32 cz, u32 ot) {
   for (s32 i = 0; i < object_count(); i++) {
     qel_loop_poll();
     const SceneObject& o = object(i);
-    if (o.hidden != 0 || o.model == 0) continue;
+    if (!drawable(o)) continue;
     load_object_view(o, cx, cz);
     if ((project_origin().flag & kProjectionError) == 0) continue;
     const ProjectionEntry& newest = scene::projection(scene::projection_count() - 1);
@@ -139,9 +154,7 @@ void reveal_pass(s32 cx, s32 cz, u32 ot) {
     }
     SavedGte state;
     save_gte(state);
-    qel_reveal_model(o.model, o.packets[buffer], ot,
-                     static_cast<u32>(at<s16>(worldmap_object_draw_modes +
-                                              2 * static_cast<u32>(o.draw_mode_index))),
+    qel_reveal_model(o.model, o.packets[buffer], ot, static_cast<u32>(draw_mode(o)),
                      address_of(&state.registers[0]));
   }
   restore_gte(saved);
@@ -169,7 +182,8 @@ void worldmap_objects_build() {
     folded<u32>(mesh + 4) += mesh;
   }
   const u32 list = cell(worldmap_object_placement_list);
-  const s16 count = folded<s16>(list);
+  // A negative count places nothing.
+  const s16 count = folded<s16>(list) < 0 ? 0 : folded<s16>(list);
   object_count() = count;
   cell(worldmap_objects) = heap_alloc(sizeof(SceneObject) * static_cast<u32>(count), 0);
   SetColorMatrix(worldmap_light_color_matrix);
@@ -186,13 +200,20 @@ void worldmap_objects_build() {
     o.z = -p.z;
     o.rotation = {p.rotation.vx, p.rotation.vy, p.rotation.vz, 0};
     RotMatrixYXZ(address_of(&o.rotation), address_of(&o.matrix));
+    o.parent = 0;
+    if (!in_tables(p, models)) {
+      o.hidden = 1;
+      o.model = 0;
+      o.mesh = 0;
+      o.packets[0] = o.packets[1] = 0;
+      continue;
+    }
     o.model = cell(worldmap_object_models) + __builtin_offsetof(ModelGroup, models) +
               sizeof(SpriteModel) * static_cast<u32>(p.model_index);
     model_alloc_packet_buffers(o.model, address_of(&o.packets[0]), address_of(&o.packets[1]));
     model_build_packets(o.model, o.packets[0], 1);
     libc_memcpy(o.packets[1], o.packets[0], model_of(o).packet_size);
     o.mesh = cell(mesh_entry(p.model_index));
-    o.parent = 0;
   }
   at<s32>(models::kOtDepthShift) = 2;
   at<s32>(worldmap_walker_face) = -1;
@@ -211,13 +232,11 @@ void worldmap_objects_draw() {
   for (s32 i = 0; i < object_count(); i++) {
     qel_loop_poll();
     const SceneObject& o = object(i);
-    if (o.hidden != 0) continue;
+    if (!drawable(o)) continue;
     load_object_view(o, cx, cz);
     const Projected p = project_origin();
     if ((p.flag & kProjectionError) != 0 || p.depth > kDepthLimit) continue;
-    model_draw_sprite_model(o.model, o.packets[buffer], ot,
-                            at<s16>(worldmap_object_draw_modes +
-                                    2 * static_cast<u32>(o.draw_mode_index)));
+    model_draw_sprite_model(o.model, o.packets[buffer], ot, draw_mode(o));
   }
   if (records_on()) camera_records(cx, cz);
   reveal_pass(cx, cz, ot);
@@ -226,6 +245,7 @@ void worldmap_objects_draw() {
 void worldmap_objects_free() {
   for (s32 i = 0; i < object_count(); i++) {
     qel_loop_poll();
+    if (object(i).model == 0) continue;
     heap_free(object(i).packets[0]);
     model_free_owned_block(object(i).model);
   }
