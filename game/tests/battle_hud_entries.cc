@@ -1,6 +1,7 @@
 // The battle HUD test module's entries, each from the argument block.
 #include "battle/battle.h"
 #include "battle/hud/hud.h"
+#include "dispatch/dispatchers.h"
 #include "runtime/memory.h"
 #include "tests/battle_hud_ids.h"
 
@@ -14,6 +15,7 @@ u16 harg(u32 i) { return static_cast<u16>(arg(i)); }
 s32 sarg(u32 i) { return static_cast<s32>(arg(i)); }
 
 constexpr u32 kGrowLimit = 64;
+constexpr u32 kInitPrimsRow = 0x80077454;
 
 void init_quad(u32 which, u32 quad) {
   switch (which) {
@@ -53,6 +55,9 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return 0;
     case kInitPrims:
       battle_window_init_prims(barg(0));
+      return 0;
+    case kInitPrimsByRow:
+      qel_icall_void_i32_67cb7ab2(kInitPrimsRow, arg(0));
       return 0;
     case kInitEdgeQuads:
       battle_window_init_edge_quads(arg(0), sarg(1));

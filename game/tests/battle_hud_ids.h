@@ -69,6 +69,7 @@ enum Entry : unsigned {
   kDrawMessages,
   kTextQuadPair,  // quads, plane, page
   kHudFrame,      // the HUD entry emptied, then the draw pass and the message lines
+  kInitPrimsByRow,  // slot: through the window primitives' dispatch row
 };
 
 }  // namespace battle_hud_test

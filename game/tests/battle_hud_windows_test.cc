@@ -2,6 +2,7 @@
 // corner sets and the edge strips, the fixed attributes, reopening, closing and hiding.
 #include <algorithm>
 
+#include "qel_testkit/battle/overlay.h"
 #include "tests/battle_hud_fixture.h"
 
 namespace battle_hud_test {
@@ -169,6 +170,29 @@ TEST_F(BattleHud, FixedAttributesComeFromTheWindowColourBlendAndEdgeImages) {
       EXPECT_EQ(half(a + kTpage) & ~blended_away, page) << "edge " << e << " quad " << q;
     }
   }
+}
+
+// The battle overlay's row of the routine reaches it: a block refilled with the heap's fill
+// gets the same fixed attributes by the row as by the direct call, buffer 1's copies included.
+TEST_F(BattleHud, TheOverlaysRowSetsTheFixedAttributesAsTheDirectCallDoes) {
+  const auto overlay = qel_testkit::battle::BattleOverlay::load();
+  ASSERT_TRUE(overlay) << overlay.error();
+  auto ram = module.memory();
+  ASSERT_TRUE(overlay->install(ram));
+  set(kWindowBlend, 1);
+  call(kOpen, {3, 32, 100, 120, 40, 0, 0});
+  const u32 base = block(3);
+  auto attributes_by = [&](Entry entry) {
+    std::memset(memory + base, kHeapFill, kBlockBytes);
+    call(entry, {3});
+    return std::vector<u8>(memory + base, memory + base + kBlockBytes);
+  };
+  const auto direct = attributes_by(kInitPrims);
+  const auto by_row = attributes_by(kInitPrimsByRow);
+  ASSERT_NE(direct, std::vector<u8>(kBlockBytes, kHeapFill));
+  EXPECT_EQ(by_row, direct);
+  EXPECT_EQ(byte(base + kBackground + kG4Bytes + kCode), 0x3A) << "buffer 1's background";
+  EXPECT_EQ(byte(base + kRightEdge + 120 + 3), 9) << "the last edge quad";
 }
 
 TEST_F(BattleHud, ReopeningAShownSlotMovesItWithoutANewBlock) {
