@@ -10,10 +10,11 @@ set(battle_hud_game_sources
   battle/frame_utilities.cc system/gpu_prim.cc system/gpu_image.cc system/clib.cc
   runtime/loop.cc runtime/arithmetic.cc runtime/not_yet_built.cc
   tests/battle_hud_world.cc tests/battle_hud_entries.cc)
+set(battle_hud_sheet_doubles ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_sheet_doubles.cc)
 list(TRANSFORM battle_hud_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 
 qel_add_test_module(qel_test_module_battle_hud STUB_EXPORTS SOURCES
-  ${battle_hud_game_sources} ${QEL_DISPATCH_SOURCES})
+  ${battle_hud_game_sources} ${battle_hud_sheet_doubles} ${QEL_DISPATCH_SOURCES})
 
 qel_add_module_test(game_battle_hud_tests MODULE qel_test_module_battle_hud
   SOURCES
@@ -32,3 +33,12 @@ qel_add_benchmark(bench_battle_hud
 if(TARGET bench_battle_hud)
   target_include_directories(bench_battle_hud PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 endif()
+
+# The HUD's picture: the same routines with the real glyph sheet drawing a kit sheet, the frame
+# handed to the GPU device against the reference rasteriser's drawing of the host model.
+set(battle_hud_picture_game_sources sprite/sheet.cc sprite/draw.cc
+  system/geometry_vector.cc system/geometry_transform.cc system/geometry_matrix.cc
+  gte/arithmetic.cc gte/commands.cc gte/transfers.cc)
+list(TRANSFORM battle_hud_picture_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+qel_add_test_module(qel_test_module_battle_hud_picture STUB_EXPORTS SOURCES
+  ${battle_hud_game_sources} ${battle_hud_picture_game_sources} ${QEL_DISPATCH_SOURCES})

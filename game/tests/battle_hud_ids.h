@@ -8,6 +8,8 @@ constexpr unsigned kArgs = 0x80180000;  // eight words
 
 constexpr unsigned kUiBlock = 0x80181000;        // BattleUi, 268 bytes
 constexpr unsigned kGraphicsBlock = 0x80182000;  // BattleGraphics, 41,652 bytes
+constexpr unsigned kTextImages = 0x80190000;     // the message pairs' four text images
+constexpr unsigned kSheet = 0x80192000;          // the glyph sheet
 
 // The heap double hands out blocks from this area, each filled with kHeapFill first so that only
 // a routine's own zeroing leaves zeros; past the area's end it returns 0.

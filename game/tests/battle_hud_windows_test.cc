@@ -80,7 +80,7 @@ TEST_F(BattleHud, PlacementWritesOnlyTheBufferBeingBuilt) {
     ASSERT_EQ(draws.size(), 4u);
     for (u32 k = 0; k < 4; ++k) {
       EXPECT_EQ(draws[k].args,
-                (std::vector<u32>{0x80123450, c.cells[k], base + 80 * k, 1, static_cast<u32>(px[k]),
+                (std::vector<u32>{kSheet, c.cells[k], base + 80 * k, 1, static_cast<u32>(px[k]),
                                   static_cast<u32>(py[k]), 4096}))
           << "corner " << k;
       const u32 q = base + 80 * k + 40;
@@ -150,10 +150,10 @@ TEST_F(BattleHud, FixedAttributesComeFromTheWindowColourBlendAndEdgeImages) {
       EXPECT_EQ(byte(g + c + 1), 20);
       EXPECT_EQ(byte(g + c + 2), 30);
     }
-    // Texture page of image 1 at (961, 52), mode 0, blend rate 1; no dithering, no drawing to
+    // Texture page of image 1 at (960, 52), mode 0, blend rate 1; no dithering, no drawing to
     // the display area; the texture window {0, 0, 256, 256}.
     const u32 d = base + kDrawMode + kDrModeBytes * k;
-    EXPECT_EQ(word(d + 4), 0xE1000000u | (1u << 5) | (961u >> 6));
+    EXPECT_EQ(word(d + 4), 0xE1000000u | (1u << 5) | (960u >> 6));
     EXPECT_EQ(word(d + 8), 0xE2000000u);
   }
   for (u32 e = 0; e < 4; ++e) {
