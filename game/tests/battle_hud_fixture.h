@@ -88,7 +88,7 @@ class BattleHud : public ::testing::Test {
     auto ram = module.memory();
     const auto done = qel_testkit::battle::set_up_hud(
         ram, {.ui = kUiBlock, .graphics = kGraphicsBlock, .sheet = kSheet,
-              .text_images = kTextImages},
+              .text_images = kTextImages, .gauge_image = gauge_image()},
         cells());
     ASSERT_TRUE(done) << done.error();
     memory[kWindowColour] = 10;
@@ -106,6 +106,7 @@ class BattleHud : public ::testing::Test {
 
   // The sheet the set-up writes: the edge cells unless a suite needs more.
   virtual qel_testkit::battle::GlyphCells cells() const { return edge_cells(); }
+  virtual qel_testkit::battle::HudImage gauge_image() const { return {}; }
 
   u32 call(u32 entry, std::initializer_list<u32> args = {}) {
     u32 k = 0;

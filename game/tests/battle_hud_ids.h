@@ -70,8 +70,9 @@ enum Entry : unsigned {
   kShowPending,
   kDrawMessages,
   kTextQuadPair,  // quads, plane, page
-  kHudFrame,      // the HUD entry emptied, then the draw pass and the message lines
+  kHudFrame,      // the HUD entry emptied, then the message lines and the draw pass
   kInitPrimsByRow,  // slot: through the window primitives' dispatch row
+  kHudPrims,        // the draw modes and gauge-bar quads the battle mode and set-up build
 };
 
 }  // namespace battle_hud_test

@@ -36,7 +36,9 @@ struct PictureMemory {
                                                    0xE4000000 | (width - 1) | (height - 1) << 10,
                                                    0xE5000000, 0xE6000000});
   }
-  qel_gpu::reference::ClipRect area() const { return {0, 0, width - 1, height - 1}; }
+  qel_gpu::reference::ClipRect area() const {
+    return {0, 0, static_cast<std::int32_t>(width) - 1, static_cast<std::int32_t>(height) - 1};
+  }
 
   // The same image into the device's video memory (an image load) and the reference's.
   void load(u32 x, u32 y, u32 w, u32 h, const std::vector<u16>& pixels) {
