@@ -59,8 +59,9 @@ u32 texel(u32 u, u32 v) {
     return plane0 | plane1 << 2;
   }
   if (v < kCornerRow) {
-    const u32 d = u < 16 ? (v > 60 ? v - 60 : 60 - v)
-                         : u < 54 ? (u > 46 ? u - 46 : 46 - u) : (u > 62 ? u - 62 : 62 - u);
+    const u32 d = u < 16   ? (v > 60 ? v - 60 : 60 - v)
+                  : u < 54 ? (u > 46 ? u - 46 : 46 - u)
+                           : (u > 62 ? u - 62 : 62 - u);
     return d >= 4 ? 0 : 15 - 4 * d;
   }
   if (v < kCornerRow + 8) {
@@ -72,17 +73,19 @@ u32 texel(u32 u, u32 v) {
   return 0;
 }
 
-// Palette p's colour i: 0 is transparent.
+// Palette p's colour i: 0 is transparent. The frame's colours below 15 carry the
+// semi-transparency bit, so that the frame's blend rate shows on them.
 u16 colour(u32 palette, u32 i) {
   if (i == 0) return 0;
   const u32 level = 8 + i;
+  const u16 blended = i < 15 ? 0x8000 : 0;
   switch (palette) {
     case 0:  // edges: pale blue
-      return static_cast<u16>(level | (level + 4 > 31 ? 31 : level + 4) << 5 | 31 << 10);
+      return static_cast<u16>(blended | level | (level + 4 > 31 ? 31 : level + 4) << 5 | 31 << 10);
     case 1:  // corners in the battle loop: gold
-      return static_cast<u16>(31 | (level + 6 > 31 ? 31 : level + 6) << 5 | 4 << 10);
+      return static_cast<u16>(blended | 31 | (level + 6 > 31 ? 31 : level + 6) << 5 | 4 << 10);
     case 2:  // corners after it: green
-      return static_cast<u16>(4 | 31 << 5 | level << 10);
+      return static_cast<u16>(blended | 4 | 31 << 5 | level << 10);
     case 3:  // text plane 0 (bits 0-1)
       return (i & 3) == 0 ? 0 : static_cast<u16>(31 | 31 << 5 | (20 + 3 * (i & 3)) << 10);
     case 4:  // text plane 1 (bits 2-3)
@@ -94,16 +97,22 @@ u16 colour(u32 palette, u32 i) {
 kit::GlyphCells picture_cells() {
   kit::GlyphCells cells;
   const auto part = [](u16 u, u16 v, s16 clut_x) {
-    return kit::GlyphPart{.u = u, .v = v, .w = 8, .h = 8, .mode = 0, .clut_x = clut_x,
-                          .clut_y = kClutRow, .page_x = kPageX};
+    return kit::GlyphPart{.u = u,
+                          .v = v,
+                          .w = 8,
+                          .h = 8,
+                          .mode = 0,
+                          .clut_x = clut_x,
+                          .clut_y = kClutRow,
+                          .page_x = kPageX};
   };
   for (u32 k = 0; k < 4; ++k) {
     // Image k + 1's first part: its 16-bit column in the texel column, its row in v.
-    cells[kit::kEdgeCells[k]] = {part(static_cast<u16>(16 * (kImageX[k] - kPageX)), kEdgeRow,
-                                      kEdgeClut)};
+    cells[kit::kEdgeCells[k]] = {
+        part(static_cast<u16>(16 * (kImageX[k] - kPageX)), kEdgeRow, kEdgeClut)};
     for (u32 set = 0; set < 2; ++set) {
-      cells[kCornerCells[set][k]] = {
-          part(static_cast<u16>(8 * (4 * set + k)), kCornerRow, static_cast<s16>(kCornerClut[set]))};
+      cells[kCornerCells[set][k]] = {part(static_cast<u16>(8 * (4 * set + k)), kCornerRow,
+                                          static_cast<s16>(kCornerClut[set]))};
     }
   }
   return cells;
@@ -118,8 +127,8 @@ class FrameModel {
   void window(s32 x, s32 y, s32 w, s32 h, u32 corner_set) {
     packets.push_back({0xE1000000u | page_word(0, blend_, kImageX[0], kEdgeRow), 0xE2000000u});
     const u32 c = rgb(kColour[0], kColour[1], kColour[2]);
-    packets.push_back({0x3A000000u | c, xy(x, y), c, xy(x + w, y), c, xy(x, y + h), c,
-                       xy(x + w, y + h)});
+    packets.push_back(
+        {0x3A000000u | c, xy(x, y), c, xy(x + w, y), c, xy(x, y + h), c, xy(x + w, y + h)});
     const s32 hw = (w - 16) / 2, hv = (h - 16) / 2;
     const s32 x0 = x + 8, xm = x0 + hw, x1 = x0 + 2 * hw;
     const s32 y0 = y + 8, ym = y0 + hv, y1 = y0 + 2 * hv;
@@ -146,8 +155,8 @@ class FrameModel {
   void bar(s32 x, s32 y, s32 w, s32 h, s32 u, s32 v) {
     const u32 top = rgb(128, 128, 128), clut = clut_word(kGaugeClut, kClutRow);
     packets.push_back({0x3C000000u | top, xy(x, y), uv(u, v, clut), top, xy(x + w, y),
-                       uv(u + w, v, page_word(0, 0, kGaugeImage.x, kGaugeImage.y)), 0,
-                       xy(x, y + h), uv(u, v + h), 0, xy(x + w, y + h), uv(u + w, v + h)});
+                       uv(u + w, v, page_word(0, 0, kGaugeImage.x, kGaugeImage.y)), 0, xy(x, y + h),
+                       uv(u, v + h), 0, xy(x + w, y + h), uv(u + w, v + h)});
   }
 
   // A message line of entry n: a raw 13-row quad from its pair's band with its plane's palette.
@@ -173,8 +182,9 @@ class FrameModel {
   void textured(bool semi, bool raw, s32 l, s32 t, s32 r, s32 b, s32 u0, s32 v0, s32 u1, s32 v1,
                 u32 clut_x, u16 page) {
     const u32 command = 0x2C000000u | (semi ? 1u << 25 : 0) | (raw ? 1u << 24 : 0);
-    packets.push_back({command | rgb(128, 128, 128), xy(l, t), uv(u0, v0, clut_word(clut_x, kClutRow)),
-                       xy(r, t), uv(u1, v0, page), xy(l, b), uv(u0, v1), xy(r, b), uv(u1, v1)});
+    packets.push_back({command | rgb(128, 128, 128), xy(l, t),
+                       uv(u0, v0, clut_word(clut_x, kClutRow)), xy(r, t), uv(u1, v0, page),
+                       xy(l, b), uv(u0, v1), xy(r, b), uv(u1, v1)});
   }
 
   u32 blend_;
@@ -203,7 +213,8 @@ class BattleHudPicture : public BattleHud {
     std::vector<u16> page(64 * 256);
     for (u32 v = 0; v < 256; ++v)
       for (u32 x = 0; x < 64; ++x)
-        for (u32 n = 0; n < 4; ++n) page[64 * v + x] |= static_cast<u16>(texel(4 * x + n, v) << 4 * n);
+        for (u32 n = 0; n < 4; ++n)
+          page[64 * v + x] |= static_cast<u16>(texel(4 * x + n, v) << 4 * n);
     pic.load(kPageX, 0, 64, 256, page);
     for (u32 p = 0; p < 6; ++p) {
       std::vector<u16> entries(16);
@@ -215,8 +226,8 @@ class BattleHudPicture : public BattleHud {
   void place_bar(u32 k, u32 copy, s32 x, s32 y, s32 u) {
     const u32 q = kGraphicsBlock + kGaugeQuads + kGaugeQuadBytes * (2 * k + copy);
     const s32 w = 96, h = 5, v = kGaugeRow;
-    const s32 corners[4][4] = {{x, y, u, v}, {x + w, y, u + w, v}, {x, y + h, u, v + h},
-                               {x + w, y + h, u + w, v + h}};
+    const s32 corners[4][4] = {
+        {x, y, u, v}, {x + w, y, u + w, v}, {x, y + h, u, v + h}, {x + w, y + h, u + w, v + h}};
     for (u32 c = 0; c < 4; ++c) {
       set(q + 8 + 12 * c, xy(corners[c][0], corners[c][1]));
       set_half(q + 12 + 12 * c, static_cast<u16>(uv(corners[c][2], corners[c][3])));
@@ -224,10 +235,14 @@ class BattleHudPicture : public BattleHud {
     set_half(q + 14, clut_word(kGaugeClut, kClutRow));
   }
 
+  void check_frame(u32 blend, const char* golden_name);
+
   gpu_picture::PictureMemory pic{kWidth, kHeight};
 };
 
-TEST_F(BattleHudPicture, TheModulesFrameDrawsTheModelsGoldenPicture) {
+// The frame with the window blend setting given, against the golden of that name.
+void BattleHudPicture::check_frame(u32 blend, const char* golden_name) {
+  set(kWindowBlend, blend);
   call(kHudPrims);
   for (u32 n = 0; n < 8; ++n) call(kMessageInit, {kEntries + kEntryBytes * n, n});
   // After the battle loop: the name window and slot 3 with the second corner set.
@@ -265,7 +280,7 @@ TEST_F(BattleHudPicture, TheModulesFrameDrawsTheModelsGoldenPicture) {
 
   // Drawn first what was added last: the draw pass's windows from slot 6 down, the gauge draw
   // mode, the bars from 3 down and the HUD draw mode; then the message lines from entry 7 down.
-  FrameModel model(0);
+  FrameModel model(blend);
   model.window(8, 36, 112, 18, 0);     // slot 5
   model.window(32, 200, 244, 18, 1);   // slot 4
   model.window(196, 126, 104, 58, 0);  // slot 3
@@ -284,8 +299,9 @@ TEST_F(BattleHudPicture, TheModulesFrameDrawsTheModelsGoldenPicture) {
     ASSERT_TRUE(qel_gpu::reference::draw_packet(pic.vram, p, state, pic.area()));
   }
 
-  const auto golden = std::filesystem::path(QEL_BATTLE_HUD_GOLDEN_DIR) / "battle_hud_frame.png";
-  const auto matched = qel_testkit::golden::match(pic.picture(pic.vram), golden, ::testing::TempDir());
+  const auto golden = std::filesystem::path(QEL_BATTLE_HUD_GOLDEN_DIR) / golden_name;
+  const auto matched =
+      qel_testkit::golden::match(pic.picture(pic.vram), golden, ::testing::TempDir());
   EXPECT_TRUE(matched) << (matched ? "" : matched.error());
   const auto digest_file = std::filesystem::path(golden).concat(".sha256");
   std::stringstream png, digest;
@@ -299,6 +315,16 @@ TEST_F(BattleHudPicture, TheModulesFrameDrawsTheModelsGoldenPicture) {
   auto ram = module.memory();
   pic.draw_module(ram, kOt + 4);
   EXPECT_EQ(pic.differing(), 0u);
+}
+
+// Blend setting 0: backgrounds, edges and corners half back plus half front.
+TEST_F(BattleHudPicture, TheModulesFrameDrawsTheModelsGoldenPicture) {
+  check_frame(0, "battle_hud_frame.png");
+}
+
+// Blend setting 1: backgrounds added to the scene, edges and corners taken from it.
+TEST_F(BattleHudPicture, AnotherWindowBlendDrawsItsOwnGoldenPicture) {
+  check_frame(1, "battle_hud_frame_blend1.png");
 }
 
 }  // namespace

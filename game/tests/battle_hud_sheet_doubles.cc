@@ -28,14 +28,16 @@ u32 draw_parts(u32 cell, u32 area, u32 buffer, s16 x, s16 y) {
 extern "C" {
 
 u32 sprite_sheet_draw_scaled(u32 sheet, u32 cell, u32 area, u32 buffer, s16 x, s16 y, u16 scale) {
-  append_call(kLog, kLogCapacity,
-              {kTagDraw, sheet, cell, area, buffer, static_cast<u32>(x), static_cast<u32>(y), scale});
+  append_call(
+      kLog, kLogCapacity,
+      {kTagDraw, sheet, cell, area, buffer, static_cast<u32>(x), static_cast<u32>(y), scale});
   return draw_parts(cell, area, buffer, x, y);
 }
 
 u32 sprite_sheet_draw_scaled_flip(u32 sheet, u32 cell, u32 area, u32 buffer, s16 x, s16 y) {
-  append_call(kLog, kLogCapacity,
-              {kTagDrawFlip, sheet, cell, area, buffer, static_cast<u32>(x), static_cast<u32>(y), 0});
+  append_call(
+      kLog, kLogCapacity,
+      {kTagDrawFlip, sheet, cell, area, buffer, static_cast<u32>(x), static_cast<u32>(y), 0});
   return draw_parts(cell, area, buffer, x, y);
 }
 

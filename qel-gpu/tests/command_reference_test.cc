@@ -329,7 +329,9 @@ TEST(CommandReference, PacketsOfAListCarryTheDrawStateAsTheProcessorDoes) {
   bool after_textured = false;
   for (int i = 0; i < 400; ++i) {
     std::vector<std::uint32_t> packet;
-    const auto u = [&](int lo, int hi) { return static_cast<std::uint32_t>(scene.between(lo, hi)); };
+    const auto u = [&](int lo, int hi) {
+      return static_cast<std::uint32_t>(scene.between(lo, hi));
+    };
     switch (scene.between(0, 5)) {
       case 0:
         packet = {0xE1000000 | u(0, 0x3FF)};
@@ -353,7 +355,8 @@ TEST(CommandReference, PacketsOfAListCarryTheDrawStateAsTheProcessorDoes) {
           if (k == 0) packet.push_back(command | colour);
           if (k > 0 && gouraud) packet.push_back(colour);
           packet.push_back(xy(cx + scene.between(-30, 30), cy + scene.between(-30, 30)));
-          if (textured) packet.push_back(u(0, 0xFFFF) | (k == 1 ? u(0, 0x1FF) : u(0, 0xFFFF)) << 16);
+          const std::uint32_t high = k == 1 ? u(0, 0x1FF) : u(0, 0xFFFF);
+          if (textured) packet.push_back(u(0, 0xFFFF) | high << 16);
         }
         if (after_textured && !textured && (command >> 25 & 1)) ++textured_then_flat;
         after_textured = textured;

@@ -33,8 +33,9 @@ std::expected<std::vector<u8>, std::string> glyph_sheet_of(const GlyphCells& cel
   for (const auto& [number, parts] : cells) {
     const std::size_t at = sheet.size();
     const std::size_t end = at + kCellHeaderBytes + kPartBytes * parts.size();
-    if (end > kOffsetLimit) return std::unexpected("glyph cell " + std::to_string(number) +
-                                                   " lies past the sheet's 16-bit offsets");
+    if (end > kOffsetLimit)
+      return std::unexpected("glyph cell " + std::to_string(number) +
+                             " lies past the sheet's 16-bit offsets");
     put_u16(sheet, 4 + 2 * number, static_cast<u16>(at));
     sheet.resize(end, 0);
     put_u16(sheet, at, static_cast<u16>(parts.size()));
@@ -91,12 +92,13 @@ std::expected<void, std::string> set_up_hud(qel_core::memory::GameMemory& memory
   }
   // The texel rectangles: u = 2 x (x mod 64), 14 further for the side edges.
   const auto texels = [&](u32 k, s16 extra, s16 w, s16 h) {
-    return Rect{static_cast<s16>(2 * (images[k].x % 64) + extra), static_cast<s16>(images[k].y),
-                w, h};
+    return Rect{static_cast<s16>(2 * (images[k].x % 64) + extra), static_cast<s16>(images[k].y), w,
+                h};
   };
   struct Ui {
     Rect texture_window, gauge_texture_window, edge_texture_windows[4];
-  } ui{{0, 0, 256, 256}, texels(0, 0, 256, 256),
+  } ui{{0, 0, 256, 256},
+       texels(0, 0, 256, 256),
        {texels(1, 0, 8, 16), texels(2, 0, 8, 16), texels(3, 14, 16, 8), texels(4, 14, 16, 8)}};
   for (const auto& step : {
            write(memory, at.sheet, *sheet),

@@ -22,8 +22,18 @@ T read(game_memory::ModuleMemory& m, u32 address) {
 }
 
 TEST(BattleHudKit, AGlyphSheetHoldsEachCellsPartsAtItsOffset) {
-  const GlyphPart a{.u = 8, .v = 16, .w = 24, .h = 8, .x = -4, .y = 2, .mode = 1, .clut_x = 32,
-                    .clut_y = 480, .page_x = 704, .page_y = 256, .mirror_y = true};
+  const GlyphPart a{.u = 8,
+                    .v = 16,
+                    .w = 24,
+                    .h = 8,
+                    .x = -4,
+                    .y = 2,
+                    .mode = 1,
+                    .clut_x = 32,
+                    .clut_y = 480,
+                    .page_x = 704,
+                    .page_y = 256,
+                    .mirror_y = true};
   const GlyphPart b{.u = 1, .v = 2, .w = 3, .h = 4, .x = 5, .y = 6, .mirror_x = true};
   const auto sheet = glyph_sheet_of({{2, {a, b}}, {5, {}}});
   ASSERT_TRUE(sheet) << sheet.error();
@@ -53,8 +63,8 @@ TEST(BattleHudKit, ASheetPastSixteenBitOffsetsIsRefused) {
 
 TEST(BattleHudKit, ACellsImageIsItsFirstPartsPageColumnAndTexelPlace) {
   const GlyphCells cells{
-      {1, {{.u = 160, .v = 100, .mode = 0, .clut_x = 800, .clut_y = 482, .page_x = 961},
-           GlyphPart{}}},
+      {1,
+       {{.u = 160, .v = 100, .mode = 0, .clut_x = 800, .clut_y = 482, .page_x = 961}, GlyphPart{}}},
       {2, {{.u = 160, .v = 44, .mode = 1, .page_x = 1000, .page_y = 300}}},
       {3, {{.u = 0xFFF0, .mode = 0, .page_x = 640}}},
       {4, {}}};
@@ -70,20 +80,26 @@ TEST(BattleHudKit, TheSetUpLeavesTheRecordsImagesAndMessageBandsOfTheBattleMode)
   std::memset(m.base() + 0x80140000, 0xEE, 0x10000);
   GlyphCells cells;
   for (u32 k = 0; k < 4; ++k) {
-    cells[kEdgeCells[k]] = {{.u = static_cast<u16>(16 * k), .v = static_cast<u16>(3 + k),
-                             .mode = static_cast<s16>(k & 1), .clut_x = 768, .clut_y = 480,
-                             .page_x = 960, .page_y = 256}};
+    cells[kEdgeCells[k]] = {{.u = static_cast<u16>(16 * k),
+                             .v = static_cast<u16>(3 + k),
+                             .mode = static_cast<s16>(k & 1),
+                             .clut_x = 768,
+                             .clut_y = 480,
+                             .page_x = 960,
+                             .page_y = 256}};
   }
-  const HudSetUp at{.ui = 0x80140000, .graphics = 0x80141000, .sheet = 0x8014C000,
-                    .text_images = 0x8014D000, .gauge_image = {1, 0, 0, 0, 963, 20}};
+  const HudSetUp at{.ui = 0x80140000,
+                    .graphics = 0x80141000,
+                    .sheet = 0x8014C000,
+                    .text_images = 0x8014D000,
+                    .gauge_image = {1, 0, 0, 0, 963, 20}};
   ASSERT_TRUE(set_up_hud(m.memory(), at, cells));
   EXPECT_EQ(read<u32>(m, kUi), at.ui);
   EXPECT_EQ(read<u32>(m, kGraphics), at.graphics);
   EXPECT_EQ(read<u32>(m, kGlyphTable), at.sheet);
   EXPECT_EQ(half({m.base() + at.sheet, m.base() + at.sheet + 2}, 0), 81u);
-  const s16 windows[6][4] = {{0, 0, 256, 256},  {6, 20, 256, 256}, {0, 52, 8, 16},
-                             {16, 52, 8, 16},   {2 * 2 + 14, 261, 16, 8},
-                             {2 * 12 + 14, 262, 16, 8}};
+  const s16 windows[6][4] = {{0, 0, 256, 256}, {6, 20, 256, 256},        {0, 52, 8, 16},
+                             {16, 52, 8, 16},  {2 * 2 + 14, 261, 16, 8}, {2 * 12 + 14, 262, 16, 8}};
   for (u32 r = 0; r < 6; ++r) {
     for (u32 k = 0; k < 4; ++k) {
       EXPECT_EQ(read<s16>(m, at.ui + 8 * r + 2 * k), windows[r][k]) << "rect " << r << " " << k;

@@ -44,18 +44,18 @@ std::optional<HudImage> hud_image_of(const GlyphCells& cells, u32 cell);
 
 // The HUD's records and where the battle keeps them.
 inline constexpr u32 kUiBytes = 268, kGraphicsBytes = 41'652;
-inline constexpr u32 kHudImages = 41'524;  // HudImage[5] in BattleGraphics
+inline constexpr u32 kHudImages = 41'524;               // HudImage[5] in BattleGraphics
 inline constexpr u32 kEdgeCells[4] = {75, 80, 77, 78};  // HUD images 1 to 4
-inline constexpr u32 kMessageEntries = 0x800D36C8;     // BattleMessage[8]
+inline constexpr u32 kMessageEntries = 0x800D36C8;      // BattleMessage[8]
 inline constexpr u32 kMessageEntryBytes = 96;
 inline constexpr u32 kMessagePairs = 4;
 inline constexpr u32 kTextImageBytes = (57 + 3) * 26;  // 60 units by 13 rows, 4-bit
 
 struct HudSetUp {
-  u32 ui = 0, graphics = 0;   // where BattleUi and BattleGraphics lie
-  u32 sheet = 0;              // where the glyph sheet goes
-  u32 text_images = 0;        // four text images back to back
-  HudImage gauge_image;       // HUD image 0
+  u32 ui = 0, graphics = 0;  // where BattleUi and BattleGraphics lie
+  u32 sheet = 0;             // where the glyph sheet goes
+  u32 text_images = 0;       // four text images back to back
+  HudImage gauge_image;      // HUD image 0
 };
 // Writes the sheet and its pointer, zeroes and points to both records, fills HUD images 1 to 4
 // from the edge cells (images 1 and 2 then moved to (960, 52) and (968, 52)), sets the texture
