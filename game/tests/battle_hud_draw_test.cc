@@ -1,9 +1,11 @@
 // The HUD draw pass: the order of everything linked into the HUD entry, the gauge bars by mode,
 // and window 0's run of primitives reported in mode 2, its walk bounded.
+#include <algorithm>
 #include <array>
 #include <map>
 #include <random>
 
+#include "qel_core/runtime/presentation.h"
 #include "tests/battle_hud_fixture.h"
 
 namespace battle_hud_test {
@@ -119,6 +121,49 @@ TEST_F(BattleHudDraw, ModeTwoReportsWindowZeroFromItsDrawModeToItsFirstCornerPar
     const u32 base = block(0) & kLinkMask;
     const Record once{6, 8, base + kDrawMode + kDrModeBytes, base + c.last_offset};
     EXPECT_EQ(records, (std::vector<Record>{once, once})) << int{c.corner_parts} << " corner parts";
+  }
+}
+
+// The records reach the host's store through its own `present`, one a frame, and name the run
+// of entry 1 that is window 0: from its draw mode to its corner part 0, after window 2 (linked
+// after it, so drawn before it) and before the gauge draw mode.
+TEST_F(BattleHudDraw, TheHostsStoreKeepsTheRunOfEntryOneThatIsWindowZero) {
+  qel_core::presentation::Presentation store;
+  store.enabled = true;
+  imports.on("present", [&store](const auto& c, auto& ram) {
+    const auto stored =
+        qel_core::presentation::present(store, nullptr, ram, c.args[0], c.args[1], c.args[2]);
+    EXPECT_TRUE(stored) << (stored ? "" : stored.error());
+    return qel_core::module::ImportResult::done();
+  });
+  memory[kFrameMode] = 2;
+  for (u32 frame = 0; frame < 3; ++frame) {
+    buffer(frame & 1);
+    if (frame == 0) {
+      call(kOpen, {2, 20, 20, 120, 60, 0, 0});
+      call(kOpen, {0, 40, 60, 100, 50, 0, 0});
+    } else {
+      call(kOpen, {0, 40 + 8 * frame, 60, 100, 50, 0, 0});
+    }
+    set(kOt + 4, kOt & kLinkMask);
+    call(kDrawPass);
+    ASSERT_EQ(store.current.size(), 1u) << "frame " << frame;
+    const auto& record = store.current[0];
+    EXPECT_EQ(record.kind, qel_core::presentation::kWindowSpan);
+    ASSERT_EQ(record.bytes.size(), 8u);
+    const std::vector<u32> chain = entry_one();
+    const u32 first = record.word(0), last = record.word(1);
+    const auto start = std::find(chain.begin(), chain.end(), 0x80000000u | first);
+    const auto end = std::find(chain.begin(), chain.end(), 0x80000000u | last);
+    ASSERT_TRUE(start != chain.end() && end != chain.end() && start <= end) << "frame " << frame;
+    EXPECT_EQ(std::vector<u32>(chain.begin(), start), window_order(2, 4)) << "frame " << frame;
+    const std::vector<u32> run(start, end + 1);
+    EXPECT_EQ(run, window_order(0, 4)) << "frame " << frame;
+    ASSERT_NE(end + 1, chain.end());
+    EXPECT_EQ(*(end + 1), kGraphicsBlock + kGaugeDrawMode + kDrModeBytes * (frame & 1));
+    store.end_frame();
+    EXPECT_TRUE(store.current.empty());
+    EXPECT_EQ(store.last.size(), 1u);
   }
 }
 

@@ -1,7 +1,9 @@
 // The battle HUD test module's entries, each from the argument block.
 #include "battle/battle.h"
 #include "battle/hud/hud.h"
+#include "dispatch/dispatchers.h"
 #include "runtime/memory.h"
+#include "system/gpu.h"
 #include "tests/battle_hud_ids.h"
 
 using namespace battle_hud_test;
@@ -14,6 +16,7 @@ u16 harg(u32 i) { return static_cast<u16>(arg(i)); }
 s32 sarg(u32 i) { return static_cast<s32>(arg(i)); }
 
 constexpr u32 kGrowLimit = 64;
+constexpr u32 kInitPrimsRow = 0x80077454;
 
 void init_quad(u32 which, u32 quad) {
   switch (which) {
@@ -35,6 +38,29 @@ void init_quad(u32 which, u32 quad) {
   }
 }
 
+// What the battle mode and its set-up build of the HUD before the loop, as their doubles: both
+// buffers' draw modes on HUD image 0's texture page, with the texture window and the gauges'
+// texture window, and the eight gauge-bar quads, textured and shaded, 128 on top and black below.
+void build_hud_prims() {
+  BattleGraphics& g = battle::hud::graphics();
+  const HudImage& image = g.images[0];
+  const u16 page = GetTPage(image.texture_mode, 0, image.x, image.y);
+  const u32 ui = at<u32>(battle::kUi);
+  for (u32 b = 0; b < 2; ++b) {
+    SetDrawMode(address_of(&g.hud_draw_mode[b]), 0, 0, page,
+                ui + __builtin_offsetof(BattleUi, texture_window));
+    SetDrawMode(address_of(&g.gauge_draw_mode[b]), 0, 0, page,
+                ui + __builtin_offsetof(BattleUi, gauge_texture_window));
+  }
+  for (POLY_GT4& q : g.gauge_quads) {
+    SetPolyGT4(address_of(&q));
+    SetShadeTex(address_of(&q), 0);
+    q.r0 = q.g0 = q.b0 = q.r1 = q.g1 = q.b1 = 128;
+    q.r2 = q.g2 = q.b2 = q.r3 = q.g3 = q.b3 = 0;
+    q.tpage = page;
+  }
+}
+
 }  // namespace
 
 extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32, u32, u32) {
@@ -53,6 +79,9 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return 0;
     case kInitPrims:
       battle_window_init_prims(barg(0));
+      return 0;
+    case kInitPrimsByRow:
+      qel_icall_void_i32_67cb7ab2(kInitPrimsRow, arg(0));
       return 0;
     case kInitEdgeQuads:
       battle_window_init_edge_quads(arg(0), sarg(1));
@@ -100,10 +129,13 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     case kHudFrame: {
       const u32 entry = battle::area().ot + 4 * battle::kHudEntry;
       at<u32>(entry) = battle::area().ot & 0x00FFFFFF;
-      battle_draw_gauge_bars_and_windows();
       battle_draw_messages();
+      battle_draw_gauge_bars_and_windows();
       return 0;
     }
+    case kHudPrims:
+      build_hud_prims();
+      return 0;
     case kMessageFrame:
       battle_build_message_frame(sarg(0), sarg(1), sarg(2), sarg(3));
       return 0;

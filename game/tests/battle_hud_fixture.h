@@ -1,6 +1,6 @@
-// The host side of the battle HUD suite: a fresh module with the HUD records where the battle
-// keeps their addresses, the four edge images set as the battle mode sets them, and helpers
-// that read the window blocks' primitives by buffer.
+// The host side of the battle HUD suite: a fresh module with the HUD records, the glyph sheet,
+// the HUD image table and the message entries' text images set up by the battle kit as the
+// battle mode leaves them, and helpers that read the window blocks' primitives by buffer.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "call_log.h"
 #include "console_memory.h"
 #include "qel_game/native.h"
+#include "qel_testkit/battle/hud.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "tests/battle_hud_ids.h"
@@ -34,7 +35,7 @@ constexpr u32 kWindowColour = 0x800594D4, kWindowBlend = 0x800595A0;
 // BattleUi's window bytes and the list page's glyph list.
 constexpr u32 kShown = 176, kGrowing = 184, kGrowDone = 191;
 constexpr u32 kListShown = 157, kListBuffer = 166, kListCount = 252;
-constexpr u32 kListGlyphs = 7784, kImages = 41524, kImageBytes = 24;
+constexpr u32 kListGlyphs = 7784;
 // WindowBlock.
 constexpr u32 kBlockBytes = 1448, kRectBytes = 14;
 constexpr u32 kTopEdge = 320, kBottomEdge = 480, kLeftEdge = 640, kRightEdge = 800;
@@ -45,14 +46,28 @@ constexpr u32 kColour = 4, kCode = 7, kClut = 14, kTpage = 22;
 constexpr u32 kFt4X[4] = {8, 16, 24, 32}, kFt4U[4] = {12, 20, 28, 36};
 constexpr u32 kG4X[4] = {8, 16, 24, 32}, kG4Colour[4] = {4, 12, 20, 28};
 
-// The four edge images: video-memory position, texture mode, CLUT position.
+// The four edge images the set-up leaves: video-memory position, texture mode, CLUT position;
+// images 1 and 2 moved to (960, 52) and (968, 52), 3 and 4 where their cells' first parts lie.
 struct Image {
   s32 x, y, mode, clut_x, clut_y;
 };
-constexpr Image kEdgeImages[4] = {{961, 52, 0, 768, 480},
+constexpr Image kEdgeImages[4] = {{960, 52, 0, 768, 480},
                                   {968, 52, 1, 784, 481},
                                   {970, 100, 0, 800, 482},
                                   {1000, 300, 1, 816, 483}};
+
+// The edge cells 75, 80, 77 and 78 of the suite's sheet: image 3 at column 10 of the 4-bit page
+// at 960 and row 100; image 4 at column 40 of the 8-bit page at 960 and row 44 of the second
+// row of pages.
+inline qel_testkit::battle::GlyphCells edge_cells() {
+  using qel_testkit::battle::GlyphPart;
+  return {{75, {{.u = 16, .v = 8, .mode = 0, .clut_x = 768, .clut_y = 480, .page_x = 640}}},
+          {80, {{.u = 32, .v = 8, .mode = 1, .clut_x = 784, .clut_y = 481, .page_x = 640}}},
+          {77, {{.u = 160, .v = 100, .mode = 0, .clut_x = 800, .clut_y = 482, .page_x = 960}}},
+          {78,
+           {{.u = 160, .v = 44, .mode = 1, .clut_x = 816, .clut_y = 483, .page_x = 960,
+             .page_y = 256}}}};
+}
 
 inline const call_log::Log kCalls{kLog, kLogWords, kLogCapacity};
 
@@ -70,22 +85,12 @@ class BattleHud : public ::testing::Test {
     module.set_handler(&imports);
     imports.on("yield", [](const auto&, auto&) { return qel_core::module::ImportResult::done(); });
     memory = module.memory().base();
-    std::memset(memory + kUiBlock, 0, 268);
-    std::memset(memory + kGraphicsBlock, 0, 41652);
-    set(kUi, kUiBlock);
-    set(kGraphics, kGraphicsBlock);
-    set(kGlyphTable, 0x80123450);
-    set_half(kUiBlock + 4, 256);
-    set_half(kUiBlock + 6, 256);
-    for (u32 k = 0; k < 4; ++k) {
-      const u32 e = kGraphicsBlock + kImages + kImageBytes * (k + 1);
-      const Image& i = kEdgeImages[k];
-      set(e + 4, static_cast<u32>(i.mode));
-      set(e + 8, static_cast<u32>(i.clut_x));
-      set(e + 12, static_cast<u32>(i.clut_y));
-      set(e + 16, static_cast<u32>(i.x));
-      set(e + 20, static_cast<u32>(i.y));
-    }
+    auto ram = module.memory();
+    const auto done = qel_testkit::battle::set_up_hud(
+        ram, {.ui = kUiBlock, .graphics = kGraphicsBlock, .sheet = kSheet,
+              .text_images = kTextImages, .gauge_image = gauge_image()},
+        cells());
+    ASSERT_TRUE(done) << done.error();
     memory[kWindowColour] = 10;
     memory[kWindowColour + 1] = 20;
     memory[kWindowColour + 2] = 30;
@@ -98,6 +103,10 @@ class BattleHud : public ::testing::Test {
     for (u32 s = 0; s < 7; ++s) set(kWindowBlocks + 4 * s, 0), set(kWindowRects + 4 * s, 0);
     clear_log();
   }
+
+  // The sheet the set-up writes: the edge cells unless a suite needs more.
+  virtual qel_testkit::battle::GlyphCells cells() const { return edge_cells(); }
+  virtual qel_testkit::battle::HudImage gauge_image() const { return {}; }
 
   u32 call(u32 entry, std::initializer_list<u32> args = {}) {
     u32 k = 0;

@@ -8,6 +8,8 @@ constexpr unsigned kArgs = 0x80180000;  // eight words
 
 constexpr unsigned kUiBlock = 0x80181000;        // BattleUi, 268 bytes
 constexpr unsigned kGraphicsBlock = 0x80182000;  // BattleGraphics, 41,652 bytes
+constexpr unsigned kTextImages = 0x80190000;     // the message pairs' four text images
+constexpr unsigned kSheet = 0x80192000;          // the glyph sheet
 
 // The heap double hands out blocks from this area, each filled with kHeapFill first so that only
 // a routine's own zeroing leaves zeros; past the area's end it returns 0.
@@ -68,7 +70,9 @@ enum Entry : unsigned {
   kShowPending,
   kDrawMessages,
   kTextQuadPair,  // quads, plane, page
-  kHudFrame,      // the HUD entry emptied, then the draw pass and the message lines
+  kHudFrame,      // the HUD entry emptied, then the message lines and the draw pass
+  kInitPrimsByRow,  // slot: through the window primitives' dispatch row
+  kHudPrims,        // the draw modes and gauge-bar quads the battle mode and set-up build
 };
 
 }  // namespace battle_hud_test

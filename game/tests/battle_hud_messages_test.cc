@@ -6,13 +6,14 @@ namespace battle_hud_test {
 namespace {
 
 constexpr u32 kEntries = 0x800D36C8, kEntryBytes = 96, kMessageTable = 0x800D39F0;
-constexpr u32 kRect = 80, kPixels = 88, kAlternate = 92, kEntryShown = 93, kWidth = 94;
+constexpr u32 kRect = 80, kAlternate = 92, kEntryShown = 93, kWidth = 94;
 constexpr u32 kTurnState = 0x800C3EAC, kInputBlock = 731;
 constexpr u32 kWorkMessage = 0x800D2CAF, kTargetMask = 0x800D2C94, kKnockedOut = 0x800C48E8;
 constexpr u32 kOtWord = 0x800CCB04, kOt = 0x8017E000, kLinkMask = 0x00FFFFFF;
 constexpr u32 kPlane0Clut = 0x800595D4, kPlane1Clut = 0x80059414;
 constexpr u16 kClut0 = 0x7A10, kClut1 = 0x7A51;
 constexpr u32 kDataWriter = 0x800460A0;  // the GPU queue's image upload
+constexpr u32 kPendingImage = kTextImages + 3 * qel_testkit::battle::kTextImageBytes;
 
 class BattleMessages : public BattleHud {
  protected:
@@ -29,18 +30,8 @@ class BattleMessages : public BattleHud {
     set(kOtWord, kOt);
     set(kOt, kLinkMask);
     set(kOt + 4, kOt & kLinkMask);
-    std::memset(memory + kEntries, 0, 8 * kEntryBytes);
-    // The battle mode's set-up: one 57-unit image per pair in its 13-row band at x 960.
-    for (u32 k = 0; k < 4; ++k) {
-      for (const u32 n : {2 * k, 2 * k + 1}) {
-        set(entry(n) + kPixels, 0x80150000 + 0x800 * k);
-        set_half(entry(n) + kRect, 960);
-        set_half(entry(n) + kRect + 2, static_cast<u16>(13 * k));
-        set_half(entry(n) + kRect + 4, 60);
-        set_half(entry(n) + kRect + 6, 13);
-        call(kMessageInit, {entry(n), n});
-      }
-    }
+    // The battle mode's set-up: the kit gave each pair its image and band; the quads follow.
+    for (u32 n = 0; n < 8; ++n) call(kMessageInit, {entry(n), n});
     memory[kWorkMessage] = 12;
     set_half(kTargetMask, 0x0010);
     set_half(kKnockedOut, 0x0001);
@@ -82,9 +73,9 @@ TEST_F(BattleMessages, ThePendingMessageIsRenderedUploadedAndDrawnAbove) {
   call(kRenderPending);
   EXPECT_EQ(logged({kTagText, kTagRender, kTagQueue, kTagWaitFrame}),
             (std::vector<Call>{{kTagText, {0x80140000, 12, 0, 0, 0, 0, 0}},
-                               {kTagRender, {kTextBase + 12, 0x80151800, 57, 1, 0, 0, 0}},
+                               {kTagRender, {kTextBase + 12, kPendingImage, 57, 1, 0, 0, 0}},
                                {kTagQueue,
-                                {kDataWriter, entry(7) + kRect, 8, 0x80151800, 960 | 39u << 16,
+                                {kDataWriter, entry(7) + kRect, 8, kPendingImage, 960 | 39u << 16,
                                  60 | 13u << 16, 0}},
                                {kTagWaitFrame, {0, 0, 0, 1, 0, 0, 0}},
                                {kTagWaitFrame, {0, 0, 0, 1, 0, 0, 0}},

@@ -84,11 +84,11 @@ TEST_F(BattleQuads, GlyphsDrawTheSheetsCellForTheCurrentBuffer) {
   EXPECT_EQ(call(kBuildGlyphHalf, {9, 0x80172000, static_cast<u32>(-3), 70000}), 3u);
   EXPECT_EQ(call(kBuildGlyph, {10, 0x80173000, 0, 0}), 0u);
   EXPECT_EQ(logged({kTagDraw}),
-            (std::vector<Call>{{kTagDraw, {0x80123450, 9, 0x80171000, 1, 16, 24, 4096}},
+            (std::vector<Call>{{kTagDraw, {kSheet, 9, 0x80171000, 1, 16, 24, 4096}},
                                {kTagDraw,
-                                {0x80123450, 9, 0x80172000, 1, 0xFFFFFFFDu,
+                                {kSheet, 9, 0x80172000, 1, 0xFFFFFFFDu,
                                  static_cast<u32>(static_cast<s16>(70000)), 2048}},
-                               {kTagDraw, {0x80123450, 10, 0x80173000, 1, 0, 0, 4096}}}));
+                               {kTagDraw, {kSheet, 10, 0x80173000, 1, 0, 0, 4096}}}));
 }
 
 TEST_F(BattleQuads, TheBracketBuildsMiddlesThenBothCapsIntoTheListGlyphs) {
@@ -108,12 +108,12 @@ TEST_F(BattleQuads, TheBracketBuildsMiddlesThenBothCapsIntoTheListGlyphs) {
     std::vector<Call> expected;
     u32 count = 0;
     for (u32 i = 0; i < c.middles; ++i) {
-      expected.push_back({kTagDraw, {0x80123450, 101, list + 80 * count, 1, 32, 56 + 8 * i, 4096}});
+      expected.push_back({kTagDraw, {kSheet, 101, list + 80 * count, 1, 32, 56 + 8 * i, 4096}});
       count += c.middle_parts;
     }
-    expected.push_back({kTagDraw, {0x80123450, 100, list + 80 * count, 1, 32, 48, 4096}});
+    expected.push_back({kTagDraw, {kSheet, 100, list + 80 * count, 1, 32, 48, 4096}});
     ++count;
-    expected.push_back({kTagDrawFlip, {0x80123450, 100, list + 80 * count, 1, 32, 152, 0}});
+    expected.push_back({kTagDrawFlip, {kSheet, 100, list + 80 * count, 1, 32, 152, 0}});
     ++count;
     EXPECT_EQ(logged({kTagDraw, kTagDrawFlip}), expected) << c.middles << " middles";
     EXPECT_EQ(word(kUiBlock + kListCount), count);

@@ -2,6 +2,7 @@
 // corner sets and the edge strips, the fixed attributes, reopening, closing and hiding.
 #include <algorithm>
 
+#include "qel_testkit/battle/overlay.h"
 #include "tests/battle_hud_fixture.h"
 
 namespace battle_hud_test {
@@ -79,7 +80,7 @@ TEST_F(BattleHud, PlacementWritesOnlyTheBufferBeingBuilt) {
     ASSERT_EQ(draws.size(), 4u);
     for (u32 k = 0; k < 4; ++k) {
       EXPECT_EQ(draws[k].args,
-                (std::vector<u32>{0x80123450, c.cells[k], base + 80 * k, 1, static_cast<u32>(px[k]),
+                (std::vector<u32>{kSheet, c.cells[k], base + 80 * k, 1, static_cast<u32>(px[k]),
                                   static_cast<u32>(py[k]), 4096}))
           << "corner " << k;
       const u32 q = base + 80 * k + 40;
@@ -149,10 +150,10 @@ TEST_F(BattleHud, FixedAttributesComeFromTheWindowColourBlendAndEdgeImages) {
       EXPECT_EQ(byte(g + c + 1), 20);
       EXPECT_EQ(byte(g + c + 2), 30);
     }
-    // Texture page of image 1 at (961, 52), mode 0, blend rate 1; no dithering, no drawing to
+    // Texture page of image 1 at (960, 52), mode 0, blend rate 1; no dithering, no drawing to
     // the display area; the texture window {0, 0, 256, 256}.
     const u32 d = base + kDrawMode + kDrModeBytes * k;
-    EXPECT_EQ(word(d + 4), 0xE1000000u | (1u << 5) | (961u >> 6));
+    EXPECT_EQ(word(d + 4), 0xE1000000u | (1u << 5) | (960u >> 6));
     EXPECT_EQ(word(d + 8), 0xE2000000u);
   }
   for (u32 e = 0; e < 4; ++e) {
@@ -169,6 +170,29 @@ TEST_F(BattleHud, FixedAttributesComeFromTheWindowColourBlendAndEdgeImages) {
       EXPECT_EQ(half(a + kTpage) & ~blended_away, page) << "edge " << e << " quad " << q;
     }
   }
+}
+
+// The battle overlay's row of the routine reaches it: a block refilled with the heap's fill
+// gets the same fixed attributes by the row as by the direct call, buffer 1's copies included.
+TEST_F(BattleHud, TheOverlaysRowSetsTheFixedAttributesAsTheDirectCallDoes) {
+  const auto overlay = qel_testkit::battle::BattleOverlay::load();
+  ASSERT_TRUE(overlay) << overlay.error();
+  auto ram = module.memory();
+  ASSERT_TRUE(overlay->install(ram));
+  set(kWindowBlend, 1);
+  call(kOpen, {3, 32, 100, 120, 40, 0, 0});
+  const u32 base = block(3);
+  auto attributes_by = [&](Entry entry) {
+    std::memset(memory + base, kHeapFill, kBlockBytes);
+    call(entry, {3});
+    return std::vector<u8>(memory + base, memory + base + kBlockBytes);
+  };
+  const auto direct = attributes_by(kInitPrims);
+  const auto by_row = attributes_by(kInitPrimsByRow);
+  ASSERT_NE(direct, std::vector<u8>(kBlockBytes, kHeapFill));
+  EXPECT_EQ(by_row, direct);
+  EXPECT_EQ(byte(base + kBackground + kG4Bytes + kCode), 0x3A) << "buffer 1's background";
+  EXPECT_EQ(byte(base + kRightEdge + 120 + 3), 9) << "the last edge quad";
 }
 
 TEST_F(BattleHud, ReopeningAShownSlotMovesItWithoutANewBlock) {

@@ -1,11 +1,10 @@
-// The battle HUD test module's doubles: the battle heap handing out pre-filled blocks, the frame
-// wait logging which windows are shown and growing, and the glyph sheet drawing marked parts of
-// the counts the host sets per cell.
+// The battle HUD test modules' doubles: the battle heap handing out pre-filled blocks, the frame
+// wait logging which windows are shown and growing with its key script, the text lookup and
+// renderer and the GPU queue.
 #include "battle/battle.h"
 #include "battle/hud/hud.h"
 #include "hooks/hooks.h"
 #include "runtime/memory.h"
-#include "sprite/sprite.h"
 #include "system/gpu.h"
 #include "system/system.h"
 #include "tests/battle_hud_ids.h"
@@ -25,18 +24,6 @@ u32 window_bits(u32 offset) {
     if (at<u8>(kUiBlock + offset + s) != 0) bits |= 1u << s;
   }
   return bits;
-}
-
-u32 draw_parts(u32 cell, u32 area, u32 buffer, s16 x, s16 y) {
-  const u32 parts = at<u8>(kCellParts + (cell & 255));
-  for (u32 k = 0; k < parts; ++k) {
-    POLY_FT4& q = at<POLY_FT4>(area + 80 * k + 40 * buffer);
-    q.x0 = x;
-    q.y0 = y;
-    q.u0 = static_cast<u8>(cell);
-    q.v0 = static_cast<u8>(k);
-  }
-  return parts;
 }
 
 }  // namespace
@@ -81,16 +68,6 @@ s32 window_render_text_line(u32 text, u32 image, s16 width, u32 plane) {
 
 void _addque2(u32 worker, u32 argument, u32 size, u32 parameter) {
   log(kTagQueue, worker, argument, size, parameter, at<u32>(argument), at<u32>(argument + 4));
-}
-
-u32 sprite_sheet_draw_scaled(u32 sheet, u32 cell, u32 area, u32 buffer, s16 x, s16 y, u16 scale) {
-  log(kTagDraw, sheet, cell, area, buffer, static_cast<u32>(x), static_cast<u32>(y), scale);
-  return draw_parts(cell, area, buffer, x, y);
-}
-
-u32 sprite_sheet_draw_scaled_flip(u32 sheet, u32 cell, u32 area, u32 buffer, s16 x, s16 y) {
-  log(kTagDrawFlip, sheet, cell, area, buffer, static_cast<u32>(x), static_cast<u32>(y));
-  return draw_parts(cell, area, buffer, x, y);
 }
 
 }  // extern "C"

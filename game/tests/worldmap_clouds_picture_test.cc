@@ -12,16 +12,15 @@
 #include "qel_gpu_reference/commands.h"
 #include "tests/worldmap_clouds_frame.h"
 #include "tests/worldmap_ground_fixture.h"
-#include "tests/worldmap_picture.h"
+#include "tests/gpu_picture.h"
 
 namespace worldmap_clouds_test {
 namespace {
 
 namespace reference = qel_gpu::reference;
 
-using worldmap_picture::kHeight;
-using worldmap_picture::kVramWidth;
-using worldmap_picture::kWidth;
+using gpu_picture::kVramWidth;
+constexpr u32 kWidth = 320, kHeight = 216;
 constexpr u32 kPalette = 510 << 6 | 304 >> 4;        // (304, 510)
 constexpr u32 kPage = 1 << 5 | 1 << 4 | 960 >> 6;    // 4-bit, back plus front, (960, 256)
 constexpr u32 kTexelsWide = 192, kTexelsHigh = 128;  // every origin's cells
@@ -64,7 +63,7 @@ class CloudPicture : public WorldmapClouds {
     pic.draw_reference(kOt, f.ot, {kQuads0, f.packets, 40, 9});
   }
 
-  worldmap_picture::PictureMemory pic;
+  gpu_picture::PictureMemory pic{kWidth, kHeight};
   reference::Image& vram = pic.vram;
 };
 

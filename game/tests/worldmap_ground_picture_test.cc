@@ -10,16 +10,15 @@
 
 #include "qel_gpu_reference/commands.h"
 #include "tests/worldmap_ground_fixture.h"
-#include "tests/worldmap_picture.h"
+#include "tests/gpu_picture.h"
 
 namespace worldmap_ground_test {
 namespace {
 
 namespace reference = qel_gpu::reference;
 
-using worldmap_picture::kHeight;
-using worldmap_picture::kVramWidth;
-using worldmap_picture::kWidth;
+using gpu_picture::kVramWidth;
+constexpr u32 kWidth = 320, kHeight = 216;
 
 // Page k: 8-bit, at x 384 + 128 k on the first row of pages, the last two on the second.
 u16 page_word(u32 k) {
@@ -108,7 +107,7 @@ class WorldmapGroundPicture : public WorldmapGround {
     pic.draw_reference(kOt, f.ot, {kPool, f.pool, 32, 7});
   }
 
-  worldmap_picture::PictureMemory pic;
+  gpu_picture::PictureMemory pic{kWidth, kHeight};
   reference::Image& vram = pic.vram;
 };
 

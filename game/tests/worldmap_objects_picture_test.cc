@@ -11,14 +11,13 @@
 #include "qel_gpu_reference/commands.h"
 #include "qel_testkit/golden_picture.h"
 #include "tests/worldmap_objects_fixture.h"
-#include "tests/worldmap_picture.h"
+#include "tests/gpu_picture.h"
 
 namespace worldmap_objects_test {
 namespace {
 
-using worldmap_picture::kHeight;
-using worldmap_picture::kVramWidth;
-using worldmap_picture::kWidth;
+using gpu_picture::kVramWidth;
+constexpr u32 kWidth = 320, kHeight = 216;
 
 using Colour = std::array<u8, 3>;
 
@@ -158,7 +157,7 @@ class ObjectsPicture : public WorldmapObjects {
     const std::vector<u32> faces = faces_by_object(6);
     for (u32 i = 0; i < 5; ++i) EXPECT_GT(faces[i], 0u) << i;
     EXPECT_EQ(faces[5], 0u);  // too deep
-    const u32 drawn = pic.draw_reference_list(
+    const u32 drawn = pic.draw_reference_reads(
         [this](u32 a) { return word(a); }, kOt + 4 * (kOtEntries - 1), kOtEntries + 200);
     const auto matched = qel_testkit::golden::match(
         pic.picture(pic.vram), std::filesystem::path(QEL_WORLDMAP_OBJECTS_GOLDEN_DIR) / golden,
@@ -170,7 +169,7 @@ class ObjectsPicture : public WorldmapObjects {
     return drawn;
   }
 
-  worldmap_picture::PictureMemory pic;
+  gpu_picture::PictureMemory pic{kWidth, kHeight};
 };
 
 // Camera n: its yaw, pitch and distance from seed 142 + n, over the same target.

@@ -310,5 +310,66 @@ TEST(CommandReference, EveryTexturedRectanglePathAgrees) {
   EXPECT_EQ(paths, 3 * 2 * 5 * 4);
 }
 
+// The packets of a list one after another, the draw state carried as the processor carries it:
+// draw modes, texture windows and mask settings among textured and untextured polygons, each
+// textured polygon's page becoming the draw mode's, which the untextured ones after it blend by.
+TEST(CommandReference, PacketsOfAListCarryTheDrawStateAsTheProcessorDoes) {
+  scenes::Scene scene(35);
+  reference::Image want = scene.vram();
+  Gpu gpu;
+  std::vector<std::uint32_t> load = {0xA0000000, xy(0, 0), 1024u | 512u << 16};
+  for (std::size_t i = 0; i < want.size(); i += 2) {
+    load.push_back(want[i] | static_cast<std::uint32_t>(want[i + 1]) << 16);
+  }
+  gpu.write_gp0_words(load);
+  feed(gpu, {0xE1000000, 0xE2000000, 0xE3000000, 0xE4000000 | 1023 | 511 << 10, 0xE5000000,
+             0xE6000000});
+  reference::DrawState state;
+  int textured_then_flat = 0;
+  bool after_textured = false;
+  for (int i = 0; i < 400; ++i) {
+    std::vector<std::uint32_t> packet;
+    const auto u = [&](int lo, int hi) {
+      return static_cast<std::uint32_t>(scene.between(lo, hi));
+    };
+    switch (scene.between(0, 5)) {
+      case 0:
+        packet = {0xE1000000 | u(0, 0x3FF)};
+        break;
+      case 1:
+        packet = {0xE2000000 | (scene.chance(50) ? 0 : u(0, 0xFFFFF)), 0xE1000000 | u(0, 0x3FF)};
+        break;
+      case 2:
+        packet = {0xE6000000 | u(0, 3)};
+        break;
+      default: {
+        const bool textured = scene.chance(50), gouraud = scene.chance(50);
+        const bool quad = scene.chance(50);
+        const std::uint32_t command = 0x20000000 | (gouraud ? 1u << 28 : 0) |
+                                      (quad ? 1u << 27 : 0) | (textured ? 1u << 26 : 0) |
+                                      (scene.chance(70) ? 1u << 25 : 0) |
+                                      (textured && scene.chance(30) ? 1u << 24 : 0);
+        const int cx = scene.between(0, 1000), cy = scene.between(0, 500);
+        for (int k = 0; k < (quad ? 4 : 3); ++k) {
+          const std::uint32_t colour = u(0, 0xFFFFFF);
+          if (k == 0) packet.push_back(command | colour);
+          if (k > 0 && gouraud) packet.push_back(colour);
+          packet.push_back(xy(cx + scene.between(-30, 30), cy + scene.between(-30, 30)));
+          const std::uint32_t high = k == 1 ? u(0, 0x1FF) : u(0, 0xFFFF);
+          if (textured) packet.push_back(u(0, 0xFFFF) | high << 16);
+        }
+        if (after_textured && !textured && (command >> 25 & 1)) ++textured_then_flat;
+        after_textured = textured;
+      }
+    }
+    gpu.write_gp0_words(packet);
+    ASSERT_TRUE(reference::draw_packet(want, packet, state, kWhole)) << "packet " << i;
+    const auto vram = gpu.vram();
+    const std::string diff = scenes::difference(reference::Image(vram.begin(), vram.end()), want);
+    ASSERT_TRUE(diff.empty()) << "packet " << i << ": " << diff;
+  }
+  EXPECT_GT(textured_then_flat, 20) << "blends after a textured polygon's page";
+}
+
 }  // namespace
 }  // namespace qel_gpu

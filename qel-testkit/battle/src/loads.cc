@@ -1,5 +1,7 @@
 #include "qel_testkit/battle/loads.h"
 
+#include "qel_testkit/battle/hud.h"
+
 #include <algorithm>
 
 #include "qel_testkit/disc/sectors.h"
@@ -23,10 +25,6 @@ constexpr std::array<s16, 6> kImagePlaces = {640, 256, 704, 256, 768, 256};
 
 using little_endian::put_u16;
 using little_endian::put_u32;
-void append_u16(Bytes& out, u16 v) {
-  out.resize(out.size() + 2);
-  put_u16(out, out.size() - 2, v);
-}
 
 // A file no test reads: a few bytes of its directory and number.
 Bytes filler(u32 directory, u32 number) {
@@ -134,21 +132,13 @@ Bytes portrait_block(u32 portraits) {
 
 // The offsets table, then each cell: its part count 1, then the 28-byte part.
 Bytes glyph_sheet(const std::map<u32, GlyphCell>& cells) {
-  const u32 slots = cells.empty() ? 0 : cells.rbegin()->first + 1;
-  Bytes sheet(4 + 2 * slots, 0);
-  put_u16(sheet, 0, static_cast<u16>(slots));
-  for (const auto& [number, cell] : cells) {
-    put_u16(sheet, 4 + 2 * number, static_cast<u16>(sheet.size()));
-    append_u16(sheet, 1);
-    append_u16(sheet, 0);
-    for (const u16 h :
-         {cell.u, cell.v, u16{1}, u16{1}, u16{0}, u16{0}, u16{0}, u16{0},
-          static_cast<u16>(cell.mode), static_cast<u16>(cell.clut_x), static_cast<u16>(cell.clut_y),
-          static_cast<u16>(cell.page_x), static_cast<u16>(cell.page_y), u16{0}}) {
-      append_u16(sheet, h);
-    }
+  GlyphCells parts;
+  for (const auto& [number, c] : cells) {
+    parts[number] = {GlyphPart{.u = c.u, .v = c.v, .w = 1, .h = 1, .mode = c.mode,
+                               .clut_x = c.clut_x, .clut_y = c.clut_y, .page_x = c.page_x,
+                               .page_y = c.page_y}};
   }
-  return sheet;
+  return glyph_sheet_of(parts).value_or(Bytes{});
 }
 
 std::vector<std::pair<u32, std::vector<Bytes>>> BattleFiles::directories() const {

@@ -85,4 +85,32 @@ void draw_polygon(Image& vram, const Polygon& polygon, const ClipRect& drawing_a
   if (f.quad) draw_triangle(vram, {v[1], v[2], v[3]}, drawing_area, s);
 }
 
+bool draw_packet(Image& vram, std::span<const std::uint32_t> words, DrawState& state,
+                 const ClipRect& drawing_area) {
+  if (!words.empty() && (words[0] >> 29) == 1) {
+    const auto polygon = decode_polygon(words, state);
+    if (!polygon) return false;
+    draw_polygon(vram, *polygon, drawing_area);
+    if (polygon->fields.textured) {
+      const std::uint32_t page = words[polygon->fields.gouraud ? 5 : 4] >> 16;
+      state.mode = (state.mode & ~0x9FFu) | (page & 0x9FF);
+    }
+    return true;
+  }
+  for (const std::uint32_t word : words) {
+    switch (word >> 24) {
+      case 0xE1:
+        state.mode = word & 0x3FFF;
+        break;
+      case 0xE2:
+        state.window = word & 0xFFFFF;
+        break;
+      case 0xE6:
+        state.mask = word & 3;
+        break;
+    }
+  }
+  return true;
+}
+
 }  // namespace qel_gpu::reference

@@ -48,4 +48,12 @@ std::optional<Polygon> decode_polygon(std::span<const std::uint32_t> words, cons
 // The polygon drawn into `vram` within `drawing_area`.
 void draw_polygon(Image& vram, const Polygon& polygon, const ClipRect& drawing_area);
 
+// One packet of a display list (its words after the tag): a polygon drawn under `state`, a
+// textured one's page word then kept in the draw mode (bits 0 to 8 and 11), as the processor
+// keeps it; draw-mode, texture-window and mask commands (E1h, E2h, E6h) kept in `state`, any
+// number of them in the packet; other commands change nothing. False when a polygon's words
+// are too few for it.
+bool draw_packet(Image& vram, std::span<const std::uint32_t> words, DrawState& state,
+                 const ClipRect& drawing_area);
+
 }  // namespace qel_gpu::reference

@@ -1,7 +1,7 @@
-// The world-map picture suites' video memory twice over: the GPU device's and the reference
-// rasteriser's, loaded with the same images, the device set to draw the 320 x 216 picture; an
-// ordering table handed to the device as a linked list from its last entry; and the drawn
-// picture as a golden's pixels.
+// The picture suites' video memory twice over: the GPU device's and the reference rasteriser's,
+// loaded with the same images, the device set to draw a picture of the suite's size at the top
+// left; an ordering table handed to the device as a linked list; the reference's drawing of a
+// list as the processor walks it; and the drawn picture as a golden's pixels.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,24 +15,29 @@
 #include <vector>
 
 #include "qel_core/devices/gpu.h"
+#include "qel_core/memory/memory.h"
 #include "qel_gpu/display.h"
 #include "qel_gpu_reference/commands.h"
 #include "qel_testkit/golden_picture.h"
 
-namespace worldmap_picture {
+namespace gpu_picture {
 
 using u16 = std::uint16_t;
 using u32 = std::uint32_t;
 
-constexpr u32 kWidth = 320, kHeight = 216;
 constexpr u32 kVramWidth = 1024;
+constexpr u32 kEndOfList = 0xFFFFFF;
 
 struct PictureMemory {
-  PictureMemory() {
+  PictureMemory(u32 picture_width, u32 picture_height)
+      : width(picture_width), height(picture_height) {
     vram.assign(kVramWidth * 512, 0);
     device.core().write_gp0_words(std::vector<u32>{0xE1000000, 0xE2000000, 0xE3000000,
-                                                   0xE4000000 | (kWidth - 1) | (kHeight - 1) << 10,
+                                                   0xE4000000 | (width - 1) | (height - 1) << 10,
                                                    0xE5000000, 0xE6000000});
+  }
+  qel_gpu::reference::ClipRect area() const {
+    return {0, 0, static_cast<std::int32_t>(width) - 1, static_cast<std::int32_t>(height) - 1};
   }
 
   // The same image into the device's video memory (an image load) and the reference's.
@@ -45,7 +50,7 @@ struct PictureMemory {
     for (u32 r = 0; r < h; ++r) std::memcpy(&vram[kVramWidth * (y + r) + x], &pixels[w * r], 2 * w);
   }
 
-  // The table from its last entry, handed to the device as a linked list.
+  // The list from its first link (a table's last entry), handed to the device.
   void draw_module(qel_core::memory::GameMemory& ram, u32 last_entry) {
     std::vector<qel_core::devices::Interrupt> interrupts;
     std::optional<std::string> error;
@@ -84,7 +89,7 @@ struct PictureMemory {
       const auto polygon = qel_gpu::reference::decode_polygon(
           std::span<const u32>(p + 1, packets.polygon_words), {});
       ASSERT_TRUE(polygon.has_value());
-      qel_gpu::reference::draw_polygon(vram, *polygon, {0, 0, kWidth - 1, kHeight - 1});
+      qel_gpu::reference::draw_polygon(vram, *polygon, area());
       link = p[0] & 0xFFFFFF;
     }
   }
@@ -93,7 +98,7 @@ struct PictureMemory {
   // lies (`read` gives the word at a console address): empty entries passed over, every other
   // packet's polygon words decoded and drawn by the reference rasteriser. The packets drawn.
   template <typename Read>
-  u32 draw_reference_list(Read read, u32 last_entry, u32 limit) {
+  u32 draw_reference_reads(Read read, u32 last_entry, u32 limit) {
     u32 link = last_entry & 0xFFFFFF, drawn = 0;
     for (u32 steps = 0; link != 0xFFFFFF; ++steps) {
       if (steps >= limit) {
@@ -109,7 +114,7 @@ struct PictureMemory {
           ADD_FAILURE() << "not a polygon at " << link;
           return drawn;
         }
-        qel_gpu::reference::draw_polygon(vram, *polygon, {0, 0, kWidth - 1, kHeight - 1});
+        qel_gpu::reference::draw_polygon(vram, *polygon, area());
         ++drawn;
       }
       link = tag & 0xFFFFFF;
@@ -117,28 +122,51 @@ struct PictureMemory {
     return drawn;
   }
 
+  // Any list as the processor walks it from its first link through game memory to the end
+  // mark, each packet drawn or applied by the reference from the draw state of a fresh device;
+  // the walk gives up past `most` packets.
+  void draw_reference_list(qel_core::memory::GameMemory& ram, u32 first_link, u32 most) {
+    qel_gpu::reference::DrawState state;
+    std::vector<u32> words;
+    u32 link = first_link & kEndOfList;
+    for (u32 steps = 0; link != kEndOfList; ++steps) {
+      ASSERT_LT(steps, most) << "the list loops";
+      const auto tag = ram.read_u32(0x80000000u | link);
+      ASSERT_TRUE(tag.has_value()) << link;
+      words.assign(*tag >> 24, 0);
+      for (u32 k = 0; k < words.size(); ++k) {
+        const auto w = ram.read_u32((0x80000000u | link) + 4 * (k + 1));
+        ASSERT_TRUE(w.has_value()) << link;
+        words[k] = *w;
+      }
+      ASSERT_TRUE(qel_gpu::reference::draw_packet(vram, words, state, area())) << link;
+      link = *tag & kEndOfList;
+    }
+  }
+
   // Pixels of the picture where the device and the reference differ.
   u32 differing() {
     const auto shown = device.vram();
     u32 n = 0;
-    for (u32 y = 0; y < kHeight; ++y)
-      for (u32 x = 0; x < kWidth; ++x) n += shown[kVramWidth * y + x] != vram[kVramWidth * y + x];
+    for (u32 y = 0; y < height; ++y)
+      for (u32 x = 0; x < width; ++x) n += shown[kVramWidth * y + x] != vram[kVramWidth * y + x];
     return n;
   }
 
-  static qel_testkit::golden::Picture picture(std::span<const u16> pixels) {
-    qel_testkit::golden::Picture p{kWidth, kHeight,
-                                   std::vector<std::uint8_t>(4 * kWidth * kHeight)};
-    for (u32 y = 0; y < kHeight; ++y)
-      for (u32 x = 0; x < kWidth; ++x) {
+  qel_testkit::golden::Picture picture(std::span<const u16> pixels) const {
+    qel_testkit::golden::Picture p{width, height, std::vector<std::uint8_t>(4 * width * height)};
+    for (u32 y = 0; y < height; ++y)
+      for (u32 x = 0; x < width; ++x) {
         const auto c = qel_gpu::display::rgb555_to_rgba8(pixels[kVramWidth * y + x]);
-        std::memcpy(&p.rgba[4 * (kWidth * y + x)], c.data(), 4);
+        std::memcpy(&p.rgba[4 * (width * y + x)], c.data(), 4);
       }
     return p;
   }
+
+  u32 width, height;
 
   qel_core::devices::gpu::Gpu device;
   qel_gpu::reference::Image vram;
 };
 
-}  // namespace worldmap_picture
+}  // namespace gpu_picture

@@ -1,0 +1,68 @@
+#pragma once
+
+// The battle HUD's disc data and set-up: glyph sheets of cells of parts in the sprite-sheet
+// layout, the HUD image of a cell as the sheet's texture query gives it, and the HUD records,
+// the glyph table and the message entries as the battle mode leaves them before its loop.
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "qel_core/memory/memory.h"
+#include "qel_testkit/battle/records.h"
+
+namespace qel_testkit::battle {
+
+// One part of a glyph cell: its texture rectangle, its place in the cell, its colour mode
+// (0 4-bit, 1 8-bit), palette position and texture page position, and its mirroring.
+struct GlyphPart {
+  u16 u = 0, v = 0;
+  s16 w = 0, h = 0, x = 0, y = 0;
+  s16 mode = 0, clut_x = 0, clut_y = 0, page_x = 0, page_y = 0;
+  bool mirror_x = false, mirror_y = false;
+};
+using GlyphCells = std::map<u32, std::vector<GlyphPart>>;
+
+// The sheet: the cell count, then each cell's 16-bit offset from the sheet's start, each cell its
+// part count and 28-byte parts; cells not given share an empty cell. Refused when a cell would
+// lie past the 16-bit offsets.
+std::expected<std::vector<u8>, std::string> glyph_sheet_of(const GlyphCells& cells);
+
+// A HUD image: its glyph cell's part count, texture mode, palette position and image position
+// in video memory.
+struct HudImage {
+  s32 part_count = 0, texture_mode = 0, clut_x = 0, clut_y = 0, x = 0, y = 0;
+  bool operator==(const HudImage&) const = default;
+};
+// The texture words of a cell's first part: the page's column with the texel column in 16-bit
+// units added, the texel row with the page's row of 256; none for a cell without parts.
+std::optional<HudImage> hud_image_of(const GlyphCells& cells, u32 cell);
+
+// The HUD's records and where the battle keeps them.
+inline constexpr u32 kUiBytes = 268, kGraphicsBytes = 41'652;
+inline constexpr u32 kHudImages = 41'524;               // HudImage[5] in BattleGraphics
+inline constexpr u32 kEdgeCells[4] = {75, 80, 77, 78};  // HUD images 1 to 4
+inline constexpr u32 kMessageEntries = 0x800D36C8;      // BattleMessage[8]
+inline constexpr u32 kMessageEntryBytes = 96;
+inline constexpr u32 kMessagePairs = 4;
+inline constexpr u32 kTextImageBytes = (57 + 3) * 26;  // 60 units by 13 rows, 4-bit
+
+struct HudSetUp {
+  u32 ui = 0, graphics = 0;  // where BattleUi and BattleGraphics lie
+  u32 sheet = 0;             // where the glyph sheet goes
+  u32 text_images = 0;       // four text images back to back
+  HudImage gauge_image;      // HUD image 0
+};
+// Writes the sheet and its pointer, zeroes and points to both records, fills HUD images 1 to 4
+// from the edge cells (images 1 and 2 then moved to (960, 52) and (968, 52)), sets the texture
+// windows, and gives each message pair (its entries zeroed) a zeroed text image in its 13-row
+// band at x 960. The
+// draw modes, the gauge bars and the entries' quads are the game program's to build.
+std::expected<void, std::string> set_up_hud(qel_core::memory::GameMemory& memory,
+                                            const HudSetUp& at, const GlyphCells& cells);
+
+}  // namespace qel_testkit::battle

@@ -1,0 +1,137 @@
+// The HUD kit: glyph sheets read back as the sheet reader reads them, the texture words of a
+// cell, and the records and message entries after the battle mode's set-up.
+#include "qel_testkit/battle/hud.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "qel_testkit/game_memory/module_memory.h"
+
+namespace qel_testkit::battle {
+namespace {
+
+u16 half(const std::vector<u8>& b, std::size_t at) {
+  return static_cast<u16>(b[at] | b[at + 1] << 8);
+}
+template <class T>
+T read(game_memory::ModuleMemory& m, u32 address) {
+  T v;
+  std::memcpy(&v, m.base() + address, sizeof(T));
+  return v;
+}
+
+TEST(BattleHudKit, AGlyphSheetHoldsEachCellsPartsAtItsOffset) {
+  const GlyphPart a{.u = 8,
+                    .v = 16,
+                    .w = 24,
+                    .h = 8,
+                    .x = -4,
+                    .y = 2,
+                    .mode = 1,
+                    .clut_x = 32,
+                    .clut_y = 480,
+                    .page_x = 704,
+                    .page_y = 256,
+                    .mirror_y = true};
+  const GlyphPart b{.u = 1, .v = 2, .w = 3, .h = 4, .x = 5, .y = 6, .mirror_x = true};
+  const auto sheet = glyph_sheet_of({{2, {a, b}}, {5, {}}});
+  ASSERT_TRUE(sheet) << sheet.error();
+  EXPECT_EQ(half(*sheet, 0), 6u) << "cells 0 to 5";
+  const u16 cell = half(*sheet, 4 + 2 * 2);
+  EXPECT_EQ(half(*sheet, cell), 2u);
+  const u16 expected[2][13] = {{8, 16, 24, 8, 0xFFFC, 2, 0, 0, 1, 32, 480, 704, 256},
+                               {1, 2, 3, 4, 5, 6, 0, 0, 0, 0, 0, 0, 0}};
+  for (u32 p = 0; p < 2; ++p) {
+    const u32 part = cell + 4 + 28 * p;
+    for (u32 k = 0; k < 13; ++k) EXPECT_EQ(half(*sheet, part + 2 * k), expected[p][k]) << p << k;
+    EXPECT_EQ((*sheet)[part + 26], p == 1 ? 1 : 0) << "mirrored across";
+    EXPECT_EQ((*sheet)[part + 27], p == 0 ? 1 : 0) << "mirrored down";
+  }
+  for (const u32 empty : {0u, 1u, 3u, 4u, 5u}) {
+    const u16 at = half(*sheet, 4 + 2 * empty);
+    ASSERT_LT(at + 4u, sheet->size() + 1);
+    EXPECT_EQ(half(*sheet, at), 0u) << "cell " << empty << " has no parts";
+  }
+}
+
+TEST(BattleHudKit, ASheetPastSixteenBitOffsetsIsRefused) {
+  EXPECT_FALSE(glyph_sheet_of({{0, std::vector<GlyphPart>(2400)}}));
+  EXPECT_FALSE(glyph_sheet_of({{40'000, {GlyphPart{}}}}));
+  EXPECT_TRUE(glyph_sheet_of({{0, std::vector<GlyphPart>(2300)}}));
+}
+
+TEST(BattleHudKit, ACellsImageIsItsFirstPartsPageColumnAndTexelPlace) {
+  const GlyphCells cells{
+      {1,
+       {{.u = 160, .v = 100, .mode = 0, .clut_x = 800, .clut_y = 482, .page_x = 961}, GlyphPart{}}},
+      {2, {{.u = 160, .v = 44, .mode = 1, .page_x = 1000, .page_y = 300}}},
+      {3, {{.u = 0xFFF0, .mode = 0, .page_x = 640}}},
+      {4, {}}};
+  EXPECT_EQ(hud_image_of(cells, 1), (HudImage{2, 0, 800, 482, 970, 100}));
+  EXPECT_EQ(hud_image_of(cells, 2), (HudImage{1, 1, 0, 0, 1000, 300}));
+  EXPECT_EQ(hud_image_of(cells, 3)->x, 639) << "u read as signed";
+  EXPECT_FALSE(hud_image_of(cells, 4));
+  EXPECT_FALSE(hud_image_of(cells, 9));
+}
+
+TEST(BattleHudKit, TheSetUpLeavesTheRecordsImagesAndMessageBandsOfTheBattleMode) {
+  game_memory::ModuleMemory m;
+  std::memset(m.base() + 0x80140000, 0xEE, 0x10000);
+  GlyphCells cells;
+  for (u32 k = 0; k < 4; ++k) {
+    cells[kEdgeCells[k]] = {{.u = static_cast<u16>(16 * k),
+                             .v = static_cast<u16>(3 + k),
+                             .mode = static_cast<s16>(k & 1),
+                             .clut_x = 768,
+                             .clut_y = 480,
+                             .page_x = 960,
+                             .page_y = 256}};
+  }
+  const HudSetUp at{.ui = 0x80140000,
+                    .graphics = 0x80141000,
+                    .sheet = 0x8014C000,
+                    .text_images = 0x8014D000,
+                    .gauge_image = {1, 0, 0, 0, 963, 20}};
+  ASSERT_TRUE(set_up_hud(m.memory(), at, cells));
+  EXPECT_EQ(read<u32>(m, kUi), at.ui);
+  EXPECT_EQ(read<u32>(m, kGraphics), at.graphics);
+  EXPECT_EQ(read<u32>(m, kGlyphTable), at.sheet);
+  EXPECT_EQ(half({m.base() + at.sheet, m.base() + at.sheet + 2}, 0), 81u);
+  const s16 windows[6][4] = {{0, 0, 256, 256}, {6, 20, 256, 256},        {0, 52, 8, 16},
+                             {16, 52, 8, 16},  {2 * 2 + 14, 261, 16, 8}, {2 * 12 + 14, 262, 16, 8}};
+  for (u32 r = 0; r < 6; ++r) {
+    for (u32 k = 0; k < 4; ++k) {
+      EXPECT_EQ(read<s16>(m, at.ui + 8 * r + 2 * k), windows[r][k]) << "rect " << r << " " << k;
+    }
+  }
+  const s32 images[5][6] = {{1, 0, 0, 0, 963, 20},
+                            {1, 0, 768, 480, 960, 52},
+                            {1, 1, 768, 480, 968, 52},
+                            {1, 0, 768, 480, 962, 261},
+                            {1, 1, 768, 480, 972, 262}};
+  for (u32 i = 0; i < 5; ++i) {
+    for (u32 k = 0; k < 6; ++k) {
+      EXPECT_EQ(read<s32>(m, at.graphics + kHudImages + 24 * i + 4 * k), images[i][k]) << i << k;
+    }
+  }
+  EXPECT_EQ(read<u8>(m, at.ui + 176), 0) << "the rest of BattleUi zeroed";
+  EXPECT_EQ(read<u8>(m, at.graphics + kGraphicsBytes - 1), 0);
+  for (u32 n = 0; n < 8; ++n) {
+    const u32 e = kMessageEntries + kMessageEntryBytes * n;
+    const s16 rect[4] = {960, static_cast<s16>(13 * (n / 2)), 60, 13};
+    for (u32 k = 0; k < 4; ++k) EXPECT_EQ(read<s16>(m, e + 80 + 2 * k), rect[k]) << n;
+    EXPECT_EQ(read<u32>(m, e + 88), at.text_images + kTextImageBytes * (n / 2)) << n;
+  }
+  EXPECT_EQ(kTextImageBytes, 1560u);
+  EXPECT_EQ(read<u8>(m, at.text_images + 4 * kTextImageBytes - 1), 0);
+}
+
+TEST(BattleHudKit, ASetUpWithoutAnEdgeCellIsRefused) {
+  game_memory::ModuleMemory m;
+  GlyphCells cells{{75, {GlyphPart{}}}, {80, {GlyphPart{}}}, {77, {GlyphPart{}}}};
+  EXPECT_FALSE(set_up_hud(m.memory(), {.ui = 0x80140000, .graphics = 0x80141000}, cells));
+}
+
+}  // namespace
+}  // namespace qel_testkit::battle
