@@ -187,17 +187,24 @@ BindingToken make_binding_token(Window& window_ref, std::weak_ptr<Element> focus
   const PadFocus pad = pad_focus(window_ref);
   Window* window = &window_ref;
 
+  // The removal refreshes the row's inputs, which drops this token with its handlers while
+  // they run: everything used after it is a local copy.
   t.remove = [position = t.position, removed = t.removed, focus_after, window] {
-    removed(position.peek());
-    // After the removal has run: the field the focus moves to may have been rebuilt by it.
-    if (auto field = focus_after.lock()) window->set_focus(*field);
+    const std::weak_ptr<Element> after = focus_after;
+    Window* const in = window;
+    const Callback<int> report = removed;
+    report(position.peek());
+    if (auto field = after.lock()) in->set_focus(*field);
   };
 
   t.remove_touch = make_pointer_area();
   t.remove_touch->id = "remove-touch";
   PointerAreaStyle& area = t.remove_touch->pointer_area();
   area.cursor.set(CursorShape::Pointer);
-  area.on_clicked = [remove = t.remove] { remove(); };
+  area.on_clicked = [remove = t.remove] {
+    const std::function<void()> run = remove;
+    run();
+  };
   Property<bool> hovered = area.hovered, pressed = area.pressed;
 
   widgets::Icon cross = widgets::make_icon(kTokenCrossPath);
@@ -254,7 +261,8 @@ BindingToken make_binding_token(Window& window_ref, std::weak_ptr<Element> focus
     if (!event.is_press()) return KeyResult::Pass;
     const std::string& typed = event.text;
     if (typed != "\n" && typed != " " && typed != "\x7f" && typed != "\x08") return KeyResult::Pass;
-    remove();
+    const std::function<void()> run = remove;
+    run();
     return KeyResult::Consume;
   };
 
@@ -280,7 +288,9 @@ BindingToken make_binding_token(Window& window_ref, std::weak_ptr<Element> focus
   a.description.set("Remove");
   a.actions = {Action::Default};
   a.perform = [remove = t.remove](Action action, std::string_view) {
-    if (action == Action::Default) remove();
+    if (action != Action::Default) return;
+    const std::function<void()> run = remove;
+    run();
   };
 
   t.root->add(line);
