@@ -56,7 +56,8 @@ inline constexpr std::int64_t kBindingFadeMs = 140;
 // `mouse_bound` (0, 1, 2) at once, when the list binds mouse buttons.
 struct BindField {
   qel_toolkit::ElementPtr root;  // the accessible button "Bind " + label
-  qel_toolkit::ElementPtr plus, prompt_text, touch, focus;
+  qel_toolkit::ElementPtr plus, touch, focus;
+  qel_toolkit::ElementPtr prompt_text;  // the slot that holds it while capturing
   qel_toolkit::Property<bool> capturing{false};
   qel_toolkit::Property<std::string> label, prompt;
   qel_toolkit::Property<bool> mouse_bind_pending{false};

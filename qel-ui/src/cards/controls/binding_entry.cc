@@ -51,6 +51,27 @@ ElementPtr make_zero_wide_focus(float height) {
   return focus;
 }
 
+// The capture's prompt at its natural size, centred in the field.
+ElementPtr make_prompt_text(Property<std::string> prompt, Property<TextMetrics> metrics,
+                            Property<float> width) {
+  auto shown = make_text();
+  shown->id = "prompt-text";
+  TextStyle& text = shown->text();
+  text.text.bind([prompt] { return prompt.get(); });
+  text.font_size.set(kBindPromptSize);
+  text.color.set(Color::argb(kPromptColor));
+  text.horizontal_alignment.set(HorizontalAlignment::Center);
+  text.vertical_alignment.set(VerticalAlignment::Center);
+  shown->width.bind([metrics] { return std::optional(metrics.get().natural_width); });
+  shown->height.bind([metrics] { return std::optional(metrics.get().line_height); });
+  shown->x.bind([width, metrics] {
+    return std::optional((width.get() - metrics.get().natural_width) / 2);
+  });
+  shown->y.bind(
+      [metrics] { return std::optional((kBindFieldHeight - metrics.get().line_height) / 2); });
+  return shown;
+}
+
 }  // namespace
 
 ElementPtr make_binding_label(Property<std::string> label, Property<bool> capturing,
@@ -124,22 +145,11 @@ BindField make_bind_field(SettingsPanel& panel, const BindingList& list) {
   f.plus->path().stroke_width.set(2);
   f.plus->visible.bind([capturing] { return !capturing.get(); });
 
-  f.prompt_text = make_text();
-  f.prompt_text->id = "prompt-text";
-  TextStyle& text = f.prompt_text->text();
-  text.text.bind([prompt] { return prompt.get(); });
-  text.font_size.set(kBindPromptSize);
-  text.color.set(Color::argb(kPromptColor));
-  text.horizontal_alignment.set(HorizontalAlignment::Center);
-  text.vertical_alignment.set(VerticalAlignment::Center);
-  f.prompt_text->width.bind([metrics] { return std::optional(metrics.get().natural_width); });
-  f.prompt_text->height.bind([metrics] { return std::optional(metrics.get().line_height); });
-  f.prompt_text->x.bind([width, metrics] {
-    return std::optional((width.get() - metrics.get().natural_width) / 2);
-  });
-  f.prompt_text->y.bind(
-      [metrics] { return std::optional((kBindFieldHeight - metrics.get().line_height) / 2); });
-  f.prompt_text->visible.bind([capturing] { return capturing.get(); });
+  // Made only while capturing: an idle table measures no prompt.
+  f.prompt_text = make_conditional([capturing] { return capturing.get(); },
+                                   [prompt, metrics, width] {
+                                     return make_prompt_text(prompt, metrics, width);
+                                   });
 
   f.focus = make_zero_wide_focus(kBindFieldHeight);
   Property<bool> focused = f.focus->focus_scope().has_focus;

@@ -94,7 +94,7 @@ TEST_F(BindingEntryTest, AnActionWithNoInputsShowsItsLabelAndThePlusField) {
   Element& jump = row(1);
   EXPECT_TRUE(tokens(jump).empty());
   EXPECT_TRUE(part(jump, "plus")->visible.get());
-  EXPECT_FALSE(part(jump, "prompt-text")->visible.get());
+  EXPECT_FALSE(part(jump, "prompt-text"));
   const Rect plus = at(jump, "plus"), field = at(jump, "bind-field");
   EXPECT_FLOAT_EQ(plus.x, field.x + 8);
   EXPECT_FLOAT_EQ(plus.y, field.y + 6);
