@@ -51,6 +51,18 @@ ElementPtr make_zero_wide_focus(float height) {
   return focus;
 }
 
+// A row whose items keep to its top: the field and tokens stay there when a wrapped label
+// makes the line taller.
+ElementPtr make_top_row(std::string id, float spacing, Alignment alignment) {
+  auto row = make_horizontal_box();
+  row->id = std::move(id);
+  BoxStyle& box = row->box();
+  box.spacing.set(spacing);
+  box.alignment.set(alignment);
+  box.cross_alignment.set(Alignment::Start);
+  return row;
+}
+
 // The capture's prompt at its natural size, centred in the field.
 ElementPtr make_prompt_text(Property<std::string> prompt, Property<TextMetrics> metrics,
                             Property<float> width) {
@@ -347,23 +359,12 @@ BindingEntry make_binding_entry(SettingsPanel& panel, const BindingList& list) {
         return token.root;
       });
 
-  e.inputs_group = make_horizontal_box();
-  e.inputs_group->id = "inputs-group";
-  BoxStyle& group = e.inputs_group->box();
-  group.spacing.set(kBindingInputsSpacing);
-  group.alignment.set(Alignment::End);
-  group.cross_alignment.set(Alignment::Start);
+  e.inputs_group = make_top_row("inputs-group", kBindingInputsSpacing, Alignment::End);
   e.inputs_group->horizontal_stretch.bind([wide] { return std::optional(wide.get() ? 0.0f : 1.0f); });
   e.inputs_group->add(tokens);
   e.inputs_group->add(e.field.root);
 
-  e.inputs_line = make_horizontal_box();
-  e.inputs_line->id = "inputs-line";
-  BoxStyle& line = e.inputs_line->box();
-  line.spacing.set(kBindingLineSpacing);
-  line.alignment.set(Alignment::Stretch);
-  // The field and tokens keep to the top of a line that a wrapped label makes taller.
-  line.cross_alignment.set(Alignment::Start);
+  e.inputs_line = make_top_row("inputs-line", kBindingLineSpacing, Alignment::Stretch);
   e.inputs_line->add(make_conditional([wide] { return wide.get(); },
                                       [label, capturing] {
                                         return make_binding_label(label, capturing, true);
