@@ -38,7 +38,6 @@ inline constexpr const char* kGameCapturePrompt =
     "Press a key, a gamepad button or a stick direction, or click the field with a mouse "
     "button. Esc cancels.";
 inline constexpr float kCapturePromptSize = 12;
-inline constexpr float kResetMinSide = 32;
 inline constexpr std::uint32_t kCapturePromptColor = 0xA8FFFFFF;
 
 qel_toolkit::ElementPtr make_movement_card(panel::SettingsPanel& panel);

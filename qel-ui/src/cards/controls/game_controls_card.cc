@@ -83,8 +83,6 @@ ElementPtr make_game_controls_card(SettingsPanel& panel) {
 
   Button reset = make_button("Restore defaults");
   reset.root->horizontal_stretch.set(0);
-  // A card narrower than its text squeezes it down to the least touch target, no further.
-  reset.root->min_width.set(kResetMinSide);
   reset.clicked.set([owner = panel.as_weak()] {
     if (auto p = owner.lock()) p->invoke_game_bindings_reset();
   });
