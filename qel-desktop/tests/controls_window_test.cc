@@ -1,5 +1,6 @@
 // The Controls section in the desktop's window: its window goldens, wide and narrow, with the
-// mouse camera's and the touch controls' rows off and on.
+// mouse camera's and the touch controls' rows off and on, and the game controls card idle,
+// capturing a row and showing a capture's note.
 
 #include "panel_window_fixture.h"
 
@@ -7,6 +8,8 @@ namespace qel_desktop::testing {
 namespace {
 
 using qel_settings::SettingChange;
+using qel_settings::bindings::GameAction;
+using qel_settings::bindings::InputContext;
 
 class ControlsSectionWindow : public PanelWindowTest {
  protected:
@@ -20,6 +23,41 @@ class ControlsSectionWindow : public PanelWindowTest {
     ASSERT_TRUE(settings_->apply(SettingChange{SettingChange::Assisted{assisted}}));
     expect_goldens(name);
   }
+
+  // The game controls card scrolled to the view's top, or its end to the view's bottom, past
+  // its fades, matched with golden/panel/NAME.png.
+  void expect_game_card(const std::string& name, bool at_end = false) {
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(frame_after_a_period());
+    qel_ui::panel::SettingsPanel& p = panel().panel();
+    qel_toolkit::ScrollView scroll = p.elements().section_scroll;  // handles
+    const auto& place =
+        p.elements().card_slots[static_cast<std::size_t>(qel_ui::panel::Card::GameControls)];
+    // The place holds a conditional slot, which holds the card's holder.
+    ASSERT_FALSE(place->children().empty());
+    ASSERT_FALSE(place->children()[0]->children().empty());
+    const qel_toolkit::Element& holder = *place->children()[0]->children()[0];
+    const float top = holder.window_geometry().y - scroll.content->window_geometry().y;
+    const float viewport = scroll.viewport->geometry().height;
+    const float last = scroll.content->geometry().height - viewport;
+    const float end = top + holder.geometry().height - viewport;
+    scroll.offset_y.set(std::clamp(at_end ? end : top, 0.0f, last));
+    auto captured = capture_panel();
+    ASSERT_TRUE(captured) << captured.error();
+    auto matched = qel_toolkit_testkit::match_golden(
+        *captured, std::filesystem::path(QEL_DESKTOP_PANEL_GOLDEN) / (name + ".png"),
+        std::filesystem::path(QEL_DESKTOP_TEST_OUTPUT) / "panel", tolerance);
+    EXPECT_TRUE(matched) << name << ": " << matched.error().message;
+  }
+  // The field read as "Bind " + action, activated as assistive technology does.
+  void start_capture(const std::string& action) {
+    for (const auto& node : qel_toolkit::accessibility_tree(panel().window())) {
+      if (node.role == qel_toolkit::Role::Button && node.label == "Bind " + action) {
+        ASSERT_TRUE(qel_toolkit::invoke(*node.element, qel_toolkit::Action::Default));
+        return;
+      }
+    }
+    ADD_FAILURE() << "no field for " << action;
+  }
 };
 
 TEST_F(ControlsSectionWindow, Wide) { expect_section(Arrangement::Wide, false, "controls_wide"); }
@@ -31,6 +69,33 @@ TEST_F(ControlsSectionWindow, Narrow) {
 }
 TEST_F(ControlsSectionWindow, NarrowWithTheMouseCameraAndTouchRows) {
   expect_section(Arrangement::Narrow, true, "controls_rows_narrow");
+}
+
+TEST_F(ControlsSectionWindow, GameControlsIdleWide) {
+  ASSERT_TRUE(open_panel(Arrangement::Wide, 2));
+  expect_game_card("game_controls_wide");
+}
+TEST_F(ControlsSectionWindow, GameControlsCapturingWide) {
+  ASSERT_TRUE(open_panel(Arrangement::Wide, 2));
+  ASSERT_TRUE(frame_after_a_period());
+  start_capture("Attack: Fierce");
+  expect_game_card("game_controls_capturing_wide", true);
+  EXPECT_EQ(panel().panel().get_listen_row(), 17) << "still capturing when captured";
+}
+TEST_F(ControlsSectionWindow, GameControlsNoteNarrow) {
+  ASSERT_TRUE(open_panel(Arrangement::Narrow, 2));
+  ASSERT_TRUE(settings_->apply(SettingChange{
+      SettingChange::BindGameInput{InputContext::Play, GameAction::Confirm, "Space"}}));
+  ASSERT_TRUE(frame_after_a_period());
+  panel().panel().set_binding_note("Space no longer plays Jump.");
+  expect_game_card("game_controls_note_narrow", true);
+}
+TEST_F(ControlsSectionWindow, GameControlsCapturingNarrow) {
+  ASSERT_TRUE(open_panel(Arrangement::Narrow, 2));
+  ASSERT_TRUE(frame_after_a_period());
+  start_capture("Up");
+  expect_game_card("game_controls_capturing_narrow");
+  EXPECT_EQ(panel().panel().get_listen_row(), 0) << "still capturing when captured";
 }
 
 }  // namespace

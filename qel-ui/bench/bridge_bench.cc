@@ -6,7 +6,8 @@
 // turn) or switches the section (R1 and L1 in turn), with the update that draws it; and one
 // pointer move of a drag of the Sound card's volume slider, through the file to the next frame;
 // and one release of an effect level's slider (the Graphics section's real cards under Vellum),
-// through the file to the next frame.
+// through the file to the next frame; and a game binding capture's end (the held key let go,
+// the binding applied and written, the rows refreshed and the next frame drawn).
 // A 60 Hz frame is 16.7 ms: the update and the round trips through the file should fit in one,
 // the round trip in memory and the pad poll in a tenth.
 
@@ -247,5 +248,44 @@ void BM_EffectReleaseThroughTheFile(benchmark::State& state) {
   benchmark::DoNotOptimize(bench.gpu->device.poll_wait());
 }
 BENCHMARK(BM_EffectReleaseThroughTheFile)->Unit(benchmark::kMillisecond);
+
+
+// The Jump row's capture started and a key pressed (not timed), then the key let go: the
+// capture binds it, the file is written, the rows refresh and the next frame is drawn. Five
+// keys in turn: the row holds at most four, so each release adds the one it lacks.
+void BM_CaptureEndThroughTheFile(benchmark::State& state) {
+  FileSettings file;
+  if (!file.service) return state.SkipWithError("no folder for the file");
+  Bench bench(file.service, 640, 560, 1, qel_ui::cards::panel_cards());
+  if (!bench.bridge) return state.SkipWithError("no lavapipe device for the panel");
+  bench.bridge->panel().set_selected_section(qel_ui::panel::kControlsSection);
+  bench.update();
+  qel_toolkit::Element* field = nullptr;
+  for (const auto& node : qel_toolkit::accessibility_tree(bench.bridge->window())) {
+    if (node.role == qel_toolkit::Role::Button && node.label == "Bind Jump") field = node.element;
+  }
+  if (!field) return state.SkipWithError("no Jump row");
+  const std::array<std::string, 5> keys = {"KeyJ", "KeyK", "KeyL", "KeyI", "KeyO"};
+  std::size_t turn = 0;
+  std::string key;
+  for (auto _ : state) {
+    state.PauseTiming();
+    key = keys[turn++ % keys.size()];
+    qel_toolkit::invoke(*field, qel_toolkit::Action::Default);
+    bench.update();
+    bench.bridge->listen_key(key, true);
+    bench.update();
+    state.ResumeTiming();
+    bench.bridge->listen_key(key, false);
+    if (!bench.update()) return state.SkipWithError("the capture's end drew nothing");
+  }
+  if (bench.bridge->panel().get_listen_list() != 0) return state.SkipWithError("still capturing");
+  const auto& jump = file.service->settings().game_bindings.play.at(
+      qel_settings::bindings::GameAction::Jump);
+  if (jump.keyboard.empty() || jump.keyboard.back() != key)
+    return state.SkipWithError("the key was not bound");
+  benchmark::DoNotOptimize(bench.gpu->device.poll_wait());
+}
+BENCHMARK(BM_CaptureEndThroughTheFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace

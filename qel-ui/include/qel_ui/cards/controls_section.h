@@ -9,11 +9,15 @@
 // and dead zone under its switch while it is on. "Headsets and touch screens", captioned
 // "VR / Touchscreen": five switches and the headset pointer's choice, each edit one
 // `assist_edited` with its key, the touch controls' opacity under their switch while they are
-// on. The game controls card and the "App keys and views" card fill their own slots.
+// on. "Game controls": one binding row per game action (list 2), the capture prompt or the
+// last capture's note under them while either shows, and "Restore defaults" at the right end.
+// The "App keys and views" card fills its own slot.
 
 #include <array>
+#include <cstdint>
 
 #include "qel_toolkit/element.h"
+#include "qel_ui/cards/binding_entry.h"
 #include "qel_ui/panel/settings_panel.h"
 
 namespace qel_ui::cards {
@@ -27,8 +31,18 @@ inline constexpr std::array<const char*, 4> kPointerOptions = {"Eye gaze", "Head
                                                                "Right hand"};
 inline constexpr float kPointerChoiceWidth = 150;
 
+inline constexpr const char* kGameControlsTitle = "Game controls";
+inline const BindingList kGameControlsList{panel::kListenGameControls, "Press an input (", true};
+inline constexpr float kBindingRowsSpacing = 1;
+inline constexpr const char* kGameCapturePrompt =
+    "Press a key, a gamepad button or a stick direction, or click the field with a mouse "
+    "button. Esc cancels.";
+inline constexpr float kCapturePromptSize = 12;
+inline constexpr std::uint32_t kCapturePromptColor = 0xA8FFFFFF;
+
 qel_toolkit::ElementPtr make_movement_card(panel::SettingsPanel& panel);
 qel_toolkit::ElementPtr make_headsets_card(panel::SettingsPanel& panel);
+qel_toolkit::ElementPtr make_game_controls_card(panel::SettingsPanel& panel);
 
 // Fills the Controls section's slots with the cards built so far.
 void add_controls_cards(panel::PanelSlots& slots);
