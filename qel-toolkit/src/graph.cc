@@ -10,23 +10,37 @@ thread_local Node* current = nullptr;
 thread_local std::uint64_t current_epoch = 0;
 thread_local std::uint64_t next_epoch = 1;
 
-// Searched from the back: the links a torn-down subtree drops were mostly made last, and a
-// shared property's list of dependents can be thousands long.
-void erase_one(std::vector<Node*>& nodes, Node* node) {
-  auto found = std::find(nodes.rbegin(), nodes.rend(), node);
-  if (found != nodes.rend()) {
-    *found = nodes.back();
-    nodes.pop_back();
-  }
-}
-
 }  // namespace
 
 Node::Node(std::function<void()> on_dirty) : on_dirty_(std::move(on_dirty)) {}
 
 Node::~Node() {
   forget_sources();
-  for (Node* dependent : dependents_) erase_one(dependent->sources_, this);
+  while (!dependents_.empty()) {
+    const Link link = dependents_.back();
+    dependents_.pop_back();
+    remove_source_at(*link.node, link.at);
+  }
+}
+
+void Node::remove_dependent_at(Node& source, std::uint32_t index) {
+  std::vector<Link>& list = source.dependents_;
+  if (index + 1 != list.size()) {
+    list[index] = list.back();
+    const Link& moved = list[index];
+    moved.node->sources_[moved.at].at = index;
+  }
+  list.pop_back();
+}
+
+void Node::remove_source_at(Node& dependent, std::uint32_t index) {
+  std::vector<Link>& list = dependent.sources_;
+  if (index + 1 != list.size()) {
+    list[index] = list.back();
+    const Link& moved = list[index];
+    moved.node->dependents_[moved.at].at = index;
+  }
+  list.pop_back();
 }
 
 void Node::track() {
@@ -34,15 +48,17 @@ void Node::track() {
   if (registered_by_ == current && registered_epoch_ == current_epoch) return;
   registered_by_ = current;
   registered_epoch_ = current_epoch;
-  dependents_.push_back(current);
-  current->sources_.push_back(this);
+  dependents_.push_back({current, static_cast<std::uint32_t>(current->sources_.size())});
+  current->sources_.push_back({this, static_cast<std::uint32_t>(dependents_.size() - 1)});
 }
 
 void Node::changed() {
   // A dependent that turns dirty may run code that touches this list (a window asking for a
   // redraw does not, but a queued reaction might later); walk a copy.
   if (dependents_.empty()) return;
-  std::vector<Node*> dependents = dependents_;
+  std::vector<Node*> dependents;
+  dependents.reserve(dependents_.size());
+  for (const Link& link : dependents_) dependents.push_back(link.node);
   for (Node* dependent : dependents) dependent->set_dirty();
 }
 
@@ -54,23 +70,25 @@ void Node::set_dirty() {
 }
 
 void Node::adopt_dependents(Node& from) {
-  std::vector<Node*> moved = std::move(from.dependents_);
+  std::vector<Link> moved = std::move(from.dependents_);
   from.dependents_.clear();
-  for (Node* dependent : moved) {
-    std::replace(dependent->sources_.begin(), dependent->sources_.end(), &from, this);
-    dependents_.push_back(dependent);
+  for (const Link& link : moved) {
+    Link& back = link.node->sources_[link.at];
+    back.node = this;
+    back.at = static_cast<std::uint32_t>(dependents_.size());
+    dependents_.push_back(link);
   }
-  for (Node* dependent : moved) dependent->set_dirty();
+  for (const Link& link : moved) link.node->set_dirty();
 }
 
 void Node::forget_sources() {
-  for (Node* source : sources_) source->drop_dependent(this);
-  sources_.clear();
-}
-
-void Node::drop_dependent(Node* node) {
-  erase_one(dependents_, node);
-  if (registered_by_ == node) registered_by_ = nullptr;
+  while (!sources_.empty()) {
+    const Link link = sources_.back();
+    sources_.pop_back();
+    Node& source = *link.node;
+    remove_dependent_at(source, link.at);
+    if (source.registered_by_ == this) source.registered_by_ = nullptr;
+  }
 }
 
 Node::Scope::Scope(Node& node) : previous_(current), previous_epoch_(current_epoch) {

@@ -71,6 +71,67 @@ TEST(Graph, RepeatedReadsRegisterOneDependencyAndReevaluationReplacesIt) {
   EXPECT_EQ(source.dependent_count(), 0u) << "what is no longer read is no longer a source";
 }
 
+// Many readers of two shared sources, torn down and re-evaluated in a scrambled order, with the
+// sources adopted by another node on the way: every edge is dropped from both ends, and the
+// readers left still hear a change.
+TEST(Graph, EdgesDropFromBothEndsInAnyOrder) {
+  constexpr int kReaders = 300;
+  auto a = std::make_unique<graph::Node>(), b = std::make_unique<graph::Node>();
+  std::vector<std::unique_ptr<graph::Node>> readers;
+  for (int i = 0; i < kReaders; ++i) {
+    readers.push_back(std::make_unique<graph::Node>());
+    readers.back()->evaluate([&] {
+      a->track();
+      if (i % 3 != 0) b->track();
+    });
+  }
+  EXPECT_EQ(a->dependent_count(), std::size_t(kReaders));
+  unsigned seed = 12345;
+  const auto next = [&seed](unsigned below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % below;
+  };
+  // Every fifth reader, in a scrambled order, goes; some others read only `b` from now on.
+  std::vector<int> order(kReaders);
+  for (int i = 0; i < kReaders; ++i) order[i] = i;
+  for (int i = kReaders - 1; i > 0; --i) std::swap(order[i], order[next(i + 1)]);
+  for (int i : order) {
+    if (i % 5 == 0)
+      readers[i].reset();
+    else if (i % 7 == 0)
+      readers[i]->evaluate([&] { b->track(); });
+  }
+  std::size_t reading_a = 0, reading_b = 0;
+  for (int i = 0; i < kReaders; ++i) {
+    if (!readers[i]) continue;
+    const bool only_b = i % 7 == 0;
+    reading_a += only_b ? 0 : 1;
+    reading_b += only_b || i % 3 != 0 ? 1 : 0;
+  }
+  EXPECT_EQ(a->dependent_count(), reading_a);
+  EXPECT_EQ(b->dependent_count(), reading_b);
+  // `b`'s readers move to a new node; `b` goes and takes nothing with it.
+  graph::Node c;
+  c.adopt_dependents(*b);
+  b.reset();
+  EXPECT_EQ(c.dependent_count(), reading_b);
+  for (auto& reader : readers)
+    if (reader) reader->evaluate([] {});
+  a->changed();
+  c.changed();
+  for (auto& reader : readers) EXPECT_TRUE(!reader || !reader->dirty());
+  EXPECT_EQ(a->dependent_count(), 0u);
+  EXPECT_EQ(c.dependent_count(), 0u);
+  // Read again and changed: each reader turns dirty.
+  for (auto& reader : readers)
+    if (reader) reader->evaluate([&] { c.track(); });
+  c.changed();
+  for (auto& reader : readers) EXPECT_TRUE(!reader || reader->dirty());
+  readers.clear();
+  EXPECT_EQ(c.dependent_count(), 0u);
+  a.reset();
+}
+
 TEST(Property, SettingAValueDropsTheBinding) {
   Property<int> source(1);
   Property<int> bound;

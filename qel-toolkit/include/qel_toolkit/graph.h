@@ -54,11 +54,19 @@ class Node {
     std::uint64_t previous_epoch_;
   };
 
-  void drop_dependent(Node* node);
+  // One end of an edge: the node at the other end, and where the edge sits in that node's
+  // list, so that either end drops it without searching (a shared property's dependents can
+  // be thousands).
+  struct Link {
+    Node* node;
+    std::uint32_t at;
+  };
+  static void remove_dependent_at(Node& source, std::uint32_t index);
+  static void remove_source_at(Node& dependent, std::uint32_t index);
 
   std::function<void()> on_dirty_;
-  std::vector<Node*> dependents_;
-  std::vector<Node*> sources_;
+  std::vector<Link> dependents_;  // `at`: the edge's place in the dependent's sources
+  std::vector<Link> sources_;     // `at`: the edge's place in the source's dependents
   bool dirty_ = true;
   // The evaluation that registered this node last, so that repeated reads register once.
   Node* registered_by_ = nullptr;
