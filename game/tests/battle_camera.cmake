@@ -27,6 +27,7 @@ qel_add_test_module(qel_test_module_battle_camera STUB_EXPORTS PARTS 2 SOURCES
 qel_add_module_test(game_battle_camera_tests MODULE qel_test_module_battle_camera SOURCES
   ${battle_camera_dir}/tests/battle_camera_test.cc
   ${battle_camera_dir}/tests/battle_camera_effects_test.cc
+  ${battle_camera_dir}/tests/battle_camera_model_test.cc ${battle_camera_dir}/tests/gte_reference.cc
   LIBS qel::testkit_battle qel_dispatch_map_reader)
 target_include_directories(game_battle_camera_tests PRIVATE ${battle_camera_dir})
 target_compile_definitions(game_battle_camera_tests PRIVATE
