@@ -28,8 +28,11 @@ qel_add_module_test(game_battle_camera_tests MODULE qel_test_module_battle_camer
   ${battle_camera_dir}/tests/battle_camera_test.cc
   ${battle_camera_dir}/tests/battle_camera_effects_test.cc
   ${battle_camera_dir}/tests/battle_camera_model_test.cc ${battle_camera_dir}/tests/gte_reference.cc
-  LIBS qel::testkit_battle qel_dispatch_map_reader)
+  ${battle_camera_dir}/tests/battle_camera_picture_test.cc
+  LIBS qel::testkit_battle qel_dispatch_map_reader qel::devices qel::gpu_reference
+    qel::testkit_golden)
 target_include_directories(game_battle_camera_tests PRIVATE ${battle_camera_dir})
 target_compile_definitions(game_battle_camera_tests PRIVATE
   QEL_DISPATCH_MAP_FILE="${QEL_DISPATCH_MAP}" QEL_DISPATCH_STUB_NAMES="${QEL_DISPATCH_STUB_NAMES}"
-  QEL_DISPATCH_DIGEST_GROUPS="${QEL_DISPATCH_DIGEST_GROUPS}")
+  QEL_DISPATCH_DIGEST_GROUPS="${QEL_DISPATCH_DIGEST_GROUPS}"
+  QEL_BATTLE_CAMERA_GOLDEN_DIR="${battle_camera_dir}/tests/golden")
