@@ -36,3 +36,9 @@ target_compile_definitions(game_battle_camera_tests PRIVATE
   QEL_DISPATCH_MAP_FILE="${QEL_DISPATCH_MAP}" QEL_DISPATCH_STUB_NAMES="${QEL_DISPATCH_STUB_NAMES}"
   QEL_DISPATCH_DIGEST_GROUPS="${QEL_DISPATCH_DIGEST_GROUPS}"
   QEL_BATTLE_CAMERA_GOLDEN_DIR="${battle_camera_dir}/tests/golden")
+
+qel_add_benchmark(bench_battle_camera SOURCES ${battle_camera_dir}/tests/battle_camera_bench.cc
+  LIBS qel_testkit qel_game_native qel_test_module_battle_camera qel::testkit_battle)
+if(TARGET bench_battle_camera)
+  target_include_directories(bench_battle_camera PRIVATE ${battle_camera_dir}/tests)
+endif()

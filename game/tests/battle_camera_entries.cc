@@ -84,6 +84,17 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     case kQuakeStart:
       battle_quake_start(arg(0), sarg(1));
       return 0;
+    case kFadeUpdate:
+      battle_screen_fade_update(arg(0));
+      return 0;
+    case kFadeDraw:
+      battle_screen_fade_draw(arg(0));
+      return 0;
+    case kQuakeUpdate:
+      battle_quake_update(arg(0));
+      return 0;
+    case kNothing:
+      return 0;
     case kLinkSpriteTask:
       task_link_main_node(0, arg(0));
       task_link_draw_node(arg(0), arg(0) + task::kDrawNodeOffset);

@@ -33,6 +33,10 @@ enum Entry : unsigned {
   kFadeStart,          // duration, blend, r, g, b
   kQuakeStart,         // amplitude, duration
   kLinkSpriteTask,     // task: links its main and draw nodes, as the sprite layer does
+  kFadeUpdate,         // record
+  kFadeDraw,           // draw node
+  kQuakeUpdate,        // quake
+  kNothing,
 };
 
 }  // namespace battle_camera_test
