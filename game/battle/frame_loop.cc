@@ -5,6 +5,7 @@
 #include "battle/draw/draw.h"
 #include "battle/objects/objects.h"
 #include "battle/results/results.h"
+#include "battle/scene/scene.h"
 #include "battle/stage/stage.h"
 #include "dispatch/dispatchers.h"
 #include "mode/mode.h"

@@ -4,6 +4,7 @@
 
 #include "battle/battle.h"
 #include "battle/hud/hud.h"
+#include "battle/scene/scene.h"
 #include "dialogue/dialogue.h"
 #include "field/actors/actors.h"
 #include "field/view/screen.h"
@@ -42,7 +43,16 @@ u32 qel_adapt_battle_is_target_at_lower_x_i32_i32i32(u32 a1, u32 a2) {
 
 void qel_adapt_battle_screen_fade_start_void_i32i32i32i32i32(u32 a1, u32 a2, u32 a3, u32 a4,
                                                              u32 a5) {
-  battle_screen_fade_start(static_cast<u16>(a1), a2, a3, a4, a5);
+  battle_screen_fade_start(static_cast<u16>(a1), static_cast<u8>(a2), static_cast<u8>(a3),
+                           static_cast<u8>(a4), static_cast<u8>(a5));
+}
+
+void qel_adapt_battle_start_camera_channel_void_i32i32i32i32i32i32i32i32i32i32i32(
+    u32 a1, u32 a2, u32 a3, u32 a4, u32 a5, u32 a6, u32 a7, u32 a8, u32 a9, u32 a10, u32 a11) {
+  battle_start_camera_channel(a1, static_cast<s32>(a2), static_cast<u8>(a3), static_cast<u8>(a4),
+                              static_cast<u16>(a5), static_cast<u16>(a6), static_cast<u16>(a7),
+                              static_cast<u16>(a8), static_cast<u16>(a9), static_cast<u16>(a10),
+                              static_cast<u16>(a11));
 }
 
 void qel_adapt_battle_window_close_void_i32(u32 a1) { battle_window_close(static_cast<u8>(a1)); }

@@ -25,11 +25,9 @@ constexpr u32 kFirstStandIn = 0xF000;
 #pragma clang attribute push(__attribute__((weak)), apply_to = function)
 extern "C" {
 void battle_create_object(u32, u16, u32, u32, s16, s16, s16) { not_built(6); }
-void battle_screen_fade_start(u16, u32, u32, u32, u32) { not_built(10); }
 // The battle sprites', camera's, HUD's and objects' services of the turn layer and the results.
 void battle_slot_swap_sprite_for_gear(u8) { not_built(1180); }
 void battle_highlight_slots(u16) { not_built(1181); }
-void battle_camera_start_move(u16) { not_built(1182); }
 void battle_start_object_script_on_own_stack(u32, u32, u32) { not_built(1183); }
 u32 battle_list_slot_sprites(u16, u32) { not_built(1184); }
 void battle_damage_popup_show(u32, u32, u32) { not_built(1185); }
@@ -103,10 +101,7 @@ void gear_shop_label_render_table(s32, u32, u32) { not_built(777); }
 void gear_shop_hide_details(s32) { not_built(778); }
 void battle_sprite_vm_run(u32) { not_built(220); }
 void battle_sprite_update_ground(u32) { not_built(221); }
-void battle_camera_register_sprite(u32) { not_built(340); }
 // The battle frame's steps of the other battle parts.
-void battle_camera_step() { not_built(600); }
-void battle_camera_look_at(u32, u32, u32) { not_built(601); }
 void battle_keep_selected_object_clear() { not_built(605); }
 void battle_update_objects(s32) { not_built(606); }
 void battle_step_camera_channels(s32) { not_built(607); }

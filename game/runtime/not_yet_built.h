@@ -10,10 +10,7 @@ void cd_set_mode(u8 mode);
 
 // The routines behind the signature adapters, with the parameters they declare.
 void battle_create_object(u32 a1, u16 a2, u32 a3, u32 a4, s16 a5, s16 a6, s16 a7);
-void battle_screen_fade_start(u16 a1, u32 a2, u32 a3, u32 a4, u32 a5);
 u32 item_shop_test_bit(u16 a1, u8 a2);
-// The battle camera's registration of a marker sprite task.
-void battle_camera_register_sprite(u32 task);
 // The battle's own sprite script interpreter, and its ground search under a sprite.
 void battle_sprite_vm_run(u32 sprite);
 void battle_sprite_update_ground(u32 sprite);
@@ -21,11 +18,9 @@ void battle_sprite_update_ground(u32 sprite);
 // which the top command loop's save and load commands reach.
 s32 menu_file_screen_run(s32 mode, s32 stays_open);
 void menu_file_info_clear();
-// The battle frame's steps that other battle parts own: the camera, the objects, the
+// The battle frame's steps that other battle parts own: the objects, the camera channels, the
 // HUD by frame mode, the single actions and the wait for idle objects, and the total-damage
 // popup's test.
-void battle_camera_step();
-void battle_camera_look_at(u32 matrix, u32 eye, u32 target);
 void battle_keep_selected_object_clear();
 void battle_update_objects(s32 stage_steps);
 void battle_step_camera_channels(s32 stage_steps);

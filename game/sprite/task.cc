@@ -3,6 +3,7 @@
 // its script and movement once a frame, and destroyed with its children's links.
 #include "dispatch/dispatchers.h"
 #include "runtime/memory.h"
+#include "battle/scene/scene.h"
 #include "runtime/not_yet_built.h"
 #include "runtime/runtime.h"
 #include "sprite/sprite.h"

@@ -23,6 +23,8 @@ void battle_sprite_task_update(u32 task) {
   if (y > s.ground) s.y -= 1 << 16;
 }
 void battle_sprite_task_draw(u32) {}
+// The turn layer's camera move, which the set-up never reaches.
+void battle_camera_start_move(s32) {}
 void battle_sprite_task_destroy(u32) {}
 void battle_sprite_update_ground(u32 sprite) {
   Sprite& s = at<Sprite>(sprite);

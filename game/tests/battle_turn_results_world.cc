@@ -45,7 +45,7 @@ void battle_run_frame() {
 
 void battle_upload_requested_images() { log(kTagUploadImages); }
 void battle_highlight_slots(u16 mask) { log(kTagHighlight, mask); }
-void battle_camera_start_move(u16 mask) { log(kTagCameraMove, mask); }
+void battle_camera_start_move(s32 mask) { log(kTagCameraMove, static_cast<u32>(mask)); }
 void battle_slot_swap_sprite_for_gear(u8 slot) { log(kTagSwapSprite, slot); }
 void battle_start_object_script_on_own_stack(u32 object, u32 mask, u32 script) {
   log(kTagObjectScript, object, mask, script);

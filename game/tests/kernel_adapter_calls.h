@@ -5,7 +5,7 @@
 #include "runtime/types.h"
 
 
-// Calls adapter `index` with the ten argument words; the adapter's result or 0.
+// Calls adapter `index` with the eleven argument words; the adapter's result or 0.
 inline u32 call_adapter(u32 index, const u32* a) {
   switch (index) {
     case 0:
@@ -101,6 +101,10 @@ inline u32 call_adapter(u32 index, const u32* a) {
       return 0;
     case 33:
       qel_adapt_battle_tick_frame_void_i32(a[0]);
+      return 0;
+    case 34:
+      qel_adapt_battle_start_camera_channel_void_i32i32i32i32i32i32i32i32i32i32i32(
+          a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10]);
       return 0;
   }
   return 0xFFFFFFFF;

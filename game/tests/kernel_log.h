@@ -11,7 +11,7 @@ constexpr u32 kLogCapacity = 4096;
 // Test cells the host sets before an entry.
 constexpr u32 kExpectedHash = 0x80000F00;  // u64
 constexpr u32 kEventHandler = 0x80000F08;
-constexpr u32 kAdapterArguments = 0x80000E00;  // ten words
+constexpr u32 kAdapterArguments = 0x80000E00;  // eleven words
 
 // Code addresses the test dispatch answers.
 constexpr u32 kRecordingCallbacks = 0x80100000;  // 64 routines, 4 bytes apart: log and return

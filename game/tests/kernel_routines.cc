@@ -2,6 +2,7 @@
 // routine index and arguments (as the routine receives them) and returns a marker.
 #include "battle/battle.h"
 #include "battle/hud/hud.h"
+#include "battle/scene/scene.h"
 #include "dialogue/dialogue.h"
 #include "field/view/screen.h"
 #include "hooks/hooks.h"
@@ -60,9 +61,9 @@ u32 battle_is_target_at_lower_x(u8 a0, u8 a1) {
   return 0x7E570000 | 5;
 }
 
-void battle_screen_fade_start(u16 a0, u32 a1, u32 a2, u32 a3, u32 a4) {
+void battle_screen_fade_start(s32 a0, u8 a1, u8 a2, u8 a3, u8 a4) {
   log(kTagRoutine | 6);
-  log(a0);
+  log(static_cast<u32>(a0));
   log(a1);
   log(a2);
   log(a3);
@@ -262,6 +263,15 @@ void item_shop_set_rect_verts(u32 a0, s32 a1, s32 a2, s32 a3, s32 a4) {
 void battle_tick_frame(u8 a0) {
   log(kTagRoutine | 31);
   log(a0);
+}
+
+void battle_start_camera_channel(u32 a0, s32 a1, u8 a2, u8 a3, u16 a4, u16 a5, u16 a6, u16 a7,
+                                 u16 a8, u16 a9, u16 a10) {
+  log(kTagRoutine | 32);
+  log(a0);
+  log(static_cast<u32>(a1));
+  const u32 rest[] = {a2, a3, a4, a5, a6, a7, a8, a9, a10};
+  for (const u32 v : rest) log(v);
 }
 
 }  // extern "C"

@@ -709,7 +709,7 @@ TEST_F(Kernel, AdaptersConvertArgumentsAsTheRoutinesDeclareThem) {
       {1, {0x1FF}, {k | 3, 0xFF}, kMarker | 3},
       {2, {0x101, 0x102, 0x1FF}, {k | 4, 0x101, 2, 0xFF}, 0},
       {3, {0x103, 0x204}, {k | 5, 3, 4}, kMarker | 5},
-      {4, {0x10005, 2, 3, 4, 5}, {k | 6, 5, 2, 3, 4, 5}, 0},
+      {4, {0x18005, 0x102, 0x1FF, 4, 0x305}, {k | 6, 0x8005, 2, 0xFF, 4, 5}, 0},
       {5, {0x102}, {k | 7, 2}, 0},
       {6,
        {0x102, 0x10001, 0x10002, 0x10003, 0x10004, 0x1FE, 0x3FF},
@@ -757,10 +757,14 @@ TEST_F(Kernel, AdaptersConvertArgumentsAsTheRoutinesDeclareThem) {
        kMarker | 29},
       {32, {0x80061000, 0xFFFFFFF0, 0x10000, 5, 0xFFFFFFFF}, {k | 30, 0x80061000, 0xFFFFFFF0, 0x10000, 5, 0xFFFFFFFF}, 0},
       {33, {0x101}, {k | 31, 1}, 0},
+      {34,
+       {0x800C3D0C, 0xFFFFFFFF, 0x1FE, 0x301, 0x10002, 0x28000, 3, 4, 5, 0xFFFF6, 0x12345},
+       {k | 32, 0x800C3D0C, 0xFFFFFFFF, 0xFE, 1, 2, 0x8000, 3, 4, 5, 0xFFF6, 0x2345},
+       0},
   };
   for (const AdapterCase& c : cases) {
     clear_log();
-    for (u32 i = 0; i < 10; ++i) {
+    for (u32 i = 0; i < 11; ++i) {
       set(kAdapterArguments + 4 * i, i < c.arguments.size() ? c.arguments[i] : 0xEEEEEEEE);
     }
     EXPECT_EQ(call(kAdapter, c.index), c.result) << "adapter " << c.index;

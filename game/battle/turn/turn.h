@@ -4,6 +4,7 @@
 #pragma once
 
 #include "battle/battle.h"
+#include "battle/scene/scene.h"
 #include "runtime/memory.h"
 #include "runtime/types.h"
 #include "sprite/sprite.h"
@@ -113,8 +114,8 @@ u8 battle_order_attack_candidates(u8 attacker);
 u8 battle_find_candidate_in_direction(u8 current, u32 direction);
 u32 battle_choose_target(u16 flags, u8 actor, u32 attack_mode);
 
-// What the turn layer asks of the battle's sprites, camera, HUD and objects.
+// What the turn layer asks of the battle's sprites, HUD and objects (the camera's start move is
+// the scene's).
 void battle_slot_swap_sprite_for_gear(u8 slot);
 void battle_highlight_slots(u16 mask);
-void battle_camera_start_move(u16 mask);
 }
