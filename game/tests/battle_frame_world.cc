@@ -188,7 +188,10 @@ void console_open(s32 x, s32 y, s32 w, s32 h, s32 capacity, u32 flags, s32 tex_x
   log(kTagConsoleOpenRest, flags, u(tex_x), u(tex_y), u(clut_x), u(clut_y));
 }
 void battle_single_action_load(u32 request) { log(kTagSingleLoad, request); }
-void battle_single_action_start() { log(kTagSingleStart); }
+u32 battle_single_action_start() {
+  log(kTagSingleStart);
+  return 0;
+}
 void battle_wait_objects_idle() { log(kTagObjectsIdle); }
 u32 battle_is_total_popup_shown() { return cell(kPopupShown); }
 
