@@ -1,5 +1,6 @@
 // The battle menu and action list test module's entries, each from the argument block.
 #include "battle/ai/ai.h"
+#include "battle/battle.h"
 #include "battle/turn/turn.h"
 #include "runtime/memory.h"
 #include "tests/battle_menu_ids.h"
@@ -46,6 +47,9 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return 0;
     case kClose:
       battle_menu_close();
+      return 0;
+    case kFrames:
+      for (u32 k = 0; k < arg(0); ++k) battle_run_frame();
       return 0;
   }
   return 0xFFFFFFFF;

@@ -93,6 +93,7 @@ enum Entry : unsigned {
   kMarkDone,
   kSetState,
   kClose,
+  kFrames,  // runs that many battle frames
 };
 
 }  // namespace battle_menu_test
