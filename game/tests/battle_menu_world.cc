@@ -8,6 +8,7 @@
 #include "battle/resolve/resolve.h"
 #include "battle/scene/scene.h"
 #include "battle/turn/turn.h"
+#include "dialogue/dialogue.h"
 #include "hooks/hooks.h"
 #include "runtime/adapters.h"
 #include "runtime/imports.h"
@@ -107,9 +108,8 @@ void qel_original_battle_resolve_action() {
 }
 
 u32 text_get_resource_entry(u32 table, u32 n) { return table + 16 * n; }
-u32 qel_adapt_window_render_text_line_i32_i32i32i32i32(u32 text, u32 pixels, u32 columns,
-                                                       u32 plane) {
-  log(kTagRender, text, pixels, columns, plane);
+s32 window_render_text_line(u32 text, u32 pixels, s16 columns, u32 plane) {
+  log(kTagRender, text, pixels, static_cast<u32>(columns), plane);
   return 40 + plane;
 }
 void battle_upload_image_and_wait(u32 rect, u32 image) { log(kTagUpload, rect, image); }

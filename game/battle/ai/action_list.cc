@@ -9,9 +9,9 @@
 #include "battle/resolve/resolve.h"
 #include "battle/setup/setup.h"
 #include "battle/turn/turn.h"
+#include "dialogue/dialogue.h"
 #include "hooks/hooks.h"
 #include "mode/mode.h"
-#include "runtime/adapters.h"
 #include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "runtime/not_yet_built.h"
@@ -26,7 +26,7 @@ using namespace battle::ai;
 
 constexpr s32 kFromDisc = -1;
 constexpr u32 kNameWaitFrames = 30;
-constexpr u32 kNameColumns = 57;
+constexpr s16 kNameColumns = 57;
 constexpr u8 kLastCommandCounted = 6;
 constexpr u16 kMostDoubledCount = 64999;
 constexpr u32 kDoubledReward = 2;
@@ -249,8 +249,7 @@ void battle_action_list_name(u8 index, u8 slot) {
   if (m >= kMessageCount) return;
   BattleMessage& shown = message(m);
   const u32 text = text_get_resource_entry(at<u32>(setup::kEnemyNameTable), action(index).named);
-  shown.width = static_cast<u8>(
-      qel_adapt_window_render_text_line_i32_i32i32i32i32(text, shown.pixels, kNameColumns, m & 1));
+  shown.width = static_cast<u8>(window_render_text_line(text, shown.pixels, kNameColumns, m & 1));
   battle_upload_image_and_wait(address_of(&shown.rect), shown.pixels);
   queue_with_parameter(kEventShowName, slot, 0, m);
   pending_message() = static_cast<u8>(m + 1);
