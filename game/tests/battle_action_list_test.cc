@@ -315,5 +315,48 @@ TEST_F(ActionList, EightNamedAttacksFillTheQueueAndTheTurnStillEnds) {
   EXPECT_EQ(menu(), 0u);
 }
 
+// An enemy's list played through frames: its name, an approach, two attacks and a wait become
+// the events in order, each attack resolved once; the menu plays them, walking in as the legs
+// end, and walks home, ends the turn and closes.
+TEST_F(ActionList, AnEnemysListPlaysThroughTheFramesToTheEndOfTheTurn) {
+  set_byte(kPendingMessage, 1);
+  put_entry(0, {.type = 12, .named = 2});
+  put_entry(1, {.type = 2, .targets = 0x0002});
+  put_entry(2, {.type = 1, .operand = 1, .animation = 12, .param = 7, .targets = 0x0002});
+  put_entry(3, {.type = 1, .operand = 2, .animation = 13, .targets = 0x0002});
+  put_entry(4, {.type = 14, .param = 5});
+  call(kPlay, {kEnemy});
+  EXPECT_EQ((std::vector<Queued>{{type_of(0), actor_of(0), mask_of(0), parameter_of(0)},
+                                 {type_of(1), actor_of(1), mask_of(1), parameter_of(1)},
+                                 {type_of(2), actor_of(2), mask_of(2), parameter_of(2)},
+                                 {type_of(3), actor_of(3), mask_of(3), parameter_of(3)},
+                                 {type_of(4), actor_of(4), mask_of(4), parameter_of(4)},
+                                 {type_of(5), actor_of(5), mask_of(5), parameter_of(5)}}),
+            (std::vector<Queued>{{250, kEnemy, 0, 1},
+                                 {253, kEnemy, 0x0002, 0},
+                                 {12, kEnemy, 0x0002, 7},
+                                 {13, kEnemy, 0x0002, 0},
+                                 {247, kEnemy, 0, 5},
+                                 {254, kEnemy, 0, 0}}));
+  EXPECT_EQ(logged({kTagResolve}), (std::vector<Call>{call_of(kTagResolve, {kEnemy, 2, 12, 1}),
+                                                      call_of(kTagResolve, {kEnemy, 2, 13, 2})}));
+  // The frames before the open and the open's own see no menu; then the events in state 4, the
+  // walk's legs in 6 and 2, the events again, the walk home in 5, and the close.
+  constexpr s32 kNone = -1;
+  EXPECT_EQ(states_seen(), (std::vector<s32>{kNone, 4, 6, 2, 4, 5, kNone}));
+  EXPECT_EQ(logged({kTagControl}),
+            (std::vector<Call>{call_of(kTagControl, {sprite(kEnemy), 250}),
+                               call_of(kTagControl, {sprite(kEnemy), 247})}));
+  std::vector<s32> animations;
+  for (const Call& c : logged({kTagStartAnimation})) {
+    if (c.args[0] == sprite(kEnemy)) animations.push_back(static_cast<s32>(c.args[1]));
+  }
+  EXPECT_EQ(animations, (std::vector<s32>{1, -13, -14, 4, 9}));
+  EXPECT_EQ(byte(turn(kActionFinished)), 1);
+  EXPECT_EQ(logged({kTagPreload}), std::vector<Call>{call_of(kTagPreload, {kEnemy + 1})});
+  EXPECT_EQ(menu(), 0u);
+  EXPECT_EQ(word(sprite(kEnemy)) >> 16, half(slot(kEnemy) + kSlotX));
+}
+
 }  // namespace
 }  // namespace battle_menu_test
