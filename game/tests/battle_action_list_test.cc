@@ -260,9 +260,19 @@ TEST_F(ActionList, ABadEntryOutsideNormalPlayShowsItsLineEveryFrame) {
   set(kFrameLimit, 8);
   put_entry(3, {.type = 40});
   stopped(kExecute, {kEnemy});
-  std::vector<Call> want;
-  for (u32 frame = 0; frame < 9; ++frame) want.push_back(call_of(kTagPrint, {frame / 3, kEnemy, 3}));
-  EXPECT_EQ(logged({kTagPrint}), want);
+  // Each frame: the line feeds that put the line in place, then the line with the slot and the
+  // entry; one line further down every third frame.
+  const std::vector<Call> prints = logged({kTagPrint});
+  ASSERT_EQ(prints.size(), 2u * 9);
+  for (u32 frame = 0; frame < 9; ++frame) {
+    const char* feeds = reinterpret_cast<const char*>(memory + prints[2 * frame].args[0]);
+    EXPECT_EQ(std::string(feeds), std::string(frame / 3, '\n')) << frame;
+    const Call& line = prints[2 * frame + 1];
+    EXPECT_EQ(line.args[1], kEnemy) << frame;
+    EXPECT_EQ(line.args[2], 3u) << frame;
+    EXPECT_NE(std::string(reinterpret_cast<const char*>(memory + line.args[0])).find("bad entry"),
+              std::string::npos);
+  }
 }
 
 TEST_F(ActionList, AListWhoseFirstEntryIsTheEndMarkPlaysOnlyTheEndEvents) {

@@ -121,8 +121,12 @@ void battle_join_target_group(u8 mover, u8 target) { log(kTagJoin, mover, target
 void battle_join_empty_target_group(u8 mover, u8 target) { log(kTagJoin, mover, target, 1); }
 void battle_leave_formation_group(u8) {}
 void battle_camera_start_move(u16 mask) { log(kTagCameraMove, mask); }
-s32 console_printf(u32, u32 arguments) {
-  log(kTagPrint, at<u32>(arguments), at<u32>(arguments + 4), at<u32>(arguments + 8));
+s32 console_printf(u32 format, u32 arguments) {
+  if (arguments == 0) {
+    log(kTagPrint, format);
+  } else {
+    log(kTagPrint, format, at<u32>(arguments), at<u32>(arguments + 4));
+  }
   return 0;
 }
 

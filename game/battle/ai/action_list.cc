@@ -146,12 +146,15 @@ void add_to_attribute16(u8 slot, u8 attribute, u16 amount) {
   battle_access_combatant_attr16(slot, attribute, static_cast<u16>(old + amount), 0);
 }
 
-// Outside normal play a bad entry stops the battle for good, its line shown every frame.
+// Outside normal play a bad entry stops the battle for good, its line shown every frame; the
+// console starts each frame at its top, so the line's place is the line feeds before it.
 [[noreturn]] void show_data_error(u8 slot, u32 index) {
+  static const char kLineFeeds[kErrorLines] = "\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n";
   for (u32 frame = 0;; ++frame) {
     const u32 line = frame / kFramesPerErrorLine % kErrorLines;
-    const s32 arguments[3] = {static_cast<s32>(line), slot, static_cast<s32>(index)};
-    console_printf(address_of("\x1b[%d;0HBattle action list of slot %d: bad entry %d\n"),
+    console_printf(address_of(kLineFeeds + (kErrorLines - 1 - line)), 0);
+    const s32 arguments[2] = {slot, static_cast<s32>(index)};
+    console_printf(address_of("Battle action list of slot %d: bad entry %d\n"),
                    address_of(arguments));
     battle_wait_frame();
   }
