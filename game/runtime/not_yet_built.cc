@@ -110,7 +110,7 @@ void battle_update_party_panel() { not_built(612); }
 void battle_draw_hud_prims() { not_built(613); }
 void battle_draw_late_hud() { not_built(614); }
 void battle_single_action_load(u32) { not_built(617); }
-void battle_single_action_start() { not_built(618); }
+u32 battle_single_action_start() { not_built(618); }
 void battle_wait_objects_idle() { not_built(619); }
 u32 battle_is_total_popup_shown() { not_built(620); }
 void battle_create_object_from_files(s32, s32, s32, s32) { not_built(621); }
@@ -123,5 +123,23 @@ void battle_split_decimal_digits(u32) { not_built(662); }
 // The combo chain rows' upload of a cost's digits.
 void battle_upload_image_and_wait(u32, u32) { not_built(1190); }
 // The gear model animator's step and draw of the layer models.
+// The battle sprites', camera's, HUD's and mode's services of the battle menu and action list.
+u32 battle_plan_approach_route(u8, u8) { not_built(1840); }
+void battle_walk_next_path_point(u32) { not_built(1841); }
+void battle_walk_beside_target(u32, u32) { not_built(1842); }
+void battle_sprite_arrive_at_target(u32, u32) { not_built(1843); }
+void battle_face_first_target(u32) { not_built(1844); }
+void battle_sprites_face_each_other(u32, u32) { not_built(1845); }
+void battle_slot_sprite_face_side(u8) { not_built(1846); }
+void battle_wait_sprites_settled() { not_built(1850); }
+u32 qel_adapt_battle_menu_set_acting_slot(u32) { not_built(1851); }
+void battle_total_popup_hide() { not_built(1852); }
+void battle_ammo_window_release(u8) { not_built(1853); }
+void battle_area_event_run_control(u32, u32) { not_built(1854); }
+void battle_area_event_step_gear() { not_built(1855); }
+void battle_request_single_action_start(u32) { not_built(1856); }
+void battle_single_action_set_actor(u32) { not_built(1857); }
+void battle_single_action_load_during_motion(u32, u32) { not_built(1858); }
+u32 battle_start_command_file_once() { not_built(1859); }
 }
 #pragma clang attribute pop

@@ -29,7 +29,7 @@ void battle_update_party_panel();
 void battle_draw_hud_prims();
 void battle_draw_late_hud();
 void battle_single_action_load(u32 request);
-void battle_single_action_start();
+u32 battle_single_action_start();  // 1: started on the acting sprite itself
 void battle_wait_objects_idle();
 u32 battle_is_total_popup_shown();
 // The battle objects' build of a slot's gear object from the gear load's file list, with its
@@ -43,4 +43,28 @@ void worldmap_effects_stop_emitters(s32 group);
 void battle_split_decimal_digits(u32 value);
 // The battle HUD's upload of an image into a video-memory rectangle, waiting for it to finish.
 void battle_upload_image_and_wait(u32 rect, u32 image);
+// What the turn's battle menu and the action list ask of the battle sprites: the route
+// planner (its answer, non-zero when no walk is needed, is seldom used), the walks, the
+// facings and the settling.
+u32 battle_plan_approach_route(u8 slot, u8 target);
+void battle_walk_next_path_point(u32 sprite);
+void battle_walk_beside_target(u32 sprite, u32 target);
+void battle_sprite_arrive_at_target(u32 sprite, u32 target);
+void battle_face_first_target(u32 sprite);
+void battle_sprites_face_each_other(u32 sprite, u32 other);
+void battle_slot_sprite_face_side(u8 slot);
+void battle_wait_sprites_settled();
+// Of the battle HUD: the menu's acting slot (the slot's sprite back), the total popup's end and
+// the ammunition window's release.
+u32 qel_adapt_battle_menu_set_acting_slot(u32 slot);
+void battle_total_popup_hide();
+void battle_ammo_window_release(u8 slot);
+// Of the battle mode: the area events' controls and gear step, the single actions and the
+// command file's first start (the value the sprite keeps at its word +80).
+void battle_area_event_run_control(u32 sprite, u32 type);
+void battle_area_event_step_gear();
+void battle_request_single_action_start(u32 sprite);
+void battle_single_action_set_actor(u32 sprite);
+void battle_single_action_load_during_motion(u32 action, u32 sprite);
+u32 battle_start_command_file_once();
 }

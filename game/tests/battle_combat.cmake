@@ -5,11 +5,13 @@
 # draws), the deathblow commands' opening and sealing, and the resolution of whole actions on foot
 # and in gears with the gear formulas, in one translated test module with the
 # out-of-action rule of the standing commands and logging doubles of the HUD, text and image
-# services; and the benchmark of formula 0 for one target.
+# services; and the benchmarks of formula 0 for one target, of a whole action and of a battle
+# action list of 32 attacks executed with their resolutions.
 set(battle_combat_game_sources
   battle/combat/values.cc battle/combat/statuses.cc battle/combat/formulas.cc
   battle/combat/deathblows.cc battle/combat/chains.cc battle/turn/standing_commands.cc battle/turn/formation_groups.cc
   battle/actions/resolve_action.cc battle/actions/gear_action.cc battle/resolve/result_events.cc
+  battle/ai/action_list.cc battle/attributes.cc
   battle/slot_masks.cc runtime/loop.cc runtime/arithmetic.cc runtime/not_yet_built.cc
   system/clib.cc tests/battle_combat_world.cc tests/battle_combat_entries.cc)
 list(TRANSFORM battle_combat_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)

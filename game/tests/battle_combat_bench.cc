@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <vector>
 
 #include "console_memory.h"
 #include "qel_game/native.h"
@@ -89,6 +90,48 @@ void BM_ResolveActionEightTargets(benchmark::State& state) {
   for (auto _ : state) f.call(kResolveAction);
 }
 BENCHMARK(BM_ResolveActionEightTargets);
+
+// A battle action list of 32 attacks of an enemy on the three party members, each committed and
+// resolved, its results gathered into the turn's events, without frames; the events and the
+// members' hit points are put back between lists (aim: 1/200 of the frame, 83.5 us).
+void BM_ExecuteList32Attacks(benchmark::State& state) {
+  Fight f;
+  std::uint8_t* m = f.module.memory().base();
+  constexpr u32 kEnemy = 3, kTurnState = 0x80184000, kList = 0x800D2E5C;
+  constexpr u32 kEnemyCommand = kWork + 13784 + 40;  // enemy command 1
+  console_memory::set_word(m, 0x800C3EAC, kTurnState);
+  std::memset(m + kTurnState, 0, 760);
+  m[kEnemyCommand + 17] = 20;
+  m[kEnemyCommand + 34] = 0x10;
+  m[kWork + kEnemy * kRecordBytes + 88] = 120;
+  m[kWork + kEnemy * kRecordBytes + 94] = 90;
+  for (u32 s = 0; s < 4; ++s) m[0x800D2DCC + s] = 1;  // present in the turn queue
+  for (u32 s = 0; s < 3; ++s) {
+    m[kWork + s * kRecordBytes + 45] = 30;
+    console_memory::set_half(m, kWork + s * kRecordBytes + 76, 9999);  // HP
+    console_memory::set_half(m, kWork + s * kRecordBytes + 78, 9999);
+  }
+  for (u32 i = 0; i < 32; ++i) {
+    const u32 e = kList + 8 * i;
+    m[e] = 1, m[e + 1] = 1, m[e + 2] = 20, m[e + 3] = 0;
+    console_memory::set_half(m, e + 4, 0);
+    console_memory::set_half(m, e + 6, 0x0007);
+  }
+  std::vector<std::uint8_t> records(m + kWork, m + kWork + 3 * kRecordBytes);
+  console_memory::set_word(m, kArgs, kEnemy);
+  // One list first: it must run to its end and hit the members.
+  if (!qel_testkit::call_test(f.module, kExecuteList) || m[kTurnState + 730] != 31 ||
+      console_memory::half(m, kWork + 76) == 9999) {
+    state.SkipWithError("the list did not run through its attacks");
+    return;
+  }
+  for (auto _ : state) {
+    m[kTurnState + 730] = 0;
+    std::memcpy(m + kWork, records.data(), records.size());
+    (void)qel_testkit::call_test(f.module, kExecuteList);
+  }
+}
+BENCHMARK(BM_ExecuteList32Attacks);
 
 }  // namespace
 

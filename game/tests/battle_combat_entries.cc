@@ -1,6 +1,7 @@
 // The battle combat test module's entries, each from the argument block; the formulas are
 // reached as the resolution reaches them, through the formula table and the dispatcher.
 #include "battle/actions/actions.h"
+#include "battle/ai/ai.h"
 #include "battle/combat/combat.h"
 #include "dispatch/dispatchers.h"
 #include "runtime/memory.h"
@@ -60,6 +61,9 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
     case kGearFormula:
       if (arg(0) >= battle::actions::kGearFormulaCount || arg(0) == battle::actions::kMissingGearFormula) return 1;
       qel_icall_void__aa9e61f5(at<u32>(battle::actions::kGearFormulaTable + 4 * arg(0)));
+      return 0;
+    case kExecuteList:
+      battle_action_list_execute(barg(0));
       return 0;
     default:
       return 0xFFFFFFFF;

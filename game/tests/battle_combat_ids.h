@@ -26,6 +26,7 @@ enum Entry : unsigned {
   kResolveAction,
   kEtherCheck,
   kGearFormula,  // k: through the gear formula table's entry k and its dispatch row
+  kExecuteList,  // slot: the battle action list's entries
 };
 
 // The chain rows' blocks and the doubles' log: a count, then a tag and six words per call.

@@ -1,6 +1,8 @@
 // The battle combat test module's doubles of the HUD, text and image services the chain rows
 // use, and of the frame wait: each logs itself as its caller sees it.
 #include "battle/battle.h"
+#include "battle/scene/scene.h"
+#include "runtime/imports.h"
 #include "runtime/memory.h"
 #include "system/gpu.h"
 #include "tests/battle_combat_ids.h"
@@ -60,6 +62,17 @@ s32 LoadImage(u32 rect, u32 data) {
 }
 void battle_upload_image_and_wait(u32 rect, u32 image) { log_rect(kTagUploadDigit, rect, image); }
 void battle_wait_frame() { log(kTagWaitFrame); }
+
+// What the action list reaches only when it plays a list or shows an error, which the module's
+// callers never ask for.
+[[noreturn]] void not_here(u32 code) {
+  qel_missing(code);
+  __builtin_trap();
+}
+void battle_menu_open_turn(s32, s32, s32, s32) { not_here(0xC184); }
+u8 battle_find_next_turn_slot(u8) { not_here(0xC185); }
+s32 console_printf(u32, u32) { not_here(0xC186); }
+void battle_camera_start_move(s32) { not_here(0xC187); }
 
 // The HUD's digits: nine, most significant first, leading zeros blank up to the eighth.
 void battle_split_decimal_digits(u32 value) {

@@ -3,7 +3,8 @@
 # with a random cross-check against a host model, the frame utilities, the turn timers with a
 # random cross-check against a host model, the attribute access, the tick and the pad input, the
 # target choice driven by scripted pad states with the menu targets read at every pass and the
-# knock-down waiting for the falls in the running frame, and the battle records' layouts and
+# knock-down waiting for the falls in the running frame, the battle menu's update called by the
+# frame's tail at its outermost level, and the battle records' layouts and
 # addresses against their tables, the host's readers and the kits' mirrors, in one translated
 # test module with the real GPU library and dispatchers and doubles for every other battle part; the same module booted by the real runtime with the GPU
 # device runs 600 frames; and the benchmarks of one frame of the loop itself and of one
@@ -12,12 +13,15 @@ set(battle_frame_game_sources
   battle/frame_loop.cc battle/slot_masks.cc battle/stage_steps.cc battle/frame_utilities.cc
   battle/turn_timers.cc battle/attributes.cc battle/tick.cc battle/input.cc battle/pause.cc
   battle/turn/target_choice.cc battle/turn/formation_groups.cc battle/resolve/results_display.cc
-  battle/resolve/result_events.cc system/geometry_vector.cc gte/arithmetic.cc gte/commands.cc
+  battle/resolve/result_events.cc battle/turn/battle_menu.cc system/geometry_vector.cc
+  gte/arithmetic.cc gte/commands.cc
   gte/transfers.cc
   runtime/loop.cc runtime/interrupts.cc runtime/arithmetic.cc system/events.cc
   system/gpu_queue.cc system/gpu_image.cc system/gpu_env.cc system/gpu_vsync.cc
   system/gpu_prim.cc system/gpu_util.cc system/gpu_draw_buffers.cc system/clib.cc
-  tests/battle_frame_world.cc tests/battle_frame_turn_world.cc tests/battle_frame_entries.cc)
+  runtime/not_yet_built.cc
+  tests/battle_frame_world.cc tests/battle_frame_turn_world.cc tests/battle_frame_menu_world.cc
+  tests/battle_frame_entries.cc)
 list(TRANSFORM battle_frame_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 
 qel_add_test_module(qel_test_module_battle_frame PARTS 2 SOURCES

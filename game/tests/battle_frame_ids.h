@@ -16,7 +16,7 @@ constexpr unsigned kJumpBlanks = 0x80181008;    // added to the blank count by t
 constexpr unsigned kPopupShown = 0x8018100C;
 constexpr unsigned kPad0 = 0x80181010;  // pad_read_buttons(0)
 constexpr unsigned kPad1 = 0x80181014;
-constexpr unsigned kNestFrames = 0x80181018;  // frames the menu update runs inside itself
+constexpr unsigned kNestFrames = 0x80181018;  // frames the menu's gear step runs inside itself
 constexpr unsigned kLinkQuad = 0x8018101C;    // the HUD double links a quad into entry 1
 constexpr unsigned kLookAtTranslation = 0x80181020;  // s32[3] the view the camera double builds
 constexpr unsigned kRealTick = 0x80181030;  // non-zero: the frame runs the battle's own tick
@@ -103,7 +103,7 @@ enum Tag : unsigned {
   kTagTick,           // catch-up flag, the catch-up count then
   kTagUploads,
   kTagLoadModule,
-  kTagMenuUpdate,     // menu, frame nesting
+  kTagGearStep,       // the open menu, frame nesting: the menu update's gear step
   kTagSingleLoad,     // request
   kTagSingleStart,
   kTagObjectsIdle,

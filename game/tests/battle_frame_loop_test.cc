@@ -11,6 +11,7 @@ namespace {
 constexpr u32 kFrameMode = kit::kFrameMode;
 constexpr u32 kMenu = 0x80183000;
 constexpr u32 kMenuUpdateRow = 0x800B9F78;  // battle_menu_update in the battle overlay
+constexpr u32 kMenuState = 28, kGearStepsState = 9;  // a menu stepping its gear events
 constexpr u32 kStageObject = 0x80184000;
 constexpr u32 kStageAnims = 0x80184400;
 constexpr u32 kPool = kit::kEffectSpritePool;
@@ -113,6 +114,7 @@ TEST_F(BattleFrame, TheDoublesSeeTheStepsInTheFramesOrder) {
   set(kStageObject + 280, kStageAnims);
   set(kit::kCurrentMenu, kMenu);
   set(kMenu + 8, kMenuUpdateRow);
+  set(kMenu + kMenuState, kGearStepsState);
   set(kit::kModeSceneData, 0x80185000);
   set_byte(0x80185000 + 1140, 100);  // the ambient colour's red; green and blue 0
   call(kRunFrame);
@@ -165,7 +167,7 @@ TEST_F(BattleFrame, TheDoublesSeeTheStepsInTheFramesOrder) {
       call_of(kTagTick, {1, 0}),
       call_of(kTagUploads),
       call_of(kTagLoadModule),
-      call_of(kTagMenuUpdate, {kMenu, 1}),
+      call_of(kTagGearStep, {kMenu, 1}),
       call_of(kTagSingleLoad, {0x1234}),
       call_of(kTagSingleStart),
       call_of(kTagObjectsIdle),
@@ -263,13 +265,14 @@ TEST_F(BattleFrame, ObjectDrawingAndCameraChannelsRunOnlyWhileTheirFlagsAreSet) 
 TEST_F(BattleFrame, ANestedFrameRunsNoTail) {
   set(kit::kCurrentMenu, kMenu);
   set(kMenu + 8, kMenuUpdateRow);
+  set(kMenu + kMenuState, kGearStepsState);
   set(kNestFrames, 1);
   set_half(kSingleActionRequest, 9);
   call(kRunFrame);
-  const auto tail = logged({kTagMenuUpdate, kTagSingleLoad, kTagSingleStart, kTagTick,
+  const auto tail = logged({kTagGearStep, kTagSingleLoad, kTagSingleStart, kTagTick,
                             kTagUploads, kTagSoftReset});
   const std::vector<Call> want = {call_of(kTagSoftReset),     call_of(kTagTick, {0, 0}),
-                                  call_of(kTagUploads),       call_of(kTagMenuUpdate, {kMenu, 1}),
+                                  call_of(kTagUploads),       call_of(kTagGearStep, {kMenu, 1}),
                                   call_of(kTagSoftReset),     call_of(kTagTick, {0, 0}),
                                   call_of(kTagUploads),       call_of(kTagSingleLoad, {9}),
                                   call_of(kTagSingleStart)};

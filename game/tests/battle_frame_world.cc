@@ -3,8 +3,7 @@
 // a frame) and the kernel's pad, disc and heap calls log themselves and their
 // arguments; the camera builds the view the host asks for, the late HUD links one quad, the
 // frame's tick (its adapter) takes a pending read and can burn vertical blanks, or is the
-// battle's own tick when the host asks, and the menu
-// update can run frames inside itself. For the real tick and input reader: a pad queue of
+// battle's own tick when the host asks. For the real tick and input reader: a pad queue of
 // scripted states, a controller that can be missing for some calls, and the sounds, the pause
 // picture, the results cards and the debug console logging themselves.
 #include "battle/battle.h"
@@ -188,14 +187,12 @@ void console_open(s32 x, s32 y, s32 w, s32 h, s32 capacity, u32 flags, s32 tex_x
   log(kTagConsoleOpenRest, flags, u(tex_x), u(tex_y), u(clut_x), u(clut_y));
 }
 void battle_single_action_load(u32 request) { log(kTagSingleLoad, request); }
-void battle_single_action_start() { log(kTagSingleStart); }
+u32 battle_single_action_start() {
+  log(kTagSingleStart);
+  return 0;
+}
 void battle_wait_objects_idle() { log(kTagObjectsIdle); }
 u32 battle_is_total_popup_shown() { return cell(kPopupShown); }
 
-// Reached through the dispatcher from the frame's tail.
-void battle_menu_update(u32 menu) {
-  log(kTagMenuUpdate, menu, static_cast<u32>(battle::frame_nesting()));
-  for (; cell(kNestFrames) != 0; cell(kNestFrames) -= 1) battle_run_frame();
-}
 
 }  // extern "C"

@@ -92,7 +92,7 @@ void qel_adapt_battle_tick_frame_void_i32(u32 catch_up) {
   if (entry != nullptr) entry->play_time_after = at<u32>(pad::kVblankCount);
 }
 void battle_single_action_load(u32) { not_here(0xB100); }
-void battle_single_action_start() { not_here(0xB101); }
+u32 battle_single_action_start() { not_here(0xB101); }
 
 // The battle objects' and HUD's routines the loads call.
 void battle_wait_objects_idle() { log(kTagObjectsIdle); }

@@ -21,6 +21,42 @@ static_assert(sizeof(GroupEntry) == 4);
 // The direction arrows' record, reached only through its pointer.
 struct DirectionArrows;
 
+// The per-turn battle menu, laid out like a task's first words so that its update sits at +8.
+// Other parts of the battle name some of its fields apart: `field2C` (+44), `field44` (+68),
+// `field48` (+72).
+struct BattleMenu {
+  u8 unused0[4];
+  u32 sprite;  // Sprite* the menu drives now
+  u32 update;  // console code address of battle_menu_update
+  u8 unusedC[16];
+  s32 state;
+  s32 turnSlot;
+  s32 slot;  // the slot `sprite` belongs to
+  s32 targetSlot;
+  s32 pathIndex;  // field2C: the path entry walked next
+  s32 field30;
+  s32 gearSteps;  // gear area-event steps still to run, one an update
+  u8 unused38[8];
+  s32 nextTurnSlot;
+  s32 walkDistance;  // field44: the ground distance to the walk target seen last frame
+  u8 spriteDone;     // field48
+  u8 doneState;      // the state's low byte when the completion callback fired; 0: none
+  u8 field4A;
+  u8 unused4B;
+  u32 target;  // Sprite* of the first target
+};
+static_assert(sizeof(BattleMenu) == 80);
+static_assert(__builtin_offsetof(BattleMenu, update) == 8);
+static_assert(__builtin_offsetof(BattleMenu, state) == 28);
+static_assert(__builtin_offsetof(BattleMenu, targetSlot) == 40);
+static_assert(__builtin_offsetof(BattleMenu, pathIndex) == 44);
+static_assert(__builtin_offsetof(BattleMenu, gearSteps) == 52);
+static_assert(__builtin_offsetof(BattleMenu, nextTurnSlot) == 64);
+static_assert(__builtin_offsetof(BattleMenu, walkDistance) == 68);
+static_assert(__builtin_offsetof(BattleMenu, spriteDone) == 72);
+static_assert(__builtin_offsetof(BattleMenu, field4A) == 74);
+static_assert(__builtin_offsetof(BattleMenu, target) == 76);
+
 namespace battle {
 
 constexpr u32 kFormation = game_globals::battle_formation;               // Formation*
@@ -69,6 +105,36 @@ constexpr u16 kStatusIncapacitated = 0x0001;
 constexpr u8 kInGearFlag = 0x80;  // Combatant.battleFlags
 constexpr u8 kDefendingFlag = 0x01;
 
+// The battle menu task: its globals, its states and its code addresses.
+constexpr u32 kMenuUpdateRunning = game_globals::battle_menu_update_running;       // s32
+constexpr u32 kAreaEventDelayTimer = game_globals::battle_area_event_delay_timer;  // s16
+constexpr u32 kSingleActionStartRequest = game_globals::battle_single_action_start_request;
+constexpr u32 kSingleActionKeepsPose13 = game_globals::battle_single_action_keeps_pose_13;
+constexpr u32 kSpriteScriptFinished = game_globals::battle_sprite_script_finished;
+constexpr u32 kGearSoundPlayedSlots = game_globals::battle_gear_sound_played_slots;  // u16
+constexpr u32 kSingleActionBaseTable = game_globals::battle_single_action_base_table;  // s16[11]
+constexpr u32 kSingleActionSplitTable = game_globals::battle_single_action_split_table;
+constexpr u32 kMusicFadeBackPending = game_globals::battle_music_fade_back_pending;
+constexpr u32 kAutoActionRunning = game_globals::battle_auto_action_running;
+constexpr u32 kActingSpriteCommandMotion = game_globals::battle_acting_sprite_command_motion;
+constexpr u32 kCurrentTotalPopup = game_globals::battle_current_total_popup;
+constexpr u32 kCameraSkipGearHeights = game_globals::battle_camera_skip_gear_heights;
+constexpr u32 kAreaEventTargetSprites = game_globals::battle_area_event_target_sprites;
+constexpr u32 kMusicSeq = game_globals::battle_music_seq;  // s32
+constexpr u32 kMenuUpdateCode = 0x800B9F78;
+constexpr u32 kMenuMarkSpriteDoneCode = 0x800B9B30;
+enum MenuState : s32 {
+  kMenuWaiting = 0,
+  kMenuBesideTarget = 2,
+  kMenuEvents = 4,
+  kMenuHome = 5,
+  kMenuWalking = 6,
+  kMenuActionTasks = 7,
+  kMenuGearScript = 8,
+  kMenuGearSteps = 9,
+  kMenuEnd = 10,
+};
+
 inline BattleWork& work() { return at<BattleWork>(kWork); }
 inline Combatant& combatant(u32 slot) { return work().records[slot]; }
 inline BattleSlot& slot_record(u32 slot) { return area().slots[slot]; }
@@ -113,6 +179,16 @@ u8 battle_get_first_selected_slot();
 u8 battle_order_attack_candidates(u8 attacker);
 u8 battle_find_candidate_in_direction(u8 current, u32 direction);
 u32 battle_choose_target(u16 flags, u8 actor, u32 attack_mode);
+
+// The battle menu task of a turn.
+void battle_menu_open_turn(s32 event_driven, s32 slot, s32 target_slot, s32 next_turn_slot);
+void battle_menu_update(u32 menu);
+void battle_menu_close();
+void battle_menu_set_state(s32 state);
+void battle_menu_mark_sprite_done();
+void battle_cancel_turn();
+void battle_close_actor_event_queue(u8 slot);
+void battle_leave_member_menu(u8 slot);
 
 // What the turn layer asks of the battle's sprites, HUD and objects (the camera's start move is
 // the scene's).

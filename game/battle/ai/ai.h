@@ -1,0 +1,53 @@
+// The enemy's side of a turn that skips the command menu: the battle action list its producer
+// writes, the list's play and execution with the events they queue, and the commit of one
+// action to the resolution.
+#pragma once
+
+#include "battle/battle.h"
+#include "runtime/memory.h"
+#include "runtime/types.h"
+
+// One entry of the battle action list.
+struct BattleAction {
+  u8 type;       // 0 to 16
+  u8 operand;    // the command index (type 1) or the attribute number (types 8 to 11)
+  u8 animation;  // type 1: the attack's animation, its event type and shown command
+  u8 named;      // the enemy name table's entry to show; 0: none
+  u8 param;      // with paramHigh the 16-bit parameter of the entry's events
+  u8 paramHigh;
+  u16 targets;  // slot bits
+};
+static_assert(sizeof(BattleAction) == 8);
+static_assert(__builtin_offsetof(BattleAction, named) == 3);
+static_assert(__builtin_offsetof(BattleAction, param) == 4);
+static_assert(__builtin_offsetof(BattleAction, targets) == 6);
+
+namespace battle::ai {
+
+constexpr u32 kActionList = game_globals::battle_action_list;  // BattleAction[32]
+constexpr u32 kActionCount = 32;
+constexpr u32 kPendingMessage = game_globals::battle_pending_message;  // u8
+constexpr u32 kMessageCount = 8;
+
+inline BattleAction& action(u32 index) {
+  return at<BattleAction>(kActionList + sizeof(BattleAction) * index);
+}
+inline u16 param16(const BattleAction& a) { return static_cast<u16>(a.param | a.paramHigh << 8); }
+
+}  // namespace battle::ai
+
+extern "C" {
+// Plays slot's list: opens the turn's menu, executes the entries, closes the event list and
+// waits until the menu has played it.
+void battle_action_list_play(u8 slot);
+void battle_action_list_execute(u8 slot);
+// Records one action in the work area and resolves it; with the host's reward scale 2 the
+// party's use counts of the command gain twice.
+void battle_commit_action(u8 slot, u16 targets, u16 animation);
+// The queueing routines; each writes the event at the turn's cursor through the bounded writer.
+void battle_action_list_queue_name(u8 index, u8 slot);
+void battle_action_list_name(u8 index, u8 slot);
+void battle_action_list_queue_event(u8 slot, u8 index);
+void battle_action_list_event_f7(u16 frames, u8 slot);
+void battle_action_list_message_f8(u8 slot);
+}
