@@ -75,6 +75,10 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 
       return 0;
     case kRunScript:
       return worldmap_actor_script_run(a);
+    case kAllocQuads:
+      worldmap_billboards_alloc_quads();
+      worldmap_effects_alloc_quads();
+      return 0;
     case kBenchFrames:
       for (u32 f = 0; f < a; f++) {
         worldmap_billboards_draw();

@@ -18,6 +18,7 @@ enum Entry : word {
   kDrawBillboards,
   kRunScript,  // slot
   kBenchFrames,  // frames: that many frames of billboards and particles, run and drawn
+  kAllocQuads,   // the billboards' quad buffers, then the particles'
 };
 
 // The module's heap in place of the game's: blocks handed out upward from kHeapBase.
