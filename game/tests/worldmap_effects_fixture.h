@@ -13,6 +13,7 @@
 #include "console_memory.h"
 #include "qel_game/native.h"
 #include "qel_testkit/test_entry.h"
+#include "qel_testkit/worldmap/effect_tables.h"
 #include "qel_testkit/worldmap/overlay.h"
 #include "tests/worldmap_effects_ids.h"
 
@@ -50,19 +51,9 @@ constexpr u32 kEnd = 0x00FFFFFF;
 
 constexpr u32 kEmitters = 512, kSlots = 256;
 
+using Emitter = kit::EmitterRecord;
+
 #pragma pack(push, 1)
-struct Emitter {
-  s16 delay = 0, duration = 0, delay_left = 0, duration_left = 0;
-  s16 max_particles = 0, live_particles = 0, life = 0, shape = 0, period = 0, period_left = 0;
-  s16 position[4] = {}, angles[4] = {}, spawn_offset[4] = {}, target_offset[4] = {};
-  s32 speed = 0;
-  s16 acceleration[4] = {};
-  u16 spawn_spread = 0, target_spread = 0, scale_x = 4096, scale_y = 4096;
-  s16 scale_step_x = 0, scale_step_y = 0;
-  u8 r = 0, g = 0, b = 0, flags = 0;
-  s8 r_step = 0, g_step = 0, b_step = 0;
-  u8 options = 0;
-};
 struct Particle {
   s16 emitter, angle, life, shape;
   s32 position[4], velocity[4], acceleration[4];

@@ -505,14 +505,6 @@ TEST_F(WorldmapEffects, AHostModelOfTheUpdateAgreesOverSixHundredFramesOfSeededE
 namespace worldmap_effects_test {
 namespace {
 
-// One shape of 16 x 16 units round the particle and its texture cell.
-void install_shape(EffectsWorld& w, u32 shape) {
-  const s16 corners[16] = {-8, -8, 0, 0, 8, -8, 0, 0, -8, 8, 0, 0, 8, 8, 0, 0};
-  w.put(kShapes + 32 * shape, corners, sizeof corners);
-  const u16 uv[4] = {0x1020, 0x102F, 0x1F20, 0x1F2F};
-  w.put(kUvs + 8 * shape, uv, sizeof uv);
-}
-
 struct Drawn {
   u32 quad;
   std::array<s16, 8> xy;
@@ -533,17 +525,16 @@ class WorldmapParticles : public WorldmapEffects {
     WorldmapEffects::SetUp();
     w.call(kAllocSlots);
     w.call(kAllocQuads);
-    install_shape(w, 1);
     w.set_screen();
     w.set_camera();
     w.set(kBlocksX, 10);
     w.set(kBlocksZ, 10);
     w.set(kDisplayBufferIndex, 1);
   }
-  // A live particle at whole units (x, y, z), unscaled and unturned.
+  // A live particle of the kit's shape 2 (16 units square) at whole units (x, y, z).
   void place(u32 k, s32 x, s32 y, s32 z, u16 scale = 4096, u8 options = 0, s16 angle = 0) {
     Particle p{};
-    p.emitter = 3, p.life = 5, p.shape = 1, p.angle = angle;
+    p.emitter = 3, p.life = 5, p.shape = 2, p.angle = angle;
     p.position[0] = x * 4096, p.position[1] = y * 4096, p.position[2] = z * 4096;
     p.scale_x = scale, p.scale_y = 4096;
     p.r = 10, p.g = 20, p.b = 30, p.options = options, p.tpage = 0xBD;
@@ -581,7 +572,7 @@ TEST_F(WorldmapParticles, OnlyParticlesWhollyRightOrBelowOrTooFarOrBehindAreLeft
     EXPECT_EQ(w.word(q + 4), 0x2E1E140Au) << "colour and semi-transparent textured code";
     EXPECT_EQ(w.half(q + 22), 0xBD);
     EXPECT_EQ((std::array<u16, 4>{w.half(q + 12), w.half(q + 20), w.half(q + 28), w.half(q + 36)}),
-              (std::array<u16, 4>{0x1020, 0x102F, 0x1F20, 0x1F2F}));
+              kit::effect_tables().uvs[2]);
     const Drawn d = read_quad(w, q);
     const double scale = 256.0 / -c.z;
     EXPECT_NEAR(d.xy[0], 160 + (c.x - 8) * scale, 1.0);
