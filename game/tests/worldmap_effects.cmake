@@ -18,6 +18,7 @@ qel_add_test_module(qel_test_module_worldmap_effects STUB_EXPORTS SOURCES
 qel_add_module_test(game_worldmap_effects_tests MODULE qel_test_module_worldmap_effects SOURCES
   ${worldmap_effects_dir}/tests/worldmap_effects_test.cc
   ${worldmap_effects_dir}/tests/worldmap_billboards_test.cc
+  ${worldmap_effects_dir}/tests/worldmap_scripts_test.cc
   LIBS qel::testkit_worldmap)
 if(TARGET game_worldmap_effects_tests)
   target_include_directories(game_worldmap_effects_tests PRIVATE ${worldmap_effects_dir})
