@@ -23,3 +23,10 @@ qel_add_module_test(game_worldmap_effects_tests MODULE qel_test_module_worldmap_
 if(TARGET game_worldmap_effects_tests)
   target_include_directories(game_worldmap_effects_tests PRIVATE ${worldmap_effects_dir})
 endif()
+
+qel_add_benchmark(bench_worldmap_effects SOURCES ${worldmap_effects_dir}/tests/worldmap_effects_bench.cc
+  LIBS qel_testkit qel_game_native qel_test_module_worldmap_effects qel::testkit_worldmap
+    GTest::gtest)
+if(TARGET bench_worldmap_effects)
+  target_include_directories(bench_worldmap_effects PRIVATE ${worldmap_effects_dir})
+endif()

@@ -47,6 +47,7 @@ s32 worldmap_actor_request(s32 slot, s32 code) {
 }
 
 extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32 a, u32 b, u32 c) {
+  at<u32>(kPollCount) = 0;
   switch (entry) {
     case kAllocSlots:
       worldmap_effects_alloc_slots();

@@ -27,7 +27,7 @@ constexpr word kHeapBase = 0x80100000;
 // request), in order: count, then 4 words a call (kind, then the arguments).
 constexpr word kCallLog = 0x8007F000;
 constexpr word kCallLogCalls = 64;
-// The loop guard's passes since the host last cleared the count; past the limit it traps.
+// The loop guard's passes within one entry's call; past the limit it traps.
 constexpr word kPollCount = 0x8007EFF0;
 constexpr word kPollLimit = 1000000;
 enum Call : word { kPlayEffect = 1, kSlideVolume, kSeqFade, kActorRequest, kHeapAlloc, kHeapFree };
