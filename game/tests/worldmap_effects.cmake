@@ -19,9 +19,12 @@ qel_add_module_test(game_worldmap_effects_tests MODULE qel_test_module_worldmap_
   ${worldmap_effects_dir}/tests/worldmap_effects_test.cc
   ${worldmap_effects_dir}/tests/worldmap_billboards_test.cc
   ${worldmap_effects_dir}/tests/worldmap_scripts_test.cc
-  LIBS qel::testkit_worldmap)
+  ${worldmap_effects_dir}/tests/worldmap_effects_picture_test.cc
+  LIBS qel::testkit_worldmap qel::devices qel::gpu_reference qel::testkit_golden)
 if(TARGET game_worldmap_effects_tests)
   target_include_directories(game_worldmap_effects_tests PRIVATE ${worldmap_effects_dir})
+  target_compile_definitions(game_worldmap_effects_tests PRIVATE
+    QEL_WORLDMAP_EFFECTS_GOLDEN_DIR="${worldmap_effects_dir}/tests/golden")
 endif()
 
 qel_add_benchmark(bench_worldmap_effects SOURCES ${worldmap_effects_dir}/tests/worldmap_effects_bench.cc
