@@ -605,3 +605,31 @@ TEST_F(WorldmapParticles, QuadsAreTakenInSlotOrderAcrossTheWrapScaledAndTurned) 
 
 }  // namespace
 }  // namespace worldmap_effects_test
+
+namespace worldmap_effects_test {
+namespace {
+
+// Numbers that come from game memory and name nothing: a shape past the table and an emitter
+// past the records touch nothing beyond them.
+TEST_F(WorldmapEffects, ShapesAndEmittersPastTheirTablesReadAndWriteNothingBeyond) {
+  w.call(kAllocSlots);
+  w.call(kAllocQuads);
+  w.set_screen();
+  w.set_camera();
+  Particle p{};
+  p.emitter = 600, p.life = 0, p.shape = 2;
+  w.set_particle(0, p);
+  p.emitter = 2, p.life = 5, p.shape = 10;
+  p.position[2] = -500 * 4096;
+  w.set_particle(1, p);
+  const u32 past = kEmitterRecords + 84 * 600 + 10;
+  w.set(past, 0x12345678);
+  w.call(kRunEmitters);
+  EXPECT_EQ(w.word(past), 0x12345678u);
+  EXPECT_EQ(w.particle(0).shape, 0) << "freed all the same";
+  w.call(kDrawParticles);
+  EXPECT_TRUE(w.linked().empty());
+}
+
+}  // namespace
+}  // namespace worldmap_effects_test

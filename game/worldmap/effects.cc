@@ -173,12 +173,13 @@ s16 screen_y(u32 xy) { return static_cast<s16>(xy >> 16); }
 
 // One particle into the next quad; false when it is not drawn (the quad stays free).
 bool draw_particle(const EffectSlot& p, u32 quad, s32 cx, s32 cz) {
+  // The shape comes from the area data: one past the table has no corners to draw.
+  const u32 shape = static_cast<u16>(p.shape);
+  if (shape >= kParticleShapes) return false;
   at<MATRIX>(kParticleMatrix) = at<MATRIX>(worldmap_identity_matrix);
   if ((p.options & 1) != 0) RotMatrixZ(p.angle, kParticleMatrix);
   at<VECTOR>(kScale) = {p.scale_x, p.scale_y, 4096, 0};
   ScaleMatrix(kParticleMatrix, kScale);
-  // Shapes past the table read no corners beyond it.
-  const u32 shape = static_cast<u32>(p.shape) < kParticleShapes ? static_cast<u32>(p.shape) : 0;
   for (u32 k = 0; k < 4; k++)
     at<SVECTOR>(kCorners + 8 * k) =
         at<SVECTOR>(worldmap_effect_particle_shapes + 32 * shape + 8 * k);
