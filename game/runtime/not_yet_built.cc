@@ -115,9 +115,6 @@ void battle_wait_objects_idle() { not_built(619); }
 u32 battle_is_total_popup_shown() { not_built(620); }
 void battle_create_object_from_files(s32, s32, s32, s32) { not_built(621); }
 void battle_object_follower_create(s32) { not_built(622); }
-// The world map's effect emitters.
-void worldmap_effects_start_emitters(s32, u32, u32) { not_built(660); }
-void worldmap_effects_stop_emitters(s32) { not_built(661); }
 // The results cards' experience rows the tick rebuilds while it counts.
 void battle_split_decimal_digits(u32) { not_built(662); }
 // The combo chain rows' upload of a cost's digits.

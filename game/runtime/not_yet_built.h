@@ -36,9 +36,6 @@ u32 battle_is_total_popup_shown();
 // images at (x, y) and its palettes on a row; and the follower task of the slot's object.
 void battle_create_object_from_files(s32 slot, s32 x, s32 y, s32 palette_row);
 void battle_object_follower_create(s32 slot);
-// The world map's effect emitters that the moving actors' ground effects start and stop.
-void worldmap_effects_start_emitters(s32 group, u32 position, u32 angles);
-void worldmap_effects_stop_emitters(s32 group);
 // The battle HUD's services: a value's nine decimal digits into battle_decimal_digits.
 void battle_split_decimal_digits(u32 value);
 // The battle HUD's upload of an image into a video-memory rectangle, waiting for it to finish.

@@ -53,6 +53,9 @@ std::expected<Candidate, std::string> candidate(const std::vector<std::string>& 
     if (w[i + 1] != "a") c.answer = number(w[i + 1]);
   } else if (act == "return" && w.size() == i + 1) {
     c.action = Candidate::Action::Return;
+  } else if (act == "back" && w.size() == i + 2) {
+    c.action = Candidate::Action::HandBack;
+    c.answer = number(w[i + 1]);
   } else if (act == "open" && w.size() == i + 1) {
     c.action = Candidate::Action::Open;
   } else {

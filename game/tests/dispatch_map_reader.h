@@ -35,14 +35,14 @@ struct Argument {
 };
 
 struct Candidate {
-  enum class Action { Call, Answer, AnswerFirst, Return, Open };
+  enum class Action { Call, Answer, AnswerFirst, Return, Open, HandBack };
   std::uint32_t length = 0;  // 0: unconditional
   std::string overlay;       // whose code the check expects
   std::string group;
   Action action = Action::Return;
   std::string routine;
   std::vector<Argument> args;
-  std::uint32_t answer = 0;
+  std::uint32_t answer = 0;  // for HandBack, the work's number
 };
 
 struct Row {

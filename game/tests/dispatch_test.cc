@@ -25,6 +25,8 @@ constexpr std::uint32_t kDigestEntry = 16;
 constexpr std::uint32_t kRecord = 0x61000000;
 constexpr std::uint32_t kThirdArgument = 0x61000100;
 constexpr std::uint32_t kReturned = 0xD15BA7C4;
+// A row whose work the caller carries out answers this plus the work's number.
+constexpr std::uint32_t kHandBack = 0xBACC0000;
 constexpr std::uint32_t kInitDigests = 100;
 // Arguments with high bits and bit 7 / bit 15 set, so every narrowing shows.
 constexpr std::uint32_t kArgs[3] = {0x876543F0, 0x00018000, 0xC0DE0003};
@@ -81,6 +83,7 @@ Expected expected(const DispatchMap& m, const Dispatcher& d, const Candidate& c)
     e.result = !d.gives_result                   ? kReturned
                : c.action == Action::Answer      ? c.answer
                : c.action == Action::AnswerFirst ? kArgs[0]
+               : c.action == Action::HandBack    ? kHandBack + c.answer
                                                  : 0;
     return e;
   }
@@ -369,7 +372,10 @@ TEST_F(Dispatch, AnswersGivenInPlace) {
   const Case cases[] = {{1, 0x80071A50, 1},         {2, 0x8007A568, 3},
                         {0, 0x80071A50, kReturned}, {3, 0x80071A50, kReturned},
                         {2, 0x8003CD00, kArgs[0]},  {5, 0x8003CD00, kArgs[0]},
-                        {1, 0x8003F190, 0},         {12, 0x80025710, kReturned}};
+                        {1, 0x8003F190, 0},         {12, 0x80025710, kReturned},
+                        // The script runner's in-place work: player, emitters, sound volume.
+                        {8, 0x80076C3C, kHandBack + 1}, {8, 0x80076C68, kHandBack + 2},
+                        {8, 0x80076D50, kHandBack + 3}};
   for (const auto& c : cases) {
     place(*the_map().find(c.dispatcher, c.address), 0);
     EXPECT_EQ(call(c.dispatcher, c.address).value(), c.result) << c.dispatcher << " " << c.address;

@@ -6,6 +6,7 @@
 #include "tests/call_log_append.h"
 #include "tests/worldmap_queries_ids.h"
 #include "tests/worldmap_terrain_ids.h"
+#include "worldmap/effects.h"
 #include "worldmap/worldmap.h"
 
 using namespace worldmap_queries_test;
@@ -56,11 +57,13 @@ u32 worldmap_leader_start(u32 slot) { return called(kStartCalled, slot, kStartRe
 u32 worldmap_leader_update(u32 slot) { return called(kUpdateCalled, slot, kUpdateResults); }
 u32 worldmap_follower_update(u32) { return 1; }
 
-void worldmap_effects_start_emitters(s32 group, u32 position, u32 angles) {
+u32 worldmap_effects_start_emitters(s32 group, u32 position, u32 angles) {
   log_call(kEmittersStarted, static_cast<u32>(group), position, angles);
+  return 0;
 }
-void worldmap_effects_stop_emitters(s32 group) {
+u32 worldmap_effects_stop_emitters(s32 group) {
   log_call(kEmittersStopped, static_cast<u32>(group));
+  return 0;
 }
 
 }  // extern "C"

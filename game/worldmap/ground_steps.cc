@@ -1,6 +1,6 @@
 // The ground steps the walking and riding actors share: a led step toward a target point that
 // keeps the actor on the ground, and the ground effect that runs while it stands on layer 3.
-#include "runtime/not_yet_built.h"
+#include "worldmap/effects.h"
 #include "worldmap/worldmap.h"
 
 namespace {

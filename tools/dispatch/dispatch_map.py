@@ -31,10 +31,10 @@ class Candidate:
     length: int  # 0: unconditional
     overlay: str
     group: str
-    action: str  # 'call', 'answer', 'return', 'open'
+    action: str  # 'call', 'answer', 'return', 'open', 'back'
     routine: str = ''
     args: list = field(default_factory=list)  # 'a', 'b', 'c' or integer constants
-    answer: object = None  # integer constant or 'a'
+    answer: object = None  # integer constant or 'a'; for 'back', the work's number
 
 
 @dataclass
@@ -69,6 +69,10 @@ def parse_candidate(words, where):
             a if a in ARG_NAMES else parse_int(a) for a in words[2].split(',')]
     elif c.action == 'answer' and len(words) == 2:
         c.answer = words[1] if words[1] == 'a' else parse_int(words[1])
+    elif c.action == 'back' and len(words) == 2:
+        c.answer = parse_int(words[1])
+        if not 0 < c.answer <= 0xFFFF:
+            raise MapError(f'{where}: back work out of 1 to 65535')
     elif c.action in ('return', 'open') and len(words) == 1:
         pass
     else:
@@ -134,6 +138,11 @@ class Map:
             for k, c in enumerate(row.candidates):
                 if k and not c.length:
                     raise MapError(f'{where}: unconditional candidate after another')
+                if c.action == 'back':
+                    if not c.length:
+                        raise MapError(f'{where}: work handed back without a check')
+                    if any(not self.dispatchers[d].gives_result for d in row.dispatchers):
+                        raise MapError(f'{where}: work handed back by a dispatcher without result')
                 if c.action != 'call':
                     continue
                 r = self.routines.get(c.routine)

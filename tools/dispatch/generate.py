@@ -24,6 +24,9 @@ DIGEST_TABLE = 0x60000000
 DIGEST_ENTRY = 16
 DIGEST_KNOWN = 1
 
+# What a row that hands its work back returns, plus the work's number.
+HAND_BACK = 0xBACC0000
+
 # Where test probes record their calls (module memory outside console RAM).
 PROBE_RECORD = 0x61000000
 
@@ -70,6 +73,8 @@ def action(m, dispatcher, c):
         return 'return;'
     if c.action == 'answer':
         return 'return a;' if c.answer == 'a' else f'return {c.answer}u;'
+    if c.action == 'back':
+        return f'return kDispatchHandBack + {c.answer}u;'
     return 'return 0;'
 
 
@@ -172,6 +177,9 @@ def header_text(m, groups):
            f'constexpr u32 kDispatchDigestEntry = {DIGEST_ENTRY}u;',
            f'constexpr u32 kDispatchDigestKnown = {DIGEST_KNOWN}u;',
            f'constexpr u32 kDispatchDigestGroups = {len(groups)}u;', '',
+           '// A row whose work its caller carries out itself returns this plus the work\'s number',
+           '// (1 to 65535) once its check passes.',
+           f'constexpr u32 kDispatchHandBack = {HAND_BACK:#x}u;', '',
            'extern "C" {',
            "// Stores the digests that are known without the disc (the empty routine's).",
            'void qel_dispatch_digests_init();']

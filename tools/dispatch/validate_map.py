@@ -291,7 +291,17 @@ expect('frame curves share code', [curves[a] for a in (0x800A3578, 0x800A35C8, 0
        [curves[0x800A3514]] * 5)
 expect('the high cosine', curves[0x801E0850], curves[0x800A3490])
 open8 = [a for a, r in rows[8].items() if r.candidates[0].action == 'open']
-expect("dispatcher 8's further addresses", open8, [0x80076C3C, 0x80076C68, 0x80076D50, 0x80092894, 0x801FC000])
+expect("dispatcher 8's further addresses", open8, [0x80092894, 0x801FC000])
+# The script runner's in-place work, numbered in address order: the player's position, the
+# emitters' position, the sound effect's volume slide.
+back = {a: (r.candidates[0].answer, r.candidates[0].length, r.candidates[0].overlay)
+        for a, r in rows[8].items() if r.candidates[0].action == 'back'}
+expect('rows handing their work back', back,
+       {0x80076C3C: (1, 32, 'worldmap'), 0x80076C68: (2, 32, 'worldmap'),
+        0x80076D50: (3, 32, 'worldmap')})
+expect('rows handing work back in other dispatchers',
+       [r.address for d in m.dispatchers if d != 8 for r in rows[d].values()
+        if any(c.action == 'back' for c in r.candidates)], [])
 add15 = sorted(a for a in rows[15] if a not in rows[12])
 expect("dispatcher 15's further addresses", add15, [0x800768D8, 0x80092784, 0x800A7120, 0x801E8978])
 expect('their checks', {rows[15][a].candidates[0].length for a in add15}, {32})
