@@ -92,12 +92,12 @@ struct Eye {
         if (length >= 0.001f) axis = times(look.rows, c * (1 / length));
       }
     }
+    const auto points = view_points(p, n);
+    if (!points) return false;
     std::array<Vec, 4> q{};
     bool ahead = false;
     for (std::size_t k = 0; k < n; ++k) {
-      const auto point = view_point(p, k);
-      if (!point) return false;
-      const Vec& v = *point;
+      const Vec& v = (*points)[k];
       if (board_feet) {
         const Vec& f = *board_feet;
         q[k] = times(look.rows, f - look.eye) + axis * (v[0] - f[0]) +
@@ -146,14 +146,9 @@ std::vector<float> plane_layers(std::span<const TraceOp> ops,
     const Primitive* p = scene_primitive(ops[i], scene_offset);
     if (!p || p->shape == 3) continue;
     const std::size_t n = p->shape == 0 ? 3 : 4;
-    std::array<Vec, 4> points{};
-    bool placed = true;
-    for (std::size_t k = 0; k < n && placed; ++k) {
-      const auto point = view_point(*p, k);
-      if (point) points[k] = *point;
-      placed = point.has_value();
-    }
+    const auto placed = view_points(*p, n);
     if (!placed) continue;
+    const std::array<Vec, 4>& points = *placed;
     Vec normal = cross(points[1] - points[0], points[2] - points[0]);
     const float length = std::sqrt(dot(normal, normal));
     if (!(length > 0) || !std::isfinite(length)) continue;
