@@ -18,6 +18,7 @@
 #include "qel_gpu/trace.h"
 #include "qel_render/enhanced/capture.h"
 #include "qel_render/enhanced/commands.h"
+#include "qel_render/enhanced/frame/layering.h"
 #include "qel_render/enhanced/frame_log.h"
 #include "qel_render/enhanced/options.h"
 #include "qel_render/enhanced/pipelines.h"
@@ -189,6 +190,8 @@ class TraceRenderer {
   SharedPlacements frame_placements = std::make_shared<const std::vector<qel_gpu::trace::Placement>>();
   std::optional<std::uint64_t> history_from;  // the oldest frame rewinding can return to
   std::optional<std::uint64_t> last_noted;
+  // The first-person lifts of the frame its frame renderers draw, shared by their targets.
+  frame::PlaneLayers plane_layers;
 
   RenderOptions options;
   std::uint32_t requested_scale = 1;

@@ -212,17 +212,11 @@ void Motion::apply(std::span<TraceOp> ops, std::optional<ScreenOffset> scene_off
     const float h = static_cast<float>(p->projection->second);
     const float h2 = h * 0.5f;
     const std::size_t n = vertex_count(*p);
-    std::array<std::array<float, 3>, 4> points{};
-    bool all = true;
-    for (std::size_t i = 0; i < n && all; ++i) {
-      const auto point = view_point(*p, i);
-      if (point) points[i] = *point;
-      all = point.has_value();
-    }
-    if (!all) continue;
+    const auto points = view_points(*p, n);
+    if (!points) continue;
     for (std::size_t i = 0; i < n; ++i) {
       qel_gpu::trace::TraceVertex& v = p->vertices[i];
-      const std::array<float, 3>& from = points[i];
+      const std::array<float, 3>& from = (*points)[i];
       const std::array<float, 3> to = mapped(rows, from);
       const float zp = at_least(from[2], h2), zq = at_least(to[2], h2);
       for (int k = 0; k < 2; ++k) v.position[k] += h * (to[k] / zq - from[k] / zp);
@@ -251,6 +245,17 @@ std::optional<std::array<float, 3>> view_point(const Primitive& primitive, std::
   if (v.view) return v.view;
   if (v.depth > 0) return unproject(primitive, v.position, v.depth);
   return std::nullopt;
+}
+
+std::optional<std::array<std::array<float, 3>, 4>> view_points(const Primitive& primitive,
+                                                                std::size_t n) {
+  std::array<std::array<float, 3>, 4> points{};
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto point = view_point(primitive, i);
+    if (!point) return std::nullopt;
+    points[i] = *point;
+  }
+  return points;
 }
 
 std::array<float, 3> unproject(const Primitive& primitive, std::array<float, 2> s, float z) {

@@ -68,6 +68,9 @@ bool same(const qel_gpu::trace::Placement& a, const qel_gpu::trace::Placement& b
 // position and depth; none without either.
 std::optional<std::array<float, 3>> view_point(const qel_gpu::trace::Primitive& primitive,
                                                std::size_t i);
+// The points of the first n vertices (n at most 4); none when one of them has none.
+std::optional<std::array<std::array<float, 3>, 4>> view_points(
+    const qel_gpu::trace::Primitive& primitive, std::size_t n);
 // The camera-space point at depth z that the primitive's projection draws at screen point s.
 std::array<float, 3> unproject(const qel_gpu::trace::Primitive& primitive, std::array<float, 2> s,
                                float z);
