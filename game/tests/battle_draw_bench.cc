@@ -41,16 +41,16 @@ struct Scene : DrawWorld {
     set_tracker(0, {0, -500, 0}, 2000, 1, 3);
     set_tracker(1, {300, -200, 100}, 1500, -1, 0);
     for (u32 i = 0; i < 11; i++) {
-      const u32 o = make_object(i, 17, {static_cast<s32>(400 * i) - 2000, 0, 0}, 17);
+      std::vector<ObjectPartSpec> parts;
+      for (u32 k = 1; k < 17; k++) {
+        parts.push_back({static_cast<u16>(k - 1), 0, true, static_cast<s16>(k % 3),
+                         {0, static_cast<s32>(-40 * k), 0}});
+      }
+      const u32 o = make_object_of(i, parts, {static_cast<s32>(400 * i) - 2000, 0, 0}, 17);
       set_half(o + obj::kFlags, 0);
       set_half(o + obj::kHalfWidth, 300);
       set_half(o + obj::kHalfDepth, 200);
       set_shalf(o + obj::kGround, 2000);
-      for (u32 k = 1; k < 17; k++) {
-        set_half(entry(o, k) + part::kModel, static_cast<u16>(k - 1));
-        set_shalf(entry(o, k) + part::kMode, static_cast<s16>(k % 3));
-        set_matrix(entry(o, k) + part::kWorld, identity(), {0, static_cast<s32>(-40 * k), 0});
-      }
       give_surfaces(o, {sheet(), sheet()});
       TrailSpec world, screen;
       screen.world = 0;

@@ -66,17 +66,16 @@ class BattleDrawPicture : public BattleDrawTest {
     set_tracker(1, {200, -400, 300}, 1500, -1, 0);
     const std::array<std::array<s32, 3>, 3> places{{{-700, 0, 0}, {0, 0, 300}, {700, 0, -200}}};
     for (u32 i = 0; i < 3; i++) {
-      const u32 o = make_object(i, 4, places[i], 4);
+      std::vector<ObjectPartSpec> parts;
+      for (u32 k = 1; k < 4; k++) {
+        parts.push_back({static_cast<u16>(k - 1), 0, true, static_cast<s16>(k - 1),
+                         {places[i][0], static_cast<s32>(-150 * k), places[i][2]}});
+      }
+      const u32 o = make_object_of(i, parts, places[i], 4);
       set_half(o + obj::kFlags, 0);
       set_half(o + obj::kHalfWidth, static_cast<u16>(200 + 60 * i));
       set_half(o + obj::kHalfDepth, 150);
       set_shalf(o + obj::kGround, 0);
-      for (u32 k = 1; k < 4; k++) {
-        set_half(entry(o, k) + part::kModel, static_cast<u16>(k - 1));
-        set_shalf(entry(o, k) + part::kMode, static_cast<s16>(k - 1));
-        set_matrix(entry(o, k) + part::kWorld, identity(),
-                   {places[i][0], static_cast<s32>(-150 * k), places[i][2]});
-      }
       for (u32 b = 0; b < 2; b++) {
         const u32 q = o + obj::kShadowPackets + kPolyFt4Bytes * b;
         set(q, 0x09000000);
