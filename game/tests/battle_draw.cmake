@@ -29,7 +29,8 @@ target_compile_definitions(game_battle_draw_tests PRIVATE
   QEL_BATTLE_DRAW_GOLDEN_DIR="${battle_draw_dir}/tests/golden")
 
 qel_add_benchmark(bench_battle_draw SOURCES ${battle_draw_dir}/tests/battle_draw_bench.cc
-  LIBS qel_testkit qel_game_native qel_test_module_battle_draw qel::testkit_battle)
+  LIBS qel_testkit qel_game_native qel_test_module_battle_draw qel::testkit_battle qel::devices
+  qel::core)
 if(TARGET bench_battle_draw)
   target_include_directories(bench_battle_draw PRIVATE ${battle_draw_dir})
 endif()
