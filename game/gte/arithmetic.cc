@@ -380,7 +380,6 @@ void finish_color(u32 sums, s32 shift, s32 lm) {
 }
 
 void load_ir_halves(u32 address, s32 stride) {
-  write_ir(1, folded<s16>(address));
-  write_ir(2, folded<s16>(address + u32(stride)));
-  write_ir(3, folded<s16>(address + 2 * u32(stride)));
+  write_ir3(folded<s16>(address), folded<s16>(address + u32(stride)),
+            folded<s16>(address + 2 * u32(stride)));
 }

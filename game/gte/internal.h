@@ -82,6 +82,14 @@ inline u32 leading_sign_bits(s32 value) {
 void project_three(s32 shift, s32 lm);  // RTPT: vertices 0, 1, 2, the depth cue on the last
 
 void write_ir(u32 i, s32 value);  // IR1-IR3 (i = 1..3) with the refresh
+// All three IRs, then one refresh: the refresh depends only on the registers it reads, so the
+// state equals three write_ir calls.
+inline void write_ir3(s32 ir1, s32 ir2, s32 ir3) {
+  data(IR1) = low16(ir1);
+  data(IR2) = low16(ir2);
+  data(IR3) = low16(ir3);
+  refresh();
+}
 void push_color(s32 r, s32 g, s32 b);
 
 }  // namespace gte

@@ -130,9 +130,7 @@ void qel_gte_ldlv0(u32 v) {
 }
 
 void qel_gte_ldlvl(u32 v) {
-  write_ir(1, folded<s32>(v));
-  write_ir(2, folded<s32>(v + 4));
-  write_ir(3, folded<s32>(v + 8));
+  write_ir3(folded<s32>(v), folded<s32>(v + 4), folded<s32>(v + 8));
 }
 
 void qel_gte_ldclmv(u32 column) { load_ir_halves(column, 6); }
@@ -153,9 +151,7 @@ void qel_gte_ldopv1(u32 v) {
 }
 
 void qel_gte_ldopv2(u32 v) {
-  write_ir(3, folded<s32>(v + 8));
-  write_ir(1, folded<s32>(v));
-  write_ir(2, folded<s32>(v + 4));
+  write_ir3(folded<s32>(v), folded<s32>(v + 4), folded<s32>(v + 8));
 }
 
 void qel_gte_stsv(u32 v) {

@@ -49,11 +49,12 @@ void multiply_columns(u32 a, u32 b, u32 out) {
     data(VZ0) = element(b, 2, j);
     control(FLAG) = 0;
     multiply_matrix_vector(0, 0, 3, 12, 0);
-    refresh();
     for (u32 i = 0; i < 3; ++i) {
       product[j][i] = data(IR1 + i);
     }
   }
+  // Each column's refresh would be overwritten by the next one's: only the last is kept.
+  refresh();
   const auto pair = [](s32 low, s32 high) { return (u32(low) & 0xFFFF) | u32(high) << 16; };
   folded<u32>(out) = pair(product[0][0], product[1][0]);
   folded<u32>(out + 4) = pair(product[2][0], product[0][1]);

@@ -40,16 +40,12 @@ void rotate_long_vector(u32 in, u32 out) {
   for (u32 i = 0; i < 3; ++i) {
     parts[i] = split(folded<s32>(in + 4 * i));
   }
-  for (u32 i = 0; i < 3; ++i) {
-    qel_gte_write_data(IR1 + i, u32(parts[i].hi));
-  }
+  write_ir3(parts[0].hi, parts[1].hi, parts[2].hi);
   control(FLAG) = 0;
   multiply_matrix_vector(0, 3, 3, 0, 0);
   refresh();
   const s32 high[3] = {data(MAC1), data(MAC2), data(MAC3)};
-  for (u32 i = 0; i < 3; ++i) {
-    qel_gte_write_data(IR1 + i, u32(parts[i].lo));
-  }
+  write_ir3(parts[0].lo, parts[1].lo, parts[2].lo);
   control(FLAG) = 0;
   multiply_matrix_vector(0, 3, 3, 12, 0);
   refresh();
@@ -71,17 +67,13 @@ void outer_product(u32 a, u32 b, u32 out, u32 command) {
 
 void normalize_vector(u32 v) {
   const s32 x = folded<s32>(v), y = folded<s32>(v + 4), z = folded<s32>(v + 8);
-  write_ir(1, x);
-  write_ir(2, y);
-  write_ir(3, z);
+  write_ir3(x, y, z);
   qel_gte_execute(0x4AA00428);
   const s32 sum = data(MAC1) + data(MAC2) + data(MAC3);
   qel_gte_write_data(LZCS, u32(sum));
   const Mantissa m = mantissa(sum, u32(data(LZCR)));
   data(IR0) = folded<s16>(kInverseRootTable + 2 * u32(m.index));
-  write_ir(1, x);
-  write_ir(2, y);
-  write_ir(3, z);
+  write_ir3(x, y, z);
   qel_gte_execute(0x4B90003D);
   const u32 shift = u32((30 - s32(m.even)) >> 1) & 31;
   for (u32 i = 0; i < 3; ++i) {

@@ -20,12 +20,17 @@ qel_add_module_test(game_battle_draw_tests MODULE qel_test_module_battle_draw SO
   ${battle_draw_dir}/tests/battle_draw_lights_test.cc ${battle_draw_dir}/tests/battle_draw_pass_test.cc
   ${battle_draw_dir}/tests/battle_draw_shadow_test.cc ${battle_draw_dir}/tests/battle_draw_surfaces_test.cc
   ${battle_draw_dir}/tests/battle_draw_trails_test.cc
+  ${battle_draw_dir}/tests/battle_draw_picture_test.cc
   ${battle_draw_dir}/tests/gte_reference.cc
-  LIBS qel::testkit_models qel::testkit_battle)
+  LIBS qel::testkit_models qel::testkit_battle qel::devices qel::gpu_reference qel::testkit_golden
+  qel::core)
 target_include_directories(game_battle_draw_tests PRIVATE ${battle_draw_dir})
+target_compile_definitions(game_battle_draw_tests PRIVATE
+  QEL_BATTLE_DRAW_GOLDEN_DIR="${battle_draw_dir}/tests/golden")
 
 qel_add_benchmark(bench_battle_draw SOURCES ${battle_draw_dir}/tests/battle_draw_bench.cc
-  LIBS qel_testkit qel_game_native qel_test_module_battle_draw qel::testkit_battle)
+  LIBS qel_testkit qel_game_native qel_test_module_battle_draw qel::testkit_battle qel::devices
+  qel::core)
 if(TARGET bench_battle_draw)
   target_include_directories(bench_battle_draw PRIVATE ${battle_draw_dir})
 endif()

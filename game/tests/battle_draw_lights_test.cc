@@ -85,8 +85,7 @@ TEST_F(DrawLights, CoordinatesKeepTheirLow16BitsAndTheColourMatrixIsLoaded) {
 }
 
 TEST_F(DrawLights, DrawingOffStillMovesTheTrackers) {
-  const u32 o = make_object(0, 2, {0, 0, 0});
-  set_half(entry(o, 1) + part::kModel, 0);
+  const u32 o = make_object_of(0, {{0}});
   set_tracker(0, {0, 0, 0}, 1, 0, 1);
   set_byte(kDrawingOn, 0);
   set_matrix(entry(o, 0) + part::kBase, identity(), {12, 34, 56});

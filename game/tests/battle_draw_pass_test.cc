@@ -26,8 +26,7 @@ std::vector<u32> drawn_packets(const std::vector<Call>& draws) {
 TEST_F(DrawPass, VisitsEntriesZeroToThirtyInOrder) {
   std::vector<u32> expected;
   for (const u32 index : {30u, 0u, 31u, 7u}) {
-    const u32 o = make_object(index, 2);
-    set_half(entry(o, 1) + part::kModel, 0);
+    const u32 o = make_object_of(index, {{0}});
     give_image_anims(o, 1);
     if (index != 31) expected.push_back(word(entry(o, 1) + part::kPackets));
   }
@@ -41,11 +40,8 @@ TEST_F(DrawPass, VisitsEntriesZeroToThirtyInOrder) {
 TEST_F(DrawPass, HighlightedObjectsTakeThePulsedColourAndTheBoxTestEndsOff) {
   for (u32 i = 0; i < 3; i++) set_byte(kScene + 1140 + i, static_cast<u8>(10 * (i + 1)));
   set_half(kHighlightMask, 1u << 1);
-  const u32 first = make_object(1, 3);
-  const u32 second = make_object(2, 2);
-  set_half(entry(first, 1) + part::kModel, 0);
-  set_half(entry(first, 2) + part::kModel, 1);
-  set_half(entry(second, 1) + part::kModel, 2);
+  make_object_of(1, {{0}, {1}});
+  const u32 second = make_object_of(2, {{2}});
   set_half(second + obj::kFlags, 0x41);  // no box test, no shadow
   call(kDrawObjects, {0x00332211});
   const auto lights = calls(kCallLightMatrix);
@@ -75,8 +71,7 @@ TEST_F(DrawPass, HiddenObjectsKeepTheirStepsAndRootOnlyObjectsRunThem) {
   for (const bool shown : {false, true}) {
     SCOPED_TRACE(shown ? "root only, shown" : "hidden");
     clear_log();
-    const u32 o = make_object(3, shown ? 1 : 2, {1000, 0, 0});
-    set_half(entry(o, 1) + part::kModel, 0);
+    const u32 o = shown ? make_object(3, 1, {1000, 0, 0}) : make_object_of(3, {{0}}, {1000, 0, 0});
     set_byte(o + obj::kShown, shown ? 1 : 0);
     give_image_anims(o, 2);
     const u32 trails = give_trails(o, {t});
@@ -113,7 +108,14 @@ TEST_F(DrawPass, PartsFollowTheirDisplayModesAsTheHostModelDoes) {
     clear_log();
     const u32 buffer = round & 1;
     set(kBuffer, buffer);
-    const u32 o = make_object(4, 8, {0, 0, 0}, 6);
+    // Part 3 has no model, part 5 is hidden, part 7 names a model past the table of six.
+    std::vector<ObjectPartSpec> parts(7);
+    for (u32 k = 1; k < 8; k++) {
+      parts[k - 1] = {static_cast<u16>(k == 3 ? qel_testkit::battle::kNoObjectModel : k - 1), 0,
+                      k != 5, modes[k % 5], {}};
+    }
+    const u32 o = make_object_of(4, parts, {0, 0, 0}, 6);
+    set_half(entry(o, 7) + part::kModel, 6);
     const u16 s = static_cast<u16>(1024 + round * 37);
     set_half(o + obj::kScale, s);
     const HostMatrix camera = random_matrix(), base = random_matrix(), root = random_matrix();
@@ -126,12 +128,7 @@ TEST_F(DrawPass, PartsFollowTheirDisplayModesAsTheHostModelDoes) {
     for (u32 k = 1; k < 8; k++) {
       worlds[k] = random_matrix();
       set_matrix(entry(o, k) + part::kWorld, worlds[k]);
-      set_half(entry(o, k) + part::kModel, static_cast<u16>(k - 1));
-      set_shalf(entry(o, k) + part::kMode, modes[k % 5]);
     }
-    set_half(entry(o, 3) + part::kModel, 0xFFFF);  // no model
-    set_byte(entry(o, 5) + part::kShown, 0);       // hidden
-    set_half(entry(o, 7) + part::kModel, 6);       // past the table of six
     call(kDrawObjects, {0});
 
     for (u32 r = 1; r < 3; r++) light.m[3 * r] = light.m[3 * r + 1] = light.m[3 * r + 2] = 0;
@@ -158,7 +155,7 @@ TEST_F(DrawPass, PartsFollowTheirDisplayModesAsTheHostModelDoes) {
       }
       const Call& d = draws[n];
       SCOPED_TRACE(testing::Message() << "round " << round << " part " << k << " mode " << mode);
-      EXPECT_EQ(d.args[0], 0x801E0000u + 0x100 * (k - 1));
+      EXPECT_EQ(d.args[0], layouts.at(4).models[k - 1]);
       EXPECT_EQ(d.args[1], word(entry(o, k) + part::kPackets + 4 * buffer));
       EXPECT_EQ(d.args[2], kOt);
       const auto rot = packed(x.m);

@@ -95,6 +95,9 @@ constexpr u32 kPool = 0x801F0000;  // a SpritePool, its records from +16
 constexpr u32 kPoolRecords = kPool + 16;
 
 // The kit's drawing records.
+using qel_testkit::battle::ObjectLayout;
+using qel_testkit::battle::ObjectPartSpec;
+using qel_testkit::battle::ObjectSpec;
 using qel_testkit::battle::Placed;
 using qel_testkit::battle::SurfaceLayout;
 using qel_testkit::battle::SurfaceSpec;
@@ -199,35 +202,45 @@ class DrawWorld {
   void clear_ot() {
     for (u32 k = 0; k < kOtEntries; ++k) set(kOt + 4 * k, kTerminator);
   }
-  // A battle object at slot `index` with a hierarchy of n entries (the root placed at
-  // `position`, turned `heading` about y, every part at the root's place with no model), its
-  // model table of `models` entries, shown, scale 4096; its address.
-  u32 make_object(u32 index, u32 n, std::array<s32, 3> position = {0, 0, 0}, u32 models = 4) {
+  // A battle object at slot `index` laid out by the kit: its hierarchy at +0x300 (the root at
+  // `position`, unturned), its parts after the root as `parts` gives them, its model table over a group of `models` small models at +0x1000
+  // with the parts' packet buffers; shown, scale 4096, no shadow. Its address, or 0 when the
+  // layout does not fit the object's span.
+  u32 make_object_of(u32 index, const std::vector<ObjectPartSpec>& parts,
+                     std::array<s32, 3> position = {0, 0, 0}, u32 models = 4) {
     const u32 o = kFirstObject + kObjectSpan * index;
     for (u32 i = 0; i < kObjectSpan; i += 4) set(o + i, 0);
-    const u32 table = o + 0x200, h = o + 0x300;
-    set(o + obj::kModels, table);
-    set(table, table + 8);
-    set(table + 4, models);
-    for (u32 m = 0; m < models; m++) set(table + 8 + 4 * m, 0x801E0000 + 0x100 * m);
-    set(o + obj::kHierarchy, h);
-    set_half(o + obj::kScale, 4096);
-    set_byte(o + obj::kShown, 1);
-    set_half(o + obj::kFlags, 1);  // no shadow unless a test asks
-    for (u32 k = 0; k < n; k++) {
-      const u32 e = h + part::kBytes * k;
-      set_half(e + part::kModel, 0xFFFF);
-      for (u32 i = 0; i < 3; i++) set_half(e + part::kScale + 2 * i, 4096);
-      set_byte(e + part::kShown, 1);
-      set_matrix(e + part::kWorld, identity(), {0, 0, 0});
-      set(e + part::kPackets, o + 0x1000 + 0x100 * k);
-      set(e + part::kPackets + 4, o + 0x1080 + 0x100 * k);
+    ObjectSpec spec;
+    for (u32 m = 0; m < models; m++) spec.models.push_back(part_model(m));
+    spec.parts = parts;
+    spec.position = position;
+    ObjectLayout l = qel_testkit::battle::object(spec, o, o + 0x300, o + 0x1000);
+    if (l.end > o + kObjectSpan || parts.size() + 1 > (0xC00 - 0x300) / part::kBytes) {
+      trap = "the object does not fit its span";
+      return 0;
     }
-    set_half(h + part::kCount, static_cast<u16>(n));
-    set_matrix(h + part::kBase, identity(), position);
-    for (u32 i = 0; i < 3; i++) set(h + part::kPosition + 4 * i, static_cast<u32>(position[i]));
+    place(l.writes);
     set(kObjects + 4 * index, o);
+    layouts[index] = std::move(l);
     return o;
+  }
+  // The same with n entries, every part after the root at the root's place with no model.
+  u32 make_object(u32 index, u32 n, std::array<s32, 3> position = {0, 0, 0}, u32 models = 4) {
+    return make_object_of(index, std::vector<ObjectPartSpec>(n > 0 ? n - 1 : 0), position, models);
+  }
+  // Model m of an object's group: one flat triangle, its size telling the models apart.
+  static qel_testkit::models::Model part_model(u32 m) {
+    namespace kit = qel_testkit::models;
+    kit::Model model;
+    const s16 size = static_cast<s16>(50 + 10 * m);
+    model.vertices = {{0, 0, 0, 0}, {size, 0, 0, 0}, {0, size, 0, 0}};
+    model.normals = {{0, 0, -4096, 0}};
+    kit::Primitive p;
+    p.indices = {0, 1, 2, 0};
+    p.aux = {128, 128, 128, 0x20};
+    model.groups = {{kit::kF3, {p}}};
+    model.box_max = {size, size, 0, 0};
+    return model;
   }
   static u32 entry(u32 o, u32 k) { return o + 0x300 + part::kBytes * k; }
   static u32 slot_of(u32 o) { return (o - kFirstObject) / kObjectSpan; }
@@ -304,6 +317,7 @@ class DrawWorld {
   }
 
   std::string trap;
+  std::map<u32, ObjectLayout> layouts;  // by slot
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();
   qel_testkit::ScriptedImports imports;
   std::uint8_t* memory = nullptr;

@@ -586,6 +586,46 @@ TEST_F(Transfers, VectorLoadsAndStores) {
   EXPECT_EQ(half(0x8001500C), -1);
 }
 
+// A vector load into IR1 to IR3 leaves every register as the three single writes do: the same
+// halves, and the packed colours, SXYP and FLAG summary of the last.
+TEST_F(Transfers, VectorIrLoadsLeaveTheStateOfThreeSingleWrites) {
+  struct Load {
+    Routine routine;
+    std::array<std::uint32_t, 3> offsets;  // of IR1, IR2, IR3's halves or words
+    std::uint32_t address;
+  };
+  const Load loads[] = {{k_qel_gte_ldlvl, {0, 4, 8}, 0x80011000},
+                        {k_qel_gte_ldopv2, {0, 4, 8}, 0x80011000},
+                        {k_qel_gte_ldclmv, {0, 6, 12}, 0x80011002}};
+  const std::array<std::uint32_t, 3> values[] = {
+      {0x12345, 0xFFFF0F80, 0x18000}, {0x7FFF, 0x80, 0xFFFFFFFF}, {0x2000, 0x800, 0x100}};
+  for (const Load& l : loads) {
+    for (const auto& v : values) {
+      std::array<std::uint32_t, 64> blocks[2];
+      for (unsigned run = 0; run < 2; run++) {
+        set_d(SXY2, 0x00120034);
+        set_d(SXYP, 0);
+        set_c(FLAG, 0x00400000);  // an error bit, not yet summarised
+        for (unsigned i = 0; i < 3; i++) {
+          if (l.offsets[1] == 6) set_half(l.address + l.offsets[i], std::uint16_t(v[i]));
+          else set_word(l.address + l.offsets[i], v[i]);
+        }
+        if (run == 0) {
+          call(l.routine, {l.address});
+        } else {
+          for (unsigned i = 0; i < 3; i++) {
+            const std::uint32_t value =
+                l.offsets[1] == 6 ? std::uint32_t(std::int32_t(std::int16_t(v[i]))) : v[i];
+            call(k_qel_gte_write_data, {IR1 + i, value});
+          }
+        }
+        for (unsigned n = 0; n < 32; n++) blocks[run][n] = d(n), blocks[run][32 + n] = c(n);
+      }
+      EXPECT_EQ(blocks[0], blocks[1]) << "routine " << l.routine << " loading " << v[0];
+    }
+  }
+}
+
 TEST_F(Transfers, OuterProductLoadsAndDepthStores) {
   set_word(0x80010000, 0x00070005), set_word(0x80010004, 9), set_word(0x80010008, 0x1FFFF);
   call(k_qel_gte_ldopv1, {0x80010000});

@@ -214,9 +214,42 @@ void rebuild_normals(const ObjectSurface& f) {
   }
 }
 
+// The lit colour of a vertex on one side is the same in every triangle that shares it (the
+// normal, the colour, the light and colour matrices and the back colour stay put through the
+// mesh), so each is worked out once; vertices past the first kCachedVertices are lit each time.
+constexpr u32 kCachedVertices = 256;
+struct LitColors {
+  u32 color[2][kCachedVertices];
+  u8 known[2][kCachedVertices];
+};
+
+u32 lit_color(const ObjectSurface& f, s16 index, bool front, u32 input, LitColors& cache) {
+  const u32 side = front ? 1 : 0;
+  const bool cached = static_cast<u32>(index) < kCachedVertices;
+  if (cached && cache.known[side][index] != 0) return cache.color[side][index];
+  const SurfaceVertex& n = vertex(mesh_vertex(f, index));
+  SVECTOR normal = {};
+  s16* c = &normal.vx;
+  for (u32 a = 0; a < 3; a++) {
+    const u32 word = static_cast<u32>(n.normal[a]);
+    c[a] = static_cast<s16>(front ? 0u - word : word);
+  }
+  qel_gte_ldv0(address_of(&normal));
+  qel_gte_ldrgb(address_of(&input));
+  qel_gte_execute(kNccs);
+  u32 lit = 0;
+  qel_gte_strgb(address_of(&lit));
+  if (cached) {
+    cache.color[side][index] = lit;
+    cache.known[side][index] = 1;
+  }
+  return lit;
+}
+
 // Step 8 for one triangle: projected, lit on the side the camera sees, linked by mean depth.
 // A saturated screen depth leaves the packet as it was and out of the table.
-void draw_triangle(const ObjectSurface& f, SurfaceTriangle& t, u32 color_code, u32 buffer) {
+void draw_triangle(const ObjectSurface& f, SurfaceTriangle& t, u32 color_code, u32 buffer,
+                   LitColors& cache) {
   u32 v[3];
   for (u32 i = 0; i < 3; i++) v[i] = mesh_vertex(f, t.vertices[i]);
   qel_gte_ldv3(v[0] + 4, v[1] + 4, v[2] + 4);
@@ -236,20 +269,9 @@ void draw_triangle(const ObjectSurface& f, SurfaceTriangle& t, u32 color_code, u
   const bool front = side >= 0;
   const u8* color = front ? f.front_color : f.back_color;
   const u32 input = color[0] | color[1] << 8 | color[2] << 16 | color_code << 24;
-  const u32 lit[3] = {address_of(&p.r0), address_of(&p.r1), address_of(&p.r2)};
-  for (u32 i = 0; i < 3; i++) {
-    const SurfaceVertex& n = vertex(v[i]);
-    SVECTOR normal = {};
-    s16* c = &normal.vx;
-    for (u32 a = 0; a < 3; a++) {
-      const u32 word = static_cast<u32>(n.normal[a]);
-      c[a] = static_cast<s16>(front ? 0u - word : word);
-    }
-    qel_gte_ldv0(address_of(&normal));
-    if (i == 0) qel_gte_ldrgb(address_of(&input));
-    qel_gte_execute(kNccs);
-    qel_gte_strgb(lit[i]);
-  }
+  u32* lit[3] = {&folded<u32>(address_of(&p.r0)), &folded<u32>(address_of(&p.r1)),
+                 &folded<u32>(address_of(&p.r2))};
+  for (u32 i = 0; i < 3; i++) *lit[i] = lit_color(f, t.vertices[i], front, input, cache);
   AddPrim(at<u32>(sprite::kSpriteOt) + 4 * static_cast<u32>(entry), address_of(&p));
 }
 
@@ -257,9 +279,12 @@ void draw_mesh(const ObjectSurface& f, u32 color_code) {
   set_rotation(battle::kCameraMatrix);
   qel_gte_SetTransMatrix(battle::kCameraMatrix);
   const u32 buffer = battle::area().buffer != 0 ? 1 : 0;
+  LitColors cache;
+  for (u32 side = 0; side < 2; side++)
+    for (u32 k = 0; k < kCachedVertices; k++) cache.known[side][k] = 0;
   for (u32 k = 0; k < count(f.triangle_count); k++) {
     SurfaceTriangle& t = triangle(f, k);
-    if (in_mesh(f, t)) draw_triangle(f, t, color_code, buffer);
+    if (in_mesh(f, t)) draw_triangle(f, t, color_code, buffer, cache);
     qel_loop_poll();
   }
 }

@@ -1,12 +1,16 @@
 #pragma once
 
-// The battle objects' drawing records, laid out by tests: surfaces with their chains of
-// vertices, anchors, collision spheres and triangles; trail records; an effect sprite pool of
-// free records with its spare one. Each writer gives the bytes to place, by console address.
+// The battle objects' drawing records, laid out by tests: objects with their model table over
+// a model group (the model kit builds the group) and their hierarchy of parts; surfaces with
+// their chains of vertices, anchors, collision spheres and triangles; trail records; an effect
+// sprite pool of free records with its spare one. Each writer gives the bytes to place, by
+// console address.
 
 #include <array>
 #include <cstdint>
 #include <vector>
+
+#include "qel_testkit/models/model_builder.h"
 
 namespace qel_testkit::battle {
 
@@ -15,6 +19,49 @@ struct Placed {
   std::uint32_t address;
   std::vector<std::uint8_t> bytes;
 };
+
+// A part of a hierarchy: its model in the object's table (kNoObjectModel for none), its parent
+// by part number from 1 (0: the root), shown or not, its display mode and the translation of
+// its world matrix (its rotation the identity).
+inline constexpr std::uint16_t kNoObjectModel = 0xFFFF;
+struct ObjectPartSpec {
+  std::uint16_t model = kNoObjectModel;
+  std::uint16_t parent = 0;
+  bool shown = true;
+  std::int16_t mode = 0;
+  std::array<std::int32_t, 3> world{};
+};
+
+// A battle object: its model group's models, its parts after the root, the root's place, the
+// object's scale and flags (bit 0: no shadow), shown.
+struct ObjectSpec {
+  std::vector<models::Model> models;
+  std::vector<ObjectPartSpec> parts;
+  std::array<std::int32_t, 3> position{};
+  std::uint16_t scale = 4096;
+  std::uint16_t flags = 1;
+};
+
+// Where a laid-out object lies: its 284-byte record, its hierarchy (the root, then 124 bytes a
+// part), from `base` its model table and the list of its models' addresses, the model group,
+// then each part's two packet buffers (a part without a model has none: 0); `end` is the first
+// byte past them.
+struct ObjectLayout {
+  std::uint32_t record, hierarchy, table, group;
+  std::vector<std::uint32_t> models;
+  std::vector<std::array<std::uint32_t, 2>> packets;  // by part from 1
+  std::uint32_t end;
+  std::vector<Placed> writes;
+};
+inline constexpr std::uint32_t kObjectRecordBytes = 284;
+inline constexpr std::uint32_t kObjectPartBytes = 124;
+inline constexpr std::uint32_t kObjectMostParts = 64;
+// The group is placed as built, its pointer fields offsets from its first byte; the table
+// holds the models' header addresses. Parts past kObjectMostParts, or naming a model past the
+// group, a parent after themselves or past the list, are laid out with no model or the root as
+// parent.
+ObjectLayout object(const ObjectSpec& spec, std::uint32_t record, std::uint32_t hierarchy,
+                    std::uint32_t base);
 
 struct SurfaceSphereSpec {
   std::array<std::int16_t, 3> offset{};  // in the space of its part
