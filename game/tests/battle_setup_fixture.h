@@ -105,7 +105,10 @@ class BattleSetup : public battle_loads_test::BattleLoads {
     for (u32 d = 0; d < 10; ++d) digits.push_back(Bytes{static_cast<u8>('0' + d), 0});
     const Bytes text = qel_testkit::text::system_text(
         {{kBattleMessages, qel_testkit::text::resource_table(0, digits)}});
-    set(kSystemResources, block_of(text));
+    // As boot leaves it: the tables' offsets relocated, the table list after the count.
+    const u32 block = block_of(text);
+    for (u32 t = 0; t < word(block); ++t) set(block + 4 + 4 * t, block + word(block + 4 + 4 * t));
+    set(kSystemResources, block + 4);
     archive = command(entry(kPrepare));
     packed = files->archive;
   }

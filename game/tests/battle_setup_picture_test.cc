@@ -3,7 +3,8 @@
 // a gauge quad and a darkening quad with its draw mode, from a glyph sheet of the kit's. A host
 // model of the primitives as the panel and sheet rules give them, drawn by the per-pixel
 // reference rasteriser, gives the golden; the module's primitives, linked in the same order and
-// handed to the GPU device, give the same video memory pixel for pixel.
+// handed to the GPU device, give the same video memory pixel for pixel. And what the ten digit
+// images hold, against the glyph rule's host drawing.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "qel_testkit/battle/state_dump.h"
 #include "qel_testkit/golden_picture.h"
 #include "tests/battle_setup_fixture.h"
+#include "tests/glyph_reference.h"
 #include "tests/gpu_picture.h"
 
 namespace battle_setup_test {
@@ -225,6 +227,48 @@ TEST_F(BattleSetupPicture, ThePanelsPrimitivesDrawTheModelsGoldenPicture) {
 
   pic.draw_module(memory(), list.front());
   EXPECT_EQ(pic.differing(), 0u);
+}
+
+// The ten digit images hold their digits' glyphs: with a font of the test's own, each image's
+// plane 0 over the 12-pixel cell of its first character is the glyph drawn by the glyph rule,
+// outline and body; the renderer's row is the single-line window's, (2 | 1) + 3 halfwords.
+TEST_F(BattleSetup, TheDigitImagesHoldTheDigitsGlyphs) {
+  constexpr u32 kFontGlyphs = 0x8005935C, kTwoByteThreshold = 0x8005934C,
+                kNarrowOneByteCount = 0x80059354, kFirstOneByteCode = 0x80059364;
+  constexpr u32 kFirstCode = 32, kCodes = 26, kStride = 6, kRows = 13, kCellPixels = 12;
+  boot_battle(sample_battle());
+  through_phase_2();
+  // Codes 32 to 57, narrow; the digits' glyphs differ from one another in every row.
+  std::vector<hooks_test::Glyph> glyphs(kCodes);
+  Bytes font;
+  for (u32 c = 0; c < kCodes; ++c) {
+    for (u32 r = 0; r < 11; ++r) {
+      glyphs[c][2 * r] = static_cast<u8>((0x80u >> ((r + c) % 8)) | (r == c % 11 ? 0x3C : 0));
+      glyphs[c][2 * r + 1] = static_cast<u8>(r % 3 == c % 3 ? 0xF0u >> (c % 4) : 0);
+    }
+    font.insert(font.end(), glyphs[c].begin(), glyphs[c].end());
+  }
+  set(kFontGlyphs, block_of(font));
+  set(kFirstOneByteCode, kFirstCode);
+  set(kNarrowOneByteCount, kCodes);
+  set(kTwoByteThreshold, 240);
+  phase(3);
+  for (u32 d = 0; d < 10; ++d) {
+    SCOPED_TRACE(d);
+    const u32 image = word(kit::kDigitTextImages + 4 * d);
+    hooks_test::GlyphImage model(kStride, kRows);
+    hooks_test::draw_glyph_reference(glyphs['0' + d - kFirstCode], model, 0, 0);
+    u32 differing = 0, set_pixels = 0;
+    for (u32 y = 0; y < kRows; ++y) {
+      for (u32 x = 0; x < kCellPixels; ++x) {
+        const u32 shown = half(image + 2 * (kStride * y + x / 4)) >> 4 * (x % 4) & 3;
+        differing += shown != (model.pixel(x, y) & 3);
+        set_pixels += shown != 0;
+      }
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(set_pixels, 20u);
+  }
 }
 
 }  // namespace
