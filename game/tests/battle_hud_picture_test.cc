@@ -204,23 +204,12 @@ class BattleHudPicture : public BattleHud {
     set_half(kPlane1Clut, clut_word(kTextClut[1], kClutRow));
     set(kOtWord, kOt);
     set(kOt, kLinkMask);
-    std::vector<u16> backdrop(kWidth * kHeight);
-    for (u32 y = 0; y < kHeight; ++y)
-      for (u32 x = 0; x < kWidth; ++x)
-        backdrop[kWidth * y + x] = static_cast<u16>(((x / 16 + y / 16) % 2 ? 6 : 3) |
-                                                    (4 + y / 12) << 5 | (10 + x / 24) << 10);
-    pic.load(0, 0, kWidth, kHeight, backdrop);
-    std::vector<u16> page(64 * 256);
-    for (u32 v = 0; v < 256; ++v)
-      for (u32 x = 0; x < 64; ++x)
-        for (u32 n = 0; n < 4; ++n)
-          page[64 * v + x] |= static_cast<u16>(texel(4 * x + n, v) << 4 * n);
-    pic.load(kPageX, 0, 64, 256, page);
-    for (u32 p = 0; p < 6; ++p) {
-      std::vector<u16> entries(16);
-      for (u32 i = 0; i < 16; ++i) entries[i] = colour(p, i);
-      pic.load(16 * p, kClutRow, 16, 1, entries);
-    }
+    pic.load_backdrop([](u32 x, u32 y) {
+      return static_cast<u16>(((x / 16 + y / 16) % 2 ? 6 : 3) | (4 + y / 12) << 5 |
+                              (10 + x / 24) << 10);
+    });
+    pic.load_page_4bit(kPageX, texel);
+    pic.load_palettes(6, kClutRow, colour);
   }
 
   void place_bar(u32 k, u32 copy, s32 x, s32 y, s32 u) {
@@ -299,18 +288,8 @@ void BattleHudPicture::check_frame(u32 blend, const char* golden_name) {
     ASSERT_TRUE(qel_gpu::reference::draw_packet(pic.vram, p, state, pic.area()));
   }
 
-  const auto golden = std::filesystem::path(QEL_BATTLE_HUD_GOLDEN_DIR) / golden_name;
-  const auto matched =
-      qel_testkit::golden::match(pic.picture(pic.vram), golden, ::testing::TempDir());
-  EXPECT_TRUE(matched) << (matched ? "" : matched.error());
-  const auto digest_file = std::filesystem::path(golden).concat(".sha256");
-  std::stringstream png, digest;
-  png << std::ifstream(golden, std::ios::binary).rdbuf();
-  if (std::getenv("QEL_UPDATE_GOLDEN") != nullptr) {
-    std::ofstream(digest_file, std::ios::binary) << kit::digest_of(png.str()) << "\n";
-  }
-  digest << std::ifstream(digest_file, std::ios::binary).rdbuf();
-  EXPECT_EQ(digest.str(), kit::digest_of(png.str()) + "\n") << "the golden was edited by hand";
+  pic.expect_golden(std::filesystem::path(QEL_BATTLE_HUD_GOLDEN_DIR) / golden_name,
+                    [](const std::string& png) { return kit::digest_of(png); });
 
   auto ram = module.memory();
   pic.draw_module(ram, kOt + 4);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "qel_testkit/battle/battle_description.h"
+#include "qel_testkit/battle/hud.h"
 #include "qel_testkit/battle/setup.h"
 #include "qel_testkit/files.h"
 #include "qel_testkit/text_tables.h"
@@ -111,6 +112,17 @@ class BattleSetup : public battle_loads_test::BattleLoads {
     set(kSystemResources, block + 4);
     archive = command(entry(kPrepare));
     packed = files->archive;
+  }
+  // The sample battle with a glyph sheet of these cells, through phase 3; the drawing buffer.
+  u32 panel_with_sheet(const kit::GlyphCells& cells) {
+    kit::SetupBattle b = sample_battle();
+    const auto sheet = kit::glyph_sheet_of(cells);
+    EXPECT_TRUE(sheet) << sheet.error();
+    b.archive.glyph_sheet = sheet.value_or(Bytes{});
+    boot_battle(b);
+    through_phase_2();
+    phase(3);
+    return word(kit::area_field(offsetof(kit::BattleArea, buffer))) & 1;
   }
   static battle_loads_test::Entry entry(Entry e) {
     return static_cast<battle_loads_test::Entry>(e);

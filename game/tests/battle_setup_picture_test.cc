@@ -114,38 +114,20 @@ class BattleSetupPicture : public BattleSetup {
     for (u32 c = 0; c < 4; ++c) set(at + first + stride * c, xy(x[c], y[c]));
   }
   void load_textures() {
-    std::vector<u16> backdrop(kWidth * kHeight);
-    for (u32 y = 0; y < kHeight; ++y)
-      for (u32 x = 0; x < kWidth; ++x)
-        backdrop[kWidth * y + x] = static_cast<u16>(((x / 8 + y / 8) % 2 ? 8 : 4) |
-                                                    (6 + y / 4) << 5 | (8 + x / 20) << 10);
-    pic.load(0, 0, kWidth, kHeight, backdrop);
-    std::vector<u16> page(64 * 256);
-    for (u32 v = 0; v < 256; ++v)
-      for (u32 x = 0; x < 64; ++x)
-        for (u32 n = 0; n < 4; ++n)
-          page[64 * v + x] |= static_cast<u16>(texel(4 * x + n, v) << 4 * n);
-    pic.load(kPageX, 0, 64, 256, page);
-    for (u32 p = 0; p < 5; ++p) {
-      std::vector<u16> entries(16);
-      for (u32 i = 0; i < 16; ++i) entries[i] = colour(p, i);
-      pic.load(16 * p, kClutRow, 16, 1, entries);
-    }
+    pic.load_backdrop([](u32 x, u32 y) {
+      return static_cast<u16>(((x / 8 + y / 8) % 2 ? 8 : 4) | (6 + y / 4) << 5 | (8 + x / 20) << 10);
+    });
+    pic.load_page_4bit(kPageX, texel);
+    pic.load_palettes(5, kClutRow, colour);
   }
 
   gpu_picture::PictureMemory pic{kWidth, kHeight};
 };
 
 TEST_F(BattleSetupPicture, ThePanelsPrimitivesDrawTheModelsGoldenPicture) {
-  kit::SetupBattle b = sample_battle();
   const kit::GlyphCells cells = panel_cells();
-  const auto sheet = kit::glyph_sheet_of(cells);
-  ASSERT_TRUE(sheet) << sheet.error();
-  b.archive.glyph_sheet = *sheet;
-  boot_battle(b);
-  through_phase_2();
-  phase(3);
-  const u32 buffer = word(kit::area_field(offsetof(kit::BattleArea, buffer))) & 1;
+  const u32 buffer = panel_with_sheet(cells);
+  const kit::SetupBattle b = sample_battle();
 
   // The quads the frame places later: the shaded quad's corners and texels, the gauge quad's
   // and the darkening quad's corners.
@@ -211,19 +193,8 @@ TEST_F(BattleSetupPicture, ThePanelsPrimitivesDrawTheModelsGoldenPicture) {
   for (const Packet& p : model.packets) {
     ASSERT_TRUE(qel_gpu::reference::draw_packet(pic.vram, p, state, pic.area()));
   }
-  const auto golden =
-      std::filesystem::path(QEL_BATTLE_SETUP_GOLDEN_DIR) / "battle_setup_panel.png";
-  const auto matched =
-      qel_testkit::golden::match(pic.picture(pic.vram), golden, ::testing::TempDir());
-  EXPECT_TRUE(matched) << (matched ? "" : matched.error());
-  const auto digest_file = std::filesystem::path(golden).concat(".sha256");
-  std::stringstream png, digest;
-  png << std::ifstream(golden, std::ios::binary).rdbuf();
-  if (std::getenv("QEL_UPDATE_GOLDEN") != nullptr) {
-    std::ofstream(digest_file, std::ios::binary) << kit::digest_of(png.str()) << "\n";
-  }
-  digest << std::ifstream(digest_file, std::ios::binary).rdbuf();
-  EXPECT_EQ(digest.str(), kit::digest_of(png.str()) + "\n") << "the golden was edited by hand";
+  pic.expect_golden(std::filesystem::path(QEL_BATTLE_SETUP_GOLDEN_DIR) / "battle_setup_panel.png",
+                    [](const std::string& png) { return kit::digest_of(png); });
 
   pic.draw_module(memory(), list.front());
   EXPECT_EQ(pic.differing(), 0u);

@@ -554,7 +554,6 @@ TEST_F(BattleSetupPanel, AGlyphWithMorePartsThanItsRoomIsNotBuilt) {
   };
   for (const SheetCase& c : cases) {
     SCOPED_TRACE(c.name);
-    kit::SetupBattle b = sample_battle();
     kit::GlyphCells cells;
     const auto parts = [](s16 n) {
       std::vector<kit::GlyphPart> v;
@@ -570,13 +569,7 @@ TEST_F(BattleSetupPanel, AGlyphWithMorePartsThanItsRoomIsNotBuilt) {
     for (u32 m = 0; m < 3; ++m) cells[97 + m] = parts(c.portrait);
     cells[144] = parts(c.glyph144);
     cells[145] = parts(c.glyph145);
-    const auto sheet = kit::glyph_sheet_of(cells);
-    ASSERT_TRUE(sheet) << sheet.error();
-    b.archive.glyph_sheet = *sheet;
-    boot_battle(b);
-    through_phase_2();
-    phase(3);
-    const u32 buffer = word(kit::area_field(offsetof(kit::BattleArea, buffer))) & 1;
+    const u32 buffer = panel_with_sheet(cells);
     for (u32 m = 0; m < 3; ++m) {
       SCOPED_TRACE(m);
       EXPECT_EQ(ui(120 + m), c.cells);
