@@ -37,14 +37,7 @@ constexpr s32 kImageX[4] = {960, 968, 972, 980};
 constexpr u32 kCornerCells[2][4] = {{240, 242, 245, 247}, {74, 76, 79, 81}};
 constexpr kit::HudImage kGaugeImage{1, 0, kGaugeClut, kClutRow, 976, kGaugeRow};
 
-u16 clut_word(u32 x, u32 y) { return static_cast<u16>(y << 6 | x >> 4); }
-u16 page_word(u32 mode, u32 blend, u32 x, u32 y) {
-  return static_cast<u16>((mode & 3) << 7 | (blend & 3) << 5 | (y & 0x100) >> 4 | (x & 0x3FF) >> 6 |
-                          (y & 0x200) << 2);
-}
-u32 xy(s32 x, s32 y) { return static_cast<u16>(x) | static_cast<u32>(static_cast<u16>(y)) << 16; }
-u32 uv(s32 u, s32 v, u32 high = 0) { return (u & 255) | (v & 255) << 8 | high << 16; }
-u32 rgb(u8 r, u8 g, u8 b) { return r | g << 8 | static_cast<u32>(b) << 16; }
+using namespace gpu_picture::words;
 
 // A 4-bit texel of the page: the text bands (plane 0 in bits 0-1, plane 1 in bits 2-3, in
 // blocks like letters), the edge strips a line along their middle, the corner cells'

@@ -27,14 +27,7 @@ constexpr u32 kWidth = 320, kHeight = 64;
 constexpr u32 kPageX = 768, kClutRow = 480;
 constexpr u32 kEndOfList = 0xFFFFFF;
 
-u16 clut_word(u32 x, u32 y) { return static_cast<u16>(y << 6 | x >> 4); }
-u16 page_word(u32 mode, u32 blend, u32 x, u32 y) {
-  return static_cast<u16>((mode & 3) << 7 | (blend & 3) << 5 | (y & 0x100) >> 4 | (x & 0x3FF) >> 6 |
-                          (y & 0x200) << 2);
-}
-u32 xy(s32 x, s32 y) { return static_cast<u16>(x) | static_cast<u32>(static_cast<u16>(y)) << 16; }
-u32 uv(u32 u, u32 v, u32 high = 0) { return (u & 255) | (v & 255) << 8 | high << 16; }
-u32 rgb(u8 r, u8 g, u8 b) { return r | g << 8 | static_cast<u32>(b) << 16; }
+using namespace gpu_picture::words;
 
 kit::GlyphPart part(u16 u, u16 v, s16 w, s16 h, s16 x, s16 y, s16 clut_x, bool mirror = false) {
   return {.u = u, .v = v, .w = w, .h = h, .x = x, .y = y, .mode = 0, .clut_x = clut_x,

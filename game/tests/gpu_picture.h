@@ -32,6 +32,25 @@ using u32 = std::uint32_t;
 constexpr u32 kVramWidth = 1024;
 constexpr u32 kEndOfList = 0xFFFFFF;
 
+// A packet's words: a palette's id, a texture page's id, a vertex, texels with the word's high
+// half, a colour.
+namespace words {
+inline u16 clut_word(u32 x, u32 y) { return static_cast<u16>(y << 6 | x >> 4); }
+inline u16 page_word(u32 mode, u32 blend, u32 x, u32 y) {
+  return static_cast<u16>((mode & 3) << 7 | (blend & 3) << 5 | (y & 0x100) >> 4 | (x & 0x3FF) >> 6 |
+                          (y & 0x200) << 2);
+}
+inline u32 xy(std::int32_t x, std::int32_t y) {
+  return static_cast<u16>(x) | static_cast<u32>(static_cast<u16>(y)) << 16;
+}
+inline u32 uv(std::int32_t u, std::int32_t v, u32 high = 0) {
+  return static_cast<u32>(u & 255) | static_cast<u32>(v & 255) << 8 | high << 16;
+}
+inline u32 rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  return r | g << 8 | static_cast<u32>(b) << 16;
+}
+}  // namespace words
+
 struct PictureMemory {
   PictureMemory(u32 picture_width, u32 picture_height)
       : width(picture_width), height(picture_height) {
