@@ -37,14 +37,7 @@ constexpr s32 kImageX[4] = {960, 968, 972, 980};
 constexpr u32 kCornerCells[2][4] = {{240, 242, 245, 247}, {74, 76, 79, 81}};
 constexpr kit::HudImage kGaugeImage{1, 0, kGaugeClut, kClutRow, 976, kGaugeRow};
 
-u16 clut_word(u32 x, u32 y) { return static_cast<u16>(y << 6 | x >> 4); }
-u16 page_word(u32 mode, u32 blend, u32 x, u32 y) {
-  return static_cast<u16>((mode & 3) << 7 | (blend & 3) << 5 | (y & 0x100) >> 4 | (x & 0x3FF) >> 6 |
-                          (y & 0x200) << 2);
-}
-u32 xy(s32 x, s32 y) { return static_cast<u16>(x) | static_cast<u32>(static_cast<u16>(y)) << 16; }
-u32 uv(s32 u, s32 v, u32 high = 0) { return (u & 255) | (v & 255) << 8 | high << 16; }
-u32 rgb(u8 r, u8 g, u8 b) { return r | g << 8 | static_cast<u32>(b) << 16; }
+using namespace gpu_picture::words;
 
 // A 4-bit texel of the page: the text bands (plane 0 in bits 0-1, plane 1 in bits 2-3, in
 // blocks like letters), the edge strips a line along their middle, the corner cells'
@@ -204,23 +197,12 @@ class BattleHudPicture : public BattleHud {
     set_half(kPlane1Clut, clut_word(kTextClut[1], kClutRow));
     set(kOtWord, kOt);
     set(kOt, kLinkMask);
-    std::vector<u16> backdrop(kWidth * kHeight);
-    for (u32 y = 0; y < kHeight; ++y)
-      for (u32 x = 0; x < kWidth; ++x)
-        backdrop[kWidth * y + x] = static_cast<u16>(((x / 16 + y / 16) % 2 ? 6 : 3) |
-                                                    (4 + y / 12) << 5 | (10 + x / 24) << 10);
-    pic.load(0, 0, kWidth, kHeight, backdrop);
-    std::vector<u16> page(64 * 256);
-    for (u32 v = 0; v < 256; ++v)
-      for (u32 x = 0; x < 64; ++x)
-        for (u32 n = 0; n < 4; ++n)
-          page[64 * v + x] |= static_cast<u16>(texel(4 * x + n, v) << 4 * n);
-    pic.load(kPageX, 0, 64, 256, page);
-    for (u32 p = 0; p < 6; ++p) {
-      std::vector<u16> entries(16);
-      for (u32 i = 0; i < 16; ++i) entries[i] = colour(p, i);
-      pic.load(16 * p, kClutRow, 16, 1, entries);
-    }
+    pic.load_backdrop([](u32 x, u32 y) {
+      return static_cast<u16>(((x / 16 + y / 16) % 2 ? 6 : 3) | (4 + y / 12) << 5 |
+                              (10 + x / 24) << 10);
+    });
+    pic.load_page_4bit(kPageX, texel);
+    pic.load_palettes(6, kClutRow, colour);
   }
 
   void place_bar(u32 k, u32 copy, s32 x, s32 y, s32 u) {
@@ -299,18 +281,8 @@ void BattleHudPicture::check_frame(u32 blend, const char* golden_name) {
     ASSERT_TRUE(qel_gpu::reference::draw_packet(pic.vram, p, state, pic.area()));
   }
 
-  const auto golden = std::filesystem::path(QEL_BATTLE_HUD_GOLDEN_DIR) / golden_name;
-  const auto matched =
-      qel_testkit::golden::match(pic.picture(pic.vram), golden, ::testing::TempDir());
-  EXPECT_TRUE(matched) << (matched ? "" : matched.error());
-  const auto digest_file = std::filesystem::path(golden).concat(".sha256");
-  std::stringstream png, digest;
-  png << std::ifstream(golden, std::ios::binary).rdbuf();
-  if (std::getenv("QEL_UPDATE_GOLDEN") != nullptr) {
-    std::ofstream(digest_file, std::ios::binary) << kit::digest_of(png.str()) << "\n";
-  }
-  digest << std::ifstream(digest_file, std::ios::binary).rdbuf();
-  EXPECT_EQ(digest.str(), kit::digest_of(png.str()) + "\n") << "the golden was edited by hand";
+  pic.expect_golden(std::filesystem::path(QEL_BATTLE_HUD_GOLDEN_DIR) / golden_name,
+                    [](const std::string& png) { return kit::digest_of(png); });
 
   auto ram = module.memory();
   pic.draw_module(ram, kOt + 4);

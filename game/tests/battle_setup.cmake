@@ -3,7 +3,9 @@
 # sheets, model images, turn timers and target choice, booted by the real runtime from a
 # synthetic disc with the battle kit's set-up directories, so that every read goes through the
 # real CD drive and every upload and primitive through the GPU device; the battle loads
-# module's doubles stand for the other battle parts.
+# module's doubles stand for the other battle parts. Phase 3's panel primitives are also drawn
+# by a GPU device of the test's own against the reference rasteriser's drawing of a host model,
+# whose picture is the golden (regenerated with QEL_UPDATE_GOLDEN set, its SHA-256 beside it).
 file(GLOB battle_setup_sound_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/sound/*.cc)
 file(GLOB battle_setup_geometry_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gte/*.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/system/geometry*.cc)
@@ -37,8 +39,10 @@ qel_add_module_test(game_battle_setup_tests MODULE qel_test_module_battle_setup 
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_setup_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_setup_members_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_setup_loader_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_setup_picture_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/glyph_reference.cc
   LIBS qel::game_boot qel::devices qel::testkit_disc qel::testkit_battle qel::testkit_sound qel::testkit_sprite qel::testkit_game_memory
-    qel::testkit_gear_model qel_testkit_headers)
+    qel::testkit_gear_model qel_testkit_headers qel::gpu_reference qel::testkit_golden)
 if(TARGET game_battle_setup_tests)
   target_include_directories(game_battle_setup_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_definitions(game_battle_setup_tests PRIVATE

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "qel_testkit/battle/battle_description.h"
+#include "qel_testkit/battle/hud.h"
 #include "qel_testkit/battle/setup.h"
 #include "qel_testkit/files.h"
 #include "qel_testkit/text_tables.h"
@@ -105,9 +106,23 @@ class BattleSetup : public battle_loads_test::BattleLoads {
     for (u32 d = 0; d < 10; ++d) digits.push_back(Bytes{static_cast<u8>('0' + d), 0});
     const Bytes text = qel_testkit::text::system_text(
         {{kBattleMessages, qel_testkit::text::resource_table(0, digits)}});
-    set(kSystemResources, block_of(text));
+    // As boot leaves it: the tables' offsets relocated, the table list after the count.
+    const u32 block = block_of(text);
+    for (u32 t = 0; t < word(block); ++t) set(block + 4 + 4 * t, block + word(block + 4 + 4 * t));
+    set(kSystemResources, block + 4);
     archive = command(entry(kPrepare));
     packed = files->archive;
+  }
+  // The sample battle with a glyph sheet of these cells, through phase 3; the drawing buffer.
+  u32 panel_with_sheet(const kit::GlyphCells& cells) {
+    kit::SetupBattle b = sample_battle();
+    const auto sheet = kit::glyph_sheet_of(cells);
+    EXPECT_TRUE(sheet) << sheet.error();
+    b.archive.glyph_sheet = sheet.value_or(Bytes{});
+    boot_battle(b);
+    through_phase_2();
+    phase(3);
+    return word(kit::area_field(offsetof(kit::BattleArea, buffer))) & 1;
   }
   static battle_loads_test::Entry entry(Entry e) {
     return static_cast<battle_loads_test::Entry>(e);

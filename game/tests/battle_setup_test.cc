@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "qel_testkit/battle/hud.h"
 #include "qel_testkit/battle/state_dump.h"
 #include "tests/battle_setup_fixture.h"
 
@@ -534,6 +535,65 @@ TEST_F(BattleSetupPanel, APartyOfOneBuildsOnlyTheFirstMembersCells) {
   EXPECT_EQ(bytes(g(2152), 160), Bytes(160, 0));
   EXPECT_EQ(bytes(g(480), 960), Bytes(960, 0));
   EXPECT_EQ(bytes(g(33628 + 484), 484 - 4), Bytes(480, 0));
+}
+
+// A hostile glyph sheet: a glyph with more parts than its region has cells is not built (the
+// panel glyph and its shadow share six cells, a portrait has one, the number glyphs two and
+// four); one that fits exactly is; nothing past a region is written.
+struct SheetCase {
+  const char* name;
+  s16 panel, shadow, portrait, glyph144, glyph145;
+  u8 cells, count144, count145;
+  bool portrait_built;
+};
+TEST_F(BattleSetupPanel, AGlyphWithMorePartsThanItsRoomIsNotBuilt) {
+  const SheetCase cases[] = {
+      {"a panel glyph past the six cells", 7, 1, 1, 2, 4, 1, 2, 4, true},
+      {"a shadow past what is left", 4, 3, 2, 3, 5, 4, 0, 0, false},
+      {"every glyph exactly its room", 4, 2, 1, 2, 4, 6, 2, 4, true},
+  };
+  for (const SheetCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit::GlyphCells cells;
+    const auto parts = [](s16 n) {
+      std::vector<kit::GlyphPart> v;
+      for (s16 k = 0; k < n; ++k) {
+        v.push_back({.u = static_cast<u16>(8 * k), .v = 0, .w = 8, .h = 8,
+                     .x = static_cast<s16>(8 * k), .clut_y = 480, .page_x = 768});
+      }
+      return v;
+    };
+    cells[82] = parts(c.panel);
+    cells[83] = parts(c.shadow);
+    cells[92] = parts(1);
+    for (u32 m = 0; m < 3; ++m) cells[97 + m] = parts(c.portrait);
+    cells[144] = parts(c.glyph144);
+    cells[145] = parts(c.glyph145);
+    const u32 buffer = panel_with_sheet(cells);
+    for (u32 m = 0; m < 3; ++m) {
+      SCOPED_TRACE(m);
+      EXPECT_EQ(ui(120 + m), c.cells);
+      for (u32 k = c.cells; k < 6; ++k) EXPECT_EQ(bytes(g(480 * m + 80 * k), 80), Bytes(80, 0)) << k;
+      // Member 0's portrait cell not built still holds gauge quad 6.
+      if (m == 0 && !c.portrait_built) {
+        EXPECT_EQ(byte(g(2072) + 7), 0x38);
+      } else {
+        EXPECT_EQ(quad_set(g(2072 + 80 * m), buffer), c.portrait_built);
+      }
+      const u32 panel = g(33628 + 484 * m);
+      EXPECT_EQ(byte(panel + 480), buffer);
+      EXPECT_EQ(byte(panel + 481), m == 1 ? 2 : 1);
+      EXPECT_EQ(byte(panel + 482), c.count144);
+      EXPECT_EQ(byte(panel + 483), c.count145);
+      for (u32 k = c.count144; k < 2; ++k) EXPECT_FALSE(quad_set(panel + 80 * k, buffer)) << k;
+      for (u32 k = c.count145; k < 4; ++k) EXPECT_FALSE(quad_set(panel + 160 + 80 * k, buffer)) << k;
+    }
+    // The regions after the last member's: the shaded quads and the lines stay whole.
+    for (u32 k = 0; k < 8; ++k) EXPECT_EQ(byte(g(1440 + 52 * k) + 7), 0x3C) << k;
+    for (u32 k = 0; k < 12; ++k) EXPECT_EQ(byte(g(2312 + 16 * k) + 7), 0x40) << k;
+    booted.reset();
+    disc.reset();
+  }
 }
 
 // The state against the golden dump, field by field; the golden's digest file holds its SHA-256

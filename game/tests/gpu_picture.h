@@ -9,6 +9,10 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,6 +31,25 @@ using u32 = std::uint32_t;
 
 constexpr u32 kVramWidth = 1024;
 constexpr u32 kEndOfList = 0xFFFFFF;
+
+// A packet's words: a palette's id, a texture page's id, a vertex, texels with the word's high
+// half, a colour.
+namespace words {
+inline u16 clut_word(u32 x, u32 y) { return static_cast<u16>(y << 6 | x >> 4); }
+inline u16 page_word(u32 mode, u32 blend, u32 x, u32 y) {
+  return static_cast<u16>((mode & 3) << 7 | (blend & 3) << 5 | (y & 0x100) >> 4 | (x & 0x3FF) >> 6 |
+                          (y & 0x200) << 2);
+}
+inline u32 xy(std::int32_t x, std::int32_t y) {
+  return static_cast<u16>(x) | static_cast<u32>(static_cast<u16>(y)) << 16;
+}
+inline u32 uv(std::int32_t u, std::int32_t v, u32 high = 0) {
+  return static_cast<u32>(u & 255) | static_cast<u32>(v & 255) << 8 | high << 16;
+}
+inline u32 rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  return r | g << 8 | static_cast<u32>(b) << 16;
+}
+}  // namespace words
 
 struct PictureMemory {
   PictureMemory(u32 picture_width, u32 picture_height)
@@ -48,6 +71,50 @@ struct PictureMemory {
                                       << 16);
     device.core().write_gp0_words(words);
     for (u32 r = 0; r < h; ++r) std::memcpy(&vram[kVramWidth * (y + r) + x], &pixels[w * r], 2 * w);
+  }
+
+  // An image of the picture's size at the top left from `pixel` (x, y).
+  template <typename Pixel>
+  void load_backdrop(Pixel pixel) {
+    std::vector<u16> pixels(width * height);
+    for (u32 y = 0; y < height; ++y)
+      for (u32 x = 0; x < width; ++x) pixels[width * y + x] = pixel(x, y);
+    load(0, 0, width, height, pixels);
+  }
+  // A 4-bit texture page of 256 by 256 texels at (x, 0) from `texel` (u, v).
+  template <typename Texel>
+  void load_page_4bit(u32 x, Texel texel) {
+    std::vector<u16> page(64 * 256);
+    for (u32 v = 0; v < 256; ++v)
+      for (u32 h = 0; h < 64; ++h)
+        for (u32 n = 0; n < 4; ++n)
+          page[64 * v + h] |= static_cast<u16>(texel(4 * h + n, v) << 4 * n);
+    load(x, 0, 64, 256, page);
+  }
+  // Palettes 0 to count - 1 of 16 colours on `row`, palette p at x 16 p, from `colour` (p, i).
+  template <typename Colour>
+  void load_palettes(u32 count, u32 row, Colour colour) {
+    for (u32 p = 0; p < count; ++p) {
+      std::vector<u16> entries(16);
+      for (u32 i = 0; i < 16; ++i) entries[i] = colour(p, i);
+      load(16 * p, row, 16, 1, entries);
+    }
+  }
+
+  // The reference's picture against the golden PNG, whose digest file beside it must hold
+  // `digest` of the PNG's bytes (the two written with QEL_UPDATE_GOLDEN set, never by hand).
+  template <typename Digest>
+  void expect_golden(const std::filesystem::path& golden, Digest digest) {
+    const auto matched = qel_testkit::golden::match(picture(vram), golden, ::testing::TempDir());
+    EXPECT_TRUE(matched) << (matched ? "" : matched.error());
+    const auto digest_file = std::filesystem::path(golden).concat(".sha256");
+    std::stringstream png, kept;
+    png << std::ifstream(golden, std::ios::binary).rdbuf();
+    if (std::getenv("QEL_UPDATE_GOLDEN") != nullptr) {
+      std::ofstream(digest_file, std::ios::binary) << digest(png.str()) << "\n";
+    }
+    kept << std::ifstream(digest_file, std::ios::binary).rdbuf();
+    EXPECT_EQ(kept.str(), digest(png.str()) + "\n") << "the golden was edited by hand";
   }
 
   // The list from its first link (a table's last entry), handed to the device.

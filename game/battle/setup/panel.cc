@@ -35,6 +35,11 @@ constexpr u32 kDarkenLevel = 25616;
 constexpr u32 kDarkenOn = 25621, kDarkenFalling = 25622;
 constexpr u32 kMemberPanels = 33628, kMemberPanelBytes = 484;
 constexpr u32 kGlyph145Cells = 160, kBuiltBuffer = 480, kGlyph144Count = 482, kGlyph145Count = 483;
+// The cells each region has room for.
+constexpr u32 kMemberGlyphRoom = kMemberGlyphBytes / kGlyphCellBytes;
+constexpr u32 kPortraitRoom = 1;
+constexpr u32 kGlyph144Room = kGlyph145Cells / kGlyphCellBytes;
+constexpr u32 kGlyph145Room = (kBuiltBuffer - kGlyph145Cells) / kGlyphCellBytes;
 constexpr u32 kSheetTexture = 41524;  // six s32: image, mode, palette x and y, x, y
 constexpr u32 kSheetCluts = 41644;    // u16[4]
 constexpr u32 kQuads = 8, kLines = 12, kDarkens = 2;
@@ -56,6 +61,19 @@ constexpr s32 kHalfTransparent = 2;  // the texture page's blend for the darkeni
 u32 graphics_field(u32 offset) { return at<u32>(kGraphics) + offset; }
 u8& ui_byte(u32 offset) { return folded<u8>(at<u32>(kUi) + offset); }
 s32 sheet_value(u32 k) { return folded<s32>(graphics_field(kSheetTexture) + 4 * k); }
+
+// The sheet is disc data: a glyph with more parts than its region has cells for (or a count
+// below zero) is not built, so that it never writes past its region.
+bool fits(u32 glyph, u32 room) {
+  const u32 sheet = at<u32>(kGlyphTable);
+  const s16 parts = folded<s16>(sheet + folded<u16>(sheet + 4 + 2 * glyph));
+  return parts >= 0 && static_cast<u32>(parts) <= room;
+}
+s32 build_within(u32 glyph, u32 room, u32 destination, s32 x, s32 y, bool half) {
+  if (!fits(glyph, room)) return 0;
+  return half ? battle_build_glyph_half_scale(glyph, destination, x, y)
+              : battle_build_glyph(glyph, destination, x, y);
+}
 
 void take_sheet_texture() {
   const u32 t = graphics_field(kSheetTexture);
@@ -99,22 +117,23 @@ void build_member(u32 m) {
                 kMemberColumn * static_cast<s32>(m);
   u8& cells = ui_byte(kUiGlyphCellCounts + m);
   const u32 glyphs = graphics_field(kMemberGlyphCells + kMemberGlyphBytes * m);
-  cells = static_cast<u8>(cells + battle_build_glyph_half_scale(
-                                      kPanelGlyph, glyphs + kGlyphCellBytes * cells, x + 68, 36));
+  // The count byte is the cleared block's until here; a larger one leaves no room.
+  const auto room = [&] { return cells < kMemberGlyphRoom ? kMemberGlyphRoom - cells : 0; };
+  cells = static_cast<u8>(cells + build_within(kPanelGlyph, room(),
+                                               glyphs + kGlyphCellBytes * cells, x + 68, 36, true));
   const u32 first_shadow = cells;
-  cells =
-      static_cast<u8>(cells + battle_build_glyph_half_scale(
-                                  kPanelShadowGlyph, glyphs + kGlyphCellBytes * cells, x + 68, 36));
+  cells = static_cast<u8>(cells + build_within(kPanelShadowGlyph, room(),
+                                               glyphs + kGlyphCellBytes * cells, x + 68, 36, true));
   for (u32 c = first_shadow; c < cells; ++c) {
     battle_quad_init_half_subtractive(glyphs + kGlyphCellBytes * c + kGlyphQuadBytes * buffer);
   }
-  battle_build_glyph(kPortraitGlyph + m, graphics_field(kPortraitCells + kGlyphCellBytes * m),
-                     x + 28, 20);
+  build_within(kPortraitGlyph + m, kPortraitRoom,
+               graphics_field(kPortraitCells + kGlyphCellBytes * m), x + 28, 20, false);
   const u32 panel = graphics_field(kMemberPanels + kMemberPanelBytes * m);
   folded<u8>(panel + kGlyph144Count) =
-      static_cast<u8>(battle_build_glyph(kGlyph144, panel, x + 56, 39));
-  folded<u8>(panel + kGlyph145Count) =
-      static_cast<u8>(battle_build_glyph(kGlyph145, panel + kGlyph145Cells, x + 60, 39));
+      static_cast<u8>(build_within(kGlyph144, kGlyph144Room, panel, x + 56, 39, false));
+  folded<u8>(panel + kGlyph145Count) = static_cast<u8>(
+      build_within(kGlyph145, kGlyph145Room, panel + kGlyph145Cells, x + 60, 39, false));
   folded<u8>(panel + kBuiltBuffer) = static_cast<u8>(buffer);
 }
 
