@@ -6,78 +6,33 @@
 
 #include <SDL2/SDL.h>
 
-#include "host_fixture.h"
+#include "achievements_fixture.h"
 #include "qel_testkit/achievement_answers.h"
-#include "qel_testkit/loopback_service.h"
-#include "qel_toolkit/accessibility.h"
 #include "qel_ui/panel/sections.h"
 
 namespace qel_desktop::testing {
 namespace {
 
-using qel_toolkit::Key;
-using qel_toolkit::KeyEvent;
-using qel_toolkit::KeyEventKind;
 using qel_toolkit::Role;
 using Service = qel_testkit::LoopbackService;
 namespace answers = qel_testkit::achievements;
 
-constexpr const char* kUser = "Achievements user name";
-constexpr const char* kPassword = "Achievements password";
+constexpr const char* kUser = kUserField;
+constexpr const char* kPassword = kPasswordField;
 
-class AchievementsOnTheHost : public HostTest {
+class AchievementsOnTheHost : public AchievementsFixture<HostTest> {
  protected:
-  void SetUp() override {
-    HostTest::SetUp();
-    if (HasFatalFailure()) return;
-    ::setenv("QEL_RETROACHIEVEMENTS_HOST", service_.host().c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (root_.path() / "config").c_str(), 1);
-    for (const char* proxy : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
-      ::unsetenv(proxy);
-  }
-  void TearDown() override {
-    HostTest::TearDown();
-    ::unsetenv("QEL_RETROACHIEVEMENTS_HOST");
-    ::unsetenv("XDG_CONFIG_HOME");
-  }
   void open_section() {
     ASSERT_TRUE(make_host(Options{}));
     host_->view().set_panel_visible(true);
     panel().panel().set_selected_section(qel_ui::panel::kAchievementsSection);
     ASSERT_TRUE(frame_after_a_period());
   }
-  qel_toolkit::Element* element(Role role, const std::string& label) {
-    for (const auto& node : qel_toolkit::accessibility_tree(panel().window()))
-      if (node.role == role && node.label == label) return node.element;
-    return nullptr;
-  }
   std::string value_of(Role role, const std::string& label) {
     for (const auto& node : qel_toolkit::accessibility_tree(panel().window()))
       if (node.role == role && node.label == label) return node.value;
     return "(absent)";
   }
-  void type_into(const char* field, const std::string& text) {
-    auto* found = element(Role::TextInput, field);
-    ASSERT_NE(found, nullptr) << field;
-    ASSERT_TRUE(panel().window().set_focus(*found));
-    for (char c : text)
-      panel().window().dispatch(KeyEvent::typed(std::string(1, c), KeyEventKind::Pressed));
-    ASSERT_TRUE(frame_after_a_period());
-  }
-  void enter() {
-    panel().window().dispatch(KeyEvent::named(Key::Return));
-    ASSERT_TRUE(frame_after_a_period());
-  }
-  ::testing::AssertionResult frames_until(const std::function<bool()>& done) {
-    for (int i = 0; i < 2000; ++i) {
-      if (done()) return ::testing::AssertionSuccess();
-      if (auto presented = frame_after_a_period(); !presented) return presented;
-    }
-    return ::testing::AssertionFailure() << "not within 2000 frames";
-  }
-  int account() { return panel().panel().get_ra_account(); }
-
-  Service service_;
 };
 
 TEST_F(AchievementsOnTheHost, ATypedSignInReachesTheAccountLineAndSignOutReturnsTheFields) {

@@ -3,61 +3,26 @@
 // refused sign-in's error line, and the note card where the host offers no achievements.
 
 #include "panel_window_fixture.h"
+#include "achievements_fixture.h"
 #include "qel_testkit/achievement_answers.h"
-#include "qel_testkit/loopback_service.h"
-#include "qel_toolkit/accessibility.h"
 
 namespace qel_desktop::testing {
 namespace {
 
-using qel_toolkit::Key;
-using qel_toolkit::KeyEvent;
-using qel_toolkit::KeyEventKind;
-using qel_toolkit::Role;
 namespace answers = qel_testkit::achievements;
 
-class AchievementsSectionWindow : public PanelWindowTest {
+class AchievementsSectionWindow : public AchievementsFixture<PanelWindowTest> {
  protected:
-  void SetUp() override {
-    PanelWindowTest::SetUp();
-    if (HasFatalFailure()) return;
-    ::setenv("QEL_RETROACHIEVEMENTS_HOST", service_.host().c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (root_.path() / "config").c_str(), 1);
-    for (const char* proxy : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
-      ::unsetenv(proxy);
-  }
-  void TearDown() override {
-    PanelWindowTest::TearDown();
-    ::unsetenv("QEL_RETROACHIEVEMENTS_HOST");
-    ::unsetenv("XDG_CONFIG_HOME");
-  }
-  // Types the name and the password and presses Enter in the password field.
   void sign_in(const std::string& password) {
-    ASSERT_TRUE(frame_after_a_period());  // the section laid out
-    for (const auto& [label, text] : {std::pair<std::string, std::string>{
-                                          "Achievements user name", "Ada"},
-                                      {"Achievements password", password}}) {
-      qel_toolkit::Element* field = nullptr;
-      for (const auto& node : qel_toolkit::accessibility_tree(panel().window()))
-        if (node.role == Role::TextInput && node.label == label) field = node.element;
-      ASSERT_NE(field, nullptr) << label;
-      ASSERT_TRUE(panel().window().set_focus(*field));
-      for (char c : text)
-        panel().window().dispatch(KeyEvent::typed(std::string(1, c), KeyEventKind::Pressed));
-    }
-    panel().window().dispatch(KeyEvent::named(Key::Return));
-    ASSERT_TRUE(frame_after_a_period());
+    type_into(kUserField, "Ada");
+    type_into(kPasswordField, password);
+    enter();
   }
-  ::testing::AssertionResult frames_until(const std::function<bool()>& done) {
-    for (int i = 0; i < 600; ++i) {
-      if (done()) return ::testing::AssertionSuccess();
-      if (auto presented = frame_after_a_period(); !presented) return presented;
-    }
-    return ::testing::AssertionFailure() << "not within 600 frames";
+  // The answer's frame count varies; the strip's scroll to the selected tab ends well within
+  // a second.
+  void settle() {
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(frame_after_a_period());
   }
-  int account() { return panel().panel().get_ra_account(); }
-
-  qel_testkit::LoopbackService service_;
 };
 
 TEST_F(AchievementsSectionWindow, SignedOutWide) {
@@ -77,9 +42,11 @@ TEST_F(AchievementsSectionWindow, SigningInThenSignedIn) {
   sign_in("pw");
   ASSERT_TRUE(frames_until([&] { return account() == 1; }));
   panel().window().clear_focus();
+  settle();
   expect_goldens("achievements_signing_in_wide");
   service_.release();
   ASSERT_TRUE(frames_until([&] { return account() == 2; }));
+  settle();
   expect_goldens("achievements_signed_in_wide");
 }
 
@@ -89,6 +56,7 @@ TEST_F(AchievementsSectionWindow, ARefusalsErrorNarrow) {
   sign_in("wrong");
   ASSERT_TRUE(frames_until([&] { return account() == 0 && !panel().panel().get_ra_error().empty(); }));
   panel().window().clear_focus();
+  settle();
   expect_goldens("achievements_error_narrow");
 }
 
