@@ -13,6 +13,7 @@
 #include "stand_in_cards.h"
 #include "qel_toolkit/window.h"
 #include "qel_ui/cards/about_cards.h"
+#include "qel_ui/cards/achievements_cards.h"
 #include "qel_ui/cards/debug_cards.h"
 #include "qel_ui/cards/gameplay_cards.h"
 #include "qel_ui/cards/graphics/effects_card.h"
@@ -336,5 +337,38 @@ void BM_HeadsetViewSwitch(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadsetViewSwitch)->Arg(1)->Arg(0)->ArgName("wide")->Unit(benchmark::kMillisecond);
 
+
+// A character typed into the account card's user name field to the next drawn frame, and its
+// Backspace likewise; half an iteration is one key, and each should stay under a quarter of a
+// 60 Hz frame (4.2 ms).
+void BM_AccountFieldKeyToFrame(benchmark::State& state) {
+  Host host(state.range(0) == 1);
+  PanelSlots slots = qel_ui::bench::stand_in_cards();
+  qel_ui::cards::add_achievements_cards(slots);
+  auto panel = host.open(std::move(slots));
+  panel->set_ra_offered(true);
+  panel->set_selected_section(kAchievementsSection);
+  host.draw();
+  Element* field = nullptr;
+  for (const auto& node : accessibility_tree(host.window))
+    if (node.role == Role::TextInput && node.label == "Achievements user name") field = node.element;
+  if (!field || !host.window.set_focus(*field)) {
+    state.SkipWithError("no user name field");
+    return;
+  }
+  host.draw();
+  for (auto _ : state) {
+    host.window.dispatch(KeyEvent::typed("a", KeyEventKind::Pressed));
+    host.draw();
+    host.window.dispatch(KeyEvent::named(Key::Backspace));
+    host.draw();
+  }
+  if (!panel->root_state().ra_user_entry.peek().empty()) state.SkipWithError("a key was lost");
+}
+BENCHMARK(BM_AccountFieldKeyToFrame)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("wide")
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "qel_ui/cards/panel_cards.h"
 
 #include "qel_ui/cards/about_cards.h"
+#include "qel_ui/cards/achievements_cards.h"
 #include "qel_ui/cards/debug_cards.h"
 #include "qel_ui/cards/gameplay_cards.h"
 #include "qel_ui/cards/graphics/effects_card.h"
@@ -33,6 +34,7 @@ panel::PanelSlots panel_cards() {
   add_debug_cards(slots);
   add_time_cards(slots);
   add_saves_cards(slots);
+  add_achievements_cards(slots);
   return slots;
 }
 
