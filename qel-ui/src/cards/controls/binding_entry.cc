@@ -400,4 +400,48 @@ BindingEntry make_binding_entry(SettingsPanel& panel, const BindingList& list) {
   return e;
 }
 
+ElementPtr make_binding_table(SettingsPanel& panel, Property<panel::Model<panel::BindingRow>> model,
+                              std::string title, BindingRowMaker make_row) {
+  auto rows = make_vertical_box();
+  rows->id = "binding-rows";
+  rows->box().spacing.set(1);
+  rows->add(make_repeater<panel::BindingRow>(
+      model, [owner = panel.as_weak(), make_row = std::move(make_row)](
+                 const qel_toolkit::Row<panel::BindingRow>& entry) {
+        auto p = owner.lock();
+        return p ? make_row(*p, entry) : make_group();
+      }));
+  auto list = make_rectangle();
+  list->id = "bindings-list";
+  list->accessible().role.set(Role::List);
+  list->accessible().label.set(std::move(title));
+  list->add(rows);
+  return list;
+}
+
+std::function<bool()> binding_note_shown(SettingsPanel& panel, int list) {
+  return [list, listen_list = panel.listen_list(), note = panel.binding_note()] {
+    return listen_list.get() == list || !note.get().empty();
+  };
+}
+
+ElementPtr make_binding_note(SettingsPanel& panel, int list, std::string prompt) {
+  Property<std::string> shown;
+  shown.bind([list, prompt = std::move(prompt), listen_list = panel.listen_list(),
+              note = panel.binding_note()] {
+    return listen_list.get() == list ? prompt : note.get();
+  });
+  auto line = make_text();
+  line->id = "capture-prompt";
+  TextStyle& text = line->text();
+  text.text.bind([shown] { return shown.get(); });
+  text.font_size.set(kBindingNoteSize);
+  text.color.set(Color::argb(kBindingNoteColor));
+  text.wrap.set(Wrap::WordWrap);
+  Accessible& a = line->accessible();
+  a.role.set(Role::Text);
+  a.label.bind([shown] { return shown.get(); });
+  return line;
+}
+
 }  // namespace qel_ui::cards
