@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "qel_toolkit/animation.h"
+#include "qel_toolkit/layout.h"
 #include "qel_toolkit/text.h"
 #include "qel_ui/panel_globals.h"
 #include "qel_ui/widgets/icon.h"
@@ -360,6 +361,8 @@ BindingEntry make_binding_entry(SettingsPanel& panel, const BindingList& list) {
       });
 
   e.inputs_group = make_top_row("inputs-group", kBindingInputsSpacing, Alignment::End);
+  // Spans the line while it stretches, so that the field stays at the right end alone.
+  e.inputs_group->max_width.set(kUnbounded);
   e.inputs_group->horizontal_stretch.bind([wide] { return std::optional(wide.get() ? 0.0f : 1.0f); });
   e.inputs_group->add(tokens);
   e.inputs_group->add(e.field.root);
@@ -387,6 +390,8 @@ BindingEntry make_binding_entry(SettingsPanel& panel, const BindingList& list) {
   e.root = make_rectangle();
   e.root->id = "binding-entry";
   e.root->vertical_stretch.set(0);
+  // The table's width whatever the label and inputs need.
+  e.root->max_width.set(kUnbounded);
   RectangleStyle& look = e.root->rectangle();
   look.border_radius.set(kBindingRowRadius);
   look.background.bind([capturing] {
@@ -415,6 +420,9 @@ ElementPtr make_binding_table(SettingsPanel& panel, Property<panel::Model<panel:
   list->id = "bindings-list";
   list->accessible().role.set(Role::List);
   list->accessible().label.set(std::move(title));
+  // As wide as the card: narrow rows hold their stacked labels to their own widths.
+  list->max_width.set(kUnbounded);
+  list->horizontal_stretch.set(1);
   list->add(rows);
   return list;
 }

@@ -43,6 +43,21 @@ TEST_F(AppShortcutsCard, RowsStandOneApartUnderThePaddingAndTheNoteUnderThem) {
   EXPECT_FLOAT_EQ(b.y + b.height, n.y + n.height + 14);
 }
 
+TEST_F(AppShortcutsCard, TheFrameAndRowsSpanTheCardInBothLayouts) {
+  for (auto arrangement : {panel::Arrangement::Wide, panel::Arrangement::Narrow}) {
+    open_shortcuts(arrangement);
+    panel->set_binding_note("F4 no longer does Load state.");
+    update();
+    const Rect b = frame().window_geometry(), c = card("AppShortcuts")->window_geometry();
+    EXPECT_FLOAT_EQ(b.x, c.x);
+    EXPECT_FLOAT_EQ(b.width, c.width) << "narrow: " << (arrangement == panel::Arrangement::Narrow);
+    for (Element* r : rows()) EXPECT_FLOAT_EQ(r->window_geometry().width, b.width - 28);
+    // A row without chips keeps its field at the right end.
+    const Rect row = rows().back()->window_geometry(), f = field("Pause").window_geometry();
+    EXPECT_FLOAT_EQ(f.x + f.width, row.x + row.width - 6);
+  }
+}
+
 TEST_F(AppShortcutsCard, TheNoteShowsThePromptWhileThisTableCapturesElseTheLastNote) {
   const std::string left = "F4 no longer does Save state or Pause.";
   const struct {
