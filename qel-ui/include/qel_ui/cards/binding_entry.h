@@ -96,6 +96,11 @@ struct BindingEntry {
 };
 BindingEntry make_binding_entry(panel::SettingsPanel& panel, const BindingList& list);
 
+// A row of a table: following the repeater's entry, asking `listen` on its list with its own
+// index; none once the panel is being taken down. The table adds its removal (and mouse) answers.
+BindingEntry make_table_entry(panel::SettingsPanel& panel, const BindingList& list,
+                              const qel_toolkit::Row<panel::BindingRow>& entry);
+
 // A table of rows over `model`, the accessible list `title` holding them 1 apart; `make_row`
 // builds each, nothing once the panel is being taken down.
 using BindingRowMaker =

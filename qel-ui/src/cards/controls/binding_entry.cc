@@ -405,6 +405,17 @@ BindingEntry make_binding_entry(SettingsPanel& panel, const BindingList& list) {
   return e;
 }
 
+BindingEntry make_table_entry(SettingsPanel& panel, const BindingList& list,
+                              const qel_toolkit::Row<panel::BindingRow>& entry) {
+  BindingEntry row = make_binding_entry(panel, list);
+  row.row.bind([data = entry.data] { return data.get(); });
+  row.index.bind([i = entry.index] { return i.get(); });
+  row.listen_requested.set([owner = panel.as_weak(), number = list.number, index = row.index] {
+    if (auto p = owner.lock()) p->listen(number, index.peek());
+  });
+  return row;
+}
+
 ElementPtr make_binding_table(SettingsPanel& panel, Property<panel::Model<panel::BindingRow>> model,
                               std::string title, BindingRowMaker make_row) {
   auto rows = make_vertical_box();

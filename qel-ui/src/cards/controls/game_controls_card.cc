@@ -15,13 +15,8 @@ namespace {
 // One row of the table, its requests answered on list 2 with its own index, none once the
 // panel is being taken down.
 ElementPtr make_game_row(SettingsPanel& panel, const qel_toolkit::Row<panel::BindingRow>& entry) {
-  BindingEntry row = make_binding_entry(panel, kGameControlsList);
-  row.row.bind([data = entry.data] { return data.get(); });
-  row.index.bind([i = entry.index] { return i.get(); });
+  BindingEntry row = make_table_entry(panel, kGameControlsList, entry);
   const std::weak_ptr<SettingsPanel> owner = panel.as_weak();
-  row.listen_requested.set([owner, index = row.index] {
-    if (auto p = owner.lock()) p->listen(panel::kListenGameControls, index.peek());
-  });
   row.mouse_bound.set([owner, index = row.index](int button) {
     if (auto p = owner.lock()) p->invoke_game_mouse_bound(index.peek(), button);
   });

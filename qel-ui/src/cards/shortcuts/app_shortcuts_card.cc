@@ -13,14 +13,8 @@ namespace {
 // One row of the table, its requests answered on list 1 with its own index, none once the
 // panel is being taken down. A mouse button is never bound here, so `mouse_bound` stays unset.
 ElementPtr make_shortcut_row(SettingsPanel& panel, const qel_toolkit::Row<panel::BindingRow>& entry) {
-  BindingEntry row = make_binding_entry(panel, kAppShortcutsList);
-  row.row.bind([data = entry.data] { return data.get(); });
-  row.index.bind([i = entry.index] { return i.get(); });
-  const std::weak_ptr<SettingsPanel> owner = panel.as_weak();
-  row.listen_requested.set([owner, index = row.index] {
-    if (auto p = owner.lock()) p->listen(panel::kListenShortcuts, index.peek());
-  });
-  row.input_removed.set([owner, index = row.index](int chord) {
+  BindingEntry row = make_table_entry(panel, kAppShortcutsList, entry);
+  row.input_removed.set([owner = panel.as_weak(), index = row.index](int chord) {
     if (auto p = owner.lock()) p->invoke_shortcut_removed(index.peek(), chord);
   });
   return row.root;
