@@ -24,39 +24,9 @@ class ControlsSectionWindow : public PanelWindowTest {
     expect_goldens(name);
   }
 
-  // The game controls card scrolled to the view's top, or its end to the view's bottom, past
-  // its fades, matched with golden/panel/NAME.png.
+  // The game controls card scrolled to the view's top, or its end to the view's bottom.
   void expect_game_card(const std::string& name, bool at_end = false) {
-    for (int i = 0; i < 12; ++i) ASSERT_TRUE(frame_after_a_period());
-    qel_ui::panel::SettingsPanel& p = panel().panel();
-    qel_toolkit::ScrollView scroll = p.elements().section_scroll;  // handles
-    const auto& place =
-        p.elements().card_slots[static_cast<std::size_t>(qel_ui::panel::Card::GameControls)];
-    // The place holds a conditional slot, which holds the card's holder.
-    ASSERT_FALSE(place->children().empty());
-    ASSERT_FALSE(place->children()[0]->children().empty());
-    const qel_toolkit::Element& holder = *place->children()[0]->children()[0];
-    const float top = holder.window_geometry().y - scroll.content->window_geometry().y;
-    const float viewport = scroll.viewport->geometry().height;
-    const float last = scroll.content->geometry().height - viewport;
-    const float end = top + holder.geometry().height - viewport;
-    scroll.offset_y.set(std::clamp(at_end ? end : top, 0.0f, last));
-    auto captured = capture_panel();
-    ASSERT_TRUE(captured) << captured.error();
-    auto matched = qel_toolkit_testkit::match_golden(
-        *captured, std::filesystem::path(QEL_DESKTOP_PANEL_GOLDEN) / (name + ".png"),
-        std::filesystem::path(QEL_DESKTOP_TEST_OUTPUT) / "panel", tolerance);
-    EXPECT_TRUE(matched) << name << ": " << matched.error().message;
-  }
-  // The field read as "Bind " + action, activated as assistive technology does.
-  void start_capture(const std::string& action) {
-    for (const auto& node : qel_toolkit::accessibility_tree(panel().window())) {
-      if (node.role == qel_toolkit::Role::Button && node.label == "Bind " + action) {
-        ASSERT_TRUE(qel_toolkit::invoke(*node.element, qel_toolkit::Action::Default));
-        return;
-      }
-    }
-    ADD_FAILURE() << "no field for " << action;
+    expect_card(qel_ui::panel::Card::GameControls, name, at_end);
   }
 };
 

@@ -13,6 +13,7 @@
 #include "qel_ui/cards/controls_section.h"
 #include "qel_ui/cards/headset_card.h"
 #include "qel_ui/cards/saves_cards.h"
+#include "qel_ui/cards/shortcuts_cards.h"
 #include "qel_ui/cards/sound_card.h"
 #include "qel_ui/cards/time_cards.h"
 
@@ -35,6 +36,7 @@ panel::PanelSlots panel_cards() {
   add_time_cards(slots);
   add_saves_cards(slots);
   add_achievements_cards(slots);
+  add_shortcuts_cards(slots);
   return slots;
 }
 

@@ -11,7 +11,7 @@
 // `assist_edited` with its key, the touch controls' opacity under their switch while they are
 // on. "Game controls": one binding row per game action (list 2), the capture prompt or the
 // last capture's note under them while either shows, and "Restore defaults" at the right end.
-// The "App keys and views" card fills its own slot.
+// The "App keys and views" card is in shortcuts_cards.h.
 
 #include <array>
 #include <cstdint>
@@ -33,12 +33,9 @@ inline constexpr float kPointerChoiceWidth = 150;
 
 inline constexpr const char* kGameControlsTitle = "Game controls";
 inline const BindingList kGameControlsList{panel::kListenGameControls, "Press an input (", true};
-inline constexpr float kBindingRowsSpacing = 1;
 inline constexpr const char* kGameCapturePrompt =
     "Press a key, a gamepad button or a stick direction, or click the field with a mouse "
     "button. Esc cancels.";
-inline constexpr float kCapturePromptSize = 12;
-inline constexpr std::uint32_t kCapturePromptColor = 0xA8FFFFFF;
 
 qel_toolkit::ElementPtr make_movement_card(panel::SettingsPanel& panel);
 qel_toolkit::ElementPtr make_headsets_card(panel::SettingsPanel& panel);

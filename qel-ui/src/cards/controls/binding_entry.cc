@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "qel_toolkit/animation.h"
+#include "qel_toolkit/layout.h"
 #include "qel_toolkit/text.h"
 #include "qel_ui/panel_globals.h"
 #include "qel_ui/widgets/icon.h"
@@ -360,6 +361,8 @@ BindingEntry make_binding_entry(SettingsPanel& panel, const BindingList& list) {
       });
 
   e.inputs_group = make_top_row("inputs-group", kBindingInputsSpacing, Alignment::End);
+  // Spans the line while it stretches, so that the field stays at the right end alone.
+  e.inputs_group->max_width.set(kUnbounded);
   e.inputs_group->horizontal_stretch.bind([wide] { return std::optional(wide.get() ? 0.0f : 1.0f); });
   e.inputs_group->add(tokens);
   e.inputs_group->add(e.field.root);
@@ -387,6 +390,8 @@ BindingEntry make_binding_entry(SettingsPanel& panel, const BindingList& list) {
   e.root = make_rectangle();
   e.root->id = "binding-entry";
   e.root->vertical_stretch.set(0);
+  // The table's width whatever the label and inputs need.
+  e.root->max_width.set(kUnbounded);
   RectangleStyle& look = e.root->rectangle();
   look.border_radius.set(kBindingRowRadius);
   look.background.bind([capturing] {
@@ -398,6 +403,64 @@ BindingEntry make_binding_entry(SettingsPanel& panel, const BindingList& list) {
   a.label.bind([label] { return label.get(); });
   e.root->add(e.column);
   return e;
+}
+
+BindingEntry make_table_entry(SettingsPanel& panel, const BindingList& list,
+                              const qel_toolkit::Row<panel::BindingRow>& entry) {
+  BindingEntry row = make_binding_entry(panel, list);
+  row.row.bind([data = entry.data] { return data.get(); });
+  row.index.bind([i = entry.index] { return i.get(); });
+  row.listen_requested.set([owner = panel.as_weak(), number = list.number, index = row.index] {
+    if (auto p = owner.lock()) p->listen(number, index.peek());
+  });
+  return row;
+}
+
+ElementPtr make_binding_table(SettingsPanel& panel, Property<panel::Model<panel::BindingRow>> model,
+                              std::string title, BindingRowMaker make_row) {
+  auto rows = make_vertical_box();
+  rows->id = "binding-rows";
+  rows->box().spacing.set(1);
+  rows->add(make_repeater<panel::BindingRow>(
+      model, [owner = panel.as_weak(), make_row = std::move(make_row)](
+                 const qel_toolkit::Row<panel::BindingRow>& entry) {
+        auto p = owner.lock();
+        return p ? make_row(*p, entry) : make_group();
+      }));
+  auto list = make_rectangle();
+  list->id = "bindings-list";
+  list->accessible().role.set(Role::List);
+  list->accessible().label.set(std::move(title));
+  // As wide as the card: narrow rows hold their stacked labels to their own widths.
+  list->max_width.set(kUnbounded);
+  list->horizontal_stretch.set(1);
+  list->add(rows);
+  return list;
+}
+
+std::function<bool()> binding_note_shown(SettingsPanel& panel, int list) {
+  return [list, listen_list = panel.listen_list(), note = panel.binding_note()] {
+    return listen_list.get() == list || !note.get().empty();
+  };
+}
+
+ElementPtr make_binding_note(SettingsPanel& panel, int list, std::string prompt) {
+  Property<std::string> shown;
+  shown.bind([list, prompt = std::move(prompt), listen_list = panel.listen_list(),
+              note = panel.binding_note()] {
+    return listen_list.get() == list ? prompt : note.get();
+  });
+  auto line = make_text();
+  line->id = "capture-prompt";
+  TextStyle& text = line->text();
+  text.text.bind([shown] { return shown.get(); });
+  text.font_size.set(kBindingNoteSize);
+  text.color.set(Color::argb(kBindingNoteColor));
+  text.wrap.set(Wrap::WordWrap);
+  Accessible& a = line->accessible();
+  a.role.set(Role::Text);
+  a.label.bind([shown] { return shown.get(); });
+  return line;
 }
 
 }  // namespace qel_ui::cards
