@@ -161,55 +161,42 @@ struct PictureMemory {
     }
   }
 
-  // A list as the device would walk it from the table's last entry, each packet read where it
-  // lies (`read` gives the word at a console address): empty entries passed over, every other
-  // packet's polygon words decoded and drawn by the reference rasteriser. The packets drawn.
-  template <typename Read>
-  u32 draw_reference_reads(Read read, u32 last_entry, u32 limit) {
-    u32 link = last_entry & 0xFFFFFF, drawn = 0;
-    for (u32 steps = 0; link != 0xFFFFFF; ++steps) {
-      if (steps >= limit) {
+  // Any list as the processor walks it from its first link through game memory to the end
+  // mark, each packet drawn or applied by the reference from the draw state of a fresh device;
+  // the walk gives up past `most` packets. The packets other than empty links.
+  u32 draw_reference_list(qel_core::memory::GameMemory& ram, u32 first_link, u32 most) {
+    qel_gpu::reference::DrawState state;
+    std::vector<u32> words;
+    u32 link = first_link & kEndOfList, drawn = 0;
+    for (u32 steps = 0; link != kEndOfList; ++steps) {
+      if (steps >= most) {
         ADD_FAILURE() << "the list loops";
         return drawn;
       }
-      const u32 tag = read(0x80000000 | link);
-      if (const u32 size = tag >> 24; size != 0) {
-        std::vector<u32> words(size);
-        for (u32 k = 0; k < size; ++k) words[k] = read(0x80000000 | (link + 4 + 4 * k));
-        const auto polygon = qel_gpu::reference::decode_polygon(words, {});
-        if (!polygon) {
-          ADD_FAILURE() << "not a polygon at " << link;
+      const auto tag = ram.read_u32(0x80000000u | link);
+      if (!tag) {
+        ADD_FAILURE() << "no memory at " << link;
+        return drawn;
+      }
+      words.assign(*tag >> 24, 0);
+      for (u32 k = 0; k < words.size(); ++k) {
+        const auto w = ram.read_u32((0x80000000u | link) + 4 * (k + 1));
+        if (!w) {
+          ADD_FAILURE() << "no memory at " << link;
           return drawn;
         }
-        qel_gpu::reference::draw_polygon(vram, *polygon, area());
-        ++drawn;
+        words[k] = *w;
       }
-      link = tag & 0xFFFFFF;
+      if (!qel_gpu::reference::draw_packet(vram, words, state, area())) {
+        ADD_FAILURE() << "a polygon too short at " << link;
+        return drawn;
+      }
+      drawn += words.empty() ? 0 : 1;
+      link = *tag & kEndOfList;
     }
     return drawn;
   }
 
-  // Any list as the processor walks it from its first link through game memory to the end
-  // mark, each packet drawn or applied by the reference from the draw state of a fresh device;
-  // the walk gives up past `most` packets.
-  void draw_reference_list(qel_core::memory::GameMemory& ram, u32 first_link, u32 most) {
-    qel_gpu::reference::DrawState state;
-    std::vector<u32> words;
-    u32 link = first_link & kEndOfList;
-    for (u32 steps = 0; link != kEndOfList; ++steps) {
-      ASSERT_LT(steps, most) << "the list loops";
-      const auto tag = ram.read_u32(0x80000000u | link);
-      ASSERT_TRUE(tag.has_value()) << link;
-      words.assign(*tag >> 24, 0);
-      for (u32 k = 0; k < words.size(); ++k) {
-        const auto w = ram.read_u32((0x80000000u | link) + 4 * (k + 1));
-        ASSERT_TRUE(w.has_value()) << link;
-        words[k] = *w;
-      }
-      ASSERT_TRUE(qel_gpu::reference::draw_packet(vram, words, state, area())) << link;
-      link = *tag & kEndOfList;
-    }
-  }
 
   // Pixels of the picture where the device and the reference differ.
   u32 differing() {

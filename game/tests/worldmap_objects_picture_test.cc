@@ -157,13 +157,12 @@ class ObjectsPicture : public WorldmapObjects {
     const std::vector<u32> faces = faces_by_object(6);
     for (u32 i = 0; i < 5; ++i) EXPECT_GT(faces[i], 0u) << i;
     EXPECT_EQ(faces[5], 0u);  // too deep
-    const u32 drawn = pic.draw_reference_reads(
-        [this](u32 a) { return word(a); }, kOt + 4 * (kOtEntries - 1), kOtEntries + 200);
+    auto ram = module.memory();
+    const u32 drawn = pic.draw_reference_list(ram, kOt + 4 * (kOtEntries - 1), kOtEntries + 200);
     const auto matched = qel_testkit::golden::match(
         pic.picture(pic.vram), std::filesystem::path(QEL_WORLDMAP_OBJECTS_GOLDEN_DIR) / golden,
         ::testing::TempDir());
     EXPECT_TRUE(matched) << (matched ? "" : matched.error());
-    auto ram = module.memory();
     pic.draw_module(ram, kOt + 4 * (kOtEntries - 1));
     EXPECT_EQ(pic.differing(), 0u) << golden;
     return drawn;

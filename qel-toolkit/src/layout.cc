@@ -58,9 +58,9 @@ std::vector<Segment> solve_axis(std::span<const LayoutInfo> items, float start, 
     auto grow_to = [&](std::size_t i) { return bounded_max(items[i]); };
     spare = share(sizes, items, spare, grow_to, stretch);
     // Stretched where no item has a stretch of its own, the items share the spare alike.
-    const bool none_stretch = std::all_of(
-        items.begin(), items.end(), [](const LayoutInfo& item) { return !(item.stretch > 0); });
-    if (alignment == Alignment::Stretch && none_stretch)
+    if (alignment == Alignment::Stretch &&
+        std::none_of(items.begin(), items.end(),
+                     [](const LayoutInfo& item) { return item.stretch > 0; }))
       spare = share(sizes, items, spare, grow_to, even);
   } else if (spare < 0) {
     auto shrink_to = [&](std::size_t i) { return items[i].min; };

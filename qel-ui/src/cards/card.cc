@@ -84,6 +84,20 @@ Card make_captioned_card(std::string title, std::string caption) {
   return make_card_with(std::move(title), std::move(caption));
 }
 
+ElementPtr make_wrapped_text(std::function<std::string()> shown, const char* id, float size,
+                             std::uint32_t color) {
+  auto text = make_text("");
+  text->id = id;
+  text->text().text.bind(shown);
+  text->text().font_size.set(size);
+  text->text().color.set(Color::argb(color));
+  text->text().wrap.set(Wrap::WordWrap);
+  text->min_width.set(0);
+  text->accessible().role.set(Role::Text);
+  text->accessible().label.bind(std::move(shown));
+  return text;
+}
+
 void add_conditional_cell(Card& card, std::function<bool()> condition,
                           std::function<ElementPtr()> make) {
   card.content->add(make_conditional(std::move(condition), std::move(make)));

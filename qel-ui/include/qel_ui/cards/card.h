@@ -44,6 +44,10 @@ struct Card {
 };
 // Without a caption the box is the card's only cell and nothing pads it.
 Card make_card(std::string title, bool with_caption);
+// A text that follows `shown`, wraps at words, takes no minimum width and is read as what it
+// shows: a card's notes and status lines.
+qel_toolkit::ElementPtr make_wrapped_text(std::function<std::string()> shown, const char* id,
+                                          float size, std::uint32_t color);
 // A card whose caption line shows its own text rather than the title.
 Card make_captioned_card(std::string title, std::string caption);
 

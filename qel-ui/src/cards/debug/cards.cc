@@ -17,16 +17,8 @@ namespace {
 
 // A wrapping 12-pixel note, read as what it shows.
 ElementPtr make_note(std::function<std::string()> shown) {
-  auto note = make_text("");
-  note->id = "note";
-  note->text().text.bind(shown);
-  note->text().font_size.set(kDebugNoteSize);
-  note->text().color.set(Color::argb(kDebugNoteColor));
-  note->text().wrap.set(Wrap::WordWrap);
-  note->min_width.set(0);
+  ElementPtr note = make_wrapped_text(std::move(shown), "note", kDebugNoteSize, kDebugNoteColor);
   note->vertical_stretch.set(0);
-  note->accessible().role.set(Role::Text);
-  note->accessible().label.bind(std::move(shown));
   return note;
 }
 ElementPtr make_fixed_note(const char* shown) {

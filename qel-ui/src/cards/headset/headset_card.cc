@@ -71,17 +71,9 @@ ElementPtr toggle(SettingsPanel& panel, const char* label, Property<bool> shown,
 }
 
 ElementPtr make_note(SettingsPanel& panel) {
-  auto note = make_text("");
-  note->id = "note";
-  const auto shown = [note_text = panel.gfx_xr_note()] { return note_text.get(); };
-  note->text().text.bind(shown);
-  note->text().font_size.set(kHeadsetNoteSize);
-  note->text().color.set(Color::argb(kHeadsetNoteColor));
-  note->text().wrap.set(Wrap::WordWrap);
-  note->min_width.set(0);
+  ElementPtr note = make_wrapped_text([note_text = panel.gfx_xr_note()] { return note_text.get(); },
+                                      "note", kHeadsetNoteSize, kHeadsetNoteColor);
   note->vertical_stretch.set(0);
-  note->accessible().role.set(Role::Text);
-  note->accessible().label.bind(shown);
   return note;
 }
 

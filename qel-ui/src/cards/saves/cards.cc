@@ -16,19 +16,8 @@ namespace {
 
 constexpr float kMinButton = 32;
 
-// A wrapping status text read as what it shows.
 ElementPtr status_text(Property<std::string> shown, float size, const char* id) {
-  auto text = make_text("");
-  text->id = id;
-  const auto read = [shown] { return shown.get(); };
-  text->text().text.bind(read);
-  text->text().font_size.set(size);
-  text->text().color.set(Color::argb(kSavesStatusColor));
-  text->text().wrap.set(Wrap::WordWrap);
-  text->min_width.set(0);
-  text->accessible().role.set(Role::Text);
-  text->accessible().label.bind(read);
-  return text;
+  return make_wrapped_text([shown] { return shown.get(); }, id, size, kSavesStatusColor);
 }
 
 Button button(const std::string& text, std::function<void()> pressed) {
