@@ -1,6 +1,5 @@
 #include "qel_toolkit/graph.h"
 
-
 namespace qel_toolkit::graph {
 namespace {
 
