@@ -1,6 +1,6 @@
 // Phase 3's panel primitives as a picture: the members' glyph cells (a two-part glyph at half
 // scale, its subtracted shadow), portraits (one mirrored), the two number glyphs, a shaded quad,
-// a gauge quad and a darkening quad with its draw mode, from a glyph sheet of the kit's. A host
+// a gauge quad, the twelve white lines and a darkening quad with its draw mode, from a glyph sheet of the kit's. A host
 // model of the primitives as the panel and sheet rules give them, drawn by the per-pixel
 // reference rasteriser, gives the golden; the module's primitives, linked in the same order and
 // handed to the GPU device, give the same video memory pixel for pixel. And what the ten digit
@@ -132,10 +132,21 @@ TEST_F(BattleSetupPicture, ThePanelsPrimitivesDrawTheModelsGoldenPicture) {
   set_half(shade + 14, clut_word(kShadeClut, kClutRow));
   place_corners(fade, 8, 8, kFade);
   place_corners(darken, 8, 4, kDarken);
+  // The twelve white lines' ends: steep, shallow, level and upright ones across the panel.
+  const u32 lines = g(2312);
+  s32 ends[12][4];
+  for (s32 k = 0; k < 12; ++k) {
+    const s32 x = 6 + 26 * k;
+    const s32 e[4] = {x, 18, x + 8 * (k % 3) - 8, 58 - 6 * (k % 4)};
+    for (u32 i = 0; i < 4; ++i) ends[k][i] = e[i];
+    set(lines + 16 * k + 8, xy(e[0], e[1]));
+    set(lines + 16 * k + 12, xy(e[2], e[3]));
+  }
 
-  // The module's primitives in drawing order: the shaded, gauge, each member's cells, the
+  // The module's primitives in drawing order: the shaded, gauge, lines, each member's cells, the
   // portraits, the number glyphs, the darkening mode and quad.
   std::vector<u32> list{shade, fade};
+  for (u32 k = 0; k < 12; ++k) list.push_back(lines + 16 * k);
   for (u32 m = 0; m < 3; ++m) {
     for (u32 c = 0; c < byte(word(kUiPointer) + 120 + m); ++c)
       list.push_back(g(480 * m + 80 * c + 40 * buffer));
@@ -164,6 +175,9 @@ TEST_F(BattleSetupPicture, ThePanelsPrimitivesDrawTheModelsGoldenPicture) {
                            uv(su[3], sv[3])});
   model.packets.push_back({0x38000000u, xy(kFade.l, kFade.t), 0, xy(kFade.r, kFade.t), grey,
                            xy(kFade.l, kFade.b), grey, xy(kFade.r, kFade.b)});
+  for (const auto& e : ends) {
+    model.packets.push_back({0x40000000u | rgb(255, 255, 255), xy(e[0], e[1]), xy(e[2], e[3])});
+  }
   s32 column[3];
   for (u32 m = 0; m < 3; ++m) column[m] = b.tables.panel_x[6 + m] + 96 * static_cast<s32>(m);
   for (u32 m = 0; m < 3; ++m) {

@@ -312,7 +312,8 @@ TEST(CommandReference, EveryTexturedRectanglePathAgrees) {
 
 // The packets of a list one after another, the draw state carried as the processor carries it:
 // draw modes, texture windows and mask settings among textured and untextured polygons, each
-// textured polygon's page becoming the draw mode's, which the untextured ones after it blend by.
+// textured polygon's page becoming the draw mode's, which the untextured ones after it blend by;
+// lines and polylines among them.
 TEST(CommandReference, PacketsOfAListCarryTheDrawStateAsTheProcessorDoes) {
   scenes::Scene scene(35);
   reference::Image want = scene.vram();
@@ -325,14 +326,14 @@ TEST(CommandReference, PacketsOfAListCarryTheDrawStateAsTheProcessorDoes) {
   feed(gpu, {0xE1000000, 0xE2000000, 0xE3000000, 0xE4000000 | 1023 | 511 << 10, 0xE5000000,
              0xE6000000});
   reference::DrawState state;
-  int textured_then_flat = 0;
+  int textured_then_flat = 0, lines = 0;
   bool after_textured = false;
   for (int i = 0; i < 400; ++i) {
     std::vector<std::uint32_t> packet;
     const auto u = [&](int lo, int hi) {
       return static_cast<std::uint32_t>(scene.between(lo, hi));
     };
-    switch (scene.between(0, 5)) {
+    switch (scene.between(0, 6)) {
       case 0:
         packet = {0xE1000000 | u(0, 0x3FF)};
         break;
@@ -342,6 +343,25 @@ TEST(CommandReference, PacketsOfAListCarryTheDrawStateAsTheProcessorDoes) {
       case 2:
         packet = {0xE6000000 | u(0, 3)};
         break;
+      case 6: {
+        // A line or a polyline of up to five segments ending in its terminator; a Gouraud
+        // one's vertex words may look like the terminator. Terminators carry near coordinates,
+        // so a segment drawn to one shows.
+        const bool gouraud = scene.chance(50), poly = scene.chance(60);
+        packet.push_back(0x40000000 | (gouraud ? 1u << 28 : 0) | (poly ? 1u << 27 : 0) |
+                         (scene.chance(50) ? 1u << 25 : 0) | u(0, 0xFFFFFF));
+        const int cx = scene.between(0, 1000), cy = scene.between(0, 500);
+        const int ends = poly ? scene.between(2, 6) : 2;
+        for (int k = 0; k < ends; ++k) {
+          if (k > 0 && gouraud) packet.push_back(u(0, 0xFFFFFF));
+          const bool looks_final = gouraud && k > 1 && scene.chance(20);
+          packet.push_back(xy(cx + scene.between(-40, 40), cy + scene.between(-40, 40)) |
+                           (looks_final ? 0x50005000u : 0));
+        }
+        if (poly) packet.push_back(0x50005000u | xy(cx, cy));
+        ++lines;
+        break;
+      }
       default: {
         const bool textured = scene.chance(50), gouraud = scene.chance(50);
         const bool quad = scene.chance(50);
@@ -369,6 +389,7 @@ TEST(CommandReference, PacketsOfAListCarryTheDrawStateAsTheProcessorDoes) {
     ASSERT_TRUE(diff.empty()) << "packet " << i << ": " << diff;
   }
   EXPECT_GT(textured_then_flat, 20) << "blends after a textured polygon's page";
+  EXPECT_GT(lines, 30);
 }
 
 }  // namespace

@@ -85,8 +85,52 @@ void draw_polygon(Image& vram, const Polygon& polygon, const ClipRect& drawing_a
   if (f.quad) draw_triangle(vram, {v[1], v[2], v[3]}, drawing_area, s);
 }
 
+namespace {
+
+LineEnd line_end(std::uint32_t colour, std::uint32_t xy) {
+  return {coordinate(xy), coordinate(xy >> 16), static_cast<int>(colour & 0xFF),
+          static_cast<int>((colour >> 8) & 0xFF), static_cast<int>((colour >> 16) & 0xFF)};
+}
+
+constexpr bool terminates(std::uint32_t word) { return (word & 0xF000F000) == 0x50005000; }
+
+// A line or polyline packet, each segment drawn from the previous end; a polyline stops at its
+// terminator (tested only where a Gouraud one's colour or a flat one's vertex is due) or at the
+// packet's end. False when the first segment's words are too few.
+bool draw_lines(Image& vram, std::span<const std::uint32_t> words, const DrawState& state,
+                const ClipRect& drawing_area) {
+  const std::uint32_t command = words[0];
+  const bool gouraud = (command >> 28) & 1, poly = (command >> 27) & 1;
+  if (words.size() < (gouraud ? 4u : 3u)) return false;
+  Fields f;
+  f.gouraud = gouraud;
+  f.semi = (command >> 25) & 1;
+  f.window = state.window;
+  f.mask = state.mask;
+  Shader s = shader(f, state.mode & 15, (state.mode >> 4) & 1, (state.mode >> 5) & 3,
+                    (state.mode >> 7) & 3);
+  s.dither = gouraud && ((state.mode >> 9) & 1) != 0;
+  LineEnd from = line_end(command, words[1]);
+  std::size_t at = 2;
+  do {
+    std::uint32_t colour = command;
+    if (gouraud) {
+      if (at >= words.size() || (at > 2 && terminates(words[at]))) break;
+      colour = words[at++];
+    }
+    if (at >= words.size() || (!gouraud && at > 2 && terminates(words[at]))) break;
+    const LineEnd to = line_end(colour, words[at++]);
+    draw_line(vram, from, to, drawing_area, s);
+    from = to;
+  } while (poly);
+  return true;
+}
+
+}  // namespace
+
 bool draw_packet(Image& vram, std::span<const std::uint32_t> words, DrawState& state,
                  const ClipRect& drawing_area) {
+  if (!words.empty() && (words[0] >> 29) == 2) return draw_lines(vram, words, state, drawing_area);
   if (!words.empty() && (words[0] >> 29) == 1) {
     const auto polygon = decode_polygon(words, state);
     if (!polygon) return false;
