@@ -3,8 +3,9 @@
 # geometry library, coprocessor, primitive linking, colour light, darkening and C library, and
 # doubles of the model drawer, the panorama drawer, the wide view's reveal and the GPU queue,
 # checked against host models written from the rules over the host reference of the
-# coprocessor. The picture suite's module has the real panorama drawer and reveal instead: its
-# stage's far entry drawn by the GPU device equals the reference rasteriser's picture.
+# coprocessor. The picture suite's module has the real model drawer, panorama drawer and reveal
+# instead: its stage's ordering table drawn by the GPU device equals the reference rasteriser's
+# picture.
 set(battle_stage_dir ${CMAKE_CURRENT_SOURCE_DIR})
 file(GLOB battle_stage_game_sources CONFIGURE_DEPENDS ${battle_stage_dir}/battle/stage/*.cc
   ${battle_stage_dir}/gte/*.cc ${battle_stage_dir}/system/geometry*.cc)
@@ -18,7 +19,7 @@ list(APPEND battle_stage_game_sources
 
 qel_add_test_module(qel_test_module_battle_stage STUB_EXPORTS PARTS 2 SOURCES
   ${battle_stage_game_sources} ${battle_stage_dir}/tests/battle_stage_backdrop_doubles.cc
-  ${QEL_DISPATCH_SOURCES})
+  ${battle_stage_dir}/tests/battle_stage_export.cc ${QEL_DISPATCH_SOURCES})
 
 qel_add_module_test(game_battle_stage_tests MODULE qel_test_module_battle_stage SOURCES
   ${battle_stage_dir}/tests/battle_stage_lights_test.cc
@@ -28,14 +29,19 @@ qel_add_module_test(game_battle_stage_tests MODULE qel_test_module_battle_stage 
   LIBS qel::testkit_battle)
 target_include_directories(game_battle_stage_tests PRIVATE ${battle_stage_dir})
 
+file(GLOB battle_stage_model_sources CONFIGURE_DEPENDS ${battle_stage_dir}/models/*.cc)
 qel_add_test_module(qel_test_module_battle_stage_picture STUB_EXPORTS PARTS 2 SOURCES
-  ${battle_stage_game_sources} ${battle_stage_dir}/hooks/panorama.cc
-  ${battle_stage_dir}/hooks/wide_view.cc ${QEL_DISPATCH_SOURCES})
+  ${battle_stage_game_sources} ${battle_stage_model_sources} ${battle_stage_dir}/hooks/panorama.cc
+  ${battle_stage_dir}/hooks/wide_view.cc ${battle_stage_dir}/hooks/culled_faces.cc
+  ${battle_stage_dir}/hooks/model_replay.cc ${battle_stage_dir}/hooks/transform_records.cc
+  ${battle_stage_dir}/system/gpu_prim.cc ${battle_stage_dir}/tests/battle_stage_picture_entries.cc
+  ${QEL_DISPATCH_SOURCES})
 
 qel_add_module_test(game_battle_stage_picture_tests MODULE qel_test_module_battle_stage_picture
   SOURCES ${battle_stage_dir}/tests/battle_stage_picture_test.cc
   ${battle_stage_dir}/tests/gte_reference.cc
-  LIBS qel::testkit_battle qel::devices qel::gpu_reference qel::testkit_golden)
+  LIBS qel::testkit_battle qel::testkit_models qel::devices qel::gpu_reference
+    qel::testkit_golden)
 target_include_directories(game_battle_stage_picture_tests PRIVATE ${battle_stage_dir})
 target_compile_definitions(game_battle_stage_picture_tests PRIVATE
   QEL_BATTLE_STAGE_GOLDEN_DIR="${battle_stage_dir}/tests/golden")

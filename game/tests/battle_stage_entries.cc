@@ -1,5 +1,5 @@
-// The battle stage test module's entry: one case per routine under test, its arguments from
-// the argument words.
+// The battle stage test modules' entries: one case per routine under test, its arguments from
+// the argument words. Each module's export hands its entries here.
 #include "battle/battle.h"
 #include "battle/stage/stage.h"
 #include "runtime/memory.h"
@@ -14,7 +14,7 @@ namespace {
 u32 arg(u32 i) { return at<u32>(kArgs + 4 * i); }
 }  // namespace
 
-extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32, u32, u32) {
+u32 battle_stage_entry(u32 entry) {
   switch (entry) {
     case kInitGeom:
       InitGeom();

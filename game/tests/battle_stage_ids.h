@@ -22,13 +22,16 @@ enum Entry : unsigned {
   kBuildRotation, // angles, matrix
   kVectorNormalS, // vector, result
   kSquareRoot,    // value
+  // The picture module's own, with the real model routines:
+  kRelocateModel,  // sprite model
+  kBuildPackets,   // sprite model, packet buffer (unlit)
 };
 
 enum CallTag : unsigned {
   kCallDrawModel = 1,  // model, packets, ot, variant, depth shift, rotation (5 words), tx
   kCallPanorama,       // panorama, eye, target, view, entry, buffer
   kCallReveal,         // entry, end word, width, projection kind
-  kCallQueue,          // worker, argument's two words, size, parameter
+  kCallQueue,          // worker, argument's words 0 and 1, size, parameter, words 2 to 4
   kCallDomeScreen,     // unused tag kept out of the way of the above
 };
 

@@ -1,9 +1,12 @@
 // The stage's picture: a kit stage (a 256 x 256 image under two light slots that the dome is
 // textured with, a sky of bands, fills and dome, two panorama backdrops of mountains with
-// transparent skies, the near one with its lit fills and fades) over 120 frames of a camera
-// turning round the stage. At frames 0, 60 and 119 the far entry's list, handed to the GPU device as a linked list
-// and drawn by its software rasteriser, equals pixel for pixel the same list walked packet by
-// packet and drawn by the per-pixel reference rasteriser; the reference's picture is the golden.
+// transparent skies, the near one with its lit fills and fades, two texture scrolls that the
+// stage's panels show, and stage models in every unlit display mode: behind everything, turned
+// to the screen two ways, plain, by the farthest vertex and depth-cued) over 120 frames of a
+// camera turning round the stage. At frames 0, 60 and 119 the whole ordering table, handed to the
+// GPU device as a linked list after the frame's queued scroll moves and drawn by its software
+// rasteriser, equals pixel for pixel the same list walked packet by packet and drawn by the
+// per-pixel reference rasteriser after the same moves; the reference's picture is the golden.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +16,7 @@
 #include "qel_gpu/display.h"
 #include "qel_gpu_reference/commands.h"
 #include "qel_testkit/golden_picture.h"
+#include "qel_testkit/models/model_builder.h"
 #include "tests/battle_stage_world.h"
 
 namespace battle_stage_test {
@@ -25,6 +29,68 @@ constexpr u32 kImageX = 512;  // the dome's 15-bit page at (512, 0)
 constexpr u16 kDomePage = 8 | 2 << 7;
 // The backdrops' 15-bit textures: the near range at (768, 256), the far one at (512, 256).
 constexpr u32 kNearX = 768, kFarX = 512, kRangeY = 256, kNearHeight = 160, kFarHeight = 100;
+
+// The scrolls: two 64-wide strips of 64 rows at (320, 256) and (320, 320), each row moved
+// turned by its phase into the panels' 15-bit page at (384, 256), read as page 6 of row 1.
+constexpr u32 kStripX = 320, kScrolledX = 384, kStripY = 256, kStripRows = 64;
+constexpr u16 kPanelPage = 6 | 1 << 4 | 2 << 7;
+constexpr u32 kMoveWorker = 0x800465EC;  // the GPU queue's copy within video memory
+constexpr u32 kModelBlobs = 0x80160000;  // model k at kModelBlobs + 0x400 k
+constexpr u32 kScreenXLimit = 0x800500F8, kScreenYLimit = 0x800500FC;
+
+namespace models_kit = qel_testkit::models;
+
+// A panel: one textured quad each way round, showing both scrolls down its height.
+models_kit::Model panel_model() {
+  models_kit::Model m;
+  m.vertices = {{-180, -360, 0}, {180, -360, 0}, {-180, 0, 0}, {180, 0, 0}};
+  m.normals = {{0, 0, -4096}};
+  models_kit::Group g{models_kit::kFt4, {}};
+  for (const std::array<u16, 4> corners : {std::array<u16, 4>{0, 1, 2, 3}, {1, 0, 3, 2}}) {
+    models_kit::Primitive p;
+    p.indices = corners;
+    p.commands = {0xC4000000u | kPanelPage, 0xC8000000u};
+    const bool back = corners[0] == 1;
+    const u8 left = back ? 63 : 0, right = back ? 0 : 63;
+    p.aux = {128, 128, 128, 0x2C, left, 0, right, 0, left, 127, right, 127};
+    g.primitives.push_back(p);
+  }
+  m.groups = {g};
+  m.box_min = {-180, -360, -1};
+  m.box_max = {180, 0, 1};
+  return m;
+}
+
+// A box of six flat faces, each its own colour, every face wound to be seen from outside.
+models_kit::Model box_model() {
+  models_kit::Model m;
+  for (u32 k = 0; k < 8; k++) {
+    m.vertices.push_back({static_cast<s16>(k & 1 ? 120 : -120), static_cast<s16>(k & 2 ? 0 : -240),
+                          static_cast<s16>(k & 4 ? 120 : -120)});
+  }
+  m.normals = {{0, 0, -4096}};
+  models_kit::Group g{models_kit::kF4, {}};
+  const std::array<std::array<u16, 4>, 6> faces = {{{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 6, 2},
+                                                    {1, 5, 3, 7}, {4, 5, 0, 1}, {2, 3, 6, 7}}};
+  const std::array<std::array<u8, 3>, 6> colours = {
+      {{200, 60, 40}, {60, 180, 60}, {220, 200, 60}, {60, 90, 220}, {230, 230, 230}, {90, 50, 30}}};
+  for (u32 f = 0; f < 6; f++) {
+    models_kit::Primitive p;
+    p.indices = faces[f];
+    p.aux = {colours[f][0], colours[f][1], colours[f][2], 0x28};
+    g.primitives.push_back(p);
+  }
+  m.groups = {g};
+  m.box_min = {-120, -240, -120};
+  m.box_max = {120, 0, 120};
+  return m;
+}
+
+// A strip's texels: stripes across its width, so that a row's turn shows.
+u16 strip_texel(u32 x, u32 y, u32 strip) {
+  const u32 band = (x / 8) % 4, r = strip ? 6 + 6 * band : 28 - 5 * band;
+  return static_cast<u16>(r | (10 + (y / 8) % 2 * 8) << 5 | (strip ? 24 : 6 + 4 * band) << 10);
+}
 
 // A range of mountains: transparent above its ridge, rock below in bands.
 std::vector<u16> mountains(u32 height, double rise, double waves, u32 r, u32 g, u32 b) {
@@ -110,6 +176,119 @@ class StagePictureTest : public ::testing::Test, public StageWorld {
     put(kSaved, kit::stage_colors(colours));
     // A warm tint, then a quarter-strength darkening toward blue.
     set_slots({kit::LightSlotSpec{1, 0, 22, 6, 2, -4}, kit::LightSlotSpec{1, 2, 24, 0, 0, 5}, {}, {}});
+    place_scrolls();
+    place_models();
+  }
+
+  // Both scrolls, moved at different speeds the opposite ways.
+  void place_scrolls() {
+    for (u32 k = 0; k < 2; k++) {
+      const u32 scroll = kScrolls + 24 * k;
+      put(kit::texture_scroll(scroll, kScrollBlocks + 0x100 * k, 8, 8, k ? -40 : 24));
+      const u16 y = static_cast<u16>(kStripY + kStripRows * k);
+      set_half(scroll, kStripX);
+      set_half(scroll + 2, y);
+      set_half(scroll + 12, kScrolledX);
+      set_half(scroll + 14, y);
+    }
+  }
+
+  // Eight stage models round the stage's middle, one a display mode: behind everything (0),
+  // turned to the screen keeping the camera's vertical (1) or upright (2), plain (3), by the
+  // farthest vertex (4), depth-cued by the average (6) and by the farthest vertex (7), and a
+  // mode past the named ones (8). Their packets built once in both buffers.
+  void place_models() {
+    auto ram = module.memory();
+    ASSERT_TRUE(models_kit::install_primitive_types(ram));
+    const models_kit::Blob blobs[2] = {models_kit::build_sprite_model(panel_model()),
+                                       models_kit::build_sprite_model(box_model())};
+    for (u32 k = 0; k < 2; k++) {
+      ASSERT_LE(blobs[k].bytes.size(), 0x400u);
+      put(kModelBlobs + 0x400 * k, blobs[k].bytes);
+      ASSERT_TRUE(run(kRelocateModel, {kModelBlobs + 0x400 * k}).has_value()) << trap;
+    }
+    set(kTablePointer, kTable);
+    set(kTable, kTable + 8);
+    set(kTable + 4, 0);
+    set(kTable + 8, kModelBlobs);
+    set(kTable + 12, kModelBlobs + 0x400);
+    const std::array<s16, 8> modes = {0, 1, 2, 3, 4, 6, 7, 8};
+    const std::array<s16, 8> model = {1, 0, 0, 1, 1, 0, 0, 1};
+    std::vector<kit::StagePartSpec> parts;
+    for (u32 k = 0; k < 8; k++) {
+      kit::StagePartSpec p;
+      p.mode = modes[k];
+      p.model = model[k];
+      const double a = 2 * M_PI * k / 8.0;
+      const s16 c = s16(std::lround(4096 * std::cos(a))), sn = s16(std::lround(4096 * std::sin(a)));
+      p.rotation = {c, 0, sn, 0, 4096, 0, s16(-sn), 0, c};
+      p.position = {s32(std::lround(800 * std::sin(a))), 0, s32(std::lround(800 * std::cos(a)))};
+      parts.push_back(p);
+    }
+    put(kParts, kit::stage_parts(parts, kPackets));
+    set(kPartsPointer, kParts);
+    for (u32 k = 1; k <= 8; k++) {
+      for (u32 b = 0; b < 2; b++) {
+        const u32 packets = kPackets + 0x200 * k + 0x100 * b;
+        ASSERT_TRUE(run(kBuildPackets, {kModelBlobs + 0x400 * u32(model[k - 1]), packets}).has_value())
+            << trap;
+      }
+    }
+    set(kScreenXLimit, kWidth);
+    set(kScreenYLimit, kHeight << 16);  // compared with a packed screen point
+    // The depth cue: a blue haze over the middle distance.
+    set_control(21, 16 * 40);
+    set_control(22, 16 * 70);
+    set_control(23, 16 * 150);
+    set_control(27, static_cast<u32>(-1400));
+    set_control(28, 0x1400000);
+  }
+
+  // The ordering table linked as the battle clears it: each entry to the nearer one, the
+  // nearest to the end, the far entry first.
+  void link_ot() {
+    for (u32 k = 0; k < kOtEntries; ++k) set(kOt + 4 * k, k == 0 ? kTerminator : (kOt + 4 * (k - 1)) & kTerminator);
+  }
+  static bool in_ot(u32 p) { return p >= kOt && p < kOt + 4 * kOtEntries; }
+  // The primitives of the whole table in drawing order, the entries left out.
+  std::vector<u32> table_packets() const {
+    std::vector<u32> out;
+    u32 p = kFar;
+    for (u32 steps = 0; p != kTerminator && steps < 65536; ++steps) {
+      if (!in_ot(p)) out.push_back(p);
+      p = (word(p) & kTerminator) | 0x80000000;
+      if (p == (kTerminator | 0x80000000)) break;
+    }
+    return out;
+  }
+  // The primitives the far entry holds, up to the next entry.
+  std::vector<u32> far_packets() const {
+    std::vector<u32> out;
+    u32 p = (word(kFar) & kTerminator) | 0x80000000;
+    while (!in_ot(p) && out.size() < 4096) {
+      out.push_back(p);
+      p = (word(p) & kTerminator) | 0x80000000;
+    }
+    return out;
+  }
+
+  // The frame's queued copies within video memory, on the device and the reference alike.
+  void move_scrolls(qel_core::devices::gpu::Gpu& device, reference::Image& vram) {
+    u32 moves = 0;
+    for (const Call& c : calls(kCallQueue)) {
+      if (c.args[0] != kMoveWorker) continue;
+      const u32 from = c.args[5], to = c.args[6], size = c.args[7];
+      device.core().write_gp0_words(std::vector<u32>{0x80000000, from, to, size});
+      const u32 sx = from & 0x3FF, sy = (from >> 16) & 0x1FF, dx = to & 0x3FF, dy = (to >> 16) & 0x1FF;
+      const u32 w = size & 0xFFFF, h = size >> 16;
+      for (u32 r = 0; r < h; r++) {
+        for (u32 i = 0; i < w; i++) {
+          vram[kVramWidth * (dy + r) + dx + i] = vram[kVramWidth * (sy + r) + sx + i];
+        }
+      }
+      moves++;
+    }
+    EXPECT_EQ(moves, 2u * 2 * 8) << "each row of both scrolls in two pieces";
   }
 
   // The frame's camera: once round the stage in 120 frames, rising a little.
@@ -140,23 +319,22 @@ class StagePictureTest : public ::testing::Test, public StageWorld {
     load_image(device, vram, kImageX, 0, 256, 256, lit);
     load_image(device, vram, kNearX, kRangeY, 256, kNearHeight, mountains(kNearHeight, 0.22, 3, 9, 8, 6));
     load_image(device, vram, kFarX, kRangeY, 256, kFarHeight, mountains(kFarHeight, 0.3, 5, 12, 13, 17));
+    std::vector<u16> strips(64 * 2 * kStripRows);
+    for (u32 y = 0; y < 2 * kStripRows; y++) {
+      for (u32 x = 0; x < 64; x++) strips[64 * y + x] = strip_texel(x, y, y / kStripRows);
+    }
+    load_image(device, vram, kStripX, kStripY, 64, 2 * kStripRows, strips);
   }
 
-  // The far entry's list walked as the processor walks it, drawn by the reference.
+  // The table's list walked as the processor walks it, drawn by the reference.
   void draw_reference(reference::Image& vram) {
     reference::DrawState state;
-    for (const u32 p : chain(kFar)) {
+    for (const u32 p : table_packets()) {
       const u32 n = word(p) >> 24;
       std::vector<u32> words;
       for (u32 i = 0; i < n; i++) words.push_back(word(p + 4 + 4 * i));
-      for (u32 i = 0; i < words.size(); i++) {
-        if (words[i] >> 24 == 0xE1) state.mode = words[i] & 0x3FF;
-      }
-      if (words.empty() || words[0] >> 29 != 1) continue;
-      const auto polygon = reference::decode_polygon(words, state);
-      ASSERT_TRUE(polygon.has_value()) << std::hex << p;
-      reference::draw_polygon(vram, *polygon, {0, 0, kWidth - 1, kHeight - 1});
-      if (polygon->fields.textured) state.mode = (state.mode & ~0x1FFu) | (words[4] >> 16 & 0x1FF);
+      ASSERT_TRUE(reference::draw_packet(vram, words, state, {0, 0, kWidth - 1, kHeight - 1}))
+          << std::hex << p;
     }
   }
 
@@ -186,18 +364,29 @@ TEST_F(StagePictureTest, TheDeviceDrawsTheReferencePictureOfTheStage) {
   place_stage();
   for (u32 frame = 0; frame < 120; frame++) {
     set_camera(frame);
-    clear_ot();
+    link_ot();
+    clear_log();
     ASSERT_TRUE(run(kFrames, {1}).has_value()) << trap;
     if (frame != 0 && frame != 60 && frame != 119) continue;
     SCOPED_TRACE(frame);
-    const auto ch = chain(kFar);
-    ASSERT_GT(ch.size(), 24u) << "the bands, fills and a good part of the dome";
+    const auto far = far_packets();
+    ASSERT_GT(far.size(), 24u) << "the bands, fills and a good part of the dome";
     u32 strips = 0;
-    for (const u32 p : ch) strips += p >= kBackdrop0 && p < kBackdrop1 + kit::kPanoramaBytes;
+    for (const u32 p : far) strips += p >= kBackdrop0 && p < kBackdrop1 + kit::kPanoramaBytes;
     ASSERT_GE(strips, 6u) << "both backdrops' strips and the near one's fills";
+    // Every part drawn; the mode-0 box's faces all in the far entry, no other part's there.
+    const auto part_of = [](u32 p) { return p >= kPackets + 0x200 && p < kPackets + 0x200 * 9 ? (p - kPackets) / 0x200 : 0; };
+    std::array<u32, 9> in_far{}, in_table{};
+    for (const u32 p : far) in_far[part_of(p)]++;
+    for (const u32 p : table_packets()) in_table[part_of(p)]++;
+    for (u32 k = 1; k <= 8; k++) {
+      EXPECT_GT(in_table[k], 0u) << "part " << k;
+      EXPECT_EQ(in_far[k], k == 1 ? in_table[k] : 0u) << "part " << k;
+    }
     qel_core::devices::gpu::Gpu device;
     reference::Image vram(kVramWidth * 512, 0);
     load(device, vram);
+    move_scrolls(device, vram);
     draw_reference(vram);
     draw_device(device);
     const auto shown = device.vram();
