@@ -1,8 +1,9 @@
 # The battle camera suite: the camera's modes, easing, angles, look-at and framing, its channels
 # and camera sprites, the screen fades with their drawing and the screen quake, in one translated
-# test module with the real geometry library, coprocessor, task lists, heap, effect pool and GPU
-# library, recording doubles for the sprites' script tick and move; checked against host models
-# written from the rules; and its benchmark.
+# test module with the real geometry library, coprocessor, task lists, heap, effect pool, effect
+# sprites and GPU library, recording doubles for the sprites' script tick and move; checked
+# against host models written from the rules, and in pictures of frames run in the battle
+# frame's order; and its benchmark.
 set(battle_camera_dir ${CMAKE_CURRENT_SOURCE_DIR})
 file(GLOB battle_camera_game_sources CONFIGURE_DEPENDS ${battle_camera_dir}/gte/*.cc
   ${battle_camera_dir}/system/geometry*.cc)
@@ -10,6 +11,7 @@ list(APPEND battle_camera_game_sources
   ${battle_camera_dir}/battle/scene/camera.cc ${battle_camera_dir}/battle/scene/camera_sprites.cc
   ${battle_camera_dir}/battle/scene/screen_fade.cc ${battle_camera_dir}/battle/scene/quake.cc
   ${battle_camera_dir}/battle/objects/effect_pool.cc
+  ${battle_camera_dir}/battle/objects/effect_sprites.cc
   ${battle_camera_dir}/runtime/loop.cc ${battle_camera_dir}/runtime/arithmetic.cc
   ${battle_camera_dir}/runtime/code_identity.cc ${battle_camera_dir}/runtime/interrupts.cc
   ${battle_camera_dir}/system/heap.cc ${battle_camera_dir}/system/console_printf.cc

@@ -1,5 +1,7 @@
 // The battle camera test module's entries: one routine of the camera, its channels and sprites,
-// the fades or the quake per entry, with the argument words at kArgs.
+// the fades or the quake per entry, and a frame as the battle runs one, with the argument words
+// at kArgs.
+#include "battle/battle.h"
 #include "battle/objects/objects.h"
 #include "battle/scene/scene.h"
 #include "runtime/memory.h"
@@ -95,6 +97,24 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       return 0;
     case kNothing:
       return 0;
+    case kAllocEffectSprite:
+      return battle_alloc_effect_sprite(arg(0), arg(1));
+    case kFrame: {
+      // As the battle frame places its camera, moved by the quake, then draws the effect
+      // sprites and runs the task lists.
+      battle_camera_step();
+      battle_camera_look_at(battle::kCameraMatrix, battle::kCameraViewEye,
+                            battle::kCameraViewTarget);
+      MATRIX& view = at<MATRIX>(battle::kCameraMatrix);
+      const SVECTOR& quake = at<SVECTOR>(battle::kQuakeViewOffset);
+      view.t[0] += quake.vx;
+      view.t[1] += quake.vy;
+      view.t[2] += quake.vz;
+      battle_draw_sprite_pool(arg(0), battle::kCameraMatrix, 1, arg(1), arg(2));
+      task_run_draw_list();
+      task_run_main_list();
+      return 0;
+    }
     case kLinkSpriteTask:
       task_link_main_node(0, arg(0));
       task_link_draw_node(arg(0), arg(0) + task::kDrawNodeOffset);

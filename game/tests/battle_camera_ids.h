@@ -37,6 +37,8 @@ enum Entry : unsigned {
   kFadeDraw,           // draw node
   kQuakeUpdate,        // quake
   kNothing,
+  kAllocEffectSprite,  // pool, semi
+  kFrame,              // pool, ordering table, buffer: the battle frame's camera, sprites, tasks
 };
 
 }  // namespace battle_camera_test
