@@ -248,6 +248,29 @@ void BM_QuitDialogFadeFrames(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_QuitDialogFadeFrames)->Arg(1)->Arg(0)->ArgName("wide")->Unit(benchmark::kMillisecond);
+
+// One frame of the fade alone, the frames before it drawn untimed: so the heaviest frame shows,
+// each under the same quarter of a 60 Hz frame.
+void BM_QuitDialogFadeFrameAlone(benchmark::State& state) {
+  Host host(state.range(0) == 1);
+  const int frame = static_cast<int>(state.range(1));
+  PanelSlots slots = qel_ui::bench::stand_in_cards();
+  qel_ui::chrome::add_quit_dialog(slots);
+  auto panel = host.open(std::move(slots));
+  for (auto _ : state) {
+    state.PauseTiming();
+    panel->set_quit_confirming(false);
+    host.draw();
+    panel->set_quit_confirming(true);
+    for (int k = 0; k < frame; ++k) host.draw();
+    state.ResumeTiming();
+    host.draw();
+  }
+}
+BENCHMARK(BM_QuitDialogFadeFrameAlone)
+    ->ArgsProduct({{1, 0}, {0, 1, 2, 4, 8}})
+    ->ArgNames({"wide", "frame"})
+    ->Unit(benchmark::kMillisecond);
 // The Time section's rate slider dragged by the pointer across its six stops: pressed on the
 // first (not timed), moved to each of the other five and released on the last, the host's
 // answer (the new rate in force) applied and the frame drawn after each; a sixth of an
