@@ -230,10 +230,9 @@ void BM_NavigationDownPressesRedrawn(benchmark::State& state) {
 BENCHMARK(BM_NavigationDownPressesRedrawn)->Arg(1)->Arg(0)->ArgName("wide")->Unit(benchmark::kMillisecond);
 
 
-// The quit dialog's fade: opened and the nine frames that take it through its 120 ms fade,
-// each drawn; one iteration is the whole fade, so a frame is a ninth of it. Each should stay under a quarter of
-// a 60 Hz frame (4.2 ms).
-void BM_QuitDialogFadeFrames(benchmark::State& state) {
+// The quit dialog opened, `untimed` frames of its fade drawn, then `timed` frames drawn and
+// timed.
+void time_quit_fade(benchmark::State& state, int untimed, int timed) {
   Host host(state.range(0) == 1);
   PanelSlots slots = qel_ui::bench::stand_in_cards();
   qel_ui::chrome::add_quit_dialog(slots);
@@ -242,35 +241,28 @@ void BM_QuitDialogFadeFrames(benchmark::State& state) {
     state.PauseTiming();
     panel->set_quit_confirming(false);
     host.draw();
-    state.ResumeTiming();
     panel->set_quit_confirming(true);
-    for (int frame = 0; frame < 9; ++frame) host.draw();
+    for (int k = 0; k < untimed; ++k) host.draw();
+    state.ResumeTiming();
+    for (int k = 0; k < timed; ++k) host.draw();
   }
 }
+
+// The quit dialog's fade: opened and the nine frames that take it through its 120 ms fade,
+// each drawn; one iteration is the whole fade, so a frame is a ninth of it. Each should stay
+// under a quarter of a 60 Hz frame (4.2 ms).
+void BM_QuitDialogFadeFrames(benchmark::State& state) { time_quit_fade(state, 0, 9); }
 BENCHMARK(BM_QuitDialogFadeFrames)->Arg(1)->Arg(0)->ArgName("wide")->Unit(benchmark::kMillisecond);
 
-// One frame of the fade alone, the frames before it drawn untimed: so the heaviest frame shows,
-// each under the same quarter of a 60 Hz frame.
+// One frame of the fade alone, the frames before it drawn untimed, so that the heaviest shows.
 void BM_QuitDialogFadeFrameAlone(benchmark::State& state) {
-  Host host(state.range(0) == 1);
-  const int frame = static_cast<int>(state.range(1));
-  PanelSlots slots = qel_ui::bench::stand_in_cards();
-  qel_ui::chrome::add_quit_dialog(slots);
-  auto panel = host.open(std::move(slots));
-  for (auto _ : state) {
-    state.PauseTiming();
-    panel->set_quit_confirming(false);
-    host.draw();
-    panel->set_quit_confirming(true);
-    for (int k = 0; k < frame; ++k) host.draw();
-    state.ResumeTiming();
-    host.draw();
-  }
+  time_quit_fade(state, static_cast<int>(state.range(1)), 1);
 }
 BENCHMARK(BM_QuitDialogFadeFrameAlone)
     ->ArgsProduct({{1, 0}, {0, 1, 2, 4, 8}})
     ->ArgNames({"wide", "frame"})
     ->Unit(benchmark::kMillisecond);
+
 // The Time section's rate slider dragged by the pointer across its six stops: pressed on the
 // first (not timed), moved to each of the other five and released on the last, the host's
 // answer (the new rate in force) applied and the frame drawn after each; a sixth of an
