@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "qel_toolkit/path.h"
 #include "text_faces.h"
@@ -76,13 +78,75 @@ void clip_rectangle(RectangleStyle& style, cairo_t* cr, Rect box) {
   cairo_clip(cr);
 }
 
-struct ShadowCache {
-  std::tuple<float, float, float, float, float, float> key{-1, -1, -1, -1, -1, -1};
-  cairo_surface_t* mask = nullptr;
-  double origin_x = 0, origin_y = 0;  // logical offset of the mask's corner from the shape's
-  ~ShadowCache() {
-    if (mask) cairo_surface_destroy(mask);
+using ShadowKey = std::tuple<float, float, float, float, float, float>;
+
+// A blurred shadow shape at the device scale, and the logical offset of its corner from the
+// shape's.
+struct ShadowMask {
+  cairo_surface_t* surface = nullptr;
+  double origin_x = 0, origin_y = 0;
+  ShadowMask() = default;
+  ShadowMask(const ShadowMask&) = delete;
+  ShadowMask& operator=(const ShadowMask&) = delete;
+  ~ShadowMask() {
+    if (surface) cairo_surface_destroy(surface);
   }
+};
+
+std::shared_ptr<const ShadowMask> make_shadow_mask(float width, float height, float radius,
+                                                   float spread, float blur, float scale) {
+  auto mask = std::make_shared<ShadowMask>();
+  int blur_pixels = static_cast<int>(std::lround(std::min(blur * scale, kMaxBlur)));
+  int margin = blur_pixels + 1;
+  int mask_width = static_cast<int>(std::ceil(width * scale)) + 2 * margin;
+  int mask_height = static_cast<int>(std::ceil(height * scale)) + 2 * margin;
+  mask_width = std::clamp(mask_width, 1, kMaxMaskSide);
+  mask_height = std::clamp(mask_height, 1, kMaxMaskSide);
+  mask->surface = cairo_image_surface_create(CAIRO_FORMAT_A8, mask_width, mask_height);
+  cairo_t* mask_cr = cairo_create(mask->surface);
+  cairo_translate(mask_cr, margin, margin);
+  cairo_scale(mask_cr, scale, scale);
+  rounded_rectangle(mask_cr, 0, 0, width, height, radius + std::max(spread, -radius));
+  cairo_set_source_rgba(mask_cr, 0, 0, 0, 1);
+  cairo_fill(mask_cr);
+  cairo_destroy(mask_cr);
+  cairo_surface_flush(mask->surface);
+  if (blur_pixels > 0) {
+    int stride = cairo_image_surface_get_stride(mask->surface);
+    unsigned char* data = cairo_image_surface_get_data(mask->surface);
+    std::vector<std::uint8_t> pixels(std::size_t(mask_width) * mask_height);
+    for (int y = 0; y < mask_height; ++y)
+      std::copy_n(data + y * stride, mask_width, &pixels[std::size_t(y) * mask_width]);
+    box_blur(pixels, mask_width, mask_height, blur_pixels);
+    for (int y = 0; y < mask_height; ++y)
+      std::copy_n(&pixels[std::size_t(y) * mask_width], mask_width, data + y * stride);
+    cairo_surface_mark_dirty(mask->surface);
+  }
+  mask->origin_x = -spread - margin / double(scale);
+  mask->origin_y = -spread - margin / double(scale);
+  return mask;
+}
+
+// Shadows of one shape share their mask: a dialog opened again, or the many controls of a
+// section made afresh, blur nothing new. The few shapes used last are kept.
+std::shared_ptr<const ShadowMask> shadow_mask(const ShadowKey& key) {
+  constexpr std::size_t kKept = 8;
+  thread_local std::vector<std::pair<ShadowKey, std::shared_ptr<const ShadowMask>>> recent;
+  auto found = std::find_if(recent.begin(), recent.end(), [&](const auto& e) { return e.first == key; });
+  if (found != recent.end()) {
+    std::rotate(recent.begin(), found, found + 1);
+    return recent.front().second;
+  }
+  auto [width, height, radius, spread, blur, scale] = key;
+  auto mask = make_shadow_mask(width, height, radius, spread, blur, scale);
+  if (recent.size() == kKept) recent.pop_back();
+  recent.insert(recent.begin(), {key, mask});
+  return mask;
+}
+
+struct ShadowCache {
+  ShadowKey key{-1, -1, -1, -1, -1, -1};
+  std::shared_ptr<const ShadowMask> mask;
 };
 
 template <class T>
@@ -101,44 +165,17 @@ void paint_shadow(Element& element, cairo_t* cr, Rect box, float scale) {
   float width = box.width + 2 * spread, height = box.height + 2 * spread;
   if (width <= 0 || height <= 0) return;
   auto& cache = cache_of<ShadowCache>(element);
-  auto key = std::make_tuple(width, height, radius, spread, blur, scale);
+  ShadowKey key{width, height, radius, spread, blur, scale};
   if (cache.key != key || !cache.mask) {
-    if (cache.mask) cairo_surface_destroy(cache.mask);
-    int blur_pixels = static_cast<int>(std::lround(std::min(blur * scale, kMaxBlur)));
-    int margin = blur_pixels + 1;
-    int mask_width = static_cast<int>(std::ceil(width * scale)) + 2 * margin;
-    int mask_height = static_cast<int>(std::ceil(height * scale)) + 2 * margin;
-    mask_width = std::clamp(mask_width, 1, kMaxMaskSide);
-    mask_height = std::clamp(mask_height, 1, kMaxMaskSide);
-    cache.mask = cairo_image_surface_create(CAIRO_FORMAT_A8, mask_width, mask_height);
-    cairo_t* mask_cr = cairo_create(cache.mask);
-    cairo_translate(mask_cr, margin, margin);
-    cairo_scale(mask_cr, scale, scale);
-    rounded_rectangle(mask_cr, 0, 0, width, height, radius + std::max(spread, -radius));
-    cairo_set_source_rgba(mask_cr, 0, 0, 0, 1);
-    cairo_fill(mask_cr);
-    cairo_destroy(mask_cr);
-    cairo_surface_flush(cache.mask);
-    if (blur_pixels > 0) {
-      int stride = cairo_image_surface_get_stride(cache.mask);
-      unsigned char* data = cairo_image_surface_get_data(cache.mask);
-      std::vector<std::uint8_t> pixels(std::size_t(mask_width) * mask_height);
-      for (int y = 0; y < mask_height; ++y)
-        std::copy_n(data + y * stride, mask_width, &pixels[std::size_t(y) * mask_width]);
-      box_blur(pixels, mask_width, mask_height, blur_pixels);
-      for (int y = 0; y < mask_height; ++y)
-        std::copy_n(&pixels[std::size_t(y) * mask_width], mask_width, data + y * stride);
-      cairo_surface_mark_dirty(cache.mask);
-    }
-    cache.origin_x = -spread - margin / double(scale);
-    cache.origin_y = -spread - margin / double(scale);
+    cache.mask = shadow_mask(key);
     cache.key = key;
   }
   cairo_save(cr);
-  cairo_translate(cr, cache.origin_x + style.offset_x.get(), cache.origin_y + style.offset_y.get());
+  cairo_translate(cr, cache.mask->origin_x + style.offset_x.get(),
+                  cache.mask->origin_y + style.offset_y.get());
   cairo_scale(cr, 1.0 / scale, 1.0 / scale);
   set_color(cr, color);
-  cairo_mask_surface(cr, cache.mask, 0, 0);
+  cairo_mask_surface(cr, cache.mask->surface, 0, 0);
   cairo_restore(cr);
 }
 
