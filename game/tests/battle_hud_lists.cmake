@@ -1,0 +1,24 @@
+# The HUD lists suite: the HUD primitive lists with the warnings' blink, the party panels and the
+# turn marker's flight, the refresh flags, the HP tint and the shown condition, the two number
+# formats, the gear HUD with its booster, and the stepped-line marker against a host model over
+# a seeded random generator; in one translated test module with the real primitive setters,
+# flag masks, C library and random byte, and the battle HUD suite's doubles for the battle heap,
+# the frame wait and the glyph sheet; and the benchmark of one frame's lists and one gear HUD.
+set(battle_hud_lists_game_sources
+  battle/hud/lists.cc battle/hud/panels.cc battle/hud/decimal.cc battle/hud/gear_hud.cc
+  battle/hud/stepped_line.cc battle/hud/quads.cc battle/frame_utilities.cc battle/slot_masks.cc
+  mode/game_data.cc system/gpu_prim.cc system/gpu_image.cc system/clib.cc runtime/loop.cc runtime/arithmetic.cc
+  runtime/not_yet_built.cc tests/battle_hud_world.cc tests/battle_hud_lists_entries.cc)
+list(TRANSFORM battle_hud_lists_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+
+qel_add_test_module(qel_test_module_battle_hud_lists STUB_EXPORTS SOURCES
+  ${battle_hud_lists_game_sources} ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_sheet_doubles.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_lists_doubles.cc ${QEL_DISPATCH_SOURCES})
+
+qel_add_module_test(game_battle_hud_lists_tests MODULE qel_test_module_battle_hud_lists
+  SOURCES
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_lists_test.cc
+  LIBS qel_testkit qel::core qel::testkit_battle)
+if(TARGET game_battle_hud_lists_tests)
+  target_include_directories(game_battle_hud_lists_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+endif()
