@@ -20,6 +20,7 @@ qel_add_module_test(game_battle_hud_lists_tests MODULE qel_test_module_battle_hu
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_lists_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_panels_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_gear_hud_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_stepped_line_test.cc
   LIBS qel_testkit qel::core qel::testkit_battle)
 if(TARGET game_battle_hud_lists_tests)
   target_include_directories(game_battle_hud_lists_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
