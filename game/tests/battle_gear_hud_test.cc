@@ -166,14 +166,14 @@ TEST_F(GearHud, WarningsAndOverheatComeFromTheStatusWordsAndFuel) {
 }
 
 TEST_F(GearHud, CommandNumbersAreDigitTextsWithoutLeadingZeros) {
-  const u16 commands[15] = {0x1234, 7, 205, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0xFFFF};
+  const u16 commands[15] = {0x1234, 10, 205, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0xFFFF};
   for (u32 i = 0; i < 15; ++i) command(i, commands[i]);
   command(15, 0xAAAA);
   const u32 texts = battle_hud_test::kTurnStateBlock + 16 + 64 * kSlot;
   memory[texts + 3] = 77;
   show();
   for (u32 i = 0; i < 15; ++i) EXPECT_EQ(hud16(2 * i), commands[i]) << i;
-  EXPECT_EQ(bytes(texts, 12), (std::vector<u8>{136, 133, 255, 77, 138, 255, 255, 0, 133, 131,
+  EXPECT_EQ(bytes(texts, 12), (std::vector<u8>{136, 133, 255, 77, 132, 131, 255, 0, 133, 131,
                                                136, 0}));
 }
 
