@@ -25,3 +25,10 @@ qel_add_module_test(game_battle_hud_lists_tests MODULE qel_test_module_battle_hu
 if(TARGET game_battle_hud_lists_tests)
   target_include_directories(game_battle_hud_lists_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 endif()
+
+qel_add_benchmark(bench_battle_hud_lists
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_lists_bench.cc
+  LIBS qel_testkit qel_game_native qel_test_module_battle_hud_lists qel::core)
+if(TARGET bench_battle_hud_lists)
+  target_include_directories(bench_battle_hud_lists PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+endif()
