@@ -32,3 +32,23 @@ qel_add_benchmark(bench_battle_hud_lists
 if(TARGET bench_battle_hud_lists)
   target_include_directories(bench_battle_hud_lists PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 endif()
+
+# The lists' pictures: the same routines with the real glyph sheet drawing the kit's sheet; the
+# module's HUD entry walked by the reference rasteriser gives the golden (regenerated with
+# QEL_UPDATE_GOLDEN set, its SHA-256 beside it), and handed to the GPU device draws the same.
+set(battle_hud_lists_picture_sources sprite/sheet.cc sprite/draw.cc
+  system/geometry_vector.cc system/geometry_transform.cc system/geometry_matrix.cc
+  gte/arithmetic.cc gte/commands.cc gte/transfers.cc tests/battle_hud_lists_picture_adapter.cc)
+list(TRANSFORM battle_hud_lists_picture_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+qel_add_test_module(qel_test_module_battle_hud_lists_picture STUB_EXPORTS SOURCES
+  ${battle_hud_lists_game_sources} ${battle_hud_lists_picture_sources} ${QEL_DISPATCH_SOURCES})
+qel_add_module_test(game_battle_hud_lists_picture_tests
+  MODULE qel_test_module_battle_hud_lists_picture
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_hud_lists_picture_test.cc
+  LIBS qel::devices qel::gpu_reference qel::testkit_golden qel::testkit_battle qel::core)
+if(TARGET game_battle_hud_lists_picture_tests)
+  target_include_directories(game_battle_hud_lists_picture_tests PRIVATE
+    ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_definitions(game_battle_hud_lists_picture_tests PRIVATE
+    QEL_BATTLE_HUD_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/golden")
+endif()

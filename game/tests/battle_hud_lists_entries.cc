@@ -57,6 +57,16 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       battle_stepped_line_draw();
       battle_draw_hud_lists();
       return 0;
+    case kLinkPanels: {
+      const BattleUi& u = battle::hud::ui();
+      const u32 panels = address_of(battle::hud::graphics().panel_glyphs);
+      for (u32 s = 0; s < battle::kPartySlotCount; ++s) {
+        battle_add_prims_to_ot(panels + 800 * s, u.panel_part_count[s], u.gauge_buffer[s]);
+      }
+      battle_add_prims_to_ot(address_of(battle::hud::graphics().marker_glyphs),
+                             u.marker_part_count, u.gauge_buffer[3]);
+      return 0;
+    }
   }
   return 0xFFFFFFFF;
 }

@@ -26,6 +26,7 @@ enum ListsEntry : unsigned {
   kFuel,       // slot
   kSteppedLine,  // frames: that many draws, at most 4,096
   kListsFrame,   // one frame: panels, stepped line, HUD lists
+  kLinkPanels,   // the panel lists and the marker list into the HUD entry, as the frame links
 };
 
 }  // namespace battle_hud_lists_test
