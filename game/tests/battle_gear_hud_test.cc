@@ -13,11 +13,11 @@ namespace {
 constexpr u32 kGearHud = 0x800D2C0C, kFixedGlyphIds = 0x800C33B0;
 constexpr u32 kSlot = 1;
 // Pilot, gear and combatant fields.
-constexpr u32 kFlags32 = 50, kHp = 76, kMaxHp = 78, kField54 = 84, kCharacterId = 86,
-              kLevel = 98, kStatus7C = 124, kStatus80 = 128, kStatus84 = 132, kGearId = 160;
+constexpr u32 kFlags32 = 50, kHp = 76, kMaxHp = 78, kField54 = 84, kCharacterId = 86, kLevel = 98,
+              kStatus7C = 124, kStatus80 = 128, kStatus84 = 132, kGearId = 160;
 constexpr u32 kBonus0 = 18, kBonus2 = 34, kGearFuel = 56, kMaxFuel = 58, kAttack = 60,
-              kAttackScale = 63, kChargeRate = 87, kGearHp = 96, kGearMaxHp = 100,
-              kSpeed = 152, kDefense = 153;
+              kAttackScale = 63, kChargeRate = 87, kGearHp = 96, kGearMaxHp = 100, kSpeed = 152,
+              kDefense = 153;
 constexpr u32 kAttackLevel = 328, kBoosterTurns = 354;
 // The lists: offset and room.
 struct Room {
@@ -25,8 +25,8 @@ struct Room {
 };
 constexpr Room kBase{0, 12}, kFront{5920, 45}, kBack{9520, 43}, kHeat{15040, 11},
     kLevelList{16000, 17}, kLevelBack{17360, 9}, kWarnings{19680, 5}, kAttackDigits{20080, 4},
-    kBoostDigits{20400, 3}, kDefenseDigits{20640, 4}, kSpeedDigits{20960, 2},
-    kFuelDigits{21120, 4}, kMaxFuelDigits{21440, 31};
+    kBoostDigits{20400, 3}, kDefenseDigits{20640, 4}, kSpeedDigits{20960, 2}, kFuelDigits{21120, 4},
+    kMaxFuelDigits{21440, 31};
 
 struct Glyph {
   u32 cell;
@@ -173,8 +173,8 @@ TEST_F(GearHud, CommandNumbersAreDigitTextsWithoutLeadingZeros) {
   memory[texts + 3] = 77;
   show();
   for (u32 i = 0; i < 15; ++i) EXPECT_EQ(hud16(2 * i), commands[i]) << i;
-  EXPECT_EQ(bytes(texts, 12), (std::vector<u8>{136, 133, 255, 77, 132, 131, 255, 0, 133, 131,
-                                               136, 0}));
+  EXPECT_EQ(bytes(texts, 12),
+            (std::vector<u8>{136, 133, 255, 77, 132, 131, 255, 0, 133, 131, 136, 0}));
 }
 
 TEST_F(GearHud, ListsHoldTheirCellsAtTheirPlacesWithTheirBlends) {
@@ -196,7 +196,8 @@ TEST_F(GearHud, ListsHoldTheirCellsAtTheirPlacesWithTheirBlends) {
   EXPECT_EQ(glyphs(kSpeedDigits), (std::vector<Glyph>{{148, 282, 94}, {149, 288, 94}}));
   EXPECT_EQ(glyphs(kWarnings), (std::vector<Glyph>{}));
   const u32 l = lists();
-  EXPECT_EQ(bytes(l + 23920, 16), (std::vector<u8>{1, 0, 0, 0, 2, 1, 0, 1, 2, 2, 2, 2, 2, 3, 2, 1}));
+  EXPECT_EQ(bytes(l + 23920, 16),
+            (std::vector<u8>{1, 0, 0, 0, 2, 1, 0, 1, 2, 2, 2, 2, 2, 3, 2, 1}));
   // Buffer bytes: every list built here, none of the stepped line's.
   EXPECT_EQ(bytes(l + 23939, 12), (std::vector<u8>{1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
   EXPECT_EQ(byte(l + 23954), 1);
@@ -223,7 +224,9 @@ TEST_F(GearHud, FuelLineAlignsTheTwoNumbers) {
   const Case cases[] = {
       {5, 99, {{151, 56, 204}}, {{155, 72, 204}, {155, 80, 204}, {156, 65, 204}}},
       {0, 0, {{146, 56, 204}}, {{146, 72, 204}, {156, 65, 204}}},
-      {1234, 10'000, {{147, 32, 204}, {148, 40, 204}, {149, 48, 204}, {150, 56, 204}},
+      {1234,
+       10'000,
+       {{147, 32, 204}, {148, 40, 204}, {149, 48, 204}, {150, 56, 204}},
        {{146, 72, 204}, {146, 80, 204}, {146, 88, 204}, {146, 96, 204}, {156, 65, 204}}},
   };
   for (const Case& c : cases) {
@@ -272,9 +275,10 @@ TEST_F(GearHud, AllFiveWarningsStackDownwards) {
   gear16(kGearFuel, 1);
   set_half(lists() == 0 ? 0x80170000 : lists() + 23970, 9);
   show();
-  EXPECT_EQ(glyphs(kWarnings), (std::vector<Glyph>{{196, 224, 110}, {197, 224, 120},
-                                                  {198, 224, 130}, {199, 224, 140},
-                                                  {200, 224, 150}}));
+  EXPECT_EQ(
+      glyphs(kWarnings),
+      (std::vector<Glyph>{
+          {196, 224, 110}, {197, 224, 120}, {198, 224, 130}, {199, 224, 140}, {200, 224, 150}}));
   EXPECT_EQ(shalf(lists() + 23970), 0);
   EXPECT_EQ(blends(kWarnings, 5), (std::vector<u32>(5, 0))) << "no blend change";
 }
@@ -282,8 +286,8 @@ TEST_F(GearHud, AllFiveWarningsStackDownwards) {
 // The lists go on only after two frames, the fuel line built between them.
 TEST_F(GearHud, ShowBuildsWaitsBuildsTheFuelLineWaitsAndSwitchesTheListsOn) {
   show();
-  const auto calls = logged({battle_hud_test::kTagDraw, battle_hud_test::kTagWaitFrame,
-                             battle_hud_test::kTagAlloc});
+  const auto calls = logged(
+      {battle_hud_test::kTagDraw, battle_hud_test::kTagWaitFrame, battle_hud_test::kTagAlloc});
   ASSERT_GE(calls.size(), 6u);
   EXPECT_EQ(calls.front().tag, battle_hud_test::kTagAlloc);
   std::vector<u32> waits;

@@ -63,8 +63,8 @@ extern "C" __attribute__((export_name("qel_test"))) u32 qel_test(u32 entry, u32,
       for (u32 s = 0; s < battle::kPartySlotCount; ++s) {
         battle_add_prims_to_ot(panels + 800 * s, u.panel_part_count[s], u.gauge_buffer[s]);
       }
-      battle_add_prims_to_ot(address_of(battle::hud::graphics().marker_glyphs),
-                             u.marker_part_count, u.gauge_buffer[3]);
+      battle_add_prims_to_ot(address_of(battle::hud::graphics().marker_glyphs), u.marker_part_count,
+                             u.gauge_buffer[3]);
       return 0;
     }
   }

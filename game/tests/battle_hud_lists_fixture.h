@@ -71,8 +71,8 @@ class HudLists : public BattleHud {
   u32 gear(u32 slot) const { return combatant(slot) + kGearRecord; }
   static Call draw(u32 cell, u32 area, u32 buffer, s32 x, s32 y, u32 scale = 4096) {
     return {battle_hud_test::kTagDraw,
-            {battle_hud_test::kSheet, cell, area, buffer, static_cast<u32>(x),
-             static_cast<u32>(y), scale}};
+            {battle_hud_test::kSheet, cell, area, buffer, static_cast<u32>(x), static_cast<u32>(y),
+             scale}};
   }
 };
 

@@ -18,12 +18,12 @@ enum ListsEntry : unsigned {
   kPanels,
   kClearRefresh,
   kPublishRefresh,
-  kTint,       // list, first, end, mode
-  kCondition,  // slot: the code through the adapter's narrowing to a byte
-  kFormat,     // value, buffer
-  kSplit,      // value
-  kGearShow,   // slot
-  kFuel,       // slot
+  kTint,         // list, first, end, mode
+  kCondition,    // slot: the code through the adapter's narrowing to a byte
+  kFormat,       // value, buffer
+  kSplit,        // value
+  kGearShow,     // slot
+  kFuel,         // slot
   kSteppedLine,  // frames: that many draws, at most 4,096
   kListsFrame,   // one frame: panels, stepped line, HUD lists
   kLinkPanels,   // the panel lists and the marker list into the HUD entry, as the frame links

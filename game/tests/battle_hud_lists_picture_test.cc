@@ -38,10 +38,11 @@ struct CellArt {
 };
 
 std::vector<CellArt> art() {
-  std::vector<CellArt> out{{143, 0, 0, 80, 20, 0, 0, 0, 0},   {82, 80, 0, 16, 16, -8, -8, 1, 1},
-                           {83, 96, 0, 20, 20, -10, -10, 2, 1}, {20, 0, 100, 24, 24, -30, -30, 1, 0},
-                           {21, 24, 100, 24, 24, 6, -30, 1, 0}, {22, 48, 100, 24, 24, -30, 6, 2, 0},
-                           {23, 72, 100, 24, 24, 6, 6, 2, 0},  {168, 96, 100, 24, 24, -12, -12, 0, 1}};
+  std::vector<CellArt> out{
+      {143, 0, 0, 80, 20, 0, 0, 0, 0},     {82, 80, 0, 16, 16, -8, -8, 1, 1},
+      {83, 96, 0, 20, 20, -10, -10, 2, 1}, {20, 0, 100, 24, 24, -30, -30, 1, 0},
+      {21, 24, 100, 24, 24, 6, -30, 1, 0}, {22, 48, 100, 24, 24, -30, 6, 2, 0},
+      {23, 72, 100, 24, 24, 6, 6, 2, 0},   {168, 96, 100, 24, 24, -12, -12, 0, 1}};
   u32 k = 0;
   const auto small = [&](u32 cell, s16 x, s16 y, u32 palette) {
     out.push_back({cell, static_cast<u16>(12 * (k % 20)), static_cast<u16>(32 + 12 * (k / 20)), 12,
@@ -66,9 +67,16 @@ std::vector<CellArt> art() {
 kit::GlyphCells picture_cells() {
   kit::GlyphCells cells;
   for (const CellArt& a : art()) {
-    cells[a.cell] = {kit::GlyphPart{.u = a.u, .v = a.v, .w = a.w, .h = a.h, .x = a.x, .y = a.y,
-                                    .mode = 0, .clut_x = static_cast<s16>(16 * a.palette),
-                                    .clut_y = kClutRow, .page_x = kPageX}};
+    cells[a.cell] = {kit::GlyphPart{.u = a.u,
+                                    .v = a.v,
+                                    .w = a.w,
+                                    .h = a.h,
+                                    .x = a.x,
+                                    .y = a.y,
+                                    .mode = 0,
+                                    .clut_x = static_cast<s16>(16 * a.palette),
+                                    .clut_y = kClutRow,
+                                    .page_x = kPageX}};
   }
   return cells;
 }
@@ -116,14 +124,17 @@ class ListsPicture : public HudLists {
     HudLists::SetUp();
     static const std::vector<u8> texels = page_texels();
     pic.load_backdrop([](u32 x, u32 y) {
-      return static_cast<u16>((4 + x / 20) | (3 + y / 16) << 5 | (((x / 32 + y / 24) % 2) ? 12 : 6) << 10);
+      return static_cast<u16>((4 + x / 20) | (3 + y / 16) << 5 |
+                              (((x / 32 + y / 24) % 2) ? 12 : 6) << 10);
     });
     pic.load_page_4bit(kPageX, [](u32 u, u32 v) { return texels[256 * v + u]; });
     pic.load_palettes(3, kClutRow, colour);
     for (u32 i = 0; i < 4; ++i) set_half(kSheetCorners + 8 * i + 4, 4096);
     for (u32 a = 0; a < 4096; ++a) {
       const double turn = 2 * 3.14159265358979323846 * a / 4096;
-      const auto unit = [](double v) { return static_cast<u16>(static_cast<s16>(std::lround(4096 * v))); };
+      const auto unit = [](double v) {
+        return static_cast<u16>(static_cast<s16>(std::lround(4096 * v)));
+      };
       set(kSinCos + 4 * a, unit(std::sin(turn)) | static_cast<u32>(unit(std::cos(turn))) << 16);
     }
     for (u32 s = 0; s < 3; ++s) set_half(kPanelXTable + 2 * s, 0);

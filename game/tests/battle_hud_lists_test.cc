@@ -23,11 +23,11 @@ constexpr ListAt kLevel{16000, 23927, 23942}, kFuel{21120, 23932, 23947},
     kLine1{3360, 23922, 23956}, kLine2{4000, 23923, 23957};
 constexpr std::array kFuelGroup{kLevel, kFuel, kMaxFuel, kLevelBack};
 constexpr std::array kTurnGroupBeforeBlink{kLineQuads, kBase, kFront};
-constexpr std::array kTurnGroupAfterBlink{kHeat,    kAttack, kBoost, kDefense, kSpeed,
-                                          kBack,    kLine3,  kLine0, kLine1,   kLine2};
-constexpr std::array kAllCounted{kLevel,  kFuel,  kMaxFuel, kLevelBack, kBase,  kFront,
-                                 kWarnings, kHeat, kAttack, kBoost,    kDefense, kSpeed,
-                                 kBack,   kLine3, kLine0,   kLine1,     kLine2};
+constexpr std::array kTurnGroupAfterBlink{kHeat, kAttack, kBoost, kDefense, kSpeed,
+                                          kBack, kLine3,  kLine0, kLine1,   kLine2};
+constexpr std::array kAllCounted{kLevel,    kFuel,  kMaxFuel, kLevelBack, kBase,    kFront,
+                                 kWarnings, kHeat,  kAttack,  kBoost,     kDefense, kSpeed,
+                                 kBack,     kLine3, kLine0,   kLine1,     kLine2};
 constexpr u32 kBlinkOffset = 23970;
 
 class HudListsDraw : public HudLists {
@@ -35,8 +35,8 @@ class HudListsDraw : public HudLists {
   void SetUp() override {
     HudLists::SetUp();
     call(kAllocLists);
-    // Every list a count of its own (1 or 2, within every list's room) and a buffer, the unused list and the combo
-    // chain's lists counted too, to show they are not drawn here.
+    // Every list a count of its own (1 or 2, within every list's room) and a buffer, the unused
+    // list and the combo chain's lists counted too, to show they are not drawn here.
     u32 k = 0;
     for (const ListAt& l : kAllCounted) {
       memory[lists() + l.count] = static_cast<u8>(1 + k % 2);
@@ -76,8 +76,9 @@ TEST_F(HudLists, AllocTakesAClearedBlockWithTheMarkerAtTheMiddle) {
   set(kListsPointer, 0x12345678);
   call(kAllocLists);
   const u32 block = lists();
-  EXPECT_EQ(logged({battle_hud_test::kTagAlloc}),
-            (std::vector<Call>{kCalls.logged(battle_hud_test::kTagAlloc, {kListsBytes, 0, block})}));
+  EXPECT_EQ(
+      logged({battle_hud_test::kTagAlloc}),
+      (std::vector<Call>{kCalls.logged(battle_hud_test::kTagAlloc, {kListsBytes, 0, block})}));
   ASSERT_NE(block, 0u);
   for (u32 i = 0; i < kListsBytes; ++i) {
     if (i >= 23964 && i < 23968) continue;
@@ -91,7 +92,8 @@ TEST_F(HudListsDraw, EachGroupLinksItsListsInOrderFromTheirBuffers) {
   struct Case {
     bool fuel, turn;
   };
-  for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+  for (const Case c :
+       {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
     reset_entry();
     set_half(lists() + kBlinkOffset, 3);
     show(c.fuel, c.turn);

@@ -12,9 +12,9 @@ constexpr u32 kPanelXTable = 0x800C3254, kLayout = 0x800D3280;
 constexpr u32 kPanelGlyphs = 11784, kMarkerGlyphs = 14184;
 // BattleUi fields.
 constexpr u32 kStartX = 52, kTargetX = 60, kStartY = 68, kTargetY = 76, kStepX = 84, kStepY = 92,
-              kOffsetX = 100, kOffsetY = 108, kPanelCount = 116, kMarkerCount = 119,
-              kRefresh = 124, kGaugeShown = 127, kGaugeBuffer = 132, kState = 144,
-              kMoveSteps = 169, kSpinSteps = 171, kAtPanel = 204, kScale = 260, kAngle = 262;
+              kOffsetX = 100, kOffsetY = 108, kPanelCount = 116, kMarkerCount = 119, kRefresh = 124,
+              kGaugeShown = 127, kGaugeBuffer = 132, kState = 144, kMoveSteps = 169,
+              kSpinSteps = 171, kAtPanel = 204, kScale = 260, kAngle = 262;
 constexpr u32 kRefreshPending = 747;
 
 class Panels : public HudLists {
@@ -53,8 +53,9 @@ TEST_F(Panels, APanelAtRestBuildsItsBaseAndTheHalfSizeMarker) {
   buffer(1);
   call(kPanels);
   const u32 list = panel_list(2);
-  EXPECT_EQ(draws(), (std::vector<Call>{draw(143, list, 1, 267, 31), draw(82, list + 160, 1, 271, 28, 2048),
-                                        draw(83, list + 240, 1, 271, 28, 2048)}));
+  EXPECT_EQ(draws(),
+            (std::vector<Call>{draw(143, list, 1, 267, 31), draw(82, list + 160, 1, 271, 28, 2048),
+                               draw(83, list + 240, 1, 271, 28, 2048)}));
   EXPECT_EQ(ui(kPanelCount + 2), 5);
   EXPECT_EQ(ui(kGaugeBuffer + 2), 1);
   EXPECT_EQ(ui(kAtPanel + 2), 1);
@@ -107,11 +108,10 @@ TEST_P(Flight, FliesFromItsPanelAndLands) {
   for (s32 f = 1;; ++f) {
     const s32 x = c.start_x + ((-c.step_x * steps) >> 8), y = c.start_y + steps;
     EXPECT_EQ(draws(kTagRotated),
-              (std::vector<Call>{
-                  rotated(82, marker_list(), b, x, y, static_cast<s16>(scale),
-                          static_cast<s16>(angle)),
-                  rotated(83, marker_list() + 80, b, x, y, static_cast<s16>(scale),
-                          static_cast<s16>(angle))}))
+              (std::vector<Call>{rotated(82, marker_list(), b, x, y, static_cast<s16>(scale),
+                                         static_cast<s16>(angle)),
+                                 rotated(83, marker_list() + 80, b, x, y, static_cast<s16>(scale),
+                                         static_cast<s16>(angle))}))
         << "frame " << f;
     EXPECT_EQ(ui(kMarkerCount), 3);
     EXPECT_EQ(ui(kGaugeBuffer + 3), b);
@@ -142,14 +142,14 @@ TEST_P(Flight, FliesFromItsPanelAndLands) {
   EXPECT_EQ(ui(kState), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Panels, Flight,
-    ::testing::Values(FlightCase{"OnFoot", false, 1000, 1072, 28, 2260},
-                      FlightCase{"InGear", true, 1000, 1068, 36, 2414},
-                      FlightCase{"InGearPassingY", true, 0, 68, 36, 108},
-                      FlightCase{"InGearReachingX16", true, 107, 175, 36, 355},
-                      FlightCase{"OnFootNearTheCorner", false, 0, 72, 28, 109}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Panels, Flight,
+                         ::testing::Values(FlightCase{"OnFoot", false, 1000, 1072, 28, 2260},
+                                           FlightCase{"InGear", true, 1000, 1068, 36, 2414},
+                                           FlightCase{"InGearPassingY", true, 0, 68, 36, 108},
+                                           FlightCase{"InGearReachingX16", true, 107, 175, 36, 355},
+                                           FlightCase{"OnFootNearTheCorner", false, 0, 72, 28,
+                                                      109}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Character 7 never boards: with its slot state set it still flies from the panel on foot.
 TEST_F(Panels, CharacterSevenFliesOnFoot) {
@@ -219,8 +219,8 @@ TEST_F(Panels, HpTintColoursTheBuiltCopiesYellowOrRed) {
     for (u32 i = 0; i < 4 * 80; ++i) memory[kList + i] = 0;
     for (u32 q = 0; q < 8; ++q) memory[kList + 40 * q + kQuadCode] = 0x2D;
     buffer(1);
-    call(kTint, {kList, static_cast<u32>(c.first), static_cast<u32>(c.end),
-                 static_cast<u32>(c.mode)});
+    call(kTint,
+         {kList, static_cast<u32>(c.first), static_cast<u32>(c.end), static_cast<u32>(c.mode)});
     for (s32 part = 0; part < 4; ++part) {
       for (u32 b = 0; b < 2; ++b) {
         const u32 q = kList + 80 * static_cast<u32>(part) + 40 * b;
@@ -241,7 +241,7 @@ TEST_F(Panels, ShownConditionTakesTheFirstTestThatHolds) {
     u16 hp, max_hp;
     u32 code;
   };
-  const Case cases[] = {{0xC000, 0, 0, 100, 100, 8}, {0x8000, 0x3000, 0, 1, 100, 1},
+  const Case cases[] = {{0xC000, 0, 0, 100, 100, 8},      {0x8000, 0x3000, 0, 1, 100, 1},
                         {0x2000, 0x1000, 0, 100, 100, 2}, {0x1802, 0x3000, 0, 100, 100, 3},
                         {0x1802, 0x2000, 0, 100, 100, 4}, {0x1802, 0, 0, 100, 100, 5},
                         {0x1002, 0, 0, 100, 100, 6},      {0x0002, 0, 0x80000000, 100, 100, 3},

@@ -216,7 +216,8 @@ TEST_F(SteppedLine, TwoThousandFramesFollowTheModel) {
       ASSERT_EQ(s32_at(kProgressY), model.py) << "frame " << f;
       ASSERT_EQ(s32_at(kSpeed), model.speed) << "frame " << f;
       std::vector<u32> cells;
-      for (u32 i = 0; i < 20; ++i) cells.push_back(byte(lists() + kLineQuads + 80 * i + 40 * b + 12));
+      for (u32 i = 0; i < 20; ++i)
+        cells.push_back(byte(lists() + kLineQuads + 80 * i + 40 * b + 12));
       ASSERT_EQ(cells, model.digits) << "frame " << f;
       ASSERT_EQ(byte(lists() + 23960), b);
     }

@@ -13,9 +13,8 @@ constexpr u32 kPowersOfTen = game_globals::battle_powers_of_ten;  // 10, 100, ..
 constexpr u8 kMinusSign = 45;
 constexpr u32 kPositiveFirstPower = 5;  // 1,000,000: six digits kept
 constexpr u32 kNegativeFirstPower = 4;  // 100,000: five digits after the sign
-constexpr u32 kPlaceDivisors[kDecimalPlaces] = {100'000'000, 10'000'000, 1'000'000, 100'000,
-                                                10'000,      1'000,      100,       10,
-                                                1};
+constexpr u32 kPlaceDivisors[kDecimalPlaces] = {100'000'000, 10'000'000, 1'000'000, 100'000, 10'000,
+                                                1'000,       100,        10,        1};
 
 // The table is disc data: a zero entry divides as the console does instead of trapping.
 u32 power(u32 entry) { return at<u32>(kPowersOfTen + 4 * entry); }

@@ -84,8 +84,8 @@ struct List {
   u8& count;
 
   void build(u32 cell, s32 x, s32 y) {
-    count = static_cast<u8>(count + battle_build_glyph(cell, address + kPartPairBytes * count, x,
-                                                       y));
+    count =
+        static_cast<u8>(count + battle_build_glyph(cell, address + kPartPairBytes * count, x, y));
   }
   void blend(void (*init)(u32)) {
     const u32 b = drawing_buffer();
@@ -179,7 +179,8 @@ void write_command_numbers(const GearHud& h, u32 slot) {
 }
 
 void derive_values(GearHud& h, Combatant& r, u32 slot) {
-  const u32 commands = at<u32>(battle::kWorkPointer) + __builtin_offsetof(BattleWork, gearCommands) +
+  const u32 commands = at<u32>(battle::kWorkPointer) +
+                       __builtin_offsetof(BattleWork, gearCommands) +
                        sizeof(CommandDescriptor) * kGearCommandsPerSlot * slot;
   for (u32 i = 0; i < kCommandsShown; ++i) {
     h.commands[i] = at<CommandDescriptor>(commands + sizeof(CommandDescriptor) * i).hudState;

@@ -26,8 +26,8 @@ void add(const u8 (&list)[N], s32 count, u8 buffer) {
 
 extern "C" {
 
-// The block of an earlier turn is not returned here: the turn code's own leave frees nothing
-// either, and the battle's end releases every block of the battle's owner tag.
+// The block of an earlier turn is not returned here: the turn code frees it when the member
+// leaves its menu, and the battle's end releases every block of the battle's owner tag.
 void battle_alloc_hud_lists() {
   const u32 block = battle_heap_alloc(sizeof(ListPrims), 0);
   at<u32>(kHudPrimitiveLists) = block;

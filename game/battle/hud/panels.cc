@@ -75,11 +75,10 @@ u32 build_marker(s32 x, s32 y, s16 scale, s16 angle) {
   const u32 b = drawing_buffer();
   const auto draw = [&](u32 cell) {
     u.marker_part_count = static_cast<u8>(
-        u.marker_part_count +
-        qel_adapt_sprite_sheet_draw_rotated_i32_i32i32i32i32i32i32i32i32i32(
-            sheet, cell, list + kPartPairBytes * u.marker_part_count, b, static_cast<u32>(x),
-            static_cast<u32>(y), static_cast<u32>(scale), static_cast<u32>(scale),
-            static_cast<u32>(angle)));
+        u.marker_part_count + qel_adapt_sprite_sheet_draw_rotated_i32_i32i32i32i32i32i32i32i32i32(
+                                  sheet, cell, list + kPartPairBytes * u.marker_part_count, b,
+                                  static_cast<u32>(x), static_cast<u32>(y), static_cast<u32>(scale),
+                                  static_cast<u32>(scale), static_cast<u32>(angle)));
   };
   draw(kMarkerCell);
   const u32 shade = u.marker_part_count;
@@ -93,15 +92,15 @@ void build_at_panel(u32 s, s32 x) {
   const u32 b = drawing_buffer();
   u8& count = u.panel_part_count[s];
   count = 0;
-  count = static_cast<u8>(count + battle_build_glyph(kPanelBaseCell, quad_of(list, count, 0), x,
-                                                     kPanelBaseY));
-  count = static_cast<u8>(count + battle_build_glyph_half_scale(
-                                      kMarkerCell, quad_of(list, count, 0), x + kMarkerDx,
-                                      kMarkerY));
+  count = static_cast<u8>(
+      count + battle_build_glyph(kPanelBaseCell, quad_of(list, count, 0), x, kPanelBaseY));
+  count =
+      static_cast<u8>(count + battle_build_glyph_half_scale(kMarkerCell, quad_of(list, count, 0),
+                                                            x + kMarkerDx, kMarkerY));
   const u32 shade = count;
-  count = static_cast<u8>(count + battle_build_glyph_half_scale(
-                                      kMarkerShadeCell, quad_of(list, count, 0), x + kMarkerDx,
-                                      kMarkerY));
+  count = static_cast<u8>(count + battle_build_glyph_half_scale(kMarkerShadeCell,
+                                                                quad_of(list, count, 0),
+                                                                x + kMarkerDx, kMarkerY));
   for (u32 i = shade; i < count; ++i) battle_quad_init_half_subtractive(quad_of(list, i, b));
   u.gauge_buffer[s] = static_cast<u8>(b);
   u.marker_at_panel[s] = 1;
@@ -123,8 +122,8 @@ void start_flight(u32 s, s32 x) {
   u.marker_target_y = kTargetY;
   const s32 dx = start_x - kTargetX - kAimShort;
   const s32 dy = kTargetY - start_y - kAimShort;
-  u.marker_step_x = static_cast<s32>(
-      qel_mips_divu(static_cast<u32>(dx) * kUnitStep, static_cast<u32>(dy)));
+  u.marker_step_x =
+      static_cast<s32>(qel_mips_divu(static_cast<u32>(dx) * kUnitStep, static_cast<u32>(dy)));
   u.marker_step_y = kUnitStep;
   u.marker_offset_x = u.marker_offset_y = 0;
   u.marker_scale = kStartScale;

@@ -26,11 +26,11 @@ struct Line {
 
 Line line() {
   using namespace game_globals;
-  return {at<u8>(battle_stepped_line_ended),       at<s32>(battle_stepped_line_progress_x),
-          at<s32>(battle_stepped_line_progress_y), at<s32>(battle_stepped_line_start_x),
-          at<s32>(battle_stepped_line_start_y),    at<s32>(battle_stepped_line_end_x),
-          at<s32>(battle_stepped_line_end_y),      at<s32>(battle_stepped_line_step_x),
-          at<s32>(battle_stepped_line_step_y),     at<u8>(battle_stepped_line_x_decreasing),
+  return {at<u8>(battle_stepped_line_ended),        at<s32>(battle_stepped_line_progress_x),
+          at<s32>(battle_stepped_line_progress_y),  at<s32>(battle_stepped_line_start_x),
+          at<s32>(battle_stepped_line_start_y),     at<s32>(battle_stepped_line_end_x),
+          at<s32>(battle_stepped_line_end_y),       at<s32>(battle_stepped_line_step_x),
+          at<s32>(battle_stepped_line_step_y),      at<u8>(battle_stepped_line_x_decreasing),
           at<u8>(battle_stepped_line_y_decreasing), at<s32>(battle_stepped_line_speed)};
 }
 
@@ -81,8 +81,8 @@ void travel(Line& l, ListPrims& lists) {
     l.progress_y += l.y_decreasing != 0 ? -l.step_y : l.step_y;
   }
   const bool along_x = l.step_x == kUnitStep;
-  const s32 current = along_x ? l.start_x + l.progress_x / kUnitStep
-                              : l.start_y + l.progress_y / kUnitStep;
+  const s32 current =
+      along_x ? l.start_x + l.progress_x / kUnitStep : l.start_y + l.progress_y / kUnitStep;
   const s32 end = along_x ? l.end_x : l.end_y;
   const bool decreasing = (along_x ? l.x_decreasing : l.y_decreasing) != 0;
   if (decreasing ? current < end : current > end) l.ended = 1;
