@@ -37,6 +37,10 @@ void qel_adapt_battle_init_text_quad_pair_void_i32i32i32(u32 a1, u32 a2, u32 a3)
   battle_init_text_quad_pair(a1, static_cast<u8>(a2), static_cast<u8>(a3));
 }
 
+u32 qel_adapt_battle_status_get_shown_condition_i32_i32(u32 a1) {
+  return battle_status_get_shown_condition(static_cast<u8>(a1));
+}
+
 u32 qel_adapt_battle_is_target_at_lower_x_i32_i32i32(u32 a1, u32 a2) {
   return battle_is_target_at_lower_x(static_cast<u8>(a1), static_cast<u8>(a2));
 }
@@ -133,6 +137,14 @@ u32 qel_adapt_sprite_sheet_draw_scaled_flip_i32_i32i32i32i32i32i32i32i32i32(u32 
                                                                             u32 a4, u32 a5, u32 a6,
                                                                             u32, u32, u32) {
   return sprite_sheet_draw_scaled_flip(a1, a2, a3, a4, static_cast<s16>(a5), static_cast<s16>(a6));
+}
+
+u32 qel_adapt_sprite_sheet_draw_rotated_i32_i32i32i32i32i32i32i32i32i32(u32 a1, u32 a2, u32 a3,
+                                                                        u32 a4, u32 a5, u32 a6,
+                                                                        u32 a7, u32 a8, u32 a9) {
+  return sprite_sheet_draw_rotated(a1, a2, a3, a4, static_cast<s32>(a5), static_cast<s32>(a6),
+                                   static_cast<s16>(a7), static_cast<s16>(a8),
+                                   static_cast<s16>(a9));
 }
 
 void qel_adapt_sprite_vm_run_generic_command_void_i32i32i32(u32 a1, u32 a2, u32 a3) {

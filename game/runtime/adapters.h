@@ -12,6 +12,8 @@ u32 qel_adapt_battle_get_slot_bit_i32_i32(u32 a1) __asm__("qel.adapt.battle_get_
 void qel_adapt_battle_tick_frame_void_i32(u32 a1) __asm__("qel.adapt.battle_tick_frame.void_i32");
 void qel_adapt_battle_init_text_quad_pair_void_i32i32i32(u32 a1, u32 a2, u32 a3) __asm__(
     "qel.adapt.battle_init_text_quad_pair.void_i32i32i32");
+u32 qel_adapt_battle_status_get_shown_condition_i32_i32(u32 a1) __asm__(
+    "qel.adapt.battle_status_get_shown_condition.i32_i32");
 u32 qel_adapt_battle_is_target_at_lower_x_i32_i32i32(u32 a1, u32 a2) __asm__(
     "qel.adapt.battle_is_target_at_lower_x.i32_i32i32");
 void qel_adapt_battle_screen_fade_start_void_i32i32i32i32i32(
@@ -65,6 +67,9 @@ u32 qel_adapt_sprite_sheet_draw_scaled_i32_i32i32i32i32i32i32i32(
 u32 qel_adapt_sprite_sheet_draw_scaled_flip_i32_i32i32i32i32i32i32i32i32i32(
     u32 a1, u32 a2, u32 a3, u32 a4, u32 a5, u32 a6, u32 a7, u32 a8,
     u32 a9) __asm__("qel.adapt.sprite_sheet_draw_scaled_flip.i32_i32i32i32i32i32i32i32i32i32");
+u32 qel_adapt_sprite_sheet_draw_rotated_i32_i32i32i32i32i32i32i32i32i32(
+    u32 a1, u32 a2, u32 a3, u32 a4, u32 a5, u32 a6, u32 a7, u32 a8,
+    u32 a9) __asm__("qel.adapt.sprite_sheet_draw_rotated.i32_i32i32i32i32i32i32i32i32i32");
 void qel_adapt_sprite_vm_run_generic_command_void_i32i32i32(u32 a1, u32 a2, u32 a3) __asm__(
     "qel.adapt.sprite_vm_run_generic_command.void_i32i32i32");
 void qel_adapt_stream_start_image_load_void_i32i32i32i32i32i32i32i32i32i32(

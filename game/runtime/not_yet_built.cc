@@ -115,8 +115,6 @@ void battle_wait_objects_idle() { not_built(619); }
 u32 battle_is_total_popup_shown() { not_built(620); }
 void battle_create_object_from_files(s32, s32, s32, s32) { not_built(621); }
 void battle_object_follower_create(s32) { not_built(622); }
-// The results cards' experience rows the tick rebuilds while it counts.
-void battle_split_decimal_digits(u32) { not_built(662); }
 // The combo chain rows' upload of a cost's digits.
 void battle_upload_image_and_wait(u32, u32) { not_built(1190); }
 // The gear model animator's step and draw of the layer models.

@@ -36,8 +36,6 @@ u32 battle_is_total_popup_shown();
 // images at (x, y) and its palettes on a row; and the follower task of the slot's object.
 void battle_create_object_from_files(s32 slot, s32 x, s32 y, s32 palette_row);
 void battle_object_follower_create(s32 slot);
-// The battle HUD's services: a value's nine decimal digits into battle_decimal_digits.
-void battle_split_decimal_digits(u32 value);
 // The battle HUD's upload of an image into a video-memory rectangle, waiting for it to finish.
 void battle_upload_image_and_wait(u32 rect, u32 image);
 // What the turn's battle menu and the action list ask of the battle sprites: the route

@@ -14,7 +14,7 @@ set(battle_loads_game_sources
   battle/frame_loop.cc battle/stage_steps.cc battle/frame_utilities.cc battle/loads.cc
   battle/wave_banks.cc battle/gear_loads.cc battle/image_uploads.cc battle/slot_masks.cc
   battle/turn_timers.cc battle/tick.cc battle/input.cc battle/pause.cc system/pad.cc
-  battle/results/cards.cc battle/hud/quads.cc
+  battle/results/cards.cc battle/hud/quads.cc battle/hud/decimal.cc
   dialogue/text_resources.cc
   runtime/loop.cc runtime/interrupts.cc runtime/arithmetic.cc runtime/code_identity.cc
   runtime/not_yet_built.cc

@@ -16,7 +16,7 @@ set(battle_setup_game_sources
   battle/wave_banks.cc battle/gear_loads.cc battle/image_uploads.cc battle/slot_masks.cc
   battle/turn_timers.cc battle/tick.cc battle/input.cc battle/pause.cc system/pad.cc
   battle/turn/target_choice.cc
-  battle/results/cards.cc battle/hud/quads.cc
+  battle/results/cards.cc battle/hud/quads.cc battle/hud/decimal.cc
   dialogue/text_resources.cc dialogue/text_tables.cc dialogue/text_reveal.cc dialogue/window.cc dialogue/window_draw.cc dialogue/glyph_choice.cc hooks/menu_text.cc hooks/text_substitution.cc mode/game_data.cc
   runtime/loop.cc runtime/interrupts.cc runtime/arithmetic.cc runtime/code_identity.cc
   runtime/not_yet_built.cc

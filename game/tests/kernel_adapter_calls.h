@@ -106,6 +106,11 @@ inline u32 call_adapter(u32 index, const u32* a) {
       qel_adapt_battle_start_camera_channel_void_i32i32i32i32i32i32i32i32i32i32i32(
           a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10]);
       return 0;
+    case 35:
+      return qel_adapt_battle_status_get_shown_condition_i32_i32(a[0]);
+    case 36:
+      return qel_adapt_sprite_sheet_draw_rotated_i32_i32i32i32i32i32i32i32i32i32(
+          a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
   }
   return 0xFFFFFFFF;
 }

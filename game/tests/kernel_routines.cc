@@ -274,4 +274,20 @@ void battle_start_camera_channel(u32 a0, s32 a1, u8 a2, u8 a3, u16 a4, u16 a5, u
   for (const u32 v : rest) log(v);
 }
 
+u32 battle_status_get_shown_condition(u8 a0) {
+  log(kTagRoutine | 33);
+  log(a0);
+  return 0x7E570000 | 33;
+}
+
+u32 sprite_sheet_draw_rotated(u32 a0, u32 a1, u32 a2, u32 a3, s32 a4, s32 a5, s16 a6, s16 a7,
+                              s16 a8) {
+  log(kTagRoutine | 34);
+  const u32 all[] = {a0, a1, a2, a3, static_cast<u32>(a4), static_cast<u32>(a5),
+                     static_cast<u32>(static_cast<s32>(a6)), static_cast<u32>(static_cast<s32>(a7)),
+                     static_cast<u32>(static_cast<s32>(a8))};
+  for (const u32 v : all) log(v);
+  return 0x7E570000 | 34;
+}
+
 }  // extern "C"

@@ -761,6 +761,11 @@ TEST_F(Kernel, AdaptersConvertArgumentsAsTheRoutinesDeclareThem) {
        {0x800C3D0C, 0xFFFFFFFF, 0x1FE, 0x301, 0x10002, 0x28000, 3, 4, 5, 0xFFFF6, 0x12345},
        {k | 32, 0x800C3D0C, 0xFFFFFFFF, 0xFE, 1, 2, 0x8000, 3, 4, 5, 0xFFF6, 0x2345},
        0},
+      {35, {0x102}, {k | 33, 2}, kMarker | 33},
+      {36,
+       {0x80192000, 82, 0x80180000, 1, 0xFFFFFFF0, 0x12345, 0x11000, 0x8000, 0x10C00, 10},
+       {k | 34, 0x80192000, 82, 0x80180000, 1, 0xFFFFFFF0, 0x12345, 0x1000, 0xFFFF8000, 0xC00},
+       kMarker | 34},
   };
   for (const AdapterCase& c : cases) {
     clear_log();

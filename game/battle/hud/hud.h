@@ -275,3 +275,164 @@ s32 battle_build_glyph_half_scale(u32 cell, u32 destination, s32 x, s32 y);
 // The list page's bracket at x = 32: two caps around `middle_count` middle pieces.
 void battle_build_message_frame(s32 top_y, s32 bottom_y, s32 first_middle_y, s32 middle_count);
 }
+
+// The HUD primitive lists of a turn: glyph lists of 80-byte part pairs for the gear HUD and the
+// stepped line, each with its part count and the drawing buffer it was built for.
+struct ListPrims {
+  u8 gear_base[12 * 80];
+  u8 line_list_0[30 * 80];
+  u8 line_list_1[8 * 80];
+  u8 line_list_2[24 * 80];
+  u8 gear_emblem_front[45 * 80];
+  u8 gear_emblem_back[43 * 80];
+  u8 line_list_3[26 * 80];
+  u8 gear_heat[11 * 80];
+  u8 unused15920[80];
+  u8 gear_level[17 * 80];
+  u8 gear_level_back[9 * 80];
+  u8 line_quads[20 * 80];
+  u8 gear_warnings[5 * 80];
+  u8 gear_attack_digits[4 * 80];
+  u8 gear_boost_digits[3 * 80];
+  u8 gear_defense_digits[4 * 80];
+  u8 gear_speed_digits[2 * 80];
+  u8 gear_fuel_digits[4 * 80];
+  u8 gear_max_fuel_digits[31 * 80];
+  u8 gear_base_count;
+  u8 line_list_0_count, line_list_1_count, line_list_2_count;
+  u8 gear_emblem_front_count;
+  u8 gear_heat_count;
+  u8 unused_count;
+  u8 gear_level_count;
+  u8 gear_attack_digits_count, gear_boost_digits_count, gear_defense_digits_count;
+  u8 gear_speed_digits_count, gear_fuel_digits_count, gear_max_fuel_digits_count;
+  u8 gear_emblem_back_count;
+  u8 gear_level_back_count;
+  u8 combo_counts[3];  // the turn code's combo chain display
+  u8 gear_emblem_front_buffer;
+  u8 gear_heat_buffer;
+  u8 unused_buffer;
+  u8 gear_level_buffer;
+  u8 gear_attack_digits_buffer, gear_boost_digits_buffer, gear_defense_digits_buffer;
+  u8 gear_speed_digits_buffer, gear_fuel_digits_buffer, gear_max_fuel_digits_buffer;
+  u8 gear_emblem_back_buffer;
+  u8 gear_level_back_buffer;
+  u8 combo_buffers[3];
+  u8 gear_base_buffer;
+  u8 line_list_0_buffer, line_list_1_buffer, line_list_2_buffer;
+  u8 line_list_3_count, line_list_3_buffer;
+  u8 line_quads_buffer;
+  u8 pad23961[3];
+  s16 marker_x, marker_y;  // the stepped line's marker, screen pixels
+  u8 gear_warnings_buffer;
+  u8 gear_warnings_count;
+  s16 warning_blink;
+};
+
+// The gear HUD's turn values, inside the combat work area.
+struct GearHud {
+  u16 commands[15];  // the hudState word of the slot's first 15 gear commands
+  s16 attack;
+  u8 pad20[4];
+  u16 status;  // warning bits
+  u16 charge;
+  u8 level;    // attack level 0 to 4
+  u8 field29;  // speed shown
+  u8 defense;
+  u8 pad2B;
+  u8 overheat;
+  u8 pad2D;
+  u16 boostChance;  // percent, 0 to 99
+};
+
+#define QEL_HUD_AT(record, field, offset) \
+  static_assert(__builtin_offsetof(record, field) == (offset), #record "." #field)
+static_assert(sizeof(ListPrims) == 23972);
+QEL_HUD_AT(ListPrims, line_list_0, 960);
+QEL_HUD_AT(ListPrims, line_list_1, 3360);
+QEL_HUD_AT(ListPrims, line_list_2, 4000);
+QEL_HUD_AT(ListPrims, gear_emblem_front, 5920);
+QEL_HUD_AT(ListPrims, gear_emblem_back, 9520);
+QEL_HUD_AT(ListPrims, line_list_3, 12960);
+QEL_HUD_AT(ListPrims, gear_heat, 15040);
+QEL_HUD_AT(ListPrims, gear_level, 16000);
+QEL_HUD_AT(ListPrims, gear_level_back, 17360);
+QEL_HUD_AT(ListPrims, line_quads, 18080);
+QEL_HUD_AT(ListPrims, gear_warnings, 19680);
+QEL_HUD_AT(ListPrims, gear_attack_digits, 20080);
+QEL_HUD_AT(ListPrims, gear_boost_digits, 20400);
+QEL_HUD_AT(ListPrims, gear_defense_digits, 20640);
+QEL_HUD_AT(ListPrims, gear_speed_digits, 20960);
+QEL_HUD_AT(ListPrims, gear_fuel_digits, 21120);
+QEL_HUD_AT(ListPrims, gear_max_fuel_digits, 21440);
+QEL_HUD_AT(ListPrims, gear_base_count, 23920);
+QEL_HUD_AT(ListPrims, gear_emblem_front_count, 23924);
+QEL_HUD_AT(ListPrims, gear_max_fuel_digits_count, 23933);
+QEL_HUD_AT(ListPrims, gear_emblem_back_count, 23934);
+QEL_HUD_AT(ListPrims, combo_counts, 23936);
+QEL_HUD_AT(ListPrims, gear_emblem_front_buffer, 23939);
+QEL_HUD_AT(ListPrims, gear_max_fuel_digits_buffer, 23948);
+QEL_HUD_AT(ListPrims, gear_level_back_buffer, 23950);
+QEL_HUD_AT(ListPrims, combo_buffers, 23951);
+QEL_HUD_AT(ListPrims, gear_base_buffer, 23954);
+QEL_HUD_AT(ListPrims, line_list_2_buffer, 23957);
+QEL_HUD_AT(ListPrims, line_list_3_count, 23958);
+QEL_HUD_AT(ListPrims, line_quads_buffer, 23960);
+QEL_HUD_AT(ListPrims, marker_x, 23964);
+QEL_HUD_AT(ListPrims, marker_y, 23966);
+QEL_HUD_AT(ListPrims, gear_warnings_buffer, 23968);
+QEL_HUD_AT(ListPrims, gear_warnings_count, 23969);
+QEL_HUD_AT(ListPrims, warning_blink, 23970);
+static_assert(sizeof(GearHud) == 48);
+QEL_HUD_AT(GearHud, attack, 30);
+QEL_HUD_AT(GearHud, status, 36);
+QEL_HUD_AT(GearHud, charge, 38);
+QEL_HUD_AT(GearHud, level, 40);
+QEL_HUD_AT(GearHud, field29, 41);
+QEL_HUD_AT(GearHud, defense, 42);
+QEL_HUD_AT(GearHud, overheat, 44);
+QEL_HUD_AT(GearHud, boostChance, 46);
+#undef QEL_HUD_AT
+
+namespace battle::hud {
+
+constexpr u32 kHudPrimitiveLists = game_globals::battle_hud_primitive_lists;  // ListPrims*
+constexpr u32 kGearHud = game_globals::battle_gear_hud;
+static_assert(kGearHud == battle::kWork + __builtin_offsetof(BattleWork, gearHud));
+static_assert(game_globals::battle_gear_hud_attack_level ==
+              kGearHud + __builtin_offsetof(GearHud, level));
+constexpr u32 kDecimalDigits = game_globals::battle_decimal_digits;  // u8[9], 255 blank
+constexpr u32 kDecimalPlaces = 9;
+constexpr u8 kBlankPlace = 255;
+
+inline ListPrims& lists() { return at<ListPrims>(at<u32>(kHudPrimitiveLists)); }
+inline GearHud& gear_hud() { return at<GearHud>(kGearHud); }
+
+}  // namespace battle::hud
+
+extern "C" {
+// The HUD primitive lists: a fresh cleared block for a turn, and the shown lists linked into the
+// HUD entry once per battle frame with the warnings' blink.
+void battle_alloc_hud_lists();
+void battle_draw_hud_lists();
+
+// The party panels' fixed glyphs and the turn marker's flight, the two stages of the panels'
+// refresh flags, the HP glyphs' warning tint and the condition that picks an idle pose.
+void battle_panel_build_status_glyphs();
+void battle_clear_panel_refresh_flags();
+void battle_publish_panel_refresh_flags();
+void battle_panel_tint_hp_warning(u32 list, s32 first, s32 end, s32 mode);
+u32 battle_status_get_shown_condition(u8 slot);
+
+// The battle's number formats: a signed value as a counted string (minus sign, digits without
+// leading zeros), and an unsigned value in nine places with the leading zeros blanked.
+void battle_format_decimal(s32 value, u32 buffer);
+void battle_split_decimal_digits(u32 value);
+
+// The gear HUD of a gear's turn: its values, the booster, every glyph list and the fuel line.
+void battle_gear_hud_show(s32 slot);
+void battle_gear_hud_build_fuel_glyphs(s32 slot);
+
+// The stepped-line marker that wanders over the screen while the turn's lists are shown.
+void battle_stepped_line_draw();
+}
