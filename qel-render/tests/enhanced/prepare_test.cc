@@ -1,0 +1,222 @@
+// The frame preparation on lavapipe: the sizes of the frame targets, the replay with its
+// margins and overlay against a golden picture, the interface modes with nothing traced, the
+// pane's coverage, the draw bind groups and the replay repeated.
+
+#include "qel_render/enhanced/frame/frame_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "qel_render_testkit/lavapipe.h"
+#include "qel_render_testkit/pictures.h"
+#include "qel_render_testkit/trace_builder.h"
+#include "qel_render_testkit/vram.h"
+
+namespace qel_render::enhanced::frame {
+namespace {
+
+using qel_gpu::trace::Class;
+using qel_gpu::trace::Primitive;
+using qel_gpu::trace::TraceOp;
+using qel_gpu::trace::VramRect;
+using qel_render_testkit::Picture;
+using qel_render_testkit::Shape;
+
+constexpr VramRect kArea{0, 0, 64, 48};
+constexpr qel_render_testkit::Projection kProjection{32, 24, 64};
+
+Primitive world_triangle() {
+  const qel_render_testkit::ViewCorner c[] = {
+      {{-40, -30, 100}, 0x2040F0}, {{60, -20, 100}, 0x20F040}, {{0, 40, 100}, 0xF04020}};
+  qel_render_testkit::Look look;
+  look.gouraud = true;
+  return qel_render_testkit::scene_primitive(Shape::Triangle, c, kProjection, Class::kScene, look);
+}
+
+Primitive window() {
+  const qel_render_testkit::ScreenCorner c[] = {{40, 30, 0xF0F0F0}, {60, 44}};
+  return qel_render_testkit::interface_primitive(Shape::Rectangle, c);
+}
+
+class FramePreparation : public qel_render_testkit::LavapipeTest {
+ protected:
+  TraceRenderer& renderer(std::uint32_t scale = 1) {
+    if (!renderer_) {
+      renderer_.emplace(device(), queue(), scale);
+      renderer_->options.fidelity = {};
+      renderer_->snapshot =
+          std::const_pointer_cast<VramSnapshot>(qel_render_testkit::snapshot_of(
+              std::span<const std::uint16_t, kVramWords>(renderer_->native_vram.data(), kVramWords)));
+    }
+    return *renderer_;
+  }
+  // Makes the area's only frame log a new one of the ops.
+  void log(std::vector<TraceOp> ops, VramRect rect = kArea) {
+    TraceRenderer& r = renderer();
+    r.logs.clear();
+    FrameLog l;
+    l.rect = rect;
+    l.identity = ++r.identity_counter;
+    l.ops = std::move(ops);
+    l.snapshot = r.snapshot;
+    r.logs.push_back(std::move(l));
+  }
+  void prepare(FrameRenderer& f, const Framing& framing, VramRect area = kArea) {
+    qel_gfx::CommandEncoder encoder = device().create_command_encoder();
+    f.prepare(device(), queue(), encoder, renderer(), area, framing);
+    queue().submit(encoder.finish());
+  }
+  // Both colour targets of the frame cleared to the colours.
+  void paint(FrameRenderer& f, qel_gfx::Color colour, qel_gfx::Color aux) {
+    qel_gfx::CommandEncoder encoder = device().create_command_encoder();
+    encoder.begin_render_pass("test", f.color_view, colour).end();
+    encoder.begin_render_pass("test", f.aux.create_view(), aux).end();
+    queue().submit(encoder.finish());
+  }
+  std::optional<TraceRenderer> renderer_;
+};
+
+TEST_F(FramePreparation, SizesTheFrameByAreaMarginAndScale) {
+  struct Case {
+    const char* name;
+    bool traced;
+    VramRect area;
+    std::uint32_t margin;
+    std::uint32_t width, height;
+    bool replayed;
+  };
+  const Case cases[] = {
+      {"margin 39 at scale 2", true, {0, 0, 320, 240}, 39, 796, 480, true},
+      {"nothing traced", false, {0, 0, 320, 240}, 39, 640, 480, false},
+      {"an empty area", false, {0, 0, 0, 0}, 0, 2, 2, false},
+  };
+  renderer(2);
+  for (const Case& c : cases) {
+    log(c.traced ? std::vector<TraceOp>{world_triangle()} : std::vector<TraceOp>{}, {0, 0, 320, 240});
+    FrameRenderer f(device());
+    Framing framing;
+    framing.margin = c.margin;
+    prepare(f, framing, c.area);
+    EXPECT_EQ(f.color.size().width, c.width) << c.name;
+    EXPECT_EQ(f.color.size().height, c.height) << c.name;
+    EXPECT_EQ(f.aux.size().width, c.width) << c.name;
+    EXPECT_EQ(f.replayed, c.replayed) << c.name;
+    EXPECT_EQ(f.margin, c.replayed ? c.margin : 0u) << c.name;
+  }
+}
+
+TEST_F(FramePreparation, ReplaysTheSceneWideAndLaysTheInterfaceOver) {
+  renderer(2);
+  log({TraceOp{qel_gpu::trace::Fill{{0, 0, 64, 48}, 0x402010}}, world_triangle(), window()});
+  FrameRenderer f(device());
+  Framing framing;
+  framing.margin = 8;
+  prepare(f, framing);
+  ASSERT_TRUE(f.replayed);
+  EXPECT_EQ(f.overlay.size(), 1u);
+  EXPECT_EQ(f.passes, 1u);
+  qel_gfx::CommandEncoder encoder = device().create_command_encoder();
+  f.draw_overlay(device(), queue(), encoder, renderer(), std::nullopt);
+  queue().submit(encoder.finish());
+  EXPECT_EQ(f.passes, 2u);
+  const Picture picture = qel_render_testkit::read_picture(gpu(), f.color);
+  EXPECT_EQ(picture.width, 160u);
+  // The fill reaches the margins; the window is block-uniform at the right.
+  EXPECT_EQ(picture.at(0, 0), picture.at(159, 0));
+  EXPECT_EQ(picture.at(2 * (8 + 40), 2 * 30), picture.at(2 * (8 + 59) + 1, 2 * 43 + 1));
+  EXPECT_TRUE(qel_render_testkit::matches_golden(qel_render_testkit::opaque(picture),
+                                                 QEL_RENDER_GOLDEN_DIR "/prepared_wide_frame.png"));
+}
+
+TEST_F(FramePreparation, ClearsAnUntracedFrameWithoutItsInterface) {
+  log({});
+  for (const Interface mode : {Interface::Hidden, Interface::Only}) {
+    FrameRenderer f(device());
+    prepare(f, Framing{});
+    paint(f, {1, 1, 1, 1}, {1, 1, 1, 1});
+    Framing framing;
+    framing.interface = mode;
+    prepare(f, framing);
+    EXPECT_FALSE(f.replayed);
+    for (const qel_gfx::Texture* t : {&f.color, &f.aux}) {
+      const Picture p = qel_render_testkit::read_picture(gpu(), *t);
+      for (std::uint32_t i = 0; i < p.width * p.height; i++)
+        ASSERT_EQ(p.at(i % p.width, i / p.width), (qel_render_testkit::Pixel{0, 0, 0, 0})) << t->label();
+    }
+    qel_gfx::CommandEncoder encoder = device().create_command_encoder();
+    f.pane(device(), encoder);
+    queue().submit(encoder.finish());
+    const Picture pane = qel_render_testkit::read_picture(gpu(), *f.pane_texture());
+    EXPECT_EQ(pane.at(10, 10), (qel_render_testkit::Pixel{0, 0, 0, 0}));
+  }
+}
+
+TEST_F(FramePreparation, ThePaneCarriesCoverageInAlpha) {
+  struct Case {
+    const char* name;
+    qel_gfx::Color aux;
+    std::uint8_t alpha;
+  };
+  const Case cases[] = {
+      {"semi-transparent interface", {0, 0, 1, 1}, 128},
+      {"marks win over a class", {0, 0, 0.5, 1}, 128},
+      {"opaque interface", {0, 0, 0.2, 0.5}, 255},
+      {"an unmarked flash", {0, 0, 0, 0.5}, 0},
+      {"nothing drawn", {0, 0, 0, 0}, 0},
+  };
+  FrameRenderer f(device());
+  EXPECT_FALSE(f.pane_view());
+  for (const Case& c : cases) {
+    paint(f, {0.2, 0.4, 0.6, 1}, c.aux);
+    qel_gfx::CommandEncoder encoder = device().create_command_encoder();
+    f.pane(device(), encoder);
+    queue().submit(encoder.finish());
+    const qel_render_testkit::Pixel p = qel_render_testkit::read_picture(gpu(), *f.pane_texture()).at(0, 0);
+    EXPECT_EQ(p[3], c.alpha) << c.name;
+    EXPECT_EQ(p[0], 51) << c.name;
+    EXPECT_EQ(p[2], 153) << c.name;
+  }
+  EXPECT_TRUE(f.pane_view());
+  f.size = {0, 0};
+  qel_gfx::CommandEncoder encoder = device().create_command_encoder();
+  f.pane(device(), encoder);
+  queue().submit(encoder.finish());
+  EXPECT_EQ(f.pane_texture()->size().width, 1u);
+  EXPECT_EQ(f.pane_texture()->size().height, 1u);
+}
+
+TEST_F(FramePreparation, RebuildsTheDrawBindGroupsForANewCapture) {
+  log({world_triangle()});
+  FrameRenderer f(device());
+  Framing framing;
+  framing.effects = true;
+  prepare(f, framing);
+  const std::uint64_t built = f.group_version;
+  EXPECT_EQ(built, 2u);
+  prepare(f, framing);
+  EXPECT_EQ(f.group_version, built);
+  Capture next = renderer().capture;
+  next.serial++;
+  renderer().set_capture(next);
+  prepare(f, framing);
+  EXPECT_EQ(f.group_version, built + 2);
+}
+
+TEST_F(FramePreparation, ReplaysTheSameOpsAgain) {
+  log({TraceOp{qel_gpu::trace::Fill{{0, 0, 64, 48}, 0x102030}}, world_triangle(), window()});
+  FrameRenderer f(device());
+  Framing framing;
+  framing.now = 0.0;
+  prepare(f, framing);
+  const Picture first = qel_render_testkit::read_picture(gpu(), f.color);
+  const std::size_t ops = f.ops.size();
+  prepare(f, framing);
+  EXPECT_EQ(f.ops.size(), ops);
+  EXPECT_EQ(qel_render_testkit::read_picture(gpu(), f.color), first);
+  EXPECT_EQ(f.overlay.size(), 1u);
+}
+
+}  // namespace
+}  // namespace qel_render::enhanced::frame
