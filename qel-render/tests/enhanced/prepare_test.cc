@@ -9,10 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "qel_render_testkit/lavapipe.h"
-#include "qel_render_testkit/pictures.h"
+#include "prepared.h"
 #include "qel_render_testkit/trace_builder.h"
-#include "qel_render_testkit/vram.h"
 
 namespace qel_render::enhanced::frame {
 namespace {
@@ -40,42 +38,19 @@ Primitive window() {
   return qel_render_testkit::interface_primitive(Shape::Rectangle, c);
 }
 
-class FramePreparation : public qel_render_testkit::LavapipeTest {
+class FramePreparation : public PreparedFrames {
  protected:
   TraceRenderer& renderer(std::uint32_t scale = 1) {
-    if (!renderer_) {
-      renderer_.emplace(device(), queue(), scale);
-      renderer_->options.fidelity = {};
-      renderer_->snapshot =
-          std::const_pointer_cast<VramSnapshot>(qel_render_testkit::snapshot_of(
-              std::span<const std::uint16_t, kVramWords>(renderer_->native_vram.data(), kVramWords)));
-    }
+    if (!renderer_) renderer_ = &make(scale);
     return *renderer_;
   }
-  // Makes the area's only frame log a new one of the ops.
   void log(std::vector<TraceOp> ops, VramRect rect = kArea) {
-    TraceRenderer& r = renderer();
-    r.logs.clear();
-    FrameLog l;
-    l.rect = rect;
-    l.identity = ++r.identity_counter;
-    l.ops = std::move(ops);
-    l.snapshot = r.snapshot;
-    r.logs.push_back(std::move(l));
+    PreparedFrames::log(renderer(), std::move(ops), rect);
   }
   void prepare(FrameRenderer& f, const Framing& framing, VramRect area = kArea) {
-    qel_gfx::CommandEncoder encoder = device().create_command_encoder();
-    f.prepare(device(), queue(), encoder, renderer(), area, framing);
-    queue().submit(encoder.finish());
+    PreparedFrames::prepare(f, renderer(), framing, area);
   }
-  // Both colour targets of the frame cleared to the colours.
-  void paint(FrameRenderer& f, qel_gfx::Color colour, qel_gfx::Color aux) {
-    qel_gfx::CommandEncoder encoder = device().create_command_encoder();
-    encoder.begin_render_pass("test", f.color_view, colour).end();
-    encoder.begin_render_pass("test", f.aux.create_view(), aux).end();
-    queue().submit(encoder.finish());
-  }
-  std::optional<TraceRenderer> renderer_;
+  TraceRenderer* renderer_ = nullptr;
 };
 
 TEST_F(FramePreparation, SizesTheFrameByAreaMarginAndScale) {
