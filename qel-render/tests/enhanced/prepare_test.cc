@@ -193,5 +193,47 @@ TEST_F(FramePreparation, ReplaysTheSameOpsAgain) {
   EXPECT_EQ(f.overlay.size(), 1u);
 }
 
+// A frame that draws its own displayed picture back as a sprite, below the area in a log twice
+// as tall as it.
+std::vector<TraceOp> reading_its_display() {
+  const qel_render_testkit::ScreenCorner c[] = {{0, 60, 0x808080, 0, 0}, {32, 80, 0x808080, 32, 20}};
+  qel_render_testkit::Look look;
+  look.textured = true;
+  look.raw = true;
+  look.draw_mode = 2u << 7;  // 15-bit texels, page (0, 0)
+  return {TraceOp{qel_gpu::trace::Fill{{0, 0, 64, 96}, 0x204060}}, world_triangle(),
+          qel_render_testkit::interface_primitive(Shape::Rectangle, c, look)};
+}
+
+TEST_F(FramePreparation, ReplaysTheRowsOfATallerLogForAFramebufferEffect) {
+  renderer(2);
+  log(reading_its_display(), {0, 0, 64, 96});
+  FrameRenderer f(device());
+  prepare(f, Framing{});
+  ASSERT_TRUE(f.replayed);
+  ASSERT_TRUE(f.hidden_rows);
+  for (const qel_gfx::Texture& t : *f.hidden_rows) {
+    EXPECT_EQ(t.size().width, 128u) << t.label();
+    EXPECT_EQ(t.size().height, 192u) << t.label();
+  }
+  EXPECT_EQ(f.feedback.size().height, 192u);
+  EXPECT_EQ(f.color.size().height, 96u);
+  const Picture tall = qel_render_testkit::read_picture(gpu(), (*f.hidden_rows)[0]);
+  const Picture shown = qel_render_testkit::read_picture(gpu(), f.color);
+  for (std::uint32_t y = 0; y < 96; y++)
+    for (std::uint32_t x = 0; x < 128; x++) ASSERT_EQ(shown.at(x, y), tall.at(x, y)) << x << ", " << y;
+  EXPECT_NE(shown.at(64, 40), shown.at(2, 2)) << "the triangle shows";
+}
+
+TEST_F(FramePreparation, NeverSeesAFramebufferEffectUnderEveryConsoleLimit) {
+  renderer(2).options.fidelity = {true, true, true, true, true, true};
+  log(reading_its_display(), {0, 0, 64, 96});
+  FrameRenderer f(device());
+  prepare(f, Framing{});
+  EXPECT_FALSE(f.replayed);
+  EXPECT_FALSE(f.hidden_rows);
+  EXPECT_EQ(f.feedback.size().width, 1u);
+}
+
 }  // namespace
 }  // namespace qel_render::enhanced::frame
