@@ -179,5 +179,31 @@ TEST_F(SceneReplay, DrawsRevealedPrimitivesAsTheRevealChoiceSays) {
   }
 }
 
+TEST_F(SceneReplay, DrawsAFirstPersonLookIntoReversedDepth) {
+  // The eye where the game's camera is, looking the same way: the scene stays where it was,
+  // now drawn with reciprocal depth into a depth target cleared to 0.
+  Look look;
+  look.rows = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  look.up = {0, -1, 0};
+  look.focal = {kProjection.h, kProjection.h};
+  look.near = 1;
+  Framing framing;
+  framing.look = look;
+  const std::vector<TraceOp> ops = {triangle(kLeft, 300, kRed), triangle(kRight, 100, kGreen)};
+  FrameRenderer f(device());
+  TraceRenderer& r = make(1, kModern);
+  log(r, ops, kArea);
+  prepare(f, r, framing, kArea, true);
+  EXPECT_TRUE(f.first_person);
+  const Picture colour = qel_render_testkit::read_picture(gpu(), f.color);
+  const Pixel behind = colour.at(10, 12), both = colour.at(24, 20);
+  EXPECT_GT(behind[0], 200) << "the far triangle alone";
+  EXPECT_GT(both[1], 200) << "the near one over it";
+  EXPECT_LT(both[0], 40);
+  // Without a look the same frame is not first person.
+  prepare(f, r, effects(), kArea, true);
+  EXPECT_FALSE(f.first_person);
+}
+
 }  // namespace
 }  // namespace qel_render::enhanced::frame

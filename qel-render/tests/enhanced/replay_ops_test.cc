@@ -140,6 +140,23 @@ TEST(CopyNeeds, SizeTheScratchOnlyForCopiesWithinTheEffect) {
   EXPECT_TRUE(copy_needs(std::vector<TraceOp>{Copy{325, 0, 0, 300, 10, 10}}, frame, std::nullopt).copies_display);
 }
 
+TEST(CopyScratch, GrowsOnlyWhenTooSmallToExactlyTheNeed) {
+  using Size = std::optional<std::array<std::uint32_t, 2>>;
+  struct Case {
+    Size present;
+    CopyNeeds needs;
+    Size want;
+  };
+  const Case cases[] = {
+      {Size{{100, 50}}, {80, 60}, Size{{80, 60}}},
+      {Size{{100, 60}}, {80, 60}, Size{}},
+      {Size{}, {80, 60}, Size{{80, 60}}},
+      {Size{}, {0, 60}, Size{}},
+      {Size{}, {5000, 3000}, Size{{700, 1024}}},  // cut to the frame's width and VRAM's rows
+  };
+  for (const Case& c : cases) EXPECT_EQ(scratch_size(c.present, c.needs, 700, 2), c.want);
+}
+
 TEST(ScreenReaders, MoveIntoTheInterface) {
   qel_render_testkit::Look look;
   look.textured = true;

@@ -209,13 +209,11 @@ void FrameRenderer::prepare(qel_gfx::Device& device, qel_gfx::Queue& queue,
   if (copied) settle_copies(list, held, effect_rect);
   const CopyNeeds needs = copy_needs(list, {shown, m, rows, s}, effect_rect);
   if (needs.copies_display) renderer.resolve_copy();
-  if (needs.width != 0 && needs.height != 0) {
-    const std::uint32_t w = std::min(needs.width, width), h = std::min(needs.height, 512 * s);
-    const bool small = !copy_scratch || copy_scratch->size().width < w || copy_scratch->size().height < h;
-    if (small)
-      copy_scratch = texture(device, "frame copy scratch", w, h, TextureFormat::Rgba8Unorm,
-                             usage::kCopySrc | usage::kCopyDst);
-  }
+  std::optional<std::array<std::uint32_t, 2>> scratch;
+  if (copy_scratch) scratch = std::array{copy_scratch->size().width, copy_scratch->size().height};
+  if (const auto grown = scratch_size(scratch, needs, width, s))
+    copy_scratch = texture(device, "frame copy scratch", (*grown)[0], (*grown)[1],
+                           TextureFormat::Rgba8Unorm, usage::kCopySrc | usage::kCopyDst);
   const Capture sampled = sampled_screen(renderer.capture, renderer.captures, list);
   screen.reset();
   if (sampled.rect && !framing.hold && sampled.scale == s) {

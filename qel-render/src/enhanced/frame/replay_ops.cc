@@ -106,6 +106,15 @@ CopyNeeds copy_needs(std::span<const TraceOp> ops, const ReplayFrame& frame,
   return needs;
 }
 
+std::optional<std::array<std::uint32_t, 2>> scratch_size(
+    std::optional<std::array<std::uint32_t, 2>> present, const CopyNeeds& needs,
+    std::uint32_t frame_width, std::uint32_t scale) {
+  if (needs.width == 0 || needs.height == 0) return std::nullopt;
+  const std::uint32_t w = std::min(needs.width, frame_width), h = std::min(needs.height, 512 * scale);
+  if (present && (*present)[0] >= w && (*present)[1] >= h) return std::nullopt;
+  return std::array{w, h};
+}
+
 void reclass_screen_readers(std::span<TraceOp> ops, const VramRect& screen,
                             std::span<const CaptureArea> extra_areas) {
   for (TraceOp& op : ops) {

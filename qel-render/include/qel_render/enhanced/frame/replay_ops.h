@@ -6,6 +6,7 @@
 // drawn after the scene set aside as the overlay, the interface modes, and the replay's end.
 // Pure work on trace ops; the frame preparation calls these in order.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -50,6 +51,13 @@ struct ReplayFrame {
 };
 CopyNeeds copy_needs(std::span<const qel_gpu::trace::TraceOp> ops, const ReplayFrame& frame,
                      const std::optional<qel_gpu::trace::VramRect>& effect);
+
+// The size of a new copy scratch when the present one (width, height) is missing or too small
+// in either dimension for the needs, which are cut to the frame's width and to VRAM's height at
+// the scale; none when it will do or nothing needs it.
+std::optional<std::array<std::uint32_t, 2>> scratch_size(
+    std::optional<std::array<std::uint32_t, 2>> present, const CopyNeeds& needs,
+    std::uint32_t frame_width, std::uint32_t scale);
 
 // Moves the primitives that read the screen rectangle or one of the extra areas into the
 // interface class.
