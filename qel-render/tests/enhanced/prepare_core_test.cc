@@ -75,10 +75,7 @@ TEST_F(PreparedAgainstTheCore, BothPathsShowTheCoresPicture) {
     for (const auto& step : Frame(900 + f, f % 4 == 1 ? 60 : 8, f >= 12).commands())
       qel_gpu::streams::apply(core, step, false);
     std::vector<TraceOp> ops = core.take_render_trace().ops;
-    std::vector<TraceOp> kept;
-    for (const TraceOp& op : ops)
-      if (!std::holds_alternative<qel_gpu::trace::Identity>(op)) kept.push_back(op);
-    tolerance = tolerances(kept, std::move(tolerance));
+    tolerance = tolerances(without_markers(ops), std::move(tolerance));
     ingest(r, std::move(ops));
     if (f % 3 != 0) continue;
     const auto now = core.vram();

@@ -235,5 +235,64 @@ TEST_F(FramePreparation, NeverSeesAFramebufferEffectUnderEveryConsoleLimit) {
   EXPECT_EQ(f.feedback.size().width, 1u);
 }
 
+TEST_F(FramePreparation, LaysTheOverlayOverTheEffectsOutputInItsOwnColours) {
+  log({TraceOp{qel_gpu::trace::Fill{{0, 0, 64, 48}, 0x102030}}, world_triangle(), window()});
+  FrameRenderer f(device());
+  Framing framing;
+  framing.effects = true;
+  prepare(f, framing);
+  const Picture scene = qel_render_testkit::read_picture(gpu(), f.color);
+  const qel_gfx::Texture output = texture(device(), "effects output", 64, 48, qel_gfx::TextureFormat::Rgba8Unorm,
+                                          qel_gfx::usage::kCopySrc | qel_gfx::usage::kTextureBinding |
+                                              qel_gfx::usage::kRenderAttachment);
+  qel_gfx::CommandEncoder encoder = device().create_command_encoder();
+  encoder.begin_render_pass("test", output.create_view(), qel_gfx::Color{0, 0, 1, 1}).end();
+  f.draw_overlay(device(), queue(), encoder, renderer(), output);
+  queue().submit(encoder.finish());
+  const Picture over = qel_render_testkit::read_picture(gpu(), output);
+  // The window's colour exactly, with what lay there before around it; the frame untouched.
+  EXPECT_EQ(over.at(45, 35), qel_render_testkit::shown(0x7BDE & 0x7FFF)) << "0xF0F0F0 in 15 bits";
+  EXPECT_EQ(over.at(20, 20), (qel_render_testkit::Pixel{0, 0, 255, 255}));
+  EXPECT_EQ(qel_render_testkit::read_picture(gpu(), f.color), scene);
+}
+
+TEST_F(FramePreparation, KeepsThePaneBindGroupUntilTheFrameTargetsChange) {
+  renderer(1);
+  log({world_triangle()});
+  FrameRenderer f(device());
+  Framing framing;
+  framing.effects = true;
+  prepare(f, framing);
+  qel_gfx::CommandEncoder encoder = device().create_command_encoder();
+  f.pane(device(), encoder);
+  const qel_gfx::Texture first = *f.pane_texture();
+  ASSERT_TRUE(f.pane_state->bind_group);
+  const auto group = f.pane_state->bind_group->state();
+  queue().submit(encoder.finish());
+  prepare(f, framing);
+  EXPECT_EQ(f.pane_state->bind_group->state(), group);
+  framing.margin = 4;
+  prepare(f, framing);
+  EXPECT_FALSE(f.pane_state->bind_group);
+  encoder = device().create_command_encoder();
+  f.pane(device(), encoder);
+  queue().submit(encoder.finish());
+  EXPECT_NE(f.pane_texture()->state(), first.state());
+  EXPECT_EQ(f.pane_texture()->size().width, 72u);
+}
+
+TEST_F(FramePreparation, KeepsTheBuildStatisticsOfARetainedReplay) {
+  renderer().retain = true;
+  log({world_triangle(), window()});
+  FrameRenderer f(device());
+  Framing framing;
+  framing.effects = true;
+  prepare(f, framing);
+  const std::array<std::uint32_t, 6>& s = renderer().build_statistics;
+  EXPECT_EQ(s[0], 1u) << "the scene primitive; the window waits in the overlay";
+  EXPECT_EQ(s[1], 1u);
+  EXPECT_EQ(s[5], f.passes);
+}
+
 }  // namespace
 }  // namespace qel_render::enhanced::frame

@@ -92,6 +92,25 @@ TEST(PaintedUpload, TakesTheAreaCutToVramRowByRow) {
   EXPECT_FALSE(painted_upload(vram, {0, 0, 0, 10}));
 }
 
+TEST(HeldAreas, TakeCapturesAtTheScaleCurrentFirstAndNoneWhileHeld) {
+  Capture current;
+  current.scale = 2;
+  current.rect = VramRect{0, 256, 320, 240};
+  current.rect_is_display = true;
+  current.extra_areas = {{{640, 0, 320, 240}, false}};
+  Capture other = current;
+  other.scale = 1;
+  Capture previous;
+  previous.scale = 2;
+  previous.rect = VramRect{320, 256, 320, 240};
+  const std::vector<Capture> older = {other, previous};
+  const std::vector<CaptureArea> want = {
+      {{0, 256, 320, 240}, true}, {{640, 0, 320, 240}, false}, {{320, 256, 320, 240}, false}};
+  EXPECT_EQ(held_areas(current, older, 2, false), want);
+  EXPECT_TRUE(held_areas(current, older, 2, true).empty());
+  EXPECT_EQ(held_areas(current, older, 1, false).size(), 2u);
+}
+
 TEST(SettledCopies, BecomeTheirRecordedResultOnlyWhenNothingElseTouchesThem) {
   // The destination lies beside the displayed area: its settled result reads as 'o'.
   const Copy copy{600, 0, 0, 300, 16, 16};

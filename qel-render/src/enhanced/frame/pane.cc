@@ -44,11 +44,6 @@ Pane make_pane(qel_gfx::Device& device) {
               std::move(view)};
 }
 
-template <class T>
-std::span<const std::uint8_t> bytes_of(const std::vector<T>& values) {
-  return {reinterpret_cast<const std::uint8_t*>(values.data()), values.size() * sizeof(T)};
-}
-
 }  // namespace
 
 qel_gfx::TextureView FrameRenderer::pane(qel_gfx::Device& device, qel_gfx::CommandEncoder& encoder) {

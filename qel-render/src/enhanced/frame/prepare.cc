@@ -52,11 +52,6 @@ bool painted_over(const TraceRenderer& r, const VramRect& area) {
   });
 }
 
-template <class T>
-std::span<const std::uint8_t> bytes_of(const std::vector<T>& values) {
-  return {reinterpret_cast<const std::uint8_t*>(values.data()), values.size() * sizeof(T)};
-}
-
 PassUniform pass_for(const VramRect& area, std::uint32_t margin, std::uint32_t rows,
                      std::uint32_t scale, std::uint32_t options, const Capture& sampled) {
   PassUniform pass;
@@ -71,7 +66,7 @@ PassUniform pass_for(const VramRect& area, std::uint32_t margin, std::uint32_t r
   return pass;
 }
 
-std::span<const std::uint8_t> bytes_of(const PassUniform& pass) {
+std::span<const std::uint8_t> uniform_bytes(const PassUniform& pass) {
   return {reinterpret_cast<const std::uint8_t*>(&pass), sizeof(pass)};
 }
 
@@ -286,8 +281,8 @@ void FrameRenderer::prepare(qel_gfx::Device& device, qel_gfx::Queue& queue,
 
   const std::uint32_t options =
       pass_options(renderer.options.fidelity) | (look ? PASS_RECIPROCAL_DEPTH : 0);
-  queue.write_buffer(replay_uniform, 0, bytes_of(pass_for(shown, m, rows, s, options, sampled)));
-  queue.write_buffer(clear_uniform, 0, bytes_of(pass_for(shown, m, shown.h, s, options, sampled)));
+  queue.write_buffer(replay_uniform, 0, uniform_bytes(pass_for(shown, m, rows, s, options, sampled)));
+  queue.write_buffer(clear_uniform, 0, uniform_bytes(pass_for(shown, m, shown.h, s, options, sampled)));
   replay_vertices.write(device, queue, bytes_of(builder.vertices));
   replay_staging.write(device, queue, bytes_of(builder.uploads));
 
