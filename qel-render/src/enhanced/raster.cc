@@ -30,11 +30,6 @@ bool writes_depth(const Command& c) {
   return draw && (draw->key.depth == DepthMode::Ordered || draw->key.depth == DepthMode::Nearer);
 }
 
-template <class T>
-std::span<const std::uint8_t> bytes_of(const std::vector<T>& values) {
-  return {reinterpret_cast<const std::uint8_t*>(values.data()), values.size() * sizeof(T)};
-}
-
 PassUniform pass_for(const VramRect& area, std::uint32_t scale, const RenderOptions& options,
                      const Capture& sampled) {
   PassUniform pass;

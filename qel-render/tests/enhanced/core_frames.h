@@ -315,6 +315,14 @@ inline std::vector<Tolerance> tolerances(const std::vector<TraceOp>& ops, std::v
   return tolerance;
 }
 
+// The trace without its end markers, as the renderer's walks take it.
+inline std::vector<TraceOp> without_markers(const std::vector<TraceOp>& ops) {
+  std::vector<TraceOp> kept;
+  for (const TraceOp& op : ops)
+    if (!std::holds_alternative<qel_gpu::trace::Identity>(op)) kept.push_back(op);
+  return kept;
+}
+
 inline Pixel pixel(const Picture& p, std::uint32_t x, std::uint32_t y) {
   const std::uint8_t* at = p.rgba.data() + (std::size_t{y} * p.width + x) * 4;
   return {at[0], at[1], at[2], at[3]};

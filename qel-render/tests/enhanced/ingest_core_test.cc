@@ -64,9 +64,7 @@ class IngestAgainstTheCore : public qel_render_testkit::LavapipeTest {
       for (const auto& step : Frame(700 + f, commands_of(f), copies_allowed(f)).commands())
         qel_gpu::streams::apply(core, step, false);
       std::vector<TraceOp> ops = core.take_render_trace().ops;
-      std::vector<TraceOp> kept;
-      for (const TraceOp& op : ops)
-        if (!std::holds_alternative<qel_gpu::trace::Identity>(op)) kept.push_back(op);
+      const std::vector<TraceOp> kept = without_markers(ops);
       tolerance = tolerances(kept, std::move(tolerance));
       note_writes(kept, unwritten);
       const bool had_pictures = r.pictures.has_value();

@@ -204,6 +204,9 @@ class TraceRenderer {
   bool resolved = false;  // the pictures were made only to resolve a copy
   bool retain = false;    // frames are kept and drawn later rather than at once
   bool depth_drawn = false;  // a draw wrote depth since the pictures were made
+  // The last retained replay's build: primitives, triangles emitted, too large, culled,
+  // revealed, and its render passes.
+  std::array<std::uint32_t, 6> build_statistics{};
 
  private:
   void build_for_target(Builder& builder, const RawFrame& frame, const RawTarget& target);

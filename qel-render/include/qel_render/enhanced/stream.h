@@ -12,6 +12,12 @@
 
 namespace qel_render::enhanced {
 
+// The bytes of a vector's values, as a stream writes them.
+template <class T>
+std::span<const std::uint8_t> bytes_of(const std::vector<T>& values) {
+  return {reinterpret_cast<const std::uint8_t*>(values.data()), values.size() * sizeof(T)};
+}
+
 class Stream {
  public:
   static constexpr std::uint64_t kInitialBytes = 65'536;

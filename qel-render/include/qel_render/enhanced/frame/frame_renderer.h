@@ -15,8 +15,11 @@
 
 #include "qel_gfx/gfx.h"
 #include "qel_gpu/trace.h"
+#include "qel_render/enhanced/builder.h"
 #include "qel_render/enhanced/capture.h"
 #include "qel_render/enhanced/commands.h"
+#include "qel_render/enhanced/encode.h"
+#include "qel_render/enhanced/frame/decal.h"
 #include "qel_render/enhanced/frame/motion.h"
 #include "qel_render/enhanced/frame/replay_vram.h"
 #include "qel_render/enhanced/frame/view.h"
@@ -31,6 +34,18 @@ namespace qel_render::enhanced::frame {
 // The pass uniform of a replay: "frame replay", one `PassUniform`, uniform and copy
 // destination.
 qel_gfx::Buffer uniform_buffer(qel_gfx::Device& device);
+
+// The interface pane's pipeline and picture, made on the first `pane` call.
+struct Pane {
+  qel_gfx::RenderPipeline pipeline;       // "frame pane"
+  qel_gfx::BindGroupLayout layout;        // "frame pane"
+  std::optional<qel_gfx::BindGroup> bind_group;  // on the frame's colour and aux
+  qel_gfx::Texture texture;               // "frame pane"
+  qel_gfx::TextureView view;
+};
+
+// A draw bind group with the serial of the capture it binds.
+using KeyedGroup = std::optional<std::pair<std::uint64_t, qel_gfx::BindGroup>>;
 
 // The camera on screen: matrix rows and translation.
 using CameraRows = std::pair<std::array<std::array<float, 3>, 3>, std::array<float, 3>>;
@@ -49,6 +64,25 @@ class FrameRenderer {
   double camera_turn() const;
   // The field camera on screen, blended at `now` when asked; none for another mode.
   std::optional<CameraRows> drawn_camera(bool blended, double now) const;
+
+  // Makes the displayed frame at output size, with depth: the tracked frame replayed into the
+  // frame targets when the framing asks for anything the VRAM picture cannot give, else the
+  // area painted or copied into them (prepare.cc).
+  void prepare(qel_gfx::Device& device, qel_gfx::Queue& queue, qel_gfx::CommandEncoder& encoder,
+               TraceRenderer& renderer, const qel_gpu::trace::VramRect& area,
+               const Framing& framing);
+  // Recreates the frame trio at (w, h) when the size differs, dropping the bind groups built
+  // on it.
+  void resize(qel_gfx::Device& device, std::uint32_t w, std::uint32_t h);
+  // The interface ops set aside by the last preparation, drawn over the target (the effects'
+  // output) or the frame's colour (pane.cc).
+  void draw_overlay(qel_gfx::Device& device, qel_gfx::Queue& queue,
+                    qel_gfx::CommandEncoder& encoder, TraceRenderer& renderer,
+                    const std::optional<qel_gfx::Texture>& target);
+  // The last drawn frame as a picture with coverage in alpha; returns the pane's view.
+  qel_gfx::TextureView pane(qel_gfx::Device& device, qel_gfx::CommandEncoder& encoder);
+  std::optional<qel_gfx::TextureView> pane_view() const;
+  std::optional<qel_gfx::Texture> pane_texture() const;
 
   // Targets: the finished picture, the draw shader's auxiliary target and the replay's depth,
   // all of `size`.
@@ -96,9 +130,23 @@ class FrameRenderer {
   std::vector<qel_gpu::trace::TraceOp> working;  // the replay's copy of `ops`
   std::optional<Capture> capture;
   std::optional<ScreenOffset> scene_offset;
+  std::vector<CaptureArea> capture_areas;  // the replay's sampled extra areas, for the overlay
+  std::optional<CapturePlace> screen;      // the replay's kept captured screen, for the overlay
+  DecalCache decal_cache;
+  KeyedGroup replay_group;
+  KeyedGroup clear_group;
+  std::uint64_t group_version = 0;  // grows whenever a draw bind group is rebuilt
+  std::optional<Pane> pane_state;
 
  private:
+  void drop_groups();
   void forget();
 };
+
+// The runs of consecutive draw commands: the render passes `encode` records for them.
+std::uint32_t draw_runs(std::span<const Command> commands);
+// What the frame's replayed copies read and write: its scratch and feedback pair, the
+// renderer's captures and VRAM pictures.
+FrameCopySources frame_copies(const FrameRenderer& frame, const TraceRenderer& renderer);
 
 }  // namespace qel_render::enhanced::frame

@@ -1,0 +1,337 @@
+// The frame preparation: the tracked frame replayed into the frame targets at output size with
+// depth, or the displayed area painted or copied into them when nothing asks for a replay.
+
+#include <algorithm>
+#include <bit>
+#include <span>
+#include <variant>
+
+#include "qel_render/enhanced/builder.h"
+#include "qel_render/enhanced/encode.h"
+#include "qel_render/enhanced/frame/frame_queries.h"
+#include "qel_render/enhanced/frame/frame_renderer.h"
+#include "qel_render/enhanced/frame/replay_ops.h"
+#include "qel_render/enhanced/pass.h"
+#include "qel_render/enhanced/renderer.h"
+
+namespace qel_render::enhanced::frame {
+
+namespace {
+
+namespace usage = qel_gfx::usage;
+using qel_gfx::TextureFormat;
+using qel_gpu::trace::TraceOp;
+using qel_gpu::trace::VramRect;
+
+constexpr std::uint32_t kColourUsage =
+    usage::kCopySrc | usage::kCopyDst | usage::kTextureBinding | usage::kRenderAttachment;
+
+qel_gfx::Texture colour_texture(qel_gfx::Device& device, const char* label, std::uint32_t w,
+                                std::uint32_t h) {
+  return texture(device, label, w, h, TextureFormat::Rgba8Unorm, kColourUsage);
+}
+
+bool every_limit(const Fidelity& f) {
+  return f.affine_textures && f.vertex_snapping && f.color_15bit && f.dithering &&
+         f.native_resolution && f.painter_ordering;
+}
+
+bool sized(const qel_gfx::Texture& t, std::uint32_t w, std::uint32_t h) {
+  const qel_gfx::Extent e = t.size();
+  return e.width == w && e.height == h;
+}
+
+// Whether some retained picture still has to be drawn over the area.
+bool painted_over(const TraceRenderer& r, const VramRect& area) {
+  const auto hits = [&](const VramRect& rect) { return meets(rect, area); };
+  if (std::any_of(r.tiles.begin(), r.tiles.end(), [&](const PaintTile& t) { return hits(t.rect); }))
+    return true;
+  if (std::any_of(r.pending_regions.begin(), r.pending_regions.end(), hits)) return true;
+  return std::any_of(r.raw_frames.begin(), r.raw_frames.end(), [&](const RawFrame& f) {
+    return std::any_of(f.regions.begin(), f.regions.end(), hits);
+  });
+}
+
+PassUniform pass_for(const VramRect& area, std::uint32_t margin, std::uint32_t rows,
+                     std::uint32_t scale, std::uint32_t options, const Capture& sampled) {
+  PassUniform pass;
+  pass.origin = {static_cast<float>(std::int64_t{area.x} - margin), static_cast<float>(area.y)};
+  pass.extent = {static_cast<float>(area.w + 2 * margin), static_cast<float>(rows)};
+  pass.scale = static_cast<float>(scale);
+  pass.options = options;
+  const CaptureUniform described = sampled.uniform();
+  pass.capture_scale = described.scale;
+  pass.capture_side = described.side;
+  pass.capture = described.rect;
+  return pass;
+}
+
+std::span<const std::uint8_t> uniform_bytes(const PassUniform& pass) {
+  return {reinterpret_cast<const std::uint8_t*>(&pass), sizeof(pass)};
+}
+
+}  // namespace
+
+std::uint32_t draw_runs(std::span<const Command> commands) {
+  std::uint32_t runs = 0;
+  bool drawing = false;
+  for (const Command& c : commands) {
+    const bool draw = c.index() <= 1;
+    if (draw && !drawing) runs++;
+    drawing = draw;
+  }
+  return runs;
+}
+
+FrameCopySources frame_copies(const FrameRenderer& f, const TraceRenderer& r) {
+  FrameCopySources sources;
+  sources.current = &r.capture;
+  sources.scratch = f.copy_scratch;
+  sources.previous = r.captures;
+  sources.feedback = std::pair{f.feedback, f.feedback_aux};
+  if (r.pictures) sources.pictures = ScaledPicture{r.pictures->colour, r.pictures->aux, {0, 0}, r.scale};
+  return sources;
+}
+
+void FrameRenderer::drop_groups() {
+  replay_group.reset();
+  clear_group.reset();
+}
+
+void FrameRenderer::resize(qel_gfx::Device& device, std::uint32_t w, std::uint32_t h) {
+  if (size == std::array{w, h}) return;
+  if (pane_state) pane_state->bind_group.reset();
+  color = colour_texture(device, "frame", w, h);
+  aux = colour_texture(device, "frame aux", w, h);
+  depth = texture(device, "frame depth", w, h, TextureFormat::Depth32Float, usage::kRenderAttachment);
+  color_view = color.create_view();
+  drop_groups();
+  size = {w, h};
+}
+
+void FrameRenderer::prepare(qel_gfx::Device& device, qel_gfx::Queue& queue,
+                            qel_gfx::CommandEncoder& encoder, TraceRenderer& renderer,
+                            const VramRect& shown, const Framing& framing) {
+  const std::uint32_t s = renderer.scale;
+  if (!(framing.hold && !ops.empty())) track(renderer, shown, framing.now);
+  const FrameLog* log = renderer.frame_log(shown);
+  const VramRect rect = log ? log->rect : shown;
+  const bool effect =
+      !every_limit(renderer.options.fidelity) && framebuffer_end(ops, rect).has_value();
+  const std::optional<VramRect> effect_rect = effect ? std::optional{rect} : std::nullopt;
+  const std::optional<Look> look =
+      framing.interface == Interface::Only ? std::nullopt : framing.look;
+  const bool needed = framing.margin > 0 || framing.pull_back > 0 || framing.now ||
+                      framing.effects || look || effect ||
+                      framing.interface != Interface::Shown || renderer.options.dialogue_hidden;
+  const bool replay = needed && !ops.empty();
+  const std::uint32_t m = replay ? framing.margin : 0;
+  const std::uint32_t width = (std::max<std::uint32_t>(shown.w, 1) + 2 * m) * s;
+  const std::uint32_t height = std::max<std::uint32_t>(shown.h, 1) * s;
+  resize(device, width, height);
+
+  area = shown;
+  scale = s;
+  margin = m;
+  replayed = replay;
+  passes = 0;
+  overlay.clear();
+  first_person = false;
+
+  const bool painted = renderer.retain && ops.empty() && framing.interface == Interface::Shown &&
+                       painted_over(renderer, shown);
+  if (!replay) {
+    if (renderer.retain && (!ops.empty() || painted)) {
+      // A plain replay at margin 0.
+    } else if (framing.interface != Interface::Shown) {
+      clear(encoder, color, aux, std::nullopt);
+      return;
+    } else if (renderer.retain && renderer.paint_display(encoder, shown, color, aux, depth)) {
+      return;
+    } else {
+      renderer.resolve_copy();
+      renderer.copy_display(encoder, shown, color, aux);
+      return;
+    }
+  }
+
+  if (snapshot) replay_vram.sync(queue, snapshot);
+  const std::uint32_t rows = effect ? std::max<std::uint32_t>(shown.h, rect.h) : shown.h;
+  const std::uint32_t rows_height = rows * s;
+  if (effect && !sized(feedback, width, rows_height)) {
+    feedback = colour_texture(device, "frame feedback", width, rows_height);
+    feedback_aux = colour_texture(device, "frame feedback aux", width, rows_height);
+    drop_groups();
+  }
+  const bool hidden = rows > shown.h;
+  if (hidden && (!hidden_rows || !sized((*hidden_rows)[0], width, rows_height))) {
+    hidden_rows = std::array{
+        colour_texture(device, "frame hidden rows", width, rows_height),
+        colour_texture(device, "frame hidden rows aux", width, rows_height),
+        texture(device, "frame hidden rows depth", width, rows_height, TextureFormat::Depth32Float,
+                usage::kRenderAttachment)};
+  }
+  const qel_gfx::Texture& into_colour = hidden ? (*hidden_rows)[0] : color;
+  const qel_gfx::Texture& into_aux = hidden ? (*hidden_rows)[1] : aux;
+  const qel_gfx::Texture& into_depth = hidden ? (*hidden_rows)[2] : depth;
+
+  // The op list: the tracked ops themselves, or a copy when anything below may change them.
+  const bool copied = painted || replay || renderer.capture.rect || !renderer.captures.empty() ||
+                      std::any_of(ops.begin(), ops.end(), [](const TraceOp& op) {
+                        return std::holds_alternative<qel_gpu::trace::Copy>(op);
+                      });
+  std::vector<TraceOp> taken;
+  if (copied) {
+    working.assign(ops.begin(), ops.end());
+  } else {
+    taken = std::move(ops);
+    ops.clear();
+  }
+  std::vector<TraceOp>& list = copied ? working : taken;
+  if (painted) {
+    if (std::optional<qel_gpu::trace::Write> w = painted_upload(renderer.native_vram, shown))
+      list.emplace_back(std::move(*w));
+  }
+  bool moving_now = false;
+  if (framing.now) {
+    if (const std::optional<Motion> motion = moved.motion(*framing.now)) {
+      motion->apply(list, tracked_offset);
+      moving_now = true;
+    }
+  }
+  const std::vector<CaptureArea> held =
+      held_areas(renderer.capture, renderer.captures, s, framing.hold);
+  if (copied) settle_copies(list, held, effect_rect);
+  const CopyNeeds needs = copy_needs(list, {shown, m, rows, s}, effect_rect);
+  if (needs.copies_display) renderer.resolve_copy();
+  std::optional<std::array<std::uint32_t, 2>> scratch;
+  if (copy_scratch) scratch = std::array{copy_scratch->size().width, copy_scratch->size().height};
+  if (const auto grown = scratch_size(scratch, needs, width, s))
+    copy_scratch = texture(device, "frame copy scratch", (*grown)[0], (*grown)[1],
+                           TextureFormat::Rgba8Unorm, usage::kCopySrc | usage::kCopyDst);
+  const Capture sampled = sampled_screen(renderer.capture, renderer.captures, list);
+  screen.reset();
+  if (sampled.rect && !framing.hold && sampled.scale == s) {
+    screen = CapturePlace{*sampled.rect, sampled.side};
+    reclass_screen_readers(list, *sampled.rect, sampled.extra_areas);
+  }
+
+  // View changes.
+  std::optional<ScreenOffset> offset = screen ? enhanced::scene_offset(list) : tracked_offset;
+  std::uint64_t fingerprint = 0;
+  if (look) {
+    first_person_layered(list, *look,
+                         tracked ? std::optional<LiftCache>(LiftCache{renderer.plane_layers, *tracked})
+                                 : std::nullopt);
+    offset = enhanced::scene_offset(list);
+  } else if (framing.pull_back > 0) {
+    fingerprint = pull_back_in(list, offset, framing.pull_back);
+  }
+  scene_offset = offset;
+
+  // The interface after the scene, the interface mode and the replay's end.
+  if (replay)
+    split_overlay(list, overlay, offset, effect ? framebuffer_end(list, rect) : std::nullopt);
+  apply_interface(list, overlay, framing.interface, offset);
+  trim_overlay(overlay, shown);
+  const std::size_t end = replay_end(list, shown);
+  if (snapshot || painted) {
+    replay_vram.note_writes(std::span(list).subspan(end));
+    replay_vram.note_writes(overlay);
+  }
+
+  std::span<const std::uint32_t> order;
+  if (!look && tracked && replay) {
+    const DecalKey key{*tracked, end, std::bit_cast<std::uint32_t>(framing.pull_back), fingerprint};
+    order = cached_decal_order(decal_cache, key, list, offset);
+  }
+
+  // Build.
+  const std::span<const TraceOp> replayed_ops = std::span(list).first(end);
+  capture_areas = framing.hold ? std::vector<CaptureArea>{} : sampled.extra_areas;
+  Builder builder = Builder::reusing(renderer.options, replayed_ops, offset, replay_buffers);
+  builder.area = shown;
+  builder.seal = renderer.seal;
+  builder.sky = renderer.sky;
+  builder.additive_model_depth = renderer.additive_model_depth;
+  builder.widen = m;
+  builder.capture = screen;
+  builder.capture_areas = capture_areas;
+  builder.feedback = effect_rect;
+  if (snapshot) builder.vram = snapshot;
+  if (framing.pull_back > 0 || look) {
+    builder.reveal = Reveal::All;
+  } else if (eye || (camera && camera->around != 0)) {
+    builder.reveal = Reveal::Slivers;
+  } else if (moving_now) {
+    builder.reveal = Reveal::All;
+  } else if (m == 0) {
+    builder.reveal = Reveal::Slivers;
+  } else {
+    builder.reveal = renderer.options.fidelity.vertex_snapping ? Reveal::Margins : Reveal::All;
+  }
+  if (look) builder.near = Near{look->focal, look->shift, look->near};
+  builder.nearer = look.has_value();
+  first_person = look.has_value();
+  if (order.empty()) {
+    for (const TraceOp& op : replayed_ops) builder.op(op);
+  } else {
+    for (const std::uint32_t k : order) builder.op(list[k]);
+  }
+
+  const std::uint32_t options =
+      pass_options(renderer.options.fidelity) | (look ? PASS_RECIPROCAL_DEPTH : 0);
+  queue.write_buffer(replay_uniform, 0, uniform_bytes(pass_for(shown, m, rows, s, options, sampled)));
+  queue.write_buffer(clear_uniform, 0, uniform_bytes(pass_for(shown, m, shown.h, s, options, sampled)));
+  replay_vertices.write(device, queue, bytes_of(builder.vertices));
+  replay_staging.write(device, queue, bytes_of(builder.uploads));
+
+  const float depth_value = look ? 0.0f : 1.0f;
+  clear(encoder, into_colour, into_aux, std::pair{into_depth.create_view(), depth_value});
+  if (hidden) {
+    qel_gfx::RenderPass pass = encoder.begin_render_pass(
+        {"frame depth clear", {}, qel_gfx::DepthAttachment{depth.create_view(), depth_value}});
+    pass.end();
+  }
+
+  // A capture record without a picture has nothing to bind; the current one stands in.
+  const Capture& bound = sampled.picture ? sampled : renderer.capture;
+  for (KeyedGroup* group : {&replay_group, &clear_group}) {
+    if (*group && (*group)->first != sampled.serial) group->reset();
+    if (*group) continue;
+    const qel_gfx::Buffer& uniform = group == &replay_group ? replay_uniform : clear_uniform;
+    *group = std::pair{sampled.serial,
+                       bind_group(device, renderer.pipelines.layout(), uniform, replay_vram.texture,
+                                  bound, std::pair{feedback, feedback_aux})};
+    group_version++;
+  }
+  capture = sampled;
+
+  if (!builder.commands.empty()) {
+    const EncodeTargets targets{into_colour, into_aux, into_depth.create_view(),
+                                {static_cast<float>(std::int64_t{shown.x} - m),
+                                 static_cast<float>(shown.y)},
+                                s};
+    encode(device, renderer.pipelines, encoder, replay_group->second, replay_vertices.buffer(),
+           &replay_staging.buffer(), replay_vram.texture, frame_copies(*this, renderer), targets,
+           builder.commands);
+  }
+  passes = draw_runs(builder.commands);
+  if (renderer.retain) {
+    const BuildCounters& c = builder.counters;
+    renderer.build_statistics = {c.primitives, c.emitted, c.too_large, c.culled, c.revealed, passes};
+  }
+  std::move(builder).store(replay_buffers);
+
+  if (hidden) {
+    encoder.copy_texture_to_texture((*hidden_rows)[0], {0, 0, 0}, color, {0, 0, 0}, color.size());
+    encoder.copy_texture_to_texture((*hidden_rows)[1], {0, 0, 0}, aux, {0, 0, 0}, aux.size());
+  }
+  if (copied) {
+    working.resize(end);
+  } else {
+    ops = std::move(taken);
+  }
+}
+
+}  // namespace qel_render::enhanced::frame
