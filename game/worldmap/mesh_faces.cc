@@ -69,6 +69,12 @@ s32 short_of(s32 v) { return static_cast<s16>(v); }
 
 }  // namespace
 
+namespace worldmap {
+
+VECTOR mesh_face_normal(s32 object, s32 face) { return face_of(object, face).normal; }
+
+}  // namespace worldmap
+
 extern "C" {
 
 s32 worldmap_mesh_is_face_plane_crossed(s32 object, s32 face) {
