@@ -11,16 +11,24 @@ namespace {
 u32 arg(u32 i) { return at<u32>(kArgs + 4 * i); }
 s32 sarg(u32 i) { return static_cast<s32>(arg(i)); }
 
-// A walk of `count` steps from the first position: each step from the last free place, its
-// result, walker object and face kept; a blocked step stays where it is.
-u32 walk(u32 count, u32 positions, u32 direction, s32 distance, s32 mode, u32 results) {
+// A walk of `count` steps, each along its own direction from the last place, as the walking
+// callers take them: a blocked step is tried once more along the direction it answers. Per step
+// its first and final results (1 moved, 0 stayed), walker object and face.
+u32 walk(u32 count, u32 positions, u32 directions, s32 distance, s32 mode, u32 results) {
   for (u32 k = 0; k < count; k++) {
-    const u32 from = positions + 16 * k, to = from + 16;
-    const s32 r = worldmap_move_walking(from, direction, to, distance, mode);
-    if (r != 1) at<VECTOR>(to) = at<VECTOR>(from);
-    at<s32>(results + 12 * k) = r;
-    at<s32>(results + 12 * k + 4) = worldmap::word(game_globals::worldmap_walker_object);
-    at<s32>(results + 12 * k + 8) = worldmap::word(game_globals::worldmap_walker_face);
+    const u32 from = positions + 16 * k, to = from + 16, slide = results + 16 * count;
+    const s32 first = worldmap_move_walking(from, directions + 16 * k, to, distance, mode);
+    s32 moved = first;
+    if (first != 1) {
+      at<VECTOR>(slide) = at<VECTOR>(to);
+      const VECTOR& d = at<VECTOR>(slide);
+      moved = (d.vx != 0 || d.vz != 0) ? worldmap_move_walking(from, slide, to, distance, mode) : 0;
+      if (moved != 1) at<VECTOR>(to) = at<VECTOR>(from);
+    }
+    at<s32>(results + 16 * k) = first;
+    at<s32>(results + 16 * k + 4) = moved;
+    at<s32>(results + 16 * k + 8) = worldmap::word(game_globals::worldmap_walker_object);
+    at<s32>(results + 16 * k + 12) = worldmap::word(game_globals::worldmap_walker_face);
   }
   return count;
 }

@@ -35,8 +35,9 @@ enum Entry : unsigned {
   kFootprintsFree,
   kFootprintsDraw,
   kOverlayDraw,
-  kWalkSteps,           // count, positions (VECTOR each, the first the start), direction, distance,
-                        // mode, results (s32 walker object, face, result per step)
+  kWalkSteps,           // count, positions (VECTOR each, the first the start), directions (one
+                        // per step), distance, mode, results (first and final result, walker
+                        // object and face per step; then a slide VECTOR)
 };
 
 }  // namespace worldmap_paths_test
