@@ -124,6 +124,26 @@ TEST_F(Overlay, SpotsThatFailOrLieTooDeepLeaveTheirQuadToTheNext) {
   expect_corners(quad(0), kTargetX + 30, kTargetZ - 20, kPlain);
 }
 
+TEST_F(Overlay, TheNearestOfTheFourCornersPicksTheEntry) {
+  // The camera turned three eighths of a turn: the spot's second corner is the nearest.
+  const s32 c = -2896, sn = 2896;
+  set_half(kCameraMatrix + 0, static_cast<u16>(c));
+  set_half(kCameraMatrix + 4, static_cast<u16>(sn));
+  set_half(kCameraMatrix + 12, static_cast<u16>(-sn));
+  set_half(kCameraMatrix + 16, static_cast<u16>(c));
+  call(kFootprintsAlloc);
+  const s32 x = kTargetX - 100, z = kTargetZ + 100;
+  add(0, x, z);
+  call(kFootprintsDraw);
+  const double tx = x - kTargetX, tz = kTargetZ - z;
+  double nearest = 1e9;
+  for (const auto& o : kPlain) nearest = std::min(nearest, (-sn * (tx + o[0]) + c * (tz + o[1])) / 4096.0 + kDepth);
+  const double second = (-sn * (tx + 16) + c * (tz + 16)) / 4096.0 + kDepth;
+  ASSERT_EQ(second, nearest);
+  ASSERT_GT(std::fmod(nearest, 16.0), 1.0);
+  EXPECT_EQ(linked(static_cast<u32>(nearest) >> 4), std::vector<u32>{quad(0)});
+}
+
 TEST_F(Overlay, EachShapeScalesItsQuad) {
   call(kFootprintsAlloc);
   add(0, kTargetX, kTargetZ - 100);
