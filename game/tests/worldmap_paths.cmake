@@ -23,7 +23,8 @@ qel_add_test_module(qel_test_module_worldmap_paths STUB_EXPORTS SOURCES ${worldm
 qel_add_module_test(game_worldmap_paths_tests MODULE qel_test_module_worldmap_paths SOURCES
   ${worldmap_paths_dir}/tests/worldmap_paths_test.cc ${worldmap_paths_dir}/tests/worldmap_walking_test.cc
   ${worldmap_paths_dir}/tests/worldmap_overlay_test.cc
-  LIBS qel::testkit_worldmap qel_testkit_text qel::devices qel::gpu_reference qel::testkit_golden)
+  ${worldmap_paths_dir}/tests/worldmap_overlay_picture_test.cc
+  LIBS qel::testkit_worldmap qel_testkit_text qel::testkit_battle qel::devices qel::gpu_reference qel::testkit_golden)
 if(TARGET game_worldmap_paths_tests)
   target_include_directories(game_worldmap_paths_tests PRIVATE ${worldmap_paths_dir})
   target_compile_definitions(game_worldmap_paths_tests PRIVATE
