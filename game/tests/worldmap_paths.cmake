@@ -30,3 +30,9 @@ if(TARGET game_worldmap_paths_tests)
   target_compile_definitions(game_worldmap_paths_tests PRIVATE
     QEL_WORLDMAP_PATHS_GOLDEN_DIR="${worldmap_paths_dir}/tests/golden")
 endif()
+
+qel_add_benchmark(bench_worldmap_paths SOURCES ${worldmap_paths_dir}/tests/worldmap_paths_bench.cc
+  LIBS qel_testkit qel_game_native qel_test_module_worldmap_paths qel::testkit_worldmap)
+if(TARGET bench_worldmap_paths)
+  target_include_directories(bench_worldmap_paths PRIVATE ${worldmap_paths_dir}/tests)
+endif()
