@@ -16,7 +16,6 @@ constexpr s32 kNone = -1;
 constexpr s32 kAboveGround = 0x4000;  // the candidate floats 4 units over the terrain
 constexpr s32 kStepReach = 10;        // an object face this near the walker's height is stepped on
 constexpr s16 kWall = 1;
-constexpr s32 kHalf = 2048;
 constexpr u32 kFacesStart = 8;
 constexpr u32 kSpots = 16;
 constexpr s32 kHeadingStep = 256;
@@ -47,30 +46,8 @@ s32 terrain_step(u32 position, u32 direction, u32 out, s32 distance, s32 mode) {
 
 void block(u32 out) { folded<VECTOR>(out) = {0, 0, 0, 0}; }
 
-// The faces a mesh record holds: its count, but no more than fit before its vertex array.
-s32 face_count(u32 mesh) {
-  const s32 count = folded<s32>(mesh);
-  const u32 vertices = folded<u32>(mesh + 4);
-  if (count < 1 || vertices < mesh + kFacesStart) return 0;
-  const u32 fit = (vertices - mesh - kFacesStart) / sizeof(MeshFace);
-  return static_cast<u32>(count) < fit ? count : static_cast<s32>(fit);
-}
-
 const MeshFace& face_at(u32 mesh, s32 f) {
   return folded<MeshFace>(mesh + kFacesStart + sizeof(MeshFace) * static_cast<u32>(f));
-}
-
-// The object's placement as the geometry's rotation and translation: its matrix at half scale,
-// raised to its height.
-void load_placement(const SceneObject& o) {
-  MATRIX m = o.matrix;
-  const VECTOR half{kHalf, kHalf, kHalf, 0};
-  ScaleMatrix(address_of(&m), address_of(&half));
-  m.t[0] = 0;
-  m.t[1] = o.y;
-  m.t[2] = 0;
-  set_rotation(address_of(&m));
-  qel_gte_SetTransMatrix(address_of(&m));
 }
 
 VECTOR placed(u32 vertices, s16 index) {
@@ -122,7 +99,7 @@ s32 walk_mesh(u32 position, u32 direction, u32 out, s32 distance, s32 mode) {
   const s32 o = walker_object();
   const SceneObject& obj = object_at(o);
   const u32 mesh = obj.mesh;
-  const s32 faces = face_count(mesh);
+  const s32 faces = mesh_face_count(mesh);
   const u32 vertices = folded<u32>(mesh + 4);
   const VECTOR& c = at<VECTOR>(kMeshProbePoint);
   const VECTOR& p = folded<VECTOR>(position);
@@ -136,7 +113,7 @@ s32 walk_mesh(u32 position, u32 direction, u32 out, s32 distance, s32 mode) {
     if (!valid(f)) break;
     const MeshFace& face = face_at(mesh, f);
     if (face.vertex[0] < 0 || face.vertex[1] < 0 || face.vertex[2] < 0) break;
-    load_placement(obj);
+    load_mesh_placement(obj);
     VECTOR v[3];
     u32 at2[3];
     for (u32 k = 0; k < 3; k++) {

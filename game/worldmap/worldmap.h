@@ -571,7 +571,12 @@ struct WorldmapSpot {
 static_assert(sizeof(WorldmapSpot) == 8);
 
 namespace worldmap {
-// The unit normal of face `face` of object `object`'s mesh, as the mesh tests place it.
+// A placed object's mesh as the probe, the mesh tests and the walk place it: the object's matrix
+// at half scale, raised to its height, loaded as the geometry's rotation and translation; the
+// faces its record holds (its count, but no more than fit before its vertex array); and the
+// unit normal of one of its faces.
+void load_mesh_placement(const SceneObject& o);
+s32 mesh_face_count(u32 mesh);
 VECTOR mesh_face_normal(s32 object, s32 face);
 }  // namespace worldmap
 
