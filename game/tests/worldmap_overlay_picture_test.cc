@@ -31,9 +31,8 @@ class OverlayPicture : public WorldmapPaths {
     set(kCurrentBuffer, kDisplayBuffers);
     // A ground of bands, the 4-bit page at (896, 256): the map picture (texels 0 to 127 by 128
     // to 255) a grid of land and sea, the footprint (128 to 143 by 240 to 255) a ring.
-    pic.load_backdrop([](u32 x, u32 y) {
-      return colour(8 + (x / 40 + y / 27) % 2 * 3, 14 + y / 30, 6);
-    });
+    pic.load_backdrop(
+        [](u32 x, u32 y) { return colour(8 + (x / 40 + y / 27) % 2 * 3, 14 + y / 30, 6); });
     std::vector<u16> page(64 * 256, 0);
     for (u32 v = 0; v < 256; v++)
       for (u32 u = 0; u < 256; u++) {
@@ -50,7 +49,8 @@ class OverlayPicture : public WorldmapPaths {
         page[64 * v + u / 4] |= static_cast<u16>(texel << 4 * (u % 4));
       }
     pic.load(896, 256, 64, 256, page);
-    std::vector<u16> map{0, colour(4, 10, 24), colour(6, 20, 8), colour(20, 18, 10), colour(31, 31, 31)};
+    std::vector<u16> map{0, colour(4, 10, 24), colour(6, 20, 8), colour(20, 18, 10),
+                         colour(31, 31, 31)};
     map.resize(16, colour(31, 0, 31));
     pic.load(256, 510, 16, 1, map);
     std::vector<u16> print(16, colour(2, 2, 2));
@@ -70,7 +70,8 @@ class OverlayPicture : public WorldmapPaths {
     const double y = yaw(rng), p = pitch(rng);
     const double cy = std::cos(y), sy = std::sin(y), cp = std::cos(p), sp = std::sin(p);
     const double r[9] = {cy, 0, sy, sp * sy, cp, -sp * cy, -cp * sy, sp, cp * cy};
-    for (u32 k = 0; k < 9; k++) set_half(kCameraMatrix + 2 * k, static_cast<u16>(std::lround(4096 * r[k])));
+    for (u32 k = 0; k < 9; k++)
+      set_half(kCameraMatrix + 2 * k, static_cast<u16>(std::lround(4096 * r[k])));
     set(kCameraMatrix + 20, 0);
     set(kCameraMatrix + 24, 0);
     set(kCameraMatrix + 28, w(260 + static_cast<s32>(rng() % 80)));

@@ -31,8 +31,12 @@ class Overlay : public WorldmapPaths {
     set(kCurrentBuffer, kDisplayBuffers);
   }
   // A footprint queued at whole units (x, z).
-  void add(s32 kind, s32 x, s32 z) { call(kFootprintsAdd, {w(kind), vector_at(3, {x * kUnit, 0, z * kUnit})}); }
-  u32 quad(u32 k, u32 buffer = 0) const { return word(buffer ? kFootprintQuads1 : kFootprintQuads0) + 40 * k; }
+  void add(s32 kind, s32 x, s32 z) {
+    call(kFootprintsAdd, {w(kind), vector_at(3, {x * kUnit, 0, z * kUnit})});
+  }
+  u32 quad(u32 k, u32 buffer = 0) const {
+    return word(buffer ? kFootprintQuads1 : kFootprintQuads0) + 40 * k;
+  }
   std::array<s32, 2> point(u32 address) const { return {shalf(address), shalf(address + 2)}; }
   // Where a view-space point lands: the picture's centre (160, 108) and distance 256.
   static std::array<double, 2> projected(double x, double y, double z) {
@@ -137,7 +141,8 @@ TEST_F(Overlay, TheNearestOfTheFourCornersPicksTheEntry) {
   call(kFootprintsDraw);
   const double tx = x - kTargetX, tz = kTargetZ - z;
   double nearest = 1e9;
-  for (const auto& o : kPlain) nearest = std::min(nearest, (-sn * (tx + o[0]) + c * (tz + o[1])) / 4096.0 + kDepth);
+  for (const auto& o : kPlain)
+    nearest = std::min(nearest, (-sn * (tx + o[0]) + c * (tz + o[1])) / 4096.0 + kDepth);
   const double second = (-sn * (tx + 16) + c * (tz + 16)) / 4096.0 + kDepth;
   ASSERT_EQ(second, nearest);
   ASSERT_GT(std::fmod(nearest, 16.0), 1.0);
@@ -205,10 +210,10 @@ TEST_F(MapOverlay, EntryZeroHoldsThePictureDotsDrawModeAndMarkersInOrder) {
     clear_ot();
     call(kOverlayDraw);
     EXPECT_EQ(word(kPresentationKind), 3u);
-    EXPECT_EQ(linked(0, b), (std::vector<u32>{kOverlayQuads + 40 * b, dot(b, 31), dot(b, 26),
-                                              dot(b, 25), dot(b, 24), dot(b, 5), dot(b, 0),
-                                              kOverlayTpage, marker(b, 3), marker(b, 2),
-                                              marker(b, 1), marker(b, 0)}));
+    EXPECT_EQ(linked(0, b),
+              (std::vector<u32>{kOverlayQuads + 40 * b, dot(b, 31), dot(b, 26), dot(b, 25),
+                                dot(b, 24), dot(b, 5), dot(b, 0), kOverlayTpage, marker(b, 3),
+                                marker(b, 2), marker(b, 1), marker(b, 0)}));
     EXPECT_EQ(word(dot(b, 0) + 8), xy(208, 125));
     EXPECT_EQ(word(dot(b, 5) + 8), xy(15 + 208, 15 + 120));
     EXPECT_EQ(word(dot(b, 31) + 8), xy(93 + 208, 67 + 120));

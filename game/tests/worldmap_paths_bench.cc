@@ -38,8 +38,10 @@ struct World {
   World() {
     module.set_handler(&imports);
     auto memory = module.memory();
-    ready = qel_testkit::geometry_tables::install(memory).has_value() && call(kHeapInit).has_value();
-    for (const auto& [address, bytes] : kit::terrain_tables().runs()) ready = ready && memory.write(address, bytes);
+    ready =
+        qel_testkit::geometry_tables::install(memory).has_value() && call(kHeapInit).has_value();
+    for (const auto& [address, bytes] : kit::terrain_tables().runs())
+      ready = ready && memory.write(address, bytes);
     auto terrain = kit::Terrain::make(1, 1);
     ready = ready && terrain.has_value() && memory.write(kBlocks, terrain->block(0));
     write32(kBlockTable, kBlocks);
@@ -57,7 +59,8 @@ struct World {
     for (u32 k = 0; k < 3; k++) (void)memory.write_u16(kObjectArray + 32 + 8 * k, 4096);
     write32(kObjectArray + 68, kMesh);
     // Back and forth along x, 2 units a step.
-    for (u32 k = 0; k < kSteps; k++) write32(kDirections + 16 * k, (k / 4) % 2 ? static_cast<u32>(-4096) : 4096);
+    for (u32 k = 0; k < kSteps; k++)
+      write32(kDirections + 16 * k, (k / 4) % 2 ? static_cast<u32>(-4096) : 4096);
   }
   std::optional<u32> call(u32 entry, std::initializer_list<u32> args = {}) {
     auto memory = module.memory();

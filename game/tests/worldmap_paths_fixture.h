@@ -46,7 +46,8 @@ constexpr u32 kActorSlots = 0x8009BE24;
 constexpr u32 kDisplayBuffers = 0x8009BBC8, kCurrentBuffer = 0x8009BE3C, kBufferIndex = 0x8009D7F0;
 constexpr u32 kWalkerObject = 0x8009C840, kWalkerFace = 0x8009C16C;
 constexpr u32 kObjects = 0x8009C620, kObjectCount = 0x8009D7E0;
-constexpr u32 kFootprints = 0x8009D30C, kFootprintQuads0 = 0x8009BE14, kFootprintQuads1 = 0x8009BE18;
+constexpr u32 kFootprints = 0x8009D30C, kFootprintQuads0 = 0x8009BE14,
+              kFootprintQuads1 = 0x8009BE18;
 constexpr u32 kFootprintCount = 0x8009BE38;
 constexpr u32 kOverlayQuads = 0x8009C5C0, kOverlayTpage = 0x8009C5A0, kMarkerPolys = 0x8009C664;
 constexpr u32 kDotTiles = 0x8009C898;
@@ -221,7 +222,8 @@ class WorldmapPaths : public ::testing::Test {
   }
   // Face f of the mesh at `record`: its neighbours and attribute rewritten.
   void set_face(u32 record, u32 f, std::array<s16, 3> neighbours) {
-    for (u32 k = 0; k < 3; k++) set_half(record + 8 + 14 * f + 6 + 2 * k, static_cast<u16>(neighbours[k]));
+    for (u32 k = 0; k < 3; k++)
+      set_half(record + 8 + 14 * f + 6 + 2 * k, static_cast<u16>(neighbours[k]));
   }
 
   qel_game::native::NativeModule module = qel_game::native::NativeModule::create();

@@ -20,24 +20,24 @@ enum WindowCall : unsigned {
 
 enum Entry : unsigned {
   kHeapInit = 1,
-  kHeapAlloc,           // size
-  kSelectRegion,        // position, table
+  kHeapAlloc,     // size
+  kSelectRegion,  // position, table
   kSelectActorRegion,
   kPathWindowOpen,
-  kPathWindowUpdate,    // slot
+  kPathWindowUpdate,  // slot
   kDestinationOpen,
-  kDestinationUpdate,   // slot
-  kMoveWalking,         // position, direction, out, distance, mode
-  kFootprintsAdd,       // kind, position
-  kClearHeading,        // position
+  kDestinationUpdate,  // slot
+  kMoveWalking,        // position, direction, out, distance, mode
+  kFootprintsAdd,      // kind, position
+  kClearHeading,       // position
   kOverlayInit,
   kFootprintsAlloc,
   kFootprintsFree,
   kFootprintsDraw,
   kOverlayDraw,
-  kWalkSteps,           // count, positions (VECTOR each, the first the start), directions (one
-                        // per step), distance, mode, results (first and final result, walker
-                        // object and face per step; then a slide VECTOR)
+  kWalkSteps,  // count, positions (VECTOR each, the first the start), directions (one
+               // per step), distance, mode, results (first and final result, walker
+               // object and face per step; then a slide VECTOR)
 };
 
 }  // namespace worldmap_paths_test

@@ -35,7 +35,9 @@ class PathRegions : public WorldmapPaths {
     s16 name, destination;
     bool operator==(const Selection&) const = default;
   };
-  Selection selection() const { return {word(kCurrentPath), shalf(kPathName), shalf(kDestinationName)}; }
+  Selection selection() const {
+    return {word(kCurrentPath), shalf(kPathName), shalf(kDestinationName)};
+  }
   // A position of whole units with a fraction the selection drops.
   Selection select(s32 x, s32 z, u32 table) {
     call(kSelectRegion, {vector_at(0, {x * kUnit + 2047, -5 * kUnit, z * kUnit + 4095}), table});
@@ -53,9 +55,8 @@ TEST_F(PathRegions, BoundsAreInclusiveOnBothEdges) {
     s32 x, z;
     bool inside;
   };
-  const Case cases[] = {{100, 200, true},  {150, 210, true},  {125, 205, true},
-                        {151, 210, false}, {150, 211, false}, {99, 200, false},
-                        {100, 199, false}};
+  const Case cases[] = {{100, 200, true},  {150, 210, true}, {125, 205, true}, {151, 210, false},
+                        {150, 211, false}, {99, 200, false}, {100, 199, false}};
   for (const Case& c : cases) {
     const Selection s = select(c.x, c.z, 0);
     if (c.inside) {
@@ -185,9 +186,9 @@ TEST_F(NameWindows, ThePathWindowOpensOneLineWithoutItsOwnFrame) {
   set_half(kPathWindow + 16, 0x0100);
   EXPECT_EQ(call(kPathWindowOpen), 1u);
   EXPECT_EQ(shalf(kPathName), kNone);
-  EXPECT_EQ(log(), (std::vector<Logged>{
-                       {kOpenCalled, kPathWindow, 960u << 16 | 384, 160u << 24 | 120u << 16 | 32u << 8 | 1},
-                       {kResetCalled, kPathWindow, 0, 0}}));
+  EXPECT_EQ(log(), (std::vector<Logged>{{kOpenCalled, kPathWindow, 960u << 16 | 384,
+                                         160u << 24 | 120u << 16 | 32u << 8 | 1},
+                                        {kResetCalled, kPathWindow, 0, 0}}));
   EXPECT_EQ(memory[kPathWindow + 104], 8);
   EXPECT_EQ(half(kPathWindow + 16), 0x0102);
 }
@@ -208,9 +209,9 @@ TEST_F(NameWindows, TheDestinationWindowOpensFourLinesOverItsPanel) {
   set_half(kDestinationName, 3);
   EXPECT_EQ(call(kDestinationOpen), 1u);
   EXPECT_EQ(shalf(kDestinationName), kNone);
-  EXPECT_EQ(log(), (std::vector<Logged>{
-                       {kOpenCalled, kDestinationWindow, 960u << 16 | 397, 160u << 24 | 120u << 16 | 32u << 8 | 4},
-                       {kResetCalled, kDestinationWindow, 0, 0}}));
+  EXPECT_EQ(log(), (std::vector<Logged>{{kOpenCalled, kDestinationWindow, 960u << 16 | 397,
+                                         160u << 24 | 120u << 16 | 32u << 8 | 4},
+                                        {kResetCalled, kDestinationWindow, 0, 0}}));
   EXPECT_EQ(memory[kDestinationWindow + 104], 8);
   EXPECT_EQ(half(kDestinationWindow + 16) & 2, 2);
   using namespace gpu_picture::words;

@@ -81,7 +81,8 @@ TEST_F(Walking, WallsBlockWithTheirEdgeTurnedTheWalkersWay) {
   };
   // Edge 0 of the pocket runs along object z (world -z): met head on, no slide; met at a slant
   // heading toward world +z, the slide runs along world +z.
-  const Case cases[] = {{{-4096, 0, 0}, {0, 0, 0}}, {{-2896, 0, 2896}, {0, 0, 4096}},
+  const Case cases[] = {{{-4096, 0, 0}, {0, 0, 0}},
+                        {{-2896, 0, 2896}, {0, 0, 4096}},
                         {{-2896, 0, -2896}, {0, 0, -4096}}};
   for (const Case& c : cases) {
     stand(0, 0);
@@ -124,6 +125,17 @@ TEST_F(Walking, AMalformedMeshCannotHoldTheStep) {
     EXPECT_EQ(out(), (Vec{0, 0, 0}));
     EXPECT_EQ(walker(), (std::array<s32, 2>{0, c.face}));
     EXPECT_LT(word(kPollCount), 64u);
+  }
+  // A walker state naming a face or an object the area has not (a second object lies past the
+  // count).
+  place_object(1, kOX, kOZ, kit::pocket_mesh());
+  set_half(kObjectCount, 1);
+  for (const auto& [object, face] :
+       {std::array<s32, 2>{0, 3}, std::array<s32, 2>{0, -7}, std::array<s32, 2>{1, 0}}) {
+    stand(object, face);
+    EXPECT_EQ(step(world(20, -8, 40), {-4096, 0, 0}, 5), 0);
+    EXPECT_EQ(out(), (Vec{0, 0, 0}));
+    EXPECT_EQ(walker(), (std::array<s32, 2>{object, face}));
   }
 }
 
@@ -186,7 +198,8 @@ TEST_F(Walking, TheClearHeadingIsTheFirstOfSixteenInOrder) {
 class MeshModel {
  public:
   explicit MeshModel(const kit::ObjectMesh& mesh) : mesh_(mesh) {
-    for (std::size_t f = 0; f < mesh.faces.size(); f++) neighbours_.push_back(kit::mesh_neighbours(mesh, f));
+    for (std::size_t f = 0; f < mesh.faces.size(); f++)
+      neighbours_.push_back(kit::mesh_neighbours(mesh, f));
   }
   struct Step {
     s32 result;
@@ -280,7 +293,8 @@ class MeshModel {
   Step slide(const Vec& d, const std::array<Point, 3>& v, s32 k) const {
     const Point a = v[k], b = v[(k + 1) % 3];
     const double ex = b[0] - a[0], ez = b[1] - a[1], len = std::hypot(ex, ez);
-    Vec e{static_cast<s32>(std::lround(4096 * ex / len)), 0, static_cast<s32>(std::lround(4096 * ez / len))};
+    Vec e{static_cast<s32>(std::lround(4096 * ex / len)), 0,
+          static_cast<s32>(std::lround(4096 * ez / len))};
     const std::int64_t dot = std::int64_t(e[2]) * d[2] + std::int64_t(e[0]) * d[0];
     if (dot < 0) e = {-e[0], 0, -e[2]};
     if (dot == 0) e = {0, 0, 0};

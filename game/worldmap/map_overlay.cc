@@ -27,7 +27,8 @@ constexpr s32 kDepthLimit = 4095;
 constexpr s32 kLarge = 6144;  // 1.5
 constexpr s32 kLongMark[3] = {6144, 4096, 18432};
 // The footprint's corners in its own frame, whole units.
-constexpr SVECTOR kCorners[4] = {{-16, 0, 16, 0}, {16, 0, 16, 0}, {-16, 0, -16, 0}, {16, 0, -16, 0}};
+constexpr SVECTOR kCorners[4] = {
+    {-16, 0, 16, 0}, {16, 0, 16, 0}, {-16, 0, -16, 0}, {16, 0, -16, 0}};
 
 // Game data the overlay reads: the map's visibility, the saved places of the flying vehicle, its
 // flight and the ferry, and the dot mask in two game variables.
@@ -221,8 +222,8 @@ void worldmap_footprints_free() {
 void worldmap_footprints_draw() {
   s32& count = word(worldmap_footprint_count);
   const s32 spots = count < 0 ? 0 : count > static_cast<s32>(kSpots) ? kSpots : count;
-  u32 quad = cell(display_buffer_index() == 0 ? worldmap_footprint_quads0
-                                              : worldmap_footprint_quads1);
+  u32 quad =
+      cell(display_buffer_index() == 0 ? worldmap_footprint_quads0 : worldmap_footprint_quads1);
   const u32 list = cell(worldmap_footprints);
   for (s32 k = 0; k < spots; k++) {
     qel_loop_poll();
@@ -260,8 +261,8 @@ void worldmap_map_overlay_draw() {
     qel_loop_poll();
   }
   AddPrim(entry, worldmap_map_overlay_tpage);
-  const u32 mask = static_cast<u32>(game_half(kDotMask)) |
-                   static_cast<u32>(game_half(kDotMask + 2)) << 16;
+  const u32 mask = static_cast<u32>(game_half(kDotMask)) | static_cast<u32>(game_half(kDotMask + 2))
+                                                               << 16;
   for (u32 t = 0; t < kDots; t++) {
     qel_loop_poll();
     if ((mask >> t & 1) == 0) continue;

@@ -84,7 +84,6 @@ s32 mesh_face_count(u32 mesh) {
   return static_cast<u32>(count) < fit ? count : static_cast<s32>(fit);
 }
 
-
 VECTOR mesh_face_normal(s32 object, s32 face) { return face_of(object, face).normal; }
 
 }  // namespace worldmap

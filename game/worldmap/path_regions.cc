@@ -55,8 +55,8 @@ void open_window(u32 window, s32 image_row, s32 lines) {
 
 void show_name(u32 window, s32 name) {
   window_reset_if_idle(window);
-  window_queue_message(window, text_get_resource_entry(cell(worldmap_name_table),
-                                                       static_cast<u32>(name)));
+  window_queue_message(window,
+                       text_get_resource_entry(cell(worldmap_name_table), static_cast<u32>(name)));
 }
 
 // The shared update of both windows: phase 0 shows no name, phase 1 the slot's shown one. The

@@ -37,8 +37,8 @@ u32 packed(s32 x, s32 z) { return (static_cast<u32>(x) & 0xFFFF) | static_cast<u
 
 // The terrain's step; the walker is back on the ground whatever it answers.
 s32 terrain_step(u32 position, u32 direction, u32 out, s32 distance, s32 mode) {
-  const s32 r = worldmap_terrain_probe_slide(position, direction, out, distance,
-                                             static_cast<s16>(mode));
+  const s32 r =
+      worldmap_terrain_probe_slide(position, direction, out, distance, static_cast<s16>(mode));
   walker_face() = kNone;
   walker_object() = kNone;
   return r;
@@ -92,11 +92,15 @@ Corner corner_of(s32 e) {
 s32 edge_index(s32 e) { return e == 1 ? 0 : e == 2 ? 1 : 2; }
 
 // The walk over the walker's object's mesh from face to face by the candidate's edge codes. A
-// malformed mesh (a face beyond every edge, neighbours in a ring, an index out of the mesh)
-// cannot hold the step: past the faces' count plus one visits, or at a bad index, it is blocked
-// with no direction.
+// malformed mesh (a face beyond every edge, neighbours in a ring, an index out of the mesh or
+// of the objects) cannot hold the step: past the faces' count plus one visits, or at a bad
+// index, it is blocked with no direction.
 s32 walk_mesh(u32 position, u32 direction, u32 out, s32 distance, s32 mode) {
   const s32 o = walker_object();
+  if (o < 0 || o >= at<s16>(worldmap_object_count)) {
+    block(out);
+    return 0;
+  }
   const SceneObject& obj = object_at(o);
   const u32 mesh = obj.mesh;
   const s32 faces = mesh_face_count(mesh);
@@ -170,8 +174,8 @@ s16& hit(s32 n) { return at<s16>(worldmap_mesh_probe_hits + 2 * static_cast<u32>
 // it oriented the walker's way. -1: no object face in the way.
 s32 reach_object(u32 position, u32 direction, u32 out) {
   s16 o = 0;
-  const s32 n = static_cast<s32>(
-      qel_adapt_worldmap_objects_probe_solid_i32_i32i32(address_of(&o), 0));
+  const s32 n =
+      static_cast<s32>(qel_adapt_worldmap_objects_probe_solid_i32_i32i32(address_of(&o), 0));
   if (n <= 0) return kNone;
   const s32 pairs = (n > 16 ? 16 : n) / 2;
   s32 kept = kNone;

@@ -53,8 +53,8 @@ Bytes name_table(const std::vector<std::string>& names) {
 
 std::array<std::pair<std::uint16_t, std::uint16_t>, 32> MapOverlayData::spread() {
   std::array<std::pair<std::uint16_t, std::uint16_t>, 32> out{};
-  for (std::uint16_t t = 0; t < 32; ++t) out[t] = {static_cast<std::uint16_t>(3 * t),
-                                                   static_cast<std::uint16_t>(2 * t + 5)};
+  for (std::uint16_t t = 0; t < 32; ++t)
+    out[t] = {static_cast<std::uint16_t>(3 * t), static_cast<std::uint16_t>(2 * t + 5)};
   return out;
 }
 
@@ -102,9 +102,10 @@ ObjectMesh walkway_mesh() {
 
 ObjectMesh pocket_mesh() {
   ObjectMesh m;
-  m.vertices = {twice(0, -8, 0), twice(0, -8, 80), twice(80, -8, 0), twice(-40, -60, 40),
-                twice(40, -60, 80), twice(40, -60, -40)};
-  m.faces = {{{0, 1, 2}, 0}, {{1, 0, 3}, kWallFace}, {{2, 1, 4}, kWallFace}, {{0, 2, 5}, kWallFace}};
+  m.vertices = {twice(0, -8, 0),     twice(0, -8, 80),   twice(80, -8, 0),
+                twice(-40, -60, 40), twice(40, -60, 80), twice(40, -60, -40)};
+  m.faces = {
+      {{0, 1, 2}, 0}, {{1, 0, 3}, kWallFace}, {{2, 1, 4}, kWallFace}, {{0, 2, 5}, kWallFace}};
   return m;
 }
 

@@ -36,14 +36,13 @@ std::array<std::vector<PathRegion>, 4> sample_path_tables();
 std::vector<std::uint8_t> name_table(const std::vector<std::string>& names);
 
 struct MapOverlayData {
-  static constexpr std::uint32_t kFixedRegions = 0x8009B6C4;    // PathRegion[3]
-  static constexpr std::uint32_t kMarkerTriangles = 0x8009A340; // SVECTOR[4][3]
-  static constexpr std::uint32_t kDotPositions = 0x8009B6F4;    // u16[32][2]
+  static constexpr std::uint32_t kFixedRegions = 0x8009B6C4;     // PathRegion[3]
+  static constexpr std::uint32_t kMarkerTriangles = 0x8009A340;  // SVECTOR[4][3]
+  static constexpr std::uint32_t kDotPositions = 0x8009B6F4;     // u16[32][2]
 
   // [0] the ferry's, [1] the airship's, [2] the main loop's.
-  std::array<PathRegion, 3> fixed_regions{{{0, 0, 0, 0, 31, 1, 21, 0},
-                                           {0, 0, 0, 0, 32, 2, 22, 0},
-                                           {0, 0, 0, 0, 33, 3, 23, 0}}};
+  std::array<PathRegion, 3> fixed_regions{
+      {{0, 0, 0, 0, 31, 1, 21, 0}, {0, 0, 0, 0, 32, 2, 22, 0}, {0, 0, 0, 0, 33, 3, 23, 0}}};
   // An arrow and three small ticks round the picture's centre, in picture pixels.
   std::array<std::array<models::Svector, 3>, 4> markers{{
       {{{0, -6, 0}, {4, 4, 0}, {-4, 4, 0}}},
