@@ -45,22 +45,44 @@ u32 placed_vertex(u32 vertices, s16 index) {
   return packed(v.vx, v.vz);
 }
 
+// The placed points of a mesh's first vertices, each worked out once a probe: its faces share
+// them.
+class PlacedVertices {
+ public:
+  explicit PlacedVertices(u32 vertices) : vertices_(vertices) {}
+  u32 at(s16 index) {
+    if (index >= kCached) return placed_vertex(vertices_, index);
+    const u64 bit = u64{1} << index;
+    if ((known_ & bit) == 0) {
+      points_[index] = placed_vertex(vertices_, index);
+      known_ |= bit;
+    }
+    return points_[index];
+  }
+
+ private:
+  static constexpr s16 kCached = 64;
+  u32 vertices_;
+  u64 known_ = 0;
+  u32 points_[kCached];
+};
+
 // Records the faces of object `o`'s mesh under the point (dx, dz); the halfwords recorded. At
 // most eight pairs fit: faces past them are still tested but not recorded. A face with a
 // negative vertex index (one before the vertex array) lies under no point.
 s32 probe_object(const SceneObject& o, s32 dx, s32 dz) {
   load_mesh_placement(o);
   const s32 faces = mesh_face_count(o.mesh);
-  const u32 vertices = folded<u32>(o.mesh + 4);
+  PlacedVertices placed(folded<u32>(o.mesh + 4));
   const u32 p = packed(dx, dz);
   s32 n = 0;
   for (s32 f = 0; f < faces; f++) {
     qel_loop_poll();
     const u32 face = o.mesh + kFacesStart + kFaceBytes * static_cast<u32>(f);
     if (folded<s16>(face) < 0 || folded<s16>(face + 2) < 0 || folded<s16>(face + 4) < 0) continue;
-    const u32 a = placed_vertex(vertices, folded<s16>(face));
-    const u32 b = placed_vertex(vertices, folded<s16>(face + 2));
-    const u32 c = placed_vertex(vertices, folded<s16>(face + 4));
+    const u32 a = placed.at(folded<s16>(face));
+    const u32 b = placed.at(folded<s16>(face + 2));
+    const u32 c = placed.at(folded<s16>(face + 4));
     if (NormalClip(a, b, p) > 0 || NormalClip(b, c, p) > 0 || NormalClip(c, a, p) > 0) continue;
     if (n >= kHitHalfwords) continue;
     probe_hit(n) = static_cast<s16>(f);
