@@ -223,6 +223,18 @@ TEST_F(MapOverlay, EntryZeroHoldsThePictureDotsDrawModeAndMarkersInOrder) {
   }
 }
 
+TEST_F(MapOverlay, TheMarkersProjectUnderKindFive) {
+  // With the projections tracked, each marker vertex leaves a record of the kind word then.
+  constexpr u32 kRecordCount = 0x70000000, kTracking = 0x70000018, kRecords = 0x70000020;
+  set(kTracking, 1);
+  set(kRecordCount, 0);
+  set_mask(0);
+  call(kOverlayDraw);
+  ASSERT_EQ(word(kRecordCount), 12u);
+  for (u32 r = 0; r < 12; r++) EXPECT_EQ(word(kRecords + 40 * r + 4) >> 16 & 0xFF, 5u) << r;
+  EXPECT_EQ(word(kPresentationKind), 3u);
+}
+
 TEST_F(MapOverlay, ADotMaskOfZeroShowsThePictureAndMarkersOnly) {
   set_mask(0);
   call(kOverlayDraw);
