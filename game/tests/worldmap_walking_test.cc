@@ -159,6 +159,18 @@ TEST_F(Walking, AFaceWithinTenUnitsIsSteppedOntoAndOneBeyondBlocks) {
   EXPECT_EQ(walker(), (std::array<s32, 2>{kNoWalker, kNoWalker}));
 }
 
+TEST_F(Walking, AnObjectOfWallsAloneSlidesAlongTheFirstWallKept) {
+  // A step onto the ramp first leaves its projection behind; then a candidate under one of the
+  // wall strips only (object z -5, its plane crossed, but a wall): the slide runs along that
+  // wall's own level line (object x), the walker's way, whatever the step before projected.
+  place_object(0, kOX, kOZ, kit::walkway_mesh());
+  EXPECT_EQ(step(world(-4, -4, 20), {4096, 0, 0}, 10), 1);
+  stand(-1, -1);
+  EXPECT_EQ(step(world(68, -4, -19), {2896, 0, -2896}, 20), 0);
+  expect_unit(out(), {4096, 0, 0});
+  EXPECT_EQ(walker(), (std::array<s32, 2>{kNoWalker, kNoWalker}));
+}
+
 TEST_F(Walking, FootprintsWrapAtSixteen) {
   call(kFootprintsAlloc);
   const u32 list = word(kFootprints);
