@@ -167,6 +167,18 @@ struct POLY_G4 {
 };
 static_assert(sizeof(POLY_G4) == 36);
 
+// A Gouraud-shaded triangle.
+struct POLY_G3 {
+  u32 tag;
+  u8 r0, g0, b0, code;
+  s16 x0, y0;
+  u8 r1, g1, b1, pad1;
+  s16 x1, y1;
+  u8 r2, g2, b2, pad2;
+  s16 x2, y2;
+};
+static_assert(sizeof(POLY_G3) == 28);
+
 struct POLY_F4 {
   u32 tag;
   u8 r0, g0, b0, code;

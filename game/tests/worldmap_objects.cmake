@@ -11,7 +11,7 @@ file(GLOB worldmap_objects_game_sources CONFIGURE_DEPENDS ${worldmap_objects_dir
   ${worldmap_objects_dir}/gte/*.cc ${worldmap_objects_dir}/system/geometry*.cc)
 list(APPEND worldmap_objects_game_sources
   ${worldmap_objects_dir}/worldmap/objects.cc ${worldmap_objects_dir}/worldmap/cylinders.cc
-  ${worldmap_objects_dir}/worldmap/placements.cc
+  ${worldmap_objects_dir}/worldmap/placements.cc ${worldmap_objects_dir}/worldmap/mesh_faces.cc
   ${worldmap_objects_dir}/worldmap/wrap.cc
   ${worldmap_objects_dir}/worldmap/terrain_queries.cc
   ${worldmap_objects_dir}/runtime/loop.cc ${worldmap_objects_dir}/runtime/arithmetic.cc

@@ -20,7 +20,6 @@ constexpr u32 kFacesStart = 8;
 constexpr u32 kFaceBytes = 14;
 constexpr u32 kFaceAttribute = 12;
 constexpr s32 kHitHalfwords = 16;  // eight (face, attribute) pairs
-constexpr s16 kHalfScale = 2048;
 
 s16& cylinder_count() { return at<s16>(worldmap_actor_cylinder_count); }
 PlaceRequest& cylinder(s32 i) {
@@ -46,39 +45,44 @@ u32 placed_vertex(u32 vertices, s16 index) {
   return packed(v.vx, v.vz);
 }
 
-// The faces a mesh record holds: its count, but no more than fit before its vertex array (the
-// faces end where the vertices begin).
-s32 face_count(u32 mesh) {
-  const s32 count = folded<s32>(mesh);
-  const u32 vertices = folded<u32>(mesh + 4);
-  if (count < 1 || vertices < mesh + kFacesStart) return 0;
-  const u32 fit = (vertices - mesh - kFacesStart) / kFaceBytes;
-  return static_cast<u32>(count) < fit ? count : static_cast<s32>(fit);
-}
+// The placed points of a mesh's first vertices, each worked out once a probe: its faces share
+// them.
+class PlacedVertices {
+ public:
+  explicit PlacedVertices(u32 vertices) : vertices_(vertices) {}
+  u32 at(s16 index) {
+    if (index >= kCached) return placed_vertex(vertices_, index);
+    const u64 bit = u64{1} << index;
+    if ((known_ & bit) == 0) {
+      points_[index] = placed_vertex(vertices_, index);
+      known_ |= bit;
+    }
+    return points_[index];
+  }
+
+ private:
+  static constexpr s16 kCached = 64;
+  u32 vertices_;
+  u64 known_ = 0;
+  u32 points_[kCached];
+};
 
 // Records the faces of object `o`'s mesh under the point (dx, dz); the halfwords recorded. At
 // most eight pairs fit: faces past them are still tested but not recorded. A face with a
 // negative vertex index (one before the vertex array) lies under no point.
 s32 probe_object(const SceneObject& o, s32 dx, s32 dz) {
-  MATRIX m = o.matrix;
-  m.t[0] = 0;
-  m.t[1] = o.y;
-  m.t[2] = 0;
-  VECTOR half{kHalfScale, kHalfScale, kHalfScale, 0};
-  ScaleMatrix(address_of(&m), address_of(&half));
-  set_rotation(address_of(&m));
-  qel_gte_SetTransMatrix(address_of(&m));
-  const s32 faces = face_count(o.mesh);
-  const u32 vertices = folded<u32>(o.mesh + 4);
+  load_mesh_placement(o);
+  const s32 faces = mesh_face_count(o.mesh);
+  PlacedVertices placed(folded<u32>(o.mesh + 4));
   const u32 p = packed(dx, dz);
   s32 n = 0;
   for (s32 f = 0; f < faces; f++) {
     qel_loop_poll();
     const u32 face = o.mesh + kFacesStart + kFaceBytes * static_cast<u32>(f);
     if (folded<s16>(face) < 0 || folded<s16>(face + 2) < 0 || folded<s16>(face + 4) < 0) continue;
-    const u32 a = placed_vertex(vertices, folded<s16>(face));
-    const u32 b = placed_vertex(vertices, folded<s16>(face + 2));
-    const u32 c = placed_vertex(vertices, folded<s16>(face + 4));
+    const u32 a = placed.at(folded<s16>(face));
+    const u32 b = placed.at(folded<s16>(face + 2));
+    const u32 c = placed.at(folded<s16>(face + 4));
     if (NormalClip(a, b, p) > 0 || NormalClip(b, c, p) > 0 || NormalClip(c, a, p) > 0) continue;
     if (n >= kHitHalfwords) continue;
     probe_hit(n) = static_cast<s16>(f);

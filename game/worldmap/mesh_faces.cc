@@ -11,6 +11,7 @@ using namespace worldmap;
 
 constexpr s32 kHalf = 2048;
 constexpr s32 kFaceBytes = 14;
+constexpr u32 kFacesStart = 8;
 constexpr s32 kReach = 112;  // the segment's height above the probe point
 
 // A face in the world: its first vertex and its unit normal, whole units around the object's
@@ -27,15 +28,7 @@ const SceneObject& object_at(s32 object) {
 
 Face face_of(s32 object, s32 face) {
   const SceneObject& o = object_at(object);
-  // The object's own matrix stays as it is; the mesh is half scale.
-  MATRIX m = o.matrix;
-  const VECTOR half{kHalf, kHalf, kHalf, 0};
-  ScaleMatrix(address_of(&m), address_of(&half));
-  m.t[0] = 0;
-  m.t[1] = o.y;
-  m.t[2] = 0;
-  set_rotation(address_of(&m));
-  qel_gte_SetTransMatrix(address_of(&m));
+  load_mesh_placement(o);
   const u32 vertices = folded<u32>(o.mesh + 4);
   const u32 record = o.mesh + 8 + static_cast<u32>(kFaceBytes * face);
   VECTOR p[3];
@@ -68,6 +61,32 @@ s32 along(const VECTOR& normal, const VECTOR& v) {
 s32 short_of(s32 v) { return static_cast<s16>(v); }
 
 }  // namespace
+
+namespace worldmap {
+
+// The object's own matrix stays as it is; the mesh is half scale.
+void load_mesh_placement(const SceneObject& o) {
+  MATRIX m = o.matrix;
+  const VECTOR half{kHalf, kHalf, kHalf, 0};
+  ScaleMatrix(address_of(&m), address_of(&half));
+  m.t[0] = 0;
+  m.t[1] = o.y;
+  m.t[2] = 0;
+  set_rotation(address_of(&m));
+  qel_gte_SetTransMatrix(address_of(&m));
+}
+
+s32 mesh_face_count(u32 mesh) {
+  const s32 count = folded<s32>(mesh);
+  const u32 vertices = folded<u32>(mesh + 4);
+  if (count < 1 || vertices < mesh + kFacesStart) return 0;
+  const u32 fit = (vertices - mesh - kFacesStart) / static_cast<u32>(kFaceBytes);
+  return static_cast<u32>(count) < fit ? count : static_cast<s32>(fit);
+}
+
+VECTOR mesh_face_normal(s32 object, s32 face) { return face_of(object, face).normal; }
+
+}  // namespace worldmap
 
 extern "C" {
 

@@ -535,3 +535,72 @@ void worldmap_terrain_build_and_draw_quarter(u32 cells, u32 ot, u32 packet, u32 
 u32 worldmap_view_center_start(u32 slot);
 u32 worldmap_view_center_update(u32 slot);
 }
+
+// Path regions and their windows, walking on the ground and on placed objects' meshes, the
+// footprints and the map overlay.
+// One named rectangle of a path table (whole units, both edges inside); a `scene` of -1 ends the
+// table.
+struct PathRegion {
+  s16 x, z, w, h;
+  s16 scene;
+  s16 entry;
+  s16 link;  // the name shown
+  s16 kind;  // 4: a destination; 3: looked up again in path table 3
+};
+static_assert(sizeof(PathRegion) == 16);
+static_assert(__builtin_offsetof(PathRegion, scene) == 8);
+static_assert(__builtin_offsetof(PathRegion, kind) == 14);
+
+// One face of a placed object's collision mesh: its vertices, the faces across its edges (edge
+// k runs from vertex k to vertex k + 1; -1 where the mesh ends) and 1 for a wall.
+struct MeshFace {
+  s16 vertex[3];
+  s16 neighbour[3];
+  s16 attribute;
+};
+static_assert(sizeof(MeshFace) == 14);
+static_assert(__builtin_offsetof(MeshFace, attribute) == 12);
+
+// A spot on the ground in whole units: a footprint (its `tag` the shape) or an arrival point.
+struct WorldmapSpot {
+  s16 x;
+  s16 tag;
+  s16 z;
+  s16 pad;
+};
+static_assert(sizeof(WorldmapSpot) == 8);
+
+namespace worldmap {
+// A placed object's mesh as the probe, the mesh tests and the walk place it: the object's matrix
+// at half scale, raised to its height, loaded as the geometry's rotation and translation; the
+// faces its record holds (its count, but no more than fit before its vertex array); and the
+// unit normal of one of its faces.
+void load_mesh_placement(const SceneObject& o);
+s32 mesh_face_count(u32 mesh);
+VECTOR mesh_face_normal(s32 object, s32 face);
+}  // namespace worldmap
+
+extern "C" {
+// The path regions: the table's region under a 20.12 point, and the ferry's and airship's own.
+void worldmap_path_select_region(u32 position, s32 table);
+void worldmap_select_actor_path_region();
+// The path and destination windows' actors; their start routines read no slot.
+u32 worldmap_path_window_open();
+u32 worldmap_path_window_update(u32 slot);
+u32 worldmap_destination_window_open();
+u32 worldmap_destination_window_update(u32 slot);
+
+// One step on the ground or on a placed object's mesh; 1 with the new place in `out`, 0 with
+// the direction to slide along.
+s32 worldmap_move_walking(u32 position, u32 direction, u32 out, s32 distance, s32 mode);
+void worldmap_footprints_add(s32 kind, u32 position);
+s32 worldmap_find_clear_heading(u32 position);
+
+// The footprints' list and quads and the map overlay's primitives, set up by the open map's
+// start; the frame drawer draws both.
+void worldmap_map_overlay_init();
+void worldmap_footprints_alloc();
+void worldmap_footprints_free();
+void worldmap_footprints_draw();
+void worldmap_map_overlay_draw();
+}
