@@ -80,7 +80,7 @@ class Pairs : public Vessels {
  protected:
   // Object i gets a model of `quads` quads in a packet buffer of `room` quads; its first buffer
   // holds opaque quads (code 0x2C, tpage 0x1234) and its second a filler, each followed by a
-  // guard word.
+  // guard of a quad's size.
   void give_model(u32 i, u16 quads, u16 room) {
     const u32 model = kModelArea + 0x1000 * (i - O::kRolling);
     const u32 first = model + 0x100, second = first + 0x700;
@@ -95,8 +95,10 @@ class Pairs : public Vessels {
       set(first + 40 * q + 4, 0x2C000000);
       set_half(first + 40 * q + 22, 0x1234);
     }
-    set(first + 40 * room, 0xFEEDF00D);
-    set(second + 40 * room, 0xFEEDF00D);
+    for (u32 k = 0; k < 40; k += 4) {
+      set(first + 40 * room + k, 0xFEEDF00D);
+      set(second + 40 * room + k, 0x5EC0D5EC);
+    }
     set(object(i) + kModel, model);
     set(object(i) + kPackets, first);
     set(object(i) + kPackets + 4, second);
@@ -113,8 +115,9 @@ TEST_F(Pairs, TheRollingPairsQuadsTurnTranslucentAndAreCopiedWhole) {
     place_objects();
     give_model(O::kRolling, c.quads, c.room);
     give_model(O::kRolling + 1, 1, 1);
-    const auto untouched_first = bytes(packets(O::kRolling, 0), 40u * c.room + 4);
-    const auto untouched_second = bytes(packets(O::kRolling, 1), 40u * c.room + 4);
+    const u32 span = 40u * c.room + 40;
+    const auto untouched_first = bytes(packets(O::kRolling, 0), span);
+    const auto untouched_second = bytes(packets(O::kRolling, 1), span);
     set(slot(kPairSlot) + kWork, 999);
     EXPECT_EQ(run(kPairStart, {0, kPairSlot}), 1u);
     EXPECT_EQ(work(kPairSlot, 0), 0);
@@ -125,15 +128,13 @@ TEST_F(Pairs, TheRollingPairsQuadsTurnTranslucentAndAreCopiedWhole) {
       EXPECT_EQ(memory[first + 40 * q + 7], made ? 0x2E : 0x2C) << c.quads << " quad " << q;
       EXPECT_EQ(half(first + 40 * q + 22), made ? kTpage : 0x1234u) << c.quads << " quad " << q;
     }
-    // The first buffer's quads overwrite the second's filler, and nothing past them.
-    const auto now_first = bytes(first, 40u * c.room + 4);
-    const auto now_second = bytes(second, 40u * c.room + 4);
-    for (u32 k = 0; k < now_second.size(); k++) {
+    // The first buffer's quads overwrite the second's filler, and nothing past them changes.
+    const auto now_first = bytes(first, span);
+    const auto now_second = bytes(second, span);
+    for (u32 k = 0; k < span; k++) {
       const u8 want = k < 40u * c.expect ? now_first[k] : untouched_second[k];
       ASSERT_EQ(now_second[k], want) << c.quads << " byte " << k;
-    }
-    if (c.expect == 0) {
-      EXPECT_EQ(now_first, untouched_first);
+      if (k >= 40u * c.expect) ASSERT_EQ(now_first[k], untouched_first[k]) << c.quads << " byte " << k;
     }
     EXPECT_EQ(memory[packets(O::kRolling + 1, 0) + 7], 0x2E);  // the pair's second object
     EXPECT_EQ(memory[packets(O::kRolling + 1, 1) + 7], 0x2E);
