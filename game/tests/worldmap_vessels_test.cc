@@ -134,7 +134,9 @@ TEST_F(Pairs, TheRollingPairsQuadsTurnTranslucentAndAreCopiedWhole) {
     for (u32 k = 0; k < span; k++) {
       const u8 want = k < 40u * c.expect ? now_first[k] : untouched_second[k];
       ASSERT_EQ(now_second[k], want) << c.quads << " byte " << k;
-      if (k >= 40u * c.expect) ASSERT_EQ(now_first[k], untouched_first[k]) << c.quads << " byte " << k;
+      if (k >= 40u * c.expect) {
+        ASSERT_EQ(now_first[k], untouched_first[k]) << c.quads << " byte " << k;
+      }
     }
     EXPECT_EQ(memory[packets(O::kRolling + 1, 0) + 7], 0x2E);  // the pair's second object
     EXPECT_EQ(memory[packets(O::kRolling + 1, 1) + 7], 0x2E);
@@ -355,6 +357,34 @@ TEST_F(Airship, CruisingItDriftsAUnitAlongTheDiagonalAndWrapsAtTheEdges) {
   const s32 x = x0 + 2896 - (32768 << 12);
   EXPECT_EQ(position(kShip), (std::array<s32, 3>{x, kShipHeight, z0 + 2896}));
   EXPECT_EQ(last_cylinder().foot, position(kShip));
+}
+
+// On a resume the objects come back unlinked; the link routine joins them again and the slot
+// carries on where it was.
+TEST_F(Vessels, AResumeLinksTheObjectsAgainAndTheSlotsCarryOn) {
+  constexpr u32 kBoat = 15;
+  set_half(kVar0, 205);
+  run(kAirshipStart, {kShip});
+  run(kFerryStart, {kBoat});
+  for (u32 f = 0; f < 3; f++) {
+    run(kAirshipUpdate, {kShip});
+    run(kFerryUpdate, {kBoat});
+  }
+  const std::vector<u8> ship(memory + slot(kShip), memory + slot(kShip) + kSlotBytes);
+  const std::vector<u8> boat(memory + slot(kBoat), memory + slot(kBoat) + kSlotBytes);
+  place_objects();
+  EXPECT_EQ(run(kAirshipLink), 1u);
+  EXPECT_EQ(run(kFerryLink), 1u);
+  for (u32 k = 0; k < 12; k++) {
+    EXPECT_EQ(word(object(O::kAirship + k) + kParent), object(O::kAirship + 12));
+  }
+  for (u32 k = 1; k <= 4; k++) EXPECT_EQ(word(object(O::kFerry - k) + kParent), object(O::kFerry));
+  EXPECT_EQ(std::vector<u8>(memory + slot(kShip), memory + slot(kShip) + kSlotBytes), ship);
+  EXPECT_EQ(std::vector<u8>(memory + slot(kBoat), memory + slot(kBoat) + kSlotBytes), boat);
+  run(kAirshipUpdate, {kShip});
+  run(kFerryUpdate, {kBoat});
+  EXPECT_EQ(work(kShip, 0), 16);  // the fourth frame of the slow spin
+  EXPECT_EQ(work(kBoat, 1), 4);   // the fourth heading written
 }
 
 // The ferry.
