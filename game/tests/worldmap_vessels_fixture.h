@@ -116,7 +116,8 @@ class VesselWorld {
       set(object(i) + kX, w(p.x));
       set(object(i) + kY, w(p.y));
       set(object(i) + kZ, w(p.z));
-      for (u32 k = 0; k < 3; k++) set_half(object(i) + kRotation + 2 * k, static_cast<u16>(p.rotation[k]));
+      for (u32 k = 0; k < 3; k++)
+        set_half(object(i) + kRotation + 2 * k, static_cast<u16>(p.rotation[k]));
     }
     set(kObjectsGlobal, kObjects);
     set_half(kObjectCount, static_cast<u16>(area.placements.size()));

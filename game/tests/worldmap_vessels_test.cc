@@ -404,7 +404,8 @@ class Ferry : public Vessels {
   // within one per cent and the direction to a tenth of a degree.
   static void expect_along(std::array<s32, 2> v, double dx, double dz, const std::string& what) {
     EXPECT_NEAR(std::hypot(v[0], v[1]), 4096.0, 32.0) << what;
-    const double off = std::remainder(std::atan2(v[1], v[0]) - std::atan2(dz, dx), 2 * std::numbers::pi);
+    const double off =
+        std::remainder(std::atan2(v[1], v[0]) - std::atan2(dz, dx), 2 * std::numbers::pi);
     EXPECT_NEAR(off, 0.0, 0.002) << what;
   }
   // Fills the heading buffer and the bow with (dx, dz) and sets the speed.
@@ -440,7 +441,8 @@ TEST_F(Ferry, ParkedItLiesAtItsSpotAndStillSavesAndQueuesEveryFrame) {
     EXPECT_EQ(saved_ferry()[0], 3456);
     EXPECT_EQ(saved_ferry()[1], 29312);
     EXPECT_EQ(half(kCylinderCount), 1u);
-    EXPECT_EQ(last_cylinder(), (Cylinder{kFerry, {0xD80000, (kGround + 48) << 12, 0x7280000}, 176, 128}));
+    EXPECT_EQ(last_cylinder(),
+              (Cylinder{kFerry, {0xD80000, (kGround + 48) << 12, 0x7280000}, 176, 128}));
   }
   EXPECT_EQ(sword(slot(kFerry) + kDirection), 77);  // no steering
   EXPECT_EQ(word(kWakeStarts) + word(kWakeStops), 0u);
@@ -484,8 +486,8 @@ TEST_F(Ferry, WithinSevenUnitsStraightItTakesTheNextWaypoint) {
   struct Case {
     s32 dx, dz;
     bool next;
-  } cases[] = {{7, 0, true}, {0, -7, true}, {8, 0, false}, {5, 5, true}, {6, 5, true},
-               {6, 6, false}};
+  } cases[] = {{7, 0, true}, {0, -7, true}, {8, 0, false},
+               {5, 5, true}, {6, 5, true},  {6, 6, false}};
   for (const Case& c : cases) {
     const auto p = waypoint(2);
     save_route(static_cast<u16>(p[0] + c.dx), static_cast<u16>(p[2] + c.dz), 2);
@@ -575,7 +577,7 @@ TEST_F(Ferry, AFreshRouteKeepsItsFirstDirectionFor31Frames) {
   save_route(10000, 10000, 0);
   set_waypoint(0, 14000, 10000);  // straight along +x
   run(kFerryStart, {kFerry});
-  set_waypoint(0, 10000, 6000);   // now the bow turns toward -z
+  set_waypoint(0, 10000, 6000);  // now the bow turns toward -z
   set_flying(0, 0, 0);
   const std::array<s32, 2> fill = heading_entry(1);
   expect_along(fill, 1, 0, "the first direction");

@@ -9,9 +9,9 @@ namespace {
 
 using namespace worldmap;
 
-constexpr s32 kHeight = -0x280000;    // 640 units up
+constexpr s32 kHeight = -0x280000;               // 640 units up
 constexpr s32 kFirstX = 0, kFirstZ = 0x4800000;  // 18,432 units
-constexpr s32 kDrift = 2896;          // one unit along the diagonal, per axis
+constexpr s32 kDrift = 2896;                     // one unit along the diagonal, per axis
 constexpr s32 kSlowRate = 4, kFastRate = 12;
 constexpr s32 kAngleMask = 0xFFF;
 constexpr s32 kHaltDistance = 768, kHaltHeight = -576;

@@ -37,14 +37,17 @@ struct RouteWords {
 };
 
 WorldmapActor& boat(u32 slot) { return actor_at(actor_record(static_cast<s32>(slot))); }
-RouteWords& route(u32 slot) { return folded<RouteWords>(actor_record(static_cast<s32>(slot)) + 80); }
+RouteWords& route(u32 slot) {
+  return folded<RouteWords>(actor_record(static_cast<s32>(slot)) + 80);
+}
 GameData& data() { return at<GameData>(mode::game_data_field(0)); }
 bool sailing() { return data().vars[0] > kSailFrom; }
 s32 main_object() { return area_entry(worldmap_area_ferry_objects); }
 SceneObject* hull(s32 d) { return d < 0 ? nullptr : object_or_null(d); }
 
 FerryHeading& heading(s32 i) {
-  return at<FerryHeading>(worldmap_ferry_headings + sizeof(FerryHeading) * static_cast<u32>(i & kHeadingMask));
+  return at<FerryHeading>(worldmap_ferry_headings +
+                          sizeof(FerryHeading) * static_cast<u32>(i & kHeadingMask));
 }
 
 VECTOR waypoint_at(s32 w) {
@@ -168,8 +171,8 @@ void sail(u32 slot, s32 d) {
   RouteWords& r = route(slot);
   check_waypoint(a, r);
   steer(a, toward_waypoint(a, r));
-  heading(r.heading_write) = {static_cast<s16>(a.direction.vx), 0,
-                              static_cast<s16>(a.direction.vz), 0};
+  heading(r.heading_write) = {static_cast<s16>(a.direction.vx), 0, static_cast<s16>(a.direction.vz),
+                              0};
   r.heading_write = (r.heading_write + 1) & kHeadingMask;
   if (SceneObject* o = hull(d)) orient(*o, a.direction);
   const s32 k = a.speed >> 12;

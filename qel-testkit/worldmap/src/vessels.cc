@@ -57,14 +57,18 @@ VesselArea vessel_area(std::uint16_t centre_x, std::uint16_t centre_z, std::uint
   VesselArea a;
   for (int i = 0; i < O::kCount; ++i) {
     const auto heading = static_cast<std::int16_t>(100 * i + 7);
-    a.placements.push_back({0, 0, static_cast<std::int16_t>(64 * i), 0,
-                            static_cast<std::int16_t>(32 * i), {0, heading, 0}});
+    a.placements.push_back({0,
+                            0,
+                            static_cast<std::int16_t>(64 * i),
+                            0,
+                            static_cast<std::int16_t>(32 * i),
+                            {0, heading, 0}});
   }
   VesselTables& t = a.tables;
-  t.spinning_pairs.fill({static_cast<std::uint16_t>(O::kSpinning),
-                         static_cast<std::uint16_t>(O::kSpinning + 1)});
-  t.rolling_pairs.fill({static_cast<std::uint16_t>(O::kRolling),
-                        static_cast<std::uint16_t>(O::kRolling + 1)});
+  t.spinning_pairs.fill(
+      {static_cast<std::uint16_t>(O::kSpinning), static_cast<std::uint16_t>(O::kSpinning + 1)});
+  t.rolling_pairs.fill(
+      {static_cast<std::uint16_t>(O::kRolling), static_cast<std::uint16_t>(O::kRolling + 1)});
   t.airship_objects.fill(static_cast<std::uint16_t>(O::kAirship));
   t.ferry_objects.fill(static_cast<std::uint16_t>(O::kFerry));
   for (int k = 0; k < O::kAirshipObjects - 1; ++k) {

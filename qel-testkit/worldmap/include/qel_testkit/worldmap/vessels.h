@@ -18,13 +18,13 @@
 namespace qel_testkit::worldmap {
 
 struct VesselTables {
-  static constexpr std::uint32_t kWaypointsX = 0x8009AF80;         // u16[8]
-  static constexpr std::uint32_t kWaypointsZ = 0x8009AF90;         // u16[8]
-  static constexpr std::uint32_t kAirshipLinks = 0x8009AFA0;       // s16[30]
-  static constexpr std::uint32_t kSpinningPairs = 0x8009B624;      // u16[2][10]
-  static constexpr std::uint32_t kRollingPairs = 0x8009B64C;       // u16[2][10]
-  static constexpr std::uint32_t kFerryObjects = 0x8009B674;       // u16[10]
-  static constexpr std::uint32_t kAirshipObjects = 0x8009B688;     // u16[10]
+  static constexpr std::uint32_t kWaypointsX = 0x8009AF80;      // u16[8]
+  static constexpr std::uint32_t kWaypointsZ = 0x8009AF90;      // u16[8]
+  static constexpr std::uint32_t kAirshipLinks = 0x8009AFA0;    // s16[30]
+  static constexpr std::uint32_t kSpinningPairs = 0x8009B624;   // u16[2][10]
+  static constexpr std::uint32_t kRollingPairs = 0x8009B64C;    // u16[2][10]
+  static constexpr std::uint32_t kFerryObjects = 0x8009B674;    // u16[10]
+  static constexpr std::uint32_t kAirshipObjects = 0x8009B688;  // u16[10]
   static constexpr std::size_t kAreas = 10;
   static constexpr std::size_t kLinkEntries = 30;  // the list's end mark included
   static constexpr std::size_t kWaypoints = 8;
@@ -50,7 +50,7 @@ struct VesselObjects {
   static constexpr int kRolling = 18;   // and 19
   static constexpr int kAirship = 20;   // its first object; 13 objects
   static constexpr int kAirshipObjects = 13;
-  static constexpr int kFerry = 37;     // the main object; its parts 33 to 36
+  static constexpr int kFerry = 37;  // the main object; its parts 33 to 36
   static constexpr int kFerryParts = 4;
   static constexpr int kCount = 38;
 };
