@@ -23,25 +23,17 @@ constexpr s32 kMaxEntries = 32;
 constexpr u16 kUnused = 0xFFFF;
 constexpr s32 kRequested = 0;
 
-// The world map's return record within GameData.worldmap, and the flight record.
+// The world map's return record within GameData.worldmap.
 struct WorldmapPlace {
   u8 unk00[12];
   u16 unk60, unk62, unk64;
   u16 vehicle_heading;
   u16 flags;
 };
-struct FlightPlace {
-  u16 x_frac;
-  s16 x;
-  u16 z_frac;
-  s16 z;
-  u16 count;
-};
-static_assert(sizeof(FlightPlace) == 10);
 
 GameData& game_data() { return folded<GameData>(at<u32>(mode::kGameCurrentData)); }
 WorldmapPlace& worldmap() { return *reinterpret_cast<WorldmapPlace*>(game_data().worldmap); }
-FlightPlace& flight() { return *reinterpret_cast<FlightPlace*>(game_data().flight); }
+FlightSave& flight() { return game_data().flight; }
 
 s32 iv(u32 offset) { return field_event_read_imm_or_var(offset); }
 void store(u32 offset, s32 value) { field_event_write_variable(field_event_read_u16(offset), value); }
@@ -176,7 +168,7 @@ void field_event_set_vehicle_place() {
 // Its flag byte lies at +9, past the command's own six bytes.
 void field_event_set_flight_place() {
   const u32 flags = operand_byte(9);
-  FlightPlace& f = flight();
+  FlightSave& f = flight();
   f.x = static_cast<s16>(field_event_read_selected_operand_80(1, flags));
   f.z = static_cast<s16>(field_event_read_selected_operand_40(3, flags));
   f.count = 0;

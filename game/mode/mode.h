@@ -489,6 +489,19 @@ static_assert(__builtin_offsetof(CharacterSkills, unlocksB) == 6);
 static_assert(__builtin_offsetof(CharacterSkills, tier) == 23);
 static_assert(__builtin_offsetof(CharacterSkills, flags1A) == 26);
 
+// The flying vehicle's saved place: the 20.12 x and z split into their low 16 bits and their
+// whole units, and whether a place was saved yet.
+struct FlightSave {
+  u16 x_frac;
+  s16 x;
+  u16 z_frac;
+  s16 z;
+  u16 count;  // 0: nothing saved yet
+};
+static_assert(sizeof(FlightSave) == 10);
+static_assert(__builtin_offsetof(FlightSave, z_frac) == 4);
+static_assert(__builtin_offsetof(FlightSave, count) == 8);
+
 // The state a save keeps; fields at their offsets, names as the inspection schema gives them.
 struct GameData {
   u8 names[31][20];  // slots 0-10 characters, 11-30 gears, game text
@@ -497,9 +510,9 @@ struct GameData {
   u8 unk1648[120];
   CharacterSkills skills[11];
   u8 worldmap[36];
-  u16 unk1844[3];
-  u16 unk184A;
-  u8 flight[10];
+  u16 unk1844[3];  // the ferry's place: x, z in whole units, then the waypoint sailed to
+  u16 unk184A;     // the ferry's route started (1)
+  FlightSave flight;
   u16 unk1856;
   u8 unk1858[204];
   u32 gold;
@@ -540,6 +553,8 @@ static_assert(__builtin_offsetof(GameData, characters) == 0x026C);
 static_assert(__builtin_offsetof(GameData, gears) == 0x0978);
 static_assert(__builtin_offsetof(GameData, skills) == 0x16C0);
 static_assert(__builtin_offsetof(GameData, worldmap) == 0x1820);
+static_assert(__builtin_offsetof(GameData, unk1844) == 0x1844);
+static_assert(__builtin_offsetof(GameData, unk184A) == 0x184A);
 static_assert(__builtin_offsetof(GameData, flight) == 0x184C);
 static_assert(__builtin_offsetof(GameData, gold) == 0x1924);
 static_assert(__builtin_offsetof(GameData, vars) == 0x1930);

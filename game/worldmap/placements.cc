@@ -13,7 +13,6 @@ using namespace worldmap;
 constexpr s32 kObject69 = 69;
 constexpr s32 kObject75 = 75;
 constexpr u32 kChildEntries = 10;
-constexpr u32 kAreaEntries = 10;
 constexpr s16 kListEnd = -1;
 constexpr s16 kObject69Shown = 153;
 constexpr s32 kSpotX = 0x2000000, kSpotY = 0, kSpotZ = 0x4120000;
@@ -25,19 +24,6 @@ struct Kind {
 constexpr Kind kGround{201, 914}, kRaised{104, 96}, kObject75Kind{268, 422};
 
 WorldmapActor& slot_actor(u32 slot) { return actor_at(actor_record(static_cast<s32>(slot))); }
-
-// Object i, or null for an index the array does not hold (the tables come with the area data).
-SceneObject* object_or_null(s32 i) {
-  if (i < 0 || i >= at<s16>(worldmap_object_count)) return nullptr;
-  return &folded<SceneObject>(cell(worldmap_objects) + sizeof(SceneObject) * static_cast<u32>(i));
-}
-
-// The table's entry for the current area; -1 (no object) for an area past the table.
-s32 area_entry(u32 table) {
-  const s32 area = word(worldmap_area_index);
-  if (area < 0 || area >= static_cast<s32>(kAreaEntries)) return -1;
-  return at<u16>(table + 2 * static_cast<u32>(area));
-}
 
 // Copies the object's place into the slot; an object the array does not hold leaves the
 // placement idle.

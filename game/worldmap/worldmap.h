@@ -603,4 +603,51 @@ void worldmap_footprints_alloc();
 void worldmap_footprints_free();
 void worldmap_footprints_draw();
 void worldmap_map_overlay_draw();
+// One of the ferry's recent bow directions, 4096 = 1.0.
+struct FerryHeading {
+  s16 dx;
+  s16 unused2;
+  s16 dz;
+  s16 unused6;
+};
+static_assert(sizeof(FerryHeading) == 8);
+
+namespace worldmap {
+
+constexpr u32 kAreaEntries = 10;  // the overlay's per-area tables
+
+// Object i, or null for an index the array does not hold (the tables naming objects come with
+// the game's data).
+inline SceneObject* object_or_null(s32 i) {
+  if (i < 0 || i >= at<s16>(worldmap_object_count)) return nullptr;
+  return &folded<SceneObject>(cell(worldmap_objects) + sizeof(SceneObject) * static_cast<u32>(i));
+}
+
+// Entry `k` of the current area's run of `per_area` halfwords in a per-area table; -1 (no
+// object) for an area past the table.
+inline s32 area_entry(u32 table, u32 per_area = 1, u32 k = 0) {
+  const s32 area = word(worldmap_area_index);
+  if (area < 0 || area >= static_cast<s32>(kAreaEntries)) return -1;
+  return at<u16>(table + 2 * (per_area * static_cast<u32>(area) + k));
+}
+
+}  // namespace worldmap
+
+extern "C" {
+// The rotating object pairs: the rolling pair (translucent, turning about the vertical), the
+// area's spinning pair and the fixed spinning pair (objects 12 and 14).
+u32 worldmap_area_rolling_pair_start(u32 slot);
+u32 worldmap_area_rolling_pair_rebuild();  // the slot number it is passed is not read
+void worldmap_rolling_pair_make_translucent(u32 object, u32 packets, s32 count);
+u32 worldmap_area_rolling_pair_update(u32 slot);
+u32 worldmap_spinning_pair_start(u32 slot);
+u32 worldmap_area_spinning_pair_update(u32 slot);
+u32 worldmap_spinning_pair_update(u32 slot);
+// The airship and the ferry; their link routines are their start routines on a resume.
+u32 worldmap_airship_link_objects();
+u32 worldmap_airship_start(u32 slot);
+u32 worldmap_airship_update(u32 slot);
+u32 worldmap_ferry_link_objects();
+u32 worldmap_ferry_start(u32 slot);
+u32 worldmap_ferry_update(u32 slot);
 }
