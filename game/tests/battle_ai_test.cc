@@ -16,6 +16,7 @@
 #include "call_log.h"
 #include "console_memory.h"
 #include "qel_game/native.h"
+#include "qel_testkit/battle/ai_script.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "tests/battle_ai_ids.h"
@@ -969,30 +970,34 @@ class BattleAiTurnTest : public BattleAiTest {
 };
 
 // Heal itself below half its HP, else strike the party member with the lowest HP.
-const std::initializer_list<Ins> kHealer = {
-    {100, 1, 0, 0},   // vars[1] := own bit
-    {44, 0, 1, 1},    // vars[0] := own HP (16-bit attribute 1)
-    {44, 2, 0, 1},    // vars[2] := own max HP (attribute 0)
-    {5, 3, 2, 0},     // vars[3] := 2
-    {35, 2, 3, 2},    // vars[2] := max HP / 2
-    {0x8A, 2, 0, 0},  // half <= HP: strike the weakest
-    {71, 4, 0, 0},    //   vars[4] := the party member with the lowest HP
-    {82, 6, 4, 0},    //   targets := vars[4]
-    {1, 1, 3, 0},     //   command 3
-    {1, 0, 1, 0},     //   type 1, the entry is done
-    {0x8A, 0, 2, 0},  // HP <= half
-    {0x92, 0, 2, 0},  // and HP is not half: heal itself
-    {100, 5, 0, 0},   //   vars[5] := own bit
-    {82, 6, 5, 0},    //   targets := itself
-    {1, 1, 9, 0},     //   command 9
-    {1, 0, 1, 0},     //   type 1
-    {0x80, 0, 0, 0},  // a skipped rule's body runs on over end bytes: the end is a rule
-    {0xFF, 0, 0, 0},
-};
+constexpr const char* kHealer = R"(
+  get_own_bit 1
+  get_attr16 0 1 1      # vars[0] := own HP
+  get_attr16 2 0 1      # vars[2] := own max HP
+  set_half 3 2
+  div_halves 2 3 2      # vars[2] := max HP / 2
+  strike: if_halves_le 2 0
+    pick_party_weakest 4 0
+    set_field_half 6 4  # targets
+    set_field 1 3       # command 3
+    set_field 0 1       # type 1: the entry is done
+  heal: if_halves_le 0 2
+  if_halves_ne 0 2
+    get_own_bit 5
+    set_field_half 6 5
+    set_field 1 9
+    set_field 0 1
+  always                # a skipped body runs on over end bytes: the end stands in a rule
+  end
+)";
 
 TEST_F(BattleAiTurnTest, AKitEnemyHealsBelowHalfAndOtherwiseStrikesTheWeakest) {
   constexpr u32 kEnemy = 2, kSlot = 5;
-  scripts(kEnemy, kHealer, {});
+  const auto healer = qel_testkit::battle::assemble_ai_script(kHealer);
+  ASSERT_TRUE(healer) << healer.error();
+  u32 at = kScript + 0x400 * kEnemy;
+  for (const u8 b : healer->bytes) set_byte(at++, b);
+  set(block(kEnemy) + kScriptPtr, kScript + 0x400 * kEnemy);
   set_byte(kNameIndices + kEnemy, 12);
   set(kNameTable, 0x80170000);
   set(kMessages + kMessagePixels, 0x80172000);
