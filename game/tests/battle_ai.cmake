@@ -21,3 +21,10 @@ qel_add_module_test(game_battle_ai_tests MODULE qel_test_module_battle_ai SOURCE
 if(TARGET game_battle_ai_tests)
   target_include_directories(game_battle_ai_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 endif()
+
+qel_add_benchmark(bench_battle_ai
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_ai_bench.cc
+  LIBS qel_testkit qel_game_native qel_test_module_battle_ai qel::core)
+if(TARGET bench_battle_ai)
+  target_include_directories(bench_battle_ai PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+endif()

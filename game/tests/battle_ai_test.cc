@@ -417,12 +417,49 @@ TEST_F(BattleAiTest, ArithmeticRowsAgreeWithTheRulesOnRandomRegisters) {
   }
 }
 
+TEST_F(BattleAiTest, EveryActionOpcodeStepsOneInstruction) {
+  constexpr u32 kEnemy = 4;
+  for (u32 op = 0; op < 0x80; ++op) {
+    SCOPED_TRACE(op);
+    set_reg_half(kEnemy, 1, 1u << 9);  // masks name an enemy: no party write is refused
+    const bool makes_entry = op == 0 || op == 110 || op == 111 || op >= 117;
+    EXPECT_EQ(act(kEnemy, 7, {static_cast<u8>(op), 1, 1, 1}), makes_entry ? 8 : 7);
+    EXPECT_EQ(pc(), kScript + 4);
+  }
+}
+
+TEST_F(BattleAiTest, RandomRowsDrawAsTheRulesSay) {
+  std::mt19937 rng(62);
+  for (u32 n = 0; n < 20000; ++n) {
+    const u32 seed = rng();
+    set(kRandSeed, seed);
+    Rand rand{seed};
+    const bool half_form = n % 2 != 0;
+    const u32 bound = n % 7 == 0 ? (half_form ? 65535 : 255) : rng() % (half_form ? 65536 : 256);
+    if (half_form) {
+      act(0, 0, {63, 3, static_cast<u8>(bound), static_cast<u8>(bound >> 8)});
+      const u32 r = bound == 0 ? 0 : rand.next();
+      ASSERT_EQ(reg_half(0, 3), bound == 65535 ? r : r % (bound + 1)) << bound;
+    } else {
+      act(0, 0, {62, 3, static_cast<u8>(bound), 0});
+      const u32 r = bound == 0 ? 0 : rand.next() & 0xFF;
+      ASSERT_EQ(reg_byte(0, 3), bound == 255 ? r : r % (bound + 1)) << bound;
+    }
+    ASSERT_EQ(word(kRandSeed), rand.seed);
+  }
+}
+
 TEST_F(BattleAiTest, CombatantRowsReadAndWriteTheRightSlot) {
   constexpr u32 kEnemy = 1;  // slot 4
   act(kEnemy, 0, {41, 1, 0x34, 0x12});  // 16-bit attribute 1 is the pilot's HP
   EXPECT_EQ(half(record(4) + kHp), 0x1234);
   act(kEnemy, 0, {40, 6, 77, 0});  // 8-bit attribute 6 is the pilot's speed
   EXPECT_EQ(byte(record(4) + kSpeed), 77);
+  // Attribute numbers past the tables write nothing.
+  const std::vector<u8> own(memory + record(4), memory + record(4) + kCombatantBytes);
+  act(kEnemy, 0, {40, 24, 77, 0});
+  act(kEnemy, 0, {41, 24, 0x34, 0x12});
+  EXPECT_EQ(std::vector<u8>(memory + record(4), memory + record(4) + kCombatantBytes), own);
   // 42 and 44 read the first slot of a mask, party or enemy.
   set_half(record(1) + kMaxHp, 999);
   set_byte(record(1) + kCharacterId, 6);
