@@ -4,9 +4,9 @@
 
 namespace battle_ai_test {
 
-constexpr unsigned kArgs = 0x80180000;          // eight words
-constexpr unsigned kPcCell = 0x80180040;        // the position cell the entries pass
-constexpr unsigned kScript = 0x80181000;        // scripts the tests write, 4 KiB
+constexpr unsigned kArgs = 0x80180000;            // eight words
+constexpr unsigned kPcCell = 0x80180040;          // the position cell the entries pass
+constexpr unsigned kScript = 0x80181000;          // scripts the tests write, 4 KiB
 constexpr unsigned kTurnStateBlock = 0x80183000;  // 760 bytes
 constexpr unsigned kUiBlock = 0x80184000;         // 268 bytes
 constexpr unsigned kFormationBlock = 0x80185000;  // the formation data with its reach table
@@ -20,24 +20,22 @@ constexpr unsigned kLogWords = 6;
 constexpr unsigned kLogCapacity = 1024;
 
 enum Tag : unsigned {
-  kTagText = 1,   // table, entry
-  kTagRender,     // text, image, columns, plane
-  kTagUpload,     // rect, image
-  kTagPlay,       // slot, actorSlot, actionFinished, first eight list bytes as two words
+  kTagText = 1,     // table, entry
+  kTagRender,       // text, image, columns, plane
+  kTagUpload,       // rect, image
+  kTagPlay,         // slot, actorSlot, actionFinished, first eight list bytes as two words
   kTagEventScript,  // actorSlot
-  kTagLeaveGroup,  // slot
-  kTagJoinGroup,   // mover, target
 };
 
 enum Entry : unsigned {
-  kRunAction = 1,   // enemy, index → index
-  kEvaluate,        // enemy → result
+  kRunAction = 1,  // enemy, index → index
+  kEvaluate,       // enemy → result
   kSkip,
-  kTell,            // actor, target
-  kRunRules,        // enemy, index → index
-  kEnemyTurn,       // slot
+  kTell,       // actor, target
+  kRunRules,   // enemy, index → index
+  kEnemyTurn,  // slot
   kReactionPass,
-  kRunMany,         // enemy, count: the rule loop over the script `count` times
+  kRunMany,  // enemy, count: the rule loop over the script `count` times
 };
 
 }  // namespace battle_ai_test

@@ -203,50 +203,111 @@ void none(State&) {}
 std::vector<Row> register_rows() {
   const auto at = [](u32 index, u32 field) { return 8 * index + field; };
   std::vector<Row> rows = {
-      {"1 writes the type and closes the entry", {1, 0, 7, 0}, 3, none,
-       [&](State& s) { s.list[at(3, 0)] = 7; }, 4},
-      {"1 writes another field, same entry", {1, 5, 9, 0}, 3, none,
-       [&](State& s) { s.list[at(3, 5)] = 9; }, 3},
+      {"1 writes the type and closes the entry",
+       {1, 0, 7, 0},
+       3,
+       none,
+       [&](State& s) { s.list[at(3, 0)] = 7; },
+       4},
+      {"1 writes another field, same entry",
+       {1, 5, 9, 0},
+       3,
+       none,
+       [&](State& s) { s.list[at(3, 5)] = 9; },
+       3},
       {"1 with field 8 writes nothing", {1, 8, 9, 0}, 3, none, none, 3},
       {"1 at index 32 writes nothing, the index counts on", {1, 0, 7, 0}, 32, none, none, 33},
       {"1 at index 255 wraps to 0", {1, 0, 7, 0}, 255, none, none, 0},
-      {"2 copies a byte register", {2, 4, 2, 0}, 3, none,
-       [&](State& s) { s.list[at(3, 4)] = s.bytes[2]; }, 3},
-      {"3 copies a whole entry", {3, 1, 5, 0}, 3, none,
-       [&](State& s) { std::memcpy(&s.list[at(5, 0)], &s.list[at(1, 0)], 8); }, 3},
+      {"2 copies a byte register",
+       {2, 4, 2, 0},
+       3,
+       none,
+       [&](State& s) { s.list[at(3, 4)] = s.bytes[2]; },
+       3},
+      {"3 copies a whole entry",
+       {3, 1, 5, 0},
+       3,
+       none,
+       [&](State& s) { std::memcpy(&s.list[at(5, 0)], &s.list[at(1, 0)], 8); },
+       3},
       {"3 from past the list writes nothing", {3, 40, 5, 0}, 3, none, none, 3},
       {"4 sets a byte register", {4, 3, 99, 0}, 3, none, [](State& s) { s.bytes[3] = 99; }, 3},
       {"4 past the registers writes nothing", {4, 16, 99, 0}, 3, none, none, 3},
-      {"5 sets a halfword register", {5, 2, 0x34, 0x12}, 3, none,
-       [](State& s) { s.vars[2] = 0x1234; }, 3},
+      {"5 sets a halfword register",
+       {5, 2, 0x34, 0x12},
+       3,
+       none,
+       [](State& s) { s.vars[2] = 0x1234; },
+       3},
       {"5 past the registers writes nothing", {5, 8, 0x34, 0x12}, 3, none, none, 3},
-      {"6 is fixed point: 2.5 is 0x2800", {6, 1, 0x80, 2}, 3, none,
-       [](State& s) { s.longs[1] = 0x2800; }, 3},
+      {"6 is fixed point: 2.5 is 0x2800",
+       {6, 1, 0x80, 2},
+       3,
+       none,
+       [](State& s) { s.longs[1] = 0x2800; },
+       3},
       {"7 sets an AI variable", {7, 15, 200, 0}, 3, none, [](State& s) { s.ai[15] = 200; }, 3},
       {"7 past the variables writes nothing", {7, 16, 200, 0}, 3, none, none, 3},
-      {"48 reads an AI variable", {48, 1, 3, 0}, 3, none, [](State& s) { s.vars[1] = s.ai[3]; },
+      {"48 reads an AI variable", {48, 1, 3, 0}, 3, none, [](State& s) { s.vars[1] = s.ai[3]; }, 3},
+      {"48 past the variables reads 0",
+       {48, 1, 16, 0},
+       3,
+       none,
+       [](State& s) { s.vars[1] = 0; },
        3},
-      {"48 past the variables reads 0", {48, 1, 16, 0}, 3, none, [](State& s) { s.vars[1] = 0; },
+      {"49 writes an AI variable",
+       {49, 1, 3, 0},
+       3,
+       none,
+       [](State& s) { s.ai[3] = s.vars[1]; },
        3},
-      {"49 writes an AI variable", {49, 1, 3, 0}, 3, none, [](State& s) { s.ai[3] = s.vars[1]; },
+      {"50 moves a byte register",
+       {50, 2, 5, 0},
+       3,
+       none,
+       [](State& s) { s.bytes[5] = s.bytes[2]; },
        3},
-      {"50 moves a byte register", {50, 2, 5, 0}, 3, none,
-       [](State& s) { s.bytes[5] = s.bytes[2]; }, 3},
-      {"50 from past the registers moves 0", {50, 16, 5, 0}, 3, none,
-       [](State& s) { s.bytes[5] = 0; }, 3},
-      {"51 moves a halfword register", {51, 2, 5, 0}, 3, none,
-       [](State& s) { s.vars[5] = s.vars[2]; }, 3},
-      {"52 moves a word register", {52, 0, 3, 0}, 3, none,
-       [](State& s) { s.longs[3] = s.longs[0]; }, 3},
-      {"53 widens a byte", {53, 2, 5, 0}, 3, [](State& s) { s.bytes[2] = 0xFE; },
-       [](State& s) { s.vars[5] = 0xFE; }, 3},
-      {"54 widens a halfword", {54, 2, 1, 0}, 3, [](State& s) { s.vars[2] = 0xFFFE; },
-       [](State& s) { s.longs[1] = 0xFFFE; }, 3},
-      {"55 clears every byte register", {55, 0, 0, 0}, 3, none, [](State& s) { s.bytes = {}; },
+      {"50 from past the registers moves 0",
+       {50, 16, 5, 0},
+       3,
+       none,
+       [](State& s) { s.bytes[5] = 0; },
        3},
-      {"56 clears every halfword register", {56, 0, 0, 0}, 3, none, [](State& s) { s.vars = {}; },
+      {"51 moves a halfword register",
+       {51, 2, 5, 0},
+       3,
+       none,
+       [](State& s) { s.vars[5] = s.vars[2]; },
        3},
-      {"61 writes two fields", {61, 2, 7, 8}, 3, none,
+      {"52 moves a word register",
+       {52, 0, 3, 0},
+       3,
+       none,
+       [](State& s) { s.longs[3] = s.longs[0]; },
+       3},
+      {"53 widens a byte",
+       {53, 2, 5, 0},
+       3,
+       [](State& s) { s.bytes[2] = 0xFE; },
+       [](State& s) { s.vars[5] = 0xFE; },
+       3},
+      {"54 widens a halfword",
+       {54, 2, 1, 0},
+       3,
+       [](State& s) { s.vars[2] = 0xFFFE; },
+       [](State& s) { s.longs[1] = 0xFFFE; },
+       3},
+      {"55 clears every byte register", {55, 0, 0, 0}, 3, none, [](State& s) { s.bytes = {}; }, 3},
+      {"56 clears every halfword register",
+       {56, 0, 0, 0},
+       3,
+       none,
+       [](State& s) { s.vars = {}; },
+       3},
+      {"61 writes two fields",
+       {61, 2, 7, 8},
+       3,
+       none,
        [&](State& s) {
          s.list[at(3, 2)] = 7;
          s.list[at(3, 3)] = 8;
@@ -254,45 +315,80 @@ std::vector<Row> register_rows() {
        3},
       {"62 with bound 0 gives 0", {62, 1, 0, 0}, 3, none, [](State& s) { s.bytes[1] = 0; }, 3},
       {"63 with bound 0 gives 0", {63, 1, 0, 0}, 3, none, [](State& s) { s.vars[1] = 0; }, 3},
-      {"82 fills targets low byte first", {82, 6, 3, 0}, 3, [](State& s) { s.vars[3] = 0x0408; },
+      {"82 fills targets low byte first",
+       {82, 6, 3, 0},
+       3,
+       [](State& s) { s.vars[3] = 0x0408; },
        [&](State& s) {
          s.list[at(3, 6)] = 0x08;
          s.list[at(3, 7)] = 0x04;
        },
        3},
-      {"82 with field 7 spills into the next entry", {82, 7, 3, 0}, 3,
+      {"82 with field 7 spills into the next entry",
+       {82, 7, 3, 0},
+       3,
        [](State& s) { s.vars[3] = 0x0408; },
        [&](State& s) {
          s.list[at(3, 7)] = 0x08;
          s.list[at(4, 0)] = 0x04;
        },
        3},
-      {"82 with field 7 at entry 31 drops its high byte", {82, 7, 3, 0}, 31,
-       [](State& s) { s.vars[3] = 0x0408; }, [&](State& s) { s.list[at(31, 7)] = 0x08; }, 31},
+      {"82 with field 7 at entry 31 drops its high byte",
+       {82, 7, 3, 0},
+       31,
+       [](State& s) { s.vars[3] = 0x0408; },
+       [&](State& s) { s.list[at(31, 7)] = 0x08; },
+       31},
       {"98 changes nothing", {98, 1, 2, 3}, 3, none, none, 3},
-      {"100 is the own slot's bit", {100, 2, 0, 0}, 3, none,
-       [](State& s) { s.vars[2] = 1u << 5; }, 3},
-      {"106 adds words", {106, 0, 1, 2}, 3, none,
-       [](State& s) { s.longs[2] = s.longs[0] + s.longs[1]; }, 3},
-      {"107 wraps below 0", {107, 0, 1, 2}, 3,
+      {"100 is the own slot's bit",
+       {100, 2, 0, 0},
+       3,
+       none,
+       [](State& s) { s.vars[2] = 1u << 5; },
+       3},
+      {"106 adds words",
+       {106, 0, 1, 2},
+       3,
+       none,
+       [](State& s) { s.longs[2] = s.longs[0] + s.longs[1]; },
+       3},
+      {"107 wraps below 0",
+       {107, 0, 1, 2},
+       3,
        [](State& s) {
          s.longs[0] = 0;
          s.longs[1] = 1;
        },
-       [](State& s) { s.longs[2] = 0xFFFFFFFF; }, 3},
-      {"108 keeps the low 32 bits", {108, 0, 3, 0}, 3, [](State& s) { s.longs[0] = 0x80000001; },
-       [](State& s) { s.longs[0] = 0x80000003; }, 3},
-      {"109 divides unsigned", {109, 0, 7, 0}, 3, [](State& s) { s.longs[0] = 0xFFFFFFF0; },
-       [](State& s) { s.longs[0] = 0xFFFFFFF0u / 7; }, 3},
-      {"109 by 0 gives all ones", {109, 0, 0, 0}, 3, none,
-       [](State& s) { s.longs[0] = 0xFFFFFFFF; }, 3},
+       [](State& s) { s.longs[2] = 0xFFFFFFFF; },
+       3},
+      {"108 keeps the low 32 bits",
+       {108, 0, 3, 0},
+       3,
+       [](State& s) { s.longs[0] = 0x80000001; },
+       [](State& s) { s.longs[0] = 0x80000003; },
+       3},
+      {"109 divides unsigned",
+       {109, 0, 7, 0},
+       3,
+       [](State& s) { s.longs[0] = 0xFFFFFFF0; },
+       [](State& s) { s.longs[0] = 0xFFFFFFF0u / 7; },
+       3},
+      {"109 by 0 gives all ones",
+       {109, 0, 0, 0},
+       3,
+       none,
+       [](State& s) { s.longs[0] = 0xFFFFFFFF; },
+       3},
       {"default at index 255 writes nothing and wraps", {0, 1, 2, 3}, 255, none, none, 0},
   };
   // Opcodes without a row become an entry of type 0x80 whose spare byte and targets stay.
   std::vector<u8> defaults = {0, 110, 111};
   for (u32 op = 117; op < 128; ++op) defaults.push_back(static_cast<u8>(op));
   for (const u8 op : defaults) {
-    rows.push_back({"default entry", {op, 0xA1, 0xA2, 0xA3}, 6, none,
+    rows.push_back({"default entry",
+                    {op, 0xA1, 0xA2, 0xA3},
+                    6,
+                    none,
                     [&, op](State& s) {
                       const u8 made[] = {0x80, op, 0xA1, 0xA2, 0xA3};
                       std::memcpy(&s.list[at(6, 0)], made, 5);
@@ -326,14 +422,22 @@ TEST_F(BattleAiTest, EveryRowChangesOnlyWhatItSays) {
 // The arithmetic rows from their rules, for the host's check.
 u32 model_operation(u32 op, u32 a, u32 b, u32 top) {
   switch (op) {
-    case 0: return std::min(a + b, top);
-    case 1: return a >= b ? a - b : 0;
-    case 2: return std::min(a * b, top);
-    case 3: return b == 0 ? top : a / b;
-    case 4: return b == 0 ? a : a % b;
-    case 5: return a & b;
-    case 6: return a | b;
-    default: return a ^ b;
+    case 0:
+      return std::min(a + b, top);
+    case 1:
+      return a >= b ? a - b : 0;
+    case 2:
+      return std::min(a * b, top);
+    case 3:
+      return b == 0 ? top : a / b;
+    case 4:
+      return b == 0 ? a : a % b;
+    case 5:
+      return a & b;
+    case 6:
+      return a | b;
+    default:
+      return a ^ b;
   }
 }
 void model_arithmetic(State& s, const Ins& i) {
@@ -359,11 +463,11 @@ TEST_F(BattleAiTest, ArithmeticEdgesFromTheRules) {
   };
   // Byte forms on bytes[1], halfword forms on vars[1]; three-address forms use 1 op 1 into 2.
   const Edge edges[] = {
-      {{8, 1, 10, 0}, 250, 255},          {{9, 1, 10, 0}, 5, 0},
-      {{10, 1, 200, 0}, 200, 255},        {{11, 1, 0, 0}, 77, 255},
-      {{12, 1, 0, 0}, 77, 77},            {{18, 1, 0xFF, 0xFF}, 65535, 65535},
-      {{19, 1, 0, 0}, 1234, 65535},       {{20, 1, 0, 0}, 1234, 1234},
-      {{16, 1, 0xFF, 0xFF}, 2, 65535},    {{17, 1, 3, 0}, 2, 0},
+      {{8, 1, 10, 0}, 250, 255},       {{9, 1, 10, 0}, 5, 0},
+      {{10, 1, 200, 0}, 200, 255},     {{11, 1, 0, 0}, 77, 255},
+      {{12, 1, 0, 0}, 77, 77},         {{18, 1, 0xFF, 0xFF}, 65535, 65535},
+      {{19, 1, 0, 0}, 1234, 65535},    {{20, 1, 0, 0}, 1234, 1234},
+      {{16, 1, 0xFF, 0xFF}, 2, 65535}, {{17, 1, 3, 0}, 2, 0},
   };
   for (const Edge& e : edges) {
     SCOPED_TRACE(testing::Message() << "opcode " << int(e.ins[0]));
@@ -404,7 +508,9 @@ TEST_F(BattleAiTest, ArithmeticRowsAgreeWithTheRulesOnRandomRegisters) {
             static_cast<u8>(rng() % 4 == 0 ? rng() % 3 : rng()), static_cast<u8>(rng())};
       if (i[0] >= 24) i[2] = static_cast<u8>(i[2] % 17), i[3] = static_cast<u8>(i[3] % 17);
       if (i[0] >= 16 && i[0] < 24 && i[1] > 8) i[1] = static_cast<u8>(i[1] % 9);
-      if (i[0] >= 32) i[1] = static_cast<u8>(i[1] % 9), i[2] = static_cast<u8>(i[2] % 9), i[3] = static_cast<u8>(i[3] % 9);
+      if (i[0] >= 32)
+        i[1] = static_cast<u8>(i[1] % 9), i[2] = static_cast<u8>(i[2] % 9),
+        i[3] = static_cast<u8>(i[3] % 9);
       model_arithmetic(s, i);
       for (u32 b = 0; b < 4; ++b) set_byte(a++, i[b]);
     }
@@ -450,7 +556,7 @@ TEST_F(BattleAiTest, RandomRowsDrawAsTheRulesSay) {
 }
 
 TEST_F(BattleAiTest, CombatantRowsReadAndWriteTheRightSlot) {
-  constexpr u32 kEnemy = 1;  // slot 4
+  constexpr u32 kEnemy = 1;             // slot 4
   act(kEnemy, 0, {41, 1, 0x34, 0x12});  // 16-bit attribute 1 is the pilot's HP
   EXPECT_EQ(half(record(4) + kHp), 0x1234);
   act(kEnemy, 0, {40, 6, 77, 0});  // 8-bit attribute 6 is the pilot's speed
@@ -662,26 +768,27 @@ TEST_F(BattleAiTest, EveryConditionOnItsOwn) {
   // Registers: bytes[1] = 5, bytes[2] = 9, vars[1] = 0x0300, vars[2] = 0x0300, vars[3] = 1,
   // longs[0] = -1, longs[1] = 0, longs[2] = -1.
   const Case cases[] = {
-      {{0x80, 0, 0, 0}, true},      {{0x81, 1, 5, 0}, true},      {{0x81, 1, 6, 0}, false},
-      {{0x82, 1, 0, 3}, true},      {{0x82, 1, 1, 3}, false},     {{0x83, 1, 5, 0}, true},
-      {{0x83, 1, 4, 0}, false},     {{0x84, 1, 0, 3}, true},      {{0x84, 1, 0xFF, 2}, false},
-      {{0x85, 1, 5, 0}, true},      {{0x85, 1, 6, 0}, false},     {{0x86, 1, 0, 3}, true},
-      {{0x86, 1, 1, 3}, false},     {{0x87, 1, 1, 0}, true},      {{0x87, 1, 2, 0}, false},
-      {{0x88, 1, 2, 0}, true},      {{0x88, 1, 3, 0}, false},     {{0x89, 1, 2, 0}, true},
-      {{0x89, 2, 1, 0}, false},     {{0x8A, 3, 1, 0}, true},      {{0x8A, 1, 3, 0}, false},
-      {{0x8B, 1, 4, 0}, true},      {{0x8B, 1, 2, 0}, false},     {{0x8C, 1, 0, 1}, true},
-      {{0x8C, 1, 0xFF, 0}, false},  {{0x8D, 1, 2, 0}, true},      {{0x8D, 1, 16, 0}, false},
-      {{0x8E, 1, 2, 0}, true},      {{0x8E, 1, 3, 0}, false},     {{0x8F, 1, 6, 0}, true},
-      {{0x8F, 1, 5, 0}, false},     {{0x90, 1, 1, 3}, true},      {{0x90, 1, 0, 3}, false},
-      {{0x91, 1, 2, 0}, true},      {{0x91, 1, 1, 0}, false},     {{0x92, 1, 3, 0}, true},
-      {{0x92, 1, 2, 0}, false},     {{0x93, 0, 2, 0}, true},      {{0x93, 0, 1, 0}, false},
-      {{0x94, 1, 0, 0}, true},      {{0x94, 0, 1, 0}, false},     {{0x95, 7, 0, 0}, true},
-      {{0x95, 8, 0, 0}, false},     {{0x96, 5, 0, 0}, true},      {{0x96, 6, 0, 0}, false},
-      {{0x97, 0, 0, 0}, false},     {{0x9A, 0, 0, 0}, true},      {{0x9B, 0, 0, 0}, true},
+      {{0x80, 0, 0, 0}, true},     {{0x81, 1, 5, 0}, true},  {{0x81, 1, 6, 0}, false},
+      {{0x82, 1, 0, 3}, true},     {{0x82, 1, 1, 3}, false}, {{0x83, 1, 5, 0}, true},
+      {{0x83, 1, 4, 0}, false},    {{0x84, 1, 0, 3}, true},  {{0x84, 1, 0xFF, 2}, false},
+      {{0x85, 1, 5, 0}, true},     {{0x85, 1, 6, 0}, false}, {{0x86, 1, 0, 3}, true},
+      {{0x86, 1, 1, 3}, false},    {{0x87, 1, 1, 0}, true},  {{0x87, 1, 2, 0}, false},
+      {{0x88, 1, 2, 0}, true},     {{0x88, 1, 3, 0}, false}, {{0x89, 1, 2, 0}, true},
+      {{0x89, 2, 1, 0}, false},    {{0x8A, 3, 1, 0}, true},  {{0x8A, 1, 3, 0}, false},
+      {{0x8B, 1, 4, 0}, true},     {{0x8B, 1, 2, 0}, false}, {{0x8C, 1, 0, 1}, true},
+      {{0x8C, 1, 0xFF, 0}, false}, {{0x8D, 1, 2, 0}, true},  {{0x8D, 1, 16, 0}, false},
+      {{0x8E, 1, 2, 0}, true},     {{0x8E, 1, 3, 0}, false}, {{0x8F, 1, 6, 0}, true},
+      {{0x8F, 1, 5, 0}, false},    {{0x90, 1, 1, 3}, true},  {{0x90, 1, 0, 3}, false},
+      {{0x91, 1, 2, 0}, true},     {{0x91, 1, 1, 0}, false}, {{0x92, 1, 3, 0}, true},
+      {{0x92, 1, 2, 0}, false},    {{0x93, 0, 2, 0}, true},  {{0x93, 0, 1, 0}, false},
+      {{0x94, 1, 0, 0}, true},     {{0x94, 0, 1, 0}, false}, {{0x95, 7, 0, 0}, true},
+      {{0x95, 8, 0, 0}, false},    {{0x96, 5, 0, 0}, true},  {{0x96, 6, 0, 0}, false},
+      {{0x97, 0, 0, 0}, false},    {{0x9A, 0, 0, 0}, true},  {{0x9B, 0, 0, 0}, true},
   };
   set_reg_byte(kEnemy, 1, 5), set_reg_byte(kEnemy, 2, 9);
   set_reg_half(kEnemy, 1, 0x0300), set_reg_half(kEnemy, 2, 0x0300), set_reg_half(kEnemy, 3, 1);
-  set_reg_word(kEnemy, 0, 0xFFFFFFFF), set_reg_word(kEnemy, 1, 0), set_reg_word(kEnemy, 2, 0xFFFFFFFF);
+  set_reg_word(kEnemy, 0, 0xFFFFFFFF), set_reg_word(kEnemy, 1, 0),
+      set_reg_word(kEnemy, 2, 0xFFFFFFFF);
   set_status(7, 0x8000);
   set_byte(kGroups + 4 * 6, 2);
   set_half(kAliveMask, 0x0002);
@@ -725,8 +832,10 @@ TEST_F(BattleAiTest, OrGroupsHoldWhenAnyHolds) {
     u32 result;
   };
   const std::vector<Case> cases = {
-      {{{0x99, 0, 0, 0}, no, no}, 0},        {{{0x99, 0, 0, 0}, no, yes}, 1},
-      {{{0x99, 0, 0, 0}, yes, no}, 1},       {{{0x99, 0, 0, 0}}, 0},
+      {{{0x99, 0, 0, 0}, no, no}, 0},
+      {{{0x99, 0, 0, 0}, no, yes}, 1},
+      {{{0x99, 0, 0, 0}, yes, no}, 1},
+      {{{0x99, 0, 0, 0}}, 0},
       {{{0x99, 0, 0, 0}, yes, {0xFF, 0, 0, 0}, no}, 1},
       {{{0x99, 0, 0, 0}, no, {0xC0, 0, 0, 0}, no}, 0},
   };
@@ -746,9 +855,19 @@ TEST_F(BattleAiTest, RulesAreAndedAndSkippedPastTheirBodies) {
   set_reg_byte(0, 1, 5);
   // Rule 1: three conditions, the second fails; its body holds 0xF0 to 0xFF instructions.
   // Rule 2: holds and writes bytes[3]. Rule 3: always, writes bytes[4]; then the end.
-  script({{0x81, 1, 5, 0}, {0x81, 1, 6, 0}, {0x81, 1, 5, 0}, {4, 2, 1, 0}, {0xF3, 0, 0, 0},
-          {0xFF, 0, 0, 0}, {0xFD, 0, 0, 0}, {4, 2, 2, 0},
-          {0x85, 1, 1, 0}, {4, 3, 33, 0}, {0x80, 0, 0, 0}, {4, 4, 44, 0}, {0xFF, 0, 0, 0}});
+  script({{0x81, 1, 5, 0},
+          {0x81, 1, 6, 0},
+          {0x81, 1, 5, 0},
+          {4, 2, 1, 0},
+          {0xF3, 0, 0, 0},
+          {0xFF, 0, 0, 0},
+          {0xFD, 0, 0, 0},
+          {4, 2, 2, 0},
+          {0x85, 1, 1, 0},
+          {4, 3, 33, 0},
+          {0x80, 0, 0, 0},
+          {4, 4, 44, 0},
+          {0xFF, 0, 0, 0}});
   set_reg_byte(0, 2, 0);
   call(kRunRules, {0, 0});
   EXPECT_EQ(reg_byte(0, 2), 0);
@@ -824,7 +943,9 @@ u16 model_pick(const Battle& b, u32 own, const Ins& i, u16 old_dst, std::array<u
       if (!ok(s)) continue;
       const long long v = value(s);
       const long long against = as_byte ? (static_cast<u32>(min) & 0xFF) : min;
-      if (v <= against) chosen = s, min = as_byte ? static_cast<long long>(static_cast<u32>(static_cast<s32>(v))) : v;
+      if (v <= against)
+        chosen = s,
+        min = as_byte ? static_cast<long long>(static_cast<u32>(static_cast<s32>(v))) : v;
     }
     return static_cast<u16>(1u << chosen);
   };
@@ -836,18 +957,31 @@ u16 model_pick(const Battle& b, u32 own, const Ins& i, u16 old_dst, std::array<u
   const auto any = [&](u32 s) { return b.targetable(s, flag); };
   (void)old_dst;
   switch (op) {
-    case 64: return party_draw(foot);
-    case 65: return party_draw([&](u32 s) { return foot(s) && own_group(s); });
-    case 66: return list_draw(3, 11, [&](u32 s) { return foot(s) && own_group(s); });
-    case 67: return party_draw([&](u32 s) { return foot(s) && !own_group(s); });
-    case 68: return list_draw(3, 11, [&](u32 s) { return foot(s) && !own_group(s); });
-    case 69: return lowest(0, 3, any, timer, true, 255);
-    case 70: return lowest(3, 11, [&](u32 s) { return s != own && any(s); }, timer, true, 255);
-    case 71: return lowest(0, 3, any, hp, false, 0xFFFF);
-    case 72: return lowest(3, 11, any, hp, false, 0xFFFF);
-    case 73: return party_draw([&](u32 s) { return gear(s) && own_group(s); });
-    case 74: return party_draw(gear);
-    case 75: return list_draw(3, 11, gear);
+    case 64:
+      return party_draw(foot);
+    case 65:
+      return party_draw([&](u32 s) { return foot(s) && own_group(s); });
+    case 66:
+      return list_draw(3, 11, [&](u32 s) { return foot(s) && own_group(s); });
+    case 67:
+      return party_draw([&](u32 s) { return foot(s) && !own_group(s); });
+    case 68:
+      return list_draw(3, 11, [&](u32 s) { return foot(s) && !own_group(s); });
+    case 69:
+      return lowest(0, 3, any, timer, true, 255);
+    case 70:
+      return lowest(
+          3, 11, [&](u32 s) { return s != own && any(s); }, timer, true, 255);
+    case 71:
+      return lowest(0, 3, any, hp, false, 0xFFFF);
+    case 72:
+      return lowest(3, 11, any, hp, false, 0xFFFF);
+    case 73:
+      return party_draw([&](u32 s) { return gear(s) && own_group(s); });
+    case 74:
+      return party_draw(gear);
+    case 75:
+      return list_draw(3, 11, gear);
     case 84:
       return list_draw(0, 11, [&](u32 s) { return b.visible(s) && b.character[s] == flag; });
     case 86:
@@ -855,11 +989,14 @@ u16 model_pick(const Battle& b, u32 own, const Ins& i, u16 old_dst, std::array<u
         return b.present[s] && (b.status[s] & 0xC002) == 0 &&
                (flag != 0 || (b.state[s] & 0x20) == 0) && (b.hidden[s] & 0x80) != 0;
       });
-    case 87: return party_draw([&](u32 s) { return (b.status[s] & 0xC002) == 0x8000; });
+    case 87:
+      return party_draw([&](u32 s) { return (b.status[s] & 0xC002) == 0x8000; });
     case 90:
-      return lowest(0, 3, gear, [&](u32 s) { return static_cast<long long>(b.gear_hp[s]); }, false,
-                    0xFFFFFFFF);
-    case 91: return lowest(3, 11, gear, hp, false, 0xFFFFFFFF);
+      return lowest(
+          0, 3, gear, [&](u32 s) { return static_cast<long long>(b.gear_hp[s]); }, false,
+          0xFFFFFFFF);
+    case 91:
+      return lowest(3, 11, gear, hp, false, 0xFFFFFFFF);
     default: {
       const bool party = op != 93 && op != 95;
       const bool in_gear = op == 94 || op == 95 || op == 97;
@@ -915,8 +1052,9 @@ TEST_F(BattleAiTest, PickersAgreeWithTheRulesOnRandomBattles) {
     const u8 op = ops[rng() % std::size(ops)];
     Ins ins{op, static_cast<u8>(rng() % 8), static_cast<u8>(rng() % 2), 0};
     if (op == 84) ins[2] = static_cast<u8>(rng() % 4);
-    if (op >= 92) ins = {op, static_cast<u8>(rng() % 3), static_cast<u8>(rng() % 8),
-                         static_cast<u8>(rng() % 8)};
+    if (op >= 92)
+      ins = {op, static_cast<u8>(rng() % 3), static_cast<u8>(rng() % 8),
+             static_cast<u8>(rng() % 8)};
     std::array<u16, 8> vars;
     for (u32 k = 0; k < 8; ++k) {
       vars[k] = static_cast<u16>(rng());
@@ -958,8 +1096,8 @@ TEST_F(BattleAiTest, PickerEdgesFromTheRules) {
     s16 t[3];
     u16 bit;
   };
-  for (const Timers& c : {Timers{{40, 40, 90}, 2}, Timers{{40, 300, 30}, 4},
-                          Timers{{256, 300, 999}, 1}}) {
+  for (const Timers& c :
+       {Timers{{40, 40, 90}, 2}, Timers{{40, 300, 30}, 4}, Timers{{256, 300, 999}, 1}}) {
     for (u32 s = 0; s < 3; ++s) set_half(kTimers + 2 * s, static_cast<u16>(c.t[s]));
     set_reg_half(kEnemy, 2, 0xFFFF);
     act(kEnemy, 0, {69, 2, 0, 0});
@@ -1111,9 +1249,9 @@ TEST_F(BattleAiTurnTest, ReactingEnemiesCarryTheIndexOn) {
   set_byte(kTurnStateBlock + kActionFinished, 1);
   call(kReactionPass);
   const std::vector<call_log::Call> expected = {
-      {kTagPlay, {4, 4, 0, 5, 0}},   // entry 0 of enemy 1's list
+      {kTagPlay, {4, 4, 0, 5, 0}},  // entry 0 of enemy 1's list
       {kTagEventScript, {4, 0, 0, 0, 0}},
-      {kTagPlay, {7, 7, 0, 0, 0}},   // enemy 4 wrote entry 2, so entry 0 is empty
+      {kTagPlay, {7, 7, 0, 0, 0}},  // enemy 4 wrote entry 2, so entry 0 is empty
       {kTagEventScript, {7, 0, 0, 0, 0}},
       {kTagPlay, {8, 8, 0, 0, 0}},
       {kTagEventScript, {8, 0, 0, 0, 0}},

@@ -1,6 +1,5 @@
 // The enemy AI test module's doubles: the text services hand out one text and a width the host
-// sets, the image upload, the action list's play, the event script and the formation groups'
-// moves log themselves.
+// sets; the image upload, the action list's play and the event script log themselves.
 #include "battle/ai/ai.h"
 #include "battle/battle.h"
 #include "battle/turn/turn.h"

@@ -25,6 +25,7 @@ constexpr u32 kHighestFlag = 8, kFlagBase = 7;
 constexpr u32 kTimerScratchBytes = 16;
 constexpr u32 kGearSelector = 1, kFootSelector = 2;
 constexpr u32 kReachRows = 8;
+constexpr u32 kItemEntries = 48;
 
 enum Operation : u32 { kAdd, kSub, kMul, kDiv, kRem, kAnd, kOr, kXor };
 constexpr u32 kGroupSize = 8;
@@ -35,14 +36,23 @@ u16& ai_variable(u32 n) { return at<u16>(mode::kBattleAiVariables + 2 * n); }
 // One operation on unsigned values; `top` is the register's largest value.
 u32 arithmetic(u32 operation, u32 a, u32 b, u32 top) {
   switch (operation) {
-    case kAdd: return a + b < top ? a + b : top;
-    case kSub: return a > b ? a - b : 0;
-    case kMul: return a * b < top ? a * b : top;
-    case kDiv: return b == 0 ? top : static_cast<u32>(qel_mips_div(static_cast<s32>(a), static_cast<s32>(b)));
-    case kRem: return b == 0 ? a : static_cast<u32>(qel_mips_rem(static_cast<s32>(a), static_cast<s32>(b)));
-    case kAnd: return a & b;
-    case kOr: return a | b;
-    default: return a ^ b;
+    case kAdd:
+      return a + b < top ? a + b : top;
+    case kSub:
+      return a > b ? a - b : 0;
+    case kMul:
+      return a * b < top ? a * b : top;
+    case kDiv:
+      return b == 0 ? top
+                    : static_cast<u32>(qel_mips_div(static_cast<s32>(a), static_cast<s32>(b)));
+    case kRem:
+      return b == 0 ? a : static_cast<u32>(qel_mips_rem(static_cast<s32>(a), static_cast<s32>(b)));
+    case kAnd:
+      return a & b;
+    case kOr:
+      return a | b;
+    default:
+      return a ^ b;
   }
 }
 
@@ -116,7 +126,7 @@ u32 reach_entry(u32 row, u32 column) {
 }
 
 u8 item_count(u8 id) {
-  for (u32 i = 0; i < 48; ++i) {
+  for (u32 i = 0; i < kItemEntries; ++i) {
     if (at<u8>(setup::kItemIds + i) == id) return at<u8>(setup::kItemCounts + i);
   }
   return 0;
@@ -145,7 +155,9 @@ void run_arithmetic(Registers r, u8 op, u8 b1, u8 b2, u8 b3) {
   }
 }
 
-// Rows 1 to 63 and 76 to 116 apart from the pickers; the result is the next index.
+u32 run_query_row(u32 enemy, u32 index, u8 op, u8 b1, u8 b2, u8 b3);
+
+// Rows 1 to 63 apart from the arithmetic; the result is the next index.
 u32 run_row(u32 enemy, u32 index, u8 op, u8 b1, u8 b2, u8 b3) {
   Registers r = registers(enemy);
   Combatant& own = combatant(own_slot(enemy));
@@ -165,22 +177,36 @@ u32 run_row(u32 enemy, u32 index, u8 op, u8 b1, u8 b2, u8 b3) {
         }
       }
       return index;
-    case 4: r.set_byte(b1, b2); return index;
-    case 5: r.set_half(b1, imm16); return index;
-    case 6: r.set_word(b1, b3 * kFixedPointOne + b2 * kFixedPointFraction); return index;
+    case 4:
+      r.set_byte(b1, b2);
+      return index;
+    case 5:
+      r.set_half(b1, imm16);
+      return index;
+    case 6:
+      r.set_word(b1, b3 * kFixedPointOne + b2 * kFixedPointFraction);
+      return index;
     case 7:
       if (b1 < kAiVariables) ai_variable(b1) = b2;
       return index;
-    case 40: set_attribute8(own_slot(enemy), b1, b2); return index;
-    case 41: set_attribute16(own_slot(enemy), b1, imm16); return index;
-    case 42: r.set_byte(b1, attribute8(first_slot(r.half(b3)), b2)); return index;
+    case 40:
+      set_attribute8(own_slot(enemy), b1, b2);
+      return index;
+    case 41:
+      set_attribute16(own_slot(enemy), b1, imm16);
+      return index;
+    case 42:
+      r.set_byte(b1, attribute8(first_slot(r.half(b3)), b2));
+      return index;
     case 43: {
       const u32 s = first_slot(r.half(b3));
       if (refuse_party_write(s)) return index + 1;
       set_attribute8(s, b2, r.byte(b1));
       return index;
     }
-    case 44: r.set_half(b1, attribute16(first_slot(r.half(b3)), b2)); return index;
+    case 44:
+      r.set_half(b1, attribute16(first_slot(r.half(b3)), b2));
+      return index;
     case 45: {
       const u32 s = first_slot(r.half(b3));
       if (refuse_party_write(s)) return index + 1;
@@ -199,35 +225,73 @@ u32 run_row(u32 enemy, u32 index, u8 op, u8 b1, u8 b2, u8 b3) {
       if (is_combatant(s)) (b2 != 0 ? combatant(s).gear.hp : combatant(s).gear.maxHp) = r.word(b1);
       return index;
     }
-    case 48: r.set_half(b1, b2 < kAiVariables ? ai_variable(b2) : 0); return index;
+    case 48:
+      r.set_half(b1, b2 < kAiVariables ? ai_variable(b2) : 0);
+      return index;
     case 49:
       if (b2 < kAiVariables) ai_variable(b2) = r.half(b1);
       return index;
-    case 50: r.set_byte(b2, r.byte(b1)); return index;
-    case 51: r.set_half(b2, r.half(b1)); return index;
-    case 52: r.set_word(b2, r.word(b1)); return index;
-    case 53: r.set_half(b2, r.byte(b1)); return index;
-    case 54: r.set_word(b2, r.half(b1)); return index;
+    case 50:
+      r.set_byte(b2, r.byte(b1));
+      return index;
+    case 51:
+      r.set_half(b2, r.half(b1));
+      return index;
+    case 52:
+      r.set_word(b2, r.word(b1));
+      return index;
+    case 53:
+      r.set_half(b2, r.byte(b1));
+      return index;
+    case 54:
+      r.set_word(b2, r.half(b1));
+      return index;
     case 55:
       for (u8& b : r.ai.bytes) b = 0;
       return index;
     case 56:
       for (u16& v : r.ai.vars) v = 0;
       return index;
-    case 57: own.expReward = static_cast<s32>(b1 | b2 << 8); return index;
-    case 58: own.moneyReward = static_cast<u16>(b1 | b2 << 8); return index;
-    case 59: own.field150[5] = b1, own.field150[3] = b2, own.field150[1] = b3; return index;
-    case 60: own.field150[4] = b1, own.field150[2] = b2, own.field150[0] = b3; return index;
+    case 57:
+      own.expReward = static_cast<s32>(b1 | b2 << 8);
+      return index;
+    case 58:
+      own.moneyReward = static_cast<u16>(b1 | b2 << 8);
+      return index;
+    case 59:
+      own.field150[5] = b1, own.field150[3] = b2, own.field150[1] = b3;
+      return index;
+    case 60:
+      own.field150[4] = b1, own.field150[2] = b2, own.field150[0] = b3;
+      return index;
     case 61:
       if (b1 < kEntryFields) {
         put_list_byte(field(b1), b2);
         put_list_byte(field(b1 + 1), b3);
       }
       return index;
-    case 62: r.set_byte(b1, mode_get_random_byte_in_range(0, b2)); return index;
-    case 63: r.set_half(b1, battle_random_range(imm16)); return index;
-    case 76: r.set_byte(b1, count_targetable(0, kPartySlotCount, b2)); return index;
-    case 77: r.set_byte(b1, count_targetable(kPartySlotCount, kSlotCount, b2)); return index;
+    case 62:
+      r.set_byte(b1, mode_get_random_byte_in_range(0, b2));
+      return index;
+    case 63:
+      r.set_half(b1, battle_random_range(imm16));
+      return index;
+    default:
+      return run_query_row(enemy, index, op, b1, b2, b3);
+  }
+}
+
+// Rows 76 to 116 apart from the pickers, and the default for opcodes without a row.
+u32 run_query_row(u32 enemy, u32 index, u8 op, u8 b1, u8 b2, u8 b3) {
+  Registers r = registers(enemy);
+  const auto field = [&](u32 f) { return field_offset(index, f); };
+  switch (op) {
+    case 76:
+      r.set_byte(b1, count_targetable(0, kPartySlotCount, b2));
+      return index;
+    case 77:
+      r.set_byte(b1, count_targetable(kPartySlotCount, kSlotCount, b2));
+      return index;
     case 78: {
       bool found = false;
       const u32 group = group_of_first(r.half(b2), found);
@@ -244,18 +308,25 @@ u32 run_row(u32 enemy, u32 index, u8 op, u8 b1, u8 b2, u8 b3) {
       r.set_byte(b1, found ? count_targetable(first, end, group) : 0);
       return index;
     }
-    case 81: r.set_byte(b1, item_count(b2)); return index;
+    case 81:
+      r.set_byte(b1, item_count(b2));
+      return index;
     case 82:
       if (b1 < kEntryFields) {
         put_list_byte(field(b1), static_cast<u8>(r.half(b2)));
         put_list_byte(field(b1 + 1), static_cast<u8>(r.half(b2) >> 8));
       }
       return index;
-    case 83: r.set_word(b1, gold()); return index;
-    case 85: r.set_word(b1, work().resultCode[own_slot(enemy)]); return index;
+    case 83:
+      r.set_word(b1, gold());
+      return index;
+    case 85:
+      r.set_word(b1, work().resultCode[own_slot(enemy)]);
+      return index;
     case 88: {
       u32 n = 0;
-      for (u32 s = 0; s < kPartySlotCount; ++s) n += combatant(s).pilot.statusWords[1] < kAliveBelow;
+      for (u32 s = 0; s < kPartySlotCount; ++s)
+        n += combatant(s).pilot.statusWords[1] < kAliveBelow;
       r.set_byte(b1, n);
       return index;
     }
@@ -265,7 +336,8 @@ u32 run_row(u32 enemy, u32 index, u8 op, u8 b1, u8 b2, u8 b3) {
       r.set_byte(b1, n);
       return index;
     }
-    case 98: return index;
+    case 98:
+      return index;
     case 99: {
       const u8 slot = static_cast<u8>(own_slot(enemy));
       slot_record(slot).hidden = b1;
@@ -276,19 +348,37 @@ u32 run_row(u32 enemy, u32 index, u8 op, u8 b1, u8 b2, u8 b3) {
       }
       return index;
     }
-    case 100: r.set_half(b1, bit_of(own_slot(enemy))); return index;
-    case 101: r.set_half(b1, visibility_mask(0, kPartySlotCount, b2)); return index;
-    case 102: r.set_half(b1, visibility_mask(kPartySlotCount, kSlotCount, b2)); return index;
-    case 103: r.set_half(b1, group_mask(0, kPartySlotCount, r.half(b2))); return index;
-    case 104: r.set_half(b1, group_mask(kPartySlotCount, kSlotCount, r.half(b2))); return index;
+    case 100:
+      r.set_half(b1, bit_of(own_slot(enemy)));
+      return index;
+    case 101:
+      r.set_half(b1, visibility_mask(0, kPartySlotCount, b2));
+      return index;
+    case 102:
+      r.set_half(b1, visibility_mask(kPartySlotCount, kSlotCount, b2));
+      return index;
+    case 103:
+      r.set_half(b1, group_mask(0, kPartySlotCount, r.half(b2)));
+      return index;
+    case 104:
+      r.set_half(b1, group_mask(kPartySlotCount, kSlotCount, r.half(b2)));
+      return index;
     case 105:
       work().damage[own_slot(enemy)] = 0;
       work().resultCode[own_slot(enemy)] = kMissed;
       return index;
-    case 106: r.set_word(b3, r.word(b1) + r.word(b2)); return index;
-    case 107: r.set_word(b3, r.word(b1) - r.word(b2)); return index;
-    case 108: r.set_word(b1, r.word(b1) * b2); return index;
-    case 109: r.set_word(b1, qel_mips_divu(r.word(b1), b2)); return index;
+    case 106:
+      r.set_word(b3, r.word(b1) + r.word(b2));
+      return index;
+    case 107:
+      r.set_word(b3, r.word(b1) - r.word(b2));
+      return index;
+    case 108:
+      r.set_word(b1, r.word(b1) * b2);
+      return index;
+    case 109:
+      r.set_word(b1, qel_mips_divu(r.word(b1), b2));
+      return index;
     case 112: {
       const u32 state = at<u32>(kStateOfEventScript);
       if (state != 0) folded<u16>(state + kEventVariables + 2 * b1) = b2;
@@ -313,7 +403,9 @@ u32 run_row(u32 enemy, u32 index, u8 op, u8 b1, u8 b2, u8 b3) {
       if (s < kSlotCount) at<u8>(setup::kForcedNextTurn) = static_cast<u8>(s + 1);
       return index;
     }
-    case 116: reset_turn_timers(); return index;
+    case 116:
+      reset_turn_timers();
+      return index;
     default: {
       // The instruction itself becomes the entry; its spare byte and targets stay.
       const u8 bytes[] = {kDefaultEntry, op, b1, b2, b3};

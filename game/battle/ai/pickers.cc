@@ -106,11 +106,21 @@ bool run_picker(u8 op, u32 enemy, u8 b1, u8 b2, u8 b3) {
   const auto gear_hp = [](u32 s) { return combatant(s).gear.hp; };
   const u32 enemies = kPartySlotCount;
   switch (op) {
-    case 64: r.set_half(b1, party_draw(by(test(F::kOnFoot, G::kAnyGroup)))); return true;
-    case 65: r.set_half(b1, party_draw(by(test(F::kOnFoot, G::kOwnGroup)))); return true;
-    case 66: r.set_half(b1, list_draw(enemies, kSlotCount, by(test(F::kOnFoot, G::kOwnGroup)))); return true;
-    case 67: r.set_half(b1, party_draw(by(test(F::kOnFoot, G::kOtherGroup)))); return true;
-    case 68: r.set_half(b1, list_draw(enemies, kSlotCount, by(test(F::kOnFoot, G::kOtherGroup)))); return true;
+    case 64:
+      r.set_half(b1, party_draw(by(test(F::kOnFoot, G::kAnyGroup))));
+      return true;
+    case 65:
+      r.set_half(b1, party_draw(by(test(F::kOnFoot, G::kOwnGroup))));
+      return true;
+    case 66:
+      r.set_half(b1, list_draw(enemies, kSlotCount, by(test(F::kOnFoot, G::kOwnGroup))));
+      return true;
+    case 67:
+      r.set_half(b1, party_draw(by(test(F::kOnFoot, G::kOtherGroup))));
+      return true;
+    case 68:
+      r.set_half(b1, list_draw(enemies, kSlotCount, by(test(F::kOnFoot, G::kOtherGroup))));
+      return true;
     case 69:
       r.set_half(b1, lowest(0, enemies, 255, by(test(F::kAny, G::kAnyGroup)), timer, timer_fits));
       return true;
@@ -121,15 +131,22 @@ bool run_picker(u8 op, u32 enemy, u8 b1, u8 b2, u8 b3) {
       return true;
     }
     case 71:
-      r.set_half(b1, lowest(0, enemies, 0xFFFF, by(test(F::kAny, G::kAnyGroup)), pilot_hp, unsigned_fits));
+      r.set_half(
+          b1, lowest(0, enemies, 0xFFFF, by(test(F::kAny, G::kAnyGroup)), pilot_hp, unsigned_fits));
       return true;
     case 72:
       r.set_half(b1, lowest(enemies, kSlotCount, 0xFFFF, by(test(F::kAny, G::kAnyGroup)), pilot_hp,
                             unsigned_fits));
       return true;
-    case 73: r.set_half(b1, party_draw(by(test(F::kInGear, G::kOwnGroup)))); return true;
-    case 74: r.set_half(b1, party_draw(by(test(F::kInGear, G::kAnyGroup)))); return true;
-    case 75: r.set_half(b1, list_draw(enemies, kSlotCount, by(test(F::kInGear, G::kAnyGroup)))); return true;
+    case 73:
+      r.set_half(b1, party_draw(by(test(F::kInGear, G::kOwnGroup))));
+      return true;
+    case 74:
+      r.set_half(b1, party_draw(by(test(F::kInGear, G::kAnyGroup))));
+      return true;
+    case 75:
+      r.set_half(b1, list_draw(enemies, kSlotCount, by(test(F::kInGear, G::kAnyGroup))));
+      return true;
     case 84: {
       const auto character = [b2](u32 s) {
         return visible_and_alive(s) && combatant(s).pilot.characterId == b2;
@@ -168,11 +185,12 @@ bool run_picker(u8 op, u32 enemy, u8 b1, u8 b2, u8 b3) {
       const bool party = op != 93 && op != 95;
       const bool gear = op == 94 || op == 95 || op == 97;
       const Test t{gear ? F::kInGear : F::kAny, G::kAnyGroup, op >= 96 ? 1u : 0u, own};
-      r.set_half(b2, attribute_list(r, party ? 0 : enemies, party ? enemies : kSlotCount, b1, b2,
-                                    b3, t));
+      r.set_half(
+          b2, attribute_list(r, party ? 0 : enemies, party ? enemies : kSlotCount, b1, b2, b3, t));
       return true;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 

@@ -49,32 +49,58 @@ bool holds(u8 op, u32 enemy, u8 b1, u8 b2, u8 b3) {
   const u16 imm16 = static_cast<u16>(b2 | b3 << 8);
   const u16 alive = at<u16>(kAliveMask);
   switch (op) {
-    case 0x81: return r.byte(b1) == b2;
-    case 0x82: return r.half(b1) == imm16;
-    case 0x83: return r.byte(b1) <= b2;
-    case 0x84: return r.half(b1) <= imm16;
-    case 0x85: return r.byte(b1) >= b2;
-    case 0x86: return r.half(b1) >= imm16;
-    case 0x87: return r.byte(b1) == r.byte(b2);
-    case 0x88: return r.half(b1) == r.half(b2);
-    case 0x89: return r.byte(b1) <= r.byte(b2);
-    case 0x8A: return r.half(b1) <= r.half(b2);
-    case 0x8B: return (r.byte(b1) & b2) != 0;
-    case 0x8C: return (r.half(b1) & imm16) != 0;
-    case 0x8D: return (r.byte(b1) & r.byte(b2)) != 0;
-    case 0x8E: return (r.half(b1) & r.half(b2)) != 0;
-    case 0x8F: return r.byte(b1) != b2;
-    case 0x90: return r.half(b1) != imm16;
-    case 0x91: return r.byte(b1) != r.byte(b2);
-    case 0x92: return r.half(b1) != r.half(b2);
-    case 0x93: return r.word(b1) == r.word(b2);
-    case 0x94: return r.word(b1) <= r.word(b2);
-    case 0x95: return b1 < kSlotCount && (combatant(b1).pilot.statusWords[1] & kKnockedOut) != 0;
-    case 0x96: return b1 >= kGroupEntries || group_entry(b1).count == 0;
-    case 0x97: return (alive & 3) == 0;
-    case 0x98: return alive <= kAliveFew || all_enemies_hidden();
-    case 0x9B: return (slot_record(own_slot(enemy)).hidden & kHiddenBit) != 0;
-    default: return true;  // 0x80 and 0x9A
+    case 0x81:
+      return r.byte(b1) == b2;
+    case 0x82:
+      return r.half(b1) == imm16;
+    case 0x83:
+      return r.byte(b1) <= b2;
+    case 0x84:
+      return r.half(b1) <= imm16;
+    case 0x85:
+      return r.byte(b1) >= b2;
+    case 0x86:
+      return r.half(b1) >= imm16;
+    case 0x87:
+      return r.byte(b1) == r.byte(b2);
+    case 0x88:
+      return r.half(b1) == r.half(b2);
+    case 0x89:
+      return r.byte(b1) <= r.byte(b2);
+    case 0x8A:
+      return r.half(b1) <= r.half(b2);
+    case 0x8B:
+      return (r.byte(b1) & b2) != 0;
+    case 0x8C:
+      return (r.half(b1) & imm16) != 0;
+    case 0x8D:
+      return (r.byte(b1) & r.byte(b2)) != 0;
+    case 0x8E:
+      return (r.half(b1) & r.half(b2)) != 0;
+    case 0x8F:
+      return r.byte(b1) != b2;
+    case 0x90:
+      return r.half(b1) != imm16;
+    case 0x91:
+      return r.byte(b1) != r.byte(b2);
+    case 0x92:
+      return r.half(b1) != r.half(b2);
+    case 0x93:
+      return r.word(b1) == r.word(b2);
+    case 0x94:
+      return r.word(b1) <= r.word(b2);
+    case 0x95:
+      return b1 < kSlotCount && (combatant(b1).pilot.statusWords[1] & kKnockedOut) != 0;
+    case 0x96:
+      return b1 >= kGroupEntries || group_entry(b1).count == 0;
+    case 0x97:
+      return (alive & 3) == 0;
+    case 0x98:
+      return alive <= kAliveFew || all_enemies_hidden();
+    case 0x9B:
+      return (slot_record(own_slot(enemy)).hidden & kHiddenBit) != 0;
+    default:
+      return true;  // 0x80 and 0x9A
   }
 }
 
@@ -108,9 +134,8 @@ u8 battle_ai_evaluate_condition(u32 pc_cell, u8 enemy) {
     const u8 op = opcode_at(pc_cell);
     if (op != kOrGroup) {
       if (op >= kConditionBit && op <= kLastTest) {
-        result = enemy < kEnemyBlocks &&
-                 holds(op, enemy, operand_at(pc_cell, 1), operand_at(pc_cell, 2),
-                       operand_at(pc_cell, 3));
+        result = enemy < kEnemyBlocks && holds(op, enemy, operand_at(pc_cell, 1),
+                                               operand_at(pc_cell, 2), operand_at(pc_cell, 3));
       }
       battle_ai_step_instruction(pc_cell);
       if (single) return result;
@@ -146,7 +171,8 @@ void battle_ai_tell_target_about_actor(u8 actor, u8 target) {
   Registers r = registers(enemy);
   r.set_half(kReactionInput, battle_get_slot_bit(actor));
   for (u32 k = 0; k < kCommandInputs; ++k) {
-    r.set_byte(kFirstCommandInput + k, at<u8>(kWork + __builtin_offsetof(BattleWork, commandAttributes) + k));
+    r.set_byte(kFirstCommandInput + k,
+               at<u8>(kWork + __builtin_offsetof(BattleWork, commandAttributes) + k));
   }
   const u8 aimed = actor < kSlotCount ? turn_state().slots[actor].targetSlot : kNoSlot;
   r.set_byte(kTargetDown, battle_is_slot_in_mask(area().knockedOut, aimed) != 0 ? 1 : 0);
