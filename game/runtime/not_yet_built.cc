@@ -136,5 +136,6 @@ void battle_request_single_action_start(u32) { not_built(1856); }
 void battle_single_action_set_actor(u32) { not_built(1857); }
 void battle_single_action_load_during_motion(u32, u32) { not_built(1858); }
 u32 battle_start_command_file_once() { not_built(1859); }
+void battle_run_event_script() { not_built(1885); }
 }
 #pragma clang attribute pop

@@ -62,4 +62,6 @@ void battle_request_single_action_start(u32 sprite);
 void battle_single_action_set_actor(u32 sprite);
 void battle_single_action_load_during_motion(u32 action, u32 sprite);
 u32 battle_start_command_file_once();
+// Of the battle mode: the event script for the current state, waiting frames while it runs.
+void battle_run_event_script();
 }

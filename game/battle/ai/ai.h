@@ -51,3 +51,24 @@ void battle_action_list_queue_event(u8 slot, u8 index);
 void battle_action_list_event_f7(u16 frames, u8 slot);
 void battle_action_list_message_f8(u8 slot);
 }
+
+// The enemy AI script machine. The position cell is the console address of a word holding the
+// console address of the current 4-byte instruction; every routine advances it in place.
+extern "C" {
+// Runs the action instruction (opcode below 0x80) at the position and returns the next index.
+u8 battle_ai_run_action(u32 pc_cell, u8 enemy, u8 index);
+void battle_ai_step_instruction(u32 pc_cell);
+// 1 when the condition, or the OR group that 0x99 opens, holds; the position ends after it.
+u8 battle_ai_evaluate_condition(u32 pc_cell, u8 enemy);
+// Moves the position to the next rule's first condition.
+void battle_ai_skip_rule(u32 pc_cell);
+// Writes the actor's bit, the command's attributes and whether its aim is down into the
+// targeted enemy's registers; party targets are told nothing.
+void battle_ai_tell_target_about_actor(u8 actor, u8 target);
+// Runs the rules from the position to the end byte and returns the index reached.
+u8 battle_ai_run_rules(u32 pc_cell, u8 enemy, u8 index);
+// The enemy in `slot` fills the list from its main script and shows its name.
+void battle_enemy_ai_turn(u8 slot);
+// Each enemy the party's action targeted and that reacts plays its turn script's list at once.
+void battle_enemy_reaction_pass();
+}

@@ -4,6 +4,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "qel_testkit/battle/ai_script.h"
 #include "qel_testkit/battle/loads.h"
 #include "qel_testkit/disc/sectors.h"
 #include "qel_testkit/gear_model/gear_files.h"
@@ -76,6 +77,21 @@ std::optional<Bytes> hex(const Json& j, const char* name, std::size_t limit) {
   }
   return out;
 }
+// A script as a hex string or as a list of assembler lines (`assemble_ai_script`).
+std::optional<Bytes> script(const Json& j, const char* name) {
+  if (!j.is_object() || !j.contains(name) || !j.at(name).is_array()) {
+    return hex(j, name, kMaxScriptBytes);
+  }
+  const Json& lines = list(j, name, kMaxScriptBytes);
+  std::string text;
+  for (const Json& l : lines) {
+    if (!l.is_string()) throw Failure{std::string("\"") + name + "\" holds a line that is no text"};
+    text += l.get_ref<const std::string&>() + "\n";
+  }
+  auto assembled = assemble_ai_script(text);
+  if (!assembled) throw Failure{std::string("\"") + name + "\": " + assembled.error()};
+  return std::move(assembled->bytes);
+}
 GroundPlace place(const Json& j) { return {number<s16>(j, "x", 0), number<s16>(j, "z", 0)}; }
 
 Bytes standard_commands(u32 table, u32 count) {
@@ -139,10 +155,10 @@ void read_enemies(const Json& j, SetupBattle& b) {
     enemy.record.pilot.speed = number<u8>(e, "speed", 4);
     enemy.record.pilot.protectionFlags = number<u16>(e, "flags34", 0);
     enemy.record.gear.maxHp = enemy.record.gear.hp = number<u32>(e, "gear_max_hp", 1000);
-    enemy.ai.script = hex(e, "script", kMaxScriptBytes).value_or(Bytes{});
+    enemy.ai.script = script(e, "script").value_or(Bytes{});
     enemy.ai.data = hex(e, "data", kMaxScriptBytes).value_or(Bytes{});
-    enemy.ai.reaction = hex(e, "reaction", kMaxScriptBytes);
-    enemy.ai.turn = hex(e, "turn", kMaxScriptBytes);
+    enemy.ai.reaction = script(e, "reaction");
+    enemy.ai.turn = script(e, "turn");
     b.enemies.push_back(std::move(enemy));
   }
   const Json& formation = list(j, "formation", 8);
