@@ -150,6 +150,8 @@ TEST(MovieTiles, DrawingOverTheMovieRemovesTheTilesItTouches) {
       {"inside one tile", triangle(49, 33, 70, 47), {{48, 32}}},
       {"clipped to its drawing area", triangle(40, 20, 90, 60, false, {72, 0, 1023, 511}),
        {{72, 16}, {72, 32}}},
+      {"clipped at its drawing area's right and bottom", triangle(40, 20, 90, 60, false, {0, 0, 47, 30}),
+       {{24, 16}}},
       {"outside its drawing area", triangle(40, 20, 60, 40, false, {80, 0, 1023, 511}), {}},
       {"kept for the widened view only", triangle(44, 28, 50, 34, true), {}},
       {"a fill", Fill{{30, 0, 1, 1}, 0}, {{24, 0}}},
@@ -296,8 +298,14 @@ TEST(Deblock, SeamsLieEveryEightSamplesVerticalOnesFirst) {
 // The planes: Y1..Y4 at their quarters, chroma with the mean of the luminance under it, the
 // strong filter only on luminance and the chroma grid from the larger of Cr and Cb.
 TEST(Planes, BlocksLandAtTheirPlacesAndSeamsSmoothOnlyWithinThresholds) {
-  const std::vector<SharedBlock> blocks = {flat_block(0, true, 4, 0, 10),
-                                           flat_block(4, true, 4, 4, 10),
+  // The top blocks' Cr scale is 0: their chroma seams take the Cb scale, the larger.
+  const auto cr_scale_0 = [](SharedBlock block) {
+    MovieBlock copy = *block;
+    copy.word &= ~0xFFu;
+    return std::make_shared<const MovieBlock>(copy);
+  };
+  const std::vector<SharedBlock> blocks = {cr_scale_0(flat_block(0, true, 4, 0, 10)),
+                                           cr_scale_0(flat_block(4, true, 4, 4, 10)),
                                            flat_block(40, true, 4, 0, 10),
                                            flat_block(40, true, 4, 0, 10)};
   const Planes p = planes(blocks, 2, 2);
