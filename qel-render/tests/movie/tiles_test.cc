@@ -10,6 +10,7 @@
 #include "qel_gpu/movie_block.h"
 #include "qel_render/enhanced/movie/tiles.h"
 #include "qel_render_testkit/trace_builder.h"
+#include "movie_blocks.h"
 
 namespace qel_render::enhanced::movie {
 namespace {
@@ -20,34 +21,6 @@ using qel_gpu::trace::TraceOp;
 using qel_render_testkit::interface_primitive;
 using qel_render_testkit::ScreenCorner;
 using qel_render_testkit::Shape;
-
-// A block of one luminance, Cb and Cr everywhere, with all six scales the same.
-SharedBlock flat_block(int luma, bool depth24 = true, int scale = 0, int cb = 0, int cr = 0) {
-  MovieBlock block;
-  for (std::size_t k = 0; k < 384; ++k) {
-    const int value = k < 256 ? luma : k < 320 ? cb : cr;
-    const auto bits = static_cast<std::uint16_t>(value);
-    block.samples[2 * k] = static_cast<std::uint8_t>(bits);
-    block.samples[2 * k + 1] = static_cast<std::uint8_t>(bits >> 8);
-  }
-  const auto s = static_cast<std::uint32_t>(scale);
-  block.word = s | s << 8 | s << 16 | s << 24;
-  block.half = static_cast<std::uint16_t>(s | s << 8);
-  block.depth24 = depth24;
-  return std::make_shared<const MovieBlock>(block);
-}
-
-qel_gpu::DisplayInfo display(std::uint32_t width, std::uint32_t height, std::uint16_t x = 0,
-                             std::uint16_t y = 0) {
-  qel_gpu::DisplayInfo d;
-  d.width = width;
-  d.height = height;
-  d.x = x;
-  d.y = y;
-  d.enabled = true;
-  d.depth24 = true;
-  return d;
-}
 
 // Movie blocks over a display of columns x rows at (x, y), as the trace reports them.
 std::vector<TraceOp> movie_at(std::uint32_t columns, std::uint32_t rows, std::uint16_t x = 0,

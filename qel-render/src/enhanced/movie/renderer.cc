@@ -109,7 +109,8 @@ void Passes::pass(CommandEncoder& encoder, const RenderPipeline& pipeline, const
 
 Targets Targets::create(Device& device, const Passes& passes, Size plane, Size display,
                         Size output) {
-  const std::uint32_t drawn = usage::kTextureBinding | usage::kRenderAttachment;
+  // Every drawn picture can be copied out, so that its passes can be checked on their own.
+  const std::uint32_t drawn = usage::kTextureBinding | usage::kRenderAttachment | usage::kCopySrc;
   const std::uint32_t uploaded = usage::kTextureBinding | usage::kCopyDst;
   Texture luminance = texture(device, "movie luminance", plane, TextureFormat::R32Float, uploaded);
   Texture chrominance = texture(device, "movie chrominance",
@@ -117,8 +118,7 @@ Targets Targets::create(Device& device, const Passes& passes, Size plane, Size d
                                 uploaded);
   Texture frame = texture(device, "movie frame", display, TextureFormat::Rgba8Unorm, drawn);
   Texture enlarged = texture(device, "movie enlarged", output, TextureFormat::Rgba8Unorm, drawn);
-  Texture out = texture(device, "movie", output, TextureFormat::Rgba8Unorm,
-                        drawn | usage::kCopySrc);
+  Texture out = texture(device, "movie", output, TextureFormat::Rgba8Unorm, drawn);
   const TextureView frame_view = frame.create_view();
   const BindGroupEntry compose[] = {buffer_entry(passes.params),
                                     view_entry(1, luminance.create_view()),

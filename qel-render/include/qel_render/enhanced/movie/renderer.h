@@ -105,6 +105,7 @@ class MovieRenderer {
   std::optional<qel_gfx::TextureView> output_view() const;
 
   const MovieTiles& tiles() const { return tiles_; }
+  const std::optional<Targets>& targets() const { return targets_; }
   bool software() const { return software_; }
 
  private:
