@@ -232,7 +232,7 @@ TEST_F(MovieRendererTest, TheEnlargementAndSharpeningFollowTheirFormulas) {
 }
 
 TEST_F(MovieRendererTest, AConstantFrameStaysConstantOnBothPaths) {
-  const auto ops = tiled(1, 1, [](auto, auto) { return flat_block(-40, true, 0, 12, -20); });
+  const auto ops = tiled(1, 1, [](auto, auto) { return flat_block(-30, true, 0, -50, 90); });
   for (const bool soft : {false, true}) {
     SCOPED_TRACE(soft ? "software" : "hardware");
     MovieRenderer renderer(soft);
@@ -240,12 +240,52 @@ TEST_F(MovieRendererTest, AConstantFrameStaysConstantOnBothPaths) {
     ASSERT_TRUE(present(renderer, display(16, 12), 64, 48).has_value());
     const Picture output = read(*renderer.output());
     const Pixel first = output.at(0, 0);
-    // The decoder's conversion of luminance -40 with Cb 12 and Cr -20.
-    EXPECT_NEAR(first[0], -40 + 5743.0 / 4096 * -20 + 128, 0.51);
-    EXPECT_NEAR(first[1], -40 - 1408.0 / 4096 * 12 - 2926.0 / 4096 * -20 + 128, 0.51);
-    EXPECT_NEAR(first[2], -40 + 7258.0 / 4096 * 12 + 128, 0.51);
+    // The decoder's conversion of luminance -30 with Cb -50 and Cr 90.
+    EXPECT_NEAR(first[0], -30 + 5743.0 / 4096 * 90 + 128, 0.51);
+    EXPECT_NEAR(first[1], -30 - 1408.0 / 4096 * -50 - 2926.0 / 4096 * 90 + 128, 0.51);
+    EXPECT_NEAR(first[2], -30 + 7258.0 / 4096 * -50 + 128, 0.51);
     for (std::uint32_t y = 0; y < 48; ++y)
       for (std::uint32_t x = 0; x < 64; ++x) ASSERT_EQ(output.at(x, y), first) << x << ", " << y;
+  }
+}
+
+// Chrominance is brought to full size from its 4 x 4 nearest samples, weighted by distance
+// and by how near their luminance is: across an edge in luminance no colour bleeds, on even
+// luminance it blends by distance alone.
+TEST_F(MovieRendererTest, ChromaFollowsTheLuminanceAcrossBlockSeams) {
+  struct Case {
+    const char* name;
+    int left_luma, right_luma;
+  };
+  const Case cases[] = {{"an edge in luminance", -50, 50}, {"even luminance", 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MovieRenderer renderer(true);
+    renderer.observe(tiled(2, 1, [&](std::uint32_t column, auto) {
+      return column == 0 ? flat_block(c.left_luma, true, 0, 0, 60)
+                         : flat_block(c.right_luma, true, 0, 0, -60);
+    }));
+    ASSERT_TRUE(present(renderer, display(32, 16), 32, 16).has_value());
+    const Picture output = read(*renderer.output());
+    for (int x = 0; x < 32; ++x) {
+      const int l = x < 16 ? c.left_luma : c.right_luma;
+      // Chroma sample k lies at luminance position 2k + 0.5; columns past the plane repeat
+      // its edge.
+      double sum = 0, total = 0;
+      const int base = ((x - 1) >> 1) - 1;
+      for (int i = 0; i < 4; ++i) {
+        const int k = std::clamp(base + i, 0, 15);
+        const double d = std::abs((x + 0.5) / 2 - 0.5 - (base + i));
+        const double range_d = l - (k < 8 ? c.left_luma : c.right_luma);
+        const double w = std::exp(-d * d / (2 * 0.75 * 0.75)) *
+                         std::max(std::exp(-range_d * range_d / (2 * 12.0 * 12.0)), 1e-6);
+        sum += w * (k < 8 ? 60 : -60);
+        total += w;
+      }
+      const double cr = sum / total;
+      const double red = std::clamp(l + 5743.0 / 4096 * cr, -128.0, 127.0) + 128;
+      EXPECT_NEAR(output.at(static_cast<std::uint32_t>(x), 5)[0], red, 0.51) << "column " << x;
+    }
   }
 }
 
