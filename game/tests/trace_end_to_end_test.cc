@@ -18,6 +18,7 @@
 #include "qel_render/enhanced/movie/renderer.h"
 #include "qel_render_testkit/lavapipe.h"
 #include "qel_render_testkit/pictures.h"
+#include "qel_render_testkit/vram.h"
 #include "qel_testkit/test_entry.h"
 #include "tests/gte_reference.h"
 #include "tests/trace_ids.h"
@@ -447,13 +448,7 @@ std::array<std::uint8_t, 3> shown_pixel(const std::vector<std::uint16_t>& vram, 
 class TraceMovieTest : public qel_render_testkit::LavapipeTest {
  protected:
   qel_gfx::Texture upload_vram(const std::vector<std::uint16_t>& words) {
-    qel_gfx::Texture texture = device().create_texture(
-        {"vram", {1024, 512, 1}, qel_gfx::TextureFormat::R16Uint,
-         qel_gfx::usage::kTextureBinding | qel_gfx::usage::kCopyDst});
-    queue().write_texture(texture, qel_gfx::Origin{},
-                          {reinterpret_cast<const std::uint8_t*>(words.data()), words.size() * 2},
-                          2048, {1024, 512, 1});
-    return texture;
+    return qel_render_testkit::vram_texture(device(), queue(), words);
   }
 
   std::optional<qel_render_testkit::Picture> present(

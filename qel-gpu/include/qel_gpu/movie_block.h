@@ -44,9 +44,9 @@ inline std::array<std::int16_t, 64> movie_cr(const MovieBlock& block) {
 // The scales in the decoder's order: Cr, Cb, then luminance top left, top right, bottom left,
 // bottom right.
 inline std::array<std::uint8_t, 6> movie_scales(const MovieBlock& block) {
-  return {static_cast<std::uint8_t>(block.word), static_cast<std::uint8_t>(block.word >> 8),
+  return {static_cast<std::uint8_t>(block.word),       static_cast<std::uint8_t>(block.word >> 8),
           static_cast<std::uint8_t>(block.word >> 16), static_cast<std::uint8_t>(block.word >> 24),
-          static_cast<std::uint8_t>(block.half), static_cast<std::uint8_t>(block.half >> 8)};
+          static_cast<std::uint8_t>(block.half),       static_cast<std::uint8_t>(block.half >> 8)};
 }
 
 }  // namespace qel_gpu::trace

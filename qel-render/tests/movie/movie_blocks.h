@@ -46,8 +46,8 @@ inline SharedBlock flat_block(int luma, bool depth24 = true, int scale = 0, int 
   return block_of([luma](int, int) { return luma; }, cb, cr, scale, depth24);
 }
 
-inline qel_gpu::DisplayInfo display(std::uint32_t width, std::uint32_t height,
-                                    std::uint16_t x = 0, std::uint16_t y = 0) {
+inline qel_gpu::DisplayInfo display(std::uint32_t width, std::uint32_t height, std::uint16_t x = 0,
+                                    std::uint16_t y = 0) {
   qel_gpu::DisplayInfo d;
   d.width = width;
   d.height = height;

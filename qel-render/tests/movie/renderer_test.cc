@@ -1,6 +1,8 @@
 // The movie renderer on lavapipe: the edge-adaptive enlargement and its sharpening against a
 // reference written from their formulas, the software path's bilinear blend, the blend into
 // the decoder's own picture over a movie's last frames, and what is kept between frames.
+#include "qel_render/enhanced/movie/renderer.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,9 +11,9 @@
 #include <vector>
 
 #include "movie_blocks.h"
-#include "qel_render/enhanced/movie/renderer.h"
 #include "qel_render_testkit/lavapipe.h"
 #include "qel_render_testkit/pictures.h"
+#include "qel_render_testkit/vram.h"
 
 namespace qel_render::enhanced::movie {
 namespace {
@@ -54,13 +56,7 @@ class MovieRendererTest : public qel_render_testkit::LavapipeTest {
   }
 
   qel_gfx::Texture make_vram(const std::vector<std::uint16_t>& words) {
-    qel_gfx::Texture texture = device().create_texture(
-        {"vram", {1024, 512, 1}, qel_gfx::TextureFormat::R16Uint,
-         qel_gfx::usage::kTextureBinding | qel_gfx::usage::kCopyDst});
-    queue().write_texture(texture, qel_gfx::Origin{},
-                          {reinterpret_cast<const std::uint8_t*>(words.data()), words.size() * 2},
-                          2048, {1024, 512, 1});
-    return texture;
+    return qel_render_testkit::vram_texture(device(), queue(), words);
   }
 
   std::optional<Presented> present(MovieRenderer& renderer, const qel_gpu::DisplayInfo& shown,
@@ -95,8 +91,7 @@ float reciprocal(float x) { return x == 0 ? 0 : 1 / x; }
 // The enlargement of one output pixel, from the formulas: direction and length at the four
 // nearest texels, a stretched windowed lobe over twelve taps, the result kept within the four
 // nearest texels.
-Colour reference_upscale(const Picture& frame, std::uint32_t ow, std::uint32_t oh, int ox,
-                         int oy) {
+Colour reference_upscale(const Picture& frame, std::uint32_t ow, std::uint32_t oh, int ox, int oy) {
   const float sx = static_cast<float>(frame.width) / ow, sy = static_cast<float>(frame.height) / oh;
   float px = ox * sx + (0.5f * sx - 0.5f), py = oy * sy + (0.5f * sy - 0.5f);
   const int fx = static_cast<int>(std::floor(px)), fy = static_cast<int>(std::floor(py));
@@ -110,8 +105,10 @@ Colour reference_upscale(const Picture& frame, std::uint32_t ow, std::uint32_t o
     const float a = l(cx, cy - 1), b = l(cx - 1, cy), c = l(cx, cy), d = l(cx + 1, cy),
                 e = l(cx, cy + 1);
     const float dx = d - b, dy = e - a;
-    const float lx = std::clamp(std::abs(dx) * reciprocal(std::max(std::abs(d - c), std::abs(c - b))), 0.0f, 1.0f);
-    const float ly = std::clamp(std::abs(dy) * reciprocal(std::max(std::abs(e - c), std::abs(c - a))), 0.0f, 1.0f);
+    const float lx = std::clamp(
+        std::abs(dx) * reciprocal(std::max(std::abs(d - c), std::abs(c - b))), 0.0f, 1.0f);
+    const float ly = std::clamp(
+        std::abs(dy) * reciprocal(std::max(std::abs(e - c), std::abs(c - a))), 0.0f, 1.0f);
     dir_x += dx * w;
     dir_y += dy * w;
     len += (lx * lx + ly * ly) * w;
@@ -128,13 +125,14 @@ Colour reference_upscale(const Picture& frame, std::uint32_t ow, std::uint32_t o
     dir_y /= std::sqrt(d2);
   }
   len = (len * 0.5f) * (len * 0.5f);
-  const float along = (dir_x * dir_x + dir_y * dir_y) * reciprocal(std::max(std::abs(dir_x), std::abs(dir_y)));
+  const float along =
+      (dir_x * dir_x + dir_y * dir_y) * reciprocal(std::max(std::abs(dir_x), std::abs(dir_y)));
   const float stretch_x = 1 + (along - 1) * len, stretch_y = 1 - 0.5f * len;
   const float lobe = 0.5f + ((0.25f - 0.04f) - 0.5f) * len, clip = 1 / lobe;
   Colour sum{};
   float total = 0;
   const int taps[12][2] = {{0, -1}, {1, -1}, {-1, 0}, {0, 0}, {1, 0}, {2, 0},
-                           {-1, 1}, {0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}};
+                           {-1, 1}, {0, 1},  {1, 1},  {2, 1}, {0, 2}, {1, 2}};
   for (const auto& t : taps) {
     const float offx = t[0] - px, offy = t[1] - py;
     const float vx = (offx * dir_x + offy * dir_y) * stretch_x;
@@ -164,7 +162,8 @@ Colour reference_sharpen(const Picture& enlarged, int x, int y) {
   const float lb = luma(b), ld = luma(d), le = luma(e), lf = luma(f), lh = luma(h);
   const float range = std::max({lb, ld, le, lf, lh}) - std::min({lb, ld, le, lf, lh});
   const float noise =
-      1 - 0.5f * std::clamp(std::abs(0.25f * (lb + ld + lf + lh) - le) * reciprocal(range), 0.0f, 1.0f);
+      1 -
+      0.5f * std::clamp(std::abs(0.25f * (lb + ld + lf + lh) - le) * reciprocal(range), 0.0f, 1.0f);
   float most = -1e9f;
   for (int k = 0; k < 3; ++k) {
     const float low = std::min({b[k], d[k], f[k], h[k]}), high = std::max({b[k], d[k], f[k], h[k]});
@@ -210,9 +209,8 @@ TEST_F(MovieRendererTest, TheEnlargementAndSharpeningFollowTheirFormulas) {
   EXPECT_EQ(shown->height, 48u);
   EXPECT_TRUE(shown->fresh);
   const Picture enlarged = read(hardware.targets()->enlarged);
-  EXPECT_TRUE(near_reference(enlarged, [&](int x, int y) {
-    return reference_upscale(frame, 64, 48, x, y);
-  }));
+  EXPECT_TRUE(near_reference(enlarged,
+                             [&](int x, int y) { return reference_upscale(frame, 64, 48, x, y); }));
   // Before sharpening every pixel keeps within its four nearest texels.
   for (int y = 0; y < 48; ++y)
     for (int x = 0; x < 64; ++x) {
@@ -227,7 +225,8 @@ TEST_F(MovieRendererTest, TheEnlargementAndSharpeningFollowTheirFormulas) {
       }
     }
   const Picture output = read(*hardware.output());
-  EXPECT_TRUE(near_reference(output, [&](int x, int y) { return reference_sharpen(enlarged, x, y); }));
+  EXPECT_TRUE(
+      near_reference(output, [&](int x, int y) { return reference_sharpen(enlarged, x, y); }));
   EXPECT_TRUE(qel_render_testkit::matches_golden(output, kGolden / "enlarged.png"));
 }
 
@@ -312,6 +311,14 @@ TEST(MovieOutput, TheSizeKeepsTheDisplaysProportionsUnlessFilled) {
   EXPECT_EQ(enhancement(15), 1.0f);
   EXPECT_EQ(enhancement(40), 1.0f);
   EXPECT_FLOAT_EQ(enhancement(7), 7.0f / 15);
+  EXPECT_EQ(enhancement(0), 0.0f);
+
+  // The block list's hash tells lists apart by their shared blocks and their order.
+  const SharedBlock a = flat_block(1), b = flat_block(1);
+  const std::vector<SharedBlock> ab = {a, b}, ba = {b, a}, ab_again = {a, b};
+  EXPECT_EQ(block_list_hash({}), 0xcbf29ce484222325ull);
+  EXPECT_EQ(block_list_hash(ab), block_list_hash(ab_again));
+  EXPECT_NE(block_list_hash(ab), block_list_hash(ba));
 }
 
 TEST_F(MovieRendererTest, PresentingSizesTheOutputAndKeepsItWhileNothingChanges) {
@@ -399,7 +406,8 @@ TEST_F(MovieRendererTest, TheLastFramesBlendIntoTheDecodersPictureInVideoMemory)
 
 TEST_F(MovieRendererTest, A328WideDisplayComposesIntoA328WideFrame) {
   MovieRenderer renderer(true);
-  renderer.observe(tiled(21, 1, [](std::uint32_t c, auto) { return flat_block(c == 20 ? 90 : -90); }));
+  renderer.observe(
+      tiled(21, 1, [](std::uint32_t c, auto) { return flat_block(c == 20 ? 90 : -90); }));
   ASSERT_TRUE(present(renderer, display(328, 16), 328, 16).has_value());
   EXPECT_EQ(renderer.targets()->frame.size().width, 328u);
   EXPECT_EQ(renderer.targets()->luminance.size().width, 336u);

@@ -1,16 +1,17 @@
 // The movie tiles follow video memory through the trace and hand over a displayed frame only
 // when 24-bit blocks cover all of it; the planes smooth block seams within the decoder's
 // quantiser thresholds, vertical seams first.
+#include "qel_render/enhanced/movie/tiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 #include <vector>
 
-#include "qel_gpu/movie_block.h"
-#include "qel_render/enhanced/movie/tiles.h"
-#include "qel_render_testkit/trace_builder.h"
 #include "movie_blocks.h"
+#include "qel_gpu/movie_block.h"
+#include "qel_render_testkit/trace_builder.h"
 
 namespace qel_render::enhanced::movie {
 namespace {
@@ -116,14 +117,18 @@ TEST(MovieTiles, DrawingOverTheMovieRemovesTheTilesItTouches) {
   };
   const auto pixels = std::make_shared<const std::vector<std::uint16_t>>(16, 0);
   const Case cases[] = {
-      {"a triangle over the corner of four tiles", triangle(44, 28, 50, 34),
+      {"a triangle over the corner of four tiles",
+       triangle(44, 28, 50, 34),
        {{24, 16}, {48, 16}, {24, 32}, {48, 32}}},
-      {"its last column and line touch", triangle(47, 31, 48, 32),
+      {"its last column and line touch",
+       triangle(47, 31, 48, 32),
        {{24, 16}, {48, 16}, {24, 32}, {48, 32}}},
       {"inside one tile", triangle(49, 33, 70, 47), {{48, 32}}},
-      {"clipped to its drawing area", triangle(40, 20, 90, 60, false, {72, 0, 1023, 511}),
+      {"clipped to its drawing area",
+       triangle(40, 20, 90, 60, false, {72, 0, 1023, 511}),
        {{72, 16}, {72, 32}}},
-      {"clipped at its drawing area's right and bottom", triangle(40, 20, 90, 60, false, {0, 0, 47, 30}),
+      {"clipped at its drawing area's right and bottom",
+       triangle(40, 20, 90, 60, false, {0, 0, 47, 30}),
        {{24, 16}}},
       {"outside its drawing area", triangle(40, 20, 60, 40, false, {80, 0, 1023, 511}), {}},
       {"kept for the widened view only", triangle(44, 28, 50, 34, true), {}},
@@ -139,8 +144,8 @@ TEST(MovieTiles, DrawingOverTheMovieRemovesTheTilesItTouches) {
     tiles.observe(std::span(&c.op, 1));
     for (std::uint16_t y = 0; y < 48; y += 16)
       for (std::uint16_t x = 0; x < 96; x += 24) {
-        const bool gone = std::find(c.removed.begin(), c.removed.end(),
-                                    std::pair{x, y}) != c.removed.end();
+        const bool gone =
+            std::find(c.removed.begin(), c.removed.end(), std::pair{x, y}) != c.removed.end();
         EXPECT_EQ(holds(tiles, x, y), !gone) << "tile " << x << ", " << y;
       }
   }
@@ -200,17 +205,18 @@ TEST(SmoothSeam, ThresholdsComeFromTheQuantiserScale) {
   const Case cases[] = {
       {"scale 0 is untouched", across(0, 4), 0, true, across(0, 4)},
       {"a step of 2.5 q + 3 is an edge", across(0, 13), 4, true, across(0, 13)},
-      {"just below it is smoothed", across(0, 12.9f), 4, false,
+      {"just below it is smoothed",
+       across(0, 12.9f),
+       4,
+       false,
        {0, 0, 0, 3, 9.9f, 12.9f, 12.9f, 12.9f}},
       {"a rough side is kept", {0, 0, 0, 3, 4, 4, 4, 4}, 4, true, {0, 0, 0, 3, 4, 4, 4, 4}},
-      {"strong on luminance", across(0, 4), 4, true,
-       {0, 0.5f, 1, 1.5f, 2.5f, 3, 3.5f, 4}},
+      {"strong on luminance", across(0, 4), 4, true, {0, 0.5f, 1, 1.5f, 2.5f, 3, 3.5f, 4}},
       // delta = ((q0 - p0) x 4 + (p1 - q1)) / 8 = 1.5.
       {"normal on chrominance", across(0, 4), 4, false, {0, 0, 0, 1.5f, 2.5f, 4, 4, 4}},
       // Step 8 with scale 4 is above 5.25: the normal filter, delta clamped to beta 3; p1 and
       // q1 move by half their distance to the mean of p2 and the old seam.
-      {"normal on luminance moves p1 and q1", across(0, 8), 4, true,
-       {0, 0, 2, 3, 5, 6, 8, 8}},
+      {"normal on luminance moves p1 and q1", across(0, 8), 4, true, {0, 0, 2, 3, 5, 6, 8, 8}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -242,12 +248,14 @@ TEST(Deblock, SeamsLieEveryEightSamplesVerticalOnesFirst) {
     const char* name;
     std::uint32_t width, height;
   };
-  const Case narrow[] = {{"8 wide has no vertical seam", 8, 32}, {"8 high has no horizontal seam", 32, 8}};
+  const Case narrow[] = {{"8 wide has no vertical seam", 8, 32},
+                         {"8 high has no horizontal seam", 32, 8}};
   for (const Case& c : narrow) {
     SCOPED_TRACE(c.name);
     std::vector<float> strip(c.width * c.height);
     for (std::uint32_t y = 0; y < c.height; ++y)
-      for (std::uint32_t x = 0; x < c.width; ++x) strip[y * c.width + x] = (x / 8 + y / 8) % 2 * 3.0f;
+      for (std::uint32_t x = 0; x < c.width; ++x)
+        strip[y * c.width + x] = (x / 8 + y / 8) % 2 * 3.0f;
     // Along the strip every seam is smoothed; across it there is none.
     const std::vector<float> before = strip;
     deblock(strip, c.width, c.height, std::vector<float>(16, 4.0f), true);
@@ -277,10 +285,9 @@ TEST(Planes, BlocksLandAtTheirPlacesAndSeamsSmoothOnlyWithinThresholds) {
     copy.word &= ~0xFFu;
     return std::make_shared<const MovieBlock>(copy);
   };
-  const std::vector<SharedBlock> blocks = {cr_scale_0(flat_block(0, true, 4, 0, 10)),
-                                           cr_scale_0(flat_block(4, true, 4, 4, 10)),
-                                           flat_block(40, true, 4, 0, 10),
-                                           flat_block(40, true, 4, 0, 10)};
+  const std::vector<SharedBlock> blocks = {
+      cr_scale_0(flat_block(0, true, 4, 0, 10)), cr_scale_0(flat_block(4, true, 4, 4, 10)),
+      flat_block(40, true, 4, 0, 10), flat_block(40, true, 4, 0, 10)};
   const Planes p = planes(blocks, 2, 2);
   ASSERT_EQ(p.width, 32u);
   ASSERT_EQ(p.luminance.size(), 32u * 32);

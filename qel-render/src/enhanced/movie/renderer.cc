@@ -29,8 +29,8 @@ BindGroupLayout layout(Device& device, const std::string& label,
                        std::initializer_list<std::pair<std::uint32_t, BindingKind>> bindings) {
   std::vector<BindGroupLayoutEntry> entries;
   for (const auto& [binding, kind] : bindings)
-    entries.push_back({binding, stage::kFragment, kind,
-                       kind == BindingKind::UniformBuffer ? sizeof(Params) : 0});
+    entries.push_back(
+        {binding, stage::kFragment, kind, kind == BindingKind::UniformBuffer ? sizeof(Params) : 0});
   return device.create_bind_group_layout(label, entries);
 }
 
@@ -78,8 +78,7 @@ Passes Passes::create(Device& device) {
   Passes p{
       device.create_buffer(
           {"movie params", sizeof(Params), usage::kUniform | usage::kCopyDst, false}),
-      layout(device, "movie",
-             {{0, BindingKind::UniformBuffer}, {1, BindingKind::FloatTexture}}),
+      layout(device, "movie", {{0, BindingKind::UniformBuffer}, {1, BindingKind::FloatTexture}}),
       layout(device, "movie planes",
              {{0, BindingKind::UniformBuffer},
               {1, BindingKind::FloatTexture},
@@ -88,7 +87,9 @@ Passes Passes::create(Device& device) {
              {{0, BindingKind::UniformBuffer},
               {1, BindingKind::FloatTexture},
               {3, BindingKind::UintTexture}}),
-      RenderPipeline{nullptr}, RenderPipeline{nullptr}, RenderPipeline{nullptr},
+      RenderPipeline{nullptr},
+      RenderPipeline{nullptr},
+      RenderPipeline{nullptr},
       RenderPipeline{nullptr}};
   const ShaderModule vertex = device.create_shader_module("movie", movie_vs_full);
   p.compose = pipeline(device, p.planes_layout, vertex, movie_fs_compose, "fs_compose");
@@ -113,9 +114,8 @@ Targets Targets::create(Device& device, const Passes& passes, Size plane, Size d
   const std::uint32_t drawn = usage::kTextureBinding | usage::kRenderAttachment | usage::kCopySrc;
   const std::uint32_t uploaded = usage::kTextureBinding | usage::kCopyDst;
   Texture luminance = texture(device, "movie luminance", plane, TextureFormat::R32Float, uploaded);
-  Texture chrominance = texture(device, "movie chrominance",
-                                {plane.width / 2, plane.height / 2}, TextureFormat::Rgba32Float,
-                                uploaded);
+  Texture chrominance = texture(device, "movie chrominance", {plane.width / 2, plane.height / 2},
+                                TextureFormat::Rgba32Float, uploaded);
   Texture frame = texture(device, "movie frame", display, TextureFormat::Rgba8Unorm, drawn);
   Texture enlarged = texture(device, "movie enlarged", output, TextureFormat::Rgba8Unorm, drawn);
   Texture out = texture(device, "movie", output, TextureFormat::Rgba8Unorm, drawn);
@@ -170,12 +170,9 @@ bool MovieRenderer::shows(const qel_gpu::DisplayInfo& display) const {
   return tiles_.frame(display).has_value();
 }
 
-std::optional<Presented> MovieRenderer::present(Device& device, Queue& queue,
-                                                CommandEncoder& encoder,
-                                                const qel_gpu::DisplayInfo& display,
-                                                std::uint32_t output_width,
-                                                std::uint32_t output_height, bool fill,
-                                                const Texture& vram) {
+std::optional<Presented> MovieRenderer::present(
+    Device& device, Queue& queue, CommandEncoder& encoder, const qel_gpu::DisplayInfo& display,
+    std::uint32_t output_width, std::uint32_t output_height, bool fill, const Texture& vram) {
   const float e = enhancement(tiles_.frames_left());
   if (!(e > 0)) return std::nullopt;
   const std::optional<MovieFrame> frame = tiles_.frame(display);
@@ -184,8 +181,9 @@ std::optional<Presented> MovieRenderer::present(Device& device, Queue& queue,
   const std::uint32_t limit = device.limits().max_texture_dimension_2d;
   const Size output = output_size(display.width, display.height, std::min(output_width, limit),
                                   std::min(output_height, limit), fill);
-  const Key key{block_list_hash(frame->blocks), output, display.width, display.height,
-                display.x, display.y, std::bit_cast<std::uint32_t>(e)};
+  const Key key{
+      block_list_hash(frame->blocks), output, display.width, display.height, display.x, display.y,
+      std::bit_cast<std::uint32_t>(e)};
   if (!passes_) passes_ = Passes::create(device);
   if (last_ && *last_ == key && targets_)
     return Presented{targets_->output_view, output.width, output.height, false};
@@ -212,8 +210,8 @@ std::optional<Presented> MovieRenderer::present(Device& device, Queue& queue,
   }
   queue.write_texture(targets_->luminance, Origin{}, bytes_of(p.luminance), p.width * 4,
                       {p.width, p.height, 1});
-  queue.write_texture(targets_->chrominance, Origin{}, bytes_of(p.chrominance),
-                      (p.width / 2) * 16, {p.width / 2, p.height / 2, 1});
+  queue.write_texture(targets_->chrominance, Origin{}, bytes_of(p.chrominance), (p.width / 2) * 16,
+                      {p.width / 2, p.height / 2, 1});
   passes_->pass(encoder, passes_->compose, targets_->compose, targets_->frame_view);
 
   const RenderPipeline* last_pass = &passes_->linear;

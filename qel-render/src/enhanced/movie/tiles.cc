@@ -113,8 +113,7 @@ void smooth_seam(std::span<float> plane, std::size_t index, std::size_t step, fl
   const float p3 = *at[0], p2 = *at[1], p1 = *at[2], p0 = *at[3];
   const float q0 = *at[4], q1 = *at[5], q2 = *at[6], q3 = *at[7];
   const float alpha = 2.5f * strength + 3, beta = 0.5f * strength + 1;
-  if (std::abs(p0 - q0) >= alpha || std::abs(p1 - p0) >= beta || std::abs(q1 - q0) >= beta)
-    return;
+  if (std::abs(p0 - q0) >= alpha || std::abs(p1 - p0) >= beta || std::abs(q1 - q0) >= beta) return;
   const float ap = std::abs(p2 - p0), aq = std::abs(q2 - q0);
   if (luminance && ap < beta && aq < beta && std::abs(p0 - q0) < alpha / 4 + 2) {
     *at[3] = (p2 + 2 * p1 + 2 * p0 + 2 * q0 + q1) / 8;

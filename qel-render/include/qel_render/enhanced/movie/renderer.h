@@ -96,9 +96,9 @@ class MovieRenderer {
   // 1024 x 512 R16Uint video memory.
   std::optional<Presented> present(qel_gfx::Device& device, qel_gfx::Queue& queue,
                                    qel_gfx::CommandEncoder& encoder,
-                                   const qel_gpu::DisplayInfo& display,
-                                   std::uint32_t output_width, std::uint32_t output_height,
-                                   bool fill, const qel_gfx::Texture& vram);
+                                   const qel_gpu::DisplayInfo& display, std::uint32_t output_width,
+                                   std::uint32_t output_height, bool fill,
+                                   const qel_gfx::Texture& vram);
 
   // The last output, none before the first.
   std::optional<qel_gfx::Texture> output() const;
