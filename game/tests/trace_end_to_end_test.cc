@@ -462,13 +462,8 @@ class TraceMovieTest : public qel_render_testkit::LavapipeTest {
   }
 
   static qel_gpu::DisplayInfo display() {
-    qel_gpu::DisplayInfo d;
-    d.width = kMovieWidth;
-    d.height = kMovieHeight;
-    d.x = kMovieX;
-    d.enabled = true;
-    d.depth24 = true;
-    return d;
+    return {.width = kMovieWidth, .height = kMovieHeight, .x = kMovieX, .enabled = true,
+            .depth24 = true};
   }
 };
 

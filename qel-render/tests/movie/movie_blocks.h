@@ -48,14 +48,7 @@ inline SharedBlock flat_block(int luma, bool depth24 = true, int scale = 0, int 
 
 inline qel_gpu::DisplayInfo display(std::uint32_t width, std::uint32_t height, std::uint16_t x = 0,
                                     std::uint16_t y = 0) {
-  qel_gpu::DisplayInfo d;
-  d.width = width;
-  d.height = height;
-  d.x = x;
-  d.y = y;
-  d.enabled = true;
-  d.depth24 = true;
-  return d;
+  return {.width = width, .height = height, .x = x, .y = y, .enabled = true, .depth24 = true};
 }
 
 }  // namespace qel_render::enhanced::movie
