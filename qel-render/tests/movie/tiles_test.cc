@@ -168,6 +168,25 @@ TEST(MovieTiles, ALaterBlockReplacesTheOneAtItsPlaceAndFramesLeftLastUntilTheBla
   EXPECT_TRUE(holds(tiles, 24, 0)) << "a new frame keeps the blocks";
 }
 
+TEST(MovieTiles, BlocksOutsideVideoMemoryOrBeyondAFullMapAreRefused) {
+  MovieTiles tiles;
+  const SharedBlock block = flat_block(1);
+  const std::vector<TraceOp> outside = {MovieBlockAt{block, 1024, 0}, MovieBlockAt{block, 0, 512},
+                                        MovieBlockAt{nullptr, 0, 0}};
+  tiles.observe(outside);
+  EXPECT_EQ(tiles.size(), 0u);
+  std::vector<TraceOp> many;
+  for (std::uint16_t y = 0; y < 512; ++y)
+    for (std::uint16_t x = 0; x < 9; ++x) many.emplace_back(MovieBlockAt{block, x, y});
+  tiles.observe(many);
+  EXPECT_EQ(tiles.size(), MovieTiles::kMaxTiles);
+  EXPECT_FALSE(holds(tiles, 8, 511)) << "the last ones found the map full";
+  const std::vector<TraceOp> again = {MovieBlockAt{flat_block(2), 0, 0}};
+  tiles.observe(again);
+  EXPECT_EQ(qel_gpu::trace::movie_luminance(*tiles.frame(display(16, 16))->blocks[0])[0], 2)
+      << "a place already held is still replaced";
+}
+
 // Reading the stored record: Y1 to Y4 make the 16 x 16 luminance by quarters and the six scale
 // bytes come out as Cr, Cb, Y1, Y2, Y3, Y4.
 TEST(MovieBlock, TheAccessorsReadTheDecodersOrder) {

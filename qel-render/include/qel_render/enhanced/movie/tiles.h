@@ -4,6 +4,7 @@
 // now (followed through each frame's trace), the displayed frame when 24-bit blocks cover it
 // all, and its luminance and chrominance planes with the block seams smoothed.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -28,6 +29,9 @@ struct MovieFrame {
 
 class MovieTiles {
  public:
+  // Blocks kept at most; more than the whole of video memory holds.
+  static constexpr std::size_t kMaxTiles = 4096;
+
   // One frame's trace, in order: blocks enter where the decoder's pixels were uploaded and
   // leave when anything else writes over them.
   void observe(std::span<const qel_gpu::trace::TraceOp> ops);
@@ -41,6 +45,7 @@ class MovieTiles {
   std::size_t size() const { return tiles_.size(); }
 
  private:
+  void insert(const qel_gpu::trace::MovieBlockAt& at);
   void forget_primitive(const qel_gpu::trace::Primitive& primitive);
 
   std::map<std::pair<std::uint16_t, std::uint16_t>, SharedBlock> tiles_;
