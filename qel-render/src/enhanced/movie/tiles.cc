@@ -57,6 +57,15 @@ void MovieTiles::forget_primitive(const Primitive& p) {
          static_cast<std::uint32_t>(std::min<std::int64_t>(bottom - top + 1, 512)));
 }
 
+void MovieTiles::insert(const MovieBlockAt& at) {
+  // Blocks lie in video memory; a full map takes no new places (2,048 tiles of 15-bit blocks
+  // cover all of it).
+  if (!at.block || at.x >= 1024 || at.y >= 512) return;
+  const std::pair place{at.x, at.y};
+  if (tiles_.size() >= kMaxTiles && !tiles_.contains(place)) return;
+  tiles_[place] = at.block;
+}
+
 void MovieTiles::observe(std::span<const TraceOp> ops) {
   for (const TraceOp& op : ops) {
     std::visit(
@@ -65,7 +74,7 @@ void MovieTiles::observe(std::span<const TraceOp> ops) {
           if constexpr (std::is_same_v<T, VBlank>) {
             frames_left_.reset();
           } else if constexpr (std::is_same_v<T, MovieBlockAt>) {
-            if (entry.block) tiles_[{entry.x, entry.y}] = entry.block;
+            insert(entry);
           } else if constexpr (std::is_same_v<T, MovieFramesLeft>) {
             frames_left_ = entry.frames;
           } else if (tiles_.empty()) {
