@@ -126,14 +126,14 @@ function(qel_add_game_module name)
   set_target_properties(${name} PROPERTIES QEL_MODULE_WASM ${module})
 endfunction()
 
-# qel_add_module_test(NAME MODULE module SOURCES... [LIBS...]): a test program acting as the
+# qel_add_module_test(NAME MODULE module SOURCES... [LIBS...] [ENVIRONMENT env]): a test program acting as the
 # host of one translated module.
 function(qel_add_module_test name)
-  cmake_parse_arguments(arg "" "MODULE" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(arg "" "MODULE;ENVIRONMENT" "SOURCES;LIBS" ${ARGN})
   # The native boundary and the module call each other: linked as one group, scanned until both
   # resolve, so the order the optimiser leaves their first references in does not matter.
   qel_add_test(${name} SOURCES ${arg_SOURCES} LIBS ${arg_LIBS} qel_testkit
-    "$<LINK_GROUP:RESCAN,qel_game_native,${arg_MODULE}>")
+    "$<LINK_GROUP:RESCAN,qel_game_native,${arg_MODULE}>" ENVIRONMENT "${arg_ENVIRONMENT}")
 endfunction()
 
 # qel_add_test_module(NAME SOURCES... [STUB_EXPORTS] [PARTS n]): a translated module with a

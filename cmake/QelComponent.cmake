@@ -5,16 +5,21 @@ function(qel_host_warnings target)
     $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wno-missing-field-initializers>)
 endfunction()
 
-# qel_add_test(NAME SOURCES... LIBS...): one GoogleTest executable, its tests registered with ctest.
+# qel_add_test(NAME SOURCES... LIBS... [ENVIRONMENT env]): one GoogleTest executable, its tests
+# registered with ctest (run with the environment when one is given).
 function(qel_add_test name)
   if(NOT QEL_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(arg "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(arg "" "ENVIRONMENT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   qel_host_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  if(arg_ENVIRONMENT)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # qel_add_benchmark(NAME SOURCES... LIBS...): a Google Benchmark program; run by hand, not by ctest.

@@ -13,8 +13,9 @@ list(TRANSFORM trace_game_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 
 qel_add_test_module(qel_test_module_trace STUB_EXPORTS PARTS 2 SOURCES ${trace_game_sources})
 
+# The traced movie blocks are also rebuilt by the enhanced renderer's movie path, on lavapipe.
 qel_add_module_test(game_trace_tests MODULE qel_test_module_trace SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/trace_end_to_end_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/gte_reference.cc
-  LIBS qel::devices)
+  LIBS qel::devices qel::render qel::render_testkit ENVIRONMENT "${QEL_GPU_TEST_ENVIRONMENT}")
 target_include_directories(game_trace_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

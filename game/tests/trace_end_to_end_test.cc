@@ -3,7 +3,7 @@
 // devices. Projected vertices reach the traced primitives with the reference model's view
 // positions and depths, marker records come out as scene records, sprite alternatives that the
 // game presents reach the sprite parts they stand for, and decoded macroblocks uploaded by the
-// game come out as movie pictures.
+// game come out as movie pictures, which the enhanced renderer's movie path rebuilds.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -15,6 +15,10 @@
 #include "qel_core/devices/mdec.h"
 #include "qel_core/runtime/services.h"
 #include "qel_game/native.h"
+#include "qel_render/enhanced/movie/renderer.h"
+#include "qel_render_testkit/lavapipe.h"
+#include "qel_render_testkit/pictures.h"
+#include "qel_render_testkit/vram.h"
 #include "qel_testkit/test_entry.h"
 #include "tests/gte_reference.h"
 #include "tests/trace_ids.h"
@@ -397,6 +401,116 @@ TEST(TraceEndToEnd, DecodedMacroblocksUploadedByTheGameAreMoviePictures) {
   ASSERT_EQ(drawn.size(), 2u);
   EXPECT_TRUE(drawn[0].movie) << "its texels lie on the decoded blocks";
   EXPECT_FALSE(drawn[1].movie) << "one texel column beyond them";
+}
+
+// Fifteen flat DC-only macroblocks (scale 0) for 24-bit output, three columns of five: the
+// luminance of any two touching blocks (diagonals too) differs by some 64 steps, so that no
+// colour bleeds across their seams, and Cb and Cr differ from block to block; `negated` turns
+// every luminance about 0.
+std::vector<u32> true_colour_macroblocks(bool negated) {
+  constexpr u32 kEndOfBlock = 0xFE00u << 16;
+  std::vector<u32> words = {0x30000000 | 90};
+  for (int m = 0; m < 15; ++m) {
+    const int column = m / 5, row = m % 5;
+    constexpr int kLevels[4] = {-400, -140, 120, 380};
+    const int level = kLevels[column % 2 * 2 + row % 2] + 2 * m;
+    const int luma = negated ? -level : level;
+    const int levels[6] = {400 - 55 * m, -450 + 64 * m, luma, luma, luma, luma};  // Cr, Cb, Y1-Y4
+    for (const int level : levels) words.push_back((static_cast<u32>(level) & 0x3FF) | kEndOfBlock);
+  }
+  words.resize(1 + 96, 0);
+  return words;
+}
+
+constexpr u32 kMovieX = 512;  // the picture's place in video memory, 16-bit units
+constexpr u32 kMovieWidth = 48, kMovieHeight = 80;
+
+// Decodes the macroblocks and uploads them column by column as a movie player does.
+void decode_and_upload(TraceHost& host, const std::vector<u32>& input) {
+  for (u32 i = 0; i < input.size(); ++i) host.set(kMdecInput + 4 * i, input[i]);
+  host.run(kDecode, {kMdecInput, 96, kPicture, 15 * 192});
+  for (u32 column = 0; column < 3; ++column) {
+    host.set_halves(kRect, {static_cast<int>(kMovieX + 24 * column), 0, 24, kMovieHeight});
+    host.run(kUpload, {kRect, kPicture + column * 5 * 768});
+  }
+}
+
+// The decoder's 24-bit pixel (x, y) as the console shows it from video memory.
+std::array<std::uint8_t, 3> shown_pixel(const std::vector<std::uint16_t>& vram, u32 x, u32 y) {
+  std::array<std::uint8_t, 3> rgb{};
+  for (u32 k = 0; k < 3; ++k) {
+    const u32 byte = 2 * kMovieX + 3 * x + k;
+    rgb[k] = static_cast<std::uint8_t>(vram[y * 1024 + byte / 2] >> (byte % 2 * 8));
+  }
+  return rgb;
+}
+
+class TraceMovieTest : public qel_render_testkit::LavapipeTest {
+ protected:
+  qel_gfx::Texture upload_vram(const std::vector<std::uint16_t>& words) {
+    return qel_render_testkit::vram_texture(device(), queue(), words);
+  }
+
+  std::optional<qel_render_testkit::Picture> present(
+      qel_render::enhanced::movie::MovieRenderer& renderer, const qel_gfx::Texture& vram) {
+    qel_gfx::CommandEncoder encoder = device().create_command_encoder();
+    const auto shown = renderer.present(device(), queue(), encoder, display(), kMovieWidth,
+                                        kMovieHeight, false, vram);
+    queue().submit(encoder.finish());
+    if (!shown) return std::nullopt;
+    return qel_render_testkit::read_picture(gpu(), *renderer.output());
+  }
+
+  static qel_gpu::DisplayInfo display() {
+    return {.width = kMovieWidth, .height = kMovieHeight, .x = kMovieX, .enabled = true,
+            .depth24 = true};
+  }
+};
+
+// The decoder's own macroblocks, kept while tracing, uploaded by the game's graphics library
+// and traced, rebuilt on the software path at the display's own size: the decoder's pixels
+// within 1. With 7 frames left 8/15 of the picture is the decoder's from video memory (here a
+// later frame already uploaded over it); with none left nothing is shown.
+TEST_F(TraceMovieTest, TracedMacroblocksRebuildTheDecodersPicture) {
+  TraceHost host;
+  start_tracing(host);
+  host.step();  // the runtime tells the decoder to keep its blocks while tracing
+  decode_and_upload(host, true_colour_macroblocks(false));
+  const std::vector<TraceOp> ops = host.gpu().take_trace(true).ops;
+  const auto vram = host.gpu().vram();
+  const std::vector<std::uint16_t> first(vram.begin(), vram.end());
+  decode_and_upload(host, true_colour_macroblocks(true));
+  const auto later_vram = host.gpu().vram();
+  const std::vector<std::uint16_t> later(later_vram.begin(), later_vram.end());
+  ASSERT_NE(shown_pixel(first, 0, 0), shown_pixel(later, 0, 0));
+
+  qel_render::enhanced::movie::MovieRenderer renderer(true);
+  renderer.observe(ops);
+  ASSERT_TRUE(renderer.shows(display())) << "15 traced 24-bit blocks cover the display";
+  const auto rebuilt = present(renderer, upload_vram(first));
+  ASSERT_TRUE(rebuilt.has_value());
+  ASSERT_EQ(rebuilt->width, kMovieWidth);
+  for (u32 y = 0; y < kMovieHeight; ++y)
+    for (u32 x = 0; x < kMovieWidth; ++x)
+      for (u32 k = 0; k < 3; ++k)
+        ASSERT_NEAR(rebuilt->at(x, y)[k], shown_pixel(first, x, y)[k], 1)
+            << "pixel " << x << ", " << y << " channel " << k;
+
+  const std::vector<TraceOp> seven = {qel_gpu::trace::MovieFramesLeft{7}};
+  renderer.observe(seven);
+  const auto blended = present(renderer, upload_vram(later));
+  ASSERT_TRUE(blended.has_value());
+  for (u32 y = 0; y < kMovieHeight; ++y)
+    for (u32 x = 0; x < kMovieWidth; ++x)
+      for (u32 k = 0; k < 3; ++k)
+        ASSERT_NEAR(blended->at(x, y)[k],
+                    rebuilt->at(x, y)[k] * 7.0 / 15 + shown_pixel(later, x, y)[k] * 8.0 / 15, 1.01)
+            << "pixel " << x << ", " << y << " channel " << k;
+
+  const std::vector<TraceOp> none = {qel_gpu::trace::MovieFramesLeft{0}};
+  renderer.observe(none);
+  EXPECT_FALSE(renderer.shows(display()));
+  EXPECT_FALSE(present(renderer, upload_vram(later)).has_value());
 }
 
 // A model the box test rejects, lying beside the picture, drawn as the console would: the

@@ -25,6 +25,8 @@ constexpr FormatEntry kFormats[] = {
     {TextureFormat::Astc4x4UnormSrgb, "astc-4x4-unorm-srgb", VK_FORMAT_ASTC_4x4_SRGB_BLOCK, true, 0},
     {TextureFormat::R16Uint, "r16uint", VK_FORMAT_R16_UINT, false, 2},
     {TextureFormat::Depth32Float, "depth32float", VK_FORMAT_D32_SFLOAT, false, 4},
+    {TextureFormat::R32Float, "r32float", VK_FORMAT_R32_SFLOAT, false, 4},
+    {TextureFormat::Rgba32Float, "rgba32float", VK_FORMAT_R32G32B32A32_SFLOAT, false, 16},
 };
 
 const FormatEntry& entry(TextureFormat format) {

@@ -171,6 +171,9 @@ TEST_F(Lavapipe, DrawingObjectsThatDoNotFitAreRefusedIntoTheScope) {
 TEST(Formats, NamesAndSrgbAndUsageTexts) {
   EXPECT_EQ(format_name(TextureFormat::Bgra8UnormSrgb), "bgra8unorm-srgb");
   EXPECT_EQ(format_name(TextureFormat::Rgba16Float), "rgba16float");
+  EXPECT_EQ(format_name(TextureFormat::Rgba32Float), "rgba32float");
+  EXPECT_EQ(texel_bytes(TextureFormat::Rgba32Float), 16u);
+  EXPECT_EQ(texel_bytes(TextureFormat::R32Float), 4u);
   EXPECT_TRUE(is_srgb(TextureFormat::Rgba8UnormSrgb));
   EXPECT_TRUE(is_srgb(TextureFormat::Astc4x4UnormSrgb));
   EXPECT_FALSE(is_srgb(TextureFormat::Bgra8Unorm));

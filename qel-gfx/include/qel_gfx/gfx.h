@@ -76,6 +76,8 @@ enum class TextureFormat {
   // Read only with exact loads (an unsigned-integer sample type).
   R16Uint,
   Depth32Float,
+  // 32-bit float planes, read with exact loads (not filterable everywhere).
+  R32Float, Rgba32Float,
 };
 // The WebGPU name ("bgra8unorm-srgb").
 std::string_view format_name(TextureFormat format);

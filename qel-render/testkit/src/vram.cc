@@ -23,6 +23,17 @@ void put_words(std::vector<std::uint16_t>& vram, qel_gpu::trace::VramRect r, std
     for (std::uint32_t x = r.x; x < std::uint32_t{r.x} + r.w; x++) vram[y * 1024 + x] = word;
 }
 
+qel_gfx::Texture vram_texture(qel_gfx::Device& device, qel_gfx::Queue& queue,
+                              std::span<const std::uint16_t> words) {
+  qel_gfx::Texture texture = device.create_texture(
+      {"vram", {1024, 512, 1}, qel_gfx::TextureFormat::R16Uint,
+       qel_gfx::usage::kTextureBinding | qel_gfx::usage::kCopyDst});
+  queue.write_texture(texture, qel_gfx::Origin{},
+                      {reinterpret_cast<const std::uint8_t*>(words.data()), words.size() * 2}, 2048,
+                      {1024, 512, 1});
+  return texture;
+}
+
 Picture native_picture(const std::vector<std::uint16_t>& vram, qel_gpu::trace::VramRect area,
                        std::uint32_t scale) {
   Picture p{area.w * scale, area.h * scale, std::vector<std::uint8_t>(std::size_t{area.w} * area.h * scale * scale * 4)};
