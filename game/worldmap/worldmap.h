@@ -603,6 +603,8 @@ void worldmap_footprints_alloc();
 void worldmap_footprints_free();
 void worldmap_footprints_draw();
 void worldmap_map_overlay_draw();
+}  // extern "C"
+
 // One of the ferry's recent bow directions, 4096 = 1.0.
 struct FerryHeading {
   s16 dx;
