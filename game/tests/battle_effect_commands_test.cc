@@ -3,7 +3,6 @@
 #include <functional>
 #include <string>
 
-#include "qel_testkit/battle/animation.h"
 #include "tests/battle_object_life_fixture.h"
 
 namespace battle_object_life_test {
@@ -18,21 +17,9 @@ constexpr s16 kRadiusWord = 0x0600;
 
 using battle_kit::EffectScript;
 
-Bytes animation() {
-  battle_kit::ObjectAnimation a;
-  a.frame_count = 6;
-  a.rotations = {{100, 200, 300}};
-  a.translations = {{7, 8, 9}};
-  a.rotation_tracks = {std::nullopt, std::nullopt};
-  a.translation_tracks = {std::nullopt, std::nullopt};
-  a.event_count = 1;
-  a.events = {0, 0, 0, 0};
-  return a.bytes();
-}
-
 Bytes scripts_file() {
   gear_kit::ScriptFile f;
-  f.animations = {animation()};
+  f.animations = {test_animation()};
   for (s32 k = 0; k < 4; k++) f.entries.push_back(EffectScript().op(1, 0, {50 + k}).op(0).bytes());
   return gear_kit::build_script_file(f).bytes;
 }
@@ -428,7 +415,7 @@ TEST_F(Commands, EveryCommandFromOneToFortyOne) {
 // registered once, the block cut at the sound table's entry 3, the sprite resources resolved.
 TEST_F(Commands, TheExtraFileIsSetUpInOneRunAndContinuesInTheNext) {
   battle_kit::ExtraEffectFile x;
-  x.animations = {animation()};
+  x.animations = {test_animation()};
   x.scripts = {EffectScript().op(1, 0, {4}).bytes()};
   x.sprite_resources = Bytes(8, 0x5A);
   x.effect_bank = effect_bank(44);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "qel_game/native.h"
+#include "qel_testkit/battle/animation.h"
 #include "qel_testkit/battle/object_files.h"
 #include "qel_testkit/gear_model/gear_files.h"
 #include "qel_testkit/geometry_tables.h"
@@ -112,6 +113,19 @@ inline models_kit::Model triangle(s16 size) {
   p.aux = {0x10, 0x20, 0x30, 0x20};
   m.groups = {{models_kit::kF3, {p}}};
   return m;
+}
+
+// An animation of six frames with a base pose for part 1 and one event.
+inline Bytes test_animation() {
+  qel_testkit::battle::ObjectAnimation a;
+  a.frame_count = 6;
+  a.rotations = {{100, 200, 300}};
+  a.translations = {{7, 8, 9}};
+  a.rotation_tracks = {std::nullopt, std::nullopt};
+  a.translation_tracks = {std::nullopt, std::nullopt};
+  a.event_count = 1;
+  a.events = {0, 0, 0, 0};
+  return a.bytes();
 }
 
 // A model file of `parts` parts in a chain, each showing model 0 of a one-model group.

@@ -21,7 +21,7 @@ constexpr unsigned kDiscFiles = 0x80000FA0;        // DiscFile[8]: number, addre
 constexpr unsigned kDiscFileCount = 8;
 constexpr unsigned kBankList = 0x80000F40;         // u32[8]: the registered effect banks
 constexpr unsigned kBankListCapacity = 8;
-constexpr unsigned kYieldEvery = 0x80000F60;       // u32: poll passes between forced yields
+constexpr unsigned kReadFrames = 0x80000F60;       // s32: frames a started read stays pending
 
 enum Tag : unsigned {
   kTagImageList = 1,  // list, mode a, x, y, mode b, x b, y b
@@ -33,8 +33,6 @@ enum Tag : unsigned {
   kTagResolveResource,  // image, resource, texture word, palette word
   kTagCameraMode,     // mode
   kTagReleaseChannels,  // pool
-  kTagFrame,          // frame number
-  kTagSync,
 };
 
 enum Entry : unsigned {

@@ -53,7 +53,8 @@ void qel_spu_transfer_done() {}
 
 void battle_run_frame() {
   at<u32>(kFrames) += 1;
-  log(kTagFrame, at<u32>(kFrames));
+  // Reads in flight finish a frame at a time.
+  if (at<s32>(kPendingReads) > 0) at<s32>(kPendingReads) -= 1;
   for (u32 i = 0; i < battle_objects::kObjectCount; i++) {
     const u32 object = at<u32>(battle::kObjects + 4 * i);
     if (object == 0) continue;
@@ -103,6 +104,7 @@ s32 cd_get_aligned_file_size(s32 file) {
 }
 void cd_read_file(s32 file, u32 destination, s32, s32) {
   log(kTagReadFile, static_cast<u32>(file), destination);
+  at<s32>(kPendingReads) = at<s32>(kReadFrames);
   if (const DiscFile* f = disc_file(file)) {
     for (u32 i = 0; i < f->size; i++) folded<u8>(destination + i) = folded<u8>(f->address + i);
   }
