@@ -37,3 +37,10 @@ qel_add_module_test(game_battle_object_life_tests MODULE qel_test_module_battle_
   ${battle_object_life_dir}/tests/battle_object_scene_test.cc
   LIBS qel::testkit_models qel::testkit_battle qel::testkit_gear_model qel::gpu qel::devices)
 target_include_directories(game_battle_object_life_tests PRIVATE ${battle_object_life_dir})
+
+qel_add_benchmark(bench_battle_object_life SOURCES ${battle_object_life_dir}/tests/battle_object_life_bench.cc
+  LIBS qel_testkit qel_game_native qel_test_module_battle_object_life qel::testkit_models
+    qel::testkit_battle qel::testkit_gear_model qel::gpu qel::devices)
+if(TARGET bench_battle_object_life)
+  target_include_directories(bench_battle_object_life PRIVATE ${battle_object_life_dir}/tests)
+endif()

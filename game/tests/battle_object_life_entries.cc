@@ -85,6 +85,14 @@ u32 scripts(u32 entry) {
     case kRelocate:
       text_relocate_offset_table(arg(0));
       return 0;
+    case kBenchFrame:
+      for (u32 i = 0; i < battle_objects::kObjectCount; i++) {
+        const u32 object = at<u32>(battle::kObjects + 4 * i);
+        if (object == 0) continue;
+        folded<BattleObject>(object).scriptPc = arg(0);
+        battle_run_effect_script(object, battle_objects::kEffectPool, arg(1), 1, 0);
+      }
+      return 0;
   }
   return 0xFFFFFFFF;
 }

@@ -60,7 +60,8 @@ enum Entry : unsigned {
   kRunFrames,          // count
   kCreatePool,         // pool, count
   kRelocate,           // table
-  kHeapFreeBytes,      // the heap's free bytes in total
+  kHeapFreeBytes,      // coalesces the heap
+  kBenchFrame,         // script, done flags: every object's script from there, one run each
 };
 
 }  // namespace battle_object_life_test
