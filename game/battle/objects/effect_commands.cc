@@ -62,12 +62,6 @@ struct Command {
   void leave() { run.end = kReturn; }
 };
 
-BattleObject* slot_object(u32 index) {
-  if (index >= kObjectCount) return nullptr;
-  const u32 address = folded<u32>(battle::kObjects + 4 * index);
-  return address == 0 ? nullptr : &folded<BattleObject>(address);
-}
-
 u32 root_number(u32 hierarchy) { return part(hierarchy).number; }
 
 void wait_steps(Command& c) {
@@ -178,8 +172,8 @@ void start_on_targets(Command& c) {
   if (self) c.o.scriptDepth = 0;
   for (u32 i = 0; i < kChildTargets; i++) {
     if ((mask & (1u << i)) != 0) {
-      const u32 target = folded<u32>(battle::kObjects + 4 * i);
-      const u32 source = c.lo(1) == kAnyObject ? target : (s < kObjectCount ? folded<u32>(battle::kObjects + 4 * s) : 0);
+      const u32 target = object_address(i);
+      const u32 source = c.lo(1) == kAnyObject ? target : object_address(s);
       battle_start_effect_script(target, source, c.run.pool, c.hi(1));
     }
     qel_loop_poll();
@@ -193,7 +187,7 @@ void start_on_targets(Command& c) {
 
 void detach_copy(Command& c) {
   u32 slot = kFirstCopy;
-  while (slot <= kLastCopy && folded<u32>(battle::kObjects + 4 * slot) != 0) {
+  while (slot <= kLastCopy && object_address(slot) != 0) {
     slot++;
     qel_loop_poll();
   }
@@ -239,7 +233,7 @@ void detach_copy(Command& c) {
 
 void give_back(Command& c) {
   const u32 n = root_number(c.hierarchy());
-  const BattleObject* source = slot_object(c.o.sourceIndex);
+  const BattleObject* source = object_in_slot(c.o.sourceIndex);
   for (u32 j = 1; j < n; j++) {
     ModelPart& e = part(element(c.hierarchy(), j));
     if (e.visible != 0) {
@@ -251,7 +245,7 @@ void give_back(Command& c) {
   const u32 s = c.o.sourceIndex;
   battle_free_object(c.o.index);
   if (c.a != kNoScript) {
-    const u32 back = s < kObjectCount ? folded<u32>(battle::kObjects + 4 * s) : 0;
+    const u32 back = object_address(s);
     battle_start_effect_script(back, back, c.run.pool, c.a);
   }
   c.leave();
@@ -341,7 +335,7 @@ void attach_children(Command& c) {
   battle_resolve_target_code(c.object(), c.lo(1), address_of(&mask));
   const ModelPart& p = part(element(c.hierarchy(), c.hi(1)));
   for (u32 i = 0; i < kChildTargets; i++) {
-    BattleObject* child = (mask & (1u << i)) != 0 ? slot_object(i) : nullptr;
+    BattleObject* child = (mask & (1u << i)) != 0 ? object_in_slot(i) : nullptr;
     if (child != nullptr) {
       child->childParam0 = c.hi(1);
       child->parentIndex = c.o.index;
@@ -359,7 +353,7 @@ void detach_children(Command& c) {
   battle_resolve_target_code(c.object(), c.a, address_of(&mask));
   for (u32 i = 0; i < kChildTargets; i++) {
     if ((mask & (1u << i)) != 0) {
-      if (BattleObject* child = slot_object(i)) child->parentIndex = 255;
+      if (BattleObject* child = object_in_slot(i)) child->parentIndex = 255;
     }
     qel_loop_poll();
   }

@@ -25,12 +25,6 @@ constexpr u32 kCodeNone = 251, kCodeSource = 252, kCodeSelfRestart = 253;
 constexpr u32 kCodeSelected = 254, kCodeFirstSelected = 255;
 constexpr u32 kStageIndex = 31;
 
-BattleObject* slot_object(u32 index) {
-  if (index >= kObjectCount) return nullptr;
-  const u32 address = folded<u32>(battle::kObjects + 4 * index);
-  return address == 0 ? nullptr : &folded<BattleObject>(address);
-}
-
 void motion_step(BattleObject& o, ModelPart& root) {
   s16 v[4] = {};
   s16* rotation = &root.rotation.vx;
@@ -174,7 +168,7 @@ void battle_run_effect_script(u32 object, u32 pool, u32 done_flags, s32 steps, s
 void battle_start_object_script(u32 index, u32 target_mask, u32 script) {
   folded<u16>(battle_objects::kSelectedObjectIndex) = static_cast<u16>(index);
   folded<u16>(battle::kSelectedSlotMask) = static_cast<u16>(target_mask);
-  if (BattleObject* o = slot_object(index)) {
+  if (BattleObject* o = object_in_slot(index)) {
     o->notifyEventThread = 0;
     battle_start_effect_script(address_of(o), address_of(o), kEffectPool, script);
   }
@@ -191,7 +185,7 @@ void battle_start_slot_object_own_script(u32 index, u32 target_mask, u32 script)
   const u16 saved_mask = folded<u16>(battle::kSelectedSlotMask);
   folded<u16>(battle_objects::kSelectedObjectIndex) = static_cast<u16>(index);
   folded<u16>(battle::kSelectedSlotMask) = static_cast<u16>(target_mask);
-  if (BattleObject* o = slot_object(index)) {
+  if (BattleObject* o = object_in_slot(index)) {
     o->notifyEventThread = 0;
     if (battle_get_first_selected_slot() != index) {
       battle_start_effect_script(address_of(o), address_of(o), kEffectPool, script);

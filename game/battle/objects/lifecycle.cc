@@ -28,11 +28,6 @@ constexpr u8 kMachineReset = 107;
 constexpr u32 kFirstChild = 13;
 constexpr u32 kPartyObjects = 3;
 
-BattleObject* slot_object(u32 index) {
-  const u32 address = folded<u32>(battle::kObjects + 4 * index);
-  return address == 0 ? nullptr : &folded<BattleObject>(address);
-}
-
 void prepare_shadow(POLY_FT4& p) {
   const u32 scene = folded<u32>(battle::kSceneData);
   SetPolyFT4(address_of(&p));
@@ -103,7 +98,7 @@ extern "C" {
 void battle_create_object(u32 index, u16 flags, u32 script_file, u32 model_file, s16 image_x,
                           s16 image_y, s16 palette_y) {
   heap_select_owner_tag(kOwnerTag, 0);
-  if (index >= kObjectCount || folded<u32>(battle::kObjects + 4 * index) != 0) return;
+  if (index >= kObjectCount || object_address(index) != 0) return;
   const u32 address = heap_alloc(sizeof(BattleObject), heap::kFirstFit);
   BattleObject& o = folded<BattleObject>(address);
   const bool clone = (flags & kCreateClone) != 0;
@@ -235,7 +230,7 @@ void battle_reset_object(u32 object, u32 scripts, u32 animations) {
 }
 
 void battle_free_object(u32 index) {
-  BattleObject* found = index < kObjectCount ? slot_object(index) : nullptr;
+  BattleObject* found = object_in_slot(index);
   if (found != nullptr) {
     BattleObject& o = *found;
     const u32 address = address_of(found);
@@ -297,13 +292,13 @@ void battle_free_object_extra(u32 object) {
 void battle_set_object_drawing(u32 on) { folded<u8>(battle::kObjectDrawingOn) = static_cast<u8>(on & 1); }
 
 s32 battle_get_object_height(u32 index) {
-  const BattleObject* o = index < kObjectCount ? slot_object(index) : nullptr;
+  const BattleObject* o = object_in_slot(index);
   if (o == nullptr) return 0;
   return scaled_measure(o->height, part(o->hierarchy).scale[1], o->scale);
 }
 
 s32 battle_get_object_radius(u32 index) {
-  const BattleObject* o = index < kObjectCount ? slot_object(index) : nullptr;
+  const BattleObject* o = object_in_slot(index);
   if (o == nullptr) return 0;
   const ModelPart& root = part(o->hierarchy);
   if ((o->flags & kFlagRadiusAlongX) != 0) return scaled_measure(o->radiusX, root.scale[0], o->scale);
@@ -315,7 +310,7 @@ void battle_wait_objects_idle() {
   for (;;) {
     bool any_busy = false;
     for (u32 k = 0; k < battle::kSlotCount; k++) {
-      if (const BattleObject* o = slot_object(k)) {
+      if (const BattleObject* o = object_in_slot(k)) {
         if (o->busy != 0) any_busy = true;
         if (o->extraFile != 0) any_extra = true;
       }
@@ -332,7 +327,7 @@ void battle_wait_objects_idle() {
     qel_loop_poll();
   }
   for (u32 k = 0; k < battle::kSlotCount; k++) {
-    if (BattleObject* o = slot_object(k)) {
+    if (BattleObject* o = object_in_slot(k)) {
       if (o->extraFile != 0) battle_free_object_extra(address_of(o));
     }
     qel_loop_poll();

@@ -77,11 +77,9 @@ void battle_create_object_from_files(s32 index, s32 x, s32 y, s32 palette_y) {
   const s16 sx = static_cast<s16>(x), sy = static_cast<s16>(y), sp = static_cast<s16>(palette_y);
   battle_create_object(static_cast<u32>(index), 0, script_file, model_file, sx, sy, sp);
   const u32 slot = static_cast<u32>(index);
-  if (slot < kObjectCount) {
-    if (const u32 object = folded<u32>(battle::kObjects + 4 * slot)) {
-      folded<BattleObject>(object).busy = 1;
-      folded<BattleObject>(object).fromFiles = 1;
-    }
+  if (BattleObject* o = object_in_slot(slot)) {
+    o->busy = 1;
+    o->fromFiles = 1;
   }
   if (child_file != 0) {
     text_relocate_offset_table(child_file);
@@ -100,10 +98,10 @@ void battle_create_object_from_files(s32 index, s32 x, s32 y, s32 palette_y) {
         const u32 child = kFirstChild + 2 * slot + k;
         if (child >= kObjectCount) break;  // every later slot is refused too
         // An occupied slot keeps its object: nothing is written into it.
-        const bool free_slot = folded<u32>(battle::kObjects + 4 * child) == 0;
+        const bool free_slot = object_address(child) == 0;
         battle_create_object(child, static_cast<u16>(child_flags(k, n)), copy,
                              battle_files::entry(child_file, 3), sx, sy, sp);
-        const u32 address = folded<u32>(battle::kObjects + 4 * child);
+        const u32 address = object_address(child);
         if (free_slot && address != 0) {
           BattleObject& c = folded<BattleObject>(address);
           const u32 record = children + kChildRecords + kChildRecordBytes * k;

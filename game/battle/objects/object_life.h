@@ -20,6 +20,15 @@ constexpr u16 kCreateUnownedGroup = 0x02;     // no repack; the group is not thi
 constexpr u16 kCreateSharedScripts = 0x04;    // the script file is relocated already
 constexpr u16 kCreateBare = 0x40;             // stored image places, no reset, script or ground
 constexpr u16 kCreateScriptsNotOwned = 0x80;  // the script file is not this object's
+
+// The address of the object in a slot: 0 for an empty slot or one past the table.
+inline u32 object_address(u32 index) {
+  return index < kObjectCount ? folded<u32>(game_globals::battle_objects + 4 * index) : 0;
+}
+inline BattleObject* object_in_slot(u32 index) {
+  const u32 address = object_address(index);
+  return address == 0 ? nullptr : &folded<BattleObject>(address);
+}
 }  // namespace battle_objects
 
 // The object files: every file and sub-table is a u32 count and that many u32 offsets from the
