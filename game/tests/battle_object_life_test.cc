@@ -3,6 +3,7 @@
 // built from a child file with their flags, relocation once, shared sound banks, every model
 // table claimed, and the heap given back whole.
 #include "qel_testkit/battle/objects.h"
+#include "qel_testkit/battle/overlay.h"
 #include "tests/battle_object_life_fixture.h"
 
 namespace battle_object_life_test {
@@ -215,6 +216,16 @@ TEST_F(Objects, FreeingTheExtraFileRemovesItsOwnBankThroughTheDispatchRowToo) {
   EXPECT_EQ(calls_of(kTagBankRemoved)[0].args[0], 0x80023000u);
   call(kFreeObjectExtra, {o});  // none: nothing happens
   EXPECT_EQ(calls_of(kTagBankRemoved).size(), 1u);
+  // The battle overlay's row reaches the same routine.
+  const auto overlay = battle_kit::BattleOverlay::load();
+  ASSERT_TRUE(overlay) << overlay.error();
+  auto ram = module.memory();
+  ASSERT_TRUE(overlay->install(ram));
+  set(o + obj::kExtraFile, call(kHeapAlloc, {16}));
+  set(o + obj::kExtraAnimations, 0x80023100);
+  call(kFreeExtraDispatched, {o});
+  EXPECT_EQ(word(o + obj::kExtraFile), 0u);
+  EXPECT_EQ(word(o + obj::kExtraAnimations), 0u);
 }
 
 TEST_F(Objects, DrawingSwitchKeepsBitZero) {
