@@ -291,6 +291,28 @@ std::vector<Row> rows() {
                [](C& t) { EXPECT_EQ(t.word(kMovePacket + 16), 0u); }});
   r.push_back({"27 past the image animations does nothing",
                EffectScript().op(27, 2, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), nullptr, 0, 1, 32, nullptr});
+  r.push_back({"27 relative to the palettes with W2 0x11 moves all three position pairs",
+               EffectScript().op(27, 1, {static_cast<s16>(0x8000 | 255), 0x0211, 1, 2, 0, 3, 4, 0, 100, 10, 4, 4, 7, 8, 9}),
+               [](C& t) { t.set_half(t.o() + obj::kClutX, 16); }, 0, 1, 32, [](C& t) {
+                 const u32 anim = t.word(t.o() + obj::kImageAnims) + 48;
+                 EXPECT_EQ(t.half(anim + 26), 1) << "active";
+                 EXPECT_EQ(t.word(anim + 0), 0u) << "no source animation";
+                 EXPECT_EQ(t.byte(anim + 16), 0) << "the mode is W1's high byte without bit 7";
+                 EXPECT_EQ(t.shalf(anim + 40), 100 + 16);
+                 EXPECT_EQ(t.shalf(anim + 42), 10 + 480);
+                 EXPECT_EQ(t.half(anim + 22), 7) << "speed";
+                 EXPECT_EQ(t.shalf(anim + 32), 8) << "divisor";
+                 EXPECT_EQ(t.shalf(anim + 34), 9) << "base";
+                 EXPECT_EQ(t.word(anim + 36), 0x800A3578u) << "curve 2, the fall";
+                 EXPECT_NE(t.word(anim + 4), 0u) << "the pixels its flags asked for";
+               }});
+  r.push_back({"27 with a source below the count feeds that animation",
+               EffectScript().op(27, 1, {0, 0, 0, 0, 0, 0, 0, 0, 100, 10, 4, 4, 1, 1, 0}), nullptr, 0, 1, 32,
+               [](C& t) {
+                 const u32 anims = t.word(t.o() + obj::kImageAnims);
+                 EXPECT_EQ(t.word(anims + 48), anims);
+                 EXPECT_EQ(t.shalf(anims + 48 + 40), 100) << "not relative: no offset";
+               }});
   r.push_back({"28 past the image animations does nothing", EffectScript().op(28, 5), nullptr, 0, 1, 2, nullptr});
   r.push_back({"29 starts a part tween", EffectScript().op(29, 2, {EffectScript::pair(1, 0), EffectScript::pair(7, 0), 0,
                                                                   0, 0, 10, 20, 30, 8}),
