@@ -236,6 +236,9 @@ TEST_F(Machine, ScriptsFrom80ComeFromTheExtraFileAndNeedOne) {
   EXPECT_EQ(word(o + obj::kScriptPc), extra + layout.scripts[1]);
   call(kStartScript, {o, o, kPool, 80});
   EXPECT_EQ(word(o + obj::kScriptPc), extra + layout.scripts[0]);
+  // The table holds the animation list and two scripts: 82 lies past it.
+  call(kStartScript, {o, o, kPool, 82});
+  EXPECT_EQ(word(o + obj::kScriptPc), extra + layout.scripts[0]);
 }
 
 TEST_F(Machine, StartsOnMissingObjectsDoNothing) {

@@ -97,9 +97,13 @@ void battle_start_effect_script(u32 object, u32 source, u32 pool, u32 script) {
     if (script < kFirstExtraScript) {
       pc = folded<u32>(s.scripts + 4 * script);
     } else {
-      // Without an extra file there is no table for scripts 80 and up: nothing starts.
+      // Without an extra file there is no table for scripts 80 and up, and past its count
+      // there is no script: nothing starts.
       if (s.extraFile == 0) return;
-      pc = folded<u32>(folded<u32>(s.extraFile + 4) + 4 * (script - kExtraTableSkip));
+      const u32 table = folded<u32>(s.extraFile + 4);
+      const u32 entry = script - kExtraTableSkip;
+      if (entry > folded<u32>(table)) return;
+      pc = folded<u32>(table + 4 * entry);
     }
     o.scriptPc = pc;
     o.loopCount = 0;
