@@ -861,4 +861,12 @@ void battle_read_input();
 void battle_add_prims_to_ot(u32 cells, s32 count, s32 buffer);
 u8 battle_add_scaled_capped(s32 a, u32 b);
 u32 battle_can_animation_event_run_for_slot(u32 slot, u8 flags);
+
+// Battle objects: one built in a slot from a script file and a model file with its create
+// flags, images at (x, y) and palettes on a row; one built from the loader's file list with its
+// children; the wait until objects 0 to 10 are idle, which then releases their extra files.
+void battle_create_object(u32 index, u16 flags, u32 script_file, u32 model_file, s16 image_x,
+                          s16 image_y, s16 palette_y);
+void battle_create_object_from_files(s32 index, s32 x, s32 y, s32 palette_y);
+void battle_wait_objects_idle();
 }

@@ -24,11 +24,9 @@ constexpr u32 kFirstStandIn = 0xF000;
 
 #pragma clang attribute push(__attribute__((weak)), apply_to = function)
 extern "C" {
-void battle_create_object(u32, u16, u32, u32, s16, s16, s16) { not_built(6); }
 // The battle sprites', camera's, HUD's and objects' services of the turn layer and the results.
 void battle_slot_swap_sprite_for_gear(u8) { not_built(1180); }
 void battle_highlight_slots(u16) { not_built(1181); }
-void battle_start_object_script_on_own_stack(u32, u32, u32) { not_built(1183); }
 u32 battle_list_slot_sprites(u16, u32) { not_built(1184); }
 void battle_damage_popup_show(u32, u32, u32) { not_built(1185); }
 u32 item_shop_test_bit(u16, u8) { not_built(15); }
@@ -111,9 +109,7 @@ void battle_draw_hud_prims() { not_built(613); }
 void battle_draw_late_hud() { not_built(614); }
 void battle_single_action_load(u32) { not_built(617); }
 u32 battle_single_action_start() { not_built(618); }
-void battle_wait_objects_idle() { not_built(619); }
 u32 battle_is_total_popup_shown() { not_built(620); }
-void battle_create_object_from_files(s32, s32, s32, s32) { not_built(621); }
 void battle_object_follower_create(s32) { not_built(622); }
 // The combo chain rows' upload of a cost's digits.
 void battle_upload_image_and_wait(u32, u32) { not_built(1190); }
@@ -137,5 +133,6 @@ void battle_single_action_set_actor(u32) { not_built(1857); }
 void battle_single_action_load_during_motion(u32, u32) { not_built(1858); }
 u32 battle_start_command_file_once() { not_built(1859); }
 void battle_run_event_script() { not_built(1885); }
+void battle_run_effect_command_from_42(u32, u32) { not_built(1921); }
 }
 #pragma clang attribute pop

@@ -9,7 +9,6 @@ extern "C" {
 void cd_set_mode(u8 mode);
 
 // The routines behind the signature adapters, with the parameters they declare.
-void battle_create_object(u32 a1, u16 a2, u32 a3, u32 a4, s16 a5, s16 a6, s16 a7);
 u32 item_shop_test_bit(u16 a1, u8 a2);
 // The battle's own sprite script interpreter, and its ground search under a sprite.
 void battle_sprite_vm_run(u32 sprite);
@@ -30,11 +29,8 @@ void battle_draw_hud_prims();
 void battle_draw_late_hud();
 void battle_single_action_load(u32 request);
 u32 battle_single_action_start();  // 1: started on the acting sprite itself
-void battle_wait_objects_idle();
 u32 battle_is_total_popup_shown();
-// The battle objects' build of a slot's gear object from the gear load's file list, with its
-// images at (x, y) and its palettes on a row; and the follower task of the slot's object.
-void battle_create_object_from_files(s32 slot, s32 x, s32 y, s32 palette_row);
+// The follower task of the slot's object.
 void battle_object_follower_create(s32 slot);
 // The battle HUD's upload of an image into a video-memory rectangle, waiting for it to finish.
 void battle_upload_image_and_wait(u32 rect, u32 image);
@@ -64,4 +60,6 @@ void battle_single_action_load_during_motion(u32 action, u32 sprite);
 u32 battle_start_command_file_once();
 // Of the battle mode: the event script for the current state, waiting frames while it runs.
 void battle_run_event_script();
+// Effect script commands 42 to 117: the run record's address and the command number.
+void battle_run_effect_command_from_42(u32 run, u32 command);
 }

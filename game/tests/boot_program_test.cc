@@ -44,8 +44,8 @@ TEST(ProgramBoot, BootsIntoTheModeLoopWithTheSoundDriverStarted) {
   auto& runtime = booted->game.runtime();
   runtime.services().stub_names = stub_names();
   // A stop in a routine not built yet will name it, the kernel's stand-ins too.
-  ASSERT_GT(runtime.services().stub_names.size(), 0xF006u);
-  EXPECT_EQ(runtime.services().stub_names[0xF006], "battle_create_object");
+  ASSERT_GT(runtime.services().stub_names.size(), 0xF00Fu);
+  EXPECT_EQ(runtime.services().stub_names[0xF00F], "item_shop_test_bit");
   CountingCdCommands counting;
   counting.runtime = &runtime.services();
   runtime.module().set_handler(&counting);
