@@ -41,6 +41,7 @@ qel_add_module_test(game_battle_setup_tests MODULE qel_test_module_battle_setup 
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_setup_members_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_setup_loader_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_setup_picture_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_setup_transitions_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/glyph_reference.cc
   LIBS qel::game_boot qel::devices qel::testkit_disc qel::testkit_battle qel::testkit_sound qel::testkit_sprite qel::testkit_game_memory
     qel::testkit_gear_model qel_testkit_headers qel::gpu_reference qel::testkit_golden)
