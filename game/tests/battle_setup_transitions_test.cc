@@ -306,47 +306,55 @@ class TransitionRun : public Transitions {
       const u32 at = kTransitionFrames + 4 + 12 * f;
       out.push_back({word(at), word(at + 4), word(at + 8)});
     }
-    // The grabbed screen, its semi-transparency bit set, at 704, 256.
+    // The grabbed screen, its semi-transparency bit set, at 704, 256 (from 768 on, phase 3 has
+    // put the glyph sheet over it since).
     const auto vram = gpu().vram();
     u32 differing = 0;
     for (u32 y = 0; y < 224; ++y)
-      for (u32 x = 0; x < 320; ++x)
+      for (u32 x = 0; x < 64; ++x)
         differing += vram[1024 * (256 + y) + 704 + x] != (picture[320 * y + x] | 0x8000);
     EXPECT_EQ(differing, 0u);
     return out;
   }
 };
 
-TEST_F(TransitionRun, LastsEightyTwoFramesOrUntilTheSetUpIsDone) {
-  const RunCase cases[] = {
-      {"burst, quick reads", 0, 0, true},
-      {"shatter, quick reads", 1, 1, true},
-      {"burst pattern 1, the drive at its own speed", 0, 1, false},
-  };
+// Over the real drive: quick reads leave the transition its 82 frames; at the drive's own speed
+// an enemy set of 900 KB keeps reads pending past them, and the transition ends on the frame of
+// the last step.
+TEST_F(TransitionRun, LastsEightyTwoFramesOrUntilTheLastSetUpStep) {
+  const RunCase cases[] = {{"burst", 0, 0, true},
+                           {"burst pattern 1", 0, 1, true},
+                           {"shatter", 1, 0, true},
+                           {"shatter in place", 1, 1, true},
+                           {"burst, slow reads", 0, 0, false},
+                           {"shatter, slow reads", 1, 0, false}};
   for (const RunCase& c : cases) {
     SCOPED_TRACE(c.name);
-    boot_battle(sample_battle());
+    kit::SetupBattle b = sample_battle();
+    if (!c.quick) b.enemy_set.entries[0].data = Bytes(900 * 1024, 7);
+    boot_battle(b);
     ASSERT_TRUE(kit::put_transition_triangles(memory(), triangles));
     const std::vector<Frame> frames = run(c);
     ASSERT_FALSE(frames.empty());
-    // The steps, one a frame, each on a frame without pending reads, in order.
+    // The steps, one a frame, in order; a frame without a step had reads pending.
     u32 done = 0, last_step = 0;
     for (u32 f = 0; f < frames.size(); ++f) {
       const u32 now = frames[f].done;
       EXPECT_EQ(now & done, done) << f;
       const u32 added = now & ~done;
-      EXPECT_LE(std::popcount(added), 1) << f;
       if (added != 0) {
-        EXPECT_EQ(added, done + 1) << "out of order at frame " << f;
+        EXPECT_EQ(added, done + 1) << "not the next step alone at frame " << f;
         last_step = f;
       } else if (done != 15) {
         EXPECT_NE(frames[f].pending, 0u) << "a frame without reads and without a step: " << f;
       }
       done = now;
+      // Black stays black under the frames' dimming.
       EXPECT_EQ(frames[f].clear, 0u) << f;
     }
     EXPECT_EQ(done, 15u);
     if (c.quick) {
+      EXPECT_LT(last_step, 81u);
       EXPECT_EQ(frames.size(), 82u);
     } else {
       EXPECT_GT(frames.size(), 82u);
