@@ -127,8 +127,9 @@ u32 run_loader() {
     VSync(0);
     task_run_main_list();
     const bool done = battle::area().turnsActive != 0;
-    at<u32>(kLoaderFrames + 4 + 8 * n) = done ? 0 : at<Task>(task).update;
-    at<u32>(kLoaderFrames + 8 + 8 * n) = static_cast<u32>(cd_get_pending_read_count());
+    at<u32>(kLoaderFrames + 4 + 12 * n) = done ? 0 : at<Task>(task).update;
+    at<u32>(kLoaderFrames + 8 + 12 * n) = static_cast<u32>(cd_get_pending_read_count());
+    at<u32>(kLoaderFrames + 12 + 12 * n) = static_cast<u32>(at<s32>(battle::kGearObjectLoadCount));
     n += 1;
     at<u32>(kLoaderFrames) = n;
     if (done) break;

@@ -294,7 +294,7 @@ Bytes member_sprite_file(u32& table) {
 }
 
 struct Step {
-  u32 step, pending;
+  u32 step, pending, gear_loads;
 };
 
 class LoaderFrames : public BattleSetup {
@@ -347,7 +347,8 @@ class LoaderFrames : public BattleSetup {
     const u32 frames = std::min(word(kLoaderFrames), kLoaderFrameLimit);
     task = word(kLoaderTask);
     for (u32 n = 0; n < frames; ++n) {
-      steps.push_back({word(kLoaderFrames + 4 + 8 * n), word(kLoaderFrames + 8 + 8 * n)});
+      steps.push_back({word(kLoaderFrames + 4 + 12 * n), word(kLoaderFrames + 8 + 12 * n),
+                       word(kLoaderFrames + 12 + 12 * n)});
     }
   }
   // The frames each step was still due after.
@@ -476,7 +477,12 @@ TEST_F(LoaderFrames, MembersInGearsAreLoadedNotDrawnAndNotWaitedFor) {
     }
     EXPECT_EQ(calls_of(battle_loads_test::kTagCreateObject).size(), gears);
     EXPECT_EQ(made, in_gears);
-    EXPECT_GE(frames_at(kStepWaitGears), 1u);
+    // The gear wait holds while a load runs; the footing step is due only once none does.
+    EXPECT_GE(frames_at(kStepWaitGears), 2u);
+    for (const Step& s : steps) {
+      if (s.step == kStepFooting) EXPECT_EQ(s.gear_loads, 0u);
+      if (s.gear_loads != 0) EXPECT_TRUE(s.step == kStepWaitGears) << std::hex << s.step;
+    }
     EXPECT_EQ(frames_at(kStepFooting), 17u);
     EXPECT_EQ(word(kGearLoadCount), 0u);
     if (c.sprites[0] && c.sprites[2]) {
