@@ -138,5 +138,7 @@ void battle_request_single_action_start(u32) { not_built(1856); }
 void battle_single_action_set_actor(u32) { not_built(1857); }
 void battle_single_action_load_during_motion(u32, u32) { not_built(1858); }
 u32 battle_start_command_file_once() { not_built(1859); }
+// The battle mode's stage load, which the loading transitions run as their second set-up step.
+void mode_load_current_battle_stage() { not_built(1870); }
 }
 #pragma clang attribute pop
