@@ -58,21 +58,19 @@ void dim_clear_colour(DRAWENV& env) {
 
 FrameBuffer& current_buffer() { return at<FrameBuffer>(area().current); }
 
-// A cell's texture coordinates: corners (u, v) of the upper-left triangle (h 0) or the
-// lower-right one (h 1), u within the cell's 64-pixel page.
-struct CellCorners {
-  u8 u[3], v[3];
-};
-CellCorners cell_corners(u32 h, u32 r, u32 c, s32 cell) {
+// A triangle's texture: the page of its cell's column of the grabbed picture in 15-bit mode
+// with the blend mode, and its corners' texels, (u, v) of the upper-left triangle (h 0) or the
+// lower-right one (h 1), u within the cell's 64-pixel page. Both kinds of triangle keep these in
+// the same fields.
+template <class Prim>
+void texture_from_cell(Prim& p, s32 blend, u32 h, u32 r, u32 c, s32 cell) {
+  p.tpage = GetTPage(kDirectColour, blend, kGrabX + cell * static_cast<s32>(c), kGrabY);
   const s32 w = (cell * static_cast<s32>(c)) % 64, top = cell * static_cast<s32>(r);
   const s32 left[2][3] = {{w, w + cell, w}, {w + cell, w + cell, w}};
   const s32 down[2][3] = {{top, top, top + cell}, {top, top + cell, top + cell}};
-  CellCorners out{};
-  for (u32 k = 0; k < 3; ++k) {
-    out.u[k] = static_cast<u8>(left[h][k]);
-    out.v[k] = static_cast<u8>(down[h][k]);
-  }
-  return out;
+  p.u0 = static_cast<u8>(left[h][0]), p.v0 = static_cast<u8>(down[h][0]);
+  p.u1 = static_cast<u8>(left[h][1]), p.v1 = static_cast<u8>(down[h][1]);
+  p.u2 = static_cast<u8>(left[h][2]), p.v2 = static_cast<u8>(down[h][2]);
 }
 
 // The geometry state a transition's drawing changes, kept to be put back.
@@ -109,11 +107,7 @@ void make_burst_prim(POLY_GT3& p, u32 h, u32 r, u32 c) {
   p.r1 = p.g1 = p.b1 = kNeutral;
   p.r2 = p.g2 = p.b2 = kNeutral;
   p.code |= kCode;
-  p.tpage = GetTPage(kDirectColour, 0, kGrabX + kBurstCell * static_cast<s32>(c), kGrabY);
-  const CellCorners t = cell_corners(h, r, c, kBurstCell);
-  p.u0 = t.u[0], p.v0 = t.v[0];
-  p.u1 = t.u[1], p.v1 = t.v[1];
-  p.u2 = t.u[2], p.v2 = t.v[2];
+  texture_from_cell(p, 0, h, r, c, kBurstCell);
 }
 
 void make_shard_prim(POLY_FT3& p, u32 h, u32 r, u32 c) {
@@ -122,11 +116,7 @@ void make_shard_prim(POLY_FT3& p, u32 h, u32 r, u32 c) {
   SetShadeTex(prim, 0);
   p.r0 = p.g0 = p.b0 = kNeutral;
   p.code |= kCode;
-  p.tpage = GetTPage(kDirectColour, 1, kGrabX + kShatterCell * static_cast<s32>(c), kGrabY);
-  const CellCorners t = cell_corners(h, r, c, kShatterCell);
-  p.u0 = t.u[0], p.v0 = t.v[0];
-  p.u1 = t.u[1], p.v1 = t.v[1];
-  p.u2 = t.u[2], p.v2 = t.v[2];
+  texture_from_cell(p, 1, h, r, c, kShatterCell);
 }
 
 // One corner's wave: the sine or cosine of its phase times the amplitude, in 1/4096.
