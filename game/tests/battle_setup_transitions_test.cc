@@ -300,6 +300,7 @@ class TransitionRun : public Transitions {
     set_byte(kit::kPartyMemberCount, 0);
     set(kit::kDirectionArrows, 0);
     set_byte(c.kind == 0 ? kit::kBurstVariant : kit::kShatterInPlace, c.choice);
+    EXPECT_TRUE(gpu().core().display().enabled);
     const u32 n = command(entry(kRunTransition), {c.kind}, 4000);
     std::vector<Frame> out;
     for (u32 f = 0; f < std::min(n, kTransitionFrameLimit); ++f) {
@@ -360,7 +361,8 @@ TEST_F(TransitionRun, LastsEightyTwoFramesOrUntilTheLastSetUpStep) {
       EXPECT_GT(frames.size(), 82u);
       EXPECT_EQ(last_step + 1, frames.size());
     }
-    // Phase 3 ran after every read: the digit images are made.
+    // Phase 3 ran after every read, the display off: the digit images are made.
+    EXPECT_FALSE(gpu().core().display().enabled);
     EXPECT_EQ(command(entry(kPendingReads)), 0u);
     EXPECT_NE(word(kit::kDigitTextImages), 0u);
   }
