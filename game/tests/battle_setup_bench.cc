@@ -1,8 +1,8 @@
 // Set-up phases 1, 2 and 3 inside the translated module on the sample battle's data, and one
 // burst frame of the loading transition (its 560 pieces waved, lit, projected and linked, the
 // buffers swapped), each against the 33.4 ms transition frame it runs in, with an aim of 1/20
-// of it (1.67 ms); beside them an empty call into the module. Phase 0 reads the disc and is left to the suite. The
-// blocks a run allocates are freed between runs, outside the timing.
+// of it (1.67 ms); beside them an empty call into the module. Phase 0 reads the disc and is left
+// to the suite. The blocks a run allocates are freed between runs, outside the timing.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -471,7 +471,8 @@ TEST_F(LoaderFrames, MembersInGearsAreLoadedNotDrawnAndNotWaitedFor) {
     // Each gear's object made once (in the order the task list reaches the loads), before the
     // footing wait's sixteen frames.
     std::set<u32> made, in_gears;
-    for (const auto& call : calls_of(battle_loads_test::kTagCreateObject)) made.insert(call.args[0]);
+    for (const auto& call : calls_of(battle_loads_test::kTagCreateObject))
+      made.insert(call.args[0]);
     for (u32 k = 0; k < 3; ++k) {
       if (c.gears[k] != 0) in_gears.insert(k);
     }

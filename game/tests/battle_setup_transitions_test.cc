@@ -75,7 +75,8 @@ s32 root(s32 a, const std::array<u16, 256>& table) {
   const s32 c = std::countl_zero(static_cast<u32>(a < 0 ? ~a : a));
   const s32 e = c & ~1;
   const s32 m = c <= 23 ? a >> (24 - e) : a << (e - 24);
-  const u32 t = static_cast<u32>(static_cast<s32>(static_cast<s16>(table[static_cast<u32>(m) & 255])));
+  const u32 t =
+      static_cast<u32>(static_cast<s32>(static_cast<s16>(table[static_cast<u32>(m) & 255])));
   return static_cast<s32>((t << ((30 - e) / 2)) >> 12);
 }
 // A cell's corner texels: the upper-left triangle's top-left, top-right, bottom-left; the
@@ -151,7 +152,8 @@ TEST_F(Transitions, BothBurstPatternsFollowTheSheetsRulesEveryFrame) {
               ASSERT_EQ(b[prim + 13 + 12 * k], v) << n;
               ASSERT_EQ(b[prim + 7], 0x36) << n;  // shaded, textured, semi-transparent
               ASSERT_EQ(b[prim + 3], 9) << n;
-              const u16 page = static_cast<u16>(gpu_picture::words::page_word(2, 0, 704 + 16 * c, 256));
+              const u16 page =
+                  static_cast<u16>(gpu_picture::words::page_word(2, 0, 704 + 16 * c, 256));
               ASSERT_EQ(static_cast<u16>(s16_at(b, prim + 26)), page) << n;
             }
           }
@@ -185,8 +187,8 @@ TEST_F(Transitions, BothBurstPatternsFollowTheSheetsRulesEveryFrame) {
         }
         // The other buffer's primitive waits for its own frame.
         const u32 other = piece + 4 + 40 * (1 - drawn);
-        ASSERT_TRUE(std::equal(b.begin() + other + 4, b.begin() + other + 40,
-                               before.begin() + other + 4))
+        ASSERT_TRUE(
+            std::equal(b.begin() + other + 4, b.begin() + other + 40, before.begin() + other + 4))
             << n;
       }
     }
@@ -268,7 +270,8 @@ TEST_F(Transitions, TheShardsDimAndFlyByTheirRulesEveryFrame) {
         const u32 shard = 60 + kPieceBytes * n;
         ASSERT_EQ(s32_at(b, shard + 24), z) << n;
         for (u32 buf = 0; buf < 2; ++buf) {
-          for (u32 ch = 0; ch < 3; ++ch) ASSERT_EQ(b[shard + 36 + 32 * buf + 4 + ch], level[buf]) << n;
+          for (u32 ch = 0; ch < 3; ++ch)
+            ASSERT_EQ(b[shard + 36 + 32 * buf + 4 + ch], level[buf]) << n;
         }
         ASSERT_EQ(links.count(block + shard + 36 + 32 * drawn) == 1, z > 63) << n;
       }
@@ -294,7 +297,8 @@ class TransitionRun : public Transitions {
     // The screen before the battle, and the steps' marks cleared.
     const auto picture = kit::transition_picture();
     std::vector<u32> words{0xA0000000, 0, 320 | 224 << 16};
-    for (std::size_t i = 0; i < picture.size(); i += 2) words.push_back(picture[i] | static_cast<u32>(picture[i + 1]) << 16);
+    for (std::size_t i = 0; i < picture.size(); i += 2)
+      words.push_back(picture[i] | static_cast<u32>(picture[i + 1]) << 16);
     gpu().core().write_gp0_words(words);
     set(kit::kEnemyReadList, 0);
     set_byte(kit::kPartyMemberCount, 0);
@@ -379,7 +383,8 @@ TEST_F(Transitions, FramesDrawnByTheDeviceMatchTheReferenceAndTheGoldens) {
     u32 kind;
     u8 choice;
   };
-  const Case cases[] = {{"burst0", 0, 0}, {"burst1", 0, 1}, {"shatter", 1, 0}, {"shatter_in_place", 1, 1}};
+  const Case cases[] = {
+      {"burst0", 0, 0}, {"burst1", 0, 1}, {"shatter", 1, 0}, {"shatter_in_place", 1, 1}};
   for (const Case& c : cases) {
     const u32 block = start(c.kind, c.choice);
     u32 shown = 0;
@@ -391,9 +396,10 @@ TEST_F(Transitions, FramesDrawnByTheDeviceMatchTheReferenceAndTheGoldens) {
       pic.load(704, 256, 320, 224, grabbed);
       const u32 last = word(c.kind == 0 ? kBurstOt : kShatterOt) + 4 * 4095;
       const u32 drawn = pic.draw_reference_list(memory(), last, 4096 + kPieces + 1);
-      pic.expect_golden(std::filesystem::path(QEL_BATTLE_SETUP_GOLDEN_DIR) /
-                            ("transition_" + std::string(c.name) + "_" + std::to_string(f) + ".png"),
-                        [](const std::string& png) { return kit::digest_of(png); });
+      pic.expect_golden(
+          std::filesystem::path(QEL_BATTLE_SETUP_GOLDEN_DIR) /
+              ("transition_" + std::string(c.name) + "_" + std::to_string(f) + ".png"),
+          [](const std::string& png) { return kit::digest_of(png); });
       pic.draw_module(memory(), last);
       EXPECT_EQ(pic.differing(), 0u);
       shown += drawn;

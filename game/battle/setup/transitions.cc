@@ -28,9 +28,9 @@ constexpr s32 kMinimumFrames = 82;
 constexpr u32 kLastSetUpStep = 5;
 constexpr s32 kClearColourStep = -12;
 constexpr s32 kOffsetX = 160, kOffsetY = 112, kProjection = 512, kStartDistance = 8192;
-constexpr u32 kFlagOffScreen = 0x8000;
-constexpr u32 kMatrix = 0x1F800000;  // the battle's scratchpad matrix
-constexpr u8 kCode = 0x02;           // semi-transparent
+constexpr u32 kFlagNegativeOverflow = 0x8000;  // a projection sum below -2^31
+constexpr u32 kMatrix = 0x1F800000;            // the battle's scratchpad matrix
+constexpr u8 kSemiTransparentCode = 0x02;
 constexpr u8 kNeutral = 128;
 constexpr s32 kDirectColour = 2;
 
@@ -47,7 +47,8 @@ constexpr s32 kShardFade = -3, kShardStep = 64, kShardNearest = 63;
 enum class Kind { kBurst, kShatter };
 
 u8 clamp_add(u8 value, s32 delta) {
-  return static_cast<u8>(qel_adapt_sprite_add_clamp_byte_i32_i32i32(value, static_cast<u32>(delta)));
+  return static_cast<u8>(
+      qel_adapt_sprite_add_clamp_byte_i32_i32i32(value, static_cast<u32>(delta)));
 }
 
 void dim_clear_colour(DRAWENV& env) {
@@ -106,7 +107,7 @@ void make_burst_prim(POLY_GT3& p, u32 h, u32 r, u32 c) {
   p.r0 = p.g0 = p.b0 = kNeutral;
   p.r1 = p.g1 = p.b1 = kNeutral;
   p.r2 = p.g2 = p.b2 = kNeutral;
-  p.code |= kCode;
+  p.code |= kSemiTransparentCode;
   texture_from_cell(p, 0, h, r, c, kBurstCell);
 }
 
@@ -115,7 +116,7 @@ void make_shard_prim(POLY_FT3& p, u32 h, u32 r, u32 c) {
   SetPolyFT3(prim);
   SetShadeTex(prim, 0);
   p.r0 = p.g0 = p.b0 = kNeutral;
-  p.code |= kCode;
+  p.code |= kSemiTransparentCode;
   texture_from_cell(p, 1, h, r, c, kShatterCell);
 }
 
@@ -155,11 +156,12 @@ void draw_burst(u32 block) {
         }
         s32 depth = 0;
         u32 flag = 0;
-        const s32 otz = RotTransPers3(
-            address_of(&piece.vertices[0]), address_of(&piece.vertices[1]),
-            address_of(&piece.vertices[2]), address_of(&p.x0), address_of(&p.x1),
-            address_of(&p.x2), address_of(&depth), address_of(&flag));
-        if ((flag & kFlagOffScreen) == 0) AddPrim(ot + 4 * static_cast<u32>(otz >> 6), address_of(&p));
+        const s32 otz =
+            RotTransPers3(address_of(&piece.vertices[0]), address_of(&piece.vertices[1]),
+                          address_of(&piece.vertices[2]), address_of(&p.x0), address_of(&p.x1),
+                          address_of(&p.x2), address_of(&depth), address_of(&flag));
+        if ((flag & kFlagNegativeOverflow) == 0)
+          AddPrim(ot + 4 * static_cast<u32>(otz >> 6), address_of(&p));
       }
     }
   }
@@ -197,10 +199,9 @@ void draw_shatter(u32 block) {
         POLY_FT3& p = s.prims[buffer];
         s32 depth = 0;
         u32 flag = 0;
-        const s32 otz = RotTransPers3(corners, corners + sizeof(SVECTOR),
-                                      corners + 2 * sizeof(SVECTOR), address_of(&p.x0),
-                                      address_of(&p.x1), address_of(&p.x2), address_of(&depth),
-                                      address_of(&flag));
+        const s32 otz = RotTransPers3(
+            corners, corners + sizeof(SVECTOR), corners + 2 * sizeof(SVECTOR), address_of(&p.x0),
+            address_of(&p.x1), address_of(&p.x2), address_of(&depth), address_of(&flag));
         AddPrim(ot + 4 * static_cast<u32>(otz >> 6), address_of(&p));
       }
     }
@@ -243,10 +244,18 @@ void prepare_buffers() {
 
 void run_set_up_step(u32 step) {
   switch (step) {
-    case 1: battle_setup_run_phase(0); break;
-    case 2: mode_load_current_battle_stage(); break;
-    case 3: battle_setup_run_phase(1); break;
-    case 4: battle_setup_run_phase(2); break;
+    case 1:
+      battle_setup_run_phase(0);
+      break;
+    case 2:
+      mode_load_current_battle_stage();
+      break;
+    case 3:
+      battle_setup_run_phase(1);
+      break;
+    case 4:
+      battle_setup_run_phase(2);
+      break;
   }
 }
 
@@ -256,7 +265,8 @@ void run_transition(Kind kind) {
   prepare_buffers();
   s32 countdown = kMinimumFrames;
   u32 step = 1;
-  const u32 block = kind == Kind::kBurst ? battle_setup_burst_create() : battle_setup_shatter_create();
+  const u32 block =
+      kind == Kind::kBurst ? battle_setup_burst_create() : battle_setup_shatter_create();
   for (;;) {
     swap_buffers();
     BattleArea& a = area();
@@ -364,8 +374,7 @@ u32 battle_setup_shatter_create() {
         ShatterShard& s = b.shards[h][r][c];
         s.rotation = {0, 0, 0, 0};
         s.position = {kShatterCentreX[h] + kShatterStride * static_cast<s32>(c),
-                      kShatterCentreY[h] + kShatterStride * static_cast<s32>(r), kStartDistance,
-                      0};
+                      kShatterCentreY[h] + kShatterStride * static_cast<s32>(r), kStartDistance, 0};
         make_shard_prim(s.prims[0], h, r, c);
         make_shard_prim(s.prims[1], h, r, c);
       }
