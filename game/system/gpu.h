@@ -213,6 +213,23 @@ struct POLY_GT3 {
 };
 static_assert(sizeof(POLY_GT3) == 40);
 
+// A flat-coloured textured triangle: one colour, per vertex its position and texture
+// coordinates.
+struct POLY_FT3 {
+  u32 tag;
+  u8 r0, g0, b0, code;
+  s16 x0, y0;
+  u8 u0, v0;
+  u16 clut;
+  s16 x1, y1;
+  u8 u1, v1;
+  u16 tpage;
+  s16 x2, y2;
+  u8 u2, v2;
+  u16 pad1;
+};
+static_assert(sizeof(POLY_FT3) == 32);
+
 struct POLY_GT4 {
   u32 tag;
   u8 r0, g0, b0, code;

@@ -59,7 +59,7 @@ FrameEntry* log_frame() {
 
 extern "C" {
 
-void boot_check_soft_reset() {}
+__attribute__((weak)) void boot_check_soft_reset() {}
 void mode_dispatch(s32 code) { qel_restart(1, static_cast<u32>(code)); }
 
 // The sprite calls of the frame.

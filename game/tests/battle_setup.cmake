@@ -12,6 +12,7 @@ file(GLOB battle_setup_geometry_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE
 set(battle_setup_game_sources
   battle/setup/phases.cc battle/setup/slots.cc battle/setup/members.cc battle/setup/turns.cc
   battle/setup/panel.cc battle/setup/slot_sprites.cc battle/setup/loader.cc
+  battle/setup/transitions.cc sprite/colour.cc
   battle/frame_loop.cc battle/stage_steps.cc battle/frame_utilities.cc battle/loads.cc
   battle/wave_banks.cc battle/gear_loads.cc battle/image_uploads.cc battle/slot_masks.cc
   battle/turn_timers.cc battle/tick.cc battle/input.cc battle/pause.cc system/pad.cc
@@ -40,6 +41,7 @@ qel_add_module_test(game_battle_setup_tests MODULE qel_test_module_battle_setup 
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_setup_members_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_setup_loader_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_setup_picture_test.cc
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/battle_setup_transitions_test.cc
   ${CMAKE_CURRENT_SOURCE_DIR}/tests/glyph_reference.cc
   LIBS qel::game_boot qel::devices qel::testkit_disc qel::testkit_battle qel::testkit_sound qel::testkit_sprite qel::testkit_game_memory
     qel::testkit_gear_model qel_testkit_headers qel::gpu_reference qel::testkit_golden)

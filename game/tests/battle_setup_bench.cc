@@ -1,7 +1,8 @@
-// Set-up phases 1, 2 and 3 inside the translated module on the sample battle's data, each
-// against the 33.4 ms transition frame it runs in, with an aim of 1/20 of it (1.67 ms); beside
-// them an empty call into the module. Phase 0 reads the disc and is left to the suite. The
-// blocks a run allocates are freed between runs, outside the timing.
+// Set-up phases 1, 2 and 3 inside the translated module on the sample battle's data, and one
+// burst frame of the loading transition (its 560 pieces waved, lit, projected and linked, the
+// buffers swapped), each against the 33.4 ms transition frame it runs in, with an aim of 1/20
+// of it (1.67 ms); beside them an empty call into the module. Phase 0 reads the disc and is left
+// to the suite. The blocks a run allocates are freed between runs, outside the timing.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 
 #include "qel_game/native.h"
 #include "qel_testkit/battle/battle_description.h"
+#include "qel_testkit/battle/transitions.h"
 #include "qel_testkit/scripted_imports.h"
 #include "qel_testkit/test_entry.h"
 #include "qel_testkit/text_tables.h"
@@ -120,6 +122,36 @@ void run(benchmark::State& state, u32 phase) {
   if (phase != kNothing) state.counters["share_of_aim"] = each / kAim;
 }
 
+// One burst frame after another on one sheet (pattern 0): each frame does the same work.
+void BM_BurstFrame(benchmark::State& state) {
+  Battle battle;
+  auto memory = battle.module.memory();
+  if (!battle.call(kBenchStart) ||
+      !kit::put_transition_triangles(memory, kit::standard_transition_triangles())) {
+    state.SkipWithError(("the module did not set up: " + battle.error).c_str());
+    return;
+  }
+  const auto block = battle.call(kStartPieces, 0);
+  if (!block) {
+    state.SkipWithError(("no burst block: " + battle.error).c_str());
+    return;
+  }
+  std::chrono::duration<double> took{0};
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = battle.call(kPiecesFrame, 0, *block);
+    took += std::chrono::steady_clock::now() - start;
+    if (!result) {
+      state.SkipWithError(("the frame did not run to its end: " + battle.error).c_str());
+      return;
+    }
+  }
+  const double each = took.count() / double(state.iterations());
+  state.counters["us_per_call"] = each * 1e6;
+  state.counters["share_of_transition_frame"] = each / kTransitionFrame;
+  state.counters["share_of_aim"] = each / kAim;
+}
+
 void BM_EmptyCall(benchmark::State& state) { run(state, kNothing); }
 void BM_PhaseOne(benchmark::State& state) { run(state, 1); }
 void BM_PhaseTwo(benchmark::State& state) { run(state, 2); }
@@ -131,4 +163,5 @@ BENCHMARK(BM_EmptyCall);
 BENCHMARK(BM_PhaseOne);
 BENCHMARK(BM_PhaseTwo);
 BENCHMARK(BM_PhaseThree);
+BENCHMARK(BM_BurstFrame);
 BENCHMARK_MAIN();

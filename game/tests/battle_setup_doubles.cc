@@ -1,6 +1,6 @@
 // The battle set-up test module's doubles beyond the battle loads module's: the single-line
-// text renderer's adapter converts as the program's adapter does (its file needs the whole
-// program).
+// text renderer's and the clamped byte sum's adapters convert as the program's adapters do
+// (their file needs the whole program).
 #include "hooks/hooks.h"
 #include "runtime/adapters.h"
 #include "runtime/memory.h"
@@ -11,6 +11,9 @@
 extern "C" {
 void qel_adapt_window_render_text_line_void_i32i32i32i32(u32 text, u32 image, u32, u32) {
   window_render_text_line(text, image, 2, 0);
+}
+u32 qel_adapt_sprite_add_clamp_byte_i32_i32i32(u32 value, u32 delta) {
+  return sprite_add_clamp_byte(static_cast<u8>(value), delta);
 }
 
 // The battle sprite handlers' doubles: a sprite falls one unit a frame to the floor height; the

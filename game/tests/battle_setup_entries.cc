@@ -127,13 +127,66 @@ u32 run_loader() {
     VSync(0);
     task_run_main_list();
     const bool done = battle::area().turnsActive != 0;
-    at<u32>(kLoaderFrames + 4 + 8 * n) = done ? 0 : at<Task>(task).update;
-    at<u32>(kLoaderFrames + 8 + 8 * n) = static_cast<u32>(cd_get_pending_read_count());
+    at<u32>(kLoaderFrames + 4 + 12 * n) = done ? 0 : at<Task>(task).update;
+    at<u32>(kLoaderFrames + 8 + 12 * n) = static_cast<u32>(cd_get_pending_read_count());
+    at<u32>(kLoaderFrames + 12 + 12 * n) = static_cast<u32>(at<s32>(battle::kGearObjectLoadCount));
     n += 1;
     at<u32>(kLoaderFrames) = n;
     if (done) break;
   }
   return n;
+}
+
+// The transitions' frames: the pending reads, the set-up's progress and the clear colour.
+void log_transition_frame() {
+  const u32 n = at<u32>(kTransitionFrames);
+  at<u32>(kTransitionFrames) = n + 1;
+  if (n >= kTransitionFrameLimit) return;
+  const u32 entry = kTransitionFrames + 4 + 4 * kTransitionFrameWords * n;
+  const u32 done = (at<u16>(battle::setup::kEnemyReadList) != 0 ? 1u : 0u) |
+                   (at<u32>(kStageLoaded) != 0 ? 2u : 0u) |
+                   (at<u8>(battle::kPartyMemberCount) != 0 ? 4u : 0u) |
+                   (at<u32>(battle::kDirectionArrows) != 0 ? 8u : 0u);
+  const DRAWENV& env = at<FrameBuffer>(battle::area().current).drawEnv;
+  at<u32>(entry) = static_cast<u32>(cd_get_pending_read_count());
+  at<u32>(entry + 4) = done;
+  at<u32>(entry + 8) = env.r0 | static_cast<u32>(env.g0) << 8 | static_cast<u32>(env.b0) << 16;
+}
+
+u32 run_transition(u32 kind) {
+  at<u32>(kTransitionFrames) = 0;
+  at<u32>(kStageLoaded) = 0;
+  if (kind == 0) {
+    battle_setup_run_burst_load_mode();
+  } else {
+    battle_setup_run_shatter_load_mode();
+  }
+  return at<u32>(kTransitionFrames);
+}
+
+// The buffers as a transition's start leaves them (buffer 0 current, black behind), its block.
+u32 start_pieces(u32 kind) {
+  BattleArea& a = battle::area();
+  a.current = battle::area_field(__builtin_offsetof(BattleArea, buffers));
+  a.ot = a.current + sizeof(FrameBuffer) + battle::kOtOffset;
+  a.buffer = 0;
+  for (FrameBuffer& b : a.buffers) {
+    b.drawEnv.isbg = 1;
+    b.drawEnv.r0 = b.drawEnv.g0 = b.drawEnv.b0 = 0;
+  }
+  return kind == 0 ? battle_setup_burst_create() : battle_setup_shatter_create();
+}
+
+void pieces_frame(u32 kind, u32 block) {
+  swap_buffers();
+  BattleArea& a = battle::area();
+  a.buffer = 1 - a.buffer;
+  at<u32>(kind == 0 ? battle::setup::kBurstCurrentOt : battle::setup::kShatterCurrentOt) = a.ot;
+  if (kind == 0) {
+    battle_setup_burst_frame(block);
+  } else {
+    battle_setup_shatter_frame(block);
+  }
 }
 
 u32 run(u32 entry) {
@@ -171,6 +224,13 @@ u32 run(u32 entry) {
     }
     case battle_setup_test::kRunLoader:
       return run_loader();
+    case battle_setup_test::kRunTransition:
+      return run_transition(arg(0));
+    case battle_setup_test::kStartPieces:
+      return start_pieces(arg(0));
+    case battle_setup_test::kPiecesFrame:
+      pieces_frame(arg(0), arg(1));
+      return 0;
     case battle_setup_test::kFreeBlock:
       heap_free(arg(0));
       return 0;
@@ -189,7 +249,10 @@ void mode_load_current_battle_stage() {
   const u32 file = read_whole(kStageGroup, kStageSub, kSceneFile);
   at<u32>(battle::setup::kSceneFile) = file + kSceneInFile;
   at<u32>(battle::kSceneData) = file + kSceneInFile;
+  at<u32>(kStageLoaded) = 1;
 }
+// The soft-reset check every transition frame makes: the frame's log.
+void boot_check_soft_reset() { log_transition_frame(); }
 
 __attribute__((export_name("qel_run"))) void qel_run(u32, u32) {
   start();

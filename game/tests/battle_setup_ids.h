@@ -23,6 +23,14 @@ constexpr unsigned kBatchBytesLimit = 0x07000000;
 
 constexpr unsigned kTagEnemyObject = 0x40;
 
+// The loading transitions' run: the frames run, then per frame the reads pending and the set-up
+// steps done (bit 0 phase 0, 1 the stage, 2 phase 1, 3 phase 2) as the frame's set-up step has
+// left them, and the current buffer's clear colour (r, g, b in the low three bytes).
+constexpr unsigned kTransitionFrames = 0x30006000;
+constexpr unsigned kTransitionFrameLimit = 1000;
+constexpr unsigned kTransitionFrameWords = 3;
+constexpr unsigned kStageLoaded = 0x30005FF0;
+
 // The loader's run over battle frames: the floor height the sprite doubles stand and fall to,
 // the frames run, then per frame the loader's step address (0 once turns are active) and the
 // reads pending after the frame.
@@ -45,6 +53,9 @@ enum Entry : unsigned {
   kCreateSlotSprite,  // slot, source
   kBuildEnemies,      // the loader made and its first step run -> the task
   kRunLoader,         // the loader made and battle frames run until turns begin -> frames
+  kRunTransition,     // kind (0 burst, 1 shatter): the whole transition -> frames
+  kStartPieces,       // kind: the buffers as a transition leaves them, its block made -> block
+  kPiecesFrame,       // kind, block: the buffers swapped and one frame of the transition's own
 };
 
 }  // namespace battle_setup_test

@@ -2,6 +2,8 @@
 // with the real sprite record, resource and facing code.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "qel_testkit/game_memory/module_memory.h"
 #include "qel_testkit/gear_model/gear_files.h"
 #include "qel_testkit/sprite/animation_resource.h"
@@ -274,6 +276,8 @@ constexpr u32 kStepBuild = 0x801E6FEC, kStepMembers = 0x801E6F00, kStepInstall =
               kStepGearLoads = 0x801E6D6C, kStepWaitGears = 0x801E6D34,
               kStepFooting = 0x801E6C80;
 constexpr u32 kShadowsEnabled = 0x800C3728, kScriptSoundBank = 0x8005919C;
+constexpr u32 kGearIdField = 160, kFileVariantField = 164 + 92;  // in the slot's record
+constexpr u32 kGearLoadCount = 0x800C35D8;
 
 // A member's sprite file: a resource with the two animations the loader starts (1 and 23);
 // `table` gets its animation table's offset.
@@ -290,14 +294,18 @@ Bytes member_sprite_file(u32& table) {
 }
 
 struct Step {
-  u32 step, pending;
+  u32 step, pending, gear_loads;
 };
 
 class LoaderFrames : public BattleSetup {
  protected:
   // Two members on foot (characters 0 and 15, which has no sprite file) and one empty slot; no
   // enemies; the loader run over battle frames with the given start mode and floor.
-  void run_loader(u8 start_mode, s32 floor) {
+  void run_loader(u8 start_mode, s32 floor) { run_loader(start_mode, floor, {0, 15, 127}, {}); }
+  // The party's characters, each on foot or in its gear (gear g + 1 for slot g's member).
+  void run_loader(u8 start_mode, s32 floor, std::array<u8, 3> characters, std::array<u8, 3> gears) {
+    steps.clear();
+    battle_loads_test::BattleLoads::trace.clear();
     kit::SetupBattle b = sample_battle();
     b.enemy_set = {};
     kit::BattleFiles files;
@@ -311,19 +319,26 @@ class LoaderFrames : public BattleSetup {
     files.sprite_resource = kit::sprite_resource(0);
     files.effect_bank = kit::looping_effect_bank(3, 5, 1);
     files.member_files = {member_sprite_file(table), member_sprite_file(table)};
+    files.gear_files = gear_files.files;
     boot_battle(b, files);
     if (HasFatalFailure()) return;
     command(entry(kRunSetUp));
     ASSERT_NE(word(kit::kEnemySetFile), 0u);
-    const u8 characters[3] = {0, 15, 127};
+    ASSERT_TRUE(kit::put_gear_tables(memory(), gear_files));
     for (u32 k = 0; k < 11; ++k) {
       kit::BattleSlot s = slot(k);
       s.field2 = k < 3 ? characters[k] : 127;
-      s.gear = 0;
+      s.gear = k < 3 ? gears[k] : 0;
       ASSERT_TRUE(kit::put(memory(), kit::slot_address(k), s));
+      if (k < 3) {
+        set_byte(kit::combatant_address(k) + kGearIdField, static_cast<u8>(k));
+        set_byte(kit::combatant_address(k) + kFileVariantField, 0);
+      }
     }
     set(kMemberSpriteFiles, 2);  // character 0: file 2, sequence word 0x5EC0
     set(kMemberSpriteFiles + 4, 0x5EC0);
+    set(kMemberSpriteFiles + 8 * 12, 1);  // character 12: file 1, with no width entry
+    set(kMemberSpriteFiles + 8 * 12 + 4, 0x5EC1);
     set_byte(kMemberImageWidths, 16);
     set_half(kMemberImageX, 32);
     set_byte(kStartMode, start_mode);
@@ -332,7 +347,8 @@ class LoaderFrames : public BattleSetup {
     const u32 frames = std::min(word(kLoaderFrames), kLoaderFrameLimit);
     task = word(kLoaderTask);
     for (u32 n = 0; n < frames; ++n) {
-      steps.push_back({word(kLoaderFrames + 4 + 8 * n), word(kLoaderFrames + 8 + 8 * n)});
+      steps.push_back({word(kLoaderFrames + 4 + 12 * n), word(kLoaderFrames + 8 + 12 * n),
+                       word(kLoaderFrames + 12 + 12 * n)});
     }
   }
   // The frames each step was still due after.
@@ -346,8 +362,23 @@ class LoaderFrames : public BattleSetup {
     for (const Step& s : steps) n += s.step == step;
     return n;
   }
+  // The heap's used blocks of a size.
+  u32 used_of_size(u32 bytes) {
+    u32 n = 0;
+    for (const auto& [block, info] : heap_blocks()) {
+      if (!block_free(block) && command(entry(kBlockSize), {block}) == bytes) ++n;
+    }
+    return n;
+  }
+
   std::vector<Step> steps;
   u32 task = 0, table = 0;
+  // Three gears of two files each.
+  kit::GearDirectory gear_files = kit::gear_directory({
+      {Bytes(600, 1), Bytes(700, 2), {}},
+      {Bytes(500, 3), Bytes(400, 4), {}},
+      {Bytes(300, 5), Bytes(200, 6), {}},
+  });
 };
 
 TEST_F(LoaderFrames, OneStepAFrameAsReadsCompleteThenTurnsBegin) {
@@ -407,6 +438,63 @@ TEST_F(LoaderFrames, AnotherStartModeWaitsForTheMembersFall) {
   ASSERT_NE(s0, 0u);
   EXPECT_EQ(static_cast<s32>(word(s0 + kY)) >> 16, 40);
   EXPECT_NE(word(s0 + kMotion) >> 24, 23u);
+}
+
+// Members in gears: no sprite file read, no member sprite, their gears loaded in step 4 and
+// not waited for on the ground; the footing wait starts once the last gear load has ended. A
+// character past the widths table (12) moves the next member's image by 0. And every block the
+// steps free is free once turns begin.
+TEST_F(LoaderFrames, MembersInGearsAreLoadedNotDrawnAndNotWaitedFor) {
+  struct Case {
+    const char* name;
+    std::array<u8, 3> characters, gears;
+    std::array<bool, 3> sprites;
+    u32 member_reads;
+  };
+  const Case cases[] = {
+      {"one member in a gear", {0, 3, 12}, {0, 1, 0}, {true, false, true}, 2},
+      {"all three in gears", {0, 3, 12}, {1, 1, 1}, {false, false, false}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    run_loader(0, 0, c.characters, c.gears);
+    ASSERT_FALSE(steps.empty());
+    SCOPED_TRACE(trace());
+    EXPECT_EQ(byte(kit::kTurnsActive), 1u);
+    EXPECT_EQ(reads_of(kit::kMemberDirectory, 1) + reads_of(kit::kMemberDirectory, 2),
+              c.member_reads);
+    u32 gears = 0;
+    for (u32 k = 0; k < 3; ++k) {
+      EXPECT_EQ(word(sprite_of(k)) != 0, c.sprites[k]) << k;
+      gears += c.gears[k] != 0;
+    }
+    // Each gear's object made once (in the order the task list reaches the loads), before the
+    // footing wait's sixteen frames.
+    std::set<u32> made, in_gears;
+    for (const auto& call : calls_of(battle_loads_test::kTagCreateObject))
+      made.insert(call.args[0]);
+    for (u32 k = 0; k < 3; ++k) {
+      if (c.gears[k] != 0) in_gears.insert(k);
+    }
+    EXPECT_EQ(calls_of(battle_loads_test::kTagCreateObject).size(), gears);
+    EXPECT_EQ(made, in_gears);
+    // The gear wait holds while a load runs; the footing step is due only once none does.
+    EXPECT_GE(frames_at(kStepWaitGears), 2u);
+    for (const Step& s : steps) {
+      if (s.step == kStepFooting) EXPECT_EQ(s.gear_loads, 0u);
+      if (s.gear_loads != 0) EXPECT_TRUE(s.step == kStepWaitGears) << std::hex << s.step;
+    }
+    EXPECT_EQ(frames_at(kStepFooting), 17u);
+    EXPECT_EQ(word(kGearLoadCount), 0u);
+    if (c.sprites[0] && c.sprites[2]) {
+      // Character 0 moved the image x by its 16, character 12 by nothing.
+      EXPECT_EQ(read<kit::SlotSource>(source_address(2)).x, 48 + 256);
+      EXPECT_EQ(half(kMemberImageX), 48u);
+    }
+    EXPECT_EQ(used_of_size(16384), 0u);
+    EXPECT_EQ(used_of_size(8192), 0u);
+    EXPECT_TRUE(block_free(task));
+  }
 }
 
 }  // namespace

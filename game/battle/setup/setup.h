@@ -6,6 +6,8 @@
 
 #include "battle/battle.h"
 #include "system/cd.h"
+#include "system/geometry.h"
+#include "system/gpu.h"
 #include "system/task.h"
 #include "runtime/memory.h"
 #include "runtime/types.h"
@@ -73,6 +75,54 @@ static_assert(__builtin_offsetof(BattleLoaderTask, memberReads) == 48);
 static_assert(__builtin_offsetof(BattleLoaderTask, battleReads) == 80);
 static_assert(__builtin_offsetof(BattleLoaderTask, countdown) == 144);
 
+// The burst transition's sheet: 560 triangles, two per 16-pixel cell of the grabbed picture,
+// that ripple, brighten and rush toward the viewer.
+struct BurstPiece {
+  u32 unused0;
+  POLY_GT3 prims[2];    // one per frame buffer
+  SVECTOR vertices[3];  // the corners in sheet space
+  s32 phases[3];        // per-corner wave phase offsets
+  u32 unused78;
+};
+static_assert(sizeof(BurstPiece) == 124);
+static_assert(__builtin_offsetof(BurstPiece, vertices) == 84);
+
+struct BurstBlock {
+  Task main;  // only `data` is set: the block itself
+  Task draw;
+  s32 brightness;
+  s32 phase;  // 4096 a turn
+  s32 amplitude;
+  s32 frame;
+  s32 speed;  // pattern 0's distance step
+  VECTOR position;
+  SVECTOR rotation;
+  BurstPiece pieces[2][14][20];  // half (upper-left, lower-right), row, column
+};
+static_assert(sizeof(BurstBlock) == 69540);
+static_assert(__builtin_offsetof(BurstBlock, position) == 76);
+static_assert(__builtin_offsetof(BurstBlock, pieces) == 100);
+
+// The shatter transition's 140 shards, two per 32-pixel cell, that fade and fly at the viewer.
+struct ShatterShard {
+  SVECTOR rotation;
+  u8 unused8[8];
+  VECTOR position;
+  u32 unused20;
+  POLY_FT3 prims[2];  // one per frame buffer
+  u8 unused64[24];
+};
+static_assert(sizeof(ShatterShard) == 124);
+static_assert(__builtin_offsetof(ShatterShard, prims) == 36);
+
+struct ShatterBlock {
+  Task main;  // only `data` is set: the block itself
+  Task draw;
+  s32 frame;
+  ShatterShard shards[2][7][10];  // half, row, column
+};
+static_assert(sizeof(ShatterBlock) == 17420);
+
 namespace battle::setup {
 
 constexpr u32 kSetupArchive = game_globals::mode_battle_setup_archive;  // the block's address
@@ -110,6 +160,14 @@ constexpr u32 kMemberImageWidths = game_globals::battle_setup_member_image_width
 constexpr u32 kMemberImageX = game_globals::battle_setup_member_image_x;
 constexpr u32 kStartMode = game_globals::battle_start_mode;
 constexpr u32 kShadowsEnabled = game_globals::battle_shadows_enabled;
+constexpr u32 kBurstVariant = game_globals::battle_setup_burst_variant;
+constexpr u32 kShatterInPlace = game_globals::battle_setup_shatter_in_place;
+constexpr u32 kBurstCurrentOt = game_globals::battle_setup_burst_current_ot;
+constexpr u32 kShatterCurrentOt = game_globals::battle_setup_shatter_current_ot;
+constexpr u32 kBurstTriangles[2] = {game_globals::battle_setup_burst_upper_left_triangle,
+                                    game_globals::battle_setup_burst_lower_right_triangle};
+constexpr u32 kShatterTriangles[2] = {game_globals::battle_setup_shatter_upper_left_triangle,
+                                      game_globals::battle_setup_shatter_lower_right_triangle};
 // The loader's data after its task header; the overlay's member tables' entries (characters
 // past them get no member sprite, and move the next member's image by 0).
 constexpr u32 kLoaderDataBytes = 120;
@@ -202,6 +260,19 @@ void battle_setup_loader_install_battle_files(u32 task);
 void battle_setup_loader_start_gear_loads(u32 task);
 void battle_setup_loader_wait_gear_loads(u32 task);
 void battle_setup_loader_wait_members_grounded(u32 task);
+// The loading transitions: the grabbed screen as a burst sheet or as shards while the set-up
+// steps run, one per frame without pending reads; they return once phase 3 has run, with the
+// display off.
+void battle_setup_run_burst_load_mode();
+void battle_setup_run_shatter_load_mode();
+// The pieces of the two: a block filled as the transition starts it (the grabbed picture at
+// 704, 256 of video memory), the sheet's parameters a frame on (takes the block), and one
+// frame's update and drawing into the battle's current table with the battle's buffer.
+u32 battle_setup_burst_create();
+void battle_setup_burst_update(u32 block);
+void battle_setup_burst_frame(u32 block);
+u32 battle_setup_shatter_create();
+void battle_setup_shatter_frame(u32 block);
 // The battle mode's stage load between phases 0 and 1: points `mode_battle_scene_file` and
 // `mode_battle_scene_data` at the scene data.
 void mode_load_current_battle_stage();
