@@ -4,6 +4,7 @@
 // host leaves in its cell runs on the game's main line, where its waits suspend like the game's;
 // between commands it runs battle frames or waits out vertical blanks.
 #include "battle/battle.h"
+#include "battle/results/results.h"
 #include "runtime/cells.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
@@ -171,6 +172,16 @@ u32 run(u32 entry) {
       return 0;
     case kStartPads:
       start_pads();
+      return 0;
+    case kBuildCardLevels:
+      battle_results_build_card_levels(arg(0));
+      return 0;
+    case kBuildCardExpRows:
+      battle_results_build_card_exp_totals();
+      battle_results_build_card_exp_to_count();
+      return 0;
+    case kWaitForCross:
+      battle_results_wait_for_cross_with_fanfare();
       return 0;
   }
   return 0xFFFFFFFF;
