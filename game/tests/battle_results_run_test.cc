@@ -11,18 +11,14 @@
 #include "qel_core/runtime/pad.h"
 #include "qel_testkit/battle/hud.h"
 #include "qel_testkit/battle/state_dump.h"
-#include "qel_testkit/sound/wave_bank.h"
 #include "tests/battle_loads_fixture.h"
 #include "tests/gpu_picture.h"
 
 namespace battle_loads_test {
 namespace {
 
-namespace sound = qel_testkit::sound;
-
 constexpr u16 kBankKey = 0x35;
 constexpr u16 kEffectBankId = 0x17;
-constexpr u32 kHeldEnvelope = 0x007FF000;  // attack 0, sustain level 15, held, release 0
 constexpr u32 kFanfare[] = {92, 93, 94};
 constexpr u32 kFanfarePlayed = 0x801E44C0, kFanfareStarted = 0x80059180;
 // The UI record's show byte of the cards and its waiting byte; a card's size, its second-rows,
@@ -79,14 +75,20 @@ u32 texel(u32 u, u32 v) {
 }
 u16 colour(u32, u32 i) {
   if (i == 0) return 0;
-  return i == 15 ? static_cast<u16>(31 | 30 << 5 | 20 << 10) : static_cast<u16>(4 | 6 << 5 | 16 << 10);
+  return i == 15 ? static_cast<u16>(31 | 30 << 5 | 20 << 10)
+                 : static_cast<u16>(4 | 6 << 5 | 16 << 10);
 }
 
 kit::GlyphCells digit_cells() {
   kit::GlyphCells cells;
   const auto part = [](u16 u, u16 v) {
-    return kit::GlyphPart{.u = u, .v = v, .w = 8, .h = 8, .clut_x = 0,
-                          .clut_y = static_cast<s16>(kClutRow), .page_x = kPageX};
+    return kit::GlyphPart{.u = u,
+                          .v = v,
+                          .w = 8,
+                          .h = 8,
+                          .clut_x = 0,
+                          .clut_y = static_cast<s16>(kClutRow),
+                          .page_x = kPageX};
   };
   for (u16 d = 0; d < 10; ++d) cells[d] = {part(static_cast<u16>(8 * d), 0)};
   for (const u32 edge : kit::kEdgeCells) cells[edge] = {part(0, 16)};  // no window is shown
@@ -103,11 +105,7 @@ u32 shown_digits(u32 value, u32 room) {
 class ResultsRun : public BattleLoads {
  protected:
   void start() {
-    kit::BattleFiles files;
-    sound::Instrument held = sound::square_instrument();
-    held.envelope = kHeldEnvelope;
-    files.wave_bank_5 = sound::write_wave_bank({.key = kBankKey, .instruments = {held}}).bytes;
-    boot(files, {}, true);
+    boot_with_held_square(kBankKey);
     if (HasFatalFailure()) return;
     command(kLoadWaveBank5);
     bank = block_of(kit::looping_effect_bank(kEffectBankId, kBankKey, 95));
@@ -155,7 +153,8 @@ class ResultsRun : public BattleLoads {
     std::vector<u16> page(64 * 8);
     for (u32 v = 0; v < 8; ++v)
       for (u32 h = 0; h < 64; ++h)
-        for (u32 n = 0; n < 4; ++n) page[64 * v + h] |= static_cast<u16>(texel(4 * h + n, v) << 4 * n);
+        for (u32 n = 0; n < 4; ++n)
+          page[64 * v + h] |= static_cast<u16>(texel(4 * h + n, v) << 4 * n);
     load(kPageX, 0, 64, 8, page);
     std::vector<u16> palette(16);
     for (u32 i = 0; i < 16; ++i) palette[i] = colour(0, i);
@@ -181,12 +180,9 @@ class ResultsRun : public BattleLoads {
     }
     return samples;
   }
-  static bool silent(const std::vector<std::int16_t>& samples) {
-    return std::all_of(samples.begin(), samples.end(), [](std::int16_t s) { return s == 0; });
-  }
 
-  // The frame just presented (in the frame buffer drawing at the top left): its list walked by the reference from its table's
-  // last entry, against the GPU device's drawing, and the golden.
+  // The frame just presented (in the frame buffer drawing at the top left): its list walked by the
+  // reference from its table's last entry, against the GPU device's drawing, and the golden.
   void check_picture(u32 frame, u32 glyphs) {
     SCOPED_TRACE(frame);
     ASSERT_EQ(word(kAreaCurrent), kit::buffer_address(0));
@@ -219,7 +215,8 @@ class ResultsRun : public BattleLoads {
     for (u32 i = 0; i < 3; ++i) {
       n += shown_digits(kMembers[i].level, 3) + shown_digits(kMembers[i].level2, 3);
       for (u32 pool = 0; pool < 2; ++pool) {
-        n += shown_digits(word(total_cell(i, pool)), 8) + shown_digits(word(to_count_cell(i, pool)), 7);
+        n += shown_digits(word(total_cell(i, pool)), 8) +
+             shown_digits(word(to_count_cell(i, pool)), 7);
       }
     }
     return n;
