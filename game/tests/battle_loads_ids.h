@@ -83,6 +83,7 @@ enum Entry : unsigned {
   kBuildCardLevels,         // use_game_data
   kBuildCardExpRows,        // the totals, then the experience to count
   kWaitForCross,            // the fanfare, then the wait for the confirm button
+  kOpenWindow,              // slot, x, y, width, height, grow
 };
 
 }  // namespace battle_loads_test

@@ -11,8 +11,7 @@ if(NOT DEFINED battle_loads_game_sources)
 endif()
 set(battle_results_run_game_sources ${battle_loads_game_sources})
 list(FILTER battle_results_run_game_sources EXCLUDE REGEX "battle_loads_sprite_doubles")
-foreach(source battle/results/hud.cc battle/hud/windows.cc battle/hud/draw.cc sprite/draw.cc
-    hooks/transform_records.cc)
+foreach(source battle/results/hud.cc battle/hud/draw.cc sprite/draw.cc hooks/transform_records.cc)
   list(APPEND battle_results_run_game_sources ${CMAKE_CURRENT_SOURCE_DIR}/${source})
 endforeach()
 

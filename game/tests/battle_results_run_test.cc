@@ -1,9 +1,9 @@
 // The results screen through the real runtime: three members' cards on the heap, their rows
 // built by the real builders with the real glyph sheet, counted by the real tick over 120 battle
-// frames of frame mode 0 while the real results HUD links them; two of the frames as the GPU
-// device drew them against the reference rasteriser's drawing of the same frames' lists; then
-// the fanfare on the sound device and the wait for the confirm button ended by a press on the
-// runtime's pad.
+// frames of frame mode 0 while the real results HUD links them and grows a window out of its
+// centre; two of the frames as the GPU device drew them against the reference rasteriser's
+// drawing of the same frames' lists; then the fanfare on the sound device and the wait for the
+// confirm button ended by a press on the runtime's pad.
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
@@ -36,10 +36,21 @@ constexpr u32 kOtEntries = 4096;
 constexpr u32 kButtonBits = 0x800501E8, kButtonAssignment = 0x80050238;
 constexpr u16 kRuntimeCross = 0x4000;  // the digital pad's bit order
 
-// Video memory: the digits' 4-bit page at (640, 0), their palette on row 480; the drawing
-// buffer of the checked frames at the top left.
-constexpr u32 kPageX = 640, kClutRow = 480;
+// Video memory: the HUD's 4-bit page at (960, 0), where the edge images 1 and 2 are moved, with
+// its palette on row 480; the drawing buffer of the checked frames at the top left.
+constexpr u32 kPageX = 960, kClutRow = 480;
 constexpr u32 kWidth = 320, kHeight = 224;
+// The page's rows: the digits, the top and bottom edge strips, the side strips, the corners.
+constexpr u32 kEdgeRow = 52, kSideRow = 72, kCornerRow = 80, kPageRows = 88;
+// The corner cells of a window opened outside the battle loop: top left, top right, bottom left,
+// bottom right.
+constexpr u32 kCornerCells[4] = {240, 242, 245, 247};
+// The summary window, growing out of its centre, and its colour.
+constexpr u32 kWindow[4] = {24, 150, 272, 56};
+constexpr u8 kWindowColour[3] = {16, 48, 120};
+constexpr u32 kWindowColourCell = 0x800594D4, kWindowBlend = 0x800595A0;
+// A window's packets: its corner parts, eight edge strips, the background and the draw mode.
+constexpr u32 kWindowPackets = 4 + 8 + 1 + 1;
 
 // The members' figures: the levels saved at set-up, the totals and the experience to count.
 struct Member {
@@ -66,12 +77,27 @@ bool lit(u32 digit, s32 x, s32 y) {
   return x >= 0 && x < 5 && y >= 0 && y < 7 && (kFont[digit][y] >> (4 - x) & 1) != 0;
 }
 // Digit d's cell at u 8d: the face in colour 15 over a shadow one texel down and right in 4.
+// The strips a line along the border they straddle, the corners a bracket on their outer sides.
 u32 texel(u32 u, u32 v) {
-  if (u >= 80 || v >= 8) return 0;
-  const u32 d = u / 8;
-  const s32 x = static_cast<s32>(u % 8) - 1, y = static_cast<s32>(v);
-  if (lit(d, x, y)) return 15;
-  return lit(d, x - 1, y - 1) ? 4 : 0;
+  const auto line = [](u32 along, u32 middle) {
+    return along == middle || along == middle + 1       ? 15u
+           : along + 1 == middle || along == middle + 2 ? 4u
+                                                        : 0u;
+  };
+  if (v < 8 && u < 80) {
+    const u32 d = u / 8;
+    const s32 x = static_cast<s32>(u % 8) - 1, y = static_cast<s32>(v);
+    if (lit(d, x, y)) return 15;
+    return lit(d, x - 1, y - 1) ? 4 : 0;
+  }
+  if (v >= kEdgeRow && v <= kEdgeRow + 16 && u < 16) return line(v - kEdgeRow, 7);
+  if (v >= kSideRow && v < kSideRow + 8) return line(u, 21);
+  if (v >= kCornerRow && v < kCornerRow + 8 && u < 32) {
+    const u32 corner = u / 8, x = u % 8, y = v - kCornerRow;
+    const u32 cx = corner % 2 == 0 ? x : 7 - x, cy = corner < 2 ? y : 7 - y;
+    return cx < 2 || cy < 2 ? 15 : cx < 3 || cy < 3 ? 4 : 0;
+  }
+  return 0;
 }
 u16 colour(u32, u32 i) {
   if (i == 0) return 0;
@@ -79,19 +105,22 @@ u16 colour(u32, u32 i) {
                  : static_cast<u16>(4 | 6 << 5 | 16 << 10);
 }
 
-kit::GlyphCells digit_cells() {
+kit::GlyphCells hud_cells() {
   kit::GlyphCells cells;
-  const auto part = [](u16 u, u16 v) {
-    return kit::GlyphPart{.u = u,
-                          .v = v,
+  const auto part = [](u32 u, u32 v) {
+    return kit::GlyphPart{.u = static_cast<u16>(u),
+                          .v = static_cast<u16>(v),
                           .w = 8,
                           .h = 8,
                           .clut_x = 0,
                           .clut_y = static_cast<s16>(kClutRow),
                           .page_x = kPageX};
   };
-  for (u16 d = 0; d < 10; ++d) cells[d] = {part(static_cast<u16>(8 * d), 0)};
-  for (const u32 edge : kit::kEdgeCells) cells[edge] = {part(0, 16)};  // no window is shown
+  for (u32 d = 0; d < 10; ++d) cells[d] = {part(8 * d, 0)};
+  // Images 1 and 2 are moved to the page's row 52; 3 and 4 sample the side strips.
+  cells[kit::kEdgeCells[0]] = cells[kit::kEdgeCells[1]] = {part(0, kEdgeRow)};
+  cells[kit::kEdgeCells[2]] = cells[kit::kEdgeCells[3]] = {part(0, kSideRow)};
+  for (u32 k = 0; k < 4; ++k) cells[kCornerCells[k]] = {part(8 * k, kCornerRow)};
   return cells;
 }
 
@@ -121,13 +150,13 @@ class ResultsRun : public BattleLoads {
       }
       gpu().core().write_gp0_words(words);
     });
-    const auto sheet = kit::glyph_sheet_of(digit_cells());
+    const auto sheet = kit::glyph_sheet_of(hud_cells());
     ASSERT_TRUE(sheet) << sheet.error();
     const kit::HudSetUp at{.ui = block_of(Bytes(kit::kUiBytes, 0)),
                            .graphics = block_of(Bytes(kit::kGraphicsBytes, 0)),
                            .sheet = block_of(*sheet),
                            .text_images = block_of(Bytes(4 * kit::kTextImageBytes, 0))};
-    const auto set_up = kit::set_up_hud(memory(), at, digit_cells());
+    const auto set_up = kit::set_up_hud(memory(), at, hud_cells());
     ASSERT_TRUE(set_up) << set_up.error();
     set(kit::kWorkPointer, kit::kWork);
     for (u32 i = 0; i < 3; ++i) {
@@ -144,18 +173,20 @@ class ResultsRun : public BattleLoads {
     set_byte(card(0) + kTwoRows, 1);
     set_byte(kit::kFrameMode, 0);
     set_byte(word(kit::kUi) + kShowCards, 1);
+    for (u32 c = 0; c < 3; ++c) set_byte(kWindowColourCell + c, kWindowColour[c]);
+    set(kWindowBlend, 0);
     set(kTickRuns, 1);
   }
 
   // The image loads of the digits' page and palette, through `load`.
   template <class Load>
   static void load_digits(Load load) {
-    std::vector<u16> page(64 * 8);
-    for (u32 v = 0; v < 8; ++v)
+    std::vector<u16> page(64 * kPageRows);
+    for (u32 v = 0; v < kPageRows; ++v)
       for (u32 h = 0; h < 64; ++h)
         for (u32 n = 0; n < 4; ++n)
           page[64 * v + h] |= static_cast<u16>(texel(4 * h + n, v) << 4 * n);
-    load(kPageX, 0, 64, 8, page);
+    load(kPageX, 0, 64, kPageRows, page);
     std::vector<u16> palette(16);
     for (u32 i = 0; i < 16; ++i) palette[i] = colour(0, i);
     load(0, kClutRow, 16, 1, palette);
@@ -235,6 +266,7 @@ TEST_F(ResultsRun, TheTickCountsTheCardsWhileTheHudDrawsThemAndTheCrossEndsTheFa
   ASSERT_EQ(word(kAreaCurrent), kit::buffer_address(1));
   command(kBuildCardLevels, {0});
   command(kBuildCardExpRows);
+  command(kOpenWindow, {0, kWindow[0], kWindow[1], kWindow[2], kWindow[3], 1});
   set_byte(card(0) + kCounting, 1);
 
   u32 glyphs_before = card_glyphs();
@@ -242,7 +274,7 @@ TEST_F(ResultsRun, TheTickCountsTheCardsWhileTheHudDrawsThemAndTheCrossEndsTheFa
     command(kRunFrames, {1});
     if (HasFatalFailure()) return;
     // The frame drew the cards as the last tick rebuilt them; its own tick counted one more.
-    if (frame == 1 || frame == 119) check_picture(frame, glyphs_before);
+    if (frame == 1 || frame == 119) check_picture(frame, glyphs_before + kWindowPackets);
     for (u32 i = 0; i < 3; ++i) {
       for (u32 pool = 0; pool < 2; ++pool) {
         const u32 counted = std::min(frame, kMembers[i].to_count[pool]);
