@@ -137,13 +137,13 @@ class ResultsRun : public BattleLoads {
     boot_with_held_square(kBankKey);
     if (HasFatalFailure()) return;
     command(kLoadWaveBank5);
-    bank = block_of(kit::looping_effect_bank(kEffectBankId, kBankKey, 95));
+    const u32 bank = block_of(kit::looping_effect_bank(kEffectBankId, kBankKey, 95));
     command(kDriverAddEffectBank, {bank});
     set(kit::kScriptSoundBank, bank);
     put_pad_layout();
     command(kStartPads);
 
-    load_digits([&](u32 x, u32 y, u32 w, u32 h, const std::vector<u16>& pixels) {
+    load_page([&](u32 x, u32 y, u32 w, u32 h, const std::vector<u16>& pixels) {
       std::vector<u32> words{0xA0000000, x | y << 16, w | h << 16};
       for (std::size_t i = 0; i < pixels.size(); i += 2) {
         words.push_back(pixels[i] | static_cast<u32>(pixels[i + 1]) << 16);
@@ -178,9 +178,9 @@ class ResultsRun : public BattleLoads {
     set(kTickRuns, 1);
   }
 
-  // The image loads of the digits' page and palette, through `load`.
+  // The image loads of the HUD's page and palette, through `load`.
   template <class Load>
-  static void load_digits(Load load) {
+  static void load_page(Load load) {
     std::vector<u16> page(64 * kPageRows);
     for (u32 v = 0; v < kPageRows; ++v)
       for (u32 h = 0; h < 64; ++h)
@@ -214,18 +214,18 @@ class ResultsRun : public BattleLoads {
 
   // The frame just presented (in the frame buffer drawing at the top left): its list walked by the
   // reference from its table's last entry, against the GPU device's drawing, and the golden.
-  void check_picture(u32 frame, u32 glyphs) {
+  void check_picture(u32 frame, u32 packets) {
     SCOPED_TRACE(frame);
     ASSERT_EQ(word(kAreaCurrent), kit::buffer_address(0));
     // The device works through the list the frame handed it by the next host frame; the module
     // idles meanwhile.
     run_frames(1);
     gpu_picture::PictureMemory p{kWidth, kHeight};
-    load_digits([&](u32 x, u32 y, u32 w, u32 h, const std::vector<u16>& pixels) {
+    load_page([&](u32 x, u32 y, u32 w, u32 h, const std::vector<u16>& pixels) {
       p.load(x, y, w, h, pixels);
     });
     const u32 first = word(kAreaCurrent) + offsetof(kit::FrameBuffer, ot) + 4 * (kOtEntries - 1);
-    EXPECT_EQ(p.draw_reference_list(memory(), first, kOtEntries + 256), glyphs);
+    EXPECT_EQ(p.draw_reference_list(memory(), first, kOtEntries + 256), packets);
     const auto drawn = gpu().vram();
     u32 differing = 0, lit = 0;
     for (u32 y = 0; y < kHeight; ++y) {
@@ -253,7 +253,6 @@ class ResultsRun : public BattleLoads {
     return n;
   }
 
-  u32 bank = 0;
 };
 
 TEST_F(ResultsRun, TheTickCountsTheCardsWhileTheHudDrawsThemAndTheCrossEndsTheFanfaresWait) {
@@ -273,7 +272,8 @@ TEST_F(ResultsRun, TheTickCountsTheCardsWhileTheHudDrawsThemAndTheCrossEndsTheFa
   for (u32 frame = 1; frame <= 120; ++frame) {
     command(kRunFrames, {1});
     if (HasFatalFailure()) return;
-    // The frame drew the cards as the last tick rebuilt them; its own tick counted one more.
+    // The frame drew the cards as the last tick rebuilt them, and the window; its own tick
+    // counted one more.
     if (frame == 1 || frame == 119) check_picture(frame, glyphs_before + kWindowPackets);
     for (u32 i = 0; i < 3; ++i) {
       for (u32 pool = 0; pool < 2; ++pool) {
