@@ -2,7 +2,8 @@
 # battle's sounds, the gear loads and the portrait and requested image uploads, and the tick's
 # pause and controller wait, in one translated test module with the real battle frame and tick,
 # heap, task lists, CD library and file system, pad layer, graphics library, sound driver, sprite
-# resources and sheets and model images, and doubles for the other battle parts. The module is
+# resources and sheets, the battle windows and model images, and doubles for the other battle
+# parts. The module is
 # booted by the real runtime from a synthetic disc that carries the battle kit's directories, so
 # every read goes through the real CD drive, every upload through the GPU device, every bank
 # through the sound device and every press through the runtime's pads; and the benchmark of the
@@ -14,7 +15,7 @@ set(battle_loads_game_sources
   battle/frame_loop.cc battle/stage_steps.cc battle/frame_utilities.cc battle/loads.cc
   battle/wave_banks.cc battle/gear_loads.cc battle/image_uploads.cc battle/slot_masks.cc
   battle/turn_timers.cc battle/tick.cc battle/input.cc battle/pause.cc system/pad.cc
-  battle/results/cards.cc battle/hud/quads.cc battle/hud/decimal.cc
+  battle/results/cards.cc battle/hud/quads.cc battle/hud/decimal.cc battle/hud/windows.cc
   dialogue/text_resources.cc
   runtime/loop.cc runtime/interrupts.cc runtime/arithmetic.cc runtime/code_identity.cc
   runtime/not_yet_built.cc

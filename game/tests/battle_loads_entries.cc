@@ -4,6 +4,8 @@
 // host leaves in its cell runs on the game's main line, where its waits suspend like the game's;
 // between commands it runs battle frames or waits out vertical blanks.
 #include "battle/battle.h"
+#include "battle/hud/hud.h"
+#include "battle/results/results.h"
 #include "runtime/cells.h"
 #include "runtime/memory.h"
 #include "runtime/runtime.h"
@@ -171,6 +173,21 @@ u32 run(u32 entry) {
       return 0;
     case kStartPads:
       start_pads();
+      return 0;
+    case kBuildCardLevels:
+      battle_results_build_card_levels(arg(0));
+      return 0;
+    case kBuildCardExpRows:
+      battle_results_build_card_exp_totals();
+      battle_results_build_card_exp_to_count();
+      return 0;
+    case kWaitForCross:
+      battle_results_wait_for_cross_with_fanfare();
+      return 0;
+    case kOpenWindow:
+      battle_window_open(static_cast<u8>(arg(0)), static_cast<u16>(arg(1)),
+                         static_cast<u16>(arg(2)), static_cast<u16>(arg(3)),
+                         static_cast<u16>(arg(4)), static_cast<u8>(arg(5)), 0);
       return 0;
   }
   return 0xFFFFFFFF;

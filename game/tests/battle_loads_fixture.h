@@ -20,6 +20,7 @@
 #include "qel_testkit/battle/overlay.h"
 #include "qel_testkit/battle/records.h"
 #include "qel_testkit/battle/start.h"
+#include "qel_testkit/sound/wave_bank.h"
 #include "tests/battle_loads_ids.h"
 
 namespace battle_loads_test {
@@ -69,6 +70,23 @@ class BattleLoads : public ::testing::Test {
     run_until([&] { return word(kStarted) == 1; }, 600);
     ASSERT_EQ(word(kStarted), 1u);
     cd().start_trace();
+  }
+
+  // Boots with file 5 a wave bank of the sound kit's square under `key`, held at full level once
+  // struck (attack 0, sustain level 15, sustain rate 0x7F, release 0), the sound output kept.
+  void boot_with_held_square(u16 key) {
+    qel_testkit::sound::Instrument held = qel_testkit::sound::square_instrument();
+    held.envelope = 0x007FF000;
+    kit::BattleFiles files;
+    files.wave_bank_5 =
+        qel_testkit::sound::write_wave_bank({.key = key, .instruments = {held}}).bytes;
+    boot(files, {}, true);
+  }
+  static bool silent(const std::vector<std::int16_t>& samples) {
+    for (const std::int16_t s : samples) {
+      if (s != 0) return false;
+    }
+    return true;
   }
 
   qel_game::boot::GameRuntime& runtime() { return booted->game.runtime(); }

@@ -80,6 +80,10 @@ enum Entry : unsigned {
   kBenchStart,              // the heap and the sound driver without a disc, for the benchmark
   kDriverRemoveEffectBank,  // bank
   kStartPads,               // the pad layer as the boot starts it, read at every vertical blank
+  kBuildCardLevels,         // use_game_data
+  kBuildCardExpRows,        // the totals, then the experience to count
+  kWaitForCross,            // the fanfare, then the wait for the confirm button
+  kOpenWindow,              // slot, x, y, width, height, grow
 };
 
 }  // namespace battle_loads_test

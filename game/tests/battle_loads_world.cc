@@ -81,7 +81,8 @@ void battle_update_attached_objects() {}
 void battle_update_light_trackers() {}
 void battle_draw_objects(u32) {}
 void battle_draw_sprite_pool(u32, u32, s32, u32, u32) {}
-void battle_draw_results_hud() {}
+// Weak, so that a module with the real results HUD keeps that.
+__attribute__((weak)) void battle_draw_results_hud() {}
 void battle_update_party_panel() {}
 void battle_draw_hud_prims() {}
 void battle_draw_late_hud() {}

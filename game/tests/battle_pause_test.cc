@@ -4,21 +4,16 @@
 // go on, silent, and the pad's play time comes back as it was; a pad unplugged waits with the
 // pause picture in both display areas.
 #include "qel_core/runtime/pad.h"
-#include "qel_testkit/sound/wave_bank.h"
 #include "tests/battle_loads_fixture.h"
 
 namespace battle_loads_test {
 namespace {
-
-namespace sound = qel_testkit::sound;
 
 constexpr u16 kBankKey = 0x35;
 constexpr u16 kEffectBankId = 0x17;
 constexpr u16 kStartButton = 0x0008;  // the runtime's pad word: Start in its low byte
 constexpr u16 kPictureColour = 0x7C1F;
 constexpr u32 kUpperPictureRow = 100, kLowerPictureRow = 324;
-// Attack 0 (the fastest), sustain level 15, sustain rate 0x7F (held), release 0.
-constexpr u32 kHeldEnvelope = 0x007FF000;
 constexpr u32 kGraphicsBytes = 41652, kUiBytes = 268, kTurnStateBytes = 760;
 
 // The runtime's import answers, the pause points the game reports counted on the way.
@@ -38,12 +33,7 @@ class BattlePause : public BattleLoads {
   // the pads started, the tick the real one and battle frames running between commands; a
   // looping sound plays.
   void start_battle(u8 mode) {
-    kit::BattleFiles files;
-    // The kit's square, sounding at once and held.
-    sound::Instrument held = sound::square_instrument();
-    held.envelope = kHeldEnvelope;
-    files.wave_bank_5 = sound::write_wave_bank({.key = kBankKey, .instruments = {held}}).bytes;
-    boot(files, {}, true);
+    boot_with_held_square(kBankKey);
     if (HasFatalFailure()) return;
     counted.services = &runtime().services();
     runtime().module().set_handler(&counted);
@@ -78,9 +68,6 @@ class BattlePause : public BattleLoads {
   void drop_audio() {
     std::vector<std::int16_t> dropped;
     spu().take_output(dropped);
-  }
-  static bool silent(const std::vector<std::int16_t>& samples) {
-    return std::all_of(samples.begin(), samples.end(), [](std::int16_t s) { return s == 0; });
   }
   u16 vram(u32 x, u32 y) { return gpu().vram()[y * 1024 + x]; }
   bool picture_at(u32 row) {
