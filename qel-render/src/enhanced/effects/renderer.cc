@@ -334,7 +334,8 @@ void EffectsRenderer::write_blocks(qel_gfx::Device& device, qel_gfx::Queue& queu
 
 void EffectsRenderer::shadow_pass(qel_gfx::Device& device, qel_gfx::Queue& queue,
                                   qel_gfx::CommandEncoder& encoder, TraceRenderer& core,
-                                  frame::FrameRenderer& frame, std::span<const Vertex> vertices) {
+                                  frame::FrameRenderer& frame, const qel_gfx::Texture& mask,
+                                  std::span<const Vertex> vertices) {
   const qel_gpu::trace::VramRect window = frame.area.value_or(qel_gpu::trace::VramRect{});
   PassUniform block{};
   block.origin = {static_cast<float>(std::int64_t{window.x} - frame.margin),
@@ -347,8 +348,7 @@ void EffectsRenderer::shadow_pass(qel_gfx::Device& device, qel_gfx::Queue& queue
   const std::vector<Vertex> owned(vertices.begin(), vertices.end());
   shadow_stream_.write(device, queue, bytes_of(owned));
 
-  qel_gfx::RenderPass p = encoder.begin_render_pass("sprite shadows",
-                                                    targets_->shadow_mask.create_view(),
+  qel_gfx::RenderPass p = encoder.begin_render_pass("sprite shadows", mask.create_view(),
                                                     qel_gfx::Color{0, 0, 0, 0});
   if (!vertices.empty()) {
     const qel_gfx::Texture& vram = frame.replay_vram.texture;
@@ -433,7 +433,7 @@ qel_gfx::TextureView EffectsRenderer::render(qel_gfx::Device& device, qel_gfx::Q
   }
   write_blocks(device, queue, blocks);
 
-  if (effects.shadows > 0) shadow_pass(device, queue, encoder, core, frame, shadows);
+  if (effects.shadows > 0) shadow_pass(device, queue, encoder, core, frame, t.shadow_mask, shadows);
 
   const qel_gfx::Texture& colour = frame.color;
   const qel_gfx::Texture& aux = frame.aux;
