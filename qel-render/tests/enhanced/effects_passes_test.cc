@@ -570,5 +570,18 @@ TEST_F(EffectsPasses, HashDrivenPassesOnInputsTheirRotationCannotChange) {
   EXPECT_TRUE(near_picture(shafts, [](int, int) { return std::array<float, 4>{}; }, 0));
 }
 
+TEST_F(EffectsPasses, BindGroupsAreCachedByInputsAndFlushedPast64) {
+  const Params p = base_params();
+  const qel_gfx::Texture into = target(1, 1);
+  const qel_gfx::Texture same = uniform(1, 1, {1, 2, 3, 255});
+  run("fs_up", into, p, {same});
+  run("fs_up", into, p, {same});
+  EXPECT_EQ(renderer_->cached_groups(), 1u);
+  for (int k = 0; k < 64; k++) run("fs_up", into, p, {uniform(1, 1, {})});
+  EXPECT_EQ(renderer_->cached_groups(), 65u);
+  run("fs_up", into, p, {same});  // past 64: emptied, then this one's made again
+  EXPECT_EQ(renderer_->cached_groups(), 1u);
+}
+
 }  // namespace
 }  // namespace qel_render::enhanced::effects
