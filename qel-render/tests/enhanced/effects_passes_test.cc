@@ -208,20 +208,61 @@ class EffectsPasses : public qel_render_testkit::LavapipeTest {
                                     usage::kRenderAttachment | usage::kTextureBinding |
                                         usage::kCopySrc | usage::kCopyDst});
   }
-  Picture run(std::string_view entry, const qel_gfx::Texture& into, Blend blend,
+  void record(std::string_view entry, const qel_gfx::Texture& into, Blend blend,
               std::span<const Params> blocks, std::uint32_t block,
-              std::vector<qel_gfx::Texture> inputs,
-              std::optional<qel_gfx::Color> first = std::nullopt) {
+              std::vector<qel_gfx::Texture> inputs, std::optional<qel_gfx::Color> first) {
     renderer_->write_blocks(device(), queue(), blocks);
     qel_gfx::CommandEncoder encoder = device().create_command_encoder();
     if (first) encoder.clear(into, *first);
     renderer_->pass(device(), encoder, entry, into, blend, block, inputs);
     queue().submit(encoder.finish());
+  }
+  Picture run(std::string_view entry, const qel_gfx::Texture& into, Blend blend,
+              std::span<const Params> blocks, std::uint32_t block,
+              std::vector<qel_gfx::Texture> inputs,
+              std::optional<qel_gfx::Color> first = std::nullopt) {
+    record(entry, into, blend, blocks, block, std::move(inputs), first);
     return qel_render_testkit::read_picture(gpu(), into);
   }
   Picture run(std::string_view entry, const qel_gfx::Texture& into, const Params& p,
               std::vector<qel_gfx::Texture> inputs) {
     return run(entry, into, Blend::Replace, std::span(&p, 1), 0, std::move(inputs));
+  }
+
+  // A half-float target read back as floats, four a pixel, rows top first.
+  std::vector<float> read_halves(const qel_gfx::Texture& t) {
+    const std::uint32_t w = t.size().width, h = t.size().height;
+    const std::uint32_t row = (w * 8 + 255) / 256 * 256;
+    qel_gfx::Buffer buffer = device().create_buffer(
+        {"effects test readback", std::uint64_t{row} * h, usage::kMapRead | usage::kCopyDst});
+    qel_gfx::CommandEncoder encoder = device().create_command_encoder();
+    encoder.copy_texture_to_buffer(t, buffer, 0, row, std::nullopt, {w, h, 1});
+    queue().submit(encoder.finish());
+    bool mapped = false;
+    buffer.map_read([&](std::expected<void, qel_gfx::Error> done) { mapped = done.has_value(); });
+    EXPECT_TRUE(device().poll_wait().has_value());
+    EXPECT_TRUE(mapped);
+    std::vector<float> values;
+    const auto bytes = buffer.mapped_range();
+    if (!bytes) return values;
+    for (std::uint32_t y = 0; y < h; y++) {
+      for (std::uint32_t k = 0; k < w * 4; k++) {
+        const std::size_t at = std::size_t{y} * row + k * 2;
+        const std::uint16_t half = static_cast<std::uint16_t>((*bytes)[at] | (*bytes)[at + 1] << 8);
+        const int exponent = (half >> 10) & 31, mantissa = half & 1023;
+        const float magnitude = exponent == 0 ? std::ldexp(float(mantissa), -24)
+                                              : std::ldexp(float(mantissa + 1024), exponent - 25);
+        values.push_back(half & 0x8000 ? -magnitude : magnitude);
+      }
+    }
+    buffer.unmap();
+    return values;
+  }
+  qel_gfx::Texture float_target(std::uint32_t w, std::uint32_t h) {
+    return device().create_texture({"effects test float target", {w, h, 1},
+                                    qel_gfx::TextureFormat::Rgba16Float,
+                                    usage::kRenderAttachment | usage::kTextureBinding |
+                                        usage::kCopySrc});
   }
 
   std::optional<EffectsRenderer> renderer_;
@@ -303,6 +344,36 @@ TEST_F(EffectsPasses, LightRelightsFromTheDepthSlopes) {
     const V3 v = f.linear(x, y);
     return std::array<float, 4>{v[0], v[1], v[2], f.clamped(x, y).cls == 1 ? 0.0f : 1.0f};
   }));
+}
+
+TEST_F(EffectsPasses, LightIntoTheLitFormatWithinAThousandth) {
+  Frame f = light_frame();
+  Params p = light_params();
+  p.fog[3] = 0.7f;
+  p.ranges = {700, 1000, 0, 0};
+  p.grade2[3] = 1;
+  const std::array<std::uint8_t, 4> caster{200, 1100 >> 8, 1100 & 255, 255};
+  const std::array<std::uint8_t, 4> average{90, 100, 110, 255};
+  const auto none = [](int, int) { return std::array<std::uint8_t, 4>{}; };
+  const LightInputs in{f, p, [&](int x, int) { return x < 4 ? caster : std::array<std::uint8_t, 4>{}; },
+                       {90 / 255.0f, 100 / 255.0f, 110 / 255.0f}, none};
+  std::vector<std::array<std::uint8_t, 4>> mask(64);
+  for (int i = 0; i < 64; i++) mask[i] = i % 8 < 4 ? caster : std::array<std::uint8_t, 4>{};
+  const qel_gfx::Texture into = float_target(8, 8);
+  record("fs_light", into, Blend::Replace, std::span(&p, 1), 0,
+         {upload(8, 8, f.colour), upload_aux(f), upload(8, 8, mask), uniform(1, 1, average),
+          uniform(4, 4, {})},
+         std::nullopt);
+  const std::vector<float> lit = read_halves(into);
+  ASSERT_EQ(lit.size(), 256u);
+  for (int y = 0; y < 8; y++) {
+    for (int x = 0; x < 8; x++) {
+      const auto expected = light_reference(in, x, y);
+      for (int k = 0; k < 4; k++) {
+        EXPECT_NEAR(lit[(y * 8 + x) * 4 + k], expected[k], 1e-3) << x << ", " << y << " " << k;
+      }
+    }
+  }
 }
 
 TEST_F(EffectsPasses, LightReceivesShadowsByTheCastersDepth) {
