@@ -94,9 +94,6 @@ Lighting Lighting::for_scene(std::string_view key) {
 
 json::Result<Lighting> Lighting::read(json::Node node) {
   Lighting l;
-  if (!node.is_object() && !node.is_array()) {
-    return std::unexpected(json::invalid_type(node, "struct Lighting"));
-  }
   const json::Status read = json::read_record(
       node, "Lighting",
       {floats("direction", l.direction), floats("color", l.color), floats("ambient", l.ambient),
